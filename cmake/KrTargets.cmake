@@ -1,0 +1,35 @@
+# Helpers that keep the per-folder CMake files short.
+
+set(KR_FOLDER_LIBRARIES "" CACHE INTERNAL "")
+
+# kr_folder_library(<name> [DEPS targets...] [PUBLIC_LIBS libs...])
+# Builds every .cpp/.c below the calling folder into the static library kr_<name>.
+function(kr_folder_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${ex}")
+  endforeach()
+  add_library(kr_${name} STATIC ${srcs})
+  target_include_directories(kr_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
+  target_link_libraries(kr_${name} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
+  set(KR_FOLDER_LIBRARIES ${KR_FOLDER_LIBRARIES} kr_${name} CACHE INTERNAL "")
+endfunction()
+
+# kr_test_binary(<name> LIBS targets... [LABELS labels...])
+# One GoogleTest binary from the given sources of the calling test folder.
+function(kr_test_binary name)
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;SOURCES" ${ARGN})
+  set(srcs ${ARG_SOURCES})
+  if(NOT srcs)
+    message(FATAL_ERROR "kr_test_binary(${name}): no SOURCES")
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
+                        Threads::Threads)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES LABELS "${ARG_LABELS}"
+                       ENVIRONMENT "KR_CORPUS_DIR=${KR_CORPUS_DIR}")
+endfunction()

@@ -1,0 +1,99 @@
+// Command-line host for libtaveloexternel.so.
+//
+// Loads the engine library the way a host application does (dlopen), lists
+// the entry points it exports and checks that each one resolves.
+//
+//   kmvhost <library> [--quiet]
+#include <dlfcn.h>
+#include <elf.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Reads the names of the defined, globally visible functions and objects in
+// the library's dynamic symbol table.
+bool readExportedNames(const char* path, std::vector<std::string>& names, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read the library file";
+    return false;
+  }
+  std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (data.size() < sizeof(Elf64_Ehdr) || std::memcmp(data.data(), ELFMAG, SELFMAG) != 0 ||
+      data[EI_CLASS] != ELFCLASS64) {
+    error = "not a 64-bit ELF file";
+    return false;
+  }
+  Elf64_Ehdr eh;
+  std::memcpy(&eh, data.data(), sizeof eh);
+  if (eh.e_shoff == 0 || eh.e_shentsize != sizeof(Elf64_Shdr) ||
+      eh.e_shoff + uint64_t(eh.e_shnum) * sizeof(Elf64_Shdr) > data.size()) {
+    error = "bad section table";
+    return false;
+  }
+  std::vector<Elf64_Shdr> sections(eh.e_shnum);
+  std::memcpy(sections.data(), data.data() + eh.e_shoff, eh.e_shnum * sizeof(Elf64_Shdr));
+  for (const Elf64_Shdr& sh : sections) {
+    if (sh.sh_type != SHT_DYNSYM || sh.sh_link >= sections.size()) continue;
+    const Elf64_Shdr& strtab = sections[sh.sh_link];
+    if (sh.sh_offset + sh.sh_size > data.size() || strtab.sh_offset + strtab.sh_size > data.size()) {
+      error = "bad symbol table";
+      return false;
+    }
+    size_t count = sh.sh_size / sizeof(Elf64_Sym);
+    for (size_t i = 1; i < count; ++i) {
+      Elf64_Sym sym;
+      std::memcpy(&sym, data.data() + sh.sh_offset + i * sizeof(Elf64_Sym), sizeof sym);
+      int type = ELF64_ST_TYPE(sym.st_info);
+      int bind = ELF64_ST_BIND(sym.st_info);
+      if (sym.st_shndx == SHN_UNDEF || sym.st_name >= strtab.sh_size) continue;
+      if (bind != STB_GLOBAL && bind != STB_WEAK) continue;
+      if (type != STT_FUNC && type != STT_OBJECT) continue;
+      if (ELF64_ST_VISIBILITY(sym.st_other) != STV_DEFAULT) continue;
+      const char* name = data.data() + strtab.sh_offset + sym.st_name;
+      names.emplace_back(name, strnlen(name, strtab.sh_size - sym.st_name));
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <libtaveloexternel.so> [--quiet]\n", argv[0]);
+    return 2;
+  }
+  const char* libPath = argv[1];
+  bool quiet = argc > 2 && std::strcmp(argv[2], "--quiet") == 0;
+
+  void* lib = dlopen(libPath, RTLD_NOW | RTLD_LOCAL);
+  if (!lib) {
+    std::fprintf(stderr, "kmvhost: cannot load %s: %s\n", libPath, dlerror());
+    return 1;
+  }
+  std::vector<std::string> names;
+  std::string error;
+  if (!readExportedNames(libPath, names, error)) {
+    std::fprintf(stderr, "kmvhost: %s: %s\n", libPath, error.c_str());
+    dlclose(lib);
+    return 1;
+  }
+  int unresolved = 0;
+  for (const std::string& name : names) {
+    bool found = dlsym(lib, name.c_str()) != nullptr;
+    if (!found) ++unresolved;
+    if (!quiet) std::printf("%s%s\n", name.c_str(), found ? "" : "  (does not resolve)");
+  }
+  std::printf("kmvhost: %s exports %zu entry points\n", libPath, names.size());
+  dlclose(lib);
+  return unresolved == 0 ? 0 : 1;
+}

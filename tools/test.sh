@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the engine and runs every test: a plain build (unit tests, JVM host
+# tests, benchmarks compiled), then the same unit tests under AddressSanitizer
+# and UBSan, then the threaded tests under ThreadSanitizer.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+bash tools/install-deps.sh
+
+jobs=$(nproc)
+export CCACHE_DIR=${CCACHE_DIR:-$top/build/.ccache}
+export CTEST_OUTPUT_ON_FAILURE=1
+status=0
+
+configure() { # dir, extra cmake arguments...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+echo "== plain build"
+configure build/plain
+cmake --build build/plain -j "$jobs"
+ctest --test-dir build/plain -j "$jobs" --timeout 300 || status=1
+
+echo "== AddressSanitizer and UBSan build"
+configure build/asan -DKR_SANITIZE=address,undefined -DKR_BUILD_BENCH=OFF -DKR_BUILD_JAVA_TESTS=OFF
+cmake --build build/asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build/asan -j "$jobs" --timeout 600 -LE 'java|nosan' || status=1
+
+if grep -rqs 'LABELS "tsan"\|LABELS tsan' tests; then
+  echo "== ThreadSanitizer build (threaded tests)"
+  configure build/tsan -DKR_SANITIZE=thread -DKR_BUILD_BENCH=OFF -DKR_BUILD_JAVA_TESTS=OFF
+  cmake --build build/tsan -j "$jobs"
+  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --timeout 600 -L tsan || status=1
+fi
+
+exit $status
