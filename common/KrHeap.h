@@ -7,30 +7,31 @@
 #include <cstdint>
 
 struct KrHeapArena;
+struct KrHeapLargeBlock;
 
 // The heap record, taken with BMalloc and held by the engine context.
 struct KrHeap {
-  KrHeapArena* auxArena;      // an arena of the auxiliary ring, null until first KrAuxMalloc
-  KrHeapArena* currentArena;  // main-pool arena searched first, null until set up
-  void* auxLargeBlocks;       // head of the auxiliary pool's large-block list
-  void* mainLargeBlocks;      // head of the main pool's large-block list
-  void* spareBuffer;          // released by KrHeapReleaseSpareBuffer only
-  uint8_t enabled;            // cleared while a document is torn down
+  KrHeapArena* auxArena;             // an arena of the auxiliary ring, null until first KrAuxMalloc
+  KrHeapArena* currentArena;         // main-pool arena searched first, null until set up
+  KrHeapLargeBlock* auxLargeBlocks;  // head of the auxiliary pool's large-block list
+  KrHeapLargeBlock* mainLargeBlocks;  // head of the main pool's large-block list
+  void* spareBuffer;                  // released by KrHeapReleaseSpareBuffer only
+  uint8_t enabled;                    // cleared while a document is torn down
   uint8_t mainPoolReady;
-  uint32_t busy;              // set by the event core while a guarded job runs
-  int32_t limit;              // budget in bytes for arenas and large blocks together
-  uint32_t inUse;             // bytes now taken from the platform
+  uint32_t busy;   // set by the event core while a guarded job runs
+  int32_t limit;   // budget in bytes for arenas and large blocks together
+  uint32_t inUse;  // bytes now taken from the platform
 };
 
 // Heap settings kept in the engine context, all set by KrHeapInit.
 struct KrHeapSettings {
-  int32_t currentArenaSize;   // size of a new arena grown from the current arena
-  int32_t otherArenaSize;     // size of every other new arena
+  int32_t currentArenaSize;  // size of a new arena grown from the current arena
+  int32_t otherArenaSize;    // size of every other new arena
   int32_t mainLargeThreshold;
   int32_t auxLargeThreshold;
-  int32_t arenaPolicy;        // 1: a newly grown main arena becomes current
-  KrHeapArena* largePool;     // the 459,776-byte fixed pool
-  KrHeapArena* smallPool;     // the 32,768-byte fixed pool
+  int32_t arenaPolicy;     // 1: a newly grown main arena becomes current
+  KrHeapArena* largePool;  // the 459,776-byte fixed pool
+  KrHeapArena* smallPool;  // the 32,768-byte fixed pool
 };
 
 constexpr int32_t kKrArenaSize = 65536;
@@ -39,7 +40,9 @@ constexpr int32_t kKrLargeFixedPoolSize = 459776;
 constexpr int32_t kKrSmallFixedPoolSize = 32768;
 constexpr int32_t kKrHeapReservedBytes = 492580;  // both fixed pools and the 36-byte record
 
-// Main pool.
+// Main pool. Exhaustion of a request below 10,240 bytes ends in KrTerminate
+// (the caller never sees null unless termination is suppressed); larger
+// requests yield null.
 void* KrMalloc(int32_t size);
 void KrFree(void* p);
 void* KrCalloc(int32_t count, int32_t size);
@@ -50,14 +53,16 @@ void* KrAuxMalloc(int32_t size);
 void KrAuxFree(void* p);
 void* KrAuxRealloc(void* p, int32_t size);
 
-// Fixed pools.
+// Fixed pools: never grow, never terminate.
 void* KrPoolAlloc(int32_t size);
 void KrPoolFree(void* p);
 KrHeapArena* KrPoolOfSize(int32_t size);
 KrHeapArena* KrPoolOfAddress(const void* p);
 
-// Life cycle.
-void KrHeapInit(int32_t& budget);
+// Life cycle. KrHeapInit takes the host's budget in bytes (BGetAvailableMemSize
+// widened to 64 bits) and leaves the reduced budget, which always fits the
+// heap's signed 32-bit limit.
+void KrHeapInit(int64_t& budget);
 void KrHeapCreate();
 void KrCreateLargePool();
 void KrCreateSmallPool();
@@ -70,5 +75,9 @@ void KrHeapReleaseSpareBuffer(void* buffer);
 void KrHeapSetArenaPolicy(int32_t hostFormatCode);
 
 // Budget questions asked before loading a page or keeping a screen image.
-bool KrHeapIsLow();
+// KrHeapIsLow writes the main pool's total free bytes, the bytes it wants
+// kept free and the bytes of one screen image into whichever outputs are
+// given (none of them when the largest free block cannot hold a screen image).
+bool KrHeapIsLow(int64_t* totalFree = nullptr, int64_t* wanted = nullptr,
+                 int64_t* screenBytes = nullptr);
 bool KrHeapIsLowForScreen(int flag);

@@ -8,7 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libexpat1-dev libfreetype-dev
-  libssl-dev libicu-dev
+  libssl-dev libicu-dev libagg-dev
   openjdk-17-jdk-headless
 )
 

@@ -1,0 +1,11 @@
+#include "common/KrCollection.h"
+
+#include "common/KrHeap.h"
+
+KrCollection::~KrCollection() = default;
+
+void* KrCollection::newItem(void* item) { return item; }
+
+void KrCollection::deleteItem(void* item) {
+  if (m_autoDelete != 0 && item != nullptr) KrFree(item);
+}

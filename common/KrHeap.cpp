@@ -1,0 +1,860 @@
+// The engine heap.
+//
+// Arenas are blocks of (normally) 64 KiB taken from the platform. Each starts
+// with a 40-byte header and is then tiled by boundary-tagged blocks:
+//
+//   +0  size word: payload bytes (multiple of 8), bit 0 set while in use
+//   +4  physical previous: offset of the block just before, 0 for the first
+//   +8  payload (what callers get); a free block keeps its free-list
+//       previous and next offsets in the first 8 payload bytes
+//
+// The next block lies at offset + 8 + size while that is below the arena's
+// end. Free lists are doubly linked and ascending by size, so the first fit
+// found is the best fit; among equal sizes the most recently freed block
+// comes first. Neighbouring free blocks are merged at once, so two free
+// blocks are never adjacent, and an arena that becomes one free block goes
+// back to the platform.
+//
+// Requests of 10,240 bytes or more take large blocks straight from the
+// platform, kept on a per-pool list so that frees can tell them apart from
+// arena blocks without trusting the memory in front of a foreign pointer.
+//
+// Budget: arenas and large blocks of both pools count against one limit.
+// The fixed pools use the arena block format without growth and without
+// maintained physical-previous words.
+#include "common/KrHeap.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "common/KibTry.h"
+#include "common/KrEngineContext.h"
+#include "common/KrHeap_p.h"
+#include "common/WorkerThread.h"
+#include "interface/BMemory.h"
+
+using namespace krheap;
+
+namespace {
+
+// The heap lock: worker lock kind 0, a recursive mutex while a worker job
+// runs and a no-op otherwise. Scoped so that an unwind from KrTerminate
+// inside a nested call releases it.
+class HeapLock {
+ public:
+  HeapLock() { KrWorkerLock(0); }
+  ~HeapLock() { KrWorkerUnlock(0); }
+  HeapLock(const HeapLock&) = delete;
+  HeapLock& operator=(const HeapLock&) = delete;
+};
+
+uint32_t RoundUp8(int32_t size) { return (static_cast<uint32_t>(size) + 7u) & ~7u; }
+
+// One of the two growing pools, seen through the heap record.
+struct PoolRef {
+  KrHeap* heap;
+  KrHeapSettings* settings;
+  KrHeapArena** start;       // current arena (main) or auxiliary arena
+  KrHeapLargeBlock** large;  // the pool's large-block list
+  bool main;
+
+  uint32_t Threshold() const {
+    int32_t t = main ? settings->mainLargeThreshold : settings->auxLargeThreshold;
+    return t < 0 ? 0u : static_cast<uint32_t>(t);
+  }
+};
+
+bool Current(KrHeap** heap, KrHeapSettings** settings) {
+  KrEngineContext* ctx = KrGetContext();
+  if (!ctx || !ctx->m_pHeap) return false;
+  *heap = ctx->m_pHeap;
+  *settings = &ctx->m_heapSettings;
+  return true;
+}
+
+PoolRef MainPool(KrHeap* h, KrHeapSettings* s) {
+  return PoolRef{h, s, &h->currentArena, &h->mainLargeBlocks, true};
+}
+PoolRef AuxPool(KrHeap* h, KrHeapSettings* s) {
+  return PoolRef{h, s, &h->auxArena, &h->auxLargeBlocks, false};
+}
+
+int64_t Room(const KrHeap* h) {
+  return static_cast<int64_t>(h->limit) - static_cast<int64_t>(h->inUse);
+}
+
+// ---- free lists -----------------------------------------------------------
+
+void ListRemove(KrHeapArena* a, uint32_t off) {
+  uint32_t p = FreePrev(a, off);
+  uint32_t n = FreeNext(a, off);
+  if (p) {
+    FreeNext(a, p) = n;
+  } else {
+    a->freeHead = n;
+  }
+  if (n) {
+    FreePrev(a, n) = p;
+  } else {
+    a->largestFree = p ? BlockSize(a, p) : 0;
+  }
+  a->totalFree -= BlockSize(a, off);
+}
+
+// Joins the list just before the first block at least as large.
+void ListInsert(KrHeapArena* a, uint32_t off) {
+  uint32_t size = BlockSize(a, off);
+  uint32_t prev = 0;
+  uint32_t cur = a->freeHead;
+  while (cur && BlockSize(a, cur) < size) {
+    prev = cur;
+    cur = FreeNext(a, cur);
+  }
+  FreePrev(a, off) = prev;
+  FreeNext(a, off) = cur;
+  if (prev) {
+    FreeNext(a, prev) = off;
+  } else {
+    a->freeHead = off;
+  }
+  if (cur) {
+    FreePrev(a, cur) = off;
+  } else {
+    a->largestFree = size;
+  }
+  a->totalFree += size;
+}
+
+uint32_t BestFit(const KrHeapArena* a, uint32_t r) {
+  for (uint32_t cur = a->freeHead; cur; cur = FreeNext(a, cur)) {
+    if (BlockSize(a, cur) >= r) return cur;
+  }
+  return 0;
+}
+
+// Takes a free block off its list and hands out r bytes of it; a remainder
+// of 16 bytes or more becomes a free block of its own.
+void* TakeBlock(KrHeapArena* a, uint32_t off, uint32_t r) {
+  ListRemove(a, off);
+  uint32_t s = BlockSize(a, off);
+  if (s - r >= kSplitMin) {
+    uint32_t rest = off + kBlockHeader + r;
+    SizeWord(a, rest) = s - r - kBlockHeader;
+    PhysPrev(a, rest) = off;
+    ListInsert(a, rest);
+    uint32_t after = off + kBlockHeader + s;
+    if (after < a->end) PhysPrev(a, after) = rest;
+    s = r;
+  }
+  SizeWord(a, off) = s | kInUse;
+  return Payload(a, off);
+}
+
+// Lays out a fresh arena (or fixed pool) as one free block.
+void LayOut(KrHeapArena* a, uint32_t total) {
+  a->total = total;
+  a->capacity = (total - kArenaHeader) & ~7u;
+  a->end = kArenaHeader + a->capacity;
+  a->freeHead = 0;
+  a->largestFree = 0;
+  a->totalFree = 0;
+  a->prev = a->next = nullptr;
+  SizeWord(a, kFirstBlock) = a->capacity - kBlockHeader;
+  PhysPrev(a, kFirstBlock) = 0;
+  ListInsert(a, kFirstBlock);
+}
+
+KrHeapArena* NewArena(uint32_t total) {
+  auto* a = static_cast<KrHeapArena*>(BMallocEx(total));
+  if (a) LayOut(a, total);
+  return a;
+}
+
+// ---- large blocks -----------------------------------------------------------
+
+void* LargePayload(KrHeapLargeBlock* b) { return b + 1; }
+
+KrHeapLargeBlock* FindLarge(KrHeapLargeBlock* head, const void* p) {
+  for (KrHeapLargeBlock* b = head; b; b = b->next) {
+    if (LargePayload(b) == p) return b;
+  }
+  return nullptr;
+}
+
+void* TakeLarge(const PoolRef& pool, uint32_t r) {
+  int64_t total = static_cast<int64_t>(r) + kLargeCounted;
+  if (total > Room(pool.heap)) return nullptr;
+  auto* b = static_cast<KrHeapLargeBlock*>(BMallocEx(r + sizeof(KrHeapLargeBlock)));
+  if (!b) return nullptr;
+  b->total = static_cast<uint32_t>(total);
+  b->reserved0 = 0;
+  b->marker = kLargeMarker;
+  b->reserved1 = 0;
+  b->prev = nullptr;
+  b->next = *pool.large;
+  if (b->next) b->next->prev = b;
+  *pool.large = b;
+  pool.heap->inUse += b->total;
+  return LargePayload(b);
+}
+
+void Unlink(KrHeapLargeBlock** head, KrHeapLargeBlock* b) {
+  if (b->prev) {
+    b->prev->next = b->next;
+  } else {
+    *head = b->next;
+  }
+  if (b->next) b->next->prev = b->prev;
+}
+
+void FreeLarge(const PoolRef& pool, KrHeapLargeBlock* b) {
+  Unlink(pool.large, b);
+  pool.heap->inUse -= b->total;
+  BFreeEx(b);
+}
+
+// Resizes a large block in place (the platform may move it); null leaves it
+// as it was.
+void* ResizeLarge(const PoolRef& pool, KrHeapLargeBlock* b, uint32_t r) {
+  int64_t total = static_cast<int64_t>(r) + kLargeCounted;
+  if (total > static_cast<int64_t>(pool.heap->limit) + b->total - pool.heap->inUse) return nullptr;
+  uint32_t oldTotal = b->total;
+  auto* nb = static_cast<KrHeapLargeBlock*>(BRealloc(b, r + sizeof(KrHeapLargeBlock)));
+  if (!nb) return nullptr;
+  nb->total = static_cast<uint32_t>(total);
+  pool.heap->inUse = pool.heap->inUse - oldTotal + nb->total;
+  if (nb->prev) {
+    nb->prev->next = nb;
+  } else {
+    *pool.large = nb;
+  }
+  if (nb->next) nb->next->prev = nb;
+  return LargePayload(nb);
+}
+
+void ReleaseLargeList(KrHeap* heap, KrHeapLargeBlock** head) {
+  KrHeapLargeBlock* b = *head;
+  while (b) {
+    KrHeapLargeBlock* next = b->next;
+    heap->inUse -= b->total;
+    BFreeEx(b);
+    b = next;
+  }
+  *head = nullptr;
+}
+
+// ---- arenas -----------------------------------------------------------------
+
+// The arena whose block range holds the header of payload `p`, walking the ring
+// from `start`; only addresses are compared, nothing is read first.
+KrHeapArena* FindArena(KrHeapArena* start, const void* p, uint32_t* off) {
+  if (!start) return nullptr;
+  // Compared as integers: a foreign pointer may lie anywhere, even below 8.
+  uintptr_t hdr = reinterpret_cast<uintptr_t>(p) - kBlockHeader;
+  KrHeapArena* a = start;
+  do {
+    uintptr_t base = reinterpret_cast<uintptr_t>(a);
+    if (hdr >= base + kFirstBlock && hdr < base + a->end) {
+      uint32_t o = static_cast<uint32_t>(hdr - base);
+      if (o % 8 != 0) return nullptr;  // blocks lie on 8-byte steps from offset 40
+      *off = o;
+      return a;
+    }
+    a = a->next;
+  } while (a != start);
+  return nullptr;
+}
+
+// True for a block in use whose neighbours agree on where it lies; anything
+// else (second frees, pointers into a payload) is left alone.
+bool IsLiveBlock(const KrHeapArena* a, uint32_t off) {
+  uint32_t word = SizeWord(a, off);
+  if ((word & kInUse) == 0 || (word & 6u) != 0) return false;
+  uint32_t size = word & ~7u;
+  if (size > a->end - off - kBlockHeader) return false;
+  uint32_t prev = PhysPrev(a, off);
+  if (prev == 0) {
+    if (off != kFirstBlock) return false;
+  } else {
+    if (prev < kFirstBlock || prev >= off || prev % 8 != 0) return false;
+    if (prev + kBlockHeader + BlockSize(a, prev) != off) return false;
+  }
+  uint32_t next = off + kBlockHeader + size;
+  if (next < a->end && PhysPrev(a, next) != off) return false;
+  return true;
+}
+
+void ReleaseArena(const PoolRef& pool, KrHeapArena* a) {
+  pool.heap->inUse -= a->total;
+  if (a->next == a) {
+    *pool.start = nullptr;
+    if (pool.main) pool.heap->mainPoolReady = 0;
+  } else {
+    a->prev->next = a->next;
+    a->next->prev = a->prev;
+    if (*pool.start == a) *pool.start = a->next;
+  }
+  BFreeEx(a);
+}
+
+void ReleaseRing(KrHeap* heap, KrHeapArena** start) {
+  KrHeapArena* first = *start;
+  if (first) {
+    KrHeapArena* a = first;
+    do {
+      KrHeapArena* next = a->next;
+      heap->inUse -= a->total;
+      BFreeEx(a);
+      a = next;
+    } while (a != first);
+  }
+  *start = nullptr;
+}
+
+// Frees a live arena block, merging it with free neighbours.
+void FreeBlock(const PoolRef& pool, KrHeapArena* a, uint32_t off) {
+  uint32_t size = BlockSize(a, off);
+  SizeWord(a, off) = size;
+  uint32_t prev = PhysPrev(a, off);
+  uint32_t next = off + kBlockHeader + size;
+  bool nextFree = next < a->end && !InUse(a, next);
+  bool prevFree = prev != 0 && !InUse(a, prev);
+  uint32_t block = off;
+  if (nextFree) {
+    ListRemove(a, next);
+    size += BlockSize(a, next) + kBlockHeader;
+  }
+  if (prevFree) {
+    ListRemove(a, prev);
+    size += BlockSize(a, prev) + kBlockHeader;
+    block = prev;
+  }
+  SizeWord(a, block) = size;
+  uint32_t after = block + kBlockHeader + size;
+  if (after < a->end) PhysPrev(a, after) = block;
+  ListInsert(a, block);
+  if (a->capacity == BlockSize(a, a->freeHead) + kBlockHeader) ReleaseArena(pool, a);
+}
+
+// Adds an arena for a request of r bytes just before `from` in the ring.
+KrHeapArena* Grow(const PoolRef& pool, KrHeapArena* from, uint32_t r) {
+  int64_t need = static_cast<int64_t>(r) + kArenaHeader + kBlockHeader;
+  int64_t room = Room(pool.heap);
+  int64_t def =
+      from == *pool.start ? pool.settings->currentArenaSize : pool.settings->otherArenaSize;
+  if (def < need && need > room) return nullptr;
+  int64_t size = std::min(std::max(def, need), room);
+  if (size < 56 || size > INT32_MAX) return nullptr;
+  KrHeapArena* a = NewArena(static_cast<uint32_t>(size));
+  if (!a) return nullptr;
+  a->next = from;
+  a->prev = from->prev;
+  from->prev->next = a;
+  from->prev = a;
+  pool.heap->inUse += a->total;
+  return a;
+}
+
+// The arena part of an allocation (steps after the large path): best fit in
+// the start arena, then the first arena of the ring that can hold r, then a
+// new arena. Null when nothing can be found or grown.
+void* ArenaMalloc(const PoolRef& pool, uint32_t r) {
+  KrHeapArena* cur = *pool.start;
+  if (!cur) return nullptr;
+  if (r <= cur->largestFree) {
+    if (uint32_t off = BestFit(cur, r)) return TakeBlock(cur, off, r);
+  }
+  KrHeapArena* a = cur->next;
+  while (a != cur && a->largestFree < r) a = a->next;
+  if (a != cur) {
+    if (uint32_t off = BestFit(a, r)) return TakeBlock(a, off, r);
+  }
+  KrHeapArena* grown = Grow(pool, a, r);
+  if (!grown) return nullptr;
+  if (pool.main && pool.settings->arenaPolicy == 1) *pool.start = grown;
+  uint32_t off = BestFit(grown, r);
+  return off ? TakeBlock(grown, off, r) : nullptr;
+}
+
+void* PoolMalloc(const PoolRef& pool, int32_t size) {
+  uint32_t r = RoundUp8(size);
+  if (r >= pool.Threshold()) {
+    if (void* p = TakeLarge(pool, r)) return p;
+  }
+  return ArenaMalloc(pool, r);
+}
+
+// Exhaustion: small requests end in KrTerminate (which unwinds); only when it
+// returns does the caller see null.
+void* Exhausted(int32_t size) {
+  if (size < kKrLargeThreshold) KrTerminate();
+  return nullptr;
+}
+
+// Arena blocks are far more common than large blocks, so the ring is asked
+// first; a pointer can never be in both.
+void PoolFree(const PoolRef& pool, void* p) {
+  uint32_t off = 0;
+  KrHeapArena* a = FindArena(*pool.start, p, &off);
+  if (!a) {
+    if (KrHeapLargeBlock* b = FindLarge(*pool.large, p)) FreeLarge(pool, b);
+    return;
+  }
+  if (pool.main && (!pool.heap->enabled || !pool.heap->mainPoolReady)) return;
+  if (!IsLiveBlock(a, off)) return;
+  FreeBlock(pool, a, off);
+}
+
+using MallocFn = void* (*)(int32_t);
+using FreeFn = void (*)(void*);
+
+// Move to a fresh block; null leaves the old one as it was.
+void* MoveBlock(void* p, uint32_t oldSize, int32_t size, MallocFn alloc, FreeFn release) {
+  void* q = alloc(size);
+  if (!q) return nullptr;
+  std::memcpy(q, p, std::min(oldSize, RoundUp8(size)));
+  release(p);
+  return q;
+}
+
+void* PoolRealloc(const PoolRef& pool, void* p, int32_t size, MallocFn alloc, FreeFn release) {
+  uint32_t r = RoundUp8(size);
+  uint32_t threshold = pool.Threshold();
+  uint32_t off = 0;
+  KrHeapArena* a = FindArena(*pool.start, p, &off);
+  if (!a) {
+    KrHeapLargeBlock* b = FindLarge(*pool.large, p);
+    if (!b) return nullptr;
+    uint32_t s = b->total - kLargeCounted;
+    if (r < threshold) {
+      void* q = alloc(size);
+      if (!q) return nullptr;
+      std::memcpy(q, p, std::min(r, s));
+      FreeLarge(pool, b);
+      return q;
+    }
+    if (void* q = ResizeLarge(pool, b, r)) return q;
+    return MoveBlock(p, s, size, alloc, release);
+  }
+  if (!IsLiveBlock(a, off)) return nullptr;
+  uint32_t s = BlockSize(a, off);
+  if (r >= threshold) {
+    if (void* q = TakeLarge(pool, r)) {
+      std::memcpy(q, p, std::min(s, r));
+      release(p);
+      return q;
+    }
+    return MoveBlock(p, s, size, alloc, release);
+  }
+  if (r == s) return p;
+  if (r < s) {
+    if (s - r < kSplitMin) return p;
+    uint32_t rest = off + kBlockHeader + r;
+    SizeWord(a, rest) = (s - r - kBlockHeader) | kInUse;
+    PhysPrev(a, rest) = off;
+    uint32_t after = off + kBlockHeader + s;
+    if (after < a->end) PhysPrev(a, after) = rest;
+    SizeWord(a, off) = r | kInUse;
+    release(Payload(a, rest));
+    return p;
+  }
+  uint32_t next = off + kBlockHeader + s;
+  if (next < a->end && !InUse(a, next) &&
+      static_cast<uint64_t>(s) + kBlockHeader + BlockSize(a, next) >= r) {
+    ListRemove(a, next);
+    uint32_t joined = s + kBlockHeader + BlockSize(a, next);
+    uint32_t after = off + kBlockHeader + joined;
+    if (joined - r >= kSplitMin) {
+      uint32_t rest = off + kBlockHeader + r;
+      SizeWord(a, rest) = joined - r - kBlockHeader;
+      PhysPrev(a, rest) = off;
+      ListInsert(a, rest);
+      if (after < a->end) PhysPrev(a, after) = rest;
+      SizeWord(a, off) = r | kInUse;
+    } else {
+      if (after < a->end) PhysPrev(a, after) = off;
+      SizeWord(a, off) = joined | kInUse;
+    }
+    return p;
+  }
+  return MoveBlock(p, s, size, alloc, release);
+}
+
+// Creates the main pool's first arena. Platform refusal lowers the limit
+// step by step; below 2 MiB the engine terminates. Should termination be
+// suppressed, the set-up gives up instead of retrying for ever.
+void SetUpMainPool(KrHeap* heap, KrHeapSettings* settings) {
+  if (heap->limit < 1048576) heap->limit = 1048576;
+  for (;;) {
+    settings->currentArenaSize = kKrArenaSize;
+    settings->otherArenaSize = kKrArenaSize;
+    settings->mainLargeThreshold = kKrLargeThreshold;
+    settings->auxLargeThreshold = kKrLargeThreshold;
+    if (KrHeapArena* a = NewArena(kKrArenaSize)) {
+      a->prev = a->next = a;
+      heap->currentArena = a;
+      heap->inUse += a->total;
+      heap->mainPoolReady = 1;
+      return;
+    }
+    heap->limit -= 204800;
+    if (heap->limit < 2097152) {
+      KrTerminate();
+      return;
+    }
+  }
+}
+
+// The auxiliary pool starts with one arena of the "otherwise" size.
+bool SetUpAuxPool(KrHeap* heap, KrHeapSettings* settings) {
+  int32_t size = settings->otherArenaSize;
+  KrHeapArena* a = size >= 56 ? NewArena(static_cast<uint32_t>(size)) : nullptr;
+  if (!a) {
+    KrTerminate();
+    return false;
+  }
+  a->prev = a->next = a;
+  heap->auxArena = a;
+  heap->inUse += a->total;
+  return true;
+}
+
+void CreateFixedPool(KrHeapArena** slot, int32_t size) {
+  auto* a = static_cast<KrHeapArena*>(BMallocEx(static_cast<size_t>(size)));
+  if (!a) {
+    KrTerminate();
+    return;
+  }
+  LayOut(a, static_cast<uint32_t>(size));
+  *slot = a;
+}
+
+bool InPool(const KrHeapArena* pool, uintptr_t addr) {
+  if (!pool) return false;
+  uintptr_t base = reinterpret_cast<uintptr_t>(pool);
+  return addr >= base + kFirstBlock && addr < base + pool->end;
+}
+
+KrHeapSettings* CurrentSettings() {
+  KrEngineContext* ctx = KrGetContext();
+  return ctx ? &ctx->m_heapSettings : nullptr;
+}
+
+}  // namespace
+
+// ---- main pool ----------------------------------------------------------------
+
+void* KrMalloc(int32_t size) {
+  KrHeap* heap;
+  KrHeapSettings* settings;
+  if (!Current(&heap, &settings)) return nullptr;
+  if (!heap->mainPoolReady) SetUpMainPool(heap, settings);
+  if (size < 1 || !heap->mainPoolReady || !heap->enabled) return nullptr;
+  void* p;
+  {
+    HeapLock lock;
+    p = PoolMalloc(MainPool(heap, settings), size);
+  }
+  return p ? p : Exhausted(size);
+}
+
+void KrFree(void* p) {
+  if (!p) return;
+  KrHeap* heap;
+  KrHeapSettings* settings;
+  if (!Current(&heap, &settings)) return;
+  HeapLock lock;
+  PoolFree(MainPool(heap, settings), p);
+}
+
+void* KrCalloc(int32_t count, int32_t size) {
+  int64_t bytes = static_cast<int64_t>(count) * size;
+  if (bytes > INT32_MAX || bytes < INT32_MIN) return nullptr;
+  bytes = (bytes + 7) & ~int64_t{7};
+  if (bytes > INT32_MAX) return nullptr;
+  void* p = KrMalloc(static_cast<int32_t>(bytes));
+  if (p) std::memset(p, 0, static_cast<size_t>(bytes));
+  return p;
+}
+
+void* KrRealloc(void* p, int32_t size) {
+  if (!p) return KrMalloc(size);
+  if (size == 0) {
+    KrFree(p);
+    return nullptr;
+  }
+  if (size < 0) return nullptr;
+  KrHeap* heap;
+  KrHeapSettings* settings;
+  if (!Current(&heap, &settings)) return nullptr;
+  HeapLock lock;
+  return PoolRealloc(MainPool(heap, settings), p, size, KrMalloc, KrFree);
+}
+
+// ---- auxiliary pool -------------------------------------------------------------
+
+void* KrAuxMalloc(int32_t size) {
+  KrHeap* heap;
+  KrHeapSettings* settings;
+  if (!Current(&heap, &settings)) return nullptr;
+  if (!heap->auxArena && !SetUpAuxPool(heap, settings)) return nullptr;
+  if (size < 1) return nullptr;
+  void* p = PoolMalloc(AuxPool(heap, settings), size);
+  return p ? p : Exhausted(size);
+}
+
+void KrAuxFree(void* p) {
+  if (!p) return;
+  KrHeap* heap;
+  KrHeapSettings* settings;
+  if (!Current(&heap, &settings)) return;
+  PoolFree(AuxPool(heap, settings), p);
+}
+
+void* KrAuxRealloc(void* p, int32_t size) {
+  if (!p) return KrAuxMalloc(size);
+  if (size == 0) {
+    KrAuxFree(p);
+    return nullptr;
+  }
+  if (size < 0) return nullptr;
+  KrHeap* heap;
+  KrHeapSettings* settings;
+  if (!Current(&heap, &settings)) return nullptr;
+  return PoolRealloc(AuxPool(heap, settings), p, size, KrAuxMalloc, KrAuxFree);
+}
+
+// ---- fixed pools --------------------------------------------------------------------
+
+KrHeapArena* KrPoolOfSize(int32_t size) {
+  KrHeapSettings* s = CurrentSettings();
+  if (!s) return nullptr;
+  return size >= 65536 ? s->largePool : s->smallPool;
+}
+
+KrHeapArena* KrPoolOfAddress(const void* p) {
+  KrHeapSettings* s = CurrentSettings();
+  if (!s) return nullptr;
+  uintptr_t addr = reinterpret_cast<uintptr_t>(p);
+  if (InPool(s->largePool, addr)) return s->largePool;
+  if (InPool(s->smallPool, addr)) return s->smallPool;
+  return nullptr;
+}
+
+void* KrPoolAlloc(int32_t size) {
+  if (size < 1) return nullptr;
+  KrHeapArena* pool = KrPoolOfSize(size);
+  if (!pool) return nullptr;
+  uint32_t r = RoundUp8(size);
+  uint32_t off = BestFit(pool, r);
+  return off ? TakeBlock(pool, off, r) : nullptr;
+}
+
+void KrPoolFree(void* p) {
+  if (!p) return;
+  KrHeapSettings* s = CurrentSettings();
+  if (!s) return;
+  uintptr_t hdr = reinterpret_cast<uintptr_t>(p) - kBlockHeader;
+  KrHeapArena* pool = InPool(s->largePool, hdr)   ? s->largePool
+                      : InPool(s->smallPool, hdr) ? s->smallPool
+                                                  : nullptr;
+  if (!pool) return;
+  // Pool blocks keep no reliable physical-previous word: find the block by
+  // walking the pool, which also rejects pointers that are not block starts.
+  uint32_t target = static_cast<uint32_t>(hdr - reinterpret_cast<uintptr_t>(pool));
+  uint32_t prev = 0;
+  uint32_t off = kFirstBlock;
+  while (off < pool->end && off < target) {
+    prev = off;
+    off += kBlockHeader + BlockSize(pool, off);
+  }
+  if (off != target || !InUse(pool, off)) return;
+  uint32_t size = BlockSize(pool, off);
+  uint32_t next = off + kBlockHeader + size;
+  if (next < pool->end && !InUse(pool, next)) {
+    ListRemove(pool, next);
+    size += BlockSize(pool, next) + kBlockHeader;
+  }
+  if (prev && !InUse(pool, prev)) {
+    ListRemove(pool, prev);
+    size += BlockSize(pool, prev) + kBlockHeader;
+    off = prev;
+  }
+  SizeWord(pool, off) = size;
+  ListInsert(pool, off);
+}
+
+// ---- life cycle -----------------------------------------------------------------------
+
+void KrHeapInit(int64_t& budget) {
+  if (KrHeapSettings* s = CurrentSettings()) {
+    s->currentArenaSize = kKrArenaSize;
+    s->otherArenaSize = kKrArenaSize;
+    s->mainLargeThreshold = kKrLargeThreshold;
+    s->auxLargeThreshold = kKrLargeThreshold;
+    s->arenaPolicy = 0;
+  }
+  // Budgets of 2 GiB and more would not fit the signed 32-bit limit: clamp
+  // first, so a large host budget gives the largest limit, never a wrapped one.
+  budget = std::clamp<int64_t>(budget, 0, INT32_MAX) - kKrHeapReservedBytes;
+}
+
+void KrHeapCreate() {
+  KrEngineContext* ctx = KrGetContext();
+  if (!ctx) return;
+  auto* heap = static_cast<KrHeap*>(BMalloc(sizeof(KrHeap)));
+  if (!heap) {
+    KrTerminate();
+    return;
+  }
+  std::memset(heap, 0, sizeof(KrHeap));
+  heap->enabled = 1;
+  ctx->m_pHeap = heap;
+}
+
+void KrCreateLargePool() {
+  if (KrHeapSettings* s = CurrentSettings()) CreateFixedPool(&s->largePool, kKrLargeFixedPoolSize);
+}
+
+void KrCreateSmallPool() {
+  if (KrHeapSettings* s = CurrentSettings()) CreateFixedPool(&s->smallPool, kKrSmallFixedPoolSize);
+}
+
+void KrFreeLargePool() {
+  KrHeapSettings* s = CurrentSettings();
+  if (!s || !s->largePool) return;
+  BFreeEx(s->largePool);
+  s->largePool = nullptr;
+}
+
+void KrFreeSmallPool() {
+  KrHeapSettings* s = CurrentSettings();
+  if (!s || !s->smallPool) return;
+  BFreeEx(s->smallPool);
+  s->smallPool = nullptr;
+}
+
+void KrHeapDestroy() {
+  KrEngineContext* ctx = KrGetContext();
+  if (!ctx || !ctx->m_pHeap) return;
+  BFree(ctx->m_pHeap);
+  ctx->m_pHeap = nullptr;
+}
+
+void KrAuxRelease() {
+  KrHeap* heap;
+  KrHeapSettings* settings;
+  if (!Current(&heap, &settings)) return;
+  ReleaseRing(heap, &heap->auxArena);
+  ReleaseLargeList(heap, &heap->auxLargeBlocks);
+}
+
+void KrHeapReleaseMainPool() {
+  KrHeap* heap;
+  KrHeapSettings* settings;
+  if (!Current(&heap, &settings)) return;
+  HeapLock lock;
+  ReleaseRing(heap, &heap->currentArena);
+  ReleaseLargeList(heap, &heap->mainLargeBlocks);
+  heap->mainPoolReady = 0;
+}
+
+void KrHeapReleaseSpareBuffer(void* buffer) {
+  if (buffer) BFreeEx(buffer);
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx && ctx->m_pHeap) ctx->m_pHeap->spareBuffer = nullptr;
+}
+
+void KrHeapSetArenaPolicy(int32_t hostFormatCode) {
+  KrHeapSettings* s = CurrentSettings();
+  if (!s) return;
+  int32_t c = hostFormatCode;
+  bool grow = c == 0 || (c >= 2 && c <= 5) || (c >= 7 && c <= 18) || c == 20 || c == 35 || c == 40;
+  s->arenaPolicy = grow ? 1 : 0;
+}
+
+// ---- headroom checks ------------------------------------------------------------------
+
+KrHeapFreeFigures KrHeapGetFreeFigures(const KrHeap* heap) {
+  KrHeapFreeFigures f;
+  if (!heap) return f;
+  // The room a further arena could still take, less its headers.
+  int64_t room = Room(heap);
+  int64_t tail = room >= kArenaHeader ? ((room - kArenaHeader) & ~int64_t{7}) - kBlockHeader : 0;
+  if (tail < 0) tail = 0;
+  f.totalFree = tail;
+  f.largestFree = tail;
+  if (KrHeapArena* first = heap->currentArena) {
+    KrHeapArena* a = first;
+    do {
+      f.totalFree += a->totalFree;
+      f.largestFree = std::max<int64_t>(f.largestFree, a->largestFree);
+      a = a->next;
+    } while (a != first);
+  }
+  return f;
+}
+
+namespace {
+
+int64_t ScreenBytes(const KrHeapEngineFigures& fig) {
+  return std::max<int64_t>(fig.colourDepth, 8) / 8 * fig.screenWidth * fig.screenHeight;
+}
+
+int64_t Reserve(const KrHeap* heap, int64_t cap) {
+  int64_t quarter = heap ? heap->limit / 4 : 0;
+  return std::min(std::max<int64_t>(quarter, 1048576), cap);
+}
+
+}  // namespace
+
+bool KrHeapIsLowWith(const KrHeap* heap, const KrHeapEngineFigures& fig, int64_t* totalFree,
+                     int64_t* wanted, int64_t* screenBytes) {
+  KrHeapFreeFigures f = KrHeapGetFreeFigures(heap);
+  int64_t screen = ScreenBytes(fig);
+  if (screen + 524288 > f.largestFree) return true;
+  int64_t cap = fig.hostFormatCode == 6 ? (screen + 1048576) * 2 : 2097152;
+  int64_t reserve = Reserve(heap, cap);
+  int64_t need =
+      fig.keepsPageImages ? screen * 10 - fig.pageImageBytes + reserve : screen + reserve;
+  if (totalFree) *totalFree = f.totalFree;
+  if (wanted) *wanted = need;
+  if (screenBytes) *screenBytes = screen;
+  return need > f.totalFree;
+}
+
+bool KrHeapIsLowForScreenWith(const KrHeap* heap, const KrHeapEngineFigures& fig, int flag) {
+  KrHeapFreeFigures f = KrHeapGetFreeFigures(heap);
+  int64_t screen = ScreenBytes(fig);
+  if (screen + 524288 > f.largestFree) return true;
+  int64_t reserve = Reserve(heap, 2097152);
+  if (flag == 0) return screen + reserve > f.totalFree;
+  return screen * 10 - fig.pageImageBytes + reserve > f.totalFree;
+}
+
+bool KrHeapIsLow(int64_t* totalFree, int64_t* wanted, int64_t* screenBytes) {
+  KrEngineContext* ctx = KrGetContext();
+  return KrHeapIsLowWith(ctx ? ctx->m_pHeap : nullptr, KrHeapGetEngineFigures(), totalFree, wanted,
+                         screenBytes);
+}
+
+bool KrHeapIsLowForScreen(int flag) {
+  KrEngineContext* ctx = KrGetContext();
+  return KrHeapIsLowForScreenWith(ctx ? ctx->m_pHeap : nullptr, KrHeapGetEngineFigures(), flag);
+}
+
+KrHeapEngineFigures KrHeapGetEngineFigures() {
+  KrHeapEngineFigures fig;
+  KrEngineContext* ctx = KrGetContext();
+  if (!ctx) return fig;
+  fig.screenWidth = ctx->m_nCurScreenWidth;
+  fig.screenHeight = ctx->m_nCurScreenHeight;
+  fig.colourDepth = ctx->m_nColorDepth;
+  fig.hostFormatCode = KrGetHostFormatCode();
+  // The document's page-image cache is not reachable from here yet: until
+  // the viewer document reports it, no page images are counted.
+  fig.keepsPageImages = false;
+  fig.pageImageBytes = 0;
+  return fig;
+}

@@ -1,0 +1,100 @@
+// Private layout of the engine heap, shared by KrHeap.cpp and its tests.
+//
+// Every link inside an arena is a 32-bit offset from the arena's first byte,
+// so the byte arithmetic (8-byte block headers, 8-byte smallest payload,
+// 40-byte arena header) is the same on 32- and 64-bit builds. Offset 0 means
+// "none": the first block of an arena sits at offset 40.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrHeap.h"
+
+// Arena header: 40 bytes on every build. The constant "start" and "first
+// block" words are implied (both are offset 40), which leaves room for the
+// two ring pointers at their native width.
+struct KrHeapArena {
+  uint32_t total;        // bytes taken from the platform
+  uint32_t capacity;     // (total - 40) rounded down to 8
+  uint32_t freeHead;     // offset of the smallest free block, 0 when the list is empty
+  uint32_t end;          // offset just past the last block: 40 + capacity
+  uint32_t largestFree;  // size of the last (largest) free-list block, 0 when empty
+  uint32_t totalFree;    // sum of the sizes on the free list
+  KrHeapArena* prev;     // ring of the pool (null in the fixed pools)
+  KrHeapArena* next;
+#if UINTPTR_MAX == 0xFFFFFFFFu
+  uint32_t reserved[2];
+#endif
+};
+static_assert(sizeof(KrHeapArena) == 40, "arena header is 40 bytes");
+
+// A large block as taken from the platform: the list links, then the 16
+// counted header bytes the caller's pointer follows. Only the 16 header
+// bytes and the payload count against the budget. The marker stands where
+// an arena block keeps its size word.
+struct KrHeapLargeBlock {
+  KrHeapLargeBlock* prev;
+  KrHeapLargeBlock* next;
+  uint32_t total;  // rounded request + 16
+  uint32_t reserved0;
+  uint32_t marker;  // kKrLargeMarker
+  uint32_t reserved1;
+};
+static_assert(sizeof(KrHeapLargeBlock) % 8 == 0, "payload stays 8-byte aligned");
+
+namespace krheap {
+
+constexpr uint32_t kArenaHeader = 40;
+constexpr uint32_t kFirstBlock = 40;
+constexpr uint32_t kBlockHeader = 8;
+constexpr uint32_t kInUse = 1;
+constexpr uint32_t kSplitMin = 16;  // smallest remainder worth a block of its own
+constexpr uint32_t kLargeCounted = 16;
+constexpr uint32_t kLargeMarker = 0x7FFFFFFF;
+
+inline uint8_t* Base(const KrHeapArena* a) {
+  return reinterpret_cast<uint8_t*>(const_cast<KrHeapArena*>(a));
+}
+inline uint32_t* Word(const KrHeapArena* a, uint32_t off) {
+  return reinterpret_cast<uint32_t*>(Base(a) + off);
+}
+// Block header words: size (payload bytes, bit 0 = in use), physical previous.
+inline uint32_t& SizeWord(const KrHeapArena* a, uint32_t off) { return Word(a, off)[0]; }
+inline uint32_t& PhysPrev(const KrHeapArena* a, uint32_t off) { return Word(a, off)[1]; }
+// Free-list links kept in the first payload bytes of a free block.
+inline uint32_t& FreePrev(const KrHeapArena* a, uint32_t off) { return Word(a, off)[2]; }
+inline uint32_t& FreeNext(const KrHeapArena* a, uint32_t off) { return Word(a, off)[3]; }
+inline uint32_t BlockSize(const KrHeapArena* a, uint32_t off) { return SizeWord(a, off) & ~7u; }
+inline bool InUse(const KrHeapArena* a, uint32_t off) { return (SizeWord(a, off) & kInUse) != 0; }
+inline void* Payload(const KrHeapArena* a, uint32_t off) { return Base(a) + off + kBlockHeader; }
+
+}  // namespace krheap
+
+// Figures the headroom checks need from outside the heap: the screen, the
+// host format code and the current document's page-image cache.
+struct KrHeapEngineFigures {
+  int64_t screenWidth = 0;
+  int64_t screenHeight = 0;
+  int64_t colourDepth = 16;  // bits per pixel
+  int32_t hostFormatCode = 0;
+  // The current document keeps page images that a page load may replace
+  // (no pending work, and a document kind or format that keeps them).
+  bool keepsPageImages = false;
+  int64_t pageImageBytes = 0;  // bytes now held by its page-image cache
+};
+
+// Reads the figures above from the engine context and the current document.
+KrHeapEngineFigures KrHeapGetEngineFigures();
+
+// Main-pool free space: free-list bytes of every main arena plus the room the
+// budget still leaves for a further arena.
+struct KrHeapFreeFigures {
+  int64_t totalFree = 0;
+  int64_t largestFree = 0;
+};
+KrHeapFreeFigures KrHeapGetFreeFigures(const KrHeap* heap);
+
+// The two checks over given figures (the public functions pass the live ones).
+bool KrHeapIsLowWith(const KrHeap* heap, const KrHeapEngineFigures& fig, int64_t* totalFree,
+                     int64_t* wanted, int64_t* screenBytes);
+bool KrHeapIsLowForScreenWith(const KrHeap* heap, const KrHeapEngineFigures& fig, int flag);

@@ -1,0 +1,251 @@
+// KwpDoc: the one in-memory word-processor document of an engine context.
+// Every word importer fills it, layout and the view typeset and edit it, and
+// the painters draw it. It is a large record that embeds its containers and
+// sub-objects by value (page sets, frame lists, property pools, styles, font
+// table, numbering, caret, view, undo) and holds the importer objects of the
+// current load by pointer (owned).
+//
+// Three page sets; exactly one is current, chosen on every access: the
+// continuous-layout flag (flag byte 3 bit 6) selects m_flowPages, else the
+// master-page flag (flag byte 0 bit 1) selects m_printPages, else m_pages.
+// Pages are numbered from 1.
+//
+// The document is created once per engine context and reused after clear();
+// clear() releases everything the document holds except the memos, the
+// copied slide and the extra object.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrPoint.h"
+#include "common/KrRect.h"
+#include "common/KrString.h"
+#include "common/KrTypedArray.h"
+#include "kwp/KwpCaret.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpCharPropsPool.h"
+#include "kwp/KwpDrawDefaults.h"
+#include "kwp/KwpFieldList.h"
+#include "kwp/KwpFontTable.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpHeapNew.h"
+#include "kwp/KwpHtmlHelper.h"
+#include "kwp/KwpLinkStore.h"
+#include "kwp/KwpMemoList.h"
+#include "kwp/KwpNumbering.h"
+#include "kwp/KwpObjRing.h"
+#include "kwp/KwpPageArray.h"
+#include "kwp/KwpParaPropsPool.h"
+#include "kwp/KwpRangeList.h"
+#include "kwp/KwpSectionLineVector.h"
+#include "kwp/KwpStyleSheet.h"
+#include "kwp/KwpTableSelection.h"
+#include "kwp/KwpUndoManager.h"
+#include "kwp/KwpView.h"
+#include "kwp/KwpViewport.h"
+#include "kwp/PictureCache.h"
+
+class KwpFrame;
+class KwpLine;
+class KwpObject;
+class KwpPage;
+
+// Document type codes.
+enum KwpDocType : int32_t {
+  kKwpDocNative = 0,
+  kKwpDocHtml = 1,
+  kKwpDocHwp = 2,
+  kKwpDocDoc = 3,
+  kKwpDocText = 4,
+  kKwpDocRtf = 7,
+  kKwpDocPpt = 11,
+  kKwpDocMht = 14,
+  kKwpDocDocx = 15,
+  kKwpDocHtmlFamily = 17,
+  kKwpDocPptx = 20,
+};
+
+class KwpDoc {
+ public:
+  KWP_ENGINE_HEAP_NEW
+
+  // Stores itself in the engine context's document slot.
+  KwpDoc();
+  ~KwpDoc();
+  KwpDoc(const KwpDoc&) = delete;
+  KwpDoc& operator=(const KwpDoc&) = delete;
+
+  // The document of the current engine context, or null.
+  static KwpDoc* current();
+
+  // Lifecycle.
+  void clear(bool full);
+  void init(int32_t type, int32_t pageSizeCode, int32_t newDocument, int32_t viewOption,
+            int32_t wantPackage);
+  void setUpDefaultPages(bool presentation, int32_t newDocument, int32_t viewOption);
+  void closeSourceStorage();
+
+  // Page sets and lines.
+  KwpPageArray* getPageSet();
+  const KwpPageArray* getPageSet() const;
+  KwpPage* getPageAt(int32_t index) const;
+  int32_t getPageCount() const;
+  KwpLine* getFirstBodyLine() const;
+  KwpLine* getLastBodyLine() const;
+  KwpLine* getFirstNormalLine() const;
+  bool isEmpty() const;
+  int32_t getSectionPageNumber(int32_t page) const;
+  int32_t formatPageNumber(int32_t page, uint16_t* buffer, int32_t capacity, int32_t kind,
+                           bool withDashes) const;
+  void releaseCaches(int32_t a, int32_t b);
+  bool isPresentation() const { return (m_flags[2] & 0x08) != 0; }
+
+  // Frame ids: the last id issued, and the next one (the counter advances).
+  int32_t lastFrameId() const { return m_nLastFrameId; }
+  int32_t issueFrameId() { return ++m_nLastFrameId; }
+  // Never lowers the counter: ids in use stay unique.
+  void raiseFrameIdCounter(int32_t id) {
+    if (id > m_nLastFrameId) m_nLastFrameId = id;
+  }
+  // The frame an object cell names: floating frames first, then the extra
+  // frames.
+  KwpFrame* findFrameById(int32_t id) const;
+  // The line carrying the section in force for a line: the line itself or
+  // the nearest one before it in the text flow that carries a section.
+  KwpLine* findSectionLine(KwpLine* line) const;
+  bool addSectionLine(KwpLine* line);
+  void removeSectionLine(KwpLine* line);
+
+  // Paths and background.
+  void setBasePath(const char* path);
+  KrString getBasePath() const { return m_basePath; }
+  KrString getSecondPath() const { return m_secondPath; }
+  int32_t setBackground(const char* url, uint32_t colour, int32_t pictureId);
+
+  // Modification and redraw.
+  void setModified(bool on);
+  bool isModified() const { return (m_state[2] & 0x04) != 0; }
+  KrRect getVisibleRect() const;
+  void requestRedraw(const KrRect* rect, bool clipToVisible);
+  void redrawFrame(KwpFrame* frame);
+  void redrawPageRect(KwpPage* page, const KrRect* rect);
+  bool isInRedraw(const KrRect& rect, bool* outBelow, bool useVisible) const;
+  bool isPartialRedraw() const;
+  bool isDirtyValid() const { return (m_state[2] & 0x02) != 0; }
+  void getViewScale(int32_t* outA, int32_t* outB) const;
+  void setExtra(KwpObject* object);
+
+  // Loading; the importers and layout fill these in. Until they land the
+  // loading steps answer failure.
+  int32_t getTypeFromExtension(const char* path) const;
+  bool openFile(const char* path, uint16_t* outValue, int32_t option);
+  int32_t continueLoading(int32_t page);
+  int32_t newDocument(int32_t type, int32_t pageSizeCode);
+  // Names the loading session uses.
+  int32_t loadUpToPage(int32_t page) { return continueLoading(page); }
+  int32_t layoutPages(int32_t first, int32_t last);
+
+  // Record helpers.
+  static void freeRecordArray(KrVector* array);
+  static void freeRecordArrays(KrVector* array);
+
+  // ---- members, in the order of the record ----
+  KwpSectionLineVector m_sectionLines;  // lines carrying a section, page order
+  KrString m_basePath;                  // folder of the opened file
+  KrString m_secondPath;
+  KwpObject* m_pPackage;  // the OOXML package of the current load, owned
+  KwpRangeList m_sections;
+  KwpLinkStore m_linkStore;
+  KwpFontTable m_fonts;
+  KwpParaPropsPool m_paraProps;
+  KwpCharPropsPool m_charProps;
+  KwpStyleSheet m_styles;
+  KwpFieldList m_fields;
+  KwpDrawDefaults m_drawDefaults;
+  KwpFrameList m_masterFrames;  // floating frames of m_printPages
+  KwpFrameList m_floatFrames;   // anchored frames of the body pages
+  KwpFrameList m_extraFrames;   // frames not anchored in body text
+  KwpPageArray m_printPages;    // master pages (layout slides)
+  KwpPageArray m_pages;         // pages or slides
+  KwpMemoList m_memos;
+  KwpPageArray m_flowPages;  // continuous layout
+  KwpNumbering m_numbering;
+  PictureCache m_pictures;
+  KwpView m_view;
+  KwpTableSelection m_tableSel;
+  KwpCaret m_caret;
+  KwpObjRing m_selFrames;  // selected frames, not owned
+  KwpUndoManager m_undo;
+  uint8_t m_flags[4];
+  int32_t m_nBackgroundPicture;
+  int32_t m_nZoom;
+  uint32_t m_nBackgroundColour;
+  KrRect m_frameMargins;
+  int32_t m_nLayoutCursor;
+  int32_t m_nLastFrameId;
+  uint8_t m_bShowMemos;
+  KrRect m_memoRect;
+  int32_t m_nMemoId;
+  int32_t m_nOpenMemos;
+  uint8_t m_bInMemo;
+  int32_t m_nSerial;
+  int32_t m_nDocType;
+  int32_t m_nLoadedPages;
+  KwpObject* m_pHwpImporter;  // owned
+  KwpObject* m_pDocImporter;  // owned
+  KwpObject* m_pTextLoader;   // owned
+  KwpObject* m_pRtfImporter;  // owned
+  KwpObject* m_pDocxLoader;   // owned
+  KwpObject* m_pHtmlLoader;   // owned by m_pHtmlSource
+  KwpObject* m_pHtmlSource;   // owned
+  KrString m_path;
+  uint8_t m_nViewKind;  // 1 documents, 3 presentations
+  uint8_t m_state[4];
+  uint8_t m_docOptions;
+  int16_t m_nPageSizeCode;
+  int32_t m_nLoadStatus;
+  KwpViewport m_viewport;
+  KrString m_urlBuffer;
+  int32_t m_nSlideW;
+  int32_t m_nSlideH;
+  KrTypedArray<int32_t> m_slideOrder;
+  KwpPage* m_pCopiedSlide;  // owned
+  uint8_t m_bAutoAdvance;
+  uint8_t m_bPenEdit;
+  uint8_t m_viewerPaintBytes[2];
+  KwpObject* m_pExtra;  // owned
+  KwpHtmlHelper m_htmlHelper;
+  int32_t m_nTextViewWidth;
+  int32_t m_nTextViewHeight;
+  int32_t m_nTextViewBaseWidth;
+  KwpFrame* m_pImportFrame;  // borrowed
+  int32_t m_nImportLimit;
+  KwpChar m_scratchChar;
+  int32_t m_nTextViewStep;
+  uint8_t m_bRedrawOff;
+  void* m_hSaveFile;
+  KrRect m_dirty;  // accumulated redraw region, screen pixels
+  int32_t m_nFlowViewWord;
+  KrRect m_clip1;
+  KrRect m_clip2;
+  int32_t m_nWordCount;
+  void* m_pClipRegion;
+  uint8_t m_bInkVisible;
+  int32_t m_nPenDrawMode;
+  struct PenSettings {
+    int32_t mode;
+    uint32_t colour;
+    int32_t width;
+    int32_t alpha;
+    int32_t kind;
+    int32_t words[2];
+    uint8_t bytes[3];
+  } m_pen;
+  KwpObject* m_pDrawingFormats;  // owned
+  int32_t m_nCompatLevel;
+  KwpObject* m_pProps;  // the summary record, owned
+  KrPoint m_origin;
+
+ private:
+  void resetPageSet(KwpPageArray* pages);
+};

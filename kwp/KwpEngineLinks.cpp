@@ -1,0 +1,20 @@
+#include "kwp/KwpEngineLinks.h"
+
+#include "common/KrEngineContext.h"
+#include "interface/BSettings.h"
+
+void KwpPostCoreNotify(int32_t code) {}
+
+int32_t KwpSystemLocale() { return static_cast<int32_t>(BGetLocale()); }
+
+int32_t KwpScreenWidth() {
+  KrEngineContext* ctx = KrGetContext();
+  return ctx != nullptr ? ctx->m_nCurScreenWidth : 0;
+}
+
+int32_t KwpScreenHeight() {
+  KrEngineContext* ctx = KrGetContext();
+  return ctx != nullptr ? ctx->m_nCurScreenHeight : 0;
+}
+
+int32_t KwpRequestedDocType() { return 0; }

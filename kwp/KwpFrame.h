@@ -1,0 +1,289 @@
+// KwpFrame: a positioned box on a page. Its type byte says what it is and
+// alone decides which content object it owns (see createContent):
+//   1, 25 group (KwpFrameList of members)   2 body column   3 text box
+//   4, 6-10 drawing shapes                  15 table        16 cell text
+//   18 notes  19 header  20 footer  23 slide notes          (KwpLinkedText)
+//   22 HTML control  24 chart (KwpChartFrame)  26 picture  27 ink
+//   28 embedded object  29 equation
+// A frame is linked into exactly one KwpFrameList through its own
+// owner/next/prev fields; the list deletes it.
+//
+// Ownership: a frame owns its content, shape format, render cache,
+// attachment, connector records and heap blocks, and frees them on
+// destruction. A copy made with clone() refers to the source's content and
+// shape format but only BORROWS them (contentBorrowed / formatBorrowed): it
+// never frees them. It owns them once it is given its own (setContent,
+// setShapeFormat, duplicate, takeContent). So a clone and its original never
+// free the same object.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrPoint.h"
+#include "common/KrRect.h"
+#include "common/KrString.h"
+#include "kwp/KwpBlockArray.h"
+#include "kwp/KwpConnectorList.h"
+#include "kwp/KwpMemberArray.h"
+#include "kwp/KwpObject.h"
+
+class KrDib;
+class KrPainter;
+class KrShapeFormat;
+class KwpCell;
+class KwpDoc;
+class KwpFrame;
+class KwpFrameList;
+class KwpLine;
+class KwpLinkedText;
+class KwpPage;
+class KwpTable;
+
+// Frame types (the type byte).
+enum KwpFrameType : uint8_t {
+  kKwpFrameGroup = 1,
+  kKwpFrameBody = 2,
+  kKwpFrameTextBox = 3,
+  kKwpFrameLine = 4,
+  kKwpFrameRect = 6,
+  kKwpFrameEllipse = 7,
+  kKwpFramePoly = 8,
+  kKwpFrameArc = 9,
+  kKwpFrameAngleArc = 10,
+  kKwpFrameTable = 15,
+  kKwpFrameCell = 16,
+  kKwpFrameNotes = 18,
+  kKwpFrameHeader = 19,
+  kKwpFrameFooter = 20,
+  kKwpFrameHtmlControl = 22,
+  kKwpFrameSlideNotes = 23,
+  kKwpFrameChart = 24,
+  kKwpFrameGroup2 = 25,
+  kKwpFramePicture = 26,
+  kKwpFrameInk = 27,
+  kKwpFrameEmbedded = 28,
+  kKwpFrameEquation = 29,
+};
+
+// An element of a frame's connector list: a connector glued to the frame.
+struct KwpConnection {
+  KwpFrame* connector;  // borrowed
+  int32_t connectorId;
+  int32_t end;  // 0 start, 1 end
+  int32_t site;
+};
+
+// Where a connector end is glued.
+struct KwpConnectorEnd {
+  KwpFrame* frame;  // borrowed
+  int32_t frameId;
+  int32_t site;
+  int32_t endWord;
+};
+
+// Work values of the view's crop and resize gestures.
+struct KwpCropState {
+  uint8_t flag;
+  KrRect rectA;
+  KrRect rectB;
+  KrPoint pointA;
+  KrPoint pointB;
+};
+
+class KwpFrame : public KwpObject {
+ public:
+  KwpFrame();
+  ~KwpFrame() override;
+  KwpFrame(const KwpFrame&) = delete;
+  KwpFrame& operator=(const KwpFrame&) = delete;
+
+  // Virtual slots after the destructors.
+  virtual void draw(void* view, KrPainter* painter, const KrRect* clip);
+  // Copies this frame into target (a new frame when null) and returns it.
+  // The copy borrows content and shape format and is linked in no ring.
+  virtual KwpFrame* clone(KwpFrame* target);
+  virtual void releaseCache(int32_t a, int32_t b);
+  virtual void releasePicture();
+  virtual KwpFrame* asFrame() { return this; }
+
+  // Construction and copying.
+  void init();
+  void copyFrom(const KwpFrame& source);
+  // A deep copy: own content for shape and chart frames, own shape format.
+  KwpFrame* duplicate();
+  // The content that the type calls for, or null; the caller stores it.
+  void* createContent(uint8_t type);
+  // Moves other's content (or its lines) into this frame.
+  void takeContent(KwpFrame* other);
+
+  // Content ownership.
+  void* content() const { return m_pContent; }
+  // Stores an owned content made for the frame's current type, deleting the
+  // previous one when owned. Contents attached to types 22 and 28 derive
+  // from KwpObject.
+  void setContent(void* content);
+  bool contentBorrowed() const { return m_bContentBorrowed != 0; }
+  // Drops the content without deleting it (it now belongs to the caller).
+  void* releaseContent();
+  KrShapeFormat* shapeFormat() const { return m_pShapeFormat; }
+  void setShapeFormat(KrShapeFormat* format);
+  bool formatBorrowed() const { return m_bFormatBorrowed != 0; }
+
+  // Typed views of the content (null when the type does not match).
+  KwpLinkedText* linkedText() const;
+  KwpFrameList* memberList() const;
+  KwpTable* table() const;
+
+  // Frame-local and page coordinates: local is relative to the frame
+  // rectangle's top-left corner.
+  void rectToLocal(KrRect& r) const {
+    r.left -= m_rect.left;
+    r.right -= m_rect.left;
+    r.top -= m_rect.top;
+    r.bottom -= m_rect.top;
+  }
+  void rectToPage(KrRect& r) const {
+    r.left += m_rect.left;
+    r.right += m_rect.left;
+    r.top += m_rect.top;
+    r.bottom += m_rect.top;
+  }
+  void pointToLocal(int32_t& x, int32_t& y) const {
+    x -= m_rect.left;
+    y -= m_rect.top;
+  }
+  void pointToLocal(KrPoint& p) const { pointToLocal(p.x, p.y); }
+  void pointToPage(KrPoint& p) const {
+    p.x += m_rect.left;
+    p.y += m_rect.top;
+  }
+
+  // Identity.
+  void setId(int32_t id, int32_t mode);
+  void setDirection2(uint8_t value) { m_nDirection2 = value; }
+
+  // Page and document.
+  void setPage(KwpPage* page, int32_t mode);
+  KwpPage* getPage();
+  KwpPage* storedPage() const { return m_pPage; }
+  int32_t ensureStamp();
+  KwpDoc* getDoc() const;
+  KwpPage* attachAnchoredFrames(KwpPage* page);
+
+  // Queries.
+  KrShapeFormat* getShapeFormat();
+  bool isBlank() const;
+  bool isMovable() const;
+  bool isRotatable() const;
+  bool acceptsPicture() const;
+  int32_t getTableId() const;
+  int32_t getHyperlink() const;
+  int32_t getZIndex() const;
+  bool isInlineInMainText() const;
+  bool isInlineWithin(const KwpFrame* frame) const;
+  bool isCellOfInlineTable() const;
+  int32_t queryReserved(int32_t) const { return 0; }
+  bool testFlags() const;
+  void renumberCellMarks(KwpDoc* doc, int32_t kind, int32_t* counter);
+
+  bool isGroup() const { return m_nType == kKwpFrameGroup || m_nType == kKwpFrameGroup2; }
+  bool isTextBearing() const;
+  bool isInline() const { return (m_nFlags1 & 0x03) != 0; }
+
+  // Text of the frame (types 2, 3, 16, 18, 19, 20).
+  static KwpLine* firstLine(const KwpFrame* frame);
+  static KwpLine* lastLine(const KwpFrame* frame);
+  // The next and previous frame of a text flow (types 2, 16, 18).
+  static KwpFrame* nextInFlow(const KwpFrame* frame);
+  static KwpFrame* prevInFlow(const KwpFrame* frame);
+
+  // ---- fields, in stored order ----
+  KwpObject* m_pAttachment;  // owned
+  uint8_t m_nDrawMarker;
+  KrString m_name;
+  uint8_t m_nAnchorLock;
+  uint8_t m_nRenderByte;
+  uint8_t m_nVisible;
+  KwpFrameList* m_pOwner;  // the list that links the frame
+  KwpFrame* m_pNext;
+  KwpFrame* m_pPrev;
+  void* m_pOwnedBlock;  // owned, KrFree
+  int32_t m_nCreationPage;
+  int32_t m_nId;
+  int32_t m_nPieceLink;
+  int32_t m_nWordA;
+  uint8_t m_nType;
+  uint8_t m_nSubKind;
+  uint8_t m_nVertical;
+  uint8_t m_nDirection2;
+  uint8_t m_nHAnchor;
+  uint8_t m_nVAnchor;
+  uint8_t m_nTextLike;
+  uint8_t m_nFlags0;  // bit 1 behind text; bits 4, 5 floating
+  uint8_t m_nFlags1;  // bits 0-1 inline; 4 presentation text; 6 relayout done; 7 picture
+  uint8_t m_nFlags2;  // bit 3 hidden
+  uint8_t m_nFlags3;  // bit 0 hyperlink; 4 text may grow; 5 DOCX; 7 relayout mark
+  uint8_t m_nFlags4;  // bits 0-3 position marks; bit 5 no guide
+  uint8_t m_nViewState;
+  uint8_t m_nFlags5;
+  uint8_t m_nFlags6;
+  int32_t m_nPlaceholderKind;
+
+ private:
+  void* m_pContent;  // owned unless m_bContentBorrowed; class chosen by m_nType
+
+ public:
+  KwpPage* m_pPage;  // borrowed
+
+ private:
+  KrShapeFormat* m_pShapeFormat;  // owned unless m_bFormatBorrowed
+
+ public:
+  int32_t m_nAnchorOffsetX;
+  int32_t m_nAnchorOffsetY;
+  KrRect m_rect;
+  int32_t m_outerMargins[4];
+  int32_t m_textInsets[4];
+  KwpCell* m_pCell;        // borrowed
+  KwpLine* m_pAnchorLine;  // borrowed
+  uint16_t m_nAnchorIndex;
+  int32_t m_nOrderKey;
+  int32_t m_nWordB;
+  int32_t m_nRelHeight;
+  KwpBlockArray m_memberBlocks;  // pointers to owned blocks, KrFree
+  int32_t m_nWrapWord;
+  KrString m_altText;
+  float m_fRenderScale;
+  uint8_t m_threeBytes[3];
+  void* m_pScratch;  // owned, KrFree
+  uint8_t m_nByteB;
+  int32_t m_nStamp;
+  int32_t m_fourWords[4];
+  KrRect m_rect2;
+  KrDib* m_pRenderCache;      // owned
+  int32_t m_savedColours[6];  // savedLineColour, savedFillColour and four more
+  KwpConnectorEnd m_connectorStart;
+  KwpConnectorEnd m_connectorEnd;
+  KwpConnectorList m_connectors;  // owned KwpConnection records (KrMalloc)
+  KwpCropState m_cropState;
+  uint8_t m_layoutFlags[3];  // inkMode, memberDraw, a saved byte
+  int32_t m_nWordC;
+  int32_t m_limits[2];
+  int32_t m_twoWords[2];
+  double m_scales[2];
+  uint8_t m_nGroupMarker;
+  int32_t m_nLastHandle;
+  KwpMemberArray m_memberArray;
+  int32_t m_unitsA[3];
+  int32_t m_unitsB[3];
+  KrPoint m_origin;
+  KrPoint m_point;
+  KrRect m_extents;
+
+ private:
+  void destroyOwned();
+
+  uint8_t m_bContentBorrowed;
+  uint8_t m_bFormatBorrowed;
+  uint8_t m_nContentType;  // the type the content was made for: decides how it is deleted
+};

@@ -1,0 +1,162 @@
+// KwpLine: one laid-out line of a paragraph: an owned array of 4-byte cells,
+// the index of its paragraph record in the document pool, its position and
+// extents, and four flag bytes. A paragraph is the run of lines from one
+// flagged first-of-paragraph to the next flagged last-of-paragraph; the walks
+// below follow the text flow across frames (KwpLinkedText::next / prev).
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrTypedArray.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpObject.h"
+
+class KwpDoc;
+class KwpFrame;
+class KwpItemList;
+class KwpLinkedText;
+class KwpPage;
+class KwpSection;
+
+// Flag selectors of getFlag / setFlag.
+enum KwpLineFlag : int32_t {
+  kKwpLineHasObjects = 1,
+  kKwpLineHasLinks = 2,
+  kKwpLineHasNoteRefs = 3,
+  kKwpLineHasMarks4 = 4,
+  kKwpLineFieldMarks = 5,
+  kKwpLineParaPos = 6,  // 1 first of paragraph, 2 last, 3 both
+  kKwpLineTables = 7,
+  kKwpLineNeedsLayout = 8,
+  kKwpLineFlag9 = 9,
+  kKwpLinePositionsValid = 10,
+  kKwpLineFlag11 = 11,
+  kKwpLineHasMarks2 = 12,
+  kKwpLineHasMarks8 = 13,
+  kKwpLineMemoStarts = 14,
+  kKwpLineMemoEnds = 15,
+};
+
+constexpr int32_t kKwpLineUnplaced = -9999;
+
+class KwpLine : public KwpObject {
+ public:
+  KwpLine();
+  // The copy: unlinked, without cells (see the .cpp for what it keeps).
+  explicit KwpLine(const KwpLine& source);
+  ~KwpLine() override;
+  KwpLine& operator=(const KwpLine&) = delete;
+
+  // Flags.
+  int32_t getFlag(int32_t selector) const;
+  void setFlag(int32_t selector, int32_t value);
+  bool isParaStart() const { return (m_nFlags0 & 0x40) != 0; }
+  bool isParaEnd() const { return (m_nFlags0 & 0x80) != 0; }
+  bool needsLayout() const { return (m_nFlags2 & 0x01) != 0; }
+  bool isSectionBreak() const { return (m_nFlags3 & 0x80) != 0; }
+  void setSectionBreak(bool on);
+  bool getState0() const { return (m_nState & 0x01) != 0; }
+  void setState0(bool on) { setState(0, on); }
+  bool getState1() const { return (m_nState & 0x02) != 0; }
+  bool getState2() const { return (m_nState & 0x04) != 0; }
+  void setState2(bool on) { setState(2, on); }
+  bool getState3() const { return (m_nState & 0x08) != 0; }
+  void setState3(bool on) { setState(3, on); }
+  bool getState4() const { return (m_nState & 0x10) != 0; }
+  void setState4(bool on) { setState(4, on); }
+  bool getState5() const { return (m_nState & 0x20) != 0; }
+  void setState5(bool on) { setState(5, on); }
+
+  // Cells.
+  KwpItemList* cells() const { return m_pCells; }
+  // Gives the line an owned cell array (the previous one is deleted).
+  void setCells(KwpItemList* cells);
+  int32_t getCount() const;
+  KwpChar* getAt(int32_t i) const;
+  KwpChar* getFirst() const;
+  KwpChar* getLast() const;
+  KwpChar* firstVisibleCell(bool skipLabels) const;
+  bool mayHoldObjects() const;
+  bool isBlank() const;
+  bool endsWithCode11() const;
+  bool endsWithLineBreak() const;
+  bool containsParaMark() const;
+  bool isEmptyParaLine() const;
+  int32_t getHeight() const;
+
+  // Paragraphs and flow.
+  KwpLine* getParaStart();
+  KwpLine* getParaEnd();
+  KwpLine* firstInFlow();
+  KwpLine* lastInFlow();
+  KwpLine* lastInList();
+  KwpLine* nextInFlow() const;
+  KwpLine* prevInFlow() const;
+  void setLevel(int32_t level);
+  int32_t getLevel(KwpDoc* doc);
+  bool isIndentWide(KwpDoc* doc);
+  bool isRightToLeft() const;
+  KwpLine* getLayoutStart();
+  KwpLine* firstPendingBefore();
+  KwpLine* earliestPendingBefore();
+  KwpLine* nextPending();
+  KwpLine* lineBeforeNextPending();
+  void markFollowingPending();
+  void markPrevParaPending(KwpDoc* doc);
+  int32_t countOverflowBefore(KwpDoc* doc);
+
+  // Numbering labels.
+  bool paraStartsWithLabel();
+  KwpChar* firstLabelCell();
+  int32_t getLabelLength();
+  void markLabelCells(int32_t n);
+
+  // Lifetime and links.
+  // Unlinks the line from its ring (when it has one) and deletes it.
+  void destroy();
+  KwpSection* getSection() const { return m_pSection; }
+  // Owned; the previous record is not touched (sections manage themselves).
+  void setSectionRecord(KwpSection* section) { m_pSection = section; }
+  KwpSection* takeSectionRecord();
+  KwpPage* getPage() const;
+  KwpDoc* getDoc() const;
+  KwpFrame* ownerFrame() const;
+  void applyContextSpacing(KwpDoc* doc);
+
+  // ---- fields, in stored order ----
+  KwpLinkedText* m_pOwner;  // the ring holding the line; null while unlinked
+  KwpLine* m_pNext;
+  KwpLine* m_pPrev;
+
+ private:
+  KwpItemList* m_pCells;  // owned; null in a sentinel
+
+ public:
+  int32_t m_nParaIndex;
+  int32_t m_nParaStyleId;
+  int32_t m_nTop;
+  int32_t m_nExtentA;
+  int32_t m_nExtentB;
+  int32_t m_nIndentWidth;
+  uint8_t m_nFlags0;
+  uint8_t m_nFlags1;
+  uint8_t m_nFlags2;
+  uint8_t m_nFlags3;
+  int32_t m_nGroupRef;
+  int32_t m_nLayoutWord;
+  int32_t m_nNumberingId;
+  KrTypedArray<int32_t> m_cellX;
+  KrTypedArray<int32_t> m_runArrays[2];
+  uint16_t m_nState;
+
+ private:
+  KwpSection* m_pSection;  // owned
+
+ public:
+  int32_t m_nStartX;
+  uint8_t m_nAuxByte;
+
+ private:
+  void setState(int bit, bool on);
+  KwpChar* paraFirstLineCell();
+};

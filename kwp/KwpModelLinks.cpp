@@ -1,0 +1,167 @@
+// The document, page and layout calls of the cells, pools, frames, rings and
+// lines. Calls into code that has not landed yet (layout, sections, the
+// caret's frame highlight, the view's current page, shapes, tables, ink,
+// equations, cached renderings) have the smallest body that keeps the model
+// sound: they answer "none" and create nothing.
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpField.h"
+#include "kwp/KwpFieldList.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpModelLinks_p.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpPageArray.h"
+#include "kwp/KwpSection.h"
+
+KwpDoc* KwpLinkCurrentDoc() { return KwpDoc::current(); }
+
+KwpCharPropsPool* KwpLinkCharPool(KwpDoc* doc) {
+  return doc != nullptr ? &doc->m_charProps : nullptr;
+}
+
+KwpParaPropsPool* KwpLinkParaPool(KwpDoc* doc) {
+  return doc != nullptr ? &doc->m_paraProps : nullptr;
+}
+
+int32_t KwpLinkLastFrameId(KwpDoc* doc) { return doc != nullptr ? doc->lastFrameId() : 0; }
+
+int32_t KwpLinkIssueFrameId(KwpDoc* doc) { return doc != nullptr ? doc->issueFrameId() : 0; }
+
+KwpFrameList* KwpLinkFloatFrames(KwpDoc* doc) {
+  return doc != nullptr ? &doc->m_floatFrames : nullptr;
+}
+
+KwpFrameList* KwpLinkExtraFrames(KwpDoc* doc) {
+  return doc != nullptr ? &doc->m_extraFrames : nullptr;
+}
+
+uint8_t KwpLinkDocFlag(KwpDoc* doc, int n) {
+  return doc != nullptr && n >= 0 && n < 4 ? doc->m_flags[n] : 0;
+}
+
+uint8_t KwpLinkViewKind(KwpDoc* doc) { return doc != nullptr ? doc->m_nViewKind : 0; }
+
+int32_t KwpLinkCompatLevel(KwpDoc* doc) { return doc != nullptr ? doc->m_nCompatLevel : 0; }
+
+int32_t KwpLinkDocType(KwpDoc* doc) { return doc != nullptr ? doc->m_nDocType : 0; }
+
+// The caret does not track a highlighted frame yet.
+void KwpLinkForgetFrame(KwpDoc* /*doc*/, KwpFrame* /*frame*/) {}
+
+// The view does not report its current page yet.
+KwpPage* KwpLinkViewPage(KwpDoc* /*doc*/) { return nullptr; }
+
+int32_t KwpLinkHyperlinkOf(KwpDoc* doc, int32_t frameId) {
+  if (doc == nullptr) doc = KwpLinkCurrentDoc();
+  if (doc == nullptr) return 0;
+  const KwpFieldList& fields = doc->m_fields;
+  for (uint32_t i = 0; i < fields.size(); ++i) {
+    KwpFieldBase* base = fields.getAt(i);
+    if (base == nullptr || base->fieldKind != 43) continue;
+    if (static_cast<KwpField*>(base)->linkWord == frameId) return base->fieldId;
+  }
+  return 0;
+}
+
+KwpDoc* KwpLinkPageDoc(KwpPage* page) { return page != nullptr ? page->getDoc() : nullptr; }
+
+int32_t KwpLinkPageNumber(KwpPage* page) { return page != nullptr ? page->m_nPageNumber : 0; }
+
+int32_t KwpLinkPageNextOrderKey(KwpPage* page) {
+  return page != nullptr ? page->nextOrderKey() : 0;
+}
+
+KwpFrame* KwpLinkPageHeader(KwpPage* page) {
+  return page != nullptr ? page->getHeaderFrame() : nullptr;
+}
+
+KwpFrame* KwpLinkPageFooter(KwpPage* page) {
+  return page != nullptr ? page->getFooterFrame() : nullptr;
+}
+
+namespace {
+
+KwpFrame* firstOfType(const KwpFrameList* list, uint8_t type, bool fromEnd) {
+  if (list == nullptr) return nullptr;
+  for (KwpFrame* f = fromEnd ? list->last() : list->first(); f != nullptr;
+       f = fromEnd ? list->prev(f) : list->next(f)) {
+    if (f->m_nType == type) return f;
+  }
+  return nullptr;
+}
+
+KwpFrame* flowFrameOnPages(KwpPage* page, uint8_t type, int32_t step) {
+  KwpPageArray* pages = page->getOwner();
+  if (pages == nullptr) return nullptr;
+  bool fromEnd = step < 0;
+  for (int32_t n = page->m_nPageNumber + step; n >= 1 && n <= pages->getCount(); n += step) {
+    KwpPage* p = pages->getAt(n);
+    if (p == nullptr) continue;
+    KwpFrame* f = firstOfType(p->bodyRing(), type, fromEnd);
+    if (f == nullptr) f = firstOfType(p->secondRing(), type, fromEnd);
+    if (f != nullptr) return f;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+KwpFrame* KwpLinkNextPageFlowFrame(KwpPage* page, uint8_t type) {
+  return page != nullptr ? flowFrameOnPages(page, type, 1) : nullptr;
+}
+
+KwpFrame* KwpLinkPrevPageFlowFrame(KwpPage* page, uint8_t type) {
+  return page != nullptr ? flowFrameOnPages(page, type, -1) : nullptr;
+}
+
+// Layout is not here yet: a line marked for layout simply stays marked.
+void KwpLinkRelayoutLine(KwpDoc* /*doc*/, KwpLine* /*line*/, int, int, int) {}
+
+void KwpLinkRemoveSectionLine(KwpDoc* doc, KwpLine* line) {
+  if (doc != nullptr) doc->removeSectionLine(line);
+}
+
+void KwpLinkMoveSection(KwpDoc* doc, KwpLine* from, KwpLine* to) {
+  if (from == nullptr) return;
+  KwpSection* section = from->takeSectionRecord();
+  if (section == nullptr) return;
+  if (doc != nullptr) doc->removeSectionLine(from);
+  if (to == nullptr || to->getSection() != nullptr) {
+    KwpLinkDeleteSection(section);
+    return;
+  }
+  to->setSectionRecord(section);
+  if (doc != nullptr) doc->addSectionLine(to);
+}
+
+void KwpLinkDeleteSection(KwpSection* section) { delete section; }
+
+KwpFrame* KwpLinkCopyFrame(KwpDoc* doc, KwpFrame* frame, int32_t /*context*/) {
+  if (frame == nullptr) return nullptr;
+  KwpFrame* copy = frame->clone(nullptr);
+  if (doc != nullptr) copy->setId(doc->issueFrameId(), 0);
+  copy->ensureStamp();
+  return copy;
+}
+
+// Objects anchored in lines are not searched yet.
+bool KwpLinkLineHasInlineTable(KwpLine* /*line*/) { return false; }
+bool KwpLinkLineHasSingleInlineObject(KwpLine* /*line*/) { return false; }
+void KwpLinkReleaseAnchor(KwpFrame* /*frame*/) {}
+
+// Shape, table, ink and equation contents are not built yet: none is made,
+// so none is ever deleted or cloned here.
+void* KwpLinkCreateContent(KwpFrame* /*frame*/, uint8_t /*type*/) { return nullptr; }
+void KwpLinkDeleteContent(uint8_t /*type*/, void* /*content*/) {}
+void* KwpLinkCloneContent(uint8_t /*type*/, void* /*content*/) { return nullptr; }
+void KwpLinkDeleteShapeFormat(KrShapeFormat* /*format*/) {}
+KrShapeFormat* KwpLinkCreateShapeFormat(const void* /*rect*/) { return nullptr; }
+KrShapeFormat* KwpLinkCopyShapeFormat(KrShapeFormat* /*format*/, const void* /*rect*/) {
+  return nullptr;
+}
+void KwpLinkDeleteRenderCache(KrDib* /*dib*/, int32_t, int32_t) {}
+int32_t KwpLinkTableId(KwpTable* /*table*/) { return -1; }
+void KwpLinkTableSetPage(KwpTable* /*table*/, KwpPage* /*page*/, int32_t /*mode*/) {}
+void KwpLinkTableRenumberMarks(KwpTable*, KwpDoc*, int32_t, int32_t*) {}
+KwpFrame* KwpLinkCellTableFrame(KwpFrame* /*cellFrame*/) { return nullptr; }

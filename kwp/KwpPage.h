@@ -1,0 +1,188 @@
+// KwpPage: one laid-out page of the document: a page of a word document, a
+// slide, or a master (layout) slide. It owns its size, page properties, two
+// frame rings (body, and header/footer/notes), header and footer area
+// records, wrap rectangles, two cached renderings, the slide attributes and
+// a vector of memo markers (borrowed memos).
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrRect.h"
+#include "common/KrVector.h"
+#include "kwp/KwpObject.h"
+#include "kwp/KwpPageProps.h"
+#include "kwp/KwpPageSize.h"
+
+class KrDib;
+class KrPainter;
+class KrString;
+class KrViewport;
+class KwpDoc;
+class KwpFrame;
+class KwpFrameList;
+class KwpHeaderFooterArea;
+class KwpLine;
+class KwpLinkedText;
+class KwpPageArray;
+class KwpWrapRectList;
+
+class KwpPage : public KwpObject {
+ public:
+  // Page flags.
+  static constexpr uint8_t kMasterLink = 0x01;
+  static constexpr uint8_t kFollowsMaster = 0x02;
+  static constexpr uint8_t kImagesStale = 0x10;
+  static constexpr uint8_t kCachesHeld = 0x20;
+
+  explicit KwpPage(KwpPageArray* owner);
+  ~KwpPage() override;
+  KwpPage(const KwpPage&) = delete;
+  KwpPage& operator=(const KwpPage&) = delete;
+
+  void initFields();
+
+  // Accessors.
+  KwpPageSize* getSize() { return &m_size; }
+  int32_t getWidth() const { return m_size.width; }
+  int32_t getHeight() const { return m_size.height; }
+  KwpPageProps* getPageProps() { return &m_props; }
+  int32_t getLeftMargin() const { return m_props.leftMargin; }
+  int32_t getRightMargin() const { return m_props.rightMargin; }
+  int32_t getTopMargin() const { return m_props.topMargin; }
+  int32_t getBottomMargin() const { return m_props.bottomMargin; }
+  KwpFrameList* bodyRing() const { return m_pBody; }
+  KwpFrameList* secondRing() const { return m_pSecond; }
+  KwpFrame* getFirstFrame() const;
+  KwpFrame* getLastFrame() const;
+  KwpPageArray* getOwner() const { return m_pOwner; }
+  void setOwner(KwpPageArray* owner) { m_pOwner = owner; }
+  // The owner's document, or null.
+  KwpDoc* getDoc() const;
+  KwpHeaderFooterArea* headerArea() const { return m_pHeaderArea; }
+  KwpHeaderFooterArea* footerArea() const { return m_pFooterArea; }
+  KwpWrapRectList* wrapRects() const { return m_pWrapRects; }
+  // Creates the list on first use.
+  KwpWrapRectList* ensureWrapRects();
+
+  // Frame and line queries; null when nothing qualifies.
+  KwpFrame* getFootnoteFrame() const;
+  KwpFrame* getLastFootnoteFrame() const;
+  KwpFrame* findFootnoteFrame(int32_t id) const;
+  KwpFrame* getNotesFrame() const;
+  KwpFrame* findFrameById(int32_t id) const;
+  KwpLine* getFirstTextLine() const;
+  KwpLine* getLastTextLine() const;
+  KwpLinkedText* getFirstLineList() const;
+  // The document's floating frames of this page.
+  KwpFrameList* getFloatingRing() const;
+  KwpFrame* firstFloatingFrame() const;
+  KwpFrame* lastFloatingFrame() const;
+  KwpFrame* findFloatingFrame(int32_t shapeId) const;
+  KwpPage* getMasterPage(KwpDoc* doc) const;
+  KwpFrame* getHeaderFrame() const;
+  KwpFrame* getFooterFrame() const;
+  bool ownsFrame(const KwpFrame* frame) const;
+  void getTextArea(KrRect* out) const;
+  void getBodyArea(const KwpFrame* frame, bool withFootnotes, KrRect* out) const;
+  // A new string (the caller deletes it), or null.
+  KrString* getTitleText() const;
+  bool isBlank() const;
+  bool isEmpty(bool checkText) const;
+  int32_t nextOrderKey() const;
+  bool isChanged() const;
+  // Keeps the rectangle inside 0..width, 0..height.
+  void clampRect(KrRect* rect) const;
+  static void clampRect(const KwpPage* page, KrRect* rect) {
+    if (page != nullptr) page->clampRect(rect);
+  }
+  // Master index 0 and the master link flag cleared.
+  void clearMasterRef();
+  static void clearMasterRef(KwpPage* page) {
+    if (page != nullptr) page->clearMasterRef();
+  }
+
+  // Change marks; each marks the document modified.
+  void setChangeMark0(bool on);
+  void setDuplicatedMark(bool on);
+  void setContentChanged(bool on);
+  void setSetupChanged(bool on);
+  void setLayoutChanged(bool on);
+  void setVisibilityChanged(bool on);
+  void setTransitionChanged(bool on);
+  void setAnimationChanged(bool on);
+  void setChangeMark8(bool on);
+  void setImagesStale(bool on);
+
+  // Cached renderings, owned.
+  KrDib* cachedImage() const { return m_pImage1; }
+  KrDib* cachedImage2() const { return m_pImage2; }
+  void setCachedImage(KrDib* image);
+  void setCachedImage2(KrDib* image);
+  bool copyCachedImage(KrDib* dest) const;
+  KrDib* cloneCachedImage() const;
+  void releaseCaches(int32_t a, int32_t b);
+
+  // Makes target (a new page when null) a copy of source with copies of its
+  // floating frames and second ring. Null without a current document.
+  static KwpPage* duplicate(KwpPage* source, KwpPage* target);
+
+  // Frames from the column layout; answers the first body frame.
+  KwpFrame* createBodyFrames(KwpDoc* doc);
+  KwpFrame* findColumnFrame(int32_t columnId, KwpFrame** frames) const;
+  static void rebuildBodyFrames(KwpPage* page, KwpDoc* doc);
+  static void moveBodyText(KwpPage* from, KwpPage* to, bool keepLayout);
+  void relayoutText();
+
+  // The page number drawn in the margin (page-number sections).
+  void drawPageNumber(KrPainter* painter, const KrViewport* viewport, const KrRect& pageRect);
+  // Where drawPageNumber puts the text box (device pixels) for a text of the
+  // given width; false when the page shows no number. For painters and tests.
+  bool pageNumberBox(const KrViewport* viewport, const KrRect& pageRect, int32_t textWidth,
+                     KrRect* outBox) const;
+
+  int32_t getTransitionEffect() const { return m_nTransition; }
+
+  // ---- fields, in stored order ----
+  uint8_t m_animMode[2];
+  KwpPageSize m_size;
+  KwpPageProps m_props;
+
+ private:
+  KwpFrameList* m_pBody;    // owned
+  KwpFrameList* m_pSecond;  // owned
+
+ public:
+  int32_t m_nPageNumber;   // 1-based position in the owner
+  int32_t m_nMasterIndex;  // 1-based into the master page set, 0 none
+  uint8_t m_nPageFlags;
+  uint8_t m_changeMarks[2];
+  uint8_t m_bSetupDone;
+
+ private:
+  KwpHeaderFooterArea* m_pHeaderArea;  // owned
+  KwpHeaderFooterArea* m_pFooterArea;  // owned
+  KwpWrapRectList* m_pWrapRects;       // owned
+  KrDib* m_pImage1;                    // owned
+  KrDib* m_pImage2;                    // owned
+  KwpPageArray* m_pOwner;              // borrowed
+
+ public:
+  int32_t m_importWords[2];
+  int32_t m_nMasterId;
+  int32_t m_nSlideLayout;
+  int32_t m_nSlidePosition;
+  uint8_t m_twoBytes[2];  // [1]: slide hidden
+  int32_t m_nTransition;  // 58: a random choice among the others
+  int32_t m_nTransitionDuration;
+  uint8_t m_bAdvanceOnClick;
+  int32_t m_nAdvanceTime;
+  uint8_t m_bAdvanceAfterTime;
+  KwpObject* m_pAnimTiming;   // owned
+  KwpObject* m_pTimingExtra;  // owned
+  KwpObject* m_pAnimSteps;    // owned cache
+  KrVector m_memoMarkers;     // borrowed memos
+  int32_t m_nMemoMarkerCount;
+
+ private:
+  void setMark(int32_t byte, uint8_t bit, bool on, bool stale);
+};

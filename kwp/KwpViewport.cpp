@@ -1,0 +1,5 @@
+#include "kwp/KwpViewport.h"
+
+#include "kwp/KwpViewProps.h"
+
+KwpViewport::KwpViewport() : viewProps(KwpDefaultViewProps()) {}

@@ -1,0 +1,30 @@
+// The archive services the foundation's worker uses to add entries to a ZIP
+// archive being written and to copy entries out of another archive. Archives
+// and entry descriptions are opaque to the callers.
+#pragma once
+
+#include <cstdint>
+
+// Sizes of an extracted entry.
+struct ZipEntrySizes {
+  uint32_t stored;  // bytes as kept in the archive (compressed)
+  uint32_t raw;     // bytes once decompressed
+};
+
+// Option bit: the bytes are handed over (or wanted) as stored, not decompressed.
+constexpr int32_t kZipOptionRaw = 1;
+
+// Adds `size` bytes as an entry; 0 on success.
+int32_t ZipAddFile(void* archive, void* entry, const uint8_t* buffer, int32_t size,
+                   int32_t options);
+// Adds the file at `path` as an entry; 0 on success.
+int32_t ZipAddFileEx(void* archive, void* entry, const char* path, int32_t options);
+// Extracts an entry into a buffer (raw or decompressed); nonzero on success,
+// 0 also when it does not fit `size`.
+int32_t ZipExtractEntry(void* archive, const char* entryName, int32_t nameLength, uint8_t* buffer,
+                        int32_t size, int32_t raw, ZipEntrySizes* sizes);
+// Extracts a named entry into the file at `path`; nonzero on success.
+int32_t ZipExtractEntryByName(void* archive, const char* entryName, int32_t nameLength,
+                              const char* path, int32_t options, int32_t raw, ZipEntrySizes* sizes);
+// 1 for names whose entries are stored without compression.
+int32_t ZipIsStoredSuffix(const char* path);

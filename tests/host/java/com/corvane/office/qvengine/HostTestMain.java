@@ -1,0 +1,365 @@
+package com.corvane.office.qvengine;
+
+import java.nio.charset.Charset;
+import java.nio.charset.StandardCharsets;
+import java.util.Arrays;
+
+/**
+ * Drives the engine's host binding from a real JVM, one group per run:
+ * java ... com.corvane.office.qvengine.HostTestMain <group>. Exits non-zero on any failure.
+ */
+public final class HostTestMain {
+  private static int failures;
+  private static String current = "";
+
+  private static void check(boolean ok, String what) {
+    if (!ok) {
+      ++failures;
+      System.out.println("FAILED " + current + ": " + what);
+    }
+  }
+
+  private static void equal(Object expected, Object actual, String what) {
+    boolean same = expected == null ? actual == null
+        : expected instanceof int[] ? Arrays.equals((int[]) expected, (int[]) actual)
+        : expected instanceof byte[] ? Arrays.equals((byte[]) expected, (byte[]) actual)
+        : expected instanceof short[] ? Arrays.equals((short[]) expected, (short[]) actual)
+        : expected instanceof Object[] ? Arrays.equals((Object[]) expected, (Object[]) actual)
+        : expected.equals(actual);
+    check(same, what + ": expected " + show(expected) + ", got " + show(actual));
+  }
+
+  private static String show(Object o) {
+    if (o instanceof int[]) return Arrays.toString((int[]) o);
+    if (o instanceof byte[]) return Arrays.toString((byte[]) o);
+    if (o instanceof short[]) return Arrays.toString((short[]) o);
+    if (o instanceof Object[]) return Arrays.toString((Object[]) o);
+    return String.valueOf(o);
+  }
+
+  private static String repeat(char c, int n) {
+    char[] a = new char[n];
+    Arrays.fill(a, c);
+    return new String(a);
+  }
+
+  /** The host as it starts: record 1 holds the VM and the callback object. */
+  private static QVCallback startHost() {
+    QVCallback callback = new QVCallback();
+    NativeBridge.installHost(1, callback);
+    NativeBridge.installHost(2, null);
+    equal(1, NativeBridge.setJNIEnv(1, 1), "SetJNIEnv loads the converters");
+    return callback;
+  }
+
+  // ---- groups ---------------------------------------------------------------
+
+  static void binding() {
+    QVCallback callback = startHost();
+    equal(new int[] {1, 1, 1, 1}, NativeBridge.bindingState(), "first SetJNIEnv");
+    equal(4, NativeBridge.getResString(7, 10)[0], "record 1 reaches the host");
+
+    // A later call without a record keeps it but takes the new functions.
+    NativeBridge.setJNIEnv(2, 0);
+    equal(new int[] {2, 2, 2, 1}, NativeBridge.bindingState(), "SetJNIEnv with a null record");
+    int before = callback.resCalls;
+    equal(0, NativeBridge.getResString(7, 10)[0], "no environment from the host: nothing");
+    equal(before, callback.resCalls, "the host is not reached without an environment");
+
+    NativeBridge.setJNIEnv(1, 0);
+    equal(new int[] {1, 1, 1, 1}, NativeBridge.bindingState(), "functions back");
+    equal(4, NativeBridge.getResString(7, 10)[0], "the kept record still reaches the host");
+
+    NativeBridge.setJNIEnv(1, 2);
+    equal(new int[] {1, 1, 1, 2}, NativeBridge.bindingState(), "a new record replaces it");
+    equal(0, NativeBridge.getResString(7, 10)[0], "record 2 has no callback object");
+    NativeBridge.setJNIEnv(1, 1);
+
+    // Colours.
+    int[][] toEngine = {{0, 0xFFFFFFFF}, {0xFF112233, 0x00332211}, {0x00112233, 0x00332211}};
+    for (int[] c : toEngine) {
+      equal(c[1], NativeBridge.changeBGRColor(c[0]), "changeBGRColor " + Integer.toHexString(c[0]));
+    }
+    int[][] toHost = {{0xFFFFFFFF, 0}, {0x00FCFCFC, 0}, {0x00332211, 0xFF112233},
+        {0xFFFFFFFE, 0xFFFEFFFF}};
+    for (int[] c : toHost) {
+      equal(c[1], NativeBridge.changeRGBColor(c[0]), "changeRGBColor " + Integer.toHexString(c[0]));
+    }
+    int[] hostColours = {0, 0x00123456, 0x80123456, 0x7FFCFCFC, 0xFFFCFCFD};
+    for (int host : hostColours) {
+      int back = NativeBridge.changeRGBColor(NativeBridge.changeBGRColor(host));
+      int expected = host == 0 || (host & 0xFFFFFF) == 0xFCFCFC ? 0 : host | 0xFF000000;
+      equal(expected, back, "round trip " + Integer.toHexString(host));
+    }
+
+    NativeBridge.setOrientation(1);
+    equal(1, NativeBridge.getOrientation(), "orientation");
+    NativeBridge.setOrientation(0);
+    equal(0, NativeBridge.getOrientation(), "orientation");
+
+    // Ranges both ways.
+    String rangeClass = "com/corvane/office/qvengine/QV$RANGE";
+    QV.RANGE range = new QV.RANGE();
+    int[] values = {1, 2, 3, 4, -5, 600, 70000, -8};
+    equal(1, NativeBridge.rangeToJava(range, rangeClass, values), "range to Java");
+    equal(values, range.values(), "range fields set in order");
+    range.nRow1 = 11;
+    range.nBottom = 88;
+    int[] back = NativeBridge.rangeToNative(range, rangeClass);
+    equal(new int[] {1, 11, 2, 3, 4, -5, 600, 70000, 88}, back, "range to the engine");
+    // A class without one field: the IDs found still work, the missing one is skipped.
+    QV.OLD_RANGE old = new QV.OLD_RANGE();
+    old.nRow1 = 5;
+    old.nRight = 9;
+    equal(new int[] {0, 5, 0, 0, 0, 0, 0, 9, -1}, NativeBridge.rangeToNative(old,
+        "com/corvane/office/qvengine/QV$OLD_RANGE"), "range class missing nBottom");
+
+    // Bookclips both ways.
+    QV.BOOKCLIP clip = new QV.BOOKCLIP();
+    clip.szClipName = repeat('n', 300);
+    clip.szFilePath = "/sdcard/문서/report.docx";
+    byte[] record = NativeBridge.bookClipToNative(clip, new byte[1280]);
+    byte[] name = Arrays.copyOfRange(record, 0, 256);
+    byte[] expectName = new byte[256];
+    Arrays.fill(expectName, 0, 255, (byte) 'n');
+    equal(expectName, name, "a 300-byte clip name stores 255 bytes and a terminator");
+    byte[] path = clip.szFilePath.getBytes(StandardCharsets.UTF_8);
+    equal(path, Arrays.copyOfRange(record, 256, 256 + path.length), "path bytes");
+    equal((byte) 0, record[256 + path.length], "path terminated");
+
+    clip.szFilePath = repeat('p', 1500);
+    clip.szClipName = null;
+    byte[] initial = new byte[1280];
+    Arrays.fill(initial, (byte) 0x55);
+    record = NativeBridge.bookClipToNative(clip, initial);
+    equal(Arrays.copyOfRange(initial, 0, 256), Arrays.copyOfRange(record, 0, 256),
+        "a null name leaves the name part untouched");
+    equal((byte) 'p', record[256 + 1022], "path cut at 1,023 bytes");
+    equal((byte) 0, record[256 + 1023], "path terminator");
+
+    byte[] engine = new byte[1280];
+    byte[] clipName = "북클립 1".getBytes(StandardCharsets.UTF_8);
+    System.arraycopy(clipName, 0, engine, 0, clipName.length);
+    byte[] filePath = "/data/x.hwp".getBytes(StandardCharsets.UTF_8);
+    System.arraycopy(filePath, 0, engine, 256, filePath.length);
+    QV.BOOKCLIP out = new QV.BOOKCLIP();
+    equal(1, NativeBridge.bookClipToJava(out, engine), "bookclip to Java");
+    equal("북클립 1", out.szClipName, "clip name");
+    equal("/data/x.hwp", out.szFilePath, "file path");
+    // A name that fills its field and ends in a cut character.
+    Arrays.fill(engine, 0, 256, (byte) 'a');
+    engine[254] = (byte) 0xEB;
+    engine[255] = (byte) 0xB6;
+    NativeBridge.bookClipToJava(out, engine);
+    equal(repeat('a', 254), out.szClipName, "unterminated name with a cut character");
+  }
+
+  static void strings() {
+    startHost();
+    Object[][] cases = {
+        // text, capacity, expected count, expected bytes
+        {"abcdefg", 5, 4, "abcd"}, {"abcdefg", 8, 7, "abcdefg"}, {"abcdefg", 7, 6, "abcdef"},
+        {"abc", 1, 0, ""}, {"한글", 4, 3, "\uD55C"}, {"x", 15, 1, "x"}};
+    for (Object[] c : cases) {
+      byte[] dest = new byte[16];
+      Arrays.fill(dest, (byte) '#');
+      int n = NativeBridge.copyJstring2Utf8((String) c[0], (Integer) c[1], dest);
+      equal(c[2], n, "CopyJstring2Utf8 count " + c[0] + "/" + c[1]);
+      byte[] expect = ((String) c[3]).getBytes(StandardCharsets.UTF_8);
+      equal(expect, Arrays.copyOf(dest, n), "CopyJstring2Utf8 bytes " + c[0] + "/" + c[1]);
+      equal((byte) 0, dest[n], "terminated " + c[0] + "/" + c[1]);
+      equal((byte) '#', dest[n + 1], "nothing written past the terminator");
+    }
+    for (Object[] c : new Object[][] {{null, 8}, {"", 8}, {"abc", 0}, {"abc", -3}}) {
+      byte[] dest = new byte[16];
+      Arrays.fill(dest, (byte) '#');
+      equal(0, NativeBridge.copyJstring2Utf8((String) c[0], (Integer) c[1], dest),
+          "copies nothing: " + c[0] + "/" + c[1]);
+      equal((byte) '#', dest[0], "destination untouched: " + c[0] + "/" + c[1]);
+    }
+    equal(new String[] {"alpha", "βeta", null, "日本"}, NativeBridge.makeStringArray(),
+        "MakeStringArray");
+  }
+
+  static void callbacks() {
+    QVCallback callback = startHost();
+    int[] r = NativeBridge.getResString(20, 10);
+    equal(9, r[0], "capacity 10, 20 characters: 9 units");
+    equal("ABCDEFGHI", new String(toChars(r, 1, 9)), "the units");
+    equal(0xFFFF, r[10], "no terminator written");
+    equal(0, NativeBridge.getResString(20, 1)[0], "capacity 1 copies nothing");
+    equal(0, NativeBridge.getResString(0, 10)[0], "a null answer gives 0");
+    equal(0, NativeBridge.getResString(666, 10)[0], "a throwing host gives 0");
+    equal(5, NativeBridge.getResString(42, 10)[0], "the engine goes on after the exception");
+
+    String[] fonts = new String[150];
+    for (int i = 0; i < fonts.length; ++i) fonts[i] = "/system/fonts/Font" + i + ".ttf";
+    fonts[3] = repeat('f', 2000);
+    callback.fonts = fonts;
+    String[] got = NativeBridge.getSystemFonts();
+    equal(100, got.length, "150 host fonts report 100");
+    equal("/system/fonts/Font99.ttf", got[99], "slot 100");
+    equal(1023, got[3].length(), "a long path is cut to 1,023 bytes");
+    callback.fonts = new String[] {"/a.ttf", null, "/c.ttf"};
+    equal(new String[] {"/a.ttf", "", "/c.ttf"}, NativeBridge.getSystemFonts(),
+        "a null entry leaves an empty slot");
+    callback.fonts = null;
+    equal(0, NativeBridge.getSystemFonts().length, "a null array counts as empty");
+    callback.fonts = new String[] {"/a.ttf"};
+    callback.throwOnFonts = true;
+    equal(0, NativeBridge.getSystemFonts().length, "a throwing host counts as empty");
+    callback.throwOnFonts = false;
+
+    equal(1, NativeBridge.sheetFieldsUntouched(), "sheet getters without answers");
+    equal(304, NativeBridge.sheetResult(3, 4), "sheet results reach the host function");
+    NativeBridge.notifyHost();
+  }
+
+  private static char[] toChars(int[] a, int from, int n) {
+    char[] c = new char[n];
+    for (int i = 0; i < n; ++i) c[i] = (char) a[from + i];
+    return c;
+  }
+
+  static void threads() {
+    startHost();
+    int mask = NativeBridge.attachFromNativeThread();
+    String[] steps = {"detached before", "BAttachCurrentThread", "environment after attaching",
+        "Java called from the thread", "BGetResString from the thread", "BDetachCurrentThread",
+        "detached after"};
+    for (int i = 0; i < steps.length; ++i) check((mask & (1 << i)) != 0, steps[i]);
+  }
+
+  static void scaler() {
+    startHost();
+    check(NativeBridge.registerImgUtil(new Object()) == 0, "an object without the methods");
+    QVImageUtil util = new QVImageUtil();
+    equal(1, NativeBridge.registerImgUtil(util), "registerImgUtilCallBack");
+
+    short[] src = new short[8 * 6];
+    for (int i = 0; i < src.length; ++i) src[i] = (short) (0x1000 + i);
+
+    // 4 x 3 of the source (from (2, 1)) into an 8 x 6 region at (3, 2) of a 16 x 10 destination.
+    short[] dest = new short[16 * 10];
+    Arrays.fill(dest, (short) 7);
+    equal(1, NativeBridge.scale(dest, 16, 10, 3, 2, 8, 6, src, 8, 6, 2, 1, 4, 3), "scale");
+    short[] expect = new short[16 * 10];
+    Arrays.fill(expect, (short) 7);
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < 8; ++x) expect[(2 + y) * 16 + 3 + x] = src[(1 + y / 2) * 8 + 2 + x / 2];
+    }
+    equal(expect, dest, "scaled pixels");
+    check(util.allRecycled(), "every bitmap recycled");
+
+    // 10 pixels over the right edge: half of the source goes into the remaining 10 pixels.
+    dest = new short[20 * 4];
+    equal(1, NativeBridge.scale(dest, 20, 4, 10, 0, 20, 4, src, 8, 6, 0, 0, 8, 4), "overhang");
+    expect = new short[20 * 4];
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 10; ++x) expect[y * 20 + 10 + x] = src[y * 8 + x * 4 / 10];
+    }
+    equal(expect, dest, "only the remaining width, scaled proportionally");
+
+    // Same size: the host answers with the very bitmap it was given.
+    dest = new short[8 * 6];
+    equal(1, NativeBridge.scale(dest, 8, 6, 0, 0, 8, 6, src, 8, 6, 0, 0, 8, 6), "same size");
+    equal(src, dest, "copied through unchanged");
+    check(util.allRecycled(), "the shared bitmap recycled once done");
+
+    int calls = util.createCalls;
+    dest = new short[8 * 6];
+    short[] untouched = dest.clone();
+    equal(0, NativeBridge.scale(dest, 8, 6, 0, 0, 8, 6, src, 8, 6, 0, 0, 8, 0), "zero height");
+    equal(0, NativeBridge.scale(dest, 8, 6, 0, 0, 8, 6, src, 8, 6, 4, 0, 8, 6), "outside the source");
+    equal(calls, util.createCalls, "the host is not asked");
+
+    util.scaleAnswersNull = true;
+    equal(0, NativeBridge.scale(dest, 8, 6, 0, 0, 4, 3, src, 8, 6, 0, 0, 8, 6), "no scaled bitmap");
+    util.scaleAnswersNull = false;
+    util.createFormat = android.graphics.Bitmap.FORMAT_RGBA_8888;
+    equal(0, NativeBridge.scale(dest, 8, 6, 0, 0, 4, 3, src, 8, 6, 0, 0, 8, 6), "wrong format");
+    util.createFormat = android.graphics.Bitmap.FORMAT_RGB_565;
+    util.createThrows = true;
+    equal(0, NativeBridge.scale(dest, 8, 6, 0, 0, 4, 3, src, 8, 6, 0, 0, 8, 6), "host throws");
+    util.createThrows = false;
+    equal(untouched, dest, "failures leave the destination untouched");
+    check(util.allRecycled(), "failures recycle what they obtained");
+  }
+
+  static void converters() {
+    startHost();
+    check(NativeBridge.registerConversion(new Object()) == 0, "an object without the methods");
+    QVTextConverter converter = new QVTextConverter();
+    equal(1, NativeBridge.registerConversion(converter), "registerConversionCallBack");
+    check(NativeBridge.conversionWordsSet(converter), "binding words 2 to 4");
+
+    Object[][] cases = {
+        {51949, "EUC-KR", "한국어 문서 편집기"},
+        {932, "Shift_JIS", "日本語のテキスト、カタカナ"},
+        {936, "GBK", "中文文本处理"},
+        {950, "Big5", "繁體中文文件"},
+        {1252, "windows-1252", "café €uro – naïve “quoted”"},
+    };
+    for (Object[] c : cases) {
+      int codePage = (Integer) c[0];
+      String text = (String) c[2];
+      byte[] bytes = text.getBytes(Charset.forName((String) c[1]));
+      equal(text, NativeBridge.multiByteToWide(codePage, bytes), c[1] + " to UTF-16");
+      equal(bytes, NativeBridge.wideToMultiByte(codePage, text), c[1] + " from UTF-16");
+    }
+    NativeBridge.setLocale(44);
+    equal("cp932", NativeBridge.codePage(0), "locale 44 selects cp932");
+    byte[] sjis = "かな".getBytes(Charset.forName("Shift_JIS"));
+    equal("かな", NativeBridge.multiByteToWide(0, sjis), "code page 0 follows the locale");
+    NativeBridge.setLocale(1);
+    equal("windows-949", NativeBridge.codePage(12345), "unknown code page");
+  }
+
+  static void settings() {
+    startHost();
+    NativeBridge.setTempPath("/tmp/kr-host-test/");
+    equal("/tmp/kr-host-test/", utf8(NativeBridge.tempPath()), "temporary folder");
+    NativeBridge.setTempPath("");
+    equal("/tmp/kr-host-test/", utf8(NativeBridge.tempPath()), "an empty string keeps it");
+    NativeBridge.setTempPath(repeat('t', 2000));
+    equal(1023, NativeBridge.tempPath().length, "cut at 1,023 bytes");
+    NativeBridge.setBookMarkPath("/tmp/kr-host-bm/");
+    equal("/tmp/kr-host-bm/keloinfo.dat", utf8(NativeBridge.bookmarkPath()), "bookmark file");
+    NativeBridge.setBookMarkPath("");
+    equal("/tmp/kr-host-bm/keloinfo.dat", utf8(NativeBridge.bookmarkPath()), "empty keeps it");
+    NativeBridge.setBookMarkPath(null);
+    equal("/tmp/kr-host-bm/keloinfo.dat", utf8(NativeBridge.bookmarkPath()), "null keeps it");
+    NativeBridge.setTempPath("/tmp/문서/");
+    equal("/tmp/문서/", utf8(NativeBridge.tempPath()), "non-ASCII folder");
+  }
+
+  private static String utf8(byte[] b) {
+    return new String(b, StandardCharsets.UTF_8);
+  }
+
+  public static void main(String[] args) {
+    String[] groups = args.length > 0 ? args
+        : new String[] {"binding", "strings", "callbacks", "threads", "scaler", "converters",
+            "settings"};
+    for (String group : groups) {
+      current = group;
+      try {
+        switch (group) {
+          case "binding": binding(); break;
+          case "strings": strings(); break;
+          case "callbacks": callbacks(); break;
+          case "threads": threads(); break;
+          case "scaler": scaler(); break;
+          case "converters": converters(); break;
+          case "settings": settings(); break;
+          default: check(false, "unknown group"); break;
+        }
+      } catch (Throwable t) {
+        check(false, "threw " + t);
+        t.printStackTrace(System.out);
+      }
+      System.out.println((failures == 0 ? "ok " : "FAILED ") + group);
+    }
+    System.exit(failures == 0 ? 0 : 1);
+  }
+}

@@ -1,0 +1,26 @@
+package com.corvane.office.qvengine;
+
+/** The host's record classes, as the engine looks them up. */
+public final class QV {
+  private QV() {}
+
+  /** A cell range and its rectangle on screen. */
+  public static final class RANGE {
+    public int nRow1, nCol1, nRow2, nCol2, nLeft, nTop, nRight, nBottom;
+
+    public int[] values() {
+      return new int[] {nRow1, nCol1, nRow2, nCol2, nLeft, nTop, nRight, nBottom};
+    }
+  }
+
+  /** A range class of an older host, without the rectangle's bottom. */
+  public static final class OLD_RANGE {
+    public int nRow1, nCol1, nRow2, nCol2, nLeft, nTop, nRight;
+  }
+
+  /** A bookclip: its name and the file it belongs to. */
+  public static final class BOOKCLIP {
+    public String szClipName;
+    public String szFilePath;
+  }
+}
