@@ -132,6 +132,9 @@ void KrEngineContext::init(KrEventProcessFn callback) {
   m_pKwpDocument = nullptr;
   m_pEnvState = nullptr;
   m_pKwpObject3 = nullptr;
+  m_pLayoutState = nullptr;
+  m_pRecordTable = nullptr;
+  m_pDocSession = nullptr;
   m_nKwpListHeads[0] = -1;
   m_nKwpListHeads[1] = 12;
   m_nKwpListHeads[2] = 1;
@@ -196,6 +199,26 @@ void KrEngineContext::init(KrEventProcessFn callback) {
   m_nMakeThumbnailPages = 0;
   m_nDocumentBgColour = 0xFFFFFF;
   m_nDocumentTextColour = 0;
+  m_nOpenResult = 0;
+  m_nLoadError = 0;
+  m_nOpenFlags = 0;
+  std::memset(m_nOpenValues, 0, sizeof m_nOpenValues);
+  std::memset(m_nOpenParams, 0, sizeof m_nOpenParams);
+  m_nMemoryBudget = 0;
+  m_nSavedScreenWidth = 0;
+  m_nSavedScreenHeight = 0;
+  m_nPageCounter = 0;
+  m_nPageLimit = 0;
+  m_nPageTarget = -1;
+  for (int32_t& word : m_nPageRange) word = -1;
+  std::memset(m_nJobState, 0, sizeof m_nJobState);
+  std::memset(m_docFlags, 0, sizeof m_docFlags);
+  m_bMemoryError = 0;
+  m_bOpenFailed = 0;
+  m_bLoadRetry[0] = m_bLoadRetry[1] = 0;
+  m_nTextDocBgColour = 0xFFFFFF;
+  m_nTextDocTextColour = 0;
+  m_nTextDocWord = 0;
   // The folder outlives a re-initialisation: it is removed only by the
   // clean-up that knows it was made by this context.
 }

@@ -32,6 +32,9 @@ struct KrStringData;
 class FontEngine;
 class KwpDoc;
 class KwpEnvState;
+class KwpTextLayoutDefaults;
+class DocLoadSession;
+struct KwpRecordTable;
 class xlsFrame;
 class xlsFunctionTable;
 
@@ -155,6 +158,11 @@ struct KrEngineContext {
   KwpDoc* m_pKwpDocument;      // the current document
   KwpEnvState* m_pEnvState;    // the current document's editing view
   void* m_pKwpObject3;         // a further object of the word processor
+  // The loading session and the objects it owns beside the document; the
+  // context only borrows them (DocLoadSession registers and clears them).
+  KwpTextLayoutDefaults* m_pLayoutState;
+  KwpRecordTable* m_pRecordTable;
+  DocLoadSession* m_pDocSession;
   int32_t m_nKwpListHeads[3];  // -1, 12, 1
   uint16_t m_kwpTableA[512];
   uint16_t m_kwpTableB[512];
@@ -222,6 +230,29 @@ struct KrEngineContext {
   // folder is ever deleted by the engine.
   uint8_t m_bTempFolderCreated;
   char m_szEngineTempFolder[kKrPathSize];
+
+  // Document loading: what the load commands set before, during and after a
+  // load. All cleared by init().
+  int32_t m_nOpenResult;        // 1 success, -1 failure, -3 refused, 32 out of memory
+  int32_t m_nLoadError;         // the load-error word, same codes
+  uint16_t m_nOpenFlags;        // from the open job
+  int32_t m_nOpenValues[2];     // the job's two 32-bit values after the flags
+  int32_t m_nOpenParams[5];     // the job's five open parameters
+  int32_t m_nMemoryBudget;      // a tenth of the available memory at open
+  int32_t m_nSavedScreenWidth;  // the screen size restored before each load
+  int32_t m_nSavedScreenHeight;
+  int32_t m_nPageCounter;
+  int32_t m_nPageLimit;
+  int32_t m_nPageTarget;        // -1: none
+  int32_t m_nPageRange[8];      // page-range words, -1 before a load
+  int32_t m_nJobState[4];       // the job-state block, cleared before a load
+  uint8_t m_docFlags[9];        // the engine's document flags, cleared at close
+  uint8_t m_bMemoryError;       // low memory stopped a page load
+  uint8_t m_bOpenFailed;        // the last open job failed
+  uint8_t m_bLoadRetry[2];      // the two load-retry flags
+  uint32_t m_nTextDocBgColour;  // colours of plain-text documents
+  uint32_t m_nTextDocTextColour;
+  int32_t m_nTextDocWord;
 };
 
 // The process-wide current context (null while no engine handle is selected).

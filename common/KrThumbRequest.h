@@ -5,10 +5,10 @@
 #include <cstdint>
 
 struct KrThumbRequest {
-  uint16_t nPending;     // 1 while a request waits for the timer
-  uint16_t nState;       // thumbnail mode 0-5; 2 while a page thumbnail is being made
-  uint16_t nPageLimit;   // at most the context's largest thumbnail page
-  int32_t nRequestA;     // the two request words of IThumbnail
+  uint16_t nPending;    // 1 while a request waits for the timer
+  uint16_t nState;      // thumbnail mode 0-5; 2 while a page thumbnail is being made
+  uint16_t nPageLimit;  // at most the context's largest thumbnail page
+  int32_t nRequestA;    // the two request words of IThumbnail
   int32_t nRequestB;
   uint16_t nCurrentPage;  // current thumbnail page
   uint16_t nStartPage;

@@ -99,6 +99,7 @@ KwpDoc::KwpDoc()
   KrEngineContext* ctx = KrGetContext();
   if (ctx != nullptr) ctx->m_pKwpDocument = this;
   m_view.attach(this);
+  m_caret.attach(this, &m_view);
 }
 
 KwpDoc::~KwpDoc() {
@@ -457,33 +458,6 @@ KwpFrame* KwpDoc::findFrameById(int32_t id) const {
   return f != nullptr ? f : m_extraFrames.findById(id);
 }
 
-KwpLine* KwpDoc::findSectionLine(KwpLine* line) const {
-  // Bounded by the text: every step goes to the line before.
-  for (KwpLine* l = line; l != nullptr; l = l->prevInFlow()) {
-    if (l->getSection() != nullptr) return l;
-  }
-  return nullptr;
-}
-
-bool KwpDoc::addSectionLine(KwpLine* line) {
-  if (line == nullptr) return false;
-  if (m_sectionLines.indexOf(line, 0) >= 0) return true;
-  uint32_t n = m_sectionLines.size();
-  if (!m_sectionLines.resize(n + 1)) return false;
-  return m_sectionLines.setAt(n, line);
-}
-
-void KwpDoc::removeSectionLine(KwpLine* line) {
-  int32_t i = m_sectionLines.indexOf(line, 0);
-  if (i < 0) return;
-  uint32_t n = m_sectionLines.size();
-  for (uint32_t k = static_cast<uint32_t>(i); k + 1 < n; ++k) {
-    m_sectionLines.setAt(k, m_sectionLines.takeAt(k + 1));
-  }
-  m_sectionLines.takeAt(n - 1);
-  m_sectionLines.resize(n - 1);
-}
-
 void KwpDoc::setBasePath(const char* path) {
   if (path == nullptr) return;
   size_t n = std::strlen(path);
@@ -616,18 +590,6 @@ void KwpDoc::setExtra(KwpObject* object) {
   delete m_pExtra;
   m_pExtra = object;
 }
-
-int32_t KwpDoc::getTypeFromExtension(const char* path) const { return kKwpDocText; }
-
-bool KwpDoc::openFile(const char* path, uint16_t* outValue, int32_t option) {
-  // The open switch and the importers land with the loading code.
-  m_nLoadStatus = -4;
-  return false;
-}
-
-int32_t KwpDoc::continueLoading(int32_t page) { return 0; }
-
-int32_t KwpDoc::newDocument(int32_t type, int32_t pageSizeCode) { return 0; }
 
 int32_t KwpDoc::layoutPages(int32_t first, int32_t last) { return 0; }
 

@@ -45,7 +45,9 @@
 #include "kwp/KwpViewport.h"
 #include "kwp/PictureCache.h"
 
+class KrPainter;
 class KwpFrame;
+class KwpFrameVector;
 class KwpLine;
 class KwpObject;
 class KwpPage;
@@ -110,11 +112,41 @@ class KwpDoc {
   // The frame an object cell names: floating frames first, then the extra
   // frames.
   KwpFrame* findFrameById(int32_t id) const;
-  // The line carrying the section in force for a line: the line itself or
-  // the nearest one before it in the text flow that carries a section.
+  // The registry of the lines that carry a section record, in document
+  // order (KwpDocSections.cpp). The line carrying the section in force for
+  // a line: the line itself or the nearest one before it that carries one.
   KwpLine* findSectionLine(KwpLine* line) const;
+  KwpLine* findNextSectionLine(KwpLine* line) const;
   bool addSectionLine(KwpLine* line);
   void removeSectionLine(KwpLine* line);
+  int32_t countSectionLinesOnPage(KwpLine* line, KwpPage* page) const;
+  bool moveSection(KwpLine* from, KwpLine* to);
+  int32_t getSectionLineCount() const;
+  int32_t indexOfSectionLine(KwpLine* line) const;
+  KwpLine* getSectionLineAt(int32_t i) const;
+  // New vectors (the caller deletes them) of borrowed frames.
+  KwpFrameVector* getSectionFrames(KwpLine* line) const;
+  KwpFrameVector* getAllSectionFrames() const;
+  KwpFrameVector* getExtraFrames() const;
+  // A new frame of the type with the next document-wide id.
+  KwpFrame* createFrame(uint8_t type);
+  // Relayout bookkeeping.
+  void setRelayoutMarks(bool on);
+  void clearPageMarks();
+  void moveLinesToFlowPage();
+  void markParagraphEdges(KwpLine* line);
+  void finishLayout();
+  void relayoutRange(int32_t from, int32_t to);
+  void relayoutStep(int32_t page);
+  // Relative heights: an inline frame with relHeight -100..-1 takes that
+  // share of its container's height (types 2: 320 screen pixels).
+  void fitRelativeHeight(KwpFrame* frame, KwpFrame* container);
+  // Lines below the last paragraph down to the lowest floating frame.
+  void extendBelowFrames();
+  // Slides.
+  int32_t insertSlidePage(int32_t index);
+  void initSlideOrder(int32_t count);
+  int32_t getSlidePosition(int32_t page) const;
 
   // Paths and background.
   void setBasePath(const char* path);
@@ -135,15 +167,36 @@ class KwpDoc {
   void getViewScale(int32_t* outA, int32_t* outB) const;
   void setExtra(KwpObject* object);
 
-  // Loading; the importers and layout fill these in. Until they land the
-  // loading steps answer failure.
-  int32_t getTypeFromExtension(const char* path) const;
+  // Opening (KwpDocOpen.cpp). The type code of a path by its extension;
+  // may set or clear the SMS flag.
+  int32_t getTypeFromExtension(const char* path);
+  // Opens a file into the document: 1, or 0 (m_nPageSizeCode -1). `job` is
+  // the open job record of the loading session (may be null).
+  int32_t openFile(void* job, const char* path, int32_t pageSizeCode, int32_t page);
+  // The open with the page-size code 7 (none) and page 1: true when opened.
   bool openFile(const char* path, uint16_t* outValue, int32_t option);
+  int32_t openByType(const char* path, int32_t type, int32_t page);
   int32_t continueLoading(int32_t page);
-  int32_t newDocument(int32_t type, int32_t pageSizeCode);
+  int32_t openHtml(const char* path);
+  int32_t continueHtml();
+  int32_t newDocument(void* job, int32_t type, int32_t pageSizeCode);
+  int32_t newDocument(int32_t type, int32_t pageSizeCode) {
+    return newDocument(nullptr, type, pageSizeCode);
+  }
+  void applyPageSizeCode(int32_t code);
+  bool isLoaded() const { return (m_state[1] & 0x01) != 0; }
   // Names the loading session uses.
   int32_t loadUpToPage(int32_t page) { return continueLoading(page); }
   int32_t layoutPages(int32_t first, int32_t last);
+
+  // Painting the visible pages (KwpDocPaint.cpp). contextState is the
+  // painter state byte of the viewer; it becomes 2 when the paint is
+  // incomplete. Rectangles in screen pixels.
+  void paintVisiblePages(uint8_t* contextState, KrPainter* painter);
+  void fillPageBackground(KrPainter* painter, int32_t left, int32_t top, int32_t right,
+                          int32_t bottom, uint32_t colour);
+  bool isPenActive() const;
+  bool isEraserMode() const;
 
   // Record helpers.
   static void freeRecordArray(KrVector* array);

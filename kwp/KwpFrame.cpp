@@ -158,22 +158,6 @@ void KwpFrame::destroyOwned() {
   m_pOwnedBlock = nullptr;
 }
 
-void KwpFrame::draw(void* /*view*/, KrPainter* /*painter*/, const KrRect* /*clip*/) {}
-
-void KwpFrame::releaseCache(int32_t a, int32_t b) {
-  if (m_pRenderCache != nullptr) KwpLinkDeleteRenderCache(m_pRenderCache, a, b);
-  m_pRenderCache = nullptr;
-  if (isGroup()) {
-    if (KwpFrameList* members = memberList()) members->releaseCaches(a, b);
-  }
-}
-
-void KwpFrame::releasePicture() {
-  if (isGroup()) {
-    if (KwpFrameList* members = memberList()) members->releasePictures();
-  }
-}
-
 void KwpFrame::copyFrom(const KwpFrame& s) {
   if (&s == this) return;
   m_nCreationPage = s.m_nCreationPage;

@@ -38,6 +38,7 @@ class KwpLine;
 class KwpLinkedText;
 class KwpPage;
 class KwpTable;
+class KwpView;
 
 // Frame types (the type byte).
 enum KwpFrameType : uint8_t {
@@ -190,6 +191,80 @@ class KwpFrame : public KwpObject {
   bool isTextBearing() const;
   bool isInline() const { return (m_nFlags1 & 0x03) != 0; }
 
+  // ---- geometry (KwpFrameGeometry.cpp) ----
+  // Rotation and flips live in the shape format; a frame without one has
+  // rotation 0 and no flips. Coordinates are twips.
+  void setRect(int32_t left, int32_t top, int32_t right, int32_t bottom, bool syncShape);
+  void setRectSynced(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    setRect(left, top, right, bottom, true);
+  }
+  // Moves the frame and everything that belongs to it (group members,
+  // frames anchored in its lines, table cells) by the same distance.
+  int32_t moveTo(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  void fitIntoArea(const KrRect& area, bool byWidth);
+  void fitToPage(KwpDoc* doc);
+  void getOuterOrigin(KrPoint* out) const;
+  float getAspect() const;
+  int32_t getWidth(bool withMargins, bool withBorder, bool withExtents);
+  int32_t getHeight(bool withMargins, bool withBorder, bool withExtents);
+  int32_t getGroupBorder() const;
+  int32_t getPictureBorder() const;
+  void setExtents(const KrRect& rect) { m_extents = rect; }
+  void getShapeBounds(KrRect* out, const KrRect& rect) const;
+  // Reach of the painted shape beyond the rectangle on each side (>= 0).
+  void getExtents(KrRect* out, int32_t rotated);
+  void getEffectBounds(KrRect* out) const;
+  // mode 0 the rectangle; 2 and 4 with shape and member bounds; mode bit 0
+  // adds the outer margins and 2000 on every side.
+  void getBounds(KrRect* out, int32_t mode, bool withText);
+  void getScreenBounds(KwpView* view, KrRect* out);
+  // The stored angle, unreduced (degrees).
+  int32_t getRotation() const;
+  void setRotation(int32_t angle);
+  void applyImportedRotation();
+  bool isFlippedH() const;
+  bool isFlippedV() const;
+  bool toggleFlipH();
+  bool toggleFlipV();
+  bool setFlipH(bool on);
+  bool setFlipV(bool on);
+  void syncTextInsets(bool force, bool relayout);
+  // Inner margins of the text area (left, top, right, bottom).
+  void getTextArea(KrRect* out) const;
+  bool textOverflows();
+  void computeAnchorOffsets();
+  bool hitTest(int32_t x, int32_t y, int32_t tolerance, bool openEnded);
+  // -1 none or the central part, 2-9 sides and corners, 10 rotation handle.
+  int32_t hitTestHandle(int32_t x, int32_t y, int32_t handleRadius, int32_t rotationGap);
+  // Type 4, or a type 3 whose preset is a line or a connector.
+  bool isLine() const;
+
+  // ---- drawing (KwpFrameDraw.cpp) ----
+  // One frame of a page paint pass, rotated through the view's layer
+  // device; 0 when nothing was painted.
+  int32_t drawOnLayer(KwpView* view, KrPainter* painter, const KrPoint* offset);
+  bool isVisibleIn(KwpView* view, const KrRect* clip);
+  int32_t drawUnavailable(KrPainter* painter, KwpDoc* doc, const KrRect& deviceRect);
+  void drawShape(KwpView* view, KrPainter* painter, const KrRect* clip, const KrRect& rect,
+                 bool plain);
+  void drawGuide(KrPainter* painter, const KrRect& rect);
+  void drawTextLines(KwpView* view, KrPainter* painter, const KrRect* clip);
+  // A new image (the caller deletes it) with the frame's lines, or null.
+  KrDib* renderTextImage(KwpView* view, const KrRect* clip, int32_t width, int32_t height);
+  void drawTextCached(KwpView* view, KrPainter* painter, const KrRect* clip, bool asPlaceholder);
+  bool needsRender(KwpView* view, KrPainter* painter, const KrRect* clip);
+  bool renderToCache(KwpView* view, KrPainter* painter, const KrRect* clip, KrDib* image);
+  bool renderPlaceholderToCache(KwpView* view, KrPainter* painter, const KrRect* clip,
+                                KrDib* image);
+  bool drawRotatedInto(KwpView* view, KrPainter* painter, const KrRect& deviceRect, KrDib* image);
+  void blitCache(KwpView* view, KrPainter* painter, const KrRect* clip, KrDib* image);
+  int32_t renderToImage(KwpView* view, KrDib* image);
+  int32_t renderToRotatedImage(KwpView* view, KrDib* image);
+  bool needsBitmap();
+  bool keepsCache(KwpView* view);
+  // The rectangle in device pixels under the current paint viewport.
+  void getDeviceRect(KrRect* out) const;
+
   // Text of the frame (types 2, 3, 16, 18, 19, 20).
   static KwpLine* firstLine(const KwpFrame* frame);
   static KwpLine* lastLine(const KwpFrame* frame);
@@ -282,8 +357,12 @@ class KwpFrame : public KwpObject {
 
  private:
   void destroyOwned();
+  bool toggleFlip(bool horizontal);
 
   uint8_t m_bContentBorrowed;
   uint8_t m_bFormatBorrowed;
   uint8_t m_nContentType;  // the type the content was made for: decides how it is deleted
 };
+
+// The frame's rotation reduced into 0..359; 0 without shape format.
+int32_t NormalizeAngle360(const KwpFrame* frame);

@@ -219,13 +219,12 @@ void KwpFrameList::releasePictures() {
   }
 }
 
-void KwpFrameList::getBounds(KrRect* outRect, int32_t /*mode*/) const {
+void KwpFrameList::getBounds(KrRect* outRect, int32_t mode) const {
   if (outRect == nullptr) return;
   bool started = false;
   for (KwpFrame* f = first(); f != nullptr; f = next(f)) {
-    // Frame bounds beyond the rectangle (rotation, effects) belong to the
-    // frame geometry; the rectangle is the part every frame has.
-    const KrRect& r = f->m_rect;
+    KrRect r;
+    f->getBounds(&r, mode, false);
     if (!started) {
       *outRect = r;
       started = true;

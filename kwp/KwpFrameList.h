@@ -10,8 +10,10 @@
 #include "common/KrRect.h"
 #include "kwp/KwpObject.h"
 
+class KrPainter;
 class KwpFrame;
 class KwpPage;
+class KwpView;
 class KrVector;
 
 // The append value of order keys everywhere in the model.
@@ -57,6 +59,21 @@ class KwpFrameList : public KwpObject {
   void releaseCaches(int32_t a, int32_t b);
   void releasePictures();
   void getBounds(KrRect* outRect, int32_t mode) const;
+
+  // Paint passes (KwpFramePaint.cpp). layer selects frames by their
+  // behind-text bit (0 in front, 1 behind); drawGuarded takes -1 for all.
+  // progressive draws each frame on a layer and may end the pass between
+  // frames when the time slice is spent; excludeSet skips the frames of the
+  // document's selection; effects draws through the slide-show effects.
+  // spare is accepted and not read.
+  void draw(KwpView* view, KrPainter* painter, KwpPage* page, const KrRect* clip, int32_t layer,
+            bool progressive, int32_t spare, bool excludeSet, bool effects);
+  void drawGuarded(KwpView* view, KrPainter* painter, const KrRect* clip, int32_t layer,
+                   bool progressive);
+  void drawInk(KwpView* view, KrPainter* painter, KwpPage* page, const KrRect* clip);
+  // Whether the frame is painted on the page; hands objects anchored in the
+  // page's header or footer that page (mode 7).
+  static bool isOnPage(KwpPage* page, KwpFrame* frame);
 
   // The sentinel; for ring walks of the model only.
   KwpFrame* head() const { return m_pHead; }

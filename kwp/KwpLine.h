@@ -16,6 +16,7 @@ class KwpFrame;
 class KwpItemList;
 class KwpLinkedText;
 class KwpPage;
+class KwpPageProps;
 class KwpSection;
 
 // Flag selectors of getFlag / setFlag.
@@ -119,6 +120,23 @@ class KwpLine : public KwpObject {
   void setSectionRecord(KwpSection* section) { m_pSection = section; }
   KwpSection* takeSectionRecord();
   KwpPage* getPage() const;
+  // Sections and section breaks (KwpLineSection.cpp).
+  // Stores the record and registers (non-null) or unregisters (null) the
+  // line with the document; the previous record is not deleted.
+  void setSection(KwpSection* section);
+  int32_t getSectionOption() const;
+  bool endsWithPageBreak() const;
+  bool endsWithColumnBreak() const;
+  bool endsWithPageOrColumnBreak() const;
+  bool endsWithNewPageSection() const;
+  bool endsWithContinuousSection() const;
+  bool endsFrameWithBreak() const;
+  void applySectionBreak(KwpDoc* doc, KwpSection* section);
+  void applyFirstSection(KwpDoc* doc, KwpSection* section);
+  void applyNewPageSection(KwpDoc* doc, KwpSection* section);
+  void applyContinuousSection(KwpDoc* doc, KwpSection* section);
+  KwpFrame* makeContinuousColumns(KwpDoc* doc, KwpPageProps* props, KwpSection* section);
+  void refreshPageSetup(KwpDoc* doc, KwpPage* page);
   KwpDoc* getDoc() const;
   KwpFrame* ownerFrame() const;
   void applyContextSpacing(KwpDoc* doc);

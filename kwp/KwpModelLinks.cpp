@@ -160,7 +160,6 @@ KrShapeFormat* KwpLinkCreateShapeFormat(const void* /*rect*/) { return nullptr; 
 KrShapeFormat* KwpLinkCopyShapeFormat(KrShapeFormat* /*format*/, const void* /*rect*/) {
   return nullptr;
 }
-void KwpLinkDeleteRenderCache(KrDib* /*dib*/, int32_t, int32_t) {}
 int32_t KwpLinkTableId(KwpTable* /*table*/) { return -1; }
 void KwpLinkTableSetPage(KwpTable* /*table*/, KwpPage* /*page*/, int32_t /*mode*/) {}
 void KwpLinkTableRenumberMarks(KwpTable*, KwpDoc*, int32_t, int32_t*) {}

@@ -6,9 +6,15 @@
 // out must hold this many units.
 constexpr int32_t kKwpNumberTextCapacity = 129;
 
-// Writes n in the number format (0 decimal, 1/2 upper/lower Roman, 3/4
-// letters, 5 Hangul syllables, 6 single digits, 7 circled numbers, 8 Hangul
-// consonants) into out, zero-terminated; answers the characters written.
-// Only the decimal format is built so far; the other formats give the
-// decimal text until the number-text code lands.
+// Writes n in the number format into out, zero-terminated, and answers the
+// characters written (0 to 128):
+//   0 decimal ("%d", also zero and negative numbers)
+//   1, 2 upper- and lower-case Roman (0 and below "0", 4000 and above
+//        MMMCMXCIX)
+//   3, 4 one letter A-Z / a-z          5 one Hangul syllable (14)
+//   6 one digit 1-9 (see the .cpp)      7 circled 1-15, decimal beyond
+//   8 one Hangul consonant (14)         other: empty
+// The one-character formats give the empty text below 1 and run through
+// their list again after its end. Format 7 reads the current document's
+// presentation flag: presentations circle only 1-10.
 int32_t FormatNumberText(int32_t n, uint16_t* out, int32_t format);

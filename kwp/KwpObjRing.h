@@ -9,9 +9,11 @@
 #include "kwp/KwpObjNode.h"
 #include "kwp/KwpObject.h"
 
+struct KrRect;
 class KwpDoc;
 class KwpFrame;
 class KwpFrameList;
+class KwpGrapAttr;
 
 class KwpObjRing : public KwpObject {
  public:
@@ -47,6 +49,22 @@ class KwpObjRing : public KwpObject {
   void unlinkItems();
   // Appends the document's copy of every item to the list.
   void cloneInto(KwpDoc* doc, KwpFrameList* list, int32_t context);
+
+  // Bounds and grouping (KwpObjRingGroup.cpp).
+  void getBounds(KrRect* outRect, int32_t mode, bool arg) const;
+  static void getListBounds(const KwpFrameList* list, KrRect* outRect);
+  bool hasWrapping() const;
+  bool canGroup() const;
+  // Of the frames of list that the ring holds, the last in list order.
+  KwpFrame* lastInListOrder(const KwpFrameList* list) const;
+  // Groups the items found in the last item's list into group (a new type-1
+  // frame when null); null for fewer than two items.
+  KwpFrame* group(KwpDoc* doc, int32_t orderKey, KwpFrame* group);
+  bool groupSelection(KwpDoc* doc, int32_t orderKey);
+  // -1 for an empty ring, else 1 when an ungrouped group was floating.
+  int32_t ungroupAll(bool keepGroups);
+  // A new record (the caller deletes it); null for an empty ring.
+  KwpGrapAttr* getGrapAttr() const;
 
  private:
   KwpObjNode* m_pHead;  // owned sentinel

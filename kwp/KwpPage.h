@@ -24,6 +24,7 @@ class KwpHeaderFooterArea;
 class KwpLine;
 class KwpLinkedText;
 class KwpPageArray;
+class KwpView;
 class KwpWrapRectList;
 
 class KwpPage : public KwpObject {
@@ -139,6 +140,31 @@ class KwpPage : public KwpObject {
   // given width; false when the page shows no number. For painters and tests.
   bool pageNumberBox(const KrViewport* viewport, const KrRect& pageRect, int32_t textWidth,
                      KrRect* outBox) const;
+
+  // ---- painting (KwpPagePaint.cpp); rectangles in device pixels ----
+  // The whole page in its fixed order of layers.
+  void draw(KwpView* view, KrPainter* painter, const KrViewport* viewport, bool drawMasters,
+            bool masterFlag, bool skipContent, bool guarded);
+  // The output variant of the page renderers.
+  void paint(KwpView* view, KrPainter* painter, const KrViewport* viewport, bool guarded);
+  void drawMasters(KwpView* view, KrPainter* painter, const KrViewport* viewport, bool withMaster,
+                   bool masterFlag, bool skipOwnBackground, bool guarded);
+  void drawMasterFrames(KwpView* view, KrPainter* painter, const KrViewport* viewport);
+  void drawHeaderFooter(KwpView* view, KrPainter* painter, const KrViewport* viewport);
+  void drawColumnLines(KrPainter* painter, const KrViewport* viewport);
+  void drawMemoMarkers(KwpView* view, KrPainter* painter, const KrViewport* viewport);
+  void drawGrid(KwpView* view, KrPainter* painter, const KrViewport* viewport, const KrRect& rect);
+  void drawAnchorIcon(KwpView* view, KrPainter* painter, const KrViewport* viewport);
+  void drawSelectionHandles(KwpView* view, KrPainter* painter, const KrViewport* viewport);
+  void drawInk(KwpView* view, KrPainter* painter, const KrViewport* viewport);
+  // The page's rectangle in device pixels.
+  void getDeviceRect(const KrViewport* viewport, KrRect* out) const;
+  // Renderers into images: 1 done, 0 without image or on a failed creation.
+  int32_t renderImage(KwpView* view, KrDib* image, int32_t part);
+  int32_t renderToImage(KwpView* view, KrDib* image, bool resize);
+  int32_t renderCentred(KwpView* view, KrDib* image);
+  // A new image of the page (the caller deletes it), or null.
+  KrDib* renderToDevice(KwpView* view);
 
   int32_t getTransitionEffect() const { return m_nTransition; }
 

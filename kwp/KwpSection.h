@@ -1,18 +1,27 @@
-// KwpSection: the section record that a section's first line carries: page
-// setup, columns and the header and footer choice. The section code fills
-// in the rest; the page needs the header and footer choice.
+// KwpSection: the page setup of a stretch of text (paper size, margins,
+// header and footer distances, columns, direction, master page) and the six
+// header and footer frames of its pages. The record hangs on the first line
+// of its section; the section in force for a line is that of the nearest
+// line at or before it that carries one (KwpDoc::findSectionLine).
+//
+// Ownership: frames given through the setters or made by
+// ensureHeaderFooters are owned and deleted with the record. A frame stored
+// straight into frames[] stays with whoever stored it (for example a frame
+// that also lives in a page's ring).
 #pragma once
 
 #include <cstdint>
 
-#include "kwp/KwpHeapNew.h"
+#include "common/KrTypedArray.h"
+#include "kwp/KwpObject.h"
 
+class KwpDoc;
 class KwpFrame;
+class KwpPage;
+class KwpPageProps;
 
-class KwpSection {
+class KwpSection : public KwpObject {
  public:
-  KWP_ENGINE_HEAP_NEW
-
   // Header and footer slots.
   enum Slot : int32_t {
     kFirstHeader = 0,
@@ -24,22 +33,71 @@ class KwpSection {
     kSlots = 6
   };
 
-  KwpSection() { setDefaults(); }
-  ~KwpSection() = default;
+  KwpSection();
+  ~KwpSection() override;
   KwpSection(const KwpSection&) = delete;
   KwpSection& operator=(const KwpSection&) = delete;
 
-  void setDefaults() {
-    titlePage = 0;
-    oddEven = 0;
-    for (int32_t i = 0; i < kSlots; ++i) {
-      frames[i] = nullptr;
-      linkToPrevious[i] = 0;
-    }
+  // A4 portrait, one column, then the six header and footer frames.
+  void setDefaults();
+  void ensureHeaderFooters();
+  KwpFrame* createHeaderFrame();
+  KwpFrame* createFooterFrame();
+
+  void setFirstHeader(KwpFrame* f) { setSlot(kFirstHeader, f); }
+  void setFirstFooter(KwpFrame* f) { setSlot(kFirstFooter, f); }
+  void setHeader(KwpFrame* f) { setSlot(kHeader, f); }
+  void setFooter(KwpFrame* f) { setSlot(kFooter, f); }
+  void setEvenHeader(KwpFrame* f) { setSlot(kEvenHeader, f); }
+  void setEvenFooter(KwpFrame* f) { setSlot(kEvenFooter, f); }
+  KwpFrame* frameAt(int32_t slot) const {
+    return slot >= 0 && slot < kSlots ? frames[slot] : nullptr;
   }
 
-  uint8_t titlePage;         // the first page takes the first-page header and footer
-  uint8_t oddEven;           // even pages take the even header and footer
-  KwpFrame* frames[kSlots];  // borrowed: the frames live in the pages' rings
+  int32_t getPaperKind() const;
+  bool isLandscape() const { return pageWidth >= pageHeight; }
+  int32_t getMarginPreset() const;
+
+  // Page setup.
+  bool propsMatch(const KwpPageProps* props, int32_t group) const;
+  bool pageSizeEquals(const KwpPage* page) const;
+  void applyPageSize(KwpPage* page) const;
+  void buildPageProps(KwpPageProps* props) const;
+
+  // ---- fields, in declaration order ----
+  uint8_t continued;
+  int32_t pageWidth;
+  int32_t pageHeight;
+  int32_t paperCode;
+  int32_t marginLeft;
+  int32_t marginTop;
+  int32_t marginRight;
+  int32_t marginBottom;
+  int32_t headerDistance;
+  int32_t footerDistance;
+  int32_t gutter;
+  int32_t columnCount;  // only the low byte is used by the column layout
+  int32_t equalColumns;
+  int32_t columnSpacing;
+  KrTypedArray<int32_t> columnWidths;
+  KrTypedArray<int32_t> columnSpacings;
+  uint8_t optionA;
+  uint8_t optionB;
+  int32_t auxValueA;
+  int32_t auxValueB;
+  int32_t masterIndex;
+  uint8_t textDirection;
+  uint8_t direction2;
+  uint8_t titlePage;
+  uint8_t oddEven;
+  // linkFirstHeader ... linkEvenFooter, in slot order.
   uint8_t linkToPrevious[kSlots];
+  // firstHeader ... evenFooter, in slot order.
+  KwpFrame* frames[kSlots];
+
+ private:
+  void setSlot(int32_t slot, KwpFrame* frame);
+  KwpFrame* createBand(uint8_t type);
+
+  uint8_t m_owned[kSlots];  // the slot's frame is deleted with the record
 };

@@ -1,15 +1,60 @@
-// KwpStyleSheet: the document's named styles. The style code fills this in; the
-// document only resets it with itself.
+// KwpStyleSheet: the document's named styles, a vector of owned styles kept
+// in ascending id order. It always starts with "Standard" (id 1, every
+// attribute defined) followed by the built-in styles of layout. Ids are
+// dense from 1: addStyle gives the smallest free id, so ids freed by
+// removeById are reused. addStyle stores a copy; callers keep their styles.
 #pragma once
 
 #include <cstdint>
 
-class KwpStyleSheet {
+#include "common/KrVector.h"
+#include "kwp/KwpHeapNew.h"
+#include "kwp/KwpStyle.h"
+
+class KrString;
+class KwpDoc;
+
+class KwpStyleSheet : public KrVector {
  public:
-  KwpStyleSheet() = default;
-  ~KwpStyleSheet() = default;
+  KWP_ENGINE_HEAP_NEW
+
+  KwpStyleSheet();
+  ~KwpStyleSheet() override;
   KwpStyleSheet(const KwpStyleSheet&) = delete;
   KwpStyleSheet& operator=(const KwpStyleSheet&) = delete;
 
-  void clear() {}
+  // Destroys every style and empties the sheet (no "Standard" afterwards).
+  void clear() override;
+  // clear, then "Standard" and the built-in styles again.
+  void reset();
+
+  KwpStyle* getAt(int32_t index) const {
+    return index >= 0 ? static_cast<KwpStyle*>(at(static_cast<uint32_t>(index))) : nullptr;
+  }
+  int32_t getCount() const { return static_cast<int32_t>(size()); }
+  KwpStyle* findById(int32_t id) const;
+  KwpStyle* findByName(const KrString& name) const;
+  // Adds a copy under the smallest free id and answers the id; 0 for a
+  // name already in use.
+  int32_t addStyle(const KwpStyle& style);
+  // Takes ownership of style at index (0 to count); other indexes and a
+  // failed growth leave the sheet unchanged and the caller owning it.
+  bool insertAt(int32_t index, KwpStyle* style);
+  // Removes n styles from index; the caller has destroyed them.
+  void removeRange(int32_t index, int32_t n);
+  bool removeById(int32_t id);
+  void copyFrom(const KwpStyleSheet& source);
+  // Re-derives every style's font indexes from its face names.
+  void resolveFonts(KwpDoc* doc);
+
+  // The built-in styles after "Standard" (layout's).
+  void addBuiltinStyles();
+
+  uint32_t sheetWord = 0;
+
+ protected:
+  void deleteItem(void* item) override;
+
+ private:
+  void addStandard();
 };

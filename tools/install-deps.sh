@@ -10,6 +10,8 @@ packages=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libexpat1-dev libfreetype-dev
   libssl-dev libicu-dev libagg-dev
   openjdk-17-jdk-headless
+  fonts-dejavu-core fonts-liberation2 fonts-nanum fonts-wqy-microhei fonts-tlwg-loma-otf
+  fonts-hosny-amiri python3-fonttools unicode-data
 )
 
 missing=()

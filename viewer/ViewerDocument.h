@@ -24,19 +24,31 @@ struct ViewerDocument {
   uint8_t m_bWantsNotify = 0;  // the document wants periodic position notices
   uint8_t m_nValue107 = 0;     // the value that event 107 sets
   int32_t m_nCurrentPage = 0;
-  int32_t m_nRotation = 0;     // degrees, 0, 90, 180 or 270
-  uint16_t m_nDirection = 0;   // bits 0 and 1: direction of the last page move
-  int32_t m_nFocusX = -1;      // zoom focus in page coordinates
+  int32_t m_nRotation = 0;    // degrees, 0, 90, 180 or 270
+  uint16_t m_nDirection = 0;  // bits 0 and 1: direction of the last page move
+  int32_t m_nFocusX = -1;     // zoom focus in page coordinates
   int32_t m_nFocusY = -1;
-  int32_t m_nFocusAux = 0;     // the word kept beside the two focus words
-  int32_t m_nLayoutMode = 0;   // the view's layout-mode word
-  int32_t m_nViewType = 0;     // the view-type word (16: no sub-view steps)
-  int32_t m_nScrollBits = 0;   // the view's scroll capability: bits 0-3 left, up, right, down;
-                               // bit 4 a previous page, bit 5 a next page (page coordinates)
+  int32_t m_nFocusAux = 0;    // the word kept beside the two focus words
+  int32_t m_nLayoutMode = 0;  // the view's layout-mode word
+  int32_t m_nViewType = 0;    // the view-type word (16: no sub-view steps)
+  int32_t m_nScrollBits = 0;  // the view's scroll capability: bits 0-3 left, up, right, down;
+                              // bit 4 a previous page, bit 5 a next page (page coordinates)
   // Page table: nine 32-bit words a page; a first word other than 0 and -1
   // means the page has a layout box, whose rectangle follows. Borrowed.
   const int32_t* m_pPageTable = nullptr;
   int32_t m_nPageTableEntries = 0;
+
+  // Set by the load commands.
+  int32_t m_nDocumentKind = 0;    // the kind the path was classified as
+  char m_szPassword[107] = {};    // up to 106 characters and the terminator
+  uint8_t m_bOpenFlag5 = 0;       // bit 5 of the open flags at load time
+  uint8_t m_bPagePrepResult = 0;  // the last page preparation's 8-bit answer
+  uint8_t m_bScrollFlag = 0;
+  void* m_pLoaded = nullptr;  // the loaded content (the loading session for word documents)
+  int32_t m_nPageCount = 0;
+  // Made on the engine heap by the load commands (the close frees it);
+  // documents lent by others are only forgotten.
+  uint8_t m_bEngineOwned = 0;
 };
 
 constexpr uint16_t kViewerDocRestricted = 0x0020;

@@ -12,6 +12,7 @@
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
+#include "common/WorkerThread.h"
 
 class KrTestHeap : public ::testing::Test {
  protected:
@@ -29,6 +30,9 @@ class KrTestHeap : public ::testing::Test {
   }
 
   void TearDown() override {
+    // The worker thread object belongs to the context until document close;
+    // a split fill in the test may have created it.
+    KrDestroyWorker();
     if (m_context->m_pHeap != nullptr) {
       EXPECT_EQ(m_context->m_pHeap->inUse, 0u) << "heap bytes still taken at the end of the test";
     }

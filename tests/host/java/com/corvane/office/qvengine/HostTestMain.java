@@ -337,12 +337,187 @@ public final class HostTestMain {
     return new String(b, StandardCharsets.UTF_8);
   }
 
+  // ---- lifecycle and event core, through the shipped library ----------------
+
+  /** Compares the messages heard since the last check with {which, event, code[, payload]}. */
+  private static void heard(String what, int[]... expected) {
+    java.util.List<EngineBridge.Message> got = EngineBridge.take();
+    boolean same = got.size() == expected.length;
+    for (int i = 0; same && i < expected.length; ++i) {
+      EngineBridge.Message m = got.get(i);
+      int[] e = expected[i];
+      same = m.which == e[0] && m.event == e[1] && m.code == e[2]
+          && (e.length < 4 || m.first == e[3]);
+    }
+    StringBuilder want = new StringBuilder();
+    for (int[] e : expected) want.append(Arrays.toString(e));
+    check(same, what + ": expected messages " + want + ", got " + got);
+    for (EngineBridge.Message m : got) check(m.onHostThread, what + ": " + m + " on the host thread");
+  }
+
+  private static int start(int width, int height) {
+    return EngineBridge.IInitialize(width, height, 0, 0, 0, 0, 0, 0);
+  }
+
+  static void lifecycle() throws java.io.IOException {
+    EngineBridge.hostThread = Thread.currentThread();
+    equal(1, EngineBridge.installHost(), "SetJNIEnv");
+    java.nio.file.Path folder = java.nio.file.Files.createTempDirectory("kr-host-lifecycle");
+    EngineBridge.setTempFolder(folder + "/");
+    final int[] idle = {1, 0, 10};
+    final int[] busy = {1, 0, 9};
+    final int[] started = {1, 0, 0, 1};
+    final int[] refused = {1, 0, 0, 0};
+
+    // No engine handle yet: nothing but the null-record check answers.
+    equal(-259, EngineBridge.sendEvent(null, 1), "null record without a handle");
+    equal(-256, EngineBridge.ITimer(), "ITimer without a handle");
+    equal(-256, start(480, 800), "IInitialize without a handle");
+    equal(0L, EngineBridge.IGetInterfaceHandleValue(), "no current handle");
+    heard("nothing is sent without a handle");
+
+    long a = EngineBridge.IInitInterfaceHandle();
+    check(a != 0, "IInitInterfaceHandle gives a handle");
+    equal(0L, EngineBridge.IGetInterfaceHandleValue(), "a new handle is not current");
+    equal(1, EngineBridge.ISetInterfaceHandle(a), "ISetInterfaceHandle");
+    equal(a, EngineBridge.IGetInterfaceHandleValue(), "the handle crosses as a 64-bit value");
+    equal(0, EngineBridge.ISetInterfaceHandle(a), "already current");
+    equal(0, EngineBridge.ISetInterfaceHandle(0), "no handle");
+    heard("a handle that was not suspended is not resumed");
+
+    // Not started: every event but start-up is refused, unknown ones too.
+    equal(-256, EngineBridge.ITimer(), "ITimer before start-up");
+    equal(-256, EngineBridge.IClose(0), "IClose before start-up");
+    equal(-256, EngineBridge.IThreadSuspend(1), "suspend before start-up");
+    equal(-256, EngineBridge.sendEvent(EngineBridge.event(50, 8), 1), "redraw before start-up");
+    equal(-256, EngineBridge.sendEvent(EngineBridge.event(2000, 8), 1), "unknown type before start-up");
+    equal(-259, EngineBridge.sendEvent(null, 1), "null record before start-up");
+    heard("refusals before start-up send nothing");
+
+    // Start-up refusals, each with the start-up message carrying 0.
+    EngineBridge.ISetHeapSize(0);
+    equal(-256, start(480, 800), "a budget below 1 MiB");
+    heard("budget refused", refused);
+    EngineBridge.ISetHeapSize(64);
+    equal(-256, start(9, 800), "a 9-pixel width");
+    heard("width refused", refused);
+    equal(-256, start(480, 9), "a 9-pixel height");
+    heard("height refused", refused);
+    equal(-256, start(0, -5), "no screen");
+    heard("empty screen refused", refused);
+    equal(-256, EngineBridge.ITimer(), "still not started after the refusals");
+
+    EngineBridge.ISetHeapSize(1);
+    equal(1, start(10, 10), "exactly 1 MiB and a 10 x 10 screen");
+    heard("started", started);
+    equal(-256, start(480, 800), "a second start");
+    heard("second start refused", refused);
+    equal(1, EngineBridge.ITimer(), "the running engine is left alone");
+    heard("ITimer with nothing to do", idle);
+
+    for (int type : new int[] {105, 541, 581, 582, 584, 1570, 2000, 65535}) {
+      equal(-259, EngineBridge.sendEvent(EngineBridge.event(type, 1200), 1), "unknown type " + type);
+    }
+    equal(-259, EngineBridge.sendEvent(null, 1), "null record while started");
+    heard("unknown types send nothing");
+
+    // Suspend (47) refuses events until resume (48).
+    equal(1, EngineBridge.IThreadSuspend(1), "suspend");
+    heard("suspend tells the host idle", idle);
+    equal(-258, EngineBridge.ITimer(), "ITimer while suspended");
+    equal(-258, EngineBridge.sendEvent(EngineBridge.event(50, 8), 1), "redraw while suspended");
+    equal(-258, EngineBridge.IThreadSuspend(1), "a second suspend");
+    equal(-258, start(480, 800), "IInitialize while suspended");
+    equal(-258, EngineBridge.sendEvent(EngineBridge.event(2000, 8), 1), "unknown type while suspended");
+    heard("refusals while suspended send nothing");
+    equal(1, EngineBridge.IThreadSuspend(0), "resume");
+    heard("resume tells the host busy", busy);
+    equal(1, EngineBridge.ITimer(), "ITimer after resume");
+    heard("idle again", idle);
+
+    // IClose passes while suspended and ends the suspension.
+    equal(1, EngineBridge.IThreadSuspend(1), "suspend before close");
+    heard("suspended", idle);
+    equal(1, EngineBridge.IClose(0), "IClose while suspended");
+    heard("close: idle, then closed for event 4", idle, new int[] {1, 4, 6});
+    equal(1, EngineBridge.ITimer(), "no longer suspended after IClose");
+    heard("idle after close", idle);
+
+    // Switching handles: the old handle hears suspend through its own callback, a suspended new
+    // one hears resume through the new callback.
+    long b = EngineBridge.createHandle();
+    check(b != 0 && b != a, "a second handle");
+    equal(1, EngineBridge.setHandle(b, 2), "switch to B with callback B");
+    equal(b, EngineBridge.currentHandle(), "B is current");
+    heard("A suspended through callback A; B was not suspended", idle);
+    equal(-256, EngineBridge.ITimer(), "B is not started");
+    equal(1, EngineBridge.sendEvent(EngineBridge.initRecord(320, 240), 2), "start B");
+    heard("B started", new int[] {2, 0, 0, 1});
+    equal(1, EngineBridge.sendEvent(EngineBridge.event(46, 8), 2), "B's timer");
+    heard("B idle", new int[] {2, 0, 10});
+    equal(1, EngineBridge.setHandle(a, 1), "back to A");
+    heard("B suspended through callback B, A resumed through callback A",
+        new int[] {2, 0, 10}, busy);
+    equal(a, EngineBridge.IGetInterfaceHandleValue(), "A is current again");
+    equal(1, EngineBridge.ITimer(), "A takes events again");
+    heard("A idle", idle);
+    equal(1, EngineBridge.ISetInterfaceHandle(b), "ISetInterfaceHandle to the suspended B");
+    heard("A suspended, B resumed, both through the host's event process", idle, busy);
+    equal(b, EngineBridge.IGetInterfaceHandleValue(), "B is current");
+    equal(1, EngineBridge.ISetInterfaceHandle(a), "and back");
+    heard("B suspended, A resumed", idle, busy);
+    EngineBridge.IDeleteInterfaceHandle(b);
+    equal(a, EngineBridge.IGetInterfaceHandleValue(), "deleting B leaves A current");
+    EngineBridge.take();
+    equal(1, EngineBridge.ITimer(), "A is resumed and started after B is deleted");
+    heard("A idle after the delete", idle);
+
+    // IClose and IFinalize, then a new start.
+    equal(1, EngineBridge.IClose(0), "IClose");
+    heard("close: idle, then closed for event 4", idle, new int[] {1, 4, 6});
+    equal(1, EngineBridge.IFinalize(0), "IFinalize");
+    heard("finalise: closed for event 1, idle, finalised", new int[] {1, 1, 6}, idle,
+        new int[] {1, 1, 1});
+    equal(-256, EngineBridge.ITimer(), "no events after finalise");
+    equal(-256, EngineBridge.IClose(0), "IClose after finalise");
+    heard("nothing sent after finalise");
+    EngineBridge.ISetHeapSize(64);
+    equal(1, start(480, 800), "the engine starts again");
+    heard("started again", started);
+    equal(1, EngineBridge.ITimer(), "timer after the new start");
+    heard("idle after the new start", idle);
+
+    // Document types by extension.
+    Object[][] types = {
+        {"/sdcard/a.doc", 1}, {"/sdcard/REPORT.DOCX", 1}, {"C:\\docs\\x.hwp", 1},
+        {"notes.txt", 1}, {"page.mhtml", 1}, {"card.vcf", 1}, {"book.xls", 2}, {"data.csv", 2},
+        {"deck.ppt", 4}, {"show.pps", 4}, {"deck.pptx", 4100}, {"t.potx", 4100},
+        {"book.xlsx", 4098}, {"t.xltx", 4098}, {"paper.pdf", 8}, {"photo.JPEG", 16},
+        {"scan.tiff", 16}, {"clip.emz", 16}, {"view.kmv", 0}, {"archive.zip", 0},
+        {"no-extension", 0}, {"a.docxdocx", 0}, {"trailing.", 0}, {"", 0}, {null, 0}};
+    for (Object[] t : types) {
+      equal(t[1], EngineBridge.documentType((String) t[0]), "KrGetDocumentType " + t[0]);
+    }
+
+    EngineBridge.IDeleteInterfaceHandle(a);
+    equal(0L, EngineBridge.IGetInterfaceHandleValue(), "deleting the current handle leaves none");
+    equal(-256, EngineBridge.ITimer(), "no handle, no events");
+    equal(-259, EngineBridge.sendEvent(null, 1), "null record after the last handle");
+    EngineBridge.IDeleteInterfaceHandle(0);
+    heard("deleting handles sends nothing to the host");
+
+    String[] left = folder.toFile().list();
+    equal(0, left == null ? -1 : left.length, "the engine leaves the host's folder empty");
+    java.nio.file.Files.deleteIfExists(folder);
+  }
+
   public static void main(String[] args) {
     String[] groups = args.length > 0 ? args
         : new String[] {"binding", "strings", "callbacks", "threads", "scaler", "converters",
-            "settings"};
+            "settings", "lifecycle"};
     for (String group : groups) {
       current = group;
+      int before = failures;
       try {
         switch (group) {
           case "binding": binding(); break;
@@ -352,13 +527,14 @@ public final class HostTestMain {
           case "scaler": scaler(); break;
           case "converters": converters(); break;
           case "settings": settings(); break;
+          case "lifecycle": lifecycle(); break;
           default: check(false, "unknown group"); break;
         }
       } catch (Throwable t) {
         check(false, "threw " + t);
         t.printStackTrace(System.out);
       }
-      System.out.println((failures == 0 ? "ok " : "FAILED ") + group);
+      System.out.println((failures == before ? "ok " : "FAILED ") + group);
     }
     System.exit(failures == 0 ? 0 : 1);
   }

@@ -1,0 +1,264 @@
+// FontEngine: the one font manager of the engine context, over FreeType.
+//
+// It owns the faces opened at start-up (the compiled-in substitutes and the
+// table of faces: three compiled-in ones first, then the host's fonts),
+// classifies face names into family codes, chooses per character the face
+// that draws it, keeps the text-output state that KrFontContext pushes into
+// it, measures characters against reference widths and renders glyphs
+// through a bounded glyph cache into a KrPainter.
+//
+// Single-threaded, as the whole engine: it takes no lock. Every allocation
+// (its own, the glyph cache's and FreeType's) comes from the heap's
+// auxiliary pool and never unwinds through a FreeType frame: exhaustion
+// evicts glyphs first and then answers null.
+#pragma once
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdint>
+
+#include "font/GlyphCache.h"
+#include "font/GlyphCacheKey.h"
+
+class KrArray;
+class KrPainter;
+class KrString;
+struct FontEngineHandle;
+struct FontFileStream;
+
+// A glyph outline copied for the drawing targets (FontEngine::GlyphOutline).
+struct FontGlyphOutline {
+  static constexpr int32_t kMaxPoints = 4096;
+  int32_t lineHeight = 0;  // pixels: ascender - descender of the face's size
+  int32_t pointCount = 0;
+  int32_t contourCount = 0;
+  int32_t points[kMaxPoints][2];  // 26.6 coordinates
+  uint8_t tags[kMaxPoints];
+  int16_t contourEnds[512];
+};
+
+class FontEngine {
+ public:
+  static constexpr int kMaxFaces = 256;
+  static constexpr int kBuiltinCount = 8;
+  static constexpr uint32_t kMissingGlyph = 0x25A1;
+
+  FontEngine();
+  virtual ~FontEngine();
+  FontEngine(const FontEngine&) = delete;
+  FontEngine& operator=(const FontEngine&) = delete;
+
+  // ---- life (FontEngine.cpp) ----
+  // The context's handle, created (with the engine and its faces) on first
+  // use; null when no FreeType library or no host face could be had.
+  static FontEngineHandle* Get();
+  // The context's handle without creating it (null when none).
+  static FontEngineHandle* Current();
+  // Deletes the engine and the handle and shuts FreeType down.
+  static void Release(FontEngineHandle* handle);
+  static void* operator new(size_t size);
+  static void operator delete(void* p);
+
+  virtual int32_t LoadFaces();
+  virtual int32_t CharWidth(uint32_t c);
+  virtual int32_t DrawChar(KrPainter* device, int32_t x, int32_t y, uint32_t c);
+  virtual int32_t DrawString(KrPainter* device, int32_t x, int32_t y, const KrString* text,
+                             int32_t count, const int16_t* advances);
+
+  // ---- face table queries ----
+  const void* GetFontData(int32_t kind, int32_t index, int32_t* outSize, int32_t style,
+                          int32_t* outStyle);
+  FT_Face* GetFaceTable() { return faces; }
+  const char* GetFaceFilePath(uint32_t c);
+  int32_t FindRichestFace(uint32_t c);
+  int32_t GetUsedFontCount() const { return 8; }
+  int32_t GetUsedFontNames(char** names);
+  void BuildFaceList(KrArray* list);
+  bool IsBuiltinFamilyName(const uint16_t* name, int32_t length);
+  int32_t AddMemoryFace(const void* data, int32_t size);
+  int32_t AddFaceFile(const char* path);
+  void NoteScriptFace(int32_t n);
+
+  // ---- face selection (FontEngineSelect.cpp) ----
+  int32_t SetFaceName(const uint16_t* name, int32_t length);
+  int32_t ClassifyFamily(const uint16_t* name, int32_t length, bool select);
+  static bool MatchNameTail(const uint16_t* name, const char* tail, int32_t count);
+  bool FaceMatchesName(const char* faceName8, const char* family, const char* style) const;
+  static void NormalizeFaceName(const char* name, char* out, int32_t outSize);
+  static bool IsKnownAlias(const char* normalized, const char* family);
+  void PickBuiltinFace(int32_t code);
+  void ResetStyleVariant();
+  bool BuiltinCovers(uint32_t c);
+  FT_Face BuiltinFaceForStyle();
+  FT_Face FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound);
+  int32_t LoadChar(FT_Face face, uint32_t c, int32_t flags, int32_t index);
+  int32_t SymbolKind() const;
+  uint32_t RemapWingdings23(uint32_t c) const;
+  bool IsJapaneseProportionalFace() const;
+  bool IsWingdings23Name() const;
+  bool IsWebdingsName() const;
+
+  // ---- sizes, transforms, metrics (FontEngineMetrics.cpp) ----
+  int32_t ConvertX(int32_t v, bool toDevice) const;
+  int32_t ConvertY(int32_t v, bool toDevice) const;
+  void SetDeviceScale(int32_t mode, int32_t zoomValue, int32_t x, int32_t y);
+  void SetScale(int32_t percent);
+  void SetSize(int32_t s);
+  void SetBold(int32_t flag);
+  void SetItalic(int32_t flag);
+  void SetRotation(int32_t angle);
+  void SetColor(uint8_t r, uint8_t g, uint8_t b);
+  void SetSecondColor(uint8_t r, uint8_t g, uint8_t b);
+  void SetShadowColor(int32_t color) { shadowColor = color; }
+  void SetShadowDirection(int32_t d) { shadowDirection = static_cast<uint8_t>(d); }
+  void SetRenderFlag(int32_t v);
+  void SetEmboss(int32_t v) { emboss = static_cast<uint8_t>(v); }
+  void SetEngrave(int32_t v) { engrave = static_cast<uint8_t>(v); }
+  void SetEffectMode(int32_t v) { effectMode = static_cast<uint8_t>(v); }
+  void SetRotationOrigin(int32_t x, int32_t y) {
+    rotationOrigin[0] = x;
+    rotationOrigin[1] = y;
+  }
+  void SetVerticalMode(int32_t a, int32_t b) {
+    verticalMode = static_cast<uint8_t>(a);
+    resetAdvance = static_cast<uint8_t>(b);
+  }
+  int32_t CellHeight() const;
+  int32_t Ascent() const;
+  int32_t Descent() const;
+  int32_t ReferenceWidth(uint32_t c, bool useDefault);
+  static bool HasReferenceWidth(uint32_t c);
+  int32_t OutlineWidth(uint32_t c);
+  int32_t GlyphOutline(FontGlyphOutline* record, uint32_t c);
+  void MeasureDefaultFace();
+  int32_t RawAdvance(uint32_t c, bool boldFlag);
+  double FitWidth(uint32_t c, int32_t actual, int32_t target);
+  void SetTransformAll(FT_Matrix* matrix, FT_Vector* delta);
+  void ApplyRotation(int32_t x, int32_t y);
+  void SetFacePixelSize(FT_Face face, bool halved = false);
+
+  // ---- glyph cache and output (FontEngineGlyphs.cpp) ----
+  const GlyphCacheKey& MakeCacheKey(uint32_t c, int32_t widthDiff, int32_t faceIndex);
+  CachedGlyph* CacheGlyphBitmap(FT_Face face);
+  int32_t CharAdvance(uint32_t c);
+  int32_t StringCharWidth(uint32_t c);
+  int32_t GlyphBox(int32_t box[4], uint32_t c);
+  int32_t ShadowOffset(int32_t* x, int32_t* y) const;
+  static void RotatePoint(const int32_t origin[2], int32_t point[2], int32_t angle);
+  // FreeType's allocator over the auxiliary pool, evicting glyphs on failure.
+  static void* Alloc(FontEngine* engine, long size);
+  static void* Realloc(FontEngine* engine, void* block, long size);
+
+  // ---- face table ----
+  FT_Face faces[kMaxFaces] = {};
+  FontFileStream* faceStreams[kMaxFaces] = {};  // owned, for faces opened from files
+  uint8_t knownFamily[kMaxFaces] = {};
+  int32_t faceCount = 0;
+  int16_t symbolFaceIndex = -1;
+  int16_t wingdingFaceIndex = -1;
+  int16_t koreanFaceIndex = -1;
+  int16_t extraFaceIndex = -1;
+  int16_t firstHostFace = 0;
+  uint8_t* charmapIndex = nullptr;  // owned, 256 bytes
+  uint8_t thaiFaceKind = 0;
+  int32_t thaiFaceIndex = -1;
+  uint8_t arabicFaceKind = 0;
+  int32_t arabicFaceIndex = -1;
+  const void* firstFaceData = nullptr;  // borrowed
+  int32_t firstFaceSize = 0;
+  char fontPath[1024] = {};
+
+  // ---- compiled-in substitutes (outside the table) ----
+  FT_Face builtinFaces[kBuiltinCount] = {};
+  FT_Face serifBold = nullptr;
+  FT_Face serifItalic = nullptr;
+  FT_Face serifBoldItalic = nullptr;
+  FT_Face timesFull = nullptr;
+
+  // ---- text-output state ----
+  char faceName[514] = {};
+  uint16_t* faceNameW = nullptr;  // owned
+  int32_t faceNameWLength = 0;
+  int16_t familyCode = 0;
+  int16_t defaultFamilyCode = -1;
+  int32_t nameFaceIndex = 0;
+  int32_t size = 0;
+  int32_t pixelHeight = 0;
+  int32_t pixelWidth = 0;
+  uint8_t unitMode = 0;
+  int32_t zoom = 10000;
+  int16_t dpiX = 96;
+  int16_t dpiY = 96;
+  int16_t scalePercent = 100;
+  int32_t extraSpacing = 0;
+  uint8_t fixedPitchDefault = 0;
+  uint32_t textColor = 0;
+  uint8_t textRGB[3] = {};
+  uint32_t secondColor = 0;
+  uint8_t secondRGB[3] = {};
+  int32_t shadowColor = -1;
+  uint8_t shadowDirection = 7;
+  int16_t rotation = 0;
+  int32_t rotationOrigin[2] = {};
+  uint8_t bold = 0;
+  uint8_t italic = 0;
+  uint8_t renderFlag = 0;
+  uint8_t emboss = 0;
+  uint8_t engrave = 0;
+  uint8_t effectMode = 0;
+  uint8_t verticalMode = 0;
+  uint8_t resetAdvance = 0;
+  int32_t layoutHint = 0;
+  int32_t loadFlags = FT_LOAD_RENDER | FT_LOAD_NO_HINTING;
+  int8_t builtinIndex = -1;
+  int8_t variantFace = -1;
+  uint8_t variantBold = 0;
+  uint8_t variantItalic = 0;
+  uint8_t useTimesFull = 0;
+  int32_t baselineOffset = 0;
+  double cachedRatio = 0;
+
+  // ---- name cache of FaceForChar ----
+  char resolvedName[514] = {};
+  int32_t cachedFaceIndex = -1;
+  uint8_t cacheValid = 0;
+
+  // Per-character memory of the fallback scan: the scan does not depend on
+  // the face name, so each character is scanned once per engine.
+  struct FallbackSlot {
+    uint32_t c;
+    int16_t face;  // -1 none maps it
+    uint8_t used;
+  };
+  static constexpr int kFallbackSlots = 4096;
+  FallbackSlot* fallbackMemo = nullptr;  // owned
+  int32_t fallbackScans = 0;             // scans actually run (observable in tests)
+
+  // ---- glyph cache ----
+  GlyphCache* cache = nullptr;  // owned
+  GlyphCacheKey keyBuffer;
+  int32_t lastPixelHeight = 0;
+  int32_t lastAdvance = 0;
+
+  // Default face's reference widths (1/200 em), regular and bold.
+  int16_t defaultWidths[98] = {};
+  int16_t defaultBoldWidths[98] = {};
+
+  FontEngineHandle* handle = nullptr;  // borrowed back-pointer
+
+  // Loads c into face's glyph slot with load flags, emboldening when the
+  // slot is marked bold, and rendering when asked; 0 or a FreeType error.
+  FT_Error LoadGlyphInto(FT_Face face, uint32_t glyphIndexOrChar, int32_t flags, bool byChar);
+  // Draws a glyph that is not (or cannot be) cached, straight from the slot.
+  void DrawSlotGlyph(KrPainter* device, FT_Face face, int32_t x, int32_t y, int32_t inset,
+                     uint32_t color, const uint16_t* rgb565);
+  void BlitGlyph(KrPainter* device, const CachedGlyph* glyph, FT_Face slotFace, int32_t x,
+                 int32_t y, int32_t inset, uint32_t color);
+
+ private:
+  FT_Face OpenMemoryFace(const void* data, int32_t size);
+  FT_Face OpenFileFace(const char* path, FontFileStream** outStream);
+  void CloseFace(FT_Face face, FontFileStream* stream);
+  int32_t AddOpenedFace(FT_Face face, FontFileStream* stream, const char* path);
+};

@@ -1,0 +1,645 @@
+// Face-name classification and per-character face selection.
+#include <freetype/ftoutln.h>
+#include <freetype/ttnameid.h>
+#include <ft2build.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "common/KrCharType.h"
+#include "common/KrCodePage.h"
+#include "font/FontEngine.h"
+#include "font/FontEngine_p.h"
+#include "font/FontFreeType_p.h"
+
+namespace {
+
+struct FamilyName {
+  const char* name;  // UTF-8, as compared (lower case)
+  int16_t code;
+  int8_t substitute;  // -1: the name selects no substitute
+};
+
+// In table order; a name maps to the first entry that matches.
+const FamilyName kFamilies[] = {
+    {"batang", 1, 7},
+    {"\xEB\xB0\x94\xED\x83\x95", 1, 7},
+    {"\xEA\xB2\xAC\xEA\xB3\xA0\xEB\x94\x95", 1, -1},
+    {"gulim", 2, 5},
+    {"\xEA\xB5\xB4\xEB\xA6\xBC", 2, 5},
+    {"times new roman", 3, 0},
+    {"arial", 4, 1},
+    {"palatino-roman", 4, -1},
+    {"arial hebrew", 4, -1},
+    {"verdana", 5, 4},
+    {"tahoma", 6, 2},
+    {"\xEA\xB6\x81\xEC\x84\x9C", 7, -1},
+    {"dotum", 8, 6},
+    {"\xEB\x8F\x8B\xEC\x9B\x80", 8, 6},
+    {"palatino", 9, -1},
+    {"palatino linotype", 9, -1},
+    {"comic sans ms", 10, -1},
+    {"hci poppy", 11, -1},
+    {"lucida sans", 12, -1},
+    {"geneva", 13, -1},
+    {"garamond", 14, -1},
+    {"bodoni", 15, -1},
+    {"ibdkjk+agaramond", 16, -1},
+    {"\xEB\xA7\x91\xEC\x9D\x80 \xEA\xB3\xA0\xEB\x94\x95", 17, -1},
+    {"matisseitc", 18, -1},
+    {"\xED\x9C\xB4\xEB\xA8\xBC\xEC\x95\x84\xEB\xAF\xB8\xEC\xB2\xB4", 19, -1},
+    {"monotype corsiva", 20, -1},
+    {"interpark_go530", 21, -1},
+    {"interpark_go540", 22, -1},
+    {"interpark_go550", 23, -1},
+    {"interpark_mj430", 24, -1},
+    {"futura", 25, -1},
+    {"hooge 05_53", 26, -1},
+    {"arial narrow", 27, -1},
+    {"arial black", 28, -1},
+    {"hy\xEA\xB2\xAC\xEA\xB3\xA0\xEB\x94\x95", 29, -1},
+    {"hy\xED\x97\xA4\xEB\x93\x9C\xEB\x9D\xBC\xEC\x9D\xB8m", 29, -1},
+    {"hygothic-extra", 29, -1},
+    {"calibri", 30, -1},
+    {"cambria", 31, -1},
+    {"constantia", 32, -1},
+    {"georgia", 33, -1},
+    {"helvetica", 34, -1},
+    {"trebuchet ms", 35, -1},
+    {"castellar", 36, -1},
+    {"century schoolbook", 38, -1},
+    {"lucida blackletter", 39, -1},
+    {"\xEB\xAB\xBC\xEB\xB9\x84\xEC\x9A\xB0\xEC\x8A\xA4 bold", 40, -1},
+    {"\xEB\xAB\xBC\xEB\xB9\x84\xEC\x9A\xB0\xEC\x8A\xA4 regular", 40, -1},
+    {"ms pgothic", 41, -1},
+    {"\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", 41,
+     -1},
+    {"ms pmincho", 42, -1},
+    {"lucida sans unicode", 43, -1},
+    {"newbaskerville-roman", 44, -1},
+    {"roboto", 45, -1},
+    {"droid serif", 46, -1},
+    {"droidserif-regular", 46, -1},
+    {"android emoji", 47, -1},
+    {"\xEB\x82\x98\xEB\x88\x94\xEA\xB3\xA0\xEB\x94\x95", 48, -1},
+    {"\xEB\x82\x98\xEB\x88\x94\xEC\x86\x90\xEA\xB8\x80\xEC\x94\xA8 \xED\x8E\x9C", 49, -1},
+    {"\xEC\x8B\x9C\xEC\x8A\xA4\xED\x85\x9C", 50, -1},
+    {"zapfino", 51, -1},
+    {"bodoni ornaments", 52, -1},
+    {"arial rounded mt bold", 53, -1},
+    {"bangla sangam mn", 54, -1},
+    {"heiti tc", 55, -1},
+    {"heiti sc", 55, -1},
+    {"hiragino kaku gothic pron", 55, -1},
+    {"avenir", 56, -1},
+    {"avenir next", 56, -1},
+    {"bradley hand", 57, -1},
+    {"copperplate", 58, -1},
+    {"apple sd gothic neo", 59, -1},
+    {"avenir next condensed", 60, -1},
+    {"euphemia ucas", 61, -1},
+    {"gill sans", 62, -1},
+    {"helvetica neue", 63, -1},
+    {"hiragino mincho pro", 64, -1},
+    {"angsana new", 65, -1},
+    {"arial unicode ms", 66, -1},
+    {"courier new", 100, 3},
+    {"courier", 100, -1},
+    {"lucida console", 100, -1},
+    {"\xEB\xB0\x94\xED\x83\x95\xEC\xB2\xB4", 101, -1},
+    {"\xEA\xB5\xB4\xEB\xA6\xBC\xEC\xB2\xB4", 102, -1},
+    {"\xEA\xB6\x81\xEC\x84\x9C\xEC\xB2\xB4", 103, -1},
+    {"\xEB\x8F\x8B\xEC\x9B\x80\xEC\xB2\xB4", 104, -1},
+    {"simsun", 105, -1},
+    {"simhei", 105, -1},
+    {"\xE5\xAE\x8B\xE4\xBD\x93", 105, -1},
+    {"\xE9\xBB\x91\xE4\xBD\x93", 105, -1},
+    {"motoyalmaru", 106, -1},
+    {"wingdings", 107, -1},
+    {"webdings", 108, -1},
+};
+
+// The table in UTF-16, converted once.
+struct FamilyNameW {
+  uint16_t units[32];
+  int32_t length;
+};
+
+const FamilyNameW* FamiliesW() {
+  static FamilyNameW table[sizeof kFamilies / sizeof kFamilies[0]];
+  static bool ready = false;
+  if (!ready) {
+    for (size_t i = 0; i < sizeof kFamilies / sizeof kFamilies[0]; ++i) {
+      table[i].length =
+          KrMultiByteToWideChar(kKrCodePageUtf8, kFamilies[i].name, -1, table[i].units, 32);
+    }
+    ready = true;
+  }
+  return table;
+}
+
+bool MatchTailW(const uint16_t* name, int32_t from, const uint16_t* tail, int32_t count) {
+  for (int32_t k = 0; k < count; ++k) {
+    if (tail[k] == 0) return true;
+    if (KrToLowerW(name[from + k]) != tail[k]) return false;
+  }
+  return true;
+}
+
+bool SameName(const char* a, const char* const* list, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (std::strcmp(a, list[i]) == 0) return true;
+  }
+  return false;
+}
+
+const char kMsPGothic[] =
+    "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";
+
+bool InList(uint32_t c, const uint32_t (*ranges)[2], int n) {
+  for (int i = 0; i < n; ++i) {
+    if (c >= ranges[i][0] && c <= ranges[i][1]) return true;
+  }
+  return false;
+}
+
+FT_Matrix Oblique() { return FT_Matrix{0x10000, 0x4000, 0, 0x10000}; }
+
+}  // namespace
+
+bool FontEngine::MatchNameTail(const uint16_t* name, const char* tail, int32_t count) {
+  if (count == 0) return true;
+  for (int32_t k = 0; k < count; ++k) {
+    if (tail[k] == 0) return true;
+    if (KrToLowerW(name[1 + k]) != static_cast<uint8_t>(tail[k])) return false;
+  }
+  return true;
+}
+
+int32_t FontEngine::ClassifyFamily(const uint16_t* name, int32_t n, bool select) {
+  int32_t answer = familyCode;
+  int32_t substitute = -1;
+  bool matched = false;
+  if (name != nullptr && n > 0) {
+    const uint16_t first = KrToLowerW(name[0]);
+    const FamilyNameW* table = FamiliesW();
+    const int count = static_cast<int>(sizeof kFamilies / sizeof kFamilies[0]);
+    for (int i = 0; i < count && !matched; ++i) {
+      const FamilyNameW& entry = table[i];
+      if (entry.length != n || entry.units[0] != first) continue;
+      const char* written = kFamilies[i].name;
+      bool ok = false;
+      if (first == 'n') {
+        ok = n == 20 && std::strcmp(written, "newbaskerville-roman") == 0 &&
+             MatchTailW(name, 1, entry.units + 1, n - 1);
+      } else if (first == 'c' && n == 7) {
+        // The second unit, and after "a" the third, are compared as written.
+        if (name[1] == 'a' && name[2] == 'l') {
+          ok = std::strcmp(written, "calibri") == 0 && MatchTailW(name, 3, entry.units + 3, 4);
+        } else if (name[1] == 'a' && name[2] == 'm') {
+          ok = std::strcmp(written, "cambria") == 0 && MatchTailW(name, 3, entry.units + 3, 4);
+        } else if (name[1] == 'o') {
+          ok = std::strcmp(written, "courier") == 0 && MatchTailW(name, 2, entry.units + 2, 5);
+        }
+      } else if (first == 'b' && n == 6) {
+        const char* only = name[1] != 'a' ? "bodoni" : "batang";
+        ok = std::strcmp(written, only) == 0 && MatchTailW(name, 1, entry.units + 1, n - 1);
+      } else if (first == 'm' && n == 10) {
+        const char* only = KrToLowerW(name[1]) == 'a'   ? "matisseitc"
+                           : KrToLowerW(name[4]) == 'g' ? "ms pgothic"
+                           : KrToLowerW(name[4]) == 'm' ? "ms pmincho"
+                                                        : "";
+        ok = std::strcmp(written, only) == 0 && MatchTailW(name, 1, entry.units + 1, n - 1);
+      } else {
+        ok = MatchTailW(name, 1, entry.units + 1, n - 1);
+      }
+      if (ok) {
+        matched = true;
+        answer = kFamilies[i].code;
+        substitute = kFamilies[i].substitute;
+      }
+    }
+  }
+  if (select) {
+    if (matched && substitute != -1) {
+      PickBuiltinFace(answer);
+    } else {
+      builtinIndex = -1;
+      ResetStyleVariant();
+    }
+  }
+  return answer;
+}
+
+void FontEngine::NormalizeFaceName(const char* name, char* out, int32_t outSize) {
+  if (out == nullptr || outSize <= 0) return;
+  out[0] = 0;
+  if (name == nullptr) return;
+  const char* result = name;
+  if (std::strlen(name) == 9 && (name[0] == 'w' || name[0] == 'W') &&
+      std::strcmp(name + 1, "ingdings") == 0) {
+    result = "HYWingding";
+  } else if (std::strcmp(name, kMsPGothic) == 0) {
+    result = "MS PGothic";
+  }
+  std::strncpy(out, result, static_cast<size_t>(outSize - 1));
+  out[outSize - 1] = 0;
+}
+
+bool FontEngine::IsKnownAlias(const char* normalized, const char* family) {
+  if (normalized == nullptr || family == nullptr) return false;
+  return (std::strcmp(normalized, "\xEB\xAB\xBC\xEB\xB9\x84\xEC\x9A\xB0\xEC\x8A\xA4 Regular") ==
+              0 &&
+          std::strcmp(family, "Moebius Korea") == 0) ||
+         (std::strcmp(normalized, "\xEB\xA7\x91\xEC\x9D\x80 \xEA\xB3\xA0\xEB\x94\x95") == 0 &&
+          std::strcmp(family, "Malgun Gothic") == 0);
+}
+
+bool FontEngine::FaceMatchesName(const char* name8, const char* family, const char* style) const {
+  char normalized[514];
+  NormalizeFaceName(name8, normalized, sizeof normalized);
+  if (IsKnownAlias(normalized, family)) return true;
+  if (family != nullptr && std::strcmp(normalized, family) == 0) return true;
+  return style != nullptr && std::strcmp(normalized, style) == 0;
+}
+
+void FontEngine::PickBuiltinFace(int32_t code) {
+  int32_t k = -1;
+  switch (code) {
+    case 4:
+      k = 1;
+      break;
+    case 2:
+      k = 5;
+      break;
+    case 3:
+      k = 0;
+      break;
+    case 1:
+      k = 7;
+      break;
+    case 6:
+      k = 2;
+      break;
+    case 5:
+      k = 4;
+      break;
+    case 8:
+      k = 6;
+      break;
+    case 100:
+      k = 3;
+      break;
+    default:
+      break;
+  }
+  builtinIndex = static_cast<int8_t>(k != -1 && builtinFaces[k] != nullptr ? k : -1);
+  ResetStyleVariant();
+}
+
+void FontEngine::ResetStyleVariant() {
+  if (variantFace != -1) {
+    if (variantBold && variantItalic && serifBoldItalic == nullptr && serifBold != nullptr) {
+      FT_Set_Transform(serifBold, nullptr, nullptr);
+    }
+  }
+  variantBold = 0;
+  variantItalic = 0;
+  useTimesFull = 0;
+  variantFace = -1;
+}
+
+bool FontEngine::BuiltinCovers(uint32_t c) {
+  useTimesFull = 0;
+  const int32_t k = builtinIndex;
+  if (k == -1) return false;
+  if (k < 5 && !bold && !italic) {
+    static const uint32_t kExtra[][2] = {
+        {0xD3, 0xD3},     {0xC7, 0xC7},     {0xDC, 0xDC},     {0xD6, 0xD6},     {0xF6, 0xF6},
+        {0xF3, 0xF3},     {0xFC, 0xFC},     {0xE7, 0xE7},     {0x010C, 0x010F}, {0x011A, 0x011B},
+        {0x011E, 0x011F}, {0x0100, 0x0107}, {0x0110, 0x0113}, {0x0116, 0x0119}, {0x0128, 0x012B},
+        {0x012E, 0x0131}, {0x2014, 0x2014}, {0x201E, 0x201E}};
+    if (InList(c, kExtra, sizeof kExtra / sizeof kExtra[0])) return true;
+  }
+  if (c >= 0x20 && c <= 0xFF) return true;
+  switch (k) {
+    case 0:
+      if (timesFull != nullptr && FT_Get_Char_Index(timesFull, c) != 0) {
+        useTimesFull = 1;
+        return true;
+      }
+      return false;
+    case 5:
+    case 6:
+    case 7:
+      return false;
+    case 1:
+    case 3:
+      return (c >= 0x20 && c <= 0x06FF) || (c >= 0xFB00 && c <= 0xFDFF) ||
+             (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x2190 && c <= 0x2195);
+    case 2:
+      return (c >= 0x20 && c <= 0x06FF) || (c >= 0xFB00 && c <= 0xFDFF) ||
+             (c >= 0xFE70 && c <= 0xFEFF);
+    case 4:
+      return (c >= 0x20 && c <= 0x04FF) || (c >= 0x1E00 && c <= 0x1EFF);
+    default:
+      return false;
+  }
+}
+
+FT_Face FontEngine::BuiltinFaceForStyle() {
+  const int32_t k = builtinIndex;
+  if (k < 0) return nullptr;
+  FT_Face chosen = nullptr;
+  if (variantFace != -1 && variantBold == bold && variantItalic == italic) {
+    if (useTimesFull) {
+      chosen = timesFull;
+    } else if (!bold) {
+      chosen = !italic ? builtinFaces[0] : serifItalic;
+    } else {
+      chosen = italic && serifBoldItalic != nullptr ? serifBoldItalic : serifBold;
+    }
+  } else if (k != 0) {
+    chosen = builtinFaces[k];
+  } else {
+    variantBold = bold;
+    variantItalic = italic;
+    variantFace = 0;
+    if (useTimesFull) {
+      chosen = timesFull != nullptr ? timesFull : builtinFaces[0];
+    } else if (bold && italic && serifBoldItalic != nullptr) {
+      chosen = serifBoldItalic;
+    } else if (bold && serifBold != nullptr) {
+      chosen = serifBold;
+      if (italic) {
+        FT_Matrix m = Oblique();
+        FT_Set_Transform(chosen, &m, nullptr);
+      }
+    } else if (italic && serifItalic != nullptr) {
+      chosen = serifItalic;
+    } else {
+      chosen = builtinFaces[0];
+      variantFace = -1;
+    }
+    if (chosen != builtinFaces[0]) FontSetSlotRender(chosen, renderFlag != 0);
+  }
+  if (chosen == nullptr) chosen = builtinFaces[k] != nullptr ? builtinFaces[k] : builtinFaces[0];
+  if (chosen == nullptr) return nullptr;
+  if (rotation != 0) {
+    const double r = rotation * M_PI / 180.0;
+    FT_Matrix m;
+    m.xx = static_cast<FT_Fixed>(std::cos(r) * 65536.0);
+    m.xy = static_cast<FT_Fixed>(-std::sin(r) * (italic ? 2.0 : 1.0) * 65536.0);
+    m.yx = static_cast<FT_Fixed>(std::sin(r) * 65536.0);
+    m.yy = static_cast<FT_Fixed>(std::cos(r) * 65536.0);
+    FT_Set_Transform(chosen, &m, nullptr);
+  }
+  SetFacePixelSize(chosen);
+  return chosen;
+}
+
+int32_t FontEngine::SymbolKind() const {
+  static const char* const kSymbol[] = {"Symbol", "symbol"};
+  static const char* const kWing[] = {"Wingdings",   "wingdings",   "Wingdings 2", "wingdings 2",
+                                      "Wingdings 3", "wingdings 3", "Webdings",    "webdings"};
+  if (SameName(faceName, kSymbol, 2)) return 1;
+  if (SameName(faceName, kWing, 8) || familyCode == 107) return 2;
+  return 0;
+}
+
+bool FontEngine::IsWingdings23Name() const {
+  static const char* const kNames[] = {"Wingdings 2", "wingdings 2", "Wingdings 3", "wingdings 3"};
+  return SameName(faceName, kNames, 4);
+}
+
+bool FontEngine::IsWebdingsName() const {
+  return std::strcmp(faceName, "Webdings") == 0 || std::strcmp(faceName, "webdings") == 0;
+}
+
+uint32_t FontEngine::RemapWingdings23(uint32_t c) const {
+  if (!IsWingdings23Name()) return c;
+  if (c == 0x23) return 225;
+  if (c == 0xA4) return 112;
+  return c;
+}
+
+bool FontEngine::IsJapaneseProportionalFace() const {
+  return std::strcmp(faceName, "MS PMincho") == 0 || std::strcmp(faceName, kMsPGothic) == 0;
+}
+
+int32_t FontEngine::SetFaceName(const uint16_t* name, int32_t n) {
+  if (name == nullptr || n < 0) n = 0;
+  if (faceNameW != nullptr && faceNameWLength == n &&
+      (n == 0 || std::memcmp(faceNameW, name, static_cast<size_t>(n) * 2) == 0)) {
+    return familyCode;
+  }
+  auto* copy = static_cast<uint16_t*>(FontTryAuxAlloc((n + 1) * 2));
+  if (copy != nullptr) {
+    if (n > 0) std::memcpy(copy, name, static_cast<size_t>(n) * 2);
+    copy[n] = 0;
+    FontAuxFree(faceNameW);
+    faceNameW = copy;
+    faceNameWLength = n;
+  }
+  if (n > 0) {
+    char converted[514];
+    FontUnicodeToName(name, n, converted, sizeof converted);
+    if (std::strcmp(converted, faceName) != 0) {
+      std::memcpy(faceName, converted, sizeof faceName);
+      familyCode = 0;
+      cachedRatio = 0;
+      nameFaceIndex = 0;
+      for (int32_t i = 0; i < faceCount; ++i) {
+        if (FaceMatchesName(faceName, faces[i]->family_name, faces[i]->style_name)) {
+          nameFaceIndex = i;
+          break;
+        }
+      }
+    }
+    familyCode = static_cast<int16_t>(ClassifyFamily(name, n, true));
+    return familyCode;
+  }
+  familyCode = 0;
+  cachedRatio = 0;
+  builtinIndex = -1;
+  return 0;
+}
+
+void FontEngine::SetFacePixelSize(FT_Face face, bool halved) {
+  if (face == nullptr) return;
+  FT_UInt w = static_cast<FT_UInt>(pixelWidth > 0 ? pixelWidth : 1);
+  FT_UInt h = static_cast<FT_UInt>(pixelHeight > 0 ? pixelHeight : 1);
+  if (halved) {
+    w = w / 2 > 0 ? w / 2 : 1;
+    h = h / 2 > 0 ? h / 2 : 1;
+  }
+  if (face->size != nullptr && face->size->metrics.x_ppem == w && face->size->metrics.y_ppem == h) {
+    return;
+  }
+  FT_Set_Pixel_Sizes(face, w, h);
+}
+
+FT_Face FontEngine::FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound) {
+  int32_t dummyIndex = 0, dummyFound = 0;
+  if (outIndex == nullptr) outIndex = &dummyIndex;
+  if (outFound == nullptr) outFound = &dummyFound;
+  *outIndex = firstHostFace;
+  *outFound = 1;
+  loadFlags = FT_LOAD_RENDER | FT_LOAD_NO_HINTING;
+  FT_Face face = nullptr;
+  if (BuiltinCovers(c)) {
+    face = BuiltinFaceForStyle();
+  }
+  if (face == nullptr) {
+    if (faceCount == 0) return nullptr;
+    const int32_t provisional = firstHostFace < faceCount ? firstHostFace : 0;
+    face = faces[provisional];
+    *outIndex = provisional;
+    bool taken = faceCount == 1;
+    const int32_t s = SymbolKind();
+    bool scan = false, fallback = false;
+    if (!taken) {
+      if (std::strcmp(resolvedName, faceName) != 0) {
+        resolvedName[0] = 0;
+        cacheValid = 0;
+        scan = true;
+      } else if (cachedFaceIndex >= 0 && cachedFaceIndex < faceCount && cacheValid) {
+        FT_Face cached = faces[cachedFaceIndex];
+        if (s == 1 || s == 2 || FT_Get_Char_Index(cached, c) != 0) {
+          face = cached;
+          *outIndex = cachedFaceIndex;
+          taken = true;
+        } else {
+          fallback = true;
+        }
+      } else {
+        fallback = true;
+      }
+    }
+    if (scan) {
+      for (int32_t i = 0; i < faceCount && !taken; ++i) {
+        FT_Face f = faces[i];
+        const bool matches = FaceMatchesName(faceName, f->family_name, f->style_name);
+        bool take = false;
+        if (matches) {
+          cachedFaceIndex = i;
+          cacheValid = 1;
+          take = s == 1 || s == 2 || FT_Get_Char_Index(f, c) != 0;
+        } else if ((s == 1 && i == symbolFaceIndex) || (s == 2 && i == wingdingFaceIndex)) {
+          cachedFaceIndex = i;
+          cacheValid = 1;
+          take = true;
+        }
+        if (take) {
+          std::memcpy(resolvedName, faceName, sizeof resolvedName);
+          face = f;
+          *outIndex = i;
+          taken = true;
+        }
+      }
+      if (!taken) fallback = true;
+    }
+    if (!taken && fallback) {
+      std::memcpy(resolvedName, faceName, sizeof resolvedName);
+      *outFound = 0;
+      const int32_t start = koreanFaceIndex != -1 ? koreanFaceIndex : firstHostFace;
+      // Remembered per character: which face (if any) maps it does not
+      // depend on the face name, and the scan touches every face.
+      if (fallbackMemo == nullptr) {
+        fallbackMemo = static_cast<FallbackSlot*>(
+            FontTryAuxAlloc(static_cast<int32_t>(sizeof(FallbackSlot) * kFallbackSlots)));
+        if (fallbackMemo != nullptr) {
+          std::memset(fallbackMemo, 0, sizeof(FallbackSlot) * kFallbackSlots);
+        }
+      }
+      FallbackSlot* slot = fallbackMemo != nullptr ? &fallbackMemo[c % kFallbackSlots] : nullptr;
+      int32_t found = -1;
+      if (slot != nullptr && slot->used && slot->c == c) {
+        found = slot->face;
+      } else {
+        ++fallbackScans;
+        for (int32_t i = start; i < faceCount; ++i) {
+          FT_Face f = faces[i];
+          if (charmapIndex[i] < f->num_charmaps) FT_Set_Charmap(f, f->charmaps[charmapIndex[i]]);
+          if (FT_Get_Char_Index(f, c) != 0) {
+            found = i;
+            break;
+          }
+        }
+        if (slot != nullptr) {
+          slot->c = c;
+          slot->face = static_cast<int16_t>(found);
+          slot->used = 1;
+        }
+      }
+      if (found >= 0) {
+        face = faces[found];
+        *outIndex = found;
+        *outFound = 1;
+      } else {
+        face = faces[provisional];
+        *outIndex = provisional;
+      }
+    }
+  }
+  // 8.
+  SetFacePixelSize(face, familyCode == 51 && c >= 0x20 && c <= 0xFF);
+  // 9. Every face shares the default face's baseline.
+  if (faceCount > firstHostFace && faces[firstHostFace]->size != nullptr) {
+    const int32_t p = faces[firstHostFace]->size->metrics.x_ppem;
+    const int32_t d =
+        face->size != nullptr ? static_cast<int32_t>(face->size->metrics.descender) : 0;
+    baselineOffset = ((1856 * p / 200 + 32) >> 6) - ((32 - d) >> 6);
+  }
+  return face;
+}
+
+FT_Error FontEngine::LoadGlyphInto(FT_Face face, uint32_t code, int32_t flags, bool byChar) {
+  const bool emboldened = FontSlotBold(face);
+  const bool render = (flags & FT_LOAD_RENDER) != 0;
+  const int32_t loadWith = emboldened ? (flags & ~FT_LOAD_RENDER) : flags;
+  FT_Error error =
+      byChar ? FT_Load_Char(face, code, loadWith) : FT_Load_Glyph(face, code, loadWith);
+  if (error != 0 || !emboldened) return error;
+  FT_GlyphSlot slot = face->glyph;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    // The strength FreeType's own emboldening uses: 1/24 em.
+    FT_Pos strength = face->size != nullptr ? face->size->metrics.x_ppem * 64 / 24 : 0;
+    if (strength < 32) strength = 32;
+    FT_Outline_Embolden(&slot->outline, strength);
+    slot->advance.x += strength;
+    slot->metrics.width += strength;
+    slot->metrics.horiAdvance += strength;
+  }
+  if (render && slot->format != FT_GLYPH_FORMAT_BITMAP) {
+    error = FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL);
+  }
+  return error;
+}
+
+int32_t FontEngine::LoadChar(FT_Face face, uint32_t c, int32_t flags, int32_t index) {
+  if (face == nullptr) return -1;
+  uint32_t code = c;
+  const uint8_t savedTimes = useTimesFull;
+  const bool covered = BuiltinCovers(c);
+  useTimesFull = savedTimes;
+  if (!covered && index >= 0 && index < faceCount && face == faces[index]) {
+    const int m = charmapIndex[index];
+    if (m < face->num_charmaps && FT_Set_Charmap(face, face->charmaps[m]) == 0) {
+      const FT_Encoding enc = face->charmap->encoding;
+      const int32_t s = SymbolKind();
+      if ((enc == FT_ENCODING_UNICODE || enc == FT_ENCODING_MS_SYMBOL) && (s == 1 || s == 2) &&
+          c >= 33 && c <= 255) {
+        code = c | 0xF000;
+      } else if (enc == FT_ENCODING_WANSUNG && c > 128) {
+        const uint16_t unit = static_cast<uint16_t>(c);
+        char bytes[4] = {};
+        if (KrWideCharToMultiByte(kFontWansungCodePage, &unit, 1, bytes, 4) > 0) {
+          code = static_cast<uint8_t>(bytes[0]) * 256u + static_cast<uint8_t>(bytes[1]);
+        }
+      }
+    }
+  }
+  if (FT_Get_Char_Index(face, code) == 0) return -1;
+  return LoadGlyphInto(face, code, flags, true) != 0 ? -1 : 0;
+}

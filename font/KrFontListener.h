@@ -1,0 +1,18 @@
+// KrFontListener: told about attribute changes of a KrFontContext by the
+// object that owns the context (installed with KrFontContext::setListener).
+#pragma once
+
+#include <cstdint>
+
+class KrFontListener {
+ public:
+  virtual ~KrFontListener() = default;
+  virtual void faceChanged(const uint16_t* name, int32_t length) {}
+  virtual void textColorChanged(uint32_t packed, uint8_t g, uint8_t b) {}
+  virtual void secondColorChanged(uint32_t packed, uint8_t g, uint8_t b) {}
+  virtual void sizeChanged(int32_t deviceSize) {}
+  virtual void rotationChanged(int32_t angle) {}  // 360 - the angle set
+  virtual void scaleChanged(int32_t percent) {}
+  virtual void boldChanged(int32_t flag) {}
+  virtual void italicChanged(int32_t flag) {}
+};

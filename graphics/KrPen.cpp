@@ -1,0 +1,290 @@
+#include "graphics/KrPen.h"
+
+#include <cmath>
+#include <new>
+
+#include "common/KrHeap.h"
+#include "common/KrUnits.h"
+#include "image/KrDib.h"
+
+void* KrPen::operator new(size_t size) {
+  void* p = KrMalloc(static_cast<int32_t>(size));
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+void KrPen::operator delete(void* p) { KrFree(p); }
+
+KrPen::~KrPen() {
+  releasePattern();
+  releaseTexture();
+  releaseGradient();
+  releaseImage();
+}
+
+bool KrPen::setPatternPen(int32_t nominalTwips, int32_t width, const uint8_t* rows, uint32_t fg,
+                          uint32_t bg, int32_t patWidth, int32_t patHeight) {
+  if (rows == nullptr || patWidth < 2 || patHeight < 2 || patWidth > 4096 || patHeight > 4096) {
+    return false;
+  }
+  if (fg == bg) {
+    setPen(1, width, fg);
+    return true;
+  }
+  clearLineEnds();
+  m_nZoom = 10000;
+  if (m_nImageKind == 8) {
+    releaseGradient();
+  } else if (m_nImageKind != 0 && m_nImageKind != 1) {
+    releaseTexture();
+  }
+  const int32_t stride = 2 * patWidth;
+  void* buffer = const_cast<void*>(m_pPattern);
+  if (buffer == nullptr || m_view.width != patWidth || m_view.height != patHeight) {
+    releasePattern();
+    buffer = KrMalloc(stride * patHeight);
+    if (buffer == nullptr) {
+      m_nImageKind = 0;
+      return false;
+    }
+  }
+  m_pPattern = buffer;
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  const uint16_t f = ColorRefToRgb565(fg), b = ColorRefToRgb565(bg);
+  int64_t bit = 0;
+  for (int32_t r = 0; r < patHeight; ++r) {
+    auto* out =
+        reinterpret_cast<uint16_t*>(bytes + static_cast<ptrdiff_t>(patHeight - 1 - r) * stride);
+    for (int32_t x = 0; x < patWidth; ++x, ++bit) {
+      out[x] = ((rows[bit >> 3] >> (7 - (bit & 7))) & 1) ? f : b;
+    }
+    bit = (bit + 7) & ~int64_t{7};
+  }
+  m_view.init(bytes, patWidth, patHeight, stride, 16);
+  storeWidth(width < 1 ? 1 : width);
+  m_nStyle = 1;
+  m_nImageKind = 1;
+  KrPenBase::setRGB(fg & 255, (fg >> 8) & 255, (fg >> 16) & 255);
+  setNominalWidth(nominalTwips);
+  return true;
+}
+
+agg::rgba8* KrPen::gradientTable(int32_t* length, int32_t left, int32_t top, int32_t right,
+                                 int32_t bottom) {
+  if (length) *length = 0;
+  if (m_nImageKind != 8) return nullptr;
+  return m_gradient.buildTable(length, left, top, right, bottom);
+}
+
+bool KrPen::setPatternPenW(int32_t width, const uint8_t* rows, uint32_t fg, uint32_t bg,
+                           int32_t patWidth, int32_t patHeight) {
+  return setPatternPen(0, width, rows, fg, bg, patWidth, patHeight);
+}
+
+void KrPen::setWidth(int32_t w) {
+  setWidthClamped(w, kMaxWidth, w);
+  if (m_pTexture) fitTexture();
+}
+
+void KrPen::setWidthEx(int32_t w, int32_t twips) {
+  setWidthClamped(w, kMaxWidth, twips);
+  if (m_pTexture) fitTexture();
+}
+
+uint32_t KrPen::applyColorRef(uint32_t color) {
+  return setRGB(color & 255, (color >> 8) & 255, (color >> 16) & 255);
+}
+
+uint32_t KrPen::setRGB(uint8_t r, uint8_t g, uint8_t b) {
+  uint32_t previous = KrPenBase::setRGB(r, g, b);
+  recolorTexture();
+  return previous;
+}
+
+void KrPen::releasePattern() {
+  m_view.clear();
+  // Only an owned buffer is ever stored here by KrPen.
+  KrFree(const_cast<void*>(m_pPattern));
+  m_pPattern = nullptr;
+}
+
+void KrPen::releaseTexture() {
+  m_view.clear();
+  if (m_pTexture != nullptr && !m_bBorrowed) delete m_pTexture;
+  m_pTexture = nullptr;
+}
+
+void KrPen::releaseGradient() { m_gradient.freeStops(); }
+
+bool KrPen::setWidthClamped(int32_t w, int32_t maximum, int32_t twips) {
+  if (w < 1) w = 1;
+  if (w > maximum) w = maximum;
+  storeWidth(w);
+  setNominalWidth(twips);
+  return true;
+}
+
+void KrPen::setCompoundKind(uint8_t kind) {
+  m_nCompound = kind;
+  switch (kind) {
+    case 1:
+      m_nDrawnWidth = m_nWidth;
+      break;
+    case 2:
+      m_nDrawnWidth = m_nWidth > 3 ? m_nWidth : 3;
+      break;
+    case 3:
+    case 4:
+      m_nDrawnWidth = m_nWidth > 4 ? m_nWidth : 4;
+      break;
+    case 5:
+      m_nDrawnWidth = m_nWidth > 6 ? m_nWidth : 6;
+      break;
+    default:
+      break;
+  }
+}
+
+double* KrPen::dashPattern(int32_t* pairs, bool compound) const {
+  *pairs = 0;
+  double w = m_nWidth;
+  if (w == 0 || m_nStyle < 2 || m_nStyle > 14) return nullptr;
+  // Flat table; the round-cap form shortens each dash by w (w becomes a
+  // 0.1 dot the caps draw) and lengthens each gap by w.
+  static const double kFlat[13][6] = {{1, 1},
+                                      {1, 1},
+                                      {3, 1},
+                                      {4, 3},
+                                      {4, 3, 1, 3},
+                                      {2, 2},
+                                      {8, 3},
+                                      {8, 3, 1, 3},
+                                      {8, 3, 1, 3, 1, 3},
+                                      {8, 2, 1, 2, 1, 2},
+                                      {9, 3, 3, 3},
+                                      {9, 3, 3, 3, 3, 3},
+                                      {1, 2}};
+  static const int32_t kPairs[13] = {1, 1, 1, 1, 2, 1, 1, 2, 3, 3, 2, 3, 1};
+  int32_t index = static_cast<int32_t>(m_nStyle) - 2;
+  int32_t n = kPairs[index];
+  bool round = w > 1 && m_nCap == 2 && !(compound && m_nCompound != 1);
+  auto* dashes = static_cast<double*>(KrMalloc(n * 2 * static_cast<int32_t>(sizeof(double))));
+  if (dashes == nullptr) return nullptr;
+  for (int32_t i = 0; i < 2 * n; ++i) {
+    double v = kFlat[index][i];
+    if (round) {
+      if (i % 2 == 0) {
+        dashes[i] = v == 1 ? 0.1 : (v - 1) * w;
+      } else {
+        dashes[i] = (v + 1) * w;
+      }
+    } else {
+      dashes[i] = v * w;
+    }
+  }
+  *pairs = n;
+  return dashes;
+}
+
+double KrPen::lineEndBase(int32_t nominalWidth, int32_t drawnWidth, uint8_t kind, int32_t zoom) {
+  double threshold = kind == 2 ? 2.4 : 3.0;
+  bool thinNominal = kind == 2 ? nominalWidth == 1 : (nominalWidth == 1 || nominalWidth == 2);
+  if (drawnWidth >= threshold && !thinNominal) return drawnWidth;
+  int32_t z = zoom / 100;
+  int32_t resolution = KrGetEngineSetting();
+  if (resolution != 96 && resolution > 0) z = resolution * z / 96;
+  return z / 100.0 * threshold;
+}
+
+double KrPen::arrowInsetWidth(int32_t drawnWidth, uint8_t sizeCode) {
+  static const double kFactor[9] = {1.1, 1.5, 2.2, 0.7, 1.1, 1.5, 0.6, 0.7, 1.0};
+  if (sizeCode < 1 || sizeCode > 9) return 0;
+  return drawnWidth * kFactor[sizeCode - 1];
+}
+
+double KrPen::lineEndGeometry(int32_t nominalWidth, int32_t drawnWidth, KrLineEnd end, int32_t zoom,
+                              double* length, double* width, double* inset) {
+  double len = 0, wid = 0, ins = 0, shorten = 0;
+  uint8_t k = end.kind, s = end.size;
+  if (k >= 1 && k <= 5 && s >= 1 && s <= 9) {
+    double b = lineEndBase(nominalWidth, drawnWidth, k, zoom);
+    int32_t widthClass = (s - 1) / 3;   // 0 narrow, 1 medium, 2 wide
+    int32_t lengthClass = (s - 1) % 3;  // 0 short, 1 medium, 2 long
+    static const double kWide[3] = {1.0, 1.5, 7.0 / 3.0};
+    wid = b * kWide[widthClass];
+    if (k <= 3) {
+      static const double kLong[3] = {2.0, 3.0, 14.0 / 3.0};
+      len = b * kLong[lengthClass];
+    } else {
+      len = b * kWide[lengthClass];
+    }
+    switch (k) {
+      case 1:
+        ins = len;
+        shorten = len == 0 ? 0 : len - 1;
+        break;
+      case 2:
+        ins = b;
+        shorten = arrowInsetWidth(drawnWidth, s);
+        break;
+      case 3: {
+        static const double kInset[3] = {1.0, 2.0, 3.0};
+        ins = b * kInset[lengthClass];
+        shorten = ins == 0 ? 0 : ins - 1;
+        break;
+      }
+      default:
+        ins = len;
+        shorten = 0;
+        break;
+    }
+  }
+  if (length) *length = len;
+  if (width) *width = wid;
+  if (inset) *inset = ins;
+  return shorten;
+}
+
+double KrPen::lineEndSize(bool atStart, double* length, double* width, double* inset) const {
+  return lineEndGeometry(m_nNominalWidth, m_nDrawnWidth, atStart ? m_startEnd : m_endEnd, m_nZoom,
+                         length, width, inset);
+}
+
+KrImageView* KrPen::patternView() {
+  if (m_pPattern != nullptr) return &m_view;
+  if (m_pTexture != nullptr && (m_nImageKind == 6 || m_nImageKind == 7)) return &m_view;
+  return nullptr;
+}
+
+bool KrPen::setTexture(int32_t, int32_t, KrDib* image, uint32_t, uint8_t) {
+  (void)image;
+  return false;
+}
+
+bool KrPen::setBuiltInTexture(int32_t, int32_t, uint32_t) { return false; }
+
+bool KrPen::setInkPen(int32_t width, uint8_t r, uint8_t g, uint8_t b, uint8_t alpha, int32_t zoom) {
+  setPenFull(1, 0, width, r, g, b);
+  m_nAlpha = alpha;
+  m_nZoom = zoom;
+  m_nImageKind = 0;  // no ink texture yet: the pen strokes in its colour
+  return false;
+}
+
+bool KrPen::setMarkerTexture(int32_t, uint32_t, int32_t a, int32_t b, bool) {
+  (void)a;
+  (void)b;
+  return false;
+}
+
+bool KrPen::fitTexture() { return m_pTexture != nullptr; }
+
+void KrPen::recolorTexture() {}
+
+float KrPen::tipPoint(float x1, float y1, float x2, float y2, float* outX, float* outY) const {
+  float a = std::atan2(-(y2 - y1), x2 - x1);
+  float d = static_cast<float>(m_nWidth);
+  *outX = (d * std::cos(a) + 2 * x2) / 2;
+  *outY = (d * std::sin(-a) + 2 * y2) / 2;
+  return 180.0f - a * 180.0f / 3.1415927410125732f;
+}

@@ -1,0 +1,44 @@
+// What the event-posting I* functions share: the record is built in the
+// caller's storage, cleared for its whole size, filled, and handed to the
+// dispatcher with the host's event-process callback on the host's thread.
+#pragma once
+
+#include <jni.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "interface/implementNative.h"
+#include "interface/nativeImgUtil.h"
+#include "viewer/KrGUIEvent.h"
+
+// An argument value outside the host interface: answered without posting,
+// so that no record of type 0 (start-up) ever leaves a cleared record.
+constexpr jint kKrEventRefused = -259;
+
+template <typename Record>
+inline void KrClearEvent(Record& record, uint16_t type) {
+  std::memset(&record, 0, sizeof record);
+  record.type = type;
+}
+
+template <typename Record>
+inline jint KrPostEvent(Record& record) {
+  return KrSetGUIEvent(&record, BEventProcess);
+}
+
+// Copies a host string as UTF-8 into a text field: at most capacity - 1
+// bytes and a terminator; a null string leaves the field as it is (zero).
+template <size_t N>
+inline void KrCopyHostText(JNIEnv* env, char (&field)[N], jstring text) {
+  CopyJstring2Utf8(env, field, text, static_cast<int32_t>(N));
+}
+
+// Clears memory the compiler may not skip (secrets on the stack).
+inline void KrWipeMemory(void* memory, size_t size) {
+  volatile unsigned char* bytes = static_cast<volatile unsigned char*>(memory);
+  for (size_t i = 0; i < size; ++i) bytes[i] = 0;
+}
+
+inline int32_t KrFlag(jint value) { return value != 0 ? 1 : 0; }

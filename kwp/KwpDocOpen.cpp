@@ -1,0 +1,438 @@
+// KwpDoc: opening word-processor files. The extension gives the document
+// type; the open switch runs that type's importer, or the plain-text loader,
+// in steps of pages, and the continuation calls load further pages.
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "common/KrEngineContext.h"
+#include "common/KrFile.h"
+#include "html/HtmlSource.h"
+#include "hwp/HwpImporter.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpEnvState.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpLayoutCalls_p.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpTimeSlice.h"
+#include "kwp/TextLoader.h"
+#include "officex/docx/DocxLoader.h"
+#include "rtf/RtfImporter.h"
+#include "word/DocImporter.h"
+
+namespace {
+
+constexpr int32_t kNoPageLimit = 2147483647;
+
+void setEngineStatus(int32_t status) {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx != nullptr) ctx->m_status.nStatus = status;
+}
+
+int32_t engineStatus() {
+  KrEngineContext* ctx = KrGetContext();
+  return ctx != nullptr ? ctx->m_status.nStatus : 1;
+}
+
+int32_t limitAfter(int32_t page, int32_t extra) {
+  return page >= kNoPageLimit - extra ? kNoPageLimit : page + extra;
+}
+
+// Sets the environment's busy byte for the scope and restores it, also when
+// a time-slice check unwinds through the scope.
+class BusyScope {
+ public:
+  BusyScope() : m_pEnv(KwpEnvState::current()), m_nSaved(0) {
+    if (m_pEnv != nullptr) {
+      m_nSaved = m_pEnv->m_bBusy;
+      m_pEnv->m_bBusy = 1;
+    }
+  }
+  ~BusyScope() {
+    if (m_pEnv != nullptr) m_pEnv->m_bBusy = m_nSaved;
+  }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  KwpEnvState* m_pEnv;
+  uint8_t m_nSaved;
+};
+
+std::string lowerCopy(const char* s) {
+  std::string out;
+  for (; *s != 0; ++s) out += static_cast<char>(std::tolower(static_cast<unsigned char>(*s)));
+  return out;
+}
+
+}  // namespace
+
+int32_t KwpDoc::getTypeFromExtension(const char* path) {
+  if (path == nullptr) return kKwpDocText;
+  const char* dot = std::strrchr(path, '.');
+  if (dot == nullptr) {
+    int32_t code = KrGetHostFormatCode();
+    if (code == 1) return kKwpDocPpt;
+    if (code == 2) return kKwpDocDoc;
+    if (code == 18) return kKwpDocDocx;
+    if (code == 19) return kKwpDocPptx;
+    return kKwpDocText;
+  }
+  std::string lower = lowerCopy(dot);
+  struct Row {
+    const char* ext;
+    bool exact;
+    int32_t type;
+  };
+  static const Row kRows[] = {
+      {".kwp", false, 0},   {".hwp", false, 2},  {".doc", false, 3},  {".dot", true, 3},
+      {".docx", false, 15}, {".dotx", true, 15}, {".ppt", false, 11}, {".pptx", false, 20},
+      {".pps", true, 11},   {".ppsx", true, 20}, {".pot", true, 11},  {".potx", true, 20},
+      {".txt", false, 4},
+  };
+  for (const Row& row : kRows) {
+    if (row.exact ? std::strcmp(dot, row.ext) == 0 : lower == row.ext) return row.type;
+  }
+  if (lower == ".htm" || lower == ".html" || std::strstr(path, "http://") != nullptr ||
+      std::strstr(path, "www.") != nullptr) {
+    m_state[0] &= static_cast<uint8_t>(~0x04);
+    return kKwpDocHtml;
+  }
+  if (lower == ".sms") {
+    m_state[0] |= 0x04;
+    return kKwpDocHtml;
+  }
+  if (lower == ".mht" || lower == ".mhtml") return kKwpDocMht;
+  if (lower == ".rtf") return kKwpDocRtf;
+  return kKwpDocText;
+}
+
+bool KwpDoc::openFile(const char* path, uint16_t* outValue, int32_t option) {
+  if (outValue != nullptr) *outValue = 0;
+  return openFile(nullptr, path, 7, 1) == 1;
+}
+
+int32_t KwpDoc::openFile(void* job, const char* path, int32_t pageSizeCode, int32_t page) {
+  m_nDocType = getTypeFromExtension(path);
+  KwpLayoutCalls::resetState(this);
+  clear(true);
+  init(0, pageSizeCode, 0, m_nDocType == kKwpDocHtmlFamily ? 1 : 0, 1);
+  switch (m_nDocType) {
+    case 3:
+    case 15:
+    case 4:
+    case 2:
+    case 5:
+    case 1:
+    case 14:
+    case 17:
+    case 7:
+    case 11:
+      break;
+    default:
+      m_nDocType = kKwpDocText;  // read as plain text
+  }
+  m_path = path != nullptr ? path : "";
+  int32_t result = openByType(path, m_nDocType, page);
+  KwpLine* first = getFirstBodyLine();
+  if (first != nullptr) m_caret.setLine(first, 0, kKwpCaretInsert, false, false);
+  if (result == 1) {
+    m_view.growPageTable(getPageSet());
+    m_view.updateDocExtent();
+    return 1;
+  }
+  m_nPageSizeCode = -1;
+  return 0;
+}
+
+int32_t KwpDoc::openByType(const char* path, int32_t type, int32_t page) {
+  m_caret.reset();
+  if (type < 1 || type > 15) return 0;
+  int32_t limit = limitAfter(page, 5);
+  auto handleStatus = [this]() {
+    if (m_nLoadStatus != 1) setEngineStatus(m_nLoadStatus);
+    m_nLoadStatus = 1;
+  };
+  auto commonTail = [this]() {
+    if ((m_flags[3] & 0x40) == 0) {
+      m_view.growPageTable(getPageSet());
+      m_view.updateDocExtent();
+    }
+  };
+  switch (type) {
+    case kKwpDocHtml: {
+      if (openHtml(path) != 1) return 0;
+      handleStatus();
+      commonTail();
+      return 1;
+    }
+    case kKwpDocHwp: {
+      m_flags[3] |= 0x08;
+      delete m_pHwpImporter;
+      HwpImporter* importer = HwpImporter::Create(path, 1);
+      m_pHwpImporter = importer;
+      if (importer == nullptr || !importer->loadUpToPage(limit)) {
+        setEngineStatus(m_nLoadStatus != 1 ? m_nLoadStatus : -4);
+        return 0;
+      }
+      handleStatus();
+      m_nLoadedPages = 1;
+      if (isLoaded() && !importer->isLoading()) {
+        delete m_pHwpImporter;
+        m_pHwpImporter = nullptr;
+      }
+      commonTail();
+      return 1;
+    }
+    case kKwpDocDoc: {
+      KrFile* file = KrFileOpen(path, "rb", 0, 0, 0);
+      int32_t size = -1;
+      if (file != nullptr) {
+        if (KrFileSeek(file, 0, 2) == 0) size = KrFileTell(file);
+        KrFileClose(file);
+      }
+      if (size == 0) {
+        newDocument(nullptr, kKwpDocDoc, 7);
+        m_state[1] |= 0x01;
+        commonTail();
+        return 1;
+      }
+      delete m_pDocImporter;
+      DocImporter* importer = new DocImporter();
+      m_pDocImporter = importer;
+      if (importer->load(path, m_nPageSizeCode, limit)) {
+        m_flags[2] |= 0x40;
+        m_flags[3] |= 0x20;
+        handleStatus();
+        m_nLoadedPages = 1;
+        if (isLoaded() && importer->isIdle()) {
+          importer->closeStorage();
+          delete m_pDocImporter;
+          m_pDocImporter = nullptr;
+        }
+        commonTail();
+        return 1;
+      }
+      delete m_pDocImporter;
+      m_pDocImporter = nullptr;
+      m_nDocType = kKwpDocDocx;
+      break;  // on to the DOCX road
+    }
+    case kKwpDocText: {
+      BusyScope busy;
+      delete m_pTextLoader;
+      TextLoader* loader = new TextLoader();
+      m_pTextLoader = loader;
+      if (!loader->open(path)) {
+        // The document records the failure as well as the engine.
+        if (m_nLoadStatus == 1) m_nLoadStatus = engineStatus() < 0 ? engineStatus() : -4;
+        return 0;
+      }
+      if (loader->pageCount() > 0) {
+        if (loader->readSlice(this) < 0) return 0;
+        setModified(false);
+      } else {
+        // Nothing but a byte-order mark, or no bytes at all.
+        newDocument(nullptr, kKwpDocText, 7);
+        m_state[1] |= 0x01;
+      }
+      handleStatus();
+      if (isLoaded()) {
+        delete m_pTextLoader;
+        m_pTextLoader = nullptr;
+        KwpLayoutCalls::layoutText(this, getFirstBodyLine(), nullptr, 0, 0);
+      }
+      m_nLoadedPages = 1;
+      commonTail();
+      return 1;
+    }
+    case kKwpDocRtf:
+      break;
+    case kKwpDocDocx:
+      break;
+    default:
+      return 0;
+  }
+
+  if (m_nDocType == kKwpDocDocx) {
+    KwpObject* package = DocxLoader::openPackage(path);
+    if (package == nullptr) {
+      uint8_t head[256];
+      int32_t got = -1;
+      KrFile* file = KrFileOpen(path, "rb", 0, 0, 0);
+      if (file != nullptr) {
+        got = KrFileRead(file, head, sizeof(head));
+        KrFileClose(file);
+      }
+      if (got == 0) {
+        newDocument(nullptr, type, 7);
+        m_state[1] |= 0x01;
+        commonTail();
+        return 1;
+      }
+      static const uint8_t kCompound[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+      if (got >= 8 && std::memcmp(head, kCompound, 8) == 0) {
+        m_state[0] |= 0x50;
+        package = DocxLoader::openEncryptedPackage(path);
+        if (package != nullptr) m_flags[1] |= 0x08;
+      }
+      if (package == nullptr) {
+        if (m_nLoadStatus == -5 || m_nLoadStatus == -22) return 0;
+        m_nDocType = kKwpDocRtf;
+      }
+    }
+    if (package != nullptr) {
+      delete m_pPackage;
+      m_pPackage = package;
+      delete m_pDocxLoader;
+      DocxLoader* loader = new DocxLoader(m_pPackage);
+      m_pDocxLoader = loader;
+      if (!loader->load(path, m_nPageSizeCode, limit)) {
+        setEngineStatus(m_nLoadStatus != 1 ? m_nLoadStatus : -4);
+        return 0;
+      }
+      m_flags[2] |= 0x40;
+      m_flags[3] |= 0x20;
+      handleStatus();
+      m_nLoadedPages = 1;
+      if (isLoaded()) {
+        delete m_pDocxLoader;
+        m_pDocxLoader = nullptr;
+      }
+      commonTail();
+      return 1;
+    }
+  }
+
+  // The RTF road.
+  delete m_pRtfImporter;
+  RtfImporter* rtf = new RtfImporter();
+  m_pRtfImporter = rtf;
+  if (!rtf->importFile(path, limit)) {
+    if (m_nLoadStatus == 1) m_nLoadStatus = -4;
+    setEngineStatus(m_nLoadStatus);
+    return 0;
+  }
+  KwpLayoutCalls::layoutText(this, getFirstBodyLine(), nullptr, 0, 0);
+  m_nLoadStatus = 1;
+  if (isLoaded() && !rtf->hasMore()) {
+    delete m_pRtfImporter;
+    m_pRtfImporter = nullptr;
+  }
+  commonTail();
+  return 1;
+}
+
+int32_t KwpDoc::openHtml(const char* path) {
+  if (path == nullptr || *path == 0) return 0;
+  delete m_pHtmlSource;
+  HtmlSource* source = new HtmlSource();
+  m_pHtmlSource = source;
+  setBasePath(path);
+  m_pHtmlLoader = source->parse(this, path);
+  if (m_pHtmlLoader == nullptr) {
+    m_nLoadStatus = 0;
+    return 0;
+  }
+  return HtmlImport::import(m_pHtmlLoader, this) ? 1 : 0;
+}
+
+int32_t KwpDoc::continueHtml() {
+  if (m_pHtmlLoader == nullptr) return 0;
+  // The import is not cut by the time budget.
+  KwpTimeSliceSuspend keep;
+  return HtmlImport::import(m_pHtmlLoader, this) ? 1 : 0;
+}
+
+int32_t KwpDoc::continueLoading(int32_t page) {
+  if (isLoaded()) return 0;
+  if ((m_flags[3] & 0x40) != 0) page = getPageCount() + 1;
+  int32_t limit = limitAfter(page, 6);
+  KwpLine* remembered = getLastBodyLine();
+  if (remembered != nullptr && m_nDocType == kKwpDocText) remembered = remembered->prevInFlow();
+  bool ok = false;
+  switch (m_nDocType) {
+    case 1:
+    case 14:
+    case 17:
+      ok = continueHtml() == 1;
+      break;
+    case 2: {
+      HwpImporter* importer = static_cast<HwpImporter*>(m_pHwpImporter);
+      ok = importer != nullptr && importer->loadUpToPage(limit);
+      if (ok && isLoaded() && !importer->isLoading()) {
+        delete m_pHwpImporter;
+        m_pHwpImporter = nullptr;
+      }
+      break;
+    }
+    case 3: {
+      DocImporter* importer = static_cast<DocImporter*>(m_pDocImporter);
+      ok = importer != nullptr && importer->load(m_path.latin1(), m_nPageSizeCode, limit);
+      break;
+    }
+    case 4: {
+      TextLoader* loader = static_cast<TextLoader*>(m_pTextLoader);
+      if (loader == nullptr) return 0;
+      BusyScope busy;
+      KwpLine* caretLine = m_caret.caretLine;
+      int32_t caretOffset = m_caret.caretOffset;
+      uint8_t caretMode = m_caret.mode;
+      ok = loader->readSlice(this) > 0;
+      // The caret stays where the user left it.
+      m_caret.caretLine = caretLine;
+      m_caret.caretOffset = caretOffset;
+      m_caret.mode = caretMode;
+      if (ok && isLoaded()) {
+        delete m_pTextLoader;
+        m_pTextLoader = nullptr;
+      }
+      break;
+    }
+    case 7: {
+      RtfImporter* rtf = static_cast<RtfImporter*>(m_pRtfImporter);
+      ok = rtf != nullptr && rtf->importFile(m_path.latin1(), limit);
+      break;
+    }
+    case 15: {
+      DocxLoader* loader = static_cast<DocxLoader*>(m_pDocxLoader);
+      ok = loader != nullptr && loader->load(m_path.latin1(), m_nPageSizeCode, limit);
+      break;
+    }
+    default:
+      return 0;
+  }
+  if (!ok) return 0;
+  m_nLoadStatus = 1;
+  if ((m_flags[3] & 0x40) != 0) moveLinesToFlowPage();
+  KwpLine* from = remembered != nullptr ? remembered : getFirstBodyLine();
+  KwpLayoutCalls::layoutText(this, from, nullptr, 0, limit);
+  int32_t count = getPageCount();
+  m_nLoadedPages = limit < count ? limit : count;
+  if ((m_state[1] & 0x08) != 0 && (m_flags[3] & 0x40) == 0) {
+    m_nLayoutCursor = 1;
+    m_state[1] &= static_cast<uint8_t>(~0x0A);
+  }
+  if ((m_flags[3] & 0x40) == 0) {
+    m_view.growPageTable(getPageSet());
+    m_view.updateDocExtent();
+  }
+  return 1;
+}
+
+int32_t KwpDoc::newDocument(void* job, int32_t type, int32_t pageSizeCode) {
+  m_nDocType = type;
+  init(type, -1, 1, 0, 1);
+  if (type == kKwpDocDocx || type == kKwpDocDoc) m_flags[2] |= 0x40;
+  if (type == kKwpDocPptx || type == kKwpDocPpt) {
+    m_flags[2] |= 0x08;
+    applyPageSizeCode(pageSizeCode);
+  }
+  return 1;
+}
+
+void KwpDoc::applyPageSizeCode(int32_t code) {
+  // Paper sizes come from layout's page-size table; code 7 is none.
+  if (code == 7) return;
+}

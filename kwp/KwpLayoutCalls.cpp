@@ -1,0 +1,59 @@
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpLayoutCalls_p.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpPage.h"
+
+int32_t KwpLayoutCalls::layoutText(KwpDoc* doc, KwpLine* first, KwpLine* last, int32_t flag,
+                                   int32_t page) {
+  return doc != nullptr ? 1 : 0;
+}
+
+void KwpLayoutCalls::resetState(KwpDoc* doc) {}
+
+int32_t KwpLayoutCalls::offsetX(KwpDoc* doc, const KwpLine* line, int32_t offset) {
+  if (line == nullptr || line->m_nTop == kKwpLineUnplaced) return 0;
+  return line->m_nStartX;
+}
+
+int32_t KwpLayoutCalls::orderPositions(KwpLine** lineA, int32_t* offsetA, int32_t* indexA,
+                                       KwpLine** lineB, int32_t* offsetB, int32_t* indexB) {
+  if (lineA == nullptr || lineB == nullptr || *lineA == nullptr || *lineB == nullptr) return 1;
+  bool aFirst;
+  if (*lineA == *lineB) {
+    int32_t a = *indexA != -1 ? *indexA : *offsetA;
+    int32_t b = *indexB != -1 ? *indexB : *offsetB;
+    aFirst = a <= b;
+  } else {
+    // B before A when B is met walking back from A; bounded by the text.
+    aFirst = true;
+    for (KwpLine* l = (*lineA)->prevInFlow(); l != nullptr; l = l->prevInFlow()) {
+      if (l == *lineB) {
+        aFirst = false;
+        break;
+      }
+    }
+  }
+  if (aFirst) return 1;
+  KwpLine* l = *lineA;
+  *lineA = *lineB;
+  *lineB = l;
+  int32_t o = *offsetA;
+  *offsetA = *offsetB;
+  *offsetB = o;
+  int32_t i = *indexA;
+  *indexA = *indexB;
+  *indexB = i;
+  return 0;
+}
+
+int32_t KwpLayoutCalls::isLineOnPage(KwpDoc* doc, int32_t page, const KwpLine* line) {
+  if (doc == nullptr || line == nullptr) return 0;
+  KwpPage* p = doc->getPageAt(page);
+  KwpFrame* f = line->ownerFrame();
+  return p != nullptr && f != nullptr && f->storedPage() == p ? 1 : 0;
+}
+
+int32_t KwpLayoutCalls::layoutHeaderFooter(KwpDoc* doc, KwpFrame* frame) {
+  return frame != nullptr;
+}

@@ -1,0 +1,182 @@
+// KwpNeighbours: the calls that frame geometry, frame and page painting and
+// the style sheet make into code outside the document model that has not
+// landed yet: the view and layout, the shape formats and drawing-shape
+// contents, tables, ink, equations, slide placeholders and effects, memos,
+// pictures and the engine's time slice.
+//
+// Every call goes through one object so that the missing code has a single
+// place to land and tests can stand in for it. The base class carries the
+// smallest sound bodies: queries answer "none" (0, false, no shape format),
+// drawing operations draw nothing, the view maps nothing. current() answers
+// the installed object, else a process-wide default of this class.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrPoint.h"
+#include "common/KrRect.h"
+
+class KrDib;
+class KrPainter;
+class KrString;
+class KwpFrame;
+class KwpGrapAttr;
+class KwpLine;
+class KwpNumbering;
+class KwpPage;
+class KwpView;
+class KwpViewport;
+
+class KwpNeighbours {
+ public:
+  KwpNeighbours() = default;
+  virtual ~KwpNeighbours() = default;
+  KwpNeighbours(const KwpNeighbours&) = delete;
+  KwpNeighbours& operator=(const KwpNeighbours&) = delete;
+
+  static KwpNeighbours& current();
+  // Borrowed; null restores the default.
+  static void install(KwpNeighbours* neighbours);
+
+  // ---- view (KwpView) ----
+  virtual uint8_t viewStateByte(KwpView*) { return 0; }
+  virtual uint8_t viewSecondStateByte(KwpView*) { return 0; }
+  virtual int32_t viewPointerMode(KwpView*) { return 0; }
+  virtual int32_t viewPreviousPointerMode(KwpView*) { return 0; }
+  virtual int32_t viewMode(KwpView*);
+  virtual int32_t viewHeaderFooterState(KwpView*) { return 0; }
+  virtual int32_t viewObjectKind(KwpView*) { return 0; }
+  virtual bool viewShowsHandles(KwpView*) { return false; }
+  virtual uint32_t viewProperty(KwpView*, int32_t /*index*/) { return 0; }
+  virtual uint8_t viewRepaintRequested(KwpView*) { return 0; }
+  virtual void viewRequestRepaint(KwpView*) {}
+  // The two repaint-request bytes that cache-keeping modes set.
+  virtual void viewSetRepaintBytes(KwpView*) {}
+  virtual bool viewKeepsCacheState(KwpView*) { return false; }
+  virtual float viewZoomFactor(KwpView*) { return 0.0f; }
+  virtual int32_t viewZoom(KwpView*) { return 10000; }
+  virtual void viewSetZoom(KwpView*, int32_t /*zoom*/) {}
+  virtual int32_t viewLargestBitmap(KwpView*) { return 0; }
+  virtual int32_t viewFirstVisibleDocY(KwpView*) { return 0; }
+  virtual int32_t viewAnimationStep(KwpView*) { return 0; }
+  // First and last visible page numbers; last below first when none.
+  virtual void viewVisibleRange(KwpView*, int32_t* first, int32_t* last);
+  // The page's screen origin; false when the view does not place the page.
+  virtual bool viewPageOrigin(KwpView*, int32_t /*pageNumber*/, KrPoint* /*out*/) { return false; }
+  virtual void viewFillViewport(KwpView*, KwpViewport*) {}
+  virtual void viewDocToScreenRect(KwpView*, const KwpPage*, KrRect* /*rect*/) {}
+  virtual bool viewSlideRect(KwpView*, int32_t /*pageNumber*/, KrRect* /*out*/) { return false; }
+  virtual bool viewMarksCurrentSlide(KwpView*, int32_t /*pageNumber*/) { return false; }
+  virtual void viewDrawHandles(KwpView*, KrPainter*, const KrRect& /*page*/,
+                               const KrRect& /*effects*/, const KrRect& /*handles*/,
+                               int32_t /*angle*/) {}
+  // The view's layer device: save, open a rotated layer, move the origin to
+  // its centre; and the reverse.
+  virtual void viewOpenLayer(KwpView*, KrPainter*, const KrRect& /*deviceRect*/,
+                             int32_t /*angle*/) {}
+  virtual void viewCloseLayer(KwpView*, KrPainter*) {}
+  virtual void viewResetTransform(KwpView*) {}
+  virtual void viewRestoreTransform(KwpView*) {}
+
+  // ---- layout ----
+  virtual void layoutDrawTextLines(KwpView*, KrPainter*, KwpFrame*, const KrRect* /*clip*/) {}
+  virtual int32_t layoutTextExtent(KwpFrame*) { return 0; }
+  virtual bool layoutIsSingleLine(KwpFrame*) { return false; }
+  virtual void layoutText(KwpFrame*) {}
+  virtual void layoutRelayoutLinkedFrames(KwpFrame*) {}
+  virtual int32_t layoutLineHeight(KwpLine*) { return 0; }
+  virtual int32_t layoutFirstLineShift(KwpFrame*) { return 0; }
+  virtual int32_t layoutSpaceAfter(KwpLine*) { return 0; }
+  virtual int32_t layoutSpaceBefore(KwpLine*) { return 0; }
+  virtual int32_t layoutCharPosition(KwpLine*, int32_t /*index*/) { return 0; }
+
+  // ---- shape formats, keyed by the frame that holds them ----
+  virtual bool hasShapeFormat(const KwpFrame* frame);
+  virtual int32_t shapeAngle(const KwpFrame*) { return 0; }
+  virtual void setShapeAngle(KwpFrame*, int32_t /*angle*/) {}
+  virtual bool shapeFlipH(const KwpFrame*) { return false; }
+  virtual bool shapeFlipV(const KwpFrame*) { return false; }
+  virtual void toggleShapeFlip(KwpFrame*, bool /*horizontal*/) {}
+  virtual int32_t shapeOutlineWidth(const KwpFrame*) { return 0; }
+  virtual int32_t shapePresetKind(const KwpFrame*) { return -1; }
+  virtual bool shapeOutlineDrawn(const KwpFrame*) { return false; }
+  virtual bool shapeRotationLocked(const KwpFrame*) { return false; }
+  virtual bool shapeDrawsOwnRotation(const KwpFrame*) { return false; }
+  virtual bool shapeHasTextEffect(const KwpFrame*) { return false; }
+  virtual bool shapeIsLineOrConnector(const KwpFrame*) { return false; }
+  virtual bool shapeCanHaveArrows(const KwpFrame*) { return false; }
+  virtual bool shapeNamesPicture(const KwpFrame*) { return false; }
+  // Bounds of the outline path for the rectangle; false when there is none.
+  virtual bool shapeBounds(const KwpFrame*, const KrRect& /*rect*/, KrRect* /*out*/) {
+    return false;
+  }
+  // Effect extents as fractions of the size (left, top, right, bottom).
+  virtual bool shapeEffectExtents(const KwpFrame*, float* /*fractions4*/) { return false; }
+  virtual bool shapeTextInsets(const KwpFrame*, const KrRect& /*rect*/, int32_t* /*insets4*/) {
+    return false;
+  }
+  virtual void shapeDraw(KwpFrame*, KwpView*, KrPainter*, const KrRect& /*deviceRect*/,
+                         bool /*plain*/) {}
+  virtual void shapeDrawShadow(KwpFrame*, KwpView*, KrPainter*, const KrRect& /*deviceRect*/) {}
+  virtual void shapeFillGrapAttr(const KwpFrame*, KwpGrapAttr*) {}
+  virtual void shapeTakeOptionWord(KwpFrame* /*to*/, const KwpFrame* /*from*/) {}
+  virtual void shapeReleasePicture(KwpFrame*, int32_t, int32_t) {}
+  virtual void shapeFreeCachedDrawing(KwpFrame*) {}
+  // The picture's pixel size from the picture cache; false when missing.
+  virtual bool picturePixelSize(const KwpFrame*, int32_t* /*w*/, int32_t* /*h*/) { return false; }
+
+  // ---- drawing-shape contents (types 4, 6 to 10) ----
+  virtual bool contentHitTest(const KwpFrame*, int32_t, int32_t, int32_t) { return false; }
+  virtual bool contentBounds(const KwpFrame*, KrRect* /*out*/) { return false; }
+  virtual void contentDraw(KwpFrame*, KwpView*, KrPainter*, const KrPoint& /*origin*/) {}
+  virtual bool contentToggleFlip(KwpFrame*, bool /*horizontal*/) { return false; }
+  virtual bool contentIsClosed(const KwpFrame*) { return true; }
+
+  // ---- tables, ink, equations, placeholders, effects, anchors ----
+  virtual void tableDraw(KwpFrame*, KwpView*, KrPainter*, const KrRect* /*clip*/) {}
+  virtual void inkDraw(KwpFrame*, KwpView*, KrPainter*, const KrRect* /*clip*/,
+                       int32_t /*showFlag*/) {}
+  virtual void equationDraw(KwpFrame*, KwpView*, KrPainter*, const KrPoint& /*origin*/) {}
+  virtual bool placeholderShowsPrompt(const KwpFrame*) { return false; }
+  virtual void placeholderDraw(KwpFrame*, KwpView*, KrPainter*) {}
+  virtual void placeholderDrawOutline(KwpFrame*, KwpView*, KrPainter*, const KrRect&) {}
+  // The colour-effect draw of the slide show; plain drawing until it lands.
+  virtual void drawWithEffects(KwpFrame* frame, KwpView* view, KrPainter* painter,
+                               const KrRect* clip);
+  virtual bool animationShows(KwpPage*, const KwpFrame*, int32_t /*step*/) { return true; }
+  virtual void reanchor(KwpFrame*, int32_t /*mode*/) {}
+
+  // ---- memos, pictures, text, engine ----
+  virtual bool memoMarkerPosition(void* /*memo*/, KrPoint* /*out*/) { return false; }
+  // Decoded embedded images (memo marker 0, anchor marker 1, unavailable
+  // icon 2); borrowed, null when none.
+  virtual KrDib* embeddedImage(int32_t /*which*/) { return nullptr; }
+  // Text centred in a rectangle with a character size in twentieths of a
+  // point; draws through the painter's text operation.
+  virtual void drawCentredText(KrPainter* painter, const KrRect& rect, const KrString& text,
+                               int32_t size);
+  // Turns an image by the angle in place (the image code's rotation).
+  virtual bool rotateImage(KrDib*, int32_t /*angle*/) { return false; }
+  virtual bool directDrawing() { return false; }
+  // The environment's show-empty-header-and-footer byte.
+  virtual uint8_t envShowEmptyHeaderFooter() { return 0; }
+  // Column and group separator lines of the page properties (layout's part
+  // of the record): style, width in pixels and colour (-1 none).
+  struct Separator {
+    uint32_t style = 0;
+    int32_t width = 0;
+    uint32_t colour = 0xFFFFFFFFu;
+    bool on = false;
+  };
+  virtual bool pageSeparators(const KwpPage*, Separator* /*groups*/, Separator* /*columns*/) {
+    return false;
+  }
+  // The environment's output-mode byte (1 while painting for output).
+  virtual uint8_t envOutputMode() { return 0; }
+  virtual uint16_t engineModeWord() { return 0; }
+  // Time-sliced painting: unwinds when the slice is spent.
+  virtual void checkTimeSlice() {}
+
+  // ---- numbering definitions of styles ----
+  virtual void copyNumbering(KwpNumbering* /*to*/, const KwpNumbering* /*from*/) {}
+};

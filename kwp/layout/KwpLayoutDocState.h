@@ -1,0 +1,60 @@
+// KwpLayoutDocState: the per-document layout state that the document record
+// does not carry yet: layout-mode flags set by importers, the load-state bits
+// of layout, the page target, the per-line step counter and the bytes that
+// importers and anchor processing raise while they change the document.
+//
+// The flags that the document record does carry are read from it through the
+// accessors below (Word layout, HWP layout, reflow, alternate page array), so
+// every layout file asks one place.
+//
+// One record per document, created on first use and dropped with forget()
+// (the document's owner calls it before deleting a document; a stale record
+// of a deleted document is also dropped when a new document takes its
+// address through reset()).
+#pragma once
+
+#include <cstdint>
+
+class KwpDoc;
+
+struct KwpLayoutDocState {
+  // Load-state bits.
+  static constexpr uint8_t kLaidOutToEnd = 0x02;
+  static constexpr uint8_t kReflowComplete = 0x04;
+
+  uint8_t layout1120 = 0;       // the layout flag of source types 11 and 20
+  uint8_t spacingCompat = 0;    // no spacing below lines in the fit test
+  uint8_t tabCompat = 0;        // tab compatibility bit
+  uint8_t asianSpaceWidth = 0;  // Word documents: spaces between non-Latin text are East Asian
+  uint8_t hideMarks = 0;        // the view flag that hides break and paragraph marks
+  uint8_t loadState = 0;
+  uint8_t importInProgress = 0;
+  uint8_t anchorProcessing = 0;  // bit 0x02: a paragraph anchor is being processed
+  uint8_t interactionMode = 0;   // 0: no interactive editing
+  int32_t pageTargetRequest = 0;
+  int32_t pageTarget = 0;
+  int32_t lineStepCounter = 0;  // every attempt of the per-line step
+  int32_t noteLayoutPageLimit = 0;
+  int32_t viewExtentHeight = 0;  // the view's document height after a lazy stop
+  int32_t maxFrameWidth = 0;     // slide documents: the widest a fitted frame may grow
+  int32_t maxFrameHeight = 0;
+
+  // The record of a document (created on first use); null for a null document.
+  static KwpLayoutDocState* of(const KwpDoc* doc);
+  // Drops the record of a document.
+  static void forget(const KwpDoc* doc);
+  // A fresh record for the document (everything back to its default).
+  static void reset(const KwpDoc* doc);
+
+  // Flags the document record carries.
+  static bool wordLayout(const KwpDoc* doc);
+  static bool hwpLayout(const KwpDoc* doc);
+  static bool reflow(const KwpDoc* doc);
+  static bool alternatePages(const KwpDoc* doc);
+  static void setWordLayout(KwpDoc* doc, bool on);
+  static void setHwpLayout(KwpDoc* doc, bool on);
+  static void setReflow(KwpDoc* doc, bool on);
+  // Source types 1 (HTML), 14 (web archive) and 17, which layout treats alike.
+  static bool htmlFamily(const KwpDoc* doc);
+  static bool layout1120Of(const KwpDoc* doc);
+};

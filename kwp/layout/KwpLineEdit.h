@@ -1,0 +1,78 @@
+// Line editing and selection helpers: inserting and removing cells across
+// lines, splitting and joining lines (with the caret following the cells),
+// and the selection rectangles of one line. Every change marks the touched
+// lines pending so that the next relayout lays them out again.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrRect.h"
+
+class KwpCaret;
+class KwpDoc;
+class KwpFrame;
+class KwpFrameList;
+class KwpItemList;
+class KwpLine;
+class KwpLinkedText;
+struct KwpChar;
+
+// How a clone for paste is made: in place keeps the order keys; range marks
+// (hyperlinks, bookmarks) are dropped from cloned text unless kept.
+struct KwpCloneContext {
+  bool inPlace = false;
+  bool keepRangeMarks = false;
+};
+
+namespace KwpLayout {
+
+int32_t insertChar(KwpDoc* doc, KwpLine* line, int32_t index, const KwpChar& cell, bool record);
+// Copies count cells from the index on (into the following lines too) into
+// out; with remove they leave their lines, which become pending.
+int32_t extractChars(KwpLine* line, int32_t index, int32_t count, KwpItemList* out, bool remove);
+int32_t deleteChars(KwpDoc* doc, KwpLine* line, int32_t index, int32_t count, bool notify,
+                    bool record);
+// Moves the cells from the index on into target (in front of its cells) or a
+// new line inserted after the line; the line that received them, or null.
+KwpLine* splitLine(KwpLine* line, int32_t index, KwpLine* target, KwpCaret* caret);
+// Moves the first count cells of a line to the end of the previous line.
+KwpLine* joinIntoPrevious(KwpLine* line, int32_t count, KwpLine* previous, KwpCaret* caret);
+void appendCells(KwpItemList* destination, const KwpItemList* source);
+
+// Moves the text from (first, from) to (last, to) into out (an unattached
+// line ring the caller owns): lines wholly inside are unlinked and moved;
+// the partial first and last lines are copied and lose the cut cells. 1, or
+// 0 with nothing changed (bad range, last not after first).
+int32_t cutRange(KwpLine* first, KwpLine* last, int32_t from, int32_t to, KwpLinkedText* out);
+// Deletes the range with the objects, range marks and note references it
+// carries. 1, or 0 when nothing was deleted.
+int32_t deleteRange(KwpDoc* doc, KwpLine* first, KwpLine* last, int32_t from, int32_t to,
+                    bool keepFrame);
+// Paired range marks of cells are taken out (their records leave the
+// hyperlink list); unpaired marks stay in cells, which keeps only them.
+// The number of paired marks removed.
+int32_t removeRangeMarks(KwpDoc* doc, KwpItemList* cells);
+// For each note reference in cells, later note numbers (in the following
+// lines' references) are lowered by one. Outputs may be null.
+int32_t removeNoteRefs(KwpDoc* doc, KwpItemList* cells, KwpLine* after, int32_t* outFirstNote,
+                       int32_t* outFirstEndnote, int32_t* outCount);
+// Deletes every range-mark cell of a text frame's lines.
+void removeRangeMarkChars(KwpFrame* frame);
+// Removes the object anchor at the index together with its frame.
+int32_t removeAnchorChar(KwpDoc* doc, KwpLine* line, int32_t index, int32_t mode);
+// Deep copies for paste; null for frames whose content cannot be copied.
+KwpFrame* cloneFrame(KwpDoc* doc, KwpFrame* frame, const KwpCloneContext* context);
+// Copies every line of list into out (a ring the caller owns); object
+// anchors get cloned frames with new ids. 1, or 0 on a failed clone.
+int32_t cloneLines(KwpDoc* doc, const KwpLinkedText* list, KwpLinkedText* out,
+                   const KwpCloneContext* context);
+// Clones the members of a group's ring into out, by order.
+int32_t cloneFrameRing(KwpDoc* doc, const KwpFrameList* ring, KwpFrameList* out,
+                       const KwpCloneContext* context);
+
+// Rectangles of one line's selected part (page twips), appended to out (at
+// most capacity); the number written, 0 for a missing or unplaced line.
+int32_t getSelectionRects(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t from, int32_t to,
+                          int32_t visualFrom, int32_t visualTo, KrRect* out, int32_t capacity);
+
+}  // namespace KwpLayout

@@ -1,0 +1,367 @@
+// Line finishing: writes the formatter's result into the line record
+// (attributes, metrics, positions, segment starts, shaped codes), aligns it,
+// places the objects that sit in the line and applies page, column and
+// section breaks at the line's end.
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpCharPropsPool.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpPageArray.h"
+#include "kwp/KwpParaProps.h"
+#include "kwp/layout/KwpBreakMarks.h"
+#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/layout/KwpLayoutEnv.h"
+#include "kwp/layout/KwpLayoutSeams.h"
+#include "kwp/layout/KwpLineGeometry.h"
+#include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpTypesetter.h"
+
+namespace {
+
+const KwpCharProps& recordOf(const KwpDoc* doc, const KwpChar* c) {
+  return KwpChar::recordIn(doc != nullptr ? &doc->m_charProps : nullptr, c->propIndex);
+}
+
+bool isCjkIdeograph(uint16_t c) {
+  return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FAF) ||
+         (c >= 0xF900 && c <= 0xFAFF);
+}
+
+bool isAsciiAlnum(uint16_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool isTextRecord(const KwpCharProps& r) {
+  return r.kind == kKwpCharText || (r.kind == kKwpCharField && (r.kindFlags & 0x04) != 0);
+}
+
+// Appends a 16-bit character index; indexes that do not fit are refused.
+void appendIndex(KrTypedArray<uint16_t>* list, int32_t index) {
+  if (index < 0 || index > KwpTypesetter::kMaxIndex) return;
+  list->append(static_cast<uint16_t>(index));
+}
+
+// Moves `from` and every line after it in its list to the front of the
+// target frame's list, marked pending.
+bool moveLinesToFrame(KwpLine* from, KwpFrame* target) {
+  KwpLinkedText* src = from != nullptr ? from->m_pOwner : nullptr;
+  KwpLinkedText* dst = target != nullptr ? target->linkedText() : nullptr;
+  if (src == nullptr || dst == nullptr || src == dst) return false;
+  KwpLine* anchor = dst->first();
+  for (KwpLine* l = from; l != nullptr;) {
+    KwpLine* next = src->nextInList(l);
+    src->unlink(l);
+    if (anchor != nullptr) {
+      dst->insertBefore(anchor, l);
+    } else {
+      dst->append(l);
+    }
+    KwpLineState::setPending(l, true);
+    l = next;
+  }
+  return true;
+}
+
+// The first text frame of a page's body ring.
+KwpFrame* firstBodyFrame(KwpPage* page) {
+  KwpFrameList* ring = page != nullptr ? page->bodyRing() : nullptr;
+  for (KwpFrame* f = ring != nullptr ? ring->first() : nullptr; f != nullptr; f = ring->next(f)) {
+    if (f->m_nType == kKwpFrameBody && f->linkedText() != nullptr) return f;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool KwpTypesetter::analyseLine() {
+  if (line == nullptr || line->getCount() == 0) return false;
+  inlineObjects.resize(0);
+  wordStarts.resize(0);
+  line->setFlag(kKwpLineParaPos, 0);
+  KwpLine* prev = line->prevInFlow();
+  int32_t paraPos = (prev == nullptr || prev->isParaEnd()) ? 1 : 0;
+  int32_t n = line->getCount();
+  hasInlineTable = 0;
+  firstNoteRef = lastNoteRef = 0;
+  uint32_t sized = advances.count();
+  for (int32_t i = 0; i < n; ++i) {
+    const KwpChar* c = line->getAt(i);
+    const KwpCharProps& r = recordOf(doc, c);
+    switch (r.kind) {
+      case kKwpCharObject: {
+        KwpFrame* f = doc->findFrameById(c->code);
+        if (f != nullptr) {
+          appendIndex(&inlineObjects, i);
+          line->setFlag(kKwpLineHasObjects, 1);
+          if (f->m_nType == kKwpFrameTable && f->isInline()) hasInlineTable = 1;
+        }
+        break;
+      }
+      case kKwpCharHyperlink:
+        if (r.kindFlags != 0) line->setFlag(kKwpLineHasLinks, 1);
+        break;
+      case kKwpCharMark:
+        if (r.kindFlags == 1) {
+          line->setFlag(kKwpLineHasNoteRefs, 1);
+          if (firstNoteRef == 0) firstNoteRef = c->code;
+          lastNoteRef = c->code;
+        } else if (r.kindFlags == 4) {
+          line->setFlag(kKwpLineHasMarks4, 1);
+        } else if (r.kindFlags == 2) {
+          line->setFlag(kKwpLineHasMarks2, 1);
+        } else if (r.kindFlags == 8) {
+          line->setFlag(kKwpLineHasMarks8, 1);
+        }
+        break;
+      case kKwpCharMemo:
+        if ((r.kindFlags & 0x01) != 0) line->setFlag(kKwpLineMemoStarts, 1);
+        if ((r.kindFlags & 0x02) != 0) line->setFlag(kKwpLineMemoEnds, 1);
+        break;
+      default:
+        break;
+    }
+    if (r.kind == kKwpCharField && r.kindFlags != 0) {
+      line->setFlag(kKwpLineFieldMarks, 1);
+      if ((r.kindFlags & 0x04) != 0 && c->code == 10) paraPos |= 2;
+    }
+    if (r.kind == kKwpCharText && c->code == 10 && r.kindFlags == 0) paraPos |= 2;
+    if (isTextRecord(r)) {
+      int32_t adv = static_cast<uint32_t>(i) < sized ? *advances.elementAt(i) : 0;
+      if (c->code == 32 && r.kindFlags == 0 && adv != 0) appendIndex(&wordStarts, i);
+      if (i + 1 < n) {
+        uint16_t d = line->getAt(i + 1)->code;
+        if ((isCjkIdeograph(c->code) && isAsciiAlnum(d)) ||
+            (isAsciiAlnum(c->code) && isCjkIdeograph(d))) {
+          appendIndex(&wordStarts, i);
+        }
+      }
+    }
+  }
+  line->setFlag(kKwpLineParaPos, paraPos);
+
+  minHeight = maxHeight = 0;
+  uint32_t hs = heights.count();
+  for (int32_t i = 0; i < n && static_cast<uint32_t>(i) < hs; ++i) {
+    int32_t h = *heights.elementAt(i);
+    if (h > maxHeight) maxHeight = h;
+    if (h != 0 && (minHeight == 0 || h < minHeight)) minHeight = h;
+  }
+  publishHeights();
+
+  int32_t tables = 0;
+  if (hasInlineTable != 0) {
+    tables = 1;
+    if (KwpLayout::tableContinuesAcross(doc, prev, line) != 0) tables |= 2;
+    if (KwpLayout::tableContinuesAcross(doc, line, line->nextInFlow()) != 0) tables |= 4;
+  }
+  line->setFlag(kKwpLineTables, tables);
+  return true;
+}
+
+int32_t KwpTypesetter::finishLine(bool allowFlow) {
+  if (!analyseLine()) return kKwpTsFailed;
+  line->setFlag(kKwpLineNeedsLayout, 0);
+  int32_t position = top + lineHeight;
+  if (position != line->m_nTop) KwpLineState::set(line, KwpLineState::kMoved, true);
+  line->m_nTop = position;
+  line->m_nExtentA = lineHeight;
+  line->m_nExtentB = extraHeight;
+
+  if (frameGrown != 0) shrinkFrameToText();
+  if ((paraProps->align & 0x0F) != 0) alignLine();
+
+  // Positions: one entry per character plus the end position.
+  uint32_t n = static_cast<uint32_t>(line->getCount()) + 1;
+  if (n > positions.count()) n = positions.count();
+  line->m_cellX.resize(0);
+  if (line->m_cellX.resize(n * sizeof(int32_t)) && n != 0) {
+    for (uint32_t i = 0; i < n; ++i) *line->m_cellX.elementAt(i) = *positions.elementAt(i);
+  }
+  line->setFlag(kKwpLinePositionsValid, 1);
+
+  KrTypedArray<int32_t>& segs = line->m_runArrays[0];
+  segs.resize(0);
+  if (segmentCount > 1) {
+    for (uint32_t i = 0; i < segmentStarts.count(); ++i) segs.append(*segmentStarts.elementAt(i));
+  }
+  KrTypedArray<int32_t>& shaped = line->m_runArrays[1];
+  shaped.resize(0);
+  if (KwpLineState::test(line, KwpLineState::kShaped)) {
+    uint32_t m = shapedCodes.count();
+    if (m > static_cast<uint32_t>(line->getCount())) m = line->getCount();
+    for (uint32_t i = 0; i < m; ++i) shaped.append(*shapedCodes.elementAt(i));
+  }
+
+  if (line->getFlag(kKwpLineHasObjects) != 0) placeInlineObjects();
+
+  KwpLine* after = lineList->nextInList(line);
+  if (after != nullptr && after->getCount() == 0) KwpLayout::removeEmptyLines(after, caret, true);
+
+  // A break mark at the line's end has its consequences here unless the
+  // formatter already handed it over.
+  if (isBodyFrame() && breakHandled == 0) {
+    const KwpChar* last = line->getLast();
+    if (KwpLayout::breakKindOf(doc, line, line->getCount() - 1) != 0) applyBreakMark(last);
+  }
+
+  // A frame that gained room takes text back from the next frame.
+  if (allowFlow && lineList->nextInList(line) == nullptr &&
+      (isBodyFrame() || frame->m_nType == kKwpFrameNotes)) {
+    KwpLine* next = line->nextInFlow();
+    KwpFrame* nextFrame = next != nullptr ? next->ownerFrame() : nullptr;
+    if (nextFrame != nullptr && nextFrame != frame) {
+      int32_t kind = KwpLayout::breakKindOf(doc, line, line->getCount() - 1);
+      bool notes = frame->m_nType == kKwpFrameNotes;
+      bool allowed = kind != 1 && kind != 3 && kind != 5 && kind != 6;
+      if (notes && KwpLayoutEnv::current().noteLayout == 0) allowed = false;
+      if (tableMoved != 0) {
+        tableMoved = 0;
+        allowed = false;
+      }
+      if (allowed) KwpLayout::pullLinesBack(frame, nextFrame);
+    }
+  }
+  return kKwpTsDone;
+}
+
+void KwpTypesetter::placeInlineObjects() {
+  bool hwp = KwpLayoutDocState::hwpLayout(doc);
+  uint32_t n = inlineObjects.count();
+  for (uint32_t k = 0; k < n; ++k) {
+    int32_t idx = *inlineObjects.elementAt(k);
+    const KwpChar* c = line->getAt(idx);
+    if (c == nullptr) continue;
+    KwpFrame* f = doc->findFrameById(c->code);
+    if (f == nullptr) continue;
+    f->m_pAnchorLine = line;
+    f->m_nAnchorIndex = static_cast<uint16_t>(idx);
+    if (!f->isInline()) {
+      // Floating objects keep the place their anchor geometry gives them.
+      KwpLayout::placeFrameAt(doc, page, f, f->m_rect);
+      continue;
+    }
+    int32_t w = f->m_rect.right - f->m_rect.left;
+    int32_t h = f->m_rect.bottom - f->m_rect.top;
+    int32_t pos = static_cast<uint32_t>(idx) < positions.count() ? *positions.elementAt(idx) : 0;
+    int32_t y = line->m_nTop;
+    if (!hwp) y += KwpLayout::getLineSpacing(doc, line, true, false) / 2;
+    y -= h + f->m_outerMargins[3];
+    KrRect r;
+    if (vertical == 0) {
+      r.left = textRect.left + xStart + pos;
+      r.top = textRect.top + y;
+    } else {
+      r.top = textRect.top + xStart + pos;
+      r.left = (direction == 4 || direction == 6) ? textRect.left + y : textRect.right - y - w;
+    }
+    r.right = r.left + w;
+    r.bottom = r.top + h;
+    KwpLayout::placeFrameAt(doc, page, f, r);
+  }
+}
+
+void KwpTypesetter::shrinkFrameToText() {
+  int32_t n = line->getCount();
+  if (static_cast<uint32_t>(n) >= positions.count()) return;
+  int32_t end = *positions.elementAt(n);
+  if (KwpLineState::test(line, KwpLineState::kRightToLeft)) {
+    for (int32_t i = 0; i < n; ++i) {
+      int32_t right = *positions.elementAt(i) + *advances.elementAt(i);
+      if (right > end) end = right;
+    }
+  }
+  int32_t rightIndent = paraProps->rightIndent;
+  if (n == 1) rightIndent += recordOf(doc, line->getAt(0)).size;
+  int32_t ml, mt, mr, mb;
+  KwpLayout::frameTextMargins(frame, &ml, &mt, &mr, &mb);
+  if (vertical == 0) {
+    int32_t edge = frame->m_rect.left + end + rightIndent + mr;
+    if (edge < frame->m_rect.right) frame->m_rect.right = edge + 10;
+  } else {
+    int32_t edge = frame->m_rect.top + end + rightIndent + mb;
+    if (edge < frame->m_rect.bottom) frame->m_rect.bottom = edge + 10;
+  }
+  textRect = frame->m_rect;
+  KwpLayout::getLineStartAndWidth(doc, frame, line, &xStart, &availWidth);
+}
+
+bool KwpTypesetter::pageSetupDiffers(KwpPage* p) {
+  if (p == nullptr || p->getOwner() == nullptr) return true;
+  KwpPage* next = p->getOwner()->getAt(p->m_nPageNumber + 1);
+  if (next == nullptr) return true;
+  return next->getWidth() != p->getWidth() || next->getHeight() != p->getHeight() ||
+         next->m_size.paperKind != p->m_size.paperKind ||
+         next->m_props.orientation != p->m_props.orientation ||
+         next->m_props.leftMargin != p->m_props.leftMargin ||
+         next->m_props.rightMargin != p->m_props.rightMargin ||
+         next->m_props.topMargin != p->m_props.topMargin ||
+         next->m_props.bottomMargin != p->m_props.bottomMargin;
+}
+
+bool KwpTypesetter::moveToNextSetupPage(KwpLine* from) {
+  if (from == nullptr || page == nullptr || pageSetupDiffers(page)) return false;
+  KwpPage* next = page->getOwner()->getAt(page->m_nPageNumber + 1);
+  return moveLinesToFrame(from, firstBodyFrame(next));
+}
+
+void KwpTypesetter::applyBreakMark(const KwpChar* breakCell) {
+  if (breakCell == nullptr || !isBodyFrame()) return;
+  KwpLine* after = lineList->nextInList(line);
+  if (after != nullptr && after->getCount() == 0) KwpLayout::removeEmptyLines(after, caret, true);
+  if (lineList->nextInList(line) == nullptr) {
+    bool earlierLaidOut = true;
+    for (KwpLine* l = lineList->first(); l != nullptr && l != line; l = lineList->nextInList(l)) {
+      if (KwpLineState::pending(l)) {
+        earlierLaidOut = false;
+        break;
+      }
+    }
+    if (earlierLaidOut) KwpLayout::removeEmptyTrailingPages(doc, page->m_nPageNumber);
+  }
+  if (KwpLayoutDocState::hwpLayout(doc)) return;
+  int32_t kind = recordOf(doc, breakCell).kindFlags;
+  KwpLine* next = line->nextInFlow();
+  if (kind == 1 || kind == 3 || kind == 5 || kind == 6) {
+    breakHandled = 1;
+    if (next == nullptr) return;
+    KwpFrame* nextFrame = next->ownerFrame();
+    if (KwpLineState::pending(next) && nextFrame == frame) {
+      if (moveToNextSetupPage(next)) return;
+    }
+    if (nextFrame != nullptr && nextFrame->storedPage() != page) {
+      KwpLayout::removeEmptyTrailingPages(doc, page->m_nPageNumber);
+      return;
+    }
+    KwpFrame* body = KwpLayout::insertPage(doc, page->m_nPageNumber, false, true, false);
+    if (body != nullptr) moveLinesToFrame(next, body);
+  } else if (kind == 2) {
+    breakHandled = 1;
+    KwpFrame* following = KwpFrame::nextInFlow(frame);
+    if (following != nullptr && next != nullptr && next->ownerFrame() == frame) {
+      moveLinesToFrame(next, following);
+    }
+    if (next != nullptr && next->getPage() != page) {
+      KwpLayout::removeEmptyTrailingPages(doc, page->m_nPageNumber);
+    }
+  }
+}
+
+int32_t KwpTypesetter::compareToLine(const KwpLine* other) const {
+  if (other == nullptr || line == nullptr) return 0;
+  if (other == line) return 0;
+  const KwpPage* a = line->getPage();
+  const KwpPage* b = other->getPage();
+  int32_t pa = a != nullptr ? a->m_nPageNumber : 0;
+  int32_t pb = b != nullptr ? b->m_nPageNumber : 0;
+  if (pa != pb) return pb < pa ? -1 : 1;
+  // Same page: order in the text flow (bounded by the text).
+  for (const KwpLine* l = other->nextInFlow(); l != nullptr; l = l->nextInFlow()) {
+    if (l == line) return -1;
+  }
+  return 1;
+}

@@ -1,0 +1,517 @@
+#include "kwp/layout/KwpTypesetter.h"
+
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpCharPropsPool.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpParaProps.h"
+#include "kwp/KwpParaPropsPool.h"
+#include "kwp/layout/KwpBreakMarks.h"
+#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/layout/KwpLayoutEnv.h"
+#include "kwp/layout/KwpLayoutSeams.h"
+#include "kwp/layout/KwpLineGeometry.h"
+#include "kwp/layout/KwpLineState.h"
+
+namespace {
+
+const KwpCharProps& recordOf(const KwpDoc* doc, const KwpChar* c) {
+  return KwpChar::recordIn(doc != nullptr ? &doc->m_charProps : nullptr, c->propIndex);
+}
+
+const KwpParaProps& paraOf(const KwpDoc* doc, const KwpLine* line) {
+  static const KwpParaProps kDefault;
+  return doc != nullptr ? doc->m_paraProps.getAt(line->m_nParaIndex) : kDefault;
+}
+
+// The frame's vertical text alignment (0 top, 1 centre, 2 bottom). The frame
+// record does not carry it yet; frames align their text to the top.
+int32_t verticalAlignOf(const KwpFrame*) { return 0; }
+
+// A frame whose text area has no bottom (reflow body frames).
+bool isUnbounded(const KwpDoc* doc, const KwpFrame* f) {
+  return KwpLayoutDocState::reflow(doc) && f->m_nType == kKwpFrameBody;
+}
+
+// The frame carries the spacing flag of the fit test (text may grow).
+bool hasSpacingFlag(const KwpFrame* f) { return (f->m_nFlags3 & 0x10) != 0; }
+
+int32_t frameHeight(const KwpFrame* f) {
+  int32_t h = f->m_rect.bottom - f->m_rect.top;
+  return h < 0 ? -h : h;
+}
+
+int32_t frameWidth(const KwpFrame* f) {
+  int32_t w = f->m_rect.right - f->m_rect.left;
+  return w < 0 ? -w : w;
+}
+
+}  // namespace
+
+KwpTypesetter::KwpTypesetter() { reset(); }
+
+KwpTypesetter::~KwpTypesetter() {
+  advances.resize(0);
+  spacing.resize(0);
+  heights.resize(0);
+  positions.resize(0);
+  segmentStarts.resize(0);
+  shapedCodes.resize(0);
+  inlineObjects.resize(0);
+  wordStarts.resize(0);
+}
+
+void KwpTypesetter::reset() {
+  textRect = KrRect();
+  xStart = availWidth = top = availHeight = lineHeight = extraHeight = 0;
+  vertical = direction = overlap = 0;
+  minHeight = maxHeight = objectHeight = 0;
+  segmentCount = currentSegment = 0;
+  snapPosition = snapExtent = snapCount = snapNextCount = 0;
+  firstNoteRef = lastNoteRef = prevNoteRef = noteExtent = 0;
+  hasInlineTable = tableMoved = continuedTable = wrappingBreak = breakHandled = frameGrown = 0;
+  tableRetry = 1;
+}
+
+bool KwpTypesetter::isBodyFrame() const {
+  return frame != nullptr && frame->m_nType == kKwpFrameBody;
+}
+
+bool KwpTypesetter::isCellFrame() const {
+  return frame != nullptr && frame->m_nType == kKwpFrameCell;
+}
+
+KwpLine* KwpTypesetter::previousLine() const {
+  return line != nullptr ? line->prevInFlow() : nullptr;
+}
+
+KwpLine* KwpTypesetter::followingLine() const {
+  return line != nullptr ? line->nextInFlow() : nullptr;
+}
+
+void KwpTypesetter::publishHeights() {
+  if (minHeight < 1) minHeight = 1;
+  lineHeight = maxHeight != 0 ? maxHeight : minHeight;
+  extraHeight = objectHeight - lineHeight;
+  if (extraHeight < 0) extraHeight = 0;
+}
+
+bool KwpTypesetter::bind(KwpDoc* d, KwpPage* p, KwpFrame* f, KwpLine* l) {
+  if (d == nullptr || p == nullptr || f == nullptr || l == nullptr) return false;
+  if (l->cells() == nullptr || l->getCount() == 0) return false;
+  doc = d;
+  page = p;
+  frame = f;
+  line = l;
+  lineList = f->linkedText();
+  if (lineList == nullptr) return false;
+  KwpLine* prevInList = lineList->prevInList(l);
+  if (prevInList != nullptr && KwpLineState::unplaced(prevInList)) {
+    KwpLayout::unplaceRest(d, f, l);
+    return false;
+  }
+  KwpLine* prev = l->prevInFlow();
+  if (prev != nullptr && !KwpLineState::unplaced(prev) && !KwpLineState::pending(prev) &&
+      !prev->isParaEnd()) {
+    // A continuation line belongs to its paragraph, whatever an edit left.
+    l->m_nParaIndex = prev->m_nParaIndex;
+    l->m_nNumberingId = prev->m_nNumberingId;
+  }
+  chars = l->cells();
+  charPool = &d->m_charProps;
+  paraProps = &d->m_paraProps.getAt(l->m_nParaIndex);
+  caret = &d->m_caret;
+  vertical = f->m_nVertical;
+  direction = f->m_nDirection2;
+  KrRect r = f->m_rect;
+  if (r.left > r.right || r.top > r.bottom) {
+    r.normalize();
+    f->m_rect = r;
+  }
+  textRect = r;
+  return true;
+}
+
+int32_t KwpTypesetter::findLineTop() {
+  KwpLine* prevInList = lineList != nullptr ? lineList->prevInList(line) : nullptr;
+  const KwpParaProps& cur = *paraProps;
+  bool word = KwpLayoutDocState::wordLayout(doc);
+  int32_t t;
+  if (prevInList != nullptr) {
+    t = prevInList->m_nTop + prevInList->m_nExtentB +
+        KwpLayout::getLineSpacing(doc, prevInList, false, true);
+    if (prevInList->isParaEnd()) {
+      const KwpParaProps& before = paraOf(doc, prevInList);
+      if (word && cur.spaceBefore > 0 && before.spaceAfter > 0) {
+        if (cur.spaceBefore > before.spaceAfter) t += cur.spaceBefore - before.spaceAfter;
+      } else {
+        t += cur.spaceBefore;
+      }
+      bool a = (before.borderSides & 0xFF) != 0;
+      bool b = (cur.borderSides & 0xFF) != 0;
+      if (a != b) t += a ? before.borderSpace : cur.borderSpace;
+    }
+    return t;
+  }
+  int32_t ml, mt, mr, mb;
+  KwpLayout::frameTextMargins(frame, &ml, &mt, &mr, &mb);
+  if (vertical != 0) {
+    t = (direction == 4 || direction == 6) ? ml : mr;
+  } else {
+    t = mt;
+  }
+  if (isBodyFrame()) {
+    int32_t header = KwpNotes::headerIntrusion(page, frame);
+    if (header > t) t = header;
+  }
+  if (!KwpLayoutDocState::layout1120Of(doc)) {
+    KwpLine* prev = line->prevInFlow();
+    bool add = prev == nullptr || (!word && prev->isParaEnd());
+    if (word && prev != nullptr && (cur.paraAttr & 0x0001) != 0) add = true;
+    if (add && line->isParaStart()) t += cur.spaceBefore;
+  }
+  if ((cur.borderSides & 0xFF) != 0 && line->isParaStart()) t += cur.borderSpace;
+  return t;
+}
+
+int32_t KwpTypesetter::availableHeight() {
+  int32_t ml, mt, mr, mb;
+  KwpLayout::frameTextMargins(frame, &ml, &mt, &mr, &mb);
+  int32_t h;
+  if (vertical != 0) {
+    h = frameWidth(frame) - ((direction == 4 || direction == 6) ? mr : ml);
+  } else {
+    h = frameHeight(frame) - mb;
+  }
+  if (h < 0) h = 0;
+  if (isBodyFrame() && !KwpLayoutDocState::reflow(doc)) {
+    h -= KwpNotes::bottomIntrusion(page, frame);
+    if (h < 0) h = 0;
+  }
+  return h;
+}
+
+void KwpTypesetter::checkFloatingOverlap() {
+  overlap = 0;
+  if (!isBodyFrame() || KwpLayoutDocState::htmlFamily(doc)) return;
+  // Floating objects anchored in the lines of the frame up to this line.
+  // Their wrap geometry is the text-wrap code's; here only the overlap
+  // with the line band is noted.
+  for (KwpLine* l = lineList->first(); l != nullptr; l = lineList->nextInList(l)) {
+    if (KwpLineState::holdsAnchor(l)) {
+      int32_t n = l->getCount();
+      for (int32_t i = 0; i < n; ++i) {
+        const KwpChar* c = l->getAt(i);
+        if (recordOf(doc, c).kind != kKwpCharObject) continue;
+        KwpFrame* f = doc->findFrameById(c->code);
+        if (f == nullptr || f->isInline() || (f->m_nFlags0 & 0x30) == 0) continue;
+        int32_t bottom = f->m_rect.bottom - textRect.top;
+        if (bottom > top &&
+            !(l == line && bottom - top == 23 && KwpLayoutDocState::wordLayout(doc))) {
+          overlap |= 1;
+        }
+      }
+    }
+    if (l == line) break;
+  }
+}
+
+bool KwpTypesetter::growFrame() {
+  if (frame->m_nType != kKwpFrameTextBox || (frame->m_nFlags3 & 0x10) == 0) return false;
+  if (lineList->first() != line) return false;
+  if (lineList->nextInList(line) != nullptr && KwpLayoutEnv::current().growthLock == 0) {
+    const KwpChar* c = line->getFirst();
+    int32_t ml, mt, mr, mb;
+    KwpLayout::frameTextMargins(frame, &ml, &mt, &mr, &mb);
+    if (c != nullptr && recordOf(doc, c).size + mt + mb + 99 < frameHeight(frame)) return false;
+  }
+  if (vertical != 0) {
+    int32_t edge = page->getHeight();
+    if (frame->m_rect.bottom < edge) frame->m_rect.bottom = edge;
+  } else {
+    int32_t edge = page->getWidth();
+    if (frame->m_rect.right < edge) frame->m_rect.right = edge;
+  }
+  textRect = frame->m_rect;
+  frameGrown = 1;
+  return true;
+}
+
+bool KwpTypesetter::recomputeHeights() {
+  minHeight = maxHeight = objectHeight = 0;
+  hasInlineTable = 0;
+  int32_t n = line->getCount();
+  for (int32_t i = 0; i < n && i < static_cast<int32_t>(heights.count()); ++i) {
+    const KwpChar* c = line->getAt(i);
+    int32_t* h = heights.elementAt(static_cast<uint32_t>(i));
+    if (recordOf(doc, c).kind == kKwpCharObject) {
+      KwpFrame* f = doc->findFrameById(c->code);
+      if (f == nullptr) return false;
+      if (f->m_nType == kKwpFrameTable) {
+        if (f->isInline()) {
+          *h = vertical != 0 ? f->getWidth(true, false, false) : f->getHeight(true, false, false);
+          hasInlineTable = 1;
+        } else {
+          *h = 0;
+        }
+      }
+    }
+    if (*h > maxHeight) maxHeight = *h;
+    if (*h != 0 && (minHeight == 0 || *h < minHeight)) minHeight = *h;
+  }
+  publishHeights();
+  return true;
+}
+
+bool KwpTypesetter::inlineTableTooTall() {
+  if (hasInlineTable == 0) return false;
+  return lineHeight + extraHeight > (vertical != 0 ? frameWidth(frame) : frameHeight(frame));
+}
+
+int32_t KwpTypesetter::splitInlineTable() { return 0; }
+
+int32_t KwpTypesetter::hwpObjectReserve() { return 0; }
+
+bool KwpTypesetter::prepare() {
+  growFrame();
+  if (KwpLayout::getLineStartAndWidth(doc, frame, line, &xStart, &availWidth) == 0 ||
+      availWidth == 0) {
+    KwpLayout::unplaceRest(doc, frame, line);
+    return false;
+  }
+  top = findLineTop();
+  if (!measureLine(0)) return false;
+  if (KwpLayoutDocState::wordLayout(doc)) {
+    KwpLine* prev = line->prevInFlow();
+    const KwpChar* last = prev != nullptr ? prev->getLast() : nullptr;
+    wrappingBreak = last != nullptr && last->code == 11 && recordOf(doc, last).kindFlags == 16;
+  }
+  checkFloatingOverlap();
+  availHeight = availableHeight();
+  if (doc->m_nDocType == kKwpDocPptx && isCellFrame() && lineList->nextInList(line) == nullptr) {
+    int32_t height = lineHeight + extraHeight;
+    if (top + height > availHeight) {
+      top = availHeight - height - (height > 5 ? height / 5 : 0);
+    }
+  }
+  return true;
+}
+
+int32_t KwpTypesetter::placeVertically() {
+  bool word = KwpLayoutDocState::wordLayout(doc);
+  bool hwp = KwpLayoutDocState::hwpLayout(doc);
+  if (top < 0 && (isBodyFrame() || verticalAlignOf(frame) == 0)) top = 0;
+  int32_t height = lineHeight + extraHeight;
+  if (height < 1) height = 1;
+
+  // A page or column break mark alone on its line takes no height in Word
+  // layout while the page holds no frame in its second ring.
+  bool zeroHeight = false;
+  if (word && isBodyFrame() && line->getCount() <= 2) {
+    int32_t kind = KwpLayout::breakKindOf(doc, line, line->getCount() - 1);
+    bool secondEmpty = page->secondRing() == nullptr || page->secondRing()->first() == nullptr;
+    if ((kind == 1 || kind == 2) && secondEmpty) zeroHeight = true;
+  }
+
+  KwpLine* prevInList = lineList->prevInList(line);
+  if (top >= availHeight && !isUnbounded(doc, frame)) {
+    if (word && zeroHeight) {
+      top = availHeight - 1;
+    } else if (!isBodyFrame() && !isCellFrame()) {
+      KwpLayout::unplaceRest(doc, frame, line);
+      return kKwpTsFrameFull;
+    } else if (prevInList != nullptr) {
+      return kKwpTsMoveOn;
+    } else {
+      availHeight = top;
+    }
+  }
+
+  int32_t bandSpacing = hwp ? 0 : KwpLayout::getLineSpacing(doc, line, true, true);
+  for (int32_t guard = 0;; ++guard) {
+    KrRect band;
+    if (vertical == 0) {
+      band.left = textRect.left + xStart;
+      band.right = band.left + availWidth;
+      band.top = textRect.top + top;
+      band.bottom = band.top + height + bandSpacing;
+    } else {
+      band.top = textRect.top + xStart;
+      band.bottom = band.top + availWidth;
+      if (direction == 4 || direction == 6) {
+        band.left = textRect.left + top;
+        band.right = band.left + height + bandSpacing;
+      } else {
+        band.right = textRect.right - top;
+        band.left = band.right - height - bandSpacing;
+      }
+    }
+    if (overlap != 0 && overlap != 4) {
+      segmentCount = KwpLayout::computeWrapSegments(doc, page, frame, line, band, wrappingBreak);
+    } else {
+      if (vertical == 0) {
+        KwpLayout::setBandSegment(band.left, band.right);
+      } else {
+        KwpLayout::setBandSegment(band.top, band.bottom);
+      }
+      segmentCount = 1;
+    }
+    if (segmentCount > kMaxSegments) segmentCount = kMaxSegments;
+    currentSegment = segmentCount > 0 ? KwpLayout::nextSegment(segmentCount, 0) : -1;
+    if (hasInlineTable != 0 && tableRetry == 0) recomputeHeights();
+
+    // Fit test. The line's extents are stored first: the spacing rules of
+    // the paragraph read the line's own height.
+    line->m_nExtentA = zeroHeight ? 0 : lineHeight;
+    line->m_nExtentB = zeroHeight ? 0 : extraHeight;
+    int32_t lineSpacing = KwpLayout::getLineSpacing(doc, line, true, true);
+    int32_t testExtent = height;
+    bool wordBody = word && isBodyFrame();
+    if (wordBody) testExtent = static_cast<int32_t>(0.8 * (height + lineSpacing));
+    int32_t counted = 0;
+    uint8_t t = frame->m_nType;
+    if (t == kKwpFrameCell || t == kKwpFrameHeader || t == kKwpFrameFooter || t == kKwpFrameNotes ||
+        hasSpacingFlag(frame)) {
+      counted = KwpLayout::getLineSpacing(doc, line, true, false);
+      KwpLayoutDocState* st = KwpLayoutDocState::of(doc);
+      if (hwp || (st != nullptr && st->spacingCompat != 0)) counted = 0;
+      if (doc->m_nDocType == kKwpDocPptx && t == kKwpFrameCell &&
+          lineList->nextInList(line) == nullptr) {
+        counted = 0;
+      }
+    }
+    if (t == kKwpFrameTextBox && word) {
+      int32_t ml, mt, mr, mb;
+      KwpLayout::frameTextMargins(frame, &ml, &mt, &mr, &mb);
+      counted -= mb;
+      if (counted < 0) counted = 0;
+    }
+    if (t == kKwpFrameTextBox && !hasSpacingFlag(frame) && availHeight > top &&
+        availHeight < top + testExtent) {
+      availHeight = top + testExtent + 60;
+    }
+    if (hwp && isBodyFrame()) height += hwpObjectReserve();
+    bool fits = top + (zeroHeight ? 0 : height) + counted <= availHeight;
+    if (wordBody && fits) fits = top + testExtent <= availHeight;
+    if (vertical != 0 && isBodyFrame() && inlineTableTooTall()) fits = false;
+    if (isUnbounded(doc, frame)) fits = true;
+
+    if (currentSegment < 0) {
+      // No free segment in this band.
+      if (!fits) break;
+      if (guard > 1000) break;  // a band blocked all the way down
+      top += 100;
+      continue;
+    }
+    if (!fits) {
+      if (hasInlineTable != 0 && tableRetry != 0 && splitInlineTable() != 0) continue;
+      if (KwpLayoutDocState::layout1120Of(doc) && prevInList == nullptr) return kKwpTsDone;
+      break;
+    }
+    return kKwpTsDone;
+  }
+
+  // Overflow.
+  if (isBodyFrame()) {
+    if (prevInList == nullptr) {
+      if (top > availHeight) {
+        int32_t t = availHeight - height;
+        top = t < 0 ? 0 : t;
+      }
+      if (segmentCount < 1 || currentSegment < 0) {
+        KwpLayout::setBandSegment(textRect.left + xStart, textRect.left + xStart + availWidth);
+        segmentCount = 1;
+        currentSegment = 0;
+      }
+      return kKwpTsDone;
+    }
+    return kKwpTsMoveOn;
+  }
+  KwpLayout::unplaceRest(doc, frame, line);
+  return kKwpTsFrameFull;
+}
+
+bool KwpTypesetter::beginFormat() {
+  if (line == nullptr) return false;
+  snapPosition = line->m_nTop;
+  snapExtent = line->m_nExtentA + line->m_nExtentB;
+  snapCount = line->getCount();
+  nextLine = nullptr;
+  snapNextCount = 0;
+  for (KwpLine* l = line->nextInFlow(); l != nullptr; l = l->nextInFlow()) {
+    if (l->getCount() > 0) {
+      nextLine = l;
+      snapNextCount = l->getCount();
+      break;
+    }
+  }
+  firstNoteRef = lastNoteRef = 0;
+  int32_t n = line->getCount();
+  for (int32_t i = 0; i < n; ++i) {
+    const KwpChar* c = line->getAt(i);
+    const KwpCharProps& r = recordOf(doc, c);
+    if (r.kind == kKwpCharMark && r.kindFlags == 1) {
+      if (firstNoteRef == 0) firstNoteRef = c->code;
+      lastNoteRef = c->code;
+    }
+  }
+  static const int32_t kCleared[] = {1, 2, 3, 4, 5, 6, 8, 10, 11, 12, 13};
+  for (int32_t a : kCleared) line->setFlag(a, 0);
+  line->setFlag(8, 1);
+  line->setFlag(9, 1);
+  return true;
+}
+
+int32_t KwpTypesetter::afterLine() {
+  if ((isBodyFrame() || isCellFrame()) && firstNoteRef != 0) {
+    if (KwpLayout::placeNoteArea(doc, frame, line, firstNoteRef, lastNoteRef,
+                                 top + lineHeight + extraHeight) == 0) {
+      return kKwpTsFailed;
+    }
+    if (hasInlineTable == 0) return kKwpTsNextLine;
+    if (top < availHeight) return kKwpTsNextLine;
+    tableRetry = 1;
+    return kKwpTsRetry;
+  }
+  if (hasInlineTable != 0 || verticalAlignOf(frame) != 0) return kKwpTsNextLine;
+
+  KwpLayoutDocState* st = KwpLayoutDocState::of(doc);
+  KwpLine* next = nullptr;
+  for (KwpLine* l = line->nextInFlow(); l != nullptr; l = l->nextInFlow()) {
+    if (l->getCount() > 0) {
+      next = l;
+      break;
+    }
+  }
+  if (next == nullptr) {
+    if (isBodyFrame() && st != nullptr) st->pageTarget = 0;
+    return kKwpTsFrameFull;
+  }
+  if (frame->m_nType == kKwpFrameNotes && KwpLayoutEnv::current().noteLayout != 0) {
+    KwpPage* p = next->getPage();
+    int32_t n = p != nullptr ? p->m_nPageNumber : 0;
+    return n > KwpLayoutEnv::current().currentPage ? kKwpTsFrameFull : kKwpTsNextLine;
+  }
+  bool sameNext = next == nextLine && next->getCount() == snapNextCount &&
+                  KwpLineState::laidOut(next) && !KwpLineState::pending(next);
+  bool unchanged =
+      (line->m_nTop == snapPosition && line->m_nExtentA + line->m_nExtentB == snapExtent) ||
+      breakHandled != 0;
+  if (unchanged && line->isParaEnd() && extraHeight == 0 && sameNext &&
+      line->getCount() == snapCount) {
+    if (!isBodyFrame()) return kKwpTsFrameFull;
+    if (st == nullptr || st->pageTarget == 0) return kKwpTsFrameFull;
+    KwpPage* p = line->getPage();
+    int32_t n = p != nullptr ? p->m_nPageNumber : 0;
+    if (n < st->pageTarget) return kKwpTsNextLine;
+    st->pageTarget = 0;
+    return kKwpTsFrameFull;
+  }
+  if ((overlap & 1) == 0 && line->getCount() == snapCount && sameNext) return kKwpTsUnchanged;
+  return kKwpTsNextLine;
+}

@@ -1,0 +1,248 @@
+// Break position rules of the typesetting context: where a line that
+// overflows may really end, how much of another line fits into the room
+// left, and the run a right, centre or decimal tab aligns.
+#include "kwp/KwpCharPropsPool.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/layout/KwpBreakTables.h"
+#include "kwp/layout/KwpCharMeasurer.h"
+#include "kwp/layout/KwpFieldText.h"
+#include "kwp/layout/KwpFormatBits_p.h"
+#include "kwp/layout/KwpLayoutSeams.h"
+#include "kwp/layout/KwpTextPositions.h"
+#include "kwp/layout/KwpTypesetter.h"
+
+using namespace KwpFormatBits;
+
+namespace {
+
+bool isLatinCode(uint16_t c) {
+  return c < 0x0100 || (c >= 0x0100 && c <= 0x024F) || (c >= 0x0300 && c <= 0x036F) ||
+         (c >= 0x1E00 && c <= 0x1EFF);
+}
+
+bool isRtlRange(uint16_t c) {
+  return (c >= 0x0590 && c <= 0x05FF) || (c >= 0x0600 && c <= 0x06FF) ||
+         (c >= 0x0750 && c <= 0x077F) || (c >= 0xFB00 && c <= 0xFDFF) ||
+         (c >= 0xFE70 && c <= 0xFEFF);
+}
+
+// Characters a Latin word walk passes over.
+bool isLatinWordChar(uint16_t c) {
+  if (c >= 0x21 && c <= 0x7E) return c != '-';
+  return (c >= 0x00A1 && c <= 0x00FF) || (c >= 0x0100 && c <= 0x024F) ||
+         (c >= 0x0300 && c <= 0x036F) || (c >= 0x1E00 && c <= 0x1EFF) || isRtlRange(c);
+}
+
+bool isThai(uint16_t c) { return c >= 0x0E01 && c <= 0x0E5B; }
+
+}  // namespace
+
+bool KwpTypesetter::frameWrapsText() const {
+  // The frame model has no no-wrap switch for text boxes yet: text wraps.
+  return true;
+}
+
+int32_t KwpTypesetter::findWordBreak(int32_t index) {
+  const int32_t n = countCells();
+  if (index >= n || index < 0 || !isTextCell(index)) return index;
+  const uint16_t c0 = cellAt(index)->code;
+  const bool allScripts = allScriptsWrap(paraProps);
+  auto walk = [&]() -> int32_t {
+    int32_t lastNonLatin = -1;
+    for (int32_t j = index - 1; j >= 0; --j) {
+      const KwpChar* cell = cellAt(j);
+      if (KwpLayout::isRtlMarkerCell(cell)) return index;
+      const uint8_t kind = cell->getKind();
+      if (!KwpLayout::isTextCell(cell)) {
+        if (kind == kKwpCharHyperlink && cell->getFlags() != 0) continue;
+        if (kind == kKwpCharObject && wordLayout(doc)) {
+          KwpFrame* f = KwpFindFrameById(cell, doc);
+          if (f != nullptr && !f->isInline()) continue;
+          return j + 1;
+        }
+        return j + 1;
+      }
+      const uint16_t c = cell->code;
+      if (isLatinWordChar(c)) continue;
+      if (c == '-') return j + 1;
+      if (c == 9) return j > 0 ? j : index;
+      if (KwpLayout::isBreakSpace(c, cell->getFlags())) return j + 1;
+      if (allScripts) {
+        const KwpFontRecord* fr =
+            doc != nullptr ? doc->m_fonts.getAt(propsAt(j).eastAsianFont) : nullptr;
+        if (fr != nullptr && fr->faceName[0] == 0xFF2D && fr->faceName[1] == 0xFF33)
+          return j > 0 ? j : index;
+        if (lastNonLatin < 0) lastNonLatin = j;
+        continue;
+      }
+      return j + 1;
+    }
+    if (allScripts && lastNonLatin + 1 >= 2) return lastNonLatin + 1;
+    return index;
+  };
+  if (isLatinCode(c0)) {
+    if (!latinWordWrap(paraProps) && !allScripts) return index;
+    return walk();
+  }
+  if (allScripts) return walk();
+  if (isRtlRange(c0)) {
+    if (isRtlMarker(index)) return index;
+    for (int32_t j = index - 1; j >= 0; --j) {
+      const KwpChar* cell = cellAt(j);
+      if (KwpLayout::isRtlMarkerCell(cell)) return index;
+      if (!KwpLayout::isTextCell(cell)) return j + 1 > 0 ? j + 1 : index;
+      const uint16_t c = cell->code;
+      if (isRtlRange(c) || c == ',' || c == ':' || c == '.' || c == 0x060C) continue;
+      return j + 1;
+    }
+    return index;
+  }
+  if (isThai(c0)) {
+    for (int32_t j = index; j >= 1; --j) {
+      const KwpChar* before = cellAt(j - 1);
+      if (!isTextCell(j) || !isThai(cellAt(j)->code)) return j + 1;
+      if (!KwpLayout::isTextCell(before) || !isThai(before->code)) return j;
+      if (KwpCharMeasurer::current().isThaiClusterBreak(before->code, cellAt(j)->code)) return j;
+    }
+    return index;
+  }
+  return index;
+}
+
+int32_t KwpTypesetter::findKinsokuBreak(int32_t index) {
+  const int32_t n = countCells();
+  if (index >= n || index <= 0 || !isTextCell(index)) return index;
+  const KwpChar* prev = cellAt(index - 1);
+  if (KwpLayout::isTextCell(prev) && KwpBreakTables::inKinsokuTable3(prev->code)) {
+    int32_t j = index - 1;
+    while (j >= 0 && isTextCell(j) && KwpBreakTables::inKinsokuTable3(cellAt(j)->code)) --j;
+    return j < 0 ? index : j + 1;
+  }
+  // Closing punctuation may not begin a line: with hanging punctuation off it
+  // takes the character before it along to the next line.
+  if (KwpBreakTables::inKinsokuTable2(cellAt(index)->code) && !hanging(paraProps) && index >= 2 &&
+      isTextCell(index - 1) && !KwpBreakTables::inKinsokuTable2(cellAt(index - 1)->code))
+    return index - 1;
+  return index;
+}
+
+int32_t KwpTypesetter::findObjectBreak(int32_t index) {
+  const KwpChar* cell = cellAt(index);
+  if (cell == nullptr || cell->getKind() != kKwpCharObject) return index;
+  KwpFrame* f = KwpFindFrameById(cell, doc);
+  if (f == nullptr || !f->isInline()) return index;
+  int32_t j = index - 1;
+  while (j >= 0) {
+    const KwpChar* c = cellAt(j);
+    if (c->getKind() != kKwpCharObject) break;
+    KwpFrame* g = KwpFindFrameById(c, doc);
+    if (g == nullptr || g->isInline()) break;
+    --j;
+  }
+  return j < 0 ? index : j + 1;
+}
+
+bool KwpTypesetter::isHangingStop(int32_t index) {
+  if (hwpLayout(doc) || !KwpBreakTables::firstTableSwitch() || !isBodyFrame() ||
+      sourceType(doc) == kKwpDocText)
+    return false;
+  const KwpChar* c = cellAt(index);
+  if (c == nullptr || !KwpLayout::isTextCell(c) || !KwpBreakTables::inKinsokuTable1(c->code))
+    return false;
+  const KwpChar* p = cellAt(index - 1);
+  return p == nullptr || p->code != c->code;
+}
+
+int32_t KwpTypesetter::roomAfterSegment(int32_t room) {
+  for (int32_t s = currentSegment + 1; s < segmentCount; ++s) {
+    int32_t x = 0, w = 0;
+    segmentAt(s, &x, &w);
+    room += w;
+  }
+  return room;
+}
+
+int32_t KwpTypesetter::fitCount(KwpLine* other, int32_t room, int32_t start, int32_t mode) {
+  if (other == nullptr || other->cells() == nullptr) return 0;
+  const KwpItemList* cells = other->cells();
+  const int32_t n = static_cast<int32_t>(cells->count());
+  if (room < 1 || start >= n) return 0;
+  if (mode == 8) return n - start;
+  // A word wider than a whole line more than the room is broken at the
+  // margin anyway: counting past that cannot change the result.
+  const int32_t cap = room + (availWidth > 0 ? availWidth : room);
+  int32_t sum = 0, lastBreak = -1;
+  auto withRun = [&](int32_t after) {
+    return after + KwpLayout::trailingRun(doc, cells, after, false) - start;
+  };
+  for (int32_t i = start; i < n; ++i) {
+    const KwpChar* c = cells->cellAt(i);
+    const KwpCharProps& p =
+        KwpChar::recordIn(charPool != nullptr ? charPool : &doc->m_charProps, c->propIndex);
+    int32_t w = 0;
+    const bool text = KwpLayout::isTextCell(c);
+    if (text) {
+      const uint8_t f = c->getFlags();
+      w = (p.kind == 0 && (f == 9 || f == 10)) ? KwpLayout::fieldWidth(doc, page, &p, c)
+                                               : measureChar(doc, &p, c->code, cells, i, 0);
+      w += spacingFor(p, w, c->code == 32);
+    } else {
+      w = KwpLayout::charAdvance(doc, page, c, vertical != 0, cells, i);
+    }
+    sum += w;
+    const bool brk = text && KwpLayout::isBreakSpace(c->code, c->getFlags());
+    const bool hard = text && (c->code == 10 || c->code == 11 || c->code == 12);
+    if (mode == 0) {
+      if (sum > room) return i - start;
+      if (hard) return i + 1 - start;
+      continue;
+    }
+    if (mode == 1) {
+      if (hard) return i + 1 - start;
+      if (brk) return c->code == 32 ? withRun(i + 1) : i + 1 - start;
+      continue;
+    }
+    if (mode == 2) {
+      if (sum > room) return lastBreak >= 0 ? withRun(lastBreak + 1) : 0;
+      if (hard) return i + 1 - start;
+      if (brk) lastBreak = i;
+      continue;
+    }
+    // mode 4
+    if (hard) return i + 1 - start;
+    if (brk && sum > room) return withRun(i + 1);
+    if (sum > cap) return i + 1 - start;
+  }
+  if (mode == 2 && lastBreak >= 0 && sum > room) return withRun(lastBreak + 1);
+  return n - start;
+}
+
+int32_t KwpTypesetter::alignedRunWidth(int32_t tabIndex, int32_t kind, int32_t space,
+                                       int32_t* width) {
+  const int32_t n = countCells();
+  const int32_t passed = width != nullptr ? *width : 0;
+  if (width != nullptr) *width = 0;
+  if (tabIndex + 1 >= n) return 0;
+  int32_t limit = space;
+  if (kind == 2) limit = passed < 2 * space ? passed : 2 * space;
+  int32_t sum = 0, count = 0;
+  bool sawDigit = false;
+  for (int32_t i = tabIndex + 1; i < n; ++i) {
+    const KwpChar* c = cellAt(i);
+    if (KwpLayout::isTextCell(c) && (c->code == 9 || c->code == 10 || c->code == 11)) break;
+    if (kind == 3 && KwpLayout::isTextCell(c)) {
+      const bool digit = c->code >= '0' && c->code <= '9';
+      if (c->code == '.' || (sawDigit && !digit)) break;
+      if (digit) sawDigit = true;
+    }
+    const int32_t w = adv(i) + spc(i);
+    if (sum + w > limit) break;
+    sum += w;
+    ++count;
+  }
+  if (width != nullptr) *width = sum;
+  return count;
+}

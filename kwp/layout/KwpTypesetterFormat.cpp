@@ -1,0 +1,537 @@
+// The line formatter and the alignment of the typesetting context: x
+// positions, tab stops, right-to-left runs in visual order, the break
+// decision and the pull-back of text from the following line.
+#include "kwp/KwpCaret.h"
+#include "kwp/KwpCharPropsPool.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/layout/KwpBreakTables.h"
+#include "kwp/layout/KwpFormatBits_p.h"
+#include "kwp/layout/KwpLayoutSeams.h"
+#include "kwp/layout/KwpLineEdit.h"
+#include "kwp/layout/KwpLineGeometry.h"
+#include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpText.h"
+#include "kwp/layout/KwpTextPositions.h"
+#include "kwp/layout/KwpTypesetter.h"
+
+using namespace KwpFormatBits;
+
+namespace {
+
+bool isRtlRange(uint16_t c) {
+  return (c >= 0x0590 && c <= 0x05FF) || (c >= 0x0600 && c <= 0x06FF) ||
+         (c >= 0x0750 && c <= 0x077F) || (c >= 0xFB00 && c <= 0xFDFF) ||
+         (c >= 0xFE70 && c <= 0xFEFF);
+}
+
+bool isHardBreak(const KwpChar* c) {
+  return c != nullptr && KwpLayout::isTextCell(c) && (c->code == 10 || c->code == 11);
+}
+
+bool isSectionMark(const KwpChar* c) {
+  return c != nullptr && KwpLayout::isTextCell(c) && c->code == 10 && c->getFlags() >= 3 &&
+         c->getFlags() <= 6;
+}
+
+}  // namespace
+
+void KwpTypesetter::segmentAt(int32_t index, int32_t* x, int32_t* width) const {
+  int32_t s = 0, w = 0;
+  if (segmentCount > 0 && KwpLayout::getSegment(index, &s, &w) != 0) {
+    *x = s - (vertical != 0 ? textRect.top : textRect.left);
+    *width = w;
+    return;
+  }
+  *x = xStart;
+  *width = availWidth;
+}
+
+bool KwpTypesetter::isRtlChar(int32_t i) const {
+  const KwpChar* c = cellAt(i);
+  return c != nullptr && KwpLayout::isTextCell(c) &&
+         (isRtlRange(c->code) || KwpLayout::isRtlMarkerCell(c));
+}
+
+bool KwpTypesetter::isDigitAt(int32_t i) const {
+  const KwpChar* c = cellAt(i);
+  return c != nullptr && KwpLayout::isTextCell(c) &&
+         ((c->code >= '0' && c->code <= '9') || (c->code >= 0x0660 && c->code <= 0x066D));
+}
+
+int32_t KwpTypesetter::expandTab(int32_t i, int32_t segX, int32_t segW, int32_t x) {
+  const int32_t here = segX + x;
+  const int32_t limit = segX + segW;
+  if (paraProps == nullptr) return 0;
+  int32_t minimum = 0;
+  if (line->isParaStart() && paraProps->firstIndent < 0) minimum = paraProps->leftIndent;
+  uint8_t kind = 0;
+  int32_t stop;
+  const bool rtlTab = isRtlMarker(i) || (i > 0 && isRtlMarker(i - 1));
+  if (rtlTab && !wordLayout(doc)) {
+    stop = here < minimum ? minimum : here;
+  } else {
+    stop = paraProps->nextTabStop(here, limit, &kind, minimum);
+  }
+  int32_t dist = stop - here;
+  if (dist < 0) dist = 0;
+  if (kind == 1 || kind == 3) {
+    int32_t w = 0;
+    alignedRunWidth(i, kind, dist, &w);
+    return dist - w > 0 ? dist - w : 0;
+  }
+  if (kind == 2) {
+    int32_t w = 0x3FFFFFFF;
+    alignedRunWidth(i, 1, 0x3FFFFFFF, &w);
+    if (w / 2 <= dist && stop + w / 2 <= limit) return dist - w / 2;
+    const int32_t a = segW - x - w - 1;
+    return a > 0 ? a : 0;
+  }
+  return dist;
+}
+
+void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
+  if (end <= first) return;
+  const bool rtlPara = rightToLeft(paraProps);
+  // Logical offsets.
+  int32_t total = 0;
+  for (int32_t i = first; i < end; ++i) total += adv(i) + spc(i);
+  auto ltrKind = [&](int32_t i) {
+    const KwpChar* c = cellAt(i);
+    if (c == nullptr || !KwpLayout::isTextCell(c)) return false;
+    if (isDigitAt(i)) return true;
+    if (KwpText::isNumberSeparator(c->code) && i > first && isDigitAt(i - 1) && i + 1 < end &&
+        isDigitAt(i + 1))
+      return true;
+    return !isRtlChar(i) && !KwpText::isPunctuation(c->code) && c->code > 32;
+  };
+  // Places [a, b) in visual right-to-left order inside [base, base + span),
+  // keeping digit and left-to-right groups in reading order.
+  auto reverseSpan = [&](int32_t a, int32_t b, int32_t base, int32_t span) {
+    int32_t o = 0;
+    for (int32_t i = a; i < b;) {
+      if (ltrKind(i)) {
+        int32_t j = i, w = 0;
+        while (j < b && ltrKind(j)) w += adv(j) + spc(j), ++j;
+        int32_t px = base + span - o - w;
+        for (int32_t k = i; k < j; ++k) {
+          setPos(k, px);
+          px += adv(k) + spc(k);
+        }
+        o += w;
+        i = j;
+      } else {
+        const int32_t w = adv(i) + spc(i);
+        setPos(i, base + span - o - w);
+        o += w;
+        ++i;
+      }
+    }
+  };
+  if (rtlPara) {
+    reverseSpan(first, end, segX, total);
+    return;
+  }
+  // Left-to-right paragraph: only the right-to-left runs turn round.
+  int32_t o = 0;
+  for (int32_t i = first; i < end;) {
+    const bool starts = isRtlChar(i) || (complexScript(propsAt(i)) && isTextCell(i) &&
+                                         !ltrKind(i) && cellAt(i)->code > 32);
+    if (!starts) {
+      setPos(i, segX + o);
+      o += adv(i) + spc(i);
+      ++i;
+      continue;
+    }
+    int32_t j = i, w = 0, lastRtl = i;
+    while (j < end) {
+      if (isRtlChar(j) || complexScript(propsAt(j))) {
+        if (isRtlChar(j)) lastRtl = j;
+      } else if (!(isTextCell(j) && (ltrKind(j) || KwpText::isPunctuation(cellAt(j)->code)))) {
+        break;
+      }
+      ++j;
+    }
+    j = lastRtl + 1;
+    for (int32_t k = i; k < j; ++k) w += adv(k) + spc(k);
+    reverseSpan(i, j, segX + o, w);
+    o += w;
+    i = j;
+  }
+}
+
+int32_t KwpTypesetter::breakInLastSegment(int32_t i, int32_t segX, int32_t segW, int32_t runX) {
+  (void)segW;
+  int32_t n = countCells();
+  const bool rtl = rightToLeft(paraProps) || KwpLineState::test(line, KwpLineState::kRightToLeft);
+  int32_t b;
+  int32_t segFirst =
+      segmentStarts.count() > 0 ? *segmentStarts.elementAt(segmentStarts.count() - 1) : 0;
+  bool zeroRun = false;
+  const int32_t runAtI = KwpLayout::trailingRun(doc, chars, i, rtl);
+  if ((segmentCount <= 1) && (runX == 0 || i == segFirst)) {
+    b = i + 1;
+    const int32_t r = KwpLayout::trailingRun(doc, chars, b, rtl);
+    for (int32_t k = b; k < b + r; ++k) setAdv(k, 0), setSpc(k, 0);
+    b += r;
+  } else if (isHangingStop(i)) {
+    b = i + 1;
+  } else if (runAtI > 0) {
+    for (int32_t k = i; k < i + runAtI; ++k) setAdv(k, 0), setSpc(k, 0);
+    b = i + runAtI;
+    zeroRun = true;
+  } else {
+    b = i;
+    if (i < 2 || i >= n) {
+      b = findObjectBreak(i);
+    } else {
+      bool skipWord = false;
+      if (kinsoku(paraProps)) {
+        b = findKinsokuBreak(i);
+        if (b < 2 || b >= n) skipWord = true;
+      }
+      if (!skipWord && (latinWordWrap(paraProps) || allScriptsWrap(paraProps) || isRtlChar(b)))
+        b = findWordBreak(b);
+    }
+    // A break right after an opening marker moves before it.
+    if (b > 1) {
+      const KwpChar* m = cellAt(b - 1);
+      if (m != nullptr && m->getKind() == kKwpCharField && (m->getFlags() & 1) != 0 &&
+          (m->getFlags() & 4) == 0)
+        b = b - 1;
+    }
+  }
+  if (b < segFirst + 1) b = segFirst + 1;
+  if (b > n) b = n;
+  // Positions of the characters that stay: the overflow character and the
+  // hanging run were placed by the loop or take the end position.
+  int32_t end = segX;
+  for (int32_t k = segFirst; k < b; ++k) {
+    if (k > i || (zeroRun && k >= i)) {
+      setPos(k, end);
+      continue;
+    }
+    if (k == i) setPos(k, segX + runX);
+    const int32_t right = pos(k) + adv(k) + spc(k);
+    if (right > end) end = right;
+  }
+  for (int32_t k = b; k < n && k <= i; ++k) {
+  }
+  if (b < n) {
+    const KwpChar* first = cellAt(b);
+    const bool tableSplit =
+        hasInlineTable != 0 && first != nullptr && first->getKind() == kKwpCharObject;
+    splitAt(b);
+    n = countCells();
+    if (tableSplit) {
+      KwpFrame* f = KwpFindFrameById(first, doc);
+      if (f != nullptr && f->m_nType == kKwpFrameTable && f->isInline()) return kKwpTsRetry;
+    }
+  }
+  if (rtl) placeRightToLeft(segFirst, n, segX);
+  lineEnd = end;
+  setPos(n, end);
+  return kKwpTsDone;
+}
+
+int32_t KwpTypesetter::pullBack(int32_t segX, int32_t segW, int32_t x, bool allowed) {
+  if (line == nullptr) return 0;
+  if (line->isParaEnd() || isHardBreak(line->getLast())) return 0;
+  if (hasInlineTable != 0) return 0;
+  KwpLine* next = line->nextInFlow();
+  while (next != nullptr && next->getCount() == 0) next = next->nextInFlow();
+  if (next == nullptr) return 0;
+  // A cut of an over-long line is no line end: its tail always comes up,
+  // as often as it takes (every pull empties that tail or fills the line).
+  const bool chunkTail = KwpLineState::test(next, kChunkTail);
+  if (!chunkTail && (pulled != 0 || !allowed)) return 0;
+  const KwpChar* head = next->getFirst();
+  if (head != nullptr && head->getKind() == kKwpCharObject) {
+    KwpFrame* f = KwpFindFrameById(head, doc);
+    if (f != nullptr && f->m_nType == kKwpFrameTable && f->isInline()) return 0;
+  }
+  int32_t room = roomAfterSegment(segW - x);
+  const bool rules = kinsoku(paraProps) || latinWordWrap(paraProps) || allScriptsWrap(paraProps) ||
+                     KwpLineState::test(line, KwpLineState::kRightToLeft);
+  int32_t count = fitCount(next, room, 0, rules ? 4 : 0);
+  if (count <= 0) return 0;
+  if (count < next->getCount() && isSectionMark(next->getAt(count))) ++count;
+  const int32_t oldN = countCells();
+  const int32_t oldExtent = lineHeight + extraHeight;
+  const bool wasRtl = KwpLineState::test(line, KwpLineState::kRightToLeft);
+  const bool hadObjects = line->getFlag(kKwpLineHasObjects) != 0;
+  KwpLayout::joinIntoPrevious(next, count, line, caret);
+  pulled = 1;
+  if (next->getCount() == 0) {
+    // The whole line came up: this line takes over its paragraph end.
+    line->m_nFlags0 = static_cast<uint8_t>(line->m_nFlags0 | (next->m_nFlags0 & 0x80));
+    if (caret != nullptr && caret->caretLine == next) {
+      caret->caretLine = line;
+      caret->caretOffset = line->getCount();
+    }
+    if (caret != nullptr && caret->anchorLine == next) {
+      caret->anchorLine = line;
+      caret->anchorOffset = line->getCount();
+    }
+    if (nextLine == next) nextLine = nullptr;
+    if (next->m_pOwner != nullptr) next->m_pOwner->remove(next);
+  }
+  chars = line->cells();
+  setPos(oldN, segX + x);
+  if (!measureLine(oldN)) return 0;
+  if ((!wasRtl && KwpLineState::test(line, KwpLineState::kRightToLeft)) ||
+      (!hadObjects && line->getFlag(kKwpLineHasObjects) != 0))
+    return kKwpTsRetry;
+  if (lineHeight + extraHeight > oldExtent) return kKwpTsRetry;
+  return 2;
+}
+
+int32_t KwpTypesetter::placeLine(bool allowPullBack) {
+  if (line == nullptr) return kKwpTsFailed;
+  chars = line->cells();
+  int32_t n = countCells();
+  if (n == 0 || positions.count() < static_cast<uint32_t>(n + 1)) return kKwpTsFailed;
+  const bool hwp = hwpLayout(doc);
+  const int32_t segCount = segmentCount > 0 ? segmentCount : 1;
+  int32_t seg = segmentCount > 0 && currentSegment >= 0 ? currentSegment : 0;
+  const int32_t firstSeg = seg;
+  segmentStarts.resize(0);
+  pulled = 0;
+  int32_t i = 0;
+  // Continuation lines do not start with spaces (HWP-layout documents keep them).
+  KwpLine* prev = previousLine();
+  const bool continuation = prev != nullptr && !prev->isParaEnd() && !isHardBreak(prev->getLast());
+  for (; seg < segCount; ++seg) {
+    int32_t segX = 0, segW = 0;
+    segmentAt(seg, &segX, &segW);
+    currentSegment = seg;
+    if (seg > firstSeg) segmentStarts.append(static_cast<uint16_t>(i));
+    if (i == 0 && continuation && !hwp) {
+      while (i < n && isTextCell(i) && cellAt(i)->code == 32) {
+        setAdv(i, 0);
+        setSpc(i, 0);
+        setPos(i, segX);
+        ++i;
+      }
+    }
+    const int32_t segFirst = i;
+    int32_t x = 0;
+    int32_t overflowSpaces = 0;
+    for (;;) {
+      for (; i < n; ++i) {
+        const KwpChar* cell = cellAt(i);
+        const bool text = KwpLayout::isTextCell(cell);
+        const KwpCharProps& p = propsAt(i);
+        if (text && cell->code == 9) setAdv(i, expandTab(i, segX, segW, x));
+        if (cell->getKind() == kKwpCharObject && !hwp) {
+          KwpFrame* f = KwpFindFrameById(cell, doc);
+          if (f != nullptr && f->m_nType == kKwpFrameTable && f->isInline()) {
+            if (i > 0 && x > 0) {
+              lineEnd = segX + x;
+              splitAt(i);
+              n = countCells();
+              setPos(n, lineEnd);
+              return kKwpTsDone;
+            }
+            if (i + 1 < n && !isHardBreak(cellAt(i + 1))) {
+              setPos(i, segX);
+              lineEnd = segX + adv(i) + spc(i);
+              splitAt(i + 1);
+              n = countCells();
+              setPos(n, lineEnd);
+              return kKwpTsDone;
+            }
+          }
+        }
+        const int32_t after = x + adv(i) + spc(i);
+        setPos(i, segX + x);
+        if (text && (cell->code == 10 || cell->code == 11) && !isSectionMark(cellAt(i + 1))) {
+          if (i + 1 < n) splitAt(i + 1);
+          n = countCells();
+          if (rightToLeft(paraProps) || KwpLineState::test(line, KwpLineState::kRightToLeft))
+            placeRightToLeft(segFirst, n, segX);
+          lineEnd = segX + after;
+          setPos(n, lineEnd);
+          return kKwpTsDone;
+        }
+        if (after > segW && !noWrap(p)) {
+          bool keep = false;
+          if (text && KwpBreakTables::inKinsokuTable2(cell->code) && hanging(paraProps)) {
+            const KwpChar* nx = cellAt(i + 1);
+            keep = !(nx != nullptr && KwpLayout::isTextCell(nx) &&
+                     KwpBreakTables::inKinsokuTable2(nx->code));
+          } else if (frame != nullptr && frame->m_nType != kKwpFrameBody && !frameWrapsText()) {
+            keep = true;
+          } else if (hwp && text && cell->code == 32) {
+            const bool spaceBefore =
+                overflowSpaces == 0 && i > 0 && isTextCell(i - 1) && cellAt(i - 1)->code == 32;
+            keep = ++overflowSpaces <= (spaceBefore ? 1 : 2);
+          }
+          if (!keep) {
+            if (seg + 1 < segCount) {
+              int32_t b = i;
+              if ((latinWordWrap(paraProps) || isRtlChar(i)) && i >= 2) b = findWordBreak(i);
+              if (b <= segFirst) b = i;
+              i = b;
+              break;
+            }
+            return breakInLastSegment(i, segX, segW, x);
+          }
+        }
+        x = after;
+      }
+      if (i < n) break;  // on to the next segment
+      // Everything fits.
+      if (rightToLeft(paraProps) || KwpLineState::test(line, KwpLineState::kRightToLeft))
+        placeRightToLeft(segFirst, n, segX);
+      lineEnd = segX + x;
+      setPos(n, lineEnd);
+      const KwpChar* first = cellAt(0);
+      if (first != nullptr && KwpLayout::isTextCell(first) && first->code == 12) {
+        for (int32_t k = 1; k <= n; ++k) setPos(k, segX + segW);
+      }
+      const int32_t r = pullBack(segX, segW, x, allowPullBack);
+      if (r == kKwpTsRetry) return kKwpTsRetry;
+      if (r != 2) return kKwpTsDone;
+      n = countCells();
+      // Format the pulled characters; a line pulls at most once.
+    }
+  }
+  if (i > 0 && i < n) {
+    splitAt(i);
+    n = countCells();
+    setPos(n, lineEnd);
+    return kKwpTsDone;
+  }
+  return kKwpTsFailed;
+}
+
+// ---- alignment ----
+
+void KwpTypesetter::alignLine() {
+  const int32_t n = countCells();
+  if (n == 0 || alignKind(paraProps) == 0) return;
+  int32_t segX = 0, segW = 0;
+  const int32_t segCount = segmentCount > 0 ? segmentCount : 1;
+  if (segCount <= 1 || frameGrown != 0) {
+    segmentAt(currentSegment >= 0 ? currentSegment : 0, &segX, &segW);
+    if (frameGrown != 0) {
+      segX = xStart;
+      segW = availWidth;
+    }
+    alignRange(0, n, segX, segW);
+  } else {
+    int32_t first = 0;
+    for (int32_t s = 0; s < segCount; ++s) {
+      segmentAt(s, &segX, &segW);
+      int32_t end = n;
+      if (s + 1 < segCount && static_cast<uint32_t>(s) < segmentStarts.count())
+        end = *segmentStarts.elementAt(s);
+      if (end > first) alignRange(first, end, segX, segW);
+      first = end;
+    }
+  }
+  const KwpChar* last = cellAt(n - 1);
+  if (last != nullptr && KwpLayout::isTextCell(last) && last->code == 12) setPos(n, segX + segW);
+}
+
+void KwpTypesetter::alignRange(int32_t first, int32_t end, int32_t segX, int32_t segW) {
+  const int32_t n = countCells();
+  if (segW == 0 || continuedTable != 0 || end <= first) return;
+  int32_t kind = alignKind(paraProps);
+  const bool rtlPara = rightToLeft(paraProps);
+  const bool rtlLine = rtlPara || KwpLineState::test(line, KwpLineState::kRightToLeft);
+  if (rtlPara && kind >= 3) kind = 1;
+  if (kind == 0) return;
+  const bool lastLine = line->isParaEnd() || isHardBreak(cellAt(n - 1));
+  int32_t last = end - 1;
+  while (last >= first) {
+    const KwpChar* c = cellAt(last);
+    if (KwpLayout::isTextCell(c) && (c->code == 32 || c->code == 10 || c->code == 11)) {
+      --last;
+      continue;
+    }
+    break;
+  }
+  if (last < first) return;
+  int32_t left = pos(first), right = pos(first);
+  for (int32_t k = first; k <= last; ++k) {
+    if (pos(k) < left) left = pos(k);
+    const int32_t r = pos(k) + adv(k) + spc(k);
+    if (r > right) right = r;
+  }
+  const int32_t freeSpace = segW - (right - left) - (left - segX);
+  if (freeSpace <= 0) return;
+  const int32_t upTo = end == n ? n : end - 1;  // the end position moves with the last range
+  auto shiftAll = [&](int32_t d) {
+    for (int32_t k = first; k <= upTo; ++k) setPos(k, pos(k) + d);
+  };
+  switch (kind) {
+    case 1:
+      shiftAll(freeSpace);
+      return;
+    case 2:
+      shiftAll(freeSpace >> 1);
+      return;
+    case 6: {
+      if (rtlLine) return;
+      const int32_t gaps = last - first;
+      if (gaps == 0) {
+        shiftAll(freeSpace / 2);
+        return;
+      }
+      const int32_t q = freeSpace / gaps, r = freeSpace % gaps;
+      int32_t given = 0;
+      for (int32_t k = first + 1; k <= upTo; ++k) {
+        if (k <= last) given += q + ((k - first - 1) < r ? 1 : 0);
+        setPos(k, pos(k) + given);
+      }
+      return;
+    }
+    default: {
+      if (kind == 3 && lastLine) return;
+      if (rtlLine || last == first) return;
+      int32_t count = 0;
+      for (uint32_t w = 0; w < wordStarts.count(); ++w) {
+        const int32_t p = *wordStarts.elementAt(w);
+        if (p >= first && p < last) ++count;
+      }
+      if (count == 0) return;
+      const int32_t q = freeSpace / count, r = freeSpace % count;
+      int32_t given = 0, seen = 0;
+      uint32_t w = 0;
+      for (int32_t k = first; k <= upTo; ++k) {
+        setPos(k, pos(k) + given);
+        while (w < wordStarts.count() && *wordStarts.elementAt(w) < k) ++w;
+        if (w < wordStarts.count() && *wordStarts.elementAt(w) == k && k < last) {
+          given += q + (seen < r ? 1 : 0);
+          ++seen;
+        }
+      }
+      return;
+    }
+  }
+}
+
+void KwpTypesetter::lineRect(KrRect* out) {
+  if (out == nullptr || line == nullptr) return;
+  const int32_t spacingBelow =
+      hwpLayout(doc) ? 0 : KwpLayout::getLineSpacing(doc, line, true, true);
+  const int32_t h = lineHeight + extraHeight + spacingBelow;
+  if (vertical == 0) {
+    out->left = textRect.left + xStart;
+    out->right = out->left + availWidth;
+    out->top = textRect.top + top;
+    out->bottom = out->top + h;
+  } else {
+    out->top = textRect.top + xStart;
+    out->bottom = out->top + availWidth;
+    out->right = textRect.right - top;
+    out->left = out->right - h;
+  }
+  line->m_nExtentA = lineHeight;
+  line->m_nExtentB = extraHeight;
+}

@@ -1,0 +1,253 @@
+// The glyph cache and glyph output.
+#include <cstring>
+
+#include "common/KrCodePage.h"
+#include "common/KrString.h"
+#include "tests/font/FontTestFixture.h"
+
+namespace {
+
+KrString Text(const char* utf8) {
+  uint16_t units[128];
+  const int32_t n = KrMultiByteToWideChar(kKrCodePageUtf8, utf8, -1, units, 128);
+  KrString s;
+  s.setUnicodeCodes(units, n);
+  return s;
+}
+
+GlyphCacheKey Key(uint32_t c) {
+  GlyphCacheKey k;
+  std::memcpy(k.bytes, &c, 4);
+  return k;
+}
+
+CachedGlyph* MakeGlyph(GlyphCache& cache, int32_t w, int32_t h) {
+  auto* g = static_cast<CachedGlyph*>(cache.Allocate(GlyphCache::kGlyphCost));
+  if (g == nullptr) return nullptr;
+  g->width = w;
+  g->rows = h;
+  g->left = g->top = 0;
+  g->format = KrGlyphBitmap::kGray;
+  g->pixels = static_cast<uint8_t*>(cache.Allocate(static_cast<uint32_t>(w * h)));
+  if (g->pixels == nullptr) {
+    cache.Release(g, GlyphCache::kGlyphCost);
+    return nullptr;
+  }
+  return g;
+}
+
+using GlyphCacheTest = KrTestHeap;
+
+TEST_F(GlyphCacheTest, BudgetEvictsOldestFirst) {
+  GlyphCache* cache = new GlyphCache();
+  ASSERT_NE(cache, nullptr);
+  // 100 KiB glyphs: the 52nd no longer fits 5 MiB with its records.
+  const uint32_t perGlyph = 320 * 320 + GlyphCache::kGlyphCost + GlyphCache::kEntryCost;
+  const int fit = static_cast<int>(GlyphCache::kBudget / perGlyph);
+  for (int i = 0; i < fit + 5; ++i) {
+    CachedGlyph* g = MakeGlyph(*cache, 320, 320);
+    ASSERT_NE(g, nullptr) << i;
+    ASSERT_TRUE(cache->Insert(Key(static_cast<uint32_t>(i)), g));
+    EXPECT_LE(cache->bytesUsed, GlyphCache::kBudget);
+  }
+  EXPECT_EQ(cache->count, fit);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(cache->Lookup(Key(static_cast<uint32_t>(i))), nullptr);
+  for (int i = 5; i < fit + 5; ++i) {
+    EXPECT_NE(cache->Lookup(Key(static_cast<uint32_t>(i))), nullptr) << i;
+  }
+  // Lookups do not reorder: the oldest is still key 5.
+  cache->Lookup(Key(5));
+  ASSERT_TRUE(cache->EvictOldest());
+  EXPECT_EQ(cache->Lookup(Key(5)), nullptr);
+  // More than the whole budget cannot be had even from an empty cache.
+  cache->Clear();
+  EXPECT_EQ(cache->bytesUsed, 0u);
+  EXPECT_EQ(cache->Allocate(GlyphCache::kBudget + 1), nullptr);
+  delete cache;
+}
+
+TEST_F(GlyphCacheTest, KeyHashAndEquality) {
+  GlyphCacheKey a = Key(0x41), b = Key(0x41);
+  EXPECT_TRUE(a == b);
+  b.bytes[16] = 1;
+  EXPECT_FALSE(a == b);
+  GlyphCacheKey z;
+  EXPECT_EQ(z.hash(), 0u);
+  // h = h * 17 + byte: only the first byte set.
+  uint32_t expected = 0x41;
+  for (int i = 1; i < 17; ++i) expected *= 17;
+  EXPECT_EQ(a.hash(), expected);
+}
+
+using FontGlyphTest = FontEngineFixture;
+
+TEST_F(FontGlyphTest, ColourIsNotPartOfTheKey) {
+  KrPainter& p = target();
+  setFace("DejaVu Sans");
+  const int32_t before = e->cache->count;
+  e->SetColor(255, 0, 0);
+  EXPECT_GT(e->DrawChar(&p, 10, 10, 0xE9), 0);
+  e->SetColor(0, 0, 255);
+  e->DrawChar(&p, 40, 10, 0xE9);
+  EXPECT_EQ(e->cache->count, before + 1);
+  EXPECT_GT(inked(), 0);
+}
+
+TEST_F(FontGlyphTest, RotatedGlyphsAreDrawnButNeverCached) {
+  KrPainter& p = target();
+  setFace("DejaVu Sans");
+  e->SetRotation(90);
+  const int32_t before = e->cache->count;
+  for (int i = 0; i < 3; ++i) e->DrawChar(&p, 50, 50, 0xE9);
+  KrString s = Text("\xc3\xa9\xc3\xa8\xc3\xaa");
+  for (int i = 0; i < 3; ++i) e->DrawString(&p, 60, 60, &s, 3, nullptr);
+  EXPECT_EQ(e->cache->count, before);
+  EXPECT_GT(inked(), 0);
+  e->SetRotation(0);
+}
+
+TEST_F(FontGlyphTest, GlyphTooLargeForTheCacheIsStillDrawn) {
+  KrPainter& p = target();
+  setFace("DejaVu Sans");
+  e->SetSize(3000);
+  e->cache->Clear();
+  e->DrawChar(&p, -1000, -2200, 'W');
+  EXPECT_EQ(e->cache->count, 0);
+  EXPECT_GT(inked(), 0);
+  e->SetSize(20);
+}
+
+TEST_F(FontGlyphTest, SpecialCharacters) {
+  KrPainter& p = target();
+  setFace("DejaVu Sans");
+  e->SetSize(20);
+  // The ideographic space draws nothing and answers a space.
+  EXPECT_EQ(e->DrawChar(&p, 10, 10, 0x3000), e->ReferenceWidth(' ', false));
+  EXPECT_EQ(inked(), 0);
+  // A character no face maps: the box by DrawChar, one space by DrawString.
+  EXPECT_GT(e->DrawChar(&p, 10, 10, 0x0378), 0);
+  EXPECT_GT(inked(), 0);
+  clear();
+  KrString s;
+  const uint16_t unit = 0x0378;
+  s.setUnicodeCodes(&unit, 1);
+  EXPECT_EQ(e->DrawString(&p, 10, 10, &s, 1, nullptr), e->ReferenceWidth(' ', false));
+  EXPECT_EQ(inked(), 0);
+}
+
+TEST_F(FontGlyphTest, AdvancesArrayIsUsedVerbatim) {
+  KrPainter& p = target();
+  setFace("Arial");
+  KrString s = Text("abc");
+  const int16_t advances[] = {30, 40, 0};
+  const int32_t c = e->DrawString(&p, 0, 10, &s, 3, advances);
+  EXPECT_EQ(c, 70 + e->ReferenceWidth('c', false));
+}
+
+TEST_F(FontGlyphTest, EmbossDrawsABlackGlyphAndAWhiteCopy) {
+  KrPainter& p = target();
+  int32_t w = 0, h = 0;
+  m_dib->size(&w, &h);
+  auto* px = reinterpret_cast<uint16_t*>(m_dib->bits());
+  for (int32_t i = 0; i < w * h; ++i) px[i] = 0x8410;  // grey
+  setFace("DejaVu Sans");
+  e->SetSize(40);
+  e->SetEmboss(1);
+  KrString s = Text("\xc3\xa9");
+  e->DrawString(&p, 20, 10, &s, 1, nullptr);
+  int black = 0, white = 0;
+  for (int32_t i = 0; i < w * h; ++i) {
+    black += px[i] == 0x0000;
+    white += px[i] == 0xFFFF;
+  }
+  EXPECT_GT(black, 0);
+  EXPECT_GT(white, 0);
+  e->SetEmboss(0);
+}
+
+TEST_F(FontGlyphTest, WingdingsTwoDrawsTheBullet) {
+  KrPainter& p = target();
+  setFace("Wingdings 2");
+  KrString s = Text("AB");
+  e->cache->Clear();
+  e->DrawString(&p, 10, 10, &s, 2, nullptr);
+  EXPECT_EQ(e->cache->count, 1);
+  EXPECT_GT(inked(), 0);
+}
+
+// Strings of every script the machine's fonts cover: each character finds a
+// face that maps it, and the string draws and advances.
+TEST_F(FontGlyphTest, StringsInEveryScript) {
+  struct Case {
+    const char* face;
+    const char* text;
+  } cases[] = {
+      {"Times New Roman", "Hello, World"},
+      {"Arial", "\xec\x95\x88\xeb\x85\x95\xed\x95\x98\xec\x84\xb8\xec\x9a\x94"},       // Korean
+      {"MS PGothic", "\xe3\x81\x93\xe3\x82\x93\xe3\x81\xab\xe3\x81\xa1\xe3\x81\xaf"},  // Japanese
+      {"SimSun", "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\xe4\xbd\x93"},                  // Chinese
+      {"Tahoma",
+       "\xe0\xb8\xaa\xe0\xb8\xa7\xe0\xb8\xb1\xe0\xb8\xaa\xe0\xb8\x94\xe0\xb8\xb5"},  // Thai
+      {"Arial", "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7"},                         // Arabic
+      {"Courier New", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d"},                           // Hebrew
+  };
+  for (const Case& c : cases) {
+    KrPainter& p = target(300, 60);
+    setFace(c.face);
+    e->SetSize(24);
+    KrString s = Text(c.text);
+    for (int32_t i = 0; i < s.length(); ++i) {
+      int32_t index = -1, found = -1;
+      FT_Face face = e->FaceForChar(s.unicode()[i].ucs, &index, &found);
+      ASSERT_NE(face, nullptr);
+      EXPECT_EQ(found, 1) << c.text << " #" << i;
+    }
+    const int32_t advance = e->DrawString(&p, 4, 8, &s, s.length(), nullptr);
+    EXPECT_GT(advance, 0) << c.text;
+    EXPECT_GT(inked(), 0) << c.text;
+    int32_t measured = 0;
+    for (int32_t i = 0; i < s.length(); ++i) measured += e->CharWidth(s.unicode()[i].ucs);
+    EXPECT_GT(measured, 0) << c.text;
+  }
+}
+
+TEST_F(FontGlyphTest, ShadowOffsetByDirection) {
+  e->SetSize(60);  // step 3
+  struct Case {
+    int dir, dx, dy;
+  } cases[] = {{0, 0, 0},  {1, 3, 0},   {2, -3, 0}, {3, 0, 3},  {4, 0, -3},
+               {5, 3, -3}, {6, -3, -3}, {7, 3, 3},  {8, -3, 3}, {9, 3, 3}};
+  int32_t x = 0, y = 0;
+  EXPECT_EQ(e->ShadowOffset(&x, &y), 0);
+  e->SetShadowColor(0x808080);
+  for (const Case& c : cases) {
+    e->SetShadowDirection(c.dir);
+    x = 10, y = 10;
+    EXPECT_EQ(e->ShadowOffset(&x, &y), 1);
+    EXPECT_EQ(x, 10 + c.dx) << c.dir;
+    EXPECT_EQ(y, 10 + c.dy) << c.dir;
+  }
+  e->SetShadowColor(-1);
+}
+
+TEST(FontRotatePointTest, QuarterTurns) {
+  const int32_t origin[2] = {10, 10};
+  int32_t p[2] = {20, 10};
+  FontEngine::RotatePoint(origin, p, 90);
+  EXPECT_EQ(p[0], 10);
+  EXPECT_EQ(p[1], 20);
+}
+
+TEST_F(FontGlyphTest, GlyphBoxOfACachedAndAnUncachedGlyph) {
+  setFace("DejaVu Sans");
+  e->SetSize(40);
+  int32_t fresh[4], cached[4];
+  EXPECT_EQ(e->GlyphBox(fresh, 0xE9), 1);
+  e->CharWidth(0xE9);  // caches it
+  EXPECT_EQ(e->GlyphBox(cached, 0xE9), 1);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(fresh[i], cached[i]);
+  EXPECT_GT(fresh[2], fresh[0]);
+  EXPECT_GT(fresh[3], fresh[1]);
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// Face-name classification and per-character face selection.
+#include <cstring>
+
+#include "common/KrCodePage.h"
+#include "tests/font/FontTestFixture.h"
+
+namespace {
+
+using FontSelectTest = FontEngineFixture;
+
+std::vector<uint16_t> W(const char* utf8) {
+  uint16_t units[64];
+  const int32_t n = KrMultiByteToWideChar(kKrCodePageUtf8, utf8, -1, units, 64);
+  return std::vector<uint16_t>(units, units + n);
+}
+
+constexpr int16_t kPrevious = 77;  // a code no name has: "keeps the previous code"
+
+TEST_F(FontSelectTest, ClassificationTable) {
+  struct Case {
+    const char* name;
+    int16_t code;
+    int8_t substitute;  // with the selection flag on
+  } cases[] = {
+      {"TIMES NEW ROMAN", 3, 0},
+      {"Times New Roman Bold", kPrevious, -1},
+      {"Hiragino Mincho Pro", 64, -1},
+      {"Hiragino Mincho ProN", kPrevious, -1},
+      {"Lucida Blackletter", 39, -1},
+      {"BATANG", kPrevious, -1},
+      {"batang", 1, 7},
+      {"Batang", 1, 7},
+      {"BODONI", 15, -1},
+      {"Calibri", 30, -1},
+      {"CALIBRI", kPrevious, -1},
+      {"Cambria", 31, -1},
+      {"Courier", 100, -1},
+      {"COURIER", kPrevious, -1},
+      {"Courier New", 100, 3},
+      {"MS PGothic", 41, -1},
+      {"MS PMincho", 42, -1},
+      {"MatisseITC", 18, -1},
+      {"NewBaskerville-Roman", 44, -1},
+      {"\xea\xb5\xb4\xeb\xa6\xbc", 2, 5},
+      {"\xeb\x8f\x8b\xec\x9b\x80", 8, 6},
+      {"\xeb\xb0\x94\xed\x83\x95\xec\xb2\xb4", 101, -1},
+      {"\xe5\xae\x8b\xe4\xbd\x93", 105, -1},
+      {"Wingdings", 107, -1},
+      {"Webdings", 108, -1},
+      {"Arial", 4, 1},
+      {"arial black", 28, -1},
+      {"Verdana", 5, 4},
+      {"Tahoma", 6, 2},
+      {"Zapfino", 51, -1},
+      {"Gulim", 2, 5},
+      {"DOTUM", 8, 6},
+      {"\xeb\x82\x98\xeb\x88\x94\xea\xb3\xa0\xeb\x94\x95", 48, -1},
+      {"\xef\xbc\xad\xef\xbc\xb3 \xef\xbc\xb0\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf", 41,
+       -1},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint16_t> name = W(c.name);
+    e->familyCode = kPrevious;
+    e->builtinIndex = 5;
+    EXPECT_EQ(e->ClassifyFamily(name.data(), static_cast<int32_t>(name.size()), false), c.code)
+        << c.name;
+    EXPECT_EQ(e->builtinIndex, 5) << "the flag off changes nothing: " << c.name;
+    EXPECT_EQ(e->ClassifyFamily(name.data(), static_cast<int32_t>(name.size()), true), c.code)
+        << c.name;
+    EXPECT_EQ(e->builtinIndex, c.substitute) << c.name;
+  }
+  e->familyCode = 0;
+}
+
+TEST_F(FontSelectTest, SameNameTwiceAnswersTheCachedCode) {
+  EXPECT_EQ(setFace("Arial"), 4);
+  EXPECT_EQ(e->builtinIndex, 1);
+  e->builtinIndex = 3;
+  EXPECT_EQ(setFace("Arial"), 4);
+  EXPECT_EQ(e->builtinIndex, 3);
+  EXPECT_EQ(setFace("DejaVu Sans"), 0);
+  EXPECT_EQ(e->builtinIndex, -1);
+  EXPECT_EQ(e->nameFaceIndex, e->firstHostFace);
+  EXPECT_EQ(e->SetFaceName(nullptr, 0), 0);
+}
+
+TEST_F(FontSelectTest, NameHelpers) {
+  char out[64];
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"wingdings", "HYWingding"},
+      {"Wingdings", "HYWingding"},
+      {"Wingdings 2", "Wingdings 2"},
+      {"\xef\xbc\xad\xef\xbc\xb3 \xef\xbc\xb0\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf",
+       "MS PGothic"},
+      {"Arial", "Arial"}};
+  for (const Case& c : cases) {
+    FontEngine::NormalizeFaceName(c.in, out, sizeof out);
+    EXPECT_STREQ(out, c.out);
+  }
+  EXPECT_TRUE(FontEngine::IsKnownAlias("\xeb\xa7\x91\xec\x9d\x80 \xea\xb3\xa0\xeb\x94\x95",
+                                       "Malgun Gothic"));
+  EXPECT_FALSE(FontEngine::IsKnownAlias("Malgun Gothic", "Malgun Gothic"));
+  const uint16_t name[] = {'A', 'R', 'I', 'A', 'L'};
+  EXPECT_TRUE(FontEngine::MatchNameTail(name, "rial", 4));
+  EXPECT_TRUE(FontEngine::MatchNameTail(name, "ri", 4));
+  EXPECT_FALSE(FontEngine::MatchNameTail(name, "riel", 4));
+  EXPECT_TRUE(FontEngine::MatchNameTail(name, "xyz", 0));
+
+  struct Kind {
+    const char* face;
+    int32_t kind;
+  } kinds[] = {{"Symbol", 1},   {"symbol", 1}, {"Wingdings 3", 2},
+               {"webdings", 2}, {"SYMBOL", 0}, {"Arial", 0}};
+  for (const Kind& k : kinds) {
+    setFace(k.face);
+    EXPECT_EQ(e->SymbolKind(), k.kind) << k.face;
+  }
+  setFace("Wingdings 2");
+  EXPECT_EQ(e->RemapWingdings23(0x23), 225u);
+  EXPECT_EQ(e->RemapWingdings23(0xA4), 112u);
+  EXPECT_EQ(e->RemapWingdings23('A'), static_cast<uint32_t>('A'));
+}
+
+// Which face draws a character, by script and face name.
+TEST_F(FontSelectTest, FaceForCharacter) {
+  struct Case {
+    const char* face;
+    uint32_t c;
+    const char* family;  // null: the substitute named below
+    int substitute;
+  } cases[] = {
+      {"Arial", 'A', nullptr, 1},
+      {"Arial", 0x0628, nullptr, 1},        // Arabic through the Arial substitute
+      {"Courier New", 0x05D0, nullptr, 3},  // Hebrew through the Courier substitute
+      {"Arial", 0xAC00, "EB_SinGothic", -1},
+      {"Arial", 0x4E2D, "WenQuanYi Micro Hei", -1},
+      {"Arial", 0x3042, "WenQuanYi Micro Hei", -1},
+      {"Arial", 0x0E01, "Loma", -1},
+      {"Amiri", 0x0628, "Amiri", -1},
+      {"DejaVu Sans", 0x05D0, "DejaVu Sans", -1},
+      {"Times New Roman", 0x05D0, "Times New Roman", -1},  // the full serif face
+      // Not covered by the substitute: the scan passes the Korean face.
+      {"Batang", 0x0416, "DejaVu Sans", -1},
+  };
+  for (const Case& c : cases) {
+    setFace(c.face);
+    int32_t index = -1, found = -1;
+    FT_Face face = e->FaceForChar(c.c, &index, &found);
+    ASSERT_NE(face, nullptr) << c.face;
+    if (c.family == nullptr) {
+      EXPECT_EQ(face, e->builtinFaces[c.substitute]) << c.face << " U+" << std::hex << c.c;
+    } else {
+      EXPECT_STREQ(face->family_name, c.family) << c.face << " U+" << std::hex << c.c;
+      EXPECT_EQ(found, 1);
+    }
+    EXPECT_NE(FT_Get_Char_Index(face, c.c), 0u) << c.face << " U+" << std::hex << c.c;
+  }
+}
+
+TEST_F(FontSelectTest, FallbackScanRunsOncePerCharacter) {
+  setFace("No Such Face");
+  const int32_t before = e->fallbackScans;
+  int32_t index = -1, found = -1;
+  FT_Face first = e->FaceForChar(0x4E2D, &index, &found);
+  const int32_t firstIndex = index;
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(e->FaceForChar(0x4E2D, &index, &found), first);
+    EXPECT_EQ(index, firstIndex);
+    EXPECT_EQ(found, 1);
+  }
+  setFace("Another Face");
+  EXPECT_EQ(e->FaceForChar(0x4E2D, &index, &found), first);
+  EXPECT_EQ(e->fallbackScans, before + 1);
+  // A character no face maps is remembered too, and reported as not found.
+  e->FaceForChar(0x0378, &index, &found);
+  e->FaceForChar(0x0378, &index, &found);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(index, e->firstHostFace);
+  EXPECT_EQ(e->fallbackScans, before + 2);
+}
+
+TEST_F(FontSelectTest, SymbolFaceLoadsThePrivateUseCode) {
+  setFace("Symbol");
+  int32_t index = -1;
+  FT_Face face = e->FaceForChar('A', &index, nullptr);
+  ASSERT_EQ(index, e->symbolFaceIndex);
+  ASSERT_EQ(e->LoadChar(face, 'A', e->loadFlags, index), 0);
+  EXPECT_EQ(face->glyph->glyph_index, FT_Get_Char_Index(face, 0xF041));
+}
+
+TEST_F(FontSelectTest, ZapfinoHalvesLatinOnly) {
+  setFace("Zapfino");
+  e->SetSize(40);
+  FT_Face latin = e->FaceForChar('A', nullptr, nullptr);
+  EXPECT_EQ(latin->size->metrics.x_ppem, 20);
+  FT_Face kana = e->FaceForChar(0x3042, nullptr, nullptr);
+  EXPECT_EQ(kana->size->metrics.x_ppem, 40);
+}
+
+TEST_F(FontSelectTest, StyleVariantsOfTheSerifSubstitute) {
+  setFace("Times New Roman");
+  struct Case {
+    int bold, italic;
+    FT_Face expected;
+  } cases[] = {{0, 0, e->builtinFaces[0]},
+               {1, 0, e->serifBold},
+               {0, 1, e->serifItalic},
+               {1, 1, e->serifBoldItalic}};
+  for (const Case& c : cases) {
+    e->SetBold(c.bold);
+    e->SetItalic(c.italic);
+    EXPECT_EQ(e->FaceForChar('g', nullptr, nullptr), c.expected) << c.bold << c.italic;
+  }
+}
+
+}  // namespace

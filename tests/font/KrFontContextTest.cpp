@@ -1,0 +1,126 @@
+#include "common/KrString.h"
+#include "font/KrFontContext.h"
+#include "font/KrFontListener.h"
+#include "tests/font/FontTestFixture.h"
+
+namespace {
+
+using KrFontContextTest = FontEngineFixture;
+
+void SetFace(KrFontContext& ctx, const char* ascii) {
+  uint16_t units[64];
+  int n = 0;
+  for (; ascii[n] != 0; ++n) units[n] = static_cast<uint8_t>(ascii[n]);
+  ctx.setFaceName(units, n);
+}
+
+TEST_F(KrFontContextTest, AlternatingContextsPushEverything) {
+  KrFontContext a, b;
+  ASSERT_EQ(a.engine, m_handle);
+  SetFace(a, "Arial");
+  a.setBold(1);
+  a.setSize(20, 1000);
+  SetFace(b, "Courier New");
+  b.setSize(30, 1000);
+  b.setColorRGB(1, 2, 3);
+
+  a.realize();
+  EXPECT_EQ(e->familyCode, 4);
+  EXPECT_EQ(e->bold, 1);
+  EXPECT_EQ(e->size, 20);
+  b.realize();
+  EXPECT_EQ(e->familyCode, 100);
+  EXPECT_EQ(e->bold, 0);
+  EXPECT_EQ(e->textColor, 0x030201u);
+  a.realize();  // after B: all of A again
+  EXPECT_EQ(e->familyCode, 4);
+  EXPECT_EQ(e->bold, 1);
+  EXPECT_EQ(e->textColor, 0u);
+  EXPECT_EQ(m_handle->owner, &a);
+
+  // Consecutive uses of A push only its changes (and the size).
+  e->SetColor(9, 9, 9);
+  a.realize();
+  EXPECT_EQ(e->textColor, 0x090909u);
+  a.setSize(25, 1000);
+  a.realize();
+  EXPECT_EQ(e->size, 25);
+  EXPECT_EQ(e->textColor, 0x090909u);
+  a.releaseFont();
+  a.realize();
+  EXPECT_EQ(e->textColor, 0u);
+}
+
+TEST_F(KrFontContextTest, FaceNameKeepsThirtyTwoUnits) {
+  KrFontContext ctx;
+  uint16_t name[40];
+  for (int i = 0; i < 40; ++i) name[i] = static_cast<uint16_t>('a' + i % 26);
+  ctx.setFaceName(name, 40);
+  EXPECT_EQ(ctx.faceNameLength, 32);
+  EXPECT_EQ(ctx.faceName[31], 'a' + 31 % 26);
+  ctx.setFaceName(name, 0);
+  EXPECT_EQ(ctx.faceNameLength, 0);
+}
+
+TEST_F(KrFontContextTest, FullCellAndMeasuredWidths) {
+  KrFontContext ctx;
+  SetFace(ctx, "Times New Roman");
+  ctx.setSize(200, 1000);
+  ctx.setScale(50);
+  EXPECT_EQ(ctx.charWidth(0xAC00), 100);
+  EXPECT_EQ(ctx.charAdvance(0x4E2D), 100);
+  ctx.setScale(100);
+  EXPECT_EQ(ctx.charWidth('a'), 89);
+  KrString s;
+  const uint16_t units[] = {'a', 'a', 0xAC00};
+  s.setUnicodeCodes(units, 3);
+  EXPECT_EQ(ctx.textWidth(&s), 89 + 89 + 200);
+  EXPECT_EQ(ctx.textExtent(&s, 2), 178);
+  EXPECT_EQ(ctx.rangeWidth(units, 1, 2), 89 + 200);
+  const int32_t spacing[] = {1, 1, 1};
+  EXPECT_EQ(ctx.textAdvanceWithSpacing(&s, spacing), 90 + 90 + 201);
+}
+
+struct Recorder : KrFontListener {
+  int32_t size = -1, rotation = -1, bold = -1;
+  void sizeChanged(int32_t s) override { size = s; }
+  void rotationChanged(int32_t r) override { rotation = r; }
+  void boldChanged(int32_t b) override { bold = b; }
+};
+
+TEST_F(KrFontContextTest, ListenerAndRotation) {
+  KrFontContext ctx;
+  Recorder r;
+  ctx.setListener(&r);
+  ctx.setDeviceScale(1, 10000, 96, 96);
+  ctx.setSize(400, 1000);
+  EXPECT_EQ(r.size, 20);
+  EXPECT_EQ(ctx.setRotation(0), 0);
+  EXPECT_EQ(r.rotation, -1);
+  EXPECT_EQ(ctx.setRotation(90), 0);
+  EXPECT_EQ(r.rotation, 270);
+  EXPECT_EQ(e->rotation, 270);  // set at once
+  ctx.setFont(0, 1, 0, 0, 0, -1, 0, 0);
+  EXPECT_EQ(ctx.size, 1);
+  EXPECT_EQ(r.bold, 1);
+  KrFontAttributes out;
+  ctx.getFont(&out);
+  EXPECT_EQ(out.rotation, 360);
+  EXPECT_EQ(out.secondColor, 0xFFFFFFu);
+  EXPECT_EQ(ctx.shadowOffset(nullptr, nullptr), 0);
+}
+
+using KrFontContextNoEngineTest = KrTestHeap;
+
+TEST_F(KrFontContextNoEngineTest, WithoutAnEngineOnlyFullCellsMeasure) {
+  KrFontContext ctx;
+  EXPECT_EQ(ctx.engine, nullptr);
+  EXPECT_EQ(ctx.charWidth(0xAC00), 10);
+  EXPECT_EQ(ctx.charWidth('A'), 0);
+  EXPECT_EQ(ctx.cellHeight(), 0);
+  KrString s;
+  EXPECT_EQ(ctx.drawString(nullptr, 0, 0, &s, 0, nullptr), 0);
+  EXPECT_EQ(KrFontContext::thaiFaceKind(), 0);
+}
+
+}  // namespace

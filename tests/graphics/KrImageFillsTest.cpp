@@ -1,0 +1,904 @@
+// Gradient colour tables and fills, pattern and tiled-image fills, image
+// sampling (copy, nearest, bilinear, area average) and the painter's image
+// operations, compared with pixels worked out from the formulas: RGB565
+// expansion (p >> 8) & 0xF8, (p >> 3) & 0xFC, (p << 3) & 0xFF, palette
+// entries blue, green, red, the 4.12 area weights and the 8.24
+// accumulators, the gradient index size x (d - d1) / (d2 - d1) plus dither.
+#include <agg_scanline_p.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "common/KrBitmapInfoHeader.h"
+#include "common/KrTestHeap.h"
+#include "graphics/KrAreaWeights.h"
+#include "graphics/KrBrush.h"
+#include "graphics/KrBrushFillDriver.h"
+#include "graphics/KrGradient.h"
+#include "graphics/KrGradientFunction.h"
+#include "graphics/KrGradientSpanGen.h"
+#include "graphics/KrImageSpanGen.h"
+#include "graphics/KrPainter.h"
+#include "graphics/KrPatternSpanGen.h"
+#include "graphics/KrPen.h"
+#include "graphics/KrPenPatternSource.h"
+#include "graphics/KrPixelWriter565.h"
+#include "graphics/KrSpanInterpolator.h"
+#include "image/KrDib.h"
+
+namespace agg {
+inline bool operator==(const rgba8& a, const rgba8& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+inline std::ostream& operator<<(std::ostream& os, const rgba8& c) {
+  return os << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
+}  // namespace agg
+
+namespace {
+
+constexpr uint16_t kBg = 0x1234;
+
+uint16_t pack(int r, int g, int b) { return KrPixelWriter565::pack(r, g, b); }
+
+// A packed device-independent bitmap: header, palette (COLORREFs), rows
+// packed to whole bytes, top row first.
+struct PackedDib {
+  std::vector<uint8_t> bytes;
+  PackedDib(int32_t w, int32_t h, int bits, const std::vector<uint32_t>& palette,
+            const std::vector<uint8_t>& rows) {
+    bytes.resize(40 + 4 * palette.size() + rows.size() + 16);
+    KrBitmapInfoHeader hdr{};
+    hdr.biSize = 40;
+    hdr.biWidth = w;
+    hdr.biHeight = h;
+    hdr.biPlanes = 1;
+    hdr.biBitCount = static_cast<uint16_t>(bits);
+    hdr.biClrUsed = static_cast<uint32_t>(palette.size());
+    std::memcpy(bytes.data(), &hdr, 40);
+    for (size_t i = 0; i < palette.size(); ++i) {
+      const uint32_t c = palette[i];
+      bytes[40 + 4 * i] = static_cast<uint8_t>(c >> 16);
+      bytes[40 + 4 * i + 1] = static_cast<uint8_t>(c >> 8);
+      bytes[40 + 4 * i + 2] = static_cast<uint8_t>(c);
+    }
+    std::memcpy(bytes.data() + 40 + 4 * palette.size(), rows.data(), rows.size());
+  }
+  KrBitmapInfoHeader* header() { return reinterpret_cast<KrBitmapInfoHeader*>(bytes.data()); }
+};
+
+std::vector<uint8_t> rows565(const std::vector<uint16_t>& px) {
+  std::vector<uint8_t> out(px.size() * 2);
+  for (size_t i = 0; i < px.size(); ++i) {
+    out[2 * i] = static_cast<uint8_t>(px[i]);
+    out[2 * i + 1] = static_cast<uint8_t>(px[i] >> 8);
+  }
+  return out;
+}
+
+// --- gradient colour tables ----------------------------------------------------------------
+
+struct TableFixture : KrTestHeap {
+  agg::rgba8* build(KrGradient& g, int32_t* n, int32_t l, int32_t t, int32_t r, int32_t b) {
+    agg::rgba8* table = g.buildTable(n, l, t, r, b);
+    m_tables.emplace_back(table);
+    return table;
+  }
+  void TearDown() override {
+    for (auto* t : m_tables) KrFree(t);
+    m_tables.clear();
+    KrTestHeap::TearDown();
+  }
+  std::vector<agg::rgba8*> m_tables;
+};
+
+const KrGradientStop kWhiteBlack[2] = {{0xFFFFFF, 0, 0, 0, 0}, {0x000000, 100, 0, 0, 0}};
+
+using GradientTableTest = TableFixture;
+
+TEST_F(GradientTableTest, WhiteToBlackFollowsTheInterpolationFormula) {
+  KrGradient g;
+  ASSERT_TRUE(g.set(1, 1, kWhiteBlack, 2, nullptr, nullptr));
+  int32_t n = 0;
+  agg::rgba8* t = build(g, &n, 0, 0, 40, 100);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(n, 100);
+  // Colours moved one unit towards each other: 254 down to 1 over 100.
+  float v = 254, step = (1 - 254) / 100.0f;
+  for (int i = 0; i < n; ++i, v += step) {
+    ASSERT_EQ(t[i].r, static_cast<int>(v)) << i;
+    ASSERT_EQ(t[i].a, 255) << i;
+  }
+  EXPECT_EQ(t[0].r, 254);
+}
+
+TEST_F(GradientTableTest, LengthsAndLayoutsByKind) {
+  struct Case {
+    uint8_t kind, subkind;
+    int32_t l, t, r, b;
+    int32_t length;
+  } cases[] = {
+      {1, 1, 0, 0, 10, 300, 255},                            // capped
+      {2, 1, 0, 0, 80, 5, 80},    {3, 1, 0, 0, 30, 40, 50},  // diagonal
+      {5, 1, 0, 0, 30, 70, 30},   {6, 2, 0, 0, 90, 20, 20},
+      {1, 7, 0, 0, 10, 10, 0},   // subkind outside 1..4: no table
+      {10, 1, 0, 0, 10, 10, 0},  // no such kind
+      {1, 1, 0, 5, 10, 5, 0},    // empty box
+  };
+  for (const Case& c : cases) {
+    KrGradient g;
+    ASSERT_TRUE(g.set(c.kind, c.subkind, kWhiteBlack, 2, nullptr, nullptr));
+    int32_t n = -1;
+    agg::rgba8* t = build(g, &n, c.l, c.t, c.r, c.b);
+    EXPECT_EQ(n, c.length) << int(c.kind) << "/" << int(c.subkind);
+    EXPECT_EQ(t != nullptr, c.length > 0);
+  }
+}
+
+TEST_F(GradientTableTest, ReversedMirroredAndFlatEnds) {
+  KrGradient fwd, rev, mir;
+  ASSERT_TRUE(fwd.set(1, 1, kWhiteBlack, 2, nullptr, nullptr));
+  ASSERT_TRUE(rev.set(1, 2, kWhiteBlack, 2, nullptr, nullptr));
+  ASSERT_TRUE(mir.set(1, 3, kWhiteBlack, 2, nullptr, nullptr));
+  int32_t n1, n2, n3;
+  agg::rgba8* f = build(fwd, &n1, 0, 0, 1, 64);
+  agg::rgba8* r = build(rev, &n2, 0, 0, 1, 64);
+  agg::rgba8* m = build(mir, &n3, 0, 0, 1, 10);
+  ASSERT_TRUE(f && r && m);
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(r[i].r, f[63 - i].r) << i;
+  // Mirrored over 10: 0-4 forward (5 entries), 5-9 back.
+  KrGradient half;
+  ASSERT_TRUE(half.set(1, 1, kWhiteBlack, 2, nullptr, nullptr));
+  int32_t n5;
+  agg::rgba8* h = build(half, &n5, 0, 0, 1, 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(m[i].r, h[i].r) << i;
+    EXPECT_EQ(m[5 + i].r, h[4 - i].r) << i;
+  }
+  // Stops at 20 and 80: flat ends.
+  const KrGradientStop inner[2] = {{0x0000FF, 20, 0, 0, 0}, {0xFF0000, 80, 50, 0, 0}};
+  KrGradient g;
+  ASSERT_TRUE(g.set(1, 1, inner, 2, nullptr, nullptr));
+  int32_t n;
+  agg::rgba8* t = build(g, &n, 0, 0, 1, 100);
+  ASSERT_EQ(n, 100);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(t[i], agg::rgba8(255, 0, 0, 255)) << i;
+  for (int i = 80; i < 100; ++i) EXPECT_EQ(t[i], agg::rgba8(0, 0, 255, 127)) << i;
+  EXPECT_EQ(t[20].r, 254);  // moved one unit towards the end colour
+  EXPECT_EQ(t[20].a, 254);
+}
+
+TEST_F(GradientTableTest, SplitHorizontalRecordsItsCentre) {
+  KrGradient g;
+  ASSERT_TRUE(g.set(2, 3, kWhiteBlack, 2, nullptr, nullptr));
+  int32_t n;
+  agg::rgba8* t = build(g, &n, 10, 0, 50, 10);
+  ASSERT_EQ(n, 40);
+  EXPECT_EQ(g.m_pointA.x, 10);
+  EXPECT_EQ(g.m_pointB.x, 50);
+  // Left part forward, right part reversed: symmetric around the centre.
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(t[i].r, t[39 - i].r) << i;
+  EXPECT_GT(t[0].r, t[19].r);
+}
+
+// --- gradient functions and the span generator ---------------------------------------------
+
+TEST(GradientFunctionTest, LargeCoordinatesDoNotOverflow) {
+  KrGradientRadial radial;
+  const int32_t big = 1 << 24;  // 2^24 sixteenths: the square is 2^49
+  const int64_t expected = static_cast<int64_t>(std::sqrt(2.0) * big);
+  EXPECT_NEAR(radial.calculate(big, big, INT32_MAX / 2), expected, 1);
+  KrGradientSquare square;
+  EXPECT_EQ(square.calculate(-big, 3, 1 << 30), big);
+  // The modulo 2 x d2 keeps the sign.
+  KrGradientHorizontal h;
+  EXPECT_EQ(h.calculate(-35, 0, 16), -3);
+  EXPECT_EQ(h.calculate(40, 0, 16), 8);
+  EXPECT_EQ(h.calculate(40, 0, 0), 40);  // no d2: no modulo (no division by zero)
+}
+
+struct SpanFixture : KrTestHeap {
+  std::vector<agg::rgba8> table;
+  void makeTable(int n) {
+    table.resize(n);
+    for (int i = 0; i < n; ++i) table[i] = agg::rgba8(i % 256, 255 - i % 256, 7, 255);
+  }
+  agg::rgba8 expect(int index, int x, int y) const {
+    agg::rgba8 c = table[index];
+    const int dither = (x & 1) + 2 * (y & 1);
+    c.r = std::min(255, c.r + dither);
+    c.g = std::min(255, c.g + dither);
+    c.b = std::min(255, c.b + dither);
+    return c;
+  }
+};
+
+using GradientSpanTest = SpanFixture;
+
+TEST_F(GradientSpanTest, VerticalRowTakesItsIndexPlusDither) {
+  makeTable(200);
+  agg::trans_affine identity;
+  KrLinearInterpolator interp(identity);
+  KrGradientVertical f;
+  KrGradientSpanGen gen(&interp, &f, table.data(), 200, 0, 100);
+  gen.m_nKind = 1;
+  agg::rgba8 c[8];
+  for (int y : {0, 50, 51, 99}) {
+    ASSERT_TRUE(gen.generate(c, 3, y, 8));
+    const int d = static_cast<int>((y + 0.5) * 16);
+    const int index = std::min(199, 200 * d / 1600);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(c[i], expect(index, 3, y)) << y;
+  }
+  // Row 50: distance 808 sixteenths, colour 101.
+  ASSERT_TRUE(gen.generate(c, 0, 50, 1));
+  EXPECT_EQ(c[0], expect(101, 0, 50));
+}
+
+TEST_F(GradientSpanTest, SpecialisedKindsMatchTheGenericMapping) {
+  // Horizontal over 0..64 with a 64-colour table: one colour per pixel, the
+  // running index and the per-pixel mapping agree.
+  makeTable(64);
+  agg::trans_affine identity;
+  KrLinearInterpolator interp(identity);
+  KrGradientHorizontal f;
+  KrGradientSpanGen fast(&interp, &f, table.data(), 64, 0, 64);
+  fast.m_nKind = 2;
+  KrGradientSpanGen slow(&interp, &f, table.data(), 64, 0, 64);
+  slow.m_bGeneric = 1;
+  agg::rgba8 a[64], b[64];
+  ASSERT_TRUE(fast.generate(a, 0, 5, 64));
+  ASSERT_TRUE(slow.generate(b, 0, 5, 64));
+  for (int i = 0; i < 64; ++i) {
+    EXPECT_EQ(a[i], b[i]) << i;
+    EXPECT_EQ(b[i], expect(i, 0, 5)) << i;
+  }
+  // Adjacent spans at even and odd x differ in dither by one.
+  agg::rgba8 even[1], odd[1];
+  ASSERT_TRUE(slow.generate(even, 10, 4, 1));
+  ASSERT_TRUE(slow.generate(odd, 11, 4, 1));
+  EXPECT_EQ(even[0], expect(10, 10, 4));
+  EXPECT_EQ(odd[0], expect(11, 11, 4));
+}
+
+TEST_F(GradientSpanTest, RadialKind10CopiesTheMirroredHalf) {
+  makeTable(100);
+  // Gradient space centred on x = 0 (the transform translates by -13).
+  agg::trans_affine m = agg::trans_affine_translation(-13, -5);
+  KrLinearInterpolator interp(m);
+  KrGradientRadial f;
+  KrGradientSpanGen gen(&interp, &f, table.data(), 100, 0, 20);
+  gen.m_nKind = 10;
+  gen.m_nParam[0] = 40;
+  agg::rgba8 c[10];
+  ASSERT_TRUE(gen.generate(c, 10, 7, 10));  // first pixel in column -3
+  EXPECT_EQ(c[3], c[2]);
+  EXPECT_EQ(c[4], c[1]);
+  EXPECT_EQ(c[5], c[0]);
+  KrGradientSpanGen generic(&interp, &f, table.data(), 100, 0, 20);
+  generic.m_bGeneric = 1;
+  agg::rgba8 g[10];
+  ASSERT_TRUE(generic.generate(g, 10, 7, 10));
+  for (int i : {0, 1, 2, 6, 7, 8, 9}) EXPECT_EQ(c[i], g[i]) << i;
+}
+
+TEST_F(GradientSpanTest, EqualDistancesAndTinyTablesStayInRange) {
+  makeTable(1);
+  agg::trans_affine identity;
+  KrLinearInterpolator interp(identity);
+  KrGradientHorizontal f;
+  // d2 = d1: the divisor becomes 1; every pixel beyond d1 takes the last colour.
+  KrGradientSpanGen gen(&interp, &f, table.data(), 1, 3, 3);
+  for (uint8_t kind : {0, 1, 2, 3, 5, 6, 8, 9, 10}) {
+    gen.m_nKind = kind;
+    agg::rgba8 c[300];
+    ASSERT_TRUE(gen.generate(c, -100, 2, 300)) << int(kind);
+    for (const auto& px : c) ASSERT_EQ(px.a, 255) << int(kind);
+  }
+}
+
+// --- fills through the brush fill driver ---------------------------------------------------
+
+class FillDriverTest : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    m_target = std::make_unique<KrDib>();
+    ASSERT_EQ(m_target->create(64, 48, 16), 1);
+    auto* p = reinterpret_cast<uint16_t*>(m_target->bits());
+    for (int i = 0; i < 64 * 48; ++i) p[i] = kBg;
+    m_painter = std::make_unique<KrPainter>();
+    ASSERT_TRUE(m_painter->begin(m_target.get()));
+  }
+  void TearDown() override {
+    m_painter.reset();
+    m_target.reset();
+    KrTestHeap::TearDown();
+  }
+  uint16_t px(int x, int y) const {
+    return reinterpret_cast<const uint16_t*>(m_target->bits())[y * 64 + x];
+  }
+  int changed() const {
+    int n = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) n += px(x, y) != kBg;
+    return n;
+  }
+  std::unique_ptr<KrDib> m_target;
+  std::unique_ptr<KrPainter> m_painter;
+};
+
+TEST_F(FillDriverTest, HorizontalGradientBrushFillsFromTheTable) {
+  KrBrush brush;
+  brush.setTwoColorGradient(2, 1, 0x0000FF, 0xFF0000, nullptr, nullptr);
+  ASSERT_EQ(brush.m_nKind, KrBrush::kGradient);
+  m_painter->selectBrush(&brush);
+  ASSERT_TRUE(m_painter->fillRect(0, 0, 64, 10));
+  KrGradient g;
+  const KrGradientStop stops[2] = {{0x0000FF, 0, 0, 0, 0}, {0xFF0000, 100, 0, 0, 0}};
+  ASSERT_TRUE(g.set(2, 1, stops, 2, nullptr, nullptr));
+  int32_t n;
+  agg::rgba8* t = g.buildTable(&n, 0, 0, 64, 10);
+  ASSERT_EQ(n, 64);
+  for (int y : {0, 5}) {
+    for (int x = 0; x < 64; ++x) {
+      // Pixel centre x + 0.5: distance 16x + 8 sixteenths, index x.
+      const int dither = (x & 1) + 2 * (y & 1);
+      const agg::rgba8 c = t[x];
+      ASSERT_EQ(px(x, y), pack(std::min(255, c.r + dither), std::min(255, c.g + dither),
+                               std::min(255, c.b + dither)))
+          << x << "," << y;
+    }
+  }
+  EXPECT_EQ(px(0, 10), kBg);
+  KrFree(t);
+}
+
+TEST_F(FillDriverTest, RadialGradientOnEllipseAndDraftColour) {
+  KrBrush brush;
+  brush.setTwoColorGradient(6, 1, 0xFFFFFF, 0x000000, nullptr, nullptr);
+  m_painter->selectBrush(&brush);
+  KrPen pen(KrPenBase::kNullStyle, 1, 0);
+  m_painter->selectPen(&pen);
+  ASSERT_TRUE(m_painter->ellipse(0, 0, 40, 40));
+  // The centre has distance 0 (first colour), the rim the last colours.
+  EXPECT_GT(px(20, 20) >> 11, px(20, 2) >> 11);
+  m_painter->m_bDraft = 1;
+  ASSERT_TRUE(m_painter->fillRect(44, 0, 64, 20));
+  uint8_t r, g, b, a;
+  brush.gradientColor(&r, &g, &b, &a);
+  EXPECT_EQ(px(50, 10), pack(r, g, b));
+}
+
+TEST_F(FillDriverTest, PatternBrushRepeatsFromTheBoxCorner) {
+  const uint8_t rows[8] = {0x80, 0, 0, 0, 0, 0, 0, 0};
+  KrBrush brush;
+  ASSERT_TRUE(brush.setPattern(rows, 0x0000FF, 0xFFFFFF, 8, 8));
+  ASSERT_EQ(brush.m_nKind, KrBrush::kPattern);
+  // Source row 0 is the last buffer row.
+  EXPECT_EQ(brush.m_view.row16(7)[0], pack(255, 0, 0));
+  EXPECT_EQ(brush.m_view.row16(0)[0], pack(255, 255, 255));
+  m_painter->selectBrush(&brush);
+  ASSERT_TRUE(m_painter->fillRect(4, 4, 36, 36));
+  for (int y = 4; y < 36; ++y) {
+    for (int x = 4; x < 36; ++x) {
+      const bool red = (x - 4) % 8 == 0 && (y - 4) % 8 == 7;
+      ASSERT_EQ(px(x, y), red ? pack(248, 0, 0) : pack(248, 252, 248)) << x << "," << y;
+    }
+  }
+  // Equal colours make a solid brush.
+  ASSERT_TRUE(brush.setPattern(rows, 0x00FF00, 0x00FF00, 8, 8));
+  EXPECT_EQ(brush.m_nKind, KrBrush::kSolid);
+}
+
+TEST_F(FillDriverTest, TiledImageFlipsEveryOtherTileAndHonoursOffsets) {
+  // A 10 x 1 ramp: column c has blue 8c.
+  std::vector<uint16_t> ramp(10);
+  for (int c = 0; c < 10; ++c) ramp[c] = pack(0, 0, 8 * c);
+  PackedDib dib(10, 1, 16, {}, rows565(ramp));
+  KrDib image;
+  ASSERT_EQ(image.attach(dib.header(), 1), 1);
+  struct Case {
+    uint8_t flip;
+    int32_t offset;
+    int32_t scale;
+  } cases[] = {{1, 0, 100}, {0, -3, 100}, {0, 0, 200}};
+  for (const Case& c : cases) {
+    auto* p = reinterpret_cast<uint16_t*>(m_target->bits());
+    for (int i = 0; i < 64 * 48; ++i) p[i] = kBg;
+    KrBrush brush;
+    ASSERT_TRUE(brush.setTiledImage(&image, 0xFFFFFFFFu, c.scale, c.scale, c.flip, c.offset, 0, 0));
+    m_painter->selectBrush(&brush);
+    ASSERT_TRUE(m_painter->fillRect(0, 0, 30, 4));
+    const int tw = 10 * c.scale / 100;
+    for (int x = 0; x < 30; ++x) {
+      const int dx = x - c.offset;
+      const int cx = static_cast<int>(std::floor(static_cast<double>(dx) / tw));
+      const int tx = dx - cx * tw;
+      int sx = tx * 10 / tw;
+      if (c.flip == 1 && (cx & 1)) sx = 9 - sx;
+      ASSERT_EQ(px(x, 1), ramp[sx]) << int(c.flip) << " " << c.offset << " x=" << x;
+    }
+    m_painter->selectBrush(nullptr);
+  }
+  // A scale that makes the tile narrower than a pixel draws nothing.
+  auto* p = reinterpret_cast<uint16_t*>(m_target->bits());
+  for (int i = 0; i < 64 * 48; ++i) p[i] = kBg;
+  KrBrush tiny;
+  ASSERT_TRUE(tiny.setTiledImage(&image, 0xFFFFFFFFu, 5, 5, 0, 0, 0, 0));
+  KrBrush* previous = m_painter->selectBrush(&tiny);
+  ASSERT_TRUE(m_painter->fillRect(0, 0, 30, 4));
+  EXPECT_EQ(changed(), 0);
+  m_painter->selectBrush(previous);
+}
+
+TEST_F(FillDriverTest, TileOriginByAlignment) {
+  std::vector<uint16_t> px(100 * 50, 0);
+  PackedDib dib(100, 50, 16, {}, rows565(px));
+  KrDib image;
+  ASSERT_EQ(image.attach(dib.header(), 1), 1);
+  struct Case {
+    uint8_t alignment;
+    double right;
+    int32_t x;
+  } cases[] = {{4, 250, 25}, {4, 300, 0}, {2, 60, -40}, {0, 250, 0}, {9, 250, 0}};
+  for (const Case& c : cases) {
+    KrBrush brush;
+    ASSERT_TRUE(brush.setTiledImage(&image, 0xFFFFFFFFu, 100, 100, 0, 0, 0, c.alignment));
+    int32_t x, y;
+    brush.tileOrigin(&x, &y, 0, 0, c.right, 50);
+    EXPECT_EQ(x, c.x) << int(c.alignment) << " " << c.right;
+    EXPECT_EQ(y, 0);
+  }
+}
+
+TEST_F(FillDriverTest, PatternPenPaintsItsPattern) {
+  const uint8_t rows[8] = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
+  KrPen pen;
+  ASSERT_TRUE(pen.setPatternPen(0, 4, rows, 0x0000FF, 0xFF0000, 8, 8));
+  EXPECT_EQ(pen.m_nImageKind, 1u);
+  EXPECT_EQ(pen.m_nWidth, 4);
+  ASSERT_NE(pen.patternView(), nullptr);
+  EXPECT_FALSE(pen.setPatternPen(0, 4, rows, 0x0000FF, 0xFF0000, 1, 8));
+  KrPen* previous = m_painter->selectPen(&pen);
+  m_painter->drawLine(2, 20, 60, 20);
+  // Rows alternate: source row 0 (set bits, red) is the last buffer row.
+  bool red = false, blue = false;
+  for (int y = 17; y < 24; ++y) {
+    red |= px(30, y) == pack(248, 0, 0);
+    blue |= px(30, y) == pack(0, 0, 248);
+  }
+  EXPECT_TRUE(red);
+  EXPECT_TRUE(blue);
+  m_painter->selectPen(previous);
+}
+
+TEST(BrushImageTest, KeyModes) {
+  struct Case {
+    int bits;
+    uint32_t key;
+    uint8_t mode;
+    int32_t value;
+  } cases[] = {{16, 0x0000FF, 1, 0xF800},
+               {16, 0x1000F81F, 1, 0xF81F},
+               {8, 0xFFFFFFFFu, 0, -1},
+               {4, 0xFFFFFFFEu, 2, 14},
+               {16, 0xFFFFFFFEu, 0, -1}};
+  for (const Case& c : cases) {
+    std::vector<uint32_t> palette(c.bits <= 8 ? 1 << c.bits : 0, 0);
+    PackedDib dib(8, 2, c.bits, palette, std::vector<uint8_t>(64, 0));
+    KrBrush brush;
+    ASSERT_TRUE(brush.setImage(dib.header(), KrBrush::kStretchedImage, c.key, nullptr));
+    EXPECT_EQ(brush.m_view.keyMode, c.mode) << c.bits << " " << c.key;
+    EXPECT_EQ(brush.m_view.keyValue, c.value) << c.bits << " " << c.key;
+  }
+  KrBrush brush;
+  EXPECT_FALSE(brush.setImage(nullptr, KrBrush::kTiledImage, 0xFFFFFFFFu, nullptr));
+  EXPECT_EQ(brush.m_nKind, KrBrush::kSolid);
+}
+
+// --- image span generators -----------------------------------------------------------------
+
+struct SpanSource {
+  KrImageView view;
+  KrImageAccessor accessor;
+  agg::trans_affine inverse;
+  KrLinearInterpolator interp{inverse};
+  std::unique_ptr<KrImageSpanGen<KrLinearInterpolator>> gen;
+
+  SpanSource(uint8_t* pixels, int32_t w, int32_t h, int32_t stride, int bits,
+             const uint8_t* palette, double scaleX, double scaleY, int32_t dw, int32_t dh)
+      : accessor() {
+    view.init(pixels, w, h, stride, bits, palette, 0, 0, w, h);
+    accessor = KrImageAccessor(&view);
+    inverse = agg::trans_affine_scaling(scaleX, scaleY);
+    inverse.invert();
+    interp = KrLinearInterpolator(inverse);
+    gen = std::make_unique<KrImageSpanGen<KrLinearInterpolator>>(&accessor, &interp);
+    gen->m_dScaleX = scaleX;
+    gen->m_dScaleY = scaleY;
+    gen->m_nDestWidth = dw;
+    gen->m_nDestHeight = dh;
+    gen->prepare(0, 0, dw, dh);
+  }
+};
+
+struct ImageSpanTest : KrTestHeap {};
+
+TEST_F(ImageSpanTest, AreaWeightsTable) {
+  struct Case {
+    int32_t s, d;
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+  } cases[] = {{3, 2, {{2730, 0}, {1365, 1365}, {2730, -1}}},
+               {4, 2, {{2048, 0}, {2048, -1}, {2048, 0}, {2048, -1}}}};
+  for (const Case& c : cases) {
+    KrAreaWeights* t = buildAreaWeights(c.s, c.d);
+    ASSERT_NE(t, nullptr);
+    for (int i = 0; i < c.s; ++i) {
+      EXPECT_EQ(t->pairs[i].w0, c.pairs[i].first) << c.s << ":" << i;
+      EXPECT_EQ(t->pairs[i].w1, c.pairs[i].second) << c.s << ":" << i;
+    }
+    KrFree(t);
+  }
+  EXPECT_EQ(buildAreaWeights(2, 3), nullptr);
+  EXPECT_EQ(buildAreaWeights(0, 0), nullptr);
+}
+
+// Large blocks open the heap's main pool, whose first arena stays counted
+// until the pool is released.
+struct WideTableTest : KrTestHeap {
+  void TearDown() override {
+    KrHeapReleaseMainPool();
+    KrTestHeap::TearDown();
+  }
+};
+
+TEST_F(WideTableTest, AreaWeightsOfWideImagesUse64BitProducts) {
+  // Wide tables: D x 4096 exceeds 32 bits; every destination pixel still
+  // collects about 4096.
+  KrAreaWeights* wide = buildAreaWeights(1200000, 1000000);
+  ASSERT_NE(wide, nullptr);
+  int64_t sum = 0;
+  int ends = 0;
+  for (int i = 0; i < 1200000; ++i) {
+    sum += wide->pairs[i].w0 + (wide->pairs[i].w1 > 0 ? wide->pairs[i].w1 : 0);
+    ends += wide->pairs[i].w1 != 0;
+  }
+  EXPECT_EQ(ends, 1000000);
+  EXPECT_NEAR(static_cast<double>(sum) / ends, 4096, 2);
+  KrFree(wide);
+}
+
+TEST_F(ImageSpanTest, AreaAverageOfAKnownImage) {
+  // 4 x 4 RGB565: columns alternate black and white; rows 2 and 3 are red.
+  std::vector<uint16_t> px(16);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) px[y * 4 + x] = y >= 2 ? 0xF800 : ((x & 1) ? 0xFFFF : 0x0000);
+  std::vector<uint8_t> bytes = rows565(px);
+  SpanSource s(bytes.data(), 4, 4, 8, 16, nullptr, 0.5, 0.5, 2, 2);
+  ASSERT_NE(s.gen->m_pHorizontal, nullptr);
+  ASSERT_NE(s.gen->m_pVertical, nullptr);
+  agg::rgba8 c[2];
+  // Row 1 asked for first (a cold start: row 0 is accumulated and dropped).
+  ASSERT_TRUE(s.gen->generate(c, 0, 1, 2));
+  // Red 0xF800 expands to (255, 3, 7): weights 2048 x 2048 x 4 = 2^24.
+  EXPECT_EQ(c[0], agg::rgba8(255, 3, 7, 255));
+  ASSERT_TRUE(s.gen->generate(c, 0, 0, 2));
+  // Black (7, 3, 7) and white (255, 255, 255), half each.
+  const int r = static_cast<int>((int64_t{2048} * 2048 * 2 * (7 + 255)) >> 24);
+  const int g = static_cast<int>((int64_t{2048} * 2048 * 2 * (3 + 255)) >> 24);
+  EXPECT_EQ(c[0], agg::rgba8(r, g, r, 255));
+  EXPECT_EQ(c[1], c[0]);
+  // 3 onto 2 horizontally: weights sum to 4095 -> 254.
+  std::vector<uint8_t> white = rows565(std::vector<uint16_t>(3, 0xFFFF));
+  SpanSource t(white.data(), 3, 1, 6, 16, nullptr, 2.0 / 3.0, 1.0, 2, 1);
+  ASSERT_TRUE(t.gen->generate(c, 0, 0, 2));
+  EXPECT_EQ(c[0], agg::rgba8(254, 254, 254, 255));
+  EXPECT_EQ(c[1], agg::rgba8(254, 254, 254, 255));
+}
+
+TEST_F(ImageSpanTest, PalettesCopyNearestAndBilinear) {
+  const uint32_t colours[4] = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000};
+  std::vector<uint8_t> palette(16, 0);
+  for (int i = 0; i < 4; ++i) {
+    palette[4 * i] = static_cast<uint8_t>(colours[i] >> 16);
+    palette[4 * i + 1] = static_cast<uint8_t>(colours[i] >> 8);
+    palette[4 * i + 2] = static_cast<uint8_t>(colours[i]);
+  }
+  // One row of 8 pixels, indexes 0 1 2 3 3 2 1 0, in each depth.
+  const int idx[8] = {0, 1, 2, 3, 3, 2, 1, 0};
+  std::vector<uint8_t> p8(idx, idx + 8);
+  std::vector<uint8_t> p4 = {0x01, 0x23, 0x32, 0x10};
+  struct Case {
+    int bits;
+    std::vector<uint8_t> row;
+  } cases[] = {{8, p8}, {4, p4}};
+  for (auto& c : cases) {
+    SpanSource s(c.row.data(), 8, 1, static_cast<int32_t>(c.row.size()), c.bits, palette.data(),
+                 1.0, 1.0, 8, 1);
+    agg::rgba8 out[8];
+    ASSERT_TRUE(s.gen->generate(out, 0, 0, 8));
+    for (int i = 0; i < 8; ++i) {
+      const uint32_t col = colours[idx[i]];
+      EXPECT_EQ(out[i], agg::rgba8(col & 255, (col >> 8) & 255, col >> 16, 255))
+          << c.bits << ":" << i;
+    }
+    // Mirrored copy: pixel k shows column W - 1 - k.
+    s.gen->m_bMirrorX = 1;
+    ASSERT_TRUE(s.gen->generate(out, 0, 0, 8));
+    for (int i = 0; i < 8; ++i) {
+      const uint32_t col = colours[idx[7 - i]];
+      EXPECT_EQ(out[i].r, col & 255) << c.bits << ":" << i;
+    }
+  }
+  // 1-bit: bit 7 - (x mod 8), palette 0 black, 1 red.
+  std::vector<uint8_t> p1 = {0xA0};
+  SpanSource one(p1.data(), 8, 1, 1, 1, palette.data(), 1.0, 1.0, 8, 1);
+  agg::rgba8 out[8];
+  ASSERT_TRUE(one.gen->generate(out, 0, 0, 8));
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(out[i].r, (i == 0 || i == 2) ? 255 : 0) << i;
+  // Palette indexes beyond the palette read black, not past it.
+  std::vector<uint8_t> high = {200};
+  SpanSource h(high.data(), 1, 1, 1, 8, palette.data(), 1.0, 1.0, 1, 1);
+  h.view.paletteSize = 4;
+  ASSERT_TRUE(h.gen->generate(out, 0, 0, 1));
+  EXPECT_EQ(out[0], agg::rgba8(0, 0, 0, 255));
+  // No palette: nothing is drawn.
+  SpanSource none(p8.data(), 8, 1, 8, 8, nullptr, 1.0, 1.0, 8, 1);
+  EXPECT_FALSE(none.gen->generate(out, 0, 0, 8));
+}
+
+TEST_F(ImageSpanTest, BilinearAndNearestScaling) {
+  // 2 x 2 scaled by 2: pixel (1, 1) samples u = v = 0.5, the plain average.
+  const uint16_t src[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+  std::vector<uint8_t> bytes = rows565(std::vector<uint16_t>(src, src + 4));
+  SpanSource s(bytes.data(), 2, 2, 4, 16, nullptr, 2.0, 2.0, 4, 4);
+  agg::rgba8 c[4];
+  ASSERT_TRUE(s.gen->generate(c, 0, 1, 4));
+  const float r = ((248 * 0.5f + 0 * 0.5f) * 0.5f + (0 * 0.5f + 248 * 0.5f) * 0.5f);
+  EXPECT_EQ(c[1].r, static_cast<int>(r));
+  EXPECT_EQ(c[1].g, static_cast<int>((252 * 0.5f + 252 * 0.5f) * 0.5f + 0));
+  EXPECT_EQ(c[0].r, 248 / 2);  // u = 0: the left column, halfway down
+  ASSERT_TRUE(s.gen->generate(c, 0, 3, 4));
+  EXPECT_EQ(c[3], agg::rgba8(248, 252, 248, 255));  // clamped to pixel (1, 1)
+  // Nearest at the same scale repeats source pixels.
+  ASSERT_TRUE(s.gen->generateNearest(c, 0, 0, 4));
+  EXPECT_EQ(c[0], agg::rgba8(248, 0, 0, 255));
+  EXPECT_EQ(c[1], agg::rgba8(248, 0, 0, 255));
+  EXPECT_EQ(c[2], agg::rgba8(0, 252, 0, 255));
+  EXPECT_EQ(c[3], agg::rgba8(0, 252, 0, 255));
+}
+
+TEST_F(ImageSpanTest, KeyAndAlphaPlane) {
+  std::vector<uint8_t> bytes = rows565({0xF81F, 0x1234, 0xF81F, 0x0000});
+  std::vector<uint8_t> alpha = {0, 128, 255, 255};
+  SpanSource s(bytes.data(), 4, 1, 8, 16, nullptr, 1.0, 1.0, 4, 1);
+  s.view.keyMode = KrImageView::kKeyRgb565;
+  s.view.keyValue = 0xF81F;
+  agg::rgba8 c[4];
+  ASSERT_TRUE(s.gen->generate(c, 0, 0, 4));
+  EXPECT_EQ(c[0].a, 0);
+  EXPECT_EQ(c[1].a, 255);
+  EXPECT_EQ(c[2].a, 0);
+  // With an alpha plane the key is ignored; g x a / 255.
+  s.view.alphaPlane = alpha.data();
+  s.view.alphaStride = 4;
+  s.gen->m_nGlobalAlpha = 128;
+  ASSERT_TRUE(s.gen->generate(c, 0, 0, 4));
+  EXPECT_EQ(c[0].a, 0);
+  EXPECT_EQ(c[1].a, 128 * 128 / 255);
+  EXPECT_EQ(c[2].a, 128);
+  s.gen->m_nGlobalAlpha = 0;
+  ASSERT_TRUE(s.gen->generate(c, 0, 0, 4));
+  for (const auto& px : c) EXPECT_EQ(px.a, 0);
+}
+
+TEST_F(ImageSpanTest, RowsOutsideTheSourceDrawNothing) {
+  std::vector<uint8_t> bytes = rows565({0xFFFF, 0xFFFF});
+  SpanSource s(bytes.data(), 2, 1, 4, 16, nullptr, 1.0, 1.0, 2, 1);
+  agg::rgba8 c[4];
+  EXPECT_FALSE(s.gen->generate(c, 0, -1, 2));
+  EXPECT_FALSE(s.gen->generate(c, 0, 1, 2));
+  // A span longer than the source row: the rest is transparent.
+  ASSERT_TRUE(s.gen->generate(c, 0, 0, 4));
+  EXPECT_EQ(c[1].a, 255);
+  EXPECT_EQ(c[2].a, 0);
+  EXPECT_EQ(c[3].a, 0);
+  // 24-bit sources draw nothing.
+  SpanSource deep(bytes.data(), 1, 1, 3, 24, nullptr, 1.0, 1.0, 1, 1);
+  EXPECT_FALSE(deep.gen->generate(c, 0, 0, 1));
+  EXPECT_FALSE(deep.gen->generateNearest(c, 0, 0, 1));
+}
+
+TEST_F(ImageSpanTest, PatternSourceAndPatternGenerator) {
+  // Pattern source of image pens: first and last rows transparent.
+  std::vector<uint16_t> px = {0xFFFF, 0xFFFF, 0xFFFF};
+  KrImageView view;
+  view.init(reinterpret_cast<uint8_t*>(px.data()), 1, 3, 2, 16);
+  KrPenPatternSource source(&view, &view);
+  EXPECT_EQ(source.pixel(0, 0).a, 0);
+  EXPECT_EQ(source.pixel(0, 1), agg::rgba8(248, 252, 248, 255));
+  EXPECT_EQ(source.pixel(0, 2).a, 0);
+  // Pattern generator: repeats from the origin, negative offsets wrap.
+  std::vector<uint16_t> pat = {0xF800, 0x07E0, 0x001F};
+  KrImageView pv;
+  pv.init(reinterpret_cast<uint8_t*>(pat.data()), 3, 1, 6, 16);
+  KrPatternSpanGen gen(&pv, 1, 0, 255);
+  agg::rgba8 c[7];
+  ASSERT_TRUE(gen.generate(c, -2, 5, 7));
+  const uint16_t expected[7] = {0xF800, 0x07E0, 0x001F, 0xF800, 0x07E0, 0x001F, 0xF800};
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(pack(c[i].r, c[i].g, c[i].b), expected[i]) << i;
+  }
+}
+
+// --- painter image operations --------------------------------------------------------------
+
+// Records the driver calls of the image operations.
+class RecordingPainter : public KrPainter {
+ public:
+  struct Call {
+    int32_t dx, dy, dw, dh, sx, sy, sw, sh;
+    uint8_t stretch;
+  };
+  bool blitImage(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const KrBitmapInfoHeader*,
+                 int32_t sx, int32_t sy, int32_t sw, int32_t sh, uint8_t stretch, uint32_t,
+                 uint32_t, const KrImageAttributes*, const uint8_t*) override {
+    calls.push_back({dx, dy, dw, dh, sx, sy, sw, sh, stretch});
+    return result;
+  }
+  std::vector<Call> calls;
+  bool result = true;
+};
+
+TEST_F(FillDriverTest, ImageOperationsNormaliseAndClamp) {
+  std::vector<uint16_t> pixels(100 * 10, 0);
+  PackedDib dib(100, 10, 16, {}, rows565(pixels));
+  KrDib image;
+  ASSERT_EQ(image.attach(dib.header(), 1), 1);
+  RecordingPainter p;
+  ASSERT_TRUE(p.begin(m_target.get()));
+  ASSERT_TRUE(p.drawImage(5, 6, &image, 0, 0, -40, 30, 0x00CC0020, nullptr));
+  ASSERT_EQ(p.calls.size(), 1u);
+  EXPECT_EQ(p.calls[0].dw, 40);
+  EXPECT_EQ(p.calls[0].dh, 30);
+  EXPECT_EQ(p.calls[0].sw, -40);
+  EXPECT_EQ(p.calls[0].stretch, 0);
+  EXPECT_FALSE(p.drawImage(5, 6, nullptr, 0, 0, 4, 4, 0x00CC0020, nullptr));
+  struct Case {
+    int32_t sx, sw, outSx, outSw;
+  } cases[] = {
+      {90, 20, 90, 10}, {100, 5, 100, 0}, {-5, 20, -5, 15}, {30, -10, 30, -30}, {-5, -5, -5, 0}};
+  for (const Case& c : cases) {
+    p.calls.clear();
+    const KrRect dest(0, 0, 10, 10), src(c.sx, 0, c.sx + c.sw, 5);
+    ASSERT_TRUE(
+        p.stretchBits(&dest, dib.header(), &src, 0xFFFFFFFFu, 0x00CC0020, nullptr, nullptr));
+    ASSERT_EQ(p.calls.size(), 1u);
+    EXPECT_EQ(p.calls[0].sx, c.outSx) << c.sx << "," << c.sw;
+    EXPECT_EQ(p.calls[0].sw, c.outSw) << c.sx << "," << c.sw;
+    EXPECT_EQ(p.calls[0].stretch, 1);
+  }
+  // Both secondary clip rectangles: two calls (B first); a failing first
+  // call stops the sequence.
+  const KrRect a(0, 0, 20, 20), b(30, 0, 50, 20);
+  p.setSecondaryClipRectA(&a);
+  p.setSecondaryClipRectB(&b);
+  p.calls.clear();
+  ASSERT_TRUE(p.drawImage(0, 0, &image, 0, 0, 10, 10, 0x00CC0020, nullptr));
+  EXPECT_EQ(p.calls.size(), 2u);
+  p.calls.clear();
+  p.result = false;
+  EXPECT_FALSE(p.drawImage(0, 0, &image, 0, 0, 10, 10, 0x00CC0020, nullptr));
+  EXPECT_EQ(p.calls.size(), 1u);
+}
+
+TEST_F(FillDriverTest, DrawImageCopiesMirrorsAndKeys) {
+  std::vector<uint16_t> pixels(4 * 2);
+  for (int i = 0; i < 8; ++i) pixels[i] = static_cast<uint16_t>(0x0841 * (i + 1));
+  pixels[5] = 0xF81F;
+  PackedDib dib(4, 2, 16, {}, rows565(pixels));
+  KrDib image;
+  ASSERT_EQ(image.attach(dib.header(), 1), 1);
+  ASSERT_TRUE(m_painter->drawImage(3, 2, &image, 0, 0, 4, 2, 0x00CC0020, nullptr));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(px(3 + x, 2 + y), pixels[y * 4 + x]) << x << "," << y;
+  EXPECT_EQ(changed(), 8);
+  // Destination width -4: the image is drawn mirrored, 4 pixels further left.
+  ASSERT_TRUE(m_painter->blitImage(20, 10, -4, 2, dib.header(), 0, 0, 4, 2, 0, 0xFFFFFFFFu,
+                                   0x00CC0020, nullptr, nullptr));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(px(16 + x, 10 + y), pixels[y * 4 + 3 - x]) << x;
+  // Transparent colour 0x00FF00FF keys RGB565 0xF81F.
+  ASSERT_TRUE(m_painter->drawImageBits(30, 20, dib.header(), 0, 0, 4, 2, 0x00FF00FF, 0x00CC0020,
+                                       nullptr, nullptr));
+  EXPECT_EQ(px(31, 21), kBg);
+  EXPECT_EQ(px(30, 21), pixels[4]);
+  // A constant alpha of 128 blends.
+  m_painter->m_nConstAlpha = 128;
+  ASSERT_TRUE(m_painter->drawImage(40, 30, &image, 0, 0, 4, 2, 0x00CC0020, nullptr));
+  const uint16_t p0 = pixels[0];
+  EXPECT_EQ(px(40, 30), KrPixelWriter565::blendToward(kBg, (p0 >> 8) & 0xF8, (p0 >> 3) & 0xFC,
+                                                      (p0 << 3) & 0xFF, (128 * 256) >> 8));
+}
+
+TEST_F(FillDriverTest, StretchImageBilinearAndDraftNearest) {
+  const uint16_t src[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+  PackedDib dib(2, 2, 16, {}, rows565(std::vector<uint16_t>(src, src + 4)));
+  KrDib image;
+  ASSERT_EQ(image.attach(dib.header(), 1), 1);
+  ASSERT_TRUE(m_painter->stretchImage(0, 0, 4, 4, &image, 0, 0, 2, 2, 0x00CC0020, nullptr));
+  EXPECT_EQ(px(0, 0), 0xF800);
+  EXPECT_EQ(px(3, 3), 0xFFFF);
+  const int r = static_cast<int>((248 * 0.5f) * 0.5f + (248 * 0.5f) * 0.5f);
+  const int g = static_cast<int>((252 * 0.5f + 252 * 0.5f) * 0.5f);
+  const int b = static_cast<int>((248 * 0.5f + 248 * 0.5f) * 0.5f);
+  EXPECT_EQ(px(1, 1), pack(r, g, b));
+  m_painter->m_bDraft = 1;
+  ASSERT_TRUE(m_painter->stretchImage(10, 0, 4, 4, &image, 0, 0, 2, 2, 0x00CC0020, nullptr));
+  EXPECT_EQ(px(11, 1), 0xF800);
+  EXPECT_EQ(px(12, 1), 0x07E0);
+  EXPECT_EQ(px(13, 3), 0xFFFF);
+  // Half size, smooth: area average of the four.
+  m_painter->m_bDraft = 0;
+  std::vector<uint16_t> quad(16, 0xFFFF);
+  PackedDib big(4, 4, 16, {}, rows565(quad));
+  KrDib bigImage;
+  ASSERT_EQ(bigImage.attach(big.header(), 1), 1);
+  ASSERT_TRUE(m_painter->stretchImage(20, 0, 2, 2, &bigImage, 0, 0, 4, 4, 0x00CC0020, nullptr));
+  EXPECT_EQ(px(20, 0), 0xFFFF);
+  EXPECT_EQ(px(21, 1), 0xFFFF);
+}
+
+TEST_F(FillDriverTest, HostileImageArgumentsDrawNothing) {
+  std::vector<uint16_t> pixels(4, 0xFFFF);
+  PackedDib dib(2, 2, 16, {}, rows565(pixels));
+  struct Case {
+    int32_t dx, dy, dw, dh, sx, sy, sw, sh;
+  } cases[] = {{0, 0, INT32_MIN, 4, 0, 0, 2, 2},
+               {0, 0, 4, 4, 0, 0, INT32_MIN, INT32_MIN},
+               {INT32_MAX, 0, INT32_MAX, 4, 0, 0, 2, 2},
+               {0, 0, 0, 4, 0, 0, 2, 2},
+               {0, 0, 4, 4, 0, 0, 0, 2}};
+  for (const Case& c : cases) {
+    EXPECT_FALSE(m_painter->blitImage(c.dx, c.dy, c.dw, c.dh, dib.header(), c.sx, c.sy, c.sw, c.sh,
+                                      1, 0xFFFFFFFFu, 0x00CC0020, nullptr, nullptr));
+  }
+  // Source rectangles far outside the image, huge stretches: drawn without
+  // reading outside the pixels.
+  EXPECT_TRUE(m_painter->blitImage(0, 0, 64, 48, dib.header(), 1000, -1000, 3, 3, 1, 0xFFFFFFFFu,
+                                   0x00CC0020, nullptr, nullptr));
+  EXPECT_TRUE(m_painter->blitImage(-100000, -100000, 1 << 28, 1 << 28, dib.header(), 0, 0, 2, 2, 1,
+                                   0xFFFFFFFFu, 0x00CC0020, nullptr, nullptr));
+  EXPECT_EQ(px(10, 10), 0xFFFF);
+  EXPECT_FALSE(m_painter->blitImage(0, 0, 4, 4, nullptr, 0, 0, 2, 2, 1, 0xFFFFFFFFu, 0x00CC0020,
+                                    nullptr, nullptr));
+}
+
+TEST_F(FillDriverTest, FillRectWithImageRepeatsAtZoom) {
+  std::vector<uint16_t> pixels(20 * 10);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) pixels[y * 20 + x] = static_cast<uint16_t>(0x0841 * x + 0x20 * y);
+  PackedDib dib(20, 10, 16, {}, rows565(pixels));
+  m_painter->fillRectWithImage(dib.header(), nullptr, 100);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) ASSERT_EQ(px(x, y), pixels[y * 20 + x]);
+  EXPECT_EQ(px(20, 0), kBg);
+  // Zoom 50: two copies across and down, each 10 x 5 (every other pixel).
+  const KrRect rect(30, 20, 50, 30);
+  m_painter->fillRectWithImage(dib.header(), &rect, 50);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x)
+      ASSERT_EQ(px(30 + x, 20 + y), pixels[(y % 5) * 2 * 20 + (x % 10) * 2]) << x << "," << y;
+  // Wholly outside: nothing.
+  const int before = changed();
+  const KrRect outside(100, 100, 120, 120);
+  m_painter->fillRectWithImage(dib.header(), &outside, 100);
+  EXPECT_EQ(changed(), before);
+}
+
+}  // namespace

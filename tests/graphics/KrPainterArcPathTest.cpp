@@ -1,0 +1,240 @@
+// Compound pen geometry, the ellipse, arc, chord and pie outlines, and the
+// recorded path filled and stroked entry by entry.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "common/KrHeap.h"
+#include "common/KrTestHeap.h"
+#include "graphics/KrBrush.h"
+#include "graphics/KrPainter.h"
+#include "graphics/KrPen.h"
+#include "image/KrDib.h"
+
+namespace {
+
+constexpr uint16_t kBg = 0x1234;
+constexpr uint32_t kRed = 0x0000FF;
+constexpr uint32_t kBlue = 0xFF0000;
+
+class ArcPathTest : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    m_target = std::make_unique<KrDib>();
+    ASSERT_EQ(m_target->create(64, 48, 16), 1);
+    auto* p = reinterpret_cast<uint16_t*>(m_target->bits());
+    for (int i = 0; i < 64 * 48; ++i) p[i] = kBg;
+    m_painter = std::make_unique<KrPainter>();
+    ASSERT_TRUE(m_painter->begin(m_target.get()));
+    m_pen = std::make_unique<KrPen>(1, 1, kRed);
+    m_brush = std::make_unique<KrBrush>(kBlue);
+    m_painter->selectPen(m_pen.get());
+    m_painter->selectBrush(m_brush.get());
+  }
+  void TearDown() override {
+    m_painter.reset();
+    m_pen.reset();
+    m_brush.reset();
+    m_target.reset();
+    KrTestHeap::TearDown();
+  }
+  uint16_t px(int x, int y) const {
+    return reinterpret_cast<const uint16_t*>(m_target->bits())[y * 64 + x];
+  }
+  static int red8(uint16_t p) { return (p >> 8) & 0xF8; }
+  // The reddest pixel around (x, y): where a one-pixel red stroke passes.
+  int maxRed(int x, int y) const {
+    int m = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) m = std::max(m, red8(px(x + dx, y + dy)));
+    return m;
+  }
+  int changed() const {
+    int n = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) n += px(x, y) != kBg;
+    return n;
+  }
+  void compoundPen(uint8_t kind, int32_t width) {
+    m_pen->setPen(1, width, kRed);
+    m_pen->setCompoundKind(kind);
+    m_painter->selectPen(m_pen.get());
+  }
+
+  std::unique_ptr<KrDib> m_target;
+  std::unique_ptr<KrPainter> m_painter;
+  std::unique_ptr<KrPen> m_pen;
+  std::unique_ptr<KrBrush> m_brush;
+};
+
+// Frees an engine-heap record at the end of a check.
+struct Record {
+  double* d;
+  ~Record() { KrFree(d); }
+};
+
+TEST_F(ArcPathTest, CompoundGeometryByKind) {
+  for (uint8_t kind : {1, 6}) {
+    compoundPen(kind, 9);
+    EXPECT_EQ(m_painter->compoundLine(0, 0, 10, 0), nullptr);
+    EXPECT_EQ(m_painter->compoundRect(10, 10, 50, 40), nullptr);
+    EXPECT_EQ(m_painter->compoundRoundRect(10, 10, 50, 40, 6, 6), nullptr);
+    EXPECT_EQ(m_painter->compoundEllipse(20, 10), nullptr);
+  }
+  compoundPen(2, 9);
+  {
+    Record r{m_painter->compoundRect(10, 10, 50, 40)};
+    ASSERT_NE(r.d, nullptr);
+    const double expect[10] = {7, 7, 53, 43, 3, 13, 13, 47, 37, 3};
+    for (int i = 0; i < 10; ++i) EXPECT_DOUBLE_EQ(r.d[i], expect[i]) << i;
+    Record rr{m_painter->compoundRoundRect(10, 10, 50, 40, 8, 6)};
+    ASSERT_NE(rr.d, nullptr);
+    const double expectRR[14] = {7, 7, 53, 43, 3, 11, 9, 13, 13, 47, 37, 3, 5, 3};
+    for (int i = 0; i < 14; ++i) EXPECT_DOUBLE_EQ(rr.d[i], expectRR[i]) << i;
+  }
+  compoundPen(5, 12);
+  {
+    Record r{m_painter->compoundLine(0, 0, 10, 0)};
+    ASSERT_NE(r.d, nullptr);
+    const double y[3] = {6, 0, -6}, w[3] = {2, 4, 2};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_DOUBLE_EQ(r.d[5 * i + 0], 0);
+      EXPECT_DOUBLE_EQ(r.d[5 * i + 1], y[i]);
+      EXPECT_DOUBLE_EQ(r.d[5 * i + 2], 10);
+      EXPECT_DOUBLE_EQ(r.d[5 * i + 3], y[i]);
+      EXPECT_DOUBLE_EQ(r.d[5 * i + 4], w[i]);
+    }
+    Record e{m_painter->compoundEllipse(40, 40)};
+    ASSERT_NE(e.d, nullptr);
+    const double rad[3] = {46, 40, 34}, ew[3] = {2, 4, 2};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_DOUBLE_EQ(e.d[4 * i], rad[i]);
+      EXPECT_DOUBLE_EQ(e.d[4 * i + 1], rad[i]);
+      EXPECT_DOUBLE_EQ(e.d[4 * i + 2], ew[i]);
+      EXPECT_NEAR(e.d[4 * i + 3], rad[i] / 40, 1e-12);
+    }
+    // A line of no length keeps its strokes on the point (no division by 0).
+    Record z{m_painter->compoundLine(5, 5, 5, 5)};
+    ASSERT_NE(z.d, nullptr);
+    for (int i = 0; i < 15; ++i) EXPECT_TRUE(std::isfinite(z.d[i])) << i;
+    EXPECT_DOUBLE_EQ(z.d[1], 5);
+  }
+  // Thick-thin: form B (thin first, on the positive side) unless mirrored in y.
+  struct Form {
+    uint8_t kind, mirror;
+    double y1, w1, y2, w2;
+  } forms[] = {
+      {3, 0, 3, 2, -2, 4},
+      {3, 2, 2, 4, -3, 2},
+      {4, 0, 2, 4, -3, 2},
+      {4, 3, 3, 2, -2, 4},
+  };
+  for (const Form& f : forms) {
+    compoundPen(f.kind, 8);
+    m_painter->m_nMirror = f.mirror;
+    Record r{m_painter->compoundLine(0, 0, 10, 0)};
+    ASSERT_NE(r.d, nullptr);
+    EXPECT_DOUBLE_EQ(r.d[1], f.y1) << int(f.kind) << "/" << int(f.mirror);
+    EXPECT_DOUBLE_EQ(r.d[4], f.w1);
+    EXPECT_DOUBLE_EQ(r.d[6], f.y2);
+    EXPECT_DOUBLE_EQ(r.d[9], f.w2);
+  }
+  m_painter->m_nMirror = 0;
+}
+
+TEST_F(ArcPathTest, TriplePenDrawsThreeRings) {
+  compoundPen(5, 12);
+  // Circle of radius 20 about (32, 24): rings at 26 (w 2), 20 (w 4), 14 (w 2).
+  ASSERT_TRUE(m_painter->frameEllipse(12, 4, 52, 44));
+  EXPECT_NE(px(58, 24), kBg);  // outer ring
+  EXPECT_EQ(px(55, 24), kBg);  // gap
+  EXPECT_NE(px(52, 24), kBg);  // middle ring
+  EXPECT_EQ(px(48, 24), kBg);  // gap
+  EXPECT_NE(px(46, 24), kBg);  // inner ring
+  EXPECT_EQ(px(32, 24), kBg);  // no fill from frameEllipse
+}
+
+TEST_F(ArcPathTest, EllipseFillsItsOwnRectangleWhateverTheFillBounds) {
+  m_pen->m_nStyle = 255;  // invisible pen: slot 36 with the fill bounds
+  const KrRect degenerate(5, 5, 5, 5);
+  m_painter->setBrushRectsFrom(nullptr, &degenerate);
+  m_painter->fillEllipse(4, 4, 60, 44);
+  EXPECT_EQ(changed(), 0);  // slot 36 fits the brush to the (empty) fill bounds
+  m_pen->m_nStyle = 1;
+  ASSERT_TRUE(m_painter->ellipse(4, 4, 60, 44));
+  EXPECT_EQ(px(32, 24), 0x001F);  // the outline's body fills its own rectangle
+  m_painter->freeBrushRects();
+}
+
+TEST_F(ArcPathTest, ChordOutlineIsTheArcOnlyAndPieStrokesItsRadii) {
+  // Quarter from (60, 24) up to (32, 4): the chord line's midpoint is (46, 14).
+  ASSERT_TRUE(m_painter->chord(4, 4, 60, 44, 0, 90));
+  EXPECT_LT(maxRed(46, 14), 0x40);  // brush edge only, no red pen
+  EXPECT_GE(maxRed(58, 18), 0x60);  // the arc is stroked
+  ASSERT_TRUE(m_painter->pie(4, 4, 60, 44, 180, 270));
+  EXPECT_GE(maxRed(18, 24), 0x40);  // the radius to the arc start is stroked (under it: blue)
+}
+
+TEST_F(ArcPathTest, ArcToMovesTheCurrentPointToTheArcStart) {
+  m_painter->moveTo(0, 0);
+  ASSERT_TRUE(m_painter->arcTo(20, 10, 60, 40, 180, 270));
+  EXPECT_DOUBLE_EQ(m_painter->m_dCurX, 20);
+  EXPECT_DOUBLE_EQ(m_painter->m_dCurY, 25);
+  EXPECT_GE(maxRed(10, 12), 0x60);  // the straight segment from (0, 0)
+  // An arc never fills, even with a visible brush.
+  const int before = changed();
+  ASSERT_TRUE(m_painter->arc(4, 4, 60, 44, 0, 180));
+  EXPECT_EQ(px(32, 24), kBg);
+  EXPECT_GT(changed(), before);
+}
+
+TEST_F(ArcPathTest, RecordedTriangleFillsAndStrokesClosed) {
+  m_painter->beginPath(true);
+  m_painter->moveTo(10, 10);
+  m_painter->lineTo(50, 10);
+  m_painter->lineTo(50, 40);
+  m_painter->closeFigure();
+  m_painter->endPath();
+  ASSERT_TRUE(m_painter->fillPath());
+  EXPECT_EQ(px(45, 15), 0x001F);
+  EXPECT_EQ(px(15, 35), kBg);
+  const uint8_t join = m_pen->m_nJoin;
+  ASSERT_TRUE(m_painter->strokePath());
+  EXPECT_EQ(m_pen->m_nJoin, join);
+  EXPECT_GE(maxRed(30, 25), 0x60);          // the closing edge (50, 40) -> (10, 10)
+  EXPECT_EQ(m_painter->m_path.count(), 4);  // the path is not consumed
+}
+
+TEST_F(ArcPathTest, SecondaryClipRectangleBoundsTheReplay) {
+  const KrRect b(0, 0, 20, 48);
+  m_painter->setSecondaryClipRectB(&b);
+  m_painter->beginPath(true);
+  m_painter->rectangle(0, 0, 64, 48);
+  m_painter->endPath();
+  m_pen->m_nStyle = 255;
+  m_painter->selectPen(m_pen.get());
+  ASSERT_TRUE(m_painter->fillPath());
+  EXPECT_EQ(px(10, 10), 0x001F);
+  EXPECT_EQ(px(30, 10), kBg);
+  // The clip box is restored afterwards.
+  m_painter->setSecondaryClipRectB(nullptr);
+  ASSERT_TRUE(m_painter->fillRect(0, 0, 64, 48));
+  EXPECT_EQ(px(30, 10), 0x001F);
+}
+
+TEST_F(ArcPathTest, ZeroWidthRecordedRectangle) {
+  m_painter->beginPath(true);
+  m_painter->rectangle(20, 5, 20, 40);
+  m_painter->endPath();
+  ASSERT_TRUE(m_painter->fillPath());  // visible pen: a degenerate closed figure
+  EXPECT_EQ(changed(), 0);
+  m_pen->m_nStyle = 255;
+  ASSERT_TRUE(m_painter->fillPath());  // invisible pen: a one-pixel line
+  EXPECT_NE(px(20, 20), kBg);
+  EXPECT_EQ(px(25, 20), kBg);
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The test host's native layer for the engine's lifecycle and event core. It
+// links the shipped library (libtaveloexternel.so) and nothing else of the
+// engine, so the JVM drives the very exports a host reaches: the I* host
+// functions are bound to EngineBridge's native methods as they are (their
+// (JNIEnv*, jobject, ...) form is a JNI native's), the Kr* engine calls
+// through small wrappers. The event-process callbacks handed to the engine
+// pass every host message on to Java (EngineBridge.onHostMessage).
+#include <jni.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "interface/IDocumentEvents.h"
+#include "interface/ILifecycle.h"
+#include "interface/IViewEvents.h"
+#include "interface/KrHostBinding.h"
+#include "interface/implementNative.h"
+#include "viewer/KrDocumentType.h"
+#include "viewer/KrEngineHandle.h"
+#include "viewer/KrGUIEvent.h"
+#include "viewer/KrHostMessage.h"
+
+namespace {
+
+JavaVM* gVm = nullptr;
+jclass gBridgeClass = nullptr;  // global reference
+jmethodID gOnHostMessage = nullptr;
+
+JNIEnv* hostEnv() {
+  JNIEnv* env = nullptr;
+  return gVm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK ? env : nullptr;
+}
+
+// The messages whose payload is a block of 32-bit words (start-up, busy,
+// idle, cancelled); the others carry a plain value or nothing.
+bool payloadIsBlock(int32_t code) { return code == 0 || code == 9 || code == 10 || code == 18; }
+
+constexpr jint kNoPayload = -12345;
+
+int32_t deliver(jint which, void* message) {
+  JNIEnv* env = hostEnv();
+  if (env == nullptr || message == nullptr) return 0;  // not a VM thread: Java sees nothing
+  const auto* m = static_cast<const KrHostMessage*>(message);
+  jint first = kNoPayload;
+  if (payloadIsBlock(m->nCode) && m->pPayload != nullptr) {
+    std::memcpy(&first, m->pPayload, sizeof first);
+  }
+  jint answer = env->CallStaticIntMethod(gBridgeClass, gOnHostMessage, which, jint(m->nEvent),
+                                         jint(m->nCode), jint(m->nValue), first);
+  if (env->ExceptionCheck()) {
+    // Never leave an exception pending in the engine's frames; the Java side
+    // counts a throwing recorder as a failure of its own.
+    env->ExceptionDescribe();
+    env->ExceptionClear();
+    return 0;
+  }
+  return answer;
+}
+
+// Two host callbacks, so a test can tell which handle's host heard a message.
+int32_t hostA(void* message, intptr_t, void*) { return deliver(1, message); }
+int32_t hostB(void* message, intptr_t, void*) { return deliver(2, message); }
+int32_t previewProcess(void*, intptr_t, void*) { return 0; }
+
+KrEventProcessFn callbackOf(jint which) {
+  return which == 1 ? hostA : which == 2 ? hostB : nullptr;
+}
+
+KrHostBinding gRecord;
+jmethodID gMethodTable[64];
+
+// The host's start: the binding record (VM only, no callback object) and the
+// functions, with callback A as the event process of every I* function.
+jint installHost(JNIEnv*, jclass) {
+  std::memset(&gRecord, 0, sizeof gRecord);
+  std::memset(gMethodTable, 0, sizeof gMethodTable);
+  gRecord.m_pJavaVM = gVm;
+  gRecord.m_pCallbackMethods = gMethodTable;
+  return SetJNIEnv(hostA, previewProcess, hostEnv, &gRecord);
+}
+
+// KrSetGUIEvent with a copy of the Java record (null stays null) and callback
+// 1, 2 or none. The copy is padded with zeros so a short test record cannot
+// make a handler read past it.
+jint sendEvent(JNIEnv* env, jclass, jbyteArray record, jint which) {
+  if (record == nullptr) return KrSetGUIEvent(nullptr, callbackOf(which));
+  const jsize length = env->GetArrayLength(record);
+  std::vector<uint8_t> bytes(size_t(length) + 4096, 0);
+  env->GetByteArrayRegion(record, 0, length, reinterpret_cast<jbyte*>(bytes.data()));
+  return KrSetGUIEvent(bytes.data(), callbackOf(which));
+}
+
+jlong createHandle(JNIEnv*, jclass) { return KrCreateKMVHandle(); }
+jlong currentHandle(JNIEnv*, jclass) { return KrGetInterfaceHandleValue(); }
+jint setHandle(JNIEnv*, jclass, jlong handle, jint which) {
+  return KrSetInterfaceHandle(handle, callbackOf(which));
+}
+void deleteHandle(JNIEnv*, jclass, jlong handle, jint which) {
+  KrDeleteKMVHandle(handle, callbackOf(which));
+}
+
+jint documentType(JNIEnv* env, jclass, jstring path) {
+  if (path == nullptr) return KrGetDocumentType(nullptr);
+  const char* chars = env->GetStringUTFChars(path, nullptr);
+  if (chars == nullptr) return -1;
+  jint type = KrGetDocumentType(chars);
+  env->ReleaseStringUTFChars(path, chars);
+  return type;
+}
+
+#define KR_NATIVE(name, signature, function) \
+  { const_cast<char*>(name), const_cast<char*>(signature), reinterpret_cast<void*>(function) }
+
+const JNINativeMethod kMethods[] = {
+    // The engine's own host functions, unwrapped.
+    KR_NATIVE("ISetHeapSize", "(I)V", ISetHeapSize),
+    KR_NATIVE("setTempFolder", "(Ljava/lang/String;)V", setTempFolder),
+    KR_NATIVE("IInitialize", "(IIIIIIII)I", IInitialize),
+    KR_NATIVE("IFinalize", "(I)I", IFinalize),
+    KR_NATIVE("IClose", "(I)I", IClose),
+    KR_NATIVE("ITimer", "()I", ITimer),
+    KR_NATIVE("IThreadSuspend", "(I)I", IThreadSuspend),
+    KR_NATIVE("IInitInterfaceHandle", "()J", IInitInterfaceHandle),
+    KR_NATIVE("ISetInterfaceHandle", "(J)I", ISetInterfaceHandle),
+    KR_NATIVE("IDeleteInterfaceHandle", "(J)V", IDeleteInterfaceHandle),
+    KR_NATIVE("IGetInterfaceHandleValue", "()J", IGetInterfaceHandleValue),
+    // Engine calls that take C values.
+    KR_NATIVE("installHost", "()I", installHost),
+    KR_NATIVE("sendEvent", "([BI)I", sendEvent),
+    KR_NATIVE("createHandle", "()J", createHandle),
+    KR_NATIVE("currentHandle", "()J", currentHandle),
+    KR_NATIVE("setHandle", "(JI)I", setHandle),
+    KR_NATIVE("deleteHandle", "(JI)V", deleteHandle),
+    KR_NATIVE("documentType", "(Ljava/lang/String;)I", documentType),
+};
+
+}  // namespace
+
+JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
+  gVm = vm;
+  JNIEnv* env = nullptr;
+  if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
+  jclass bridge = env->FindClass("com/corvane/office/qvengine/EngineBridge");
+  if (bridge == nullptr) return JNI_ERR;
+  gOnHostMessage = env->GetStaticMethodID(bridge, "onHostMessage", "(IIIII)I");
+  if (gOnHostMessage == nullptr) return JNI_ERR;
+  gBridgeClass = static_cast<jclass>(env->NewGlobalRef(bridge));
+  if (env->RegisterNatives(bridge, kMethods, sizeof kMethods / sizeof kMethods[0]) != 0) {
+    return JNI_ERR;
+  }
+  env->DeleteLocalRef(bridge);
+  return JNI_VERSION_1_6;
+}

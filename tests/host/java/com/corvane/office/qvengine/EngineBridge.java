@@ -1,0 +1,109 @@
+package com.corvane.office.qvengine;
+
+import java.util.ArrayList;
+import java.util.List;
+
+/**
+ * The host's view of the engine's lifecycle and event core. The I* methods are the engine's own
+ * exported host functions bound as natives; the others reach its Kr* calls through the bridge
+ * (libkrhostengine, which links the shipped libtaveloexternel). Every host message the engine
+ * sends through one of the bridge's two event-process callbacks lands in {@link #messages}.
+ */
+public final class EngineBridge {
+  private EngineBridge() {}
+
+  static {
+    System.loadLibrary("krhostengine");
+  }
+
+  /** One host message as the callback saw it. */
+  public static final class Message {
+    public final int which;  // 1 callback A (the I* functions' event process), 2 callback B
+    public final int event;
+    public final int code;
+    public final int value;
+    public final int first;  // first payload word of a block, or NO_PAYLOAD
+    public final boolean onHostThread;
+
+    Message(int which, int event, int code, int value, int first, boolean onHostThread) {
+      this.which = which;
+      this.event = event;
+      this.code = code;
+      this.value = value;
+      this.first = first;
+      this.onHostThread = onHostThread;
+    }
+
+    @Override
+    public String toString() {
+      return "{" + which + ": event " + event + ", code " + code + ", value " + value
+          + (first == NO_PAYLOAD ? "" : ", payload " + first)
+          + (onHostThread ? "" : ", OFF the host thread") + "}";
+    }
+  }
+
+  public static final int NO_PAYLOAD = -12345;
+  public static final List<Message> messages = new ArrayList<>();
+  public static Thread hostThread;
+
+  /** Called by the bridge's callbacks for every host message. */
+  static int onHostMessage(int which, int event, int code, int value, int first) {
+    boolean onHost = Thread.currentThread() == hostThread;
+    synchronized (messages) {
+      messages.add(new Message(which, event, code, value, first, onHost));
+    }
+    return 1;
+  }
+
+  /** The messages received since the last call, oldest first. */
+  public static List<Message> take() {
+    synchronized (messages) {
+      List<Message> out = new ArrayList<>(messages);
+      messages.clear();
+      return out;
+    }
+  }
+
+  // The engine's host functions.
+  public static native void ISetHeapSize(int mebibytes);
+  public static native void setTempFolder(String folder);
+  public static native int IInitialize(int width, int height, int scrollType, int bookmarkType,
+      int useBookmark, int a6, int frameBufferSwap, int dpi);
+  public static native int IFinalize(int a1);
+  public static native int IClose(int a1);
+  public static native int ITimer();
+  public static native int IThreadSuspend(int a1);
+  public static native long IInitInterfaceHandle();
+  public static native int ISetInterfaceHandle(long handle);
+  public static native void IDeleteInterfaceHandle(long handle);
+  public static native long IGetInterfaceHandleValue();
+
+  /** SetJNIEnv with callback A and a binding record holding the VM; its answer. */
+  public static native int installHost();
+  /** KrSetGUIEvent(record, callback 1, 2 or 0 for none); a null record stays null. */
+  public static native int sendEvent(byte[] record, int callback);
+  public static native long createHandle();
+  public static native long currentHandle();
+  public static native int setHandle(long handle, int callback);
+  public static native void deleteHandle(long handle, int callback);
+  /** KrGetDocumentType of the path (null stays null). */
+  public static native int documentType(String path);
+
+  /** A zeroed GUI-event record of `size` bytes with its 16-bit type set (little-endian). */
+  public static byte[] event(int type, int size) {
+    byte[] r = new byte[size];
+    r[0] = (byte) type;
+    r[1] = (byte) (type >>> 8);
+    return r;
+  }
+
+  public static byte[] put32(byte[] r, int offset, int value) {
+    for (int i = 0; i < 4; ++i) r[offset + i] = (byte) (value >>> (8 * i));
+    return r;
+  }
+
+  /** The IInitialize record built by the host itself (for a start through callback B). */
+  public static byte[] initRecord(int width, int height) {
+    return put32(put32(event(0, 44), 8, width), 12, height);
+  }
+}

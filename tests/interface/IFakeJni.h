@@ -1,0 +1,127 @@
+// A JNI environment without a VM for the host-function tests: strings, int
+// arrays and objects with int and String fields are plain C++ values behind
+// the JNI handles. Only the JNI functions the host functions call are filled
+// in; any other call finds a null entry and crashes the test, which is the
+// point. Exceptions are a flag (an out-of-range array region raises one).
+#pragma once
+
+#include <jni.h>
+
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+class FakeJni {
+ public:
+  FakeJni() {
+    std::memset(&table_, 0, sizeof table_);
+    table_.reserved0 = this;
+    table_.GetStringUTFLength = [](JNIEnv* env, jstring s) -> jsize {
+      return static_cast<jsize>(self(env)->stringOf(s).size());
+    };
+    table_.GetStringUTFChars = [](JNIEnv* env, jstring s, jboolean* isCopy) -> const char* {
+      if (isCopy) *isCopy = JNI_TRUE;
+      FakeJni* jni = self(env);
+      ++jni->openChars_;
+      const std::string& text = jni->stringOf(s);
+      char* copy = new char[text.size() + 1];
+      std::memcpy(copy, text.c_str(), text.size() + 1);
+      return copy;
+    };
+    table_.ReleaseStringUTFChars = [](JNIEnv* env, jstring, const char* chars) {
+      --self(env)->openChars_;
+      delete[] chars;
+    };
+    table_.ExceptionCheck = [](JNIEnv* env) -> jboolean {
+      return self(env)->pending_ ? JNI_TRUE : JNI_FALSE;
+    };
+    table_.ExceptionClear = [](JNIEnv* env) { self(env)->pending_ = false; };
+    table_.GetArrayLength = [](JNIEnv* env, jarray a) -> jsize {
+      return static_cast<jsize>(self(env)->arrayOf(a).size());
+    };
+    table_.GetIntArrayRegion = [](JNIEnv* env, jintArray a, jsize start, jsize count, jint* out) {
+      FakeJni* jni = self(env);
+      std::vector<jint>& values = jni->arrayOf(a);
+      if (start < 0 || count < 0 || size_t(start) + size_t(count) > values.size()) {
+        jni->pending_ = true;  // ArrayIndexOutOfBoundsException
+        return;
+      }
+      std::memcpy(out, values.data() + start, size_t(count) * sizeof(jint));
+    };
+    table_.GetObjectClass = [](JNIEnv* env, jobject) -> jclass {
+      ++self(env)->localRefs_;
+      return reinterpret_cast<jclass>(&self(env)->class_);
+    };
+    table_.DeleteLocalRef = [](JNIEnv* env, jobject) { --self(env)->localRefs_; };
+    table_.GetFieldID = [](JNIEnv* env, jclass, const char* name, const char* sig) -> jfieldID {
+      FakeJni* jni = self(env);
+      jni->fieldNames_.emplace_back(std::string(name) + ":" + sig);
+      return reinterpret_cast<jfieldID>(&jni->fieldNames_.back());
+    };
+    table_.GetIntField = [](JNIEnv* env, jobject o, jfieldID f) -> jint {
+      FakeJni* jni = self(env);
+      const std::string& field = *reinterpret_cast<std::string*>(f);
+      jni->intReads_.push_back(field);
+      return reinterpret_cast<Object*>(o)->ints[field.substr(0, field.find(':'))];
+    };
+    table_.GetObjectField = [](JNIEnv* env, jobject o, jfieldID f) -> jobject {
+      const std::string& field = *reinterpret_cast<std::string*>(f);
+      Object* object = reinterpret_cast<Object*>(o);
+      auto it = object->strings.find(field.substr(0, field.find(':')));
+      if (it == object->strings.end() || it->second == nullptr) return nullptr;
+      ++self(env)->localRefs_;
+      return it->second;
+    };
+    env_.functions = &table_;
+  }
+  FakeJni(const FakeJni&) = delete;
+  FakeJni& operator=(const FakeJni&) = delete;
+
+  struct Object {
+    std::map<std::string, jint> ints;
+    std::map<std::string, jstring> strings;
+  };
+
+  JNIEnv* env() { return &env_; }
+
+  jstring str(const std::string& utf8) {
+    strings_.push_back(utf8);
+    return reinterpret_cast<jstring>(&strings_.back());
+  }
+  jintArray ints(std::vector<jint> values) {
+    arrays_.push_back(std::move(values));
+    return reinterpret_cast<jintArray>(&arrays_.back());
+  }
+  jobject object(Object value) {
+    objects_.push_back(std::move(value));
+    return reinterpret_cast<jobject>(&objects_.back());
+  }
+
+  bool exceptionPending() const { return pending_; }
+  int openChars() const { return openChars_; }  // GetStringUTFChars not released
+  int localRefs() const { return localRefs_; }  // local references not deleted
+  const std::vector<std::string>& intReads() const { return intReads_; }
+
+ private:
+  static FakeJni* self(JNIEnv* env) {
+    return static_cast<FakeJni*>(
+        const_cast<void*>(static_cast<const void*>(env->functions->reserved0)));
+  }
+  std::string& stringOf(jstring s) { return *reinterpret_cast<std::string*>(s); }
+  std::vector<jint>& arrayOf(jarray a) { return *reinterpret_cast<std::vector<jint>*>(a); }
+
+  JNINativeInterface_ table_;
+  JNIEnv env_;
+  int class_ = 0;
+  bool pending_ = false;
+  int openChars_ = 0;
+  int localRefs_ = 0;
+  // deques: handles are addresses of the elements and must stay put.
+  std::deque<std::string> strings_;
+  std::deque<std::vector<jint>> arrays_;
+  std::deque<Object> objects_;
+  std::deque<std::string> fieldNames_;
+  std::vector<std::string> intReads_;
+};

@@ -1,0 +1,254 @@
+// Paragraph layouts through the layout driver with the cell measurer
+// (Latin 100 twips, CJK 200 twips at size 200): break positions and x
+// positions from tables, with the layout dump on failure.
+#include <string>
+#include <vector>
+
+#include "kwp/layout/KwpLayoutFixture.h"
+#include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpTypesetter.h"
+
+namespace {
+
+class KwpLineBreakTest : public KwpLayoutTest {
+ protected:
+  KwpFrame* box(int32_t width) { return newFrame(kKwpFrameTextBox, KrRect(0, 0, width, 200000)); }
+  uint16_t para(uint8_t align, uint8_t breakFlags = 0x06, uint8_t paraFlags = 0) {
+    KwpParaProps p;
+    p.align = align;
+    p.breakFlags = breakFlags;
+    p.paraFlags = paraFlags;
+    return paraProps(p);
+  }
+  // Lays out the text in a frame of the width; the lines' texts joined by '|'.
+  std::string breaks(const std::u16string& text, int32_t width, uint16_t pp) {
+    KwpFrame* f = box(width);
+    paragraph(f, text, 0, pp);
+    layoutAll(f);
+    m_last = f;
+    std::string s;
+    for (KwpLine* l = f->linkedText()->first(); l != nullptr; l = f->linkedText()->nextInList(l)) {
+      if (!s.empty()) s += "|";
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        uint16_t c = l->getAt(i)->code;
+        s += c == 10   ? std::string("~")
+             : c < 128 ? std::string(1, static_cast<char>(c))
+                       : "<" + std::to_string(c) + ">";
+      }
+    }
+    return s;
+  }
+  static int32_t x(KwpLine* l, int32_t i) { return *l->m_cellX.elementAt(i); }
+  KwpLine* lineAt(int32_t n) {
+    KwpLine* l = m_last->linkedText()->first();
+    while (n-- > 0 && l != nullptr) l = m_last->linkedText()->nextInList(l);
+    return l;
+  }
+  KwpFrame* m_last = nullptr;
+};
+
+struct BreakCase {
+  const char16_t* text;
+  int32_t width;
+  uint8_t align;
+  uint8_t breakFlags;
+  const char* expected;
+};
+
+TEST_F(KwpLineBreakTest, BreakPositions) {
+  const BreakCase cases[] = {
+      // Latin word wrap (align bit 6) breaks before the word; without it at the margin.
+      {u"Hello world", 800, 0x40, 0x06, "Hello |world~"},
+      {u"Hello world", 800, 0x00, 0x06, "Hello wo|rld~"},
+      // A hyphen ends the word walk with the break after it.
+      {u"co-operate", 400, 0x40, 0x06, "co-|oper|ate~"},
+      // One long word breaks at the margin, every line keeps what fits.
+      {u"abcdefghijkl", 500, 0x40, 0x06, "abcde|fghij|kl~"},
+      // A character that ends exactly at the edge stays.
+      {u"abcde fg", 500, 0x40, 0x06, "abcde |fg~"},
+      // Kinsoku: an opening bracket does not end a line.
+      {u"\u4e00\u4e8c\u4e09\u56db\u300c\u4e94\u516d", 1000, 0x40, 0x06,
+       "<19968><20108><19977><22235>|<12300><20116><20845>~"},
+      {u"\u4e00\u4e8c\u4e09\u56db\u300c\u4e94\u516d", 1000, 0x40, 0x00,
+       "<19968><20108><19977><22235><12300>|<20116><20845>~"},
+      // Closing punctuation hangs with hanging punctuation, else it takes
+      // the character before it to the next line.
+      {u"\u4e00\u4e8c\u4e09\u56db\u4e94\u300d", 1000, 0x40, 0x06,
+       "<19968><20108><19977><22235><20116><12301>~"},
+      {u"\u4e00\u4e8c\u4e09\u56db\u4e94\u300d", 1000, 0x40, 0x02,
+       "<19968><20108><19977><22235>|<20116><12301>~"},
+      // Korean breaks before any syllable without word wrap for all scripts,
+      // at the last space with it.
+      {u"\uac00\ub098 \ub2e4\ub77c", 800, 0x40, 0x06, "<44032><45208> <45796>|<46972>~"},
+      {u"\uac00\ub098 \ub2e4\ub77c", 800, 0xC0, 0x06, "<44032><45208> |<45796><46972>~"},
+      // Thai: a leading vowel stays with its consonant.
+      {u"\u0e01\u0e40\u0e01\u0e40\u0e01", 350, 0x40, 0x06, "<3585><3648><3585>|<3648><3585>~"},
+      {u"\u0e01\u0e40\u0e01\u0e40\u0e01", 250, 0x40, 0x06, "<3585>|<3648><3585>|<3648><3585>~"},
+  };
+  for (const BreakCase& c : cases) {
+    EXPECT_EQ(breaks(c.text, c.width, para(c.align, c.breakFlags)), c.expected)
+        << "width " << c.width << " align " << int(c.align) << "\n"
+        << dumpText(dump(m_last));
+  }
+}
+
+TEST_F(KwpLineBreakTest, ContinuationLineLeadingSpacesTakeNoWidth) {
+  KwpFrame* f = box(500);
+  m_last = f;
+  const uint16_t pp = para(0x00, 0x00);
+  KwpLine* a = paragraph(f, u"abcd", 0, pp, false);
+  a->setFlag(kKwpLineParaPos, 1);
+  KwpLine* b = paragraph(f, u"  efgh", 0, pp);
+  b->setFlag(kKwpLineParaPos, 2);
+  layoutAll(f);
+  // "abcd " pulls one space; the continuation " efgh~" starts with a space
+  // that takes no room.
+  KwpLine* second = lineAt(1);
+  ASSERT_NE(second, nullptr) << dumpText(dump(f));
+  EXPECT_EQ(dump(f)[0].text, "abcd ") << dumpText(dump(f));
+  EXPECT_EQ(x(second, 1), x(second, 0)) << dumpText(dump(f));
+}
+
+TEST_F(KwpLineBreakTest, TabStops) {
+  struct TabCase {
+    const char16_t* text;
+    uint8_t kind;
+    int32_t stop;
+    int32_t index;     // character whose edge is checked
+    bool rightEdge;    // its right edge (else its left edge)
+    int32_t expected;  // relative to the line start
+  };
+  const TabCase cases[] = {
+      {u"a\tb", 0, 2000, 2, false, 2000},       // left stop
+      {u"a\tb", 1, 2000, 2, true, 2000},        // right stop: b ends at it
+      {u"a\t123.45", 3, 3000, 5, false, 3000},  // decimal: the point sits at it
+      {u"a\tbcd", 2, 2000, 2, false, 1850},     // centre: the run is centred
+  };
+  for (const TabCase& c : cases) {
+    KwpParaProps p;
+    p.align = 0x40;
+    p.tabPos[0] = c.stop;
+    p.tabKind[0] = c.kind;
+    breaks(c.text, 8000, paraProps(p));
+    KwpLine* l = lineAt(0);
+    const int32_t origin = x(l, 0);
+    const int32_t edge = x(l, c.index) + (c.rightEdge ? 100 : 0) - origin;
+    EXPECT_EQ(edge, c.expected) << "kind " << int(c.kind) << "\n" << dumpText(dump(m_last));
+  }
+}
+
+TEST_F(KwpLineBreakTest, AlignmentKinds) {
+  // Width 1005; "ab cd ef gh" is 11 cells: lines "ab cd ef " and "gh~".
+  struct AlignCase {
+    uint8_t align;
+    int32_t firstLineLastRight;  // right edge of 'f' relative to the frame text start
+    int32_t lastLineShift;       // x of 'g' relative to the text start
+  };
+  const AlignCase cases[] = {
+      {0x40, 800, 0},   {0x41, 1005, 805},  // right: trailing spaces hang beyond the edge
+      {0x42, 902, 402},                     // centre: half the free space, the odd unit dropped
+      {0x43, 1005, 0},                      // justify: not on the last line
+      {0x44, 1005, 0},                      // justify all lines: "gh" has no expansion point
+  };
+  for (const AlignCase& c : cases) {
+    breaks(u"ab cd ef gh", 1005, para(c.align));
+    KwpLine* a = lineAt(0);
+    KwpLine* b = lineAt(1);
+    ASSERT_NE(b, nullptr) << dumpText(dump(m_last));
+    const int32_t origin = x(a, 0) - (c.align == 0x41 ? 205 : c.align == 0x42 ? 102 : 0);
+    EXPECT_EQ(x(a, 7) + 100 - origin, c.firstLineLastRight) << "align " << int(c.align) << "\n"
+                                                            << dumpText(dump(m_last));
+    EXPECT_EQ(x(b, 0) - origin, c.lastLineShift) << "align " << int(c.align);
+  }
+}
+
+TEST_F(KwpLineBreakTest, JustifySpreadsTheRemainderFromTheLeft) {
+  // "a b c d" + overflow: 7 free units over 3 points give 3, 2 and 2.
+  breaks(u"a b c d efghijk", 707, para(0x43));
+  KwpLine* l = lineAt(0);
+  ASSERT_NE(l, nullptr);
+  const int32_t o = x(l, 0);
+  EXPECT_EQ(x(l, 2) - o, 203) << dumpText(dump(m_last));
+  EXPECT_EQ(x(l, 4) - o, 405);
+  EXPECT_EQ(x(l, 6) - o, 607);
+}
+
+TEST_F(KwpLineBreakTest, DistributeCentresASingleCharacter) {
+  breaks(u"a", 1001, para(0x46));
+  KwpLine* l = lineAt(0);
+  // Free space 901 (the paragraph mark is not counted): half of it.
+  EXPECT_EQ(x(l, 0) - *l->m_cellX.elementAt(0) + 0, 0);
+  const int32_t start = x(l, 0);
+  breaks(u"a", 1001, para(0x40));
+  EXPECT_EQ(start - x(lineAt(0), 0), 450);
+}
+
+TEST_F(KwpLineBreakTest, RightToLeftParagraphKeepsNumbersLeftToRight) {
+  // beh beh space 1 2 . 5 in a right-to-left paragraph.
+  breaks(u"\u0628\u0628 12.5", 5000, para(0x40, 0x06, 0x01));
+  KwpLine* l = lineAt(0);
+  ASSERT_NE(l, nullptr);
+  EXPECT_LT(x(l, 3), x(l, 4));
+  EXPECT_LT(x(l, 4), x(l, 5));
+  EXPECT_LT(x(l, 5), x(l, 6));
+  // The first logical character stands rightmost, the number left of the words.
+  EXPECT_GT(x(l, 0), x(l, 1));
+  EXPECT_GT(x(l, 1), x(l, 6));
+  EXPECT_TRUE(KwpLineState::test(l, KwpLineState::kRightToLeft));
+}
+
+TEST_F(KwpLineBreakTest, ArabicLettersTakeTheirJoiningForms) {
+  breaks(u"\u0628\u0628\u0628 \u0644\u0627", 5000, para(0x40, 0x06, 0x01));
+  KwpLine* l = lineAt(0);
+  ASSERT_TRUE(KwpLineState::test(l, KwpLineState::kShaped));
+  const KrTypedArray<int32_t>& shaped = l->m_runArrays[1];
+  ASSERT_GE(shaped.count(), 6u);
+  EXPECT_EQ(*shaped.elementAt(0), 0xFE91);
+  EXPECT_EQ(*shaped.elementAt(1), 0xFE92);
+  EXPECT_EQ(*shaped.elementAt(2), 0xFE90);
+  // lam alef: the lam is absorbed into the isolated ligature on the alef.
+  EXPECT_EQ(*shaped.elementAt(4), 0);
+  EXPECT_EQ(*shaped.elementAt(5), 0xFEFB);
+}
+
+TEST_F(KwpLineBreakTest, LayingOutTwiceGivesTheSamePositions) {
+  KwpFrame* f = box(1000);
+  paragraph(f, u"Price \u0080 5 and a longer tail of words here", 0, para(0x43));
+  paragraph(f, u"second \u4e00\u4e8c paragraph", 0, para(0x42));
+  layoutAll(f);
+  auto first = dump(f);
+  std::vector<std::vector<int32_t>> xs;
+  for (KwpLine* l = f->linkedText()->first(); l != nullptr; l = f->linkedText()->nextInList(l)) {
+    xs.emplace_back();
+    for (uint32_t i = 0; i < l->m_cellX.count(); ++i) xs.back().push_back(*l->m_cellX.elementAt(i));
+    KwpLineState::setPending(l, true);
+  }
+  // The euro sign replaced the 0x80 cell in the text itself.
+  EXPECT_EQ(f->linkedText()->first()->getAt(6)->code, 0x20AC);
+  layoutAll(f);
+  EXPECT_EQ(dump(f), first) << dumpText(first) << "----\n" << dumpText(dump(f));
+  size_t k = 0;
+  for (KwpLine* l = f->linkedText()->first(); l != nullptr;
+       l = f->linkedText()->nextInList(l), ++k) {
+    ASSERT_LT(k, xs.size());
+    std::vector<int32_t> now;
+    for (uint32_t i = 0; i < l->m_cellX.count(); ++i) now.push_back(*l->m_cellX.elementAt(i));
+    EXPECT_EQ(now, xs[k]) << "line " << k;
+  }
+}
+
+TEST_F(KwpLineBreakTest, ShortLinePullsTextBackFromTheNextLine) {
+  KwpFrame* f = box(1000);
+  KwpLine* a = paragraph(f, u"ab", 0, para(0x40), false);
+  a->setFlag(kKwpLineParaPos, 1);
+  KwpLine* b = paragraph(f, u"cd efgh ij", 0, para(0x40));
+  b->setFlag(kKwpLineParaPos, 2);
+  layoutAll(f);
+  m_last = f;
+  auto d = dump(f);
+  ASSERT_EQ(d.size(), 2u) << dumpText(d);
+  EXPECT_EQ(d[0].text, "abcd efgh ") << dumpText(d);
+  EXPECT_EQ(d[1].text, "ij~") << dumpText(d);
+}
+
+}  // namespace

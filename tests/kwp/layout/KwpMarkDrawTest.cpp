@@ -1,0 +1,93 @@
+// Break marks, engraved rules, hard-break arrows and find hits as drawing
+// calls.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/KrPainter.h"
+#include "graphics/KrPen.h"
+#include "kwp/KrViewport.h"
+#include "kwp/layout/KwpBreakMarks.h"
+#include "kwp/layout/KwpFieldText.h"
+#include "kwp/layout/KwpLayoutEnv.h"
+#include "kwp/layout/KwpLayoutFixture.h"
+
+namespace {
+
+class Recorder : public KrPainter {
+ public:
+  std::vector<std::string> calls;
+  void add(const char* op, int32_t a, int32_t b, int32_t c, int32_t d) {
+    calls.push_back(std::string(op) + " " + std::to_string(a) + "," + std::to_string(b) + "," +
+                    std::to_string(c) + "," + std::to_string(d));
+  }
+  void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
+    add("line", x1, y1, x2, y2);
+  }
+  bool fillRect(int32_t l, int32_t t, int32_t r, int32_t b) override {
+    add("fill", l, t, r, b);
+    return true;
+  }
+  void fillSolidRect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t) override {
+    add("solid", l, t, r, b);
+  }
+  int32_t drawText(const KrString*, int32_t x, int32_t y, int32_t) override {
+    add("text", x, y, 0, 0);
+    return 1;
+  }
+};
+
+using KwpMarkDrawTest = KwpLayoutTest;
+
+TEST_F(KwpMarkDrawTest, BreakMarkIsALineWithACentredLabel) {
+  Recorder p;
+  KrPen* before = p.selectPen(nullptr);
+  p.selectPen(before);
+  // "Page Break": 10 characters of half the 10-pixel size = 50 pixels.
+  KwpLayout::drawBreakMark(&p, doc(), nullptr, 1, 0, 100, 200, 100);
+  std::vector<std::string> want = {"line 0,105,75,105", "line 125,105,200,105", "text 75,95,0,0"};
+  EXPECT_EQ(p.calls, want);
+  p.calls.clear();
+  KwpLayout::drawBreakMark(&p, doc(), nullptr, 1, 0, 100, 40, 100);  // too narrow
+  EXPECT_EQ(p.calls, std::vector<std::string>{"line 0,100,40,100"});
+  p.calls.clear();
+  KwpLayoutDocState::of(doc())->hideMarks = 1;
+  KwpLayout::drawBreakMark(&p, doc(), nullptr, 1, 0, 100, 200, 100);
+  KwpLayout::drawHardBreakMark(&p, doc(), KrRect(0, 0, 500, 500), 10, 10, 50, 0, 0x808080, false);
+  EXPECT_TRUE(p.calls.empty());
+  EXPECT_EQ(p.selectPen(nullptr), before);  // the previous pen is back
+}
+
+TEST_F(KwpMarkDrawTest, EngravedRuleAndArrows) {
+  Recorder p;
+  KwpLayout::drawEngravedRule(&p, 10, 20, 100, 4, false);
+  std::vector<std::string> want = {"line 10,18,10,17", "line 10,17,110,17", "line 10,19,110,19",
+                                   "line 110,19,110,16"};
+  EXPECT_EQ(p.calls, want);
+  p.calls.clear();
+  KwpLayout::drawHardBreakMark(&p, doc(), KrRect(0, 0, 500, 500), 11, 10, 50, 0, 0, false);
+  EXPECT_EQ(p.calls.size(), 4u);
+  p.calls.clear();
+  // Outside the area being drawn: nothing.
+  KwpLayout::drawHardBreakMark(&p, doc(), KrRect(0, 0, 5, 5), 10, 100, 100, 0, 0, false);
+  EXPECT_TRUE(p.calls.empty());
+}
+
+TEST_F(KwpMarkDrawTest, FindHitsAreFilled) {
+  KwpLine* line = paragraph("find me");
+  layoutAll(body());
+  KwpLayoutEnv& env = KwpLayoutEnv::current();
+  env.findHits[0] = {line, line, 0, 4};
+  env.findHitCount = 1;
+  env.findHitCurrent = 0;
+  KrViewport v;
+  v.dpiX = v.dpiY = 144;
+  v.zoom = 1000;
+  Recorder p;
+  KwpLayout::drawFindHits(&p, &v, body(), line, 10, 100);
+  EXPECT_EQ(p.calls, std::vector<std::string>{"fill 10,95,14,101"});
+  env.findHitCount = 0;
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// Weak stand-ins for the operations of KrCommandSeams.h whose code comes
+// later: each answers as nothing was done, so a command that needs one
+// starts no job and sends nothing.
+#include "viewer/KrCommandSeams.h"
+
+#define KR_SEAM __attribute__((weak))
+
+KR_SEAM int32_t ProcessEngineEvent(KrEngineCommand*) { return 0; }
+KR_SEAM int32_t ProcessSheetCommand(KrEngineCommand*) { return 0; }
+
+KR_SEAM void KrStopFlaggedJob() {}
+KR_SEAM int32_t KrZoomToRect(int32_t, int32_t, int32_t, int32_t) { return 1; }
+KR_SEAM int32_t KrFitViewMode() { return 0; }
+KR_SEAM int32_t KrFitViewModeAlt() { return 0; }
+KR_SEAM int32_t KrSetViewFreeze(int32_t) { return 1; }
+KR_SEAM int32_t KrFindWordStep(int32_t, int32_t, int32_t, int32_t) { return 0; }
+KR_SEAM int32_t KrHyperlinkHitTest(int32_t, int32_t) { return 0; }
+KR_SEAM int32_t KrSetHyperlinkMode(int32_t, int32_t) { return 0; }
+KR_SEAM int32_t KrMakeThumbnails(KrEventProcessFn) { return 0; }
+KR_SEAM int32_t KrRunViewRequest(int32_t, const int32_t*, KrEventProcessFn) { return 0; }
+KR_SEAM int32_t KrReportTextAreas(KrEventProcessFn) { return 0; }
+KR_SEAM int32_t KrRunPointRequest(const int32_t*, KrEventProcessFn) { return 0; }
+KR_SEAM int32_t KrRunRecordRequest(KrEngineCommand*) { return 0; }
+KR_SEAM int32_t KrRunLassoPath(KrEngineCommand*) { return 0; }
+KR_SEAM int32_t KrRunMatchList(KrEngineCommand*, void*) { return 0; }
+KR_SEAM int32_t KrMakePageThumbnail(KrEngineCommand*) { return 0; }
+KR_SEAM int32_t KrFlickView(int32_t, int32_t, KrEngineCommand*) { return 0; }
+KR_SEAM int32_t KrSetPenViewMode(int32_t, int32_t, KrEngineCommand*) { return 0; }
+KR_SEAM int32_t KrStepAnimation(int32_t) { return 0; }
+KR_SEAM int32_t KrSpeechTextJob(int32_t, KrEventProcessFn) { return 0; }
+KR_SEAM int32_t KrRunSlideObjectStep(KrEngineCommand*) { return 0; }
+KR_SEAM int32_t KrIsHighlightArea(int32_t, int32_t) { return 0; }
+KR_SEAM int32_t KrSaveJob(KrEngineCommand*) { return 0; }
+KR_SEAM int32_t KrExportPdfJob(KrEngineCommand*) { return 0; }
+KR_SEAM int32_t KrPrintJob(KrEngineCommand*) { return 0; }
+KR_SEAM int32_t KrFindText(KrEngineCommand*) { return 0; }
+
+KR_SEAM void KrResetRequests() {}
+KR_SEAM void KrSetPageMapGeometry(const int16_t*, uint8_t) {}
+KR_SEAM int32_t KrSaveBookmarkPosition() { return 0; }
+KR_SEAM int32_t KrDeleteBookmarkLable(int32_t, const char*) { return 0; }
+KR_SEAM void KrRequestPage() {}
+KR_SEAM void KrMarkDocumentPending() {}
+KR_SEAM void KrClearRunState() {}
+KR_SEAM int32_t KrCanEditDocument() { return 0; }
+KR_SEAM int32_t KrIsSelectionActive() { return 0; }
+KR_SEAM int32_t KrGetScrollTarget(int32_t, int32_t, int32_t* out) {
+  if (out) out[0] = out[1] = 0;
+  return 0;
+}
+KR_SEAM int32_t KrDocumentShowsPages() { return 0; }
+KR_SEAM void KrReportHitTest(int32_t, int32_t, int32_t, KrEventProcessFn) {}
+KR_SEAM int32_t KrFitToWidth(KrEngineCommand*) { return 0; }
+KR_SEAM int32_t KrSubViewOperation(int32_t, KrEngineCommand*) { return 0; }
+KR_SEAM int32_t KrBookClipStep(KrEventProcessFn) { return 0; }
+KR_SEAM int32_t KrWriteBookClip(const char*, const char*, KrEventProcessFn) { return 0; }
+KR_SEAM int32_t KrSheetSaveStep(KrEngineCommand*, int32_t* result) {
+  if (result) result[0] = result[1] = result[2] = result[3] = 0;
+  return 0;
+}
+KR_SEAM int32_t KrSheetFileOperation(KrEngineCommand*) { return 0; }
+KR_SEAM void KrRequestPrintOutput(int32_t, int32_t, int32_t) {}
+KR_SEAM void KrFreePreviewText() {}
+KR_SEAM int32_t KrGetPdfAnnotationCount(KrEngineCommand*) { return 0; }
+KR_SEAM int32_t KrShapeOperation(int32_t, KrEngineCommand*) { return 0; }
+KR_SEAM int32_t KrFrameOperation(int32_t, KrEngineCommand*) { return 0; }
+KR_SEAM int32_t KrRunCommand65(KrEngineCommand*) { return 0; }
+
+KR_SEAM void* ViewerGetJobArea(ViewerDocument*) { return nullptr; }
+KR_SEAM int32_t ViewerSubmitJob(ViewerDocument*, KrEngineCommand*, void*) { return 0; }
+KR_SEAM int32_t ViewerSetJobQueueMode(ViewerDocument*, int32_t) { return 0; }
+KR_SEAM int32_t ViewerProposedJobQueueMode(ViewerDocument*) { return 0; }
+KR_SEAM bool ViewerIsContinuous(ViewerDocument*) { return false; }
+KR_SEAM bool ViewerUsesPageImage(ViewerDocument*) { return false; }
+KR_SEAM bool ViewerCanTurnPages(ViewerDocument*) { return false; }
+KR_SEAM bool ViewerHasPendingLayout(ViewerDocument*) { return false; }
+KR_SEAM void ViewerUpdatePageExtent(ViewerDocument*) {}
+KR_SEAM int32_t ViewerGetFitZoom(ViewerDocument*, int32_t) { return 10000; }
+KR_SEAM void ViewerReleasePageImage(ViewerDocument*) {}
+KR_SEAM void* ViewerRenderPage(ViewerDocument*, int32_t, const KrEngineCommand*) { return nullptr; }
+KR_SEAM void KrReflowPage(ViewerDocument*, int32_t, int32_t) {}
+KR_SEAM void ViewerClearFrames(ViewerDocument*) {}
+KR_SEAM void ViewerResetFrameList(ViewerDocument*) {}
+KR_SEAM void ViewerRepaint(ViewerDocument*) {}
+KR_SEAM void ViewerDrawPageImageAt(ViewerDocument*, int32_t, int32_t, int32_t) {}
+KR_SEAM void ViewerMovePage(ViewerDocument*, int32_t) {}
+KR_SEAM void ViewerZoomEntry(ViewerDocument*, KrEngineCommand*) {}
+KR_SEAM void ViewerScrollEntry(ViewerDocument*, KrEngineCommand*) {}
+KR_SEAM void ViewerRotateEntry(ViewerDocument*, KrEngineCommand*) {}
+KR_SEAM void ViewerRedrawEntry(ViewerDocument*, KrEngineCommand*) {}
+KR_SEAM void ViewerTakeScreenChange(ViewerDocument*, KrEngineCommand*, int32_t) {}
+KR_SEAM void ViewerResetView(ViewerDocument*) {}
+KR_SEAM void ViewerPrepareModeChange(ViewerDocument*, int32_t) {}
+KR_SEAM void ViewerRecomputeZoom(ViewerDocument*, bool) {}
+KR_SEAM void ViewerRelayout(ViewerDocument*) {}
+KR_SEAM void ViewerSetEngineSetting(ViewerDocument*, int32_t) {}
+KR_SEAM void ViewerUpdateAfterEdit(ViewerDocument*, int32_t, int32_t) {}
+KR_SEAM void ViewerForgetOldPage(ViewerDocument*) {}
+KR_SEAM void ViewerResetPageState(ViewerDocument*, int32_t) {}
+KR_SEAM void ViewerReleaseDrawingBuffers() {}
+KR_SEAM int32_t ViewerPenMode(ViewerDocument*, int32_t, int32_t) { return 0; }
+KR_SEAM void ViewerPenClearAll(ViewerDocument*) {}
+KR_SEAM int32_t ViewerPenOperation(ViewerDocument*, int32_t, KrEngineCommand*) { return 0; }
+KR_SEAM void ViewerPenPoints(ViewerDocument*, KrEngineCommand*) {}
+KR_SEAM int32_t ViewerPaintScrollBand(ViewerDocument*, int32_t, int32_t*) { return 0; }
+KR_SEAM int32_t PdfViewerRunCommand(KrEngineCommand*) { return 0; }
+KR_SEAM int32_t PdfViewerMoveCaret(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
+KR_SEAM bool ViewerGetLayoutScreenSize(ViewerDocument*, int32_t*) { return false; }

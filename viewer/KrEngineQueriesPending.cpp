@@ -1,0 +1,30 @@
+// Not-ready answers of the engine queries whose document side is not in this
+// build yet. They are weak, so the full bodies replace them without touching
+// their callers.
+#include "common/KrEngineContext.h"
+#include "viewer/KrContextAccess.h"
+#include "viewer/KrEngineQueries.h"
+#include "viewer/ViewerDocument.h"
+
+__attribute__((weak)) int32_t KrGetConfig(int32_t* block) {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr) return -256;
+  if (block == nullptr) return 1;
+  // What the context and the document record already know; the view's
+  // words stay cleared.
+  block[1] = KrGetPageCount();
+  block[8] = ctx->m_nZoomMin;
+  block[9] = ctx->m_nZoomMax;
+  if (KrIsDocumentOpen()) block[6] = ctx->m_pDocument->m_nRotation;
+  return 1;
+}
+
+__attribute__((weak)) int32_t KrGetDocType(void) {
+  return KrGetDocument() != nullptr ? KrGetFileFormat() : 0;
+}
+
+__attribute__((weak)) int32_t KrDocumentModified_Editor(void) { return 0; }
+
+__attribute__((weak)) void KrSetModifiedFlag(int32_t) {}
+
+__attribute__((weak)) int32_t KrIsPageModified(int32_t) { return -1; }

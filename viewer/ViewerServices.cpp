@@ -1,0 +1,162 @@
+// Stand-ins for the viewer until the painters and views exist. They answer
+// as a viewer with nothing laid out and nothing to show would: no pages, no
+// sub-view, no search selection. The set-up does real work, because the
+// engine cannot start without the scheduler, and so does the word-processor
+// load road, which goes through the document model's loading session.
+#include "viewer/ViewerServices.h"
+
+#include <cstring>
+
+#include "common/KrEngineContext.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpSession.h"
+#include "thread/KrThreadManager.h"
+#include "viewer/DocLoadSession.h"
+#include "viewer/KrDocumentType.h"
+#include "viewer/ViewerDocument.h"
+
+int32_t ViewerSetUp() {
+  KrEngineContext* ctx = KrGetContext();
+  if (!ctx) return 0;
+  ctx->m_nDocumentBgColour = 0xFFFFFF;
+  ctx->m_nDocumentTextColour = 0;
+  ctx->m_status.nSearchState = 0;
+  ctx->m_docOptions.nFileFormat = 0;
+  ctx->m_docOptions.nHostFormatCode = 0;
+  if (!ctx->m_threadManager.m_pOwner && !KrThreadManagerInit(&ctx->m_threadManager, ctx)) {
+    return 0;
+  }
+  ctx->m_bStarted = 1;
+  return 1;
+}
+
+void ViewerReleaseDocument(ViewerDocument* document) {
+  if (document == nullptr) return;
+  if (document->m_pLoaded != nullptr && document->m_pLoaded == KwpSession::current()) {
+    KwpSession::release();
+  }
+  document->m_pLoaded = nullptr;
+}
+
+int32_t ViewerGetCurrentPage(ViewerDocument* document) {
+  return document ? document->m_nCurrentPage : 0;
+}
+
+int32_t ViewerGetColumnCount(ViewerDocument*, int8_t) { return 1; }
+
+int32_t ViewerFilterNavOptions(ViewerDocument*, int32_t, int32_t options) { return options; }
+
+bool ViewerViewToPage(ViewerDocument*, int32_t, int32_t, int32_t*, int32_t*) { return false; }
+
+int32_t ViewerGetLaidOutPages(ViewerDocument* document, int32_t) {
+  DocLoadSession* session = DocLoadSession::current();
+  if (document == nullptr || session == nullptr || document->m_pLoaded != session)
+    return 0x7FFFFFFF;
+  return session->isLoadComplete() ? session->getPageCount() : 0x7FFFFFFF;
+}
+
+bool ViewerHasMoreLayout(ViewerDocument*) { return false; }
+
+int32_t ViewerGetResumePage(ViewerDocument*) { return 0x7FFFFFFF; }
+
+int32_t ViewerSaveInfoFile(ViewerDocument*, int32_t, int32_t) { return 0; }
+
+int32_t ViewerRunSubViewStep(ViewerDocument*) { return 0; }
+
+bool ViewerHasSubView(ViewerDocument*) { return false; }
+
+int32_t ViewerSubViewKind(ViewerDocument*) { return 0; }
+
+void ViewerStopSubView(ViewerDocument*) {}
+
+bool ViewerHasSearchSelection(ViewerDocument*) { return false; }
+
+void ViewerClearSearchMarks(ViewerDocument*) {}
+
+int32_t ViewerGetSlideNumber(ViewerDocument*) { return 0; }
+
+int32_t ViewerGetSheetPage(ViewerDocument*) { return 0; }
+
+int32_t ViewerGetLayoutState(ViewerDocument*) { return 0; }
+
+namespace {
+
+// The kwp importer type of a word document, as the engine's file-format code.
+int32_t FileFormatOfKwpType(int32_t type) {
+  switch (type) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+    case 14:
+    case 15:
+    case 17:
+      return type;
+    default:
+      return 4;  // read as plain text
+  }
+}
+
+bool EndsWith(const char* ext, const char* const* list) {
+  for (; *list; ++list) {
+    if (std::strcmp(ext, *list) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t ViewerGetDocumentKind(const char* path) {
+  if (path == nullptr || *path == 0) return 0;
+  char ext[8] = {};
+  if (!KrGetFileExtensionLower(path, ext)) return 0;
+  static const char* const kOoxmlWord[] = {".docx", ".dotx", nullptr};
+  static const char* const kRecords[] = {".vcf", ".vcd", ".vcs", ".vmg", ".vnt", nullptr};
+  if (EndsWith(ext, kOoxmlWord)) return 4097;
+  if (EndsWith(ext, kRecords)) return 32;
+  return KrGetDocumentType(path);
+}
+
+void ViewerInitDocument(ViewerDocument* document) {
+  if (document == nullptr) return;
+  *document = ViewerDocument{};
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx != nullptr) document->m_nCurrentPage = 1;
+}
+
+int32_t ViewerLoadDocument(ViewerDocument* document, int32_t, const char* path, int32_t length,
+                           void*) {
+  if (document == nullptr || path == nullptr || length <= 0) return 0;
+  const int32_t kind = document->m_nDocumentKind;
+  // Word-processor road: word files, plain text, markup and the record family.
+  if (kind != 1 && kind != 4097 && kind != 32) return 0;
+  KwpSession::release();
+  const int32_t opened = KwpSession::open(nullptr, path, 1, nullptr);
+  DocLoadSession* session = KwpSession::current();
+  if (opened != 1 || session == nullptr || session->document() == nullptr ||
+      session->status() != 1) {
+    KwpSession::release();
+    return 0;
+  }
+  document->m_nDocumentClass = 1;
+  document->m_pLoaded = session;
+  document->m_nPageCount = session->getPageCount();
+  KrSetFileFormat(FileFormatOfKwpType(session->document()->m_nDocType));
+  return 1;
+}
+
+void ViewerPostLoadReset(ViewerDocument*, int32_t) {}
+
+void ViewerPostOpen() {}
+
+void ViewerSetViewMode(ViewerDocument*, int32_t) {}
+
+int32_t ViewerLoadTargetPage(ViewerDocument* document, int32_t page, int32_t, int32_t) {
+  DocLoadSession* session = DocLoadSession::current();
+  if (document == nullptr || session == nullptr || document->m_pLoaded != session) return 0;
+  if (KwpSessionLoadPages(session, page) == 0) return 0;
+  document->m_nPageCount = session->getPageCount();
+  return 1;
+}

@@ -1,0 +1,71 @@
+// The document viewer's services that the event core calls. The painters and
+// views come with the viewer code; until then these entries stand in with
+// the answers of a viewer that has nothing to show (see ViewerServices.cpp).
+#pragma once
+
+#include <cstdint>
+
+struct ViewerDocument;
+
+// Resets the viewer settings of the engine context to their defaults and
+// sets up the engine's thread manager on the calling thread, which then
+// holds the engine lock; the engine counts as started. 1, or 0 when the
+// scheduler could not be set up.
+int32_t ViewerSetUp();
+// Copies the document's view-setting bytes back into the context and
+// releases its view objects before the document is freed.
+void ViewerReleaseDocument(ViewerDocument* document);
+// The current page of a word or presentation document; 0 when unknown.
+int32_t ViewerGetCurrentPage(ViewerDocument* document);
+// The number of screen columns of the view.
+int32_t ViewerGetColumnCount(ViewerDocument* document, int8_t option);
+// The navigation options for the scroll-capability bits.
+int32_t ViewerFilterNavOptions(ViewerDocument* document, int32_t scrollBits, int32_t options);
+// Converts a view point to page coordinates for the page rotation; false
+// when the point is on no page.
+bool ViewerViewToPage(ViewerDocument* document, int32_t x, int32_t y, int32_t* pageX,
+                      int32_t* pageY);
+// The number of laid-out pages; 0x7FFFFFFF while layout is still running.
+int32_t ViewerGetLaidOutPages(ViewerDocument* document, int32_t flag);
+// Whether the layout has more pages to lay out.
+bool ViewerHasMoreLayout(ViewerDocument* document);
+// The page the view should resume at; 0x7FFFFFFF for none.
+int32_t ViewerGetResumePage(ViewerDocument* document);
+// Writes the current position into the engine info file; non-zero on success.
+int32_t ViewerSaveInfoFile(ViewerDocument* document, int32_t a, int32_t b);
+// Runs one step of the document's sub-view: positive when ready, 0, or -1.
+int32_t ViewerRunSubViewStep(ViewerDocument* document);
+// Whether the document has a sub-view (shown while it is restricted) and its kind.
+bool ViewerHasSubView(ViewerDocument* document);
+int32_t ViewerSubViewKind(ViewerDocument* document);
+// Stops the document's sub-view.
+void ViewerStopSubView(ViewerDocument* document);
+// Whether the document's view holds a search selection.
+bool ViewerHasSearchSelection(ViewerDocument* document);
+// Clears the document's search highlights.
+void ViewerClearSearchMarks(ViewerDocument* document);
+// The slide number of a presentation view, the page of a sheet view.
+int32_t ViewerGetSlideNumber(ViewerDocument* document);
+int32_t ViewerGetSheetPage(ViewerDocument* document);
+// The document's layout state (2 when it has settled).
+int32_t ViewerGetLayoutState(ViewerDocument* document);
+
+// Document loading. The word-processor road is real (the loading session of
+// the document model); the sheet, presentation, PDF and picture loaders are
+// not part of this build, so those files answer "cannot open".
+//
+// The kind of `path` by extension: the KrGetDocumentType codes, plus 4097 for
+// ".docx" and ".dotx" and 32 for the vCard and vCalendar family; 0 unknown.
+int32_t ViewerGetDocumentKind(const char* path);
+// Zero-fills a new document object and initialises it from the context.
+void ViewerInitDocument(ViewerDocument* document);
+// Loads the file into the document (class, file format, loaded content and
+// page count set); 0 on failure, with nothing of the load kept.
+int32_t ViewerLoadDocument(ViewerDocument* document, int32_t option, const char* path,
+                           int32_t length, void* callback);
+// The viewer's steps after a load.
+void ViewerPostLoadReset(ViewerDocument* document, int32_t option);
+void ViewerPostOpen();
+void ViewerSetViewMode(ViewerDocument* document, int32_t mode);
+// Runs the document's page loader for a page move or reload: non-zero loaded.
+int32_t ViewerLoadTargetPage(ViewerDocument* document, int32_t page, int32_t a, int32_t b);
