@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/KrCorpusFiles.h"
+
 namespace krtext {
 
 // The bytes of a corpus file (relative to KR_CORPUS_DIR); the test fails
 // when the file cannot be read.
 inline std::string readCorpus(const std::string& relative) {
-  const char* dir = std::getenv("KR_CORPUS_DIR");
-  std::string path = std::string(dir ? dir : "/work/shared/corpus") + "/" + relative;
+  std::string path = KrCorpusDir() + "/" + relative;
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(in.good()) << "cannot read " << path;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

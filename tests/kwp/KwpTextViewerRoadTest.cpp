@@ -21,19 +21,13 @@
 #include "viewer/KrRecordView.h"
 #include "viewer/KrRunList.h"
 
+#include "tests/KrCorpusFiles.h"
+
 namespace {
 
-std::string corpusDir() {
-  const char* dir = std::getenv("KR_CORPUS_DIR");
-  return std::string(dir != nullptr && *dir != 0 ? dir : "/work/shared/corpus") + "/text/";
-}
+std::string corpusDir() { return KrCorpusDir() + "/text/"; }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string readFile(const std::string& path) { return KrReadFile(path); }
 
 std::string writeTemp(const std::string& name, const std::string& bytes) {
   std::string path = testing::TempDir() + "kwp_viewer_" + name;
@@ -42,33 +36,7 @@ std::string writeTemp(const std::string& name, const std::string& bytes) {
   return path;
 }
 
-std::u16string fromUtf8(const std::string& s) {
-  std::u16string out;
-  for (size_t i = 0; i < s.size();) {
-    uint8_t b = static_cast<uint8_t>(s[i]);
-    uint32_t cp;
-    int n;
-    if (b < 0x80) {
-      cp = b, n = 1;
-    } else if (b >= 0xF0) {
-      cp = b & 0x07, n = 4;
-    } else if (b >= 0xE0) {
-      cp = b & 0x0F, n = 3;
-    } else {
-      cp = b & 0x1F, n = 2;
-    }
-    for (int k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
-    i += n;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
-  }
-  return out;
-}
+std::u16string fromUtf8(const std::string& s) { return KrUtf8ToUtf16(s); }
 
 // What the viewer shows of a text, with the line structure taken away: no
 // mark, no carriage returns or line feeds, tabs as three spaces.

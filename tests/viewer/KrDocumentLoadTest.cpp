@@ -22,15 +22,14 @@
 #include "viewer/KrWorkerThreads.h"
 #include "viewer/ViewerServices.h"
 
+#include "tests/KrCorpusFiles.h"
+
 namespace {
 
 using kr_test::Event;
 using kr_test::Recorder;
 
-std::string CorpusText(const std::string& name) {
-  const char* dir = std::getenv("KR_CORPUS_DIR");
-  return std::string(dir && *dir ? dir : "/work/shared/corpus") + "/text/" + name;
-}
+std::string CorpusText(const std::string& name) { return KrCorpusDir() + "/text/" + name; }
 
 std::string TempFile(const std::string& name, const std::string& bytes) {
   std::string path = testing::TempDir() + "krload_" + name;
