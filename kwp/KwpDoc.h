@@ -138,6 +138,27 @@ class KwpDoc {
   void finishLayout();
   void relayoutRange(int32_t from, int32_t to);
   void relayoutStep(int32_t page);
+  // Frame relayout passes on the current page set (KwpDocRelayout.cpp). A
+  // frame is relayouted once per pass: flags1 bit 6 marks it done.
+  void relayoutFrame(KwpPage* page, KwpFrame* frame);
+  void relayoutFloatingFrames();
+  void relayoutPageFrames(KwpPage* page);
+  void relayoutFloatingOnPage(KwpPage* page);
+  void relayoutPagesAfter(int32_t n);
+  void relayoutAll();
+  void relayoutHeaderFooter(KwpPage* page);
+  void reattachFrames(KwpPage* page);
+  // Relative heights of the objects anchored in a text-bearing frame.
+  void applyRelativeSizes(KwpFrame* frame);
+  // The continuous text view: relayout after a size change, one step of
+  // 40,000 twips, and the nested-import limit of the HTML importer.
+  void relayoutTextView();
+  int32_t relayoutTextViewStep();
+  int32_t isTextViewPastEnd();
+  // Floating frames anchored to the paragraph or page take positions
+  // relative to their anchor line and back (around export).
+  void toAbsolutePositions();
+  void fromAbsolutePositions();
   // Relative heights: an inline frame with relHeight -100..-1 takes that
   // share of its container's height (types 2: 320 screen pixels).
   void fitRelativeHeight(KwpFrame* frame, KwpFrame* container);

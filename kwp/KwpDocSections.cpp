@@ -235,6 +235,13 @@ void KwpDoc::finishLayout() {
 
 void KwpDoc::relayoutRange(int32_t from, int32_t to) {
   if ((m_state[1] & 0x03) == 0x03) return;
+  const int32_t pages = getPageCount();
+  for (int32_t p = from > 1 ? from : 1; p <= to && p <= pages; ++p) {
+    KwpPage* each = getPageAt(p);
+    if (each == nullptr) continue;
+    relayoutFloatingOnPage(each);
+    relayoutPageFrames(each);
+  }
   int32_t count = getPageCount();
   if (m_nLayoutCursor == 0 || to < m_nLayoutCursor) {
     if (to >= count) m_state[1] |= 0x02;
@@ -257,6 +264,7 @@ void KwpDoc::relayoutRange(int32_t from, int32_t to) {
     m_nLayoutCursor = 0;
     m_state[1] |= 0x02;
   }
+  reattachFrames(page);
 }
 
 void KwpDoc::relayoutStep(int32_t page) {
@@ -266,11 +274,16 @@ void KwpDoc::relayoutStep(int32_t page) {
     return;
   }
   int32_t count = getPageCount();
+  KwpPage* p = getPageAt(page);
+  if (p != nullptr) {
+    relayoutFloatingOnPage(p);
+    relayoutPageFrames(p);
+  }
   if (m_nLayoutCursor > 0 && page >= m_nLayoutCursor) {
-    KwpPage* p = getPageAt(page);
     KwpLine* first = p != nullptr ? p->getFirstTextLine() : nullptr;
     if (first != nullptr && KwpLayoutCalls::layoutText(this, first, nullptr, 0, page) != 0) {
       m_nLayoutCursor = page + 1;
+      reattachFrames(p);
     } else {
       m_nLayoutCursor = 0;
       m_state[1] |= 0x02;

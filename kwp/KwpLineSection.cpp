@@ -12,6 +12,7 @@
 #include "kwp/KwpPageArray.h"
 #include "kwp/KwpPageProps.h"
 #include "kwp/KwpSection.h"
+#include "kwp/layout/KwpLayoutDriver.h"
 
 namespace {
 
@@ -125,8 +126,10 @@ KwpFrame* KwpLine::makeContinuousColumns(KwpDoc* doc, KwpPageProps* props, KwpSe
   }
   KwpFrameList* list = f->m_pOwner;
   KwpPage* page = f->storedPage();
-  // The finished group of columns ends at its tallest column.
+  // The finished group of columns ends at its tallest column, or is
+  // balanced over its columns.
   int32_t tallest = lineBottom(p);
+  int64_t sum = tallest;
   KwpFrame* groupStart = f;
   for (KwpFrame* g = list->prev(f); g != nullptr; g = list->prev(g)) {
     if (g->m_rect.top != f->m_rect.top || g->m_rect.bottom != f->m_rect.bottom) break;
@@ -140,15 +143,32 @@ KwpFrame* KwpLine::makeContinuousColumns(KwpDoc* doc, KwpPageProps* props, KwpSe
         if (before != nullptr) measured = before;
       }
       int32_t bottom = lineBottom(measured);
+      sum += bottom;
       if (bottom > tallest) tallest = bottom;
     }
     groupStart = g;
   }
   int32_t groups = props->bandCount();
+  bool balanced = false;
   if (groups > 0) {
-    props->bandSize[groups - 1] = tallest;
+    int32_t height = tallest;
+    int32_t c = props->columnCount[groups - 1];
+    if (c != 1 && c > 0 && doc->m_nDocType != kKwpDocDocx) {
+      // Balanced: the first line that reaches the share of one column sets
+      // the height of every column.
+      balanced = true;
+      height = static_cast<int32_t>((sum + c - 1) / c);
+      for (KwpLine* l = KwpFrame::firstLine(groupStart); l != nullptr && l != p;
+           l = l->nextInFlow()) {
+        if (lineBottom(l) >= height) {
+          height = lineBottom(l);
+          break;
+        }
+      }
+    }
+    props->bandSize[groups - 1] = height;
     for (KwpFrame* g = groupStart; g != nullptr; g = list->next(g)) {
-      g->m_rect.bottom = g->m_rect.top + tallest;
+      g->m_rect.bottom = g->m_rect.top + height;
     }
   }
   int32_t n = section->columnCount;
@@ -188,6 +208,14 @@ KwpFrame* KwpLine::makeContinuousColumns(KwpDoc* doc, KwpPageProps* props, KwpSe
     props->columnGap[groups][i] = gap;
     x += w + gap;
     if (firstNew == nullptr) firstNew = column;
+  }
+  if (balanced) {
+    // The balanced columns break their lines again at the new height.
+    for (KwpLine* l = KwpFrame::firstLine(groupStart); l != nullptr && l != this;
+         l = l->nextInFlow()) {
+      KwpLayout::formatLine(doc, l, true, true, false);
+      if (l == p) break;
+    }
   }
   return firstNew != nullptr ? firstNew : groupStart;
 }

@@ -1,5 +1,6 @@
 // KwpCharMeasurer: where layout gets glyph advances and the script helpers of
-// the text output (Vietnamese composition, Thai clusters and variants). One
+// the text output (Vietnamese composition, Thai clusters and variants, which
+// defer to the font engine's KrVietText / KrThaiText helpers). One
 // measurer is selected for the whole engine (select(); null restores the
 // default). Two are provided:
 //   - KwpCellMeasurer, the deterministic stand-in: a full cell (the size) for
@@ -54,4 +55,6 @@ class KwpCellMeasurer : public KwpCharMeasurer {
 class KwpFontMeasurer : public KwpCharMeasurer {
  public:
   int32_t advance(const KwpGlyphRequest& request) override;
+  // Asks the default face whether it draws the descender-less forms.
+  uint16_t thaiGlyphVariant(uint16_t next, uint16_t code) override;
 };

@@ -2,6 +2,8 @@
 // (attributes, metrics, positions, segment starts, shaped codes), aligns it,
 // places the objects that sit in the line and applies page, column and
 // section breaks at the line's end.
+#include <cmath>
+
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpCharPropsPool.h"
 #include "kwp/KwpDoc.h"
@@ -77,6 +79,30 @@ KwpFrame* firstBodyFrame(KwpPage* page) {
 }
 
 }  // namespace
+
+void KwpTypesetter::rotationCentring(const KwpFrame* f, int32_t w, int32_t h, int32_t* dx,
+                                     int32_t* dy) {
+  *dx = *dy = 0;
+  const int32_t angle = NormalizeAngle360(f);
+  if (angle == 0) return;
+  // The same bounding box the measuring pass gave the anchor as its advance.
+  const double aw = w < 0 ? -w : w, ah = h < 0 ? -h : h;
+  const double a = angle * 3.14159 / 180.0;
+  const int32_t bw =
+      static_cast<int32_t>(std::lround(std::fabs(aw * std::cos(a)) + std::fabs(ah * std::sin(a))));
+  const int32_t bh =
+      static_cast<int32_t>(std::lround(std::fabs(aw * std::sin(a)) + std::fabs(ah * std::cos(a))));
+  *dx = (bw - static_cast<int32_t>(aw)) / 2;
+  *dy = (bh - static_cast<int32_t>(ah)) / 2;
+}
+
+int32_t KwpTypesetter::inlineBorderWidth(KwpFrame* f) {
+  if (f == nullptr) return 0;
+  if (f->isGroup()) return f->getGroupBorder();
+  if (f->m_nType == kKwpFramePicture && (f->m_nFlags1 & 0x80) != 0) return f->getPictureBorder();
+  // Other objects: the outline their shape format draws.
+  return f->getHeight(true, true, false) - f->getHeight(true, false, false);
+}
 
 bool KwpTypesetter::analyseLine() {
   if (line == nullptr || line->getCount() == 0) return false;
@@ -258,6 +284,17 @@ void KwpTypesetter::placeInlineObjects() {
     } else {
       r.top = textRect.top + xStart + pos;
       r.left = (direction == 4 || direction == 6) ? textRect.left + y : textRect.right - y - w;
+    }
+    // The line made room for the rotated bounding box: centre it on the
+    // unrotated rectangle.
+    int32_t dx = 0, dy = 0;
+    rotationCentring(f, w, h, &dx, &dy);
+    r.left += dx;
+    r.top -= dy;
+    if (KwpLayoutDocState::wordLayout(doc)) {
+      const int32_t half = inlineBorderWidth(f) / 2;
+      r.left += half;
+      r.top -= half;
     }
     r.right = r.left + w;
     r.bottom = r.top + h;

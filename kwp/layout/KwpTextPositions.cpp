@@ -530,6 +530,49 @@ int32_t adjustRtlCaret(KwpTextPos* pos) {
   return 1;
 }
 
+namespace {
+
+// The right-to-left run that opens a paragraph line: [start, end), or false.
+bool openingRtlRun(KwpLine* line, int32_t* start, int32_t* end) {
+  if (line == nullptr || !line->isParaStart()) return false;
+  KwpTextPos probe;
+  probe.set(line, 0);
+  if (moveToRtlAfterNumber(&probe) == 0) return false;
+  for (int32_t i = numberInsertIndex(line); i < probe.offset; ++i)
+    if (isTextCell(line->getAt(i))) return false;
+  *start = probe.offset;
+  *end = rtlRunEnd(line, probe.offset);
+  return *end > *start;
+}
+
+}  // namespace
+
+int32_t copyRtlNumberRuns(KwpLine* firstLine, KwpLine* lastLine, KwpLinkedText* out) {
+  if (firstLine == nullptr || out == nullptr) return -1;
+  int32_t made = 0;
+  for (KwpLine* l = firstLine; l != nullptr; l = l->nextInFlow()) {
+    KwpLine* copy = new KwpLine();
+    KwpItemList* cells = new KwpItemList();
+    copy->setCells(cells);
+    int32_t start = 0, end = 0;
+    if (openingRtlRun(l, &start, &end) &&
+        cells->copyRange(l->cells(), start, end, false) != end - start) {
+      delete copy;
+      return -1;
+    }
+    copy->m_nParaIndex = l->m_nParaIndex;
+    copy->m_nNumberingId = l->m_nNumberingId;
+    // The list level lives in the high nibble of the third flag byte.
+    copy->m_nFlags2 = static_cast<uint8_t>((copy->m_nFlags2 & 0x0F) | (l->m_nFlags2 & 0xF0));
+    copy->m_nFlags0 = static_cast<uint8_t>(l->m_nFlags0 & 0xC0);
+    copy->m_nState = l->m_nState;
+    out->append(copy);
+    ++made;
+    if (l == lastLine) break;
+  }
+  return made;
+}
+
 int32_t commonCharPropsOfSelection(KwpDoc* doc, const KwpTextPos& start, const KwpTextPos& end,
                                    KwpCharProps* props, uint32_t* mask) {
   if (doc == nullptr || start.line == nullptr || end.line == nullptr || props == nullptr ||

@@ -16,6 +16,7 @@ class KwpDoc;
 class KwpFrame;
 class KwpItemList;
 class KwpLine;
+class KwpLinkedText;
 struct KwpChar;
 
 namespace KwpLayout {
@@ -52,6 +53,12 @@ int32_t moveToRtlAfterNumber(KwpTextPos* pos);
 // run, or in a right-to-left paragraph onto the run's character left of
 // the position's x. 1 when the position moved.
 int32_t adjustRtlCaret(KwpTextPos* pos);
+// Undo copy of the right-to-left runs that open paragraphs: for every line
+// from firstLine to lastLine (in text flow) one line is appended to out,
+// holding a copy of that run when the line starts a paragraph with one,
+// else empty but carrying the line's paragraph index, numbering and state.
+// The number of lines appended, -1 on bad arguments.
+int32_t copyRtlNumberRuns(KwpLine* firstLine, KwpLine* lastLine, KwpLinkedText* out);
 // Like the frame form, over the characters of the selection.
 int32_t commonCharPropsOfSelection(KwpDoc* doc, const KwpTextPos& start, const KwpTextPos& end,
                                    KwpCharProps* inOut, uint32_t* inOutMask);

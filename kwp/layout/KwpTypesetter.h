@@ -81,6 +81,12 @@ class KwpTypesetter {
   int32_t finishLine(bool allowFlow);
   bool analyseLine();
   void placeInlineObjects();
+  // How far an inline object moves right (dx) and up (dy) so that its rotated
+  // bounding box, which the line made room for, is centred on its rectangle.
+  static void rotationCentring(const KwpFrame* frame, int32_t width, int32_t height, int32_t* dx,
+                               int32_t* dy);
+  // The border width an inline object shifts by half in Word-layout documents.
+  static int32_t inlineBorderWidth(KwpFrame* frame);
   void shrinkFrameToText();
   void applyBreakMark(const KwpChar* breakCell);
   bool moveToNextSetupPage(KwpLine* line);

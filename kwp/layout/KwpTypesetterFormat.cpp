@@ -62,6 +62,98 @@ bool KwpTypesetter::isDigitAt(int32_t i) const {
          ((c->code >= '0' && c->code <= '9') || (c->code >= 0x0660 && c->code <= 0x066D));
 }
 
+int32_t KwpTypesetter::adjustMarkerBreak(int32_t b, int32_t segFirst) const {
+  const int32_t n = countCells();
+  auto marker = [&](int32_t k) {
+    const KwpChar* c = cellAt(k);
+    return c != nullptr && c->getKind() == kKwpCharField && (c->getFlags() & 4) == 0;
+  };
+  auto opening = [&](int32_t k) {
+    const KwpChar* c = cellAt(k);
+    return marker(k) && (c->getFlags() & 1) != 0;
+  };
+  auto closing = [&](int32_t k) {
+    const KwpChar* c = cellAt(k);
+    return marker(k) && (c->getFlags() & 2) != 0;
+  };
+  if (b > segFirst && b < n && marker(b - 1) && marker(b)) {
+    int32_t groupStart = b - 1;
+    while (groupStart > segFirst && marker(groupStart - 1)) --groupStart;
+    int32_t groupEnd = b + 1;
+    while (groupEnd < n && marker(groupEnd)) ++groupEnd;
+    // Closing markers stay with the range they close, opening markers go
+    // with the range they open.
+    const int32_t open = KwpLayout::rangeStartBefore(chars, b);
+    if (open > segFirst && open >= groupStart) {
+      b = open;
+    } else {
+      int32_t close = KwpLayout::rangeEndAfter(chars, b);
+      if (close <= groupEnd) {
+        while (close < groupEnd && closing(close)) ++close;
+        b = close;
+      } else {
+        b = groupStart > segFirst ? groupStart : groupEnd;
+      }
+    }
+  }
+  // A break right after an opening marker moves before it (and before the
+  // openings that precede it).
+  while (b > segFirst + 1 && b <= n && opening(b - 1)) --b;
+  return b;
+}
+
+int32_t KwpTypesetter::numberedSegmentIndent() const {
+  if (paraProps == nullptr) return 0;
+  int32_t d = paraProps->leftIndent;
+  if (paraProps->firstIndent < 0) d += paraProps->firstIndent;
+  return d > 0 ? d : 0;
+}
+
+bool KwpTypesetter::mayOverflowNoWrapBox(int32_t index, int32_t count, int32_t after,
+                                         int32_t segWidth) {
+  return index >= count - 3 && after - segWidth <= 25;
+}
+
+bool KwpTypesetter::frameHasNoWrapBit() const {
+  // The frame record carries no no-wrap bit for text boxes yet.
+  return false;
+}
+
+KwpLine* KwpTypesetter::nextNonEmptyLine() const {
+  KwpLine* next = line != nullptr ? line->nextInFlow() : nullptr;
+  while (next != nullptr && next->getCount() == 0) next = next->nextInFlow();
+  return next;
+}
+
+void KwpTypesetter::joinFromNext(KwpLine* next, int32_t count) {
+  KwpLayout::joinIntoPrevious(next, count, line, caret);
+  if (next->getCount() == 0) {
+    // The whole line came up: this line takes over its paragraph end.
+    line->m_nFlags0 = static_cast<uint8_t>(line->m_nFlags0 | (next->m_nFlags0 & 0x80));
+    if (caret != nullptr && caret->caretLine == next) {
+      caret->caretLine = line;
+      caret->caretOffset = line->getCount();
+    }
+    if (caret != nullptr && caret->anchorLine == next) {
+      caret->anchorLine = line;
+      caret->anchorOffset = line->getCount();
+    }
+    if (nextLine == next) nextLine = nullptr;
+    if (next->m_pOwner != nullptr) next->m_pOwner->remove(next);
+  }
+  chars = line->cells();
+}
+
+bool KwpTypesetter::pullParaMarkAfterObject(int32_t i) {
+  if (i != 0 || countCells() != 1 || line->isParaEnd()) return false;
+  KwpLine* next = nextNonEmptyLine();
+  const KwpChar* head = next != nullptr ? next->getFirst() : nullptr;
+  if (head == nullptr || !KwpLayout::isTextCell(head) || head->code != 10 || head->getFlags() != 0)
+    return false;
+  joinFromNext(next, 1);
+  return measureLine(1);
+}
+
 int32_t KwpTypesetter::expandTab(int32_t i, int32_t segX, int32_t segW, int32_t x) {
   const int32_t here = segX + x;
   const int32_t limit = segX + segW;
@@ -196,13 +288,7 @@ int32_t KwpTypesetter::breakInLastSegment(int32_t i, int32_t segX, int32_t segW,
       if (!skipWord && (latinWordWrap(paraProps) || allScriptsWrap(paraProps) || isRtlChar(b)))
         b = findWordBreak(b);
     }
-    // A break right after an opening marker moves before it.
-    if (b > 1) {
-      const KwpChar* m = cellAt(b - 1);
-      if (m != nullptr && m->getKind() == kKwpCharField && (m->getFlags() & 1) != 0 &&
-          (m->getFlags() & 4) == 0)
-        b = b - 1;
-    }
+    b = adjustMarkerBreak(b, segFirst);
   }
   if (b < segFirst + 1) b = segFirst + 1;
   if (b > n) b = n;
@@ -241,8 +327,7 @@ int32_t KwpTypesetter::pullBack(int32_t segX, int32_t segW, int32_t x, bool allo
   if (line == nullptr) return 0;
   if (line->isParaEnd() || isHardBreak(line->getLast())) return 0;
   if (hasInlineTable != 0) return 0;
-  KwpLine* next = line->nextInFlow();
-  while (next != nullptr && next->getCount() == 0) next = next->nextInFlow();
+  KwpLine* next = nextNonEmptyLine();
   if (next == nullptr) return 0;
   // A cut of an over-long line is no line end: its tail always comes up,
   // as often as it takes (every pull empties that tail or fills the line).
@@ -263,23 +348,8 @@ int32_t KwpTypesetter::pullBack(int32_t segX, int32_t segW, int32_t x, bool allo
   const int32_t oldExtent = lineHeight + extraHeight;
   const bool wasRtl = KwpLineState::test(line, KwpLineState::kRightToLeft);
   const bool hadObjects = line->getFlag(kKwpLineHasObjects) != 0;
-  KwpLayout::joinIntoPrevious(next, count, line, caret);
+  joinFromNext(next, count);
   pulled = 1;
-  if (next->getCount() == 0) {
-    // The whole line came up: this line takes over its paragraph end.
-    line->m_nFlags0 = static_cast<uint8_t>(line->m_nFlags0 | (next->m_nFlags0 & 0x80));
-    if (caret != nullptr && caret->caretLine == next) {
-      caret->caretLine = line;
-      caret->caretOffset = line->getCount();
-    }
-    if (caret != nullptr && caret->anchorLine == next) {
-      caret->anchorLine = line;
-      caret->anchorOffset = line->getCount();
-    }
-    if (nextLine == next) nextLine = nullptr;
-    if (next->m_pOwner != nullptr) next->m_pOwner->remove(next);
-  }
-  chars = line->cells();
   setPos(oldN, segX + x);
   if (!measureLine(oldN)) return 0;
   if ((!wasRtl && KwpLineState::test(line, KwpLineState::kRightToLeft)) ||
@@ -307,6 +377,11 @@ int32_t KwpTypesetter::placeLine(bool allowPullBack) {
   for (; seg < segCount; ++seg) {
     int32_t segX = 0, segW = 0;
     segmentAt(seg, &segX, &segW);
+    if (seg > firstSeg && wordLayout(doc) && line->m_nNumberingId > 0) {
+      const int32_t indent = numberedSegmentIndent();
+      segX += indent;
+      segW = segW > indent ? segW - indent : 0;
+    }
     currentSegment = seg;
     if (seg > firstSeg) segmentStarts.append(static_cast<uint16_t>(i));
     if (i == 0 && continuation && !hwp) {
@@ -365,10 +440,17 @@ int32_t KwpTypesetter::placeLine(bool allowPullBack) {
                      KwpBreakTables::inKinsokuTable2(nx->code));
           } else if (frame != nullptr && frame->m_nType != kKwpFrameBody && !frameWrapsText()) {
             keep = true;
+          } else if (frame != nullptr && frame->m_nType == kKwpFrameTextBox &&
+                     frameHasNoWrapBit() && frameWrapsText() &&
+                     mayOverflowNoWrapBox(i, n, after, segW)) {
+            keep = true;
           } else if (hwp && text && cell->code == 32) {
             const bool spaceBefore =
                 overflowSpaces == 0 && i > 0 && isTextCell(i - 1) && cellAt(i - 1)->code == 32;
             keep = ++overflowSpaces <= (spaceBefore ? 1 : 2);
+          } else if (cell->getKind() == kKwpCharObject && pullParaMarkAfterObject(i)) {
+            keep = true;
+            n = countCells();
           }
           if (!keep) {
             if (seg + 1 < segCount) {
@@ -425,8 +507,14 @@ void KwpTypesetter::alignLine() {
     alignRange(0, n, segX, segW);
   } else {
     int32_t first = 0;
+    const bool numbered = wordLayout(doc) && line->m_nNumberingId > 0;
     for (int32_t s = 0; s < segCount; ++s) {
       segmentAt(s, &segX, &segW);
+      if (s > 0 && numbered) {
+        const int32_t indent = numberedSegmentIndent();
+        segX += indent;
+        segW = segW > indent ? segW - indent : 0;
+      }
       int32_t end = n;
       if (s + 1 < segCount && static_cast<uint32_t>(s) < segmentStarts.count())
         end = *segmentStarts.elementAt(s);

@@ -43,9 +43,9 @@ static constexpr int32_t kMaxLineCells = 1024;
 static constexpr uint16_t kChunkTail = 0x1000;
 
 // ---- formatter internals ----
-int32_t overflowIndex = -1;     // first character that does not fit (-1 none)
-int32_t runningWidth = 0;       // measuring: advance + spacing so far
-int32_t lineEnd = 0;            // x of the line's end
+int32_t overflowIndex = -1;  // first character that does not fit (-1 none)
+int32_t runningWidth = 0;    // measuring: advance + spacing so far
+int32_t lineEnd = 0;         // x of the line's end
 uint8_t leadingSpace = 0;
 uint8_t pulled = 0;
 
@@ -73,3 +73,21 @@ bool frameWrapsText() const;
 void segmentAt(int32_t index, int32_t* x, int32_t* width) const;
 bool isRtlChar(int32_t i) const;
 bool isDigitAt(int32_t i) const;
+// A break inside a run of marker characters moves to the run's edge, and a
+// break right after an opening marker moves before it; never to or before
+// segFirst.
+int32_t adjustMarkerBreak(int32_t index, int32_t segFirst) const;
+// Word layout: how far a later segment of a numbered paragraph's line moves
+// right (and narrows): the left indent less a hanging first-line indent.
+int32_t numberedSegmentIndent() const;
+// In a no-wrap text box that is still wrapped, one of the last three
+// characters may run up to 25 units past the segment.
+static bool mayOverflowNoWrapBox(int32_t index, int32_t count, int32_t after, int32_t segWidth);
+bool frameHasNoWrapBit() const;
+// Moves count cells of next to the end of this line; a next line that
+// empties hands its paragraph end (and the caret) over and goes away.
+void joinFromNext(KwpLine* next, int32_t count);
+// A lone object anchor that fills the line takes the paragraph mark that
+// begins the next line along, so that no empty line is left behind.
+bool pullParaMarkAfterObject(int32_t index);
+KwpLine* nextNonEmptyLine() const;
