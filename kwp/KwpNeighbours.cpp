@@ -5,7 +5,9 @@
 #include "common/KrString.h"
 #include "graphics/KrPainter.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpPaintViewport_p.h"
 #include "kwp/KwpView.h"
+#include "kwp/view/KwpTextFramePainter.h"
 
 namespace {
 
@@ -46,4 +48,10 @@ void KwpNeighbours::drawCentredText(KrPainter* painter, const KrRect& rect, cons
   if (painter == nullptr) return;
   // Without text measuring the text starts at the centre.
   painter->drawText(&text, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2, 0);
+}
+
+void KwpNeighbours::layoutDrawTextLines(KwpView* view, KrPainter* painter, KwpFrame* frame,
+                                        const KrRect* /*clip*/) {
+  // The painter's own clip bounds the lines drawn.
+  KwpLayout::paintTextFrame(view, painter, KwpPaintViewport(), frame, true);
 }

@@ -79,7 +79,9 @@ class KwpNeighbours {
   virtual void viewRestoreTransform(KwpView*) {}
 
   // ---- layout ----
-  virtual void layoutDrawTextLines(KwpView*, KrPainter*, KwpFrame*, const KrRect* /*clip*/) {}
+  // The text frame painter, laying out pending lines first.
+  virtual void layoutDrawTextLines(KwpView* view, KrPainter* painter, KwpFrame* frame,
+                                   const KrRect* clip);
   virtual int32_t layoutTextExtent(KwpFrame*) { return 0; }
   virtual bool layoutIsSingleLine(KwpFrame*) { return false; }
   virtual void layoutText(KwpFrame*) {}

@@ -5,6 +5,8 @@
 #include "common/KrEngineContext.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpEnvState.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpPage.h"
 #include "kwp/KwpRecordTable.h"
 #include "kwp/KwpTextLayoutDefaults.h"
 #include "kwp/TextSource.h"
@@ -30,6 +32,24 @@ T* make() {
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+}
+
+// Reads more of the document. A read slice asks for layout from page 1
+// again (layout cursor 1), which made every tick re-walk all pages laid out
+// so far: quadratic in the document. Only the pages from the one that held
+// the end of the text before the slice can change, so the cursor resumes
+// there (or stays where it was when that is earlier): the work of a tick is
+// proportional to the new pages.
+int32_t loadMore(KwpDoc* doc, int32_t page) {
+  const int32_t cursor = doc->m_nLayoutCursor;
+  KwpLine* last = doc->getLastBodyLine();
+  KwpPage* lastPage = last != nullptr ? last->getPage() : nullptr;
+  const int32_t firstChanged = lastPage != nullptr ? lastPage->m_nPageNumber : 1;
+  const int32_t result = doc->loadUpToPage(page);
+  if (doc->m_nLayoutCursor == 1 && firstChanged > 1) {
+    doc->m_nLayoutCursor = cursor > 0 && cursor < firstChanged ? cursor : firstChanged;
+  }
+  return result;
 }
 
 }  // namespace
@@ -203,7 +223,7 @@ int32_t DocLoadSession::loadPages(void*, int32_t page, TextPageRecord* position)
   const int32_t kind = doc->m_nDocType;
   if (!isMarkup(kind)) {
     const int32_t target = plus(page, kDocLookAhead);
-    if (!isWholeDocument() && target > doc->m_nLoadedPages) doc->loadUpToPage(target);
+    if (!isWholeDocument() && target > doc->m_nLoadedPages) loadMore(doc, target);
     if (doc->m_nLayoutCursor > 0 && page >= doc->m_nLayoutCursor) {
       doc->relayoutRange(doc->m_nLayoutCursor, page);
     }
@@ -215,7 +235,7 @@ int32_t DocLoadSession::loadPages(void*, int32_t page, TextPageRecord* position)
       if ((loadBits() & kFinished) == 0) doc->finishLayout();
       return 1;
     }
-    doc->loadUpToPage(page);
+    loadMore(doc, page);
     page = 1;
   }
   return m_pTextSource->loadPage(static_cast<uint8_t>(kind), page, position) ? 1 : 0;
@@ -234,7 +254,7 @@ int32_t DocLoadSession::step(int32_t* status, int32_t page) {
   }
   if (doc->m_nDocType == 4 && textOnly) {
     if (isWholeDocument()) return 1;
-    doc->loadUpToPage(page);
+    loadMore(doc, page);
     report();
     return 1;
   }
@@ -250,12 +270,12 @@ int32_t DocLoadSession::step(int32_t* status, int32_t page) {
   const int32_t ahead = plus(page, kDocLookAhead);
   if ((loadBits() & kEndReached) != 0) {
     if (ahead < doc->m_nLoadedPages && ahead < oldCount && !textOnly) return 1;
-    doc->loadUpToPage(page);
+    loadMore(doc, page);
     report();
     return 1;
   }
   if (page < doc->m_nLoadedPages) return 1;
-  doc->loadUpToPage(plus(doc->m_nLoadedPages, 7));
+  loadMore(doc, plus(doc->m_nLoadedPages, 7));
   report();
   return 1;
 }

@@ -145,12 +145,14 @@ TEST_F(KwpLayoutDriverTest, LayingOutTwiceGivesTheSameLines) {
 }
 
 TEST_F(KwpLayoutDriverTest, TextBelowTheFrameIsUnplacedAndEndsThePass) {
-  body()->m_rect = KrRect(1440, 1701, 10466, 1701 + 1000);
+  // A text box without a linked box: its text cannot flow on (body text
+  // would flow to a next page).
+  KwpFrame* box = newFrame(kKwpFrameTextBox, KrRect(1440, 1701, 10466, 1701 + 1000));
   uint16_t para = tightPara();
-  for (int32_t i = 0; i < 8; ++i) paragraph(body(), u"line", 0, para);
-  KwpLine* end = layoutAll(body());
-  std::vector<LineDump> lines = dump(body());
-  // Five lines of 200 fit into 1000; the sixth cannot flow on (no next page).
+  for (int32_t i = 0; i < 8; ++i) paragraph(box, u"line", 0, para);
+  KwpLine* end = layoutAll(box);
+  std::vector<LineDump> lines = dump(box);
+  // Five lines of 200 fit into 1000; the sixth cannot flow on.
   ASSERT_NE(end, nullptr);
   EXPECT_EQ(end->m_nTop, kKwpLineUnplaced);
   int32_t placed = 0;

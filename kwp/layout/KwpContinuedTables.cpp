@@ -1,0 +1,93 @@
+// Tables continued across lines (see KwpContinuedTables.h).
+#include "kwp/layout/KwpContinuedTables.h"
+
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpLine.h"
+
+namespace KwpLayout {
+namespace {
+
+// The table frame an object-anchor cell names, or null.
+KwpFrame* tableOf(KwpDoc* doc, const KwpChar* cell) {
+  if (doc == nullptr || cell == nullptr || cell->getKind() != kKwpCharObject) return nullptr;
+  KwpFrame* f = doc->findFrameById(cell->code);
+  return f != nullptr && f->m_nType == kKwpFrameTable ? f : nullptr;
+}
+
+// The table id that all parts of one split table share. The table model
+// keeps none yet, so no two parts are known to belong together (0).
+int32_t tableIdOf(const KwpFrame*) { return 0; }
+
+}  // namespace
+
+bool isSameTable(const KwpFrame* a, const KwpFrame* b) {
+  if (a == nullptr || b == nullptr || a->m_nType != kKwpFrameTable ||
+      b->m_nType != kKwpFrameTable) {
+    return false;
+  }
+  int32_t id = tableIdOf(a);
+  return id != 0 && id == tableIdOf(b);
+}
+
+int32_t isInContinuedTable(KwpDoc* doc, KwpLine* line, int32_t index) {
+  if (line == nullptr || line->getCount() == 0 || index < 0 || index > line->getCount()) return 0;
+  const KwpChar* before = nullptr;
+  const KwpChar* after = nullptr;
+  if (index == 0) {
+    KwpLine* prev = prevNonEmptyLine(line);
+    before = prev != nullptr ? prev->getLast() : nullptr;
+    after = line->getFirst();
+  } else if (index == line->getCount()) {
+    KwpLine* next = nextNonEmptyLine(line);
+    before = line->getLast();
+    after = next != nullptr ? next->getFirst() : nullptr;
+  } else {
+    before = line->getAt(index - 1);
+    after = line->getAt(index);
+  }
+  return isSameTable(tableOf(doc, before), tableOf(doc, after)) ? 1 : 0;
+}
+
+int32_t tableContinuesAcross(KwpDoc* doc, KwpLine* line, KwpLine* following) {
+  if (line == nullptr || following == nullptr) return 0;
+  return isSameTable(tableOf(doc, line->getLast()), tableOf(doc, following->getFirst())) ? 1 : 0;
+}
+
+KwpLine* firstLineOfTableChain(KwpDoc* doc, KwpLine* line) {
+  if (line == nullptr) return nullptr;
+  for (KwpLine* prev = line->prevInFlow();
+       prev != nullptr && tableContinuesAcross(doc, prev, line) != 0; prev = line->prevInFlow()) {
+    line = prev;
+  }
+  return line;
+}
+
+KwpLine* lastLineOfTableChain(KwpDoc* doc, KwpLine* line) {
+  if (line == nullptr) return nullptr;
+  for (KwpLine* next = nextNonEmptyLine(line);
+       next != nullptr && tableContinuesAcross(doc, line, next) != 0;
+       next = nextNonEmptyLine(line)) {
+    line = next;
+  }
+  return line;
+}
+
+KwpLine* prevNonEmptyLine(KwpLine* line) {
+  for (KwpLine* l = line != nullptr ? line->prevInFlow() : nullptr; l != nullptr;
+       l = l->prevInFlow()) {
+    if (l->getCount() > 0) return l;
+  }
+  return nullptr;
+}
+
+KwpLine* nextNonEmptyLine(KwpLine* line) {
+  for (KwpLine* l = line != nullptr ? line->nextInFlow() : nullptr; l != nullptr;
+       l = l->nextInFlow()) {
+    if (l->getCount() > 0) return l;
+  }
+  return nullptr;
+}
+
+}  // namespace KwpLayout

@@ -1,0 +1,124 @@
+// Keep rules (see KwpKeepRules.h).
+#include "kwp/layout/KwpKeepRules.h"
+
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpParaProps.h"
+#include "kwp/KwpParaPropsPool.h"
+#include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpRedrawRegions.h"
+
+namespace KwpLayout {
+namespace {
+
+uint8_t keepFlags(KwpDoc* doc, const KwpLine* line) {
+  return doc->m_paraProps.getAt(line->m_nParaIndex).breakFlags &
+         (kKeepTogether | kKeepWithNext | kWidowControl);
+}
+
+KwpFrame* frameOf(const KwpLine* l) { return l != nullptr ? l->ownerFrame() : nullptr; }
+
+bool atTopOfFrame(const KwpLine* l) {
+  return l != nullptr && l->m_pOwner != nullptr && l->m_pOwner->first() == l;
+}
+
+bool sameFrame(const KwpLine* a, const KwpLine* b) {
+  return a != nullptr && b != nullptr && a->m_pOwner == b->m_pOwner;
+}
+
+// Two frames are on the same page and column when they share page and top.
+bool samePageAndColumn(KwpFrame* a, KwpFrame* b) {
+  return a != nullptr && b != nullptr && a->storedPage() == b->storedPage() &&
+         a->m_rect.top == b->m_rect.top;
+}
+
+// A paragraph that ends in a page or column break chose its own boundary.
+bool endsInBreak(KwpLine* line) {
+  KwpLine* end = line->getParaEnd();
+  return end != nullptr && end->endsWithPageOrColumnBreak();
+}
+
+// Moves `from` (with the lines after it in its list) to the front of the
+// frame of `target` and lays them out again; answers the first moved line.
+KwpLine* moveAndLayout(KwpDoc* doc, KwpLine* from, KwpLine* target, int32_t pageLimit) {
+  if (!moveLinesToFrame(from, frameOf(target))) return nullptr;
+  formatLinesFrom(doc, from, pageLimit);
+  return from;
+}
+
+}  // namespace
+
+KwpLine* applyKeepRules(KwpDoc* doc, KwpLine* firstLine, KwpLine* endLine, int32_t pageLimit) {
+  if (doc == nullptr) return endLine;
+  KwpLine* line = firstLine;
+  while (line != nullptr && line != endLine) {
+    if (line->m_pOwner == nullptr) return line;
+    if (pageLimit != 0 && linePageNumber(doc, line) > pageLimit) return line;
+    KwpLine* moved = nullptr;
+    if (line->getFlag(kKwpLineTables) == 0) {
+      uint8_t keep = keepFlags(doc, line);
+      bool first = line->isParaStart();
+      bool last = line->isParaEnd();
+      KwpLine* next = line->nextInFlow();
+      if (last && !first && keep != 0 && !endsInBreak(line)) {
+        KwpLine* start = line->getParaStart();
+        if ((keep & kKeepTogether) != 0) {
+          if (!sameFrame(start, line) && !atTopOfFrame(start)) {
+            moved = moveAndLayout(doc, start, line, pageLimit);
+          }
+        } else if ((keep & kKeepWithNext) != 0) {
+          if (next != nullptr && !atTopOfFrame(start) && !sameFrame(next, start)) {
+            moved = moveAndLayout(doc, start, next, pageLimit);
+          }
+        } else if (atTopOfFrame(line)) {
+          // A widow: the last line alone at the top of a frame.
+          KwpLine* prev = line->prevInFlow();
+          if (prev != nullptr && !sameFrame(prev, line) && !atTopOfFrame(prev)) {
+            KwpLine* q = prev->m_pOwner->prevInList(prev);
+            bool qAlone = q != nullptr && !q->isParaStart() && atTopOfFrame(q);
+            KwpLine* m = prev;
+            KwpLine* ps = prev->getParaStart();
+            if (ps != prev && ps != nullptr && ps->nextInFlow() == prev) m = ps;
+            if (!qAlone && sameFrame(m, prev) && !atTopOfFrame(m) &&
+                !samePageAndColumn(frameOf(prev), frameOf(line))) {
+              moved = moveAndLayout(doc, m, line, pageLimit);
+            }
+          }
+        }
+      } else if (first && !last && (keep & kWidowControl) != 0) {
+        // An orphan: the first line alone at the bottom of a frame.
+        if (next != nullptr && !sameFrame(next, line) && !atTopOfFrame(line) &&
+            !samePageAndColumn(frameOf(line), frameOf(next))) {
+          moved = moveAndLayout(doc, line, next, pageLimit);
+        }
+      } else if (first && last && (keep & kKeepWithNext) != 0 && !endsInBreak(line)) {
+        if (next != nullptr && !atTopOfFrame(line) && !sameFrame(next, line)) {
+          KwpLine* r = line->prevInFlow();
+          bool chain = r != nullptr && r->isParaStart() && r->isParaEnd() && sameFrame(r, line) &&
+                       (keepFlags(doc, r) & kKeepWithNext) != 0;
+          if (chain) {
+            if (!atTopOfFrame(r)) moved = moveAndLayout(doc, r, next, pageLimit);
+          } else {
+            moved = moveAndLayout(doc, line, next, pageLimit);
+          }
+        }
+      }
+    }
+    // The slice is checked after each move, not before every line: a pass
+    // that restarts from its first line must make progress, and one that
+    // only reads flags is cheap, while a move lays lines out again (and a
+    // rule that was applied holds when the pass runs again).
+    if (moved != nullptr) checkTimeSlice(0);
+    // After a move the pass continues after the moved paragraph.
+    KwpLine* from = moved != nullptr ? moved->getParaEnd() : line;
+    if (from == nullptr) return nullptr;
+    if (moved != nullptr && from == endLine) return endLine;
+    line = from->nextInFlow();
+  }
+  return line;
+}
+
+}  // namespace KwpLayout

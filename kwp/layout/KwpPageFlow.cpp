@@ -1,0 +1,219 @@
+// Page flow (see KwpPageFlow.h).
+#include "kwp/layout/KwpPageFlow.h"
+
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpPageArray.h"
+#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/layout/KwpLineEdit.h"
+#include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpRedrawRegions.h"
+
+namespace KwpLayout {
+namespace {
+
+bool isBodyType(const KwpFrame* f) { return f != nullptr && f->m_nType == kKwpFrameBody; }
+
+KwpFrame* lastBodyFrame(KwpPage* page) {
+  KwpFrameList* ring = page != nullptr ? page->bodyRing() : nullptr;
+  KwpFrame* last = nullptr;
+  for (KwpFrame* f = ring != nullptr ? ring->first() : nullptr; f != nullptr; f = ring->next(f)) {
+    if (isBodyType(f)) last = f;
+  }
+  return last;
+}
+
+// The model page of a new page inserted at or after pageNumber; in slide
+// documents the nearest existing page stands in for a missing one.
+KwpPage* modelPage(KwpDoc* doc, KwpPageArray* pages, int32_t pageNumber) {
+  KwpPage* model = pages->getAt(pageNumber);
+  if (model != nullptr || !doc->isPresentation()) return model;
+  for (int32_t n = pageNumber - 1; n >= 1; --n) {
+    if (KwpPage* p = pages->getAt(n)) return p;
+  }
+  for (int32_t n = pageNumber + 1; n <= pages->getCount(); ++n) {
+    if (KwpPage* p = pages->getAt(n)) return p;
+  }
+  return nullptr;
+}
+
+// Body frames like the model's when the page settings make none (pages
+// whose body frames were placed by hand rather than from columns).
+KwpFrame* copyBodyFrames(KwpDoc* doc, KwpPage* model, KwpPage* page) {
+  KwpFrameList* ring = model->bodyRing();
+  for (KwpFrame* f = ring != nullptr ? ring->first() : nullptr; f != nullptr; f = ring->next(f)) {
+    if (!isBodyType(f)) continue;
+    KwpFrame* n = new KwpFrame();
+    n->m_nType = kKwpFrameBody;
+    n->setContent(n->createContent(kKwpFrameBody));
+    n->setId(doc->issueFrameId(), 0);
+    n->m_rect = f->m_rect;
+    n->m_nVertical = f->m_nVertical;
+    page->bodyRing()->insertByOrder(n, kKwpOrderAppend);
+    n->setPage(page, 0);
+  }
+  return page->getFirstFrame();
+}
+
+// Whether the frame's text ends in a break after which text keeps a page
+// of its own: a page break, a column break on a single-column page, or a
+// section break that starts a new page.
+bool endsInPageBreak(KwpFrame* frame, KwpPage* page) {
+  KwpLinkedText* list = frame->linkedText();
+  KwpLine* last = list != nullptr ? list->last() : nullptr;
+  if (last == nullptr) return false;
+  if (last->endsWithPageBreak() || last->endsWithNewPageSection()) return true;
+  return last->endsWithColumnBreak() && page != nullptr &&
+         page->getPageProps()->columnCount[0] <= 1;
+}
+
+// Gives the lines of the body frames after `frame` on its page to the front
+// of the target's list, the last frame first, so that their order holds.
+void gatherFollowingFrames(KwpFrame* frame, KwpFrame* target) {
+  KwpFrameList* ring = frame->m_pOwner;
+  KwpLinkedText* dst = target->linkedText();
+  if (ring == nullptr || dst == nullptr) return;
+  for (KwpFrame* f = ring->last(); f != nullptr && f != frame; f = ring->prev(f)) {
+    KwpLinkedText* src = f->linkedText();
+    if (f == target || !isBodyType(f) || src == nullptr || src->first() == nullptr) continue;
+    moveLinesToFrame(src->first(), target);
+  }
+}
+
+int32_t flowIntoNewOrNext(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* line,
+                          KwpFrame* next) {
+  if (next == nullptr) {
+    next = insertPage(doc, page->m_nPageNumber, false, true, false);
+    if (next == nullptr || next->linkedText() == nullptr) {
+      unplaceRest(doc, frame, line);
+      return 0;
+    }
+  }
+  gatherFollowingFrames(frame, next);
+  if (!moveLinesToFrame(line, next)) {
+    unplaceRest(doc, frame, line);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+KwpFrame* insertPage(KwpDoc* doc, int32_t pageNumber, bool before, bool withBody,
+                     bool /*setCurrent*/) {
+  if (doc == nullptr) return nullptr;
+  KwpPageArray* pages = doc->getPageSet();
+  if (pages == nullptr || pages->getCount() >= kMaxPages) return nullptr;
+  KwpPage* model = modelPage(doc, pages, pageNumber);
+  if (model == nullptr) return nullptr;
+  KwpPage* page = new KwpPage(pages);
+  page->m_size = model->m_size;
+  if (withBody) page->m_props = model->m_props;
+  bool inserted = before ? pages->insertBefore(pageNumber, page, true)
+                         : pages->insertAfter(pageNumber, page, true);
+  if (!inserted) {
+    delete page;
+    return nullptr;
+  }
+  if (!withBody) return nullptr;
+  KwpFrame* body = page->createBodyFrames(doc);
+  if (body == nullptr) body = copyBodyFrames(doc, model, page);
+  KwpFrame* modelLast = model->getLastFrame();
+  if (modelLast != nullptr && body != nullptr && modelLast->m_nVertical != body->m_nVertical) {
+    for (KwpFrame* f = body; f != nullptr; f = page->bodyRing()->next(f)) {
+      f->m_nVertical = modelLast->m_nVertical;
+      f->setDirection2(modelLast->m_nDirection2);
+    }
+  }
+  applyMirrorMargins(doc, page->m_nPageNumber + 1);
+  while (body != nullptr && !isBodyType(body)) body = page->bodyRing()->next(body);
+  return body;
+}
+
+void applyMirrorMargins(KwpDoc*, int32_t) {
+  // The document model keeps no odd-and-even-pages setting yet: every page
+  // keeps the margins it was given.
+}
+
+int32_t flowToNextPage(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* line) {
+  if (doc == nullptr || page == nullptr || frame == nullptr || line == nullptr) return 0;
+  if (frame->m_nType == kKwpFrameBody) {
+    KwpFrame* next = KwpFrame::nextInFlow(frame);
+    if (next == nullptr) return appendPageAndFlow(doc, page, frame, line);
+    KwpLine* nextFirst = next->linkedText() != nullptr ? next->linkedText()->first() : nullptr;
+    if (next->storedPage() != frame->storedPage() && nextFirst != nullptr &&
+        endsInPageBreak(frame, page)) {
+      return breakToNewPage(doc, page, frame, line);
+    }
+    if (!moveLinesToFrame(line, next)) {
+      unplaceRest(doc, frame, line);
+      return 0;
+    }
+    return 1;
+  }
+  if (frame->m_nType == kKwpFrameCell) {
+    KwpFrame* next = KwpFrame::nextInFlow(frame);
+    if (next != nullptr && moveLinesToFrame(line, next)) return 1;
+    // No table model to continue the cell on the next page: the rest stays
+    // unplaced rather than being tried again unchanged.
+    unplaceRest(doc, frame, line);
+    return 0;
+  }
+  return 1;
+}
+
+int32_t breakToNewPage(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* line) {
+  if (doc == nullptr || page == nullptr || !isBodyType(frame) || line == nullptr) return 0;
+  return flowIntoNewOrNext(doc, page, frame, line, nullptr);
+}
+
+int32_t appendPageAndFlow(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* line) {
+  if (doc == nullptr || page == nullptr || !isBodyType(frame) || line == nullptr) return 0;
+  KwpFrame* last = lastBodyFrame(page);
+  KwpFrame* next = last != nullptr ? KwpFrame::nextInFlow(last) : nullptr;
+  return flowIntoNewOrNext(doc, page, frame, line, next);
+}
+
+void applyPageBreakBefore(KwpLine*) {
+  // Lines carry no page-break-before bit in this document model, and a
+  // section starting on a line is applied by the model when it is read.
+}
+
+void unplaceRest(KwpDoc* doc, KwpFrame* frame, KwpLine* line) {
+  KwpLinkedText* list = frame != nullptr ? frame->linkedText() : nullptr;
+  if (list == nullptr || line == nullptr || line->m_pOwner != list) return;
+  KwpCaret* caret = doc != nullptr ? &doc->m_caret : nullptr;
+  // Bounded by the cells: each split moves cells forward, never back.
+  for (KwpLine* l = line; l != nullptr; l = list->nextInList(l)) {
+    l->m_nTop = kKwpLineUnplaced;
+    KwpLineState::setPending(l, true);
+    KwpLine* prev = list->prevInList(l);
+    bool first = prev == nullptr || prev->isParaEnd();
+    l->setFlag(kKwpLineParaPos, first ? 1 : 0);
+    int32_t n = l->getCount();
+    for (int32_t i = 0; i < n; ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c->code != 10) continue;
+      uint8_t kind = c->getKind();
+      bool mark = kind == kKwpCharText || (kind == kKwpCharField && (c->getFlags() & 0x04) != 0);
+      if (!mark) continue;
+      if (i + 1 < n) {
+        // One paragraph per line until it can be laid out again.
+        KwpLine* after = list->nextInList(l);
+        if (after != nullptr && after->isParaStart()) after = nullptr;
+        splitLine(l, i + 1, after, caret);
+      }
+      l->setFlag(kKwpLineParaPos, (first ? 1 : 0) | 2);
+      break;
+    }
+  }
+}
+
+int32_t flowNotes(KwpDoc*, KwpPage*, KwpFrame*, int32_t) { return 0; }
+
+}  // namespace KwpLayout

@@ -1,0 +1,36 @@
+// Page flow: where text goes when it does not fit where it is. A body line
+// that runs past its frame moves to the FRONT of the next frame of the chain
+// (a page is created when there is none); text after a page break that must
+// flow on gets a fresh page right after its own; text that cannot flow
+// anywhere becomes unplaced. Page creation and the mirroring of margins on
+// odd and even pages live here too.
+//
+// Moved lines are always pending with position 0 until the next line step
+// lays them out in their new frame. Page numbers are 1-based int32: the
+// flow refuses to insert a page beyond kMaxPages (a 10 MB text of line feeds
+// makes about 233,000 pages, far below it), so numbers never wrap.
+#pragma once
+
+#include <cstdint>
+
+class KwpDoc;
+class KwpFrame;
+class KwpLine;
+class KwpPage;
+
+namespace KwpLayout {
+
+// The largest page number the flow creates.
+constexpr int32_t kMaxPages = 0x3FFFFFFF;
+
+KwpFrame* insertPage(KwpDoc* doc, int32_t pageNumber, bool before, bool withBody, bool setCurrent);
+void applyMirrorMargins(KwpDoc* doc, int32_t fromPage);
+int32_t flowToNextPage(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* line);
+int32_t breakToNewPage(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* line);
+int32_t appendPageAndFlow(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* line);
+void applyPageBreakBefore(KwpLine* line);
+void unplaceRest(KwpDoc* doc, KwpFrame* frame, KwpLine* line);
+// Footnote overflow: note areas are not laid out yet, so nothing moves (0).
+int32_t flowNotes(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int32_t noteNumber);
+
+}  // namespace KwpLayout

@@ -1,0 +1,281 @@
+#include "kwp/layout/KwpWrap.h"
+
+#include <cmath>
+
+#include "kwp/KwpChar.h"
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpWrapRectList.h"
+#include "kwp/layout/KwpLayoutEnv.h"
+#include "kwp/layout/KwpLayoutSeams.h"
+#include "kwp/layout/KwpLineState.h"
+
+namespace KwpLayout {
+
+namespace {
+
+KwpWrapRecord recordOf(const KwpFrame* frame) {
+  KwpWrapRecord r;
+  r.frameId = frame->m_nId;
+  r.rect = KrRect(frame->m_rect.left - frame->m_outerMargins[0],
+                  frame->m_rect.top - frame->m_outerMargins[1],
+                  frame->m_rect.right + frame->m_outerMargins[2],
+                  frame->m_rect.bottom + frame->m_outerMargins[3]);
+  r.mode = static_cast<uint8_t>(frameWrapMode(frame));
+  r.side = static_cast<uint8_t>((frame->m_nFlags0 >> 6) & 0x03);
+  r.inlineFlag = frame->isInline() ? 1 : 0;
+  return r;
+}
+
+}  // namespace
+
+bool rectMeetsBand(const KrRect& rect, const KrRect& band) {
+  return rect.left < band.right && rect.right > band.left && rect.top < band.bottom &&
+         rect.bottom > band.top;
+}
+
+int32_t frameWrapMode(const KwpFrame* frame) {
+  return frame != nullptr ? (frame->m_nFlags0 >> 4) & 0x03 : 0;
+}
+
+bool addWrapRecord(KwpPage* page, KwpFrame* frame) {
+  if (page == nullptr || frame == nullptr) return false;
+  KwpWrapRectList* list = page->ensureWrapRects();
+  if (list == nullptr) return false;
+  KwpWrapRecord record = recordOf(frame);
+  for (uint32_t i = 0; i < list->count(); ++i) {
+    KwpWrapRecord* r = list->elementAt(i);
+    if (r->frameId == record.frameId) {
+      *r = record;
+      return true;
+    }
+  }
+  return list->append(record);
+}
+
+void rebuildWrapList(KwpPage* page) {
+  if (page == nullptr) return;
+  KwpWrapRectList* list = page->ensureWrapRects();
+  if (list == nullptr) return;
+  list->resize(0);
+  KwpFrameList* ring = page->secondRing();
+  if (ring == nullptr) return;
+  for (KwpFrame* f = ring->first(); f != nullptr; f = ring->next(f)) {
+    if (frameWrapMode(f) != 0) addWrapRecord(page, f);
+  }
+}
+
+// The page's wrap-list rectangles that meet the band; `blocked` tells that a
+// top-and-bottom record took the whole band.
+static int32_t collectPage(KwpPage* page, const KrRect& band, bool* blocked) {
+  *blocked = false;
+  KwpWrapRectList* list = page != nullptr ? page->wrapRects() : nullptr;
+  if (list == nullptr) return 0;
+  KwpLayoutEnv& env = KwpLayoutEnv::current();
+  int32_t count = 0;
+  for (uint32_t i = 0; i < list->count(); ++i) {
+    const KwpWrapRecord* r = list->elementAt(i);
+    if (!rectMeetsBand(r->rect, band)) continue;
+    if (r->mode == 2) {
+      env.wrapRects[0] = band;
+      *blocked = true;
+      return 1;
+    }
+    if (r->mode != 1) continue;
+    if (count >= KwpLayoutEnv::kMaxWrapRects) break;
+    env.wrapRects[count++] = r->rect;
+  }
+  return count;
+}
+
+int32_t collectPageWrapRects(KwpPage* page, const KrRect& band) {
+  bool blocked = false;
+  return collectPage(page, band, &blocked);
+}
+
+// The frame's rectangle turned by its rotation (bounding box), widened by
+// its outer insets.
+static KrRect wrapRectOf(const KwpFrame* f) {
+  KrRect r = f->m_rect;
+  int32_t angle = NormalizeAngle360(f);
+  if (angle != 0 && angle != 180) {
+    double rad = angle * 3.14159265358979323846 / 180.0;
+    double c = std::fabs(std::cos(rad));
+    double s = std::fabs(std::sin(rad));
+    double w = static_cast<double>(r.right) - r.left;
+    double h = static_cast<double>(r.bottom) - r.top;
+    double cx = (static_cast<double>(r.left) + r.right) / 2.0;
+    double cy = (static_cast<double>(r.top) + r.bottom) / 2.0;
+    double bw = (w * c + h * s) / 2.0;
+    double bh = (w * s + h * c) / 2.0;
+    r = KrRect(
+        static_cast<int32_t>(std::lround(cx - bw)), static_cast<int32_t>(std::lround(cy - bh)),
+        static_cast<int32_t>(std::lround(cx + bw)), static_cast<int32_t>(std::lround(cy + bh)));
+  }
+  r.left -= f->m_outerMargins[0];
+  r.top -= f->m_outerMargins[1];
+  r.right += f->m_outerMargins[2];
+  r.bottom += f->m_outerMargins[3];
+  return r;
+}
+
+int32_t collectWrapRects(KwpDoc* doc, KwpFrame* frame, KwpLine* line, const KrRect& band,
+                         int32_t count, int32_t mode) {
+  KwpLinkedText* list = frame != nullptr ? frame->linkedText() : nullptr;
+  if (doc == nullptr || list == nullptr || line == nullptr) return count;
+  KwpLayoutEnv& env = KwpLayoutEnv::current();
+  for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+    if (l == line || KwpLineState::holdsAnchor(l)) {
+      int32_t n = l->getCount();
+      for (int32_t i = 0; i < n; ++i) {
+        const KwpChar* c = l->getAt(i);
+        if (KwpChar::recordIn(&doc->m_charProps, c->propIndex).kind != kKwpCharObject) continue;
+        KwpFrame* f = doc->findFrameById(c->code);
+        if (f == nullptr || f == frame || f->isInline()) continue;
+        int32_t wrap = frameWrapMode(f);
+        if (wrap == 0) continue;
+        bool topBottom = wrap == 2 || (wrap == 1 && mode == 1);
+        if (wrap == 1 && mode != 0 && mode != 1) continue;
+        if (wrap == 3) continue;
+        KrRect r = wrapRectOf(f);
+        if (topBottom) {
+          if (r.left < band.right && r.right > band.left) {
+            r.left = band.left;
+            r.right = band.right;
+          }
+          if (rectMeetsBand(r, band)) {
+            env.wrapRects[0] = r;
+            return 1;
+          }
+          continue;
+        }
+        if (!rectMeetsBand(r, band)) continue;
+        if (count >= KwpLayoutEnv::kMaxWrapRects) return count;
+        env.wrapRects[count++] = r;
+      }
+    }
+    if (l == line) break;
+  }
+  return count;
+}
+
+int32_t freeSegments(int32_t rectCount, int32_t bandStart, int32_t bandEnd) {
+  KwpLayoutEnv& env = KwpLayoutEnv::current();
+  if (rectCount < 0) rectCount = 0;
+  if (rectCount > KwpLayoutEnv::kMaxWrapRects) rectCount = KwpLayoutEnv::kMaxWrapRects;
+  int32_t* s = env.segStart;
+  int32_t* e = env.segEnd;
+  s[0] = bandStart;
+  e[0] = bandEnd;
+  int32_t n = 1;
+  for (int32_t r = 0; r < rectCount; ++r) {
+    const KrRect& rect = env.wrapRects[r];
+    for (int32_t i = 0; i < n; ++i) {
+      if (s[i] == 0 && e[i] == 0) continue;
+      if (s[i] >= rect.left) {
+        if (rect.right < e[i]) {
+          if (rect.right > s[i]) s[i] = rect.right;
+          break;
+        }
+        s[i] = 0;
+        e[i] = 0;
+        continue;
+      }
+      if (e[i] <= rect.left) continue;
+      if (rect.right >= e[i]) {
+        e[i] = rect.left;
+        continue;
+      }
+      // Strictly inside: split. Each rectangle adds at most one segment, so
+      // 50 rectangles never outgrow the 51 slots; the guard keeps it so.
+      if (n >= KwpLayoutEnv::kMaxSegments) {
+        e[i] = rect.left;
+        break;
+      }
+      for (int32_t j = n; j > i + 1; --j) {
+        s[j] = s[j - 1];
+        e[j] = e[j - 1];
+      }
+      s[i + 1] = rect.right;
+      e[i + 1] = e[i];
+      e[i] = rect.left;
+      ++n;
+      break;
+    }
+  }
+  int32_t kept = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (s[i] == 0 && e[i] == 0) continue;
+    if (e[i] - s[i] <= kMinSegmentWidth) continue;
+    s[kept] = s[i];
+    e[kept] = e[i];
+    ++kept;
+  }
+  for (int32_t i = kept; i < n; ++i) {
+    s[i] = 0;
+    e[i] = 0;
+  }
+  env.segCount = kept;
+  return kept;
+}
+
+int32_t pushPastRects(KrRect* rect, int32_t rectCount) {
+  if (rect == nullptr) return 0;
+  const KwpLayoutEnv& env = KwpLayoutEnv::current();
+  if (rectCount > KwpLayoutEnv::kMaxWrapRects) rectCount = KwpLayoutEnv::kMaxWrapRects;
+  int32_t moved = 0;
+  for (int32_t i = 0; i < rectCount; ++i) {
+    const KrRect& c = env.wrapRects[i];
+    bool vertical = c.top < rect->bottom && c.bottom > rect->top;
+    if (!vertical || c.right <= rect->left || c.right >= rect->right) continue;
+    int32_t width = rect->right - rect->left;
+    rect->left = c.right;
+    rect->right = c.right + width;
+    moved = 1;
+  }
+  return moved;
+}
+
+int32_t computeWrapSegments(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* line,
+                            const KrRect& band, int32_t mode) {
+  bool vertical = frame != nullptr && frame->m_nVertical != 0;
+  int32_t count = 0;
+  bool blocked = false;
+  if (frame != nullptr && frame->m_nType == kKwpFrameBody) {
+    count = collectPage(page, band, &blocked);
+  }
+  // A top-and-bottom frame already blocks the whole band.
+  if (!blocked) count = collectWrapRects(doc, frame, line, band, count, mode);
+  if (count <= 0) {
+    if (vertical) {
+      setBandSegment(band.top, band.bottom);
+    } else {
+      setBandSegment(band.left, band.right);
+    }
+    return 1;
+  }
+  if (vertical) return count;
+  return freeSegments(count, band.left, band.right);
+}
+
+int32_t roomBeforeBlockingFrame(KwpDoc*, KwpPage* page, KwpFrame* frame, int32_t y) {
+  if (frame == nullptr) return 0;
+  int32_t from = frame->m_rect.top + y;
+  int32_t room = frame->m_rect.bottom - from;
+  KwpWrapRectList* list = page != nullptr ? page->wrapRects() : nullptr;
+  if (list == nullptr) return room;
+  for (uint32_t i = 0; i < list->count(); ++i) {
+    const KwpWrapRecord* r = list->elementAt(i);
+    if (r->mode != 2 || r->rect.top <= from) continue;
+    int32_t d = r->rect.top - from;
+    if (d > 0 && d < room) room = d;
+  }
+  return room;
+}
+
+}  // namespace KwpLayout

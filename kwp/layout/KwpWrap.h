@@ -1,0 +1,48 @@
+// Text wrap around floating frames: the per-page wrap list, the exclusion
+// rectangles of a line band (at most 50, in the environment's workspace),
+// the free segments left of the band (each wider than 380 twips) and the
+// room down to the next top-and-bottom frame. The segment workspace calls
+// and computeWrapSegments / roomBeforeBlockingFrame are declared with the
+// other layout calls in KwpLayoutSeams.h.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrRect.h"
+
+class KwpDoc;
+class KwpFrame;
+class KwpLine;
+class KwpPage;
+
+namespace KwpLayout {
+
+// Segments this narrow or narrower are dropped: no text fits in them.
+constexpr int32_t kMinSegmentWidth = 380;
+
+// The frame's wrap mode (0 none, 1 around, 2 top and bottom, 3 none).
+int32_t frameWrapMode(const KwpFrame* frame);
+// Adds the frame's record to the page's wrap list, or refreshes the record
+// of the same frame id. False on a null argument or when the list cannot grow.
+bool addWrapRecord(KwpPage* page, KwpFrame* frame);
+// Empties the page's wrap list and adds every frame of the second ring that
+// has a wrap mode.
+void rebuildWrapList(KwpPage* page);
+// Rectangles of the page's wrap list that meet the band, into the
+// workspace; a top-and-bottom record that meets it writes the band itself
+// as the only rectangle (result 1).
+int32_t collectPageWrapRects(KwpPage* page, const KrRect& band);
+// Adds the rectangles of frames anchored in the text (after `count`
+// collected ones); the new count.
+int32_t collectWrapRects(KwpDoc* doc, KwpFrame* frame, KwpLine* line, const KrRect& band,
+                         int32_t count, int32_t mode);
+// Removes the first `rectCount` workspace rectangles from the band
+// [bandStart, bandEnd); the number of segments left.
+int32_t freeSegments(int32_t rectCount, int32_t bandStart, int32_t bandEnd);
+// Moves the rectangle right past any of the first `rectCount` workspace
+// rectangles whose right edge lies inside it; 1 when it moved.
+int32_t pushPastRects(KrRect* rect, int32_t rectCount);
+// Strict overlap on all four sides.
+bool rectMeetsBand(const KrRect& rect, const KrRect& band);
+
+}  // namespace KwpLayout

@@ -1,0 +1,182 @@
+// Paragraph shading and borders: the union of the border rectangles of a run
+// of lines, in device pixels, filled or framed once per run.
+#include "kwp/view/KwpParagraphShading.h"
+
+#include "graphics/KrBrush.h"
+#include "graphics/KrPainter.h"
+#include "graphics/KrPen.h"
+#include "kwp/KrViewport.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpParaProps.h"
+#include "kwp/KwpParaPropsPool.h"
+#include "kwp/layout/KwpLineGeometry.h"
+#include "kwp/layout/KwpLineState.h"
+#include "kwp/view/KwpTextFramePainter.h"
+
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+const KwpParaProps& paraOf(KwpDoc* doc, const KwpLine* line) {
+  return doc->m_paraProps.getAt(line->m_nParaIndex);
+}
+
+bool usable(const KwpLine* l) {
+  return !KwpLineState::pending(l) && KwpLineState::laidOut(l) && !KwpLineState::unplaced(l);
+}
+
+void unite(KrRect* acc, const KrRect& r, bool* any) {
+  if (!*any) {
+    *acc = r;
+    *any = true;
+    return;
+  }
+  if (r.left < acc->left) acc->left = r.left;
+  if (r.top < acc->top) acc->top = r.top;
+  if (r.right > acc->right) acc->right = r.right;
+  if (r.bottom > acc->bottom) acc->bottom = r.bottom;
+}
+
+void fill(KrPainter* painter, const KrRect& r, uint32_t colour) {
+  KrBrush brush(colour);
+  KrBrush* old = painter->selectBrush(&brush);
+  painter->fillRect(r.left, r.top, r.right, r.bottom);
+  painter->selectBrush(old);
+}
+
+bool sameShading(const KwpParaProps& a, const KwpParaProps& b) {
+  return a.shadePattern == b.shadePattern && a.shadeColour == b.shadeColour &&
+         a.shadeBackColour == b.shadeBackColour;
+}
+
+bool sameBorder(const KwpParaProps& a, const KwpParaProps& b) {
+  return (a.borderSides & 0xFF) == (b.borderSides & 0xFF) && a.borderAttrB == b.borderAttrB &&
+         a.borderLine1 == b.borderLine1;
+}
+
+KrRect toDevice(const KrViewport* viewport, KrRect r) {
+  if (viewport != nullptr) viewport->rectToDevice(&r, true);
+  return r;
+}
+
+}  // namespace
+
+namespace KwpLayout {
+
+int32_t getLineBorderRect(KwpDoc* doc, KwpFrame* frame, KwpLine* line, KrRect* out) {
+  if (doc == nullptr || frame == nullptr || line == nullptr || out == nullptr) return 0;
+  if (KwpLineState::unplaced(line)) return 0;
+  const KwpParaProps& p = paraOf(doc, line);
+  const KrRect& fr = frame->m_rect;
+  int32_t spacing = getLineSpacing(doc, line, true, false);
+  int32_t top = fr.top + line->m_nTop - line->m_nExtentA;
+  int32_t bottom = top + line->m_nExtentA + line->m_nExtentB + spacing;
+  KwpLinkedText* list = frame->linkedText();
+  if (line->isParaStart()) top -= p.spaceBefore;
+  if (line->isParaEnd() && list != nullptr && list->nextInList(line) != nullptr) {
+    bottom += p.spaceAfter;
+  }
+  if (frame->m_nType == 2 && spacing < 0) bottom += spacing - 30;
+  KrRect r(fr.left + p.leftIndent, top, fr.right - p.rightIndent, bottom);
+  int32_t half = p.borderWidth / 2;
+  r.top -= half;
+  r.left -= half + p.borderWords[0];
+  r.right += p.borderWords[2] + half;
+  r.bottom += p.borderWords[3] + p.borderWidth;
+  *out = r;
+  return 1;
+}
+
+void paintParagraphShading(KwpView*, KrPainter* painter, const KrViewport* viewport,
+                           KwpFrame* frame) {
+  KwpDoc* doc = KwpDoc::current();
+  if (painter == nullptr || frame == nullptr || doc == nullptr) return;
+  KwpLinkedText* list = frame->linkedText();
+  if (list == nullptr) return;
+  KwpLine* line = list->first();
+  while (line != nullptr && usable(line)) {
+    const KwpParaProps& p = paraOf(doc, line);
+    if (p.shadeColour == kNone) {
+      line = list->nextInList(line);
+      continue;
+    }
+    KrRect run;
+    bool any = false;
+    while (line != nullptr && usable(line) && sameShading(paraOf(doc, line), p)) {
+      KrRect r;
+      if (getLineBorderRect(doc, frame, line, &r) != 0) unite(&run, r, &any);
+      line = list->nextInList(line);
+    }
+    if (any) fill(painter, toDevice(viewport, run), p.shadeColour);
+  }
+}
+
+void paintParagraphBorders(KwpView*, KrPainter* painter, const KrViewport* viewport,
+                           KwpFrame* frame) {
+  KwpDoc* doc = KwpDoc::current();
+  if (painter == nullptr || frame == nullptr || doc == nullptr) return;
+  KwpLinkedText* list = frame->linkedText();
+  if (list == nullptr) return;
+  bool vertical = frame->m_nVertical != 0;
+  KwpLine* line = list->first();
+  while (line != nullptr && usable(line)) {
+    const KwpParaProps& p = paraOf(doc, line);
+    uint32_t sides = p.borderSides & 0xFF;
+    if (sides == 0) {
+      line = list->nextInList(line);
+      continue;
+    }
+    KrRect run;
+    bool any = false;
+    KrRect between[64];
+    int32_t betweenCount = 0;
+    while (line != nullptr && usable(line) && sameBorder(paraOf(doc, line), p)) {
+      KrRect r;
+      if (getLineBorderRect(doc, frame, line, &r) != 0) {
+        unite(&run, r, &any);
+        if (betweenCount < 64) between[betweenCount++] = toDevice(viewport, r);
+      }
+      line = list->nextInList(line);
+    }
+    if (!any) continue;
+    KrRect d = toDevice(viewport, run);
+    int32_t width = toDevicePixels(viewport, p.borderWidth, true);
+    if (width < 1) width = 1;
+    uint32_t colour = static_cast<uint32_t>(p.borderAttrB);
+    KrPen pen(0, width, colour);
+    KrPen* old = painter->selectPen(&pen);
+    if ((sides & 0x0F) == 0x0F) {
+      if ((sides & 0x20) != 0 && p.borderAttrA != 0) {
+        int32_t s = toDevicePixels(viewport, p.borderAttrA, true);
+        if (s < 2) s = 2;
+        if (!vertical) {
+          fill(painter, KrRect(d.left + s, d.bottom, d.right + s, d.bottom + s), colour);
+          fill(painter, KrRect(d.right, d.top + s, d.right + s, d.bottom + s), colour);
+        } else {
+          fill(painter, KrRect(d.left - s, d.top + s, d.left, d.bottom + s), colour);
+          fill(painter, KrRect(d.left - s, d.bottom, d.right - s, d.bottom + s), colour);
+        }
+      }
+      int32_t savedMix = painter->setMixMode(2);
+      painter->frameRect(d.left, d.top, d.right, d.bottom);
+      painter->setMixMode(savedMix);
+    } else if (!vertical) {
+      if ((sides & 0x01) != 0) painter->drawLine(d.left, d.top, d.right, d.top);
+      if ((sides & 0x02) != 0) painter->drawLine(d.left, d.bottom, d.right, d.bottom);
+      if ((sides & 0x04) != 0) painter->drawLine(d.left, d.top, d.left, d.bottom);
+      if ((sides & 0x08) != 0) painter->drawLine(d.right, d.top, d.right, d.bottom);
+      if ((sides & 0x10) != 0) {
+        for (int32_t i = 0; i + 1 < betweenCount; ++i) {
+          int32_t y = between[i].bottom - width / 2 - 1;
+          painter->drawLine(d.left, y, d.right, y);
+        }
+      }
+    }
+    painter->selectPen(old);
+  }
+}
+
+}  // namespace KwpLayout

@@ -1,0 +1,173 @@
+// Underline runs, strike-through and marker lines of a painted horizontal
+// line. Lengths are device pixels; the font extent argument stands for the
+// descent of every font of the line.
+#include "kwp/view/KwpTextDecorations.h"
+
+#include "graphics/KrPainter.h"
+#include "graphics/KrPen.h"
+#include "kwp/KrViewport.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/layout/KwpFieldText.h"
+#include "kwp/layout/KwpLineState.h"
+#include "kwp/view/KwpTextFramePainter.h"
+
+namespace {
+
+constexpr uint16_t kUnderline = 0x2000;
+constexpr uint16_t kStrike = 0x1000;
+constexpr uint16_t kSecondColour = 0x0040;
+
+bool isSuper(const KwpCharProps& p) { return (p.style & 0x0001) != 0; }
+bool isSub(const KwpCharProps& p) { return (p.style & 0x0002) != 0; }
+
+bool lookedAt(const KwpChar* c, const KwpCharProps& p) {
+  bool text = p.kind == 0 || (p.kind == 4 && (p.kindFlags & 0x04) != 0);
+  if (text) return c->code != 10 && c->code != 11;
+  return p.kind == 2 && p.kindFlags != 0;
+}
+
+bool isRtlLetter(uint16_t c) {
+  return (c >= 0x0590 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) ||
+         (c >= 0xFB00 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+
+// A straight solid line of the thickness.
+void straight(KrPainter* painter, int32_t x1, int32_t y, int32_t x2, int32_t thickness,
+              uint32_t colour) {
+  KrPen pen(0, thickness < 1 ? 1 : thickness, colour);
+  KrPen* old = painter->selectPen(&pen);
+  painter->drawLine(x1, y, x2, y);
+  painter->selectPen(old);
+}
+
+struct Run {
+  bool open = false;
+  int32_t x0 = 0, x1 = 0, y = 0, thickness = 1;
+  uint16_t style = 0;
+  uint32_t colour = 0;
+  const KwpCharProps* props = nullptr;
+};
+
+void closeRun(KrPainter* painter, Run* run) {
+  if (!run->open) return;
+  KwpLayout::drawDecorationLine(painter, run->x0, run->y, run->x1, run->y, run->thickness,
+                                run->colour, run->props);
+  run->open = false;
+}
+
+}  // namespace
+
+namespace KwpLayout {
+
+void paintLineDecorations(KwpView*, KrPainter* painter, const KrViewport* viewport, KwpFrame* frame,
+                          KwpLine* line, int32_t x, int32_t y, int32_t, int32_t fontExtent) {
+  KwpDoc* doc = KwpDoc::current();
+  if (painter == nullptr || line == nullptr || doc == nullptr || frame == nullptr) return;
+  int32_t n = line->getCount();
+  if (n <= 0 || line->m_cellX.count() <= static_cast<uint32_t>(n)) return;
+  auto pos = [&](int32_t i) { return *line->m_cellX.elementAt(static_cast<uint32_t>(i)); };
+  auto props = [&](int32_t i) -> const KwpCharProps& {
+    return KwpChar::recordIn(&doc->m_charProps, line->getAt(i)->propIndex);
+  };
+  // One column: the line's own extent bounds it.
+  int32_t bound = pos(n);
+  for (int32_t i = 0; i < n; ++i) {
+    if (pos(i) > bound) bound = pos(i);
+  }
+  const int32_t B = y;
+  const int32_t D = fontExtent;
+  const int32_t A = toDevicePixels(
+      viewport, KwpLineState::holdsAnchor(line) ? line->getHeight() : line->m_nExtentA, false);
+  Run run;
+  for (int32_t i = 0; i < n; ++i) {
+    const KwpChar* c = line->getAt(i);
+    const KwpCharProps& p = props(i);
+    bool marker = p.kind == 4 && (p.kindFlags & 0x10) == 0;
+    if (!lookedAt(c, p) || ((p.style & (kUnderline | kStrike)) == 0 && !marker)) {
+      closeRun(painter, &run);
+      continue;
+    }
+    // Extent along the line.
+    int32_t start = pos(i);
+    int32_t end = pos(i + 1);
+    if (isRtlLetter(c->code)) {
+      if (i > 0 && isRtlLetter(line->getAt(i - 1)->code)) {
+        end = pos(i - 1);
+      } else {
+        end = bound;
+        for (int32_t k = 0; k <= n; ++k) {
+          if (pos(k) > start && pos(k) < end) end = pos(k);
+        }
+      }
+    }
+    if (c->code == 32 && end > bound) end = bound;
+    if (end <= start) continue;
+    const int32_t x0 = x + toDevicePixels(viewport, start, true);
+    const int32_t w = toDevicePixels(viewport, end - start, true) + 1;
+    const int32_t S = toDevicePixels(viewport, c->code < 255 ? p.altSize : p.size, false);
+    const int32_t s = (isSuper(p) || isSub(p)) ? static_cast<int32_t>(S * 0.65) : S;
+    int32_t T = toDevicePixels(viewport, p.size, false) / 20;
+    if (T < 1) T = 1;
+    const uint32_t C = (p.style & kSecondColour) != 0 ? p.backColour : p.textColour;
+    // The font's own descent stands in for the character's descent.
+    const int32_t own = D;
+    int32_t underY = B, markY = B - D / 3, strikeY = B - S / 2 + (own - D);
+    if (isSuper(p)) {
+      bool continues = false;
+      if (i + 1 < n) {
+        const KwpCharProps& q = props(i + 1);
+        continues =
+            (run.open || (q.style & kUnderline) != 0) && q.underlineStyle == p.underlineStyle;
+      } else {
+        continues = run.open;
+      }
+      underY = continues ? B : B - A + s;
+      markY = B - S + s;
+      strikeY = B - S + s - s / 2 - own / 2;
+    } else if (isSub(p)) {
+      underY = B - A / 4 + s / 2;
+      markY = B - A / 4 + s / 2 - D / 3;
+      strikeY = B - A / 4 - D / 3;
+    }
+    if (marker) {
+      straight(painter, x0, markY, x0 + w, T, C == 0 ? 0xFF0000 : C);
+      continue;
+    }
+    if ((p.style & kUnderline) == 0) {
+      closeRun(painter, &run);
+    } else if (run.open && (c->code == 9 || c->code == 32) && p.underlineStyle == 2) {
+      // Words only: the gap between words stays bare.
+      closeRun(painter, &run);
+      continue;
+    } else {
+      uint32_t colour = p.underlineColour == 0xFFFFFFFFu ? C : p.underlineColour;
+      if (run.open && run.y == underY && run.style == p.underlineStyle && run.colour == colour) {
+        run.x1 = x0 + w;
+      } else {
+        closeRun(painter, &run);
+        run.open = true;
+        run.x0 = x0;
+        run.x1 = x0 + w;
+        run.y = underY;
+        run.style = p.underlineStyle;
+        run.colour = colour;
+        run.thickness = S / 20;
+        run.props = &p;
+      }
+    }
+    if ((p.style & kStrike) != 0) {
+      if (p.strikeKind == 0 || p.strikeKind == 1) straight(painter, x0, strikeY, x0 + w, T, C);
+      if (p.strikeKind == 1) {
+        int32_t gap = s / 7 > 2 ? s / 7 : 2;
+        straight(painter, x0, strikeY + gap, x0 + w, T, C);
+      }
+    }
+  }
+  closeRun(painter, &run);
+}
+
+}  // namespace KwpLayout

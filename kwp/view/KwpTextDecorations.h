@@ -1,0 +1,23 @@
+// Text decorations of a painted line (underline runs, strike-through, marker
+// lines) and the font extents their placement depends on.
+#pragma once
+
+#include <cstdint>
+
+class KrPainter;
+class KrViewport;
+class KwpDoc;
+class KwpFrame;
+class KwpLine;
+class KwpView;
+
+namespace KwpLayout {
+
+// Draws the underlines, strike-through and marker lines of a horizontal line
+// whose frame-left and baseline are at device (x, y). fontExtent is the
+// line's font descent in pixels.
+void paintLineDecorations(KwpView* view, KrPainter* painter, const KrViewport* viewport,
+                          KwpFrame* frame, KwpLine* line, int32_t x, int32_t y, int32_t columnCount,
+                          int32_t fontExtent);
+
+}  // namespace KwpLayout

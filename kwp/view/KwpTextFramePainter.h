@@ -1,0 +1,43 @@
+// The text frame painter: draws the laid-out lines of one text-bearing frame
+// (body, text box, table cell, note area, header, footer) through a painter
+// at a viewport. It only reads the positions layout stored; it adds the
+// baseline placement and the device rounding. Per frame: line by line the
+// character backgrounds, the find hits, the characters and their
+// decorations (KwpTextDecorations.h).
+#pragma once
+
+#include <cstdint>
+
+class KrPainter;
+class KrViewport;
+class KwpDoc;
+class KwpFrame;
+class KwpLine;
+class KwpView;
+
+namespace KwpLayout {
+
+// Painter flag of painters that record rather than rasterise: they get every
+// line and character, whatever the drawn area, and no break labels.
+constexpr uint16_t kPainterRecords = 0x1000;
+
+// Document length to device pixels: twips x dpi x zoom / 14,400,000, rounded
+// half away from zero (computed in double so long documents keep precision).
+int32_t toDevicePixels(const KrViewport* viewport, int32_t twips, bool horizontal);
+
+// Draws a text frame's lines; 1 when lines were drawn, 0 otherwise.
+int32_t paintTextFrame(KwpView* view, KrPainter* painter, const KrViewport* viewport,
+                       KwpFrame* frame, bool layoutFirst);
+// Draws the characters of a horizontal line whose frame-left and baseline
+// are at device (x, y). Answers the decoration bits the line set (0x01
+// underline or strike-through met).
+int32_t paintLine(KwpView* view, KrPainter* painter, const KrViewport* viewport, KwpFrame* frame,
+                  KwpLine* line, int32_t x, int32_t y, int32_t lineHeight, int32_t extent,
+                  int32_t fontExtent);
+// Fills the background runs (shaded or reversed characters) of a horizontal
+// line drawn at device (x, y).
+void paintCharBackgrounds(KwpView* view, KrPainter* painter, const KrViewport* viewport,
+                          KwpFrame* frame, KwpLine* line, int32_t x, int32_t y,
+                          int32_t segmentCount);
+
+}  // namespace KwpLayout

@@ -1,0 +1,186 @@
+#include "kwp/view/KwpView.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "common/KrEngineContext.h"
+#include "image/KrDib.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/view/GlesSlideShow.h"
+#include "kwp/view/KwpInkContent.h"
+
+namespace {
+
+// Option ids of the packed option word: bit position and width.
+struct OptionSlot {
+  int32_t id;
+  int32_t shift;
+  int32_t width;
+  uint32_t defaultValue;
+};
+
+constexpr OptionSlot kOptionSlots[] = {
+    {4, 0, 1, 1},   {5, 1, 1, 1},   {6, 2, 1, 1},   {9, 3, 1, 0},   {10, 4, 1, 1},
+    {11, 5, 1, 1},  {12, 6, 4, 15}, {13, 10, 1, 0}, {14, 11, 4, 0}, {15, 15, 4, 0},
+    {19, 19, 1, 0}, {21, 20, 1, 1}, {22, 21, 1, 1}, {23, 22, 1, 1},
+};
+
+const OptionSlot* findSlot(int32_t id) {
+  for (const OptionSlot& slot : kOptionSlots) {
+    if (slot.id == id) return &slot;
+  }
+  return nullptr;
+}
+
+int32_t engineResolution() {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr) return 0;
+  return static_cast<int16_t>(ctx->m_nResolution);
+}
+
+}  // namespace
+
+KwpView::KwpView()
+    : textFieldTemplate("[Insert Text Here]\n"),
+      tableFieldTemplate("[Insert Text Here]\t[Insert Text Here]\t[Insert Text Here]\n") {
+  setOptionDefaults();
+  slideShow = new GlesSlideShow();
+}
+
+KwpView::~KwpView() {
+  delete pageImage;
+  pageImage = nullptr;
+  delete ink;
+  ink = nullptr;
+  delete slideShow;
+  slideShow = nullptr;
+}
+
+void KwpView::setOptionDefaults() {
+  options = 0;
+  for (const OptionSlot& slot : kOptionSlots) setOption(slot.id, slot.defaultValue);
+}
+
+uint32_t KwpView::getOption(int32_t id) const {
+  const OptionSlot* slot = findSlot(id);
+  if (slot == nullptr) return 0;
+  uint32_t mask = (1u << slot->width) - 1u;
+  return (options >> slot->shift) & mask;
+}
+
+void KwpView::setOption(int32_t id, uint32_t value) {
+  const OptionSlot* slot = findSlot(id);
+  if (slot == nullptr) return;
+  uint32_t mask = ((1u << slot->width) - 1u) << slot->shift;
+  options = (options & ~mask) | ((value << slot->shift) & mask);
+}
+
+void KwpView::attach(KwpDoc* doc) {
+  m_pDoc = doc;
+  if (doc == nullptr) return;
+  caret = &doc->m_caret;
+  // Snapping to other objects is a slide-editing aid.
+  if (doc->m_nViewKind == 1) setOption(21, 0);
+}
+
+void KwpView::reset(bool keepGeometry) {
+  int32_t res = engineResolution();
+  if (res > 0) resX = resY = res;
+  setOptionDefaults();
+  firstVisiblePage = 1;
+  lastVisiblePage = 1;
+  if (!keepGeometry) {
+    zoom = kDefaultZoom;  // the engine's start zoom answers 100 %
+    extentWidth = 12146;
+    extentHeight = 17078;
+    pointerMode = 0;
+  }
+  maxExtentWidth = maxExtentHeight = 0;
+  originX = originY = scrollX = scrollY = 0;
+  savedZoom = zoom;
+  savedFirstPage = savedLastPage = 1;
+  savedScrollX = savedScrollY = 0;
+  savedExtentWidth = extentWidth;
+  savedExtentHeight = extentHeight;
+  drawScale = 1.0f;
+  layoutFlags = 2;
+  currentPage = prevCurrentPage = 1;
+  dualView = 0;
+  prevPointerState = pointerState = 0;
+  redrawKind = 0;
+  caretGoalX = -1;
+  if (pageImage == nullptr) pageImage = new KrDib();
+  if (ink == nullptr) ink = new KwpInkContent();
+  m_pDoc = nullptr;
+  caret = nullptr;
+  charPropsPool = nullptr;
+  paraPropsPool = nullptr;
+  m_pagePositions.clear();
+  handleReachX = 26;
+  handleReachY = 55;
+  borderReach = 10;
+  handleOffsetX = 0;
+  handleOffsetY = 45;
+  firstPaint = 1;
+}
+
+void KwpView::resetEditingState() {
+  prevPointerState = pointerState;
+  pointerState = 0;
+  redrawKind = 0;
+  caretGoalX = -1;
+}
+
+bool KwpView::surfaceSize(int32_t* width, int32_t* height) const {
+  if (m_nSurfaceW <= 0 || m_nSurfaceH <= 0) return false;
+  if (width != nullptr) *width = m_nSurfaceW;
+  if (height != nullptr) *height = m_nSurfaceH;
+  return true;
+}
+
+KrRect KwpView::getClientRect() const {
+  int32_t w = 0;
+  int32_t h = 0;
+  if (surfaceSize(&w, &h)) return KrRect(0, 0, w, h);
+  if (m_pDoc != nullptr) return m_pDoc->getVisibleRect();
+  return KrRect(0, 0, 0, 0);
+}
+
+int32_t KwpView::toPixels(int64_t twips, int32_t scale) {
+  double v = static_cast<double>(twips) * static_cast<double>(scale) / kScaleDivisor;
+  v = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+  if (v >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (v <= std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+int64_t KwpView::toTwips(int64_t pixels, int32_t scale) {
+  if (scale == 0) return 0;
+  double v = static_cast<double>(pixels) * kScaleDivisor / static_cast<double>(scale);
+  v = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+  // Pixels are 32-bit, so the result stays far inside the 64-bit range.
+  return static_cast<int64_t>(v);
+}
+
+int32_t KwpView::scaleLength(int32_t length) const {
+  if (drawScale < 0) return length;
+  int32_t v = static_cast<int32_t>(drawScale * static_cast<float>(length));
+  return v < 3 ? 3 : v;
+}
+
+int64_t KwpView::pageX(int32_t page) const {
+  const KwpCanvasPoint* p = m_pagePositions.at(page);
+  return p != nullptr ? p->x : 0;
+}
+
+int64_t KwpView::pageY(int32_t page) const {
+  const KwpCanvasPoint* p = m_pagePositions.at(page);
+  return p != nullptr ? p->y : 0;
+}
+
+void KwpView::setPagePos(int32_t page, int64_t x, int64_t y) {
+  KwpCanvasPoint* p = m_pagePositions.at(page);
+  p->x = x;
+  p->y = y;
+}

@@ -1,0 +1,233 @@
+// KwpView: the editing view embedded in every KwpDoc. It holds how the
+// document is shown (resolution, zoom, scroll, canvas extent, page positions)
+// and maps between page twips, canvas twips and screen pixels.
+//
+// Canvas coordinates (origin, scroll, extent, page positions) are 64-bit:
+// 10 MB of line feeds lays out to about 233,000 pages, far past 2^31 twips.
+// Pixel results are 32-bit and saturate. Scaling runs in double precision, so
+// coordinates beyond 2^24 twips keep their precision.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrPoint.h"
+#include "common/KrRect.h"
+#include "common/KrString.h"
+#include "kwp/view/KwpPagePosList.h"
+
+class GlesSlideShow;
+class KrDib;
+class KwpCaret;
+class KwpCharPropsPool;
+class KwpDoc;
+class KwpFrame;
+class KwpInkContent;
+class KwpPage;
+class KwpPageArray;
+class KwpParaPropsPool;
+struct KwpViewerScroll;
+
+class KwpView {
+ public:
+  // Twips per inch times the zoom of 100 %.
+  static constexpr int32_t kScaleDivisor = 14400000;
+  static constexpr int32_t kPageMargin = 120;
+  static constexpr int32_t kPageGap = 240;
+  static constexpr int32_t kDefaultZoom = 10000;
+
+  KwpView();
+  virtual ~KwpView();
+  KwpView(const KwpView&) = delete;
+  KwpView& operator=(const KwpView&) = delete;
+
+  // ---- lifecycle ----
+  void attach(KwpDoc* doc);
+  KwpDoc* doc() const { return m_pDoc; }
+  void reset(bool keepGeometry);
+
+  // ---- options (packed word read by option id) ----
+  uint32_t getOption(int32_t id) const;
+  void setOption(int32_t id, uint32_t value);
+  void setViewOption(int32_t option) { m_nViewOption = option; }
+  int32_t viewOption() const { return m_nViewOption; }
+
+  // ---- values the document model stores on the view ----
+  void setDefaultPageSize(int32_t width, int32_t height) {
+    m_nDefaultPageW = width;
+    m_nDefaultPageH = height;
+  }
+  int32_t defaultPageWidth() const { return m_nDefaultPageW; }
+  int32_t defaultPageHeight() const { return m_nDefaultPageH; }
+  void setHasContent(bool on) { m_bHasContent = on ? 1 : 0; }
+  bool hasContent() const { return m_bHasContent != 0; }
+  void setPageExtent(int32_t width, int32_t height) {
+    m_nPageExtentW = width;
+    m_nPageExtentH = height;
+  }
+  int32_t pageExtentWidth() const { return m_nPageExtentW; }
+  int32_t pageExtentHeight() const { return m_nPageExtentH; }
+  void setResolution(int32_t x, int32_t y) {
+    resX = x;
+    resY = y;
+  }
+  int32_t resolutionX() const { return resX; }
+  // An explicit drawing-area size in pixels (a bitmap rendering, a test);
+  // 0 x 0 clears it and the document's visible rectangle applies again.
+  void setSurfaceSize(int32_t width, int32_t height) {
+    m_nSurfaceW = width;
+    m_nSurfaceH = height;
+  }
+  bool surfaceSize(int32_t* width, int32_t* height) const;
+  KrRect getClientRect() const;
+  int32_t mode() const { return pointerState; }
+  void getScale(int32_t* a, int32_t* b) const {
+    if (a != nullptr) *a = 1;
+    if (b != nullptr) *b = 1;
+  }
+  void resetEditingState();
+
+  // ---- scales ----
+  int32_t scaleX() const { return resX * zoom; }
+  int32_t scaleY() const { return resY * zoom; }
+  // length * scale / 14,400,000 rounded half away from zero, saturated.
+  static int32_t toPixels(int64_t twips, int32_t scale);
+  // pixels * 14,400,000 / scale rounded half away from zero; 0 for no scale.
+  static int64_t toTwips(int64_t pixels, int32_t scale);
+  int32_t scaleLength(int32_t length) const;
+
+  // ---- page positions ----
+  KwpPagePosList& pagePositions() { return m_pagePositions; }
+  const KwpCanvasPoint* pagePos(int32_t page) const { return m_pagePositions.at(page); }
+  int64_t pageX(int32_t page) const;
+  int64_t pageY(int32_t page) const;
+  void setPagePos(int32_t page, int64_t x, int64_t y);
+
+  // ---- mapping: page twips <-> screen pixels ----
+  void docToScreenRect(const KwpPage* page, KrRect* rect) const;
+  void docToScreenRectByNumber(int32_t page, KrRect* rect) const;
+  void docToScreenRectSized(const KwpPage* page, KrRect* rect) const;
+  void docToScreenPoint(const KwpPage* page, KrPoint* pt) const;
+  void docToScreenPointByNumber(int32_t page, KrPoint* pt) const;
+  int32_t docToScreenX(const KwpPage* page, int32_t x) const;
+  int32_t docToScreenY(const KwpPage* page, int32_t y) const;
+  void frameToScreenPoint(const KwpFrame* frame, KrPoint* pt) const;
+  int32_t frameToScreenX(const KwpFrame* frame, int32_t x) const;
+  int32_t frameToScreenY(const KwpFrame* frame, int32_t y) const;
+  void screenToDocRect(const KwpPage* page, KrRect* rect) const;
+  void screenToDocPoint(const KwpPage* page, KrPoint* pt) const;
+  int32_t screenToDocX(const KwpPage* page, int32_t x) const;
+  int32_t screenToDocY(const KwpPage* page, int32_t y) const;
+  void screenToFramePoint(const KwpFrame* frame, KrPoint* pt) const;
+  // Screen pixels to canvas twips: no page position is subtracted.
+  void screenToCanvas(int32_t x, int32_t y, int64_t* cx, int64_t* cy) const;
+  void clampPointToPage(const KwpPage* page, KrPoint* pt) const;
+  void clampPointToFrameText(const KwpPage* page, const KwpFrame* frame, KrPoint* pt) const;
+
+  // ---- scroll and extent ----
+  void centreScrollPixels(KrPoint* pt) const;
+  void clampScroll();
+  void setScrollPixels(int32_t x, int32_t y);
+  void setScrollX(int64_t twips) { scrollX = twips; }
+  void setScrollY(int64_t twips) { scrollY = twips; }
+  void updateDocExtent();
+  // The page set the view shows: reflow, second or print pages.
+  KwpPageArray* shownPages() const;
+  KwpPage* findPageAtPoint(int32_t x, int32_t y, bool visibleOnly, int32_t* outNumber,
+                           bool checkInside) const;
+
+  // ---- page placement and navigation ----
+  void growPageTable(KwpPageArray* pages, int32_t firstPage = 1);
+  void placeSideBySide(KwpPageArray* pages, int32_t firstPage);
+  void setArrangement(int32_t mode);
+  void updateVisiblePages();
+  int32_t centrePage();
+  // Scrolls the viewer to the top of page p (0 only re-checks the end).
+  void goToPage(KwpViewerScroll* viewer, int32_t p);
+  // One step of a flick's decay: 20 above 39, 2 from 2 to 39, 1 goes to 0.
+  static int32_t decayFlickVelocity(int32_t velocity);
+
+  // ---- zoom ----
+  void setZoom(int32_t newZoom, bool invalidate);
+  // Scroll extent in pixels; returns 1.
+  int32_t getScrollExtent(int32_t* width, int32_t* height, uint8_t* wide) const;
+  void updatePageEdgeFlags();
+
+  // ---- fields (read and written by the viewer painters too) ----
+  // Document links: null between reset and attach.
+  KwpDoc* m_pDoc = nullptr;                   // borrowed
+  KwpCaret* caret = nullptr;                  // borrowed
+  KwpCharPropsPool* charPropsPool = nullptr;  // borrowed
+  KwpParaPropsPool* paraPropsPool = nullptr;  // borrowed
+
+  // Owned objects, created once and kept across resets.
+  KwpInkContent* ink = nullptr;
+  KrDib* pageImage = nullptr;
+  GlesSlideShow* slideShow = nullptr;
+  KrString textFieldTemplate;
+  KrString tableFieldTemplate;
+
+  // Geometry.
+  int32_t resX = 0;
+  int32_t resY = 0;
+  uint32_t options = 0;
+  int32_t zoom = kDefaultZoom;
+  int32_t firstVisiblePage = 1;
+  int32_t lastVisiblePage = 1;
+  int64_t scrollX = 0;
+  int64_t scrollY = 0;
+  int64_t extentWidth = 12146;
+  int64_t extentHeight = 17078;
+  int64_t maxExtentWidth = 0;
+  int64_t maxExtentHeight = 0;
+  int64_t originX = 0;
+  int64_t originY = 0;
+  int32_t minLeftMargin = 9999;
+  int32_t minRightMargin = 9999;
+  int32_t savedZoom = kDefaultZoom;
+  int32_t savedFirstPage = 1;
+  int32_t savedLastPage = 1;
+  int64_t savedScrollX = 0;
+  int64_t savedScrollY = 0;
+  int64_t savedExtentWidth = 12146;
+  int64_t savedExtentHeight = 17078;
+  float drawScale = 1.0f;
+  int32_t currentPage = 1;
+  int32_t prevCurrentPage = 1;
+  int32_t layoutFlags = 2;
+  // Page arrangement of the document: 0 or 2 one column, else facing pages.
+  // The document model has no such word yet; whoever loads one sets it here.
+  int16_t pageArrangement = 0;
+  uint8_t dualView = 0;
+  uint8_t proportionalPages = 0;
+
+  // Interaction state.
+  int32_t pointerMode = 0;
+  int32_t prevPointerState = 0;
+  int32_t pointerState = 0;
+  uint8_t redrawKind = 0;
+  int32_t layoutExtra = 0;
+  int32_t caretGoalX = -1;
+  int32_t handleReachX = 26;
+  int32_t handleReachY = 55;
+  int32_t borderReach = 10;
+  int32_t handleOffsetX = 0;
+  int32_t handleOffsetY = 45;
+  uint8_t firstPaint = 1;
+
+ private:
+  KwpPagePosList m_pagePositions;
+  int32_t m_nViewOption = 0;
+  int32_t m_nDefaultPageW = 0;
+  int32_t m_nDefaultPageH = 0;
+  int32_t m_nPageExtentW = 0;
+  int32_t m_nPageExtentH = 0;
+  uint8_t m_bHasContent = 0;
+  int32_t m_nSurfaceW = 0;
+  int32_t m_nSurfaceH = 0;
+
+  void setOptionDefaults();
+  // The page's position when pages are placed on the canvas, else (0, 0).
+  void pageOffset(int32_t pageNumber, int64_t* x, int64_t* y) const;
+  int32_t pageNumberOf(const KwpPage* page) const;
+  void placeColumn(KwpPageArray* pages, int32_t firstPage);
+};

@@ -1,0 +1,279 @@
+// Page flow, keep rules, redraw regions and relayout after edits, on
+// generated documents in the default A4 page (body frame 1440..10466 x
+// 1701..15398 twips; with the stand-in measurer a one-line paragraph
+// advances 300 twips).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kwp/KwpPageArray.h"
+#include "kwp/layout/KwpContinuedTables.h"
+#include "kwp/layout/KwpKeepRules.h"
+#include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpPageFlow.h"
+#include "kwp/layout/KwpRedrawRegions.h"
+#include "kwp/layout/KwpRelayout.h"
+#include "tests/kwp/layout/KwpLayoutFixture.h"
+
+namespace {
+
+constexpr int32_t kLinesPerPage = 45;
+
+class KwpFlowTest : public KwpLayoutTest {
+ protected:
+  // n one-line paragraphs "Line k" with the paragraph record.
+  std::vector<KwpLine*> lines(int32_t n, uint16_t para = 0) {
+    std::vector<KwpLine*> out;
+    for (int32_t i = 0; i < n; ++i) {
+      std::string t = "Line " + std::to_string(i);
+      out.push_back(paragraph(body(), std::u16string(t.begin(), t.end()), 0, para));
+    }
+    return out;
+  }
+  int32_t pageOf(KwpLine* l) { return KwpLayout::linePageNumber(doc(), l); }
+  int32_t pages() { return doc()->getPageCount(); }
+};
+
+struct PageCountCase {
+  int32_t lines;
+  int32_t pages;
+};
+
+class KwpPageCountTest : public KwpFlowTest, public ::testing::WithParamInterface<PageCountCase> {};
+
+// A one-line paragraph advances 300 twips (first baseline at 200), so 45
+// fit into the 13,697-twip body: 10 lines take one page, 100 lines three
+// (45 + 45 + 10), 1,000 lines twenty-three (22 full pages and 10 lines).
+TEST_P(KwpPageCountTest, PlainTextFillsPagesInOrder) {
+  const PageCountCase& c = GetParam();
+  std::vector<KwpLine*> ls = lines(c.lines);
+  EXPECT_EQ(layoutAll(body()), nullptr);
+  EXPECT_EQ(pages(), c.pages);
+  int32_t previousPage = 1;
+  int32_t onPage = 0;
+  for (size_t i = 0; i < ls.size(); ++i) {
+    KwpLine* l = ls[i];
+    ASSERT_FALSE(KwpLineState::unplaced(l)) << i;
+    ASSERT_FALSE(KwpLineState::pending(l)) << i;
+    int32_t p = pageOf(l);
+    ASSERT_GE(p, previousPage) << i;
+    if (p != previousPage) {
+      EXPECT_EQ(onPage, kLinesPerPage) << "page " << previousPage;
+      // Overflow goes to the FRONT of the next frame: the page starts with it.
+      EXPECT_EQ(l->m_pOwner->first(), l) << i;
+      onPage = 0;
+    }
+    previousPage = p;
+    ++onPage;
+  }
+  EXPECT_EQ(pageOf(ls.back()), c.pages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, KwpPageCountTest,
+                         ::testing::Values(PageCountCase{10, 1}, PageCountCase{100, 3},
+                                           PageCountCase{1000, 23}));
+
+}  // namespace
+namespace {
+
+// One paragraph of a keep-rule scene: its length in text lines (90 letters
+// each) and its keep flags.
+struct ParaSpec {
+  int32_t lineCount;
+  uint8_t keep;
+};
+
+struct KeepCase {
+  const char* name;
+  int32_t fillers;  // one-line paragraphs before the scene
+  std::vector<ParaSpec> paras;
+  // Expected first line of page 2: paragraph of the scene and line in it.
+  int32_t para;
+  int32_t line;
+};
+
+class KwpKeepTest : public KwpFlowTest, public ::testing::WithParamInterface<KeepCase> {};
+
+TEST_P(KwpKeepTest, MovesWhatTheRuleKeepsTogether) {
+  const KeepCase& c = GetParam();
+  lines(c.fillers);
+  std::vector<KwpLine*> firsts;
+  for (const ParaSpec& p : c.paras) {
+    KwpParaProps props;
+    props.breakFlags = static_cast<uint8_t>(0x06 | p.keep);
+    uint16_t para = paraProps(props);
+    int32_t n = p.lineCount * 90 - 10;
+    std::u16string text(static_cast<size_t>(n), u'a');
+    firsts.push_back(paragraph(body(), text, 0, para));
+  }
+  lines(3);
+  layoutAll(body());
+  KwpPage* second = doc()->getPageAt(2);
+  ASSERT_NE(second, nullptr);
+  KwpLine* top = second->getFirstTextLine();
+  ASSERT_NE(top, nullptr);
+  KwpLine* expected = firsts[static_cast<size_t>(c.para)];
+  for (int32_t k = 0; k < c.line; ++k) expected = expected->nextInFlow();
+  EXPECT_EQ(top, expected);
+  // Everything after the moved lines is laid out again, in order.
+  for (KwpLine* l = top; l != nullptr; l = l->nextInFlow()) {
+    ASSERT_FALSE(KwpLineState::pending(l));
+    ASSERT_FALSE(KwpLineState::unplaced(l));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, KwpKeepTest,
+    ::testing::Values(
+        // Without flags the page breaks after 45 lines.
+        KeepCase{"none", 43, {{3, 0}}, 0, 2},
+        KeepCase{"together", 43, {{3, KwpLayout::kKeepTogether}}, 0, 0},
+        KeepCase{"togetherAtTop", 0, {{50, KwpLayout::kKeepTogether}}, 0, 45},
+        KeepCase{"widowTwoLines", 44, {{2, KwpLayout::kWidowControl}}, 0, 0},
+        KeepCase{"widowThreeLines", 43, {{3, KwpLayout::kWidowControl}}, 0, 0},
+        KeepCase{"widowFiveLines", 41, {{5, KwpLayout::kWidowControl}}, 0, 3},
+        KeepCase{"orphan", 44, {{3, KwpLayout::kWidowControl}}, 0, 0},
+        KeepCase{"orphanWithoutControl", 44, {{3, 0}}, 0, 1},
+        KeepCase{"headings",
+                 43,
+                 {{1, KwpLayout::kKeepWithNext}, {1, KwpLayout::kKeepWithNext}, {1, 0}},
+                 0,
+                 0},
+        KeepCase{"withNextMultiLine", 42, {{3, KwpLayout::kKeepWithNext}, {2, 0}}, 0, 0}),
+    [](const ::testing::TestParamInfo<KeepCase>& info) { return std::string(info.param.name); });
+
+TEST_F(KwpFlowTest, KeepPassStopsBeyondThePageLimit) {
+  std::vector<KwpLine*> ls = lines(100);
+  layoutAll(body());
+  ASSERT_EQ(pages(), 3);
+  EXPECT_EQ(KwpLayout::applyKeepRules(doc(), ls[0], nullptr, 2), ls[2 * kLinesPerPage]);
+  EXPECT_EQ(KwpLayout::applyKeepRules(doc(), ls[0], ls[10], 0), ls[10]);
+  EXPECT_EQ(KwpLayout::applyKeepRules(doc(), ls[0], nullptr, 0), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KwpFlowTest, EditRelaysOnlyTheChangedRange) {
+  std::vector<KwpLine*> ls = lines(1000);
+  layoutAll(body());
+  ASSERT_EQ(pages(), 23);
+  int32_t top501 = ls[501]->m_nTop;
+  KwpPage* page501 = ls[501]->getPage();
+
+  // Same length: the layout converges right after the edited line.
+  ls[500]->getAt(0)->code = u'X';
+  KwpLineState::setPending(ls[500], true);
+  int64_t before = KwpLayout::formatAttempts();
+  EXPECT_NE(KwpLayout::relayoutEdit(doc(), ls[500], ls[500], 0, 0, 0), 0);
+  EXPECT_LE(KwpLayout::formatAttempts() - before, 4);
+  EXPECT_FALSE(KwpLineState::pending(ls[500]));
+  EXPECT_EQ(ls[501]->m_nTop, top501);
+  EXPECT_EQ(ls[501]->getPage(), page501);
+
+  // A range of two lines goes through the whole driver and still stops.
+  KwpLineState::setPending(ls[10], true);
+  KwpLineState::setPending(ls[11], true);
+  before = KwpLayout::formatAttempts();
+  EXPECT_NE(KwpLayout::relayoutEdit(doc(), ls[10], ls[11], 0, KwpLayout::kRedrawBelow, 0), 0);
+  EXPECT_LE(KwpLayout::formatAttempts() - before, 8);
+}
+
+TEST_F(KwpFlowTest, EditThatGrowsAParagraphFlowsTheRestOn) {
+  std::vector<KwpLine*> ls = lines(2 * kLinesPerPage);
+  layoutAll(body());
+  ASSERT_EQ(pages(), 2);
+  // The first paragraph becomes two text lines: the last line of page 1
+  // moves to the front of page 2.
+  KwpLine* edited = ls[0];
+  KwpItemList* cells = new KwpItemList(121);
+  for (int32_t i = 0; i < 121; ++i) cells->cellAt(i)->code = i < 120 ? u'a' : 10;
+  edited->setCells(cells);
+  KwpLineState::setPending(edited, true);
+  EXPECT_NE(KwpLayout::relayoutEdit(doc(), edited, edited, 0, 0, 0), 0);
+  EXPECT_EQ(pageOf(ls[kLinesPerPage - 2]), 1);
+  EXPECT_EQ(pageOf(ls[kLinesPerPage - 1]), 2);
+  EXPECT_EQ(doc()->getPageAt(2)->getFirstTextLine(), ls[kLinesPerPage - 1]);
+  EXPECT_EQ(pages(), 3);
+  EXPECT_EQ(pageOf(ls.back()), 3);
+
+  // Shrinking it again (the paragraph's second line goes) pulls the line
+  // back from the front of page 2.
+  KwpLine* second = edited->nextInFlow();
+  ASSERT_NE(second, ls[1]);
+  second->m_pOwner->remove(second);
+  KwpItemList* shorter = new KwpItemList(3);
+  for (int32_t i = 0; i < 3; ++i) shorter->cellAt(i)->code = i < 2 ? u'a' : 10;
+  edited->setCells(shorter);
+  edited->setFlag(kKwpLineParaPos, 3);
+  KwpLineState::setPending(edited, true);
+  KwpLineState::setPending(ls[1], true);
+  EXPECT_NE(KwpLayout::relayoutEdit(doc(), edited, ls[1], 0, KwpLayout::kRedrawBelow, 0), 0);
+  EXPECT_EQ(pageOf(ls[kLinesPerPage - 1]), 1);
+  EXPECT_EQ(doc()->getPageAt(2)->getFirstTextLine(), ls[kLinesPerPage]);
+  EXPECT_EQ(pageOf(ls.back()), 2);
+  for (KwpLine* l : ls) ASSERT_FALSE(KwpLineState::pending(l));
+}
+
+TEST_F(KwpFlowTest, BadInputChangesNothing) {
+  KwpLine* l = paragraph("Alone");
+  EXPECT_EQ(KwpLayout::flowToNextPage(nullptr, page(), body(), l), 0);
+  EXPECT_EQ(KwpLayout::flowToNextPage(doc(), page(), body(), nullptr), 0);
+  EXPECT_EQ(KwpLayout::relayoutEdit(doc(), nullptr, nullptr, 0, 0, 0), 0);
+  EXPECT_EQ(KwpLayout::insertPage(doc(), 99, false, true, false), nullptr);
+  EXPECT_EQ(pages(), 1);
+  EXPECT_EQ(KwpLayout::applyKeepRules(nullptr, l, nullptr, 0), nullptr);
+  EXPECT_FALSE(KwpLayout::moveLinesToFrame(l, body()));
+  EXPECT_EQ(l->m_pOwner, body()->linkedText());
+}
+
+TEST_F(KwpFlowTest, InsertedPageCopiesTheModel) {
+  KwpFrame* next = KwpLayout::insertPage(doc(), 1, false, true, false);
+  ASSERT_NE(next, nullptr);
+  ASSERT_EQ(pages(), 2);
+  KwpPage* p2 = doc()->getPageAt(2);
+  EXPECT_EQ(p2->m_nPageNumber, 2);
+  EXPECT_EQ(p2->getWidth(), page()->getWidth());
+  EXPECT_EQ(p2->getHeight(), page()->getHeight());
+  EXPECT_EQ(next->m_nType, kKwpFrameBody);
+  EXPECT_EQ(next->storedPage(), p2);
+  EXPECT_EQ(next->m_rect.top, body()->m_rect.top);
+  EXPECT_EQ(next->m_rect.bottom, body()->m_rect.bottom);
+  // Before page 1: the new page takes number 1 and the old one moves back.
+  EXPECT_EQ(KwpLayout::insertPage(doc(), 1, true, false, false), nullptr);  // no body asked
+  EXPECT_EQ(pages(), 3);
+  EXPECT_EQ(page()->m_nPageNumber, 2);
+}
+
+TEST_F(KwpFlowTest, UnplacedTextKeepsOneParagraphPerLine) {
+  KwpLine* l = paragraph(body(), u"ab\ncd\nef");
+  KwpLayout::unplaceRest(doc(), body(), l);
+  std::vector<LineDump> d = dump(body());
+  ASSERT_EQ(d.size(), 3u) << dumpText(d);
+  KwpLinkedText* list = body()->linkedText();
+  for (KwpLine* x = list->first(); x != nullptr; x = list->nextInList(x)) {
+    EXPECT_TRUE(KwpLineState::unplaced(x));
+    EXPECT_TRUE(KwpLineState::pending(x));
+    EXPECT_EQ(x->getFlag(kKwpLineParaPos), 3);
+  }
+  EXPECT_EQ(d[0].text, "ab~");
+  EXPECT_EQ(d[2].text, "ef~");
+}
+
+TEST_F(KwpFlowTest, LineRedrawRectHasMargins) {
+  KwpLine* l = paragraph("Hello");
+  layoutAll(body());
+  KrRect r;
+  ASSERT_EQ(KwpLayout::getLineRedrawRect(doc(), body(), l, &r, false), 1);
+  const KrRect& f = body()->m_rect;
+  EXPECT_EQ(r.left, f.left - 400);
+  EXPECT_EQ(r.right, f.right + 400);
+  EXPECT_EQ(r.top, f.top + l->m_nTop - l->m_nExtentA - 200);
+  EXPECT_EQ(r.bottom, f.top + l->m_nTop + l->m_nExtentB + 200);
+  l->m_nTop = kKwpLineUnplaced;
+  EXPECT_EQ(KwpLayout::getLineRedrawRect(doc(), body(), l, &r, false), 0);
+}
+
+}  // namespace

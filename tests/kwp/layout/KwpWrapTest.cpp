@@ -1,0 +1,344 @@
+// Text wrap around floating frames: band segments from the workspace
+// rectangles, the page wrap list, the segment lookups and the room before a
+// top-and-bottom frame; and the frame services beside them (placeholder
+// rectangles, the upright punctuation class).
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "kwp/KwpWrapRectList.h"
+#include "kwp/layout/KwpFrameSearch.h"
+#include "kwp/layout/KwpLayoutSeams.h"
+#include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpPlaceholders.h"
+#include "kwp/layout/KwpUprightPunct.h"
+#include "kwp/layout/KwpWrap.h"
+#include "tests/kwp/layout/KwpLayoutFixture.h"
+
+namespace {
+
+using Segs = std::vector<std::pair<int32_t, int32_t>>;
+
+Segs readSegments(int32_t count) {
+  Segs out;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t start = 0;
+    int32_t width = 0;
+    EXPECT_EQ(KwpLayout::getSegment(i, &start, &width), 1);
+    out.emplace_back(start, start + width);
+  }
+  return out;
+}
+
+class KwpWrapTest : public KwpLayoutTest {
+ protected:
+  // A floating frame in the page's second ring with a wrap mode.
+  KwpFrame* floating(const KrRect& rect, int32_t mode, bool inDocList = false) {
+    KwpFrame* f = new KwpFrame();
+    f->m_nType = kKwpFrameRect;
+    f->setId(doc()->issueFrameId(), 0);
+    f->m_rect = rect;
+    f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (mode << 4));
+    if (inDocList) {
+      doc()->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+    } else {
+      page()->secondRing()->insertByOrder(f, kKwpOrderAppend);
+    }
+    f->setPage(page(), 0);
+    return f;
+  }
+  static void setRects(const std::vector<KrRect>& rects) {
+    KwpLayoutEnv& env = KwpLayoutEnv::current();
+    for (size_t i = 0; i < rects.size(); ++i) env.wrapRects[i] = rects[i];
+  }
+};
+
+struct SegCase {
+  const char* name;
+  std::vector<KrRect> rects;
+  Segs expected;
+};
+
+TEST_F(KwpWrapTest, FreeSegmentsRemoveRectanglesFromTheBand) {
+  // Band 1000..9000; rectangles only use left/right here.
+  const SegCase cases[] = {
+      {"middle picture leaves two", {KrRect(4000, 0, 5000, 1)}, {{1000, 4000}, {5000, 9000}}},
+      {"left part 380 wide is dropped", {KrRect(1380, 0, 5000, 1)}, {{5000, 9000}}},
+      {"left part 381 wide stays", {KrRect(1381, 0, 5000, 1)}, {{1000, 1381}, {5000, 9000}}},
+      {"cover whole band", {KrRect(500, 0, 9500, 1)}, {}},
+      {"over the left edge", {KrRect(0, 0, 3000, 1)}, {{3000, 9000}}},
+      {"over the right edge", {KrRect(6000, 0, 9900, 1)}, {{1000, 6000}}},
+      {"outside the band", {KrRect(9500, 0, 9900, 1)}, {{1000, 9000}}},
+      {"two pictures",
+       {KrRect(3000, 0, 4000, 1), KrRect(6000, 0, 7000, 1)},
+       {{1000, 3000}, {4000, 6000}, {7000, 9000}}},
+      {"second covers a split part",
+       {KrRect(3000, 0, 4000, 1), KrRect(3500, 0, 9500, 1)},
+       {{1000, 3000}}},
+  };
+  for (const SegCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    setRects(c.rects);
+    int32_t n = KwpLayout::freeSegments(static_cast<int32_t>(c.rects.size()), 1000, 9000);
+    EXPECT_EQ(readSegments(n), c.expected);
+  }
+}
+
+TEST_F(KwpWrapTest, FiftyRectanglesNeverOverrunTheSegmentSlots) {
+  std::vector<KrRect> rects;
+  for (int32_t i = 0; i < KwpLayoutEnv::kMaxWrapRects; ++i) {
+    rects.emplace_back(1000 + i * 1000 + 500, 0, 1000 + i * 1000 + 600, 1);
+  }
+  setRects(rects);
+  int32_t n = KwpLayout::freeSegments(KwpLayoutEnv::kMaxWrapRects, 1000, 60000);
+  // 50 splits give 51 pieces; only those wider than 380 twips remain.
+  Segs segs = readSegments(n);
+  ASSERT_EQ(n, 51);
+  EXPECT_EQ(segs.front(), std::make_pair(1000, 1500));
+  EXPECT_EQ(segs.back(), std::make_pair(50600, 60000));
+}
+
+TEST_F(KwpWrapTest, SegmentLookupBounds) {
+  KwpLayout::setBandSegment(100, 900);
+  EXPECT_EQ(KwpLayout::nextSegment(1, 0), 0);
+  EXPECT_EQ(KwpLayout::nextSegment(1, 1), -1);
+  EXPECT_EQ(KwpLayout::nextSegment(51, 50), -1);  // above 49
+  int32_t s = 0;
+  int32_t w = 0;
+  EXPECT_EQ(KwpLayout::getSegment(50, &s, &w), 1);
+  EXPECT_EQ(KwpLayout::getSegment(51, &s, &w), 0);
+  EXPECT_EQ(KwpLayout::getSegment(-1, &s, &w), 0);
+}
+
+TEST_F(KwpWrapTest, WrapListRecordsAreRefreshedAndRebuilt) {
+  KwpFrame* a = floating(KrRect(2000, 3000, 4000, 5000), 1);
+  a->m_outerMargins[0] = 100;
+  a->m_outerMargins[1] = 50;
+  a->m_outerMargins[2] = 200;
+  a->m_outerMargins[3] = 150;
+  floating(KrRect(0, 0, 10, 10), 0);  // no wrap: not listed
+  KwpLayout::rebuildWrapList(page());
+  KwpWrapRectList* list = page()->wrapRects();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 1u);
+  EXPECT_EQ(list->elementAt(0)->frameId, a->m_nId);
+  EXPECT_EQ(list->elementAt(0)->rect, KrRect(1900, 2950, 4200, 5150));
+  EXPECT_EQ(list->elementAt(0)->mode, 1);
+
+  a->m_rect = KrRect(6000, 3000, 7000, 5000);
+  a->m_nFlags0 = static_cast<uint8_t>((a->m_nFlags0 & ~0x30) | 0x20);
+  ASSERT_TRUE(KwpLayout::addWrapRecord(page(), a));
+  ASSERT_EQ(list->count(), 1u);  // same id: refreshed, not added
+  EXPECT_EQ(list->elementAt(0)->rect.left, 5900);
+  EXPECT_EQ(list->elementAt(0)->mode, 2);
+  EXPECT_FALSE(KwpLayout::addWrapRecord(nullptr, a));
+  EXPECT_FALSE(KwpLayout::addWrapRecord(page(), nullptr));
+}
+
+TEST_F(KwpWrapTest, BodyBandSegmentsFromThePageWrapList) {
+  floating(KrRect(4000, 2000, 5000, 3000), 1);
+  floating(KrRect(7000, 2000, 7500, 9000), 3);  // mode 3 never wraps
+  KwpLayout::rebuildWrapList(page());
+  KwpLine* line = paragraph("abc");
+  const KrRect band(1440, 2500, 10466, 2700);
+  int32_t n = KwpLayout::computeWrapSegments(doc(), page(), body(), line, band, 0);
+  EXPECT_EQ(readSegments(n), (Segs{{1440, 4000}, {5000, 10466}}));
+
+  // A band above the picture (touching only) keeps the whole width.
+  const KrRect above(1440, 1800, 10466, 2000);
+  n = KwpLayout::computeWrapSegments(doc(), page(), body(), line, above, 0);
+  EXPECT_EQ(readSegments(n), (Segs{{1440, 10466}}));
+}
+
+TEST_F(KwpWrapTest, TopAndBottomFrameBlocksTheWholeBand) {
+  floating(KrRect(1500, 2000, 2500, 3000), 2);  // only over the left part
+  floating(KrRect(5000, 2000, 6000, 3000), 1);
+  KwpLayout::rebuildWrapList(page());
+  KwpLine* line = paragraph("abc");
+  const KrRect band(1440, 2500, 10466, 2700);
+  EXPECT_EQ(KwpLayout::computeWrapSegments(doc(), page(), body(), line, band, 0), 0);
+  // Outside the body frame the page's wrap list is not consulted.
+  KwpFrame* box = newFrame(kKwpFrameTextBox, KrRect(1440, 2000, 10466, 4000));
+  KwpLine* boxLine = paragraph(box, u"x");
+  EXPECT_EQ(KwpLayout::computeWrapSegments(doc(), page(), box, boxLine, band, 0), 1);
+}
+
+TEST_F(KwpWrapTest, TheFiftyFirstRectangleIsIgnored) {
+  for (int32_t i = 0; i < 51; ++i) floating(KrRect(2000 + i * 10, 0, 2005 + i * 10, 9000), 1);
+  KwpLayout::rebuildWrapList(page());
+  EXPECT_EQ(KwpLayout::collectPageWrapRects(page(), KrRect(0, 100, 20000, 300)), 50);
+  EXPECT_EQ(KwpLayout::collectPageWrapRects(nullptr, KrRect(0, 100, 20000, 300)), 0);
+}
+
+TEST_F(KwpWrapTest, AnchoredFramesWrapTheirLines) {
+  KwpFrame* pic = floating(KrRect(4000, 1500, 5000, 2500), 1, true);
+  KwpLine* line = paragraph("abc");
+  line->getAt(0)->propIndex = charProps(200, kKwpCharObject);
+  line->getAt(0)->code = static_cast<uint16_t>(pic->m_nId);
+  line->setFlag(kKwpLineHasObjects, 1);
+  const KrRect band(1440, 1701, 10466, 1901);
+  int32_t n = KwpLayout::computeWrapSegments(doc(), page(), body(), line, band, 0);
+  EXPECT_EQ(readSegments(n), (Segs{{1440, 4000}, {5000, 10466}}));
+  // Mode 1 treats wrap-around frames as top-and-bottom ones.
+  EXPECT_EQ(KwpLayout::computeWrapSegments(doc(), page(), body(), line, band, 1), 0);
+  // Mode 2 ignores them.
+  n = KwpLayout::computeWrapSegments(doc(), page(), body(), line, band, 2);
+  EXPECT_EQ(readSegments(n), (Segs{{1440, 10466}}));
+  // An inline frame sits in the line and does not push text aside.
+  pic->m_nFlags1 |= 0x01;
+  n = KwpLayout::computeWrapSegments(doc(), page(), body(), line, band, 0);
+  EXPECT_EQ(readSegments(n), (Segs{{1440, 10466}}));
+}
+
+TEST_F(KwpWrapTest, LaidOutLinesFlowAroundAnAnchoredPicture) {
+  // Body text area 1440..10466 (90 letters of 100 twips); a picture over
+  // the first lines on the right leaves 1440..6000.
+  KwpFrame* pic = floating(KrRect(6000, 1701, 11000, 2500), 1, true);
+  std::u16string text(1, u'\x01');
+  for (int32_t i = 0; i < 200; ++i) text += (i % 10 == 9) ? u' ' : u'a';
+  KwpLine* line = paragraph(body(), text);
+  line->getAt(0)->propIndex = charProps(200, kKwpCharObject);
+  line->getAt(0)->code = static_cast<uint16_t>(pic->m_nId);
+  line->setFlag(kKwpLineHasObjects, 1);
+  layoutAll(body());
+  std::vector<LineDump> lines = dump(body());
+  SCOPED_TRACE(dumpText(lines));
+  ASSERT_GE(lines.size(), 3u);
+  // Lines beside the picture end before its left edge; below it they use
+  // the whole width.
+  bool sawBeside = false;
+  bool sawBelow = false;
+  KwpLinkedText* list = body()->linkedText();
+  for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+    uint32_t n = l->m_cellX.count();
+    if (n == 0) continue;
+    int32_t endX = *l->m_cellX.elementAt(n - 1) + body()->m_rect.left;
+    if (l->m_nTop + body()->m_rect.top < 2500) {
+      EXPECT_LE(endX, 6000);
+      sawBeside = true;
+    } else if (endX > 6000) {
+      sawBelow = true;
+    }
+  }
+  EXPECT_TRUE(sawBeside);
+  EXPECT_TRUE(sawBelow);
+}
+
+TEST_F(KwpWrapTest, RoomBeforeBlockingFrame) {
+  // Body 1701..15398.
+  floating(KrRect(1000, 9000, 2000, 10000), 2);
+  floating(KrRect(1000, 6000, 2000, 7000), 1);  // wrap around: not blocking
+  floating(KrRect(1000, 1000, 2000, 1500), 2);  // above: ignored
+  KwpLayout::rebuildWrapList(page());
+  EXPECT_EQ(KwpLayout::roomBeforeBlockingFrame(doc(), page(), body(), 299), 9000 - 2000);
+  EXPECT_EQ(KwpLayout::roomBeforeBlockingFrame(doc(), page(), body(), 8000), 15398 - 9701);
+  EXPECT_EQ(KwpLayout::roomBeforeBlockingFrame(doc(), page(), nullptr, 0), 0);
+}
+
+TEST_F(KwpWrapTest, PushPastCollectedRectangles) {
+  setRects({KrRect(1000, 0, 3000, 500), KrRect(5000, 1000, 6000, 2000)});
+  KrRect r(2000, 100, 2500, 400);  // vertically over the first only
+  // The first one's right edge (3000) is not inside 2000..2500.
+  EXPECT_EQ(KwpLayout::pushPastRects(&r, 2), 0);
+  KrRect wide(2000, 100, 4000, 400);
+  EXPECT_EQ(KwpLayout::pushPastRects(&wide, 2), 1);
+  EXPECT_EQ(wide, KrRect(3000, 100, 5000, 400));
+  EXPECT_EQ(KwpLayout::pushPastRects(nullptr, 2), 0);
+}
+
+TEST_F(KwpWrapTest, FrameSearchFollowsAnchorsIntoNestedText) {
+  // Body text anchors a text box whose text anchors another text box.
+  auto anchoredBox = [&](KwpLine* anchorLine) {
+    KwpFrame* box = new KwpFrame();
+    box->m_nType = kKwpFrameTextBox;
+    box->setContent(box->createContent(kKwpFrameTextBox));
+    box->setId(doc()->issueFrameId(), 0);
+    doc()->m_floatFrames.insertByOrder(box, kKwpOrderAppend);
+    anchorLine->getAt(0)->propIndex = charProps(200, kKwpCharObject);
+    anchorLine->getAt(0)->code = static_cast<uint16_t>(box->m_nId);
+    anchorLine->setFlag(kKwpLineHasObjects, 1);
+    return box;
+  };
+  KwpLine* bodyLine = paragraph("xab");
+  KwpFrame* outer = anchoredBox(bodyLine);
+  KwpLine* outerLine = paragraph(outer, u"xcd");
+  KwpFrame* inner = anchoredBox(outerLine);
+  KwpLine* innerLine = paragraph(inner, u"ef");
+  KwpFrame* other = newFrame(kKwpFrameTextBox, KrRect(0, 0, 100, 100));
+  KwpLine* otherLine = paragraph(other, u"gh");
+
+  EXPECT_EQ(KwpLayout::frameContainsLine(doc(), body(), bodyLine), 1);
+  EXPECT_EQ(KwpLayout::frameContainsLine(doc(), body(), innerLine), 1);
+  EXPECT_EQ(KwpLayout::frameContainsLine(doc(), outer, innerLine), 1);
+  EXPECT_EQ(KwpLayout::frameContainsLine(doc(), inner, outerLine), 0);
+  EXPECT_EQ(KwpLayout::frameContainsLine(doc(), body(), otherLine), 0);
+  EXPECT_EQ(KwpLayout::frameContainsLine(doc(), body(), nullptr), 0);
+
+  // A text box anchoring itself must not loop.
+  innerLine->getAt(0)->propIndex = charProps(200, kKwpCharObject);
+  innerLine->getAt(0)->code = static_cast<uint16_t>(inner->m_nId);
+  innerLine->setFlag(kKwpLineHasObjects, 1);
+  EXPECT_EQ(KwpLayout::frameContainsLine(doc(), body(), otherLine), 0);
+}
+
+TEST_F(KwpWrapTest, RingNeighboursFlowAndOffsets) {
+  KwpFrame* second = newFrame(kKwpFrameBody, KrRect(0, 0, 100, 100));
+  KwpFrame* box = newFrame(kKwpFrameTextBox, KrRect(0, 0, 100, 100));
+  EXPECT_EQ(KwpLayout::nextFrameInRing(body()), second);
+  EXPECT_EQ(KwpLayout::prevFrameInRing(second), body());
+  EXPECT_EQ(KwpLayout::prevFrameInRing(body()), nullptr);
+  EXPECT_EQ(KwpLayout::nextLinkedFrame(body()), second);
+  EXPECT_EQ(KwpLayout::nextLinkedFrame(box), nullptr);
+  EXPECT_EQ(KwpLayout::nextLinkedFrame(nullptr), nullptr);
+
+  EXPECT_EQ(KwpLayout::frameHasWrap(box), 0);
+  box->m_nFlags0 = static_cast<uint8_t>(box->m_nFlags0 | 0x10);
+  EXPECT_EQ(KwpLayout::frameHasWrap(box), 1);
+
+  KwpLayout::offsetFrames(page()->bodyRing(), 10, -20);
+  EXPECT_EQ(second->m_rect, KrRect(10, -20, 110, 80));
+  EXPECT_EQ(body()->m_rect, KrRect(1450, 1681, 10476, 15378));
+}
+
+TEST(KwpPlaceholderTest, RectanglesAndTextSizes) {
+  KrRect r;
+  int32_t size = 0;
+  ASSERT_EQ(KwpLayout::placeholderRectForSize(10800, 8100, 1, &r, &size), 1);
+  EXPECT_EQ(size, 659);               // 8.136 % of the height
+  EXPECT_EQ(r.right - r.left, 9720);  // 90 % of the width
+  EXPECT_EQ(r, KrRect(540, 324, 10260, 1674));
+  ASSERT_EQ(KwpLayout::placeholderRectForSize(10800, 8100, 22, &r, &size), 1);
+  EXPECT_EQ(r, KrRect(5400 - 3283, 4050 + 2289, 5400 + 3196, 4050 + 3240));
+  EXPECT_EQ(size, 210);
+  // Offsets truncate towards the centre on each side separately.
+  ASSERT_EQ(KwpLayout::placeholderRectForSize(1001, 751, 10, &r, &size), 1);
+  EXPECT_EQ(r, KrRect(500 - 450, 375 - 207, 500 - 8, 375 - 137));
+  r = KrRect(1, 2, 3, 4);
+  EXPECT_EQ(KwpLayout::placeholderRectForSize(10800, 8100, 0, &r, &size), 0);
+  EXPECT_EQ(KwpLayout::placeholderRectForSize(10800, 8100, 23, &r, &size), 0);
+  EXPECT_EQ(r, KrRect(1, 2, 3, 4));
+  EXPECT_EQ(KwpLayout::placeholderKind(20), 11);
+  EXPECT_EQ(KwpLayout::placeholderKind(23), 0);
+}
+
+TEST(KwpUprightPunctTest, Classes) {
+  struct Case {
+    uint32_t code;
+    uint32_t bits;
+    int32_t mode;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {0x2026, 0, 1, 1},    {0x3008, 0, 1, 1},  {0x3011, 0, 1, 1},    {0x3012, 0, 1, 0},
+      {41680, 0, 1, 1},     {41681, 0, 1, 1},   {41682, 0, 1, 0},     {0x00B7, 0x80, 0, 0},
+      {0x3001, 0x80, 0, 0}, {0x28, 0, 0, 1},    {0x28, 0x80, 1, 0},   {0x7E, 0, 0, 1},
+      {0x41, 0x80, 0, 1},   {0x41, 0x7F, 0, 0}, {0x4E00, 0x80, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(KwpLayout::isUprightPunctuation(c.code, c.bits, c.mode), c.expected);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,343 @@
+// The text frame painter: a laid-out frame painted into a recording painter,
+// checked by the text runs, fills and lines it draws.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/KrString.h"
+#include "graphics/KrPainter.h"
+#include "kwp/KrViewport.h"
+#include "kwp/KwpNeighbours.h"
+#include "kwp/KwpPaintViewport_p.h"
+#include "kwp/layout/KwpLayoutFixture.h"
+#include "kwp/layout/KwpLineState.h"
+#include "kwp/view/KwpTextDecorations.h"
+#include "kwp/view/KwpTextFramePainter.h"
+
+namespace {
+
+class Recorder : public KrPainter {
+ public:
+  struct Text {
+    std::u16string text;
+    int32_t x, y;
+  };
+  std::vector<Text> texts;
+  std::vector<std::string> fills;  // "l,t,r,b"
+  std::vector<std::string> lines;  // "x1,y1,x2,y2"
+  static std::string four(int32_t a, int32_t b, int32_t c, int32_t d) {
+    return std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + "," +
+           std::to_string(d);
+  }
+  int32_t drawText(const KrString* s, int32_t x, int32_t y, int32_t) override {
+    std::u16string t;
+    for (int32_t i = 0; i < s->length(); ++i) t += static_cast<char16_t>(s->at(i).ucs);
+    texts.push_back({t, x, y});
+    return 1;
+  }
+  bool fillRect(int32_t l, int32_t t, int32_t r, int32_t b) override {
+    fills.push_back(four(l, t, r, b));
+    return true;
+  }
+  void fillSolidRect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t) override {
+    fills.push_back(four(l, t, r, b));
+  }
+  std::vector<std::string> frames;
+  bool frameRect(int32_t l, int32_t t, int32_t r, int32_t b) override {
+    frames.push_back(four(l, t, r, b));
+    return true;
+  }
+  void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
+    lines.push_back(four(x1, y1, x2, y2));
+  }
+  std::u16string allText() const {
+    std::u16string s;
+    for (const Text& t : texts) s += t.text;
+    return s;
+  }
+};
+
+class KwpTextFramePainterTest : public KwpLayoutTest {
+ protected:
+  void SetUp() override {
+    KwpLayoutTest::SetUp();
+    // 144 dpi at 100 %: one pixel is ten twips.
+    m_vp.dpiX = m_vp.dpiY = 144;
+    m_vp.zoom = 10000;
+  }
+  int32_t paint(Recorder* r, bool layoutFirst = false) {
+    return KwpLayout::paintTextFrame(nullptr, r, &m_vp, body(), layoutFirst);
+  }
+  KrViewport m_vp;
+};
+
+TEST_F(KwpTextFramePainterTest, DeviceMappingRoundsHalfAwayFromZero) {
+  struct Case {
+    int32_t twips, dpi, zoom, want;
+  } cases[] = {{15, 144, 10000, 2},
+               {14, 144, 10000, 1},
+               {-15, 144, 10000, -2},
+               {1440, 96, 5000, 48},
+               {2000000000, 2400, 40000, 2147483647}};
+  for (const Case& c : cases) {
+    KrViewport v;
+    v.dpiX = v.dpiY = c.dpi;
+    v.zoom = c.zoom;
+    EXPECT_EQ(KwpLayout::toDevicePixels(&v, c.twips, true), c.want) << c.twips;
+  }
+}
+
+TEST_F(KwpTextFramePainterTest, DrawsEachCharacterAtItsLaidOutPlace) {
+  paragraph("Hi there");
+  paragraph("second");
+  layoutAll(body());
+  Recorder r;
+  ASSERT_EQ(paint(&r), 1);
+  EXPECT_EQ(r.allText(),
+            u"Hithere"
+            u"second");
+  ASSERT_EQ(r.texts.size(), 13u);
+  // Latin letters are 100 twips (10 px) wide; the frame's left edge is 144 px.
+  KwpLine* first = body()->linkedText()->first();
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(r.texts[i].x, 144 + *first->m_cellX.elementAt(i) / 10) << i;
+  }
+  EXPECT_EQ(r.texts[1].x - r.texts[0].x, 10);
+  EXPECT_EQ(r.texts[2].x - r.texts[1].x, 20);  // the space is skipped, not drawn
+  // One baseline per line, the second below the first.
+  EXPECT_EQ(r.texts[0].y, r.texts[6].y);
+  EXPECT_GT(r.texts[7].y, r.texts[0].y);
+  // Painting clears the moved bit layout set.
+  EXPECT_FALSE(KwpLineState::test(first, KwpLineState::kMoved));
+}
+
+TEST_F(KwpTextFramePainterTest, UnplacedOrPendingFrameDrawsNothingUnlessLaidOutFirst) {
+  paragraph("abc");
+  Recorder r;
+  EXPECT_EQ(paint(&r), 0);
+  EXPECT_TRUE(r.texts.empty());
+  EXPECT_EQ(paint(&r, true), 1);
+  EXPECT_EQ(r.allText(), u"abc");
+  // Missing frame and painter are refused.
+  EXPECT_EQ(KwpLayout::paintTextFrame(nullptr, nullptr, &m_vp, body(), false), 0);
+  EXPECT_EQ(KwpLayout::paintTextFrame(nullptr, &r, &m_vp, nullptr, false), 0);
+}
+
+TEST_F(KwpTextFramePainterTest, FrameDrawingReachesThePainterThroughTheDefaultNeighbours) {
+  paragraph("xyz");
+  KwpPaintViewportScope scope(&m_vp);
+  Recorder r;
+  KwpNeighbours::current().layoutDrawTextLines(nullptr, &r, body(), nullptr);
+  EXPECT_EQ(r.allText(), u"xyz");
+}
+
+TEST_F(KwpTextFramePainterTest, EnDashLabelDrawsAsHyphen) {
+  uint16_t label = charProps(200, 0, 8);
+  paragraph(body(), u"\u2013", label);
+  layoutAll(body());
+  Recorder r;
+  paint(&r);
+  EXPECT_EQ(r.allText(), u"-");
+}
+
+TEST_F(KwpTextFramePainterTest, ShadedRunsAreFilledPerColour) {
+  KwpCharProps p;
+  p.size = p.altSize = 200;
+  p.hasBackColour = 1;
+  p.backColour = 0x00FFFF;
+  uint16_t yellow = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(p));
+  p.backColour = 0xFF0000;
+  uint16_t blue = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(p));
+  KwpLine* line = paragraph(body(), u"aabbc");
+  for (int32_t i = 0; i < 2; ++i) line->getAt(i)->propIndex = yellow;
+  for (int32_t i = 2; i < 4; ++i) line->getAt(i)->propIndex = blue;
+  layoutAll(body());
+  Recorder r;
+  paint(&r);
+  ASSERT_EQ(r.fills.size(), 2u);
+  EXPECT_EQ(r.fills[0].substr(0, 4), "144,");
+  EXPECT_NE(r.fills[0].find(",164,"), std::string::npos);  // the first run ends at 2 letters
+  EXPECT_EQ(r.fills[1].substr(0, 4), "164,");
+}
+
+TEST_F(KwpTextFramePainterTest, AdjacentParagraphsWithOneSettingShareOneShadeAndOneBox) {
+  KwpParaProps pp;
+  pp.shadeColour = 0x00FF00;
+  pp.borderSides = 15;
+  uint16_t boxed = paraProps(pp);
+  paragraph(body(), u"one", 0, boxed);
+  paragraph(body(), u"two", 0, boxed);
+  paragraph(body(), u"plain");
+  layoutAll(body());
+  Recorder r;
+  paint(&r);
+  ASSERT_EQ(r.fills.size(), 1u);
+  ASSERT_EQ(r.frames.size(), 1u);
+  // Both cover the two lines: from above the first to below the second.
+  KwpLine* second = body()->linkedText()->nextInList(body()->linkedText()->first());
+  int32_t bottom = std::stoi(r.frames[0].substr(r.frames[0].rfind(',') + 1));
+  EXPECT_GT(bottom, (body()->m_rect.top + second->m_nTop) / 10);
+  // A shadowed box narrower than 2 pixels gets 2-pixel strips.
+  clearFrame(body());
+  pp.shadeColour = 0xFFFFFFFFu;
+  pp.borderSides = 47;
+  pp.borderAttrA = 5;
+  paragraph(body(), u"shadow", 0, paraProps(pp));
+  layoutAll(body());
+  r.fills.clear();
+  r.frames.clear();
+  paint(&r);
+  ASSERT_EQ(r.fills.size(), 2u);
+  ASSERT_EQ(r.frames.size(), 1u);
+  int32_t l, t, rt, b;
+  ASSERT_EQ(sscanf(r.fills[0].c_str(), "%d,%d,%d,%d", &l, &t, &rt, &b), 4);
+  EXPECT_EQ(b - t, 2);
+}
+
+TEST_F(KwpTextFramePainterTest, PageBreakLabelGoesToScreensNotRecorders) {
+  uint16_t pageBreak = charProps(200, 0, 1);
+  KwpLine* l = paragraph(body(), u"ab", 0, 0, false);
+  KwpItemList* list = new KwpItemList(3);
+  for (int32_t i = 0; i < 3; ++i) list->cellAt(i)->code = l->getAt(i < 2 ? i : 1)->code;
+  list->cellAt(2)->code = 10;
+  list->cellAt(2)->propIndex = pageBreak;
+  l->setCells(list);
+  layoutAll(body());
+  Recorder screen;
+  paint(&screen);
+  EXPECT_EQ(screen.allText().substr(0, 2), u"ab");
+  EXPECT_FALSE(screen.lines.empty());  // the label's rule
+  Recorder recorder;
+  recorder.m_nFlags |= KwpLayout::kPainterRecords;
+  paint(&recorder);
+  EXPECT_EQ(recorder.allText(), u"ab");
+  EXPECT_TRUE(recorder.lines.empty());
+}
+
+TEST_F(KwpTextFramePainterTest, ParagraphMarksAreHiddenWhileTheEngineIsBusy) {
+  paragraph("a");
+  layoutAll(body());
+  Recorder shown;
+  paint(&shown);
+  EXPECT_EQ(shown.lines.size(), 4u);  // the paragraph-end arrow
+  KwpLayoutEnv::current().busy = 1;
+  Recorder busy;
+  paint(&busy);
+  KwpLayoutEnv::current().busy = 0;
+  EXPECT_TRUE(busy.lines.empty());
+  EXPECT_EQ(busy.allText(), u"a");
+  EXPECT_EQ(KwpLayoutDocState::of(doc())->hideMarks, 0);  // the setting is back
+}
+
+class KwpDecorationTest : public KwpTextFramePainterTest {
+ protected:
+  // A laid-out one-line paragraph; every character takes the record.
+  KwpLine* line(const std::u16string& text, const KwpCharProps& p) {
+    uint16_t idx = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(p));
+    KwpLine* l = paragraph(body(), text, idx);
+    layoutAll(body());
+    return l;
+  }
+  static KwpCharProps props(int32_t size) {
+    KwpCharProps p;
+    p.size = p.altSize = static_cast<uint16_t>(size);
+    return p;
+  }
+};
+
+TEST_F(KwpDecorationTest, WordsOnlyUnderlineLeavesTheSpaceBare) {
+  KwpCharProps p = props(200);
+  p.style |= 0x2000;
+  p.underlineStyle = 2;
+  KwpLine* l = line(u"ab cd", p);
+  Recorder r;
+  KwpLayout::paintLineDecorations(nullptr, &r, &m_vp, body(), l, 0, 100, 1, 4);
+  ASSERT_EQ(r.fills.size(), 2u) << r.fills.size();
+  // "ab" spans 0..20 (+1), "cd" starts after the space at 30.
+  EXPECT_EQ(r.fills[0].substr(0, 5), "0,100");
+  EXPECT_EQ(r.fills[1].substr(0, 6), "30,100");
+  // Single underline draws one segment over the space.
+  r.fills.clear();
+  clearFrame(body());
+  p.underlineStyle = 1;
+  l = line(u"ab cd", p);
+  KwpLayout::paintLineDecorations(nullptr, &r, &m_vp, body(), l, 0, 100, 1, 4);
+  EXPECT_EQ(r.fills.size(), 1u);
+}
+
+TEST_F(KwpDecorationTest, UnderlineColourChangeSplitsTheRun) {
+  KwpCharProps p = props(200);
+  p.style |= 0x2000;
+  p.underlineStyle = 1;
+  uint16_t red = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(p));
+  p.underlineColour = 0x00FF00;
+  uint16_t green = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(p));
+  KwpLine* l = paragraph(body(), u"ab", red);
+  l->getAt(1)->propIndex = green;
+  layoutAll(body());
+  Recorder r;
+  KwpLayout::paintLineDecorations(nullptr, &r, &m_vp, body(), l, 0, 100, 1, 4);
+  EXPECT_EQ(r.fills.size(), 2u);
+}
+
+TEST_F(KwpDecorationTest, DoubleStrikeGapFollowsTheSize) {
+  struct Case {
+    int32_t sizeTwips, gap;
+  } cases[] = {{140, 2}, {210, 3}};
+  for (const Case& c : cases) {
+    clearFrame(body());
+    KwpCharProps p = props(c.sizeTwips);
+    p.style |= 0x1000;
+    p.strikeKind = 1;
+    KwpLine* l = line(u"a", p);
+    Recorder r;
+    KwpLayout::paintLineDecorations(nullptr, &r, &m_vp, body(), l, 0, 100, 1, 0);
+    ASSERT_EQ(r.lines.size(), 2u) << c.sizeTwips;
+    int32_t y1 = std::stoi(r.lines[0].substr(r.lines[0].find(',') + 1));
+    int32_t y2 = std::stoi(r.lines[1].substr(r.lines[1].find(',') + 1));
+    EXPECT_EQ(y2 - y1, c.gap) << c.sizeTwips;
+  }
+}
+
+TEST_F(KwpDecorationTest, SuperscriptUnderlineJoinsTheMainBaselineOnlyWhenContinued) {
+  KwpCharProps sup = props(200);
+  sup.style |= 0x2000 | 0x0001;
+  sup.underlineStyle = 1;
+  KwpCharProps plain = props(200);
+  plain.style |= 0x2000;
+  plain.underlineStyle = 1;
+  uint16_t a = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(sup));
+  uint16_t b = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(plain));
+  KwpLine* l = paragraph(body(), u"xy", a);
+  l->getAt(1)->propIndex = b;
+  layoutAll(body());
+  Recorder r;
+  KwpLayout::paintLineDecorations(nullptr, &r, &m_vp, body(), l, 0, 100, 1, 4);
+  ASSERT_EQ(r.fills.size(), 1u);  // one run on the baseline
+  EXPECT_EQ(r.fills[0].substr(0, 5), "0,100");
+  // Followed by text that is not underlined, it is underlined at its raised
+  // baseline.
+  clearFrame(body());
+  uint16_t bare = charProps(200);
+  l = paragraph(body(), u"xy", a);
+  l->getAt(1)->propIndex = bare;
+  layoutAll(body());
+  r.fills.clear();
+  KwpLayout::paintLineDecorations(nullptr, &r, &m_vp, body(), l, 0, 100, 1, 4);
+  ASSERT_EQ(r.fills.size(), 1u);
+  EXPECT_EQ(r.fills[0].find("0,100,"), std::string::npos);
+}
+
+TEST_F(KwpDecorationTest, UnderlinedTextIsDecoratedWhenTheFrameIsPainted) {
+  KwpCharProps p = props(200);
+  p.style |= 0x2000;
+  p.underlineStyle = 1;
+  line(u"abc", p);
+  Recorder r;
+  paint(&r);
+  EXPECT_EQ(r.allText(), u"abc");
+  EXPECT_EQ(r.fills.size(), 1u);
+}
+
+}  // namespace

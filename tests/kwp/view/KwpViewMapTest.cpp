@@ -1,0 +1,314 @@
+// The view's page / canvas / screen mappings, scroll clamping, page placement
+// and the reset state, at several zooms and scrolls and beyond 2^24 twips.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpPageArray.h"
+#include "kwp/KwpView.h"
+#include "tests/kwp/KwpDocFixture.h"
+
+namespace {
+
+class KwpViewMapTest : public KwpDocTestBase {
+ protected:
+  void SetUp() override {
+    KwpDocTestBase::SetUp();
+    view()->setResolution(96, 96);
+    view()->zoom = 10000;
+    view()->setSurfaceSize(800, 600);
+  }
+  KwpView* view() { return &doc()->m_view; }
+
+  // Brings the shown page set to n pages of the given size.
+  void makePages(int32_t n, int32_t width, int32_t height) {
+    KwpPageArray* set = doc()->getPageSet();
+    while (set->getCount() < n) set->insertAt(set->getCount(), new KwpPage(set));
+    if (set->getCount() > n) set->removePages(n + 1, set->getCount() - n, true);
+    for (int32_t p = 1; p <= n; ++p) {
+      set->getAt(p)->getSize()->width = width;
+      set->getAt(p)->getSize()->height = height;
+    }
+    set->renumber(1);
+  }
+};
+
+TEST_F(KwpViewMapTest, TwipsToPixelsRoundHalfAwayFromZero) {
+  view()->layoutFlags = 0;  // single page: no page offset
+  struct Case {
+    int32_t zoom;
+    int32_t twips;
+    int32_t pixels;
+  } cases[] = {
+      {10000, 1440, 96}, {10000, 15, 1}, {10000, 7, 0},      {10000, 8, 1},
+      {10000, -8, -1},   {10000, -7, 0}, {20000, 1440, 192}, {5000, 1440, 48},
+      {5000, 15, 1},     {2500, 15, 0},  {40000, 1, 0},      {40000, 2, 1},
+  };
+  for (const Case& c : cases) {
+    view()->zoom = c.zoom;
+    EXPECT_EQ(view()->docToScreenX(nullptr, c.twips), c.pixels) << c.zoom << " " << c.twips;
+    EXPECT_EQ(view()->docToScreenY(nullptr, c.twips), c.pixels) << c.zoom << " " << c.twips;
+  }
+}
+
+TEST_F(KwpViewMapTest, PagePositionAndOriginAreAppliedInContinuousViewOnly) {
+  makePages(3, 11906, 16838);
+  view()->setPagePos(3, 120, 35000);
+  view()->originX = 60;
+  view()->originY = 20000;
+  KrPoint pt(0, 0);
+  view()->layoutFlags = 2;
+  view()->docToScreenPoint(doc()->getPageSet()->getAt(3), &pt);
+  EXPECT_EQ(pt.x, 4);     // (120 - 60) / 15
+  EXPECT_EQ(pt.y, 1000);  // (35000 - 20000) / 15
+  pt = KrPoint(0, 0);
+  view()->layoutFlags = 0;
+  view()->docToScreenPoint(doc()->getPageSet()->getAt(3), &pt);
+  EXPECT_EQ(pt.x, -4);
+  EXPECT_EQ(pt.y, -1333);
+}
+
+TEST_F(KwpViewMapTest, ScreenAndPageRoundTripAtSeveralZoomsAndScrolls) {
+  makePages(4, 11906, 16838);
+  KwpPage* page = doc()->getPageSet()->getAt(4);
+  for (int32_t zoom : {2500, 7500, 10000, 15000, 40000}) {
+    for (int64_t scroll : {int64_t{0}, int64_t{12345}, int64_t{-700}}) {
+      view()->zoom = zoom;
+      view()->originX = scroll / 3;
+      view()->originY = view()->pageY(4) + scroll;
+      // A whole number of pixels maps back to the same pixel.
+      for (int32_t px : {0, 17, 399, 799}) {
+        int32_t doc = view()->screenToDocX(page, px);
+        EXPECT_NEAR(view()->docToScreenX(page, doc), px, 1) << zoom << " " << scroll;
+        int32_t docY = view()->screenToDocY(page, px);
+        EXPECT_NEAR(view()->docToScreenY(page, docY), px, 1) << zoom << " " << scroll;
+      }
+      KrRect r(100, 200, 5000, 9000);
+      KrRect s = r;
+      view()->docToScreenRect(page, &s);
+      view()->screenToDocRect(page, &s);
+      int32_t tolerance = static_cast<int32_t>(14400000 / (96 * zoom)) + 1;
+      EXPECT_NEAR(s.left, r.left, tolerance);
+      EXPECT_NEAR(s.bottom, r.bottom, tolerance);
+    }
+  }
+}
+
+TEST_F(KwpViewMapTest, CanvasBeyond32BitsKeepsItsPrecision) {
+  // Far beyond 2^24 (and 2^31) twips: 233,000 A4 pages reach about 4e9.
+  const int64_t farY = int64_t{233000} * (16838 + 240) + 120;
+  makePages(3, 11906, 16838);
+  view()->setPagePos(3, 120, farY);
+  view()->originY = farY - 1500 + 1;  // an odd origin: single precision would drop the 1
+  KrPoint pt(0, 0);
+  view()->docToScreenPoint(doc()->getPageSet()->getAt(3), &pt);
+  EXPECT_EQ(pt.y, 100);  // 1499 twips = 99.93 pixels
+  int64_t cx = 0;
+  int64_t cy = 0;
+  view()->screenToCanvas(0, 100, &cx, &cy);
+  EXPECT_EQ(cy, farY - 1500 + 1 + 1500);
+  EXPECT_EQ(view()->screenToDocY(doc()->getPageSet()->getAt(3), 100), 1);
+  // One twip of difference still moves the mapped pixel when it crosses a half.
+  view()->originY = farY - 8;
+  EXPECT_EQ(view()->docToScreenY(doc()->getPageSet()->getAt(3), 0), 1);
+  view()->originY = farY - 7;
+  EXPECT_EQ(view()->docToScreenY(doc()->getPageSet()->getAt(3), 0), 0);
+}
+
+TEST_F(KwpViewMapTest, PageTableGrowsAndShrinksWithoutWrapping) {
+  makePages(3, 11906, 8000);
+  makePages(5, 11906, 8000);
+  ASSERT_EQ(view()->pagePositions().count(), 5);
+  const int64_t ys[] = {120, 8360, 16600, 24840, 33080};
+  for (int32_t p = 1; p <= 5; ++p) {
+    EXPECT_EQ(view()->pageX(p), 120);
+    EXPECT_EQ(view()->pageY(p), ys[p - 1]) << p;
+  }
+  makePages(3, 11906, 8000);
+  EXPECT_EQ(view()->pagePositions().count(), 3);
+  EXPECT_EQ(view()->extentHeight, 16600 + 8000 + 120);
+  EXPECT_EQ(view()->extentWidth, 120 + 11906 + 120);
+
+  // Pages a billion twips high: the third starts past 2^31 twips.
+  makePages(3, 11906, 1000000000);
+  EXPECT_EQ(view()->pageY(3), 120 + 2 * int64_t{1000000240});
+  EXPECT_EQ(view()->extentHeight, view()->pageY(3) + 1000000000 + 120);
+  int32_t w = 0;
+  int32_t h = 0;
+  view()->getScrollExtent(&w, &h, nullptr);
+  EXPECT_EQ(h, (view()->extentHeight * 96 * 10000 + 7200000) / 14400000);
+}
+
+TEST_F(KwpViewMapTest, PagePositionLookupFallsBackToTheFirstPage) {
+  makePages(2, 11906, 16838);
+  view()->setPagePos(1, 333, 444);
+  for (int32_t n : {0, -1, 3, 32767}) {
+    EXPECT_EQ(view()->pageX(n), 333) << n;
+    EXPECT_EQ(view()->pageY(n), 444) << n;
+  }
+}
+
+TEST_F(KwpViewMapTest, ResetRestoresTheFreshGeometry) {
+  makePages(3, 11906, 16838);
+  view()->zoom = 20000;
+  view()->extentWidth = 1;
+  view()->originY = 99;
+  view()->reset(true);
+  EXPECT_EQ(view()->zoom, 20000);
+  EXPECT_EQ(view()->extentWidth, 1);
+  EXPECT_EQ(view()->originY, 0);
+  EXPECT_EQ(view()->pagePositions().count(), 1);
+  EXPECT_EQ(view()->doc(), nullptr);
+  KwpInkContent* ink = view()->ink;
+  view()->reset(false);
+  EXPECT_EQ(view()->ink, ink);  // created once
+  EXPECT_EQ(view()->zoom, 10000);
+  EXPECT_EQ(view()->extentWidth, 12146);
+  EXPECT_EQ(view()->extentHeight, 17078);
+  EXPECT_EQ(view()->firstVisiblePage, 1);
+  EXPECT_EQ(view()->lastVisiblePage, 1);
+  EXPECT_EQ(view()->pageX(1), 120);
+  EXPECT_EQ(view()->pageY(1), 120);
+  EXPECT_EQ(view()->getOption(12), 15u);
+  doc()->m_nViewKind = 3;
+  view()->attach(doc());
+  EXPECT_EQ(view()->getOption(21), 1u);  // a presentation keeps object snapping
+  doc()->m_nViewKind = 1;
+  view()->attach(doc());
+  EXPECT_EQ(view()->getOption(21), 0u);  // a word-processing document
+  EXPECT_EQ(view()->doc(), doc());
+}
+
+TEST_F(KwpViewMapTest, ScaleLength) {
+  view()->drawScale = 0.1f;
+  EXPECT_EQ(view()->scaleLength(18), 3);
+  EXPECT_EQ(view()->scaleLength(100), 10);
+  view()->drawScale = -1.0f;
+  EXPECT_EQ(view()->scaleLength(18), 18);
+}
+
+TEST_F(KwpViewMapTest, ClampAndCentreScroll) {
+  // 800 x 600 pixels at 96 dpi = 12000 x 9000 twips.
+  view()->extentWidth = 10000;
+  view()->extentHeight = 50000;
+  view()->scrollX = 500;
+  view()->scrollY = 48000;
+  view()->clampScroll();
+  EXPECT_EQ(view()->scrollX, -1000);         // narrower: centred
+  EXPECT_EQ(view()->scrollY, 50000 - 9000);  // past the end: pulled back
+  view()->scrollY = -5;
+  view()->clampScroll();
+  EXPECT_EQ(view()->scrollY, 0);
+
+  view()->extentWidth = 30000;  // 2000 px
+  KrPoint pt(5000, -3);
+  view()->centreScrollPixels(&pt);
+  EXPECT_EQ(pt.x, 5000);  // no upper clamp
+  EXPECT_EQ(pt.y, 0);
+  view()->extentWidth = 6000;  // 400 px in 800
+  pt = KrPoint(10, 10);
+  view()->centreScrollPixels(&pt);
+  EXPECT_EQ(pt.x, -200);
+
+  view()->setScrollPixels(-15, 30);
+  EXPECT_EQ(view()->originX, -225);
+  EXPECT_EQ(view()->scrollY, 450);
+}
+
+TEST_F(KwpViewMapTest, PageAtPointAndVisiblePages) {
+  makePages(3, 11906, 16838);
+  int32_t number = -1;
+  // Page 2 starts at canvas y 120 + 16838 + 240 = 17198.
+  view()->originY = 17198 - 150;  // 10 pixels of gap above page 2
+  EXPECT_EQ(view()->findPageAtPoint(100, 5, false, &number, false), nullptr);
+  EXPECT_EQ(number, 0);
+  EXPECT_EQ(view()->findPageAtPoint(100, 10, false, &number, false), doc()->getPageSet()->getAt(2));
+  EXPECT_EQ(number, 2);
+  // The right edge (x = 120 + 11906) is outside.
+  view()->originX = 0;
+  int32_t rightPx = KwpView::toPixels(120 + 11906, view()->scaleX());
+  EXPECT_EQ(view()->findPageAtPoint(rightPx, 20, false, &number, false), nullptr);
+
+  view()->originY = 0;
+  view()->updateVisiblePages();
+  EXPECT_EQ(view()->firstVisiblePage, 1);
+  EXPECT_EQ(view()->lastVisiblePage, 1);
+  view()->originY = 17198 - 4000;  // the bottom of page 1 and the top of page 2
+  view()->updateVisiblePages();
+  EXPECT_EQ(view()->firstVisiblePage, 1);
+  EXPECT_EQ(view()->lastVisiblePage, 2);
+}
+
+TEST_F(KwpViewMapTest, ArrangementSideBySide) {
+  makePages(4, 11906, 16838);
+  view()->setArrangement(8);
+  EXPECT_EQ(view()->pageX(1), 120);
+  EXPECT_EQ(view()->pageY(1), 0);
+  EXPECT_EQ(view()->pageX(2), 11906 + 240);
+  EXPECT_EQ(view()->pageY(2), 0);
+  EXPECT_EQ(view()->pageX(3), 120);
+  EXPECT_EQ(view()->pageY(3), 16838 + 240);
+  view()->setArrangement(0);
+  EXPECT_EQ(view()->layoutFlags & 8, 0);
+  EXPECT_EQ(view()->pageY(2), 120 + 16838 + 240);
+}
+
+TEST_F(KwpViewMapTest, FlickDecay) {
+  int32_t v = 45;
+  std::vector<int32_t> steps;
+  while (v != 0) {
+    steps.push_back(v);
+    v = KwpView::decayFlickVelocity(v);
+  }
+  ASSERT_GE(steps.size(), 4u);
+  EXPECT_EQ(steps[0], 45);
+  EXPECT_EQ(steps[1], 25);
+  EXPECT_EQ(steps[2], 23);
+  EXPECT_EQ(steps[3], 21);
+  EXPECT_EQ(steps.back(), 1);
+  EXPECT_EQ(KwpView::decayFlickVelocity(2), 0);
+  EXPECT_EQ(KwpView::decayFlickVelocity(-45), -25);
+}
+
+TEST_F(KwpViewMapTest, SetZoomInvalidatesPageImagesOnlyOnChange) {
+  makePages(2, 11906, 16838);
+  KwpPage* page = doc()->getPageSet()->getAt(2);
+  page->m_nPageFlags |= 0x20;
+  view()->setZoom(10000, true);
+  EXPECT_NE(page->m_nPageFlags & 0x20, 0);
+  view()->setZoom(20000, true);
+  EXPECT_EQ(page->m_nPageFlags & 0x20, 0);
+  EXPECT_EQ(view()->zoom, 20000);
+}
+
+}  // namespace
+
+#include "kwp/view/KwpViewerScroll.h"
+
+namespace {
+
+TEST_F(KwpViewMapTest, GoToPageScrollsToItsTopAndStopsAtTheEnd) {
+  makePages(5, 11906, 16838);
+  KwpViewerScroll viewer;
+  viewer.screenWidth = 800;
+  viewer.screenHeight = 600;
+  view()->goToPage(&viewer, 3);
+  EXPECT_EQ(view()->currentPage, 3);
+  EXPECT_EQ(viewer.page, 3);
+  EXPECT_EQ(viewer.scrollY, KwpView::toPixels(view()->pageY(3) - 120, view()->scaleY()));
+  EXPECT_EQ(view()->firstVisiblePage, 3);
+  EXPECT_EQ(view()->lastVisiblePage, 3);  // page 4 starts 16958 twips down, below the window
+
+  // Pages shorter than the screen: going to the last one would show space below it,
+  // so the end of the canvas is pulled to the bottom of the screen.
+  makePages(5, 11906, 6000);
+  view()->goToPage(&viewer, 5);
+  EXPECT_EQ(view()->originY, view()->extentHeight - 9000);
+  EXPECT_EQ(view()->scrollY, view()->originY);
+  EXPECT_EQ(viewer.scrollY, KwpView::toPixels(view()->extentHeight, view()->scaleY()) - 600);
+  EXPECT_EQ(view()->lastVisiblePage, 5);
+}
+
+}  // namespace
