@@ -48,26 +48,6 @@ void appendIndex(KrTypedArray<uint16_t>* list, int32_t index) {
   list->append(static_cast<uint16_t>(index));
 }
 
-// Moves `from` and every line after it in its list to the front of the
-// target frame's list, marked pending.
-bool moveLinesToFrame(KwpLine* from, KwpFrame* target) {
-  KwpLinkedText* src = from != nullptr ? from->m_pOwner : nullptr;
-  KwpLinkedText* dst = target != nullptr ? target->linkedText() : nullptr;
-  if (src == nullptr || dst == nullptr || src == dst) return false;
-  KwpLine* anchor = dst->first();
-  for (KwpLine* l = from; l != nullptr;) {
-    KwpLine* next = src->nextInList(l);
-    src->unlink(l);
-    if (anchor != nullptr) {
-      dst->insertBefore(anchor, l);
-    } else {
-      dst->append(l);
-    }
-    KwpLineState::setPending(l, true);
-    l = next;
-  }
-  return true;
-}
 
 // The first text frame of a page's body ring.
 KwpFrame* firstBodyFrame(KwpPage* page) {
@@ -343,7 +323,7 @@ bool KwpTypesetter::pageSetupDiffers(KwpPage* p) {
 bool KwpTypesetter::moveToNextSetupPage(KwpLine* from) {
   if (from == nullptr || page == nullptr || pageSetupDiffers(page)) return false;
   KwpPage* next = page->getOwner()->getAt(page->m_nPageNumber + 1);
-  return moveLinesToFrame(from, firstBodyFrame(next));
+  return KwpLayout::moveLinesToFrame(from, firstBodyFrame(next));
 }
 
 void KwpTypesetter::applyBreakMark(const KwpChar* breakCell) {
@@ -375,12 +355,12 @@ void KwpTypesetter::applyBreakMark(const KwpChar* breakCell) {
       return;
     }
     KwpFrame* body = KwpLayout::insertPage(doc, page->m_nPageNumber, false, true, false);
-    if (body != nullptr) moveLinesToFrame(next, body);
+    if (body != nullptr) KwpLayout::moveLinesToFrame(next, body);
   } else if (kind == 2) {
     breakHandled = 1;
     KwpFrame* following = KwpFrame::nextInFlow(frame);
     if (following != nullptr && next != nullptr && next->ownerFrame() == frame) {
-      moveLinesToFrame(next, following);
+      KwpLayout::moveLinesToFrame(next, following);
     }
     if (next != nullptr && next->getPage() != page) {
       KwpLayout::removeEmptyTrailingPages(doc, page->m_nPageNumber);
