@@ -22,6 +22,7 @@
 #include "viewer/KrRunList.h"
 
 #include "tests/KrCorpusFiles.h"
+#include "tests/kwp/KwpTimeSliceTestSupport.h"
 
 namespace {
 
@@ -72,10 +73,6 @@ const KrRunList* lineAt(const KrObjectList* page, int32_t i) {
 
 int32_t g_forcedCodePage = 0;
 int32_t forcedDetector(const uint8_t*, int32_t) { return g_forcedCodePage; }
-
-uint32_t g_ticks = 0;
-uint32_t steppingClock() { return g_ticks += 1000; }
-const BClock kSteppingClock = {steppingClock, nullptr};
 
 std::string numberedLines(int lines) {
   std::string s;
@@ -144,17 +141,7 @@ class KwpTextViewerRoadTest : public KwpDocTestBase {
 
   template <typename Call>
   bool underBudget(uint32_t limitMs, Call call) {
-    BSetClock(&kSteppingClock);
-    KwpBeginTimeSlice(limitMs);
-    bool stopped = false;
-    KIB_TRY(context()) { call(); }
-    KIB_CATCH(failure) {
-      if (failure.code() != kKwpTimeSliceCode) failure.release();
-      stopped = true;
-    }
-    KwpEndTimeSlice();
-    BSetClock(nullptr);
-    return stopped;
+    return KwpRunUnderBudget(context(), limitMs, call);
   }
 
   bool m_bIcu = false;
