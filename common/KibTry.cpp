@@ -9,7 +9,7 @@
 #include "common/WorkerThread.h"
 #include "interface/BTrace.h"
 #include "thread/KrThreadManager.h"
-#include "viewer/ViewerDocument.h"
+#include "viewer/KrDocView.h"
 
 namespace {
 
@@ -178,7 +178,7 @@ void KibRaise(KrEngineContext* context, int32_t code) { KibRaiseIn(StateOf(conte
 void KrTerminate() {
   KrEngineContext* context = KrGetContext();
   if (!context) KrUnwindToRecoveryPoint(-1);
-  if (const ViewerDocument* document = context->m_pDocument) {
+  if (const KrDocView* document = context->m_pDocument) {
     // The caller then sees its allocation fail with null.
     if (document->m_bNoTerminate || document->m_bNoTerminateLoad) return;
   }

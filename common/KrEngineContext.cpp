@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "viewer/ViewerDocument.h"
+#include "viewer/KrDocView.h"
 
 namespace {
 
@@ -301,10 +301,10 @@ int KrSetModeBits7_12_14(int on) {
   return previous;
 }
 
-int32_t KrGetDocumentClass(const ViewerDocument* document) {
+int32_t KrGetDocumentClass(const KrDocView* document) {
   return document ? document->m_nDocumentClass : 0;
 }
 
-int KrIsDocumentFlag1(const ViewerDocument* document) {
-  return document && (document->m_nFlags & 0x0002) ? 1 : 0;
+int KrIsDocumentFlag1(const KrDocView* document) {
+  return document && (document->m_wFlags & 0x0002) ? 1 : 0;
 }

@@ -25,7 +25,7 @@
 #include "sheet/ChartTagTable.h"
 #include "thread/KrThreadManager.h"
 
-struct ViewerDocument;
+struct KrDocView;
 struct WorkerThread;
 struct KrEngineCommand;
 struct KrStringData;
@@ -130,7 +130,7 @@ struct KrEngineContext {
   // Host thread state.
   int32_t m_nHostStateTag;              // 2
   KrHostThreadState m_hostThreadState;  // frames of the host side before the scheduler runs
-  ViewerDocument* m_pDocument;          // the open document's record, borrowed
+  KrDocView* m_pDocument;          // the open document's record, borrowed
 
   // Screen.
   uint16_t m_nDeviceResolution;  // dpi given by the host at start-up (200 for 0)
@@ -278,5 +278,5 @@ int KrIsModeBit12();
 int KrSetModeBit12(int on);
 int KrIsModeBit7();
 int KrSetModeBits7_12_14(int on);
-int32_t KrGetDocumentClass(const ViewerDocument* document);
-int KrIsDocumentFlag1(const ViewerDocument* document);
+int32_t KrGetDocumentClass(const KrDocView* document);
+int KrIsDocumentFlag1(const KrDocView* document);

@@ -30,7 +30,7 @@ int32_t StartJob(const KrEngineCommand* command) { return KrStartJobThread(comma
 
 void AnswerHost(const KrEngineCommand* command) { PostEngineCall5(command, 0, 0); }
 
-void QueueToViewer(ViewerDocument* document, KrEngineCommand* command) {
+void QueueToViewer(KrDocView* document, KrEngineCommand* command) {
   void* area = ViewerGetJobArea(document);
   if (ViewerSubmitJob(document, command, area)) {
     StartJob(command);
@@ -83,7 +83,7 @@ void WaitOnEngineLoop(KrEngineContext* ctx, KrThreadState* record) {
 KrEventProcessFn CallbackOf(const KrEngineCommand* command) { return command->pfnCallback; }
 
 // Code 3.
-void PageMove(KrEngineContext* ctx, ViewerDocument* doc, KrEngineCommand* command) {
+void PageMove(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command) {
   BeginRun();
   KrHasSearchResult();
   if (IsPdf()) {
@@ -111,17 +111,17 @@ void PageMove(KrEngineContext* ctx, ViewerDocument* doc, KrEngineCommand* comman
     return;
   }
   if (!KrCanStartJob()) return;
-  const int32_t oldPage = doc->m_nCurrentPage;
+  const int32_t oldPage = doc->m_nCurPage;
   if (target != 0) {
-    doc->m_nCurrentPage = target;
+    doc->m_nCurPage = target;
     ctx->m_nCurrentPage = target;
   }
   KrDropPageImage(doc);
   if (ViewerUsesPageImage(doc)) {
-    const int32_t page = doc->m_nCurrentPage;
-    if (view->pCurrentPageList && doc->m_pPageTable && page >= 1 &&
-        page <= doc->m_nPageTableEntries) {
-      const int32_t* entry = doc->m_pPageTable + (page - 1) * 9;
+    const int32_t page = doc->m_nCurPage;
+    if (view->pCurrentPageList && doc->m_pPageBoxTable && page >= 1 &&
+        page <= doc->m_nPageBoxCount) {
+      const int32_t* entry = doc->m_pPageBoxTable + (page - 1) * 9;
       if (entry[2] != 0 && entry[3] != 0) {
         view->nPageWidth = entry[2];
         view->nPageHeight = entry[3];
@@ -132,7 +132,7 @@ void PageMove(KrEngineContext* ctx, ViewerDocument* doc, KrEngineCommand* comman
   KrStopWorkerThread(2, 2);
   const int32_t gesture = ctx->m_gesture.nType;
   if (gesture >= 6 && gesture <= 9) {
-    PostAnimatedScroll(command, oldPage, doc->m_nCurrentPage);
+    PostAnimatedScroll(command, oldPage, doc->m_nCurPage);
     KrClearGestureRequest();
   } else {
     ViewerResetFrameList(doc);
@@ -141,7 +141,7 @@ void PageMove(KrEngineContext* ctx, ViewerDocument* doc, KrEngineCommand* comman
   PostCallbackMessage(command, 1, target, KrGetPageCount());
   KrDropPageImage(doc);
   std::memset(view->imageRect, 0, sizeof view->imageRect);
-  if (doc->m_nCurrentPage != oldPage && KrCanStartJob()) {
+  if (doc->m_nCurPage != oldPage && KrCanStartJob()) {
     KrStopWorkerThread(2, 2);
     view->pCurrentPageList = nullptr;  // the viewer owns and frees the list
   }
@@ -171,7 +171,7 @@ void PagePreparation(KrEngineContext* ctx, KrEngineCommand* command, KrThreadSta
 }
 
 // Code 5.
-void ZoomAndViewMode(ViewerDocument* doc, KrEngineCommand* command) {
+void ZoomAndViewMode(KrDocView* doc, KrEngineCommand* command) {
   KrCommandState* state = KrCurrentCommandState();
   KrDocumentViewState* view = ViewOf(doc);
   const uint16_t type = command->nEventType;
@@ -194,7 +194,7 @@ void ZoomAndViewMode(ViewerDocument* doc, KrEngineCommand* command) {
     QueueToViewer(doc, command);
     return;
   }
-  const uint16_t flagsBefore = doc->m_nFlags;
+  const uint16_t flagsBefore = doc->m_wFlags;
   int32_t answer = 0;
   int32_t changed = 0;
   bool other = false;
@@ -237,13 +237,13 @@ void ZoomAndViewMode(ViewerDocument* doc, KrEngineCommand* command) {
     PdfViewerQuery(28, Word(command, 1), static_cast<int16_t>(Half(command, 0)), -1, nullptr);
     return;
   }
-  if (((flagsBefore ^ doc->m_nFlags) & 2) == 0) PostViewMessage(command, view->nZoom, 0, 0, 1);
+  if (((flagsBefore ^ doc->m_wFlags) & 2) == 0) PostViewMessage(command, view->nZoom, 0, 0, 1);
   if (changed || KrIsDocumentFlag1(doc)) KrDropPageImage(doc);
   StartJob(command);
 }
 
 // Code 6.
-void Scroll(ViewerDocument* doc, KrEngineCommand* command) {
+void Scroll(KrDocView* doc, KrEngineCommand* command) {
   int32_t point[2] = {0, 0};
   if (!KrScrollView(Half(command, 0), Half(command, 2), Word(command, 2), Word(command, 3),
                     Word(command, 4), point)) {
@@ -265,7 +265,7 @@ void Scroll(ViewerDocument* doc, KrEngineCommand* command) {
 }
 
 // Code 7.
-void Rotate(KrEngineContext* ctx, ViewerDocument* doc, KrEngineCommand* command) {
+void Rotate(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command) {
   if (ViewerMode1(doc)) {
     ViewerRotateEntry(doc, command);
     QueueToViewer(doc, command);
@@ -300,7 +300,7 @@ void Rotate(KrEngineContext* ctx, ViewerDocument* doc, KrEngineCommand* command)
 }
 
 // Code 8: keeps the same relative position at the top left of a PDF view.
-void ScreenChange(KrEngineContext* ctx, ViewerDocument* doc, KrEngineCommand* command) {
+void ScreenChange(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command) {
   const bool pdf = IsPdf();
   int32_t before[4] = {0, 0, 0, 0};
   int32_t after[4] = {0, 0, 0, 0};
@@ -349,7 +349,7 @@ void Bookmark(KrEngineContext* ctx, KrEngineCommand* command) {
 }
 
 // Code 14.
-void Internal14(KrEngineContext* ctx, ViewerDocument* doc, KrEngineCommand* command,
+void Internal14(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command,
                 KrThreadState* record) {
   const uint16_t mode = Half(command, 0);
   const KrDocumentViewState* view = ViewOf(doc);
@@ -382,7 +382,7 @@ void Print(KrEngineCommand* command) {
 }
 
 // Code 17.
-void Redraw(KrEngineContext* ctx, ViewerDocument* doc, KrEngineCommand* command) {
+void Redraw(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command) {
   if (ctx->m_ThumbRequest.nState == 2) ctx->m_ThumbRequest.nState = 0;
   if (ViewerMode1(doc)) {
     ViewerRedrawEntry(doc, command);
@@ -404,7 +404,7 @@ void Redraw(KrEngineContext* ctx, ViewerDocument* doc, KrEngineCommand* command)
 
 // Code 30: the velocity is rotated into page terms and snapped to an axis
 // when it is within 20 degrees of one.
-void Flick(KrEngineContext* ctx, ViewerDocument* doc, KrEngineCommand* command) {
+void Flick(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command) {
   if (IsPdf()) {
     PdfViewerRunCommand(command);
     return;
@@ -447,7 +447,7 @@ void Flick(KrEngineContext* ctx, ViewerDocument* doc, KrEngineCommand* command) 
 }
 
 // Code 60: the display scale halves or doubles the screen for the viewer.
-void DisplayScale(KrEngineContext* ctx, ViewerDocument* doc, KrEngineCommand* command) {
+void DisplayScale(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command) {
   KrDocumentViewState* view = ViewOf(doc);
   KrCommandState* state = KrCurrentCommandState();
   const uint8_t scaled = Byte(command, 0);
@@ -477,7 +477,7 @@ void DisplayScale(KrEngineContext* ctx, ViewerDocument* doc, KrEngineCommand* co
 }
 
 // Code 64 for PDF documents.
-void PdfFitWidth(ViewerDocument* doc, KrEngineCommand* command) {
+void PdfFitWidth(KrDocView* doc, KrEngineCommand* command) {
   KrDocumentViewState* view = ViewOf(doc);
   const int32_t zoom = PdfViewerQuery(39, Word(command, 3), Word(command, 4), -1, nullptr);
   if (zoom > 0) view->nZoom = zoom;
@@ -497,7 +497,7 @@ void PdfFitWidth(ViewerDocument* doc, KrEngineCommand* command) {
 }
 
 // The view stage; true when the command ends here (no edit stage).
-bool ViewStage(KrEngineContext* ctx, ViewerDocument* doc, KrEngineCommand* command,
+bool ViewStage(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command,
                KrThreadState* record) {
   const uint16_t code = command->nCode;
   const uint16_t type = command->nEventType;
@@ -837,7 +837,7 @@ void FrameImageAnswer(const KrEngineCommand* command, int32_t event, int32_t mes
 
 }  // namespace
 
-void DispatchEditCommand(ViewerDocument* document, KrEngineCommand* command) {
+void DispatchEditCommand(KrDocView* document, KrEngineCommand* command) {
   if (!command) return;
   const uint16_t code = command->nCode;
   const int32_t cls = KrGetDocumentClass(document);
@@ -936,7 +936,7 @@ void DispatchEngineEvent(KrEngineContext* context, KrEngineCommand* command,
                          KrThreadState* record) {
   // A record shorter than its header carries nothing to run.
   if (!context || !command || command->nLength < kKrCommandHeaderSize) return;
-  ViewerDocument* doc = context->m_pDocument;
+  KrDocView* doc = context->m_pDocument;
   const uint16_t code = command->nCode;
   if (doc && ViewerMode1(doc) && (code == 14 || code == 15 || code == 20 || code == 21)) return;
   if (ViewStage(context, doc, command, record)) return;

@@ -11,11 +11,11 @@
 struct KrEngineCommand;
 struct KrEngineContext;
 struct KrThreadState;
-struct ViewerDocument;
+struct KrDocView;
 
 // Runs `command` for `context` on the thread of `record` (the engine loop's
 // record, or the host record when the host side drains the queue). The
 // caller keeps and frees the command.
 void DispatchEngineEvent(KrEngineContext* context, KrEngineCommand* command, KrThreadState* record);
 // The edit stage alone.
-void DispatchEditCommand(ViewerDocument* document, KrEngineCommand* command);
+void DispatchEditCommand(KrDocView* document, KrEngineCommand* command);

@@ -4,7 +4,7 @@
 
 #include "common/KrEngineContext.h"
 #include "viewer/KrGuiEventType.h"
-#include "viewer/ViewerDocument.h"
+#include "viewer/KrDocView.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ int32_t KrCheckEventAllowed(uint16_t type) {
                    KR_GUIEVENT_RESUME, KR_GUIEVENT_CANCEL})) {
     return 1;
   }
-  const ViewerDocument* doc = ctx->m_pDocument;
+  const KrDocView* doc = ctx->m_pDocument;
   if (doc && ViewerDocIsRestricted(doc)) {
     const bool viewEvent = (type >= 5 && type <= 11) || OneOf(type, {33, 39, 44, 50});
     return viewEvent ? 1 : -257;

@@ -11,7 +11,7 @@
 #include "viewer/KrCommandState.h"
 #include "viewer/KrDocumentViewState.h"
 #include "viewer/KrEngineCommand.h"
-#include "viewer/ViewerDocument.h"
+#include "viewer/KrDocView.h"
 
 struct KrThreadState;
 
@@ -43,10 +43,10 @@ inline void PutWord(KrEngineCommand* command, int n, int32_t value) {
   if (Fits(command, offset, 4)) KrPutI32(KrPayload(command), offset, value);
 }
 
-inline KrDocumentViewState* ViewOf(const ViewerDocument* document) {
+inline KrDocumentViewState* ViewOf(const KrDocView* document) {
   return document ? KrViewStateOf(document) : nullptr;
 }
-inline bool ViewerMode1(const ViewerDocument* document) {
+inline bool ViewerMode1(const KrDocView* document) {
   const KrDocumentViewState* state = ViewOf(document);
   return state && state->nViewerMode == 1;
 }
@@ -63,7 +63,7 @@ int32_t StartJob(const KrEngineCommand* command);
 void AnswerHost(const KrEngineCommand* command);
 // Hands the command to the viewer's own job queue; starts a job when the
 // viewer says there is work, else answers the host.
-void QueueToViewer(ViewerDocument* document, KrEngineCommand* command);
+void QueueToViewer(KrDocView* document, KrEngineCommand* command);
 // Run state 1 and the open-pending byte cleared.
 void BeginRun();
 // Stops the slot-1 thread with code 2 unless a document is loading.

@@ -42,7 +42,7 @@ void FinishEndCommand(void* object) {
 int32_t KrCanStartJob() {
   KrEngineContext* ctx = KrGetContext();
   if (!ctx) return 1;
-  ViewerDocument* doc = ctx->m_pDocument;
+  KrDocView* doc = ctx->m_pDocument;
   if (!doc) return 1;
   if (IsPdf()) {
     return PageRequestActive(ctx) || SaveRequestActive(ctx) || DocumentStatusPending(ctx) ? 0 : 1;
@@ -51,7 +51,7 @@ int32_t KrCanStartJob() {
   return DocumentStatusPending(ctx) || SaveRequestActive(ctx) ? 0 : 1;
 }
 
-int32_t KrWantsPeriodicNotify(ViewerDocument* document) {
+int32_t KrWantsPeriodicNotify(KrDocView* document) {
   KrCommandState* state = KrCurrentCommandState();
   if (!document || !document->m_bLoaded || !state) return 0;
   if (!KrIsWorkerBusy(2) || state->nTimerOption[0] || !state->bNotify || !KrCanStartJob()) {
@@ -63,7 +63,7 @@ int32_t KrWantsPeriodicNotify(ViewerDocument* document) {
   return state->nLayoutWait == 0 ? 1 : 0;
 }
 
-void KrDropPageImage(ViewerDocument* document) {
+void KrDropPageImage(KrDocView* document) {
   if (KrDocumentViewState* view = ViewOf(document)) {
     if (view->pPageImage) ViewerReleasePageImage(document);
     view->pPageImage = nullptr;
@@ -73,7 +73,7 @@ void KrDropPageImage(ViewerDocument* document) {
 }
 
 void ApplyScreenChange(KrEngineContext* context, void*, KrEngineCommand* record,
-                       ViewerDocument* document) {
+                       KrDocView* document) {
   KrCommandState* state = KrCommandStateOf(context);
   KrDocumentViewState* view = ViewOf(document);
   if (!context || !record || !state || !view) return;

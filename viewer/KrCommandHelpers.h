@@ -8,19 +8,19 @@
 struct KrEngineCommand;
 struct KrEngineContext;
 struct KrThreadEndCommand;
-struct ViewerDocument;
+struct KrDocView;
 
 // Applies a code-8 screen change record (width, height, third argument,
 // 16-bit mode, last argument) to the engine state.
 void ApplyScreenChange(KrEngineContext* context, void* viewerContext, KrEngineCommand* record,
-                       ViewerDocument* document);
+                       KrDocView* document);
 // 1 when a job may start now, 0 while the document loads or a page, save or
 // document request is in progress.
 int32_t KrCanStartJob();
 // Whether the timer should send its periodic position notice.
-int32_t KrWantsPeriodicNotify(ViewerDocument* document);
+int32_t KrWantsPeriodicNotify(KrDocView* document);
 // Releases the document's cached page image and clears the cached-image flag.
-void KrDropPageImage(ViewerDocument* document);
+void KrDropPageImage(KrDocView* document);
 
 // Leaves `command` (owned from here on) on the calling thread record, to be
 // run when the thread ends; a command already there is released first.

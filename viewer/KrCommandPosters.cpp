@@ -12,7 +12,7 @@
 #include "viewer/KrGuiEventHandlers.h"
 #include "viewer/KrHostCall.h"
 #include "viewer/KrHostMessagePosters.h"
-#include "viewer/ViewerDocument.h"
+#include "viewer/KrDocView.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ int32_t CurrentPage() {
   KrEngineContext* ctx = KrGetContext();
   if (!ctx) return 0;
   if (ctx->m_nCurrentPage) return ctx->m_nCurrentPage;
-  return ctx->m_pDocument ? ctx->m_pDocument->m_nCurrentPage : 0;
+  return ctx->m_pDocument ? ctx->m_pDocument->m_nCurPage : 0;
 }
 
 bool EngineBusy() { return KrIsWorkerBusy(1) || KrIsWorkerBusy(2); }
@@ -182,7 +182,7 @@ int32_t PostSheetEngineEvent(const KrEngineCommand* command, int32_t subCode) {
 int32_t PostAnimatedScroll(const KrEngineCommand* command, int32_t from, int32_t to) {
   KrEngineContext* ctx = KrGetContext();
   if (!command || !ctx || KrIsWorkerBusy(2) || KrGetFileFormat() == 12) return 0;
-  ViewerDocument* doc = ctx->m_pDocument;
+  KrDocView* doc = ctx->m_pDocument;
   int32_t remaining = to - from;
   int32_t sent = 0;
   KIB_TRY(ctx) {

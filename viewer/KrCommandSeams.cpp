@@ -66,43 +66,43 @@ KR_SEAM int32_t KrShapeOperation(int32_t, KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrFrameOperation(int32_t, KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrRunCommand65(KrEngineCommand*) { return 0; }
 
-KR_SEAM void* ViewerGetJobArea(ViewerDocument*) { return nullptr; }
-KR_SEAM int32_t ViewerSubmitJob(ViewerDocument*, KrEngineCommand*, void*) { return 0; }
-KR_SEAM int32_t ViewerSetJobQueueMode(ViewerDocument*, int32_t) { return 0; }
-KR_SEAM int32_t ViewerProposedJobQueueMode(ViewerDocument*) { return 0; }
-KR_SEAM bool ViewerIsContinuous(ViewerDocument*) { return false; }
-KR_SEAM bool ViewerUsesPageImage(ViewerDocument*) { return false; }
-KR_SEAM bool ViewerCanTurnPages(ViewerDocument*) { return false; }
-KR_SEAM bool ViewerHasPendingLayout(ViewerDocument*) { return false; }
-KR_SEAM void ViewerUpdatePageExtent(ViewerDocument*) {}
-KR_SEAM int32_t ViewerGetFitZoom(ViewerDocument*, int32_t) { return 10000; }
-KR_SEAM void ViewerReleasePageImage(ViewerDocument*) {}
-KR_SEAM void* ViewerRenderPage(ViewerDocument*, int32_t, const KrEngineCommand*) { return nullptr; }
-KR_SEAM void KrReflowPage(ViewerDocument*, int32_t, int32_t) {}
-KR_SEAM void ViewerClearFrames(ViewerDocument*) {}
-KR_SEAM void ViewerResetFrameList(ViewerDocument*) {}
-KR_SEAM void ViewerRepaint(ViewerDocument*) {}
-KR_SEAM void ViewerDrawPageImageAt(ViewerDocument*, int32_t, int32_t, int32_t) {}
-KR_SEAM void ViewerMovePage(ViewerDocument*, int32_t) {}
-KR_SEAM void ViewerZoomEntry(ViewerDocument*, KrEngineCommand*) {}
-KR_SEAM void ViewerScrollEntry(ViewerDocument*, KrEngineCommand*) {}
-KR_SEAM void ViewerRotateEntry(ViewerDocument*, KrEngineCommand*) {}
-KR_SEAM void ViewerRedrawEntry(ViewerDocument*, KrEngineCommand*) {}
-KR_SEAM void ViewerTakeScreenChange(ViewerDocument*, KrEngineCommand*, int32_t) {}
-KR_SEAM void ViewerResetView(ViewerDocument*) {}
-KR_SEAM void ViewerPrepareModeChange(ViewerDocument*, int32_t) {}
-KR_SEAM void ViewerRecomputeZoom(ViewerDocument*, bool) {}
-KR_SEAM void ViewerRelayout(ViewerDocument*) {}
-KR_SEAM void ViewerSetEngineSetting(ViewerDocument*, int32_t) {}
-KR_SEAM void ViewerUpdateAfterEdit(ViewerDocument*, int32_t, int32_t) {}
-KR_SEAM void ViewerForgetOldPage(ViewerDocument*) {}
-KR_SEAM void ViewerResetPageState(ViewerDocument*, int32_t) {}
+KR_SEAM void* ViewerGetJobArea(KrDocView*) { return nullptr; }
+KR_SEAM int32_t ViewerSubmitJob(KrDocView*, KrEngineCommand*, void*) { return 0; }
+KR_SEAM int32_t ViewerSetJobQueueMode(KrDocView*, int32_t) { return 0; }
+KR_SEAM int32_t ViewerProposedJobQueueMode(KrDocView*) { return 0; }
+KR_SEAM bool ViewerIsContinuous(KrDocView*) { return false; }
+KR_SEAM bool ViewerUsesPageImage(KrDocView*) { return false; }
+KR_SEAM bool ViewerCanTurnPages(KrDocView*) { return false; }
+KR_SEAM bool ViewerHasPendingLayout(KrDocView*) { return false; }
+KR_SEAM void ViewerUpdatePageExtent(KrDocView*) {}
+KR_SEAM int32_t ViewerGetFitZoom(KrDocView*, int32_t) { return 10000; }
+KR_SEAM void ViewerReleasePageImage(KrDocView*) {}
+KR_SEAM void* ViewerRenderPage(KrDocView*, int32_t, const KrEngineCommand*) { return nullptr; }
+KR_SEAM void KrReflowPage(KrDocView*, int32_t, int32_t) {}
+KR_SEAM void ViewerClearFrames(KrDocView*) {}
+KR_SEAM void ViewerResetFrameList(KrDocView*) {}
+KR_SEAM void ViewerRepaint(KrDocView*) {}
+KR_SEAM void ViewerDrawPageImageAt(KrDocView*, int32_t, int32_t, int32_t) {}
+KR_SEAM void ViewerMovePage(KrDocView*, int32_t) {}
+KR_SEAM void ViewerZoomEntry(KrDocView*, KrEngineCommand*) {}
+KR_SEAM void ViewerScrollEntry(KrDocView*, KrEngineCommand*) {}
+KR_SEAM void ViewerRotateEntry(KrDocView*, KrEngineCommand*) {}
+KR_SEAM void ViewerRedrawEntry(KrDocView*, KrEngineCommand*) {}
+KR_SEAM void ViewerTakeScreenChange(KrDocView*, KrEngineCommand*, int32_t) {}
+KR_SEAM void ViewerResetView(KrDocView*) {}
+KR_SEAM void ViewerPrepareModeChange(KrDocView*, int32_t) {}
+KR_SEAM void ViewerRecomputeZoom(KrDocView*, bool) {}
+KR_SEAM void ViewerRelayout(KrDocView*) {}
+KR_SEAM void ViewerSetEngineSetting(KrDocView*, int32_t) {}
+KR_SEAM void ViewerUpdateAfterEdit(KrDocView*, int32_t, int32_t) {}
+KR_SEAM void ViewerForgetOldPage(KrDocView*) {}
+KR_SEAM void ViewerResetPageState(KrDocView*, int32_t) {}
 KR_SEAM void ViewerReleaseDrawingBuffers() {}
-KR_SEAM int32_t ViewerPenMode(ViewerDocument*, int32_t, int32_t) { return 0; }
-KR_SEAM void ViewerPenClearAll(ViewerDocument*) {}
-KR_SEAM int32_t ViewerPenOperation(ViewerDocument*, int32_t, KrEngineCommand*) { return 0; }
-KR_SEAM void ViewerPenPoints(ViewerDocument*, KrEngineCommand*) {}
-KR_SEAM int32_t ViewerPaintScrollBand(ViewerDocument*, int32_t, int32_t*) { return 0; }
+KR_SEAM int32_t ViewerPenMode(KrDocView*, int32_t, int32_t) { return 0; }
+KR_SEAM void ViewerPenClearAll(KrDocView*) {}
+KR_SEAM int32_t ViewerPenOperation(KrDocView*, int32_t, KrEngineCommand*) { return 0; }
+KR_SEAM void ViewerPenPoints(KrDocView*, KrEngineCommand*) {}
+KR_SEAM int32_t ViewerPaintScrollBand(KrDocView*, int32_t, int32_t*) { return 0; }
 KR_SEAM int32_t PdfViewerRunCommand(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t PdfViewerMoveCaret(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
-KR_SEAM bool ViewerGetLayoutScreenSize(ViewerDocument*, int32_t*) { return false; }
+KR_SEAM bool ViewerGetLayoutScreenSize(KrDocView*, int32_t*) { return false; }

@@ -13,7 +13,7 @@
 #include "viewer/KrHostMessage.h"
 
 struct KrEngineCommand;
-struct ViewerDocument;
+struct KrDocView;
 
 // Edit stage processors: 1 when the command was handled, 0 when not.
 int32_t ProcessEngineEvent(KrEngineCommand* command);
@@ -93,57 +93,57 @@ int32_t KrFrameOperation(int32_t code, KrEngineCommand* command);
 int32_t KrRunCommand65(KrEngineCommand* command);
 
 // ---- Document viewer and painter services.
-void* ViewerGetJobArea(ViewerDocument* document);
+void* ViewerGetJobArea(KrDocView* document);
 // Hands the command to the viewer's own job queue: non-zero when a job must run.
-int32_t ViewerSubmitJob(ViewerDocument* document, KrEngineCommand* command, void* area);
+int32_t ViewerSubmitJob(KrDocView* document, KrEngineCommand* command, void* area);
 // Switches the viewer's job-queue mode; the switch's answer.
-int32_t ViewerSetJobQueueMode(ViewerDocument* document, int32_t mode);
-int32_t ViewerProposedJobQueueMode(ViewerDocument* document);
-bool ViewerIsContinuous(ViewerDocument* document);
-bool ViewerUsesPageImage(ViewerDocument* document);
-bool ViewerCanTurnPages(ViewerDocument* document);
-bool ViewerHasPendingLayout(ViewerDocument* document);
-void ViewerUpdatePageExtent(ViewerDocument* document);
-int32_t ViewerGetFitZoom(ViewerDocument* document, int32_t which);
+int32_t ViewerSetJobQueueMode(KrDocView* document, int32_t mode);
+int32_t ViewerProposedJobQueueMode(KrDocView* document);
+bool ViewerIsContinuous(KrDocView* document);
+bool ViewerUsesPageImage(KrDocView* document);
+bool ViewerCanTurnPages(KrDocView* document);
+bool ViewerHasPendingLayout(KrDocView* document);
+void ViewerUpdatePageExtent(KrDocView* document);
+int32_t ViewerGetFitZoom(KrDocView* document, int32_t which);
 // Releases the document's cached page image object.
-void ViewerReleasePageImage(ViewerDocument* document);
+void ViewerReleasePageImage(KrDocView* document);
 // Renders page `page` into a new page image (null when it cannot).
-void* ViewerRenderPage(ViewerDocument* document, int32_t page, const KrEngineCommand* command);
+void* ViewerRenderPage(KrDocView* document, int32_t page, const KrEngineCommand* command);
 // Re-lays out the page (the page reflow).
-void KrReflowPage(ViewerDocument* document, int32_t a, int32_t b);
+void KrReflowPage(KrDocView* document, int32_t a, int32_t b);
 // Marks every frame of the document not drawn; resets the frame list.
-void ViewerClearFrames(ViewerDocument* document);
-void ViewerResetFrameList(ViewerDocument* document);
+void ViewerClearFrames(KrDocView* document);
+void ViewerResetFrameList(KrDocView* document);
 // Repaints the current page; draws the existing page image scaled or moved.
-void ViewerRepaint(ViewerDocument* document);
-void ViewerDrawPageImageAt(ViewerDocument* document, int32_t zoom, int32_t dx, int32_t dy);
+void ViewerRepaint(KrDocView* document);
+void ViewerDrawPageImageAt(KrDocView* document, int32_t zoom, int32_t dx, int32_t dy);
 // Viewer-mode-1 entries.
-void ViewerMovePage(ViewerDocument* document, int32_t page);
-void ViewerZoomEntry(ViewerDocument* document, KrEngineCommand* command);
-void ViewerScrollEntry(ViewerDocument* document, KrEngineCommand* command);
-void ViewerRotateEntry(ViewerDocument* document, KrEngineCommand* command);
-void ViewerRedrawEntry(ViewerDocument* document, KrEngineCommand* command);
-void ViewerTakeScreenChange(ViewerDocument* document, KrEngineCommand* command, int32_t changed);
-void ViewerResetView(ViewerDocument* document);
-void ViewerPrepareModeChange(ViewerDocument* document, int32_t mode);
-void ViewerRecomputeZoom(ViewerDocument* document, bool keepFitWidth);
-void ViewerRelayout(ViewerDocument* document);
-void ViewerSetEngineSetting(ViewerDocument* document, int32_t setting);
-void ViewerUpdateAfterEdit(ViewerDocument* document, int32_t changed, int32_t layout);
-void ViewerForgetOldPage(ViewerDocument* document);
-void ViewerResetPageState(ViewerDocument* document, int32_t flag);
+void ViewerMovePage(KrDocView* document, int32_t page);
+void ViewerZoomEntry(KrDocView* document, KrEngineCommand* command);
+void ViewerScrollEntry(KrDocView* document, KrEngineCommand* command);
+void ViewerRotateEntry(KrDocView* document, KrEngineCommand* command);
+void ViewerRedrawEntry(KrDocView* document, KrEngineCommand* command);
+void ViewerTakeScreenChange(KrDocView* document, KrEngineCommand* command, int32_t changed);
+void ViewerResetView(KrDocView* document);
+void ViewerPrepareModeChange(KrDocView* document, int32_t mode);
+void ViewerRecomputeZoom(KrDocView* document, bool keepFitWidth);
+void ViewerRelayout(KrDocView* document);
+void ViewerSetEngineSetting(KrDocView* document, int32_t setting);
+void ViewerUpdateAfterEdit(KrDocView* document, int32_t changed, int32_t layout);
+void ViewerForgetOldPage(KrDocView* document);
+void ViewerResetPageState(KrDocView* document, int32_t flag);
 void ViewerReleaseDrawingBuffers();
 // Pen layer.
-int32_t ViewerPenMode(ViewerDocument* document, int32_t mode, int32_t flag);
-void ViewerPenClearAll(ViewerDocument* document);
-int32_t ViewerPenOperation(ViewerDocument* document, int32_t code, KrEngineCommand* command);
-void ViewerPenPoints(ViewerDocument* document, KrEngineCommand* command);
+int32_t ViewerPenMode(KrDocView* document, int32_t mode, int32_t flag);
+void ViewerPenClearAll(KrDocView* document);
+int32_t ViewerPenOperation(KrDocView* document, int32_t code, KrEngineCommand* command);
+void ViewerPenPoints(KrDocView* document, KrEngineCommand* command);
 // Moves the view by `offset` pixels towards the animated scroll's target and
 // paints the band that came into view: non-zero when something was painted.
-int32_t ViewerPaintScrollBand(ViewerDocument* document, int32_t offset, int32_t band[4]);
+int32_t ViewerPaintScrollBand(KrDocView* document, int32_t offset, int32_t band[4]);
 
 // ---- The PDF viewer's command entries (beside pdf/PdfViewer.h).
 int32_t PdfViewerRunCommand(KrEngineCommand* command);
 int32_t PdfViewerMoveCaret(int32_t code, int32_t half, int32_t value, int32_t a, int32_t b);
 // The screen size at which the document was laid out: true when known.
-bool ViewerGetLayoutScreenSize(ViewerDocument* document, int32_t out[2]);
+bool ViewerGetLayoutScreenSize(KrDocView* document, int32_t out[2]);

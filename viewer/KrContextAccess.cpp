@@ -1,9 +1,9 @@
 #include "viewer/KrContextAccess.h"
 
 #include "common/KrEngineContext.h"
-#include "viewer/ViewerDocument.h"
+#include "viewer/KrDocView.h"
 
-ViewerDocument* KrGetDocument() {
+KrDocView* KrGetDocument() {
   KrEngineContext* ctx = KrGetContext();
   return ctx != nullptr ? ctx->m_pDocument : nullptr;
 }

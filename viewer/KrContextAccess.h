@@ -8,11 +8,11 @@
 
 #include "common/KrExport.h"
 
-struct ViewerDocument;
+struct KrDocView;
 class xlsFrame;
 
 // The current document (borrowed), or null.
-ViewerDocument* KrGetDocument();
+KrDocView* KrGetDocument();
 // The current screen size (for the present orientation).
 int32_t KrGetScreenWidth();
 int32_t KrGetScreenHeight();

@@ -64,7 +64,7 @@ constexpr size_t kOpenLastWord = 1348;
 int32_t KrCloseDocument() {
   KrEngineContext* ctx = KrGetContext();
   if (!ctx) return 1;
-  ViewerDocument* doc = ctx->m_pDocument;
+  KrDocView* doc = ctx->m_pDocument;
   if (ctx->m_status.nDocumentState == 4100 && ctx->m_status.nPrintState != 12289 &&
       !ctx->m_bPageImageMode) {
     KrCleanEngineTempFolder();
@@ -83,7 +83,7 @@ int32_t KrCloseDocument() {
     // The load commands made it on the engine heap; a document lent by
     // someone else is only forgotten.
     if (doc->m_bEngineOwned) {
-      doc->~ViewerDocument();
+      doc->~KrDocView();
       KrFree(doc);
     }
   }

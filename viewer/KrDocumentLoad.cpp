@@ -18,7 +18,7 @@
 #include "viewer/KrEngineStartup.h"
 #include "viewer/KrGuiEventHandlers.h"
 #include "viewer/KrGuiEventHandlers_p.h"
-#include "viewer/ViewerDocument.h"
+#include "viewer/KrDocView.h"
 #include "viewer/ViewerServices.h"
 
 namespace {
@@ -76,20 +76,20 @@ void ResetLoadState(KrEngineContext* ctx) {
 // Frees the current document when the load commands made it; a lent one is
 // only forgotten.
 void DropDocument(KrEngineContext* ctx) {
-  ViewerDocument* doc = ctx->m_pDocument;
+  KrDocView* doc = ctx->m_pDocument;
   if (!doc) return;
   ViewerReleaseDocument(doc);
   ctx->m_pDocument = nullptr;
   if (doc->m_bEngineOwned) {
-    doc->~ViewerDocument();
+    doc->~KrDocView();
     KrFree(doc);
   }
 }
 
-ViewerDocument* NewDocument(KrEngineContext* ctx) {
-  void* block = KrMalloc(static_cast<int32_t>(sizeof(ViewerDocument)));
+KrDocView* NewDocument(KrEngineContext* ctx) {
+  void* block = KrMalloc(static_cast<int32_t>(sizeof(KrDocView)));
   if (!block) return nullptr;
-  auto* doc = new (block) ViewerDocument();
+  auto* doc = new (block) KrDocView();
   ViewerInitDocument(doc);
   doc->m_bEngineOwned = 1;
   ctx->m_pDocument = doc;
@@ -186,7 +186,7 @@ int32_t RunLoad(KrEngineContext* ctx, const LoadRequest& request) {
         ctx->m_nTextDocWord = request.lastWord;
       }
       SetHeapLoading(ctx, true);
-      ViewerDocument* doc = NewDocument(ctx);
+      KrDocView* doc = NewDocument(ctx);
       if (!doc) {
         ctx->m_nLoadError = -1;
         return;
@@ -336,7 +336,7 @@ int32_t KrLoadDocumentForView(const char* path, uint16_t openFlags, int32_t widt
 int32_t KrLoadPages(int32_t page) {
   KrEngineContext* ctx = KrGetContext();
   if (!ctx) return 0;
-  ViewerDocument* doc = ctx->m_pDocument;
+  KrDocView* doc = ctx->m_pDocument;
   if (!doc || ctx->m_bSuspended || !doc->m_bLoaded) {
     ctx->m_nOpenResult = ctx->m_nLoadError = 32;
     ctx->m_bMemoryError = 1;
@@ -403,7 +403,7 @@ int32_t KrLoadPages(int32_t page) {
 int32_t KrLoadTargetPage(int32_t page, int32_t mode, int32_t a, int32_t b) {
   KrEngineContext* ctx = KrGetContext();
   if (!ctx) return 0;
-  ViewerDocument* doc = ctx->m_pDocument;
+  KrDocView* doc = ctx->m_pDocument;
   if (!kr_handlers::IsReady() || page == 0) {
     ctx->m_nOpenResult = ctx->m_nLoadError = 0;
     return 0;

@@ -6,12 +6,12 @@ namespace {
 KrStateTable<KrDocumentViewState, 8> g_states;
 }  // namespace
 
-KrDocumentViewState* KrViewStateOf(const ViewerDocument* document) {
+KrDocumentViewState* KrViewStateOf(const KrDocView* document) {
   return g_states.find(document, true);
 }
 
-void KrResetViewState(const ViewerDocument* document) {
+void KrResetViewState(const KrDocView* document) {
   if (KrDocumentViewState* state = g_states.find(document, true)) *state = KrDocumentViewState{};
 }
 
-void KrForgetViewState(const ViewerDocument* document) { g_states.forget(document); }
+void KrForgetViewState(const KrDocView* document) { g_states.forget(document); }

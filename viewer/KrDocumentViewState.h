@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-struct ViewerDocument;
+struct KrDocView;
 
 struct KrDocumentViewState {
   int32_t nZoom = 10000;     // hundredths of a percent
@@ -46,8 +46,8 @@ struct KrDocumentViewState {
 
 // The record of `document`, made with its start values on first use; null
 // for a null document or when the table is full of live documents.
-KrDocumentViewState* KrViewStateOf(const ViewerDocument* document);
+KrDocumentViewState* KrViewStateOf(const KrDocView* document);
 // Starts the record of `document` afresh (a newly opened document).
-void KrResetViewState(const ViewerDocument* document);
+void KrResetViewState(const KrDocView* document);
 // Drops the record of `document` (the document is being freed).
-void KrForgetViewState(const ViewerDocument* document);
+void KrForgetViewState(const KrDocView* document);

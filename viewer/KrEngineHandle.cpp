@@ -6,7 +6,7 @@
 #include "viewer/KrEngineStartup.h"
 #include "viewer/KrGUIEvent.h"
 #include "viewer/KrGuiEventType.h"
-#include "viewer/ViewerDocument.h"
+#include "viewer/KrDocView.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ void* KrPivotScreen(int32_t orientation, int32_t* width, int32_t* height,
   KrEngineContext* ctx = KrGetContext();
   if (!ctx) return nullptr;
   ctx->m_nOrientation = static_cast<uint8_t>(orientation);
-  ViewerDocument* doc = ctx->m_pDocument;
+  KrDocView* doc = ctx->m_pDocument;
   if (!doc || ViewerDocIsRestricted(doc)) return nullptr;
   // Re-laying out and rendering the rotated screen belongs to the views and
   // painters; without them nothing is rendered.

@@ -4,7 +4,7 @@
 #include "common/KrEngineContext.h"
 #include "viewer/KrContextAccess.h"
 #include "viewer/KrEngineQueries.h"
-#include "viewer/ViewerDocument.h"
+#include "viewer/KrDocView.h"
 
 __attribute__((weak)) int32_t KrGetConfig(int32_t* block) {
   KrEngineContext* ctx = KrGetContext();

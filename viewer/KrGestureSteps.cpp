@@ -117,7 +117,7 @@ int32_t KrEaseToward(const KrGestureRequest* gesture, int32_t startValue, int32_
   return static_cast<int32_t>(std::max<int64_t>(next, target));
 }
 
-void ZoomGestureStep(ViewerDocument* document, KrEngineCommand* command) {
+void ZoomGestureStep(KrDocView* document, KrEngineCommand* command) {
   KrEngineContext* ctx = KrGetContext();
   KrDocumentViewState* view = ViewOf(document);
   if (!ctx || !view || !command || ViewerMode1(document)) return;
@@ -140,7 +140,7 @@ void ZoomGestureStep(ViewerDocument* document, KrEngineCommand* command) {
     const int32_t active = state ? state->nActiveValue : 0;
     if (active != 3 && active != 32) {
       UnslicedScope unsliced;
-      KrGetPageImage(document, document->m_nCurrentPage, command);
+      KrGetPageImage(document, document->m_nCurPage, command);
     }
     if (cls == 0) {
       PostViewMessage(command, z, 0, 0, 0);
@@ -165,7 +165,7 @@ void ZoomGestureStep(ViewerDocument* document, KrEngineCommand* command) {
   KrClearGestureRequest();
 }
 
-void PdfZoomGestureStep(ViewerDocument* document, KrEngineCommand* command) {
+void PdfZoomGestureStep(KrDocView* document, KrEngineCommand* command) {
   KrEngineContext* ctx = KrGetContext();
   KrDocumentViewState* view = ViewOf(document);
   if (!ctx || !view || !command || ViewerMode1(document)) return;
@@ -203,7 +203,7 @@ void PdfZoomGestureStep(ViewerDocument* document, KrEngineCommand* command) {
   }
 }
 
-void ScrollGestureStep(ViewerDocument* document, KrEngineCommand* command) {
+void ScrollGestureStep(KrDocView* document, KrEngineCommand* command) {
   KrEngineContext* ctx = KrGetContext();
   KrDocumentViewState* view = ViewOf(document);
   if (!ctx || !view || !command) return;
@@ -265,9 +265,9 @@ void PdfScrollGestureStep(KrEngineCommand* command) {
     int32_t offset[2] = {0, 0};
     KrScrollView(Half(command, 0), Half(command, 2), Word(command, 2), Word(command, 3),
                  Word(command, 4), offset);
-    if (ViewerDocument* doc = ctx->m_pDocument) {
+    if (KrDocView* doc = ctx->m_pDocument) {
       const int32_t page = PdfViewerQuery(1, 0, 0, -1, nullptr);
-      if (page > 0) doc->m_nCurrentPage = page;
+      if (page > 0) doc->m_nCurPage = page;
     }
     if (!command->pfnCallback && type == 27) KrClearGestureRequest();
     return;
@@ -280,7 +280,7 @@ void PdfScrollGestureStep(KrEngineCommand* command) {
   KrClearGestureRequest();
 }
 
-void FlickGestureStep(ViewerDocument* document, KrFlickMotion* motion, KrEngineCommand* command) {
+void FlickGestureStep(KrDocView* document, KrFlickMotion* motion, KrEngineCommand* command) {
   KrEngineContext* ctx = KrGetContext();
   if (!ctx || !document || !motion || !command) return;
   motion->nEventType = command->nEventType;

@@ -8,13 +8,13 @@
 struct KrEngineCommand;
 struct KrFlickMotion;
 struct KrGestureRequest;
-struct ViewerDocument;
+struct KrDocView;
 
-void ZoomGestureStep(ViewerDocument* document, KrEngineCommand* command);
-void PdfZoomGestureStep(ViewerDocument* document, KrEngineCommand* command);
-void ScrollGestureStep(ViewerDocument* document, KrEngineCommand* command);
+void ZoomGestureStep(KrDocView* document, KrEngineCommand* command);
+void PdfZoomGestureStep(KrDocView* document, KrEngineCommand* command);
+void ScrollGestureStep(KrDocView* document, KrEngineCommand* command);
 void PdfScrollGestureStep(KrEngineCommand* command);
-void FlickGestureStep(ViewerDocument* document, KrFlickMotion* motion, KrEngineCommand* command);
+void FlickGestureStep(KrDocView* document, KrFlickMotion* motion, KrEngineCommand* command);
 
 // The eased zoom: current + (target - start) x elapsed / duration, not
 // passing the target. `start`/`duration` come with the gesture.

@@ -9,7 +9,7 @@
 #include "common/KrEngineContext.h"
 #include "common/KrEventQueue.h"
 #include "viewer/KrEngineCommand.h"
-#include "viewer/ViewerDocument.h"
+#include "viewer/KrDocView.h"
 
 namespace kr_handlers {
 
@@ -20,7 +20,7 @@ constexpr int32_t kNotReady = -259;
 constexpr int32_t kNotQueued = -261;
 
 // The current document (borrowed), or null.
-inline ViewerDocument* Document() {
+inline KrDocView* Document() {
   KrEngineContext* ctx = KrGetContext();
   return ctx ? ctx->m_pDocument : nullptr;
 }

@@ -89,7 +89,7 @@ bool SavesAsDocument(int32_t format) {
 }
 
 // The painter step after a page load (codes 3, 12, 23).
-void AfterPageLoad(KrEngineContext* ctx, ViewerDocument* doc) {
+void AfterPageLoad(KrEngineContext* ctx, KrDocView* doc) {
   KrCommandState* state = KrCommandStateOf(ctx);
   if (ctx->m_ThumbRequest.nState != 4) {
     ctx->m_ThumbRequest.nPending = 1;
@@ -104,7 +104,7 @@ void AfterPageLoad(KrEngineContext* ctx, ViewerDocument* doc) {
 
 }  // namespace
 
-int32_t KrNeedsPageRender(ViewerDocument* document, int32_t, const KrEngineCommand*) {
+int32_t KrNeedsPageRender(KrDocView* document, int32_t, const KrEngineCommand*) {
   const KrDocumentViewState* view = ViewOf(document);
   if (!view) return 0;
   if (view->pPageImage) {
@@ -121,7 +121,7 @@ int32_t KrNeedsPageRender(ViewerDocument* document, int32_t, const KrEngineComma
   return cls == 0 || cls == 2 ? 1 : 0;
 }
 
-void* KrGetPageImage(ViewerDocument* document, int32_t page, const KrEngineCommand* command) {
+void* KrGetPageImage(KrDocView* document, int32_t page, const KrEngineCommand* command) {
   KrDocumentViewState* view = ViewOf(document);
   if (!view) return nullptr;
   switch (KrNeedsPageRender(document, page, command)) {
@@ -147,7 +147,7 @@ void* KrGetPageImage(ViewerDocument* document, int32_t page, const KrEngineComma
   }
 }
 
-int32_t KrShowZoomPlaceholder(ViewerDocument* document, KrEngineContext* context,
+int32_t KrShowZoomPlaceholder(KrDocView* document, KrEngineContext* context,
                               const KrEngineCommand* command) {
   KrDocumentViewState* view = ViewOf(document);
   if (!view || !context || !command) return 0;
@@ -171,7 +171,7 @@ int32_t KrShowZoomPlaceholder(ViewerDocument* document, KrEngineContext* context
 
 int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngineCommand* command) {
   if (!context || !command || command->nLength < kKrCommandHeaderSize) return 0;
-  ViewerDocument* doc = context->m_pDocument;
+  KrDocView* doc = context->m_pDocument;
   KrCommandState* state = KrCommandStateOf(context);
   const uint16_t code = command->nCode;
   int32_t result = 1;
@@ -211,7 +211,7 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
       PostSheetEngineEvent(command, state ? state->nActiveValue : 0);
       const int32_t replaceMode = Word(command, 268 / 4 + 1);
       KIB_TRY(context) {
-        const int32_t page = doc ? doc->m_nCurrentPage : 0;
+        const int32_t page = doc ? doc->m_nCurPage : 0;
         if (replaceMode == 2 || replaceMode == 3) {
           PostDeferredEngineCall(command, 3, 2, 0);
           SetTimerOptions(1, 3);
@@ -219,8 +219,8 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
         result = KrFindText(command);
         if (Half(command, 262) != 2) {
           if (replaceMode == 2 || replaceMode == 3) SetTimerOptions(0, 0);
-          ViewerDocument* now = context->m_pDocument;
-          if (now && now->m_nCurrentPage != page) {
+          KrDocView* now = context->m_pDocument;
+          if (now && now->m_nCurPage != page) {
             KrDropPageImage(now);
             if (KrDocumentViewState* view = ViewOf(now)) {
               std::fill(std::begin(view->imageRect), std::end(view->imageRect), 0);
@@ -243,7 +243,7 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
         result = 0;
         SetTimerOptions(0, 0);
       } else {
-        KIB_TRY(context) { KrGetPageImage(doc, doc ? doc->m_nCurrentPage : 0, command); }
+        KIB_TRY(context) { KrGetPageImage(doc, doc ? doc->m_nCurPage : 0, command); }
         KIB_CATCH(failure) { (void)failure; }
       }
       break;
@@ -339,7 +339,7 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
       if (ViewerMode1(doc) && IsPdf()) {
         result = 1;
       } else {
-        KrGetPageImage(doc, doc ? doc->m_nCurrentPage : 0, command);
+        KrGetPageImage(doc, doc ? doc->m_nCurPage : 0, command);
       }
       break;
   }
@@ -349,9 +349,9 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
   KrDocumentViewState* view = ViewOf(doc);
   if (result != 0 && doc && ViewerMode1(doc)) {
     // The viewer's item of the current page renders until it is current.
-    for (int round = 0; round < 8 && KrNeedsPageRender(doc, doc->m_nCurrentPage, command);
+    for (int round = 0; round < 8 && KrNeedsPageRender(doc, doc->m_nCurPage, command);
          ++round) {
-      if (!KrGetPageImage(doc, doc->m_nCurrentPage, command)) break;
+      if (!KrGetPageImage(doc, doc->m_nCurPage, command)) break;
     }
   }
   if (view && KrIsDocumentFlag1(doc)) {
@@ -391,7 +391,7 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
           PostCommandMessage(reinterpret_cast<KrEngineCommand*>(rec), 1);
         }
         PostEngineNotify(command, 4);
-        PostCallbackMessage(command, 1, doc ? doc->m_nCurrentPage : 0, KrGetPageCount());
+        PostCallbackMessage(command, 1, doc ? doc->m_nCurPage : 0, KrGetPageCount());
         PostHostSync(0, reinterpret_cast<void*>(CallbackOf(command)));
         if (KrGetResumePage() == 0x7fffffff) {
           if (doc) doc->m_bLoading = 1;
@@ -479,7 +479,7 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
 }
 
 int32_t FinishPdfJobCommand(KrThreadState*, KrEngineContext* context, KrEngineCommand* command) {
-  ViewerDocument* doc = context->m_pDocument;
+  KrDocView* doc = context->m_pDocument;
   if (!KrShowZoomPlaceholder(doc, context, command)) AnswerHost(command);
   ViewerReleaseDrawingBuffers();
   SignalRunningJob(context);
@@ -489,7 +489,7 @@ int32_t FinishPdfJobCommand(KrThreadState*, KrEngineContext* context, KrEngineCo
 int32_t FinishJobCommand(KrThreadState* job, KrEngineContext* context, KrEngineCommand* command) {
   if (!context || !command) return 1;
   if (IsPdf()) return FinishPdfJobCommand(job, context, command);
-  ViewerDocument* doc = context->m_pDocument;
+  KrDocView* doc = context->m_pDocument;
   if (!ViewerMode1(doc)) {
     if (doc && !KrShowZoomPlaceholder(doc, context, command)) ViewerRepaint(doc);
   }

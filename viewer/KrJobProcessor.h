@@ -8,7 +8,7 @@
 struct KrEngineCommand;
 struct KrEngineContext;
 struct KrThreadState;
-struct ViewerDocument;
+struct KrDocView;
 
 // Runs the job of `command` on the calling job thread `job`. 0: nothing to
 // do (the job thread skips the completion); any other value: run
@@ -20,11 +20,11 @@ int32_t FinishJobCommand(KrThreadState* job, KrEngineContext* context, KrEngineC
 int32_t FinishPdfJobCommand(KrThreadState* job, KrEngineContext* context, KrEngineCommand* command);
 
 // 0 the page image is current, 1 it must be rendered, 2 re-laid out.
-int32_t KrNeedsPageRender(ViewerDocument* document, int32_t page, const KrEngineCommand* command);
+int32_t KrNeedsPageRender(KrDocView* document, int32_t page, const KrEngineCommand* command);
 // The document's page image (an opaque viewer object, borrowed) after
 // rendering or re-laying it out when needed.
-void* KrGetPageImage(ViewerDocument* document, int32_t page, const KrEngineCommand* command);
+void* KrGetPageImage(KrDocView* document, int32_t page, const KrEngineCommand* command);
 // Shows the old page image scaled while the new zoom renders: 1 when the
 // placeholder has the page's exact size (no repaint needed), else 0.
-int32_t KrShowZoomPlaceholder(ViewerDocument* document, KrEngineContext* context,
+int32_t KrShowZoomPlaceholder(KrDocView* document, KrEngineContext* context,
                               const KrEngineCommand* command);

@@ -6,7 +6,7 @@
 #include "thread/KrThreadManager.h"
 #include "viewer/KrGuiEventHandlers_p.h"
 #include "viewer/KrHostCall.h"
-#include "viewer/ViewerDocument.h"
+#include "viewer/KrDocView.h"
 #include "viewer/ViewerServices.h"
 
 namespace {
@@ -24,7 +24,7 @@ int32_t KrStopSearch() {
     KrStopWorkerThread(2, 2);
     state = 8196;
   }
-  ViewerDocument* doc = kr_handlers::Document();
+  KrDocView* doc = kr_handlers::Document();
   const int32_t cls = KrGetDocumentClass(doc);
   // The sheet's own search state ends with the sheet code.
   if (cls == 1 || cls == 3) ViewerClearSearchMarks(doc);

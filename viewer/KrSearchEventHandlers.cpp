@@ -34,7 +34,7 @@ int32_t KrHandleBookmark(void* event, KrEventProcessFn callback) {
     CopyText(rec.payload() + 1, 1026, Field(event, 12), 1024);
   } else if (type == KR_GUIEVENT_BOOKMARK_SAVE && Ev32(event, 4) == 1) {
     // Saved at once into the engine info file instead of queued.
-    ViewerDocument* doc = Document();
+    KrDocView* doc = Document();
     if (!ViewerDocIsRestricted(doc)) ViewerSaveInfoFile(doc, 1, 0);
     return kNotQueued;
   }

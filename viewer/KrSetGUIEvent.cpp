@@ -149,7 +149,7 @@ int32_t TimerTick(KrEngineContext* ctx, void* event, KrEventProcessFn callback, 
     } else if (ctx->m_bStatusPending) {
       SendStatusMessage(ctx, callback);
     } else {
-      ViewerDocument* doc = Document();
+      KrDocView* doc = Document();
       if (doc && doc->m_bWantsNotify && ctx->m_nNotifyStamp &&
           BGetElapsedTime(ctx->m_nNotifyStamp) >= ctx->m_nNotifyInterval) {
         ShortCommand notice(0, KR_GUIEVENT_TIMER, callback);
@@ -168,7 +168,7 @@ int32_t TimerTick(KrEngineContext* ctx, void* event, KrEventProcessFn callback, 
     return kOk;
   }
   ExpireDocumentHint();
-  ViewerDocument* doc = Document();
+  KrDocView* doc = Document();
   if (ctx->m_gesture.nType != 0 && !KrIsSlideShow(1)) {
     uint8_t flag = 0;
     const int32_t status = ProcessActionEvent(&flag, &ctx->m_gesture, callback);
@@ -217,7 +217,7 @@ int32_t TimerTick(KrEngineContext* ctx, void* event, KrEventProcessFn callback, 
   }
   const int32_t format = KrGetFileFormat();
   if (format != 10 && !(format == 19 && doc->m_bLoadFinished)) {
-    drain = KrPostPageStep(doc->m_nCurrentPage + 1, callback) == kOk;
+    drain = KrPostPageStep(doc->m_nCurPage + 1, callback) == kOk;
   } else {
     SendIdle(callback);
   }

@@ -12,7 +12,7 @@
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/KrPrintEndCommand.h"
 #include "viewer/KrViewEndCommand.h"
-#include "viewer/ViewerDocument.h"
+#include "viewer/KrDocView.h"
 
 void* KrThreadEndCommand::operator new(size_t size) noexcept {
   return KrMalloc(static_cast<int32_t>(size));

@@ -17,16 +17,16 @@ using namespace kr_handlers;
 namespace {
 
 // Whether page `page` (1-based) has a layout box in the document's page table.
-bool HasLayoutBox(const ViewerDocument* doc, int32_t page) {
-  if (!doc->m_pPageTable || page < 1 || page > doc->m_nPageTableEntries) return false;
-  const int32_t first = doc->m_pPageTable[(page - 1) * 9];
+bool HasLayoutBox(const KrDocView* doc, int32_t page) {
+  if (!doc->m_pPageBoxTable || page < 1 || page > doc->m_nPageBoxCount) return false;
+  const int32_t first = doc->m_pPageBoxTable[(page - 1) * 9];
   return first != 0 && first != -1;
 }
 
 // The layout box of page `page`, when it has one: left, top, right, bottom.
-bool LayoutBox(const ViewerDocument* doc, int32_t page, int32_t box[4]) {
+bool LayoutBox(const KrDocView* doc, int32_t page, int32_t box[4]) {
   if (!HasLayoutBox(doc, page)) return false;
-  const int32_t* entry = doc->m_pPageTable + (page - 1) * 9;
+  const int32_t* entry = doc->m_pPageBoxTable + (page - 1) * 9;
   for (int i = 0; i < 4; ++i) box[i] = entry[1 + i];
   return true;
 }
@@ -48,14 +48,14 @@ constexpr size_t kMovePage = 4;
 
 int32_t MoveTo(uint16_t type, int32_t givenPage, KrEventProcessFn callback) {
   KrEngineContext* ctx = KrGetContext();
-  ViewerDocument* doc = Document();
+  KrDocView* doc = Document();
   if (ctx->m_bSuspended) return kSuspended;
   if (!doc || !doc->m_bLoaded) return kRefused;
   if (type == KR_GUIEVENT_MOVE_TO && givenPage == 0) return kRefused;
 
   const int32_t current = ctx->m_nCurrentPage ? ctx->m_nCurrentPage : ViewerGetCurrentPage(doc);
   const int32_t last = ctx->m_docOptions.nPageCount;
-  ctx->m_nPreviousPage = doc->m_nCurrentPage;
+  ctx->m_nPreviousPage = doc->m_nCurPage;
 
   int32_t target = 0;
   int32_t transition = 0;
@@ -95,7 +95,7 @@ int32_t MoveTo(uint16_t type, int32_t givenPage, KrEventProcessFn callback) {
   if (dy < 0) doc->m_nDirection &= static_cast<uint16_t>(~2u);
 
   const int32_t cls = KrGetDocumentClass(doc);
-  if (doc->m_nLayoutMode != 1 && cls != 2 && cls != 3 && target == doc->m_nCurrentPage &&
+  if (doc->m_nLayoutMode != 1 && cls != 2 && cls != 3 && target == doc->m_nCurPage &&
       ctx->m_ThumbRequest.nState != 3) {
     return kRefused;
   }
@@ -137,7 +137,7 @@ int32_t PostZoomStep(uint16_t type, int32_t phase, int32_t value, const void* ev
 }
 
 // The focus of an ISetZoom request, in page coordinates, into the document.
-void StoreZoomFocus(ViewerDocument* doc, const void* event) {
+void StoreZoomFocus(KrDocView* doc, const void* event) {
   int32_t px = -1;
   int32_t py = -1;
   if (Ev16(event, kZoomFocusFlag) == 0 ||
@@ -200,10 +200,10 @@ int32_t ScreenCapabilities(int32_t bits, int32_t rotation) {
 // A drag's end point picks a page while a page thumbnail is being made.
 int32_t ScrollInThumbnailMode(const void* event, KrEventProcessFn callback) {
   KrEngineContext* ctx = KrGetContext();
-  ViewerDocument* doc = Document();
+  KrDocView* doc = Document();
   const int32_t last = ctx->m_docOptions.nPageCount;
-  const bool onLast = doc->m_nCurrentPage >= last;
-  const int32_t p = onLast ? doc->m_nCurrentPage - 1 : doc->m_nCurrentPage;
+  const bool onLast = doc->m_nCurPage >= last;
+  const int32_t p = onLast ? doc->m_nCurPage - 1 : doc->m_nCurPage;
   const int32_t x = Ev32(event, kScrollX);
   const int32_t y = Ev32(event, kScrollY);
   auto inside = [&](int32_t page) {
@@ -228,7 +228,7 @@ int32_t KrHandleMovePage(void* event, KrEventProcessFn callback) {
 int32_t KrHandleZoom(void* event, KrEventProcessFn callback) {
   KrEngineContext* ctx = KrGetContext();
   if (!IsReady()) return kRefused;
-  ViewerDocument* doc = Document();
+  KrDocView* doc = Document();
   if (ViewerDocIsRestricted(doc) || ThumbnailBusy(ctx)) return kRefused;
   doc->m_nFocusAux = 0;
   PdfViewerQuery(20, 0, 0, -1, nullptr);
@@ -314,7 +314,7 @@ int32_t KrHandleZoom(void* event, KrEventProcessFn callback) {
 int32_t KrHandleScroll(void* event, KrEventProcessFn callback) {
   KrEngineContext* ctx = KrGetContext();
   if (!IsReady()) return kRefused;
-  ViewerDocument* doc = Document();
+  KrDocView* doc = Document();
   const uint16_t type = EvType(event);
   const int32_t phase = KrGetU8(event, kScrollPhase);
   if (phase == 2 && ctx->m_gesture.nType == 0) return kRefused;
@@ -741,7 +741,7 @@ int32_t KrHandleCaret(void* event, KrEventProcessFn callback) {
 }
 
 int32_t KrPostRefresh(KrEventProcessFn callback) {
-  ViewerDocument* doc = Document();
+  KrDocView* doc = Document();
   if (!IsReady()) return kRefused;
   const bool pdf = KrGetFileFormat() == 12 || KrGetHostFormatCode() == 6;
   if (!pdf && doc->m_bLoading && !doc->m_bLoadFinished) return kRefused;
@@ -770,13 +770,13 @@ int32_t KrPostWorkbookStep(KrEventProcessFn callback) {
 }
 
 int32_t KrGetResumePage() {
-  ViewerDocument* doc = Document();
+  KrDocView* doc = Document();
   if (!IsReady() || doc->m_nPending != 0) return 0;
   return ViewerGetResumePage(doc);
 }
 
 int32_t KrRunSubViewStep() {
-  ViewerDocument* doc = Document();
+  KrDocView* doc = Document();
   if (!IsReady() || doc->m_nViewType == 16 || !ViewerDocIsRestricted(doc) ||
       !ViewerHasSubView(doc)) {
     return 0;
@@ -789,7 +789,7 @@ int32_t KrRunSubViewStep() {
 int32_t KrGetTimerPage() {
   KrEngineContext* ctx = KrGetContext();
   if (!ctx) return 0;
-  ViewerDocument* doc = Document();
+  KrDocView* doc = Document();
   if (IsReady()) {
     if (KrGetDocumentClass(doc) == 3) return ViewerGetSlideNumber(doc);
     const int32_t format = KrGetFileFormat();
@@ -800,7 +800,7 @@ int32_t KrGetTimerPage() {
 }
 
 int32_t KrIsDocumentSettled() {
-  ViewerDocument* doc = Document();
+  KrDocView* doc = Document();
   if (!IsReady() || doc->m_nPending != 0 || doc->m_bLoading) return 0;
   if (ViewerGetLayoutState(doc) != 2) return 0;
   const int32_t cls = KrGetDocumentClass(doc);

@@ -18,9 +18,9 @@ namespace {
 
 // The document when the engine is ready for document work and it is not
 // restricted to its sub-view.
-ViewerDocument* OpenDocument() {
+KrDocView* OpenDocument() {
   if (!KrIsDocumentOpen()) return nullptr;
-  ViewerDocument* doc = KrGetDocument();
+  KrDocView* doc = KrGetDocument();
   return ViewerDocIsRestricted(doc) ? nullptr : doc;
 }
 
@@ -39,7 +39,7 @@ int32_t ScrollLimit(int32_t pageExtent, int32_t zoom, int32_t screen) {
 }  // namespace
 
 KR_DEFAULT int32_t KrSetZoom(int32_t mode, int32_t value, int32_t zoom, int32_t, int32_t) {
-  ViewerDocument* doc = OpenDocument();
+  KrDocView* doc = OpenDocument();
   if (!doc) return 0;
   KrEngineContext* ctx = KrGetContext();
   KrDocumentViewState* view = ViewOf(doc);
@@ -56,7 +56,7 @@ KR_DEFAULT int32_t KrSetZoom(int32_t mode, int32_t value, int32_t zoom, int32_t,
 
 KR_DEFAULT int32_t KrScrollView(int32_t kind, int32_t direction, int32_t, int32_t x, int32_t y,
                                 int32_t out[2]) {
-  ViewerDocument* doc = OpenDocument();
+  KrDocView* doc = OpenDocument();
   if (!doc) return 0;
   KrEngineContext* ctx = KrGetContext();
   KrDocumentViewState* view = ViewOf(doc);
@@ -114,7 +114,7 @@ KR_DEFAULT int32_t KrChangeScreenSize(int32_t width, int32_t height, int32_t, in
 namespace {
 
 int32_t RotateDocument(int32_t angle) {
-  ViewerDocument* doc = OpenDocument();
+  KrDocView* doc = OpenDocument();
   if (!doc) return -1;
   angle = ((angle % 360) + 360) % 360;
   doc->m_nRotation = angle;
@@ -124,7 +124,7 @@ int32_t RotateDocument(int32_t angle) {
 }  // namespace
 
 KR_DEFAULT int32_t KrRotateTo(int32_t angle) {
-  ViewerDocument* doc = OpenDocument();
+  KrDocView* doc = OpenDocument();
   if (!doc || angle < 0 || angle > 360) return -1;
   if (angle == 360) angle = 0;
   if (angle == doc->m_nRotation) return -1;
@@ -132,23 +132,23 @@ KR_DEFAULT int32_t KrRotateTo(int32_t angle) {
 }
 
 KR_DEFAULT int32_t KrRotateBy90() {
-  ViewerDocument* doc = OpenDocument();
+  KrDocView* doc = OpenDocument();
   return doc ? RotateDocument(doc->m_nRotation + 90) : -1;
 }
 
 KR_DEFAULT int32_t KrRotateBy270() {
-  ViewerDocument* doc = OpenDocument();
+  KrDocView* doc = OpenDocument();
   return doc ? RotateDocument(doc->m_nRotation + 270) : -1;
 }
 
 KR_DEFAULT int32_t KrMoveToPage(int32_t page, int32_t) {
-  ViewerDocument* doc = OpenDocument();
+  KrDocView* doc = OpenDocument();
   if (!doc) return 0;
   KrEngineContext* ctx = KrGetContext();
   const int32_t cls = KrGetDocumentClass(doc);
   if (cls != 1 && cls != 3) return 0;
   if (page < 1 || page > KrGetPageCount()) return 0;
-  doc->m_nCurrentPage = page;
+  doc->m_nCurPage = page;
   ctx->m_nCurrentPage = page;
   return 1;
 }

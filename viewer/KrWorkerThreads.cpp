@@ -17,7 +17,7 @@
 #include "viewer/KrGuiEventHandlers_p.h"
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/KrJobProcessor.h"
-#include "viewer/ViewerDocument.h"
+#include "viewer/KrDocView.h"
 
 namespace {
 
@@ -116,9 +116,9 @@ void* KrLoadDataThread::run(KrEngineContext* context) {
     if (!m_bRunning) return nullptr;
     kr_handlers::Command<12> record(0, 46, m_pfnCallback);
     if (KrGetPageCount() != pages || context->m_status.nStatus != 1) {
-      ViewerDocument* doc = context->m_pDocument;
+      KrDocView* doc = context->m_pDocument;
       PostCallbackMessage(record.get(), KrIsEngineWorkPending() ? 1 : 0,
-                          doc ? doc->m_nCurrentPage : 0, doc ? doc->m_nDocumentKind : 0);
+                          doc ? doc->m_nCurPage : 0, doc ? doc->m_nDocumentKind : 0);
     }
     KrScheduleLoadRedraw(record.get(), KrLoadContinues(record.get()));
     WakeWaiters(context, this);
@@ -139,7 +139,7 @@ void* KrPageThread::run(KrEngineContext* context) {
   KIB_TRY(context) {
     HandBack(context, this);
     const int32_t answer = KrPreparePage(m_nPage, m_pfnCallback);
-    if (ViewerDocument* doc = context->m_pDocument) {
+    if (KrDocView* doc = context->m_pDocument) {
       doc->m_bPagePrepResult = static_cast<uint8_t>(answer);
     }
     if (IsPdf() && !KrHasModeFlags(kPdfViewFlag)) PdfViewerQuery(16, 0, 0, -1, nullptr);
@@ -182,7 +182,7 @@ void* KrJobThread::run(KrEngineContext* context) {
   KIB_TRY(context) {
     HandBack(context, this);
     if (KrIsWorkerBusy(1)) {
-      ViewerDocument* doc = context->m_pDocument;
+      KrDocView* doc = context->m_pDocument;
       const bool loading = doc && doc->m_bLoading;
       if (KrGetHostFormatCode() == 6 || !loading) {
         KrStopWorkerThread(1, 2);
@@ -252,7 +252,7 @@ int32_t KrStartJobThread(const KrEngineCommand* command) {
 int32_t KrLoadContinues(const KrEngineCommand* record) {
   KrEngineContext* ctx = KrGetContext();
   if (!ctx) return 0;
-  ViewerDocument* doc = ctx->m_pDocument;
+  KrDocView* doc = ctx->m_pDocument;
   switch (KrGetFileFormat()) {
     case 1:
     case 2:

@@ -13,7 +13,7 @@
 #include "thread/KrThreadManager.h"
 #include "viewer/DocLoadSession.h"
 #include "viewer/KrDocumentType.h"
-#include "viewer/ViewerDocument.h"
+#include "viewer/KrDocView.h"
 
 int32_t ViewerSetUp() {
   KrEngineContext* ctx = KrGetContext();
@@ -30,7 +30,7 @@ int32_t ViewerSetUp() {
   return 1;
 }
 
-void ViewerReleaseDocument(ViewerDocument* document) {
+void ViewerReleaseDocument(KrDocView* document) {
   if (document == nullptr) return;
   if (document->m_pLoaded != nullptr && document->m_pLoaded == KwpSession::current()) {
     KwpSession::release();
@@ -38,46 +38,46 @@ void ViewerReleaseDocument(ViewerDocument* document) {
   document->m_pLoaded = nullptr;
 }
 
-int32_t ViewerGetCurrentPage(ViewerDocument* document) {
-  return document ? document->m_nCurrentPage : 0;
+int32_t ViewerGetCurrentPage(KrDocView* document) {
+  return document ? document->m_nCurPage : 0;
 }
 
-int32_t ViewerGetColumnCount(ViewerDocument*, int8_t) { return 1; }
+int32_t ViewerGetColumnCount(KrDocView*, int8_t) { return 1; }
 
-int32_t ViewerFilterNavOptions(ViewerDocument*, int32_t, int32_t options) { return options; }
+int32_t ViewerFilterNavOptions(KrDocView*, int32_t, int32_t options) { return options; }
 
-bool ViewerViewToPage(ViewerDocument*, int32_t, int32_t, int32_t*, int32_t*) { return false; }
+bool ViewerViewToPage(KrDocView*, int32_t, int32_t, int32_t*, int32_t*) { return false; }
 
-int32_t ViewerGetLaidOutPages(ViewerDocument* document, int32_t) {
+int32_t ViewerGetLaidOutPages(KrDocView* document, int32_t) {
   DocLoadSession* session = DocLoadSession::current();
   if (document == nullptr || session == nullptr || document->m_pLoaded != session)
     return 0x7FFFFFFF;
   return session->isLoadComplete() ? session->getPageCount() : 0x7FFFFFFF;
 }
 
-bool ViewerHasMoreLayout(ViewerDocument*) { return false; }
+bool ViewerHasMoreLayout(KrDocView*) { return false; }
 
-int32_t ViewerGetResumePage(ViewerDocument*) { return 0x7FFFFFFF; }
+int32_t ViewerGetResumePage(KrDocView*) { return 0x7FFFFFFF; }
 
-int32_t ViewerSaveInfoFile(ViewerDocument*, int32_t, int32_t) { return 0; }
+int32_t ViewerSaveInfoFile(KrDocView*, int32_t, int32_t) { return 0; }
 
-int32_t ViewerRunSubViewStep(ViewerDocument*) { return 0; }
+int32_t ViewerRunSubViewStep(KrDocView*) { return 0; }
 
-bool ViewerHasSubView(ViewerDocument*) { return false; }
+bool ViewerHasSubView(KrDocView*) { return false; }
 
-int32_t ViewerSubViewKind(ViewerDocument*) { return 0; }
+int32_t ViewerSubViewKind(KrDocView*) { return 0; }
 
-void ViewerStopSubView(ViewerDocument*) {}
+void ViewerStopSubView(KrDocView*) {}
 
-bool ViewerHasSearchSelection(ViewerDocument*) { return false; }
+bool ViewerHasSearchSelection(KrDocView*) { return false; }
 
-void ViewerClearSearchMarks(ViewerDocument*) {}
+void ViewerClearSearchMarks(KrDocView*) {}
 
-int32_t ViewerGetSlideNumber(ViewerDocument*) { return 0; }
+int32_t ViewerGetSlideNumber(KrDocView*) { return 0; }
 
-int32_t ViewerGetSheetPage(ViewerDocument*) { return 0; }
+int32_t ViewerGetSheetPage(KrDocView*) { return 0; }
 
-int32_t ViewerGetLayoutState(ViewerDocument*) { return 0; }
+int32_t ViewerGetLayoutState(KrDocView*) { return 0; }
 
 namespace {
 
@@ -119,14 +119,14 @@ int32_t ViewerGetDocumentKind(const char* path) {
   return KrGetDocumentType(path);
 }
 
-void ViewerInitDocument(ViewerDocument* document) {
+void ViewerInitDocument(KrDocView* document) {
   if (document == nullptr) return;
-  *document = ViewerDocument{};
+  *document = KrDocView{};
   KrEngineContext* ctx = KrGetContext();
-  if (ctx != nullptr) document->m_nCurrentPage = 1;
+  if (ctx != nullptr) document->m_nCurPage = 1;
 }
 
-int32_t ViewerLoadDocument(ViewerDocument* document, int32_t, const char* path, int32_t length,
+int32_t ViewerLoadDocument(KrDocView* document, int32_t, const char* path, int32_t length,
                            void*) {
   if (document == nullptr || path == nullptr || length <= 0) return 0;
   const int32_t kind = document->m_nDocumentKind;
@@ -147,13 +147,13 @@ int32_t ViewerLoadDocument(ViewerDocument* document, int32_t, const char* path, 
   return 1;
 }
 
-void ViewerPostLoadReset(ViewerDocument*, int32_t) {}
+void ViewerPostLoadReset(KrDocView*, int32_t) {}
 
 void ViewerPostOpen() {}
 
-void ViewerSetViewMode(ViewerDocument*, int32_t) {}
+void ViewerSetViewMode(KrDocView*, int32_t) {}
 
-int32_t ViewerLoadTargetPage(ViewerDocument* document, int32_t page, int32_t, int32_t) {
+int32_t ViewerLoadTargetPage(KrDocView* document, int32_t page, int32_t, int32_t) {
   DocLoadSession* session = DocLoadSession::current();
   if (document == nullptr || session == nullptr || document->m_pLoaded != session) return 0;
   if (KwpSessionLoadPages(session, page) == 0) return 0;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct ViewerDocument;
+struct KrDocView;
 
 // Resets the viewer settings of the engine context to their defaults and
 // sets up the engine's thread manager on the calling thread, which then
@@ -14,41 +14,41 @@ struct ViewerDocument;
 int32_t ViewerSetUp();
 // Copies the document's view-setting bytes back into the context and
 // releases its view objects before the document is freed.
-void ViewerReleaseDocument(ViewerDocument* document);
+void ViewerReleaseDocument(KrDocView* document);
 // The current page of a word or presentation document; 0 when unknown.
-int32_t ViewerGetCurrentPage(ViewerDocument* document);
+int32_t ViewerGetCurrentPage(KrDocView* document);
 // The number of screen columns of the view.
-int32_t ViewerGetColumnCount(ViewerDocument* document, int8_t option);
+int32_t ViewerGetColumnCount(KrDocView* document, int8_t option);
 // The navigation options for the scroll-capability bits.
-int32_t ViewerFilterNavOptions(ViewerDocument* document, int32_t scrollBits, int32_t options);
+int32_t ViewerFilterNavOptions(KrDocView* document, int32_t scrollBits, int32_t options);
 // Converts a view point to page coordinates for the page rotation; false
 // when the point is on no page.
-bool ViewerViewToPage(ViewerDocument* document, int32_t x, int32_t y, int32_t* pageX,
+bool ViewerViewToPage(KrDocView* document, int32_t x, int32_t y, int32_t* pageX,
                       int32_t* pageY);
 // The number of laid-out pages; 0x7FFFFFFF while layout is still running.
-int32_t ViewerGetLaidOutPages(ViewerDocument* document, int32_t flag);
+int32_t ViewerGetLaidOutPages(KrDocView* document, int32_t flag);
 // Whether the layout has more pages to lay out.
-bool ViewerHasMoreLayout(ViewerDocument* document);
+bool ViewerHasMoreLayout(KrDocView* document);
 // The page the view should resume at; 0x7FFFFFFF for none.
-int32_t ViewerGetResumePage(ViewerDocument* document);
+int32_t ViewerGetResumePage(KrDocView* document);
 // Writes the current position into the engine info file; non-zero on success.
-int32_t ViewerSaveInfoFile(ViewerDocument* document, int32_t a, int32_t b);
+int32_t ViewerSaveInfoFile(KrDocView* document, int32_t a, int32_t b);
 // Runs one step of the document's sub-view: positive when ready, 0, or -1.
-int32_t ViewerRunSubViewStep(ViewerDocument* document);
+int32_t ViewerRunSubViewStep(KrDocView* document);
 // Whether the document has a sub-view (shown while it is restricted) and its kind.
-bool ViewerHasSubView(ViewerDocument* document);
-int32_t ViewerSubViewKind(ViewerDocument* document);
+bool ViewerHasSubView(KrDocView* document);
+int32_t ViewerSubViewKind(KrDocView* document);
 // Stops the document's sub-view.
-void ViewerStopSubView(ViewerDocument* document);
+void ViewerStopSubView(KrDocView* document);
 // Whether the document's view holds a search selection.
-bool ViewerHasSearchSelection(ViewerDocument* document);
+bool ViewerHasSearchSelection(KrDocView* document);
 // Clears the document's search highlights.
-void ViewerClearSearchMarks(ViewerDocument* document);
+void ViewerClearSearchMarks(KrDocView* document);
 // The slide number of a presentation view, the page of a sheet view.
-int32_t ViewerGetSlideNumber(ViewerDocument* document);
-int32_t ViewerGetSheetPage(ViewerDocument* document);
+int32_t ViewerGetSlideNumber(KrDocView* document);
+int32_t ViewerGetSheetPage(KrDocView* document);
 // The document's layout state (2 when it has settled).
-int32_t ViewerGetLayoutState(ViewerDocument* document);
+int32_t ViewerGetLayoutState(KrDocView* document);
 
 // Document loading. The word-processor road is real (the loading session of
 // the document model); the sheet, presentation, PDF and picture loaders are
@@ -58,14 +58,14 @@ int32_t ViewerGetLayoutState(ViewerDocument* document);
 // ".docx" and ".dotx" and 32 for the vCard and vCalendar family; 0 unknown.
 int32_t ViewerGetDocumentKind(const char* path);
 // Zero-fills a new document object and initialises it from the context.
-void ViewerInitDocument(ViewerDocument* document);
+void ViewerInitDocument(KrDocView* document);
 // Loads the file into the document (class, file format, loaded content and
 // page count set); 0 on failure, with nothing of the load kept.
-int32_t ViewerLoadDocument(ViewerDocument* document, int32_t option, const char* path,
+int32_t ViewerLoadDocument(KrDocView* document, int32_t option, const char* path,
                            int32_t length, void* callback);
 // The viewer's steps after a load.
-void ViewerPostLoadReset(ViewerDocument* document, int32_t option);
+void ViewerPostLoadReset(KrDocView* document, int32_t option);
 void ViewerPostOpen();
-void ViewerSetViewMode(ViewerDocument* document, int32_t mode);
+void ViewerSetViewMode(KrDocView* document, int32_t mode);
 // Runs the document's page loader for a page move or reload: non-zero loaded.
-int32_t ViewerLoadTargetPage(ViewerDocument* document, int32_t page, int32_t a, int32_t b);
+int32_t ViewerLoadTargetPage(KrDocView* document, int32_t page, int32_t a, int32_t b);

@@ -6,7 +6,7 @@
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "common/KrThreadState.h"
-#include "viewer/ViewerDocument.h"
+#include "viewer/KrDocView.h"
 
 namespace {
 
@@ -229,7 +229,7 @@ TEST_F(KibTryTest, TerminateWithoutTasksLandsAtTheRecoveryPoint) {
 TEST_F(KibTryTest, TerminateReturnsWhileTheDocumentSuppressesIt) {
   for (int flag = 0; flag < 2; ++flag) {
     SCOPED_TRACE(flag);
-    ViewerDocument document;
+    KrDocView document;
     (flag == 0 ? document.m_bNoTerminate : document.m_bNoTerminateLoad) = 1;
     ctx.m_pDocument = &document;
     ctx.m_status.nStatus = 1;

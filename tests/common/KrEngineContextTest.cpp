@@ -6,7 +6,7 @@
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "interface/BMemory.h"
-#include "viewer/ViewerDocument.h"
+#include "viewer/KrDocView.h"
 
 namespace {
 
@@ -93,12 +93,12 @@ TEST_F(KrEngineContextTest, CidOrderingTable) {
 TEST_F(KrEngineContextTest, DocumentClassAndFlag) {
   EXPECT_EQ(KrGetDocumentClass(nullptr), 0);
   EXPECT_EQ(KrIsDocumentFlag1(nullptr), 0);
-  ViewerDocument document;
+  KrDocView document;
   document.m_nDocumentClass = 2;
-  document.m_nFlags = 0x0001;
+  document.m_wFlags = 0x0001;
   EXPECT_EQ(KrGetDocumentClass(&document), 2);
   EXPECT_EQ(KrIsDocumentFlag1(&document), 0);
-  document.m_nFlags = 0x0002;
+  document.m_wFlags = 0x0002;
   EXPECT_EQ(KrIsDocumentFlag1(&document), 1);
 }
 

@@ -17,7 +17,7 @@
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "image/KrDib.h"
-#include "viewer/ViewerDocument.h"
+#include "viewer/KrDocView.h"
 
 namespace {
 
@@ -641,7 +641,7 @@ class PainterHeapFailureTest : public PainterTest {
 };
 
 TEST_F(PainterHeapFailureTest, ExhaustedHeapDrawsNothingAndThePainterRecovers) {
-  ViewerDocument doc;
+  KrDocView doc;
   doc.m_bNoTerminate = 1;  // the heap answers null instead of ending the unit of work
   context()->m_pDocument = &doc;
   usePen();

@@ -14,7 +14,7 @@
 #include "interface/IViewEvents.h"
 #include "interface/implementNative.h"
 #include "viewer/KrGUIEvent.h"
-#include "viewer/ViewerDocument.h"
+#include "viewer/KrDocView.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ int32_t viewModeHook(const void* record, KrEventProcessFn) {
 // 270 degrees.
 TEST_F(ILifecycleTest, ViewModeOneFollowsThePageRotation) {
   auto ctx = std::make_unique<KrEngineContext>();
-  ViewerDocument document;
+  KrDocView document;
   document.m_bLoaded = 1;
   ctx->m_pDocument = &document;
   KrSetContext(ctx.get());

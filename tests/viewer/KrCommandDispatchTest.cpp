@@ -60,7 +60,7 @@ TEST_F(CommandDispatch, RoutesByCodeAndDocumentClass) {
   for (const RouteRow& row : rows) {
     SCOPED_TRACE(row.name);
     doc.m_nDocumentClass = row.documentClass;
-    doc.m_nCurrentPage = 3;
+    doc.m_nCurPage = 3;
     ctx->m_nCurrentPage = 3;
     KrSetFileFormat(row.fileFormat);
     ctx->m_gesture.clear();
@@ -81,7 +81,7 @@ TEST_F(CommandDispatch, PageMoveChangesThePageAndAnswersWithIt) {
   Cmd move(3, 11);
   move.word(1, 7).word(2, 64);
   Dispatch(move);
-  EXPECT_EQ(doc.m_nCurrentPage, 7);
+  EXPECT_EQ(doc.m_nCurPage, 7);
   const auto messages = Messages::get().take();
   ASSERT_EQ(Codes(messages), (std::vector<int32_t>{7, 8}));
   EXPECT_EQ(messages[0].event, 11);
@@ -95,7 +95,7 @@ TEST_F(CommandDispatch, PageMoveToPageZeroKeepsThePageAndStillRedraws) {
   Cmd move(3, 5);
   move.word(1, 0).word(2, 64);
   Dispatch(move);
-  EXPECT_EQ(doc.m_nCurrentPage, 3);
+  EXPECT_EQ(doc.m_nCurPage, 3);
   EXPECT_TRUE(KrIsWorkerBusy(2)) << "the page is rendered again";
 }
 
@@ -218,7 +218,7 @@ TEST_F(CommandDispatch, ShortRecordsReadZerosAndHeaderlessRecordsAreDropped) {
   // A page move whose record ends at the header: the target reads as 0.
   Cmd shortMove(3, 5, 12);
   Dispatch(shortMove);
-  EXPECT_EQ(doc.m_nCurrentPage, 3);
+  EXPECT_EQ(doc.m_nCurPage, 3);
   Cmd broken(272, 272, 12);
   broken.get()->nLength = 4;
   Dispatch(broken);
@@ -272,7 +272,7 @@ TEST(CommandHelpers, CanStartJob) {
   KrEngineContext context;
   KrSetContext(&context);
   EXPECT_EQ(KrCanStartJob(), 1) << "no document";
-  ViewerDocument d;
+  KrDocView d;
   context.m_pDocument = &d;
   EXPECT_EQ(KrCanStartJob(), 0) << "not loaded";
   d.m_bLoaded = 1;

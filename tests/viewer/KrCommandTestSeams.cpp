@@ -36,17 +36,17 @@ int32_t ProcessSheetCommand(KrEngineCommand* command) {
   return 1;
 }
 
-bool ViewerCanTurnPages(ViewerDocument*) {
+bool ViewerCanTurnPages(KrDocView*) {
   std::lock_guard<std::mutex> g(SeamLog::get().lock);
   return SeamLog::get().canTurnPages;
 }
 
-bool ViewerUsesPageImage(ViewerDocument*) {
+bool ViewerUsesPageImage(KrDocView*) {
   std::lock_guard<std::mutex> g(SeamLog::get().lock);
   return SeamLog::get().usesPageImage;
 }
 
-void ViewerRepaint(ViewerDocument*) { SeamLog::get().add("repaint"); }
+void ViewerRepaint(KrDocView*) { SeamLog::get().add("repaint"); }
 
 int32_t KrSaveJob(KrEngineCommand*) {
   SeamLog::get().add("save");
@@ -56,7 +56,7 @@ int32_t KrSaveJob(KrEngineCommand*) {
 
 // A page render that takes renderSteps iterations; each advances the
 // injected clock and offers the turn back when the host's slice is spent.
-void* ViewerRenderPage(ViewerDocument*, int32_t, const KrEngineCommand*) {
+void* ViewerRenderPage(KrDocView*, int32_t, const KrEngineCommand*) {
   SeamLog& log = SeamLog::get();
   log.add("render");
   for (;;) {

@@ -73,10 +73,10 @@ TEST_F(Dispatcher, AdmissionRefusals) {
   EXPECT_EQ(Send(Event(12, 56)), -261);
   ctx->m_status.nActivity = 16384;
 
-  doc.m_nFlags = kViewerDocRestricted;
+  doc.m_wFlags = kViewerDocRestricted;
   EXPECT_EQ(Send(Event(12, 56)), -257);
   EXPECT_EQ(Send(Event(8, 12)), 1) << "page moves stay open for a restricted document";
-  doc.m_nFlags = 0;
+  doc.m_wFlags = 0;
   doc.m_bRefuseScreen = 1;
   EXPECT_EQ(Send(Event(50, 8)), -259);
 }
@@ -322,7 +322,7 @@ TEST_F(Dispatcher, PageMovesAtTheEdgesAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     OpenDocument();
-    doc.m_nCurrentPage = c.page;
+    doc.m_nCurPage = c.page;
     ctx->m_nCurrentPage = c.page;
     EXPECT_EQ(Send(Event(c.type, 12).i32(4, c.target)), -257);
   }

@@ -18,7 +18,7 @@
 #include "viewer/KrEngineHandle.h"
 #include "viewer/KrGUIEvent.h"
 #include "viewer/KrHostMessage.h"
-#include "viewer/ViewerDocument.h"
+#include "viewer/KrDocView.h"
 
 namespace kr_test {
 
@@ -156,10 +156,10 @@ class EngineFixture : public ::testing::Test {
   }
   // A loaded word-processor document of ten pages, on page 3.
   void OpenDocument(int32_t documentClass = 1) {
-    doc = ViewerDocument{};
+    doc = KrDocView{};
     doc.m_nDocumentClass = documentClass;
     doc.m_bLoaded = 1;
-    doc.m_nCurrentPage = 3;
+    doc.m_nCurPage = 3;
     ctx->m_pDocument = &doc;
     ctx->m_docOptions.nPageCount = 10;
     ctx->m_nCurrentPage = 3;
@@ -167,7 +167,7 @@ class EngineFixture : public ::testing::Test {
 
   int64_t handle = 0;
   KrEngineContext* ctx = nullptr;
-  ViewerDocument doc;
+  KrDocView doc;
 };
 
 }  // namespace kr_test

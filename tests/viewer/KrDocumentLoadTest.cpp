@@ -144,7 +144,7 @@ TEST_F(DocumentLoadTest, ACorpusTextOpensLoadsToCompletionAndCloses) {
   EXPECT_NE(ctx->m_pKwpDocument->getFirstBodyLine(), nullptr);
   // The timer's page steps run until the session reports the load complete.
   for (int i = 0; i < 50 && ViewerGetLaidOutPages(ctx->m_pDocument, 0) == 0x7FFFFFFF; ++i) {
-    RunLoadStep(ctx->m_pDocument->m_nCurrentPage + 1);
+    RunLoadStep(ctx->m_pDocument->m_nCurPage + 1);
   }
   EXPECT_TRUE(KwpSession::isIdle());
   EXPECT_GT(KrGetPageCount(), 0);
@@ -342,7 +342,7 @@ TEST_F(DocumentLoadTest, OpenTimerCloseFinaliseThroughTheEventEntry) {
   int ticks = 0;
   for (; ticks < 20000; ++ticks) {
     kr_test::Send(tick);
-    ViewerDocument* doc = ctx->m_pDocument;
+    KrDocView* doc = ctx->m_pDocument;
     if (doc && doc->m_bLoaded && KwpSession::isIdle() && !KrIsWorkerBusy(1) && !KrIsWorkerBusy(2)) {
       break;
     }

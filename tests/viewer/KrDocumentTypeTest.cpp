@@ -5,7 +5,7 @@
 
 #include "common/KrEngineContext.h"
 #include "viewer/KrDocumentType.h"
-#include "viewer/ViewerDocument.h"
+#include "viewer/KrDocView.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ class KrDocumentTypeContextTest : public ::testing::Test {
     KrSetContext(nullptr);
   }
   std::unique_ptr<KrEngineContext> ctx_;
-  ViewerDocument document_;
+  KrDocView document_;
 };
 
 TEST_F(KrDocumentTypeContextTest, NullPathAnswersTheOpenDocumentsFormat) {

@@ -199,7 +199,7 @@ TEST_F(GestureSteps, ZoomStepsOnAWordDocument) {
   }
 }
 
-TEST_F(GestureSteps, ZoomGestureOnAViewerDocumentRendersAtTheEnd) {
+TEST_F(GestureSteps, ZoomGestureOnAKrDocViewRendersAtTheEnd) {
   view->nZoom = 10000;
   ctx->m_gesture.nType = 12;
   Cmd step(23, 12, 32);

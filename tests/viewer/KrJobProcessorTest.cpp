@@ -194,7 +194,7 @@ TEST_F(JobProcessor, RenderNeedsByImageState) {
   EXPECT_EQ(KrNeedsPageRender(&doc, 3, nullptr), 0);
   view->bImageStale = 1;
   EXPECT_EQ(KrNeedsPageRender(&doc, 3, nullptr), 1);
-  doc.m_nFlags = 2;  // page images at the screen's size
+  doc.m_wFlags = 2;  // page images at the screen's size
   view->nImageWidth = ctx->m_nCurScreenWidth;
   view->nImageHeight = ctx->m_nCurScreenHeight;
   view->nImageZoom = view->nZoom;

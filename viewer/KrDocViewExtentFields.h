@@ -1,0 +1,6 @@
+// Fields of the view record used by the viewer's page extents, scrolling.
+#pragma once
+
+#include <cstdint>
+
+struct KrDocViewExtentFields {};
