@@ -244,23 +244,121 @@ void ReleaseLargeList(KrHeap* heap, KrHeapLargeBlock** head) {
   *head = nullptr;
 }
 
+// ---- arena index ------------------------------------------------------------
+
+}  // namespace
+
+namespace {
+
+KrHeapArenaIndex** IndexSlot(KrHeap* heap, KrHeapArena** ring) {
+  return &heap->arenaIndex[ring == &heap->auxArena ? 0 : 1];
+}
+
+void IndexDrop(KrHeap* heap, KrHeapArena** ring) {
+  KrHeapArenaIndex** slot = IndexSlot(heap, ring);
+  BFreeEx(*slot);
+  *slot = nullptr;
+}
+
+KrHeapArenaIndex* IndexAlloc(uint32_t capacity) {
+  const size_t bytes = sizeof(KrHeapArenaIndex) + (capacity - 1) * sizeof(KrHeapArena*);
+  return static_cast<KrHeapArenaIndex*>(BMallocEx(bytes));
+}
+
+// A fresh index holding the ring's only arena.
+void IndexStart(KrHeap* heap, KrHeapArena** ring, KrHeapArena* a) {
+  IndexDrop(heap, ring);
+  KrHeapArenaIndex* index = IndexAlloc(64);
+  if (!index) return;
+  index->count = 1;
+  index->capacity = 64;
+  index->arenas[0] = a;
+  *IndexSlot(heap, ring) = index;
+}
+
+uint32_t IndexLowerBound(const KrHeapArenaIndex* index, uintptr_t address) {
+  uint32_t lo = 0;
+  uint32_t hi = index->count;
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (reinterpret_cast<uintptr_t>(index->arenas[mid]) < address) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+void IndexInsert(KrHeap* heap, KrHeapArena** ring, KrHeapArena* a) {
+  KrHeapArenaIndex** slot = IndexSlot(heap, ring);
+  KrHeapArenaIndex* index = *slot;
+  if (!index) return;
+  if (index->count == index->capacity) {
+    const uint32_t capacity = index->capacity * 2;
+    KrHeapArenaIndex* grown = capacity > index->capacity ? IndexAlloc(capacity) : nullptr;
+    if (!grown) {
+      IndexDrop(heap, ring);
+      return;
+    }
+    grown->count = index->count;
+    grown->capacity = capacity;
+    std::memcpy(grown->arenas, index->arenas, index->count * sizeof(KrHeapArena*));
+    BFreeEx(index);
+    *slot = index = grown;
+  }
+  const uint32_t at = IndexLowerBound(index, reinterpret_cast<uintptr_t>(a));
+  std::memmove(index->arenas + at + 1, index->arenas + at,
+               (index->count - at) * sizeof(KrHeapArena*));
+  index->arenas[at] = a;
+  ++index->count;
+}
+
+void IndexRemove(KrHeap* heap, KrHeapArena** ring, KrHeapArena* a) {
+  KrHeapArenaIndex* index = *IndexSlot(heap, ring);
+  if (!index) return;
+  const uint32_t at = IndexLowerBound(index, reinterpret_cast<uintptr_t>(a));
+  if (at >= index->count || index->arenas[at] != a) {
+    IndexDrop(heap, ring);  // out of step: stop trusting it
+    return;
+  }
+  std::memmove(index->arenas + at, index->arenas + at + 1,
+               (index->count - at - 1) * sizeof(KrHeapArena*));
+  --index->count;
+}
+
 // ---- arenas -----------------------------------------------------------------
 
-// The arena whose block range holds the header of payload `p`, walking the ring
-// from `start`; only addresses are compared, nothing is read first.
-KrHeapArena* FindArena(KrHeapArena* start, const void* p, uint32_t* off) {
+// Whether the block range of `a` holds the header `hdr`; its offset into *off.
+// Only addresses are compared, nothing is read first.
+bool ArenaHolds(const KrHeapArena* a, uintptr_t hdr, uint32_t* off, bool* misaligned) {
+  uintptr_t base = reinterpret_cast<uintptr_t>(a);
+  if (hdr < base + kFirstBlock || hdr >= base + a->end) return false;
+  uint32_t o = static_cast<uint32_t>(hdr - base);
+  *misaligned = o % 8 != 0;  // blocks lie on 8-byte steps from offset 40
+  *off = o;
+  return true;
+}
+
+// The arena of the pool's ring whose block range holds the header of
+// payload `p`, or null.
+KrHeapArena* FindArena(const PoolRef& pool, const void* p, uint32_t* off) {
+  KrHeapArena* start = *pool.start;
   if (!start) return nullptr;
   // Compared as integers: a foreign pointer may lie anywhere, even below 8.
   uintptr_t hdr = reinterpret_cast<uintptr_t>(p) - kBlockHeader;
+  bool misaligned = false;
+  if (const KrHeapArenaIndex* index = *IndexSlot(pool.heap, pool.start)) {
+    // The last arena that starts at or below the header.
+    uint32_t at = IndexLowerBound(index, hdr + 1);
+    if (at == 0) return nullptr;
+    KrHeapArena* a = index->arenas[at - 1];
+    if (!ArenaHolds(a, hdr, off, &misaligned) || misaligned) return nullptr;
+    return a;
+  }
   KrHeapArena* a = start;
   do {
-    uintptr_t base = reinterpret_cast<uintptr_t>(a);
-    if (hdr >= base + kFirstBlock && hdr < base + a->end) {
-      uint32_t o = static_cast<uint32_t>(hdr - base);
-      if (o % 8 != 0) return nullptr;  // blocks lie on 8-byte steps from offset 40
-      *off = o;
-      return a;
-    }
+    if (ArenaHolds(a, hdr, off, &misaligned)) return misaligned ? nullptr : a;
     a = a->next;
   } while (a != start);
   return nullptr;
@@ -287,6 +385,7 @@ bool IsLiveBlock(const KrHeapArena* a, uint32_t off) {
 
 void ReleaseArena(const PoolRef& pool, KrHeapArena* a) {
   pool.heap->inUse -= a->total;
+  IndexRemove(pool.heap, pool.start, a);
   if (a->next == a) {
     *pool.start = nullptr;
     if (pool.main) pool.heap->mainPoolReady = 0;
@@ -299,6 +398,7 @@ void ReleaseArena(const PoolRef& pool, KrHeapArena* a) {
 }
 
 void ReleaseRing(KrHeap* heap, KrHeapArena** start) {
+  IndexDrop(heap, start);
   KrHeapArena* first = *start;
   if (first) {
     KrHeapArena* a = first;
@@ -353,6 +453,7 @@ KrHeapArena* Grow(const PoolRef& pool, KrHeapArena* from, uint32_t r) {
   from->prev->next = a;
   from->prev = a;
   pool.heap->inUse += a->total;
+  IndexInsert(pool.heap, pool.start, a);
   return a;
 }
 
@@ -396,7 +497,7 @@ void* Exhausted(int32_t size) {
 // first; a pointer can never be in both.
 void PoolFree(const PoolRef& pool, void* p) {
   uint32_t off = 0;
-  KrHeapArena* a = FindArena(*pool.start, p, &off);
+  KrHeapArena* a = FindArena(pool, p, &off);
   if (!a) {
     if (KrHeapLargeBlock* b = FindLarge(*pool.large, p)) FreeLarge(pool, b);
     return;
@@ -422,7 +523,7 @@ void* PoolRealloc(const PoolRef& pool, void* p, int32_t size, MallocFn alloc, Fr
   uint32_t r = RoundUp8(size);
   uint32_t threshold = pool.Threshold();
   uint32_t off = 0;
-  KrHeapArena* a = FindArena(*pool.start, p, &off);
+  KrHeapArena* a = FindArena(pool, p, &off);
   if (!a) {
     KrHeapLargeBlock* b = FindLarge(*pool.large, p);
     if (!b) return nullptr;
@@ -495,6 +596,7 @@ void SetUpMainPool(KrHeap* heap, KrHeapSettings* settings) {
       a->prev = a->next = a;
       heap->currentArena = a;
       heap->inUse += a->total;
+      IndexStart(heap, &heap->currentArena, a);
       heap->mainPoolReady = 1;
       return;
     }
@@ -517,6 +619,7 @@ bool SetUpAuxPool(KrHeap* heap, KrHeapSettings* settings) {
   a->prev = a->next = a;
   heap->auxArena = a;
   heap->inUse += a->total;
+  IndexStart(heap, &heap->auxArena, a);
   return true;
 }
 
@@ -738,6 +841,8 @@ void KrFreeSmallPool() {
 void KrHeapDestroy() {
   KrEngineContext* ctx = KrGetContext();
   if (!ctx || !ctx->m_pHeap) return;
+  IndexDrop(ctx->m_pHeap, &ctx->m_pHeap->auxArena);
+  IndexDrop(ctx->m_pHeap, &ctx->m_pHeap->currentArena);
   BFree(ctx->m_pHeap);
   ctx->m_pHeap = nullptr;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct KrHeapArena;
+struct KrHeapArenaIndex;
 struct KrHeapLargeBlock;
 
 // The heap record, taken with BMalloc and held by the engine context.
@@ -21,6 +22,9 @@ struct KrHeap {
   uint32_t busy;   // set by the event core while a guarded job runs
   int32_t limit;   // budget in bytes for arenas and large blocks together
   uint32_t inUse;  // bytes now taken from the platform
+  // Address-ordered lists of the auxiliary (0) and main (1) rings' arenas,
+  // taken from the platform allocator; null: the ring is walked instead.
+  KrHeapArenaIndex* arenaIndex[2];
 };
 
 // Heap settings kept in the engine context, all set by KrHeapInit.

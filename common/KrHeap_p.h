@@ -28,6 +28,17 @@ struct KrHeapArena {
 };
 static_assert(sizeof(KrHeapArena) == 40, "arena header is 40 bytes");
 
+// A ring's arenas in address order. A free has to find the arena that holds
+// its block; walking a ring of thousands of arenas on every free made large
+// documents quadratic, so the heap keeps this list beside each ring and
+// searches it. It lives on the platform allocator; when it cannot grow it is
+// dropped and the ring walk answers instead (slower, the same result).
+struct KrHeapArenaIndex {
+  uint32_t count;
+  uint32_t capacity;
+  KrHeapArena* arenas[1];  // `capacity` entries follow
+};
+
 // A large block as taken from the platform: the list links, then the 16
 // counted header bytes the caller's pointer follows. Only the 16 header
 // bytes and the payload count against the budget. The marker stands where

@@ -25,10 +25,12 @@ struct CountingAllocator {
   bool refuseAll = false;  // refuse every request
   size_t refuseFrom = 0;   // refuse requests of at least this size (0: off)
   int refuseNext = 0;      // refuse the next N requests
+  size_t refuseExactly = 0;  // refuse requests of exactly this size (0: off)
   bool foreignRelease = false;
 
   bool Refuse(size_t size) {
-    if (refuseAll || (refuseFrom && size >= refuseFrom) || refuseNext > 0) {
+    if (refuseAll || (refuseFrom && size >= refuseFrom) || refuseNext > 0 ||
+        (refuseExactly && size == refuseExactly)) {
       if (refuseNext > 0) --refuseNext;
       ++refusals;
       return true;
@@ -192,9 +194,17 @@ class HeapTest : public ::testing::Test {
   void CheckHeap() {
     uint64_t counted = 0;
     for (KrHeapArena** start : {&heap()->currentArena, &heap()->auxArena}) {
+      std::vector<KrHeapArena*> ring;
       for (KrHeapArena* a : Ring(*start)) {
         ASSERT_EQ(CheckArena(a), "");
         counted += a->total;
+        ring.push_back(a);
+      }
+      // The address-ordered index, when the heap keeps one, lists exactly
+      // the ring's arenas.
+      if (const KrHeapArenaIndex* index = heap()->arenaIndex[start == &heap()->auxArena ? 0 : 1]) {
+        std::sort(ring.begin(), ring.end());
+        ASSERT_EQ(std::vector<KrHeapArena*>(index->arenas, index->arenas + index->count), ring);
       }
     }
     for (KrHeapLargeBlock* list : {heap()->mainLargeBlocks, heap()->auxLargeBlocks}) {
@@ -1023,6 +1033,41 @@ TEST_F(HeapTest, PublicChecksReadTheContextScreen) {
 // ---- randomised consistency -------------------------------------------------------------
 
 // Random malloc/realloc/free against a shadow copy of every block's contents.
+// Frees find their arena through the address-ordered index; when the index
+// cannot grow it is dropped and frees still find their arenas.
+TEST_F(HeapTest, ArenaIndexFollowsTheRingAndFallsBackWhenRefused) {
+  for (bool refuseIndexGrowth : {false, true}) {
+    SCOPED_TRACE(refuseIndexGrowth ? "index growth refused" : "index grows");
+    std::vector<void*> blocks;
+    // More than 64 arenas, so the index must grow once.
+    for (int i = 0; i < 100; ++i) {
+      // The index's first growth: from 64 to 128 entries.
+      if (refuseIndexGrowth && i == 0) {
+        m_alloc.refuseExactly = sizeof(KrHeapArenaIndex) + 127 * sizeof(KrHeapArena*);
+      }
+      blocks.push_back(KrMalloc(9000));
+      blocks.push_back(KrMalloc(9000));
+      blocks.push_back(KrMalloc(9000));
+      blocks.push_back(KrMalloc(9000));
+      blocks.push_back(KrMalloc(9000));
+      blocks.push_back(KrMalloc(9000));
+      blocks.push_back(KrMalloc(9000));
+    }
+    m_alloc.refuseExactly = 0;
+    EXPECT_EQ(heap()->arenaIndex[1] == nullptr, refuseIndexGrowth);
+    CheckHeap();
+    // Every other block, then the rest: arenas empty and go back.
+    for (size_t i = 0; i < blocks.size(); i += 2) KrFree(blocks[i]);
+    CheckHeap();
+    for (size_t i = 1; i < blocks.size(); i += 2) KrFree(blocks[i]);
+    CheckHeap();
+    KrHeapReleaseMainPool();
+    EXPECT_EQ(heap()->arenaIndex[1], nullptr);
+    ASSERT_NE(KrMalloc(8), nullptr);  // the pool sets up again, with a fresh index
+    EXPECT_NE(heap()->arenaIndex[1], nullptr);
+  }
+}
+
 TEST_F(HeapTest, RandomOperationsKeepTheHeapConsistent) {
   struct Api {
     const char* name;
