@@ -1,5 +1,7 @@
 #include "font/KrFontContext.h"
 
+#include "graphics/KrPainter.h"
+
 #include <cstring>
 
 #include "common/KrMath.h"
@@ -9,6 +11,7 @@
 #include "font/FontEngineFlat.h"
 #include "font/FontEngineHandle.h"
 #include "font/KrFontListener.h"
+#include "graphics/KrPainter.h"
 
 namespace {
 const char kDefaultFace[] = "Times New Roman";
@@ -373,6 +376,14 @@ int32_t KrFontContext::drawString(KrPainter* device, int32_t x, int32_t y, const
                                   int32_t count, const int16_t* advances) {
   realize();
   return FontEngineDrawString(engine, device, x, y, text, count, advances);
+}
+
+int32_t KrFontContextDrawText(KrFontContext* font, KrPainter* painter, int32_t x, int32_t y,
+                              const KrString* text, int32_t) {
+  if (font == nullptr) return 0;
+  font->realize();  // the font follows the context's attributes even for an empty text
+  if (text == nullptr || text->length() == 0) return 0;
+  return font->drawString(painter, x, y, text, text->length(), nullptr);
 }
 
 int32_t KrFontContext::glyphBox(int32_t box[4], uint32_t c) {

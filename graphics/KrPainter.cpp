@@ -27,9 +27,17 @@ int32_t KrPainterAbstract::setMixMode(int32_t mode) {
   return previous;
 }
 
-// The font engine is not part of the raster layer yet: without a font
-// context there is nothing to draw text with.
-int32_t KrPainterAbstract::drawText(const KrString*, int32_t, int32_t, int32_t) { return 0; }
+// The raster layer sits below the font code, so text goes through the font
+// side's entry; until that is linked in, nothing can draw text.
+__attribute__((weak)) int32_t KrFontContextDrawText(KrFontContext*, KrPainter*, int32_t, int32_t,
+                                                    const KrString*, int32_t) {
+  return 0;
+}
+
+int32_t KrPainterAbstract::drawText(const KrString* text, int32_t x, int32_t y, int32_t flags) {
+  if (m_pFont == nullptr) return 0;
+  return KrFontContextDrawText(m_pFont, static_cast<KrPainter*>(this), x, y, text, flags);
+}
 
 namespace {
 

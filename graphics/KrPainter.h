@@ -453,3 +453,9 @@ class KrPainter : public KrPainterAbstract {
 // The angle of the vector (x1, y1) -> (x2, y2) in degrees (defined by the
 // raster back end).
 double KrAngleOfVector(double x1, double y1, double x2, double y2);
+
+// Text output of the painter's current font context (drawText, slot 13),
+// provided by the font code: realises the context's font and draws the text
+// at (x, y) into the painter; 0 for an empty text.
+int32_t KrFontContextDrawText(KrFontContext* font, KrPainter* painter, int32_t x, int32_t y,
+                              const KrString* text, int32_t flags);
