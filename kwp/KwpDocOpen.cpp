@@ -241,7 +241,14 @@ int32_t KwpDoc::openByType(const char* path, int32_t type, int32_t page) {
       if (isLoaded()) {
         delete m_pTextLoader;
         m_pTextLoader = nullptr;
-        KwpLayoutCalls::layoutText(this, getFirstBodyLine(), nullptr, 0, 0);
+      }
+      // The first slice is laid out now, as far as the page limit: the page
+      // count is real from the first call, and continuation resumes at the
+      // first line left pending. One slice is short work; a time-slice cut
+      // here would fail the open, so none is taken.
+      {
+        KwpTimeSliceSuspend keep;
+        KwpLayoutCalls::layoutText(this, getFirstBodyLine(), nullptr, 0, isLoaded() ? 0 : limit);
       }
       m_nLoadedPages = 1;
       commonTail();
@@ -407,7 +414,14 @@ int32_t KwpDoc::continueLoading(int32_t page) {
   m_nLoadStatus = 1;
   if ((m_flags[3] & 0x40) != 0) moveLinesToFlowPage();
   KwpLine* from = remembered != nullptr ? remembered : getFirstBodyLine();
-  KwpLayoutCalls::layoutText(this, from, nullptr, 0, limit);
+  // Text a previous step left pending (read but not laid out, or stopped at
+  // that step's page limit) comes first; the walk back covers pending lines
+  // only, never the pages laid out before.
+  if (from != nullptr) from = from->firstPendingBefore();
+  // Once the last slice of a text is in, no later call lays out: the rest
+  // goes now.
+  bool toEnd = m_nDocType == kKwpDocText && isLoaded();
+  KwpLayoutCalls::layoutText(this, from, nullptr, 0, toEnd ? 0 : limit);
   int32_t count = getPageCount();
   m_nLoadedPages = limit < count ? limit : count;
   if ((m_state[1] & 0x08) != 0 && (m_flags[3] & 0x40) == 0) {

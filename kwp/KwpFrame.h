@@ -354,6 +354,7 @@ class KwpFrame : public KwpObject {
   KrPoint m_origin;
   KrPoint m_point;
   KrRect m_extents;
+  uint8_t m_nAutoSize;  // text boxes: 0 none, 1 the box fits its text, 2 the text fits the box
 
  private:
   void destroyOwned();

@@ -1,18 +1,31 @@
+// The document model's calls into layout, answered by the layout spine.
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpLayoutCalls_p.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpPage.h"
+#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpLineState.h"
 
 int32_t KwpLayoutCalls::layoutText(KwpDoc* doc, KwpLine* first, KwpLine* last, int32_t flag,
                                    int32_t page) {
-  return doc != nullptr ? 1 : 0;
+  if (doc == nullptr) return 0;
+  KwpLayout::layoutText(doc, first, last, flag != 0, page, false, false);
+  return 1;
 }
 
-void KwpLayoutCalls::resetState(KwpDoc* doc) {}
+void KwpLayoutCalls::resetState(KwpDoc* doc) { KwpLayoutDocState::reset(doc); }
 
 int32_t KwpLayoutCalls::offsetX(KwpDoc* doc, const KwpLine* line, int32_t offset) {
   if (line == nullptr || line->m_nTop == kKwpLineUnplaced) return 0;
+  // A query: the stored positions of a laid-out line, never a new layout.
+  int32_t count = line->getCount();
+  if (KwpLineState::laidOut(line) && !KwpLineState::pending(line) &&
+      line->m_cellX.count() > static_cast<uint32_t>(count)) {
+    int32_t i = offset < 0 ? 0 : offset > count ? count : offset;
+    return *line->m_cellX.elementAt(static_cast<uint32_t>(i));
+  }
   return line->m_nStartX;
 }
 
@@ -55,5 +68,7 @@ int32_t KwpLayoutCalls::isLineOnPage(KwpDoc* doc, int32_t page, const KwpLine* l
 }
 
 int32_t KwpLayoutCalls::layoutHeaderFooter(KwpDoc* doc, KwpFrame* frame) {
-  return frame != nullptr;
+  if (frame == nullptr) return 0;
+  if (doc != nullptr) KwpLayout::formatFrameInPlace(doc, frame, false);
+  return 1;
 }

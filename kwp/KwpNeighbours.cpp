@@ -2,11 +2,14 @@
 // KwpNeighbours.h. Each neighbour replaces its own bodies here when it lands.
 #include "kwp/KwpNeighbours.h"
 
+#include <cstdint>
+
 #include "common/KrString.h"
 #include "graphics/KrPainter.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpPaintViewport_p.h"
 #include "kwp/KwpView.h"
+#include "kwp/KwpViewport.h"
 #include "kwp/view/KwpTextFramePainter.h"
 
 namespace {
@@ -25,9 +28,51 @@ void KwpNeighbours::install(KwpNeighbours* neighbours) { g_pInstalled = neighbou
 
 int32_t KwpNeighbours::viewMode(KwpView* view) { return view != nullptr ? view->mode() : 0; }
 
-void KwpNeighbours::viewVisibleRange(KwpView*, int32_t* first, int32_t* last) {
-  if (first != nullptr) *first = 1;
-  if (last != nullptr) *last = 0;
+int32_t KwpNeighbours::viewPointerMode(KwpView* view) {
+  return view != nullptr ? view->pointerState : 0;
+}
+
+int32_t KwpNeighbours::viewPreviousPointerMode(KwpView* view) {
+  return view != nullptr ? view->prevPointerState : 0;
+}
+
+int32_t KwpNeighbours::viewZoom(KwpView* view) {
+  return view != nullptr ? view->zoom : KwpView::kDefaultZoom;
+}
+
+void KwpNeighbours::viewSetZoom(KwpView* view, int32_t zoom) {
+  if (view != nullptr && zoom > 0) view->setZoom(zoom, false);
+}
+
+int32_t KwpNeighbours::viewFirstVisibleDocY(KwpView* view) {
+  if (view == nullptr) return 0;
+  // Frame rectangles are 32-bit twips; a canvas origin past them saturates.
+  int64_t y = view->originY;
+  return y > INT32_MAX ? INT32_MAX : y < INT32_MIN ? INT32_MIN : static_cast<int32_t>(y);
+}
+
+void KwpNeighbours::viewVisibleRange(KwpView* view, int32_t* first, int32_t* last) {
+  if (first != nullptr) *first = view != nullptr ? view->firstVisiblePage : 1;
+  if (last != nullptr) *last = view != nullptr ? view->lastVisiblePage : 0;
+}
+
+bool KwpNeighbours::viewPageOrigin(KwpView* view, int32_t pageNumber, KrPoint* out) {
+  if (view == nullptr || out == nullptr || (view->layoutFlags & 10) == 0) return false;
+  KrPoint pt(0, 0);
+  view->docToScreenPointByNumber(pageNumber, &pt);
+  *out = pt;
+  return true;
+}
+
+void KwpNeighbours::viewFillViewport(KwpView* view, KwpViewport* viewport) {
+  if (view == nullptr || viewport == nullptr) return;
+  if (view->resX > 0) viewport->dpiX = view->resX;
+  if (view->resY > 0) viewport->dpiY = view->resY;
+  if (view->zoom > 0) viewport->zoom = view->zoom;
+}
+
+void KwpNeighbours::viewDocToScreenRect(KwpView* view, const KwpPage* page, KrRect* rect) {
+  if (view != nullptr) view->docToScreenRect(page, rect);
 }
 
 bool KwpNeighbours::hasShapeFormat(const KwpFrame* frame) {

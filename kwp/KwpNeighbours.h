@@ -41,8 +41,9 @@ class KwpNeighbours {
   // ---- view (KwpView) ----
   virtual uint8_t viewStateByte(KwpView*) { return 0; }
   virtual uint8_t viewSecondStateByte(KwpView*) { return 0; }
-  virtual int32_t viewPointerMode(KwpView*) { return 0; }
-  virtual int32_t viewPreviousPointerMode(KwpView*) { return 0; }
+  // The view's pointer state (15 while a page renders into an image).
+  virtual int32_t viewPointerMode(KwpView* view);
+  virtual int32_t viewPreviousPointerMode(KwpView* view);
   virtual int32_t viewMode(KwpView*);
   virtual int32_t viewHeaderFooterState(KwpView*) { return 0; }
   virtual int32_t viewObjectKind(KwpView*) { return 0; }
@@ -54,17 +55,19 @@ class KwpNeighbours {
   virtual void viewSetRepaintBytes(KwpView*) {}
   virtual bool viewKeepsCacheState(KwpView*) { return false; }
   virtual float viewZoomFactor(KwpView*) { return 0.0f; }
-  virtual int32_t viewZoom(KwpView*) { return 10000; }
-  virtual void viewSetZoom(KwpView*, int32_t /*zoom*/) {}
+  virtual int32_t viewZoom(KwpView* view);
+  // A zoom change without invalidating page images (temporary zooms).
+  virtual void viewSetZoom(KwpView* view, int32_t zoom);
   virtual int32_t viewLargestBitmap(KwpView*) { return 0; }
-  virtual int32_t viewFirstVisibleDocY(KwpView*) { return 0; }
+  virtual int32_t viewFirstVisibleDocY(KwpView* view);
   virtual int32_t viewAnimationStep(KwpView*) { return 0; }
   // First and last visible page numbers; last below first when none.
   virtual void viewVisibleRange(KwpView*, int32_t* first, int32_t* last);
   // The page's screen origin; false when the view does not place the page.
-  virtual bool viewPageOrigin(KwpView*, int32_t /*pageNumber*/, KrPoint* /*out*/) { return false; }
-  virtual void viewFillViewport(KwpView*, KwpViewport*) {}
-  virtual void viewDocToScreenRect(KwpView*, const KwpPage*, KrRect* /*rect*/) {}
+  virtual bool viewPageOrigin(KwpView* view, int32_t pageNumber, KrPoint* out);
+  // Resolution and zoom of the view; the offsets stay the caller's.
+  virtual void viewFillViewport(KwpView* view, KwpViewport* viewport);
+  virtual void viewDocToScreenRect(KwpView* view, const KwpPage* page, KrRect* rect);
   virtual bool viewSlideRect(KwpView*, int32_t /*pageNumber*/, KrRect* /*out*/) { return false; }
   virtual bool viewMarksCurrentSlide(KwpView*, int32_t /*pageNumber*/) { return false; }
   virtual void viewDrawHandles(KwpView*, KrPainter*, const KrRect& /*page*/,

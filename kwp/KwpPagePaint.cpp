@@ -65,6 +65,42 @@ void lineWith(KrPainter* painter, uint32_t style, int32_t width, uint32_t colour
   painter->selectPen(old);
 }
 
+// Narrows the painter's clip to a rectangle for a scope and puts the
+// caller's clip back at its end, also when a pass ends by an engine
+// exception. An all-zero clip means no bound: the rectangle alone then
+// applies. When the two do not meet, empty() tells the caller to skip the
+// drawing (an empty clip would read as no bound).
+class ClipScope {
+ public:
+  ClipScope(KrPainter* painter, const KrRect& rect) : m_pPainter(painter) {
+    m_saved = painter->getClipRect();
+    KrRect c = rect;
+    if (m_saved.right > m_saved.left && m_saved.bottom > m_saved.top) {
+      c.left = std::max(c.left, m_saved.left);
+      c.top = std::max(c.top, m_saved.top);
+      c.right = std::min(c.right, m_saved.right);
+      c.bottom = std::min(c.bottom, m_saved.bottom);
+    }
+    m_bEmpty = c.right <= c.left || c.bottom <= c.top;
+    m_rect = c;
+    if (!m_bEmpty) painter->setClipRect(&c);
+  }
+  ~ClipScope() {
+    if (!m_bEmpty) m_pPainter->setClipRect(&m_saved);
+  }
+  ClipScope(const ClipScope&) = delete;
+  ClipScope& operator=(const ClipScope&) = delete;
+  bool empty() const { return m_bEmpty; }
+  // The rectangle and the caller's clip together.
+  const KrRect* rect() const { return &m_rect; }
+
+ private:
+  KrPainter* m_pPainter;
+  KrRect m_saved;
+  KrRect m_rect;
+  bool m_bEmpty = false;
+};
+
 int32_t dibW(const KrDib* d) {
   int32_t w = 0, h = 0;
   d->size(&w, &h);
@@ -105,25 +141,28 @@ void KwpPage::draw(KwpView* view, KrPainter* painter, const KrViewport* viewport
           drawGrid(view, painter, viewport, pageRect);
         }
       } else {
-        KrRect savedClip = painter->getClipRect();
-        painter->setClipRect(&pageRect);
-        uint32_t background =
-            doc->m_nBackgroundColour < 0xFFFFFF ? doc->m_nBackgroundColour : 0x00FFFFFF;
-        painter->fillSolidRect(pageRect.left, pageRect.top, pageRect.right, pageRect.bottom,
-                               background);
-        doc->m_extraFrames.draw(view, painter, this, clip, 1, false, 0, false, false);
-        if ((doc->m_flags[3] & 0x40) == 0) drawHeaderFooter(view, painter, viewport);
-        doc->m_extraFrames.draw(view, painter, this, clip, 0, false, 1, false, false);
-        doc->m_extraFrames.draw(view, painter, this, clip, 0, false, 0, false, false);
-        doc->m_floatFrames.draw(view, painter, this, clip, 1, false, 0, false, false);
-        if (bodyRing() != nullptr) bodyRing()->drawGuarded(view, painter, clip, -1, guarded);
-        drawColumnLines(painter, viewport);
-        doc->m_floatFrames.draw(view, painter, this, clip, 0, false, 0, false, false);
-        if (secondRing() != nullptr) secondRing()->drawGuarded(view, painter, clip, -1, guarded);
-        if (!printPagesCurrent(doc)) drawPageNumber(painter, viewport, pageRect);
-        int32_t kind = nb().viewObjectKind(view);
-        if (kind != 4 && kind != 0) drawAnchorIcon(view, painter, viewport);
-        painter->setClipRect(&savedClip);
+        // Only the part of the page inside the caller's clip is painted: a
+        // strip refresh must not repaint the whole page.
+        ClipScope pageClip(painter, pageRect);
+        if (!pageClip.empty()) {
+          clip = pageClip.rect();
+          uint32_t background =
+              doc->m_nBackgroundColour < 0xFFFFFF ? doc->m_nBackgroundColour : 0x00FFFFFF;
+          painter->fillSolidRect(pageRect.left, pageRect.top, pageRect.right, pageRect.bottom,
+                                 background);
+          doc->m_extraFrames.draw(view, painter, this, clip, 1, false, 0, false, false);
+          if ((doc->m_flags[3] & 0x40) == 0) drawHeaderFooter(view, painter, viewport);
+          doc->m_extraFrames.draw(view, painter, this, clip, 0, false, 1, false, false);
+          doc->m_extraFrames.draw(view, painter, this, clip, 0, false, 0, false, false);
+          doc->m_floatFrames.draw(view, painter, this, clip, 1, false, 0, false, false);
+          if (bodyRing() != nullptr) bodyRing()->drawGuarded(view, painter, clip, -1, guarded);
+          drawColumnLines(painter, viewport);
+          doc->m_floatFrames.draw(view, painter, this, clip, 0, false, 0, false, false);
+          if (secondRing() != nullptr) secondRing()->drawGuarded(view, painter, clip, -1, guarded);
+          if (!printPagesCurrent(doc)) drawPageNumber(painter, viewport, pageRect);
+          int32_t kind = nb().viewObjectKind(view);
+          if (kind != 4 && kind != 0) drawAnchorIcon(view, painter, viewport);
+        }
       }
       drawSelectionHandles(view, painter, viewport);
     }
@@ -238,8 +277,8 @@ void KwpPage::drawColumnLines(KrPainter* painter, const KrViewport* viewport) {
   getTextArea(&area);
   KrRect dev = area;
   viewport->rectToDevice(&dev, true);
-  KrRect saved = painter->getClipRect();
-  painter->setClipRect(&dev);
+  ClipScope textClip(painter, dev);
+  if (textClip.empty()) return;
   KrRect cells[KwpPageProps::kBands * KwpPageProps::kColumns];
   m_props.columnRects(cells);
   if (groups > 1 && groupSep.on && groupSep.width > 0 && groupSep.colour != 0xFFFFFFFFu) {
@@ -263,7 +302,6 @@ void KwpPage::drawColumnLines(KrPainter* painter, const KrViewport* viewport) {
       }
     }
   }
-  painter->setClipRect(&saved);
 }
 
 void KwpPage::drawMemoMarkers(KwpView* view, KrPainter* painter, const KrViewport* viewport) {

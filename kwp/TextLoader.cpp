@@ -112,7 +112,9 @@ bool appendPiece(KwpDoc* doc, const uint16_t* units, int32_t begin, int32_t end)
   KwpLine* line = new KwpLine();
   line->setCells(cells);
   line->m_nParaIndex = 0;
-  line->m_nTop = kKwpLineUnplaced;
+  // Pending at position 0, not unplaced: layout treats everything after an
+  // unplaced line as text that found no room, and would place none of it.
+  line->m_nTop = 0;
   int32_t paraPos = 0;
   if (last == nullptr || endsParagraph(last)) paraPos |= 1;
   if (n > 0 && cells->cellAt(n - 1)->code == 10) paraPos |= 2;

@@ -10,6 +10,16 @@ KwpCharMeasurer* g_selected = nullptr;
 
 bool isThai(uint16_t c) { return c >= 0x0E01 && c <= 0x0E5B; }
 
+// A font context set up for the request in twips in and twips out.
+void setUp(KrFontContext* ctx, const KwpGlyphRequest& r) {
+  // Unit mode 1 at 100 % and 96 dpi with size unit 1000.
+  ctx->setDeviceScale(1, 10000, 96, 96);
+  ctx->setFontBasic(r.size, r.bold, r.italic, 0, 0, 0, 1000);
+  if (r.face != nullptr && r.face[0] != 0) ctx->setFaceName(r.face, 32);
+  ctx->setSize(r.size, 1000);
+  ctx->setScale(r.scale > 0 ? r.scale : 100);
+}
+
 }  // namespace
 
 KwpCharMeasurer& KwpCharMeasurer::current() {
@@ -21,6 +31,12 @@ KwpCharMeasurer& KwpCharMeasurer::current() {
 }
 
 void KwpCharMeasurer::select(KwpCharMeasurer* measurer) { g_selected = measurer; }
+
+int32_t KwpCharMeasurer::ascent(const KwpGlyphRequest& r) {
+  return r.size > 0 ? r.size - r.size / 5 : 0;
+}
+
+int32_t KwpCharMeasurer::descent(const KwpGlyphRequest& r) { return r.size > 0 ? r.size / 5 : 0; }
 
 int32_t KwpCharMeasurer::thaiClusterWidth(const KwpGlyphRequest& request, uint16_t previous) {
   (void)previous;
@@ -65,15 +81,28 @@ int32_t KwpCellMeasurer::advance(const KwpGlyphRequest& r) {
 
 int32_t KwpFontMeasurer::advance(const KwpGlyphRequest& r) {
   KrFontContext ctx;
-  // Twips in, twips out: unit mode 1 at 100 % and 96 dpi with size unit 1000.
-  ctx.setDeviceScale(1, 10000, 96, 96);
-  ctx.setFontBasic(r.size, r.bold, r.italic, 0, 0, 0, 1000);
-  if (r.face != nullptr && r.face[0] != 0) ctx.setFaceName(r.face, 32);
-  ctx.setSize(r.size, 1000);
-  ctx.setScale(r.scale > 0 ? r.scale : 100);
+  setUp(&ctx, r);
   const int32_t w = ctx.charAdvance(r.code);
   ctx.releaseFont();
   return w;
+}
+
+int32_t KwpFontMeasurer::ascent(const KwpGlyphRequest& r) {
+  KrFontContext ctx;
+  if (ctx.engine == nullptr) return KwpCharMeasurer::ascent(r);
+  setUp(&ctx, r);
+  const int32_t a = ctx.ascent();
+  ctx.releaseFont();
+  return a;
+}
+
+int32_t KwpFontMeasurer::descent(const KwpGlyphRequest& r) {
+  KrFontContext ctx;
+  if (ctx.engine == nullptr) return KwpCharMeasurer::descent(r);
+  setUp(&ctx, r);
+  const int32_t d = ctx.descent();
+  ctx.releaseFont();
+  return d;
 }
 
 uint16_t KwpFontMeasurer::thaiGlyphVariant(uint16_t next, uint16_t code) {

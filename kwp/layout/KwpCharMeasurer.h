@@ -29,6 +29,11 @@ class KwpCharMeasurer {
 
   // The advance in the units of the size.
   virtual int32_t advance(const KwpGlyphRequest& request) = 0;
+  // The font's ascent and descent at the request's face, size and style, in
+  // the units of the size (the code is not read). The stand-in splits the
+  // size four fifths above the baseline and one fifth below.
+  virtual int32_t ascent(const KwpGlyphRequest& request);
+  virtual int32_t descent(const KwpGlyphRequest& request);
   // The advance a Thai character adds after the previous one.
   virtual int32_t thaiClusterWidth(const KwpGlyphRequest& request, uint16_t previous);
   // The composed code of base and combining mark, or 0.
@@ -55,6 +60,8 @@ class KwpCellMeasurer : public KwpCharMeasurer {
 class KwpFontMeasurer : public KwpCharMeasurer {
  public:
   int32_t advance(const KwpGlyphRequest& request) override;
+  int32_t ascent(const KwpGlyphRequest& request) override;
+  int32_t descent(const KwpGlyphRequest& request) override;
   // Asks the default face whether it draws the descender-less forms.
   uint16_t thaiGlyphVariant(uint16_t next, uint16_t code) override;
 };

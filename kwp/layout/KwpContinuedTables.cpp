@@ -5,6 +5,7 @@
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpLine.h"
+#include "kwp/layout/KwpTableCode.h"
 
 namespace KwpLayout {
 namespace {
@@ -16,9 +17,10 @@ KwpFrame* tableOf(KwpDoc* doc, const KwpChar* cell) {
   return f != nullptr && f->m_nType == kKwpFrameTable ? f : nullptr;
 }
 
-// The table id that all parts of one split table share. The table model
-// keeps none yet, so no two parts are known to belong together (0).
-int32_t tableIdOf(const KwpFrame*) { return 0; }
+// The table id that all parts of one split table share (0: none known).
+int32_t tableIdOf(const KwpFrame* f) {
+  return KwpTableCode::current().tableId(const_cast<KwpFrame*>(f));
+}
 
 }  // namespace
 

@@ -27,6 +27,9 @@ struct KwpLayoutDocState {
   uint8_t tabCompat = 0;        // tab compatibility bit
   uint8_t asianSpaceWidth = 0;  // Word documents: spaces between non-Latin text are East Asian
   uint8_t hideMarks = 0;        // the view flag that hides break and paragraph marks
+  // The host's view properties that show formatting marks (0 until the host
+  // turns them on): without them the text painter hides every mark.
+  uint8_t showMarks = 0;
   uint8_t loadState = 0;
   uint8_t importInProgress = 0;
   uint8_t anchorProcessing = 0;  // bit 0x02: a paragraph anchor is being processed

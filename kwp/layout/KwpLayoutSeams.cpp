@@ -43,17 +43,6 @@ int32_t placeNoteArea(KwpDoc*, KwpFrame*, KwpLine*, int32_t, int32_t, int32_t) {
   return 1;
 }
 
-KwpLine* shiftFollowingLines(KwpLine* line) {
-  // Without the shift step the following lines are simply laid out again.
-  return line != nullptr ? line->nextInFlow() : nullptr;
-}
-
-void removeEmptyTrailingPages(KwpDoc*, int32_t) {}
-
-KwpPage* assignFramePage(KwpDoc*, KwpFrame* frame) {
-  return frame != nullptr ? frame->storedPage() : nullptr;
-}
-
 int32_t fitTextBox(KwpPage*, KwpFrame*) { return 0; }
 
 int32_t growTextBox(KwpPage*, KwpFrame*) { return 0; }
@@ -64,11 +53,6 @@ void fitFrameWidthToLines(KwpDoc*, KwpFrame*) {}
 
 void placeFrameAt(KwpDoc*, KwpPage*, KwpFrame* frame, const KrRect& rect) {
   if (frame != nullptr) frame->m_rect = rect;
-}
-
-int32_t getLineFontExtent(KwpDoc*, KwpLine* line, bool wantAscent) {
-  if (line == nullptr) return 0;
-  return wantAscent ? line->m_nExtentA : line->m_nExtentB;
 }
 
 }  // namespace KwpLayout

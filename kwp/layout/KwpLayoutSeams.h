@@ -1,18 +1,23 @@
 // Calls of the layout spine into layout parts that are built later: text
-// wrap, notes and note areas, line shifting, anchored objects, frame
-// geometry after layout and font extents. Each carries the smallest sound
-// body (KwpLayoutSeams.cpp), so that text lays out in the frames it is in:
-// no wrap rectangles (one segment per band), no notes. The wrap-segment
-// workspace calls are complete. Page flow, keep rules, redraw regions and
-// line moves, relayout after edits and continued tables have their own
-// headers, included here for the spine's callers.
+// wrap, notes and note areas and frame geometry after layout.
+// Each carries the smallest sound body (KwpLayoutSeams.cpp), so that text
+// lays out in the frames it is in: no wrap rectangles (one segment per
+// band), no notes. The wrap-segment workspace calls are complete. Page flow,
+// keep rules, redraw regions and line moves, relayout after edits, continued
+// tables, line shifting, anchor searches, page clean-up and font extents
+// have their own headers, included here for the spine's callers.
 #pragma once
 
 #include <cstdint>
 
 #include "common/KrRect.h"
+#include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpContinuedTables.h"
+#include "kwp/layout/KwpFontExtents.h"
+#include "kwp/layout/KwpFrameSearch.h"
 #include "kwp/layout/KwpKeepRules.h"
+#include "kwp/layout/KwpLineShift.h"
+#include "kwp/layout/KwpPageCleanup.h"
 #include "kwp/layout/KwpPageFlow.h"
 #include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/layout/KwpRelayout.h"
@@ -36,20 +41,12 @@ int32_t roomBeforeBlockingFrame(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int
 // Note areas.
 int32_t placeNoteArea(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t firstNote,
                       int32_t noteNumber, int32_t bodyBottom);
-// Line shifting: moves the lines after `line` by the change of its extent
-// and answers the first line it cannot simply move.
-KwpLine* shiftFollowingLines(KwpLine* line);
-// Anchored objects and the frame flow.
-void removeEmptyTrailingPages(KwpDoc* doc, int32_t pageNumber);
-KwpPage* assignFramePage(KwpDoc* doc, KwpFrame* frame);
 // Frame geometry after layout.
 int32_t fitTextBox(KwpPage* page, KwpFrame* frame);
 int32_t growTextBox(KwpPage* page, KwpFrame* frame);
 int32_t alignFrameText(KwpDoc* doc, KwpFrame* frame, bool moveAnchors);
 void fitFrameWidthToLines(KwpDoc* doc, KwpFrame* frame);
 void placeFrameAt(KwpDoc* doc, KwpPage* page, KwpFrame* frame, const KrRect& rect);
-// Font extents: the line's ascent (wantAscent) or descent by its fonts.
-int32_t getLineFontExtent(KwpDoc* doc, KwpLine* line, bool wantAscent);
 
 }  // namespace KwpLayout
 

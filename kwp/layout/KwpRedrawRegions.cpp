@@ -4,10 +4,19 @@
 #include "kwp/KwpCaret.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpNeighbours.h"
+#include "kwp/KwpObjNode.h"
+#include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
+#include "kwp/KwpParaProps.h"
+#include "kwp/KwpParaPropsPool.h"
+#include "kwp/KwpView.h"
+#include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLayoutEnv.h"
+#include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpLineState.h"
 
 namespace KwpLayout {
@@ -31,6 +40,17 @@ void addRect(KrRect* acc, const KrRect& r) {
   }
 }
 
+struct RetryState {
+  bool pending = false;
+  KwpLine* first = nullptr;  // borrowed, compared only
+  KwpLine* last = nullptr;   // borrowed, compared only
+};
+
+RetryState& retryState() {
+  static RetryState state;
+  return state;
+}
+
 bool isTextFrameType(uint8_t t) {
   return t == kKwpFrameBody || t == kKwpFrameTextBox || t == kKwpFrameCell || t == kKwpFrameNotes ||
          t == kKwpFrameHeader || t == kKwpFrameFooter;
@@ -38,12 +58,29 @@ bool isTextFrameType(uint8_t t) {
 
 }  // namespace
 
-int32_t getLineRedrawRect(KwpDoc*, KwpFrame* frame, KwpLine* line, KrRect* out, bool) {
+int32_t getLineRedrawRect(KwpDoc* doc, KwpFrame* frame, KwpLine* line, KrRect* out, bool textBox) {
   if (frame == nullptr || line == nullptr || out == nullptr || KwpLineState::unplaced(line)) {
     return 0;
   }
+  KwpLinkedText* list = frame->linkedText();
+  const KwpParaProps* para = doc != nullptr ? &doc->m_paraProps.getAt(line->m_nParaIndex) : nullptr;
+  bool autoSized = (frame->m_nFlags3 & 0x10) != 0;
+  bool firstOfFrame = list != nullptr && list->first() == line;
+  bool lastOfFrame = list != nullptr && list->nextInList(line) == nullptr;
+  int32_t ad = line->m_nExtentA + line->m_nExtentB;
   int32_t top = line->m_nTop - line->m_nExtentA;
-  int32_t height = line->m_nExtentA + line->m_nExtentB;
+  int32_t height = ad + (doc != nullptr ? getLineSpacing(doc, line, false, true) : 0);
+  if (para != nullptr && line->isParaStart() && !(firstOfFrame && autoSized)) {
+    top -= para->spaceBefore;
+    height += para->spaceBefore;
+  }
+  if (textBox && frame->m_nType == kKwpFrameTextBox && autoSized && firstOfFrame &&
+      line->m_nTop < 2 * ad) {
+    top -= ad;
+    height += ad;
+  }
+  if (para != nullptr && line->isParaEnd() && !lastOfFrame) height += para->spaceAfter;
+
   int32_t rightMargin = kLineMargin;
   int32_t leftMargin = kLineMargin;
   uint32_t n = line->m_cellX.count();
@@ -55,11 +92,41 @@ int32_t getLineRedrawRect(KwpDoc*, KwpFrame* frame, KwpLine* line, KrRect* out, 
     int32_t first = *line->m_cellX.elementAt(0);
     if (first < 0) leftMargin = kLineMargin - first;
   }
+  uint32_t sides = para != nullptr ? (para->borderSides & 0xFF) : 0;
+  if (sides != 0) {
+    int32_t half = para->borderWidth / 2;
+    if ((sides & 0x01) != 0) {
+      top -= half + 20;
+      height += half + 20;
+    }
+    if ((sides & 0x02) != 0) height += half + 20;
+    if (half > 180) {
+      if ((sides & 0x04) != 0) leftMargin += half - 180;
+      if ((sides & 0x08) != 0) rightMargin += half - 180;
+    }
+    if ((sides & 0x20) != 0) {
+      int32_t shadow = para->borderAttrA;
+      height += shadow;
+      if (shadow > 200) rightMargin += shadow;
+    }
+  } else if (KwpLineState::holdsAnchor(line)) {
+    top -= 60;
+    height += 60;
+  }
   if (frame->m_nVertical == 0) {
+    int32_t bottom = f.top + top + height + kLineMargin;
+    // The last line of a text box repaints down to the frame's bottom.
+    if (frame->m_nType == kKwpFrameTextBox && lastOfFrame && bottom - kLineMargin < f.bottom) {
+      bottom = f.bottom + kLineMargin;
+    }
     *out = KrRect(f.left - leftMargin - kLineMargin, f.top + top - kLineMargin,
-                  f.right + rightMargin + kLineMargin, f.top + top + height + kLineMargin);
+                  f.right + rightMargin + kLineMargin, bottom);
+  } else if (frame->m_nDirection2 == 4 || frame->m_nDirection2 == 6) {
+    // Lines run from the left edge.
+    *out = KrRect(f.left + top - kLineMargin, f.top - leftMargin - kLineMargin,
+                  f.left + top + height + kLineMargin, f.bottom + rightMargin + kLineMargin);
   } else {
-    // Vertical text: lines run down, the line position counts from the right edge.
+    // Lines run from the right edge.
     *out = KrRect(f.right - top - height - kLineMargin, f.top - leftMargin - kLineMargin,
                   f.right - top + kLineMargin, f.bottom + rightMargin + kLineMargin);
   }
@@ -87,23 +154,110 @@ void invalidateLines(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, bool te
   if (!acc.isEmpty()) doc->redrawPageRect(accPage, &acc);
 }
 
+KwpLine* lastLineToRedraw(KwpDoc* doc, KwpFrame* frame, KwpLine* firstLine, KwpLine* lastLine) {
+  if (doc == nullptr || firstLine == nullptr) return lastLine;
+  KwpFrame* f = frame != nullptr ? frame : firstLine->ownerFrame();
+  bool flowFrame = f != nullptr && (f->m_nType == kKwpFrameBody || f->m_nType == kKwpFrameNotes);
+  bool within = lastLine != nullptr && lastLine->ownerFrame() == f;
+  KwpLine* end = firstLine;
+  int32_t walked = 0;
+  if (flowFrame && !within) {
+    // Down the text to the last visible page, stopping before unplaced lines.
+    int32_t lastPage = doc->m_view.lastVisiblePage;
+    for (KwpLine* l = firstLine; l != nullptr && walked < kMaxRangeLines;
+         l = l->nextInFlow(), ++walked) {
+      if (KwpLineState::unplaced(l)) break;
+      int32_t page = linePageNumber(doc, l);
+      if (page <= 0 || page > lastPage) break;
+      end = l;
+    }
+    return end;
+  }
+  KwpLinkedText* list = firstLine->m_pOwner;
+  if (list == nullptr) return firstLine;
+  for (KwpLine* l = firstLine; l != nullptr && walked < kMaxRangeLines;
+       l = list->nextInList(l), ++walked) {
+    if (!KwpLineState::unplaced(l)) end = l;
+  }
+  return end;
+}
+
 int32_t invalidateLineRange(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, int32_t flags) {
   if (!redrawAllowed(doc) || firstLine == nullptr) return 0;
-  KwpLine* last = lastLine;
-  if (last == nullptr || last->ownerFrame() != firstLine->ownerFrame() ||
-      KwpLineState::unplaced(last) || (flags & 0x02) != 0) {
-    // The lines below moved too: redraw to the last placed line of the frame.
-    KwpLine* from = last != nullptr ? last : firstLine;
-    KwpLinkedText* list = from->m_pOwner;
-    if (list != nullptr) {
-      KwpLine* end = from;
-      for (KwpLine* l = from; l != nullptr && !KwpLineState::unplaced(l); l = list->nextInList(l)) {
-        end = l;
-      }
-      last = end;
+  KwpFrame* frame = firstLine->ownerFrame();
+  // A redraw that failed on an unplaced line is retried over the lines that
+  // layout marked as moved.
+  RetryState& retry = retryState();
+  if (retry.pending && retry.first == firstLine && retry.last == lastLine) {
+    retry.pending = false;
+    KwpLine* end = firstLine;
+    int32_t walked = 0;
+    for (KwpLine* l = firstLine; l != nullptr && walked < kMaxRangeLines;
+         l = l->nextInFlow(), ++walked) {
+      if (l != firstLine && !KwpLineState::test(l, KwpLineState::kMoved)) break;
+      end = l;
     }
+    invalidateLines(doc, firstLine, end, false);
+    return 1;
   }
-  invalidateLines(doc, firstLine, last, false);
+  KwpLine* last = lastLine;
+  if (last == nullptr || last->ownerFrame() != frame || KwpLineState::unplaced(last) ||
+      (flags & 0x02) != 0) {
+    // The lines below moved too: redraw to the last line that needs it.
+    last = lastLineToRedraw(doc, frame, last != nullptr ? last : firstLine, nullptr);
+  }
+  bool band = frame != nullptr && frame->m_nType != kKwpFrameBody &&
+              (frame->m_nFlags3 & 0x10) != 0 && (flags & 0x01) != 0;
+  if (band) {
+    // The frame's top band goes with its first line.
+    KrRect top = frame->m_rect;
+    top.normalize();
+    if (frame->m_nVertical != 0) {
+      top.left = top.right - 1;
+    } else {
+      top.bottom = top.top + 1;
+    }
+    KrRect r;
+    if (getLineRedrawRect(doc, frame, firstLine, &r, false) != 0) addRect(&top, r);
+    doc->redrawPageRect(frame->storedPage(), &top);
+  }
+  bool failed = false;
+  KrRect acc;
+  KwpFrame* accFrame = nullptr;
+  int32_t walked = 0;
+  for (KwpLine* l = firstLine; l != nullptr; l = l->nextInFlow()) {
+    KwpFrame* f = l->ownerFrame();
+    if (f != accFrame && !acc.isEmpty()) {
+      doc->redrawPageRect(accFrame != nullptr ? accFrame->storedPage() : nullptr, &acc);
+      acc.setEmpty();
+    }
+    accFrame = f;
+    KrRect r;
+    if (getLineRedrawRect(doc, f, l, &r, false) != 0) {
+      addRect(&acc, r);
+    } else {
+      failed = true;
+    }
+    if (l == last || ++walked >= kMaxRangeLines) break;
+  }
+  if (!acc.isEmpty()) {
+    if (band && last != nullptr && last->m_pOwner != nullptr &&
+        last->m_pOwner->nextInList(last) == nullptr && last->m_nAuxByte != 0 &&
+        accFrame != nullptr) {
+      // The area an emptied last line left behind, down to the frame's edge.
+      KrRect rest(acc.left, acc.bottom, acc.right, accFrame->m_rect.bottom);
+      rest.normalize();
+      rest.inflate(kFrameMargin, kFrameMargin);
+      doc->redrawPageRect(accFrame->storedPage(), &rest);
+      last->m_nAuxByte = 0;
+    }
+    doc->redrawPageRect(accFrame != nullptr ? accFrame->storedPage() : nullptr, &acc);
+  }
+  if (failed) {
+    retry.pending = true;
+    retry.first = firstLine;
+    retry.last = lastLine;
+  }
   return 1;
 }
 
@@ -177,43 +331,149 @@ int32_t pullLinesBack(KwpFrame* previousFrame, KwpFrame* nextFrame) {
   return moved > 0 ? 1 : 0;
 }
 
+int32_t removeEmptyLine(KwpLine* line, KwpCaret* caret, bool pull) {
+  if (line == nullptr || line->getCount() != 0) return 0;
+  KwpLinkedText* list = line->m_pOwner;
+  if (list == nullptr) return 0;
+  KwpLine* next = line->nextInFlow();
+  KwpLine* prev = line->prevInFlow();
+  if (caret != nullptr) {
+    // Positions that point at the line move off it before it goes.
+    auto moveOff = [&](KwpLine** l, int32_t* offset, int32_t* index) {
+      if (*l != line) return;
+      if (next != nullptr) {
+        *l = next;
+        *offset = 0;
+      } else if (prev != nullptr) {
+        *l = prev;
+        *offset = prev->getCount() > 0 ? prev->getCount() - 1 : 0;
+      } else {
+        *l = nullptr;
+        *offset = 0;
+      }
+      *index = -1;
+    };
+    moveOff(&caret->caretLine, &caret->caretOffset, &caret->caretIndex);
+    if (caret->caretLine == nullptr) {
+      caret->reset();
+    } else if (caret->anchorLine == line) {
+      moveOff(&caret->anchorLine, &caret->anchorOffset, &caret->anchorIndex);
+    }
+  }
+  KwpFrame* frame = list->ownerFrame();
+  KwpDoc* doc = KwpDoc::current();
+  if (doc != nullptr && frame != nullptr &&
+      (frame->m_nType == kKwpFrameHeader || frame->m_nType == kKwpFrameFooter)) {
+    // Floating objects anchored to the line lose their anchor.
+    KwpPage* page = frame->storedPage();
+    KwpFrameList* ring = page != nullptr ? page->bodyRing() : nullptr;
+    int32_t guard = 0;
+    for (KwpFrame* f = ring != nullptr ? ring->first() : nullptr;
+         f != nullptr && guard < kMaxRangeLines; f = ring->next(f), ++guard) {
+      if (f->m_pAnchorLine == line) {
+        f->m_pAnchorLine = nullptr;
+        f->m_nAnchorIndex = 0;
+      }
+    }
+  }
+  bool lastOfList = list->nextInList(line) == nullptr;
+  bool pullBack = pull && lastOfList && frame != nullptr && frame->m_nType == kKwpFrameBody;
+  list->remove(line);
+  if (pullBack && next != nullptr) pullLinesBack(frame, next->ownerFrame());
+  return 1;
+}
+
 int32_t removeEmptyLines(KwpLine* firstLine, KwpCaret* caret, bool pull) {
   int32_t removed = 0;
   KwpLine* l = firstLine;
-  while (l != nullptr && l->getCount() == 0) {
-    KwpLinkedText* list = l->m_pOwner;
-    if (list == nullptr) break;
+  while (l != nullptr && l->getCount() == 0 && l->m_pOwner != nullptr) {
     KwpLine* next = l->nextInFlow();
-    KwpLine* prev = l->prevInFlow();
-    if (caret != nullptr) {
-      // Positions that point at the line move off it before it goes.
-      if (caret->caretLine == l) {
-        if (next != nullptr) {
-          caret->caretLine = next;
-          caret->caretOffset = 0;
-        } else if (prev != nullptr) {
-          caret->caretLine = prev;
-          caret->caretOffset = prev->getCount() > 0 ? prev->getCount() - 1 : 0;
-        } else {
-          caret->reset();
-        }
-        caret->caretIndex = -1;
-      }
-      if (caret->anchorLine == l) {
-        caret->anchorLine = caret->caretLine;
-        caret->anchorOffset = caret->caretOffset;
-        caret->anchorIndex = -1;
-      }
-    }
-    bool lastOfBody = list->nextInList(l) == nullptr && list->ownerFrame() != nullptr &&
-                      list->ownerFrame()->m_nType == kKwpFrameBody;
-    KwpFrame* frame = list->ownerFrame();
-    list->remove(l);
+    // The line above repaints the area the removed line leaves.
+    if (KwpLine* prev = l->prevInFlow()) prev->m_nAuxByte = 1;
+    if (removeEmptyLine(l, caret, pull) == 0) break;
     ++removed;
-    if (pull && lastOfBody && next != nullptr) pullLinesBack(frame, next->ownerFrame());
     l = next;
   }
   return removed > 0 ? 1 : 0;
+}
+
+void growUnion(KrRect* inOut, const KrRect& other, const KrRect& margins) {
+  if (inOut == nullptr) return;
+  KrRect r = other;
+  r.normalize();
+  if (inOut->isEmpty()) {
+    *inOut = r;
+  } else {
+    addRect(inOut, r);
+  }
+  inOut->left -= margins.left + 200;
+  inOut->top -= margins.top + 200;
+  inOut->right += margins.right + 200;
+  inOut->bottom += margins.bottom + 200;
+}
+
+bool splitLineList(KwpLine* firstLine, KwpLinkedText* target) {
+  KwpLinkedText* src = firstLine != nullptr ? firstLine->m_pOwner : nullptr;
+  if (src == nullptr || target == nullptr || src == target) return false;
+  for (KwpLine* l = firstLine; l != nullptr;) {
+    KwpLine* next = src->nextInList(l);
+    src->unlink(l);
+    target->append(l);
+    l = next;
+  }
+  return true;
+}
+
+void redrawFrameRing(KwpDoc* doc, KwpObjRing* objects) {
+  if (!redrawAllowed(doc) || objects == nullptr) return;
+  const KwpView& view = doc->m_view;
+  int32_t scale = view.resX * view.zoom;
+  int32_t margin = scale > 0 ? static_cast<int32_t>(KwpView::toTwips(26, scale)) : 26 * 15;
+  KrRect acc;
+  KwpPage* page = nullptr;
+  bool wide = false;
+  int32_t guard = 0;
+  for (KwpObjNode* n = objects->firstNode(); n != nullptr && guard < kMaxRangeLines;
+       n = objects->nextNode(n), ++guard) {
+    KwpFrame* f = n->item;
+    if (f == nullptr) continue;
+    if (page == nullptr) page = f->storedPage();
+    KrRect b = f->m_rect;
+    b.normalize();
+    addRect(&acc, b);
+    int32_t kind = KwpNeighbours::current().shapePresetKind(f);
+    // Line shapes and a few presets carry handles outside their box.
+    if (f->isLine() || kind == 20 || kind == 32 || kind == 34 || kind == 38) wide = true;
+  }
+  if (acc.isEmpty()) return;
+  int32_t m = wide ? 3 * margin : margin;
+  acc.inflate(m, m);
+  doc->redrawPageRect(page, &acc);
+}
+
+int32_t requestPageRefresh(KwpDoc* doc, KwpFrame* frame, int32_t /*argument*/) {
+  if (!redrawAllowed(doc) || frame == nullptr || firstUnplacedLine(frame) == nullptr) return 0;
+  KwpPage* page = frame->storedPage();
+  if (page == nullptr) return 0;
+  // The view's page refresh repaints the whole page.
+  KrRect all(0, 0, page->getWidth(), page->getHeight());
+  doc->redrawPageRect(page, &all);
+  return 1;
+}
+
+int32_t requestPageRefreshIfShort(KwpDoc* doc, KwpFrame* frame, int32_t /*argument*/) {
+  if (!redrawAllowed(doc) || frame == nullptr) return 0;
+  KwpLinkedText* list = frame->linkedText();
+  KwpLine* last = list != nullptr ? list->last() : nullptr;
+  if (last == nullptr || KwpLineState::unplaced(last)) return 0;
+  int32_t height = frame->m_nVertical != 0 ? frame->m_rect.right - frame->m_rect.left
+                                           : frame->m_rect.bottom - frame->m_rect.top;
+  if (last->m_nTop + last->m_nExtentB >= height) return 0;
+  KwpPage* page = frame->storedPage();
+  if (page == nullptr) return 0;
+  KrRect all(0, 0, page->getWidth(), page->getHeight());
+  doc->redrawPageRect(page, &all);
+  return 1;
 }
 
 }  // namespace KwpLayout

@@ -13,6 +13,8 @@ class KwpCaret;
 class KwpDoc;
 class KwpFrame;
 class KwpLine;
+class KwpLinkedText;
+class KwpObjRing;
 
 namespace KwpLayout {
 
@@ -31,6 +33,22 @@ KwpLine* firstUnplacedLine(KwpFrame* frame);
 // there), marked pending with position 0. False when nothing moved.
 bool moveLinesToFrame(KwpLine* from, KwpFrame* target);
 int32_t pullLinesBack(KwpFrame* previousFrame, KwpFrame* nextFrame);
+// Removes a line without characters; positions of the caret that point at
+// it move to the next line's start (else the previous line's last
+// character). 1 when removed.
+int32_t removeEmptyLine(KwpLine* line, KwpCaret* caret, bool pull);
 int32_t removeEmptyLines(KwpLine* firstLine, KwpCaret* caret, bool pull);
+// The last line whose area must be redrawn after an edit from firstLine.
+KwpLine* lastLineToRedraw(KwpDoc* doc, KwpFrame* frame, KwpLine* firstLine, KwpLine* lastLine);
+// Union of the two, widened by the margins and then by 200 on every side.
+void growUnion(KrRect* inOut, const KrRect& other, const KrRect& margins);
+// Moves firstLine and every line after it in its list to the end of target.
+bool splitLineList(KwpLine* firstLine, KwpLinkedText* target);
+// The area of a group of drawing objects with room for their handles.
+void redrawFrameRing(KwpDoc* doc, KwpObjRing* objects);
+// Repaints the frame's page when the frame has an unplaced line (or, the
+// second, when its text does not fill it). 1 when asked.
+int32_t requestPageRefresh(KwpDoc* doc, KwpFrame* frame, int32_t argument);
+int32_t requestPageRefreshIfShort(KwpDoc* doc, KwpFrame* frame, int32_t argument);
 
 }  // namespace KwpLayout

@@ -5,6 +5,8 @@
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpObjNode.h"
+#include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineState.h"
@@ -16,6 +18,7 @@ namespace {
 // A deep inline object may reach below the lines that follow it; at most
 // this many of them are marked (bounded work for a hostile descent).
 constexpr int32_t kMaxOverlapped = 1000;
+constexpr int32_t kMaxAnchorDepth = 16;
 
 KwpLine* firstWithChars(KwpLine* line) {
   while (line != nullptr && line->getCount() == 0) line = line->nextInFlow();
@@ -87,14 +90,122 @@ void relayoutPage(KwpDoc* doc, KwpPage* page, bool doLayout) {
   if (line != nullptr) relayoutRange(doc, line, line->nextInFlow(), kRedrawBelow, doLayout);
 }
 
-int32_t relayoutEdit(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, int32_t /*mode*/,
+int32_t relayoutAnchor(KwpDoc* doc, KwpFrame* frame, bool /*respectPageTarget*/) {
+  if (doc == nullptr || frame == nullptr) return 0;
+  int32_t result = 0;
+  // Outward through the frames that are themselves anchored in text; the
+  // depth bound stops an anchor cycle of a hostile file.
+  for (int32_t depth = 0; frame != nullptr && depth < kMaxAnchorDepth; ++depth) {
+    KwpLine* anchor = frame->m_pAnchorLine;
+    if (anchor == nullptr || anchor->m_pOwner == nullptr) break;
+    KwpFrame* outer = anchor->ownerFrame();
+    if (outer == nullptr || outer == frame) break;
+    KwpLine* start = anchor->getParaStart();
+    if (start == nullptr || start->m_pOwner != anchor->m_pOwner) start = anchor;
+    KwpLineState::setPending(start, true);
+    relayoutRange(doc, start, anchor, kRedrawBelow, true);
+    result = 1;
+    frame = outer;
+  }
+  return result;
+}
+
+int32_t relayoutTableRange(KwpDoc* doc, KwpFrame* cellFrame, KwpLine* firstLine, KwpLine* lastLine,
+                           int32_t /*mode*/, int32_t flags) {
+  if (doc == nullptr || cellFrame == nullptr || firstLine == nullptr) return 0;
+  // The row walk needs the table iterator; the cell's own range is relaid.
+  relayoutRange(doc, firstLine, lastLine, flags, true);
+  return 1;
+}
+
+int32_t relayoutForObjects(KwpDoc* doc, KwpObjRing* objects) {
+  if (doc == nullptr || objects == nullptr || objects->firstNode() == nullptr) return 0;
+  KwpFrame* first = objects->firstNode()->item;
+  if (first == nullptr) return 0;
+  if (first->m_pAnchorLine == nullptr) {
+    redrawFrameRing(doc, objects);
+    return 1;
+  }
+  KwpLine* from = nullptr;
+  KwpLine* to = nullptr;
+  bool wholePage = false;
+  KwpFrame* anchorFrame = first->m_pAnchorLine->ownerFrame();
+  KwpPage* page = first->storedPage();
+  int32_t guard = 0;
+  for (KwpObjNode* n = objects->firstNode(); n != nullptr && guard < kMaxOverlapped * 100;
+       n = objects->nextNode(n), ++guard) {
+    KwpFrame* f = n->item;
+    if (f == nullptr) continue;
+    if ((f->m_nFlags0 & 0x30) != 0 || f->storedPage() != page ||
+        (f->m_pAnchorLine != nullptr && f->m_pAnchorLine->ownerFrame() != anchorFrame)) {
+      wholePage = true;  // wrapping objects move text anywhere on the page
+    }
+    KwpLine* a = f->m_pAnchorLine;
+    if (a == nullptr) continue;
+    if (from == nullptr || a->m_nTop < from->m_nTop) from = a;
+    if (to == nullptr || a->m_nTop > to->m_nTop) to = a;
+  }
+  if (wholePage && page != nullptr) {
+    KwpLine* pf = page->getFirstTextLine();
+    KwpLine* pl = page->getLastTextLine();
+    if (pf != nullptr) {
+      from = pf;
+      to = pl;
+    }
+  }
+  if (from == nullptr) return 0;
+  for (KwpLine* l = from; l != nullptr; l = l->nextInFlow()) {
+    KwpLineState::setPending(l, true);
+    if (l == to) break;
+  }
+  KwpLine* end = layoutText(doc, from, to, false, 0, false, false);
+  if (doc->m_nViewKind == 1 || doc->m_nViewKind == 3) {
+    invalidateLineRange(doc, from, end, kRedrawBelow);
+  }
+  uint8_t t = anchorFrame != nullptr ? anchorFrame->m_nType : 0;
+  if (t == kKwpFrameCell || t == kKwpFrameNotes || t == kKwpFrameHeader || t == kKwpFrameFooter) {
+    KwpLinkedText* list = anchorFrame->linkedText();
+    if (list != nullptr && list->first() != nullptr) {
+      relayoutEdit(doc, list->first(), list->last(), 3, kRedrawBelow, 0);
+    }
+  }
+  // Objects in front of the text and behind it (no wrap) may cover anything.
+  if ((first->m_nWrapWord & 0xFF) == 2) {
+    doc->requestRedraw(nullptr, true);
+  } else {
+    redrawFrameRing(doc, objects);
+  }
+  return 1;
+}
+
+int32_t relayoutEdit(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, int32_t mode,
                      int32_t flags, int32_t /*extra*/) {
   if (doc == nullptr || firstLine == nullptr || firstLine->m_pOwner == nullptr) return 0;
   KwpFrame* frame = firstLine->ownerFrame();
   if (frame == nullptr) return 0;
-  // Anchored frames, header and footer fitting, note areas and the table
-  // row walk are not built yet: every frame relays its own range.
+  if (frame->m_nType == kKwpFrameCell) {
+    return relayoutTableRange(doc, frame, firstLine, lastLine, mode, flags);
+  }
   relayoutRange(doc, firstLine, lastLine, flags, true);
+  switch (frame->m_nType) {
+    case kKwpFrameNotes:
+      if (firstUnplacedLine(frame) != nullptr) {
+        requestPageRefresh(doc, frame, 0);
+      } else {
+        requestPageRefreshIfShort(doc, frame, 0);
+      }
+      return 1;
+    case kKwpFrameTextBox:
+      if (frame->m_pAnchorLine != nullptr) return relayoutAnchor(doc, frame, false);
+      // A turned box is drawn from a cached image that must be made again.
+      if (frame->getRotation() % 360 != 0) invalidateFrame(doc, frame);
+      return 0;
+    default:
+      break;
+  }
+  if (frame->m_nType != kKwpFrameBody && frame->m_pAnchorLine != nullptr) {
+    return relayoutAnchor(doc, frame, false);
+  }
   return 1;
 }
 

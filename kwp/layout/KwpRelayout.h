@@ -10,6 +10,7 @@
 class KwpDoc;
 class KwpFrame;
 class KwpLine;
+class KwpObjRing;
 class KwpPage;
 
 namespace KwpLayout {
@@ -24,5 +25,13 @@ int32_t relayoutEdit(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, int32_t
 KwpLine* relayoutRange(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, int32_t flags,
                        bool doLayout);
 void relayoutPage(KwpDoc* doc, KwpPage* page, bool doLayout);
+// Relays the text around the anchor of a frame anchored to text, and
+// outward through the frames that enclose it. 1 when anything was relaid.
+int32_t relayoutAnchor(KwpDoc* doc, KwpFrame* frame, bool respectPageTarget);
+// A range inside a table cell (the row walk follows with the table model).
+int32_t relayoutTableRange(KwpDoc* doc, KwpFrame* cellFrame, KwpLine* firstLine, KwpLine* lastLine,
+                           int32_t mode, int32_t flags);
+// The text affected by a set of floating objects after a move or resize.
+int32_t relayoutForObjects(KwpDoc* doc, KwpObjRing* objects);
 
 }  // namespace KwpLayout

@@ -16,6 +16,7 @@
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineGeometry.h"
+#include "kwp/layout/KwpLineShift.h"
 #include "kwp/layout/KwpLineState.h"
 
 namespace {
@@ -24,10 +25,6 @@ const KwpCharProps& recordOf(const KwpDoc* doc, const KwpChar* c) {
   return KwpChar::recordIn(doc != nullptr ? &doc->m_charProps : nullptr, c->propIndex);
 }
 
-const KwpParaProps& paraOf(const KwpDoc* doc, const KwpLine* line) {
-  static const KwpParaProps kDefault;
-  return doc != nullptr ? doc->m_paraProps.getAt(line->m_nParaIndex) : kDefault;
-}
 
 // The frame's vertical text alignment (0 top, 1 centre, 2 bottom). The frame
 // record does not carry it yet; frames align their text to the top.
@@ -139,25 +136,10 @@ bool KwpTypesetter::bind(KwpDoc* d, KwpPage* p, KwpFrame* f, KwpLine* l) {
 
 int32_t KwpTypesetter::findLineTop() {
   KwpLine* prevInList = lineList != nullptr ? lineList->prevInList(line) : nullptr;
+  if (prevInList != nullptr) return KwpLayout::lineTopBelow(doc, prevInList, *paraProps);
   const KwpParaProps& cur = *paraProps;
-  bool word = KwpLayoutDocState::wordLayout(doc);
+  const bool word = KwpLayoutDocState::wordLayout(doc);
   int32_t t;
-  if (prevInList != nullptr) {
-    t = prevInList->m_nTop + prevInList->m_nExtentB +
-        KwpLayout::getLineSpacing(doc, prevInList, false, true);
-    if (prevInList->isParaEnd()) {
-      const KwpParaProps& before = paraOf(doc, prevInList);
-      if (word && cur.spaceBefore > 0 && before.spaceAfter > 0) {
-        if (cur.spaceBefore > before.spaceAfter) t += cur.spaceBefore - before.spaceAfter;
-      } else {
-        t += cur.spaceBefore;
-      }
-      bool a = (before.borderSides & 0xFF) != 0;
-      bool b = (cur.borderSides & 0xFF) != 0;
-      if (a != b) t += a ? before.borderSpace : cur.borderSpace;
-    }
-    return t;
-  }
   int32_t ml, mt, mr, mb;
   KwpLayout::frameTextMargins(frame, &ml, &mt, &mr, &mb);
   if (vertical != 0) {
@@ -272,10 +254,6 @@ bool KwpTypesetter::inlineTableTooTall() {
   if (hasInlineTable == 0) return false;
   return lineHeight + extraHeight > (vertical != 0 ? frameWidth(frame) : frameHeight(frame));
 }
-
-int32_t KwpTypesetter::splitInlineTable() { return 0; }
-
-int32_t KwpTypesetter::hwpObjectReserve() { return 0; }
 
 bool KwpTypesetter::prepare() {
   growFrame();
@@ -409,9 +387,16 @@ int32_t KwpTypesetter::placeVertically() {
       continue;
     }
     if (!fits) {
-      if (hasInlineTable != 0 && tableRetry != 0 && splitInlineTable() != 0) continue;
+      // The line is measured again with the table's new height.
+      if (hasInlineTable != 0 && tableRetry != 0 && splitInlineTable(availHeight, 1) != 0) {
+        return kKwpTsRetry;
+      }
       if (KwpLayoutDocState::layout1120Of(doc) && prevInList == nullptr) return kKwpTsDone;
       break;
+    }
+    if (hasInlineTable != 0 && tableRetry != 0 && (line->getFlag(kKwpLineTables) & 4) != 0 &&
+        rejoinTable(availHeight - top - height, 0) != 0) {
+      return kKwpTsRetry;
     }
     return kKwpTsDone;
   }

@@ -73,8 +73,12 @@ class KwpTypesetter {
   bool growFrame();
   bool recomputeHeights();
   bool inlineTableTooTall();
-  // Tables at the end of a frame (built with the later layout work).
-  int32_t splitInlineTable();
+  // Tables at the end of a frame (KwpTypesetterTables.cpp). splitInlineTable
+  // splits the line's inline table between rows for the room (mode 1 only
+  // when needed, 2 at the frame bottom); rejoinTable pulls rows of its
+  // continuation back. Non-zero when the line must be laid out again.
+  int32_t splitInlineTable(int32_t room, int32_t mode);
+  int32_t rejoinTable(int32_t room, int32_t extra);
   int32_t hwpObjectReserve();
 
   // ---- line finishing ----

@@ -1,6 +1,6 @@
-// Underline runs, strike-through and marker lines of a painted horizontal
-// line. Lengths are device pixels; the font extent argument stands for the
-// descent of every font of the line.
+// Underline runs, strike-through and marker lines of painted lines.
+// Lengths are device pixels; the font extent argument is the line's largest
+// font descent, and each character's own descent comes from its font.
 #include "kwp/view/KwpTextDecorations.h"
 
 #include "graphics/KrPainter.h"
@@ -12,8 +12,11 @@
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/layout/KwpFieldText.h"
+#include "kwp/layout/KwpFontExtents.h"
 #include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpText.h"
 #include "kwp/view/KwpTextFramePainter.h"
+#include "kwp/view/KwpTextFramePainter_p.h"
 
 namespace {
 
@@ -41,6 +44,14 @@ void straight(KrPainter* painter, int32_t x1, int32_t y, int32_t x2, int32_t thi
   KrPen pen(0, thickness < 1 ? 1 : thickness, colour);
   KrPen* old = painter->selectPen(&pen);
   painter->drawLine(x1, y, x2, y);
+  painter->selectPen(old);
+}
+
+void straightVertical(KrPainter* painter, int32_t x, int32_t y1, int32_t y2, int32_t thickness,
+                      uint32_t colour) {
+  KrPen pen(0, thickness < 1 ? 1 : thickness, colour);
+  KrPen* old = painter->selectPen(&pen);
+  painter->drawLine(x, y1, x, y2);
   painter->selectPen(old);
 }
 
@@ -113,8 +124,7 @@ void paintLineDecorations(KwpView*, KrPainter* painter, const KrViewport* viewpo
     int32_t T = toDevicePixels(viewport, p.size, false) / 20;
     if (T < 1) T = 1;
     const uint32_t C = (p.style & kSecondColour) != 0 ? p.backColour : p.textColour;
-    // The font's own descent stands in for the character's descent.
-    const int32_t own = D;
+    const int32_t own = getCharDescentAt(doc, line, i, viewport);
     int32_t underY = B, markY = B - D / 3, strikeY = B - S / 2 + (own - D);
     if (isSuper(p)) {
       bool continues = false;
@@ -168,6 +178,104 @@ void paintLineDecorations(KwpView*, KrPainter* painter, const KrViewport* viewpo
     }
   }
   closeRun(painter, &run);
+}
+
+void paintLineDecorationsVertical(KwpView*, KrPainter* painter, const KrViewport* viewport,
+                                  KwpFrame* frame, KwpLine* line, int32_t x, int32_t y, int32_t,
+                                  int32_t) {
+  KwpDoc* doc = KwpDoc::current();
+  if (painter == nullptr || line == nullptr || doc == nullptr || frame == nullptr) return;
+  int32_t n = line->getCount();
+  if (n <= 0 || line->m_cellX.count() <= static_cast<uint32_t>(n)) return;
+  const int32_t direction = KwpPaintDetail::directionOf(frame);
+  auto pos = [&](int32_t i) { return *line->m_cellX.elementAt(static_cast<uint32_t>(i)); };
+  int32_t bound = pos(n);
+  for (int32_t i = 0; i < n; ++i) {
+    if (pos(i) > bound) bound = pos(i);
+  }
+  const int32_t ascent = toDevicePixels(viewport, line->m_nExtentA, true);
+  // Runs are vertical here: x0 / x1 of the run hold its along-the-line span.
+  Run run;
+  int32_t runX = 0;
+  auto close = [&]() {
+    if (!run.open) return;
+    KwpLayout::drawDecorationLine(painter, runX, run.x0, runX, run.x1, run.thickness, run.colour,
+                                  run.props);
+    run.open = false;
+  };
+  for (int32_t i = 0; i < n; ++i) {
+    const KwpChar* c = line->getAt(i);
+    const KwpCharProps& p = KwpChar::recordIn(&doc->m_charProps, c->propIndex);
+    bool marker = p.kind == 4 && (p.kindFlags & 0x10) == 0;
+    if (!lookedAt(c, p) || ((p.style & (kUnderline | kStrike)) == 0 && !marker)) {
+      close();
+      continue;
+    }
+    int32_t start = pos(i);
+    int32_t end = pos(i + 1) < bound ? pos(i + 1) : bound;
+    if (end <= start) continue;
+    const int32_t length = toDevicePixels(viewport, end - start, false) + 1;
+    const int32_t a0 = direction == 4 ? y - toDevicePixels(viewport, end, false)
+                                      : y + toDevicePixels(viewport, start, false);
+    int32_t size = toDevicePixels(viewport, c->code < 255 ? p.altSize : p.size, true);
+    if (KwpText::isUprightByDirection(direction, c->code) != 0) {
+      int32_t advance = KwpLayout::measureCharIfAny(doc, &p, c->code, line->cells(), i, 0);
+      size = toDevicePixels(viewport, advance, true);
+    }
+    uint32_t flags = p.style;
+    int32_t cx = KwpText::verticalGlyphOffset(direction, &flags, x, ascent, size, false);
+    if (isSuper(p) || isSub(p)) size = static_cast<int32_t>(size * 0.65);
+    if (direction != 3) cx += size;
+    int32_t T = toDevicePixels(viewport, p.size, false) / 20;
+    if (T < 1) T = 1;
+    const uint32_t C = (p.style & kSecondColour) != 0 ? p.backColour : p.textColour;
+    if (marker) {
+      straightVertical(painter, cx, a0, a0 + length, T, C == 0 ? 0xFF0000 : C);
+      continue;
+    }
+    if ((p.style & kUnderline) == 0) {
+      close();
+    } else if (run.open && (c->code == 9 || c->code == 32) && p.underlineStyle == 2) {
+      close();
+      continue;
+    } else {
+      uint32_t colour = p.underlineColour == 0xFFFFFFFFu ? C : p.underlineColour;
+      if (run.open && runX == cx && run.colour == colour) {
+        if (a0 < run.x0) run.x0 = a0;
+        if (a0 + length > run.x1) run.x1 = a0 + length;
+      } else {
+        close();
+        run.open = true;
+        run.x0 = a0;
+        run.x1 = a0 + length;
+        runX = cx;
+        run.style = p.underlineStyle;
+        run.colour = colour;
+        run.thickness = length / 20;
+        run.props = &p;
+      }
+    }
+    if ((p.style & kStrike) != 0 && (p.strikeKind == 0 || p.strikeKind == 1)) {
+      if (direction == 5 || direction == 6) {
+        // Across the character, at half its length.
+        int32_t mid = a0 + length / 2;
+        straight(painter, cx - size, mid, cx, T, C);
+        if (p.strikeKind == 1) {
+          int32_t gap = length / 7 > 2 ? length / 7 : 2;
+          straight(painter, cx - size, mid + gap, cx, T, C);
+        }
+      } else {
+        const int32_t own = getCharDescentAt(doc, line, i, viewport);
+        int32_t sx = direction == 3 ? cx - own + size / 2 : cx - own - size / 2;
+        straightVertical(painter, sx, a0, a0 + length, T, C);
+        if (p.strikeKind == 1) {
+          int32_t gap = size / 7 > 2 ? size / 7 : 2;
+          straightVertical(painter, sx + gap, a0, a0 + length, T, C);
+        }
+      }
+    }
+  }
+  close();
 }
 
 }  // namespace KwpLayout

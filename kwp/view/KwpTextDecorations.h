@@ -19,5 +19,10 @@ namespace KwpLayout {
 void paintLineDecorations(KwpView* view, KrPainter* painter, const KrViewport* viewport,
                           KwpFrame* frame, KwpLine* line, int32_t x, int32_t y, int32_t columnCount,
                           int32_t fontExtent);
+// The same for a line of a vertical frame whose x across the frame and
+// start y along it are device points.
+void paintLineDecorationsVertical(KwpView* view, KrPainter* painter, const KrViewport* viewport,
+                                  KwpFrame* frame, KwpLine* line, int32_t x, int32_t y,
+                                  int32_t columnCount, int32_t fontExtent);
 
 }  // namespace KwpLayout

@@ -20,10 +20,12 @@
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpNeighbours.h"
+#include "kwp/KwpPaintViewport_p.h"
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpParaPropsPool.h"
 #include "kwp/layout/KwpBreakMarks.h"
 #include "kwp/layout/KwpFieldText.h"
+#include "kwp/layout/KwpFontExtents.h"
 #include "kwp/layout/KwpGlyphRecord.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutDriver.h"
@@ -31,42 +33,17 @@
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpRedrawRegions.h"
+#include "kwp/layout/KwpText.h"
+#include "kwp/view/KwpCompositionMarks.h"
 #include "kwp/view/KwpParagraphShading.h"
 #include "kwp/view/KwpTextDecorations.h"
+#include "kwp/view/KwpTextFramePainterState.h"
+#include "kwp/view/KwpTextFramePainter_p.h"
+
+using namespace KwpPaintDetail;
 
 namespace {
-
-constexpr uint8_t kKindText = 0;
-constexpr uint8_t kKindMark = 2;
-constexpr uint8_t kKindAnchor = 3;
-constexpr uint8_t kKindMarker = 4;
-
-bool isTextCell(const KwpCharProps& p) {
-  return p.kind == kKindText || (p.kind == kKindMarker && (p.kindFlags & 0x04) != 0);
-}
-
-bool painterRecords(const KrPainter* painter) {
-  return (painter->m_nFlags & KwpLayout::kPainterRecords) != 0;
-}
-
-// The area being drawn: the painter's clip; an empty clip means no bound.
-KrRect drawnArea(KrPainter* painter) {
-  KrRect r = painter->getClipRect();
-  if (r.right <= r.left || r.bottom <= r.top)
-    return KrRect(-0x3FFFFFFF, -0x3FFFFFFF, 0x3FFFFFFF, 0x3FFFFFFF);
-  return r;
-}
-
-bool overlaps(const KrRect& a, const KrRect& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-int32_t positionAt(const KwpLine* line, int32_t i) {
-  uint32_t n = line->m_cellX.count();
-  if (i < 0 || n == 0) return 0;
-  if (static_cast<uint32_t>(i) >= n) i = static_cast<int32_t>(n - 1);
-  return *line->m_cellX.elementAt(static_cast<uint32_t>(i));
-}
 
 // Font set-up of one frame pass: the context is changed only when the glyph
 // style changes, and the painter's previous font is put back at the end.
@@ -83,8 +60,13 @@ class TextState {
   TextState(const TextState&) = delete;
   TextState& operator=(const TextState&) = delete;
 
-  // The pixel size of the glyph as drawn.
-  void apply(const KwpGlyphRecord& g, int32_t sizePx) {
+  // The pixel size of the glyph as drawn, and its rotation in degrees
+  // (vertical frames).
+  void apply(const KwpGlyphRecord& g, int32_t sizePx, int32_t rotation = 0) {
+    if (rotation != m_nRotation) {
+      m_font.setRotation(rotation);
+      m_nRotation = rotation;
+    }
     if (m_last.size < 0 || KwpLayout::glyphStyleDiffers(&g, &m_last) != 0 || sizePx != m_nSize) {
       m_font.setSize(sizePx, 1);
       m_font.setBold((g.flags & 0x8000) != 0 ? 1 : 0);
@@ -109,6 +91,7 @@ class TextState {
   KrFontContext m_font;
   KwpGlyphRecord m_last;
   int32_t m_nSize = -1;
+  int32_t m_nRotation = 0;
   bool m_bSelected = false;
 };
 
@@ -156,7 +139,36 @@ struct LinePass {
   KrRect area;
   int32_t baseline;
   int32_t fontExtent;
+  KwpView* view = nullptr;
 };
+
+// Objects anchored as characters are drawn by the line that holds them,
+// and only there (the page's frame passes leave inline frames out). A frame
+// reached again through the text of its own inline objects is not drawn
+// again: the nesting is bounded.
+thread_local int32_t g_inlineDepth = 0;
+constexpr int32_t kMaxInlineDepth = 8;
+
+class InlineDepth {
+ public:
+  InlineDepth() { ++g_inlineDepth; }
+  ~InlineDepth() { --g_inlineDepth; }
+  InlineDepth(const InlineDepth&) = delete;
+  InlineDepth& operator=(const InlineDepth&) = delete;
+};
+
+void drawInlineObject(LinePass& pass, const KwpChar* cell) {
+  KwpFrame* f = pass.doc->findFrameById(cell->code);
+  if (f == nullptr || !f->isInline() || f == pass.frame) return;
+  if (g_inlineDepth >= kMaxInlineDepth) return;
+  InlineDepth depth;
+  // Layout placed the frame at its character; it draws itself there, at
+  // the scale of this pass.
+  KwpPaintViewportScope scale(pass.viewport);
+  KrRect clip = pass.painter->getClipRect();
+  bool bounded = clip.right > clip.left && clip.bottom > clip.top;
+  f->draw(pass.view, pass.painter, bounded ? &clip : nullptr);
+}
 
 bool isSymbolFace(KwpDoc* doc, uint16_t fontIndex) {
   (void)doc;
@@ -166,7 +178,7 @@ bool isSymbolFace(KwpDoc* doc, uint16_t fontIndex) {
 
 void drawGlyphText(LinePass& pass, const KwpGlyphRecord& g, const KwpCharProps& p, int32_t x,
                    const uint16_t* text, int32_t length) {
-  int32_t sizePx = KwpLayout::toDevicePixels(pass.viewport, g.size, false);
+  int32_t sizePx = g.size;  // prepared glyphs carry their size in pixels
   // Sub- and superscript text is drawn at 65 % of its size.
   if ((p.style & 0x0003) != 0) sizePx = static_cast<int32_t>(sizePx * 0.65);
   pass.text->apply(g, sizePx);
@@ -184,7 +196,7 @@ void paintChar(LinePass& pass, const KwpChar* cell, const KwpCharProps& p, int32
                int32_t width) {
   KwpGlyphRecord g;
   if (KwpLayout::prepareGlyph(pass.doc, pass.viewport, cell, &p, &g) == 0 || g.length <= 0) return;
-  int32_t sizePx = KwpLayout::toDevicePixels(pass.viewport, g.size, false);
+  int32_t sizePx = g.size;  // prepared glyphs carry their size in pixels
   if (!painterRecords(pass.painter) &&
       !KwpLayout::isMarkCellVisible(pass.area, x, pass.baseline - sizePx, sizePx, width)) {
     return;
@@ -201,6 +213,66 @@ void paintChar(LinePass& pass, const KwpChar* cell, const KwpCharProps& p, int32
   }
   int32_t n = g.length < KwpGlyphRecord::kMaxText ? g.length : KwpGlyphRecord::kMaxText;
   drawGlyphText(pass, g, p, x, g.text, n);
+  // Emphasis marks sit above the character's cell.
+  if ((p.emphasisKind & 0x01) != 0) {
+    KwpLayout::drawEmphasisDot(pass.painter, x, pass.baseline - sizePx, false, sizePx, width,
+                               g.textColour);
+  }
+}
+
+// The leader of the tab stop a tab goes to, repeated from x to the next
+// character, each copy advanced by its own measured width.
+void drawTabLeader(LinePass& pass, const KwpChar* cell, const KwpCharProps& p, int32_t index,
+                   int32_t x, int32_t nextX) {
+  const KwpParaProps& para = pass.doc->m_paraProps.getAt(pass.line->m_nParaIndex);
+  int32_t leader = para.tabLeaderAt(positionAt(pass.line, index));
+  // The stored leader is its character; 0 and control codes draw nothing.
+  if (leader < 32 || leader > 0xFFFF) return;
+  KwpChar copy = *cell;
+  copy.code = static_cast<uint16_t>(leader);
+  int32_t advance =
+      KwpLayout::measureCharIfAny(pass.doc, &p, copy.code, pass.line->cells(), index, 0);
+  int32_t w = KwpLayout::toDevicePixels(pass.viewport, advance, true);
+  if (w < 1) return;
+  // Bounded by the room: one copy per pixel at most.
+  for (int32_t at = x; at + w <= nextX; at += w) paintChar(pass, &copy, p, at, w);
+}
+
+// One character of a vertical line: its cell spans [along, along + length)
+// down the frame (upward in direction 4), centred across on the line's x.
+// Upright characters stand as they are; the others are turned by the
+// frame's rotation.
+void paintCharVertical(LinePass& pass, const KwpChar* cell, const KwpCharProps& p, int32_t along,
+                       int32_t length, int32_t direction) {
+  KwpGlyphRecord g;
+  if (KwpLayout::prepareGlyph(pass.doc, pass.viewport, cell, &p, &g) == 0 || g.length <= 0) return;
+  uint16_t first = g.text[0];
+  if (g.length == 1 && (first == 10 || first == 11)) return;  // no marks across the line
+  int32_t sizePx = g.size;  // prepared glyphs carry their size in pixels
+  if ((p.style & 0x0003) != 0) sizePx = static_cast<int32_t>(sizePx * 0.65);
+  const int32_t top = direction == 4 ? along - length : along;
+  const int32_t x = pass.baseline;  // the line's x across the frame
+  if (!painterRecords(pass.painter) &&
+      !KwpLayout::isMarkCellVisible(pass.area, x - sizePx / 2, top, length, sizePx)) {
+    return;
+  }
+  int32_t rotation = KwpText::isUprightInVertical(cell->code) != 0
+                         ? 0
+                         : KwpText::verticalRotation(direction, cell->code);
+  pass.text->apply(g, sizePx, rotation);
+  // A turned glyph's cell top edge lies on the side its rotation takes it to.
+  int32_t left = x - sizePx / 2;
+  if (rotation == 270) left = x + sizePx / 2 - pass.fontExtent;
+  if (rotation == 90) left = x - sizePx / 2 + pass.fontExtent;
+  int32_t n = g.length < KwpGlyphRecord::kMaxText ? g.length : KwpGlyphRecord::kMaxText;
+  KrChar units[KwpGlyphRecord::kMaxText];
+  for (int32_t i = 0; i < n; ++i) units[i] = KrChar(g.text[i]);
+  KrString s(units, static_cast<uint32_t>(n));
+  pass.painter->drawText(&s, left, top, 0);
+  if ((p.emphasisKind & 0x01) != 0) {
+    KwpLayout::drawEmphasisDot(pass.painter, x + sizePx / 2, top, false, sizePx, length,
+                               g.textColour);
+  }
 }
 
 }  // namespace
@@ -217,7 +289,7 @@ int32_t toDevicePixels(const KrViewport* viewport, int32_t twips, bool horizonta
   return static_cast<int32_t>(v);
 }
 
-int32_t paintLine(KwpView*, KrPainter* painter, const KrViewport* viewport, KwpFrame* frame,
+int32_t paintLine(KwpView* view, KrPainter* painter, const KrViewport* viewport, KwpFrame* frame,
                   KwpLine* line, int32_t x, int32_t y, int32_t lineHeight, int32_t extent,
                   int32_t fontExtent) {
   KwpDoc* doc = KwpDoc::current();
@@ -227,6 +299,7 @@ int32_t paintLine(KwpView*, KrPainter* painter, const KrViewport* viewport, KwpF
   if (lineHeight < 1 && !line->isEmptyParaLine()) return 0;
   TextState text(painter);
   LinePass pass{doc, painter, viewport, frame, line, &text, drawnArea(painter), y, fontExtent};
+  pass.view = view;
   int32_t bits = 0;
   // Characters whose drawn text is wider than its room push the rest right.
   int32_t shift = 0;
@@ -248,7 +321,10 @@ int32_t paintLine(KwpView*, KrPainter* painter, const KrViewport* viewport, KwpF
         ((p.style & 0x3000) != 0 || (p.kind == kKindMarker && (p.kindFlags & 0x10) == 0))) {
       bits |= 0x01;
     }
-    if (text0 && cell->code == 9 && p.kindFlags != 8) continue;  // leaders: see report
+    if (text0 && cell->code == 9 && p.kindFlags != 8) {
+      drawTabLeader(pass, cell, p, i, cx, nx);
+      continue;
+    }
     if (p.kind == kKindText && (p.kindFlags == 9 || p.kindFlags == 10)) {
       KwpGlyphRecord g;
       if (prepareGlyph(doc, viewport, cell, &p, &g) == 0 || g.length <= 0) continue;
@@ -277,7 +353,10 @@ int32_t paintLine(KwpView*, KrPainter* painter, const KrViewport* viewport, KwpF
         continue;
       }
     }
-    if (p.kind == kKindAnchor) continue;  // inline objects draw themselves
+    if (p.kind == kKindAnchor) {
+      drawInlineObject(pass, cell);
+      continue;
+    }
     if (p.kind == kKindMark && p.kindFlags != 0) {
       if ((p.style & 0x3000) != 0) bits |= 0x01;
       paintChar(pass, cell, p, cx, nx - cx);
@@ -289,41 +368,173 @@ int32_t paintLine(KwpView*, KrPainter* painter, const KrViewport* viewport, KwpF
   return bits;
 }
 
-void paintCharBackgrounds(KwpView*, KrPainter* painter, const KrViewport* viewport, KwpFrame*,
-                          KwpLine* line, int32_t x, int32_t y, int32_t) {
+int32_t paintLineVertical(KwpView* view, KrPainter* painter, const KrViewport* viewport,
+                          KwpFrame* frame, KwpLine* line, int32_t x, int32_t y, int32_t extent) {
   KwpDoc* doc = KwpDoc::current();
-  if (painter == nullptr || line == nullptr || doc == nullptr) return;
+  if (painter == nullptr || frame == nullptr || line == nullptr || doc == nullptr) return 0;
   int32_t n = line->getCount();
-  if (n <= 0 || line->m_cellX.count() <= static_cast<uint32_t>(n)) return;
-  if (n == 1 && line->getAt(0)->code == 10) return;
-  int32_t pad = toDevicePixels(viewport, getLineSpacing(doc, line, true, false), false) / 2;
-  if (pad < 1) pad = 1;
-  int32_t top = y - toDevicePixels(viewport, line->m_nExtentA, false) - pad;
-  int32_t bottom = y + pad;
-  int64_t runColour = -1;
-  int32_t runStart = 0;
-  auto fill = [&](int32_t endX) {
-    if (runColour < 0 || endX <= runStart) return;
-    KrBrush brush(static_cast<uint32_t>(runColour));
-    KrBrush* old = painter->selectBrush(&brush);
-    painter->fillRect(runStart, top, endX, bottom);
-    painter->selectBrush(old);
-  };
-  for (int32_t i = 0; i <= n; ++i) {
-    int32_t cx = x + toDevicePixels(viewport, positionAt(line, i), true);
-    int64_t shade = -1;
-    if (i < n) {
-      const KwpChar* cell = line->getAt(i);
-      const KwpCharProps& p = KwpChar::recordIn(&doc->m_charProps, cell->propIndex);
-      bool paraEnd = isTextCell(p) && cell->code == 10;
-      if (p.kind != kKindAnchor && !paraEnd && p.hasBackColour != 0) shade = p.backColour;
+  if (n <= 0 || line->m_cellX.count() <= static_cast<uint32_t>(n)) return 0;
+  const int32_t direction = directionOf(frame);
+  const int32_t sign = direction == 4 ? -1 : 1;
+  const int32_t fontExtent = getLineFontExtentAt(doc, line, false, viewport);
+  TextState text(painter);
+  LinePass pass{doc, painter, viewport, frame, line, &text, drawnArea(painter), x, fontExtent};
+  pass.view = view;
+  int32_t bits = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const KwpChar* cell = line->getAt(i);
+    if (cell == nullptr) continue;
+    const KwpCharProps& p = KwpChar::recordIn(&doc->m_charProps, cell->propIndex);
+    const int32_t from = toDevicePixels(viewport, positionAt(line, i), false);
+    const int32_t to =
+        i + 1 < n ? toDevicePixels(viewport, positionAt(line, i + 1), false) : extent;
+    const int32_t along = y + sign * from;
+    const int32_t length = to - from;
+    const bool text0 = isTextCell(p);
+    if (text0 && cell->code == 12) {
+      drawEngravedRule(painter, x, direction == 4 ? along - length : along, length, 1, true);
+      continue;
     }
-    if (shade != runColour || i == n) {
-      fill(cx);
-      runColour = shade;
-      runStart = cx;
+    if (cell->code == 0) continue;
+    if (text0 &&
+        ((p.style & 0x3000) != 0 || (p.kind == kKindMarker && (p.kindFlags & 0x10) == 0))) {
+      bits |= 0x01;
     }
+    // Tab leaders and break labels run across horizontal lines only.
+    if (text0 && cell->code == 9 && p.kindFlags != 8) continue;
+    if (text0 && cell->code == 10 && breakKindOf(doc, line, i) >= 1) continue;
+    if (p.kind == kKindAnchor) {
+      drawInlineObject(pass, cell);
+      continue;
+    }
+    if (p.kind == kKindMark && p.kindFlags != 0) {
+      if ((p.style & 0x3000) != 0) bits |= 0x01;
+      paintCharVertical(pass, cell, p, along, length, direction);
+      continue;
+    }
+    if (p.kind == kKindMarker && !text0) continue;
+    paintCharVertical(pass, cell, p, along, length, direction);
   }
+  return bits;
+}
+
+// The wrap segments of a line drawn in the frame (at least one); the
+// segments stay in the environment's workspace for the background pass.
+int32_t lineSegments(KwpDoc* doc, KwpFrame* frame, KwpLine* line, const KrRect& textRect) {
+  int32_t n = computeWrapSegments(doc, frame->getPage(), frame, line, textRect,
+                                  line->getFlag(kKwpLineTables) != 0 ? 1 : 0);
+  if (n <= 0) {
+    if (frame->m_nVertical != 0) {
+      setBandSegment(textRect.top, textRect.bottom);
+    } else {
+      setBandSegment(textRect.left, textRect.right);
+    }
+    n = 1;
+  }
+  return n;
+}
+
+bool drawable(KwpLine* line) {
+  return !KwpLineState::pending(line) && KwpLineState::laidOut(line) &&
+         !KwpLineState::unplaced(line);
+}
+
+// The lines of a horizontal frame; 1 when a line was drawn.
+int32_t paintHorizontalLines(KwpView* view, KrPainter* painter, const KrViewport* viewport,
+                             KwpFrame* frame, KwpDoc* doc) {
+  const KrRect& fr = frame->m_rect;
+  KwpLinkedText* list = frame->linkedText();
+  int32_t extent = toDevicePixels(viewport, fr.right - fr.left, true);
+  KrRect area = drawnArea(painter);
+  bool records = painterRecords(painter);
+  bool slide = doc->isPresentation();
+  bool hwp = KwpLayoutDocState::hwpLayout(doc);
+  KwpTextFramePainterState& state = KwpTextFramePainterState::of(doc);
+  const KwpComposition& composition = state.composition;
+  // Every frame starts outside any field: a field left open by the frame
+  // painted before must not shade this one.
+  state.fieldShading.depth = -1;
+  state.fieldShading.insideEdited = 0;
+  int32_t drawn = 0;
+  for (KwpLine* line = list->first(); line != nullptr; line = list->nextInList(line)) {
+    if (!drawable(line)) continue;
+    KrRect textRect;
+    if (getLineTextRect(doc, frame, line, &textRect) == 0 || textRect.isEmpty()) continue;
+    KrRect devRect = textRect;
+    if (viewport != nullptr) viewport->rectToDevice(&devRect, true);
+    if (!records) {
+      if (devRect.top >= area.bottom) break;
+      if (!overlaps(devRect, area)) continue;
+    }
+    int32_t segments = lineSegments(doc, frame, line, textRect);
+    int32_t baseline = fr.top + line->m_nTop;
+    if (!hwp) {
+      int32_t spacing = getLineSpacing(doc, line, true, false);
+      baseline += slide ? static_cast<int32_t>(spacing * 0.8) : spacing / 2;
+    }
+    KrRect at(fr.left, baseline, fr.left, baseline);
+    if (viewport != nullptr) viewport->rectToDevice(&at, true);
+    paintCharBackgrounds(view, painter, viewport, frame, line, at.left, at.top, segments);
+    if (composition.active != 0) {
+      paintCompositionMarks(view, painter, viewport, frame, line, at.left, at.top, &composition);
+    }
+    drawFindHits(painter, viewport, frame, line, at.left, at.top);
+    int32_t fontExtent = getLineFontExtentAt(doc, line, false, viewport);
+    int32_t height = devRect.bottom - devRect.top;
+    int32_t bits = paintLine(view, painter, viewport, frame, line, at.left, at.top, height, extent,
+                             fontExtent);
+    if ((bits & 0x05) != 0) {
+      paintLineDecorations(view, painter, viewport, frame, line, at.left, at.top, 1, fontExtent);
+    }
+    KwpLineState::set(line, KwpLineState::kMoved, false);
+    drawn = 1;
+  }
+  return drawn;
+}
+
+// The lines of a vertical frame: each line is a column across the frame,
+// its characters running along the frame's height.
+int32_t paintVerticalLines(KwpView* view, KrPainter* painter, const KrViewport* viewport,
+                           KwpFrame* frame, KwpDoc* doc) {
+  const KrRect& fr = frame->m_rect;
+  KwpLinkedText* list = frame->linkedText();
+  const int32_t direction = directionOf(frame);
+  const bool forward = direction == 4 || direction == 6;
+  int32_t extent = toDevicePixels(viewport, fr.bottom - fr.top, false);
+  KrRect area = drawnArea(painter);
+  bool records = painterRecords(painter);
+  bool slideText = doc->isPresentation();
+  int32_t drawn = 0;
+  for (KwpLine* line = list->first(); line != nullptr; line = list->nextInList(line)) {
+    if (!drawable(line)) continue;
+    KrRect redraw;
+    if (getLineRedrawRect(doc, frame, line, &redraw, false) != 0) {
+      if (viewport != nullptr) viewport->rectToDevice(&redraw, true);
+      redraw = KrRect(redraw.left - 1, redraw.top - 1, redraw.right + 1, redraw.bottom + 1);
+      if (!records && !overlaps(redraw, area)) continue;
+    }
+    KrRect textRect;
+    if (getLineTextRect(doc, frame, line, &textRect) == 0 || textRect.isEmpty()) continue;
+    int32_t segments = lineSegments(doc, frame, line, textRect);
+    int32_t x = forward ? fr.left + line->m_nTop : fr.right - line->m_nTop;
+    if (!slideText) {
+      int32_t half = getLineSpacing(doc, line, true, false) / 2;
+      x += forward ? half : -half;
+    }
+    KrRect at(x, direction == 4 ? fr.bottom : fr.top, x, direction == 4 ? fr.bottom : fr.top);
+    if (viewport != nullptr) viewport->rectToDevice(&at, true);
+    paintCharBackgroundsVertical(painter, viewport, frame, line, at.left, at.top, segments);
+    drawFindHitsVertical(painter, viewport, frame, line, at.left, at.top);
+    int32_t bits = paintLineVertical(view, painter, viewport, frame, line, at.left, at.top, extent);
+    if ((bits & 0x05) != 0) {
+      int32_t fontExtent = getLineFontExtentAt(doc, line, false, viewport);
+      paintLineDecorationsVertical(view, painter, viewport, frame, line, at.left, at.top, 1,
+                                   fontExtent);
+    }
+    KwpLineState::set(line, KwpLineState::kMoved, false);
+    drawn = 1;
+  }
+  return drawn;
 }
 
 int32_t paintTextFrame(KwpView* view, KrPainter* painter, const KrViewport* viewport,
@@ -338,54 +549,23 @@ int32_t paintTextFrame(KwpView* view, KrPainter* painter, const KrViewport* view
     bool go = !layoutFirst || ensureFrameLaidOut(doc, frame) != 0;
     KwpLinkedText* list = go ? frame->linkedText() : nullptr;
     KwpLine* first = list != nullptr ? list->first() : nullptr;
-    if (first != nullptr && !KwpLineState::unplaced(first) && !KwpLineState::pending(first) &&
-        KwpLineState::laidOut(first) && frame->m_nVertical == 0) {
+    if (first != nullptr && drawable(first)) {
       ModeScope mode(painter);
-      // No marks while the engine itself changes the document.
+      // Formatting marks show only when the host's view properties ask for
+      // them, and never while the engine itself changes the document.
       KwpLayoutDocState* marks = KwpLayoutDocState::of(doc);
-      MarksScope hide(marks, KwpLayoutEnv::current().busy != 0);
-      KrRect dev = fr;
-      if (viewport != nullptr) viewport->rectToDevice(&dev, true);
-      int32_t extent = toDevicePixels(viewport, fr.right - fr.left, true);
-      KrRect area = drawnArea(painter);
-      bool records = painterRecords(painter);
-      bool slide = doc->isPresentation();
-      bool hwp = KwpLayoutDocState::hwpLayout(doc);
+      const bool shown = marks != nullptr && marks->showMarks != 0;
+      MarksScope hide(marks, KwpLayoutEnv::current().busy != 0 || !shown);
       bool bordered = false;
+      for (KwpLine* l = first; l != nullptr; l = list->nextInList(l)) {
+        if (!drawable(l)) continue;
+        if ((doc->m_paraProps.getAt(l->m_nParaIndex).borderSides & 0xFF) != 0) bordered = true;
+      }
       paintParagraphShading(view, painter, viewport, frame);
-      for (KwpLine* line = first; line != nullptr; line = list->nextInList(line)) {
-        if (KwpLineState::pending(line) || !KwpLineState::laidOut(line) ||
-            KwpLineState::unplaced(line)) {
-          continue;
-        }
-        if ((doc->m_paraProps.getAt(line->m_nParaIndex).borderSides & 0xFF) != 0) bordered = true;
-        KrRect textRect;
-        if (getLineTextRect(doc, frame, line, &textRect) == 0 || textRect.isEmpty()) continue;
-        if (viewport != nullptr) viewport->rectToDevice(&textRect, true);
-        if (!records) {
-          if (textRect.top >= area.bottom) break;
-          if (!overlaps(textRect, area)) continue;
-        }
-        int32_t baseline = fr.top + line->m_nTop;
-        if (!hwp) {
-          int32_t spacing = getLineSpacing(doc, line, true, false);
-          baseline += slide ? static_cast<int32_t>(spacing * 0.8) : spacing / 2;
-        }
-        KrRect at(fr.left, baseline, fr.left, baseline);
-        if (viewport != nullptr) viewport->rectToDevice(&at, true);
-        paintCharBackgrounds(view, painter, viewport, frame, line, at.left, at.top, 1);
-        drawFindHits(painter, viewport, frame, line, at.left, at.top);
-        int32_t descent = getLineFontExtent(doc, line, false);
-        int32_t fontExtent = toDevicePixels(viewport, descent, false);
-        int32_t height = textRect.bottom - textRect.top;
-        int32_t bits = paintLine(view, painter, viewport, frame, line, at.left, at.top, height,
-                                 extent, fontExtent);
-        if ((bits & 0x01) != 0) {
-          paintLineDecorations(view, painter, viewport, frame, line, at.left, at.top, 1,
-                               fontExtent);
-        }
-        KwpLineState::set(line, KwpLineState::kMoved, false);
-        drawn = 1;
+      if (frame->m_nVertical != 0) {
+        drawn = paintVerticalLines(view, painter, viewport, frame, doc);
+      } else {
+        drawn = paintHorizontalLines(view, painter, viewport, frame, doc);
       }
       if (bordered) paintParagraphBorders(view, painter, viewport, frame);
     }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/KrPoint.h"
 #include "common/KrRect.h"
@@ -22,6 +23,9 @@ class KwpCharPropsPool;
 class KwpDoc;
 class KwpFrame;
 class KwpInkContent;
+class KwpItemList;
+class KwpLine;
+class KwpLinkedText;
 class KwpPage;
 class KwpPageArray;
 class KwpParaPropsPool;
@@ -146,11 +150,61 @@ class KwpView {
   // One step of a flick's decay: 20 above 39, 2 from 2 to 39, 1 goes to 0.
   static int32_t decayFlickVelocity(int32_t velocity);
 
+  // Reflow switch: shows the reflow pages (on) or the print pages; swapState
+  // exchanges the geometry with the saved block. 1, 0 without a document.
+  int32_t setReflow(bool on, bool resetGeometry, bool swapState);
+  void fitReflowPage(bool keepWidth);
+  // Pans by pixel deltas: 0 nothing moved, 1 moved, 2 moved and the flick
+  // came to rest.
+  int32_t panBy(KwpViewerScroll* viewer, int32_t dx, int32_t dy, bool flick);
+  // One flick step; 1 when the pan reported rest.
+  int32_t flickStep(KwpViewerScroll* viewer);
+  int32_t flickVelocityX = 0;  // pixels per step
+  int32_t flickVelocityY = 0;
+
   // ---- zoom ----
   void setZoom(int32_t newZoom, bool invalidate);
+  // Applies the viewer's requested zoom keeping the caret's screen place.
+  int32_t zoomKeepCaret(KwpViewerScroll* viewer);
+  // Doubles the zoom (up to the engine's maximum) around a long press.
+  int32_t zoomOnLongPress(KwpViewerScroll* viewer, int32_t x, int32_t y);
+  void placeInitialScroll(KwpViewerScroll* viewer);
+  int32_t rememberFirstVisibleLine(KwpViewerScroll* viewer);
+  int32_t scrollCaretLineToTop(KwpViewerScroll* viewer);
   // Scroll extent in pixels; returns 1.
-  int32_t getScrollExtent(int32_t* width, int32_t* height, uint8_t* wide) const;
+  int32_t getScrollExtent(int32_t* width, int32_t* height, uint8_t* wide);
+  bool hasWideObjectInView();
   void updatePageEdgeFlags();
+  uint8_t longPress = 0;
+  uint8_t longPressLock = 0;
+  uint8_t wideObject = 0;
+
+  // ---- inserting text and objects at the caret ----
+  // Splices a set of new lines (an unattached ring; its lines move into the
+  // text, a single line's cells are copied) at a plain caret. undo: record
+  // the insertion (there is no undo record yet, so the history is reset
+  // instead). 1, or 0 without a plain caret or with an empty set.
+  int32_t insertLineSet(KwpLinkedText* lines, bool relayout, bool undo, int32_t relayoutKind,
+                        bool keepParaProps, bool cellFlag);
+  // Typed or pasted UTF-16 text with right-to-left property selection.
+  int32_t insertText(const uint16_t* text, int32_t length, bool undo, bool relayout, int32_t flag);
+  // Straight into a caret line of at most 100 characters; 0 when that does
+  // not apply.
+  int32_t insertTextFast(const uint16_t* text, int32_t length, bool undo, bool relayout);
+  int32_t insertPlainText(const uint16_t* text, int32_t length, bool undo, bool relayout);
+  // 8-bit or double-byte text (a byte above 128 and a non-zero byte form one code).
+  int32_t insertMbTextFast(const uint8_t* text, int32_t length);
+  int32_t insertMbText(const uint8_t* text, int32_t length, bool undo, bool relayout);
+  // Appends a paragraph end when the body text does not end with one; 1 when appended.
+  int32_t ensureFinalParagraph();
+  int32_t insertCharsAtLineStart(KwpLine* line, const uint16_t* codes, int32_t count);
+  // Registers a frame at a text position of the body text: by order in the
+  // document's anchored frames, with an object character unless inserted
+  // objects float. 1, 0 for bad arguments.
+  int32_t anchorFrameAt(KwpLine* line, int32_t position, KwpFrame* frame, int32_t flag,
+                        int32_t order);
+  // The same without a view (the HTML reader), appended to the anchored frames.
+  static int32_t anchorFrameInline(KwpDoc* doc, KwpLine* line, int32_t position, KwpFrame* frame);
 
   // ---- fields (read and written by the viewer painters too) ----
   // Document links: null between reset and attach.
@@ -224,10 +278,18 @@ class KwpView {
   uint8_t m_bHasContent = 0;
   int32_t m_nSurfaceW = 0;
   int32_t m_nSurfaceH = 0;
+  // The deltas the last pan step applied (after clamping).
+  int32_t m_nLastPanDx = 0;
+  int32_t m_nLastPanDy = 0;
 
   void setOptionDefaults();
   // The page's position when pages are placed on the canvas, else (0, 0).
   void pageOffset(int32_t pageNumber, int64_t* x, int64_t* y) const;
   int32_t pageNumberOf(const KwpPage* page) const;
   void placeColumn(KwpPageArray* pages, int32_t firstPage);
+  // Insertion helpers.
+  bool ensurePlainCaret();
+  KwpLinkedText* buildLineSet(const std::vector<std::vector<uint16_t>>& pieces, uint16_t propIndex,
+                              bool plain);
+  void finishInsertion(KwpLine* first, KwpLine* last, bool relayout, int32_t kind, bool full);
 };

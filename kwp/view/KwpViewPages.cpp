@@ -196,13 +196,6 @@ void KwpView::setZoom(int32_t newZoom, bool invalidate) {
   }
 }
 
-int32_t KwpView::getScrollExtent(int32_t* width, int32_t* height, uint8_t* wide) const {
-  if (width != nullptr) *width = toPixels(extentWidth, scaleX());
-  if (height != nullptr) *height = toPixels(extentHeight, scaleY());
-  if (wide != nullptr) *wide = 0;
-  return 1;
-}
-
 void KwpView::updatePageEdgeFlags() {
   layoutExtra = 0;
   if ((layoutFlags & 2) != 0 || m_pDoc == nullptr) return;

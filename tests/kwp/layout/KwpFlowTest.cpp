@@ -10,6 +10,7 @@
 #include "kwp/KwpPageArray.h"
 #include "kwp/layout/KwpContinuedTables.h"
 #include "kwp/layout/KwpKeepRules.h"
+#include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/layout/KwpPageFlow.h"
 #include "kwp/layout/KwpRedrawRegions.h"
@@ -271,7 +272,9 @@ TEST_F(KwpFlowTest, LineRedrawRectHasMargins) {
   EXPECT_EQ(r.left, f.left - 400);
   EXPECT_EQ(r.right, f.right + 400);
   EXPECT_EQ(r.top, f.top + l->m_nTop - l->m_nExtentA - 200);
-  EXPECT_EQ(r.bottom, f.top + l->m_nTop + l->m_nExtentB + 200);
+  // The line's area includes its line spacing.
+  EXPECT_EQ(r.bottom, f.top + l->m_nTop + l->m_nExtentB +
+                          KwpLayout::getLineSpacing(doc(), l, false, true) + 200);
   l->m_nTop = kKwpLineUnplaced;
   EXPECT_EQ(KwpLayout::getLineRedrawRect(doc(), body(), l, &r, false), 0);
 }

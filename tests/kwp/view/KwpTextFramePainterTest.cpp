@@ -204,6 +204,7 @@ TEST_F(KwpTextFramePainterTest, PageBreakLabelGoesToScreensNotRecorders) {
   list->cellAt(2)->propIndex = pageBreak;
   l->setCells(list);
   layoutAll(body());
+  KwpLayoutDocState::of(doc())->showMarks = 1;
   Recorder screen;
   paint(&screen);
   EXPECT_EQ(screen.allText().substr(0, 2), u"ab");
@@ -215,9 +216,14 @@ TEST_F(KwpTextFramePainterTest, PageBreakLabelGoesToScreensNotRecorders) {
   EXPECT_TRUE(recorder.lines.empty());
 }
 
-TEST_F(KwpTextFramePainterTest, ParagraphMarksAreHiddenWhileTheEngineIsBusy) {
+TEST_F(KwpTextFramePainterTest, ParagraphMarksShowOnlyWhenAskedAndNotWhileTheEngineIsBusy) {
   paragraph("a");
   layoutAll(body());
+  Recorder hidden;
+  paint(&hidden);
+  EXPECT_TRUE(hidden.lines.empty()) << "marks are hidden unless the host shows them";
+  EXPECT_EQ(hidden.allText(), u"a");
+  KwpLayoutDocState::of(doc())->showMarks = 1;
   Recorder shown;
   paint(&shown);
   EXPECT_EQ(shown.lines.size(), 4u);  // the paragraph-end arrow

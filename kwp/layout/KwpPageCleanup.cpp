@@ -1,0 +1,83 @@
+#include "kwp/layout/KwpPageCleanup.h"
+
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpPageArray.h"
+#include "kwp/layout/KwpAnchoredMarks.h"
+#include "kwp/layout/KwpFrameSearch.h"
+#include "kwp/layout/KwpWrap.h"
+
+namespace KwpLayout {
+
+namespace {
+
+bool removeNoteAreaIfEmpty(KwpFrame* area) {
+  if (area == nullptr || area->m_nType != kKwpFrameNotes || KwpFrame::firstLine(area) != nullptr) {
+    return false;
+  }
+  KwpFrameList* ring = area->m_pOwner;
+  if (ring == nullptr) return false;
+  KwpPage* page = area->storedPage();
+  ring->remove(area);
+  if (page != nullptr) rebuildWrapList(page);
+  return true;
+}
+
+// Destroys the floating frames anchored in the page's second ring (its
+// headers, footers and note areas), which go with the page.
+void dropSecondRingObjects(KwpDoc* doc, KwpPage* page) {
+  KwpFrameList* ring = page->secondRing();
+  if (ring == nullptr) return;
+  KwpMarkList anchors;
+  for (KwpFrame* f = ring->first(); f != nullptr; f = ring->next(f)) {
+    if (f->linkedText() != nullptr) collectMarks(doc, f->linkedText(), nullptr, nullptr, &anchors);
+  }
+  if (anchors.count() == 0) return;
+  KwpFrameList scratch;
+  moveAnchoredFrames(doc, &anchors, &scratch, 0);
+  // The scratch list deletes them.
+}
+
+}  // namespace
+
+int32_t removeEmptyTrailingPages(KwpDoc* doc, int32_t pageNumber) {
+  if (doc == nullptr) return 0;
+  KwpPageArray* pages = doc->getPageSet();
+  if (pages == nullptr) return 0;
+  if (KwpPage* before = pages->getAt(pageNumber - 1)) {
+    if (KwpFrameList* ring = before->secondRing()) {
+      for (KwpFrame* f = ring->first(); f != nullptr;) {
+        KwpFrame* next = ring->next(f);
+        removeNoteAreaIfEmpty(f);
+        f = next;
+      }
+    }
+  }
+  int32_t removed = 0;
+  const int32_t floor = pageNumber > 2 ? pageNumber : 2;
+  for (int32_t n = pages->getCount(); n >= floor; --n) {
+    KwpPage* page = pages->getAt(n);
+    // Only a page without any line counts as empty here: a page that holds
+    // just a paragraph mark keeps it.
+    if (page == nullptr || !page->isEmpty(false)) break;
+    dropSecondRingObjects(doc, page);
+    pages->removePages(n, 1, true);
+    ++removed;
+  }
+  return removed > 0 ? 1 : 0;
+}
+
+int32_t removeEmptyNoteAreas(KwpFrame* noteArea) {
+  int32_t removed = 0;
+  int32_t guard = 0;
+  for (KwpFrame* f = noteArea; f != nullptr && guard < (1 << 20); ++guard) {
+    KwpFrame* next = nextLinkedFrame(f);
+    if (removeNoteAreaIfEmpty(f)) ++removed;
+    f = next;
+  }
+  return removed;
+}
+
+}  // namespace KwpLayout

@@ -1,0 +1,281 @@
+// Tables at the end of a frame: an inline table that reaches past the
+// frame's bottom is split between rows, the rows below the split continuing
+// in a table anchored in the next line; when room comes back, rows of the
+// continuation are pulled back. The row work is the table code's
+// (KwpTableCode); this half of the typesetter ties it to lines, pages and
+// the caret.
+#include "kwp/KwpCaret.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/layout/KwpLineEdit.h"
+#include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpPageFlow.h"
+#include "kwp/layout/KwpTableCode.h"
+#include "kwp/layout/KwpTypesetter.h"
+#include "kwp/layout/KwpWrap.h"
+
+namespace {
+
+constexpr int32_t kUnsplittable = 2;
+constexpr int32_t kContinuesBit = 4;     // line attribute 7: the table goes on in the next line
+constexpr int32_t kContinuationBit = 2;  // line attribute 7: the line holds a continuation
+constexpr int32_t kRedrawGrowth = 180;
+
+KwpFrame* objectAt(KwpDoc* doc, const KwpLine* line, int32_t index) {
+  const KwpChar* c = line != nullptr ? line->getAt(index) : nullptr;
+  if (c == nullptr) return nullptr;
+  if (KwpChar::recordIn(&doc->m_charProps, c->propIndex).kind != kKwpCharObject) return nullptr;
+  return doc->findFrameById(c->code);
+}
+
+bool isInlineTable(const KwpFrame* f) {
+  return f != nullptr && f->m_nType == kKwpFrameTable && f->isInline();
+}
+
+bool sameTable(KwpFrame* a, KwpFrame* b) {
+  KwpTableCode& tables = KwpTableCode::current();
+  int32_t id = tables.tableId(a);
+  return id != 0 && id == tables.tableId(b);
+}
+
+// The continuation of the table at the start of the line, or null.
+KwpFrame* continuationIn(KwpDoc* doc, KwpLine* next, KwpFrame* table) {
+  KwpFrame* f = objectAt(doc, next, 0);
+  return f != nullptr && f != table && f->m_nType == kKwpFrameTable && sameTable(f, table)
+             ? f
+             : nullptr;
+}
+
+void setTableBits(KwpLine* line, int32_t set, int32_t clear) {
+  int32_t v = line->getFlag(kKwpLineTables);
+  line->setFlag(kKwpLineTables, (v & ~clear) | set);
+}
+
+void moveFrameVertically(KwpFrame* table, int32_t dy) {
+  table->m_rect.top += dy;
+  table->m_rect.bottom += dy;
+  KwpTableCode::current().moveCells(table, dy);
+}
+
+void invalidate(KwpDoc* doc, KwpPage* page, KrRect rect) {
+  if (doc != nullptr && page != nullptr) doc->redrawPageRect(page, &rect);
+}
+
+// The caret (or the selection's other end) in a row that moved follows it
+// to the same cell of the continuation.
+void followMovedRows(KwpCaret* caret, KwpFrame* table, int32_t splitRow, KwpFrame* continuation) {
+  if (caret == nullptr) return;
+  KwpTableCode& tables = KwpTableCode::current();
+  auto follow = [&](KwpLine** line, int32_t* offset) {
+    KwpFrame* cell = *line != nullptr ? (*line)->ownerFrame() : nullptr;
+    if (cell == nullptr || cell->m_nType != kKwpFrameCell) return false;
+    int32_t row = tables.rowOfCell(table, cell);
+    if (row < splitRow) return false;
+    KwpFrame* target = tables.cellAt(continuation, row - splitRow, tables.columnOfCell(cell));
+    if (target == nullptr || target == cell) return false;
+    KwpLine* first = KwpFrame::firstLine(target);
+    if (first == nullptr) return false;
+    int32_t n = first->getCount();
+    *line = first;
+    if (*offset > n) *offset = n;
+    return true;
+  };
+  if (follow(&caret->caretLine, &caret->caretOffset)) caret->frame = caret->caretLine->ownerFrame();
+  follow(&caret->anchorLine, &caret->anchorOffset);
+}
+
+}  // namespace
+
+int32_t KwpTypesetter::splitInlineTable(int32_t room, int32_t mode) {
+  if (doc == nullptr || frame == nullptr || line == nullptr || page == nullptr) return 0;
+  if (frame->m_nType == kKwpFrameCell) return 0;
+  KwpTableCode& tables = KwpTableCode::current();
+  int32_t bottom = vertical != 0 ? textRect.bottom : textRect.top + room;
+
+  int32_t index = -1;
+  KwpFrame* table = nullptr;
+  for (int32_t i = 0; i < line->getCount(); ++i) {
+    KwpFrame* f = objectAt(doc, line, i);
+    if (isInlineTable(f)) {
+      table = f;
+      index = i;
+      break;
+    }
+  }
+  if (table == nullptr) return 0;
+  table->setPage(page, 0);
+  table->m_pAnchorLine = line;
+  table->m_nAnchorIndex = static_cast<uint16_t>(index);
+  if (!tables.hasRecord(table)) {
+    // A table frame without its record cannot be laid out: it goes with its anchor.
+    KwpLayout::deleteChars(doc, line, index, 1, false, false);
+    doc->m_floatFrames.remove(table);
+    return 1;  // the line changed: it is laid out again
+  }
+  if (tables.rowCount(table) <= 0) {
+    tables.repairRows(table);
+    return 0;
+  }
+  if (tables.splitKind(table) == kUnsplittable) return 0;
+
+  int32_t expectedTop = textRect.top + top + table->m_outerMargins[1];
+  if (vertical == 0 && table->m_rect.top != expectedTop) {
+    moveFrameVertically(table, expectedTop - table->m_rect.top);
+  }
+  bottom -= table->m_outerMargins[3];
+  int32_t row = tables.findSplitRow(table, bottom, mode);
+  // Row 0 would leave nothing behind: then the whole line moves on instead.
+  if (row <= 0 || row >= tables.rowCount(table) || tables.rowBottom(table, row) <= bottom) return 0;
+
+  if (isBodyFrame()) {
+    KwpFrame* following = KwpFrame::nextInFlow(frame);
+    bool followsOnPage = following != nullptr && following->storedPage() == page;
+    if (!followsOnPage && pageSetupDiffers(page)) {
+      KwpLayout::insertPage(doc, page->m_nPageNumber, false, true, false);
+    }
+  }
+
+  // The continuation may already start the next line, in this frame or in
+  // the next one of the flow.
+  KwpLine* next = line->nextInFlow();
+  KwpFrame* continuation = continuationIn(doc, next, table);
+  bool created = false;
+  if (continuation == nullptr) {
+    continuation = tables.createContinuation(doc, page, table, row);
+    if (continuation == nullptr) return 0;
+    created = true;
+    continuation->m_nFlags1 =
+        static_cast<uint8_t>((continuation->m_nFlags1 & ~0x03) | (table->m_nFlags1 & 0x03));
+    doc->m_floatFrames.insertByOrder(continuation, kKwpOrderAppend);
+    // The continuation's anchor starts a new line after the table's anchor
+    // (and takes the rest of the table's line with it).
+    next = KwpLayout::splitLine(line, index + 1, nullptr, caret);
+    KwpChar cell;
+    cell.set(static_cast<uint16_t>(continuation->m_nId), line->getAt(index)->propIndex,
+             kKwpCharObject, 0);
+    if (next == nullptr || KwpLayout::insertChar(doc, next, 0, cell, false) == 0) {
+      tables.removeContinuation(continuation);
+      doc->m_floatFrames.remove(continuation);
+      return 0;
+    }
+    next->setFlag(kKwpLineHasObjects, 1);
+    next->m_nTop = kKwpLineUnplaced;
+  } else if (index + 1 < line->getCount()) {
+    // Characters after the table follow the continuation's anchor, so that
+    // the two parts stay in consecutive lines.
+    KwpItemList tail;
+    int32_t count = line->getCount() - (index + 1);
+    if (KwpLayout::extractChars(line, index + 1, count, &tail, true) != 0) {
+      for (int32_t i = 0; i < count; ++i)
+        KwpLayout::insertChar(doc, next, 1 + i, *tail.cellAt(i), false);
+      if (line->isParaEnd()) {
+        line->m_nFlags0 = static_cast<uint8_t>(line->m_nFlags0 & ~0x80);
+        next->m_nFlags0 = static_cast<uint8_t>(next->m_nFlags0 | 0x80);
+      }
+    }
+  }
+
+  setTableBits(line, kContinuesBit, 0);
+  if (!tables.moveRowsToContinuation(table, row, continuation)) {
+    setTableBits(line, 0, kContinuesBit);
+    if (created) {
+      // Nothing moved: the new continuation and its anchor go again.
+      KwpLayout::deleteChars(doc, next, 0, 1, false, false);
+      tables.removeContinuation(continuation);
+      doc->m_floatFrames.remove(continuation);
+    }
+    return 0;
+  }
+  int32_t width = table->m_rect.right - table->m_rect.left;
+  if (continuation->m_rect.right - continuation->m_rect.left != width) {
+    continuation->m_rect.right = continuation->m_rect.left + width;
+  }
+  int32_t gap = tables.firstCellTop(continuation) - continuation->m_rect.top;
+  if (gap > 0) {
+    tables.moveCells(continuation, -gap);
+    continuation->m_rect.bottom -= gap;
+  }
+  setTableBits(next, kContinuationBit, 0);
+  KwpLineState::setPending(next, true);
+  KwpPage* nextPage = next->getPage();
+  continuation->setPage(nextPage != nullptr ? nextPage : page, 0);
+  tableMoved = 1;
+  followMovedRows(caret, table, row, continuation);
+  KrRect area = table->m_rect;
+  if (continuation->m_rect.bottom > area.bottom) area.bottom = continuation->m_rect.bottom;
+  invalidate(doc, page, area);
+  return 1;
+}
+
+int32_t KwpTypesetter::rejoinTable(int32_t room, int32_t extra) {
+  if (doc == nullptr || frame == nullptr || line == nullptr || page == nullptr) return 0;
+  if (frame->m_nType == kKwpFrameCell) return 0;
+  int32_t last = line->getCount() - 1;
+  KwpFrame* table = objectAt(doc, line, last);
+  if (table == nullptr || table->m_nType != kKwpFrameTable) return 0;
+  table->setPage(page, 0);
+  table->m_pAnchorLine = line;
+  table->m_nAnchorIndex = static_cast<uint16_t>(last);
+  KwpLine* next = lineList->nextInList(line);
+  if (next == nullptr) next = line->nextInFlow();
+  KwpFrame* continuation = continuationIn(doc, next, table);
+  if (continuation == nullptr) return 0;
+
+  KwpTableCode& tables = KwpTableCode::current();
+  int32_t tableHeight = table->m_rect.bottom - table->m_rect.top;
+  int32_t space = availHeight - top - tableHeight;
+  int32_t rows = space > room + extra ? space : room;
+  int32_t result = tables.moveRowsBack(table, continuation, &rows);
+  if (result == 3) result = tables.moveRowsBack(table, continuation, &rows);
+  if (result != 1) return result == 3 ? 0 : result;
+
+  KrRect area = table->m_rect;
+  bool lastFrame = continuation == doc->m_floatFrames.last();
+  KwpLineState::setPending(next, true);
+  if (tables.rowCount(continuation) == 0) {
+    // Every row came back: the table no longer goes on, and the emptied
+    // continuation goes with its anchor (and its line when that is all).
+    setTableBits(line, next->getFlag(kKwpLineTables) & kContinuesBit, kContinuesBit);
+    if (next->getCount() <= 1) {
+      if (caret != nullptr && (caret->caretLine == next || caret->anchorLine == next)) {
+        caret->setLine(line, line->getCount(), caret->mode, false, false);
+      }
+      next->destroy();
+    } else {
+      KwpLayout::deleteChars(doc, next, 0, 1, false, false);
+      setTableBits(next, 0, kContinuationBit);
+    }
+    tables.removeContinuation(continuation);
+    doc->m_floatFrames.remove(continuation);
+  }
+  if (lastFrame) {
+    area.left -= kRedrawGrowth;
+    area.top -= kRedrawGrowth;
+    area.right += kRedrawGrowth;
+    area.bottom += kRedrawGrowth;
+  }
+  invalidate(doc, page, area);
+  return result;
+}
+
+int32_t KwpTypesetter::hwpObjectReserve() {
+  if (doc == nullptr || line == nullptr || !KwpLayoutDocState::hwpLayout(doc) || !isBodyFrame()) {
+    return 0;
+  }
+  KwpLine* prev = lineList != nullptr ? lineList->prevInList(line) : nullptr;
+  if (prev == nullptr) return 0;
+  KwpFrame* f = objectAt(doc, line, 0);
+  if (f == nullptr || f->isInline() || KwpLayout::frameWrapMode(f) != 2) return 0;
+  int32_t prevBottom = textRect.top + prev->m_nTop;
+  if (f->m_rect.top <= textRect.top || f->m_rect.bottom > prevBottom) return 0;
+  int32_t height = f->m_rect.bottom - f->m_rect.top;
+  return height + prev->m_nTop > availHeight ? height : 0;
+}

@@ -1,0 +1,50 @@
+// OleObject: the base of the embedded-object records that frames of type 28
+// carry as content (every type-28 content is one of this family): a kind, a storage mode, an owned
+// name, two more strings and an owned chain of sub-objects. The family belongs with the image and
+// OLE code; it stands here, in its smallest form, for the records of object
+// frames until that code lands.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrString.h"
+#include "kwp/KwpObject.h"
+
+class OleObject : public KwpObject {
+ public:
+  // Takes ownership of name (may be null).
+  OleObject(int32_t kind, int32_t storageMode, KrString* name);
+  ~OleObject() override;
+  OleObject(const OleObject&) = delete;
+  OleObject& operator=(const OleObject&) = delete;
+
+  // What the record's source yields when the object is taken out; 0 when
+  // the record cannot extract anything.
+  virtual int32_t extract() { return 0; }
+  // The record class (the engine runs without run-time type information):
+  // 0 this base, 1 OleObjectRecord, 2 OleLinkRecord, 7 HwpObjectRecord.
+  virtual int32_t recordClass() const { return 0; }
+
+  int32_t kind() const { return m_nKind; }
+  int32_t storageMode() const { return m_nStorageMode; }
+  const KrString* name() const { return m_pName; }
+  // Replaces the owned name (may be null).
+  void setName(KrString* name);
+  // A new copy of the name, or null when there is none.
+  KrString* copyName() const;
+  // The owned chain of sub-objects.
+  OleObject* nextObject() const { return m_pNextObject; }
+  void setNextObject(OleObject* next);
+
+  KrString m_strings[2];
+
+ protected:
+  // Releases the owned name now (the derived destructor's order).
+  void releaseName();
+
+ private:
+  int32_t m_nKind;
+  int32_t m_nStorageMode;
+  KrString* m_pName;         // owned
+  OleObject* m_pNextObject;  // owned
+};

@@ -1,0 +1,183 @@
+// The reflow switch, fitting the reflow page to the screen, and panning and
+// flicking the view by pixel deltas.
+#include <algorithm>
+#include <cstdint>
+
+#include "kwp/KwpCaret.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpPageArray.h"
+#include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpLayoutEnv.h"
+#include "kwp/layout/KwpPageProps.h"
+#include "kwp/view/KwpView.h"
+#include "kwp/view/KwpViewerScroll.h"
+
+namespace {
+
+constexpr int32_t kReflowPageWidth = 11906;  // A4
+
+bool isReflow(const KwpDoc* doc) { return doc != nullptr && (doc->m_flags[3] & 0x40) != 0; }
+
+// Raises the environment's busy byte for a scope (pointer input and redraw
+// requests are ignored meanwhile) and restores the old value.
+class BusyScope {
+ public:
+  BusyScope() : m_saved(KwpLayoutEnv::current().busy) { KwpLayoutEnv::current().busy = 1; }
+  ~BusyScope() { KwpLayoutEnv::current().busy = m_saved; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  uint8_t m_saved;
+};
+
+template <typename T>
+void exchange(T* a, T* b) {
+  T t = *a;
+  *a = *b;
+  *b = t;
+}
+
+}  // namespace
+
+int32_t KwpView::setReflow(bool on, bool resetGeometry, bool swapState) {
+  if (m_pDoc == nullptr) return 0;
+  KwpCaret* c = &m_pDoc->m_caret;
+  if (c->mode == kKwpCaretInsert) c->clearMark();
+  {
+    BusyScope busy;
+    currentPage = 1;
+    // The document shows its reflow pages while the flag is set.
+    if (on) {
+      m_pDoc->m_flags[3] |= 0x40;
+    } else {
+      m_pDoc->m_flags[3] &= static_cast<uint8_t>(~0x40);
+    }
+    if (swapState) {
+      if (resetGeometry) {
+        firstVisiblePage = lastVisiblePage = 1;
+        scrollX = scrollY = originX = originY = 0;
+      } else {
+        exchange(&zoom, &savedZoom);
+        exchange(&firstVisiblePage, &savedFirstPage);
+        exchange(&lastVisiblePage, &savedLastPage);
+        exchange(&scrollX, &savedScrollX);
+        exchange(&scrollY, &savedScrollY);
+        exchange(&extentWidth, &savedExtentWidth);
+        exchange(&extentHeight, &savedExtentHeight);
+        originX = scrollX;
+        originY = scrollY;
+        currentPage = firstVisiblePage;
+      }
+    }
+    growPageTable(shownPages(), 1);
+    updateDocExtent();
+    if (on) fitReflowPage(true);
+  }
+  if (c->mode == kKwpCaretInsert) c->syncToView();
+  return 1;
+}
+
+void KwpView::fitReflowPage(bool keepWidth) {
+  if (m_pDoc == nullptr) return;
+  KwpPage* page = KwpPageArray::getAt(shownPages(), 1);
+  if (page == nullptr || scaleX() <= 0 || scaleY() <= 0) return;
+  KrRect client = getClientRect();
+  int64_t screenW = toTwips(client.right - client.left, scaleX());
+  int32_t w = static_cast<int32_t>(std::min<int64_t>(screenW, INT32_MAX / 2));
+  if (keepWidth) {
+    KwpPage* print = m_pDoc->m_pages.getAt(1);
+    int32_t printW = print != nullptr ? print->getWidth() : kReflowPageWidth;
+    page->getSize()->width = std::max({page->getWidth(), printW, w});
+  } else {
+    page->getSize()->width = kReflowPageWidth;
+  }
+  int32_t mx = static_cast<int32_t>(toTwips(10, scaleX()));
+  int32_t my = static_cast<int32_t>(toTwips(m_pDoc->m_nDocType == kKwpDocText ? 21 : 11, scaleY()));
+  page->getPageProps()->setMargins(page->getSize(), mx, my, mx, my);
+  KwpFrame* body = page->getFirstFrame();
+  if (keepWidth && body != nullptr) {
+    body->m_rect.left = mx;
+    body->m_rect.right = std::max(mx + 1, w - mx);
+    body->m_rect.top = my;
+  }
+  growPageTable(shownPages(), 1);
+  updateDocExtent();
+  KwpLinkedText* text = body != nullptr ? body->linkedText() : nullptr;
+  if (text != nullptr && text->first() != nullptr) {
+    BusyScope busy;
+    KwpLayout::layoutText(m_pDoc, text->first(), nullptr, false, 0, false, false);
+  }
+  KwpCaret* c = &m_pDoc->m_caret;
+  if (c->mode == kKwpCaretInsert) c->syncToView();
+}
+
+int32_t KwpView::panBy(KwpViewerScroll* viewer, int32_t dx, int32_t dy, bool flick) {
+  if (m_pDoc == nullptr || viewer == nullptr) return 0;
+  if (dx == 0 && dy == 0) return 0;
+  // The drawing tools own the pointer.
+  if (pointerMode >= 2 && pointerMode <= 12) return 0;
+  KwpPageArray* pages = shownPages();
+  if (pages != nullptr && m_pagePositions.count() != pages->getCount()) {
+    growPageTable(pages, 1);
+    updateDocExtent();
+  }
+  bool reflow = isReflow(m_pDoc);
+  if (reflow && dx != 0 && wideObject == 0) {
+    dx = 0;
+    if (dy == 0) return 0;
+  }
+  if ((layoutFlags & 2) == 0 && (layoutExtra & 4) != 0) return 0;
+  // Pixel positions of a very long document come close to the 32-bit range:
+  // the clamps are computed in 64 bits.
+  int64_t ew = toPixels(extentWidth, scaleX());
+  int64_t eh = toPixels(extentHeight, scaleY());
+  int64_t sx = viewer->scrollX;
+  int64_t sy = viewer->scrollY;
+  int64_t roomRight = ew - viewer->screenWidth - sx;
+  int64_t roomDown = eh - viewer->screenHeight - sy;
+  if (!flick) {
+    if (dy > 0 && roomDown <= 0) dy = 0;
+    if (dy < 0 && sy < 1) dy = 0;
+    if (dx > 0) dx = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(dx, roomRight)));
+    if (dx < 0 && sx < 1) dx = 0;
+  } else {
+    // A flick runs on until it meets an edge of the extent.
+    if (dy > 0) dy = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(dy, roomDown)));
+    if (dy < 0) dy = static_cast<int32_t>(std::min<int64_t>(0, std::max<int64_t>(dy, -sy)));
+    if (dx > 0) dx = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(dx, roomRight)));
+    if (dx < 0) dx = static_cast<int32_t>(std::min<int64_t>(0, std::max<int64_t>(dx, -sx)));
+  }
+  auto saturate = [](int64_t v) {
+    return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
+  };
+  m_nLastPanDx = dx;
+  m_nLastPanDy = dy;
+  if (dx == 0 && dy == 0) return 0;
+  viewer->scrollX = saturate(sx + dx);
+  viewer->scrollY = saturate(sy + dy);
+  setScrollPixels(viewer->scrollX, viewer->scrollY);
+  redrawKind = 19;
+  int32_t result = 1;
+  if (viewer->atRest != 0) {
+    bool running = flickVelocityX != 0 || flickVelocityY != 0;
+    flickVelocityX = flickVelocityY = 0;
+    result = running ? 2 : 1;
+  }
+  if ((layoutFlags & 2) != 0 && flick) updateVisiblePages();
+  return result;
+}
+
+int32_t KwpView::flickStep(KwpViewerScroll* viewer) {
+  if (viewer == nullptr) return 0;
+  int32_t result = panBy(viewer, flickVelocityX, flickVelocityY, true);
+  // A velocity whose pan was cut to nothing touches the edge it moves toward.
+  bool stuckX = result == 0 || m_nLastPanDx == 0;
+  bool stuckY = result == 0 || m_nLastPanDy == 0;
+  flickVelocityX = stuckX ? 0 : decayFlickVelocity(flickVelocityX);
+  flickVelocityY = stuckY ? 0 : decayFlickVelocity(flickVelocityY);
+  return result == 2 ? 1 : 0;
+}

@@ -1,0 +1,227 @@
+// Redraw regions after edits and the line moves that keep caret positions
+// valid.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kwp/KwpCaret.h"
+#include "kwp/KwpView.h"
+#include "kwp/layout/KwpLayoutFixture.h"
+#include "kwp/layout/KwpLineGeometry.h"
+#include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpRedrawRegions.h"
+
+namespace {
+
+class KwpRedrawRegionsTest : public KwpLayoutTest {
+ protected:
+  void SetUp() override {
+    KwpLayoutTest::SetUp();
+    doc()->m_nViewKind = 1;
+    KwpView* v = &doc()->m_view;
+    v->setResolution(96, 96);  // 15 twips a pixel
+    v->zoom = 10000;
+    v->layoutFlags = 0;  // page twips map straight to the screen
+    v->setSurfaceSize(4000, 4000);
+  }
+  void clearDirty() {
+    doc()->m_dirty = KrRect();
+    doc()->m_state[2] &= static_cast<uint8_t>(~0x02);
+  }
+  static std::string str(const KrRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+           "," + std::to_string(r.bottom);
+  }
+  KrRect toScreen(KrRect r) {
+    doc()->m_view.docToScreenRect(page(), &r);
+    return r;
+  }
+};
+
+TEST_F(KwpRedrawRegionsTest, EditingOneLineRedrawsItsBandWithA200TwipMargin) {
+  paragraph("first");
+  KwpLine* l = paragraph("second");
+  paragraph("third");
+  layoutAll(body());
+  KrRect r;
+  ASSERT_EQ(KwpLayout::getLineRedrawRect(doc(), body(), l, &r, false), 1);
+  const KrRect& f = body()->m_rect;
+  int32_t spacing = KwpLayout::getLineSpacing(doc(), l, false, true);
+  EXPECT_EQ(str(r), str(KrRect(f.left - 400, f.top + l->m_nTop - l->m_nExtentA - 200, f.right + 400,
+                               f.top + l->m_nTop + l->m_nExtentB + spacing + 200)));
+  clearDirty();
+  KwpLayout::invalidateLines(doc(), l, l, false);
+  ASSERT_TRUE(doc()->isDirtyValid());
+  EXPECT_EQ(str(doc()->m_dirty), str(toScreen(r)));
+
+  clearDirty();
+  KwpLayoutEnv::current().busy = 1;
+  KwpLayout::invalidateLines(doc(), l, l, false);
+  KwpLayout::invalidateLineRange(doc(), l, l, 0);
+  KwpLayout::invalidateFrame(doc(), body());
+  KwpLayoutEnv::current().busy = 0;
+  EXPECT_FALSE(doc()->isDirtyValid()) << "nothing while the engine itself edits";
+}
+
+TEST_F(KwpRedrawRegionsTest, BordersAndParagraphSpacingWidenTheLineArea) {
+  KwpParaProps p;
+  p.spaceBefore = 120;
+  p.spaceAfter = 80;
+  p.borderSides = 0x03;  // top and bottom
+  p.borderWidth = 100;
+  uint16_t para = paraProps(p);
+  KwpLine* a = paragraph(body(), u"boxed", 0, para);
+  paragraph("after");
+  layoutAll(body());
+  KrRect plain, boxed;
+  KwpParaProps none;
+  a->m_nParaIndex = paraProps(none);
+  ASSERT_EQ(KwpLayout::getLineRedrawRect(doc(), body(), a, &plain, false), 1);
+  int32_t plainSpacing = KwpLayout::getLineSpacing(doc(), a, false, true);
+  a->m_nParaIndex = para;
+  ASSERT_EQ(KwpLayout::getLineRedrawRect(doc(), body(), a, &boxed, false), 1);
+  int32_t boxedSpacing = KwpLayout::getLineSpacing(doc(), a, false, true);
+  // Top: space before and half the border + 20 above; below: space after and
+  // half the border + 20.
+  EXPECT_EQ(boxed.top, plain.top - 120 - 70);
+  EXPECT_EQ(boxed.bottom - boxedSpacing, plain.bottom - plainSpacing + 80 + 70);
+  EXPECT_EQ(boxed.left, plain.left);
+}
+
+TEST_F(KwpRedrawRegionsTest, ARemovedEmptyLineMovesTheCaretOff) {
+  struct Case {
+    bool next, prev;
+    const char* want;
+  } cases[] = {{true, true, "next start"}, {false, true, "previous end"}, {false, false, "reset"}};
+  for (const Case& c : cases) {
+    clearFrame(body());
+    KwpLine* prev = c.prev ? paragraph("abc") : nullptr;
+    KwpLine* empty = paragraph(body(), u"", 0, 0, false);
+    KwpLine* next = c.next ? paragraph("xyz") : nullptr;
+    KwpCaret& caret = doc()->m_caret;
+    caret.setLine(empty, 0, kKwpCaretInsert, false, false);
+    ASSERT_EQ(KwpLayout::removeEmptyLine(empty, &caret, false), 1) << c.want;
+    if (c.next) {
+      EXPECT_EQ(caret.caretLine, next) << c.want;
+      EXPECT_EQ(caret.caretOffset, 0) << c.want;
+    } else if (c.prev) {
+      EXPECT_EQ(caret.caretLine, prev) << c.want;
+      EXPECT_EQ(caret.caretOffset, prev->getCount() - 1) << c.want;
+    } else {
+      EXPECT_EQ(caret.caretLine, nullptr) << c.want;
+    }
+  }
+  KwpLine* full = paragraph("not empty");
+  EXPECT_EQ(KwpLayout::removeEmptyLine(full, nullptr, false), 0) << "only empty lines go";
+}
+
+TEST_F(KwpRedrawRegionsTest, RemovingARunOfEmptyLinesMarksTheLineAboveForRepaint) {
+  KwpLine* above = paragraph("above");
+  paragraph(body(), u"", 0, 0, false);
+  paragraph(body(), u"", 0, 0, false);
+  KwpLine* below = paragraph("below");
+  KwpLine* first = body()->linkedText()->getAtIndex(1);
+  EXPECT_EQ(KwpLayout::removeEmptyLines(first, &doc()->m_caret, false), 1);
+  EXPECT_EQ(body()->linkedText()->getCount(), 2);
+  EXPECT_EQ(above->nextInFlow(), below);
+  EXPECT_NE(above->m_nAuxByte, 0);
+}
+
+TEST_F(KwpRedrawRegionsTest, UnionsGrowBy200BeyondTheirMargins) {
+  struct Case {
+    KrRect start, other, margins, want;
+  } cases[] = {
+      {KrRect(), KrRect(100, 100, 200, 200), KrRect(0, 0, 0, 0), KrRect(-100, -100, 400, 400)},
+      {KrRect(0, 0, 50, 50), KrRect(100, 100, 200, 200), KrRect(10, 20, 30, 40),
+       KrRect(-210, -220, 430, 440)},
+  };
+  for (Case& c : cases) {
+    KrRect r = c.start;
+    KwpLayout::growUnion(&r, c.other, c.margins);
+    EXPECT_EQ(str(r), str(c.want));
+  }
+}
+
+TEST_F(KwpRedrawRegionsTest, SplittingAListMovesTheTailInOrder) {
+  paragraph("one");
+  KwpLine* two = paragraph("two");
+  KwpLine* three = paragraph("three");
+  KwpLinkedText target;
+  ASSERT_TRUE(KwpLayout::splitLineList(two, &target));
+  EXPECT_EQ(body()->linkedText()->getCount(), 1);
+  EXPECT_EQ(target.first(), two);
+  EXPECT_EQ(target.last(), three);
+  EXPECT_FALSE(KwpLayout::splitLineList(nullptr, &target));
+  target.clear();
+}
+
+TEST_F(KwpRedrawRegionsTest, TheLastLineToRedrawInsideAFrameIsItsLastPlacedLine) {
+  KwpLine* a = paragraph("a");
+  paragraph("b");
+  KwpLine* c = paragraph("c");
+  KwpLine* d = paragraph("d");
+  layoutAll(body());
+  d->m_nTop = kKwpLineUnplaced;
+  EXPECT_EQ(KwpLayout::lastLineToRedraw(doc(), body(), a, c), c);
+  d->m_nTop = c->m_nTop + 200;
+  EXPECT_EQ(KwpLayout::lastLineToRedraw(doc(), body(), a, d), d);
+}
+
+}  // namespace
+
+#include "kwp/KwpObjRing.h"
+#include "kwp/layout/KwpRelayout.h"
+
+namespace {
+
+TEST_F(KwpRedrawRegionsTest, EditingAnAnchoredTextBoxRelaysTheTextAroundItsAnchor) {
+  paragraph("before");
+  KwpLine* anchor = paragraph("anchor line");
+  paragraph("after");
+  layoutAll(body());
+  KwpFrame* box = newFrame(kKwpFrameTextBox, KrRect(2000, 3000, 6000, 5000));
+  KwpLine* inBox = paragraph(box, u"box text");
+  layoutAll(box);
+  KwpLineState::setPending(inBox, true);
+
+  int64_t before = KwpLayout::formatAttempts();
+  EXPECT_EQ(KwpLayout::relayoutEdit(doc(), inBox, inBox, 0, 0, 0), 0)
+      << "a free text box only relays itself";
+  int64_t own = KwpLayout::formatAttempts() - before;
+  EXPECT_FALSE(KwpLineState::pending(inBox));
+
+  box->m_pAnchorLine = anchor;
+  KwpLineState::setPending(inBox, true);
+  before = KwpLayout::formatAttempts();
+  EXPECT_EQ(KwpLayout::relayoutEdit(doc(), inBox, inBox, 0, 0, 0), 1);
+  EXPECT_GT(KwpLayout::formatAttempts() - before, own) << "the anchor line is laid out too";
+  EXPECT_FALSE(KwpLineState::pending(anchor));
+  box->m_pAnchorLine = nullptr;
+}
+
+TEST_F(KwpRedrawRegionsTest, MovedObjectsRelayTheirAnchorTextAndRedrawByWrapMode) {
+  KwpLine* anchor = paragraph("anchor line");
+  paragraph("after");
+  layoutAll(body());
+  KwpFrame* pic = newFrame(4, KrRect(2000, 3000, 3000, 4000));
+  pic->m_pAnchorLine = anchor;
+  KwpObjRing ring;
+  ring.append(pic);
+  clearDirty();
+  EXPECT_EQ(KwpLayout::relayoutForObjects(doc(), &ring), 1);
+  ASSERT_TRUE(doc()->isDirtyValid());
+  KrRect visible = doc()->getVisibleRect();
+  EXPECT_NE(str(doc()->m_dirty), str(visible)) << "only the objects' and lines' areas";
+
+  pic->m_nWrapWord = 2;  // in front of the text: no wrap
+  clearDirty();
+  EXPECT_EQ(KwpLayout::relayoutForObjects(doc(), &ring), 1);
+  EXPECT_EQ(str(doc()->m_dirty), str(visible)) << "the whole document is redrawn";
+
+  KwpObjRing empty;
+  EXPECT_EQ(KwpLayout::relayoutForObjects(doc(), &empty), 0);
+  ring.clear(false);
+  pic->m_pAnchorLine = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,370 @@
+// Font extents, character backgrounds (reverse, wrap segments, form
+// fields), vertical frames, inline objects and the page's clip, checked
+// through a painter that records what it is asked to draw.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/KrString.h"
+#include "graphics/KrBrush.h"
+#include "graphics/KrPainter.h"
+#include "kwp/KrViewport.h"
+#include "kwp/KwpNeighbours.h"
+#include "kwp/KwpPage.h"
+#include "kwp/layout/KwpFontExtents.h"
+#include "kwp/layout/KwpLayoutEnv.h"
+#include "kwp/layout/KwpLayoutFixture.h"
+#include "kwp/view/KwpTextDecorations.h"
+#include "kwp/view/KwpTextFramePainter.h"
+#include "kwp/view/KwpTextFramePainterState.h"
+
+namespace {
+
+struct Fill {
+  int32_t l, t, r, b;
+  uint32_t colour;
+};
+
+class Recorder : public KrPainter {
+ public:
+  struct Text {
+    std::u16string text;
+    int32_t x, y;
+  };
+  std::vector<Text> texts;
+  std::vector<Fill> fills;
+  std::vector<KrRect> solidClips;  // the clip in force at each solid fill
+  int32_t drawText(const KrString* s, int32_t x, int32_t y, int32_t) override {
+    std::u16string t;
+    for (int32_t i = 0; i < s->length(); ++i) t += static_cast<char16_t>(s->at(i).ucs);
+    texts.push_back({t, x, y});
+    return 1;
+  }
+  bool fillRect(int32_t l, int32_t t, int32_t r, int32_t b) override {
+    uint32_t c = 0;
+    if (m_pBrush != nullptr) {
+      c = static_cast<uint32_t>(m_pBrush->m_nRed) |
+          (static_cast<uint32_t>(m_pBrush->m_nGreen) << 8) |
+          (static_cast<uint32_t>(m_pBrush->m_nBlue) << 16);
+    }
+    fills.push_back({l, t, r, b, c});
+    return true;
+  }
+  void fillSolidRect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t c) override {
+    fills.push_back({l, t, r, b, c});
+    solidClips.push_back(getClipRect());
+  }
+  struct Line {
+    int32_t x1, y1, x2, y2;
+  };
+  std::vector<Line> lines;
+  void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
+    lines.push_back({x1, y1, x2, y2});
+  }
+  bool frameRect(int32_t, int32_t, int32_t, int32_t) override { return true; }
+};
+
+// Counts the ascent and descent requests of the cell stand-in.
+class CountingMeasurer : public KwpCellMeasurer {
+ public:
+  int32_t asked = 0;
+  int32_t ascent(const KwpGlyphRequest& r) override {
+    ++asked;
+    return KwpCellMeasurer::ascent(r);
+  }
+  int32_t descent(const KwpGlyphRequest& r) override {
+    ++asked;
+    return KwpCellMeasurer::descent(r);
+  }
+};
+
+// Counts the drawings of shape contents (inline objects here).
+class CountingNeighbours : public KwpNeighbours {
+ public:
+  CountingNeighbours() { KwpNeighbours::install(this); }
+  ~CountingNeighbours() override { KwpNeighbours::install(nullptr); }
+  int32_t drawn = 0;
+  void contentDraw(KwpFrame*, KwpView*, KrPainter*, const KrPoint&) override { ++drawn; }
+};
+
+class KwpFramePaintExtrasTest : public KwpLayoutTest {
+ protected:
+  void SetUp() override {
+    KwpLayoutTest::SetUp();
+    // 144 dpi at 100 %: one pixel is ten twips.
+    m_vp.dpiX = m_vp.dpiY = 144;
+    m_vp.zoom = 10000;
+    doc()->m_viewport.dpiX = doc()->m_viewport.dpiY = 144;
+    doc()->m_viewport.zoom = 10000;
+    doc()->m_nViewKind = 1;  // a text document: extents in pixels
+    KwpTextFramePainterState::reset(doc());
+  }
+  void TearDown() override {
+    KwpTextFramePainterState::reset(nullptr);
+    KwpLayoutTest::TearDown();
+  }
+  uint16_t record(const KwpCharProps& p) {
+    return static_cast<uint16_t>(doc()->m_charProps.findOrAdd(p));
+  }
+  static KwpCharProps props(int32_t size, uint8_t kind = 0, uint8_t flags = 0) {
+    KwpCharProps p;
+    p.size = p.altSize = static_cast<uint16_t>(size);
+    p.kind = kind;
+    p.kindFlags = flags;
+    return p;
+  }
+  KrViewport m_vp;
+  CountingMeasurer m_counting;
+};
+
+TEST_F(KwpFramePaintExtrasTest, LineFontExtentMeasuresEachLargerFontOnce) {
+  KwpCharMeasurer::select(&m_counting);
+  uint16_t small = charProps(200), large = charProps(400);
+  struct Case {
+    std::vector<uint16_t> props;
+    int32_t descent, asked;
+  } cases[] = {
+      {{small, small, small}, 4, 1},  // one record, one font: 20 px, a fifth below
+      {{small, large, small}, 8, 2},  // the larger font wins; the repeat is not measured
+      {{large, small}, 8, 1},         // a smaller size after a larger one is not measured
+  };
+  for (const Case& c : cases) {
+    clearFrame(body());
+    KwpLine* l = paragraph(body(), std::u16string(c.props.size(), u'a'));
+    for (size_t i = 0; i < c.props.size(); ++i) l->getAt(i)->propIndex = c.props[i];
+    m_counting.asked = 0;
+    EXPECT_EQ(KwpLayout::getLineFontExtent(doc(), l, false), c.descent);
+    EXPECT_EQ(m_counting.asked, c.asked);
+  }
+  KwpLine* l = body()->linkedText()->first();
+  EXPECT_EQ(KwpLayout::getLineFontExtent(doc(), l, true), 32);
+  // Documents without a kind byte answer in twips.
+  doc()->m_nViewKind = 0;
+  EXPECT_EQ(KwpLayout::getLineFontExtent(doc(), l, false), 80);
+  // A paragraph mark alone, an empty line and no line answer 0.
+  clearFrame(body());
+  EXPECT_EQ(KwpLayout::getLineFontExtent(doc(), paragraph(body(), u""), false), 0);
+  EXPECT_EQ(KwpLayout::getLineFontExtent(doc(), nullptr, false), 0);
+}
+
+TEST_F(KwpFramePaintExtrasTest, CharAndDefaultDescents) {
+  KwpCharProps sup = props(400);
+  sup.style |= 0x0001;
+  KwpLine* l = paragraph(body(), u"ab");
+  l->getAt(0)->propIndex = charProps(400);
+  l->getAt(1)->propIndex = record(sup);
+  EXPECT_EQ(KwpLayout::getCharDescent(doc(), l, 0), 8);
+  EXPECT_EQ(KwpLayout::getCharDescent(doc(), l, 1), 5);  // 260 twips: 26 px, a fifth
+  EXPECT_EQ(KwpLayout::getCharDescent(doc(), l, 2), 0);  // the paragraph mark
+  EXPECT_EQ(KwpLayout::getCharDescent(doc(), l, 9), 0);  // no such character
+  // Anchors have no font descent.
+  l->getAt(0)->propIndex = charProps(400, 3);
+  EXPECT_EQ(KwpLayout::getCharDescent(doc(), l, 0), 0);
+  // The default font's descent is in pixels in every kind of document.
+  doc()->m_nViewKind = 0;
+  KwpCharProps p = props(400);
+  EXPECT_EQ(KwpLayout::getDefaultFontDescent(doc(), l, &p), 8);
+  EXPECT_EQ(KwpLayout::getDefaultFontDescent(doc(), l, nullptr), 0);
+}
+
+TEST_F(KwpFramePaintExtrasTest, ReversedTextIsBackedByItsTextColour) {
+  KwpCharProps p = props(200);
+  p.style |= 0x0040;
+  p.textColour = 0x123456;
+  p.backColour = 0x00FFFF;
+  KwpLine* l = paragraph(body(), u"ab");
+  l->getAt(0)->propIndex = record(p);
+  layoutAll(body());
+  Recorder r;
+  KwpLayout::paintCharBackgrounds(nullptr, &r, &m_vp, body(), l, 0, 100, 1);
+  ASSERT_EQ(r.fills.size(), 1u);
+  EXPECT_EQ(r.fills[0].colour, 0x123456u);
+  EXPECT_EQ(r.fills[0].l, 0);
+  EXPECT_EQ(r.fills[0].r, 10);
+}
+
+TEST_F(KwpFramePaintExtrasTest, ShadedRunIsFilledSeparatelyInEachWrapSegment) {
+  KwpCharProps p = props(200);
+  p.hasBackColour = 1;
+  p.backColour = 0x00FF00;
+  KwpLine* l = paragraph(body(), u"abcd", record(p));
+  layoutAll(body());
+  // Two segments of the band: the first holds "ab", the second "cd".
+  const int32_t left = body()->m_rect.left;
+  KwpLayoutEnv& env = KwpLayoutEnv::current();
+  env.segStart[0] = left;
+  env.segEnd[0] = left + 200;
+  env.segStart[1] = left + 200;
+  env.segEnd[1] = left + 1000;
+  env.segCount = 2;
+  Recorder split;
+  KwpLayout::paintCharBackgrounds(nullptr, &split, &m_vp, body(), l, 0, 100, 2);
+  ASSERT_EQ(split.fills.size(), 2u);
+  EXPECT_EQ(split.fills[0].l, 0);
+  EXPECT_EQ(split.fills[0].r, 20);
+  EXPECT_EQ(split.fills[1].l, 20);
+  EXPECT_EQ(split.fills[1].r, 40);
+  Recorder whole;
+  KwpLayout::paintCharBackgrounds(nullptr, &whole, &m_vp, body(), l, 0, 100, 1);
+  ASSERT_EQ(whole.fills.size(), 1u);
+  EXPECT_EQ(whole.fills[0].r, 40);
+}
+
+TEST_F(KwpFramePaintExtrasTest, FormFieldsAreShadedOnHorizontalLinesOnly) {
+  uint16_t start = record(props(200, 5, 0x01));
+  uint16_t end = record(props(200, 5, 0x02));
+  KwpLine* l = paragraph(body(), u"[ab]c");
+  l->getAt(0)->propIndex = start;
+  l->getAt(0)->code = 7;  // the field id
+  l->getAt(3)->propIndex = end;
+  layoutAll(body());
+  KwpFieldShading& fields = KwpTextFramePainterState::of(doc()).fieldShading;
+  struct Case {
+    int32_t edited;
+    uint32_t colour;
+  } cases[] = {{-1, 0x87E9FF}, {7, 0x00A2FF}};
+  for (const Case& c : cases) {
+    fields.editedFieldId = c.edited;
+    fields.editedRectVisible = 0;
+    Recorder r;
+    KwpLayout::paintCharBackgrounds(nullptr, &r, &m_vp, body(), l, 0, 100, 1);
+    ASSERT_EQ(r.fills.size(), 1u) << c.edited;
+    EXPECT_EQ(r.fills[0].colour, c.colour);
+    EXPECT_EQ(fields.depth, 0);  // the field closed on the line
+    EXPECT_EQ(fields.editedRectVisible, c.edited == 7 ? 1 : 0);
+  }
+  // Switched off: no shade.
+  fields.on = 0;
+  Recorder off;
+  KwpLayout::paintCharBackgrounds(nullptr, &off, &m_vp, body(), l, 0, 100, 1);
+  EXPECT_TRUE(off.fills.empty());
+  fields.on = 1;
+  // Vertical lines show no field shading.
+  Recorder vertical;
+  KwpLayout::paintCharBackgroundsVertical(&vertical, &m_vp, body(), l, 100, 0, 1);
+  EXPECT_TRUE(vertical.fills.empty());
+}
+
+TEST_F(KwpFramePaintExtrasTest, ComposedTextIsMarkedWhenTheFrameIsPainted) {
+  KwpLine* l = paragraph(body(), u"abcd");
+  layoutAll(body());
+  KwpComposition& composing = KwpTextFramePainterState::of(doc()).composition;
+  composing.frame = body();
+  composing.lastLine = l;
+  composing.insertionIndex = 4;
+  composing.totalLength = 4;
+  composing.ranges[0] = {1, 3, 0xABCDEF};
+  composing.ranges[1] = {2, 2, 0x111111};  // empty: nothing
+  struct Case {
+    uint8_t active;
+    size_t fills;
+  } cases[] = {{0, 0}, {1, 1}};
+  for (const Case& c : cases) {
+    composing.active = c.active;
+    Recorder r;
+    KwpLayout::paintTextFrame(nullptr, &r, &m_vp, body(), false);
+    ASSERT_EQ(r.fills.size(), c.fills);
+    if (c.fills == 0) continue;
+    EXPECT_EQ(r.fills[0].colour, 0xABCDEFu);
+    // Characters 1 and 2: 10 px each from the frame's left edge at 144 px.
+    EXPECT_EQ(r.fills[0].l, 154);
+    EXPECT_EQ(r.fills[0].r, 174);
+  }
+}
+
+TEST_F(KwpFramePaintExtrasTest, VerticalFrameDrawsItsCharactersDownTheFrame) {
+  KwpFrame* v = newFrame(kKwpFrameTextBox, KrRect(2000, 2000, 4000, 6000));
+  v->m_nVertical = 1;
+  KwpCharProps p = props(200);
+  p.style |= 0x2000;
+  p.underlineStyle = 1;
+  paragraph(v, u"abc", record(p));
+  layoutAll(v);
+  Recorder r;
+  ASSERT_EQ(KwpLayout::paintTextFrame(nullptr, &r, &m_vp, v, false), 1);
+  ASSERT_EQ(r.texts.size(), 3u);
+  for (size_t i = 1; i < r.texts.size(); ++i) {
+    EXPECT_EQ(r.texts[i].x, r.texts[0].x);
+    EXPECT_GT(r.texts[i].y, r.texts[i - 1].y);
+  }
+  // The underline runs down the line: one run taller than wide.
+  ASSERT_EQ(r.fills.size(), 1u);
+  EXPECT_GT(r.fills[0].b - r.fills[0].t, r.fills[0].r - r.fills[0].l);
+}
+
+TEST_F(KwpFramePaintExtrasTest, VerticalDoubleStrikeRunsAlongTheCharacter) {
+  KwpFrame* v = newFrame(kKwpFrameTextBox, KrRect(2000, 2000, 4000, 6000));
+  v->m_nVertical = 1;
+  struct Case {
+    int32_t size, gap;
+  } cases[] = {{140, 2}, {210, 3}};
+  for (const Case& c : cases) {
+    clearFrame(v);
+    KwpCharProps p = props(c.size);
+    p.style |= 0x1000;
+    p.strikeKind = 1;
+    KwpLine* l = paragraph(v, u"a", record(p));
+    layoutAll(v);
+    Recorder r;
+    KwpLayout::paintLineDecorationsVertical(nullptr, &r, &m_vp, v, l, 300, 200, 1, 0);
+    ASSERT_EQ(r.lines.size(), 2u) << c.size;
+    for (const Recorder::Line& line : r.lines) {
+      EXPECT_EQ(line.x1, line.x2);  // along the line, not across it
+      EXPECT_GT(line.y2, line.y1);
+    }
+    EXPECT_EQ(r.lines[1].x1 - r.lines[0].x1, c.gap) << c.size;
+  }
+}
+
+TEST_F(KwpFramePaintExtrasTest, InlineObjectIsDrawnOnceByItsLine) {
+  KwpFrame* object = new KwpFrame();
+  object->m_nType = kKwpFrameRect;
+  object->setId(doc()->issueFrameId(), 0);
+  object->m_rect = KrRect(0, 0, 400, 400);
+  object->m_nFlags1 |= 0x01;  // anchored as a character
+  doc()->m_floatFrames.insertByOrder(object, kKwpOrderAppend);
+  object->setPage(page(), 0);
+  KwpLine* l = paragraph(body(), u"a#b");
+  l->getAt(1)->propIndex = charProps(200, 3);
+  l->getAt(1)->code = static_cast<uint16_t>(object->m_nId);
+  layoutAll(body());
+  CountingNeighbours counting;
+  Recorder frame;
+  KwpLayout::paintTextFrame(nullptr, &frame, &m_vp, body(), false);
+  EXPECT_EQ(counting.drawn, 1);
+  // The whole page: the frame passes leave it to the line.
+  counting.drawn = 0;
+  Recorder whole;
+  page()->draw(&doc()->m_view, &whole, &m_vp, true, false, false, false);
+  EXPECT_EQ(counting.drawn, 1);
+}
+
+TEST_F(KwpFramePaintExtrasTest, PagePaintKeepsToTheCallersClip) {
+  paragraph("text");
+  layoutAll(body());
+  struct Case {
+    KrRect strip;
+    bool painted;
+  } cases[] = {
+      {KrRect(0, 100, 2000, 200), true},
+      {KrRect(0, 5000, 2000, 5100), false},  // below the page: nothing to paint
+  };
+  for (const Case& c : cases) {
+    Recorder r;
+    r.m_nWidth = 2000;
+    r.m_nHeight = 6000;
+    r.setClipRect(&c.strip);
+    page()->draw(&doc()->m_view, &r, &m_vp, true, false, false, false);
+    KrRect after = r.getClipRect();
+    EXPECT_EQ(after.top, c.strip.top);
+    EXPECT_EQ(after.bottom, c.strip.bottom);
+    EXPECT_EQ(!r.solidClips.empty(), c.painted);
+    for (const KrRect& clip : r.solidClips) {
+      EXPECT_EQ(clip.top, c.strip.top);
+      EXPECT_EQ(clip.bottom, c.strip.bottom);
+    }
+  }
+}
+
+}  // namespace

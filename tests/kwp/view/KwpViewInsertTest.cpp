@@ -1,0 +1,290 @@
+// Text insertion at the caret: line cutting, the direct and split paths,
+// property choice for right-to-left text, the plain and double-byte paths,
+// and the relayout that follows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kwp/KwpCaret.h"
+#include "kwp/KwpView.h"
+#include "kwp/layout/KwpLayoutFixture.h"
+#include "kwp/layout/KwpLineState.h"
+#include "kwp/view/KwpCharArray.h"
+#include "kwp/view/KwpViewEnv.h"
+
+namespace {
+
+class KwpViewInsertTest : public KwpLayoutTest {
+ protected:
+  KwpView* view() { return &doc()->m_view; }
+  KwpCaret& caret() { return doc()->m_caret; }
+
+  // The body's lines as text ('~' for a paragraph end).
+  std::vector<std::string> texts() {
+    std::vector<std::string> out;
+    KwpLinkedText* list = body()->linkedText();
+    for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+      std::string s;
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        uint16_t c = l->getAt(i)->code;
+        s += c == 10 ? '~' : c < 127 ? static_cast<char>(c) : '#';
+      }
+      out.push_back(s);
+    }
+    return out;
+  }
+  static const uint16_t* w(const char16_t* p) { return reinterpret_cast<const uint16_t*>(p); }
+  const KwpCharProps& propsOf(const KwpChar* c) {
+    return doc()->m_charProps.recordAt(c->propIndex);
+  }
+};
+
+TEST_F(KwpViewInsertTest, InsertRangeTakesIndexesFromZeroToTheCount) {
+  KwpItemList dst(3), src(2);
+  for (int32_t i = 0; i < 3; ++i) dst.cellAt(i)->code = static_cast<uint16_t>('a' + i);
+  src.cellAt(0)->code = 'X';
+  src.cellAt(1)->code = 'Y';
+  struct Case {
+    int32_t index;
+    bool ok;
+    std::string result;
+  } cases[] = {{0, true, "XYabc"},
+               {2, true, "abXYc"},
+               {3, true, "abcXY"},
+               {4, false, "abc"},
+               {-1, false, "abc"}};
+  for (const Case& c : cases) {
+    KwpItemList d(3);
+    for (int32_t i = 0; i < 3; ++i) *d.cellAt(i) = *dst.cellAt(i);
+    EXPECT_EQ(KwpCharArray::insertRange(&d, c.index, &src), c.ok) << c.index;
+    std::string s;
+    for (uint32_t i = 0; i < d.count(); ++i) s += static_cast<char>(d.cellAt(i)->code);
+    EXPECT_EQ(s, c.result) << c.index;
+  }
+  KwpItemList empty(0);
+  EXPECT_FALSE(KwpCharArray::insertRange(&dst, 0, &empty));
+  EXPECT_FALSE(KwpCharArray::insertRange(nullptr, 0, &src));
+}
+
+TEST_F(KwpViewInsertTest, AOneLineSetGoesIntoLinesBelow200CharactersAndSplitsLongerOnes) {
+  for (int32_t length : {199, 200}) {
+    clearFrame(body());
+    KwpLine* line = paragraph(body(), std::u16string(length - 1, u'a'));  // + the mark
+    ASSERT_EQ(line->getCount(), length);
+    caret().setLine(line, 10, kKwpCaretInsert, false, false);
+    ASSERT_EQ(view()->insertPlainText(w(u"XYZ"), 3, false, false), 1);
+    std::vector<std::string> t = texts();
+    if (length == 199) {
+      ASSERT_EQ(t.size(), 1u) << "straight into the line";
+      EXPECT_EQ(t[0].substr(8, 7), "aaXYZaa");
+      EXPECT_EQ(caret().caretLine, line);
+      EXPECT_EQ(caret().caretOffset, 13);
+    } else {
+      ASSERT_EQ(t.size(), 3u) << "the line is split around the inserted line";
+      EXPECT_EQ(t[0], std::string(10, 'a'));
+      EXPECT_EQ(t[1], "XYZ");
+      EXPECT_EQ(t[2], std::string(189, 'a') + "~");
+      EXPECT_EQ(caret().caretLine, body()->linkedText()->getAtIndex(1));
+      EXPECT_EQ(caret().caretOffset, 3);
+    }
+    EXPECT_TRUE(KwpLineState::pending(caret().caretLine));
+  }
+}
+
+TEST_F(KwpViewInsertTest, TextIsCutIntoLinesAndSplicedAtTheCaret) {
+  KwpLine* line = paragraph("PQ");
+  caret().setLine(line, 1, kKwpCaretInsert, false, false);
+  std::u16string text = u"ab\r\ncd";
+  ASSERT_EQ(view()->insertText(w(text.data()), static_cast<int32_t>(text.size()), false, false, 0),
+            1);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"P", "ab~", "cd", "Q~"}));
+  // Behind the paragraph end of "ab" comes "cd": the caret stays behind "cd".
+  EXPECT_EQ(caret().caretOffset, 2);
+  KwpLinkedText* list = body()->linkedText();
+  EXPECT_EQ(list->getAtIndex(1)->getFlag(kKwpLineParaPos), 2) << "ab ends the paragraph";
+  EXPECT_EQ(list->getAtIndex(2)->getFlag(kKwpLineParaPos), 1) << "cd starts the next";
+
+  clearFrame(body());
+  line = paragraph("");
+  caret().setLine(line, 0, kKwpCaretInsert, false, false);
+  std::u16string many(250, u'x');
+  ASSERT_EQ(view()->insertText(w(many.data()), 250, false, false, 0), 1);
+  std::vector<std::string> t = texts();
+  ASSERT_EQ(t.size(), 4u);
+  EXPECT_EQ(t[0].size(), 100u);
+  EXPECT_EQ(t[1].size(), 100u);
+  EXPECT_EQ(t[2].size(), 50u);
+  EXPECT_EQ(t[3], "~");
+}
+
+TEST_F(KwpViewInsertTest, RightToLeftLettersTakeTheTwinPropertiesUntilAStrongLatinLetter) {
+  KwpLine* line = paragraph("");
+  caret().setLine(line, 0, kKwpCaretInsert, false, false);
+  // alef, digit 5, space, comma, Latin b, Hebrew alef.
+  std::u16string text = {0x0627, u'5', u' ', u',', u'b', 0x05D0};
+  ASSERT_EQ(view()->insertText(w(text.data()), 6, false, false, 0), 1);
+  bool want[] = {true, true, true, true, false, true};
+  for (int32_t i = 0; i < 6; ++i) {
+    bool rtl = (propsOf(line->getAt(i)).extFlags & kKwpExtRightToLeft) != 0;
+    EXPECT_EQ(rtl, want[i]) << i;
+  }
+  EXPECT_NE((caret().props.extFlags & kKwpExtRightToLeft), 0) << "typing goes on right to left";
+}
+
+TEST_F(KwpViewInsertTest, PlainAndDoubleByteTextsTurnTheirCodesAsTheyArrive) {
+  struct Case {
+    std::string bytes;
+    std::vector<uint16_t> codes;
+  } cases[] = {
+      {"a\xA0", {'a', 32}},          // a lone no-break space -> space
+      {"\xB0\xA1!", {0xB0A1, '!'}},  // a pair forms one code
+      {"\x80\x41", {0x80, 0x41}},    // 128 itself stands alone
+      {"x\r\ny", {'x', 10, 'y'}},    // carriage return before a line feed goes
+      {"\xC3", {0xC3}},              // a lead byte at the end stands alone
+  };
+  for (const Case& c : cases) {
+    clearFrame(body());
+    KwpLine* line = paragraph("");
+    caret().setLine(line, 0, kKwpCaretInsert, false, false);
+    ASSERT_EQ(view()->insertMbTextFast(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                       static_cast<int32_t>(c.bytes.size())),
+              1);
+    std::vector<uint16_t> got;
+    KwpLinkedText* list = body()->linkedText();
+    for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) got.push_back(l->getAt(i)->code);
+    }
+    ASSERT_FALSE(got.empty());
+    got.pop_back();  // the paragraph's own end
+    EXPECT_EQ(got, c.codes) << c.bytes;
+  }
+  // Typed no-break space through the plain path.
+  clearFrame(body());
+  KwpLine* line = paragraph("");
+  caret().setLine(line, 0, kKwpCaretInsert, false, false);
+  std::u16string nbsp = {u'a', 0xA0};
+  ASSERT_EQ(view()->insertPlainText(w(nbsp.data()), 2, false, false), 1);
+  EXPECT_EQ(line->getAt(1)->code, 32);
+}
+
+TEST_F(KwpViewInsertTest, ParagraphEndsInsertedIntoALineEndItsRecord) {
+  KwpLine* line = paragraph("PQ");
+  caret().setLine(line, 1, kKwpCaretInsert, false, false);
+  ASSERT_EQ(view()->insertPlainText(w(u"a\nb\nc"), 5, false, false), 1);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Pa~", "b~", "cQ~"}));
+  EXPECT_EQ(caret().caretLine, body()->linkedText()->getAtIndex(2));
+  EXPECT_EQ(caret().caretOffset, 1) << "behind the c";
+}
+
+TEST_F(KwpViewInsertTest, ASingleParagraphEndSplitsTheCaretLine) {
+  KwpLine* line = paragraph("abcd");
+  caret().setLine(line, 2, kKwpCaretInsert, false, false);
+  const uint8_t nl = 10;
+  ASSERT_EQ(view()->insertMbTextFast(&nl, 1), 1);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"ab~", "cd~"}));
+  EXPECT_EQ(caret().caretLine, body()->linkedText()->getAtIndex(1));
+  EXPECT_EQ(caret().caretOffset, 0);
+}
+
+TEST_F(KwpViewInsertTest, BadInputChangesNothingAndNoCaretFallsBackToTheEndOfTheText) {
+  KwpLine* line = paragraph("abc");
+  caret().setLine(line, 1, kKwpCaretInsert, false, false);
+  const uint16_t zero[] = {0, 'x'};
+  EXPECT_EQ(view()->insertText(nullptr, 3, false, false, 0), 0);
+  EXPECT_EQ(view()->insertText(w(u"x"), 0, false, false, 0), 0);
+  EXPECT_EQ(view()->insertText(zero, 2, false, false, 0), 0);
+  EXPECT_EQ(view()->insertPlainText(nullptr, 1, false, false), 0);
+  EXPECT_EQ(view()->insertMbText(nullptr, 1, false, false), 0);
+  const uint8_t cr = 13;
+  EXPECT_EQ(view()->insertMbText(&cr, 1, false, false), 0) << "only a dropped code";
+  EXPECT_EQ(texts(), (std::vector<std::string>{"abc~"}));
+
+  caret().reset();
+  ASSERT_EQ(view()->insertText(w(u"Z"), 1, false, false, 0), 1);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"abcZ~"})) << "typed before the closing mark";
+  EXPECT_EQ(caret().mode, kKwpCaretInsert);
+}
+
+TEST_F(KwpViewInsertTest, ARangeIsReplacedByTheTypedText) {
+  KwpLine* line = paragraph("abcdef");
+  caret().setLine(line, 1, kKwpCaretInsert, false, false);
+  caret().setSelection(line, 4, -1);
+  caret().mode = kKwpCaretText;
+  caret().anchorLine = line;
+  caret().anchorOffset = 1;
+  caret().caretOffset = 4;
+  ASSERT_EQ(view()->insertText(w(u"X"), 1, false, false, 0), 1);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"aXef~"}));
+}
+
+TEST_F(KwpViewInsertTest, InsertionWithRelayoutLaysTheChangedLinesOut) {
+  KwpLine* line = paragraph("PQ");
+  paragraph("tail");
+  layoutAll(body());
+  ASSERT_FALSE(KwpLineState::pending(line));
+  caret().setLine(line, 1, kKwpCaretInsert, false, false);
+  std::u16string text = u"ab\ncd";
+  ASSERT_EQ(view()->insertText(w(text.data()), 5, false, true, 0), 1);
+  KwpLinkedText* list = body()->linkedText();
+  for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+    EXPECT_FALSE(KwpLineState::pending(l)) << dumpText(dump(body()));
+    EXPECT_FALSE(KwpLineState::unplaced(l));
+  }
+  // Lines stack down the frame in order.
+  int32_t prevTop = -1;
+  for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+    EXPECT_GT(l->m_nTop, prevTop) << dumpText(dump(body()));
+    prevTop = l->m_nTop;
+  }
+  EXPECT_TRUE(doc()->isModified());
+}
+
+TEST_F(KwpViewInsertTest, EnsureFinalParagraphAppendsAMissingParagraphEnd) {
+  paragraph(body(), u"abc", 0, 0, false);
+  ASSERT_EQ(view()->ensureFinalParagraph(), 0) << "text ends it properly";
+  clearFrame(body());
+  KwpLine* before = paragraph(body(), u"ab\x000B", 0, 0, false);
+  // Only a link-end mark behind the line break: the text has no proper end.
+  KwpLine* last = paragraph(body(), u"\x0001", charProps(200, kKwpCharHyperlink, 2), 0, false);
+  EXPECT_EQ(view()->ensureFinalParagraph(), 1);
+  ASSERT_NE(last->getLast(), nullptr);
+  EXPECT_EQ(last->getLast()->code, 10);
+  EXPECT_EQ(before->getLast()->code, 10) << "the closing line break ends its paragraph";
+}
+
+TEST_F(KwpViewInsertTest, AnchoredFramesGetAnObjectCharacterUnlessInsertedObjectsFloat) {
+  struct Case {
+    bool floats;
+    int32_t position, at;
+  } cases[] = {{false, 2, 2}, {false, 99, 5}, {true, 1, 1}};
+  for (const Case& c : cases) {
+    clearFrame(body());
+    KwpLine* line = paragraph("abcd");  // 5 cells with the mark
+    KwpFrame* f = new KwpFrame();
+    f->m_nType = 4;
+    f->setId(doc()->issueFrameId(), 0);
+    KwpViewEnv::current().floatInsertedObjects = c.floats ? 1 : 0;
+    ASSERT_EQ(KwpView::anchorFrameInline(doc(), line, c.position, f), 1);
+    KwpViewEnv::current().floatInsertedObjects = 0;
+    EXPECT_EQ(doc()->m_floatFrames.findById(f->m_nId), f);
+    EXPECT_EQ(f->m_pAnchorLine, line);
+    EXPECT_EQ(f->m_nAnchorIndex, c.at);
+    EXPECT_TRUE(KwpLineState::pending(line));
+    if (c.floats) {
+      EXPECT_EQ(line->getCount(), 5);
+      EXPECT_EQ(f->m_nFlags1 & 0x03, 0);
+    } else {
+      ASSERT_EQ(line->getCount(), 6);
+      EXPECT_EQ(line->getAt(c.at)->getKind(), kKwpCharObject);
+      EXPECT_EQ(line->getAt(c.at)->code, static_cast<uint16_t>(f->m_nId));
+      EXPECT_EQ(f->m_nFlags1 & 0x03, 1);
+    }
+    // A frame that already sits in a list is not linked twice.
+    EXPECT_EQ(KwpView::anchorFrameInline(doc(), line, 0, f), 0);
+    doc()->m_floatFrames.remove(f);
+  }
+  EXPECT_EQ(KwpView::anchorFrameInline(doc(), nullptr, 0, nullptr), 0);
+}
+
+}  // namespace

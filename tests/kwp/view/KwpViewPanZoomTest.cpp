@@ -1,0 +1,172 @@
+// Panning, flicking, the reflow switch and zoom changes that keep the caret's
+// screen place.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kwp/KwpCaret.h"
+#include "kwp/KwpPageArray.h"
+#include "kwp/KwpView.h"
+#include "kwp/layout/KwpLayoutFixture.h"
+#include "kwp/view/KwpViewerScroll.h"
+
+namespace {
+
+class KwpViewPanZoomTest : public KwpLayoutTest {
+ protected:
+  void SetUp() override {
+    KwpLayoutTest::SetUp();
+    view()->setResolution(96, 96);
+    view()->zoom = 10000;
+    view()->setSurfaceSize(800, 600);
+    viewer.screenWidth = 800;
+    viewer.screenHeight = 600;
+    view()->growPageTable(doc()->getPageSet(), 1);
+  }
+  KwpView* view() { return &doc()->m_view; }
+  KwpViewerScroll viewer;
+};
+
+TEST_F(KwpViewPanZoomTest, AFlickDecaysByTwentyThenByTwoAndStops) {
+  struct Case {
+    int32_t start;
+    std::vector<int32_t> steps;
+  } cases[] = {
+      {45, {45, 25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3, 1}},
+      {2, {2}},
+      {-41, {-41, -21, -19, -17, -15, -13, -11, -9, -7, -5, -3, -1}},
+  };
+  for (const Case& c : cases) {
+    view()->extentHeight = 100000000;  // far more than the flick needs
+    viewer.scrollY = 100000;
+    view()->flickVelocityY = c.start;
+    std::vector<int32_t> steps;
+    for (int32_t guard = 0; guard < 100 && view()->flickVelocityY != 0; ++guard) {
+      int32_t before = viewer.scrollY;
+      view()->flickStep(&viewer);
+      steps.push_back(viewer.scrollY - before);
+    }
+    EXPECT_EQ(steps, c.steps) << c.start;
+    EXPECT_EQ(view()->redrawKind, 19) << "the viewer's bitmap was scrolled";
+  }
+}
+
+TEST_F(KwpViewPanZoomTest, AFlickStopsAtTheEdgeItMovesToward) {
+  view()->extentHeight = KwpView::toTwips(700, view()->scaleY());  // 100 pixels to scroll
+  viewer.scrollY = 50;
+  view()->flickVelocityY = 45;
+  view()->flickStep(&viewer);
+  EXPECT_EQ(viewer.scrollY, 95);
+  view()->flickStep(&viewer);
+  EXPECT_EQ(viewer.scrollY, 100) << "cut at the end of the extent";
+  view()->flickStep(&viewer);
+  EXPECT_EQ(view()->flickVelocityY, 0);
+}
+
+TEST_F(KwpViewPanZoomTest, PansAreClampedAgainstTheExtent) {
+  view()->extentWidth = KwpView::toTwips(1000, view()->scaleX());
+  view()->extentHeight = KwpView::toTwips(1000, view()->scaleY());
+  struct Case {
+    int32_t x, y, dx, dy;
+    int32_t result, wantX, wantY;
+  } cases[] = {
+      {0, 0, 0, -10, 0, 0, 0},      // already at the top
+      {0, 0, 0, 30, 1, 0, 30},      // down into the extent
+      {0, 400, 0, 30, 0, 0, 400},   // the extent ends at the screen's bottom
+      {150, 0, 100, 0, 1, 200, 0},  // cut at the right end
+      {0, 0, -5, 0, 0, 0, 0},       // at the left edge
+      {0, 0, 0, 0, 0, 0, 0},        // nothing asked
+  };
+  for (const Case& c : cases) {
+    viewer.scrollX = c.x;
+    viewer.scrollY = c.y;
+    EXPECT_EQ(view()->panBy(&viewer, c.dx, c.dy, false), c.result) << c.dx << " " << c.dy;
+    EXPECT_EQ(viewer.scrollX, c.wantX) << c.dx << " " << c.dy;
+    EXPECT_EQ(viewer.scrollY, c.wantY) << c.dx << " " << c.dy;
+  }
+  view()->pointerMode = 5;  // a drawing tool owns the pointer
+  EXPECT_EQ(view()->panBy(&viewer, 0, 10, false), 0);
+}
+
+TEST_F(KwpViewPanZoomTest, SwitchingReflowTwiceRestoresTheViewState) {
+  view()->zoom = 15000;
+  view()->firstVisiblePage = 1;
+  view()->lastVisiblePage = 1;
+  view()->scrollY = view()->originY = 700;
+  view()->savedZoom = 10000;
+  ASSERT_EQ(view()->setReflow(true, false, true), 1);
+  EXPECT_EQ(view()->zoom, 10000);
+  EXPECT_NE(doc()->m_flags[3] & 0x40, 0);
+  EXPECT_EQ(KwpLayoutEnv::current().busy, 0) << "the busy byte is lowered again";
+  ASSERT_EQ(view()->setReflow(false, false, true), 1);
+  EXPECT_EQ(view()->zoom, 15000);
+  EXPECT_EQ(view()->scrollY, 700);
+  EXPECT_EQ(view()->originY, 700);
+  EXPECT_EQ(doc()->m_flags[3] & 0x40, 0);
+}
+
+TEST_F(KwpViewPanZoomTest, AZoomChangeKeepsTheCaretOnItsScreenPlace) {
+  for (int32_t flags : {0, 2}) {
+    clearFrame(body());
+    KwpLine* line = paragraph("hello world");
+    paragraph("second line");
+    layoutAll(body());
+    view()->layoutFlags = flags;
+    view()->zoom = 10000;
+    viewer.scrollX = 30;
+    viewer.scrollY = 40;
+    view()->setScrollPixels(30, 40);
+    doc()->m_caret.setLine(line, 6, kKwpCaretInsert, false, false);
+    KwpFrame* f = line->ownerFrame();
+    // The caret's point on the canvas (pages are placed only in layout 2).
+    int64_t cx = KwpLayout::getCharOffset(doc(), line, 6) + f->m_rect.left +
+                 (flags != 0 ? view()->pageX(1) : 0);
+    int64_t cy =
+        line->m_nTop - line->getHeight() + f->m_rect.top + (flags != 0 ? view()->pageY(1) : 0);
+    auto onScreenX = [&]() { return KwpView::toPixels(cx, view()->scaleX()) - viewer.scrollX; };
+    auto onScreenY = [&]() { return KwpView::toPixels(cy, view()->scaleY()) - viewer.scrollY; };
+    int32_t sx = onScreenX();
+    int32_t sy = onScreenY();
+    viewer.requestedZoom = 20000;
+    ASSERT_EQ(view()->zoomKeepCaret(&viewer), 1);
+    EXPECT_EQ(view()->zoom, 20000);
+    EXPECT_EQ(viewer.zoom, 20000);
+    EXPECT_EQ(viewer.requestedZoom, 0);
+    EXPECT_NEAR(onScreenX(), sx, 1) << "layout " << flags;
+    EXPECT_NEAR(onScreenY(), sy, 1) << "layout " << flags;
+    EXPECT_EQ(view()->pointerState, 0);
+    EXPECT_EQ(view()->redrawKind, 1);
+  }
+}
+
+TEST_F(KwpViewPanZoomTest, AZoomCommandWithoutAChangeStillAsksForAFullRedraw) {
+  KwpPage* page = doc()->getPageSet()->getAt(1);
+  page->m_nPageFlags |= 0x20;
+  view()->pointerState = 7;
+  viewer.requestedZoom = view()->zoom;
+  view()->zoomKeepCaret(&viewer);
+  EXPECT_NE(page->m_nPageFlags & 0x20, 0) << "page images stay valid";
+  EXPECT_EQ(view()->pointerState, 0);
+  EXPECT_EQ(view()->prevPointerState, 7);
+  EXPECT_EQ(view()->redrawKind, 1);
+  viewer.requestedZoom = 0;  // no request: the zoom stays
+  view()->zoomKeepCaret(&viewer);
+  EXPECT_EQ(view()->zoom, 10000);
+}
+
+TEST_F(KwpViewPanZoomTest, TheFirstScrollLandsOnTheBodyWhenItIsTallerThanTheScreen) {
+  paragraph("text");
+  view()->layoutFlags = 0;
+  view()->scrollY = view()->originY = 0;
+  viewer.zoom = 10000;
+  view()->placeInitialScroll(&viewer);
+  // The body (1701..15398) is far taller than 600 pixels.
+  EXPECT_EQ(view()->scrollY, 1701 + 20);
+  EXPECT_EQ(view()->originY, 1701 + 20);
+  EXPECT_EQ(viewer.scrollY, KwpView::toPixels(1721, view()->scaleY()));
+  // The body is narrower than 800 pixels: x stays.
+  EXPECT_EQ(view()->scrollX, 0);
+  EXPECT_EQ(viewer.scrollX, 0);
+}
+
+}  // namespace
