@@ -1,5 +1,7 @@
 #include "viewer/DispatchEngineEvent.h"
 
+#include "viewer/ContinuousLayout.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +12,7 @@
 #include "thread/KrEngineLoopThread.h"
 #include "thread/KrThreadHolder.h"
 #include "thread/KrThreadManager.h"
+#include "viewer/ContinuousLayout.h"
 #include "viewer/KrCommandCore_p.h"
 #include "viewer/KrCommandHelpers.h"
 #include "viewer/KrCommandPosters.h"
@@ -942,4 +945,11 @@ void DispatchEngineEvent(KrEngineContext* context, KrEngineCommand* command,
   if (ViewStage(context, doc, command, record)) return;
   // The view stage may have closed or replaced the document.
   DispatchEditCommand(context->m_pDocument, command);
+}
+
+void KrRenderAfterCommand(KrEngineContext* context, KrEngineCommand* command) {
+  if (context == nullptr || command == nullptr) return;
+  KrDocView* doc = context->m_pDocument;
+  if (doc == nullptr || !doc->m_bLoaded || !ViewerIsContinuous(doc)) return;
+  ViewerRenderAfterEvent(doc, command);
 }

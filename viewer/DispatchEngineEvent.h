@@ -19,3 +19,7 @@ struct KrDocView;
 void DispatchEngineEvent(KrEngineContext* context, KrEngineCommand* command, KrThreadState* record);
 // The edit stage alone.
 void DispatchEditCommand(KrDocView* document, KrEngineCommand* command);
+// After a command: a view in the continuous layout renders what the command
+// changed and answers the host with the screen (the layout's per-event
+// rendering). Views outside the continuous layout answer in their handlers.
+void KrRenderAfterCommand(KrEngineContext* context, KrEngineCommand* command);

@@ -13,6 +13,7 @@
 #include "viewer/KrHostCall.h"
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/KrDocView.h"
+#include "viewer/KrScreenImages.h"
 
 namespace {
 
@@ -72,8 +73,8 @@ int32_t PostEngineCall5(const KrEngineCommand* command, int32_t, int32_t) {
   KrEngineContext* ctx = KrGetContext();
   const uint16_t code = KrCommandCode(command);
   KrEngineCallBlock block{};
-  block.nPosition = CurrentPage();
-  block.nPageCount = KrGetPageCount();
+  // The position answer: the screen image as it stands after the command.
+  block.pPixels = KrDrawScreenImage(0, &block.nWidth, &block.nHeight, 0);
   switch (code) {
     case 11:
     case 12:

@@ -6,20 +6,14 @@
 
 #include <cstdint>
 
+#include "interface/KrHostScreen.h"
 #include "viewer/KrHostMessage.h"
 
 struct KrEngineCommand;
 
-// The block of the standard answer (message 8).
-struct KrEngineCallBlock {
-  int32_t nPosition;  // the current page
-  int32_t nPageCount;
-  int32_t nAux;
-  int32_t nBusy;  // 1 while engine work goes on
-  int16_t nZero;
-  int16_t nFlag;  // 1 for word-processor and slide documents
-};
-static_assert(sizeof(KrEngineCallBlock) == 20, "five words");
+// Message 8's block is the host's screen notice (interface/KrHostScreen.h):
+// the screen image's pixels and size, the busy value and the document flag.
+using KrEngineCallBlock = KrScreenNotice;
 
 // The standard answer {event, 8, value, block}; the value is 1 to 7 for
 // zoom commands (code 5) by their view-mode type, else 0.

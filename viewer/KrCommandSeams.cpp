@@ -9,23 +9,7 @@ KR_SEAM int32_t ProcessEngineEvent(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t ProcessSheetCommand(KrEngineCommand*) { return 0; }
 
 KR_SEAM void KrStopFlaggedJob() {}
-KR_SEAM int32_t KrZoomToRect(int32_t, int32_t, int32_t, int32_t) { return 1; }
-KR_SEAM int32_t KrFitViewMode() { return 0; }
-KR_SEAM int32_t KrFitViewModeAlt() { return 0; }
-KR_SEAM int32_t KrSetViewFreeze(int32_t) { return 1; }
-KR_SEAM int32_t KrFindWordStep(int32_t, int32_t, int32_t, int32_t) { return 0; }
-KR_SEAM int32_t KrHyperlinkHitTest(int32_t, int32_t) { return 0; }
-KR_SEAM int32_t KrSetHyperlinkMode(int32_t, int32_t) { return 0; }
-KR_SEAM int32_t KrMakeThumbnails(KrEventProcessFn) { return 0; }
-KR_SEAM int32_t KrRunViewRequest(int32_t, const int32_t*, KrEventProcessFn) { return 0; }
-KR_SEAM int32_t KrReportTextAreas(KrEventProcessFn) { return 0; }
-KR_SEAM int32_t KrRunPointRequest(const int32_t*, KrEventProcessFn) { return 0; }
-KR_SEAM int32_t KrRunRecordRequest(KrEngineCommand*) { return 0; }
-KR_SEAM int32_t KrRunLassoPath(KrEngineCommand*) { return 0; }
-KR_SEAM int32_t KrRunMatchList(KrEngineCommand*, void*) { return 0; }
-KR_SEAM int32_t KrMakePageThumbnail(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrFlickView(int32_t, int32_t, KrEngineCommand*) { return 0; }
-KR_SEAM int32_t KrSetPenViewMode(int32_t, int32_t, KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrStepAnimation(int32_t) { return 0; }
 KR_SEAM int32_t KrSpeechTextJob(int32_t, KrEventProcessFn) { return 0; }
 KR_SEAM int32_t KrRunSlideObjectStep(KrEngineCommand*) { return 0; }

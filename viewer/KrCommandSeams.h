@@ -4,8 +4,9 @@
 // document viewer's services. Their own code comes later; until then weak
 // bodies in KrCommandSeams.cpp answer as nothing was done (0, null, no
 // effect), and the real definitions replace them without touching callers.
-// The engine-state view operations (zoom, scroll, screen size, rotation,
-// page move) have working weak bodies in KrViewOperations.cpp.
+// The engine API's view entries (zoom, scroll, screen size, view modes,
+// thumbnails...) are KrViewEntries.cpp and KrThumbnailEntries.cpp; rotation
+// and page move have working weak bodies in KrViewOperations.cpp.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,8 @@ struct KrDocView;
 int32_t ProcessEngineEvent(KrEngineCommand* command);
 int32_t ProcessSheetCommand(KrEngineCommand* command);
 
-// ---- Engine API: view operations (engine-state bodies in KrViewOperations.cpp).
+// ---- Engine API: view operations (KrViewEntries.cpp; rotation and page move
+// in KrViewOperations.cpp).
 // Zoom mode 1 quick zoom to `value`, mode 2 zoom to `zoom` about (x, y):
 // non-zero when the zoom changed.
 int32_t KrSetZoom(int32_t mode, int32_t value, int32_t zoom, int32_t x, int32_t y);
@@ -36,7 +38,8 @@ int32_t KrRotateBy270();
 // Moves a word-processor or slide document to `page`: 1 when it moved.
 int32_t KrMoveToPage(int32_t page, int32_t mode);
 
-// ---- Engine API: further view operations (answer 0 until built).
+// ---- Engine API: further view operations (KrViewEntries.cpp,
+// KrThumbnailEntries.cpp; the others answer 0 until built).
 void KrStopFlaggedJob();
 int32_t KrZoomToRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 int32_t KrFitViewMode();

@@ -84,7 +84,8 @@ struct KrDocView : KrDocViewDocumentPart,
                    KrDocViewKwpFields,
                    KrDocViewTextObjectFields,
                    KrDocViewContinuousFields,
-                   KrDocViewPaintFields {
+                   KrDocViewPaintFields,
+                   KrDocViewEntryFields {
   int16_t m_nResX = 0;  // pixels per inch, for every twips/pixel conversion
   int16_t m_nResY = 0;
   int32_t m_nZoom = 0;      // 1/100 percent
@@ -103,9 +104,12 @@ struct KrDocView : KrDocViewDocumentPart,
   void* m_pPageTable = nullptr;  // page cache, one entry per page, 1-based
   int32_t m_nPageTableCount = 0;
   int32_t m_nViewKind = 0;  // 0 none, 1 word pages, 2 sheet, 3 slide, 4 page kind, 5 tiled page
-  KrDibRef m_dibRender = {};   // the render buffer
-  KrDibRef m_dibScreen = {};   // the screen image
-  KrDibRef m_dibScreen2 = {};  // the second screen image, the normal paint target
+  KrDibRef m_dibRender = {};  // a further image of the painters
+  // The screen image and the second (page or slide) image, the normal paint
+  // target. Both live in the render buffer (m_pRenderBuffer) when
+  // ViewerAllocRenderBuffer attached them; the objects are owned.
+  KrDibRef m_dibScreen = {};
+  KrDibRef m_dibScreen2 = {};
   void* m_pPrintImage = nullptr;
   TileGrid* m_pPageGrid = nullptr;  // owned
   KrRect m_rcView;

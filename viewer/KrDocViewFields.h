@@ -2,6 +2,7 @@
 #pragma once
 
 #include "viewer/KrDocViewContinuousFields.h"
+#include "viewer/KrDocViewEntryFields.h"
 #include "viewer/KrDocViewExtentFields.h"
 #include "viewer/KrDocViewKwpFields.h"
 #include "viewer/KrDocViewLifecycleFields.h"

@@ -19,6 +19,10 @@
 #include "viewer/KrGuiEventHandlers.h"
 #include "viewer/KrGuiEventHandlers_p.h"
 #include "viewer/KrDocView.h"
+#include "viewer/ViewerBinding.h"
+#include "viewer/ViewerScreen.h"
+#include "viewer/KrFileKind.h"
+#include "viewer/ViewerDocView.h"
 #include "viewer/ViewerServices.h"
 
 namespace {
@@ -86,14 +90,28 @@ void DropDocument(KrEngineContext* ctx) {
   }
 }
 
+// The view record of the document being opened. It is registered (and
+// marked as the engine's) before it is filled, so that when filling it
+// raises, the failure exit frees it with whatever it holds by then.
 KrDocView* NewDocument(KrEngineContext* ctx) {
   void* block = KrMalloc(static_cast<int32_t>(sizeof(KrDocView)));
   if (!block) return nullptr;
   auto* doc = new (block) KrDocView();
-  ViewerInitDocument(doc);
   doc->m_bEngineOwned = 1;
   ctx->m_pDocument = doc;
+  ViewerInitDocView(doc);
   return doc;
+}
+
+// Records the file's document kind (and the host's format code for it) for
+// the view record. A name the table does not know leaves kind 0 and no
+// error behind: the load decides about it by its own rules.
+void ClassifyForView(KrEngineContext* ctx, const char* path) {
+  const int32_t status = ctx->m_status.nStatus;
+  if (ViewerClassifyFile(path) == 0) {
+    ctx->m_status.nStatus = status;
+    ViewerGetFileKindState()->docKind = 0;
+  }
 }
 
 // The failure state: whatever happened below, nothing stays half-open.
@@ -161,9 +179,13 @@ int32_t RunLoad(KrEngineContext* ctx, const LoadRequest& request) {
   // goes first, so no old object is left behind.
   DropDocument(ctx);
   KwpSession::release();
+  ClassifyForView(ctx, request.path);
   const char* password = request.password;
   if (IsWordKind(kind)) {
-    if (!request.fromOpenJob) ctx->m_nOpenFlags |= kOpenFlagBit5;
+    // Word-processor documents (text included) get the continuous layout.
+    if (!request.fromOpenJob || ViewerGetFileKindState()->docKind == kViewerKindWord) {
+      ctx->m_nOpenFlags |= kOpenFlagBit5;
+    }
   } else if (request.fromOpenJob) {
     ctx->m_nOpenFlags |= kOpenFlagBit5;
     password = BGetDocPassword();
@@ -221,8 +243,11 @@ int32_t RunLoad(KrEngineContext* ctx, const LoadRequest& request) {
           ViewerPostLoadReset(doc, 0);
         }
       }
+      // The loaded document is bound to its view (first page, zoom), then
+      // its view mode is set, which paints the first screen image.
+      if (IsWordKind(kind) && ViewerBindOpenedDocument(doc, 0, request.path) == 0) return;
       if (ctx->m_nOpenFlags & kOpenFlagBit5) {
-        ViewerSetViewMode(doc, kind == 256 ? 258 : 256);
+        ViewerSetViewMode(doc, kind == 256 ? 258 : 256, 1, nullptr);
       }
       strncpy(ctx->m_docOptions.szPath, request.path, kKrPathSize - 1);
       ctx->m_docOptions.szPath[kKrPathSize - 1] = '\0';

@@ -1,13 +1,11 @@
-// The view-side state of a document that the command dispatcher, the job
-// processor and the gesture steps keep: zoom, scroll position, the cached
-// page image, the layout state and the small per-document bytes they test.
-// The painters and views fill and read the same fields once they exist.
+// The event core's names for the view state of a document: zoom, scroll
+// position, the cached page image, the layout state and the small bytes the
+// command dispatcher, the job processor and the gesture steps test.
 //
-// The record belongs to the document. Until the document record carries it
-// itself, the records live in a small table keyed by the document's address
-// (KrViewStateOf); the open job re-initialises the record of the document it
-// opens and KrForgetViewState drops it, so an address reused by a later
-// document never inherits old state.
+// The state lives in the view record itself (KrDocView); this record only
+// names its fields, each member a reference to the view's own field, so the
+// event core and the painters read and write the same words. KrViewStateOf
+// hands out the record of a view; the names stay valid as long as the view.
 #pragma once
 
 #include <cstdint>
@@ -15,39 +13,47 @@
 struct KrDocView;
 
 struct KrDocumentViewState {
-  int32_t nZoom = 10000;     // hundredths of a percent
-  int32_t nZoomStep = 1000;  // fixed step, or per-mille of the zoom (x 10000)
-  int32_t nScrollX = 0;      // scroll position, pixels at the current zoom
-  int32_t nScrollY = 0;
-  float fScrollFraction = -1.0f;  // vertical position / page height; -1 unset
-  int32_t nPageWidth = 0;         // page size at zoom 10000, pixels (0 unknown)
-  int32_t nPageHeight = 0;
+  explicit KrDocumentViewState(KrDocView& view);
+  KrDocumentViewState(const KrDocumentViewState&) = delete;
+  KrDocumentViewState& operator=(const KrDocumentViewState&) = delete;
+
+  int32_t& nZoom;      // hundredths of a percent (m_nZoom)
+  int32_t& nZoomStep;  // fixed step, or per-mille of the zoom (x 10000)
+  int32_t& nScrollX;   // scroll position, pixels at the current zoom
+  int32_t& nScrollY;
+  float& fScrollFraction;  // vertical position / page height; -1 unset
+  int32_t& nPageWidth;     // page size at zoom 10000, pixels (0 unknown)
+  int32_t& nPageHeight;
   // The cached page image: an opaque viewer object (borrowed from the viewer;
   // released through ViewerReleasePageImage), its zoom and pixel size.
-  void* pPageImage = nullptr;
-  int32_t nImageZoom = 0;
-  int32_t nImageWidth = 0;
-  int32_t nImageHeight = 0;
-  uint8_t bImageStale = 0;
-  int32_t imageRect[4] = {0, 0, 0, 0};
-  int32_t repaintRect[4] = {0, 0, 0, 0};  // (-1, -1, -1, -1): repaint everything
-  void* pCurrentPageList = nullptr;       // the page's KrObjectList, viewer-owned
-  int32_t nLayoutState = 0;               // 2 when the layout is complete
-  int32_t nLaidOutWidth = 0;              // screen size at which the document was laid out
-  int32_t nLaidOutHeight = 0;
-  int32_t nPlaceholderSwitch = 1;  // 0 disables zoom placeholders
-  int32_t nScrollAnchor[2] = {-1, -1};
-  int32_t nViewerMode = 0;  // the viewer's job-queue mode (1: own job queue)
-  uint8_t bViewFreeze = 0;
-  uint8_t bDisplayScale = 0;
-  uint8_t bRelayoutPending = 0;
-  uint8_t bSheetViewMode = 0;
+  void*& pPageImage;
+  int32_t& nImageZoom;
+  int32_t& nImageWidth;
+  int32_t& nImageHeight;
+  uint8_t& bImageStale;
+  int32_t (&imageRect)[4];
+  int32_t (&repaintRect)[4];  // (-1, -1, -1, -1): repaint everything
+  void*& pCurrentPageList;    // the page's KrObjectList, viewer-owned
+  int32_t& nLayoutState;      // 2 when the layout is complete
+  int32_t& nLaidOutWidth;     // screen size at which the document was laid out
+  int32_t& nLaidOutHeight;
+  int32_t& nPlaceholderSwitch;  // 0 disables zoom placeholders
+  int32_t (&nScrollAnchor)[2];
+  int32_t& nViewerMode;  // the viewer's job-queue mode (1: own job queue)
+  uint8_t& bViewFreeze;
+  uint8_t& bDisplayScale;
+  uint8_t& bRelayoutPending;
+  uint8_t& bSheetViewMode;
 };
 
-// The record of `document`, made with its start values on first use; null
-// for a null document or when the table is full of live documents.
+// The names of `document`'s view state. A view that ViewerInitDocView has not
+// filled gets the event core's start values on first use (zoom 10000).
+// Null for a null document or when every slot holds a live view.
 KrDocumentViewState* KrViewStateOf(const KrDocView* document);
-// Starts the record of `document` afresh (a newly opened document).
+// Starts the event core's state of `document` afresh (a newly opened
+// document); the zoom and scroll set up by the view record stay.
 void KrResetViewState(const KrDocView* document);
-// Drops the record of `document` (the document is being freed).
+// Drops the names of `document` (the document is being freed).
 void KrForgetViewState(const KrDocView* document);
+// The event core's start values of the view state in `view`.
+void KrApplyViewStateDefaults(KrDocView* view, bool includeGeometry);

@@ -19,6 +19,9 @@
 #include "viewer/KrEngineTempFolder.h"
 #include "viewer/KrHostCall.h"
 #include "viewer/KrHostMessagePosters.h"
+#include "viewer/ViewerDocView.h"
+#include "viewer/ViewerPaintSettings.h"
+#include "viewer/ViewerProperties.h"
 #include "viewer/ViewerServices.h"
 
 namespace {
@@ -39,6 +42,7 @@ constexpr uint32_t kMinimumMemory = 1048576;
 void RunQueuedCommand(KrEngineContext* context, KrEngineCommand* command, KrThreadState* record) {
   KrNotifyDispatchObserver(command);
   DispatchEngineEvent(context, command, record);
+  KrRenderAfterCommand(context, command);
 }
 
 // Raised inside start-up, the failure lands in the start-up frame.
@@ -73,7 +77,7 @@ void StartupBody(KrEngineContext* ctx, const void* event, int64_t budget) {
   }
   ctx->m_pHeap->limit = static_cast<int32_t>(budget);
 
-  if (!ViewerSetUp()) FailStartup(ctx);
+  if (!ViewerInitContextDefaults()) FailStartup(ctx);
   KrSetCommandRunner(RunQueuedCommand);
 
   ctx->m_bClosePending = 0;
@@ -158,6 +162,8 @@ void KrEngineFinalize() {
   // session must not stay registered, pointing into released memory.
   KwpSession::release();
   ctx->m_pDocument = nullptr;
+  ViewerForgetProperties(ctx);
+  ViewerForgetPaintSettings(ctx);
   if (ctx->m_pHeap) ReleaseHeap();
   ctx->m_status = {};
   KrCleanEngineTempFolder();

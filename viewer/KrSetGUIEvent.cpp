@@ -76,7 +76,10 @@ void DrainOnHost(KrEngineContext* ctx, KrEventProcessFn callback) {
   while (KrEngineCommand* command = KrQueuePop()) {
     // A command that fails unwinds to this point; the next one still runs.
     KrNotifyDispatchObserver(command);
-    KrWithRecoveryPoint([&] { DispatchEngineEvent(ctx, command, host); });
+    KrWithRecoveryPoint([&] {
+      DispatchEngineEvent(ctx, command, host);
+      KrRenderAfterCommand(ctx, command);
+    });
     KrFreeRecord(command);
     if (ctx->m_bClosePending) {
       KrQueueClear();

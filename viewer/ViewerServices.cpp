@@ -1,8 +1,8 @@
-// Stand-ins for the viewer until the painters and views exist. They answer
-// as a viewer with nothing laid out and nothing to show would: no pages, no
-// sub-view, no search selection. The set-up does real work, because the
-// engine cannot start without the scheduler, and so does the word-processor
-// load road, which goes through the document model's loading session.
+// The viewer's services as the event core names them. The set-up, the view
+// record's set-up and release forward to the viewer's own operations; the
+// word-processor load road goes through the document model's loading
+// session. The rest stand in as a viewer with nothing laid out and nothing
+// to show would answer: no pages, no sub-view, no search selection.
 #include "viewer/ViewerServices.h"
 
 #include <cstring>
@@ -10,25 +10,15 @@
 #include "common/KrEngineContext.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpSession.h"
-#include "thread/KrThreadManager.h"
 #include "viewer/DocLoadSession.h"
 #include "viewer/KrDocumentType.h"
 #include "viewer/KrDocView.h"
+#include "viewer/KrDocumentViewState.h"
+#include "viewer/RecordNeeds.h"
+#include "viewer/ViewerDocView.h"
 
-int32_t ViewerSetUp() {
-  KrEngineContext* ctx = KrGetContext();
-  if (!ctx) return 0;
-  ctx->m_nDocumentBgColour = 0xFFFFFF;
-  ctx->m_nDocumentTextColour = 0;
-  ctx->m_status.nSearchState = 0;
-  ctx->m_docOptions.nFileFormat = 0;
-  ctx->m_docOptions.nHostFormatCode = 0;
-  if (!ctx->m_threadManager.m_pOwner && !KrThreadManagerInit(&ctx->m_threadManager, ctx)) {
-    return 0;
-  }
-  ctx->m_bStarted = 1;
-  return 1;
-}
+// Start-up of the viewer: the host thread record and the viewer defaults.
+int32_t ViewerSetUp() { return ViewerInitContextDefaults(); }
 
 void ViewerReleaseDocument(KrDocView* document) {
   if (document == nullptr) return;
@@ -36,6 +26,8 @@ void ViewerReleaseDocument(KrDocView* document) {
     KwpSession::release();
   }
   document->m_pLoaded = nullptr;
+  ViewerTeardownView(document);
+  KrForgetViewState(document);
 }
 
 int32_t ViewerGetCurrentPage(KrDocView* document) {
@@ -57,7 +49,17 @@ int32_t ViewerGetLaidOutPages(KrDocView* document, int32_t) {
 
 bool ViewerHasMoreLayout(KrDocView*) { return false; }
 
-int32_t ViewerGetResumePage(KrDocView*) { return 0x7FFFFFFF; }
+// A session whose load is already complete has nothing to resume: the open
+// job then reports the load done at once instead of starting the timer's
+// load steps. The answer is the page on view.
+int32_t ViewerGetResumePage(KrDocView* document) {
+  DocLoadSession* session = DocLoadSession::current();
+  if (document == nullptr || session == nullptr || document->m_pLoaded != session ||
+      !session->isLoadComplete()) {
+    return 0x7FFFFFFF;
+  }
+  return document->m_nCurPage > 0 ? document->m_nCurPage : 1;
+}
 
 int32_t ViewerSaveInfoFile(KrDocView*, int32_t, int32_t) { return 0; }
 
@@ -119,12 +121,7 @@ int32_t ViewerGetDocumentKind(const char* path) {
   return KrGetDocumentType(path);
 }
 
-void ViewerInitDocument(KrDocView* document) {
-  if (document == nullptr) return;
-  *document = KrDocView{};
-  KrEngineContext* ctx = KrGetContext();
-  if (ctx != nullptr) document->m_nCurPage = 1;
-}
+void ViewerInitDocument(KrDocView* document) { ViewerInitDocView(document); }
 
 int32_t ViewerLoadDocument(KrDocView* document, int32_t, const char* path, int32_t length,
                            void*) {

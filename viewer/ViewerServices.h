@@ -7,13 +7,13 @@
 
 struct KrDocView;
 
-// Resets the viewer settings of the engine context to their defaults and
-// sets up the engine's thread manager on the calling thread, which then
-// holds the engine lock; the engine counts as started. 1, or 0 when the
-// scheduler could not be set up.
+// The former name of ViewerInitContextDefaults: the viewer defaults of the
+// engine context and the host thread record on the calling thread, which
+// then holds the engine's turn; the engine counts as started. 1, or 0 when
+// the scheduler could not be set up.
 int32_t ViewerSetUp();
-// Copies the document's view-setting bytes back into the context and
-// releases its view objects before the document is freed.
+// Releases the document's loading session and tears its view down
+// (ViewerTeardownView) before the document record is freed.
 void ViewerReleaseDocument(KrDocView* document);
 // The current page of a word or presentation document; 0 when unknown.
 int32_t ViewerGetCurrentPage(KrDocView* document);
@@ -57,7 +57,7 @@ int32_t ViewerGetLayoutState(KrDocView* document);
 // The kind of `path` by extension: the KrGetDocumentType codes, plus 4097 for
 // ".docx" and ".dotx" and 32 for the vCard and vCalendar family; 0 unknown.
 int32_t ViewerGetDocumentKind(const char* path);
-// Zero-fills a new document object and initialises it from the context.
+// The former name of ViewerInitDocView: fills a new view record.
 void ViewerInitDocument(KrDocView* document);
 // Loads the file into the document (class, file format, loaded content and
 // page count set); 0 on failure, with nothing of the load kept.

@@ -88,7 +88,7 @@ TEST_F(CommandDispatch, PageMoveChangesThePageAndAnswersWithIt) {
   EXPECT_EQ(messages[0].words[0], 1);
   EXPECT_EQ(messages[0].words[1], 7);
   EXPECT_EQ(messages[0].words[2], 10);
-  EXPECT_EQ(messages[1].words[0], 7) << "the standard answer carries the new page";
+  EXPECT_EQ(messages[1].words[0], 0) << "nothing was drawn: the standard answer has no screen";
 }
 
 TEST_F(CommandDispatch, PageMoveToPageZeroKeepsThePageAndStillRedraws) {

@@ -1,13 +1,19 @@
 // Steerable definitions of seams the command code calls (they replace the
 // weak stand-ins of viewer/KrCommandSeams.cpp in the test binaries), and the
 // injected clock.
+#include <algorithm>
 #include <atomic>
 #include <string>
 
+#include "common/KrEngineContext.h"
 #include "interface/BTime.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrCommandTestSupport.h"
+#include "viewer/KrContextAccess.h"
+#include "viewer/KrDocumentViewState.h"
+#include "viewer/KrScreenImages.h"
+#include "viewer/KrViewEntryNeeds.h"
 
 namespace kr_cmdtest {
 
@@ -71,3 +77,83 @@ void* ViewerRenderPage(KrDocView*, int32_t, const KrEngineCommand*) {
   }
   return nullptr;
 }
+
+// ---- The viewer under the engine API's view entries (they replace the
+// whole of viewer/KrViewEntryMap.cpp in these binaries): the engine-state
+// behaviour the dispatcher tests are written against. The zoom stays in the
+// context's range, the scroll position on the page (when its size is known)
+// and the screen takes any size from 10 x 10.
+
+namespace {
+
+int32_t ClampZoom(const KrEngineContext* ctx, int32_t zoom) {
+  if (ctx->m_nZoomMax > 0 && zoom > ctx->m_nZoomMax) zoom = ctx->m_nZoomMax;
+  if (zoom < ctx->m_nZoomMin) zoom = ctx->m_nZoomMin;
+  return zoom < 1 ? 1 : zoom;
+}
+
+int32_t ScrollLimit(int32_t pageExtent, int32_t zoom, int32_t screen) {
+  if (pageExtent <= 0) return INT32_MAX;
+  const int64_t extent = static_cast<int64_t>(pageExtent) * zoom / 10000;
+  return extent > screen ? static_cast<int32_t>(extent - screen) : 0;
+}
+
+void ScrollState(KrDocView* doc, int32_t dx, int32_t dy, int32_t point[2]) {
+  KrDocumentViewState* view = KrViewStateOf(doc);
+  const int32_t maxX = ScrollLimit(view->nPageWidth, view->nZoom, KrGetScreenWidth());
+  const int32_t maxY = ScrollLimit(view->nPageHeight, view->nZoom, KrGetScreenHeight());
+  const int64_t nx = std::clamp<int64_t>(static_cast<int64_t>(view->nScrollX) + dx, 0, maxX);
+  const int64_t ny = std::clamp<int64_t>(static_cast<int64_t>(view->nScrollY) + dy, 0, maxY);
+  point[0] = static_cast<int32_t>(nx - view->nScrollX);
+  point[1] = static_cast<int32_t>(ny - view->nScrollY);
+  view->nScrollX = static_cast<int32_t>(nx);
+  view->nScrollY = static_cast<int32_t>(ny);
+}
+
+int32_t Resize(int32_t width, int32_t height) {
+  KrEngineContext* ctx = KrGetContext();
+  if (width <= 9 || height <= 9) return 0;
+  const bool changed = width != ctx->m_nCurScreenWidth || height != ctx->m_nCurScreenHeight;
+  ctx->m_nCurScreenWidth = width;
+  ctx->m_nCurScreenHeight = height;
+  return changed ? 1 : 0;
+}
+
+}  // namespace
+
+int32_t ViewerQuickZoom(KrDocView* doc, int32_t zoom) {
+  KrViewStateOf(doc)->nZoom = ClampZoom(KrGetContext(), zoom);
+  return 1;
+}
+int32_t ViewerZoomAbout(KrDocView* doc, int32_t zoom, int32_t, int32_t) {
+  KrViewStateOf(doc)->nZoom = ClampZoom(KrGetContext(), zoom);
+  return 1;
+}
+void ViewerScrollBy(int32_t point[2], KrDocView* doc, int32_t x, int32_t y, int32_t, int32_t) {
+  ScrollState(doc, x, y, point);
+}
+void ViewerScrollDirection(int32_t point[2], KrDocView* doc, uint16_t direction) {
+  const int32_t step = KrGetContext()->m_nScrollStep > 0 ? KrGetContext()->m_nScrollStep : 1;
+  const int32_t dx = direction == 11 ? -step : direction == 12 ? step : 0;
+  const int32_t dy = direction == 308 ? -step : direction == 309 ? step : 0;
+  ScrollState(doc, dx, dy, point);
+}
+int32_t ViewerResize(KrDocView*, int32_t width, int32_t height, int32_t) {
+  return Resize(width, height);
+}
+int32_t ViewerResizeOwnPages(KrDocView*, int32_t width, int32_t height, int32_t) {
+  return Resize(width, height);
+}
+void ViewerZoomToRectOwnPages(KrDocView*, int32_t, int32_t, int32_t, int32_t) {}
+void ViewerEmptyHook(KrDocView*, int32_t) {}
+KrDib* ViewerRenderThumbnail(KrDocView*, int32_t, int32_t*, int32_t*) { return nullptr; }
+int32_t ViewerSlideThumbnail(KrDocView*, const KrEngineCommand*) { return 0; }
+int32_t ViewerSheetThumbnail(KrDocView*, const KrEngineCommand*) { return 0; }
+void ViewerSetPageMode(KrDocView*, int32_t, int32_t) {}
+
+// The screen images (with ViewerRenderPage and ViewerRepaint above, the whole
+// of viewer/ViewerForwardPaint.cpp): nothing is drawn in these binaries.
+void* ViewerDrawViewImage(KrDocView*, int32_t, int32_t, int32_t*, int32_t*) { return nullptr; }
+void* ViewerDrawScreenImage(KrDocView*, int32_t, int32_t*, int32_t*, int32_t) { return nullptr; }
+void* ViewerDrawDocumentImage(KrDocView*, int32_t*, int32_t*) { return nullptr; }
+void* ViewerDrawCurrentPage(KrDocView*, int32_t*, int32_t*) { return nullptr; }

@@ -1,0 +1,25 @@
+// Image services the viewer calls that the image codecs provide: header
+// information of an image file or memory image, and re-encoding a page image.
+// The codecs are not part of this build; the stand-ins answer "cannot".
+#pragma once
+
+#include <cstdint>
+
+class KrDib;
+
+struct ImageFileInfo {
+  int32_t kind = 0;  // KrDib image kind
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t planes = 1;
+  int32_t dpiX = 96;
+  int32_t dpiY = 96;
+};
+
+// Reads the header of the image file (mode "rb"): the kind is sniffed from
+// the first 256 bytes or, failing that, from the name. 1 with `info` filled.
+int32_t ImageGetInfoFromFile(const char* path, const char* mode, ImageFileInfo* info);
+// The same for an image in memory.
+int32_t ImageGetInfoFromMemory(const void* data, int32_t length, ImageFileInfo* info);
+// Re-encodes the image with the quality (percent): 1 on success.
+int32_t KrDibRecompress(KrDib* image, int32_t quality);

@@ -1,0 +1,23 @@
+#include "sheet/SheetPainterSeam.h"
+
+#define KR_SHEET_PAINTER_WEAK __attribute__((weak))
+
+KR_SHEET_PAINTER_WEAK int32_t SheetGetOrigin(KrDocView*, int32_t* vertical, int32_t* horizontal) {
+  if (vertical) *vertical = 0;
+  if (horizontal) *horizontal = 0;
+  return 0;
+}
+
+KR_SHEET_PAINTER_WEAK int32_t SheetGetScrollAvailability(int32_t* vertical, int32_t* horizontal) {
+  if (vertical) *vertical = 0;
+  if (horizontal) *horizontal = 0;
+  return 0;
+}
+
+KR_SHEET_PAINTER_WEAK int32_t SheetGotoPage(KrDocView*, int32_t) { return 0; }
+
+KR_SHEET_PAINTER_WEAK void SheetPainterNotifyResolution(int32_t) {}
+
+KR_SHEET_PAINTER_WEAK void SheetPainterSetResolution(int32_t, int32_t) {}
+
+KR_SHEET_PAINTER_WEAK int32_t GetSheetConfigFlagA() { return 0; }

@@ -1,0 +1,21 @@
+// The sheet view and sheet painter operations the page extents, the view
+// lifecycle and the resolution change call. The sheet painter is not part of
+// this build; the stand-ins answer "no sheet view".
+#pragma once
+
+#include <cstdint>
+
+struct KrDocView;
+
+// The sheet view's scroll origin (vertical, horizontal); 0 without a sheet view.
+int32_t SheetGetOrigin(KrDocView* view, int32_t* vertical, int32_t* horizontal);
+// The two scroll-availability values (vertical, horizontal); 0 without a sheet view.
+int32_t SheetGetScrollAvailability(int32_t* vertical, int32_t* horizontal);
+// The sheet painter's page move; its own result (0: not moved).
+int32_t SheetGotoPage(KrDocView* view, int32_t page);
+// The two resolution notices: before the engine resolution changes, and the
+// sheet painter's own resolution.
+void SheetPainterNotifyResolution(int32_t value);
+void SheetPainterSetResolution(int32_t resolution, int32_t value);
+// The current sheet's loaded flag (0 without a frame).
+int32_t GetSheetConfigFlagA();

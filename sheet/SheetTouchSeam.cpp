@@ -1,0 +1,3 @@
+#include "sheet/SheetTouchSeam.h"
+
+int32_t SheetTouch(KrDocView*, void*) { return 0; }

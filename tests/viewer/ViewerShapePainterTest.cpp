@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "graphics/KrPainter.h"
+#include "tests/common/KrTestHeap.h"
+#include "tests/viewer/ViewerTilesTestUtil.h"
+#include "viewer/KrDocView.h"
+#include "viewer/KrPathRecord.h"
+#include "viewer/KrShapeRecord.h"
+#include "viewer/KrShapeStyle.h"
+#include "viewer/ViewerPageFrame.h"
+#include "viewer/ViewerShapePainter.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0x0000FF;
+constexpr uint32_t kBlue = 0xFF0000;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+// A 40 x 40 white target with one twip a pixel.
+class ShapePainterTest : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    image = MakeImage(40, 40, kWhite);
+    painter = new KrPainter();
+    ASSERT_TRUE(painter->begin(image.get()));
+    view.m_pPainter = painter;
+    view.m_nResX = view.m_nResY = 1440;
+    view.m_nZoom = 10000;
+  }
+  void TearDown() override {
+    ViewerFreeClipStack(&view);
+    delete painter;
+    image.reset();
+    KrTestHeap::TearDown();
+  }
+  uint16_t at(int32_t x, int32_t y) const { return PixelAt(image.get(), x, y); }
+  // A one-pixel stroke along y lands on row y or the row above (the
+  // painter centres strokes on the pixel edge).
+  bool strokeAt(int32_t x, int32_t y, uint32_t color) const {
+    return at(x, y) == Rgb(color) || at(x, y - 1) == Rgb(color);
+  }
+
+  static void AddSquare(KrPathRecord& path, int32_t l, int32_t t, int32_t r, int32_t b) {
+    const KrPoint pts[4] = {{l, t}, {r, t}, {r, b}, {l, b}};
+    for (const KrPoint& p : pts) ASSERT_TRUE(path.points.append(p));
+    ASSERT_TRUE(path.counts.append(4));
+  }
+
+  std::unique_ptr<KrDib> image;
+  KrPainter* painter = nullptr;
+  KrDocView view;
+};
+
+TEST_F(ShapePainterTest, RectangleWithoutPenIsFilledNotOutlined) {
+  KrShapeStyle styles[2];
+  styles[0].penColor = kShapeNoColor;
+  styles[0].fillColor = kRed;
+  styles[1].penColor = kBlue;
+  styles[1].penStyle = 1;
+  styles[1].penWidth = 1;
+  styles[1].fillColor = kShapeNoColor;
+  const KrShapeStyleTable table{styles, 2};
+  KrShapeRecord shape;
+  shape.x = shape.y = 5;
+  shape.w = shape.h = 20;
+  PaintShapeObject(&view, &shape, &table, KrPoint(0, 0));
+  EXPECT_EQ(at(15, 15), Rgb(kRed));
+  EXPECT_EQ(at(35, 15), Rgb(kWhite));
+
+  image->fill(kWhite, 255);
+  shape.styleIndex = 1;  // outline only
+  PaintShapeObject(&view, &shape, &table, KrPoint(0, 0));
+  EXPECT_EQ(at(15, 15), Rgb(kWhite));
+  EXPECT_TRUE(strokeAt(15, 5, kBlue));
+  // The painter's own pen, brush and alpha are back.
+  EXPECT_EQ(painter->m_nConstAlpha, 255);
+
+  shape.styleIndex = 9;  // outside the table: nothing
+  image->fill(kWhite, 255);
+  PaintShapeObject(&view, &shape, &table, KrPoint(0, 0));
+  EXPECT_FALSE(strokeAt(15, 5, kBlue));
+}
+
+TEST_F(ShapePainterTest, LineWithoutPenStyleIsNotDrawnAndOriginMoves) {
+  KrShapeStyle style;
+  style.penColor = kBlue;
+  style.penWidth = 1;
+  style.penStyle = -1;
+  const KrShapeStyleTable table{&style, 1};
+  KrShapeRecord line;
+  line.shapeKind = KrShapeRecord::kLine;
+  line.x = 0;
+  line.y = 20;
+  line.w = 39;  // second point
+  line.h = 20;
+  PaintShapeObject(&view, &line, &table, KrPoint(0, 0));
+  EXPECT_FALSE(strokeAt(20, 20, kBlue));
+  style.penStyle = 1;                                      // solid
+  PaintShapeObject(&view, &line, &table, KrPoint(0, 10));  // scrolled down by 10
+  EXPECT_TRUE(strokeAt(20, 10, kBlue));
+  EXPECT_FALSE(strokeAt(20, 20, kBlue));
+}
+
+TEST_F(ShapePainterTest, ClipStackLimitsPaths) {
+  KrShapeStyle style;
+  style.penColor = kShapeNoColor;
+  style.fillColor = kRed;
+  const KrShapeStyleTable table{&style, 1};
+  KrPathRecord push;
+  push.command = KrPathRecord::kPush;
+  KrPathRecord fill;
+  AddSquare(fill, 0, 0, 40, 40);
+
+  // A push on an empty stack: the paint is not clipped.
+  PaintPathCommand(&view, &push, &table, KrPoint(0, 0));
+  PaintPathCommand(&view, &fill, &table, KrPoint(0, 0));
+  EXPECT_EQ(at(30, 20), Rgb(kRed));
+  ViewerFreeClipStack(&view);
+
+  image->fill(kWhite, 255);
+  KrPathRecord clip;
+  clip.command = KrPathRecord::kClip;
+  AddSquare(clip, 0, 0, 20, 40);
+  PaintPathCommand(&view, &clip, &table, KrPoint(0, 0));
+  PaintPathCommand(&view, &fill, &table, KrPoint(0, 0));
+  EXPECT_EQ(at(10, 20), Rgb(kRed));
+  EXPECT_EQ(at(30, 20), Rgb(kWhite));
+
+  // Pop back to nothing; a pop on the empty stack changes nothing.
+  KrPathRecord pop;
+  pop.command = KrPathRecord::kPop;
+  PaintPathCommand(&view, &pop, &table, KrPoint(0, 0));
+  EXPECT_EQ(view.m_pClipStack, nullptr);
+  PaintPathCommand(&view, &pop, &table, KrPoint(0, 0));
+  EXPECT_EQ(view.m_pClipStack, nullptr);
+  EXPECT_EQ(view.m_bPathError, 0);
+}
+
+TEST_F(ShapePainterTest, NodeFailureStopsPathsUntilTheStackIsFreed) {
+  KrShapeStyle style;
+  style.penColor = kShapeNoColor;
+  style.fillColor = kRed;
+  const KrShapeStyleTable table{&style, 1};
+  KrPathRecord push;
+  push.command = KrPathRecord::kPush;
+  KrPathRecord fill;
+  AddSquare(fill, 0, 0, 40, 40);
+
+  KrDocView document;
+  document.m_bNoTerminate = 1;  // exhausted allocations answer null
+  context()->m_pDocument = &document;
+  const int32_t limit = heap()->limit;
+  heap()->limit = 0;
+  // Exhaust the arena's free space so that the node cannot be had.
+  std::vector<void*> blocks;
+  for (void* p = KrMalloc(64); p != nullptr; p = KrMalloc(64)) blocks.push_back(p);
+  PaintPathCommand(&view, &push, &table, KrPoint(0, 0));
+  for (void* p : blocks) KrFree(p);
+  heap()->limit = limit;
+  context()->m_pDocument = nullptr;
+  EXPECT_EQ(view.m_bPathError, 1);
+
+  PaintPathCommand(&view, &fill, &table, KrPoint(0, 0));
+  EXPECT_EQ(at(20, 20), Rgb(kWhite));
+  ViewerFreeClipStack(&view);
+  EXPECT_EQ(view.m_bPathError, 0);
+  PaintPathCommand(&view, &fill, &table, KrPoint(0, 0));
+  EXPECT_EQ(at(20, 20), Rgb(kRed));
+}
+
+TEST_F(ShapePainterTest, CountsBeyondThePointsAreRefused) {
+  KrShapeStyle style;
+  style.penColor = kShapeNoColor;
+  style.fillColor = kRed;
+  const KrShapeStyleTable table{&style, 1};
+  KrPathRecord bad;
+  AddSquare(bad, 0, 0, 40, 40);
+  ASSERT_TRUE(bad.counts.append(60000));  // a second sub-path with no points
+  PaintPathCommand(&view, &bad, &table, KrPoint(0, 0));
+  EXPECT_EQ(at(20, 20), Rgb(kRed));  // the first one still drawn
+  bad.command = KrPathRecord::kClip;
+  PaintPathCommand(&view, &bad, &table, KrPoint(0, 0));  // refused: region unchanged
+  ASSERT_NE(view.m_pClipStack, nullptr);
+  EXPECT_EQ(view.m_bPathError, 0);
+}
+
+}  // namespace

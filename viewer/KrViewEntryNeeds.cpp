@@ -1,0 +1,69 @@
+// Weak bodies of the operations in KrViewEntryNeeds.h that nothing provides
+// yet: each answers as nothing could be done.
+#include "viewer/KrViewEntryNeeds.h"
+
+#include "viewer/KrHostMessagePosters.h"
+
+#define KR_NEED __attribute__((weak))
+
+KR_NEED int32_t ViewerEraseAllPen(KrDocView*) { return 0; }
+KR_NEED void ViewerSetPenViewMode(KrDocView*, int32_t, KrEngineCommand*, int32_t) {}
+
+// No page objects are known: the host still gets its answer, an empty list.
+KR_NEED int32_t ViewerReportTextAreas(KrDocView*, KrEventProcessFn callback) {
+  void* block[2] = {nullptr, nullptr};
+  PostEngineCall(59, 29, 0, callback, block);
+  return 1;
+}
+
+KR_NEED uint8_t ViewerRunViewRequest(KrDocView*, uint16_t, int32_t, const int32_t*,
+                                     KrEventProcessFn) {
+  return 0;
+}
+KR_NEED uint8_t ViewerRunPointRequest(KrDocView*, const int32_t*, KrEventProcessFn) { return 0; }
+KR_NEED uint8_t ViewerRunRecordRequest(KrDocView*, KrEngineCommand*) { return 0; }
+KR_NEED int32_t ViewerLassoPath(KrDocView*, KrEngineCommand*) { return 0; }
+KR_NEED int32_t ViewerHyperlinkHitTest(KrDocView*, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                       int32_t) {
+  return 0;
+}
+KR_NEED int32_t ViewerFindWordStep(KrDocView*, uint8_t, uint8_t, int32_t, int32_t) { return 0; }
+KR_NEED void ViewerFitViewMode(KrDocView*) {}
+KR_NEED void ViewerFitViewModeAlt(KrDocView*, int32_t) {}
+KR_NEED int32_t ViewerSaveScreenImage(KrDocView*, const char*, int32_t*, int32_t*) { return 0; }
+KR_NEED int32_t ViewerSaveScreenImageRect(KrDocView*, const char*, int32_t, int32_t, int32_t,
+                                          int32_t, int32_t) {
+  return 0;
+}
+KR_NEED int32_t ViewerSaveImageFile(KrDib*, const char*, int32_t) { return 0; }
+KR_NEED int32_t ViewerGetPenPageSize(KrDocView*, KrPoint*) { return 0; }
+KR_NEED int32_t ViewerGetPenPageOffset(KrDocView*, KrPoint*) { return 0; }
+KR_NEED int32_t SheetGetPaneOffset(int32_t) { return 0; }
+KR_NEED KrDib* ViewerDrawOverview(KrDocView*, int32_t* width, int32_t* height) {
+  if (width) *width = 0;
+  if (height) *height = 0;
+  return nullptr;
+}
+KR_NEED int32_t ViewerPrepareCurrentPage(KrDocView*) { return 0; }
+KR_NEED int32_t ViewerRunCommand(KrDocView*, KrEngineCommand*) { return 0; }
+KR_NEED int32_t ViewerLoadPageRecord(KrDocView*, int32_t) { return 0; }
+KR_NEED int32_t ViewerParsePageRecord(KrDocView*, int32_t) { return 0; }
+KR_NEED void* ViewerReadStoredPage(KrDocView*, const int32_t*) { return nullptr; }
+KR_NEED int32_t ViewerPageImage(KrDocView*, const KrEngineCommand*) { return 0; }
+KR_NEED int32_t ViewerPdfThumbnail(KrDocView*, const KrEngineCommand*) { return 0; }
+KR_NEED int32_t ViewerSetNoMarginView(KrDocView*, int32_t) { return -1; }
+KR_NEED int32_t ViewerKwpViewSetting(KrDocView*, int32_t) { return 0; }
+KR_NEED int32_t ViewerKwpLayoutKind(KrDocView*) { return 0; }
+KR_NEED int32_t ViewerKwpLayoutFlags(KrDocView*) { return 0; }
+
+KR_NEED void* ViewerMatchListHolder() { return nullptr; }
+KR_NEED int32_t ViewerMatchListSearch(void*, KrEngineCommand*) { return -1; }
+KR_NEED int32_t ViewerMatchListSelect(void*, KrDocView*, int32_t) { return 0; }
+KR_NEED int32_t ViewerMatchListText(void*, int32_t, char* buffer, int32_t capacity, int32_t*) {
+  if (buffer && capacity > 0) buffer[0] = 0;
+  return 0;
+}
+KR_NEED void ViewerMatchListClear(void*) {}
+KR_NEED int32_t ViewerMatchListCount(void*) { return 0; }
+KR_NEED void* ViewerStoredPage(KrDocView*, int32_t) { return nullptr; }
+KR_NEED void* ViewerParsedPage(KrDocView*, int32_t) { return nullptr; }

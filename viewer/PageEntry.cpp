@@ -1,0 +1,26 @@
+#include "viewer/PageEntry.h"
+
+#include "common/KrHeap.h"
+#include "viewer/ContinuousGeometry_p.h"
+#include "viewer/KrDocView.h"
+#include "viewer/TilePaintRequest.h"
+
+PageEntry::~PageEntry() { freeRecord(owner); }
+
+void PageEntry::freeRecord(KrDocView* view) {
+  if (record == nullptr) return;
+  if (view != nullptr && view->m_pPageRecord == record) view->m_pPageRecord = nullptr;
+  KrFree(record);
+  record = nullptr;
+}
+
+void PageEntry::resetRecordMarks(KrDocView*) {
+  // Page records of this build carry no mark bytes.
+}
+
+bool PageEntry::isRenderedWithin(const KrRect& rect) const {
+  const KrRect cut = continuous::Intersect(pageRect, rect);
+  if (continuous::IsEmpty(cut)) return true;
+  return TileGridIsRenderedWithin(
+      &grid, continuous::Offset(cut, -int64_t{pageRect.left}, -int64_t{pageRect.top}));
+}

@@ -1,0 +1,159 @@
+// The word-processor painter of the viewer: the one screen refresh every
+// editing operation ends with, the drawing surface it prepares, page images
+// and thumbnails, the view modes and page moves, and the zoom, screen and
+// page-turn handlers of the word-processor view.
+//
+// Every operation works on the current word-processor document
+// (KwpDoc::current()) and its embedded KwpView; without a document each one
+// returns at once with its "nothing done" answer. Handlers answer 1 when the
+// screen needs a refresh or the request applied, 0 when nothing changed.
+// Operations that borrow view state (zoom, layout flags, current pages,
+// activity mode) put it back before they return, also when an engine throw
+// passes through them.
+//
+// Screen pixels throughout; rectangles are half-open (right and bottom
+// exclusive) as the painter's clip is.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrRect.h"
+
+struct KrDocView;
+struct KrEngineCommand;
+class KrDib;
+class KrPainter;
+class KwpDoc;
+class KwpFrame;
+
+// Activity modes of the view (KwpView::pointerState).
+constexpr int32_t kKwpActivityNormal = 0;
+constexpr int32_t kKwpActivityPen = 9;
+constexpr int32_t kKwpActivityPageImage = 15;
+constexpr int32_t kKwpActivityPageTurn = 17;
+
+// Layout flags of the view (KwpView::layoutFlags).
+constexpr int32_t kKwpLayoutSinglePage = 0x01;
+constexpr int32_t kKwpLayoutByView = 0x02;  // the view lays pages out itself
+constexpr int32_t kKwpLayoutPairs = 0x08;   // pages shown in pairs
+
+// ---- Editing view refresh ----
+
+// Brings the screen image up to date: moves it by (dx, dy) when the content
+// scrolled, prepares it, paints the dirty part and the caret or selection,
+// and publishes the changed rectangle in view->m_rcInvalid. `resetDirty`
+// makes the whole screen dirty again afterwards; `pageImage` is handed to
+// the page-image refresh (activity mode 15), `force` to the surface
+// preparation. The second argument is not read.
+void UpdateScreen_KWP(KrDocView* view, int32_t unused, int32_t resetDirty, int32_t pageImage,
+                      int8_t force, int32_t dx, int32_t dy);
+// Rebuilds the selected-object record (view->m_kwpSelection of the current
+// view): 1 when a selection was recorded, 0 when cleared or no document.
+int32_t UpdateObjectInfo_KWP();
+
+// ---- Screen strips of a scroll by (dx, dy) ----
+
+// The strip a scroll uncovers, one pixel wider towards the old content; the
+// whole screen for a two-axis scroll. Answers `out`.
+KrRect* ScrollStripRect_KWP(KrRect* out, int32_t dx, int32_t dy);
+void RecordScrollStrips_KWP(int32_t dx, int32_t dy);
+void ScrollInvalidate_KWP(int32_t dx, int32_t dy);
+// Builds the document's scroll region (screen size) from the valid strips.
+void ScrollRegion_KWP(int32_t first, int32_t second);
+
+// ---- Page images, thumbnails and shape pre-rendering ----
+
+// Thumbnail request of event 545 (copied by the event core).
+struct KwpThumbnailRequest {
+  int32_t nEvent = 0;
+  void* pCallback = nullptr;
+  int32_t nPage = 0;
+  int32_t nWidth = 0;  // wanted size in pixels
+  int32_t nHeight = 0;
+  int32_t nScale = 0;    // 1/10000; 0 fits
+  uint8_t nOutByte = 0;  // receives the page's report byte
+  uint32_t nFlags = 0;   // bit 2 thumbnail option, bit 3 image style
+};
+
+// The thumbnail size for a cached image of sw x sh (single precision,
+// truncated): by scale when given, else fitted into the wanted size.
+void KwpThumbnailSize(const KwpThumbnailRequest& request, int32_t sw, int32_t sh, int32_t* w,
+                      int32_t* h);
+
+// 0 without document or when the screen image cannot be made, else 1; a
+// re-created image sets *dx and *dy to 0.
+int32_t PrepareScreen_KWP(KrDocView* view, KwpDoc* doc, int8_t force, int32_t* dx, int32_t* dy);
+// 1, or -1 when the heap is low (nothing painted).
+int32_t PaintVisiblePages_KWP(KrDocView* view, KrPainter* target);
+int32_t RenderCurrentPage_KWP(KrDocView* view, KrDib* bitmap);
+// 1; 0 when the page is missing; -1 when the heap is low.
+int32_t RenderPageFit_KWP(KrDocView* view, KrDib* bitmap);
+// Paints the current page into `bitmap` (the view's screen image when null)
+// with the page-image state; 1.
+int32_t RedrawPageImage_KWP(KrDocView* view, KrDib* bitmap);
+// 1, or 0 when the page is out of range or missing. The scaled image goes to
+// KrWritePageImage with the request.
+int32_t PageThumbnail_KWP(KrDocView* view, KwpThumbnailRequest* request);
+void CachePageImage_KWP(KrDocView* view, int32_t page, float scale);
+void CachePageImageAt100_KWP(KrDocView* view, int32_t page);
+// 1 when the page took the image (it owns it from then on), else 0.
+int32_t SetPageImage_KWP(int32_t page, KrDib* bitmap);
+
+// ---- View modes, pages and settings ----
+
+// Modes 256 (first display), 257 and 260 (page view), 258 (web view), 259
+// (print layout). 1, or 0 (258 without reflow, or no document).
+int32_t HandsPointer_ViewMode_KWP(KrDocView* view, int32_t mode, int32_t pageReset);
+// 1, or 0 when `page` is 0, beyond the page count or missing.
+int32_t GoToPage_KWP(KrDocView* view, int32_t page);
+void SyncPageInfo_KWP(KrDocView* view);
+// 4 switched on, 0 switched off, 1 after a refresh, -1 without document or
+// in the continuous layout.
+int32_t SetReadingView_KWP(KrDocView* view, int32_t refresh);
+void SetModifiedFlag_KWP(int32_t flag);
+// record[1]: the zoom to remember.
+void PivotScreen_KWP(const int32_t* record);
+int32_t ResetScreenRect_KWP();
+int32_t SetPageLayoutProperty_KWP(int32_t value);
+// record: x, y, width (twips). 1; 0 for a width without pixels.
+int32_t FitWidthAt_KWP(KrDocView* view, const int32_t* record);
+void SyncScrollOrigin_KWP(KrDocView* view);
+void RestoreScrollFromDoc_KWP(KrDocView* view);
+void GrowPageTable_KWP(KrDocView* view);
+// The document extent (twips, saturated) into the engine's two viewer words.
+void PublishDocExtent_KWP();
+// Hands (a, b) to the view's reading-view operation while the reading view
+// is on; the view offers none yet, so this changes nothing.
+void ReadingViewCommand_KWP(KrDocView* view, int32_t a, int32_t b);
+
+// ---- Zoom, screen and page navigation ----
+
+// Mode 1 fit width, 2 fit height, other whole page.
+int32_t GetFitZoom_KWP(KrDocView* view, int32_t mode);
+int32_t GetFitPageZoom_KWP(KrDocView* view);
+// Gesture 0 plain, 1 pinch in progress, 2 pinch ended; origin (x, y pixels)
+// replaces the computed scroll origin when given. 1 applied, 0 unchanged.
+int32_t SetZoom_KWP(KrDocView* view, int32_t zoom, int32_t gesture, const int32_t* origin);
+// A plain zoom (gesture 0, no origin).
+int32_t SetZoom_KWP(KrDocView* view, int32_t zoom);
+void AdaptToScreen_KWP(KrDocView* view);
+void setScreenSizeChange_KWP(KrDocView* view, int32_t adapt, int32_t unused1, int32_t unused2);
+// Commands 292, 293, 304 and 356: 1 (0 without document or during a slide show).
+int32_t SetViewLayout_KWP(KrDocView* view, int32_t command);
+int32_t Flick_KWP(KrDocView* view, int32_t dx, int32_t dy, KrEngineCommand* event);
+// Direction 2 next, other previous: 1, or 0 when not possible. Animates the
+// turn in steps of a fifth of the screen, one every 80 ms of the engine's
+// tick counter, telling the host (call 8) after each step.
+int32_t TurnPage_KWP(KrDocView* view, int32_t direction, KrEngineCommand* event);
+int32_t GetDocHeightPx_KWP(KrDocView* view, int32_t zoom);
+int32_t GetDocWidthPx_KWP(KrDocView* view, int32_t zoom);
+int32_t GetPageHeightPx_KWP(KrDocView* view, int32_t zoom);
+int32_t GetPageWidthPx_KWP(KrDocView* view, int32_t zoom);
+int32_t GetPageCount_KWP();
+void ClampToTopLeftMargin_KWP(KrDocView* view, int32_t* x, int32_t* y);
+// The caret's handle for the host: rectangle, kind (the caret's edit status,
+// 0 none) and frame kind (-1; 1 text box, 2 vertical text, 3 text box with
+// a following line). 1, or 0 without document or caret, on a rotated screen
+// or when the caret is not on the page shown (the kind is then 0 too).
+int32_t GetCaretHandleInfo_KWP(KrDocView* view, int32_t* x, int32_t* y, int32_t* changed,
+                               int32_t* height, int32_t* kind, int32_t* width, int32_t* frameKind);

@@ -1,0 +1,21 @@
+// Operations of neighbouring viewer code that the word-processor painter
+// calls before their own files exist. Weak bodies in PaintKwpNeeds.cpp give
+// the smallest sound answer; the real definitions replace them at link time.
+#pragma once
+
+#include <cstdint>
+
+struct KrDocView;
+class KrDib;
+
+// True when the engine heap lacks room for one screen image plus a reserve.
+bool KrIsHeapLow();
+// The zoom range of the view (both 0 without a document).
+void ViewerGetZoomRange(KrDocView* view, int32_t* minimum, int32_t* maximum);
+// Writes the page image of a thumbnail request and notifies the host; 1
+// when written.
+int32_t KrWritePageImage(KrDib* image, const void* request);
+// Renders the view's current page into `target` at `zoom` x `scale`; 1 when
+// the target holds pixels.
+int32_t ViewerRenderPageImage(KrDocView* view, KrDib* target, int32_t fromGrid, int32_t zoom,
+                              float scale);

@@ -1,0 +1,5 @@
+#include "viewer/TileGridBase.h"
+
+TileGridBase::~TileGridBase() { clear(); }
+
+void TileGridBase::deleteItem(void*) {}

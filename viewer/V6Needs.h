@@ -1,0 +1,29 @@
+// Operations of other viewer areas that the view painting, the screen
+// composition, the screen handlers, the document binding and the page cache
+// call and that no header of theirs declares yet. Each has a weak stand-in
+// body (V6Needs.cpp, or the providing area's own needs file) answering as
+// nothing was done; the area that provides the operation replaces it with
+// its strong definition.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrRect.h"
+
+struct KrDocView;
+struct KrSavedPosition;
+
+// Whether the current page is ready to be shown (the alternate mode waits for it).
+int32_t ViewerIsPageReady(KrDocView* view);
+// Marks a screen rectangle (inclusive pixels) for redraw.
+void ViewerMarkRedraw(KrDocView* view, const KrRect& rect);
+// The view refreshed for a new display mode.
+void ViewerRefreshForMode(KrDocView* view);
+// The continuous layout takes the current page's place from a saved position
+// (null: keep the current one).
+void ViewerLayoutPlaceCurrentPage(KrDocView* view, const KrSavedPosition* saved);
+// The continuous layout applies a restored position.
+void ViewerLayoutApplySaved(KrDocView* view, const KrSavedPosition* saved);
+// Lays the text objects out again (alternate display mode; weak body in
+// TextObjectsNeeds.cpp).
+void ViewerRelayoutTextObjects(KrDocView* view);

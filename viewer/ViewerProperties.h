@@ -1,0 +1,56 @@
+// The viewer's values kept per engine context: the defaults that engine
+// start-up sets for the painters (colours, page edges, margins) and the
+// engine words the page extents, the scrolling and the view lifecycle share.
+// The engine context has no room for them, so they live in one record per
+// context, looked up by the context's address.
+#pragma once
+
+#include <cstdint>
+
+struct KrEngineContext;
+
+struct ViewerProperties {
+  uint32_t dwTileBgColor = 0xFFFFFF;  // background of new tile bitmaps, 0x00BBGGRR
+  uint32_t dwFurtherColor = 0;
+  uint32_t dwBgColor = 0xDCDCDC;  // around the pages and behind print images
+  uint32_t dwEdgeColor = 0x787878;
+  uint32_t dwOutlineColor = 0xBEBEBE;
+  uint32_t dwPageMapColor = 0x808080;
+  uint32_t dwPageMapViewColor = 0x975300;
+  uint8_t byPageEdgeWidth = 4;  // pixels
+  uint8_t byPageEdgePosition = 0;
+  uint8_t bPageOutline = 1;
+  int32_t nViewValues[2] = {25, 40};
+  int32_t nStartupFlags = 1;
+  uint8_t bStartupByte = 1;
+  uint8_t bShowPageOverlays = 1;
+  uint32_t dwSecondColor = 0xFFFFFF;
+  uint16_t wEngineFlags = 4;  // 0x4000 keeps drawing interruptible inside page overlays
+  int16_t nViewWords[3] = {180, 100, 3};
+  int16_t nViewWord = 100;
+  int32_t nPageMargin = 4;  // pixels
+  uint8_t bMarginBytes[2] = {0, 1};
+
+  // Engine words of the page extents and the view lifecycle.
+  int32_t nDefaultPageW = 0;  // current page size in document units
+  int32_t nDefaultPageH = 0;
+  int32_t nDisplayMode = 0;             // 1: page images are drawn into the page image only
+  int32_t nFitZoom = 0;                 // the engine's fit zoom (0: none yet)
+  uint32_t dwAltBgColor = 0xFFFFFF;     // background of the alternate display mode
+  int32_t nProgress[2] = {0, 0};        // the two load-progress words
+  int32_t nFindProgress = 0;            // 16 after a find reset
+  uint8_t bPageComplete = 0;            // the page renderer finished a page image
+  uint8_t bKeepZoom = 0;                // leaving the continuous view keeps the zoom
+  int32_t nKwpScreenMode = 0;           // the word-processor view's screen-mode word
+  uint8_t bCompressImages[2] = {0, 0};  // both set: page images are re-encoded
+  uint16_t wOpenOption = 0;             // the open request's option word after the host format code
+  int16_t nPersistent[3] = {0, 0, 0};   // view settings that survive from one document to the next
+};
+
+// The record of the current engine context (a spare default record without
+// one); never null.
+ViewerProperties* ViewerGetProperties();
+// Puts the current context's record back to its defaults.
+void ViewerResetProperties();
+// Drops the record of `ctx` (the context is being destroyed).
+void ViewerForgetProperties(const KrEngineContext* ctx);

@@ -1,0 +1,119 @@
+// Viewer services the larger view operations and the engine API lean on:
+// copying a view into a scratch view, tearing a view down, the system font
+// list, slide notes, load progress, the background filling of the page
+// cache, the page hyperlink list, text marking in record documents and a
+// few one-line queries.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrEngineContext.h"
+#include "common/KrString.h"
+#include "common/KrTypedArray.h"
+
+struct KrDocView;
+class KrRunList;
+
+// One slide's note text (the view's m_pSlideNotes entries).
+struct ViewerSlideNote {
+  int32_t nSlideId;
+  KrString text;
+};
+
+// Member-wise copy; every image handle of the destination shares the
+// source's image and is marked borrowed. Answers the destination.
+KrDocView* ViewerCopyViewFrom(KrDocView* destination, const KrDocView* source);
+// Byte copy of the record for off-screen work; with detach the copy has no
+// page record or object list. Every owned handle of the copy is borrowed, so
+// destroying the copy never frees what the source owns.
+void ViewerCopyView(KrDocView* destination, const KrDocView* source, int32_t detach);
+// Releases everything the view owns when its document closes; the record
+// itself stays (the closer frees it).
+void ViewerTeardownView(KrDocView* view);
+
+// The system font names (engine-heap strings, UTF-16 zero-terminated) built
+// at view start-up; count in *count. Null when there is none.
+uint16_t* const* ViewerGetSystemFontList(KrDocView* view, int32_t* count);
+// Makes the list when missing and fills it from the font engine when empty.
+void ViewerBuildFontList(KrDocView* view);
+void ViewerFreeFontList(KrDocView* view);
+
+// Replaces the slide notes (copies them); false when memory runs out (the
+// old notes kept).
+bool ViewerSetSlideNotes(KrDocView* view, const ViewerSlideNote* notes, int32_t count);
+// The note of the first entry with that slide identifier, else empty.
+KrString* ViewerGetSlideNoteString(KrString* result, KrDocView* view, int32_t slideId);
+void ViewerFreeSlideNotes(KrDocView* view);
+
+// The decoration continuation of the text-object painter.
+void ViewerSetUnderlineEnd(KrDocView* view, int32_t decoration, int32_t x, int32_t y);
+void ViewerSetStrikeEnd(KrDocView* view, int32_t decoration, int32_t x, int32_t y);
+
+// Loader progress counters and states the progress query reads.
+struct ViewerLoadProgressState {
+  int32_t nTotal = 0;
+  int32_t nDone = 0;
+  int32_t nLastReported = -1;
+  int32_t nLoadKind = 0;  // 0 other, 1 sheet, 2 word processor
+  int32_t nLoadState = 0;
+  int32_t nSheet = 0;  // the sheet being loaded and the sheet range
+  int32_t nFirstSheet = 0;
+  int32_t nLastSheet = 0;
+  int32_t nLoadedPages = 0;
+};
+constexpr int32_t kViewerLoadOther = 0;
+constexpr int32_t kViewerLoadSheet = 1;
+constexpr int32_t kViewerLoadWord = 2;
+// The two loading states of each kind.
+constexpr int32_t kViewerLoadingA = 0x1001;
+constexpr int32_t kViewerLoadingB = 0x1002;
+// The process's progress record (the load driver writes it).
+ViewerLoadProgressState* ViewerGetLoadProgressState();
+// 1 when the percentage changed since the last report, else 0.
+int32_t ViewerGetLoadProgress(int32_t* percentage, int32_t* page);
+
+// The 0-based index when page `index` must still be rendered, else -1.
+int32_t ViewerPageNeedsRender(KrDocView* view, int32_t index, int32_t* needsFull);
+// One background page-cache step: 0 failure or nothing to do, 1 nothing
+// left, 2 a page was rendered or more remain.
+int32_t ViewerFillPageCache(KrDocView* view);
+
+// One page hyperlink as posted to the host (call 59, code 29).
+struct ViewerHyperlinkRecord {
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+  char* pText;  // UTF-8, zero-terminated, engine heap; null when it could not be made
+  int32_t nValue;
+};
+constexpr int32_t kViewerLinkObjectKind = 109;
+// Posts the hyperlinks (KrLinkRecord) of the current page to `callback`; 1.
+int32_t ViewerPostHyperlinkList(KrDocView* view, KrEventProcessFn callback);
+
+// Record-document text extraction: appends the character (U+00A0 as
+// U+000A) to `text`; with `mark` the character becomes the current hit in
+// the object's marks and the engine's first mark is set when unset. The
+// character's pixel position updates *minX and *maxY (-1: unset). Answers
+// (object index << 16) | character index.
+int32_t ViewerAppendRecordChar(KrDocView* view, KrTypedArray<uint16_t>* text, int32_t objectIndex,
+                               int32_t reserved, uint16_t character, KrRunList* object,
+                               int32_t charIndex, int32_t* minX, int32_t* maxY, int32_t mark);
+
+// Text marking in record documents: operation 3 marks the text at the
+// screen point (x, y); other operations mark the document's text with the
+// argument and show the found text. 1 when something was marked, else 0.
+int32_t ViewerMarkRecordText(KrDocView* view, int32_t operation, int32_t argument, int32_t x,
+                             int32_t y);
+// Marks again after a relayout while the text-mark mode is set.
+void ViewerRefreshRecordMarks(KrDocView* view);
+
+// 1 when value lies in a pair of a, 2 when in a pair of b, else 0 (pairs
+// of inclusive int32 bounds; counts are pair counts).
+int32_t ViewerValueInRanges(int32_t value, const int32_t* a, int32_t aPairs, const int32_t* b,
+                            int32_t bPairs);
+// The sheet print job (spreadsheets outside the alternate mode), or null.
+void* ViewerSheetPrintJobStart(KrDocView* view, int32_t a, int32_t b);
+void* ViewerGetSheetPrintJob(KrDocView* view);
+// The engine's keep-zoom flag.
+int8_t ViewerGetKeepZoomFlag();
