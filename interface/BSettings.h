@@ -49,12 +49,14 @@ KR_EXPORT_ATTR const char* BGetDocPassword(void);  // null
 KR_EXPORT_ATTR uintptr_t BGetStackAddress(void);   // 0
 KR_END_C
 
+KR_BEGIN_C
 // The setters behind impNativeSetTempPath and impNativeSetBookMarkPath, for
-// UTF-8 text. Null or empty text changes nothing; longer than 1,023 bytes is
-// cut byte-wise. The bookmark setter appends "keloinfo.dat" (cut too when the
-// whole would not fit).
-void impNativeSetTempPathUtf8(const char* utf8);
-void impNativeSetBookMarkPathUtf8(const char* utf8);
+// UTF-8 text; exported for hosts without a Java VM. Null or empty text
+// changes nothing; longer than 1,023 bytes is cut byte-wise. The bookmark
+// setter appends "keloinfo.dat" (cut too when the whole would not fit).
+KR_EXPORT_ATTR void impNativeSetTempPathUtf8(const char* utf8);
+KR_EXPORT_ATTR void impNativeSetBookMarkPathUtf8(const char* utf8);
+KR_END_C
 
 // Puts every setting back to its default, the folder defaults to be worked out
 // again at the next read (tests).

@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # The engine's main job: builds the library and the command-line host, then
-# runs the host on the given arguments (see tools/kmvhost.cpp).
+# opens a document through the engine's host interface and writes its pages
+# as PNG files (see tools/kmvhost/main.cpp).
+#
+#   tools/run.sh [DOCUMENT] [kmvhost options...]
+#
+# Without a document the bundled sample tools/samples/sample.txt is opened;
+# the pages go to ./kmv-pages unless --out says otherwise.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-cd "$top"
-bash tools/install-deps.sh
+bash "$top/tools/install-deps.sh"
 export CCACHE_DIR=${CCACHE_DIR:-$top/build/.ccache}
-cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/plain -j "$(nproc)" --target taveloexternel kmvhost
-exec build/plain/tools/kmvhost build/plain/libtaveloexternel.so "$@"
+cmake -S "$top" -B "$top/build/plain" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$top/build/plain" -j "$(nproc)" --target taveloexternel kmvhost
+if [ $# -eq 0 ] || [[ "$1" == -* ]]; then
+  set -- "$top/tools/samples/sample.txt" "$@"
+fi
+exec "$top/build/plain/tools/kmvhost" --lib "$top/build/plain/libtaveloexternel.so" "$@"

@@ -1,9 +1,6 @@
-// Command-line host for libtaveloexternel.so.
-//
-// Loads the engine library the way a host application does (dlopen), lists
-// the entry points it exports and checks that each one resolves.
-//
-//   kmvhost <library> [--quiet]
+// The export listing of the command-line host.
+#include "tools/kmvhost/KmvExports.h"
+
 #include <dlfcn.h>
 #include <elf.h>
 
@@ -15,11 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// Reads the names of the defined, globally visible functions and objects in
-// the library's dynamic symbol table.
-bool readExportedNames(const char* path, std::vector<std::string>& names, std::string& error) {
+bool KmvReadExportedNames(const char* path, std::vector<std::string>& names, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read the library file";
@@ -65,16 +58,7 @@ bool readExportedNames(const char* path, std::vector<std::string>& names, std::s
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <libtaveloexternel.so> [--quiet]\n", argv[0]);
-    return 2;
-  }
-  const char* libPath = argv[1];
-  bool quiet = argc > 2 && std::strcmp(argv[2], "--quiet") == 0;
-
+int KmvListExports(const char* libPath, bool quiet) {
   void* lib = dlopen(libPath, RTLD_NOW | RTLD_LOCAL);
   if (!lib) {
     std::fprintf(stderr, "kmvhost: cannot load %s: %s\n", libPath, dlerror());
@@ -82,7 +66,7 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> names;
   std::string error;
-  if (!readExportedNames(libPath, names, error)) {
+  if (!KmvReadExportedNames(libPath, names, error)) {
     std::fprintf(stderr, "kmvhost: %s: %s\n", libPath, error.c_str());
     dlclose(lib);
     return 1;

@@ -15,9 +15,11 @@
 #include "interface/ILifecycle.h"
 #include "interface/IViewEvents.h"
 #include "interface/KrHostBinding.h"
+#include "interface/KrHostScreen.h"
 #include "interface/implementNative.h"
 #include "viewer/KrDocumentType.h"
 #include "viewer/KrEngineHandle.h"
+#include "viewer/KrEngineQueries.h"
 #include "viewer/KrGUIEvent.h"
 #include "viewer/KrHostMessage.h"
 
@@ -26,17 +28,47 @@ namespace {
 JavaVM* gVm = nullptr;
 jclass gBridgeClass = nullptr;  // global reference
 jmethodID gOnHostMessage = nullptr;
+jmethodID gOnScreen = nullptr;
 
 JNIEnv* hostEnv() {
   JNIEnv* env = nullptr;
   return gVm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK ? env : nullptr;
 }
 
-// The messages whose payload is a block of 32-bit words (start-up, busy,
-// idle, cancelled); the others carry a plain value or nothing.
-bool payloadIsBlock(int32_t code) { return code == 0 || code == 9 || code == 10 || code == 18; }
+// The messages whose payload is a block of 32-bit words (start-up, open,
+// the open's answer, busy, idle, cancelled); the others carry a plain value or
+// nothing.
+bool payloadIsBlock(int32_t code) {
+  return code == 0 || code == 4 || code == 7 || code == 9 || code == 10 || code == 18;
+}
 
 constexpr jint kNoPayload = -12345;
+
+// The host's copy of a screen image that came with message 8: the pixels go
+// into a Java array (the host's own bitmap) during the callback.
+void deliverScreen(JNIEnv* env, const KrHostMessage* m) {
+  if (m->nCode != kKrScreenNoticeCode || m->pPayload == nullptr) return;
+  KrScreenNotice notice;
+  std::memcpy(&notice, m->pPayload, sizeof notice);
+  if (notice.pPixels == nullptr || notice.nWidth <= 0 || notice.nHeight <= 0 ||
+      notice.nWidth > 8192 || notice.nHeight > 8192) {
+    return;
+  }
+  const jsize count = notice.nWidth * notice.nHeight;
+  jshortArray pixels = env->NewShortArray(count);
+  if (pixels == nullptr) {
+    env->ExceptionClear();
+    return;
+  }
+  env->SetShortArrayRegion(pixels, 0, count, static_cast<const jshort*>(notice.pPixels));
+  env->CallStaticVoidMethod(gBridgeClass, gOnScreen, pixels, jint(notice.nWidth),
+                            jint(notice.nHeight));
+  env->DeleteLocalRef(pixels);
+  if (env->ExceptionCheck()) {
+    env->ExceptionDescribe();
+    env->ExceptionClear();
+  }
+}
 
 int32_t deliver(jint which, void* message) {
   JNIEnv* env = hostEnv();
@@ -46,6 +78,7 @@ int32_t deliver(jint which, void* message) {
   if (payloadIsBlock(m->nCode) && m->pPayload != nullptr) {
     std::memcpy(&first, m->pPayload, sizeof first);
   }
+  deliverScreen(env, m);
   jint answer = env->CallStaticIntMethod(gBridgeClass, gOnHostMessage, which, jint(m->nEvent),
                                          jint(m->nCode), jint(m->nValue), first);
   if (env->ExceptionCheck()) {
@@ -100,6 +133,12 @@ void deleteHandle(JNIEnv*, jclass, jlong handle, jint which) {
   KrDeleteKMVHandle(handle, callbackOf(which));
 }
 
+// The page count the engine reports (KrGetConfig word 1).
+jint pageCount(JNIEnv*, jclass) {
+  int32_t block[64] = {};
+  return KrGetConfig(block) == 1 ? block[1] : -1;
+}
+
 jint documentType(JNIEnv* env, jclass, jstring path) {
   if (path == nullptr) return KrGetDocumentType(nullptr);
   const char* chars = env->GetStringUTFChars(path, nullptr);
@@ -119,6 +158,12 @@ const JNINativeMethod kMethods[] = {
     KR_NATIVE("IInitialize", "(IIIIIIII)I", IInitialize),
     KR_NATIVE("IFinalize", "(I)I", IFinalize),
     KR_NATIVE("IClose", "(I)I", IClose),
+    KR_NATIVE("IOpen",
+              "(Ljava/lang/String;IIIIIIIIIIIILjava/lang/String;Ljava/lang/String;)I",
+              IOpen),
+    KR_NATIVE("IMovePage", "(II)I", IMovePage),
+    KR_NATIVE("IReDraw", "(I)I", IReDraw),
+    KR_NATIVE("ISetViewMode", "(I)I", ISetViewMode),
     KR_NATIVE("ITimer", "()I", ITimer),
     KR_NATIVE("IThreadSuspend", "(I)I", IThreadSuspend),
     KR_NATIVE("IInitInterfaceHandle", "()J", IInitInterfaceHandle),
@@ -133,6 +178,7 @@ const JNINativeMethod kMethods[] = {
     KR_NATIVE("setHandle", "(JI)I", setHandle),
     KR_NATIVE("deleteHandle", "(JI)V", deleteHandle),
     KR_NATIVE("documentType", "(Ljava/lang/String;)I", documentType),
+    KR_NATIVE("pageCount", "()I", pageCount),
 };
 
 }  // namespace
@@ -145,6 +191,8 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
   if (bridge == nullptr) return JNI_ERR;
   gOnHostMessage = env->GetStaticMethodID(bridge, "onHostMessage", "(IIIII)I");
   if (gOnHostMessage == nullptr) return JNI_ERR;
+  gOnScreen = env->GetStaticMethodID(bridge, "onScreen", "([SII)V");
+  if (gOnScreen == nullptr) return JNI_ERR;
   gBridgeClass = static_cast<jclass>(env->NewGlobalRef(bridge));
   if (env->RegisterNatives(bridge, kMethods, sizeof kMethods / sizeof kMethods[0]) != 0) {
     return JNI_ERR;

@@ -42,6 +42,20 @@ public final class EngineBridge {
     }
   }
 
+  /** The host's own bitmap: the last screen image the engine handed over (RGB565). */
+  public static short[] screen;
+  public static int screenWidth;
+  public static int screenHeight;
+  public static int screens;
+
+  /** Called by the bridge with a copy of the pixels of a screen image (message 8). */
+  static void onScreen(short[] pixels, int width, int height) {
+    screen = pixels;
+    screenWidth = width;
+    screenHeight = height;
+    ++screens;
+  }
+
   public static final int NO_PAYLOAD = -12345;
   public static final List<Message> messages = new ArrayList<>();
   public static Thread hostThread;
@@ -72,6 +86,12 @@ public final class EngineBridge {
   public static native int IFinalize(int a1);
   public static native int IClose(int a1);
   public static native int ITimer();
+  public static native int IOpen(String path, int a2, int a3, int openFlags, int background,
+      int text, int a7, int a8, int a9, int a10, int a11, int locale, int orientation,
+      String tempFolder, String bookmarkFolder);
+  public static native int IMovePage(int direction, int page);
+  public static native int IReDraw(int a1);
+  public static native int ISetViewMode(int mode);
   public static native int IThreadSuspend(int a1);
   public static native long IInitInterfaceHandle();
   public static native int ISetInterfaceHandle(long handle);
@@ -88,6 +108,8 @@ public final class EngineBridge {
   public static native void deleteHandle(long handle, int callback);
   /** KrGetDocumentType of the path (null stays null). */
   public static native int documentType(String path);
+  /** KrGetConfig's page count. */
+  public static native int pageCount();
 
   /** A zeroed GUI-event record of `size` bytes with its 16-bit type set (little-endian). */
   public static byte[] event(int type, int size) {

@@ -511,6 +511,103 @@ public final class HostTestMain {
     java.nio.file.Files.deleteIfExists(folder);
   }
 
+
+  // ---- a document seen end to end ------------------------------------------
+
+  /** Steps the timer until the engine reports it is idle (message 10); false after `limit`. */
+  private static boolean pumpUntilIdle(int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (EngineBridge.ITimer() == -256) return false;
+      for (EngineBridge.Message m : EngineBridge.take()) {
+        if (m.code == 10) return true;
+      }
+    }
+    return false;
+  }
+
+  /** The open's answer (message 7) among `got`: its first word, or NO_PAYLOAD when none came. */
+  private static int openAnswer(java.util.List<EngineBridge.Message> got) {
+    for (EngineBridge.Message m : got) {
+      if (m.code == 7) return m.first;
+    }
+    return EngineBridge.NO_PAYLOAD;
+  }
+
+  private static int opened(String path, java.nio.file.Path folder) {
+    EngineBridge.take();
+    int status = EngineBridge.IOpen(path, 0, 0, 0, 0xFFFFFFFF, 0xFF000000, 0, 0, 0, 0, 0, 1, 0,
+        folder + "/", folder + "/");
+    if (status != 1) return status;
+    java.util.List<EngineBridge.Message> got = new java.util.ArrayList<>();
+    for (int i = 0; i < 2000 && openAnswer(got) == EngineBridge.NO_PAYLOAD; ++i) {
+      EngineBridge.ITimer();
+      got.addAll(EngineBridge.take());
+    }
+    return openAnswer(got);
+  }
+
+  /** Dark pixels of the host's copy of the screen (text is black on white). */
+  private static int darkPixels() {
+    int dark = 0;
+    for (short p : EngineBridge.screen) {
+      int v = p & 0xFFFF;
+      int r = (v >> 11) & 0x1F, g = (v >> 5) & 0x3F, b = v & 0x1F;
+      if (r < 12 && g < 24 && b < 12) ++dark;
+    }
+    return dark;
+  }
+
+  static void document() throws java.io.IOException {
+    EngineBridge.hostThread = Thread.currentThread();
+    equal(1, EngineBridge.installHost(), "SetJNIEnv");
+    java.nio.file.Path folder = java.nio.file.Files.createTempDirectory("kr-host-document");
+    String sample = System.getProperty("kr.sample");
+    check(sample != null, "the sample's path is given");
+    long handle = EngineBridge.IInitInterfaceHandle();
+    equal(1, EngineBridge.ISetInterfaceHandle(handle), "a current handle");
+    EngineBridge.ISetHeapSize(256);
+    final int width = 620, height = 877;  // a screen of the A4 page's shape
+    equal(1, start(width, height), "start-up");
+
+    // A missing file: a clear failure, and the engine takes the next open.
+    int missing = opened(folder + "/no-such-file.txt", folder);
+    check(missing != 1, "a missing file does not open (answer " + missing + ")");
+    pumpUntilIdle(100);
+
+    equal(1, opened(sample, folder), "the sample opens");
+    check(pumpUntilIdle(100000), "the sample loads");
+    int pages = EngineBridge.pageCount();
+    check(pages >= 2 && pages < 100, "the sample has a few pages (" + pages + ")");
+    EngineBridge.ISetViewMode(1);
+    pumpUntilIdle(2000);
+    for (int page = 1; page <= Math.min(pages, 2); ++page) {
+      int before = EngineBridge.screens;
+      int moved = EngineBridge.IMovePage(6, page);
+      if (moved == -257) moved = EngineBridge.IReDraw(0);  // already on that page
+      equal(1, moved, "show page " + page);
+      pumpUntilIdle(2000);
+      check(EngineBridge.screens > before, "page " + page + " came as a screen image");
+      if (EngineBridge.screen == null) continue;
+      equal(width, EngineBridge.screenWidth, "screen width");
+      equal(height, EngineBridge.screenHeight, "screen height");
+      equal(width * height, EngineBridge.screen.length, "the whole screen was copied");
+      int dark = darkPixels();
+      check(dark > 200, "page " + page + " shows text (" + dark + " dark pixels)");
+      check(dark < width * height / 4, "page " + page + " is mostly paper (" + dark + ")");
+    }
+    for (EngineBridge.Message m : EngineBridge.take()) {
+      check(m.onHostThread, "message " + m + " on the host thread");
+    }
+
+    equal(1, EngineBridge.IClose(0), "IClose");
+    pumpUntilIdle(100);
+    equal(1, EngineBridge.IFinalize(0), "IFinalize");
+    EngineBridge.IDeleteInterfaceHandle(handle);
+    String[] left = folder.toFile().list();
+    equal(0, left == null ? -1 : left.length, "the engine leaves the host's folder empty");
+    java.nio.file.Files.deleteIfExists(folder);
+  }
+
   public static void main(String[] args) {
     String[] groups = args.length > 0 ? args
         : new String[] {"binding", "strings", "callbacks", "threads", "scaler", "converters",
@@ -528,6 +625,7 @@ public final class HostTestMain {
           case "converters": converters(); break;
           case "settings": settings(); break;
           case "lifecycle": lifecycle(); break;
+          case "document": document(); break;
           default: check(false, "unknown group"); break;
         }
       } catch (Throwable t) {

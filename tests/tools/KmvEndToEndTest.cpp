@@ -1,0 +1,214 @@
+// The engine seen end to end through the shipped library, as the
+// command-line host drives it: plain-text files open, load under the timer,
+// and their pages come back as screen images.
+//
+// Reference pages live in tests/tools/reference/. They depend on the
+// compiled-in faces and the Debian font packages; after a deliberate change
+// of either, regenerate them with KR_UPDATE_REFERENCES=1 and review them.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/KrCorpusFiles.h"
+#include "tools/kmvhost/KmvEngine.h"
+#include "tools/kmvhost/KmvPng.h"
+#include "tools/kmvhost/KmvSession.h"
+
+namespace {
+
+constexpr int kWidth = 620;  // a screen of the A4 page's shape
+constexpr int kHeight = 877;
+
+std::string sourceDir() {
+  std::string here = __FILE__;  // <root>/tests/tools/KmvEndToEndTest.cpp
+  for (int i = 0; i < 3; ++i) here = here.substr(0, here.find_last_of('/'));
+  return here;
+}
+
+// A private folder for one test, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    const char* t = std::getenv("TMPDIR");
+    std::string pattern = std::string(t && *t ? t : "/tmp") + "/kmv-e2e-XXXXXX";
+    std::vector<char> b(pattern.begin(), pattern.end());
+    b.push_back('\0');
+    m_path = mkdtemp(b.data()) ? b.data() : "";
+  }
+  ~TempDir() {
+    if (!m_path.empty()) std::system(("rm -rf '" + m_path + "'").c_str());
+  }
+  const std::string& path() const { return m_path; }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> out;
+    if (DIR* d = opendir(m_path.c_str())) {
+      while (dirent* e = readdir(d)) {
+        const std::string n = e->d_name;
+        if (n != "." && n != "..") out.push_back(n);
+      }
+      closedir(d);
+    }
+    return out;
+  }
+
+ private:
+  std::string m_path;
+};
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(m_engine.load(KR_ENGINE_LIBRARY, error)) << error;
+    ASSERT_FALSE(m_temp.path().empty());
+  }
+
+  bool start(KmvSession& session) {
+    std::string error;
+    const bool ok = session.start(m_temp.path(), kWidth, kHeight, 0, error);
+    EXPECT_TRUE(ok) << error;
+    return ok;
+  }
+
+  KmvEngine m_engine;
+  TempDir m_temp;
+};
+
+int darkPixels(const KmvScreen& s) {
+  int dark = 0;
+  for (size_t i = 0; i + 1 < s.pixels.size(); i += 2) {
+    const unsigned v = s.pixels[i] | (s.pixels[i + 1] << 8);
+    if (((v >> 11) & 0x1F) < 12 && ((v >> 5) & 0x3F) < 24 && (v & 0x1F) < 12) ++dark;
+  }
+  return dark;
+}
+
+// Reads an 8-bit RGB PNG written by KmvWritePng.
+bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+  width = static_cast<int>(image.width);
+  height = static_cast<int>(image.height);
+  return true;
+}
+
+std::vector<uint8_t> toRgb(const KmvScreen& s) {
+  std::vector<uint8_t> out;
+  out.reserve(size_t(s.width) * size_t(s.height) * 3);
+  for (size_t i = 0; i + 1 < s.pixels.size(); i += 2) {
+    const unsigned v = s.pixels[i] | (s.pixels[i + 1] << 8);
+    const unsigned r = (v >> 11) & 0x1F, g = (v >> 5) & 0x3F, b = v & 0x1F;
+    out.push_back(uint8_t((r << 3) | (r >> 2)));
+    out.push_back(uint8_t((g << 2) | (g >> 4)));
+    out.push_back(uint8_t((b << 3) | (b >> 2)));
+  }
+  return out;
+}
+
+// Bad input ends in a clear result and leaves the engine usable: every
+// hostile file of the corpus, then a missing path, each followed by the
+// sample, which must still open and show text.
+TEST_F(EndToEnd, HostileFilesEndClearlyAndTheEngineStaysUsable) {
+  const std::string dir = KrCorpusDir() + "/text/";
+  const char* const hostile[] = {"empty.txt", "nul-bytes.txt", "truncated-utf16le.txt",
+                                 "invalid-utf8.txt", "no-such-file.txt"};
+  for (const char* name : hostile) {
+    SCOPED_TRACE(name);
+    KmvSession session(m_engine);
+    ASSERT_TRUE(start(session));
+    std::string error;
+    if (session.open(dir + name, nullptr, error)) {
+      // Opened: at least an empty page, and it can be shown.
+      EXPECT_GE(session.pageCount(), 1);
+      KmvScreen screen;
+      EXPECT_TRUE(session.showPage(1, screen, error)) << error;
+    } else {
+      EXPECT_FALSE(error.empty());
+    }
+    ASSERT_TRUE(session.open(sourceDir() + "/tools/samples/sample.txt", nullptr, error)) << error;
+    KmvScreen screen;
+    ASSERT_TRUE(session.showPage(1, screen, error)) << error;
+    EXPECT_GT(darkPixels(screen), 200) << "the sample shows text after " << name;
+    session.finish();
+    // Nothing is left in the host's folder once the engine has finished.
+    EXPECT_EQ(m_temp.entries().size(), 1u) << "only the session's own folder";
+  }
+}
+
+TEST_F(EndToEnd, TheSamplePagesThroughWithTextOnEveryPage) {
+  KmvSession session(m_engine);
+  ASSERT_TRUE(start(session));
+  std::string error;
+  int progressCalls = 0;
+  ASSERT_TRUE(session.open(sourceDir() + "/tools/samples/sample.txt",
+                           [&](int) { ++progressCalls; }, error))
+      << error;
+  EXPECT_GT(progressCalls, 0);
+  const int pages = session.pageCount();
+  ASSERT_GE(pages, 2);
+  ASSERT_LT(pages, 100);
+  for (int page = 1; page <= pages; ++page) {
+    KmvScreen screen;
+    ASSERT_TRUE(session.showPage(page, screen, error)) << error;
+    EXPECT_EQ(screen.width, kWidth);
+    EXPECT_EQ(screen.height, kHeight);
+    EXPECT_EQ(screen.pixels.size(), size_t(kWidth) * kHeight * 2);
+    const int dark = darkPixels(screen);
+    EXPECT_GT(dark, 100) << "page " << page;
+    EXPECT_LT(dark, kWidth * kHeight / 4) << "page " << page;
+  }
+}
+
+// Rendered pages match reviewed references within a small per-pixel
+// tolerance (antialiasing may move by a level between builds).
+TEST_F(EndToEnd, FirstPagesMatchTheirReferences) {
+  const std::string corpus = KrCorpusDir() + "/text/";
+  const std::string refs = sourceDir() + "/tests/tools/reference/";
+  const bool update = std::getenv("KR_UPDATE_REFERENCES") != nullptr;
+  const char* const files[] = {"sample-english.bom.txt", "sample-russian-3.txt",
+                               "sample-greek.txt",       "sample-korean.txt",
+                               "ja-soseki.shift_jis.txt", "zh-luxun.gbk.txt",
+                               "sample-arabic.txt",      "sample-hebrew-2.txt",
+                               "th-anthem.utf-8.txt"};
+  for (const char* name : files) {
+    SCOPED_TRACE(name);
+    KmvSession session(m_engine);
+    ASSERT_TRUE(start(session));
+    std::string error;
+    ASSERT_TRUE(session.open(corpus + name, nullptr, error)) << error;
+    KmvScreen screen;
+    ASSERT_TRUE(session.showPage(1, screen, error)) << error;
+    const std::string ref = refs + name + ".p1.png";
+    if (update) {
+      ASSERT_TRUE(KmvWritePng(ref, screen.pixels.data(), screen.width, screen.height,
+                              screen.width * 2, error))
+          << error;
+      continue;
+    }
+    int w = 0, h = 0;
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(readPng(ref, w, h, expected)) << "missing reference " << ref;
+    ASSERT_EQ(w, screen.width);
+    ASSERT_EQ(h, screen.height);
+    const std::vector<uint8_t> got = toRgb(screen);
+    ASSERT_EQ(got.size(), expected.size());
+    size_t off = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+      if (std::abs(int(got[i]) - int(expected[i])) > 24) ++off;
+    }
+    // At most 0.2 % of the samples may differ by more than the tolerance.
+    EXPECT_LE(off, got.size() / 500) << off << " samples differ from " << ref;
+  }
+}
+
+}  // namespace

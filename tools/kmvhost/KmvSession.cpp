@@ -1,0 +1,259 @@
+#include "tools/kmvhost/KmvSession.h"
+
+#include <ftw.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "interface/KrGUIEventRecords.h"
+#include "interface/KrHostScreen.h"
+#include "tools/kmvhost/KmvEngine.h"
+
+namespace {
+
+KmvSession* g_session = nullptr;  // the engine has one host callback
+
+// Open flags the host passes with IOpen: none; the engine picks the layout.
+constexpr uint16_t kOpenFlags = 0;
+constexpr int kOpenTicks = 2000;      // timer steps an open may take to start answering
+constexpr int kLoadTicks = 2000000;   // and to load (a step loads a slice of pages)
+constexpr int kPageTicks = 2000;      // timer steps to finish painting one page
+
+template <typename Record>
+void clear(Record& record, uint16_t type) {
+  std::memset(&record, 0, sizeof record);
+  record.type = type;
+}
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+
+}  // namespace
+
+KmvSession::KmvSession(KmvEngine& engine) : m_engine(engine) {
+  g_session = this;
+  const char* trace = std::getenv("KMV_TRACE");
+  m_trace = trace != nullptr && *trace != '\0' && *trace != '0';
+}
+
+KmvSession::~KmvSession() {
+  finish();
+  if (!m_tempFolder.empty()) nftw(m_tempFolder.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+  g_session = nullptr;
+}
+
+int32_t KmvSession::callback(void* message, intptr_t, void*) {
+  return g_session ? g_session->onMessage(message) : 0;
+}
+
+int32_t KmvSession::onMessage(void* message) {
+  if (message == nullptr) return 0;
+  KrHostMessageView m;
+  std::memcpy(&m, message, sizeof m);
+  m_messages.emplace_back(m.nCode, m.nValue);
+  if (m_trace) {
+    std::fprintf(stderr, "[host message] event %d code %d value %d", m.nEvent, m.nCode, m.nValue);
+    if (m.pPayload != nullptr && m.nCode != kKrScreenNoticeCode) {
+      const int32_t* w = static_cast<const int32_t*>(m.pPayload);
+      std::fprintf(stderr, " {%d, %d, %d}", w[0], w[1], w[2]);
+    }
+    std::fputc('\n', stderr);
+  }
+  if (m_messages.size() > 4096) m_messages.erase(m_messages.begin(), m_messages.begin() + 2048);
+  const int32_t* words = static_cast<const int32_t*>(m.pPayload);
+  switch (m.nCode) {
+    case kKrScreenNoticeCode: {
+      if (m.pPayload == nullptr) break;
+      KrScreenNotice notice;
+      std::memcpy(&notice, m.pPayload, sizeof notice);
+      m_busy = notice.nBusy;
+      if (notice.pPixels != nullptr && notice.nWidth > 0 && notice.nHeight > 0 &&
+          notice.nWidth <= 16384 && notice.nHeight <= 16384) {
+        const size_t bytes = size_t(notice.nWidth) * size_t(notice.nHeight) * 2;
+        const auto* src = static_cast<const uint8_t*>(notice.pPixels);
+        m_last.pixels.assign(src, src + bytes);
+        m_last.width = notice.nWidth;
+        m_last.height = notice.nHeight;
+        m_gotScreen = true;
+        ++m_screenCount;
+      }
+      break;
+    }
+    case 7:  // the open's answer: {result, current page, page count}
+      if (words != nullptr) {
+        m_openDone = true;
+        m_openCode = words[0];
+      }
+      break;
+    case 10:  // the timer found nothing left to do
+      m_idle = true;
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+int32_t KmvSession::send(void* record) { return m_engine.KrSetGUIEvent(record, &callback); }
+
+int32_t KmvSession::tick() {
+  m_idle = false;
+  KrValueEvent record;
+  clear(record, kKrEvTimer);
+  return send(&record);
+}
+
+bool KmvSession::pumpUntil(const std::function<bool()>& done, int maxTicks) {
+  for (int i = 0; i < maxTicks; ++i) {
+    if (done()) return true;
+    const int32_t status = tick();
+    if (m_tickListener) m_tickListener();
+    if (status == -256) return false;  // the engine stopped
+  }
+  return done();
+}
+
+bool KmvSession::start(const std::string& tempRoot, int screenWidth, int screenHeight, int dpi,
+                       std::string& error) {
+  std::string pattern = tempRoot + "/kmvhost-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) {
+    error = "cannot make a temporary folder in " + tempRoot;
+    return false;
+  }
+  m_tempFolder = buffer.data();
+  m_engine.SetJNIEnv(&callback, nullptr, nullptr, nullptr);
+  m_engine.impNativeSetTempPathUtf8((m_tempFolder + "/").c_str());
+  m_engine.impNativeSetBookMarkPathUtf8((m_tempFolder + "/").c_str());
+  m_engine.impNativeSetHeapSize(256);
+  // One engine instance, made current for this host's callback.
+  m_handle = m_engine.KrCreateKMVHandle();
+  if (m_handle == 0 || m_engine.KrSetInterfaceHandle(m_handle, &callback) != 1) {
+    error = "the engine could not make an instance";
+    return false;
+  }
+  KrInitializeEvent init;
+  clear(init, kKrEvInitialize);
+  init.nScreenWidth = screenWidth;
+  init.nScreenHeight = screenHeight;
+  init.nResolution = dpi;
+  const int32_t status = send(&init);
+  if (status != 1) {
+    error = "the engine did not start (status " + std::to_string(status) + ")";
+    return false;
+  }
+  m_started = true;
+  return true;
+}
+
+bool KmvSession::open(const std::string& path, const std::function<void(int)>& progress,
+                      std::string& error) {
+  if (access(path.c_str(), R_OK) != 0) {
+    error = path + ": cannot read the file";
+    return false;
+  }
+  KrOpenEvent record;
+  clear(record, kKrEvOpen);
+  if (path.size() >= sizeof record.szPath) {
+    error = path + ": the path is too long";
+    return false;
+  }
+  std::memcpy(record.szPath, path.c_str(), path.size());
+  record.nOpenFlags = kOpenFlags;
+  m_openDone = false;
+  m_openCode = 0;
+  m_open = false;
+  record.nBackColor = 0xFFFFFF;
+  record.nTextColor = 0;
+  const int32_t status = send(&record);
+  if (status != 1) {
+    error = path + ": the engine refused the open (status " + std::to_string(status) + ")";
+    return false;
+  }
+  if (!pumpUntil([this] { return m_openDone; }, kOpenTicks) || m_openCode != 1) {
+    error = path + ": the engine could not open the document";
+    return false;
+  }
+  m_open = true;
+  int last = -1;
+  const bool loaded = pumpUntil(
+      [&] {
+        const int pages = pageCount();
+        if (pages != last && pages != kKrUnknownPageCount) {
+          last = pages;
+          if (progress) progress(pages);
+        }
+        return m_idle;
+      },
+      kLoadTicks);
+  if (!loaded) {
+    error = path + ": the document did not finish loading";
+    return false;
+  }
+  if (progress) progress(pageCount());
+  // Whole pages on the screen: the fit-page view mode.
+  KrZoomEvent fit;
+  clear(fit, kKrEvViewModeFirst);
+  send(&fit);
+  pumpUntil([this] { return m_idle; }, kPageTicks);
+  return true;
+}
+
+int KmvSession::pageCount() const {
+  int32_t block[64] = {};
+  if (m_engine.KrGetConfig(block) != 1) return 0;
+  return block[1];
+}
+
+bool KmvSession::showPage(int page, KmvScreen& screen, std::string& error) {
+  KrMovePageEvent move;
+  clear(move, kKrEvMovePageTo);
+  move.nPage = page;
+  m_gotScreen = false;
+  int32_t status = send(&move);
+  if (status == -257) {
+    // Already on that page: ask for the screen again instead.
+    KrValueEvent redraw;
+    clear(redraw, kKrEvReDraw);
+    status = send(&redraw);
+  }
+  if (status != 1) {
+    error = "page " + std::to_string(page) + ": the engine refused the move (status " +
+            std::to_string(status) + ")";
+    return false;
+  }
+  // The page paints under time slices: step the timer until a screen came
+  // with nothing left to do.
+  m_idle = false;
+  if (!pumpUntil([this] { return m_gotScreen && m_idle; }, kPageTicks) && !m_gotScreen) {
+    error = "page " + std::to_string(page) + ": the engine sent no screen image";
+    return false;
+  }
+  screen = m_last;
+  return true;
+}
+
+void KmvSession::finish() {
+  if (!m_started) {
+    if (m_handle != 0) m_engine.KrDeleteKMVHandle(m_handle, &callback);
+    m_handle = 0;
+    return;
+  }
+  if (m_open) {
+    KrValueEvent close;
+    clear(close, kKrEvClose);
+    send(&close);
+    m_open = false;
+  }
+  KrFinalizeEvent fin;
+  clear(fin, kKrEvFinalize);
+  fin.bCloseFirst = 1;
+  send(&fin);
+  m_started = false;
+  m_engine.KrDeleteKMVHandle(m_handle, &callback);
+  m_handle = 0;
+}
