@@ -19,6 +19,7 @@
 #include "viewer/KrEngineTempFolder.h"
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/KrViewEntries.h"
+#include "viewer/KrViewEntriesArmed_p.h"
 #include "viewer/KrViewEntryNeeds.h"
 #include "viewer/KrWorkerThreads.h"
 #include "viewer/RecordNeeds.h"
@@ -27,19 +28,7 @@ using namespace kr_commands;
 
 namespace {
 
-template <typename Body>
-bool Armed(Body&& body) {
-  KrEngineContext* ctx = KrGetContext();
-  bool done = false;
-  const int32_t unwound = KrWithRecoveryPoint([&] {
-    KIB_TRY(ctx) {
-      body();
-      done = true;
-    }
-    KIB_CATCH(failure) { (void)failure; }
-  });
-  return done && unwound == 0;
-}
+using kr_view_entries::Armed;
 
 // The overview's block of message 8: the image, a kind word and the rotation.
 struct KrOverviewBlock {

@@ -22,6 +22,7 @@
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
+#include "viewer/KrViewEntriesArmed_p.h"
 #include "viewer/KrViewEntryNeeds.h"
 #include "viewer/ViewerZoom.h"
 
@@ -35,21 +36,7 @@ constexpr int32_t kFinished = 4100;
 
 int32_t g_viewStateBusy = 0;
 
-// Runs `body` with the recovery point armed and a frame around it: true
-// when it ran to its end, false when a raise or a termination ended it.
-template <typename Body>
-bool Armed(Body&& body) {
-  KrEngineContext* ctx = KrGetContext();
-  bool done = false;
-  const int32_t unwound = KrWithRecoveryPoint([&] {
-    KIB_TRY(ctx) {
-      body();
-      done = true;
-    }
-    KIB_CATCH(failure) { (void)failure; }
-  });
-  return done && unwound == 0;
-}
+using kr_view_entries::Armed;
 
 KrDocView* OpenDocument() { return KrIsDocumentOpen() ? KrGetDocument() : nullptr; }
 

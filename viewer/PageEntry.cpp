@@ -10,7 +10,10 @@ PageEntry::~PageEntry() { freeRecord(owner); }
 void PageEntry::freeRecord(KrDocView* view) {
   if (record == nullptr) return;
   if (view != nullptr && view->m_pPageRecord == record) view->m_pPageRecord = nullptr;
-  KrFree(record);
+  // A record document's page records belong to their entries; a view
+  // without its own model (word processor, slides) borrows its pages from
+  // the document, which frees them itself.
+  if (view == nullptr || view->m_pDocModel != nullptr) KrFree(record);
   record = nullptr;
 }
 

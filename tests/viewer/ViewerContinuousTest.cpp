@@ -10,6 +10,7 @@
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
+#include "common/KrHeap.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "tests/common/KrTestHeap.h"
@@ -220,6 +221,32 @@ TEST_F(ContinuousTest, EntriesStaySortedAndPageAtPicksTheNearerCentre) {
   layout->entries.removePage(1);
   EXPECT_EQ(layout->entries.entryCount(), 0);
   EXPECT_EQ(layout->entries.pageAt(KrPoint(0, 0)), nullptr);
+}
+
+// An entry owns the page records of record documents only; a view without a
+// model of its own borrows its pages from the document, which frees them.
+TEST_F(ContinuousTest, EntriesFreeOnlyTheRecordsTheViewOwns) {
+  int32_t modelStandIn = 0;
+  for (bool ownModel : {false, true}) {
+    SCOPED_TRACE(ownModel ? "record document" : "borrowed pages");
+    view->m_pDocModel = ownModel ? &modelStandIn : nullptr;
+    void* record = KrMalloc(20000);  // a large block: its release shows in the heap's count
+    ASSERT_NE(record, nullptr);
+    const uint32_t before = KrGetContext()->m_pHeap->inUse;
+    auto* entry = new PageEntry(1, KrRect(0, 0, 100, 100));
+    entry->owner = view.get();
+    entry->record = record;
+    view->m_pPageRecord = record;
+    delete entry;
+    EXPECT_EQ(view->m_pPageRecord, nullptr);
+    if (ownModel) {
+      EXPECT_LT(KrGetContext()->m_pHeap->inUse, before) << "the entry freed its record";
+    } else {
+      EXPECT_EQ(KrGetContext()->m_pHeap->inUse, before) << "the borrowed record is left alone";
+      KrFree(record);
+    }
+  }
+  view->m_pDocModel = nullptr;
 }
 
 // ---- Placement and clamping.
