@@ -28,6 +28,7 @@
 #include "viewer/ViewerPageFrame.h"
 #include "viewer/ViewerPaint.h"
 #include "viewer/ViewerPaintSettings.h"
+#include "viewer/ViewerProperties.h"
 #include "viewer/ViewerViewGeometry.h"
 #include "viewer/ViewerViewServices.h"
 #include "viewer/ViewerZoom.h"
@@ -220,7 +221,7 @@ int32_t ContinuousLayout::onScroll(KrEngineCommand* event) {
   entries.dropOutside(area);
   if (!pdfOrSheet || altMode()) {
     // The exposed strips render now, so that the scrolled screen is whole.
-    const bool keepAbort = (ViewerGetPaintSettings()->nEngineFlags & 0x4000) != 0;
+    const bool keepAbort = (ViewerGetProperties()->wEngineFlags & 0x4000) != 0;
     const bool abortBefore = KrGetAbortRequest();
     if (!keepAbort) KrSetAbortRequest(false);
     loadVisiblePages(event);
@@ -381,7 +382,7 @@ void ContinuousLayout::drawEntries(KrDib* image, bool focusOverlays) {
     ViewerDrawFocusMarker(view, image);
     if (view->m_nPersistent[2] == 0) ViewerDrawFocusBand(view, image);
   }
-  if (view->m_pPageRecord && view->m_pObjList && ViewerGetPaintSettings()->bShowPageOverlays &&
+  if (view->m_pPageRecord && view->m_pObjList && ViewerGetProperties()->bShowPageOverlays &&
       angle == 0) {
     ViewerPaintOverlayObjects(view);
   }

@@ -11,6 +11,7 @@
 #include "viewer/KrDocView.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/ViewerPaintSettings.h"
+#include "viewer/ViewerProperties.h"
 
 #define KR_CONTINUOUS_WEAK __attribute__((weak))
 
@@ -69,7 +70,7 @@ KR_CONTINUOUS_WEAK int32_t ContinuousLayout::fitZoom(const PageSizeInfo& info,
   if (w == 0 && h == 0) return 0;
   if (view != nullptr && (view->m_wFlags & kDocViewAltMode) != 0) return view->m_nDefaultZoom;
   const int32_t reserve = view != nullptr && (view->m_wFlags & kDocViewRestricted) ? 23 : 0;
-  const int64_t margin = 2 * int64_t{ViewerGetPaintSettings()->nPageMargin};
+  const int64_t margin = 2 * int64_t{ViewerGetProperties()->nPageMargin};
   const int64_t sw = int64_t{screen.right} - screen.left - reserve - margin;
   const int64_t sh = int64_t{screen.bottom} - screen.top - reserve - margin;
   const int64_t zw = w > 0 ? 100 * sw / w : INT32_MAX;

@@ -11,14 +11,6 @@
 struct KrEngineContext;
 
 struct ViewerPaintSettings {
-  // Kept for the continuous view's readers; the painters here read the same
-  // values from ViewerProperties (the host's settings land there).
-  int32_t nPageMargin = 4;
-  uint32_t dwBgColor = 0xDCDCDC;
-  uint8_t nDisplayMode = 0;
-  uint8_t bShowPageOverlays = 1;
-  int32_t nLoadResult[2] = {0, 0};
-  uint16_t nEngineFlags = 0;
   uint16_t nNoRotation = 0;       // 1 keeps every view at rotation 0 and draws into the first image
   uint32_t dwPageTextColour = 0;  // the page text colour of the engine
   uint32_t dwTextBgColour = 0xFFFFFF;  // background of text in display mode 1
