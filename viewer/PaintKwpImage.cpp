@@ -110,6 +110,20 @@ void PaintPagesInto(KwpDoc* doc, KrDib* image) {
   doc->paintVisiblePages(&state, &painter);
 }
 
+// Paints `page` alone, centred, into the image at the view's zoom and
+// resolution as they are set.
+void PaintSinglePageInto(KwpDoc* doc, KrDib* image, int32_t page) {
+  KwpView* kv = &doc->m_view;
+  kv->layoutFlags = kKwpLayoutSinglePage;
+  kv->currentPage = page;
+  kv->updateDocExtent();
+  KrPoint origin(0, 0);
+  kv->centreScrollPixels(&origin);
+  kv->setScrollPixels(origin.x, origin.y);
+  kv->firstVisiblePage = kv->lastVisiblePage = page;
+  PaintPagesInto(doc, image);
+}
+
 }  // namespace
 
 int32_t PrepareScreen_KWP(KrDocView* view, KwpDoc* doc, int8_t force, int32_t* dx, int32_t* dy) {
@@ -215,16 +229,9 @@ int32_t RenderCurrentPage_KWP(KrDocView* view, KrDib* bitmap) {
     const int32_t fit = GetFitZoom_KWP(view, 0);
     kv->zoom = fit > 0 ? fit : kv->zoom;
     doc->m_nZoom = kv->zoom;
-    kv->layoutFlags = kKwpLayoutSinglePage;
-    kv->currentPage = page;
-    kv->updateDocExtent();
-    KrPoint origin(0, 0);
-    kv->centreScrollPixels(&origin);
-    kv->setScrollPixels(origin.x, origin.y);
-    kv->firstVisiblePage = kv->lastVisiblePage = page;
     view->m_rcInvalid = KrRect(0, 0, 0, 0);
     view->m_bInvalidFlag = 0;
-    PaintPagesInto(doc, bitmap);
+    PaintSinglePageInto(doc, bitmap, page);
   }
   RequestFullRedraw(doc);
   return 1;
@@ -262,14 +269,7 @@ int32_t RenderPageFit_KWP(KrDocView* view, KrDib* bitmap) {
     kv->setResolution(resX, resY);
     kv->zoom = zoom;
     doc->m_nZoom = zoom;
-    kv->layoutFlags = kKwpLayoutSinglePage;
-    kv->currentPage = page;
-    kv->updateDocExtent();
-    KrPoint origin(0, 0);
-    kv->centreScrollPixels(&origin);
-    kv->setScrollPixels(origin.x, origin.y);
-    kv->firstVisiblePage = kv->lastVisiblePage = page;
-    PaintPagesInto(doc, bitmap);
+    PaintSinglePageInto(doc, bitmap, page);
   }
   view->m_rcInvalid = KrRect(0, 0, 0, 0);
   view->m_bInvalidFlag = 0;
