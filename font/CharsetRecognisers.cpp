@@ -125,13 +125,47 @@ class RecogUtf8 : public CharsetRecogniser {
   }
 };
 
+// UTF-16 without a byte-order mark. Text in any script holds characters below
+// 0x100 (spaces, line ends, digits, punctuation), whose high byte is zero,
+// while 8-bit text holds no zero bytes at all. So the text is taken for UTF-16
+// in this byte order when at least one unit in 50 has a zero high byte and a
+// non-zero low byte, the other byte order shows that pattern at most a tenth
+// as often, hardly any unit is zero, and the surrogates pair up.
+int32_t Utf16WithoutMark(const DetectorInput* in, bool bigEndian) {
+  const int32_t units = in->rawLength / 2;
+  if (units < 4) return 0;
+  const uint8_t* b = in->raw;
+  int32_t low = 0;     // zero high byte, the character below 0x100
+  int32_t swapped = 0;  // the same pattern in the other byte order
+  int32_t zero = 0;
+  bool pendingHigh = false;
+  for (int32_t i = 0; i < units; ++i) {
+    uint8_t hi = bigEndian ? b[2 * i] : b[2 * i + 1];
+    uint8_t lo = bigEndian ? b[2 * i + 1] : b[2 * i];
+    if (hi == 0 && lo == 0) {
+      ++zero;
+    } else if (hi == 0) {
+      ++low;
+    } else if (lo == 0) {
+      ++swapped;
+    }
+    bool high = hi >= 0xD8 && hi <= 0xDB;
+    bool lowSurrogate = hi >= 0xDC && hi <= 0xDF;
+    if (lowSurrogate != pendingHigh) return 0;
+    pendingHigh = high;
+  }
+  if (low < 2 || low * 50 < units || swapped * 10 > low || zero * 100 > units) return 0;
+  return low * 10 >= units ? 100 : 80;
+}
+
 class RecogUtf16Be : public CharsetRecogniser {
  public:
   const char* name() const override { return "UTF-16BE"; }
   int32_t languageCode() const override { return 0; }
   int32_t codePage() const override { return 1201; }
   int32_t match(const DetectorInput* in) override {
-    return in->rawLength >= 2 && in->raw[0] == 0xFE && in->raw[1] == 0xFF ? 100 : 0;
+    if (in->rawLength >= 2 && in->raw[0] == 0xFE && in->raw[1] == 0xFF) return 100;
+    return Utf16WithoutMark(in, true);
   }
 };
 
@@ -143,7 +177,7 @@ class RecogUtf16Le : public CharsetRecogniser {
   int32_t match(const DetectorInput* in) override {
     const uint8_t* b = in->raw;
     int32_t n = in->rawLength;
-    if (n < 2 || b[0] != 0xFF || b[1] != 0xFE) return 0;
+    if (n < 2 || b[0] != 0xFF || b[1] != 0xFE) return Utf16WithoutMark(in, false);
     // FF FE 00 00 is the UTF-32LE mark; bytes past the end count as not zero.
     bool third = n < 3 || b[2] != 0;
     bool fourth = n < 4 || b[3] != 0;
@@ -198,7 +232,19 @@ struct SbcsRow {
   int32_t codePageC1;  // C1 mark set
   const uint8_t* map;
   const int32_t* ngrams;
+  // Bytes that only the windows code page defines (the ISO one leaves them
+  // unassigned); like the C1 mark, any of them selects the windows name and
+  // code page. Null for none.
+  const uint8_t* windowsOnly = nullptr;
+  int32_t windowsOnlyCount = 0;
 };
+
+// windows-1255's vowel points and Hebrew punctuation (maqaf, geresh,
+// gershayim): ISO-8859-8 has no character at 0xC0..0xD8.
+const uint8_t kWindows1255Only[] = {0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8,
+                                    0xC9, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF, 0xD0, 0xD1, 0xD2,
+                                    0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8};
+static_assert(sizeof(kWindows1255Only) == 24, "windows-1255 bytes");
 
 class RecogSbcs : public CharsetRecogniser {
  public:
@@ -208,6 +254,8 @@ class RecogSbcs : public CharsetRecogniser {
   int32_t codePage() const override { return m_bC1 ? m_row.codePageC1 : m_row.codePage; }
   int32_t match(const DetectorInput* in) override {
     m_bC1 = in->hasC1;
+    for (int32_t i = 0; i < m_row.windowsOnlyCount && !m_bC1; ++i)
+      if (in->byteCounts[m_row.windowsOnly[i]] != 0) m_bC1 = 1;
     TrigramScorer scorer(m_row.ngrams, m_row.map);
     return scorer.score(in->working, in->workingLength);
   }
@@ -217,32 +265,38 @@ class RecogSbcs : public CharsetRecogniser {
   uint8_t m_bC1 = 0;
 };
 
+// With the C1 mark set (bytes 0x80..0x9F occur, which the ISO code pages
+// leave to control characters, or a byte that only the windows code page
+// defines) a row reports the windows code page that its name then reads, so
+// that those bytes decode as the letters and marks they are.
 const SbcsRow kSbcsRows[] = {
     {"ISO-8859-1", "windows-1252", 0, 28591, 1252, kCharMapLatin1, kNgramsEnglish},
-    {"ISO-8859-1", "windows-1252", 5, 28591, 28591, kCharMapLatin1, kNgramsDanish},
-    {"ISO-8859-1", "windows-1252", 9, 28591, 28591, kCharMapLatin1, kNgramsGerman},
-    {"ISO-8859-1", "windows-1252", 22, 28591, 28591, kCharMapLatin1, kNgramsSpanish},
-    {"ISO-8859-1", "windows-1252", 8, 28591, 28591, kCharMapLatin1, kNgramsFrench},
-    {"ISO-8859-1", "windows-1252", 13, 28591, 28591, kCharMapLatin1, kNgramsItalian},
-    {"ISO-8859-1", "windows-1252", 6, 28591, 28591, kCharMapLatin1, kNgramsDutch},
-    {"ISO-8859-1", "windows-1252", 15, 28591, 28591, kCharMapLatin1, kNgramsNorwegian},
-    {"ISO-8859-1", "windows-1252", 31, 28591, 28591, kCharMapLatin1, kNgramsPortuguese},
-    {"ISO-8859-1", "windows-1252", 23, 28591, 28591, kCharMapLatin1, kNgramsSwedish},
-    {"ISO-8859-2", "windows-1250", 4, 28592, 28592, kCharMapLatin2, kNgramsCzech},
-    {"ISO-8859-2", "windows-1250", 11, 28592, 28592, kCharMapLatin2, kNgramsHungarian},
-    {"ISO-8859-2", "windows-1250", 16, 28592, 28592, kCharMapLatin2, kNgramsPolish},
-    {"ISO-8859-2", "windows-1250", 18, 28592, 28592, kCharMapLatin2, kNgramsRomanian},
+    {"ISO-8859-1", "windows-1252", 5, 28591, 1252, kCharMapLatin1, kNgramsDanish},
+    {"ISO-8859-1", "windows-1252", 9, 28591, 1252, kCharMapLatin1, kNgramsGerman},
+    {"ISO-8859-1", "windows-1252", 22, 28591, 1252, kCharMapLatin1, kNgramsSpanish},
+    {"ISO-8859-1", "windows-1252", 8, 28591, 1252, kCharMapLatin1, kNgramsFrench},
+    {"ISO-8859-1", "windows-1252", 13, 28591, 1252, kCharMapLatin1, kNgramsItalian},
+    {"ISO-8859-1", "windows-1252", 6, 28591, 1252, kCharMapLatin1, kNgramsDutch},
+    {"ISO-8859-1", "windows-1252", 15, 28591, 1252, kCharMapLatin1, kNgramsNorwegian},
+    {"ISO-8859-1", "windows-1252", 31, 28591, 1252, kCharMapLatin1, kNgramsPortuguese},
+    {"ISO-8859-1", "windows-1252", 23, 28591, 1252, kCharMapLatin1, kNgramsSwedish},
+    {"ISO-8859-2", "windows-1250", 4, 28592, 1250, kCharMapLatin2, kNgramsCzech},
+    {"ISO-8859-2", "windows-1250", 11, 28592, 1250, kCharMapLatin2, kNgramsHungarian},
+    {"ISO-8859-2", "windows-1250", 16, 28592, 1250, kCharMapLatin2, kNgramsPolish},
+    {"ISO-8859-2", "windows-1250", 18, 28592, 1250, kCharMapLatin2, kNgramsRomanian},
     {"ISO-8859-5", "ISO-8859-5", 25, 28595, 28595, kCharMapIso8859_5, kNgramsIso8859_5_Russian},
     {"ISO-8859-6", "ISO-8859-6", 26, 28596, 28596, kCharMapIso8859_6, kNgramsIso8859_6_Arabic},
-    {"ISO-8859-7", "windows-1253", 10, 28597, 28597, kCharMapIso8859_7, kNgramsIso8859_7_Greek},
-    {"ISO-8859-8-I", "windows-1255", 27, 38598, 1255, kCharMapIso8859_8, kNgramsIso8859_8I_Hebrew},
-    {"ISO-8859-8", "windows-1255", 27, 28598, 28598, kCharMapIso8859_8, kNgramsIso8859_8_Hebrew},
+    {"ISO-8859-7", "windows-1253", 10, 28597, 1253, kCharMapIso8859_7, kNgramsIso8859_7_Greek},
+    {"ISO-8859-8-I", "windows-1255", 27, 38598, 1255, kCharMapIso8859_8, kNgramsIso8859_8I_Hebrew,
+     kWindows1255Only, 24},
+    {"ISO-8859-8", "windows-1255", 27, 28598, 1255, kCharMapIso8859_8, kNgramsIso8859_8_Hebrew,
+     kWindows1255Only, 24},
     {"windows-1251", "windows-1251", 25, 1251, 1251, kCharMapWindows1251,
      kNgramsWindows1251_Russian},
     {"windows-1256", "windows-1256", 26, 1256, 1256, kCharMapWindows1256,
      kNgramsWindows1256_Arabic},
     {"KOI8-R", "KOI8-R", 25, 20866, 20866, kCharMapKoi8r, kNgramsKoi8r_Russian},
-    {"ISO-8859-9", "windows-1254", 24, 28599, 28599, kCharMapIso8859_9, kNgramsIso8859_9_Turkish},
+    {"ISO-8859-9", "windows-1254", 24, 28599, 1254, kCharMapIso8859_9, kNgramsIso8859_9_Turkish},
 };
 
 const SbcsRow kEbcdicRows[] = {
@@ -406,7 +460,9 @@ class RecogCp949 : public RecogMbcs {
       bool ok = (t >= 0x41 && t <= 0x5A) || (t >= 0x61 && t <= 0x7A) || t >= 0x81;
       if (!ok) it.error = true;
     } else if (b >= 0xCA && b <= 0xFD) {
-      if (t >= 0x40 && t <= 0xA0) it.error = true;
+      // Only KS X 1001 trails follow these leads; a space, digit or line end
+      // after one is not Korean.
+      if (t <= 0xA0 || t == 0xFF) it.error = true;
     }
     return true;
   }

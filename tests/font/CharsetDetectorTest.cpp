@@ -159,14 +159,23 @@ TEST_F(CharsetDetectorTest, Latin1WithC1BytesNamesWindows1252) {
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0].name, "windows-1252");
   EXPECT_EQ(rows[0].codePage, 1252);
-  // German scoring best keeps its fixed 28591 under the windows-1252 name.
+  // Any other language under the windows name reports the windows code page
+  // too: decoded as ISO-8859-1, its quotes would be control characters.
   Bytes german = bytesOf(
       "Die Kinder sind in der Schule und lesen \x84"
       "die Geschichte\x93 mit den Lehrern.");
   rows = all(german);
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0].name, "windows-1252");
-  EXPECT_EQ(rows[0].codePage, 28591);
+  EXPECT_EQ(rows[0].codePage, 1252);
+  // Czech in windows-1250: s and z with caron are 0x9A and 0x9E there.
+  Bytes czech = bytesOf(
+      "P\xf8\xedli\x9a \x9elu\x9dou\xe8k\xfd k\xf9\xf2 \xfap\xeal \xef\xe1" "belsk\xe9 \xf3" "dy "
+      "a je\x9at\xec jednou \x9alo po cest\xec do m\xecsta, kde se lid\xe9 setk\xe1vaj\xed.");
+  rows = all(czech);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0].name, "windows-1250");
+  EXPECT_EQ(rows[0].codePage, 1250);
 }
 
 TEST_F(CharsetDetectorTest, OnlyTheBestOfEachNameRemains) {

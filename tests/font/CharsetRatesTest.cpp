@@ -1,0 +1,321 @@
+// Detection rates of the charset detector per code page, over running text
+// converted with iconv (tests/font/charset-texts, made by
+// tools/textdata/gen_charset_test_texts.py from texts that the detector's
+// tables were not built from) and over the files of the shared text corpus.
+// A detection is right when the detected code page decodes the bytes to the
+// same characters as the true one (ISO-8859-1 and windows-1252 cannot be
+// told apart on most texts). The table of rates is printed.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KrCorpusFiles.h"
+#include "common/KrTestHeap.h"
+#include "font/CharsetDetector.h"
+#include "interface/BSettings.h"
+
+namespace {
+
+// Converts with iconv; false when the converter is missing or the bytes do
+// not convert.
+bool Convert(const std::string& in, const char* from, const char* to, std::string* out) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  out->clear();
+  std::vector<char> buffer(in.size() * 4 + 16);
+  char* src = const_cast<char*>(in.data());
+  size_t left = in.size();
+  bool ok = true;
+  while (left > 0) {
+    char* dst = buffer.data();
+    size_t room = buffer.size();
+    size_t r = iconv(cd, &src, &left, &dst, &room);
+    out->append(buffer.data(), dst);
+    if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok) {  // the closing shift of the stateful encodings
+    char* dst = buffer.data();
+    size_t room = buffer.size();
+    iconv(cd, nullptr, nullptr, &dst, &room);
+    out->append(buffer.data(), dst);
+  }
+  iconv_close(cd);
+  return ok;
+}
+
+// The iconv name of a code page the detector reports.
+const char* IconvName(int32_t codePage) {
+  static const std::map<int32_t, const char*> names = {
+      {65001, "UTF-8"},       {1201, "UTF-16BE"},     {1200, "UTF-16LE"},
+      {12001, "UTF-32BE"},    {12000, "UTF-32LE"},    {28591, "ISO-8859-1"},
+      {1252, "CP1252"},       {28592, "ISO-8859-2"},  {1250, "CP1250"},
+      {28595, "ISO-8859-5"},  {28596, "ISO-8859-6"},  {28597, "ISO-8859-7"},
+      {1253, "CP1253"},       {38598, "ISO-8859-8"},  {28598, "ISO-8859-8"},
+      {1255, "CP1255"},       {1251, "CP1251"},       {1256, "CP1256"},
+      {20866, "KOI8-R"},      {28599, "ISO-8859-9"},  {1254, "CP1254"},
+      {932, "SHIFT_JIS"},     {54936, "GB18030"},     {51932, "EUC-JP"},
+      {51949, "EUC-KR"},      {949, "CP949"},         {950, "BIG5"},
+      {50220, "ISO-2022-JP"}, {50225, "ISO-2022-KR"}, {50229, "ISO-2022-CN"},
+      {20424, "IBM424"},      {20420, "IBM420"},
+  };
+  auto it = names.find(codePage);
+  return it == names.end() ? nullptr : it->second;
+}
+
+// One code page under test: the iconv name, its languages, whether it is a
+// single-byte one, and how each passage is laid out before conversion.
+enum class Layout { kLogical, kVisual, kBom };
+struct CodePageCase {
+  const char* label;
+  const char* iconvName;
+  std::vector<const char*> languages;
+  bool singleByte;
+  Layout layout;
+};
+
+const std::vector<const char*> kLatin1 = {"en", "da", "de", "es", "fr",
+                                          "it", "nl", "no", "pt", "sv"};
+const std::vector<const char*> kLatin2 = {"cs", "hu", "pl", "ro"};
+
+std::vector<CodePageCase> Cases() {
+  return {
+      {"ISO-8859-1", "ISO-8859-1", kLatin1, true, Layout::kLogical},
+      {"windows-1252", "CP1252", kLatin1, true, Layout::kLogical},
+      {"ISO-8859-2", "ISO-8859-2", kLatin2, true, Layout::kLogical},
+      {"windows-1250", "CP1250", kLatin2, true, Layout::kLogical},
+      {"ISO-8859-5", "ISO-8859-5", {"ru"}, true, Layout::kLogical},
+      {"windows-1251", "CP1251", {"ru"}, true, Layout::kLogical},
+      {"KOI8-R", "KOI8-R", {"ru"}, true, Layout::kLogical},
+      {"ISO-8859-6", "ISO-8859-6", {"ar"}, true, Layout::kLogical},
+      {"windows-1256", "CP1256", {"ar"}, true, Layout::kLogical},
+      {"ISO-8859-7", "ISO-8859-7", {"el"}, true, Layout::kLogical},
+      {"windows-1253", "CP1253", {"el"}, true, Layout::kLogical},
+      {"ISO-8859-8 logical", "ISO-8859-8", {"he"}, true, Layout::kLogical},
+      {"ISO-8859-8 visual", "ISO-8859-8", {"he"}, true, Layout::kVisual},
+      {"windows-1255", "CP1255", {"he"}, true, Layout::kLogical},
+      {"ISO-8859-9", "ISO-8859-9", {"tr"}, true, Layout::kLogical},
+      {"windows-1254", "CP1254", {"tr"}, true, Layout::kLogical},
+      {"IBM424 logical", "IBM424", {"he"}, true, Layout::kLogical},
+      {"IBM424 visual", "IBM424", {"he"}, true, Layout::kVisual},
+      {"IBM420 logical", "IBM420", {"ar"}, true, Layout::kLogical},
+      {"IBM420 visual", "IBM420", {"ar"}, true, Layout::kVisual},
+      {"Shift_JIS", "SHIFT_JIS", {"ja"}, false, Layout::kLogical},
+      {"EUC-JP", "EUC-JP", {"ja"}, false, Layout::kLogical},
+      {"ISO-2022-JP", "ISO-2022-JP", {"ja"}, false, Layout::kLogical},
+      {"GB2312", "GB2312", {"zh_hans"}, false, Layout::kLogical},
+      {"GB18030", "GB18030", {"zh_hans"}, false, Layout::kLogical},
+      {"ISO-2022-CN", "ISO-2022-CN", {"zh_hans"}, false, Layout::kLogical},
+      {"Big5", "BIG5", {"zh_hant"}, false, Layout::kLogical},
+      {"EUC-KR", "EUC-KR", {"ko"}, false, Layout::kLogical},
+      {"CP949", "CP949", {"ko"}, false, Layout::kLogical},
+      {"ISO-2022-KR", "ISO-2022-KR", {"ko"}, false, Layout::kLogical},
+      {"UTF-16LE no mark", "UTF-16LE", {"ru", "ja", "de", "ko"}, false, Layout::kLogical},
+      {"UTF-16BE no mark", "UTF-16BE", {"ru", "ja", "de", "ko"}, false, Layout::kLogical},
+      {"UTF-16LE", "UTF-16LE", {"el", "zh_hant"}, false, Layout::kBom},
+      {"UTF-16BE", "UTF-16BE", {"he", "zh_hans"}, false, Layout::kBom},
+      {"UTF-32LE", "UTF-32LE", {"tr", "ja"}, false, Layout::kBom},
+  };
+}
+
+// The passages of one language (UTF-8), without the header.
+std::vector<std::string> Passages(const std::string& language) {
+  std::string path = std::string(KR_CHARSET_TEXTS_DIR) + "/" + language + ".txt";
+  std::string all = KrReadFile(path);
+  std::vector<std::string> out;
+  size_t start = 0;
+  bool header = true;
+  while (start < all.size()) {
+    size_t end = all.find("\n\f\n", start);
+    if (end == std::string::npos) end = all.size();
+    if (!header) out.push_back(all.substr(start, end - start));
+    header = false;
+    start = end + 3;
+  }
+  return out;
+}
+
+// Lines reversed character by character, as a visual-order file stores them.
+std::string Visual(const std::string& utf8) {
+  std::u16string text = KrUtf8ToUtf16(utf8);
+  std::u16string out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(u'\n', start);
+    if (end == std::u16string::npos) end = text.size();
+    std::u16string line = text.substr(start, end - start);
+    out.append(line.rbegin(), line.rend());
+    if (end < text.size()) out.push_back(u'\n');
+    start = end + 1;
+  }
+  std::string back;
+  std::string in(reinterpret_cast<const char*>(out.data()), out.size() * 2);
+  Convert(in, "UTF-16LE", "UTF-8", &back);
+  return back;
+}
+
+// With KR_CHARSET_VERBOSE set, a wrong detection prints the three best
+// matches, to see which recogniser beat which.
+void Explain(const std::string& label, const std::string& bytes) {
+  if (std::getenv("KR_CHARSET_VERBOSE") == nullptr) return;
+  int32_t status = 0;
+  CharsetDetector* d = new CharsetDetector(status);
+  d->setText(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+  int32_t count = 0;
+  CharsetMatch* const* m = d->detectAll(count, status);
+  std::printf("%s:", label.c_str());
+  for (int32_t i = 0; m != nullptr && i < count && i < 3; ++i)
+    std::printf(" %s/%d=%d", m[i]->name(), m[i]->languageCode(), m[i]->confidence());
+  std::printf("\n");
+  delete d;
+}
+
+struct Tally {
+  int texts = 0;
+  int right = 0;
+  bool singleByte = false;
+  std::map<int32_t, int> wrong;  // detected code page -> count
+};
+
+// Whether the detector's answer for bytes in trueName is right.
+bool DetectedRight(const std::string& bytes, const char* trueName, int32_t* codePage) {
+  *codePage = CharsetDetectCodePage(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                    static_cast<int32_t>(bytes.size()));
+  std::string truth;
+  std::string seen;
+  const char* name = IconvName(*codePage);
+  if (name != nullptr && std::string(name) == trueName) return true;
+  return name != nullptr && Convert(bytes, trueName, "UTF-8", &truth) &&
+         Convert(bytes, name, "UTF-8", &seen) && seen == truth;
+}
+
+void PrintTable(const std::map<std::string, Tally>& tallies, const std::vector<std::string>& order) {
+  std::printf("\n%-20s %6s %6s %7s  %s\n", "code page", "texts", "right", "rate", "wrong answers");
+  for (const std::string& label : order) {
+    auto it = tallies.find(label);
+    if (it == tallies.end() || it->second.texts == 0) continue;
+    const Tally& t = it->second;
+    std::string wrong;
+    for (const auto& w : t.wrong) wrong += std::to_string(w.first) + " x" + std::to_string(w.second) + " ";
+    std::printf("%-20s %6d %6d %6.1f%%  %s\n", label.c_str(), t.texts, t.right,
+                100.0 * t.right / t.texts, wrong.c_str());
+  }
+  std::printf("\n");
+}
+
+class CharsetRatesTest : public KrTestHeap {
+ protected:
+  void TearDown() override {
+    BResetSettings();
+    KrTestHeap::TearDown();
+  }
+};
+
+// Under the default host locale (Korean), as a new user meets it.
+TEST_F(CharsetRatesTest, RunningTextInEverySupportedCodePage) {
+  std::map<std::string, Tally> tallies;
+  std::vector<std::string> order;
+  for (const CodePageCase& c : Cases()) {
+    Tally& tally = tallies[c.label];
+    tally.singleByte = c.singleByte;
+    order.push_back(c.label);
+    for (const char* language : c.languages) {
+      std::vector<std::string> passages = Passages(language);
+      ASSERT_FALSE(passages.empty()) << language;
+      for (const std::string& passage : passages) {
+        std::string text = c.layout == Layout::kVisual ? Visual(passage) : passage;
+        std::string target = std::string(c.iconvName) + "//TRANSLIT";
+        std::string bytes;
+        ASSERT_TRUE(Convert(text, "UTF-8", target.c_str(), &bytes)) << c.label << " " << language;
+        if (c.layout == Layout::kBom) {
+          std::string mark;
+          ASSERT_TRUE(Convert("\xEF\xBB\xBF", "UTF-8", c.iconvName, &mark));
+          bytes = mark + bytes;
+        }
+        if (c.singleByte && bytes.size() < 1024) continue;
+        int32_t codePage = 0;
+        ++tally.texts;
+        if (DetectedRight(bytes, c.iconvName, &codePage)) {
+          ++tally.right;
+        } else {
+          ++tally.wrong[codePage];
+          Explain(c.label, bytes);
+        }
+      }
+    }
+  }
+  PrintTable(tallies, order);
+  // Known shortfalls, with the rate they must keep:
+  // - windows-1253: Greek capital alpha with tonos is 0xA2 there and a quote
+  //   mark in ISO-8859-7; a text without C1 bytes cannot tell the two apart.
+  // - EBCDIC: its space 0x40 and letters 0x41..0xFE are valid trail and lead
+  //   bytes of Big5, GB18030 and Shift_JIS, which then outscore the Hebrew
+  //   and Arabic trigrams on a part of the texts.
+  const std::map<std::string, double> shortfalls = {{"windows-1253", 85.0},
+                                                    {"IBM424 logical", 85.0},
+                                                    {"IBM424 visual", 70.0},
+                                                    {"IBM420 logical", 65.0}};
+  for (const std::string& label : order) {
+    const Tally& t = tallies[label];
+    ASSERT_GT(t.texts, 0) << label;
+    double rate = 100.0 * t.right / t.texts;
+    auto known = shortfalls.find(label);
+    double floor = known != shortfalls.end() ? known->second : t.singleByte ? 95.0 : 98.0;
+    EXPECT_GE(rate, floor) << label;
+  }
+}
+
+// The corpus files in an encoding that a recogniser covers and that the
+// plain-text loader hands to the detector (no byte-order mark, not UTF-8).
+TEST_F(CharsetRatesTest, CorpusFilesInSupportedCodePages) {
+  const std::map<std::string, std::pair<const char*, bool>> supported = {
+      {"BIG5", {"BIG5", false}},       {"CP1253", {"CP1253", true}},
+      {"CP1252", {"CP1252", true}},    {"CP1255", {"CP1255", true}},
+      {"CP1256", {"CP1256", true}},    {"CP949", {"CP949", false}},
+      {"CP1254", {"CP1254", true}},    {"SHIFT_JIS", {"SHIFT_JIS", false}},
+      {"EUC-JP", {"EUC-JP", false}},   {"GBK", {"GBK", false}},
+      {"GB18030", {"GB18030", false}},
+  };
+  std::string dir = KrCorpusDir() + "/text/";
+  std::ifstream manifest(dir + "MANIFEST.tsv");
+  ASSERT_TRUE(manifest.good());
+  std::map<std::string, Tally> tallies;
+  std::vector<std::string> order;
+  std::string line;
+  std::getline(manifest, line);  // header
+  while (std::getline(manifest, line)) {
+    std::istringstream fields(line);
+    std::string file, encoding;
+    std::getline(fields, file, '\t');
+    std::getline(fields, encoding, '\t');
+    auto it = supported.find(encoding);
+    if (it == supported.end()) continue;
+    std::string bytes = KrReadFile(dir + file);
+    if (it->second.second && bytes.size() < 1024) continue;
+    if (!tallies.count(encoding)) order.push_back(encoding);
+    Tally& tally = tallies[encoding];
+    tally.singleByte = it->second.second;
+    ++tally.texts;
+    int32_t codePage = 0;
+    if (DetectedRight(bytes, it->second.first, &codePage)) {
+      ++tally.right;
+    } else {
+      ++tally.wrong[codePage];
+      ADD_FAILURE() << file << " (" << encoding << ") detected as " << codePage;
+    }
+  }
+  PrintTable(tallies, order);
+  EXPECT_FALSE(order.empty());
+}
+
+}  // namespace
