@@ -6,9 +6,7 @@
 // same characters as the true one (ISO-8859-1 and windows-1252 cannot be
 // told apart on most texts). The table of rates is printed.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,42 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "KrCorpusFiles.h"
 #include "common/KrTestHeap.h"
 #include "font/CharsetDetector.h"
 #include "interface/BSettings.h"
+#include "tests/font/CharsetTestTexts.h"
 
 namespace {
-
-// Converts with iconv; false when the converter is missing or the bytes do
-// not convert.
-bool Convert(const std::string& in, const char* from, const char* to, std::string* out) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  out->clear();
-  std::vector<char> buffer(in.size() * 4 + 16);
-  char* src = const_cast<char*>(in.data());
-  size_t left = in.size();
-  bool ok = true;
-  while (left > 0) {
-    char* dst = buffer.data();
-    size_t room = buffer.size();
-    size_t r = iconv(cd, &src, &left, &dst, &room);
-    out->append(buffer.data(), dst);
-    if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-      ok = false;
-      break;
-    }
-  }
-  if (ok) {  // the closing shift of the stateful encodings
-    char* dst = buffer.data();
-    size_t room = buffer.size();
-    iconv(cd, nullptr, nullptr, &dst, &room);
-    out->append(buffer.data(), dst);
-  }
-  iconv_close(cd);
-  return ok;
-}
 
 // The iconv name of a code page the detector reports.
 const char* IconvName(int32_t codePage) {
@@ -128,23 +96,6 @@ std::vector<CodePageCase> Cases() {
   };
 }
 
-// The passages of one language (UTF-8), without the header.
-std::vector<std::string> Passages(const std::string& language) {
-  std::string path = std::string(KR_CHARSET_TEXTS_DIR) + "/" + language + ".txt";
-  std::string all = KrReadFile(path);
-  std::vector<std::string> out;
-  size_t start = 0;
-  bool header = true;
-  while (start < all.size()) {
-    size_t end = all.find("\n\f\n", start);
-    if (end == std::string::npos) end = all.size();
-    if (!header) out.push_back(all.substr(start, end - start));
-    header = false;
-    start = end + 3;
-  }
-  return out;
-}
-
 // Lines reversed character by character, as a visual-order file stores them.
 std::string Visual(const std::string& utf8) {
   std::u16string text = KrUtf8ToUtf16(utf8);
@@ -160,7 +111,7 @@ std::string Visual(const std::string& utf8) {
   }
   std::string back;
   std::string in(reinterpret_cast<const char*>(out.data()), out.size() * 2);
-  Convert(in, "UTF-16LE", "UTF-8", &back);
+  KrIconv(in, "UTF-16LE", "UTF-8", &back);
   return back;
 }
 
@@ -195,8 +146,8 @@ bool DetectedRight(const std::string& bytes, const char* trueName, int32_t* code
   std::string seen;
   const char* name = IconvName(*codePage);
   if (name != nullptr && std::string(name) == trueName) return true;
-  return name != nullptr && Convert(bytes, trueName, "UTF-8", &truth) &&
-         Convert(bytes, name, "UTF-8", &seen) && seen == truth;
+  return name != nullptr && KrIconv(bytes, trueName, "UTF-8", &truth) &&
+         KrIconv(bytes, name, "UTF-8", &seen) && seen == truth;
 }
 
 void PrintTable(const std::map<std::string, Tally>& tallies, const std::vector<std::string>& order) {
@@ -230,16 +181,16 @@ TEST_F(CharsetRatesTest, RunningTextInEverySupportedCodePage) {
     tally.singleByte = c.singleByte;
     order.push_back(c.label);
     for (const char* language : c.languages) {
-      std::vector<std::string> passages = Passages(language);
+      std::vector<std::string> passages = KrCharsetPassages(language);
       ASSERT_FALSE(passages.empty()) << language;
       for (const std::string& passage : passages) {
         std::string text = c.layout == Layout::kVisual ? Visual(passage) : passage;
         std::string target = std::string(c.iconvName) + "//TRANSLIT";
         std::string bytes;
-        ASSERT_TRUE(Convert(text, "UTF-8", target.c_str(), &bytes)) << c.label << " " << language;
+        ASSERT_TRUE(KrIconv(text, "UTF-8", target.c_str(), &bytes)) << c.label << " " << language;
         if (c.layout == Layout::kBom) {
           std::string mark;
-          ASSERT_TRUE(Convert("\xEF\xBB\xBF", "UTF-8", c.iconvName, &mark));
+          ASSERT_TRUE(KrIconv("\xEF\xBB\xBF", "UTF-8", c.iconvName, &mark));
           bytes = mark + bytes;
         }
         if (c.singleByte && bytes.size() < 1024) continue;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/KrCorpusFiles.h"
+#include "tests/font/CharsetTestTexts.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvPng.h"
 #include "tools/kmvhost/KmvSession.h"
@@ -209,6 +210,91 @@ TEST_F(EndToEnd, FirstPagesMatchTheirReferences) {
     // At most 0.2 % of the samples may differ by more than the tolerance.
     EXPECT_LE(off, got.size() / 500) << off << " samples differ from " << ref;
   }
+}
+
+// A text saved in a legacy code page and the same text converted to UTF-8
+// give identical first pages: the charset detector found the characters.
+// The texts are the detector's test passages (converted with iconv) and the
+// corpus files of the detected code pages with their UTF-8 versions.
+TEST_F(EndToEnd, ATextAndItsUtf8ConversionGiveIdenticalPages) {
+  struct Case {
+    const char* iconvName;
+    const char* language;
+  };
+  const Case cases[] = {
+      {"ISO-8859-1", "fr"},  {"CP1252", "de"},      {"ISO-8859-2", "cs"},  {"CP1250", "pl"},
+      {"ISO-8859-5", "ru"},  {"CP1251", "ru"},      {"KOI8-R", "ru"},      {"ISO-8859-6", "ar"},
+      {"CP1256", "ar"},      {"ISO-8859-7", "el"},  {"CP1253", "el"},      {"ISO-8859-8", "he"},
+      {"CP1255", "he"},      {"ISO-8859-9", "tr"},  {"CP1254", "tr"},      {"CP932", "ja"},
+      {"EUC-JP", "ja"},      {"GB2312", "zh_hans"}, {"GB18030", "zh_hans"}, {"BIG5", "zh_hant"},
+      {"EUC-KR", "ko"},      {"CP949", "ko"},
+  };
+  struct Pair {
+    std::string label;
+    std::string legacy;
+    std::string utf8;
+  };
+  std::vector<Pair> pairs;
+  for (const Case& c : cases) {
+    const std::vector<std::string> passages = KrCharsetPassages(c.language);
+    ASSERT_GE(passages.size(), 2u) << c.language;
+    for (size_t i = 0; i < 2; ++i) {
+      Pair p{std::string(c.iconvName) + " " + c.language + " " + std::to_string(i), "", ""};
+      std::string target = std::string(c.iconvName) + "//TRANSLIT";
+      ASSERT_TRUE(KrIconv(passages[i], "UTF-8", target.c_str(), &p.legacy)) << p.label;
+      ASSERT_TRUE(KrIconv(p.legacy, c.iconvName, "UTF-8", &p.utf8)) << p.label;
+      pairs.push_back(p);
+    }
+  }
+  const std::string corpus = KrCorpusDir() + "/text/";
+  const char* const files[][2] = {
+      {"sample-chinese.txt", "sample-chinese.utf8.txt"},
+      {"sample-greek.txt", "sample-greek.utf8.txt"},
+      {"sample-french-1.txt", "sample-french-1.utf8.txt"},
+      {"sample-hebrew-2.txt", "sample-hebrew-2.utf8.txt"},
+      {"sample-arabic-1.txt", "sample-arabic-1.utf8.txt"},
+      {"sample-korean.txt", "sample-korean.utf8.txt"},
+      {"sample-turkish.txt", "sample-turkish.utf8.txt"},
+      {"ja-soseki.shift_jis.txt", "ja-soseki.utf8.txt"},
+      {"ja-soseki.euc-jp.txt", "ja-soseki.utf8.txt"},
+      {"zh-luxun.gbk.txt", "zh-luxun.utf8.txt"},
+      {"zh-luxun.gb18030.txt", "zh-luxun.utf8.txt"},
+  };
+  for (const auto& f : files) {
+    Pair p{f[0], KrReadFile(corpus + f[0]), KrReadFile(corpus + "expected/" + f[1])};
+    ASSERT_FALSE(p.legacy.empty()) << f[0];
+    ASSERT_FALSE(p.utf8.empty()) << f[1];
+    pairs.push_back(p);
+  }
+  auto render = [&](const std::string& name, const std::string& bytes, KmvScreen& screen) {
+    const std::string path = m_temp.path() + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    KmvSession session(m_engine);
+    if (!start(session)) return false;
+    std::string error;
+    bool ok = session.open(path, nullptr, error) && session.showPage(1, screen, error);
+    EXPECT_TRUE(ok) << name << ": " << error;
+    session.finish();
+    std::remove(path.c_str());
+    return ok;
+  };
+  // The detector guesses from statistics: like its detection rates, at least
+  // 95 % of the pairs must match; the others are listed.
+  size_t identical = 0;
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(p.label);
+    KmvScreen legacy, utf8;
+    ASSERT_TRUE(render("legacy.txt", p.legacy, legacy));
+    ASSERT_TRUE(render("utf8.txt", p.utf8, utf8));
+    EXPECT_GT(darkPixels(utf8), 100);
+    if (legacy.pixels == utf8.pixels) {
+      ++identical;
+    } else {
+      std::printf("[ info     ] %s: the pages differ\n", p.label.c_str());
+    }
+  }
+  std::printf("[ info     ] %zu of %zu pairs give identical pages\n", identical, pairs.size());
+  EXPECT_GE(identical * 100, pairs.size() * 95);
 }
 
 }  // namespace
