@@ -210,12 +210,11 @@ TEST_F(CharsetRatesTest, RunningTextInEverySupportedCodePage) {
   // - windows-1253: Greek capital alpha with tonos is 0xA2 there and a quote
   //   mark in ISO-8859-7; a text without C1 bytes cannot tell the two apart.
   // - EBCDIC: its space 0x40 and letters 0x41..0xFE are valid trail and lead
-  //   bytes of Big5, GB18030 and Shift_JIS, which then outscore the Hebrew
-  //   and Arabic trigrams on a part of the texts.
-  const std::map<std::string, double> shortfalls = {{"windows-1253", 85.0},
-                                                    {"IBM424 logical", 85.0},
-                                                    {"IBM424 visual", 70.0},
-                                                    {"IBM420 logical", 65.0}};
+  //   bytes of GB18030 and Shift_JIS, which then outscore the Hebrew and
+  //   Arabic trigrams on a part of the texts (IBM420's lam and teh, B1 BB,
+  //   are GB18030's common character 0xB1BB).
+  const std::map<std::string, double> shortfalls = {
+      {"windows-1253", 85.0}, {"IBM424 logical", 80.0}, {"IBM420 logical", 60.0}};
   for (const std::string& label : order) {
     const Tally& t = tallies[label];
     ASSERT_GT(t.texts, 0) << label;

@@ -23,15 +23,17 @@ import subprocess
 import unicodedata
 
 
-def package_files(package, pattern):
-    """The files of an installed package that match the glob pattern."""
+def package_files(package, pattern, exclude=()):
+    """The files of an installed package that match the glob pattern and
+    none of the exclude patterns."""
     try:
         out = subprocess.run(["dpkg", "-L", package], capture_output=True, check=True,
                              text=True).stdout
     except (OSError, subprocess.CalledProcessError):
         raise SystemExit("package %s is not installed (apt-get install %s)" % (package, package))
     files = [f for f in out.split("\n") if fnmatch.fnmatch(f, pattern) and os.path.isfile(f)
-             and os.path.getsize(f) > 0 and not f.endswith(".dat")]
+             and os.path.getsize(f) > 0 and not f.endswith(".dat")
+             and not any(fnmatch.fnmatch(f, x) for x in exclude)]
     # Fortune packages ship each file twice, as it is and as X.u8.
     names = set(files)
     files = [f for f in files if not (f.endswith(".u8") and f[:-3] in names)]
@@ -78,6 +80,7 @@ def mo_text(path):
         if not msgid or not value or value == msgid:
             continue  # the header, and strings left in English
         value = re.sub(r"<[^>]*>", " ", value)
+        value = re.sub(r"%[A-Z][A-Z0-9_]+%?|\$\(\w+\)", " ", value)  # %PRODUCTNAME, $(ARG1)
         value = re.sub(r"%[-+ #0-9.]*[a-zA-Z]|%\(\w+\)\w|\$\w+|\{[^}]*\}", " ", value)
         value = re.sub(r"[~_&](?=\w)", "", value)
         out.append(value)
@@ -95,11 +98,10 @@ READERS = {"man": man_text, "mo": mo_text, "text": plain_text}
 
 
 def source_text(sources, limit):
-    """The text of a list of (kind, package, pattern) sources, at most limit
-    characters, taking whole files in sorted order, round robin over the
-    sources so that each contributes."""
-    per_source = [[(kind, f) for f in package_files(package, pattern)]
-                  for kind, package, pattern in sources]
+    """The text of a list of (kind, package, pattern[, excluded patterns])
+    sources, at most limit characters, taking whole files in sorted order,
+    round robin over the sources so that each contributes."""
+    per_source = [[(source[0], f) for f in package_files(*source[1:])] for source in sources]
     if not any(per_source):
         raise SystemExit("no files in %s" % (sources,))
     parts = []
@@ -145,7 +147,9 @@ def encodable(text, codecs):
 
 # Where the running text of each language comes from. The table generator
 # reads TABLE_SOURCES; the test texts come from TEST_SOURCES, which never
-# share a package with the table sources of the same language.
+# share a file with the table sources of the same language. LibreOffice's
+# Arabic and Hebrew catalogues are split: these modules feed the tests only.
+_LO_TEST_MODULES = ("*/sfx.mo", "*/svt.mo", "*/dba.mo")
 TABLE_SOURCES = {
     "en": [("text", "fortunes", "/usr/share/games/fortunes/*"),
            ("man", "manpages", "/usr/share/man/man*/*.gz")],
@@ -166,8 +170,8 @@ TABLE_SOURCES = {
     "tr": [("man", "manpages-tr", "/usr/share/man/tr/*.gz")],
     "el": [("man", "manpages-el", "/usr/share/man/el/*.gz"),
            ("mo", "libreoffice-l10n-el", "*/resource/el/LC_MESSAGES/*.mo")],
-    "ar": [("mo", "libreoffice-l10n-ar", "*/resource/ar/LC_MESSAGES/*.mo")],
-    "he": [("mo", "libreoffice-l10n-he", "*/resource/he/LC_MESSAGES/*.mo")],
+    "ar": [("mo", "libreoffice-l10n-ar", "*/resource/ar/LC_MESSAGES/*.mo", _LO_TEST_MODULES)],
+    "he": [("mo", "libreoffice-l10n-he", "*/resource/he/LC_MESSAGES/*.mo", _LO_TEST_MODULES)],
     "ja": [("man", "manpages-ja", "/usr/share/man/ja/*.gz")],
     "zh_hans": [("man", "manpages-zh", "/usr/share/man/zh_CN/*.gz")],
     "zh_hant": [("man", "manpages-zh", "/usr/share/man/zh_TW/*.gz")],
@@ -203,8 +207,10 @@ TEST_SOURCES = {
     "ru": [("text", "fortunes-ru", "/usr/share/games/fortunes/ru/*")],
     "tr": _locale_mo("tr", *_UI),
     "el": _locale_mo("el", *_UI),
-    "ar": _locale_mo("ar", *_MORE),
-    "he": _locale_mo("he", *_MORE),
+    "ar": [("mo", "libreoffice-l10n-ar", "*/resource/ar/LC_MESSAGES/" + m[2:])
+           for m in _LO_TEST_MODULES] + _locale_mo("ar", *_MORE),
+    "he": [("mo", "libreoffice-l10n-he", "*/resource/he/LC_MESSAGES/" + m[2:])
+           for m in _LO_TEST_MODULES] + _locale_mo("he", *_MORE),
     "ja": _locale_mo("ja", "coreutils", "bash", "libgtk2.0-common"),
     "zh_hans": [("text", "fortunes-zh", "/usr/share/games/fortunes/chinese.u8")],
     "zh_hant": _locale_mo("zh_TW", "coreutils", "bash", "libgtk2.0-common"),
