@@ -151,6 +151,65 @@ TEST_F(CharsetDetectorTest, ExtendedKoreanFavoursCp949AndPureKsX1001FavoursEucKr
   EXPECT_EQ(codePage(pure), 51949);
 }
 
+// Russian in ISO-8859-5 under the default (Korean) locale: its bytes
+// 0xB0..0xEF pair up like Hangul, but a space after a lead byte is no CP949
+// or EUC-KR trail, so the Korean recognisers score below the Russian one and
+// the locale plays no part.
+TEST_F(CharsetDetectorTest, CyrillicSingleByteIsNotTakenForKorean) {
+  // "В этом городе много старых домов и новых улиц, и все они очень красивы."
+  const Bytes sentence = {
+      0xB2, 0x20, 0xED, 0xE2, 0xDE, 0xDC, 0x20, 0xD3, 0xDE, 0xE0, 0xDE, 0xD4, 0xD5, 0x20, 0xDC, 0xDD,
+      0xDE, 0xD3, 0xDE, 0x20, 0xE1, 0xE2, 0xD0, 0xE0, 0xEB, 0xE5, 0x20, 0xD4, 0xDE, 0xDC, 0xDE, 0xD2,
+      0x20, 0xD8, 0x20, 0xDD, 0xDE, 0xD2, 0xEB, 0xE5, 0x20, 0xE3, 0xDB, 0xD8, 0xE6, 0x2C, 0x20, 0xD8,
+      0x20, 0xD2, 0xE1, 0xD5, 0x20, 0xDE, 0xDD, 0xD8, 0x20, 0xDE, 0xE7, 0xD5, 0xDD, 0xEC, 0x20, 0xDA,
+      0xE0, 0xD0, 0xE1, 0xD8, 0xD2, 0xEB, 0x2E, 0x20};
+  const Bytes text = repeat(sentence, 12);
+  int32_t russian = confidenceOf(text, "ISO-8859-5");
+  EXPECT_GT(russian, confidenceOf(text, "CP949"));
+  EXPECT_GT(russian, confidenceOf(text, "EUC-KR"));
+  impNativeSetLocale(1);
+  EXPECT_EQ(codePage(text), 28595);
+  // A CP949 lead of the KS X 1001 rows followed by a space is an error.
+  EXPECT_EQ(confidenceOf(repeat(Bytes{0xB0, 0xA1, 0xD0, 0x20}, 20), "CP949"), 0);
+}
+
+// UTF-16 without a byte-order mark: the zero high bytes of spaces, digits and
+// punctuation give the byte order away, in any script; 8-bit text has none.
+TEST_F(CharsetDetectorTest, Utf16WithoutMarkIsDetected) {
+  auto utf16 = [](const std::u16string& s, bool big) {
+    Bytes out;
+    for (char16_t u : s) {
+      uint8_t hi = uint8_t(u >> 8), lo = uint8_t(u & 0xFF);
+      if (big) {
+        out.push_back(hi), out.push_back(lo);
+      } else {
+        out.push_back(lo), out.push_back(hi);
+      }
+    }
+    return out;
+  };
+  const std::u16string texts[] = {
+      u"The reader opens the file and the text comes up in the right letters.\n",
+      u"\u041F\u0440\u0438\u0432\u0435\u0442, \u043C\u0438\u0440! "
+      u"\u042D\u0442\u043E \u0442\u0435\u043A\u0441\u0442.\n",
+      u"\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u3067\u3059\u3002 2024\u5E74\n"};
+  for (const std::u16string& t : texts) {
+    std::u16string body;
+    for (int i = 0; i < 8; ++i) body += t;
+    EXPECT_EQ(codePage(utf16(body, false)), 1200);
+    EXPECT_EQ(codePage(utf16(body, true)), 1201);
+    EXPECT_EQ(confidenceOf(utf16(body, false), "UTF-16BE"), 0);
+    EXPECT_EQ(confidenceOf(utf16(body, true), "UTF-16LE"), 0);
+  }
+  // Plain 8-bit text, NUL blocks and an unpaired surrogate are not UTF-16.
+  Bytes latin = bytesOf("Plain text without a single zero byte in it, as 8-bit files are.");
+  EXPECT_EQ(confidenceOf(latin, "UTF-16LE"), 0);
+  EXPECT_EQ(confidenceOf(latin, "UTF-16BE"), 0);
+  EXPECT_EQ(confidenceOf(Bytes(64, 0), "UTF-16LE"), 0);
+  Bytes lone = utf16(u"a lone surrogate \xD800 in text, a lone surrogate in text", false);
+  EXPECT_EQ(confidenceOf(lone, "UTF-16LE"), 0);
+}
+
 TEST_F(CharsetDetectorTest, Latin1WithC1BytesNamesWindows1252) {
   // English with curly quotes (0x93, 0x94): the English row gives 1252.
   Bytes english =
