@@ -1,17 +1,77 @@
-// Placeholders until the ZIP reader and writer land: every service fails.
+// The worker's archive services over the ZIP reader. The worker names a
+// source entry by its name; the reader's index (built at open, first entry of
+// a duplicated name wins) turns it into the entry number. The writing half
+// waits for the ZIP writer: it fails.
 #include "storage/ZipServices.h"
+
+#include <cstring>
+
+#include "storage/ZipArchive.h"
+
+namespace {
+
+int32_t EntryOf(void* archive, const char* entryName, int32_t nameLength) {
+  if (archive == nullptr || entryName == nullptr) return -1;
+  return ZipFindEntry(static_cast<ZipArchive*>(archive), entryName, nameLength);
+}
+
+}  // namespace
 
 int32_t ZipAddFile(void*, void*, const uint8_t*, int32_t, int32_t) { return -1; }
 
 int32_t ZipAddFileEx(void*, void*, const char*, int32_t) { return -1; }
 
-int32_t ZipExtractEntry(void*, const char*, int32_t, uint8_t*, int32_t, int32_t, ZipEntrySizes*) {
-  return 0;
+int32_t ZipExtractEntry(void* archive, const char* entryName, int32_t nameLength, uint8_t* buffer,
+                        int32_t size, int32_t raw, ZipEntrySizes* sizes) {
+  ZipArchive* zip = static_cast<ZipArchive*>(archive);
+  const int32_t n = EntryOf(archive, entryName, nameLength);
+  if (n < 0 || buffer == nullptr || size < 0) return 0;
+  // The entry's record: sizes, and a fresh start for a raw copy.
+  ZipRawInfo info = {};
+  if (!ZipExtractEntry(nullptr, zip, n, buffer, 0, 1, &info)) return 0;
+  if (sizes != nullptr) {
+    sizes->stored = info.compressedSize;
+    sizes->raw = info.uncompressedSize;
+  }
+  const uint32_t wanted = raw ? info.compressedSize : info.uncompressedSize;
+  if (wanted > static_cast<uint32_t>(size)) return 0;
+  if (wanted == 0) return 1;
+  if (raw) return ZipExtractEntry(nullptr, zip, n, buffer, wanted, 1, &info);
+  if (!ZipExtractEntry(nullptr, zip, n, buffer, wanted, 0, nullptr)) return 0;
+  // An entry that ends before its declared size is not a success.
+  return ZipExtractedLength(zip) == wanted ? 1 : 0;
 }
 
-int32_t ZipExtractEntryByName(void*, const char*, int32_t, const char*, int32_t, int32_t,
-                              ZipEntrySizes*) {
-  return 0;
+int32_t ZipExtractEntryByName(void* archive, const char* entryName, int32_t nameLength,
+                              const char* path, int32_t options, int32_t raw,
+                              ZipEntrySizes* sizes) {
+  ZipArchive* zip = static_cast<ZipArchive*>(archive);
+  const int32_t n = EntryOf(archive, entryName, nameLength);
+  if (n < 0 || path == nullptr) return 0;
+  char target[kZipNameCapacity];
+  const size_t length = std::strlen(path);
+  if (length >= sizeof target) return 0;
+  std::memcpy(target, path, length + 1);
+  ZipRawInfo info = {};
+  if (!ZipExtractEntryToFile(nullptr, zip, n, target, 0, 1, &info)) return 0;
+  if (sizes != nullptr) {
+    sizes->stored = info.compressedSize;
+    sizes->raw = info.uncompressedSize;
+  }
+  if (!ZipExtractEntryToFile(nullptr, zip, n, target, 0, raw ? 1 : 0, raw ? &info : nullptr)) {
+    return 0;
+  }
+  return ZipExtractedLength(zip) == (raw ? info.compressedSize : info.uncompressedSize) ? 1 : 0;
 }
 
-int32_t ZipIsStoredSuffix(const char*) { return 0; }
+int32_t ZipIsStoredSuffix(const char* path) {
+  static const char* const kStored[] = {".Z",   ".zip", ".zoo", ".arc", ".lzh", ".arj",
+                                        ".gz",  ".tgz", ".png", ".jpg", ".jpeg"};
+  if (path == nullptr) return 0;
+  const size_t n = std::strlen(path);
+  for (const char* suffix : kStored) {
+    const size_t k = std::strlen(suffix);
+    if (n >= k && std::strcmp(path + n - k, suffix) == 0) return 1;
+  }
+  return 0;
+}

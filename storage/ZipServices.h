@@ -14,6 +14,10 @@ struct ZipEntrySizes {
 // Option bit: the bytes are handed over (or wanted) as stored, not decompressed.
 constexpr int32_t kZipOptionRaw = 1;
 
+// `archive` of the extraction services is a ZipArchive (storage/ZipArchive.h)
+// and `entryName` names the entry as the reader lists it (nameLength bytes; 0:
+// up to the NUL).
+
 // Adds `size` bytes as an entry; 0 on success.
 int32_t ZipAddFile(void* archive, void* entry, const uint8_t* buffer, int32_t size,
                    int32_t options);
