@@ -29,10 +29,13 @@ inline std::string FromHex(const std::string& hex) {
   return out;
 }
 
+// The folder of the container tests' own data (set by the build).
+inline std::string ContainerTestData(const std::string& name) {
+  return std::string(KR_CONTAINER_TEST_DATA) + "/" + name;
+}
+
 inline std::vector<ContainerExpectation> LoadContainerExpectations(const std::string& kind) {
-  std::string here = __FILE__;
-  here = here.substr(0, here.find_last_of('/'));
-  std::ifstream in(here + "/data/container_expectations.tsv");
+  std::ifstream in(ContainerTestData("container_expectations.tsv"));
   std::vector<ContainerExpectation> rows;
   std::string line;
   while (std::getline(in, line)) {

@@ -20,10 +20,7 @@
 
 namespace {
 
-std::string DataFile(const std::string& name) {
-  std::string here = __FILE__;
-  return KrReadFile(here.substr(0, here.find_last_of('/')) + "/data/" + name);
-}
+std::string DataFile(const std::string& name) { return KrReadFile(ContainerTestData(name)); }
 
 void Put16(std::string& b, uint16_t v) {
   b.push_back(static_cast<char>(v & 0xFF));
