@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Developer inspection commands over the engine's folder libraries. Each
+# subcommand is one case line naming the C++ tool (in tools/inspect/) that
+# serves it; the tool is built on first use.
+#
+#   tools/inspect.sh container FILE          streams or ZIP entries, sizes, CRC status
+#   tools/inspect.sh extract FILE NAME OUT   one stream or entry into OUT
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${KR_INSPECT_BUILD:-$top/build/plain}
+
+run() {
+  local tool=$1
+  shift
+  if [ ! -x "$build/tools/$tool" ] || [ -n "${KR_INSPECT_REBUILD:-}" ]; then
+    if [ ! -f "$build/build.ninja" ]; then
+      cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    fi
+    cmake --build "$build" -j3 --target "$tool" >/dev/null
+  fi
+  exec "$build/tools/$tool" "$@"
+}
+
+case "${1:-}" in
+  container | extract) run kr_inspect_container "$@" ;;
+  *)
+    echo "inspect: usage: $0 container FILE | extract FILE NAME OUT" >&2
+    exit 1
+    ;;
+esac
