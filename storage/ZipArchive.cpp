@@ -571,6 +571,18 @@ int32_t ZipReader::readEntry(uint8_t* out, uint32_t length) {
   uint32_t delivered = 0;
   while (delivered < length) {
     if (e->stream.avail_in == 0 && e->remainingCompressed > 0) {
+      if (source.file == nullptr && !e->encrypted) {
+        // A memory block is read in place, in pieces of 64 KB.
+        const uint64_t left = e->dataPosition < source.length ? source.length - e->dataPosition : 0;
+        uint32_t take = e->remainingCompressed < 65536 ? e->remainingCompressed : 65536;
+        if (take > left) take = static_cast<uint32_t>(left);
+        if (take == 0) return delivered > 0 ? static_cast<int32_t>(delivered) : kInnerInput;
+        e->stream.next_in = const_cast<uint8_t*>(source.block) + e->dataPosition;
+        e->stream.avail_in = take;
+        e->dataPosition += take;
+        e->remainingCompressed -= take;
+        continue;
+      }
       const uint32_t want = e->remainingCompressed < kBufferSize ? e->remainingCompressed : kBufferSize;
       if (!source.seek(e->dataPosition)) return kInnerInput;
       const uint32_t got = source.read(e->input, want);
