@@ -151,7 +151,7 @@ struct ZipKeys {
     k[2] = crcStep(k[2], static_cast<uint8_t>(k[1] >> 24));
   }
   uint8_t decrypt(uint8_t cipher) {
-    const uint16_t t = static_cast<uint16_t>(k[2] | 2);
+    const uint32_t t = (k[2] | 2) & 0xFFFF;
     const uint8_t plain = cipher ^ static_cast<uint8_t>((t * (t ^ 1)) >> 8);
     update(plain);
     return plain;
