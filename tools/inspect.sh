@@ -5,6 +5,8 @@
 #
 #   tools/inspect.sh container FILE          streams or ZIP entries, sizes, CRC status
 #   tools/inspect.sh extract FILE NAME OUT   one stream or entry into OUT
+#   tools/inspect.sh package FILE            OOXML parts, content types, relationships
+#   tools/inspect.sh part FILE NAME          one part's bytes
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KR_INSPECT_BUILD:-$top/build/plain}
@@ -23,8 +25,9 @@ run() {
 
 case "${1:-}" in
   container | extract) run kr_inspect_container "$@" ;;
+  package | part) run kr_inspect_package "$@" ;;
   *)
-    echo "inspect: usage: $0 container FILE | extract FILE NAME OUT" >&2
+    echo "inspect: usage: $0 container FILE | extract FILE NAME OUT | package FILE | part FILE NAME" >&2
     exit 1
     ;;
 esac

@@ -267,6 +267,35 @@ TEST_F(ZipArchiveTest, ExtractsToFilesAndRefusesNamesThatClimbOut) {
   EXPECT_EQ(ZipIsStoredSuffix("word/document.xml"), 0);
 }
 
+TEST_F(ZipArchiveTest, LimitsBoundDecodedSizesAndBytesWritten) {
+  KrFileTestDir dir;
+  ZipFixture f;
+  f.entries.push_back({"zeros.bin", std::string(200000, '\0')});  // far above 1000:1
+  f.entries.push_back({"text.txt", Text(30000, 2)});
+  ZipArchive* zip = open(f.build());
+  ASSERT_NE(zip, nullptr);
+  const ZipLimits defaults = ZipGetLimits();
+  ZipLimits tight = defaults;
+  tight.maxDeclared = 100000;  // the zeros now exceed both the ratio and the size
+  tight.maxWrittenPerArchive = 40000;
+  ZipSetLimits(tight);
+  std::vector<uint8_t> buffer(200000);
+  EXPECT_EQ(ZipExtractEntry(nullptr, zip, 0, buffer.data(), 0, 0, nullptr), 0);
+  EXPECT_EQ(ZipLastReaderResult(), kZipDataFailed);
+  EXPECT_EQ(ZipExtractEntry(nullptr, zip, 1, buffer.data(), 0, 0, nullptr), 1);
+  // 30,000 bytes fit the 40,000-byte budget once, not twice.
+  char path[kZipNameCapacity];
+  std::snprintf(path, sizeof path, "%s/one.txt", dir.path().c_str());
+  EXPECT_EQ(ZipExtractEntryToFile(nullptr, zip, 1, path, 0, 0, nullptr), 1);
+  std::snprintf(path, sizeof path, "%s/two.txt", dir.path().c_str());
+  EXPECT_EQ(ZipExtractEntryToFile(nullptr, zip, 1, path, 0, 0, nullptr), 0);
+  EXPECT_EQ(ZipLastReaderResult(), kZipWriteFailed);
+  EXPECT_FALSE(std::filesystem::exists(path)) << "a failed extraction removes its file";
+  ZipSetLimits(defaults);
+  EXPECT_EQ(ZipExtractEntry(nullptr, zip, 0, buffer.data(), 0, 0, nullptr), 1);
+  ZipClose(zip);
+}
+
 TEST_F(ZipArchiveTest, DuplicateNamesFindTheFirstEntry) {
   ZipFixture f;
   f.entries.push_back({"same.xml", "first", 0});

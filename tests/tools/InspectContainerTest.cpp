@@ -96,4 +96,32 @@ TEST(InspectContainer, HostileFilesGiveOneLineAndStatusOne) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("bomb.out")));
 }
 
+TEST(InspectPackage, ListsPartsAndPrintsOne) {
+  KrFileTestDir dir;
+  zipfx::ZipFixture f;
+  f.entries.push_back({"[Content_Types].xml",
+                       "<Types><Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"});
+  f.entries.push_back({"_rels/.rels",
+                       "<Relationships><Relationship Id=\"rId1\" Type=\"main\" "
+                       "Target=\"word/document.xml\"/></Relationships>"});
+  f.entries.push_back({"word/document.xml", "<w:document>hello</w:document>"});
+  dir.write("a.docx", f.build());
+  ToolRun list = Inspect(dir, "package " + dir.file("a.docx"));
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_NE(list.out.find("application/xml"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("rId1"), std::string::npos) << list.out;
+  ToolRun part = Inspect(dir, "part " + dir.file("a.docx") + " word/document.xml");
+  EXPECT_EQ(part.status, 0) << part.err;
+  EXPECT_EQ(part.out, "<w:document>hello</w:document>\n");
+  f.entries.erase(f.entries.begin());
+  dir.write("broken.docx", f.build());
+  dir.write("junk.docx", "junk");
+  for (const std::string& args : {"package " + dir.file("broken.docx"), "package " + dir.file("junk.docx"),
+                                  "part " + dir.file("a.docx") + " none.xml"}) {
+    ToolRun run = Inspect(dir, args);
+    EXPECT_EQ(run.status, 1) << args;
+    EXPECT_EQ(Lines(run.err), 1u) << args << ": " << run.err;
+  }
+}
+
 }  // namespace
