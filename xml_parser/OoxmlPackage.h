@@ -72,12 +72,92 @@ class OoxmlPackage {
   OoxmlContentTypes* contentTypes() const { return m_contentTypes; }
   OoxmlPartName* rootName() const { return m_rootName; }
 
+  // ---- relationship-type lookups (OoxmlPackageLookups.cpp) ----
+  // The relationship type of a local name of the transitional namespace.
+  static KrString relationshipType(const char* localName);
+  // The package-level type marking the pen-drawing part (a setting).
+  static void setPenDrawingType(const char* type);
+  static const char* penDrawingType();
+
+  // Word processing.
+  bool readMainDocument(const XmlHandlerBinding& binding, bool checkOnly);
+  bool readMainDocumentIncremental(const XmlHandlerBinding& binding, bool keep);
+  bool readFontTable(const XmlHandlerBinding& binding);
+  bool readStyles(const XmlHandlerBinding& binding);
+  bool readNumbering(const XmlHandlerBinding& binding);
+  bool readFootnotes(const XmlHandlerBinding& binding);
+  bool readEndnotes(const XmlHandlerBinding& binding);
+  bool readTheme(const XmlHandlerBinding& binding);
+  bool readSettings(const XmlHandlerBinding& binding);
+  bool readComments(const XmlHandlerBinding& binding);
+  bool readHeader(const XmlHandlerBinding& binding, const char* id);
+  bool readFooter(const XmlHandlerBinding& binding, const char* id);
+  OoxmlRelationshipList* getMainHyperlinks();
+  OoxmlRelationshipList* getHyperlinksOfRelationshipsPart(const char* name);
+  void getMainImagePath(KrString* out, const char* id);
+  uint8_t* extractMainImage(const char* id, OoxmlImageInfo* info);
+  void getMediaTarget(KrString* out, const char* partName, const char* id, bool audio);
+  // Presentations.
+  bool readTableStyles(const XmlHandlerBinding& binding);
+  bool readPresentationProperties(const XmlHandlerBinding& binding);
+  bool readSlideMaster(const XmlHandlerBinding& binding, const char* id);
+  bool readSlide(const XmlHandlerBinding& binding, const char* id);
+  bool readNotesSlide(const XmlHandlerBinding& binding, const char* slideId);
+  // Copies the layout's cleaned path (no NUL, at most `capacity` bytes) into `out`.
+  bool readSlideLayout(const XmlHandlerBinding& binding, const char* slideId, char* out,
+                       size_t capacity);
+  const char* getMasterIdOfSlide(const char* slideId);
+  bool readDrawingTheme(const XmlHandlerBinding& binding, const char* masterId);
+  bool hasMainDocument();
+  // 20 presentation, 15 word processing, 19 workbook, -1 other, 0 none.
+  int32_t getDocumentKind();
+  // Spreadsheets.
+  bool readWorkbookAndTheme(const XmlHandlerBinding& binding);
+  bool readStylesAndSharedStrings(const XmlHandlerBinding& binding);
+  bool readExternalLink(const XmlHandlerBinding& binding, const char* id);
+  bool getExternalLinkPath(const char* id, KrString* out);
+  bool readPivotCacheDefinition(const XmlHandlerBinding& binding, const char* id);
+  bool readSheet(const XmlHandlerBinding& binding, const char* sheetId, bool* chartsheet);
+  bool readSheetParts(const XmlHandlerBinding& binding, OoxmlPart* mainPart, const char* sheetType,
+                      const char* sheetId);
+  bool readChartOfSheet(const XmlHandlerBinding& binding, const char* sheetId, const char* chartId,
+                        bool chartsheet);
+  bool readChartThemeOverrideOfSheet(const XmlHandlerBinding& binding, const char* sheetId,
+                                     const char* chartId, bool chartsheet);
+  void getTargetPathById(KrString* out, const char* partName, const char* id);
+  void getTargetTextById(KrString* out, const char* partName, const char* id);
+  // Pictures, drawings and charts.
+  uint8_t* extractImageById(const char* partName, const char* id, OoxmlImageInfo* info, bool toFile);
+  void getImagePathById(KrString* out, const char* partName, const char* id);
+  bool probeImageById(const char* partName, const char* id, OoxmlImageInfo* info);
+  void getVmlDrawingPath(KrString* out, const char* partName);
+  void getCommentsPath(KrString* out, const char* partName);
+  bool readRelatedPartById(const XmlHandlerBinding& binding, const char* partName, const char* type,
+                           const char* id);
+  bool readChartById(const XmlHandlerBinding& binding, const char* partName, const char* id);
+  bool readChartThemeOverride(const XmlHandlerBinding& binding, const char* partName,
+                              const char* chartId);
+  void getEmbeddedPackageName(KrString* out, const char* partName, const char* id);
+  bool readPartByName(const XmlHandlerBinding& binding, const char* name);
+  bool readPenDrawing(const XmlHandlerBinding& binding);
+  // Needs the sheet frame, which is not built yet: answers false.
+  bool loadChartWorkbook(const char* partName, const char* chartId);
+
   int32_t entryCount() const { return m_entryCount; }
   const ZipEntryInfo* entryInfo(int32_t index) const;
   const KrString& path() const { return m_path; }
 
  private:
   bool openZip(const uint8_t* buffer, uint32_t size);
+  // The walk of the lookups.
+  OoxmlPart* mainPart();
+  OoxmlPart* partFor(OoxmlPartName* name);
+  OoxmlPart* partNamed(const char* name);
+  OoxmlPart* partOf(OoxmlRelationship* relationship);
+  OoxmlRelationship* select(OoxmlPart* part, const char* localType, const char* id);
+  OoxmlPart* step(OoxmlPart* part, const char* localType, const char* id);
+  bool read(OoxmlPart* part, const XmlHandlerBinding& binding, bool keep = false);
+  void cleanTarget(OoxmlRelationship* relationship, KrString* out);
   bool readStructure();
 
   OoxmlPartList* m_parts = nullptr;

@@ -45,6 +45,12 @@ OoxmlRelationships* OoxmlPart::getRelationships() {
   return m_relationships;
 }
 
+void OoxmlPart::adoptRelationships(OoxmlRelationships* set) {
+  if (set == m_relationships) return;
+  delete m_relationships;
+  m_relationships = set;
+}
+
 OoxmlPartList::~OoxmlPartList() {
   for (Entry& e : m_entries) delete e.part;
 }

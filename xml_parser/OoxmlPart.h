@@ -39,6 +39,8 @@ class OoxmlPart {
 
   // Created with the part unless it is a relationships part; else on first request.
   OoxmlRelationships* getRelationships();
+  // Replaces the part's relationships (deleting the old set) with `set`.
+  void adoptRelationships(OoxmlRelationships* set);
   OoxmlPartName* name() const { return m_name; }
   const OoxmlContentType& contentType() const { return m_contentType; }
   bool isRelationshipsPart() const { return m_isRelationshipsPart != 0; }

@@ -19,6 +19,7 @@ class OoxmlRelationship {
   OoxmlRelationship(const KrString& id, OoxmlPackage* package, const KrString& type,
                     OoxmlPart* sourcePart, bool external, const OoxmlUri& target);
   KrString getId() const { return m_id; }
+  const KrString& id() const { return m_id; }
   KrString getType() const { return m_type; }
   bool isExternal() const { return m_external != 0; }
   OoxmlUri& target() { return m_target; }

@@ -1,0 +1,438 @@
+// The relationship-type lookups the importers use: each follows a fixed
+// chain of relationship types from the package relationships (or from a
+// named part), turns the last target into a part and reads it with the
+// caller's binding, or answers a path, a text or a list.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "xml_parser/OoxmlPackage.h"
+
+namespace {
+
+const char* const kNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+std::string g_penDrawingType = "http://schemas.taveloexternel.local/relationships/penDrawing";
+
+bool IdEquals(OoxmlRelationship* relationship, const char* id) {
+  const char* text = relationship->id().latin1();
+  return text != nullptr ? std::strcmp(text, id) == 0 : *id == '\0';
+}
+
+}  // namespace
+
+KrString OoxmlPackage::relationshipType(const char* localName) {
+  KrString type(kNamespace);
+  type += KrString(localName);
+  return type;
+}
+
+void OoxmlPackage::setPenDrawingType(const char* type) { g_penDrawingType = type != nullptr ? type : ""; }
+const char* OoxmlPackage::penDrawingType() { return g_penDrawingType.c_str(); }
+
+// ---- the walk -----------------------------------------------------------------------
+
+OoxmlPart* OoxmlPackage::partFor(OoxmlPartName* name) {
+  OoxmlPart* part = getOrCreatePart(name);
+  // An existing part keeps its own name: ours goes.
+  if (part == nullptr || part->name() != name) delete name;
+  return part;
+}
+
+OoxmlPart* OoxmlPackage::partNamed(const char* name) {
+  if (name == nullptr || m_parts == nullptr) return nullptr;
+  return partFor(OoxmlUri::normalize(KrString::fromCodePage(65001, name)));
+}
+
+OoxmlPart* OoxmlPackage::partOf(OoxmlRelationship* relationship) {
+  if (relationship == nullptr || m_parts == nullptr) return nullptr;
+  return partFor(OoxmlUri::normalize(relationship->target().cleanPath(true)));
+}
+
+OoxmlPart* OoxmlPackage::mainPart() {
+  if (m_relationships == nullptr) return nullptr;
+  OoxmlRelationship* main = m_relationships->getFirstByType(relationshipType("officeDocument"));
+  return main != nullptr ? getTargetPart(main) : nullptr;
+}
+
+// The first relationship of the type, or the one with the identifier.
+OoxmlRelationship* OoxmlPackage::select(OoxmlPart* part, const char* localType, const char* id) {
+  if (part == nullptr) return nullptr;
+  OoxmlRelationships* rels = part->getRelationships();
+  if (rels == nullptr) return nullptr;
+  const KrString type = relationshipType(localType);
+  for (int32_t i = 0; i < rels->count(); ++i) {
+    OoxmlRelationship* r = rels->at(i);
+    if (r->getType() == type && (id == nullptr || IdEquals(r, id))) return r;
+  }
+  return nullptr;
+}
+
+OoxmlPart* OoxmlPackage::step(OoxmlPart* part, const char* localType, const char* id) {
+  return partOf(select(part, localType, id));
+}
+
+bool OoxmlPackage::read(OoxmlPart* part, const XmlHandlerBinding& binding, bool keep) {
+  if (part == nullptr) return false;
+  const KrString text = part->name()->text();
+  const char* name = text.latin1();
+  return name != nullptr && readPart(name, binding, keep);
+}
+
+void OoxmlPackage::cleanTarget(OoxmlRelationship* relationship, KrString* out) {
+  *out = relationship != nullptr ? relationship->target().cleanPath(true) : KrString();
+}
+
+// ---- word processing ------------------------------------------------------------------
+
+bool OoxmlPackage::readMainDocument(const XmlHandlerBinding& binding, bool checkOnly) {
+  if (checkOnly) return hasMainDocument();
+  return read(mainPart(), binding);
+}
+
+bool OoxmlPackage::readMainDocumentIncremental(const XmlHandlerBinding& binding, bool keep) {
+  return read(mainPart(), binding, keep);
+}
+
+bool OoxmlPackage::readFontTable(const XmlHandlerBinding& b) { return read(step(mainPart(), "fontTable", nullptr), b); }
+bool OoxmlPackage::readStyles(const XmlHandlerBinding& b) { return read(step(mainPart(), "styles", nullptr), b); }
+bool OoxmlPackage::readNumbering(const XmlHandlerBinding& b) { return read(step(mainPart(), "numbering", nullptr), b); }
+bool OoxmlPackage::readFootnotes(const XmlHandlerBinding& b) { return read(step(mainPart(), "footnotes", nullptr), b); }
+bool OoxmlPackage::readEndnotes(const XmlHandlerBinding& b) { return read(step(mainPart(), "endnotes", nullptr), b); }
+bool OoxmlPackage::readTheme(const XmlHandlerBinding& b) { return read(step(mainPart(), "theme", nullptr), b); }
+bool OoxmlPackage::readSettings(const XmlHandlerBinding& b) { return read(step(mainPart(), "settings", nullptr), b); }
+bool OoxmlPackage::readComments(const XmlHandlerBinding& b) { return read(step(mainPart(), "comments", nullptr), b); }
+bool OoxmlPackage::readHeader(const XmlHandlerBinding& b, const char* id) {
+  return id != nullptr && read(step(mainPart(), "header", id), b);
+}
+bool OoxmlPackage::readFooter(const XmlHandlerBinding& b, const char* id) {
+  return id != nullptr && read(step(mainPart(), "footer", id), b);
+}
+
+OoxmlRelationshipList* OoxmlPackage::getMainHyperlinks() {
+  OoxmlPart* main = mainPart();
+  if (main == nullptr || main->getRelationships() == nullptr) return nullptr;
+  return main->getRelationships()->getAllByType(relationshipType("hyperlink"));
+}
+
+OoxmlRelationshipList* OoxmlPackage::getHyperlinksOfRelationshipsPart(const char* name) {
+  OoxmlPart* part = partNamed(name);
+  if (part == nullptr) return nullptr;
+  // A set without a source part: its targets stay as written.
+  OoxmlRelationships* set = new OoxmlRelationships(this);
+  part->adoptRelationships(set);
+  XmlHandlerBinding binding = {set, 0, 0};
+  if (!readPart(name, binding, false)) return nullptr;
+  return set->getAllByType(relationshipType("hyperlink"));
+}
+
+void OoxmlPackage::getMainImagePath(KrString* out, const char* id) {
+  cleanTarget(id != nullptr ? select(mainPart(), "image", id) : nullptr, out);
+}
+
+uint8_t* OoxmlPackage::extractMainImage(const char* id, OoxmlImageInfo* info) {
+  KrString path;
+  getMainImagePath(&path, id);
+  const char* text = path.latin1();
+  return text != nullptr && *text != '\0' ? extractPart(text, info, false) : nullptr;
+}
+
+void OoxmlPackage::getMediaTarget(KrString* out, const char* partName, const char* id, bool audio) {
+  *out = KrString();
+  OoxmlRelationship* r = id != nullptr ? select(partNamed(partName), audio ? "audio" : "video", id) : nullptr;
+  if (r == nullptr) return;
+  KrString text = r->target().text();
+  if (!audio) {
+    *out = text;
+    return;
+  }
+  const int32_t scheme = text.find("file:///");
+  if (scheme >= 0) text.remove(0, scheme + 8);
+  // Percent escapes become their characters.
+  KrString decoded;
+  for (int32_t i = 0; i < text.length(); ++i) {
+    const uint16_t c = text.at(i).ucs;
+    if (c == '%' && i + 2 < text.length()) {
+      char hex[3] = {static_cast<char>(text.at(i + 1).ucs), static_cast<char>(text.at(i + 2).ucs), 0};
+      decoded += KrChar(static_cast<uint16_t>(std::strtoul(hex, nullptr, 16)));
+      i += 2;
+    } else {
+      decoded += KrChar(c);
+    }
+  }
+  *out = decoded;
+}
+
+// ---- presentations -------------------------------------------------------------------
+
+bool OoxmlPackage::readTableStyles(const XmlHandlerBinding& b) {
+  return read(step(mainPart(), "tableStyles", nullptr), b);
+}
+bool OoxmlPackage::readPresentationProperties(const XmlHandlerBinding& b) {
+  return read(step(mainPart(), "presProps", nullptr), b);
+}
+bool OoxmlPackage::readSlideMaster(const XmlHandlerBinding& b, const char* id) {
+  return id != nullptr && read(step(mainPart(), "slideMaster", id), b);
+}
+bool OoxmlPackage::readSlide(const XmlHandlerBinding& b, const char* id) {
+  return id != nullptr && read(step(mainPart(), "slide", id), b);
+}
+bool OoxmlPackage::readNotesSlide(const XmlHandlerBinding& b, const char* slideId) {
+  if (slideId == nullptr) return false;
+  return read(step(step(mainPart(), "slide", slideId), "notesSlide", nullptr), b);
+}
+
+bool OoxmlPackage::readSlideLayout(const XmlHandlerBinding& b, const char* slideId, char* out,
+                                   size_t capacity) {
+  if (slideId == nullptr) return false;
+  OoxmlRelationship* layout = select(step(mainPart(), "slide", slideId), "slideLayout", nullptr);
+  if (layout == nullptr) return false;
+  const KrString path = layout->target().cleanPath(true);
+  const char* text = path.latin1();
+  if (out != nullptr && text != nullptr) {
+    const size_t n = std::strlen(text);
+    std::memcpy(out, text, n < capacity ? n : capacity);
+  }
+  return read(partOf(layout), b);
+}
+
+const char* OoxmlPackage::getMasterIdOfSlide(const char* slideId) {
+  if (slideId == nullptr) return nullptr;
+  OoxmlPart* main = mainPart();
+  OoxmlPart* layout = step(step(main, "slide", slideId), "slideLayout", nullptr);
+  OoxmlRelationship* master = select(layout, "slideMaster", nullptr);
+  if (main == nullptr || master == nullptr) return nullptr;
+  const KrString wanted = master->target().cleanPath(true);
+  std::unique_ptr<OoxmlRelationshipList> masters(
+      main->getRelationships()->getAllByType(relationshipType("slideMaster")));
+  for (OoxmlRelationship* r : *masters) {
+    if (r->target().cleanPath(true) == wanted) return r->id().latin1();
+  }
+  return nullptr;
+}
+
+bool OoxmlPackage::readDrawingTheme(const XmlHandlerBinding& b, const char* masterId) {
+  if (masterId == nullptr) return false;
+  return read(step(step(mainPart(), "slideMaster", masterId), "theme", nullptr), b);
+}
+
+bool OoxmlPackage::hasMainDocument() {
+  return m_relationships != nullptr &&
+         m_relationships->getFirstByType(relationshipType("officeDocument")) != nullptr;
+}
+
+int32_t OoxmlPackage::getDocumentKind() {
+  if (m_relationships == nullptr) return 0;
+  OoxmlRelationship* main = m_relationships->getFirstByType(relationshipType("officeDocument"));
+  if (main == nullptr) return 0;
+  const KrString path = main->target().cleanPath(true);
+  if (path == "ppt/presentation.xml") return 20;
+  if (path == "word/document.xml") return 15;
+  if (path == "xl/workbook.xml") return 19;
+  return -1;
+}
+
+// ---- spreadsheets ---------------------------------------------------------------------
+
+bool OoxmlPackage::readWorkbookAndTheme(const XmlHandlerBinding& b) {
+  OoxmlPart* main = mainPart();
+  if (!read(main, b)) return false;
+  return read(step(main, "theme", nullptr), b);
+}
+
+bool OoxmlPackage::readStylesAndSharedStrings(const XmlHandlerBinding& b) {
+  OoxmlPart* main = mainPart();
+  bool result = false;
+  OoxmlPart* styles = step(main, "styles", nullptr);
+  if (styles != nullptr) {
+    result = read(styles, b);
+    if (!result) return false;
+  }
+  OoxmlPart* strings = step(main, "sharedStrings", nullptr);
+  if (strings != nullptr) result = read(strings, b);
+  return result;
+}
+
+bool OoxmlPackage::readExternalLink(const XmlHandlerBinding& b, const char* id) {
+  OoxmlPart* main = mainPart();
+  if (main == nullptr || id == nullptr) return false;
+  std::unique_ptr<OoxmlRelationshipList> links(
+      main->getRelationships()->getAllByType(relationshipType("externalLink")));
+  bool result = false;
+  for (OoxmlRelationship* r : *links) {
+    if (IdEquals(r, id)) result = read(partOf(r), b);
+  }
+  return result;
+}
+
+bool OoxmlPackage::getExternalLinkPath(const char* id, KrString* out) {
+  OoxmlPart* link = id != nullptr ? step(mainPart(), "externalLink", id) : nullptr;
+  if (link == nullptr || out == nullptr) return false;
+  std::unique_ptr<OoxmlRelationshipList> paths(
+      link->getRelationships()->getAllByType(relationshipType("externalLinkPath")));
+  for (OoxmlRelationship* r : *paths) {
+    const KrString path = r->target().cleanPath(true);
+    const int32_t slash = path.findRev('/');
+    *out = slash < 0 ? path : path.mid(slash + 1);
+  }
+  return false;
+}
+
+bool OoxmlPackage::readPivotCacheDefinition(const XmlHandlerBinding& b, const char* id) {
+  OoxmlPart* main = mainPart();
+  if (main == nullptr || id == nullptr) return false;
+  std::unique_ptr<OoxmlRelationshipList> caches(
+      main->getRelationships()->getAllByType(relationshipType("pivotCacheDefinition")));
+  bool result = false;
+  for (OoxmlRelationship* r : *caches) {
+    if (!IdEquals(r, id)) continue;
+    result = read(partOf(r), b);
+    if (!result) break;
+  }
+  return result;
+}
+
+bool OoxmlPackage::readSheet(const XmlHandlerBinding& b, const char* sheetId, bool* chartsheet) {
+  OoxmlPart* main = mainPart();
+  if (main == nullptr || sheetId == nullptr) return false;
+  if (select(main, "worksheet", sheetId) != nullptr) return readSheetParts(b, main, "worksheet", sheetId);
+  if (select(main, "chartsheet", sheetId) == nullptr) return false;
+  if (chartsheet != nullptr) *chartsheet = true;
+  return readSheetParts(b, main, "chartsheet", sheetId);
+}
+
+bool OoxmlPackage::readSheetParts(const XmlHandlerBinding& b, OoxmlPart* main,
+                                  const char* sheetType, const char* sheetId) {
+  OoxmlPart* sheet = step(main, sheetType, sheetId);
+  if (sheet == nullptr || !read(sheet, b)) return false;
+  for (const char* type : {"drawing", "comments", "pivotTable"}) {
+    std::unique_ptr<OoxmlRelationshipList> list(
+        sheet->getRelationships()->getAllByType(relationshipType(type)));
+    for (OoxmlRelationship* r : *list) read(partOf(r), b);
+  }
+  return true;
+}
+
+// Every chart of that identifier in the drawings of a sheet: the last read's result.
+bool OoxmlPackage::readChartOfSheet(const XmlHandlerBinding& b, const char* sheetId,
+                                    const char* chartId, bool chartsheet) {
+  if (sheetId == nullptr || chartId == nullptr) return false;
+  OoxmlPart* sheet = step(mainPart(), chartsheet ? "chartsheet" : "worksheet", sheetId);
+  if (sheet == nullptr) return false;
+  std::unique_ptr<OoxmlRelationshipList> drawings(
+      sheet->getRelationships()->getAllByType(relationshipType("drawing")));
+  bool result = false;
+  for (OoxmlRelationship* drawing : *drawings) {
+    OoxmlPart* chart = step(partOf(drawing), "chart", chartId);
+    if (chart != nullptr) result = read(chart, b);
+  }
+  return result;
+}
+
+bool OoxmlPackage::readChartThemeOverrideOfSheet(const XmlHandlerBinding& b, const char* sheetId,
+                                                 const char* chartId, bool chartsheet) {
+  if (sheetId == nullptr || chartId == nullptr) return false;
+  OoxmlPart* sheet = step(mainPart(), chartsheet ? "chartsheet" : "worksheet", sheetId);
+  if (sheet == nullptr) return false;
+  std::unique_ptr<OoxmlRelationshipList> drawings(
+      sheet->getRelationships()->getAllByType(relationshipType("drawing")));
+  bool result = false;
+  for (OoxmlRelationship* drawing : *drawings) {
+    OoxmlPart* theme = step(step(partOf(drawing), "chart", chartId), "themeOverride", nullptr);
+    if (theme != nullptr) result = read(theme, b);
+  }
+  return result;
+}
+
+void OoxmlPackage::getTargetPathById(KrString* out, const char* partName, const char* id) {
+  *out = KrString();
+  OoxmlPart* part = partNamed(partName);
+  if (part == nullptr || id == nullptr) return;
+  OoxmlRelationships* rels = part->getRelationships();
+  for (int32_t i = 0; rels != nullptr && i < rels->count(); ++i) {
+    if (IdEquals(rels->at(i), id)) {
+      cleanTarget(rels->at(i), out);
+      return;
+    }
+  }
+}
+
+void OoxmlPackage::getTargetTextById(KrString* out, const char* partName, const char* id) {
+  *out = KrString();
+  OoxmlPart* part = partNamed(partName);
+  if (part == nullptr || id == nullptr) return;
+  OoxmlRelationships* rels = part->getRelationships();
+  for (int32_t i = 0; rels != nullptr && i < rels->count(); ++i) {
+    if (IdEquals(rels->at(i), id)) {
+      *out = rels->at(i)->target().text();
+      return;
+    }
+  }
+}
+
+// ---- pictures, drawings and charts ----------------------------------------------------------
+
+uint8_t* OoxmlPackage::extractImageById(const char* partName, const char* id, OoxmlImageInfo* info,
+                                        bool toFile) {
+  KrString path;
+  getImagePathById(&path, partName, id);
+  const char* text = path.latin1();
+  return text != nullptr && *text != '\0' ? extractPart(text, info, toFile) : nullptr;
+}
+
+void OoxmlPackage::getImagePathById(KrString* out, const char* partName, const char* id) {
+  *out = KrString();
+  if (m_parts == nullptr || id == nullptr) return;
+  cleanTarget(select(partNamed(partName), "image", id), out);
+}
+
+bool OoxmlPackage::probeImageById(const char* partName, const char* id, OoxmlImageInfo* info) {
+  KrString path;
+  getImagePathById(&path, partName, id);
+  const char* text = path.latin1();
+  return text != nullptr && *text != '\0' && probeImagePart(text, info);
+}
+
+void OoxmlPackage::getVmlDrawingPath(KrString* out, const char* partName) {
+  cleanTarget(select(partNamed(partName), "vmlDrawing", nullptr), out);
+}
+
+void OoxmlPackage::getCommentsPath(KrString* out, const char* partName) {
+  cleanTarget(select(partNamed(partName), "comments", nullptr), out);
+}
+
+bool OoxmlPackage::readRelatedPartById(const XmlHandlerBinding& b, const char* partName,
+                                       const char* type, const char* id) {
+  if (type == nullptr || id == nullptr) return false;
+  return read(step(partNamed(partName), type, id), b);
+}
+
+bool OoxmlPackage::readChartById(const XmlHandlerBinding& b, const char* partName, const char* id) {
+  return id != nullptr && read(step(partNamed(partName), "chart", id), b);
+}
+
+bool OoxmlPackage::readChartThemeOverride(const XmlHandlerBinding& b, const char* partName,
+                                          const char* chartId) {
+  if (chartId == nullptr) return false;
+  return read(step(step(partNamed(partName), "chart", chartId), "themeOverride", nullptr), b);
+}
+
+void OoxmlPackage::getEmbeddedPackageName(KrString* out, const char* partName, const char* id) {
+  *out = KrString();
+  OoxmlRelationship* r = id != nullptr ? select(partNamed(partName), "package", id) : nullptr;
+  if (r == nullptr) return;
+  std::unique_ptr<OoxmlPartName> name(OoxmlUri::normalize(r->target().cleanPath(true)));
+  *out = name->text();
+}
+
+bool OoxmlPackage::readPartByName(const XmlHandlerBinding& b, const char* name) {
+  return readPart(name, b, false);
+}
+
+bool OoxmlPackage::readPenDrawing(const XmlHandlerBinding& b) {
+  if (m_relationships == nullptr) return false;
+  OoxmlRelationship* pen = m_relationships->getFirstByType(KrString(penDrawingType()));
+  return pen != nullptr && read(partOf(pen), b);
+}
+
+bool OoxmlPackage::loadChartWorkbook(const char*, const char*) { return false; }
