@@ -917,19 +917,42 @@ bool SetPassword(ZipReader* reader, const char* password) {
 
 }  // namespace
 
-int32_t ZipExtractEntry(const char* password, ZipArchive* archive, int32_t n, uint8_t* buffer,
-                        uint32_t size, int32_t raw, ZipRawInfo* rawInfo) {
+namespace {
+
+// The reader of an extraction whose target and index are valid, with the
+// password taken; null with the result stored otherwise.
+ZipReader* ExtractionReader(ZipArchive* archive, int32_t n, const void* target,
+                            const char* password) {
   ZipReader* reader = ReaderOf(archive);
-  if (reader == nullptr) return 0;
+  if (reader == nullptr) return nullptr;
   reader->extracted = 0;
-  if (buffer == nullptr || n < 0 || static_cast<uint32_t>(n) >= reader->entryCount) {
+  if (target == nullptr || n < 0 || static_cast<uint32_t>(n) >= reader->entryCount) {
     Store(kZipBadArgument);
-    return 0;
+    return nullptr;
   }
   if (!SetPassword(reader, password)) {
     Store(kZipDataFailed);
-    return 0;
+    return nullptr;
   }
+  return reader;
+}
+
+// The first raw call: the record of the current entry only.
+int32_t FillRawInfo(ZipReader* reader, ZipRawInfo* rawInfo) {
+  rawInfo->flags = reader->central.flags;
+  rawInfo->crc = reader->central.crc;
+  rawInfo->compressedSize = reader->central.compressedSize;
+  rawInfo->uncompressedSize = reader->central.uncompressedSize;
+  Store(kZipOk);
+  return 1;
+}
+
+}  // namespace
+
+int32_t ZipExtractEntry(const char* password, ZipArchive* archive, int32_t n, uint8_t* buffer,
+                        uint32_t size, int32_t raw, ZipRawInfo* rawInfo) {
+  ZipReader* reader = ExtractionReader(archive, n, buffer, password);
+  if (reader == nullptr) return 0;
   if (!raw) {
     ZipEntryInfo info;
     const int32_t record = reader->entryInfo(n, &info);
@@ -953,12 +976,7 @@ int32_t ZipExtractEntry(const char* password, ZipArchive* archive, int32_t n, ui
       Store(record);
       return 0;
     }
-    rawInfo->flags = reader->central.flags;
-    rawInfo->crc = reader->central.crc;
-    rawInfo->compressedSize = reader->central.compressedSize;
-    rawInfo->uncompressedSize = reader->central.uncompressedSize;
-    Store(kZipOk);
-    return 1;
+    return FillRawInfo(reader, rawInfo);
   }
   const int32_t result =
       reader->extractToMemory(n, buffer, size != 0 ? size : rawInfo->compressedSize, true);
@@ -968,17 +986,8 @@ int32_t ZipExtractEntry(const char* password, ZipArchive* archive, int32_t n, ui
 
 int32_t ZipExtractEntryToFile(const char* password, ZipArchive* archive, int32_t n, char* path,
                               int32_t append, int32_t raw, ZipRawInfo* rawInfo) {
-  ZipReader* reader = ReaderOf(archive);
+  ZipReader* reader = ExtractionReader(archive, n, path, password);
   if (reader == nullptr) return 0;
-  reader->extracted = 0;
-  if (path == nullptr || n < 0 || static_cast<uint32_t>(n) >= reader->entryCount) {
-    Store(kZipBadArgument);
-    return 0;
-  }
-  if (!SetPassword(reader, password)) {
-    Store(kZipDataFailed);
-    return 0;
-  }
   ZipEntryInfo info;
   const int32_t record = reader->entryInfo(n, &info);
   if (record != kZipOk) {
@@ -990,14 +999,7 @@ int32_t ZipExtractEntryToFile(const char* password, ZipArchive* archive, int32_t
       Store(kZipBadArgument);
       return 0;
     }
-    if (rawInfo->compressedSize == 0) {
-      rawInfo->flags = reader->central.flags;
-      rawInfo->crc = reader->central.crc;
-      rawInfo->compressedSize = reader->central.compressedSize;
-      rawInfo->uncompressedSize = reader->central.uncompressedSize;
-      Store(kZipOk);
-      return 1;
-    }
+    if (rawInfo->compressedSize == 0) return FillRawInfo(reader, rawInfo);
   }
   char target[kZipNameCapacity];
   const size_t pathLength = strnlen(path, kZipNameCapacity);

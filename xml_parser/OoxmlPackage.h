@@ -158,6 +158,9 @@ class OoxmlPackage {
   OoxmlPart* step(OoxmlPart* part, const char* localType, const char* id);
   bool read(OoxmlPart* part, const XmlHandlerBinding& binding, bool keep = false);
   void cleanTarget(OoxmlRelationship* relationship, KrString* out);
+  OoxmlRelationship* byId(const char* partName, const char* id);
+  bool readChartsOfSheet(const XmlHandlerBinding& binding, const char* sheetId, const char* chartId,
+                         bool chartsheet, bool themeOverride);
   bool readStructure();
 
   OoxmlPartList* m_parts = nullptr;

@@ -313,9 +313,10 @@ bool OoxmlPackage::readSheetParts(const XmlHandlerBinding& b, OoxmlPart* main,
   return true;
 }
 
-// Every chart of that identifier in the drawings of a sheet: the last read's result.
-bool OoxmlPackage::readChartOfSheet(const XmlHandlerBinding& b, const char* sheetId,
-                                    const char* chartId, bool chartsheet) {
+// Every chart of that identifier in the drawings of a sheet (or the chart's
+// theme override): the last read's result.
+bool OoxmlPackage::readChartsOfSheet(const XmlHandlerBinding& b, const char* sheetId,
+                                     const char* chartId, bool chartsheet, bool themeOverride) {
   if (sheetId == nullptr || chartId == nullptr) return false;
   OoxmlPart* sheet = step(mainPart(), chartsheet ? "chartsheet" : "worksheet", sheetId);
   if (sheet == nullptr) return false;
@@ -324,50 +325,39 @@ bool OoxmlPackage::readChartOfSheet(const XmlHandlerBinding& b, const char* shee
   bool result = false;
   for (OoxmlRelationship* drawing : *drawings) {
     OoxmlPart* chart = step(partOf(drawing), "chart", chartId);
-    if (chart != nullptr) result = read(chart, b);
+    OoxmlPart* target = themeOverride ? step(chart, "themeOverride", nullptr) : chart;
+    if (target != nullptr) result = read(target, b);
   }
   return result;
+}
+
+bool OoxmlPackage::readChartOfSheet(const XmlHandlerBinding& b, const char* sheetId,
+                                    const char* chartId, bool chartsheet) {
+  return readChartsOfSheet(b, sheetId, chartId, chartsheet, false);
 }
 
 bool OoxmlPackage::readChartThemeOverrideOfSheet(const XmlHandlerBinding& b, const char* sheetId,
                                                  const char* chartId, bool chartsheet) {
-  if (sheetId == nullptr || chartId == nullptr) return false;
-  OoxmlPart* sheet = step(mainPart(), chartsheet ? "chartsheet" : "worksheet", sheetId);
-  if (sheet == nullptr) return false;
-  std::unique_ptr<OoxmlRelationshipList> drawings(
-      sheet->getRelationships()->getAllByType(relationshipType("drawing")));
-  bool result = false;
-  for (OoxmlRelationship* drawing : *drawings) {
-    OoxmlPart* theme = step(step(partOf(drawing), "chart", chartId), "themeOverride", nullptr);
-    if (theme != nullptr) result = read(theme, b);
+  return readChartsOfSheet(b, sheetId, chartId, chartsheet, true);
+}
+
+OoxmlRelationship* OoxmlPackage::byId(const char* partName, const char* id) {
+  OoxmlPart* part = partNamed(partName);
+  if (part == nullptr || id == nullptr) return nullptr;
+  OoxmlRelationships* rels = part->getRelationships();
+  for (int32_t i = 0; rels != nullptr && i < rels->count(); ++i) {
+    if (IdEquals(rels->at(i), id)) return rels->at(i);
   }
-  return result;
+  return nullptr;
 }
 
 void OoxmlPackage::getTargetPathById(KrString* out, const char* partName, const char* id) {
-  *out = KrString();
-  OoxmlPart* part = partNamed(partName);
-  if (part == nullptr || id == nullptr) return;
-  OoxmlRelationships* rels = part->getRelationships();
-  for (int32_t i = 0; rels != nullptr && i < rels->count(); ++i) {
-    if (IdEquals(rels->at(i), id)) {
-      cleanTarget(rels->at(i), out);
-      return;
-    }
-  }
+  cleanTarget(byId(partName, id), out);
 }
 
 void OoxmlPackage::getTargetTextById(KrString* out, const char* partName, const char* id) {
-  *out = KrString();
-  OoxmlPart* part = partNamed(partName);
-  if (part == nullptr || id == nullptr) return;
-  OoxmlRelationships* rels = part->getRelationships();
-  for (int32_t i = 0; rels != nullptr && i < rels->count(); ++i) {
-    if (IdEquals(rels->at(i), id)) {
-      *out = rels->at(i)->target().text();
-      return;
-    }
-  }
+  OoxmlRelationship* r = byId(partName, id);
+  *out = r != nullptr ? r->target().text() : KrString();
 }
 
 // ---- pictures, drawings and charts ----------------------------------------------------------

@@ -10,21 +10,12 @@
 #include "storage/KrGz.h"
 #include "tests/common/KrFileTestDir.h"
 #include "tests/common/KrTestHeap.h"
+#include "tests/storage/ZipFixture.h"
 
 namespace {
 
 std::string Gzip(const std::string& data, int level = 6) {
-  z_stream s = {};
-  deflateInit2(&s, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&s, data.size()) + 64, '\0');
-  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  s.avail_in = static_cast<uInt>(data.size());
-  s.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  s.avail_out = static_cast<uInt>(out.size());
-  deflate(&s, Z_FINISH);
-  out.resize(s.total_out);
-  deflateEnd(&s);
-  return out;
+  return zipfx::Deflate(data, level, 15 + 16);
 }
 
 std::string Text(size_t n, int seed) {

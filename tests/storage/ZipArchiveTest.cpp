@@ -270,12 +270,13 @@ TEST_F(ZipArchiveTest, ExtractsToFilesAndRefusesNamesThatClimbOut) {
 TEST_F(ZipArchiveTest, LimitsBoundDecodedSizesAndBytesWritten) {
   KrFileTestDir dir;
   ZipFixture f;
-  f.entries.push_back({"zeros.bin", std::string(200000, '\0')});  // far above 1000:1
+  f.entries.push_back({"zeros.bin", std::string(200000, '\0')});  // about 900:1
   f.entries.push_back({"text.txt", Text(30000, 2)});
   ZipArchive* zip = open(f.build());
   ASSERT_NE(zip, nullptr);
   const ZipLimits defaults = ZipGetLimits();
   ZipLimits tight = defaults;
+  tight.ratio = 100;
   tight.maxDeclared = 100000;  // the zeros now exceed both the ratio and the size
   tight.maxWrittenPerArchive = 40000;
   ZipSetLimits(tight);

@@ -18,9 +18,10 @@ inline void Put32(std::string& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-inline std::string RawDeflate(const std::string& data) {
+// Deflate with zlib: raw by default, 15 + 16 for a gzip member.
+inline std::string Deflate(const std::string& data, int level, int windowBits) {
   z_stream s = {};
-  deflateInit2(&s, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  deflateInit2(&s, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
   std::string out(deflateBound(&s, data.size()) + 16, '\0');
   s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   s.avail_in = static_cast<uInt>(data.size());
@@ -31,6 +32,8 @@ inline std::string RawDeflate(const std::string& data) {
   deflateEnd(&s);
   return out;
 }
+
+inline std::string RawDeflate(const std::string& data) { return Deflate(data, 6, -MAX_WBITS); }
 
 // A fixture archive writer: every field can be bent after the fact.
 struct ZipEntrySpec {
