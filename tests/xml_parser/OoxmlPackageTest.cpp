@@ -3,6 +3,7 @@
 // kept (incremental) parse, and every corpus package.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -278,6 +279,25 @@ TEST_F(OoxmlPackageTest, CorpusPackagesOpen) {
   EXPECT_GT(opened, 100u);
   // Strict-conformance packages use another officeDocument type.
   EXPECT_LE(failed.size(), 6u) << (failed.empty() ? "" : failed[0]);
+}
+
+// The corpus' damaged packages, XML bombs and external-entity cases end in
+// bounded time, with every part that opens read once.
+TEST_F(OoxmlPackageTest, CorpusHostilePackagesEndInBoundedTime) {
+  for (const char* folder : {"docx/hostile", "xlsx/hostile", "pptx/hostile"}) {
+    for (const std::string& path : KrCorpusFilesIn(folder)) {
+      const auto start = std::chrono::steady_clock::now();
+      OoxmlPackage package;
+      if (openBytes(package, KrReadFile(path))) {
+        for (int32_t i = 0; i < package.entryCount(); ++i) {
+          Collector collector;
+          XmlHandlerBinding binding = {&collector, 0, 0};
+          package.readPart(package.entryInfo(i)->name, binding, false);
+        }
+      }
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << path;
+    }
+  }
 }
 
 }  // namespace
