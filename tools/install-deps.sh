@@ -12,6 +12,7 @@ packages=(
   openjdk-17-jdk-headless
   fonts-dejavu-core fonts-liberation2 fonts-nanum fonts-wqy-microhei fonts-tlwg-loma-otf
   fonts-hosny-amiri python3-fonttools unicode-data
+  python3-olefile unzip
 )
 
 missing=()
