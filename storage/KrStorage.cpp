@@ -17,6 +17,7 @@
 
 #include "common/KrHeap.h"
 #include "common/KrSetErrorCode.h"
+#include "storage/KrContainerTimeCheck.h"
 
 namespace {
 
@@ -266,10 +267,18 @@ int32_t KrStorage::readTables() {
   if (!m_fat.reserve(m_header.fatSectors * 128)) return kKrStorageUnreadable;
   uint8_t sector[kSector];
   uint32_t entries[128];
-  for (uint32_t i = 0; i < m_header.fatSectors; ++i) {
-    if (!readSector(m_difat[i], sector)) return kKrStorageUnreadable;
-    for (int k = 0; k < 128; ++k) entries[k] = Le32(sector + 4 * k);
-    m_fat.append(entries, 128);
+  try {
+    for (uint32_t i = 0; i < m_header.fatSectors; ++i) {
+      if (!readSector(m_difat[i], sector)) return kKrStorageUnreadable;
+      for (int k = 0; k < 128; ++k) entries[k] = Le32(sector + 4 * k);
+      m_fat.append(entries, 128);
+      if ((i + 1) % 128 == 0 && i + 1 < m_header.fatSectors) KrContainerTimeCheck();
+    }
+  } catch (...) {
+    // A job cancelled while the engine was yielded: the tables go first.
+    m_fat.clear();
+    m_miniFat.clear();
+    throw;
   }
   if (m_header.miniFatSectors == 0) return kKrStorageOk;
   m_hasMiniFat = 1;

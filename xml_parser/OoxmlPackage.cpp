@@ -8,6 +8,7 @@
 #include "common/KrHeap.h"
 #include "common/KrMemStream.h"
 #include "common/KrSetErrorCode.h"
+#include "storage/KrContainerTimeCheck.h"
 
 namespace {
 
@@ -52,12 +53,21 @@ bool OoxmlPackage::openZip(const uint8_t* buffer, uint32_t size) {
   if (m_zip == nullptr) return false;
   m_entryCount = ZipGetEntryCount(m_zip);
   m_entryInfos.assign(static_cast<size_t>(m_entryCount), ZipEntryInfo{});
-  for (int32_t i = 0; i < m_entryCount; ++i) {
-    if (!ZipGetEntryInfo(m_zip, &m_entryInfos[static_cast<size_t>(i)], i)) {
-      m_entryInfos.clear();
-      m_entryCount = 0;
-      return false;
+  try {
+    for (int32_t i = 0; i < m_entryCount; ++i) {
+      if (!ZipGetEntryInfo(m_zip, &m_entryInfos[static_cast<size_t>(i)], i)) {
+        m_entryInfos.clear();
+        m_entryCount = 0;
+        return false;
+      }
+      KrContainerTimeCheck();
     }
+  } catch (...) {
+    // Cancelled while the engine was yielded: the archive closes first.
+    m_entryInfos.clear();
+    m_entryCount = 0;
+    closeArchive();
+    throw;
   }
   m_memoryBuffer = buffer;
   m_memorySize = size;

@@ -7,11 +7,13 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "KrCorpusFiles.h"
 #include "common/KrString.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "storage/KrStorage.h"
 #include "tests/common/KrFileTestDir.h"
 #include "tests/common/KrTestHeap.h"
@@ -314,6 +316,28 @@ TEST_F(KrStorageTest, MoreThan109FatSectorsUseTheDifatChain) {
   EXPECT_EQ(storage->fatSize(), 127u * 128u);
   EXPECT_EQ(ReadAll(storage->openStream("Data")), entries[1].data);
   delete storage;
+}
+
+TEST_F(KrStorageTest, TheFatLoopChecksTheTimeSliceAndACancelFreesTheTables) {
+  std::vector<cfb::Entry> entries = cfb::Flat({{u"Data", Bytes(5000, 1)}});
+  cfb::Layout layout = cfb::Build(entries, 4096, false, /*extraFatSectors=*/300);
+  ASSERT_GT(layout.fatSectors, 256u);
+  static int calls;
+  calls = 0;
+  KrSetContainerTimeCheck([] { ++calls; });
+  KrStorage* storage = open(layout.bytes);
+  EXPECT_EQ(storage->error(), kKrStorageOk);
+  EXPECT_EQ(calls, 2);  // after the 128th and the 256th sector
+  delete storage;
+  // A job cancelled during the yield unwinds through the open.
+  KrSetContainerTimeCheck([] { throw std::runtime_error("cancelled"); });
+  storage = new KrStorage();
+  EXPECT_THROW(storage->attach(reinterpret_cast<const uint8_t*>(layout.bytes.data()),
+                               static_cast<uint32_t>(layout.bytes.size())),
+               std::runtime_error);
+  EXPECT_EQ(storage->fatSize(), 0u);
+  delete storage;
+  KrSetContainerTimeCheck(nullptr);
 }
 
 struct Hostile {

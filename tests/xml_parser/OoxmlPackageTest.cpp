@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "tests/common/KrTestHeap.h"
 #include "tests/storage/ContainerExpectations.h"
 #include "tests/storage/ZipFixture.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "xml_parser/OoxmlPackage.h"
 
 namespace {
@@ -191,6 +193,16 @@ TEST_F(OoxmlPackageTest, KeptParseResumesAndIsFreedByItsHandler) {
   EXPECT_EQ(collector.names, (std::vector<std::string>{"w:document", "w:body", "w:p"}));
   collector.endIncrementalParse();
   EXPECT_EQ(collector.m_pContext, nullptr);
+}
+
+TEST_F(OoxmlPackageTest, ACancelDuringTheEntryTableClosesTheArchive) {
+  KrSetContainerTimeCheck([] { throw std::runtime_error("cancelled"); });
+  OoxmlPackage package;
+  EXPECT_THROW(openBytes(package, Docx().build()), std::runtime_error);
+  KrSetContainerTimeCheck(nullptr);
+  EXPECT_EQ(package.entryCount(), 0);
+  EXPECT_FALSE(package.hasEntry("word/document.xml"));
+  EXPECT_TRUE(openBytes(package, Docx().build()));  // usable again
 }
 
 TEST_F(OoxmlPackageTest, TargetsResolveAgainstTheSourceFolder) {
