@@ -4,12 +4,11 @@
 #include <cstdlib>
 #include <exception>
 
+#include "common/KrDocumentHead.h"
 #include "common/KrEngineContext.h"
 #include "common/KrThreadState.h"
 #include "common/WorkerThread.h"
-#include "interface/BTrace.h"
-#include "thread/KrThreadManager.h"
-#include "viewer/KrDocView.h"
+#include "platform/BTrace.h"
 
 namespace {
 
@@ -44,18 +43,17 @@ bool Unwinding(const KibTryFrame* frame) {
 
 KrThreadState* KrFindThreadState(KrEngineContext* context) {
   if (!context) return nullptr;
-  KrThreadManager& manager = context->m_threadManager;
-  if (manager.m_bKeyCreated) {
-    if (void* own = pthread_getspecific(manager.m_recordKey))
+  if (context->m_bThreadRecordKey) {
+    if (void* own = pthread_getspecific(context->m_threadRecordKey))
       return static_cast<KrThreadState*>(own);
   }
-  if (manager.m_pCurrent) return manager.m_pCurrent;
+  if (KrThreadState* current = KrGetSchedulerHooks().current(context)) return current;
   return &context->m_hostThreadState;
 }
 
 int KrRegisterThreadState(KrEngineContext* context, KrThreadState* state) {
-  if (!context || !context->m_threadManager.m_bKeyCreated) return 0;
-  return pthread_setspecific(context->m_threadManager.m_recordKey, state) == 0 ? 1 : 0;
+  if (!context || !context->m_bThreadRecordKey) return 0;
+  return pthread_setspecific(context->m_threadRecordKey, state) == 0 ? 1 : 0;
 }
 
 KibTryFrame::KibTryFrame(KrEngineContext* context)
@@ -178,7 +176,7 @@ void KibRaise(KrEngineContext* context, int32_t code) { KibRaiseIn(StateOf(conte
 void KrTerminate() {
   KrEngineContext* context = KrGetContext();
   if (!context) KrUnwindToRecoveryPoint(-1);
-  if (const KrDocView* document = context->m_pDocument) {
+  if (const KrDocumentHead* document = KrDocumentHeadOf(context->m_pDocument)) {
     // The caller then sees its allocation fail with null.
     if (document->m_bNoTerminate || document->m_bNoTerminateLoad) return;
   }
@@ -187,13 +185,13 @@ void KrTerminate() {
   context->m_status.nErrorDetail = -1;
   context->m_status.nStatus = -1;
   context->m_bTerminating = 1;
-  KrThreadManager& manager = context->m_threadManager;
-  if (!manager.m_bEnabled) {
+  const KrSchedulerHooks& scheduler = KrGetSchedulerHooks();
+  if (!scheduler.enabled(context)) {
     context->m_bTerminating = 0;
     KrUnwindToRecoveryPoint(-1);
   }
   KrThreadState* me = StateOf(context);
-  if (me != manager.m_pHostRecord) KibRaiseIn(me, 1);
+  if (me != scheduler.host(context)) KibRaiseIn(me, 1);
   KrUnwindToRecoveryPoint(-1);
 }
 

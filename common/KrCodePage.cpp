@@ -5,7 +5,7 @@
 #include "common/KrHeap.h"
 #include "common/KrUtf8.h"
 #include "common/KrWideString.h"
-#include "interface/BCodePage.h"
+#include "platform/BCodePage.h"
 
 namespace {
 // Temporary buffers for the size-only questions, zero-filled.

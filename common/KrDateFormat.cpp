@@ -2,7 +2,7 @@
 
 #include "common/KrString.h"
 #include "common/KrText16.h"
-#include "interface/BTime.h"
+#include "platform/BTime.h"
 
 namespace {
 // The patterns are kept as UTF-16 so that the result does not depend on the

@@ -1,7 +1,7 @@
 #include "common/KrDocumentAccess.h"
 
 #include "common/KrEngineContext.h"
-#include "interface/BSettings.h"
+#include "platform/BSettings.h"
 
 // The document record with its page bitmap, font record and sub-records is
 // built by the document-open code; until it carries them these answer the

@@ -2,11 +2,20 @@
 
 #include <cstring>
 
-#include "viewer/KrDocView.h"
-
 namespace {
 
 KrEngineContext* g_pKrContext = nullptr;
+
+struct PartHooks {
+  KrContextPartFn init;
+  KrContextPartFn release;
+};
+PartHooks g_partHooks[kKrContextPartCount] = {};
+
+KrThreadState* HostRecordOf(KrEngineContext* context) { return &context->m_hostThreadState; }
+int SchedulerOff(KrEngineContext*) { return 0; }
+void NoPump(int32_t) {}
+KrSchedulerHooks g_schedulerHooks = {HostRecordOf, HostRecordOf, SchedulerOff, NoPump};
 
 // Copied in at every initialisation; read by the view code.
 constexpr uint8_t kStateTable[96] = {
@@ -44,21 +53,15 @@ constexpr uint16_t kModeBits7_12_14 = 0x7080;
 
 KrEngineContext::KrEngineContext() {
   // Task baton: nothing scheduled; the host side's frames hang off the
-  // embedded host record until the scheduler is set up.
-  m_threadManager.m_pHostRecord = &m_hostThreadState;
-  m_threadManager.m_pCurrent = &m_hostThreadState;
-  m_threadManager.m_pFinished = nullptr;
-  m_threadManager.m_pfnPendingCall = nullptr;
-  m_threadManager.m_pPendingArg = nullptr;
-  m_threadManager.m_pOwner = nullptr;
-  m_threadManager.m_bEnabled = 0;
-  m_threadManager.m_bReturnToHost = 0;
-  m_threadManager.m_pTimeSlice = nullptr;
-  pthread_mutex_init(&m_threadManager.m_lock, nullptr);
+  // embedded host record until the scheduler is made and set up.
+  m_pThreadManager = nullptr;
+  m_pKwpViewState = nullptr;
+  m_pPdfOperatorTable = nullptr;
+  m_pChartTagTable = nullptr;
   // The key exists from the start so that a thread's own record is found
   // before the scheduler runs; the scheduler uses this key and does not
   // create another.
-  m_threadManager.m_bKeyCreated = pthread_key_create(&m_threadManager.m_recordKey, nullptr) == 0;
+  m_bThreadRecordKey = pthread_key_create(&m_threadRecordKey, nullptr) == 0;
   m_nContextTag = 1000;
   m_nModeFlags = 0;
   m_bTerminating = 0;
@@ -149,10 +152,7 @@ void KrEngineContext::init(KrEventProcessFn callback) {
     ordering.nEntries = kCidCollections[i].entries;
     ordering.nBytes = kCidCollections[i].entries * 4;
   }
-  m_pdfOperatorTable = PdfOperatorTable{};
-  PdfOperatorTable::init(this);
   m_cSeparator = '\\';
-  m_chartTagTable = ChartTagTable(this);
 
   m_pSheetFrame = nullptr;
   m_pFunctionTable = nullptr;
@@ -221,20 +221,35 @@ void KrEngineContext::init(KrEventProcessFn callback) {
   m_nTextDocWord = 0;
   // The folder outlives a re-initialisation: it is removed only by the
   // clean-up that knows it was made by this context.
+
+  // The parts of higher subsystems (the PDF operator table, the chart tags,
+  // the word-processor view state) are made or refilled by their owners.
+  for (const PartHooks& hooks : g_partHooks) {
+    if (hooks.init) hooks.init(this);
+  }
 }
 
 KrEngineContext::~KrEngineContext() {
-  for (int slot = 2; slot >= 0; --slot) {
-    // A holder whose POSIX thread still runs is left to that thread.
-    if (!m_bEngineThreadAlive) KrDeleteThreadHolder(m_threadSlots[slot].pHolder);
-    m_threadSlots[slot].pHolder = nullptr;
+  // The owners free their parts; the scheduler's release also deletes the
+  // thread slots' holders (holders exist only beside a scheduler).
+  for (const PartHooks& hooks : g_partHooks) {
+    if (hooks.release) hooks.release(this);
   }
-  if (m_threadManager.m_bKeyCreated) pthread_key_delete(m_threadManager.m_recordKey);
-  m_threadManager.m_bKeyCreated = 0;
-  pthread_mutex_destroy(&m_threadManager.m_lock);
+  for (KrThreadSlot& slot : m_threadSlots) slot.pHolder = nullptr;
+  if (m_bThreadRecordKey) pthread_key_delete(m_threadRecordKey);
+  m_bThreadRecordKey = 0;
   // No dangling current pointer once the context is gone.
   if (g_pKrContext == this) g_pKrContext = nullptr;
 }
+
+void KrSetContextPartHooks(KrContextPart part, KrContextPartFn init, KrContextPartFn release) {
+  if (part < 0 || part >= kKrContextPartCount) return;
+  g_partHooks[part] = {init, release};
+}
+
+void KrSetSchedulerHooks(const KrSchedulerHooks& hooks) { g_schedulerHooks = hooks; }
+
+const KrSchedulerHooks& KrGetSchedulerHooks() { return g_schedulerHooks; }
 
 KrEngineContext* KrGetContext() { return g_pKrContext; }
 void KrSetContext(KrEngineContext* ctx) { g_pKrContext = ctx; }
@@ -299,12 +314,4 @@ int KrSetModeBits7_12_14(int on) {
   const int previous = KrHasModeFlags(kModeBits7_12_14);
   KrSetModeFlags(on, kModeBits7_12_14);
   return previous;
-}
-
-int32_t KrGetDocumentClass(const KrDocView* document) {
-  return document ? document->m_nDocumentClass : 0;
-}
-
-int KrIsDocumentFlag1(const KrDocView* document) {
-  return document && (document->m_wFlags & 0x0002) ? 1 : 0;
 }

@@ -20,12 +20,14 @@
 #include "common/KrRect.h"
 #include "common/KrThreadState.h"
 #include "common/KrThumbRequest.h"
-#include "kwp/KwpViewState.h"
-#include "pdf/PdfOperatorTable.h"
-#include "sheet/ChartTagTable.h"
-#include "thread/KrThreadManager.h"
+#include <pthread.h>
 
 struct KrDocView;
+struct KrThreadHolder;
+struct KrThreadManager;
+class KwpViewState;
+struct PdfOperatorTable;
+class ChartTagTable;
 struct WorkerThread;
 struct KrEngineCommand;
 struct KrStringData;
@@ -109,8 +111,13 @@ struct KrEngineContext {
   void init(KrEventProcessFn callback);
 
   // Task baton: the turn scheduler (host record, current record, pending
-  // host call, task-switching flag, engine lock, record key).
-  KrThreadManager m_threadManager;
+  // host call, task-switching flag, engine lock). The thread code makes it on
+  // first use (KrContextThreadManager) and frees it through its part hook.
+  KrThreadManager* m_pThreadManager;
+  // Calling POSIX thread -> its KrThreadState. Made with the context so that a
+  // thread's own record is found before the scheduler runs.
+  pthread_key_t m_threadRecordKey;
+  uint8_t m_bThreadRecordKey;  // the key was created
   KrEngineContext* m_pSelf;
   int32_t m_nContextTag;  // 1000
 
@@ -167,13 +174,13 @@ struct KrEngineContext {
   uint16_t m_kwpTableA[512];
   uint16_t m_kwpTableB[512];
   uint8_t m_kwpBuffer[1024];
-  KwpViewState m_kwpViewState;
+  KwpViewState* m_pKwpViewState;  // made and freed by the word processor (part hook)
   KrRect m_kwpRect;  // starts empty
 
   // PDF.
   void* m_pPdfExportTarget;  // the document-to-PDF drawing target, borrowed
   void* m_pPdfEngineState;
-  PdfOperatorTable m_pdfOperatorTable;
+  PdfOperatorTable* m_pPdfOperatorTable;  // made and freed by the PDF engine (part hook)
   KrCidOrdering m_cidOrderings[4];
 
   // Spreadsheet.
@@ -181,7 +188,7 @@ struct KrEngineContext {
   xlsFunctionTable* m_pFunctionTable;
   char m_cSeparator;         // '\\'; the sheet code sets '!'
   int32_t m_nSheetWords[3];  // 1, -1, 2
-  ChartTagTable m_chartTagTable;
+  ChartTagTable* m_pChartTagTable;  // made and freed by the chart reader (part hook)
 
   // Event core: engine state that the GUI-event dispatcher, its handlers,
   // start-up and finalise keep. All cleared by init().
@@ -255,6 +262,34 @@ struct KrEngineContext {
   int32_t m_nTextDocWord;
 };
 
+// Parts of the context that belong to higher subsystems. Each subsystem makes
+// its own object and frees it; the context only keeps the pointer. A part's
+// `init` hook runs at every init() (it makes the object or refills it), its
+// `release` hook when the context is destroyed; either may be null. The
+// subsystem installs its hooks at start-up (or, for the scheduler, when it
+// makes its object).
+enum KrContextPart : int32_t {
+  kKrPartThreadManager,
+  kKrPartKwpViewState,
+  kKrPartPdfOperators,
+  kKrPartChartTags,
+  kKrContextPartCount
+};
+using KrContextPartFn = void (*)(KrEngineContext* context);
+void KrSetContextPartHooks(KrContextPart part, KrContextPartFn init, KrContextPartFn release);
+
+// The scheduler's answers the foundation needs (the thread code installs them
+// when it makes a context's scheduler). Without a scheduler the host record
+// is current and task switching is off.
+struct KrSchedulerHooks {
+  KrThreadState* (*current)(KrEngineContext* context);  // the record holding the turn
+  KrThreadState* (*host)(KrEngineContext* context);     // the host side's record
+  int (*enabled)(KrEngineContext* context);             // task switching on
+  void (*pump)(int32_t budgetMs);  // lends the current context's engine threads time
+};
+void KrSetSchedulerHooks(const KrSchedulerHooks& hooks);
+const KrSchedulerHooks& KrGetSchedulerHooks();
+
 // The process-wide current context (null while no engine handle is selected).
 KrEngineContext* KrGetContext();
 void KrSetContext(KrEngineContext* ctx);
@@ -278,5 +313,3 @@ int KrIsModeBit12();
 int KrSetModeBit12(int on);
 int KrIsModeBit7();
 int KrSetModeBits7_12_14(int on);
-int32_t KrGetDocumentClass(const KrDocView* document);
-int KrIsDocumentFlag1(const KrDocView* document);

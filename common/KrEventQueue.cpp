@@ -5,8 +5,7 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
-#include "interface/BTime.h"
-#include "thread/KrThreadManager.h"
+#include "platform/BTime.h"
 
 namespace {
 
@@ -65,7 +64,7 @@ int KrQueuePost(const KrEngineCommand* record) {
     for (int pumps = 0; queue[kKrQueueSlots - 1] && pumps < kKrQueueWaitMaxPumps &&
                         BGetElapsedTime(start) < kKrQueueWaitLimitMs;
          ++pumps) {
-      KrPumpEngine(kKrQueueWaitPumpMs);
+      KrGetSchedulerHooks().pump(kKrQueueWaitPumpMs);
     }
   }
   KrEngineCommand* copy = KrQueueCopyRecord(record);

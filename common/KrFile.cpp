@@ -5,7 +5,7 @@
 #include "common/KrFileContext_p.h"
 #include "common/KrHeap.h"
 #include "common/KrSlashPath.h"
-#include "interface/BFile.h"
+#include "platform/BFile.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "common/KrEngineContext.h"
 #include "common/KrFileContext_p.h"
 #include "common/KrHeap.h"
-#include "interface/BMemory.h"
+#include "platform/BMemory.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "common/KrFileObject.h"
 
 #include "common/KrSlashPath.h"
-#include "interface/BFile.h"
+#include "platform/BFile.h"
 
 bool KrFileObject::open(const KrString& name, const char* mode) {
   close();

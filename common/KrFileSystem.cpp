@@ -6,9 +6,9 @@
 #include "common/KrFile.h"
 #include "common/KrFileContext_p.h"
 #include "common/KrSlashPath.h"
-#include "interface/BFile.h"
-#include "interface/BSettings.h"
-#include "interface/BTime.h"
+#include "platform/BFile.h"
+#include "platform/BSettings.h"
+#include "platform/BTime.h"
 
 namespace {
 

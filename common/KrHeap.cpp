@@ -32,7 +32,7 @@
 #include "common/KrEngineContext.h"
 #include "common/KrHeap_p.h"
 #include "common/WorkerThread.h"
-#include "interface/BMemory.h"
+#include "platform/BMemory.h"
 
 using namespace krheap;
 

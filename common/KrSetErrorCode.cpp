@@ -1,7 +1,7 @@
 #include "common/KrSetErrorCode.h"
 
 #include "common/KrEngineContext.h"
-#include "interface/BTrace.h"
+#include "platform/BTrace.h"
 
 // The word-processor document model registers no result word yet; until it
 // does, only the context's status word is kept.

@@ -1,6 +1,6 @@
 #include "common/KrThreadUse.h"
 
-#include "interface/BSettings.h"
+#include "platform/BSettings.h"
 
 bool KrUseThreadsForCores(int32_t cores, int32_t kind, int32_t a, int32_t b, int32_t subKind) {
   if (cores < 2 || kind < 1 || kind > 16) return false;

@@ -2,7 +2,7 @@
 
 #include "common/KrFileContext_p.h"
 #include "common/KrHeap.h"
-#include "interface/BMemory.h"
+#include "platform/BMemory.h"
 
 int32_t KrGetWorkBuffer(int32_t size, KrWorkBuffer* record, uint32_t flags) {
   if (record == nullptr || size <= 0) return 0;

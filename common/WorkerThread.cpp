@@ -25,8 +25,7 @@
 #include "common/KrFileSystem.h"
 #include "common/KrHeap.h"
 #include "common/KrWorkBuffer.h"
-#include "interface/BFile.h"
-#include "storage/ZipServices.h"
+#include "platform/BFile.h"
 
 namespace {
 
@@ -308,30 +307,65 @@ int32_t WorkerThread::startJob(KrWorkerRange* range, KrWorkerJobFn function,
 
 namespace {
 
+KrWorkerArchiveHooks g_archive = {};
+
+int32_t ArchiveAddFile(void* archive, void* entry, const uint8_t* buffer, int32_t size,
+                       int32_t options) {
+  return g_archive.addFile ? g_archive.addFile(archive, entry, buffer, size, options) : -1;
+}
+
+int32_t ArchiveAddFileEx(void* archive, void* entry, const char* path, int32_t options) {
+  return g_archive.addFileEx ? g_archive.addFileEx(archive, entry, path, options) : -1;
+}
+
+struct EntrySizes {
+  uint32_t stored;
+  uint32_t raw;
+};
+
+int32_t ArchiveExtract(void* archive, const char* name, int32_t nameLength, uint8_t* buffer,
+                       int32_t size, int32_t raw, EntrySizes* sizes) {
+  if (!g_archive.extractEntry) return 0;
+  return g_archive.extractEntry(archive, name, nameLength, buffer, size, raw, &sizes->stored,
+                                &sizes->raw);
+}
+
+int32_t ArchiveExtractByName(void* archive, const char* name, int32_t nameLength,
+                             const char* path, int32_t options, int32_t raw, EntrySizes* sizes) {
+  if (!g_archive.extractEntryByName) return 0;
+  return g_archive.extractEntryByName(archive, name, nameLength, path, options, raw,
+                                      &sizes->stored, &sizes->raw);
+}
+
+int32_t ArchiveIsStoredSuffix(const char* path) {
+  return g_archive.isStoredSuffix ? g_archive.isStoredSuffix(path) : 0;
+}
+
 int32_t RunFileJobFromArchive(KrFileJob* job) {
   KrWorkBuffer work = {};
   int32_t result = -1;
   if (!KrGetWorkBuffer(kKrSharedWorkBufferSize, &work, 0)) return result;
   uint8_t* buffer = static_cast<uint8_t*>(work.data);
-  ZipEntrySizes sizes = {};
+  EntrySizes sizes = {};
   bool fitted = false;
-  if (ZipExtractEntry(job->sourceArchive, job->entryName, job->entryNameLength, buffer,
-                      kKrSharedWorkBufferSize, 1, &sizes)) {
-    if (sizes.raw == sizes.stored || ZipIsStoredSuffix(job->entryName)) {
+  if (ArchiveExtract(job->sourceArchive, job->entryName, job->entryNameLength, buffer,
+                     kKrSharedWorkBufferSize, 1, &sizes)) {
+    if (sizes.raw == sizes.stored || ArchiveIsStoredSuffix(job->entryName)) {
       fitted = true;
-      result = ZipAddFile(job->target, job->entry, buffer, static_cast<int32_t>(sizes.stored),
-                          kZipOptionRaw);
-    } else if (ZipExtractEntry(job->sourceArchive, job->entryName, job->entryNameLength, buffer,
-                               kKrSharedWorkBufferSize, 0, &sizes)) {
+      result = ArchiveAddFile(job->target, job->entry, buffer, static_cast<int32_t>(sizes.stored),
+                              kKrArchiveOptionRaw);
+    } else if (ArchiveExtract(job->sourceArchive, job->entryName, job->entryNameLength, buffer,
+                              kKrSharedWorkBufferSize, 0, &sizes)) {
       fitted = true;
-      result = ZipAddFile(job->target, job->entry, buffer, static_cast<int32_t>(sizes.raw), 0);
+      result = ArchiveAddFile(job->target, job->entry, buffer, static_cast<int32_t>(sizes.raw), 0);
     }
   }
   if (!fitted) {
-    const bool raw = ZipIsStoredSuffix(job->entryName) != 0;
-    if (ZipExtractEntryByName(job->sourceArchive, job->entryName, job->entryNameLength,
-                              job->tempPath, raw ? kZipOptionRaw : 0, raw ? 1 : 0, &sizes)) {
-      result = ZipAddFileEx(job->target, job->entry, job->tempPath, raw ? kZipOptionRaw : 0);
+    const bool raw = ArchiveIsStoredSuffix(job->entryName) != 0;
+    if (ArchiveExtractByName(job->sourceArchive, job->entryName, job->entryNameLength,
+                             job->tempPath, raw ? kKrArchiveOptionRaw : 0, raw ? 1 : 0, &sizes)) {
+      result = ArchiveAddFileEx(job->target, job->entry, job->tempPath,
+                                raw ? kKrArchiveOptionRaw : 0);
     }
   }
   KrReleaseWorkBuffer(&work);
@@ -341,6 +375,10 @@ int32_t RunFileJobFromArchive(KrFileJob* job) {
 
 }  // namespace
 
+void KrWorkerSetArchiveHooks(const KrWorkerArchiveHooks* hooks) {
+  g_archive = hooks ? *hooks : KrWorkerArchiveHooks{};
+}
+
 int32_t WorkerThread::runFileJob(void* job) {
   int32_t result = -1;
   if (KrWorkerJobType(job) == kKrFileJobType) {
@@ -348,13 +386,13 @@ int32_t WorkerThread::runFileJob(void* job) {
     fileJob->tempPath[sizeof fileJob->tempPath - 1] = '\0';
     switch (fileJob->mode) {
       case 0:
-        result = ZipAddFile(fileJob->target, fileJob->entry, fileJob->memory.buffer,
+        result = ArchiveAddFile(fileJob->target, fileJob->entry, fileJob->memory.buffer,
                             fileJob->memory.size, 0);
         break;
       case 1:
         // A missing temporary file is a lost entry, not a success.
         if (KrFileExists(fileJob->tempPath)) {
-          result = ZipAddFileEx(fileJob->target, fileJob->entry, fileJob->tempPath, 0);
+          result = ArchiveAddFileEx(fileJob->target, fileJob->entry, fileJob->tempPath, 0);
           BRemove(fileJob->tempPath);
         }
         break;

@@ -158,3 +158,26 @@ void KrDestroyWorker();
 int32_t IsWorkerThread();
 // callback(value, argument, argument) as a signed byte when both are set, else 0.
 int8_t CallIfSet(void* value, int32_t (*callback)(void*, void*, void*), void* argument);
+
+// The archive services the file jobs write through. The container code
+// installs them at start-up (storage/ZipWorkerHooks.h); until then every
+// archive job fails as a job of an archive that cannot be written.
+struct KrWorkerArchiveHooks {
+  // Adds `size` bytes (or the file at `path`) as an entry; 0 on success.
+  int32_t (*addFile)(void* archive, void* entry, const uint8_t* buffer, int32_t size,
+                     int32_t options);
+  int32_t (*addFileEx)(void* archive, void* entry, const char* path, int32_t options);
+  // Extracts an entry into `buffer` (or into the file at `path`) and gives its
+  // stored and raw sizes; nonzero on success.
+  int32_t (*extractEntry)(void* archive, const char* name, int32_t nameLength, uint8_t* buffer,
+                          int32_t size, int32_t raw, uint32_t* stored, uint32_t* rawSize);
+  int32_t (*extractEntryByName)(void* archive, const char* name, int32_t nameLength,
+                                const char* path, int32_t options, int32_t raw, uint32_t* stored,
+                                uint32_t* rawSize);
+  // 1 for names whose entries are stored without compression.
+  int32_t (*isStoredSuffix)(const char* path);
+};
+// Option bit of the archive services: the bytes go as stored, not compressed.
+constexpr int32_t kKrArchiveOptionRaw = 1;
+// Null removes them.
+void KrWorkerSetArchiveHooks(const KrWorkerArchiveHooks* hooks);

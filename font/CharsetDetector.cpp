@@ -7,7 +7,7 @@
 #include "font/CharsetRecogniser.h"
 #include "font/CharsetRecognisers_p.h"
 #include "font/DetectorInput.h"
-#include "interface/BSettings.h"
+#include "platform/BSettings.h"
 
 // ---------------------------------------------------------------- DetectorInput
 

@@ -14,8 +14,8 @@
 #include "font/FontEngineHandle.h"
 #include "font/FontEngine_p.h"
 #include "font/FontFreeType_p.h"
-#include "interface/BSettings.h"
-#include "interface/KrHostCallbacks.h"
+#include "platform/BSettings.h"
+#include "common/KrHostHooks.h"
 #include "platform/KrSystemFontList.h"
 
 namespace {
@@ -299,7 +299,7 @@ int32_t FontEngine::LoadFaces() {
   static void* pointers[256];
   static int32_t sizes[256];
   int32_t count = 0;
-  BGetSystemFont(&count, flags, pointers, sizes);
+  KrHostGetSystemFont(&count, flags, pointers, sizes);
   static char platformSlots[kKrSystemFontSlots][kKrSystemFontSlotBytes];
   if (count <= 0) {
     count = KrSystemFontListGet(&platformSlots[0][0], kKrSystemFontSlots, kKrSystemFontSlotBytes);

@@ -5,7 +5,7 @@
 #include "common/KrHeap.h"
 #include "font/FontEngine.h"
 #include "font/FontFreeType_p.h"
-#include "interface/BFile.h"
+#include "platform/BFile.h"
 
 namespace {
 

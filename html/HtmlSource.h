@@ -21,3 +21,6 @@ class HtmlImport {
   // Imports the loader's elements into the document; false when nothing went in.
   static bool import(KwpObject* loader, KwpDoc* doc);
 };
+
+// Fills the HTML part of the word-processor open switch (kwp/KwpReaderHooks.h).
+void HtmlInstallReader();

@@ -17,3 +17,6 @@ class HwpImporter : public KwpObject {
   // True while content is left to load.
   virtual bool isLoading() const = 0;
 };
+
+// Fills the HWP part of the word-processor open switch (kwp/KwpReaderHooks.h).
+void HwpInstallReader();

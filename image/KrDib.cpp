@@ -6,7 +6,7 @@
 #include "common/KrBitmap.h"
 #include "common/KrFill.h"
 #include "common/KrHeap.h"
-#include "interface/BMemory.h"
+#include "platform/BMemory.h"
 
 namespace {
 

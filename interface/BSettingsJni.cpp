@@ -1,6 +1,6 @@
 #include "interface/BSettingsJni.h"
 
-#include "interface/BSettings.h"
+#include "platform/BSettings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "interface/BSettings.h"
+#include "platform/BSettings.h"
 #include "interface/BSettingsJni.h"
 #include "interface/IEventPost_p.h"
 #include "interface/KrGUIEventRecords.h"

@@ -1,6 +1,6 @@
 #include "interface/ILifecycle.h"
 
-#include "interface/BSettings.h"
+#include "platform/BSettings.h"
 #include "interface/BSettingsJni.h"
 #include "interface/KrJniCheck_p.h"
 #include "interface/implementNative.h"

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/KrHostHooks.h"
 #include "interface/KrHostBinding.h"
 #include "interface/KrJniCheck_p.h"
 #include "interface/implementNative.h"
 #include "interface/nativeImgUtil.h"
+#include "viewer/KrHostCallPosters.h"
 
 namespace {
 
@@ -273,4 +275,23 @@ void BNativeOnSetDataRange(JNIEnv* env, int32_t value1, int32_t value2, int32_t 
 jstring BNativeOnGetSystemTime(JNIEnv* env, int32_t value, int32_t value2) { return nullptr; }
 jstring BNativeOnGetSystemDate(JNIEnv* env, int32_t value, int32_t value2, int32_t value3) {
   return nullptr;
+}
+
+// ---- Hooks of the lower layers ----------------------------------------------
+
+void KrInstallHostCallbackHooks() {
+  static const KrHostHooks kServices = {BAttachCurrentThread, BDetachCurrentThread, BGetSystemFont};
+  KrSetHostHooks(&kServices);
+  static const KrHostCallbackHooks kCallbacks = {
+      BCoreNotify,          BCoreNotify2,
+      BSetPermission,       BSendSheetResultToUI,
+      BOnSetFormulaSelectionEnabled,
+      BOnSetDataRange,      BOnEndDataRange,
+      BOnGetFormulaFieldSelection,
+      BOnSetFormulaFieldSelection,
+      BOnSetFormulaFieldText,
+      BOnGetFormulaFieldText,
+      BOnSetNameBoxText,    BGetResString,
+      BOnGetSystemTime,     BOnGetSystemLongDate};
+  KrSetHostCallbackHooks(&kCallbacks);
 }

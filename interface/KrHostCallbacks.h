@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "common/KrExport.h"
+#include "common/KrHostHooks.h"
 
 KR_BEGIN_C
 
@@ -84,6 +85,8 @@ void OnSpellCheck(jstring text, int32_t length, int32_t value, int32_t value2);
 
 // Capacity of the buffers the sheet getters fill.
 constexpr int32_t kKrSheetTextCapacity = 3070;
-// The system-font table: slots and bytes per slot.
-constexpr int kKrSystemFontSlots = 100;
-constexpr int kKrSystemFontSlotBytes = 1024;
+// The system-font table's slots and bytes per slot: common/KrHostHooks.h.
+
+// Hands the callbacks and services above to the layers below the host glue
+// (common/KrHostHooks.h, viewer/KrHostCallPosters.h); SetJNIEnv calls it.
+void KrInstallHostCallbackHooks();

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "interface/KrHostCallbacks.h"
-#include "interface/KrIcuConverters.h"
+#include "platform/KrIcuConverters.h"
 #include "interface/KrJniCheck_p.h"
 #include "interface/nativeImgUtil.h"
 
@@ -25,6 +25,7 @@ int32_t SetJNIEnv(KrEventProcessFn eventProcess, KrEventProcessFn previewProcess
   // The host calls again when only its callbacks change; it passes no record
   // then and the one it gave first stays in force.
   if (binding != nullptr) gJNIHandle = binding;
+  KrInstallHostCallbackHooks();
   return loadUCNVlib() ? 1 : 0;
 }
 

@@ -7,19 +7,15 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrFile.h"
-#include "html/HtmlSource.h"
-#include "hwp/HwpImporter.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpEnvState.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpLayoutCalls_p.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpPage.h"
+#include "kwp/KwpReaderHooks.h"
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/TextLoader.h"
-#include "officex/docx/DocxLoader.h"
-#include "rtf/RtfImporter.h"
-#include "word/DocImporter.h"
 
 namespace {
 
@@ -34,6 +30,8 @@ int32_t engineStatus() {
   KrEngineContext* ctx = KrGetContext();
   return ctx != nullptr ? ctx->m_status.nStatus : 1;
 }
+
+const KwpReaderHooks& Readers() { return KwpGetReaderHooks(); }
 
 int32_t limitAfter(int32_t page, int32_t extra) {
   return page >= kNoPageLimit - extra ? kNoPageLimit : page + extra;
@@ -170,15 +168,15 @@ int32_t KwpDoc::openByType(const char* path, int32_t type, int32_t page) {
     case kKwpDocHwp: {
       m_flags[3] |= 0x08;
       delete m_pHwpImporter;
-      HwpImporter* importer = HwpImporter::Create(path, 1);
+      KwpObject* importer = Readers().hwpCreate ? Readers().hwpCreate(path, 1) : nullptr;
       m_pHwpImporter = importer;
-      if (importer == nullptr || !importer->loadUpToPage(limit)) {
+      if (importer == nullptr || !Readers().hwpLoadUpToPage(importer, limit)) {
         setEngineStatus(m_nLoadStatus != 1 ? m_nLoadStatus : -4);
         return 0;
       }
       handleStatus();
       m_nLoadedPages = 1;
-      if (isLoaded() && !importer->isLoading()) {
+      if (isLoaded() && !Readers().hwpIsLoading(importer)) {
         delete m_pHwpImporter;
         m_pHwpImporter = nullptr;
       }
@@ -199,15 +197,15 @@ int32_t KwpDoc::openByType(const char* path, int32_t type, int32_t page) {
         return 1;
       }
       delete m_pDocImporter;
-      DocImporter* importer = new DocImporter();
+      KwpObject* importer = Readers().docNew ? Readers().docNew() : nullptr;
       m_pDocImporter = importer;
-      if (importer->load(path, m_nPageSizeCode, limit)) {
+      if (importer != nullptr && Readers().docLoad(importer, path, m_nPageSizeCode, limit)) {
         m_flags[2] |= 0x40;
         m_flags[3] |= 0x20;
         handleStatus();
         m_nLoadedPages = 1;
-        if (isLoaded() && importer->isIdle()) {
-          importer->closeStorage();
+        if (isLoaded() && Readers().docIsIdle(importer)) {
+          Readers().docCloseStorage(importer);
           delete m_pDocImporter;
           m_pDocImporter = nullptr;
         }
@@ -263,7 +261,7 @@ int32_t KwpDoc::openByType(const char* path, int32_t type, int32_t page) {
   }
 
   if (m_nDocType == kKwpDocDocx) {
-    KwpObject* package = DocxLoader::openPackage(path);
+    KwpObject* package = Readers().docxOpenPackage ? Readers().docxOpenPackage(path) : nullptr;
     if (package == nullptr) {
       uint8_t head[256];
       int32_t got = -1;
@@ -281,7 +279,9 @@ int32_t KwpDoc::openByType(const char* path, int32_t type, int32_t page) {
       static const uint8_t kCompound[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
       if (got >= 8 && std::memcmp(head, kCompound, 8) == 0) {
         m_state[0] |= 0x50;
-        package = DocxLoader::openEncryptedPackage(path);
+        package = Readers().docxOpenEncryptedPackage
+                      ? Readers().docxOpenEncryptedPackage(path)
+                      : nullptr;
         if (package != nullptr) m_flags[1] |= 0x08;
       }
       if (package == nullptr) {
@@ -293,9 +293,9 @@ int32_t KwpDoc::openByType(const char* path, int32_t type, int32_t page) {
       delete m_pPackage;
       m_pPackage = package;
       delete m_pDocxLoader;
-      DocxLoader* loader = new DocxLoader(m_pPackage);
+      KwpObject* loader = Readers().docxNewLoader ? Readers().docxNewLoader(m_pPackage) : nullptr;
       m_pDocxLoader = loader;
-      if (!loader->load(path, m_nPageSizeCode, limit)) {
+      if (loader == nullptr || !Readers().docxLoad(loader, path, m_nPageSizeCode, limit)) {
         setEngineStatus(m_nLoadStatus != 1 ? m_nLoadStatus : -4);
         return 0;
       }
@@ -314,16 +314,16 @@ int32_t KwpDoc::openByType(const char* path, int32_t type, int32_t page) {
 
   // The RTF road.
   delete m_pRtfImporter;
-  RtfImporter* rtf = new RtfImporter();
+  KwpObject* rtf = Readers().rtfNew ? Readers().rtfNew() : nullptr;
   m_pRtfImporter = rtf;
-  if (!rtf->importFile(path, limit)) {
+  if (rtf == nullptr || !Readers().rtfImportFile(rtf, path, limit)) {
     if (m_nLoadStatus == 1) m_nLoadStatus = -4;
     setEngineStatus(m_nLoadStatus);
     return 0;
   }
   KwpLayoutCalls::layoutText(this, getFirstBodyLine(), nullptr, 0, 0);
   m_nLoadStatus = 1;
-  if (isLoaded() && !rtf->hasMore()) {
+  if (isLoaded() && !Readers().rtfHasMore(rtf)) {
     delete m_pRtfImporter;
     m_pRtfImporter = nullptr;
   }
@@ -334,22 +334,22 @@ int32_t KwpDoc::openByType(const char* path, int32_t type, int32_t page) {
 int32_t KwpDoc::openHtml(const char* path) {
   if (path == nullptr || *path == 0) return 0;
   delete m_pHtmlSource;
-  HtmlSource* source = new HtmlSource();
+  KwpObject* source = Readers().htmlNewSource ? Readers().htmlNewSource() : nullptr;
   m_pHtmlSource = source;
   setBasePath(path);
-  m_pHtmlLoader = source->parse(this, path);
+  m_pHtmlLoader = source != nullptr ? Readers().htmlParse(source, this, path) : nullptr;
   if (m_pHtmlLoader == nullptr) {
     m_nLoadStatus = 0;
     return 0;
   }
-  return HtmlImport::import(m_pHtmlLoader, this) ? 1 : 0;
+  return Readers().htmlImport(m_pHtmlLoader, this) ? 1 : 0;
 }
 
 int32_t KwpDoc::continueHtml() {
   if (m_pHtmlLoader == nullptr) return 0;
   // The import is not cut by the time budget.
   KwpTimeSliceSuspend keep;
-  return HtmlImport::import(m_pHtmlLoader, this) ? 1 : 0;
+  return Readers().htmlImport(m_pHtmlLoader, this) ? 1 : 0;
 }
 
 int32_t KwpDoc::continueLoading(int32_t page) {
@@ -366,17 +366,17 @@ int32_t KwpDoc::continueLoading(int32_t page) {
       ok = continueHtml() == 1;
       break;
     case 2: {
-      HwpImporter* importer = static_cast<HwpImporter*>(m_pHwpImporter);
-      ok = importer != nullptr && importer->loadUpToPage(limit);
-      if (ok && isLoaded() && !importer->isLoading()) {
+      KwpObject* importer = m_pHwpImporter;
+      ok = importer != nullptr && Readers().hwpLoadUpToPage(importer, limit);
+      if (ok && isLoaded() && !Readers().hwpIsLoading(importer)) {
         delete m_pHwpImporter;
         m_pHwpImporter = nullptr;
       }
       break;
     }
     case 3: {
-      DocImporter* importer = static_cast<DocImporter*>(m_pDocImporter);
-      ok = importer != nullptr && importer->load(m_path.latin1(), m_nPageSizeCode, limit);
+      KwpObject* importer = m_pDocImporter;
+      ok = importer != nullptr && Readers().docLoad(importer, m_path.latin1(), m_nPageSizeCode, limit);
       break;
     }
     case 4: {
@@ -398,13 +398,13 @@ int32_t KwpDoc::continueLoading(int32_t page) {
       break;
     }
     case 7: {
-      RtfImporter* rtf = static_cast<RtfImporter*>(m_pRtfImporter);
-      ok = rtf != nullptr && rtf->importFile(m_path.latin1(), limit);
+      KwpObject* rtf = m_pRtfImporter;
+      ok = rtf != nullptr && Readers().rtfImportFile(rtf, m_path.latin1(), limit);
       break;
     }
     case 15: {
-      DocxLoader* loader = static_cast<DocxLoader*>(m_pDocxLoader);
-      ok = loader != nullptr && loader->load(m_path.latin1(), m_nPageSizeCode, limit);
+      KwpObject* loader = m_pDocxLoader;
+      ok = loader != nullptr && Readers().docxLoad(loader, m_path.latin1(), m_nPageSizeCode, limit);
       break;
     }
     default:

@@ -1,7 +1,7 @@
 #include "kwp/KwpEngineLinks.h"
 
 #include "common/KrEngineContext.h"
-#include "interface/BSettings.h"
+#include "platform/BSettings.h"
 
 void KwpPostCoreNotify(int32_t code) {}
 

@@ -2,7 +2,7 @@
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
-#include "interface/BTime.h"
+#include "platform/BTime.h"
 
 namespace {
 

@@ -7,4 +7,8 @@ class KwpViewState {
   ~KwpViewState();
   KwpViewState(const KwpViewState&) = delete;
   KwpViewState& operator=(const KwpViewState&) = delete;
+
+  // Installs the context's part hooks (start-up): the first init() of a
+  // context makes its view state, the context's end frees it.
+  static void install();
 };

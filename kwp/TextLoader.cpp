@@ -17,9 +17,9 @@
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpTimeSlice.h"
-#include "viewer/KrObjectList.h"
-#include "viewer/KrRecordView.h"
-#include "viewer/KrRunList.h"
+#include "kwp/KrObjectList.h"
+#include "kwp/KrRecordView.h"
+#include "kwp/KrRunList.h"
 
 namespace {
 

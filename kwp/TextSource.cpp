@@ -4,7 +4,7 @@
 
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpPage.h"
-#include "viewer/KrObjectList.h"
+#include "kwp/KrObjectList.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "kwp/KwpObject.h"
-#include "viewer/KrRecordView.h"
+#include "kwp/KrRecordView.h"
 
 class KrObjectList;
 class KwpDoc;

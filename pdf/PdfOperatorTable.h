@@ -12,6 +12,10 @@ struct PdfOperatorTable {
   const PdfOperatorEntry* m_pEntries = nullptr;  // borrowed, null while empty
   int32_t m_nCount = 0;
 
-  // Fills the table kept in `context`.
+  // Makes (or refills) the table kept in `context`.
   static void init(KrEngineContext* context);
+  // Frees it.
+  static void release(KrEngineContext* context);
+  // Installs the two as the context's part hooks (start-up).
+  static void install();
 };

@@ -15,3 +15,6 @@ class RtfImporter : public KwpObject {
   // True while more is left to read.
   bool hasMore() const { return false; }
 };
+
+// Fills the RTF part of the word-processor open switch (kwp/KwpReaderHooks.h).
+void RtfInstallReader();

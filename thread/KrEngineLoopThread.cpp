@@ -31,7 +31,7 @@ KrEngineLoopThread::~KrEngineLoopThread() {
 }
 
 void* KrEngineLoopThread::run(KrEngineContext* context) {
-  KrThreadManager* manager = &context->m_threadManager;
+  KrThreadManager* manager = KrContextThreadManager(context);
   // Started right after a command was queued; an empty queue ends the loop.
   m_pCurrentCommand = KrQueuePop();
   KIB_TRY(context) {

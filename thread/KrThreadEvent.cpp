@@ -30,7 +30,7 @@ void KrThreadEvent::clear(KrEngineContext* owner, bool wakeAll) {
 
 void KrThreadEvent::wait() {
   if (!m_pOwner) return;
-  KrThreadManager* manager = &m_pOwner->m_threadManager;
+  KrThreadManager* manager = KrContextThreadManager(m_pOwner);
   KrEngineLockScope lock(manager);
   KrThreadState* me = KrGetCurrentThreadRecord(manager);
   if (!m_bSignalled && me == manager->m_pHostRecord) {
@@ -52,7 +52,7 @@ void KrThreadEvent::wait() {
 
 void KrThreadEvent::signal() {
   if (!m_pOwner) return;
-  KrThreadManager* manager = &m_pOwner->m_threadManager;
+  KrThreadManager* manager = KrContextThreadManager(m_pOwner);
   KrEngineLockScope lock(manager);
   m_bSignalled = 1;
   if (!m_pWaiters) return;

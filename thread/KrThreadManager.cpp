@@ -3,12 +3,13 @@
 #include <time.h>
 
 #include <algorithm>
+#include <new>
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "common/KrThreadState.h"
-#include "interface/BTime.h"
-#include "interface/implementNative.h"
+#include "platform/BTime.h"
+#include "common/KrHostHooks.h"
 #include "thread/KrCommandObject.h"
 #include "thread/KrEngineLock_p.h"
 
@@ -85,9 +86,7 @@ int StopRecord(KrThreadManager* manager, KrThreadState* record, int32_t code) {
   return 1;
 }
 
-KrThreadManager* ManagerOf(KrEngineContext* context) {
-  return context ? &context->m_threadManager : nullptr;
-}
+KrThreadManager* ManagerOf(KrEngineContext* context) { return KrContextThreadManager(context); }
 
 // The middle of a thread's life, on the new thread: registers the record,
 // takes the engine lock for good, hands the turn back to the starter and runs
@@ -133,9 +132,9 @@ void KrEndThreadRecord(KrThreadManager* manager, KrThreadState* record) {
 
 }  // namespace
 
-KrThreadManager::KrThreadManager()
-    : m_pHostRecord(nullptr),
-      m_pCurrent(nullptr),
+KrThreadManager::KrThreadManager(KrEngineContext* context)
+    : m_pHostRecord(&context->m_hostThreadState),
+      m_pCurrent(&context->m_hostThreadState),
       m_pFinished(nullptr),
       m_pfnPendingCall(nullptr),
       m_pPendingArg(nullptr),
@@ -143,9 +142,9 @@ KrThreadManager::KrThreadManager()
       m_bEnabled(0),
       m_bReturnToHost(0),
       m_lock(),
-      m_recordKey(),
-      m_bKeyCreated(0),
+      m_pContext(context),
       m_pTimeSlice(nullptr) {
+  pthread_mutex_init(&m_lock, nullptr);
   pthread_condattr_t attributes;
   pthread_condattr_init(&attributes);
   // Timed waits must not stretch when the wall clock is set back.
@@ -154,7 +153,54 @@ KrThreadManager::KrThreadManager()
   pthread_condattr_destroy(&attributes);
 }
 
-KrThreadManager::~KrThreadManager() { pthread_cond_destroy(&m_turnChanged); }
+KrThreadManager::~KrThreadManager() {
+  pthread_cond_destroy(&m_turnChanged);
+  pthread_mutex_destroy(&m_lock);
+}
+
+namespace {
+
+KrThreadState* CurrentOf(KrEngineContext* context) {
+  return context->m_pThreadManager ? context->m_pThreadManager->m_pCurrent
+                                   : &context->m_hostThreadState;
+}
+
+KrThreadState* HostOf(KrEngineContext* context) {
+  return context->m_pThreadManager ? context->m_pThreadManager->m_pHostRecord
+                                   : &context->m_hostThreadState;
+}
+
+int EnabledOf(KrEngineContext* context) {
+  return context->m_pThreadManager && context->m_pThreadManager->m_bEnabled ? 1 : 0;
+}
+
+// The context goes: the slots' holders first (a holder whose POSIX thread
+// still runs is left to that thread), then the scheduler.
+void ReleaseScheduler(KrEngineContext* context) {
+  for (int slot = 2; slot >= 0; --slot) {
+    if (!context->m_bEngineThreadAlive) KrDeleteThreadHolder(context->m_threadSlots[slot].pHolder);
+    context->m_threadSlots[slot].pHolder = nullptr;
+  }
+  KrThreadManager* manager = context->m_pThreadManager;
+  context->m_pThreadManager = nullptr;
+  delete manager;
+}
+
+}  // namespace
+
+KrThreadManager* KrContextThreadManager(KrEngineContext* context) {
+  if (!context) return nullptr;
+  if (context->m_pThreadManager) return context->m_pThreadManager;
+  static const bool kInstalled = [] {
+    KrSetSchedulerHooks({CurrentOf, HostOf, EnabledOf, KrPumpEngine});
+    KrSetContextPartHooks(kKrPartThreadManager, nullptr, ReleaseScheduler);
+    return true;
+  }();
+  (void)kInstalled;
+  // Outside the engine heap: the scheduler exists before start-up makes one.
+  context->m_pThreadManager = new (std::nothrow) KrThreadManager(context);
+  return context->m_pThreadManager;
+}
 
 int KrThreadManagerInit(KrThreadManager* manager, KrEngineContext* context) {
   if (!manager || !context) return 0;
@@ -219,8 +265,8 @@ void KrThreadManagerTeardown(KrThreadManager* manager) {
   manager->m_pTimeSlice = nullptr;
   manager->m_bReturnToHost = 0;
   manager->m_bEnabled = 0;
-  if (manager->m_bKeyCreated &&
-      pthread_getspecific(manager->m_recordKey) == manager->m_pHostRecord) {
+  if (context->m_bThreadRecordKey &&
+      pthread_getspecific(context->m_threadRecordKey) == manager->m_pHostRecord) {
     KrRegisterThreadState(context, nullptr);
   }
   manager->m_pCurrent = manager->m_pHostRecord;
@@ -229,8 +275,8 @@ void KrThreadManagerTeardown(KrThreadManager* manager) {
 
 KrThreadState* KrGetCurrentThreadRecord(KrThreadManager* manager) {
   if (!manager) return nullptr;
-  if (manager->m_bKeyCreated) {
-    if (void* own = pthread_getspecific(manager->m_recordKey))
+  if (manager->m_pContext->m_bThreadRecordKey) {
+    if (void* own = pthread_getspecific(manager->m_pContext->m_threadRecordKey))
       return static_cast<KrThreadState*>(own);
   }
   return manager->m_pCurrent;
@@ -338,6 +384,8 @@ void KrDestroyThreadRecord(KrThreadState* record) {
 
 KrThreadHolder* KrNewThreadHolder(KrEngineContext* context, KrThreadState* record) {
   if (!record) return nullptr;
+  // The holder is freed with the context by the scheduler's release hook.
+  KrContextThreadManager(context);
   void* block = KrPoolAlloc(static_cast<int32_t>(sizeof(KrThreadHolder)));
   if (!block) {
     KrDestroyThreadRecord(record);
@@ -374,7 +422,7 @@ int KrStopWorkerThread(int32_t slotIndex, int32_t code) {
   KrThreadSlot& slot = context->m_threadSlots[slotIndex];
   KrThreadHolder* holder = slot.pHolder;
   if (!holder) return 0;
-  KrThreadManager* manager = &context->m_threadManager;
+  KrThreadManager* manager = KrContextThreadManager(context);
   KrEngineLockScope lock(manager);
   int stopped = 0;
   if (KrThreadState* record = holder->pRecord) {
@@ -394,7 +442,7 @@ bool KrIsWorkerBusy(int32_t slotIndex) {
   if (!context || slotIndex < 0 || slotIndex > 2) return false;
   KrThreadHolder* holder = context->m_threadSlots[slotIndex].pHolder;
   if (!holder || !holder->pRecord) return false;
-  KrThreadManager* manager = &context->m_threadManager;
+  KrThreadManager* manager = KrContextThreadManager(context);
   KrEngineLockScope lock(manager);
   return HasLiveThread(manager, holder->pRecord);
 }
@@ -402,7 +450,7 @@ bool KrIsWorkerBusy(int32_t slotIndex) {
 bool KrIsEngineWorkPending() {
   KrEngineContext* context = KrGetContext();
   if (!context) return false;
-  KrThreadManager* manager = &context->m_threadManager;
+  KrThreadManager* manager = KrContextThreadManager(context);
   KrEngineLockScope lock(manager);
   return manager->m_pCurrent && !AloneInRing(manager->m_pCurrent);
 }
@@ -433,8 +481,8 @@ void KrRunEngineSlice(KrThreadManager* manager, KrEngineContext* context, int32_
 
 void KrPumpEngine(int32_t budgetMs) {
   KrEngineContext* context = KrGetContext();
-  if (!context || !context->m_threadManager.m_bEnabled) return;
-  KrRunEngineSlice(&context->m_threadManager, context, budgetMs);
+  if (!context || !KrContextThreadManager(context)->m_bEnabled) return;
+  KrRunEngineSlice(KrContextThreadManager(context), context, budgetMs);
 }
 
 int32_t KrTimerSliceBudget(uint32_t elapsedMs) {
@@ -459,9 +507,9 @@ void* KrEngineThreadMain(void* argument) {
   // Set by start-up before any engine thread exists.
   const KrThreadCallbackFn callback = manager->m_pfnThreadCallback;
   if (callback) callback(1);
-  BAttachCurrentThread();
+  KrHostAttachThread();
   KrRunThreadRecord(manager, record);
-  BDetachCurrentThread();
+  KrHostDetachThread();
   KrEndThreadRecord(manager, record);
   if (callback) callback(0);
   return nullptr;

@@ -43,7 +43,7 @@ using KrHostCallFn = int32_t (*)(void* argument);
 using KrThreadCallbackFn = void (*)(int32_t started);
 
 struct KrThreadManager {
-  KrThreadManager();
+  explicit KrThreadManager(KrEngineContext* context);
   ~KrThreadManager();
   KrThreadManager(const KrThreadManager&) = delete;
   KrThreadManager& operator=(const KrThreadManager&) = delete;
@@ -56,9 +56,8 @@ struct KrThreadManager {
   KrEngineContext* m_pOwner;  // non-null while the scheduler is set up
   uint8_t m_bEnabled;         // task switching on: pumps run tasks, KrTerminate raises
   uint8_t m_bReturnToHost;    // ends a time slice early
-  pthread_mutex_t m_lock;     // the engine lock (initialised by the context)
-  pthread_key_t m_recordKey;  // calling POSIX thread -> its KrThreadState (the context's key)
-  uint8_t m_bKeyCreated;      // the key is created with the context, not at set-up
+  pthread_mutex_t m_lock;     // the engine lock
+  KrEngineContext* m_pContext;  // the context this scheduler belongs to (its record key)
   KrTimeSlice* m_pTimeSlice;  // the host's running slice, null outside one
 
   // From the start-up request; null calls nothing.
@@ -67,6 +66,11 @@ struct KrThreadManager {
   pthread_cond_t m_turnChanged;
   uint32_t m_nWaitRounds = 0;  // timed waits that ended, for diagnostics
 };
+
+// The scheduler of `context`, made on first use (the host record current,
+// nothing scheduled) and freed with the context. Null for a null context or
+// when it cannot be made.
+KrThreadManager* KrContextThreadManager(KrEngineContext* context);
 
 // Set-up on the thread that starts the engine: the context's embedded host
 // record becomes host and current record, alone in the run ring, registered

@@ -6,7 +6,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/tools/install-deps.sh"
-export CCACHE_DIR=${CCACHE_DIR:-$top/build/.ccache}
+# ccache keeps its own default cache folder (or the caller's CCACHE_DIR), so a
+# fresh clone compiles warm.
 cmake -S "$top" -B "$top/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$top/build/bench" -j "$(nproc)"
 for exe in "$top"/build/bench/bench/bench_*; do

@@ -10,7 +10,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/tools/install-deps.sh"
-export CCACHE_DIR=${CCACHE_DIR:-$top/build/.ccache}
+# ccache keeps its own default cache folder (or the caller's CCACHE_DIR), so a
+# fresh clone compiles warm.
 cmake -S "$top" -B "$top/build/plain" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$top/build/plain" -j "$(nproc)" --target taveloexternel kmvhost
 if [ $# -eq 0 ] || [[ "$1" == -* ]]; then

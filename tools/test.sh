@@ -6,9 +6,10 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash tools/install-deps.sh
+# ccache keeps its own default cache folder (or the caller's CCACHE_DIR), so a
+# fresh clone compiles warm.
 
 jobs=$(nproc)
-export CCACHE_DIR=${CCACHE_DIR:-$top/build/.ccache}
 export CTEST_OUTPUT_ON_FAILURE=1
 status=0
 

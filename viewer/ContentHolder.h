@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "viewer/KrViewerHeapNew.h"
+#include "kwp/KrViewerHeapNew.h"
 
 class ContentHolder {
  public:

@@ -26,7 +26,7 @@
 
 #include "common/KrPoint.h"
 #include "common/KrRect.h"
-#include "viewer/KrViewerHeapNew.h"
+#include "kwp/KrViewerHeapNew.h"
 #include "viewer/PageEntryList.h"
 
 class KrDib;

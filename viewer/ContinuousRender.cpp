@@ -10,7 +10,7 @@
 #include "common/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
-#include "interface/BTime.h"
+#include "platform/BTime.h"
 #include "viewer/ContinuousGeometry_p.h"
 #include "viewer/ContinuousLayout.h"
 #include "viewer/ContinuousNeeds.h"

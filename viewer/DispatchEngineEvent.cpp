@@ -7,7 +7,7 @@
 
 #include "common/KrEventQueue.h"
 #include "common/KrUnits.h"
-#include "interface/BTime.h"
+#include "platform/BTime.h"
 #include "pdf/PdfViewer.h"
 #include "thread/KrEngineLoopThread.h"
 #include "thread/KrThreadHolder.h"
@@ -56,7 +56,7 @@ void StopSlot1UnlessLoading() {
 UnslicedScope::UnslicedScope() {
   KrEngineContext* ctx = KrGetContext();
   if (!ctx || KrHasModeFlags(0x4000)) return;
-  m_pRecord = KrGetCurrentThreadRecord(&ctx->m_threadManager);
+  m_pRecord = KrGetCurrentThreadRecord(KrContextThreadManager(ctx));
   if (m_pRecord) {
     m_bWasSliced = m_pRecord->m_bTimeSliced;
     m_pRecord->m_bTimeSliced = 0;
@@ -169,7 +169,7 @@ void PagePreparation(KrEngineContext* ctx, KrEngineCommand* command, KrThreadSta
   }
   if (KrIsWorkerBusy(1)) return;
   if (KrThreadHolder* holder = KrNewPageThread(ctx, 1, Word(command, 1), CallbackOf(command))) {
-    KrStartEngineThread(&ctx->m_threadManager, holder);
+    KrStartEngineThread(KrContextThreadManager(ctx), holder);
   }
 }
 
@@ -545,7 +545,7 @@ bool ViewStage(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command,
     case 1023:
       if (!KrIsWorkerBusy(1)) {
         if (KrThreadHolder* holder = KrNewLoadDataThread(ctx, 1, Word(command, 1), callback)) {
-          KrStartEngineThread(&ctx->m_threadManager, holder);
+          KrStartEngineThread(KrContextThreadManager(ctx), holder);
         }
       }
       break;

@@ -27,7 +27,7 @@ bool DocumentStatusPending(const KrEngineContext* ctx) {
 
 KrThreadState* CallingRecord() {
   KrEngineContext* ctx = KrGetContext();
-  return ctx ? KrGetCurrentThreadRecord(&ctx->m_threadManager) : nullptr;
+  return ctx ? KrGetCurrentThreadRecord(KrContextThreadManager(ctx)) : nullptr;
 }
 
 // The thread body finishes a record's command object when the thread ends.

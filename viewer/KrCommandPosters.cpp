@@ -61,7 +61,7 @@ int32_t ZoomValue(uint16_t eventType) {
 void KrHandBack() {
   KrEngineContext* ctx = KrGetContext();
   if (!ctx || KrIsOnHostSide()) return;
-  KrThreadManager* manager = &ctx->m_threadManager;
+  KrThreadManager* manager = KrContextThreadManager(ctx);
   KrThreadState* me = KrGetCurrentThreadRecord(manager);
   if (!me || !me->m_bTimeSliced) return;
   manager->m_bReturnToHost = 1;

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-#include "interface/KrHostScreen.h"
+#include "viewer/KrHostScreen.h"
 #include "viewer/KrHostMessage.h"
 
 struct KrEngineCommand;
 
-// Message 8's block is the host's screen notice (interface/KrHostScreen.h):
+// Message 8's block is the host's screen notice (viewer/KrHostScreen.h):
 // the screen image's pixels and size, the busy value and the document flag.
 using KrEngineCallBlock = KrScreenNotice;
 

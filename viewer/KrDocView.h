@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "common/KrDocumentHead.h"
 #include "common/KrRect.h"
 #include "viewer/KrDocViewFields.h"
 
@@ -36,13 +37,8 @@ struct KrDibRef {
 
 // The event core's part of the record: document class, load state, the
 // per-document bytes the dispatcher tests.
-struct KrDocViewDocumentPart {
-  int32_t m_nDocumentClass = 0;  // 1 word processor, 2 sheet, 3 slide; 0 none
-  // While either is set an exhausted heap answers null instead of ending the
-  // unit of work (the document handles the failure itself).
-  uint8_t m_bNoTerminate = 0;
-  uint8_t m_bNoTerminateLoad = 0;
-
+// It begins with the head the foundation reads (common/KrDocumentHead.h).
+struct KrDocViewDocumentPart : KrDocumentHead {
   uint8_t m_bLoaded = 0;        // the open job finished loading the content
   uint8_t m_bRefuseScreen = 0;  // 1 refuses types 33, 44 and 50 (set by the document code)
   uint16_t m_nPending = 0;      // a pending operation; non-zero keeps the timer off the pages
@@ -186,4 +182,12 @@ constexpr uint16_t kViewerDocRestricted = kDocViewRestricted;
 
 inline bool ViewerDocIsRestricted(const KrDocView* document) {
   return document && (document->m_wFlags & kViewerDocRestricted) != 0;
+}
+
+// The document's class (0 without a document) and its alternate-mode flag.
+inline int32_t KrGetDocumentClass(const KrDocView* document) {
+  return document ? document->m_nDocumentClass : 0;
+}
+inline int KrIsDocumentFlag1(const KrDocView* document) {
+  return document && (document->m_wFlags & 0x0002) ? 1 : 0;
 }

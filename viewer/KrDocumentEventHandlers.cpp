@@ -12,7 +12,7 @@
 #include "common/KrHeap.h"
 #include "common/KrWorkBuffer.h"
 #include "common/WorkerThread.h"
-#include "kwp/KwpSession.h"
+#include "viewer/KwpSession.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/KrEngineTempFolder.h"
 #include "viewer/KrGuiEventHandlers.h"

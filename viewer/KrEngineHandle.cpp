@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "interface/BMemory.h"
+#include "platform/BMemory.h"
 #include "viewer/KrEngineStartup.h"
 #include "viewer/KrGUIEvent.h"
 #include "viewer/KrGuiEventType.h"

@@ -9,8 +9,16 @@
 #include "common/KrEventQueue.h"
 #include "common/KrHeap.h"
 #include "font/FontEngine.h"
-#include "interface/BSettings.h"
-#include "kwp/KwpSession.h"
+#include "html/HtmlSource.h"
+#include "hwp/HwpImporter.h"
+#include "kwp/KwpViewState.h"
+#include "officex/docx/DocxLoader.h"
+#include "pdf/PdfOperatorTable.h"
+#include "platform/BSettings.h"
+#include "rtf/RtfImporter.h"
+#include "sheet/ChartTagTable.h"
+#include "storage/ZipWorkerHooks.h"
+#include "viewer/KwpSession.h"
 #include "thread/KrEngineLoopThread.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/DispatchEngineEvent.h"
@@ -23,6 +31,7 @@
 #include "viewer/ViewerPaintSettings.h"
 #include "viewer/ViewerProperties.h"
 #include "viewer/ViewerServices.h"
+#include "word/DocImporter.h"
 
 namespace {
 
@@ -117,6 +126,17 @@ int32_t KrEngineStartup(void* event, KrEventProcessFn callback) {
     NotifyHostStartup(0, callback);
     return -256;
   }
+  // The subsystems' parts of the context and their hooks, then the parts
+  // themselves through init().
+  KwpViewState::install();
+  PdfOperatorTable::install();
+  ChartTagTable::install();
+  ZipInstallWorkerHooks();
+  HtmlInstallReader();
+  HwpInstallReader();
+  DocInstallReader();
+  DocxInstallReader();
+  RtfInstallReader();
   ctx->init(callback);
   int64_t budget = memory;
   KrHeapInit(budget);
@@ -152,7 +172,7 @@ void KrEngineFinalize() {
     for (int slot = 0; slot < 3; ++slot) KrStopWorkerThread(slot, 3);
   }
   if (ctx->m_bStarted) {
-    KrThreadManagerTeardown(&ctx->m_threadManager);
+    KrThreadManagerTeardown(KrContextThreadManager(ctx));
     ctx->m_bStarted = 0;
   }
   ctx->m_nStartupValue = 0;

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "common/KrEngineContext.h"
-#include "interface/BSettings.h"
+#include "platform/BSettings.h"
 
 namespace {
 

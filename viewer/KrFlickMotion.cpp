@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "interface/BTime.h"
+#include "platform/BTime.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // that type; the binding only adds the default record and the field copy.
 #pragma once
 
-#include "viewer/KrFontEntry.h"
+#include "kwp/KrFontEntry.h"
 
 using KrFontRecord = KrFontEntry;
 

@@ -7,7 +7,9 @@
 #include <cstdint>
 
 #include "common/KrExport.h"
-#include "interface/implementNative.h"
+
+// The host's event-process callback (the same type as the host binding's).
+typedef int32_t (*KrEventProcessFn)(void* message, intptr_t value, void* data);
 
 // A GUI-event record as the dispatcher sees it: the type, then the event's
 // own arguments (their layouts belong to each I* function).

@@ -8,7 +8,7 @@
 #include "common/KrEventQueue.h"
 #include "common/KrMath.h"
 #include "common/KrUnits.h"
-#include "interface/BTime.h"
+#include "platform/BTime.h"
 #include "pdf/PdfViewer.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/KrCommandCore_p.h"

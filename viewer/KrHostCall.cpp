@@ -43,7 +43,7 @@ int32_t RunParked(void* argument) {
 bool KrIsOnHostSide() {
   KrEngineContext* context = KrGetContext();
   if (!context) return true;
-  const KrThreadManager& manager = context->m_threadManager;
+  const KrThreadManager& manager = *KrContextThreadManager(context);
   // Read under the turn: the caller holds it, whichever side it is on.
   return !manager.m_bEnabled || manager.m_pCurrent == manager.m_pHostRecord;
 }
@@ -55,7 +55,7 @@ int32_t KrDeliverToHost(int32_t (*invoke)(void*), void* call, bool wantResult) {
     return invoke(call);
   }
   KrEngineContext* context = KrGetContext();
-  KrThreadManager* manager = &context->m_threadManager;
+  KrThreadManager* manager = KrContextThreadManager(context);
   ParkedCall parked{context, invoke, call, 0};
   manager->m_pfnPendingCall = RunParked;
   manager->m_pPendingArg = &parked;

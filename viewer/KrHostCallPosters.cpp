@@ -1,64 +1,93 @@
 #include "viewer/KrHostCallPosters.h"
 
-#include "interface/KrHostCallbacks.h"
 #include "viewer/KrHostCall.h"
 
+namespace {
+
+// Without a host binding every callback does nothing and answers 0.
+int32_t None3(int32_t, int32_t, int32_t) { return 0; }
+void NoPermission(const char*, int32_t, int32_t) {}
+int32_t None2(int32_t, int32_t) { return 0; }
+void NoInt(int32_t) {}
+void NoRange(const int32_t*) {}
+void NoCall() {}
+void NoSelection(int32_t*, int32_t*) {}
+void NoPair(int32_t, int32_t) {}
+void NoText(const char*, int32_t) {}
+int32_t NoBuffer(char*) { return 0; }
+void NoName(const char*) {}
+int32_t NoResString(int32_t, uint16_t*, int32_t) { return 0; }
+int32_t NoTime(char*, int32_t, int32_t) { return 0; }
+int32_t NoDate(char*, int32_t, int32_t, int32_t) { return 0; }
+
+constexpr KrHostCallbackHooks kNoHost = {
+    None3,  None3,       NoPermission, None2,  NoInt,      NoRange,     NoCall, NoSelection,
+    NoPair, NoText,      NoBuffer,     NoName, NoResString, NoTime,     NoDate};
+
+KrHostCallbackHooks g_host = kNoHost;
+
+const KrHostCallbackHooks& Host() { return g_host; }
+
+}  // namespace
+
+void KrSetHostCallbackHooks(const KrHostCallbackHooks* hooks) { g_host = hooks ? *hooks : kNoHost; }
+
 int32_t PostCoreNotify(int32_t code) {
-  return KrCallOnHost([=] { BCoreNotify(code, 0, 0); }, false);
+  return KrCallOnHost([=] { Host().coreNotify(code, 0, 0); }, false);
 }
 
 int32_t PostCoreNotify2(int32_t value, int32_t value2) {
-  return KrCallOnHost([=] { return BCoreNotify2(value, value2, 0); }, false);
+  return KrCallOnHost([=] { return Host().coreNotify2(value, value2, 0); }, false);
 }
 
 int32_t PostSetPermission(const char* text, int32_t value, int32_t value2) {
-  return KrCallOnHost([=] { BSetPermission(text, value, value2); }, false);
+  return KrCallOnHost([=] { Host().setPermission(text, value, value2); }, false);
 }
 
 int32_t SheetSendResultToUI(int32_t resultCode) {
-  return KrCallOnHost([=] { return BSendSheetResultToUI(resultCode, 0); }, false);
+  return KrCallOnHost([=] { return Host().sendSheetResultToUI(resultCode, 0); }, false);
 }
 
 int32_t PostSetFormulaSelectionEnabled(int32_t enabled) {
-  return KrCallOnHost([=] { BOnSetFormulaSelectionEnabled(enabled); }, false);
+  return KrCallOnHost([=] { Host().setFormulaSelectionEnabled(enabled); }, false);
 }
 
 int32_t PostSetDataRange(const int32_t* range) {
-  return KrCallOnHost([=] { BOnSetDataRange(range); }, false);
+  return KrCallOnHost([=] { Host().setDataRange(range); }, false);
 }
 
 int32_t PostEndDataRange() {
-  return KrCallOnHost([] { BOnEndDataRange(); }, false);
+  return KrCallOnHost([] { Host().endDataRange(); }, false);
 }
 
 int32_t PostGetFormulaFieldSelection(int32_t* start, int32_t* end) {
-  return KrCallOnHost([=] { BOnGetFormulaFieldSelection(start, end); }, false);
+  return KrCallOnHost([=] { Host().getFormulaFieldSelection(start, end); }, false);
 }
 
 int32_t PostSetFormulaFieldSelection(int32_t start, int32_t end) {
-  return KrCallOnHost([=] { BOnSetFormulaFieldSelection(start, end); }, false);
+  return KrCallOnHost([=] { Host().setFormulaFieldSelection(start, end); }, false);
 }
 
 int32_t PostSetFormulaFieldText(const char* text, int32_t length) {
-  return KrCallOnHost([=] { BOnSetFormulaFieldText(text, length); }, false);
+  return KrCallOnHost([=] { Host().setFormulaFieldText(text, length); }, false);
 }
 
 int32_t PostGetFormulaFieldText(char* buffer) {
-  return KrCallOnHost([=] { return BOnGetFormulaFieldText(buffer); }, true);
+  return KrCallOnHost([=] { return Host().getFormulaFieldText(buffer); }, true);
 }
 
 int32_t PostSetNameBoxText(const char* text) {
-  return KrCallOnHost([=] { BOnSetNameBoxText(text); }, false);
+  return KrCallOnHost([=] { Host().setNameBoxText(text); }, false);
 }
 
 int32_t PostGetResString(int32_t id, uint16_t* buffer, int32_t capacity) {
-  return KrCallOnHost([=] { return BGetResString(id, buffer, capacity); }, true);
+  return KrCallOnHost([=] { return Host().getResString(id, buffer, capacity); }, true);
 }
 
 int32_t PostGetSystemTime(char* buffer, int32_t value, int32_t value2) {
-  return KrCallOnHost([=] { return BOnGetSystemTime(buffer, value, value2); }, true);
+  return KrCallOnHost([=] { return Host().getSystemTime(buffer, value, value2); }, true);
 }
 
 int32_t PostGetSystemLongDate(char* buffer, int32_t value, int32_t value2, int32_t value3) {
-  return KrCallOnHost([=] { return BOnGetSystemLongDate(buffer, value, value2, value3); }, true);
+  return KrCallOnHost([=] { return Host().getSystemLongDate(buffer, value, value2, value3); }, true);
 }

@@ -54,7 +54,7 @@ void PostPrintAnswer(const KrEngineCommand* command, int32_t kind) {
 void SignalRunningJob(KrEngineContext* ctx) {
   KrThreadHolder* holder = ctx->m_threadSlots[2].pHolder;
   if (!holder || !holder->pRecord || !KrIsWorkerBusy(2)) return;
-  if (holder->pRecord == KrGetCurrentThreadRecord(&ctx->m_threadManager)) return;
+  if (holder->pRecord == KrGetCurrentThreadRecord(KrContextThreadManager(ctx))) return;
   static_cast<KrJobThread*>(holder->pRecord)->m_event.signal();
 }
 

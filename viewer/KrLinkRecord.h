@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "common/KrTypedArray.h"
-#include "viewer/KrDrawRecord.h"
+#include "kwp/KrDrawRecord.h"
 
 class KrLinkRecord : public KrDrawRecord {
  public:

@@ -6,7 +6,7 @@
 
 #include "common/KrPoint.h"
 #include "common/KrTypedArray.h"
-#include "viewer/KrDrawRecord.h"
+#include "kwp/KrDrawRecord.h"
 
 class KrPathRecord : public KrDrawRecord {
  public:

@@ -23,7 +23,7 @@ void* Produce(int32_t* width, int32_t* height, Draw draw) {
   KrDocView* view = KrGetDocument();
   if (view == nullptr) return nullptr;
   KrEngineContext* ctx = KrGetContext();
-  KrThreadState* me = KrGetCurrentThreadRecord(&ctx->m_threadManager);
+  KrThreadState* me = KrGetCurrentThreadRecord(KrContextThreadManager(ctx));
   const uint8_t wasSliced = me ? me->m_bTimeSliced : 0;
   if (me && !KrHasModeFlags(0x4000)) me->m_bTimeSliced = 0;
   void* pixels = nullptr;

@@ -7,7 +7,7 @@
 
 #include "common/KibTry.h"
 #include "common/KrEventQueue.h"
-#include "interface/BTime.h"
+#include "platform/BTime.h"
 #include "pdf/PdfViewer.h"
 #include "thread/KrEngineLoopThread.h"
 #include "thread/KrThreadManager.h"
@@ -72,7 +72,7 @@ void SendStatusMessage(KrEngineContext* ctx, KrEventProcessFn callback) {
 
 // Runs every queued command on the host's thread, oldest first.
 void DrainOnHost(KrEngineContext* ctx, KrEventProcessFn callback) {
-  KrThreadState* host = KrGetCurrentThreadRecord(&ctx->m_threadManager);
+  KrThreadState* host = KrGetCurrentThreadRecord(KrContextThreadManager(ctx));
   while (KrEngineCommand* command = KrQueuePop()) {
     // A command that fails unwinds to this point; the next one still runs.
     KrNotifyDispatchObserver(command);
@@ -104,7 +104,7 @@ int32_t Tail(KrEngineContext* ctx, int32_t status, bool drain, KrEventProcessFn 
   if (!newest || newest->nCode == 13 || newest->nCode == 14) {
     // Searches run on the engine loop under time slices.
     if (KrThreadHolder* holder = KrNewEngineThread(ctx, 0)) {
-      KrStartEngineThread(&ctx->m_threadManager, holder);
+      KrStartEngineThread(KrContextThreadManager(ctx), holder);
     }
     return status;
   }

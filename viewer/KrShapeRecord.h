@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "viewer/KrDrawRecord.h"
+#include "kwp/KrDrawRecord.h"
 
 class KrShapeRecord : public KrDrawRecord {
  public:

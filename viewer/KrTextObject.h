@@ -12,8 +12,8 @@
 
 #include "common/KrRect.h"
 #include "common/KrTypedArray.h"
-#include "viewer/KrRunList.h"
-#include "viewer/KrViewerHeapNew.h"
+#include "kwp/KrRunList.h"
+#include "kwp/KrViewerHeapNew.h"
 
 class KrTextBox;  // an embedded equation (equation/KrTextBoxSeam.h)
 

@@ -6,7 +6,7 @@
 #include "common/KrEngineContext.h"
 #include "common/KrEventQueue.h"
 #include "common/KrHeap.h"
-#include "kwp/KwpSession.h"
+#include "viewer/KwpSession.h"
 #include "pdf/PdfViewer.h"
 #include "thread/KrEngineLoopThread.h"
 #include "thread/KrThreadHolder.h"
@@ -29,7 +29,7 @@ bool IsPdf() { return KrGetFileFormat() == 12 || KrGetHostFormatCode() == 6; }
 // The work starts only in a later time slice: the host gets the turn back.
 void HandBack(KrEngineContext* context, KrThreadState* self) {
   if (!self->m_bTimeSliced) return;
-  KrThreadManager* manager = &context->m_threadManager;
+  KrThreadManager* manager = KrContextThreadManager(context);
   manager->m_bReturnToHost = 1;
   KrYield(manager, manager->m_pHostRecord);
 }
@@ -241,7 +241,7 @@ int32_t KrStartJobThread(const KrEngineCommand* command) {
   KrThreadHolder* holder = KrNewThreadHolder(ctx, KrNewThreadRecord<KrJobThread>(ctx, command));
   if (!holder) return 0;
   ctx->m_threadSlots[2].pHolder = holder;
-  if (!KrStartEngineThread(&ctx->m_threadManager, holder)) {
+  if (!KrStartEngineThread(KrContextThreadManager(ctx), holder)) {
     ctx->m_threadSlots[2].pHolder = nullptr;
     KrDeleteThreadHolder(holder);
     return 0;

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "common/KrRect.h"
-#include "viewer/KrViewerHeapNew.h"
+#include "kwp/KrViewerHeapNew.h"
 #include "viewer/TileGrid.h"
 
 struct KrDocView;

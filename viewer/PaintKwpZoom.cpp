@@ -10,7 +10,7 @@
 #include "common/KrEngineContext.h"
 #include "common/KrUnits.h"
 #include "image/KrDib.h"
-#include "interface/BTime.h"
+#include "platform/BTime.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpPage.h"
 #include "viewer/KrCommandSeams.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/KrVector.h"
-#include "viewer/KrViewerHeapNew.h"
+#include "kwp/KrViewerHeapNew.h"
 
 class TileGridBase : public KrVector {
  public:

@@ -194,7 +194,7 @@ int32_t ViewerInitContextDefaults() {
   if (!ctx) return 0;
   // The host's thread record: the context's own, registered for this thread,
   // which holds the engine's turn from here on.
-  if (!ctx->m_threadManager.m_pOwner && !KrThreadManagerInit(&ctx->m_threadManager, ctx)) {
+  if (!KrContextThreadManager(ctx)->m_pOwner && !KrThreadManagerInit(KrContextThreadManager(ctx), ctx)) {
     return 0;
   }
   ViewerResetProperties();

@@ -8,7 +8,7 @@
 #include "sheet/SheetViewSeam.h"
 #include "viewer/ContinuousLayout.h"
 #include "viewer/KrDocView.h"
-#include "viewer/KrRunList.h"
+#include "kwp/KrRunList.h"
 #include "viewer/PageEntry.h"
 #include "viewer/TilesNeeds.h"
 #include "viewer/ViewerTextObject.h"

@@ -7,7 +7,7 @@
 #include "common/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
-#include "kwp/KwpSession.h"
+#include "viewer/KwpSession.h"
 #include "viewer/ContinuousLayout.h"
 #include "viewer/KrDocView.h"
 #include "viewer/PageCache.h"

@@ -9,7 +9,7 @@
 
 #include "common/KrEngineContext.h"
 #include "kwp/KwpDoc.h"
-#include "kwp/KwpSession.h"
+#include "viewer/KwpSession.h"
 #include "viewer/DocLoadSession.h"
 #include "viewer/KrDocumentType.h"
 #include "viewer/KrDocView.h"

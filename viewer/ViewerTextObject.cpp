@@ -20,7 +20,7 @@
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "viewer/KrDocView.h"
-#include "viewer/KrRecordView.h"
+#include "kwp/KrRecordView.h"
 #include "viewer/KrTextObject.h"
 #include "viewer/TextObjectsNeeds.h"
 #include "viewer/ViewerGeometry.h"

@@ -14,7 +14,7 @@
 #include "viewer/KrDocView.h"
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/KrLinkRecord.h"
-#include "viewer/KrObjectList.h"
+#include "kwp/KrObjectList.h"
 #include "viewer/KrTextObject.h"
 #include "viewer/PageCache.h"
 #include "viewer/TextObjectsNeeds.h"

@@ -18,3 +18,6 @@ class DocImporter : public KwpObject {
   // Closes and frees the compound file the importer keeps open.
   void closeStorage() {}
 };
+
+// Fills the Word 97 part of the word-processor open switch (kwp/KwpReaderHooks.h).
+void DocInstallReader();

@@ -25,3 +25,6 @@ class DocxLoader : public KwpObject {
  private:
   KwpObject* m_pPackage;  // borrowed
 };
+
+// Fills the DOCX part of the word-processor open switch (kwp/KwpReaderHooks.h).
+void DocxInstallReader();

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "platform/KrExport.h"
 
 enum {
   ANDROID_BITMAP_RESULT_SUCCESS = 0,

@@ -6,6 +6,7 @@
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "common/KrThreadState.h"
+#include "thread/KrThreadManager.h"
 #include "viewer/KrDocView.h"
 
 namespace {
@@ -244,7 +245,7 @@ TEST_F(KibTryTest, TerminateReturnsWhileTheDocumentSuppressesIt) {
 
 TEST_F(KibTryTest, TerminateOnAnEngineTaskRaisesOneToTheOutermostFrame) {
   TaskState task;
-  ctx.m_threadManager.m_bEnabled = 1;
+  KrContextThreadManager(&ctx)->m_bEnabled = 1;
   ASSERT_EQ(KrRegisterThreadState(&ctx, &task), 1);
   KIB_TRY(&ctx) {
     KIB_TRY(&ctx) { KrTerminate(); }
@@ -258,7 +259,7 @@ TEST_F(KibTryTest, TerminateOnAnEngineTaskRaisesOneToTheOutermostFrame) {
   // The host side itself, with tasks running, goes to its recovery point.
   ASSERT_EQ(KrRegisterThreadState(&ctx, nullptr), 1);
   EXPECT_EQ(KrWithRecoveryPoint([] { KrTerminate(); }), -1);
-  ctx.m_threadManager.m_bEnabled = 0;
+  KrContextThreadManager(&ctx)->m_bEnabled = 0;
 }
 
 TEST_F(KibTryTest, FramesFollowTheRegisteredThreadRecord) {
@@ -276,29 +277,29 @@ TEST_F(KibTryTest, FramesFollowTheRegisteredThreadRecord) {
 
 TEST_F(KibTryTest, YieldSkipsParkedRecordsAndRunsThePendingHostCall) {
   // One record alone: nothing to hand the turn to.
-  EXPECT_EQ(KrYield(&ctx.m_threadManager, nullptr), 0);
+  EXPECT_EQ(KrYield(KrContextThreadManager(&ctx), nullptr), 0);
 
   KrThreadState& host = ctx.m_hostThreadState;
   TaskState parked;
   parked.m_bParked = 1;
   host.m_pNext = host.m_pPrevious = &parked;
   parked.m_pNext = parked.m_pPrevious = &host;
-  ctx.m_threadManager.m_pfnPendingCall = [](void* argument) -> int32_t {
+  KrContextThreadManager(&ctx)->m_pfnPendingCall = [](void* argument) -> int32_t {
     return *static_cast<int32_t*>(argument);
   };
   int32_t answer = 42;
-  ctx.m_threadManager.m_pPendingArg = &answer;
-  pthread_mutex_lock(&ctx.m_threadManager.m_lock);
-  EXPECT_EQ(KrYield(&ctx.m_threadManager, nullptr), 42);
-  EXPECT_EQ(ctx.m_threadManager.m_pCurrent, &host);
-  EXPECT_EQ(ctx.m_threadManager.m_pfnPendingCall, nullptr);
+  KrContextThreadManager(&ctx)->m_pPendingArg = &answer;
+  pthread_mutex_lock(&KrContextThreadManager(&ctx)->m_lock);
+  EXPECT_EQ(KrYield(KrContextThreadManager(&ctx), nullptr), 42);
+  EXPECT_EQ(KrContextThreadManager(&ctx)->m_pCurrent, &host);
+  EXPECT_EQ(KrContextThreadManager(&ctx)->m_pfnPendingCall, nullptr);
 
   // A stop request waiting for the caller is raised when its turn comes back.
   host.m_bRaisePending = 1;
   host.m_nRaiseCode = 2;
-  KIB_TRY(&ctx) { KrYield(&ctx.m_threadManager, nullptr); }
+  KIB_TRY(&ctx) { KrYield(KrContextThreadManager(&ctx), nullptr); }
   KIB_CATCH(failure) { log.push_back(Caught("yield", failure.code())); }
-  pthread_mutex_unlock(&ctx.m_threadManager.m_lock);
+  pthread_mutex_unlock(&KrContextThreadManager(&ctx)->m_lock);
   EXPECT_EQ(log, (Log{"catch yield 2"}));
   EXPECT_EQ(host.m_bRaisePending, 0);
   host.m_pNext = host.m_pPrevious = nullptr;

@@ -22,7 +22,7 @@
 #include "common/KrUnits.h"
 #include "common/KrUtf8.h"
 #include "common/KrWideString.h"
-#include "interface/KrIcuConverters.h"
+#include "platform/KrIcuConverters.h"
 
 namespace {
 

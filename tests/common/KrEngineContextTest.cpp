@@ -5,7 +5,8 @@
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
-#include "interface/BMemory.h"
+#include "platform/BMemory.h"
+#include "thread/KrThreadManager.h"
 #include "viewer/KrDocView.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST_F(KrEngineContextTest, NewContextHasNoEngineStarted) {
   EXPECT_EQ(ctx.m_nContextTag, 1000);
   EXPECT_EQ(ctx.m_nHostStateTag, 2);
   EXPECT_EQ(ctx.m_hostThreadState.m_pInnermostFrame, nullptr);
-  EXPECT_EQ(ctx.m_threadManager.m_bEnabled, 0);
+  EXPECT_EQ(KrContextThreadManager(&ctx)->m_bEnabled, 0);
   for (const KrThreadSlot& slot : ctx.m_threadSlots) {
     EXPECT_EQ(slot.pHolder, nullptr);
     EXPECT_EQ(slot.pOwner, &ctx);
@@ -192,7 +193,7 @@ TEST(KrEngineContextBlockTest, ContextsGiveTheirPlatformObjectsBack) {
   // give its key back when destroyed.
   for (int i = 0; i < 2000; ++i) {
     KrEngineContext ctx;
-    ASSERT_TRUE(ctx.m_threadManager.m_bKeyCreated) << i;
+    ASSERT_TRUE(ctx.m_bThreadRecordKey) << i;
   }
 }
 

@@ -9,8 +9,8 @@
 #include "common/KrEventQueue.h"
 #include "common/KrHeap.h"
 #include "common/KrHeap_p.h"
-#include "interface/BMemory.h"
-#include "interface/BTime.h"
+#include "platform/BMemory.h"
+#include "platform/BTime.h"
 
 namespace {
 

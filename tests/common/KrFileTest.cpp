@@ -13,7 +13,7 @@
 #include "common/KrFileSystem.h"
 #include "common/KrFill.h"
 #include "common/KrWorkBuffer.h"
-#include "interface/BSettings.h"
+#include "platform/BSettings.h"
 #include "tests/common/KrFileTestDir.h"
 #include "tests/common/KrTestHeap.h"
 

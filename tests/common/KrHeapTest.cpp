@@ -11,7 +11,7 @@
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
 #include "common/KrHeap_p.h"
-#include "interface/BMemory.h"
+#include "platform/BMemory.h"
 
 using namespace krheap;
 

@@ -9,7 +9,7 @@
 #include "KrTestHeap.h"
 #include "KrTextTestSupport.h"
 #include "common/KrString.h"
-#include "interface/KrIcuConverters.h"
+#include "platform/KrIcuConverters.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "common/KrDateFormat.h"
 #include "common/KrString.h"
 #include "common/KrText16.h"
-#include "interface/BTime.h"
+#include "platform/BTime.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "font/CharsetDetector.h"
 #include "font/CharsetRecogniser.h"
 #include "font/CharsetRecognisers_p.h"
-#include "interface/BSettings.h"
+#include "platform/BSettings.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "common/KrArray.h"
 #include "common/KrHeap.h"
 #include "font/FontBuiltinData.h"
-#include "interface/BSettings.h"
+#include "platform/BSettings.h"
 #include "tests/font/FontTestFixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "graphics/KrFillPipeline.h"
 #include "graphics/KrPenPaintDriver.h"
 #include "graphics/KrRasterFixture.h"
-#include "interface/BMemory.h"
+#include "platform/BMemory.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "BTestSupport.h"
-#include "interface/BCodePage.h"
-#include "interface/BSettings.h"
-#include "interface/KrIcuConverters.h"
+#include "platform/BCodePage.h"
+#include "platform/BSettings.h"
+#include "platform/KrIcuConverters.h"
 
 namespace {
 

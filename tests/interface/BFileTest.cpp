@@ -6,7 +6,7 @@
 #include <string>
 
 #include "BTestSupport.h"
-#include "interface/BFile.h"
+#include "platform/BFile.h"
 
 namespace {
 

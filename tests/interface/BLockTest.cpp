@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "BTestSupport.h"
-#include "interface/BLock.h"
+#include "platform/BLock.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "interface/BMemory.h"
+#include "platform/BMemory.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "BTestSupport.h"
-#include "interface/BCodePage.h"
-#include "interface/BSettings.h"
+#include "platform/BCodePage.h"
+#include "platform/BSettings.h"
 #include "interface/BSettingsJni.h"
 
 namespace {

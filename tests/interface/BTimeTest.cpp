@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
-#include "interface/BTime.h"
+#include "platform/BTime.h"
 
 namespace {
 

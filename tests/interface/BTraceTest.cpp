@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "interface/BTrace.h"
+#include "platform/BTrace.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "IFakeJni.h"
-#include "interface/BSettings.h"
+#include "platform/BSettings.h"
 #include "interface/IDocumentEvents.h"
 #include "interface/IPrintEvents.h"
 #include "interface/ISearchEvents.h"

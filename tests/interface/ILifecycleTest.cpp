@@ -9,7 +9,7 @@
 
 #include "IFakeJni.h"
 #include "common/KrEngineContext.h"
-#include "interface/BSettings.h"
+#include "platform/BSettings.h"
 #include "interface/ILifecycle.h"
 #include "interface/IViewEvents.h"
 #include "interface/implementNative.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "interface/BCodePage.h"
-#include "interface/KrIcuConverters.h"
+#include "platform/BCodePage.h"
+#include "platform/KrIcuConverters.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kwp/KwpDocFixture.h"
-#include "kwp/KwpSession.h"
+#include "viewer/KwpSession.h"
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineState.h"

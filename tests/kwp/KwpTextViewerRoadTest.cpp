@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "common/KibTry.h"
-#include "interface/BTime.h"
-#include "interface/KrIcuConverters.h"
+#include "platform/BTime.h"
+#include "platform/KrIcuConverters.h"
 #include "kwp/KwpCharsetDetect_p.h"
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/TextLoader.h"
 #include "kwp/TextSource.h"
-#include "viewer/KrObjectList.h"
-#include "viewer/KrRecordView.h"
-#include "viewer/KrRunList.h"
+#include "kwp/KrObjectList.h"
+#include "kwp/KrRecordView.h"
+#include "kwp/KrRunList.h"
 
 #include "tests/KrCorpusFiles.h"
 #include "tests/kwp/KwpTimeSliceTestSupport.h"

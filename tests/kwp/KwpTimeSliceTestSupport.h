@@ -7,7 +7,7 @@
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
-#include "interface/BTime.h"
+#include "platform/BTime.h"
 #include "kwp/KwpTimeSlice.h"
 
 inline uint32_t KwpSteppingClockTick() {

@@ -15,7 +15,7 @@
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
 #include "common/KrThreadState.h"
-#include "interface/BTime.h"
+#include "platform/BTime.h"
 #include "thread/KrEngineLoopThread.h"
 #include "thread/KrThreadHolder.h"
 #include "thread/KrThreadManager.h"
@@ -83,7 +83,7 @@ class KrSchedulerTest : public ::testing::Test {
   }
 
   KrEngineContext* ctx() { return m_context.get(); }
-  KrThreadManager* manager() { return &m_context->m_threadManager; }
+  KrThreadManager* manager() { return KrContextThreadManager(m_context.get()); }
 
   // A holder for a task running `body`, deleted by TearDown.
   KrThreadHolder* NewTask(std::function<void(KrTestTask&)> body) {

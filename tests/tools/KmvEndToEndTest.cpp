@@ -27,9 +27,14 @@ constexpr int kWidth = 620;  // a screen of the A4 page's shape
 constexpr int kHeight = 877;
 
 std::string sourceDir() {
+#ifdef KR_SOURCE_ROOT
+  // From the build: __FILE__ is relative when ccache rewrites paths under its base folder.
+  return KR_SOURCE_ROOT;
+#else
   std::string here = __FILE__;  // <root>/tests/tools/KmvEndToEndTest.cpp
   for (int i = 0; i < 3; ++i) here = here.substr(0, here.find_last_of('/'));
   return here;
+#endif
 }
 
 // A private folder for one test, removed with everything in it.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/KrEngineContext.h"
-#include "interface/BTime.h"
+#include "platform/BTime.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrCommandTestSupport.h"

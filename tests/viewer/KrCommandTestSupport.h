@@ -184,7 +184,7 @@ class CommandFixture : public kr_test::EngineFixture {
     kr_test::EngineFixture::TearDown();
   }
   void Dispatch(Cmd& c) {
-    DispatchEngineEvent(ctx, c.get(), KrGetCurrentThreadRecord(&ctx->m_threadManager));
+    DispatchEngineEvent(ctx, c.get(), KrGetCurrentThreadRecord(KrContextThreadManager(ctx)));
   }
   // Lends the engine threads time until the job slot is idle (bounded).
   int PumpUntilJobDone(int maxPumps = 400) {

@@ -12,7 +12,7 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrEventQueue.h"
-#include "interface/BSettings.h"
+#include "platform/BSettings.h"
 #include "viewer/KrDispatchObserver.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrEngineHandle.h"

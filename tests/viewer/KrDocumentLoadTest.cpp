@@ -11,7 +11,7 @@
 #include "common/KrEngineContext.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpLine.h"
-#include "kwp/KwpSession.h"
+#include "viewer/KwpSession.h"
 #include "kwp/KwpTimeSlice.h"
 #include "tests/viewer/KrDispatcherTestSupport.h"
 #include "thread/KrThreadHolder.h"
@@ -108,7 +108,7 @@ class DocumentLoadTest : public kr_test::EngineFixture {
   void RunLoadStep(int32_t page) {
     KrThreadHolder* holder = KrNewLoadDataThread(ctx, 1, page, kr_test::CallbackA);
     ASSERT_NE(holder, nullptr);
-    ASSERT_EQ(KrStartEngineThread(&ctx->m_threadManager, holder), 1);
+    ASSERT_EQ(KrStartEngineThread(KrContextThreadManager(ctx), holder), 1);
     PumpUntilIdle(1);
     PumpUntilIdle(2);  // the redraw job a finished load may start
   }
@@ -190,7 +190,7 @@ TEST_F(DocumentLoadTest, ALoadStepCanBeCancelledAndTheLoadGoesOnLater) {
   const int32_t pages = KrGetPageCount();
   KrThreadHolder* holder = KrNewLoadDataThread(ctx, 1, 2, kr_test::CallbackA);
   ASSERT_NE(holder, nullptr);
-  ASSERT_EQ(KrStartEngineThread(&ctx->m_threadManager, holder), 1);
+  ASSERT_EQ(KrStartEngineThread(KrContextThreadManager(ctx), holder), 1);
   ASSERT_TRUE(KrIsWorkerBusy(1));
   // Stopped before its first slice: nothing was loaded, nothing broke.
   EXPECT_EQ(KrStopWorkerThread(1, 2), 1);
@@ -209,7 +209,7 @@ TEST_F(DocumentLoadTest, ClosingWhileALoadStepRunsEndsTheStepFirst) {
   const std::string path = TempFile("close.txt", LongText());
   ASSERT_EQ(Open(path), 1);
   KrThreadHolder* holder = KrNewLoadDataThread(ctx, 1, 2, kr_test::CallbackA);
-  ASSERT_EQ(KrStartEngineThread(&ctx->m_threadManager, holder), 1);
+  ASSERT_EQ(KrStartEngineThread(KrContextThreadManager(ctx), holder), 1);
   ASSERT_TRUE(KrIsWorkerBusy(1));
   ASSERT_EQ(kr_test::Send(Event(4, 4)), 1);
   EXPECT_EQ(ctx->m_threadSlots[1].pHolder, nullptr);

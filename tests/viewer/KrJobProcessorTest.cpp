@@ -102,7 +102,7 @@ TEST_F(JobProcessor, EngineLoopWaitsForTheJobItStarted) {
   ASSERT_EQ(KrQueuePost(internal.get()), 1);
   KrThreadHolder* loop = KrNewEngineThread(ctx, 0);
   ASSERT_NE(loop, nullptr);
-  ASSERT_EQ(KrStartEngineThread(&ctx->m_threadManager, loop), 1);
+  ASSERT_EQ(KrStartEngineThread(KrContextThreadManager(ctx), loop), 1);
   for (int i = 0; i < 400 && (KrIsWorkerBusy(0) || KrIsWorkerBusy(2)); ++i) KrPumpEngine(50);
   EXPECT_FALSE(KrIsWorkerBusy(0));
   const auto messages = Messages::get().take();
@@ -262,7 +262,7 @@ TEST_F(JobProcessor, ThreadEndCommandRunsWhenItsThreadEnds) {
     KrThreadHolder* holder =
         KrNewThreadHolder(ctx, KrNewThreadRecord<EndCommandThread>(ctx, r.kind, r.release));
     ASSERT_NE(holder, nullptr);
-    ASSERT_EQ(KrStartEngineThread(&ctx->m_threadManager, holder), 1);
+    ASSERT_EQ(KrStartEngineThread(KrContextThreadManager(ctx), holder), 1);
     for (int i = 0; i < 100 && KrIsEngineWorkPending(); ++i) KrPumpEngine(20);
     KrDeleteThreadHolder(holder);
     ctx->m_bClosePending = 0;

@@ -12,7 +12,7 @@
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpPage.h"
-#include "kwp/KwpSession.h"
+#include "viewer/KwpSession.h"
 #include "kwp/layout/KwpLineState.h"
 #include "tests/viewer/KrDispatcherTestSupport.h"
 #include "thread/KrThreadManager.h"

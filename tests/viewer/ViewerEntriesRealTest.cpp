@@ -9,7 +9,7 @@
 #include "font/FontEngine.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
-#include "kwp/KwpSession.h"
+#include "viewer/KwpSession.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/common/KrTestHeap.h"
 #include "viewer/KrCommandSeams.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/BSettings.h"
+#include "platform/BSettings.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrCommandState.h"
@@ -67,7 +67,7 @@ class ViewEntries : public kr_test::EngineFixture {
     ctx->m_nZoomMin = 2500;
     ctx->m_nZoomMax = 40000;
     doc.m_nZoom = 10000;
-    me = KrGetCurrentThreadRecord(&ctx->m_threadManager);
+    me = KrGetCurrentThreadRecord(KrContextThreadManager(ctx));
   }
   void TearDown() override {
     KrForgetViewState(&doc);  // the event core's names of this view

@@ -32,7 +32,7 @@ void Call(const char* name, std::initializer_list<int32_t> args) {
   for (int32_t a : args) line += " " + std::to_string(a);
   s.calls.push_back(line);
   if (KrEngineContext* ctx = KrGetContext()) {
-    if (KrThreadState* me = KrGetCurrentThreadRecord(&ctx->m_threadManager)) {
+    if (KrThreadState* me = KrGetCurrentThreadRecord(KrContextThreadManager(ctx))) {
       s.slicedDuringCall = me->m_bTimeSliced;
     }
     s.openStateDuringCall = ctx->m_status.nDocumentState;

@@ -19,8 +19,8 @@
 #include "viewer/KrDocumentViewState.h"
 #include "viewer/KrFileKind.h"
 #include "viewer/KrGuiEventHandlers.h"
-#include "viewer/KrObjectList.h"
-#include "viewer/KrRecordView.h"
+#include "kwp/KrObjectList.h"
+#include "kwp/KrRecordView.h"
 #include "viewer/PageCache.h"
 #include "viewer/TileGrid.h"
 #include "viewer/ViewerDocView.h"
@@ -109,7 +109,7 @@ class ViewerRecordTest : public kr_test::EngineFixture {
 
 TEST_F(ViewerRecordTest, StartupRegistersTheHostThreadAndSetsViewerDefaults) {
   // The host thread's record holds the engine's turn and never runs work.
-  EXPECT_EQ(KrGetCurrentThreadRecord(&ctx->m_threadManager), &ctx->m_hostThreadState);
+  EXPECT_EQ(KrGetCurrentThreadRecord(KrContextThreadManager(ctx)), &ctx->m_hostThreadState);
   HostThreadRecord& host = ctx->m_hostThreadState;
   EXPECT_EQ(host.run(ctx), ctx);
   EXPECT_EQ(ctx->m_bStarted, 1);

@@ -13,7 +13,7 @@
 #include "font/KrFontContext.h"
 #include "font/KrThaiText.h"
 #include "viewer/KrDocView.h"
-#include "viewer/KrRecordView.h"
+#include "kwp/KrRecordView.h"
 #include "viewer/KrTextObject.h"
 #include "viewer/TextObjectsNeeds.h"
 #include "viewer/ViewerProperties.h"

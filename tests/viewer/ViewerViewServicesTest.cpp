@@ -14,7 +14,7 @@
 #include "viewer/KrDocView.h"
 #include "viewer/KrHostMessage.h"
 #include "viewer/KrLinkRecord.h"
-#include "viewer/KrObjectList.h"
+#include "kwp/KrObjectList.h"
 #include "viewer/TextObjectsNeeds.h"
 #include "viewer/ViewerProperties.h"
 #include "viewer/ViewerViewServices.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "interface/KrGUIEventRecords.h"
-#include "interface/KrHostScreen.h"
+#include "viewer/KrHostScreen.h"
 #include "tools/kmvhost/KmvEngine.h"
 
 namespace {

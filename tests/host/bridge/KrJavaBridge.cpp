@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "interface/BCodePage.h"
-#include "interface/BSettings.h"
+#include "platform/BCodePage.h"
+#include "platform/BSettings.h"
 #include "interface/BSettingsJni.h"
 #include "interface/KrHostBinding.h"
 #include "interface/KrHostCallbacks.h"

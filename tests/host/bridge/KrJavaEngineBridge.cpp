@@ -15,7 +15,7 @@
 #include "interface/ILifecycle.h"
 #include "interface/IViewEvents.h"
 #include "interface/KrHostBinding.h"
-#include "interface/KrHostScreen.h"
+#include "viewer/KrHostScreen.h"
 #include "interface/implementNative.h"
 #include "viewer/KrDocumentType.h"
 #include "viewer/KrEngineHandle.h"

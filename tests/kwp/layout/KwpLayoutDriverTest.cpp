@@ -7,7 +7,7 @@
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
-#include "interface/BTime.h"
+#include "platform/BTime.h"
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLayoutFixture.h"

@@ -3,7 +3,7 @@
 // properties of a selection and date-field text under an injected clock.
 #include <string>
 
-#include "interface/BTime.h"
+#include "platform/BTime.h"
 #include "kwp/layout/KwpFieldText.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpTextPositions.h"

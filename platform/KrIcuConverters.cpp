@@ -1,4 +1,4 @@
-#include "interface/KrIcuConverters.h"
+#include "platform/KrIcuConverters.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "kwp/KwpSession.h"
+#include "viewer/KwpSession.h"
 
 #include <new>
 

@@ -1,10 +1,10 @@
-#include "interface/BMemory.h"
+#include "platform/BMemory.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 
-#include "interface/BTrace.h"
+#include "platform/BTrace.h"
 
 namespace {
 

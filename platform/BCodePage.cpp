@@ -1,10 +1,10 @@
-#include "interface/BCodePage.h"
+#include "platform/BCodePage.h"
 
 #include <cstring>
 
-#include "interface/BSettings.h"
-#include "interface/BSettings_p.h"
-#include "interface/KrIcuConverters.h"
+#include "platform/BSettings.h"
+#include "platform/BSettings_p.h"
+#include "platform/KrIcuConverters.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "platform/KrExport.h"
 
 KR_BEGIN_C
 // The converter name of a Windows code page; 0 gives the current code page of

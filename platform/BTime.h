@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "platform/KrExport.h"
 
 KR_BEGIN_C
 KR_EXPORT_ATTR uint32_t BGetTickCount(void);

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "common/KrTypedArray.h"
-#include "viewer/KrDrawRecord.h"
-#include "viewer/KrTextRun.h"
+#include "kwp/KrDrawRecord.h"
+#include "kwp/KrTextRun.h"
 
 class KrRunList : public KrDrawRecord {
  public:

@@ -1,4 +1,4 @@
-#include "interface/BFile.h"
+#include "platform/BFile.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "interface/BTrace.h"
+#include "platform/BTrace.h"
 
 namespace {
 

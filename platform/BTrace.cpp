@@ -1,4 +1,4 @@
-#include "interface/BTrace.h"
+#include "platform/BTrace.h"
 
 // Deliberately silent: the arguments are never read, so any argument list is
 // accepted.

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "platform/KrExport.h"
 
 constexpr size_t kBPathCapacity = 1024;       // temporary, bookmark and font buffers
 constexpr size_t kBClipboardCapacity = 4096;  // g_BufClipboardPath

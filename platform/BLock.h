@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "platform/KrExport.h"
 
 KR_BEGIN_C
 // Opens the file for reading and writing and takes an exclusive, non-blocking

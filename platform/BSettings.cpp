@@ -1,4 +1,4 @@
-#include "interface/BSettings.h"
+#include "platform/BSettings.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -12,8 +12,8 @@
 #include <mutex>
 #include <string>
 
-#include "interface/BCodePage.h"
-#include "interface/BSettings_p.h"
+#include "platform/BCodePage.h"
+#include "platform/BSettings_p.h"
 
 char g_BufClipboardPath[kBClipboardCapacity];
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "platform/KrExport.h"
 
 KR_BEGIN_C
 KR_EXPORT_ATTR void* BMalloc(size_t size);

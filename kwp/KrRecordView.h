@@ -9,8 +9,8 @@
 
 #include "common/KrString.h"
 #include "common/KrTypedArray.h"
-#include "viewer/KrFontEntry.h"
-#include "viewer/KrViewerHeapNew.h"
+#include "kwp/KrFontEntry.h"
+#include "kwp/KrViewerHeapNew.h"
 
 class KrRecordView {
  public:

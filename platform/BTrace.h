@@ -2,7 +2,7 @@
 // "%s[%d]" file-and-line prefixes; in this build they print nothing.
 #pragma once
 
-#include "common/KrExport.h"
+#include "platform/KrExport.h"
 
 KR_BEGIN_C
 KR_EXPORT_ATTR void BTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,4 +1,4 @@
-#include "interface/BLock.h"
+#include "platform/BLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

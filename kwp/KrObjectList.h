@@ -9,8 +9,8 @@
 
 #include "common/KrString.h"
 #include "common/KrTypedArray.h"
-#include "viewer/KrDrawRecord.h"
-#include "viewer/KrViewerHeapNew.h"
+#include "kwp/KrDrawRecord.h"
+#include "kwp/KrViewerHeapNew.h"
 
 class KrObjectList {
  public:

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "viewer/KrViewerHeapNew.h"
+#include "kwp/KrViewerHeapNew.h"
 
 class KrDrawRecord {
  public:

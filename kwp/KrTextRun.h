@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "common/KrTypedArray.h"
-#include "viewer/KrViewerHeapNew.h"
+#include "kwp/KrViewerHeapNew.h"
 
 class KrTextRun {
  public:

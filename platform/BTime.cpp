@@ -1,4 +1,4 @@
-#include "interface/BTime.h"
+#include "platform/BTime.h"
 
 #include <time.h>
 #include <unistd.h>

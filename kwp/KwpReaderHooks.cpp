@@ -1,0 +1,6 @@
+#include "kwp/KwpReaderHooks.h"
+
+KwpReaderHooks& KwpGetReaderHooks() {
+  static KwpReaderHooks hooks = {};
+  return hooks;
+}
