@@ -10,12 +10,12 @@
 #include "common/KrArray.h"
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
+#include "common/KrHostHooks.h"
 #include "font/FontBuiltinData.h"
 #include "font/FontEngineHandle.h"
 #include "font/FontEngine_p.h"
 #include "font/FontFreeType_p.h"
 #include "platform/BSettings.h"
-#include "common/KrHostHooks.h"
 #include "platform/KrSystemFontList.h"
 
 namespace {

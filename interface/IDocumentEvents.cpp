@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/BSettings.h"
 #include "interface/BSettingsJni.h"
 #include "interface/IEventPost_p.h"
 #include "interface/KrGUIEventRecords.h"
 #include "interface/KrJniCheck_p.h"
+#include "platform/BSettings.h"
 
 namespace {
 

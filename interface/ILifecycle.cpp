@@ -1,10 +1,10 @@
 #include "interface/ILifecycle.h"
 
-#include "platform/BSettings.h"
 #include "interface/BSettingsJni.h"
 #include "interface/KrJniCheck_p.h"
 #include "interface/implementNative.h"
 #include "interface/nativeImgUtil.h"
+#include "platform/BSettings.h"
 #include "viewer/KrEngineHandle.h"
 #include "viewer/KrEngineQueries.h"
 #include "viewer/KrVersion.h"

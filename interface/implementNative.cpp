@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "interface/KrHostCallbacks.h"
-#include "platform/KrIcuConverters.h"
 #include "interface/KrJniCheck_p.h"
 #include "interface/nativeImgUtil.h"
+#include "platform/KrIcuConverters.h"
 
 KrEventProcessFn BEventProcess = nullptr;
 KrEventProcessFn BPreviewEventProcess = nullptr;

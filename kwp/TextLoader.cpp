@@ -8,6 +8,9 @@
 #include "common/KrFile.h"
 #include "common/KrHeap.h"
 #include "common/KrUtf8.h"
+#include "kwp/KrObjectList.h"
+#include "kwp/KrRecordView.h"
+#include "kwp/KrRunList.h"
 #include "kwp/KwpCaret.h"
 #include "kwp/KwpCharsetDetect_p.h"
 #include "kwp/KwpDoc.h"
@@ -17,9 +20,6 @@
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpTimeSlice.h"
-#include "kwp/KrObjectList.h"
-#include "kwp/KrRecordView.h"
-#include "kwp/KrRunList.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "kwp/KrObjectList.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpPage.h"
-#include "kwp/KrObjectList.h"
 
 namespace {
 

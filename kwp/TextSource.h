@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "kwp/KwpObject.h"
 #include "kwp/KrRecordView.h"
+#include "kwp/KwpObject.h"
 
 class KrObjectList;
 class KwpDoc;

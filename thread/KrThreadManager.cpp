@@ -7,9 +7,9 @@
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
+#include "common/KrHostHooks.h"
 #include "common/KrThreadState.h"
 #include "platform/BTime.h"
-#include "common/KrHostHooks.h"
 #include "thread/KrCommandObject.h"
 #include "thread/KrEngineLock_p.h"
 

@@ -7,8 +7,8 @@
 
 #include "common/KrEventQueue.h"
 #include "common/KrUnits.h"
-#include "platform/BTime.h"
 #include "pdf/PdfViewer.h"
+#include "platform/BTime.h"
 #include "thread/KrEngineLoopThread.h"
 #include "thread/KrThreadHolder.h"
 #include "thread/KrThreadManager.h"

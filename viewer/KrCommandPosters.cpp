@@ -8,11 +8,11 @@
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrCommandState.h"
 #include "viewer/KrDispatcherPosts_p.h"
+#include "viewer/KrDocView.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrGuiEventHandlers.h"
 #include "viewer/KrHostCall.h"
 #include "viewer/KrHostMessagePosters.h"
-#include "viewer/KrDocView.h"
 #include "viewer/KrScreenImages.h"
 
 namespace {

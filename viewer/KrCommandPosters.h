@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "viewer/KrHostScreen.h"
 #include "viewer/KrHostMessage.h"
+#include "viewer/KrHostScreen.h"
 
 struct KrEngineCommand;
 

@@ -12,13 +12,13 @@
 #include "common/KrHeap.h"
 #include "common/KrWorkBuffer.h"
 #include "common/WorkerThread.h"
-#include "viewer/KwpSession.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/KrEngineTempFolder.h"
 #include "viewer/KrGuiEventHandlers.h"
 #include "viewer/KrGuiEventHandlers_p.h"
 #include "viewer/KrGuiEventType.h"
 #include "viewer/KrHostCall.h"
+#include "viewer/KwpSession.h"
 #include "viewer/ViewerServices.h"
 
 using namespace kr_handlers;

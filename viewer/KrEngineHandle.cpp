@@ -3,10 +3,10 @@
 #include <new>
 
 #include "platform/BMemory.h"
+#include "viewer/KrDocView.h"
 #include "viewer/KrEngineStartup.h"
 #include "viewer/KrGUIEvent.h"
 #include "viewer/KrGuiEventType.h"
-#include "viewer/KrDocView.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "common/KibTry.h"
 #include "common/KrEventQueue.h"
-#include "platform/BTime.h"
 #include "pdf/PdfViewer.h"
+#include "platform/BTime.h"
 #include "thread/KrEngineLoopThread.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/CEventMacroMgr.h"

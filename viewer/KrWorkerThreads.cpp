@@ -6,18 +6,18 @@
 #include "common/KrEngineContext.h"
 #include "common/KrEventQueue.h"
 #include "common/KrHeap.h"
-#include "viewer/KwpSession.h"
 #include "pdf/PdfViewer.h"
 #include "thread/KrEngineLoopThread.h"
 #include "thread/KrThreadHolder.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/KrDispatcherPosts_p.h"
+#include "viewer/KrDocView.h"
 #include "viewer/KrDocumentLoad.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrGuiEventHandlers_p.h"
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/KrJobProcessor.h"
-#include "viewer/KrDocView.h"
+#include "viewer/KwpSession.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrUnits.h"
+#include "kwp/KrRunList.h"
 #include "sheet/SheetViewSeam.h"
 #include "viewer/ContinuousLayout.h"
 #include "viewer/KrDocView.h"
-#include "kwp/KrRunList.h"
 #include "viewer/PageEntry.h"
 #include "viewer/TilesNeeds.h"
 #include "viewer/ViewerTextObject.h"

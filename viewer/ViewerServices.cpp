@@ -9,11 +9,11 @@
 
 #include "common/KrEngineContext.h"
 #include "kwp/KwpDoc.h"
-#include "viewer/KwpSession.h"
 #include "viewer/DocLoadSession.h"
-#include "viewer/KrDocumentType.h"
 #include "viewer/KrDocView.h"
+#include "viewer/KrDocumentType.h"
 #include "viewer/KrDocumentViewState.h"
+#include "viewer/KwpSession.h"
 #include "viewer/RecordNeeds.h"
 #include "viewer/ViewerDocView.h"
 

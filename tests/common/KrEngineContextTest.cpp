@@ -42,7 +42,9 @@ TEST_F(KrEngineContextTest, NewContextHasNoEngineStarted) {
   EXPECT_EQ(ctx.m_nContextTag, 1000);
   EXPECT_EQ(ctx.m_nHostStateTag, 2);
   EXPECT_EQ(ctx.m_hostThreadState.m_pInnermostFrame, nullptr);
-  EXPECT_EQ(KrContextThreadManager(&ctx)->m_bEnabled, 0);
+  // No scheduler until the thread code asks for one; the host record stands in.
+  EXPECT_EQ(ctx.m_pThreadManager, nullptr);
+  EXPECT_EQ(KrFindThreadState(&ctx), &ctx.m_hostThreadState);
   for (const KrThreadSlot& slot : ctx.m_threadSlots) {
     EXPECT_EQ(slot.pHolder, nullptr);
     EXPECT_EQ(slot.pOwner, &ctx);
@@ -190,11 +192,57 @@ TEST(KrEngineContextBlockTest, PlacementInABMallocBlock) {
 
 TEST(KrEngineContextBlockTest, ContextsGiveTheirPlatformObjectsBack) {
   // More contexts than the platform has thread-specific keys: each one must
-  // give its key back when destroyed.
+  // give its key back when destroyed, and its scheduler with its lock.
   for (int i = 0; i < 2000; ++i) {
     KrEngineContext ctx;
     ASSERT_TRUE(ctx.m_bThreadRecordKey) << i;
+    if (i % 2 == 0) ASSERT_NE(KrContextThreadManager(&ctx), nullptr) << i;
   }
+}
+
+TEST(KrEngineContextSchedulerTest, TheSchedulerIsMadeOnFirstUseWithTheHostRecordCurrent) {
+  KrEngineContext ctx;
+  KrThreadManager* manager = KrContextThreadManager(&ctx);
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(ctx.m_pThreadManager, manager);
+  EXPECT_EQ(KrContextThreadManager(&ctx), manager) << "one scheduler per context";
+  EXPECT_EQ(manager->m_pHostRecord, &ctx.m_hostThreadState);
+  EXPECT_EQ(manager->m_pCurrent, &ctx.m_hostThreadState);
+  EXPECT_EQ(manager->m_bEnabled, 0);
+  EXPECT_EQ(KrFindThreadState(&ctx), &ctx.m_hostThreadState);
+  // A re-initialisation keeps the scheduler (start-up runs init() again).
+  ctx.init(nullptr);
+  EXPECT_EQ(ctx.m_pThreadManager, manager);
+  EXPECT_EQ(KrContextThreadManager(nullptr), nullptr);
+}
+
+struct PartLog {
+  static int made;
+  static int freed;
+  static void Make(KrEngineContext*) { ++made; }
+  static void Free(KrEngineContext*) { ++freed; }
+};
+int PartLog::made = 0;
+int PartLog::freed = 0;
+
+TEST(KrEngineContextPartsTest, APartIsMadeAtEveryInitAndFreedOnceWithTheContext) {
+  PartLog::made = PartLog::freed = 0;
+  KrSetContextPartHooks(kKrPartChartTags, PartLog::Make, PartLog::Free);
+  {
+    KrEngineContext ctx;
+    EXPECT_EQ(PartLog::made, 1) << "the constructor initialises";
+    ctx.init(nullptr);
+    EXPECT_EQ(PartLog::made, 2);
+    EXPECT_EQ(PartLog::freed, 0);
+  }
+  EXPECT_EQ(PartLog::freed, 1);
+  KrSetContextPartHooks(kKrPartChartTags, nullptr, nullptr);
+  // Out-of-range parts are ignored.
+  KrSetContextPartHooks(static_cast<KrContextPart>(kKrContextPartCount), PartLog::Make, nullptr);
+  KrSetContextPartHooks(static_cast<KrContextPart>(-1), PartLog::Make, nullptr);
+  { KrEngineContext ctx; }
+  EXPECT_EQ(PartLog::made, 2);
+  EXPECT_EQ(PartLog::freed, 1);
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "BTestSupport.h"
+#include "platform/BTestSupport.h"
+#include "interface/BSettingsJni.h"
 #include "platform/BCodePage.h"
 #include "platform/BSettings.h"
-#include "interface/BSettingsJni.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "IFakeJni.h"
-#include "platform/BSettings.h"
 #include "interface/IDocumentEvents.h"
 #include "interface/IPrintEvents.h"
 #include "interface/ISearchEvents.h"
 #include "interface/IViewEvents.h"
 #include "interface/implementNative.h"
+#include "platform/BSettings.h"
 #include "viewer/KrGUIEvent.h"
 
 namespace {

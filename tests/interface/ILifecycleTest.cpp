@@ -9,12 +9,12 @@
 
 #include "IFakeJni.h"
 #include "common/KrEngineContext.h"
-#include "platform/BSettings.h"
 #include "interface/ILifecycle.h"
 #include "interface/IViewEvents.h"
 #include "interface/implementNative.h"
-#include "viewer/KrGUIEvent.h"
+#include "platform/BSettings.h"
 #include "viewer/KrDocView.h"
+#include "viewer/KrGUIEvent.h"
 
 namespace {
 

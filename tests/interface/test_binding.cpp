@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "common/KrHostHooks.h"
 #include "interface/KrHostCallbacks.h"
 #include "interface/implementNative.h"
 #include "interface/nativeImgUtil.h"
 #include "interface/nativeImgUtil_p.h"
+#include "viewer/KrHostCallPosters.h"
 
 namespace {
 
@@ -214,6 +216,30 @@ TEST_F(NoHost, SheetResultsReachTheHostFunction) {
   binding.m_pfnSheetResult = sheetResult;
   SetJNIEnv(eventA, eventA, noEnv, &binding);
   EXPECT_EQ(BSendSheetResultToUI(3, 4), 304);
+  // The engine reaches the host through the hooks SetJNIEnv installed.
+  EXPECT_EQ(SheetSendResultToUI(3), BSendSheetResultToUI(3, 0));
+  KrSetHostCallbackHooks(nullptr);
+  EXPECT_EQ(SheetSendResultToUI(3), 0) << "without the hooks nothing reaches the host";
+  KrInstallHostCallbackHooks();
+  EXPECT_EQ(SheetSendResultToUI(3), BSendSheetResultToUI(3, 0));
+}
+
+TEST_F(NoHost, EngineThreadsAttachToNothingWithoutAHostVm) {
+  KrHostBinding noVm{};
+  SetJNIEnv(eventA, eventA, noEnv, &noVm);
+  EXPECT_EQ(KrHostAttachThread(), 0);
+  EXPECT_EQ(KrHostDetachThread(), 0);
+  int32_t count = -1;
+  int32_t flags[4];
+  void* pointers[4];
+  int32_t sizes[4];
+  KrHostGetSystemFont(&count, flags, pointers, sizes);
+  EXPECT_EQ(count, 0);
+  KrSetHostHooks(nullptr);
+  count = -1;
+  KrHostGetSystemFont(&count, flags, pointers, sizes);
+  EXPECT_EQ(count, 0);
+  KrInstallHostCallbackHooks();
 }
 
 TEST_F(NoHost, ScalerFailsWithoutTouchingTheDestination) {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "kwp/KwpDocFixture.h"
-#include "viewer/KwpSession.h"
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineState.h"
+#include "viewer/KwpSession.h"
 
 namespace {
 

@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "common/KibTry.h"
-#include "platform/BTime.h"
-#include "platform/KrIcuConverters.h"
+#include "kwp/KrObjectList.h"
+#include "kwp/KrRecordView.h"
+#include "kwp/KrRunList.h"
 #include "kwp/KwpCharsetDetect_p.h"
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/TextLoader.h"
 #include "kwp/TextSource.h"
-#include "kwp/KrObjectList.h"
-#include "kwp/KrRecordView.h"
-#include "kwp/KrRunList.h"
+#include "platform/BTime.h"
+#include "platform/KrIcuConverters.h"
 
 #include "tests/KrCorpusFiles.h"
 #include "tests/kwp/KwpTimeSliceTestSupport.h"

@@ -7,8 +7,8 @@
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
-#include "platform/BTime.h"
 #include "kwp/KwpTimeSlice.h"
+#include "platform/BTime.h"
 
 inline uint32_t KwpSteppingClockTick() {
   static uint32_t ticks = 0;

@@ -14,11 +14,11 @@
 #include "common/KrEventQueue.h"
 #include "platform/BSettings.h"
 #include "viewer/KrDispatchObserver.h"
+#include "viewer/KrDocView.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrEngineHandle.h"
 #include "viewer/KrGUIEvent.h"
 #include "viewer/KrHostMessage.h"
-#include "viewer/KrDocView.h"
 
 namespace kr_test {
 

@@ -11,7 +11,6 @@
 #include "common/KrEngineContext.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpLine.h"
-#include "viewer/KwpSession.h"
 #include "kwp/KwpTimeSlice.h"
 #include "tests/viewer/KrDispatcherTestSupport.h"
 #include "thread/KrThreadHolder.h"
@@ -20,6 +19,7 @@
 #include "viewer/KrDocumentLoad.h"
 #include "viewer/KrGuiEventHandlers.h"
 #include "viewer/KrWorkerThreads.h"
+#include "viewer/KwpSession.h"
 #include "viewer/ViewerServices.h"
 
 #include "tests/KrCorpusFiles.h"

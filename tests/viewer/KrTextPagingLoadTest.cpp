@@ -12,11 +12,11 @@
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpPage.h"
-#include "viewer/KwpSession.h"
 #include "kwp/layout/KwpLineState.h"
 #include "tests/viewer/KrDispatcherTestSupport.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/KrWorkerThreads.h"
+#include "viewer/KwpSession.h"
 #include "viewer/ViewerServices.h"
 
 namespace {

@@ -14,16 +14,16 @@
 #include "font/FontEngine.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
-#include "platform/BTime.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpEnvState.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpPage.h"
-#include "viewer/KwpSession.h"
+#include "platform/BTime.h"
 #include "tests/KrCorpusFiles.h"
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrEngineCommand.h"
+#include "viewer/KwpSession.h"
 #include "viewer/PaintKwp.h"
 
 namespace {

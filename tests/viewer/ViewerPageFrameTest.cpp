@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "graphics/KrPainter.h"
+#include "kwp/KrObjectList.h"
+#include "kwp/KrRunList.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/viewer/ViewerTilesTestUtil.h"
 #include "viewer/KrDocView.h"
-#include "kwp/KrObjectList.h"
-#include "kwp/KrRunList.h"
 #include "viewer/KrShapeRecord.h"
 #include "viewer/KrTextObject.h"
 #include "viewer/ViewerDibOps.h"

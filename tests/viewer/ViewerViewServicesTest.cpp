@@ -11,10 +11,10 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
+#include "kwp/KrObjectList.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrHostMessage.h"
 #include "viewer/KrLinkRecord.h"
-#include "kwp/KrObjectList.h"
 #include "viewer/TextObjectsNeeds.h"
 #include "viewer/ViewerProperties.h"
 #include "viewer/ViewerViewServices.h"

@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "interface/KrGUIEventRecords.h"
-#include "viewer/KrHostScreen.h"
 #include "tools/kmvhost/KmvEngine.h"
+#include "viewer/KrHostScreen.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/BCodePage.h"
-#include "platform/BSettings.h"
 #include "interface/BSettingsJni.h"
 #include "interface/KrHostBinding.h"
 #include "interface/KrHostCallbacks.h"
 #include "interface/implementNative.h"
 #include "interface/nativeImgUtil.h"
+#include "platform/BCodePage.h"
+#include "platform/BSettings.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include "interface/ILifecycle.h"
 #include "interface/IViewEvents.h"
 #include "interface/KrHostBinding.h"
-#include "viewer/KrHostScreen.h"
 #include "interface/implementNative.h"
 #include "viewer/KrDocumentType.h"
 #include "viewer/KrEngineHandle.h"
 #include "viewer/KrEngineQueries.h"
 #include "viewer/KrGUIEvent.h"
 #include "viewer/KrHostMessage.h"
+#include "viewer/KrHostScreen.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
-#include "platform/BTime.h"
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLineState.h"
+#include "platform/BTime.h"
 
 namespace {
 

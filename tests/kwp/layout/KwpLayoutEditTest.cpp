@@ -3,10 +3,10 @@
 // properties of a selection and date-field text under an injected clock.
 #include <string>
 
-#include "platform/BTime.h"
 #include "kwp/layout/KwpFieldText.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpTextPositions.h"
+#include "platform/BTime.h"
 #include "tests/kwp/layout/KwpLayoutFixture.h"
 
 namespace {
