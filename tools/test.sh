@@ -32,7 +32,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 if grep -rqs 'LABELS "tsan"\|LABELS tsan' tests; then
   echo "== ThreadSanitizer build (threaded tests)"
   configure build/tsan -DKR_SANITIZE=thread -DKR_BUILD_BENCH=OFF -DKR_BUILD_JAVA_TESTS=OFF
-  cmake --build build/tsan -j "$jobs"
+  # Only the programs of the threaded tests: nothing else runs in this build.
+  cmake --build build/tsan -j "$jobs" --target kr_tests_tsan
   TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --timeout 600 -L tsan || status=1
 fi
 
