@@ -1,5 +1,6 @@
 #include "common/KrEngineContext.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -15,7 +16,9 @@ PartHooks g_partHooks[kKrContextPartCount] = {};
 KrThreadState* HostRecordOf(KrEngineContext* context) { return &context->m_hostThreadState; }
 int SchedulerOff(KrEngineContext*) { return 0; }
 void NoPump(int32_t) {}
-KrSchedulerHooks g_schedulerHooks = {HostRecordOf, HostRecordOf, SchedulerOff, NoPump};
+constexpr KrSchedulerHooks kNoScheduler = {HostRecordOf, HostRecordOf, SchedulerOff, NoPump};
+// Read by every thread; installed once by the thread code.
+std::atomic<const KrSchedulerHooks*> g_pSchedulerHooks{&kNoScheduler};
 
 // Copied in at every initialisation; read by the view code.
 constexpr uint8_t kStateTable[96] = {
@@ -247,9 +250,13 @@ void KrSetContextPartHooks(KrContextPart part, KrContextPartFn init, KrContextPa
   g_partHooks[part] = {init, release};
 }
 
-void KrSetSchedulerHooks(const KrSchedulerHooks& hooks) { g_schedulerHooks = hooks; }
+void KrSetSchedulerHooks(const KrSchedulerHooks* hooks) {
+  g_pSchedulerHooks.store(hooks ? hooks : &kNoScheduler, std::memory_order_release);
+}
 
-const KrSchedulerHooks& KrGetSchedulerHooks() { return g_schedulerHooks; }
+const KrSchedulerHooks& KrGetSchedulerHooks() {
+  return *g_pSchedulerHooks.load(std::memory_order_acquire);
+}
 
 KrEngineContext* KrGetContext() { return g_pKrContext; }
 void KrSetContext(KrEngineContext* ctx) { g_pKrContext = ctx; }

@@ -287,7 +287,9 @@ struct KrSchedulerHooks {
   int (*enabled)(KrEngineContext* context);             // task switching on
   void (*pump)(int32_t budgetMs);  // lends the current context's engine threads time
 };
-void KrSetSchedulerHooks(const KrSchedulerHooks& hooks);
+// `hooks` must outlive every context (a static table); null puts back the
+// answers of a context without a scheduler.
+void KrSetSchedulerHooks(const KrSchedulerHooks* hooks);
 const KrSchedulerHooks& KrGetSchedulerHooks();
 
 // The process-wide current context (null while no engine handle is selected).

@@ -1,20 +1,30 @@
 #include "common/KrHostHooks.h"
 
+#include <atomic>
+
 namespace {
 
-KrHostHooks g_hooks = {};
+// Read by engine threads while the host may bind again.
+std::atomic<const KrHostHooks*> g_pHooks{nullptr};
 
 }  // namespace
 
-void KrSetHostHooks(const KrHostHooks* hooks) { g_hooks = hooks ? *hooks : KrHostHooks{}; }
+void KrSetHostHooks(const KrHostHooks* hooks) { g_pHooks.store(hooks, std::memory_order_release); }
 
-int32_t KrHostAttachThread() { return g_hooks.attachThread ? g_hooks.attachThread() : 0; }
+int32_t KrHostAttachThread() {
+  const KrHostHooks* hooks = g_pHooks.load(std::memory_order_acquire);
+  return hooks && hooks->attachThread ? hooks->attachThread() : 0;
+}
 
-int32_t KrHostDetachThread() { return g_hooks.detachThread ? g_hooks.detachThread() : 0; }
+int32_t KrHostDetachThread() {
+  const KrHostHooks* hooks = g_pHooks.load(std::memory_order_acquire);
+  return hooks && hooks->detachThread ? hooks->detachThread() : 0;
+}
 
 void KrHostGetSystemFont(int32_t* count, int32_t* flags, void** pointers, int32_t* sizes) {
-  if (g_hooks.getSystemFont) {
-    g_hooks.getSystemFont(count, flags, pointers, sizes);
+  const KrHostHooks* hooks = g_pHooks.load(std::memory_order_acquire);
+  if (hooks && hooks->getSystemFont) {
+    hooks->getSystemFont(count, flags, pointers, sizes);
   } else if (count != nullptr) {
     *count = 0;
   }

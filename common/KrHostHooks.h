@@ -19,7 +19,8 @@ struct KrHostHooks {
   // gets how many (0 without a host list).
   void (*getSystemFont)(int32_t* count, int32_t* flags, void** pointers, int32_t* sizes);
 };
-// Null puts back the services that do nothing.
+// `hooks` must stay valid (a static table); null puts back the services that
+// do nothing.
 void KrSetHostHooks(const KrHostHooks* hooks);
 
 int32_t KrHostAttachThread();

@@ -307,15 +307,21 @@ int32_t WorkerThread::startJob(KrWorkerRange* range, KrWorkerJobFn function,
 
 namespace {
 
-KrWorkerArchiveHooks g_archive = {};
+constexpr KrWorkerArchiveHooks kNoArchive = {};
+// Read by the worker thread; installed at start-up.
+std::atomic<const KrWorkerArchiveHooks*> g_pArchive{&kNoArchive};
+
+const KrWorkerArchiveHooks& Archive() { return *g_pArchive.load(std::memory_order_acquire); }
 
 int32_t ArchiveAddFile(void* archive, void* entry, const uint8_t* buffer, int32_t size,
                        int32_t options) {
-  return g_archive.addFile ? g_archive.addFile(archive, entry, buffer, size, options) : -1;
+  const KrWorkerArchiveHooks& hooks = Archive();
+  return hooks.addFile ? hooks.addFile(archive, entry, buffer, size, options) : -1;
 }
 
 int32_t ArchiveAddFileEx(void* archive, void* entry, const char* path, int32_t options) {
-  return g_archive.addFileEx ? g_archive.addFileEx(archive, entry, path, options) : -1;
+  const KrWorkerArchiveHooks& hooks = Archive();
+  return hooks.addFileEx ? hooks.addFileEx(archive, entry, path, options) : -1;
 }
 
 struct EntrySizes {
@@ -325,20 +331,23 @@ struct EntrySizes {
 
 int32_t ArchiveExtract(void* archive, const char* name, int32_t nameLength, uint8_t* buffer,
                        int32_t size, int32_t raw, EntrySizes* sizes) {
-  if (!g_archive.extractEntry) return 0;
-  return g_archive.extractEntry(archive, name, nameLength, buffer, size, raw, &sizes->stored,
+  const KrWorkerArchiveHooks& hooks = Archive();
+  if (!hooks.extractEntry) return 0;
+  return hooks.extractEntry(archive, name, nameLength, buffer, size, raw, &sizes->stored,
                                 &sizes->raw);
 }
 
 int32_t ArchiveExtractByName(void* archive, const char* name, int32_t nameLength,
                              const char* path, int32_t options, int32_t raw, EntrySizes* sizes) {
-  if (!g_archive.extractEntryByName) return 0;
-  return g_archive.extractEntryByName(archive, name, nameLength, path, options, raw,
+  const KrWorkerArchiveHooks& hooks = Archive();
+  if (!hooks.extractEntryByName) return 0;
+  return hooks.extractEntryByName(archive, name, nameLength, path, options, raw,
                                       &sizes->stored, &sizes->raw);
 }
 
 int32_t ArchiveIsStoredSuffix(const char* path) {
-  return g_archive.isStoredSuffix ? g_archive.isStoredSuffix(path) : 0;
+  const KrWorkerArchiveHooks& hooks = Archive();
+  return hooks.isStoredSuffix ? hooks.isStoredSuffix(path) : 0;
 }
 
 int32_t RunFileJobFromArchive(KrFileJob* job) {
@@ -376,7 +385,7 @@ int32_t RunFileJobFromArchive(KrFileJob* job) {
 }  // namespace
 
 void KrWorkerSetArchiveHooks(const KrWorkerArchiveHooks* hooks) {
-  g_archive = hooks ? *hooks : KrWorkerArchiveHooks{};
+  g_pArchive.store(hooks ? hooks : &kNoArchive, std::memory_order_release);
 }
 
 int32_t WorkerThread::runFileJob(void* job) {

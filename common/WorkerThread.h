@@ -179,5 +179,5 @@ struct KrWorkerArchiveHooks {
 };
 // Option bit of the archive services: the bytes go as stored, not compressed.
 constexpr int32_t kKrArchiveOptionRaw = 1;
-// Null removes them.
+// `hooks` must stay valid (a static table); null removes them.
 void KrWorkerSetArchiveHooks(const KrWorkerArchiveHooks* hooks);

@@ -192,7 +192,8 @@ KrThreadManager* KrContextThreadManager(KrEngineContext* context) {
   if (!context) return nullptr;
   if (context->m_pThreadManager) return context->m_pThreadManager;
   static const bool kInstalled = [] {
-    KrSetSchedulerHooks({CurrentOf, HostOf, EnabledOf, KrPumpEngine});
+    static const KrSchedulerHooks kScheduler = {CurrentOf, HostOf, EnabledOf, KrPumpEngine};
+    KrSetSchedulerHooks(&kScheduler);
     KrSetContextPartHooks(kKrPartThreadManager, nullptr, ReleaseScheduler);
     return true;
   }();

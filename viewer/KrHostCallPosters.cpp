@@ -1,5 +1,7 @@
 #include "viewer/KrHostCallPosters.h"
 
+#include <atomic>
+
 #include "viewer/KrHostCall.h"
 
 namespace {
@@ -24,13 +26,16 @@ constexpr KrHostCallbackHooks kNoHost = {
     None3,  None3,       NoPermission, None2,  NoInt,      NoRange,     NoCall, NoSelection,
     NoPair, NoText,      NoBuffer,     NoName, NoResString, NoTime,     NoDate};
 
-KrHostCallbackHooks g_host = kNoHost;
+// Read on the host side while the host may bind again.
+std::atomic<const KrHostCallbackHooks*> g_pHost{&kNoHost};
 
-const KrHostCallbackHooks& Host() { return g_host; }
+const KrHostCallbackHooks& Host() { return *g_pHost.load(std::memory_order_acquire); }
 
 }  // namespace
 
-void KrSetHostCallbackHooks(const KrHostCallbackHooks* hooks) { g_host = hooks ? *hooks : kNoHost; }
+void KrSetHostCallbackHooks(const KrHostCallbackHooks* hooks) {
+  g_pHost.store(hooks ? hooks : &kNoHost, std::memory_order_release);
+}
 
 int32_t PostCoreNotify(int32_t code) {
   return KrCallOnHost([=] { Host().coreNotify(code, 0, 0); }, false);

@@ -26,7 +26,8 @@ struct KrHostCallbackHooks {
   int32_t (*getSystemTime)(char* buffer, int32_t value, int32_t value2);
   int32_t (*getSystemLongDate)(char* buffer, int32_t value, int32_t value2, int32_t value3);
 };
-// Null puts back the callbacks that do nothing.
+// `hooks` must stay valid (a static table); null puts back the callbacks that
+// do nothing.
 void KrSetHostCallbackHooks(const KrHostCallbackHooks* hooks);
 
 int32_t PostCoreNotify(int32_t code);

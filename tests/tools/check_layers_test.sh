@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The layer check on small trees of its own: a tree that keeps the order
-# passes; an include of a higher folder, of a peer, of a folder with no layer,
-# an upward library link and a source folder with no layer each fail with
-# file:line.
+# passes; an include of a higher folder, of a peer, of a sub-folder placed
+# above its parent, of another folder's private header, an upward library link
+# and a source folder with no layer each fail with file:line.
 set -u
 script=${1:?usage: check_layers_test.sh path/to/check-layers}
 work=$(mktemp -d)
@@ -65,6 +65,10 @@ expect_fail nolayer "newreader/: source folder with no layer"
 root=$(tree link)
 printf 'kr_folder_library(kwp DEPS kr_common kr_viewer)\n' > "$root/kwp/CMakeLists.txt"
 expect_fail link "kwp/CMakeLists.txt:1: kr_kwp links kr_viewer (not a lower layer)"
+
+root=$(tree private)
+printf '#include "common/KrHeap_p.h"\n' > "$root/graphics/KrRaster.cpp"
+expect_fail private "graphics/KrRaster.cpp:1: includes common/KrHeap_p.h, a private header of common"
 
 root=$(tree circle)
 printf '#include "viewer/View.h"\n' > "$root/kwp/KwpDoc.cpp"
