@@ -17,7 +17,7 @@
 
 #include "common/KrTestHeap.h"
 #include "font/CharsetDetector.h"
-#include "interface/BSettings.h"
+#include "platform/BSettings.h"
 #include "tests/font/CharsetTestTexts.h"
 
 namespace {
