@@ -45,7 +45,9 @@ bool xlsDateTime::dateToSerial() {
     if (--y < base) return false;
   }
   int32_t b = date1904 ? 1901 : 1897;
-  int32_t c0 = date1904 ? 2005 : 2001;
+  // The Gregorian correction starts after 2100 in both systems (the leap
+  // count from the base year includes 2100, which is no leap year).
+  int32_t c0 = 2001;
   int32_t correction = 0;
   if (y > c0) {
     int32_t k = y - c0;

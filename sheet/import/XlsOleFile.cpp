@@ -1,0 +1,29 @@
+#include "sheet/import/XlsOleFile.h"
+
+#include <cstring>
+
+XlsOleFile::XlsOleFile(FileStream* file) : file_(file) {}
+
+XlsOleFile::~XlsOleFile() { close(); }
+
+bool XlsOleFile::hasSignature(const uint8_t* bytes, int32_t n) {
+  static const uint8_t kStandard[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  static const uint8_t kOlder[8] = {0x0E, 0x11, 0xFC, 0x0D, 0xD0, 0xCF, 0x11, 0xE0};
+  if (bytes == nullptr || n <= 0) return false;
+  if (n > 8) n = 8;
+  return std::memcmp(bytes, kStandard, static_cast<size_t>(n)) == 0 ||
+         std::memcmp(bytes, kOlder, static_cast<size_t>(n)) == 0;
+}
+
+XlsOleStream* XlsOleFile::openStream(const char*) { return nullptr; }
+
+void XlsOleFile::close() { file_ = nullptr; }
+
+XlsImport::XlsImport(xlsBook* book, XlsOleStream* stream, bool, bool) : book_(book), stream_(stream) {}
+
+int16_t XlsImport::readSheet(int32_t* status) {
+  if (status != nullptr) *status = -4;
+  return -1;
+}
+
+int32_t builtInFormatForPattern(int32_t) { return 0; }

@@ -1,0 +1,446 @@
+#include "sheet/xlsBook.h"
+
+#include <vector>
+
+#include "common/FileStream.h"
+#include "sheet/formula/xlsFormulaContext.h"
+#include "sheet/import/XlsOleFile.h"
+#include "sheet/xlsNumberFormatTable.h"
+
+// ---- book set ----
+
+xlsBookSet::~xlsBookSet() { delete context_; }
+
+xlsFormulaContext* xlsBookSet::getFormulaContext() {
+  if (context_ == nullptr) context_ = new xlsFormulaContext();
+  return context_;
+}
+
+xlsBook* xlsBookSet::findBook(const KrString& name) const {
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int32_t i = 0; i < getCount(); ++i) {
+      xlsBook* b = static_cast<xlsBook*>(getAt(i));
+      if (b == nullptr || b->isAuxiliary()) continue;
+      if (b->matchName(name, pass == 0)) return b;
+    }
+  }
+  return nullptr;
+}
+
+xlsCellRecord* xlsBookSet::createCellRecord(xlsSheet* sheet) const { return new xlsCellRecord(sheet, 15); }
+
+// ---- window ----
+
+void xlsBookWindow::reset() {
+  for (int32_t& r : rect) r = 0;
+  uint8_t defaults[6] = {0, 1, 0, 1, 1, 0};
+  for (int i = 0; i < 6; ++i) flags[i] = defaults[i];
+  activeSheet_ = 0;
+  tabRatio = 600;
+  selected_.assign(1, 1);
+}
+
+void xlsBookWindow::setSelected(int32_t i, bool flag) {
+  if (i < 0) return;
+  if (i >= static_cast<int32_t>(selected_.size())) {
+    if (!flag) return;
+    selected_.resize(static_cast<size_t>(i) + 1, 0);
+  }
+  selected_[static_cast<size_t>(i)] = flag ? 1 : 0;
+}
+
+void xlsBookWindow::selectOnly(int32_t i) {
+  for (uint8_t& s : selected_) s = 0;
+  setSelected(i, true);
+}
+
+int32_t xlsBookWindow::selectedCount() const {
+  int32_t n = 0;
+  for (uint8_t s : selected_) n += s != 0;
+  return n;
+}
+
+void xlsBookWindow::setTabCount(int32_t n) {
+  if (n >= 0 && n < static_cast<int32_t>(selected_.size())) selected_.resize(static_cast<size_t>(n));
+}
+
+void xlsBookWindow::onSheetRemoved(int32_t sheetCount) {
+  setTabCount(sheetCount);
+  if (activeSheet_ >= sheetCount) {
+    activeSheet_ = sheetCount - 1;
+    if (activeSheet_ >= 0) setSelected(activeSheet_, true);
+  }
+}
+
+// ---- book ----
+
+xlsBook::xlsBook(void* owner, bool auxiliary, bool largeGrid) : auxiliary_(auxiliary), largeGrid_(largeGrid) {
+  name = KrString("Workbook");
+  xlsSetLargeGrid(largeGrid);
+  setOwner(owner);
+  window = xlsBookWindow();
+}
+
+xlsBook::~xlsBook() {
+  for (int32_t i = 0; i < getCount(); ++i) deleteAt(i);
+  delete palette_;
+  if (bookSet_ != nullptr) {
+    int32_t at = bookSet_->indexOf(this);
+    if (at >= 0) bookSet_->setAt(at, nullptr);
+    if (ownsBookSet_) delete bookSet_;
+  }
+}
+
+void xlsBook::setOwner(void* owner) {
+  if (bookSet_ != nullptr && owner == owner_) return;
+  if (bookSet_ != nullptr) {
+    int32_t at = bookSet_->indexOf(this);
+    if (at >= 0) bookSet_->setAt(at, nullptr);
+    if (ownsBookSet_) delete bookSet_;
+  }
+  owner_ = owner;
+  // The document's own set is not built yet; the workbook keeps one of its own.
+  bookSet_ = new xlsBookSet(owner);
+  ownsBookSet_ = true;
+  bookSet_->add(this);
+}
+
+bool xlsBook::matchName(const KrString& other, bool strict) const {
+  if (strict) return KrString::compare(name, other) == 0;
+  if (name.length() != other.length()) return false;
+  for (int32_t i = 0; i < name.length(); ++i) {
+    if (xlsTextBuffer::upper(name.at(i).unicode()) != xlsTextBuffer::upper(other.at(i).unicode())) return false;
+  }
+  return true;
+}
+
+void xlsBook::clear() {
+  for (int32_t i = 0; i < getCount(); ++i) deleteAt(i);
+  xlsCollection::clear();
+  xlsOwningList* tables[] = {&fonts_, &cellFormats_, &numberFormats_, &validations_, &names_, &fills_, &borders_};
+  for (xlsOwningList* t : tables) {
+    t->deleteRange(0, t->getCount());
+    t->clear();
+  }
+  if (palette_ != nullptr) palette_->clear();
+}
+
+xlsSheet* xlsBook::createSheet(int32_t index) { return new xlsSheet(this, index, auxiliary_, largeGrid_); }
+
+xlsSheet* xlsBook::addSheet(int32_t position) {
+  xlsSheet* sheet = createSheet(getCount());
+  if (position < 0 || position > getCount()) position = getCount();
+  insertSpace(position, 1);
+  if (position >= getCount()) setCount(position + 1);
+  setAt(position, sheet);
+  renumberSheets();
+  return sheet;
+}
+
+void xlsBook::renumberSheets() {
+  for (int32_t i = 0; i < getCount(); ++i) {
+    if (getSheet(i) != nullptr) getSheet(i)->setSheetIndex(i);
+  }
+}
+
+int32_t xlsBook::addFont(xlsFont* font) {
+  // Font index 4 does not exist in the file formats: the fifth font goes to 5.
+  if (fonts_.getCount() == 4) {
+    fonts_.setCount(6);
+    fonts_.setAt(4, nullptr);
+    fonts_.setAt(5, font);
+    return 5;
+  }
+  return fonts_.add(font);
+}
+
+int32_t xlsBook::findOrAddFont(xlsFont* font, bool deleteDuplicate) {
+  if (font == nullptr) return -1;
+  for (int32_t i = 0; i < fonts_.getCount(); ++i) {
+    xlsObj* f = fonts_.getAt(i);
+    if (f != nullptr && f->equals(font)) {
+      if (deleteDuplicate && f != font) delete font;
+      return i;
+    }
+  }
+  return addFont(font);
+}
+
+void xlsBook::setNumberFormatAt(int32_t i, xlsNumFormat* format) {
+  if (i < 0) return;
+  numberFormats_.ensureCount(i + 1);
+  numberFormats_.replaceAt(i, format, false);
+}
+
+int32_t xlsBook::findNumberFormat(const KrString& code) const {
+  for (int32_t i = 0; i < numberFormats_.getCount(); ++i) {
+    const xlsNumFormat* f = getNumberFormatAt(i);
+    if (f == nullptr) continue;
+    xlsTextBuffer text;
+    f->writeCode(nullptr, &text, 0);
+    if (text.equals(code)) return i;
+  }
+  return -1;
+}
+
+int32_t xlsBook::registerCellFormat(xlsCellFormat* format) {
+  if (format == nullptr) return -1;
+  for (int32_t i = 0; i < cellFormats_.getCount(); ++i) {
+    xlsObj* f = cellFormats_.getAt(i);
+    if (f != nullptr && f->equals(format)) {
+      if (f != format) delete format;
+      return i;
+    }
+  }
+  return cellFormats_.add(format);
+}
+
+int32_t xlsBook::addBorder(uint8_t s1, uint8_t s2, uint8_t s3, uint8_t s4, uint8_t diagonalStyle, uint16_t c1,
+                           uint16_t c2, uint16_t c3, uint16_t c4, uint16_t diagonalColour, uint8_t diagonalKind) {
+  xlsCellBorder* b = new xlsCellBorder();
+  b->set(s1, s2, s3, s4, diagonalStyle, c1, c2, c3, c4, diagonalColour, diagonalKind);
+  return borders_.add(b);
+}
+
+xlsPalette* xlsBook::getPalette() {
+  if (palette_ == nullptr) palette_ = new xlsPalette(largeGrid_);
+  return palette_;
+}
+
+void xlsBook::completeDefaults() {
+  ready = 0;
+  cellFormats_.ensureCount(21);
+  for (int32_t i = 0; i <= 20; ++i) {
+    if (cellFormats_.getAt(i) != nullptr) continue;
+    xlsCellFormat* f = new xlsCellFormat();
+    f->locked = 1;
+    f->isStyle = 1;
+    f->parent = 4095;
+    f->numberUsed = i < 16 ? 1 : 0;
+    f->fontUsed = i >= 16 ? 1 : 0;
+    f->alignmentUsed = f->borderUsed = f->patternUsed = f->protectionUsed = 1;
+    if (i == 0 || i == 15) {
+      f->numberUsed = f->fontUsed = f->alignmentUsed = f->borderUsed = f->patternUsed = f->protectionUsed = 0;
+      if (i == 15) f->isStyle = 0, f->parent = 0;
+    }
+    if (i == 1 || i == 2) f->fontIndex = 1;
+    if (i == 3 || i == 4) f->fontIndex = 2;
+    static const uint16_t kFormats[5] = {43, 41, 44, 42, 9};
+    if (i >= 16) f->formatIndex = kFormats[i - 16];
+    f->fillIndex = addFill(0, 1, 0);
+    f->borderIndex = addBorder(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    cellFormats_.setAt(i, f);
+  }
+  fonts_.ensureCount(6);
+  for (int32_t i = 0; i <= 5; ++i) {
+    if (fonts_.getAt(i) != nullptr) continue;
+    xlsFont* font = new xlsFont();
+    font->set(i == 4 ? 154 : 220, KrString::fromCodePage(65001, "Arial"), defaultFontBold, defaultFontItalic);
+    fonts_.setAt(i, font);
+  }
+  // Built-in number formats: an empty slot takes the built-in one; a
+  // different format in a built-in slot moves to the end of the list and the
+  // cell formats that used it follow it.
+  const xlsNumberFormatTable* table = xlsNumberFormatTable::instance();
+  int32_t builtIns = table->builtInCount();
+  numberFormats_.ensureCount(builtIns);
+  for (int32_t id = 0; id < builtIns; ++id) {
+    xlsNumFormat* fresh = new xlsNumFormat(static_cast<uint8_t>(table->isLocalCurrencyCode(id)), id);
+    fresh->groupedOverride = xlsNumberFormatTable::isGroupedNumberId(id) ? 1 : 0;
+    fresh->accountingOverride = xlsNumberFormatTable::isAccountingId(id) ? 1 : 0;
+    if (!fresh->parse(&numFormatContext_, table->localizedCode(id)->toString(), nullptr, 0)) {
+      fresh->setUnparsed(table->localizedCode(id)->toString());
+    }
+    xlsNumFormat* existing = getNumberFormatAt(id);
+    if (existing == nullptr) {
+      numberFormats_.setAt(id, fresh);
+      continue;
+    }
+    if (existing->equals(fresh)) {
+      delete fresh;
+      continue;
+    }
+    bool used = false;
+    for (int32_t i = 0; i < cellFormats_.getCount(); ++i) {
+      xlsCellFormat* cf = getCellFormatAt(i);
+      if (cf != nullptr && cf->formatIndex == id) used = true;
+    }
+    numberFormats_.setAt(id, fresh);
+    if (!used) {
+      delete existing;
+      continue;
+    }
+    int32_t moved = numberFormats_.add(existing);
+    for (int32_t i = 0; i < cellFormats_.getCount(); ++i) {
+      xlsCellFormat* cf = getCellFormatAt(i);
+      if (cf != nullptr && cf->formatIndex == id) cf->formatIndex = static_cast<uint16_t>(moved);
+    }
+  }
+  if (getCount() == 0) addSheet(0);
+  for (int32_t i = 0; i < getCount(); ++i) {
+    if (getSheet(i) != nullptr) getSheet(i)->ensureDefaultStyle();
+  }
+  if (validations_.getCount() == 0) validations_.add(new xlsValidation());
+  ready = 1;
+  finishTables(false, true);
+}
+
+void xlsBook::compactFormats() {
+  cellFormats_.placeFirst(21);
+  auto mark = [this](int32_t index) {
+    xlsCellFormat* f = getCellFormatAt(index);
+    if (f != nullptr && f->isDetached()) f->setPosition(0);  // marked: renumbered below
+  };
+  for (int32_t i = 0; i < cellFormats_.getCount(); ++i) {
+    xlsCellFormat* f = getCellFormatAt(i);
+    if (f != nullptr && f->parent != 4095) mark(f->parent);
+  }
+  for (int32_t s = 0; s < getCount(); ++s) {
+    xlsSheet* sheet = getSheet(s);
+    if (sheet == nullptr) continue;
+    for (int32_t r = 0; r < sheet->getCount(); ++r) {
+      xlsRow* row = sheet->getRow(r);
+      if (row == nullptr) continue;
+      for (int32_t c = 0; c < row->getCount(); ++c) {
+        if (row->cellAt(c) != nullptr) mark(row->cellAt(c)->getFormatIndex());
+      }
+    }
+    for (int k = 0; k < 3; ++k) mark(sheet->defaultStyle[k]);
+  }
+  if (!cellFormats_.hasDetached(21)) {
+    cellFormats_.placeAll();
+    return;
+  }
+  auto newIndex = [this](int32_t old) -> int32_t {
+    xlsCellFormat* f = getCellFormatAt(old);
+    return (f == nullptr || f->getPosition() < 0) ? 15 : f->getPosition();
+  };
+  for (int32_t i = 0; i < cellFormats_.getCount(); ++i) {
+    xlsCellFormat* f = getCellFormatAt(i);
+    if (f != nullptr && f->parent != 4095) f->parent = static_cast<uint16_t>(newIndex(f->parent));
+  }
+  for (int32_t s = 0; s < getCount(); ++s) {
+    xlsSheet* sheet = getSheet(s);
+    if (sheet == nullptr) continue;
+    for (int32_t r = 0; r < sheet->getCount(); ++r) {
+      xlsRow* row = sheet->getRow(r);
+      if (row == nullptr) continue;
+      for (int32_t c = 0; c < row->getCount(); ++c) {
+        xlsCellRecord* cell = row->cellAt(c);
+        if (cell != nullptr) cell->setFormatIndex(static_cast<uint16_t>(newIndex(cell->getFormatIndex())));
+      }
+    }
+    for (int k = 0; k < 3; ++k) {
+      if (sheet->defaultStyle[k] >= 0) sheet->defaultStyle[k] = newIndex(sheet->defaultStyle[k]);
+    }
+  }
+  // Unmarked formats are deleted with the list's entries.
+  for (int32_t i = 21; i < cellFormats_.getCount(); ++i) {
+    xlsCellFormat* f = getCellFormatAt(i);
+    if (f != nullptr && f->isDetached()) cellFormats_.deleteAt(i);
+  }
+  cellFormats_.compactFrom(21);
+  cellFormats_.placeAll();
+}
+
+void xlsBook::finishTables(bool compact, bool) {
+  if (compact) compactFormats();
+}
+
+void xlsBook::resetSettings() {
+  ready = 0;
+  maxChange = 0.001;
+  calcFlags[0] = 0, calcFlags[1] = 1, calcFlags[2] = 1;
+  iterationCount = 0, iterationEnabled = 0, automaticCalculation = 0, precisionAsDisplayed = 0;
+  recalcBeforeSave = 1;
+  if (palette_ != nullptr) palette_->reset();
+  window.reset();
+  addSheet(getCount());
+}
+
+void xlsBook::reset(bool withDefaults) {
+  clear();
+  resetSettings();
+  if (withDefaults) completeDefaults();
+}
+
+void xlsBook::recalculate(bool onlyWhenAutomatic) {
+  if (onlyWhenAutomatic && automaticCalculation == 0) return;
+  if (bookSet_ != nullptr && bookSet_->peekFormulaContext() != nullptr) bookSet_->peekFormulaContext()->recalculate(this);
+}
+
+void xlsBook::setAutomaticCalculation(uint8_t on) {
+  automaticCalculation = on;
+  ++modificationCounter;
+  recalculate(true);
+}
+
+int32_t xlsBook::load(const KrString& path, int32_t* status) {
+  int32_t dummy = 0;
+  if (status == nullptr) status = &dummy;
+  *status = 0;
+  FileStream file;
+  if (!file.open(path, 0)) {
+    *status = -4;
+    return -1;
+  }
+  loading = 1;
+  int32_t result = -1;
+  uint8_t head[10] = {0};
+  int32_t got = file.read(head, 5);
+  if (got < 5) {
+    *status = -4;
+  } else if (XlsOleFile::hasSignature(head, 5)) {
+    XlsOleFile ole(&file);
+    if (!ole.isValid()) {
+      *status = -4;
+    } else {
+      XlsOleStream* stream = ole.openStream("Workbook");
+      if (stream == nullptr) stream = ole.openStream("Book");
+      if (stream == nullptr) {
+        *status = -4;
+      } else {
+        reset(false);
+        XlsImport reader(this, stream, true, false);
+        result = reader.readSheet(status);
+        delete stream;
+      }
+    }
+  } else {
+    got += file.read(head + 5, 5);
+    bool oldBof = got >= 5 && ((head[0] == 0x09 && head[1] == 0x00 && head[2] == 0x04 && head[3] == 0x00) ||
+                               (head[0] == 0x09 && head[1] == 0x02 && head[2] == 0x06 && head[3] == 0x00) ||
+                               (head[0] == 0x09 && head[1] == 0x04 && head[2] == 0x06 && head[3] == 0x00));
+    bool worksheet = oldBof && (got < 7 || head[6] == 0x10);
+    // A BIFF5/8 BOF outside a compound file has no workbook stream to read.
+    bool biff58 = got >= 5 && head[0] == 0x09 && head[1] == 0x08 && (head[2] == 0x04 || head[2] == 0x08 || head[2] == 0x10) &&
+                  head[3] == 0x00;
+    if (worksheet) {
+      *status = -2;
+    } else if (biff58) {
+      *status = -4;
+    } else {
+      bool text = true;
+      for (int32_t i = 0; i + 1 < got; ++i) {
+        uint8_t b = head[i];
+        if (!(b == 9 || b == 10 || b == 13 || b >= 32)) text = false;
+      }
+      if (!text) {
+        *status = -4;
+      } else {
+        reset(true);
+        int32_t size = file.getSize();
+        file.seek(0, 0);
+        if (size > 0 && getSheet(0) != nullptr) {
+          std::vector<char> bytes(static_cast<size_t>(size));
+          int32_t n = file.read(bytes.data(), static_cast<uint32_t>(size));
+          getSheet(0)->importDelimitedText(bytes.data(), n < 0 ? 0 : n);
+        }
+        result = 3;
+      }
+    }
+  }
+  file.close();
+  loading = 0;
+  return result;
+}

@@ -1,0 +1,191 @@
+// xlsBook: a workbook. Its elements are its sheets in tab order; beside them
+// it owns the tables every sheet refers to by index (fonts, cell formats,
+// number formats, validation entries, fills, borders, defined names), the
+// calculation settings and the window settings. After any load, and for a
+// new document, the tables are completed so that cell formats 0-20 and fonts
+// 0-5 always exist.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "common/KrString.h"
+#include "sheet/xlsCellFormat.h"
+#include "sheet/xlsCollection.h"
+#include "sheet/xlsNumFormat.h"
+#include "sheet/xlsPalette.h"
+#include "sheet/xlsSheet.h"
+
+class xlsFormulaContext;
+class xlsBook;
+
+// The set of workbooks of one document: it gives the formula engine its
+// formula context and makes cell records for it.
+class xlsBookSet : public xlsCollection {
+ public:
+  static constexpr int32_t kClassId = 3;
+  explicit xlsBookSet(void* owner) : owner_(owner) {}
+  ~xlsBookSet() override;
+  bool isKindOf(int32_t id) const override { return id == kClassId || id == xlsObj::kClassId; }
+
+  xlsFormulaContext* getFormulaContext();
+  xlsFormulaContext* peekFormulaContext() const { return context_; }
+  // Skips auxiliary workbooks; the strict comparison first, then the lenient one.
+  xlsBook* findBook(const KrString& name) const;
+  xlsCellRecord* createCellRecord(xlsSheet* sheet) const;
+  void* getOwner() const { return owner_; }
+
+ private:
+  void* owner_;  // borrowed
+  xlsFormulaContext* context_ = nullptr;
+};
+
+// The workbook window settings.
+class xlsBookWindow {
+ public:
+  void reset();
+  void copyFrom(const xlsBookWindow& o) { *this = o; }
+  int32_t getActiveSheet() const { return activeSheet_; }
+  void setActiveSheet(int32_t i) { activeSheet_ = i; }
+  bool isSelected(int32_t i) const {
+    return i >= 0 && i < static_cast<int32_t>(selected_.size()) && selected_[static_cast<size_t>(i)] != 0;
+  }
+  void setSelected(int32_t i, bool flag);
+  void selectOnly(int32_t i);
+  int32_t selectedCount() const;
+  void setTabCount(int32_t n);
+  void onSheetRemoved(int32_t sheetCount);
+  int32_t tabRatio = 0;
+  int32_t rect[4] = {0, 0, 0, 0};
+  uint8_t flags[6] = {0, 0, 0, 1, 0, 0};
+
+ private:
+  int32_t activeSheet_ = 0;
+  std::vector<uint8_t> selected_;
+};
+
+// A data-validation entry of the workbook (the validation rules belong to
+// cell entry; the table only keeps the entries).
+class xlsValidation : public xlsCellValue {
+ public:
+  xlsObj* clone(void*) const override { return new xlsValidation(); }
+  int32_t compareTo(const xlsObj* other) const override { return other == nullptr ? 1 : 0; }
+};
+
+class xlsBook : public xlsCollection {
+ public:
+  xlsBook(void* owner, bool auxiliary, bool largeGrid);
+  ~xlsBook() override;
+
+  void clear() override;
+
+  // Sheets.
+  xlsSheet* getSheet(int32_t i) const { return static_cast<xlsSheet*>(getAt(i)); }
+  virtual xlsSheet* createSheet(int32_t index);
+  virtual xlsSheet* addSheet(int32_t position);
+  void renumberSheets();
+
+  // Fonts.
+  int32_t getFontCount() const { return fonts_.getCount(); }
+  xlsFont* getFontAt(int32_t i) const { return static_cast<xlsFont*>(fonts_.getAt(i)); }
+  xlsFont* getDefaultFont() const { return getFontAt(0); }
+  xlsFont* getFontOf(const xlsCellFormat* format) const {
+    return format == nullptr ? nullptr : getFontAt(format->fontIndex);
+  }
+  int32_t addFont(xlsFont* font);
+  int32_t findOrAddFont(xlsFont* font, bool deleteDuplicate);
+
+  // Number formats.
+  int32_t getNumberFormatCount() const { return numberFormats_.getCount(); }
+  xlsNumFormat* getNumberFormatAt(int32_t i) const { return static_cast<xlsNumFormat*>(numberFormats_.getAt(i)); }
+  void ensureNumberFormatCount(int32_t n) { numberFormats_.ensureCount(n); }
+  void setNumberFormatAt(int32_t i, xlsNumFormat* format);
+  int32_t findNumberFormat(const KrString& code) const;
+  xlsNumFormat* getNumberFormatOf(const xlsCellFormat* format) const {
+    return format == nullptr ? nullptr : getNumberFormatAt(format->formatIndex);
+  }
+  xlsNumFormat* getNumberFormatOfCell(const xlsCellRecord* cell) const {
+    return cell == nullptr ? nullptr : getNumberFormatOf(getCellFormatOf(cell));
+  }
+  xlsNumFormatContext* getNumFormatContext() { return &numFormatContext_; }
+
+  // Cell formats, fills, borders, validations, names.
+  int32_t getCellFormatCount() const { return cellFormats_.getCount(); }
+  xlsCellFormat* getCellFormatAt(int32_t i) const { return static_cast<xlsCellFormat*>(cellFormats_.getAt(i)); }
+  xlsCellFormat* getCellFormatOf(const xlsCellRecord* cell) const {
+    return getCellFormatAt(cell == nullptr ? 0 : cell->getFormatIndex());
+  }
+  int32_t addCellFormat(xlsCellFormat* format) { return cellFormats_.add(format); }
+  // The index of an equal format (the given one is then deleted) or of the new one.
+  int32_t registerCellFormat(xlsCellFormat* format);
+  xlsCollection* cellFormatList() { return &cellFormats_; }
+  int32_t getFillCount() const { return fills_.getCount(); }
+  xlsCellFill* getFillAt(int32_t i) const { return static_cast<xlsCellFill*>(fills_.getAt(i)); }
+  int32_t addFill(int32_t pattern, int32_t fore, int32_t back) { return fills_.add(new xlsCellFill(pattern, fore, back)); }
+  int32_t addFillObject(xlsCellFill* fill) { return fills_.add(fill); }
+  int32_t getBorderCount() const { return borders_.getCount(); }
+  xlsCellBorder* getBorderAt(int32_t i) const { return static_cast<xlsCellBorder*>(borders_.getAt(i)); }
+  int32_t addBorder(uint8_t s1, uint8_t s2, uint8_t s3, uint8_t s4, uint8_t diagonalStyle, uint16_t c1, uint16_t c2,
+                    uint16_t c3, uint16_t c4, uint16_t diagonalColour, uint8_t diagonalKind);
+  int32_t addBorderObject(xlsCellBorder* border) { return borders_.add(border); }
+  int32_t getValidationCount() const { return validations_.getCount(); }
+  xlsObj* getValidationAt(int32_t i) const { return validations_.getAt(i); }
+  int32_t getNameCount() const { return names_.getCount(); }
+  xlsObj* getNameAt(int32_t i) const { return names_.getAt(i); }
+
+  xlsPalette* getPalette();
+  xlsBookSet* getBookSet() const { return bookSet_; }
+  void setOwner(void* owner);
+  xlsFormulaContext* getFormulaContext() { return bookSet_ == nullptr ? nullptr : bookSet_->getFormulaContext(); }
+  bool matchName(const KrString& name, bool strict) const;
+
+  // Tables and lifecycle.
+  void completeDefaults();
+  void compactFormats();
+  void finishTables(bool compact, bool notify);
+  void reset(bool withDefaults);
+  void resetSettings();
+  // Opens a spreadsheet file: the result, with the status -4 (cannot be
+  // opened or read, or no spreadsheet), -2 (a BIFF2 to BIFF4 worksheet) or
+  // -1 (no compound-file reader) on failure; result 3 for text.
+  int32_t load(const KrString& path, int32_t* status);
+  void recalculate(bool onlyWhenAutomatic);
+  void setAutomaticCalculation(uint8_t on);
+
+  KrString name;
+  int32_t highestDefaultSheet = -1;
+  int32_t modificationCounter = 0;
+  double maxChange = 0.001;
+  uint16_t iterationCount = 0;
+  uint8_t iterationEnabled = 0;
+  uint8_t automaticCalculation = 0;
+  uint8_t precisionAsDisplayed = 0;
+  uint8_t recalcBeforeSave = 1;
+  uint8_t date1904 = 0;
+  uint8_t calcFlags[3] = {0, 1, 1};
+  uint8_t ready = 0;
+  uint8_t loading = 0;
+  uint8_t hasExternalReferences = 0;
+  uint8_t allSheetsLoaded = 0;
+  uint8_t defaultFontBold = 0;
+  uint8_t defaultFontItalic = 0;
+  bool isAuxiliary() const { return auxiliary_; }
+  bool isLargeGrid() const { return largeGrid_; }
+  xlsBookWindow window;
+
+ private:
+  void* owner_ = nullptr;  // borrowed
+  xlsBookSet* bookSet_ = nullptr;
+  bool ownsBookSet_ = false;
+  bool auxiliary_;
+  bool largeGrid_;
+  xlsPalette* palette_ = nullptr;
+  xlsOwningList fonts_;
+  xlsOwningList cellFormats_;
+  xlsOwningList numberFormats_;
+  xlsOwningList validations_;
+  xlsOwningList names_;
+  xlsOwningList fills_;
+  xlsOwningList borders_;
+  xlsNumFormatContext numFormatContext_;
+};

@@ -1,0 +1,158 @@
+#include "sheet/xlsCellRecord.h"
+
+#include "sheet/formula/xlsFormulaContext.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsSheet.h"
+
+xlsCellRecord::xlsCellRecord(xlsSheet* sheet, uint16_t formatIndex) : attributes_(formatIndex), sheet_(sheet) {
+  changed_ = 1;
+}
+
+xlsCellRecord::~xlsCellRecord() = default;
+
+xlsObj* xlsCellRecord::clone(void* context) const {
+  xlsCellRecord* copy = new xlsCellRecord(sheet_, getFormatIndex());
+  copy->copyFrom(this, context);
+  return copy;
+}
+
+void xlsCellRecord::copyFrom(const xlsObj* source, void* context) {
+  const xlsCellRecord* s = static_cast<const xlsCellRecord*>(source);
+  if (s == nullptr || s == this) return;
+  copyValue(s);
+  copyCellPart(s, static_cast<xlsCopyContext*>(context));
+}
+
+const xlsNumFormat* xlsCellRecord::getNumFormat() const {
+  if (sheet_ == nullptr || sheet_->getBook() == nullptr) return nullptr;
+  return sheet_->getBook()->getNumberFormatOfCell(this);
+}
+
+void xlsCellRecord::copyCellPart(const xlsCellRecord* source, xlsCopyContext* context) {
+  if (source == nullptr) return;
+  uint16_t index = source->getFormatIndex();
+  if (context != nullptr && context->crossesBooks()) {
+    // The source's format is interned into the destination's format list.
+    xlsCellFormat* f = context->sourceBook->getCellFormatAt(index);
+    if (f != nullptr) {
+      int32_t mapped = context->destinationBook->cellFormatList()->intern(f, 0);
+      if (mapped >= 0 && mapped <= 0xFFFF) index = static_cast<uint16_t>(mapped);
+    }
+  }
+  attributes_ = (attributes_ & ~kFormatMask) | index;
+  changed_ = 1;
+  if (!source->runs_.empty()) runs_ = source->runs_;
+}
+
+uint8_t xlsCellRecord::sheetEditFlag() const { return sheet_ == nullptr ? 0 : sheet_->editFlag(); }
+
+void xlsCellRecord::release() {
+  if (isShared() && refCount_ > 1) {
+    --refCount_;
+    return;
+  }
+  delete this;
+}
+
+void xlsCellRecord::clearLists() {
+  runs_.clear();
+  changed_ = 1;
+}
+
+// ---- row ----
+
+xlsRow::~xlsRow() {
+  for (int32_t i = 0; i < getCount(); ++i) {
+    xlsCellRecord* c = cellAt(i);
+    if (c != nullptr) {
+      cells_[i] = nullptr;
+      c->release();
+    }
+  }
+}
+
+void xlsRow::setStorage(xlsSlotArray* array) {
+  xlsCollection::setStorage(array);
+  cells_ = slots();
+}
+
+xlsObj* xlsRow::clone(void* context) const {
+  xlsRow* copy = new xlsRow(sheet_);
+  copy->copyFrom(this, context);
+  return copy;
+}
+
+void xlsRow::copyFrom(const xlsObj* sourceObj, void* context) {
+  const xlsRow* source = static_cast<const xlsRow*>(sourceObj);
+  if (source == nullptr || source == this) return;
+  // Cells beyond the source's count go first.
+  if (getCount() > source->getCount()) deleteRange(source->getCount(), getCount() - source->getCount());
+  setCount(source->getCount(), true);
+  for (int32_t c = 0; c < source->getCount(); ++c) {
+    xlsCellRecord* s = source->cellAt(c);
+    xlsCellRecord* mine = cellAt(c);
+    if (s == nullptr) {
+      if (mine != nullptr) {
+        cells_[c] = nullptr;
+        mine->release();
+      }
+      continue;
+    }
+    if (mine != nullptr && mine->isFormula() == s->isFormula() && !mine->isShared()) {
+      mine->copyFrom(s, context);
+      mine->setSheet(sheet_);
+    } else {
+      if (mine != nullptr) mine->release();
+      xlsCellRecord* copy = static_cast<xlsCellRecord*>(s->clone(context));
+      copy->setSheet(sheet_);
+      cells_[c] = copy;
+    }
+  }
+}
+
+void xlsRow::deleteAt(int32_t index) {
+  xlsCellRecord* c = cellAt(index);
+  if (c == nullptr) return;
+  cells_[index] = nullptr;
+  c->release();
+}
+
+void xlsRow::deleteRange(int32_t from, int32_t n) {
+  if (from < 0 || n <= 0 || from >= getCount()) return;
+  if (from + n > getCount()) n = getCount() - from;
+  for (int32_t i = from + n - 1; i >= from; --i) deleteAt(i);
+}
+
+void xlsRow::clearRange(int32_t from, int32_t n, bool keep) {
+  if (from < 0 || n <= 0 || from >= getCount()) return;
+  if (from + n > getCount()) n = getCount() - from;
+  for (int32_t i = from + n - 1; i >= from; --i) {
+    if (keep) {
+      cells_[i] = nullptr;
+    } else {
+      deleteAt(i);
+    }
+  }
+}
+
+xlsCellRecord* xlsRow::getOrCreateCell(int32_t column) {
+  if (column < 0) return nullptr;
+  xlsCellRecord* existing = cellAt(column);
+  if (existing != nullptr && !existing->isFormula()) return existing;
+  uint16_t format = xlsCellRecord::kDefaultFormat;
+  if (existing != nullptr) {
+    // A value written over a formula cell replaces it with a plain cell.
+    format = existing->getFormatIndex();
+    xlsBook* book = sheet_ == nullptr ? nullptr : sheet_->getBook();
+    if (book != nullptr && !book->isAuxiliary() && book->getBookSet() != nullptr) {
+      xlsFormulaContext* fc = book->getBookSet()->peekFormulaContext();
+      if (fc != nullptr) fc->workbookChanged(book);
+    }
+    cells_[column] = nullptr;
+    existing->release();
+  }
+  if (column >= getCount()) setCount(column + 1, false);
+  xlsCellRecord* cell = new xlsCellRecord(sheet_, format);
+  cells_[column] = cell;
+  return cell;
+}

@@ -1,0 +1,112 @@
+// xlsCellRecord and xlsRow: the cells of a sheet and the rows that hold them
+// by column.
+//
+// A cell record is a typed value bound to its sheet with a 32-bit attribute
+// word: bits 0-15 the cell-format index (15, the default cell format, for a
+// new cell), bits 16 and 19 flags of the cell's owners, bit 17 shared
+// (reference-counted), bit 20 the cell holds a formula.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sheet/xlsCollection.h"
+#include "sheet/xlsValue.h"
+
+class xlsSheet;
+class xlsBook;
+
+// What a copy between sheets needs to know: whether the copy crosses
+// workbooks and, if so, where cell formats are interned.
+struct xlsCopyContext {
+  xlsBook* sourceBook = nullptr;
+  xlsBook* destinationBook = nullptr;
+  bool crossesBooks() const { return sourceBook != nullptr && destinationBook != nullptr && sourceBook != destinationBook; }
+};
+
+class xlsCellRecord : public xlsValue {
+ public:
+  static constexpr uint32_t kFormatMask = 0xFFFF;
+  static constexpr uint32_t kFlag16 = 1u << 16;
+  static constexpr uint32_t kShared = 1u << 17;
+  static constexpr uint32_t kFlag19 = 1u << 19;
+  static constexpr uint32_t kFormula = 1u << 20;
+  static constexpr int32_t kClassId = 37;
+  static constexpr uint16_t kDefaultFormat = 15;
+
+  explicit xlsCellRecord(xlsSheet* sheet, uint16_t formatIndex = kDefaultFormat);
+  ~xlsCellRecord() override;
+
+  bool isKindOf(int32_t id) const override { return id == kClassId; }
+  xlsObj* clone(void* context) const override;
+  void copyFrom(const xlsObj* source, void* context) override;
+  const xlsNumFormat* getNumFormat() const override;
+
+  virtual int16_t formulaShortValue() const { return -1; }
+  virtual int32_t formulaWordValue() const { return -1; }
+  uint16_t getFormatIndex() const { return static_cast<uint16_t>(attributes_ & kFormatMask); }
+  void setFormatIndex(uint16_t index) { attributes_ = (attributes_ & ~kFormatMask) | index; }
+  virtual xlsObj* getFormula() const { return nullptr; }
+  virtual int32_t formulaQuery() const { return 0; }
+  virtual void setFormula(xlsObj* formula) { (void)formula; }
+  virtual void setFormulaValues(int16_t a, int32_t b) { (void)a, (void)b; }
+  void copyCellPart(const xlsCellRecord* source, xlsCopyContext* context);
+  uint8_t sheetEditFlag() const;
+
+  uint32_t getAttributes() const { return attributes_; }
+  void setAttributes(uint32_t a) { attributes_ = a; }
+  void addRef() {
+    if (isShared()) ++refCount_;
+  }
+  void markShared() {
+    attributes_ |= kShared;
+    if (refCount_ == 0) refCount_ = 1;
+  }
+  bool isShared() const { return (attributes_ & kShared) != 0; }
+  bool isFlag16() const { return (attributes_ & kFlag16) != 0; }
+  bool isFormula() const { return (attributes_ & kFormula) != 0; }
+  int32_t refCount() const { return refCount_; }
+  // Lets one holder go; deletes the record when no holder is left.
+  void release();
+  void clearLists();
+
+  xlsSheet* getSheet() const { return sheet_; }
+  void setSheet(xlsSheet* sheet) { sheet_ = sheet; }
+  // Rich-text runs of three 32-bit words each.
+  const std::vector<uint32_t>& runs() const { return runs_; }
+  void setRuns(const std::vector<uint32_t>& runs) { runs_ = runs; }
+  // Set when the cell's text must be measured again.
+  uint8_t measureFlag = 0;
+
+ protected:
+  uint32_t attributes_;
+  xlsSheet* sheet_;  // borrowed: the sheet owns the row that owns this record
+
+ private:
+  std::vector<uint32_t> runs_;
+  int32_t refCount_ = 0;
+};
+
+class xlsRow : public xlsCollection {
+ public:
+  explicit xlsRow(xlsSheet* sheet) : sheet_(sheet) {}
+  ~xlsRow() override;
+
+  xlsObj* clone(void* context) const override;
+  void copyFrom(const xlsObj* source, void* context) override;
+  void deleteAt(int32_t index) override;
+  void deleteRange(int32_t from, int32_t n) override;
+  void clearRange(int32_t from, int32_t n, bool keep) override;
+  void setStorage(xlsSlotArray* array) override;
+  virtual xlsCellRecord* getOrCreateCell(int32_t column);
+
+  // Direct access (no bounds beyond the count).
+  xlsCellRecord* cellAt(int32_t col) const {
+    return (col < 0 || col >= getCount()) ? nullptr : static_cast<xlsCellRecord*>(cells_[col]);
+  }
+  xlsSheet* getSheet() const { return sheet_; }
+
+ private:
+  xlsObj** cells_ = nullptr;  // the storage's slots, cached
+  xlsSheet* sheet_;           // borrowed
+};

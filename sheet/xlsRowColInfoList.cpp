@@ -1,0 +1,162 @@
+#include "sheet/xlsRowColInfoList.h"
+
+#include <algorithm>
+
+void xlsRowColInfoList::init(int32_t max, int32_t size, int32_t extent, uint8_t byte) {
+  maxIndex = max;
+  defaultSize = size;
+  headerExtent = extent;
+  defaultByte = byte;
+  runs_.clear();
+  xlsRowColInfo run;
+  run.first = 0;
+  run.last = max;
+  run.size = size;
+  run.defaultByte = byte;
+  runs_.push_back(run);
+  cursor_ = 0;
+}
+
+void xlsRowColInfoList::clear() { init(maxIndex, defaultSize, headerExtent, defaultByte); }
+
+xlsObj* xlsRowColInfoList::clone(void* context) const {
+  xlsRowColInfoList* copy = new xlsRowColInfoList();
+  copy->copyFrom(this, context);
+  return copy;
+}
+
+void xlsRowColInfoList::copyFrom(const xlsObj* source, void*) {
+  const xlsRowColInfoList* s = static_cast<const xlsRowColInfoList*>(source);
+  if (s == nullptr || s == this) return;
+  maxIndex = s->maxIndex, defaultSize = s->defaultSize, headerExtent = s->headerExtent, defaultByte = s->defaultByte;
+  runs_ = s->runs_;
+  cursor_ = 0;
+}
+
+const xlsRowColInfo* xlsRowColInfoList::lookup(int32_t index) const {
+  if (index < 0 || runs_.empty() || index > runs_.back().last) return nullptr;
+  // The cursor makes walks over neighbouring indexes cheap.
+  if (cursor_ < runs_.size() && runs_[cursor_].first <= index && index <= runs_[cursor_].last) return &runs_[cursor_];
+  auto it = std::upper_bound(runs_.begin(), runs_.end(), index,
+                             [](int32_t i, const xlsRowColInfo& r) { return i < r.first; });
+  if (it == runs_.begin()) return nullptr;
+  --it;
+  cursor_ = static_cast<size_t>(it - runs_.begin());
+  return &*it;
+}
+
+size_t xlsRowColInfoList::split(int32_t first, int32_t last) {
+  auto splitAt = [this](int32_t at) {
+    // Makes at the first index of a run.
+    for (size_t i = 0; i < runs_.size(); ++i) {
+      xlsRowColInfo& r = runs_[i];
+      if (r.first < at && at <= r.last) {
+        xlsRowColInfo tail = r;
+        tail.first = at;
+        r.last = at - 1;
+        runs_.insert(runs_.begin() + static_cast<long>(i) + 1, tail);
+        return;
+      }
+    }
+  };
+  splitAt(first);
+  if (last < maxIndex) splitAt(last + 1);
+  for (size_t i = 0; i < runs_.size(); ++i) {
+    if (runs_[i].first == first) return i;
+  }
+  return runs_.size();
+}
+
+void xlsRowColInfoList::mergeNeighbours() {
+  std::vector<xlsRowColInfo> merged;
+  merged.reserve(runs_.size());
+  for (const xlsRowColInfo& r : runs_) {
+    if (!merged.empty()) {
+      xlsRowColInfo& p = merged.back();
+      if (p.size == r.size && p.extra == r.extra && p.formatIndex == r.formatIndex &&
+          p.defaultSizeFlag == r.defaultSizeFlag && p.defaultByte == r.defaultByte && p.collapsed == r.collapsed &&
+          p.hidden == r.hidden && p.outlineLevel == r.outlineLevel && p.last + 1 == r.first) {
+        p.last = r.last;
+        continue;
+      }
+    }
+    merged.push_back(r);
+  }
+  runs_.swap(merged);
+  cursor_ = 0;
+}
+
+template <typename F>
+void xlsRowColInfoList::apply(int32_t first, int32_t last, F change) {
+  if (first < 0) first = 0;
+  if (last > maxIndex) last = maxIndex;
+  if (first > last || runs_.empty()) return;
+  size_t i = split(first, last);
+  for (; i < runs_.size() && runs_[i].first <= last; ++i) change(runs_[i]);
+  mergeNeighbours();
+}
+
+void xlsRowColInfoList::setRecords(int32_t first, int32_t last, uint8_t sizeFlag, uint8_t byte, int32_t size,
+                                   int32_t formatIndex, uint8_t level, uint8_t collapsed, uint8_t hidden) {
+  apply(first, last, [&](xlsRowColInfo& r) {
+    r.defaultSizeFlag = sizeFlag;
+    r.defaultByte = byte;
+    if (size >= 0) {
+      r.size = size;
+      r.extra = 0;
+    }
+    r.formatIndex = formatIndex;
+    r.outlineLevel = level;
+    r.collapsed = collapsed;
+    r.hidden = hidden;
+  });
+}
+
+void xlsRowColInfoList::setRecords(int32_t first, int32_t last, uint8_t sizeFlag, uint8_t byte, int32_t size,
+                                   int32_t formatIndex, uint8_t level, uint8_t collapsed, uint8_t hidden,
+                                   int32_t extra) {
+  apply(first, last, [&](xlsRowColInfo& r) {
+    r.defaultSizeFlag = sizeFlag;
+    r.defaultByte = byte;
+    if (size >= 0) r.size = size;
+    r.extra = extra;
+    r.formatIndex = formatIndex;
+    r.outlineLevel = level;
+    r.collapsed = collapsed;
+    r.hidden = hidden;
+  });
+}
+
+void xlsRowColInfoList::setFormat(int32_t first, int32_t last, int32_t formatIndex) {
+  apply(first, last, [&](xlsRowColInfo& r) { r.formatIndex = formatIndex; });
+}
+
+void xlsRowColInfoList::setSize(int32_t first, int32_t last, int32_t size, uint8_t flag) {
+  apply(first, last, [&](xlsRowColInfo& r) {
+    r.size = size < 0 ? 0 : size;
+    r.extra = 0;
+    r.defaultSizeFlag = flag;
+    r.hidden = size == 0 ? 1 : 0;
+  });
+}
+
+void xlsRowColInfoList::hide(int32_t first, int32_t last, bool hidden) {
+  apply(first, last, [&](xlsRowColInfo& r) { r.hidden = hidden ? 1 : 0; });
+}
+
+int32_t xlsRowColInfoList::sizeOrZero(int32_t index) const {
+  const xlsRowColInfo* r = lookup(index);
+  if (r == nullptr || r->hidden) return 0;
+  return r->size;
+}
+
+int64_t xlsRowColInfoList::positionOf(int32_t index) const {
+  int64_t sum = 0;
+  if (index <= 0) return 0;
+  for (const xlsRowColInfo& r : runs_) {
+    if (r.first >= index) break;
+    int32_t last = std::min(r.last, index - 1);
+    if (!r.hidden) sum += static_cast<int64_t>(r.size) * (last - r.first + 1);
+  }
+  return sum;
+}

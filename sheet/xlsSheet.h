@@ -1,0 +1,216 @@
+// xlsSheet: a worksheet. The cells are a sparse two-level table: the sheet's
+// elements are its rows (element r is row r or null) and each row's elements
+// are its cells by column. The row array and each row's cell array reach
+// only to the last used index, so a lone cell far down and right costs one
+// pointer per row position and one per column position of its row, never a
+// dense grid. The sheet also owns its row and column records and the
+// merged-cell table.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrString.h"
+#include "sheet/xlsCellFormat.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsNumFormat.h"
+#include "sheet/xlsRange.h"
+#include "sheet/xlsRowColInfoList.h"
+
+class xlsBook;
+
+// The merged areas of a sheet, looked up through a grid over their bounding
+// box once built, or by searching the sorted list.
+class xlsMergedCells {
+ public:
+  xlsMergedCells() = default;
+  ~xlsMergedCells();
+  void reset();
+  void copyFrom(const xlsMergedCells& other);
+  const xlsRange* find(int32_t row, int32_t col);
+  void rebuild();
+  int32_t count() const { return ranges_ == nullptr ? 0 : ranges_->getCount(); }
+  const xlsRange* at(int32_t i) const {
+    return ranges_ == nullptr ? nullptr : static_cast<const xlsRange*>(ranges_->getAt(i));
+  }
+  // Takes ownership of the range; answers the new count.
+  int32_t add(xlsRange* range);
+  int32_t remove(const xlsRange* range);
+  bool isListMode() const { return listMode_ != 0; }
+  bool isBuilt() const { return built_ != 0; }
+  const xlsRange& bounds() const { return bounds_; }
+  // The largest grid (in cells) the table builds; beyond it lookups search the list.
+  static constexpr int64_t kMaxGridCells = 4 * 1024 * 1024;
+
+  // Batches of ranges as the readers add them.
+  void pushCount(int32_t n) { history_.push_back(static_cast<uint16_t>(n)); }
+  int32_t countAt(int32_t i) const {
+    return (i >= 0 && i < static_cast<int32_t>(history_.size())) ? history_[static_cast<size_t>(i)] : 0;
+  }
+  void setCountTotal(int32_t total);
+
+ private:
+  xlsOwningList* ranges_ = nullptr;
+  xlsRange bounds_;
+  int32_t listMode_ = 1;
+  const xlsRange** grid_ = nullptr;
+  int32_t built_ = 0;
+  std::vector<uint16_t> history_;
+};
+
+class xlsSheet : public xlsCollection {
+ public:
+  xlsSheet(xlsBook* book, int32_t index, bool temporary, bool isOoxml);
+  ~xlsSheet() override;
+
+  void clear() override { reset(false); }
+  xlsObj* clone(void* context) const override;
+  void copyFrom(const xlsObj* source, void* context) override;
+  void trim() override;
+  void setAt(int32_t index, xlsObj* row) override;
+  void prune() override;
+  void setStorage(xlsSlotArray* array) override;
+  virtual xlsRow* getOrCreateRow(int32_t row);
+
+  // Cell store.
+  xlsCellRecord* getCell(int32_t row, int32_t col) const;
+  xlsRow* getRow(int32_t row) const {
+    return (row < 0 || row >= getCount()) ? nullptr : static_cast<xlsRow*>(rowStorage_[row]);
+  }
+  xlsCellRecord* getOrCreateCell(int32_t row, int32_t col);
+  // Store a row or a cell at a position inside the current counts; a
+  // position outside is refused (false) and nothing is written.
+  bool setRowAt(int32_t row, xlsRow* rowObject);
+  bool setCellAt(int32_t row, int32_t col, xlsCellRecord* cell);
+  void deleteRow(int32_t row);
+  void ensureCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2, uint16_t formatIndex);
+  void removeEmptyRows(int32_t first, int32_t last);
+  void getUsedRange(xlsRange* out);
+  xlsRange* getUsedRangeCopy();
+  int32_t getLastUsedRow();
+  int32_t getLastUsedColumn();
+  void visitCell(int32_t row, int32_t col, xlsValue* value) const;
+  void reset(bool clearName);
+
+  // Header texts.
+  KrString getRowHeaderText(int32_t row) const;
+  KrString getColumnHeaderText(int32_t col) const;
+  void setRowHeaderText(int32_t row, const KrString& text);
+  void setColumnHeaderText(int32_t col, const KrString& text);
+  void announceToWorkbook();
+  void notifyCellPrepared();
+
+  // Merged cells.
+  const xlsRange* getMergedRange(int32_t row, int32_t col) { return merged_.find(row, col); }
+  const xlsRange* getMergedRangeAt(int32_t i) const { return merged_.at(i); }
+  int32_t getMergedRangeCount() const { return merged_.count(); }
+  void addMergedRanges(const xlsRange& range);
+  int32_t removeMergedRange(const xlsRange* range);
+  void unmergeIntersecting(int32_t row1, int32_t col1, int32_t row2, int32_t col2);
+  void rebuildMergedCells() { merged_.rebuild(); }
+  void pushMergeCount(int32_t n) { merged_.pushCount(n); }
+  int32_t getMergeCountAt(int32_t i) const { return merged_.countAt(i); }
+  void setMergeCountTotal(int32_t total) { merged_.setCountTotal(total); }
+  xlsMergedCells& mergedCells() { return merged_; }
+
+  // Row and column records.
+  void initRowColInfo();
+  xlsRowColInfoList* getRowInfoList() const { return rowInfo_; }
+  xlsRowColInfoList* getColumnInfoList() const { return colInfo_; }
+  const xlsRowColInfo* getRowInfo(int32_t row) const { return rowInfo_ == nullptr ? nullptr : rowInfo_->lookup(row); }
+  const xlsRowColInfo* getColumnInfo(int32_t col) const {
+    return colInfo_ == nullptr ? nullptr : colInfo_->lookup(col);
+  }
+  int32_t getRowHeight(int32_t row) const;
+  int32_t getColumnWidth(int32_t col) const;
+  bool isRowHidden(int32_t row) const;
+  bool isColumnHidden(int32_t col) const;
+  int16_t getDefaultRowHeight() const { return static_cast<int16_t>(rowInfo_ == nullptr ? 0 : rowInfo_->defaultSize); }
+  int16_t getDefaultColumnWidth() const {
+    return static_cast<int16_t>(colInfo_ == nullptr ? 0 : colInfo_->defaultSize);
+  }
+  int16_t getColumnHeaderHeight() const {
+    return static_cast<int16_t>(rowInfo_ == nullptr ? 0 : rowInfo_->headerExtent);
+  }
+  int16_t getRowHeaderWidth() const { return static_cast<int16_t>(colInfo_ == nullptr ? 0 : colInfo_->headerExtent); }
+  void setColumnHeaderHeight(int16_t v) {
+    if (rowInfo_ != nullptr) rowInfo_->headerExtent = v;
+  }
+  void setRowHeaderWidth(int16_t v) {
+    if (colInfo_ != nullptr) colInfo_->headerExtent = v;
+  }
+  void setRowRecords(int32_t first, int32_t last, uint8_t defaultSizeFlag, uint8_t defaultByte, int32_t size,
+                     int32_t formatIndex, uint8_t outlineLevel, uint8_t collapsed, uint8_t hidden);
+  void setColumnRecords(int32_t first, int32_t last, uint8_t defaultSizeFlag, int32_t size, int32_t formatIndex,
+                        uint8_t outlineLevel, uint8_t collapsed, uint8_t hidden);
+  void setColumnWidths(int32_t first, int32_t last, int32_t width, uint8_t flag);
+  void setRowHeights(int32_t first, int32_t last, int32_t height, uint8_t flag);
+  void setColumnsHidden(int32_t first, int32_t last, bool hidden);
+  void setRowsHidden(int32_t first, int32_t last, bool hidden);
+  // The format of a position without a cell: row and column records combined.
+  const xlsCellFormat* getEffectiveFormat(int32_t row, int32_t col, int32_t cacheSlot);
+  const xlsCellFormat* getFormatOf(const xlsCellRecord* cell, int32_t row, int32_t col, int32_t cacheSlot);
+  int32_t getNumberFormatKind(int32_t row, int32_t col);
+  void ensureDefaultStyle();
+  // Twips to 1/256 of the default font's digit width (0 without a measuring device).
+  int32_t toCharacterWidthUnits(int32_t twips) const;
+  static int32_t toCharacterWidthUnits(int32_t twips, int32_t digitWidth);
+  static int32_t getDefaultDigitWidth() { return 8; }
+
+  // Cell texts.
+  static void appendColumnLetters(int32_t col, xlsTextBuffer* out);
+  static void buildTrendFormula(const xlsRange& range, xlsTextBuffer* out, bool vertical, bool forward, int32_t col,
+                                int32_t row);
+  static bool isArrayFormulaText(const KrString& text);
+  static void importMultibyteText(const char* bytes, int32_t length, KrString* out);
+  int32_t getFormattedText(int32_t row, int32_t col, xlsFormattedText* out);
+  void getPlainText(int32_t row, int32_t col, xlsTextBuffer* out);
+  KrString getPlainTextString(int32_t row, int32_t col);
+  void getEditText(int32_t row, int32_t col, xlsTextBuffer* out);
+  int32_t getCellTypeCode(int32_t row, int32_t col);
+  bool isRangeBlank(int32_t row1, int32_t col1, int32_t row2, int32_t col2);
+  bool hasContent(int32_t row, int32_t col) const;
+  void rangeToText(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool raw, xlsTextBuffer* out);
+  static bool isWebAddress(const KrString& text);
+  static bool isPhoneNumber(const KrString& text, bool requireSeparator);
+  // Text import into the sheet (by the delimited-text reader, not built yet).
+  int32_t importDelimitedText(const char* bytes, int32_t length);
+
+  xlsBook* getBook() const { return book_; }
+  int32_t getSheetIndex() const { return sheetIndex_; }
+  void setSheetIndex(int32_t i) { sheetIndex_ = i; }
+  const KrString& getName() const { return name_; }
+  void setName(const KrString& name) { name_ = name; }
+  bool isTemporary() const { return temporary_; }
+  bool isProtected() const { return protection_[0] != 0; }
+  void setProtected(bool p) { protection_[0] = p ? 1 : 0; }
+  int32_t passwordHash = 0;
+  int32_t defaultStyle[3] = {0, 0, 0};
+  int32_t dirtyFirstRow = -1;
+  int32_t dirtyLastRow = -1;
+  uint8_t hidden = 0;
+  uint8_t loaded = 1;
+  KrString cornerText;
+
+ private:
+  xlsObj** rowStorage_ = nullptr;  // the storage's slots, cached
+  xlsBook* book_;                  // borrowed: the workbook owns the sheet
+  int32_t sheetIndex_;
+  bool temporary_;
+  bool isOoxml_;
+  uint8_t protection_[3] = {0, 0, 0};
+  uint8_t editFlag_ = 1;
+  xlsRange usedRange_;
+  xlsFormattedText textBuffer_;
+  KrString name_;
+  xlsRowColInfoList* rowInfo_ = nullptr;
+  xlsRowColInfoList* colInfo_ = nullptr;
+  xlsOwningList* rowHeaderTexts_ = nullptr;
+  xlsOwningList* colHeaderTexts_ = nullptr;
+  xlsMergedCells merged_;
+  xlsCellFormat mergedFormats_[3];
+  const xlsCellFormat* mergedRowKeys_[3] = {nullptr, nullptr, nullptr};
+  const xlsCellFormat* mergedColKeys_[3] = {nullptr, nullptr, nullptr};
+
+  friend class xlsCellRecord;
+  uint8_t editFlag() const { return editFlag_; }
+};
