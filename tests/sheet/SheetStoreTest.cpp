@@ -1,2 +1,543 @@
+// The sheet cell store, merged areas, row and column records, cell texts,
+// the workbook's tables and its load.
 #include <gtest/gtest.h>
-TEST(SheetStore, Placeholder) {}
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "SheetTestHelpers.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsLineEnds.h"
+#include "sheet/xlsPalette.h"
+#include "sheet/xlsSheet.h"
+
+namespace {
+
+class SheetStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    book = new xlsBook(nullptr, false, false);
+    book->reset(true);
+    sheet = book->getSheet(0);
+  }
+  void TearDown() override { delete book; }
+  xlsBook* book = nullptr;
+  xlsSheet* sheet = nullptr;
+};
+
+TEST_F(SheetStore, LookupsOutsideTheStoreAnswerNull) {
+  EXPECT_EQ(sheet->getCell(-1, 0), nullptr);
+  EXPECT_EQ(sheet->getCell(0, -1), nullptr);
+  EXPECT_EQ(sheet->getCell(100, 0), nullptr);
+  sheet->getOrCreateCell(2, 1);
+  EXPECT_EQ(sheet->getCell(2, 5), nullptr);  // the row is shorter
+  EXPECT_NE(sheet->getCell(2, 1), nullptr);
+  EXPECT_EQ(sheet->getOrCreateCell(-1, 3), nullptr);
+  xlsValue v;
+  v.setNumber(3);
+  sheet->visitCell(9, 9, &v);
+  EXPECT_TRUE(v.isEmpty());
+}
+
+TEST_F(SheetStore, CreateRowsAndCells) {
+  xlsRow* row = sheet->getOrCreateRow(10);
+  EXPECT_EQ(sheet->getCount(), 11);
+  for (int r = 0; r < 10; ++r) EXPECT_EQ(sheet->getRow(r), nullptr);
+  xlsCellRecord* cell = row->getOrCreateCell(7);
+  EXPECT_EQ(row->getCount() >= 8, true);
+  EXPECT_EQ(cell->getFormatIndex(), 15);
+  EXPECT_TRUE(cell->isKindOf(37));
+  EXPECT_FALSE(cell->isKindOf(47));
+  EXPECT_EQ(sheet->getOrCreateCell(10, 7), cell);
+  cell->setNumber(4.5);
+  xlsValue v;
+  sheet->visitCell(10, 7, &v);
+  EXPECT_EQ(v.getNumber(), 4.5);
+
+  // A value written over a formula cell replaces it with a plain cell.
+  cell->setAttributes(cell->getAttributes() | xlsCellRecord::kFormula);
+  cell->setFormatIndex(33);
+  xlsCellRecord* plain = sheet->getOrCreateCell(10, 7);
+  EXPECT_FALSE(plain->isFormula());
+  EXPECT_EQ(plain->getFormatIndex(), 33);
+
+  xlsRange used;
+  sheet->getUsedRange(&used);
+  EXPECT_EQ(used.row1, 10);
+  EXPECT_EQ(used.row2, 10);
+  EXPECT_EQ(used.col1, 7);
+}
+
+TEST_F(SheetStore, UsedRangeEnsureCellsAndPrune) {
+  xlsRange used;
+  sheet->getUsedRange(&used);
+  EXPECT_TRUE(used.equals(xlsRange(-1, -1, -1, -1)));
+  sheet->getOrCreateCell(5, 3);
+  sheet->getUsedRange(&used);
+  EXPECT_EQ(used.row1, 5);
+  EXPECT_EQ(used.col1, 3);
+  EXPECT_EQ(sheet->getLastUsedRow(), 5);
+  sheet->ensureCells(1, 1, 2, 2, 21);
+  EXPECT_EQ(sheet->getCell(2, 2)->getFormatIndex(), 21);
+  EXPECT_EQ(sheet->getCell(5, 3)->getFormatIndex(), 15);  // kept
+
+  // An empty row with a custom height stays; one at the default height goes.
+  xlsSheet* s = book->addSheet(1);
+  s->getOrCreateRow(3);
+  s->getOrCreateRow(4);
+  s->setRowRecords(3, 3, 0, 0, 600, 15, 0, 0, 0);
+  s->setRowRecords(4, 4, 0, 0, 300, 15, 0, 0, 0);
+  s->prune();
+  EXPECT_NE(s->getRow(3), nullptr);
+  EXPECT_EQ(s->getRow(4), nullptr);
+  EXPECT_EQ(s->getCount(), 4);
+}
+
+// Readers store rows and cells at positions they computed; a position past
+// the counts used to be written without a check.
+TEST_F(SheetStore, SetRowAtAndSetCellAtRefuseOutOfRangePositions) {
+#ifdef NDEBUG
+  xlsRow* stray = new xlsRow(sheet);
+  EXPECT_FALSE(sheet->setRowAt(70000, stray));
+  delete stray;
+  xlsCellRecord* loose = new xlsCellRecord(sheet);
+  EXPECT_FALSE(sheet->setCellAt(0, 3, loose));
+  sheet->getOrCreateCell(0, 1);
+  EXPECT_FALSE(sheet->setCellAt(0, 5000, loose));
+  EXPECT_TRUE(sheet->setCellAt(0, 0, loose));
+  EXPECT_EQ(sheet->getCell(0, 0), loose);
+#else
+  GTEST_SKIP() << "debug builds assert on these positions";
+#endif
+}
+
+TEST_F(SheetStore, SharedRecordsAndRowCopies) {
+  xlsCellRecord* shared = new xlsCellRecord(sheet);
+  shared->markShared();
+  shared->addRef();
+  EXPECT_EQ(shared->refCount(), 2);
+  shared->release();
+  EXPECT_EQ(shared->refCount(), 1);
+  shared->release();  // deleted here (the sanitizer build checks it)
+
+  xlsRow* row = sheet->getOrCreateRow(0);
+  row->getOrCreateCell(0)->setNumber(1);
+  row->getOrCreateCell(2)->setString(SheetKr("x"));
+  xlsSheet* other = book->addSheet(1);
+  xlsRow* copy = other->getOrCreateRow(0);
+  copy->copyFrom(row, nullptr);
+  ASSERT_EQ(copy->getCount(), row->getCount());
+  EXPECT_EQ(copy->cellAt(0)->getNumber(), 1);
+  EXPECT_EQ(copy->cellAt(1), nullptr);
+  EXPECT_EQ(copy->cellAt(2)->getSheet(), other);
+}
+
+TEST_F(SheetStore, CopyAcrossWorkbooksInternsFormats) {
+  xlsCellFormat* f = new xlsCellFormat();
+  f->fontIndex = 3;
+  f->hAlign = 2;
+  int32_t index = book->addCellFormat(f);
+  xlsCellRecord* cell = sheet->getOrCreateCell(0, 0);
+  cell->setFormatIndex(static_cast<uint16_t>(index));
+  xlsBook other(nullptr, false, false);
+  other.reset(true);
+  xlsCopyContext context;
+  context.sourceBook = book;
+  context.destinationBook = &other;
+  xlsSheet* target = other.getSheet(0);
+  xlsRow* row = target->getOrCreateRow(0);
+  row->copyFrom(sheet->getRow(0), &context);
+  int32_t mapped = row->cellAt(0)->getFormatIndex();
+  ASSERT_NE(other.getCellFormatAt(mapped), nullptr);
+  EXPECT_EQ(other.getCellFormatAt(mapped)->hAlign, 2);
+  EXPECT_EQ(other.getCellFormatAt(mapped)->fontIndex, 3);
+}
+
+TEST_F(SheetStore, SheetCopyKeepsCellsMergesAndRecords) {
+  sheet->getOrCreateCell(1, 1)->setNumber(2);
+  sheet->addMergedRanges(xlsRange(1, 1, 2, 3));
+  sheet->setColumnRecords(4, 6, 0, 2000, 15, 0, 0, 0);
+  sheet->setName(SheetKr("Data"));
+  xlsObj* copy = sheet->clone(nullptr);
+  xlsSheet* s = static_cast<xlsSheet*>(copy);
+  EXPECT_EQ(s->getCell(1, 1)->getNumber(), 2);
+  ASSERT_NE(s->getMergedRange(2, 3), nullptr);
+  EXPECT_EQ(s->getColumnWidth(5), 2000);
+  EXPECT_EQ(SheetUtf8(xlsTextBuffer(s->getName())), "Data");
+  delete copy;
+}
+
+TEST_F(SheetStore, MergedAreasInGridAndListMode) {
+  sheet->addMergedRanges(xlsRange(0, 0, 1, 1));  // A1:B2
+  sheet->addMergedRanges(xlsRange(3, 3, 4, 4));  // D4:E5
+  sheet->rebuildMergedCells();
+  EXPECT_FALSE(sheet->mergedCells().isListMode());
+  EXPECT_TRUE(sheet->mergedCells().bounds().equals(xlsRange(0, 0, 4, 4)));
+  ASSERT_NE(sheet->getMergedRange(1, 1), nullptr);
+  EXPECT_TRUE(sheet->getMergedRange(1, 1)->equals(xlsRange(0, 0, 1, 1)));
+  EXPECT_EQ(sheet->getMergedRange(2, 2), nullptr);
+  EXPECT_EQ(sheet->getMergedRange(-5, 0), nullptr);
+
+  // A bounding box too large for a grid: the list is searched instead.
+  xlsSheet* s = book->addSheet(1);
+  s->addMergedRanges(xlsRange(0, 0, 1, 1));
+  s->addMergedRanges(xlsRange(60000, 200, 60001, 201));
+  s->addMergedRanges(xlsRange(30000, 100, 30002, 100));
+  s->rebuildMergedCells();
+  EXPECT_TRUE(s->mergedCells().isListMode());
+  ASSERT_NE(s->getMergedRange(60001, 201), nullptr);
+  EXPECT_EQ(s->getMergedRange(60001, 201)->row1, 60000);
+  ASSERT_NE(s->getMergedRange(30001, 100), nullptr);
+  EXPECT_EQ(s->getMergedRange(30001, 101), nullptr);
+  EXPECT_NE(s->getMergedRange(0, 1), nullptr);
+  EXPECT_EQ(s->getMergedRangeCount(), 3);
+  EXPECT_EQ(s->getMergeCountAt(0), 3);
+  s->unmergeIntersecting(0, 0, 30001, 100);
+  EXPECT_EQ(s->getMergedRangeCount(), 1);
+  EXPECT_EQ(s->getMergeCountAt(0), 1);
+}
+
+TEST_F(SheetStore, RowAndColumnRecords) {
+  EXPECT_EQ(sheet->getRowHeight(0), 300);
+  EXPECT_EQ(sheet->getColumnWidth(255), 1080);
+  EXPECT_EQ(sheet->getRowHeight(70000), 0);  // no run beyond the small grid
+  EXPECT_EQ(sheet->getColumnHeaderHeight(), 320);
+  EXPECT_EQ(sheet->getRowHeaderWidth(), 340);
+  sheet->setRowHeights(4, 6, 0, 0);
+  EXPECT_TRUE(sheet->isRowHidden(5));
+  EXPECT_EQ(sheet->getRowHeight(5), 0);
+  sheet->setRowHeights(4, 6, 450, 0);
+  EXPECT_FALSE(sheet->isRowHidden(5));
+  EXPECT_EQ(sheet->getRowHeight(6), 450);
+  sheet->setColumnsHidden(2, 2, true);
+  EXPECT_TRUE(sheet->isColumnHidden(2));
+  EXPECT_EQ(sheet->getColumnWidth(2), 0);
+  EXPECT_EQ(sheet->getColumnInfoList()->positionOf(4), 1080 * 3);
+  xlsBook large(nullptr, false, true);
+  large.reset(true);
+  EXPECT_EQ(large.getSheet(0)->getRowHeight(70000), 300);
+  xlsSetLargeGrid(false);
+
+  // Row format 40 and column format 30 combine; 20 and 30 give the column's.
+  for (int i = book->getCellFormatCount(); i <= 40; ++i) {
+    xlsCellFormat* f = new xlsCellFormat();
+    f->fontIndex = static_cast<uint16_t>(i);
+    f->fontUsed = 1;
+    book->addCellFormat(f);
+  }
+  book->getCellFormatAt(30)->hAlign = 3;
+  book->getCellFormatAt(30)->alignmentUsed = 1;
+  sheet->setRowRecords(8, 8, 0, 0, -1, 40, 0, 0, 0);
+  sheet->setColumnRecords(9, 9, 0, -1, 30, 0, 0, 0);
+  const xlsCellFormat* combined = sheet->getEffectiveFormat(8, 9, 0);
+  EXPECT_EQ(combined->fontIndex, 40);
+  EXPECT_EQ(combined->hAlign, 3);
+  EXPECT_EQ(sheet->getEffectiveFormat(8, 9, 0), combined);  // cached
+  sheet->setRowRecords(8, 8, 0, 0, -1, 20, 0, 0, 0);
+  EXPECT_EQ(sheet->getEffectiveFormat(8, 9, 0), book->getCellFormatAt(30));
+}
+
+TEST_F(SheetStore, CharacterWidthUnits) {
+  EXPECT_EQ(xlsSheet::toCharacterWidthUnits(1440, 0), 0);  // no division by zero
+  EXPECT_EQ(sheet->toCharacterWidthUnits(1440), 0);       // no measuring device yet
+  EXPECT_EQ(xlsSheet::toCharacterWidthUnits(1440, 8), 3072);
+}
+
+TEST_F(SheetStore, CellTexts) {
+  const struct {
+    int32_t col;
+    const char* letters;
+  } letters[] = {{0, "A"}, {25, "Z"}, {26, "AA"}, {51, "AZ"}, {52, "BA"}, {701, "ZZ"}, {702, "AAA"}, {16383, "XFD"}};
+  for (const auto& l : letters) {
+    xlsTextBuffer b;
+    xlsSheet::appendColumnLetters(l.col, &b);
+    EXPECT_EQ(SheetUtf8(b), l.letters);
+  }
+  xlsTextBuffer trend;
+  xlsSheet::buildTrendFormula(xlsRange(1, 1, 3, 1), &trend, true, true, 1, 4);
+  EXPECT_EQ(SheetUtf8(trend), "=trend(B2:B4,,4,true)");
+  trend.clear();
+  xlsSheet::buildTrendFormula(xlsRange(2, 0, 2, 1), &trend, false, true, 2, 2);
+  EXPECT_EQ(SheetUtf8(trend), "=trend(A3:B3,,3,true)");
+  EXPECT_TRUE(xlsSheet::isArrayFormulaText(SheetKr("{=A1}")));
+  EXPECT_FALSE(xlsSheet::isArrayFormulaText(SheetKr("{")));
+
+  KrString imported;
+  xlsSheet::importMultibyteText("a\r\nb\tc\rd", 8, &imported);
+  EXPECT_EQ(SheetUtf8(xlsTextBuffer(imported)), "a\nb c\rd");
+
+  const struct {
+    const char* text;
+    bool web;
+  } webs[] = {{"www.a.com", false}, {"www.abc.de", true}, {"http://abc", true}, {"http://a@b.c", false},
+              {"hTTp://abcdef", false}, {"rtsp://abcde", true}, {"HTTPS://abcd", true}};
+  for (const auto& w : webs) EXPECT_EQ(xlsSheet::isWebAddress(SheetKr(w.text)), w.web) << w.text;
+  const struct {
+    const char* text;
+    bool require;
+    bool phone;
+  } phones[] = {{"000-0000-0000", true, true}, {"2000-01-01", true, false}, {"01-01-2000", true, false},
+                {"+00 00", false, false},      {"(00)000-000", false, true}, {"0000000", true, false},
+                {"0000000", false, true},      {"123-", false, false}};
+  for (const auto& p : phones) EXPECT_EQ(xlsSheet::isPhoneNumber(SheetKr(p.text), p.require), p.phone) << p.text;
+}
+
+TEST_F(SheetStore, FormattedPlainAndEditTexts) {
+  xlsCellRecord* c = sheet->getOrCreateCell(0, 0);
+  c->setNumber(1234.5);
+  c->setFormatIndex(4 + 0);  // cell format 4 uses number format 0; use a format of our own
+  xlsCellFormat* f = new xlsCellFormat();
+  f->formatIndex = 4;  // "#,##0.00"
+  c->setFormatIndex(static_cast<uint16_t>(book->addCellFormat(f)));
+  xlsFormattedText text;
+  sheet->getFormattedText(0, 0, &text);
+  EXPECT_EQ(SheetUtf8(text), "1,234.50");
+  EXPECT_EQ(SheetUtf8(xlsTextBuffer(sheet->getPlainTextString(0, 0))), "1234.5");
+  xlsTextBuffer edit;
+  sheet->getEditText(0, 0, &edit);
+  EXPECT_EQ(SheetUtf8(edit), "1234.5");
+
+  xlsCellFormat* percent = new xlsCellFormat();
+  percent->formatIndex = 9;
+  xlsCellRecord* p = sheet->getOrCreateCell(1, 0);
+  p->setNumber(0.5);
+  p->setFormatIndex(static_cast<uint16_t>(book->addCellFormat(percent)));
+  sheet->getEditText(1, 0, &edit);
+  EXPECT_EQ(SheetUtf8(edit), "50%");
+
+  xlsCellFormat* dateTime = new xlsCellFormat();
+  dateTime->formatIndex = 22;
+  xlsCellRecord* d = sheet->getOrCreateCell(2, 0);
+  d->setNumber(45000.5);
+  d->setFormatIndex(static_cast<uint16_t>(book->addCellFormat(dateTime)));
+  sheet->getEditText(2, 0, &edit);
+  EXPECT_EQ(SheetUtf8(edit), "3/15/2023 12:00:00 PM");
+
+  sheet->getOrCreateCell(0, 1)->setString(SheetKr("x"));
+  xlsTextBuffer block;
+  sheet->rangeToText(0, 0, 1, 1, false, &block);
+  EXPECT_EQ(SheetUtf8(block), "1,234.50\tx\n50%\t\n");
+  EXPECT_EQ(sheet->getCellTypeCode(0, 1), 2);
+  EXPECT_FALSE(sheet->isRangeBlank(0, 0, 3, 3));
+  EXPECT_TRUE(sheet->isRangeBlank(10, 10, 20, 20));
+  EXPECT_TRUE(sheet->hasContent(0, 1));
+  EXPECT_FALSE(sheet->hasContent(9, 9));
+}
+
+TEST(Workbook, DefaultsAfterCompletion) {
+  xlsBook book(nullptr, false, false);
+  book.completeDefaults();
+  EXPECT_EQ(book.getCount(), 1);
+  EXPECT_EQ(book.getCellFormatCount() >= 21, true);
+  ASSERT_NE(book.getFontAt(4), nullptr);
+  EXPECT_EQ(book.getFontAt(4)->height, 154);
+  EXPECT_EQ(book.getFontAt(0)->height, 220);
+  EXPECT_EQ(book.getValidationCount(), 1);
+  EXPECT_EQ(book.ready, 1);
+  EXPECT_EQ(book.getCellFormatAt(16)->formatIndex, 43);
+  EXPECT_EQ(book.getCellFormatAt(20)->formatIndex, 9);
+  ASSERT_NE(book.getNumberFormatAt(14), nullptr);
+  xlsTextBuffer code;
+  book.getNumberFormatAt(14)->writeCode(nullptr, &code, 0);
+  EXPECT_EQ(SheetUtf8(code), "m/d/yyyy");
+  EXPECT_EQ(book.findNumberFormat(SheetKr("0.00%")), 10);
+  EXPECT_EQ(book.findNumberFormat(SheetKr("0.000")), -1);
+  EXPECT_NE(book.getSheet(0)->defaultStyle[0], -1);
+}
+
+TEST(Workbook, FontFourStaysEmpty) {
+  xlsBook book(nullptr, false, false);
+  for (int i = 0; i < 4; ++i) book.addFont(new xlsFont());
+  EXPECT_EQ(book.addFont(new xlsFont()), 5);
+  EXPECT_EQ(book.getFontAt(4), nullptr);
+  book.completeDefaults();
+  EXPECT_EQ(book.getFontAt(4)->height, 154);
+  xlsFont* same = new xlsFont();
+  same->copyFrom(book.getFontAt(5), nullptr);
+  EXPECT_EQ(book.findOrAddFont(same, true), 0);  // the first equal font
+}
+
+TEST(Workbook, CompactKeepsBuiltInFormats) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  int32_t first = book.getCellFormatCount();
+  xlsCellFormat* used = new xlsCellFormat();
+  used->hAlign = 1;
+  xlsCellFormat* unused = new xlsCellFormat();
+  unused->hAlign = 2;
+  int32_t unusedIndex = book.addCellFormat(unused);
+  int32_t usedIndex = book.addCellFormat(used);
+  ASSERT_GT(usedIndex, unusedIndex);
+  xlsCellRecord* c = book.getSheet(0)->getOrCreateCell(0, 0);
+  c->setFormatIndex(static_cast<uint16_t>(usedIndex));
+  book.compactFormats();
+  EXPECT_EQ(book.getCellFormatAt(c->getFormatIndex())->hAlign, 1);
+  EXPECT_LT(c->getFormatIndex(), usedIndex);
+  EXPECT_GE(book.getCellFormatCount(), 21);
+  EXPECT_LE(book.getCellFormatCount(), first + 1);
+}
+
+TEST(Workbook, BookSetSkipsAuxiliaryBooks) {
+  xlsBook aux(nullptr, true, false);
+  aux.name = SheetKr("Budget");
+  EXPECT_EQ(aux.getBookSet()->findBook(SheetKr("Budget")), nullptr);
+  xlsBook real(nullptr, false, false);
+  real.name = SheetKr("Budget");
+  EXPECT_EQ(real.getBookSet()->findBook(SheetKr("budget")), &real);
+  EXPECT_TRUE(real.getBookSet()->isKindOf(3));
+  xlsCellRecord* r = real.getBookSet()->createCellRecord(nullptr);
+  EXPECT_EQ(r->getFormatIndex(), 15);
+  delete r;
+}
+
+std::string writeTemp(const std::string& name, const std::string& bytes) {
+  std::string path = ::testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+TEST(Workbook, LoadStatus) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    int32_t status;
+    int32_t result;
+  } files[] = {
+      {"sheet_short.bin", std::string("\x09\x08", 2), -4, -1},
+      {"sheet_ole.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'), -4, -1},
+      {"sheet_bare_biff8.xls", std::string("\x09\x08\x10\x00\x00\x06\x05\x00", 8) + std::string(12, '\0'), -4, -1},
+      {"sheet_biff4.xls", std::string("\x09\x04\x06\x00\x00\x00\x10\x00\x00\x00", 10), -2, -1},
+      {"sheet_nul.txt", std::string("ab\0cdefghij", 11), -4, -1},
+      {"sheet_text.txt", std::string("a\tb\r\nc\td\r\n"), 0, 3},
+  };
+  for (const auto& f : files) {
+    xlsBook book(nullptr, false, false);
+    int32_t status = 99;
+    int32_t result = book.load(SheetKr(writeTemp(f.name, f.bytes)), &status);
+    EXPECT_EQ(status, f.status) << f.name;
+    EXPECT_EQ(result, f.result) << f.name;
+    EXPECT_EQ(book.loading, 0) << f.name;
+  }
+  xlsBook book(nullptr, false, false);
+  int32_t status = 0;
+  EXPECT_EQ(book.load(SheetKr("/nonexistent/sheet.xls"), &status), -1);
+  EXPECT_EQ(status, -4);
+  // The corpus's real workbooks are compound files the readers do not read yet.
+  std::string corpus = KrCorpusDir() + "/xls/1900DateWindowing.xls";
+  if (!KrReadFile(corpus).empty()) {
+    EXPECT_EQ(book.load(SheetKr(corpus), &status), -1);
+    EXPECT_EQ(status, -4);
+  }
+}
+
+TEST(Formatting, BordersFillsAndLines) {
+  xlsCellBorder a, b;
+  a.set(6, 1, 1, 4, 0, 8, 8, 8, 8, 0, 0);
+  EXPECT_EQ(a.heavy[1], 1);
+  EXPECT_EQ(a.heavy[0], 0);
+  b.copyFrom(&a, nullptr);
+  EXPECT_TRUE(a.equals(&b));
+  b.diagColour = 9;
+  EXPECT_FALSE(a.equals(&b));
+  xlsOwningList pool;
+  EXPECT_EQ(pool.intern(&a, 0), 0);
+  EXPECT_EQ(pool.intern(&b, 0), 1);
+  xlsCellBorder c;
+  c.copyFrom(&a, nullptr);
+  EXPECT_EQ(pool.intern(&c, 0), 0);
+  EXPECT_TRUE(a.hasBorder());
+  int32_t pen = 0, width = 0;
+  xlsBorderPen(5, &pen, &width);
+  EXPECT_EQ(pen, 1);
+  EXPECT_EQ(width, 3);
+
+  xlsFillFormat fill;
+  EXPECT_EQ(fill.set(1, 1, 0, 1), 0);
+  EXPECT_EQ(fill.colorAuto, 1);
+  EXPECT_EQ(fill.set(2, 5, 6, 0), 1);
+  EXPECT_EQ(fill.colorAuto, 0);
+  fill.swapColorsForPattern();
+  EXPECT_EQ(fill.foreColor, 6);
+  fill.setPattern(1);
+  fill.swapColorsForPattern();
+  EXPECT_EQ(fill.foreColor, 6);
+  xlsLineFormat line;
+  line.setAutomatic(1);
+  EXPECT_EQ(line.weight, 15);
+  line.setColor(3);
+  EXPECT_EQ(line.automatic, 0);
+  EXPECT_EQ(xlsLineFormat::normalizeStyle(9), 0);
+  EXPECT_EQ(xlsLineFormat::normalizeStyle(255), 255);
+}
+
+TEST(Formatting, PaletteAndColours) {
+  xlsPalette xls(false), xlsx(true);
+  EXPECT_EQ(xls.getCount(), 73);
+  EXPECT_EQ(xlsx.getCount(), 66);
+  EXPECT_EQ(xls.getColor(63), 0x333333u);
+  EXPECT_EQ(xls.findIndex(0xFF0000, 0, false), 10);
+  EXPECT_EQ(xls.findIndex(0x010000, 0, false), 8);
+  EXPECT_EQ(xlsx.findIndex(0x000000, 64, false), 64);
+  EXPECT_EQ(xlsx.findIndex(0x000000, 20, false), 8);
+  EXPECT_EQ(xls.getColorRef(10), 0x0000FFu);  // painter order
+  EXPECT_EQ(xls.getColorRef(0x01123456), 0x01123456u);
+  EXPECT_EQ(xls.indexOf(0x123456, true), 73);
+  EXPECT_EQ(xls.getCount(), 74);
+  struct Listener : xlsPaletteListener {
+    int first = -1, last = -1;
+    void paletteChanged(const xlsPaletteChange& c) override { first = c.first, last = c.last; }
+  } listener;
+  xls.addListener(&listener);
+  xls.notify(0, 72);
+  EXPECT_EQ(listener.first, 8);
+  EXPECT_EQ(listener.last, 63);
+  EXPECT_EQ(ScaleColorBrightness(0x123456, 0), 0u);
+  EXPECT_EQ(ScaleColorBrightness(0xFFFFFF, 130), 0xFFFFFFu);
+  EXPECT_EQ(ShadeColor(0x808080, 200), 0x404040u);
+  int32_t h, s, v;
+  RgbToHsv(0x0000FF, &h, &s, &v);  // red in the painter's order
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(HsvToRgb(h, s, v), 0x0000FFu);
+}
+
+class RecordingPainter : public xlsLinePainterContext {
+ public:
+  int32_t width = 1;
+  std::vector<std::vector<int32_t>> polygons;
+  int ellipses = 0;
+  int32_t lineWidthPixels() const override { return width; }
+  void fillPolygon(const int32_t* xs, const int32_t* ys, int32_t n) override {
+    std::vector<int32_t> p;
+    for (int32_t i = 0; i < n; ++i) p.push_back(xs[i]), p.push_back(ys[i]);
+    polygons.push_back(p);
+  }
+  void ellipse(int32_t, int32_t, int32_t, int32_t) override { ++ellipses; }
+};
+
+TEST(Formatting, LineEndsPointOutward) {
+  xlsLineEnds ends;
+  EXPECT_TRUE(ends.isEmpty());
+  ends.setKinds(1, 1);
+  ends.setSize(true, 8);
+  ends.setSize(false, 8);
+  RecordingPainter painter;
+  painter.width = 20;
+  int32_t xs[2] = {0, 100}, ys[2] = {50, 50};
+  ends.drawEnds(&painter, 0, xs, ys, 2);
+  ASSERT_EQ(painter.polygons.size(), 2u);
+  // The start arrowhead reaches into the line (to the right of its tip), the
+  // end one back to the left of its tip.
+  EXPECT_GT(painter.polygons[0][2], 0);
+  EXPECT_LT(painter.polygons[1][2], 100);
+  int32_t sx, sy;
+  xlsLineEnds::scales(8, 1, 0, &sx, &sy);
+  EXPECT_EQ(sx, 1);
+  xlsLineEnds::scales(8, 20, 0, &sx, &sy);
+  EXPECT_EQ(sx, 2);
+  EXPECT_EQ(xlsLineEnds::segmentAngle(0, 0, 10, 0), 0);
+  EXPECT_EQ(xlsLineEnds::segmentAngle(0, 10, 0, 0), 90);
+}
+
+}  // namespace
