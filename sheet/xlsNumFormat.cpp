@@ -17,8 +17,37 @@ const uint32_t kColourValues[8] = {0x02000000, 0x02FF0000, 0x02FFFF00, 0x0200FF0
 
 bool takesDigits(int16_t c) { return c == 1 || c == 2 || c == 3 || c == 6 || c == 7 || c == 8; }
 
-// Digits of |v| rounded to s significant digits (1..17).
+void rawSignificantDigits(double v, int32_t s, xlsDigitRecord* d);
+
+// Digits of |v| rounded half up to s significant digits (1..17). Below 15
+// digits the value is first taken to its 15 significant digits, so that a
+// stored decimal such as 1234567890.5 or 0.15 rounds as it reads.
 void significantDigits(double v, int32_t s, xlsDigitRecord* d) {
+  if (s < 1) s = 1;
+  if (s >= 15) {
+    rawSignificantDigits(v, s, d);
+    return;
+  }
+  xlsDigitRecord f;
+  rawSignificantDigits(v, 15, &f);
+  bool up = f.digits[s] >= '5';
+  std::memcpy(d->digits, f.digits, static_cast<size_t>(s));
+  d->count = s;
+  d->point = f.point;
+  if (up) {
+    int32_t i = s - 1;
+    while (i >= 0 && d->digits[i] == '9') d->digits[i--] = '0';
+    if (i >= 0) {
+      ++d->digits[i];
+    } else {
+      d->digits[0] = '1';
+      for (int32_t k = 1; k < s; ++k) d->digits[k] = '0';
+      ++d->point;
+    }
+  }
+}
+
+void rawSignificantDigits(double v, int32_t s, xlsDigitRecord* d) {
   if (s < 1) s = 1;
   if (s > 17) s = 17;
   char buf[64];
@@ -41,7 +70,7 @@ void fixedDigits(double v, int32_t dec, xlsDigitRecord* d) {
   d->point = 0;
   if (v == 0 || !std::isfinite(v)) return;
   xlsDigitRecord s;
-  significantDigits(v, 15, &s);
+  rawSignificantDigits(v, 15, &s);
   int32_t keep = s.point + dec;
   if (keep < 0) return;
   if (keep >= s.count) {
@@ -406,8 +435,8 @@ struct Compiler {
         token(s, kTokPercent);
         continue;
       }
-      if ((c == 'E' || c == 'e') && (s->category == 10 || takesDigits(s->category)) &&
-          (r->peek() == '+' || r->peek() == '-')) {
+      if ((c == 'E' || c == 'e') && (s->category == 10 || takesDigits(s->category))) {
+        if (r->peek() != '+' && r->peek() != '-') return fail(errorPosition);
         s->category = 8;
         uint16_t sign = r->next();
         token(s, kTokExponent);
@@ -529,7 +558,10 @@ struct Compiler {
       }
       r->back();
       if (r->matchKeyword("General")) {
-        if (s->getLength() != 0 && !afterDBNum && lastToken != kTokLocale) return fail(errorPosition);
+        if (s->getLength() != 0 && !afterDBNum && lastToken != kTokLocale) {
+          if (errorPosition != nullptr) *errorPosition = r->mark();
+          return false;
+        }
         if (s->category == 10 || s->category == 2) s->category = s->category == 2 ? 2 : 0;
         token(s, kTokGeneral);
         continue;
@@ -976,7 +1008,8 @@ double xlsNumFormatSection::roundAsDisplayed(xlsNumFormatContext*, double value)
     case 1:
     case 2:
     case 6: n = partCount[1] - scale; break;
-    case 8: n = partCount[0] + partCount[1] - e; break;
+    // Scientific: as many significant digits as the section shows.
+    case 8: n = (partCount[0] < 1 ? 1 : partCount[0]) + partCount[1] - 1 - e; break;
     default: return value;
   }
   if (n > 300) return value;
