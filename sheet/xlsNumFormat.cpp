@@ -15,6 +15,44 @@ const char* const kColourNames[9] = {"Black", "Blue", "Cyan", "Green", "Magenta"
 const uint32_t kColourValues[8] = {0x02000000, 0x02FF0000, 0x02FFFF00, 0x0200FF00,
                                    0x02FF00FF, 0x020000FF, 0x02FFFFFF, 0x0200FFFF};
 
+// Units that follow a token's code in the stream.
+int32_t tokenTail(const xlsTextBuffer* s, int32_t k) {
+  uint16_t t = s->charAt(k);
+  switch (t) {
+    case kTokZero:
+    case kTokHash:
+    case kTokQuestion:
+    case kTokExponent:
+    case kTokHour2:
+    case kTokHour2 + 1:
+    case kTokLiteral:
+    case kTokFill:
+    case kTokSkip: return 1;
+    case kTokAmPm:
+    case kTokAP:
+    case kTokDesignator:
+    case kTokQuoted: return 1 + s->charAt(k + 1);
+    case kTokLocale: return 2 + s->charAt(k + 1);
+    default: return 0;
+  }
+}
+
+// The width in characters a token writes where a fraction region is blank.
+int32_t tokenWidth(const xlsTextBuffer* s, int32_t k) {
+  uint16_t t = s->charAt(k);
+  switch (t) {
+    case kTokZero:
+    case kTokHash:
+    case kTokQuestion:
+    case kTokLiteral:
+    case kTokSkip:
+    case kTokFraction:
+    case kTokDecimal: return 1;
+    case kTokQuoted: return s->charAt(k + 1);
+    default: return 0;
+  }
+}
+
 bool takesDigits(int16_t c) { return c == 1 || c == 2 || c == 3 || c == 6 || c == 7 || c == 8; }
 
 void rawSignificantDigits(double v, int32_t s, xlsDigitRecord* d);
@@ -249,6 +287,8 @@ void xlsNumFormatSection::clearSection() {
   for (int i = 0; i < 3; ++i) partCount[i] = 0, partAlign[i] = partGroup[i] = false;
   eraMode = 0;
   literalOnly = false;
+  fractionPads = 0;
+  fracIntEnd = fracNumStart = fracDenEnd = 0;
 }
 
 void xlsNumFormatSection::copySection(const xlsNumFormatSection* o) {
@@ -258,6 +298,8 @@ void xlsNumFormatSection::copySection(const xlsNumFormatSection* o) {
   op = o->op;
   conditionValue = o->conditionValue;
   literalOnly = o->literalOnly;
+  fractionPads = o->fractionPads;
+  fracIntEnd = o->fracIntEnd, fracNumStart = o->fracNumStart, fracDenEnd = o->fracDenEnd;
   fillGiven = o->fillGiven, colourGiven = o->colourGiven, hasDate = o->hasDate, hasTime = o->hasTime;
   conditionGiven = o->conditionGiven;
   colour = o->colour;
@@ -303,7 +345,9 @@ struct Compiler {
   uint16_t escape, dateSep, timeSep, decimal, thousands;
 
   // The token stream position of each part-0 placeholder run, for fractions.
-  int32_t placeholderRun;
+  // The last run of consecutive placeholder tokens: its offset and length.
+  int32_t runStart;
+  int32_t runCount;
   bool partSwitched;
   int32_t part;
   bool deferredAccounting;
@@ -368,7 +412,8 @@ struct Compiler {
 
   bool compileSection(xlsNumFormatSection* s, int32_t* errorPosition) {
     s->clearSection();
-    placeholderRun = 0;
+    runStart = 0;
+    runCount = 0;
     partSwitched = false;
     part = 0;
     deferredAccounting = false;
@@ -383,10 +428,6 @@ struct Compiler {
       if (c >= 0x100 && c < 0x2000) break;
       r->skip();
       bool isPlaceholder = c == '0' || c == '#' || c == '?';
-      if (!isPlaceholder) {
-        // The run of placeholders right before a fraction bar stays counted.
-        if (c != '/') placeholderRun = 0;
-      }
       if (isPlaceholder) {
         if (s->category == 10) s->category = 1;
         else if (!takesDigits(s->category)) return fail(errorPosition);
@@ -394,10 +435,15 @@ struct Compiler {
           if (s->fixedDenominator != 0) return fail(errorPosition);
           if (s->partCount[2] == 0 && c == '?') s->partAlign[2] = true;
         }
+        if (lastToken >= kTokZero && lastToken <= kTokQuestion) {
+          ++runCount;
+        } else {
+          runStart = s->getLength();
+          runCount = 1;
+        }
         token(s, c == '0' ? kTokZero : c == '#' ? kTokHash : kTokQuestion);
         s->appendUnit(static_cast<uint16_t>(part));
         s->partCount[part]++;
-        ++placeholderRun;
         continue;
       }
       if (c == decimal && (s->category == 10 || takesDigits(s->category) || s->category == 0)) {
@@ -416,7 +462,6 @@ struct Compiler {
         bool digitAfter = after == '0' || after == '#' || after == '?';
         if (digitBefore && digitAfter) {
           if (part == 0) s->partGroup[0] = true;
-          placeholderRun = 0;
           continue;
         }
         if (digitBefore) {
@@ -447,11 +492,13 @@ struct Compiler {
       }
       if (c == '/') {
         if (!partSwitched && s->category == 1) {
-          // The placeholders right before the bar become the numerator.
+          // The last run of placeholders before the bar (literals may stand
+          // between them and the bar) becomes the numerator.
           int32_t moved = 0;
-          for (int32_t k = s->getLength() - 2; k >= 0 && moved < placeholderRun; k -= 2) {
+          for (int32_t i = 0; i < runCount; ++i) {
+            int32_t k = runStart + 2 * i;
             uint16_t t = s->charAt(k);
-            if (t < kTokZero || t > kTokQuestion || s->charAt(k + 1) != 0) break;
+            if (t < kTokZero || t > kTokQuestion || s->charAt(k + 1) != 0) continue;
             s->setCharAt(k + 1, 1);
             ++moved;
           }
@@ -461,7 +508,7 @@ struct Compiler {
           s->category = 7;
           part = 2;
           partSwitched = true;
-          placeholderRun = 0;
+          runCount = 0;
           if (r->peek() >= '1' && r->peek() <= '9') {
             int32_t start = r->position();
             if (!r->readIntInRange(1, 99999999)) return fail(errorPosition);
@@ -475,7 +522,6 @@ struct Compiler {
           }
           continue;
         }
-        placeholderRun = 0;
         if (s->hasDate) {
           token(s, kTokDateSep);
         } else {
@@ -593,8 +639,35 @@ struct Compiler {
     }
     s->appendUnit(kTokEnd);
     s->literalOnly = s->category == 10;
+    if (s->category == 7) describeFraction(s);
     if (s->category == 7 || s->category == 8) s->scale = 0;
     return true;
+  }
+
+  static void describeFraction(xlsNumFormatSection* s) {
+    bool seenNumerator = false;
+    for (int32_t k = 0; k < s->getLength();) {
+      uint16_t t = s->charAt(k);
+      int32_t tail = tokenTail(s, k);
+      if (t >= kTokZero && t <= kTokQuestion) {
+        int32_t part = s->charAt(k + 1);
+        if (part == 0) {
+          s->fracIntEnd = k + 2;
+          if (t == kTokZero) s->fractionPads |= 4;
+          if (t == kTokQuestion) s->fractionPads |= 8 | 16;
+        } else if (part == 1) {
+          if (!seenNumerator) s->fracNumStart = k;
+          seenNumerator = true;
+          if (t == kTokZero) s->fractionPads |= 1;
+          if (t == kTokQuestion) s->fractionPads |= 2 | 8;
+        } else {
+          s->fracDenEnd = k + 2;
+          if (t == kTokQuestion && s->fixedDenominator == 0) s->fractionPads |= 2;
+        }
+      }
+      if (t == kTokEnd) break;
+      k += 1 + tail;
+    }
   }
 
   int32_t matchTimeKeyword(xlsNumFormatSection*) {
@@ -1184,7 +1257,8 @@ struct RenderState {
   xlsFormattedText* out;
   PartDigits parts[3];
   bool fractionBarBlank = false;
-  bool numeratorVanished = false;
+  int32_t hideSeparator = 0;  // 0 shown, 1 blanks, 2 left out
+  int32_t hideFraction = 0;
 };
 
 void writePartDigit(RenderState& st, PartDigits& p, int32_t partIndex) {
@@ -1427,24 +1501,22 @@ int32_t xlsNumFormatSection::render(xlsNumFormatContext* context, const xlsValue
         if (intPlaceholders && num != 0 && num == den) {
           whole += 1;
           num = 0;
-          st.numeratorVanished = true;
         }
-        bool wholeShown = whole != 0 || num == 0;
+        // What shows: the fraction when its numerator is not 0 (or a "0"
+        // placeholder asks for it, or there is no whole part); the whole
+        // part when it is not 0, when the fraction is hidden, or when a "0"
+        // placeholder asks for it. A hidden region becomes blanks when one of
+        // its placeholders is "?", else it is left out.
+        bool fractionShown = num != 0 || !intPlaceholders || (fractionPads & 1) != 0;
+        bool wholeShown = whole != 0 || !fractionShown || (fractionPads & 4) != 0 || (num == 0 && (fractionPads & 16) != 0);
         nonZero = whole != 0 || num != 0;
         setPartNumber(&st.parts[0], static_cast<int64_t>(whole), partCount[0], false, partGroup[0], !wholeShown);
-        if (intPlaceholders && num == 0 && !st.numeratorVanished && wholeShown && whole != 0) {
-          st.numeratorVanished = true;
-        }
         setPartNumber(&st.parts[1], static_cast<int64_t>(num), partCount[1], false, false, false);
         setPartNumber(&st.parts[2], static_cast<int64_t>(den), partCount[2], partAlign[2], false, false);
-        if (intPlaceholders && num == 0 && (st.numeratorVanished || partAlign[2] || whole == 0)) {
-          if (whole == 0 && !partAlign[2] && !st.numeratorVanished) {
-            // 0 with a right-aligned denominator: the whole part shows "0".
-            setPartNumber(&st.parts[0], 0, partCount[0], false, partGroup[0], false);
-          }
-          st.parts[1].blank = st.parts[2].blank = true;
-          st.fractionBarBlank = true;
-          if (whole == 0) setPartNumber(&st.parts[0], 0, partCount[0], false, partGroup[0], false);
+        if (!fractionShown) {
+          st.hideFraction = (fractionPads & (2 | 16)) != 0 ? 1 : 2;
+        } else if (!wholeShown && intPlaceholders) {
+          st.hideSeparator = (fractionPads & 8) != 0 ? 1 : 2;
         }
         st.parts[0].emitTotal = integerEmitTotal(this, st.parts[0].count);
       }
@@ -1471,6 +1543,18 @@ int32_t xlsNumFormatSection::render(xlsNumFormatContext* context, const xlsValue
   const xlsTextBuffer* designatorKeyword = nullptr;
   (void)designatorKeyword;
   while (k < n) {
+    if (st.hideSeparator != 0 || st.hideFraction != 0) {
+      int32_t mode = 0;
+      if (k >= fracIntEnd && k < fracNumStart) mode = st.hideFraction != 0 ? st.hideFraction : st.hideSeparator;
+      if (k >= fracNumStart && k < fracDenEnd) mode = st.hideFraction;
+      if (mode != 0 && charAt(k) != kTokEnd) {
+        if (mode == 1) {
+          for (int32_t w = tokenWidth(this, k); w > 0; --w) out->addSkipMark(out->getLength(), '0');
+        }
+        k += 1 + tokenTail(this, k);
+        continue;
+      }
+    }
     uint16_t t = charAt(k++);
     switch (t) {
       case kTokGeneral:

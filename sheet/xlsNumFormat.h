@@ -144,6 +144,13 @@ class xlsNumFormatSection : public xlsTextBuffer {
   bool partGroup[3] = {false, false, false};
   int32_t eraMode = 0;
   bool literalOnly = false;  // compiled from literals only
+  // Fractions: bit 0 the numerator has a "0", bit 1 the numerator or the
+  // denominator has a "?", bit 2 the whole part has a "0", bit 3 the whole
+  // part or the numerator has a "?", bit 4 the whole part has a "?"; and the token offsets after the last
+  // whole-part placeholder, of the first numerator placeholder and after the
+  // last denominator placeholder.
+  int32_t fractionPads = 0;
+  int32_t fracIntEnd = 0, fracNumStart = 0, fracDenEnd = 0;
 };
 
 class xlsNumFormat : public xlsObj {
