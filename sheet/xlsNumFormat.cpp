@@ -238,10 +238,9 @@ void xlsFormattedText::toDisplayText(xlsTextBuffer* out) const {
 
 // ---- context ----
 
-xlsNumFormatContext::xlsNumFormatContext() {
-  for (xlsNumFormatParser*& r : pool_) r = new xlsNumFormatParser();
-  free_ = kPoolSize;
-}
+// Readers are made on first use and kept in the pool afterwards, so a
+// context costs nothing until it compiles or parses.
+xlsNumFormatContext::xlsNumFormatContext() = default;
 
 xlsNumFormatContext::~xlsNumFormatContext() {
   for (xlsNumFormatParser*& r : pool_) delete r;

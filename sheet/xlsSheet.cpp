@@ -240,7 +240,10 @@ xlsRow* xlsSheet::getOrCreateRow(int32_t row) {
   if (row < 0) return nullptr;
   if (row < getCount() && rowStorage_[row] != nullptr) return static_cast<xlsRow*>(rowStorage_[row]);
   xlsRow* r = new xlsRow(this);
-  if (row >= getCount()) setCount(row + 1, true);
+  // The row array grows in the collection's steps (at most 1,024 slots past
+  // the last row), so rows added in ascending order do not copy the whole
+  // array each time; trim and prune bring it back to the exact count.
+  if (row >= getCount()) setCount(row + 1, false);
   setAt(row, r);
   return r;
 }
@@ -281,7 +284,7 @@ void xlsSheet::deleteRow(int32_t row) {
 
 void xlsSheet::ensureCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2, uint16_t formatIndex) {
   if (row1 < 0 || col1 < 0 || row1 > row2 || col1 > col2) return;
-  if (row2 >= getCount()) setCount(row2 + 1, true);
+  if (row2 >= getCount()) setCount(row2 + 1, false);
   for (int32_t row = row1; row <= row2; ++row) {
     xlsRow* r = getOrCreateRow(row);
     if (col2 >= r->getCount()) r->setCount(col2 + 1, false);
