@@ -7,6 +7,7 @@
 #include "sheet/xlsDateTime.h"
 #include "sheet/xlsNumFormat.h"
 #include "sheet/xlsNumberFormatTable.h"
+#include "sheet/xlsSheetUtilities.h"
 
 xlsValue::~xlsValue() {
   delete text_;
@@ -121,19 +122,8 @@ void xlsValue::copyValue(const xlsValue* o) {
 
 namespace {
 int32_t compareTexts(const xlsTextBuffer* a, const xlsTextBuffer* b, bool caseless) {
-  // Collating comparison: caseless folds ASCII letters; otherwise lower case
-  // sorts before upper case at the first difference that only case makes.
-  int32_t na = a == nullptr ? 0 : a->getLength(), nb = b == nullptr ? 0 : b->getLength();
-  int32_t n = na < nb ? na : nb;
-  int32_t caseDiff = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    uint16_t x = a->charAt(i), y = b->charAt(i);
-    uint16_t ux = xlsTextBuffer::upper(x), uy = xlsTextBuffer::upper(y);
-    if (ux != uy) return ux < uy ? -1 : 1;
-    if (x != y && caseDiff == 0) caseDiff = x > y ? -1 : 1;
-  }
-  if (na != nb) return na < nb ? -1 : 1;
-  return caseless ? 0 : caseDiff;
+  int32_t r = xlsCollate(a, b, caseless ? 1 : 0);
+  return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
 int32_t sign(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }

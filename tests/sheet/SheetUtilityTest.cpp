@@ -1,0 +1,137 @@
+// Rectangles and regions, the collating comparison, value matrices, font
+// strings and the small record classes.
+#include <gtest/gtest.h>
+
+#include "SheetTestHelpers.h"
+#include "sheet/xlsRect.h"
+#include "sheet/xlsSheetUtilities.h"
+
+namespace {
+
+TEST(Rect, EdgesAndIntersections) {
+  xlsRect r(10, 20, 0, 5);
+  EXPECT_FALSE(r.isEmpty());
+  EXPECT_TRUE(xlsRect().isEmpty());
+  xlsRect a(0, 0, 10, 10);
+  EXPECT_TRUE(a.contains(9, 9));
+  EXPECT_FALSE(a.contains(10, 0));
+  xlsRect touching(10, 0, 5, 5);
+  xlsRect copy(a);
+  EXPECT_FALSE(copy.intersectWith(touching));
+  EXPECT_FALSE(a.intersects(touching));
+  xlsRect b(5, 5, 10, 10);
+  xlsRect c(a);
+  EXPECT_TRUE(c.intersectWith(b));
+  EXPECT_TRUE(c.equalsRect(xlsRect(5, 5, 5, 5)));
+  c.unionWith(xlsRect(0, 0, 1, 1));
+  EXPECT_TRUE(c.equalsRect(xlsRect(0, 0, 10, 10)));
+  c.inflate(1, 2);
+  EXPECT_TRUE(c.equalsRect(xlsRect(-1, -2, 12, 14)));
+  EXPECT_EQ(xlsRect(-3, 0, 5, 0).getCenterX(), -1);
+}
+
+std::string dump(const xlsRegion& r) {
+  std::string s;
+  for (int32_t i = 0; i < r.getCount(); ++i) {
+    const xlsRegionRect& x = r.rectAt(i);
+    s += "(" + std::to_string(x.left) + "," + std::to_string(x.top) + "," + std::to_string(x.right) + "," +
+         std::to_string(x.bottom) + ")";
+  }
+  return s;
+}
+
+TEST(Region, BandsUnionSubtractIntersectXor) {
+  xlsRegion r;
+  xlsRegionRect box;
+  EXPECT_EQ(r.getBounds(&box), 3);  // one all-zero rectangle
+  r.setRect(5, 5, 5, 9);
+  EXPECT_EQ(r.getBounds(&box), 2);
+
+  r.setRect(0, 0, 10, 10);
+  r.unionRect(10, 0, 20, 10);
+  EXPECT_EQ(dump(r), "(0,0,20,10)");
+  r.setRect(0, 0, 10, 10);
+  r.unionRect(12, 0, 20, 10);
+  EXPECT_EQ(dump(r), "(0,0,10,10)(12,0,20,10)");
+  r.setRect(0, 0, 10, 10);
+  r.unionRect(0, 10, 10, 20);
+  EXPECT_EQ(dump(r), "(0,0,10,20)");
+  r.setRect(0, 0, 30, 30);
+  r.subtractRect(10, 10, 20, 20);
+  EXPECT_EQ(dump(r), "(0,0,30,10)(0,10,10,20)(20,10,30,20)(0,20,30,30)");
+  EXPECT_EQ(r.getBounds(&box), 0);
+  EXPECT_EQ(box.right, 30);
+  EXPECT_EQ(box.bottom, 30);
+
+  xlsRegion other;
+  other.setRect(5, 5, 25, 25);
+  xlsRegion i;
+  i.copyFromRegion(r);
+  i.intersectRegion(other);
+  EXPECT_EQ(dump(i), "(5,5,25,10)(5,10,10,20)(20,10,25,20)(5,20,25,25)");
+  xlsRegion self;
+  self.copyFromRegion(r);
+  self.xorRegion(r);
+  EXPECT_TRUE(self.isEmpty());
+  r.offset(1, 1);
+  EXPECT_EQ(r.rectAt(0).left, 1);
+  r.intersectRect(0, 0, 0, 0);
+  EXPECT_TRUE(r.isEmpty());
+}
+
+TEST(Collation, CaseAndWildcards) {
+  xlsTextBuffer abc, ABC, ab, starBc;
+  SheetSetText(&abc, "abc");
+  SheetSetText(&ABC, "ABC");
+  SheetSetText(&ab, "ab");
+  SheetSetText(&starBc, "*bc");
+  EXPECT_EQ(xlsCollate(&abc, &ABC, 1), 0);
+  EXPECT_EQ(xlsCollate(&abc, &ABC, 0), 32);
+  EXPECT_EQ(xlsCollate(&ab, &abc, 0), -1);
+  EXPECT_EQ(xlsCollate(&abc, &ab, 0), 1);
+  EXPECT_EQ(xlsCollate(&abc, &starBc, 0), 0);
+}
+
+TEST(ValueMatrix, ResizeCopyCompare) {
+  xlsValueMatrix m;
+  m.resize(2, 3);
+  m.at(1, 2)->setNumber(7);
+  m.resize(3, 4);
+  EXPECT_EQ(m.at(1, 2)->getNumber(), 7);
+  EXPECT_TRUE(m.at(2, 3)->isEmpty());
+  xlsObj* copy = m.clone(nullptr);
+  EXPECT_TRUE(copy->equals(&m));
+  static_cast<xlsValueMatrix*>(copy)->at(0, 0)->setNumber(1);
+  EXPECT_FALSE(copy->equals(&m));
+  delete copy;
+}
+
+TEST(SmallClasses, FontStringsNotifierAndTriples) {
+  xlsFontStringCache cache;
+  const char* bold = cache.fontText(SheetKr("Arial"), 12, true, false);
+  EXPECT_STREQ(bold, "bold 12px 'Arial', palmos-bold");
+  EXPECT_EQ(cache.fontText(SheetKr("Arial"), 12, true, false), bold);
+  EXPECT_STREQ(cache.fontText(SheetKr("Arial"), 10, false, true), "italic 10px 'Arial', palmos-plain");
+  EXPECT_EQ(cache.size(), 2);
+
+  struct Target : xlsRepaintTarget {
+    int calls = 0;
+    void repaint(int32_t, int32_t, int32_t, int32_t) override { ++calls; }
+  } target;
+  xlsRectNotifier notifier(&target);
+  EXPECT_TRUE(notifier.isKindOf(4));
+  notifier.setRect(1, 2, 3, 4);
+  EXPECT_EQ(target.calls, 1);
+  EXPECT_EQ(notifier.getRect()->width, 3);
+
+  xlsStringList strings;
+  strings.addString(SheetKr("a"));
+  strings.addString(SheetKr("b"));
+  EXPECT_EQ(SheetUtf8(xlsTextBuffer(strings.stringAt(1))), "b");
+  xlsValueTriple t, u;
+  EXPECT_TRUE(t.equals(&u));
+  u.flag = 1;
+  EXPECT_FALSE(t.equals(&u));
+}
+
+}  // namespace
