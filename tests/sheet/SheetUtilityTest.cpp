@@ -135,3 +135,63 @@ TEST(SmallClasses, FontStringsNotifierAndTriples) {
 }
 
 }  // namespace
+
+#include "sheet/xlsFormatChange.h"
+#include "sheet/xlsPalette.h"
+
+namespace {
+
+TEST(FormatChange, FlagsAndSetters) {
+  xlsFormatChange c;
+  c.setFontHeightPoints(10.5);
+  EXPECT_EQ(c.getFontHeight(), 210);
+  c.setFontHeight(-1);
+  EXPECT_EQ(c.getFontHeight(), 210);
+  c.setFillPattern(60);
+  EXPECT_EQ(c.fillPattern, 60);
+  c.setFillPattern(61);
+  EXPECT_EQ(c.fillPattern, 60);
+  EXPECT_TRUE(c.isUnset(9));
+  EXPECT_FALSE(c.isUnset(xlsFormatChange::kFontHeight));
+  EXPECT_TRUE(c.isUnset(xlsFormatChange::kBold));
+  c.setBold(1);
+  EXPECT_FALSE(c.isUnset(xlsFormatChange::kBold));
+  EXPECT_EQ(c.fontChanged, 1);
+  c.setUnset(xlsFormatChange::kBold, true);
+  EXPECT_TRUE(c.isUnset(xlsFormatChange::kBold));
+  c.markAll();
+  c.clearAll();
+  EXPECT_EQ(c.fontChanged, 0);
+  EXPECT_TRUE(c.isUnset(xlsFormatChange::kFontHeight));
+}
+
+TEST(FormatChange, NumberFormatsAndColours) {
+  xlsFormatChange c;
+  EXPECT_EQ(c.setNumberFormat(SheetKr("0.00%")), 1);
+  EXPECT_EQ(c.getNumberFormatKind(), 6);
+  EXPECT_EQ(SheetUtf8(xlsTextBuffer(c.getNumberFormatText())), "0.00%");
+  EXPECT_EQ(c.setNumberFormat(SheetKr("0.0E")), 0);  // refused: the previous format stays
+  EXPECT_EQ(c.getNumberFormatKind(), 6);
+
+  struct WithPalette : xlsFormatChange {
+    xlsPalette palette{false};
+    xlsPalette* getPalette() override { return &palette; }
+  } p;
+  p.fontColour2 = 10;
+  p.fillColourSecond = 0x01ABCDEF;
+  p.resolveColours();
+  EXPECT_EQ(p.fontColour, 0xFF0000);
+  EXPECT_EQ(p.fillColour, 0x01ABCDEF);
+  p.setFontColour(0x00FF00);
+  p.indexColours();
+  EXPECT_EQ(p.fontColour2, 11);
+
+  char name[31];
+  xlsFormatChange::exportFontName(SheetKr("Arial"), name);
+  EXPECT_STREQ(name, "Arial");
+  std::string longName(40, 'x');
+  xlsFormatChange::exportFontName(SheetKr(longName), name);
+  EXPECT_EQ(std::string(name, 30), std::string(30, 'x'));
+}
+
+}  // namespace
