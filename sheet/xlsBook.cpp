@@ -285,28 +285,43 @@ void xlsBook::completeDefaults() {
   finishTables(false, true);
 }
 
-void xlsBook::compactFormats() {
-  cellFormats_.placeFirst(21);
-  auto mark = [this](int32_t index) {
-    xlsCellFormat* f = getCellFormatAt(index);
-    if (f != nullptr && f->isDetached()) f->setPosition(0);  // marked: renumbered below
-  };
-  for (int32_t i = 0; i < cellFormats_.getCount(); ++i) {
-    xlsCellFormat* f = getCellFormatAt(i);
-    if (f != nullptr && f->parent != 4095) mark(f->parent);
-  }
-  for (int32_t s = 0; s < getCount(); ++s) {
-    xlsSheet* sheet = getSheet(s);
+namespace {
+// Hands every cell-format index the sheets hold (cells, row and column
+// records, the sheet defaults) to remap and stores its answer back.
+template <typename F>
+void remapFormatUsers(xlsBook* book, F remap) {
+  for (int32_t s = 0; s < book->getCount(); ++s) {
+    xlsSheet* sheet = book->getSheet(s);
     if (sheet == nullptr) continue;
     for (int32_t r = 0; r < sheet->getCount(); ++r) {
       xlsRow* row = sheet->getRow(r);
       if (row == nullptr) continue;
       for (int32_t c = 0; c < row->getCount(); ++c) {
-        if (row->cellAt(c) != nullptr) mark(row->cellAt(c)->getFormatIndex());
+        xlsCellRecord* cell = row->cellAt(c);
+        if (cell != nullptr) cell->setFormatIndex(static_cast<uint16_t>(remap(cell->getFormatIndex())));
       }
     }
-    for (int k = 0; k < 3; ++k) mark(sheet->defaultStyle[k]);
+    sheet->getRowInfoList()->remapFormats(remap);
+    sheet->getColumnInfoList()->remapFormats(remap);
+    for (int32_t& d : sheet->defaultStyle) {
+      if (d >= 0) d = remap(d);
+    }
   }
+}
+}  // namespace
+
+void xlsBook::compactFormats() {
+  cellFormats_.placeFirst(21);
+  auto mark = [this](int32_t index) {
+    xlsCellFormat* f = getCellFormatAt(index);
+    if (f != nullptr && f->isDetached()) f->setPosition(0);  // marked: renumbered below
+    return index;
+  };
+  for (int32_t i = 0; i < cellFormats_.getCount(); ++i) {
+    xlsCellFormat* f = getCellFormatAt(i);
+    if (f != nullptr && f->parent != 4095) mark(f->parent);
+  }
+  remapFormatUsers(this, mark);
   if (!cellFormats_.hasDetached(21)) {
     cellFormats_.placeAll();
     return;
@@ -319,21 +334,7 @@ void xlsBook::compactFormats() {
     xlsCellFormat* f = getCellFormatAt(i);
     if (f != nullptr && f->parent != 4095) f->parent = static_cast<uint16_t>(newIndex(f->parent));
   }
-  for (int32_t s = 0; s < getCount(); ++s) {
-    xlsSheet* sheet = getSheet(s);
-    if (sheet == nullptr) continue;
-    for (int32_t r = 0; r < sheet->getCount(); ++r) {
-      xlsRow* row = sheet->getRow(r);
-      if (row == nullptr) continue;
-      for (int32_t c = 0; c < row->getCount(); ++c) {
-        xlsCellRecord* cell = row->cellAt(c);
-        if (cell != nullptr) cell->setFormatIndex(static_cast<uint16_t>(newIndex(cell->getFormatIndex())));
-      }
-    }
-    for (int k = 0; k < 3; ++k) {
-      if (sheet->defaultStyle[k] >= 0) sheet->defaultStyle[k] = newIndex(sheet->defaultStyle[k]);
-    }
-  }
+  remapFormatUsers(this, newIndex);
   // Unmarked formats are deleted with the list's entries.
   for (int32_t i = 21; i < cellFormats_.getCount(); ++i) {
     xlsCellFormat* f = getCellFormatAt(i);

@@ -698,15 +698,20 @@ struct Compiler {
       lastHourUnit = s->getLength();
       s->appendUnit(0);
     }
-    if ((t == 24 || t == 25) && r->peek() == decimal) {
-      int32_t zeros = 0;
-      while (zeros < 3 && r->charAtOffset(1 + zeros) == '0') ++zeros;
-      if (zeros > 0) {
-        r->skip(1 + zeros);
-        s->scale = zeros;
-      }
-    }
+    if (t == 24 || t == 25) readSecondFractions(s);
     return true;
+  }
+
+  // A seconds token followed by the decimal separator and up to three "0":
+  // the number of fraction-of-second digits.
+  void readSecondFractions(xlsNumFormatSection* s) {
+    if (r->peek() != decimal) return;
+    int32_t zeros = 0;
+    while (zeros < 3 && r->charAtOffset(1 + zeros) == '0') ++zeros;
+    if (zeros > 0) {
+      r->skip(1 + zeros);
+      s->scale = zeros;
+    }
   }
 
   bool compileBracket(xlsNumFormatSection* s, int32_t* errorPosition) {
@@ -798,14 +803,7 @@ struct Compiler {
       if (!addTimeToken(s, static_cast<uint16_t>(tt), errorPosition)) return false;
       s->elapsed = static_cast<int16_t>(tt <= 21 ? 1 : tt <= 23 ? 2 : 3);
       r->setPosition(close + 1);
-      if ((tt == 24 || tt == 25) && r->peek() == decimal) {
-        int32_t zeros = 0;
-        while (zeros < 3 && r->charAtOffset(1 + zeros) == '0') ++zeros;
-        if (zeros > 0) {
-          r->skip(1 + zeros);
-          s->scale = zeros;
-        }
-      }
+      if (tt == 24 || tt == 25) readSecondFractions(s);
       return true;
     }
     r->setPosition(start);

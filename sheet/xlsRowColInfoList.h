@@ -43,6 +43,12 @@ class xlsRowColInfoList : public xlsObj {
   // The sum of the visible sizes of indexes 0 .. index-1.
   int64_t positionOf(int32_t index) const;
   int32_t runCount() const { return static_cast<int32_t>(runs_.size()); }
+  // Replaces every run's format index by remap(index).
+  template <typename F>
+  void remapFormats(F remap) {
+    for (xlsRowColInfo& r : runs_) r.formatIndex = remap(r.formatIndex);
+    mergeNeighbours();
+  }
 
   int32_t maxIndex = 0;
   int32_t defaultSize = 0;

@@ -372,8 +372,10 @@ TEST(Workbook, CompactKeepsBuiltInFormats) {
   ASSERT_GT(usedIndex, unusedIndex);
   xlsCellRecord* c = book.getSheet(0)->getOrCreateCell(0, 0);
   c->setFormatIndex(static_cast<uint16_t>(usedIndex));
+  book.getSheet(0)->setRowRecords(3, 3, 0, 0, -1, usedIndex, 0, 0, 0);
   book.compactFormats();
   EXPECT_EQ(book.getCellFormatAt(c->getFormatIndex())->hAlign, 1);
+  EXPECT_EQ(book.getSheet(0)->getRowInfo(3)->formatIndex, c->getFormatIndex());  // row records follow
   EXPECT_LT(c->getFormatIndex(), usedIndex);
   EXPECT_GE(book.getCellFormatCount(), 21);
   EXPECT_LE(book.getCellFormatCount(), first + 1);
