@@ -569,6 +569,116 @@ int32_t xlsSheet::toCharacterWidthUnits(int32_t) const {
   return toCharacterWidthUnits(0, 0);
 }
 
+// ---- formats from other workbooks ----
+
+void xlsSheet::importCellFormat(xlsSheet* sourceSheet, xlsCellRecord* destination, const xlsCellRecord* source) {
+  if (sourceSheet == nullptr || destination == nullptr || book_ == nullptr || sourceSheet->getBook() == nullptr) return;
+  xlsBook* from = sourceSheet->getBook();
+  const xlsCellFormat* f = from->getCellFormatOf(source);
+  if (f == nullptr) return;
+  xlsPalette* fromPalette = from->getPalette();
+  xlsPalette* toPalette = book_->getPalette();
+  // A palette colour of the source is looked up exactly here, appended when missing.
+  auto remap = [fromPalette, toPalette](int32_t slot) -> int32_t {
+    if ((static_cast<uint32_t>(slot) & kXlsDirectColourMask) != 0 || slot < 0) return slot;
+    return toPalette->indexOf(fromPalette->getColor(slot), true);
+  };
+  xlsCellFormat* copy = static_cast<xlsCellFormat*>(f->clone(nullptr));
+  const xlsFont* font = from->getFontAt(f->fontIndex);
+  if (font != nullptr) {
+    xlsFont* fontCopy = static_cast<xlsFont*>(font->clone(nullptr));
+    if (fontCopy->colourIndex != 0) fontCopy->colourIndex = static_cast<uint16_t>(remap(fontCopy->colourIndex));
+    copy->fontIndex = static_cast<uint16_t>(book_->addFont(fontCopy));
+  }
+  const xlsCellFill* fill = from->getFillAt(f->fillIndex);
+  if (fill != nullptr) copy->fillIndex = book_->addFill(fill->pattern, remap(fill->foreColour), remap(fill->backColour));
+  const xlsCellBorder* border = from->getBorderAt(f->borderIndex);
+  if (border != nullptr) {
+    copy->borderIndex =
+        book_->addBorder(border->styles[0], border->styles[1], border->styles[2], border->styles[3], border->diagStyle,
+                         static_cast<uint16_t>(remap(border->colours[0])), static_cast<uint16_t>(remap(border->colours[1])),
+                         static_cast<uint16_t>(remap(border->colours[2])), static_cast<uint16_t>(remap(border->colours[3])),
+                         static_cast<uint16_t>(remap(border->diagColour)), border->diagKind);
+  }
+  int32_t index = book_->addCellFormat(copy);
+  destination->setFormatIndex(static_cast<uint16_t>(index));
+}
+
+// ---- anchors ----
+
+namespace {
+int32_t twipsToPixels(int64_t twips, int32_t dpi) { return static_cast<int32_t>(twips * dpi / 1440); }
+}  // namespace
+
+void xlsSheet::anchorToRect(const xlsAnchor& a, xlsPixelRect* out, bool ooxmlOffsets, int32_t dpi) const {
+  if (out == nullptr || rowInfo_ == nullptr || colInfo_ == nullptr) return;
+  if (dpi <= 0) dpi = 96;
+  out->top = twipsToPixels(rowInfo_->positionOf(a.row1), dpi) - 1;
+  out->bottom = twipsToPixels(rowInfo_->positionOf(a.row2 + 1), dpi);
+  out->left = twipsToPixels(colInfo_->positionOf(a.col1), dpi) - 1;
+  out->right = twipsToPixels(colInfo_->positionOf(a.col2 + 1), dpi);
+  int32_t h1 = twipsToPixels(rowInfo_->sizeOrZero(a.row1), dpi), h2 = twipsToPixels(rowInfo_->sizeOrZero(a.row2), dpi);
+  int32_t w1 = twipsToPixels(colInfo_->sizeOrZero(a.col1), dpi), w2 = twipsToPixels(colInfo_->sizeOrZero(a.col2), dpi);
+  if (isOoxml_ && ooxmlOffsets) {
+    out->top += twipsToPixels(a.dy1, dpi);
+    out->bottom += twipsToPixels(a.dy2, dpi) - h2;
+    out->left += twipsToPixels(a.dx1, dpi);
+    out->right += twipsToPixels(a.dx2, dpi) - w2;
+  } else {
+    out->top += (a.dy1 * h1 + 128) / 256;
+    out->bottom += (a.dy2 * h2 + 128) / 256 - h2;
+    out->left += (a.dx1 * w1 + 512) >> 10;
+    out->right += ((a.dx2 * w2 + 512) >> 10) - w2;
+  }
+}
+
+void xlsSheet::positionToIndex(const xlsRowColInfoList* list, int64_t position, int32_t scale, int32_t* index,
+                               int32_t* offset, bool raw) {
+  if (list == nullptr || index == nullptr || offset == nullptr) return;
+  int64_t sum = 0;
+  int32_t i = 0;
+  int32_t size = 0;
+  // Whole runs are skipped at once; inside the run the index is computed.
+  while (i <= list->maxIndex) {
+    const xlsRowColInfo* run = list->lookup(i);
+    if (run == nullptr) break;
+    int32_t each = run->hidden ? 0 : run->size;
+    int64_t runLength = static_cast<int64_t>(run->last) - i + 1;
+    if (each > 0 && sum + each * runLength > position) {
+      int64_t steps = (position - sum) / each;
+      i += static_cast<int32_t>(steps);
+      sum += steps * each;
+      size = each;
+      break;
+    }
+    sum += each * runLength;
+    i = run->last + 1;
+  }
+  int64_t rest = position - sum;
+  *index = i;
+  if (!raw && size != 0) {
+    *offset = static_cast<int32_t>((size / 2 + scale * rest) / size);
+  } else {
+    *offset = static_cast<int32_t>(rest);
+  }
+}
+
+void xlsSheet::rectToAnchor(xlsAnchor* a, int32_t left, int32_t top, int32_t right, int32_t bottom, bool raw,
+                            int32_t dpi) const {
+  if (a == nullptr) return;
+  if (dpi <= 0) dpi = 96;
+  auto toTwips = [dpi](int32_t v) { return static_cast<int64_t>(v) * 1440 / dpi; };
+  int32_t off = 0;
+  positionToIndex(rowInfo_, toTwips(top), 256, &a->row1, &off, raw);
+  a->dy1 = static_cast<int16_t>(off);
+  positionToIndex(rowInfo_, toTwips(bottom), 256, &a->row2, &off, raw);
+  a->dy2 = static_cast<int16_t>(off);
+  positionToIndex(colInfo_, toTwips(left), 1024, &a->col1, &off, raw);
+  a->dx1 = static_cast<int16_t>(off);
+  positionToIndex(colInfo_, toTwips(right), 1024, &a->col2, &off, raw);
+  a->dx2 = static_cast<int16_t>(off);
+}
+
 // ---- cell texts ----
 
 void xlsSheet::appendColumnLetters(int32_t col, xlsTextBuffer* out) {

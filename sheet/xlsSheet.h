@@ -18,6 +18,18 @@
 
 class xlsBook;
 
+// A drawing-object anchor: the cells of the two corners and the offsets in
+// them (1/256 of the row height and 1/1024 of the column width in XLS
+// sheets; lengths in twips for OOXML anchors).
+struct xlsAnchor {
+  int32_t col1 = 0, col2 = 0, row1 = 0, row2 = 0;
+  int16_t dy1 = 0, dx1 = 0, dy2 = 0, dx2 = 0;
+};
+
+struct xlsPixelRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // The merged areas of a sheet, looked up through a grid over their bounding
 // box once built, or by searching the sorted list.
 class xlsMergedCells {
@@ -155,6 +167,18 @@ class xlsSheet : public xlsCollection {
   int32_t toCharacterWidthUnits(int32_t twips) const;
   static int32_t toCharacterWidthUnits(int32_t twips, int32_t digitWidth);
   static int32_t getDefaultDigitWidth() { return 8; }
+  // A cell format of this workbook for a cell of another workbook's sheet.
+  void importCellFormat(xlsSheet* sourceSheet, xlsCellRecord* destination, const xlsCellRecord* source);
+
+  // Anchors and pixel rectangles at dpi dots per inch (100 % zoom).
+  static int64_t getColumnPosition(const xlsRowColInfoList* list, int32_t index) {
+    return list == nullptr ? 0 : list->positionOf(index);
+  }
+  void anchorToRect(const xlsAnchor& anchor, xlsPixelRect* out, bool ooxmlOffsets, int32_t dpi = 96) const;
+  static void positionToIndex(const xlsRowColInfoList* list, int64_t position, int32_t scale, int32_t* index,
+                              int32_t* offset, bool raw);
+  void rectToAnchor(xlsAnchor* anchor, int32_t left, int32_t top, int32_t right, int32_t bottom, bool raw,
+                    int32_t dpi = 96) const;
 
   // Cell texts.
   static void appendColumnLetters(int32_t col, xlsTextBuffer* out);

@@ -543,3 +543,55 @@ TEST(Formatting, LineEndsPointOutward) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SheetStore, AnchorsAndPixelRectangles) {
+  sheet->setColumnWidths(0, 255, 960, 0);  // 64 pixels at 96 dpi
+  xlsAnchor a;
+  a.col1 = 0, a.col2 = 1, a.row1 = 0, a.row2 = 0;
+  a.dx1 = 512, a.dx2 = 0, a.dy1 = 0, a.dy2 = 256;
+  xlsPixelRect r;
+  sheet->anchorToRect(a, &r, false);
+  EXPECT_EQ(r.left - (-1), 32);  // half of the column from its edge
+  EXPECT_EQ(r.right, 64);        // the start of column 1
+  EXPECT_EQ(r.bottom, 20);       // a whole row of 300 twips
+  int32_t index = 0, offset = 0;
+  int64_t pastEnd = xlsSheet::getColumnPosition(sheet->getColumnInfoList(), 256) + 77;
+  xlsSheet::positionToIndex(sheet->getColumnInfoList(), pastEnd, 1024, &index, &offset, false);
+  EXPECT_EQ(index, 256);
+  EXPECT_EQ(offset, 77);
+  xlsSheet::positionToIndex(sheet->getColumnInfoList(), 960 + 480, 1024, &index, &offset, false);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(offset, 512);
+  xlsAnchor back;
+  sheet->rectToAnchor(&back, 96, 0, 128, 40, false);
+  EXPECT_EQ(back.col1, 1);
+  EXPECT_EQ(back.dx1, 512);
+  EXPECT_EQ(back.col2, 2);
+  EXPECT_EQ(back.row2, 2);
+}
+
+TEST_F(SheetStore, ImportCellFormatFromAnotherWorkbook) {
+  xlsBook other(nullptr, false, false);
+  other.reset(true);
+  xlsFont* font = new xlsFont();
+  font->colourIndex = static_cast<uint16_t>(other.getPalette()->append(0x123456));
+  int32_t fontIndex = other.addFont(font);
+  xlsCellFormat* f = new xlsCellFormat();
+  f->fontIndex = static_cast<uint16_t>(fontIndex);
+  f->hAlign = 2;
+  f->fillIndex = other.addFill(1, 10, 9);
+  xlsCellRecord* source = other.getSheet(0)->getOrCreateCell(0, 0);
+  source->setFormatIndex(static_cast<uint16_t>(other.addCellFormat(f)));
+  xlsCellRecord* target = sheet->getOrCreateCell(0, 0);
+  sheet->importCellFormat(other.getSheet(0), target, source);
+  const xlsCellFormat* g = book->getCellFormatOf(target);
+  EXPECT_EQ(g->hAlign, 2);
+  const xlsFont* imported = book->getFontOf(g);
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(book->getPalette()->getColor(imported->colourIndex), 0x123456u);
+  EXPECT_EQ(book->getFillAt(g->fillIndex)->foreColour, 10);  // the same colour stands at the same slot
+}
+
+}  // namespace
