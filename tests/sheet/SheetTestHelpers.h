@@ -61,8 +61,12 @@ inline std::string SheetRenderNumber(const std::string& code, double d) {
 }
 
 inline std::string SheetDataDir() {
+#ifdef KR_SHEET_TEST_DATA
+  return KR_SHEET_TEST_DATA;
+#else
   std::string here = __FILE__;
   return here.substr(0, here.find_last_of('/')) + "/data";
+#endif
 }
 
 // Undoes the backslash escapes of the case tables (\\ \t \n \r).
