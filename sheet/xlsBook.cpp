@@ -202,6 +202,25 @@ int32_t xlsBook::addBorder(uint8_t s1, uint8_t s2, uint8_t s3, uint8_t s4, uint8
   return borders_.add(b);
 }
 
+bool xlsBook::rebuildVisibleList(bool loadAll) {
+  std::vector<int32_t> visible;
+  for (int32_t i = 0; i < getCount(); ++i) {
+    xlsSheet* sheet = getSheet(i);
+    if (sheet == nullptr) continue;
+    if (loadAll) sheet->loaded = 1;
+    if (sheet->hidden == 0) visible.push_back(i);
+  }
+  if (loadAll) allSheetsLoaded = 1;
+  if (visible.size() == visible_.size()) return false;
+  visible_.swap(visible);
+  return true;
+}
+
+int32_t xlsBook::getDigitWidth(int32_t formatIndex) const {
+  (void)formatIndex;
+  return 0;
+}
+
 xlsPalette* xlsBook::getPalette() {
   if (palette_ == nullptr) palette_ = new xlsPalette(largeGrid_);
   return palette_;

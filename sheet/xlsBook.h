@@ -133,6 +133,16 @@ class xlsBook : public xlsCollection {
   int32_t getNameCount() const { return names_.getCount(); }
   xlsObj* getNameAt(int32_t i) const { return names_.getAt(i); }
 
+  // Visible sheets: the indexes of the sheets that are not hidden, in order.
+  int32_t getVisibleCount() const { return static_cast<int32_t>(visible_.size()); }
+  int32_t getVisibleAt(int32_t i) const {
+    return (i >= 0 && i < getVisibleCount()) ? visible_[static_cast<size_t>(i)] : 0;
+  }
+  bool rebuildVisibleList(bool loadAll);
+  // The width of "0" in the font of a cell format; 0 without a measuring
+  // provider (the sheet painter installs them).
+  int32_t getDigitWidth(int32_t formatIndex) const;
+
   xlsPalette* getPalette();
   xlsBookSet* getBookSet() const { return bookSet_; }
   void setOwner(void* owner);
@@ -188,4 +198,5 @@ class xlsBook : public xlsCollection {
   xlsOwningList fills_;
   xlsOwningList borders_;
   xlsNumFormatContext numFormatContext_;
+  std::vector<int32_t> visible_;
 };

@@ -1363,9 +1363,23 @@ int32_t xlsNumFormatSection::render(xlsNumFormatContext* context, const xlsValue
   xlsDateTime& cal = context->calendar;
   int64_t totalMs = 0;
   bool hasDesignator = false;
-  for (int32_t k = 0; k < getLength(); ++k) {
+  uint16_t localeCode = 0;
+  for (int32_t k = 0; k < getLength();) {
     uint16_t t = charAt(k);
     if (t == kTokAmPm || t == kTokAP || t == kTokDesignator) hasDesignator = true;
+    if (t == kTokLocale && localeCode == 0) localeCode = charAt(k + 2 + charAt(k + 1));
+    if (t == kTokEnd) break;
+    k += 1 + tokenTail(this, k);
+  }
+  // The Korean designators of the host locale's system-time and Korean forms.
+  static const uint16_t kMorning[2] = {0xC624, 0xC804};
+  static const uint16_t kAfternoon[2] = {0xC624, 0xD6C4};
+  bool koreanAtStart = table->hostLocaleCode() == 1 && localeCode == 0xF400;
+  bool koreanDesignator = table->hostLocaleCode() == 1 && localeCode == 0x412;
+  bool sideRecord = localeCode == 0xF400 || localeCode == 0xF800;
+  if (sideRecord) {
+    format->systemTime = localeCode == 0xF400;
+    format->systemLongDate = localeCode == 0xF800;
   }
   if (isNumber && (category == 4 || category == 5)) {
     if (elapsed != 0 && v < 0) {
@@ -1534,6 +1548,16 @@ int32_t xlsNumFormatSection::render(xlsNumFormatContext* context, const xlsValue
     }
     if (v < 0 && nonZero && !signedSection) out->appendUnit('-');
   }
+  if (koreanAtStart && isNumber && hasDesignator) {
+    out->appendUnits(cal.hour < 12 ? kMorning : kAfternoon, 0, 2);
+    out->appendUnit(' ');
+  }
+  if (sideRecord && isNumber) {
+    format->sideYear = cal.year, format->sideMonth = cal.month, format->sideDay = cal.day;
+    format->sideHour = cal.hour, format->sideMinute = cal.minute;
+    format->sideSeconds = cal.second + cal.fraction / 1000.0;
+    format->sideFractionDigits = category == 5 ? scale : 0;
+  }
   // Tokens.
   int32_t k = 0;
   int32_t n = getLength();
@@ -1612,11 +1636,14 @@ int32_t xlsNumFormatSection::render(xlsNumFormatContext* context, const xlsValue
       case kTokYear4:
         if (eraMode != 0) table->eraYear(out, cal.year, 4, eraMode, cal.month, cal.day);
         else appendNumber(out, cal.year, 4);
+        // The system long date leaves its parts in the side record for the host.
+        if (localeCode == 0xF800) return 0;
         break;
       case kTokYear2:
         if (eraMode != 0) table->eraYear(out, cal.year, 2, eraMode, cal.month, cal.day);
         else if (out->fourDigitYears) appendNumber(out, cal.year, 4);
         else appendNumber(out, cal.year % 100, 2);
+        if (localeCode == 0xF800) return 0;
         break;
       case kTokHour2:
       case kTokHour2 + 1: {
@@ -1650,6 +1677,15 @@ int32_t xlsNumFormatSection::render(xlsNumFormatContext* context, const xlsValue
       case kTokAP:
       case kTokDesignator: {
         int32_t len = charAt(k++);
+        if (koreanAtStart) {
+          k += len;
+          break;
+        }
+        if (koreanDesignator) {
+          out->appendUnits(cal.hour < 12 ? kMorning : kAfternoon, 0, 2);
+          k += len;
+          break;
+        }
         int32_t slash = -1;
         for (int32_t i = 0; i < len; ++i) {
           if (charAt(k + i) == '/') {

@@ -334,3 +334,23 @@ TEST(NumFormatRound, AsDisplayed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NumFormatRender, SystemFormsAndKoreanDesignators) {
+  // The host locale code of the engine's locale is 1: the Korean designator
+  // forms of the system time and of locale 0x412 apply.
+  EXPECT_EQ(SheetRenderNumber("[$-F400]h:mm:ss AM/PM", 0.75), "\xEC\x98\xA4\xED\x9B\x84 6:00:00 ");
+  EXPECT_EQ(SheetRenderNumber("[$-412]AM/PM h:mm", 0.25), "\xEC\x98\xA4\xEC\xA0\x84 6:00");
+  xlsNumFormatContext context;
+  xlsNumFormat f;
+  ASSERT_EQ(f.parse(&context, "[$-F800]dddd, mmmm dd, yyyy", nullptr, 0), 1);
+  xlsFormattedText out;
+  EXPECT_EQ(f.formatNumber(&context, 40000, &out), 0);  // the host finishes the long date
+  EXPECT_TRUE(f.systemLongDate);
+  EXPECT_EQ(f.sideYear, 2009);
+  EXPECT_EQ(f.sideMonth, 7);
+  EXPECT_EQ(f.sideDay, 6);
+}
+
+}  // namespace

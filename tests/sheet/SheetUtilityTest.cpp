@@ -195,3 +195,50 @@ TEST(FormatChange, NumberFormatsAndColours) {
 }
 
 }  // namespace
+
+#include "sheet/xlsBook.h"
+#include "sheet/xlsServiceRegistry.h"
+
+namespace {
+
+class Service : public xlsObj {
+ public:
+  explicit Service(int32_t id) : id_(id) {}
+  bool isKindOf(int32_t id) const override { return id == id_ || id == 47; }
+
+ private:
+  int32_t id_;
+};
+
+TEST(ServiceRegistry, FindsMakesAndForgets) {
+  xlsServiceRegistry none(nullptr);
+  EXPECT_EQ(none.getService(3), nullptr);  // no factory installed
+  xlsServiceRegistry::installFactory([](int32_t id, void*) -> xlsObj* { return new Service(id); });
+  xlsServiceRegistry registry(nullptr);
+  xlsObj* three = registry.getService(3);
+  ASSERT_NE(three, nullptr);
+  EXPECT_EQ(registry.getService(3), three);
+  EXPECT_NE(registry.getService(4), three);
+  registry.removeService(3);
+  xlsObj* again = registry.getService(3);
+  EXPECT_NE(again, nullptr);
+  delete three;  // removal does not delete
+  xlsServiceRegistry::installFactory(nullptr);
+}
+
+TEST(Workbook, VisibleSheets) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  book.addSheet(1);
+  book.addSheet(2);
+  book.getSheet(1)->hidden = 1;
+  EXPECT_TRUE(book.rebuildVisibleList(false));
+  EXPECT_EQ(book.getVisibleCount(), 2);
+  EXPECT_EQ(book.getVisibleAt(1), 2);
+  EXPECT_EQ(book.getVisibleAt(9), 0);
+  EXPECT_FALSE(book.rebuildVisibleList(true));
+  EXPECT_EQ(book.allSheetsLoaded, 1);
+  EXPECT_EQ(book.getDigitWidth(0), 0);
+}
+
+}  // namespace
