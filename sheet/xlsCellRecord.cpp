@@ -8,7 +8,12 @@ xlsCellRecord::xlsCellRecord(xlsSheet* sheet, uint16_t formatIndex) : attributes
   changed_ = 1;
 }
 
-xlsCellRecord::~xlsCellRecord() = default;
+xlsCellRecord::~xlsCellRecord() { delete runs_; }
+
+void xlsCellRecord::setRuns(const std::vector<uint32_t>& runs) {
+  if (runs_ == nullptr) runs_ = new std::vector<uint32_t>();
+  *runs_ = runs;
+}
 
 xlsObj* xlsCellRecord::clone(void* context) const {
   xlsCellRecord* copy = new xlsCellRecord(sheet_, getFormatIndex());
@@ -41,7 +46,7 @@ void xlsCellRecord::copyCellPart(const xlsCellRecord* source, xlsCopyContext* co
   }
   attributes_ = (attributes_ & ~kFormatMask) | index;
   changed_ = 1;
-  if (!source->runs_.empty()) runs_ = source->runs_;
+  if (source->runs_ != nullptr && !source->runs_->empty()) setRuns(*source->runs_);
 }
 
 uint8_t xlsCellRecord::sheetEditFlag() const { return sheet_ == nullptr ? 0 : sheet_->editFlag(); }
@@ -55,7 +60,8 @@ void xlsCellRecord::release() {
 }
 
 void xlsCellRecord::clearLists() {
-  runs_.clear();
+  // The owned block and object lists of formula and rich cells are not
+  // made by plain records; clearing them marks the value changed.
   changed_ = 1;
 }
 

@@ -73,8 +73,9 @@ class xlsCellRecord : public xlsValue {
   xlsSheet* getSheet() const { return sheet_; }
   void setSheet(xlsSheet* sheet) { sheet_ = sheet; }
   // Rich-text runs of three 32-bit words each.
-  const std::vector<uint32_t>& runs() const { return runs_; }
-  void setRuns(const std::vector<uint32_t>& runs) { runs_ = runs; }
+  // Null for a cell without runs (most cells: the list is made on first use).
+  const std::vector<uint32_t>* runs() const { return runs_; }
+  void setRuns(const std::vector<uint32_t>& runs);
   // Set when the cell's text must be measured again.
   uint8_t measureFlag = 0;
 
@@ -83,7 +84,7 @@ class xlsCellRecord : public xlsValue {
   xlsSheet* sheet_;  // borrowed: the sheet owns the row that owns this record
 
  private:
-  std::vector<uint32_t> runs_;
+  std::vector<uint32_t>* runs_ = nullptr;  // owned
   int32_t refCount_ = 0;
 };
 

@@ -124,12 +124,16 @@ TEST_F(SheetStore, SharedRecordsAndRowCopies) {
 
   xlsRow* row = sheet->getOrCreateRow(0);
   row->getOrCreateCell(0)->setNumber(1);
+  row->getOrCreateCell(0)->setRuns({0, 1, 0, 3, 2, 0});
   row->getOrCreateCell(2)->setString(SheetKr("x"));
   xlsSheet* other = book->addSheet(1);
   xlsRow* copy = other->getOrCreateRow(0);
   copy->copyFrom(row, nullptr);
   ASSERT_EQ(copy->getCount(), row->getCount());
   EXPECT_EQ(copy->cellAt(0)->getNumber(), 1);
+  ASSERT_NE(copy->cellAt(0)->runs(), nullptr);
+  EXPECT_EQ(copy->cellAt(0)->runs()->size(), 6u);
+  EXPECT_EQ(copy->cellAt(2)->runs(), nullptr);
   EXPECT_EQ(copy->cellAt(1), nullptr);
   EXPECT_EQ(copy->cellAt(2)->getSheet(), other);
 }
