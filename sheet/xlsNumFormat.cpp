@@ -353,6 +353,7 @@ struct Compiler {
   uint16_t lastToken;
   int32_t lastHourUnit;  // index of the 12-hour unit of the last hour token, or -1
   bool afterDBNum;
+  bool japaneseEras;  // a [$-411] date block makes the era keywords available
 
   bool fail(int32_t* errorPosition) {
     if (errorPosition != nullptr) *errorPosition = r->position() - 1;
@@ -419,6 +420,7 @@ struct Compiler {
     lastToken = 0xFFFF;
     lastHourUnit = -1;
     afterDBNum = false;
+    japaneseEras = false;
     bool anyFill = false;
     for (;;) {
       if (r->atEnd()) break;
@@ -612,6 +614,24 @@ struct Compiler {
         continue;
       }
       bool isTime = false;
+      if (japaneseEras) {
+        // Era years: "gggee" .. "g"; the number of "g" picks the era name
+        // form, "ee" (four-digit years) or "e" the year token.
+        static const char* const kEras[] = {"gggee", "ggee", "gee", "ggge", "gge", "ge", "ggg", "gg", "g"};
+        static const int32_t kModes[] = {4, 3, 2, 4, 3, 2, 4, 3, 2};
+        int32_t era = -1;
+        for (int32_t i = 0; i < 9 && era < 0; ++i) {
+          if (r->matchKeyword(kEras[i])) era = i;
+        }
+        if (era >= 0) {
+          if (s->category == 2 || s->category == 10) s->category = 4;
+          else if (s->category != 4 && s->category != 5) return fail(errorPosition);
+          s->eraMode = kModes[era];
+          token(s, era < 3 ? kTokYear4 : kTokYear2);
+          s->hasDate = true;
+          continue;
+        }
+      }
       int32_t dt = matchDateKeyword(s, &isTime);
       if (dt >= 0 && !isTime) {
         if (s->category == 2 || s->category == 10) s->category = 4;
@@ -742,10 +762,12 @@ struct Compiler {
         bool dateFollows = false;
         for (int32_t k = close + 1; k < r->length() && r->charAtIndex(k) != ';'; ++k) {
           uint16_t u = xlsTextBuffer::upper(r->charAtIndex(k));
-          if (u == 'M' || u == 'D') dateFollows = true;
+          // Era keywords also make a Japanese block a date block.
+          if (u == 'M' || u == 'D' || (code == 0x411 && (u == 'G' || u == 'E'))) dateFollows = true;
         }
         if (dateFollows) {
           if (code == 0x5000) s->eraMode = 1;
+          if (code == 0x411) japaneseEras = true;
           if (code == 0xAAAA) s->eraMode = 10;
         } else if (n > 0) {
           xlsNumFormatParser probe;

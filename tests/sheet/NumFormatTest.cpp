@@ -354,3 +354,16 @@ TEST(NumFormatRender, SystemFormsAndKoreanDesignators) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NumFormatRender, EraYears) {
+  // 1 May 1990 is serial 32994; 7 January 1989 is 32515.
+  EXPECT_EQ(SheetRenderNumber("[$-411]gggee\\.mm\\.dd", 32994), "\xE5\xB9\xB3\xE6\x88\x90" "02.05.01");
+  EXPECT_EQ(SheetRenderNumber("[$-411]ge", 32515), "S64");
+  EXPECT_EQ(SheetRenderNumber("[$-411]ge", 32516), "H1");
+  EXPECT_EQ(SheetRenderNumber("[$-50000]yyyy-mm-dd", 32994), "4323-05-01");  // Korean era years
+  EXPECT_EQ(SheetRenderNumber("[$-409]yyyy-mm-dd", 32994), "1990-05-01");
+}
+
+}  // namespace
