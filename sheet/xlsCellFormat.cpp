@@ -79,6 +79,8 @@ void xlsFont::copyFrom(const xlsObj* source, void*) {
   extraWord = s->extraWord, strikeout = s->strikeout;
   for (int i = 0; i < 4; ++i) style[i] = s->style[i];
   faceName = s->faceName, height = s->height, script = s->script;
+  heightValue = s->heightValue, underline = s->underline;
+  for (int i = 0; i < 4; ++i) family[i] = s->family[i];
 }
 
 int32_t xlsFont::compareTo(const xlsObj* other, int32_t) const {
@@ -87,7 +89,10 @@ int32_t xlsFont::compareTo(const xlsObj* other, int32_t) const {
   bool same = colourIndex == o->colourIndex && bold == o->bold && italic == o->italic && style3 == o->style3 &&
               extraWord == o->extraWord && strikeout == o->strikeout && style[0] == o->style[0] &&
               style[1] == o->style[1] && style[2] == o->style[2] && style[3] == o->style[3] &&
-              height == o->height && script == o->script && KrString::compare(faceName, o->faceName) == 0;
+              height == o->height && script == o->script && heightValue == o->heightValue &&
+              underline == o->underline && family[0] == o->family[0] && family[1] == o->family[1] &&
+              family[2] == o->family[2] && family[3] == o->family[3] &&
+              KrString::compare(faceName, o->faceName) == 0;
   return same ? 0 : 1;
 }
 

@@ -71,7 +71,11 @@ class xlsFont : public xlsCellValue {
   uint8_t style[4] = {0, 0, 0, 0};  // underline kinds as the readers give them
   KrString faceName;
   int32_t height = 0;  // twentieths of a point
-  int16_t script = 0;
+  int16_t script = 0;  // escapement: 1 superscript, 2 subscript
+  // Fields of the FONT record the readers keep as they are.
+  uint16_t heightValue = 0;
+  uint8_t underline = 0;
+  uint8_t family[4] = {0, 0, 0, 0};  // family, charset and two flag bytes
 };
 
 // The fill of a cell: pattern and two colours.

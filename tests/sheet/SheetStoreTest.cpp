@@ -599,3 +599,38 @@ TEST_F(SheetStore, ImportCellFormatFromAnotherWorkbook) {
 }
 
 }  // namespace
+
+#include "sheet/xlsCellIterator.h"
+
+namespace {
+
+TEST_F(SheetStore, CellIteratorWalksNonEmptyCells) {
+  sheet->getOrCreateCell(1, 1)->setNumber(1);
+  sheet->getOrCreateCell(1, 3)->setNumber(2);
+  sheet->getOrCreateCell(1, 2);  // empty: skipped
+  sheet->getOrCreateCell(4, 0)->setNumber(3);
+  sheet->getOrCreateCell(6, 9)->setNumber(4);  // beyond the block's last column
+  xlsCellIterator it(sheet, xlsRange(0, 0, 8, 5));
+  std::vector<std::pair<int32_t, int32_t>> seen;
+  for (int32_t ok = it.first(); ok; ok = it.next()) seen.push_back({it.row(), it.column()});
+  EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {1, 3}, {4, 0}}));
+  xlsCellIterator only(sheet, xlsRange(6, 0, 6, 5));
+  EXPECT_EQ(only.first(), 0);
+  xlsCellIterator all(sheet);
+  int32_t n = 0;
+  for (int32_t ok = all.first(); ok; ok = all.next()) ++n;
+  EXPECT_EQ(n, 4);
+}
+
+TEST(Workbook, FontsThatDifferOnlyInNameDiffer) {
+  xlsFont a, b;
+  a.faceName = SheetKr("Arial");
+  b.faceName = SheetKr("Calibri");
+  EXPECT_FALSE(a.equals(&b));
+  b.faceName = SheetKr("Arial");
+  EXPECT_TRUE(a.equals(&b));
+  b.family[1] = 129;
+  EXPECT_FALSE(a.equals(&b));
+}
+
+}  // namespace
