@@ -11,11 +11,10 @@
 #include <new>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsNumFormat.h"
 #include "sheet/xlsSheet.h"
+#include "tests/sheet/SheetEngineHeap.h"
 
 namespace {
 std::atomic<int64_t> gLive{0};
@@ -53,29 +52,7 @@ void operator delete[](void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
-class EngineFixture {
- public:
-  EngineFixture() {
-    KrSetContext(&context_);
-    int64_t budget = int64_t{256} << 20;
-    KrHeapInit(budget);
-    KrHeapCreate();
-    KrCreateLargePool();
-    KrCreateSmallPool();
-    context_.m_pHeap->limit = static_cast<int32_t>(budget);
-  }
-  ~EngineFixture() {
-    KrAuxRelease();
-    KrHeapReleaseMainPool();
-    KrHeapDestroy();
-    KrFreeLargePool();
-    KrFreeSmallPool();
-    KrSetContext(nullptr);
-  }
-
- private:
-  KrEngineContext context_;
-};
+using EngineFixture = SheetEngineHeap;
 
 constexpr int32_t kCells = 1000000;
 
