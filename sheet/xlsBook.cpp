@@ -330,6 +330,7 @@ void remapFormatUsers(xlsBook* book, F remap) {
 }  // namespace
 
 void xlsBook::compactFormats() {
+  compactValidations();
   cellFormats_.placeFirst(21);
   auto mark = [this](int32_t index) {
     xlsCellFormat* f = getCellFormatAt(index);
@@ -361,6 +362,32 @@ void xlsBook::compactFormats() {
   }
   cellFormats_.compactFrom(21);
   cellFormats_.placeAll();
+}
+
+void xlsBook::compactValidations() {
+  // Entries no cell format refers to are dropped; the formats follow the
+  // entries' new positions.
+  validations_.placeFirst(0);
+  for (int32_t i = 0; i < cellFormats_.getCount(); ++i) {
+    xlsCellFormat* f = getCellFormatAt(i);
+    xlsCellValue* v = f == nullptr ? nullptr : static_cast<xlsCellValue*>(validations_.getAt(f->validationIndex));
+    if (v != nullptr && v->isDetached()) v->setPosition(0);
+  }
+  if (!validations_.hasDetached(0)) {
+    validations_.placeAll();
+    return;
+  }
+  for (int32_t i = 0; i < cellFormats_.getCount(); ++i) {
+    xlsCellFormat* f = getCellFormatAt(i);
+    xlsCellValue* v = f == nullptr ? nullptr : static_cast<xlsCellValue*>(validations_.getAt(f->validationIndex));
+    if (v != nullptr) f->validationIndex = v->getPosition();
+  }
+  for (int32_t i = 0; i < validations_.getCount(); ++i) {
+    xlsCellValue* v = static_cast<xlsCellValue*>(validations_.getAt(i));
+    if (v != nullptr && v->isDetached()) validations_.deleteAt(i);
+  }
+  validations_.compactFrom(0);
+  validations_.placeAll();
 }
 
 void xlsBook::finishTables(bool compact, bool) {

@@ -152,6 +152,8 @@ class xlsBook : public xlsCollection {
   // Tables and lifecycle.
   void completeDefaults();
   void compactFormats();
+  void compactValidations();
+  int32_t addValidation(xlsValidation* v) { return validations_.add(v); }
   void finishTables(bool compact, bool notify);
   void reset(bool withDefaults);
   void resetSettings();

@@ -385,6 +385,18 @@ TEST(Workbook, CompactKeepsBuiltInFormats) {
   EXPECT_LE(book.getCellFormatCount(), first + 1);
 }
 
+TEST(Workbook, CompactDropsUnusedValidations) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  int32_t unused = book.addValidation(new xlsValidation());
+  int32_t used = book.addValidation(new xlsValidation());
+  ASSERT_EQ(used, unused + 1);
+  book.getCellFormatAt(5)->validationIndex = used;
+  book.compactFormats();
+  EXPECT_EQ(book.getValidationCount(), 2);  // entry 0 (every default format) and the used one
+  EXPECT_EQ(book.getCellFormatAt(5)->validationIndex, 1);
+}
+
 TEST(Workbook, BookSetSkipsAuxiliaryBooks) {
   xlsBook aux(nullptr, true, false);
   aux.name = SheetKr("Budget");
