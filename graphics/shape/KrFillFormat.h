@@ -1,0 +1,88 @@
+// KrFillFormat: how a shape's interior is painted (none, solid, hatch
+// pattern, gradient, picture), with the system colour table that colour
+// references name and the 54 hatch patterns.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrTypedArray.h"
+#include "graphics/KrGradientStop.h"
+#include "graphics/shape/KrShapeHeap.h"
+
+class KrPictureFormat;
+
+enum : int32_t {
+  kFillNone = 0,
+  kFillSolid = 1,
+  kFillPattern = 2,
+  kFillGradient = 3,
+  kFillPicture = 4,
+  kFillViewPicture = 5,
+};
+
+constexpr int32_t kHatchPatternCount = 54;
+// Entry n - 1 holds pattern n: eight rows from the top, MSB leftmost.
+extern const uint8_t KrHatchPatterns[kHatchPatternCount][8];
+// The 16 colours a reference (bit 28 set) names by its low byte.
+extern const uint32_t KrSystemColors[16];
+
+// A colour reference (bit 28 set, not -1) replaced by its table entry; an
+// index past the table gives black.
+uint32_t KrResolveColorRef(uint32_t color);
+
+class KrFillFormat : public KrShapeHeapObject {
+ public:
+  explicit KrFillFormat(int32_t type = kFillNone);
+  KrFillFormat(const KrFillFormat& other);
+  KrFillFormat& operator=(const KrFillFormat& other) {
+    assign(other);
+    return *this;
+  }
+  virtual ~KrFillFormat();
+
+  void assign(const KrFillFormat& other);
+  void clear();
+  void reset(int32_t type);
+
+  void setColor(uint32_t color);
+  void setBackColor(uint32_t color);
+  void setPattern(int32_t pattern);
+  // Appends a stop and answers it (null when the array cannot grow).
+  KrGradientStop* addGradientStop(uint8_t position, uint32_t color, uint8_t transparency,
+                                  int8_t brightness);
+  KrPictureFormat* picture();
+
+  int32_t effectiveAlpha() const;
+  int32_t displayAlpha() const;
+  uint32_t displayColor() const;
+  int32_t gradientKind() const;
+  int32_t gradientVariant() const;
+
+  int32_t m_nType;
+  int32_t m_nPattern;
+  uint32_t m_crColor;
+  uint32_t m_crBackColor;
+  KrTypedArray<KrGradientStop> m_aStops;
+  int32_t m_ptGradientX;
+  int32_t m_ptGradientY;
+  int32_t m_nAngle;
+  int32_t m_nGradientStyle;
+  int32_t m_nAlpha;
+  uint8_t m_bTile;
+  uint8_t m_bAlphaToggle;
+  uint8_t m_bRotateWithShape;
+  KrPictureFormat* m_pPicture;  // owned
+
+ private:
+  void setDefaults(int32_t type);
+};
+
+// The pattern number - 1 whose eight rows equal the first eight rows of an
+// 8x8 bitmap (row r at rows[r], MSB leftmost), or -1 when none matches. The
+// 32-bit form reads a top-down image with one set pixel per bit (non-zero
+// pixel = 1); the 8-bit form a bottom-up image whose last row is row 0.
+int32_t KrPatternFromRows(const uint8_t rows[8]);
+int32_t KrPatternFromBitmap32(const uint32_t* pixels, int32_t width, int32_t height,
+                              int32_t stride);
+int32_t KrPatternFromBitmap8(const uint8_t* pixels, int32_t width, int32_t height,
+                             int32_t stride);

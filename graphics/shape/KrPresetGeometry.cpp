@@ -1,0 +1,641 @@
+#include "graphics/shape/KrPresetGeometry.h"
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <new>
+
+#include "common/KrMath.h"
+#include "graphics/shape/KrPresetTables.h"
+#include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeGuides.h"
+#include "graphics/shape/KrShapeMath.h"
+#include "graphics/shape/ShapeGeometryContext.h"
+
+namespace {
+
+uint32_t readU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+uint16_t readU16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+// ---- constant polygons ----
+
+const int32_t kRectPolygon[] = {0, 0, 21600, 0, 21600, 21600, 0, 21600, 0, 0};
+const int32_t kDiamond[] = {10800, 0, 21600, 10800, 10800, 21600, 0, 10800, 10800, 0};
+const int32_t kRtTriangle[] = {0, 0, 21600, 21600, 0, 21600, 0, 0};
+const int32_t kLine[] = {0, 0, 21600, 21600};
+const int32_t kPentagon[] = {10800, 0, 0, 8260, 4230, 21600, 17370, 21600, 21600, 8260, 10800, 0};
+const int32_t kDecision[] = {0, 10800, 10800, 0, 21600, 10800, 10800, 21600, 0, 10800};
+const int32_t kInputOutput[] = {4230, 0, 21600, 0, 17370, 21600, 0, 21600, 4230, 0};
+const int32_t kPreparation[] = {4350, 0,     17250, 0, 21600, 10800, 17250,
+                                21600, 4350, 21600, 0, 10800, 4350,  0};
+const int32_t kManualInput[] = {0, 4300, 21600, 0, 21600, 21600, 0, 21600, 0, 4300};
+const int32_t kManualOperation[] = {0, 0, 21600, 0, 17250, 21600, 4350, 21600, 0, 0};
+const int32_t kPunchedCard[] = {4300, 0, 21600, 0, 21600, 21600, 0, 21600, 0, 4300, 4300, 0};
+const int32_t kCollate[] = {0, 0, 21600, 21600, 0, 21600, 21600, 0, 0, 0};
+const int32_t kExtract[] = {10800, 0, 21600, 21600, 0, 21600, 10800, 0};
+const int32_t kMerge[] = {0, 0, 21600, 0, 10800, 21600, 0, 0};
+const int32_t kOffpage[] = {0, 0, 21600, 0, 21600, 17150, 10800, 21600, 0, 17150, 0, 0};
+const int32_t kDodecagon[] = {0,     7906,  2894,  2894,  7906,  0,     13694, 0,
+                              18706, 2894,  21600, 7906,  21600, 13694, 18706, 18706,
+                              13694, 21600, 7906,  21600, 2894,  18706, 0,     13694};
+const int32_t kStar5[] = {10797, 0,     8278,  8256,  0,     8256,  6722,  13405,
+                          4198,  21600, 10797, 16580, 17401, 21600, 14878, 13405,
+                          21600, 8256,  13321, 8256,  10797, 0};
+
+struct Polygon {
+  const int32_t* xy;
+  int32_t count;
+};
+
+template <size_t N>
+constexpr Polygon poly(const int32_t (&xy)[N]) {
+  return Polygon{xy, static_cast<int32_t>(N / 2)};
+}
+
+bool constantPolygon(int32_t n, Polygon* out) {
+  switch (n) {
+    case 1: case 3: case 24: case 25: case 26: case 27: case 28: case 29: case 30: case 31:
+    case 75: case 109: case 129: case 201: case 202: case 211: case 401:
+      *out = poly(kRectPolygon); return true;
+    case 4: *out = poly(kDiamond); return true;
+    case 6: *out = poly(kRtTriangle); return true;
+    case 20: *out = poly(kLine); return true;
+    case 56: *out = poly(kPentagon); return true;
+    case 110: *out = poly(kDecision); return true;
+    case 111: *out = poly(kInputOutput); return true;
+    case 117: *out = poly(kPreparation); return true;
+    case 118: *out = poly(kManualInput); return true;
+    case 119: *out = poly(kManualOperation); return true;
+    case 121: *out = poly(kPunchedCard); return true;
+    case 125: *out = poly(kCollate); return true;
+    case 127: *out = poly(kExtract); return true;
+    case 128: *out = poly(kMerge); return true;
+    case 177: *out = poly(kOffpage); return true;
+    case 315: *out = poly(kDodecagon); return true;
+    default: return false;
+  }
+}
+
+// ---- the generated tables by preset number ----
+
+// Numbers without a DrawingML name that share the builder of a named preset.
+int32_t sharedBuilder(int32_t n) {
+  switch (n) {
+    case 14: return 13;   // no case of its own: builds as the right arrow
+    case 17: return 62;
+    case 18: return 59;
+    case 178: case 179: return 41;
+    case 180: case 181: return 47;
+    default: return n;
+  }
+}
+
+struct NumberIndex {
+  const PresetTable* byNumber[1024];
+  NumberIndex() {
+    for (auto& t : byNumber) t = nullptr;
+    for (int32_t i = 0; i < kPresetNameCount; ++i) {
+      int32_t n = static_cast<int32_t>(kPresetNames[i].number);
+      if (n < 0 || n >= 1024 || byNumber[n] != nullptr) continue;
+      byNumber[n] = PresetTableByName(kPresetNames[i].name);
+    }
+  }
+};
+
+const PresetTable* tableOfNumber(int32_t n) {
+  static const NumberIndex index;
+  if (n < 0 || n >= 1024) return nullptr;
+  return index.byNumber[n];
+}
+
+const LegacyAdjustRow* legacyRow(int32_t n) {
+  for (int32_t i = 0; i < kLegacyAdjustCount; ++i) {
+    if (kLegacyAdjust[i].number == n) return &kLegacyAdjust[i];
+  }
+  return nullptr;
+}
+
+// ---- legacy adjust values into the DrawingML unit ----
+
+struct Box {
+  double w, h, ss, ls;
+};
+
+int32_t toInt(double v) { return KrPoint::truncate(v); }
+
+double lengthFactor(uint8_t rule, const Box& b) {
+  if (b.w <= 0 || b.h <= 0) return 1.0;
+  switch (rule) {
+    case kRuleLH: case kRuleL2H: case kRuleM21600H: return b.ls / b.h;
+    case kRuleLW: return b.ls / b.w;
+    case kRuleLS: case kRuleL2S: return b.ls / b.ss;
+    default: return 1.0;
+  }
+}
+
+int32_t convertByRule(uint8_t rule, int32_t v, const Box& b) {
+  double f = lengthFactor(rule, b);
+  switch (rule) {
+    case kRuleL: case kRuleLH: case kRuleLW: case kRuleLS:
+      return toInt(v * 100000.0 / 21600.0 * f);
+    case kRuleL2: case kRuleL2H: case kRuleL2S:
+      return toInt(v * 100000.0 / 10800.0 * f);
+    case kRuleM10800: return toInt((10800.0 - v) * 100000.0 / 21600.0);
+    case kRuleM21600: case kRuleM21600H: return toInt((21600.0 - v) * 100000.0 / 21600.0 * f);
+    case kRuleAngle: return toInt(static_cast<double>(v) * 60000.0);
+    default: return v;
+  }
+}
+
+// The legacy value i: given (clamped, angles from 16.16 to degrees) or the
+// legacy default; false when the preset has neither.
+bool legacyValue(const ShapeGeometryContext* ctx, const LegacyAdjustRow* row, int32_t i,
+                 int32_t* out) {
+  if (row == nullptr || i >= row->count) {
+    if (!ctx->given[i]) return false;
+    *out = ctx->adjust[i];
+    return true;
+  }
+  if (!ctx->given[i]) {
+    *out = row->defaults[i];
+    return true;
+  }
+  int32_t v = ctx->adjust[i];
+  if (row->angle[i]) v = v / 65536;
+  if (v < row->lo[i]) v = row->lo[i];
+  if (v > row->hi[i]) v = row->hi[i];
+  *out = v;
+  return true;
+}
+
+bool isCallout(int32_t n) { return (n >= 41 && n <= 52) || (n >= 178 && n <= 181); }
+
+void convertLegacy(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t, const Box& b) {
+  const LegacyAdjustRow* row = legacyRow(n);
+  int32_t dml[10];
+  bool have[10];
+  for (int32_t i = 0; i < 10; ++i) {
+    dml[i] = i < t->adjustCount ? t->adjustDefaults[i] : 0;
+    have[i] = false;
+  }
+  auto value = [&](int32_t i) {
+    int32_t v = 0;
+    legacyValue(ctx, row, i, &v);
+    return v;
+  };
+  const double ssw = b.w > 0 && b.ss > 0 ? b.w / b.ss : 1.0;
+  const double ssh = b.h > 0 && b.ss > 0 ? b.h / b.ss : 1.0;
+  switch (n) {
+    case 13: case 14: case 94: case 66: case 69: case 67: case 68: {
+      // Legacy: head base on the axis (a1), shaft edge offset (a2).
+      int32_t a1 = value(0), a2 = value(1);
+      dml[0] = toInt((10800.0 - a2) / 0.108);
+      double along = (n == 67 || n == 68) ? ssh : ssw;
+      double head = (n == 13 || n == 14 || n == 94 || n == 67) ? 21600.0 - a1 : a1;
+      dml[1] = toInt(head * along / 0.216);
+      have[0] = have[1] = true;
+      break;
+    }
+    case 70: {
+      int32_t a1 = value(0), a2 = value(1);
+      dml[0] = toInt((10800.0 - a1) / 0.108);
+      dml[1] = toInt(a2 * ssh / 0.216);
+      have[0] = have[1] = true;
+      break;
+    }
+    case 61: case 62: case 17: {
+      // Legacy tail point in the 21600 space, turned into its offset from
+      // the centre; a point inside the box shows no tail.
+      int32_t u1 = ctx->given[0] ? ctx->adjust[0] : 1400;
+      double x = u1 - 10800.0, y = 15120.0;
+      if (ctx->given[1]) {
+        int32_t u2 = ctx->adjust[1];
+        if (u1 >= 0 && u1 <= 21600 && u2 >= 0 && u2 <= 21600) {
+          x = 10800.0;
+          y = 0.0;
+        } else {
+          y = u2 - 10800.0;
+        }
+      }
+      dml[0] = toInt(x * 100000.0 / 21600.0);
+      dml[1] = toInt(y * 100000.0 / 21600.0);
+      have[0] = have[1] = true;
+      if (n != 61 && t->adjustCount > 2) {
+        dml[2] = toInt(3590 * 100000.0 / 21600.0);
+        have[2] = true;
+      }
+      break;
+    }
+    case 63: case 106: {
+      for (int32_t i = 0; i < 2; ++i) {
+        dml[i] = toInt((value(i) - 10800.0) / 0.216);
+        have[i] = true;
+      }
+      break;
+    }
+    default:
+      if (isCallout(n)) {
+        // Legacy points (x, y) run from the far end to the box; DrawingML
+        // pairs (y, x) run from the box to the far end.
+        int32_t count = t->adjustCount < 8 ? t->adjustCount : 8;
+        int32_t pairs = count / 2;
+        for (int32_t j = 0; j < pairs; ++j) {
+          int32_t k = pairs - 1 - j;
+          dml[2 * j] = convertByRule(kRuleL, value(2 * k + 1), b);
+          dml[2 * j + 1] = convertByRule(kRuleL, value(2 * k), b);
+          have[2 * j] = have[2 * j + 1] = true;
+        }
+        break;
+      }
+      for (int32_t i = 0; i < t->adjustCount && i < 8; ++i) {
+        uint8_t rule = row != nullptr ? row->rule[i] : static_cast<uint8_t>(kRuleDrawingML);
+        if (rule == kRuleDrawingML || rule == kRuleKeep || rule == kRuleNone) {
+          if (ctx->given[i]) {
+            dml[i] = ctx->adjust[i];
+            have[i] = true;
+          }
+          continue;
+        }
+        // Values whose legacy meaning has no rule of its own here keep the
+        // DrawingML default.
+        if (rule == kRuleOwn) continue;
+        int32_t v;
+        if (!legacyValue(ctx, row, i, &v)) continue;
+        dml[i] = convertByRule(rule, v, b);
+        have[i] = true;
+      }
+      break;
+  }
+  for (int32_t i = 0; i < 10; ++i) {
+    ctx->adjust[i] = dml[i];
+    ctx->given[i] = have[i] ? 1 : 0;
+  }
+}
+
+void buildFromTable(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t) {
+  Box b{};
+  b.w = static_cast<double>(ctx->width());
+  b.h = static_cast<double>(ctx->height());
+  b.ss = b.w < b.h ? b.w : b.h;
+  b.ls = b.w < b.h ? b.h : b.w;
+  bool drawingML = ctx->props->isOoxml() || n >= 300;
+  if (drawingML) {
+    for (int32_t i = 0; i < t->adjustCount && i < 8; ++i) {
+      if (!ctx->given[i]) ctx->adjust[i] = t->adjustDefaults[i];
+    }
+  } else {
+    convertLegacy(ctx, n, t, b);
+  }
+  PresetDescriptor d{};
+  d.vertices = t->vertices;
+  d.vertexCount = t->vertexCount;
+  d.segments = t->segments;
+  d.segmentCount = t->segmentCount;
+  d.guides = t->guides;
+  d.guideCount = t->guideCount;
+  uint32_t items[64];
+  uint32_t itemCount = t->itemCount < 64 ? t->itemCount : 64;
+  for (uint32_t i = 0; i < itemCount; ++i) items[i] = t->items[i];
+  d.items = items;
+  d.itemCount = itemCount;
+  d.flags = itemCount > 0 ? static_cast<uint32_t>(kGeometryShadeFromFirst) : 0u;
+  LoadPresetDescriptor(ctx, ctx->geometry, d);
+  // Both stretch limits: one coordinate unit has the same length on both
+  // axes, as the DrawingML formulas expect.
+  ctx->geometry->ref5 = 10800;
+  ctx->geometry->ref6 = 10800;
+  if (isCallout(n)) {
+    int32_t figure = 0;
+    for (uint32_t i = 0; i < t->segmentCount; ++i) {
+      if (t->segments[i].command == kSegEnd) ++figure;
+    }
+    // The callout line is the last figure; it carries both arrowheads.
+    ctx->props->setArrowSubpaths(figure - 1, figure - 1);
+  }
+}
+
+// ---- marker symbols ----
+
+void buildMarker(ShapeGeometryContext* ctx) {
+  static const int32_t kFourDiamonds[] = {
+      0,     10800, 4492,  15292, 8985,  10800, 4492,  6307,  6307,  17107, 10800,
+      21600, 15292, 17107, 10800, 12614, 12614, 10800, 17107, 15292, 21600, 10800,
+      17107, 6307,  6307,  4492,  10800, 8985,  15292, 4492,  10800, 0};
+  static const int32_t kSquare[] = {0, 0, 21600, 0, 21600, 21600, 0, 21600};
+  static const int32_t kArrowHead[] = {0, 0, 8100, 10800, 0, 21600, 21600, 10800,
+                                       0, 0, 8100, 10800, 21600, 10800};
+  static const int32_t kCheck[] = {2268,  13824, 3779,  14688, 4860,  16308, 6739,  21600,
+                                   10065, 19526, 13716, 12744, 17712, 7236,  22960, 2592,
+                                   22572, 1944,  17280, 5400,  12528, 10692, 8316,  16308,
+                                   6696,  13500, 5227,  12419, 5032,  12311, 4924,  12441,
+                                   3196,  13068, 2268,  13780};
+  static const int32_t kBar[] = {0, 9720, 21600, 9720, 21600, 11880, 0, 11880, 0, 9720};
+  auto segments = [&](std::initializer_list<GeometrySegment> list) {
+    KrTypedArray<GeometrySegment> s;
+    for (const GeometrySegment& g : list) s.append(g);
+    ctx->geometry->segments = s;
+  };
+  switch (ctx->props->propFlag()) {
+    case 3: setPolygonVertices(ctx, 5, kDiamond); break;
+    case 4:
+      setPolygonVertices(ctx, 16, kFourDiamonds);
+      segments({{4, 1, 0}, {1, 3, 0}, {16, 0, 0}, {4, 1, 0}, {1, 3, 0}, {16, 0, 0},
+                {4, 1, 0}, {1, 3, 0}, {16, 0, 0}, {4, 1, 0}, {1, 3, 0}, {16, 0, 0}, {17, 0, 0}});
+      break;
+    case 5: case 11: case 12: case 13: setPolygonVertices(ctx, 5, kRectPolygon); break;
+    case 6:
+      setPolygonVertices(ctx, 4, kSquare);
+      segments({{4, 1, 0}, {1, 3, 0}, {16, 0, 0}, {17, 0, 0}});
+      break;
+    case 7:
+      setPolygonVertices(ctx, 7, kArrowHead);
+      segments({{4, 1, 0}, {1, 3, 0}, {16, 0, 0}, {4, 1, 0}, {1, 2, 0}, {16, 0, 0}, {17, 0, 0}});
+      break;
+    case 8:
+      setPolygonVertices(ctx, 18, kCheck);
+      segments({{4, 1, 0}, {1, 17, 0}, {16, 0, 0}, {17, 0, 0}});
+      break;
+    case 9: setPolygonVertices(ctx, 5, kBar); break;
+    default: {
+      KrTypedArray<GeometryVertex> v;
+      v.append(GeometryVertex{{0, 10800}, {0, 10800}});
+      v.append(GeometryVertex{{3, 10800}, {3, 10800}});
+      v.append(GeometryVertex{{5, 0}, {5, 360}});
+      ctx->geometry->vertices = v;
+      segments({{5, 1, 0}, {16, 0, 0}, {17, 0, 0}});
+      break;
+    }
+  }
+}
+
+template <typename T>
+bool copyCapped(KrTypedArray<T>* to, const KrTypedArray<T>* from) {
+  uint32_t n = from->count();
+  if (n > kGeometryMaxListEntries) n = kGeometryMaxListEntries;
+  KrTypedArray<T> list;
+  if (n > 0) {
+    if (!list.resize(n * static_cast<uint32_t>(sizeof(T)))) return false;
+    std::memcpy(list.data(), from->data(), n * sizeof(T));
+  }
+  *to = list;
+  return true;
+}
+
+}  // namespace
+
+// ---- engine ----
+
+void DecodeGeometryOperand(GeometryOperand* out, uint32_t encoded) {
+  switch (encoded >> 16) {
+    case 0x8000: *out = {1, encoded & 0xFFFF}; break;
+    case 0xC000: *out = {4, encoded & 0xFFFF}; break;
+    case 0xA000: *out = {6, encoded & 0xFFFF}; break;
+    case 0x4000: *out = {3, encoded & 0xFFFF}; break;
+    case 0x2000: *out = {5, encoded & 0xFFFF}; break;
+    default: *out = {0, encoded}; break;
+  }
+}
+
+void LoadPresetDescriptor(ShapeGeometryContext* /*ctx*/, ShapeGeometryData* rec,
+                          const PresetDescriptor& d) {
+  if (d.guideCount != 0) {
+    KrTypedArray<GeometryGuide> g;
+    if (g.resize(d.guideCount * 8)) {
+      auto* p = static_cast<const uint8_t*>(d.guides);
+      for (uint32_t i = 0; i < d.guideCount; ++i, p += 8) {
+        GeometryGuide e;
+        e.word0 = readU16(p);
+        e.p1 = static_cast<int16_t>(readU16(p + 2));
+        e.p2 = static_cast<int16_t>(readU16(p + 4));
+        e.p3 = static_cast<int16_t>(readU16(p + 6));
+        *g.elementAt(i) = e;
+      }
+    }
+    rec->guides = g;
+  }
+  if (d.vertexCount != 0) {
+    KrTypedArray<GeometryVertex> v;
+    if (v.resize(d.vertexCount * static_cast<uint32_t>(sizeof(GeometryVertex)))) {
+      auto* p = static_cast<const uint8_t*>(d.vertices);
+      for (uint32_t i = 0; i < d.vertexCount; ++i, p += 8) {
+        GeometryVertex e;
+        DecodeGeometryOperand(&e.x, readU32(p));
+        DecodeGeometryOperand(&e.y, readU32(p + 4));
+        *v.elementAt(i) = e;
+      }
+    }
+    rec->vertices = v;
+  }
+  if (d.segmentCount != 0) {
+    KrTypedArray<GeometrySegment> s;
+    if (s.resize(d.segmentCount * 6)) {
+      auto* p = static_cast<const uint8_t*>(d.segments);
+      for (uint32_t i = 0; i < d.segmentCount; ++i, p += 6) {
+        *s.elementAt(i) = GeometrySegment{readU16(p), readU16(p + 2), readU16(p + 4)};
+      }
+    }
+    rec->segments = s;
+  }
+  if (d.itemCount != 0) {
+    KrTypedArray<int32_t> it;
+    if (it.resize(d.itemCount * 4)) {
+      auto* p = static_cast<const uint32_t*>(d.items);
+      for (uint32_t i = 0; i < d.itemCount; ++i) *it.elementAt(i) = static_cast<int32_t>(p[i] & 0xFFFF);
+    }
+    rec->items = it;
+  }
+  rec->flags = d.flags;
+}
+
+bool IsSupportedPresetNumber(int32_t n) {
+  return (n >= 1 && n <= 99) || (n >= 101 && n <= 135) || (n >= 176 && n <= 202) || n == 210 ||
+         n == 211 || (n >= 300 && n <= 327) || (n >= 331 && n <= 338) || n == 401;
+}
+
+void LoadCustomGeometry(ShapeGeometryContext* ctx, bool smooth) {
+  KrTypedArray<ShapeCustomProp>* props = ctx->props->customProps();
+  ShapeGeometryData* g = ctx->geometry;
+  const KrTypedArray<GeometryVertex>* vertices = nullptr;
+  const KrTypedArray<GeometrySegment>* segments = nullptr;
+  uint32_t count = props->count();
+  if (count > kGeometryMaxListEntries) count = kGeometryMaxListEntries;
+  for (uint32_t i = 0; i < count; ++i) {
+    const ShapeCustomProp& p = *props->elementAt(i);
+    if (p.data == nullptr || p.kind < 1 || p.kind > 7) continue;
+    switch (p.kind) {
+      case 1: {
+        const int32_t* r = static_cast<const int32_t*>(p.data);
+        g->coordX = r[0];
+        g->coordY = r[1];
+        g->coordWidth = KrPoint::truncate(std::fabs(static_cast<double>(r[2]) - r[0]));
+        g->coordHeight = KrPoint::truncate(std::fabs(static_cast<double>(r[3]) - r[1]));
+        break;
+      }
+      case 2: copyCapped(&g->guides, static_cast<const KrTypedArray<GeometryGuide>*>(p.data)); break;
+      case 3: vertices = static_cast<const KrTypedArray<GeometryVertex>*>(p.data); break;
+      case 4: segments = static_cast<const KrTypedArray<GeometrySegment>*>(p.data); break;
+      case 5: g->ref5 = static_cast<int32_t>(reinterpret_cast<intptr_t>(p.data)); break;
+      case 6: g->ref6 = static_cast<int32_t>(reinterpret_cast<intptr_t>(p.data)); break;
+      case 7: copyCapped(&g->items, static_cast<const KrTypedArray<int32_t>*>(p.data)); break;
+      default: break;
+    }
+  }
+  if (!smooth) {
+    if (vertices != nullptr) copyCapped(&g->vertices, vertices);
+    if (segments != nullptr) copyCapped(&g->segments, segments);
+    return;
+  }
+  if (vertices != nullptr && segments != nullptr) {
+    KrTypedArray<GeometryVertex> v;
+    KrTypedArray<GeometrySegment> s;
+    copyCapped(&v, vertices);
+    copyCapped(&s, segments);
+    SmoothPolyline(v, s, &g->vertices, &g->segments);
+  }
+}
+
+void ComputeGeometryScale(ShapeGeometryContext* ctx) {
+  ShapeGeometryData* g = ctx->geometry;
+  double w = static_cast<double>(ctx->boxCopy[2]) - ctx->boxCopy[0];
+  double h = static_cast<double>(ctx->boxCopy[3]) - ctx->boxCopy[1];
+  int32_t W = g->coordWidth != 0 ? KrMulDivF(g->coordWidth, 720, 1270) : 0;
+  int32_t H = g->coordHeight != 0 ? KrMulDivF(g->coordHeight, 720, 1270) : 0;
+  g->sizeX = W != 0 ? w / W : 0.0;
+  g->sizeY = H != 0 ? h / H : 0.0;
+  g->scaleX = 1.0;
+  g->scaleY = 1.0;
+  if (g->ref5 != kGeometryNoLimit && h != 0) {
+    double s = w / h;
+    if (s > 1.0) {
+      g->scaleX = s;
+      g->sizeX /= s;
+    }
+  }
+  if (g->ref6 != kGeometryNoLimit && w != 0) {
+    double s = h / w;
+    if (s > 1.0) {
+      g->scaleY = s;
+      g->sizeY /= s;
+    }
+  }
+}
+
+void CorrectArcAngles(int32_t l, int32_t t, int32_t r, int32_t b, int32_t width, int32_t height,
+                      float* angle1, float* angle2) {
+  if (width == 0 || height == 0) {
+    *angle1 = 0.0f;
+    *angle2 = 0.0f;
+    return;
+  }
+  double ratio = static_cast<double>(height) / width;
+  if (ratio == 1.0) return;
+  auto needs = [](float a) {
+    double ip;
+    return std::modf(a, &ip) != 0.0 || static_cast<int64_t>(ip) % 90 != 0;
+  };
+  bool n1 = needs(*angle1), n2 = needs(*angle2);
+  if (!n1 && !n2) return;
+  double cx = l + (r - l) * 0.5, cy = t + (b - t) * 0.5;
+  double rx = (r - l) * 0.5, ry = (b - t) * 0.5;
+  auto correct = [&](float* a) {
+    double px, py;
+    EllipsePointAtAngle(cx, cy, rx, ry, *a, &px, &py);
+    px = cx + (px - cx) * ratio;
+    *a = static_cast<float>(360.0 - AngleOfVector(KrPointD{cx, cy}, KrPointD{px, py}));
+  };
+  if (n1) correct(angle1);
+  if (n2) correct(angle2);
+}
+
+void MergeCurveSegments(const KrTypedArray<GeometrySegment>& source,
+                        KrTypedArray<GeometrySegment>* target) {
+  bool inRun = false;
+  for (uint32_t i = 0; i < source.count(); ++i) {
+    GeometrySegment s = *source.elementAt(i);
+    if (s.command == 0) continue;
+    if (s.command == 2 && inRun && target->count() > 0) {
+      GeometrySegment* last = target->elementAt(target->count() - 1);
+      last->count = static_cast<uint16_t>(last->count + s.count);
+      continue;
+    }
+    target->append(s);
+    inRun = s.command == 2;
+  }
+}
+
+void BuildPresetGeometry(ShapeGeometryContext* ctx) {
+  KrShapeProps* props = ctx->props;
+  if (props->customProps()->count() > 0) LoadCustomGeometry(ctx, false);
+  int32_t n = props->presetNumber();
+  if (n < 1 || n > 902) return;
+  Polygon p;
+  if (n == 12 && !props->isOoxml()) {
+    setPolygonVertices(ctx, 11, kStar5);
+    return;
+  }
+  if (constantPolygon(n, &p)) {
+    setPolygonVertices(ctx, p.count, p.xy);
+    return;
+  }
+  if (n == 901 || n == 902) {
+    if (props->customProps()->count() > 0) LoadCustomGeometry(ctx, true);
+    return;
+  }
+  if (n == 210) {
+    buildMarker(ctx);
+    return;
+  }
+  if (!IsSupportedPresetNumber(n) && n != 14) return;
+  const PresetTable* t = tableOfNumber(sharedBuilder(n));
+  if (t != nullptr) buildFromTable(ctx, n, t);
+}
+
+const PresetTable* PresetTableByName(const char* name) {
+  if (name == nullptr) return nullptr;
+  int32_t lo = 0, hi = kPresetTableCount - 1;
+  while (lo <= hi) {
+    int32_t mid = (lo + hi) / 2;
+    int c = std::strcmp(kPresetTables[mid].name, name);
+    if (c == 0) return &kPresetTables[mid];
+    if (c < 0) lo = mid + 1; else hi = mid - 1;
+  }
+  return nullptr;
+}
+
+int32_t PresetNumberFromName(const char* name) {
+  if (name == nullptr) return 1;
+  int32_t lo = 0, hi = kPresetNameCount - 1;
+  while (lo <= hi) {
+    int32_t mid = (lo + hi) / 2;
+    int c = std::strncmp(kPresetNames[mid].name, name, 32);
+    if (c == 0 && std::strlen(name) < 32) return static_cast<int32_t>(kPresetNames[mid].number);
+    if (c == 0) return 1;
+    if (c < 0) lo = mid + 1; else hi = mid - 1;
+  }
+  return 1;
+}
+
+bool ShapeBuildOutline(KrShape* shape, const KrRect& box) {
+  if (shape == nullptr) return false;
+  shape->m_geometry.reset();
+  shape->m_points = KrTypedArray<KrPoint>();
+  shape->m_rectFrame = box;
+  ShapeGeometryContext ctx(shape, box);
+  ShapeAdjustValues adj;
+  shape->getAdjustValues(&adj);
+  for (int i = 0; i < 10; ++i) {
+    ctx.adjust[i] = adj.value[i];
+    ctx.given[i] = static_cast<int8_t>(adj.given[i]);
+  }
+  ctx.geometry = shape->geometry();
+  ctx.points = shape->points();
+  BuildPresetGeometry(&ctx);
+  ComputeGeometryScale(&ctx);
+  return evaluateVertices(&ctx, true, true) != 0;
+}

@@ -1,0 +1,52 @@
+// The preset geometry engine: turns a preset number, the shape's adjust
+// values and its custom geometry into a built ShapeGeometryData (guides,
+// vertices, segments, figure shade codes), fixes the factors that map its
+// coordinate space to a box, and smooths free-form polylines.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrRect.h"
+#include "graphics/shape/KrShapeGeometryData.h"
+
+struct ShapeGeometryContext;
+class KrShape;
+class KrShapeProps;
+
+// A builder's declaration of its lists (pointer-sized addresses).
+struct PresetDescriptor {
+  const void* vertices;  // 8-byte entries: encoded x and y operands
+  uint32_t vertexCount;
+  const void* segments;  // 6-byte GeometrySegment entries
+  uint32_t segmentCount;
+  const void* guides;  // 8-byte GeometryGuide entries
+  uint32_t guideCount;
+  const void* items;  // 4-byte entries: u16 shade code, u16 zero
+  uint32_t itemCount;
+  uint32_t flags;
+};
+
+void BuildPresetGeometry(ShapeGeometryContext* ctx);
+void LoadPresetDescriptor(ShapeGeometryContext* ctx, ShapeGeometryData* record,
+                          const PresetDescriptor& descriptor);
+void DecodeGeometryOperand(GeometryOperand* out, uint32_t encoded);
+bool IsSupportedPresetNumber(int32_t preset);
+void LoadCustomGeometry(ShapeGeometryContext* ctx, bool smooth);
+void ComputeGeometryScale(ShapeGeometryContext* ctx);
+void CorrectArcAngles(int32_t l, int32_t t, int32_t r, int32_t b, int32_t width, int32_t height,
+                      float* angle1, float* angle2);
+void MergeCurveSegments(const KrTypedArray<GeometrySegment>& source,
+                        KrTypedArray<GeometrySegment>* target);
+void SmoothPolyline(const KrTypedArray<GeometryVertex>& sourceVertices,
+                    const KrTypedArray<GeometrySegment>& sourceSegments,
+                    KrTypedArray<GeometryVertex>* targetVertices,
+                    KrTypedArray<GeometrySegment>* targetSegments);
+
+// The DrawingML importer's lookup: the preset number of a name, -1 for the
+// four names without a preset, 1 (the rectangle) for an unknown name.
+int32_t PresetNumberFromName(const char* name);
+
+// Builds a shape's outline for a box: resets its geometry, builds the preset
+// or custom geometry, fixes the scale and evaluates the vertices into the
+// shape's points (twips). Answers whether any point was made.
+bool ShapeBuildOutline(KrShape* shape, const KrRect& box);

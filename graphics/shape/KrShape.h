@@ -1,0 +1,158 @@
+// KrShape: the drawable shape of every document kind. It owns its formats
+// (through KrShapeFormat), its preset number, adjust values and custom
+// geometry properties, its 3-D and text-path records, and three caches that
+// clone never copies: the built geometry and its points, the decoded
+// pictures, and the render items of its effects.
+//
+// The geometry builders see the shape only through KrShapeProps; frames and
+// the sheet drawing layer query it through KrShapeDrawable.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrPoint.h"
+#include "common/KrRect.h"
+#include "common/KrTypedArray.h"
+#include "graphics/shape/KrShapeFormat.h"
+#include "graphics/shape/KrShapeGeometryData.h"
+
+class EmbeddedPicture;
+class ShapeExtrusion;
+class ShapeExtrusionModel;
+class ShapeExtrusionView;
+class ShapeRenderItemList;
+class ShapeTextPath;
+
+// Three optional clip rectangles, each an owned heap block (null: none).
+struct ShapeClipRecord {
+  KrRect* rects[3];
+  static void destroy(ShapeClipRecord* record);
+};
+
+class KrShapeProps {
+ public:
+  virtual bool isOoxml() const = 0;
+  virtual void getAdjustValues(ShapeAdjustValues* out) const = 0;
+  virtual KrRect* windowRect() = 0;
+  virtual int32_t presetNumber() const = 0;
+  virtual bool setArrowSubpaths(int32_t start, int32_t end) = 0;
+  virtual int32_t propFlag() const = 0;
+  virtual ShapeGeometryData* geometry() = 0;
+  virtual void setGeometryWord(uint32_t word) = 0;
+  virtual uint32_t geometryWord() const = 0;
+  virtual KrTypedArray<KrPoint>* points() = 0;
+  virtual KrTypedArray<ShapeCustomProp>* customProps() = 0;
+
+ protected:
+  ~KrShapeProps() = default;
+};
+
+// The query half of the drawing interface; the drawing operations join it
+// with the shape painter.
+class KrShapeDrawable {
+ public:
+  virtual bool effectsDisabled() const = 0;
+  virtual bool setEffectsDisabled(bool disabled) = 0;
+  virtual bool hasGradientFill() const = 0;
+  virtual bool hasVisibleShadow() const = 0;
+  virtual bool hasEffectsEnabled() const = 0;
+  virtual bool importFlag1() const = 0;
+
+ protected:
+  ~KrShapeDrawable() = default;
+};
+
+class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawable {
+ public:
+  // A shape on the engine heap (the rectangle is not used: the geometry box
+  // is set only when the geometry is built). Null when the heap refuses.
+  static KrShape* create(int32_t preset, KrRect rect);
+  explicit KrShape(int32_t preset);
+  ~KrShape() override;
+
+  int32_t rotation() const override { return m_bRotationEnabled ? m_nRotation : 0; }
+  // A deep copy without the caches; null when it cannot be made whole.
+  virtual KrShape* clone() const;
+
+  // KrShapeProps
+  bool isOoxml() const override { return m_bOoxmlSource == 1; }
+  void getAdjustValues(ShapeAdjustValues* out) const override { *out = m_adjust; }
+  KrRect* windowRect() override { return &m_rectWindow; }
+  int32_t presetNumber() const override { return m_nPreset; }
+  bool setArrowSubpaths(int32_t start, int32_t end) override;
+  int32_t propFlag() const override { return m_bPropFlag; }
+  ShapeGeometryData* geometry() override { return &m_geometry; }
+  void setGeometryWord(uint32_t word) override { m_nGeometryWord = word; }
+  uint32_t geometryWord() const override { return m_nGeometryWord; }
+  KrTypedArray<KrPoint>* points() override { return &m_points; }
+  KrTypedArray<ShapeCustomProp>* customProps() override { return &m_customProps; }
+
+  // KrShapeDrawable
+  bool effectsDisabled() const override { return m_bEffectsEnabled == 0; }
+  bool setEffectsDisabled(bool disabled) override;
+  bool hasGradientFill() const override { return m_fill.m_nType == kFillGradient; }
+  bool hasVisibleShadow() const override { return m_bEffectsEnabled && hasShadow(); }
+  bool hasEffectsEnabled() const override { return m_bEffectsEnabled && hasEffects(); }
+  bool importFlag1() const override { return (m_nImportFlags & 2) != 0; }
+
+  int32_t effectiveRotation() const;
+  void ensureExtrusion();
+  void removeExtrusion();
+
+  // Adjust values and small operations.
+  void setAdjustValue(int32_t index, int32_t value);
+  void setAdjustValues(const ShapeAdjustValues& block) { m_adjust = block; }
+  int32_t clearAdjustValues();
+  bool isTextEffect() const;
+  bool isCalloutOrConnector() const;
+  void clearCustomProps();
+  // Appends a custom geometry property; the shape takes ownership of the
+  // data of the owned kinds (1 block, 2/3/4/7 typed arrays made with new).
+  bool addCustomProp(uint16_t kind, void* data);
+  KrRect drawBox(const KrRect& box) const;
+  // The 3-D state: effects enabled, flag 4, an extrusion record and a model.
+  bool has3D() const;
+  int32_t queryPoint(const KrPoint&) { return 0; }
+  int32_t queryAt(int32_t, int32_t, uint8_t*, int32_t) { return 0; }
+  int32_t queryState() { return 0; }
+  int32_t queryLayout(const int32_t*) { return 0; }
+  int32_t queryMode(int32_t, int32_t) { return 0; }
+  int32_t queryPoints(KrPoint*, KrPoint*, int32_t) { return 0; }
+
+  uint8_t m_bEffectsLocal = 1;
+  uint8_t m_bEffectsEnabled = 1;
+  uint8_t m_bRotationEnabled = 1;
+  ShapeAdjustValues m_adjust;
+  KrRect m_rectFrame{0, 0, 0, 0};
+  ShapeClipRecord* m_pClipRects = nullptr;  // owned
+  KrRect m_rectDraw{0, 0, 0, 0};
+  KrRect m_rectWindow{0, 0, 1000, 1000};
+  uint32_t m_nFlags = 0;  // value 4: 3-D records and a model
+  ShapeExtrusionModel* m_pExtrusionModel = nullptr;  // owned
+  KrTypedArray<ShapeCustomProp> m_customProps;
+  uint8_t m_bDocxFlag = 0;
+  ShapeTextPath* m_pTextPath = nullptr;  // owned
+  uint8_t m_bPresetVariant = 0;
+  int32_t m_nEndArrowSubpath = -1;
+  int32_t m_nStartArrowSubpath = -1;
+  int8_t m_bPropFlag = 0;
+  ShapeGeometryData m_geometry;
+  uint32_t m_nGeometryWord = 0;
+  KrTypedArray<KrPoint> m_points;
+  uint8_t m_bPointsFlag = 0;
+  int32_t m_nPreset;
+  ShapeExtrusion* m_pExtrusion = nullptr;          // owned
+  ShapeExtrusionView* m_pExtrusionView = nullptr;  // owned
+  EmbeddedPicture* m_pPicture = nullptr;           // owned, through the picture hooks
+  EmbeddedPicture* m_pFillPicture = nullptr;       // owned, through the picture hooks
+  ShapeRenderItemList* m_pRenderItems = nullptr;   // owned
+  ShapeGeometryData m_geometryOutset;
+  KrTypedArray<KrPoint> m_pointsOutset;
+  uint8_t m_bPointsOutsetFlag = 0;
+  uint16_t m_nImportFlags = 0;
+
+ private:
+  bool copyCustomPropsTo(KrShape* to) const;
+};
+
+constexpr uint32_t kShapeHas3D = 4;
