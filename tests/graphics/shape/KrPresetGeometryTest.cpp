@@ -1,0 +1,460 @@
+// Preset and custom geometry: every preset against reference outlines
+// computed directly from the DrawingML definitions, legacy values against
+// their DrawingML equivalents, the engine's small operations, and hostile
+// custom geometry.
+#include <gtest/gtest.h>
+
+#include "common/KrTestHeap.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "common/KrHeap.h"
+#include "graphics/shape/KrPresetGeometry.h"
+#include "graphics/shape/KrPresetTables.h"
+#include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeGuides.h"
+#include "graphics/shape/ShapeGeometryContext.h"
+
+namespace {
+
+class CustomGeometry : public KrTestHeap {};
+class GuideFormulas : public KrTestHeap {};
+class PresetEngine : public KrTestHeap {};
+class PresetNames : public KrTestHeap {};
+class PresetOutline : public KrTestHeap {};
+class PresetTables : public KrTestHeap {};
+class Smoothing : public KrTestHeap {};
+
+
+struct PresetReference {
+  int32_t preset;
+  int32_t w;
+  int32_t h;
+  int32_t count;
+  const int32_t* xy;
+};
+
+#include "graphics/shape/KrPresetReference.inc"
+
+constexpr int32_t kLeft = 100, kTop = 200;
+
+struct ShapeHolder {
+  KrShape* shape;
+  explicit ShapeHolder(int32_t preset, bool ooxml = true) : shape(KrShape::create(preset, KrRect())) {
+    shape->m_bOoxmlSource = ooxml ? 1 : 0;
+  }
+  ~ShapeHolder() { delete shape; }
+  KrShape* operator->() { return shape; }
+};
+
+std::string dump(const KrTypedArray<KrPoint>& pts) {
+  std::string s;
+  for (uint32_t i = 0; i < pts.count(); ++i) {
+    s += "(" + std::to_string(pts.elementAt(i)->x) + "," + std::to_string(pts.elementAt(i)->y) + ") ";
+  }
+  return s;
+}
+
+bool buildBox(KrShape* shape, int32_t w, int32_t h) {
+  return ShapeBuildOutline(shape, KrRect(kLeft, kTop, kLeft + w, kTop + h));
+}
+
+TEST_F(PresetOutline, EveryPresetMatchesTheReferenceOnThreeBoxes) {
+  int checked = 0;
+  for (const PresetReference& ref : kPresetReferences) {
+    ShapeHolder s(ref.preset);
+    ASSERT_TRUE(buildBox(s.shape, ref.w, ref.h)) << "preset " << ref.preset;
+    const KrTypedArray<KrPoint>& pts = s->m_points;
+    ASSERT_EQ(pts.count(), static_cast<uint32_t>(ref.count))
+        << "preset " << ref.preset << " box " << ref.w << "x" << ref.h;
+    for (int32_t i = 0; i < ref.count; ++i) {
+      const KrPoint& p = *pts.elementAt(static_cast<uint32_t>(i));
+      EXPECT_NEAR(p.x, ref.xy[2 * i], 1) << "preset " << ref.preset << " box " << ref.w << "x"
+                                         << ref.h << " point " << i << ": " << dump(pts);
+      EXPECT_NEAR(p.y, ref.xy[2 * i + 1], 1) << "preset " << ref.preset << " box " << ref.w
+                                             << "x" << ref.h << " point " << i;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 500);
+}
+
+// Legacy values (the 21600 space) and the DrawingML values they stand for
+// build the same outline.
+struct Equivalence {
+  int32_t preset;
+  int32_t w, h;
+  int32_t legacy[4];
+  int32_t legacyCount;
+  int32_t dml[4];
+  int32_t dmlCount;
+};
+
+const Equivalence kEquivalences[] = {
+    {2, 2880, 2880, {5400}, 1, {25000}, 1},            // round rectangle radius
+    {2, 5760, 1440, {5400}, 1, {25000}, 1},
+    {5, 5760, 1440, {5400}, 1, {25000}, 1},            // triangle apex
+    {7, 5760, 1440, {5400}, 1, {100000}, 1},           // parallelogram, height share
+    {22, 1440, 5760, {5400}, 1, {100000}, 1},          // can, width share
+    {15, 5760, 1440, {16200}, 1, {100000}, 1},         // home plate
+    {13, 2880, 2880, {16200, 5400}, 2, {50000, 25000}, 2},  // right arrow
+    {13, 5760, 1440, {16200, 5400}, 2, {50000, 100000}, 2},
+    {66, 2880, 2880, {5400, 5400}, 2, {50000, 25000}, 2},   // left arrow
+    {67, 1440, 5760, {16200, 5400}, 2, {50000, 100000}, 2}, // down arrow
+    {70, 2880, 2880, {5400, 4320}, 2, {50000, 20000}, 2},   // up-down arrow
+    {58, 2880, 2880, {2700}, 1, {37500}, 1},           // star8 inner radius
+    {187, 2880, 2880, {8100}, 1, {12500}, 1},          // star4
+    {41, 2880, 2880, {-8280, 24300, -1800, 4050}, 4, {18750, -8333, 112500, -38333}, 4},
+};
+
+TEST_F(PresetOutline, LegacyValuesBuildTheirDrawingMLEquivalent) {
+  for (const Equivalence& e : kEquivalences) {
+    ShapeHolder legacy(e.preset, false), dml(e.preset, true);
+    for (int32_t i = 0; i < e.legacyCount; ++i) legacy->setAdjustValue(i, e.legacy[i]);
+    for (int32_t i = 0; i < e.dmlCount; ++i) dml->setAdjustValue(i, e.dml[i]);
+    ASSERT_TRUE(buildBox(legacy.shape, e.w, e.h));
+    ASSERT_TRUE(buildBox(dml.shape, e.w, e.h));
+    ASSERT_EQ(legacy->m_points.count(), dml->m_points.count()) << e.preset;
+    for (uint32_t i = 0; i < legacy->m_points.count(); ++i) {
+      EXPECT_NEAR(legacy->m_points.elementAt(i)->x, dml->m_points.elementAt(i)->x, 2)
+          << "preset " << e.preset << " point " << i << "\n"
+          << dump(legacy->m_points) << "\n" << dump(dml->m_points);
+      EXPECT_NEAR(legacy->m_points.elementAt(i)->y, dml->m_points.elementAt(i)->y, 2)
+          << "preset " << e.preset << " point " << i;
+    }
+  }
+}
+
+TEST_F(PresetOutline, LegacyDefaultsDifferFromDrawingMLDefaultsWhereTheCatalogueSaysSo) {
+  // The legacy right arrow's head starts at three quarters of the width.
+  ShapeHolder legacy(13, false);
+  ASSERT_TRUE(buildBox(legacy.shape, 2880, 2880));
+  ShapeHolder dml(13, true);
+  dml->setAdjustValue(0, 50000);
+  dml->setAdjustValue(1, 25000);
+  ASSERT_TRUE(buildBox(dml.shape, 2880, 2880));
+  EXPECT_EQ(dump(legacy->m_points), dump(dml->m_points));
+}
+
+TEST_F(PresetEngine, ConstantPolygonsAndNumbersWithoutGeometry) {
+  ShapeHolder ellipse(3);
+  ASSERT_TRUE(buildBox(ellipse.shape, 2160, 2160));
+  EXPECT_EQ(dump(ellipse->m_points), "(100,200) (2259,200) (2259,2359) (100,2359) (100,200) ");
+  EXPECT_EQ(ellipse->m_geometry.segments.count(), 0u);
+  for (int32_t n : {0, 100, 136, 175, 203, 209, 212, 299, 328, 330, 339, 400, 402, 900, 901, 902,
+                    903, -1}) {
+    ShapeHolder s(n);
+    EXPECT_FALSE(buildBox(s.shape, 1000, 1000)) << n;
+    EXPECT_EQ(s->m_points.count(), 0u) << n;
+  }
+  // 14 has no case of its own and builds as the right arrow.
+  ShapeHolder a14(14), a13(13);
+  buildBox(a14.shape, 3000, 1000);
+  buildBox(a13.shape, 3000, 1000);
+  EXPECT_EQ(dump(a14->m_points), dump(a13->m_points));
+  // The legacy five-point star is the constant polygon.
+  ShapeHolder star(12, false);
+  buildBox(star.shape, 21600, 21600);
+  EXPECT_EQ(star->m_points.count(), 11u);
+  EXPECT_NEAR(star->m_points.elementAt(1)->x, kLeft + 8278, 1);
+  EXPECT_NEAR(star->m_points.elementAt(1)->y, kTop + 8256, 1);
+}
+
+TEST_F(PresetEngine, SupportedNumbers) {
+  for (int32_t n : {1, 99, 101, 135, 176, 202, 210, 211, 300, 327, 331, 338, 401})
+    EXPECT_TRUE(IsSupportedPresetNumber(n)) << n;
+  for (int32_t n : {0, 100, 136, 175, 203, 209, 212, 299, 328, 330, 339, 400, 402, 901, 902})
+    EXPECT_FALSE(IsSupportedPresetNumber(n)) << n;
+}
+
+TEST_F(PresetEngine, DecodeOperands) {
+  struct Case {
+    uint32_t encoded;
+    uint16_t kind;
+    uint32_t value;
+  } cases[] = {{0xFFFFFFFFu, 0, 0xFFFFFFFFu}, {0x8000FFFFu, 1, 65535}, {0xC0000002u, 4, 2},
+               {0xA0000168u, 6, 360},          {0x40002A30u, 3, 10800}, {0x20000168u, 5, 360},
+               {21600, 0, 21600}};
+  for (const Case& c : cases) {
+    GeometryOperand op;
+    DecodeGeometryOperand(&op, c.encoded);
+    EXPECT_EQ(op.kind, c.kind) << std::hex << c.encoded;
+    EXPECT_EQ(op.value, c.value) << std::hex << c.encoded;
+  }
+}
+
+TEST_F(PresetEngine, MergeCurveSegments) {
+  KrTypedArray<GeometrySegment> src, dst;
+  for (GeometrySegment s : {GeometrySegment{2, 1, 0}, GeometrySegment{0, 0, 0},
+                            GeometrySegment{2, 2, 0}, GeometrySegment{1, 1, 0},
+                            GeometrySegment{2, 1, 0}})
+    src.append(s);
+  MergeCurveSegments(src, &dst);
+  ASSERT_EQ(dst.count(), 3u);
+  EXPECT_EQ(dst.elementAt(0)->command, 2);
+  EXPECT_EQ(dst.elementAt(0)->count, 3);
+  EXPECT_EQ(dst.elementAt(1)->command, 1);
+  EXPECT_EQ(dst.elementAt(2)->count, 1);
+}
+
+TEST_F(PresetEngine, StretchLimitsScaleTheLongerAxisLikeTheShorter) {
+  ShapeHolder s(1);
+  ShapeGeometryContext ctx(s.shape, KrRect(0, 0, 2000, 1000));
+  ctx.geometry = s->geometry();
+  ComputeGeometryScale(&ctx);
+  double plain = ctx.geometry->sizeX;
+  ctx.geometry->ref5 = 10800;
+  ComputeGeometryScale(&ctx);
+  EXPECT_DOUBLE_EQ(ctx.geometry->scaleX, 2.0);
+  EXPECT_DOUBLE_EQ(ctx.geometry->sizeX, plain / 2);
+  ShapeGeometryContext tall(s.shape, KrRect(0, 0, 1000, 2000));
+  tall.geometry = s->geometry();
+  ComputeGeometryScale(&tall);
+  EXPECT_DOUBLE_EQ(tall.geometry->scaleX, 1.0);
+  // A box or a space without extent gives size factor 0.
+  ShapeGeometryContext flat(s.shape, KrRect(0, 0, 0, 1000));
+  flat.geometry = s->geometry();
+  ComputeGeometryScale(&flat);
+  EXPECT_EQ(flat.geometry->sizeX, 0.0);
+  EXPECT_EQ(flat.geometry->scaleY, 1.0);
+}
+
+TEST_F(PresetEngine, CorrectArcAngles) {
+  float a = 90, b = 180;
+  CorrectArcAngles(0, 0, 21600, 21600, 2000, 1000, &a, &b);
+  EXPECT_EQ(a, 90);
+  EXPECT_EQ(b, 180);
+  float c = 45, d = 90;
+  CorrectArcAngles(0, 0, 21600, 21600, 2000, 1000, &c, &d);
+  EXPECT_NE(c, 45);
+  EXPECT_EQ(d, 90);
+  float e = 45, f = 30;
+  CorrectArcAngles(0, 0, 21600, 21600, 0, 1000, &e, &f);
+  EXPECT_EQ(e, 0);
+  EXPECT_EQ(f, 0);
+}
+
+TEST_F(PresetNames, LookupByName) {
+  struct Case {
+    const char* name;
+    int32_t number;
+  } cases[] = {{"rect", 1},       {"roundRect", 2},   {"ellipse", 3},    {"rightArrow", 13},
+               {"chartX", 1},     {"chartPlus", 1},   {"lineInv", 20},   {"squareTabs", -1},
+               {"cornerTabs", -1}, {"plaqueTabs", -1}, {"leftRightCircularArrow", -1},
+               {"star5", 12},     {"textPlain", 136}, {"noSuchShape", 1}, {"", 1},
+               {"flowChartOfflineStorage", 129}, {"pieWedge", 336}, {"gear9", 332}};
+  for (const Case& c : cases) EXPECT_EQ(PresetNumberFromName(c.name), c.number) << c.name;
+  EXPECT_EQ(kPresetNameCount, 228);
+  for (int32_t i = 1; i < kPresetNameCount; ++i)
+    EXPECT_LT(std::strcmp(kPresetNames[i - 1].name, kPresetNames[i].name), 0);
+}
+
+// ---- guide formulas ----
+
+struct GuideFixture {
+  ShapeHolder shape{1};
+  ShapeGeometryContext ctx{shape.shape, KrRect(0, 0, 1000, 1000)};
+  GuideFixture() { ctx.geometry = shape->geometry(); }
+  void add(uint16_t word, int16_t a, int16_t b, int16_t c) {
+    ctx.geometry->guides.append(GeometryGuide{word, a, b, c});
+  }
+};
+
+TEST_F(GuideFormulas, OperationsAndReferences) {
+  struct Case {
+    uint16_t word;
+    int16_t a, b, c;
+    double expected;
+  } cases[] = {
+      {0, 5, 7, 2, 10},       {1, 6, 7, 0, 42},       {1, 6, 7, 1, 42},   {1, 6, 7, 3, 14},
+      {2, 4, 8, 0, 6},        {3, -9, 0, 0, 9},       {4, 3, 5, 0, 3},    {5, 3, 5, 0, 5},
+      {6, 1, 7, 9, 7},        {6, 0, 7, 9, 9},        {7, 3, 4, 0, 5},    {13, 16, 0, 0, 4},
+      {17, 3, 5, 2, 4},       {20, 2, 5, 9, 5},       {20, 9, 5, 3, 9},   {20, 2, 12, 9, 9},
+      {23, 1, 2, 1, 65537},   {99, 1, 2, 3, 0},       {0x2000 | 0, 11, 0, 0, 21600},
+      {0x6000 | 0, 327, 322, 0, 21600 + 77},
+  };
+  for (const Case& c : cases) {
+    GuideFixture f;
+    f.ctx.adjust[0] = 77;
+    GeometryGuide g{c.word, c.a, c.b, c.c};
+    EXPECT_DOUBLE_EQ(evaluateFormula(&f.ctx, g), c.expected) << "op " << (c.word & 0xFF);
+  }
+}
+
+TEST_F(GuideFormulas, CyclesAndDeepChainsGiveZeroInBoundedTime) {
+  GuideFixture f;
+  // g0 = g1 + 1, g1 = g0 + 1: a cycle.
+  f.add(0x2000, 0x401, 1, 0);
+  f.add(0x2000, 0x400, 1, 0);
+  // g2 refers to itself.
+  f.add(0x2000, 0x402, 0, 0);
+  EXPECT_TRUE(std::isfinite(guideValue(&f.ctx, 0)));
+  EXPECT_EQ(guideValue(&f.ctx, 2), 0.0);
+  // Indexes past the list give 0.
+  EXPECT_EQ(guideValue(&f.ctx, 3), 0.0);
+  EXPECT_EQ(guideValue(&f.ctx, 0xFFFF), 0.0);
+}
+
+TEST_F(GuideFormulas, ZeroValuedChainsAreComputedOnce) {
+  // Each guide refers twice to the one before; every value is 0. Without a
+  // computed flag this takes 2^600 evaluations.
+  GuideFixture f;
+  f.add(0, 0, 0, 0);
+  for (int i = 1; i < 600; ++i) {
+    int16_t prev = static_cast<int16_t>(0x400 + ((i - 1) & 0x3FF));
+    f.add(0x6000, prev, prev, 0);
+  }
+  EXPECT_EQ(guideValue(&f.ctx, 599), 0.0);
+}
+
+TEST_F(GuideFormulas, DepthIsCapped) {
+  GuideFixture f;
+  f.add(0, 1, 0, 0);
+  for (int i = 1; i < 1000; ++i) f.add(0x2000, static_cast<int16_t>(0x400 + ((i - 1) & 0x3FF)), 1, 0);
+  // Guide 900 lies more than 256 references deep: the chain is cut and the
+  // value stays finite.
+  double v = guideValue(&f.ctx, 900);
+  EXPECT_TRUE(std::isfinite(v));
+  EXPECT_LT(v, 300);
+}
+
+TEST_F(GuideFormulas, NonFiniteResultsBecomeZero) {
+  GuideFixture f;
+  f.add(13, -4, 0, 0);              // sqrt(-4)
+  f.add(0x8000 | 1, 1, 1, 0x402);   // 1 / g2
+  f.add(0, 0, 0, 0);                // g2 = 0
+  EXPECT_EQ(guideValue(&f.ctx, 0), 0.0);
+  EXPECT_EQ(guideValue(&f.ctx, 1), 0.0);
+}
+
+// ---- custom geometry from files ----
+
+KrTypedArray<GeometryVertex>* vertexList(uint32_t n, uint16_t kind, uint32_t value) {
+  auto* v = new KrTypedArray<GeometryVertex>();
+  v->resize(n * static_cast<uint32_t>(sizeof(GeometryVertex)));
+  for (uint32_t i = 0; i < n; ++i) *v->elementAt(i) = GeometryVertex{{kind, value}, {kind, value}};
+  return v;
+}
+
+TEST_F(CustomGeometry, HostileListsGiveBoundedPartialOutlines) {
+  {
+    // A million vertices: the list is capped.
+    ShapeHolder s(0);
+    s->addCustomProp(3, vertexList(1000000, 0, 10800));
+    ASSERT_TRUE(buildBox(s.shape, 1000, 1000));
+    EXPECT_EQ(s->m_points.count(), kGeometryMaxListEntries);
+  }
+  {
+    // Vertices naming guides that do not exist land on the origin.
+    ShapeHolder s(0);
+    s->addCustomProp(3, vertexList(4, 1, 5000));
+    ASSERT_TRUE(buildBox(s.shape, 1000, 1000));
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(s->m_points.elementAt(i)->x, kLeft);
+  }
+  {
+    // A cyclic guide table and a zero coordinate space.
+    ShapeHolder s(0);
+    auto* g = new KrTypedArray<GeometryGuide>();
+    g->append(GeometryGuide{0x2000 | 1, 0x400, 2, 1});
+    s->addCustomProp(2, g);
+    s->addCustomProp(3, vertexList(3, 1, 0));
+    auto* rect = static_cast<int32_t*>(KrMalloc(16));
+    rect[0] = rect[1] = 5;
+    rect[2] = rect[3] = 5;
+    s->addCustomProp(1, rect);
+    ASSERT_TRUE(buildBox(s.shape, 1000, 1000));
+    EXPECT_EQ(s->m_points.elementAt(0)->x, kLeft);
+  }
+  {
+    // Segments and a custom list with preset 1: the rectangle polygon
+    // replaces the vertices, the custom segments stay.
+    ShapeHolder s(1);
+    auto* seg = new KrTypedArray<GeometrySegment>();
+    seg->append(GeometrySegment{4, 1, 0});
+    seg->append(GeometrySegment{1, 3, 0});
+    s->addCustomProp(4, seg);
+    s->addCustomProp(3, vertexList(2, 0, 7));
+    ASSERT_TRUE(buildBox(s.shape, 1000, 1000));
+    EXPECT_EQ(s->m_points.count(), 5u);
+    EXPECT_EQ(s->m_geometry.segments.count(), 2u);
+  }
+}
+
+TEST_F(CustomGeometry, FreeFormShapesAreSmoothed) {
+  ShapeHolder s(901);
+  auto* v = new KrTypedArray<GeometryVertex>();
+  auto* seg = new KrTypedArray<GeometrySegment>();
+  const int32_t xy[] = {0, 0, 600, 0, 600, 600, 0, 600, 0, 1200};
+  for (int i = 0; i < 5; ++i) {
+    v->append(GeometryVertex{{0, static_cast<uint32_t>(xy[2 * i])},
+                             {0, static_cast<uint32_t>(xy[2 * i + 1])}});
+    seg->append(GeometrySegment{static_cast<uint16_t>(i == 0 ? 4 : 2), 1, 0});
+  }
+  s->addCustomProp(3, v);
+  s->addCustomProp(4, seg);
+  ShapeGeometryContext ctx(s.shape, KrRect(0, 0, 1000, 1000));
+  ctx.geometry = s->geometry();
+  BuildPresetGeometry(&ctx);
+  const int32_t expected[] = {0,   0,   250, -50, 500, -100, 600, 0,   700, 100, 700, 500, 600,
+                              600, 500, 700, 100, 500, 0,    600, -100, 700, -50, 950, 0,   1200};
+  ASSERT_EQ(ctx.geometry->vertices.count(), 13u);
+  for (uint32_t i = 0; i < 13; ++i) {
+    EXPECT_EQ(static_cast<int32_t>(ctx.geometry->vertices.elementAt(i)->x.value), expected[2 * i]) << i;
+    EXPECT_EQ(static_cast<int32_t>(ctx.geometry->vertices.elementAt(i)->y.value), expected[2 * i + 1]) << i;
+  }
+}
+
+TEST_F(Smoothing, ClosedFigureAndShortLists) {
+  KrTypedArray<GeometryVertex> v, out;
+  KrTypedArray<GeometrySegment> seg, outSeg;
+  const int32_t xy[] = {0, 0, 600, 0, 600, 600, 0, 600, 0, 0};
+  for (int i = 0; i < 5; ++i) {
+    v.append(GeometryVertex{{0, static_cast<uint32_t>(xy[2 * i])}, {0, static_cast<uint32_t>(xy[2 * i + 1])}});
+    seg.append(GeometrySegment{static_cast<uint16_t>(i == 0 ? 4 : 2), 1, 0});
+  }
+  SmoothPolyline(v, seg, &out, &outSeg);
+  const int32_t expected[] = {0,   0,   100, -100, 350, -50, 600, 0,    850, 50,  700, 500, 600,
+                              600, 500, 700, 100,  700, 0,   600, -100, 500, -100, 100, 0,  0};
+  ASSERT_EQ(out.count(), 13u);
+  for (uint32_t i = 0; i < 13; ++i) {
+    EXPECT_EQ(static_cast<int32_t>(out.elementAt(i)->x.value), expected[2 * i]) << i;
+    EXPECT_EQ(static_cast<int32_t>(out.elementAt(i)->y.value), expected[2 * i + 1]) << i;
+  }
+  // Two points give the straight curve p0, p0, p1, p1; missing segment
+  // records count as straight.
+  KrTypedArray<GeometryVertex> two, twoOut;
+  KrTypedArray<GeometrySegment> none, noneOut;
+  two.append(GeometryVertex{{0, 1}, {0, 2}});
+  two.append(GeometryVertex{{0, 3}, {0, 4}});
+  SmoothPolyline(two, none, &twoOut, &noneOut);
+  ASSERT_EQ(twoOut.count(), 4u);
+  EXPECT_EQ(twoOut.elementAt(1)->x.value, 1u);
+  EXPECT_EQ(twoOut.elementAt(2)->x.value, 3u);
+}
+
+TEST_F(PresetTables, GuideReferencesStayInsideTheirTables) {
+  for (int32_t t = 0; t < kPresetTableCount; ++t) {
+    const PresetTable& p = kPresetTables[t];
+    for (uint32_t i = 0; i < p.guideCount; ++i) {
+      const PresetGuideRecord& g = p.guides[i];
+      const uint16_t params[3] = {g.p1, g.p2, g.p3};
+      for (int k = 0; k < 3; ++k) {
+        if ((g.word0 & (0x2000 << k)) && (params[k] & 0x400)) {
+          // Formulas refer only to guides defined before them.
+          EXPECT_LT(params[k] & 0x3FFu, i) << p.name << " guide " << i;
+        }
+      }
+    }
+    for (uint32_t i = 0; i < p.vertexCount; ++i) {
+      for (uint32_t op : {p.vertices[i].x, p.vertices[i].y}) {
+        if ((op >> 16) == 0x8000 || (op >> 16) == 0xC000 || (op >> 16) == 0xA000) {
+          EXPECT_LT(op & 0xFFFFu, p.guideCount) << p.name;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
