@@ -3,6 +3,9 @@
 // caret's frame highlight, the view's current page, shapes, tables, ink,
 // equations, cached renderings) have the smallest body that keeps the model
 // sound: they answer "none" and create nothing.
+#include <new>
+
+#include "graphics/shape/KrShape.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpField.h"
 #include "kwp/KwpFieldList.h"
@@ -155,10 +158,26 @@ void KwpLinkReleaseAnchor(KwpFrame* /*frame*/) {}
 void* KwpLinkCreateContent(KwpFrame* /*frame*/, uint8_t /*type*/) { return nullptr; }
 void KwpLinkDeleteContent(uint8_t /*type*/, void* /*content*/) {}
 void* KwpLinkCloneContent(uint8_t /*type*/, void* /*content*/) { return nullptr; }
-void KwpLinkDeleteShapeFormat(KrShapeFormat* /*format*/) {}
-KrShapeFormat* KwpLinkCreateShapeFormat(const void* /*rect*/) { return nullptr; }
-KrShapeFormat* KwpLinkCopyShapeFormat(KrShapeFormat* /*format*/, const void* /*rect*/) {
-  return nullptr;
+void KwpLinkDeleteShapeFormat(KrShapeFormat* format) { delete format; }
+
+// A frame's drawing format is a rectangle shape; null when the heap refuses.
+KrShapeFormat* KwpLinkCreateShapeFormat(const void* rect) {
+  KrRect box = rect != nullptr ? *static_cast<const KrRect*>(rect) : KrRect();
+  return KrShape::create(1, box);
+}
+
+KrShapeFormat* KwpLinkCopyShapeFormat(KrShapeFormat* format, const void* /*rect*/) {
+  if (format == nullptr) return nullptr;
+  if (auto* shape = dynamic_cast<KrShape*>(format)) return shape->clone();
+  KrShapeFormat* copy = new (std::nothrow) KrShapeFormat();
+  if (copy == nullptr) return nullptr;
+  try {
+    copy->assign(*format);
+  } catch (const std::bad_alloc&) {
+    delete copy;
+    return nullptr;
+  }
+  return copy;
 }
 int32_t KwpLinkTableId(KwpTable* /*table*/) { return -1; }
 void KwpLinkTableSetPage(KwpTable* /*table*/, KwpPage* /*page*/, int32_t /*mode*/) {}

@@ -6,6 +6,8 @@
 
 #include "common/KrString.h"
 #include "graphics/KrPainter.h"
+#include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeFormat.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpPaintViewport_p.h"
 #include "kwp/KwpView.h"
@@ -73,6 +75,77 @@ void KwpNeighbours::viewFillViewport(KwpView* view, KwpViewport* viewport) {
 
 void KwpNeighbours::viewDocToScreenRect(KwpView* view, const KwpPage* page, KrRect* rect) {
   if (view != nullptr) view->docToScreenRect(page, rect);
+}
+
+namespace {
+
+KrShapeFormat* formatOf(const KwpFrame* frame) {
+  if (frame == nullptr) return nullptr;
+  uint8_t t = frame->m_nType;
+  if (t == 4 || (t >= 6 && t <= 10)) return static_cast<KrShapeFormat*>(frame->content());
+  return frame->shapeFormat();
+}
+
+KrShape* shapeOf(const KwpFrame* frame) { return dynamic_cast<KrShape*>(formatOf(frame)); }
+
+}  // namespace
+
+int32_t KwpNeighbours::shapeAngle(const KwpFrame* frame) {
+  KrShapeFormat* f = formatOf(frame);
+  return f != nullptr ? f->rotation() : 0;
+}
+
+void KwpNeighbours::setShapeAngle(KwpFrame* frame, int32_t angle) {
+  if (KrShapeFormat* f = formatOf(frame)) f->m_nRotation = angle;
+}
+
+bool KwpNeighbours::shapeFlipH(const KwpFrame* frame) {
+  KrShapeFormat* f = formatOf(frame);
+  return f != nullptr && f->m_bFlipH != 0;
+}
+
+bool KwpNeighbours::shapeFlipV(const KwpFrame* frame) {
+  KrShapeFormat* f = formatOf(frame);
+  return f != nullptr && f->m_bFlipV != 0;
+}
+
+void KwpNeighbours::toggleShapeFlip(KwpFrame* frame, bool horizontal) {
+  KrShapeFormat* f = formatOf(frame);
+  if (f == nullptr) return;
+  uint8_t& flip = horizontal ? f->m_bFlipH : f->m_bFlipV;
+  flip = flip ? 0 : 1;
+}
+
+int32_t KwpNeighbours::shapeOutlineWidth(const KwpFrame* frame) {
+  KrShapeFormat* f = formatOf(frame);
+  if (f == nullptr || f->isLineInvisible()) return 0;
+  return f->m_line.m_nWidth;
+}
+
+int32_t KwpNeighbours::shapePresetKind(const KwpFrame* frame) {
+  KrShape* s = shapeOf(frame);
+  return s != nullptr ? s->presetNumber() : -1;
+}
+
+bool KwpNeighbours::shapeRotationLocked(const KwpFrame* frame) {
+  KrShape* s = shapeOf(frame);
+  return s != nullptr && s->m_bRotationEnabled == 0;
+}
+
+bool KwpNeighbours::shapeHasTextEffect(const KwpFrame* frame) {
+  KrShape* s = shapeOf(frame);
+  return s != nullptr && s->isTextEffect() && s->m_pTextPath != nullptr;
+}
+
+bool KwpNeighbours::shapeIsLineOrConnector(const KwpFrame* frame) {
+  int32_t n = shapePresetKind(frame);
+  return n == 20 || (n >= 32 && n <= 40);
+}
+
+bool KwpNeighbours::shapeCanHaveArrows(const KwpFrame* frame) {
+  int32_t n = shapePresetKind(frame);
+  return n == 19 || n == 20 || (n >= 32 && n <= 52) || (n >= 85 && n <= 88) ||
+         (n >= 178 && n <= 181);
 }
 
 bool KwpNeighbours::hasShapeFormat(const KwpFrame* frame) {

@@ -97,19 +97,27 @@ class KwpNeighbours {
 
   // ---- shape formats, keyed by the frame that holds them ----
   virtual bool hasShapeFormat(const KwpFrame* frame);
-  virtual int32_t shapeAngle(const KwpFrame*) { return 0; }
-  virtual void setShapeAngle(KwpFrame*, int32_t /*angle*/) {}
-  virtual bool shapeFlipH(const KwpFrame*) { return false; }
-  virtual bool shapeFlipV(const KwpFrame*) { return false; }
-  virtual void toggleShapeFlip(KwpFrame*, bool /*horizontal*/) {}
-  virtual int32_t shapeOutlineWidth(const KwpFrame*) { return 0; }
-  virtual int32_t shapePresetKind(const KwpFrame*) { return -1; }
+  // These answer from the frame's shape format (its content for drawing
+  // frames); a frame without one answers as the defaults did.
+  virtual int32_t shapeAngle(const KwpFrame* frame);
+  virtual void setShapeAngle(KwpFrame* frame, int32_t angle);
+  virtual bool shapeFlipH(const KwpFrame* frame);
+  virtual bool shapeFlipV(const KwpFrame* frame);
+  virtual void toggleShapeFlip(KwpFrame* frame, bool horizontal);
+  // The outline width in twips, 0 for an invisible outline.
+  virtual int32_t shapeOutlineWidth(const KwpFrame* frame);
+  // The preset number of a drawable shape, -1 for any other format.
+  virtual int32_t shapePresetKind(const KwpFrame* frame);
   virtual bool shapeOutlineDrawn(const KwpFrame*) { return false; }
-  virtual bool shapeRotationLocked(const KwpFrame*) { return false; }
+  // A shape whose rotation is switched off keeps its stored rectangle.
+  virtual bool shapeRotationLocked(const KwpFrame* frame);
   virtual bool shapeDrawsOwnRotation(const KwpFrame*) { return false; }
-  virtual bool shapeHasTextEffect(const KwpFrame*) { return false; }
-  virtual bool shapeIsLineOrConnector(const KwpFrame*) { return false; }
-  virtual bool shapeCanHaveArrows(const KwpFrame*) { return false; }
+  // A text-effect preset with its text-path record.
+  virtual bool shapeHasTextEffect(const KwpFrame* frame);
+  // The line and connector presets (20, 32 to 40).
+  virtual bool shapeIsLineOrConnector(const KwpFrame* frame);
+  // Presets 19, 20, 32 to 52, 85 to 88 and 178 to 181.
+  virtual bool shapeCanHaveArrows(const KwpFrame* frame);
   virtual bool shapeNamesPicture(const KwpFrame*) { return false; }
   // Bounds of the outline path for the rectangle; false when there is none.
   virtual bool shapeBounds(const KwpFrame*, const KrRect& /*rect*/, KrRect* /*out*/) {
