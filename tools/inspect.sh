@@ -7,6 +7,7 @@
 #   tools/inspect.sh extract FILE NAME OUT   one stream or entry into OUT
 #   tools/inspect.sh package FILE            OOXML parts, content types, relationships
 #   tools/inspect.sh part FILE NAME          one part's bytes
+#   tools/inspect.sh geometry [--ooxml] PRESET W H   a preset's built outline
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KR_INSPECT_BUILD:-$top/build/plain}
@@ -26,8 +27,9 @@ run() {
 case "${1:-}" in
   container | extract) run kr_inspect_container "$@" ;;
   package | part) run kr_inspect_package "$@" ;;
+  geometry) run kr_inspect_geometry "$@" ;;
   *)
-    echo "inspect: usage: $0 container FILE | extract FILE NAME OUT | package FILE | part FILE NAME" >&2
+    echo "inspect: usage: $0 container FILE | extract FILE NAME OUT | package FILE | part FILE NAME | geometry [--ooxml] PRESET W H" >&2
     exit 1
     ;;
 esac

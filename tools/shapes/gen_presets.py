@@ -15,8 +15,9 @@ DrawingML formulas then hold unchanged: w and h are 322 and 323, and the
 adjust values are read in their own unit (1/100000, 1/60000 degree).
 
 Arcs (arcTo) become angle ellipse-to records (centre, radii, a pair of
-parametric angles in degrees); the guides that give the centre and the end
-point are generated alongside.
+parametric angles in degrees, given as 720.5 degrees more so that the engine's
+truncation rounds them); the guides that give the centre and the end point are
+generated alongside.
 
 Legacy adjust values (the 21600 space of the MS-ODRAW and VML readers) are
 converted into the DrawingML unit by the builder, by the rule of each value in
@@ -234,7 +235,11 @@ def build(shape):
                 pe = b.guide(0, ps, sweep)
                 b.vertex(cx, cy)
                 b.vertex(rx, ry, 0xC000)
-                b.vertex(ps, pe, 0xA000)
+                # Two full turns and half a degree on top: the engine truncates
+                # guide angles, so they come out rounded to the nearest degree
+                # (and positive); arcs read their angles modulo 360.
+                half = b.guide(17, (False, 1441), (False, 0), (False, 2))
+                b.vertex(b.guide(0, ps, half), b.guide(0, pe, half), 0xA000)
                 b.segment(8 if sign > 0 else 6)
                 cur = (b.guide(0, cx, b.guide(10, rx, pe)), b.guide(0, cy, b.guide(9, ry, pe)))
         b.segment(17)

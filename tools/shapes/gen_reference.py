@@ -7,7 +7,7 @@ The points come from evaluating the DrawingML definitions directly in double
 precision on the box itself (dml_eval.py), not from the generated tables, so
 the test checks the translation into guide records, the guide evaluation and
 the scaling together. Arcs appear as their three points: centre, radii and
-the pair of parametric angles in whole degrees.
+the pair of parametric angles in whole degrees (rounded, two turns on).
 
 Usage: gen_reference.py DEFINITIONS.xml NUMBERS.tsv OUTPUT.inc
 """
@@ -71,7 +71,7 @@ def points_of(shape, w, h):
                 sweep = k if k < 0 else k - 360
             out.append((LEFT + cx, TOP + cy))
             out.append((rx, ry))
-            out.append((trunc(ps), trunc(ps + sweep)))
+            out.append((trunc(ps + 720.5), trunc(ps + sweep + 720.5)))
         else:
             for x, y in data:
                 out.append((LEFT + x, TOP + y))
