@@ -1,0 +1,54 @@
+// A frame's drawing format: made, copied and freed through the model links,
+// and queried through the neighbours' format answers.
+#include <gtest/gtest.h>
+
+#include "graphics/shape/KrShape.h"
+#include "KwpModelFixture.h"
+#include "kwp/KwpModelLinks_p.h"
+#include "kwp/KwpNeighbours.h"
+
+namespace {
+
+class KwpShapeFormatLinkTest : public KwpModelTest {};
+
+TEST_F(KwpShapeFormatLinkTest, FramesGetRectangleShapesAndTheQueriesReadThem) {
+  KwpFrame* f = makeFrame(kKwpFrameTextBox);
+  f->m_rect = KrRect(0, 0, 2000, 1000);
+  f->setShapeFormat(KwpLinkCreateShapeFormat(&f->m_rect));
+  ASSERT_NE(f->shapeFormat(), nullptr);
+  KwpNeighbours& nb = KwpNeighbours::current();
+  EXPECT_TRUE(nb.hasShapeFormat(f));
+  EXPECT_EQ(nb.shapePresetKind(f), 1);
+  EXPECT_EQ(nb.shapeOutlineWidth(f), 5);
+  EXPECT_FALSE(nb.shapeIsLineOrConnector(f));
+  EXPECT_FALSE(nb.shapeCanHaveArrows(f));
+  EXPECT_FALSE(nb.shapeHasTextEffect(f));
+  f->setRotation(30);
+  EXPECT_EQ(f->getRotation(), 30);
+  EXPECT_TRUE(f->toggleFlipH());
+  EXPECT_TRUE(f->isFlippedH());
+  EXPECT_FALSE(f->isFlippedV());
+
+  auto* shape = static_cast<KrShape*>(f->shapeFormat());
+  shape->m_nPreset = 32;
+  EXPECT_TRUE(nb.shapeIsLineOrConnector(f));
+  EXPECT_TRUE(nb.shapeCanHaveArrows(f));
+  shape->m_nPreset = 86;
+  EXPECT_FALSE(nb.shapeIsLineOrConnector(f));
+  EXPECT_TRUE(nb.shapeCanHaveArrows(f));
+  shape->m_bRotationEnabled = 0;
+  EXPECT_TRUE(nb.shapeRotationLocked(f));
+  EXPECT_EQ(f->getRotation(), 0);
+  shape->m_line.m_nStyle = 0;
+  EXPECT_EQ(nb.shapeOutlineWidth(f), 0);
+
+  KrShapeFormat* copy = KwpLinkCopyShapeFormat(f->shapeFormat(), &f->m_rect);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, f->shapeFormat());
+  EXPECT_EQ(static_cast<KrShape*>(copy)->presetNumber(), 86);
+  EXPECT_EQ(copy->m_bFlipH, 1);
+  KwpLinkDeleteShapeFormat(copy);
+  delete f;
+}
+
+}  // namespace
