@@ -305,6 +305,10 @@ void buildFromTable(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t) 
   d.items = items;
   d.itemCount = itemCount;
   d.flags = itemCount > 0 ? static_cast<uint32_t>(kGeometryShadeFromFirst) : 0u;
+  // The DrawingML variants of the seals carry flag 1 (kept, not read).
+  if (drawingML && (n == 18 || n == 58 || n == 59 || n == 60 || n == 92)) {
+    d.flags |= kGeometryStarVariant;
+  }
   LoadPresetDescriptor(ctx, ctx->geometry, d);
   // Both stretch limits: one coordinate unit has the same length on both
   // axes, as the DrawingML formulas expect.
@@ -318,6 +322,36 @@ void buildFromTable(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t) 
     // The callout line is the last figure; it carries both arrowheads.
     ctx->props->setArrowSubpaths(figure - 1, figure - 1);
   }
+}
+
+// ---- the legacy arc ----
+
+// Start and end angle (16.16 degrees; 270 and 0 when not given, the end
+// converted only when not 0), centre (a3 as given, a4 default 21600), radius
+// 21600: by default the quarter circle about the bottom-left corner. A filled
+// pie without outline, then the outlined arc without fill.
+void buildLegacyArc(ShapeGeometryContext* ctx) {
+  int32_t a1 = ctx->given[0] ? ctx->adjust[0] / 65536 : 270;
+  int32_t a2 = ctx->adjust[1] != 0 ? ctx->adjust[1] / 65536 : 0;
+  int32_t cx = ctx->adjust[2];
+  int32_t cy = ctx->given[3] ? ctx->adjust[3] : 21600;
+  auto constant = [](uint16_t kind, int32_t v) { return GeometryOperand{kind, static_cast<uint32_t>(v)}; };
+  KrTypedArray<GeometryVertex> v;
+  for (int figure = 0; figure < 2; ++figure) {
+    v.append(GeometryVertex{constant(0, cx), constant(0, cy)});
+    v.append(GeometryVertex{constant(3, 21600), constant(3, 21600)});
+    v.append(GeometryVertex{constant(5, a1), constant(5, a2)});
+    if (figure == 0) v.append(GeometryVertex{constant(0, cx), constant(0, cy)});
+  }
+  KrTypedArray<GeometrySegment> s;
+  for (GeometrySegment g : {GeometrySegment{8, 1, 0}, GeometrySegment{19, 0, 0},
+                            GeometrySegment{1, 1, 0}, GeometrySegment{16, 0, 0},
+                            GeometrySegment{17, 0, 0}, GeometrySegment{8, 1, 0},
+                            GeometrySegment{18, 0, 0}, GeometrySegment{17, 0, 0}})
+    s.append(g);
+  ctx->geometry->vertices = v;
+  ctx->geometry->segments = s;
+  ctx->geometry->flags = 0;
 }
 
 // ---- marker symbols ----
@@ -589,6 +623,10 @@ void BuildPresetGeometry(ShapeGeometryContext* ctx) {
   }
   if (n == 210) {
     buildMarker(ctx);
+    return;
+  }
+  if (n == 19 && !props->isOoxml()) {
+    buildLegacyArc(ctx);
     return;
   }
   if (!IsSupportedPresetNumber(n) && n != 14) return;

@@ -162,6 +162,38 @@ TEST_F(PresetEngine, ConstantPolygonsAndNumbersWithoutGeometry) {
   EXPECT_NEAR(star->m_points.elementAt(1)->y, kTop + 8256, 1);
 }
 
+TEST_F(PresetEngine, LegacyArcAndMarkers) {
+  // The legacy arc without values: 270 to 0 degrees about the bottom-left
+  // corner with radius 21600, as a pie without outline and an arc without fill.
+  ShapeHolder arc(19, false);
+  ASSERT_TRUE(buildBox(arc.shape, 21600, 21600));
+  ASSERT_EQ(arc->m_points.count(), 7u);
+  EXPECT_NEAR(arc->m_points.elementAt(0)->x, kLeft, 1);
+  EXPECT_NEAR(arc->m_points.elementAt(0)->y, kTop + 21600, 1);
+  EXPECT_EQ(arc->m_points.elementAt(2)->x, 270);
+  EXPECT_EQ(arc->m_points.elementAt(2)->y, 0);
+  ShapeHolder given(19, false);
+  given->setAdjustValue(0, 5898240);  // 90 degrees in 16.16
+  buildBox(given.shape, 21600, 21600);
+  EXPECT_EQ(given->m_points.elementAt(2)->x, 90);
+  EXPECT_EQ(arc->m_geometry.segments.elementAt(1)->command, kSegNoLine);
+
+  struct Marker {
+    int8_t kind;
+    uint32_t vertices;
+  } markers[] = {{0, 3}, {3, 5}, {4, 16}, {5, 5}, {6, 4}, {7, 7}, {8, 18}, {9, 5}, {42, 3}};
+  for (const Marker& m : markers) {
+    ShapeHolder s(210);
+    s->m_bPropFlag = m.kind;
+    ASSERT_TRUE(buildBox(s.shape, 1000, 1000)) << int(m.kind);
+    EXPECT_EQ(s->m_points.count(), m.vertices) << int(m.kind);
+  }
+  // The seals' DrawingML variant carries flag 1.
+  ShapeHolder seal(58, true);
+  buildBox(seal.shape, 1000, 1000);
+  EXPECT_EQ(seal->m_geometry.flags & kGeometryStarVariant, kGeometryStarVariant);
+}
+
 TEST_F(PresetEngine, SupportedNumbers) {
   for (int32_t n : {1, 99, 101, 135, 176, 202, 210, 211, 300, 327, 331, 338, 401})
     EXPECT_TRUE(IsSupportedPresetNumber(n)) << n;
