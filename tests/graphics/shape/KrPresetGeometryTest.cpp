@@ -414,6 +414,23 @@ TEST_F(CustomGeometry, HostileListsGiveBoundedPartialOutlines) {
   }
 }
 
+TEST_F(CustomGeometry, ExtremeBoxesAndValuesStayDefined) {
+  const KrRect boxes[] = {KrRect(-2000000000, -2000000000, 2000000000, 2000000000),
+                          KrRect(5, 5, 5, 5), KrRect(0, 0, 1, 1000000), KrRect(10, 10, -10, -10)};
+  const int32_t values[] = {INT32_MIN, INT32_MAX, 0, -1};
+  for (int32_t t = 0; t < kPresetNameCount; ++t) {
+    int32_t n = static_cast<int32_t>(kPresetNames[t].number);
+    for (bool ooxml : {false, true}) {
+      for (int32_t v : values) {
+        ShapeHolder s(n, ooxml);
+        for (int32_t i = 0; i < 10; ++i) s->setAdjustValue(i, v);
+        for (const KrRect& b : boxes) ShapeBuildOutline(s.shape, b);
+      }
+    }
+  }
+  SUCCEED();
+}
+
 TEST_F(CustomGeometry, FreeFormShapesAreSmoothed) {
   ShapeHolder s(901);
   auto* v = new KrTypedArray<GeometryVertex>();
