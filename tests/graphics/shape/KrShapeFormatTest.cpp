@@ -13,6 +13,10 @@
 #include "graphics/shape/KrShapeRenderItems.h"
 #include "graphics/shape/KrShapeMath.h"
 #include "graphics/shape/ShapeExtrusionModel.h"
+#include "graphics/shape/ShapePainterGuard.h"
+#include "graphics/KrPainter.h"
+#include "image/KrDib.h"
+#include <memory>
 
 namespace {
 
@@ -23,6 +27,7 @@ class RenderItems : public KrTestHeap {};
 class Shape : public KrTestHeap {};
 class ShapeFormat : public KrTestHeap {};
 class ShapeMath : public KrTestHeap {};
+class PainterGuard : public KrTestHeap {};
 class ShapeRecords : public KrTestHeap {};
 
 
@@ -337,6 +342,44 @@ TEST_F(ShapeMath, AnglesQuadrantsAndRectangles) {
   EXPECT_EQ(ir.top, 2);
   EXPECT_EQ(ir.right, 3);
   EXPECT_EQ(ir.bottom, 0);
+}
+
+TEST_F(PainterGuard, NarrowsAndRestoresTheClipRectangles) {
+  auto target = std::make_unique<KrDib>();
+  ASSERT_EQ(target->create(200, 100, 16), 1);
+  auto painter = std::make_unique<KrPainter>();
+  ASSERT_TRUE(painter->begin(target.get()));
+  KrRect start(10, 10, 150, 90);
+  painter->setClipRect(&start);
+  KrRect before;
+  painter->clipRect(&before);
+  {
+    ShapePainterGuard guard(painter.get(), KrRect(50, 20, 180, 60), KrRect(), KrRect(), true);
+    KrRect now;
+    painter->clipRect(&now);
+    EXPECT_EQ(now.left, 50);
+    EXPECT_EQ(now.top, 20);
+    EXPECT_LE(now.right, 150);
+  }
+  KrRect after;
+  painter->clipRect(&after);
+  EXPECT_EQ(after, before);
+  {
+    // An empty clip with the apply flag clips everything away.
+    ShapePainterGuard guard(painter.get(), KrRect(), KrRect(), KrRect(), true);
+    KrRect now;
+    painter->clipRect(&now);
+    EXPECT_LT(now.right, now.left);
+  }
+  painter->clipRect(&after);
+  EXPECT_EQ(after, before);
+  ShapePainterGuard none(nullptr, KrRect(), KrRect(), KrRect(), true);
+
+  ShapeClipSet set, out;
+  EXPECT_TRUE(set.clip.isEmpty());
+  ShapeClipSet::set(&out, &set, nullptr);
+  EXPECT_EQ(out.m_bValid, 0);
+  painter.reset();
 }
 
 }  // namespace
