@@ -232,6 +232,63 @@ void convertLegacy(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t, c
       }
       break;
     }
+    case 23:  // ring width of the shorter side
+      dml[0] = toInt(value(0) * ssw / 0.216);
+      have[0] = true;
+      break;
+    case 53:  // ribbon: a1 the half width of the middle, a2 the fold height
+      dml[1] = toInt((21600.0 - 2.0 * value(0)) / 0.216);
+      dml[0] = toInt(value(1) / 0.216);
+      have[0] = have[1] = true;
+      break;
+    case 54:  // ribbon2: the same two values, read the other way round
+      dml[1] = toInt((21600.0 - 2.0 * value(0)) / 0.216);
+      dml[0] = toInt((21600.0 - value(1)) / 0.216);
+      have[0] = have[1] = true;
+      break;
+    case 57:  // no-smoking ring width
+    case 65:  // folded corner (the legacy value is the fold's far edge)
+      dml[0] = toInt((n == 65 ? 21600.0 - (ctx->given[0] ? ctx->adjust[0] : 18900) : value(0)) /
+                     0.216);
+      have[0] = true;
+      break;
+    case 64:  // wave amplitude and shift
+      dml[0] = toInt(value(0) / 0.216);
+      dml[1] = toInt((value(1) - 10800.0) / 0.216);
+      have[0] = have[1] = true;
+      break;
+    case 87: case 88:  // brace curvature (of the height) and the point
+      dml[0] = toInt(value(0) * ssh / 0.216);
+      dml[1] = toInt(value(1) / 0.216);
+      have[0] = have[1] = true;
+      break;
+    case 95: {  // block arc: symmetric between 180 - a1 and a1; a3 the ring
+      int32_t a1 = value(0);
+      int32_t end = ((180 - a1) % 360 + 360) % 360;
+      dml[0] = toInt(((a1 % 360 + 360) % 360) * 60000.0);
+      dml[1] = toInt(end * 60000.0);
+      dml[2] = toInt((10800.0 - value(2)) / 0.216);
+      have[0] = have[1] = have[2] = true;
+      break;
+    }
+    case 96:  // smile
+      dml[0] = toInt((value(0) - 16514.0) / 0.216);
+      have[0] = true;
+      break;
+    case 107: case 108: {  // ellipse ribbons
+      dml[1] = toInt((10800.0 - value(0)) * 200000.0 / 21600.0);
+      dml[0] = toInt((n == 107 ? value(1) : 21600.0 - value(1)) / 0.216);
+      dml[2] = toInt((n == 107 ? 21600.0 - value(2) : value(2)) / 0.216);
+      have[0] = have[1] = have[2] = true;
+      break;
+    }
+    case 188: {  // double wave: amplitude and shift from the middle
+      dml[0] = toInt(value(0) / 0.216);
+      int32_t v = ctx->given[1] ? ctx->adjust[1] - 10800 : 0;
+      dml[1] = toInt(v / 0.216);
+      have[0] = have[1] = true;
+      break;
+    }
     case 63: case 106: {
       for (int32_t i = 0; i < 2; ++i) {
         dml[i] = toInt((value(i) - 10800.0) / 0.216);
