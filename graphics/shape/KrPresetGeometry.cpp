@@ -284,7 +284,7 @@ void convertLegacy(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t, c
     }
     case 188: {  // double wave: amplitude and shift from the middle
       dml[0] = toInt(value(0) / 0.216);
-      int32_t v = ctx->given[1] ? ctx->adjust[1] - 10800 : 0;
+      double v = ctx->given[1] ? ctx->adjust[1] - 10800.0 : 0.0;
       dml[1] = toInt(v / 0.216);
       have[0] = have[1] = true;
       break;
