@@ -1,8 +1,7 @@
-// The decoded picture objects (EmbeddedPicture) and images (KrDib) a shape
-// caches belong to the image services. The shape reaches them only through
-// these hooks, which the image side installs; without them a shape never
-// holds such an object (nothing creates one), and the hooks' absence makes
-// cloning skip them and destruction leave nothing behind.
+// The decoded picture objects (EmbeddedPicture) a shape caches, and copies
+// of images, belong to the image services. The shape reaches them only
+// through these hooks, which the image side installs; without them a shape
+// never holds a picture object (nothing creates one), and cloning skips them.
 #pragma once
 
 class EmbeddedPicture;
@@ -14,7 +13,6 @@ struct KrShapePictureHooks {
   void (*deletePicture)(EmbeddedPicture* picture);
   // A copy of the image with its mask, or null.
   KrDib* (*copyImage)(const KrDib* image);
-  void (*deleteImage)(KrDib* image);
 };
 
 // The installed hooks (all null until the image services install theirs).

@@ -5,15 +5,15 @@
 
 #include "common/KrHeap.h"
 #include "common/KrPoint.h"
+#include "graphics/KrPainter.h"
+#include "image/KrDib.h"
 #include "graphics/shape/KrShapePictureHooks.h"
 
 namespace {
 
-KrShapePictureHooks g_hooks{nullptr, nullptr, nullptr, nullptr};
+KrShapePictureHooks g_hooks{nullptr, nullptr, nullptr};
 
-void deleteImage(KrDib* image) {
-  if (image != nullptr && g_hooks.deleteImage != nullptr) g_hooks.deleteImage(image);
-}
+void deleteImage(KrDib* image) { delete image; }
 
 // Fine units to device pixels: v x zoom x resolution / 1440 / 10000 / 1000.
 double fineToDevice(double v, int32_t zoom, int32_t res) {
@@ -153,4 +153,31 @@ void ShapeRenderItemList::deviceSize(const ShapeRenderItem* it, const ShapeRende
                                      int32_t out[2]) {
   out[0] = roundAway(fineToDevice(static_cast<double>(it->m_p2[0]) - it->m_p1[0], v.zoom, v.resX));
   out[1] = roundAway(fineToDevice(static_cast<double>(it->m_p2[1]) - it->m_p1[1], v.zoom, v.resY));
+}
+
+void ShapeRenderItemList::drawKind(KrPainter* painter, const KrPoint& origin,
+                                   const ShapeRenderView& view, int32_t kind) const {
+  if (painter == nullptr) return;
+  int32_t renderZoom = m_words[1];
+  float s = renderZoom != 0 ? static_cast<float>(view.zoom) / static_cast<float>(renderZoom) : 1.0f;
+  // Last to first: the first item ends on top.
+  for (uint32_t i = m_items.count(); i-- > 0;) {
+    ShapeRenderItem* it = *m_items.elementAt(i);
+    if (it->m_pPicture == nullptr || (kind != 8 && it->m_nKind != kind)) continue;
+    int32_t pw = 0, ph = 0;
+    it->m_pPicture->size(&pw, &ph);
+    if (pw <= 0 || ph <= 0) continue;
+    int32_t pos[2];
+    devicePosition(it, view, pos);
+    int32_t x = KrPoint::wrap(static_cast<int64_t>(pos[0]) + origin.x);
+    int32_t y = KrPoint::wrap(static_cast<int64_t>(pos[1]) + origin.y);
+    int32_t dw = KrPoint::truncate(static_cast<double>(pw * s));
+    int32_t dh = KrPoint::truncate(static_cast<double>(ph * s));
+    painter->stretchImage(x, y, dw, dh, it->m_pPicture, 0, 0, pw, ph, 0xCC0020, nullptr);
+  }
+}
+
+void ShapeRenderItemList::drawAll(KrPainter* painter, const KrPoint& origin,
+                                  const ShapeRenderView& view) const {
+  drawKind(painter, origin, view, 8);
 }

@@ -11,6 +11,8 @@
 #include "graphics/shape/KrShapeHeap.h"
 
 class KrDib;
+class KrPainter;
+struct KrPoint;
 
 struct ShapeRenderItem {
   int32_t m_nKind;
@@ -58,6 +60,11 @@ class ShapeRenderItemList : public KrShapeHeapObject {
   // Bounding box in twips of every item's area.
   void bounds(float out[4]) const;
   int32_t renderZoom() const { return m_words[1]; }
+  // Stretch-draws the items' pictures from the last to the first, scaled by
+  // the view's zoom over the zoom they were rendered at (kind 8: all).
+  void drawAll(KrPainter* painter, const KrPoint& origin, const ShapeRenderView& view) const;
+  void drawKind(KrPainter* painter, const KrPoint& origin, const ShapeRenderView& view,
+                int32_t kind) const;
 
   // Device offset of an item's area and its size.
   static void devicePosition(const ShapeRenderItem* item, const ShapeRenderView& view,

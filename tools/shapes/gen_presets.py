@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the preset geometry tables of graphics/shape/ from the DrawingML
-preset shape definitions (ECMA-376 Part 1, presetShapeDefinitions.xml).
+preset shape definitions published with ECMA-376 (presetShapeDefinitions.xml).
 
 Every DrawingML formula becomes one or more guide records in the engine's
 8-byte format (operation word with three reference flags, three signed 16-bit

@@ -308,6 +308,32 @@ TEST_F(RenderItems, ListQueries) {
   EXPECT_FLOAT_EQ(b[2], 1440.0f);
 }
 
+TEST_F(RenderItems, DrawnLastToFirstScaledByTheZoom) {
+  auto target = std::make_unique<KrDib>();
+  ASSERT_EQ(target->create(100, 100, 16), 1);
+  target->fill(0xFFFFFF, 255);
+  auto painter = std::make_unique<KrPainter>();
+  ASSERT_TRUE(painter->begin(target.get()));
+  const int32_t words[10] = {0, 10000};
+  ShapeRenderItemList list(0, words);
+  for (uint32_t colour : {0x0000FFu, 0xFF0000u}) {
+    auto* pic = new KrDib();
+    ASSERT_EQ(pic->create(10, 10, 16), 1);
+    pic->fill(colour, 255);
+    ShapeRenderItem* item = ShapeRenderItem::create(1, pic);
+    item->m_p2[0] = item->m_p2[1] = 150000;  // 10 pixels at 96 dpi
+    list.append(item, nullptr);
+  }
+  // At twice the render zoom the pictures cover 20 x 20 pixels; the first
+  // item (red) is drawn last, on top.
+  list.drawAll(painter.get(), KrPoint(5, 5), ShapeRenderView{96, 96, 20000});
+  painter.reset();
+  auto pixel = [&](int x, int y) { return reinterpret_cast<const uint16_t*>(target->bits())[y * 100 + x]; };
+  EXPECT_EQ(pixel(10, 10), 0xF800);  // red in 5-6-5
+  EXPECT_EQ(pixel(24, 24), 0xF800);
+  EXPECT_EQ(pixel(26, 26), 0xFFFF);
+}
+
 TEST_F(ShapeMath, AnglesQuadrantsAndRectangles) {
   EXPECT_EQ(PointQuadrant(3, 3, 3, 3), 3);
   EXPECT_EQ(PointQuadrant(0, 5, 9, 0), 3);
