@@ -67,7 +67,8 @@ void BM_BuildEveryPreset(benchmark::State& state) {
     }
     builds += static_cast<int64_t>(box.size() * shapes.size());
   }
-  state.counters["builds/s"] = benchmark::Counter(static_cast<double>(builds), benchmark::Counter::kIsRate);
+  state.counters["builds/s"] =
+      benchmark::Counter(static_cast<double>(builds), benchmark::Counter::kIsRate);
   for (KrShape* s : shapes) delete s;
 }
 BENCHMARK(BM_BuildEveryPreset)->Unit(benchmark::kMillisecond);
@@ -85,7 +86,8 @@ void BM_BuildConstantPolygons(benchmark::State& state) {
     }
     builds += static_cast<int64_t>(box.size() * count);
   }
-  state.counters["builds/s"] = benchmark::Counter(static_cast<double>(builds), benchmark::Counter::kIsRate);
+  state.counters["builds/s"] =
+      benchmark::Counter(static_cast<double>(builds), benchmark::Counter::kIsRate);
   delete s;
 }
 BENCHMARK(BM_BuildConstantPolygons)->Unit(benchmark::kMillisecond);

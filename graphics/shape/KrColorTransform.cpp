@@ -6,7 +6,9 @@
 
 namespace {
 
-uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return (r & 255) | ((g & 255) << 8) | ((b & 255) << 16); }
+uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) {
+  return (r & 255) | ((g & 255) << 8) | ((b & 255) << 16);
+}
 uint32_t red(uint32_t c) { return c & 255; }
 uint32_t green(uint32_t c) { return (c >> 8) & 255; }
 uint32_t blue(uint32_t c) { return (c >> 16) & 255; }
@@ -73,12 +75,18 @@ uint32_t ColorFromHsv(int32_t hue, int32_t saturation, int32_t value) {
   int64_t t = (v * (30600 - 2 * s * (60 - f)) + 15300) / 30600;
   auto c = [](int64_t x) { return static_cast<uint32_t>(x < 0 ? 0 : (x > 255 ? 255 : x)); };
   switch (sector) {
-    case 0: return rgb(c(v), c(t), c(p));
-    case 1: return rgb(c(q), c(v), c(p));
-    case 2: return rgb(c(p), c(v), c(t));
-    case 3: return rgb(c(p), c(q), c(v));
-    case 4: return rgb(c(t), c(p), c(v));
-    default: return rgb(c(v), c(p), c(q));
+    case 0:
+      return rgb(c(v), c(t), c(p));
+    case 1:
+      return rgb(c(q), c(v), c(p));
+    case 2:
+      return rgb(c(p), c(v), c(t));
+    case 3:
+      return rgb(c(p), c(q), c(v));
+    case 4:
+      return rgb(c(t), c(p), c(v));
+    default:
+      return rgb(c(v), c(p), c(q));
   }
 }
 
@@ -166,8 +174,8 @@ uint32_t ColorApplyLumMod(uint32_t color, int32_t lumMod, int32_t lumOff) {
   return c;
 }
 
-uint32_t ColorApplyMods(uint32_t color, int32_t satMod, int32_t tint, int32_t shade,
-                        int32_t lumMod, int32_t lumOff) {
+uint32_t ColorApplyMods(uint32_t color, int32_t satMod, int32_t tint, int32_t shade, int32_t lumMod,
+                        int32_t lumOff) {
   uint32_t c = color & 0xFFFFFF;
   if (tint != 0 || shade != 0) c = ColorApplyTintShade(c, tint, shade);
   if (satMod != 0) c = ColorApplySatMod(c, satMod);
@@ -199,9 +207,11 @@ bool ComputeShadeColors(uint32_t color, int32_t mode, uint32_t* c1, uint32_t* c2
 uint32_t ColorTintOrShade(uint32_t color, int32_t mode, int32_t factor) {
   uint32_t ch[3] = {red(color), green(color), blue(color)};
   if (mode == 1) {
-    for (uint32_t& c : ch) c = 255 - static_cast<uint32_t>((255 - factor) * (255 - static_cast<int32_t>(c)) / 255);
+    for (uint32_t& c : ch)
+      c = 255 - static_cast<uint32_t>((255 - factor) * (255 - static_cast<int32_t>(c)) / 255);
   } else if (mode == 2) {
-    for (uint32_t& c : ch) c = static_cast<uint32_t>((255 - factor) * static_cast<int32_t>(c) / 255);
+    for (uint32_t& c : ch)
+      c = static_cast<uint32_t>((255 - factor) * static_cast<int32_t>(c) / 255);
   }
   return rgb(ch[0], ch[1], ch[2]);
 }

@@ -16,8 +16,8 @@ double LinearToSrgb(double x);
 uint32_t ColorApplyTintShade(uint32_t color, int32_t tint, int32_t shade);
 uint32_t ColorApplySatMod(uint32_t color, int32_t satMod);
 uint32_t ColorApplyLumMod(uint32_t color, int32_t lumMod, int32_t lumOff);
-uint32_t ColorApplyMods(uint32_t color, int32_t satMod, int32_t tint, int32_t shade,
-                        int32_t lumMod, int32_t lumOff);
+uint32_t ColorApplyMods(uint32_t color, int32_t satMod, int32_t tint, int32_t shade, int32_t lumMod,
+                        int32_t lumOff);
 // Mode 1 bright, 2 dark; false (outputs untouched) when the colour is already
 // too light (mode 1) or too dark (mode 2).
 bool ComputeShadeColors(uint32_t color, int32_t mode, uint32_t* c1, uint32_t* c2, uint32_t* c3);

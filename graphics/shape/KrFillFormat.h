@@ -84,5 +84,4 @@ class KrFillFormat : public KrShapeHeapObject {
 int32_t KrPatternFromRows(const uint8_t rows[8]);
 int32_t KrPatternFromBitmap32(const uint32_t* pixels, int32_t width, int32_t height,
                               int32_t stride);
-int32_t KrPatternFromBitmap8(const uint8_t* pixels, int32_t width, int32_t height,
-                             int32_t stride);
+int32_t KrPatternFromBitmap8(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride);

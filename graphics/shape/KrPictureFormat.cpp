@@ -67,7 +67,9 @@ static void storeMarked(T& field, T value, uint8_t& changed) {
   field = value;
 }
 
-void KrPictureFormat::setTransparentColor(uint32_t c) { storeMarked(m_crTransparent, c, m_bChanged); }
+void KrPictureFormat::setTransparentColor(uint32_t c) {
+  storeMarked(m_crTransparent, c, m_bChanged);
+}
 
 void KrPictureFormat::setBrightness(int32_t percent, uint8_t flag) {
   if (percent < -100 || percent > 100) percent = 0;
@@ -109,8 +111,8 @@ void KrPictureFormat::setCrop(const KrCropRect* crop) {
   m_crop.set = 1;
 }
 
-void KrPictureFormat::recropForFrame(const KrRect& o, const KrRect& n, int32_t rotation,
-                                     bool flipH, bool flipV) {
+void KrPictureFormat::recropForFrame(const KrRect& o, const KrRect& n, int32_t rotation, bool flipH,
+                                     bool flipV) {
   KrCropRect c = m_crop;
   if (flipH) std::swap(c.left, c.right);
   if (flipV) std::swap(c.top, c.bottom);

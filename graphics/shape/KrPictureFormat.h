@@ -51,8 +51,8 @@ class KrPictureFormat : public KrShapeHeapObject {
   void setCrop(const KrCropRect* crop);
   // Recomputes the crop after a cropped frame was resized or turned. A frame
   // without extent (no uncropped width or height) keeps its crop.
-  void recropForFrame(const KrRect& oldRect, const KrRect& newRect, int32_t rotation,
-                      bool flipH, bool flipV);
+  void recropForFrame(const KrRect& oldRect, const KrRect& newRect, int32_t rotation, bool flipH,
+                      bool flipV);
 
   uint32_t m_nPictureId;
   KrCropRect m_crop;

@@ -19,9 +19,7 @@ uint32_t readU32(const uint8_t* p) {
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-uint16_t readU16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // ---- constant polygons ----
 
@@ -32,7 +30,7 @@ const int32_t kLine[] = {0, 0, 21600, 21600};
 const int32_t kPentagon[] = {10800, 0, 0, 8260, 4230, 21600, 17370, 21600, 21600, 8260, 10800, 0};
 const int32_t kDecision[] = {0, 10800, 10800, 0, 21600, 10800, 10800, 21600, 0, 10800};
 const int32_t kInputOutput[] = {4230, 0, 21600, 0, 17370, 21600, 0, 21600, 4230, 0};
-const int32_t kPreparation[] = {4350, 0,     17250, 0, 21600, 10800, 17250,
+const int32_t kPreparation[] = {4350,  0,    17250, 0, 21600, 10800, 17250,
                                 21600, 4350, 21600, 0, 10800, 4350,  0};
 const int32_t kManualInput[] = {0, 4300, 21600, 0, 21600, 21600, 0, 21600, 0, 4300};
 const int32_t kManualOperation[] = {0, 0, 21600, 0, 17250, 21600, 4350, 21600, 0, 0};
@@ -44,9 +42,8 @@ const int32_t kOffpage[] = {0, 0, 21600, 0, 21600, 17150, 10800, 21600, 0, 17150
 const int32_t kDodecagon[] = {0,     7906,  2894,  2894,  7906,  0,     13694, 0,
                               18706, 2894,  21600, 7906,  21600, 13694, 18706, 18706,
                               13694, 21600, 7906,  21600, 2894,  18706, 0,     13694};
-const int32_t kStar5[] = {10797, 0,     8278,  8256,  0,     8256,  6722,  13405,
-                          4198,  21600, 10797, 16580, 17401, 21600, 14878, 13405,
-                          21600, 8256,  13321, 8256,  10797, 0};
+const int32_t kStar5[] = {10797, 0,     8278,  8256,  0,     8256,  6722, 13405, 4198, 21600, 10797,
+                          16580, 17401, 21600, 14878, 13405, 21600, 8256, 13321, 8256, 10797, 0};
 
 struct Polygon {
   const int32_t* xy;
@@ -60,25 +57,72 @@ constexpr Polygon poly(const int32_t (&xy)[N]) {
 
 bool constantPolygon(int32_t n, Polygon* out) {
   switch (n) {
-    case 1: case 3: case 24: case 25: case 26: case 27: case 28: case 29: case 30: case 31:
-    case 75: case 109: case 129: case 201: case 202: case 211: case 401:
-      *out = poly(kRectPolygon); return true;
-    case 4: *out = poly(kDiamond); return true;
-    case 6: *out = poly(kRtTriangle); return true;
-    case 20: *out = poly(kLine); return true;
-    case 56: *out = poly(kPentagon); return true;
-    case 110: *out = poly(kDecision); return true;
-    case 111: *out = poly(kInputOutput); return true;
-    case 117: *out = poly(kPreparation); return true;
-    case 118: *out = poly(kManualInput); return true;
-    case 119: *out = poly(kManualOperation); return true;
-    case 121: *out = poly(kPunchedCard); return true;
-    case 125: *out = poly(kCollate); return true;
-    case 127: *out = poly(kExtract); return true;
-    case 128: *out = poly(kMerge); return true;
-    case 177: *out = poly(kOffpage); return true;
-    case 315: *out = poly(kDodecagon); return true;
-    default: return false;
+    case 1:
+    case 3:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+    case 75:
+    case 109:
+    case 129:
+    case 201:
+    case 202:
+    case 211:
+    case 401:
+      *out = poly(kRectPolygon);
+      return true;
+    case 4:
+      *out = poly(kDiamond);
+      return true;
+    case 6:
+      *out = poly(kRtTriangle);
+      return true;
+    case 20:
+      *out = poly(kLine);
+      return true;
+    case 56:
+      *out = poly(kPentagon);
+      return true;
+    case 110:
+      *out = poly(kDecision);
+      return true;
+    case 111:
+      *out = poly(kInputOutput);
+      return true;
+    case 117:
+      *out = poly(kPreparation);
+      return true;
+    case 118:
+      *out = poly(kManualInput);
+      return true;
+    case 119:
+      *out = poly(kManualOperation);
+      return true;
+    case 121:
+      *out = poly(kPunchedCard);
+      return true;
+    case 125:
+      *out = poly(kCollate);
+      return true;
+    case 127:
+      *out = poly(kExtract);
+      return true;
+    case 128:
+      *out = poly(kMerge);
+      return true;
+    case 177:
+      *out = poly(kOffpage);
+      return true;
+    case 315:
+      *out = poly(kDodecagon);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -87,12 +131,20 @@ bool constantPolygon(int32_t n, Polygon* out) {
 // Numbers without a DrawingML name that share the builder of a named preset.
 int32_t sharedBuilder(int32_t n) {
   switch (n) {
-    case 14: return 13;   // no case of its own: builds as the right arrow
-    case 17: return 62;
-    case 18: return 59;
-    case 178: case 179: return 41;
-    case 180: case 181: return 47;
-    default: return n;
+    case 14:
+      return 13;  // no case of its own: builds as the right arrow
+    case 17:
+      return 62;
+    case 18:
+      return 59;
+    case 178:
+    case 179:
+      return 41;
+    case 180:
+    case 181:
+      return 47;
+    default:
+      return n;
   }
 }
 
@@ -132,24 +184,41 @@ int32_t toInt(double v) { return KrPoint::truncate(v); }
 double lengthFactor(uint8_t rule, const Box& b) {
   if (b.w <= 0 || b.h <= 0) return 1.0;
   switch (rule) {
-    case kRuleLH: case kRuleL2H: case kRuleM21600H: return b.ls / b.h;
-    case kRuleLW: return b.ls / b.w;
-    case kRuleLS: case kRuleL2S: return b.ls / b.ss;
-    default: return 1.0;
+    case kRuleLH:
+    case kRuleL2H:
+    case kRuleM21600H:
+      return b.ls / b.h;
+    case kRuleLW:
+      return b.ls / b.w;
+    case kRuleLS:
+    case kRuleL2S:
+      return b.ls / b.ss;
+    default:
+      return 1.0;
   }
 }
 
 int32_t convertByRule(uint8_t rule, int32_t v, const Box& b) {
   double f = lengthFactor(rule, b);
   switch (rule) {
-    case kRuleL: case kRuleLH: case kRuleLW: case kRuleLS:
+    case kRuleL:
+    case kRuleLH:
+    case kRuleLW:
+    case kRuleLS:
       return toInt(v * 100000.0 / 21600.0 * f);
-    case kRuleL2: case kRuleL2H: case kRuleL2S:
+    case kRuleL2:
+    case kRuleL2H:
+    case kRuleL2S:
       return toInt(v * 100000.0 / 10800.0 * f);
-    case kRuleM10800: return toInt((10800.0 - v) * 100000.0 / 21600.0);
-    case kRuleM21600: case kRuleM21600H: return toInt((21600.0 - v) * 100000.0 / 21600.0 * f);
-    case kRuleAngle: return toInt(static_cast<double>(v) * 60000.0);
-    default: return v;
+    case kRuleM10800:
+      return toInt((10800.0 - v) * 100000.0 / 21600.0);
+    case kRuleM21600:
+    case kRuleM21600H:
+      return toInt((21600.0 - v) * 100000.0 / 21600.0 * f);
+    case kRuleAngle:
+      return toInt(static_cast<double>(v) * 60000.0);
+    default:
+      return v;
   }
 }
 
@@ -192,7 +261,13 @@ void convertLegacy(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t, c
   const double ssw = b.w > 0 && b.ss > 0 ? b.w / b.ss : 1.0;
   const double ssh = b.h > 0 && b.ss > 0 ? b.h / b.ss : 1.0;
   switch (n) {
-    case 13: case 14: case 94: case 66: case 69: case 67: case 68: {
+    case 13:
+    case 14:
+    case 94:
+    case 66:
+    case 69:
+    case 67:
+    case 68: {
       // Legacy: head base on the axis (a1), shaft edge offset (a2).
       int32_t a1 = value(0), a2 = value(1);
       dml[0] = toInt((10800.0 - a2) / 0.108);
@@ -209,7 +284,9 @@ void convertLegacy(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t, c
       have[0] = have[1] = true;
       break;
     }
-    case 61: case 62: case 17: {
+    case 61:
+    case 62:
+    case 17: {
       // Legacy tail point in the 21600 space, turned into its offset from
       // the centre; a point inside the box shows no tail.
       int32_t u1 = ctx->given[0] ? ctx->adjust[0] : 1400;
@@ -248,8 +325,8 @@ void convertLegacy(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t, c
       break;
     case 57:  // no-smoking ring width
     case 65:  // folded corner (the legacy value is the fold's far edge)
-      dml[0] = toInt((n == 65 ? 21600.0 - (ctx->given[0] ? ctx->adjust[0] : 18900) : value(0)) /
-                     0.216);
+      dml[0] =
+          toInt((n == 65 ? 21600.0 - (ctx->given[0] ? ctx->adjust[0] : 18900) : value(0)) / 0.216);
       have[0] = true;
       break;
     case 64:  // wave amplitude and shift
@@ -257,7 +334,8 @@ void convertLegacy(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t, c
       dml[1] = toInt((value(1) - 10800.0) / 0.216);
       have[0] = have[1] = true;
       break;
-    case 87: case 88:  // brace curvature (of the height) and the point
+    case 87:
+    case 88:  // brace curvature (of the height) and the point
       dml[0] = toInt(value(0) * ssh / 0.216);
       dml[1] = toInt(value(1) / 0.216);
       have[0] = have[1] = true;
@@ -275,7 +353,8 @@ void convertLegacy(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t, c
       dml[0] = toInt((value(0) - 16514.0) / 0.216);
       have[0] = true;
       break;
-    case 107: case 108: {  // ellipse ribbons
+    case 107:
+    case 108: {  // ellipse ribbons
       dml[1] = toInt((10800.0 - value(0)) * 200000.0 / 21600.0);
       dml[0] = toInt((n == 107 ? value(1) : 21600.0 - value(1)) / 0.216);
       dml[2] = toInt((n == 107 ? 21600.0 - value(2) : value(2)) / 0.216);
@@ -289,7 +368,8 @@ void convertLegacy(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t, c
       have[0] = have[1] = true;
       break;
     }
-    case 63: case 106: {
+    case 63:
+    case 106: {
       for (int32_t i = 0; i < 2; ++i) {
         dml[i] = toInt((value(i) - 10800.0) / 0.216);
         have[i] = true;
@@ -392,7 +472,9 @@ void buildLegacyArc(ShapeGeometryContext* ctx) {
   int32_t a2 = ctx->adjust[1] != 0 ? ctx->adjust[1] / 65536 : 0;
   int32_t cx = ctx->adjust[2];
   int32_t cy = ctx->given[3] ? ctx->adjust[3] : 21600;
-  auto constant = [](uint16_t kind, int32_t v) { return GeometryOperand{kind, static_cast<uint32_t>(v)}; };
+  auto constant = [](uint16_t kind, int32_t v) {
+    return GeometryOperand{kind, static_cast<uint32_t>(v)};
+  };
   KrTypedArray<GeometryVertex> v;
   for (int figure = 0; figure < 2; ++figure) {
     v.append(GeometryVertex{constant(0, cx), constant(0, cy)});
@@ -401,10 +483,10 @@ void buildLegacyArc(ShapeGeometryContext* ctx) {
     if (figure == 0) v.append(GeometryVertex{constant(0, cx), constant(0, cy)});
   }
   KrTypedArray<GeometrySegment> s;
-  for (GeometrySegment g : {GeometrySegment{8, 1, 0}, GeometrySegment{19, 0, 0},
-                            GeometrySegment{1, 1, 0}, GeometrySegment{16, 0, 0},
-                            GeometrySegment{17, 0, 0}, GeometrySegment{8, 1, 0},
-                            GeometrySegment{18, 0, 0}, GeometrySegment{17, 0, 0}})
+  for (GeometrySegment g :
+       {GeometrySegment{8, 1, 0}, GeometrySegment{19, 0, 0}, GeometrySegment{1, 1, 0},
+        GeometrySegment{16, 0, 0}, GeometrySegment{17, 0, 0}, GeometrySegment{8, 1, 0},
+        GeometrySegment{18, 0, 0}, GeometrySegment{17, 0, 0}})
     s.append(g);
   ctx->geometry->vertices = v;
   ctx->geometry->segments = s;
@@ -414,18 +496,17 @@ void buildLegacyArc(ShapeGeometryContext* ctx) {
 // ---- marker symbols ----
 
 void buildMarker(ShapeGeometryContext* ctx) {
-  static const int32_t kFourDiamonds[] = {
-      0,     10800, 4492,  15292, 8985,  10800, 4492,  6307,  6307,  17107, 10800,
-      21600, 15292, 17107, 10800, 12614, 12614, 10800, 17107, 15292, 21600, 10800,
-      17107, 6307,  6307,  4492,  10800, 8985,  15292, 4492,  10800, 0};
+  static const int32_t kFourDiamonds[] = {0,     10800, 4492,  15292, 8985,  10800, 4492,  6307,
+                                          6307,  17107, 10800, 21600, 15292, 17107, 10800, 12614,
+                                          12614, 10800, 17107, 15292, 21600, 10800, 17107, 6307,
+                                          6307,  4492,  10800, 8985,  15292, 4492,  10800, 0};
   static const int32_t kSquare[] = {0, 0, 21600, 0, 21600, 21600, 0, 21600};
-  static const int32_t kArrowHead[] = {0, 0, 8100, 10800, 0, 21600, 21600, 10800,
-                                       0, 0, 8100, 10800, 21600, 10800};
-  static const int32_t kCheck[] = {2268,  13824, 3779,  14688, 4860,  16308, 6739,  21600,
-                                   10065, 19526, 13716, 12744, 17712, 7236,  22960, 2592,
-                                   22572, 1944,  17280, 5400,  12528, 10692, 8316,  16308,
-                                   6696,  13500, 5227,  12419, 5032,  12311, 4924,  12441,
-                                   3196,  13068, 2268,  13780};
+  static const int32_t kArrowHead[] = {0,     0, 8100, 10800, 0,     21600, 21600,
+                                       10800, 0, 0,    8100,  10800, 21600, 10800};
+  static const int32_t kCheck[] = {2268,  13824, 3779,  14688, 4860,  16308, 6739,  21600, 10065,
+                                   19526, 13716, 12744, 17712, 7236,  22960, 2592,  22572, 1944,
+                                   17280, 5400,  12528, 10692, 8316,  16308, 6696,  13500, 5227,
+                                   12419, 5032,  12311, 4924,  12441, 3196,  13068, 2268,  13780};
   static const int32_t kBar[] = {0, 9720, 21600, 9720, 21600, 11880, 0, 11880, 0, 9720};
   auto segments = [&](std::initializer_list<GeometrySegment> list) {
     KrTypedArray<GeometrySegment> s;
@@ -433,13 +514,31 @@ void buildMarker(ShapeGeometryContext* ctx) {
     ctx->geometry->segments = s;
   };
   switch (ctx->props->propFlag()) {
-    case 3: setPolygonVertices(ctx, 5, kDiamond); break;
+    case 3:
+      setPolygonVertices(ctx, 5, kDiamond);
+      break;
     case 4:
       setPolygonVertices(ctx, 16, kFourDiamonds);
-      segments({{4, 1, 0}, {1, 3, 0}, {16, 0, 0}, {4, 1, 0}, {1, 3, 0}, {16, 0, 0},
-                {4, 1, 0}, {1, 3, 0}, {16, 0, 0}, {4, 1, 0}, {1, 3, 0}, {16, 0, 0}, {17, 0, 0}});
+      segments({{4, 1, 0},
+                {1, 3, 0},
+                {16, 0, 0},
+                {4, 1, 0},
+                {1, 3, 0},
+                {16, 0, 0},
+                {4, 1, 0},
+                {1, 3, 0},
+                {16, 0, 0},
+                {4, 1, 0},
+                {1, 3, 0},
+                {16, 0, 0},
+                {17, 0, 0}});
       break;
-    case 5: case 11: case 12: case 13: setPolygonVertices(ctx, 5, kRectPolygon); break;
+    case 5:
+    case 11:
+    case 12:
+    case 13:
+      setPolygonVertices(ctx, 5, kRectPolygon);
+      break;
     case 6:
       setPolygonVertices(ctx, 4, kSquare);
       segments({{4, 1, 0}, {1, 3, 0}, {16, 0, 0}, {17, 0, 0}});
@@ -452,7 +551,9 @@ void buildMarker(ShapeGeometryContext* ctx) {
       setPolygonVertices(ctx, 18, kCheck);
       segments({{4, 1, 0}, {1, 17, 0}, {16, 0, 0}, {17, 0, 0}});
       break;
-    case 9: setPolygonVertices(ctx, 5, kBar); break;
+    case 9:
+      setPolygonVertices(ctx, 5, kBar);
+      break;
     default: {
       KrTypedArray<GeometryVertex> v;
       v.append(GeometryVertex{{0, 10800}, {0, 10800}});
@@ -484,12 +585,24 @@ bool copyCapped(KrTypedArray<T>* to, const KrTypedArray<T>* from) {
 
 void DecodeGeometryOperand(GeometryOperand* out, uint32_t encoded) {
   switch (encoded >> 16) {
-    case 0x8000: *out = {1, encoded & 0xFFFF}; break;
-    case 0xC000: *out = {4, encoded & 0xFFFF}; break;
-    case 0xA000: *out = {6, encoded & 0xFFFF}; break;
-    case 0x4000: *out = {3, encoded & 0xFFFF}; break;
-    case 0x2000: *out = {5, encoded & 0xFFFF}; break;
-    default: *out = {0, encoded}; break;
+    case 0x8000:
+      *out = {1, encoded & 0xFFFF};
+      break;
+    case 0xC000:
+      *out = {4, encoded & 0xFFFF};
+      break;
+    case 0xA000:
+      *out = {6, encoded & 0xFFFF};
+      break;
+    case 0x4000:
+      *out = {3, encoded & 0xFFFF};
+      break;
+    case 0x2000:
+      *out = {5, encoded & 0xFFFF};
+      break;
+    default:
+      *out = {0, encoded};
+      break;
   }
 }
 
@@ -537,7 +650,8 @@ void LoadPresetDescriptor(ShapeGeometryContext* /*ctx*/, ShapeGeometryData* rec,
     KrTypedArray<int32_t> it;
     if (it.resize(d.itemCount * 4)) {
       auto* p = static_cast<const uint32_t*>(d.items);
-      for (uint32_t i = 0; i < d.itemCount; ++i) *it.elementAt(i) = static_cast<int32_t>(p[i] & 0xFFFF);
+      for (uint32_t i = 0; i < d.itemCount; ++i)
+        *it.elementAt(i) = static_cast<int32_t>(p[i] & 0xFFFF);
     }
     rec->items = it;
   }
@@ -568,13 +682,26 @@ void LoadCustomGeometry(ShapeGeometryContext* ctx, bool smooth) {
         g->coordHeight = KrPoint::truncate(std::fabs(static_cast<double>(r[3]) - r[1]));
         break;
       }
-      case 2: copyCapped(&g->guides, static_cast<const KrTypedArray<GeometryGuide>*>(p.data)); break;
-      case 3: vertices = static_cast<const KrTypedArray<GeometryVertex>*>(p.data); break;
-      case 4: segments = static_cast<const KrTypedArray<GeometrySegment>*>(p.data); break;
-      case 5: g->ref5 = static_cast<int32_t>(reinterpret_cast<intptr_t>(p.data)); break;
-      case 6: g->ref6 = static_cast<int32_t>(reinterpret_cast<intptr_t>(p.data)); break;
-      case 7: copyCapped(&g->items, static_cast<const KrTypedArray<int32_t>*>(p.data)); break;
-      default: break;
+      case 2:
+        copyCapped(&g->guides, static_cast<const KrTypedArray<GeometryGuide>*>(p.data));
+        break;
+      case 3:
+        vertices = static_cast<const KrTypedArray<GeometryVertex>*>(p.data);
+        break;
+      case 4:
+        segments = static_cast<const KrTypedArray<GeometrySegment>*>(p.data);
+        break;
+      case 5:
+        g->ref5 = static_cast<int32_t>(reinterpret_cast<intptr_t>(p.data));
+        break;
+      case 6:
+        g->ref6 = static_cast<int32_t>(reinterpret_cast<intptr_t>(p.data));
+        break;
+      case 7:
+        copyCapped(&g->items, static_cast<const KrTypedArray<int32_t>*>(p.data));
+        break;
+      default:
+        break;
     }
   }
   if (!smooth) {
@@ -698,7 +825,10 @@ const PresetTable* PresetTableByName(const char* name) {
     int32_t mid = (lo + hi) / 2;
     int c = std::strcmp(kPresetTables[mid].name, name);
     if (c == 0) return &kPresetTables[mid];
-    if (c < 0) lo = mid + 1; else hi = mid - 1;
+    if (c < 0)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
   }
   return nullptr;
 }
@@ -711,7 +841,10 @@ int32_t PresetNumberFromName(const char* name) {
     int c = std::strncmp(kPresetNames[mid].name, name, 32);
     if (c == 0 && std::strlen(name) < 32) return static_cast<int32_t>(kPresetNames[mid].number);
     if (c == 0) return 1;
-    if (c < 0) lo = mid + 1; else hi = mid - 1;
+    if (c < 0)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
   }
   return 1;
 }

@@ -69,19 +69,19 @@ const PresetTable* PresetTableByName(const char* name);
 // angle) and the rule that turns each value into the DrawingML unit.
 enum LegacyAdjustRule : uint8_t {
   kRuleNone = 0,
-  kRuleL = 1,        // v x 100000 / 21600
-  kRuleLH = 2,       // as L, of the height's share of the longer side
+  kRuleL = 1,   // v x 100000 / 21600
+  kRuleLH = 2,  // as L, of the height's share of the longer side
   kRuleLW = 3,
   kRuleLS = 4,
-  kRuleL2 = 5,       // v x 100000 / 10800
+  kRuleL2 = 5,  // v x 100000 / 10800
   kRuleL2H = 6,
   kRuleL2S = 7,
-  kRuleM10800 = 8,   // (10800 - v) as L
-  kRuleM21600 = 9,   // (21600 - v) as L
+  kRuleM10800 = 8,  // (10800 - v) as L
+  kRuleM21600 = 9,  // (21600 - v) as L
   kRuleM21600H = 10,
-  kRuleAngle = 11,   // 16.16 degrees to 1/60000 degree
+  kRuleAngle = 11,  // 16.16 degrees to 1/60000 degree
   kRuleKeep = 12,
-  kRuleOwn = 13,     // converted by the preset's own code
+  kRuleOwn = 13,        // converted by the preset's own code
   kRuleDrawingML = 14,  // the preset reads every value as DrawingML
 };
 

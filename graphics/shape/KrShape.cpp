@@ -144,11 +144,20 @@ bool KrShape::copyCustomPropsTo(KrShape* to) const {
           data = block;
           break;
         }
-        case 2: data = copyArray<GeometryGuide>(p.data); break;
-        case 3: data = copyArray<GeometryVertex>(p.data); break;
-        case 4: data = copyArray<GeometrySegment>(p.data); break;
-        case 7: data = copyArray<int32_t>(p.data); break;
-        default: break;
+        case 2:
+          data = copyArray<GeometryGuide>(p.data);
+          break;
+        case 3:
+          data = copyArray<GeometryVertex>(p.data);
+          break;
+        case 4:
+          data = copyArray<GeometrySegment>(p.data);
+          break;
+        case 7:
+          data = copyArray<int32_t>(p.data);
+          break;
+        default:
+          break;
       }
       if (data == nullptr) return false;
     }
@@ -234,9 +243,7 @@ int32_t KrShape::clearAdjustValues() {
   return 1;
 }
 
-bool KrShape::isTextEffect() const {
-  return static_cast<uint32_t>(m_nPreset) - 136u < 40u;
-}
+bool KrShape::isTextEffect() const { return static_cast<uint32_t>(m_nPreset) - 136u < 40u; }
 
 bool KrShape::isCalloutOrConnector() const {
   int32_t n = m_nPreset;

@@ -127,7 +127,7 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   ShapeClipRecord* m_pClipRects = nullptr;  // owned
   KrRect m_rectDraw{0, 0, 0, 0};
   KrRect m_rectWindow{0, 0, 1000, 1000};
-  uint32_t m_nFlags = 0;  // value 4: 3-D records and a model
+  uint32_t m_nFlags = 0;                             // value 4: 3-D records and a model
   ShapeExtrusionModel* m_pExtrusionModel = nullptr;  // owned
   KrTypedArray<ShapeCustomProp> m_customProps;
   uint8_t m_bDocxFlag = 0;

@@ -13,10 +13,10 @@ namespace {
 // the readers' defaults (0 and 100000); nothing reads them from here.
 const KrGlowEffect kGlow{kEffectGlow, -1, 0xFFFFFF, 0};
 const KrSoftEdgeEffect kSoftEdge{kEffectSoftEdge, -1};
-const KrReflectionEffect kReflection{kEffectReflection, 0, 0, -1, 0, 0, 100000, 0, 0,
-                                     100000, 5400000, 0, 0, 100000, 100000};
-const KrOuterShadowEffect kOuterShadow{kEffectOuterShadow, 0, 0, -1, 5400000, 0, 0, 0,
-                                       100000, 100000, 0xFFFFFF, 0};
+const KrReflectionEffect kReflection{
+    kEffectReflection, 0, 0, -1, 0, 0, 100000, 0, 0, 100000, 5400000, 0, 0, 100000, 100000};
+const KrOuterShadowEffect kOuterShadow{
+    kEffectOuterShadow, 0, 0, -1, 5400000, 0, 0, 0, 100000, 100000, 0xFFFFFF, 0};
 const KrInnerShadowEffect kInnerShadow{kEffectInnerShadow, -1, 0, 0, 0xFFFFFF, 0};
 
 template <typename T>

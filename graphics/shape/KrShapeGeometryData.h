@@ -71,9 +71,9 @@ struct ShapeAdjustValues {
 constexpr int32_t kGeometryNoLimit = static_cast<int32_t>(0x80000000u);
 
 enum : uint32_t {
-  kGeometryStarVariant = 1,   // DrawingML star variants (stored, not read)
-  kGeometryShadeFromFirst = 2, // shade codes start at the first figure
-  kGeometryBoxFromSpace = 4,  // the built box follows from the space
+  kGeometryStarVariant = 1,     // DrawingML star variants (stored, not read)
+  kGeometryShadeFromFirst = 2,  // shade codes start at the first figure
+  kGeometryBoxFromSpace = 4,    // the built box follows from the space
 };
 
 struct ShapeGeometryData {

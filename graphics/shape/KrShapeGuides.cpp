@@ -21,7 +21,8 @@ bool ensureCache(ShapeGeometryContext* ctx) {
   ctx->freeGuideCache();
   size_t bytes = static_cast<size_t>(n) * sizeof(ShapeGeometryContext::GuideSlot);
   if (bytes > 0x7FFFFFFF) return false;
-  auto* cache = static_cast<ShapeGeometryContext::GuideSlot*>(KrMalloc(static_cast<int32_t>(bytes)));
+  auto* cache =
+      static_cast<ShapeGeometryContext::GuideSlot*>(KrMalloc(static_cast<int32_t>(bytes)));
   if (cache == nullptr) return false;
   for (uint32_t i = 0; i < n; ++i) cache[i] = {0.0, 0};
   ctx->guideCache = cache;
@@ -90,15 +91,23 @@ double operandValue(ShapeGeometryContext* ctx, int16_t parameter, bool reference
   // references (0x400..0x47F) mean the same either way.
   if (p & 0x400) return guideValue(ctx, p & 0x3FF);
   switch (p) {
-    case 1: return g->sizeX;
-    case 2: return g->sizeY;
-    case 3: return kPi;
-    case 11: return g->coordWidth;
-    case 12: return g->coordHeight;
+    case 1:
+      return g->sizeX;
+    case 2:
+      return g->sizeY;
+    case 3:
+      return kPi;
+    case 11:
+      return g->coordWidth;
+    case 12:
+      return g->coordHeight;
     case 320:
-    case 321: return 0.0;
-    case 322: return g->coordWidth * g->scaleX;
-    case 323: return g->coordHeight * g->scaleY;
+    case 321:
+      return 0.0;
+    case 322:
+      return g->coordWidth * g->scaleX;
+    case 323:
+      return g->coordHeight * g->scaleY;
     default:
       if (p >= 327 && p <= 336) return ctx->adjust[p - 327];
       return parameter;
@@ -112,39 +121,65 @@ double evaluateFormula(ShapeGeometryContext* ctx, const GeometryGuide& gd) {
   double c = operandValue(ctx, gd.p3, (w & 0x8000) != 0);
   switch (w & 0xFF) {
     case 0:
-    case 14: return a + b - c;
+    case 14:
+      return a + b - c;
     case 1:
       if ((w & 0x8000) == 0 && (gd.p3 == 0 || gd.p3 == 1)) return a * b;
       return a * b / c;
-    case 2: return (a + b) / 2;
-    case 3: return std::fabs(a);
-    case 4: return a < b ? a : b;
-    case 5: return a > b ? a : b;
-    case 6: return a > 0 ? b : c;
-    case 7: return std::sqrt(a * a + b * b + c * c);
-    case 8: return std::atan2(b, a) / kDegree;
-    case 9: return a * std::sin(b * kDegree);
-    case 10: return a * std::cos(b * kDegree);
-    case 11: return a * std::cos(std::atan2(c, b));
-    case 12: return a * std::sin(std::atan2(c, b));
-    case 13: return std::sqrt(a);
-    case 15: return c * std::sqrt(1 - (a / b) * (a / b));
-    case 16: return a * std::tan(b);
-    case 17: return (a + b) / c;
-    case 18: return std::atan2(b, a);
-    case 19: return a * std::sin(b);
-    case 20: return b < a ? a : (b > c ? c : b);
-    case 21: return a * std::cos(b);
-    case 22: return a * std::tan(b * kDegree);
-    case 23: return a + b * 65536 - c * 65536;
-    case 24: return a * std::sin(b / 65536 * kDegree);
-    case 25: return a * std::cos(b / 65536 * kDegree);
-    case 128: return std::sqrt(c * c - a * a);
+    case 2:
+      return (a + b) / 2;
+    case 3:
+      return std::fabs(a);
+    case 4:
+      return a < b ? a : b;
+    case 5:
+      return a > b ? a : b;
+    case 6:
+      return a > 0 ? b : c;
+    case 7:
+      return std::sqrt(a * a + b * b + c * c);
+    case 8:
+      return std::atan2(b, a) / kDegree;
+    case 9:
+      return a * std::sin(b * kDegree);
+    case 10:
+      return a * std::cos(b * kDegree);
+    case 11:
+      return a * std::cos(std::atan2(c, b));
+    case 12:
+      return a * std::sin(std::atan2(c, b));
+    case 13:
+      return std::sqrt(a);
+    case 15:
+      return c * std::sqrt(1 - (a / b) * (a / b));
+    case 16:
+      return a * std::tan(b);
+    case 17:
+      return (a + b) / c;
+    case 18:
+      return std::atan2(b, a);
+    case 19:
+      return a * std::sin(b);
+    case 20:
+      return b < a ? a : (b > c ? c : b);
+    case 21:
+      return a * std::cos(b);
+    case 22:
+      return a * std::tan(b * kDegree);
+    case 23:
+      return a + b * 65536 - c * 65536;
+    case 24:
+      return a * std::sin(b / 65536 * kDegree);
+    case 25:
+      return a * std::cos(b / 65536 * kDegree);
+    case 128:
+      return std::sqrt(c * c - a * a);
     case 129:
       return std::cos(c * kDegree) * (a - 10800) + std::sin(c * kDegree) * (b - 10800) + 10800;
     case 130:
       return 10800 - std::sin(c * kDegree) * (a - 10800) + std::cos(c * kDegree) * (b - 10800);
-    default: return 0.0;
+    default:
+      return 0.0;
   }
 }
 
@@ -158,10 +193,14 @@ int32_t vertexCoordinate(ShapeGeometryContext* ctx, const GeometryOperand& op, i
     return offset ? KrPoint::truncate(static_cast<double>(v) + origin) : v;
   };
   switch (op.kind) {
-    case 1: return place(guideValue(ctx, op.value) * scale, true);
-    case 4: return place(guideValue(ctx, op.value) * scale, false);
-    case 5: return static_cast<int32_t>(op.value);
-    case 6: return saturate(guideValue(ctx, op.value));
+    case 1:
+      return place(guideValue(ctx, op.value) * scale, true);
+    case 4:
+      return place(guideValue(ctx, op.value) * scale, false);
+    case 5:
+      return static_cast<int32_t>(op.value);
+    case 6:
+      return saturate(guideValue(ctx, op.value));
     default: {
       double v = static_cast<int32_t>(op.value);
       double f = 1.0;

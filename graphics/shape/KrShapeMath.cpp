@@ -22,31 +22,61 @@ int32_t PointQuadrant(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 void SplitRectByDirection(KrPoint* a, KrPoint* b, int32_t d, int32_t x1, int32_t y1, int32_t x2,
                           int32_t y2) {
   switch (d) {
-    case 0: *a = KrPoint(x2, y2); *b = KrPoint(x1, y1); break;
-    case 1: *a = KrPoint(x2, y1); *b = KrPoint(x1, y2); break;
-    case 2: *a = KrPoint(x1, y1); *b = KrPoint(x2, y2); break;
-    case 3: *a = KrPoint(x1, y2); *b = KrPoint(x2, y1); break;
-    default: break;
+    case 0:
+      *a = KrPoint(x2, y2);
+      *b = KrPoint(x1, y1);
+      break;
+    case 1:
+      *a = KrPoint(x2, y1);
+      *b = KrPoint(x1, y2);
+      break;
+    case 2:
+      *a = KrPoint(x1, y1);
+      *b = KrPoint(x2, y2);
+      break;
+    case 3:
+      *a = KrPoint(x1, y2);
+      *b = KrPoint(x2, y1);
+      break;
+    default:
+      break;
   }
 }
 
 void AnglesForQuadrant(int32_t q, int32_t* start, int32_t* sweep) {
   switch (q) {
-    case 0: *start = 0; *sweep = -90; break;
-    case 1: *start = 180; *sweep = 90; break;
-    case 2: *start = 180; *sweep = -90; break;
-    case 3: *start = 360; *sweep = 90; break;
-    default: break;
+    case 0:
+      *start = 0;
+      *sweep = -90;
+      break;
+    case 1:
+      *start = 180;
+      *sweep = 90;
+      break;
+    case 2:
+      *start = 180;
+      *sweep = -90;
+      break;
+    case 3:
+      *start = 360;
+      *sweep = 90;
+      break;
+    default:
+      break;
   }
 }
 
 void AngleForRectDirection(int32_t x1, int32_t y1, int32_t x2, int32_t y2, float* start,
                            float* end) {
   float s;
-  if (y1 > y2 && x1 > x2) s = 0;
-  else if (y1 < y2 && x1 > x2) s = 90;
-  else if (x1 < x2 && y1 < y2) s = 180;
-  else s = 270;
+  if (y1 > y2 && x1 > x2)
+    s = 0;
+  else if (y1 < y2 && x1 > x2)
+    s = 90;
+  else if (x1 < x2 && y1 < y2)
+    s = 180;
+  else
+    s = 270;
   *start = s;
   *end = s + 90;
 }
@@ -56,10 +86,14 @@ int32_t AngleOfPointInBox(double x, double y, double w, double h, const KrPoint&
   const double k = 360.0 / static_cast<double>(6.283184f);
   double r = std::sqrt(dx * dx + dy * dy);
   double a;
-  if (dy > 0 && dx > 0) a = KrAcos(dx / r) * k;
-  else if (dy > 0) a = KrAcos(dy / r) * k + 90;
-  else if (dx > 0) a = KrAcos(-dy / r) * k + 270;
-  else a = KrAcos(-dx / r) * k + 180;
+  if (dy > 0 && dx > 0)
+    a = KrAcos(dx / r) * k;
+  else if (dy > 0)
+    a = KrAcos(dy / r) * k + 90;
+  else if (dx > 0)
+    a = KrAcos(-dy / r) * k + 270;
+  else
+    a = KrAcos(-dx / r) * k + 180;
   return KrPoint::truncate(a);
 }
 
@@ -111,10 +145,14 @@ bool ShrinkRectToFit(KrRect* r, float* scale, int32_t maxW, int32_t maxH) {
   float W = static_cast<float>(r->right - r->left), H = static_cast<float>(r->bottom - r->top);
   bool overW = maxW < W, overH = maxH < H;
   bool computed = true;
-  if (overW && overH) *scale = std::fmax(W / maxW, H / maxH);
-  else if (overW) *scale = W / maxW;
-  else if (overH) *scale = H / maxH;
-  else computed = false;
+  if (overW && overH)
+    *scale = std::fmax(W / maxW, H / maxH);
+  else if (overW)
+    *scale = W / maxW;
+  else if (overH)
+    *scale = H / maxH;
+  else
+    computed = false;
   r->right = KrPoint::truncate(r->left + W / *scale);
   r->bottom = KrPoint::truncate(r->top + H / *scale);
   return computed;

@@ -6,8 +6,8 @@
 #include "common/KrHeap.h"
 #include "common/KrPoint.h"
 #include "graphics/KrPainter.h"
-#include "image/KrDib.h"
 #include "graphics/shape/KrShapePictureHooks.h"
+#include "image/KrDib.h"
 
 namespace {
 

@@ -69,8 +69,7 @@ class ShapeRenderItemList : public KrShapeHeapObject {
   // Device offset of an item's area and its size.
   static void devicePosition(const ShapeRenderItem* item, const ShapeRenderView& view,
                              int32_t out[2]);
-  static void deviceSize(const ShapeRenderItem* item, const ShapeRenderView& view,
-                         int32_t out[2]);
+  static void deviceSize(const ShapeRenderItem* item, const ShapeRenderView& view, int32_t out[2]);
 
   KrTypedArray<ShapeRenderItem*> m_items;
   int32_t m_nTag;

@@ -11,6 +11,6 @@ class ShapeExtrusionView;
 class ShapeExtrusionModel : public KrShapeHeapObject {
  public:
   virtual ~ShapeExtrusionModel() = default;
-  ShapeExtrusion* m_pExtrusion = nullptr;      // borrowed from the shape
+  ShapeExtrusion* m_pExtrusion = nullptr;          // borrowed from the shape
   ShapeExtrusionView* m_pExtrusionView = nullptr;  // borrowed from the shape
 };

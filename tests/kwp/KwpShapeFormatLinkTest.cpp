@@ -2,8 +2,8 @@
 // and queried through the neighbours' format answers.
 #include <gtest/gtest.h>
 
-#include "graphics/shape/KrShape.h"
 #include "KwpModelFixture.h"
+#include "graphics/shape/KrShape.h"
 #include "kwp/KwpModelLinks_p.h"
 #include "kwp/KwpNeighbours.h"
 

@@ -13,9 +13,10 @@ namespace {
 
 const char* commandName(uint16_t c) {
   static const char* const kNames[] = {
-      "none",   "lineTo",     "curveTo",  "quadTo",     "moveTo",     "angleEllipse",
-      "angleEllipseTo", "angleEllipseCw", "angleEllipseToCw", "arc", "arcTo", "clockwiseArc",
-      "clockwiseArcTo", "dmlArc", "quadrantX", "quadrantY", "close", "end", "noFill", "noLine"};
+      "none",           "lineTo",         "curveTo",          "quadTo",    "moveTo", "angleEllipse",
+      "angleEllipseTo", "angleEllipseCw", "angleEllipseToCw", "arc",       "arcTo",  "clockwiseArc",
+      "clockwiseArcTo", "dmlArc",         "quadrantX",        "quadrantY", "close",  "end",
+      "noFill",         "noLine"};
   return c < sizeof(kNames) / sizeof(kNames[0]) ? kNames[c] : "unknown";
 }
 

@@ -2,11 +2,10 @@
 // reference computed here from the textbook formulas.
 #include <gtest/gtest.h>
 
-#include "common/KrTestHeap.h"
-
 #include <algorithm>
 #include <cmath>
 
+#include "common/KrTestHeap.h"
 #include "graphics/shape/KrColorTransform.h"
 #include "image/KrHsl.h"
 
@@ -15,7 +14,6 @@ namespace {
 class ColorDrawingML : public KrTestHeap {};
 class ColorHsv : public KrTestHeap {};
 class Hsl : public KrTestHeap {};
-
 
 uint32_t rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 
@@ -27,7 +25,10 @@ TEST_F(ColorHsv, WorkedValues) {
   ColorToHsv(rgb(90, 90, 90), &h, &s, &v);
   EXPECT_EQ(s, 0);
   EXPECT_EQ(h, -1);
-  struct { uint32_t c; int32_t hue; } hues[] = {
+  struct {
+    uint32_t c;
+    int32_t hue;
+  } hues[] = {
       {rgb(255, 0, 0), 0}, {rgb(0, 255, 0), 120}, {rgb(0, 0, 255), 240}, {rgb(200, 200, 0), 60}};
   for (auto& c : hues) {
     ColorToHsv(c.c, &h, &s, &v);
@@ -40,7 +41,8 @@ TEST_F(ColorHsv, WorkedValues) {
   EXPECT_EQ(ColorScaleBrightness(rgb(10, 20, 30), 0), 0u);
   EXPECT_EQ(ColorDivideBrightness(rgb(10, 20, 30), 0), 0u);
   // Percent below 100 divides: 80 works as 125.
-  EXPECT_EQ(ColorScaleBrightness(rgb(200, 100, 50), 80), ColorDivideBrightness(rgb(200, 100, 50), 125));
+  EXPECT_EQ(ColorScaleBrightness(rgb(200, 100, 50), 80),
+            ColorDivideBrightness(rgb(200, 100, 50), 125));
   uint32_t c = rgb(120, 60, 200);
   uint32_t same = ColorScaleBrightness(c, 100);
   for (int shift : {0, 8, 16}) {
@@ -79,7 +81,8 @@ int byteOf(double c) { return static_cast<int>(std::floor(std::clamp(c, 0.0, 1.0
 
 uint32_t refShade(uint32_t c, double s) {
   int ch[3];
-  for (int i = 0; i < 3; ++i) ch[i] = byteOf(srgb(std::min(1.0, s * lin(((c >> (8 * i)) & 255) / 255.0))));
+  for (int i = 0; i < 3; ++i)
+    ch[i] = byteOf(srgb(std::min(1.0, s * lin(((c >> (8 * i)) & 255) / 255.0))));
   return rgb(ch[0], ch[1], ch[2]);
 }
 
@@ -99,9 +102,12 @@ uint32_t refLum(uint32_t c, double mod, double off) {
   if (mx != mn) {
     double d = mx - mn;
     s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
-    if (mx == r) h = (g - b) / d + (g < b ? 6 : 0);
-    else if (mx == g) h = (b - r) / d + 2;
-    else h = (r - g) / d + 4;
+    if (mx == r)
+      h = (g - b) / d + (g < b ? 6 : 0);
+    else if (mx == g)
+      h = (b - r) / d + 2;
+    else
+      h = (r - g) / d + 4;
     h /= 6;
   }
   l = l * mod + off;
@@ -115,20 +121,22 @@ uint32_t refLum(uint32_t c, double mod, double off) {
   };
   double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
   if (s == 0) return rgb(byteOf(l), byteOf(l), byteOf(l));
-  return rgb(byteOf(hue2(p, q, h + 1.0 / 3)), byteOf(hue2(p, q, h)), byteOf(hue2(p, q, h - 1.0 / 3)));
+  return rgb(byteOf(hue2(p, q, h + 1.0 / 3)), byteOf(hue2(p, q, h)),
+             byteOf(hue2(p, q, h - 1.0 / 3)));
 }
 
 bool near(uint32_t a, uint32_t b, int tol) {
   for (int i = 0; i < 3; ++i) {
-    if (std::abs(static_cast<int>((a >> (8 * i)) & 255) - static_cast<int>((b >> (8 * i)) & 255)) > tol)
+    if (std::abs(static_cast<int>((a >> (8 * i)) & 255) - static_cast<int>((b >> (8 * i)) & 255)) >
+        tol)
       return false;
   }
   return true;
 }
 
 TEST_F(ColorDrawingML, MatchesTheReference) {
-  const uint32_t colours[] = {rgb(30, 144, 255), rgb(200, 30, 40), rgb(0, 128, 0), rgb(250, 250, 10),
-                              rgb(128, 128, 128), rgb(5, 6, 7)};
+  const uint32_t colours[] = {rgb(30, 144, 255), rgb(200, 30, 40),   rgb(0, 128, 0),
+                              rgb(250, 250, 10), rgb(128, 128, 128), rgb(5, 6, 7)};
   for (uint32_t c : colours) {
     for (int32_t amount : {25000, 50000, 75000, 150000}) {
       if (amount <= 100000) {

@@ -4,13 +4,12 @@
 // custom geometry.
 #include <gtest/gtest.h>
 
-#include "common/KrTestHeap.h"
-
 #include <cmath>
 #include <cstring>
 #include <string>
 
 #include "common/KrHeap.h"
+#include "common/KrTestHeap.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrPresetTables.h"
 #include "graphics/shape/KrShape.h"
@@ -27,7 +26,6 @@ class PresetOutline : public KrTestHeap {};
 class PresetTables : public KrTestHeap {};
 class Smoothing : public KrTestHeap {};
 
-
 struct PresetReference {
   int32_t preset;
   int32_t w;
@@ -42,7 +40,8 @@ constexpr int32_t kLeft = 100, kTop = 200;
 
 struct ShapeHolder {
   KrShape* shape;
-  explicit ShapeHolder(int32_t preset, bool ooxml = true) : shape(KrShape::create(preset, KrRect())) {
+  explicit ShapeHolder(int32_t preset, bool ooxml = true)
+      : shape(KrShape::create(preset, KrRect())) {
     shape->m_bOoxmlSource = ooxml ? 1 : 0;
   }
   ~ShapeHolder() { delete shape; }
@@ -52,7 +51,8 @@ struct ShapeHolder {
 std::string dump(const KrTypedArray<KrPoint>& pts) {
   std::string s;
   for (uint32_t i = 0; i < pts.count(); ++i) {
-    s += "(" + std::to_string(pts.elementAt(i)->x) + "," + std::to_string(pts.elementAt(i)->y) + ") ";
+    s += "(" + std::to_string(pts.elementAt(i)->x) + "," + std::to_string(pts.elementAt(i)->y) +
+         ") ";
   }
   return s;
 }
@@ -73,8 +73,8 @@ TEST_F(PresetOutline, EveryPresetMatchesTheReferenceOnThreeBoxes) {
       const KrPoint& p = *pts.elementAt(static_cast<uint32_t>(i));
       EXPECT_NEAR(p.x, ref.xy[2 * i], 1) << "preset " << ref.preset << " box " << ref.w << "x"
                                          << ref.h << " point " << i << ": " << dump(pts);
-      EXPECT_NEAR(p.y, ref.xy[2 * i + 1], 1) << "preset " << ref.preset << " box " << ref.w
-                                             << "x" << ref.h << " point " << i;
+      EXPECT_NEAR(p.y, ref.xy[2 * i + 1], 1)
+          << "preset " << ref.preset << " box " << ref.w << "x" << ref.h << " point " << i;
     }
     ++checked;
   }
@@ -93,24 +93,24 @@ struct Equivalence {
 };
 
 const Equivalence kEquivalences[] = {
-    {2, 2880, 2880, {5400}, 1, {25000}, 1},            // round rectangle radius
+    {2, 2880, 2880, {5400}, 1, {25000}, 1},  // round rectangle radius
     {2, 5760, 1440, {5400}, 1, {25000}, 1},
-    {5, 5760, 1440, {5400}, 1, {25000}, 1},            // triangle apex
-    {7, 5760, 1440, {5400}, 1, {100000}, 1},           // parallelogram, height share
-    {22, 1440, 5760, {5400}, 1, {100000}, 1},          // can, width share
-    {15, 5760, 1440, {16200}, 1, {100000}, 1},         // home plate
+    {5, 5760, 1440, {5400}, 1, {25000}, 1},                 // triangle apex
+    {7, 5760, 1440, {5400}, 1, {100000}, 1},                // parallelogram, height share
+    {22, 1440, 5760, {5400}, 1, {100000}, 1},               // can, width share
+    {15, 5760, 1440, {16200}, 1, {100000}, 1},              // home plate
     {13, 2880, 2880, {16200, 5400}, 2, {50000, 25000}, 2},  // right arrow
     {13, 5760, 1440, {16200, 5400}, 2, {50000, 100000}, 2},
-    {66, 2880, 2880, {5400, 5400}, 2, {50000, 25000}, 2},   // left arrow
-    {67, 1440, 5760, {16200, 5400}, 2, {50000, 100000}, 2}, // down arrow
-    {70, 2880, 2880, {5400, 4320}, 2, {50000, 20000}, 2},   // up-down arrow
-    {58, 2880, 2880, {2700}, 1, {37500}, 1},           // star8 inner radius
-    {187, 2880, 2880, {8100}, 1, {12500}, 1},          // star4
+    {66, 2880, 2880, {5400, 5400}, 2, {50000, 25000}, 2},    // left arrow
+    {67, 1440, 5760, {16200, 5400}, 2, {50000, 100000}, 2},  // down arrow
+    {70, 2880, 2880, {5400, 4320}, 2, {50000, 20000}, 2},    // up-down arrow
+    {58, 2880, 2880, {2700}, 1, {37500}, 1},                 // star8 inner radius
+    {187, 2880, 2880, {8100}, 1, {12500}, 1},                // star4
     {41, 2880, 2880, {-8280, 24300, -1800, 4050}, 4, {18750, -8333, 112500, -38333}, 4},
-    {23, 5760, 1440, {2700}, 1, {50000}, 1},           // donut ring
+    {23, 5760, 1440, {2700}, 1, {50000}, 1},                // donut ring
     {53, 2880, 2880, {5400, 2700}, 2, {12500, 50000}, 2},   // ribbon
     {64, 2880, 2880, {2160, 12960}, 2, {10000, 10000}, 2},  // wave
-    {96, 2880, 2880, {17162}, 1, {3000}, 1},           // smiley
+    {96, 2880, 2880, {17162}, 1, {3000}, 1},                // smiley
     {107, 2880, 2880, {5400, 5400, 18900}, 3, {25000, 50000, 12500}, 3},
     {87, 2880, 2880, {1080, 10800}, 2, {5000, 50000}, 2},  // left brace
 };
@@ -126,7 +126,8 @@ TEST_F(PresetOutline, LegacyValuesBuildTheirDrawingMLEquivalent) {
     for (uint32_t i = 0; i < legacy->m_points.count(); ++i) {
       EXPECT_NEAR(legacy->m_points.elementAt(i)->x, dml->m_points.elementAt(i)->x, 2)
           << "preset " << e.preset << " point " << i << "\n"
-          << dump(legacy->m_points) << "\n" << dump(dml->m_points);
+          << dump(legacy->m_points) << "\n"
+          << dump(dml->m_points);
       EXPECT_NEAR(legacy->m_points.elementAt(i)->y, dml->m_points.elementAt(i)->y, 2)
           << "preset " << e.preset << " point " << i;
     }
@@ -149,8 +150,8 @@ TEST_F(PresetEngine, ConstantPolygonsAndNumbersWithoutGeometry) {
   ASSERT_TRUE(buildBox(ellipse.shape, 2160, 2160));
   EXPECT_EQ(dump(ellipse->m_points), "(100,200) (2259,200) (2259,2359) (100,2359) (100,200) ");
   EXPECT_EQ(ellipse->m_geometry.segments.count(), 0u);
-  for (int32_t n : {0, 100, 136, 175, 203, 209, 212, 299, 328, 330, 339, 400, 402, 900, 901, 902,
-                    903, -1}) {
+  for (int32_t n :
+       {0, 100, 136, 175, 203, 209, 212, 299, 328, 330, 339, 400, 402, 900, 901, 902, 903, -1}) {
     ShapeHolder s(n);
     EXPECT_FALSE(buildBox(s.shape, 1000, 1000)) << n;
     EXPECT_EQ(s->m_points.count(), 0u) << n;
@@ -212,8 +213,12 @@ TEST_F(PresetEngine, DecodeOperands) {
     uint32_t encoded;
     uint16_t kind;
     uint32_t value;
-  } cases[] = {{0xFFFFFFFFu, 0, 0xFFFFFFFFu}, {0x8000FFFFu, 1, 65535}, {0xC0000002u, 4, 2},
-               {0xA0000168u, 6, 360},          {0x40002A30u, 3, 10800}, {0x20000168u, 5, 360},
+  } cases[] = {{0xFFFFFFFFu, 0, 0xFFFFFFFFu},
+               {0x8000FFFFu, 1, 65535},
+               {0xC0000002u, 4, 2},
+               {0xA0000168u, 6, 360},
+               {0x40002A30u, 3, 10800},
+               {0x20000168u, 5, 360},
                {21600, 0, 21600}};
   for (const Case& c : cases) {
     GeometryOperand op;
@@ -225,9 +230,9 @@ TEST_F(PresetEngine, DecodeOperands) {
 
 TEST_F(PresetEngine, MergeCurveSegments) {
   KrTypedArray<GeometrySegment> src, dst;
-  for (GeometrySegment s : {GeometrySegment{2, 1, 0}, GeometrySegment{0, 0, 0},
-                            GeometrySegment{2, 2, 0}, GeometrySegment{1, 1, 0},
-                            GeometrySegment{2, 1, 0}})
+  for (GeometrySegment s :
+       {GeometrySegment{2, 1, 0}, GeometrySegment{0, 0, 0}, GeometrySegment{2, 2, 0},
+        GeometrySegment{1, 1, 0}, GeometrySegment{2, 1, 0}})
     src.append(s);
   MergeCurveSegments(src, &dst);
   ASSERT_EQ(dst.count(), 3u);
@@ -278,11 +283,24 @@ TEST_F(PresetNames, LookupByName) {
   struct Case {
     const char* name;
     int32_t number;
-  } cases[] = {{"rect", 1},       {"roundRect", 2},   {"ellipse", 3},    {"rightArrow", 13},
-               {"chartX", 1},     {"chartPlus", 1},   {"lineInv", 20},   {"squareTabs", -1},
-               {"cornerTabs", -1}, {"plaqueTabs", -1}, {"leftRightCircularArrow", -1},
-               {"star5", 12},     {"textPlain", 136}, {"noSuchShape", 1}, {"", 1},
-               {"flowChartOfflineStorage", 129}, {"pieWedge", 336}, {"gear9", 332}};
+  } cases[] = {{"rect", 1},
+               {"roundRect", 2},
+               {"ellipse", 3},
+               {"rightArrow", 13},
+               {"chartX", 1},
+               {"chartPlus", 1},
+               {"lineInv", 20},
+               {"squareTabs", -1},
+               {"cornerTabs", -1},
+               {"plaqueTabs", -1},
+               {"leftRightCircularArrow", -1},
+               {"star5", 12},
+               {"textPlain", 136},
+               {"noSuchShape", 1},
+               {"", 1},
+               {"flowChartOfflineStorage", 129},
+               {"pieWedge", 336},
+               {"gear9", 332}};
   for (const Case& c : cases) EXPECT_EQ(PresetNumberFromName(c.name), c.number) << c.name;
   EXPECT_EQ(kPresetNameCount, 228);
   for (int32_t i = 1; i < kPresetNameCount; ++i)
@@ -306,11 +324,25 @@ TEST_F(GuideFormulas, OperationsAndReferences) {
     int16_t a, b, c;
     double expected;
   } cases[] = {
-      {0, 5, 7, 2, 10},       {1, 6, 7, 0, 42},       {1, 6, 7, 1, 42},   {1, 6, 7, 3, 14},
-      {2, 4, 8, 0, 6},        {3, -9, 0, 0, 9},       {4, 3, 5, 0, 3},    {5, 3, 5, 0, 5},
-      {6, 1, 7, 9, 7},        {6, 0, 7, 9, 9},        {7, 3, 4, 0, 5},    {13, 16, 0, 0, 4},
-      {17, 3, 5, 2, 4},       {20, 2, 5, 9, 5},       {20, 9, 5, 3, 9},   {20, 2, 12, 9, 9},
-      {23, 1, 2, 1, 65537},   {99, 1, 2, 3, 0},       {0x2000 | 0, 11, 0, 0, 21600},
+      {0, 5, 7, 2, 10},
+      {1, 6, 7, 0, 42},
+      {1, 6, 7, 1, 42},
+      {1, 6, 7, 3, 14},
+      {2, 4, 8, 0, 6},
+      {3, -9, 0, 0, 9},
+      {4, 3, 5, 0, 3},
+      {5, 3, 5, 0, 5},
+      {6, 1, 7, 9, 7},
+      {6, 0, 7, 9, 9},
+      {7, 3, 4, 0, 5},
+      {13, 16, 0, 0, 4},
+      {17, 3, 5, 2, 4},
+      {20, 2, 5, 9, 5},
+      {20, 9, 5, 3, 9},
+      {20, 2, 12, 9, 9},
+      {23, 1, 2, 1, 65537},
+      {99, 1, 2, 3, 0},
+      {0x2000 | 0, 11, 0, 0, 21600},
       {0x6000 | 0, 327, 322, 0, 21600 + 77},
   };
   for (const Case& c : cases) {
@@ -350,7 +382,8 @@ TEST_F(GuideFormulas, ZeroValuedChainsAreComputedOnce) {
 TEST_F(GuideFormulas, DepthIsCapped) {
   GuideFixture f;
   f.add(0, 1, 0, 0);
-  for (int i = 1; i < 1000; ++i) f.add(0x2000, static_cast<int16_t>(0x400 + ((i - 1) & 0x3FF)), 1, 0);
+  for (int i = 1; i < 1000; ++i)
+    f.add(0x2000, static_cast<int16_t>(0x400 + ((i - 1) & 0x3FF)), 1, 0);
   // Guide 900 lies more than 256 references deep: the chain is cut and the
   // value stays finite.
   double v = guideValue(&f.ctx, 900);
@@ -360,9 +393,9 @@ TEST_F(GuideFormulas, DepthIsCapped) {
 
 TEST_F(GuideFormulas, NonFiniteResultsBecomeZero) {
   GuideFixture f;
-  f.add(13, -4, 0, 0);              // sqrt(-4)
-  f.add(0x8000 | 1, 1, 1, 0x402);   // 1 / g2
-  f.add(0, 0, 0, 0);                // g2 = 0
+  f.add(13, -4, 0, 0);             // sqrt(-4)
+  f.add(0x8000 | 1, 1, 1, 0x402);  // 1 / g2
+  f.add(0, 0, 0, 0);               // g2 = 0
   EXPECT_EQ(guideValue(&f.ctx, 0), 0.0);
   EXPECT_EQ(guideValue(&f.ctx, 1), 0.0);
 }
@@ -452,12 +485,15 @@ TEST_F(CustomGeometry, FreeFormShapesAreSmoothed) {
   ShapeGeometryContext ctx(s.shape, KrRect(0, 0, 1000, 1000));
   ctx.geometry = s->geometry();
   BuildPresetGeometry(&ctx);
-  const int32_t expected[] = {0,   0,   250, -50, 500, -100, 600, 0,   700, 100, 700, 500, 600,
+  const int32_t expected[] = {0,   0,   250, -50, 500, -100, 600, 0,    700, 100, 700, 500, 600,
                               600, 500, 700, 100, 500, 0,    600, -100, 700, -50, 950, 0,   1200};
   ASSERT_EQ(ctx.geometry->vertices.count(), 13u);
   for (uint32_t i = 0; i < 13; ++i) {
-    EXPECT_EQ(static_cast<int32_t>(ctx.geometry->vertices.elementAt(i)->x.value), expected[2 * i]) << i;
-    EXPECT_EQ(static_cast<int32_t>(ctx.geometry->vertices.elementAt(i)->y.value), expected[2 * i + 1]) << i;
+    EXPECT_EQ(static_cast<int32_t>(ctx.geometry->vertices.elementAt(i)->x.value), expected[2 * i])
+        << i;
+    EXPECT_EQ(static_cast<int32_t>(ctx.geometry->vertices.elementAt(i)->y.value),
+              expected[2 * i + 1])
+        << i;
   }
 }
 
@@ -466,12 +502,13 @@ TEST_F(Smoothing, ClosedFigureAndShortLists) {
   KrTypedArray<GeometrySegment> seg, outSeg;
   const int32_t xy[] = {0, 0, 600, 0, 600, 600, 0, 600, 0, 0};
   for (int i = 0; i < 5; ++i) {
-    v.append(GeometryVertex{{0, static_cast<uint32_t>(xy[2 * i])}, {0, static_cast<uint32_t>(xy[2 * i + 1])}});
+    v.append(GeometryVertex{{0, static_cast<uint32_t>(xy[2 * i])},
+                            {0, static_cast<uint32_t>(xy[2 * i + 1])}});
     seg.append(GeometrySegment{static_cast<uint16_t>(i == 0 ? 4 : 2), 1, 0});
   }
   SmoothPolyline(v, seg, &out, &outSeg);
-  const int32_t expected[] = {0,   0,   100, -100, 350, -50, 600, 0,    850, 50,  700, 500, 600,
-                              600, 500, 700, 100,  700, 0,   600, -100, 500, -100, 100, 0,  0};
+  const int32_t expected[] = {0,   0,   100, -100, 350, -50, 600, 0,    850, 50,   700, 500, 600,
+                              600, 500, 700, 100,  700, 0,   600, -100, 500, -100, 100, 0,   0};
   ASSERT_EQ(out.count(), 13u);
   for (uint32_t i = 0; i < 13; ++i) {
     EXPECT_EQ(static_cast<int32_t>(out.elementAt(i)->x.value), expected[2 * i]) << i;

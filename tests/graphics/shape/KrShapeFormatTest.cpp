@@ -2,21 +2,21 @@
 // clone that leaves caches behind.
 #include <gtest/gtest.h>
 
-#include "common/KrTestHeap.h"
+#include <memory>
 
+#include "common/KrTestHeap.h"
+#include "graphics/KrPainter.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
+#include "graphics/shape/KrShapeMath.h"
 #include "graphics/shape/KrShapeRecords.h"
 #include "graphics/shape/KrShapeRenderItems.h"
-#include "graphics/shape/KrShapeMath.h"
 #include "graphics/shape/ShapeExtrusionModel.h"
 #include "graphics/shape/ShapePainterGuard.h"
-#include "graphics/KrPainter.h"
 #include "image/KrDib.h"
-#include <memory>
 
 namespace {
 
@@ -29,7 +29,6 @@ class ShapeFormat : public KrTestHeap {};
 class ShapeMath : public KrTestHeap {};
 class PainterGuard : public KrTestHeap {};
 class ShapeRecords : public KrTestHeap {};
-
 
 TEST_F(LineFormat, DefaultsEndsAndAlpha) {
   KrLineFormat line;
@@ -87,9 +86,10 @@ TEST_F(FillFormat, SettersColourReferencesAndQueries) {
   EXPECT_EQ(g.gradientKind(), 0);
   g.m_nAngle = 30;
   EXPECT_EQ(g.gradientKind(), 9);
-  struct { int32_t style, kind, variant; } styles[] = {
-      {0, 2, 1}, {3, 1, 2}, {9, 3, 2}, {14, 4, 3}, {23, 5, 4}, {40, 6, 2}, {80, 8, 5},
-      {60, 9, 1}, {90, 5, 6}, {91, 9, 0}};
+  struct {
+    int32_t style, kind, variant;
+  } styles[] = {{0, 2, 1},  {3, 1, 2},  {9, 3, 2},  {14, 4, 3}, {23, 5, 4},
+                {40, 6, 2}, {80, 8, 5}, {60, 9, 1}, {90, 5, 6}, {91, 9, 0}};
   for (auto& s : styles) {
     g.m_nGradientStyle = s.style;
     EXPECT_EQ(g.gradientKind(), s.kind) << s.style;
@@ -211,10 +211,12 @@ TEST_F(Shape, AdjustValuesAndPresetTests) {
   EXPECT_EQ(s->m_adjust.value[0], 77);
   EXPECT_EQ(s->clearAdjustValues(), 1);
   EXPECT_EQ(s->m_adjust.given[9], 0);
-  struct { int32_t preset; bool text, callout; } cases[] = {
-      {135, false, false}, {136, true, false}, {175, true, false}, {176, false, false},
-      {52, false, true},   {53, false, false}, {82, false, false}, {83, false, true},
-      {318, false, true},  {317, false, false}, {319, false, false}, {-1, false, false}};
+  struct {
+    int32_t preset;
+    bool text, callout;
+  } cases[] = {{135, false, false}, {136, true, false},  {175, true, false},  {176, false, false},
+               {52, false, true},   {53, false, false},  {82, false, false},  {83, false, true},
+               {318, false, true},  {317, false, false}, {319, false, false}, {-1, false, false}};
   for (auto& c : cases) {
     s->m_nPreset = c.preset;
     EXPECT_EQ(s->isTextEffect(), c.text) << c.preset;
@@ -328,7 +330,9 @@ TEST_F(RenderItems, DrawnLastToFirstScaledByTheZoom) {
   // item (red) is drawn last, on top.
   list.drawAll(painter.get(), KrPoint(5, 5), ShapeRenderView{96, 96, 20000});
   painter.reset();
-  auto pixel = [&](int x, int y) { return reinterpret_cast<const uint16_t*>(target->bits())[y * 100 + x]; };
+  auto pixel = [&](int x, int y) {
+    return reinterpret_cast<const uint16_t*>(target->bits())[y * 100 + x];
+  };
   EXPECT_EQ(pixel(10, 10), 0xF800);  // red in 5-6-5
   EXPECT_EQ(pixel(24, 24), 0xF800);
   EXPECT_EQ(pixel(26, 26), 0xFFFF);
