@@ -1,13 +1,12 @@
-// Prints the built outline of a preset for a box: the points in twips and
-// the segment commands. Usage: inspect_geometry [--ooxml] PRESET WIDTH HEIGHT
+// inspect.sh geometry [--ooxml] PRESET WIDTH HEIGHT: the built outline of a
+// preset for a box, the points in twips and the segment commands.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
+#include "tools/inspect/KrInspectEngine.h"
 
 namespace {
 
@@ -25,22 +24,13 @@ const char* commandName(uint16_t c) {
 int main(int argc, char** argv) {
   bool ooxml = false;
   int arg = 1;
+  if (arg < argc && std::strcmp(argv[arg], "geometry") == 0) ++arg;
   if (arg < argc && std::strcmp(argv[arg], "--ooxml") == 0) {
     ooxml = true;
     ++arg;
   }
-  if (argc - arg != 3) {
-    std::fprintf(stderr, "usage: %s [--ooxml] PRESET WIDTH HEIGHT\n", argv[0]);
-    return 2;
-  }
-  KrEngineContext context;
-  KrSetContext(&context);
-  int64_t budget = 64 << 20;
-  KrHeapInit(budget);
-  KrHeapCreate();
-  KrCreateLargePool();
-  KrCreateSmallPool();
-  context.m_pHeap->limit = static_cast<int32_t>(budget);
+  if (argc - arg != 3) KrInspectFail("usage: geometry [--ooxml] PRESET WIDTH HEIGHT");
+  KrInspectEngine engine;
   int32_t preset = static_cast<int32_t>(std::strtol(argv[arg], nullptr, 10));
   int32_t w = static_cast<int32_t>(std::strtol(argv[arg + 1], nullptr, 10));
   int32_t h = static_cast<int32_t>(std::strtol(argv[arg + 2], nullptr, 10));
