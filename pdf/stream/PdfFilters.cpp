@@ -1,0 +1,91 @@
+// The decode chain of a stream dictionary: one filter per Filter entry,
+// stacked bottom to top; each filter owns the stream below it.
+#include <cstring>
+
+#include "pdf/base/PdfArray.h"
+#include "pdf/base/PdfDict.h"
+#include "pdf/base/PdfFoundation.h"
+#include "pdf/stream/PdfEmbeddedStream.h"
+#include "pdf/stream/PdfFlateStream.h"
+#include "pdf/stream/PdfLZWStream.h"
+#include "pdf/stream/PdfStream.h"
+
+namespace {
+
+// Longer Filter arrays are hostile (and would nest the decoders' calls
+// without bound): their remaining entries read as an empty stream.
+constexpr int32_t kMaxFilters = 32;
+
+// An integer parameter of `params`; `def` when absent or of another type.
+int32_t IntParam(PdfObject* params, const char* key, int32_t def) {
+  if (params == nullptr || !params->isDict()) return def;
+  PdfObject obj;
+  params->dict->lookup(key, &obj);
+  int32_t v = obj.isInt() ? obj.intg : def;
+  obj.free();
+  return v;
+}
+
+PdfStream* EmptyOver(PdfStream* str) {
+  PdfStream* s = new PdfEmptyStream(str);
+  if (s == nullptr) delete str;
+  return s;
+}
+
+}  // namespace
+
+PdfStream* PdfStream::makeFilter(const char* name, PdfStream* str, PdfObject* params) {
+  PdfStream* s;
+  if (!std::strcmp(name, "FlateDecode") || !std::strcmp(name, "Fl")) {
+    s = new PdfFlateStream(str, IntParam(params, "Predictor", 1), IntParam(params, "Columns", 1),
+                           IntParam(params, "Colors", 1), IntParam(params, "BitsPerComponent", 8));
+  } else if (!std::strcmp(name, "LZWDecode") || !std::strcmp(name, "LZW")) {
+    s = new PdfLZWStream(str, IntParam(params, "Predictor", 1), IntParam(params, "Columns", 1),
+                         IntParam(params, "Colors", 1), IntParam(params, "BitsPerComponent", 8),
+                         IntParam(params, "EarlyChange", 1));
+  } else {
+    // ASCIIHex, ASCII85, RunLength, CCITTFax, DCT, JBIG2 and JPX decoders
+    // are not part of this build: their data read as an empty stream.
+    s = new PdfEmptyStream(str);
+  }
+  if (s == nullptr) PdfSetError(-1);
+  return s;
+}
+
+PdfStream* PdfStream::addFilters(PdfStream* str, PdfObject* dictObj) {
+  if (dictObj == nullptr || !dictObj->isDict()) return str;
+  PdfDict* dict = dictObj->dict;
+  PdfObject filter, params;
+  dict->lookup("Filter", &filter);
+  if (filter.isNull()) {
+    filter.free();
+    dict->lookup("F", &filter);
+  }
+  dict->lookup("DecodeParms", &params);
+  if (params.isNull()) {
+    params.free();
+    dict->lookup("DP", &params);
+  }
+  if (filter.isName()) {
+    PdfStream* s = makeFilter(filter.name, str, &params);
+    str = s != nullptr ? s : EmptyOver(str);
+  } else if (filter.isArray()) {
+    for (int32_t i = 0; i < filter.array->getLength() && str != nullptr; ++i) {
+      PdfObject f, p;
+      filter.array->get(i, &f);
+      if (params.isArray()) {
+        params.array->get(i, &p);
+      } else {
+        p.initNull();
+      }
+      PdfStream* s = f.isName() && i < kMaxFilters ? makeFilter(f.name, str, &p) : nullptr;
+      if (i >= kMaxFilters) i = filter.array->getLength();
+      str = s != nullptr ? s : EmptyOver(str);
+      f.free();
+      p.free();
+    }
+  }
+  filter.free();
+  params.free();
+  return str;
+}
