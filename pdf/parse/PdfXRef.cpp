@@ -839,13 +839,9 @@ bool PdfXRef::fetchObjectStream(int32_t objStrNum, PdfObjectStream** out) {
     *out = objStr;
     return true;
   }
-  for (int32_t i = 0; i < fetchDepth; ++i) {
-    if (fetching[i] == objStrNum) return false;
-  }
-  if (fetchDepth >= kMaxFetchDepth) return false;
-  fetching[fetchDepth++] = objStrNum;
+  // A stream that needs itself while it is read (its Length in itself) is
+  // stopped by the fetch guard when it fetches its own object.
   PdfObjectStream* os = new PdfObjectStream(this, objStrNum);
-  --fetchDepth;
   if (os == nullptr) return false;
   if (!os->isOk()) {
     delete os;

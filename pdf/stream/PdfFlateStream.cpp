@@ -35,6 +35,7 @@ void PdfFlateStream::reset() {
   std::memset(&zs, 0, sizeof(zs));
   zsInit = inflateInit(&zs) == Z_OK;
   str->reset();
+  if (pred != nullptr) pred->reset();
   status = zsInit ? Z_OK : Z_STREAM_ERROR;
   inputEnded = false;
   outPos = outEnd = 0;

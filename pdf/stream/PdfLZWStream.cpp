@@ -38,6 +38,7 @@ void PdfLZWStream::clearTable() {
 
 void PdfLZWStream::reset() {
   str->reset();
+  if (pred != nullptr) pred->reset();
   eof = false;
   inputBits = 0;
   inputBuf = 0;

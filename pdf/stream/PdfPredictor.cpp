@@ -39,6 +39,12 @@ PdfPredictor::PdfPredictor(PdfStream* ownerA, int32_t predictorA, int32_t widthA
   ok = true;
 }
 
+void PdfPredictor::reset() {
+  if (predLine == nullptr) return;
+  std::memset(predLine, 0, static_cast<size_t>(rowBytes));
+  predIdx = rowBytes;
+}
+
 PdfPredictor::~PdfPredictor() { PdfMem::free(predLine); }
 
 int PdfPredictor::lookChar() {

@@ -17,6 +17,8 @@ class PdfPredictor : public PdfHeapObject {
   PdfPredictor& operator=(const PdfPredictor&) = delete;
 
   bool isOk() const { return ok; }
+  // Starts again with an empty row above the first one.
+  void reset();
   int lookChar();
   int getChar();
   int getBlock(char* buf, int n);

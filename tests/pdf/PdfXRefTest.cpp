@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+
+#include "PdfTestPdf.h"
+#include "common/KrTestHeap.h"
+#include "pdf/base/PdfArray.h"
+#include "pdf/base/PdfDict.h"
+#include "pdf/base/PdfString.h"
+#include "pdf/parse/PdfXRef.h"
+#include "pdf/stream/PdfStream.h"
+
+namespace {
+
+using PdfXRefTest = KrTestHeap;
+
+std::string Deflate(const std::string& in) {
+  uLongf n = compressBound(in.size());
+  std::string out(n, '\0');
+  compress(reinterpret_cast<Bytef*>(&out[0]), &n, reinterpret_cast<const Bytef*>(in.data()),
+           in.size());
+  out.resize(n);
+  return out;
+}
+
+// One open file: the stream, its table and helpers to fetch.
+struct Opened {
+  explicit Opened(const std::string& bytes) : data(bytes) {
+    str = PdfTestStream(data);
+    xref = new PdfXRef(str);
+  }
+  ~Opened() {
+    delete xref;
+    delete str;
+  }
+  int32_t fetchInt(int num, int gen = 0) {
+    PdfObject o;
+    xref->fetch(num, gen, &o);
+    int32_t v = o.isInt() ? o.intg : -999;
+    o.free();
+    return v;
+  }
+  std::string fetchStream(int num) {
+    PdfObject o;
+    xref->fetch(num, 0, &o);
+    std::string out;
+    if (o.isStream()) {
+      o.stream->reset();
+      int c;
+      while ((c = o.stream->getChar()) != -1) out.push_back(static_cast<char>(c));
+      o.stream->close();
+    } else {
+      out = "<not a stream>";
+    }
+    o.free();
+    return out;
+  }
+  std::string data;
+  PdfMemStream* str;
+  PdfXRef* xref;
+};
+
+TEST_F(PdfXRefTest, ClassicTableAndStreamWithIndirectLength) {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [] /Count 0 >>");
+  f.add("<< /Length 4 0 R >>\nstream\nhello world\nendstream");
+  f.add("11");
+  f.addRaw("5 0 obj12 endobj");
+  f.finish();
+  Opened o(f.bytes);
+  ASSERT_TRUE(o.xref->isOk());
+  EXPECT_FALSE(o.xref->wasRebuilt());
+  EXPECT_EQ(o.xref->getRootNum(), 1);
+  EXPECT_EQ(o.xref->getSize(), 6);
+  EXPECT_EQ(o.fetchStream(3), "hello world");
+  EXPECT_EQ(o.fetchInt(4), 11);
+  EXPECT_EQ(o.fetchInt(5), 12);  // "5 0 obj12"
+  EXPECT_EQ(o.fetchInt(4, 1), -999);
+  EXPECT_EQ(o.fetchInt(99), -999);
+  // Without encryption every permission holds.
+  EXPECT_TRUE(o.xref->okToPrint());
+  EXPECT_TRUE(o.xref->okToChange());
+  EXPECT_TRUE(o.xref->okToCopy());
+  EXPECT_TRUE(o.xref->okToAssemble());
+  EXPECT_TRUE(o.xref->okToPrintHighRes());
+}
+
+TEST_F(PdfXRefTest, WrongLengthIsFoundThroughEndstream) {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog >>");
+  f.add("<< /Length 3 >>\nstream\n0123456789ABCDEF\nendstream");
+  f.finish();
+  Opened o(f.bytes);
+  ASSERT_TRUE(o.xref->isOk());
+  EXPECT_EQ(o.fetchStream(2).substr(0, 16), "0123456789ABCDEF");
+}
+
+TEST_F(PdfXRefTest, SubsectionStartingAtOneWithTheFreeHeadStartsAtZero) {
+  std::string body = "%PDF-1.4\n";
+  long off1 = body.size();
+  body += "1 0 obj << /Type /Catalog >> endobj\n";
+  long xref = body.size();
+  char buf[64];
+  body += "xref\n1 2\n0000000000 65535 f\r\n";
+  std::snprintf(buf, sizeof(buf), "%010ld 00000 n\r\n", off1);
+  body += buf;
+  body += "trailer << /Size 2 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF";
+  Opened o(body);
+  ASSERT_TRUE(o.xref->isOk());
+  EXPECT_FALSE(o.xref->wasRebuilt());
+  const PdfXRefEntry* e = o.xref->getEntry(1);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->type, xrefEntryUncompressed);
+  EXPECT_EQ(e->offset, off1);
+  ASSERT_NE(o.xref->getEntry(0), nullptr);
+  EXPECT_EQ(o.xref->getEntry(0)->gen, 65535);
+}
+
+TEST_F(PdfXRefTest, UpdateSectionWinsOverTheFirst) {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog >>");
+  f.add("1");
+  f.finish();
+  long prev = std::stol(f.bytes.substr(f.bytes.rfind("startxref") + 10));
+  long newObj = f.bytes.size();
+  f.bytes += "2 0 obj 2 endobj\n";
+  long xref = f.bytes.size();
+  char line[32];
+  std::snprintf(line, sizeof(line), "%010ld 00000 n\r\n", newObj);
+  f.bytes += "xref\n2 1\n" + std::string(line) + "trailer << /Size 3 /Root 1 0 R /Prev " +
+             std::to_string(prev) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  Opened o(f.bytes);
+  ASSERT_TRUE(o.xref->isOk());
+  EXPECT_EQ(o.fetchInt(2), 2);
+}
+
+TEST_F(PdfXRefTest, MissingStartxrefIsRebuilt) {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog >>");
+  f.add("42");
+  f.finish();
+  f.bytes.replace(f.bytes.rfind("startxref"), 9, "startxyz ");
+  Opened o(f.bytes);
+  ASSERT_TRUE(o.xref->isOk());
+  EXPECT_TRUE(o.xref->wasRebuilt());
+  EXPECT_EQ(o.fetchInt(2), 42);
+}
+
+// A cross-reference stream with W [1 2 1] (optionally predicted) and an
+// object stream holding objects 3 and 4.
+std::string XRefStreamFile(bool withTrailerKeyword, bool damageStartxref) {
+  std::string out = "%PDF-1.5\n";
+  long o1 = out.size();
+  out += "1 0 obj << /Type /Catalog /Pages 3 0 R >> endobj\n";
+  std::string header = "3 0 4 19 ";
+  std::string body = "<< /Type /Pages >> 77";
+  std::string z = Deflate(header + body);
+  long o2 = out.size();
+  out += "2 0 obj << /Type /ObjStm /N 2 /First " + std::to_string(header.size()) +
+         " /Filter /FlateDecode /Length " + std::to_string(z.size()) + " >>\nstream\n" + z +
+         "\nendstream\nendobj\n";
+  long o5 = out.size();
+  std::string rows;
+  auto row = [&](int type, long f2, int f3) {
+    rows.push_back(static_cast<char>(type));
+    rows.push_back(static_cast<char>(f2 >> 8));
+    rows.push_back(static_cast<char>(f2 & 0xff));
+    rows.push_back(static_cast<char>(f3));
+  };
+  row(0, 0, 255);
+  row(1, o1, 0);
+  row(1, o2, 0);
+  row(2, 2, 0);
+  row(2, 2, 1);
+  row(1, o5, 0);
+  std::string zx = Deflate(rows);
+  out += "5 0 obj << /Type /XRef /Size 6 /W [1 2 1] /Root 1 0 R /Filter /FlateDecode /Length " +
+         std::to_string(zx.size()) + " >>\nstream\n" + zx + "\nendstream\nendobj\n";
+  if (withTrailerKeyword) out += "trailer << /Size 6 /Root 1 0 R >>\n";
+  out += std::string(damageStartxref ? "startxrex" : "startxref") + "\n" + std::to_string(o5) +
+         "\n%%EOF\n";
+  return out;
+}
+
+TEST_F(PdfXRefTest, XRefStreamAndObjectStream) {
+  Opened o(XRefStreamFile(false, false));
+  ASSERT_TRUE(o.xref->isOk());
+  EXPECT_FALSE(o.xref->wasRebuilt());
+  EXPECT_EQ(o.fetchInt(4), 77);
+  PdfObject pages;
+  o.xref->fetch(3, 0, &pages);
+  EXPECT_TRUE(pages.isDict("Pages"));
+  pages.free();
+  // A compressed object asked for with another generation is null.
+  EXPECT_EQ(o.fetchInt(4, 3), -999);
+}
+
+TEST_F(PdfXRefTest, RebuildWithoutTrailerUsesXRefStreamAndIndexesObjectStreams) {
+  Opened o(XRefStreamFile(false, true));
+  ASSERT_TRUE(o.xref->isOk());
+  EXPECT_TRUE(o.xref->wasRebuilt());
+  EXPECT_EQ(o.xref->getRootNum(), 1);
+  EXPECT_EQ(o.fetchInt(4), 77);
+}
+
+TEST_F(PdfXRefTest, RebuildFallsBackToTheLastCatalog) {
+  std::string f = "%PDF-1.7\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                  "3 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n2 0 obj 5 endobj\n";
+  Opened o(f);
+  ASSERT_TRUE(o.xref->isOk());
+  EXPECT_EQ(o.xref->getRootNum(), 3);
+  EXPECT_EQ(o.fetchInt(2), 5);
+}
+
+TEST_F(PdfXRefTest, NothingUsableFailsWithCodeThree) {
+  Opened o("%PDF-1.4\njust text, no objects\n");
+  EXPECT_FALSE(o.xref->isOk());
+  EXPECT_EQ(o.xref->getErrorCode(), 3);
+}
+
+// ---- hostile files ------------------------------------------------------------------------
+
+TEST_F(PdfXRefTest, PrevLoopEnds) {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog >>");
+  f.add("9");
+  f.finish();
+  long xref = std::stol(f.bytes.substr(f.bytes.rfind("startxref") + 10));
+  std::string t = "/Size 3 /Root 1 0 R";
+  f.bytes.replace(f.bytes.find(t), t.size(), t + " /Prev " + std::to_string(xref) +
+                                                  " /XRefStm " + std::to_string(xref));
+  Opened o(f.bytes);
+  ASSERT_TRUE(o.xref->isOk());
+  EXPECT_EQ(o.fetchInt(2), 9);
+}
+
+TEST_F(PdfXRefTest, SelfReferencingLengthEnds) {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog >>");
+  f.add("<< /Length 2 0 R >>\nstream\nabcdef\nendstream");
+  f.add("<< /Length 4 0 R >>\nstream\nxyz\nendstream");
+  f.add("<< /Length 3 0 R >>\nstream\nuvw\nendstream");
+  f.finish();
+  Opened o(f.bytes);
+  ASSERT_TRUE(o.xref->isOk());
+  EXPECT_EQ(o.fetchStream(2).substr(0, 6), "abcdef");
+  // 3's Length is stream 4, whose Length leads back to 3: the inner one is
+  // read up to its "endstream", and the outer one, whose Length is then a
+  // stream and no integer, is no stream.
+  EXPECT_EQ(o.fetchStream(3), "<not a stream>");
+  EXPECT_EQ(o.fetchStream(4), "<not a stream>");
+}
+
+TEST_F(PdfXRefTest, ObjectStreamInsideItselfIsRefused) {
+  // Object 2 is an object stream whose own entry says it lies in object
+  // stream 2, and object 3 is in it.
+  std::string out = "%PDF-1.5\n";
+  long o1 = out.size();
+  out += "1 0 obj << /Type /Catalog >> endobj\n";
+  long o2 = out.size();
+  out += "2 0 obj << /Type /ObjStm /N 1 /First 4 /Length 6 >>\nstream\n3 0 7\nendstream\nendobj\n";
+  long o4 = out.size();
+  std::string rows;
+  auto row = [&](int type, long f2, int f3) {
+    rows += static_cast<char>(type);
+    rows += static_cast<char>(f2 >> 8);
+    rows += static_cast<char>(f2 & 0xff);
+    rows += static_cast<char>(f3);
+  };
+  row(0, 0, 255);
+  row(1, o1, 0);
+  row(2, 2, 0);  // the object stream inside itself
+  row(2, 2, 0);
+  row(1, o4, 0);
+  out += "4 0 obj << /Type /XRef /Size 5 /W [1 2 1] /Root 1 0 R /Length " +
+         std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\n";
+  out += "startxref\n" + std::to_string(o4) + "\n%%EOF\n";
+  (void)o2;
+  Opened o(out);
+  ASSERT_TRUE(o.xref->isOk());
+  EXPECT_EQ(o.fetchInt(3), -999);
+  EXPECT_EQ(o.fetchInt(2), -999);
+}
+
+TEST_F(PdfXRefTest, HugeSizesAndNumbersCostOnlyWhatTheFileHolds) {
+  size_t before = heap()->inUse;
+  {
+    // A classic table that claims 67 million entries, and one that claims
+    // 99999999999 (saturated, refused).
+    for (const char* count : {"67108861", "99999999999"}) {
+      std::string f = "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\n";
+      long x = f.size();
+      f += std::string("xref\n0 ") + count + "\n0000000000 65535 f\r\n0000000009 00000 n\r\n";
+      f += "trailer << /Size 67108862 /Root 1 0 R >>\nstartxref\n" + std::to_string(x) + "\n%%EOF";
+      Opened o(f);
+      EXPECT_TRUE(o.xref->isOk()) << count;
+      EXPECT_LT(heap()->inUse - before, 1u << 20) << count;
+    }
+    // Rebuild headers with huge object numbers.
+    std::string f = "%PDF-1.4\n99999999 0 obj 5 endobj\n67108000 0 obj 6 endobj\n"
+                    "1 0 obj << /Type /Catalog >> endobj\n";
+    Opened o(f);
+    ASSERT_TRUE(o.xref->isOk());
+    EXPECT_LT(heap()->inUse - before, 1u << 20);
+    EXPECT_EQ(o.fetchInt(67108000), 6);
+    EXPECT_EQ(o.fetchInt(99999999), -999);  // beyond the table's limit
+  }
+}
+
+TEST_F(PdfXRefTest, XRefStreamWithHugeSizeAndFlateBombStaysBounded) {
+  // W [1 0 0]: one byte per entry, all type 1, Size at the limit: 64 MiB of
+  // ones compress to a few kilobytes.
+  std::string ones(4 << 20, '\x01');
+  std::string z = Deflate(ones);
+  std::string out = "%PDF-1.5\n1 0 obj << /Type /Catalog >> endobj\n";
+  long x = out.size();
+  out += "2 0 obj << /Type /XRef /Size 67108862 /W [1 0 0] /Root 1 0 R /Filter /FlateDecode "
+         "/Length " + std::to_string(z.size()) + " >>\nstream\n" + z + "\nendstream\nendobj\n";
+  out += "startxref\n" + std::to_string(x) + "\n%%EOF\n";
+  size_t before = heap()->inUse;
+  Opened o(out);
+  // Entries stay proportional to the file (a dense part of half its length).
+  EXPECT_LT(heap()->inUse - before, out.size() * 40 + (1u << 20));
+}
+
+}  // namespace
