@@ -86,6 +86,7 @@ std::string TestName(const ::testing::TestParamInfo<CorpusFile>& info) {
   return s;
 }
 
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PdfCorpusTest);
 INSTANTIATE_TEST_SUITE_P(Corpus, PdfCorpusTest, ::testing::ValuesIn(CorpusFiles()), TestName);
 
 }  // namespace
