@@ -1,0 +1,88 @@
+#include "pdf/crypt/PdfCrypto.h"
+
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+
+
+namespace {
+
+bool Digest(const EVP_MD* md, const uint8_t* msg, int32_t len, uint8_t* out) {
+  if (len < 0) return false;
+  unsigned int n = 0;
+  return EVP_Digest(msg, static_cast<size_t>(len), out, &n, md, nullptr) == 1;
+}
+
+struct LegacyCiphers {
+  OSSL_LIB_CTX* libctx = nullptr;
+  EVP_CIPHER* rc4 = nullptr;
+};
+
+// Kept for the life of the process.
+LegacyCiphers* Legacy() {
+  static LegacyCiphers* legacy = [] {
+    LegacyCiphers* l = new LegacyCiphers;
+    l->libctx = OSSL_LIB_CTX_new();
+    if (l->libctx != nullptr && OSSL_PROVIDER_load(l->libctx, "legacy") != nullptr &&
+        OSSL_PROVIDER_load(l->libctx, "default") != nullptr) {
+      l->rc4 = EVP_CIPHER_fetch(l->libctx, "RC4", nullptr);
+    }
+    return l;
+  }();
+  return legacy;
+}
+
+}  // namespace
+
+bool PdfMd5(const uint8_t* msg, int32_t len, uint8_t out[16]) { return Digest(EVP_md5(), msg, len, out); }
+bool PdfSha256(const uint8_t* msg, int32_t len, uint8_t out[32]) {
+  return Digest(EVP_sha256(), msg, len, out);
+}
+bool PdfSha384(const uint8_t* msg, int32_t len, uint8_t out[48]) {
+  return Digest(EVP_sha384(), msg, len, out);
+}
+bool PdfSha512(const uint8_t* msg, int32_t len, uint8_t out[64]) {
+  return Digest(EVP_sha512(), msg, len, out);
+}
+
+const evp_cipher_st* PdfRc4Cipher() { return Legacy()->rc4; }
+
+PdfCipher::PdfCipher() : ctx(EVP_CIPHER_CTX_new()) {}
+
+PdfCipher::~PdfCipher() { EVP_CIPHER_CTX_free(ctx); }
+
+bool PdfCipher::init(Kind kind, const uint8_t* key, int32_t keyLength, const uint8_t* iv) {
+  if (ctx == nullptr || keyLength < 1) return false;
+  EVP_CIPHER_CTX_reset(ctx);
+  switch (kind) {
+    case kRc4: {
+      const EVP_CIPHER* rc4 = PdfRc4Cipher();
+      if (rc4 == nullptr || EVP_DecryptInit_ex(ctx, rc4, nullptr, nullptr, nullptr) != 1) return false;
+      if (EVP_CIPHER_CTX_set_key_length(ctx, keyLength) != 1) return false;
+      return EVP_DecryptInit_ex(ctx, nullptr, nullptr, key, nullptr) == 1;
+    }
+    case kAes128Decrypt:
+    case kAes256Decrypt: {
+      const EVP_CIPHER* c = kind == kAes128Decrypt ? EVP_aes_128_cbc() : EVP_aes_256_cbc();
+      if (keyLength != (kind == kAes128Decrypt ? 16 : 32)) return false;
+      if (EVP_DecryptInit_ex(ctx, c, nullptr, key, iv) != 1) return false;
+      return EVP_CIPHER_CTX_set_padding(ctx, 0) == 1;
+    }
+    case kAes128Encrypt:
+      if (keyLength != 16 || EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, key, iv) != 1) {
+        return false;
+      }
+      return EVP_CIPHER_CTX_set_padding(ctx, 0) == 1;
+  }
+  return false;
+}
+
+bool PdfCipher::update(const uint8_t* in, int32_t n, uint8_t* out) {
+  if (n == 0) return true;
+  int outLen = 0;
+  return EVP_CipherUpdate(ctx, out, &outLen, in, n) == 1 && outLen == n;
+}
+
+bool PdfRc4(const uint8_t* key, int32_t keyLength, const uint8_t* in, int32_t n, uint8_t* out) {
+  PdfCipher c;
+  return c.init(PdfCipher::kRc4, key, keyLength, nullptr) && c.update(in, n, out);
+}
