@@ -1,0 +1,142 @@
+// PDF parsing figures: opening and fetching every object of the corpus
+// files, and Flate decoding against zlib's uncompress on the same data.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "common/KrHeap.h"
+#include "pdf/base/PdfMem.h"
+#include "pdf/parse/PdfXRef.h"
+#include "pdf/stream/PdfFlateStream.h"
+#include "pdf/stream/PdfMemStream.h"
+
+namespace {
+
+class HeapFixture {
+ public:
+  HeapFixture() {
+    KrSetContext(&m_ctx);
+    int64_t budget = int64_t{256} << 20;
+    KrHeapInit(budget);
+    KrHeapCreate();
+    KrCreateLargePool();
+    KrCreateSmallPool();
+    m_ctx.m_pHeap->limit = static_cast<int32_t>(budget);
+  }
+  ~HeapFixture() {
+    KrAuxRelease();
+    KrHeapReleaseMainPool();
+    KrHeapDestroy();
+    KrFreeLargePool();
+    KrFreeSmallPool();
+    KrSetContext(nullptr);
+  }
+
+ private:
+  KrEngineContext m_ctx;
+};
+
+std::string CorpusDir() {
+  const char* dir = std::getenv("KR_CORPUS_DIR");
+  return dir != nullptr && *dir != 0 ? dir : "/work/shared/corpus";
+}
+
+std::vector<std::string> CorpusFiles() {
+  std::vector<std::string> files;
+  std::ifstream in(CorpusDir() + "/pdf/MANIFEST.tsv");
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::string name = line.substr(0, line.find('\t'));
+    if (!name.empty() && name.rfind("hostile/", 0) != 0) {
+      std::ifstream f(CorpusDir() + "/pdf/" + name, std::ios::binary);
+      files.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+  }
+  return files;
+}
+
+void BM_OpenAndFetchCorpus(benchmark::State& state) {
+  HeapFixture heap;
+  std::vector<std::string> files = CorpusFiles();
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    for (const std::string& data : files) {
+      PdfObject none;
+      PdfMemStream str(data.data(), 0, static_cast<int64_t>(data.size()), &none);
+      PdfXRef xref(&str);
+      for (int32_t num = 0; xref.isOk() && num < xref.getSize(); ++num) {
+        const PdfXRefEntry* e = xref.getEntry(num);
+        if (e == nullptr) continue;
+        PdfObject obj;
+        xref.fetch(num, e->type == xrefEntryCompressed ? 0 : e->gen, &obj);
+        obj.free();
+      }
+      bytes += static_cast<int64_t>(data.size());
+    }
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_OpenAndFetchCorpus)->Unit(benchmark::kMillisecond);
+
+std::string FlateInput(std::string* plain) {
+  plain->clear();
+  uint32_t seed = 1;
+  while (plain->size() < (8u << 20)) {
+    seed = seed * 1664525u + 1013904223u;
+    *plain += "0 0 m " + std::to_string(seed >> 20) + " " + std::to_string((seed >> 8) & 1023) +
+              " l S\n";
+  }
+  uLongf n = compressBound(plain->size());
+  std::string z(n, '\0');
+  compress(reinterpret_cast<Bytef*>(&z[0]), &n, reinterpret_cast<const Bytef*>(plain->data()),
+           plain->size());
+  z.resize(n);
+  return z;
+}
+
+void BM_FlateStream(benchmark::State& state) {
+  HeapFixture heap;
+  std::string plain;
+  std::string z = FlateInput(&plain);
+  std::vector<char> buf(65536);
+  for (auto _ : state) {
+    PdfObject none;
+    PdfFlateStream flate(new PdfMemStream(z.data(), 0, static_cast<int64_t>(z.size()), &none), 1,
+                         1, 1, 8);
+    flate.reset();
+    int64_t total = 0;
+    int n;
+    while ((n = flate.getBlock(buf.data(), static_cast<int>(buf.size()))) > 0) total += n;
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(plain.size()));
+}
+BENCHMARK(BM_FlateStream)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibUncompress(benchmark::State& state) {
+  std::string plain;
+  std::string z = FlateInput(&plain);
+  std::vector<Bytef> out(plain.size());
+  for (auto _ : state) {
+    uLongf n = out.size();
+    uncompress(out.data(), &n, reinterpret_cast<const Bytef*>(z.data()), z.size());
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(plain.size()));
+}
+BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
