@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/KrColorObj.h"
+#include "common/KrColorObj.h"
 #include "graphics/KrGradient.h"
 #include "graphics/KrImageView.h"
 
