@@ -6,6 +6,8 @@
 #include "common/KrBitmap.h"
 #include "common/KrFill.h"
 #include "common/KrHeap.h"
+#include "image/KrDibSnapshot.h"
+#include "image/KrDibSource.h"
 #include "platform/BMemory.h"
 
 namespace {
@@ -94,6 +96,8 @@ KrDib::KrDib() = default;
 KrDib::~KrDib() { release(); }
 
 void KrDib::init(int hostHeap) {
+  m_pCompanion = nullptr;
+  m_pSource = nullptr;
   m_nFlags = 0;
   m_nFullWidth = 0;
   m_nFullHeight = 0;
@@ -133,7 +137,13 @@ void KrDib::dropMask() {
   m_pMask = nullptr;
 }
 
-void KrDib::release() { clear(); }
+void KrDib::release() {
+  clear();
+  delete m_pSource;
+  m_pSource = nullptr;
+  delete m_pCompanion;
+  m_pCompanion = nullptr;
+}
 
 int32_t KrDib::bitCount() const { return m_pDib ? m_pDib->biBitCount : 0; }
 
@@ -178,8 +188,8 @@ int KrDib::allocate(int32_t width, int32_t height, int32_t bitCount, int withMas
   WriteHeader(dib, width, height, bitCount, m_bHostHeap ? kDibHostHeap : 0);
   if (bitCount == 16) std::memset(reinterpret_cast<uint8_t*>(dib) + 40, 0, 12);
   m_pDib = dib;
-  m_nFullWidth = static_cast<int16_t>(width);
-  m_nFullHeight = static_cast<int16_t>(height);
+  m_nFullWidth = width;
+  m_nFullHeight = height;
   if (withMask && !createMask(nullptr, maskOpaque)) {
     clear();
     m_nStatus = kStatusNoMemory;
@@ -261,8 +271,8 @@ int KrDib::setDib(KrBitmapInfoHeader* dib) {
   m_pDib = dib;
   setMaskDib(nullptr);
   m_nFlags = 0;
-  m_nFullWidth = dib ? static_cast<int16_t>(dib->biWidth) : 0;
-  m_nFullHeight = dib ? static_cast<int16_t>(dib->biHeight) : 0;
+  m_nFullWidth = dib ? dib->biWidth : 0;
+  m_nFullHeight = dib ? dib->biHeight : 0;
   return 1;
 }
 

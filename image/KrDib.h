@@ -17,6 +17,17 @@
 
 #include "common/KrBitmapInfoHeader.h"
 
+class KrDibSource;
+class KrDibSnapshot;
+class ObjDataBase;
+
+// The image's companion: an object of another layer that lives as long as the
+// image; the image only deletes it.
+class KrDibCompanion {
+ public:
+  virtual ~KrDibCompanion() = default;
+};
+
 class KrDib {
  public:
   // m_nFlags bits.
@@ -90,18 +101,96 @@ class KrDib {
   // Sets every pixel to the COLORREF; the mask is not touched.
   void fill(uint32_t color, int32_t alpha);
 
+  // ---- Creation from other images and bits ---------------------------------
+  // create() with other's bit count (16 for null); -1 takes other's width or
+  // height. 0 when other has no packed DIB.
+  int createLike(const KrDib* other, int32_t width, int32_t height);
+  // create(), then biSizeImage bytes from bits. Null bits: 0, nothing changes.
+  int createFromBits(int32_t width, int32_t height, const void* bits, int32_t bitCount);
+
+  // ---- Ownership transfer ---------------------------------------------------
+  // Empties this image and borrows other's packed DIB and mask.
+  int borrow(const KrDib* other);
+  // Hands out the packed DIB (and the mask through `mask`), then empties the
+  // image; the caller owns what it was given. Null in host-heap mode.
+  KrBitmapInfoHeader* detach(KrBitmapInfoHeader** mask);
+  // Marks the packed DIB, the mask and the source data as borrowed.
+  void markBorrowed();
+  // Takes other's packed DIB: moved (share 0; a borrowed one is duplicated) or
+  // borrowed (share set). The mask is not affected.
+  int takeDib(KrDib* other, int share);
+  // Makes this image an independent copy of source.
+  int copy(const KrDib* source, int withSource, int withMask);
+  // Moves source's buffers here when it can, copies them when it must.
+  int assign(KrDib* source, int withSource, int keepSource);
+  // Installs a mask of this image's size: a duplicate (copy, not borrowed),
+  // the block itself, or borrowed.
+  int setMask(KrBitmapInfoHeader* mask, int borrowed, int copy);
+  // Installs a duplicate of other's packed DIB as the mask when it is a mask
+  // of this image's size.
+  int setMaskFromImage(const KrDib* other);
+  // Takes source's mask (fromDib 0) or its 8-bit packed DIB (fromDib set).
+  int takeMask(KrDib* source, int fromDib, int borrow);
+  // A new image (engine heap) holding a copy of the mask; empty without one.
+  KrDib* maskAsImage() const;
+
+  // ---- Logical size and resolution ------------------------------------------
+  // Narrows the visible size without reallocating; (-1, -1) restores.
+  int setLogicalSize(int32_t width, int32_t height);
+  void setResolution(int32_t x, int32_t y);
+  int32_t fullWidth() const { return m_nFullWidth; }
+  int32_t fullHeight() const { return m_nFullHeight; }
+
+  // ---- Source record --------------------------------------------------------
+  int setSourceData(const uint8_t* data, uint32_t size, uint32_t colorKey, int borrowed,
+                    int keepProvider);
+  int setSourceProvider(ObjDataBase* provider);
+  ObjDataBase* sourceProvider() const;
+  int hasSourceData() const;
+  const uint8_t* sourceData(uint32_t* size, int fetch);
+  int32_t sourceKind() const;
+  int setSource(KrDibSource* record, int copy);
+  KrDibSource* source() const { return m_pSource; }
+  int keepAsSource(int dropPixels, uint32_t colorKey);
+
+  // ---- Snapshot -------------------------------------------------------------
+  // A compressed copy of the packed DIB (and the mask unless withoutMask), or
+  // null. The image is not changed.
+  KrDibSnapshot* compress(int withoutMask) const;
+  // Empties the image and expands the snapshot into it.
+  int restore(const KrDibSnapshot* snapshot);
+
+  int hostHeap() const { return m_bHostHeap; }
+  void setStatus(uint32_t status) { m_nStatus = status; }
+
  private:
   void* allocBlock(int32_t bytes) const;
   void freeDibBlock(KrBitmapInfoHeader* block) const;
+  KrDibSource* ensureSource();
 
+  KrDibCompanion* m_pCompanion = nullptr;  // owned
   uint8_t m_nFlags = 0;
-  int16_t m_nFullWidth = 0;
-  int16_t m_nFullHeight = 0;
+  // 32-bit (internal, never stored) so narrowing works above 32,767.
+  int32_t m_nFullWidth = 0;
+  int32_t m_nFullHeight = 0;
   uint32_t m_nStatus = 0;
   int8_t m_bHostHeap = 0;
+  KrDibSource* m_pSource = nullptr;  // owned
   KrBitmapInfoHeader* m_pDib = nullptr;
   KrBitmapInfoHeader* m_pMask = nullptr;
 };
+
+// A new 16-bit image with a mask (255 or 0) on the engine heap, or null.
+KrDib* KrDibCreate(int32_t width, int32_t height, int maskOpaque);
+// A copy of the whole packed DIB in a new block of the chosen heap (bit 3 of
+// biClrImportant tells which); null for null dib, status 3 on image when the
+// allocation fails.
+KrBitmapInfoHeader* KrDibDuplicateBlock(KrDib* image, const KrBitmapInfoHeader* dib,
+                                        int hostHeap);
+// Frees a block by the heap bit of its biClrImportant and nulls the pointer.
+void KrDibFreeBlock(KrBitmapInfoHeader** dib);
+// Size of the whole packed DIB block (header part + biSizeImage); 0 for null.
+int32_t KrDibBlockSize(const KrBitmapInfoHeader* dib);
 
 // Size of a packed DIB of these dimensions (16 bits implies the 12 mask
 // bytes); the header part (header, palette, masks) through headerPart when
