@@ -1,9 +1,134 @@
 #include "image/ImageInfoSeam.h"
 
-#define KR_IMAGE_WEAK __attribute__((weak))
+#include <cstring>
 
-KR_IMAGE_WEAK int32_t ImageGetInfoFromFile(const char*, const char*, ImageFileInfo*) { return 0; }
+#include "common/KrFile.h"
+#include "common/KrHeap.h"
+#include "common/KrSetErrorCode.h"
+#include "image/BmpCodec.h"
+#include "image/GifDecoder.h"
+#include "image/ImageKind.h"
+#include "image/ImageStream.h"
+#include "image/JpegCodec.h"
+#include "image/KrDib.h"
+#include "image/PngCodec.h"
 
-KR_IMAGE_WEAK int32_t ImageGetInfoFromMemory(const void*, int32_t, ImageFileInfo*) { return 0; }
+namespace {
 
-KR_IMAGE_WEAK int32_t KrDibRecompress(KrDib*, int32_t) { return 0; }
+void CopyOut(const KrImageInfo& in, ImageFileInfo* out) {
+  out->kind = in.kind;
+  out->width = in.width;
+  out->height = in.height;
+  out->planes = 1;
+  out->dpiX = in.dpiX;
+  out->dpiY = in.dpiY;
+}
+
+}  // namespace
+
+int32_t ImageGetInfoFromFile(const char* path, const char* mode, ImageFileInfo* info) {
+  if (!path || !info) return 0;
+  KrFile* file = KrFileOpen(path, mode ? mode : "rb", 0, 0, 0);
+  if (!file) {
+    KrSetErrorCode(-4);
+    return 0;
+  }
+  KrFileSeek(file, 0, 2);
+  const int32_t length = KrFileTell(file);
+  KrFileSeek(file, 0, 0);
+  uint8_t head[256];
+  const int32_t got = KrFileRead(file, head, sizeof head);
+  KrFileSeek(file, 0, 0);
+  int32_t kind = ImageDetectKindFromHeader(head, got > 0 ? got : 0, length);
+  if (kind == 0) kind = ImageKindFromExtension(path);
+  KrImageInfo found;
+  int32_t ok = 0;
+  switch (kind) {
+    case kImageJpeg:
+      ok = JpegReadInfoFromFile(file, length, &found);
+      break;
+    case kImageGif:
+      ok = GifReadInfoFromFile(file, length, &found);
+      break;
+    case kImagePng:
+      ok = PngReadInfoFromFile(file, length, &found);
+      break;
+    case kImageBmp:
+    case kImageDib:
+    case kImageZlibBmp:
+    case kImageZlibDib:
+      ok = BmpReadInfoFromFile(file, length, &found);
+      break;
+    default:
+      break;
+  }
+  KrFileClose(file);
+  if (!ok) return 0;
+  CopyOut(found, info);
+  return 1;
+}
+
+int32_t ImageGetInfoFromMemory(const void* data, int32_t length, ImageFileInfo* info) {
+  if (!data || length < 1 || !info) return 0;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  KrImageInfo found;
+  int32_t ok = 0;
+  switch (ImageDetectKindFromHeader(bytes, length, length)) {
+    case kImageJpeg:
+      ok = JpegReadInfoFromMemory(bytes, length, &found);
+      break;
+    case kImageGif:
+      ok = GifReadInfoFromMemory(bytes, length, &found);
+      break;
+    case kImagePng:
+      ok = PngReadInfoFromMemory(bytes, length, &found);
+      break;
+    case kImageBmp:
+    case kImageDib:
+    case kImageZlibBmp:
+    case kImageZlibDib:
+      ok = BmpReadInfoFromMemory(bytes, length, &found);
+      break;
+    default:
+      break;
+  }
+  if (!ok) return 0;
+  CopyOut(found, info);
+  return 1;
+}
+
+int32_t KrDibRecompress(KrDib* image, int32_t quality) {
+  if (!image || !image->dib()) return 0;
+  const int32_t bits = image->bitCount();
+  if (bits != 16 && bits != 24 && bits != 32) return 0;
+  if (quality < 1) quality = 1;
+  if (quality > 100) quality = 100;
+  ImageMemOutStream out;
+  if (!out.Open(32768, 0) || !JpegEncodePackedDib(&out, image->dib(), quality)) return 0;
+  int32_t size = 0;
+  uint8_t* jpeg = out.detach(&size);
+  if (!jpeg) return 0;
+  KrBitmapInfoHeader* decoded = nullptr;
+  {
+    ImageMemStream in;
+    if (in.Open(jpeg, 0, size)) {
+      ImageDecodeParams params;
+      decoded = JpegDecodeOneStream(&in, 0, 0, &params, 100, nullptr);
+    }
+  }
+  KrFree(jpeg);
+  if (!decoded) return 0;
+  KrBitmapInfoHeader* dib = image->dib();
+  if (bits == 16 && decoded->biWidth == dib->biWidth && decoded->biHeight == dib->biHeight) {
+    // Same shape: the pixels go back into the image's own block (which may
+    // be borrowed, such as a render buffer); the mask stays.
+    std::memcpy(image->bits(), reinterpret_cast<uint8_t*>(decoded) + KrDibPixelOffset(decoded),
+                dib->biSizeImage);
+    KrFree(decoded);
+    return 1;
+  }
+  const int32_t xRes = dib->biXPelsPerMeter, yRes = dib->biYPelsPerMeter;
+  image->setDib(decoded);
+  image->setResolution(xRes, yRes);
+  return 1;
+}

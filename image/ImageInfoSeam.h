@@ -1,6 +1,5 @@
-// Image services the viewer calls that the image codecs provide: header
-// information of an image file or memory image, and re-encoding a page image.
-// The codecs are not part of this build; the stand-ins answer "cannot".
+// Image services the viewer calls: header information of an image file or
+// memory image, and re-encoding a page image.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +16,11 @@ struct ImageFileInfo {
 };
 
 // Reads the header of the image file (mode "rb"): the kind is sniffed from
-// the first 256 bytes or, failing that, from the name. 1 with `info` filled.
+// the first 256 bytes or, failing that, from the name. 1 with `info` filled;
+// 0 for a missing file or a kind without a header reader here (metafiles).
 int32_t ImageGetInfoFromFile(const char* path, const char* mode, ImageFileInfo* info);
 // The same for an image in memory.
 int32_t ImageGetInfoFromMemory(const void* data, int32_t length, ImageFileInfo* info);
-// Re-encodes the image with the quality (percent): 1 on success.
+// Re-encodes the image (16, 24 or 32 bits) as JPEG at the quality (percent)
+// and decodes it back into the image: 1 on success, 0 leaves it unchanged.
 int32_t KrDibRecompress(KrDib* image, int32_t quality);

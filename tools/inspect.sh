@@ -8,6 +8,9 @@
 #   tools/inspect.sh package FILE            OOXML parts, content types, relationships
 #   tools/inspect.sh part FILE NAME          one part's bytes
 #   tools/inspect.sh geometry [--ooxml] PRESET W H   a preset's built outline
+#   tools/inspect.sh picture FILE[:STREAM[@OFFSET]] OUT.png [--fit WxH]
+#                                            a BMP, GIF, JPEG or PNG picture (also one in
+#                                            a compound-file stream) decoded into PNG
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KR_INSPECT_BUILD:-$top/build/plain}
@@ -28,8 +31,9 @@ case "${1:-}" in
   container | extract) run kr_inspect_container "$@" ;;
   package | part) run kr_inspect_package "$@" ;;
   geometry) run kr_inspect_geometry "$@" ;;
+  picture) shift && run kr_inspect_picture "$@" ;;
   *)
-    echo "inspect: usage: $0 container FILE | extract FILE NAME OUT | package FILE | part FILE NAME | geometry [--ooxml] PRESET W H" >&2
+    echo "inspect: usage: $0 container FILE | extract FILE NAME OUT | package FILE | part FILE NAME | geometry [--ooxml] PRESET W H | picture FILE OUT.png [--fit WxH]" >&2
     exit 1
     ;;
 esac
