@@ -155,6 +155,9 @@ TEST_F(ShapePainterTest, NodeFailureStopsPathsUntilTheStackIsFreed) {
   // Exhaust the arena's free space so that the node cannot be had.
   std::vector<void*> blocks;
   for (void* p = KrMalloc(64); p != nullptr; p = KrMalloc(64)) blocks.push_back(p);
+  // The tail left by the 64-byte blocks depends on what else the arena
+  // holds; take it too, so no fragment can serve the node.
+  for (void* p = KrMalloc(1); p != nullptr; p = KrMalloc(1)) blocks.push_back(p);
   PaintPathCommand(&view, &push, &table, KrPoint(0, 0));
   for (void* p : blocks) KrFree(p);
   heap()->limit = limit;
