@@ -154,20 +154,22 @@ struct Finish {
 
 uint32_t Div255(uint32_t v) { return (v + 1 + (v >> 8)) >> 8; }
 
-void Dither(ImageStream* s, uint32_t* r, uint32_t* g, uint32_t* b) {
-  const uint32_t off = static_cast<uint32_t>(s->m_nDitherOffset);
-  uint32_t* c[3] = {r, g, b};
-  uint8_t* res[3] = {&s->m_nDitherR, &s->m_nDitherG, &s->m_nDitherB};
-  for (int i = 0; i < 3; ++i) {
-    uint32_t v = *c[i] + *res[i] + off;
-    if (v >= 255) {
-      *c[i] = 255;
-      *res[i] = 0;
-    } else {
-      *c[i] = v;
-      *res[i] = static_cast<uint8_t>(v & (i == 1 ? 3 : 7));
-    }
+inline uint32_t DitherOne(uint32_t v, uint8_t* residue, uint32_t offset, uint32_t keep) {
+  v += *residue + offset;
+  if (v >= 255) {
+    *residue = 0;
+    return 255;
   }
+  *residue = static_cast<uint8_t>(v & keep);
+  return v;
+}
+
+inline __attribute__((always_inline)) void Dither(ImageStream* s, uint32_t* r, uint32_t* g,
+                                                  uint32_t* b) {
+  const uint32_t off = static_cast<uint32_t>(s->m_nDitherOffset);
+  *r = DitherOne(*r, &s->m_nDitherR, off, 7);
+  *g = DitherOne(*g, &s->m_nDitherG, off, 3);
+  *b = DitherOne(*b, &s->m_nDitherB, off, 7);
 }
 
 uint16_t FinishPixel(ImageStream* s, uint8_t* alpha, Sums sum, const Finish& f) {
@@ -227,6 +229,42 @@ uint16_t FinishPixel(ImageStream* s, uint8_t* alpha, Sums sum, const Finish& f) 
     pb = (pb * a + s->m_nBackB * inv) / 255;
   }
   return static_cast<uint16_t>((pr & 0xF800) | (pg & 0x7E0) | (pb & 0x1F));
+}
+
+// One source pixel per output pixel with nothing to blend or key: the
+// common full-size case, without the block sums.
+inline bool PlainOneToOne(const ImageStream* s, int32_t blockWidth, int32_t blockHeight) {
+  return blockWidth == 1 && blockHeight == 1 && s->m_nRemainderX == 0 && !s->m_bColorKey &&
+         !s->m_bBlend && !s->m_bPremultiplied;
+}
+
+// Channels (3 or 4 bytes per pixel) at offsets r, g, b (a < 0: no alpha).
+template <int R, int G, int B, int A>
+void OneToOneRow(ImageStream* s, uint8_t* alphaRow, uint16_t* out, const uint8_t* src,
+                 int32_t outWidth, int32_t bpp) {
+  s->m_nDitherR = s->m_nDitherG = s->m_nDitherB = s->m_nDitherSpare = 0;
+  const bool dither = s->m_bDither != 0;
+  for (int32_t i = 0; i < outWidth; ++i, src += bpp) {
+    uint32_t r = src[R], g = src[G], b = src[B];
+    if (A >= 0 && src[A] == 0) {
+      // A fully transparent pixel adds no colour.
+      if (alphaRow) {
+        alphaRow[i] = 0;
+        out[i] = 0xFFFF;
+        continue;
+      }
+      r = g = b = 0;
+    } else if (A >= 0 && alphaRow) {
+      alphaRow[i] = src[A];
+    }
+    if (dither) {
+      s->m_nDitherOffset = 2 * (s->m_nDitherRow & 1) + (i & 1);
+      Dither(s, &r, &g, &b);
+    }
+    if (g & 3) g |= 4;
+    out[i] = static_cast<uint16_t>((r & 0xF8) << 8 | (g & 0xFC) << 3 | b >> 3);
+  }
+  ++s->m_nDitherRow;
 }
 
 bool IndexTransparent(const ImageStream* s, uint32_t index) {
@@ -342,6 +380,10 @@ void ImageRowBgra(ImageStream* s, uint8_t* alphaRow, uint16_t* out, const uint8_
                   int32_t srcStride, int32_t outWidth, int32_t blockWidth, int32_t blockHeight,
                   int32_t bpp) {
   if (bpp != 4 && bpp != 8) return;
+  if (bpp == 4 && PlainOneToOne(s, blockWidth, blockHeight)) {
+    OneToOneRow<2, 1, 0, 3>(s, alphaRow, out, src, outWidth, 4);
+    return;
+  }
   const Finish f{true, true, kChannelAlpha, true, 0};
   DriveRow(s, alphaRow, out, outWidth, blockWidth, true, [&](int32_t x0, int32_t w, uint8_t* a) {
     Sums sum;
@@ -399,6 +441,10 @@ void ImageRowBgr(ImageStream* s, uint8_t* alphaRow, uint16_t* out, const uint8_t
                  int32_t srcStride, int32_t outWidth, int32_t blockWidth, int32_t blockHeight,
                  int32_t bpp) {
   if (bpp < 3) return;
+  if (bpp != 6 && !alphaRow && PlainOneToOne(s, blockWidth, blockHeight)) {
+    OneToOneRow<2, 1, 0, -1>(s, alphaRow, out, src, outWidth, bpp);
+    return;
+  }
   const Finish f{true, true, kNoAlpha, false, 0};
   DriveRow(s, alphaRow, out, outWidth, blockWidth, true, [&](int32_t x0, int32_t w, uint8_t* a) {
     Sums sum;
@@ -423,6 +469,14 @@ void ImageRowRgb(ImageStream* s, uint8_t* alphaRow, uint16_t* out, const uint8_t
                  int32_t srcStride, int32_t outWidth, int32_t blockWidth, int32_t blockHeight,
                  int32_t bpp) {
   if (bpp != 3 && bpp != 4) return;
+  if (PlainOneToOne(s, blockWidth, blockHeight) && (bpp == 4 || !alphaRow)) {
+    if (bpp == 4) {
+      OneToOneRow<0, 1, 2, 3>(s, alphaRow, out, src, outWidth, 4);
+    } else {
+      OneToOneRow<0, 1, 2, -1>(s, alphaRow, out, src, outWidth, 3);
+    }
+    return;
+  }
   const Finish f{true, true, bpp == 4 ? kChannelAlpha : kNoAlpha, true, 0};
   DriveRow(s, alphaRow, out, outWidth, blockWidth, true, [&](int32_t x0, int32_t w, uint8_t* a) {
     Sums sum;
