@@ -8,12 +8,15 @@
 // clang-format on
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "common/KrFile.h"
 #include "common/KrHeap.h"
 #include "common/KrMath.h"
 #include "common/KrSetErrorCode.h"
+#include "common/KrThreadUse.h"
+#include "common/WorkerThread.h"
 #include "image/DibAlloc.h"
 #include "image/ImageStream.h"
 #include "image/KrDib.h"
@@ -91,13 +94,6 @@ void SetUpErrors(JpegError* err, j_common_ptr cinfo) {
   err->pub.output_message = OutputMessage;
 }
 
-// What the decode holds; freed by the caller when the decode fails.
-struct JpegDecodeBuffers {
-  KrBitmapInfoHeader* dib;
-  KrBitmapInfoHeader* mask;
-  uint8_t* row;
-};
-
 int ReadInfoCore(ImageStream* s, KrImageInfo* info) {
   jpeg_decompress_struct cinfo;
   JpegError err;
@@ -129,21 +125,51 @@ int ReadInfoCore(ImageStream* s, KrImageInfo* info) {
   return 1;
 }
 
-int DecodeCore(ImageStream* s, int32_t wantW, int32_t wantH, const ImageDecodeParams* params,
-               int32_t percent, JpegDecodeBuffers* b) {
+// One decompressor with what its rows need. Plain data only: it lives in
+// frames that libjpeg long-jumps into.
+struct JpegDecodeState {
   jpeg_decompress_struct cinfo;
   JpegError err;
   JpegSource src;
-  SetUpErrors(&err, reinterpret_cast<j_common_ptr>(&cinfo));
-  if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    KrSetErrorCode(-4);
+  bool created;
+  ImageStream* stream;
+  int32_t outW0, outH0;  // after DCT scaling
+  int32_t outW, outH;    // after the further whole-factor reduction
+  int32_t fx, fy;
+  int32_t bits;
+  bool direct;  // one-component rows straight into the packed DIB
+  int64_t rowBytes;
+};
+
+// The shared output of a decode; freed by the caller when it fails.
+struct JpegOutput {
+  KrBitmapInfoHeader* dib;
+  KrBitmapInfoHeader* mask;
+};
+
+void DestroyState(JpegDecodeState* st) {
+  if (st->created) jpeg_destroy_decompress(&st->cinfo);
+  st->created = false;
+}
+
+// Reads the header, chooses the scale and starts the decompressor; with
+// `out` set, allocates the packed DIB and the mask there. 1, or 0 with the
+// state destroyed.
+int SetUpDecode(JpegDecodeState* st, ImageStream* s, int32_t wantW, int32_t wantH,
+                const ImageDecodeParams* params, int32_t percent, JpegOutput* out) {
+  st->stream = s;
+  st->created = false;
+  SetUpErrors(&st->err, reinterpret_cast<j_common_ptr>(&st->cinfo));
+  if (setjmp(st->err.jump)) {
+    DestroyState(st);
     return 0;
   }
-  jpeg_CreateDecompress(&cinfo, JPEG_LIB_VERSION, sizeof cinfo);
+  jpeg_CreateDecompress(&st->cinfo, JPEG_LIB_VERSION, sizeof st->cinfo);
+  st->created = true;
+  jpeg_decompress_struct& cinfo = st->cinfo;
   // Pictures whose decode would need more memory fail instead of swapping.
   cinfo.mem->max_memory_to_use = kMaxJpegMemory;
-  InstallSource(&cinfo, &src, s);
+  InstallSource(&cinfo, &st->src, s);
   jpeg_read_header(&cinfo, TRUE);
   cinfo.dct_method = JDCT_IFAST;
   cinfo.do_fancy_upsampling = FALSE;
@@ -155,7 +181,7 @@ int DecodeCore(ImageStream* s, int32_t wantW, int32_t wantH, const ImageDecodePa
   const int32_t imageH = static_cast<int32_t>(cinfo.image_height);
   KrSize32 target{};
   if (!ImageComputeReduction(&target, s, imageW, imageH, fitW, fitH, 16, percent, params)) {
-    jpeg_destroy_decompress(&cinfo);
+    DestroyState(st);
     return 0;
   }
   s->m_nRemainderX = s->m_nRemainderY = 0;
@@ -169,94 +195,229 @@ int DecodeCore(ImageStream* s, int32_t wantW, int32_t wantH, const ImageDecodePa
     cinfo.out_color_space = JCS_RGB;
   }
   jpeg_calc_output_dimensions(&cinfo);
-  const int32_t outW0 = static_cast<int32_t>(cinfo.output_width);
-  const int32_t outH0 = static_cast<int32_t>(cinfo.output_height);
+  st->outW0 = static_cast<int32_t>(cinfo.output_width);
+  st->outH0 = static_cast<int32_t>(cinfo.output_height);
   // DCT scaling stops at 1/8: a picture still well above the fitted size is
   // reduced further by whole factors while its rows are converted.
-  int32_t fx = 1, fy = 1;
+  st->fx = st->fy = 1;
   if (target.width >= 1 && target.height >= 1) {
-    fx = std::max(1, outW0 / std::max(target.width, 1));
-    fy = std::max(1, outH0 / std::max(target.height, 1));
-    if (fx < 2 || fy < 2) fx = fy = 1;
+    st->fx = std::max(1, st->outW0 / std::max(target.width, 1));
+    st->fy = std::max(1, st->outH0 / std::max(target.height, 1));
+    if (st->fx < 2 || st->fy < 2) st->fx = st->fy = 1;
   }
-  const int32_t outW = outW0 / fx, outH = outH0 / fy;
+  st->outW = st->outW0 / st->fx;
+  st->outH = st->outH0 / st->fy;
   const bool grey = cinfo.out_color_space == JCS_GRAYSCALE;
-  const int32_t bits = grey && fx == 1 ? 8 : 16;
-  if (KrDibSizeFor(nullptr, outW, outH, bits) == 0) {
-    jpeg_destroy_decompress(&cinfo);
-    KrSetErrorCode(-1);
+  st->bits = grey && st->fx == 1 ? 8 : 16;
+  if (KrDibSizeFor(nullptr, st->outW, st->outH, st->bits) == 0) {
+    DestroyState(st);
     return 0;
   }
   jpeg_start_decompress(&cinfo);
-  b->dib = DibAlloc(outW, outH, bits);
-  if (!b->dib) {
-    jpeg_destroy_decompress(&cinfo);
-    KrSetErrorCode(-1);
-    return 0;
+  const int32_t comps = cinfo.output_components;
+  st->direct = st->bits == 8 && comps == 1;
+  st->rowBytes = int64_t{st->outW0} * comps;
+  if (out) {
+    out->dib = DibAlloc(st->outW, st->outH, st->bits);
+    if (!out->dib) {
+      DestroyState(st);
+      return 0;
+    }
+    if (st->bits == 8) {
+      uint8_t* palette = reinterpret_cast<uint8_t*>(out->dib) + 40;
+      for (int32_t i = 0; i < 256; ++i) {
+        palette[4 * i] = palette[4 * i + 1] = palette[4 * i + 2] = static_cast<uint8_t>(i);
+        palette[4 * i + 3] = 0;
+      }
+    }
+    const uint32_t colorKey = params ? params->colorKey : ImageDecodeParams::kNone;
+    if (colorKey != ImageDecodeParams::kNone) {
+      out->mask = DibAllocLevelPlane(st->outW, st->outH, 1);
+      if (!out->mask) {
+        DestroyState(st);
+        return 0;
+      }
+    }
   }
-  uint8_t* palette = reinterpret_cast<uint8_t*>(b->dib) + 40;
   uint8_t greyTable[768];
   for (int32_t i = 0; i < 256; ++i) {
-    if (bits == 8) {
-      palette[4 * i] = palette[4 * i + 1] = palette[4 * i + 2] = static_cast<uint8_t>(i);
-      palette[4 * i + 3] = 0;
-    }
     greyTable[3 * i] = greyTable[3 * i + 1] = greyTable[3 * i + 2] = static_cast<uint8_t>(i);
   }
-  const uint32_t colorKey = params ? params->colorKey : ImageDecodeParams::kNone;
-  if (colorKey != ImageDecodeParams::kNone) {
-    b->mask = DibAllocLevelPlane(outW, outH, 1);
-    if (!b->mask) {
-      jpeg_destroy_decompress(&cinfo);
-      KrSetErrorCode(-1);
-      return 0;
-    }
-  }
   if (grey) s->setPalette(greyTable, 256, 1);  // a copy the stream owns
-  s->setTransparency(ImageStream::kNoIndex, colorKey, ImageDecodeParams::kNone);
+  s->setTransparency(ImageStream::kNoIndex, params ? params->colorKey : ImageDecodeParams::kNone,
+                     ImageDecodeParams::kNone);
   if (params && params->noDither) s->m_bDither = 0;
-  s->m_nFactorX = fx;
-  s->m_nFactorY = fy;
-  s->m_nRemainderX = outW0 - outW * fx;
-  const int32_t comps = cinfo.output_components;
-  const bool direct = bits == 8 && comps == 1;
-  const int64_t rowBytes = int64_t{outW0} * comps;
-  if (!direct) {
-    b->row = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(rowBytes * fy)));
-    if (!b->row) {
-      jpeg_destroy_decompress(&cinfo);
-      KrSetErrorCode(-1);
-      return 0;
-    }
+  s->m_nFactorX = st->fx;
+  s->m_nFactorY = st->fy;
+  s->m_nRemainderX = st->outW0 - st->outW * st->fx;
+  return 1;
+}
+
+// Output rows [first, end) into the packed DIB; rowBuffer holds fy scanlines
+// (unused for direct rows). A worker's half first skips the rows before
+// `first` and stops early when its cancel bit is set. 1, or 0 on a libjpeg
+// error (the state is then destroyed).
+int DecodeRows(JpegDecodeState* st, const JpegOutput* out, int32_t first, int32_t end,
+               uint8_t* rowBuffer, bool worker) {
+  if (setjmp(st->err.jump)) {
+    DestroyState(st);
+    return 0;
   }
-  const int32_t stride = (bits * outW + 7) / 8;
-  uint8_t* pixels = reinterpret_cast<uint8_t*>(b->dib) + KrDibPixelOffset(b->dib);
-  uint8_t* maskPixels = b->mask ? reinterpret_cast<uint8_t*>(b->mask) + KrDibPixelOffset(b->mask)
-                                : nullptr;
-  for (int32_t oy = 0; oy < outH; ++oy) {
+  jpeg_decompress_struct& cinfo = st->cinfo;
+  ImageStream* s = st->stream;
+  if (worker && first > 0) {
+    jpeg_skip_scanlines(&cinfo, static_cast<JDIMENSION>(int64_t{first} * st->fy));
+  }
+  const int32_t stride = (st->bits * st->outW + 7) / 8;
+  uint8_t* pixels = reinterpret_cast<uint8_t*>(out->dib) + KrDibPixelOffset(out->dib);
+  uint8_t* maskPixels =
+      out->mask ? reinterpret_cast<uint8_t*>(out->mask) + KrDibPixelOffset(out->mask) : nullptr;
+  const int32_t comps = cinfo.output_components;
+  for (int32_t oy = first; oy < end; ++oy) {
+    if (worker && KrIsWorkerCancelled()) return 0;
     uint8_t* row = pixels + int64_t{stride} * oy;
-    if (direct) {
+    if (st->direct) {
       JSAMPROW line = row;
       jpeg_read_scanlines(&cinfo, &line, 1);
       continue;
     }
-    for (int32_t k = 0; k < fy; ++k) {
-      JSAMPROW line = b->row + rowBytes * k;
+    for (int32_t k = 0; k < st->fy; ++k) {
+      JSAMPROW line = rowBuffer + st->rowBytes * k;
       jpeg_read_scanlines(&cinfo, &line, 1);
     }
-    uint8_t* maskRow = maskPixels ? maskPixels + int64_t{outW} * oy : nullptr;
+    uint8_t* maskRow = maskPixels ? maskPixels + int64_t{st->outW} * oy : nullptr;
     auto* out16 = reinterpret_cast<uint16_t*>(row);
+    const auto rb = static_cast<int32_t>(st->rowBytes);
     if (cinfo.out_color_space == JCS_CMYK) {
-      ImageRowCmyk(s, maskRow, out16, b->row, static_cast<int32_t>(rowBytes), outW, fx, fy);
+      ImageRowCmyk(s, maskRow, out16, rowBuffer, rb, st->outW, st->fx, st->fy);
     } else if (comps == 1) {
-      ImageRowIndex8(s, maskRow, out16, b->row, static_cast<int32_t>(rowBytes), outW, fx, fy);
+      ImageRowIndex8(s, maskRow, out16, rowBuffer, rb, st->outW, st->fx, st->fy);
     } else {
-      ImageRowRgb(s, maskRow, out16, b->row, static_cast<int32_t>(rowBytes), outW, fx, fy, 3);
+      ImageRowRgb(s, maskRow, out16, rowBuffer, rb, st->outW, st->fx, st->fy, 3);
     }
   }
-  // The rows past the last band and the trailer are not needed.
-  jpeg_destroy_decompress(&cinfo);
   return 1;
+}
+
+// ---- The two-part decode ---------------------------------------------------------
+
+constexpr int32_t kJpegTaskKind = 14;
+
+struct JpegSplitShared {
+  JpegDecodeState* main;      // set up on the first stream
+  JpegDecodeState* second;    // set up by the worker on the second stream
+  ImageStream* secondStream;
+  const ImageDecodeParams* params;
+  int32_t wantW, wantH, percent;
+  JpegOutput out;
+  uint8_t* rows[2];  // row buffers: the caller's half, the worker's half
+  std::atomic<int32_t> failed;
+};
+
+struct JpegHalf {
+  KrWorkerRange range;
+  JpegSplitShared* shared;
+};
+
+int32_t RunHalf(void* job) {
+  auto* half = static_cast<JpegHalf*>(job);
+  JpegSplitShared* sh = half->shared;
+  if (IsWorkerThread()) {
+    if (!DecodeRows(sh->main, &sh->out, half->range.first, half->range.end, sh->rows[0], false)) {
+      sh->failed = 1;
+      KrSetWorkerCancel(true);
+    }
+    return 1;
+  }
+  // The worker's half: its own decompressor over the second stream, the same
+  // scale and settings; its dither rows continue from the middle.
+  JpegDecodeState* st = sh->second;
+  sh->secondStream->m_nDitherRow = half->range.first;
+  if (!SetUpDecode(st, sh->secondStream, sh->wantW, sh->wantH, sh->params, sh->percent, nullptr) ||
+      st->outW != sh->main->outW || st->outH != sh->main->outH) {
+    sh->failed = 1;
+    DestroyState(st);
+    return 0;
+  }
+  sh->secondStream->m_nDitherRow = half->range.first;
+  if (!DecodeRows(st, &sh->out, half->range.first, half->range.end, sh->rows[1], true)) {
+    sh->failed = 1;
+  }
+  DestroyState(st);
+  return 1;
+}
+
+}  // namespace
+
+namespace {
+
+KrBitmapInfoHeader* Decode(ImageStream* s, ImageStream* second, int32_t width, int32_t height,
+                           const ImageDecodeParams* params, int32_t percent,
+                           KrBitmapInfoHeader** mask) {
+  if (mask) *mask = nullptr;
+  if (!s) return nullptr;
+  if (s->kind() != ImageStream::kMemoryInflate && s->kind() != ImageStream::kFileInflate &&
+      s->kind() != ImageStream::kOleInflate && !s->matchBytes("\xFF\xD8\xFF", 3)) {
+    KrSetErrorCode(-4);
+    return nullptr;
+  }
+  auto* main = static_cast<JpegDecodeState*>(KrMalloc(static_cast<int32_t>(sizeof(JpegDecodeState))));
+  if (!main) {
+    KrSetErrorCode(-1);
+    return nullptr;
+  }
+  JpegOutput out{nullptr, nullptr};
+  int ok = SetUpDecode(main, s, width, height, params, percent, &out);
+  uint8_t* rows[2] = {nullptr, nullptr};
+  JpegDecodeState* other = nullptr;
+  if (ok && !main->direct) {
+    rows[0] = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(main->rowBytes * main->fy)));
+    ok = rows[0] != nullptr;
+    if (!ok) KrSetErrorCode(-1);
+  }
+  bool split = false;
+  if (ok && second && KrUseThreadsFor(kJpegTaskKind, main->outW, main->outH, 0) &&
+      main->outH >= 2) {
+    WorkerThread* worker = WorkerThread::instance(true);
+    other = static_cast<JpegDecodeState*>(KrMalloc(static_cast<int32_t>(sizeof(JpegDecodeState))));
+    if (!main->direct) rows[1] = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(main->rowBytes * main->fy)));
+    if (worker && other && (main->direct || rows[1])) {
+      other->created = false;
+      JpegSplitShared shared{main, other, second, params, width, height, percent, out, {rows[0], rows[1]}, {0}};
+      JpegHalf own{{kJpegTaskKind, 0, 0, 0, main->outH}, &shared};
+      JpegHalf theirs{{kJpegTaskKind, 0, 0, 0, main->outH}, &shared};
+      KrWorkerRange range{kJpegTaskKind, 0, 0, 0, main->outH};
+      split = worker->startJob(&range, RunHalf, &theirs.range, &own.range) == 1;
+      if (split) {
+        KrSetWorkerCancel(false);
+        if (shared.failed) {
+          ok = 0;
+          KrSetErrorCode(-4);
+        }
+      }
+    }
+  }
+  if (ok && !split) {
+    ok = DecodeRows(main, &out, 0, main->outH, rows[0], false);
+    if (!ok) KrSetErrorCode(-4);
+  }
+  // The rows past the last band and the trailer are not needed.
+  DestroyState(main);
+  KrFree(main);
+  KrFree(other);
+  KrFree(rows[0]);
+  KrFree(rows[1]);
+  if (!ok) {
+    KrFree(out.dib);
+    KrFree(out.mask);
+    return nullptr;
+  }
+  if (mask) {
+    *mask = out.mask;
+  } else {
+    KrFree(out.mask);
+  }
+  return out.dib;
 }
 
 // ---- Encoding -------------------------------------------------------------------
@@ -394,33 +555,13 @@ int32_t JpegReadInfoFromStream(KrStream* stream, int32_t length, int32_t positio
 KrBitmapInfoHeader* JpegDecodeOneStream(ImageStream* s, int32_t width, int32_t height,
                                         const ImageDecodeParams* params, int32_t percent,
                                         KrBitmapInfoHeader** mask) {
-  if (mask) *mask = nullptr;
-  if (!s) return nullptr;
-  if (s->kind() != ImageStream::kMemoryInflate && s->kind() != ImageStream::kFileInflate &&
-      s->kind() != ImageStream::kOleInflate && !s->matchBytes("\xFF\xD8\xFF", 3)) {
-    KrSetErrorCode(-4);
-    return nullptr;
-  }
-  JpegDecodeBuffers b{nullptr, nullptr, nullptr};
-  const int ok = DecodeCore(s, width, height, params, percent, &b);
-  KrFree(b.row);
-  if (!ok) {
-    KrFree(b.dib);
-    KrFree(b.mask);
-    return nullptr;
-  }
-  if (mask) {
-    *mask = b.mask;
-  } else {
-    KrFree(b.mask);
-  }
-  return b.dib;
+  return Decode(s, nullptr, width, height, params, percent, mask);
 }
 
-KrBitmapInfoHeader* JpegDecodeToDib(ImageStream* s, ImageStream*, int32_t width, int32_t height,
-                                    const ImageDecodeParams* params, int32_t percent,
-                                    KrBitmapInfoHeader** mask) {
-  return JpegDecodeOneStream(s, width, height, params, percent, mask);
+KrBitmapInfoHeader* JpegDecodeToDib(ImageStream* s, ImageStream* second, int32_t width,
+                                    int32_t height, const ImageDecodeParams* params,
+                                    int32_t percent, KrBitmapInfoHeader** mask) {
+  return Decode(s, second, width, height, params, percent, mask);
 }
 
 int32_t JpegEncodeDib(ImageOutStream* out, const KrBitmapInfoHeader* header, const void* bits,

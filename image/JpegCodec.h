@@ -29,8 +29,10 @@ int32_t JpegScaleNumFor(float ratio);
 KrBitmapInfoHeader* JpegDecodeOneStream(ImageStream* stream, int32_t width, int32_t height,
                                         const ImageDecodeParams* params, int32_t percent,
                                         KrBitmapInfoHeader** mask);
-// The two-stream form (both read the same JPEG); decodes on the calling
-// thread with the first stream.
+// The two-part form (both streams read the same JPEG): when the picture is
+// large enough and the engine's worker is free, the worker decodes the lower
+// half from the second stream while the calling thread decodes the upper
+// half; otherwise all rows on the calling thread.
 KrBitmapInfoHeader* JpegDecodeToDib(ImageStream* stream, ImageStream* second, int32_t width,
                                     int32_t height, const ImageDecodeParams* params,
                                     int32_t percent, KrBitmapInfoHeader** mask);

@@ -2,6 +2,7 @@
 // data that ends early, and corrupt LZW data; file savers.
 #include <gtest/gtest.h>
 
+#include <jpeglib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "ImageTestHeap.h"
 #include "common/KrHeap.h"
+#include "common/KrThreadUse.h"
 #include "image/BmpCodec.h"
 #include "image/DibAlloc.h"
 #include "image/GifDecoder.h"
@@ -249,6 +251,71 @@ TEST_F(GifDecodeTest, FileSaversWriteWhatTheDecodersRead) {
   EXPECT_FALSE(PngSaveDibToFile("/nonexistent-dir/x.png", image.dib(), -1, nullptr));
   EXPECT_EQ(JpegSaveDibToFile("/nonexistent-dir/x.jpg", image.dib()), 0);
   EXPECT_EQ(DibSaveBmp("/nonexistent-dir/x.bmp", image.dib()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string MakeJpeg(int32_t w, int32_t h, int components) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &mem, &size);
+  c.image_width = static_cast<JDIMENSION>(w);
+  c.image_height = static_cast<JDIMENSION>(h);
+  c.input_components = components;
+  c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(size_t(w) * components);
+  while (c.next_scanline < c.image_height) {
+    const int32_t y = static_cast<int32_t>(c.next_scanline);
+    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i * 7 + y * 3 + (i * y) / 13);
+    JSAMPROW line = row.data();
+    jpeg_write_scanlines(&c, &line, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::string out(reinterpret_cast<char*>(mem), size);
+  free(mem);
+  return out;
+}
+
+class JpegSplitTest : public ImageTestHeap {};
+
+// The two-part decode gives the pixels of the one-thread decode, below and
+// above the split threshold, at full and fitted sizes.
+TEST_F(JpegSplitTest, SplitAndSingleThreadDecodesAreIdentical) {
+  struct Row {
+    int32_t w, h, components, fitW, fitH;
+  } rows[] = {{100, 100, 3, 0, 0},   {110, 110, 3, 0, 0},     {333, 211, 3, 0, 0},
+              {640, 480, 3, 200, 150}, {640, 480, 1, 0, 0}, {1200, 900, 3, 100, 75},
+              {640, 480, 1, 100, 75}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.w << "x" << row.h << " c" << row.components);
+    const std::string jpeg = MakeJpeg(row.w, row.h, row.components);
+    const auto n = static_cast<int32_t>(jpeg.size());
+    ImageMemStream a, b, c;
+    ASSERT_EQ(a.Open(jpeg.data(), 0, n), 1);
+    ASSERT_EQ(b.Open(jpeg.data(), 0, n), 1);
+    ASSERT_EQ(c.Open(jpeg.data(), 0, n), 1);
+    KrBitmapInfoHeader* one = JpegDecodeOneStream(&a, row.fitW, row.fitH, nullptr, 100, nullptr);
+    KrBitmapInfoHeader* two = JpegDecodeToDib(&b, &c, row.fitW, row.fitH, nullptr, 100, nullptr);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    ASSERT_EQ(KrDibBlockSize(one), KrDibBlockSize(two));
+    EXPECT_EQ(std::memcmp(one, two, static_cast<size_t>(KrDibBlockSize(one))), 0);
+    KrFree(one);
+    KrFree(two);
+  }
+  // On a machine with two cores the large rows did go to the worker.
+  if (KrUseThreadsFor(14, 640, 480, 0)) {
+    EXPECT_NE(context()->m_pWorker, nullptr);
+  }
 }
 
 }  // namespace
