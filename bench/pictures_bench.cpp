@@ -1,7 +1,8 @@
 // Picture decodes next to the bare library doing the same work in the same
 // run: a 24-megapixel JPEG fitted to 1080 x 1920 against libjpeg's own DCT
-// scaled decode (what `djpeg -scale` does), and a 20-megapixel PNG decoded in
-// full against a bare libpng row loop. Peak memory is reported as a counter.
+// scaled decode (what `djpeg -scale` does), on one thread and split over the
+// engine's worker, and a 20-megapixel PNG decoded in full against a bare
+// libpng row loop. Peak memory is reported as a counter.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -132,6 +133,23 @@ void BM_JpegDecodeFitted(benchmark::State& state) {
   PeakMemory(state);
 }
 BENCHMARK(BM_JpegDecodeFitted)->Unit(benchmark::kMillisecond);
+
+// The same decode split over the engine's worker (two threads).
+void BM_JpegDecodeFittedTwoThreads(benchmark::State& state) {
+  engine();
+  const std::string& jpeg = Jpeg24Mp();
+  for (auto _ : state) {
+    ImageMemStream s, second;
+    s.Open(jpeg.data(), 0, static_cast<int32_t>(jpeg.size()));
+    second.Open(jpeg.data(), 0, static_cast<int32_t>(jpeg.size()));
+    KrBitmapInfoHeader* dib = JpegDecodeToDib(&s, &second, 1920, 1080, nullptr, 100, nullptr);
+    if (!dib) state.SkipWithError("decode failed");
+    KrFree(dib);
+  }
+  state.counters["MP/s"] = benchmark::Counter(24.0 * state.iterations(), benchmark::Counter::kIsRate);
+  PeakMemory(state);
+}
+BENCHMARK(BM_JpegDecodeFittedTwoThreads)->Unit(benchmark::kMillisecond);
 
 // The library alone at the same DCT scale into RGB rows (djpeg -scale).
 void BM_JpegLibjpegScaled(benchmark::State& state) {
