@@ -61,6 +61,18 @@ KrBitmapInfoHeader* DibAllocLevelPlaneHost(int32_t width, int32_t height, int32_
   return LevelPlane(true, width, height, fill);
 }
 
+KrBitmapInfoHeader DibHeaderForRows(int32_t width, int32_t height, int32_t bitCount) {
+  KrBitmapInfoHeader h{};
+  h.biSize = 40;
+  h.biWidth = width;
+  h.biHeight = height;
+  h.biPlanes = 1;
+  h.biBitCount = static_cast<uint16_t>(bitCount);
+  const int64_t size = ((int64_t{bitCount} * width + 7) / 8) * height;
+  h.biSizeImage = size > 0 && size <= INT32_MAX ? static_cast<uint32_t>(size) : 0;
+  return h;
+}
+
 int32_t DibPaletteEntries(const KrBitmapInfoHeader* dib) {
   if (!dib || dib->biBitCount > 8) return 0;
   return dib->biClrUsed ? static_cast<int32_t>(dib->biClrUsed) : 1 << dib->biBitCount;

@@ -24,5 +24,8 @@ void DibShrinkInPlace(KrBitmapInfoHeader* dib, int32_t width, int32_t height);
 void DibShiftRowCopy(uint8_t* destination, const uint8_t* source, int32_t count, int32_t shift);
 // tableBytes / 2 RGB565 values from 4-byte (blue, green, red, reserved) entries.
 void PaletteTo565(uint16_t* table, const uint8_t* palette, int32_t tableBytes);
+// A 40-byte header for raw top-down rows without a palette: the size, one
+// plane, the bit count and biSizeImage = height x byte-packed stride.
+KrBitmapInfoHeader DibHeaderForRows(int32_t width, int32_t height, int32_t bitCount);
 // Palette entries of a packed DIB (0 above 8 bits).
 int32_t DibPaletteEntries(const KrBitmapInfoHeader* dib);

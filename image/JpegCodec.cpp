@@ -607,13 +607,7 @@ int32_t JpegEncodeDibToMemory(const KrBitmapInfoHeader* dib, uint8_t** out) {
 int32_t JpegEncodeBitsToMemory(int32_t width, int32_t height, int32_t bitCount, const void* bits,
                                uint8_t** out) {
   if (!bits || bitCount <= 8 || !out) return 0;
-  KrBitmapInfoHeader h{};
-  h.biSize = 40;
-  h.biWidth = width;
-  h.biHeight = height;
-  h.biPlanes = 1;
-  h.biBitCount = static_cast<uint16_t>(bitCount);
-  h.biSizeImage = static_cast<uint32_t>(((int64_t{bitCount} * width + 7) / 8) * height);
+  const KrBitmapInfoHeader h = DibHeaderForRows(width, height, bitCount);
   ImageMemOutStream mem;
   if (!mem.Open(32768, 0)) return 0;
   if (!JpegEncodeDib(&mem, &h, bits, 80)) return 0;

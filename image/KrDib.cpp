@@ -6,6 +6,7 @@
 #include "common/KrBitmap.h"
 #include "common/KrFill.h"
 #include "common/KrHeap.h"
+#include "image/DibAlloc.h"
 #include "image/KrDibSnapshot.h"
 #include "image/KrDibSource.h"
 #include "platform/BMemory.h"
@@ -26,28 +27,6 @@ bool KnownBitCount(int32_t bitCount) {
   }
 }
 
-int32_t PaletteEntries(const KrBitmapInfoHeader* h) {
-  if (h->biBitCount > 8) return 0;
-  if (h->biClrUsed != 0) return static_cast<int32_t>(h->biClrUsed);
-  return 1 << h->biBitCount;
-}
-
-void WriteHeader(KrBitmapInfoHeader* h, int32_t width, int32_t height, int32_t bitCount,
-                 uint32_t important) {
-  const int64_t stride = (static_cast<int64_t>(bitCount) * width + 7) / 8;
-  h->biSize = 40;
-  h->biWidth = width;
-  h->biHeight = height;
-  h->biPlanes = 1;
-  h->biBitCount = static_cast<uint16_t>(bitCount);
-  h->biCompression = bitCount == 16 ? 3 : 0;
-  h->biSizeImage = static_cast<uint32_t>(stride * height);
-  h->biXPelsPerMeter = 0;
-  h->biYPelsPerMeter = 0;
-  h->biClrUsed = 0;
-  h->biClrImportant = important;
-}
-
 }  // namespace
 
 int32_t KrDibSizeFor(int32_t* headerPart, int32_t width, int32_t height, int32_t bitCount) {
@@ -63,7 +42,7 @@ int32_t KrDibSizeFor(int32_t* headerPart, int32_t width, int32_t height, int32_t
 }
 
 int32_t KrDibPixelOffset(const KrBitmapInfoHeader* dib) {
-  return 40 + 4 * PaletteEntries(dib) + (dib->biCompression == 3 ? 12 : 0);
+  return 40 + 4 * DibPaletteEntries(dib) + (dib->biCompression == 3 ? 12 : 0);
 }
 
 uint16_t ColorRefToRgb565(uint32_t color) {
@@ -105,11 +84,6 @@ void KrDib::init(int hostHeap) {
   m_bHostHeap = hostHeap != 0 ? 1 : 0;
   m_pDib = nullptr;
   m_pMask = nullptr;
-}
-
-void* KrDib::allocBlock(int32_t bytes) const {
-  if (m_bHostHeap) return BMalloc(static_cast<size_t>(bytes));
-  return KrMalloc(bytes);
 }
 
 void KrDib::freeDibBlock(KrBitmapInfoHeader* block) const {
@@ -173,20 +147,15 @@ uint8_t* KrDib::maskBits() const {
 int KrDib::allocate(int32_t width, int32_t height, int32_t bitCount, int withMask, int maskOpaque) {
   if (bitCount == 0) bitCount = 16;
   clear();
-  int32_t head = 0;
-  const int32_t total = KnownBitCount(bitCount) ? KrDibSizeFor(&head, width, height, bitCount) : 0;
-  if (total == 0) {
-    // Zero or negative sizes, unknown depths and sizes beyond 31 bits.
-    m_nStatus = kStatusNoMemory;
-    return 0;
+  KrBitmapInfoHeader* dib = nullptr;
+  // Zero or negative sizes, unknown depths and sizes beyond 31 bits fail.
+  if (KnownBitCount(bitCount) && width > 0 && height > 0) {
+    dib = m_bHostHeap ? DibAllocHost(width, height, bitCount) : DibAlloc(width, height, bitCount);
   }
-  auto* dib = static_cast<KrBitmapInfoHeader*>(allocBlock(total));
   if (!dib) {
     m_nStatus = kStatusNoMemory;
     return 0;
   }
-  WriteHeader(dib, width, height, bitCount, m_bHostHeap ? kDibHostHeap : 0);
-  if (bitCount == 16) std::memset(reinterpret_cast<uint8_t*>(dib) + 40, 0, 12);
   m_pDib = dib;
   m_nFullWidth = width;
   m_nFullHeight = height;
@@ -211,19 +180,13 @@ int KrDib::createMask(const uint8_t* data, int maskOpaque) {
   if (!m_pDib) return 0;
   dropMask();
   const int32_t width = m_pDib->biWidth, height = m_pDib->biHeight;
-  int32_t head = 0;
-  const int32_t total = KrDibSizeFor(&head, width, height, 8);
-  if (total == 0) return 0;
-  auto* mask = static_cast<KrBitmapInfoHeader*>(KrMalloc(total));
+  KrBitmapInfoHeader* mask = DibAllocLevelPlane(width, height, maskOpaque);
   if (!mask) return 0;
-  WriteHeader(mask, width, height, 8, kDibIsMask);
-  uint8_t* pixels = reinterpret_cast<uint8_t*>(mask) + head;
-  std::memset(reinterpret_cast<uint8_t*>(mask) + 40, 0, static_cast<size_t>(head - 40));
-  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height);
+  // The palette area of a mask is never read; keep it defined.
+  std::memset(reinterpret_cast<uint8_t*>(mask) + 40, 0, 1024);
   if (data) {
-    std::memcpy(pixels, data, bytes);
-  } else {
-    std::memset(pixels, maskOpaque ? 255 : 0, bytes);
+    std::memcpy(reinterpret_cast<uint8_t*>(mask) + KrDibPixelOffset(mask), data,
+                static_cast<size_t>(width) * static_cast<size_t>(height));
   }
   m_pMask = mask;
   return 1;
@@ -242,7 +205,8 @@ int KrDib::attachBuffer(void* buffer, int32_t width, int32_t height, int32_t bit
   } else {
     clear();
   }
-  WriteHeader(dib, width, height, bitCount, 0);
+  *dib = DibHeaderForRows(width, height, bitCount);
+  if (bitCount == 16) dib->biCompression = 3;
   m_pDib = dib;
   if (!keepOwned) m_nFlags = kDibBorrowed;
   m_nFullWidth = 0;

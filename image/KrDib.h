@@ -164,7 +164,6 @@ class KrDib {
   void setStatus(uint32_t status) { m_nStatus = status; }
 
  private:
-  void* allocBlock(int32_t bytes) const;
   void freeDibBlock(KrBitmapInfoHeader* block) const;
   KrDibSource* ensureSource();
 

@@ -189,12 +189,7 @@ int32_t PngEncodeDib(ImageOutStream* out, const KrBitmapInfoHeader* header, cons
 uint8_t* PngEncodeToMemory(int32_t width, int32_t height, int32_t bitCount, const void* pixels,
                            int32_t* size) {
   if (!pixels) return nullptr;
-  KrBitmapInfoHeader h{};
-  h.biSize = 40;
-  h.biWidth = width;
-  h.biHeight = height;
-  h.biPlanes = 1;
-  h.biBitCount = static_cast<uint16_t>(bitCount);
+  const KrBitmapInfoHeader h = DibHeaderForRows(width, height, bitCount);
   ImageMemOutStream out;
   if (!out.Open(CapacityFor(&h), 0)) return nullptr;
   if (PngEncodeDib(&out, &h, pixels, -1, nullptr) <= 0) return nullptr;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ImageTestHeap.h"
+#include "ImageTestUtil.h"
 #include "common/KrHeap.h"
 #include "common/KrThreadUse.h"
 #include "image/BmpCodec.h"
@@ -256,34 +257,6 @@ TEST_F(GifDecodeTest, FileSaversWriteWhatTheDecodersRead) {
 }  // namespace
 
 namespace {
-
-std::string MakeJpeg(int32_t w, int32_t h, int components) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &mem, &size);
-  c.image_width = static_cast<JDIMENSION>(w);
-  c.image_height = static_cast<JDIMENSION>(h);
-  c.input_components = components;
-  c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(size_t(w) * components);
-  while (c.next_scanline < c.image_height) {
-    const int32_t y = static_cast<int32_t>(c.next_scanline);
-    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i * 7 + y * 3 + (i * y) / 13);
-    JSAMPROW line = row.data();
-    jpeg_write_scanlines(&c, &line, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::string out(reinterpret_cast<char*>(mem), size);
-  free(mem);
-  return out;
-}
 
 class JpegSplitTest : public ImageTestHeap {};
 

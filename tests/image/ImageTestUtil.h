@@ -119,6 +119,38 @@ inline Rgba ReferenceJpeg(const std::string& bytes) {
   return out;
 }
 
+// A synthetic JPEG (grey with one component, else RGB) made by libjpeg.
+inline std::string MakeJpeg(int32_t w, int32_t h, int components, int quality = 75) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &mem, &size);
+  c.image_width = static_cast<JDIMENSION>(w);
+  c.image_height = static_cast<JDIMENSION>(h);
+  c.input_components = components;
+  c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, quality, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(size_t(w) * components);
+  while (c.next_scanline < c.image_height) {
+    const int32_t y = static_cast<int32_t>(c.next_scanline);
+    for (size_t i = 0; i < row.size(); ++i) {
+      row[i] = static_cast<uint8_t>(i * 7 + y * 3 + (i * y) / 13);
+    }
+    JSAMPROW line = row.data();
+    jpeg_write_scanlines(&c, &line, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::string out(reinterpret_cast<char*>(mem), size);
+  std::free(mem);
+  return out;
+}
+
 // A packed DIB (and mask) as RGBA: palette colours for 8 bits and fewer,
 // expanded RGB565 for 16 bits (low bits zero), red-first 24 bits.
 inline Rgba DibToRgba(const KrBitmapInfoHeader* dib, const KrBitmapInfoHeader* mask) {

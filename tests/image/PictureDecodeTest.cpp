@@ -302,31 +302,7 @@ TEST_F(PictureDecodeTest, ReductionOfALargePicture) {
 
 // A large JPEG made here decodes at its fitted size without a full-size image.
 TEST_F(PictureDecodeTest, LargeJpegIsDecodedFitted) {
-  const int32_t w = 12000, h = 9000;
-  std::vector<uint8_t> row(size_t(w) * 3);
-  for (int32_t x = 0; x < w; ++x) row[3 * x] = static_cast<uint8_t>(x), row[3 * x + 1] = 128;
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &mem, &size);
-  c.image_width = w;
-  c.image_height = h;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 30, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW line = row.data();
-    jpeg_write_scanlines(&c, &line, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  const std::string bytes(reinterpret_cast<char*>(mem), size);
-  free(mem);
+  const std::string bytes = MakeJpeg(12000, 9000, 3, 30);
   Decoded d;
   DecodeBytes(bytes, 1080, 810, nullptr, &d);
   ASSERT_NE(d.dib, nullptr);
