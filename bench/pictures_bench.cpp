@@ -149,7 +149,7 @@ void BM_JpegDecodeFittedTwoThreads(benchmark::State& state) {
   state.counters["MP/s"] = benchmark::Counter(24.0 * state.iterations(), benchmark::Counter::kIsRate);
   PeakMemory(state);
 }
-BENCHMARK(BM_JpegDecodeFittedTwoThreads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegDecodeFittedTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The library alone at the same DCT scale into RGB rows (djpeg -scale).
 void BM_JpegLibjpegScaled(benchmark::State& state) {
@@ -194,6 +194,23 @@ void BM_PngDecode(benchmark::State& state) {
   PeakMemory(state);
 }
 BENCHMARK(BM_PngDecode)->Unit(benchmark::kMillisecond);
+
+void BM_PngDecodeTwoThreads(benchmark::State& state) {
+  engine();
+  const std::string& png = Png20Mp();
+  for (auto _ : state) {
+    ImageMemStream s, second;
+    s.Open(png.data(), 0, static_cast<int32_t>(png.size()));
+    second.Open(png.data(), 0, static_cast<int32_t>(png.size()));
+    PngReader reader;
+    KrBitmapInfoHeader* dib = PngDecodeToDib(&reader, &s, &second, 0, 0, nullptr, 100);
+    if (!dib) state.SkipWithError("decode failed");
+    KrFree(dib);
+  }
+  state.counters["MP/s"] = benchmark::Counter(20.0 * state.iterations(), benchmark::Counter::kIsRate);
+  PeakMemory(state);
+}
+BENCHMARK(BM_PngDecodeTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 struct PngCursor {
   const std::string* bytes;

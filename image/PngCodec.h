@@ -38,8 +38,9 @@ int32_t PngReadInfoFromOle(KrStream* stream, int32_t length, int32_t offset, KrI
 KrBitmapInfoHeader* PngDecodeToDibOneStream(PngReader* reader, ImageStream* stream, int32_t width,
                                             int32_t height, const ImageDecodeParams* params,
                                             int32_t percent);
-// The two-stream form; the second stream reads the same data. Runs on the
-// calling thread (the split over the worker is not done for PNG).
+// The two-stream form; the second stream reads the same data. Large
+// non-interlaced pictures split at 5/8 of their height over the engine's
+// worker: its copy reads the second stream with its own libpng structures.
 KrBitmapInfoHeader* PngDecodeToDib(PngReader* reader, ImageStream* stream, ImageStream* second,
                                    int32_t width, int32_t height, const ImageDecodeParams* params,
                                    int32_t percent);

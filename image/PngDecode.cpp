@@ -5,12 +5,15 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "common/KrFile.h"
 #include "common/KrHeap.h"
 #include "common/KrMath.h"
 #include "common/KrSetErrorCode.h"
+#include "common/KrThreadUse.h"
+#include "common/WorkerThread.h"
 #include "image/DibAlloc.h"
 #include "image/KrDib.h"
 #include "image/PngCodec.h"
@@ -49,6 +52,7 @@ struct PngSetup {
   size_t rowBytes;
   bool reduce, hasTrns;
   int32_t outBits;
+  KrBitmapInfoHeader* shared;  // the output of the other copy, or null
   KrSize32 out;
   int32_t transGrey;  // -1 none
 };
@@ -121,13 +125,23 @@ bool SetUp(PngReader* r, png_structp png, png_infop info, ImageStream* s, int32_
     st->out.width = static_cast<int32_t>(st->width);
     st->out.height = static_cast<int32_t>(st->height);
   }
-  r->m_pResult = DibAlloc(st->out.width, st->out.height, st->outBits);
-  if (!r->m_pResult) {
-    KrSetErrorCode(-1);
-    return false;
+  // A second copy of a split decode writes into the first copy's output and
+  // keeps its palette to itself.
+  const bool shared = st->shared != nullptr;
+  if (shared) {
+    if (st->shared->biWidth != st->out.width || st->shared->biHeight != st->out.height ||
+        st->shared->biBitCount != st->outBits) {
+      return false;
+    }
+  } else {
+    r->m_pResult = DibAlloc(st->out.width, st->out.height, st->outBits);
+    if (!r->m_pResult) {
+      KrSetErrorCode(-1);
+      return false;
+    }
+    std::memset(reinterpret_cast<uint8_t*>(r->m_pResult) + 40, 0,
+                static_cast<size_t>(KrDibBlockSize(r->m_pResult) - 40));
   }
-  std::memset(reinterpret_cast<uint8_t*>(r->m_pResult) + 40, 0,
-              static_cast<size_t>(KrDibBlockSize(r->m_pResult) - 40));
   // Transparency.
   int32_t transIndex = ImageStream::kNoIndex;
   if (st->hasTrns) {
@@ -139,7 +153,8 @@ bool SetUp(PngReader* r, png_structp png, png_infop info, ImageStream* s, int32_
     }
   }
   const uint32_t colorKey = params ? params->colorKey : ImageDecodeParams::kNone;
-  if ((st->type & PNG_COLOR_MASK_ALPHA) || colorKey != ImageDecodeParams::kNone || st->hasTrns) {
+  if (!shared &&
+      ((st->type & PNG_COLOR_MASK_ALPHA) || colorKey != ImageDecodeParams::kNone || st->hasTrns)) {
     r->m_pMask = DibAllocLevelPlane(st->out.width, st->out.height, 1);
     if (!r->m_pMask) {
       KrSetErrorCode(-1);
@@ -149,7 +164,8 @@ bool SetUp(PngReader* r, png_structp png, png_infop info, ImageStream* s, int32_
   // Palette.
   png_colorp plte = nullptr;
   int numPalette = 0;
-  uint8_t* dibPalette = reinterpret_cast<uint8_t*>(r->m_pResult) + 40;
+  uint8_t ownPalette[1024] = {};
+  uint8_t* dibPalette = shared ? ownPalette : reinterpret_cast<uint8_t*>(r->m_pResult) + 40;
   if (png_get_PLTE(png, info, &plte, &numPalette) && plte && numPalette > 0) {
     numPalette = std::min(numPalette, 256);
     if (st->outBits <= 8) {
@@ -199,13 +215,13 @@ void BuildAlphaTable(const ImageStream* s, const PngSetup& st, uint8_t* table) {
 }
 
 // One output row from `rows` source rows (stride rowBytes).
-void ConvertRow(PngReader* r, ImageStream* s, const PngSetup& st, int32_t oy, const uint8_t* src,
-                int32_t rows, const uint8_t* alphaTable) {
-  KrBitmapInfoHeader* dib = r->m_pResult;
+void ConvertRow(KrBitmapInfoHeader* dib, KrBitmapInfoHeader* maskDib, ImageStream* s,
+                const PngSetup& st, int32_t oy, const uint8_t* src, int32_t rows,
+                const uint8_t* alphaTable) {
   const int32_t outW = st.out.width;
   const int64_t stride = (int64_t{st.outBits} * outW + 7) / 8;
   uint8_t* row = Pixels(dib) + stride * oy;
-  uint8_t* mask = r->m_pMask ? Pixels(r->m_pMask) + int64_t{outW} * oy : nullptr;
+  uint8_t* mask = maskDib ? Pixels(maskDib) + int64_t{outW} * oy : nullptr;
   const int32_t rb = static_cast<int32_t>(st.rowBytes);
   auto* out16 = reinterpret_cast<uint16_t*>(row);
   if (st.reduce || st.outBits == 16) {
@@ -260,21 +276,31 @@ void ConvertRow(PngReader* r, ImageStream* s, const PngSetup& st, int32_t oy, co
   }
 }
 
-// The decode under the libpng error return. 1 on success.
-int DecodeCore(PngReader* r, ImageStream* s, int32_t wantW, int32_t wantH,
-               const ImageDecodeParams* params, int32_t percent) {
+// Set-up under the libpng error return: 1, with st filled.
+int SetUpCore(PngReader* r, ImageStream* s, int32_t wantW, int32_t wantH,
+              const ImageDecodeParams* params, int32_t percent, PngSetup* st) {
   auto* png = static_cast<png_structp>(r->m_pPng);
   auto* info = static_cast<png_infop>(r->m_pInfo);
-  PngSetup st{};
-  uint8_t alphaTable[256];
   if (setjmp(png_jmpbuf(png))) return 0;
   png_set_read_fn(png, s, PngReadCallback);
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
   png_read_info(png, info);
-  if (!SetUp(r, png, info, s, wantW, wantH, params, percent, &st)) return 0;
+  if (!SetUp(r, png, info, s, wantW, wantH, params, percent, st)) return 0;
+  if (st->rowBytes == 0 || st->rowBytes > INT32_MAX) return 0;
+  return 1;
+}
+
+// Output rows [first, end) under the libpng error return; the source rows
+// before `first` are read and dropped. 1 on success.
+int RowsCore(PngReader* r, ImageStream* s, const PngSetup& st, KrBitmapInfoHeader* dib,
+             KrBitmapInfoHeader* mask, int32_t first, int32_t end, bool worker) {
+  auto* png = static_cast<png_structp>(r->m_pPng);
+  uint8_t alphaTable[256];
+  if (setjmp(png_jmpbuf(png))) return 0;
   BuildAlphaTable(s, st, alphaTable);
-  if (st.rowBytes == 0 || st.rowBytes > INT32_MAX) return 0;
   const int64_t rb = static_cast<int64_t>(st.rowBytes);
+  const int32_t fy = st.reduce ? s->m_nFactorY : 1;
+  const int32_t ry = st.reduce ? s->m_nRemainderY : 0;
   if (st.passes > 1) {
     // Interlaced: the whole picture, then conversion.
     const int64_t bytes = rb * st.height;
@@ -285,23 +311,67 @@ int DecodeCore(PngReader* r, ImageStream* s, int32_t wantW, int32_t wantH,
     if (!r->m_pRows || !r->m_pRowPointers) return 0;
     for (png_uint_32 y = 0; y < st.height; ++y) r->m_pRowPointers[y] = r->m_pRows + rb * y;
     png_read_image(png, r->m_pRowPointers);
-    const int32_t fy = st.reduce ? s->m_nFactorY : 1;
-    for (int32_t oy = 0; oy < st.out.height; ++oy) {
-      const int32_t rows = fy + (st.reduce && oy == st.out.height - 1 ? s->m_nRemainderY : 0);
-      ConvertRow(r, s, st, oy, r->m_pRows + rb * fy * oy, rows, alphaTable);
-    }
-  } else {
-    const int32_t fy = st.reduce ? s->m_nFactorY : 1;
-    const int32_t ry = st.reduce ? s->m_nRemainderY : 0;
-    const int64_t bytes = rb * (fy + ry);
-    if (bytes > INT32_MAX) return 0;
-    r->m_pRows = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(bytes)));
-    if (!r->m_pRows) return 0;
-    for (int32_t oy = 0; oy < st.out.height; ++oy) {
+    for (int32_t oy = first; oy < end; ++oy) {
       const int32_t rows = fy + (oy == st.out.height - 1 ? ry : 0);
-      for (int32_t k = 0; k < rows; ++k) png_read_row(png, r->m_pRows + rb * k, nullptr);
-      ConvertRow(r, s, st, oy, r->m_pRows, rows, alphaTable);
+      ConvertRow(dib, mask, s, st, oy, r->m_pRows + rb * fy * oy, rows, alphaTable);
     }
+    return 1;
+  }
+  const int64_t bytes = rb * (fy + ry);
+  if (bytes > INT32_MAX) return 0;
+  r->m_pRows = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(bytes)));
+  if (!r->m_pRows) return 0;
+  for (int64_t k = 0; k < int64_t{first} * fy; ++k) png_read_row(png, r->m_pRows, nullptr);
+  for (int32_t oy = first; oy < end; ++oy) {
+    if (worker && KrIsWorkerCancelled()) return 0;
+    const int32_t rows = fy + (oy == st.out.height - 1 ? ry : 0);
+    for (int32_t k = 0; k < rows; ++k) png_read_row(png, r->m_pRows + rb * k, nullptr);
+    ConvertRow(dib, mask, s, st, oy, r->m_pRows, rows, alphaTable);
+  }
+  return 1;
+}
+
+// ---- The split over the worker ---------------------------------------------------
+
+constexpr int32_t kPngTaskKind = 15;
+
+struct PngSplitShared {
+  PngReader* main;
+  ImageStream* mainStream;
+  const PngSetup* mainSetup;
+  PngReader* second;
+  ImageStream* secondStream;
+  int32_t wantW, wantH, percent;
+  const ImageDecodeParams* params;
+  std::atomic<int32_t> failed;
+};
+
+struct PngHalf {
+  KrWorkerRange range;
+  PngSplitShared* shared;
+};
+
+int32_t RunPngHalf(void* job) {
+  auto* half = static_cast<PngHalf*>(job);
+  PngSplitShared* sh = half->shared;
+  PngReader* main = sh->main;
+  if (IsWorkerThread()) {
+    // The calling thread: the rows from the top to the cut.
+    if (!RowsCore(main, sh->mainStream, *sh->mainSetup, main->m_pResult, main->m_pMask, 0,
+                  half->range.end, false)) {
+      sh->failed = 1;
+      KrSetWorkerCancel(true);
+    }
+    return 1;
+  }
+  PngSetup st{};
+  st.shared = main->m_pResult;
+  sh->secondStream->m_nDitherRow = half->range.first;
+  if (!SetUpCore(sh->second, sh->secondStream, sh->wantW, sh->wantH, sh->params, sh->percent,
+                 &st) ||
+      !RowsCore(sh->second, sh->secondStream, st, main->m_pResult, main->m_pMask,
+                half->range.first, half->range.end, true)) {
+    sh->failed = 1;
   }
   return 1;
 }
@@ -390,23 +460,67 @@ int32_t PngReadInfoFromOle(KrStream* stream, int32_t length, int32_t offset, KrI
   return s.Open(stream, offset, length) && PngReadInfo(&r, &s, info) ? 1 : 0;
 }
 
-KrBitmapInfoHeader* PngDecodeToDibOneStream(PngReader* r, ImageStream* s, int32_t width,
-                                            int32_t height, const ImageDecodeParams* params,
-                                            int32_t percent) {
+namespace {
+
+void DropDecode(PngReader* r) {
+  KrFree(r->m_pResult);
+  r->m_pResult = nullptr;
+  KrFree(r->m_pMask);
+  r->m_pMask = nullptr;
+  KrFree(r->m_pRows);
+  r->m_pRows = nullptr;
+  KrFree(r->m_pRowPointers);
+  r->m_pRowPointers = nullptr;
+}
+
+KrBitmapInfoHeader* Decode(PngReader* r, ImageStream* s, ImageStream* second, int32_t width,
+                           int32_t height, const ImageDecodeParams* params, int32_t percent) {
   if (!r || !r->ready() || !s) return nullptr;
   r->m_pStream = s;
-  if (!DecodeCore(r, s, width, height, params, percent)) {
-    KrFree(r->m_pResult);
-    r->m_pResult = nullptr;
-    KrFree(r->m_pMask);
-    r->m_pMask = nullptr;
-    KrFree(r->m_pRows);
-    r->m_pRows = nullptr;
-    KrFree(r->m_pRowPointers);
-    r->m_pRowPointers = nullptr;
+  PngSetup st{};
+  if (!SetUpCore(r, s, width, height, params, percent, &st)) {
+    DropDecode(r);
     return nullptr;
   }
-  FinishRead(r);
+  bool split = false;
+  int ok = 1;
+  // Non-interlaced pictures without grey-and-alpha rows split at 5/8: the
+  // worker's copy reads and drops the rows before its share.
+  if (second && st.passes == 1 && st.type != PNG_COLOR_TYPE_GRAY_ALPHA && st.out.height >= 8 &&
+      KrUseThreadsFor(kPngTaskKind,
+                      static_cast<int32_t>(std::min<int64_t>(int64_t{st.out.width} * st.out.height,
+                                                             INT32_MAX)),
+                      st.out.height, 0)) {
+    WorkerThread* worker = WorkerThread::instance(true);
+    PngReader* other = nullptr;
+    try {
+      other = worker ? new PngReader() : nullptr;
+    } catch (...) {
+      other = nullptr;
+    }
+    if (other && other->ready()) {
+      other->m_pStream = second;
+      PngSplitShared shared{r, s, &st, other, second, width, height, percent, params, {0}};
+      const int32_t cut = st.out.height / 4;  // the middle of [h/4, h) is 5/8 of h
+      PngHalf own{{kPngTaskKind, 0, 0, cut, st.out.height}, &shared};
+      PngHalf theirs{{kPngTaskKind, 0, 0, cut, st.out.height}, &shared};
+      KrWorkerRange range{kPngTaskKind, 0, 0, cut, st.out.height};
+      split = worker->startJob(&range, RunPngHalf, &theirs.range, &own.range) == 1;
+      if (split) {
+        KrSetWorkerCancel(false);
+        ok = shared.failed ? 0 : 1;
+      }
+    }
+    delete other;
+  }
+  if (!split) {
+    ok = RowsCore(r, s, st, r->m_pResult, r->m_pMask, 0, st.out.height, false);
+    if (ok) FinishRead(r);
+  }
+  if (!ok) {
+    DropDecode(r);
+    return nullptr;
+  }
   KrFree(r->m_pRows);
   r->m_pRows = nullptr;
   KrFree(r->m_pRowPointers);
@@ -416,8 +530,16 @@ KrBitmapInfoHeader* PngDecodeToDibOneStream(PngReader* r, ImageStream* s, int32_
   return result;
 }
 
-KrBitmapInfoHeader* PngDecodeToDib(PngReader* r, ImageStream* s, ImageStream*, int32_t width,
-                                   int32_t height, const ImageDecodeParams* params,
+}  // namespace
+
+KrBitmapInfoHeader* PngDecodeToDibOneStream(PngReader* r, ImageStream* s, int32_t width,
+                                            int32_t height, const ImageDecodeParams* params,
+                                            int32_t percent) {
+  return Decode(r, s, nullptr, width, height, params, percent);
+}
+
+KrBitmapInfoHeader* PngDecodeToDib(PngReader* r, ImageStream* s, ImageStream* second,
+                                   int32_t width, int32_t height, const ImageDecodeParams* params,
                                    int32_t percent) {
-  return PngDecodeToDibOneStream(r, s, width, height, params, percent);
+  return Decode(r, s, second, width, height, params, percent);
 }
