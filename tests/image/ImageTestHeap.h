@@ -7,6 +7,7 @@
 
 #include "common/KrHeap.h"
 #include "common/KrTestHeap.h"
+#include "common/WorkerThread.h"
 
 class ImageTestHeap : public KrTestHeap {
  protected:
@@ -16,6 +17,8 @@ class ImageTestHeap : public KrTestHeap {
     m_baseline = heap()->inUse;
   }
   void TearDown() override {
+    // The worker object of a split decode lives on the heap too.
+    KrDestroyWorker();
     EXPECT_LE(heap()->inUse, m_baseline) << "heap bytes still taken at the end of the test";
     KrHeapReleaseMainPool();
     KrTestHeap::TearDown();
