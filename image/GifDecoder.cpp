@@ -363,7 +363,7 @@ KrBitmapInfoHeader* GifDecodeImage(GifDecoder* d, ImageStream* s, int32_t width,
                                    const ImageDecodeParams* params, int32_t percent) {
   if (!d || !s || !d->ready()) return nullptr;
   d->m_pStream = s;
-  s->seek(s->m_nBase, 0);
+  s->rewindToBase();
   GifScreen screen;
   if (!GifReadScreen(d, &screen)) {
     d->clear();

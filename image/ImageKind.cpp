@@ -1,7 +1,5 @@
 #include "image/ImageKind.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -11,6 +9,7 @@
 #include "image/JpegCodec.h"
 #include "image/KrDib.h"
 #include "image/PngCodec.h"
+#include "storage/KrGz.h"
 
 namespace {
 
@@ -31,23 +30,6 @@ bool StandardWmf(const uint8_t* w, bool needSize) {
   const uint32_t type = W16(w, 0), version = W16(w, 4);
   return (type == 1 || type == 2) && (version == 0x0100 || version == 0x0300) && W16(w, 2) == 9 &&
          (!needSize || W32(w, 6) != 0);
-}
-
-// The start of a gzip member's data, decoded from the head only (at most the
-// work area). The storage layer's GunzipMemory decodes whole members; the
-// probe needs the first 108 bytes.
-int32_t GunzipStart(const uint8_t* head, int32_t length, uint8_t* out) {
-  z_stream z;
-  std::memset(&z, 0, sizeof z);
-  if (inflateInit2(&z, 15 + 16) != Z_OK) return 0;
-  z.next_in = const_cast<uint8_t*>(head);
-  z.avail_in = static_cast<uInt>(length);
-  z.next_out = out;
-  z.avail_out = kWork;
-  inflate(&z, Z_SYNC_FLUSH);
-  const int32_t got = kWork - static_cast<int32_t>(z.avail_out);
-  inflateEnd(&z);
-  return got;
 }
 
 int32_t ZlibProbe(const uint8_t* head, int32_t headLength) {
@@ -89,9 +71,13 @@ int32_t ImageDetectKindFromHeader(const uint8_t* head, int32_t headLength, int32
   if (W32(w, 40) == kEmfSignature) return kImageEmf;
   if (const int32_t zlibKind = ZlibProbe(head, headLength)) return zlibKind;
   if (headLength >= 3 && head[0] == 0x1F && head[1] == 0x8B && head[2] == 0x08) {
+    uint8_t* gunzipped = nullptr;
+    const uint32_t got = GunzipMemory(head, static_cast<uint32_t>(headLength), &gunzipped);
+    if (got == 0 || !gunzipped) return 0;
     uint8_t o[kWork];
     std::memset(o, 0, sizeof o);
-    if (GunzipStart(head, headLength, o) <= 0) return 0;
+    std::memcpy(o, gunzipped, std::min<uint32_t>(got, kWork));
+    KrFree(gunzipped);
     int32_t kind = W32(o, 0) == kPlaceableKey ? kImageGzipWmf : 0;
     if (StandardWmf(o, true)) kind = kImageGzipWmf;
     if (W32(o, 40) == kEmfSignature) kind = kImageGzipEmf;

@@ -1,15 +1,11 @@
 // The compound-file source of ImageStream: four raw operations over the
-// storage layer's KrStream. Until the storage layer provides KrStream, the
-// source cannot be opened (engine error word -4, result 0).
+// storage layer's KrStream. All streams of a storage share one source
+// position, so two of them are never read from two threads at once (the
+// split decodes stay on one thread for these sources).
 #include "common/KrSetErrorCode.h"
 #include "image/ImageStream.h"
 
-#if __has_include("storage/KrStream.h")
 #include "storage/KrStream.h"
-#define KR_IMAGE_HAVE_KRSTREAM 1
-#endif
-
-#ifdef KR_IMAGE_HAVE_KRSTREAM
 
 int ImageOleStream::Open(KrStream* stream, int32_t base, int32_t length) {
   if (!stream) {
@@ -41,19 +37,3 @@ int32_t ImageOleStream::rawLength() {
   return m_pStream ? static_cast<int32_t>(m_pStream->size()) : -1;
 }
 
-#else
-
-int ImageOleStream::Open(KrStream*, int32_t, int32_t) {
-  KrSetErrorCode(-4);
-  return 0;
-}
-
-int32_t ImageOleStream::rawRead(void*, int32_t) { return 0; }
-
-bool ImageOleStream::rawSeek(int32_t) { return false; }
-
-int32_t ImageOleStream::rawTell() { return -1; }
-
-int32_t ImageOleStream::rawLength() { return -1; }
-
-#endif

@@ -33,6 +33,16 @@ void ImageStream::ReleaseBuffers() {
   m_pAlphaTable = nullptr;
 }
 
+int32_t ImageStream::rewindToBase() {
+  switch (kind()) {
+    case kFile:
+    case kMemory:
+      return seek(m_nBase, 0);
+    default:
+      return seek(0, 0);
+  }
+}
+
 int32_t ImageStream::typedRead(int32_t bytes) {
   uint8_t b[4] = {0, 0, 0, 0};
   const int32_t got = read(b, bytes);

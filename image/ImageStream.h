@@ -59,8 +59,16 @@ class ImageStream {
 
   // Frees the palette when owned and the alpha table; safe to call twice.
   void ReleaseBuffers();
+  // Back to the base offset given at open, whatever positions the source
+  // counts in (absolute for files and memory, relative for compound-file
+  // streams, the current chunk for zlib sources).
+  int32_t rewindToBase();
 
   bool shortRead() const { return m_bShortRead != 0; }
+  // Whether a second stream over the same data may be read on another thread
+  // at the same time (not for compound-file streams: their storage has one
+  // source position).
+  bool readableInParallel() const { return kind() != kOle && kind() != kOleInflate; }
   bool atEnd() const { return m_bEnd != 0; }
 
   // ---- Decoding settings (meaning in ImageReduce.h) -------------------------

@@ -376,7 +376,8 @@ KrBitmapInfoHeader* Decode(ImageStream* s, ImageStream* second, int32_t width, i
     if (!ok) KrSetErrorCode(-1);
   }
   bool split = false;
-  if (ok && second && KrUseThreadsFor(kJpegTaskKind, main->outW, main->outH, 0) &&
+  if (ok && second && s->readableInParallel() && second->readableInParallel() &&
+      KrUseThreadsFor(kJpegTaskKind, main->outW, main->outH, 0) &&
       main->outH >= 2) {
     WorkerThread* worker = WorkerThread::instance(true);
     other = static_cast<JpegDecodeState*>(KrMalloc(static_cast<int32_t>(sizeof(JpegDecodeState))));

@@ -486,7 +486,8 @@ KrBitmapInfoHeader* Decode(PngReader* r, ImageStream* s, ImageStream* second, in
   int ok = 1;
   // Non-interlaced pictures without grey-and-alpha rows split at 5/8: the
   // worker's copy reads and drops the rows before its share.
-  if (second && st.passes == 1 && st.type != PNG_COLOR_TYPE_GRAY_ALPHA && st.out.height >= 8 &&
+  if (second && s->readableInParallel() && second->readableInParallel() && st.passes == 1 &&
+      st.type != PNG_COLOR_TYPE_GRAY_ALPHA && st.out.height >= 8 &&
       KrUseThreadsFor(kPngTaskKind,
                       static_cast<int32_t>(std::min<int64_t>(int64_t{st.out.width} * st.out.height,
                                                              INT32_MAX)),

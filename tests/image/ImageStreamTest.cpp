@@ -13,8 +13,13 @@
 #include "common/KrFile.h"
 #include "common/KrHeap.h"
 #include "ImageTestHeap.h"
+#include "KrCorpusFiles.h"
 #include "image/ImageKind.h"
 #include "image/ImageStream.h"
+#include "image/KrDib.h"
+#include "image/PngCodec.h"
+#include "storage/KrStorage.h"
+#include "storage/KrStream.h"
 
 namespace {
 
@@ -256,6 +261,58 @@ TEST_F(ImageStreamTest, KindFromExtension) {
   EXPECT_EQ(ImageKindFromExtension("x.abcdefghij"), 0);
   EXPECT_EQ(ImageKindFromExtension("x.1234567.png9"), 3);
   EXPECT_EQ(ImageKindFromExtension("x.12345678png"), 0);
+}
+
+}  // namespace
+
+
+namespace {
+
+// A picture inside a compound-file stream (a PPT "Pictures" stream: an
+// 8-byte record header and a 17-byte blip header before the PNG).
+TEST_F(ImageStreamTest, CompoundFileStreamSource) {
+  const std::string ppt = KrReadFile(KrCorpusDir() + "/ppt/54541_cropped_bitmap.ppt");
+  ASSERT_FALSE(ppt.empty());
+  KrStorage* storage = new KrStorage();
+  ASSERT_NE(storage, nullptr);
+  storage->attach(reinterpret_cast<const uint8_t*>(ppt.data()), static_cast<uint32_t>(ppt.size()));
+  ASSERT_EQ(storage->error(), 0);
+  KrStream* stream = storage->openStream("Pictures");
+  ASSERT_NE(stream, nullptr);
+  const int32_t base = 25;
+  const auto length = static_cast<int32_t>(stream->size()) - base;
+  std::string direct(static_cast<size_t>(length), '\0');
+  stream->seek(base);
+  ASSERT_EQ(stream->read(&direct[0], static_cast<uint32_t>(length)), static_cast<uint32_t>(length));
+  ASSERT_EQ(direct.compare(0, 4, "\x89PNG"), 0);
+  ImageOleStream s;
+  ASSERT_EQ(s.Open(stream, base, length), 1);
+  EXPECT_EQ(s.tell(), 0);
+  EXPECT_TRUE(s.matchBytes("\x89PNG", 4));
+  EXPECT_EQ(s.tell(), 0);
+  std::string viaImage(static_cast<size_t>(length), '\0');
+  EXPECT_EQ(s.read(&viaImage[0], length), length);
+  EXPECT_EQ(viaImage, direct);
+  EXPECT_EQ(s.readByte(), -1);
+  EXPECT_EQ(s.seek(-4, 2), length - 4);
+  EXPECT_EQ(s.rewindToBase(), 0);
+  // The same pixels as from memory.
+  PngReader a, b;
+  KrBitmapInfoHeader* fromStream = PngDecodeToDibOneStream(&a, &s, 0, 0, nullptr, 100);
+  ImageMemStream m;
+  ASSERT_EQ(m.Open(direct.data(), 0, length), 1);
+  KrBitmapInfoHeader* fromMemory = PngDecodeToDibOneStream(&b, &m, 0, 0, nullptr, 100);
+  ASSERT_NE(fromStream, nullptr);
+  ASSERT_NE(fromMemory, nullptr);
+  ASSERT_EQ(KrDibBlockSize(fromStream), KrDibBlockSize(fromMemory));
+  EXPECT_EQ(std::memcmp(fromStream, fromMemory, static_cast<size_t>(KrDibBlockSize(fromStream))), 0);
+  KrFree(fromStream);
+  KrFree(fromMemory);
+  KrFree(a.takeMask());
+  KrFree(b.takeMask());
+  delete storage;
+  ImageOleStream none;
+  EXPECT_EQ(none.Open(nullptr, 0, 10), 0);
 }
 
 }  // namespace

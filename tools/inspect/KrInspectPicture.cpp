@@ -1,16 +1,15 @@
-// kr_inspect_picture FILE OUT.png [--fit WxH]: decodes a BMP, GIF, JPEG or
-// PNG picture the way the engine does (fitted to W x H at the engine's 80 %
-// rule when asked)
-// and writes it as PNG. Errors are one line on stderr and exit status 1.
+// kr_inspect_picture FILE[:STREAM[@OFFSET]] OUT.png [--fit WxH]: decodes a
+// BMP, GIF, JPEG or PNG picture the way the engine does (fitted to W x H by
+// the engine's 80 % rule when asked) from a file, or from a stream of a
+// compound file (STORAGE/STREAM for a sub-storage; OFFSET where the picture
+// starts in it), and writes it as PNG.
+#include <sys/stat.h>
+
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include <unistd.h>
-
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/KrString.h"
 #include "image/BmpCodec.h"
 #include "image/GifDecoder.h"
 #include "image/ImageKind.h"
@@ -18,23 +17,11 @@
 #include "image/JpegCodec.h"
 #include "image/KrDib.h"
 #include "image/PngCodec.h"
+#include "storage/KrStorage.h"
+#include "storage/KrStream.h"
+#include "tools/inspect/KrInspectEngine.h"
 
 namespace {
-
-int Fail(const char* what, const char* detail) {
-  std::fprintf(stderr, "inspect picture: %s%s%s\n", what, detail ? ": " : "", detail ? detail : "");
-  return 1;
-}
-
-bool ReadWhole(const char* path, std::string* out) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
-  std::fclose(f);
-  return true;
-}
 
 const char* KindName(int32_t kind) {
   switch (kind) {
@@ -48,94 +35,151 @@ const char* KindName(int32_t kind) {
       return "BMP";
     case kImageDib:
       return "bare DIB";
-    case kImageZlibBmp:
-      return "zlib BMP";
-    case kImageZlibDib:
-      return "zlib DIB";
     default:
       return "unknown";
   }
 }
 
+bool Exists(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0;
+}
+
+std::string ReadWhole(const char* path) {
+  std::string out;
+  FILE* f = std::fopen(path, "rb");
+  if (!f) KrInspectFail("%s: cannot be read", path);
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  std::fclose(f);
+  if (out.size() > INT32_MAX) KrInspectFail("%s: too large", path);
+  return out;
+}
+
+// Decodes from a stream positioned at the picture; the mask through `mask`.
+KrBitmapInfoHeader* DecodeKind(int32_t kind, ImageStream* s, int32_t w, int32_t h,
+                               KrBitmapInfoHeader** mask) {
+  switch (kind) {
+    case kImageJpeg:
+      return JpegDecodeOneStream(s, w, h, nullptr, 0, mask);
+    case kImagePng: {
+      PngReader r;
+      KrBitmapInfoHeader* dib = PngDecodeToDibOneStream(&r, s, w, h, nullptr, 0);
+      *mask = r.takeMask();
+      return dib;
+    }
+    case kImageGif: {
+      GifDecoder d;
+      KrBitmapInfoHeader* dib = GifDecodeImage(&d, s, w, h, nullptr, 0);
+      *mask = d.takeMask();
+      return dib;
+    }
+    case kImageBmp:
+    case kImageDib: {
+      BmpDecoder d;
+      KrBitmapInfoHeader* dib = BmpDecode(&d, s, w, h, nullptr, 0, 0);
+      *mask = d.takeMask();
+      return dib;
+    }
+    default:
+      return nullptr;
+  }
+}
+
 int Run(int argc, char** argv) {
-  if (argc < 3) return Fail("usage: picture FILE OUT.png [--fit WxH]", nullptr);
-  const char* in = argv[1];
+  if (argc < 3) KrInspectFail("usage: picture FILE[:STREAM[@OFFSET]] OUT.png [--fit WxH]");
+  const std::string in = argv[1];
   const char* out = argv[2];
   int32_t fitW = 0, fitH = 0;
   for (int i = 3; i < argc; ++i) {
     if (std::strcmp(argv[i], "--fit") == 0 && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%dx%d", &fitW, &fitH) != 2 || fitW < 1 || fitH < 1) {
-        return Fail("bad --fit size", argv[i]);
+        KrInspectFail("bad --fit size %s", argv[i]);
       }
     } else {
-      return Fail("unknown option", argv[i]);
+      KrInspectFail("unknown option %s", argv[i]);
     }
   }
-  if (std::strchr(in, ':') != nullptr && access(in, 0) != 0) {
-    return Fail("compound-file streams need the storage layer, which this build lacks", in);
-  }
-  std::string bytes;
-  if (!ReadWhole(in, &bytes)) return Fail("cannot read", in);
-  if (bytes.size() > INT32_MAX) return Fail("file too large", in);
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  const auto length = static_cast<int32_t>(bytes.size());
-  int32_t kind = ImageDetectKindFromHeader(data, length, length);
-  if (kind == 0) kind = ImageKindFromExtension(in);
   KrBitmapInfoHeader* dib = nullptr;
   KrBitmapInfoHeader* mask = nullptr;
-  ImageMemStream s;
-  if (!s.Open(data, 0, length)) return Fail("cannot open", in);
-  switch (kind) {
-    case kImageJpeg:
-      dib = JpegDecodeOneStream(&s, fitW, fitH, nullptr, 0, &mask);
-      break;
-    case kImagePng: {
-      PngReader r;
-      dib = PngDecodeToDibOneStream(&r, &s, fitW, fitH, nullptr, 0);
-      mask = r.takeMask();
-      break;
+  int32_t kind = 0;
+  const size_t colon = in.rfind(':');
+  if (!Exists(in.c_str()) && colon != std::string::npos && colon > 0) {
+    // A stream of a compound file.
+    const std::string file = in.substr(0, colon);
+    std::string name = in.substr(colon + 1);
+    int32_t offset = 0;
+    const size_t at = name.rfind('@');
+    if (at != std::string::npos) {
+      offset = std::atoi(name.c_str() + at + 1);
+      name.resize(at);
     }
-    case kImageGif: {
-      GifDecoder d;
-      dib = GifDecodeImage(&d, &s, fitW, fitH, nullptr, 0);
-      mask = d.takeMask();
-      break;
+    KrStorage* storage = new KrStorage();
+    if (!storage) KrInspectFail("out of memory");
+    storage->create(KrString(file.c_str()), 1);
+    if (storage->error() != 0) {
+      delete storage;
+      KrInspectFail("%s: not a readable compound file", file.c_str());
     }
-    case kImageBmp:
-    case kImageDib:
-    case kImageZlibBmp:
-    case kImageZlibDib:
+    KrStream* stream = nullptr;
+    const size_t slash = name.find('/');
+    if (slash == std::string::npos) {
+      stream = storage->openStream(name.c_str());
+    } else if (storage->openSubStorage(name.substr(0, slash).c_str())) {
+      stream = storage->findSubStream(name.c_str() + slash + 1);
+    }
+    if (!stream || offset < 0 || static_cast<uint32_t>(offset) >= stream->size()) {
+      delete storage;
+      KrInspectFail("%s: no stream %s (or the offset is past it)", file.c_str(), name.c_str());
+    }
+    const auto length = static_cast<int32_t>(stream->size() - static_cast<uint32_t>(offset));
+    ImageOleStream s;
+    if (!s.Open(stream, offset, length)) KrInspectFail("%s: the stream cannot be read", in.c_str());
+    uint8_t head[256] = {};
+    const int32_t got = s.read(head, sizeof head);
+    s.rewindToBase();
+    kind = ImageDetectKind(head, got, length);
+    dib = DecodeKind(kind, &s, fitW, fitH, &mask);
+    delete storage;
+  } else {
+    const std::string bytes = ReadWhole(in.c_str());
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
+    kind = ImageDetectKindFromHeader(data, length, length);
+    if (kind == 0) kind = ImageKindFromExtension(in.c_str());
+    if (kind == kImageZlibBmp || kind == kImageZlibDib) {
       dib = BmpDecodeFromMemory(data, length, 0, fitW, fitH, nullptr, 0, 0);
-      break;
-    default:
-      return Fail("not a BMP, GIF, JPEG or PNG picture", in);
+      kind = kImageBmp;
+    } else {
+      ImageMemStream s;
+      s.Open(data, 0, length);
+      dib = DecodeKind(kind, &s, fitW, fitH, &mask);
+    }
+  }
+  if (kind != kImageJpeg && kind != kImagePng && kind != kImageGif && kind != kImageBmp &&
+      kind != kImageDib) {
+    KrFree(dib);
+    KrFree(mask);
+    KrInspectFail("%s: not a BMP, GIF, JPEG or PNG picture", in.c_str());
   }
   if (!dib) {
     KrFree(mask);
-    return Fail("the picture could not be decoded", KindName(kind));
+    KrInspectFail("%s: the %s picture could not be decoded", in.c_str(), KindName(kind));
   }
-  // PNG keeps a mask only with 16-bit pixels; palette masks become no alpha.
+  // A PNG carries a mask as alpha only with 16-bit and deeper pixels.
   const bool ok = PngSaveDibToFile(out, dib, -1, dib->biBitCount > 8 ? mask : nullptr);
   std::printf("%s -> %dx%d, %d bits%s\n", KindName(kind), dib->biWidth, dib->biHeight,
               dib->biBitCount, mask ? ", mask" : "");
   KrFree(dib);
   KrFree(mask);
-  if (!ok) return Fail("cannot write", out);
+  if (!ok) KrInspectFail("%s: cannot be written", out);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  KrEngineContext context;
-  KrSetContext(&context);
-  int64_t budget = int64_t{1} << 30;
-  KrHeapInit(budget);
-  KrHeapCreate();
-  KrCreateLargePool();
-  KrCreateSmallPool();
-  if (context.m_pHeap) context.m_pHeap->limit = INT32_MAX;
-  const int rc = Run(argc, argv);
-  KrSetContext(nullptr);
-  return rc;
+  KrInspectEngine engine(int64_t{1} << 30);
+  return Run(argc, argv);
 }
