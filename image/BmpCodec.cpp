@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KibTry.h"
 #include "common/KrFile.h"
 #include "common/KrHeap.h"
 #include "common/KrMath.h"
@@ -11,6 +10,7 @@
 #include "image/DibAlloc.h"
 #include "image/KrDib.h"
 #include "image/KrPixelFormat.h"
+#include "storage/KrContainerTimeCheck.h"
 
 namespace {
 
@@ -155,9 +155,11 @@ struct RleTarget {
 // RLE8 and RLE4. Every run, absolute run and delta is clipped to the row;
 // data that ends before its end-of-picture escape ends the decoding with the
 // rows done so far (the output was cleared first).
-bool DecodeRle(const RleTarget& t) {
+bool DecodeRle(const RleTarget& t, uint8_t** held) {
   ImageStream* s = t.s;
+  // Held by the decoder, so an unwind from the time-slice check frees it.
   auto* buffer = static_cast<uint8_t*>(KrMalloc(std::max(t.stride, 1)));
+  *held = buffer;
   if (!buffer) return false;
   std::memset(buffer, 0, static_cast<size_t>(t.stride));
   auto put = [&](int32_t x, uint32_t v) {
@@ -187,6 +189,7 @@ bool DecodeRle(const RleTarget& t) {
       t.store(done, buffer, t.bits == 8 ? x : t.width);
       ++done;
       x = 0;
+      if (done % std::max(t.height / 10, 1) == 0) KrContainerTimeCheck();
     } else if (v == 1) {  // end of picture
       if (t.bits == 4 || x > 0) t.store(done, buffer, t.bits == 8 ? x : t.width);
       break;
@@ -221,6 +224,7 @@ bool DecodeRle(const RleTarget& t) {
     }
   }
   KrFree(buffer);
+  *held = nullptr;
   return true;
 }
 
@@ -381,7 +385,7 @@ KrBitmapInfoHeader* BmpDecode(BmpDecoder* dec, ImageStream* s, int32_t width, in
   bool ok = true;
   if ((info.biCompression == 1 && bits == 8) || (info.biCompression == 2 && bits == 4)) {
     RleTarget t{s, pixels, outStride, maskPixels, outSize.width, outSize.height, bits, topDown};
-    ok = DecodeRle(t);
+    ok = DecodeRle(t, &dec->m_pWork);
   } else {
     const int32_t srcStride = static_cast<int32_t>(dec->m_bPaddedRows ? paddedStride : packedStride);
     const int32_t fy = s->m_nFactorY;
@@ -391,7 +395,10 @@ KrBitmapInfoHeader* BmpDecode(BmpDecoder* dec, ImageStream* s, int32_t width, in
     if (!dec->m_pWork) {
       ok = false;
     } else {
+      const int32_t checkEvery = std::max(outSize.height / 10, 1);
       for (int32_t i = 0; i < outSize.height; ++i) {
+        // The time-slice check may unwind: every buffer is held by the decoder.
+        if (i % checkEvery == 0) KrContainerTimeCheck();
         const int32_t y = topDown ? i : outSize.height - 1 - i;
         uint8_t* row = pixels + static_cast<int64_t>(y) * outStride;
         uint8_t* maskRow = maskPixels ? maskPixels + static_cast<int64_t>(y) * outSize.width : nullptr;

@@ -8,6 +8,7 @@
 #include "common/KrSetErrorCode.h"
 #include "image/DibAlloc.h"
 #include "image/KrDib.h"
+#include "storage/KrContainerTimeCheck.h"
 
 namespace {
 
@@ -231,6 +232,8 @@ KrBitmapInfoHeader* DecodePalettized(GifDecoder* d, ImageStream* s, const ImageD
       }
     }
     if (x < im.width) break;
+    // The time-slice check may unwind: the buffers are held by the decoder.
+    KrContainerTimeCheck();
   }
   if (failed) {
     KrSetErrorCode(-4);
@@ -284,6 +287,7 @@ KrBitmapInfoHeader* DecodeScaled(GifDecoder* d, ImageStream* s, const ImageDesc&
       }
     }
     if (failed) break;
+    KrContainerTimeCheck();
     ImageRowIndex8(s, mask ? mask + int64_t{oy} * outSize.width : nullptr,
                    reinterpret_cast<uint16_t*>(pixels + int64_t{oy} * 2 * outSize.width), d->m_pWork,
                    im.width, outSize.width, s->m_nFactorX, rows);

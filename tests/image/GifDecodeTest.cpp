@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "image/JpegCodec.h"
 #include "image/KrDib.h"
 #include "image/PngCodec.h"
+#include "storage/KrContainerTimeCheck.h"
 
 namespace {
 
@@ -249,6 +251,60 @@ TEST_F(GifDecodeTest, FileSaversWriteWhatTheDecodersRead) {
   EXPECT_FALSE(PngSaveDibToFile("/nonexistent-dir/x.png", image.dib(), -1, nullptr));
   EXPECT_EQ(JpegSaveDibToFile("/nonexistent-dir/x.jpg", image.dib()), 0);
   EXPECT_EQ(DibSaveBmp("/nonexistent-dir/x.bmp", image.dib()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class PictureCancelTest : public ImageTestHeap {};
+
+// A job cancelled in the time-slice check of a BMP or GIF decode unwinds
+// through the decoder, whose buffers are all freed on the way (the fixture
+// checks the heap).
+TEST_F(PictureCancelTest, CancelledDecodesFreeEverything) {
+  static int calls = 0;
+  KrSetContainerTimeCheck([] {
+    if (++calls == 2) throw std::runtime_error("cancelled");
+  });
+  std::vector<uint8_t> px(64 * 64, 2);
+  const std::string gif = MakeGif(64, 64, px, 8, false, 1);
+  calls = 0;
+  Result r;
+  EXPECT_THROW(Decode(gif, 0, 0, &r), std::runtime_error);
+  calls = 0;
+  EXPECT_THROW(Decode(gif, 16, 16, &r), std::runtime_error);
+  // A 24-bit BMP: 20 x 40 rows of 60 bytes.
+  std::string bmp("BM", 2);
+  auto le = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) bmp.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  le(54 + 60 * 40, 4);
+  le(0, 4);
+  le(54, 4);
+  le(40, 4);
+  le(20, 4);
+  le(40, 4);
+  le(1, 2);
+  le(24, 2);
+  le(0, 4);
+  le(0, 4);
+  le(0, 4);
+  le(0, 4);
+  le(0, 4);
+  le(0, 4);
+  bmp += std::string(60 * 40, '\x40');
+  calls = 0;
+  auto decodeBmp = [&] {
+    ImageMemStream s;
+    s.Open(bmp.data(), 0, static_cast<int32_t>(bmp.size()));
+    BmpDecoder d;
+    KrFree(BmpDecode(&d, &s, 0, 0, nullptr, 100, 0));
+  };
+  EXPECT_THROW(decodeBmp(), std::runtime_error);
+  KrSetContainerTimeCheck(nullptr);
+  calls = 0;
+  decodeBmp();  // usable afterwards
 }
 
 }  // namespace
