@@ -45,7 +45,7 @@ class ImageDecoder {
   uint8_t* m_pWork = nullptr;
   uint8_t* m_pColorTable = nullptr;
   uint32_t m_nStatus = 0;
-  ImageStream* m_pStream = nullptr;  // borrowed
+  ImageStream* m_pStream = nullptr;  // borrowed; must outlive the decoder
 };
 
 // Source pictures above this many pixels are refused before anything is

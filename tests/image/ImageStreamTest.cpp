@@ -297,10 +297,11 @@ TEST_F(ImageStreamTest, CompoundFileStreamSource) {
   EXPECT_EQ(s.seek(-4, 2), length - 4);
   EXPECT_EQ(s.rewindToBase(), 0);
   // The same pixels as from memory.
-  PngReader a, b;
-  KrBitmapInfoHeader* fromStream = PngDecodeToDibOneStream(&a, &s, 0, 0, nullptr, 100);
+  // Streams outlive the readers bound to them.
   ImageMemStream m;
   ASSERT_EQ(m.Open(direct.data(), 0, length), 1);
+  PngReader a, b;
+  KrBitmapInfoHeader* fromStream = PngDecodeToDibOneStream(&a, &s, 0, 0, nullptr, 100);
   KrBitmapInfoHeader* fromMemory = PngDecodeToDibOneStream(&b, &m, 0, 0, nullptr, 100);
   ASSERT_NE(fromStream, nullptr);
   ASSERT_NE(fromMemory, nullptr);
