@@ -18,6 +18,7 @@
 #include "image/ImageStream.h"
 #include "image/JpegCodec.h"
 #include "image/PngCodec.h"
+#include "tests/image/ImageTestUtil.h"
 
 namespace {
 
@@ -45,37 +46,7 @@ uint8_t Sample(int32_t x, int32_t y, int32_t c) {
 }
 
 const std::string& Jpeg24Mp() {
-  static std::string bytes = [] {
-    const int32_t w = 6000, h = 4000;
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = w;
-    c.image_height = h;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 85, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(size_t(w) * 3);
-    while (c.next_scanline < c.image_height) {
-      const int32_t y = static_cast<int32_t>(c.next_scanline);
-      for (int32_t x = 0; x < w; ++x) {
-        for (int32_t k = 0; k < 3; ++k) row[3 * x + k] = Sample(x, y, k);
-      }
-      JSAMPROW line = row.data();
-      jpeg_write_scanlines(&c, &line, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::string out(reinterpret_cast<char*>(mem), size);
-    free(mem);
-    return out;
-  }();
+  static std::string bytes = MakeJpeg(6000, 4000, 3, 85);
   return bytes;
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "KrCorpusFiles.h"
+#include "tests/KrCorpusFiles.h"
 #include "common/KrBitmapInfoHeader.h"
 #include "image/KrDib.h"
 
