@@ -85,10 +85,44 @@ int64_t Room(const KrHeap* h) {
 }
 
 // ---- free lists -----------------------------------------------------------
+//
+// Each list is one ascending run; the class heads of the arena's bins point
+// into it, so inserting and best fit start at the first block of the right
+// size class and walk at most that class (a handful of blocks, since an
+// arena holds few large free blocks) instead of the whole list.
+
+void RingSet(KrHeapRingIndex* x, uint32_t pos, uint32_t value);
+
+uint32_t NextBin(const KrHeapArenaBins* b, uint32_t bin) {
+  uint32_t w = bin / 32;
+  uint32_t bits = b->nonEmpty[w] & (~0u << (bin % 32));
+  while (!bits) {
+    if (++w == kBinWords) return kBinCount;
+    bits = b->nonEmpty[w];
+  }
+  return w * 32 + static_cast<uint32_t>(__builtin_ctz(bits));
+}
+
+void SetLargest(KrHeapArena* a, KrHeapArenaBins* b, uint32_t largest) {
+  if (a->largestFree == largest) return;
+  a->largestFree = largest;
+  if (b->ring) RingSet(b->ring, b->slot, largest);
+}
 
 void ListRemove(KrHeapArena* a, uint32_t off) {
+  KrHeapArenaBins* b = Bins(a);
   uint32_t p = FreePrev(a, off);
   uint32_t n = FreeNext(a, off);
+  uint32_t size = BlockSize(a, off);
+  uint32_t bin = BinOf(size);
+  if (b->head[bin] == off) {
+    if (n && BinOf(BlockSize(a, n)) == bin) {
+      b->head[bin] = n;
+    } else {
+      b->head[bin] = 0;
+      b->nonEmpty[bin / 32] &= ~(1u << (bin % 32));
+    }
+  }
   if (p) {
     FreeNext(a, p) = n;
   } else {
@@ -97,19 +131,33 @@ void ListRemove(KrHeapArena* a, uint32_t off) {
   if (n) {
     FreePrev(a, n) = p;
   } else {
-    a->largestFree = p ? BlockSize(a, p) : 0;
+    b->tail = p;
+    SetLargest(a, b, p ? BlockSize(a, p) : 0);
   }
-  a->totalFree -= BlockSize(a, off);
+  a->totalFree -= size;
 }
 
 // Joins the list just before the first block at least as large.
 void ListInsert(KrHeapArena* a, uint32_t off) {
+  KrHeapArenaBins* b = Bins(a);
   uint32_t size = BlockSize(a, off);
-  uint32_t prev = 0;
-  uint32_t cur = a->freeHead;
-  while (cur && BlockSize(a, cur) < size) {
-    prev = cur;
-    cur = FreeNext(a, cur);
+  uint32_t bin = BinOf(size);
+  uint32_t prev;
+  uint32_t cur;
+  if (b->head[bin]) {
+    cur = b->head[bin];
+    prev = FreePrev(a, cur);
+    while (cur && BlockSize(a, cur) < size) {
+      prev = cur;
+      cur = FreeNext(a, cur);
+    }
+    if (cur == b->head[bin]) b->head[bin] = off;
+  } else {
+    uint32_t above = NextBin(b, bin);
+    cur = above < kBinCount ? b->head[above] : 0;
+    prev = cur ? FreePrev(a, cur) : b->tail;
+    b->head[bin] = off;
+    b->nonEmpty[bin / 32] |= 1u << (bin % 32);
   }
   FreePrev(a, off) = prev;
   FreeNext(a, off) = cur;
@@ -121,16 +169,20 @@ void ListInsert(KrHeapArena* a, uint32_t off) {
   if (cur) {
     FreePrev(a, cur) = off;
   } else {
-    a->largestFree = size;
+    b->tail = off;
+    SetLargest(a, b, size);
   }
   a->totalFree += size;
 }
 
+// The first list block of at least r bytes: the smallest that fits.
 uint32_t BestFit(const KrHeapArena* a, uint32_t r) {
-  for (uint32_t cur = a->freeHead; cur; cur = FreeNext(a, cur)) {
-    if (BlockSize(a, cur) >= r) return cur;
-  }
-  return 0;
+  if (r > a->largestFree) return 0;
+  const KrHeapArenaBins* b = Bins(a);
+  uint32_t bin = NextBin(b, BinOf(r));
+  uint32_t cur = bin < kBinCount ? b->head[bin] : 0;
+  while (cur && BlockSize(a, cur) < r) cur = FreeNext(a, cur);
+  return cur;
 }
 
 // Takes a free block off its list and hands out r bytes of it; a remainder
@@ -151,9 +203,11 @@ void* TakeBlock(KrHeapArena* a, uint32_t off, uint32_t r) {
   return Payload(a, off);
 }
 
-// Lays out a fresh arena (or fixed pool) as one free block.
+// Lays out a fresh arena (or fixed pool) as one free block. The memory
+// holds the bookkeeping behind the total (PlatformBytes).
 void LayOut(KrHeapArena* a, uint32_t total) {
   a->total = total;
+  std::memset(Bins(a), 0, sizeof(KrHeapArenaBins));
   a->capacity = (total - kArenaHeader) & ~7u;
   a->end = kArenaHeader + a->capacity;
   a->freeHead = 0;
@@ -165,8 +219,10 @@ void LayOut(KrHeapArena* a, uint32_t total) {
   ListInsert(a, kFirstBlock);
 }
 
+size_t PlatformBytes(uint32_t total) { return BinsOffset(total) + sizeof(KrHeapArenaBins); }
+
 KrHeapArena* NewArena(uint32_t total) {
-  auto* a = static_cast<KrHeapArena*>(BMallocEx(total));
+  auto* a = static_cast<KrHeapArena*>(BMallocEx(PlatformBytes(total)));
   if (a) LayOut(a, total);
   return a;
 }
@@ -254,7 +310,149 @@ KrHeapArenaIndex** IndexSlot(KrHeap* heap, KrHeapArena** ring) {
   return &heap->arenaIndex[ring == &heap->auxArena ? 0 : 1];
 }
 
+// ---- ring-order index (see KrHeapRingIndex) -----------------------------------
+
+KrHeapRingIndex** RingSlot(KrHeap* heap, KrHeapArena** ring) {
+  return &heap->ringIndex[ring == &heap->auxArena ? 0 : 1];
+}
+
+void RingSet(KrHeapRingIndex* x, uint32_t pos, uint32_t value) {
+  uint32_t* best = RingBest(x);
+  uint32_t i = x->capacity + pos;
+  best[i] = value;
+  for (i /= 2; i; i /= 2) {
+    uint32_t m = std::max(best[2 * i], best[2 * i + 1]);
+    if (best[i] == m) break;
+    best[i] = m;
+  }
+}
+
+// The first position at or after `from` whose arena has a block of at least
+// r bytes, or -1.
+int64_t RingFirstFrom(const KrHeapRingIndex* x, uint32_t node, uint32_t first, uint32_t count,
+                      uint32_t from, uint32_t r) {
+  const uint32_t* best = RingBest(x);
+  if (first + count <= from || best[node] < r) return -1;
+  if (count == 1) return first;
+  const uint32_t half = count / 2;
+  int64_t hit = RingFirstFrom(x, 2 * node, first, half, from, r);
+  return hit >= 0 ? hit : RingFirstFrom(x, 2 * node + 1, first + half, half, from, r);
+}
+
+// The arena after `cur` in ring order that has a block of r bytes, `cur`
+// when there is none; false when the index cannot answer.
+bool RingFind(KrHeap* heap, KrHeapArena** ring, KrHeapArena* cur, uint32_t r,
+              KrHeapArena** found) {
+  const KrHeapRingIndex* x = *RingSlot(heap, ring);
+  const KrHeapArenaBins* b = Bins(cur);
+  if (!x || b->ring != x) return false;
+  int64_t hit = RingFirstFrom(x, 1, 0, x->capacity, b->slot + 1, r);
+  if (hit < 0) {
+    hit = RingFirstFrom(x, 1, 0, x->capacity, 0, r);
+    if (hit >= b->slot) hit = -1;
+  }
+  *found = hit < 0 ? cur : RingArenas(x)[hit];
+  return true;
+}
+
+void RingForget(KrHeapArena* start) {
+  if (!start) return;
+  KrHeapArena* a = start;
+  do {
+    Bins(a)->ring = nullptr;
+    a = a->next;
+  } while (a != start);
+}
+
+void RingDrop(KrHeap* heap, KrHeapArena** ring) {
+  KrHeapRingIndex** slot = RingSlot(heap, ring);
+  if (!*slot) return;
+  RingForget(*ring);
+  BFreeEx(*slot);
+  *slot = nullptr;
+}
+
+// Lays the whole ring out again from `start`, centred in a tree with room
+// to grow at both ends. When the platform refuses, the heap goes on without.
+void RingBuild(KrHeap* heap, KrHeapArena** ring, KrHeapArena* start) {
+  RingDrop(heap, ring);
+  if (!start) return;
+  uint32_t n = 0;
+  KrHeapArena* a = start;
+  do {
+    ++n;
+    a = a->next;
+  } while (a != start);
+  uint64_t capacity = 64;
+  while (capacity < 2 * static_cast<uint64_t>(n) + 32) capacity *= 2;
+  if (capacity > (1u << 26)) return;
+  const size_t bytes = sizeof(KrHeapRingIndex) +
+                       static_cast<size_t>(capacity) * (2 * sizeof(uint32_t) + sizeof(KrHeapArena*));
+  auto* x = static_cast<KrHeapRingIndex*>(BMallocEx(bytes));
+  if (!x) return;
+  std::memset(x, 0, bytes);
+  x->capacity = static_cast<uint32_t>(capacity);
+  x->lo = (x->capacity - n) / 2;
+  x->hi = x->lo + n;
+  x->live = n;
+  uint32_t* best = RingBest(x);
+  KrHeapArena** arenas = RingArenas(x);
+  uint32_t pos = x->lo;
+  a = start;
+  do {
+    arenas[pos] = a;
+    best[x->capacity + pos] = a->largestFree;
+    Bins(a)->ring = x;
+    Bins(a)->slot = pos++;
+    a = a->next;
+  } while (a != start);
+  for (uint32_t i = x->capacity - 1; i; --i) best[i] = std::max(best[2 * i], best[2 * i + 1]);
+  *RingSlot(heap, ring) = x;
+}
+
+// Enters an arena just linked into the ring right before `from`. Positions
+// follow the ring cyclically, so when `from` holds the first occupied
+// position, both free ends lie between it and its ring predecessor.
+void RingInsert(KrHeap* heap, KrHeapArena** ring, KrHeapArena* a, KrHeapArena* from,
+                bool becomesStart) {
+  KrHeapRingIndex* x = *RingSlot(heap, ring);
+  if (!x) return;
+  uint32_t pos;
+  const bool fromFirst = Bins(from)->ring == x && Bins(from)->slot == x->lo;
+  if (fromFirst && becomesStart && x->lo > 0) {
+    pos = --x->lo;
+  } else if (fromFirst && !becomesStart && x->hi < x->capacity) {
+    pos = x->hi++;
+  } else {
+    // Laid out from the arena that starts the searches next, so that the
+    // following arenas find a free end again.
+    RingBuild(heap, ring, becomesStart ? a : *ring);
+    return;
+  }
+  RingArenas(x)[pos] = a;
+  ++x->live;
+  Bins(a)->ring = x;
+  Bins(a)->slot = pos;
+  RingSet(x, pos, a->largestFree);
+}
+
+void RingRemove(KrHeap* heap, KrHeapArena** ring, KrHeapArena* a) {
+  KrHeapRingIndex* x = *RingSlot(heap, ring);
+  KrHeapArenaBins* b = Bins(a);
+  if (!x || b->ring != x) return;
+  KrHeapArena** arenas = RingArenas(x);
+  arenas[b->slot] = nullptr;
+  RingSet(x, b->slot, 0);
+  b->ring = nullptr;
+  --x->live;
+  while (x->lo < x->hi && !arenas[x->lo]) ++x->lo;
+  while (x->hi > x->lo && !arenas[x->hi - 1]) --x->hi;
+}
+
+// ---- address index ----------------------------------------------------------
+
 void IndexDrop(KrHeap* heap, KrHeapArena** ring) {
+  RingDrop(heap, ring);
   KrHeapArenaIndex** slot = IndexSlot(heap, ring);
   BFreeEx(*slot);
   *slot = nullptr;
@@ -274,6 +472,12 @@ void IndexStart(KrHeap* heap, KrHeapArena** ring, KrHeapArena* a) {
   index->capacity = 64;
   index->arenas[0] = a;
   *IndexSlot(heap, ring) = index;
+}
+
+// Both indexes of a ring whose only arena is `a`.
+void IndexStartBoth(KrHeap* heap, KrHeapArena** ring, KrHeapArena* a) {
+  IndexStart(heap, ring, a);
+  RingBuild(heap, ring, a);
 }
 
 uint32_t IndexLowerBound(const KrHeapArenaIndex* index, uintptr_t address) {
@@ -386,6 +590,7 @@ bool IsLiveBlock(const KrHeapArena* a, uint32_t off) {
 void ReleaseArena(const PoolRef& pool, KrHeapArena* a) {
   pool.heap->inUse -= a->total;
   IndexRemove(pool.heap, pool.start, a);
+  RingRemove(pool.heap, pool.start, a);
   if (a->next == a) {
     *pool.start = nullptr;
     if (pool.main) pool.heap->mainPoolReady = 0;
@@ -454,6 +659,7 @@ KrHeapArena* Grow(const PoolRef& pool, KrHeapArena* from, uint32_t r) {
   from->prev = a;
   pool.heap->inUse += a->total;
   IndexInsert(pool.heap, pool.start, a);
+  RingInsert(pool.heap, pool.start, a, from, pool.main && pool.settings->arenaPolicy == 1);
   return a;
 }
 
@@ -466,8 +672,11 @@ void* ArenaMalloc(const PoolRef& pool, uint32_t r) {
   if (r <= cur->largestFree) {
     if (uint32_t off = BestFit(cur, r)) return TakeBlock(cur, off, r);
   }
-  KrHeapArena* a = cur->next;
-  while (a != cur && a->largestFree < r) a = a->next;
+  KrHeapArena* a = cur;
+  if (!RingFind(pool.heap, pool.start, cur, r, &a)) {
+    a = cur->next;
+    while (a != cur && a->largestFree < r) a = a->next;
+  }
   if (a != cur) {
     if (uint32_t off = BestFit(a, r)) return TakeBlock(a, off, r);
   }
@@ -596,7 +805,7 @@ void SetUpMainPool(KrHeap* heap, KrHeapSettings* settings) {
       a->prev = a->next = a;
       heap->currentArena = a;
       heap->inUse += a->total;
-      IndexStart(heap, &heap->currentArena, a);
+      IndexStartBoth(heap, &heap->currentArena, a);
       heap->mainPoolReady = 1;
       return;
     }
@@ -619,12 +828,12 @@ bool SetUpAuxPool(KrHeap* heap, KrHeapSettings* settings) {
   a->prev = a->next = a;
   heap->auxArena = a;
   heap->inUse += a->total;
-  IndexStart(heap, &heap->auxArena, a);
+  IndexStartBoth(heap, &heap->auxArena, a);
   return true;
 }
 
 void CreateFixedPool(KrHeapArena** slot, int32_t size) {
-  auto* a = static_cast<KrHeapArena*>(BMallocEx(static_cast<size_t>(size)));
+  auto* a = static_cast<KrHeapArena*>(BMallocEx(PlatformBytes(static_cast<uint32_t>(size))));
   if (!a) {
     KrTerminate();
     return;

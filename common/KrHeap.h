@@ -8,6 +8,7 @@
 
 struct KrHeapArena;
 struct KrHeapArenaIndex;
+struct KrHeapRingIndex;
 struct KrHeapLargeBlock;
 
 // The heap record, taken with BMalloc and held by the engine context.
@@ -25,6 +26,9 @@ struct KrHeap {
   // Address-ordered lists of the auxiliary (0) and main (1) rings' arenas,
   // taken from the platform allocator; null: the ring is walked instead.
   KrHeapArenaIndex* arenaIndex[2];
+  // Ring-order indexes of the same two rings, for the arena search; null:
+  // the ring is walked instead.
+  KrHeapRingIndex* ringIndex[2];
 };
 
 // Heap settings kept in the engine context, all set by KrHeapInit.

@@ -39,6 +39,53 @@ struct KrHeapArenaIndex {
   KrHeapArena* arenas[1];  // `capacity` entries follow
 };
 
+// Ring-order index of a pool's arenas: a max tree over positions whose
+// order is a rotation of the ring order, each leaf holding an arena's
+// largest free size. It answers "the next arena after the current one, in
+// ring order, with a block of at least r bytes" in logarithmic time; before
+// it, every allocation the current arena could not serve walked the ring,
+// which made the heap quadratic in its size. New arenas join the ring just
+// before the current arena, which the current arena's position makes an
+// end of the occupied range, so they take the next free position at either
+// end; when an end is full the tree is rebuilt from the ring. Like the
+// address index it lives on the platform allocator, and when it cannot be
+// had the ring walk answers instead.
+struct KrHeapRingIndex {
+  uint32_t capacity;  // leaves, a power of two
+  uint32_t lo, hi;    // live positions lie in [lo, hi)
+  uint32_t live;
+  // Followed by uint32_t best[2 * capacity] (node 1 the root, leaf i at
+  // capacity + i) and KrHeapArena* arenas[capacity].
+};
+
+namespace krheap {
+
+// Size classes of an arena's free blocks: one per size below 512 bytes,
+// then eight per power of two; everything from 1 MiB up shares the last.
+constexpr uint32_t kBinCount = 152;
+constexpr uint32_t kBinWords = (kBinCount + 31) / 32;
+
+inline uint32_t BinOf(uint32_t size) {
+  if (size < 512) return size / 8 - 1;
+  uint32_t e = 31u - static_cast<uint32_t>(__builtin_clz(size));
+  uint32_t bin = 63u + (e - 9u) * 8u + ((size >> (e - 3u)) & 7u);
+  return bin < kBinCount ? bin : kBinCount - 1;
+}
+
+}  // namespace krheap
+
+// Bookkeeping kept behind an arena's (or fixed pool's) counted bytes: the
+// first free-list block of each size class, so that the ascending free list
+// is entered near the right place instead of walked from its head, and the
+// arena's place in its ring index.
+struct KrHeapArenaBins {
+  KrHeapRingIndex* ring;  // the index holding this arena, or null
+  uint32_t slot;          // its position there
+  uint32_t tail;          // offset of the last (largest) free-list block
+  uint32_t nonEmpty[krheap::kBinWords];
+  uint32_t head[krheap::kBinCount];  // first list block of each class, 0: none
+};
+
 // A large block as taken from the platform: the list links, then the 16
 // counted header bytes the caller's pointer follows. Only the 16 header
 // bytes and the payload count against the budget. The marker stands where
@@ -78,6 +125,18 @@ inline uint32_t& FreeNext(const KrHeapArena* a, uint32_t off) { return Word(a, o
 inline uint32_t BlockSize(const KrHeapArena* a, uint32_t off) { return SizeWord(a, off) & ~7u; }
 inline bool InUse(const KrHeapArena* a, uint32_t off) { return (SizeWord(a, off) & kInUse) != 0; }
 inline void* Payload(const KrHeapArena* a, uint32_t off) { return Base(a) + off + kBlockHeader; }
+
+// The bookkeeping lies right behind the arena's total, rounded up to 8.
+inline uint32_t BinsOffset(uint32_t total) { return (total + 7u) & ~7u; }
+inline KrHeapArenaBins* Bins(const KrHeapArena* a) {
+  return reinterpret_cast<KrHeapArenaBins*>(Base(a) + BinsOffset(a->total));
+}
+inline uint32_t* RingBest(const KrHeapRingIndex* x) {
+  return reinterpret_cast<uint32_t*>(const_cast<KrHeapRingIndex*>(x) + 1);
+}
+inline KrHeapArena** RingArenas(const KrHeapRingIndex* x) {
+  return reinterpret_cast<KrHeapArena**>(RingBest(x) + 2 * x->capacity);
+}
 
 }  // namespace krheap
 

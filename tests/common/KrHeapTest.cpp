@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -117,6 +118,28 @@ std::string CheckArena(const KrHeapArena* a, bool physLinks = true) {
   return why.str();
 }
 
+// The size-class heads agree with the free list: each names the first list
+// block of its class, the bit map marks exactly the classes present, and
+// the tail is the last block.
+std::string CheckBins(const KrHeapArena* a) {
+  std::ostringstream why;
+  const KrHeapArenaBins* b = Bins(a);
+  std::vector<uint32_t> first(kBinCount, 0);
+  uint32_t last = 0;
+  for (uint32_t cur = a->freeHead; cur; cur = FreeNext(a, cur)) {
+    uint32_t bin = BinOf(BlockSize(a, cur));
+    if (!first[bin]) first[bin] = cur;
+    last = cur;
+  }
+  for (uint32_t bin = 0; bin < kBinCount; ++bin) {
+    if (b->head[bin] != first[bin]) why << "head of class " << bin << "; ";
+    bool marked = (b->nonEmpty[bin / 32] >> (bin % 32)) & 1u;
+    if (marked != (first[bin] != 0)) why << "mark of class " << bin << "; ";
+  }
+  if (b->tail != last) why << "tail; ";
+  return why.str();
+}
+
 std::vector<uint32_t> FreeListSizes(const KrHeapArena* a) {
   std::vector<uint32_t> sizes;
   for (uint32_t cur = a->freeHead; cur; cur = FreeNext(a, cur)) sizes.push_back(BlockSize(a, cur));
@@ -132,6 +155,48 @@ std::vector<KrHeapArena*> Ring(KrHeapArena* start) {
     a = a->next;
   } while (a != start && ring.size() < 10000);
   return ring;
+}
+
+// The ring-order index, when the ring has one: it holds every arena of the
+// ring once, at positions whose order is a rotation of the ring order, with
+// each leaf equal to the arena's largest free size and every inner node the
+// larger of its children.
+std::string CheckRingIndex(KrHeapArena* const& start) {
+  std::ostringstream why;
+  KrHeap* heap = KrGetContext()->m_pHeap;
+  const KrHeapRingIndex* x = heap->ringIndex[&start == &heap->auxArena ? 0 : 1];
+  std::vector<KrHeapArena*> ring = Ring(start);
+  if (!x) {
+    for (KrHeapArena* a : ring) {
+      if (Bins(a)->ring) why << "arena points to a dropped index; ";
+    }
+    return why.str();
+  }
+  const uint32_t* best = RingBest(x);
+  KrHeapArena* const* arenas = RingArenas(x);
+  std::vector<KrHeapArena*> byPosition;
+  for (uint32_t pos = 0; pos < x->capacity; ++pos) {
+    KrHeapArena* a = arenas[pos];
+    if (best[x->capacity + pos] != (a ? a->largestFree : 0)) why << "leaf " << pos << "; ";
+    if (!a) continue;
+    if (pos < x->lo || pos >= x->hi) why << "arena outside the live range; ";
+    if (Bins(a)->ring != x || Bins(a)->slot != pos) why << "back link at " << pos << "; ";
+    byPosition.push_back(a);
+  }
+  for (uint32_t i = 1; i < x->capacity; ++i) {
+    if (best[i] != std::max(best[2 * i], best[2 * i + 1])) why << "node " << i << "; ";
+  }
+  if (x->live != ring.size() || byPosition.size() != ring.size()) {
+    why << "index holds " << byPosition.size() << " of " << ring.size() << " arenas; ";
+    return why.str();
+  }
+  if (!ring.empty()) {
+    auto at = std::find(byPosition.begin(), byPosition.end(), ring[0]);
+    if (at == byPosition.end()) return why.str() + "current arena missing; ";
+    std::rotate(byPosition.begin(), at, byPosition.end());
+    if (byPosition != ring) why << "positions do not follow the ring; ";
+  }
+  return why.str();
 }
 
 void Fill(void* p, size_t n, uint8_t seed) {
@@ -197,9 +262,11 @@ class HeapTest : public ::testing::Test {
       std::vector<KrHeapArena*> ring;
       for (KrHeapArena* a : Ring(*start)) {
         ASSERT_EQ(CheckArena(a), "");
+        ASSERT_EQ(CheckBins(a), "");
         counted += a->total;
         ring.push_back(a);
       }
+      ASSERT_EQ(CheckRingIndex(*start), "");
       // The address-ordered index, when the heap keeps one, lists exactly
       // the ring's arenas.
       if (const KrHeapArenaIndex* index = heap()->arenaIndex[start == &heap()->auxArena ? 0 : 1]) {
@@ -1141,6 +1208,111 @@ TEST_F(HeapTest, RandomOperationsKeepTheHeapConsistent) {
       if (s.p) api.release(s.p);
     }
     EXPECT_EQ(heap()->*api.start, nullptr) << "every arena went back";
+    EXPECT_EQ(heap()->inUse, 0u);
+  }
+}
+
+// Random sizes from 8 bytes to past the large threshold against a plain
+// reference: the reference model keeps every live block with its size and
+// fill pattern, and predicts where each arena request lands by walking the
+// ring from the current arena and the chosen arena's ascending free list,
+// which is what the indexes must answer without the walks. Contents are
+// checked on every free; the heap ends balanced.
+TEST_F(HeapTest, StressAgainstAReferenceModel) {
+  struct Run {
+    const char* name;
+    int32_t policy;
+    bool aux;
+    bool refuseRingIndex;  // the first ring index is refused: the ring walk answers
+  } runs[] = {
+      {"main, policy 0", 0, false, false},
+      {"main, policy 1", 1, false, false},
+      {"auxiliary", 0, true, false},
+      {"main, no ring index", 1, false, true},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    settings().arenaPolicy = run.policy;
+    void* (*alloc)(int32_t) = run.aux ? KrAuxMalloc : KrMalloc;
+    void (*release)(void*) = run.aux ? KrAuxFree : KrFree;
+    KrHeapArena* KrHeap::*start = run.aux ? &KrHeap::auxArena : &KrHeap::currentArena;
+    // Sizes of the ring index's first allocation (64 leaves).
+    if (run.refuseRingIndex) m_alloc.refuseExactly = sizeof(KrHeapRingIndex) + 64 * 16;
+    uint32_t seed = 2024u + static_cast<uint32_t>(run.policy) * 7u + (run.aux ? 1u : 0u);
+    auto next = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return seed >> 8;
+    };
+    struct Live {
+      size_t size;
+      uint8_t pattern;
+    };
+    std::map<uint8_t*, Live> live;  // the reference model
+    std::vector<uint8_t*> order;    // live blocks, for picking one at random
+    auto randomSize = [&]() -> int32_t {
+      uint32_t k = next() % 100;
+      if (k < 55) return 1 + static_cast<int32_t>(next() % 256);
+      if (k < 92) return 257 + static_cast<int32_t>(next() % (10232 - 257));
+      return 10233 + static_cast<int32_t>(next() % 30000);
+    };
+    // Where the walk of the ring and the free list puts a request of r
+    // rounded bytes: null when a new arena must be grown.
+    auto predict = [&](uint32_t r) -> uint8_t* {
+      KrHeapArena* cur = heap()->*start;
+      if (!cur) return nullptr;
+      KrHeapArena* a = cur;
+      if (cur->largestFree < r) {
+        a = cur->next;
+        while (a != cur && a->largestFree < r) a = a->next;
+        if (a == cur) return nullptr;
+      }
+      for (uint32_t off = a->freeHead; off; off = FreeNext(a, off)) {
+        if (BlockSize(a, off) >= r) return static_cast<uint8_t*>(Payload(a, off));
+      }
+      return nullptr;
+    };
+    auto freeOne = [&](size_t at) {
+      uint8_t* p = order[at];
+      const Live& l = live.at(p);
+      ASSERT_TRUE(Holds(p, l.size, l.pattern)) << "contents of a block of " << l.size;
+      release(p);
+      live.erase(p);
+      order[at] = order.back();
+      order.pop_back();
+    };
+    for (int step = 0; step < 20000; ++step) {
+      // Grow towards about 1,500 live blocks, then hover there.
+      const bool allocate = order.empty() || next() % 100 < (order.size() < 1500 ? 65u : 50u);
+      if (allocate) {
+        const int32_t size = randomSize();
+        const uint32_t r = (static_cast<uint32_t>(size) + 7u) & ~7u;
+        uint8_t* expected = r < static_cast<uint32_t>(kKrLargeThreshold) ? predict(r) : nullptr;
+        auto* p = static_cast<uint8_t*>(alloc(size));
+        ASSERT_NE(p, nullptr) << "step " << step;
+        if (expected) ASSERT_EQ(p, expected) << "step " << step << ", " << r << " bytes";
+        // No overlap with the neighbours in the reference model.
+        auto after = live.lower_bound(p);
+        if (after != live.end()) ASSERT_GE(after->first, p + size) << "step " << step;
+        if (after != live.begin()) {
+          auto before = std::prev(after);
+          ASSERT_LE(before->first + before->second.size, p) << "step " << step;
+        }
+        const auto pattern = static_cast<uint8_t>(next());
+        Fill(p, static_cast<size_t>(size), pattern);
+        live[p] = Live{static_cast<size_t>(size), pattern};
+        order.push_back(p);
+        if (run.refuseRingIndex) ASSERT_EQ(heap()->ringIndex[1], nullptr);
+      } else {
+        freeOne(next() % order.size());
+      }
+      if (step % 1000 == 0) CheckHeap();
+    }
+    CheckHeap();
+    m_alloc.refuseExactly = 0;
+    while (!order.empty()) freeOne(order.size() - 1);
+    EXPECT_EQ(heap()->*start, nullptr) << "every arena went back";
+    EXPECT_EQ(heap()->mainLargeBlocks, nullptr);
+    EXPECT_EQ(heap()->auxLargeBlocks, nullptr);
     EXPECT_EQ(heap()->inUse, 0u);
   }
 }
