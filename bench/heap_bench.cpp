@@ -1,8 +1,14 @@
 // Throughput of the engine heap's main pool: steady-state malloc/free of
-// small blocks, a mixed workload with reallocs, and large blocks.
+// small blocks, a mixed workload with reallocs, large blocks, and mixed
+// allocate/free at live heaps of 1, 32 and 200 MiB. The last prints how the
+// cost per operation at 200 MiB compares with 1 MiB, measured in this run:
+// the arena search must not slow down as the heap fills.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <vector>
 
 #include "common/KrEngineContext.h"
@@ -12,9 +18,8 @@ namespace {
 
 class HeapFixture {
  public:
-  HeapFixture() {
+  explicit HeapFixture(int64_t budget = int64_t{256} << 20) {
     KrSetContext(&m_ctx);
-    int64_t budget = int64_t{256} << 20;
     KrHeapInit(budget);
     KrHeapCreate();
     KrCreateLargePool();
@@ -34,6 +39,11 @@ class HeapFixture {
   KrEngineContext m_ctx;
 };
 
+// Keeps the compiler from dropping an allocation. Through a const value:
+// DoNotOptimize on a modifiable lvalue ("+m,r") is miscompiled by GCC 12 in
+// these loops, which then lose live pointers and leak the heap full.
+void Keep(void* const p) { benchmark::DoNotOptimize(p); }
+
 uint32_t Next(uint32_t& seed) {
   seed = seed * 1664525u + 1013904223u;
   return seed >> 8;
@@ -48,7 +58,7 @@ void BM_MallocFreeSmall(benchmark::State& state) {
     void*& slot = live[Next(seed) % live.size()];
     KrFree(slot);
     slot = KrMalloc(size);
-    benchmark::DoNotOptimize(slot);
+    Keep(slot);
   }
   for (void* p : live) KrFree(p);
   state.SetItemsProcessed(state.iterations());
@@ -74,7 +84,7 @@ void BM_MixedWithRealloc(benchmark::State& state) {
         KrFree(slot);
         slot = nullptr;
     }
-    benchmark::DoNotOptimize(slot);
+    Keep(slot);
   }
   for (void* p : live) KrFree(p);
   state.SetItemsProcessed(state.iterations());
@@ -89,13 +99,68 @@ void BM_LargeBlocks(benchmark::State& state) {
     void*& slot = live[Next(seed) % live.size()];
     KrFree(slot);
     slot = KrMalloc(10240 + static_cast<int32_t>(Next(seed) % 65536));
-    benchmark::DoNotOptimize(slot);
+    Keep(slot);
   }
   for (void* p : live) KrFree(p);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LargeBlocks);
 
+// Nanoseconds per operation of BM_MixedAtLiveHeap, by live MiB.
+std::map<int64_t, double>& LiveHeapFigures() {
+  static std::map<int64_t, double> figures;
+  return figures;
+}
+
+// A live heap of `MiB` mebibytes of blocks from 8 bytes to 4 KiB (a few past
+// the large threshold), then pairs of free and allocate at random places.
+void BM_MixedAtLiveHeap(benchmark::State& state) {
+  const int64_t liveBytes = state.range(0) << 20;
+  HeapFixture heap(liveBytes * 2 + (int64_t{64} << 20));
+  uint32_t seed = 11;
+  auto size = [&seed]() -> int32_t {
+    uint32_t k = Next(seed) % 100;
+    if (k < 70) return 8 + static_cast<int32_t>(Next(seed) % 248);
+    if (k < 99) return 256 + static_cast<int32_t>(Next(seed) % 3840);
+    return 10240 + static_cast<int32_t>(Next(seed) % 20000);
+  };
+  std::vector<void*> live;
+  int64_t filled = 0;
+  while (filled < liveBytes) {
+    const int32_t n = size();
+    live.push_back(KrMalloc(n));
+    filled += n;
+  }
+  const auto started = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    void*& slot = live[Next(seed) % live.size()];
+    KrFree(slot);
+    slot = KrMalloc(size());
+    Keep(slot);
+  }
+  const double ns =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - started).count();
+  for (void* p : live) KrFree(p);
+  // Each iteration is one free and one allocation.
+  state.SetItemsProcessed(state.iterations() * 2);
+  if (state.iterations() > 0) LiveHeapFigures()[state.range(0)] = ns / (2.0 * state.iterations());
+}
+BENCHMARK(BM_MixedAtLiveHeap)->Arg(1)->Arg(32)->Arg(200);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  const auto& figures = LiveHeapFigures();
+  if (figures.count(1) && figures.count(200)) {
+    for (const auto& [mib, ns] : figures) {
+      std::printf("mixed allocate/free at %3lld MiB live: %.1f ns per operation\n",
+                  static_cast<long long>(mib), ns);
+    }
+    std::printf("ratio 200 MiB / 1 MiB: %.2f\n", figures.at(200) / figures.at(1));
+  }
+  return 0;
+}

@@ -2,6 +2,8 @@
 
 #include "viewer/ContinuousLayout.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -379,7 +381,10 @@ void Print(KrEngineCommand* command) {
     state->nPrintMode = Half(command, 0);
     state->nViewModeWord = Word(command, 1036 / 4 + 1);
     state->nPrintWords[0] = Word(command, 1040 / 4 + 1);
-    state->nPrintWords[1] = Word(command, 1044 / 4 + 1) * 100;
+    // The host's thumbnail-flag word scaled by 100, saturated: any word is
+    // possible from the host.
+    state->nPrintWords[1] = static_cast<int32_t>(std::clamp<int64_t>(
+        int64_t{Word(command, 1044 / 4 + 1)} * 100, INT32_MIN, INT32_MAX));
   }
   StartJob(command);
 }

@@ -68,13 +68,25 @@ void KrHandBack() {
   KrYield(manager, manager->m_pHostRecord);
 }
 
+namespace {
+
+// The position answer: the screen image as it stands after the command and
+// the document flag; the caller sets the busy value.
+KrEngineCallBlock PositionAnswer() {
+  KrEngineCallBlock block{};
+  block.pPixels = KrDrawScreenImage(0, &block.nWidth, &block.nHeight, 0);
+  KrEngineContext* ctx = KrGetContext();
+  const int32_t cls = ctx ? KrGetDocumentClass(ctx->m_pDocument) : 0;
+  block.nFlag = (cls == 1 || cls == 3) ? 1 : 0;
+  return block;
+}
+
+}  // namespace
+
 int32_t PostEngineCall5(const KrEngineCommand* command, int32_t, int32_t) {
   if (!command) return 0;
-  KrEngineContext* ctx = KrGetContext();
   const uint16_t code = KrCommandCode(command);
-  KrEngineCallBlock block{};
-  // The position answer: the screen image as it stands after the command.
-  block.pPixels = KrDrawScreenImage(0, &block.nWidth, &block.nHeight, 0);
+  KrEngineCallBlock block = PositionAnswer();
   switch (code) {
     case 11:
     case 12:
@@ -91,8 +103,6 @@ int32_t PostEngineCall5(const KrEngineCommand* command, int32_t, int32_t) {
       block.nBusy = EngineBusy() ? 1 : 0;
       break;
   }
-  const int32_t cls = ctx ? KrGetDocumentClass(ctx->m_pDocument) : 0;
-  block.nFlag = (cls == 1 || cls == 3) ? 1 : 0;
   const int32_t value = code == 5 ? ZoomValue(KrCommandEvent(command)) : 0;
   const int32_t answer = Send(command, EventOf(command), 8, value, &block);
   KrHandBack();
@@ -104,11 +114,14 @@ int32_t PostEngineNotify(const KrEngineCommand* command, int32_t code) {
   return Send(command, EventOf(command), code, 0, block);
 }
 
-int32_t PostViewMessage(const KrEngineCommand* command, int32_t zoom, int32_t a, int32_t b,
-                        int32_t c) {
+// Message 8 carries the host's screen notice whatever poster sends it: a
+// host reads the pixel pointer from word 0, so the view's zoom and offsets
+// never go into the block (they are already applied to the screen image).
+int32_t PostViewMessage(const KrEngineCommand* command, int32_t, int32_t, int32_t, int32_t) {
   if (!command || !NotifyOn()) return 0;
-  int32_t block[5] = {zoom, a, b, c, CurrentPage()};
-  const int32_t answer = Send(command, EventOf(command), 8, 1, block);
+  KrEngineCallBlock block = PositionAnswer();
+  block.nBusy = 1;
+  const int32_t answer = Send(command, EventOf(command), 8, 1, &block);
   KrHandBack();
   return answer;
 }

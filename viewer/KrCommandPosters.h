@@ -20,8 +20,9 @@ using KrEngineCallBlock = KrScreenNotice;
 int32_t PostEngineCall5(const KrEngineCommand* command, int32_t a, int32_t b);
 // {event, code, 0, {busy, page, page count, display byte}}.
 int32_t PostEngineNotify(const KrEngineCommand* command, int32_t code);
-// {event, 8, 1, {zoom, a, b, c, page}}, sent while notices are on; a
-// time-sliced caller then hands the turn back to the host.
+// {event, 8, 1, screen notice with busy 1}, sent while notices are on; a
+// time-sliced caller then hands the turn back to the host. The zoom and
+// offset arguments name what changed; the block shows its result.
 int32_t PostViewMessage(const KrEngineCommand* command, int32_t zoom, int32_t a, int32_t b,
                         int32_t c);
 // Screen-change answers: events 107 and 44 get message 11 {a, width,

@@ -2,6 +2,8 @@
 // modes, scrolling, rotation, screen changes, the page map, thumbnails and
 // the small view commands. Payload offsets are from the start of the
 // payload; sizes are the 32-bit-target sizes (KrCommandSize widens them).
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -31,14 +33,19 @@ bool LayoutBox(const KrDocView* doc, int32_t page, int32_t box[4]) {
   return true;
 }
 
-// Rotates (x, y) by `degrees`, rounding each product to an integer.
+// Rotates (x, y) by `degrees`, rounding each product to an integer. The
+// host's drag words may be anything: the sums are taken in 64 bits and
+// saturated to the 32-bit range.
 void Rotate(int32_t degrees, int32_t& x, int32_t& y) {
   const double a = degrees * M_PI / 180.0;
   const double c = std::cos(a);
   const double s = std::sin(a);
-  const auto round = [](double v) { return static_cast<int32_t>(std::lround(v)); };
-  const int32_t rx = round(x * c) - round(y * s);
-  const int32_t ry = round(x * s) + round(y * c);
+  const auto round = [](double v) { return static_cast<int64_t>(std::llround(v)); };
+  const auto saturate = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  const int32_t rx = saturate(round(x * c) - round(y * s));
+  const int32_t ry = saturate(round(x * s) + round(y * c));
   x = rx;
   y = ry;
 }
@@ -391,7 +398,8 @@ int32_t KrHandleScroll(void* event, KrEventProcessFn callback) {
 
   bool wrapped = false;
   if (ctx->m_gesture.nType == 0 && (vx != 0 || vy != 0)) {
-    if (vx == 0 || std::abs(vx) <= std::abs(vy)) {
+    // Magnitudes in 64 bits: a drag word of INT32_MIN has no 32-bit one.
+    if (vx == 0 || std::abs(int64_t{vx}) <= std::abs(int64_t{vy})) {
       const bool upward = vy < 0;
       s.direction = upward ? 11 : 12;
       const bool focusSet = ctx->m_gesture.nFocusX != 0 && ctx->m_gesture.nFocusY != 0;

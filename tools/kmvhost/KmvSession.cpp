@@ -53,6 +53,7 @@ int32_t KmvSession::onMessage(void* message) {
   if (message == nullptr) return 0;
   KrHostMessageView m;
   std::memcpy(&m, message, sizeof m);
+  if (m_messageListener) m_messageListener(m);
   m_messages.emplace_back(m.nCode, m.nValue);
   if (m_trace) {
     std::fprintf(stderr, "[host message] event %d code %d value %d", m.nEvent, m.nCode, m.nValue);

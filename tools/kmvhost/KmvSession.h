@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "interface/KrHostScreen.h"
+
 class KmvEngine;
 
 struct KmvScreen {
@@ -43,6 +45,15 @@ class KmvSession {
   // How many screen images have arrived so far.
   int screenCount() const { return m_screenCount; }
 
+  // Raw access for hosts that drive the engine record by record (the fuzz
+  // host): hands one GUI-event record to the engine, makes one timer step,
+  // and shows every host message to `listener` before the session reads it.
+  int32_t sendRecord(void* record) { return send(record); }
+  int32_t step() { return tick(); }
+  void setMessageListener(std::function<void(const KrHostMessageView&)> listener) {
+    m_messageListener = std::move(listener);
+  }
+
   // Every host message seen, as (code, value) pairs, oldest first (for the
   // verbose trace).
   const std::vector<std::pair<int, int>>& messages() const { return m_messages; }
@@ -67,6 +78,7 @@ class KmvSession {
   bool m_gotScreen = false;
   int m_screenCount = 0;
   std::function<void()> m_tickListener;
+  std::function<void(const KrHostMessageView&)> m_messageListener;
   KmvScreen m_last;
   std::vector<std::pair<int, int>> m_messages;
 };
