@@ -113,7 +113,11 @@ std::map<int64_t, double>& LiveHeapFigures() {
 }
 
 // A live heap of `MiB` mebibytes of blocks from 8 bytes to 4 KiB (a few past
-// the large threshold), then pairs of free and allocate at random places.
+// the large threshold) that stays allocated, then mixed allocate/free over a
+// working set of 4,096 blocks of the same sizes on top of it. The working
+// set is the same at every size, so the figures show how the search for a
+// free block grows with the heap (thousands of arenas at 200 MiB), not how
+// main memory answers random reads.
 void BM_MixedAtLiveHeap(benchmark::State& state) {
   const int64_t liveBytes = state.range(0) << 20;
   HeapFixture heap(liveBytes * 2 + (int64_t{64} << 20));
@@ -124,13 +128,18 @@ void BM_MixedAtLiveHeap(benchmark::State& state) {
     if (k < 99) return 256 + static_cast<int32_t>(Next(seed) % 3840);
     return 10240 + static_cast<int32_t>(Next(seed) % 20000);
   };
+  std::vector<void*> background;
   std::vector<void*> live;
   int64_t filled = 0;
-  while (filled < liveBytes) {
+  for (uint32_t i = 0; filled < liveBytes; ++i) {
     const int32_t n = size();
-    live.push_back(KrMalloc(n));
+    // Every eighth block is freed again, leaving holes all over the heap.
+    (i % 8 == 7 ? live : background).push_back(KrMalloc(n));
     filled += n;
   }
+  for (void* p : live) KrFree(p);
+  live.assign(4096, nullptr);
+  for (void*& p : live) p = KrMalloc(size());
   const auto started = std::chrono::steady_clock::now();
   for (auto _ : state) {
     void*& slot = live[Next(seed) % live.size()];
@@ -141,6 +150,7 @@ void BM_MixedAtLiveHeap(benchmark::State& state) {
   const double ns =
       std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - started).count();
   for (void* p : live) KrFree(p);
+  for (void* p : background) KrFree(p);
   // Each iteration is one free and one allocation.
   state.SetItemsProcessed(state.iterations() * 2);
   if (state.iterations() > 0) LiveHeapFigures()[state.range(0)] = ns / (2.0 * state.iterations());

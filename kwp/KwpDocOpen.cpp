@@ -1,6 +1,7 @@
 // KwpDoc: opening word-processor files. The extension gives the document
 // type; the open switch runs that type's importer, or the plain-text loader,
 // in steps of pages, and the continuation calls load further pages.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -421,6 +422,9 @@ int32_t KwpDoc::continueLoading(int32_t page) {
   // Once the last slice of a text is in, no later call lays out: the rest
   // goes now.
   bool toEnd = m_nDocType == kKwpDocText && isLoaded();
+  // A step adds pages behind the ones laid out before: only the last of
+  // those and the new ones need placing.
+  const int32_t pagesBefore = getPageCount();
   KwpLayoutCalls::layoutText(this, from, nullptr, 0, toEnd ? 0 : limit);
   int32_t count = getPageCount();
   m_nLoadedPages = limit < count ? limit : count;
@@ -429,7 +433,7 @@ int32_t KwpDoc::continueLoading(int32_t page) {
     m_state[1] &= static_cast<uint8_t>(~0x0A);
   }
   if ((m_flags[3] & 0x40) == 0) {
-    m_view.growPageTable(getPageSet());
+    m_view.growPageTable(getPageSet(), std::max(pagesBefore, 1));
     m_view.updateDocExtent();
   }
   return 1;

@@ -76,7 +76,8 @@ void KwpPageArray::renumber(int32_t from) {
     KwpPage* page = getAt(p);
     if (page != nullptr) page->m_nPageNumber = p;
   }
-  m_pDoc->m_view.growPageTable(this);
+  // Pages before `from` keep their places.
+  m_pDoc->m_view.growPageTable(this, from);
   m_pDoc->m_view.updateDocExtent();
 }
 

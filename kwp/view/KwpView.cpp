@@ -117,6 +117,7 @@ void KwpView::reset(bool keepGeometry) {
   charPropsPool = nullptr;
   paraPropsPool = nullptr;
   m_pagePositions.clear();
+  m_extentFold = ExtentFold();
   handleReachX = 26;
   handleReachY = 55;
   borderReach = 10;
@@ -181,6 +182,7 @@ int64_t KwpView::pageY(int32_t page) const {
 
 void KwpView::setPagePos(int32_t page, int64_t x, int64_t y) {
   KwpCanvasPoint* p = m_pagePositions.at(page);
+  if (p->x != x || p->y != y) forgetExtentFrom(page);
   p->x = x;
   p->y = y;
 }

@@ -270,6 +270,25 @@ class KwpView {
 
  private:
   KwpPagePosList m_pagePositions;
+  // updateDocExtent's running fold over the leading pages of the shown page
+  // set, kept while none of them moves, so that a load step that appends
+  // pages measures only those.
+  struct ExtentFold {
+    const KwpPageArray* pages = nullptr;
+    int32_t count = 0;  // pages 1..count are folded in
+    bool reflow = false;
+    int64_t maxRight = 0;
+    int64_t maxBottom = 0;
+    int64_t maxPageHeight = 0;
+    int32_t minLeft = 9999;
+    int32_t minRight = 9999;
+  };
+  ExtentFold m_extentFold;
+  // A folded page moved or left: a maximum cannot be unfolded, so the next
+  // updateDocExtent measures every page again.
+  void forgetExtentFrom(int32_t page) {
+    if (m_extentFold.count >= page) m_extentFold = ExtentFold();
+  }
   int32_t m_nViewOption = 0;
   int32_t m_nDefaultPageW = 0;
   int32_t m_nDefaultPageH = 0;

@@ -246,21 +246,44 @@ void KwpView::updateDocExtent() {
     }
   }
   int32_t n = pages != nullptr ? pages->getCount() : 0;
-  int64_t maxRight = 0;
-  int64_t maxBottom = 0;
-  int32_t minLeft = 9999;
-  int32_t minRight = 9999;
-  for (int32_t i = 1; i <= n; ++i) {
+  // The leading pages folded in before still hold (a page that moves or
+  // leaves drops the fold, see setPagePos); fold in the rest. The fold
+  // advances only over present pages, so a gap is measured again next time.
+  ExtentFold& fold = m_extentFold;
+  if (fold.pages != pages || fold.reflow != reflow || fold.count > n) fold = ExtentFold();
+  fold.pages = pages;
+  fold.reflow = reflow;
+  int64_t maxRight = fold.maxRight;
+  int64_t maxBottom = fold.maxBottom;
+  int64_t maxPageHeight = fold.maxPageHeight;
+  int32_t minLeft = fold.minLeft;
+  int32_t minRight = fold.minRight;
+  bool measured = fold.count > 0;
+  bool contiguous = true;
+  for (int32_t i = fold.count + 1; i <= n; ++i) {
     KwpPage* page = pages->getAt(i);
-    if (page == nullptr) continue;
+    if (page == nullptr) {
+      contiguous = false;
+      continue;
+    }
+    measured = true;
     maxRight = std::max(maxRight, pageX(i) + page->getWidth() + kPageMargin);
     maxBottom = std::max(maxBottom, pageY(i) + page->getHeight() + kPageMargin);
-    if (!reflow) {
-      maxExtentWidth = std::max(maxExtentWidth, maxRight);
-      maxExtentHeight = std::max<int64_t>(maxExtentHeight, page->getHeight());
-    }
+    maxPageHeight = std::max<int64_t>(maxPageHeight, page->getHeight());
     minLeft = std::min(minLeft, page->getLeftMargin());
     minRight = std::min(minRight, page->getRightMargin());
+    if (contiguous) {
+      fold.count = i;
+      fold.maxRight = maxRight;
+      fold.maxBottom = maxBottom;
+      fold.maxPageHeight = maxPageHeight;
+      fold.minLeft = minLeft;
+      fold.minRight = minRight;
+    }
+  }
+  if (!reflow && measured) {
+    maxExtentWidth = std::max(maxExtentWidth, maxRight);
+    maxExtentHeight = std::max(maxExtentHeight, maxPageHeight);
   }
   minLeftMargin = minLeft;
   minRightMargin = minRight;

@@ -73,6 +73,7 @@ void KwpView::growPageTable(KwpPageArray* pages, int32_t firstPage) {
     firstPage = std::min(firstPage, m);
     for (int32_t i = m; i < n; ++i) m_pagePositions.append(0, 0);
   } else if (n < m && n > 0) {
+    forgetExtentFrom(n + 1);
     m_pagePositions.removeRange(n, m - n);
   }
   if ((layoutFlags & 8) != 0) {
