@@ -178,8 +178,9 @@ int EnabledOf(KrEngineContext* context) {
 // still runs is left to that thread), then the scheduler.
 void ReleaseScheduler(KrEngineContext* context) {
   for (int slot = 2; slot >= 0; --slot) {
-    if (!context->m_bEngineThreadAlive) KrDeleteThreadHolder(context->m_threadSlots[slot].pHolder);
-    context->m_threadSlots[slot].pHolder = nullptr;
+    KrThreadHolder* holder = context->m_threadSlots[slot].pHolder;
+    context->m_threadSlots[slot].pHolder = nullptr;  // out of the slot before its stop lends turns
+    if (!context->m_bEngineThreadAlive) KrDeleteThreadHolder(holder);
   }
   KrThreadManager* manager = context->m_pThreadManager;
   context->m_pThreadManager = nullptr;
@@ -425,15 +426,17 @@ int KrStopWorkerThread(int32_t slotIndex, int32_t code) {
   if (!holder) return 0;
   KrThreadManager* manager = KrContextThreadManager(context);
   KrEngineLockScope lock(manager);
-  int stopped = 0;
-  if (KrThreadState* record = holder->pRecord) {
-    if (record == KrGetCurrentThreadRecord(manager)) return 0;  // the slot's own thread asks
-    if (HasLiveThread(manager, record)) {
-      StopRecord(manager, record, code);
-      stopped = 1;
-    }
-  }
+  KrThreadState* record = holder->pRecord;
+  if (record && record == KrGetCurrentThreadRecord(manager)) return 0;  // the slot's own thread asks
+  // The holder leaves the slot before the stop lends turns: the threads that
+  // run meanwhile may stop or refill the slot, and must neither delete this
+  // holder's record under the stop nor have their new holder dropped after it.
   slot.pHolder = nullptr;
+  int stopped = 0;
+  if (record && HasLiveThread(manager, record)) {
+    StopRecord(manager, record, code);
+    stopped = 1;
+  }
   KrDeleteThreadHolder(holder);
   return stopped;
 }

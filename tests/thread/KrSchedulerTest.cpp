@@ -283,4 +283,50 @@ TEST_F(KrSchedulerTest, StopWorkerThreadReportsWhetherAThreadHadToBeStopped) {
   EXPECT_FALSE(KrIsWorkerBusy(2));
 }
 
+// The job being stopped refills its slot while it unwinds (as a zoom that
+// starts a new job does while a cancel stops the old one). The stop had
+// kept the old holder in the slot until the end: the refill deleted that
+// holder and its record under the stop, which then read the reused block,
+// and the stop's final clear dropped the new holder.
+TEST_F(KrSchedulerTest, StopOfAJobThatRefillsItsSlotKeepsToItsOwnRecord) {
+  KrThreadHolder* installed = nullptr;
+  std::atomic<bool> looping{false};
+  std::atomic<bool> replacementRuns{false};
+  KrThreadHolder* job = NewTask([&](KrTestTask&) {
+    KIB_TRY(ctx()) {
+      for (;;) {
+        looping = true;
+        KrYield(manager(), nullptr);
+      }
+    }
+    KIB_CATCH(failure) {
+      // Replace the slot's job, the way the job starters do.
+      KrThreadSlot& slot = ctx()->m_threadSlots[2];
+      if (KrThreadHolder* previous = slot.pHolder) {
+        slot.pHolder = nullptr;
+        KrDeleteThreadHolder(previous);
+      }
+      installed = KrNewThreadHolder(ctx(), KrNewThreadRecord<KrTestTask>([&](KrTestTask&) {
+        for (;;) {
+          replacementRuns = true;
+          KrYield(manager(), nullptr);
+        }
+      }));
+      slot.pHolder = installed;
+      if (installed) KrStartEngineThread(manager(), installed);
+    }
+  });
+  Release(job);
+  ctx()->m_threadSlots[2].pHolder = job;
+  ASSERT_EQ(KrStartEngineThread(manager(), job), 1);
+  ASSERT_TRUE(PumpUntil([&] { return looping.load(); }));
+  EXPECT_EQ(KrStopWorkerThread(2, 2), 1);
+  ASSERT_NE(installed, nullptr);
+  EXPECT_EQ(ctx()->m_threadSlots[2].pHolder, installed) << "the new job stays in its slot";
+  EXPECT_TRUE(KrIsWorkerBusy(2));
+  EXPECT_TRUE(PumpUntil([&] { return replacementRuns.load(); }));
+  EXPECT_EQ(KrStopWorkerThread(2, 2), 1);
+  EXPECT_EQ(ctx()->m_threadSlots[2].pHolder, nullptr);
+}
+
 }  // namespace
