@@ -109,18 +109,25 @@ void SetLargest(KrHeapArena* a, KrHeapArenaBins* b, uint32_t largest) {
   if (b->ring) RingSet(b->ring, b->slot, largest);
 }
 
+uint32_t Head(const KrHeapArenaBins* b, uint32_t bin) { return uint32_t{b->head[bin]} * 8u; }
+void SetHead(KrHeapArenaBins* b, uint32_t bin, uint32_t off) {
+  b->head[bin] = static_cast<uint16_t>(off / 8u);
+}
+
 void ListRemove(KrHeapArena* a, uint32_t off) {
   KrHeapArenaBins* b = Bins(a);
   uint32_t p = FreePrev(a, off);
   uint32_t n = FreeNext(a, off);
   uint32_t size = BlockSize(a, off);
-  uint32_t bin = BinOf(size);
-  if (b->head[bin] == off) {
-    if (n && BinOf(BlockSize(a, n)) == bin) {
-      b->head[bin] = n;
-    } else {
-      b->head[bin] = 0;
-      b->nonEmpty[bin / 32] &= ~(1u << (bin % 32));
+  if (b->binned) {
+    uint32_t bin = BinOf(size);
+    if (Head(b, bin) == off) {
+      if (n && BinOf(BlockSize(a, n)) == bin) {
+        SetHead(b, bin, n);
+      } else {
+        SetHead(b, bin, 0);
+        b->nonEmpty[bin / 32] &= ~(1u << (bin % 32));
+      }
     }
   }
   if (p) {
@@ -141,22 +148,26 @@ void ListRemove(KrHeapArena* a, uint32_t off) {
 void ListInsert(KrHeapArena* a, uint32_t off) {
   KrHeapArenaBins* b = Bins(a);
   uint32_t size = BlockSize(a, off);
-  uint32_t bin = BinOf(size);
-  uint32_t prev;
-  uint32_t cur;
-  if (b->head[bin]) {
-    cur = b->head[bin];
+  uint32_t prev = 0;
+  uint32_t cur = a->freeHead;
+  if (!b->binned) {
+    while (cur && BlockSize(a, cur) < size) {
+      prev = cur;
+      cur = FreeNext(a, cur);
+    }
+  } else if (uint32_t bin = BinOf(size); Head(b, bin)) {
+    cur = Head(b, bin);
     prev = FreePrev(a, cur);
     while (cur && BlockSize(a, cur) < size) {
       prev = cur;
       cur = FreeNext(a, cur);
     }
-    if (cur == b->head[bin]) b->head[bin] = off;
+    if (cur == Head(b, bin)) SetHead(b, bin, off);
   } else {
     uint32_t above = NextBin(b, bin);
-    cur = above < kBinCount ? b->head[above] : 0;
+    cur = above < kBinCount ? Head(b, above) : 0;
     prev = cur ? FreePrev(a, cur) : b->tail;
-    b->head[bin] = off;
+    SetHead(b, bin, off);
     b->nonEmpty[bin / 32] |= 1u << (bin % 32);
   }
   FreePrev(a, off) = prev;
@@ -179,8 +190,11 @@ void ListInsert(KrHeapArena* a, uint32_t off) {
 uint32_t BestFit(const KrHeapArena* a, uint32_t r) {
   if (r > a->largestFree) return 0;
   const KrHeapArenaBins* b = Bins(a);
-  uint32_t bin = NextBin(b, BinOf(r));
-  uint32_t cur = bin < kBinCount ? b->head[bin] : 0;
+  uint32_t cur = a->freeHead;
+  if (b->binned) {
+    uint32_t bin = NextBin(b, BinOf(r));
+    cur = bin < kBinCount ? Head(b, bin) : 0;
+  }
   while (cur && BlockSize(a, cur) < r) cur = FreeNext(a, cur);
   return cur;
 }
@@ -208,6 +222,7 @@ void* TakeBlock(KrHeapArena* a, uint32_t off, uint32_t r) {
 void LayOut(KrHeapArena* a, uint32_t total) {
   a->total = total;
   std::memset(Bins(a), 0, sizeof(KrHeapArenaBins));
+  Bins(a)->binned = total <= kBinnedEnd ? 1 : 0;
   a->capacity = (total - kArenaHeader) & ~7u;
   a->end = kArenaHeader + a->capacity;
   a->freeHead = 0;

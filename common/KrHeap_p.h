@@ -60,15 +60,18 @@ struct KrHeapRingIndex {
 
 namespace krheap {
 
-// Size classes of an arena's free blocks: one per size below 512 bytes,
-// then eight per power of two; everything from 1 MiB up shares the last.
-constexpr uint32_t kBinCount = 152;
+// Size classes of an arena's free blocks: one per size below 256 bytes,
+// then four per power of two; everything from 1 MiB up shares the last.
+// (A 64 KiB arena holds few free blocks of 256 bytes or more, so walking
+// within such a class is short.)
+constexpr uint32_t kBinCount = 80;
 constexpr uint32_t kBinWords = (kBinCount + 31) / 32;
+constexpr uint32_t kBinnedEnd = 65536u * 8u;  // arenas ending below this keep class heads
 
 inline uint32_t BinOf(uint32_t size) {
-  if (size < 512) return size / 8 - 1;
+  if (size < 256) return size / 8 - 1;
   uint32_t e = 31u - static_cast<uint32_t>(__builtin_clz(size));
-  uint32_t bin = 63u + (e - 9u) * 8u + ((size >> (e - 3u)) & 7u);
+  uint32_t bin = 31u + (e - 8u) * 4u + ((size >> (e - 2u)) & 3u);
   return bin < kBinCount ? bin : kBinCount - 1;
 }
 
@@ -78,12 +81,16 @@ inline uint32_t BinOf(uint32_t size) {
 // first free-list block of each size class, so that the ascending free list
 // is entered near the right place instead of walked from its head, and the
 // arena's place in its ring index.
+// The heads are kept in 8-byte units in 16 bits, which covers arenas and
+// pools of up to 512 KiB (every arena the heap grows, and both fixed
+// pools); a larger one walks its list from the head instead.
 struct KrHeapArenaBins {
   KrHeapRingIndex* ring;  // the index holding this arena, or null
   uint32_t slot;          // its position there
   uint32_t tail;          // offset of the last (largest) free-list block
   uint32_t nonEmpty[krheap::kBinWords];
-  uint32_t head[krheap::kBinCount];  // first list block of each class, 0: none
+  uint16_t head[krheap::kBinCount];  // first list block of each class / 8, 0: none
+  uint8_t binned;                    // the heads are kept (the arena is small enough)
 };
 
 // A large block as taken from the platform: the list links, then the 16

@@ -131,8 +131,9 @@ std::string CheckBins(const KrHeapArena* a) {
     if (!first[bin]) first[bin] = cur;
     last = cur;
   }
+  if (!b->binned) return b->tail != last ? "tail; " : "";
   for (uint32_t bin = 0; bin < kBinCount; ++bin) {
-    if (b->head[bin] != first[bin]) why << "head of class " << bin << "; ";
+    if (b->head[bin] * 8u != first[bin]) why << "head of class " << bin << "; ";
     bool marked = (b->nonEmpty[bin / 32] >> (bin % 32)) & 1u;
     if (marked != (first[bin] != 0)) why << "mark of class " << bin << "; ";
   }
@@ -1224,11 +1225,13 @@ TEST_F(HeapTest, StressAgainstAReferenceModel) {
     int32_t policy;
     bool aux;
     bool refuseRingIndex;  // the first ring index is refused: the ring walk answers
+    bool bigArenas;        // 1 MiB arenas: past what the class heads cover
   } runs[] = {
-      {"main, policy 0", 0, false, false},
-      {"main, policy 1", 1, false, false},
-      {"auxiliary", 0, true, false},
-      {"main, no ring index", 1, false, true},
+      {"main, policy 0", 0, false, false, false},
+      {"main, policy 1", 1, false, false, false},
+      {"auxiliary", 0, true, false, false},
+      {"main, no ring index", 1, false, true, false},
+      {"main, 1 MiB arenas", 0, false, false, true},
   };
   for (const Run& run : runs) {
     SCOPED_TRACE(run.name);
@@ -1281,6 +1284,9 @@ TEST_F(HeapTest, StressAgainstAReferenceModel) {
       order.pop_back();
     };
     for (int step = 0; step < 20000; ++step) {
+      if (run.bigArenas && step == 1) {  // after the pool's set-up reset the sizes
+        settings().currentArenaSize = settings().otherArenaSize = 1 << 20;
+      }
       // Grow towards about 1,500 live blocks, then hover there.
       const bool allocate = order.empty() || next() % 100 < (order.size() < 1500 ? 65u : 50u);
       if (allocate) {
@@ -1308,8 +1314,12 @@ TEST_F(HeapTest, StressAgainstAReferenceModel) {
       if (step % 1000 == 0) CheckHeap();
     }
     CheckHeap();
+    if (run.bigArenas) {
+      EXPECT_EQ(Bins(heap()->currentArena->next)->binned, 0) << "grown arenas walk their lists";
+    }
     m_alloc.refuseExactly = 0;
     while (!order.empty()) freeOne(order.size() - 1);
+    settings().currentArenaSize = settings().otherArenaSize = kKrArenaSize;
     EXPECT_EQ(heap()->*start, nullptr) << "every arena went back";
     EXPECT_EQ(heap()->mainLargeBlocks, nullptr);
     EXPECT_EQ(heap()->auxLargeBlocks, nullptr);
