@@ -67,14 +67,22 @@ KwpLine* KwpDoc::findSectionLine(KwpLine* line) const {
   if (line->getSection() != nullptr) return line;
   int32_t page = pageNumberOf(line);
   KwpLine* remembered = nullptr;
+  bool unplaced = false;  // a section line on no page yet: only the walk can tell
   for (uint32_t i = 0; i < m_sectionLines.size(); ++i) {
     KwpLine* entry = static_cast<KwpLine*>(m_sectionLines.at(i));
     if (entry == nullptr || entry->getSection() == nullptr) continue;
     int32_t p = pageNumberOf(entry);
     if (p == page) return searchBack(line);
     if (p < page) remembered = entry;
+    if (p == 0) unplaced = true;
   }
-  return remembered != nullptr ? remembered : searchBack(line);
+  if (remembered != nullptr) return remembered;
+  // Every line that carries a section is in the list (setSection keeps it).
+  // With none of them on this page or before it, walking back through the
+  // whole text to its first line finds nothing; a plain-text document, which
+  // has no section lines at all, paid that walk for every page painted.
+  if (page != 0 && !unplaced) return nullptr;
+  return searchBack(line);
 }
 
 KwpLine* KwpDoc::findNextSectionLine(KwpLine* line) const {
