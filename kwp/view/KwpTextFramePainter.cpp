@@ -140,6 +140,7 @@ struct LinePass {
   int32_t baseline;
   int32_t fontExtent;
   KwpView* view = nullptr;
+  KrString glyphText;  // reused by every glyph the line draws (one block, not one per glyph)
 };
 
 // Objects anchored as characters are drawn by the line that holds them,
@@ -188,8 +189,8 @@ void drawGlyphText(LinePass& pass, const KwpGlyphRecord& g, const KwpCharProps& 
   KrChar units[KwpGlyphRecord::kMaxText];
   if (length > KwpGlyphRecord::kMaxText) length = KwpGlyphRecord::kMaxText;
   for (int32_t i = 0; i < length; ++i) units[i] = KrChar(text[i]);
-  KrString s(units, static_cast<uint32_t>(length));
-  pass.painter->drawText(&s, x, y, 0);
+  pass.glyphText.setUnicode(units, length);
+  pass.painter->drawText(&pass.glyphText, x, y, 0);
 }
 
 void paintChar(LinePass& pass, const KwpChar* cell, const KwpCharProps& p, int32_t x,

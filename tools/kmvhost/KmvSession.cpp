@@ -73,9 +73,10 @@ int32_t KmvSession::onMessage(void* message) {
       m_busy = notice.nBusy;
       if (notice.pPixels != nullptr && notice.nWidth > 0 && notice.nHeight > 0 &&
           notice.nWidth <= 16384 && notice.nHeight <= 16384) {
-        const size_t bytes = size_t(notice.nWidth) * size_t(notice.nHeight) * 2;
-        const auto* src = static_cast<const uint8_t*>(notice.pPixels);
-        m_last.pixels.assign(src, src + bytes);
+        // The image stays the engine's screen until it draws again; a page
+        // sends several notices, so only the last one is copied, when the
+        // page is done (showPage).
+        m_pendingPixels = notice.pPixels;
         m_last.width = notice.nWidth;
         m_last.height = notice.nHeight;
         m_gotScreen = true;
@@ -233,6 +234,12 @@ bool KmvSession::showPage(int page, KmvScreen& screen, std::string& error) {
   if (!pumpUntil([this] { return m_gotScreen && m_idle; }, kPageTicks) && !m_gotScreen) {
     error = "page " + std::to_string(page) + ": the engine sent no screen image";
     return false;
+  }
+  if (m_pendingPixels != nullptr) {
+    const size_t bytes = size_t(m_last.width) * size_t(m_last.height) * 2;
+    const auto* src = static_cast<const uint8_t*>(m_pendingPixels);
+    m_last.pixels.assign(src, src + bytes);
+    m_pendingPixels = nullptr;
   }
   screen = m_last;
   return true;

@@ -80,5 +80,6 @@ class KmvSession {
   std::function<void()> m_tickListener;
   std::function<void(const KrHostMessageView&)> m_messageListener;
   KmvScreen m_last;
+  const void* m_pendingPixels = nullptr;  // the last screen notice's image, not yet copied
   std::vector<std::pair<int, int>> m_messages;
 };
