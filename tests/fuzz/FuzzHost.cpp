@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "interface/KrGUIEventRecords.h"
-#include "interface/KrHostScreen.h"
+#include "viewer/KrHostScreen.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvSession.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/KrHostScreen.h"
+#include "viewer/KrHostScreen.h"
 
 class KmvEngine;
 
