@@ -106,6 +106,13 @@ void WorkerThread::setFlags(uint32_t mask, bool on) {
   UnlockMutex(&m_locks[kFlagsLock]);
 }
 
+bool WorkerThread::tryReserve() {
+  LockMutex(&m_locks[kFlagsLock]);
+  const bool won = (m_flags.fetch_or(kReserved) & kReserved) == 0;
+  UnlockMutex(&m_locks[kFlagsLock]);
+  return won;
+}
+
 void WorkerThread::lock(int n) {
   if (n < 0 || n > 3) return;
   const uint32_t flags = m_flags.load();

@@ -95,6 +95,11 @@ class WorkerThread {
   bool isCancelRequested() const { return testFlags(kCancelRequested); }
   void setCancel(bool on) { setFlags(kCancelRequested, on); }
   void setFlags(uint32_t mask, bool on);
+  // The reservation (kReserved): a split job takes the worker for one half
+  // only after winning it, so two callers on two threads never both hand it
+  // a half (the loser runs its whole job itself). True when won.
+  bool tryReserve();
+  void releaseReservation() { setFlags(kReserved, false); }
   bool testFlags(uint32_t mask) const { return (m_flags.load() & mask) == mask; }
   bool isCurrentThread() const;
 

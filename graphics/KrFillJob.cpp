@@ -9,10 +9,6 @@
 
 namespace {
 
-// The worker is one per engine; a fill takes it for its first half only
-// after winning this flag, so two painters on two threads can never both
-// hand it a half (the loser runs its whole fill itself).
-std::atomic<bool> g_workerReserved{false};
 std::atomic<int8_t> g_policy{KrFillJob::kSplitByPolicy};
 std::atomic<uint32_t> g_splits{0};
 
@@ -61,17 +57,18 @@ bool KrFillJob::runHalves(WorkerThread* worker, KrFillJob* job, KrFillJob* first
   first->endRow = job->endRow - half;
   second->firstRow = job->endRow - half;
   second->endRow = job->endRow;
-  bool expected = false;
-  if (!g_workerReserved.compare_exchange_strong(expected, true)) return false;
+  // The worker is one per engine: a fill hands it a half only after winning
+  // its reservation, which picture jobs share.
+  if (!worker->tryReserve()) return false;
   // Busy with other work (a queued file job, a decoder half): do not wait.
   if (worker->isJobActive() || worker->isCurrentThread() || !worker->start(&RunOnWorker, first)) {
-    g_workerReserved.store(false);
+    worker->releaseReservation();
     return false;
   }
   run(second);
   // The idle wait, not the thread's stop: the worker stays for the next fill.
   worker->waitIdle(false);
-  g_workerReserved.store(false);
+  worker->releaseReservation();
   g_splits.fetch_add(1);
   job->done = 1;
   return true;

@@ -1,0 +1,465 @@
+#include "image/KrDibScale.h"
+
+#include <climits>
+#include <cstring>
+#include <utility>
+
+#include "common/KrHeap.h"
+#include "image/KrDibInterim.h"
+#include "image/KrDibPixels_p.h"
+#include "image/KrDibSplit.h"
+
+namespace {
+
+constexpr int32_t kAreaScaleKind = 9;
+
+void AreaWeightsReduce(AreaWeight* t, int32_t n, int32_t m) {
+  // n source samples to m destination samples; positions in units where a
+  // source sample is m long and a destination sample n long.
+  const int32_t w = static_cast<int32_t>(static_cast<int64_t>(m) * 4096 / n);
+  int64_t pos = 0;
+  int32_t acc = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    pos += m;
+    if (pos < n) {
+      t[i] = {w, 0};
+      acc += w;
+    } else if (pos == n) {
+      t[i] = {4096 - acc, -1};
+      acc = 0;
+      pos = 0;
+    } else {
+      pos -= n;
+      t[i].weight = 4096 - acc;
+      acc = static_cast<int32_t>(pos * 4096 / n);
+      t[i].next = acc;
+    }
+  }
+}
+
+void AreaWeightsEnlarge(AreaWeight* t, int32_t n, int32_t m) {
+  // m source samples to n destination samples.
+  int64_t pos = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t rem = n - pos;
+    pos += m;
+    if (pos < n) {
+      t[i] = {4096, 0};
+    } else if (pos == n) {
+      t[i] = {4096, -1};
+      pos = 0;
+    } else {
+      const int32_t weight = static_cast<int32_t>(rem * 4096 / m);
+      t[i] = {weight, 4096 - weight};
+      pos -= n;
+    }
+  }
+}
+
+// One source row expanded to four bytes per pixel (red, green, blue,
+// opacity) as the weights multiply them.
+void ExpandRow(const ScaleJob& job, int32_t row, const uint8_t* maskRow, uint8_t* out) {
+  const uint8_t* src = job.srcBits + static_cast<int64_t>(job.srcY + row) * job.srcStride;
+  const uint8_t* pal = job.srcPalette;
+  const bool fillLow = maskRow != nullptr;
+  for (int32_t i = 0; i < job.srcWidth; ++i, out += 4) {
+    const int32_t x = job.srcX + i;
+    switch (job.srcBitCount) {
+      case 16: {
+        const uint32_t p = reinterpret_cast<const uint16_t*>(src)[x];
+        out[0] = static_cast<uint8_t>((p & 0xF800) >> 8 | (fillLow ? 7 : 0));
+        out[1] = static_cast<uint8_t>((p & 0x7E0) >> 3 | (fillLow ? 3 : 0));
+        out[2] = static_cast<uint8_t>(((p << 3) & 0xFF) | (fillLow ? 7 : 0));
+        break;
+      }
+      case 24: {
+        // Three bytes a pixel, red first.
+        const uint8_t* p = src + static_cast<int64_t>(x) * 3;
+        out[0] = p[0];
+        out[1] = p[1];
+        out[2] = p[2];
+        break;
+      }
+      default: {
+        uint32_t index;
+        if (job.srcBitCount == 8) {
+          index = src[x];
+        } else if (job.srcBitCount == 4) {
+          index = (x & 1) ? src[x / 2] & 0x0F : src[x / 2] >> 4;
+        } else {
+          index = (src[x / 8] >> (7 - (x & 7))) & 1;
+        }
+        const uint8_t* e = pal + 4 * index;
+        out[0] = e[2];
+        out[1] = e[1];
+        out[2] = e[0];
+        break;
+      }
+    }
+    out[3] = maskRow ? maskRow[i] : 255;
+  }
+}
+
+// Writes one destination row from the top bytes of its sums (channels a
+// pixel: 3, or 4 with a mask).
+struct RowWriter {
+  const ScaleJob& job;
+  bool dither;
+  int32_t channels;
+
+  void write(int32_t row, const uint64_t* sums, int32_t ditherBase) const {
+    auto* dst = reinterpret_cast<uint16_t*>(job.dstBits +
+                                            static_cast<int64_t>(job.dstY + row) * job.dstStride) +
+                job.dstX;
+    uint8_t* mask = job.dstMask ? job.dstMask + static_cast<int64_t>(job.dstY + row) * job.dstWidth +
+                                      job.dstX
+                                : nullptr;
+    uint32_t carry[3] = {0, 0, 0};
+    for (int32_t i = 0; i < job.dstWidth; ++i, sums += channels) {
+      const uint32_t r = static_cast<uint32_t>(sums[0] >> 24);
+      const uint32_t g = static_cast<uint32_t>(sums[1] >> 24);
+      const uint32_t b = static_cast<uint32_t>(sums[2] >> 24);
+      if (dither) {
+        dst[i] = Dithered(r, g, b, ditherBase, carry);
+      } else {
+        dst[i] = static_cast<uint16_t>((r & 0xF8) << 8 | (g & 0xFC) << 3 | b >> 3);
+      }
+      if (mask && channels == 4) mask[i] = static_cast<uint8_t>(sums[3] >> 24);
+    }
+  }
+
+  static uint16_t Dithered(uint32_t r, uint32_t g, uint32_t b, int32_t d, uint32_t* carry) {
+    uint32_t v = r + carry[0] + d;
+    uint32_t fr, fg, fb;
+    if (v > 246) {
+      fr = 31;
+      carry[0] = 0;
+    } else {
+      fr = v >> 3;
+      carry[0] = v & 7;
+    }
+    v = g + carry[1] + d;
+    if (v > 250) {
+      fg = 63;
+      carry[1] = 0;
+    } else {
+      fg = v >> 2;
+      carry[1] = v & 3;
+    }
+    v = b + carry[2] + d;
+    if (v > 246) {
+      fb = 31;
+      carry[2] = 0;
+    } else {
+      fb = v >> 3;
+      carry[2] = v & 7;
+    }
+    return static_cast<uint16_t>(fr << 11 | fg << 5 | fb);
+  }
+};
+
+const uint8_t* MaskOrigin(const ScaleJob& job) {
+  if (!job.srcMask || !job.dstMask) return nullptr;
+  if (job.maskPositioned) return job.srcMask;
+  return job.srcMask + static_cast<int64_t>(job.srcY) * job.srcMaskStride + job.srcX;
+}
+
+bool DithersOutput(const ScaleJob& job) {
+  return (job.srcBitCount == 16 || job.srcBitCount == 24) && MaskOrigin(job) == nullptr;
+}
+
+template <int Ch>
+void AccumulateRow(const uint8_t* line, const AreaWeight* cols, int32_t srcWidth,
+                   int32_t dstWidth, uint32_t wy, int32_t ny, uint64_t* A, uint64_t* B) {
+  int32_t k = 0;
+  for (int32_t x = 0; x < srcWidth; ++x, line += 4) {
+    const uint32_t wx = static_cast<uint32_t>(cols[x].weight);
+    const int32_t nx = cols[x].next;
+    uint64_t* a = A + k * Ch;
+    const uint32_t w00 = wy * wx;
+    for (int c = 0; c < Ch; ++c) a[c] += static_cast<uint64_t>(w00) * line[c];
+    if (nx > 0) {
+      const uint32_t w01 = wy * static_cast<uint32_t>(nx);
+      for (int c = 0; c < Ch; ++c) a[Ch + c] += static_cast<uint64_t>(w01) * line[c];
+    }
+    if (ny > 0) {
+      uint64_t* b = B + k * Ch;
+      const uint32_t w10 = static_cast<uint32_t>(ny) * wx;
+      for (int c = 0; c < Ch; ++c) b[c] += static_cast<uint64_t>(w10) * line[c];
+      if (nx > 0) {
+        const uint32_t w11 = static_cast<uint32_t>(ny) * static_cast<uint32_t>(nx);
+        for (int c = 0; c < Ch; ++c) b[Ch + c] += static_cast<uint64_t>(w11) * line[c];
+      }
+    }
+    if (nx != 0 && ++k >= dstWidth) break;
+  }
+}
+
+void ReduceRows(AreaScaleTask* task) {
+  const ScaleJob& job = *task->job;
+  const uint8_t* mask = MaskOrigin(job);
+  const int32_t ch = mask ? 4 : 3;
+  const int32_t n = job.dstWidth + 1;
+  auto* acc = static_cast<uint64_t*>(KrDibAllocZeroed(int64_t{2} * n * ch * 8));
+  auto* line = static_cast<uint8_t*>(KrDibAllocBytes(int64_t{4} * job.srcWidth));
+  if (!acc || !line) {
+    // Without its accumulators a task writes nothing.
+    KrFree(acc);
+    KrFree(line);
+    return;
+  }
+  uint64_t* A = acc;
+  uint64_t* B = acc + static_cast<int64_t>(n) * ch;
+  const RowWriter writer{job, DithersOutput(job), ch};
+  const int32_t first = task->range.first - job.dstY;
+  const int32_t end = task->range.end - job.dstY;
+  int32_t cur = 0;
+  for (int32_t r = 0; r < job.srcHeight && cur < end && cur < job.dstHeight; ++r) {
+    if (KrDibHalfCancelled(task->worker)) break;
+    const uint32_t wy = static_cast<uint32_t>(task->rows[r].weight);
+    const int32_t ny = task->rows[r].next;
+    // A second half starts accumulating at row first - 1 (not written) so
+    // that the source rows straddling it and `first` reach `first` too.
+    if (cur + 1 >= first) {
+      ExpandRow(job, r, mask ? mask + static_cast<int64_t>(r) * job.srcMaskStride : nullptr, line);
+      if (ch == 4) {
+        AccumulateRow<4>(line, task->columns, job.srcWidth, job.dstWidth, wy, ny, A, B);
+      } else {
+        AccumulateRow<3>(line, task->columns, job.srcWidth, job.dstWidth, wy, ny, A, B);
+      }
+    }
+    if (ny != 0) {
+      const int32_t absRow = job.dstY + cur;
+      if (cur >= first) writer.write(cur, A, (job.dstWidth & 1) + 2 * (absRow & 1));
+      std::memset(A, 0, sizeof(uint64_t) * n * ch);
+      std::swap(A, B);
+      ++cur;
+    }
+  }
+  KrFree(acc);
+  KrFree(line);
+}
+
+void EnlargeRows(AreaScaleTask* task) {
+  const ScaleJob& job = *task->job;
+  const uint8_t* mask = MaskOrigin(job);
+  const int32_t ch = mask ? 4 : 3;
+  // Two expanded source rows, plus one pixel of slack each for the right
+  // neighbour the last entry may name.
+  auto* lines = static_cast<uint8_t*>(KrDibAllocZeroed(int64_t{8} * (job.srcWidth + 1)));
+  auto* sums = static_cast<uint64_t*>(KrDibAllocBytes(int64_t{8} * ch * job.dstWidth));
+  if (!lines || !sums) {
+    KrFree(lines);
+    KrFree(sums);
+    return;
+  }
+  uint8_t* line0 = lines;
+  uint8_t* line1 = lines + (static_cast<int64_t>(job.srcWidth) + 1) * 4;
+  int32_t have0 = -1, have1 = -1;
+  auto fetch = [&](int32_t row, uint8_t*& into, int32_t& have) {
+    if (have == row) return;
+    ExpandRow(job, row, mask ? mask + static_cast<int64_t>(row) * job.srcMaskStride : nullptr, into);
+    have = row;
+  };
+  const bool dither = DithersOutput(job);
+  const RowWriter writer{job, false, ch};
+  const int32_t first = task->range.first - job.dstY;
+  const int32_t end = task->range.end - job.dstY;
+  int32_t r = 0;
+  for (int32_t j = 0; j < end && j < job.dstHeight; ++j) {
+    const uint32_t wy = static_cast<uint32_t>(task->rows[j].weight);
+    const int32_t ny = task->rows[j].next;
+    if (j >= first) {
+      if (KrDibHalfCancelled(task->worker)) break;
+      if (have1 == r) {
+        std::swap(line0, line1);
+        std::swap(have0, have1);
+      }
+      fetch(r, line0, have0);
+      if (ny > 0) fetch(r + 1, line1, have1);
+      auto* dst = reinterpret_cast<uint16_t*>(job.dstBits +
+                                              static_cast<int64_t>(job.dstY + j) * job.dstStride) +
+                  job.dstX;
+      uint32_t carry[3] = {0, 0, 0};
+      int32_t c = 0;
+      for (int32_t i = 0; i < job.dstWidth; ++i) {
+        const uint32_t wx = static_cast<uint32_t>(task->columns[i].weight);
+        const int32_t nx = task->columns[i].next;
+        const uint8_t* p00 = line0 + 4 * c;
+        uint64_t* s = sums + static_cast<int64_t>(i) * ch;
+        for (int k = 0; k < ch; ++k) s[k] = static_cast<uint64_t>(wy * wx) * p00[k];
+        if (nx > 0) {
+          for (int k = 0; k < ch; ++k) s[k] += static_cast<uint64_t>(wy * uint32_t(nx)) * p00[4 + k];
+        }
+        if (ny > 0) {
+          const uint8_t* p10 = line1 + 4 * c;
+          for (int k = 0; k < ch; ++k) s[k] += static_cast<uint64_t>(uint32_t(ny) * wx) * p10[k];
+          if (nx > 0) {
+            for (int k = 0; k < ch; ++k) {
+              s[k] += static_cast<uint64_t>(uint32_t(ny) * uint32_t(nx)) * p10[4 + k];
+            }
+          }
+        }
+        if (nx != 0) ++c;
+        if (dither) {
+          dst[i] = RowWriter::Dithered(static_cast<uint32_t>(s[0] >> 24),
+                                       static_cast<uint32_t>(s[1] >> 24),
+                                       static_cast<uint32_t>(s[2] >> 24), (c & 1) + 2 * (r & 1),
+                                       carry);
+        }
+      }
+      if (!dither) writer.write(j, sums, 0);
+    }
+    if (ny != 0) ++r;
+  }
+  KrFree(lines);
+  KrFree(sums);
+}
+
+int32_t RunAreaTask(void* task) { return AreaScaleRows(static_cast<AreaScaleTask*>(task)); }
+
+int32_t Clamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v); }
+
+void SourceOf(ScaleJob& job, const KrBitmapInfoHeader* dib, int32_t x0, int32_t y0, int32_t w,
+              int32_t h) {
+  job.srcBits = DibPixels(dib);
+  job.srcX = x0;
+  job.srcY = y0;
+  job.srcWidth = w;
+  job.srcHeight = h;
+  job.srcFullHeight = dib->biHeight;
+  job.srcStride = DibStride(dib);
+  job.srcBitCount = dib->biBitCount;
+  job.srcPalette = DibPalette(dib);
+}
+
+void DestinationOf(ScaleJob& job, uint8_t* bits, int32_t w, int32_t h, int32_t stride) {
+  job.dstBits = bits;
+  job.dstX = 0;
+  job.dstY = 0;
+  job.dstWidth = w;
+  job.dstHeight = h;
+  job.dstFullHeight = h;
+  job.dstStride = stride;
+  job.dstBitCount = 16;
+}
+
+}  // namespace
+
+AreaWeight* AreaWeightsNew(int32_t count, int32_t other, int32_t mode) {
+  if (count < 1 || other < 1 || count > INT32_MAX / 8 - 2) return nullptr;
+  auto* table = static_cast<AreaWeight*>(KrCalloc(count + 2, sizeof(AreaWeight)));
+  if (!table) return nullptr;
+  if (mode == 1) {
+    AreaWeightsReduce(table, count, other);
+  } else {
+    AreaWeightsEnlarge(table, count, other);
+  }
+  return table;
+}
+
+int32_t AreaScaleRows(AreaScaleTask* task) {
+  if (task->range.mode == 1) {
+    ReduceRows(task);
+  } else {
+    EnlargeRows(task);
+  }
+  return 1;
+}
+
+int32_t AreaScale(const ScaleJob* job, int32_t mode) {
+  if (!job) return 0;
+  switch (job->srcBitCount) {
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+      break;
+    default:
+      return 0;
+  }
+  if (job->srcWidth < 1 || job->srcHeight < 1 || job->dstWidth < 1 || job->dstHeight < 1) {
+    return 0;
+  }
+  // A reduction never grows an axis and an enlargement never shrinks one.
+  const bool shrinks = job->dstWidth <= job->srcWidth && job->dstHeight <= job->srcHeight;
+  const bool grows = job->dstWidth >= job->srcWidth && job->dstHeight >= job->srcHeight;
+  if (mode == 1 ? !shrinks : !grows) return 0;
+  AreaWeight* columns = mode == 1 ? AreaWeightsNew(job->srcWidth, job->dstWidth, 1)
+                                  : AreaWeightsNew(job->dstWidth, job->srcWidth, 0);
+  AreaWeight* rows = mode == 1 ? AreaWeightsNew(job->srcHeight, job->dstHeight, 1)
+                               : AreaWeightsNew(job->dstHeight, job->srcHeight, 0);
+  if (!columns || !rows) {
+    KrFree(columns);
+    KrFree(rows);
+    return 0;
+  }
+  AreaScaleTask task{};
+  task.range.kind = kAreaScaleKind;
+  task.range.mode = mode == 1 ? 1 : 0;
+  task.range.first = job->dstY;
+  task.range.end = job->dstY + job->dstHeight;
+  task.job = job;
+  task.columns = columns;
+  task.rows = rows;
+  KrDibRunTask(&task, &RunAreaTask,
+               Clamp32(static_cast<int64_t>(job->srcWidth) * job->srcHeight),
+               Clamp32(static_cast<int64_t>(job->dstWidth) * job->dstHeight));
+  KrFree(columns);
+  KrFree(rows);
+  return 1;
+}
+
+KrBitmapInfoHeader* DibScaleRect(const KrBitmapInfoHeader* dib, int32_t width, int32_t height,
+                                 int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (!dib || width < 1 || height < 1 || x0 < 0 || y0 < 0 || x1 > dib->biWidth ||
+      y1 > dib->biHeight || x1 <= x0 || y1 <= y0) {
+    return nullptr;
+  }
+  const int32_t w = x1 - x0, h = y1 - y0;
+  if (w == width && h == height) return DibCrop(dib, x0, y0, x1, y1);
+  KrBitmapInfoHeader* out = DibAlloc(width, height, 16);
+  if (!out) return nullptr;
+  out->biClrImportant = DibCarriedFlags(dib);
+  ScaleJob job;
+  SourceOf(job, dib, x0, y0, w, h);
+  DestinationOf(job, DibPixels(out), width, height, DibStride(out));
+  int32_t ok = 0;
+  if ((width <= w && height <= h) || (width >= w && height >= h)) {
+    ok = AreaScale(&job, width <= w && height <= h ? 1 : 0);
+  } else {
+    // One axis grows and the other shrinks: the shrinking axis first, into
+    // a 16-bit buffer, then the growing one from it.
+    const bool narrower = width < w;
+    const int32_t tw = narrower ? width : w, th = narrower ? h : height;
+    const int32_t tstride = tw * 2;
+    auto* temp = static_cast<uint8_t*>(KrDibAllocBytes(static_cast<int64_t>(tstride) * th));
+    if (temp) {
+      ScaleJob first = job;
+      DestinationOf(first, temp, tw, th, tstride);
+      if (AreaScale(&first, 1)) {
+        ScaleJob second;
+        second.srcBits = temp;
+        second.srcWidth = tw;
+        second.srcHeight = th;
+        second.srcFullHeight = th;
+        second.srcStride = tstride;
+        second.srcBitCount = 16;
+        DestinationOf(second, DibPixels(out), width, height, DibStride(out));
+        ok = AreaScale(&second, 0);
+      }
+      KrFree(temp);
+    }
+  }
+  if (!ok) {
+    KrFree(out);
+    return nullptr;
+  }
+  return out;
+}
+
+KrBitmapInfoHeader* DibScale(const KrBitmapInfoHeader* dib, int32_t width, int32_t height) {
+  if (!dib) return nullptr;
+  return DibScaleRect(dib, width, height, 0, 0, dib->biWidth, dib->biHeight);
+}
