@@ -16,6 +16,9 @@
 #include <cstdint>
 
 #include "common/KrBitmapInfoHeader.h"
+#include "common/KrRect.h"
+
+class ObjDataAttr;
 
 class KrDibSource;
 class KrDibSnapshot;
@@ -163,6 +166,102 @@ class KrDib {
   int hostHeap() const { return m_bHostHeap; }
   void setStatus(uint32_t status) { m_nStatus = status; }
 
+  // ---- Pixel operations: resampling, crops, turns, fills, masks, drawing
+  // one image into another, picture attributes and colour effects. Unless
+  // said otherwise 1 on success, 0 on failure (the image unchanged) and 0
+  // for an image without a packed DIB.
+
+  // Resamples in place (not in host-heap mode, not a borrowed DIB); the mask
+  // follows.
+  int scaleTo(int32_t width, int32_t height);
+  // Makes target (not in host-heap mode) a copy of this image at the size.
+  int scaledCopyInto(int32_t width, int32_t height, KrDib* target) const;
+  // A new image (the caller deletes it) at the size, or null.
+  KrDib* clone(int32_t width, int32_t height) const;
+  // Keeps the part inside [left, right) x [top, bottom); the rectangle may
+  // reach outside (white, transparent there). Status 3 without memory.
+  int crop(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // Cuts the fractions from each side (horizontal pair first). A crop that
+  // leaves nothing changes nothing and sets status 2.
+  int cropByFractions(double left, double right, double top, double bottom);
+  // New images (the caller deletes them) turned about the centre, or
+  // sheared by the two angles in degrees; null on failure.
+  KrDib* rotate(int32_t degrees) const;
+  KrDib* rotated(int32_t degrees) const { return rotate(degrees); }
+  KrDib* skew(double angleX, double angleY, int withMask) const;
+  // Quarter turn in place of a 16-bit or deeper image; work's packed DIB
+  // (or a new one) is the scratch. The mask turns with it.
+  int rotateInPlace(int32_t angle, KrDib* work);
+  // Mirrors the mask and the image in place (8 bits and more).
+  int flip(int vertical, int horizontal);
+  // The rectangle spanned by the two corners: colour for 16 bits and more,
+  // index for 8 bits.
+  int fillRect(uint32_t color, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t index);
+  // A new 24- or 32-bit packed DIB through out (format codes 6 to 9: 6 and
+  // 8 blue first, 7 and 9 red first); the image is unchanged.
+  int convertTo(int hostHeap, int32_t formatCode, int useMask, KrBitmapInfoHeader** out) const;
+  int convertToHost(int32_t formatCode, int useMask, KrBitmapInfoHeader** out) const {
+    return convertTo(1, formatCode, useMask, out);
+  }
+
+  // Mask byte `value` wherever a 16-bit pixel equals the colour (the mask
+  // is made, opaque, when missing); other depths answer 0.
+  int setColorKeyMask(uint32_t color, uint8_t value);
+  // Without a mask of its own, takes a copy of source's (resampled to this
+  // size); 1 when this image now has a mask it did not have.
+  int adoptMaskFrom(const KrDib* source);
+  // Drops a mask whose bytes are all 255; 1 when no mask is left.
+  int dropOpaqueMask();
+  // The whole picture percent % transparent (the mask scaled).
+  int setTransparency(double percent);
+  int applyTransparency(double percent) { return setTransparency(percent); }
+  // Mask bytes scaled from topAlpha on the first row to bottomAlpha on the
+  // last (masks of fewer than 3 rows are left alone).
+  int fadeMask(int32_t topAlpha, int32_t bottomAlpha);
+  int alphaRamp(int32_t topAlpha, int32_t bottomAlpha) { return fadeMask(topAlpha, bottomAlpha); }
+
+  // Drawing source into this image (the target), masks honoured.
+  int blitFrom(int32_t x, int32_t y, const KrDib* source, int32_t srcX, int32_t srcY,
+               int32_t width, int32_t height);
+  int blitFromExact(int32_t x, int32_t y, const KrDib* source, int32_t srcX, int32_t srcY,
+                    int32_t width, int32_t height);
+  int drawScaledFrom(int32_t x, int32_t y, int32_t width, int32_t height, const KrDib* source,
+                     int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight);
+  int drawClippedFrom(int32_t x, int32_t y, int32_t width, int32_t height, const KrRect* clip,
+                      const KrRect* secondClip, const KrDib* source, int withoutSourceMask);
+  int drawClippedFromMasked(int32_t x, int32_t y, int32_t width, int32_t height,
+                            const KrRect* clip, const KrRect* secondClip, const KrDib* source) {
+    return drawClippedFrom(x, y, width, height, clip, secondClip, source, 0);
+  }
+  // Alpha-over of a masked 16-bit source into this masked 16-bit image.
+  int composite(int32_t x, int32_t y, const KrDib* source, int32_t srcX, int32_t srcY,
+                int32_t width, int32_t height);
+  int blitMaskFrom(int32_t x, int32_t y, const KrDib* source, int32_t srcX, int32_t srcY,
+                   int32_t width, int32_t height);
+
+  // Picture attributes, applied in their order (crop unless skipCrop,
+  // transparency, brightness and contrast, blur, one colour mode, flips,
+  // shadow).
+  int applyAttributes(const ObjDataAttr* attributes, int skipCrop);
+  int negative();
+  int washout();
+  int greyscale();
+  int blackAndWhite(int32_t percent);
+  int tint(int32_t red, int32_t green, int32_t blue);
+  int darkTint(uint32_t color);
+  int lightTint(uint32_t color);
+  int sepia();
+  int brightnessContrast(int32_t contrast, int32_t brightness, int alternative);
+  int adjust(int32_t contrast, int32_t brightness, int alternative) {
+    return brightnessContrast(contrast, brightness, alternative);
+  }
+  int applyLookup(const uint8_t* table);
+  // Stack blur of a 16-bit image or an 8-bit mask DIB; maskMode 0 image and
+  // mask, 1 the mask only, 2 the image only.
+  int blur(int32_t radius, int32_t maskMode);
+  int stackBlur(int32_t radius, int32_t maskMode) { return blur(radius, maskMode); }
+  // ---- end of the pixel operations
+
  private:
   void freeDibBlock(KrBitmapInfoHeader* block) const;
   KrDibSource* ensureSource();
@@ -196,6 +295,13 @@ int32_t KrDibBlockSize(const KrBitmapInfoHeader* dib);
 // given. 0 for a width or height below 1, an unknown bit count or a size
 // that does not fit 31 bits.
 int32_t KrDibSizeFor(int32_t* headerPart, int32_t width, int32_t height, int32_t bitCount);
+
+// The factor (at most 1.0) by which a picture of that size is shrunk for
+// display, from a size cap by document type and engine heap size (MiB; the
+// current heap's budget for the first form).
+double KrDibMaxScale(int32_t width, int32_t height, int32_t documentType, int32_t kind);
+double KrDibMaxScaleFor(int32_t width, int32_t height, int32_t documentType, int32_t kind,
+                        int32_t heapMiB);
 
 // Offset of the pixel rows from the start of a packed DIB.
 int32_t KrDibPixelOffset(const KrBitmapInfoHeader* dib);

@@ -1,0 +1,69 @@
+// ObjDataBase: the base of the document model's embedded data objects
+// (pictures, OLE objects). It owns a chain of child objects (each member
+// holds the next through its own m_pChild), an image decoded from the data,
+// the picture attributes and the object's name. Derived classes in the
+// readers and the picture code supply the data; the defaults here answer
+// "nothing" and compare objects by source and by name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/KrString.h"
+#include "image/ObjDataAttr.h"
+
+class KrDib;
+struct KrImageInfo;
+struct KrPictureTarget;
+
+class ObjDataBase {
+ public:
+  ObjDataBase();
+  ObjDataBase(const ObjDataBase&) = delete;
+  ObjDataBase& operator=(const ObjDataBase&) = delete;
+  // Deletes the child chain member by member, then the owned image.
+  virtual ~ObjDataBase();
+
+  static void* operator new(size_t size);
+  static void operator delete(void* p);
+
+  // The picture as an image for a request. The loading road through the
+  // picture cache is not built yet: 0 (nothing loaded).
+  virtual int32_t load(const KrPictureTarget* request, KrDib* out, int32_t keep);
+  // The data's bytes (rawData, with any failure answered as none); the
+  // caller frees them.
+  virtual uint8_t* data(int32_t* size);
+  // The kind-specific operation every data object supplies.
+  virtual int32_t objectKind() const = 0;
+  // A string that identifies the data, and the name: copies of the name.
+  virtual KrString key() const;
+  virtual KrString name() const;
+  virtual int32_t info(KrImageInfo* info);
+  // The object that holds the data: this one.
+  virtual const ObjDataBase* source() const;
+  // False without another object, else whether both have the same source.
+  virtual bool sameData(const ObjDataBase* other) const;
+  virtual bool sameName(const ObjDataBase* other) const;
+  // Same data or same name.
+  virtual bool equals(const ObjDataBase* other) const;
+  virtual uint8_t isTransparent() const;
+  virtual int32_t decode(KrDib* image, const KrPictureTarget* request,
+                         const ObjDataAttr* attributes);
+  virtual uint8_t* rawData(int32_t* size);
+  // Deletes the owned image and forgets it; 1 when there was one.
+  virtual int32_t takeOwned();
+
+  ObjDataBase* m_pChild = nullptr;  // owned chain
+  int32_t m_nChainWord = 0;
+  int32_t m_nScale = 0;         // document scale percentage recorded with m_pOwned
+  KrDib* m_pOwned = nullptr;    // owned image
+  ObjDataAttr m_attr;
+  int32_t m_nAttrValue = 0;
+  int32_t m_nDecodeWidth = 0;   // of the last decode
+  int32_t m_nDecodeHeight = 0;
+  int32_t m_nDecodeKind = 0;
+  int32_t m_nWidth = 666;       // screen size used for decoding
+  int32_t m_nHeight = 666;
+  KrString m_strName;
+  uint8_t m_bFlag = 0;  // the last decoded picture has a mask
+};
