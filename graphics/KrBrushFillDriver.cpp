@@ -13,6 +13,7 @@
 #include "graphics/KrPainter.h"
 #include "graphics/KrRasterContext.h"
 #include "graphics/KrTimeSliceGuard.h"
+#include "image/KrDib.h"
 
 void KrBrushFillDriver::fillOutline(KrRasterContext& ctx, const Brush& brush, agg::scanline_p8& sl,
                                     double x1, double y1, double x2, double y2, bool roundShape) {
@@ -122,6 +123,44 @@ void KrBrushFillDriver::fillGradient(KrRasterContext& ctx, const Brush& brush, a
   ctx.resetShapeState(true);
 }
 
+namespace {
+
+// A small tile scaled in advance (both planes) into `scaled`, with `out` a
+// view over the result. False (nothing changed) when the tile has no header,
+// would vanish, carries a palette key that a 16-bit result cannot keep, or
+// cannot be scaled.
+bool prescaleTile(const KrImageView& view, double sx, double sy, KrDib* scaled, KrImageView* out) {
+  const KrBitmapInfoHeader* header = view.sourceHeader;
+  if (header == nullptr || view.keyMode == KrImageView::kKeyPaletteIndex) return false;
+  const int32_t tw = static_cast<int32_t>(view.width * sx);
+  const int32_t th = static_cast<int32_t>(view.height * sy);
+  if (tw < 1 || th < 1) return false;
+  KrDib source;
+  source.attach(const_cast<KrBitmapInfoHeader*>(header), 1);
+  if (view.alphaPlane != nullptr && (view.alphaStride != view.width || !source.createMask(view.alphaPlane, 0))) {
+    return false;
+  }
+  if (!source.scaledCopyInto(tw, th, scaled)) return false;
+  const KrBitmapInfoHeader* h = scaled->dib();
+  const int32_t colours = h->biBitCount <= 8 ? (h->biClrUsed ? static_cast<int32_t>(h->biClrUsed) : 1 << h->biBitCount) : 0;
+  out->init(scaled->bits(), h->biWidth, h->biHeight, scaled->bytesPerLine(8), h->biBitCount,
+            colours ? reinterpret_cast<const uint8_t*>(h) + 40 : nullptr, 0, 0, h->biWidth,
+            h->biHeight);
+  out->paletteSize = colours;
+  out->sourceHeader = h;
+  out->keyColor = view.keyColor;
+  if (scaled->maskBits() != nullptr) {
+    out->alphaPlane = scaled->maskBits();
+    out->alphaStride = h->biWidth;
+  } else if (view.keyMode == KrImageView::kKeyRgb565) {
+    out->keyMode = KrImageView::kKeyRgb565;
+    out->keyValue = view.keyValue & 0xFFFF;
+  }
+  return true;
+}
+
+}  // namespace
+
 void KrBrushFillDriver::fillImageBrush(KrRasterContext& ctx, const Brush& brush,
                                        agg::scanline_p8& sl, double x1, double y1, double x2,
                                        double y2) {
@@ -149,14 +188,22 @@ void KrBrushFillDriver::fillImageBrush(KrRasterContext& ctx, const Brush& brush,
     return;
   }
   if (brush.kind == kTiledImage) {
-    const double sx = b->m_nScaleX / 100.0, sy = b->m_nScaleY / 100.0;
-    if ((sx != 1 || sy != 1) && (view->width <= 16 || view->height <= 16) &&
-        (view->width == 0 || view->height == 0)) {
+    double sx = b->m_nScaleX / 100.0, sy = b->m_nScaleY / 100.0;
+    const bool smallTile = (sx != 1 || sy != 1) && (view->width <= 16 || view->height <= 16);
+    if (smallTile && (view->width == 0 || view->height == 0)) {
       ctx.resetShapeState(true);
       return;
     }
-    // Small tiles are not scaled in advance (no image scaler here): the
-    // generator scales them per pixel, which shows the same tiles.
+    // Small tiles are scaled in advance; the tiles then repeat at scale 1.
+    // When that fails the generator scales the unscaled tile per pixel.
+    KrDib scaledTile;
+    KrImageView scaledView;
+    if (smallTile && prescaleTile(*view, sx, sy, &scaledTile, &scaledView)) {
+      view = &scaledView;
+      band.source = view;
+      ctx.prepareWriter(true, view);
+      sx = sy = 1;
+    }
     agg::trans_affine M;
     uint32_t flags = 0;
     if (R != 0) {

@@ -277,7 +277,27 @@ bool KrPen::setMarkerTexture(int32_t, uint32_t, int32_t a, int32_t b, bool) {
   return false;
 }
 
-bool KrPen::fitTexture() { return m_pTexture != nullptr; }
+bool KrPen::fitTexture() {
+  if (m_pTexture == nullptr) return false;
+  if (m_nImageKind != 5 && !m_bBorrowed) {
+    int32_t w = 0, h = 0;
+    m_pTexture->size(&w, &h);
+    if (h < 1) return false;
+    const int32_t height = m_nWidth + 2;
+    const int32_t width = static_cast<int32_t>(static_cast<float>(w) * static_cast<float>(m_nWidth) /
+                                                   static_cast<float>(h) +
+                                               0.5f);
+    if (!m_pTexture->scaleTo(width, height)) return false;
+  }
+  int32_t w = 0, h = 0;
+  m_pTexture->size(&w, &h);
+  m_view.init(m_pTexture->bits(), w, h, 2 * w, 16);
+  if (m_pTexture->maskBits() != nullptr) {
+    m_view.alphaPlane = m_pTexture->maskBits();
+    m_view.alphaStride = w;
+  }
+  return true;
+}
 
 void KrPen::recolorTexture() {}
 

@@ -421,7 +421,16 @@ TEST_F(FillDriverTest, TiledImageFlipsEveryOtherTileAndHonoursOffsets) {
       const int tx = dx - cx * tw;
       int sx = tx * 10 / tw;
       if (c.flip == 1 && (cx & 1)) sx = 9 - sx;
-      ASSERT_EQ(px(x, 1), ramp[sx]) << int(c.flip) << " " << c.offset << " x=" << x;
+      if (c.scale == 100) {
+        ASSERT_EQ(px(x, 1), ramp[sx]) << int(c.flip) << " " << c.offset << " x=" << x;
+      } else {
+        // A tile of 16 pixels or less is scaled in advance by the image
+        // scaler, whose dithered RGB565 packing may add one to a field.
+        const int got = px(x, 1), want = ramp[sx];
+        EXPECT_NEAR(got & 31, want & 31, 1) << "x=" << x;
+        EXPECT_NEAR((got >> 5) & 63, (want >> 5) & 63, 1) << "x=" << x;
+        EXPECT_NEAR(got >> 11, want >> 11, 1) << "x=" << x;
+      }
     }
     m_painter->selectBrush(nullptr);
   }

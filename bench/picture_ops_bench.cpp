@@ -1,0 +1,106 @@
+// Picture operations against plain memory traffic over the same bytes: the
+// area-average downscale of a 4,000 x 3,000 RGB565 picture to 1,080 pixels
+// wide (810 high) on one thread and split over the worker thread, beside a
+// memcpy of the source's 24 MB in the same run. Figures in source megapixels
+// per second (items) and source bytes per second.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "common/KrHeap.h"
+#include "common/WorkerThread.h"
+#include "image/KrDib.h"
+#include "image/KrDibScale.h"
+#include "image/KrDibSplit.h"
+
+namespace {
+
+constexpr int kSrcWidth = 4000;
+constexpr int kSrcHeight = 3000;
+constexpr int kDstWidth = 1080;
+constexpr int kDstHeight = kSrcHeight * kDstWidth / kSrcWidth;
+constexpr size_t kSourceBytes = size_t{kSrcWidth} * kSrcHeight * 2;
+
+struct Scene {
+  Scene() {
+    KrSetContext(&context);
+    int64_t budget = int64_t{256} << 20;
+    KrHeapInit(budget);
+    KrHeapCreate();
+    KrCreateLargePool();
+    KrCreateSmallPool();
+    context.m_pHeap->limit = static_cast<int32_t>(budget);
+    source = std::make_unique<KrDib>();
+    source->create(kSrcWidth, kSrcHeight, 16);
+    auto* px = reinterpret_cast<uint16_t*>(source->bits());
+    for (size_t i = 0; i < size_t{kSrcWidth} * kSrcHeight; ++i) {
+      px[i] = static_cast<uint16_t>((i * 2654435761u) >> 13);
+    }
+    scratch.resize(kSourceBytes);
+  }
+  ~Scene() {
+    KrDestroyWorker();
+    source.reset();
+    KrAuxRelease();
+    KrHeapReleaseMainPool();
+    KrHeapDestroy();
+    KrFreeLargePool();
+    KrFreeSmallPool();
+    KrSetContext(nullptr);
+  }
+  KrEngineContext context;
+  std::unique_ptr<KrDib> source;
+  std::vector<uint8_t> scratch;
+};
+
+Scene& TheScene() {
+  static Scene scene;
+  return scene;
+}
+
+void Report(benchmark::State& state) {
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSrcWidth * kSrcHeight);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSourceBytes);
+}
+
+void BM_SourceMemcpy(benchmark::State& state) {
+  Scene& s = TheScene();
+  for (auto _ : state) {
+    std::memcpy(s.scratch.data(), s.source->bits(), kSourceBytes);
+    benchmark::ClobberMemory();
+  }
+  Report(state);
+}
+BENCHMARK(BM_SourceMemcpy)->Unit(benchmark::kMillisecond);
+
+void Downscale(benchmark::State& state, KrDibSplitPolicy policy) {
+  Scene& s = TheScene();
+  KrDibSetSplitPolicy(policy);
+  for (auto _ : state) {
+    KrBitmapInfoHeader* out = DibScale(s.source->dib(), kDstWidth, kDstHeight);
+    if (out == nullptr) {
+      state.SkipWithError("scaling failed");
+      break;
+    }
+    benchmark::DoNotOptimize(out);
+    KrFree(out);
+  }
+  KrDibSetSplitPolicy(KrDibSplitPolicy::kByThreadUse);
+  Report(state);
+}
+
+void BM_AreaDownscaleOneThread(benchmark::State& state) { Downscale(state, KrDibSplitPolicy::kNever); }
+BENCHMARK(BM_AreaDownscaleOneThread)->Unit(benchmark::kMillisecond);
+
+void BM_AreaDownscaleTwoThreads(benchmark::State& state) {
+  Downscale(state, KrDibSplitPolicy::kAlways);
+}
+BENCHMARK(BM_AreaDownscaleTwoThreads)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
