@@ -94,12 +94,12 @@ void Downscale(benchmark::State& state, KrDibSplitPolicy policy) {
 }
 
 void BM_AreaDownscaleOneThread(benchmark::State& state) { Downscale(state, KrDibSplitPolicy::kNever); }
-BENCHMARK(BM_AreaDownscaleOneThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AreaDownscaleOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_AreaDownscaleTwoThreads(benchmark::State& state) {
   Downscale(state, KrDibSplitPolicy::kAlways);
 }
-BENCHMARK(BM_AreaDownscaleTwoThreads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AreaDownscaleTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
