@@ -12,7 +12,9 @@
 #include "common/KrMath.h"
 #include "image/KrDib.h"
 #include "image/KrDibEffects.h"
-#include "image/KrDibInterim.h"
+#include "image/DibAlloc.h"
+#include "image/DibFill.h"
+#include "image/KrPixelFormat.h"
 #include "image/KrDibPixels_p.h"
 #include "image/KrDibSplit.h"
 #include "image/ObjDataAttr.h"
@@ -56,7 +58,7 @@ int32_t RunEffect(void* p) {
         auto* row = reinterpret_cast<uint16_t*>(DibRow(dib, y));
         for (int32_t x = 0; x < W; ++x) {
           uint8_t c[3];
-          Rgb565ToBgr888(c, row[x]);
+          Rgb565ToBgr888(c, &row[x]);
           switch (mode) {
             case 0: {
               const uint32_t g = GreyOf(c);

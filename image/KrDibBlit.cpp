@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "common/KrHeap.h"
-#include "image/KrDibInterim.h"
+#include "image/DibAlloc.h"
+#include "image/DibFill.h"
+#include "image/KrPixelFormat.h"
 #include "image/KrDibPixels_p.h"
 #include "image/KrDibResample.h"
 #include "image/KrDibScale.h"
@@ -402,7 +404,7 @@ void DibCompositeMaskRows(KrBitmapInfoHeader* dst, const KrBitmapInfoHeader* src
       if (a == 255) {
         d[col] = s[col - offsetX];
       } else {
-        Rgb565Blend(&d[col], s[col - offsetX], static_cast<int32_t>(a));
+        Rgb565Blend(&d[col], s[col - offsetX], a);
       }
     }
   }

@@ -4,9 +4,10 @@
 
 #include "common/KrHeap.h"
 #include "image/KrDib.h"
-#include "image/KrDibInterim.h"
+#include "image/DibAlloc.h"
+#include "image/DibFill.h"
+#include "image/KrPixelFormat.h"
 #include "image/KrDibPixels_p.h"
-#include "interface/BMemory.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ int32_t Dib565To24(const KrBitmapInfoHeader* src, const KrBitmapInfoHeader* mask
     uint8_t* d = DibRow(dst, y);
     for (int32_t x = 0; x < src->biWidth; ++x, d += 3) {
       uint8_t bgr[3];
-      Rgb565ToBgr888(bgr, s[x]);
+      Rgb565ToBgr888(bgr, &s[x]);
       const uint8_t out[3] = {orderFlag ? bgr[0] : bgr[2], bgr[1], orderFlag ? bgr[2] : bgr[0]};
       const uint32_t a = m ? m[x] : 255;
       for (int k = 0; k < 3; ++k) {
@@ -88,7 +89,7 @@ int32_t Dib565To32(const KrBitmapInfoHeader* src, const KrBitmapInfoHeader* mask
         continue;
       }
       uint8_t bgr[3];
-      Rgb565ToBgr888(bgr, s[x]);
+      Rgb565ToBgr888(bgr, &s[x]);
       d[0] = orderFlag ? bgr[0] : bgr[2];
       d[1] = bgr[1];
       d[2] = orderFlag ? bgr[2] : bgr[0];
@@ -137,11 +138,7 @@ int KrDib::convertTo(int hostHeap, int32_t formatCode, int useMask, KrBitmapInfo
     ok = bits == 24 ? Dib565To24(m_pDib, mask, dst, order) : Dib565To32(m_pDib, mask, dst, order);
   }
   if (!ok) {
-    if (hostHeap) {
-      BFree(dst);
-    } else {
-      KrFree(dst);
-    }
+    KrDibFreeBlock(&dst);
     return 0;
   }
   *out = dst;

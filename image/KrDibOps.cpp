@@ -12,7 +12,9 @@
 #include "common/KrMath.h"
 #include "image/KrDib.h"
 #include "image/KrDibBlit.h"
-#include "image/KrDibInterim.h"
+#include "image/DibAlloc.h"
+#include "image/DibFill.h"
+#include "image/KrPixelFormat.h"
 #include "image/KrDibPixels_p.h"
 #include "image/KrDibResample.h"
 #include "image/KrDibRotate.h"
@@ -90,9 +92,9 @@ int KrDib::scaledCopyInto(int32_t width, int32_t height, KrDib* target) const {
   KrBitmapInfoHeader* image = nullptr;
   KrBitmapInfoHeader* mask = nullptr;
   if (m_pDib->biWidth == width && m_pDib->biHeight == height) {
-    image = DibDuplicate(m_pDib);
-    mask = m_pMask ? DibDuplicate(m_pMask) : nullptr;
-  } else if (m_pMask) {
+    return target->copy(this, 0, 1);
+  }
+  if (m_pMask) {
     ScaleResult result;
     image = DibResampleColor(&result, m_pDib, width, height, 0, 0, 0, 0, m_pMask);
     mask = result.takeMask();

@@ -7,6 +7,7 @@
 
 #include "common/KrBitmap.h"
 #include "common/KrBitmapInfoHeader.h"
+#include "image/DibAlloc.h"
 #include "image/KrDib.h"
 
 inline uint8_t* DibPixels(const KrBitmapInfoHeader* dib) {
@@ -23,11 +24,6 @@ inline uint8_t* DibRow(const KrBitmapInfoHeader* dib, int32_t row) {
   return DibPixels(dib) + static_cast<int64_t>(row) * DibStride(dib);
 }
 
-// Palette entries present in the block (biClrUsed, or 2^bits when 0).
-inline int32_t DibPaletteEntries(const KrBitmapInfoHeader* dib) {
-  if (dib->biBitCount > 8) return 0;
-  return dib->biClrUsed != 0 ? static_cast<int32_t>(dib->biClrUsed) : 1 << dib->biBitCount;
-}
 
 // The biClrImportant flags a derived block carries over: not the host-heap
 // bit (the new block is an engine-heap block) and nothing when the word is

@@ -7,7 +7,9 @@
 
 #include "common/KrHeap.h"
 #include "common/KrMath.h"
-#include "image/KrDibInterim.h"
+#include "image/DibAlloc.h"
+#include "image/DibFill.h"
+#include "image/KrPixelFormat.h"
 #include "image/KrDibPixels_p.h"
 
 namespace {

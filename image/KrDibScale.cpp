@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "common/KrHeap.h"
-#include "image/KrDibInterim.h"
+#include "image/DibAlloc.h"
+#include "image/DibFill.h"
+#include "image/KrPixelFormat.h"
 #include "image/KrDibPixels_p.h"
 #include "image/KrDibSplit.h"
 

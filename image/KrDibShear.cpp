@@ -10,11 +10,12 @@
 #include "common/KrMath.h"
 #include "image/KrDib.h"
 #include "image/KrDibBlit.h"
-#include "image/KrDibInterim.h"
+#include "image/DibAlloc.h"
+#include "image/DibFill.h"
+#include "image/KrPixelFormat.h"
 #include "image/KrDibPixels_p.h"
 #include "image/KrDibRotate.h"
 #include "image/KrDibSplit.h"
-#include "interface/BMemory.h"
 
 namespace {
 
@@ -43,14 +44,14 @@ void Skew16(Line line, uint16_t* buf, int32_t n, int32_t m, int32_t offset, doub
   for (int32_t i = 0; i < std::min(offset, m); ++i) buf[i] = 0xFFFF;
   if (n <= 0) return;
   uint8_t c0[3];
-  Rgb565ToBgr888(c0, *at(0));
+  Rgb565ToBgr888(c0, at(0));
   int32_t carry[3];
   for (int k = 0; k < 3; ++k) carry[k] = static_cast<int32_t>(c0[k] * f);
   uint16_t last = 0;
   for (int32_t i = 0; i < n; ++i) {
     last = *at(i);
     uint8_t c[3];
-    Rgb565ToBgr888(c, last);
+    Rgb565ToBgr888(c, &last);
     uint8_t out[3];
     for (int k = 0; k < 3; ++k) {
       const int32_t left = static_cast<int32_t>(c[k] * f);
@@ -168,14 +169,7 @@ int32_t QuarterTurnOf(int32_t angle) {
   return 0;
 }
 
-void FreeBlock(KrBitmapInfoHeader* dib) {
-  if (!dib) return;
-  if (dib->biClrImportant < 257 && (dib->biClrImportant & KrDib::kDibHostHeap)) {
-    BFree(dib);
-  } else {
-    KrFree(dib);
-  }
-}
+void FreeBlock(KrBitmapInfoHeader* dib) { KrDibFreeBlock(&dib); }
 
 }  // namespace
 
@@ -283,13 +277,7 @@ KrBitmapInfoHeader* DibAllocByDepth(int32_t width, int32_t height, int32_t bitCo
 }
 
 KrBitmapInfoHeader* DibDuplicate(const KrBitmapInfoHeader* dib) {
-  if (!dib) return nullptr;
-  const int64_t bytes = static_cast<int64_t>(KrDibPixelOffset(dib)) + dib->biSizeImage;
-  auto* copy = static_cast<KrBitmapInfoHeader*>(KrDibAllocBytes(bytes));
-  if (!copy) return nullptr;
-  std::memcpy(copy, dib, static_cast<size_t>(bytes));
-  if (copy->biClrImportant < 257) copy->biClrImportant &= ~KrDib::kDibHostHeap;
-  return copy;
+  return KrDibDuplicateBlock(nullptr, dib, 0);
 }
 
 double AngleMod90(double angle) {

@@ -54,9 +54,7 @@ PictureCacheEntry* PictureCacheEntry::clone() const {
     copy = new PictureCacheEntry();
     if (m_pImage) {
       image = new KrDib();
-      int32_t w = 0, h = 0;
-      m_pImage->size(&w, &h);
-      if (m_pImage->dib() && !m_pImage->scaledCopyInto(w, h, image)) {
+      if (m_pImage->dib() && !image->copy(m_pImage, 1, 1)) {
         delete image;
         delete copy;
         return nullptr;

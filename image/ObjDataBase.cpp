@@ -4,6 +4,7 @@
 
 #include "common/KrHeap.h"
 #include "image/KrDib.h"
+#include "image/KrDibSource.h"
 
 ObjDataBase::ObjDataBase() = default;
 
@@ -76,4 +77,19 @@ int32_t ObjDataBase::takeOwned() {
   delete m_pOwned;
   m_pOwned = nullptr;
   return 1;
+}
+
+// The image object's source record asks its provider for the encoded bytes
+// through this; the caller takes ownership of them.
+const uint8_t* KrDibProviderData(ObjDataBase* provider, uint32_t* size) {
+  if (size) *size = 0;
+  if (!provider) return nullptr;
+  int32_t bytes = 0;
+  uint8_t* data = provider->data(&bytes);
+  if (!data || bytes <= 0) {
+    KrFree(data);
+    return nullptr;
+  }
+  if (size) *size = static_cast<uint32_t>(bytes);
+  return data;
 }
