@@ -123,6 +123,17 @@ void RunEffectTask(EffectTask task, int32_t mode, int32_t first, int32_t end, in
 
 bool IsPalette(const KrBitmapInfoHeader* dib) { return dib->biBitCount <= 8; }
 
+// A row effect over a 16-bit picture; other depths are left alone.
+int RunRowEffect(KrBitmapInfoHeader* dib, int32_t mode, const uint8_t* table, int32_t value) {
+  if (dib->biBitCount != 16) return 1;
+  EffectTask task{};
+  task.dib = dib;
+  task.table = table;
+  task.value = value;
+  RunEffectTask(task, mode, 0, dib->biHeight, dib->biWidth, dib->biHeight);
+  return 1;
+}
+
 // Applies f to the blue, green, red bytes of every palette entry.
 template <class F>
 void EachPaletteEntry(KrBitmapInfoHeader* dib, F f) {
@@ -198,11 +209,7 @@ int KrDib::washout() {
     });
     return 1;
   }
-  if (m_pDib->biBitCount != 16) return 1;
-  EffectTask task{};
-  task.dib = m_pDib;
-  RunEffectTask(task, 6, 0, m_pDib->biHeight, m_pDib->biWidth, m_pDib->biHeight);
-  return 1;
+  return RunRowEffect(m_pDib, 6, nullptr, 0);
 }
 
 int KrDib::greyscale() {
@@ -211,11 +218,7 @@ int KrDib::greyscale() {
     EachPaletteEntry(m_pDib, [](uint8_t* e) { e[0] = e[1] = e[2] = static_cast<uint8_t>(GreyOf(e)); });
     return 1;
   }
-  if (m_pDib->biBitCount != 16) return 1;
-  EffectTask task{};
-  task.dib = m_pDib;
-  RunEffectTask(task, 0, 0, m_pDib->biHeight, m_pDib->biWidth, m_pDib->biHeight);
-  return 1;
+  return RunRowEffect(m_pDib, 0, nullptr, 0);
 }
 
 int KrDib::blackAndWhite(int32_t percent) {
@@ -228,12 +231,7 @@ int KrDib::blackAndWhite(int32_t percent) {
     });
     return 1;
   }
-  if (m_pDib->biBitCount != 16) return 1;
-  EffectTask task{};
-  task.dib = m_pDib;
-  task.value = t;
-  RunEffectTask(task, 1, 0, m_pDib->biHeight, m_pDib->biWidth, m_pDib->biHeight);
-  return 1;
+  return RunRowEffect(m_pDib, 1, nullptr, t);
 }
 
 int KrDib::tint(int32_t red, int32_t green, int32_t blue) {
@@ -255,11 +253,7 @@ int KrDib::tint(int32_t red, int32_t green, int32_t blue) {
                             static_cast<uint8_t>(std::clamp(TintValue(blue, g), 0, 255))};
     Rgb888ToRgb565(&table[g], rgb);
   }
-  EffectTask task{};
-  task.dib = m_pDib;
-  task.table = reinterpret_cast<const uint8_t*>(table);
-  RunEffectTask(task, 2, 0, m_pDib->biHeight, m_pDib->biWidth, m_pDib->biHeight);
-  return 1;
+  return RunRowEffect(m_pDib, 2, reinterpret_cast<const uint8_t*>(table), 0);
 }
 
 int KrDib::darkTint(uint32_t color) {
@@ -285,12 +279,7 @@ int KrDib::applyLookup(const uint8_t* table) {
     });
     return 1;
   }
-  if (m_pDib->biBitCount != 16) return 1;
-  EffectTask task{};
-  task.dib = m_pDib;
-  task.table = table;
-  RunEffectTask(task, 3, 0, m_pDib->biHeight, m_pDib->biWidth, m_pDib->biHeight);
-  return 1;
+  return RunRowEffect(m_pDib, 3, table, 0);
 }
 
 int KrDib::brightnessContrast(int32_t contrast, int32_t brightness, int alternative) {

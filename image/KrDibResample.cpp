@@ -176,39 +176,6 @@ bool ResolveRect(const KrBitmapInfoHeader* src, int32_t& x1, int32_t& y1, int32_
   return x0 >= 0 && y0 >= 0 && x1 <= src->biWidth && y1 <= src->biHeight && x0 < x1 && y0 < y1;
 }
 
-void GreySource(ScaleJob& job, const KrBitmapInfoHeader* src, int32_t x0, int32_t y0, int32_t w,
-                int32_t h) {
-  job.srcBits = DibPixels(src);
-  job.srcX = x0;
-  job.srcY = y0;
-  job.srcWidth = w;
-  job.srcHeight = h;
-  job.srcFullHeight = src->biHeight;
-  job.srcStride = DibStride(src);
-  job.srcBitCount = src->biBitCount;
-  job.srcPalette = DibPalette(src);
-}
-
-void PlainSource(ScaleJob& job, const uint8_t* bits, int32_t w, int32_t h, int32_t bitCount,
-                 int32_t stride) {
-  job.srcBits = bits;
-  job.srcX = job.srcY = 0;
-  job.srcWidth = w;
-  job.srcHeight = h;
-  job.srcFullHeight = h;
-  job.srcStride = stride;
-  job.srcBitCount = bitCount;
-}
-
-void PlainDest(ScaleJob& job, uint8_t* bits, int32_t w, int32_t h, int32_t stride) {
-  job.dstBits = bits;
-  job.dstX = job.dstY = 0;
-  job.dstWidth = w;
-  job.dstHeight = h;
-  job.dstFullHeight = h;
-  job.dstStride = stride;
-}
-
 }  // namespace
 
 ScaleResult::~ScaleResult() { KrFree(m_pMask); }
@@ -309,8 +276,8 @@ KrBitmapInfoHeader* DibResampleGrey(ScaleResult* result, const KrBitmapInfoHeade
   KrBitmapInfoHeader* out = DibAllocLevelPlane(width, height, 1);
   if (!out) return nullptr;
   ScaleJob job;
-  GreySource(job, source, x0, y0, w, h);
-  PlainDest(job, DibPixels(out), width, height, DibStride(out));
+  ScaleJobSource(job, source, x0, y0, w, h);
+  ScaleJobDestination(job, DibPixels(out), width, height, DibStride(out));
   int32_t ok = 0;
   if (w == width) {
     ok = ResampleGreyColumns(result, &job);
@@ -324,9 +291,9 @@ KrBitmapInfoHeader* DibResampleGrey(ScaleResult* result, const KrBitmapInfoHeade
     auto* temp = static_cast<uint8_t*>(KrDibAllocBytes(static_cast<int64_t>(tw) * th));
     if (temp) {
       ScaleJob first = job;
-      PlainDest(first, temp, tw, th, tw);
+      ScaleJobDestination(first, temp, tw, th, tw);
       ScaleJob second = job;
-      PlainSource(second, temp, tw, th, 8, tw);
+      ScaleJobRows(second, temp, tw, th, 8, tw);
       ok = columnsFirst ? ResampleGreyColumns(result, &first) && ResampleGreyRows(result, &second)
                         : ResampleGreyRows(result, &first) && ResampleGreyColumns(result, &second);
       KrFree(temp);
@@ -335,9 +302,9 @@ KrBitmapInfoHeader* DibResampleGrey(ScaleResult* result, const KrBitmapInfoHeade
     // The width shrinks and the height grows: rows into the destination,
     // then the columns in place.
     ScaleJob first = job;
-    PlainDest(first, DibPixels(out), width, h, DibStride(out));
+    ScaleJobDestination(first, DibPixels(out), width, h, DibStride(out));
     ScaleJob second = job;
-    PlainSource(second, DibPixels(out), width, h, 8, DibStride(out));
+    ScaleJobRows(second, DibPixels(out), width, h, 8, DibStride(out));
     ok = ResampleGreyRows(result, &first) && ResampleGreyColumns(result, &second);
   }
   if (!ok) {
@@ -395,8 +362,8 @@ KrBitmapInfoHeader* DibResampleColor(ScaleResult* result, const KrBitmapInfoHead
     return nullptr;
   }
   ScaleJob job;
-  GreySource(job, source, x0, y0, w, h);
-  PlainDest(job, DibPixels(out), width, height, DibStride(out));
+  ScaleJobSource(job, source, x0, y0, w, h);
+  ScaleJobDestination(job, DibPixels(out), width, height, DibStride(out));
   if (sourceMask) {
     job.srcMask = DibPixels(sourceMask);
     job.srcMaskStride = sourceMask->biWidth;
@@ -418,10 +385,10 @@ KrBitmapInfoHeader* DibResampleColor(ScaleResult* result, const KrBitmapInfoHead
     auto* temp = static_cast<uint8_t*>(KrDibAllocBytes(pixels * (sourceMask ? 3 : 2)));
     if (temp) {
       ScaleJob first = job;
-      PlainDest(first, temp, tw, th, tw * 2);
+      ScaleJobDestination(first, temp, tw, th, tw * 2);
       first.dstMask = sourceMask ? temp + pixels * 2 : nullptr;
       ScaleJob second = job;
-      PlainSource(second, temp, tw, th, 16, tw * 2);
+      ScaleJobRows(second, temp, tw, th, 16, tw * 2);
       second.srcMask = sourceMask ? temp + pixels * 2 : nullptr;
       second.srcMaskStride = tw;
       second.maskPositioned = 0;

@@ -130,32 +130,25 @@ struct RowWriter {
     }
   }
 
+  // One channel packed into `bits` bits with the dither value d and the
+  // carry of what the previous pixel's packing dropped.
+  static uint32_t PackChannel(uint32_t value, int32_t d, uint32_t& carry, int bits) {
+    const uint32_t v = value + carry + static_cast<uint32_t>(d);
+    // Values near the top saturate the field (red and blue above 246, green
+    // above 250).
+    if (v > (bits == 6 ? 250u : 246u)) {
+      carry = 0;
+      return (1u << bits) - 1;
+    }
+    const int drop = 8 - bits;
+    carry = v & ((1u << drop) - 1);
+    return v >> drop;
+  }
+
   static uint16_t Dithered(uint32_t r, uint32_t g, uint32_t b, int32_t d, uint32_t* carry) {
-    uint32_t v = r + carry[0] + d;
-    uint32_t fr, fg, fb;
-    if (v > 246) {
-      fr = 31;
-      carry[0] = 0;
-    } else {
-      fr = v >> 3;
-      carry[0] = v & 7;
-    }
-    v = g + carry[1] + d;
-    if (v > 250) {
-      fg = 63;
-      carry[1] = 0;
-    } else {
-      fg = v >> 2;
-      carry[1] = v & 3;
-    }
-    v = b + carry[2] + d;
-    if (v > 246) {
-      fb = 31;
-      carry[2] = 0;
-    } else {
-      fb = v >> 3;
-      carry[2] = v & 7;
-    }
+    const uint32_t fr = PackChannel(r, d, carry[0], 5);
+    const uint32_t fg = PackChannel(g, d, carry[1], 6);
+    const uint32_t fb = PackChannel(b, d, carry[2], 5);
     return static_cast<uint16_t>(fr << 11 | fg << 5 | fb);
   }
 };
@@ -322,31 +315,38 @@ int32_t RunAreaTask(void* task) { return AreaScaleRows(static_cast<AreaScaleTask
 
 int32_t Clamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v); }
 
-void SourceOf(ScaleJob& job, const KrBitmapInfoHeader* dib, int32_t x0, int32_t y0, int32_t w,
-              int32_t h) {
-  job.srcBits = DibPixels(dib);
+}  // namespace
+
+void ScaleJobSource(ScaleJob& job, const KrBitmapInfoHeader* dib, int32_t x0, int32_t y0,
+                    int32_t width, int32_t height) {
+  ScaleJobRows(job, DibPixels(dib), width, height, dib->biBitCount, DibStride(dib));
   job.srcX = x0;
   job.srcY = y0;
-  job.srcWidth = w;
-  job.srcHeight = h;
   job.srcFullHeight = dib->biHeight;
-  job.srcStride = DibStride(dib);
-  job.srcBitCount = dib->biBitCount;
   job.srcPalette = DibPalette(dib);
 }
 
-void DestinationOf(ScaleJob& job, uint8_t* bits, int32_t w, int32_t h, int32_t stride) {
+void ScaleJobRows(ScaleJob& job, const uint8_t* bits, int32_t width, int32_t height,
+                  int32_t bitCount, int32_t stride) {
+  job.srcBits = bits;
+  job.srcX = job.srcY = 0;
+  job.srcWidth = width;
+  job.srcHeight = height;
+  job.srcFullHeight = height;
+  job.srcStride = stride;
+  job.srcBitCount = bitCount;
+}
+
+void ScaleJobDestination(ScaleJob& job, uint8_t* bits, int32_t width, int32_t height,
+                         int32_t stride) {
   job.dstBits = bits;
-  job.dstX = 0;
-  job.dstY = 0;
-  job.dstWidth = w;
-  job.dstHeight = h;
-  job.dstFullHeight = h;
+  job.dstX = job.dstY = 0;
+  job.dstWidth = width;
+  job.dstHeight = height;
+  job.dstFullHeight = height;
   job.dstStride = stride;
   job.dstBitCount = 16;
 }
-
-}  // namespace
 
 AreaWeight* AreaWeightsNew(int32_t count, int32_t other, int32_t mode) {
   if (count < 1 || other < 1 || count > INT32_MAX / 8 - 2) return nullptr;
@@ -425,8 +425,8 @@ KrBitmapInfoHeader* DibScaleRect(const KrBitmapInfoHeader* dib, int32_t width, i
   if (!out) return nullptr;
   out->biClrImportant = DibCarriedFlags(dib);
   ScaleJob job;
-  SourceOf(job, dib, x0, y0, w, h);
-  DestinationOf(job, DibPixels(out), width, height, DibStride(out));
+  ScaleJobSource(job, dib, x0, y0, w, h);
+  ScaleJobDestination(job, DibPixels(out), width, height, DibStride(out));
   int32_t ok = 0;
   if ((width <= w && height <= h) || (width >= w && height >= h)) {
     ok = AreaScale(&job, width <= w && height <= h ? 1 : 0);
@@ -439,16 +439,11 @@ KrBitmapInfoHeader* DibScaleRect(const KrBitmapInfoHeader* dib, int32_t width, i
     auto* temp = static_cast<uint8_t*>(KrDibAllocBytes(static_cast<int64_t>(tstride) * th));
     if (temp) {
       ScaleJob first = job;
-      DestinationOf(first, temp, tw, th, tstride);
+      ScaleJobDestination(first, temp, tw, th, tstride);
       if (AreaScale(&first, 1)) {
         ScaleJob second;
-        second.srcBits = temp;
-        second.srcWidth = tw;
-        second.srcHeight = th;
-        second.srcFullHeight = th;
-        second.srcStride = tstride;
-        second.srcBitCount = 16;
-        DestinationOf(second, DibPixels(out), width, height, DibStride(out));
+        ScaleJobRows(second, temp, tw, th, 16, tstride);
+        ScaleJobDestination(second, DibPixels(out), width, height, DibStride(out));
         ok = AreaScale(&second, 0);
       }
       KrFree(temp);

@@ -32,6 +32,15 @@ struct ScaleJob {
   int8_t maskPositioned = 0;  // srcMask already points at (srcX, srcY)
 };
 
+// Fills the source part of a job from a packed DIB and a rectangle, and the
+// destination part from plain rows at origin (0, 0).
+void ScaleJobSource(ScaleJob& job, const KrBitmapInfoHeader* dib, int32_t x0, int32_t y0,
+                    int32_t width, int32_t height);
+void ScaleJobRows(ScaleJob& job, const uint8_t* bits, int32_t width, int32_t height,
+                  int32_t bitCount, int32_t stride);
+void ScaleJobDestination(ScaleJob& job, uint8_t* bits, int32_t width, int32_t height,
+                         int32_t stride);
+
 // One weight table entry: next is 0 (the output sample goes on), -1 (this
 // entry finishes it exactly) or the share that goes to the following one.
 struct AreaWeight {
