@@ -1,5 +1,6 @@
 #include "image/KrDibScale.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <utility>
@@ -63,26 +64,36 @@ void AreaWeightsEnlarge(AreaWeight* t, int32_t n, int32_t m) {
 void ExpandRow(const ScaleJob& job, int32_t row, const uint8_t* maskRow, uint8_t* out) {
   const uint8_t* src = job.srcBits + static_cast<int64_t>(job.srcY + row) * job.srcStride;
   const uint8_t* pal = job.srcPalette;
-  const bool fillLow = maskRow != nullptr;
-  for (int32_t i = 0; i < job.srcWidth; ++i, out += 4) {
-    const int32_t x = job.srcX + i;
-    switch (job.srcBitCount) {
-      case 16: {
-        const uint32_t p = reinterpret_cast<const uint16_t*>(src)[x];
-        out[0] = static_cast<uint8_t>((p & 0xF800) >> 8 | (fillLow ? 7 : 0));
-        out[1] = static_cast<uint8_t>((p & 0x7E0) >> 3 | (fillLow ? 3 : 0));
-        out[2] = static_cast<uint8_t>(((p << 3) & 0xFF) | (fillLow ? 7 : 0));
-        break;
+  const int32_t n = job.srcWidth, x0 = job.srcX;
+  // One loop per depth: the depth is the same for every pixel of the row.
+  switch (job.srcBitCount) {
+    case 16: {
+      const uint16_t* p = reinterpret_cast<const uint16_t*>(src) + x0;
+      // With a mask the low bits of each field are filled with ones.
+      const uint32_t lowR = maskRow ? 7 : 0, lowG = maskRow ? 3 : 0;
+      for (int32_t i = 0; i < n; ++i, out += 4) {
+        const uint32_t v = p[i];
+        out[0] = static_cast<uint8_t>((v & 0xF800) >> 8 | lowR);
+        out[1] = static_cast<uint8_t>((v & 0x7E0) >> 3 | lowG);
+        out[2] = static_cast<uint8_t>(((v << 3) & 0xFF) | lowR);
+        out[3] = maskRow ? maskRow[i] : 255;
       }
-      case 24: {
-        // Three bytes a pixel, red first.
-        const uint8_t* p = src + static_cast<int64_t>(x) * 3;
+      return;
+    }
+    case 24: {
+      // Three bytes a pixel, red first.
+      const uint8_t* p = src + static_cast<int64_t>(x0) * 3;
+      for (int32_t i = 0; i < n; ++i, out += 4, p += 3) {
         out[0] = p[0];
         out[1] = p[1];
         out[2] = p[2];
-        break;
+        out[3] = maskRow ? maskRow[i] : 255;
       }
-      default: {
+      return;
+    }
+    default:
+      for (int32_t i = 0; i < n; ++i, out += 4) {
+        const int32_t x = x0 + i;
         uint32_t index;
         if (job.srcBitCount == 8) {
           index = src[x];
@@ -95,10 +106,9 @@ void ExpandRow(const ScaleJob& job, int32_t row, const uint8_t* maskRow, uint8_t
         out[0] = e[2];
         out[1] = e[1];
         out[2] = e[0];
-        break;
+        out[3] = maskRow ? maskRow[i] : 255;
       }
-    }
-    out[3] = maskRow ? maskRow[i] : 255;
+      return;
   }
 }
 
@@ -163,30 +173,39 @@ bool DithersOutput(const ScaleJob& job) {
   return (job.srcBitCount == 16 || job.srcBitCount == 24) && MaskOrigin(job) == nullptr;
 }
 
-template <int Ch>
-void AccumulateRow(const uint8_t* line, const AreaWeight* cols, int32_t srcWidth,
-                   int32_t dstWidth, uint32_t wy, int32_t ny, uint64_t* A, uint64_t* B) {
+// Adds one source row to the accumulator rows: first along the row with the
+// column weights (rowSum, 32 bits: at most 255 x 4096 a column), then down
+// with the row weights. Splitting the product this way gives the same sums
+// as multiplying every pixel by both weights.
+// Adds one source row to the accumulator rows: first along the row with the
+// column weights (rowSum, 32 bits: at most 255 x 4096 a column), then down
+// with the row weights. Splitting the product this way gives the same sums
+// as multiplying every pixel by both weights. Fetch(x, out) gives the
+// channels of source pixel x.
+template <int Ch, class Fetch>
+void AccumulateRow(Fetch fetch, const AreaWeight* cols, int32_t srcWidth, int32_t dstWidth,
+                   uint32_t wy, int32_t ny, uint32_t* rowSum, uint64_t* A, uint64_t* B) {
+  std::memset(rowSum, 0, sizeof(uint32_t) * (dstWidth + 1) * Ch);
   int32_t k = 0;
-  for (int32_t x = 0; x < srcWidth; ++x, line += 4) {
+  uint32_t* r = rowSum;
+  for (int32_t x = 0; x < srcWidth; ++x) {
+    uint32_t px[4];
+    fetch(x, px);
     const uint32_t wx = static_cast<uint32_t>(cols[x].weight);
     const int32_t nx = cols[x].next;
-    uint64_t* a = A + k * Ch;
-    const uint32_t w00 = wy * wx;
-    for (int c = 0; c < Ch; ++c) a[c] += static_cast<uint64_t>(w00) * line[c];
-    if (nx > 0) {
-      const uint32_t w01 = wy * static_cast<uint32_t>(nx);
-      for (int c = 0; c < Ch; ++c) a[Ch + c] += static_cast<uint64_t>(w01) * line[c];
-    }
-    if (ny > 0) {
-      uint64_t* b = B + k * Ch;
-      const uint32_t w10 = static_cast<uint32_t>(ny) * wx;
-      for (int c = 0; c < Ch; ++c) b[c] += static_cast<uint64_t>(w10) * line[c];
+    for (int c = 0; c < Ch; ++c) r[c] += wx * px[c];
+    if (nx != 0) {
       if (nx > 0) {
-        const uint32_t w11 = static_cast<uint32_t>(ny) * static_cast<uint32_t>(nx);
-        for (int c = 0; c < Ch; ++c) b[Ch + c] += static_cast<uint64_t>(w11) * line[c];
+        for (int c = 0; c < Ch; ++c) r[Ch + c] += static_cast<uint32_t>(nx) * px[c];
       }
+      r += Ch;
+      if (++k >= dstWidth) break;
     }
-    if (nx != 0 && ++k >= dstWidth) break;
+  }
+  const int32_t n = std::min(k + 1, dstWidth + 1) * Ch;
+  for (int32_t i = 0; i < n; ++i) A[i] += static_cast<uint64_t>(wy) * rowSum[i];
+  if (ny > 0) {
+    for (int32_t i = 0; i < n; ++i) B[i] += static_cast<uint64_t>(ny) * rowSum[i];
   }
 }
 
@@ -197,10 +216,12 @@ void ReduceRows(AreaScaleTask* task) {
   const int32_t n = job.dstWidth + 1;
   auto* acc = static_cast<uint64_t*>(KrDibAllocZeroed(int64_t{2} * n * ch * 8));
   auto* line = static_cast<uint8_t*>(KrDibAllocBytes(int64_t{4} * job.srcWidth));
-  if (!acc || !line) {
+  auto* rowSum = static_cast<uint32_t*>(KrDibAllocBytes(int64_t{4} * n * ch));
+  if (!acc || !line || !rowSum) {
     // Without its accumulators a task writes nothing.
     KrFree(acc);
     KrFree(line);
+    KrFree(rowSum);
     return;
   }
   uint64_t* A = acc;
@@ -216,11 +237,33 @@ void ReduceRows(AreaScaleTask* task) {
     // A second half starts accumulating at row first - 1 (not written) so
     // that the source rows straddling it and `first` reach `first` too.
     if (cur + 1 >= first) {
-      ExpandRow(job, r, mask ? mask + static_cast<int64_t>(r) * job.srcMaskStride : nullptr, line);
-      if (ch == 4) {
-        AccumulateRow<4>(line, task->columns, job.srcWidth, job.dstWidth, wy, ny, A, B);
+      const AreaWeight* cols = task->columns;
+      if (job.srcBitCount == 16 && !mask) {
+        // The common case reads the RGB565 words straight.
+        const uint16_t* p =
+            reinterpret_cast<const uint16_t*>(job.srcBits + static_cast<int64_t>(job.srcY + r) * job.srcStride) +
+            job.srcX;
+        auto fetch = [p](int32_t x, uint32_t* c) {
+          const uint32_t v = p[x];
+          c[0] = (v & 0xF800) >> 8;
+          c[1] = (v & 0x7E0) >> 3;
+          c[2] = (v << 3) & 0xFF;
+        };
+        AccumulateRow<3>(fetch, cols, job.srcWidth, job.dstWidth, wy, ny, rowSum, A, B);
       } else {
-        AccumulateRow<3>(line, task->columns, job.srcWidth, job.dstWidth, wy, ny, A, B);
+        ExpandRow(job, r, mask ? mask + static_cast<int64_t>(r) * job.srcMaskStride : nullptr, line);
+        auto fetch = [line](int32_t x, uint32_t* c) {
+          const uint8_t* q = line + 4 * x;
+          c[0] = q[0];
+          c[1] = q[1];
+          c[2] = q[2];
+          c[3] = q[3];
+        };
+        if (ch == 4) {
+          AccumulateRow<4>(fetch, cols, job.srcWidth, job.dstWidth, wy, ny, rowSum, A, B);
+        } else {
+          AccumulateRow<3>(fetch, cols, job.srcWidth, job.dstWidth, wy, ny, rowSum, A, B);
+        }
       }
     }
     if (ny != 0) {
@@ -233,6 +276,7 @@ void ReduceRows(AreaScaleTask* task) {
   }
   KrFree(acc);
   KrFree(line);
+  KrFree(rowSum);
 }
 
 void EnlargeRows(AreaScaleTask* task) {
