@@ -150,6 +150,10 @@ TEST_F(DibBlitTest, MaskedCompositeBandsSplitLikeOneRun) {
   DibCompositeMask(&job);
   EXPECT_GT(KrDibSplitCount(), before);
   EXPECT_TRUE(SamePixels(a.get(), b.get()));
+  // A band reaching past both pictures touches only what lies inside them.
+  DibPtr small(Make16(4, 4, [](int, int) { return 7; }));
+  DibCompositeMaskRows(small.get(), src.get(), nullptr, mask.get(), 0, -5, 100, -5, 100, -298, -598);
+  EXPECT_EQ(Px16(small.get(), 3, 3), 7);
 }
 
 struct TableEntry {

@@ -149,6 +149,9 @@ TEST_F(DibScaleTest, SameSizeIsACropAndBadRectanglesAreRefused) {
   EXPECT_EQ(DibScaleRect(src.get(), 0, 3, 0, 0, 5, 8), nullptr);
   EXPECT_EQ(DibScaleRect(src.get(), 3, 3, 4, 0, 4, 8), nullptr);
   EXPECT_EQ(DibScale(nullptr, 3, 3), nullptr);
+  // A target beyond the size cap is refused before any pass runs.
+  EXPECT_EQ(DibScale(src.get(), 1 << 16, 1 << 16), nullptr);
+  EXPECT_EQ(DibScale(src.get(), INT32_MAX, 2), nullptr);
 }
 
 TEST_F(DibScaleTest, MixedAxesGoThroughOneBuffer) {
