@@ -188,6 +188,9 @@ class KrDib {
   // sheared by the two angles in degrees; null on failure.
   KrDib* rotate(int32_t degrees) const;
   KrDib* rotated(int32_t degrees) const { return rotate(degrees); }
+  // The names other parts of the engine use for the mask transfers.
+  KrDib* alphaAsImage() const { return maskAsImage(); }
+  int setAlphaFromImage(const KrDib* other) { return setMaskFromImage(other); }
   KrDib* skew(double angleX, double angleY, int withMask) const;
   // Quarter turn in place of a 16-bit or deeper image; work's packed DIB
   // (or a new one) is the scratch. The mask turns with it.
