@@ -3,11 +3,17 @@
 set(KR_FOLDER_LIBRARIES "" CACHE INTERNAL "")
 
 # kr_folder_library(<name> [DEPS targets...] [PUBLIC_LIBS libs...])
-# Builds every .cpp/.c below the calling folder into the static library kr_<name>.
+# Builds every .cpp/.c below the calling folder into the static library kr_<name>;
+# a sub-folder with a CMakeLists.txt of its own is a library of its own and is left out.
 function(kr_folder_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  file(GLOB_RECURSE sublists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(sublist IN LISTS sublists)
+    get_filename_component(subdir ${sublist} DIRECTORY)
+    list(FILTER srcs EXCLUDE REGEX "^${subdir}/")
+  endforeach()
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${ex}")
   endforeach()

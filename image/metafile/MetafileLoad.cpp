@@ -1,0 +1,126 @@
+#include "image/metafile/MetafileLoad.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "common/KrHeap.h"
+#include "graphics/KrPainter.h"
+#include "storage/KrGz.h"
+
+namespace {
+
+uint8_t* inflateZlib(const uint8_t* data, uint32_t size, uint32_t* outSize) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return nullptr;
+  uint32_t cap = 65536, used = 0;
+  uint8_t* out = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(cap)));
+  z.next_in = const_cast<Bytef*>(data);
+  z.avail_in = size;
+  int rc = Z_OK;
+  while (out != nullptr) {
+    if (used == cap) {
+      if (cap >= kMetafileMaxInflated) break;
+      cap *= 2;
+      uint8_t* grown = static_cast<uint8_t*>(KrRealloc(out, static_cast<int32_t>(cap)));
+      if (grown == nullptr) break;
+      out = grown;
+    }
+    z.next_out = out + used;
+    z.avail_out = cap - used;
+    rc = inflate(&z, Z_NO_FLUSH);
+    used = cap - z.avail_out;
+    if (rc != Z_OK) break;
+  }
+  inflateEnd(&z);
+  if (rc != Z_STREAM_END || used == 0) {
+    KrFree(out);
+    return nullptr;
+  }
+  *outSize = used;
+  return out;
+}
+
+uint8_t* inflateGzip(const uint8_t* data, uint32_t size, uint32_t* outSize) {
+  KrGzState* gz = KrGzOpen(data, size, "rb");
+  if (gz == nullptr) return nullptr;
+  uint32_t cap = 65536, used = 0;
+  uint8_t* out = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(cap)));
+  bool ok = out != nullptr;
+  while (ok) {
+    if (used == cap) {
+      if (cap >= kMetafileMaxInflated) {
+        ok = false;
+        break;
+      }
+      cap *= 2;
+      uint8_t* grown = static_cast<uint8_t*>(KrRealloc(out, static_cast<int32_t>(cap)));
+      if (grown == nullptr) {
+        ok = false;
+        break;
+      }
+      out = grown;
+    }
+    const int32_t n = KrGzRead(gz, out + used, static_cast<int32_t>(cap - used));
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    used += static_cast<uint32_t>(n);
+  }
+  KrGzClose(gz);
+  if (!ok || used == 0) {
+    KrFree(out);
+    return nullptr;
+  }
+  *outSize = used;
+  return out;
+}
+
+}  // namespace
+
+uint8_t* MetafileInflate(const uint8_t* data, uint32_t size, int32_t mode, uint32_t* outSize) {
+  if (data == nullptr || size < 2 || outSize == nullptr) return nullptr;
+  if (mode == 1) return inflateZlib(data, size, outSize);
+  if (mode == 2 && data[0] == 0x1F && data[1] == 0x8B) return inflateGzip(data, size, outSize);
+  return nullptr;
+}
+
+int32_t MetafileInfoFromMemory(const uint8_t* data, uint32_t size, MetafileInfo* info) {
+  if (data == nullptr || size == 0 || info == nullptr) return 0;
+  MetafileRenderer renderer;
+  if (MetafileGetInfo(&renderer, data, size, info, 1) != 0) return 1;
+  for (int32_t mode = 1; mode <= 2; ++mode) {
+    uint32_t n = 0;
+    uint8_t* plain = MetafileInflate(data, size, mode, &n);
+    if (plain == nullptr) continue;
+    const int32_t ok = MetafileGetInfo(&renderer, plain, n, info, 1);
+    KrFree(plain);
+    if (ok != 0) return 1;
+  }
+  return 0;
+}
+
+int32_t MetafileDrawToPainter(KrPainter* painter, const KrRect& dest, const uint8_t* data,
+                              uint32_t size) {
+  if (data == nullptr || size == 0) return 0;
+  if (painter == nullptr) return -1;
+  KrRect visible(std::max(dest.left, 0), std::max(dest.top, 0),
+                 std::min(dest.right, painter->m_nWidth), std::min(dest.bottom, painter->m_nHeight));
+  if (visible.right <= visible.left || visible.bottom <= visible.top) return -1;
+  MetafileRenderer renderer;
+  if (MetafilePlay(&renderer, painter, dest, data, size) != 0) return 1;
+  for (int32_t mode = 1; mode <= 2; ++mode) {
+    uint32_t n = 0;
+    uint8_t* plain = MetafileInflate(data, size, mode, &n);
+    if (plain == nullptr) continue;
+    int32_t played = 0;
+    try {
+      played = MetafilePlay(&renderer, painter, dest, plain, n);
+    } catch (...) {
+      KrFree(plain);
+      throw;
+    }
+    KrFree(plain);
+    if (played != 0) return 1;
+  }
+  return 0;
+}

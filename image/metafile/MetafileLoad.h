@@ -1,0 +1,25 @@
+// Metafiles by stream kind: plain WMF/EMF data, zlib-compressed metafiles
+// (the compressed picture kinds) and gzip files (.wmz, .emz), tried in that
+// order. Compressed data is inflated into memory up to kMaxInflated bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrRect.h"
+#include "image/metafile/MetafileRenderer.h"
+
+class KrPainter;
+
+constexpr uint32_t kMetafileMaxInflated = 64u << 20;
+
+// The inflated form of zlib (mode 1) or gzip (mode 2) data in a new
+// engine-heap block (the caller frees it with KrFree); null when the data
+// does not inflate or would exceed kMetafileMaxInflated.
+uint8_t* MetafileInflate(const uint8_t* data, uint32_t size, int32_t mode, uint32_t* outSize);
+// Kind and natural size of a metafile in memory; nonzero on success.
+int32_t MetafileInfoFromMemory(const uint8_t* data, uint32_t size, MetafileInfo* info);
+// Plays a metafile in memory into the painter's destination rectangle:
+// nonzero when played, 0 for no data or failure, -1 for no painter or when
+// nothing of the destination lies on the painter's target.
+int32_t MetafileDrawToPainter(KrPainter* painter, const KrRect& dest, const uint8_t* data,
+                              uint32_t size);

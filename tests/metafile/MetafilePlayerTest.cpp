@@ -1,0 +1,402 @@
+// The metafile player over the corpus and over small WMF/EMF fixtures built
+// here: natural sizes, rendered sizes, mapping, and hostile records that
+// must end in bounded time without reading past their record.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KrCorpusFiles.h"
+#include "common/KrTestHeap.h"
+#include "font/FontTestFixture.h"
+#include "graphics/KrPainter.h"
+#include "image/KrDib.h"
+#include "image/metafile/MetafileLoad.h"
+#include "image/metafile/MetafileRenderer.h"
+
+namespace {
+
+// A WMF under construction: header first, records appended, EOF and the
+// size fields on finish().
+class WmfBuilder {
+ public:
+  explicit WmfBuilder(bool placeable = false, int16_t w = 0, int16_t h = 0, uint16_t upi = 0) {
+    if (placeable) {
+      put32(0x9AC6CDD7);
+      put16(0);
+      put16(0), put16(0), put16(static_cast<uint16_t>(w)), put16(static_cast<uint16_t>(h));
+      put16(upi);
+      put32(0);
+      put16(0);
+    }
+    m_header = m_bytes.size();
+    put16(1), put16(9), put16(0x0300), put32(0), put16(0), put32(0), put16(0);
+  }
+  WmfBuilder& rec(uint16_t fn, std::vector<int16_t> params) {
+    put32(static_cast<uint32_t>(3 + params.size()));
+    put16(fn);
+    for (int16_t p : params) put16(static_cast<uint16_t>(p));
+    return *this;
+  }
+  // A record whose size word is given as is.
+  WmfBuilder& rawRec(uint32_t words, uint16_t fn, std::vector<int16_t> params) {
+    put32(words);
+    put16(fn);
+    for (int16_t p : params) put16(static_cast<uint16_t>(p));
+    return *this;
+  }
+  std::string finish() {
+    rec(0, {});
+    return std::string(m_bytes.begin(), m_bytes.end());
+  }
+  void put16(uint16_t v) {
+    m_bytes.push_back(static_cast<char>(v & 255));
+    m_bytes.push_back(static_cast<char>(v >> 8));
+  }
+  void put32(uint32_t v) {
+    put16(static_cast<uint16_t>(v & 0xFFFF));
+    put16(static_cast<uint16_t>(v >> 16));
+  }
+
+ private:
+  std::vector<char> m_bytes;
+  size_t m_header = 0;
+};
+
+// An EMF: EMR_HEADER (frame in 0.01 mm, 1000 x 1000 device pixels over
+// 254 x 254 mm, so one device pixel is 0.254 mm) then the records.
+class EmfBuilder {
+ public:
+  EmfBuilder(int32_t frameW, int32_t frameH, uint16_t handles = 8, uint32_t records = 0) {
+    std::vector<uint32_t> h(27, 0);
+    h[0] = 1, h[1] = 108;
+    h[6] = 0, h[7] = 0, h[8] = static_cast<uint32_t>(frameW), h[9] = static_cast<uint32_t>(frameH);
+    h[10] = 0x464D4520;
+    h[13] = records;
+    h[14] = handles;
+    h[18] = 1000, h[19] = 1000, h[20] = 254, h[21] = 254;
+    for (uint32_t v : h) put32(v);
+  }
+  EmfBuilder& rec(uint32_t type, std::vector<int32_t> params) {
+    put32(type);
+    put32(static_cast<uint32_t>(8 + 4 * params.size()));
+    for (int32_t p : params) put32(static_cast<uint32_t>(p));
+    return *this;
+  }
+  EmfBuilder& rawRec(uint32_t type, uint32_t size, std::vector<int32_t> params) {
+    put32(type);
+    put32(size);
+    for (int32_t p : params) put32(static_cast<uint32_t>(p));
+    return *this;
+  }
+  std::string finish() {
+    rec(14, {0, 0, 0});
+    return std::string(m_bytes.begin(), m_bytes.end());
+  }
+  void put32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) m_bytes.push_back(static_cast<char>((v >> (8 * i)) & 255));
+  }
+
+ private:
+  std::vector<char> m_bytes;
+};
+
+const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+uint32_t len(const std::string& s) { return static_cast<uint32_t>(s.size()); }
+
+// Painted pixels of a rendered image (mask 255).
+int64_t painted(KrDib* image) {
+  int32_t w = 0, h = 0;
+  image->size(&w, &h);
+  const uint8_t* mask = image->maskBits();
+  if (mask == nullptr) return 0;
+  int64_t n = 0;
+  for (int64_t i = 0; i < int64_t{w} * h; ++i) n += mask[i] != 0;
+  return n;
+}
+
+class MetafileTest : public KrTestHeap {
+ protected:
+  // Plays into a w x h target cleared to white; answers the target.
+  std::unique_ptr<KrDib> playInto(const std::string& mf, int32_t w, int32_t h,
+                                  MetafileRenderer* renderer = nullptr) {
+    auto target = std::make_unique<KrDib>();
+    EXPECT_EQ(target->create(w, h, 16), 1);
+    target->fill(0xFFFFFF, -1);
+    MetafileRenderer local;
+    {
+      KrPainter painter;
+      EXPECT_TRUE(painter.begin(target.get()));
+      EXPECT_EQ(MetafilePlay(renderer ? renderer : &local, &painter, KrRect(0, 0, w, h), bytes(mf),
+                             len(mf)),
+                1);
+      painter.detachTarget();
+    }
+    return target;
+  }
+  static uint16_t px(KrDib* d, int x, int y) {
+    int32_t w = 0, h = 0;
+    d->size(&w, &h);
+    return reinterpret_cast<const uint16_t*>(d->bits())[y * w + x];
+  }
+};
+
+TEST_F(MetafileTest, NaturalSizes) {
+  struct Case {
+    std::string data;
+    int32_t keep, kind, w, h, fromPicture;
+  } cases[] = {
+      {WmfBuilder(true, 2000, 1500, 1440).finish(), 0, 10, 266, 200, 1},
+      {WmfBuilder(true, 2000, 1500, 1440).finish(), 1, 10, 133, 100, 1},
+      {WmfBuilder(true, 20000, 20000, 96).finish(), 0, 10, 625, 625, 1},
+      {WmfBuilder(true, 20000, 20000, 96).finish(), 1, 10, 20000, 20000, 1},
+      {WmfBuilder().rec(0x0103, {6}).rec(0x020B, {0, 0}).rec(0x020C, {7200, 14400}).finish(), 0, 10,
+       960, 480, 1},
+      {WmfBuilder().rec(0x020C, {-100, 100}).finish(), 0, 10, 800, 800, 0},
+      {EmfBuilder(21000, 29700).finish(), 0, 11, 794, 1123, 0},
+  };
+  for (const auto& c : cases) {
+    MetafileRenderer r;
+    MetafileInfo info;
+    ASSERT_EQ(MetafileGetInfo(&r, bytes(c.data), len(c.data), &info, c.keep), 1);
+    EXPECT_EQ(info.kind, c.kind);
+    EXPECT_EQ(info.width, c.w);
+    EXPECT_EQ(info.height, c.h);
+    EXPECT_EQ(info.sizeFromPicture, c.fromPicture);
+  }
+  MetafileRenderer r;
+  MetafileInfo info;
+  const std::string junk(200, 'x');
+  EXPECT_EQ(MetafileGetInfo(&r, bytes(junk), len(junk), &info, 0), 0);
+  EXPECT_EQ(MetafileGetInfo(&r, bytes(junk), len(junk), nullptr, 0), 0);
+}
+
+TEST_F(MetafileTest, RenderedSizeFollowsTheRequestAndTheCap) {
+  struct Case {
+    int32_t nw, nh, w, h, ew, eh;
+  } cases[] = {
+      {100, 50, 0, 0, 500, 250},     {800, 400, 600, 600, 600, 300}, {800, 400, 300, 600, 300, 600},
+      {20, 10, 30, 20, 510, 340},
+  };
+  for (const auto& c : cases) {
+    int32_t w = c.w, h = c.h;
+    MetafileRenderSize(c.nw, c.nh, &w, &h);
+    EXPECT_EQ(w, c.ew);
+    EXPECT_EQ(h, c.eh);
+  }
+  // Hostile bounds never ask for more than the cap.
+  int32_t w = 30000, h = 30000;
+  MetafileRenderSize(30000, 30000, &w, &h);
+  EXPECT_LE(int64_t{w} * h, MetafileRenderer::kMaxRenderPixels);
+  EXPECT_LE(w, MetafileRenderer::kMaxRenderSide);
+}
+
+TEST_F(MetafileTest, AnisotropicMappingFillsTheTarget) {
+  // Window 200 x 100 onto a 400 x 200 target: the rectangle covers all of it.
+  const std::string mf = WmfBuilder()
+                             .rec(0x0103, {8})
+                             .rec(0x020B, {0, 0})
+                             .rec(0x020C, {100, 200})
+                             .rec(0x02FC, {0, 0x00FF, 0, 0})  // solid red brush
+                             .rec(0x012D, {0})
+                             .rec(0x041B, {100, 200, 0, 0})
+                             .finish();
+  auto target = playInto(mf, 400, 200);
+  const uint16_t red = ColorRefToRgb565(0x0000FF);
+  EXPECT_EQ(px(target.get(), 200, 100), red);
+  EXPECT_EQ(px(target.get(), 5, 5), red);
+  EXPECT_EQ(px(target.get(), 394, 194), red);
+  // Without the window records every point maps to (0, 0): nothing filled.
+  const std::string bare =
+      WmfBuilder().rec(0x02FC, {0, 0x00FF, 0, 0}).rec(0x012D, {0}).rec(0x041B, {100, 200, 0, 0}).finish();
+  auto empty = playInto(bare, 400, 200);
+  EXPECT_EQ(px(empty.get(), 200, 100), ColorRefToRgb565(0xFFFFFF));
+}
+
+TEST_F(MetafileTest, EmfHeaderMapsFrameOntoTarget) {
+  // Frame 0..2540 (25.4 mm = 100 device pixels) onto 200 x 200: a rectangle
+  // over device pixels 0..50 covers the top-left quarter.
+  const std::string mf = EmfBuilder(2540, 2540)
+                             .rec(39, {1, 0, 0x00FF00, 0})  // solid green brush in slot 1
+                             .rec(37, {1})
+                             .rec(43, {0, 0, 50, 50})
+                             .finish();
+  auto target = playInto(mf, 200, 200);
+  EXPECT_EQ(px(target.get(), 50, 50), ColorRefToRgb565(0x00FF00));
+  EXPECT_EQ(px(target.get(), 150, 150), ColorRefToRgb565(0xFFFFFF));
+}
+
+TEST_F(MetafileTest, HostileRecordsEndInBoundedTime) {
+  std::vector<std::string> cases;
+  // Record size 0 in the middle.
+  cases.push_back(WmfBuilder().rec(0x0103, {8}).rawRec(0, 0x041B, {1, 2, 3, 4}).finish());
+  // Counts past the record: a polygon claiming 30,000 points, text claiming 30,000 bytes.
+  cases.push_back(WmfBuilder().rec(0x0324, {30000, 1, 2, 3, 4}).rec(0x0521, {30000, 65}).finish());
+  cases.push_back(WmfBuilder().rec(0x0A32, {0, 0, 30000, 0, 65}).rec(0x0538, {500, 4, 4}).finish());
+  // Size reaching past the data.
+  cases.push_back(WmfBuilder().rawRec(0x7FFFFFFF, 0x041B, {1, 2}).finish());
+  // EMF: counts and offsets past the record, zero size, reserved index 0.
+  cases.push_back(EmfBuilder(1000, 1000)
+                      .rec(3, {0, 0, 0, 0, 100000, 1, 1})
+                      .rec(8, {0, 0, 0, 0, 0x7FFFFFFF, 100, 1, 1})
+                      .rec(84, {0, 0, 0, 0, 0, 0, 0, 0, 0, 5000, 0x7FFFFFF0, 0})
+                      .rec(118, {0, 0, 0, 0, 90000, 0, 0})
+                      .rec(81, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 1000, 1 << 30, 1 << 30, 0, 0, 0, 0})
+                      .rec(38, {0, 0, 1, 0, 0})
+                      .rec(37, {0})
+                      .rawRec(43, 0, {})
+                      .finish());
+  for (const auto& mf : cases) {
+    MetafileRenderer r;
+    KrDib* image = MetafileDraw(&r, bytes(mf), len(mf), 100, 100);
+    ASSERT_NE(image, nullptr);
+    delete image;
+  }
+}
+
+TEST_F(MetafileTest, SaveDcIsCappedAndRestoresStillPop) {
+  WmfBuilder b;
+  for (int i = 0; i < 100000; ++i) b.rec(0x001E, {});
+  for (int i = 0; i < 100000; ++i) b.rec(0x0127, {-1});
+  const std::string mf = b.finish();
+  MetafileRenderer r;
+  auto target = playInto(mf, 50, 50, &r);
+  EXPECT_LE(r.m_savedStates.size(), MetafileRenderer::kMaxSavedStates);
+  EXPECT_EQ(r.m_nRecordsPlayed, 200000u);
+  // The time check runs at least every 4,096 records.
+  EXPECT_GE(r.m_nTimeChecks, 200000u / 4096);
+}
+
+TEST_F(MetafileTest, EmfTimeCheckDoesNotTrustTheHeaderCount) {
+  // The header claims 0 records; 20,000 follow.
+  EmfBuilder b(1000, 1000, 4, 0);
+  for (int i = 0; i < 20000; ++i) b.rec(18, {1});
+  const std::string mf = b.finish();
+  MetafileRenderer r;
+  playInto(mf, 20, 20, &r);
+  EXPECT_GE(r.m_nTimeChecks, 20000u / 4096);
+}
+
+TEST_F(MetafileTest, DeletedSelectedObjectsStayAlive) {
+  // WMF: a pen and brush selected, saved, deleted, then used and restored.
+  const std::string wmf = WmfBuilder()
+                              .rec(0x020B, {0, 0})
+                              .rec(0x020C, {100, 100})
+                              .rec(0x02FA, {0, 3, 0, 0x00FF, 0})
+                              .rec(0x02FC, {0, 0x00FF, 0, 0})
+                              .rec(0x012D, {0})
+                              .rec(0x012D, {1})
+                              .rec(0x001E, {})
+                              .rec(0x01F0, {0})
+                              .rec(0x01F0, {1})
+                              .rec(0x041B, {90, 90, 10, 10})
+                              .rec(0x0127, {-1})
+                              .rec(0x02FC, {0, -256, 0, 0})  // green (0xFF00), reuses slot 0
+                              .rec(0x012D, {0})
+                              .rec(0x041B, {50, 50, 20, 20})
+                              .rec(0x01F0, {7})
+                              .rec(0x012D, {400})
+                              .finish();
+  auto target = playInto(wmf, 100, 100);
+  EXPECT_EQ(px(target.get(), 60, 60), ColorRefToRgb565(0x0000FF));
+  EXPECT_EQ(px(target.get(), 35, 35), ColorRefToRgb565(0x00FF00));
+  // EMF: the table sized by nHandles; a put beyond it is discarded.
+  const std::string emf = EmfBuilder(2540, 2540, 2)
+                              .rec(39, {1, 0, 0x0000FF, 0})
+                              .rec(37, {1})
+                              .rec(33, {})
+                              .rec(40, {1})
+                              .rec(43, {0, 0, 50, 50})
+                              .rec(34, {-1})
+                              .rec(39, {5, 0, 0x00FF00, 0})
+                              .rec(37, {5})
+                              .rec(43, {50, 50, 100, 100})
+                              .finish();
+  auto t2 = playInto(emf, 200, 200);
+  EXPECT_EQ(px(t2.get(), 50, 50), ColorRefToRgb565(0x0000FF));
+  EXPECT_EQ(px(t2.get(), 150, 150), ColorRefToRgb565(0x0000FF));
+}
+
+TEST_F(MetafileTest, WmfObjectTableIsCapped) {
+  WmfBuilder b;
+  for (int i = 0; i < 70000; ++i) b.rec(0x00F7, {});
+  const std::string mf = b.finish();
+  MetafileRenderer r;
+  playInto(mf, 10, 10, &r);
+  EXPECT_EQ(r.m_objects.size(), MfObjectTable::kMaxSlots);
+}
+
+TEST_F(MetafileTest, CompressedMetafilesLoad) {
+  const std::string mf = WmfBuilder(true, 2000, 1500, 1440).rec(0x041B, {10, 10, 0, 0}).finish();
+  std::vector<uint8_t> z(compressBound(len(mf)));
+  uLongf zn = z.size();
+  ASSERT_EQ(compress(z.data(), &zn, bytes(mf), len(mf)), Z_OK);
+  MetafileInfo info;
+  ASSERT_EQ(MetafileInfoFromMemory(z.data(), static_cast<uint32_t>(zn), &info), 1);
+  EXPECT_EQ(info.width, 133);
+  // gzip
+  std::vector<uint8_t> g(len(mf) + 64);
+  z_stream s{};
+  ASSERT_EQ(deflateInit2(&s, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  s.next_in = const_cast<Bytef*>(bytes(mf));
+  s.avail_in = len(mf);
+  s.next_out = g.data();
+  s.avail_out = static_cast<uInt>(g.size());
+  ASSERT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
+  const uint32_t gn = static_cast<uint32_t>(s.total_out);
+  deflateEnd(&s);
+  ASSERT_EQ(MetafileInfoFromMemory(g.data(), gn, &info), 1);
+  EXPECT_EQ(info.kind, 10);
+  auto target = std::make_unique<KrDib>();
+  ASSERT_EQ(target->create(40, 40, 16), 1);
+  {
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(target.get()));
+    EXPECT_EQ(MetafileDrawToPainter(&painter, KrRect(0, 0, 40, 40), g.data(), gn), 1);
+    EXPECT_EQ(MetafileDrawToPainter(&painter, KrRect(100, 100, 140, 140), g.data(), gn), -1);
+    const std::string junk(100, 'j');
+    EXPECT_EQ(MetafileDrawToPainter(&painter, KrRect(0, 0, 40, 40), bytes(junk), len(junk)), 0);
+    painter.detachTarget();
+  }
+}
+
+// The corpus plays with the font engine loaded, so that text-only pictures
+// draw too.
+class MetafileCorpusTest : public FontEngineFixture {};
+
+// Every corpus metafile renders to a non-blank picture (except the one whose
+// drawing lives only in EMF+ records, which the player skips); its truncated
+// forms draw what they had.
+TEST_F(MetafileCorpusTest, CorpusFilesRender) {
+  const std::string dir = KrCorpusDir() + "/metafiles/";
+  std::ifstream manifest(dir + "MANIFEST.tsv");
+  ASSERT_TRUE(manifest.good()) << dir;
+  std::string line;
+  std::getline(manifest, line);
+  int files = 0;
+  while (std::getline(manifest, line)) {
+    const std::string name = line.substr(0, line.find('\t'));
+    if (name.empty()) continue;
+    const std::string data = KrReadFile(dir + name);
+    ASSERT_FALSE(data.empty()) << name;
+    ++files;
+    MetafileRenderer r;
+    KrDib* image = MetafileDraw(&r, bytes(data), len(data), 0, 0);
+    ASSERT_NE(image, nullptr) << name;
+    if (name != "poi-61294.emf") EXPECT_GT(painted(image), 0) << name << " drew nothing";
+    delete image;
+    for (uint32_t cut : {len(data) / 2, len(data) - 1, 130u}) {
+      if (cut >= len(data)) continue;
+      MetafileRenderer rt;
+      KrDib* part = MetafileDraw(&rt, bytes(data), cut, 200, 200);
+      delete part;  // null when the header itself was cut
+    }
+  }
+  EXPECT_GT(files, 10);
+}
+
+}  // namespace
