@@ -399,4 +399,29 @@ TEST_F(MetafileCorpusTest, CorpusFilesRender) {
   EXPECT_GT(files, 10);
 }
 
+// Corpus files with bytes overwritten at pseudo-random places (counts,
+// sizes, offsets and indexes turn hostile) still play to the end.
+TEST_F(MetafileCorpusTest, DamagedCorpusFilesPlay) {
+  const std::string dir = KrCorpusDir() + "/metafiles/";
+  const char* names[] = {"poi-santa.wmf", "wmf2svg-fulltest.emf", "wmf2svg-fulltest.wmf",
+                         "poi-SimpleEMF_windows.emf", "poi-testException2.doc-2.wmf",
+                         "pillow-drawing.emf"};
+  uint32_t seed = 12345;
+  for (const char* name : names) {
+    const std::string data = KrReadFile(dir + name);
+    ASSERT_FALSE(data.empty()) << name;
+    for (int round = 0; round < 12; ++round) {
+      std::string damaged = data;
+      for (int k = 0; k < 24; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        const size_t at = 150 + (seed >> 8) % (damaged.size() - 150);
+        seed = seed * 1103515245u + 12345u;
+        damaged[at] = static_cast<char>((seed >> 16) & 1 ? 0xFF : (seed >> 20));
+      }
+      MetafileRenderer r;
+      delete MetafileDraw(&r, bytes(damaged), len(damaged), 120, 120);
+    }
+  }
+}
+
 }  // namespace
