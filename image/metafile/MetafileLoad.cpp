@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
+#include "common/KrFile.h"
 #include "common/KrHeap.h"
 #include "graphics/KrPainter.h"
 #include "storage/KrGz.h"
+#include "storage/KrStream.h"
 
 namespace {
 
@@ -123,4 +125,65 @@ int32_t MetafileDrawToPainter(KrPainter* painter, const KrRect& dest, const uint
     if (played != 0) return 1;
   }
   return 0;
+}
+
+namespace {
+
+// `length` bytes of a file or stream in a new engine-heap block, or null.
+uint8_t* readFileBlock(KrFile* file, int32_t length) {
+  if (file == nullptr || length <= 0 || static_cast<uint32_t>(length) > kMetafileMaxInflated) {
+    return nullptr;
+  }
+  uint8_t* block = static_cast<uint8_t*>(KrMalloc(length));
+  if (block != nullptr && KrFileRead(file, block, length) != length) {
+    KrFree(block);
+    block = nullptr;
+  }
+  return block;
+}
+
+uint8_t* readStreamBlock(KrStream* stream, uint32_t length, uint32_t offset) {
+  if (stream == nullptr || length == 0 || length > kMetafileMaxInflated) return nullptr;
+  if (stream->seek(offset) == 0) return nullptr;
+  uint8_t* block = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(length)));
+  if (block != nullptr && stream->read(block, length) != length) {
+    KrFree(block);
+    block = nullptr;
+  }
+  return block;
+}
+
+}  // namespace
+
+int32_t MetafileInfoFromFile(KrFile* file, int32_t length, MetafileInfo* info) {
+  uint8_t* block = readFileBlock(file, length);
+  if (block == nullptr) return 0;
+  const int32_t ok = MetafileInfoFromMemory(block, static_cast<uint32_t>(length), info);
+  KrFree(block);
+  return ok;
+}
+
+int32_t MetafileInfoFromOle(KrStream* stream, uint32_t length, uint32_t offset,
+                            MetafileInfo* info) {
+  uint8_t* block = readStreamBlock(stream, length, offset);
+  if (block == nullptr) return 0;
+  const int32_t ok = MetafileInfoFromMemory(block, length, info);
+  KrFree(block);
+  return ok;
+}
+
+int32_t MetafileDrawOleToPainter(KrPainter* painter, const KrRect& dest, KrStream* stream,
+                                 uint32_t length, uint32_t offset) {
+  if (stream == nullptr || length == 0) return 0;
+  uint8_t* block = readStreamBlock(stream, length, offset);
+  if (block == nullptr) return 0;
+  int32_t result = 0;
+  try {
+    result = MetafileDrawToPainter(painter, dest, block, length);
+  } catch (...) {
+    KrFree(block);
+    throw;
+  }
+  KrFree(block);
+  return result;
 }

@@ -9,6 +9,8 @@
 #include "image/metafile/MetafileRenderer.h"
 
 class KrPainter;
+class KrStream;
+struct KrFile;
 
 constexpr uint32_t kMetafileMaxInflated = 64u << 20;
 
@@ -23,3 +25,12 @@ int32_t MetafileInfoFromMemory(const uint8_t* data, uint32_t size, MetafileInfo*
 // nothing of the destination lies on the painter's target.
 int32_t MetafileDrawToPainter(KrPainter* painter, const KrRect& dest, const uint8_t* data,
                               uint32_t size);
+// The same for `length` bytes at a file's current position, and for `length`
+// bytes at `offset` of a compound-file stream (read into memory, at most
+// kMetafileMaxInflated bytes).
+int32_t MetafileInfoFromFile(KrFile* file, int32_t length, MetafileInfo* info);
+int32_t MetafileInfoFromOle(KrStream* stream, uint32_t length, uint32_t offset, MetafileInfo* info);
+// Plays a metafile held in a compound-file stream: as MetafileDrawToPainter,
+// 0 also for no stream or no length.
+int32_t MetafileDrawOleToPainter(KrPainter* painter, const KrRect& dest, KrStream* stream,
+                                 uint32_t length, uint32_t offset);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
+#include "common/KrFile.h"
 #include "common/KrTestHeap.h"
 #include "font/FontTestFixture.h"
 #include "graphics/KrPainter.h"
@@ -364,6 +366,23 @@ TEST_F(MetafileTest, CompressedMetafilesLoad) {
   }
 }
 
+TEST_F(MetafileTest, InfoFromFile) {
+  const std::string mf = WmfBuilder(true, 2000, 1500, 1440).finish();
+  const std::string path = ::testing::TempDir() + "/metafile_info.wmf";
+  std::ofstream(path, std::ios::binary) << mf;
+  KrFile* file = KrFileOpen(path.c_str(), "rb", 0, 0, 0);
+  ASSERT_NE(file, nullptr);
+  MetafileInfo info;
+  EXPECT_EQ(MetafileInfoFromFile(file, static_cast<int32_t>(len(mf)), &info), 1);
+  EXPECT_EQ(info.width, 133);
+  EXPECT_EQ(info.height, 100);
+  KrFileSeek(file, 0, 0);
+  EXPECT_EQ(MetafileInfoFromFile(file, static_cast<int32_t>(len(mf)) + 10, &info), 0);  // short file
+  KrFileClose(file);
+  EXPECT_EQ(MetafileInfoFromFile(nullptr, 10, &info), 0);
+  std::remove(path.c_str());
+}
+
 // The corpus plays with the font engine loaded, so that text-only pictures
 // draw too.
 class MetafileCorpusTest : public FontEngineFixture {};
@@ -387,7 +406,9 @@ TEST_F(MetafileCorpusTest, CorpusFilesRender) {
     MetafileRenderer r;
     KrDib* image = MetafileDraw(&r, bytes(data), len(data), 0, 0);
     ASSERT_NE(image, nullptr) << name;
-    if (name != "poi-61294.emf") EXPECT_GT(painted(image), 0) << name << " drew nothing";
+    if (name != "poi-61294.emf") {
+      EXPECT_GT(painted(image), 0) << name << " drew nothing";
+    }
     delete image;
     for (uint32_t cut : {len(data) / 2, len(data) - 1, 130u}) {
       if (cut >= len(data)) continue;
