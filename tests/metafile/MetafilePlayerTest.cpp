@@ -19,6 +19,7 @@
 #include "image/KrDib.h"
 #include "image/metafile/MetafileLoad.h"
 #include "image/metafile/MetafileRenderer.h"
+#include "image/metafile/MfPlayer_p.h"
 
 namespace {
 
@@ -363,6 +364,18 @@ TEST_F(MetafileTest, CompressedMetafilesLoad) {
     const std::string junk(100, 'j');
     EXPECT_EQ(MetafileDrawToPainter(&painter, KrRect(0, 0, 40, 40), bytes(junk), len(junk)), 0);
     painter.detachTarget();
+  }
+}
+
+TEST(MetafileArc, RadialPointsGiveCounterClockwiseDegrees) {
+  struct Case {
+    int32_t x, y, degrees;
+  } cases[] = {
+      {100, 50, 360}, {50, 0, 90}, {0, 50, 180}, {50, 100, 270}, {50, 50, 360},
+      {100, 0, 45},   {0, 0, 135}, {0, 100, 225}, {100, 100, 315},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MfArcAngle(50, 50, c.x, c.y), c.degrees) << c.x << "," << c.y;
   }
 }
 
