@@ -8,6 +8,7 @@
 #include "common/KrMath.h"
 #include "common/KrSetErrorCode.h"
 #include "graphics/KrPainter.h"
+#include "graphics/KrRegion.h"
 #include "image/KrDib.h"
 #include "image/metafile/MfPlayer_p.h"
 #include "storage/KrContainerTimeCheck.h"
@@ -337,7 +338,16 @@ MfPlayback::MfPlayback(MetafileRenderer* renderer, KrPainter* painter, const KrR
   m_pOldPen = painter->selectPen(&m_pen);
   m_pOldBrush = painter->selectBrush(&m_brush);
   painter->clipRect(&m_savedClip);
-  if (emf) m_font.setColorRGB(0, 0, 0);
+  if (emf) {
+    m_font.setColorRGB(0, 0, 0);
+    // An empty region of the target's size: no clip until a region record.
+    try {
+      m_pClipRegion = new KrRegion(painter->m_nWidth, painter->m_nHeight);
+      m_pOldRegion = painter->setClipRegion(m_pClipRegion);
+    } catch (const std::bad_alloc&) {
+      m_pClipRegion = nullptr;  // region records then do nothing
+    }
+  }
 }
 
 MfPlayback::~MfPlayback() {
@@ -358,6 +368,10 @@ MfPlayback::~MfPlayback() {
   m_pPainter->selectPen(m_pOldPen);
   m_pPainter->selectBrush(m_pOldBrush);
   m_pPainter->abortPath();
+  if (m_pClipRegion != nullptr) {
+    m_pPainter->setClipRegion(m_pOldRegion);
+    delete m_pClipRegion;
+  }
   if (m_bEmf) m_pPainter->setClipRect(&m_savedClip);
 }
 
@@ -376,6 +390,7 @@ void MfPlayback::restoreDC() {
   if (m_nDepth == 0) return;
   --m_nDepth;
   m_pPainter->setClipRect(nullptr);
+  m_pPainter->resetClipRegion();
   m_pPainter->abortPath();
   m_state = m_pRenderer->m_savedStates[m_nDepth];
   if (m_state.clip.right != KrRect::kEmptyEdge) m_pPainter->setClipRect(&m_state.clip);

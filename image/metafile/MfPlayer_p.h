@@ -11,6 +11,7 @@
 #include "graphics/KrPen.h"
 #include "image/metafile/MetafileRenderer.h"
 
+class KrRegion;
 class KrString;
 
 // One record: every read past its size answers 0 (and `has` says whether a
@@ -95,6 +96,10 @@ class MfPlayback {
   MfPen* m_pDefaultPen = nullptr;      // one reference held
   MfBrush* m_pDefaultBrush = nullptr;  // one reference held
   KrRect m_savedClip;
+  // EMF: the clip region the region records combine into (owned), and the
+  // painter's own, put back at the end.
+  KrRegion* m_pClipRegion = nullptr;
+  KrRegion* m_pOldRegion = nullptr;
 };
 
 // The arc angle of a radial point around a centre, in whole degrees.

@@ -233,6 +233,26 @@ TEST_F(MetafileTest, EmfHeaderMapsFrameOntoTarget) {
   EXPECT_EQ(px(target.get(), 150, 150), ColorRefToRgb565(0xFFFFFF));
 }
 
+TEST_F(MetafileTest, EmfClipRegionLimitsLaterFills) {
+  // EMR_EXTSELECTCLIPRGN (RGN_COPY) to device pixels 0..50, then a fill of
+  // the whole frame: only the top-left quarter is painted; a region of size
+  // 0 lifts the clip again.
+  const std::string mf = EmfBuilder(2540, 2540)
+                             .rec(39, {1, 0, 0x0000FF, 0})
+                             .rec(37, {1})
+                             .rec(75, {48, 5, 32, 1, 1, 16, 0, 0, 50, 50, 0, 0, 50, 50})
+                             .rec(43, {0, 0, 100, 100})
+                             .rec(75, {0, 5})
+                             .rec(39, {2, 0, 0x00FF00, 0})
+                             .rec(37, {2})
+                             .rec(43, {60, 60, 100, 100})
+                             .finish();
+  auto target = playInto(mf, 200, 200);
+  EXPECT_EQ(px(target.get(), 50, 50), ColorRefToRgb565(0x0000FF));
+  EXPECT_EQ(px(target.get(), 150, 50), ColorRefToRgb565(0xFFFFFF));
+  EXPECT_EQ(px(target.get(), 160, 160), ColorRefToRgb565(0x00FF00));
+}
+
 TEST_F(MetafileTest, HostileRecordsEndInBoundedTime) {
   std::vector<std::string> cases;
   // Record size 0 in the middle.
