@@ -4,10 +4,13 @@
 // pattern fills of the raster operations; the WMF exclusion mask.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "common/KrHeap.h"
 #include "graphics/KrPainter.h"
+#include "image/BmpCodec.h"
+#include "image/ImageReduce.h"
 #include "image/KrDib.h"
 #include "image/metafile/MfPlayer_p.h"
 
@@ -39,15 +42,27 @@ uint64_t MfDibPackedSize(const uint8_t* dib, uint32_t available) {
   return header + row * static_cast<uint64_t>(height < 0 ? -height : height);
 }
 
-// The one place where a record's DIB meets the picture decoder. The BMP
-// decoder of the picture loaders is not part of this tree yet, so bitmaps of
-// metafiles are not drawn until it is: this answers "cannot decode".
+// The one place where a record's DIB meets the picture decoder: the BMP
+// decoder reads the bare DIB from a memory stream bounded by `length`.
 KrDib* MfDecodeDib(const uint8_t* dib, uint32_t length, int32_t width, int32_t height) {
-  (void)dib;
-  (void)length;
-  (void)width;
-  (void)height;
-  return nullptr;
+  if (dib == nullptr || length < kDibHeaderSize || length > 0x7FFFFFFF) return nullptr;
+  ImageDecodeParams params;
+  KrBitmapInfoHeader* packed = BmpDecodeFromMemory(dib, static_cast<int32_t>(length), 0, width,
+                                                   height, &params, 100, 0);
+  if (packed == nullptr) return nullptr;
+  KrDib* image = nullptr;
+  try {
+    image = new KrDib();
+  } catch (const std::bad_alloc&) {
+    KrFree(packed);
+    throw;
+  }
+  if (image->attach(packed, 0) != 1) {
+    KrFree(packed);
+    delete image;
+    return nullptr;
+  }
+  return image;
 }
 
 void MfDrawDib(MfPlayback* play, const uint8_t* dib, uint32_t length, int32_t x, int32_t y,

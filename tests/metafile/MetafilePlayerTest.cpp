@@ -253,6 +253,28 @@ TEST_F(MetafileTest, EmfClipRegionLimitsLaterFills) {
   EXPECT_EQ(px(target.get(), 160, 160), ColorRefToRgb565(0x00FF00));
 }
 
+// EMR_STRETCHDIBITS with a 2 x 2 red 24-bit DIB stretched over device
+// pixels 0..50; the same record claiming more bits than it holds is skipped.
+std::string stretchDibits(int32_t cbBits) {
+  return EmfBuilder(2540, 2540)
+      .rec(81, {0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 80, 40, 120, cbBits, 0, 0x00CC0020, 50, 50,
+                40, 2, 2, 1 | (24 << 16), 0, 16, 0, 0, 0, 0,
+                0x00FF0000, 0x0000FF00, 0x00FF0000, 0x0000FF00})
+      .finish();
+}
+
+TEST_F(MetafileTest, EmfBitmapsDrawInsideTheirRecordOnly) {
+  auto drawn = playInto(stretchDibits(16), 200, 200);
+  // Red within the decoder's dither (one step of the 6-bit green).
+  const uint16_t p = px(drawn.get(), 50, 50);
+  EXPECT_EQ(p >> 11, 31);
+  EXPECT_LE((p >> 5) & 63, 1);
+  EXPECT_EQ(p & 31, 0);
+  EXPECT_EQ(px(drawn.get(), 150, 150), ColorRefToRgb565(0xFFFFFF));
+  auto skipped = playInto(stretchDibits(1 << 20), 200, 200);
+  EXPECT_EQ(px(skipped.get(), 50, 50), ColorRefToRgb565(0xFFFFFF));
+}
+
 TEST_F(MetafileTest, HostileRecordsEndInBoundedTime) {
   std::vector<std::string> cases;
   // Record size 0 in the middle.
