@@ -9,7 +9,8 @@
 #   tools/inspect.sh part FILE NAME          one part's bytes
 #   tools/inspect.sh geometry [--ooxml] PRESET W H   a preset's built outline
 #   tools/inspect.sh picture FILE[:STREAM[@OFFSET]] OUT.png [--fit WxH]
-#                                            a BMP, GIF, JPEG or PNG picture (also one in
+#                                            a BMP, GIF, JPEG or PNG picture or a WMF/EMF
+#                                            metafile (also one in
 #                                            a compound-file stream) decoded into PNG
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

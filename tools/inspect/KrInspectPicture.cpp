@@ -1,5 +1,6 @@
 // kr_inspect_picture FILE[:STREAM[@OFFSET]] OUT.png [--fit WxH]: decodes a
-// BMP, GIF, JPEG or PNG picture the way the engine does (fitted to W x H by
+// BMP, GIF, JPEG or PNG picture, or renders a WMF or EMF metafile (plain,
+// zlib-wrapped, .wmz or .emz), the way the engine does (fitted to W x H by
 // the engine's 80 % rule when asked) from a file, or from a stream of a
 // compound file (STORAGE/STREAM for a sub-storage; OFFSET where the picture
 // starts in it), and writes it as PNG.
@@ -17,6 +18,8 @@
 #include "image/JpegCodec.h"
 #include "image/KrDib.h"
 #include "image/PngCodec.h"
+#include "image/metafile/MetafileLoad.h"
+#include "image/metafile/MetafileRenderer.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
 #include "tools/inspect/KrInspectEngine.h"
@@ -87,6 +90,34 @@ KrBitmapInfoHeader* DecodeKind(int32_t kind, ImageStream* s, int32_t w, int32_t 
   }
 }
 
+// Plays a metafile (inflated first when compressed) into a new image.
+int RenderMetafile(const char* in, const uint8_t* data, uint32_t length, const char* out,
+                   int32_t fitW, int32_t fitH) {
+  uint8_t* plain = nullptr;
+  uint32_t plainLength = 0;
+  MetafileInfo info;
+  MetafileRenderer probe;
+  if (MetafileGetInfo(&probe, data, length, &info, 0) == 0) {
+    for (int32_t mode = 1; mode <= 2 && plain == nullptr; ++mode) {
+      plain = MetafileInflate(data, length, mode, &plainLength);
+    }
+    if (plain == nullptr) KrInspectFail("%s: not a WMF or EMF metafile", in);
+    data = plain;
+    length = plainLength;
+  }
+  MetafileRenderer renderer;
+  KrDib* image = MetafileDraw(&renderer, data, length, fitW, fitH);
+  KrFree(plain);
+  if (image == nullptr) KrInspectFail("%s: the metafile could not be played", in);
+  const KrBitmapInfoHeader* dib = image->dib();
+  const bool ok = PngSaveDibToFile(out, dib, -1, image->maskDib());
+  std::printf("%s -> %dx%d, %d bits, mask\n", info.kind == 11 ? "EMF" : "WMF", dib->biWidth,
+              dib->biHeight, dib->biBitCount);
+  delete image;
+  if (!ok) KrInspectFail("%s: cannot be written", out);
+  return 0;
+}
+
 int Run(int argc, char** argv) {
   if (argc < 3) KrInspectFail("usage: picture FILE[:STREAM[@OFFSET]] OUT.png [--fit WxH]");
   const std::string in = argv[1];
@@ -148,6 +179,10 @@ int Run(int argc, char** argv) {
     const auto length = static_cast<int32_t>(bytes.size());
     kind = ImageDetectKindFromHeader(data, length, length);
     if (kind == 0) kind = ImageKindFromExtension(in.c_str());
+    if (kind == kImageWmf || kind == kImageEmf || kind == kImageZlibWmf || kind == kImageZlibEmf ||
+        kind == kImageGzipWmf || kind == kImageGzipEmf) {
+      return RenderMetafile(in.c_str(), data, static_cast<uint32_t>(length), out, fitW, fitH);
+    }
     if (kind == kImageZlibBmp || kind == kImageZlibDib) {
       dib = BmpDecodeFromMemory(data, length, 0, fitW, fitH, nullptr, 0, 0);
       kind = kImageBmp;
