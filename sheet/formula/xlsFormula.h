@@ -1,0 +1,56 @@
+// A parsed formula: its tokens in reverse Polish order, the cell it was
+// parsed at (relative references keep their offset from it), and the peak
+// operand-stack depth the calculator needs to run it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Token codes (the value-class forms of the XLS token scheme).
+enum xlsTokenCode : uint8_t {
+  kTokAdd = 3, kTokSub = 4, kTokMul = 5, kTokDiv = 6, kTokPower = 7, kTokConcat = 8,
+  kTokLt = 9, kTokLe = 10, kTokEq = 11, kTokGe = 12, kTokGt = 13, kTokNe = 14,
+  kTokIsect = 15, kTokUnion = 16, kTokRange = 17, kTokUplus = 18, kTokUminus = 19, kTokPercent = 20,
+  kTokMissArg = 22, kTokStr = 0x17, kTokErr = 0x1C, kTokBool = 0x1D, kTokNum = 0x1F,
+  kTokFuncVar = 0x22, kTokName = 0x23, kTokRef = 0x24, kTokArea = 0x25,
+};
+
+// A built-in function: its index in the function table, name and argument counts.
+struct xlsFunctionInfo {
+  int16_t index;
+  const char* name;
+  uint8_t minArgs;
+  uint8_t maxArgs;
+};
+
+// Case-insensitive look-up by name; null when unknown.
+const xlsFunctionInfo* findFunction(const char* name, size_t length);
+const xlsFunctionInfo* findFunctionByIndex(int32_t index);
+
+struct xlsToken {
+  uint8_t code = 0;
+  uint8_t parens = 0;    // parentheses written around the token's expression
+  uint8_t relFlags = 0;  // bit 0 row1, bit 1 col1, bit 2 row2, bit 3 col2 relative
+  int16_t function = 0;  // function index of a call
+  uint16_t argCount = 0;
+  double number = 0;  // number, boolean (0/1) or error code
+  int32_t row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+  std::string text;  // string constant or name
+};
+
+class xlsFormula {
+ public:
+  std::vector<xlsToken> tokens;
+  int32_t baseRow = 0;
+  int32_t baseColumn = 0;
+  int32_t peakDepth = 0;
+
+  // The formula as text at its base cell (no leading "=").
+  std::string toText() const;
+};
+
+// Excel's text of an error code (1-8); "#FORMULA!" for code 8.
+const char* errorText(int32_t code);
+// A number as formula text and in text conversion: 15 significant digits.
+std::string numberText(double value);

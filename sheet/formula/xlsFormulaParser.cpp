@@ -1,0 +1,462 @@
+#include "sheet/formula/xlsFormulaParser.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "sheet/formula/xlsOperatorInfo.h"
+
+namespace {
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isWordStart(char c) {
+  return isAsciiLetter(c) || c == '_' || c == '\\' || c == '$' || (static_cast<unsigned char>(c) >= 0x80);
+}
+bool isWordChar(char c) { return isWordStart(c) || isDigit(c) || c == '.'; }
+
+bool sameCaseless(const char* a, size_t length, const char* word) {
+  if (std::strlen(word) != length) return false;
+  for (size_t i = 0; i < length; ++i) {
+    char x = a[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (x != word[i]) return false;
+  }
+  return true;
+}
+
+// Letters then digits, with optional "$": text that can only mean a cell.
+bool looksLikeCell(const char* s, size_t n) {
+  size_t i = 0;
+  if (i < n && s[i] == '$') ++i;
+  size_t letters = 0;
+  while (i < n && isAsciiLetter(s[i])) ++i, ++letters;
+  if (i < n && s[i] == '$') ++i;
+  size_t digits = 0;
+  while (i < n && isDigit(s[i])) ++i, ++digits;
+  return i == n && letters >= 1 && letters <= 3 && digits >= 1;
+}
+
+// Nesting count held for the length of one grammar call.
+struct NestingGuard {
+  explicit NestingGuard(int32_t* n) : n_(n) { ++*n_; }
+  ~NestingGuard() { --*n_; }
+  int32_t* n_;
+};
+}  // namespace
+
+void xlsFormulaParser::setError(int16_t code) {
+  if (error_ != 0) return;
+  error_ = code;
+  errorPos_ = pos_;
+}
+
+bool xlsFormulaParser::next(int mode) {
+  const size_t start = pos_;
+  const int16_t savedPrevious = previousKind_;
+  previousKind_ = kind_;
+  auto fail = [&](int16_t code) {
+    setError(code);
+    pos_ = start;
+    previousKind_ = savedPrevious;
+    return false;
+  };
+  bool space = false;
+  if (mode == 1 && pos_ < length_ && text_[pos_] == ' ') {
+    space = true;
+    ++pos_;
+  }
+  while (pos_ < length_ && isSpace(text_[pos_])) ++pos_;
+  if (mode == 0 && pos_ < length_ && (isDigit(text_[pos_]) || (text_[pos_] == '.' && pos_ + 1 < length_ && isDigit(text_[pos_ + 1])))) {
+    size_t i = pos_;
+    while (i < length_ && isDigit(text_[i])) ++i;
+    if (i < length_ && text_[i] == '.') {
+      ++i;
+      while (i < length_ && isDigit(text_[i])) ++i;
+    }
+    if (i < length_ && (text_[i] == 'e' || text_[i] == 'E')) {
+      size_t j = i + 1;
+      if (j < length_ && (text_[j] == '+' || text_[j] == '-')) ++j;
+      if (j < length_ && isDigit(text_[j])) {
+        while (j < length_ && isDigit(text_[j])) ++j;
+        i = j;
+      }
+    }
+    std::string digits(text_ + pos_, i - pos_);
+    double v = std::strtod(digits.c_str(), nullptr);
+    if (!std::isfinite(v)) return fail(kParseUnexpected);
+    value_ = xlsToken();
+    value_.code = kTokNum;
+    value_.number = v;
+    kind_ = kKindNum;
+    pos_ = i;
+    return true;
+  }
+  const char c = pos_ < length_ ? text_[pos_] : '\0';
+  if (pos_ >= length_) {
+    kind_ = kKindEnd;
+    return false;
+  }
+  if (c == ',' && callDepth_ != 0) {
+    kind_ = kKindSep;
+    ++pos_;
+    return true;
+  }
+  auto intersection = [&]() {
+    kind_ = kKindOp;
+    operator_ = findOperator(kTokIsect);
+    pos_ = start + 1;
+    return true;
+  };
+  switch (c) {
+    case '(':
+      if (mode == 1 && space) return intersection();
+      kind_ = kKindOpen;
+      ++pos_;
+      return true;
+    case ')':
+      kind_ = kKindClose;
+      ++pos_;
+      return true;
+    case '"':
+      if (mode == 1) break;
+      if (!readString()) {
+        pos_ = start;
+        previousKind_ = savedPrevious;
+        return false;
+      }
+      return true;
+    default:
+      break;
+  }
+  if (!isWordStart(c)) {
+    const xlsOperatorInfo* op = findOperatorText(text_ + pos_, length_ - pos_, mode == 0);
+    if (op != nullptr) {
+      kind_ = kKindOp;
+      operator_ = op;
+      pos_ += std::strlen(op->m_text);
+      return true;
+    }
+  }
+  if (mode == 1) {
+    if (space) return intersection();
+    return fail(kParseUnexpected);
+  }
+  if (c == '#') {
+    static const char* const kErrors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"};
+    for (int32_t code = 1; code <= 7; ++code) {
+      size_t n = std::strlen(kErrors[code - 1]);
+      if (n <= length_ - pos_ && sameCaseless(text_ + pos_, n, kErrors[code - 1])) {
+        value_ = xlsToken();
+        value_.code = kTokErr;
+        value_.number = code;
+        kind_ = kKindErr;
+        pos_ += n;
+        return true;
+      }
+    }
+    return fail(kParseUnexpected);
+  }
+  if (!readWord()) {
+    pos_ = start;
+    previousKind_ = savedPrevious;
+    return false;
+  }
+  return true;
+}
+
+bool xlsFormulaParser::readString() {
+  size_t i = pos_ + 1;
+  std::string s;
+  int32_t units = 0;
+  for (;;) {
+    if (i >= length_) {
+      setError(kParseUnterminated);
+      return false;
+    }
+    char c = text_[i];
+    if (c == '"') {
+      if (i + 1 < length_ && text_[i + 1] == '"') {
+        i += 2;
+      } else {
+        ++i;
+        break;
+      }
+    } else {
+      ++i;
+    }
+    s.push_back(c);
+    // UTF-16 units: one per code point, two for a four-byte sequence.
+    unsigned char u = static_cast<unsigned char>(c);
+    if ((u & 0xC0) != 0x80) units += (u >= 0xF0) ? 2 : 1;
+    if (units > kMaxStringUnits) {
+      setError(kParseStringTooLong);
+      return false;
+    }
+  }
+  value_ = xlsToken();
+  value_.code = kTokStr;
+  value_.text = std::move(s);
+  kind_ = kKindStr;
+  pos_ = i;
+  return true;
+}
+
+bool xlsFormulaParser::readWord() {
+  size_t end = pos_;
+  while (end < length_ && isWordChar(text_[end])) ++end;
+  const char* w = text_ + pos_;
+  const size_t n = end - pos_;
+  if (n == 0) {
+    setError(kParseUnexpected);
+    return false;
+  }
+  size_t after = end;
+  while (after < length_ && isSpace(text_[after])) ++after;
+  const bool call = after < length_ && text_[after] == '(';
+  if (call) {
+    value_ = xlsToken();
+    value_.text.assign(w, n);
+    function_ = findFunction(w, n);
+    if (function_ == nullptr) {
+      for (char& ch : value_.text) {
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+      }
+    }
+    kind_ = kKindFunc;
+    pos_ = end;
+    return true;
+  }
+  if (sameCaseless(w, n, "TRUE") || sameCaseless(w, n, "FALSE")) {
+    value_ = xlsToken();
+    value_.code = kTokBool;
+    value_.number = (w[0] == 't' || w[0] == 'T') ? 1 : 0;
+    kind_ = kKindBool;
+    pos_ = end;
+    return true;
+  }
+  xlsRangeRef ref;
+  size_t used = readA1Reference(w, length_ - pos_, &ref);
+  if (used >= n && !(pos_ + used < length_ && (isWordChar(text_[pos_ + used]) || text_[pos_ + used] == '('))) {
+    ref_ = ref;
+    kind_ = ref.isArea ? kKindArea : kKindRef;
+    pos_ += used;
+    return true;
+  }
+  if (looksLikeCell(w, n) || std::memchr(w, '$', n) != nullptr || isDigit(w[0]) || w[0] == '.') {
+    // A cell outside the grid (XFE1, A1048577) is no name either.
+    setError(kParseUnexpected);
+    return false;
+  }
+  value_ = xlsToken();
+  value_.code = kTokName;
+  value_.text.assign(w, n);
+  kind_ = kKindName;
+  pos_ = end;
+  return true;
+}
+
+bool xlsFormulaParser::nextOperand() {
+  if (!next(0)) return false;
+  if (kind_ == kKindClose || kind_ == kKindSep) {
+    setError(kParseUnexpected);
+    return false;
+  }
+  return true;
+}
+
+void xlsFormulaParser::emit(const xlsToken& t, int32_t stackDelta) {
+  out_->tokens.push_back(t);
+  depth_ += stackDelta;
+  if (depth_ > out_->peakDepth) out_->peakDepth = depth_;
+}
+
+void xlsFormulaParser::emitOperator(const xlsOperatorInfo* op) {
+  xlsToken t;
+  t.code = static_cast<uint8_t>(op->m_code);
+  emit(t, getOperandCount(op) == 2 ? -1 : 0);
+}
+
+int16_t xlsFormulaParser::parse(const std::string& text, int32_t baseRow, int32_t baseColumn, xlsFormula* out) {
+  out_ = out;
+  out->tokens.clear();
+  out->baseRow = baseRow;
+  out->baseColumn = baseColumn;
+  out->peakDepth = 0;
+  text_ = text.data();
+  length_ = text.size();
+  pos_ = 0;
+  errorPos_ = 0;
+  error_ = 0;
+  kind_ = 0;
+  previousKind_ = 0;
+  callDepth_ = 0;
+  nesting_ = 0;
+  depth_ = 0;
+  operator_ = nullptr;
+  function_ = nullptr;
+  bool ok = next(0);
+  if (!ok) {
+    setError(kParseIncomplete);
+  } else if (parseExpr(9)) {
+    if (kind_ != kKindEnd || out->tokens.empty()) setError(kParseIncomplete);
+  } else if (error_ == 0) {
+    setError(kParseUnexpected);
+  }
+  if (error_ != 0) {
+    out->tokens.clear();
+    out->peakDepth = 0;
+  }
+  out_ = nullptr;
+  return error_;
+}
+
+bool xlsFormulaParser::parseExpr(int32_t maxLevel) {
+  NestingGuard guard(&nesting_);
+  if (nesting_ > kMaxNesting) {
+    setError(kParseTooDeep);
+    return false;
+  }
+  if (kind_ == kKindOp && operator_->m_isPrefix) {
+    if (maxLevel < 3) {
+      setError(kParseUnexpected);
+      return false;
+    }
+    const xlsOperatorInfo* op = operator_;
+    if (!nextOperand()) return kind_ == kKindEnd && previousKind_ == kKindOp && error_ == 0;
+    if (!parseExpr(3)) return false;
+    emitOperator(op);
+  } else if (!parsePrimary()) {
+    return false;
+  }
+  while (kind_ == kKindOp && !operator_->m_isPrefix && operator_->m_precedence <= maxLevel) {
+    const xlsOperatorInfo* op = operator_;
+    if (op->m_isPostfix) {
+      emitOperator(op);
+      if (!next(1)) {
+        if (error_ != 0) return false;
+        break;
+      }
+      continue;
+    }
+    // A dangling operator at the end of the text is dropped ("1+" is 1).
+    if (!nextOperand()) return kind_ == kKindEnd && previousKind_ == kKindOp && error_ == 0;
+    if (!parseExpr(op->m_precedence - 1)) return false;
+    emitOperator(op);
+  }
+  return true;
+}
+
+bool xlsFormulaParser::parsePrimary() {
+  switch (kind_) {
+    case kKindRef:
+    case kKindArea: {
+      xlsToken t;
+      t.code = kind_ == kKindRef ? kTokRef : kTokArea;
+      t.row1 = ref_.row1;
+      t.col1 = ref_.col1;
+      t.row2 = ref_.row2;
+      t.col2 = ref_.col2;
+      t.relFlags = static_cast<uint8_t>(((ref_.flags1 & 2) ? 0 : 1) | ((ref_.flags1 & 1) ? 0 : 2) |
+                                        ((ref_.flags2 & 2) ? 0 : 4) | ((ref_.flags2 & 1) ? 0 : 8));
+      emit(t, 1);
+      break;
+    }
+    case kKindStr:
+    case kKindErr:
+    case kKindBool:
+    case kKindNum:
+    case kKindName:
+      emit(value_, 1);
+      break;
+    case kKindFunc:
+      if (!parseFunctionCall()) return false;
+      break;
+    case kKindOpen: {
+      const int32_t savedDepth = callDepth_;
+      callDepth_ = 0;
+      if (!next(0)) {
+        if (error_ == 0) setError(kParseCloseExpected);
+        return false;
+      }
+      if (kind_ == kKindClose) {
+        setError(kParseUnexpected);
+        return false;
+      }
+      if (!parseExpr(9)) return false;
+      if (kind_ != kKindClose) {
+        setError(kParseCloseExpected);
+        return false;
+      }
+      if (!out_->tokens.empty() && out_->tokens.back().parens < 255) ++out_->tokens.back().parens;
+      callDepth_ = savedDepth;
+      break;
+    }
+    case kKindClose:
+    case kKindSep:
+      return true;
+    default:
+      setError(kParseUnexpected);
+      return false;
+  }
+  if (!next(1) && error_ != 0) return false;
+  return true;
+}
+
+bool xlsFormulaParser::parseFunctionCall() {
+  const xlsFunctionInfo* f = function_;
+  const std::string name = value_.text;
+  const int32_t minArgs = f ? f->minArgs : 0;
+  const int32_t maxArgs = f ? f->maxArgs : 255;
+  ++callDepth_;
+  if (!next(0) || kind_ != kKindOpen) {
+    setError(kParseOpenExpected);
+    return false;
+  }
+  int32_t n = 0;
+  for (;;) {
+    if (!next(0)) {
+      if (error_ != 0) return false;
+      break;
+    }
+    if (kind_ == kKindClose) {
+      if (n > 0) {  // the list ends with an empty argument: SUM(1,)
+        xlsToken miss;
+        miss.code = kTokMissArg;
+        emit(miss, 1);
+        ++n;
+      }
+      break;
+    }
+    if (n >= maxArgs) {
+      setError(kParseCloseExpected);
+      return false;
+    }
+    if (kind_ == kKindSep) {
+      xlsToken miss;
+      miss.code = kTokMissArg;
+      emit(miss, 1);
+    } else if (!parseExpr(9)) {
+      return false;
+    }
+    ++n;
+    if (kind_ != kKindSep) break;
+  }
+  if (kind_ != kKindClose || n > maxArgs) {
+    setError(kParseCloseExpected);
+    return false;
+  }
+  if (n < minArgs) {
+    setError(kParseTooFewArgs);
+    return false;
+  }
+  xlsToken call;
+  call.code = kTokFuncVar;
+  call.function = f ? f->index : 255;
+  call.argCount = static_cast<uint16_t>(n);
+  if (f == nullptr) call.text = name;
+  emit(call, 1 - n);
+  --callDepth_;
+  function_ = f;
+  return true;
+}

@@ -1,0 +1,71 @@
+// Reads formula text (without the leading "=") into an xlsFormula: a
+// tokenizer over the text and a precedence climber over the operator table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "sheet/formula/xlsFormula.h"
+#include "sheet/xlsA1Reference.h"
+
+struct xlsOperatorInfo;
+
+// Parse error codes; 0 is success.
+enum xlsParseError : int16_t {
+  kParseOk = 0,
+  kParseUnexpected = 1,     // unexpected character or token
+  kParseCloseExpected = 2,  // ")" expected, or too many arguments
+  kParseOpenExpected = 3,   // "(" expected after a function name
+  kParseIncomplete = 4,     // empty text or text left over
+  kParseUnterminated = 5,   // string without its closing quote
+  kParseStringTooLong = 6,  // string constant of more than 255 units
+  kParseTooFewArgs = 7,
+  kParseTooDeep = 9,  // nesting beyond kMaxNesting
+};
+
+class xlsFormulaParser {
+ public:
+  static constexpr int32_t kMaxNesting = 1024;
+  static constexpr int32_t kMaxStringUnits = 255;
+
+  // Parses text at the base cell into out (cleared first). Returns the first
+  // error; on failure out holds no tokens.
+  int16_t parse(const std::string& text, int32_t baseRow, int32_t baseColumn, xlsFormula* out);
+  // The character position where the first error was found.
+  size_t errorPosition() const { return errorPos_; }
+
+ private:
+  enum Kind : int16_t {
+    kKindStr = 0x17, kKindErr = 0x1C, kKindBool = 0x1D, kKindNum = 0x1F, kKindFunc = 0x42,
+    kKindName = 0x43, kKindRef = 0x44, kKindArea = 0x45, kKindOpen = 0x101, kKindClose = 0x102,
+    kKindSep = 0x103, kKindOp = 0x104, kKindEnd = 0x109,
+  };
+
+  bool next(int mode);
+  bool nextOperand();
+  bool readString();
+  bool readWord();
+  void setError(int16_t code);
+  bool parseExpr(int32_t maxLevel);
+  bool parsePrimary();
+  bool parseFunctionCall();
+  void emit(const xlsToken& t, int32_t stackDelta);
+  void emitOperator(const xlsOperatorInfo* op);
+
+  const char* text_ = nullptr;
+  size_t length_ = 0;
+  size_t pos_ = 0;
+  size_t errorPos_ = 0;
+  int16_t error_ = 0;
+  int16_t kind_ = 0;
+  int16_t previousKind_ = 0;
+  int32_t callDepth_ = 0;
+  int32_t nesting_ = 0;
+  int32_t depth_ = 0;
+  const xlsOperatorInfo* operator_ = nullptr;
+  const xlsFunctionInfo* function_ = nullptr;
+  xlsToken value_;
+  xlsRangeRef ref_;
+  xlsFormula* out_ = nullptr;
+};
