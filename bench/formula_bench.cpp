@@ -22,9 +22,12 @@ class ColumnCells : public xlsCellSource {
     }
   }
   void readCell(int32_t row, int32_t col, xlsOperand* out) const override {
-    if (row < kRows && col == 0) out->setNumber(a_[row]);
-    else if (row < kRows && col == 1) out->setNumber(b_[row]);
-    else out->setEmpty();
+    if (row < kRows && col == 0)
+      out->setNumber(a_[row]);
+    else if (row < kRows && col == 1)
+      out->setNumber(b_[row]);
+    else
+      out->setEmpty();
   }
   void getUsedArea(int32_t* lastRow, int32_t* lastCol) const override {
     *lastRow = kRows - 1;
@@ -34,8 +37,12 @@ class ColumnCells : public xlsCellSource {
 };
 
 std::vector<std::string> formulaTexts() {
-  const char* const shapes[] = {"SUM(A1:A{n})", "A{n}*2+B{n}", "IF(A{n}>B{n},\"yes\",\"no\")",
-                                "ROUND(A{n}/3,2)&\" units\"", "(A{n}+B{n})^2-MOD(A{n},7)", "AND(A{n}>0,B{n}<5)"};
+  const char* const shapes[] = {"SUM(A1:A{n})",
+                                "A{n}*2+B{n}",
+                                "IF(A{n}>B{n},\"yes\",\"no\")",
+                                "ROUND(A{n}/3,2)&\" units\"",
+                                "(A{n}+B{n})^2-MOD(A{n},7)",
+                                "AND(A{n}>0,B{n}<5)"};
   std::vector<std::string> out;
   out.reserve(kRows);
   for (int32_t i = 0; i < kRows; ++i) {

@@ -19,7 +19,9 @@ void xlsOperand::setArea(int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
 namespace {
 constexpr double kLargest = 1.7976931348623157e308;
 
-bool inGrid(int32_t row, int32_t col) { return row >= 0 && row < kA1MaxRows && col >= 0 && col < kA1MaxColumns; }
+bool inGrid(int32_t row, int32_t col) {
+  return row >= 0 && row < kA1MaxRows && col >= 0 && col < kA1MaxColumns;
+}
 
 // Text read as a number the way typed input is: surrounding spaces allowed,
 // an optional trailing percent sign.
@@ -35,7 +37,8 @@ bool textToNumber(const std::string& s, double* out) {
   if (b == e) return false;
   std::string t = s.substr(b, e - b);
   for (char c : t) {
-    if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-')) return false;
+    if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'))
+      return false;
   }
   char* end = nullptr;
   double v = std::strtod(t.c_str(), &end);
@@ -102,7 +105,8 @@ void xlsCalculator::resolve(xlsOperand& op) {
     default:
       break;
   }
-  if (op.type == xlsOperand::kNumber && !(op.number > -kLargest && op.number < kLargest)) op.setError(6);
+  if (op.type == xlsOperand::kNumber && !(op.number > -kLargest && op.number < kLargest))
+    op.setError(6);
 }
 
 bool xlsCalculator::toNumber(xlsOperand& op) {
@@ -202,9 +206,12 @@ int32_t xlsCalculator::compare(const xlsOperand& left, const xlsOperand& right) 
     }
   }
   auto numberOf = [](const xlsOperand& o, double* v) {
-    if (o.type == xlsOperand::kNumber || o.type == xlsOperand::kBoolean) *v = o.number;
-    else if (o.type == xlsOperand::kText || o.type == xlsOperand::kEmpty) *v = 0;
-    else return false;
+    if (o.type == xlsOperand::kNumber || o.type == xlsOperand::kBoolean)
+      *v = o.number;
+    else if (o.type == xlsOperand::kText || o.type == xlsOperand::kEmpty)
+      *v = 0;
+    else
+      return false;
     return true;
   };
   double a = 0, b = 0;
@@ -254,43 +261,48 @@ void xlsCalculator::pushReference(const xlsToken& t) {
   int32_t r2 = t.row2 + ((t.relFlags & 4) ? shiftRow_ : 0);
   int32_t c2 = t.col2 + ((t.relFlags & 8) ? shiftCol_ : 0);
   xlsOperand op;
-  if (!inGrid(r1, c1) || !inGrid(r2, c2)) op.setError(4);
-  else if (t.code == kTokRef) op.setCellReference(r1, c1);
-  else op.setArea(r1, c1, r2, c2);
+  if (!inGrid(r1, c1) || !inGrid(r2, c2))
+    op.setError(4);
+  else if (t.code == kPtgRef)
+    op.setCellReference(r1, c1);
+  else
+    op.setArea(r1, c1, r2, c2);
   stack_.push_back(std::move(op));
 }
 
 void xlsCalculator::evalOperator(uint8_t code) {
-  if (code == kTokMissArg) {
+  if (code == kPtgMissArg) {
     stack_.emplace_back();
     return;
   }
   if (stack_.empty()) return;
-  if (code == kTokUplus) return;
-  if (code == kTokUminus || code == kTokPercent) {
+  if (code == kPtgUplus) return;
+  if (code == kPtgUminus || code == kPtgPercent) {
     xlsOperand& top = stack_.back();
-    if (toNumber(top)) top.number = code == kTokUminus ? -top.number : top.number / 100.0;
+    if (toNumber(top)) top.number = code == kPtgUminus ? -top.number : top.number / 100.0;
     return;
   }
-  if (stack_.size() < 2 || code < kTokAdd || code > kTokRange) return;
-  if (code <= kTokPower) {
+  if (stack_.size() < 2 || code < kPtgAdd || code > kPtgRange) return;
+  if (code <= kPtgPower) {
     xlsOperand right;
     if (!popTwo(false, &right)) return;
     xlsOperand& left = stack_.back();
     const double a = left.number, b = right.number;
     switch (code) {
-      case kTokAdd:
+      case kPtgAdd:
         left.number = a + b;
         break;
-      case kTokSub:
+      case kPtgSub:
         left.number = a - b;
         break;
-      case kTokMul:
+      case kPtgMul:
         left.number = a * b;
         break;
-      case kTokDiv:
-        if (b == 0) left.setError(2);
-        else left.number = a / b;
+      case kPtgDiv:
+        if (b == 0)
+          left.setError(2);
+        else
+          left.number = a / b;
         break;
       default:  // power
         if (a == 0 && b == 0) {
@@ -299,8 +311,10 @@ void xlsCalculator::evalOperator(uint8_t code) {
           // A negative base has a real root only for an odd root: (-8)^(1/3).
           double n = 1.0 / b;
           double k = std::trunc(n);
-          if (std::fabs(n - k) < k * 1e-15 && std::fmod(k, 2.0) != 0) left.number = -std::pow(-a, b);
-          else left.setError(6);
+          if (std::fabs(n - k) < k * 1e-15 && std::fmod(k, 2.0) != 0)
+            left.number = -std::pow(-a, b);
+          else
+            left.setError(6);
         } else {
           left.number = std::pow(a, b);
         }
@@ -310,7 +324,7 @@ void xlsCalculator::evalOperator(uint8_t code) {
     if (left.type == xlsOperand::kNumber && !std::isfinite(left.number)) left.setError(6);
     return;
   }
-  if (code == kTokConcat) {
+  if (code == kPtgConcat) {
     xlsOperand right;
     if (popTwo(true, &right)) stack_.back().text += right.text;
     return;
@@ -318,7 +332,7 @@ void xlsCalculator::evalOperator(uint8_t code) {
   xlsOperand right = std::move(stack_.back());
   stack_.pop_back();
   xlsOperand& left = stack_.back();
-  if (code >= kTokLt && code <= kTokNe) {
+  if (code >= kPtgLt && code <= kPtgNe) {
     resolve(right);
     resolve(left);
     if (left.isError()) return;
@@ -329,12 +343,24 @@ void xlsCalculator::evalOperator(uint8_t code) {
     const int32_t c = compare(left, right);
     bool r = false;
     switch (code) {
-      case kTokLt: r = c < 0; break;
-      case kTokLe: r = c <= 0; break;
-      case kTokEq: r = c == 0; break;
-      case kTokGe: r = c >= 0; break;
-      case kTokGt: r = c > 0; break;
-      default: r = c != 0; break;
+      case kPtgLt:
+        r = c < 0;
+        break;
+      case kPtgLe:
+        r = c <= 0;
+        break;
+      case kPtgEq:
+        r = c == 0;
+        break;
+      case kPtgGe:
+        r = c >= 0;
+        break;
+      case kPtgGt:
+        r = c > 0;
+        break;
+      default:
+        r = c != 0;
+        break;
     }
     left.setBool(r);
     return;
@@ -342,24 +368,29 @@ void xlsCalculator::evalOperator(uint8_t code) {
   // Reference operators: both sides must be references on this sheet.
   if (!left.isReference() || !right.isReference()) {
     if (left.isError()) return;
-    if (right.isError()) left = std::move(right);
-    else left.setError(3);
+    if (right.isError())
+      left = std::move(right);
+    else
+      left.setError(3);
     return;
   }
-  if (code == kTokUnion) {
+  if (code == kPtgUnion) {
     left.setError(3);  // lists of areas are not held yet
     return;
   }
-  if (code == kTokRange) {
-    left.setArea(std::min(left.row1, right.row1), std::min(left.col1, right.col1), std::max(left.row2, right.row2),
-                 std::max(left.col2, right.col2));
+  if (code == kPtgRange) {
+    left.setArea(std::min(left.row1, right.row1), std::min(left.col1, right.col1),
+                 std::max(left.row2, right.row2), std::max(left.col2, right.col2));
     return;
   }
   const int32_t r1 = std::max(left.row1, right.row1), r2 = std::min(left.row2, right.row2);
   const int32_t c1 = std::max(left.col1, right.col1), c2 = std::min(left.col2, right.col2);
-  if (r1 > r2 || c1 > c2) left.setError(1);
-  else if (r1 == r2 && c1 == c2) left.setCellReference(r1, c1);
-  else left.setArea(r1, c1, r2, c2);
+  if (r1 > r2 || c1 > c2)
+    left.setError(1);
+  else if (r1 == r2 && c1 == c2)
+    left.setCellReference(r1, c1);
+  else
+    left.setArea(r1, c1, r2, c2);
 }
 
 void xlsCalculator::evalFunction(const xlsToken& t) {
@@ -401,7 +432,8 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
           for (int32_t r = a.row1; r <= r2 && !failed; ++r) {
             for (int32_t c = a.col1; c <= c2; ++c) {
               readCell(r, c, &cell);
-              if (cell.type == xlsOperand::kNumber || (t.function != 4 && cell.type == xlsOperand::kBoolean)) {
+              if (cell.type == xlsOperand::kNumber ||
+                  (t.function != 4 && cell.type == xlsOperand::kBoolean)) {
                 take(cell.number);
               } else if (cell.isError()) {
                 failed = !firstError(cell);
@@ -418,9 +450,12 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
         }
       }
       if (failed) break;
-      if (t.function == 4) result.setNumber(sum);
-      else if (!any) result.setError(3);
-      else result.setBool(t.function == 36 ? all : some);
+      if (t.function == 4)
+        result.setNumber(sum);
+      else if (!any)
+        result.setError(3);
+      else
+        result.setBool(t.function == 36 ? all : some);
       break;
     }
     case 1: {  // IF: the chosen argument as it is (a reference stays one)
@@ -429,9 +464,12 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
         result = cond;
         break;
       }
-      if (cond.number != 0) result = args[1];
-      else if (n >= 3) result = args[2];
-      else result.setBool(false);
+      if (cond.number != 0)
+        result = args[1];
+      else if (n >= 3)
+        result = args[2];
+      else
+        result.setBool(false);
       if (result.type == xlsOperand::kEmpty) result.setNumber(0);
       break;
     }
@@ -453,8 +491,10 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
       result = args[0];
       if (!toNumber(result)) break;
       if (t.function == 20) {
-        if (result.number < 0) result.setError(6);
-        else result.number = std::sqrt(result.number);
+        if (result.number < 0)
+          result.setError(6);
+        else
+          result.number = std::sqrt(result.number);
       } else {
         result.number = t.function == 24 ? std::fabs(result.number) : std::floor(result.number);
       }
@@ -472,7 +512,8 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
         break;
       }
       if (t.function == 27) {
-        result.setNumber(roundDecimals(a.number, static_cast<int32_t>(std::trunc(std::max(-1e4, std::min(1e4, b.number))))));
+        result.setNumber(roundDecimals(
+            a.number, static_cast<int32_t>(std::trunc(std::max(-1e4, std::min(1e4, b.number))))));
       } else if (b.number == 0) {
         result.setError(2);
       } else {
@@ -488,7 +529,8 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
   stack_.push_back(std::move(result));
 }
 
-void xlsCalculator::evaluate(const xlsFormula& formula, int32_t row, int32_t col, xlsOperand* result) {
+void xlsCalculator::evaluate(const xlsFormula& formula, int32_t row, int32_t col,
+                             xlsOperand* result) {
   row_ = row;
   col_ = col;
   shiftRow_ = row - formula.baseRow;
@@ -499,31 +541,31 @@ void xlsCalculator::evaluate(const xlsFormula& formula, int32_t row, int32_t col
   stack_.reserve(static_cast<size_t>(formula.peakDepth) + 1);
   for (const xlsToken& t : formula.tokens) {
     switch (t.code) {
-      case kTokNum:
+      case kPtgNum:
         stack_.emplace_back();
         stack_.back().setNumber(t.number);
         break;
-      case kTokStr:
+      case kPtgStr:
         stack_.emplace_back();
         stack_.back().setText(t.text);
         break;
-      case kTokBool:
+      case kPtgBool:
         stack_.emplace_back();
         stack_.back().setBool(t.number != 0);
         break;
-      case kTokErr:
+      case kPtgErr:
         stack_.emplace_back();
         stack_.back().setError(static_cast<int32_t>(t.number));
         break;
-      case kTokName:  // defined names are not resolved yet
+      case kPtgName:  // defined names are not resolved yet
         stack_.emplace_back();
         stack_.back().setError(5);
         break;
-      case kTokRef:
-      case kTokArea:
+      case kPtgRef:
+      case kPtgArea:
         pushReference(t);
         break;
-      case kTokFuncVar:
+      case kPtgFuncVar:
         evalFunction(t);
         break;
       default:

@@ -8,9 +8,10 @@
 
 namespace {
 const xlsFunctionInfo kFunctions[] = {
-    {1, "IF", 2, 3},     {4, "SUM", 1, 255}, {19, "PI", 0, 0},    {20, "SQRT", 1, 1}, {24, "ABS", 1, 1},
-    {25, "INT", 1, 1},   {27, "ROUND", 2, 2}, {34, "TRUE", 0, 0}, {35, "FALSE", 0, 0}, {36, "AND", 1, 255},
-    {37, "OR", 1, 255},  {38, "NOT", 1, 1},  {39, "MOD", 2, 2},
+    {1, "IF", 2, 3},     {4, "SUM", 1, 255},  {19, "PI", 0, 0},    {20, "SQRT", 1, 1},
+    {24, "ABS", 1, 1},   {25, "INT", 1, 1},   {27, "ROUND", 2, 2}, {34, "TRUE", 0, 0},
+    {35, "FALSE", 0, 0}, {36, "AND", 1, 255}, {37, "OR", 1, 255},  {38, "NOT", 1, 1},
+    {39, "MOD", 2, 2},
 };
 
 bool sameCaseless(const char* a, const char* b, size_t length) {
@@ -39,12 +40,14 @@ const xlsFunctionInfo* findFunctionByIndex(int32_t index) {
 }
 
 const char* errorText(int32_t code) {
-  static const char* const kTexts[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A", "#FORMULA!"};
+  static const char* const kTexts[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
+                                       "#NAME?", "#NUM!",   "#N/A",    "#FORMULA!"};
   if (code < 1 || code > 8) return "#N/A";
   return kTexts[code - 1];
 }
 
 std::string numberText(double value) {
+  if (value == 0) value = 0;  // no "-0"
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.15G", value);
   // Exponents without leading zeros or "+" padding beyond Excel's: 1E+20, 1.5E-7.
@@ -64,10 +67,10 @@ std::string xlsFormula::toText() const {
   for (const xlsToken& t : tokens) {
     std::string s;
     switch (t.code) {
-      case kTokNum:
+      case kPtgNum:
         s = numberText(t.number);
         break;
-      case kTokStr:
+      case kPtgStr:
         s.push_back('"');
         for (char c : t.text) {
           if (c == '"') s.push_back('"');
@@ -75,17 +78,17 @@ std::string xlsFormula::toText() const {
         }
         s.push_back('"');
         break;
-      case kTokBool:
+      case kPtgBool:
         s = t.number != 0 ? "TRUE" : "FALSE";
         break;
-      case kTokErr:
+      case kPtgErr:
         s = errorText(static_cast<int32_t>(t.number));
         break;
-      case kTokName:
+      case kPtgName:
         s = t.text;
         break;
-      case kTokRef:
-      case kTokArea: {
+      case kPtgRef:
+      case kPtgArea: {
         // Stored at the base cell's coordinates; the "$" marks the absolute parts.
         xlsRangeRef ref;
         ref.row1 = t.row1;
@@ -94,13 +97,13 @@ std::string xlsFormula::toText() const {
         ref.col2 = t.col2;
         ref.flags1 = static_cast<uint8_t>(((t.relFlags & 1) ? 0 : 2) | ((t.relFlags & 2) ? 0 : 1));
         ref.flags2 = static_cast<uint8_t>(((t.relFlags & 4) ? 0 : 2) | ((t.relFlags & 8) ? 0 : 1));
-        ref.isArea = t.code == kTokArea;
+        ref.isArea = t.code == kPtgArea;
         appendA1AreaRef(s, ref);
         break;
       }
-      case kTokMissArg:
+      case kPtgMissArg:
         break;
-      case kTokFuncVar: {
+      case kPtgFuncVar: {
         const xlsFunctionInfo* f = findFunctionByIndex(t.function);
         size_t n = t.argCount;
         if (n > stack.size()) n = stack.size();

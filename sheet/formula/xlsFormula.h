@@ -9,11 +9,33 @@
 
 // Token codes (the value-class forms of the XLS token scheme).
 enum xlsTokenCode : uint8_t {
-  kTokAdd = 3, kTokSub = 4, kTokMul = 5, kTokDiv = 6, kTokPower = 7, kTokConcat = 8,
-  kTokLt = 9, kTokLe = 10, kTokEq = 11, kTokGe = 12, kTokGt = 13, kTokNe = 14,
-  kTokIsect = 15, kTokUnion = 16, kTokRange = 17, kTokUplus = 18, kTokUminus = 19, kTokPercent = 20,
-  kTokMissArg = 22, kTokStr = 0x17, kTokErr = 0x1C, kTokBool = 0x1D, kTokNum = 0x1F,
-  kTokFuncVar = 0x22, kTokName = 0x23, kTokRef = 0x24, kTokArea = 0x25,
+  kPtgAdd = 3,
+  kPtgSub = 4,
+  kPtgMul = 5,
+  kPtgDiv = 6,
+  kPtgPower = 7,
+  kPtgConcat = 8,
+  kPtgLt = 9,
+  kPtgLe = 10,
+  kPtgEq = 11,
+  kPtgGe = 12,
+  kPtgGt = 13,
+  kPtgNe = 14,
+  kPtgIsect = 15,
+  kPtgUnion = 16,
+  kPtgRange = 17,
+  kPtgUplus = 18,
+  kPtgUminus = 19,
+  kPtgPercent = 20,
+  kPtgMissArg = 22,
+  kPtgStr = 0x17,
+  kPtgErr = 0x1C,
+  kPtgBool = 0x1D,
+  kPtgNum = 0x1F,
+  kPtgFuncVar = 0x22,
+  kPtgName = 0x23,
+  kPtgRef = 0x24,
+  kPtgArea = 0x25,
 };
 
 // A built-in function: its index in the function table, name and argument counts.

@@ -11,7 +11,8 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isWordStart(char c) {
-  return isAsciiLetter(c) || c == '_' || c == '\\' || c == '$' || (static_cast<unsigned char>(c) >= 0x80);
+  return isAsciiLetter(c) || c == '_' || c == '\\' || c == '$' ||
+         (static_cast<unsigned char>(c) >= 0x80);
 }
 bool isWordChar(char c) { return isWordStart(c) || isDigit(c) || c == '.'; }
 
@@ -67,7 +68,9 @@ bool xlsFormulaParser::next(int mode) {
     ++pos_;
   }
   while (pos_ < length_ && isSpace(text_[pos_])) ++pos_;
-  if (mode == 0 && pos_ < length_ && (isDigit(text_[pos_]) || (text_[pos_] == '.' && pos_ + 1 < length_ && isDigit(text_[pos_ + 1])))) {
+  if (mode == 0 && pos_ < length_ &&
+      (isDigit(text_[pos_]) ||
+       (text_[pos_] == '.' && pos_ + 1 < length_ && isDigit(text_[pos_ + 1])))) {
     size_t i = pos_;
     while (i < length_ && isDigit(text_[i])) ++i;
     if (i < length_ && text_[i] == '.') {
@@ -86,7 +89,7 @@ bool xlsFormulaParser::next(int mode) {
     double v = std::strtod(digits.c_str(), nullptr);
     if (!std::isfinite(v)) return fail(kParseUnexpected);
     value_ = xlsToken();
-    value_.code = kTokNum;
+    value_.code = kPtgNum;
     value_.number = v;
     kind_ = kKindNum;
     pos_ = i;
@@ -104,7 +107,7 @@ bool xlsFormulaParser::next(int mode) {
   }
   auto intersection = [&]() {
     kind_ = kKindOp;
-    operator_ = findOperator(kTokIsect);
+    operator_ = findOperator(kPtgIsect);
     pos_ = start + 1;
     return true;
   };
@@ -143,12 +146,13 @@ bool xlsFormulaParser::next(int mode) {
     return fail(kParseUnexpected);
   }
   if (c == '#') {
-    static const char* const kErrors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"};
+    static const char* const kErrors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
+                                          "#NAME?", "#NUM!",   "#N/A"};
     for (int32_t code = 1; code <= 7; ++code) {
       size_t n = std::strlen(kErrors[code - 1]);
       if (n <= length_ - pos_ && sameCaseless(text_ + pos_, n, kErrors[code - 1])) {
         value_ = xlsToken();
-        value_.code = kTokErr;
+        value_.code = kPtgErr;
         value_.number = code;
         kind_ = kKindErr;
         pos_ += n;
@@ -195,7 +199,7 @@ bool xlsFormulaParser::readString() {
     }
   }
   value_ = xlsToken();
-  value_.code = kTokStr;
+  value_.code = kPtgStr;
   value_.text = std::move(s);
   kind_ = kKindStr;
   pos_ = i;
@@ -229,7 +233,7 @@ bool xlsFormulaParser::readWord() {
   }
   if (sameCaseless(w, n, "TRUE") || sameCaseless(w, n, "FALSE")) {
     value_ = xlsToken();
-    value_.code = kTokBool;
+    value_.code = kPtgBool;
     value_.number = (w[0] == 't' || w[0] == 'T') ? 1 : 0;
     kind_ = kKindBool;
     pos_ = end;
@@ -237,7 +241,8 @@ bool xlsFormulaParser::readWord() {
   }
   xlsRangeRef ref;
   size_t used = readA1Reference(w, length_ - pos_, &ref);
-  if (used >= n && !(pos_ + used < length_ && (isWordChar(text_[pos_ + used]) || text_[pos_ + used] == '('))) {
+  if (used >= n &&
+      !(pos_ + used < length_ && (isWordChar(text_[pos_ + used]) || text_[pos_ + used] == '('))) {
     ref_ = ref;
     kind_ = ref.isArea ? kKindArea : kKindRef;
     pos_ += used;
@@ -249,7 +254,7 @@ bool xlsFormulaParser::readWord() {
     return false;
   }
   value_ = xlsToken();
-  value_.code = kTokName;
+  value_.code = kPtgName;
   value_.text.assign(w, n);
   kind_ = kKindName;
   pos_ = end;
@@ -277,7 +282,8 @@ void xlsFormulaParser::emitOperator(const xlsOperatorInfo* op) {
   emit(t, getOperandCount(op) == 2 ? -1 : 0);
 }
 
-int16_t xlsFormulaParser::parse(const std::string& text, int32_t baseRow, int32_t baseColumn, xlsFormula* out) {
+int16_t xlsFormulaParser::parse(const std::string& text, int32_t baseRow, int32_t baseColumn,
+                                xlsFormula* out) {
   out_ = out;
   out->tokens.clear();
   out->baseRow = baseRow;
@@ -352,7 +358,7 @@ bool xlsFormulaParser::parsePrimary() {
     case kKindRef:
     case kKindArea: {
       xlsToken t;
-      t.code = kind_ == kKindRef ? kTokRef : kTokArea;
+      t.code = kind_ == kKindRef ? kPtgRef : kPtgArea;
       t.row1 = ref_.row1;
       t.col1 = ref_.col1;
       t.row2 = ref_.row2;
@@ -422,7 +428,7 @@ bool xlsFormulaParser::parseFunctionCall() {
     if (kind_ == kKindClose) {
       if (n > 0) {  // the list ends with an empty argument: SUM(1,)
         xlsToken miss;
-        miss.code = kTokMissArg;
+        miss.code = kPtgMissArg;
         emit(miss, 1);
         ++n;
       }
@@ -434,7 +440,7 @@ bool xlsFormulaParser::parseFunctionCall() {
     }
     if (kind_ == kKindSep) {
       xlsToken miss;
-      miss.code = kTokMissArg;
+      miss.code = kPtgMissArg;
       emit(miss, 1);
     } else if (!parseExpr(9)) {
       return false;
@@ -451,7 +457,7 @@ bool xlsFormulaParser::parseFunctionCall() {
     return false;
   }
   xlsToken call;
-  call.code = kTokFuncVar;
+  call.code = kPtgFuncVar;
   call.function = f ? f->index : 255;
   call.argCount = static_cast<uint16_t>(n);
   if (f == nullptr) call.text = name;

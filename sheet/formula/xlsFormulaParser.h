@@ -37,9 +37,19 @@ class xlsFormulaParser {
 
  private:
   enum Kind : int16_t {
-    kKindStr = 0x17, kKindErr = 0x1C, kKindBool = 0x1D, kKindNum = 0x1F, kKindFunc = 0x42,
-    kKindName = 0x43, kKindRef = 0x44, kKindArea = 0x45, kKindOpen = 0x101, kKindClose = 0x102,
-    kKindSep = 0x103, kKindOp = 0x104, kKindEnd = 0x109,
+    kKindStr = 0x17,
+    kKindErr = 0x1C,
+    kKindBool = 0x1D,
+    kKindNum = 0x1F,
+    kKindFunc = 0x42,
+    kKindName = 0x43,
+    kKindRef = 0x44,
+    kKindArea = 0x45,
+    kKindOpen = 0x101,
+    kKindClose = 0x102,
+    kKindSep = 0x103,
+    kKindOp = 0x104,
+    kKindEnd = 0x109,
   };
 
   bool next(int mode);

@@ -7,7 +7,15 @@
 #include <string>
 
 struct xlsOperand {
-  enum Type : int16_t { kEmpty = 0, kNumber = 1, kText = 2, kBoolean = 3, kError = 4, kCellRef = 5, kArea = 6 };
+  enum Type : int16_t {
+    kEmpty = 0,
+    kNumber = 1,
+    kText = 2,
+    kBoolean = 3,
+    kError = 4,
+    kCellRef = 5,
+    kArea = 6
+  };
 
   int16_t type = kEmpty;
   double number = 0;  // number, boolean (0/1) or error code
@@ -19,7 +27,9 @@ struct xlsOperand {
   void setBool(bool b) { type = kBoolean, number = b ? 1 : 0; }
   void setError(int32_t code) { type = kError, number = code; }
   void setText(std::string s) { type = kText, text = std::move(s); }
-  void setCellReference(int32_t row, int32_t col) { type = kCellRef, row1 = row2 = row, col1 = col2 = col; }
+  void setCellReference(int32_t row, int32_t col) {
+    type = kCellRef, row1 = row2 = row, col1 = col2 = col;
+  }
   // Corners stored ordered, smaller first.
   void setArea(int32_t r1, int32_t c1, int32_t r2, int32_t c2);
   bool isError() const { return type == kError; }

@@ -30,4 +30,6 @@ const xlsOperatorInfo* findOperatorText(const char* text, size_t length, bool op
   return nullptr;
 }
 
-int32_t getOperandCount(const xlsOperatorInfo* entry) { return (entry->m_isPrefix || entry->m_isPostfix) ? 1 : 2; }
+int32_t getOperandCount(const xlsOperatorInfo* entry) {
+  return (entry->m_isPrefix || entry->m_isPostfix) ? 1 : 2;
+}

@@ -8,7 +8,11 @@
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsFormulaParser.h"
 #include "sheet/formula/xlsOperatorInfo.h"
+#include "sheet/formula/xlsSheetCellSource.h"
 #include "sheet/xlsA1Reference.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsSheet.h"
 
 namespace {
 class MapCells : public xlsCellSource {
@@ -30,8 +34,10 @@ class MapCells : public xlsCellSource {
   }
   void readCell(int32_t row, int32_t col, xlsOperand* out) const override {
     auto it = cells_.find({row, col});
-    if (it == cells_.end()) out->setEmpty();
-    else *out = it->second;
+    if (it == cells_.end())
+      out->setEmpty();
+    else
+      *out = it->second;
   }
   void getUsedArea(int32_t* lastRow, int32_t* lastCol) const override {
     *lastRow = 0;
@@ -78,7 +84,8 @@ class FormulaTest : public ::testing::Test {
     cells.set("C1", e);
   }
   // Evaluates text parsed at (baseRow, baseCol) at (row, col); B5 by default.
-  std::string eval(const std::string& text, int32_t row = 4, int32_t col = 1, int32_t baseRow = 4, int32_t baseCol = 1) {
+  std::string eval(const std::string& text, int32_t row = 4, int32_t col = 1, int32_t baseRow = 4,
+                   int32_t baseCol = 1) {
     xlsFormula f;
     xlsFormulaParser parser;
     int16_t err = parser.parse(text, baseRow, baseCol, &f);
@@ -116,6 +123,8 @@ TEST_F(FormulaTest, ValuesFollowExcelRules) {
       {"\"abc\"+#DIV/0!", "#DIV/0!"},
       {"#DIV/0!+\"abc\"", "#DIV/0!"},
       {"1&2", "\"12\""},
+      {"-0&\"\"", "\"0\""},
+      {"1E+15&\"|\"&123456789012345", "\"1E+15|123456789012345\""},
       {"\"a\"\"b\"&TRUE", "\"a\"bTRUE\""},
       {"0.1+0.2&\"\"", "\"0.3\""},
       {"1<\"a\"", "TRUE"},
@@ -216,22 +225,14 @@ TEST(FormulaText, RendersBackAsWritten) {
 
 TEST(FormulaText, ParseErrorsHaveCodes) {
   const std::pair<std::string, int16_t> cases[] = {
-      {"", kParseIncomplete},
-      {"1)", kParseIncomplete},
-      {"( )", kParseUnexpected},
-      {"SUM(1", kParseCloseExpected},
-      {"ROUND(1)", kParseTooFewArgs},
-      {"ROUND(1,2,3)", kParseCloseExpected},
-      {"\"abc", kParseUnterminated},
-      {"\"" + std::string(256, 'x') + "\"", kParseStringTooLong},
-      {"<", kParseUnexpected},
-      {"1< =2", kParseUnexpected},
-      {"XFE1", kParseUnexpected},
-      {"A1048577", kParseUnexpected},
-      {"A1:-B1", kParseUnexpected},
-      {"1e999", kParseUnexpected},
-      {"(1", kParseCloseExpected},
-      {"1 @", kParseUnexpected},
+      {"", kParseIncomplete},         {"1)", kParseIncomplete},
+      {"( )", kParseUnexpected},      {"SUM(1", kParseCloseExpected},
+      {"ROUND(1)", kParseTooFewArgs}, {"ROUND(1,2,3)", kParseCloseExpected},
+      {"\"abc", kParseUnterminated},  {"\"" + std::string(256, 'x') + "\"", kParseStringTooLong},
+      {"<", kParseUnexpected},        {"1< =2", kParseUnexpected},
+      {"XFE1", kParseUnexpected},     {"A1048577", kParseUnexpected},
+      {"A1:-B1", kParseUnexpected},   {"1e999", kParseUnexpected},
+      {"(1", kParseCloseExpected},    {"1 @", kParseUnexpected},
       {"-", kParseIncomplete},
   };
   for (const auto& c : cases) {
@@ -283,7 +284,9 @@ TEST(FormulaText, HostileTextIsBounded) {
 
 TEST(FormulaText, A1ReferencesReadAndWrite) {
   const std::pair<const char*, const char*> cases[] = {
-      {"A1", "A1"}, {"$b$2", "$B$2"}, {"Z1:AA10", "Z1:AA10"}, {"XFD1048576", "XFD1048576"}, {"a$3:$c4", "A$3:$C4"},
+      {"A1", "A1"},           {"$b$2", "$B$2"},
+      {"Z1:AA10", "Z1:AA10"}, {"XFD1048576", "XFD1048576"},
+      {"a$3:$c4", "A$3:$C4"},
   };
   for (const auto& c : cases) {
     xlsRangeRef r;
@@ -303,5 +306,31 @@ TEST(FormulaText, A1ReferencesReadAndWrite) {
   EXPECT_EQ(findOperator(15)->m_text, std::string(" "));
   EXPECT_EQ(getOperandCount(findOperator(20)), 1);
   EXPECT_EQ(getOperandCount(findOperator(3)), 2);
+}
+
+TEST(FormulaOnSheet, ReadsTheModelsCells) {
+  xlsBook* book = new xlsBook(nullptr, false, false);
+  book->reset(true);
+  xlsSheet* sheet = book->getSheet(0);
+  ASSERT_NE(sheet, nullptr);
+  sheet->getOrCreateCell(0, 0)->setNumber(4);
+  sheet->getOrCreateCell(1, 0)->setNumber(6);
+  sheet->getOrCreateCell(2, 0)->setString(KrString("x"));
+  sheet->getOrCreateCell(3, 0)->setBool(true);
+  xlsSheetCellSource cells(sheet);
+  xlsCalculator calc(&cells);
+  xlsFormulaParser parser;
+  const std::pair<const char*, const char*> cases[] = {
+      {"SUM(A1:A1048576)", "10"}, {"A1*A2", "24"}, {"A3&A4", "\"xTRUE\""},
+      {"A3+1", "#VALUE!"},        {"A9", "0"},
+  };
+  for (const auto& c : cases) {
+    xlsFormula f;
+    ASSERT_EQ(parser.parse(c.first, 0, 2, &f), 0) << c.first;
+    xlsOperand r;
+    calc.evaluate(f, 0, 2, &r);
+    EXPECT_EQ(show(r), c.second) << c.first;
+  }
+  delete book;
 }
 }  // namespace
