@@ -16,9 +16,10 @@ struct xlsRangeRef {
   int32_t row1 = 0, col1 = 0, row2 = 0, col2 = 0;
   uint8_t flags1 = 0, flags2 = 0;
   bool isArea = false;
+  uint8_t whole = 0;  // 1: whole columns ("A:B"), 2: whole rows ("1:2")
 };
 
-// Reads "A1", "$B$2" or "A1:C3" at the start of text. Returns the number of
+// Reads "A1", "$B$2", "A1:C3", "A:B" or "1:2" at the start of text. Returns the number of
 // characters consumed, 0 when no reference inside the grid starts there.
 size_t readA1Reference(const char* text, size_t length, xlsRangeRef* out);
 

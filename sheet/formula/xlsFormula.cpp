@@ -98,6 +98,7 @@ std::string xlsFormula::toText() const {
         ref.flags1 = static_cast<uint8_t>(((t.relFlags & 1) ? 0 : 2) | ((t.relFlags & 2) ? 0 : 1));
         ref.flags2 = static_cast<uint8_t>(((t.relFlags & 4) ? 0 : 2) | ((t.relFlags & 8) ? 0 : 1));
         ref.isArea = t.code == kPtgArea;
+        ref.whole = (t.relFlags & 16) ? 1 : ((t.relFlags & 32) ? 2 : 0);
         appendA1AreaRef(s, ref);
         break;
       }

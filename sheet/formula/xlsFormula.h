@@ -53,7 +53,8 @@ const xlsFunctionInfo* findFunctionByIndex(int32_t index);
 struct xlsToken {
   uint8_t code = 0;
   uint8_t parens = 0;    // parentheses written around the token's expression
-  uint8_t relFlags = 0;  // bit 0 row1, bit 1 col1, bit 2 row2, bit 3 col2 relative
+  uint8_t relFlags = 0;  // bit 0 row1, bit 1 col1, bit 2 row2, bit 3 col2 relative; bit 4 whole
+                         // columns, bit 5 whole rows
   int16_t function = 0;  // function index of a call
   uint16_t argCount = 0;
   double number = 0;  // number, boolean (0/1) or error code

@@ -68,6 +68,18 @@ bool xlsFormulaParser::next(int mode) {
     ++pos_;
   }
   while (pos_ < length_ && isSpace(text_[pos_])) ++pos_;
+  if (mode == 0 && pos_ < length_ && (isDigit(text_[pos_]) || text_[pos_] == '$')) {
+    // A whole-row area ("1:3", "$2:$2") before the number it starts with.
+    xlsRangeRef rows;
+    size_t used = readA1Reference(text_ + pos_, length_ - pos_, &rows);
+    if (used != 0 && rows.whole == 2 &&
+        !(pos_ + used < length_ && (isWordChar(text_[pos_ + used]) || text_[pos_ + used] == '('))) {
+      ref_ = rows;
+      kind_ = kKindArea;
+      pos_ += used;
+      return true;
+    }
+  }
   if (mode == 0 && pos_ < length_ &&
       (isDigit(text_[pos_]) ||
        (text_[pos_] == '.' && pos_ + 1 < length_ && isDigit(text_[pos_ + 1])))) {
@@ -364,7 +376,8 @@ bool xlsFormulaParser::parsePrimary() {
       t.row2 = ref_.row2;
       t.col2 = ref_.col2;
       t.relFlags = static_cast<uint8_t>(((ref_.flags1 & 2) ? 0 : 1) | ((ref_.flags1 & 1) ? 0 : 2) |
-                                        ((ref_.flags2 & 2) ? 0 : 4) | ((ref_.flags2 & 1) ? 0 : 8));
+                                        ((ref_.flags2 & 2) ? 0 : 4) | ((ref_.flags2 & 1) ? 0 : 8) |
+                                        (ref_.whole == 1 ? 16 : 0) | (ref_.whole == 2 ? 32 : 0));
       emit(t, 1);
       break;
     }

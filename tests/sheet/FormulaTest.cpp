@@ -152,6 +152,10 @@ TEST_F(FormulaTest, ValuesFollowExcelRules) {
       {"SUM(A1:A2 A2:A3)", "2"},
       {"SUM(A1:A3 B1:B3)", "#NULL!"},
       {"SUM(A1:A2:A3)", "6"},
+      {"SUM(A:A)", "6"},
+      {"SUM($A:B)", "6"},
+      {"SUM(1:2)", "#DIV/0!"},
+      {"SUM(2:$3)", "5"},
       {"IF(A1,\"y\",\"n\")", "\"y\""},
       {"IF(A1>5,\"y\")", "FALSE"},
       {"IF(C1,1,2)", "#DIV/0!"},
@@ -214,6 +218,7 @@ TEST(FormulaText, RendersBackAsWritten) {
       {"foo(1)", "FOO(1)"},
       {"1<=2", "1<=2"},
       {"1+", "1"},
+      {"SUM(A:A,$B:$C)+SUM(1:1,$2:$3)", "SUM(A:A,$B:$C)+SUM(1:1,$2:$3)"},
   };
   for (const auto& c : cases) {
     xlsFormula f;
@@ -284,8 +289,12 @@ TEST(FormulaText, HostileTextIsBounded) {
 
 TEST(FormulaText, A1ReferencesReadAndWrite) {
   const std::pair<const char*, const char*> cases[] = {
-      {"A1", "A1"},           {"$b$2", "$B$2"},
-      {"Z1:AA10", "Z1:AA10"}, {"XFD1048576", "XFD1048576"},
+      {"A1", "A1"},
+      {"$b$2", "$B$2"},
+      {"Z1:AA10", "Z1:AA10"},
+      {"$A:XFD", "$A:XFD"},
+      {"1:$1048576", "1:$1048576"},
+      {"XFD1048576", "XFD1048576"},
       {"a$3:$c4", "A$3:$C4"},
   };
   for (const auto& c : cases) {
@@ -300,6 +309,8 @@ TEST(FormulaText, A1ReferencesReadAndWrite) {
   EXPECT_EQ(readA1Reference("XFE1", 4, &r), 0u);
   EXPECT_EQ(readA1Reference("A0", 2, &r), 0u);
   EXPECT_EQ(readA1Reference("A1048577", 8, &r), 0u);
+  EXPECT_EQ(readA1Reference("A:XFE", 5, &r), 0u);
+  EXPECT_EQ(readA1Reference("0:1", 3, &r), 0u);
   std::string s;
   appendColumnLetters(s, 701);
   EXPECT_EQ(s, "ZZ");
