@@ -26,6 +26,8 @@ namespace {
 // The Korean double-byte code page that text falls back to when the chosen
 // code page converts nothing.
 constexpr int32_t kKscCodePage = 949;
+constexpr int32_t kUtf16LeCodePage = 1200;  // the detector's answers for UTF-16 without a mark
+constexpr int32_t kUtf16BeCodePage = 1201;
 // Bytes read beyond a chunk so that a character cut by the chunk end is seen
 // whole.
 constexpr int32_t kLookahead = 4;
@@ -346,11 +348,24 @@ int32_t TextLoader::detectEncoding(uint8_t* buffer, int32_t length, bool lastChu
   }
   // A chunk cut inside a character is judged without the cut character.
   int32_t judged = lastChunk ? length : length - incompleteUtf8Tail(buffer, length);
-  if (KrIsValidUtf8(buffer, judged)) {
-    m_bUtf8 = 1;
-  } else {
-    detectCodePage(buffer, length);
+  // UTF-16 without a mark in Latin script passes for UTF-8 (its zero high
+  // bytes are valid characters), so text holding zero bytes goes to the
+  // detector as well.
+  bool valid = KrIsValidUtf8(buffer, judged);
+  if (!valid || std::memchr(buffer, 0, length) != nullptr) {
+    int32_t codePage = detectCodePage(buffer, length);
+    if (codePage == kUtf16LeCodePage || codePage == kUtf16BeCodePage) {
+      m_bUtf16 = 1;
+      if (codePage == kUtf16BeCodePage) {
+        m_bBigEndian = 1;
+        swapPairs(buffer, length & ~1);
+      }
+      return 0;
+    }
+    if (!valid) return 0;
+    m_nCodePage = 0;  // an 8-bit guess for text that is valid UTF-8
   }
+  m_bUtf8 = 1;
   return 0;
 }
 
