@@ -10,6 +10,8 @@ std::atomic<KrContainerTimeCheckFn> g_check{nullptr};
 
 void KrSetContainerTimeCheck(KrContainerTimeCheckFn check) { g_check.store(check); }
 
+KrContainerTimeCheckFn KrGetContainerTimeCheck() { return g_check.load(); }
+
 void KrContainerTimeCheck() {
   const KrContainerTimeCheckFn check = g_check.load();
   if (check != nullptr) check();

@@ -9,4 +9,6 @@
 using KrContainerTimeCheckFn = void (*)();
 
 void KrSetContainerTimeCheck(KrContainerTimeCheckFn check);
+// The installed check, or null.
+KrContainerTimeCheckFn KrGetContainerTimeCheck();
 void KrContainerTimeCheck();

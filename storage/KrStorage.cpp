@@ -129,7 +129,13 @@ KrStorage* KrStorage::openDocument(const KrString& name) {
     KrSetErrorCode(-3);  // the engine error word: no storage could be allocated
     return nullptr;
   }
-  storage->create(name, 1);
+  try {
+    storage->create(name, 1);
+  } catch (...) {
+    // Cancelled during a time-slice yield: the storage and its file go too.
+    delete storage;
+    throw;
+  }
   if (storage->m_error != kKrStorageOk) {
     delete storage;
     return nullptr;

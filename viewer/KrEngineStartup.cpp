@@ -17,6 +17,7 @@
 #include "platform/BSettings.h"
 #include "rtf/RtfImporter.h"
 #include "sheet/ChartTagTable.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "storage/ZipWorkerHooks.h"
 #include "thread/KrEngineLoopThread.h"
 #include "thread/KrThreadManager.h"
@@ -132,6 +133,9 @@ int32_t KrEngineStartup(void* event, KrEventProcessFn callback) {
   PdfOperatorTable::install();
   ChartTagTable::install();
   ZipInstallWorkerHooks();
+  // The container readers' long loops give the turn on like the other engine
+  // loops; off the engine threads the check returns at once.
+  KrSetContainerTimeCheck(KrCheckTimeSlice);
   HtmlInstallReader();
   HwpInstallReader();
   DocInstallReader();

@@ -337,6 +337,10 @@ TEST_F(KrStorageTest, TheFatLoopChecksTheTimeSliceAndACancelFreesTheTables) {
                std::runtime_error);
   EXPECT_EQ(storage->fatSize(), 0u);
   delete storage;
+  // Opened by name, the half-made storage and its file go with the unwind.
+  KrFileTestDir dir;
+  dir.write("big.doc", layout.bytes);
+  EXPECT_THROW(KrStorage::openDocument(KrString(dir.file("big.doc").c_str())), std::runtime_error);
   KrSetContainerTimeCheck(nullptr);
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "common/KrHeap.h"
+#include "storage/KrContainerTimeCheck.h"
+#include "thread/KrThreadManager.h"
 #include "viewer/KrDispatcherTestSupport.h"
 #include "viewer/KrEngineTempFolder.h"
 
@@ -40,6 +42,13 @@ TEST_F(Dispatcher, BeforeStartOnlyStartAndMacroPass) {
   // The macro control reaches its handler before start-up (which answers 0 here).
   EXPECT_EQ(Send(Event(1568, 2060)), 0);
   EXPECT_EQ(KrSetGUIEvent(nullptr, CallbackA), -259);
+}
+
+TEST_F(Dispatcher, StartupInstallsTheContainerTimeCheck) {
+  KrSetContainerTimeCheck(nullptr);
+  Start();
+  EXPECT_EQ(KrGetContainerTimeCheck(), &KrCheckTimeSlice);
+  KrContainerTimeCheck();  // off the engine threads: returns at once
 }
 
 TEST_F(Dispatcher, UnknownTypesAnswerNotSupported) {
