@@ -208,7 +208,10 @@ struct ZipReader {
   int32_t cachedIndex = -1;
   char* password = nullptr;      // owned
   uint8_t* copyBuffer = nullptr;  // owned
-  char baseDirectory[kZipNameCapacity] = "\\";
+  // The folder relative extraction targets are joined to; a handle without
+  // one takes absolute targets only (never the filesystem root).
+  char baseDirectory[kZipNameCapacity] = "";
+  uint8_t baseSet = 0;
   uint32_t extracted = 0;
   uint64_t written = 0;
   KrHeapVector<ZipIndexEntry> index;
@@ -735,7 +738,7 @@ int32_t ZipReader::extractToFile(int32_t n, const char* target, bool raw) {
   const int32_t record = entryInfo(n, &info);
   if (record != kZipOk) return record;
   const bool absolute = IsAbsolute(target);
-  if (!absolute && !StaysInside(target)) return kZipOpenFailed;
+  if (!absolute && (baseSet == 0 || !StaysInside(target))) return kZipOpenFailed;
   char full[kZipNameCapacity * 2];
   const size_t baseLength = absolute ? 0 : std::strlen(baseDirectory);
   const size_t targetLength = std::strlen(target);
@@ -813,6 +816,7 @@ void SetBaseDirectory(ZipReader* reader, const char* base) {
   std::memcpy(reader->baseDirectory, base, n);
   if (n != 0 && base[n - 1] != '/' && base[n - 1] != '\\') reader->baseDirectory[n++] = '\\';
   reader->baseDirectory[n] = '\0';
+  reader->baseSet = 1;
 }
 
 ZipArchive* OpenReader(const void* source, uint32_t length, const char* password) {

@@ -2,6 +2,7 @@
 // the archives of several zippers, the corpus against `unzip -p`, and hostile
 // archives (bombs, lying records, mismatched headers, names that climb out).
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -265,6 +266,39 @@ TEST_F(ZipArchiveTest, ExtractsToFilesAndRefusesNamesThatClimbOut) {
   EXPECT_EQ(ZipIsStoredSuffix("media/a.png"), 1);
   EXPECT_EQ(ZipIsStoredSuffix("media/a.PNG"), 0);
   EXPECT_EQ(ZipIsStoredSuffix("word/document.xml"), 0);
+}
+
+TEST_F(ZipArchiveTest, RelativeTargetsNeedABaseFolder) {
+  KrFileTestDir dir;
+  dir.write("r.zip", DataFile("commented.zip"));
+  const std::string leaf = "kr_zip_relative_" + std::to_string(::getpid()) + ".txt";
+  // A handle opened on memory has no base folder: a relative target is
+  // refused instead of landing at the filesystem root.
+  ZipArchive* memory = open(dir.read("r.zip"));
+  ASSERT_NE(memory, nullptr);
+  const int32_t n = ZipFindEntry(memory, "dir/b.txt", 0);
+  ASSERT_GE(n, 0);
+  char target[kZipNameCapacity];
+  std::snprintf(target, sizeof target, "%s", leaf.c_str());
+  EXPECT_EQ(ZipExtractEntryToFile(nullptr, memory, n, target, 0, 0, nullptr), 0);
+  EXPECT_EQ(ZipLastReaderResult(), kZipOpenFailed);
+  EXPECT_EQ(ZipExtractEntryByName(memory, "dir/b.txt", 9, leaf.c_str(), 0, 0, nullptr), 0);
+  EXPECT_FALSE(std::filesystem::exists("/" + leaf));
+  // An absolute target still works on that handle.
+  const std::string absolute = dir.file("abs.txt");
+  EXPECT_EQ(ZipExtractEntryByName(memory, "dir/b.txt", 9, absolute.c_str(), 0, 0, nullptr), 1);
+  EXPECT_EQ(dir.read("abs.txt"), std::string(3000, 'x'));
+  ZipClose(memory);
+  // A handle opened on a path takes relative targets from the working folder.
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  ZipArchive* byPath = ZipOpenPath("r.zip", nullptr, 0, 0);
+  ASSERT_NE(byPath, nullptr);
+  std::snprintf(target, sizeof target, "%s", "rel.txt");
+  EXPECT_EQ(ZipExtractEntryToFile(nullptr, byPath, n, target, 0, 0, nullptr), 1);
+  ZipClose(byPath);
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(dir.read("rel.txt"), std::string(3000, 'x'));
 }
 
 TEST_F(ZipArchiveTest, LimitsBoundDecodedSizesAndBytesWritten) {
