@@ -12,6 +12,8 @@
 #                                            a BMP, GIF, JPEG or PNG picture or a WMF/EMF
 #                                            metafile (also one in
 #                                            a compound-file stream) decoded into PNG
+#   tools/inspect.sh shape PRESET W H OUT.png [--ooxml] [--fill gradient|hatch] [--line dash,arrows]
+#                                            one shape drawn to a PNG
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KR_INSPECT_BUILD:-$top/build/plain}
@@ -33,8 +35,9 @@ case "${1:-}" in
   package | part) run kr_inspect_package "$@" ;;
   geometry) run kr_inspect_geometry "$@" ;;
   picture) shift && run kr_inspect_picture "$@" ;;
+  shape) run kr_inspect_shape "$@" ;;
   *)
-    echo "inspect: usage: $0 container FILE | extract FILE NAME OUT | package FILE | part FILE NAME | geometry [--ooxml] PRESET W H | picture FILE OUT.png [--fit WxH]" >&2
+    echo "inspect: usage: $0 container FILE | extract FILE NAME OUT | package FILE | part FILE NAME | geometry [--ooxml] PRESET W H | picture FILE OUT.png [--fit WxH] | shape PRESET W H OUT.png [options]" >&2
     exit 1
     ;;
 esac

@@ -849,11 +849,9 @@ int32_t PresetNumberFromName(const char* name) {
   return 1;
 }
 
-bool ShapeBuildOutline(KrShape* shape, const KrRect& box) {
-  if (shape == nullptr) return false;
-  shape->m_geometry.reset();
-  shape->m_points = KrTypedArray<KrPoint>();
-  shape->m_rectFrame = box;
+namespace {
+
+void buildForBox(KrShape* shape, const KrRect& box) {
   ShapeGeometryContext ctx(shape, box);
   ShapeAdjustValues adj;
   shape->getAdjustValues(&adj);
@@ -865,5 +863,66 @@ bool ShapeBuildOutline(KrShape* shape, const KrRect& box) {
   ctx.points = shape->points();
   BuildPresetGeometry(&ctx);
   ComputeGeometryScale(&ctx);
-  return evaluateVertices(&ctx, true, true) != 0;
+  evaluateVertices(&ctx, true, true);
+}
+
+// The line allowance of the outset geometry.
+int32_t outsetLineAllowance(const KrShape* shape) {
+  const KrLineFormat& line = shape->m_line;
+  int32_t w = (line.isInvisible() || line.m_nWidth <= 19) ? 20 : line.m_nWidth;
+  if (line.m_nCompound == 0 || line.effectiveAlpha() == 0) w = 0;
+  return w;
+}
+
+}  // namespace
+
+void KrShape::buildGeometry(const KrRect& box, int32_t zoom, int16_t resX, int16_t resY) {
+  m_geometry.reset();
+  m_points = KrTypedArray<KrPoint>();
+  m_bPointsFlag = 0;
+  m_rectDraw = drawBox(box);
+  buildForBox(this, m_rectDraw);
+  m_rectFrame = box;
+  if ((m_geometry.flags & kGeometryBoxFromSpace) != 0) {
+    m_rectFrame.right = m_rectFrame.left +
+                        KrMulDivF(static_cast<int32_t>(m_geometry.coordWidth * m_geometry.sizeX),
+                                  720, 1270);
+    m_rectFrame.bottom = m_rectFrame.top +
+                         KrMulDivF(static_cast<int32_t>(m_geometry.coordHeight * m_geometry.sizeY),
+                                   720, 1270);
+  }
+  if (has3D()) buildOutsetGeometry(box, zoom, resX, resY);
+}
+
+void KrShape::buildOutsetGeometry(const KrRect& box, int32_t, int16_t, int16_t) {
+  // The 3-D outline mode belongs to the 3-D state; until it is built every
+  // shape takes the modes' common answers: shapes not from DrawingML never
+  // rebuild (mode 5), DrawingML ones grow by the line allowance (mode 1).
+  if (!isOoxml()) return;
+  int32_t w = outsetLineAllowance(this);
+  int32_t grow = w == 0 ? 0 : (w < 40 ? 20 : w / 2);
+  KrRect e = drawBox(box);
+  e.left -= grow;
+  e.top -= grow;
+  e.right += grow;
+  e.bottom += grow;
+  KrTypedArray<KrPoint> savedPoints = m_points;
+  ShapeGeometryData savedGeometry = m_geometry;
+  KrRect savedDraw = m_rectDraw;
+  m_geometry = ShapeGeometryData();
+  m_points = KrTypedArray<KrPoint>();
+  buildForBox(this, e);
+  m_geometryOutset = m_geometry;
+  m_pointsOutset = m_points;
+  m_bPointsOutsetFlag = m_bPointsFlag;
+  m_bPointsFlag = 0;
+  m_points = savedPoints;
+  m_geometry = savedGeometry;
+  m_rectDraw = savedDraw;
+}
+
+bool ShapeBuildOutline(KrShape* shape, const KrRect& box) {
+  if (shape == nullptr) return false;
+  shape->buildGeometry(box, 10000, 96, 96);
+  return shape->m_points.count() != 0;
 }

@@ -17,6 +17,11 @@
 #include "graphics/shape/KrShapeGeometryData.h"
 
 class EmbeddedPicture;
+class KrBrush;
+class KrDib;
+class KrPainter;
+class KrPen;
+struct ShapeDrawView;
 class ShapeExtrusion;
 class ShapeExtrusionModel;
 class ShapeExtrusionView;
@@ -96,6 +101,35 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   bool importFlag1() const override { return (m_nImportFlags & 2) != 0; }
 
   int32_t effectiveRotation() const;
+
+  // Builds the geometry and its points for a box (twips) at a zoom and
+  // resolutions; a 3-D shape also gets its outset geometry.
+  virtual void buildGeometry(const KrRect& box, int32_t zoom, int16_t resX, int16_t resY);
+  void buildOutsetGeometry(const KrRect& box, int32_t zoom, int16_t resX, int16_t resY);
+
+  // Fill painting: sets the brush up for the shape's fill (kind 0 left in
+  // the brush: nothing to fill), and for figures with a shade code.
+  void applyFill(const ShapeDrawView* view, KrDib* image, KrBrush* brush, const KrRect& fillRect,
+                 KrDib* fallback, bool shadow, bool ownPicture, bool silhouette);
+  void applyShadeFill(KrBrush* brush, int32_t code);
+  int32_t applyShadeOverlay(KrBrush* brush, int32_t code, uint8_t* opacity);
+  // Line painting: the pen of the outline (the null pen: nothing stroked).
+  void setupPen(const ShapeDrawView* view, KrPen* pen, bool shadow, bool noOutline,
+                bool noOutline2);
+  void applyCapJoin(KrPen* pen, int32_t cap, int32_t join);
+  // The reach of one arrowhead (selector 1 end, 0 start) in twips.
+  void arrowheadSize(double out[4], const KrPen* pen, const ShapeDrawView* view,
+                     int32_t selector) const;
+  // The shape painter: the built geometry filled and stroked figure by
+  // figure; the painter is left as it was found.
+  void paintGeometry(const ShapeDrawView* view, KrPainter* painter, int32_t left, int32_t top,
+                     int32_t right, int32_t bottom, int32_t originX, int32_t originY,
+                     bool pictureThroughGeometry, bool fill);
+  void fillBounds(KrRect* out, const KrRect& rect, const ShapeDrawView* view, int32_t originX,
+                  int32_t originY) const;
+  bool isLineOrConnector() const {
+    return m_nPreset == 20 || (m_nPreset >= 32 && m_nPreset <= 40);
+  }
   void ensureExtrusion();
   void removeExtrusion();
 

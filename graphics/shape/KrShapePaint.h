@@ -1,0 +1,63 @@
+// Painting a shape's geometry through the painter: the view a shape is drawn
+// for, the painter state guard of one paint, the picture-fill hook and the
+// device-unit conversions the drawing steps share.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrPoint.h"
+#include "common/KrRect.h"
+
+class KrBrush;
+class KrDib;
+class KrPainter;
+class KrPen;
+class KrShape;
+
+// The view a shape is drawn for: resolutions in dots per inch, zoom in
+// 1/100 percent and the document kind (kinds 1 and 3 may reuse a decoded
+// picture).
+struct ShapeDrawView {
+  int16_t resX;
+  int16_t resY;
+  int32_t zoom;
+  int32_t docKind;
+};
+
+// Painter flag word bit of silhouette drawing: everything filled black.
+constexpr uint16_t kPainterSilhouette = 0x0200;
+
+// Saves what one shape paint changes in the painter (pen, brush, opacity,
+// flip code, turn, arc direction, fill reference rectangles) and puts it
+// back when it goes out of scope, also when a time slice unwinds the paint.
+class ShapePaintStateGuard {
+ public:
+  explicit ShapePaintStateGuard(KrPainter* painter);
+  ~ShapePaintStateGuard();
+  ShapePaintStateGuard(const ShapePaintStateGuard&) = delete;
+  ShapePaintStateGuard& operator=(const ShapePaintStateGuard&) = delete;
+
+ private:
+  KrPainter* m_pPainter;  // borrowed
+  KrPen* m_pPen;
+  KrBrush* m_pBrush;
+  uint8_t m_nAlpha;
+  uint8_t m_nMirror;
+  int16_t m_nRotation;
+  uint8_t m_nArcDirection;
+};
+
+// The picture behind a picture fill, decoded for a device rectangle into
+// image (the shape's own picture when own is set). The image side installs
+// it with the picture objects; without it picture fills paint nothing.
+// Answers whether the image holds the picture.
+using ShapeFillPictureHook = bool (*)(KrShape* shape, bool own, KrDib* image, const KrRect& rect,
+                                      bool mayReuse);
+void ShapeInstallFillPictureHook(ShapeFillPictureHook hook);
+
+// Unit conversions between twips, device pixels and fine units (thousandths
+// of a twip). Without a view record the fine-to-device forms answer as said.
+KrPoint ShapeToDevicePoint(const KrPoint& p, const ShapeDrawView& view);
+KrPoint ShapeDeviceToFine(const KrPoint& p, const ShapeDrawView& view);
+KrPoint ShapeFineToDevice(const KrPoint& p, const ShapeDrawView* view);
+KrPoint ShapeFineToDeviceCeil(const KrPoint& p, const ShapeDrawView* view);
