@@ -150,7 +150,7 @@ void quadCurves(PathWalk& w, int32_t n, int32_t p) {
   int32_t pairs = (count - 1) / 2;
   if (pairs <= 0) return;
   KrTypedArray<KrPoint> cubic;
-  if (!cubic.resize(static_cast<uint32_t>(3 * pairs))) return;
+  if (!cubic.resize(static_cast<uint32_t>(3 * pairs * sizeof(KrPoint)))) return;
   KrPoint cur = q[0];
   for (int32_t i = 0; i < pairs; ++i) {
     const KrPoint& c = q[1 + 2 * i];
