@@ -884,12 +884,12 @@ void KrShape::buildGeometry(const KrRect& box, int32_t zoom, int16_t resX, int16
   buildForBox(this, m_rectDraw);
   m_rectFrame = box;
   if ((m_geometry.flags & kGeometryBoxFromSpace) != 0) {
-    m_rectFrame.right = m_rectFrame.left +
-                        KrMulDivF(static_cast<int32_t>(m_geometry.coordWidth * m_geometry.sizeX),
-                                  720, 1270);
-    m_rectFrame.bottom = m_rectFrame.top +
-                         KrMulDivF(static_cast<int32_t>(m_geometry.coordHeight * m_geometry.sizeY),
-                                   720, 1270);
+    m_rectFrame.right =
+        m_rectFrame.left +
+        KrMulDivF(static_cast<int32_t>(m_geometry.coordWidth * m_geometry.sizeX), 720, 1270);
+    m_rectFrame.bottom =
+        m_rectFrame.top +
+        KrMulDivF(static_cast<int32_t>(m_geometry.coordHeight * m_geometry.sizeY), 720, 1270);
   }
   if (has3D()) buildOutsetGeometry(box, zoom, resX, resY);
 }

@@ -127,9 +127,29 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
                      bool pictureThroughGeometry, bool fill);
   void fillBounds(KrRect* out, const KrRect& rect, const ShapeDrawView* view, int32_t originX,
                   int32_t originY) const;
-  bool isLineOrConnector() const {
-    return m_nPreset == 20 || (m_nPreset >= 32 && m_nPreset <= 40);
+  // The drawing driver: one shape on a painter for a rectangle (twips) at
+  // a device origin. Effects and 3-D are drawn by their own steps; until
+  // they exist a shape that has them is drawn flat.
+  void draw(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect, int32_t originX,
+            int32_t originY, int32_t flag);
+  void drawForPrint(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
+                    int32_t originX, int32_t originY, int32_t flag);
+  void drawBody(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect, int32_t originX,
+                int32_t originY, int32_t flag);
+  void draw2D(const ShapeDrawView* view, KrPainter* painter, int32_t left, int32_t top,
+              int32_t right, int32_t bottom, int32_t originX, int32_t originY, bool pictureSwitch,
+              int32_t passOn);
+  int32_t drawPictureFill(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
+                          int32_t originX, int32_t originY, int32_t passOn);
+  void drawFormatShadow(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
+                        int32_t originX, int32_t originY, int32_t flag);
+  int32_t prepareEffectItems(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
+                             int32_t flag);
+  bool isGeometryCurrent(const KrRect& rect) const;
+  bool usesEffectsRoute() const {
+    return ((m_bEffectsEnabled && hasEffects()) || has3D()) && m_bEffectsLocal;
   }
+  bool isLineOrConnector() const { return m_nPreset == 20 || (m_nPreset >= 32 && m_nPreset <= 40); }
   void ensureExtrusion();
   void removeExtrusion();
 

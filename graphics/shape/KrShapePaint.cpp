@@ -108,7 +108,8 @@ void KrShape::applyFill(const ShapeDrawView* view, KrDib* image, KrBrush* brush,
                         bool silhouette) {
   if (brush == nullptr) return;
   if (shadowMode) {
-    if (m_fill.m_nType != kFillNone || holdsPicture(KrShapeFormat::m_pPicture) || holdsPicture(m_fill.m_pPicture)) {
+    if (m_fill.m_nType != kFillNone || holdsPicture(KrShapeFormat::m_pPicture) ||
+        holdsPicture(m_fill.m_pPicture)) {
       setSolid(brush, m_pShadow != nullptr ? m_pShadow->m_crColor : 0xC0C0C0);
       return;
     }
@@ -156,8 +157,8 @@ void KrShape::applyFill(const ShapeDrawView* view, KrDib* image, KrBrush* brush,
                                          m_fill.m_crColor, m_fill.m_crBackColor, nullptr, nullptr);
       } else {
         brush->setTwoColorGradient(static_cast<uint8_t>(m_fill.gradientKind()),
-                                   static_cast<uint8_t>(m_fill.gradientVariant()),
-                                   m_fill.m_crColor, m_fill.m_crBackColor, nullptr, nullptr);
+                                   static_cast<uint8_t>(m_fill.gradientVariant()), m_fill.m_crColor,
+                                   m_fill.m_crBackColor, nullptr, nullptr);
       }
       brush->setRotateWithShape(m_fill.m_bRotateWithShape);
       break;
@@ -227,12 +228,27 @@ int32_t KrShape::applyShadeOverlay(KrBrush* brush, int32_t code, uint8_t* opacit
   uint32_t f = m_fill.m_crColor & 0x00FFFFFF;
   uint8_t out = 255;
   switch (code) {
-    case 1: setSolid(brush, f); out = 107; break;
-    case 2: setSolid(brush, f); out = 113; break;
-    case 3: setSolid(brush, inverted(f)); out = 80; break;
-    case 4: setSolid(brush, inverted(f)); out = 60; break;
-    case 5: setNoFill(brush); break;
-    default: return 0;
+    case 1:
+      setSolid(brush, f);
+      out = 107;
+      break;
+    case 2:
+      setSolid(brush, f);
+      out = 113;
+      break;
+    case 3:
+      setSolid(brush, inverted(f));
+      out = 80;
+      break;
+    case 4:
+      setSolid(brush, inverted(f));
+      out = 60;
+      break;
+    case 5:
+      setNoFill(brush);
+      break;
+    default:
+      return 0;
   }
   if (opacity != nullptr) *opacity = out;
   return 1;
@@ -250,7 +266,8 @@ void KrShape::setupPen(const ShapeDrawView* view, KrPen* pen, bool shadowMode, b
   // Thin frames of pictures are widened (the picture on a 3-D body is a
   // later addition; DrawingML pictures count as flat until then).
   if (pictureShape) {
-    factor = m_line.m_nWidth > 19 ? 2 : (m_line.m_nWidth > 0 ? KrDivRoundF(40, m_line.m_nWidth) : 1);
+    factor =
+        m_line.m_nWidth > 19 ? 2 : (m_line.m_nWidth > 0 ? KrDivRoundF(40, m_line.m_nWidth) : 1);
   }
   if (noOutline2 || isLineInvisible()) {
     pen->setPenRGB(255, 0, 0, 0, 0);

@@ -155,7 +155,8 @@ void quadCurves(PathWalk& w, int32_t n, int32_t p) {
   for (int32_t i = 0; i < pairs; ++i) {
     const KrPoint& c = q[1 + 2 * i];
     const KrPoint& e = q[2 + 2 * i];
-    *cubic.elementAt(3 * i) = KrPoint(cur.x + (2 * (c.x - cur.x)) / 3, cur.y + (2 * (c.y - cur.y)) / 3);
+    *cubic.elementAt(3 * i) =
+        KrPoint(cur.x + (2 * (c.x - cur.x)) / 3, cur.y + (2 * (c.y - cur.y)) / 3);
     *cubic.elementAt(3 * i + 1) = KrPoint(e.x + (2 * (c.x - e.x)) / 3, e.y + (2 * (c.y - e.y)) / 3);
     *cubic.elementAt(3 * i + 2) = e;
     cur = e;
@@ -294,8 +295,8 @@ void KrShape::paintGeometry(const ShapeDrawView* view, KrPainter* painter, int32
           if (codes.count() > 0 && k >= 0 && static_cast<uint32_t>(k) < codes.count()) {
             int32_t c = *codes.elementAt(static_cast<uint32_t>(k));
             if (c != 0 && c != 6 && !silhouette) {
-              bool overlay = m_bOoxmlSource != 0 &&
-                             (hasPictureSource() || m_fill.m_nType == kFillPattern);
+              bool overlay =
+                  m_bOoxmlSource != 0 && (hasPictureSource() || m_fill.m_nType == kFillPattern);
               if (overlay) {
                 uint8_t opacity = 255;
                 if (applyShadeOverlay(&shade, c, &opacity) != 0) {
@@ -323,7 +324,8 @@ void KrShape::paintGeometry(const ShapeDrawView* view, KrPainter* painter, int32
           if (m_nStartArrowSubpath != -1) {
             bool on = figure == m_nStartArrowSubpath;
             pen.m_startEnd.kind = static_cast<uint8_t>(on ? m_line.startKind() : 0);
-            pen.m_startEnd.size = static_cast<uint8_t>(on ? LineEndSizeCode(m_line.startSize()) : 0);
+            pen.m_startEnd.size =
+                static_cast<uint8_t>(on ? LineEndSizeCode(m_line.startSize()) : 0);
           }
           if (m_nEndArrowSubpath != -1) {
             bool on = figure == m_nEndArrowSubpath;

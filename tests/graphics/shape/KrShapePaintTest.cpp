@@ -10,13 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "common/KibTry.h"
 #include "common/KrTestHeap.h"
+#include "common/KrThreadState.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeDraw.h"
 #include "graphics/shape/KrShapePaint.h"
 #include "image/KrDib.h"
 
@@ -38,11 +41,13 @@ class RecordingPainter : public KrPainter {
  public:
   std::vector<Call> calls;
   int throwAtFill = -1;
+  int slicedAtFill = -1;
 
   void beginPath(bool) override { add("begin"); }
   void endPath() override { add("end"); }
   bool fillPath() override {
     add("fill");
+    slicedAtFill = KrFindThreadState(KrGetContext())->m_bTimeSliced;
     if (throwAtFill >= 0 && --throwAtFill < 0) throw std::runtime_error("slice");
     return true;
   }
@@ -177,7 +182,8 @@ TEST_F(ShapePaintTest, OneFigureIsFilledAndStrokedAndThePainterIsRestored) {
   paint(s);
   std::vector<std::string> ops;
   for (const Call& c : m_painter->calls) ops.push_back(c.op);
-  EXPECT_EQ(ops, (std::vector<std::string>{"begin", "moveTo", "polylineTo", "end", "fill", "stroke"}));
+  EXPECT_EQ(ops,
+            (std::vector<std::string>{"begin", "moveTo", "polylineTo", "end", "fill", "stroke"}));
   EXPECT_EQ(m_painter->only("fill")[0].alpha, 128);
   EXPECT_EQ(m_painter->m_pPen, &pen);
   EXPECT_EQ(m_painter->m_pBrush, &brush);
@@ -189,7 +195,8 @@ TEST_F(ShapePaintTest, OneFigureIsFilledAndStrokedAndThePainterIsRestored) {
 
 TEST_F(ShapePaintTest, StateIsRestoredWhenTheSliceUnwinds) {
   KrShape* s = make(100);
-  setGeometry(s, {{0, 0}, {1500, 0}, {1500, 900}}, {{kSegMoveTo, 1}, {kSegLineTo, 2}, {kSegEnd, 0}});
+  setGeometry(s, {{0, 0}, {1500, 0}, {1500, 900}},
+              {{kSegMoveTo, 1}, {kSegLineTo, 2}, {kSegEnd, 0}});
   KrPen pen;
   KrBrush brush;
   m_painter->selectPen(&pen);
@@ -208,8 +215,14 @@ TEST_F(ShapePaintTest, ArrowheadsGoOnTheirFigureOnly) {
   s->m_line.setEndSize(5);
   s->m_nStartArrowSubpath = 1;
   setGeometry(s, {{0, 0}, {750, 0}, {0, 900}, {750, 900}},
-              {{kSegMoveTo, 1}, {kSegLineTo, 1}, {kSegNoFill, 0}, {kSegEnd, 0},
-               {kSegMoveTo, 1}, {kSegLineTo, 1}, {kSegNoFill, 0}, {kSegEnd, 0}});
+              {{kSegMoveTo, 1},
+               {kSegLineTo, 1},
+               {kSegNoFill, 0},
+               {kSegEnd, 0},
+               {kSegMoveTo, 1},
+               {kSegLineTo, 1},
+               {kSegNoFill, 0},
+               {kSegEnd, 0}});
   paint(s);
   auto strokes = m_painter->only("stroke");
   ASSERT_EQ(strokes.size(), 2u);
@@ -255,9 +268,9 @@ TEST_F(ShapePaintTest, HostileRunsAreShortenedAndArcsDegenerate) {
   KrShape* s = make(100);
   // A line-to run far past the points, an arc with a zero-width box, and an
   // angle ellipse with equal angles.
-  setGeometry(s, {{0, 0}, {300, 300}, {0, 0}, {0, 900}, {0, 0}, {0, 900},
-                  {750, 450}, {300, 200}, {0, 360}},
-              {{kSegMoveTo, 1}, {kSegLineTo, 60000}, {kSegEnd, 0}});
+  setGeometry(
+      s, {{0, 0}, {300, 300}, {0, 0}, {0, 900}, {0, 0}, {0, 900}, {750, 450}, {300, 200}, {0, 360}},
+      {{kSegMoveTo, 1}, {kSegLineTo, 60000}, {kSegEnd, 0}});
   paint(s);
   auto runs = m_painter->only("polylineTo");
   ASSERT_EQ(runs.size(), 1u);
@@ -393,7 +406,8 @@ TEST_F(ShapePaintTest, PenSetUp) {
 TEST_F(ShapePaintTest, BuildIsRepeatableAndConversionsKeepSigns) {
   KrShape* s = make(13);
   s->buildGeometry(KrRect(0, 0, 1500, 900), 10000, 96, 96);
-  std::vector<KrPoint> first(s->m_points.elementAt(0), s->m_points.elementAt(0) + s->m_points.count());
+  std::vector<KrPoint> first(s->m_points.elementAt(0),
+                             s->m_points.elementAt(0) + s->m_points.count());
   s->buildGeometry(KrRect(0, 0, 1500, 900), 10000, 96, 96);
   ASSERT_EQ(first.size(), s->m_points.count());
   for (size_t i = 0; i < first.size(); ++i) {
@@ -405,6 +419,75 @@ TEST_F(ShapePaintTest, BuildIsRepeatableAndConversionsKeepSigns) {
   EXPECT_EQ(c.y, 2);
   EXPECT_EQ(ShapeFineToDeviceCeil(KrPoint(-5, 7), nullptr).x, -5);
   EXPECT_EQ(ShapeFineToDevice(KrPoint(-5, 7), nullptr).x, 0);
+}
+
+TEST_F(ShapePaintTest, DrawingStepsRestoreTheInterruptionFlagAndModeBits) {
+  KrThreadState* me = KrFindThreadState(KrGetContext());
+  ASSERT_NE(me, nullptr);
+  me->m_bTimeSliced = 1;
+  KrShape* s = make(1);
+  s->buildGeometry(KrRect(0, 0, 1500, 900), 10000, 96, 96);
+  setGeometry(s, {{0, 0}, {1500, 0}, {1500, 900}},
+              {{kSegMoveTo, 1}, {kSegLineTo, 2}, {kSegEnd, 0}});
+  s->draw(&kView, m_painter.get(), KrRect(0, 0, 1500, 900), 0, 0, 0);
+  EXPECT_EQ(m_painter->slicedAtFill, 0);
+  EXPECT_EQ(me->m_bTimeSliced, 1);
+
+  // A slice unwinding out of the probe's drawing restores both.
+  KrShapeRenderProbe probe;
+  probe.init(s);
+  s->m_fill.reset(kFillGradient);
+  s->m_fill.setColor(0xFF);
+  s->m_fill.m_nGradientStyle = 0;
+  EXPECT_EQ(probe.collect() & 2, 2u);
+  m_painter->throwAtFill = 0;
+  context()->m_nModeFlags = 0;
+  EXPECT_THROW(probe.draw(&kView, m_painter.get(), KrRect(0, 0, 1500, 900), 0, 0, 0),
+               std::runtime_error);
+  EXPECT_EQ(me->m_bTimeSliced, 1);
+  EXPECT_EQ(context()->m_nModeFlags, 0);
+
+  // With the keep-interrupts bit the step stays interruptible.
+  m_painter->throwAtFill = -1;
+  context()->m_nModeFlags = kModeKeepInterrupts;
+  s->draw(&kView, m_painter.get(), KrRect(0, 0, 1500, 900), 0, 0, 0);
+  EXPECT_EQ(m_painter->slicedAtFill, 1);
+  context()->m_nModeFlags = 0;
+}
+
+TEST_F(ShapePaintTest, PrintingAndTheProbeSkipWhatDrawsNothing) {
+  KrShape* white = make(1, 0xFFFFFF);
+  white->m_line.m_nStyle = 0;
+  white->m_bSkipWhiteFill = 1;
+  white->buildGeometry(KrRect(0, 0, 1500, 900), 10000, 96, 96);
+  context()->m_nModeFlags = kModePrinting;
+  white->draw(&kView, m_painter.get(), KrRect(0, 0, 1500, 900), 0, 0, 0);
+  EXPECT_TRUE(m_painter->calls.empty());
+  white->m_bSkipWhiteFill = 0;
+  white->draw(&kView, m_painter.get(), KrRect(0, 0, 1500, 900), 0, 0, 0);
+  EXPECT_EQ(m_painter->only("rect").size(), 1u);
+  context()->m_nModeFlags = 0;
+
+  // A picture shape whose picture is not decoded draws nothing through the
+  // probe; a shape that needs nothing is left to the plain route.
+  m_painter->calls.clear();
+  KrShape* pic = make(1);
+  pic->picture()->m_nPictureId = 4;
+  KrShapeRenderProbe probe;
+  probe.init(pic);
+  EXPECT_EQ(probe.collect(), 8u);
+  EXPECT_EQ(probe.collectFrame(m_painter.get(), KrRect(), 0, 0), 2u);
+  probe.draw(&kView, m_painter.get(), KrRect(0, 0, 1500, 900), 0, 0, 0);
+  EXPECT_TRUE(m_painter->calls.empty());
+  KrShape* plain = make(1);
+  probe.init(plain);
+  EXPECT_EQ(probe.collect(), 0u);
+  probe.draw(&kView, m_painter.get(), KrRect(0, 0, 1500, 900), 0, 0, 0);
+  EXPECT_TRUE(m_painter->calls.empty());
+  // The geometry is current only for the box it was built for.
+  plain->buildGeometry(KrRect(0, 0, 1500, 900), 10000, 96, 96);
+  EXPECT_TRUE(plain->isGeometryCurrent(KrRect(0, 0, 1500, 900)));
+  EXPECT_FALSE(plain->isGeometryCurrent(KrRect(0, 0, 1500, 901)));
 }
 
 // --- rendered references ---
@@ -489,14 +572,13 @@ TEST_P(ShapeReferenceTest, MatchesTheReviewedImage) {
   EXPECT_LE(off, rw * rh / 200) << c.file;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Presets, ShapeReferenceTest,
-    ::testing::Values(RefCase{"rect_solid.png", 1, 0, false, false},
-                      RefCase{"ellipse_gradient.png", 3, 1, false, false},
-                      RefCase{"triangle_hatch.png", 5, 2, false, false},
-                      RefCase{"cube_shaded.png", 16, 0, false, false},
-                      RefCase{"line_dash_arrows.png", 20, 0, false, true},
-                      RefCase{"right_arrow_ooxml.png", 13, 0, true, false}));
+INSTANTIATE_TEST_SUITE_P(Presets, ShapeReferenceTest,
+                         ::testing::Values(RefCase{"rect_solid.png", 1, 0, false, false},
+                                           RefCase{"ellipse_gradient.png", 3, 1, false, false},
+                                           RefCase{"triangle_hatch.png", 5, 2, false, false},
+                                           RefCase{"cube_shaded.png", 16, 0, false, false},
+                                           RefCase{"line_dash_arrows.png", 20, 0, false, true},
+                                           RefCase{"right_arrow_ooxml.png", 13, 0, true, false}));
 
 // Arrowheads sit on the line's ends: the pixels at both end points are
 // covered by the heads' ink.
