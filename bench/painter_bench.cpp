@@ -7,8 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "bench/KrBenchEngine.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "image/KrDib.h"
@@ -18,23 +17,7 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
-struct Engine {
-  Engine() {
-    KrSetContext(&context);
-    int64_t budget = 256 << 20;
-    KrHeapInit(budget);
-    KrHeapCreate();
-    KrCreateLargePool();
-    KrCreateSmallPool();
-    context.m_pHeap->limit = static_cast<int32_t>(budget);
-  }
-  KrEngineContext context;
-};
-
-Engine& engine() {
-  static Engine e;
-  return e;
-}
+KrBenchEngine& engine() { return KrBenchEngine::get(int64_t{256 << 20}); }
 
 std::vector<KrPoint> zigzag(int n) {
   std::vector<KrPoint> pts;

@@ -7,31 +7,14 @@
 #include <random>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "bench/KrBenchEngine.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrPresetTables.h"
 #include "graphics/shape/KrShape.h"
 
 namespace {
 
-struct Engine {
-  Engine() {
-    KrSetContext(&context);
-    int64_t budget = 512 << 20;
-    KrHeapInit(budget);
-    KrHeapCreate();
-    KrCreateLargePool();
-    KrCreateSmallPool();
-    context.m_pHeap->limit = static_cast<int32_t>(budget);
-  }
-  KrEngineContext context;
-};
-
-Engine& engine() {
-  static Engine e;
-  return e;
-}
+KrBenchEngine& engine() { return KrBenchEngine::get(int64_t{512 << 20}); }
 
 std::vector<KrRect> boxes() {
   std::mt19937 rng(26);
@@ -94,7 +77,7 @@ BENCHMARK(BM_BuildConstantPolygons)->Unit(benchmark::kMillisecond);
 
 // Peak heap of 10,000 built shapes (presets in turn, 2 x 1 inch boxes).
 void BM_TenThousandShapes(benchmark::State& state) {
-  Engine& e = engine();
+  KrBenchEngine& e = engine();
   const std::vector<int32_t> numbers = presets();
   double peak = 0;
   for (auto _ : state) {

@@ -8,8 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "bench/KrBenchEngine.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapePaint.h"
@@ -17,23 +16,7 @@
 
 namespace {
 
-struct Engine {
-  Engine() {
-    KrSetContext(&context);
-    int64_t budget = 512 << 20;
-    KrHeapInit(budget);
-    KrHeapCreate();
-    KrCreateLargePool();
-    KrCreateSmallPool();
-    context.m_pHeap->limit = static_cast<int32_t>(budget);
-  }
-  KrEngineContext context;
-};
-
-Engine& engine() {
-  static Engine e;
-  return e;
-}
+KrBenchEngine& engine() { return KrBenchEngine::get(int64_t{512 << 20}); }
 
 const ShapeDrawView kView{96, 96, 10000, 1};
 

@@ -14,10 +14,6 @@
 
 namespace {
 
-bool holdsPicture(const KrPictureFormat* p) {
-  return p != nullptr && (p->m_nPictureId != 0 || p->m_nHandle != 0);
-}
-
 // The painter's clip narrowed to the shape's clip record for one step.
 struct ShapeClipScope {
   ShapeClipSet set{};
@@ -102,7 +98,7 @@ void KrShape::drawBody(const ShapeDrawView* view, KrPainter* painter, const KrRe
                        int32_t originX, int32_t originY, int32_t flag) {
   // The 3-D body is drawn flat until extrusions are drawn.
   draw2D(view, painter, rect.left, rect.top, rect.right, rect.bottom, originX, originY,
-         holdsPicture(KrShapeFormat::m_pPicture), flag);
+         ShapeHoldsPicture(KrShapeFormat::m_pPicture), flag);
 }
 
 void KrShape::draw(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
@@ -138,7 +134,7 @@ void KrShape::draw(const ShapeDrawView* view, KrPainter* painter, const KrRect& 
 void KrShape::drawForPrint(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
                            int32_t originX, int32_t originY, int32_t flag) {
   if (view == nullptr || painter == nullptr) return;
-  bool picture = holdsPicture(KrShapeFormat::m_pPicture);
+  bool picture = ShapeHoldsPicture(KrShapeFormat::m_pPicture);
   bool fast =
       !picture && ((m_nPreset == 1 && m_geometry.segments.count() == 0) || m_nPreset == 20) &&
       !(m_bEffectsEnabled && hasShadow()) && !hasEffects() && effectiveRotation() % 360 == 0 &&
@@ -172,7 +168,7 @@ uint32_t KrShapeRenderProbe::collect() {
   if (pDrawable->hasVisibleShadow()) nNeeds |= 4;
   if (pShape->has3D()) nNeeds |= 64;
   if (pDrawable->hasEffectsEnabled()) nNeeds |= 32;
-  if (holdsPicture(static_cast<KrShapeFormat*>(pShape)->m_pPicture)) {
+  if (ShapeHoldsPicture(static_cast<KrShapeFormat*>(pShape)->m_pPicture)) {
     nNeeds |= 8;
     // Decoded pictures are the picture side's; none is ready until it exists.
   }

@@ -34,10 +34,6 @@ void setNoFill(KrBrush* brush) {
 
 uint32_t inverted(uint32_t c) { return (~c) & 0x00FFFFFF; }
 
-bool holdsPicture(const KrPictureFormat* p) {
-  return p != nullptr && (p->m_nPictureId != 0 || p->m_nHandle != 0);
-}
-
 // The gradient of a fill with given stops (the fill's own kind, variant,
 // angle and focus).
 void setFillGradient(KrBrush* brush, const KrFillFormat& fill, const KrGradientStop* stops,
@@ -56,6 +52,10 @@ void setFillGradient(KrBrush* brush, const KrFillFormat& fill, const KrGradientS
 int32_t wrap360(int32_t v) { return v % 360; }
 
 }  // namespace
+
+bool ShapeHoldsPicture(const KrPictureFormat* p) {
+  return p != nullptr && (p->m_nPictureId != 0 || p->m_nHandle != 0);
+}
 
 void ShapeInstallFillPictureHook(ShapeFillPictureHook hook) { g_fillPicture = hook; }
 
@@ -108,8 +108,8 @@ void KrShape::applyFill(const ShapeDrawView* view, KrDib* image, KrBrush* brush,
                         bool silhouette) {
   if (brush == nullptr) return;
   if (shadowMode) {
-    if (m_fill.m_nType != kFillNone || holdsPicture(KrShapeFormat::m_pPicture) ||
-        holdsPicture(m_fill.m_pPicture)) {
+    if (m_fill.m_nType != kFillNone || ShapeHoldsPicture(KrShapeFormat::m_pPicture) ||
+        ShapeHoldsPicture(m_fill.m_pPicture)) {
       setSolid(brush, m_pShadow != nullptr ? m_pShadow->m_crColor : 0xC0C0C0);
       return;
     }
@@ -257,7 +257,7 @@ int32_t KrShape::applyShadeOverlay(KrBrush* brush, int32_t code, uint8_t* opacit
 void KrShape::setupPen(const ShapeDrawView* view, KrPen* pen, bool shadowMode, bool noOutline,
                        bool noOutline2) {
   if (pen == nullptr) return;
-  bool pictureShape = holdsPicture(KrShapeFormat::m_pPicture);
+  bool pictureShape = ShapeHoldsPicture(KrShapeFormat::m_pPicture);
   if (noOutline) {
     pen->setPenRGB(255, 0, 0, 0, 0);
     return;

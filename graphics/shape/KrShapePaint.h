@@ -12,6 +12,7 @@ class KrBrush;
 class KrDib;
 class KrPainter;
 class KrPen;
+class KrPictureFormat;
 class KrShape;
 
 // The view a shape is drawn for: resolutions in dots per inch, zoom in
@@ -54,6 +55,9 @@ class ShapePaintStateGuard {
 using ShapeFillPictureHook = bool (*)(KrShape* shape, bool own, KrDib* image, const KrRect& rect,
                                       bool mayReuse);
 void ShapeInstallFillPictureHook(ShapeFillPictureHook hook);
+
+// Whether a picture format names a picture (an identifier or a handle).
+bool ShapeHoldsPicture(const KrPictureFormat* format);
 
 // Unit conversions between twips, device pixels and fine units (thousandths
 // of a twip). Without a view record the fine-to-device forms answer as said.

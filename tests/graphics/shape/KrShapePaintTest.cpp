@@ -500,6 +500,17 @@ struct RefCase {
   bool dashArrows;
 };
 
+// A white RGB565 image; answers its row stride (0 when it cannot be made).
+int32_t whiteImage(KrDib* image, int32_t w, int32_t h) {
+  if (image->create(w, h, 16) != 1) return 0;
+  int32_t stride = image->imageSize() / h;
+  for (int32_t y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint16_t*>(image->bits() + y * stride);
+    for (int32_t x = 0; x < w; ++x) row[x] = 0xFFFF;
+  }
+  return stride;
+}
+
 std::vector<uint8_t> readPng(const std::string& path, int* w, int* h) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -546,12 +557,8 @@ TEST_P(ShapeReferenceTest, MatchesTheReviewedImage) {
   }
   shape.buildGeometry(KrRect(0, 0, 1500, 900), kView.zoom, kView.resX, kView.resY);
   KrDib image;
-  ASSERT_EQ(image.create(rw, rh, 16), 1);
-  int32_t stride = image.imageSize() / rh;
-  for (int y = 0; y < rh; ++y) {
-    auto* row = reinterpret_cast<uint16_t*>(image.bits() + y * stride);
-    for (int x = 0; x < rw; ++x) row[x] = 0xFFFF;
-  }
+  int32_t stride = whiteImage(&image, rw, rh);
+  ASSERT_GT(stride, 0);
   {
     KrPainter painter;
     ASSERT_TRUE(painter.begin(&image));
@@ -591,12 +598,8 @@ TEST_F(ShapePaintTest, ArrowheadsMeetTheLineEnds) {
   shape.m_line.setEndSize(5);
   shape.buildGeometry(KrRect(0, 0, 1500, 0), kView.zoom, kView.resX, kView.resY);
   KrDib image;
-  ASSERT_EQ(image.create(140, 40, 16), 1);
-  int32_t stride = image.imageSize() / 40;
-  for (int y = 0; y < 40; ++y) {
-    auto* row = reinterpret_cast<uint16_t*>(image.bits() + y * stride);
-    for (int x = 0; x < 140; ++x) row[x] = 0xFFFF;
-  }
+  int32_t stride = whiteImage(&image, 140, 40);
+  ASSERT_GT(stride, 0);
   {
     KrPainter painter;
     ASSERT_TRUE(painter.begin(&image));
