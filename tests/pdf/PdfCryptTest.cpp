@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
+#include "PdfTestOpen.h"
 #include "PdfTestPdf.h"
 #include "common/KrFile.h"
 #include "common/KrTestHeap.h"
@@ -136,39 +137,6 @@ struct EncryptedCase {
   bool content = true;  // the first page's content is checked
 };
 
-// Opens `path` as the viewer does (file stream, header, table, decryption);
-// answers the document or null after recording why in *errCode.
-PdfDocument* Open(const std::string& path, const char* owner, const char* user, int* errCode) {
-  KrFile* file = KrFileOpen(path.c_str(), "rb", 0, 1, 0);
-  if (file == nullptr) {
-    *errCode = pdfErrOpenFile;
-    return nullptr;
-  }
-  PdfDocument* doc = new PdfDocument();
-  doc->setFile(file);
-  PdfObject none;
-  doc->setBaseStream(new PdfFileStream(file, 0, false, 0, &none));
-  *errCode = 0;
-  if (!doc->checkHeader()) {
-    *errCode = -4;
-    return doc;
-  }
-  doc->setXRef(new PdfXRef(doc->getBaseStream()));
-  if (!doc->getXRef()->isOk()) {
-    *errCode = doc->getXRef()->getErrorCode();
-    return doc;
-  }
-  PdfString* o = owner != nullptr ? new PdfString(owner) : nullptr;
-  PdfString* u = user != nullptr ? new PdfString(user) : nullptr;
-  if (!doc->setupDecryption(o, u)) {
-    bool both = o != nullptr && u != nullptr && o->getLength() > 0 && u->getLength() > 0;
-    *errCode = both ? pdfErrBadPassword : pdfErrEncrypted;
-  }
-  delete o;
-  delete u;
-  return doc;
-}
-
 // The first page's content, decoded (up to 64 KiB).
 std::string FirstPageContent(PdfXRef* xref) {
   PdfObject node;
@@ -214,7 +182,7 @@ TEST_P(PdfEncryptedCorpusTest, PasswordsOpenAndContentDecrypts) {
   const EncryptedCase& c = GetParam();
   std::string path = KrCorpusDir() + "/pdf/" + c.file;
   int err = 0;
-  PdfDocument* doc = Open(path, c.owner, c.user, &err);
+  PdfDocument* doc = PdfTestOpen(path, c.owner, c.user, &err);
   ASSERT_NE(doc, nullptr);
   if (c.opens && err != 0) {
     ADD_FAILURE() << c.file << " did not open: " << err;

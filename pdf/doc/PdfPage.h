@@ -1,0 +1,104 @@
+// One leaf of the page tree: its inherited attributes (boxes, rotation,
+// resources) and its "Annots", "Contents" and "Thumb" entries.
+#pragma once
+
+#include <cstdint>
+
+#include "pdf/base/PdfMem.h"
+#include "pdf/base/PdfObject.h"
+
+class PdfDict;
+class PdfXRef;
+
+// x1 <= x2 and y1 <= y2, default user space.
+struct PdfBox {
+  float x1, y1, x2, y2;
+};
+
+class PdfPageAttrs : public PdfHeapObject {
+ public:
+  // Inherits boxes, rotation and resources from `parent` (may be null).
+  PdfPageAttrs(const PdfPageAttrs* parent, PdfDict* dict);
+  ~PdfPageAttrs();
+  PdfPageAttrs(const PdfPageAttrs&) = delete;
+  PdfPageAttrs& operator=(const PdfPageAttrs&) = delete;
+
+  // An array of four numbers, not all zero, stored ordered; false (box
+  // unchanged) otherwise.
+  static bool readBox(PdfDict* dict, const char* key, PdfBox* box);
+  // Clamps every coordinate of `box` into `mediaBox`.
+  static void clipBoxes(PdfBox* box, const PdfBox* mediaBox);
+
+  const PdfBox* getMediaBox() const { return &m_mediaBox; }
+  const PdfBox* getCropBox() const { return &m_cropBox; }
+  bool isCropped() const { return m_haveCropBox != 0; }
+  const PdfBox* getBleedBox() const { return &m_bleedBox; }
+  const PdfBox* getTrimBox() const { return &m_trimBox; }
+  const PdfBox* getArtBox() const { return &m_artBox; }
+  int32_t getRotate() const { return m_rotate; }
+  PdfObject* getLastModified() { return &m_lastModified; }
+  PdfObject* getBoxColorInfo() { return &m_boxColorInfo; }
+  PdfObject* getGroup() { return &m_group; }
+  PdfObject* getMetadata() { return &m_metadata; }
+  PdfObject* getPieceInfo() { return &m_pieceInfo; }
+  PdfObject* getSeparationInfo() { return &m_separationInfo; }
+  // Null when no "Resources" dictionary is in effect.
+  PdfDict* getResourceDict() { return m_resources.isDict() ? m_resources.dict : nullptr; }
+
+ private:
+  PdfBox m_mediaBox;
+  PdfBox m_cropBox;
+  int32_t m_haveCropBox;
+  PdfBox m_bleedBox;
+  PdfBox m_trimBox;
+  PdfBox m_artBox;
+  int32_t m_rotate;
+  PdfObject m_lastModified;
+  PdfObject m_boxColorInfo;
+  PdfObject m_group;
+  PdfObject m_metadata;
+  PdfObject m_pieceInfo;
+  PdfObject m_separationInfo;
+  PdfObject m_resources;
+};
+
+class PdfPage : public PdfHeapObject {
+ public:
+  // Holds one reference of `pageDict`; takes over `attrs`.
+  PdfPage(PdfXRef* xref, int32_t num, PdfDict* pageDict, int32_t refNum, int32_t refGen,
+          PdfPageAttrs* attrs);
+  ~PdfPage();
+  PdfPage(const PdfPage&) = delete;
+  PdfPage& operator=(const PdfPage&) = delete;
+
+  bool isOk() const { return m_ok != 0; }
+  int32_t getNum() const { return m_num; }
+  int32_t getRefNum() const { return m_refNum; }
+  int32_t getRefGen() const { return m_refGen; }
+  PdfPageAttrs* getAttrs() { return m_attrs; }
+  const PdfBox* getMediaBox() const { return m_attrs->getMediaBox(); }
+  const PdfBox* getCropBox() const { return m_attrs->getCropBox(); }
+  int32_t getRotate() const { return m_attrs->getRotate(); }
+  PdfDict* getPageDict() { return m_pageDict.dict; }
+  // Not resolved: a reference, an array or null.
+  PdfObject* getAnnotsNF() { return &m_annots; }
+  PdfObject* getContentsNF() { return &m_contents; }
+  PdfObject* getThumbNF() { return &m_thumb; }
+  // Resolved copies for the caller (who frees them).
+  PdfObject* getAnnots(PdfObject* dst);
+  PdfObject* getContents(PdfObject* dst);
+
+  float m_visibleRect[4];
+
+ private:
+  PdfXRef* m_xref;
+  PdfObject m_pageDict;
+  int32_t m_refNum;
+  int32_t m_refGen;
+  int32_t m_num;
+  PdfPageAttrs* m_attrs;
+  PdfObject m_annots;
+  PdfObject m_contents;
+  PdfObject m_thumb;
+  int32_t m_ok;
+};
