@@ -3,6 +3,7 @@
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfFoundation.h"
+#include "pdf/doc/PdfLink.h"
 #include "pdf/doc/PdfPage.h"
 #include "pdf/parse/PdfXRef.h"
 #include "pdf/stream/PdfStream.h"
@@ -477,6 +478,43 @@ PdfNameTree* PdfCatalog::getDestsTree() {
     }
   }
   return m_destsTree;
+}
+
+PdfLinkDest* PdfCatalog::findDest(const PdfString* name) {
+  PdfObject value;
+  value.initNull();
+  PdfObject* dests = getDests();
+  if (dests->isDict()) {
+    // Dictionary keys are C strings: a name with a 0 byte cannot be there.
+    dests->dict->lookup(name->getCString(), &value);
+  }
+  if (value.isNull()) {
+    PdfNameTree* tree = getDestsTree();
+    if (tree == nullptr || !tree->lookup(name, &value)) {
+      value.free();
+      return nullptr;
+    }
+  }
+  PdfObject arr;
+  if (value.isArray()) {
+    arr = value;
+  } else if (value.isDict()) {
+    value.dict->lookup("D", &arr);
+    value.free();
+  } else {
+    arr.initNull();
+    value.free();
+  }
+  PdfLinkDest* dest = nullptr;
+  if (arr.isArray()) {
+    dest = new PdfLinkDest(arr.array);
+    if (dest != nullptr && !dest->isOk()) {
+      delete dest;
+      dest = nullptr;
+    }
+  }
+  arr.free();
+  return dest;
 }
 
 PdfString* PdfCatalog::readMetadata() {

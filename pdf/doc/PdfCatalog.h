@@ -9,6 +9,7 @@
 #include "pdf/base/PdfObject.h"
 #include "pdf/base/PdfString.h"
 
+class PdfLinkDest;
 class PdfPage;
 class PdfPageAttrs;
 class PdfXRef;
@@ -95,6 +96,8 @@ class PdfCatalog : public PdfHeapObject {
   PdfObject* getDests();
   PdfObject* getNameDict();
   PdfNameTree* getDestsTree();
+  // A new destination for a named destination, or null.
+  PdfLinkDest* findDest(const PdfString* name);
   PdfObject* getOutline();
   PdfObject* getStructTreeRoot();
   // A new string with the decoded "Metadata" stream, or null.
