@@ -11,33 +11,12 @@
 #include <map>
 #include <vector>
 
+#include "bench/KrBenchEngine.h"
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
 
 namespace {
 
-class HeapFixture {
- public:
-  explicit HeapFixture(int64_t budget = int64_t{256} << 20) {
-    KrSetContext(&m_ctx);
-    KrHeapInit(budget);
-    KrHeapCreate();
-    KrCreateLargePool();
-    KrCreateSmallPool();
-    m_ctx.m_pHeap->limit = static_cast<int32_t>(budget);
-  }
-  ~HeapFixture() {
-    KrAuxRelease();
-    KrHeapReleaseMainPool();
-    KrHeapDestroy();
-    KrFreeLargePool();
-    KrFreeSmallPool();
-    KrSetContext(nullptr);
-  }
-
- private:
-  KrEngineContext m_ctx;
-};
 
 // Keeps the compiler from dropping an allocation. Through a const value:
 // DoNotOptimize on a modifiable lvalue ("+m,r") is miscompiled by GCC 12 in
@@ -50,7 +29,7 @@ uint32_t Next(uint32_t& seed) {
 }
 
 void BM_MallocFreeSmall(benchmark::State& state) {
-  HeapFixture heap;
+  KrBenchHeap heap;
   const int32_t size = static_cast<int32_t>(state.range(0));
   std::vector<void*> live(1024, nullptr);
   uint32_t seed = 1;
@@ -66,7 +45,7 @@ void BM_MallocFreeSmall(benchmark::State& state) {
 BENCHMARK(BM_MallocFreeSmall)->Arg(16)->Arg(64)->Arg(512);
 
 void BM_MixedWithRealloc(benchmark::State& state) {
-  HeapFixture heap;
+  KrBenchHeap heap;
   std::vector<void*> live(4096, nullptr);
   uint32_t seed = 7;
   for (auto _ : state) {
@@ -92,7 +71,7 @@ void BM_MixedWithRealloc(benchmark::State& state) {
 BENCHMARK(BM_MixedWithRealloc);
 
 void BM_LargeBlocks(benchmark::State& state) {
-  HeapFixture heap;
+  KrBenchHeap heap;
   std::vector<void*> live(64, nullptr);
   uint32_t seed = 3;
   for (auto _ : state) {
@@ -120,7 +99,7 @@ std::map<int64_t, double>& LiveHeapFigures() {
 // main memory answers random reads.
 void BM_MixedAtLiveHeap(benchmark::State& state) {
   const int64_t liveBytes = state.range(0) << 20;
-  HeapFixture heap(liveBytes * 2 + (int64_t{64} << 20));
+  KrBenchHeap heap(liveBytes * 2 + (int64_t{64} << 20));
   uint32_t seed = 11;
   auto size = [&seed]() -> int32_t {
     uint32_t k = Next(seed) % 100;

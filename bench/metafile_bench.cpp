@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/KrBenchEngine.h"
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
 #include "common/KrRect.h"
@@ -17,23 +18,7 @@
 
 namespace {
 
-struct Engine {
-  Engine() {
-    KrSetContext(&context);
-    int64_t budget = 256 << 20;
-    KrHeapInit(budget);
-    KrHeapCreate();
-    KrCreateLargePool();
-    KrCreateSmallPool();
-    context.m_pHeap->limit = static_cast<int32_t>(budget);
-  }
-  KrEngineContext context;
-};
-
-Engine& engine() {
-  static Engine e;
-  return e;
-}
+KrBenchEngine& engine() { return KrBenchEngine::get(int64_t{256} << 20); }
 
 void put32(std::string* s, uint32_t v) {
   for (int i = 0; i < 4; ++i) s->push_back(static_cast<char>((v >> (8 * i)) & 255));

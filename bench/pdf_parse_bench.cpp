@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/KrBenchEngine.h"
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
 #include "pdf/base/PdfMem.h"
@@ -20,29 +21,6 @@
 
 namespace {
 
-class HeapFixture {
- public:
-  HeapFixture() {
-    KrSetContext(&m_ctx);
-    int64_t budget = int64_t{256} << 20;
-    KrHeapInit(budget);
-    KrHeapCreate();
-    KrCreateLargePool();
-    KrCreateSmallPool();
-    m_ctx.m_pHeap->limit = static_cast<int32_t>(budget);
-  }
-  ~HeapFixture() {
-    KrAuxRelease();
-    KrHeapReleaseMainPool();
-    KrHeapDestroy();
-    KrFreeLargePool();
-    KrFreeSmallPool();
-    KrSetContext(nullptr);
-  }
-
- private:
-  KrEngineContext m_ctx;
-};
 
 std::string CorpusDir() {
   const char* dir = std::getenv("KR_CORPUS_DIR");
@@ -65,7 +43,7 @@ std::vector<std::string> CorpusFiles() {
 }
 
 void BM_OpenAndFetchCorpus(benchmark::State& state) {
-  HeapFixture heap;
+  KrBenchHeap heap;
   std::vector<std::string> files = CorpusFiles();
   int64_t bytes = 0;
   for (auto _ : state) {
@@ -104,7 +82,7 @@ std::string FlateInput(std::string* plain) {
 }
 
 void BM_FlateStream(benchmark::State& state) {
-  HeapFixture heap;
+  KrBenchHeap heap;
   std::string plain;
   std::string z = FlateInput(&plain);
   std::vector<char> buf(65536);

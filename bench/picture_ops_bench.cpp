@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/KrBenchEngine.h"
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
 #include "common/WorkerThread.h"
@@ -27,13 +28,7 @@ constexpr size_t kSourceBytes = size_t{kSrcWidth} * kSrcHeight * 2;
 
 struct Scene {
   Scene() {
-    KrSetContext(&context);
-    int64_t budget = int64_t{256} << 20;
-    KrHeapInit(budget);
-    KrHeapCreate();
-    KrCreateLargePool();
-    KrCreateSmallPool();
-    context.m_pHeap->limit = static_cast<int32_t>(budget);
+    KrBenchHeapUp(context, int64_t{256} << 20);
     source = std::make_unique<KrDib>();
     source->create(kSrcWidth, kSrcHeight, 16);
     auto* px = reinterpret_cast<uint16_t*>(source->bits());
@@ -45,12 +40,7 @@ struct Scene {
   ~Scene() {
     KrDestroyWorker();
     source.reset();
-    KrAuxRelease();
-    KrHeapReleaseMainPool();
-    KrHeapDestroy();
-    KrFreeLargePool();
-    KrFreeSmallPool();
-    KrSetContext(nullptr);
+    KrBenchHeapDown();
   }
   KrEngineContext context;
   std::unique_ptr<KrDib> source;

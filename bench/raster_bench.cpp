@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/KrBenchEngine.h"
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
 #include "common/WorkerThread.h"
@@ -34,13 +35,7 @@ constexpr size_t kTargetBytes = size_t{kWidth} * kHeight * 2;
 // One engine heap and one attached 1080 x 1920 target for the whole run.
 struct Scene {
   Scene() {
-    KrSetContext(&context);
-    int64_t budget = int64_t{256} << 20;
-    KrHeapInit(budget);
-    KrHeapCreate();
-    KrCreateLargePool();
-    KrCreateSmallPool();
-    context.m_pHeap->limit = static_cast<int32_t>(budget);
+    KrBenchHeapUp(context, int64_t{256} << 20);
     target = std::make_unique<KrDib>();
     target->create(kWidth, kHeight, 16);
     target->fill(0xFFFFFF, 255);
@@ -52,12 +47,7 @@ struct Scene {
     KrDestroyWorker();
     raster.reset();
     target.reset();
-    KrAuxRelease();
-    KrHeapReleaseMainPool();
-    KrHeapDestroy();
-    KrFreeLargePool();
-    KrFreeSmallPool();
-    KrSetContext(nullptr);
+    KrBenchHeapDown();
   }
   KrEngineContext context;
   std::unique_ptr<KrDib> target;
