@@ -16,6 +16,7 @@
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPageArray.h"
 #include "kwp/KwpSection.h"
+#include "kwp/KwpTable.h"
 
 KwpDoc* KwpLinkCurrentDoc() { return KwpDoc::current(); }
 
@@ -153,10 +154,18 @@ bool KwpLinkLineHasInlineTable(KwpLine* /*line*/) { return false; }
 bool KwpLinkLineHasSingleInlineObject(KwpLine* /*line*/) { return false; }
 void KwpLinkReleaseAnchor(KwpFrame* /*frame*/) {}
 
-// Shape, table, ink and equation contents are not built yet: none is made,
-// so none is ever deleted or cloned here.
-void* KwpLinkCreateContent(KwpFrame* /*frame*/, uint8_t /*type*/) { return nullptr; }
-void KwpLinkDeleteContent(uint8_t /*type*/, void* /*content*/) {}
+// Tables are made here; shape, ink and equation contents are not built yet:
+// none is made, so none is ever deleted or cloned here.
+void* KwpLinkCreateContent(KwpFrame* frame, uint8_t type) {
+  if (type != kKwpFrameTable) return nullptr;
+  KwpTable* table = new KwpTable();
+  table->m_pFrame = frame;
+  return table;
+}
+
+void KwpLinkDeleteContent(uint8_t type, void* content) {
+  if (type == kKwpFrameTable) delete static_cast<KwpTable*>(content);
+}
 void* KwpLinkCloneContent(uint8_t /*type*/, void* /*content*/) { return nullptr; }
 void KwpLinkDeleteShapeFormat(KrShapeFormat* format) { delete format; }
 
@@ -179,7 +188,10 @@ KrShapeFormat* KwpLinkCopyShapeFormat(KrShapeFormat* format, const void* /*rect*
   }
   return copy;
 }
-int32_t KwpLinkTableId(KwpTable* /*table*/) { return -1; }
+int32_t KwpLinkTableId(KwpTable* table) { return table != nullptr ? table->m_nTableId : -1; }
 void KwpLinkTableSetPage(KwpTable* /*table*/, KwpPage* /*page*/, int32_t /*mode*/) {}
 void KwpLinkTableRenumberMarks(KwpTable*, KwpDoc*, int32_t, int32_t*) {}
-KwpFrame* KwpLinkCellTableFrame(KwpFrame* /*cellFrame*/) { return nullptr; }
+KwpFrame* KwpLinkCellTableFrame(KwpFrame* cellFrame) {
+  return cellFrame != nullptr && cellFrame->m_pCell != nullptr ? cellFrame->m_pCell->getTableFrame()
+                                                               : nullptr;
+}

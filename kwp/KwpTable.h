@@ -1,0 +1,272 @@
+// KwpTable: the content of a table frame (type 15). A table holds rows, a
+// row holds cells, a cell owns one text frame (type 16) whose rectangle is
+// the cell's rectangle in the same document coordinates as the table
+// frame's. There is no column grid: merged cells are cells whose rectangles
+// cover several others, and neighbours are found by exact edge equality.
+// A table that flows with the text may be cut over pages into a chain of
+// parts (one per page) sharing one table id; a cell cut by a page break has
+// one piece per part (piece states 1, 2 ... 2, 3).
+//
+// Ownership: the table owns its rows, a row its cells, a cell its frame and
+// its diagonal and auxiliary blocks. Parts do not own each other.
+//
+// Navigation never fails on a bad index or a null record: getRowAt and
+// getCellAt answer null past the end and every caller checks.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrRect.h"
+#include "kwp/KwpHeapNew.h"
+#include "kwp/KwpObject.h"
+
+class KwpCell;
+class KwpDoc;
+class KwpFrame;
+class KwpPage;
+class KwpRow;
+class KwpTable;
+
+// One border line: three words, compared word by word.
+struct KwpBorder {
+  uint32_t colour;    // 0x00BBGGRR; kKwpNoColour means not drawn
+  uint32_t lineType;  // dash kind in the low byte, compound kind in the second
+  int32_t width;      // document units; 0 means no line
+
+  void init() { set(0, 0x0101, 5); }
+  void set(uint32_t c, uint32_t type, int32_t w) {
+    colour = c;
+    lineType = type;
+    width = w;
+  }
+  void copyFrom(const KwpBorder& o) { *this = o; }
+  bool equals(const KwpBorder& o) const {
+    return colour == o.colour && lineType == o.lineType && width == o.width;
+  }
+  uint32_t dashKind() const { return lineType & 0xFF; }
+  uint32_t compoundKind() const { return (lineType >> 8) & 0xFF; }
+};
+
+constexpr uint32_t kKwpNoColour = 0xFCFCFC;
+
+// The four borders of a cell or a table: left, top, right, bottom.
+class KwpBorderSet {
+ public:
+  KWP_ENGINE_HEAP_NEW
+  KwpBorderSet() {
+    for (KwpBorder& b : m_sides) b.init();
+  }
+  virtual ~KwpBorderSet() = default;
+  KwpBorderSet(const KwpBorderSet&) = default;
+  KwpBorderSet& operator=(const KwpBorderSet&) = default;
+  void copyFrom(const KwpBorderSet& o) {
+    for (int i = 0; i < 4; ++i) m_sides[i] = o.m_sides[i];
+  }
+  KwpBorder& left() { return m_sides[0]; }
+  KwpBorder& top() { return m_sides[1]; }
+  KwpBorder& right() { return m_sides[2]; }
+  KwpBorder& bottom() { return m_sides[3]; }
+  const KwpBorder& left() const { return m_sides[0]; }
+  const KwpBorder& top() const { return m_sides[1]; }
+  const KwpBorder& right() const { return m_sides[2]; }
+  const KwpBorder& bottom() const { return m_sides[3]; }
+
+  KwpBorder m_sides[4];
+};
+
+// The diagonal lines of a cell. Mask bit 0: top-right to bottom-left;
+// bit 1: top-left to bottom-right.
+struct KwpCellDiagonals {
+  KwpBorder rising;   // top-right to bottom-left
+  KwpBorder falling;  // top-left to bottom-right
+  int32_t mask;
+  void init() {
+    rising.init();
+    falling.init();
+    mask = 0;
+  }
+  void copyFrom(const KwpCellDiagonals& o) { *this = o; }
+};
+
+// A cell address: a row index counted over all parts from the first part,
+// and the cell's index in its row (-1 when not found).
+class KwpCellAddr {
+ public:
+  KWP_ENGINE_HEAP_NEW
+  KwpCellAddr() = default;
+  virtual ~KwpCellAddr() = default;
+  KwpCellAddr(const KwpCellAddr&) = default;
+  KwpCellAddr& operator=(const KwpCellAddr&) = default;
+  int32_t row = -1;
+  int32_t cell = -1;
+};
+
+class KwpCell {
+ public:
+  KWP_ENGINE_HEAP_NEW
+  KwpCell() : KwpCell(nullptr) {}
+  explicit KwpCell(KwpRow* row);
+  ~KwpCell();
+  KwpCell(const KwpCell&) = delete;
+  KwpCell& operator=(const KwpCell&) = delete;
+
+  void insertAfter(KwpCell* newCell);
+  void insertBefore(KwpCell* newCell);
+  // The next cell; with wrap, the first cell of the next row at a row's end.
+  KwpCell* nextCell(bool wrap) const;
+  KwpCell* next() const { return m_pNext; }
+  // The previous cell; with wrap, the last cell of the row before `row`.
+  KwpCell* prevCell(KwpRow* row, bool wrap) const;
+  // The number of cells before this one.
+  int32_t getIndex() const;
+
+  KwpTable* getTable() const;
+  KwpFrame* getTableFrame() const;
+  // The frame's rectangle; null without a frame.
+  KrRect* getRect() const;
+  int32_t getLeft() const;
+  int32_t getTop() const;
+  int32_t getRight() const;
+  int32_t getBottom() const;
+  void setLeft(int32_t v);
+  void setRight(int32_t v);
+  void setBottom(int32_t v);
+  int32_t getHeight() const;
+  int32_t getWidth() const;
+  bool isSplitPiece() const { return m_nPieceState > 0; }
+  bool exactHeight() const { return (m_nHeightFlags & 1) != 0; }
+  // State flag bit 0: the specified height does not act as a minimum.
+  bool heightIsMinimum() const { return (m_nStateFlags & 1) == 0; }
+  void setHighlight(bool on);
+  // Creates the block on demand; false without memory.
+  bool setDiagonals(const KwpCellDiagonals* d);
+  // A new cell frame (type 16) with the next frame id; null without memory.
+  KwpFrame* createFrame(KwpDoc* doc, KwpPage* page, const KrRect* rect);
+  // Joins the next piece of this cell into this one; false for whole cells.
+  bool joinPiece(KwpCell* nextPiece);
+
+  // ---- fields, in stored order ----
+  KwpCell* m_pNext;
+  KwpCell* m_pPrev;
+  KwpFrame* m_pFrame;  // owned
+  int32_t m_nPieceState;  // 0 whole, 1 first, 2 middle, 3 last piece
+  int32_t m_nSpecHeight;
+  KwpBorderSet m_borders;
+  KwpCellDiagonals* m_pDiagonals;  // owned, KrFree
+  void* m_pAux;                    // owned, KrFree
+  KwpRow* m_pRow;
+  uint8_t m_nHeightFlags;  // bit 0 exact height
+  uint8_t m_nStateFlags;   // bit 0 height is no minimum; bit 2 highlighted
+};
+
+class KwpRow {
+ public:
+  KWP_ENGINE_HEAP_NEW
+  KwpRow() { init(); }
+  // A row of the table with n new cells (n < 1: none). Throws
+  // std::bad_alloc when the heap refuses; the cells made so far are freed.
+  KwpRow(KwpTable* table, int32_t n);
+  ~KwpRow() { deleteCells(); }
+  KwpRow(const KwpRow&) = delete;
+  KwpRow& operator=(const KwpRow&) = delete;
+
+  void init();
+  void setCellList(KwpCell* cell);
+  void insertAfter(KwpRow* newRow);
+  void unlinkCell(KwpCell* cell);
+  void deleteCells();
+  int32_t getCellCount() const;
+  KwpCell* getCellAt(int32_t i) const;
+  KwpCell* lastCell() const;
+  KwpRow* next() const { return m_pNext; }
+  KwpRow* prev() const { return m_pPrev; }
+  int32_t getMinCellHeight() const;
+
+  // ---- fields, in stored order ----
+  KwpRow* m_pPrev;
+  KwpRow* m_pNext;
+  KwpTable* m_pTable;
+  KwpCell* m_pFirstCell;
+};
+
+// The stroke extensions that border resolution sets for the thick ends of a
+// segment: one value per stroke of a multi-stroke line, at the start end and
+// at the finish end.
+struct KwpBorderStroke {
+  int32_t start[3];
+  int32_t finish[3];
+};
+
+// Side codes of a cell.
+enum : int32_t { kKwpSideLeft = 1, kKwpSideTop = 2, kKwpSideRight = 4, kKwpSideBottom = 8 };
+
+class KwpTable : public KwpObject {
+ public:
+  KwpTable();
+  ~KwpTable() override;
+  KwpTable(const KwpTable&) = delete;
+  KwpTable& operator=(const KwpTable&) = delete;
+
+  // Gives the table a document-unique id from the frame-id counter.
+  void assignId(KwpDoc* doc);
+
+  void setFirstRow(KwpRow* row);
+  void unlinkRow(KwpRow* row);
+  int32_t getRowCount() const;
+  KwpRow* getRowAt(int32_t i) const;
+  KwpRow* lastRow() const;
+  KwpCell* firstCell() const;
+  KwpCell* lastCell() const;
+  // The table frame's rectangle (empty without a frame).
+  KrRect getFrameRect() const;
+  void setFrameRect(const KrRect& r);
+  KwpPage* getPage() const;
+  bool flowsWithText() const;
+  KwpTable* firstPart();
+  KwpTable* lastPart();
+  KwpCell* cellAtPoint(int32_t x, int32_t y, KwpCellAddr& out) const;
+
+  // ---- layout support (KwpTableLayout.cpp) ----
+  static bool canCellGrow(const KwpTable* table, const KwpCell* cell);
+  static bool isFloating(const KwpTable* table);
+  // Moves y (the page bottom on entry) to where the table may be cut, never
+  // below `lowest`.
+  static void findBreakPosition(KwpTable* table, KwpDoc* doc, int32_t* y, int32_t lowest,
+                                bool onlyInsideFrame);
+  static KwpRow* removeRow(KwpTable* table, KwpRow* row);
+  static bool getDimensions(const KwpTable* table, int32_t* rows, int32_t* columns);
+  static bool mirrorColumns(KwpTable* table);
+
+  // ---- border resolution (KwpTableBorders.cpp) ----
+  // Drawn when the colour is not kKwpNoColour and width and line type are
+  // non-zero.
+  static bool isDrawable(const KwpBorder& b);
+  // The segment rectangle of one side of a cell; `scale` is the view's
+  // horizontal resolution times zoom (device pixels = length * scale /
+  // 14,400,000). Thick ends leave the rectangle and set the stroke's
+  // extensions; thin ends move the rectangle's ends. Other side codes give
+  // the cell rectangle.
+  static KrRect resolveBorder(const KwpCell* cell, int32_t side, int32_t scale,
+                              KwpBorderStroke* stroke);
+  // The border drawn on the edge a cell shares with its left neighbour.
+  static const KwpBorder& sharedVerticalBorder(const KwpCell* neighbour, const KwpCell* cell);
+  // The stronger of the upper cell's bottom and the lower cell's top border.
+  static const KwpBorder& sharedHorizontalBorder(const KwpCell* upper, const KwpCell* lower);
+  // Corner tests of a top side at the table's outer edges.
+  static bool leftWinsCorner(const KwpBorder& left, const KwpBorder& top);
+  static bool rightLosesCorner(const KwpBorder& right, const KwpBorder& top);
+
+  // ---- fields, in stored order ----
+  KwpTable* m_pPrevPart;
+  KwpTable* m_pNextPart;
+  KwpRow* m_pFirstRow;
+  KwpFrame* m_pFrame;  // borrowed: the owning frame
+  int32_t m_nTableId;
+  int32_t m_nStyleId;
+  int32_t m_nStyleOptions;
+  int32_t m_nFlags;  // bits 0-1 placement; 3 rows may not grow; 4 right to left
+  int32_t m_nHeaderRow;
+  KrRect m_outerRect;
+  int32_t m_nCellSpacing;
+  KwpBorderSet m_borders;
+};

@@ -1,0 +1,432 @@
+// Table records: navigation that never walks past the end, ownership of rows,
+// cells and cell frames, piece joining, the measuring used by pagination and
+// the resolution of cell borders at corners.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kwp/KwpTable.h"
+#include "tests/kwp/KwpModelFixture.h"
+
+namespace {
+
+class KwpTableTest : public KwpModelTest {
+ protected:
+  // A table frame whose table has the given rows of cell rectangles.
+  KwpFrame* makeTable(const KrRect& frameRect, const std::vector<std::vector<KrRect>>& rows) {
+    KwpFrame* f = doc()->createFrame(kKwpFrameTable);
+    f->setContent(f->createContent(kKwpFrameTable));
+    f->m_rect = frameRect;
+    KwpTable* t = f->table();
+    KwpRow* last = nullptr;
+    for (const auto& cells : rows) {
+      KwpRow* row = new KwpRow(t, static_cast<int32_t>(cells.size()));
+      for (size_t i = 0; i < cells.size(); ++i) {
+        EXPECT_NE(row->getCellAt(static_cast<int32_t>(i))->createFrame(doc(), nullptr, &cells[i]),
+                  nullptr);
+      }
+      if (last == nullptr) {
+        t->setFirstRow(row);
+      } else {
+        last->insertAfter(row);
+      }
+      last = row;
+    }
+    return f;
+  }
+
+  static KwpLine* laidOutLine(int32_t top, int32_t height) {
+    KwpLine* l = makeLine("x");
+    l->m_nTop = top;
+    l->m_nExtentA = height;
+    l->m_nExtentB = 0;
+    return l;
+  }
+};
+
+TEST_F(KwpTableTest, NavigationAnswersNullPastTheEnd) {
+  KwpTable empty;
+  EXPECT_EQ(empty.getRowAt(0), nullptr);
+  EXPECT_EQ(empty.getRowAt(-1), nullptr);
+  EXPECT_EQ(empty.firstCell(), nullptr);
+  EXPECT_EQ(empty.lastCell(), nullptr);
+  EXPECT_EQ(empty.getRowCount(), 0);
+  EXPECT_EQ(empty.m_nTableId, -1);
+  EXPECT_EQ(empty.m_nStyleId, 1);
+
+  KwpFrame* f = makeTable({0, 0, 300, 300}, {{{0, 0, 100, 100}, {100, 0, 300, 100}},
+                                             {{0, 100, 300, 200}},
+                                             {{0, 200, 300, 300}}});
+  KwpTable* t = f->table();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->m_pFrame, f);
+  EXPECT_EQ(t->getRowCount(), 3);
+  EXPECT_NE(t->getRowAt(2), nullptr);
+  EXPECT_EQ(t->getRowAt(3), nullptr);
+  KwpRow* r0 = t->getRowAt(0);
+  EXPECT_EQ(r0->getCellCount(), 2);
+  EXPECT_EQ(r0->getCellAt(2), nullptr);
+  EXPECT_EQ(r0->getCellAt(-1), nullptr);
+  EXPECT_EQ(t->lastCell(), t->getRowAt(2)->m_pFirstCell);
+  // Wrapping walks on to the next row's first cell and stops at the end.
+  EXPECT_EQ(r0->lastCell()->nextCell(true), t->getRowAt(1)->m_pFirstCell);
+  EXPECT_EQ(r0->lastCell()->nextCell(false), nullptr);
+  EXPECT_EQ(t->lastCell()->nextCell(true), nullptr);
+  EXPECT_EQ(r0->lastCell()->getIndex(), 1);
+  // Cell frames point back to their cell and know their table frame.
+  KwpCell* c = r0->getCellAt(1);
+  EXPECT_EQ(c->m_pFrame->m_pCell, c);
+  EXPECT_EQ(c->getTableFrame(), f);
+  EXPECT_EQ(c->m_pFrame->m_nType, kKwpFrameCell);
+
+  KwpCellAddr addr;
+  EXPECT_EQ(t->cellAtPoint(150, 50, addr), c);
+  EXPECT_EQ(addr.row, 0);
+  EXPECT_EQ(addr.cell, 1);
+  EXPECT_EQ(t->cellAtPoint(300, 50, addr), nullptr);  // right edge is outside
+  delete f;                                            // frees rows, cells and cell frames
+}
+
+TEST_F(KwpTableTest, ListEditsKeepHeadsAndOwners) {
+  KwpFrame* f = makeTable({0, 0, 100, 100}, {{{0, 0, 100, 50}}, {{0, 50, 100, 100}}});
+  KwpTable* t = f->table();
+  KwpRow* first = t->m_pFirstRow;
+  KwpRow* added = new KwpRow(t, 0);
+  t->lastRow()->insertAfter(added);
+  EXPECT_EQ(t->lastRow(), added);
+  EXPECT_EQ(t->m_pFirstRow, first);
+  EXPECT_EQ(added->m_pTable, t);
+
+  KwpCell* head = first->m_pFirstCell;
+  KwpCell* before = new KwpCell();
+  head->insertBefore(before);
+  EXPECT_EQ(first->m_pFirstCell, before);
+  EXPECT_EQ(before->m_pRow, first);
+  EXPECT_EQ(first->getCellCount(), 2);
+
+  KwpCell* only = t->getRowAt(1)->m_pFirstCell;
+  t->getRowAt(1)->unlinkCell(only);
+  EXPECT_EQ(t->getRowAt(1)->m_pFirstCell, nullptr);
+  delete only;
+
+  KwpRow* after = first->next();
+  EXPECT_EQ(KwpTable::removeRow(t, first), after);
+  EXPECT_EQ(t->m_pFirstRow, after);
+  EXPECT_EQ(t->getRowCount(), 2);
+  delete first;
+  delete f;
+}
+
+TEST_F(KwpTableTest, TableIdsComeFromTheFrameIdCounter) {
+  KwpTable a;
+  KwpTable b;
+  int32_t before = doc()->lastFrameId();
+  a.assignId(doc());
+  b.assignId(doc());
+  EXPECT_EQ(a.m_nTableId, before + 1);
+  EXPECT_EQ(b.m_nTableId, before + 2);
+  // A frame made after them never reuses a table's id.
+  KwpFrame* f = doc()->createFrame(kKwpFrameCell);
+  EXPECT_GT(f->m_nId, b.m_nTableId);
+  delete f;
+}
+
+TEST_F(KwpTableTest, BordersAndDiagonals) {
+  KwpBorder b;
+  b.init();
+  EXPECT_EQ(b.colour, 0u);
+  EXPECT_EQ(b.lineType, 0x0101u);
+  EXPECT_EQ(b.width, 5);
+  EXPECT_TRUE(KwpTable::isDrawable(b));
+  KwpBorder none = b;
+  none.colour = kKwpNoColour;
+  EXPECT_FALSE(KwpTable::isDrawable(none));
+  none = b;
+  none.width = 0;
+  EXPECT_FALSE(KwpTable::isDrawable(none));
+  none = b;
+  none.lineType = 0;
+  EXPECT_FALSE(KwpTable::isDrawable(none));
+
+  KwpCell cell;
+  KwpCellDiagonals d;
+  d.init();
+  d.mask = 3;
+  d.falling.set(0xFF, 0x0201, 20);
+  ASSERT_TRUE(cell.setDiagonals(&d));
+  d.mask = 1;
+  ASSERT_TRUE(cell.setDiagonals(&d));  // reuses the block
+  EXPECT_EQ(cell.m_pDiagonals->mask, 1);
+  EXPECT_TRUE(cell.m_pDiagonals->falling.equals(d.falling));
+  EXPECT_FALSE(cell.setDiagonals(nullptr));
+}
+
+TEST_F(KwpTableTest, JoiningAFirstAndALastPieceMakesAWholeCell) {
+  KwpFrame* f = makeTable({0, 0, 100, 300}, {{{0, 0, 100, 100}}, {{0, 100, 100, 300}}});
+  KwpTable* t = f->table();
+  KwpCell* a = t->getRowAt(0)->m_pFirstCell;
+  KwpCell* b = t->getRowAt(1)->m_pFirstCell;
+  a->m_pFrame->linkedText()->append(makeLine("one"));
+  b->m_pFrame->linkedText()->append(makeLine("two"));
+  b->m_pFrame->linkedText()->append(makeLine("three"));
+
+  EXPECT_FALSE(a->joinPiece(b));  // whole cells are not joined
+  a->m_nPieceState = 1;
+  b->m_nPieceState = 3;
+  ASSERT_TRUE(a->joinPiece(b));
+  EXPECT_EQ(a->m_nPieceState, 0);
+  EXPECT_EQ(a->getBottom(), 300);
+  KwpLinkedText* text = a->m_pFrame->linkedText();
+  ASSERT_EQ(text->getCount(), 3);
+  EXPECT_EQ(textOf(text->first()), "one");
+  EXPECT_EQ(textOf(text->last()), "three");
+  EXPECT_EQ(b->m_pFrame->linkedText(), nullptr);
+
+  // A middle piece takes the state of the piece joined into it.
+  KwpCell m;
+  KwpCell l;
+  m.m_nPieceState = 2;
+  l.m_nPieceState = 3;
+  EXPECT_TRUE(m.joinPiece(&l));
+  EXPECT_EQ(m.m_nPieceState, 3);
+  delete f;
+}
+
+TEST_F(KwpTableTest, DimensionsAndMirroring) {
+  KwpFrame* f = makeTable({0, 0, 500, 200},
+                          {{{0, 0, 100, 100}, {100, 0, 200, 100}, {200, 0, 500, 100}},
+                           {{0, 100, 100, 200}, {100, 100, 200, 200}, {200, 100, 300, 200},
+                            {300, 100, 400, 200}, {400, 100, 500, 200}}});
+  KwpTable* t = f->table();
+  int32_t rows = -1;
+  int32_t cols = -1;
+  EXPECT_TRUE(KwpTable::getDimensions(t, &rows, &cols));
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(cols, 5);
+  KwpTable empty;
+  EXPECT_FALSE(KwpTable::getDimensions(&empty, &rows, &cols));
+  EXPECT_EQ(rows, 0);
+  EXPECT_EQ(cols, 0);
+
+  EXPECT_FALSE(KwpTable::mirrorColumns(t));  // not a right-to-left table
+  t->m_nFlags |= 0x10;
+  EXPECT_TRUE(KwpTable::mirrorColumns(t));
+  EXPECT_EQ(t->firstCell()->getLeft(), 400);
+  EXPECT_EQ(t->firstCell()->getRight(), 500);
+  EXPECT_EQ(t->getRowAt(0)->lastCell()->getLeft(), 0);
+  EXPECT_FALSE(KwpTable::mirrorColumns(t));  // already mirrored
+  EXPECT_EQ(t->firstCell()->getLeft(), 400);
+  delete f;
+}
+
+TEST_F(KwpTableTest, CanCellGrow) {
+  KwpTable t;
+  KwpCell c;
+  EXPECT_FALSE(KwpTable::canCellGrow(&t, nullptr));
+  EXPECT_TRUE(KwpTable::canCellGrow(&t, &c));
+  c.m_nHeightFlags = 1;
+  EXPECT_FALSE(KwpTable::canCellGrow(&t, &c));
+  c.m_nHeightFlags = 0;
+  t.m_nFlags = 0x08;
+  EXPECT_FALSE(KwpTable::canCellGrow(&t, &c));
+}
+
+TEST_F(KwpTableTest, BreakPositions) {
+  // Row 1 (0-1000) fits; row 2 starts at 1000 and reaches past the page
+  // bottom at 1500.
+  KwpFrame* f = makeTable({0, 0, 200, 2500}, {{{0, 0, 200, 1000}}, {{0, 1000, 200, 2500}}});
+  KwpTable* t = f->table();
+  KwpCell* second = t->getRowAt(1)->m_pFirstCell;
+  KwpLinkedText* text = second->m_pFrame->linkedText();
+  text->append(laidOutLine(0, 250));
+  text->append(laidOutLine(250, 250));  // ends exactly at 1500
+  text->append(laidOutLine(500, 250));
+
+  // A cell whose second line ends exactly at the page bottom is cut below it.
+  int32_t y = 1500;
+  KwpTable::findBreakPosition(t, doc(), &y, 0, false);
+  EXPECT_EQ(y, 1500);
+  y = 1400;
+  KwpTable::findBreakPosition(t, doc(), &y, 0, false);
+  EXPECT_EQ(y, 1250);
+  // Never below the lowest position allowed.
+  y = 1400;
+  KwpTable::findBreakPosition(t, doc(), &y, 1300, false);
+  EXPECT_EQ(y, 1300);
+
+  // A minimum row height reaching past the page bottom keeps the row whole:
+  // the cut moves to the row's top.
+  second->m_nSpecHeight = 1000;
+  y = 1500;
+  KwpTable::findBreakPosition(t, doc(), &y, 0, false);
+  EXPECT_EQ(y, 1000);
+
+  // Only inside the frame: a page bottom below the table changes nothing.
+  y = 3000;
+  KwpTable::findBreakPosition(t, doc(), &y, 0, true);
+  EXPECT_EQ(y, 3000);
+  KwpTable::findBreakPosition(nullptr, doc(), &y, 0, false);
+  EXPECT_EQ(y, 3000);
+  delete f;
+}
+
+// ---- border resolution ----
+
+// Scale of a 96 dpi view at 100 %: one pixel is 15 document units, and two
+// pixels (the thickness threshold) are 30.
+constexpr int32_t kScale = 96 * 10000;
+
+struct BorderCase {
+  const char* name;
+  int32_t side;
+  // Borders of the cell under test (left, top, right, bottom).
+  KwpBorder own[4];
+  bool withLeftNeighbour;  // a cell to the left sharing the whole left edge
+  KwpBorder neighbourTop;
+  KrRect expect;
+  bool checkStroke;
+  int32_t start[3];
+  int32_t finish[3];
+};
+
+KwpBorder B(int32_t w, uint32_t type = 0x0101, uint32_t colour = 0) { return {colour, type, w}; }
+
+TEST_F(KwpTableTest, ResolveBorderTable) {
+  // The cell under test is at (100, 100)-(200, 200) inside a table frame of
+  // (0, 0)-(300, 300), so no side lies on the table's edge.
+  const BorderCase cases[] = {
+      // Thin left side, no neighbours, thin corners: the gate fails (all
+      // widths within two pixels) and nothing moves.
+      {"left thin gate closed", 1, {B(15), B(15), B(15), B(15)}, false, B(15),
+       {100, 100, 200, 200}, false, {}, {}},
+      // Thin left line with a wide top: the top moves down by half the top
+      // width rounded to whole pixels (60 units = 4 px, half 2 px = 30) and
+      // the bottom keeps its place (bottom border thin, same type).
+      {"left top down by half px", 1, {B(15), B(60), B(15), B(15)}, false, B(15),
+       {100, 130, 200, 200}, false, {}, {}},
+      // 75 units = 5 px; half is 2 px (rounded down) = 30 units.
+      {"left top rounds to pixels", 1, {B(15), B(75), B(15), B(15)}, false, B(15),
+       {100, 130, 200, 200}, false, {}, {}},
+      // Wide bottom: the bottom end moves up by half the width in units
+      // (no cell below).
+      {"left bottom up", 1, {B(15), B(15), B(15), B(61)}, false, B(15), {100, 100, 200, 170},
+       false, {}, {}},
+      // A wider top of the left neighbour decides the half width.
+      {"left top neighbour wider", 1, {B(15), B(15), B(15), B(15)}, true, B(90),
+       {100, 145, 200, 200}, false, {}, {}},
+      // A double line (compound kind 2) wider than two pixels keeps the
+      // rectangle and sets extensions: top end S equals P only -> (-hp, hp, 0),
+      // bottom end S equals P only, kinds 2, 3 -> (hp - s/4, -hp, 0).
+      {"left double thick", 1, {B(60, 0x0201), B(60, 0x0201), B(15), B(60, 0x0201)}, false,
+       B(15), {100, 100, 200, 200}, true, {-30, 30, 0}, {15, -30, 0}},
+      // Kind 5 thick left line equal to neither corner border: (0, 0, 0) at
+      // the start; bottom equal to S: (hp - s/6, -s/6, -hp).
+      {"left kind5 thick", 1, {B(60, 0x0501), B(15), B(15), B(60, 0x0501)}, false, B(15),
+       {100, 100, 200, 200}, true, {0, 0, 0}, {20, -10, -30}},
+      // Top side, thin, wide left border equal in type and not wider than S:
+      // the left end moves out (left) by half the wider of P and C.
+      {"top left out", 2, {B(40), B(40), B(15), B(15)}, false, B(15), {80, 100, 200, 200},
+       false, {}, {}},
+      // Top side, thin, left border of another type: the left end moves in.
+      {"top left in", 2, {B(40, 0x0102), B(40), B(15), B(15)}, false, B(15),
+       {120, 100, 200, 200}, false, {}, {}},
+      // Top side, right end: C absent and S equals P moves the end out.
+      {"top right out", 2, {B(15), B(40), B(40), B(15)}, false, B(15), {100, 100, 220, 200},
+       false, {}, {}},
+      // Top side, right end: C absent, S differs from P, not on the table's
+      // right edge: the end moves in.
+      {"top right in", 2, {B(15), B(40), B(50), B(15)}, false, B(15), {100, 100, 175, 200},
+       false, {}, {}},
+      // Thick top, neither corner equal: start (-hv, -hv, -hv), right end
+      // gate closed (own right thin, no cell above).
+      {"top thick otherwise", 2, {B(40), B(60, 0x0201), B(15), B(15)}, false, B(15),
+       {100, 100, 200, 200}, true, {-20, -20, -20}, {7, 7, 7}},
+      // Right side, top end gate: top width beyond two pixels; C absent ->
+      // top moves down by half px of the top (60 -> 30).
+      {"right top down", 4, {B(15), B(60), B(15), B(15)}, false, B(15), {100, 130, 200, 200},
+       false, {}, {}},
+      // Right side thick double equal to top and bottom: start (hp, s/4 - hp,
+      // 0) for kinds 2, 4 and finish (-hp, hp - s/4, 0) for kinds 2, 3.
+      {"right double equal P", 4, {B(15), B(60, 0x0201), B(60, 0x0201), B(60, 0x0201)}, false,
+       B(15), {100, 100, 200, 200}, true, {30, -15, 0}, {-30, 15, 0}},
+      // Bottom side, thin: left end out when C absent and S equals P; right
+      // end in when S differs from P.
+      {"bottom ends", 8, {B(40), B(15), B(50), B(40)}, false, B(15), {80, 100, 175, 200}, false,
+       {}, {}},
+      // A side code that is not one of the four leaves the rectangle.
+      {"bad side", 3, {B(60), B(60), B(60), B(60)}, false, B(15), {100, 100, 200, 200}, false,
+       {}, {}},
+  };
+  for (const BorderCase& bc : cases) {
+    SCOPED_TRACE(bc.name);
+    std::vector<KrRect> row = {};
+    if (bc.withLeftNeighbour) row.push_back({0, 100, 100, 200});
+    row.push_back({100, 100, 200, 200});
+    KwpFrame* f = makeTable({0, 0, 300, 300}, {row});
+    KwpCell* cell = f->table()->m_pFirstRow->lastCell();
+    for (int i = 0; i < 4; ++i) cell->m_borders.m_sides[i] = bc.own[i];
+    if (bc.withLeftNeighbour) cell->m_pPrev->m_borders.top() = bc.neighbourTop;
+    KwpBorderStroke stroke = {{7, 7, 7}, {7, 7, 7}};
+    KrRect r = KwpTable::resolveBorder(cell, bc.side, kScale, &stroke);
+    EXPECT_EQ(r.left, bc.expect.left);
+    EXPECT_EQ(r.top, bc.expect.top);
+    EXPECT_EQ(r.right, bc.expect.right);
+    EXPECT_EQ(r.bottom, bc.expect.bottom);
+    if (bc.checkStroke) {
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(stroke.start[i], bc.start[i]) << "start " << i;
+        EXPECT_EQ(stroke.finish[i], bc.finish[i]) << "finish " << i;
+      }
+    }
+    delete f;
+  }
+}
+
+TEST_F(KwpTableTest, ResolveBorderNeedsACellAndAZoom) {
+  KwpCell loose;
+  KrRect r = KwpTable::resolveBorder(&loose, 1, kScale, nullptr);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.right, 0);
+  KwpFrame* f = makeTable({0, 0, 300, 300}, {{{100, 100, 200, 200}}});
+  KwpCell* cell = f->table()->firstCell();
+  cell->m_borders.top() = B(60);
+  r = KwpTable::resolveBorder(cell, 1, 0, nullptr);  // no zoom: unchanged
+  EXPECT_EQ(r.top, 100);
+  r = KwpTable::resolveBorder(cell, 1, kScale, nullptr);  // thin end, no stroke needed
+  EXPECT_EQ(r.top, 130);
+  delete f;
+}
+
+TEST_F(KwpTableTest, SharedEdgesPickOneBorder) {
+  KwpFrame* f = makeTable({0, 0, 200, 200}, {{{0, 0, 100, 100}, {100, 0, 200, 100}},
+                                             {{0, 100, 100, 200}, {100, 100, 200, 200}}});
+  KwpTable* t = f->table();
+  KwpCell* a = t->getRowAt(0)->getCellAt(0);
+  KwpCell* b = t->getRowAt(0)->getCellAt(1);
+  KwpCell* below = t->getRowAt(1)->getCellAt(0);
+  // Side by side: a neighbour right border of any positive width is used.
+  a->m_borders.right() = B(5);
+  b->m_borders.left() = B(10);
+  EXPECT_EQ(&KwpTable::sharedVerticalBorder(a, b), &a->m_borders.right());
+  // Stacked: the wider border wins; equal widths and kinds: the greater
+  // colour value.
+  a->m_borders.bottom() = B(5);
+  below->m_borders.top() = B(10);
+  EXPECT_EQ(&KwpTable::sharedHorizontalBorder(a, below), &below->m_borders.top());
+  a->m_borders.bottom() = B(10, 0x0101, 0x00FF00);
+  below->m_borders.top() = B(10, 0x0101, 0x0000FF);
+  EXPECT_EQ(&KwpTable::sharedHorizontalBorder(a, below), &a->m_borders.bottom());
+  a->m_borders.bottom() = B(10, 0x0201);
+  below->m_borders.top() = B(10, 0x0101, 0xFFFFFF);
+  EXPECT_EQ(&KwpTable::sharedHorizontalBorder(a, below), &a->m_borders.bottom());
+
+  EXPECT_TRUE(KwpTable::leftWinsCorner(B(20), B(10)));
+  EXPECT_TRUE(KwpTable::leftWinsCorner(B(10, 0x0101), B(10, 0x0201)));
+  EXPECT_TRUE(KwpTable::leftWinsCorner(B(10, 0x0101, 1), B(10, 0x0101, 2)));
+  EXPECT_FALSE(KwpTable::leftWinsCorner(B(10), B(10)));
+  EXPECT_TRUE(KwpTable::rightLosesCorner(B(5), B(10)));
+  EXPECT_FALSE(KwpTable::rightLosesCorner(B(10), B(10)));
+  delete f;
+}
+
+}  // namespace
