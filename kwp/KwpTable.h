@@ -145,6 +145,17 @@ class KwpCell {
   // Joins the next piece of this cell into this one; false for whole cells.
   bool joinPiece(KwpCell* nextPiece);
 
+  // ---- pieces over the part chain (KwpTableParts.cpp) ----
+  // The piece identity: the frame's link word, or its id when that is 0.
+  int32_t pieceKey() const;
+  // The first piece of this cell in an earlier part; the cell itself when it
+  // is whole or a first piece; null when the chain is broken.
+  KwpCell* findMasterPiece() const;
+  // The piece in state 1 or 2 before this one (states 2 and 3 only).
+  KwpCell* findPrevPiece() const;
+  // The piece in state 2 or 3 after this one (states 1 and 2 only).
+  KwpCell* findNextPiece() const;
+
   // ---- fields, in stored order ----
   KwpCell* m_pNext;
   KwpCell* m_pPrev;
@@ -225,6 +236,16 @@ class KwpTable : public KwpObject {
   KwpTable* firstPart();
   KwpTable* lastPart();
   KwpCell* cellAtPoint(int32_t x, int32_t y, KwpCellAddr& out) const;
+
+  // ---- the part chain (KwpTableParts.cpp) ----
+  // The height of the header rows measured on the first part: the lowest
+  // bottom among the cells of the first m_nHeaderRow rows minus the top of
+  // the first cell; 0 without header rows.
+  int32_t getHeaderHeight();
+  // Moves every cell frame of the row (of the rows from `row` on) by
+  // (dx, dy) and puts it on `page` when given.
+  static void moveRowCells(KwpPage* page, KwpRow* row, int32_t dx, int32_t dy);
+  static void moveCells(KwpPage* page, KwpRow* firstRow, int32_t dx, int32_t dy);
 
   // ---- layout support (KwpTableLayout.cpp) ----
   static bool canCellGrow(const KwpTable* table, const KwpCell* cell);

@@ -430,3 +430,69 @@ TEST_F(KwpTableTest, SharedEdgesPickOneBorder) {
 }
 
 }  // namespace
+
+namespace {
+
+class KwpTablePartsTest : public KwpTableTest {};
+
+// Two parts of one table: a cell cut by the page break is a first piece in
+// part 1 and a last piece in part 2, sharing the link word.
+TEST_F(KwpTablePartsTest, PiecesAreFoundOverTheChain) {
+  KwpFrame* f1 = makeTable({0, 0, 200, 200}, {{{0, 0, 100, 100}, {100, 0, 200, 100}},
+                                              {{0, 100, 100, 200}, {100, 100, 200, 200}}});
+  KwpFrame* f2 = makeTable({0, 0, 200, 100}, {{{0, 0, 100, 100}, {100, 0, 200, 100}}});
+  KwpTable* p1 = f1->table();
+  KwpTable* p2 = f2->table();
+  p1->m_pNextPart = p2;
+  p2->m_pPrevPart = p1;
+  KwpCell* first = p1->getRowAt(1)->getCellAt(0);
+  KwpCell* last = p2->getRowAt(0)->getCellAt(0);
+  KwpCell* other = p2->getRowAt(0)->getCellAt(1);
+  first->m_nPieceState = 1;
+  last->m_nPieceState = 3;
+  last->m_pFrame->m_nPieceLink = first->m_pFrame->m_nId;
+  other->m_nPieceState = 3;  // a last piece whose first piece is gone
+  other->m_pFrame->m_nPieceLink = 99999;
+
+  EXPECT_EQ(first->findNextPiece(), last);
+  EXPECT_EQ(last->findPrevPiece(), first);
+  EXPECT_EQ(last->findMasterPiece(), first);
+  EXPECT_EQ(other->findMasterPiece(), nullptr);
+  KwpCell* whole = p1->firstCell();
+  EXPECT_EQ(whole->findMasterPiece(), whole);
+  EXPECT_EQ(whole->findNextPiece(), nullptr);
+  EXPECT_EQ(last->findNextPiece(), nullptr);
+
+  // A chain that loops back on itself ends the walk.
+  p1->m_pPrevPart = p2;
+  p2->m_pNextPart = p1;
+  EXPECT_EQ(other->findMasterPiece(), nullptr);
+  p1->m_pPrevPart = nullptr;
+  p2->m_pNextPart = nullptr;
+  delete f2;
+  EXPECT_EQ(p1->m_pNextPart, nullptr);  // the chain forgets a destroyed part
+  delete f1;
+}
+
+TEST_F(KwpTablePartsTest, HeaderHeightAndMovingCells) {
+  KwpFrame* f = makeTable({0, 0, 200, 300}, {{{0, 0, 100, 80}, {100, 0, 200, 120}},
+                                             {{0, 120, 200, 200}},
+                                             {{0, 200, 200, 300}}});
+  KwpTable* t = f->table();
+  EXPECT_EQ(t->getHeaderHeight(), 0);
+  t->m_nHeaderRow = 1;
+  EXPECT_EQ(t->getHeaderHeight(), 120);
+  t->m_nHeaderRow = 2;
+  EXPECT_EQ(t->getHeaderHeight(), 200);
+  t->m_nHeaderRow = 50;  // more header rows than rows
+  EXPECT_EQ(t->getHeaderHeight(), 300);
+
+  KwpTable::moveCells(nullptr, t->getRowAt(1), 10, 20);
+  EXPECT_EQ(t->firstCell()->getTop(), 0);
+  EXPECT_EQ(t->getRowAt(1)->m_pFirstCell->getTop(), 140);
+  EXPECT_EQ(t->lastCell()->getLeft(), 10);
+  EXPECT_EQ(t->lastCell()->getBottom(), 320);
+  delete f;
+}
+
+}  // namespace

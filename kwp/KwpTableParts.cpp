@@ -1,0 +1,102 @@
+// The part chain of a table cut over pages: the pieces of one cell in the
+// parts it spans, the header rows measured on the first part, and moving the
+// cell frames of rows. Walks over the chain are bounded: a corrupt chain that
+// loops ends the walk instead of hanging it.
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpTable.h"
+
+namespace {
+
+constexpr int32_t kMaxParts = 1 << 20;
+
+// The first cell of `table` that is a piece in one of the states of `mask`
+// (bit n for state n) with the given identity.
+KwpCell* pieceIn(const KwpTable* table, int32_t key, int32_t mask) {
+  for (KwpRow* r = table->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      if (c->m_pFrame == nullptr) continue;
+      if (c->m_nPieceState < 0 || c->m_nPieceState > 3) continue;
+      if ((mask & (1 << c->m_nPieceState)) == 0) continue;
+      if (c->pieceKey() == key) return c;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int32_t KwpCell::pieceKey() const {
+  if (m_pFrame == nullptr) return 0;
+  return m_pFrame->m_nPieceLink != 0 ? m_pFrame->m_nPieceLink : m_pFrame->m_nId;
+}
+
+KwpCell* KwpCell::findPrevPiece() const {
+  if (m_nPieceState != 2 && m_nPieceState != 3) return nullptr;
+  const KwpTable* t = getTable();
+  const int32_t key = pieceKey();
+  int32_t n = 0;
+  for (t = t != nullptr ? t->m_pPrevPart : nullptr; t != nullptr && n < kMaxParts;
+       t = t->m_pPrevPart, ++n) {
+    if (KwpCell* c = pieceIn(t, key, (1 << 1) | (1 << 2))) return c;
+  }
+  return nullptr;
+}
+
+KwpCell* KwpCell::findNextPiece() const {
+  if (m_nPieceState != 1 && m_nPieceState != 2) return nullptr;
+  const KwpTable* t = getTable();
+  const int32_t key = pieceKey();
+  int32_t n = 0;
+  for (t = t != nullptr ? t->m_pNextPart : nullptr; t != nullptr && n < kMaxParts;
+       t = t->m_pNextPart, ++n) {
+    if (KwpCell* c = pieceIn(t, key, (1 << 2) | (1 << 3))) return c;
+  }
+  return nullptr;
+}
+
+KwpCell* KwpCell::findMasterPiece() const {
+  if (m_nPieceState == 0 || m_nPieceState == 1) return const_cast<KwpCell*>(this);
+  const KwpTable* t = getTable();
+  const int32_t key = pieceKey();
+  int32_t n = 0;
+  for (t = t != nullptr ? t->m_pPrevPart : nullptr; t != nullptr && n < kMaxParts;
+       t = t->m_pPrevPart, ++n) {
+    if (KwpCell* c = pieceIn(t, key, 1 << 1)) return c;
+  }
+  return nullptr;
+}
+
+int32_t KwpTable::getHeaderHeight() {
+  KwpTable* first = firstPart();
+  const int32_t n = first->m_nHeaderRow;
+  if (n <= 0) return 0;
+  KwpCell* head = first->firstCell();
+  if (head == nullptr || head->m_pFrame == nullptr) return 0;
+  int32_t lowest = head->getTop();
+  int32_t i = 0;
+  for (KwpRow* r = first->m_pFirstRow; r != nullptr && i < n; r = r->m_pNext, ++i) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      if (c->m_pFrame != nullptr && c->getBottom() > lowest) lowest = c->getBottom();
+    }
+  }
+  return lowest - head->getTop();
+}
+
+void KwpTable::moveRowCells(KwpPage* page, KwpRow* row, int32_t dx, int32_t dy) {
+  if (row == nullptr) return;
+  for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+    KwpFrame* f = c->m_pFrame;
+    if (f == nullptr) continue;
+    if (dx != 0 || dy != 0) {
+      f->m_rect.left += dx;
+      f->m_rect.right += dx;
+      f->m_rect.top += dy;
+      f->m_rect.bottom += dy;
+    }
+    if (page != nullptr) f->m_pPage = page;
+  }
+}
+
+void KwpTable::moveCells(KwpPage* page, KwpRow* firstRow, int32_t dx, int32_t dy) {
+  for (KwpRow* r = firstRow; r != nullptr; r = r->m_pNext) moveRowCells(page, r, dx, dy);
+}
