@@ -293,8 +293,10 @@ KwpTable::~KwpTable() {
     delete r;
     r = next;
   }
-  if (m_pPrevPart != nullptr && m_pPrevPart->m_pNextPart == this) m_pPrevPart->m_pNextPart = nullptr;
-  if (m_pNextPart != nullptr && m_pNextPart->m_pPrevPart == this) m_pNextPart->m_pPrevPart = nullptr;
+  if (m_pPrevPart != nullptr && m_pPrevPart->m_pNextPart == this)
+    m_pPrevPart->m_pNextPart = nullptr;
+  if (m_pNextPart != nullptr && m_pNextPart->m_pPrevPart == this)
+    m_pNextPart->m_pPrevPart = nullptr;
 }
 
 void KwpTable::assignId(KwpDoc* doc) {

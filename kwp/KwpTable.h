@@ -159,7 +159,7 @@ class KwpCell {
   // ---- fields, in stored order ----
   KwpCell* m_pNext;
   KwpCell* m_pPrev;
-  KwpFrame* m_pFrame;  // owned
+  KwpFrame* m_pFrame;     // owned
   int32_t m_nPieceState;  // 0 whole, 1 first, 2 middle, 3 last piece
   int32_t m_nSpecHeight;
   KwpBorderSet m_borders;

@@ -108,8 +108,7 @@ bool kind23(uint32_t k) { return k == 2 || k == 3; }
 bool kind24(uint32_t k) { return k == 2 || k == 4; }
 
 // The thin rule of the lower ends of the vertical sides.
-bool bottomMovesUp(const KwpBorder& s, const KwpBorder& p, const KwpBorder* x,
-                   const KwpBorder* c) {
+bool bottomMovesUp(const KwpBorder& s, const KwpBorder& p, const KwpBorder* x, const KwpBorder* c) {
   return !present(c) || (present(x) && x->lineType != s.lineType) || p.lineType != s.lineType;
 }
 
@@ -407,10 +406,18 @@ KrRect KwpTable::resolveBorder(const KwpCell* cell, int32_t side, int32_t scale,
   // Two device pixels in document units.
   const int32_t t = static_cast<int32_t>(2 * kPixelUnits / scale);
   switch (side) {
-    case kKwpSideLeft: leftSide(e, t, scale, out, stroke); break;
-    case kKwpSideTop: topSide(e, t, out, stroke); break;
-    case kKwpSideRight: rightSide(e, t, scale, out, stroke); break;
-    default: bottomSide(e, t, out, stroke); break;
+    case kKwpSideLeft:
+      leftSide(e, t, scale, out, stroke);
+      break;
+    case kKwpSideTop:
+      topSide(e, t, out, stroke);
+      break;
+    case kKwpSideRight:
+      rightSide(e, t, scale, out, stroke);
+      break;
+    default:
+      bottomSide(e, t, out, stroke);
+      break;
   }
   return out;
 }

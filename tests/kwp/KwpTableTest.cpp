@@ -54,9 +54,9 @@ TEST_F(KwpTableTest, NavigationAnswersNullPastTheEnd) {
   EXPECT_EQ(empty.m_nTableId, -1);
   EXPECT_EQ(empty.m_nStyleId, 1);
 
-  KwpFrame* f = makeTable({0, 0, 300, 300}, {{{0, 0, 100, 100}, {100, 0, 300, 100}},
-                                             {{0, 100, 300, 200}},
-                                             {{0, 200, 300, 300}}});
+  KwpFrame* f = makeTable(
+      {0, 0, 300, 300},
+      {{{0, 0, 100, 100}, {100, 0, 300, 100}}, {{0, 100, 300, 200}}, {{0, 200, 300, 300}}});
   KwpTable* t = f->table();
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->m_pFrame, f);
@@ -84,7 +84,7 @@ TEST_F(KwpTableTest, NavigationAnswersNullPastTheEnd) {
   EXPECT_EQ(addr.row, 0);
   EXPECT_EQ(addr.cell, 1);
   EXPECT_EQ(t->cellAtPoint(300, 50, addr), nullptr);  // right edge is outside
-  delete f;                                            // frees rows, cells and cell frames
+  delete f;                                           // frees rows, cells and cell frames
 }
 
 TEST_F(KwpTableTest, ListEditsKeepHeadsAndOwners) {
@@ -193,10 +193,13 @@ TEST_F(KwpTableTest, JoiningAFirstAndALastPieceMakesAWholeCell) {
 }
 
 TEST_F(KwpTableTest, DimensionsAndMirroring) {
-  KwpFrame* f = makeTable({0, 0, 500, 200},
-                          {{{0, 0, 100, 100}, {100, 0, 200, 100}, {200, 0, 500, 100}},
-                           {{0, 100, 100, 200}, {100, 100, 200, 200}, {200, 100, 300, 200},
-                            {300, 100, 400, 200}, {400, 100, 500, 200}}});
+  KwpFrame* f =
+      makeTable({0, 0, 500, 200}, {{{0, 0, 100, 100}, {100, 0, 200, 100}, {200, 0, 500, 100}},
+                                   {{0, 100, 100, 200},
+                                    {100, 100, 200, 200},
+                                    {200, 100, 300, 200},
+                                    {300, 100, 400, 200},
+                                    {400, 100, 500, 200}}});
   KwpTable* t = f->table();
   int32_t rows = -1;
   int32_t cols = -1;
@@ -297,65 +300,177 @@ TEST_F(KwpTableTest, ResolveBorderTable) {
   const BorderCase cases[] = {
       // Thin left side, no neighbours, thin corners: the gate fails (all
       // widths within two pixels) and nothing moves.
-      {"left thin gate closed", 1, {B(15), B(15), B(15), B(15)}, false, B(15),
-       {100, 100, 200, 200}, false, {}, {}},
+      {"left thin gate closed",
+       1,
+       {B(15), B(15), B(15), B(15)},
+       false,
+       B(15),
+       {100, 100, 200, 200},
+       false,
+       {},
+       {}},
       // Thin left line with a wide top: the top moves down by half the top
       // width rounded to whole pixels (60 units = 4 px, half 2 px = 30) and
       // the bottom keeps its place (bottom border thin, same type).
-      {"left top down by half px", 1, {B(15), B(60), B(15), B(15)}, false, B(15),
-       {100, 130, 200, 200}, false, {}, {}},
+      {"left top down by half px",
+       1,
+       {B(15), B(60), B(15), B(15)},
+       false,
+       B(15),
+       {100, 130, 200, 200},
+       false,
+       {},
+       {}},
       // 75 units = 5 px; half is 2 px (rounded down) = 30 units.
-      {"left top rounds to pixels", 1, {B(15), B(75), B(15), B(15)}, false, B(15),
-       {100, 130, 200, 200}, false, {}, {}},
+      {"left top rounds to pixels",
+       1,
+       {B(15), B(75), B(15), B(15)},
+       false,
+       B(15),
+       {100, 130, 200, 200},
+       false,
+       {},
+       {}},
       // Wide bottom: the bottom end moves up by half the width in units
       // (no cell below).
-      {"left bottom up", 1, {B(15), B(15), B(15), B(61)}, false, B(15), {100, 100, 200, 170},
-       false, {}, {}},
+      {"left bottom up",
+       1,
+       {B(15), B(15), B(15), B(61)},
+       false,
+       B(15),
+       {100, 100, 200, 170},
+       false,
+       {},
+       {}},
       // A wider top of the left neighbour decides the half width.
-      {"left top neighbour wider", 1, {B(15), B(15), B(15), B(15)}, true, B(90),
-       {100, 145, 200, 200}, false, {}, {}},
+      {"left top neighbour wider",
+       1,
+       {B(15), B(15), B(15), B(15)},
+       true,
+       B(90),
+       {100, 145, 200, 200},
+       false,
+       {},
+       {}},
       // A double line (compound kind 2) wider than two pixels keeps the
       // rectangle and sets extensions: top end S equals P only -> (-hp, hp, 0),
       // bottom end S equals P only, kinds 2, 3 -> (hp - s/4, -hp, 0).
-      {"left double thick", 1, {B(60, 0x0201), B(60, 0x0201), B(15), B(60, 0x0201)}, false,
-       B(15), {100, 100, 200, 200}, true, {-30, 30, 0}, {15, -30, 0}},
+      {"left double thick",
+       1,
+       {B(60, 0x0201), B(60, 0x0201), B(15), B(60, 0x0201)},
+       false,
+       B(15),
+       {100, 100, 200, 200},
+       true,
+       {-30, 30, 0},
+       {15, -30, 0}},
       // Kind 5 thick left line equal to neither corner border: (0, 0, 0) at
       // the start; bottom equal to S: (hp - s/6, -s/6, -hp).
-      {"left kind5 thick", 1, {B(60, 0x0501), B(15), B(15), B(60, 0x0501)}, false, B(15),
-       {100, 100, 200, 200}, true, {0, 0, 0}, {20, -10, -30}},
+      {"left kind5 thick",
+       1,
+       {B(60, 0x0501), B(15), B(15), B(60, 0x0501)},
+       false,
+       B(15),
+       {100, 100, 200, 200},
+       true,
+       {0, 0, 0},
+       {20, -10, -30}},
       // Top side, thin, wide left border equal in type and not wider than S:
       // the left end moves out (left) by half the wider of P and C.
-      {"top left out", 2, {B(40), B(40), B(15), B(15)}, false, B(15), {80, 100, 200, 200},
-       false, {}, {}},
+      {"top left out",
+       2,
+       {B(40), B(40), B(15), B(15)},
+       false,
+       B(15),
+       {80, 100, 200, 200},
+       false,
+       {},
+       {}},
       // Top side, thin, left border of another type: the left end moves in.
-      {"top left in", 2, {B(40, 0x0102), B(40), B(15), B(15)}, false, B(15),
-       {120, 100, 200, 200}, false, {}, {}},
+      {"top left in",
+       2,
+       {B(40, 0x0102), B(40), B(15), B(15)},
+       false,
+       B(15),
+       {120, 100, 200, 200},
+       false,
+       {},
+       {}},
       // Top side, right end: C absent and S equals P moves the end out.
-      {"top right out", 2, {B(15), B(40), B(40), B(15)}, false, B(15), {100, 100, 220, 200},
-       false, {}, {}},
+      {"top right out",
+       2,
+       {B(15), B(40), B(40), B(15)},
+       false,
+       B(15),
+       {100, 100, 220, 200},
+       false,
+       {},
+       {}},
       // Top side, right end: C absent, S differs from P, not on the table's
       // right edge: the end moves in.
-      {"top right in", 2, {B(15), B(40), B(50), B(15)}, false, B(15), {100, 100, 175, 200},
-       false, {}, {}},
+      {"top right in",
+       2,
+       {B(15), B(40), B(50), B(15)},
+       false,
+       B(15),
+       {100, 100, 175, 200},
+       false,
+       {},
+       {}},
       // Thick top, neither corner equal: start (-hv, -hv, -hv), right end
       // gate closed (own right thin, no cell above).
-      {"top thick otherwise", 2, {B(40), B(60, 0x0201), B(15), B(15)}, false, B(15),
-       {100, 100, 200, 200}, true, {-20, -20, -20}, {7, 7, 7}},
+      {"top thick otherwise",
+       2,
+       {B(40), B(60, 0x0201), B(15), B(15)},
+       false,
+       B(15),
+       {100, 100, 200, 200},
+       true,
+       {-20, -20, -20},
+       {7, 7, 7}},
       // Right side, top end gate: top width beyond two pixels; C absent ->
       // top moves down by half px of the top (60 -> 30).
-      {"right top down", 4, {B(15), B(60), B(15), B(15)}, false, B(15), {100, 130, 200, 200},
-       false, {}, {}},
+      {"right top down",
+       4,
+       {B(15), B(60), B(15), B(15)},
+       false,
+       B(15),
+       {100, 130, 200, 200},
+       false,
+       {},
+       {}},
       // Right side thick double equal to top and bottom: start (hp, s/4 - hp,
       // 0) for kinds 2, 4 and finish (-hp, hp - s/4, 0) for kinds 2, 3.
-      {"right double equal P", 4, {B(15), B(60, 0x0201), B(60, 0x0201), B(60, 0x0201)}, false,
-       B(15), {100, 100, 200, 200}, true, {30, -15, 0}, {-30, 15, 0}},
+      {"right double equal P",
+       4,
+       {B(15), B(60, 0x0201), B(60, 0x0201), B(60, 0x0201)},
+       false,
+       B(15),
+       {100, 100, 200, 200},
+       true,
+       {30, -15, 0},
+       {-30, 15, 0}},
       // Bottom side, thin: left end out when C absent and S equals P; right
       // end in when S differs from P.
-      {"bottom ends", 8, {B(40), B(15), B(50), B(40)}, false, B(15), {80, 100, 175, 200}, false,
-       {}, {}},
+      {"bottom ends",
+       8,
+       {B(40), B(15), B(50), B(40)},
+       false,
+       B(15),
+       {80, 100, 175, 200},
+       false,
+       {},
+       {}},
       // A side code that is not one of the four leaves the rectangle.
-      {"bad side", 3, {B(60), B(60), B(60), B(60)}, false, B(15), {100, 100, 200, 200}, false,
-       {}, {}},
+      {"bad side",
+       3,
+       {B(60), B(60), B(60), B(60)},
+       false,
+       B(15),
+       {100, 100, 200, 200},
+       false,
+       {},
+       {}},
   };
   for (const BorderCase& bc : cases) {
     SCOPED_TRACE(bc.name);
@@ -475,9 +590,9 @@ TEST_F(KwpTablePartsTest, PiecesAreFoundOverTheChain) {
 }
 
 TEST_F(KwpTablePartsTest, HeaderHeightAndMovingCells) {
-  KwpFrame* f = makeTable({0, 0, 200, 300}, {{{0, 0, 100, 80}, {100, 0, 200, 120}},
-                                             {{0, 120, 200, 200}},
-                                             {{0, 200, 200, 300}}});
+  KwpFrame* f = makeTable(
+      {0, 0, 200, 300},
+      {{{0, 0, 100, 80}, {100, 0, 200, 120}}, {{0, 120, 200, 200}}, {{0, 200, 200, 300}}});
   KwpTable* t = f->table();
   EXPECT_EQ(t->getHeaderHeight(), 0);
   t->m_nHeaderRow = 1;
