@@ -75,14 +75,19 @@ const KwpBorder* leftNeighbourBottom(const Edges& e) {
   return nullptr;
 }
 
-// A vertical border of a cell in an earlier row ending at this cell's top,
-// whose left (leftEdge) or right edge equals this cell's.
-const KwpBorder* aboveVertical(const Edges& e, bool leftEdge) {
-  if (e.r.top == e.table.top) return nullptr;
-  for (KwpRow* row = e.cell->m_pRow != nullptr ? e.cell->m_pRow->m_pPrev : nullptr; row != nullptr;
-       row = row->m_pPrev) {
+// A vertical border of a neighbouring cell across this cell's top (above:
+// earlier rows, ending at this top) or bottom (below: later rows, starting at
+// this bottom), whose left (leftEdge) or right edge equals this cell's.
+const KwpBorder* verticalAcross(const Edges& e, bool above, bool leftEdge) {
+  if (above ? e.r.top == e.table.top : e.r.bottom == e.table.bottom) return nullptr;
+  const KwpRow* own = e.cell->m_pRow;
+  for (KwpRow* row = own == nullptr ? nullptr
+                     : above        ? own->m_pPrev
+                                    : own->m_pNext;
+       row != nullptr; row = above ? row->m_pPrev : row->m_pNext) {
     for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
-      if (c->m_pFrame == nullptr || c->getBottom() != e.r.top) continue;
+      if (c->m_pFrame == nullptr) continue;
+      if ((above ? c->getBottom() : c->getTop()) != (above ? e.r.top : e.r.bottom)) continue;
       if (leftEdge && c->getLeft() == e.r.left) return &c->m_borders.left();
       if (!leftEdge && c->getRight() == e.r.right) return &c->m_borders.right();
     }
@@ -90,18 +95,12 @@ const KwpBorder* aboveVertical(const Edges& e, bool leftEdge) {
   return nullptr;
 }
 
-// The same for a cell in a later row starting at this cell's bottom.
+const KwpBorder* aboveVertical(const Edges& e, bool leftEdge) {
+  return verticalAcross(e, true, leftEdge);
+}
+
 const KwpBorder* belowVertical(const Edges& e, bool leftEdge) {
-  if (e.r.bottom == e.table.bottom) return nullptr;
-  for (KwpRow* row = e.cell->m_pRow != nullptr ? e.cell->m_pRow->m_pNext : nullptr; row != nullptr;
-       row = row->m_pNext) {
-    for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
-      if (c->m_pFrame == nullptr || c->getTop() != e.r.bottom) continue;
-      if (leftEdge && c->getLeft() == e.r.left) return &c->m_borders.left();
-      if (!leftEdge && c->getRight() == e.r.right) return &c->m_borders.right();
-    }
-  }
-  return nullptr;
+  return verticalAcross(e, false, leftEdge);
 }
 
 bool kind23(uint32_t k) { return k == 2 || k == 3; }

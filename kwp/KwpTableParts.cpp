@@ -30,40 +30,38 @@ int32_t KwpCell::pieceKey() const {
   return m_pFrame->m_nPieceLink != 0 ? m_pFrame->m_nPieceLink : m_pFrame->m_nId;
 }
 
-KwpCell* KwpCell::findPrevPiece() const {
-  if (m_nPieceState != 2 && m_nPieceState != 3) return nullptr;
-  const KwpTable* t = getTable();
-  const int32_t key = pieceKey();
+namespace {
+
+// The first piece of `cell` in the states of `mask`, walking the earlier
+// (back) or later parts.
+KwpCell* walkPieces(const KwpCell* cell, bool back, int32_t mask) {
+  const KwpTable* t = cell->getTable();
+  const int32_t key = cell->pieceKey();
   int32_t n = 0;
-  for (t = t != nullptr ? t->m_pPrevPart : nullptr; t != nullptr && n < kMaxParts;
-       t = t->m_pPrevPart, ++n) {
-    if (KwpCell* c = pieceIn(t, key, (1 << 1) | (1 << 2))) return c;
+  for (t = t == nullptr ? nullptr
+           : back       ? t->m_pPrevPart
+                        : t->m_pNextPart;
+       t != nullptr && n < kMaxParts; t = back ? t->m_pPrevPart : t->m_pNextPart, ++n) {
+    if (KwpCell* c = pieceIn(t, key, mask)) return c;
   }
   return nullptr;
+}
+
+}  // namespace
+
+KwpCell* KwpCell::findPrevPiece() const {
+  if (m_nPieceState != 2 && m_nPieceState != 3) return nullptr;
+  return walkPieces(this, true, (1 << 1) | (1 << 2));
 }
 
 KwpCell* KwpCell::findNextPiece() const {
   if (m_nPieceState != 1 && m_nPieceState != 2) return nullptr;
-  const KwpTable* t = getTable();
-  const int32_t key = pieceKey();
-  int32_t n = 0;
-  for (t = t != nullptr ? t->m_pNextPart : nullptr; t != nullptr && n < kMaxParts;
-       t = t->m_pNextPart, ++n) {
-    if (KwpCell* c = pieceIn(t, key, (1 << 2) | (1 << 3))) return c;
-  }
-  return nullptr;
+  return walkPieces(this, false, (1 << 2) | (1 << 3));
 }
 
 KwpCell* KwpCell::findMasterPiece() const {
   if (m_nPieceState == 0 || m_nPieceState == 1) return const_cast<KwpCell*>(this);
-  const KwpTable* t = getTable();
-  const int32_t key = pieceKey();
-  int32_t n = 0;
-  for (t = t != nullptr ? t->m_pPrevPart : nullptr; t != nullptr && n < kMaxParts;
-       t = t->m_pPrevPart, ++n) {
-    if (KwpCell* c = pieceIn(t, key, 1 << 1)) return c;
-  }
-  return nullptr;
+  return walkPieces(this, true, 1 << 1);
 }
 
 int32_t KwpTable::getHeaderHeight() {
