@@ -14,6 +14,7 @@
 #include "common/KrHeap.h"
 #include "ImageTestHeap.h"
 #include "KrCorpusFiles.h"
+#include "image/GzInputStream.h"
 #include "image/ImageKind.h"
 #include "image/ImageStream.h"
 #include "image/KrDib.h"
@@ -317,3 +318,90 @@ TEST_F(ImageStreamTest, CompoundFileStreamSource) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Gzip(const std::string& data) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, data.size()) + 32, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::string ReadAll(ImageStream& s) {
+  std::string got;
+  char buf[7000];
+  for (int32_t n; (n = s.read(buf, sizeof buf)) > 0;) got.append(buf, n);
+  return got;
+}
+
+}  // namespace
+
+TEST_F(ImageStreamTest, GzipMembersReadAsOneStreamFromMemoryAndFiles) {
+  const std::string a = Noise(50000), b = Noise(30000).substr(7);
+  const std::string packed = Gzip(a) + Gzip(b);
+  {
+    GzInputStream s;
+    ASSERT_EQ(s.OpenMemory(packed.data(), 0, static_cast<int32_t>(packed.size())), 1);
+    EXPECT_EQ(s.kind(), ImageStream::kGzip);
+    EXPECT_EQ(s.size(), static_cast<int32_t>(packed.size()));
+    EXPECT_EQ(s.readByte(), static_cast<uint8_t>(a[0]));
+    EXPECT_EQ(s.tell(), 1);
+    EXPECT_EQ(s.seek(0, 0), 0);
+    EXPECT_EQ(ReadAll(s), a + b);
+    EXPECT_EQ(s.seek(0, 2), -1) << "the uncompressed end is not known";
+    EXPECT_EQ(s.seek(10, 0), 10);
+    EXPECT_EQ(s.readByte(), static_cast<uint8_t>(a[10]));
+  }
+  const std::string prefix = "some bytes before";
+  TempFile tmp(prefix + packed);
+  KrFile* file = KrFileOpen(tmp.path(), "rb", 0, 0, 0);
+  ASSERT_NE(file, nullptr);
+  {
+    GzInputStream s;
+    ASSERT_EQ(s.OpenFile(file, static_cast<int32_t>(prefix.size()),
+                         static_cast<int32_t>(prefix.size() + packed.size())),
+              1);
+    EXPECT_EQ(ReadAll(s), a + b);
+  }
+  // The stream leaves the caller's file open.
+  EXPECT_EQ(KrFileSeek(file, 0, 0), 0);
+  KrFileClose(file);
+}
+
+TEST_F(ImageStreamTest, TruncatedGzipDeliversWhatWasDecoded) {
+  const std::string plain = Noise(100000);
+  const std::string packed = Gzip(plain);
+  const std::string cut = packed.substr(0, packed.size() / 2);
+  GzInputStream s;
+  ASSERT_EQ(s.OpenMemory(cut.data(), 0, static_cast<int32_t>(cut.size())), 1);
+  const std::string got = ReadAll(s);
+  EXPECT_GT(got.size(), 0u);
+  EXPECT_LT(got.size(), plain.size());
+  EXPECT_EQ(got, plain.substr(0, got.size()));
+  char one;
+  EXPECT_EQ(s.read(&one, 1), 0);
+  EXPECT_TRUE(s.atEnd());
+  EXPECT_EQ(s.readInt32(), 0);
+  EXPECT_TRUE(s.shortRead());
+}
+
+TEST_F(ImageStreamTest, GzipStreamRefusesMissingSources) {
+  GzInputStream s;
+  EXPECT_EQ(s.OpenMemory(nullptr, 0, 10), 0);
+  EXPECT_EQ(s.OpenFile(nullptr, 0, 10), 0);
+  EXPECT_EQ(s.tell(), -1);
+  char buf[4];
+  EXPECT_EQ(s.read(buf, 4), 0);
+  // Data that is not gzip ends at once.
+  const std::string plain = "plain, not gzip";
+  ASSERT_EQ(s.OpenMemory(plain.data(), 0, static_cast<int32_t>(plain.size())), 1);
+  EXPECT_EQ(ReadAll(s), "");
+}
