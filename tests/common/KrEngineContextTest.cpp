@@ -196,7 +196,9 @@ TEST(KrEngineContextBlockTest, ContextsGiveTheirPlatformObjectsBack) {
   for (int i = 0; i < 2000; ++i) {
     KrEngineContext ctx;
     ASSERT_TRUE(ctx.m_bThreadRecordKey) << i;
-    if (i % 2 == 0) ASSERT_NE(KrContextThreadManager(&ctx), nullptr) << i;
+    if (i % 2 == 0) {
+      ASSERT_NE(KrContextThreadManager(&ctx), nullptr) << i;
+    }
   }
 }
 
