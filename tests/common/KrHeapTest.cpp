@@ -1295,10 +1295,14 @@ TEST_F(HeapTest, StressAgainstAReferenceModel) {
         uint8_t* expected = r < static_cast<uint32_t>(kKrLargeThreshold) ? predict(r) : nullptr;
         auto* p = static_cast<uint8_t*>(alloc(size));
         ASSERT_NE(p, nullptr) << "step " << step;
-        if (expected) ASSERT_EQ(p, expected) << "step " << step << ", " << r << " bytes";
+        if (expected) {
+          ASSERT_EQ(p, expected) << "step " << step << ", " << r << " bytes";
+        }
         // No overlap with the neighbours in the reference model.
         auto after = live.lower_bound(p);
-        if (after != live.end()) ASSERT_GE(after->first, p + size) << "step " << step;
+        if (after != live.end()) {
+          ASSERT_GE(after->first, p + size) << "step " << step;
+        }
         if (after != live.begin()) {
           auto before = std::prev(after);
           ASSERT_LE(before->first + before->second.size, p) << "step " << step;
@@ -1307,7 +1311,9 @@ TEST_F(HeapTest, StressAgainstAReferenceModel) {
         Fill(p, static_cast<size_t>(size), pattern);
         live[p] = Live{static_cast<size_t>(size), pattern};
         order.push_back(p);
-        if (run.refuseRingIndex) ASSERT_EQ(heap()->ringIndex[1], nullptr);
+        if (run.refuseRingIndex) {
+          ASSERT_EQ(heap()->ringIndex[1], nullptr);
+        }
       } else {
         freeOne(next() % order.size());
       }

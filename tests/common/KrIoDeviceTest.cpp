@@ -72,7 +72,9 @@ TEST_F(KrIoDeviceTest, MemStreamGrowth) {
     EXPECT_EQ(s.size(), c.capacity) << c.initial << "/" << c.position << "/" << c.n;
     EXPECT_EQ(s.writtenLength(), static_cast<uint32_t>(c.position + c.n));
     // Never-written bytes read back as zeros.
-    if (c.position > 0) EXPECT_EQ(s.data()[c.position - 1], 0);
+    if (c.position > 0) {
+      EXPECT_EQ(s.data()[c.position - 1], 0);
+    }
   }
 }
 

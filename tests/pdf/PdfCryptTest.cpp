@@ -191,7 +191,9 @@ TEST_P(PdfEncryptedCorpusTest, PasswordsOpenAndContentDecrypts) {
     EXPECT_TRUE(xref->isEncrypted());
     EXPECT_EQ(xref->okToPrint() && xref->okToCopy() && xref->okToChange(),
               c.ownerOk || (xref->okToPrint(true) && xref->okToCopy(true) && xref->okToChange(true)));
-    if (c.ownerOk) EXPECT_TRUE(xref->okToAssemble());
+    if (c.ownerOk) {
+      EXPECT_TRUE(xref->okToAssemble());
+    }
     std::string content = c.content ? FirstPageContent(xref) : "BT";
     bool drawn = content.find("BT") != std::string::npos || content.find(" re") != std::string::npos ||
                  content.find(" cm") != std::string::npos || content.find(" m") != std::string::npos;

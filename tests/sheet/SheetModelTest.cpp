@@ -291,7 +291,9 @@ TEST(TextBuffer, QuotingSearchAndFields) {
     SheetSetText(&t, f.text);
     int16_t len = 0;
     EXPECT_EQ(xlsTextBuffer::find(&t, 0, &p, 0, f.caseless, &len), f.index) << f.pattern;
-    if (f.index >= 0) EXPECT_EQ(len, f.length) << f.pattern;
+    if (f.index >= 0) {
+      EXPECT_EQ(len, f.length) << f.pattern;
+    }
   }
   xlsTextBuffer broken, text;
   SheetSetText(&broken, "a~");
@@ -531,7 +533,9 @@ TEST(DateSerial, FixedPoints) {
     r.date1904 = d.date1904;
     r.setDate(d.m, d.d, d.y);
     EXPECT_EQ(r.dateToSerial(), d.ok) << d.m << "/" << d.d << "/" << d.y;
-    if (d.ok) EXPECT_EQ(r.serial, d.serial) << d.m << "/" << d.d << "/" << d.y;
+    if (d.ok) {
+      EXPECT_EQ(r.serial, d.serial) << d.m << "/" << d.d << "/" << d.y;
+    }
   }
   xlsDateTime r;
   EXPECT_EQ(r.fullYear(5), 1905);
@@ -576,7 +580,9 @@ TEST(DateSerial, RoundTripOverTheWholeRange) {
       EXPECT_GE(r.day, 1);
       EXPECT_LE(r.day, xlsDateTime::daysInMonth(r.month, r.year));
       // Weekdays advance by 997 mod 7 = 3 between samples.
-      if (previousDay >= 0) EXPECT_EQ(r.weekday, (previousDay - 1 + 3) % 7 + 1);
+      if (previousDay >= 0) {
+        EXPECT_EQ(r.weekday, (previousDay - 1 + 3) % 7 + 1);
+      }
       previousDay = r.weekday;
     }
   }

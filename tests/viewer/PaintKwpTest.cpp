@@ -452,7 +452,9 @@ TEST_F(PaintKwpTest, PageTurnAnimatesAndRestoresTheLayout) {
   EXPECT_EQ(m_view->m_nCurPage, 1);
   // The page is taller than the screen: turning back shows its bottom.
   const int32_t h = GetPageHeightPx_KWP(m_view, m_view->m_nZoom);
-  if (h >= 800) EXPECT_EQ(m_view->m_nScrollY, h - 800);
+  if (h >= 800) {
+    EXPECT_EQ(m_view->m_nScrollY, h - 800);
+  }
   m_doc->m_view.layoutFlags = 2;
   EXPECT_EQ(TurnPage_KWP(m_view, 2, nullptr), 0) << "the view lays pages out itself";
 }

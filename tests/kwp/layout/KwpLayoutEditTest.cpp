@@ -150,8 +150,9 @@ TEST_F(KwpLayoutEditTest, DeleteRangeHandlesMarksNotesAndObjects) {
     EXPECT_EQ(bodyText(), c.after) << c.spec;
     EXPECT_EQ(doc()->m_caret.caretLine, l);
     EXPECT_EQ(doc()->m_caret.caretOffset, c.from);
-    if (std::string(c.spec).find('O') != std::string::npos)
+    if (std::string(c.spec).find('O') != std::string::npos) {
       EXPECT_EQ(doc()->m_floatFrames.getCount(), frames - 1);
+    }
     EXPECT_TRUE(doc()->isModified());
   }
 }

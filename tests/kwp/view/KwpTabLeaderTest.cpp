@@ -63,7 +63,9 @@ TEST_F(KwpTabLeaderTest, ALeaderFillsTheTabWithCopiesAtTheirOwnAdvance) {
     for (const TextLog::Text& t : log.texts) {
       if (t.text.size() != 1 || t.text[0] == u'a' || t.text[0] == u'b') continue;
       EXPECT_EQ(t.text[0], c.drawn);
-      if (prev != -1000) EXPECT_EQ(t.x - prev, 10) << "a Latin dot advances 100 twips";
+      if (prev != -1000) {
+        EXPECT_EQ(t.x - prev, 10) << "a Latin dot advances 100 twips";
+      }
       prev = t.x;
       ++copies;
     }
