@@ -98,6 +98,7 @@ class FontEngine {
   bool IsJapaneseProportionalFace() const;
   bool IsWingdings23Name() const;
   bool IsWebdingsName() const;
+  void NoteFaceName();
 
   // ---- sizes, transforms, metrics (FontEngineMetrics.cpp) ----
   int32_t ConvertX(int32_t v, bool toDevice) const;
@@ -178,6 +179,15 @@ class FontEngine {
 
   // ---- text-output state ----
   char faceName[514] = {};
+  // What the face name is, noted when it changes (NoteFaceName).
+  enum : uint8_t {
+    kNameSymbol = 0x1,
+    kNameWing = 0x2,
+    kNameWing23 = 0x4,
+    kNameWebdings = 0x8,
+    kNameJapaneseProportional = 0x10,
+  };
+  uint8_t faceNameKinds = 0;
   uint16_t* faceNameW = nullptr;  // owned
   int32_t faceNameWLength = 0;
   int16_t familyCode = 0;
@@ -221,6 +231,7 @@ class FontEngine {
 
   // ---- name cache of FaceForChar ----
   char resolvedName[514] = {};
+  uint8_t resolvedIsFaceName = 1;  // resolvedName equals faceName (kept with both)
   int32_t cachedFaceIndex = -1;
   uint8_t cacheValid = 0;
 

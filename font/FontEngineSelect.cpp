@@ -398,23 +398,35 @@ FT_Face FontEngine::BuiltinFaceForStyle() {
   return chosen;
 }
 
-int32_t FontEngine::SymbolKind() const {
+// The name tests of the measuring and drawing roads run for every character;
+// the face name changes far more rarely, so its kinds are worked out when it
+// is set (NoteFaceName) and only read here.
+void FontEngine::NoteFaceName() {
   static const char* const kSymbol[] = {"Symbol", "symbol"};
   static const char* const kWing[] = {"Wingdings",   "wingdings",   "Wingdings 2", "wingdings 2",
                                       "Wingdings 3", "wingdings 3", "Webdings",    "webdings"};
-  if (SameName(faceName, kSymbol, 2)) return 1;
-  if (SameName(faceName, kWing, 8) || familyCode == 107) return 2;
+  static const char* const kWing23[] = {"Wingdings 2", "wingdings 2", "Wingdings 3", "wingdings 3"};
+  static const char* const kWeb[] = {"Webdings", "webdings"};
+  const char* const japanese[] = {"MS PMincho", kMsPGothic};
+  uint8_t kinds = 0;
+  if (SameName(faceName, kSymbol, 2)) kinds |= kNameSymbol;
+  if (SameName(faceName, kWing, 8)) kinds |= kNameWing;
+  if (SameName(faceName, kWing23, 4)) kinds |= kNameWing23;
+  if (SameName(faceName, kWeb, 2)) kinds |= kNameWebdings;
+  if (SameName(faceName, japanese, 2)) kinds |= kNameJapaneseProportional;
+  faceNameKinds = kinds;
+  resolvedIsFaceName = std::strcmp(resolvedName, faceName) == 0;
+}
+
+int32_t FontEngine::SymbolKind() const {
+  if (faceNameKinds & kNameSymbol) return 1;
+  if ((faceNameKinds & kNameWing) || familyCode == 107) return 2;
   return 0;
 }
 
-bool FontEngine::IsWingdings23Name() const {
-  static const char* const kNames[] = {"Wingdings 2", "wingdings 2", "Wingdings 3", "wingdings 3"};
-  return SameName(faceName, kNames, 4);
-}
+bool FontEngine::IsWingdings23Name() const { return (faceNameKinds & kNameWing23) != 0; }
 
-bool FontEngine::IsWebdingsName() const {
-  return std::strcmp(faceName, "Webdings") == 0 || std::strcmp(faceName, "webdings") == 0;
-}
+bool FontEngine::IsWebdingsName() const { return (faceNameKinds & kNameWebdings) != 0; }
 
 uint32_t FontEngine::RemapWingdings23(uint32_t c) const {
   if (!IsWingdings23Name()) return c;
@@ -424,7 +436,7 @@ uint32_t FontEngine::RemapWingdings23(uint32_t c) const {
 }
 
 bool FontEngine::IsJapaneseProportionalFace() const {
-  return std::strcmp(faceName, "MS PMincho") == 0 || std::strcmp(faceName, kMsPGothic) == 0;
+  return (faceNameKinds & kNameJapaneseProportional) != 0;
 }
 
 int32_t FontEngine::SetFaceName(const uint16_t* name, int32_t n) {
@@ -446,6 +458,7 @@ int32_t FontEngine::SetFaceName(const uint16_t* name, int32_t n) {
     FontUnicodeToName(name, n, converted, sizeof converted);
     if (std::strcmp(converted, faceName) != 0) {
       std::memcpy(faceName, converted, sizeof faceName);
+      NoteFaceName();
       familyCode = 0;
       cachedRatio = 0;
       nameFaceIndex = 0;
@@ -499,8 +512,9 @@ FT_Face FontEngine::FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound
     const int32_t s = SymbolKind();
     bool scan = false, fallback = false;
     if (!taken) {
-      if (std::strcmp(resolvedName, faceName) != 0) {
+      if (!resolvedIsFaceName) {
         resolvedName[0] = 0;
+        resolvedIsFaceName = faceName[0] == 0;
         cacheValid = 0;
         scan = true;
       } else if (cachedFaceIndex >= 0 && cachedFaceIndex < faceCount && cacheValid) {
@@ -532,6 +546,7 @@ FT_Face FontEngine::FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound
         }
         if (take) {
           std::memcpy(resolvedName, faceName, sizeof resolvedName);
+          resolvedIsFaceName = 1;
           face = f;
           *outIndex = i;
           taken = true;
@@ -541,6 +556,7 @@ FT_Face FontEngine::FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound
     }
     if (!taken && fallback) {
       std::memcpy(resolvedName, faceName, sizeof resolvedName);
+      resolvedIsFaceName = 1;
       *outFound = 0;
       const int32_t start = koreanFaceIndex != -1 ? koreanFaceIndex : firstHostFace;
       // Remembered per character: which face (if any) maps it does not

@@ -124,6 +124,37 @@ TEST_F(FontSelectTest, NameHelpers) {
   EXPECT_EQ(e->RemapWingdings23('A'), static_cast<uint32_t>('A'));
 }
 
+// The name kinds are noted when the name changes; every answer must still be
+// the one a comparison of the current name gives, through changes, repeats
+// and returns to an earlier name, with and without a face looked up between.
+TEST_F(FontSelectTest, NameKindsFollowEveryChangeOfName) {
+  const char* const pGothic =
+      "\xef\xbc\xad\xef\xbc\xb3 \xef\xbc\xb0\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf";
+  const char* const names[] = {"Wingdings 2",  "Arial",  "Wingdings 2", "Wingdings 2",
+                               "webdings",     "Symbol", "MS PMincho",  pGothic,
+                               "Wingdings 3",  "Arial",  "Webdings",    "Wingdings",
+                               "No Such Face", "Arial"};
+  auto is = [&](const char* name) { return std::strcmp(e->faceName, name) == 0; };
+  for (int lookups = 0; lookups < 2; ++lookups) {
+    for (const char* name : names) {
+      setFace(name);
+      const bool wing23 =
+          is("Wingdings 2") || is("wingdings 2") || is("Wingdings 3") || is("wingdings 3");
+      const bool web = is("Webdings") || is("webdings");
+      EXPECT_EQ(e->IsWingdings23Name(), wing23) << name;
+      EXPECT_EQ(e->IsWebdingsName(), web) << name;
+      EXPECT_EQ(e->IsJapaneseProportionalFace(), is("MS PMincho") || is(pGothic)) << name;
+      const int32_t kind =
+          is("Symbol") || is("symbol")                                                  ? 1
+          : wing23 || web || is("Wingdings") || is("wingdings") || e->familyCode == 107 ? 2
+                                                                                        : 0;
+      EXPECT_EQ(e->SymbolKind(), kind) << name;
+      if (lookups) e->FaceForChar('A', nullptr, nullptr);
+      EXPECT_EQ(e->resolvedIsFaceName != 0, std::strcmp(e->resolvedName, e->faceName) == 0) << name;
+    }
+  }
+}
+
 // Which face draws a character, by script and face name.
 TEST_F(FontSelectTest, FaceForCharacter) {
   struct Case {
