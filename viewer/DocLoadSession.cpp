@@ -14,8 +14,9 @@
 
 namespace {
 
-// Load bits of the document (its state byte 1).
-constexpr uint8_t kWholeDocument = 0x01;
+// Layout bits of the document (its state byte 1): bit 0 is the document's
+// own "all content read", kept by its loaders; the layout sets these two.
+constexpr uint8_t kContentLoaded = 0x01;
 constexpr uint8_t kEndReached = 0x02;
 constexpr uint8_t kFinished = 0x04;
 
@@ -90,6 +91,7 @@ void DocLoadSession::release() {
   }
   m_pDocument = nullptr;
   m_bOwnsEnvState = m_bOwnsLayoutState = m_bOwnsDocument = 0;
+  m_bWholeDocument = 0;
   m_path = KrString();
   m_companionPath = KrString();
 }
@@ -98,6 +100,7 @@ int32_t DocLoadSession::reset() {
   KrEngineContext* ctx = KrGetContext();
   if (ctx == nullptr) return 0;
   m_nStatus = 0;
+  m_bWholeDocument = 0;
   m_path = KrString();
   m_companionPath = KrString();
   if (m_pRecordTable == nullptr) {
@@ -150,7 +153,10 @@ int32_t DocLoadSession::reset() {
 
 int32_t DocLoadSession::prepare(void*, int32_t format, int32_t option) {
   if (m_pDocument == nullptr) return 0;
-  return m_pDocument->newDocument(nullptr, format, option) == 1 ? 1 : 0;
+  if (m_pDocument->newDocument(nullptr, format, option) != 1) return 0;
+  // A document made without a file has all of its content.
+  setLoadBits(kContentLoaded, true);
+  return 1;
 }
 
 int32_t DocLoadSession::setPath(const char* path) {
@@ -223,7 +229,9 @@ int32_t DocLoadSession::loadPages(void*, int32_t page, TextPageRecord* position)
   const int32_t kind = doc->m_nDocType;
   if (!isMarkup(kind)) {
     const int32_t target = plus(page, kDocLookAhead);
-    if (!isWholeDocument() && target > doc->m_nLoadedPages) loadMore(doc, target);
+    if (!contentLoaded() && (isWholeDocument() || target > doc->m_nLoadedPages)) {
+      loadMore(doc, isWholeDocument() ? kDocLastPage : target);
+    }
     if (doc->m_nLayoutCursor > 0 && page >= doc->m_nLayoutCursor) {
       doc->relayoutRange(doc->m_nLayoutCursor, page);
     }
@@ -231,7 +239,7 @@ int32_t DocLoadSession::loadPages(void*, int32_t page, TextPageRecord* position)
     return m_pTextSource->loadPage(static_cast<uint8_t>(kind), page, position) ? 1 : 0;
   }
   if (page != 1) {
-    if (isWholeDocument()) {
+    if (contentLoaded()) {
       if ((loadBits() & kFinished) == 0) doc->finishLayout();
       return 1;
     }
@@ -248,18 +256,23 @@ int32_t DocLoadSession::step(int32_t* status, int32_t page) {
   auto report = [&] {
     if (status != nullptr) *status = getPageCount();
   };
-  if (isWholeDocument() && textOnly) {
+  if (contentLoaded() && textOnly) {
     doc->finishLayout();
     return 1;
   }
   if (doc->m_nDocType == 4 && textOnly) {
-    if (isWholeDocument()) return 1;
-    loadMore(doc, page);
+    loadMore(doc, isWholeDocument() ? kDocLastPage : page);
     report();
     return 1;
   }
   const int32_t oldCount = doc->getPageCount();
-  if (isWholeDocument()) {
+  // Whole-document mode reads on without a look-ahead limit; once nothing
+  // more comes, what was read is laid out to its end.
+  if (isWholeDocument() && !contentLoaded() && loadMore(doc, kDocLastPage) != 0) {
+    report();
+    return 1;
+  }
+  if (contentLoaded() || isWholeDocument()) {
     if ((loadBits() & kEndReached) != 0) return 1;
     // A long document gives the host its turn between pages.
     KrCheckTimeSlice();
@@ -281,17 +294,24 @@ int32_t DocLoadSession::step(int32_t* status, int32_t page) {
 }
 
 bool DocLoadSession::isLoadComplete() const {
-  const uint8_t bits = loadBits();
-  if ((bits & kWholeDocument) == 0) return false;
-  return (bits & (kEndReached | kFinished)) == (kEndReached | kFinished);
+  const uint8_t all = kContentLoaded | kEndReached | kFinished;
+  return (loadBits() & all) == all;
 }
 
-bool DocLoadSession::isWholeDocument() const { return (loadBits() & kWholeDocument) != 0; }
+bool DocLoadSession::contentLoaded() const { return (loadBits() & kContentLoaded) != 0; }
+
+bool DocLoadSession::isWholeDocument() const { return m_bWholeDocument != 0; }
 
 void DocLoadSession::setWholeDocument(bool on) {
   if (m_pDocument == nullptr) return;
-  setLoadBits(kWholeDocument, on);
+  m_bWholeDocument = on ? 1 : 0;
   if (!on) return;
+  // The rest of the source first: each read must add pages, or it ends.
+  for (int32_t stalled = 0; !contentLoaded() && stalled < 2;) {
+    const int32_t before = m_pDocument->getPageCount();
+    if (loadMore(m_pDocument, kDocLastPage) == 0) break;
+    stalled = m_pDocument->getPageCount() > before ? 0 : stalled + 1;
+  }
   // Bounded by the pages: every round lays out a page or ends.
   for (int32_t guard = 0; (loadBits() & kEndReached) == 0; ++guard) {
     if (guard > m_pDocument->getPageCount() + 1) {

@@ -62,9 +62,14 @@ class DocLoadSession {
   // *status when given. 1, or 0 without a document.
   int32_t step(int32_t* status, int32_t page);
 
+  // The document's content is all read, laid out to its end and finished.
   bool isLoadComplete() const;
+  // Whole-document mode: the session's own switch, kept apart from the
+  // document's "all content read" bit (its state byte 1 bit 0) that the
+  // loaders keep.
   bool isWholeDocument() const;
-  // On: everything left is laid out now.
+  // On: the rest of the source is read and everything left is laid out now;
+  // later steps read and lay out without a look-ahead limit.
   void setWholeDocument(bool on);
   bool isMarked() const;
   void setViewExtent(int32_t width, int32_t height);
@@ -78,6 +83,7 @@ class DocLoadSession {
 
  private:
   uint8_t loadBits() const;
+  bool contentLoaded() const;
   void setLoadBits(uint8_t bits, bool on);
   void layoutOnePage();
 
@@ -93,4 +99,5 @@ class DocLoadSession {
   uint8_t m_bOwnsEnvState = 0;
   uint8_t m_bOwnsLayoutState = 0;
   uint8_t m_bOwnsDocument = 0;
+  uint8_t m_bWholeDocument = 0;
 };

@@ -12,6 +12,7 @@
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpTimeSlice.h"
+#include "tests/KrCorpusFiles.h"
 #include "tests/viewer/KrDispatcherTestSupport.h"
 #include "thread/KrThreadHolder.h"
 #include "thread/KrThreadManager.h"
@@ -21,8 +22,6 @@
 #include "viewer/KrWorkerThreads.h"
 #include "viewer/KwpSession.h"
 #include "viewer/ViewerServices.h"
-
-#include "tests/KrCorpusFiles.h"
 
 namespace {
 
@@ -314,6 +313,60 @@ TEST_F(DocumentLoadTest, SessionKeepsItsDocumentForTheSamePathAndResetsForAnothe
   EXPECT_EQ(ctx->m_pRecordTable, nullptr);
   EXPECT_EQ(session.loadPages(nullptr, 1, nullptr), 0);
   EXPECT_EQ(session.step(nullptr, 1), 0);
+}
+
+// Whole-document mode is the session's switch and "all content read" is the
+// document's bit. When they were one bit, the switch told the text loader
+// that everything was read (the rest of the text was never loaded), and a
+// finished read turned the switch on.
+TEST_F(DocumentLoadTest, WholeDocumentModeAndTheDocumentsLoadedBitAreKeptApart) {
+  const std::string path = TempFile("whole.txt", LongText());
+  auto openSession = [&](DocLoadSession& session) {
+    ASSERT_EQ(session.reset(), 1);
+    ASSERT_EQ(session.setPath(path.c_str()), 1);
+    ASSERT_EQ(session.open(nullptr, 0), 1);
+    ASSERT_EQ(session.loadPages(nullptr, 1, nullptr), 1);
+    ASSERT_FALSE(session.document()->isLoaded()) << "the text must take more than one read";
+  };
+  int32_t pages = 0;
+  {
+    DocLoadSession session;
+    openSession(session);
+    for (int guard = 0; !session.isLoadComplete() && guard < 100000; ++guard) {
+      ASSERT_EQ(session.step(nullptr, kDocLastPage), 1);
+    }
+    ASSERT_TRUE(session.isLoadComplete());
+    EXPECT_TRUE(session.document()->isLoaded());
+    EXPECT_FALSE(session.isWholeDocument()) << "a finished read is not the whole-document switch";
+    pages = session.getPageCount();
+    session.release();
+  }
+  DocLoadSession session;
+  openSession(session);
+  EXPECT_FALSE(session.isWholeDocument());
+  session.setWholeDocument(true);
+  EXPECT_TRUE(session.isWholeDocument());
+  EXPECT_TRUE(session.document()->isLoaded());
+  EXPECT_EQ(session.getPageCount(), pages) << "the whole text is read and laid out";
+  for (int guard = 0; !session.isLoadComplete() && guard < 100; ++guard) {
+    ASSERT_EQ(session.step(nullptr, kDocLastPage), 1);
+  }
+  EXPECT_TRUE(session.isLoadComplete());
+  EXPECT_EQ(session.getPageCount(), pages);
+  ASSERT_EQ(session.reset(), 1);
+  EXPECT_FALSE(session.isWholeDocument()) << "a reset session starts with the switch off";
+  session.release();
+}
+
+// A document made without a file has all of its content.
+TEST_F(DocumentLoadTest, ANewDocumentWithoutAFileIsLoaded) {
+  DocLoadSession session;
+  ASSERT_EQ(session.reset(), 1);
+  ASSERT_EQ(session.prepare(nullptr, 3, 7), 1);
+  EXPECT_TRUE(session.document()->isLoaded());
+  session.setWholeDocument(true);
+  EXPECT_TRUE(session.isLoadComplete());
+  session.release();
 }
 
 // The host's cancel while the open job waits on the job thread: the job
