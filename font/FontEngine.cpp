@@ -4,6 +4,7 @@
 #include <freetype/ttnameid.h>
 #include <ft2build.h>
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -73,7 +74,13 @@ void* FontEngine::operator new(size_t size) {
 
 void FontEngine::operator delete(void* p) { FontAuxFree(p); }
 
+void FontEngine::NewFaceSetSerial() {
+  static std::atomic<uint32_t> last{0};
+  faceSetSerial = ++last;
+}
+
 FontEngine::FontEngine() {
+  NewFaceSetSerial();
   charmapIndex = static_cast<uint8_t*>(FontTryAuxAlloc(kMaxFaces));
   if (charmapIndex != nullptr) std::memset(charmapIndex, 0, kMaxFaces);
   cache = new GlyphCache();
@@ -198,6 +205,7 @@ int32_t FontEngine::AddOpenedFace(FT_Face face, FontFileStream* stream, const ch
   knownFamily[n] = ClassifyFamily(family, len, false) != 0;
   familyCode = saved;
   ++faceCount;
+  NewFaceSetSerial();
   return n;
 }
 
@@ -209,6 +217,7 @@ int32_t FontEngine::AddMemoryFace(const void* data, int32_t bytes) {
   faces[n] = face;
   faceStreams[n] = nullptr;
   ++faceCount;
+  NewFaceSetSerial();
   return n;
 }
 
@@ -363,6 +372,7 @@ int32_t FontEngine::LoadFaces() {
   // 10., 11.
   if (defaultFamilyCode == -1) MeasureDefaultFace();
   SetSize(20);
+  NewFaceSetSerial();
   return 1;
 }
 

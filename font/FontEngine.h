@@ -78,6 +78,10 @@ class FontEngine {
   bool IsBuiltinFamilyName(const uint16_t* name, int32_t length);
   int32_t AddMemoryFace(const void* data, int32_t size);
   int32_t AddFaceFile(const char* path);
+  // Changes whenever the faces that answer a measurement may have changed
+  // (faces loaded or added) and differs between engines, so that a
+  // measurement remembered outside the engine knows when to forget it.
+  uint32_t FaceSetSerial() const { return faceSetSerial; }
   void NoteScriptFace(int32_t n);
 
   // ---- face selection (FontEngineSelect.cpp) ----
@@ -257,6 +261,8 @@ class FontEngine {
   int16_t defaultBoldWidths[98] = {};
 
   FontEngineHandle* handle = nullptr;  // borrowed back-pointer
+  uint32_t faceSetSerial = 0;
+  void NewFaceSetSerial();
 
   // Loads c into face's glyph slot with load flags, emboldening when the
   // slot is marked bold, and rendering when asked; 0 or a FreeType error.

@@ -1,7 +1,5 @@
 #include "font/KrFontContext.h"
 
-#include "graphics/KrPainter.h"
-
 #include <cstring>
 
 #include "common/KrMath.h"
@@ -445,4 +443,8 @@ void KrFontContext::setLayoutHint(int32_t value) {
 }
 void KrFontContext::setVerticalMode(int32_t a, int32_t b) {
   FontEngineSetVerticalMode(FontEngine::Current(), a, b);
+}
+uint32_t KrFontContext::faceSetSerial() {
+  FontEngineHandle* h = FontEngine::Current();
+  return h != nullptr && h->engine != nullptr ? h->engine->FaceSetSerial() : 0;
 }

@@ -125,6 +125,9 @@ class KrFontContext {
   static int32_t arabicFaceKind();
   static void setLayoutHint(int32_t value);
   static void setVerticalMode(int32_t a, int32_t b);
+  // The engine's face-set serial (FontEngine::FaceSetSerial), 0 without an
+  // engine.
+  static uint32_t faceSetSerial();
 
   // ---- fields, in order ----
   uint16_t faceName[32];

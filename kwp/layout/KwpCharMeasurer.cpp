@@ -1,5 +1,7 @@
 #include "kwp/layout/KwpCharMeasurer.h"
 
+#include <cstring>
+
 #include "font/KrFontContext.h"
 #include "font/KrThaiText.h"
 #include "font/KrVietText.h"
@@ -20,14 +22,114 @@ void setUp(KrFontContext* ctx, const KwpGlyphRequest& r) {
   ctx->setScale(r.scale > 0 ? r.scale : 100);
 }
 
+// Advances the font engine gave, remembered. Layout asks for the same few
+// characters at the same few sizes over and over, and every question pushes
+// a whole font context into the engine and finds the face for the character
+// anew. The answer depends on the request (code, face name, size, style,
+// scale) and on the engine's faces: the engine's face-set serial changes
+// when faces are loaded or added and differs between engines; a change
+// forgets everything. Face names are kept in a small table and named by
+// their slot; a full table is emptied with the answers. Direct-mapped: a
+// collision only costs a measurement. The engine is single-threaded (its
+// threads take turns), and so is this memory.
+class AdvanceMemo {
+ public:
+  // The remembered advance, or false (with the slot to fill in *where).
+  bool find(uint32_t serial, const KwpGlyphRequest& r, int32_t* out, int32_t* where) {
+    if (serial != m_serial) {
+      forget();
+      m_serial = serial;
+    }
+    int32_t face = faceSlot(r.face);
+    if (face < 0) {
+      forget();
+      face = faceSlot(r.face);
+    }
+    const uint8_t style = static_cast<uint8_t>((static_cast<uint8_t>(r.bold) != 0 ? 1 : 0) |
+                                               (static_cast<uint8_t>(r.italic) != 0 ? 2 : 0));
+    const int32_t scale = r.scale > 0 ? r.scale : 100;
+    uint32_t h = r.code * 2654435761u;
+    h ^= static_cast<uint32_t>(r.size) * 40503u + static_cast<uint32_t>(face) * 131u + style;
+    h ^= static_cast<uint32_t>(scale) * 7919u;
+    const int32_t i = static_cast<int32_t>((h ^ (h >> 15)) & (kEntries - 1));
+    Entry& e = m_entries[i];
+    m_probe = Entry{m_generation, r.code, static_cast<uint8_t>(face), style, r.size, scale, 0};
+    *where = i;
+    if (e.generation == m_generation && e.code == r.code && e.face == face && e.style == style &&
+        e.size == r.size && e.scale == scale) {
+      *out = e.advance;
+      return true;
+    }
+    return false;
+  }
+  // Keeps the answer of the request find() last missed.
+  void keep(int32_t where, int32_t advance) {
+    if (where < 0 || where >= kEntries) return;
+    m_entries[where] = m_probe;
+    m_entries[where].advance = advance;
+  }
+
+ private:
+  static constexpr int32_t kEntries = 2048;
+  static constexpr int32_t kFaces = 16;  // slot 0: the default face
+  static constexpr int32_t kNameUnits = 32;
+  struct Entry {
+    uint32_t generation;
+    uint16_t code;
+    uint8_t face;
+    uint8_t style;
+    int32_t size;
+    int32_t scale;
+    int32_t advance;
+  };
+  struct Face {
+    uint16_t units[kNameUnits];
+    int32_t length;
+  };
+
+  void forget() {
+    // Generation 0 is never current, so cleared entries never match.
+    if (++m_generation == 0) {
+      std::memset(m_entries, 0, sizeof m_entries);
+      m_generation = 1;
+    }
+    m_faceCount = 1;
+  }
+  // The slot of a face name as the font context takes it (up to 32 units,
+  // ending at a zero), or -1 when the table is full.
+  int32_t faceSlot(const uint16_t* name) {
+    if (name == nullptr || name[0] == 0) return 0;
+    int32_t n = 0;
+    while (n < kNameUnits && name[n] != 0) ++n;
+    for (int32_t f = 1; f < m_faceCount; ++f) {
+      if (m_faces[f].length == n &&
+          std::memcmp(m_faces[f].units, name, static_cast<size_t>(n) * 2) == 0) {
+        return f;
+      }
+    }
+    if (m_faceCount == kFaces) return -1;
+    std::memcpy(m_faces[m_faceCount].units, name, static_cast<size_t>(n) * 2);
+    m_faces[m_faceCount].length = n;
+    return m_faceCount++;
+  }
+
+  uint32_t m_serial = 0;
+  uint32_t m_generation = 1;
+  int32_t m_faceCount = 1;
+  Entry m_probe{};
+  Face m_faces[kFaces] = {};
+  Entry m_entries[kEntries] = {};
+};
+
+AdvanceMemo g_advances;
+
 }  // namespace
 
 KwpCharMeasurer& KwpCharMeasurer::current() {
   if (g_selected != nullptr) return *g_selected;
   static KwpCellMeasurer cells;
   static KwpFontMeasurer fonts;
-  KrFontContext probe;
-  return probe.engine != nullptr ? static_cast<KwpCharMeasurer&>(fonts) : cells;
+  return KrFontContext::faceSetSerial() != 0 ? static_cast<KwpCharMeasurer&>(fonts) : cells;
 }
 
 void KwpCharMeasurer::select(KwpCharMeasurer* measurer) { g_selected = measurer; }
@@ -80,6 +182,16 @@ int32_t KwpCellMeasurer::advance(const KwpGlyphRequest& r) {
 }
 
 int32_t KwpFontMeasurer::advance(const KwpGlyphRequest& r) {
+  const uint32_t serial = KrFontContext::faceSetSerial();
+  if (serial == 0) return measure(r);
+  int32_t w = 0, where = -1;
+  if (g_advances.find(serial, r, &w, &where)) return w;
+  w = measure(r);
+  g_advances.keep(where, w);
+  return w;
+}
+
+int32_t KwpFontMeasurer::measure(const KwpGlyphRequest& r) {
   KrFontContext ctx;
   setUp(&ctx, r);
   const int32_t w = ctx.charAdvance(r.code);

@@ -7,7 +7,8 @@
 //     CJK ideographs, kana and Hangul, half the size for everything else, in
 //     the twips of the sizes passed in. Page breaks then depend on sizes only,
 //     which is what tests and font-less hosts need.
-//   - KwpFontMeasurer, which asks a temporary KrFontContext of the font engine.
+//   - KwpFontMeasurer, which asks a temporary KrFontContext of the font engine
+//     and remembers the answers.
 // The default is the font measurer when a font engine exists, else the stand-in.
 #pragma once
 
@@ -59,7 +60,11 @@ class KwpCellMeasurer : public KwpCharMeasurer {
 
 class KwpFontMeasurer : public KwpCharMeasurer {
  public:
+  // Remembered per engine face set (see AdvanceMemo in the .cpp); the
+  // same answer as measure().
   int32_t advance(const KwpGlyphRequest& request) override;
+  // Asks the engine, remembering nothing.
+  static int32_t measure(const KwpGlyphRequest& request);
   int32_t ascent(const KwpGlyphRequest& request) override;
   int32_t descent(const KwpGlyphRequest& request) override;
   // Asks the default face whether it draws the descender-less forms.
