@@ -99,23 +99,32 @@ class AdvanceMemo {
   // ending at a zero), or -1 when the table is full.
   int32_t faceSlot(const uint16_t* name) {
     if (name == nullptr || name[0] == 0) return 0;
-    int32_t n = 0;
-    while (n < kNameUnits && name[n] != 0) ++n;
+    // Runs of one face are the rule: the last slot is tried first.
+    if (m_lastFace > 0 && m_lastFace < m_faceCount && sameName(m_faces[m_lastFace], name)) {
+      return m_lastFace;
+    }
     for (int32_t f = 1; f < m_faceCount; ++f) {
-      if (m_faces[f].length == n &&
-          std::memcmp(m_faces[f].units, name, static_cast<size_t>(n) * 2) == 0) {
-        return f;
-      }
+      if (sameName(m_faces[f], name)) return m_lastFace = f;
     }
     if (m_faceCount == kFaces) return -1;
+    int32_t n = 0;
+    while (n < kNameUnits && name[n] != 0) ++n;
     std::memcpy(m_faces[m_faceCount].units, name, static_cast<size_t>(n) * 2);
     m_faces[m_faceCount].length = n;
-    return m_faceCount++;
+    return m_lastFace = m_faceCount++;
+  }
+  // The name as far as the context reads it (32 units, or up to a zero).
+  static bool sameName(const Face& face, const uint16_t* name) {
+    for (int32_t i = 0; i < face.length; ++i) {
+      if (name[i] != face.units[i]) return false;
+    }
+    return face.length == kNameUnits || name[face.length] == 0;
   }
 
   uint32_t m_serial = 0;
   uint32_t m_generation = 1;
   int32_t m_faceCount = 1;
+  int32_t m_lastFace = 0;
   Entry m_probe{};
   Face m_faces[kFaces] = {};
   Entry m_entries[kEntries] = {};
