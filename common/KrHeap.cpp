@@ -1173,6 +1173,16 @@ bool KrHeapIsLowForScreen(int flag) {
   return KrHeapIsLowForScreenWith(ctx ? ctx->m_pHeap : nullptr, KrHeapGetEngineFigures(), flag);
 }
 
+int64_t KrHeapFreeTotal() {
+  KrEngineContext* ctx = KrGetContext();
+  return KrHeapGetFreeFigures(ctx ? ctx->m_pHeap : nullptr).totalFree;
+}
+
+int64_t KrHeapLargestBlock() {
+  KrEngineContext* ctx = KrGetContext();
+  return KrHeapGetFreeFigures(ctx ? ctx->m_pHeap : nullptr).largestFree;
+}
+
 KrHeapEngineFigures KrHeapGetEngineFigures() {
   KrHeapEngineFigures fig;
   KrEngineContext* ctx = KrGetContext();

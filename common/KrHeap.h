@@ -89,3 +89,7 @@ void KrHeapSetArenaPolicy(int32_t hostFormatCode);
 bool KrHeapIsLow(int64_t* totalFree = nullptr, int64_t* wanted = nullptr,
                  int64_t* screenBytes = nullptr);
 bool KrHeapIsLowForScreen(int flag);
+// Free bytes of the main pool in total (free lists plus the room the budget
+// leaves for a further arena) and in its largest free block; 0 without a heap.
+int64_t KrHeapFreeTotal();
+int64_t KrHeapLargestBlock();

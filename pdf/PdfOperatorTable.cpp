@@ -1,16 +1,15 @@
-// The content-stream interpreter has no operators to register yet.
 #include "pdf/PdfOperatorTable.h"
 
 #include <new>
 
 #include "common/KrEngineContext.h"
+#include "pdf/gfx/PdfGfx.h"
 
 void PdfOperatorTable::init(KrEngineContext* context) {
   if (context->m_pPdfOperatorTable == nullptr) {
     context->m_pPdfOperatorTable = new (std::nothrow) PdfOperatorTable();
-  } else {
-    *context->m_pPdfOperatorTable = PdfOperatorTable{};
   }
+  PdfGfx::buildOperatorTables(context);
 }
 
 void PdfOperatorTable::release(KrEngineContext* context) {

@@ -20,3 +20,5 @@ void PdfProgressStep() {
 }
 
 void PdfCheckTimeBudget() {}
+
+void PdfSetPageMissing() {}

@@ -15,3 +15,6 @@ void PdfProgressStep();
 // budget that has run out. The foundation keeps no time-budget record yet, so
 // this answers without raising.
 void PdfCheckTimeBudget();
+// Raises the engine's page-missing flag (a page number the catalog does not
+// have was asked for). The foundation keeps no such flag yet: nothing happens.
+void PdfSetPageMissing();

@@ -2,6 +2,8 @@
 
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"
+#include "pdf/gfx/PdfGfx.h"
+#include "pdf/gfx/PdfOutputDevice.h"
 
 namespace {
 
@@ -171,3 +173,155 @@ PdfPage::~PdfPage() {
 PdfObject* PdfPage::getAnnots(PdfObject* dst) { return m_annots.fetch(m_xref, dst); }
 
 PdfObject* PdfPage::getContents(PdfObject* dst) { return m_contents.fetch(m_xref, dst); }
+
+// ---- display -------------------------------------------------------------------
+
+void PdfPage::makeBox(float hDPI, float vDPI, int32_t r, bool useMediaBox, bool u, int32_t sliceX,
+                      int32_t sliceY, int32_t sliceW, int32_t sliceH, PdfBox* box, bool* crop) {
+  const PdfBox* mediaBox = getMediaBox();
+  const PdfBox* cropBox = getCropBox();
+  const PdfBox& base = useMediaBox ? *mediaBox : *cropBox;
+  if (sliceW >= 0 && sliceH >= 0) {
+    float kx = 72 / hDPI, ky = 72 / vDPI;
+    float sx = static_cast<float>(sliceX), sy = static_cast<float>(sliceY);
+    float sw = static_cast<float>(sliceW), sh = static_cast<float>(sliceH);
+    if (r == 90) {
+      if (u) {
+        box->x1 = base.x1 + ky * sy;
+        box->x2 = base.x1 + ky * (sy + sh);
+      } else {
+        box->x1 = base.x2 - ky * (sy + sh);
+        box->x2 = base.x2 - ky * sy;
+      }
+      box->y1 = base.y1 + kx * sx;
+      box->y2 = base.y1 + kx * (sx + sw);
+    } else if (r == 180) {
+      box->x1 = base.x2 - kx * (sx + sw);
+      box->x2 = base.x2 - kx * sx;
+      if (u) {
+        box->y1 = base.y1 + ky * sy;
+        box->y2 = base.y1 + ky * (sy + sh);
+      } else {
+        box->y1 = base.y2 - ky * (sy + sh);
+        box->y2 = base.y2 - ky * sy;
+      }
+    } else if (r == 270) {
+      if (u) {
+        box->x1 = base.x2 - ky * (sy + sh);
+        box->x2 = base.x2 - ky * sy;
+      } else {
+        box->x1 = base.x1 + ky * sy;
+        box->x2 = base.x1 + ky * (sy + sh);
+      }
+      box->y1 = base.y2 - kx * (sx + sw);
+      box->y2 = base.y2 - kx * sx;
+    } else {
+      box->x1 = base.x1 + kx * sx;
+      box->x2 = base.x1 + kx * (sx + sw);
+      if (u) {
+        box->y1 = base.y2 - ky * (sy + sh);
+        box->y2 = base.y2 - ky * sy;
+      } else {
+        box->y1 = base.y1 + ky * sy;
+        box->y2 = base.y1 + ky * (sy + sh);
+      }
+    }
+  } else {
+    *box = base;
+    if (!useMediaBox) *crop = false;
+  }
+  float* v = m_visibleRect;
+  bool turned = r == 90 || r == 270;
+  v[0] = (turned ? cropBox->y1 : cropBox->x1) + 72.0f * sliceX / hDPI;
+  v[1] = (turned ? cropBox->x1 : cropBox->y1) + 72.0f * sliceY / vDPI;
+  v[2] = v[0] + 72.0f * sliceW / hDPI;
+  v[3] = v[1] + 72.0f * sliceH / vDPI;
+  float farX = turned ? cropBox->y2 : cropBox->x2;
+  float farY = turned ? cropBox->x2 : cropBox->y2;
+  if (v[2] > farX) v[2] = farX;
+  if (v[3] > farY) v[3] = farY;
+}
+
+PdfGfx* PdfPage::makeGfx(PdfOutputDevice* out, float hDPI, float vDPI, int32_t r, const PdfBox* box,
+                         bool crop, PdfCatalog* catalog, PdfAbortCheckFn abortCheck,
+                         void* abortData) {
+  PdfGfx* gfx = new PdfGfx();
+  if (gfx == nullptr) return nullptr;
+  const PdfBox* cropBox = getCropBox();
+  float boxArr[4] = {box->x1, box->y1, box->x2, box->y2};
+  float clipArr[4] = {cropBox->x1, cropBox->y1, cropBox->x2, cropBox->y2};
+  try {
+    gfx->initPage(m_xref, out, m_num, m_attrs->getResourceDict(), catalog, hDPI, vDPI, boxArr,
+                  crop ? clipArr : nullptr, r, abortCheck, abortData, m_visibleRect);
+  } catch (...) {
+    delete gfx;
+    throw;
+  }
+  if (!gfx->isOk()) {
+    delete gfx;
+    return nullptr;
+  }
+  return gfx;
+}
+
+int32_t PdfPage::display(PdfOutputDevice* out, float hDPI, float vDPI, int32_t rotate,
+                         bool useMediaBox, bool crop, bool printing, bool skipAnnots,
+                         bool annotsOnly, bool markupFirst, PdfCatalog* catalog,
+                         PdfAbortCheckFn abortCheck, void* abortData, PdfAnnotFilter annotFilter,
+                         void* filterData) {
+  return displaySlice(out, hDPI, vDPI, rotate, useMediaBox, crop, -1, -1, -1, -1, printing,
+                      skipAnnots, annotsOnly, markupFirst, catalog, abortCheck, abortData,
+                      annotFilter, filterData);
+}
+
+int32_t PdfPage::displaySlice(PdfOutputDevice* out, float hDPI, float vDPI, int32_t rotate,
+                              bool useMediaBox, bool crop, int32_t sliceX, int32_t sliceY,
+                              int32_t sliceW, int32_t sliceH, bool printing, bool skipAnnots,
+                              bool annotsOnly, bool markupFirst, PdfCatalog* catalog,
+                              PdfAbortCheckFn abortCheck, void* abortData,
+                              PdfAnnotFilter annotFilter, void* filterData) {
+  if (!out->checkPageSlice(this, hDPI, vDPI, rotate, useMediaBox, crop, sliceX, sliceY, sliceW,
+                           sliceH, printing, catalog, abortCheck, abortData)) {
+    return 0;
+  }
+  int32_t r = getRotate() + rotate;
+  if (r >= 360) {
+    r -= 360;
+  } else if (r < 0) {
+    r += 360;
+  }
+  PdfBox box;
+  makeBox(hDPI, vDPI, r, useMediaBox, out->isTopDown(), sliceX, sliceY, sliceW, sliceH, &box,
+          &crop);
+  PdfGfx* gfx = makeGfx(out, hDPI, vDPI, r, &box, crop, catalog, abortCheck, abortData);
+  if (gfx == nullptr) return 0;
+  int32_t result = 0;
+  PdfObject contents;
+  auto runContents = [&]() {
+    getContents(&contents);
+    if (contents.isNull()) return;
+    gfx->saveGraphicsState();
+    result = gfx->runContent(&contents, true);
+    if (result == 1) gfx->restoreGraphicsState();
+  };
+  // The annotation list of a page is not built yet: a pass draws nothing and
+  // ends with the device's flush.
+  auto annotPass = [&]() { out->flush(); };
+  try {
+    if (markupFirst) {
+      annotPass();
+      runContents();
+      annotPass();
+    } else {
+      if (!annotsOnly) runContents();
+      if (annotsOnly || !skipAnnots) annotPass();
+    }
+  } catch (...) {
+    contents.free();
+    delete gfx;
+    throw;
+  }
+  contents.free();
+  delete gfx;
+  return result;
+}

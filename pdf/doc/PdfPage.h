@@ -7,8 +7,15 @@
 #include "pdf/base/PdfMem.h"
 #include "pdf/base/PdfObject.h"
 
+class PdfCatalog;
 class PdfDict;
+class PdfGfx;
+class PdfOutputDevice;
 class PdfXRef;
+
+using PdfAbortCheckFn = bool (*)(void* data);
+// Asked for each annotation before it is drawn; false skips it.
+using PdfAnnotFilter = bool (*)(void* annot, void* data);
 
 // x1 <= x2 and y1 <= y2, default user space.
 struct PdfBox {
@@ -87,6 +94,26 @@ class PdfPage : public PdfHeapObject {
   // Resolved copies for the caller (who frees them).
   PdfObject* getAnnots(PdfObject* dst);
   PdfObject* getContents(PdfObject* dst);
+
+  // Draws the page: 1 when its contents ran, 0 otherwise.
+  int32_t display(PdfOutputDevice* out, float hDPI, float vDPI, int32_t rotate, bool useMediaBox,
+                  bool crop, bool printing, bool skipAnnots, bool annotsOnly, bool markupFirst,
+                  PdfCatalog* catalog, PdfAbortCheckFn abortCheck, void* abortData,
+                  PdfAnnotFilter annotFilter, void* filterData);
+  // The same for a slice (device pixels; width or height below 0: the whole page).
+  int32_t displaySlice(PdfOutputDevice* out, float hDPI, float vDPI, int32_t rotate,
+                       bool useMediaBox, bool crop, int32_t sliceX, int32_t sliceY, int32_t sliceW,
+                       int32_t sliceH, bool printing, bool skipAnnots, bool annotsOnly,
+                       bool markupFirst, PdfCatalog* catalog, PdfAbortCheckFn abortCheck,
+                       void* abortData, PdfAnnotFilter annotFilter, void* filterData);
+  // The page box of a slice at rotation r (already combined with the
+  // page's); *crop is cleared when nothing is left to clip. Also sets
+  // m_visibleRect.
+  void makeBox(float hDPI, float vDPI, int32_t r, bool useMediaBox, bool upsideDown, int32_t sliceX,
+               int32_t sliceY, int32_t sliceW, int32_t sliceH, PdfBox* box, bool* crop);
+  // A new interpreter set up for the page, or null.
+  PdfGfx* makeGfx(PdfOutputDevice* out, float hDPI, float vDPI, int32_t r, const PdfBox* box,
+                  bool crop, PdfCatalog* catalog, PdfAbortCheckFn abortCheck, void* abortData);
 
   float m_visibleRect[4];
 

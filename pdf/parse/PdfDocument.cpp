@@ -5,7 +5,10 @@
 
 #include "common/KrFile.h"
 #include "pdf/base/PdfDict.h"
+#include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfString.h"
+#include "pdf/doc/PdfCatalog.h"
+#include "pdf/doc/PdfPage.h"
 #include "pdf/parse/PdfSecurityHandler.h"
 #include "pdf/parse/PdfXRef.h"
 #include "pdf/stream/PdfStream.h"
@@ -21,9 +24,11 @@ void PdfDocument::init() {
   str2 = nullptr;
   pdfVersion = 0;
   xref = nullptr;
+  catalog = nullptr;
 }
 
 PdfDocument::~PdfDocument() {
+  delete catalog;
   delete xref;
   delete str;
   delete str2;
@@ -75,10 +80,48 @@ bool PdfDocument::setupDecryption(const PdfString* ownerPassword, const PdfStrin
                           handler->getFileKey(), handler->getFileKeyLength(),
                           handler->getEncVersion(), handler->getEncRevision(),
                           handler->getEncAlgorithm());
+      if (handler->hasIdentityFilters()) xref->setPlainObjects();
       result = true;
     }
     delete handler;
   }
   encrypt.free();
   return result;
+}
+
+bool PdfDocument::loadCatalog() {
+  delete catalog;
+  catalog = new PdfCatalog();
+  if (catalog == nullptr) {
+    errCode = pdfErrBadCatalog;
+    return false;
+  }
+  try {
+    catalog->load(xref);
+  } catch (...) {
+    delete catalog;
+    catalog = nullptr;
+    delete xref;
+    xref = nullptr;
+    throw;
+  }
+  if (!catalog->isOk()) {
+    errCode = pdfErrBadCatalog;
+    return false;
+  }
+  return true;
+}
+
+void PdfDocument::displayPage(PdfOutputDevice* out, int32_t pageNum, float hDPI, float vDPI,
+                              int32_t rotate, bool useMediaBox, bool crop, bool printing,
+                              bool skipAnnots, bool annotsOnly, bool markupFirst,
+                              bool (*abortCheck)(void*), void* abortData,
+                              bool (*annotFilter)(void*, void*), void* filterData) {
+  PdfPage* page = catalog != nullptr ? catalog->getPage(pageNum) : nullptr;
+  if (page == nullptr) {
+    PdfSetPageMissing();
+    return;
+  }
+  page->display(out, hDPI, vDPI, rotate, useMediaBox, crop, printing, skipAnnots, annotsOnly,
+                markupFirst, catalog, abortCheck, abortData, annotFilter, filterData);
 }

@@ -9,6 +9,8 @@
 #include "pdf/base/PdfMem.h"
 
 class PdfBaseStream;
+class PdfCatalog;
+class PdfOutputDevice;
 class PdfString;
 class PdfXRef;
 struct KrFile;
@@ -37,6 +39,15 @@ class PdfDocument : public PdfHeapObject {
   // True when the file is not encrypted or the passwords open it; the table
   // then holds the key and permissions.
   bool setupDecryption(const PdfString* ownerPassword, const PdfString* userPassword);
+  // Makes and loads the catalog over the table; false (errCode 2) when it is
+  // not usable. An engine exception destroys catalog and table and goes on.
+  bool loadCatalog();
+  // Draws page pageNum (1-based) through the page's display; a page the
+  // catalog lacks raises the page-missing flag and draws nothing.
+  void displayPage(PdfOutputDevice* out, int32_t pageNum, float hDPI, float vDPI, int32_t rotate,
+                   bool useMediaBox, bool crop, bool printing, bool skipAnnots, bool annotsOnly,
+                   bool markupFirst, bool (*abortCheck)(void*), void* abortData,
+                   bool (*annotFilter)(void*, void*), void* filterData);
 
   // The record takes over what it is given.
   void setFile(KrFile* f) { file = f; }
@@ -46,6 +57,7 @@ class PdfDocument : public PdfHeapObject {
 
   PdfBaseStream* getBaseStream() { return str; }
   PdfXRef* getXRef() { return xref; }
+  PdfCatalog* getCatalog() { return catalog; }
   double getPdfVersion() const { return pdfVersion; }
 
   bool ok;
@@ -60,4 +72,5 @@ class PdfDocument : public PdfHeapObject {
   PdfBaseStream* str2;
   double pdfVersion;
   PdfXRef* xref;
+  PdfCatalog* catalog;
 };

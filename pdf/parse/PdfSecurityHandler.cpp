@@ -58,6 +58,7 @@ PdfStandardSecurityHandler::PdfStandardSecurityHandler(PdfDocument* docA, PdfObj
       ownerEnc(nullptr),
       userEnc(nullptr),
       fileID(nullptr),
+      identityFilters(false),
       ok(false) {
   std::memset(fileKey, 0, sizeof(fileKey));
   PdfDict* dict = encryptDictObj->dict;
@@ -100,7 +101,14 @@ PdfStandardSecurityHandler::PdfStandardSecurityHandler(PdfDocument* docA, PdfObj
       dict->lookup("StrF", &strF);
       if (cf.isDict() && stmF.isName() && strF.isName() && !std::strcmp(stmF.name, strF.name)) {
         if (!std::strcmp(stmF.name, "Identity")) {
-          encVersion = encRevision = -1;
+          // Strings and streams are not encrypted. The passwords are still
+          // checked with the algorithms of the revision (RC4 for 4, SHA-2
+          // for 5 and 6); only the decryption is left out.
+          identityFilters = true;
+          if (encVersion == 4) {
+            encVersion = 2;
+            encRevision = 3;
+          }
         } else {
           PdfObject filter;
           cf.dict->lookup(stmF.name, &filter);

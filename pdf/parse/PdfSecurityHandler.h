@@ -41,6 +41,9 @@ class PdfSecurityHandler : public PdfHeapObject {
   virtual int32_t getEncVersion() = 0;
   virtual int32_t getEncRevision() = 0;
   virtual PdfCryptAlgorithm getEncAlgorithm() = 0;
+  // True when strings and streams are stored in the clear (the "Identity"
+  // crypt filter): the passwords are checked, nothing is decrypted.
+  virtual bool hasIdentityFilters() { return false; }
 
  protected:
   PdfDocument* doc;  // borrowed
@@ -63,6 +66,7 @@ class PdfStandardSecurityHandler : public PdfSecurityHandler {
   int32_t getEncVersion() override { return encVersion; }
   int32_t getEncRevision() override { return encRevision; }
   PdfCryptAlgorithm getEncAlgorithm() override { return encAlgorithm; }
+  bool hasIdentityFilters() override { return identityFilters; }
 
  private:
   int32_t permFlags;
@@ -78,5 +82,6 @@ class PdfStandardSecurityHandler : public PdfSecurityHandler {
   PdfString* ownerEnc;
   PdfString* userEnc;
   PdfString* fileID;
+  bool identityFilters;
   bool ok;
 };

@@ -60,6 +60,7 @@ PdfXRef::PdfXRef(PdfBaseStream* strA)
       offsetIndexLen(0),
       offsetIndexDirty(true),
       encrypted(false),
+      plainObjects(false),
       encRevision(0),
       encVersion(0),
       encAlgorithm(cryptRC4),
@@ -255,8 +256,10 @@ bool PdfXRef::markSection(int64_t pos) {
   int32_t lo = 0, hi = sectionsLen;
   while (lo < hi) {
     int32_t mid = (lo + hi) / 2;
-    if (sections[mid] < pos) lo = mid + 1;
-    else hi = mid;
+    if (sections[mid] < pos)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   if (lo < sectionsLen && sections[lo] == pos) return false;
   if (sectionsLen >= kMaxSections) return false;
@@ -805,7 +808,8 @@ PdfObject* PdfXRef::fetch(int32_t num, int32_t gen, PdfObject* obj) {
       parser->getObj(&cmd);
       if (n1.isInt() && n1.intg == num && n2.isInt() && n2.intg == gen) {
         if (cmd.isCmd("obj")) {
-          parser->getObj(obj, encrypted ? fileKey : nullptr, encAlgorithm, keyLength, num, gen);
+          parser->getObj(obj, encrypted && !plainObjects ? fileKey : nullptr, encAlgorithm,
+                         keyLength, num, gen);
         } else if (cmd.isCmd() && std::strlen(cmd.cmd) > 3 && !std::strncmp(cmd.cmd, "obj", 3)) {
           // "5 0 obj12": the object is the number run into the keyword.
           char* end = nullptr;
@@ -858,8 +862,10 @@ bool PdfXRef::getStreamEnd(int64_t streamStart, int64_t* streamEnd) const {
   int32_t lo = 0, hi = streamEndsLen - 1;
   while (lo < hi) {
     int32_t mid = (lo + hi) / 2;
-    if (streamStart <= streamEnds[mid]) hi = mid;
-    else lo = mid + 1;
+    if (streamStart <= streamEnds[mid])
+      hi = mid;
+    else
+      lo = mid + 1;
   }
   *streamEnd = streamEnds[lo];
   return true;
@@ -904,8 +910,10 @@ int32_t PdfXRef::getObjNumAt(int64_t pos) {
   uint64_t p = static_cast<uint64_t>(pos);
   while (lo < hi) {
     int32_t mid = (lo + hi) / 2;
-    if (offsetIndex[mid].offset < p) lo = mid + 1;
-    else hi = mid;
+    if (offsetIndex[mid].offset < p)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   return lo > 0 ? offsetIndex[lo - 1].num : 0;
 }

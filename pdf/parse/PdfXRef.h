@@ -19,7 +19,11 @@ class PdfObjectStream;
 
 constexpr int32_t kPdfMaxXRefSize = 67108862;
 
-enum PdfXRefEntryType : int32_t { xrefEntryFree = 0, xrefEntryUncompressed = 1, xrefEntryCompressed = 2 };
+enum PdfXRefEntryType : int32_t {
+  xrefEntryFree = 0,
+  xrefEntryUncompressed = 1,
+  xrefEntryCompressed = 2
+};
 
 struct PdfXRefEntry {
   int64_t offset;  // file offset; object-stream number (type 2); -1 while unset
@@ -59,6 +63,9 @@ class PdfXRef : public PdfHeapObject {
                      int32_t keyLength, int32_t encVersion, int32_t encRevision,
                      PdfCryptAlgorithm encAlgorithm);
   bool isEncrypted() const { return encrypted; }
+  // Keeps the permissions but reads strings and streams as stored (the
+  // file's crypt filters are "Identity").
+  void setPlainObjects() { plainObjects = true; }
   bool okToPrint(bool ignoreOwnerPw = false) const { return check(4, ignoreOwnerPw); }
   bool okToChange(bool ignoreOwnerPw = false) const { return check(8, ignoreOwnerPw); }
   bool okToCopy(bool ignoreOwnerPw = false) const { return check(16, ignoreOwnerPw); }
@@ -132,6 +139,7 @@ class PdfXRef : public PdfHeapObject {
   bool offsetIndexDirty;
   // Decryption state.
   bool encrypted;
+  bool plainObjects;
   int32_t encRevision;
   int32_t encVersion;
   PdfCryptAlgorithm encAlgorithm;

@@ -100,9 +100,9 @@ TEST_F(PdfCryptTest, AesStreamsRemoveThePaddingOfTheLastBlock) {
   std::string block(16, 'A');
   Case cases[] = {
       {"Hello, world!\x03\x03\x03", "Hello, world!"},
-      {block + std::string(16, '\x10'), block},               // a whole padding block
+      {block + std::string(16, '\x10'), block},  // a whole padding block
       {std::string(15, 'B') + std::string(1, '\0'), std::string(15, 'B') + std::string(1, '\0')},
-      {std::string(16, '\x10'), ""},                          // 32 bytes: nothing
+      {std::string(16, '\x10'), ""},  // 32 bytes: nothing
   };
   for (const Case& c : cases) {
     std::string data = AesData(objKey, 16, c.plain);
@@ -195,8 +195,9 @@ TEST_P(PdfEncryptedCorpusTest, PasswordsOpenAndContentDecrypts) {
       EXPECT_TRUE(xref->okToAssemble());
     }
     std::string content = c.content ? FirstPageContent(xref) : "BT";
-    bool drawn = content.find("BT") != std::string::npos || content.find(" re") != std::string::npos ||
-                 content.find(" cm") != std::string::npos || content.find(" m") != std::string::npos;
+    bool drawn =
+        content.find("BT") != std::string::npos || content.find(" re") != std::string::npos ||
+        content.find(" cm") != std::string::npos || content.find(" m") != std::string::npos;
     EXPECT_TRUE(drawn) << c.file << ": " << content.substr(0, 40);
   } else {
     EXPECT_TRUE(err == pdfErrEncrypted || err == pdfErrBadPassword) << c.file << " " << err;
@@ -230,8 +231,14 @@ const EncryptedCase kEncrypted[] = {
     {"qpdf-enc-XI-R6,V5,U=wwwww,O=wwwww.pdf", nullptr, "wwwww", true, false},
     // A 40-bit crypt key given as Length 40 (bits) decrypts.
     {"qpdf-encrypted-40-bit-R3.pdf", nullptr, "623", true, false},
-    // Identity stream and string filters are refused.
+    // "Identity" crypt filters: the password is checked, the content is
+    // read as stored.
     {"qpdf-enc-XI-R6,V5,U=attachment,encrypted-attachments.pdf", nullptr, nullptr, false, false},
+    {"qpdf-enc-XI-R6,V5,U=attachment,encrypted-attachments.pdf", nullptr, "attachment", true,
+     false},
+    {"qpdf-nontrivial-crypt-filter.pdf", nullptr, "asdfqwer", true, false},
+    {"qpdf-nontrivial-crypt-filter.pdf", "asdfqwer", nullptr, true, true},
+    {"qpdf-nontrivial-crypt-filter.pdf", nullptr, "wrong", false, false},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<EncryptedCase>& info) {

@@ -1,0 +1,189 @@
+// The content-stream interpreter: runs page contents (and, nested, the
+// content of forms) against an output device. Operands are collected into
+// a fixed array of 33 slots, every command is looked up in the operator
+// table of the engine context and dispatched with its operands checked;
+// content errors are never reported, the stream simply goes on.
+//
+// Unwinding: the only exception is the engine's (time budget, or whatever a
+// device raises). Every scope of the interpreter that holds something frees
+// it on the way out and passes the exception on; nothing stops it.
+#pragma once
+
+#include <cstdint>
+
+#include "pdf/PdfOperatorTable.h"
+#include "pdf/base/PdfMem.h"
+#include "pdf/base/PdfObject.h"
+#include "pdf/gfx/PdfColorSpace.h"
+#include "pdf/gfx/PdfOutputDevice.h"
+
+class PdfCatalog;
+class PdfDict;
+class PdfFont;
+class PdfFontDict;
+class PdfGfxState;
+class PdfParser;
+class PdfPattern;
+class PdfShading;
+class PdfStream;
+class PdfXRef;
+
+constexpr int32_t kPdfMaxContentObjects = 2000001;
+constexpr int32_t kPdfMaxFormDepth = 20;
+
+// One resource dictionary in effect; the chain ends with the page's.
+class PdfGfxResources : public PdfHeapObject {
+ public:
+  PdfGfxResources(PdfXRef* xref, PdfDict* resDict, PdfGfxResources* next);
+  ~PdfGfxResources();
+  PdfGfxResources(const PdfGfxResources&) = delete;
+  PdfGfxResources& operator=(const PdfGfxResources&) = delete;
+
+  PdfFont* findFont(const char* name);
+  PdfObject* findXObject(const char* name, PdfObject* obj);
+  PdfObject* findXObjectRef(const char* name, PdfObject* obj);
+  PdfObject* findColorSpace(const char* name, PdfObject* obj);
+  PdfPattern* findPattern(const char* name);
+  PdfShading* findShading(const char* name);
+  PdfObject* findExtGState(const char* name, PdfObject* obj);
+  PdfObject* findPropertiesRef(const char* name, PdfObject* obj);
+  PdfGfxResources* getNext() { return m_next; }
+
+  PdfFontDict* m_fonts;
+  PdfObject m_xObjects;
+  PdfObject m_colorSpaces;
+  PdfObject m_patterns;
+  PdfObject m_shadings;
+  PdfObject m_extGStates;
+  PdfObject m_properties;
+  PdfGfxResources* m_next;
+
+ private:
+  void read(PdfXRef* xref, PdfDict* resDict, PdfObject* fontObj);
+  void release();
+  // The first record whose entry at `slot` is a dictionary holding name.
+  PdfObject* lookup(PdfObject PdfGfxResources::*slot, const char* name, PdfObject* obj, bool fetch);
+};
+
+class PdfGfx : public PdfHeapObject {
+ public:
+  PdfGfx();
+  ~PdfGfx();
+  PdfGfx(const PdfGfx&) = delete;
+  PdfGfx& operator=(const PdfGfx&) = delete;
+
+  // box and clipBox: x1, y1, x2, y2; clipBox may be null.
+  void initPage(PdfXRef* xref, PdfOutputDevice* out, int32_t pageNum, PdfDict* resDict,
+                PdfCatalog* catalog, float hDPI, float vDPI, const float* box, const float* clipBox,
+                int32_t rotate, PdfAbortCheck abortCheck, void* abortData, float* visibleRect);
+  void initForm(PdfXRef* xref, PdfOutputDevice* out, PdfDict* resDict, PdfCatalog* catalog,
+                const float* box, const float* clipBox, PdfAbortCheck abortCheck, void* abortData,
+                float* visibleRect);
+
+  // A stream or an array of streams: 1 when run, 0 when not runnable.
+  int32_t runContent(PdfObject* obj, bool topLevel);
+
+  void pushResources(PdfDict* resDict);
+  void popResources();
+  void saveGraphicsState();
+  void restoreGraphicsState();
+
+  // Fills both tables of the engine context.
+  static void buildOperatorTables(KrEngineContext* context);
+  const PdfOperatorEntry* findOperator(const char* name) const;
+  static bool checkOperand(const PdfObject* obj, PdfOperandKind kind);
+  void executeOperator(PdfObject* cmd, PdfObject* args, int32_t numArgs);
+
+  bool checkPathMemory();
+  void finishPath();
+
+  PdfGfxState* getState() { return m_state; }
+  bool isOk() const { return m_state != nullptr && m_res != nullptr; }
+
+  // Handlers (operands checked by executeOperator).
+  void opNone(PdfObject* args, int32_t numArgs) {}
+  void opSave(PdfObject* args, int32_t numArgs);
+  void opRestore(PdfObject* args, int32_t numArgs);
+  void opConcat(PdfObject* args, int32_t numArgs);
+  void opSetLineWidth(PdfObject* args, int32_t numArgs);
+  void opSetLineCap(PdfObject* args, int32_t numArgs);
+  void opSetLineJoin(PdfObject* args, int32_t numArgs);
+  void opSetMiterLimit(PdfObject* args, int32_t numArgs);
+  void opSetDash(PdfObject* args, int32_t numArgs);
+  void opSetFlat(PdfObject* args, int32_t numArgs);
+  void opMoveTo(PdfObject* args, int32_t numArgs);
+  void opLineTo(PdfObject* args, int32_t numArgs);
+  void opCurveTo(PdfObject* args, int32_t numArgs);
+  void opCurveTo1(PdfObject* args, int32_t numArgs);
+  void opCurveTo2(PdfObject* args, int32_t numArgs);
+  void opRectangle(PdfObject* args, int32_t numArgs);
+  void opClosePath(PdfObject* args, int32_t numArgs);
+  void opEndPath(PdfObject* args, int32_t numArgs);
+  void opStroke(PdfObject* args, int32_t numArgs);
+  void opCloseStroke(PdfObject* args, int32_t numArgs);
+  void opFill(PdfObject* args, int32_t numArgs);
+  void opEOFill(PdfObject* args, int32_t numArgs);
+  void opFillStroke(PdfObject* args, int32_t numArgs);
+  void opCloseFillStroke(PdfObject* args, int32_t numArgs);
+  void opEOFillStroke(PdfObject* args, int32_t numArgs);
+  void opCloseEOFillStroke(PdfObject* args, int32_t numArgs);
+  void opClip(PdfObject* args, int32_t numArgs);
+  void opEOClip(PdfObject* args, int32_t numArgs);
+  void opSetFillGray(PdfObject* args, int32_t numArgs);
+  void opSetStrokeGray(PdfObject* args, int32_t numArgs);
+  void opSetFillRGBColor(PdfObject* args, int32_t numArgs);
+  void opSetStrokeRGBColor(PdfObject* args, int32_t numArgs);
+  void opSetFillCMYKColor(PdfObject* args, int32_t numArgs);
+  void opSetStrokeCMYKColor(PdfObject* args, int32_t numArgs);
+  void opSetFillColorSpace(PdfObject* args, int32_t numArgs);
+  void opSetStrokeColorSpace(PdfObject* args, int32_t numArgs);
+  void opSetFillColor(PdfObject* args, int32_t numArgs);
+  void opSetStrokeColor(PdfObject* args, int32_t numArgs);
+  void opSetFillColorN(PdfObject* args, int32_t numArgs);
+  void opSetStrokeColorN(PdfObject* args, int32_t numArgs);
+  void opBeginImage(PdfObject* args, int32_t numArgs);
+
+ private:
+  void setUp(PdfXRef* xref, PdfOutputDevice* out, PdfDict* resDict, PdfCatalog* catalog, float hDPI,
+             float vDPI, const float* box, int32_t rotate, bool upsideDown, bool subPage,
+             int32_t pageNum, PdfAbortCheck abortCheck, void* abortData, float* visibleRect);
+  void clipToBox(const float* clipBox);
+  void releaseAll();
+  void runLoop(bool topLevel);
+  PdfRenderJob* renderJob();
+  // Paints the current path: fill first (kind 1 non-zero, 2 even-odd), then
+  // the stroke when asked; ends the path in every case.
+  void paint(int32_t fillKind, bool stroke, bool closeFirst);
+  void doFill(bool evenOdd);
+  void doStroke();
+  bool setDeviceColor(bool fill, PdfColorSpace* cs, PdfObject* args, int32_t numArgs);
+  void setColorSpace(bool fill, PdfObject* args);
+  void setColorN(bool fill, PdfObject* args, int32_t numArgs);
+  void endTextPattern(bool restore);
+  PdfStream* buildInlineImage();
+  void readInlineDict(PdfObject* dict, PdfObject* obj);
+  PdfStream* finishInlineImage(PdfObject* dict, bool failed);
+  void drawInlineImage(PdfStream* str);
+
+  PdfXRef* m_xref;         // borrowed
+  PdfCatalog* m_catalog;   // borrowed
+  PdfOutputDevice* m_out;  // borrowed
+  bool m_subPage;
+  bool m_textPatternActive;
+  bool m_inTextObject;
+  bool m_maskPatternActive;
+  PdfColorSpace* m_textPatternColorSpace;
+  PdfColor m_textPatternColor;
+  PdfGfxResources* m_res;
+  int32_t m_opCount;
+  PdfGfxState* m_state;
+  bool m_fontChanged;
+  int32_t m_clipMode;
+  float m_baseMatrix[6];
+  int32_t m_formDepth;
+  PdfParser* m_parser;  // the parser of the running content, or null (borrowed)
+  PdfAbortCheck m_abortCheck;
+  void* m_abortCheckData;
+  const PdfOperatorEntry* m_opTable;  // the engine context's, or null
+  bool m_pathsEnabled;
+};
