@@ -70,7 +70,8 @@ std::vector<CorpusEntry> Entries() {
     }
     cols.push_back(line.substr(start));
     if (cols.empty() || cols[0].empty()) continue;
-    out.push_back({cols[0], cols.size() > 4 ? PasswordOf(cols[4]) : "", cols[0].rfind("hostile/", 0) == 0});
+    out.push_back(
+        {cols[0], cols.size() > 4 ? PasswordOf(cols[4]) : "", cols[0].rfind("hostile/", 0) == 0});
   }
   return out;
 }
@@ -105,7 +106,9 @@ TEST_F(PdfGfxCorpusTest, EveryPageOfEveryFileRuns) {
             ++pagesRun;
           }
         }
-        KIB_CATCH(failure) { ADD_FAILURE() << e.file << " page " << i << " raised " << failure.code(); }
+        KIB_CATCH(failure) {
+          ADD_FAILURE() << e.file << " page " << i << " raised " << failure.code();
+        }
         filePaints += dev.paints;
         fileCalls += dev.paints + dev.others;
       }
@@ -125,7 +128,8 @@ TEST_F(PdfGfxCorpusTest, EveryPageOfEveryFileRuns) {
   EXPECT_GT(ordinaryFilesDrawn * 10, ordinaryFilesOpened * 8);
   std::printf("pages run %lld, paints %lld, ordinary files reaching the device %lld of %lld\n",
               static_cast<long long>(pagesRun), static_cast<long long>(paints),
-              static_cast<long long>(ordinaryFilesDrawn), static_cast<long long>(ordinaryFilesOpened));
+              static_cast<long long>(ordinaryFilesDrawn),
+              static_cast<long long>(ordinaryFilesOpened));
 }
 
 }  // namespace
