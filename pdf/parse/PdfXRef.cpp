@@ -9,6 +9,7 @@
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/parse/PdfLexer.h"
 #include "pdf/parse/PdfObjectStream.h"
+#include "pdf/stream/PdfOutStream.h"
 #include "pdf/stream/PdfStream.h"
 
 namespace {
@@ -108,6 +109,52 @@ PdfXRef::PdfXRef(PdfBaseStream* strA)
   }
   root.free();
   if (ok && trailerDict.isDict()) trailerDict.dict->xref = this;
+}
+
+PdfXRef::PdfXRef()
+    : str(nullptr),
+      start(0),
+      fileLength(0),
+      size(0),
+      entries(nullptr),
+      denseCap(0),
+      denseLimit(0),
+      sparseNums(nullptr),
+      sparseEntries(nullptr),
+      sparseCap(0),
+      sparseLen(0),
+      maxSparse(0),
+      rootNum(-1),
+      rootGen(-1),
+      ok(true),
+      errCode(0),
+      rebuilt(false),
+      lastXRefPos(0),
+      streamEnds(nullptr),
+      streamEndsLen(0),
+      streamEndsCap(0),
+      objStr(nullptr),
+      sections(nullptr),
+      sectionsLen(0),
+      sectionsCap(0),
+      fetchDepth(0),
+      offsetIndex(nullptr),
+      offsetIndexLen(0),
+      offsetIndexDirty(true),
+      encrypted(false),
+      plainObjects(false),
+      encRevision(0),
+      encVersion(0),
+      encAlgorithm(cryptRC4),
+      keyLength(0),
+      permFlags(0xFFFC),
+      ownerPasswordOk(false) {
+  std::memset(fileKey, 0, sizeof(fileKey));
+  // The writer's entries come from the caller, not from a file: dense up
+  // to the table's limit.
+  denseLimit = kPdfMaxXRefSize;
+  maxSparse = 0;
+  trailerDict.initNone();
 }
 
 PdfXRef::~PdfXRef() {
@@ -787,8 +834,9 @@ void PdfXRef::indexObjectStreams() {
 PdfObject* PdfXRef::fetch(int32_t num, int32_t gen, PdfObject* obj) {
   if (num < 0 || num >= size) return obj->initNull();
   PdfXRefEntry* e = findEntry(num);
+  // An object set or added in memory is answered even without an offset.
+  if (e != nullptr && !e->obj.isNone() && !e->obj.isNull()) return e->obj.copy(obj);
   if (e == nullptr || e->offset == -1) return obj->initNull();
-  if (!e->obj.isNone() && !e->obj.isNull()) return e->obj.copy(obj);
   // A fetch nested in the fetch of the same object (a stream whose Length
   // refers to itself, an object stream holding itself) answers null.
   if (fetchDepth >= kMaxFetchDepth) return obj->initNull();
@@ -955,4 +1003,96 @@ PdfObject* PdfXRef::getDocInfo(PdfObject* obj) {
 PdfObject* PdfXRef::getDocInfoNF(PdfObject* obj) {
   if (!trailerDict.isDict()) return obj->initNull();
   return trailerDict.dict->lookupNF("Info", obj);
+}
+
+// ---- writer ------------------------------------------------------------------
+
+void PdfXRef::setEntry(int32_t num, int32_t gen, int64_t offset, bool inUse) {
+  PdfXRefEntry* e = entryFor(num);
+  if (e == nullptr) return;
+  growSize(static_cast<int64_t>(num) + 1);
+  e->offset = inUse ? offset : 0;
+  e->gen = gen;
+  e->type = inUse ? xrefEntryUncompressed : xrefEntryFree;
+  e->modified = 0;
+  e->obj.free();
+  e->obj.initNone();
+}
+
+void PdfXRef::setObject(PdfObject* obj, int32_t num, int32_t gen) {
+  if (num < 0 || num >= size) return;
+  PdfXRefEntry* e = entryFor(num);
+  if (e == nullptr) return;
+  e->obj.free();
+  obj->copy(&e->obj);
+  e->modified = 1;
+}
+
+bool PdfXRef::addObject(PdfObject* obj, int32_t* num, int32_t* gen) {
+  for (int32_t i = 1; i < size; ++i) {
+    PdfXRefEntry* e = findEntry(i);
+    if (e == nullptr || e->type != xrefEntryFree) continue;
+    e->type = xrefEntryUncompressed;
+    e->obj.free();
+    obj->copy(&e->obj);
+    e->modified = 1;
+    *num = i;
+    *gen = e->gen;
+    return true;
+  }
+  int32_t n = size < 1 ? 1 : size;
+  PdfXRefEntry* e = entryFor(n);
+  if (e == nullptr) return false;
+  growSize(static_cast<int64_t>(n) + 1);
+  e->offset = -1;
+  e->gen = 0;
+  e->type = xrefEntryUncompressed;
+  e->modified = 1;
+  e->obj.free();
+  obj->copy(&e->obj);
+  *num = n;
+  *gen = 0;
+  return true;
+}
+
+void PdfXRef::writeXRef(PdfOutStream* out, bool full) {
+  // Free entries are linked in ascending order; the last keeps its value.
+  PdfXRefEntry* lastFree = nullptr;
+  for (int32_t i = 0; i < size; ++i) {
+    PdfXRefEntry* e = findEntry(i);
+    if (e == nullptr || e->type != xrefEntryFree) continue;
+    if (lastFree != nullptr) lastFree->offset = i;
+    lastFree = e;
+  }
+  auto line = [&](int32_t i) {
+    PdfXRefEntry* e = findEntry(i);
+    if (e == nullptr) {
+      out->printf("%010i %05i %c\r\n", 0, 0, 'f');
+      return;
+    }
+    if (e->gen > 65535) e->gen = 65535;
+    out->printf("%010i %05i %c\r\n", static_cast<int32_t>(e->offset), e->gen,
+                e->type != xrefEntryFree ? 'n' : 'f');
+  };
+  out->printf("xref\r\n");
+  if (full) {
+    out->printf("%i %i\r\n", 0, size);
+    for (int32_t i = 0; i < size; ++i) line(i);
+    return;
+  }
+  auto written = [&](int32_t i) {
+    PdfXRefEntry* e = findEntry(i);
+    return e != nullptr && (e->type != xrefEntryFree || e->gen != 0);
+  };
+  for (int32_t i = 0; i < size;) {
+    if (!written(i)) {
+      ++i;
+      continue;
+    }
+    int32_t j = i;
+    while (j < size && written(j)) ++j;
+    out->printf("%i %i\r\n", i, j - i);
+    for (int32_t k = i; k < j; ++k) line(k);
+    i = j;
+  }
 }

@@ -16,6 +16,7 @@
 
 class PdfBaseStream;
 class PdfObjectStream;
+class PdfOutStream;
 
 constexpr int32_t kPdfMaxXRefSize = 67108862;
 
@@ -37,6 +38,8 @@ class PdfXRef : public PdfHeapObject {
  public:
   // Reads (or rebuilds) the table of the file behind str (borrowed).
   explicit PdfXRef(PdfBaseStream* str);
+  // An empty table for writing: ok, no entries, no trailer.
+  PdfXRef();
   ~PdfXRef();
   PdfXRef(const PdfXRef&) = delete;
   PdfXRef& operator=(const PdfXRef&) = delete;
@@ -74,6 +77,15 @@ class PdfXRef : public PdfHeapObject {
   bool okToAccessibility(bool ignoreOwnerPw = false) const { return check(512, ignoreOwnerPw); }
   bool okToAssemble(bool ignoreOwnerPw = false) const { return check(1024, ignoreOwnerPw); }
   bool okToPrintHighRes(bool ignoreOwnerPw = false) const;
+  // Writer: entries and in-memory objects of the table being saved.
+  void setEntry(int32_t num, int32_t gen, int64_t offset, bool inUse);
+  void setObject(PdfObject* obj, int32_t num, int32_t gen);
+  // A new entry (the first free one from 1 on, else appended) holding a
+  // copy of obj; false (num, gen untouched) when the table cannot grow.
+  bool addObject(PdfObject* obj, int32_t* num, int32_t* gen);
+  // The "xref" section: every entry (full) or the runs of entries in use.
+  void writeXRef(PdfOutStream* out, bool full);
+
   PdfObject* getDocInfo(PdfObject* obj);
   PdfObject* getDocInfoNF(PdfObject* obj);
 

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "PdfTestPdf.h"
+#include "common/KrFile.h"
 #include "common/KrTestHeap.h"
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfString.h"
 #include "pdf/parse/PdfXRef.h"
+#include "pdf/stream/PdfOutStream.h"
 #include "pdf/stream/PdfStream.h"
 
 namespace {
@@ -206,8 +210,9 @@ TEST_F(PdfXRefTest, RebuildWithoutTrailerUsesXRefStreamAndIndexesObjectStreams) 
 }
 
 TEST_F(PdfXRefTest, RebuildFallsBackToTheLastCatalog) {
-  std::string f = "%PDF-1.7\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
-                  "3 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n2 0 obj 5 endobj\n";
+  std::string f =
+      "%PDF-1.7\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+      "3 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n2 0 obj 5 endobj\n";
   Opened o(f);
   ASSERT_TRUE(o.xref->isOk());
   EXPECT_EQ(o.xref->getRootNum(), 3);
@@ -229,8 +234,8 @@ TEST_F(PdfXRefTest, PrevLoopEnds) {
   f.finish();
   long xref = std::stol(f.bytes.substr(f.bytes.rfind("startxref") + 10));
   std::string t = "/Size 3 /Root 1 0 R";
-  f.bytes.replace(f.bytes.find(t), t.size(), t + " /Prev " + std::to_string(xref) +
-                                                  " /XRefStm " + std::to_string(xref));
+  f.bytes.replace(f.bytes.find(t), t.size(),
+                  t + " /Prev " + std::to_string(xref) + " /XRefStm " + std::to_string(xref));
   Opened o(f.bytes);
   ASSERT_TRUE(o.xref->isOk());
   EXPECT_EQ(o.fetchInt(2), 9);
@@ -299,8 +304,9 @@ TEST_F(PdfXRefTest, HugeSizesAndNumbersCostOnlyWhatTheFileHolds) {
       EXPECT_LT(heap()->inUse - before, 1u << 20) << count;
     }
     // Rebuild headers with huge object numbers.
-    std::string f = "%PDF-1.4\n99999999 0 obj 5 endobj\n67108000 0 obj 6 endobj\n"
-                    "1 0 obj << /Type /Catalog >> endobj\n";
+    std::string f =
+        "%PDF-1.4\n99999999 0 obj 5 endobj\n67108000 0 obj 6 endobj\n"
+        "1 0 obj << /Type /Catalog >> endobj\n";
     Opened o(f);
     ASSERT_TRUE(o.xref->isOk());
     EXPECT_LT(heap()->inUse - before, 1u << 20);
@@ -316,13 +322,98 @@ TEST_F(PdfXRefTest, XRefStreamWithHugeSizeAndFlateBombStaysBounded) {
   std::string z = Deflate(ones);
   std::string out = "%PDF-1.5\n1 0 obj << /Type /Catalog >> endobj\n";
   long x = out.size();
-  out += "2 0 obj << /Type /XRef /Size 67108862 /W [1 0 0] /Root 1 0 R /Filter /FlateDecode "
-         "/Length " + std::to_string(z.size()) + " >>\nstream\n" + z + "\nendstream\nendobj\n";
+  out +=
+      "2 0 obj << /Type /XRef /Size 67108862 /W [1 0 0] /Root 1 0 R /Filter /FlateDecode "
+      "/Length " +
+      std::to_string(z.size()) + " >>\nstream\n" + z + "\nendstream\nendobj\n";
   out += "startxref\n" + std::to_string(x) + "\n%%EOF\n";
   size_t before = heap()->inUse;
   Opened o(out);
   // Entries stay proportional to the file (a dense part of half its length).
   EXPECT_LT(heap()->inUse - before, out.size() * 40 + (1u << 20));
+}
+
+// ---- writer ------------------------------------------------------------------
+
+// What `write` puts into a new file through a file output stream.
+template <class F>
+std::string Written(F write) {
+  std::string path = ::testing::TempDir() + "/pdf_out_stream_test.bin";
+  KrFile* file = KrFileOpen(path.c_str(), "wb", 0, 1, 0);
+  EXPECT_NE(file, nullptr);
+  if (file == nullptr) return "";
+  PdfFileOutStream* out = new PdfFileOutStream(file, 0);
+  write(out);
+  delete out;
+  KrFileClose(file);
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(PdfXRefTest, OutStreamWritesAndCounts) {
+  int64_t pos = -1;
+  std::string bytes = Written([&](PdfOutStream* out) {
+    EXPECT_EQ(out->write("0123456789", 10), 10);
+    pos = out->getPos();
+    out->printf("%s", "");
+    out->put('x');
+    out->printf("%010i|%05i", 42, 7);
+  });
+  EXPECT_EQ(pos, 10);
+  EXPECT_EQ(bytes, std::string("0123456789\0x0000000042|00007", 28));
+}
+
+TEST_F(PdfXRefTest, WriterTableWritesFullAndRunSections) {
+  PdfXRef x;
+  EXPECT_TRUE(x.isOk());
+  x.setEntry(0, 65535, 0, false);
+  x.setEntry(1, 0, 15, true);
+  EXPECT_EQ(Written([&](PdfOutStream* out) { x.writeXRef(out, true); }),
+            "xref\r\n0 2\r\n0000000000 65535 f\r\n0000000015 00000 n\r\n");
+
+  // Free entries of generation 0 are left out of the runs; the free list is
+  // linked in ascending order and a generation beyond 65535 is cut.
+  x.setEntry(2, 0, 0, false);
+  x.setEntry(3, 0, 0, false);
+  x.setEntry(4, 70000, 100, true);
+  x.setEntry(5, 1, 0, false);
+  EXPECT_EQ(Written([&](PdfOutStream* out) { x.writeXRef(out, false); }),
+            "xref\r\n0 2\r\n0000000002 65535 f\r\n0000000015 00000 n\r\n"
+            "4 2\r\n0000000100 65535 n\r\n0000000000 00001 f\r\n");
+  EXPECT_EQ(x.getEntry(4)->gen, 65535);
+  EXPECT_EQ(x.getEntry(3)->offset, 5);
+}
+
+TEST_F(PdfXRefTest, WriterTableAddsAndReplacesObjects) {
+  PdfXRef x;
+  x.setEntry(0, 65535, 0, false);
+  x.setEntry(1, 0, 9, true);
+  x.setEntry(2, 3, 0, false);
+  PdfObject a, b;
+  a.initName(PdfMem::copyString("First"));
+  b.initName(PdfMem::copyString("Second"));
+  int32_t num = -1, gen = -1;
+  ASSERT_TRUE(x.addObject(&a, &num, &gen));
+  EXPECT_EQ(num, 2);  // the first free entry, keeping its generation
+  EXPECT_EQ(gen, 3);
+  ASSERT_TRUE(x.addObject(&b, &num, &gen));
+  EXPECT_EQ(num, 3);  // appended, without an offset yet
+  EXPECT_EQ(gen, 0);
+  EXPECT_EQ(x.getSize(), 4);
+  PdfObject got;
+  x.fetch(3, 0, &got);
+  EXPECT_TRUE(got.isName("Second"));
+  got.free();
+  x.setObject(&a, 3, 0);
+  x.fetch(3, 0, &got);
+  EXPECT_TRUE(got.isName("First"));
+  got.free();
+  x.setObject(&a, 9, 0);  // beyond the size: ignored
+  EXPECT_EQ(x.getSize(), 4);
+  x.setEntry(3, 0, 50, true);  // a written entry drops its in-memory object
+  EXPECT_EQ(x.getEntry(3)->obj.type, objNone);
+  a.free();
+  b.free();
 }
 
 }  // namespace
