@@ -210,6 +210,23 @@ TEST_F(PdfGfxTest, PageSetUpAndDestructionCloseWhatTheContentOpened) {
   EXPECT_EQ(dev.log, "q; q; q; Q; Q; Q; endPage");
 }
 
+TEST_F(PdfGfxTest, FormInterpreterNeitherStartsNorEndsAPage) {
+  PdfRecordingDevice dev;
+  dev.topDown = true;  // not asked: a form runs at 72 dpi the right way up
+  PdfGfx* gfx = new PdfGfx();
+  const float box[4] = {0, 0, 100, 50};
+  gfx->initForm(nullptr, &dev, nullptr, nullptr, box, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(dev.log, "");
+  EXPECT_EQ(PdfRecordingDevice::nums(gfx->getState()->m_ctm, 6), "1 0 0 1 0 0");
+  PdfObject obj;
+  obj.initStream(PdfTestStream("q 0 0 m 1 1 l S"));
+  EXPECT_EQ(gfx->runContent(&obj, false), 1);
+  obj.free();
+  EXPECT_EQ(dev.flushes, 0);  // only a top-level run flushes at its end
+  delete gfx;
+  EXPECT_EQ(dev.log, "q; S (0,0)(1,1); Q");
+}
+
 TEST_F(PdfGfxTest, OnlyStreamsAndArraysOfStreamsRun) {
   PdfRecordingDevice dev;
   PdfGfx gfx;
