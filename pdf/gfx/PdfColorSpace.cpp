@@ -53,17 +53,62 @@ PdfDict* ParamDict(PdfObject* arr, PdfObject* holder) {
 
 }  // namespace
 
+namespace {
+
+// c, m, y from 1 - red, green, blue, with the common part moved to black.
+void RGBToCMYK(PdfColorComp r, PdfColorComp g, PdfColorComp b, PdfCMYK* cmyk) {
+  PdfColorComp c = PdfClampColor(65536 - r);
+  PdfColorComp m = PdfClampColor(65536 - g);
+  PdfColorComp y = PdfClampColor(65536 - b);
+  PdfColorComp k = c < m ? c : m;
+  if (y < k) k = y;
+  cmyk->c = c - k;
+  cmyk->m = m - k;
+  cmyk->y = y - k;
+  cmyk->k = k;
+}
+}  // namespace
+
 uint32_t PdfPackRGB(const PdfRGB& rgb) {
   return (255u << 24) + (static_cast<uint32_t>(PdfColorToByte(rgb.b)) << 16) +
          (static_cast<uint32_t>(PdfColorToByte(rgb.g)) << 8) +
          static_cast<uint32_t>(PdfColorToByte(rgb.r));
 }
 
-void PdfWhitePointFactors(float xw, float yw, float zw, float* kr, float* kg, float* kb) {
-  *kr = 1.0f / (3.24049f * xw - 1.537136f * yw - 0.498531f * zw);
-  *kg = 1.0f / (-0.969265f * xw + 1.876011f * yw + 0.041556f * zw);
-  *kb = 1.0f / (0.055643f * xw - 0.204026f * yw + 1.057229f * zw);
+void PdfCieParams::computeFactors() {
+  kr = 1.0f / (3.24049f * whiteX - 1.537136f * whiteY - 0.498531f * whiteZ);
+  kg = 1.0f / (-0.969265f * whiteX + 1.876011f * whiteY + 0.041556f * whiteZ);
+  kb = 1.0f / (0.055643f * whiteX - 0.204026f * whiteY + 1.057229f * whiteZ);
 }
+
+namespace {
+
+// A CIE-based space from the parameter dictionary in element 1 of arr:
+// the white and black points, then what readExtra takes of its own.
+template <class T, class Extra>
+T* ParseCie(PdfObject* arr, Extra readExtra) {
+  PdfObject holder;
+  PdfDict* dict = ParamDict(arr, &holder);
+  T* cs = dict != nullptr ? Made(new T()) : nullptr;
+  if (cs != nullptr) {
+    try {
+      float v[3];
+      PdfCieParams& c = cs->cie;
+      if (ReadNumbers(dict, "WhitePoint", v, 3)) c.whiteX = v[0], c.whiteY = v[1], c.whiteZ = v[2];
+      if (ReadNumbers(dict, "BlackPoint", v, 3)) c.blackX = v[0], c.blackY = v[1], c.blackZ = v[2];
+      readExtra(dict, cs);
+    } catch (...) {
+      delete cs;
+      holder.free();
+      throw;
+    }
+    cs->cie.computeFactors();
+  }
+  holder.free();
+  return cs;
+}
+
+}  // namespace
 
 // ---- base ----------------------------------------------------------------
 
@@ -88,6 +133,18 @@ PdfColorSpace::~PdfColorSpace() {
     for (int i = 0; i < 11; ++i) PdfMem::free(m_names[i]);
     PdfMem::free(m_names);
   }
+}
+
+void PdfColorSpace::packedThroughRGB(const PdfColor* color, uint32_t* pixel) {
+  PdfRGB rgb;
+  getRGB(color, &rgb);
+  *pixel = PdfPackRGB(rgb);
+}
+
+void PdfColorSpace::cmykThroughRGB(const PdfColor* color, PdfCMYK* cmyk) {
+  PdfRGB rgb;
+  getRGB(color, &rgb);
+  RGBToCMYK(rgb.r, rgb.g, rgb.b, cmyk);
 }
 
 const char* PdfColorSpace::getFamilyName(int32_t mode) const {
@@ -223,42 +280,21 @@ void PdfDeviceGrayColorSpace::convertGrayToRGBXLine(const uint8_t* in, uint32_t*
   }
 }
 
-PdfCalGrayColorSpace::PdfCalGrayColorSpace()
-    : whiteX(1), whiteY(1), whiteZ(1), blackX(0), blackY(0), blackZ(0), gamma(1) {
-  PdfWhitePointFactors(whiteX, whiteY, whiteZ, &kr, &kg, &kb);
-}
-
 PdfColorSpace* PdfCalGrayColorSpace::copy() {
   PdfCalGrayColorSpace* cs = Made(new PdfCalGrayColorSpace());
   if (cs == nullptr) return nullptr;
-  cs->whiteX = whiteX, cs->whiteY = whiteY, cs->whiteZ = whiteZ;
-  cs->blackX = blackX, cs->blackY = blackY, cs->blackZ = blackZ;
-  cs->gamma = gamma, cs->kr = kr, cs->kg = kg, cs->kb = kb;
+  cs->cie = cie;
+  cs->gamma = gamma;
   return cs;
 }
 
 PdfCalGrayColorSpace* PdfCalGrayColorSpace::parse(PdfObject* arr) {
-  PdfObject holder;
-  PdfDict* dict = ParamDict(arr, &holder);
-  if (dict == nullptr) {
-    holder.free();
-    return nullptr;
-  }
-  PdfCalGrayColorSpace* cs = Made(new PdfCalGrayColorSpace());
-  if (cs != nullptr) {
-    float v[3];
-    if (ReadNumbers(dict, "WhitePoint", v, 3))
-      cs->whiteX = v[0], cs->whiteY = v[1], cs->whiteZ = v[2];
-    if (ReadNumbers(dict, "BlackPoint", v, 3))
-      cs->blackX = v[0], cs->blackY = v[1], cs->blackZ = v[2];
+  return ParseCie<PdfCalGrayColorSpace>(arr, [](PdfDict* dict, PdfCalGrayColorSpace* cs) {
     PdfObject g;
     dict->lookup("Gamma", &g);
     if (g.isNum()) cs->gamma = static_cast<float>(g.getNum());
     g.free();
-    PdfWhitePointFactors(cs->whiteX, cs->whiteY, cs->whiteZ, &cs->kr, &cs->kg, &cs->kb);
-  }
-  holder.free();
-  return cs;
+  });
 }
 
 // ---- DeviceRGB, CalRGB -----------------------------------------------------
@@ -282,20 +318,6 @@ void PdfDeviceRGBColorSpace::getPackedRGB(const PdfColor* color, uint32_t* pixel
   PdfDeviceRGBColorSpace::getRGB(color, &rgb);
   *pixel = PdfPackRGB(rgb);
 }
-
-namespace {
-void RGBToCMYK(PdfColorComp r, PdfColorComp g, PdfColorComp b, PdfCMYK* cmyk) {
-  PdfColorComp c = PdfClampColor(65536 - r);
-  PdfColorComp m = PdfClampColor(65536 - g);
-  PdfColorComp y = PdfClampColor(65536 - b);
-  PdfColorComp k = c < m ? c : m;
-  if (y < k) k = y;
-  cmyk->c = c - k;
-  cmyk->m = m - k;
-  cmyk->y = y - k;
-  cmyk->k = k;
-}
-}  // namespace
 
 void PdfDeviceRGBColorSpace::getCMYK(const PdfColor* color, PdfCMYK* cmyk) {
   RGBToCMYK(color->c[0], color->c[1], color->c[2], cmyk);
@@ -326,51 +348,21 @@ void PdfDeviceRGBColorSpace::getDefaultColor(PdfColor* color) {
   color->c[0] = color->c[1] = color->c[2] = 0;
 }
 
-PdfCalRGBColorSpace::PdfCalRGBColorSpace()
-    : whiteX(1),
-      whiteY(1),
-      whiteZ(1),
-      blackX(0),
-      blackY(0),
-      blackZ(0),
-      gammaR(1),
-      gammaG(1),
-      gammaB(1),
-      mat{1, 0, 0, 0, 1, 0, 0, 0, 1} {
-  PdfWhitePointFactors(whiteX, whiteY, whiteZ, &kr, &kg, &kb);
-}
-
 PdfColorSpace* PdfCalRGBColorSpace::copy() {
   PdfCalRGBColorSpace* cs = Made(new PdfCalRGBColorSpace());
   if (cs == nullptr) return nullptr;
-  cs->whiteX = whiteX, cs->whiteY = whiteY, cs->whiteZ = whiteZ;
-  cs->blackX = blackX, cs->blackY = blackY, cs->blackZ = blackZ;
+  cs->cie = cie;
   cs->gammaR = gammaR, cs->gammaG = gammaG, cs->gammaB = gammaB;
   std::memcpy(cs->mat, mat, sizeof(mat));
-  cs->kr = kr, cs->kg = kg, cs->kb = kb;
   return cs;
 }
 
 PdfCalRGBColorSpace* PdfCalRGBColorSpace::parse(PdfObject* arr) {
-  PdfObject holder;
-  PdfDict* dict = ParamDict(arr, &holder);
-  if (dict == nullptr) {
-    holder.free();
-    return nullptr;
-  }
-  PdfCalRGBColorSpace* cs = Made(new PdfCalRGBColorSpace());
-  if (cs != nullptr) {
-    float v[9];
-    if (ReadNumbers(dict, "WhitePoint", v, 3))
-      cs->whiteX = v[0], cs->whiteY = v[1], cs->whiteZ = v[2];
-    if (ReadNumbers(dict, "BlackPoint", v, 3))
-      cs->blackX = v[0], cs->blackY = v[1], cs->blackZ = v[2];
+  return ParseCie<PdfCalRGBColorSpace>(arr, [](PdfDict* dict, PdfCalRGBColorSpace* cs) {
+    float v[3];
     if (ReadNumbers(dict, "Gamma", v, 3)) cs->gammaR = v[0], cs->gammaG = v[1], cs->gammaB = v[2];
     ReadNumbers(dict, "Matrix", cs->mat, 9);
-    PdfWhitePointFactors(cs->whiteX, cs->whiteY, cs->whiteZ, &cs->kr, &cs->kg, &cs->kb);
-  }
-  holder.free();
-  return cs;
+  });
 }
 
 void PdfCalRGBColorSpace::getGray(const PdfColor* color, PdfColorComp* gray) {
@@ -379,15 +371,11 @@ void PdfCalRGBColorSpace::getGray(const PdfColor* color, PdfColorComp* gray) {
 }
 
 void PdfCalRGBColorSpace::getPackedRGB(const PdfColor* color, uint32_t* pixel) {
-  PdfRGB rgb;
-  getRGB(color, &rgb);
-  *pixel = PdfPackRGB(rgb);
+  packedThroughRGB(color, pixel);
 }
 
 void PdfCalRGBColorSpace::getCMYK(const PdfColor* color, PdfCMYK* cmyk) {
-  PdfRGB rgb;
-  getRGB(color, &rgb);
-  RGBToCMYK(rgb.r, rgb.g, rgb.b, cmyk);
+  cmykThroughRGB(color, cmyk);
 }
 
 // ---- DeviceCMYK ------------------------------------------------------------
@@ -438,9 +426,7 @@ void PdfDeviceCMYKColorSpace::getRGB(const PdfColor* color, PdfRGB* rgb) {
 }
 
 void PdfDeviceCMYKColorSpace::getPackedRGB(const PdfColor* color, uint32_t* pixel) {
-  PdfRGB rgb;
-  getRGB(color, &rgb);
-  *pixel = PdfPackRGB(rgb);
+  packedThroughRGB(color, pixel);
 }
 
 void PdfDeviceCMYKColorSpace::getCMYK(const PdfColor* color, PdfCMYK* cmyk) {
@@ -457,50 +443,21 @@ void PdfDeviceCMYKColorSpace::getDefaultColor(PdfColor* color) {
 
 // ---- Lab -------------------------------------------------------------------
 
-PdfLabColorSpace::PdfLabColorSpace()
-    : whiteX(1),
-      whiteY(1),
-      whiteZ(1),
-      blackX(0),
-      blackY(0),
-      blackZ(0),
-      aMin(-100),
-      aMax(100),
-      bMin(-100),
-      bMax(100) {
-  PdfWhitePointFactors(whiteX, whiteY, whiteZ, &kr, &kg, &kb);
-}
-
 PdfColorSpace* PdfLabColorSpace::copy() {
   PdfLabColorSpace* cs = Made(new PdfLabColorSpace());
   if (cs == nullptr) return nullptr;
-  cs->whiteX = whiteX, cs->whiteY = whiteY, cs->whiteZ = whiteZ;
-  cs->blackX = blackX, cs->blackY = blackY, cs->blackZ = blackZ;
+  cs->cie = cie;
   cs->aMin = aMin, cs->aMax = aMax, cs->bMin = bMin, cs->bMax = bMax;
-  cs->kr = kr, cs->kg = kg, cs->kb = kb;
   return cs;
 }
 
 PdfLabColorSpace* PdfLabColorSpace::parse(PdfObject* arr) {
-  PdfObject holder;
-  PdfDict* dict = ParamDict(arr, &holder);
-  if (dict == nullptr) {
-    holder.free();
-    return nullptr;
-  }
-  PdfLabColorSpace* cs = Made(new PdfLabColorSpace());
-  if (cs != nullptr) {
+  return ParseCie<PdfLabColorSpace>(arr, [](PdfDict* dict, PdfLabColorSpace* cs) {
     float v[4];
-    if (ReadNumbers(dict, "WhitePoint", v, 3))
-      cs->whiteX = v[0], cs->whiteY = v[1], cs->whiteZ = v[2];
-    if (ReadNumbers(dict, "BlackPoint", v, 3))
-      cs->blackX = v[0], cs->blackY = v[1], cs->blackZ = v[2];
-    if (ReadNumbers(dict, "Range", v, 4))
+    if (ReadNumbers(dict, "Range", v, 4)) {
       cs->aMin = v[0], cs->aMax = v[1], cs->bMin = v[2], cs->bMax = v[3];
-    PdfWhitePointFactors(cs->whiteX, cs->whiteY, cs->whiteZ, &cs->kr, &cs->kg, &cs->kb);
-  }
-  holder.free();
-  return cs;
+    }
+  });
 }
 
 void PdfLabColorSpace::getRGB(const PdfColor* color, PdfRGB* rgb) {
@@ -511,11 +468,11 @@ void PdfLabColorSpace::getRGB(const PdfColor* color, PdfRGB* rgb) {
   for (int i = 0; i < 3; ++i) {
     rel[i] = f[i] >= 6.0 / 29.0 ? f[i] * f[i] * f[i] : (f[i] - 4.0f / 29.0f) * (108.0f / 841.0f);
   }
-  float X = rel[0] * whiteX, Y = rel[1] * whiteY, Z = rel[2] * whiteZ;
+  float X = rel[0] * cie.whiteX, Y = rel[1] * cie.whiteY, Z = rel[2] * cie.whiteZ;
   float ch[3] = {3.24049f * X - 1.537136f * Y - 0.498531f * Z,
                  -0.969265f * X + 1.876011f * Y + 0.041556f * Z,
                  0.055643f * X - 0.204026f * Y + 1.057229f * Z};
-  float k[3] = {kr, kg, kb};
+  float k[3] = {cie.kr, cie.kg, cie.kb};
   PdfColorComp out[3];
   for (int i = 0; i < 3; ++i) {
     float v = ch[i] * k[i];
@@ -535,15 +492,11 @@ void PdfLabColorSpace::getGray(const PdfColor* color, PdfColorComp* gray) {
 }
 
 void PdfLabColorSpace::getPackedRGB(const PdfColor* color, uint32_t* pixel) {
-  PdfRGB rgb;
-  getRGB(color, &rgb);
-  *pixel = PdfPackRGB(rgb);
+  packedThroughRGB(color, pixel);
 }
 
 void PdfLabColorSpace::getCMYK(const PdfColor* color, PdfCMYK* cmyk) {
-  PdfRGB rgb;
-  getRGB(color, &rgb);
-  RGBToCMYK(rgb.r, rgb.g, rgb.b, cmyk);
+  cmykThroughRGB(color, cmyk);
 }
 
 void PdfLabColorSpace::getDefaultColor(PdfColor* color) {

@@ -46,6 +46,17 @@ inline PdfColorComp PdfClampColor(PdfColorComp c) { return c < 0 ? 0 : c > 65536
 // (255 << 24) + (blue << 16) + (green << 8) + red, each as a byte.
 uint32_t PdfPackRGB(const PdfRGB& rgb);
 
+// White and black point of a CIE-based space and the factors that map the
+// white point to full intensity.
+struct PdfCieParams {
+  float whiteX = 1, whiteY = 1, whiteZ = 1;
+  float blackX = 0, blackY = 0, blackZ = 0;
+  float kr, kg, kb;
+  PdfCieParams() { computeFactors(); }
+  // kr, kg, kb from the white point (1 / the rows of the XYZ-to-RGB matrix).
+  void computeFactors();
+};
+
 class PdfColorSpace : public PdfHeapObject {
  public:
   PdfColorSpace();
@@ -81,6 +92,9 @@ class PdfColorSpace : public PdfHeapObject {
   static PdfColorSpace* parse(PdfObject* csObj, int32_t recursion);
 
  protected:
+  // The packed pixel and the CMYK value of getRGB's answer.
+  void packedThroughRGB(const PdfColor* color, uint32_t* pixel);
+  void cmykThroughRGB(const PdfColor* color, PdfCMYK* cmyk);
   // 0 .. count-1 bytes of one pixel as components b << 8.
   void bytesToColor(const uint8_t* in, PdfColor* color);
 
@@ -109,7 +123,6 @@ class PdfDeviceGrayColorSpace : public PdfColorSpace {
 
 class PdfCalGrayColorSpace : public PdfDeviceGrayColorSpace {
  public:
-  PdfCalGrayColorSpace();
   static PdfCalGrayColorSpace* parse(PdfObject* arr);
   PdfColorSpace* copy() override;
   PdfColorSpaceMode getMode() override { return csCalGray; }
@@ -119,10 +132,8 @@ class PdfCalGrayColorSpace : public PdfDeviceGrayColorSpace {
     PdfColorSpace::convertGrayLine(in, out, n);
   }
 
-  float whiteX, whiteY, whiteZ;
-  float blackX, blackY, blackZ;
-  float gamma;
-  float kr, kg, kb;
+  PdfCieParams cie;
+  float gamma = 1;
 };
 
 class PdfDeviceRGBColorSpace : public PdfColorSpace {
@@ -144,7 +155,6 @@ class PdfDeviceRGBColorSpace : public PdfColorSpace {
 
 class PdfCalRGBColorSpace : public PdfDeviceRGBColorSpace {
  public:
-  PdfCalRGBColorSpace();
   static PdfCalRGBColorSpace* parse(PdfObject* arr);
   PdfColorSpace* copy() override;
   PdfColorSpaceMode getMode() override { return csCalRGB; }
@@ -160,11 +170,9 @@ class PdfCalRGBColorSpace : public PdfDeviceRGBColorSpace {
   bool hasFastRGBLine() override { return false; }
   bool hasFastGrayLine() override { return false; }
 
-  float whiteX, whiteY, whiteZ;
-  float blackX, blackY, blackZ;
-  float gammaR, gammaG, gammaB;
-  float mat[9];
-  float kr, kg, kb;
+  PdfCieParams cie;
+  float gammaR = 1, gammaG = 1, gammaB = 1;
+  float mat[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 };
 
 class PdfDeviceCMYKColorSpace : public PdfColorSpace {
@@ -182,7 +190,6 @@ class PdfDeviceCMYKColorSpace : public PdfColorSpace {
 
 class PdfLabColorSpace : public PdfColorSpace {
  public:
-  PdfLabColorSpace();
   static PdfLabColorSpace* parse(PdfObject* arr);
   PdfColorSpace* copy() override;
   PdfColorSpaceMode getMode() override { return csLab; }
@@ -194,11 +201,6 @@ class PdfLabColorSpace : public PdfColorSpace {
   void getDefaultColor(PdfColor* color) override;
   void getDefaultRanges(float* decodeLow, float* decodeRange, int32_t maxPixel) override;
 
-  float whiteX, whiteY, whiteZ;
-  float blackX, blackY, blackZ;
-  float aMin, aMax, bMin, bMax;
-  float kr, kg, kb;
+  PdfCieParams cie;
+  float aMin = -100, aMax = 100, bMin = -100, bMax = 100;
 };
-
-// kr, kg, kb of a white point (1 / the rows of the XYZ-to-RGB matrix).
-void PdfWhitePointFactors(float xw, float yw, float zw, float* kr, float* kg, float* kb);

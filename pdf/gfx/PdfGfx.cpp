@@ -863,6 +863,14 @@ void PdfGfx::endTextPattern(bool restore) {
   if (restore) m_out->restoreState(m_state);
 }
 
+void PdfGfx::collectTextPatternColor(PdfColorSpace* cs, PdfObject* args, int32_t n) {
+  // Kept for the end of the text object; the state stays as it is.
+  if (cs == nullptr) return;
+  delete m_textPatternColorSpace;
+  m_textPatternColorSpace = cs;
+  for (int32_t i = 0; i < n; ++i) m_textPatternColor.c[i] = ToColorComp(args[i]);
+}
+
 void PdfGfx::opSetFillGray(PdfObject* args, int32_t numArgs) {
   bool wasPattern = m_textPatternActive;
   if (wasPattern) endTextPattern(true);
@@ -882,12 +890,7 @@ void PdfGfx::opSetStrokeGray(PdfObject* args, int32_t numArgs) {
 
 void PdfGfx::opSetFillRGBColor(PdfObject* args, int32_t numArgs) {
   if (m_textPatternActive) {
-    // Collected for the end of the text object; the state stays as it is.
-    PdfColorSpace* cs = PdfDeviceRGBColorSpace::create();
-    if (cs == nullptr) return;
-    delete m_textPatternColorSpace;
-    m_textPatternColorSpace = cs;
-    for (int i = 0; i < 3; ++i) m_textPatternColor.c[i] = ToColorComp(args[i]);
+    collectTextPatternColor(PdfDeviceRGBColorSpace::create(), args, 3);
     return;
   }
   setDeviceColor(true, PdfDeviceRGBColorSpace::create(), args, 3);
@@ -899,11 +902,7 @@ void PdfGfx::opSetStrokeRGBColor(PdfObject* args, int32_t numArgs) {
 
 void PdfGfx::opSetFillCMYKColor(PdfObject* args, int32_t numArgs) {
   if (m_textPatternActive) {
-    PdfColorSpace* cs = PdfDeviceCMYKColorSpace::create();
-    if (cs == nullptr) return;
-    delete m_textPatternColorSpace;
-    m_textPatternColorSpace = cs;
-    for (int i = 0; i < 4; ++i) m_textPatternColor.c[i] = ToColorComp(args[i]);
+    collectTextPatternColor(PdfDeviceCMYKColorSpace::create(), args, 4);
     return;
   }
   setDeviceColor(true, PdfDeviceCMYKColorSpace::create(), args, 4);

@@ -160,6 +160,7 @@ class PdfGfx : public PdfHeapObject {
   void setColorSpace(bool fill, PdfObject* args);
   void setColorN(bool fill, PdfObject* args, int32_t numArgs);
   void endTextPattern(bool restore);
+  void collectTextPatternColor(PdfColorSpace* cs, PdfObject* args, int32_t n);
   PdfStream* buildInlineImage();
   void readInlineDict(PdfObject* dict, PdfObject* obj);
   PdfStream* finishInlineImage(PdfObject* dict, bool failed);

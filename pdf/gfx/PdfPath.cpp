@@ -5,8 +5,9 @@
 #include "pdf/base/PdfFoundation.h"
 
 namespace {
-// The three arrays of a subpath; on an unwind none of them stays taken.
-void AllocPoints(int32_t n, float** x, float** y, int32_t** curve) {
+// The three arrays of a subpath: all or none (error word -1); on an
+// unwind none of them stays taken.
+bool AllocPoints(int32_t n, float** x, float** y, int32_t** curve) {
   *x = *y = nullptr;
   *curve = nullptr;
   try {
@@ -18,16 +19,17 @@ void AllocPoints(int32_t n, float** x, float** y, int32_t** curve) {
     PdfMem::free(*y);
     throw;
   }
+  if (*x != nullptr && *y != nullptr && *curve != nullptr) return true;
+  PdfSetError(-1);
+  PdfMem::free(*x), PdfMem::free(*y), PdfMem::free(*curve);
+  *x = *y = nullptr;
+  *curve = nullptr;
+  return false;
 }
 }  // namespace
 
 PdfSubpath::PdfSubpath(float x, float y) : m_count(0), m_capacity(256), m_closed(0) {
-  AllocPoints(m_capacity, &m_x, &m_y, &m_curve);
-  if (m_x == nullptr || m_y == nullptr || m_curve == nullptr) {
-    PdfSetError(-1);
-    PdfMem::free(m_x), PdfMem::free(m_y), PdfMem::free(m_curve);
-    m_x = m_y = nullptr;
-    m_curve = nullptr;
+  if (!AllocPoints(m_capacity, &m_x, &m_y, &m_curve)) {
     m_capacity = 0;
     return;
   }
@@ -39,12 +41,7 @@ PdfSubpath::PdfSubpath(float x, float y) : m_count(0), m_capacity(256), m_closed
 
 PdfSubpath::PdfSubpath(const PdfSubpath* other)
     : m_count(other->m_count), m_capacity(other->m_capacity), m_closed(other->m_closed) {
-  AllocPoints(m_capacity, &m_x, &m_y, &m_curve);
-  if (m_x == nullptr || m_y == nullptr || m_curve == nullptr) {
-    PdfSetError(-1);
-    PdfMem::free(m_x), PdfMem::free(m_y), PdfMem::free(m_curve);
-    m_x = m_y = nullptr;
-    m_curve = nullptr;
+  if (!AllocPoints(m_capacity, &m_x, &m_y, &m_curve)) {
     m_capacity = m_count = 0;
     return;
   }

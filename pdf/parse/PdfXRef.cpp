@@ -30,10 +30,10 @@ void InitEntry(PdfXRefEntry* e) {
 
 }  // namespace
 
-PdfXRef::PdfXRef(PdfBaseStream* strA)
+PdfXRef::PdfXRef(PdfBaseStream* strA, Fields)
     : str(strA),
-      start(strA->getStart()),
-      fileLength(strA->getLength()),
+      start(strA != nullptr ? strA->getStart() : 0),
+      fileLength(strA != nullptr ? strA->getLength() : 0),
       size(0),
       entries(nullptr),
       denseCap(0),
@@ -69,6 +69,17 @@ PdfXRef::PdfXRef(PdfBaseStream* strA)
       permFlags(0xFFFC),
       ownerPasswordOk(false) {
   std::memset(fileKey, 0, sizeof(fileKey));
+  trailerDict.initNone();
+}
+
+PdfXRef::PdfXRef() : PdfXRef(nullptr, Fields{}) {
+  // The writer's entries come from the caller, not from a file: dense up
+  // to the table's limit.
+  denseLimit = kPdfMaxXRefSize;
+  maxSparse = 0;
+}
+
+PdfXRef::PdfXRef(PdfBaseStream* strA) : PdfXRef(strA, Fields{}) {
   if (fileLength <= 0) {
     // An unlimited stream: measure it.
     str->setPos(0, -1);
@@ -78,7 +89,6 @@ PdfXRef::PdfXRef(PdfBaseStream* strA)
   int64_t limit = fileLength / 2 + 1024;
   denseLimit = static_cast<int32_t>(limit > kPdfMaxXRefSize ? kPdfMaxXRefSize : limit);
   maxSparse = denseLimit;
-  trailerDict.initNone();
 
   lastXRefPos = findStartXRef();
   bool readOk = false;
@@ -109,52 +119,6 @@ PdfXRef::PdfXRef(PdfBaseStream* strA)
   }
   root.free();
   if (ok && trailerDict.isDict()) trailerDict.dict->xref = this;
-}
-
-PdfXRef::PdfXRef()
-    : str(nullptr),
-      start(0),
-      fileLength(0),
-      size(0),
-      entries(nullptr),
-      denseCap(0),
-      denseLimit(0),
-      sparseNums(nullptr),
-      sparseEntries(nullptr),
-      sparseCap(0),
-      sparseLen(0),
-      maxSparse(0),
-      rootNum(-1),
-      rootGen(-1),
-      ok(true),
-      errCode(0),
-      rebuilt(false),
-      lastXRefPos(0),
-      streamEnds(nullptr),
-      streamEndsLen(0),
-      streamEndsCap(0),
-      objStr(nullptr),
-      sections(nullptr),
-      sectionsLen(0),
-      sectionsCap(0),
-      fetchDepth(0),
-      offsetIndex(nullptr),
-      offsetIndexLen(0),
-      offsetIndexDirty(true),
-      encrypted(false),
-      plainObjects(false),
-      encRevision(0),
-      encVersion(0),
-      encAlgorithm(cryptRC4),
-      keyLength(0),
-      permFlags(0xFFFC),
-      ownerPasswordOk(false) {
-  std::memset(fileKey, 0, sizeof(fileKey));
-  // The writer's entries come from the caller, not from a file: dense up
-  // to the table's limit.
-  denseLimit = kPdfMaxXRefSize;
-  maxSparse = 0;
-  trailerDict.initNone();
 }
 
 PdfXRef::~PdfXRef() {

@@ -90,6 +90,9 @@ class PdfXRef : public PdfHeapObject {
   PdfObject* getDocInfoNF(PdfObject* obj);
 
  private:
+  struct Fields {};
+  // Every field at its starting value, nothing read.
+  PdfXRef(PdfBaseStream* str, Fields);
   bool check(uint32_t bit, bool ignoreOwnerPw) const;
   int64_t findStartXRef();
   bool readXRef(int64_t* pos);

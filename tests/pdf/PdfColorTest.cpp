@@ -16,12 +16,7 @@ namespace {
 
 class PdfColorTest : public KrTestHeap {
  protected:
-  static PdfObject Parse(const std::string& text) {
-    PdfParser parser(nullptr, new PdfLexer(nullptr, PdfTestStream(text)), false);
-    PdfObject obj;
-    parser.getObj(&obj);
-    return obj;
-  }
+  static PdfObject Parse(const std::string& text) { return PdfTestParse(text); }
   static PdfColor Color(PdfColorComp a, PdfColorComp b = 0, PdfColorComp c = 0,
                         PdfColorComp d = 0) {
     PdfColor col;

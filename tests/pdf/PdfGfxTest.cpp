@@ -31,13 +31,7 @@ const float kLetter[4] = {0, 0, 612, 792};
 
 class PdfGfxTest : public KrTestHeap {
  protected:
-  // One object parsed from text (no table).
-  static PdfObject Parse(const std::string& text) {
-    PdfParser parser(nullptr, new PdfLexer(nullptr, PdfTestStream(text)), false);
-    PdfObject obj;
-    parser.getObj(&obj);
-    return obj;
-  }
+  static PdfObject Parse(const std::string& text) { return PdfTestParse(text); }
 
   // Runs `content` as a page of 612 x 792 at 72 dpi and answers the log of
   // the run (set-up and destruction calls left out).

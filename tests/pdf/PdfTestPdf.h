@@ -9,6 +9,8 @@
 
 #include "pdf/base/PdfMem.h"
 #include "pdf/base/PdfObject.h"
+#include "pdf/parse/PdfLexer.h"
+#include "pdf/parse/PdfParser.h"
 #include "pdf/stream/PdfMemStream.h"
 
 struct PdfTestFile {
@@ -50,4 +52,12 @@ inline PdfMemStream* PdfTestStream(const std::string& bytes) {
   PdfMemStream* s = new PdfMemStream(copy, 0, static_cast<int64_t>(bytes.size()), &none);
   s->setNeedFree(true);
   return s;
+}
+
+// One object parsed from text, without a table.
+inline PdfObject PdfTestParse(const std::string& text) {
+  PdfParser parser(nullptr, new PdfLexer(nullptr, PdfTestStream(text)), false);
+  PdfObject obj;
+  parser.getObj(&obj);
+  return obj;
 }
