@@ -158,44 +158,41 @@ void PdfColorSpace::bytesToColor(const uint8_t* in, PdfColor* color) {
   for (int32_t i = 0; i < n; ++i) color->c[i] = in[i] << 8;
 }
 
+// Converts a row pixel by pixel, only when a pixel differs from the one
+// before it (the first always converts); pack turns an RGB triple into the
+// output form, which is kept in m_lastPixel.
+template <class Out, class Pack>
+void PdfColorSpace::convertLine(const uint8_t* in, Out* out, int32_t n, Pack pack) {
+  int32_t comps = getComponentCount();
+  const uint8_t* prev = nullptr;
+  PdfColor color;
+  for (int32_t i = 0; i < n; ++i, in += comps) {
+    if (prev == nullptr || std::memcmp(prev, in, comps) != 0) {
+      bytesToColor(in, &color);
+      PdfRGB rgb;
+      getRGB(&color, &rgb);
+      m_lastPixel = pack(rgb);
+    }
+    out[i] = static_cast<Out>(m_lastPixel);
+    prev = in;
+  }
+}
+
 void PdfColorSpace::convertRGBLine(const uint8_t* in, void* out, int32_t n, bool as565) {
   if (as565) {
     convertRGB565Line(in, static_cast<uint16_t*>(out), n);
     return;
   }
-  uint32_t* dst = static_cast<uint32_t*>(out);
-  int32_t comps = getComponentCount();
-  const uint8_t* prev = nullptr;
-  PdfColor color;
-  for (int32_t i = 0; i < n; ++i, in += comps) {
-    // The first pixel always converts: nothing to compare it with.
-    if (prev == nullptr || std::memcmp(prev, in, comps) != 0) {
-      bytesToColor(in, &color);
-      PdfRGB rgb;
-      getRGB(&color, &rgb);
-      m_lastPixel = PdfPackRGB(rgb);
-    }
-    dst[i] = m_lastPixel;
-    prev = in;
-  }
+  convertLine(in, static_cast<uint32_t*>(out), n,
+              [](const PdfRGB& rgb) { return PdfPackRGB(rgb); });
 }
 
 void PdfColorSpace::convertRGB565Line(const uint8_t* in, uint16_t* out, int32_t n) {
-  int32_t comps = getComponentCount();
-  const uint8_t* prev = nullptr;
-  PdfColor color;
-  for (int32_t i = 0; i < n; ++i, in += comps) {
-    if (prev == nullptr || std::memcmp(prev, in, comps) != 0) {
-      bytesToColor(in, &color);
-      PdfRGB rgb;
-      getRGB(&color, &rgb);
-      m_lastPixel =
-          static_cast<uint32_t>(((rgb.r * 255 + 32768) >> 19) << 11 |
-                                ((rgb.g * 255 + 32768) >> 18) << 5 | ((rgb.b * 255 + 32768) >> 19));
-    }
-    out[i] = static_cast<uint16_t>(m_lastPixel);
-    prev = in;
-  }
+  convertLine(in, out, n, [](const PdfRGB& rgb) {
+    return static_cast<uint32_t>(((rgb.r * 255 + 32768) >> 19) << 11 |
+                                 ((rgb.g * 255 + 32768) >> 18) << 5 |
+                                 ((rgb.b * 255 + 32768) >> 19));
+  });
 }
 
 void PdfColorSpace::convertGrayLine(const uint8_t* in, uint8_t* out, int32_t n) {

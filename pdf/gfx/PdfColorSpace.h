@@ -95,6 +95,8 @@ class PdfColorSpace : public PdfHeapObject {
   // The packed pixel and the CMYK value of getRGB's answer.
   void packedThroughRGB(const PdfColor* color, uint32_t* pixel);
   void cmykThroughRGB(const PdfColor* color, PdfCMYK* cmyk);
+  template <class Out, class Pack>
+  void convertLine(const uint8_t* in, Out* out, int32_t n, Pack pack);
   // 0 .. count-1 bytes of one pixel as components b << 8.
   void bytesToColor(const uint8_t* in, PdfColor* color);
 
