@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "PdfGfxTestDevice.h"
 #include "PdfTestPdf.h"
@@ -21,6 +22,7 @@
 #include "pdf/parse/PdfLexer.h"
 #include "pdf/parse/PdfParser.h"
 #include "pdf/parse/PdfXRef.h"
+#include "platform/BTime.h"
 
 namespace {
 
@@ -264,6 +266,46 @@ TEST_F(PdfGfxTest, StopRequestEndsTheStreamBeforeTheNextObject) {
   StoppingDevice dev;
   Run("Q Q Q Q Q Q", &dev);
   EXPECT_EQ(dev.restores, 3);
+}
+
+// A clock driven by the operators run: the device sets the time.
+uint32_t g_nowMicros = 0;
+uint32_t FakeTicks() { return g_nowMicros; }
+
+struct ClockDevice : PdfRecordingDevice {
+  std::vector<int64_t> flushedAt;
+  void restoreState(PdfGfxState*) override {
+    ++restores;
+    switch (restores) {
+      case 2000:
+        g_nowMicros = 100000;
+        break;
+      case 4000:
+        g_nowMicros = 150000;
+        break;
+      case 6000:
+        g_nowMicros = 180000;
+        break;
+      case 6001:
+        g_nowMicros = 300000;
+        break;
+    }
+  }
+  void flush() override { flushedAt.push_back(restores); }
+};
+
+TEST_F(PdfGfxTest, FlushesGrowFurtherApart) {
+  // Checks after 2,000 operators at 100, 150, 180 and 300 ms: flushed at
+  // 100 (accounted 100), 150 (250) and 300 (550), not at 180.
+  g_nowMicros = 0;
+  const BClock clock = {&FakeTicks, nullptr};
+  BSetClock(&clock);
+  std::string content;
+  for (int i = 0; i < 6001; ++i) content += "Q ";
+  ClockDevice dev;
+  Run(content, &dev);
+  BSetClock(nullptr);
+  EXPECT_EQ(dev.flushedAt, (std::vector<int64_t>{2000, 4000, 6001}));
 }
 
 TEST_F(PdfGfxTest, LongStreamIsCutAfterTheObjectBudget) {
