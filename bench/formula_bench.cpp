@@ -21,7 +21,7 @@ class ColumnCells : public xlsCellSource {
       b_[i] = i % 7;
     }
   }
-  void readCell(int32_t row, int32_t col, xlsOperand* out) const override {
+  void readCell(int32_t, int32_t row, int32_t col, xlsOperand* out) const override {
     if (row < kRows && col == 0)
       out->setNumber(a_[row]);
     else if (row < kRows && col == 1)
@@ -29,7 +29,7 @@ class ColumnCells : public xlsCellSource {
     else
       out->setEmpty();
   }
-  void getUsedArea(int32_t* lastRow, int32_t* lastCol) const override {
+  void getUsedArea(int32_t, int32_t* lastRow, int32_t* lastCol) const override {
     *lastRow = kRows - 1;
     *lastCol = 1;
   }

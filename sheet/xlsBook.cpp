@@ -1,10 +1,12 @@
 #include "sheet/xlsBook.h"
 
+#include <cstring>
 #include <vector>
 
 #include "common/FileStream.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/import/XlsOleFile.h"
+#include "sheet/xlsName.h"
 #include "sheet/xlsNumberFormatTable.h"
 
 // ---- book set ----
@@ -103,6 +105,26 @@ void xlsBook::setOwner(void* owner) {
   bookSet_ = new xlsBookSet(owner);
   ownsBookSet_ = true;
   bookSet_->add(this);
+}
+
+int32_t xlsBook::addName(xlsName* name) { return names_.add(name); }
+
+xlsName* xlsBook::findName(const KrString& text, int32_t sheet) const {
+  xlsName* global = nullptr;
+  for (int32_t i = 0; i < names_.getCount(); ++i) {
+    xlsObj* o = names_.getAt(i);
+    xlsName* n = o != nullptr && std::strcmp(o->getClassName(), "xlsName") == 0 ? static_cast<xlsName*>(o) : nullptr;
+    if (n == nullptr) continue;
+    const KrString shown = n->getName();
+    if (shown.length() != text.length()) continue;
+    bool same = true;
+    for (int32_t k = 0; k < text.length() && same; ++k)
+      same = xlsTextBuffer::upper(shown.at(k).unicode()) == xlsTextBuffer::upper(text.at(k).unicode());
+    if (!same) continue;
+    if (sheet >= 0 && n->getScope() == sheet + 1) return n;
+    if (n->getScope() == 0 && global == nullptr) global = n;
+  }
+  return global;
 }
 
 bool xlsBook::matchName(const KrString& other, bool strict) const {

@@ -132,6 +132,11 @@ class xlsBook : public xlsCollection {
   xlsObj* getValidationAt(int32_t i) const { return validations_.getAt(i); }
   int32_t getNameCount() const { return names_.getCount(); }
   xlsObj* getNameAt(int32_t i) const { return names_.getAt(i); }
+  // Takes ownership of a defined name; its index in the list.
+  int32_t addName(class xlsName* name);
+  // The defined name of that text (caseless) seen from a sheet: the sheet's
+  // own name first, then the workbook's; sheet -1 looks at workbook names only.
+  class xlsName* findName(const KrString& text, int32_t sheet) const;
 
   // Visible sheets: the indexes of the sheets that are not hidden, in order.
   int32_t getVisibleCount() const { return static_cast<int32_t>(visible_.size()); }

@@ -59,26 +59,16 @@ int32_t compareCaseless(const std::string& a, const std::string& b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-// Rounds to the given decimals after bringing the scaled value to 15
-// significant digits, so that ROUND(1.005,2) is 1.01 as displayed.
-double roundDecimals(double x, int32_t digits) {
-  if (digits > 308 || digits < -308) return digits > 0 ? x : 0;
-  double p = std::pow(10.0, std::abs(digits));
-  double y = digits >= 0 ? x * p : x / p;
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15g", y);
-  double r = std::round(std::strtod(buf, nullptr));
-  return digits >= 0 ? r / p : r * p;
-}
 }  // namespace
 
-bool xlsCalculator::readCell(int32_t row, int32_t col, xlsOperand* out) {
-  if (!inGrid(row, col)) {
+bool xlsCalculator::readCell(int32_t sheet, int32_t row, int32_t col, xlsOperand* out) {
+  const int32_t count = cells_ != nullptr ? cells_->getSheetCount() : 1;
+  if (!inGrid(row, col) || sheet < 0 || sheet >= count) {
     out->setError(4);
     return false;
   }
   xlsOperand v;
-  if (cells_ != nullptr) cells_->readCell(row, col, &v);
+  if (cells_ != nullptr) cells_->readCell(sheet, row, col, &v);
   *out = std::move(v);
   return true;
 }
@@ -89,9 +79,16 @@ void xlsCalculator::resolve(xlsOperand& op) {
       if (!(op.number > -kLargest && op.number < kLargest)) op.setError(6);
       break;
     case xlsOperand::kCellRef:
-      readCell(op.row1, op.col1, &op);
+      if (op.sheet1 != op.sheet2)
+        op.setError(3);
+      else
+        readCell(op.sheet1, op.row1, op.col1, &op);
       break;
     case xlsOperand::kArea: {
+      if (op.sheet1 != op.sheet2) {
+        op.setError(3);
+        break;
+      }
       // Implicit intersection with the cell being computed.
       int32_t row = op.row1 == op.row2 ? op.row1 : row_;
       int32_t col = op.col1 == op.col2 ? op.col1 : col_;
@@ -99,7 +96,7 @@ void xlsCalculator::resolve(xlsOperand& op) {
         op.setError(3);
         break;
       }
-      readCell(row, col, &op);
+      readCell(op.sheet1, row, col, &op);
       break;
     }
     default:
@@ -261,13 +258,50 @@ void xlsCalculator::pushReference(const xlsToken& t) {
   int32_t r2 = t.row2 + ((t.relFlags & 4) ? shiftRow_ : 0);
   int32_t c2 = t.col2 + ((t.relFlags & 8) ? shiftCol_ : 0);
   xlsOperand op;
-  if (!inGrid(r1, c1) || !inGrid(r2, c2))
+  const bool qualified = t.code == kPtgRef3d || t.code == kPtgArea3d;
+  if (!inGrid(r1, c1) || !inGrid(r2, c2) || (qualified && t.sheet1 < 0)) {
     op.setError(4);
-  else if (t.code == kPtgRef)
-    op.setCellReference(r1, c1);
-  else
-    op.setArea(r1, c1, r2, c2);
+  } else {
+    if (t.code == kPtgRef || t.code == kPtgRef3d)
+      op.setCellReference(r1, c1);
+    else
+      op.setArea(r1, c1, r2, c2);
+    if (qualified)
+      op.setSheets(t.sheet1, t.sheet2);
+    else
+      op.setSheets(sheet_, sheet_);
+  }
   stack_.push_back(std::move(op));
+}
+
+// A defined name runs its own formula on this stack; its relative references
+// move with the cell being computed, as the name's formula was written at its
+// base cell.
+void xlsCalculator::pushName(const xlsToken& t, int32_t depth) {
+  const int32_t scope = t.sheet1 >= 0 ? t.sheet1 : sheet_;
+  const xlsFormula* f =
+      cells_ != nullptr ? cells_->findName(t.text.data(), t.text.size(), scope) : nullptr;
+  if (f == nullptr || f->tokens.empty() || depth >= kMaxNameDepth) {
+    stack_.emplace_back();
+    stack_.back().setError(5);
+    return;
+  }
+  const int32_t savedRow = shiftRow_, savedCol = shiftCol_;
+  shiftRow_ = row_ - f->baseRow;
+  shiftCol_ = col_ - f->baseColumn;
+  const size_t before = stack_.size();
+  run(*f, depth + 1);
+  shiftRow_ = savedRow;
+  shiftCol_ = savedCol;
+  // One operand stands for the name, whatever the chain left.
+  if (stack_.size() == before) {
+    stack_.emplace_back();
+    stack_.back().setError(5);
+  } else if (stack_.size() > before + 1) {
+    xlsOperand top = std::move(stack_.back());
+    stack_.resize(before);
+    stack_.push_back(std::move(top));
+  }
 }
 
 void xlsCalculator::evalOperator(uint8_t code) {
@@ -365,8 +399,9 @@ void xlsCalculator::evalOperator(uint8_t code) {
     left.setBool(r);
     return;
   }
-  // Reference operators: both sides must be references on this sheet.
-  if (!left.isReference() || !right.isReference()) {
+  // Reference operators: both sides must be references on one sheet.
+  if (!left.isReference() || !right.isReference() || left.sheet1 != right.sheet1 ||
+      left.sheet2 != right.sheet2) {
     if (left.isError()) return;
     if (right.isError())
       left = std::move(right);
@@ -393,152 +428,29 @@ void xlsCalculator::evalOperator(uint8_t code) {
     left.setArea(r1, c1, r2, c2);
 }
 
-void xlsCalculator::evalFunction(const xlsToken& t) {
-  const size_t n = std::min<size_t>(t.argCount, stack_.size());
-  xlsOperand* args = stack_.data() + (stack_.size() - n);
-  xlsOperand result;
-  const xlsFunctionInfo* info = findFunctionByIndex(t.function);
-  if (info != nullptr && n < info->minArgs) {
-    stack_.resize(stack_.size() - n);
-    stack_.emplace_back();
-    stack_.back().setError(3);
-    return;
-  }
-  auto firstError = [&](xlsOperand& o) {
-    result = o;
-    return false;
-  };
-  switch (t.function) {
-    case 4:     // SUM
-    case 36:    // AND
-    case 37: {  // OR
-      // References add their numbers (and booleans for AND/OR) and skip
-      // text; a value given directly is coerced.
-      double sum = 0;
-      bool any = false, all = true, some = false, failed = false;
-      auto take = [&](double v) {
-        sum += v;
-        any = true;
-        all = all && v != 0;
-        some = some || v != 0;
-      };
-      for (size_t i = 0; i < n && !failed; ++i) {
-        xlsOperand& a = args[i];
-        if (a.isReference()) {
-          int32_t lastRow = kA1MaxRows - 1, lastCol = kA1MaxColumns - 1;
-          if (cells_ != nullptr) cells_->getUsedArea(&lastRow, &lastCol);
-          const int32_t r2 = std::min(a.row2, lastRow), c2 = std::min(a.col2, lastCol);
-          xlsOperand cell;
-          for (int32_t r = a.row1; r <= r2 && !failed; ++r) {
-            for (int32_t c = a.col1; c <= c2; ++c) {
-              readCell(r, c, &cell);
-              if (cell.type == xlsOperand::kNumber ||
-                  (t.function != 4 && cell.type == xlsOperand::kBoolean)) {
-                take(cell.number);
-              } else if (cell.isError()) {
-                failed = !firstError(cell);
-                break;
-              }
-            }
-          }
-        } else if (a.type == xlsOperand::kEmpty && t.function == 4) {
-          take(0);
-        } else if (t.function == 4 ? !toNumber(a) : !toBoolean(a)) {
-          failed = !firstError(a);
-        } else {
-          take(a.number);
-        }
-      }
-      if (failed) break;
-      if (t.function == 4)
-        result.setNumber(sum);
-      else if (!any)
-        result.setError(3);
-      else
-        result.setBool(t.function == 36 ? all : some);
-      break;
-    }
-    case 1: {  // IF: the chosen argument as it is (a reference stays one)
-      xlsOperand cond = args[0];
-      if (!toBoolean(cond)) {
-        result = cond;
-        break;
-      }
-      if (cond.number != 0)
-        result = args[1];
-      else if (n >= 3)
-        result = args[2];
-      else
-        result.setBool(false);
-      if (result.type == xlsOperand::kEmpty) result.setNumber(0);
-      break;
-    }
-    case 19:
-      result.setNumber(3.14159265358979);
-      break;
-    case 34:
-    case 35:
-      result.setBool(t.function == 34);
-      break;
-    case 38: {
-      result = args[0];
-      if (toBoolean(result)) result.setBool(result.number == 0);
-      break;
-    }
-    case 20:
-    case 24:
-    case 25: {
-      result = args[0];
-      if (!toNumber(result)) break;
-      if (t.function == 20) {
-        if (result.number < 0)
-          result.setError(6);
-        else
-          result.number = std::sqrt(result.number);
-      } else {
-        result.number = t.function == 24 ? std::fabs(result.number) : std::floor(result.number);
-      }
-      break;
-    }
-    case 27:
-    case 39: {
-      xlsOperand a = args[0], b = args[1];
-      if (!toNumber(a)) {
-        result = a;
-        break;
-      }
-      if (!toNumber(b)) {
-        result = b;
-        break;
-      }
-      if (t.function == 27) {
-        result.setNumber(roundDecimals(
-            a.number, static_cast<int32_t>(std::trunc(std::max(-1e4, std::min(1e4, b.number))))));
-      } else if (b.number == 0) {
-        result.setError(2);
-      } else {
-        result.setNumber(a.number - b.number * std::floor(a.number / b.number));
-      }
-      break;
-    }
-    default:
-      result.setError(5);  // a function this engine does not know
-      break;
-  }
-  stack_.resize(stack_.size() - n);
-  stack_.push_back(std::move(result));
-}
-
 void xlsCalculator::evaluate(const xlsFormula& formula, int32_t row, int32_t col,
                              xlsOperand* result) {
+  sheet_ = cells_ != nullptr ? cells_->getCurrentSheet() : 0;
   row_ = row;
   col_ = col;
   shiftRow_ = row - formula.baseRow;
   shiftCol_ = col - formula.baseColumn;
   stack_.clear();
   // The parser recorded the deepest the stack gets; the vector still grows
-  // past it should a hand-built chain need more.
+  // past it should a hand-built chain or a name need more.
   stack_.reserve(static_cast<size_t>(formula.peakDepth) + 1);
+  run(formula, 0);
+  if (stack_.empty()) {
+    result->setError(8);
+    return;
+  }
+  *result = std::move(stack_.back());
+  stack_.clear();
+  resolve(*result);
+  if (result->type == xlsOperand::kEmpty) result->setNumber(0);
+}
+
+void xlsCalculator::run(const xlsFormula& formula, int32_t depth) {
   for (const xlsToken& t : formula.tokens) {
     switch (t.code) {
       case kPtgNum:
@@ -557,12 +469,13 @@ void xlsCalculator::evaluate(const xlsFormula& formula, int32_t row, int32_t col
         stack_.emplace_back();
         stack_.back().setError(static_cast<int32_t>(t.number));
         break;
-      case kPtgName:  // defined names are not resolved yet
-        stack_.emplace_back();
-        stack_.back().setError(5);
+      case kPtgName:
+        pushName(t, depth);
         break;
       case kPtgRef:
       case kPtgArea:
+      case kPtgRef3d:
+      case kPtgArea3d:
         pushReference(t);
         break;
       case kPtgFuncVar:
@@ -573,12 +486,4 @@ void xlsCalculator::evaluate(const xlsFormula& formula, int32_t row, int32_t col
         break;
     }
   }
-  if (stack_.empty()) {
-    result->setError(8);
-    return;
-  }
-  *result = std::move(stack_.back());
-  stack_.clear();
-  resolve(*result);
-  if (result->type == xlsOperand::kEmpty) result->setNumber(0);
 }

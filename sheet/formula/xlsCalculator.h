@@ -2,23 +2,33 @@
 // coercion, comparison and error rules.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsOperand.h"
+#include "sheet/xlsA1Reference.h"
 
 class xlsCalculator {
  public:
+  // Names nest at most this deep (a name whose formula uses a name ...).
+  static constexpr int32_t kMaxNameDepth = 64;
+
   explicit xlsCalculator(const xlsCellSource* cells) : cells_(cells) {}
 
   // The sheet's alternate expression evaluation: text counts as 0 in
   // arithmetic and comparison, and concatenation refuses non-text.
   void setAlternateEvaluation(bool on) { alternate_ = on; }
+  bool isAlternateEvaluation() const { return alternate_; }
+  // The workbook's 1904 date system.
+  void setDate1904(bool on) { date1904_ = on; }
+  bool isDate1904() const { return date1904_; }
 
-  // Evaluates the formula at (row, col): relative references move by the
-  // distance from the formula's base cell. The result is a plain value (a
-  // reference result is read by implicit intersection; an empty cell is 0).
+  // Evaluates the formula at (row, col) of the source's current sheet:
+  // relative references move by the distance from the formula's base cell.
+  // The result is a plain value (a reference result is read by implicit
+  // intersection; an empty cell is 0).
   void evaluate(const xlsFormula& formula, int32_t row, int32_t col, xlsOperand* result);
 
   // Coercions in place; false when the operand is (or became) an error.
@@ -29,16 +39,51 @@ class xlsCalculator {
   // -1, 0 or 1 between two resolved operands that are not errors.
   int32_t compare(const xlsOperand& left, const xlsOperand& right) const;
 
+  // A cell's value; #REF! outside the grid or on an unknown sheet.
+  bool readCell(int32_t sheet, int32_t row, int32_t col, xlsOperand* out);
+  // Calls visit(cell) for every cell of a reference that may hold a value
+  // (rows first, clipped to each sheet's used area) over every sheet of a
+  // span; stops when visit answers false. False for a reference on no sheet.
+  template <typename Visit>
+  bool forEachCell(const xlsOperand& ref, Visit&& visit);
+
+  // True when the calculator computes the function of that index itself.
+  static bool isImplemented(int32_t index);
+  int32_t getRow() const { return row_; }
+  int32_t getColumn() const { return col_; }
+
  private:
+  void run(const xlsFormula& formula, int32_t depth);
   void pushReference(const xlsToken& t);
+  void pushName(const xlsToken& t, int32_t depth);
   bool popTwo(bool text, xlsOperand* right);
   void evalOperator(uint8_t code);
   void evalFunction(const xlsToken& t);
-  bool readCell(int32_t row, int32_t col, xlsOperand* out);
 
   const xlsCellSource* cells_;  // borrowed
   bool alternate_ = false;
+  bool date1904_ = false;
+  int32_t sheet_ = 0;
   int32_t row_ = 0, col_ = 0;
   int32_t shiftRow_ = 0, shiftCol_ = 0;
   std::vector<xlsOperand> stack_;
 };
+
+template <typename Visit>
+bool xlsCalculator::forEachCell(const xlsOperand& ref, Visit&& visit) {
+  const int32_t count = cells_ != nullptr ? cells_->getSheetCount() : 1;
+  if (ref.sheet1 < 0 || ref.sheet2 >= count || ref.sheet1 > ref.sheet2) return false;
+  xlsOperand cell;
+  for (int32_t s = ref.sheet1; s <= ref.sheet2; ++s) {
+    int32_t lastRow = kA1MaxRows - 1, lastCol = kA1MaxColumns - 1;
+    if (cells_ != nullptr) cells_->getUsedArea(s, &lastRow, &lastCol);
+    const int32_t r2 = std::min(ref.row2, lastRow), c2 = std::min(ref.col2, lastCol);
+    for (int32_t r = ref.row1; r <= r2; ++r) {
+      for (int32_t c = ref.col1; c <= c2; ++c) {
+        readCell(s, r, c, &cell);
+        if (!visit(cell)) return true;
+      }
+    }
+  }
+  return true;
+}

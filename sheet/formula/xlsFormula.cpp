@@ -1,43 +1,47 @@
 #include "sheet/formula/xlsFormula.h"
 
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 
+#include "sheet/formula/functions/xlsFunctionTable.h"
 #include "sheet/formula/xlsOperatorInfo.h"
 #include "sheet/xlsA1Reference.h"
 
 namespace {
-const xlsFunctionInfo kFunctions[] = {
-    {1, "IF", 2, 3},     {4, "SUM", 1, 255},  {19, "PI", 0, 0},    {20, "SQRT", 1, 1},
-    {24, "ABS", 1, 1},   {25, "INT", 1, 1},   {27, "ROUND", 2, 2}, {34, "TRUE", 0, 0},
-    {35, "FALSE", 0, 0}, {36, "AND", 1, 255}, {37, "OR", 1, 255},  {38, "NOT", 1, 1},
-    {39, "MOD", 2, 2},
-};
-
-bool sameCaseless(const char* a, const char* b, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
+// A sheet name needs quotes unless it is letters, digits, "_" and "." only,
+// starts with no digit and cannot be read as a cell.
+bool needsQuotes(const std::string& name) {
+  if (name.empty()) return true;
+  for (char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+          c == '.' || u >= 0x80))
+      return true;
   }
-  return true;
+  if (name[0] >= '0' && name[0] <= '9') return true;
+  xlsRangeRef ref;
+  return readA1Reference(name.data(), name.size(), &ref) == name.size();
+}
+
+void appendSheetPrefix(std::string& s, const std::string& sheets) {
+  const size_t colon = sheets.find(':');
+  bool quote = colon == std::string::npos
+                   ? needsQuotes(sheets)
+                   : needsQuotes(sheets.substr(0, colon)) || needsQuotes(sheets.substr(colon + 1));
+  if (!quote) {
+    s += sheets;
+  } else {
+    s.push_back('\'');
+    for (char c : sheets) {
+      if (c == '\'') s.push_back('\'');
+      s.push_back(c);
+    }
+    s.push_back('\'');
+  }
+  s.push_back('!');
 }
 }  // namespace
-
-const xlsFunctionInfo* findFunction(const char* name, size_t length) {
-  for (const xlsFunctionInfo& f : kFunctions) {
-    if (std::strlen(f.name) == length && sameCaseless(f.name, name, length)) return &f;
-  }
-  return nullptr;
-}
-
-const xlsFunctionInfo* findFunctionByIndex(int32_t index) {
-  for (const xlsFunctionInfo& f : kFunctions) {
-    if (f.index == index) return &f;
-  }
-  return nullptr;
-}
 
 const char* errorText(int32_t code) {
   static const char* const kTexts[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
@@ -88,7 +92,9 @@ std::string xlsFormula::toText() const {
         s = t.text;
         break;
       case kPtgRef:
-      case kPtgArea: {
+      case kPtgArea:
+      case kPtgRef3d:
+      case kPtgArea3d: {
         // Stored at the base cell's coordinates; the "$" marks the absolute parts.
         xlsRangeRef ref;
         ref.row1 = t.row1;
@@ -97,7 +103,8 @@ std::string xlsFormula::toText() const {
         ref.col2 = t.col2;
         ref.flags1 = static_cast<uint8_t>(((t.relFlags & 1) ? 0 : 2) | ((t.relFlags & 2) ? 0 : 1));
         ref.flags2 = static_cast<uint8_t>(((t.relFlags & 4) ? 0 : 2) | ((t.relFlags & 8) ? 0 : 1));
-        ref.isArea = t.code == kPtgArea;
+        ref.isArea = t.code == kPtgArea || t.code == kPtgArea3d;
+        if (t.code == kPtgRef3d || t.code == kPtgArea3d) appendSheetPrefix(s, t.sheetText);
         ref.whole = (t.relFlags & 16) ? 1 : ((t.relFlags & 32) ? 2 : 0);
         appendA1AreaRef(s, ref);
         break;
@@ -105,17 +112,21 @@ std::string xlsFormula::toText() const {
       case kPtgMissArg:
         break;
       case kPtgFuncVar: {
-        const xlsFunctionInfo* f = findFunctionByIndex(t.function);
+        const xlsFunctionInfo* f = xlsFunctionTable::instance().getByIndex(t.function);
         size_t n = t.argCount;
         if (n > stack.size()) n = stack.size();
-        s = f ? f->name : t.text;
-        s.push_back('(');
-        for (size_t i = stack.size() - n; i < stack.size(); ++i) {
-          if (i != stack.size() - n) s.push_back(',');
-          s += stack[i];
+        // A call by name carries its name as the first argument.
+        if (f == nullptr || f->getIndex() == xlsFunctionInfo::kCallByName) {
+          stack.emplace(stack.end() - static_cast<std::ptrdiff_t>(n), t.text);
+          ++n;
         }
-        s.push_back(')');
-        stack.resize(stack.size() - n);
+        if (f == nullptr) f = xlsFunctionTable::instance().getCallByName();
+        // Without arguments the call's text starts in a fresh empty entry above the top.
+        if (n == 0) stack.emplace_back();
+        const int32_t top = static_cast<int32_t>(stack.size()) - (n == 0 ? 2 : 1);
+        const int32_t base = f->appendCallText(stack.data(), static_cast<int32_t>(n), top, ',');
+        s = std::move(stack[static_cast<size_t>(base)]);
+        stack.resize(static_cast<size_t>(base));
         break;
       }
       default: {
@@ -142,4 +153,68 @@ std::string xlsFormula::toText() const {
     stack.push_back(std::move(s));
   }
   return stack.empty() ? std::string() : stack.back();
+}
+
+// UTF-16 units to UTF-8; an unpaired surrogate becomes U+FFFD.
+void appendUtf8(std::string& out, const uint16_t* units, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    uint32_t c = units[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+}
+
+void appendUtf8(std::string& out, const KrString& text) {
+  std::vector<uint16_t> units(static_cast<size_t>(text.length()));
+  for (int32_t i = 0; i < text.length(); ++i) units[static_cast<size_t>(i)] = text.at(i).ucs;
+  appendUtf8(out, units.data(), text.length());
+}
+
+KrString utf8ToKrString(const char* text, size_t length) {
+  KrString out;
+  out.reserve(static_cast<int32_t>(length));
+  for (size_t i = 0; i < length;) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    uint32_t cp = lead;
+    size_t extra = 0;
+    if (lead >= 0xF0)
+      cp = lead & 0x07, extra = 3;
+    else if (lead >= 0xE0)
+      cp = lead & 0x0F, extra = 2;
+    else if (lead >= 0xC0)
+      cp = lead & 0x1F, extra = 1;
+    ++i;
+    for (size_t k = 0; k < extra && i < length; ++k, ++i)
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      const KrChar pair[2] = {KrChar(static_cast<uint16_t>(0xD800 + (cp >> 10))),
+                              KrChar(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)))};
+      out.insert(out.length(), pair, 2);
+    } else {
+      const KrChar unit(static_cast<uint16_t>(cp));
+      out.insert(out.length(), &unit, 1);
+    }
+  }
+  return out;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/KrString.h"
+
 // Token codes (the value-class forms of the XLS token scheme).
 enum xlsTokenCode : uint8_t {
   kPtgAdd = 3,
@@ -36,19 +38,9 @@ enum xlsTokenCode : uint8_t {
   kPtgName = 0x23,
   kPtgRef = 0x24,
   kPtgArea = 0x25,
+  kPtgRef3d = 0x3A,
+  kPtgArea3d = 0x3B,
 };
-
-// A built-in function: its index in the function table, name and argument counts.
-struct xlsFunctionInfo {
-  int16_t index;
-  const char* name;
-  uint8_t minArgs;
-  uint8_t maxArgs;
-};
-
-// Case-insensitive look-up by name; null when unknown.
-const xlsFunctionInfo* findFunction(const char* name, size_t length);
-const xlsFunctionInfo* findFunctionByIndex(int32_t index);
 
 struct xlsToken {
   uint8_t code = 0;
@@ -59,7 +51,9 @@ struct xlsToken {
   uint16_t argCount = 0;
   double number = 0;  // number, boolean (0/1) or error code
   int32_t row1 = 0, col1 = 0, row2 = 0, col2 = 0;
-  std::string text;  // string constant or name
+  int16_t sheet1 = -1, sheet2 = -1;  // sheets of a 3-D reference, in ascending order
+  std::string text;       // string constant, name, or the name of a function called by name
+  std::string sheetText;  // a 3-D reference's sheet part as written, without quotes
 };
 
 class xlsFormula {
@@ -77,3 +71,9 @@ class xlsFormula {
 const char* errorText(int32_t code);
 // A number as formula text and in text conversion: 15 significant digits.
 std::string numberText(double value);
+
+// UTF-16 units (an unpaired surrogate becomes U+FFFD) and engine strings
+// appended as UTF-8; UTF-8 read into an engine string.
+void appendUtf8(std::string& out, const uint16_t* units, int32_t n);
+void appendUtf8(std::string& out, const KrString& text);
+KrString utf8ToKrString(const char* text, size_t length);

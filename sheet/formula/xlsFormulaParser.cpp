@@ -1,9 +1,12 @@
 #include "sheet/formula/xlsFormulaParser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
+#include "sheet/formula/functions/xlsFunctionTable.h"
 #include "sheet/formula/xlsOperatorInfo.h"
 
 namespace {
@@ -157,6 +160,15 @@ bool xlsFormulaParser::next(int mode) {
     if (space) return intersection();
     return fail(kParseUnexpected);
   }
+  if (c == '\'' || isWordStart(c)) {
+    const int r = readSheetQualified();
+    if (r > 0) return true;
+    if (r < 0) {
+      pos_ = start;
+      previousKind_ = savedPrevious;
+      return false;
+    }
+  }
   if (c == '#') {
     static const char* const kErrors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
                                           "#NAME?", "#NUM!",   "#N/A"};
@@ -179,6 +191,86 @@ bool xlsFormulaParser::next(int mode) {
     return false;
   }
   return true;
+}
+
+int xlsFormulaParser::readSheetQualified() {
+  size_t i = pos_;
+  std::string sheets;
+  if (text_[i] == '\'') {
+    for (++i;; ++i) {
+      if (i >= length_) return 0;
+      if (text_[i] == '\'') {
+        if (i + 1 < length_ && text_[i + 1] == '\'') {
+          sheets.push_back('\'');
+          ++i;
+          continue;
+        }
+        ++i;
+        break;
+      }
+      sheets.push_back(text_[i]);
+    }
+    if (i >= length_ || text_[i] != '!') return 0;
+  } else {
+    while (i < length_ && text_[i] != '!') {
+      const char c = text_[i];
+      if (!(isWordChar(c) || c == ':' || c == '[' || c == ']') || c == '$') return 0;
+      sheets.push_back(c);
+      ++i;
+    }
+    if (i >= length_) return 0;
+  }
+  ++i;  // the "!"
+  if (sheets.empty()) return 0;
+  // First and last sheet of a span, in ascending order.
+  int32_t first = -1, last = -1;
+  if (source_ != nullptr) {
+    const size_t colon = sheets.find(':');
+    first = source_->findSheet(sheets.data(), colon == std::string::npos ? sheets.size() : colon);
+    last = colon == std::string::npos
+               ? first
+               : source_->findSheet(sheets.data() + colon + 1, sheets.size() - colon - 1);
+    if (first < 0 || last < 0) {
+      setError(kParseUnexpected);
+      return -1;
+    }
+    if (first > last) std::swap(first, last);
+  }
+  xlsRangeRef ref;
+  const size_t used = readA1Reference(text_ + i, length_ - i, &ref);
+  if (used != 0 && !(i + used < length_ && (isWordChar(text_[i + used]) || text_[i + used] == '('))) {
+    if (checkSelf_ && first >= 0 && first == ownSheet_ &&
+        std::min(ref.row1, ref.row2) <= ownRow_ && ownRow_ <= std::max(ref.row1, ref.row2) &&
+        std::min(ref.col1, ref.col2) <= ownCol_ && ownCol_ <= std::max(ref.col1, ref.col2)) {
+      pos_ = i;
+      setError(kParseSelfReference);
+      return -1;
+    }
+    ref_ = ref;
+    kind_ = ref.isArea ? kKindArea : kKindRef;
+    sheet1_ = static_cast<int16_t>(first);
+    sheet2_ = static_cast<int16_t>(last);
+    sheetText_ = std::move(sheets);
+    qualified_ = true;
+    pos_ = i + used;
+    return 1;
+  }
+  // A name of the sheet's own scope.
+  size_t end = i;
+  while (end < length_ && isWordChar(text_[end]) && text_[end] != '$') ++end;
+  if (end == i || isDigit(text_[i])) {
+    setError(kParseUnexpected);
+    return -1;
+  }
+  value_ = xlsToken();
+  value_.code = kPtgName;
+  value_.text.assign(text_ + i, end - i);
+  value_.sheet1 = static_cast<int16_t>(first);
+  value_.sheet2 = static_cast<int16_t>(last);
+  value_.sheetText = std::move(sheets);
+  kind_ = kKindName;
+  pos_ = end;
+  return 1;
 }
 
 bool xlsFormulaParser::readString() {
@@ -233,7 +325,7 @@ bool xlsFormulaParser::readWord() {
   if (call) {
     value_ = xlsToken();
     value_.text.assign(w, n);
-    function_ = findFunction(w, n);
+    function_ = xlsFunctionTable::instance().findBuiltIn(w, n);
     if (function_ == nullptr) {
       for (char& ch : value_.text) {
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
@@ -299,6 +391,8 @@ int16_t xlsFormulaParser::parse(const std::string& text, int32_t baseRow, int32_
   out_ = out;
   out->tokens.clear();
   out->baseRow = baseRow;
+  ownRow_ = baseRow;
+  ownCol_ = baseColumn;
   out->baseColumn = baseColumn;
   out->peakDepth = 0;
   text_ = text.data();
@@ -313,6 +407,7 @@ int16_t xlsFormulaParser::parse(const std::string& text, int32_t baseRow, int32_
   depth_ = 0;
   operator_ = nullptr;
   function_ = nullptr;
+  qualified_ = false;
   bool ok = next(0);
   if (!ok) {
     setError(kParseIncomplete);
@@ -371,6 +466,13 @@ bool xlsFormulaParser::parsePrimary() {
     case kKindArea: {
       xlsToken t;
       t.code = kind_ == kKindRef ? kPtgRef : kPtgArea;
+      if (qualified_) {
+        t.code = kind_ == kKindRef ? kPtgRef3d : kPtgArea3d;
+        t.sheet1 = sheet1_;
+        t.sheet2 = sheet2_;
+        t.sheetText = std::move(sheetText_);
+        qualified_ = false;
+      }
       t.row1 = ref_.row1;
       t.col1 = ref_.col1;
       t.row2 = ref_.row2;
@@ -425,8 +527,8 @@ bool xlsFormulaParser::parsePrimary() {
 bool xlsFormulaParser::parseFunctionCall() {
   const xlsFunctionInfo* f = function_;
   const std::string name = value_.text;
-  const int32_t minArgs = f ? f->minArgs : 0;
-  const int32_t maxArgs = f ? f->maxArgs : 255;
+  const int32_t minArgs = f ? f->getMinArgs() : 0;
+  const int32_t maxArgs = f ? f->getParseMaxArgs() : 255;
   ++callDepth_;
   if (!next(0) || kind_ != kKindOpen) {
     setError(kParseOpenExpected);
@@ -471,7 +573,7 @@ bool xlsFormulaParser::parseFunctionCall() {
   }
   xlsToken call;
   call.code = kPtgFuncVar;
-  call.function = f ? f->index : 255;
+  call.function = static_cast<int16_t>(f ? f->getIndex() : xlsFunctionInfo::kCallByName);
   call.argCount = static_cast<uint16_t>(n);
   if (f == nullptr) call.text = name;
   emit(call, 1 - n);

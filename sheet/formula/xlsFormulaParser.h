@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "sheet/formula/functions/xlsFunctionInfo.h"
 #include "sheet/formula/xlsFormula.h"
+#include "sheet/formula/xlsOperand.h"
 #include "sheet/xlsA1Reference.h"
 
 struct xlsOperatorInfo;
@@ -21,6 +23,7 @@ enum xlsParseError : int16_t {
   kParseUnterminated = 5,   // string without its closing quote
   kParseStringTooLong = 6,  // string constant of more than 255 units
   kParseTooFewArgs = 7,
+  kParseSelfReference = 8,  // a sheet-qualified reference to the formula's own cell
   kParseTooDeep = 9,  // nesting beyond kMaxNesting
 };
 
@@ -32,6 +35,14 @@ class xlsFormulaParser {
   // Parses text at the base cell into out (cleared first). Returns the first
   // error; on failure out holds no tokens.
   int16_t parse(const std::string& text, int32_t baseRow, int32_t baseColumn, xlsFormula* out);
+  // The workbook whose sheets qualified references name (borrowed; null:
+  // qualified references keep their sheet text only), the formula's own
+  // sheet and cell (checked against qualified references when checkSelf).
+  void setWorkbook(const xlsCellSource* source, int32_t ownSheet, bool checkSelf) {
+    source_ = source;
+    ownSheet_ = ownSheet;
+    checkSelf_ = checkSelf;
+  }
   // The character position where the first error was found.
   size_t errorPosition() const { return errorPos_; }
 
@@ -55,6 +66,7 @@ class xlsFormulaParser {
   bool next(int mode);
   bool nextOperand();
   bool readString();
+  int readSheetQualified();
   bool readWord();
   void setError(int16_t code);
   bool parseExpr(int32_t maxLevel);
@@ -78,4 +90,11 @@ class xlsFormulaParser {
   xlsToken value_;
   xlsRangeRef ref_;
   xlsFormula* out_ = nullptr;
+  const xlsCellSource* source_ = nullptr;  // borrowed
+  int32_t ownSheet_ = -1;
+  bool checkSelf_ = false;
+  int32_t ownRow_ = -1, ownCol_ = -1;
+  bool qualified_ = false;
+  int16_t sheet1_ = -1, sheet2_ = -1;
+  std::string sheetText_;
 };

@@ -3,8 +3,11 @@
 // sheet, read only when an operator or function needs its value.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+class xlsFormula;
 
 struct xlsOperand {
   enum Type : int16_t {
@@ -21,6 +24,7 @@ struct xlsOperand {
   double number = 0;  // number, boolean (0/1) or error code
   std::string text;
   int32_t row1 = -1, col1 = -1, row2 = -1, col2 = -1;
+  int16_t sheet1 = -1, sheet2 = -1;  // sheets of a reference (a span when they differ)
 
   void setEmpty() { type = kEmpty, number = 0, text.clear(); }
   void setNumber(double v) { type = kNumber, number = v; }
@@ -30,18 +34,36 @@ struct xlsOperand {
   void setCellReference(int32_t row, int32_t col) {
     type = kCellRef, row1 = row2 = row, col1 = col2 = col;
   }
+  void setSheets(int32_t first, int32_t last) {
+    sheet1 = static_cast<int16_t>(first), sheet2 = static_cast<int16_t>(last);
+  }
   // Corners stored ordered, smaller first.
   void setArea(int32_t r1, int32_t c1, int32_t r2, int32_t c2);
   bool isError() const { return type == kError; }
   bool isReference() const { return type == kCellRef || type == kArea; }
 };
 
-// Where the calculator reads cell values: the value of one cell of its
-// sheet (rows and columns 0-based, inside the grid), as a plain value.
+// The workbook as the parser and the calculator see it: the value of one
+// cell of a sheet (rows and columns 0-based, inside the grid) as a plain
+// value, the sheets by name, and the defined names.
 class xlsCellSource {
  public:
   virtual ~xlsCellSource() = default;
-  virtual void readCell(int32_t row, int32_t col, xlsOperand* out) const = 0;
-  // The last row and column that may hold a value; walks over areas stop there.
-  virtual void getUsedArea(int32_t* lastRow, int32_t* lastCol) const = 0;
+  virtual void readCell(int32_t sheet, int32_t row, int32_t col, xlsOperand* out) const = 0;
+  // The last row and column of the sheet that may hold a value; walks over areas stop there.
+  virtual void getUsedArea(int32_t sheet, int32_t* lastRow, int32_t* lastCol) const = 0;
+  // The sheet formulas are evaluated on when they name no sheet.
+  virtual int32_t getCurrentSheet() const { return 0; }
+  virtual int32_t getSheetCount() const { return 1; }
+  // The index of the sheet of that name (caseless), or -1.
+  virtual int32_t findSheet(const char* name, size_t length) const {
+    (void)name, (void)length;
+    return -1;
+  }
+  // The compiled formula of a defined name seen from the sheet (a sheet's own
+  // name before a workbook name), or null when there is none.
+  virtual const xlsFormula* findName(const char* name, size_t length, int32_t sheet) const {
+    (void)name, (void)length, (void)sheet;
+    return nullptr;
+  }
 };

@@ -1,42 +1,65 @@
 #include "sheet/formula/xlsSheetCellSource.h"
 
+#include "sheet/formula/xlsFormula.h"
+#include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
+#include "sheet/xlsName.h"
 #include "sheet/xlsRange.h"
 #include "sheet/xlsSheet.h"
 
-namespace {
-// UTF-16 units to UTF-8; an unpaired surrogate becomes U+FFFD.
-void appendUtf8(std::string& out, const uint16_t* units, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) {
-    uint32_t c = units[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
+
+xlsSheetCellSource::xlsSheetCellSource(xlsSheet* sheet) : single_(sheet) {
+  book_ = sheet != nullptr ? sheet->getBook() : nullptr;
+  if (book_ != nullptr) {
+    single_ = nullptr;
+    current_ = -1;
+    for (int32_t i = 0; i < book_->getCount(); ++i) {
+      if (book_->getSheet(i) == sheet) current_ = i;
     }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    if (current_ < 0) {  // a sheet its book does not list
+      book_ = nullptr;
+      single_ = sheet;
+      current_ = 0;
     }
   }
 }
-}  // namespace
 
-void xlsSheetCellSource::readCell(int32_t row, int32_t col, xlsOperand* out) const {
-  const xlsCellRecord* cell = sheet_ != nullptr ? sheet_->getCell(row, col) : nullptr;
+xlsSheet* xlsSheetCellSource::sheetAt(int32_t sheet) const {
+  if (book_ == nullptr) return sheet == 0 ? single_ : nullptr;
+  return sheet >= 0 && sheet < book_->getCount() ? book_->getSheet(sheet) : nullptr;
+}
+
+int32_t xlsSheetCellSource::getSheetCount() const {
+  return book_ != nullptr ? book_->getCount() : 1;
+}
+
+int32_t xlsSheetCellSource::findSheet(const char* name, size_t length) const {
+  if (book_ == nullptr) return -1;
+  const KrString wanted = utf8ToKrString(name, length);
+  for (int32_t i = 0; i < book_->getCount(); ++i) {
+    const xlsSheet* s = book_->getSheet(i);
+    if (s == nullptr || s->getName().length() != wanted.length()) continue;
+    bool same = true;
+    for (int32_t k = 0; k < wanted.length() && same; ++k)
+      same = xlsTextBuffer::upper(s->getName().at(k).unicode()) ==
+             xlsTextBuffer::upper(wanted.at(k).unicode());
+    if (same) return i;
+  }
+  return -1;
+}
+
+const xlsFormula* xlsSheetCellSource::findName(const char* name, size_t length,
+                                               int32_t sheet) const {
+  if (book_ == nullptr) return nullptr;
+  xlsName* n = book_->findName(utf8ToKrString(name, length), sheet);
+  if (n == nullptr) return nullptr;
+  if (n->getFormula() == nullptr) n->compilePending(this);
+  return n->getFormula();
+}
+
+void xlsSheetCellSource::readCell(int32_t sheet, int32_t row, int32_t col, xlsOperand* out) const {
+  const xlsSheet* s = sheetAt(sheet);
+  const xlsCellRecord* cell = s != nullptr ? s->getCell(row, col) : nullptr;
   if (cell == nullptr) {
     out->setEmpty();
     return;
@@ -64,12 +87,13 @@ void xlsSheetCellSource::readCell(int32_t row, int32_t col, xlsOperand* out) con
   }
 }
 
-void xlsSheetCellSource::getUsedArea(int32_t* lastRow, int32_t* lastCol) const {
+void xlsSheetCellSource::getUsedArea(int32_t sheet, int32_t* lastRow, int32_t* lastCol) const {
   *lastRow = -1;
   *lastCol = -1;
-  if (sheet_ == nullptr) return;
+  xlsSheet* s = sheetAt(sheet);
+  if (s == nullptr) return;
   xlsRange used;
-  sheet_->getUsedRange(&used);
+  s->getUsedRange(&used);
   *lastRow = used.row2;
   *lastCol = used.col2;
 }

@@ -1,16 +1,32 @@
-// The calculator's cells read from a sheet of the model.
+// The calculator's cells read from the sheets of a workbook of the model,
+// with the workbook's sheet names and defined names.
 #pragma once
 
 #include "sheet/formula/xlsOperand.h"
 
+class xlsBook;
 class xlsSheet;
 
 class xlsSheetCellSource : public xlsCellSource {
  public:
-  explicit xlsSheetCellSource(xlsSheet* sheet) : sheet_(sheet) {}
-  void readCell(int32_t row, int32_t col, xlsOperand* out) const override;
-  void getUsedArea(int32_t* lastRow, int32_t* lastCol) const override;
+  // One sheet alone (its book's sheets and names when it has a book).
+  explicit xlsSheetCellSource(xlsSheet* sheet);
+  // The workbook's sheets; formulas are evaluated on the current sheet.
+  xlsSheetCellSource(xlsBook* book, int32_t currentSheet) : book_(book), current_(currentSheet) {}
+
+  void setCurrentSheet(int32_t sheet) { current_ = sheet; }
+  void readCell(int32_t sheet, int32_t row, int32_t col, xlsOperand* out) const override;
+  void getUsedArea(int32_t sheet, int32_t* lastRow, int32_t* lastCol) const override;
+  int32_t getCurrentSheet() const override { return current_; }
+  int32_t getSheetCount() const override;
+  int32_t findSheet(const char* name, size_t length) const override;
+  // Compiles a name's pending formula text on first use.
+  const xlsFormula* findName(const char* name, size_t length, int32_t sheet) const override;
 
  private:
-  xlsSheet* sheet_;  // borrowed
+  xlsSheet* sheetAt(int32_t sheet) const;
+
+  xlsBook* book_ = nullptr;    // borrowed
+  xlsSheet* single_ = nullptr;  // borrowed: the sheet when there is no book
+  int32_t current_ = 0;
 };

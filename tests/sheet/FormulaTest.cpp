@@ -32,14 +32,16 @@ class MapCells : public xlsCellSource {
     v.setText(s);
     set(a1, v);
   }
-  void readCell(int32_t row, int32_t col, xlsOperand* out) const override {
+  void readCell(int32_t sheet, int32_t row, int32_t col, xlsOperand* out) const override {
+    (void)sheet;
     auto it = cells_.find({row, col});
     if (it == cells_.end())
       out->setEmpty();
     else
       *out = it->second;
   }
-  void getUsedArea(int32_t* lastRow, int32_t* lastCol) const override {
+  void getUsedArea(int32_t sheet, int32_t* lastRow, int32_t* lastCol) const override {
+    (void)sheet;
     *lastRow = 0;
     *lastCol = 0;
     for (const auto& c : cells_) {

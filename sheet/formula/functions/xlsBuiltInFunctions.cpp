@@ -1,0 +1,443 @@
+// The built-in functions the calculator computes itself: the logical
+// functions, IF and CHOOSE, SUM and the plain aggregates, the information
+// tests, and the fixed-argument math, trigonometric and rounding functions.
+// Arguments are the top argCount operands; the result replaces them.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "sheet/formula/functions/xlsFunctionTable.h"
+#include "sheet/formula/xlsCalculator.h"
+#include "sheet/formula/xlsNumericHelpers.h"
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+
+enum Aggregate { kSum, kCount, kCountA, kAverage, kMax, kMin, kProduct, kSumSquares };
+
+// Park-Miller minimal standard generator, Schrage's form; the seed is the
+// engine's, kept for the process.
+int32_t g_randSeed = 1;
+
+double nextRandom() {
+  const int32_t s = g_randSeed;
+  int32_t next = 16807 * (s % 127773) - 2836 * (s / 127773);
+  if (next <= 0) next += 2147483647;
+  g_randSeed = next;
+  return next * 4.656612875245797e-10;
+}
+
+bool isAggregate(int32_t index, Aggregate* kind) {
+  switch (index) {
+    case 4: *kind = kSum; return true;
+    case 0: *kind = kCount; return true;
+    case 169: *kind = kCountA; return true;
+    case 5: *kind = kAverage; return true;
+    case 7: *kind = kMax; return true;
+    case 6: *kind = kMin; return true;
+    case 183: *kind = kProduct; return true;
+    case 321: *kind = kSumSquares; return true;
+    default: return false;
+  }
+}
+}  // namespace
+
+bool xlsCalculator::isImplemented(int32_t index) {
+  Aggregate kind;
+  if (isAggregate(index, &kind)) return true;
+  switch (index) {
+    case 1: case 2: case 3: case 10: case 15: case 16: case 17: case 18: case 19: case 20:
+    case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 34: case 35: case 36:
+    case 37: case 38: case 39: case 63: case 97: case 98: case 99: case 100: case 105:
+    case 109: case 126: case 127: case 128: case 129: case 142: case 143: case 184: case 190:
+    case 197: case 198: case 212: case 213: case 229: case 230: case 231: case 232: case 233:
+    case 234: case 279: case 285: case 288: case 298: case 337: case 342: case 343: case 368:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void xlsCalculator::evalFunction(const xlsToken& t) {
+  const size_t n = std::min<size_t>(t.argCount, stack_.size());
+  xlsOperand* args = stack_.data() + (stack_.size() - n);
+  xlsOperand result;
+  const xlsFunctionInfo* info = xlsFunctionTable::instance().getByIndex(t.function);
+  auto finish = [&]() {
+    if (result.type == xlsOperand::kNumber && !IsFiniteDouble(result.number)) result.setError(6);
+    stack_.resize(stack_.size() - n);
+    stack_.push_back(std::move(result));
+  };
+  if (info == nullptr || info->getIndex() == xlsFunctionInfo::kCallByName) {
+    result.setError(5);  // a function this engine does not know by that name
+    finish();
+    return;
+  }
+  if (static_cast<int32_t>(n) < info->getMinArgs()) {
+    result.setError(3);
+    finish();
+    return;
+  }
+  // Argument i as a number in x; on failure the result takes its error.
+  auto number = [&](size_t i, double* x) {
+    xlsOperand a = i < n ? args[i] : xlsOperand();
+    if (!toNumber(a)) {
+      result = std::move(a);
+      return false;
+    }
+    *x = a.number;
+    return true;
+  };
+  double x = 0, y = 0, z = 0, w = 0;
+  Aggregate kind;
+  if (isAggregate(t.function, &kind)) {
+    // References give their numbers (text, booleans and blanks skipped); a
+    // value given directly is coerced. COUNT skips what is no number, COUNTA
+    // counts everything present.
+    double sum = 0, squares = 0, product = 1;
+    double high = -std::numeric_limits<double>::infinity(), low = -high;
+    int64_t count = 0, present = 0;
+    bool failed = false;
+    auto add = [&](double v) {
+      sum += v, squares += v * v, product *= v, ++count;
+      if (v > high) high = v;
+      if (v < low) low = v;
+    };
+    const bool counting = kind == kCount || kind == kCountA;
+    for (size_t i = 0; i < n && !failed; ++i) {
+      xlsOperand& a = args[i];
+      if (a.isReference()) {
+        const bool ok = forEachCell(a, [&](const xlsOperand& cell) {
+          if (cell.type == xlsOperand::kEmpty) return true;
+          ++present;
+          if (cell.type == xlsOperand::kNumber) {
+            add(cell.number);
+          } else if (cell.type == xlsOperand::kError && !counting) {
+            result = cell;
+            failed = true;
+            return false;
+          }
+          return true;
+        });
+        if (!ok) {
+          result.setError(4);
+          failed = true;
+        }
+        continue;
+      }
+      ++present;
+      if (a.type == xlsOperand::kError) {
+        if (counting) continue;
+        result = a;
+        failed = true;
+        continue;
+      }
+      xlsOperand v = a;
+      if (toNumber(v)) {
+        add(v.number);
+      } else if (!counting) {
+        result = std::move(v);
+        failed = true;
+      }
+    }
+    if (!failed) {
+      switch (kind) {
+        case kSum: result.setNumber(sum); break;
+        case kCount: result.setNumber(static_cast<double>(count)); break;
+        case kCountA: result.setNumber(static_cast<double>(present)); break;
+        case kAverage:
+          if (count == 0)
+            result.setError(2);
+          else
+            result.setNumber(sum / static_cast<double>(count));
+          break;
+        case kMax: result.setNumber(count == 0 ? 0 : high); break;
+        case kMin: result.setNumber(count == 0 ? 0 : low); break;
+        case kProduct: result.setNumber(count == 0 ? 0 : product); break;
+        case kSumSquares: result.setNumber(squares); break;
+      }
+    }
+    finish();
+    return;
+  }
+  switch (t.function) {
+    case 36:    // AND
+    case 37: {  // OR
+      // References give their numbers and booleans and skip text.
+      bool any = false, all = true, some = false, failed = false;
+      auto take = [&](double v) {
+        any = true;
+        all = all && v != 0;
+        some = some || v != 0;
+      };
+      for (size_t i = 0; i < n && !failed; ++i) {
+        xlsOperand& a = args[i];
+        if (a.isReference()) {
+          const bool ok = forEachCell(a, [&](const xlsOperand& cell) {
+            if (cell.type == xlsOperand::kNumber || cell.type == xlsOperand::kBoolean) {
+              take(cell.number);
+            } else if (cell.isError()) {
+              result = cell;
+              failed = true;
+              return false;
+            }
+            return true;
+          });
+          if (!ok) {
+            result.setError(4);
+            failed = true;
+          }
+          continue;
+        }
+        xlsOperand v = a;
+        if (!toBoolean(v)) {
+          result = std::move(v);
+          failed = true;
+        } else {
+          take(v.number);
+        }
+      }
+      if (failed) break;
+      if (!any)
+        result.setError(3);
+      else
+        result.setBool(t.function == 36 ? all : some);
+      break;
+    }
+    case 1: {  // IF: the chosen argument as it is (a reference stays one)
+      xlsOperand cond = args[0];
+      if (!toBoolean(cond)) {
+        result = std::move(cond);
+        break;
+      }
+      if (cond.number != 0)
+        result = args[1];
+      else if (n >= 3)
+        result = args[2];
+      else
+        result.setBool(false);
+      if (result.type == xlsOperand::kEmpty) result.setNumber(0);
+      break;
+    }
+    case 100: {  // CHOOSE
+      if (!number(0, &x)) break;
+      const double k = std::trunc(x);
+      if (k < 1 || k > static_cast<double>(n - 1)) {
+        result.setError(3);
+        break;
+      }
+      result = args[static_cast<size_t>(k)];
+      if (result.type == xlsOperand::kEmpty) result.setNumber(0);
+      break;
+    }
+    case 368: {  // IFERROR
+      result = args[0];
+      resolve(result);
+      if (result.isError()) {
+        result = args[1];
+        resolve(result);
+      }
+      if (result.type == xlsOperand::kEmpty) result.setNumber(0);
+      break;
+    }
+    case 10:
+      result.setError(7);
+      break;
+    case 34:
+    case 35:
+      result.setBool(t.function == 34);
+      break;
+    case 38:
+      result = args[0];
+      if (toBoolean(result)) result.setBool(result.number == 0);
+      break;
+    case 105:  // ISREF
+      result.setBool(args[0].isReference());
+      break;
+    case 2: case 3: case 126: case 127: case 128: case 129: case 190: case 198: {
+      xlsOperand a = args[0];
+      const bool blank = a.type == xlsOperand::kCellRef || a.type == xlsOperand::kArea;
+      resolve(a);
+      const bool error = a.isError();
+      const int32_t code = error ? static_cast<int32_t>(a.number) : 0;
+      bool r = false;
+      switch (t.function) {
+        case 2: r = code == 7; break;                      // ISNA
+        case 3: r = error; break;                          // ISERROR
+        case 126: r = error && code != 7; break;           // ISERR
+        case 127: r = a.type == xlsOperand::kText; break;  // ISTEXT
+        case 128: r = a.type == xlsOperand::kNumber; break;
+        case 129: r = blank && a.type == xlsOperand::kEmpty; break;
+        case 190: r = a.type != xlsOperand::kText; break;  // ISNONTEXT
+        default: r = a.type == xlsOperand::kBoolean; break;
+      }
+      result.setBool(r);
+      break;
+    }
+    case 19:
+      result.setNumber(kPi);
+      break;
+    case 63:
+      result.setNumber(nextRandom());
+      break;
+    case 15: case 16: case 17: case 18: case 20: case 21: case 22: case 23: case 24: case 25:
+    case 26: case 98: case 99: case 184: case 229: case 230: case 231: case 232: case 233:
+    case 234: case 279: case 298: case 342: case 343: {
+      if (!number(0, &x)) break;
+      double r = 0;
+      switch (t.function) {
+        case 15: r = std::sin(x); break;
+        case 16: r = std::cos(x); break;
+        case 17: r = std::tan(x); break;
+        case 18: r = std::atan(x); break;
+        case 20:
+          if (x < 0) result.setError(6);
+          r = std::sqrt(x);
+          break;
+        case 21: r = std::exp(x); break;
+        case 22:
+        case 23:
+          if (x <= 0) result.setError(6);
+          r = t.function == 22 ? std::log(x) : std::log10(x);
+          break;
+        case 24: r = std::fabs(x); break;
+        case 25: r = std::floor(x); break;
+        case 26: r = x > 0 ? 1 : (x < 0 ? -1 : 0); break;
+        case 98:
+        case 99:
+          if (x < -1 || x > 1) result.setError(6);
+          r = t.function == 98 ? std::asin(x) : std::acos(x);
+          break;
+        case 184: {
+          const double k = std::trunc(x);
+          if (k < 0 || k >= 171) {
+            result.setError(6);
+            break;
+          }
+          r = 1;
+          for (double i = 2; i <= k; ++i) r *= i;
+          break;
+        }
+        case 229: r = std::sinh(x); break;
+        case 230: r = std::cosh(x); break;
+        case 231: r = std::tanh(x); break;
+        case 232: r = std::asinh(x); break;
+        case 233:
+          if (x < 1) result.setError(6);
+          r = std::acosh(x);
+          break;
+        case 234:
+          if (x <= -1 || x >= 1) result.setError(6);
+          r = std::atanh(x);
+          break;
+        case 279: r = 2 * RoundAwayFromZero(x * 0.5); break;
+        case 298: {  // ODD: away from zero to an odd whole number
+          const double a = std::fabs(x);
+          double o = CeilTolerant(a);
+          if (std::fmod(o, 2.0) == 0) o += 1;
+          r = x < 0 ? -o : o;
+          break;
+        }
+        case 342: r = x * kPi / 180.0; break;
+        default: r = x * 180.0 / kPi; break;
+      }
+      if (!result.isError()) result.setNumber(r);
+      break;
+    }
+    case 27: case 212: case 213: case 197: {  // ROUND, ROUNDUP, ROUNDDOWN, TRUNC
+      if (!number(0, &x)) break;
+      y = 0;
+      if (n >= 2 && !number(1, &y)) break;
+      const int32_t d = static_cast<int32_t>(std::trunc(std::max(-400.0, std::min(400.0, y))));
+      if (t.function == 27)
+        result.setNumber(RoundToDigits(x, d));
+      else
+        result.setNumber(RoundDigitsDirected(x, d, t.function == 212));
+      break;
+    }
+    case 39: {  // MOD
+      if (!number(0, &x) || !number(1, &y)) break;
+      if (y == 0) {
+        result.setError(2);
+      } else if (alternate_) {
+        result.setNumber(std::fmod(std::trunc(x), std::trunc(y)));
+      } else {
+        result.setNumber(x - y * std::floor(x / y));
+      }
+      break;
+    }
+    case 97: {  // ATAN2(x, y): the angle of the point (x, y)
+      if (!number(0, &x) || !number(1, &y)) break;
+      if (x == 0 && y == 0)
+        result.setError(2);
+      else
+        result.setNumber(std::atan2(y, x));
+      break;
+    }
+    case 109: {  // LOG(x, base)
+      if (!number(0, &x)) break;
+      y = 10;
+      if (n >= 2 && args[1].type != xlsOperand::kEmpty && !number(1, &y)) break;
+      if (x <= 0 || y <= 0)
+        result.setError(6);
+      else if (y == 1)
+        result.setError(2);
+      else
+        result.setNumber(std::log(x) / std::log(y));
+      break;
+    }
+    case 337: {  // POWER, as the "^" operator
+      if (!number(0, &x) || !number(1, &y)) break;
+      if (x == 0 && y == 0) {
+        result.setError(6);
+      } else if (x == 0 && y < 0) {
+        result.setError(2);
+      } else if (x < 0 && y != std::trunc(y)) {
+        const double inverse = 1.0 / y, k = std::trunc(inverse);
+        if (std::fabs(inverse - k) < std::fabs(k) * 1e-15 && std::fmod(k, 2.0) != 0)
+          result.setNumber(-std::pow(-x, y));
+        else
+          result.setError(6);
+      } else {
+        result.setNumber(std::pow(x, y));
+      }
+      break;
+    }
+    case 285:    // FLOOR
+    case 288: {  // CEILING
+      if (!number(0, &x) || !number(1, &y)) break;
+      if (x > 0 && y < 0) {
+        result.setError(6);
+      } else if (y == 0) {
+        if (t.function == 285 && x != 0)
+          result.setError(2);
+        else
+          result.setNumber(0);
+      } else {
+        const double q = x / y;
+        result.setNumber((t.function == 285 ? FloorTolerant(q) : CeilTolerant(q)) * y);
+      }
+      break;
+    }
+    case 142: {  // SLN
+      if (!number(0, &x) || !number(1, &y) || !number(2, &z)) break;
+      if (z == 0)
+        result.setError(2);
+      else
+        result.setNumber((x - y) / z);
+      break;
+    }
+    case 143: {  // SYD
+      if (!number(0, &x) || !number(1, &y) || !number(2, &z) || !number(3, &w)) break;
+      if (!(z > 0 && w > 0 && w <= z && y >= 0))
+        result.setError(6);
+      else
+        result.setNumber((x - y) * (z - w + 1) / (z * (z + 1) * 0.5));
+      break;
+    }
+    default:
+      result.setError(8);  // the library that supplies it is not part of this engine
+      break;
+  }
+  finish();
+}

@@ -1,0 +1,84 @@
+// A worksheet function as the parser, the text rebuilder and the calculator
+// see it: name, function index, argument counts, the token class expected
+// for each argument and for the result, volatility, the library group that
+// supplies it and the target formats that lack it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sheet/xlsObj.h"
+
+class xlsFunctionInfo : public xlsObj {
+ public:
+  static constexpr int32_t kCallByName = 255;  // add-ins, user functions and the "*" entry
+
+  xlsFunctionInfo() = default;
+  // Fixed count: registered with minimum = maximum = count.
+  xlsFunctionInfo(const char* name, int32_t index, int32_t count);
+  // Variable count: registered with a minimum and a maximum.
+  xlsFunctionInfo(const char* name, int32_t index, int32_t minArgs, int32_t maxArgs);
+
+  const char* getClassName() const override { return "xlsFunctionInfo"; }
+
+  // Argument classes are numbered from 1; arguments 8 and later share the pair of argument 8.
+  int32_t getArgClass(int32_t i) const;
+  int16_t getFlags() const;
+  int32_t getIndex() const { return m_index; }
+  int32_t getReturnClass() const { return m_returnClass; }
+  uint32_t getFormatMask() const { return m_formatMask; }
+  uint32_t getFormatExtraMask() const { return m_formatExtraMask; }
+  bool isFunctionInfo() const { return true; }
+  bool isVariable() const { return m_isVariable != 0; }
+  bool isVolatile() const { return (m_flags & 1) != 0; }
+  int32_t getMinArgs() const { return m_minArgs; }
+  int32_t getMaxArgs() const { return m_maxArgs; }
+  // The most arguments a formula may give: workbooks saved since 2007 pass up
+  // to 255 to the functions the binary format limits to 30.
+  int32_t getParseMaxArgs() const { return (m_isVariable && m_maxArgs == 30) ? 255 : m_maxArgs; }
+  const std::string& getName() const { return m_name; }
+  int32_t getLibrary() const { return m_library; }
+  xlsFunctionInfo* getNext() const { return m_pNext; }
+
+  void clearArgClasses() { m_argClasses = 0; }
+  void setArgClass(int32_t i, int32_t cls);
+  void setArgValue(int32_t i) { setArgClass(i, 0x40); }
+  void setArgArray(int32_t i) { setArgClass(i, 0x60); }
+  void setArgReference(int32_t i) { setArgClass(i, 0x20); }
+  void setAllArgsReference() { m_argClasses = 0x5555; }
+  void setAllArgsArray() { m_argClasses = 0xFFFF; }
+  void setArgClasses(uint16_t pairs) { m_argClasses = pairs; }
+  void setReturnArray() { m_returnClass = 0x60; }
+  void setReturnReference() { m_returnClass = 0x20; }
+  void setReturnClass(int32_t cls) { m_returnClass = static_cast<uint8_t>(cls); }
+  void setFormatMask(uint32_t m) { m_formatMask = m; }
+  void setFormatExtraMask(uint32_t m) { m_formatExtraMask = m; }
+  void setFlags(uint8_t flags) { m_flags = flags; }
+  void setLibrary(uint8_t group) { m_library = group; }
+
+  // Joins the texts of a call's arguments, held in the entries topIndex + 1 -
+  // argc .. topIndex of texts, into the first of them; returns its index.
+  int32_t appendCallText(std::string* texts, int32_t argc, int32_t topIndex, char separator) const;
+
+  // Fills the description and enters the object into the function table.
+  void registerEntry(const char* name, bool isVariable, int32_t index, int32_t minArgs,
+                     int32_t maxArgs);
+
+ private:
+  friend class xlsFunctionTable;
+
+  int32_t m_index = 0;
+  uint8_t m_minArgs = 0;
+  std::string m_name;
+  xlsFunctionInfo* m_pNext = nullptr;  // borrowed: the next entry of its name list
+  uint8_t m_isVariable = 0;
+  uint8_t m_flags = 0;
+  uint8_t m_isBuiltIn = 1;
+  uint8_t m_reserved = 0;
+  uint8_t m_library = 0;
+  uint8_t m_maxArgs = 0;
+  uint16_t m_argClasses = 0;
+  uint8_t m_returnClass = 0;
+  uint32_t m_formatMask = 0;
+  uint32_t m_formatExtraMask = 0;
+};

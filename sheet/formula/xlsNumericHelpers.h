@@ -1,0 +1,21 @@
+// Number helpers of the formula engine: a tolerant comparison, floor and
+// ceiling that take a number within a relative 2.5e-16 of an integer as that
+// integer (an absolute 0.1 beyond 4e14), and rounding to decimal places.
+#pragma once
+
+#include <cstdint>
+
+int32_t Clamp(int32_t lo, int32_t v, int32_t hi);
+int32_t CompareTolerant(double a, double b);
+double FloorTolerant(double x);
+double CeilTolerant(double x);
+double TruncTowardZero(double x);
+double RoundAwayFromZero(double x);
+double PowerOfTen(int32_t n);
+double ScaleByPowerOfTen(double x, int32_t n);
+// Half away from zero at d decimal places (negative d: tens, hundreds ...).
+double RoundToDigits(double x, int32_t d);
+// Away from zero (ROUNDUP) or toward zero (ROUNDDOWN, TRUNC) at d places.
+double RoundDigitsDirected(double x, int32_t d, bool awayFromZero);
+int32_t DecimalExponent(double x);
+bool IsFiniteDouble(double x);
