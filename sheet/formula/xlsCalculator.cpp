@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/xlsA1Reference.h"
+#include "sheet/xlsDateTime.h"
+#include "sheet/xlsNumFormatParser.h"
 
 void xlsOperand::setArea(int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
   type = kArea;
@@ -23,9 +26,51 @@ bool inGrid(int32_t row, int32_t col) {
   return row >= 0 && row < kA1MaxRows && col >= 0 && col < kA1MaxColumns;
 }
 
+// A date or time typed as text ("2024-01-10", "1/10/2024", "10:30 PM"), as
+// the date record's typed-text reader knows them, read as its serial.
+bool textToDateTime(const std::string& t, bool date1904, double* out) {
+  xlsDateTime record;
+  record.date1904 = date1904;
+  // The ISO order year-month-day, which every locale reads, then an optional time.
+  int32_t y = 0, m = 0, d = 0;
+  size_t i = 0, digits = 0;
+  auto readPart = [&](int32_t* v, size_t lo, size_t hi) {
+    digits = 0;
+    *v = 0;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9' && digits < hi) *v = *v * 10 + (t[i++] - '0'), ++digits;
+    return digits >= lo;
+  };
+  if (readPart(&y, 4, 4) && i < t.size() && t[i] == '-' && (++i, readPart(&m, 1, 2)) &&
+      i < t.size() && t[i] == '-' && (++i, readPart(&d, 1, 2)) &&
+      (i == t.size() || t[i] == ' ' || t[i] == 'T')) {
+    if (m < 1 || m > 12 || d < 1 || d > xlsDateTime::daysInMonth(m, y)) return false;
+    record.setDate(m, d, y);
+    if (!record.dateToSerial()) return false;
+    const double date = record.serial;
+    while (i < t.size() && (t[i] == ' ' || t[i] == 'T')) ++i;
+    if (i == t.size()) {
+      *out = date;
+      return true;
+    }
+    double time = 0;
+    if (!textToDateTime(t.substr(i), date1904, &time) || time >= 1) return false;
+    *out = date + time;
+    return true;
+  }
+  xlsNumFormatParser reader;
+  reader.setText(utf8ToKrString(t.data(), t.size()));
+  int32_t kind = 0;
+  if (!record.parseDateTime(&reader, &kind)) return false;
+  reader.skipSpaces();
+  if (!reader.atEnd() || !record.dateTimeToSerial()) return false;
+  *out = record.serial;
+  return true;
+}
+
 // Text read as a number the way typed input is: surrounding spaces allowed,
-// an optional trailing percent sign.
-bool textToNumber(const std::string& s, double* out) {
+// an optional trailing percent sign or a currency sign before or after the
+// digits; else a date or time written without surrounding spaces.
+bool textToNumber(const std::string& s, bool date1904, double* out) {
   size_t b = 0, e = s.size();
   while (b < e && s[b] == ' ') ++b;
   while (e > b && s[e - 1] == ' ') --e;
@@ -36,14 +81,34 @@ bool textToNumber(const std::string& s, double* out) {
   }
   if (b == e) return false;
   std::string t = s.substr(b, e - b);
+  bool negative = false;
+  if (!percent) {
+    size_t lead = t[0] == '-' ? 1 : 0;
+    static const char* const kCurrency[] = {"$", "\xE2\x82\xAC"};
+    for (const char* sign : kCurrency) {
+      const size_t n = std::strlen(sign);
+      if (t.size() > lead + n && t.compare(lead, n, sign) == 0) {
+        t.erase(lead, n);
+        negative = lead != 0;
+        if (negative) t.erase(0, 1);
+        break;
+      }
+      if (t.size() > n && t.compare(t.size() - n, n, sign) == 0) {
+        t.erase(t.size() - n);
+        break;
+      }
+    }
+  }
+  bool plain = !t.empty();
   for (char c : t) {
     if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'))
-      return false;
+      plain = false;
   }
   char* end = nullptr;
-  double v = std::strtod(t.c_str(), &end);
-  if (end != t.c_str() + t.size() || !std::isfinite(v)) return false;
-  *out = percent ? v / 100.0 : v;
+  const double v = plain ? std::strtod(t.c_str(), &end) : 0;
+  if (!plain || end != t.c_str() + t.size() || !std::isfinite(v))
+    return !percent && !negative && textToDateTime(s, date1904, out);
+  *out = percent ? v / 100.0 : (negative ? -v : v);
   return true;
 }
 
@@ -123,7 +188,7 @@ bool xlsCalculator::toNumber(xlsOperand& op) {
         op.setNumber(0);
         return true;
       }
-      if (textToNumber(op.text, &v)) {
+      if (textToNumber(op.text, date1904_, &v)) {
         op.setNumber(v);
         return true;
       }

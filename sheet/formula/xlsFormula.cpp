@@ -1,6 +1,7 @@
 #include "sheet/formula/xlsFormula.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstddef>
 #include <cstring>
 
@@ -20,8 +21,32 @@ bool needsQuotes(const std::string& name) {
       return true;
   }
   if (name[0] >= '0' && name[0] <= '9') return true;
+  // Names that read as a cell of the 256-column grid: Excel writes LOG10!A1
+  // without quotes but 'A1'!A1 with them.
   xlsRangeRef ref;
-  return readA1Reference(name.data(), name.size(), &ref) == name.size();
+  return readA1Reference(name.data(), name.size(), &ref) == name.size() && !ref.isArea &&
+         ref.col1 < 256 && ref.row1 < 65536;
+}
+
+// A number as written in formula text: as in text conversion, except that
+// small numbers down to 1E-20 are written out in decimals as Excel keeps them.
+std::string formulaNumberText(double value) {
+  std::string s = numberText(value);
+  const size_t e = s.find("E-");
+  if (e == std::string::npos) return s;
+  const int32_t exponent = std::atoi(s.c_str() + e + 2);
+  if (exponent > 20) return s;
+  std::string mantissa = s.substr(0, e);
+  std::string sign;
+  if (!mantissa.empty() && mantissa[0] == '-') {
+    sign = "-";
+    mantissa.erase(0, 1);
+  }
+  std::string digits;
+  for (char c : mantissa) {
+    if (c != '.') digits.push_back(c);
+  }
+  return sign + "0." + std::string(static_cast<size_t>(exponent - 1), '0') + digits;
 }
 
 void appendSheetPrefix(std::string& s, const std::string& sheets) {
@@ -72,7 +97,7 @@ std::string xlsFormula::toText() const {
     std::string s;
     switch (t.code) {
       case kPtgNum:
-        s = numberText(t.number);
+        s = formulaNumberText(t.number);
         break;
       case kPtgStr:
         s.push_back('"');

@@ -75,9 +75,12 @@ double RoundDigitsDirected(double x, int32_t d, bool awayFromZero) {
   if (d == 0) return direct(x);
   if (d < 0) {
     const double p = PowerOfTen(-d);
+    if (!IsFiniteDouble(p)) return 0;
     return direct(x / p) * p;
   }
+  // Past 17 significant digits there is no fraction left to cut.
   const double p = PowerOfTen(d);
+  if (!IsFiniteDouble(x * p) || std::fabs(x * p) >= 1e17) return x;
   return direct(x * p) / p;
 }
 

@@ -214,7 +214,7 @@ TEST(FormulaText, RendersBackAsWritten) {
       {"SUM(1,)", "SUM(1,)"},
       {"IF(A1,\"x\"\"y\",FALSE)", "IF(A1,\"x\"\"y\",FALSE)"},
       {"#DIV/0!&#n/a", "#DIV/0!&#N/A"},
-      {"1.5E-7+1E+20+0.1", "1.5E-7+1E+20+0.1"},
+      {"1.5E-7+1E+20+0.1", "0.00000015+1E+20+0.1"},
       {"XFD1048576", "XFD1048576"},
       {"MyName*2", "MyName*2"},
       {"foo(1)", "FOO(1)"},

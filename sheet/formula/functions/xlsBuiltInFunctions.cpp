@@ -189,8 +189,13 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
           }
           continue;
         }
+        // Text other than TRUE and FALSE given directly is passed over,
+        // as in references; with nothing else to test it is #VALUE!.
         xlsOperand v = a;
+        resolve(v);
+        const bool text = v.type == xlsOperand::kText;
         if (!toBoolean(v)) {
+          if (text) continue;
           result = std::move(v);
           failed = true;
         } else {
@@ -362,7 +367,10 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
       } else if (alternate_) {
         result.setNumber(std::fmod(std::trunc(x), std::trunc(y)));
       } else {
-        result.setNumber(x - y * std::floor(x / y));
+        // The exact remainder, given the sign of the divisor.
+        double r = std::fmod(x, y);
+        if (r != 0 && ((r < 0) != (y < 0))) r += y;
+        result.setNumber(r);
       }
       break;
     }
