@@ -5,13 +5,16 @@
 #include <string>
 #include <utility>
 
+#include "sheet/formula/functions/xlsFunctionTable.h"
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsFormulaParser.h"
 #include "sheet/formula/xlsOperatorInfo.h"
 #include "sheet/formula/xlsSheetCellSource.h"
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsBook.h"
+#include "sheet/formula/xlsNumericHelpers.h"
 #include "sheet/xlsCellRecord.h"
+#include "sheet/xlsName.h"
 #include "sheet/xlsSheet.h"
 
 namespace {
@@ -182,6 +185,94 @@ TEST_F(FormulaTest, ValuesFollowExcelRules) {
   for (const auto& c : cases) EXPECT_EQ(eval(c.first), c.second) << c.first;
 }
 
+TEST_F(FormulaTest, BuiltInFunctions) {
+  const std::pair<const char*, const char*> cases[] = {
+      // Math and trigonometry.
+      {"MOD(7,-3)", "-2"},
+      {"MOD(-7,3)", "2"},
+      {"MOD(5,0)", "#DIV/0!"},
+      {"MOD(5,1E-10)", "9.99998178390134E-11"},  // the exact remainder
+      {"ATAN2(0,0)", "#DIV/0!"},
+      {"ATAN2(1,1)*4", "3.14159265358979"},
+      {"FACT(170)>1E306", "TRUE"},
+      {"FACT(171)", "#NUM!"},
+      {"FACT(-1)", "#NUM!"},
+      {"FACT(3.9)", "6"},
+      {"FLOOR(3,0)", "#DIV/0!"},
+      {"FLOOR(0,0)", "0"},
+      {"FLOOR(2.5,-1)", "#NUM!"},
+      {"FLOOR(-2.5,1)", "-3"},
+      {"FLOOR(7,2.5)", "5"},
+      {"CEILING(3,0)", "0"},
+      {"CEILING(2.1,1)", "3"},
+      {"CEILING(-2.5,-1)", "-3"},
+      {"ODD(0)", "1"},
+      {"ODD(2)", "3"},
+      {"ODD(-2)", "-3"},
+      {"ODD(1.5)", "3"},
+      {"EVEN(1)", "2"},
+      {"EVEN(-1)", "-2"},
+      {"EVEN(2)", "2"},
+      {"ROUNDUP(123.456,-1)", "130"},
+      {"ROUNDDOWN(123.456,-1)", "120"},
+      {"ROUNDUP(-1.21,1)", "-1.3"},
+      {"TRUNC(-1.29,1)", "-1.2"},
+      {"TRUNC(5.5)", "5"},
+      {"TRUNC(1E+100,400)", "1E+100"},
+      {"SIGN(-3)&SIGN(0)&SIGN(2)", "\"-101\""},
+      {"LN(0)", "#NUM!"},
+      {"LOG10(1000)", "3"},
+      {"LOG(8,2)", "3"},
+      {"LOG(100)", "2"},
+      {"LOG(8,1)", "#DIV/0!"},
+      {"EXP(1)", "2.71828182845905"},
+      {"ASIN(2)", "#NUM!"},
+      {"ACOSH(0.5)", "#NUM!"},
+      {"ATANH(1)", "#NUM!"},
+      {"TANH(200)", "1"},
+      {"POWER(2,10)", "1024"},
+      {"POWER(0,-1)", "#DIV/0!"},
+      {"DEGREES(PI())", "180"},
+      {"RADIANS(180)=PI()", "TRUE"},
+      {"SYD(1000,100,5,6)", "#NUM!"},
+      {"SYD(1000,100,5,1)", "300"},
+      {"SLN(1000,100,0)", "#DIV/0!"},
+      {"SLN(1000,100,9)", "100"},
+      {"ABS(\"x\")", "#VALUE!"},
+      {"SQRT(\"4\")", "2"},
+      // Choices and errors.
+      {"CHOOSE(2,\"a\",\"b\")", "\"b\""},
+      {"CHOOSE(3,1,2)", "#VALUE!"},
+      {"CHOOSE(0,1,2)", "#VALUE!"},
+      {"CHOOSE(2.9,1,2)", "2"},
+      {"SUM(CHOOSE(2,A1,A1:A3))", "6"},
+      {"IFERROR(1/0,\"x\")", "\"x\""},
+      {"IFERROR(A1,\"x\")", "1"},
+      {"NA()", "#N/A"},
+      {"ISNA(NA())&ISERR(NA())&ISERROR(NA())", "\"TRUEFALSETRUE\""},
+      {"ISNUMBER(A1)&ISTEXT(B1)&ISLOGICAL(B3)&ISNONTEXT(A1)", "\"TRUETRUETRUETRUE\""},
+      {"ISBLANK(Z99)&ISBLANK(\"\")&ISREF(A1)&ISREF(1)", "\"TRUEFALSETRUEFALSE\""},
+      {"AND(\"\",TRUE)", "TRUE"},  // direct text passed over beside a logical value
+      {"OR(\"TRUE\")", "TRUE"},
+      {"OR(\"1\")", "#VALUE!"},
+      // Aggregates: references give their numbers only, direct values are coerced.
+      {"COUNT(A1:C3)", "3"},
+      {"COUNT(A1:C3,\"1\",\"x\",TRUE,1/0)", "5"},
+      {"COUNTA(A1:C3)", "7"},
+      {"AVERAGE(A1:A3)", "2"},
+      {"AVERAGE(B1)", "#DIV/0!"},
+      {"MAX(A1:A3,-5)&MIN(A1:A3,-5)", "\"3-5\""},
+      {"MAX(B1:B2)", "0"},
+      {"MAX(A1:C1)", "#DIV/0!"},
+      {"PRODUCT(A1:A3,2)", "12"},
+      {"SUMSQ(A1:A3)", "14"},
+      // Known functions this engine does not compute, and unknown names.
+      {"VLOOKUP(1,A1:A3,1)", "#FORMULA!"},
+      {"NOSUCH(1)", "#NAME?"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eval(c.first), c.second) << c.first;
+}
+
 TEST_F(FormulaTest, ImplicitIntersectionAndRelativeReferences) {
   // A1:A3 read from row 2 gives A2; from row 5 there is no cell in common.
   EXPECT_EQ(eval("$A$1:$A$3*1", 1, 4, 1, 4), "2");
@@ -345,5 +436,184 @@ TEST(FormulaOnSheet, ReadsTheModelsCells) {
     EXPECT_EQ(show(r), c.second) << c.first;
   }
   delete book;
+}
+
+TEST(FunctionTable, EntriesByIndexAndName) {
+  const xlsFunctionTable& table = xlsFunctionTable::instance();
+  ASSERT_NE(table.getByIndex(4), nullptr);
+  EXPECT_EQ(table.getByIndex(4)->getName(), "SUM");
+  EXPECT_EQ(table.getByIndex(13)->getName(), "WON");
+  EXPECT_EQ(table.getByIndex(204)->getName(), "DOLLAR");
+  EXPECT_EQ(table.getByIndex(215)->getName(), "JUNJA");
+  EXPECT_EQ(table.getByIndex(53), nullptr);
+  EXPECT_EQ(table.getByIndex(373), nullptr);
+  EXPECT_EQ(table.getByIndex(-1), nullptr);
+  EXPECT_EQ(table.findBuiltIn("vlookup", 7), table.getByIndex(102));
+  EXPECT_EQ(table.findBuiltIn("*", 1), nullptr);
+  EXPECT_EQ(table.findAddIn("*", 1), nullptr);
+  EXPECT_EQ(table.getCallByName()->getName(), "*");
+  // 251 entries; the list is ordered by first letter, newest first among equals.
+  int32_t count = 0;
+  for (const xlsFunctionInfo* f = table.builtInList(); f != nullptr; f = f->getNext()) ++count;
+  EXPECT_EQ(count, 251);
+  EXPECT_EQ(table.builtInList()->getName(), "*");
+  const xlsFunctionInfo* s = table.builtInList();
+  while (s != nullptr && s->getName()[0] != 'S') s = s->getNext();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->getName(), "SEARCHB");
+  // Flags: the seven volatile functions answer 1, SUBTOTAL 4.
+  int32_t volatileCount = 0;
+  for (int32_t i = 0; i < xlsFunctionTable::kSlotCount; ++i) {
+    const xlsFunctionInfo* f = table.getByIndex(i);
+    if (f == nullptr) continue;
+    if (f->getFlags() == 1) ++volatileCount;
+    if (i == 344) EXPECT_EQ(f->getFlags(), 4);
+  }
+  EXPECT_EQ(volatileCount, 7);
+  // Argument classes: 8 and later share the pair of argument 8.
+  const xlsFunctionInfo* choose = table.getByIndex(100);
+  EXPECT_EQ(choose->getArgClass(1), 0x40);
+  EXPECT_EQ(choose->getArgClass(2), 0x20);
+  EXPECT_EQ(choose->getArgClass(9), choose->getArgClass(8));
+  EXPECT_EQ(choose->getReturnClass(), 0x20);
+  EXPECT_EQ(table.getByIndex(1)->getArgClass(2), 0x20);  // IF
+  EXPECT_EQ(table.getByIndex(228)->getArgClass(3), 0x60);  // SUMPRODUCT
+  EXPECT_EQ(table.getByIndex(337)->getLibrary(), 4);       // POWER
+  EXPECT_EQ(table.getByIndex(309)->getFormatMask(), 0x1020u);
+  // Up to 255 arguments where the binary format allows 30; IFERROR stays at 2.
+  EXPECT_EQ(table.getByIndex(4)->getParseMaxArgs(), 255);
+  EXPECT_EQ(table.getByIndex(368)->getParseMaxArgs(), 2);
+  EXPECT_TRUE(table.getByIndex(368)->isVariable());
+}
+
+TEST(FunctionTable, CallText) {
+  const xlsFunctionTable& table = xlsFunctionTable::instance();
+  // Without arguments the call starts in the empty entry above the top.
+  std::string texts[2] = {"x", ""};
+  EXPECT_EQ(table.getByIndex(74)->appendCallText(texts, 0, 0, ','), 1);
+  EXPECT_EQ(texts[1], "NOW()");
+  std::string args[3] = {"a", "b", "c"};
+  EXPECT_EQ(table.getByIndex(1)->appendCallText(args, 3, 2, ';'), 0);
+  EXPECT_EQ(args[0], "IF(a;b;c)");
+  std::string named[3] = {"n", "x", "y"};
+  table.getCallByName()->appendCallText(named, 3, 2, ',');
+  EXPECT_EQ(named[0], "n(x,y)");
+}
+
+TEST(NumericHelpers, TolerantRounding) {
+  EXPECT_EQ(RoundToDigits(2.5, 0), 3);
+  EXPECT_EQ(RoundToDigits(-2.5, 0), -3);
+  EXPECT_EQ(RoundToDigits(1.005, 2), 1.01);
+  EXPECT_EQ(RoundToDigits(1234.5, -2), 1200);
+  EXPECT_EQ(RoundToDigits(3e9 + 0.4, 0), 3000000000.0);
+  EXPECT_EQ(RoundToDigits(1e20, 0), 1e20);
+  EXPECT_EQ(FloorTolerant(2.9999999999999996), 3);
+  EXPECT_EQ(FloorTolerant(-2.0), -2);
+  EXPECT_EQ(FloorTolerant(-2.5), -3);
+  EXPECT_EQ(CeilTolerant(2.0), 2);
+  EXPECT_EQ(CeilTolerant(2.1), 3);
+  EXPECT_EQ(CeilTolerant(-2.5), -2);
+  EXPECT_EQ(CompareTolerant(5e14, 5e14 + 0.0625), 0);
+  EXPECT_EQ(CompareTolerant(1e15, 1e15 + 0.125), -1);
+  EXPECT_EQ(CompareTolerant(1.0, 1.0000000000000002), 0);
+  EXPECT_EQ(CompareTolerant(1.0, 1.000001), -1);
+  EXPECT_EQ(RoundDigitsDirected(123.456, -1, false), 120);
+  EXPECT_EQ(RoundDigitsDirected(123.456, -1, true), 130);
+  EXPECT_EQ(RoundDigitsDirected(-1.21, 1, true), -1.3);
+  EXPECT_EQ(PowerOfTen(31), 1e31);
+  EXPECT_EQ(DecimalExponent(10), 1);
+  EXPECT_EQ(DecimalExponent(100), 2);
+  EXPECT_EQ(DecimalExponent(101), 3);
+  EXPECT_EQ(DecimalExponent(0.05), -1);
+  EXPECT_EQ(DecimalExponent(0.5), 0);
+  EXPECT_FALSE(IsFiniteDouble(1.7976931348623157e308));
+  EXPECT_EQ(Clamp(0, 7, 5), 5);
+}
+
+// A workbook of three sheets and defined names, evaluated from Sheet1.
+class FormulaBookTest : public ::testing::Test {
+ protected:
+  FormulaBookTest() : book(new xlsBook(nullptr, false, false)) {
+    book->reset(true);
+    while (book->getCount() < 3) book->addSheet(book->getCount());
+    book->getSheet(0)->setName(KrString("Sheet1"));
+    book->getSheet(1)->setName(KrString("My Sheet"));
+    book->getSheet(2)->setName(KrString("It's"));
+    for (int32_t s = 0; s < 3; ++s) book->getSheet(s)->getOrCreateCell(0, 0)->setNumber(10 * (s + 1));
+    book->getSheet(0)->getOrCreateCell(1, 0)->setString(KrString("2024-01-10"));
+    addName("Rate", 0, "'My Sheet'!$A$1/100");
+    addName("Twice", 0, "Rate*2");
+    addName("Local", 3, "Sheet1!$A$1");  // the third sheet's own
+    addName("Local", 0, "99");
+    addName("Loop", 0, "Loop+1");
+    addName("Print_Area", 1, "$A$1:$B$2");
+  }
+  ~FormulaBookTest() override { delete book; }
+  void addName(const char* text, int32_t scope, const char* formula) {
+    xlsName* n = new xlsName(book);
+    n->setName(KrString(text));
+    n->setScope(scope);
+    n->setPendingText(formula);
+    book->addName(n);
+  }
+  std::string eval(const std::string& text, int32_t sheet = 0, int32_t row = 5, int32_t col = 5) {
+    xlsSheetCellSource source(book, sheet);
+    xlsFormulaParser parser;
+    parser.setWorkbook(&source, sheet, true);
+    xlsFormula f;
+    const int16_t err = parser.parse(text, row, col, &f);
+    if (err != 0) return "parse error " + std::to_string(err);
+    xlsCalculator calc(&source);
+    xlsOperand r;
+    calc.evaluate(f, row, col, &r);
+    return show(r) + " " + f.toText();
+  }
+  xlsBook* book;
+};
+
+TEST_F(FormulaBookTest, SheetsAndNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"'My Sheet'!A1+1", "21 'My Sheet'!A1+1"},
+      {"'It''s'!A1", "30 'It''s'!A1"},
+      {"SUM('Sheet1:It''s'!A1)", "60 SUM('Sheet1:It''s'!A1)"},
+      {"SUM('It''s:Sheet1'!A1:A2)", "60 SUM('It''s:Sheet1'!A1:A2)"},
+      {"sheet1!a1*2", "20 sheet1!A1*2"},
+      {"'Sheet1:My Sheet'!A1", "#VALUE! 'Sheet1:My Sheet'!A1"},
+      {"Sheet1!A1:A2 'My Sheet'!A1", "#VALUE! Sheet1!A1:A2 'My Sheet'!A1"},
+      {"Rate", "0.2 Rate"},
+      {"twice+1", "1.4 twice+1"},
+      {"Local", "99 Local"},
+      {"Loop", "#NAME? Loop"},
+      {"NoName", "#NAME? NoName"},
+      {"Sheet1!A2+0", "45301 Sheet1!A2+0"},
+      {"A2&\"\"", "\"2024-01-10\" A2&\"\""},
+      {"Nowhere!A1", "parse error 1"},
+      {"Sheet1!F6", "parse error 8"},  // the formula's own cell
+      {"SUM(Sheet1!A1:G9)", "parse error 8"},
+      {"'My Sheet'!F6", "0 'My Sheet'!F6"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eval(c.first), c.second) << c.first;
+  // A sheet's own name comes before the workbook's.
+  EXPECT_EQ(eval("Local", 2), "10 Local");
+}
+
+TEST(DefinedName, BuiltInNamesByCode) {
+  xlsName n(nullptr);
+  n.setName(KrString("Print_Area"));
+  EXPECT_TRUE(n.isBuiltIn());
+  EXPECT_EQ(KrString::compare(n.getName(), KrString("Print_Area")), 0);
+  n.setName(KrString("print_area"));  // compared exactly: a user name
+  EXPECT_FALSE(n.isBuiltIn());
+  n.setName(KrString(KrChar(static_cast<uint16_t>(20))));
+  EXPECT_FALSE(n.isBuiltIn());
+  EXPECT_FALSE(n.isValid());  // no formula
+  const std::pair<const char*, bool> texts[] = {
+      {"A1", false}, {"_total", true}, {"Sales.2024", true}, {"\\x", true},
+      {"1abc", false}, {"a-b", false}, {"", false},
+  };
+  for (const auto& t : texts) EXPECT_EQ(xlsName::isValidNameText(KrString(t.first)), t.second) << t.first;
+  EXPECT_EQ(n.compileFormula(nullptr, 0, 0, "1+"), 0);
+  EXPECT_NE(n.compileFormula(nullptr, 0, 0, "(1"), 0);
+  EXPECT_NE(n.getFormula(), nullptr);  // the failed compile kept the previous formula
 }
 }  // namespace
