@@ -149,6 +149,16 @@ void xlsCalculator::resolve(xlsOperand& op) {
       else
         readCell(op.sheet1, op.row1, op.col1, &op);
       break;
+    case xlsOperand::kUnion:
+      op.setError(3);
+      break;
+    case xlsOperand::kArray: {
+      // Outside an array formula a matrix stands for its first value.
+      xlsOperand first;
+      if (!op.items.empty()) first = std::move(op.items[0]);
+      op = std::move(first);
+      break;
+    }
     case xlsOperand::kArea: {
       if (op.sheet1 != op.sheet2) {
         op.setError(3);
@@ -464,18 +474,30 @@ void xlsCalculator::evalOperator(uint8_t code) {
     left.setBool(r);
     return;
   }
-  // Reference operators: both sides must be references on one sheet.
-  if (!left.isReference() || !right.isReference() || left.sheet1 != right.sheet1 ||
-      left.sheet2 != right.sheet2) {
-    if (left.isError()) return;
-    if (right.isError())
-      left = std::move(right);
-    else
-      left.setError(3);
+  if (left.isError()) return;
+  if (right.isError()) {
+    left = std::move(right);
     return;
   }
-  if (code == kPtgUnion) {
-    left.setError(3);  // lists of areas are not held yet
+  // A union lists its references in order, on any sheets.
+  if (code == kPtgUnion && left.isReference() && right.isReference()) {
+    if (left.type != xlsOperand::kUnion) {
+      xlsOperand first = std::move(left);
+      left = xlsOperand();
+      left.type = xlsOperand::kUnion;
+      left.items.push_back(std::move(first));
+    }
+    if (right.type == xlsOperand::kUnion) {
+      for (xlsOperand& item : right.items) left.items.push_back(std::move(item));
+    } else {
+      left.items.push_back(std::move(right));
+    }
+    return;
+  }
+  // Range and intersection: both sides must be single references on one sheet.
+  if (!left.isSingleReference() || !right.isSingleReference() || left.sheet1 != right.sheet1 ||
+      left.sheet2 != right.sheet2) {
+    left.setError(3);
     return;
   }
   if (code == kPtgRange) {
@@ -542,6 +564,13 @@ void xlsCalculator::run(const xlsFormula& formula, int32_t depth) {
       case kPtgRef3d:
       case kPtgArea3d:
         pushReference(t);
+        break;
+      case kPtgArray:
+        stack_.emplace_back();
+        stack_.back().type = xlsOperand::kArray;
+        stack_.back().arrayRows = t.row2 + 1;
+        stack_.back().arrayColumns = t.col2 + 1;
+        stack_.back().items = t.array;
         break;
       case kPtgFuncVar:
         evalFunction(t);

@@ -43,7 +43,8 @@ class xlsCalculator {
   bool readCell(int32_t sheet, int32_t row, int32_t col, xlsOperand* out);
   // Calls visit(cell) for every cell of a reference that may hold a value
   // (rows first, clipped to each sheet's used area) over every sheet of a
-  // span; stops when visit answers false. False for a reference on no sheet.
+  // span, every reference of a union, or every value of an array; stops when
+  // visit answers false. False for a reference on no sheet.
   template <typename Visit>
   bool forEachCell(const xlsOperand& ref, Visit&& visit);
 
@@ -53,6 +54,8 @@ class xlsCalculator {
   int32_t getColumn() const { return col_; }
 
  private:
+  template <typename Visit>
+  bool walkReference(const xlsOperand& ref, Visit& visit, bool* going);
   void run(const xlsFormula& formula, int32_t depth);
   void pushReference(const xlsToken& t);
   void pushName(const xlsToken& t, int32_t depth);
@@ -71,6 +74,23 @@ class xlsCalculator {
 
 template <typename Visit>
 bool xlsCalculator::forEachCell(const xlsOperand& ref, Visit&& visit) {
+  if (ref.type == xlsOperand::kArray) {
+    for (const xlsOperand& item : ref.items) {
+      if (!visit(item)) break;
+    }
+    return true;
+  }
+  bool going = true;
+  if (ref.type != xlsOperand::kUnion) return walkReference(ref, visit, &going);
+  for (const xlsOperand& item : ref.items) {
+    if (!walkReference(item, visit, &going)) return false;
+    if (!going) break;
+  }
+  return true;
+}
+
+template <typename Visit>
+bool xlsCalculator::walkReference(const xlsOperand& ref, Visit& visit, bool* going) {
   const int32_t count = cells_ != nullptr ? cells_->getSheetCount() : 1;
   if (ref.sheet1 < 0 || ref.sheet2 >= count || ref.sheet1 > ref.sheet2) return false;
   xlsOperand cell;
@@ -81,7 +101,10 @@ bool xlsCalculator::forEachCell(const xlsOperand& ref, Visit&& visit) {
     for (int32_t r = ref.row1; r <= r2; ++r) {
       for (int32_t c = ref.col1; c <= c2; ++c) {
         readCell(s, r, c, &cell);
-        if (!visit(cell)) return true;
+        if (!visit(cell)) {
+          *going = false;
+          return true;
+        }
       }
     }
   }

@@ -110,6 +110,30 @@ std::string xlsFormula::toText() const {
       case kPtgBool:
         s = t.number != 0 ? "TRUE" : "FALSE";
         break;
+      case kPtgArray: {
+        s.push_back('{');
+        const size_t columns = static_cast<size_t>(t.col2 + 1);
+        for (size_t i = 0; i < t.array.size(); ++i) {
+          if (i != 0) s.push_back(i % columns == 0 ? ';' : ',');
+          const xlsOperand& v = t.array[i];
+          if (v.type == xlsOperand::kNumber) {
+            s += formulaNumberText(v.number);
+          } else if (v.type == xlsOperand::kText) {
+            s.push_back('"');
+            for (char c : v.text) {
+              if (c == '"') s.push_back('"');
+              s.push_back(c);
+            }
+            s.push_back('"');
+          } else if (v.type == xlsOperand::kBoolean) {
+            s += v.number != 0 ? "TRUE" : "FALSE";
+          } else {
+            s += errorText(static_cast<int32_t>(v.number));
+          }
+        }
+        s.push_back('}');
+        break;
+      }
       case kPtgErr:
         s = errorText(static_cast<int32_t>(t.number));
         break;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/KrString.h"
+#include "sheet/formula/xlsOperand.h"
 
 // Token codes (the value-class forms of the XLS token scheme).
 enum xlsTokenCode : uint8_t {
@@ -31,6 +32,7 @@ enum xlsTokenCode : uint8_t {
   kPtgPercent = 20,
   kPtgMissArg = 22,
   kPtgStr = 0x17,
+  kPtgArray = 0x20,
   kPtgErr = 0x1C,
   kPtgBool = 0x1D,
   kPtgNum = 0x1F,
@@ -54,6 +56,9 @@ struct xlsToken {
   int16_t sheet1 = -1, sheet2 = -1;  // sheets of a 3-D reference, in ascending order
   std::string text;       // string constant, name, or the name of a function called by name
   std::string sheetText;  // a 3-D reference's sheet part as written, without quotes
+  // An array constant: row2 + 1 rows of col2 + 1 values, row by row (the
+  // token owns its matrix; a copy of the token copies it).
+  std::vector<xlsOperand> array;
 };
 
 class xlsFormula {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "sheet/formula/functions/xlsFunctionTable.h"
 #include "sheet/formula/xlsOperatorInfo.h"
@@ -127,6 +128,14 @@ bool xlsFormulaParser::next(int mode) {
     return true;
   };
   switch (c) {
+    case '{':
+      if (mode == 1) break;
+      if (!readArray()) {
+        pos_ = start;
+        previousKind_ = savedPrevious;
+        return false;
+      }
+      return true;
     case '(':
       if (mode == 1 && space) return intersection();
       kind_ = kKindOpen;
@@ -271,6 +280,115 @@ int xlsFormulaParser::readSheetQualified() {
   kind_ = kKindName;
   pos_ = end;
   return 1;
+}
+
+// An array constant: numbers (with an optional sign), strings, booleans and
+// error values; "," between the values of a row, ";" between rows, every
+// row as long as the first.
+bool xlsFormulaParser::readArray() {
+  std::vector<xlsOperand> items;
+  int32_t columns = -1, inRow = 0, rows = 1;
+  size_t i = pos_ + 1;
+  for (;;) {
+    while (i < length_ && isSpace(text_[i])) ++i;
+    if (i >= length_) {
+      setError(kParseUnexpected);
+      return false;
+    }
+    xlsOperand v;
+    const char c = text_[i];
+    if (c == '"') {
+      pos_ = i;
+      if (!readString()) return false;
+      v.setText(value_.text);
+      i = pos_;
+    } else if (c == '#') {
+      int32_t found = 0;
+      for (int32_t code = 1; code <= 7 && found == 0; ++code) {
+        const char* e = errorText(code);
+        const size_t n = std::strlen(e);
+        if (n <= length_ - i && sameCaseless(text_ + i, n, e)) found = code;
+      }
+      if (found == 0) {
+        pos_ = i;
+        setError(kParseUnexpected);
+        return false;
+      }
+      v.setError(found);
+      i += std::strlen(errorText(found));
+    } else if (isAsciiLetter(c)) {
+      size_t end = i;
+      while (end < length_ && isAsciiLetter(text_[end])) ++end;
+      if (sameCaseless(text_ + i, end - i, "TRUE") || sameCaseless(text_ + i, end - i, "FALSE")) {
+        v.setBool(c == 't' || c == 'T');
+        i = end;
+      } else {
+        pos_ = i;
+        setError(kParseUnexpected);
+        return false;
+      }
+    } else {
+      size_t j = i;
+      if (j < length_ && (text_[j] == '-' || text_[j] == '+')) ++j;
+      const size_t digitsStart = j;
+      while (j < length_ && (isDigit(text_[j]) || text_[j] == '.')) ++j;
+      if (j < length_ && (text_[j] == 'e' || text_[j] == 'E')) {
+        size_t k = j + 1;
+        if (k < length_ && (text_[k] == '+' || text_[k] == '-')) ++k;
+        if (k < length_ && isDigit(text_[k])) {
+          while (k < length_ && isDigit(text_[k])) ++k;
+          j = k;
+        }
+      }
+      const std::string digits(text_ + i, j - i);
+      char* end = nullptr;
+      const double d = std::strtod(digits.c_str(), &end);
+      if (j == digitsStart || end != digits.c_str() + digits.size() || !std::isfinite(d)) {
+        pos_ = i;
+        setError(kParseUnexpected);
+        return false;
+      }
+      v.setNumber(d);
+      i = j;
+    }
+    if (items.size() >= kMaxArrayValues) {
+      pos_ = i;
+      setError(kParseUnexpected);
+      return false;
+    }
+    items.push_back(std::move(v));
+    ++inRow;
+    while (i < length_ && isSpace(text_[i])) ++i;
+    const char sep = i < length_ ? text_[i] : '\0';
+    if (sep == ',') {
+      ++i;
+      continue;
+    }
+    if (sep == ';' || sep == '}') {
+      if (columns >= 0 && inRow != columns) {
+        pos_ = i;
+        setError(kParseUnexpected);
+        return false;
+      }
+      columns = inRow;
+      inRow = 0;
+      ++i;
+      if (sep == '}') break;
+      ++rows;
+      continue;
+    }
+    pos_ = i;
+    setError(kParseUnexpected);
+    return false;
+  }
+  value_ = xlsToken();
+  value_.code = kPtgArray;
+  value_.row2 = rows - 1;
+  value_.col2 = columns - 1;
+  value_.array = std::move(items);
+  kind_ = kKindArray;
+  pos_ = i;
+  return true;
 }
 
 bool xlsFormulaParser::readString() {
@@ -488,6 +606,7 @@ bool xlsFormulaParser::parsePrimary() {
     case kKindBool:
     case kKindNum:
     case kKindName:
+    case kKindArray:
       emit(value_, 1);
       break;
     case kKindFunc:

@@ -31,6 +31,7 @@ class xlsFormulaParser {
  public:
   static constexpr int32_t kMaxNesting = 1024;
   static constexpr int32_t kMaxStringUnits = 255;
+  static constexpr size_t kMaxArrayValues = 65535;
 
   // Parses text at the base cell into out (cleared first). Returns the first
   // error; on failure out holds no tokens.
@@ -49,6 +50,7 @@ class xlsFormulaParser {
  private:
   enum Kind : int16_t {
     kKindStr = 0x17,
+    kKindArray = 0x20,
     kKindErr = 0x1C,
     kKindBool = 0x1D,
     kKindNum = 0x1F,
@@ -67,6 +69,7 @@ class xlsFormulaParser {
   bool nextOperand();
   bool readString();
   int readSheetQualified();
+  bool readArray();
   bool readWord();
   void setError(int16_t code);
   bool parseExpr(int32_t maxLevel);

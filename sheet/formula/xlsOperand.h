@@ -1,11 +1,13 @@
 // The value the calculator works with: a plain value (empty, number, text,
-// boolean, error) or a reference to a cell or an area of the calculator's
-// sheet, read only when an operator or function needs its value.
+// boolean, error), a reference to a cell or an area (read only when an
+// operator or function needs its value), a list of references (a union) or
+// a matrix of plain values (an array constant).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class xlsFormula;
 
@@ -17,7 +19,9 @@ struct xlsOperand {
     kBoolean = 3,
     kError = 4,
     kCellRef = 5,
-    kArea = 6
+    kArea = 6,
+    kUnion = 7,  // items: the references, in order
+    kArray = 8   // items: arrayRows x arrayColumns plain values, row by row
   };
 
   int16_t type = kEmpty;
@@ -25,6 +29,8 @@ struct xlsOperand {
   std::string text;
   int32_t row1 = -1, col1 = -1, row2 = -1, col2 = -1;
   int16_t sheet1 = -1, sheet2 = -1;  // sheets of a reference (a span when they differ)
+  int32_t arrayRows = 0, arrayColumns = 0;
+  std::vector<xlsOperand> items;
 
   void setEmpty() { type = kEmpty, number = 0, text.clear(); }
   void setNumber(double v) { type = kNumber, number = v; }
@@ -40,7 +46,9 @@ struct xlsOperand {
   // Corners stored ordered, smaller first.
   void setArea(int32_t r1, int32_t c1, int32_t r2, int32_t c2);
   bool isError() const { return type == kError; }
-  bool isReference() const { return type == kCellRef || type == kArea; }
+  bool isReference() const { return type == kCellRef || type == kArea || type == kUnion; }
+  // One area or cell (not a union).
+  bool isSingleReference() const { return type == kCellRef || type == kArea; }
 };
 
 // The workbook as the parser and the calculator see it: the value of one

@@ -194,7 +194,7 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
       continue;
     }
     if (upper.find("_XLFN.") != std::string::npos || upper.find("_XLWS.") != std::string::npos ||
-        upper.find('[') != std::string::npos || upper.find('{') != std::string::npos) {
+        upper.find('[') != std::string::npos) {
       ++counts.unsupported;
       continue;
     }
@@ -206,7 +206,6 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
     bool supported = error == 0;
     for (const xlsToken& t : formula.tokens) {
       if (t.code == kPtgFuncVar && !xlsCalculator::isImplemented(t.function)) supported = false;
-      if (t.code == kPtgUnion) supported = false;
     }
     if (error == 0 && master == &c && normalise(formula.toText()) != upper) {
       if (!isListed) {

@@ -266,6 +266,17 @@ TEST_F(FormulaTest, BuiltInFunctions) {
       {"MAX(A1:C1)", "#DIV/0!"},
       {"PRODUCT(A1:A3,2)", "12"},
       {"SUMSQ(A1:A3)", "14"},
+      // Unions of references and array constants.
+      {"SUM((A1,A3))", "4"},
+      {"SUM((A1:A2,A2:A3),A1)", "9"},
+      {"COUNT((A1,B1,B3))", "1"},
+      {"(A1,A2)+1", "#VALUE!"},
+      {"SUM((A1,C1))", "#DIV/0!"},
+      {"SUM({1,2;3,4})", "10"},
+      {"SUM({1,\"2\",TRUE})", "1"},
+      {"COUNTA({1,\"a\";#N/A,FALSE})", "4"},
+      {"{5,6}+1", "6"},
+      {"AND({TRUE,FALSE})", "FALSE"},
       // Known functions this engine does not compute, and unknown names.
       {"VLOOKUP(1,A1:A3,1)", "#FORMULA!"},
       {"NOSUCH(1)", "#NAME?"},
@@ -318,6 +329,31 @@ TEST(FormulaText, RendersBackAsWritten) {
     xlsFormulaParser parser;
     ASSERT_EQ(parser.parse(c.first, 0, 0, &f), 0) << c.first;
     EXPECT_EQ(f.toText(), c.second) << c.first;
+  }
+}
+
+TEST(FormulaText, ArrayConstantsAndUnions) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"{1,2;3,4}", "{1,2;3,4}"},
+      {"{ \"a\"\"b\" , true ; #n/a , -1.5E+20 }", "{\"a\"\"b\",TRUE;#N/A,-1.5E+20}"},
+      {"SUM((A1,B2:C3),D4)", "SUM((A1,B2:C3),D4)"},
+      {"A1,B2", "A1,B2"},
+  };
+  xlsFormulaParser parser;
+  for (const auto& c : cases) {
+    xlsFormula f;
+    ASSERT_EQ(parser.parse(c.first, 0, 0, &f), 0) << c.first;
+    EXPECT_EQ(f.toText(), c.second) << c.first;
+    // A copy of the chain owns its own matrix.
+    xlsFormula copy = f;
+    f.tokens.clear();
+    EXPECT_EQ(copy.toText(), c.second);
+  }
+  const char* const bad[] = {"{1,2;3}", "{1,", "{A1}", "{1 2}", "{}", "{\"x}", "{1;{2}}"};
+  for (const char* text : bad) {
+    xlsFormula f;
+    EXPECT_NE(parser.parse(text, 0, 0, &f), 0) << text;
+    EXPECT_TRUE(f.tokens.empty()) << text;
   }
 }
 

@@ -106,7 +106,7 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
     const bool counting = kind == kCount || kind == kCountA;
     for (size_t i = 0; i < n && !failed; ++i) {
       xlsOperand& a = args[i];
-      if (a.isReference()) {
+      if (a.isReference() || a.type == xlsOperand::kArray) {
         const bool ok = forEachCell(a, [&](const xlsOperand& cell) {
           if (cell.type == xlsOperand::kEmpty) return true;
           ++present;
@@ -172,7 +172,7 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
       };
       for (size_t i = 0; i < n && !failed; ++i) {
         xlsOperand& a = args[i];
-        if (a.isReference()) {
+        if (a.isReference() || a.type == xlsOperand::kArray) {
           const bool ok = forEachCell(a, [&](const xlsOperand& cell) {
             if (cell.type == xlsOperand::kNumber || cell.type == xlsOperand::kBoolean) {
               take(cell.number);
