@@ -89,7 +89,48 @@ std::string numberText(double value) {
   return s;
 }
 
-std::string xlsFormula::toText() const {
+xlsFormula& xlsFormula::operator=(const xlsFormula& other) {
+  if (this == &other) return *this;
+  tokens = other.tokens;
+  baseRow = other.baseRow;
+  baseColumn = other.baseColumn;
+  peakDepth = other.peakDepth;
+  flags = other.flags;
+  tag = other.tag;
+  return *this;
+}
+
+bool xlsFormula::equals(const xlsFormula& other) const {
+  if (flags != other.flags || tokens.size() != other.tokens.size()) return false;
+  const int32_t dr = other.baseRow - baseRow, dc = other.baseColumn - baseColumn;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const xlsToken& a = tokens[i];
+    const xlsToken& b = other.tokens[i];
+    if (a.code != b.code || a.parens != b.parens || a.relFlags != b.relFlags ||
+        a.function != b.function || a.argCount != b.argCount || a.sheet1 != b.sheet1 ||
+        a.sheet2 != b.sheet2 || a.text != b.text || a.sheetText != b.sheetText)
+      return false;
+    if (!(a.number == b.number || (a.number != a.number && b.number != b.number))) return false;
+    const bool reference = a.code == kPtgRef || a.code == kPtgArea || a.code == kPtgRef3d ||
+                           a.code == kPtgArea3d;
+    auto at = [&](int32_t va, int32_t vb, uint8_t relBit, int32_t d) {
+      return reference && (a.relFlags & relBit) ? va + d == vb : va == vb;
+    };
+    if (!at(a.row1, b.row1, 1, dr) || !at(a.col1, b.col1, 2, dc) || !at(a.row2, b.row2, 4, dr) ||
+        !at(a.col2, b.col2, 8, dc))
+      return false;
+    if (a.array.size() != b.array.size()) return false;
+    for (size_t k = 0; k < a.array.size(); ++k) {
+      const xlsOperand& x = a.array[k];
+      const xlsOperand& y = b.array[k];
+      if (x.type != y.type || x.number != y.number || x.text != y.text) return false;
+    }
+  }
+  return true;
+}
+
+std::string xlsFormula::toText(int32_t atRow, int32_t atCol) const {
+  const int32_t dr = atRow - baseRow, dc = atCol - baseColumn;
   // One text per operand on the stack; it grows as needed.
   std::vector<std::string> stack;
   stack.reserve(static_cast<size_t>(peakDepth) + 1);
@@ -146,10 +187,17 @@ std::string xlsFormula::toText() const {
       case kPtgArea3d: {
         // Stored at the base cell's coordinates; the "$" marks the absolute parts.
         xlsRangeRef ref;
-        ref.row1 = t.row1;
-        ref.col1 = t.col1;
-        ref.row2 = t.row2;
-        ref.col2 = t.col2;
+        ref.row1 = t.row1 + ((t.relFlags & 1) ? dr : 0);
+        ref.col1 = t.col1 + ((t.relFlags & 2) ? dc : 0);
+        ref.row2 = t.row2 + ((t.relFlags & 4) ? dr : 0);
+        ref.col2 = t.col2 + ((t.relFlags & 8) ? dc : 0);
+        if (ref.row1 < 0 || ref.col1 < 0 || ref.row2 < 0 || ref.col2 < 0 || ref.row1 >= kA1MaxRows ||
+            ref.row2 >= kA1MaxRows || ref.col1 >= kA1MaxColumns || ref.col2 >= kA1MaxColumns) {
+          // Moved off the grid: Excel shows the reference as #REF!.
+          if (t.code == kPtgRef3d || t.code == kPtgArea3d) appendSheetPrefix(s, t.sheetText);
+          s += "#REF!";
+          break;
+        }
         ref.flags1 = static_cast<uint8_t>(((t.relFlags & 1) ? 0 : 2) | ((t.relFlags & 2) ? 0 : 1));
         ref.flags2 = static_cast<uint8_t>(((t.relFlags & 4) ? 0 : 2) | ((t.relFlags & 8) ? 0 : 1));
         ref.isArea = t.code == kPtgArea || t.code == kPtgArea3d;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/KrString.h"
+#include "sheet/xlsObj.h"
 #include "sheet/formula/xlsOperand.h"
 
 // Token codes (the value-class forms of the XLS token scheme).
@@ -61,15 +62,47 @@ struct xlsToken {
   std::vector<xlsOperand> array;
 };
 
-class xlsFormula {
+class xlsFormula : public xlsObj {
  public:
+  // The flag word: the or of what the tokens carry.
+  static constexpr uint16_t kFlagVolatile = 1;
+  static constexpr uint16_t kFlagSubtotal = 4;
+  static constexpr uint16_t kFlagReferences = 16;
+  static constexpr uint16_t kFlagSheetReferences = 32;
+  static constexpr uint16_t kFlagNames = 256;
+
+  xlsFormula() = default;
+  // A copy owns copies of the tokens (array constants included).
+  xlsFormula(const xlsFormula& other) : xlsObj() { *this = other; }
+  xlsFormula& operator=(const xlsFormula& other);
+  const char* getClassName() const override { return "xlsFormula"; }
+
   std::vector<xlsToken> tokens;
   int32_t baseRow = 0;
   int32_t baseColumn = 0;
   int32_t peakDepth = 0;
+  uint16_t flags = 0;
+  int16_t tag = -1;
+
+  bool isVolatile() const { return (flags & kFlagVolatile) != 0; }
+  bool containsSubtotal() const { return (flags & kFlagSubtotal) != 0; }
+  // Equal chains: the same tokens, relative references compared as their
+  // distance from each formula's base cell (a formula filled down equals
+  // its source).
+  bool equals(const xlsFormula& other) const;
+  // Marks the formula as in use once; -1 unmarked, -2 marked.
+  void markUsed() {
+    if (state_ == -1) state_ = -2;
+  }
+  int32_t getState() const { return state_; }
 
   // The formula as text at its base cell (no leading "=").
-  std::string toText() const;
+  std::string toText() const { return toText(baseRow, baseColumn); }
+  // The formula as text at another cell: relative references moved.
+  std::string toText(int32_t row, int32_t col) const;
+
+ private:
+  int32_t state_ = -1;
 };
 
 // Excel's text of an error code (1-8); "#FORMULA!" for code 8.

@@ -493,26 +493,18 @@ bool xlsFormulaParser::nextOperand() {
 }
 
 void xlsFormulaParser::emit(const xlsToken& t, int32_t stackDelta) {
-  out_->tokens.push_back(t);
-  depth_ += stackDelta;
-  if (depth_ > out_->peakDepth) out_->peakDepth = depth_;
+  builder_.appendToken(t, stackDelta);
 }
 
 void xlsFormulaParser::emitOperator(const xlsOperatorInfo* op) {
-  xlsToken t;
-  t.code = static_cast<uint8_t>(op->m_code);
-  emit(t, getOperandCount(op) == 2 ? -1 : 0);
+  builder_.emitOperator(static_cast<uint8_t>(op->m_code), getOperandCount(op) == 2 ? -1 : 0);
 }
 
 int16_t xlsFormulaParser::parse(const std::string& text, int32_t baseRow, int32_t baseColumn,
                                 xlsFormula* out) {
-  out_ = out;
-  out->tokens.clear();
-  out->baseRow = baseRow;
+  builder_.beginFormula(out, baseRow, baseColumn);
   ownRow_ = baseRow;
   ownCol_ = baseColumn;
-  out->baseColumn = baseColumn;
-  out->peakDepth = 0;
   text_ = text.data();
   length_ = text.size();
   pos_ = 0;
@@ -522,7 +514,6 @@ int16_t xlsFormulaParser::parse(const std::string& text, int32_t baseRow, int32_
   previousKind_ = 0;
   callDepth_ = 0;
   nesting_ = 0;
-  depth_ = 0;
   operator_ = nullptr;
   function_ = nullptr;
   qualified_ = false;
@@ -530,15 +521,14 @@ int16_t xlsFormulaParser::parse(const std::string& text, int32_t baseRow, int32_
   if (!ok) {
     setError(kParseIncomplete);
   } else if (parseExpr(9)) {
-    if (kind_ != kKindEnd || out->tokens.empty()) setError(kParseIncomplete);
+    if (kind_ != kKindEnd || builder_.tokenCount() == 0) setError(kParseIncomplete);
   } else if (error_ == 0) {
     setError(kParseUnexpected);
   }
-  if (error_ != 0) {
-    out->tokens.clear();
-    out->peakDepth = 0;
-  }
-  out_ = nullptr;
+  if (error_ != 0)
+    builder_.abandon();
+  else
+    builder_.finishFormula();
   return error_;
 }
 
@@ -628,7 +618,8 @@ bool xlsFormulaParser::parsePrimary() {
         setError(kParseCloseExpected);
         return false;
       }
-      if (!out_->tokens.empty() && out_->tokens.back().parens < 255) ++out_->tokens.back().parens;
+      xlsToken* last = builder_.lastToken();
+      if (last != nullptr && last->parens < 255) ++last->parens;
       callDepth_ = savedDepth;
       break;
     }
@@ -690,12 +681,10 @@ bool xlsFormulaParser::parseFunctionCall() {
     setError(kParseTooFewArgs);
     return false;
   }
-  xlsToken call;
-  call.code = kPtgFuncVar;
-  call.function = static_cast<int16_t>(f ? f->getIndex() : xlsFunctionInfo::kCallByName);
-  call.argCount = static_cast<uint16_t>(n);
-  if (f == nullptr) call.text = name;
-  emit(call, 1 - n);
+  if (!builder_.emitFunctionVar(f ? f->getIndex() : xlsFunctionInfo::kCallByName, n, name)) {
+    setError(kParseCloseExpected);
+    return false;
+  }
   --callDepth_;
   function_ = f;
   return true;

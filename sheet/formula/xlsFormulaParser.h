@@ -8,6 +8,7 @@
 
 #include "sheet/formula/functions/xlsFunctionInfo.h"
 #include "sheet/formula/xlsFormula.h"
+#include "sheet/formula/xlsFormulaBuilder.h"
 #include "sheet/formula/xlsOperand.h"
 #include "sheet/xlsA1Reference.h"
 
@@ -87,12 +88,11 @@ class xlsFormulaParser {
   int16_t previousKind_ = 0;
   int32_t callDepth_ = 0;
   int32_t nesting_ = 0;
-  int32_t depth_ = 0;
   const xlsOperatorInfo* operator_ = nullptr;
   const xlsFunctionInfo* function_ = nullptr;
   xlsToken value_;
   xlsRangeRef ref_;
-  xlsFormula* out_ = nullptr;
+  xlsFormulaBuilder builder_;
   const xlsCellSource* source_ = nullptr;  // borrowed
   int32_t ownSheet_ = -1;
   bool checkSelf_ = false;
