@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/FileStream.h"
-#include "sheet/formula/xlsFormulaContext.h"
+#include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/import/XlsOleFile.h"
 #include "sheet/xlsName.h"
 #include "sheet/xlsNumberFormatTable.h"
@@ -14,7 +14,7 @@
 xlsBookSet::~xlsBookSet() { delete context_; }
 
 xlsFormulaContext* xlsBookSet::getFormulaContext() {
-  if (context_ == nullptr) context_ = new xlsFormulaContext();
+  if (context_ == nullptr) context_ = new xlsFormulaManager();
   return context_;
 }
 

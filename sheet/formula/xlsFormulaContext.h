@@ -1,12 +1,14 @@
-// The formula engine's side of the sheet model, as far as the model needs it
-// before the engine itself is built: the tolerant number comparison and the
-// workbook's formula context. Until the formula engine lands the context
-// makes no cells and compiles nothing ("none"), which every caller treats as
-// "no formula support".
+// The formula engine's side of the sheet model: the tolerant number
+// comparison and the book set's formula context. This base makes no cells
+// and compiles nothing ("none"); the formula manager is the context the
+// book set makes.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+class xlsFormula;
+struct xlsOperand;
 class xlsSheet;
 class xlsBook;
 class xlsCellRecord;
@@ -25,4 +27,13 @@ class xlsFormulaContext {
   virtual void workbookChanged(xlsBook* book) { (void)book; }
   virtual void cellPrepared(xlsBook* book) { (void)book; }
   virtual void recalculate(xlsBook* book) { (void)book; }
+  // Formula text (UTF-8, without "=") compiled for a cell of a sheet of the
+  // book; the formula belongs to the context. Null with *error set on failure.
+  virtual const xlsFormula* compileFormula(xlsBook* book, int32_t sheet, int32_t row, int32_t col,
+                                           const std::string& text, int16_t* error);
+  // The formula as text at a cell; empty without an engine.
+  virtual std::string formulaToText(const xlsFormula* formula, int32_t row, int32_t col);
+  // The formula's value at a cell of a sheet of the book; false without an engine.
+  virtual bool evaluate(const xlsFormula* formula, xlsBook* book, int32_t sheet, int32_t row,
+                        int32_t col, xlsOperand* result);
 };

@@ -7,6 +7,9 @@
 
 #include "sheet/formula/functions/xlsFunctionTable.h"
 #include "sheet/formula/xlsCalculator.h"
+#include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/formula/xlsFormulaContext.h"
+#include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsFormulaParser.h"
 #include "sheet/formula/xlsOperatorInfo.h"
 #include "sheet/formula/xlsSheetCellSource.h"
@@ -651,5 +654,78 @@ TEST(DefinedName, BuiltInNamesByCode) {
   EXPECT_EQ(n.compileFormula(nullptr, 0, 0, "1+"), 0);
   EXPECT_NE(n.compileFormula(nullptr, 0, 0, "(1"), 0);
   EXPECT_NE(n.getFormula(), nullptr);  // the failed compile kept the previous formula
+}
+
+TEST(FormulaManager, SharesEqualFormulasAndEvaluatesCells) {
+  xlsBookSet set(nullptr);
+  xlsFormulaContext* context = set.getFormulaContext();
+  ASSERT_NE(context, nullptr);
+  xlsBook* book = new xlsBook(nullptr, false, false);
+  book->reset(true);
+  xlsSheet* sheet = book->getSheet(0);
+  sheet->getOrCreateCell(0, 0)->setNumber(4);
+  sheet->getOrCreateCell(1, 0)->setNumber(5);
+  int16_t error = -2;
+  // Filled down, the formula is the same chain at another distance.
+  const xlsFormula* b1 = context->compileFormula(book, 0, 0, 1, "A1*2", &error);
+  ASSERT_NE(b1, nullptr);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(context->compileFormula(book, 0, 1, 1, "a2 * 2", &error), b1);
+  EXPECT_NE(context->compileFormula(book, 0, 1, 1, "A1*2", &error), b1);
+  EXPECT_NE(context->compileFormula(book, 0, 1, 1, "$A$1*2", &error), b1);
+  EXPECT_EQ(context->compileFormula(book, 0, 0, 0, "1+", &error), context->compileFormula(book, 0, 5, 5, "1", &error));
+  EXPECT_EQ(context->compileFormula(book, 0, 0, 0, "(1", &error), nullptr);
+  EXPECT_EQ(error, kParseCloseExpected);
+  EXPECT_EQ(context->compileFormula(book, 0, 0, 0, "", &error), nullptr);
+  EXPECT_EQ(context->formulaToText(b1, 1, 1), "A2*2");
+  EXPECT_EQ(context->formulaToText(b1, 0, 1), "A1*2");
+  EXPECT_EQ(context->formulaToText(b1, 0, 0), "#REF!*2");  // moved off the grid
+  xlsOperand r;
+  ASSERT_TRUE(context->evaluate(b1, book, 0, 1, 1, &r));
+  EXPECT_EQ(show(r), "10");
+  // Flags: volatile, SUBTOTAL, names.
+  EXPECT_TRUE(context->compileFormula(book, 0, 0, 0, "NOW()+1", &error)->isVolatile());
+  EXPECT_TRUE(context->compileFormula(book, 0, 0, 0, "SUBTOTAL(9,A1:A2)", &error)->containsSubtotal());
+  EXPECT_NE(context->compileFormula(book, 0, 0, 0, "Total", &error)->flags & xlsFormula::kFlagNames, 0);
+  // A formula cell keeps the shared formula and stores results.
+  xlsCellRecord* made = context->createFormulaCell(sheet, 1, 1);
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->isFormula());
+  xlsFormulaCell* cell = static_cast<xlsFormulaCell*>(made);
+  EXPECT_EQ(cell->swapFormula(b1), nullptr);
+  EXPECT_EQ(cell->getFormula(), static_cast<const xlsObj*>(b1));
+  cell->storeResult(r);
+  EXPECT_EQ(cell->getNumber(), 10);
+  xlsOperand text;
+  text.setText("ok");
+  cell->storeResult(text);
+  EXPECT_EQ(cell->getType(), xlsValue::kText);
+  xlsObj* copy = cell->clone(nullptr);
+  EXPECT_EQ(static_cast<xlsFormulaCell*>(copy)->formula(), b1);
+  EXPECT_TRUE(static_cast<xlsCellRecord*>(copy)->isFormula());
+  delete copy;
+  delete made;
+  delete book;
+  // The bare context compiles nothing.
+  xlsFormulaContext none;
+  EXPECT_EQ(none.compileFormula(nullptr, 0, 0, 0, "1", &error), nullptr);
+  EXPECT_EQ(error, -1);
+  EXPECT_EQ(none.createFormulaCell(nullptr, 0, 0), nullptr);
+}
+
+TEST(FormulaObject, EqualityAndCopies) {
+  xlsFormulaParser parser;
+  xlsFormula a, b, c;
+  ASSERT_EQ(parser.parse("IF(A1>0,{1,2},\"x\")", 0, 0, &a), 0);
+  ASSERT_EQ(parser.parse("IF(A2>0,{1,2},\"x\")", 1, 0, &b), 0);
+  ASSERT_EQ(parser.parse("IF(A2>0,{1,2},\"x\")+1", 1, 0, &c), 0);
+  EXPECT_TRUE(a.equals(b));
+  EXPECT_FALSE(a.equals(c));
+  xlsFormula copy(a);
+  EXPECT_TRUE(copy.equals(a));
+  EXPECT_EQ(copy.getState(), -1);
+  copy.markUsed();
+  copy.markUsed();
+  EXPECT_EQ(copy.getState(), -2);
 }
 }  // namespace
