@@ -8,6 +8,7 @@
 #include "sheet/formula/functions/xlsFunctionTable.h"
 #include "sheet/formula/xlsOperatorInfo.h"
 #include "sheet/xlsA1Reference.h"
+#include "sheet/xlsNumberFormatTable.h"
 
 namespace {
 // A sheet name needs quotes unless it is letters, digits, "_" and "." only,
@@ -129,7 +130,29 @@ bool xlsFormula::equals(const xlsFormula& other) const {
   return true;
 }
 
-std::string xlsFormula::toText(int32_t atRow, int32_t atCol) const {
+xlsFormulaSeparators xlsFormulaSeparators::locale() {
+  xlsFormulaSeparators s;
+  const xlsNumberFormatTable* table = xlsNumberFormatTable::instance();
+  if (table == nullptr) return s;
+  const uint16_t list = table->listSeparator(), decimal = table->decimalSeparator();
+  if (list < 0x80) s.argument = static_cast<char>(list);
+  if (decimal < 0x80) s.decimal = static_cast<char>(decimal);
+  s.arrayColumn = s.decimal == ',' ? '.' : ',';
+  s.arrayRow = ';';
+  return s;
+}
+
+std::string xlsFormula::toText(int32_t atRow, int32_t atCol,
+                               const xlsFormulaSeparators& separators) const {
+  auto number = [&separators](double v) {
+    std::string n = formulaNumberText(v);
+    if (separators.decimal != '.') {
+      for (char& c : n) {
+        if (c == '.') c = separators.decimal;
+      }
+    }
+    return n;
+  };
   const int32_t dr = atRow - baseRow, dc = atCol - baseColumn;
   // One text per operand on the stack; it grows as needed.
   std::vector<std::string> stack;
@@ -138,7 +161,7 @@ std::string xlsFormula::toText(int32_t atRow, int32_t atCol) const {
     std::string s;
     switch (t.code) {
       case kPtgNum:
-        s = formulaNumberText(t.number);
+        s = number(t.number);
         break;
       case kPtgStr:
         s.push_back('"');
@@ -155,10 +178,10 @@ std::string xlsFormula::toText(int32_t atRow, int32_t atCol) const {
         s.push_back('{');
         const size_t columns = static_cast<size_t>(t.col2 + 1);
         for (size_t i = 0; i < t.array.size(); ++i) {
-          if (i != 0) s.push_back(i % columns == 0 ? ';' : ',');
+          if (i != 0) s.push_back(i % columns == 0 ? separators.arrayRow : separators.arrayColumn);
           const xlsOperand& v = t.array[i];
           if (v.type == xlsOperand::kNumber) {
-            s += formulaNumberText(v.number);
+            s += number(v.number);
           } else if (v.type == xlsOperand::kText) {
             s.push_back('"');
             for (char c : v.text) {
@@ -221,7 +244,7 @@ std::string xlsFormula::toText(int32_t atRow, int32_t atCol) const {
         // Without arguments the call's text starts in a fresh empty entry above the top.
         if (n == 0) stack.emplace_back();
         const int32_t top = static_cast<int32_t>(stack.size()) - (n == 0 ? 2 : 1);
-        const int32_t base = f->appendCallText(stack.data(), static_cast<int32_t>(n), top, ',');
+        const int32_t base = f->appendCallText(stack.data(), static_cast<int32_t>(n), top, separators.argument);
         s = std::move(stack[static_cast<size_t>(base)]);
         stack.resize(static_cast<size_t>(base));
         break;
@@ -236,7 +259,10 @@ std::string xlsFormula::toText(int32_t atRow, int32_t atCol) const {
         } else if (stack.size() >= 2) {
           std::string right = std::move(stack.back());
           stack.pop_back();
-          stack.back() += op->m_text;
+          if (op->m_code == kPtgUnion)
+            stack.back().push_back(separators.argument);
+          else
+            stack.back() += op->m_text;
           stack.back() += right;
         }
         for (uint8_t p = 0; p < t.parens; ++p) {

@@ -62,6 +62,19 @@ struct xlsToken {
   std::vector<xlsOperand> array;
 };
 
+// The separators of formula text: "," between arguments (and the union
+// operator), "," and ";" between the columns and rows of an array constant,
+// "." in numbers; or the locale's.
+struct xlsFormulaSeparators {
+  char argument = ',';
+  char arrayColumn = ',';
+  char arrayRow = ';';
+  char decimal = '.';
+  // From the locale table: its list and decimal separators; the array
+  // columns take "." where the decimal separator is ",", else "," too.
+  static xlsFormulaSeparators locale();
+};
+
 class xlsFormula : public xlsObj {
  public:
   // The flag word: the or of what the tokens carry.
@@ -99,7 +112,10 @@ class xlsFormula : public xlsObj {
   // The formula as text at its base cell (no leading "=").
   std::string toText() const { return toText(baseRow, baseColumn); }
   // The formula as text at another cell: relative references moved.
-  std::string toText(int32_t row, int32_t col) const;
+  std::string toText(int32_t row, int32_t col) const {
+    return toText(row, col, xlsFormulaSeparators());
+  }
+  std::string toText(int32_t row, int32_t col, const xlsFormulaSeparators& separators) const;
 
  private:
   int32_t state_ = -1;

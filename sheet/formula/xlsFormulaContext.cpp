@@ -20,7 +20,7 @@ const xlsFormula* xlsFormulaContext::compileFormula(xlsBook*, int32_t, int32_t, 
   return nullptr;
 }
 
-std::string xlsFormulaContext::formulaToText(const xlsFormula*, int32_t, int32_t) {
+std::string xlsFormulaContext::formulaToText(const xlsFormula*, int32_t, int32_t, bool) {
   return std::string();
 }
 

@@ -31,8 +31,10 @@ class xlsFormulaContext {
   // book; the formula belongs to the context. Null with *error set on failure.
   virtual const xlsFormula* compileFormula(xlsBook* book, int32_t sheet, int32_t row, int32_t col,
                                            const std::string& text, int16_t* error);
-  // The formula as text at a cell; empty without an engine.
-  virtual std::string formulaToText(const xlsFormula* formula, int32_t row, int32_t col);
+  // The formula as text at a cell, with the default separators or the
+  // locale's; empty without an engine.
+  virtual std::string formulaToText(const xlsFormula* formula, int32_t row, int32_t col,
+                                    bool localeSeparators = false);
   // The formula's value at a cell of a sheet of the book; false without an engine.
   virtual bool evaluate(const xlsFormula* formula, xlsBook* book, int32_t sheet, int32_t row,
                         int32_t col, xlsOperand* result);

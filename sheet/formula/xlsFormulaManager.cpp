@@ -76,9 +76,11 @@ const xlsFormula* xlsFormulaManager::compileFormula(xlsBook* book, int32_t sheet
   return intern(std::move(f));
 }
 
-std::string xlsFormulaManager::formulaToText(const xlsFormula* formula, int32_t row, int32_t col) {
+std::string xlsFormulaManager::formulaToText(const xlsFormula* formula, int32_t row, int32_t col,
+                                             bool localeSeparators) {
   if (formula == nullptr || formula->tokens.empty()) return std::string();
-  return formula->toText(row, col);
+  return formula->toText(row, col,
+                         localeSeparators ? xlsFormulaSeparators::locale() : xlsFormulaSeparators());
 }
 
 bool xlsFormulaManager::evaluate(const xlsFormula* formula, xlsBook* book, int32_t sheet,

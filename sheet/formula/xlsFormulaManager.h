@@ -25,7 +25,8 @@ class xlsFormulaManager : public xlsFormulaContext {
 
   const xlsFormula* compileFormula(xlsBook* book, int32_t sheet, int32_t row, int32_t col,
                                    const std::string& text, int16_t* error) override;
-  std::string formulaToText(const xlsFormula* formula, int32_t row, int32_t col) override;
+  std::string formulaToText(const xlsFormula* formula, int32_t row, int32_t col,
+                            bool localeSeparators = false) override;
   bool evaluate(const xlsFormula* formula, xlsBook* book, int32_t sheet, int32_t row,
                 int32_t col, xlsOperand* result) override;
 

@@ -84,12 +84,13 @@ bool xlsFormulaParser::next(int mode) {
       return true;
     }
   }
+  const char decimal = separators_.decimal;
   if (mode == 0 && pos_ < length_ &&
       (isDigit(text_[pos_]) ||
-       (text_[pos_] == '.' && pos_ + 1 < length_ && isDigit(text_[pos_ + 1])))) {
+       (text_[pos_] == decimal && pos_ + 1 < length_ && isDigit(text_[pos_ + 1])))) {
     size_t i = pos_;
     while (i < length_ && isDigit(text_[i])) ++i;
-    if (i < length_ && text_[i] == '.') {
+    if (i < length_ && text_[i] == decimal) {
       ++i;
       while (i < length_ && isDigit(text_[i])) ++i;
     }
@@ -102,6 +103,9 @@ bool xlsFormulaParser::next(int mode) {
       }
     }
     std::string digits(text_ + pos_, i - pos_);
+    for (char& ch : digits) {
+      if (ch == decimal) ch = '.';
+    }
     double v = std::strtod(digits.c_str(), nullptr);
     if (!std::isfinite(v)) return fail(kParseUnexpected);
     value_ = xlsToken();
@@ -116,8 +120,14 @@ bool xlsFormulaParser::next(int mode) {
     kind_ = kKindEnd;
     return false;
   }
-  if (c == ',' && callDepth_ != 0) {
+  if (c == separators_.argument && callDepth_ != 0) {
     kind_ = kKindSep;
+    ++pos_;
+    return true;
+  }
+  if (c == separators_.argument && mode == 1) {  // outside a call: the union
+    kind_ = kKindOp;
+    operator_ = findOperator(kPtgUnion);
     ++pos_;
     return true;
   }
@@ -158,6 +168,7 @@ bool xlsFormulaParser::next(int mode) {
   }
   if (!isWordStart(c)) {
     const xlsOperatorInfo* op = findOperatorText(text_ + pos_, length_ - pos_, mode == 0);
+    if (op != nullptr && op->m_code == kPtgUnion) op = nullptr;  // the separator, above
     if (op != nullptr) {
       kind_ = kKindOp;
       operator_ = op;
@@ -331,7 +342,7 @@ bool xlsFormulaParser::readArray() {
       size_t j = i;
       if (j < length_ && (text_[j] == '-' || text_[j] == '+')) ++j;
       const size_t digitsStart = j;
-      while (j < length_ && (isDigit(text_[j]) || text_[j] == '.')) ++j;
+      while (j < length_ && (isDigit(text_[j]) || text_[j] == separators_.decimal)) ++j;
       if (j < length_ && (text_[j] == 'e' || text_[j] == 'E')) {
         size_t k = j + 1;
         if (k < length_ && (text_[k] == '+' || text_[k] == '-')) ++k;
@@ -340,7 +351,10 @@ bool xlsFormulaParser::readArray() {
           j = k;
         }
       }
-      const std::string digits(text_ + i, j - i);
+      std::string digits(text_ + i, j - i);
+      for (char& ch : digits) {
+        if (ch == separators_.decimal) ch = '.';
+      }
       char* end = nullptr;
       const double d = std::strtod(digits.c_str(), &end);
       if (j == digitsStart || end != digits.c_str() + digits.size() || !std::isfinite(d)) {
@@ -360,11 +374,11 @@ bool xlsFormulaParser::readArray() {
     ++inRow;
     while (i < length_ && isSpace(text_[i])) ++i;
     const char sep = i < length_ ? text_[i] : '\0';
-    if (sep == ',') {
+    if (sep == separators_.arrayColumn) {
       ++i;
       continue;
     }
-    if (sep == ';' || sep == '}') {
+    if (sep == separators_.arrayRow || sep == '}') {
       if (columns >= 0 && inRow != columns) {
         pos_ = i;
         setError(kParseUnexpected);

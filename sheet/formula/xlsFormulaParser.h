@@ -45,6 +45,8 @@ class xlsFormulaParser {
     ownSheet_ = ownSheet;
     checkSelf_ = checkSelf;
   }
+  // The separators of the text (the default ones unless set).
+  void setSeparators(const xlsFormulaSeparators& separators) { separators_ = separators; }
   // The character position where the first error was found.
   size_t errorPosition() const { return errorPos_; }
 
@@ -93,6 +95,7 @@ class xlsFormulaParser {
   xlsToken value_;
   xlsRangeRef ref_;
   xlsFormulaBuilder builder_;
+  xlsFormulaSeparators separators_;
   const xlsCellSource* source_ = nullptr;  // borrowed
   int32_t ownSheet_ = -1;
   bool checkSelf_ = false;

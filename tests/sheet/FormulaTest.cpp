@@ -360,6 +360,36 @@ TEST(FormulaText, ArrayConstantsAndUnions) {
   }
 }
 
+TEST(FormulaText, SeparatorsOfALocale) {
+  xlsFormulaSeparators semicolon;
+  semicolon.argument = ';';
+  semicolon.arrayColumn = '.';
+  semicolon.arrayRow = ';';
+  semicolon.decimal = ',';
+  const char* const cases[][3] = {
+      // text in the locale's form, as written back with the defaults, with the locale's
+      {"SUM(1,5;2)", "SUM(1.5,2)", "SUM(1,5;2)"},
+      {"{1.2;3,5.4}", "{1,2;3.5,4}", "{1.2;3,5.4}"},
+      {"SUM((A1;B2);C3)", "SUM((A1,B2),C3)", "SUM((A1;B2);C3)"},
+      {"A1;B2", "A1,B2", "A1;B2"},
+      {",5+IF(1;2)", "0.5+IF(1,2)", "0,5+IF(1;2)"},
+  };
+  xlsFormulaParser parser;
+  parser.setSeparators(semicolon);
+  for (const auto& c : cases) {
+    xlsFormula f;
+    ASSERT_EQ(parser.parse(c[0], 0, 0, &f), 0) << c[0];
+    EXPECT_EQ(f.toText(), c[1]) << c[0];
+    EXPECT_EQ(f.toText(0, 0, semicolon), c[2]) << c[0];
+  }
+  xlsFormula f;
+  EXPECT_NE(parser.parse("SUM(1,2)+1.5", 0, 0, &f), 0);  // "." is no decimal separator here
+  // The en-US locale table gives the default separators.
+  const xlsFormulaSeparators en = xlsFormulaSeparators::locale();
+  EXPECT_EQ(en.argument, ',');
+  EXPECT_EQ(en.decimal, '.');
+}
+
 TEST(FormulaText, ParseErrorsHaveCodes) {
   const std::pair<std::string, int16_t> cases[] = {
       {"", kParseIncomplete},         {"1)", kParseIncomplete},
