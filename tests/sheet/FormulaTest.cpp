@@ -536,7 +536,9 @@ TEST(FunctionTable, EntriesByIndexAndName) {
     const xlsFunctionInfo* f = table.getByIndex(i);
     if (f == nullptr) continue;
     if (f->getFlags() == 1) ++volatileCount;
-    if (i == 344) EXPECT_EQ(f->getFlags(), 4);
+    if (i == 344) {
+      EXPECT_EQ(f->getFlags(), 4);
+    }
   }
   EXPECT_EQ(volatileCount, 7);
   // Argument classes: 8 and later share the pair of argument 8.
