@@ -1,12 +1,20 @@
-// Formula figures: parse speed of typical formula texts, and evaluation of
-// a long SUM and of one small formula per row against a plain loop over the
-// same doubles.
+// Formula figures: parse speed of corpus formula texts (the case tables of
+// tools/extract_formula_cases.py named by KR_FORMULA_CASES_DIR, else typical
+// texts made here), evaluation of a long SUM and of one small formula per
+// row against a plain loop over the same doubles, and the memory the formula
+// manager holds for a filled-down column.
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "sheet/formula/xlsCalculator.h"
+#include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsFormulaParser.h"
 
 namespace {
@@ -36,7 +44,57 @@ class ColumnCells : public xlsCellSource {
   std::vector<double> a_, b_;
 };
 
+// The formula column of every case table, unescaped, or nothing.
+std::vector<std::string> corpusTexts() {
+  std::vector<std::string> out;
+  const char* dir = std::getenv("KR_FORMULA_CASES_DIR");
+  if (dir == nullptr) return out;
+  DIR* d = opendir(dir);
+  if (d == nullptr) return out;
+  std::vector<std::string> files;
+  while (dirent* e = readdir(d)) {
+    const std::string n = e->d_name;
+    if (n.size() > 4 && n.compare(n.size() - 4, 4, ".tsv") == 0) files.push_back(std::string(dir) + "/" + n);
+  }
+  closedir(d);
+  std::sort(files.begin(), files.end());
+  for (const std::string& f : files) {
+    std::ifstream in(f);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      size_t start = 0;
+      for (int field = 0; field < 6 && start != std::string::npos; ++field) {
+        start = line.find('\t', start);
+        if (start != std::string::npos) ++start;
+      }
+      if (start == std::string::npos) continue;
+      const size_t end = line.find('\t', start);
+      std::string text = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      if (text.empty()) continue;
+      std::string plain;
+      for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+          const char c = text[++i];
+          plain.push_back(c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c);
+        } else {
+          plain.push_back(text[i]);
+        }
+      }
+      out.push_back(std::move(plain));
+    }
+  }
+  return out;
+}
+
 std::vector<std::string> formulaTexts() {
+  const std::vector<std::string> corpus = corpusTexts();
+  if (!corpus.empty()) {
+    std::vector<std::string> out;
+    out.reserve(kRows);
+    for (int32_t i = 0; i < kRows; ++i) out.push_back(corpus[static_cast<size_t>(i) % corpus.size()]);
+    return out;
+  }
   const char* const shapes[] = {"SUM(A1:A{n})",
                                 "A{n}*2+B{n}",
                                 "IF(A{n}>B{n},\"yes\",\"no\")",
@@ -62,8 +120,29 @@ void BM_ParseFormulaTexts(benchmark::State& state) {
     for (const std::string& t : texts) benchmark::DoNotOptimize(parser.parse(t, 0, 0, &f));
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
+  state.counters["corpus"] = corpusTexts().empty() ? 0 : 1;
 }
 BENCHMARK(BM_ParseFormulaTexts)->Unit(benchmark::kMillisecond);
+
+// 100,000 cells of a filled-down formula compiled through the manager: one
+// shared formula is kept; the bytes counted are the formulas' tokens.
+void BM_ManagerFillDown(benchmark::State& state) {
+  size_t held = 0, bytes = 0;
+  for (auto _ : state) {
+    xlsFormulaManager manager;
+    int16_t error = 0;
+    for (int32_t row = 0; row < kRows; ++row) {
+      const std::string text = "A" + std::to_string(row + 1) + "*2+B" + std::to_string(row + 1);
+      benchmark::DoNotOptimize(manager.compileFormula(nullptr, 0, row, 2, text, &error));
+    }
+    held = manager.getFormulaCount();
+    bytes = held * (sizeof(xlsFormula) + 5 * sizeof(xlsToken));
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+  state.counters["formulas"] = static_cast<double>(held);
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ManagerFillDown)->Unit(benchmark::kMillisecond);
 
 void BM_SumLongColumn(benchmark::State& state) {
   ColumnCells cells;

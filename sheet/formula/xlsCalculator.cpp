@@ -127,14 +127,18 @@ int32_t compareCaseless(const std::string& a, const std::string& b) {
 }  // namespace
 
 bool xlsCalculator::readCell(int32_t sheet, int32_t row, int32_t col, xlsOperand* out) {
-  const int32_t count = cells_ != nullptr ? cells_->getSheetCount() : 1;
-  if (!inGrid(row, col) || sheet < 0 || sheet >= count) {
+  if (!inGrid(row, col) || sheet < 0 || sheet >= sheetCount_) {
     out->setError(4);
     return false;
   }
-  xlsOperand v;
-  if (cells_ != nullptr) cells_->readCell(sheet, row, col, &v);
-  *out = std::move(v);
+  // The source fills a plain value; the reference's fields go.
+  out->type = xlsOperand::kEmpty;
+  out->number = 0;
+  if (!out->items.empty()) out->items.clear();
+  if (cells_ != nullptr)
+    cells_->readCell(sheet, row, col, out);
+  else
+    out->setEmpty();
   return true;
 }
 
@@ -518,6 +522,7 @@ void xlsCalculator::evalOperator(uint8_t code) {
 void xlsCalculator::evaluate(const xlsFormula& formula, int32_t row, int32_t col,
                              xlsOperand* result) {
   sheet_ = cells_ != nullptr ? cells_->getCurrentSheet() : 0;
+  sheetCount_ = cells_ != nullptr ? cells_->getSheetCount() : 1;
   row_ = row;
   col_ = col;
   shiftRow_ = row - formula.baseRow;

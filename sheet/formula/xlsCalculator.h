@@ -67,6 +67,7 @@ class xlsCalculator {
   bool alternate_ = false;
   bool date1904_ = false;
   int32_t sheet_ = 0;
+  int32_t sheetCount_ = 1;  // of the source, taken when an evaluation starts
   int32_t row_ = 0, col_ = 0;
   int32_t shiftRow_ = 0, shiftCol_ = 0;
   std::vector<xlsOperand> stack_;
@@ -91,16 +92,20 @@ bool xlsCalculator::forEachCell(const xlsOperand& ref, Visit&& visit) {
 
 template <typename Visit>
 bool xlsCalculator::walkReference(const xlsOperand& ref, Visit& visit, bool* going) {
-  const int32_t count = cells_ != nullptr ? cells_->getSheetCount() : 1;
-  if (ref.sheet1 < 0 || ref.sheet2 >= count || ref.sheet1 > ref.sheet2) return false;
+  if (ref.sheet1 < 0 || ref.sheet2 >= sheetCount_ || ref.sheet1 > ref.sheet2) return false;
   xlsOperand cell;
   for (int32_t s = ref.sheet1; s <= ref.sheet2; ++s) {
     int32_t lastRow = kA1MaxRows - 1, lastCol = kA1MaxColumns - 1;
     if (cells_ != nullptr) cells_->getUsedArea(s, &lastRow, &lastCol);
-    const int32_t r2 = std::min(ref.row2, lastRow), c2 = std::min(ref.col2, lastCol);
-    for (int32_t r = ref.row1; r <= r2; ++r) {
-      for (int32_t c = ref.col1; c <= c2; ++c) {
-        readCell(s, r, c, &cell);
+    const int32_t r2 = std::min(std::min(ref.row2, lastRow), kA1MaxRows - 1);
+    const int32_t c2 = std::min(std::min(ref.col2, lastCol), kA1MaxColumns - 1);
+    for (int32_t r = std::max(ref.row1, 0); r <= r2; ++r) {
+      for (int32_t c = std::max(ref.col1, 0); c <= c2; ++c) {
+        // Inside the grid and on a known sheet: the source is read directly.
+        if (cells_ != nullptr)
+          cells_->readCell(s, r, c, &cell);
+        else
+          cell.setEmpty();
         if (!visit(cell)) {
           *going = false;
           return true;
