@@ -542,8 +542,55 @@ void xlsCalculator::evaluate(const xlsFormula& formula, int32_t row, int32_t col
   if (result->type == xlsOperand::kEmpty) result->setNumber(0);
 }
 
+// IF and CHOOSE jumps: the attribute takes its operand (the condition or
+// the index) off the stack and goes to the chosen value; every value ends in
+// a goto past the call, so the call token itself is not run. A missing value
+// counts as 0.
+size_t xlsCalculator::runAttribute(const xlsToken& t, size_t at, size_t count) {
+  auto target = [count](int32_t to) {
+    return to < 0 || static_cast<size_t>(to) > count ? count : static_cast<size_t>(to);
+  };
+  if (t.attr == kAttrGoto) {
+    if (!stack_.empty() && stack_.back().type == xlsOperand::kEmpty) stack_.back().setNumber(0);
+    return target(t.jump);
+  }
+  if (stack_.empty() || t.jumps.empty()) return at + 1;
+  xlsOperand& top = stack_.back();
+  if (t.attr == kAttrIf) {
+    const size_t end = target(t.jumps[0]);
+    if (!toBoolean(top)) return end;  // the condition's error is the result
+    const bool chosen = top.number != 0;
+    stack_.pop_back();
+    if (chosen) return at + 1;
+    if (target(t.jump) == end) {  // no else value: FALSE
+      stack_.emplace_back();
+      stack_.back().setBool(false);
+    }
+    return target(t.jump);
+  }
+  if (t.attr == kAttrChoose) {
+    const size_t end = target(t.jump);
+    if (!toNumber(top)) return end;
+    const double k = std::trunc(top.number);
+    if (k < 1 || k > static_cast<double>(t.jumps.size())) {
+      top.setError(3);
+      return end;
+    }
+    stack_.pop_back();
+    return target(t.jumps[static_cast<size_t>(k) - 1]);
+  }
+  return at + 1;
+}
+
 void xlsCalculator::run(const xlsFormula& formula, int32_t depth) {
-  for (const xlsToken& t : formula.tokens) {
+  const size_t count = formula.tokens.size();
+  for (size_t i = 0; i < count;) {
+    const xlsToken& t = formula.tokens[i];
+    if (t.code == kPtgAttr) {
+      i = runAttribute(t, i, count);
+      continue;
+    }
+    ++i;
     switch (t.code) {
       case kPtgNum:
         stack_.emplace_back();

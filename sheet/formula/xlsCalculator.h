@@ -57,6 +57,7 @@ class xlsCalculator {
   template <typename Visit>
   bool walkReference(const xlsOperand& ref, Visit& visit, bool* going);
   void run(const xlsFormula& formula, int32_t depth);
+  size_t runAttribute(const xlsToken& t, size_t at, size_t count);
   void pushReference(const xlsToken& t);
   void pushName(const xlsToken& t, int32_t depth);
   bool popTwo(bool text, xlsOperand* right);

@@ -107,7 +107,8 @@ bool xlsFormula::equals(const xlsFormula& other) const {
   for (size_t i = 0; i < tokens.size(); ++i) {
     const xlsToken& a = tokens[i];
     const xlsToken& b = other.tokens[i];
-    if (a.code != b.code || a.parens != b.parens || a.relFlags != b.relFlags ||
+    if (a.code != b.code || a.parens != b.parens || a.relFlags != b.relFlags || a.attr != b.attr ||
+        a.jump != b.jump || a.jumps != b.jumps ||
         a.function != b.function || a.argCount != b.argCount || a.sheet1 != b.sheet1 ||
         a.sheet2 != b.sheet2 || a.text != b.text || a.sheetText != b.sheetText)
       return false;
@@ -158,6 +159,7 @@ std::string xlsFormula::toText(int32_t atRow, int32_t atCol,
   std::vector<std::string> stack;
   stack.reserve(static_cast<size_t>(peakDepth) + 1);
   for (const xlsToken& t : tokens) {
+    if (t.code == kPtgAttr) continue;  // jumps have no text
     std::string s;
     switch (t.code) {
       case kPtgNum:

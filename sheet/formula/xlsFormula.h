@@ -33,6 +33,7 @@ enum xlsTokenCode : uint8_t {
   kPtgPercent = 20,
   kPtgMissArg = 22,
   kPtgStr = 0x17,
+  kPtgAttr = 0x19,
   kPtgArray = 0x20,
   kPtgErr = 0x1C,
   kPtgBool = 0x1D,
@@ -44,6 +45,9 @@ enum xlsTokenCode : uint8_t {
   kPtgRef3d = 0x3A,
   kPtgArea3d = 0x3B,
 };
+
+// Kinds of an attribute token (kPtgAttr): the jumps of IF and CHOOSE.
+enum xlsAttrKind : uint8_t { kAttrIf = 2, kAttrChoose = 4, kAttrGoto = 8 };
 
 struct xlsToken {
   uint8_t code = 0;
@@ -60,6 +64,13 @@ struct xlsToken {
   // An array constant: row2 + 1 rows of col2 + 1 values, row by row (the
   // token owns its matrix; a copy of the token copies it).
   std::vector<xlsOperand> array;
+  // An attribute token's kind and targets, as token positions in the chain:
+  // IF jumps to its else value (jump) or past the call (jumps[0]); CHOOSE to
+  // the first token of each choice (jumps), then past the call (jump); a goto
+  // past the call (jump).
+  uint8_t attr = 0;
+  int32_t jump = -1;
+  std::vector<int32_t> jumps;
 };
 
 // The separators of formula text: "," between arguments (and the union

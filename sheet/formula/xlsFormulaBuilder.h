@@ -21,8 +21,11 @@ class xlsFormulaBuilder {
   // name: a call by name); false and nothing emitted when the function is
   // unknown or argc lies outside its counts.
   bool emitFunctionVar(int32_t index, int32_t argc, const std::string& name);
-  // The last token appended, or null.
+  // The last token appended, or null; a token by position, or null.
   xlsToken* lastToken();
+  xlsToken* tokenAt(size_t i) {
+    return target_ != nullptr && i < target_->tokens.size() ? &target_->tokens[i] : nullptr;
+  }
   size_t tokenCount() const { return target_ == nullptr ? 0 : target_->tokens.size(); }
   // The flag word set from the tokens; null when nothing was built.
   xlsFormula* finishFormula();

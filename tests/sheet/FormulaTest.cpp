@@ -287,6 +287,44 @@ TEST_F(FormulaTest, BuiltInFunctions) {
   for (const auto& c : cases) EXPECT_EQ(eval(c.first), c.second) << c.first;
 }
 
+TEST_F(FormulaTest, IfAndChooseJumpToTheChosenValue) {
+  xlsFormulaParser parser;
+  xlsFormula f;
+  ASSERT_EQ(parser.parse("IF(A1,2,3)", 4, 1, &f), 0);
+  // condition, IF jump, 2, goto, 3, goto, the call
+  ASSERT_EQ(f.tokens.size(), 7u);
+  EXPECT_EQ(f.tokens[1].attr, kAttrIf);
+  EXPECT_EQ(f.tokens[1].jump, 4);
+  EXPECT_EQ(f.tokens[3].jump, 7);
+  EXPECT_EQ(f.tokens[5].jump, 7);
+  const std::pair<const char*, const char*> cases[] = {
+      {"IF(0,1)", "FALSE"},
+      {"IF(1,,2)", "0"},
+      {"IF(0,1,)", "0"},
+      {"IF(1,,2)=\"\"", "FALSE"},
+      {"IF(C1,1,2)", "#DIV/0!"},
+      {"IF(\"x\",1,2)", "#VALUE!"},
+      {"CHOOSE(2,1/0,5)", "5"},
+      {"CHOOSE(\"x\",1,2)", "#VALUE!"},
+      {"CHOOSE(C1,1,2)", "#DIV/0!"},
+      {"CHOOSE(4,1,2,3)", "#VALUE!"},
+      {"CHOOSE(3,1,2,)", "0"},
+      {"IF(IF(A1,0,1),\"a\",CHOOSE(2,\"b\",\"c\"))&\"!\"", "\"c!\""},
+      {"SUM(IF(A1,A1:A3,0))", "6"},
+      {"IF(A1,IF(0,1),CHOOSE(1,3,4))", "FALSE"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eval(c.first), c.second) << c.first;
+  // The jumps survive a copy and render no text.
+  xlsFormula nested;
+  ASSERT_EQ(parser.parse("IF(A1,IF(B3,1,2),CHOOSE(2,3,4))", 4, 1, &nested), 0);
+  xlsFormula copy(nested);
+  EXPECT_EQ(copy.toText(), "IF(A1,IF(B3,1,2),CHOOSE(2,3,4))");
+  xlsCalculator calc(&cells);
+  xlsOperand r;
+  calc.evaluate(copy, 4, 1, &r);
+  EXPECT_EQ(show(r), "1");
+}
+
 TEST_F(FormulaTest, ImplicitIntersectionAndRelativeReferences) {
   // A1:A3 read from row 2 gives A2; from row 5 there is no cell in common.
   EXPECT_EQ(eval("$A$1:$A$3*1", 1, 4, 1, 4), "2");
