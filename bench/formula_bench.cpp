@@ -4,7 +4,6 @@
 // row against a plain loop over the same doubles, and the memory the formula
 // manager holds for a filled-down column.
 #include <benchmark/benchmark.h>
-
 #include <dirent.h>
 
 #include <algorithm>
@@ -54,7 +53,8 @@ std::vector<std::string> corpusTexts() {
   std::vector<std::string> files;
   while (dirent* e = readdir(d)) {
     const std::string n = e->d_name;
-    if (n.size() > 4 && n.compare(n.size() - 4, 4, ".tsv") == 0) files.push_back(std::string(dir) + "/" + n);
+    if (n.size() > 4 && n.compare(n.size() - 4, 4, ".tsv") == 0)
+      files.push_back(std::string(dir) + "/" + n);
   }
   closedir(d);
   std::sort(files.begin(), files.end());
@@ -70,7 +70,8 @@ std::vector<std::string> corpusTexts() {
       }
       if (start == std::string::npos) continue;
       const size_t end = line.find('\t', start);
-      std::string text = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      std::string text =
+          line.substr(start, end == std::string::npos ? std::string::npos : end - start);
       if (text.empty()) continue;
       std::string plain;
       for (size_t i = 0; i < text.size(); ++i) {
@@ -92,7 +93,8 @@ std::vector<std::string> formulaTexts() {
   if (!corpus.empty()) {
     std::vector<std::string> out;
     out.reserve(kRows);
-    for (int32_t i = 0; i < kRows; ++i) out.push_back(corpus[static_cast<size_t>(i) % corpus.size()]);
+    for (int32_t i = 0; i < kRows; ++i)
+      out.push_back(corpus[static_cast<size_t>(i) % corpus.size()]);
     return out;
   }
   const char* const shapes[] = {"SUM(A1:A{n})",

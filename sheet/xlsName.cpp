@@ -8,9 +8,9 @@
 
 namespace {
 const char* const kBuiltInNames[xlsName::kBuiltInCount] = {
-    "Consolidate_Area", "Auto_Open",     "Auto_Close",      "Extract",      "Database",
-    "Criteria",         "Print_Area",    "Print_Titles",    "Recorder",     "Data_Form",
-    "Auto_Activate",    "Auto_Deactivate", "Sheet_Title",   ""};
+    "Consolidate_Area", "Auto_Open",       "Auto_Close",   "Extract",  "Database",
+    "Criteria",         "Print_Area",      "Print_Titles", "Recorder", "Data_Form",
+    "Auto_Activate",    "Auto_Deactivate", "Sheet_Title",  ""};
 
 bool equalsLatin1(const KrString& s, const char* text) {
   const int32_t n = static_cast<int32_t>(std::strlen(text));
@@ -92,8 +92,8 @@ bool xlsName::isValidNameText(const KrString& text) {
   bool valid = first <= 255 && (letter(first) || first == '_' || first == '\\');
   for (int32_t i = 1; i < text.length(); ++i) {
     const uint16_t c = text.at(i).ucs;
-    if (c > 255 || !(letter(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '?' ||
-                     c == '\\'))
+    if (c > 255 ||
+        !(letter(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '?' || c == '\\'))
       valid = false;
   }
   return valid;

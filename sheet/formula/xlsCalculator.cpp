@@ -37,7 +37,8 @@ bool textToDateTime(const std::string& t, bool date1904, double* out) {
   auto readPart = [&](int32_t* v, size_t lo, size_t hi) {
     digits = 0;
     *v = 0;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9' && digits < hi) *v = *v * 10 + (t[i++] - '0'), ++digits;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9' && digits < hi)
+      *v = *v * 10 + (t[i++] - '0'), ++digits;
     return digits >= lo;
   };
   if (readPart(&y, 4, 4) && i < t.size() && t[i] == '-' && (++i, readPart(&m, 1, 2)) &&

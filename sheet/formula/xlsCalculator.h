@@ -54,6 +54,8 @@ class xlsCalculator {
   int32_t getColumn() const { return col_; }
 
  private:
+  template <typename Take>
+  bool walkArgument(const xlsOperand& a, xlsOperand* result, Take&& take);
   template <typename Visit>
   bool walkReference(const xlsOperand& ref, Visit& visit, bool* going);
   void run(const xlsFormula& formula, int32_t depth);

@@ -1,8 +1,8 @@
 #include "sheet/formula/xlsFormula.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <cstddef>
 #include <cstring>
 
 #include "sheet/formula/functions/xlsFunctionTable.h"
@@ -108,13 +108,13 @@ bool xlsFormula::equals(const xlsFormula& other) const {
     const xlsToken& a = tokens[i];
     const xlsToken& b = other.tokens[i];
     if (a.code != b.code || a.parens != b.parens || a.relFlags != b.relFlags || a.attr != b.attr ||
-        a.jump != b.jump || a.jumps != b.jumps ||
-        a.function != b.function || a.argCount != b.argCount || a.sheet1 != b.sheet1 ||
-        a.sheet2 != b.sheet2 || a.text != b.text || a.sheetText != b.sheetText)
+        a.jump != b.jump || a.jumps != b.jumps || a.function != b.function ||
+        a.argCount != b.argCount || a.sheet1 != b.sheet1 || a.sheet2 != b.sheet2 ||
+        a.text != b.text || a.sheetText != b.sheetText)
       return false;
     if (!(a.number == b.number || (a.number != a.number && b.number != b.number))) return false;
-    const bool reference = a.code == kPtgRef || a.code == kPtgArea || a.code == kPtgRef3d ||
-                           a.code == kPtgArea3d;
+    const bool reference =
+        a.code == kPtgRef || a.code == kPtgArea || a.code == kPtgRef3d || a.code == kPtgArea3d;
     auto at = [&](int32_t va, int32_t vb, uint8_t relBit, int32_t d) {
       return reference && (a.relFlags & relBit) ? va + d == vb : va == vb;
     };
@@ -216,8 +216,9 @@ std::string xlsFormula::toText(int32_t atRow, int32_t atCol,
         ref.col1 = t.col1 + ((t.relFlags & 2) ? dc : 0);
         ref.row2 = t.row2 + ((t.relFlags & 4) ? dr : 0);
         ref.col2 = t.col2 + ((t.relFlags & 8) ? dc : 0);
-        if (ref.row1 < 0 || ref.col1 < 0 || ref.row2 < 0 || ref.col2 < 0 || ref.row1 >= kA1MaxRows ||
-            ref.row2 >= kA1MaxRows || ref.col1 >= kA1MaxColumns || ref.col2 >= kA1MaxColumns) {
+        if (ref.row1 < 0 || ref.col1 < 0 || ref.row2 < 0 || ref.col2 < 0 ||
+            ref.row1 >= kA1MaxRows || ref.row2 >= kA1MaxRows || ref.col1 >= kA1MaxColumns ||
+            ref.col2 >= kA1MaxColumns) {
           // Moved off the grid: Excel shows the reference as #REF!.
           if (t.code == kPtgRef3d || t.code == kPtgArea3d) appendSheetPrefix(s, t.sheetText);
           s += "#REF!";
@@ -246,7 +247,8 @@ std::string xlsFormula::toText(int32_t atRow, int32_t atCol,
         // Without arguments the call's text starts in a fresh empty entry above the top.
         if (n == 0) stack.emplace_back();
         const int32_t top = static_cast<int32_t>(stack.size()) - (n == 0 ? 2 : 1);
-        const int32_t base = f->appendCallText(stack.data(), static_cast<int32_t>(n), top, separators.argument);
+        const int32_t base =
+            f->appendCallText(stack.data(), static_cast<int32_t>(n), top, separators.argument);
         s = std::move(stack[static_cast<size_t>(base)]);
         stack.resize(static_cast<size_t>(base));
         break;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/KrString.h"
-#include "sheet/xlsObj.h"
 #include "sheet/formula/xlsOperand.h"
+#include "sheet/xlsObj.h"
 
 // Token codes (the value-class forms of the XLS token scheme).
 enum xlsTokenCode : uint8_t {

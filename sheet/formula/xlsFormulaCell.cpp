@@ -41,7 +41,9 @@ const xlsFormula* xlsFormulaCell::swapFormula(const xlsFormula* formula) {
   return previous;
 }
 
-bool xlsFormulaCell::hasSubtotal() const { return formula_ != nullptr && formula_->containsSubtotal(); }
+bool xlsFormulaCell::hasSubtotal() const {
+  return formula_ != nullptr && formula_->containsSubtotal();
+}
 
 void xlsFormulaCell::storeResult(const xlsOperand& result) {
   switch (result.type) {

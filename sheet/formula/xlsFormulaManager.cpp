@@ -19,8 +19,8 @@ size_t hashFormula(const xlsFormula& f) {
     mix(t.code);
     mix(static_cast<size_t>(t.function) * 257u + t.argCount);
     mix(t.relFlags);
-    const bool reference = t.code == kPtgRef || t.code == kPtgArea || t.code == kPtgRef3d ||
-                           t.code == kPtgArea3d;
+    const bool reference =
+        t.code == kPtgRef || t.code == kPtgArea || t.code == kPtgRef3d || t.code == kPtgArea3d;
     if (reference) {
       mix(static_cast<size_t>(t.row1 - ((t.relFlags & 1) ? f.baseRow : 0)));
       mix(static_cast<size_t>(t.col1 - ((t.relFlags & 2) ? f.baseColumn : 0)));
@@ -79,8 +79,8 @@ const xlsFormula* xlsFormulaManager::compileFormula(xlsBook* book, int32_t sheet
 std::string xlsFormulaManager::formulaToText(const xlsFormula* formula, int32_t row, int32_t col,
                                              bool localeSeparators) {
   if (formula == nullptr || formula->tokens.empty()) return std::string();
-  return formula->toText(row, col,
-                         localeSeparators ? xlsFormulaSeparators::locale() : xlsFormulaSeparators());
+  return formula->toText(
+      row, col, localeSeparators ? xlsFormulaSeparators::locale() : xlsFormulaSeparators());
 }
 
 bool xlsFormulaManager::evaluate(const xlsFormula* formula, xlsBook* book, int32_t sheet,

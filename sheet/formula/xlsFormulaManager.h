@@ -27,8 +27,8 @@ class xlsFormulaManager : public xlsFormulaContext {
                                    const std::string& text, int16_t* error) override;
   std::string formulaToText(const xlsFormula* formula, int32_t row, int32_t col,
                             bool localeSeparators = false) override;
-  bool evaluate(const xlsFormula* formula, xlsBook* book, int32_t sheet, int32_t row,
-                int32_t col, xlsOperand* result) override;
+  bool evaluate(const xlsFormula* formula, xlsBook* book, int32_t sheet, int32_t row, int32_t col,
+                xlsOperand* result) override;
 
   // Formulas held (each distinct chain once).
   size_t getFormulaCount() const { return formulas_.size(); }

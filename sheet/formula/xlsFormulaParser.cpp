@@ -88,25 +88,8 @@ bool xlsFormulaParser::next(int mode) {
   if (mode == 0 && pos_ < length_ &&
       (isDigit(text_[pos_]) ||
        (text_[pos_] == decimal && pos_ + 1 < length_ && isDigit(text_[pos_ + 1])))) {
-    size_t i = pos_;
-    while (i < length_ && isDigit(text_[i])) ++i;
-    if (i < length_ && text_[i] == decimal) {
-      ++i;
-      while (i < length_ && isDigit(text_[i])) ++i;
-    }
-    if (i < length_ && (text_[i] == 'e' || text_[i] == 'E')) {
-      size_t j = i + 1;
-      if (j < length_ && (text_[j] == '+' || text_[j] == '-')) ++j;
-      if (j < length_ && isDigit(text_[j])) {
-        while (j < length_ && isDigit(text_[j])) ++j;
-        i = j;
-      }
-    }
-    std::string digits(text_ + pos_, i - pos_);
-    for (char& ch : digits) {
-      if (ch == decimal) ch = '.';
-    }
-    double v = std::strtod(digits.c_str(), nullptr);
+    double v = 0;
+    const size_t i = scanNumber(pos_, &v);
     if (!std::isfinite(v)) return fail(kParseUnexpected);
     value_ = xlsToken();
     value_.code = kPtgNum;
@@ -258,10 +241,11 @@ int xlsFormulaParser::readSheetQualified() {
   }
   xlsRangeRef ref;
   const size_t used = readA1Reference(text_ + i, length_ - i, &ref);
-  if (used != 0 && !(i + used < length_ && (isWordChar(text_[i + used]) || text_[i + used] == '('))) {
-    if (checkSelf_ && first >= 0 && first == ownSheet_ &&
-        std::min(ref.row1, ref.row2) <= ownRow_ && ownRow_ <= std::max(ref.row1, ref.row2) &&
-        std::min(ref.col1, ref.col2) <= ownCol_ && ownCol_ <= std::max(ref.col1, ref.col2)) {
+  if (used != 0 &&
+      !(i + used < length_ && (isWordChar(text_[i + used]) || text_[i + used] == '('))) {
+    if (checkSelf_ && first >= 0 && first == ownSheet_ && std::min(ref.row1, ref.row2) <= ownRow_ &&
+        ownRow_ <= std::max(ref.row1, ref.row2) && std::min(ref.col1, ref.col2) <= ownCol_ &&
+        ownCol_ <= std::max(ref.col1, ref.col2)) {
       pos_ = i;
       setError(kParseSelfReference);
       return -1;
@@ -340,24 +324,15 @@ bool xlsFormulaParser::readArray() {
       }
     } else {
       size_t j = i;
+      const bool negative = j < length_ && text_[j] == '-';
       if (j < length_ && (text_[j] == '-' || text_[j] == '+')) ++j;
-      const size_t digitsStart = j;
-      while (j < length_ && (isDigit(text_[j]) || text_[j] == separators_.decimal)) ++j;
-      if (j < length_ && (text_[j] == 'e' || text_[j] == 'E')) {
-        size_t k = j + 1;
-        if (k < length_ && (text_[k] == '+' || text_[k] == '-')) ++k;
-        if (k < length_ && isDigit(text_[k])) {
-          while (k < length_ && isDigit(text_[k])) ++k;
-          j = k;
-        }
-      }
-      std::string digits(text_ + i, j - i);
-      for (char& ch : digits) {
-        if (ch == separators_.decimal) ch = '.';
-      }
-      char* end = nullptr;
-      const double d = std::strtod(digits.c_str(), &end);
-      if (j == digitsStart || end != digits.c_str() + digits.size() || !std::isfinite(d)) {
+      const bool digit =
+          j < length_ && (isDigit(text_[j]) || (text_[j] == separators_.decimal &&
+                                                j + 1 < length_ && isDigit(text_[j + 1])));
+      double d = 0;
+      if (digit) j = scanNumber(j, &d);
+      if (negative) d = -d;
+      if (!digit || !std::isfinite(d)) {
         pos_ = i;
         setError(kParseUnexpected);
         return false;
@@ -403,6 +378,32 @@ bool xlsFormulaParser::readArray() {
   kind_ = kKindArray;
   pos_ = i;
   return true;
+}
+
+// Digits, a decimal part and an exponent from position i; the value read
+// into *value; the end of the number.
+size_t xlsFormulaParser::scanNumber(size_t i, double* value) const {
+  const size_t start = i;
+  const char decimal = separators_.decimal;
+  while (i < length_ && isDigit(text_[i])) ++i;
+  if (i < length_ && text_[i] == decimal) {
+    ++i;
+    while (i < length_ && isDigit(text_[i])) ++i;
+  }
+  if (i < length_ && (text_[i] == 'e' || text_[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < length_ && (text_[j] == '+' || text_[j] == '-')) ++j;
+    if (j < length_ && isDigit(text_[j])) {
+      while (j < length_ && isDigit(text_[j])) ++j;
+      i = j;
+    }
+  }
+  std::string digits(text_ + start, i - start);
+  for (char& ch : digits) {
+    if (ch == decimal) ch = '.';
+  }
+  *value = std::strtod(digits.c_str(), nullptr);
+  return i;
 }
 
 bool xlsFormulaParser::readString() {

@@ -25,7 +25,7 @@ enum xlsParseError : int16_t {
   kParseStringTooLong = 6,  // string constant of more than 255 units
   kParseTooFewArgs = 7,
   kParseSelfReference = 8,  // a sheet-qualified reference to the formula's own cell
-  kParseTooDeep = 9,  // nesting beyond kMaxNesting
+  kParseTooDeep = 9,        // nesting beyond kMaxNesting
 };
 
 class xlsFormulaParser {
@@ -73,6 +73,7 @@ class xlsFormulaParser {
   bool readString();
   int readSheetQualified();
   bool readArray();
+  size_t scanNumber(size_t i, double* value) const;
   bool readWord();
   void setError(int16_t code);
   bool parseExpr(int32_t maxLevel);

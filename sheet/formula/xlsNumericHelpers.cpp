@@ -89,6 +89,4 @@ int32_t DecimalExponent(double x) {
   return x >= 1 ? e + 1 : e;
 }
 
-bool IsFiniteDouble(double x) {
-  return x > -1.7976931348623157e308 && x < 1.7976931348623157e308;
-}
+bool IsFiniteDouble(double x) { return x > -1.7976931348623157e308 && x < 1.7976931348623157e308; }

@@ -7,7 +7,6 @@
 #include "sheet/xlsRange.h"
 #include "sheet/xlsSheet.h"
 
-
 xlsSheetCellSource::xlsSheetCellSource(xlsSheet* sheet) : single_(sheet) {
   book_ = sheet != nullptr ? sheet->getBook() : nullptr;
   if (book_ != nullptr) {

@@ -26,7 +26,7 @@ class xlsSheetCellSource : public xlsCellSource {
  private:
   xlsSheet* sheetAt(int32_t sheet) const;
 
-  xlsBook* book_ = nullptr;    // borrowed
+  xlsBook* book_ = nullptr;     // borrowed
   xlsSheet* single_ = nullptr;  // borrowed: the sheet when there is no book
   int32_t current_ = 0;
 };

@@ -3,12 +3,12 @@
 // before this test. Each formula is evaluated alone, the other formula cells
 // holding their cached values; a shared formula's master text is parsed at
 // the master cell and evaluated at the dependent cell.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <map>
 #include <set>
@@ -81,7 +81,8 @@ std::string normalise(const std::string& text) {
 
 bool isVolatileText(const std::string& upper) {
   return upper.find("NOW(") != std::string::npos || upper.find("TODAY(") != std::string::npos ||
-         upper.find("RAND(") != std::string::npos || upper.find("RANDBETWEEN(") != std::string::npos;
+         upper.find("RAND(") != std::string::npos ||
+         upper.find("RANDBETWEEN(") != std::string::npos;
 }
 
 std::string casesDir() {
@@ -144,9 +145,11 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
   }
   xlsBook* book = new xlsBook(nullptr, false, true);
   book->reset(true);
-  while (book->getCount() < static_cast<int32_t>(sheetNames.size())) book->addSheet(book->getCount());
+  while (book->getCount() < static_cast<int32_t>(sheetNames.size()))
+    book->addSheet(book->getCount());
   for (size_t i = 0; i < sheetNames.size(); ++i)
-    book->getSheet(static_cast<int32_t>(i))->setName(utf8ToKrString(sheetNames[i].data(), sheetNames[i].size()));
+    book->getSheet(static_cast<int32_t>(i))
+        ->setName(utf8ToKrString(sheetNames[i].data(), sheetNames[i].size()));
   for (const Cell& c : cells) {
     xlsSheet* sheet = book->getSheet(c.sheet);
     if (sheet == nullptr || c.type == "z") continue;
@@ -186,7 +189,8 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
       master = it->second;
     }
     const std::string& text = master->formula;
-    const std::string key = file + "\t" + c.a1 + (c.sheet != 0 ? "@" + std::to_string(c.sheet) : "");
+    const std::string key =
+        file + "\t" + c.a1 + (c.sheet != 0 ? "@" + std::to_string(c.sheet) : "");
     const bool isListed = listed.count(key) != 0;
     const std::string upper = normalise(text);
     if (c.kind != "normal" && c.kind != "shared") {
@@ -233,11 +237,21 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
     bool ok = false;
     std::string got;
     switch (r.type) {
-      case xlsOperand::kNumber: got = "n:" + numberText(r.number); break;
-      case xlsOperand::kText: got = "s:" + r.text; break;
-      case xlsOperand::kBoolean: got = r.number != 0 ? "b:1" : "b:0"; break;
-      case xlsOperand::kError: got = std::string("e:") + errorText(static_cast<int32_t>(r.number)); break;
-      default: got = "?"; break;
+      case xlsOperand::kNumber:
+        got = "n:" + numberText(r.number);
+        break;
+      case xlsOperand::kText:
+        got = "s:" + r.text;
+        break;
+      case xlsOperand::kBoolean:
+        got = r.number != 0 ? "b:1" : "b:0";
+        break;
+      case xlsOperand::kError:
+        got = std::string("e:") + errorText(static_cast<int32_t>(r.number));
+        break;
+      default:
+        got = "?";
+        break;
     }
     if (isVolatileText(upper)) {
       ok = (c.type == "n" && r.type == xlsOperand::kNumber);
@@ -297,7 +311,8 @@ TEST(FormulaCorpus, CachedResultsMatch) {
   }
   std::printf("total: matched %d, unsupported %d, listed %d, failed %d, round trip failed %d\n",
               total.matched, total.unsupported, total.listed, total.failed, total.roundTripFailed);
-  for (size_t i = 0; i < failures.size() && i < 200; ++i) std::printf("FAIL %s\n", failures[i].c_str());
+  for (size_t i = 0; i < failures.size() && i < 200; ++i)
+    std::printf("FAIL %s\n", failures[i].c_str());
   EXPECT_EQ(total.failed, 0);
   EXPECT_EQ(total.roundTripFailed, 0);
 }

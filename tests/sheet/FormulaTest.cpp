@@ -11,11 +11,11 @@
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsFormulaParser.h"
+#include "sheet/formula/xlsNumericHelpers.h"
 #include "sheet/formula/xlsOperatorInfo.h"
 #include "sheet/formula/xlsSheetCellSource.h"
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsBook.h"
-#include "sheet/formula/xlsNumericHelpers.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsName.h"
 #include "sheet/xlsSheet.h"
@@ -585,7 +585,7 @@ TEST(FunctionTable, EntriesByIndexAndName) {
   EXPECT_EQ(choose->getArgClass(2), 0x20);
   EXPECT_EQ(choose->getArgClass(9), choose->getArgClass(8));
   EXPECT_EQ(choose->getReturnClass(), 0x20);
-  EXPECT_EQ(table.getByIndex(1)->getArgClass(2), 0x20);  // IF
+  EXPECT_EQ(table.getByIndex(1)->getArgClass(2), 0x20);    // IF
   EXPECT_EQ(table.getByIndex(228)->getArgClass(3), 0x60);  // SUMPRODUCT
   EXPECT_EQ(table.getByIndex(337)->getLibrary(), 4);       // POWER
   EXPECT_EQ(table.getByIndex(309)->getFormatMask(), 0x1020u);
@@ -648,7 +648,8 @@ class FormulaBookTest : public ::testing::Test {
     book->getSheet(0)->setName(KrString("Sheet1"));
     book->getSheet(1)->setName(KrString("My Sheet"));
     book->getSheet(2)->setName(KrString("It's"));
-    for (int32_t s = 0; s < 3; ++s) book->getSheet(s)->getOrCreateCell(0, 0)->setNumber(10 * (s + 1));
+    for (int32_t s = 0; s < 3; ++s)
+      book->getSheet(s)->getOrCreateCell(0, 0)->setNumber(10 * (s + 1));
     book->getSheet(0)->getOrCreateCell(1, 0)->setString(KrString("2024-01-10"));
     addName("Rate", 0, "'My Sheet'!$A$1/100");
     addName("Twice", 0, "Rate*2");
@@ -717,10 +718,11 @@ TEST(DefinedName, BuiltInNamesByCode) {
   EXPECT_FALSE(n.isBuiltIn());
   EXPECT_FALSE(n.isValid());  // no formula
   const std::pair<const char*, bool> texts[] = {
-      {"A1", false}, {"_total", true}, {"Sales.2024", true}, {"\\x", true},
-      {"1abc", false}, {"a-b", false}, {"", false},
+      {"A1", false},   {"_total", true}, {"Sales.2024", true}, {"\\x", true},
+      {"1abc", false}, {"a-b", false},   {"", false},
   };
-  for (const auto& t : texts) EXPECT_EQ(xlsName::isValidNameText(KrString(t.first)), t.second) << t.first;
+  for (const auto& t : texts)
+    EXPECT_EQ(xlsName::isValidNameText(KrString(t.first)), t.second) << t.first;
   EXPECT_EQ(n.compileFormula(nullptr, 0, 0, "1+"), 0);
   EXPECT_NE(n.compileFormula(nullptr, 0, 0, "(1"), 0);
   EXPECT_NE(n.getFormula(), nullptr);  // the failed compile kept the previous formula
@@ -743,7 +745,8 @@ TEST(FormulaManager, SharesEqualFormulasAndEvaluatesCells) {
   EXPECT_EQ(context->compileFormula(book, 0, 1, 1, "a2 * 2", &error), b1);
   EXPECT_NE(context->compileFormula(book, 0, 1, 1, "A1*2", &error), b1);
   EXPECT_NE(context->compileFormula(book, 0, 1, 1, "$A$1*2", &error), b1);
-  EXPECT_EQ(context->compileFormula(book, 0, 0, 0, "1+", &error), context->compileFormula(book, 0, 5, 5, "1", &error));
+  EXPECT_EQ(context->compileFormula(book, 0, 0, 0, "1+", &error),
+            context->compileFormula(book, 0, 5, 5, "1", &error));
   EXPECT_EQ(context->compileFormula(book, 0, 0, 0, "(1", &error), nullptr);
   EXPECT_EQ(error, kParseCloseExpected);
   EXPECT_EQ(context->compileFormula(book, 0, 0, 0, "", &error), nullptr);
@@ -755,8 +758,10 @@ TEST(FormulaManager, SharesEqualFormulasAndEvaluatesCells) {
   EXPECT_EQ(show(r), "10");
   // Flags: volatile, SUBTOTAL, names.
   EXPECT_TRUE(context->compileFormula(book, 0, 0, 0, "NOW()+1", &error)->isVolatile());
-  EXPECT_TRUE(context->compileFormula(book, 0, 0, 0, "SUBTOTAL(9,A1:A2)", &error)->containsSubtotal());
-  EXPECT_NE(context->compileFormula(book, 0, 0, 0, "Total", &error)->flags & xlsFormula::kFlagNames, 0);
+  EXPECT_TRUE(
+      context->compileFormula(book, 0, 0, 0, "SUBTOTAL(9,A1:A2)", &error)->containsSubtotal());
+  EXPECT_NE(context->compileFormula(book, 0, 0, 0, "Total", &error)->flags & xlsFormula::kFlagNames,
+            0);
   // A formula cell keeps the shared formula and stores results.
   xlsCellRecord* made = context->createFormulaCell(sheet, 1, 1);
   ASSERT_NE(made, nullptr);

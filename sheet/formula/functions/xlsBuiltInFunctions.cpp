@@ -29,29 +29,115 @@ double nextRandom() {
 
 bool isAggregate(int32_t index, Aggregate* kind) {
   switch (index) {
-    case 4: *kind = kSum; return true;
-    case 0: *kind = kCount; return true;
-    case 169: *kind = kCountA; return true;
-    case 5: *kind = kAverage; return true;
-    case 7: *kind = kMax; return true;
-    case 6: *kind = kMin; return true;
-    case 183: *kind = kProduct; return true;
-    case 321: *kind = kSumSquares; return true;
-    default: return false;
+    case 4:
+      *kind = kSum;
+      return true;
+    case 0:
+      *kind = kCount;
+      return true;
+    case 169:
+      *kind = kCountA;
+      return true;
+    case 5:
+      *kind = kAverage;
+      return true;
+    case 7:
+      *kind = kMax;
+      return true;
+    case 6:
+      *kind = kMin;
+      return true;
+    case 183:
+      *kind = kProduct;
+      return true;
+    case 321:
+      *kind = kSumSquares;
+      return true;
+    default:
+      return false;
   }
 }
+
+// References, unions and arrays give their values one by one.
+bool isWalked(const xlsOperand& a) { return a.isReference() || a.type == xlsOperand::kArray; }
 }  // namespace
+
+// Every value of a walked argument goes to take, which answers 1 to go on or
+// -1 for a value that ends the walk as the result (an error). An argument on
+// no sheet makes the result #REF!. False when the result was set.
+template <typename Take>
+bool xlsCalculator::walkArgument(const xlsOperand& a, xlsOperand* result, Take&& take) {
+  bool stopped = false;
+  const bool ok = forEachCell(a, [&](const xlsOperand& cell) {
+    if (take(cell) >= 0) return true;
+    *result = cell;
+    stopped = true;
+    return false;
+  });
+  if (!ok) result->setError(4);
+  return ok && !stopped;
+}
 
 bool xlsCalculator::isImplemented(int32_t index) {
   Aggregate kind;
   if (isAggregate(index, &kind)) return true;
   switch (index) {
-    case 1: case 2: case 3: case 10: case 15: case 16: case 17: case 18: case 19: case 20:
-    case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 34: case 35: case 36:
-    case 37: case 38: case 39: case 63: case 97: case 98: case 99: case 100: case 105:
-    case 109: case 126: case 127: case 128: case 129: case 142: case 143: case 184: case 190:
-    case 197: case 198: case 212: case 213: case 229: case 230: case 231: case 232: case 233:
-    case 234: case 279: case 285: case 288: case 298: case 337: case 342: case 343: case 368:
+    case 1:
+    case 2:
+    case 3:
+    case 10:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 34:
+    case 35:
+    case 36:
+    case 37:
+    case 38:
+    case 39:
+    case 63:
+    case 97:
+    case 98:
+    case 99:
+    case 100:
+    case 105:
+    case 109:
+    case 126:
+    case 127:
+    case 128:
+    case 129:
+    case 142:
+    case 143:
+    case 184:
+    case 190:
+    case 197:
+    case 198:
+    case 212:
+    case 213:
+    case 229:
+    case 230:
+    case 231:
+    case 232:
+    case 233:
+    case 234:
+    case 279:
+    case 285:
+    case 288:
+    case 298:
+    case 337:
+    case 342:
+    case 343:
+    case 368:
       return true;
     default:
       return false;
@@ -106,23 +192,13 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
     const bool counting = kind == kCount || kind == kCountA;
     for (size_t i = 0; i < n && !failed; ++i) {
       xlsOperand& a = args[i];
-      if (a.isReference() || a.type == xlsOperand::kArray) {
-        const bool ok = forEachCell(a, [&](const xlsOperand& cell) {
-          if (cell.type == xlsOperand::kEmpty) return true;
+      if (isWalked(a)) {
+        failed = !walkArgument(a, &result, [&](const xlsOperand& cell) {
+          if (cell.type == xlsOperand::kEmpty) return 1;
           ++present;
-          if (cell.type == xlsOperand::kNumber) {
-            add(cell.number);
-          } else if (cell.type == xlsOperand::kError && !counting) {
-            result = cell;
-            failed = true;
-            return false;
-          }
-          return true;
+          if (cell.type == xlsOperand::kNumber) add(cell.number);
+          return cell.type == xlsOperand::kError && !counting ? -1 : 1;
         });
-        if (!ok) {
-          result.setError(4);
-          failed = true;
-        }
         continue;
       }
       ++present;
@@ -142,19 +218,33 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
     }
     if (!failed) {
       switch (kind) {
-        case kSum: result.setNumber(sum); break;
-        case kCount: result.setNumber(static_cast<double>(count)); break;
-        case kCountA: result.setNumber(static_cast<double>(present)); break;
+        case kSum:
+          result.setNumber(sum);
+          break;
+        case kCount:
+          result.setNumber(static_cast<double>(count));
+          break;
+        case kCountA:
+          result.setNumber(static_cast<double>(present));
+          break;
         case kAverage:
           if (count == 0)
             result.setError(2);
           else
             result.setNumber(sum / static_cast<double>(count));
           break;
-        case kMax: result.setNumber(count == 0 ? 0 : high); break;
-        case kMin: result.setNumber(count == 0 ? 0 : low); break;
-        case kProduct: result.setNumber(count == 0 ? 0 : product); break;
-        case kSumSquares: result.setNumber(squares); break;
+        case kMax:
+          result.setNumber(count == 0 ? 0 : high);
+          break;
+        case kMin:
+          result.setNumber(count == 0 ? 0 : low);
+          break;
+        case kProduct:
+          result.setNumber(count == 0 ? 0 : product);
+          break;
+        case kSumSquares:
+          result.setNumber(squares);
+          break;
       }
     }
     finish();
@@ -172,21 +262,12 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
       };
       for (size_t i = 0; i < n && !failed; ++i) {
         xlsOperand& a = args[i];
-        if (a.isReference() || a.type == xlsOperand::kArray) {
-          const bool ok = forEachCell(a, [&](const xlsOperand& cell) {
-            if (cell.type == xlsOperand::kNumber || cell.type == xlsOperand::kBoolean) {
+        if (isWalked(a)) {
+          failed = !walkArgument(a, &result, [&](const xlsOperand& cell) {
+            if (cell.type == xlsOperand::kNumber || cell.type == xlsOperand::kBoolean)
               take(cell.number);
-            } else if (cell.isError()) {
-              result = cell;
-              failed = true;
-              return false;
-            }
-            return true;
+            return cell.isError() ? -1 : 1;
           });
-          if (!ok) {
-            result.setError(4);
-            failed = true;
-          }
           continue;
         }
         // Text other than TRUE and FALSE given directly is passed over,
@@ -259,7 +340,14 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
     case 105:  // ISREF
       result.setBool(args[0].isReference());
       break;
-    case 2: case 3: case 126: case 127: case 128: case 129: case 190: case 198: {
+    case 2:
+    case 3:
+    case 126:
+    case 127:
+    case 128:
+    case 129:
+    case 190:
+    case 198: {
       xlsOperand a = args[0];
       const bool blank = a.type == xlsOperand::kCellRef || a.type == xlsOperand::kArea;
       resolve(a);
@@ -267,14 +355,30 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
       const int32_t code = error ? static_cast<int32_t>(a.number) : 0;
       bool r = false;
       switch (t.function) {
-        case 2: r = code == 7; break;                      // ISNA
-        case 3: r = error; break;                          // ISERROR
-        case 126: r = error && code != 7; break;           // ISERR
-        case 127: r = a.type == xlsOperand::kText; break;  // ISTEXT
-        case 128: r = a.type == xlsOperand::kNumber; break;
-        case 129: r = blank && a.type == xlsOperand::kEmpty; break;
-        case 190: r = a.type != xlsOperand::kText; break;  // ISNONTEXT
-        default: r = a.type == xlsOperand::kBoolean; break;
+        case 2:
+          r = code == 7;
+          break;  // ISNA
+        case 3:
+          r = error;
+          break;  // ISERROR
+        case 126:
+          r = error && code != 7;
+          break;  // ISERR
+        case 127:
+          r = a.type == xlsOperand::kText;
+          break;  // ISTEXT
+        case 128:
+          r = a.type == xlsOperand::kNumber;
+          break;
+        case 129:
+          r = blank && a.type == xlsOperand::kEmpty;
+          break;
+        case 190:
+          r = a.type != xlsOperand::kText;
+          break;  // ISNONTEXT
+        default:
+          r = a.type == xlsOperand::kBoolean;
+          break;
       }
       result.setBool(r);
       break;
@@ -285,29 +389,66 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
     case 63:
       result.setNumber(nextRandom());
       break;
-    case 15: case 16: case 17: case 18: case 20: case 21: case 22: case 23: case 24: case 25:
-    case 26: case 98: case 99: case 184: case 229: case 230: case 231: case 232: case 233:
-    case 234: case 279: case 298: case 342: case 343: {
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 98:
+    case 99:
+    case 184:
+    case 229:
+    case 230:
+    case 231:
+    case 232:
+    case 233:
+    case 234:
+    case 279:
+    case 298:
+    case 342:
+    case 343: {
       if (!number(0, &x)) break;
       double r = 0;
       switch (t.function) {
-        case 15: r = std::sin(x); break;
-        case 16: r = std::cos(x); break;
-        case 17: r = std::tan(x); break;
-        case 18: r = std::atan(x); break;
+        case 15:
+          r = std::sin(x);
+          break;
+        case 16:
+          r = std::cos(x);
+          break;
+        case 17:
+          r = std::tan(x);
+          break;
+        case 18:
+          r = std::atan(x);
+          break;
         case 20:
           if (x < 0) result.setError(6);
           r = std::sqrt(x);
           break;
-        case 21: r = std::exp(x); break;
+        case 21:
+          r = std::exp(x);
+          break;
         case 22:
         case 23:
           if (x <= 0) result.setError(6);
           r = t.function == 22 ? std::log(x) : std::log10(x);
           break;
-        case 24: r = std::fabs(x); break;
-        case 25: r = std::floor(x); break;
-        case 26: r = x > 0 ? 1 : (x < 0 ? -1 : 0); break;
+        case 24:
+          r = std::fabs(x);
+          break;
+        case 25:
+          r = std::floor(x);
+          break;
+        case 26:
+          r = x > 0 ? 1 : (x < 0 ? -1 : 0);
+          break;
         case 98:
         case 99:
           if (x < -1 || x > 1) result.setError(6);
@@ -323,10 +464,18 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
           for (double i = 2; i <= k; ++i) r *= i;
           break;
         }
-        case 229: r = std::sinh(x); break;
-        case 230: r = std::cosh(x); break;
-        case 231: r = std::tanh(x); break;
-        case 232: r = std::asinh(x); break;
+        case 229:
+          r = std::sinh(x);
+          break;
+        case 230:
+          r = std::cosh(x);
+          break;
+        case 231:
+          r = std::tanh(x);
+          break;
+        case 232:
+          r = std::asinh(x);
+          break;
         case 233:
           if (x < 1) result.setError(6);
           r = std::acosh(x);
@@ -335,7 +484,9 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
           if (x <= -1 || x >= 1) result.setError(6);
           r = std::atanh(x);
           break;
-        case 279: r = 2 * RoundAwayFromZero(x * 0.5); break;
+        case 279:
+          r = 2 * RoundAwayFromZero(x * 0.5);
+          break;
         case 298: {  // ODD: away from zero to an odd whole number
           const double a = std::fabs(x);
           double o = CeilTolerant(a);
@@ -343,13 +494,20 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
           r = x < 0 ? -o : o;
           break;
         }
-        case 342: r = x * kPi / 180.0; break;
-        default: r = x * 180.0 / kPi; break;
+        case 342:
+          r = x * kPi / 180.0;
+          break;
+        default:
+          r = x * 180.0 / kPi;
+          break;
       }
       if (!result.isError()) result.setNumber(r);
       break;
     }
-    case 27: case 212: case 213: case 197: {  // ROUND, ROUNDUP, ROUNDDOWN, TRUNC
+    case 27:
+    case 212:
+    case 213:
+    case 197: {  // ROUND, ROUNDUP, ROUNDDOWN, TRUNC
       if (!number(0, &x)) break;
       y = 0;
       if (n >= 2 && !number(1, &y)) break;

@@ -306,7 +306,8 @@ xlsFunctionTable::xlsFunctionTable() {
 void xlsFunctionTable::insert(xlsFunctionInfo* info) {
   const bool addIn = info->m_index == xlsFunctionInfo::kCallByName && info->m_name != "*";
   xlsFunctionInfo** link = addIn ? &addIns_ : &builtIns_;
-  const unsigned char first = info->m_name.empty() ? 0 : static_cast<unsigned char>(info->m_name[0]);
+  const unsigned char first =
+      info->m_name.empty() ? 0 : static_cast<unsigned char>(info->m_name[0]);
   // Ordered by the first unit only; the newest of equal first units comes first.
   while (*link != nullptr && !(*link)->m_name.empty() &&
          static_cast<unsigned char>((*link)->m_name[0]) < first)
@@ -377,7 +378,8 @@ int16_t xlsFunctionInfo::getFlags() const {
 void xlsFunctionInfo::setArgClass(int32_t i, int32_t cls) {
   if (i < 1 || i > 8) return;
   const int32_t shift = 2 * (i - 1);
-  m_argClasses = static_cast<uint16_t>((m_argClasses & ~(3u << shift)) | (((cls >> 5) & 3u) << shift));
+  m_argClasses =
+      static_cast<uint16_t>((m_argClasses & ~(3u << shift)) | (((cls >> 5) & 3u) << shift));
 }
 
 int32_t xlsFunctionInfo::appendCallText(std::string* texts, int32_t argc, int32_t topIndex,
