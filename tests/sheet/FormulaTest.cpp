@@ -269,6 +269,12 @@ TEST_F(FormulaTest, BuiltInFunctions) {
       {"MAX(A1:C1)", "#DIV/0!"},
       {"PRODUCT(A1:A3,2)", "12"},
       {"SUMSQ(A1:A3)", "14"},
+      {"VAR(1,2,3,4)", "1.66666666666667"},
+      {"VARP(1,2,3,4)", "1.25"},
+      {"STDEV(5)", "#DIV/0!"},
+      {"VARP(5)", "0"},
+      {"STDEVP(A1:A3)^2*3", "2"},
+      {"STDEV(A1:A3)", "1"},
       // Unions of references and array constants.
       {"SUM((A1,A3))", "4"},
       {"SUM((A1:A2,A2:A3),A1)", "9"},

@@ -13,7 +13,20 @@
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 
-enum Aggregate { kSum, kCount, kCountA, kAverage, kMax, kMin, kProduct, kSumSquares };
+enum Aggregate {
+  kSum,
+  kCount,
+  kCountA,
+  kAverage,
+  kMax,
+  kMin,
+  kProduct,
+  kSumSquares,
+  kVar,     // sample variance
+  kVarP,    // population variance
+  kStdev,   // sample standard deviation
+  kStdevP,  // population standard deviation
+};
 
 // Park-Miller minimal standard generator, Schrage's form; the seed is the
 // engine's, kept for the process.
@@ -52,6 +65,18 @@ bool isAggregate(int32_t index, Aggregate* kind) {
       return true;
     case 321:
       *kind = kSumSquares;
+      return true;
+    case 46:
+      *kind = kVar;
+      return true;
+    case 194:
+      *kind = kVarP;
+      return true;
+    case 12:
+      *kind = kStdev;
+      return true;
+    case 193:
+      *kind = kStdevP;
       return true;
     default:
       return false;
@@ -245,6 +270,21 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
         case kSumSquares:
           result.setNumber(squares);
           break;
+        case kVar:
+        case kVarP:
+        case kStdev:
+        case kStdevP: {
+          // (n Sxx - Sx^2) / (n (n - sample)), as the sums give it.
+          const double sample = (kind == kVar || kind == kStdev) ? 1 : 0;
+          const double n = static_cast<double>(count);
+          if (n <= sample) {
+            result.setError(2);
+            break;
+          }
+          const double v = (n * squares - sum * sum) / (n * (n - sample));
+          result.setNumber(kind == kVar || kind == kVarP ? v : std::sqrt(v));
+          break;
+        }
       }
     }
     finish();
