@@ -491,6 +491,23 @@ TEST(FormulaText, HostileTextIsBounded) {
   calc.evaluate(f, 0, 0, &r);
   EXPECT_EQ(show(r), "255");
   EXPECT_EQ(parser.parse(wide + ",1)", 0, 0, &f), kParseCloseExpected);
+  // Array constants are capped; nested or unclosed braces are refused.
+  std::string big = "{1";
+  for (int i = 0; i < 70000; ++i) big += ",1";
+  EXPECT_EQ(parser.parse(big + "}", 0, 0, &f), kParseUnexpected);
+  EXPECT_TRUE(f.tokens.empty());
+  EXPECT_EQ(parser.parse(std::string(100000, '{'), 0, 0, &f), kParseUnexpected);
+  EXPECT_EQ(parser.parse("{1,2", 0, 0, &f), kParseUnexpected);
+  // A long union is flat: one list of references.
+  std::string areas = "SUM((A1";
+  for (int i = 0; i < 20000; ++i) areas += ",A1";
+  ASSERT_EQ(parser.parse(areas + "))", 0, 0, &f), 0);
+  calc.evaluate(f, 0, 1, &r);
+  EXPECT_EQ(show(r), "0");
+  // Quoted sheet names without their end, or without a reference after "!".
+  EXPECT_NE(parser.parse("'Sheet 1", 0, 0, &f), 0);
+  EXPECT_NE(parser.parse("'Sheet 1'!", 0, 0, &f), 0);
+  EXPECT_NE(parser.parse("Sheet1!", 0, 0, &f), 0);
 }
 
 TEST(FormulaText, A1ReferencesReadAndWrite) {
