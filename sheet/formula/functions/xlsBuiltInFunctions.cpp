@@ -83,6 +83,25 @@ bool isAggregate(int32_t index, Aggregate* kind) {
   }
 }
 
+// The one-argument functions that are the math library's own.
+using PlainMath = double (*)(double);
+PlainMath plainMath(int32_t index) {
+  static const struct {
+    int16_t index;
+    PlainMath f;
+  } kPlain[] = {
+      {15, [](double x) { return std::sin(x); }},   {16, [](double x) { return std::cos(x); }},
+      {17, [](double x) { return std::tan(x); }},   {18, [](double x) { return std::atan(x); }},
+      {21, [](double x) { return std::exp(x); }},   {24, [](double x) { return std::fabs(x); }},
+      {25, [](double x) { return std::floor(x); }}, {229, [](double x) { return std::sinh(x); }},
+      {230, [](double x) { return std::cosh(x); }}, {231, [](double x) { return std::tanh(x); }},
+      {232, [](double x) { return std::asinh(x); }}};
+  for (const auto& p : kPlain) {
+    if (p.index == index) return p.f;
+  }
+  return nullptr;
+}
+
 // References, unions and arrays give their values one by one.
 bool isWalked(const xlsOperand& a) { return a.isReference() || a.type == xlsOperand::kArray; }
 }  // namespace
@@ -106,67 +125,18 @@ bool xlsCalculator::walkArgument(const xlsOperand& a, xlsOperand* result, Take&&
 bool xlsCalculator::isImplemented(int32_t index) {
   Aggregate kind;
   if (isAggregate(index, &kind)) return true;
-  switch (index) {
-    case 1:
-    case 2:
-    case 3:
-    case 10:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-    case 27:
-    case 34:
-    case 35:
-    case 36:
-    case 37:
-    case 38:
-    case 39:
-    case 63:
-    case 97:
-    case 98:
-    case 99:
-    case 100:
-    case 105:
-    case 109:
-    case 126:
-    case 127:
-    case 128:
-    case 129:
-    case 142:
-    case 143:
-    case 184:
-    case 190:
-    case 197:
-    case 198:
-    case 212:
-    case 213:
-    case 229:
-    case 230:
-    case 231:
-    case 232:
-    case 233:
-    case 234:
-    case 279:
-    case 285:
-    case 288:
-    case 298:
-    case 337:
-    case 342:
-    case 343:
-    case 368:
-      return true;
-    default:
-      return false;
+  // clang-format off
+  static const int16_t kComputed[] = {
+      1, 2, 3, 10, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
+      27, 34, 35, 36, 37, 38, 39, 63, 97, 98, 99, 100, 105, 109, 126, 127,
+      128, 129, 142, 143, 184, 190, 197, 198, 212, 213, 229, 230, 231, 232, 233, 234,
+      279, 285, 288, 298, 337, 342, 343, 368,
+  };
+  // clang-format on
+  for (int16_t i : kComputed) {
+    if (i == index) return true;
   }
+  return false;
 }
 
 void xlsCalculator::evalFunction(const xlsToken& t) {
@@ -455,36 +425,19 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
     case 343: {
       if (!number(0, &x)) break;
       double r = 0;
+      if (const PlainMath f = plainMath(t.function)) {
+        result.setNumber(f(x));
+        break;
+      }
       switch (t.function) {
-        case 15:
-          r = std::sin(x);
-          break;
-        case 16:
-          r = std::cos(x);
-          break;
-        case 17:
-          r = std::tan(x);
-          break;
-        case 18:
-          r = std::atan(x);
-          break;
         case 20:
           if (x < 0) result.setError(6);
           r = std::sqrt(x);
-          break;
-        case 21:
-          r = std::exp(x);
           break;
         case 22:
         case 23:
           if (x <= 0) result.setError(6);
           r = t.function == 22 ? std::log(x) : std::log10(x);
-          break;
-        case 24:
-          r = std::fabs(x);
-          break;
-        case 25:
-          r = std::floor(x);
           break;
         case 26:
           r = x > 0 ? 1 : (x < 0 ? -1 : 0);
@@ -504,18 +457,6 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
           for (double i = 2; i <= k; ++i) r *= i;
           break;
         }
-        case 229:
-          r = std::sinh(x);
-          break;
-        case 230:
-          r = std::cosh(x);
-          break;
-        case 231:
-          r = std::tanh(x);
-          break;
-        case 232:
-          r = std::asinh(x);
-          break;
         case 233:
           if (x < 1) result.setError(6);
           r = std::acosh(x);
