@@ -71,7 +71,7 @@ bool textToDateTime(const std::string& t, bool date1904, double* out) {
 // Text read as a number the way typed input is: surrounding spaces allowed,
 // an optional trailing percent sign or a currency sign before or after the
 // digits; else a date or time written without surrounding spaces.
-bool textToNumber(const std::string& s, bool date1904, double* out) {
+bool textToNumberImpl(const std::string& s, bool date1904, double* out) {
   size_t b = 0, e = s.size();
   while (b < e && s[b] == ' ') ++b;
   while (e > b && s[e - 1] == ' ') --e;
@@ -113,7 +113,7 @@ bool textToNumber(const std::string& s, bool date1904, double* out) {
   return true;
 }
 
-int32_t compareCaseless(const std::string& a, const std::string& b) {
+int32_t compareCaselessImpl(const std::string& a, const std::string& b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
@@ -126,6 +126,14 @@ int32_t compareCaseless(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+bool xlsCalculator::textToNumber(const std::string& text, bool date1904, double* out) {
+  return textToNumberImpl(text, date1904, out);
+}
+
+int32_t xlsCalculator::compareText(const std::string& a, const std::string& b) {
+  return compareCaselessImpl(a, b);
+}
 
 bool xlsCalculator::readCell(int32_t sheet, int32_t row, int32_t col, xlsOperand* out) {
   if (!inGrid(row, col) || sheet < 0 || sheet >= sheetCount_) {
@@ -203,7 +211,7 @@ bool xlsCalculator::toNumber(xlsOperand& op) {
         op.setNumber(0);
         return true;
       }
-      if (textToNumber(op.text, date1904_, &v)) {
+      if (textToNumberImpl(op.text, date1904_, &v)) {
         op.setNumber(v);
         return true;
       }
@@ -254,8 +262,8 @@ bool xlsCalculator::toBoolean(xlsOperand& op) {
       op.setBool(false);
       return true;
     case xlsOperand::kText:
-      if (compareCaseless(op.text, "TRUE") == 0 || compareCaseless(op.text, "FALSE") == 0) {
-        op.setBool(compareCaseless(op.text, "TRUE") == 0);
+      if (compareCaselessImpl(op.text, "TRUE") == 0 || compareCaselessImpl(op.text, "FALSE") == 0) {
+        op.setBool(compareCaselessImpl(op.text, "TRUE") == 0);
         return true;
       }
       op.setError(3);
@@ -274,7 +282,7 @@ int32_t xlsCalculator::compare(const xlsOperand& left, const xlsOperand& right) 
       case xlsOperand::kNumber:
         return CompareNumbers(left.number, right.number);
       case xlsOperand::kText:
-        return compareCaseless(left.text, right.text);
+        return compareCaselessImpl(left.text, right.text);
       case xlsOperand::kBoolean:
       case xlsOperand::kError:
         return left.number < right.number ? -1 : (left.number > right.number ? 1 : 0);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "sheet/formula/xlsFormula.h"
@@ -48,6 +49,11 @@ class xlsCalculator {
   template <typename Visit>
   bool forEachCell(const xlsOperand& ref, Visit&& visit);
 
+  // Text read as a number as typed input is (spaces, percent, currency,
+  // dates and times); false when it is no number.
+  static bool textToNumber(const std::string& text, bool date1904, double* out);
+  // Texts compared without case (ASCII): -1, 0 or 1.
+  static int32_t compareText(const std::string& a, const std::string& b);
   // True when the calculator computes the function of that index itself.
   static bool isImplemented(int32_t index);
   int32_t getRow() const { return row_; }

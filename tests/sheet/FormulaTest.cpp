@@ -7,6 +7,7 @@
 
 #include "sheet/formula/functions/xlsFunctionTable.h"
 #include "sheet/formula/xlsCalculator.h"
+#include "sheet/formula/xlsCriteria.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/formula/xlsFormulaManager.h"
@@ -825,5 +826,75 @@ TEST(FormulaObject, EqualityAndCopies) {
   copy.markUsed();
   copy.markUsed();
   EXPECT_EQ(copy.getState(), -2);
+}
+
+TEST(Criteria, ReadAndMatched) {
+  auto text = [](const char* t) {
+    xlsOperand v;
+    v.setText(t);
+    return v;
+  };
+  auto number = [](double d) {
+    xlsOperand v;
+    v.setNumber(d);
+    return v;
+  };
+  xlsOperand boolean;
+  boolean.setBool(true);
+  xlsOperand empty;
+  xlsCriteria c;
+  c.set(text(">=10"), false);
+  EXPECT_EQ(c.getOperator(), xlsCriteria::kGe);
+  EXPECT_EQ(c.getOperand().type, xlsOperand::kNumber);
+  const xlsOperand ten = number(10), nine = number(9), abc = text("ABC"), ab = text("ab"),
+                   xab = text("xab"), blank = text("");
+  EXPECT_TRUE(c.matches(&ten, false));
+  EXPECT_FALSE(c.matches(&nine, false));
+  EXPECT_FALSE(c.matches(&abc, false));  // text never compares with a number
+  c.set(number(5), false);
+  EXPECT_EQ(c.getOperator(), xlsCriteria::kEq);
+  c.set(text("12"), false);
+  EXPECT_EQ(c.getOperand().number, 12);
+  // Wildcards, without case.
+  c.set(text("ab*"), false);
+  EXPECT_TRUE(c.matches(&abc, false));
+  EXPECT_TRUE(c.matches(&ab, false));
+  EXPECT_FALSE(c.matches(&xab, false));
+  c.set(text("*b"), false);
+  EXPECT_TRUE(c.matches(&xab, false));
+  EXPECT_FALSE(c.matches(&abc, false));
+  c.set(text("a?c"), false);
+  EXPECT_TRUE(c.matches(&abc, false));
+  c.set(text("<>a*"), false);
+  EXPECT_FALSE(c.matches(&abc, false));
+  EXPECT_TRUE(c.matches(&xab, false));
+  c.set(text("~*"), false);
+  const xlsOperand star = text("*");
+  EXPECT_TRUE(c.matches(&star, false));
+  EXPECT_FALSE(c.matches(&abc, false));
+  c.set(text(std::string(40, '*').append("a").append(40, '*').c_str()), false);
+  EXPECT_FALSE(c.matches(&blank, false));
+  // Blanks.
+  c.set(text(""), false);
+  EXPECT_TRUE(c.matches(nullptr, false));
+  EXPECT_TRUE(c.matches(&empty, false));
+  EXPECT_TRUE(c.matches(&blank, false));
+  c.set(text("<>"), false);
+  EXPECT_FALSE(c.matches(nullptr, false));
+  EXPECT_TRUE(c.matches(&abc, false));
+  // "<>5" against other kinds of value.
+  c.set(text("<>5"), false);
+  EXPECT_TRUE(c.matches(&abc, false));
+  EXPECT_TRUE(c.matches(&boolean, false));
+  EXPECT_TRUE(c.matches(&abc, true));
+  EXPECT_FALSE(c.matches(&boolean, true));
+  EXPECT_TRUE(c.matches(nullptr, false));
+  c.set(text(">5"), false);
+  EXPECT_FALSE(c.matches(&abc, false));
+  EXPECT_FALSE(c.matches(&abc, true));
+  c.set(text("=TRUE"), false);
+  EXPECT_TRUE(c.matches(&boolean, false));
+  c.set(text("#N/A"), false);
+  EXPECT_EQ(c.getOperand().type, xlsOperand::kError);
 }
 }  // namespace
