@@ -17,7 +17,7 @@ void ShapeClipRecord::destroy(ShapeClipRecord* record) {
 
 namespace {
 
-void deletePicture(EmbeddedPicture*& p) {
+void deletePicture(CachedPicture*& p) {
   if (p != nullptr && KrShapePictures().deletePicture != nullptr) {
     KrShapePictures().deletePicture(p);
   }

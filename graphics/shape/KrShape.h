@@ -16,7 +16,7 @@
 #include "graphics/shape/KrShapeFormat.h"
 #include "graphics/shape/KrShapeGeometryData.h"
 
-class EmbeddedPicture;
+class CachedPicture;
 class KrBrush;
 class KrDib;
 class KrPainter;
@@ -146,6 +146,40 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   int32_t prepareEffectItems(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
                              int32_t flag);
   bool isGeometryCurrent(const KrRect& rect) const;
+  // The picture steps: the picture (clip through the geometry or the
+  // rectangle) after the fill and line, and the picture clipped to the
+  // shape's clip record.
+  void drawPicture(const ShapeDrawView* view, KrPainter* painter, int32_t left, int32_t top,
+                   int32_t right, int32_t bottom, int32_t originX, int32_t originY, int32_t passOn,
+                   int32_t decoded);
+  int32_t drawPictureClipped(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
+                             int32_t originX, int32_t originY, KrPictureFormat* format,
+                             uint8_t fast, int32_t flag);
+
+  // The shape once more in one colour: a solid fill (when the fill is
+  // visible) and a plain line of the width and alpha.
+  void drawSilhouette(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
+                      int32_t originX, int32_t originY, int32_t lineWidth, int32_t alpha,
+                      uint32_t color);
+
+  // Shape pictures: the two picture objects made before drawing, which
+  // object an image belongs to, decoding for a device rectangle, the
+  // re-decode tests and releasing the decoded data.
+  void preparePictures(void* store);
+  void attachPicture(KrDib* image, int32_t mode);
+  int32_t decodePicture(const ShapeDrawView* view, KrDib* image, const KrRect& rect,
+                        KrPictureFormat* format, int32_t mode);
+  int32_t preparePictureImage(const ShapeDrawView* view, int32_t left, int32_t top, int32_t right,
+                              int32_t bottom, int32_t originX, int32_t originY, int32_t flag);
+  bool pictureThroughGeometry() const;
+  bool pictureNeedsRerender(const KrRect& rect, CachedPicture* picture) const;
+  bool pictureNeedsRedecode(const KrRect& rect) const;
+  void releasePicture(CachedPicture** slot, KrPictureFormat* format, bool remove, bool forget);
+  void releasePictures(bool remove, bool forget);
+  void freeClipRects();
+  // Whether the shape's own picture is painted on its 3-D body (the 3-D
+  // picture route is not drawn yet: never).
+  bool pictureOn3D() const { return false; }
   bool usesEffectsRoute() const {
     return ((m_bEffectsEnabled && hasEffects()) || has3D()) && m_bEffectsLocal;
   }
@@ -197,8 +231,8 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   int32_t m_nPreset;
   ShapeExtrusion* m_pExtrusion = nullptr;          // owned
   ShapeExtrusionView* m_pExtrusionView = nullptr;  // owned
-  EmbeddedPicture* m_pPicture = nullptr;           // owned, through the picture hooks
-  EmbeddedPicture* m_pFillPicture = nullptr;       // owned, through the picture hooks
+  CachedPicture* m_pPicture = nullptr;             // owned, through the picture hooks
+  CachedPicture* m_pFillPicture = nullptr;         // owned, through the picture hooks
   ShapeRenderItemList* m_pRenderItems = nullptr;   // owned
   ShapeGeometryData m_geometryOutset;
   KrTypedArray<KrPoint> m_pointsOutset;
@@ -207,6 +241,9 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
 
  private:
   bool copyCustomPropsTo(KrShape* to) const;
+  void paintSilhouette(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
+                       int32_t originX, int32_t originY, int32_t lineWidth, int32_t alpha,
+                       uint32_t color, bool keepLineStyle);
 };
 
 constexpr uint32_t kShapeHas3D = 4;

@@ -4,13 +4,18 @@
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
+#include "common/KrGeometry.h"
 #include "common/KrThreadState.h"
+#include "common/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapePaint.h"
+#include "graphics/shape/KrShapePictureHooks.h"
 #include "graphics/shape/KrShapeRenderItems.h"
 #include "graphics/shape/ShapePainterGuard.h"
+#include "image/KrDib.h"
 
 namespace {
 
@@ -60,11 +65,6 @@ bool KrShape::isGeometryCurrent(const KrRect& rect) const {
          m_pRenderItems->contains(1);
 }
 
-// The classic shadow belongs to the shadow painter; until it exists no
-// shadow is drawn.
-void KrShape::drawFormatShadow(const ShapeDrawView*, KrPainter*, const KrRect&, int32_t, int32_t,
-                               int32_t) {}
-
 // The offscreen effect rendering belongs to the effect steps; until they
 // exist no render item is made and the shape is drawn directly.
 int32_t KrShape::prepareEffectItems(const ShapeDrawView*, KrPainter*, const KrRect&, int32_t) {
@@ -73,18 +73,19 @@ int32_t KrShape::prepareEffectItems(const ShapeDrawView*, KrPainter*, const KrRe
 
 int32_t KrShape::drawPictureFill(const ShapeDrawView*, KrPainter*, const KrRect&, int32_t, int32_t,
                                  int32_t) {
-  // A clipped picture fill is drawn by the picture side; without it the
-  // fill goes through the shape painter.
+  // Picture fills are painted by the shape painter through a picture brush
+  // (the picture format keeps no clip switch that would ask for a clipped
+  // blit instead).
   return 0;
 }
 
 void KrShape::draw2D(const ShapeDrawView* view, KrPainter* painter, int32_t left, int32_t top,
                      int32_t right, int32_t bottom, int32_t originX, int32_t originY,
                      bool pictureSwitch, int32_t passOn) {
+  if (pictureSwitch && isOoxml() && pictureOn3D()) pictureSwitch = false;
   if (pictureSwitch) {
-    // The picture itself is the picture side's; the fill and line are drawn
-    // here.
-    paintGeometry(view, painter, left, top, right, bottom, originX, originY, false, true);
+    int32_t decoded = preparePictureImage(view, left, top, right, bottom, originX, originY, 0);
+    drawPicture(view, painter, left, top, right, bottom, originX, originY, passOn, decoded);
     return;
   }
   if (drawPictureFill(view, painter, KrRect(left, top, right, bottom), originX, originY, passOn) !=
@@ -92,6 +93,155 @@ void KrShape::draw2D(const ShapeDrawView* view, KrPainter* painter, int32_t left
     return;
   }
   paintGeometry(view, painter, left, top, right, bottom, originX, originY, false, true);
+}
+
+void KrShape::drawPicture(const ShapeDrawView* view, KrPainter* painter, int32_t left, int32_t top,
+                          int32_t right, int32_t bottom, int32_t originX, int32_t originY,
+                          int32_t passOn, int32_t) {
+  if (view == nullptr || painter == nullptr) return;
+  paintGeometry(view, painter, left, top, right, bottom, originX, originY, false, true);
+  bool throughGeometry = pictureThroughGeometry();
+  if ((painter->m_nFlags & kPainterSilhouette) == 0 && !throughGeometry) {
+    drawPictureClipped(view, painter, KrRect(left, top, right, bottom), originX, originY,
+                       KrShapeFormat::m_pPicture, 0, passOn);
+    return;
+  }
+  paintGeometry(view, painter, left, top, right, bottom, originX, originY, throughGeometry, true);
+}
+
+int32_t KrShape::drawPictureClipped(const ShapeDrawView* view, KrPainter* painter,
+                                    const KrRect& rect, int32_t originX, int32_t originY,
+                                    KrPictureFormat* format, uint8_t fast, int32_t) {
+  if (view == nullptr || painter == nullptr || m_pPicture == nullptr) return 0;
+  const KrShapePictureHooks& hooks = KrShapePictures();
+  if (hooks.decodedImage == nullptr) return 0;
+  KrRect device(KrLogToPixel(rect.left, view->resX, view->zoom) + originX,
+                KrLogToPixelEx(rect.top, view->resY, false, view->zoom) + originY,
+                KrLogToPixel(rect.right, view->resX, view->zoom) + originX,
+                KrLogToPixelEx(rect.bottom, view->resY, false, view->zoom) + originY);
+  int32_t turn = effectiveRotation();
+  if (turn != 0) device = KrGeometry::rotate(device, turn);
+  KrDib* image = hooks.decodedImage(m_pPicture, nullptr);
+  bool tiled = format != nullptr && format->m_bTiled != 0;
+  if (image == nullptr || image->bits() == nullptr || (tiled && pictureNeedsRedecode(rect))) {
+    if (image != nullptr) {
+      if (hooks.setImageOwner != nullptr) hooks.setImageOwner(image, m_pPicture);
+      decodePicture(view, image, device, format, 2);
+    } else {
+      preparePictureImage(view, rect.left, rect.top, rect.right, rect.bottom, originX, originY, 0);
+    }
+    image = hooks.decodedImage(m_pPicture, nullptr);
+  }
+  if (image == nullptr || image->bits() == nullptr) return 0;
+  int32_t iw = 0, ih = 0;
+  image->size(&iw, &ih);
+  if (iw <= 0 || ih <= 0) return 0;
+  // The painter's clip narrowed to the shape's clip record, put back after.
+  KrRect savedClip;
+  painter->clipRect(&savedClip);
+  if (!fast && m_pClipRects != nullptr) {
+    KrRect visible = device;
+    for (const KrRect* r : m_pClipRects->rects) {
+      if (r != nullptr) visible = visible & *r;
+    }
+    painter->intersectClipRect(visible.left, visible.top, visible.right, visible.bottom);
+  }
+  struct ClipRestore {
+    KrPainter* p;
+    KrRect r;
+    ~ClipRestore() { p->setClipRect(&r); }
+  } restore{painter, savedClip};
+  uint8_t alpha = painter->m_nConstAlpha;
+  if (fast) painter->m_nConstAlpha = 255;
+  painter->stretchImage(device.left, device.top, device.right - device.left,
+                        device.bottom - device.top, image, 0, 0, iw, ih, 0xCC0020, nullptr);
+  painter->m_nConstAlpha = alpha;
+  return 1;
+}
+
+void KrShape::paintSilhouette(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
+                              int32_t originX, int32_t originY, int32_t lineWidth, int32_t alpha,
+                              uint32_t color, bool keepLineStyle) {
+  // The fill and line are swapped for solid ones in the colour for one
+  // draw, and put back on every exit.
+  struct Swap {
+    KrShape* shape;
+    KrFillFormat fill;
+    KrLineFormat line;
+    explicit Swap(KrShape* s) : shape(s), fill(s->m_fill), line(s->m_line) {}
+    ~Swap() {
+      shape->m_fill.assign(fill);
+      shape->m_line.assign(line);
+    }
+  } swap(this);
+  bool fillVisible = !isFillInvisible();
+  m_fill.reset(fillVisible ? kFillSolid : kFillNone);
+  if (fillVisible) m_fill.setColor(color);
+  m_fill.m_nAlpha = alpha;
+  m_fill.m_bAlphaToggle = 0;
+  bool lineVisible = !swap.line.isInvisible();
+  m_line.m_crColor = color;
+  m_line.m_nWidth = lineWidth;
+  m_line.m_nAlpha = alpha;
+  m_line.m_bAlphaToggle = 0;
+  if (!keepLineStyle || lineVisible) {
+    m_line.m_nStyle = 1;
+    m_line.m_nCompound = 1;
+    m_line.m_nCap = 2;
+  }
+  uint16_t layer = painter->m_nFlags & KrPainter::kFlagLayer;
+  painter->m_nFlags |= KrPainter::kFlagLayer;
+  struct LayerRestore {
+    KrPainter* p;
+    uint16_t bit;
+    ~LayerRestore() { p->m_nFlags = uint16_t((p->m_nFlags & ~KrPainter::kFlagLayer) | bit); }
+  } layerRestore{painter, layer};
+  draw2D(view, painter, rect.left, rect.top, rect.right, rect.bottom, originX, originY, false, 1);
+}
+
+void KrShape::drawSilhouette(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
+                             int32_t originX, int32_t originY, int32_t lineWidth, int32_t alpha,
+                             uint32_t color) {
+  if (view == nullptr || painter == nullptr) return;
+  paintSilhouette(view, painter, rect, originX, originY, lineWidth, alpha, color, false);
+}
+
+// The classic shadow: the shape's outline moved by the shadow offsets and
+// painted in the shadow colour. Double shadows put a light copy at the
+// second offset first; emboss shadows a lighter copy at the mirrored offset.
+void KrShape::drawFormatShadow(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
+                               int32_t originX, int32_t originY, int32_t) {
+  if (view == nullptr || painter == nullptr || m_pShadow == nullptr) return;
+  KrShadowFormat& shadow = *m_pShadow;
+  int32_t kind =
+      shadow.m_nShadowType >= 0 && shadow.m_nShadowType <= 7 ? shadow.m_nShadowType + 1 : 0;
+  if (kind == 0) return;
+  if (shadow.m_nShadowType == 0 && shadow.m_nOffsetX == 25400) {
+    // The default pair is in EMU; the format keeps it in twips from now on.
+    auto twips = [](int32_t emu) {
+      int64_t v = int64_t(emu) * 1440;
+      return static_cast<int32_t>(v >= 0 ? (v + 457200) / 914400 : -((-v + 457200) / 914400));
+    };
+    shadow.m_nOffsetX = twips(shadow.m_nOffsetX);
+    shadow.m_nOffsetY = twips(shadow.m_nOffsetY);
+  }
+  auto dev = [&](int32_t twips) { return KrLogToPixel(twips, view->resX, view->zoom); };
+  int32_t dx = dev(shadow.m_nOffsetX), dy = dev(shadow.m_nOffsetY);
+  uint32_t color = KrResolveColorRef(shadow.m_crColor) & 0xFFFFFF;
+  int32_t alpha = shadow.effectiveAlpha();
+  int32_t width = m_line.m_nWidth;
+  if (kind == 2) {
+    paintSilhouette(view, painter, rect, originX + dev(shadow.m_nSecondOffsetX),
+                    originY + dev(shadow.m_nSecondOffsetY), width, alpha, 0xF2F2F2, true);
+  } else if (kind == 6) {
+    uint32_t light = 0;
+    for (int i = 0; i < 3; ++i) {
+      uint32_t c = (color >> (8 * i)) & 255;
+      light |= (c <= 153 ? c + 102 : 255) << (8 * i);
+    }
+    paintSilhouette(view, painter, rect, originX - dx, originY - dy, width, alpha, light, true);
+  }
+  paintSilhouette(view, painter, rect, originX + dx, originY + dy, width, alpha, color, true);
 }
 
 void KrShape::drawBody(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
@@ -170,7 +320,11 @@ uint32_t KrShapeRenderProbe::collect() {
   if (pDrawable->hasEffectsEnabled()) nNeeds |= 32;
   if (ShapeHoldsPicture(static_cast<KrShapeFormat*>(pShape)->m_pPicture)) {
     nNeeds |= 8;
-    // Decoded pictures are the picture side's; none is ready until it exists.
+    const KrShapePictureHooks& hooks = KrShapePictures();
+    if (pShape->m_pPicture != nullptr && hooks.decodedImage != nullptr) {
+      KrDib* ready = hooks.decodedImage(pShape->m_pPicture, nullptr);
+      if (ready != nullptr && ready->bits() != nullptr) nNeeds |= 16;
+    }
   }
   if (pDrawable->importFlag1()) nNeeds |= 256;
   return nNeeds;
@@ -214,6 +368,11 @@ void KrShapeRenderProbe::draw(const ShapeDrawView* view, KrPainter* painter, con
   if ((nNeeds & 8) == 0) {
     pShape->draw2D(view, painter, rect.left, rect.top, rect.right, rect.bottom, originX, originY,
                    false, flag);
+  } else if ((nNeeds & 16) != 0) {
+    if (pShape->drawPictureFill(view, painter, rect, originX, originY, 1) == 0) {
+      pShape->drawPicture(view, painter, rect.left, rect.top, rect.right, rect.bottom, originX,
+                          originY, 0, 0);
+    }
   }
   // With a picture that is not decoded yet nothing is drawn.
 }

@@ -141,8 +141,10 @@ bool KrShapeFormat::hasFillOrPicture() const {
 }
 
 bool KrShapeFormat::hasPictureSource() const {
-  const KrPictureFormat* p = m_pPicture != nullptr ? m_pPicture : m_fill.m_pPicture;
-  return p != nullptr && (p->m_nPictureId != 0 || p->m_nHandle != 0);
+  auto holds = [](const KrPictureFormat* p) {
+    return p != nullptr && (p->m_nPictureId != 0 || p->m_nHandle != 0);
+  };
+  return holds(m_pPicture) || holds(m_fill.m_pPicture);
 }
 
 bool KrShapeFormat::isFillInvisible() const {

@@ -18,10 +18,10 @@
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeMath.h"
+#include "graphics/shape/KrShapePictureHooks.h"
+#include "image/KrDib.h"
 
 namespace {
-
-ShapeFillPictureHook g_fillPicture = nullptr;
 
 void setSolid(KrBrush* brush, uint32_t color) {
   brush->setRGB(color & 255, (color >> 8) & 255, (color >> 16) & 255);
@@ -49,15 +49,11 @@ void setFillGradient(KrBrush* brush, const KrFillFormat& fill, const KrGradientS
   }
 }
 
-int32_t wrap360(int32_t v) { return v % 360; }
-
 }  // namespace
 
 bool ShapeHoldsPicture(const KrPictureFormat* p) {
   return p != nullptr && (p->m_nPictureId != 0 || p->m_nHandle != 0);
 }
-
-void ShapeInstallFillPictureHook(ShapeFillPictureHook hook) { g_fillPicture = hook; }
 
 ShapePaintStateGuard::ShapePaintStateGuard(KrPainter* painter)
     : m_pPainter(painter),
@@ -167,10 +163,20 @@ void KrShape::applyFill(const ShapeDrawView* view, KrDib* image, KrBrush* brush,
     case kFillViewPicture: {
       KrPictureFormat* format = ownPicture ? picture() : m_fill.picture();
       KrDib* target = image != nullptr ? image : fallback;
-      if (format == nullptr || target == nullptr || g_fillPicture == nullptr ||
-          !g_fillPicture(this, ownPicture, target, fillRect, mayReuse)) {
+      const KrShapePictureHooks& hooks = KrShapePictures();
+      CachedPicture* owner =
+          target != nullptr && hooks.imageOwner != nullptr ? hooks.imageOwner(target) : nullptr;
+      if (format == nullptr || owner == nullptr) {
         setNoFill(brush);
         break;
+      }
+      if (hooks.decodedImage != nullptr) hooks.decodedImage(owner, target);
+      if (!(target->dib() != nullptr && mayReuse)) {
+        attachPicture(target, 1);
+        if (decodePicture(view, target, fillRect, format, 1) == 0) {
+          setNoFill(brush);
+          break;
+        }
       }
       if (format->m_bTiled) {
         brush->setTiledImage(target, 0xFFFFFFFFu, 100, 100, 0, 0, 0, 0);

@@ -1,6 +1,6 @@
 // Painting a shape's geometry through the painter: the view a shape is drawn
-// for, the painter state guard of one paint, the picture-fill hook and the
-// device-unit conversions the drawing steps share.
+// for, the painter state guard of one paint and the device-unit conversions
+// the drawing steps share.
 #pragma once
 
 #include <cstdint>
@@ -17,12 +17,13 @@ class KrShape;
 
 // The view a shape is drawn for: resolutions in dots per inch, zoom in
 // 1/100 percent and the document kind (kinds 1 and 3 may reuse a decoded
-// picture).
+// picture). The print route draws into the painter the view holds.
 struct ShapeDrawView {
   int16_t resX;
   int16_t resY;
   int32_t zoom;
   int32_t docKind;
+  KrPainter* pPainter = nullptr;  // borrowed
 };
 
 // Painter flag word bit of silhouette drawing: everything filled black.
@@ -47,14 +48,6 @@ class ShapePaintStateGuard {
   int16_t m_nRotation;
   uint8_t m_nArcDirection;
 };
-
-// The picture behind a picture fill, decoded for a device rectangle into
-// image (the shape's own picture when own is set). The image side installs
-// it with the picture objects; without it picture fills paint nothing.
-// Answers whether the image holds the picture.
-using ShapeFillPictureHook = bool (*)(KrShape* shape, bool own, KrDib* image, const KrRect& rect,
-                                      bool mayReuse);
-void ShapeInstallFillPictureHook(ShapeFillPictureHook hook);
 
 // Whether a picture format names a picture (an identifier or a handle).
 bool ShapeHoldsPicture(const KrPictureFormat* format);

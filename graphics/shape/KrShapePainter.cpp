@@ -13,6 +13,8 @@
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeMath.h"
 #include "graphics/shape/KrShapePaint.h"
+#include "graphics/shape/KrShapePictureHooks.h"
+#include "image/KrDib.h"
 
 namespace {
 
@@ -186,9 +188,19 @@ void KrShape::paintGeometry(const ShapeDrawView* view, KrPainter* painter, int32
   KrPen pen;
   setupPen(view, &pen, false, pictureThroughGeometry, false);
   painter->selectPen(&pen);
+  // The image a picture fill is decoded into lives longer than the brush
+  // that shows it, and belongs to no picture object after the paint.
+  struct DetachedImage {
+    KrDib dib;
+    ~DetachedImage() {
+      if (KrShapePictures().setImageOwner != nullptr)
+        KrShapePictures().setImageOwner(&dib, nullptr);
+    }
+  } image;
   KrBrush brush;
   if (pictureThroughGeometry || fill || silhouette) {
-    applyFill(view, nullptr, &brush, d, nullptr, false, pictureThroughGeometry, silhouette);
+    attachPicture(&image.dib, pictureThroughGeometry ? 3 : 1);
+    applyFill(view, nullptr, &brush, d, &image.dib, false, pictureThroughGeometry, silhouette);
   } else {
     brush.setRGB(0, 0, 0);
     brush.m_nKind = KrBrush::kNone;

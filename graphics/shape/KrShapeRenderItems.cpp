@@ -11,7 +11,7 @@
 
 namespace {
 
-KrShapePictureHooks g_hooks{nullptr, nullptr, nullptr};
+KrShapePictureHooks g_hooks{};
 
 void deleteImage(KrDib* image) { delete image; }
 
