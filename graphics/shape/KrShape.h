@@ -28,6 +28,17 @@ class ShapeExtrusionView;
 class ShapeRenderItemList;
 class ShapeTextPath;
 
+// A rectangle in float, for bounds that keep fractions.
+struct ShapeBoundsF {
+  float left;
+  float top;
+  float right;
+  float bottom;
+};
+
+// The direction code of a vector: 0 none, 1..8 by the signs of dx and dy.
+int32_t ShapeDirectionCode(int32_t dx, int32_t dy);
+
 // Three optional clip rectangles, each an owned heap block (null: none).
 struct ShapeClipRecord {
   KrRect* rects[3];
@@ -177,9 +188,9 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   void releasePicture(CachedPicture** slot, KrPictureFormat* format, bool remove, bool forget);
   void releasePictures(bool remove, bool forget);
   void freeClipRects();
-  // Whether the shape's own picture is painted on its 3-D body (the 3-D
-  // picture route is not drawn yet: never).
-  bool pictureOn3D() const { return false; }
+  // Whether the shape's own picture is painted on a 3-D body: it has 3-D or
+  // an extrusion with depth.
+  bool pictureOn3D() const;
   bool usesEffectsRoute() const {
     return ((m_bEffectsEnabled && hasEffects()) || has3D()) && m_bEffectsLocal;
   }
@@ -200,6 +211,25 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   KrRect drawBox(const KrRect& box) const;
   // The 3-D state: effects enabled, flag 4, an extrusion record and a model.
   bool has3D() const;
+
+  // Queries of frames and layout: the text rectangle for a box (stored in
+  // m_rectWindow, per mille of the box) and the same clamped to the box in
+  // the box's units, how far the painting reaches, whether the outline is
+  // closed, whether the 3-D settings change anything, the picture state.
+  void computeTextRect(const KrRect& box);
+  KrRect textRectInBox(const KrRect& box) const;
+  KrRect computeVisualBounds(const KrRect& box, bool picture) const;
+  KrRect arrowheadExtents() const;
+  ShapeBoundsF visualBoundsF(const KrRect& box) const;
+  // 1 with the device size and the fine offset of the bounds, 0 when they
+  // map to less than a pixel, 2 when they are empty (outputs untouched).
+  virtual int32_t visualBounds(const ShapeDrawView* view, KrPoint* size, KrPoint* offset,
+                               const KrRect& box, int32_t flag) const;
+  ShapeBoundsF outerBounds(const KrRect& box, int32_t flag) const;
+  bool isExtrusionFlat() const;
+  bool isClosedOutline() const;
+  virtual bool hasPicture(bool* drawable) const;
+  virtual bool pictureIsMetafile() const;
   int32_t queryPoint(const KrPoint&) { return 0; }
   int32_t queryAt(int32_t, int32_t, uint8_t*, int32_t) { return 0; }
   int32_t queryState() { return 0; }

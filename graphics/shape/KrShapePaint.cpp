@@ -269,9 +269,9 @@ void KrShape::setupPen(const ShapeDrawView* view, KrPen* pen, bool shadowMode, b
     return;
   }
   int32_t factor = 1;
-  // Thin frames of pictures are widened (the picture on a 3-D body is a
-  // later addition; DrawingML pictures count as flat until then).
-  if (pictureShape) {
+  // Thin frames of pictures are widened, except for a DrawingML picture
+  // painted on a 3-D body.
+  if (pictureShape && !(isOoxml() && pictureOn3D())) {
     factor =
         m_line.m_nWidth > 19 ? 2 : (m_line.m_nWidth > 0 ? KrDivRoundF(40, m_line.m_nWidth) : 1);
   }

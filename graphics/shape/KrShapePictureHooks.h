@@ -56,6 +56,9 @@ struct KrShapePictureHooks {
   void (*releaseDecoded)(CachedPicture* picture);
   // Frees the pixel data of the object's decoded image (the header stays).
   void (*releasePixels)(CachedPicture* picture);
+  // The image kind of the picture (10, 11, 15, 16, 18, 19, 534 and 980 are
+  // metafiles).
+  int32_t (*pictureKind)(CachedPicture* picture);
 };
 
 // The installed hooks (all null until the image services install theirs).

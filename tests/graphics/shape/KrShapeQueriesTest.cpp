@@ -1,0 +1,133 @@
+// Shape queries: text rectangle entry point and its clamp to the box,
+// visual bounds, closed outlines, flat extrusions, direction codes and the
+// picture state without a picture side.
+#include <gtest/gtest.h>
+
+#include "common/KrTestHeap.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapePaint.h"
+#include "graphics/shape/KrShapeRecords.h"
+
+namespace {
+
+class ShapeQueriesTest : public KrTestHeap {};
+
+const ShapeDrawView kView{96, 96, 10000, 1};
+
+TEST_F(ShapeQueriesTest, TextRectForTheBoxAndItsClamp) {
+  KrShape ellipse(3);
+  ellipse.computeTextRect(KrRect(1000, 1000, 3000, 2000));
+  EXPECT_EQ(ellipse.m_rectWindow, KrRect(146, 146, 854, 854));
+  EXPECT_EQ(ellipse.textRectInBox(KrRect(0, 0, 1000, 2000)), KrRect(146, 292, 854, 1708));
+  // A direct row can leave the box (a right triangle on a very wide box);
+  // the stored value stays, the laid-out area is clamped.
+  KrShape tri(6);
+  tri.computeTextRect(KrRect(0, 0, 20000, 1000));
+  EXPECT_EQ(tri.m_rectWindow, KrRect(1005, 500, 500, 1000));
+  KrRect in = tri.textRectInBox(KrRect(0, 0, 20000, 1000));
+  EXPECT_EQ(in, KrRect(20000, 500, 20000, 1000));
+  // Adjust values of the shape are used.
+  KrShape tr(5);
+  tr.setAdjustValue(0, 10800);
+  tr.computeTextRect(KrRect(0, 0, 1000, 1000));
+  EXPECT_EQ(tr.m_rectWindow, KrRect(253, 503, 747, 997));
+}
+
+TEST_F(ShapeQueriesTest, VisualBoundsMargins) {
+  struct Row {
+    int32_t preset;
+    int32_t width;
+    uint8_t style;
+    bool disableEffects;
+    int32_t grown;
+  } rows[] = {
+      {1, 10, 1, false, 45},    // 10 / 2 + 3 below 21
+      {1, 60, 1, false, 33},    // 60 / 2 + 3
+      {1, 60, 0, false, 45},    // invisible line
+      {41, 10, 1, true, 1440},  // callout with effects off
+  };
+  for (const Row& r : rows) {
+    KrShape s(r.preset);
+    s.m_line.m_nWidth = r.width;
+    s.m_line.m_nStyle = r.style;
+    if (r.disableEffects) s.setEffectsDisabled(true);
+    KrRect b = s.computeVisualBounds(KrRect(1000, 1000, 2000, 1500), false);
+    EXPECT_EQ(b, KrRect(1000 - r.grown, 1000 - r.grown, 2000 + r.grown, 1500 + r.grown))
+        << r.preset << " " << r.width;
+  }
+  // With the picture flag the margin is the width + 5.
+  KrShape p(1);
+  p.m_line.m_nWidth = 30;
+  EXPECT_EQ(p.computeVisualBounds(KrRect(0, 0, 100, 100), true), KrRect(-35, -35, 135, 135));
+  // No compound line: no margin.
+  p.m_line.m_nCompound = 0;
+  EXPECT_EQ(p.computeVisualBounds(KrRect(0, 0, 100, 100), false), KrRect(0, 0, 100, 100));
+  // A turned rectangle: the bounding box of the turned bounds.
+  KrShape t(1);
+  t.m_nRotation = 90;
+  t.m_line.m_nStyle = 0;
+  KrRect tb = t.computeVisualBounds(KrRect(0, 0, 200, 100), false);
+  EXPECT_EQ(tb.right - tb.left, 190);
+  EXPECT_EQ(tb.bottom - tb.top, 290);
+}
+
+TEST_F(ShapeQueriesTest, VisualBoundsAnswers) {
+  KrShape s(1);
+  KrPoint size(7, 7), offset(7, 7);
+  EXPECT_EQ(s.visualBounds(&kView, &size, &offset, KrRect(0, 0, 1440, 720), 1), 1);
+  EXPECT_EQ(size.x, 102);  // (1440 + 90) twips, rounded up
+  EXPECT_EQ(offset.x, -45000);
+  EXPECT_EQ(offset.y, -45000);
+  // Less than a pixel on a tiny zoom.
+  ShapeDrawView tiny{1, 1, 1, 1};
+  size = KrPoint(7, 7);
+  EXPECT_EQ(s.visualBounds(&tiny, &size, &offset, KrRect(0, 0, 10, 10), 1), 0);
+  // Empty bounds: 2 and the outputs untouched.
+  s.m_line.m_nCompound = 0;
+  size = KrPoint(7, 7);
+  EXPECT_EQ(s.visualBounds(&kView, &size, &offset, KrRect(0, 0, 0, 0), 1), 2);
+  EXPECT_EQ(size.x, 7);
+}
+
+TEST_F(ShapeQueriesTest, ClosedOutlinesAndFlatExtrusions) {
+  KrShape line(20), rect(1);
+  EXPECT_FALSE(line.isClosedOutline());
+  EXPECT_TRUE(rect.isClosedOutline());
+  rect.buildGeometry(KrRect(0, 0, 100, 100), 10000, 96, 96);
+  KrShape open(1);
+  ASSERT_TRUE(open.m_geometry.segments.append(GeometrySegment{kSegMoveTo, 1, 0}));
+  ASSERT_TRUE(open.m_geometry.segments.append(GeometrySegment{kSegLineTo, 2, 0}));
+  EXPECT_FALSE(open.isClosedOutline());
+  ASSERT_TRUE(open.m_geometry.segments.append(GeometrySegment{kSegClose, 0, 0}));
+  ASSERT_TRUE(open.m_geometry.segments.append(GeometrySegment{kSegEnd, 0, 0}));
+  EXPECT_TRUE(open.isClosedOutline());
+  KrShape plain(1);
+  EXPECT_FALSE(plain.isExtrusionFlat());
+}
+
+TEST_F(ShapeQueriesTest, DirectionCodes) {
+  struct Row {
+    int32_t dx, dy, code;
+  } rows[] = {{0, 0, 0},  {1, 1, 1},   {3, 0, 5}, {2, -1, 3}, {-1, 4, 2},
+              {-9, 0, 6}, {-1, -1, 4}, {0, 5, 8}, {0, -2, 7}};
+  for (const Row& r : rows)
+    EXPECT_EQ(ShapeDirectionCode(r.dx, r.dy), r.code) << r.dx << "," << r.dy;
+}
+
+TEST_F(ShapeQueriesTest, PictureStateWithoutThePictureSide) {
+  KrShape s(1);
+  bool drawable = true;
+  EXPECT_FALSE(s.hasPicture(&drawable));
+  EXPECT_FALSE(drawable);
+  EXPECT_FALSE(s.pictureIsMetafile());
+  s.picture()->m_nPictureId = 4;
+  EXPECT_TRUE(s.hasPicture(&drawable));
+  EXPECT_FALSE(drawable);
+  EXPECT_TRUE(s.pictureIsMetafile());  // no picture object at all
+  EXPECT_FALSE(s.pictureOn3D());
+  s.m_pExtrusion = new ShapeExtrusion;  // owned by the shape from here
+  EXPECT_TRUE(s.pictureOn3D());         // an extrusion with depth
+}
+
+}  // namespace
