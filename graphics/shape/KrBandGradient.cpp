@@ -336,7 +336,7 @@ void fillShadedRect(const KrFillFormat& fill, KrPainter* painter, int32_t l, int
         // The brush reads its rows bottom-up; the table holds them top-down.
         uint8_t rows[8];
         for (int i = 0; i < 8; ++i) rows[i] = KrHatchPatterns[n - 1][7 - i];
-        brush.setPattern(rows, 0xFFFFFF, color, 8, 8);
+        brush.setPattern(rows, color, 0xFFFFFF, 8, 8);
       } else if (fill.m_nType == kFillSolid) {
         brush.setColorRef(color);
       } else {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "graphics/KrBrush.h"
+#include "graphics/KrPainter.h"
 #include "graphics/shape/KrLineFormat.h"
 #include "graphics/shape/KrPictureFormat.h"
 
@@ -279,4 +281,44 @@ int32_t KrPatternFromBitmap8(const uint8_t* pixels, int32_t width, int32_t heigh
     rows[r] = pixels[static_cast<size_t>(height - 1 - r) * stride];
   }
   return KrPatternFromRows(rows);
+}
+
+KrBrush* KrFillFormat::selectBrush(KrPainter* painter, KrBrush* brush) const {
+  if (painter == nullptr || brush == nullptr) return nullptr;
+  if (m_nType == kFillNone || isNoColor(m_crColor)) return nullptr;
+  uint32_t color = KrResolveColorRef(m_crColor) & 0xFFFFFF;
+  uint32_t back = KrResolveColorRef(m_crBackColor) & 0xFFFFFF;
+  switch (m_nType) {
+    case kFillSolid:
+      brush->setColorRef(color);
+      break;
+    case kFillPattern: {
+      int32_t n = m_nPattern >= 1 && m_nPattern <= kHatchPatternCount ? m_nPattern : 1;
+      // The brush reads its rows bottom-up; the table holds them top-down.
+      uint8_t rows[8];
+      for (int i = 0; i < 8; ++i) rows[i] = KrHatchPatterns[n - 1][7 - i];
+      brush->setPattern(rows, color, back, 8, 8);
+      break;
+    }
+    case kFillGradient: {
+      static const uint8_t kKind[42] = {2, 2, 1, 1, 2, 2, 1, 1, 3, 3, 4, 4, 3, 3,
+                                        4, 4, 0, 0, 0, 0, 5, 5, 5, 5, 0, 0, 0, 0,
+                                        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 6};
+      static const uint8_t kVariant[42] = {1, 2, 1, 2, 3, 4, 3, 4, 1, 2, 2, 1, 3, 4,
+                                           3, 4, 0, 0, 0, 0, 1, 2, 3, 4, 0, 0, 0, 0,
+                                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 1};
+      int32_t style = m_nGradientStyle;
+      uint8_t kind = style >= 0 && style <= 41 ? kKind[style] : 0;
+      uint8_t variant = style >= 0 && style <= 41 ? kVariant[style] : 0;
+      brush->setTwoColorGradient(kind, variant, color, back, nullptr, nullptr);
+      break;
+    }
+    case kFillPicture:
+      return nullptr;
+    default:
+      brush->setRGB(0, 0, 0);
+      brush->m_nKind = KrBrush::kNone;
+      break;
+  }
+  return painter->selectBrush(brush);
 }

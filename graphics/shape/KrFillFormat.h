@@ -9,6 +9,8 @@
 #include "graphics/KrGradientStop.h"
 #include "graphics/shape/KrShapeHeap.h"
 
+class KrBrush;
+class KrPainter;
 class KrPictureFormat;
 
 enum : int32_t {
@@ -51,6 +53,10 @@ class KrFillFormat : public KrShapeHeapObject {
   KrGradientStop* addGradientStop(uint8_t position, uint32_t color, uint8_t transparency,
                                   int8_t brightness);
   KrPictureFormat* picture();
+  // The legacy brush of the drawing-object figures set up in brush and
+  // selected into the painter; answers the brush selected before, or null
+  // when nothing was selected (no fill, no colour, a picture fill).
+  KrBrush* selectBrush(KrPainter* painter, KrBrush* brush) const;
 
   int32_t effectiveAlpha() const;
   int32_t displayAlpha() const;

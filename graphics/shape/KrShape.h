@@ -15,6 +15,7 @@
 #include "common/KrTypedArray.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "graphics/shape/KrShapeGeometryData.h"
+#include "graphics/shape/KrShapeMath.h"
 
 class CachedPicture;
 class KrBrush;
@@ -27,14 +28,6 @@ class ShapeExtrusionModel;
 class ShapeExtrusionView;
 class ShapeRenderItemList;
 class ShapeTextPath;
-
-// A rectangle in float, for bounds that keep fractions.
-struct ShapeBoundsF {
-  float left;
-  float top;
-  float right;
-  float bottom;
-};
 
 // The direction code of a vector: 0 none, 1..8 by the signs of dx and dy.
 int32_t ShapeDirectionCode(int32_t dx, int32_t dy);
@@ -220,12 +213,12 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   KrRect textRectInBox(const KrRect& box) const;
   KrRect computeVisualBounds(const KrRect& box, bool picture) const;
   KrRect arrowheadExtents() const;
-  ShapeBoundsF visualBoundsF(const KrRect& box) const;
+  KrRectF visualBoundsF(const KrRect& box) const;
   // 1 with the device size and the fine offset of the bounds, 0 when they
   // map to less than a pixel, 2 when they are empty (outputs untouched).
   virtual int32_t visualBounds(const ShapeDrawView* view, KrPoint* size, KrPoint* offset,
                                const KrRect& box, int32_t flag) const;
-  ShapeBoundsF outerBounds(const KrRect& box, int32_t flag) const;
+  KrRectF outerBounds(const KrRect& box, int32_t flag) const;
   bool isExtrusionFlat() const;
   bool isClosedOutline() const;
   virtual bool hasPicture(bool* drawable) const;

@@ -51,8 +51,8 @@ void grow(KrRect* r, int64_t dx, int64_t dy) {
   r->bottom = KrPoint::wrap(r->bottom + dy);
 }
 
-ShapeBoundsF toFloat(const KrRect& r) {
-  return ShapeBoundsF{float(r.left), float(r.top), float(r.right), float(r.bottom)};
+KrRectF toFloat(const KrRect& r) {
+  return KrRectF{float(r.left), float(r.top), float(r.right), float(r.bottom)};
 }
 
 bool isMetafileKind(int32_t kind) {
@@ -225,7 +225,7 @@ KrRect KrShape::computeVisualBounds(const KrRect& box, bool picture) const {
   return r;
 }
 
-ShapeBoundsF KrShape::visualBoundsF(const KrRect& box) const {
+KrRectF KrShape::visualBoundsF(const KrRect& box) const {
   return toFloat(computeVisualBounds(box, ShapeHoldsPicture(KrShapeFormat::m_pPicture)));
 }
 
@@ -234,7 +234,7 @@ int32_t KrShape::visualBounds(const ShapeDrawView* view, KrPoint* size, KrPoint*
   // Without the flag the text-effect bounds answer; they are drawn by the
   // text-effect steps, which have none to give yet.
   if (flag == 0 || view == nullptr) return 2;
-  ShapeBoundsF vb = visualBoundsF(box);
+  KrRectF vb = visualBoundsF(box);
   auto fine = [](float v) {
     double d = std::round(double(v) * 1000);
     return KrPoint::wrap(static_cast<int64_t>(std::clamp(d, -2147483648.0, 2147483647.0)));
@@ -253,11 +253,11 @@ int32_t KrShape::visualBounds(const ShapeDrawView* view, KrPoint* size, KrPoint*
   return 1;
 }
 
-ShapeBoundsF KrShape::outerBounds(const KrRect& box, int32_t) const {
+KrRectF KrShape::outerBounds(const KrRect& box, int32_t) const {
   // The effect render items and the extrusion model give no bounds of their
   // own yet: every route answers the visual bounds, with the classic shadow
   // copies' reach added.
-  ShapeBoundsF v = visualBoundsF(box);
+  KrRectF v = visualBoundsF(box);
   if (v.left == 0 && v.top == 0 && v.right == 0 && v.bottom == 0) return v;
   if (m_bEffectsEnabled && hasShadow()) {
     const KrShadowFormat& s = *m_pShadow;
@@ -271,7 +271,7 @@ ShapeBoundsF KrShape::outerBounds(const KrRect& box, int32_t) const {
       xs[2] = -float(ox);
       ys[2] = -float(oy);
     }
-    ShapeBoundsF out = v;
+    KrRectF out = v;
     for (int i = 1; i < 3; ++i) {
       out.left = std::min(out.left, v.left + xs[i]);
       out.top = std::min(out.top, v.top + ys[i]);
