@@ -159,6 +159,9 @@ class KrPainterAbstract {
   double m_dCurY = 0;
   uint8_t m_nConstAlpha = 255;
   int32_t m_nMixMode = 13;
+  // 1, 2 or 3: set and restored by the shape print route around its passes;
+  // the back end draws the same in every mode.
+  uint8_t m_nDrawingMode = 1;
   int16_t m_nRotation = 0;  // degrees
   uint8_t m_nFillMode = 0;  // 0 even-odd, 1 non-zero winding
   uint32_t m_nRasterOp = 0x00CC0020;

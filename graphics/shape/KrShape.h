@@ -29,6 +29,14 @@ class ShapeExtrusionView;
 class ShapeRenderItemList;
 class ShapeTextPath;
 
+// The passes of a printed shape: device sizes and the offsets that move
+// each pass's bounds to the target's corner.
+struct ShapePrintPasses {
+  int32_t count = 0;
+  KrPoint size[2];
+  KrPoint offset[2];
+};
+
 // The direction code of a vector: 0 none, 1..8 by the signs of dx and dy.
 int32_t ShapeDirectionCode(int32_t dx, int32_t dy);
 
@@ -138,6 +146,17 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
             int32_t originY, int32_t flag);
   void drawForPrint(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
                     int32_t originX, int32_t originY, int32_t flag);
+  // The device sizes and offsets of the print passes of a mode (1 body,
+  // 2 shadow, 8 both); answers the number of passes.
+  int32_t layoutPrintPasses(const ShapeDrawView* view, const KrRect& rect, int32_t mode,
+                            bool picture, ShapePrintPasses* out) const;
+  // One print pass: mode 0 or 8 shadow and body, 1 body, 2 shadow, 7 the
+  // text effect; with the picture flag a picture shape draws its picture.
+  void drawPass(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect, int32_t originX,
+                int32_t originY, bool picture, int32_t mode);
+  // The shadows only, for shapes in anchored text frames.
+  void drawShadows(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
+                   int32_t originX, int32_t originY, int32_t flag);
   void drawBody(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect, int32_t originX,
                 int32_t originY, int32_t flag);
   void draw2D(const ShapeDrawView* view, KrPainter* painter, int32_t left, int32_t top,
@@ -219,6 +238,9 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   virtual int32_t visualBounds(const ShapeDrawView* view, KrPoint* size, KrPoint* offset,
                                const KrRect& box, int32_t flag) const;
   KrRectF outerBounds(const KrRect& box, int32_t flag) const;
+  // The bounds of the classic shadow's copies: the visual bounds moved by
+  // the shadow offsets (twips); the visual bounds without a visible shadow.
+  KrRect shadowBounds(const KrRect& box) const;
   bool isExtrusionFlat() const;
   bool isClosedOutline() const;
   virtual bool hasPicture(bool* drawable) const;

@@ -2,6 +2,9 @@
 // and the guards around them.
 #include "graphics/shape/KrShapeDraw.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "common/KrGeometry.h"
@@ -281,26 +284,186 @@ void KrShape::draw(const ShapeDrawView* view, KrPainter* painter, const KrRect& 
   drawBody(view, painter, rect, originX, originY, flag);
 }
 
+namespace {
+
+KrRect toDevice(const KrRect& r, const ShapeDrawView* view) {
+  return KrRect(KrLogToPixel(r.left, view->resX, view->zoom),
+                KrLogToPixelEx(r.top, view->resY, false, view->zoom),
+                KrLogToPixel(r.right, view->resX, view->zoom),
+                KrLogToPixelEx(r.bottom, view->resY, false, view->zoom));
+}
+
+KrPoint sizeOf(const KrRect& r) {
+  return KrPoint(KrPoint::wrap(int64_t(r.right) - r.left),
+                 KrPoint::wrap(int64_t(r.bottom) - r.top));
+}
+
+KrPoint minusCorner(const KrRect& r) {
+  return KrPoint(KrPoint::wrap(-int64_t(r.left)), KrPoint::wrap(-int64_t(r.top)));
+}
+
+// Sets the painter's drawing mode for a scope and puts the old one back.
+struct DrawingModeScope {
+  KrPainter* painter;
+  uint8_t saved;
+  explicit DrawingModeScope(KrPainter* p) : painter(p), saved(p->m_nDrawingMode) {}
+  ~DrawingModeScope() { painter->m_nDrawingMode = saved; }
+};
+
+// Switches the painter's layer bit on for a scope.
+struct LayerScope {
+  KrPainter* painter;
+  uint16_t saved;
+  explicit LayerScope(KrPainter* p) : painter(p), saved(p->m_nFlags & KrPainter::kFlagLayer) {
+    p->m_nFlags |= KrPainter::kFlagLayer;
+  }
+  ~LayerScope() {
+    painter->m_nFlags = uint16_t((painter->m_nFlags & ~KrPainter::kFlagLayer) | saved);
+  }
+};
+
+}  // namespace
+
+int32_t KrShape::layoutPrintPasses(const ShapeDrawView* view, const KrRect& rect, int32_t mode,
+                                   bool picture, ShapePrintPasses* out) const {
+  if (view == nullptr || out == nullptr) return 0;
+  *out = ShapePrintPasses();
+  bool shadow = m_bEffectsEnabled && hasShadow();
+  if (mode == 2 || mode == 1) {
+    KrRect b = toDevice(mode == 2 ? shadowBounds(rect) : computeVisualBounds(rect, picture), view);
+    out->count = 1;
+    out->size[0] = sizeOf(b);
+    out->offset[0] = minusCorner(b);
+    return 1;
+  }
+  KrRect b = toDevice(computeVisualBounds(rect, picture), view);
+  if (shadow) {
+    KrRect sb = toDevice(shadowBounds(rect), view);
+    int64_t bw = int64_t(b.right) - b.left, bh = int64_t(b.bottom) - b.top;
+    bool apart =
+        std::llabs(int64_t(b.left) - sb.left) > bw / 2 ||
+        (std::llabs(int64_t(b.top) - sb.top) > bh / 2 && int64_t(sb.bottom) - b.bottom >= 51);
+    if (apart) {
+      out->count = 2;
+      out->size[0] = sizeOf(sb);
+      out->offset[0] = minusCorner(sb);
+      out->size[1] = sizeOf(b);
+      out->offset[1] = minusCorner(b);
+      return 2;
+    }
+    b = KrRect(std::min(b.left, sb.left), std::min(b.top, sb.top), std::max(b.right, sb.right),
+               std::max(b.bottom, sb.bottom));
+  }
+  out->count = 1;
+  out->size[0] = sizeOf(b);
+  out->offset[0] = minusCorner(b);
+  return 1;
+}
+
+void KrShape::drawPass(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
+                       int32_t originX, int32_t originY, bool picture, int32_t mode) {
+  if (view == nullptr || painter == nullptr) return;
+  ShapeInterruptionGuard interruption;
+  bool shadow = m_bEffectsEnabled && hasShadow();
+  if (picture && ShapeHoldsPicture(KrShapeFormat::m_pPicture) && !shadow && !has3D()) {
+    DrawingModeScope modeScope(painter);
+    if (!isLineInvisible() || m_nPreset != 1) {
+      painter->m_nDrawingMode = 3;
+      LayerScope layer(painter);
+      draw2D(view, painter, rect.left, rect.top, rect.right, rect.bottom, originX, originY, true,
+             1);
+      return;
+    }
+    preparePictureImage(view, rect.left, rect.top, rect.right, rect.bottom, originX, originY, 1);
+    const KrShapePictureHooks& hooks = KrShapePictures();
+    KrDib* image = m_pPicture != nullptr && hooks.decodedImage != nullptr
+                       ? hooks.decodedImage(m_pPicture, nullptr)
+                       : nullptr;
+    if (image == nullptr || image->bits() == nullptr) return;
+    painter->m_nDrawingMode = 2;
+    if (!isFillInvisible()) {
+      paintGeometry(view, painter, rect.left, rect.top, rect.right, rect.bottom, originX, originY,
+                    false, true);
+    }
+    KrRect d = toDevice(rect, view);
+    int32_t iw = 0, ih = 0;
+    image->size(&iw, &ih);
+    painter->stretchImage(d.left + originX, d.top + originY, d.right - d.left, d.bottom - d.top,
+                          image, 0, 0, iw, ih, 0xCC0020, nullptr);
+    return;
+  }
+  LayerScope layer(painter);
+  // Presets 136 to 175 are text effects, drawn by the text-effect steps
+  // (none yet): nothing is drawn for them here.
+  bool textEffect = m_nPreset >= 136 && m_nPreset <= 175;
+  switch (mode) {
+    case 0:
+    case 8:
+      if (shadow) drawFormatShadow(view, painter, rect, originX, originY, 0);
+      if (!textEffect) drawBody(view, painter, rect, originX, originY, 1);
+      break;
+    case 1:
+      if (!textEffect) drawBody(view, painter, rect, originX, originY, 1);
+      break;
+    case 2:
+      if (shadow) drawFormatShadow(view, painter, rect, originX, originY, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void KrShape::drawShadows(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
+                          int32_t originX, int32_t originY, int32_t flag) {
+  if (view == nullptr || painter == nullptr) return;
+  if ((m_pOuterShadow != nullptr || m_pInnerShadow != nullptr) && usesEffectsRoute() &&
+      isVisible() && prepareEffectItems(view, painter, rect, flag) == 1 &&
+      m_pRenderItems != nullptr && !m_pRenderItems->isEmpty()) {
+    ShapeInterruptionGuard interruption;
+    ShapeRenderView rv{view->resX, view->resY, view->zoom};
+    m_pRenderItems->drawAll(painter, KrPoint(originX, originY), rv);
+    return;
+  }
+  if (m_bEffectsEnabled && hasShadow()) {
+    ShapeInterruptionGuard interruption;
+    drawFormatShadow(view, painter, rect, originX, originY, 0);
+  }
+}
+
 void KrShape::drawForPrint(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
                            int32_t originX, int32_t originY, int32_t flag) {
   if (view == nullptr || painter == nullptr) return;
+  DrawingModeScope modeScope(painter);
   bool picture = ShapeHoldsPicture(KrShapeFormat::m_pPicture);
   bool fast =
       !picture && ((m_nPreset == 1 && m_geometry.segments.count() == 0) || m_nPreset == 20) &&
       !(m_bEffectsEnabled && hasShadow()) && !hasEffects() && effectiveRotation() % 360 == 0 &&
       m_line.m_nCompound <= 1 && m_line.startKind() == 0 && m_line.endKind() == 0;
-  if (fast && m_line.m_nStyle == 0) {
-    if (m_fill.m_nType == kFillNone) return;
-    if (m_fill.m_nType == kFillSolid && m_bSkipWhiteFill &&
-        (m_fill.m_crColor & 0xFFFFFF) == 0xFFFFFF) {
-      return;
+  if (fast) {
+    bool solidOrNone = m_fill.m_nType == kFillNone || m_fill.m_nType == kFillSolid;
+    if (m_line.m_nStyle == 0) {
+      if (m_fill.m_nType == kFillNone) return;
+      if (m_fill.m_nType == kFillSolid && m_bSkipWhiteFill &&
+          (m_fill.m_crColor & 0xFFFFFF) == 0xFFFFFF) {
+        return;
+      }
+    }
+    if ((m_line.m_nStyle == 0 && m_fill.m_nType == kFillSolid) ||
+        (m_line.m_nStyle == 1 && solidOrNone)) {
+      painter->m_nDrawingMode = 2;
     }
   }
-  // One pass: the shadow (when visible) and the body at the origin.
-  ShapeInterruptionGuard interruption;
+  // The passes draw straight onto the painter's target at the origin: the
+  // target is the page, so no pass target is grown or moved.
+  ShapePrintPasses passes;
+  int32_t count = layoutPrintPasses(view, rect, 8, picture, &passes);
   ShapeClipScope clip(painter, m_pClipRects);
-  if (m_bEffectsEnabled && hasShadow()) drawFormatShadow(view, painter, rect, originX, originY, 0);
-  drawBody(view, painter, rect, originX, originY, flag);
+  if (count == 2) {
+    drawPass(view, painter, rect, originX, originY, picture, 2);
+    drawPass(view, painter, rect, originX, originY, picture, 1);
+  } else {
+    drawPass(view, painter, rect, originX, originY, picture, 8);
+  }
 }
 
 void KrShapeRenderProbe::init(KrShape* shape) {

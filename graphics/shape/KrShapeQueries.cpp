@@ -253,34 +253,32 @@ int32_t KrShape::visualBounds(const ShapeDrawView* view, KrPoint* size, KrPoint*
   return 1;
 }
 
+KrRect KrShape::shadowBounds(const KrRect& box) const {
+  KrRect v = computeVisualBounds(box, ShapeHoldsPicture(KrShapeFormat::m_pPicture));
+  if (!(m_bEffectsEnabled && hasShadow())) return v;
+  const KrShadowFormat& s = *m_pShadow;
+  bool emu = s.m_nShadowType == 0 && s.m_nOffsetX == 25400;
+  int32_t ox = emu ? 40 : s.m_nOffsetX, oy = emu ? 40 : s.m_nOffsetY;
+  auto moved = [&v](int32_t dx, int32_t dy) {
+    return KrRect(KrPoint::wrap(int64_t(v.left) + dx), KrPoint::wrap(int64_t(v.top) + dy),
+                  KrPoint::wrap(int64_t(v.right) + dx), KrPoint::wrap(int64_t(v.bottom) + dy));
+  };
+  KrRect out = moved(ox, oy);
+  if (s.m_nShadowType == 1) out = unite(out, moved(s.m_nSecondOffsetX, s.m_nSecondOffsetY));
+  if (s.m_nShadowType == 5) out = unite(out, moved(-ox, -oy));
+  return out;
+}
+
 KrRectF KrShape::outerBounds(const KrRect& box, int32_t) const {
   // The effect render items and the extrusion model give no bounds of their
   // own yet: every route answers the visual bounds, with the classic shadow
   // copies' reach added.
   KrRectF v = visualBoundsF(box);
   if (v.left == 0 && v.top == 0 && v.right == 0 && v.bottom == 0) return v;
-  if (m_bEffectsEnabled && hasShadow()) {
-    const KrShadowFormat& s = *m_pShadow;
-    int32_t ox = s.usesDefaultOffset() ? 40 : s.m_nOffsetX;
-    int32_t oy = s.usesDefaultOffset() ? 40 : s.m_nOffsetY;
-    float xs[3] = {0, float(ox), 0}, ys[3] = {0, float(oy), 0};
-    if (s.m_nShadowType == 1) {
-      xs[2] = float(s.m_nSecondOffsetX);
-      ys[2] = float(s.m_nSecondOffsetY);
-    } else if (s.m_nShadowType == 5) {
-      xs[2] = -float(ox);
-      ys[2] = -float(oy);
-    }
-    KrRectF out = v;
-    for (int i = 1; i < 3; ++i) {
-      out.left = std::min(out.left, v.left + xs[i]);
-      out.top = std::min(out.top, v.top + ys[i]);
-      out.right = std::max(out.right, v.right + xs[i]);
-      out.bottom = std::max(out.bottom, v.bottom + ys[i]);
-    }
-    return out;
-  }
-  return v;
+  if (!(m_bEffectsEnabled && hasShadow())) return v;
+  KrRect u = unite(computeVisualBounds(box, ShapeHoldsPicture(KrShapeFormat::m_pPicture)),
+                   shadowBounds(box));
+  return toFloat(u);
 }
 
 bool KrShape::isExtrusionFlat() const {

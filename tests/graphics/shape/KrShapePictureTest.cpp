@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeDraw.h"
 #include "graphics/shape/KrShapePaint.h"
 #include "graphics/shape/KrShapePictureHooks.h"
 #include "image/KrDib.h"
@@ -472,6 +474,101 @@ TEST_F(ShapePictureTest, ShadowSitsUnderTheShapeOnTheTarget) {
   EXPECT_EQ(t.at(12, 65), 0xFFFF);
   EXPECT_EQ(t.at(65, 12), 0xFFFF);
   EXPECT_EQ(t.at(5, 5), 0xFFFF);
+}
+
+KrShape* shadowed(std::vector<std::unique_ptr<KrShape>>& keep, int32_t offset) {
+  keep.emplace_back(new KrShape(1));
+  KrShape* s = keep.back().get();
+  s->m_fill.reset(kFillSolid);
+  s->m_fill.setColor(0x0000FF);
+  KrShadowFormat shadow;
+  shadow.m_nShadowType = 0;
+  shadow.m_crColor = 0x808080;
+  shadow.m_nOffsetX = offset;
+  shadow.m_nOffsetY = offset;
+  s->setShadow(shadow);
+  s->buildGeometry(KrRect(0, 0, 1440, 1440), kView.zoom, kView.resX, kView.resY);
+  return s;
+}
+
+TEST_F(ShapePictureTest, PrintPassesSplitForFarShadows) {
+  struct Row {
+    int32_t offset;
+    int32_t passes;
+  } rows[] = {{60, 1}, {700, 1}, {900, 2}, {-900, 2}};
+  for (const Row& r : rows) {
+    KrShape* s = shadowed(shapes, r.offset);
+    ShapePrintPasses passes;
+    EXPECT_EQ(s->layoutPrintPasses(&kView, KrRect(0, 0, 1440, 1440), 8, false, &passes), r.passes)
+        << r.offset;
+    if (r.passes == 1) {
+      // The union of shape and shadow, moved to the corner.
+      EXPECT_GE(passes.size[0].x, 96 + std::abs(r.offset) / 15);
+    } else {
+      EXPECT_EQ(passes.offset[0].x, passes.offset[1].x - r.offset / 15);  // the shadow's corner
+    }
+  }
+  // Without a shadow one pass of the visual bounds (45 twips = 3 pixels out).
+  KrShape plain(1);
+  ShapePrintPasses passes;
+  EXPECT_EQ(plain.layoutPrintPasses(&kView, KrRect(0, 0, 1440, 1440), 8, false, &passes), 1);
+  EXPECT_EQ(passes.offset[0].x, 3);
+  EXPECT_EQ(passes.size[0].x, 102);
+}
+
+TEST_F(ShapePictureTest, PrintDrawsShadowThenBodyAndRestoresTheMode) {
+  KrEngineContext* context = KrGetContext();
+  ASSERT_NE(context, nullptr);
+  for (int32_t offset : {60, 900}) {
+    KrShape* s = shadowed(shapes, offset);
+    FillRecorder p;
+    p.m_nDrawingMode = 3;
+    context->m_nModeFlags = kModePrinting;
+    s->draw(&kView, &p, KrRect(0, 0, 1440, 1440), 10, 10, 0);
+    context->m_nModeFlags = 0;
+    ASSERT_EQ(p.fills.size(), 2u) << offset;
+    EXPECT_EQ(p.fills[0].color, 0x808080u);  // the shadow first
+    EXPECT_EQ(p.fills[1].color, 0x0000FFu);
+    EXPECT_EQ(p.m_nDrawingMode, 3);
+  }
+  // Single modes: 2 the shadow only, 1 the body only, 7 nothing here.
+  KrShape* s = shadowed(shapes, 60);
+  struct Mode {
+    int32_t mode;
+    std::vector<uint32_t> colors;
+  } modes[] = {{2, {0x808080}}, {1, {0x0000FF}}, {7, {}}, {0, {0x808080, 0x0000FF}}};
+  for (const Mode& m : modes) {
+    FillRecorder p;
+    s->drawPass(&kView, &p, KrRect(0, 0, 1440, 1440), 0, 0, false, m.mode);
+    ASSERT_EQ(p.fills.size(), m.colors.size()) << m.mode;
+    for (size_t i = 0; i < m.colors.size(); ++i) EXPECT_EQ(p.fills[i].color, m.colors[i]);
+  }
+  FillRecorder onlyShadow;
+  s->drawShadows(&kView, &onlyShadow, KrRect(0, 0, 1440, 1440), 0, 0, 1);
+  ASSERT_EQ(onlyShadow.fills.size(), 1u);
+  EXPECT_EQ(onlyShadow.fills[0].color, 0x808080u);
+  // A fill-only white rectangle with the skip flag prints nothing.
+  KrShape white(1);
+  white.m_fill.reset(kFillSolid);
+  white.m_fill.setColor(0xFFFFFF);
+  white.m_line.m_nStyle = 0;
+  white.m_bSkipWhiteFill = 1;
+  FillRecorder none;
+  white.drawForPrint(&kView, &none, KrRect(0, 0, 1440, 1440), 0, 0, 0);
+  EXPECT_TRUE(none.fills.empty());
+}
+
+TEST_F(ShapePictureTest, SilhouetteDrawsTheShapeInOneColour) {
+  KrShape s(1);
+  s.m_fill.reset(kFillSolid);
+  s.m_fill.setColor(0x0000FF);
+  s.buildGeometry(KrRect(0, 0, 1440, 1440), kView.zoom, kView.resX, kView.resY);
+  FillRecorder p;
+  s.drawSilhouette(&kView, &p, KrRect(0, 0, 1440, 1440), 0, 0, 20, 128, 0x00FF00);
+  ASSERT_EQ(p.fills.size(), 1u);
+  EXPECT_EQ(p.fills[0].color, 0x00FF00u);
+  EXPECT_EQ(s.m_fill.m_crColor, 0x0000FFu);  // put back
+  EXPECT_EQ(p.m_nFlags & KrPainter::kFlagLayer, 0);
 }
 
 }  // namespace
