@@ -166,7 +166,8 @@ TEST_F(PresetTextRectTest, ExtremeAdjustValuesStayBounded) {
       for (bool ooxml : {false, true}) {
         Row r{preset, ooxml, 1, 30000, {{0, v}, {1, v}, {2, v}, {3, v}}, {}};
         compute(r);
-        Row s{preset, ooxml, -500, 7, {{0, v}, {1, -v}, {2, v}, {3, -v}}, {}};
+        int32_t w = v == INT32_MIN ? INT32_MAX : -v;
+        Row s{preset, ooxml, -500, 7, {{0, v}, {1, w}, {2, v}, {3, w}}, {}};
         compute(s);
       }
     }
