@@ -1,18 +1,32 @@
 // Shape painting: 1,000 shapes of mixed presets with gradient fills and
 // dashed outlines on a 1080 x 1920 target, against 1,000 solid rectangles
-// on the same target (the ratio of the two is the figure that matters).
+// on the same target (the ratio of the two is the figure that matters); and
+// a page of 20 picture frames drawn the first time (every picture decoded
+// from PNG at its fitted size) against the same page redrawn from the
+// decoded pictures, with the process's peak memory.
+//
+// The picture objects here are the benchmark's own, over the image
+// services' PNG decoder: they stand in for the picture cache until it
+// installs its hooks.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdint>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "bench/KrBenchEngine.h"
 #include "graphics/KrPainter.h"
+#include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapePaint.h"
+#include "graphics/shape/KrShapePictureHooks.h"
+#include "image/ImageStream.h"
 #include "image/KrDib.h"
+#include "image/PngCodec.h"
 
 namespace {
 
@@ -75,6 +89,150 @@ void BM_SolidRectangles(benchmark::State& state) { paintAll(state, false); }
 
 BENCHMARK(BM_MixedGradientDashed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolidRectangles)->Unit(benchmark::kMillisecond);
+
+// --- the picture page ---
+
+struct BenchPicture {
+  KrDib decoded;  // the decode kept for later paints
+};
+
+struct BenchPictureSide {
+  std::vector<uint8_t> png;
+  std::map<const KrDib*, CachedPicture*> owners;
+  int64_t decodes = 0;
+};
+BenchPictureSide& side() {
+  static BenchPictureSide s;
+  return s;
+}
+
+BenchPicture* bp(CachedPicture* p) { return reinterpret_cast<BenchPicture*>(p); }
+
+struct Request {
+  BenchPicture* picture;
+  int32_t width, height;
+};
+
+void installPictureSide() {
+  BenchPictureSide& s = side();
+  if (s.png.empty()) {
+    // A 1600 x 1200 photograph-like source: smooth colour ramps and noise.
+    const int32_t w = 1600, h = 1200;
+    std::vector<uint8_t> pixels(size_t(w) * h * 3);
+    std::mt19937 rng(5);
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x) {
+        uint8_t* p = &pixels[(size_t(y) * w + x) * 3];
+        p[0] = uint8_t(x * 255 / w + (rng() & 15));
+        p[1] = uint8_t(y * 255 / h + (rng() & 15));
+        p[2] = uint8_t((x + y) * 127 / (w + h) + (rng() & 15));
+      }
+    }
+    int32_t size = 0;
+    uint8_t* data = PngEncodeToMemory(w, h, 24, pixels.data(), &size);
+    if (data != nullptr) {
+      s.png.assign(data, data + size);
+      KrFree(data);
+    }
+  }
+  KrShapePictureHooks h{};
+  h.createPicture = [](uint32_t, bool, void*, int16_t) {
+    return reinterpret_cast<CachedPicture*>(new BenchPicture);
+  };
+  h.deletePicture = [](CachedPicture* p) { delete bp(p); };
+  h.imageOwner = [](const KrDib* image) -> CachedPicture* {
+    auto it = side().owners.find(image);
+    return it == side().owners.end() ? nullptr : it->second;
+  };
+  h.setImageOwner = [](KrDib* image, CachedPicture* owner) {
+    if (owner == nullptr) {
+      side().owners.erase(image);
+    } else {
+      side().owners[image] = owner;
+    }
+  };
+  h.decodedImage = [](CachedPicture* p, KrDib* image) {
+    return image != nullptr ? image : &bp(p)->decoded;
+  };
+  h.makeLoadRequest = [](CachedPicture* p, const ShapeDrawView*, const KrRect& rect, int32_t, bool,
+                         int32_t, ShapePictureLoadRequest* out) {
+    Request r{bp(p), rect.right - rect.left, rect.bottom - rect.top};
+    std::memcpy(out->bytes, &r, sizeof r);
+  };
+  h.loadPicture = [](KrDib*, const ShapePictureLoadRequest* request) -> int32_t {
+    Request r;
+    std::memcpy(&r, request->bytes, sizeof r);
+    ImageMemStream stream;
+    if (stream.Open(side().png.data(), 0, int32_t(side().png.size())) != 1) return 0;
+    PngReader reader;
+    KrBitmapInfoHeader* dib =
+        PngDecodeToDibOneStream(&reader, &stream, r.width, r.height, nullptr, 100);
+    KrFree(reader.takeMask());
+    if (dib == nullptr) return 0;
+    ++side().decodes;
+    return r.picture->decoded.setDib(dib);
+  };
+  h.releasePixels = [](CachedPicture* p) { bp(p)->decoded.release(); };
+  KrShapeInstallPictureHooks(h);
+}
+
+void paintPicturePage(benchmark::State& state, bool fromCache) {
+  engine();
+  installPictureSide();
+  if (side().png.empty()) {
+    state.SkipWithError("no source picture");
+    return;
+  }
+  // 20 frames in a 4 x 5 grid on an A4-like page at 96 dpi.
+  std::vector<Placed> frames;
+  for (int i = 0; i < 20; ++i) {
+    int32_t l = 400 + (i % 4) * 2700, t = 400 + (i / 4) * 3000;
+    KrRect box(l, t, l + 2500, t + 1900);
+    auto s = std::make_unique<KrShape>(1);
+    s->m_fill.reset(kFillNone);
+    s->m_line.m_nStyle = 0;
+    s->picture()->m_nPictureId = uint32_t(i + 1);
+    s->preparePictures(nullptr);
+    s->buildGeometry(box, kView.zoom, kView.resX, kView.resY);
+    frames.push_back({std::move(s), box});
+  }
+  KrDib target;
+  if (target.create(794, 1123, 16) != 1) {
+    state.SkipWithError("no target");
+    return;
+  }
+  KrPainter painter;
+  painter.begin(&target);
+  auto drawPage = [&] {
+    for (Placed& f : frames) {
+      f.shape->draw2D(&kView, &painter, f.box.left, f.box.top, f.box.right, f.box.bottom, 0, 0,
+                      true, 1);
+    }
+  };
+  if (fromCache) drawPage();  // the decodes the redraws reuse
+  int64_t before = side().decodes;
+  for (auto _ : state) {
+    if (!fromCache) {
+      state.PauseTiming();
+      for (Placed& f : frames) f.shape->releasePictures(false, false);
+      state.ResumeTiming();
+    }
+    drawPage();
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["decodes_per_page"] =
+      double(side().decodes - before) / double(std::max<int64_t>(1, state.iterations()));
+  state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
+  frames.clear();
+  KrShapeInstallPictureHooks(KrShapePictureHooks{});
+}
+
+void BM_PicturePageFirstDraw(benchmark::State& state) { paintPicturePage(state, false); }
+void BM_PicturePageFromCache(benchmark::State& state) { paintPicturePage(state, true); }
+
+BENCHMARK(BM_PicturePageFirstDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PicturePageFromCache)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
