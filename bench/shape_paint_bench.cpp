@@ -5,15 +5,12 @@
 // from PNG at its fitted size) against the same page redrawn from the
 // decoded pictures, with the process's peak memory.
 //
-// The picture objects here are the benchmark's own, over the image
-// services' PNG decoder: they stand in for the picture cache until it
-// installs its hooks.
+// The picture objects are the inspection tool's stand-in over the image
+// services' PNG decoder, until the picture cache installs its hooks.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <cstdint>
-#include <cstring>
-#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -23,10 +20,9 @@
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapePaint.h"
-#include "graphics/shape/KrShapePictureHooks.h"
-#include "image/ImageStream.h"
 #include "image/KrDib.h"
 #include "image/PngCodec.h"
+#include "tools/inspect/KrPngPictureSide.h"
 
 namespace {
 
@@ -92,30 +88,11 @@ BENCHMARK(BM_SolidRectangles)->Unit(benchmark::kMillisecond);
 
 // --- the picture page ---
 
-struct BenchPicture {
-  KrDib decoded;  // the decode kept for later paints
-};
-
-struct BenchPictureSide {
-  std::vector<uint8_t> png;
-  std::map<const KrDib*, CachedPicture*> owners;
-  int64_t decodes = 0;
-};
-BenchPictureSide& side() {
-  static BenchPictureSide s;
-  return s;
-}
-
-BenchPicture* bp(CachedPicture* p) { return reinterpret_cast<BenchPicture*>(p); }
-
-struct Request {
-  BenchPicture* picture;
-  int32_t width, height;
-};
-
 void installPictureSide() {
-  BenchPictureSide& s = side();
-  if (s.png.empty()) {
+  static bool made = false;
+  static std::vector<uint8_t> png;
+  if (!made) {
+    made = true;
     // A 1600 x 1200 photograph-like source: smooth colour ramps and noise.
     const int32_t w = 1600, h = 1200;
     std::vector<uint8_t> pixels(size_t(w) * h * 3);
@@ -131,55 +108,17 @@ void installPictureSide() {
     int32_t size = 0;
     uint8_t* data = PngEncodeToMemory(w, h, 24, pixels.data(), &size);
     if (data != nullptr) {
-      s.png.assign(data, data + size);
+      png.assign(data, data + size);
       KrFree(data);
     }
   }
-  KrShapePictureHooks h{};
-  h.createPicture = [](uint32_t, bool, void*, int16_t) {
-    return reinterpret_cast<CachedPicture*>(new BenchPicture);
-  };
-  h.deletePicture = [](CachedPicture* p) { delete bp(p); };
-  h.imageOwner = [](const KrDib* image) -> CachedPicture* {
-    auto it = side().owners.find(image);
-    return it == side().owners.end() ? nullptr : it->second;
-  };
-  h.setImageOwner = [](KrDib* image, CachedPicture* owner) {
-    if (owner == nullptr) {
-      side().owners.erase(image);
-    } else {
-      side().owners[image] = owner;
-    }
-  };
-  h.decodedImage = [](CachedPicture* p, KrDib* image) {
-    return image != nullptr ? image : &bp(p)->decoded;
-  };
-  h.makeLoadRequest = [](CachedPicture* p, const ShapeDrawView*, const KrRect& rect, int32_t, bool,
-                         int32_t, ShapePictureLoadRequest* out) {
-    Request r{bp(p), rect.right - rect.left, rect.bottom - rect.top};
-    std::memcpy(out->bytes, &r, sizeof r);
-  };
-  h.loadPicture = [](KrDib*, const ShapePictureLoadRequest* request) -> int32_t {
-    Request r;
-    std::memcpy(&r, request->bytes, sizeof r);
-    ImageMemStream stream;
-    if (stream.Open(side().png.data(), 0, int32_t(side().png.size())) != 1) return 0;
-    PngReader reader;
-    KrBitmapInfoHeader* dib =
-        PngDecodeToDibOneStream(&reader, &stream, r.width, r.height, nullptr, 100);
-    KrFree(reader.takeMask());
-    if (dib == nullptr) return 0;
-    ++side().decodes;
-    return r.picture->decoded.setDib(dib);
-  };
-  h.releasePixels = [](CachedPicture* p) { bp(p)->decoded.release(); };
-  KrShapeInstallPictureHooks(h);
+  KrPngPictureSide::install(png);
 }
 
 void paintPicturePage(benchmark::State& state, bool fromCache) {
   engine();
   installPictureSide();
-  if (side().png.empty()) {
+  if (KrPngPictureSide::get().png.empty()) {
     state.SkipWithError("no source picture");
     return;
   }
@@ -210,7 +149,7 @@ void paintPicturePage(benchmark::State& state, bool fromCache) {
     }
   };
   if (fromCache) drawPage();  // the decodes the redraws reuse
-  int64_t before = side().decodes;
+  int64_t before = KrPngPictureSide::get().decodes;
   for (auto _ : state) {
     if (!fromCache) {
       state.PauseTiming();
@@ -221,11 +160,11 @@ void paintPicturePage(benchmark::State& state, bool fromCache) {
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  state.counters["decodes_per_page"] =
-      double(side().decodes - before) / double(std::max<int64_t>(1, state.iterations()));
+  state.counters["decodes_per_page"] = double(KrPngPictureSide::get().decodes - before) /
+                                       double(std::max<int64_t>(1, state.iterations()));
   state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
   frames.clear();
-  KrShapeInstallPictureHooks(KrShapePictureHooks{});
+  KrPngPictureSide::remove();
 }
 
 void BM_PicturePageFirstDraw(benchmark::State& state) { paintPicturePage(state, false); }

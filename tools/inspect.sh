@@ -12,7 +12,7 @@
 #                                            a BMP, GIF, JPEG or PNG picture or a WMF/EMF
 #                                            metafile (also one in
 #                                            a compound-file stream) decoded into PNG
-#   tools/inspect.sh shape PRESET W H OUT.png [--ooxml] [--fill gradient|hatch] [--line dash,arrows]
+#   tools/inspect.sh shape PRESET W H OUT.png [--ooxml] [--fill gradient|hatch|picture FILE.png] [--line dash,arrows]
 #                                            one shape drawn to a PNG
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

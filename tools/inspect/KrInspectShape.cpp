@@ -1,23 +1,29 @@
-// inspect.sh shape PRESET WIDTH HEIGHT OUT.png [--ooxml] [--fill gradient|hatch]
-// [--line dash,arrows]: one shape drawn at 100 % zoom and 96 dpi (the box in
-// twips, 15 twips a pixel) on a white image with an 8-pixel margin.
+// inspect.sh shape PRESET WIDTH HEIGHT OUT.png [--ooxml]
+// [--fill gradient|hatch|picture FILE.png] [--line dash,arrows]: one shape
+// drawn at 100 % zoom and 96 dpi (the box in twips, 15 twips a pixel) on a
+// white image with an 8-pixel margin. A picture fill shows a PNG file.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "graphics/KrPainter.h"
+#include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapePaint.h"
 #include "image/KrDib.h"
 #include "tools/inspect/KrInspectEngine.h"
+#include "tools/inspect/KrPngPictureSide.h"
 #include "tools/kmvhost/KmvPng.h"
 
 int main(int argc, char** argv) {
   int arg = 1;
   if (arg < argc && std::strcmp(argv[arg], "shape") == 0) ++arg;
   const char* usage =
-      "usage: shape PRESET WIDTH HEIGHT OUT.png [--ooxml] [--fill gradient|hatch] "
+      "usage: shape PRESET WIDTH HEIGHT OUT.png [--ooxml] [--fill gradient|hatch|picture FILE.png] "
       "[--line dash,arrows]";
   if (argc - arg < 4) KrInspectFail("%s", usage);
   int32_t preset = static_cast<int32_t>(std::strtol(argv[arg], nullptr, 10));
@@ -25,12 +31,16 @@ int main(int argc, char** argv) {
   int32_t h = static_cast<int32_t>(std::strtol(argv[arg + 2], nullptr, 10));
   std::string out = argv[arg + 3];
   bool ooxml = false, dash = false, arrows = false;
-  std::string fill = "solid";
+  std::string fill = "solid", pictureFile;
   for (int i = arg + 4; i < argc; ++i) {
     if (std::strcmp(argv[i], "--ooxml") == 0) {
       ooxml = true;
     } else if (std::strcmp(argv[i], "--fill") == 0 && i + 1 < argc) {
       fill = argv[++i];
+      if (fill == "picture") {
+        if (i + 1 >= argc) KrInspectFail("%s", usage);
+        pictureFile = argv[++i];
+      }
     } else if (std::strcmp(argv[i], "--line") == 0 && i + 1 < argc) {
       std::string v = argv[++i];
       dash = v.find("dash") != std::string::npos;
@@ -40,8 +50,19 @@ int main(int argc, char** argv) {
     }
   }
   if (w <= 0 || h <= 0 || w > 30000 || h > 30000) KrInspectFail("box out of range");
-  if (fill != "solid" && fill != "gradient" && fill != "hatch") KrInspectFail("%s", usage);
+  if (fill != "solid" && fill != "gradient" && fill != "hatch" && fill != "picture") {
+    KrInspectFail("%s", usage);
+  }
   KrInspectEngine engine;
+  if (fill == "picture") {
+    std::ifstream in(pictureFile, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), "\x89PNG", 4) != 0) {
+      KrInspectFail("%s: not a PNG file", pictureFile.c_str());
+    }
+    KrPngPictureSide::install(std::move(bytes));
+  }
   KrShape* shape = KrShape::create(preset, KrRect());
   if (shape == nullptr) KrInspectFail("no memory");
   shape->m_bOoxmlSource = ooxml ? 1 : 0;
@@ -55,6 +76,10 @@ int main(int argc, char** argv) {
     shape->m_fill.setColor(0xFFFFFF);
     shape->m_fill.setBackColor(0x2060C0);
     shape->m_fill.setPattern(5);
+  } else if (fill == "picture") {
+    shape->m_fill.reset(kFillPicture);
+    shape->m_fill.picture()->m_nPictureId = 1;
+    shape->preparePictures(nullptr);
   } else {
     shape->m_fill.reset(kFillSolid);
     shape->m_fill.setColor(0x30A0F0);
@@ -92,5 +117,6 @@ int main(int argc, char** argv) {
               ooxml ? "DrawingML" : "legacy", w, h, shape->m_points.count(),
               shape->m_geometry.segments.count(), ok ? out.c_str() : error.c_str());
   delete shape;
+  KrPngPictureSide::remove();
   return ok ? 0 : 1;
 }
