@@ -8,12 +8,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/KrUnits.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
+#include "graphics/shape/KrBandGradient.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrLineFormat.h"
 #include "graphics/shape/KrShapeMath.h"
+#include "graphics/shape/KrShapePaint.h"
 
 namespace {
 
@@ -400,4 +403,90 @@ void DrawingObjectDefaultShadow(int32_t kind, KrPoint* offset, int32_t* a, int32
     default:
       break;
   }
+}
+
+namespace {
+
+KrRect placedRect(const KrPoint& position, const KrRect& r, const ShapeDrawView& view,
+                  const KrPoint& origin) {
+  auto x = [&](int32_t v) {
+    return KrLogToPixel(KrPoint::wrap(int64_t(v) + position.x), view.resX, view.zoom) + origin.x;
+  };
+  auto y = [&](int32_t v) {
+    return KrLogToPixel(KrPoint::wrap(int64_t(v) + position.y), view.resY, view.zoom) + origin.y;
+  };
+  return KrRect(x(r.left), y(r.top), x(r.right), y(r.bottom));
+}
+
+int32_t devicePosition(int32_t v, int32_t resolution, int32_t zoom) {
+  double d = double(v) * resolution * zoom / 14400000.0;
+  double r = d < 0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5);
+  return static_cast<int32_t>(std::clamp(r, -2147483648.0, 2147483647.0));
+}
+
+// The points moved by the object's device position and the origin (one
+// more, the first again, when closing); empty when they cannot be made.
+std::vector<KrPoint> placedPoints(const KrPoint& position, const KrPoint* points, int32_t count,
+                                  bool closing, const ShapeDrawView& view, const KrPoint& origin) {
+  std::vector<KrPoint> out;
+  if (points == nullptr || count < 1) return out;
+  int32_t dx = devicePosition(position.x, view.resX, view.zoom) + origin.x;
+  int32_t dy = devicePosition(position.y, view.resY, view.zoom) + origin.y;
+  out.reserve(size_t(count) + 1);
+  for (int32_t i = 0; i < count; ++i) {
+    out.emplace_back(KrPoint::wrap(int64_t(points[i].x) + dx),
+                     KrPoint::wrap(int64_t(points[i].y) + dy));
+  }
+  if (closing) out.push_back(out.front());
+  return out;
+}
+
+}  // namespace
+
+int32_t PlaceShadedRect(const KrFillFormat& fill, KrPainter* painter, const KrPoint& position,
+                        const KrRect& rect, const ShapeDrawView& view, const KrPoint& origin) {
+  KrRect d = placedRect(position, rect, view, origin);
+  fillShadedRect(fill, painter, d.left, d.top, d.right, d.bottom, kShadeFill);
+  return 1;
+}
+
+void PlaceRoundRect(const KrFillFormat& fill, KrPainter* painter, const KrPoint& position,
+                    const KrRect& rect, int32_t extentA, int32_t extentB, int32_t percent,
+                    const ShapeDrawView& view, const KrPoint& origin) {
+  KrRect moved(KrPoint::wrap(int64_t(rect.left) + extentA / 10),
+               KrPoint::wrap(int64_t(rect.top) + extentB / 10),
+               KrPoint::wrap(int64_t(rect.right) + extentA / 10),
+               KrPoint::wrap(int64_t(rect.bottom) + extentB / 10));
+  FigureFillRect(fill, painter, placedRect(position, moved, view, origin), percent);
+}
+
+void PlaceEllipse(const KrFillFormat& fill, KrPainter* painter, const KrPoint& position,
+                  const KrRect& rect, const ShapeDrawView& view, const KrPoint& origin) {
+  FigureFillEllipse(fill, painter, placedRect(position, rect, view, origin));
+}
+
+void PlaceArc(const KrFillFormat& fill, KrPainter* painter, const KrPoint& position,
+              const KrRect& rect, int32_t quadrant, const ShapeDrawView& view,
+              const KrPoint& origin) {
+  FigureFillArc(fill, painter, placedRect(position, rect, view, origin), quadrant);
+}
+
+void PlacePie(const KrFillFormat& fill, KrPainter* painter, const KrPoint& position,
+              const KrRect& rect, double start, double end, const ShapeDrawView& view,
+              const KrPoint& origin) {
+  FigureFillPie(fill, painter, placedRect(position, rect, view, origin), start, end);
+}
+
+void PlacePolygon(const KrFillFormat& fill, KrPainter* painter, const KrPoint& position,
+                  const KrPoint* points, int32_t count, bool closing, const ShapeDrawView& view,
+                  const KrPoint& origin) {
+  std::vector<KrPoint> placed = placedPoints(position, points, count, closing, view, origin);
+  if (!placed.empty()) FigureFillPolygon(fill, painter, placed.data(), int32_t(placed.size()));
+}
+
+void PlaceFreeform(const KrFillFormat& fill, KrPainter* painter, const KrPoint& position,
+                   const KrPoint* points, int32_t count, const ShapeDrawView& view,
+                   const KrPoint& origin) {
+  std::vector<KrPoint> placed = placedPoints(position, points, count, false, view, origin);
+  if (!placed.empty()) FigureFillFreeform(fill, painter, placed.data(), int32_t(placed.size()));
 }

@@ -12,6 +12,7 @@
 class KrFillFormat;
 class KrLineFormat;
 class KrPainter;
+struct ShapeDrawView;
 
 // Figure kinds of the outline operation.
 enum : int32_t {
@@ -86,3 +87,28 @@ bool polylineHit(const KrPoint* points, int32_t last, const KrPoint& point, int3
 // flags and the direction values p, q, r. a and b may be set to 44.
 void DrawingObjectDefaultShadow(int32_t kind, KrPoint* offset, int32_t* a, int32_t* b, bool flag1,
                                 bool flag2, int32_t p, int32_t q, int32_t r);
+
+// Placing a drawing object's figure: the rectangle (twips, relative to the
+// object) moved by the object's position, mapped to device pixels with the
+// view and moved by the device origin, then filled. Polygon and freeform
+// points are device offsets from the object's position; a closed polygon
+// gets its first point once more at the end.
+int32_t PlaceShadedRect(const KrFillFormat& fill, KrPainter* painter, const KrPoint& position,
+                        const KrRect& rect, const ShapeDrawView& view, const KrPoint& origin);
+void PlaceRoundRect(const KrFillFormat& fill, KrPainter* painter, const KrPoint& position,
+                    const KrRect& rect, int32_t extentA, int32_t extentB, int32_t percent,
+                    const ShapeDrawView& view, const KrPoint& origin);
+void PlaceEllipse(const KrFillFormat& fill, KrPainter* painter, const KrPoint& position,
+                  const KrRect& rect, const ShapeDrawView& view, const KrPoint& origin);
+void PlaceArc(const KrFillFormat& fill, KrPainter* painter, const KrPoint& position,
+              const KrRect& rect, int32_t quadrant, const ShapeDrawView& view,
+              const KrPoint& origin);
+void PlacePie(const KrFillFormat& fill, KrPainter* painter, const KrPoint& position,
+              const KrRect& rect, double start, double end, const ShapeDrawView& view,
+              const KrPoint& origin);
+void PlacePolygon(const KrFillFormat& fill, KrPainter* painter, const KrPoint& position,
+                  const KrPoint* points, int32_t count, bool closing, const ShapeDrawView& view,
+                  const KrPoint& origin);
+void PlaceFreeform(const KrFillFormat& fill, KrPainter* painter, const KrPoint& position,
+                   const KrPoint* points, int32_t count, const ShapeDrawView& view,
+                   const KrPoint& origin);

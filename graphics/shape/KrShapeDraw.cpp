@@ -481,13 +481,11 @@ uint32_t KrShapeRenderProbe::collect() {
   if (pDrawable->hasVisibleShadow()) nNeeds |= 4;
   if (pShape->has3D()) nNeeds |= 64;
   if (pDrawable->hasEffectsEnabled()) nNeeds |= 32;
-  if (ShapeHoldsPicture(static_cast<KrShapeFormat*>(pShape)->m_pPicture)) {
+  bool drawable = false;
+  if (pShape->hasPicture(&drawable)) {
     nNeeds |= 8;
-    const KrShapePictureHooks& hooks = KrShapePictures();
-    if (pShape->m_pPicture != nullptr && hooks.decodedImage != nullptr) {
-      KrDib* ready = hooks.decodedImage(pShape->m_pPicture, nullptr);
-      if (ready != nullptr && ready->bits() != nullptr) nNeeds |= 16;
-    }
+    if (drawable) nNeeds |= 16;
+    if (pShape->pictureIsMetafile()) nNeeds |= 128;
   }
   if (pDrawable->importFlag1()) nNeeds |= 256;
   return nNeeds;

@@ -13,6 +13,7 @@
 #include "graphics/shape/KrDrawingFigures.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrLineFormat.h"
+#include "graphics/shape/KrShapePaint.h"
 
 namespace {
 
@@ -257,6 +258,34 @@ TEST_F(DrawingFiguresTest, DefaultShadowOffsets) {
     EXPECT_EQ(a, r.a2);
     EXPECT_EQ(b, r.b2);
   }
+}
+
+TEST_F(DrawingFiguresTest, PlacingMovesByThePositionAndTheOrigin) {
+  const ShapeDrawView view{96, 96, 10000, 1};
+  KrFillFormat fill(kFillSolid);
+  fill.setColor(0x0000FF);
+  const KrPoint position(1440, 720), origin(5, 7);  // 96 and 48 pixels
+  FigureRecorder r;
+  PlaceEllipse(fill, &r, position, KrRect(0, 0, 150, 300), view, origin);
+  PlaceRoundRect(fill, &r, position, KrRect(0, 0, 150, 300), 150, 300, 20, view, origin);
+  PlacePie(fill, &r, position, KrRect(0, 0, 150, 150), 0, 90, view, origin);
+  ASSERT_EQ(r.calls.size(), 3u);
+  EXPECT_EQ(r.calls[0].a, 101);  // 96 + 5
+  EXPECT_EQ(r.calls[0].b, 55);   // 48 + 7
+  EXPECT_EQ(r.calls[0].c, 111);
+  EXPECT_EQ(r.calls[0].d, 75);
+  EXPECT_EQ(r.calls[1].a, 102);  // moved by a tenth of the extents: 15 twips
+  EXPECT_EQ(r.calls[1].b, 57);
+  EXPECT_EQ(r.calls[2].op, "pie");
+  const KrPoint tri[] = {{0, 0}, {10, 0}, {5, 5}};
+  FigureRecorder p;
+  PlacePolygon(fill, &p, position, tri, 3, true, view, origin);
+  ASSERT_EQ(p.calls.size(), 1u);
+  EXPECT_EQ(p.calls[0].a, 4);  // the closing point added
+  FigureRecorder none;
+  PlacePolygon(fill, &none, position, nullptr, 3, true, view, origin);
+  EXPECT_TRUE(none.calls.empty());
+  EXPECT_EQ(PlaceShadedRect(fill, &none, position, KrRect(0, 0, 15, 15), view, origin), 1);
 }
 
 }  // namespace

@@ -475,7 +475,7 @@ TEST_F(ShapePaintTest, PrintingAndTheProbeSkipWhatDrawsNothing) {
   pic->picture()->m_nPictureId = 4;
   KrShapeRenderProbe probe;
   probe.init(pic);
-  EXPECT_EQ(probe.collect(), 8u);
+  EXPECT_EQ(probe.collect(), 8u | 128u);  // no picture object yet counts as a metafile
   EXPECT_EQ(probe.collectFrame(m_painter.get(), KrRect(), 0, 0), 2u);
   probe.draw(&kView, m_painter.get(), KrRect(0, 0, 1500, 900), 0, 0, 0);
   EXPECT_TRUE(m_painter->calls.empty());
