@@ -303,6 +303,16 @@ int32_t KwpDoc::openByType(const char* path, int32_t type, int32_t page) {
       m_flags[2] |= 0x40;
       m_flags[3] |= 0x20;
       handleStatus();
+      // The first portion is laid out now, as far as the page limit (all of
+      // it once the body is in), as the text road does.
+      {
+        KwpTimeSliceSuspend keep;
+        KwpLine* last = getLastBodyLine();
+        KwpLine* from = last != nullptr ? last->firstPendingBefore() : nullptr;
+        if (from != nullptr) {
+          KwpLayoutCalls::layoutText(this, from, nullptr, 0, isLoaded() ? 0 : limit);
+        }
+      }
       m_nLoadedPages = 1;
       if (isLoaded()) {
         delete m_pDocxLoader;

@@ -8,6 +8,7 @@
 #include "common/KrHeap.h"
 #include "common/KrIODevice.h"
 #include "common/KrMemStream.h"
+#include "common/KrSetErrorCode.h"
 
 namespace {
 
@@ -228,6 +229,7 @@ void XmlReader::characterData(const char* text, int length) {
     }
     overflowText = static_cast<char*>(HeapMalloc(capacity));
     if (overflowText == nullptr) {
+      KrSetErrorCode(-1);  // out of memory: the reader's callers report it as such
       fail();
       return;
     }
@@ -249,6 +251,7 @@ void XmlReader::characterData(const char* text, int length) {
     if (capacity > kMaxText + 1) capacity = kMaxText + 1;
     char* grown = static_cast<char*>(HeapRealloc(overflowText, capacity));
     if (grown == nullptr) {
+      KrSetErrorCode(-1);
       fail();
       return;
     }

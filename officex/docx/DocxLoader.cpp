@@ -1,12 +1,86 @@
 #include "officex/docx/DocxLoader.h"
 
+#include "common/KrEngineContext.h"
+#include "common/KrSetErrorCode.h"
+#include "common/KrString.h"
+#include "kwp/KwpDoc.h"
 #include "kwp/KwpReaderHooks.h"
+#include "officex/docx/DocxConv.h"
+#include "officex/docx/DocxPackage.h"
+#include "officex/docx/DocxReader.h"
+#include "storage/KrOffCrypt.h"
+#include "storage/KrStorage.h"
+#include "storage/KrStream.h"
 
-bool DocxLoader::load(const char* path, int32_t pageSizeCode, int32_t pageLimit) { return false; }
+DocxLoader::DocxLoader(KwpObject* package) : m_pPackage(static_cast<DocxPackage*>(package)) {}
 
-KwpObject* DocxLoader::openPackage(const char* path) { return nullptr; }
+DocxLoader::~DocxLoader() {
+  // The converter reads through the reader: it goes first.
+  m_conv.reset();
+  m_reader.reset();
+}
 
-KwpObject* DocxLoader::openEncryptedPackage(const char* path) { return nullptr; }
+bool DocxLoader::load(const char* path, int32_t pageSizeCode, int32_t pageLimit) {
+  (void)path;
+  (void)pageSizeCode;
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr || m_pPackage == nullptr) return false;
+  if (step(doc, pageLimit)) return true;
+  // The document keeps the first failure the engine recorded (the package
+  // and the XML reader record theirs in the engine's word only).
+  if (doc->m_nLoadStatus == 1) {
+    KrEngineContext* ctx = KrGetContext();
+    const int32_t code = ctx != nullptr ? ctx->m_status.nStatus : 1;
+    doc->m_nLoadStatus = code < 0 ? code : -4;
+  }
+  return false;
+}
+
+bool DocxLoader::step(KwpDoc* doc, int32_t pageLimit) {
+  if (m_bFirstStep != 0) {
+    m_bFirstStep = 0;
+    if (m_pPackage->package.getDocumentKind() != 15) {
+      doc->m_nLoadStatus = -4;
+      return false;
+    }
+    m_reader = std::make_unique<DocxReader>(&m_pPackage->package, doc);
+    if (!m_reader->load()) return false;
+    m_conv = std::make_unique<DocxConv>(m_reader.get(), doc);
+  }
+  if (m_conv == nullptr) return false;
+  return m_conv->loadNext(pageLimit);
+}
+
+KwpObject* DocxLoader::openPackage(const char* path) {
+  if (path == nullptr || *path == 0) return nullptr;
+  DocxPackage* package = new DocxPackage();
+  if (!package->package.open(KrString(path))) {
+    delete package;
+    return nullptr;
+  }
+  return package;
+}
+
+KwpObject* DocxLoader::openEncryptedPackage(const char* path) {
+  if (path == nullptr || *path == 0) return nullptr;
+  KrStorage* storage = KrStorage::openDocument(KrString(path));
+  if (storage == nullptr) return nullptr;
+  KwpObject* result = nullptr;
+  KrStream* stream = storage->openStream("EncryptedPackage");
+  if (stream != nullptr) {
+    delete stream;
+    DocxPackage* package = new DocxPackage();
+    if (KrOffCrypt::openEncryptedPackage(storage, &package->package)) {
+      result = package;
+    } else {
+      delete package;
+    }
+  } else {
+    KrSetErrorCode(-4);
+  }
+  delete storage;
+  return result;
+}
 
 namespace {
 

@@ -1,0 +1,197 @@
+#include "officex/docx/DmlColor.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "common/KrCString.h"
+#include "officex/docx/DmlTheme.h"
+#include "officex/docx/DocxXml.h"
+
+namespace {
+
+struct Hsl {
+  double h, s, l;  // h in 0..360, s and l in 0..1
+};
+
+Hsl toHsl(uint32_t c) {
+  double r = (c & 0xFF) / 255.0, g = ((c >> 8) & 0xFF) / 255.0, b = ((c >> 16) & 0xFF) / 255.0;
+  double mx = std::fmax(r, std::fmax(g, b)), mn = std::fmin(r, std::fmin(g, b));
+  double l = (mx + mn) / 2.0, h = 0, s = 0, d = mx - mn;
+  if (d > 0) {
+    s = l > 0.5 ? d / (2.0 - mx - mn) : d / (mx + mn);
+    if (mx == r) {
+      h = (g - b) / d + (g < b ? 6 : 0);
+    } else if (mx == g) {
+      h = (b - r) / d + 2;
+    } else {
+      h = (r - g) / d + 4;
+    }
+    h *= 60.0;
+  }
+  return {h, s, l};
+}
+
+double hueToRgb(double p, double q, double t) {
+  if (t < 0) t += 1;
+  if (t > 1) t -= 1;
+  if (t < 1.0 / 6) return p + (q - p) * 6 * t;
+  if (t < 1.0 / 2) return q;
+  if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+  return p;
+}
+
+uint32_t channel(double v) {
+  if (v < 0) v = 0;
+  if (v > 1) v = 1;
+  return static_cast<uint32_t>(std::floor(v * 255.0 + 0.5));
+}
+
+uint32_t rgb(double r, double g, double b) {
+  return channel(r) | (channel(g) << 8) | (channel(b) << 16);
+}
+
+double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+
+struct Preset {
+  const char* name;
+  uint32_t rgb;  // 0xRRGGBB
+};
+
+const Preset kPresets[] = {
+    {"black", 0x000000},     {"white", 0xFFFFFF},      {"red", 0xFF0000},
+    {"green", 0x00FF00},     {"blue", 0x0000FF},       {"yellow", 0xFFFF00},
+    {"cyan", 0x00FFFF},      {"magenta", 0xFF00FF},    {"darkBlue", 0x000080},
+    {"darkCyan", 0x008080},  {"darkGreen", 0x008000},  {"darkMagenta", 0x800080},
+    {"darkRed", 0x800000},   {"darkYellow", 0x808000}, {"darkGray", 0x808080},
+    {"lightGray", 0xC0C0C0}, {"gray", 0x808080},       {"orange", 0xFFA500},
+    {"navy", 0x000080},      {"purple", 0x800080},     {"silver", 0xC0C0C0},
+    {"teal", 0x008080},      {"maroon", 0x800000},     {"olive", 0x808000},
+    {"lime", 0x00FF00},      {"aqua", 0x00FFFF},       {"fuchsia", 0xFF00FF},
+    {"brown", 0xA52A2A},     {"pink", 0xFFC0CB},       {"gold", 0xFFD700},
+};
+
+}  // namespace
+
+bool DmlColor::presetColour(const char* name, uint32_t* out) {
+  if (name == nullptr) return false;
+  for (const Preset& p : kPresets) {
+    if (std::strcmp(p.name, name) == 0) {
+      *out = ((p.rgb >> 16) & 0xFF) | (p.rgb & 0xFF00) | ((p.rgb & 0xFF) << 16);
+      return true;
+    }
+  }
+  return false;
+}
+
+uint32_t DmlColor::fromHsl(double hue, double saturation, double luminance) {
+  double s = clamp01(saturation), l = clamp01(luminance);
+  double h = std::fmod(hue, 360.0);
+  if (h < 0) h += 360.0;
+  if (s == 0) return rgb(l, l, l);
+  double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
+  double p = 2 * l - q, t = h / 360.0;
+  return rgb(hueToRgb(p, q, t + 1.0 / 3), hueToRgb(p, q, t), hueToRgb(p, q, t - 1.0 / 3));
+}
+
+uint32_t DmlColor::fromScRgb(double r, double g, double b) {
+  auto gamma = [](double v) {
+    v = clamp01(v);
+    return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
+  };
+  return rgb(gamma(r), gamma(g), gamma(b));
+}
+
+uint32_t DmlColor::applyLumMod(uint32_t colour, int32_t amount) {
+  Hsl c = toHsl(colour);
+  return fromHsl(c.h, c.s, c.l * amount / 100000.0);
+}
+
+uint32_t DmlColor::applyLumOff(uint32_t colour, int32_t amount) {
+  Hsl c = toHsl(colour);
+  return fromHsl(c.h, c.s, c.l + amount / 100000.0);
+}
+
+uint32_t DmlColor::applyTint(uint32_t colour, int32_t amount) {
+  Hsl c = toHsl(colour);
+  double t = clamp01(amount / 100000.0);
+  return fromHsl(c.h, c.s, c.l * t + (1.0 - t));
+}
+
+uint32_t DmlColor::applyShade(uint32_t colour, int32_t amount) {
+  Hsl c = toHsl(colour);
+  return fromHsl(c.h, c.s, c.l * clamp01(amount / 100000.0));
+}
+
+bool DmlColor::readColour(const XmlElementInfo* e) {
+  const char* name = e->name;
+  m_transforms.clear();
+  m_name.clear();
+  if (std::strcmp(name, "a:srgbClr") == 0) {
+    uint32_t v = 0;
+    if (!DocxParseHexColour(DocxAttr(e, "val"), &v)) v = 0;
+    m_kind = kRgb;
+    m_value = v;
+  } else if (std::strcmp(name, "a:sysClr") == 0) {
+    uint32_t v = 0;
+    if (!DocxParseHexColour(DocxAttr(e, "lastClr"), &v)) {
+      const char* val = DocxAttr(e, "val");
+      v = val != nullptr && std::strcmp(val, "window") == 0 ? 0xFFFFFF : 0;
+    }
+    m_kind = kSystem;
+    m_value = v;
+  } else if (std::strcmp(name, "a:schemeClr") == 0) {
+    const char* val = DocxAttr(e, "val");
+    m_kind = kScheme;
+    m_name = val != nullptr ? val : "";
+  } else if (std::strcmp(name, "a:prstClr") == 0) {
+    uint32_t v = 0;
+    presetColour(DocxAttr(e, "val"), &v);
+    m_kind = kPreset;
+    m_value = v;
+  } else if (std::strcmp(name, "a:scrgbClr") == 0) {
+    m_kind = kRgb;
+    m_value = fromScRgb(DocxAttrInt(e, "r", 0) / 100000.0, DocxAttrInt(e, "g", 0) / 100000.0,
+                        DocxAttrInt(e, "b", 0) / 100000.0);
+  } else if (std::strcmp(name, "a:hslClr") == 0) {
+    m_kind = kRgb;
+    m_value = fromHsl(DocxAttrInt(e, "hue", 0) / 60000.0, DocxAttrInt(e, "sat", 0) / 100000.0,
+                      DocxAttrInt(e, "lum", 0) / 100000.0);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void DmlColor::readTransform(const XmlElementInfo* e) {
+  const char* local = DocxLocalName(e->name);
+  m_transforms.push_back(Transform{local, DocxAttrInt(e, "val", 0)});
+}
+
+bool DmlColor::resolve(const DmlTheme* theme, uint32_t* out) const {
+  uint32_t c = m_value;
+  if (m_kind == kNone) return false;
+  if (m_kind == kScheme && (theme == nullptr || !theme->schemeColour(m_name.c_str(), &c))) {
+    return false;
+  }
+  for (const Transform& t : m_transforms) {
+    if (t.name == "lumMod") {
+      c = applyLumMod(c, t.value);
+    } else if (t.name == "lumOff") {
+      c = applyLumOff(c, t.value);
+    } else if (t.name == "tint") {
+      c = applyTint(c, t.value);
+    } else if (t.name == "shade") {
+      c = applyShade(c, t.value);
+    } else if (t.name == "satMod") {
+      Hsl h = toHsl(c);
+      c = fromHsl(h.h, h.s * t.value / 100000.0, h.l);
+    } else if (t.name == "inv") {
+      c = (~c) & 0xFFFFFF;
+    } else if (t.name == "gray") {
+      uint32_t y = ((c & 0xFF) * 30 + ((c >> 8) & 0xFF) * 59 + ((c >> 16) & 0xFF) * 11) / 100;
+      c = y | (y << 8) | (y << 16);
+    }
+  }
+  *out = c & 0xFFFFFF;
+  return true;
+}

@@ -1,0 +1,67 @@
+// DmlTheme: what a DrawingML theme part gives the readers: the twelve colours
+// of its colour scheme (with the document's colour mapping) and the major
+// and minor font collections. The theme is also the handler of its part.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "officex/docx/DmlColor.h"
+#include "xml_parser/XmlReader.h"
+
+class DmlTheme : public XmlHandler {
+ public:
+  // Scheme slots, in the order of a:clrScheme.
+  enum Slot {
+    kDk1,
+    kLt1,
+    kDk2,
+    kLt2,
+    kAccent1,
+    kAccent2,
+    kAccent3,
+    kAccent4,
+    kAccent5,
+    kAccent6,
+    kHlink,
+    kFolHlink,
+    kSlots
+  };
+
+  struct FontCollection {
+    std::string latin, eastAsian, complex;
+    std::string hang, hans, jpan;
+  };
+
+  DmlTheme();
+
+  int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
+  int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
+
+  // A scheme name ("dk1", "accent1", "tx1", "bg2", "phClr" excluded) or a
+  // WordprocessingML theme colour ("dark1", "text1", "hyperlink", ...),
+  // through the colour mapping.
+  bool schemeColour(const char* name, uint32_t* out) const;
+  // Replaces the mapping of tx1/bg1/tx2/bg2 (the settings' w:clrSchemeMapping).
+  void setMapping(int32_t text1, int32_t background1, int32_t text2, int32_t background2);
+  static int32_t slotOf(const char* name);
+
+  // A theme font name of w:rFonts ("minorHAnsi", "majorEastAsia", ...) with the
+  // settings' theme-font languages; empty when the theme has no face for it.
+  std::string fontFor(const char* themeName, const char* latinLanguage,
+                      const char* eastAsianLanguage) const;
+
+  const FontCollection& major() const { return m_major; }
+  const FontCollection& minor() const { return m_minor; }
+  bool hasColour(int32_t slot) const { return slot >= 0 && slot < kSlots && m_set[slot]; }
+
+ private:
+  enum State : uintptr_t { kRoot, kScheme, kSchemeSlot, kColour, kFonts, kMajor, kMinor, kIgnore };
+
+  uint32_t m_colours[kSlots];
+  bool m_set[kSlots];
+  int32_t m_map[4];  // tx1, bg1, tx2, bg2
+  FontCollection m_major, m_minor;
+  DmlColor m_pending;
+  int32_t m_pendingSlot = -1;
+};

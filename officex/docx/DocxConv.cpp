@@ -1,0 +1,598 @@
+#include "officex/docx/DocxConv.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "common/KrEngineContext.h"
+#include "common/KrHeap.h"
+#include "common/KrSetErrorCode.h"
+#include "common/KrUtf8.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpPageArray.h"
+#include "kwp/KwpSection.h"
+#include "kwp/KwpTimeSlice.h"
+#include "kwp/layout/KwpLayoutDriver.h"
+#include "officex/docx/DocxReader.h"
+#include "storage/KrContainerTimeCheck.h"
+#include "xml_parser/OoxmlPackage.h"
+
+namespace {
+
+bool is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+// The body frame that takes the next line: the frame of the last body line,
+// else the first body frame of the first page.
+KwpLinkedText* insertionText(KwpDoc* doc) {
+  KwpLine* last = doc->getLastBodyLine();
+  KwpFrame* frame = last != nullptr ? last->ownerFrame() : nullptr;
+  if (frame == nullptr) {
+    KwpPage* page = doc->getPageAt(1);
+    frame = page != nullptr ? page->getFirstFrame() : nullptr;
+  }
+  return frame != nullptr ? frame->linkedText() : nullptr;
+}
+
+KwpLinkedText* firstBodyText(KwpPage* page) {
+  KwpFrame* frame = page != nullptr ? page->getFirstFrame() : nullptr;
+  return frame != nullptr ? frame->linkedText() : nullptr;
+}
+
+// Decodes one UTF-8 sequence at s (n bytes left); 0xFFFD for damage.
+uint32_t decodeUtf8(const uint8_t* s, int32_t n, int32_t* used) {
+  uint8_t b = s[0];
+  int32_t need = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+  if (need == 0 || need > n) {
+    *used = 1;
+    return 0xFFFD;
+  }
+  uint32_t v = need == 1 ? b : need == 2 ? (b & 0x1F) : need == 3 ? (b & 0x0F) : (b & 0x07);
+  for (int32_t i = 1; i < need; ++i) {
+    if ((s[i] & 0xC0) != 0x80) {
+      *used = i;
+      return 0xFFFD;
+    }
+    v = (v << 6) | (s[i] & 0x3F);
+  }
+  *used = need;
+  return v;
+}
+
+// Whether the engine heap keeps room for more text: a document that would
+// fill it fails as out of memory instead of ending in the heap's
+// termination, which small requests meet when the budget is spent.
+bool heapHasRoom() {
+  KrEngineContext* ctx = KrGetContext();
+  const KrHeap* heap = ctx != nullptr ? ctx->m_pHeap : nullptr;
+  if (heap == nullptr || heap->limit <= 0) return true;
+  constexpr int64_t kReserve = 4 << 20;
+  return static_cast<int64_t>(heap->inUse) + kReserve < static_cast<int64_t>(heap->limit);
+}
+
+}  // namespace
+
+DocxConv::DocxConv(DocxReader* reader, KwpDoc* doc) : m_reader(reader), m_doc(doc) {}
+
+DocxConv::DocxConv(DocxReader* reader, KwpDoc* doc, KwpLinkedText* target)
+    : m_reader(reader), m_doc(doc), m_target(target), m_headerMode(true), m_sectionPending(false) {}
+
+DocxConv::~DocxConv() {
+  endIncrementalParse();
+  delete m_newSection;
+}
+
+void DocxConv::fail(int32_t code) {
+  KrSetErrorCode(code);
+  if (!m_bFailed) stopParsing();
+  m_bFailed = true;
+}
+
+bool DocxConv::loadNext(int32_t pageLimit) {
+  if (m_doc == nullptr || m_reader == nullptr || m_bFailed) return false;
+  m_pageLimit = pageLimit;
+  OoxmlPackage* package = m_reader->package();
+  if (!m_started) {
+    m_started = true;
+    if (m_reader->hasBackground()) m_doc->m_nBackgroundColour = m_reader->backgroundColour();
+    for (const auto& font : m_reader->fonts()) {
+      KwpFontRecord record;
+      record.clear();
+      record.setFaceName(font->name.c_str());
+      if (!font->name.empty()) m_doc->m_fonts.findOrAdd(record);
+    }
+    const bool ok = package->readMainDocumentIncremental(XmlHandlerBinding{this, kRoot, 0}, true);
+    if (!ok) fail(-4);
+  } else if (m_suspended && m_pContext != nullptr) {
+    m_suspended = false;
+    m_pageBreakPending = false;
+    if (XmlReader::resume(m_pContext->parser, m_pContext->stream) < 0) fail(-4);
+  }
+  if (m_bFailed) {
+    endIncrementalParse();
+    return false;
+  }
+  if (!m_suspended) {
+    endIncrementalParse();
+    if (!m_bodyDone) {
+      // The part ended without its body.
+      fail(-4);
+      return false;
+    }
+  }
+  return true;
+}
+
+int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
+  const XmlElementInfo* e = frame->element;
+  const char* name = e->name;
+  const uintptr_t state = frame->binding.user1;
+  frame->binding.handler = this;
+  if (m_bFailed) {
+    frame->flags |= kXmlSkip;
+    return 1;
+  }
+  switch (state) {
+    case kRoot:
+      if (!m_headerMode && is(name, "w:body")) {
+        frame->binding.user1 = kBody;
+        frame->flags |= kXmlAlwaysEnd;
+      } else if (m_headerMode && (is(name, "w:hdr") || is(name, "w:ftr"))) {
+        frame->binding.user1 = kBody;
+      } else if (m_headerMode || !is(name, "w:document")) {
+        frame->flags |= kXmlSkip;
+      }
+      break;
+    case kBody:
+    case kTable:
+      if (is(name, "w:p")) {
+        beginParagraph();
+        frame->binding.user1 = kPara;
+        frame->binding.user2 = state;
+        frame->flags |= kXmlAlwaysEnd;
+      } else if (is(name, "w:tbl")) {
+        frame->binding.user1 = kTable;
+        frame->binding.user2 = state;
+        frame->flags |= kXmlAlwaysEnd;
+      } else if (state == kTable && (is(name, "w:tr") || is(name, "w:tc"))) {
+        frame->binding.user2 = kTable;
+      } else if (is(name, "w:sdt")) {
+        frame->binding.user1 = kSdt;
+        frame->binding.user2 = state;
+      } else if (!is(name, "w:customXml")) {
+        frame->flags |= kXmlSkip;
+      }
+      break;
+    case kSdt:
+      if (is(name, "w:sdtContent")) {
+        frame->binding.user1 = frame->binding.user2;
+      } else {
+        frame->flags |= kXmlSkip;
+      }
+      break;
+    case kPara:
+      if (is(name, "w:pPr")) {
+        m_paraProps = std::make_unique<DocxParaProps>();
+        frame->binding.handler = m_paraProps.get();
+        frame->binding.user1 = 7;
+      } else if (is(name, "w:r")) {
+        frame->binding.user1 = kRun;
+        m_runProps.reset();
+        m_runResolved = false;
+      } else if (is(name, "w:sdt")) {
+        frame->binding.user1 = kSdt;
+        frame->binding.user2 = kPara;
+      } else if (!is(name, "w:hyperlink") && !is(name, "w:smartTag") && !is(name, "w:ins") &&
+                 !is(name, "w:fldSimple") && !is(name, "w:customXml") && !is(name, "w:moveTo") &&
+                 !is(name, "w:dir") && !is(name, "w:bdo")) {
+        frame->flags |= kXmlSkip;
+      }
+      break;
+    case kRun:
+      frame->flags |= kXmlSkip;
+      if (is(name, "w:rPr")) {
+        m_runProps = std::make_unique<DocxRunProps>();
+        m_runResolved = false;
+        frame->binding.handler = m_runProps.get();
+        frame->flags &= static_cast<uint8_t>(~kXmlSkip);
+      } else if (is(name, "w:t")) {
+        frame->binding.user1 = kText;
+        frame->flags = static_cast<uint8_t>((frame->flags & ~kXmlSkip) | kXmlAlwaysEnd);
+      } else if (is(name, "w:tab") || is(name, "w:ptab")) {
+        appendCell(9);
+      } else if (is(name, "w:br")) {
+        const char* type = DocxAttr(e, "w:type");
+        if (type != nullptr && is(type, "page") && !m_headerMode) {
+          appendCell(10, 1);
+          flushPieces(true);
+          m_estimatedPages++;
+          m_filled = 0;
+          m_pageBreakPending = true;
+        } else if (type != nullptr && is(type, "column") && !m_headerMode) {
+          appendCell(10, 2);
+          flushPieces(true);
+        } else {
+          appendCell(11);
+        }
+      } else if (is(name, "w:cr")) {
+        appendCell(11);
+      } else if (is(name, "w:noBreakHyphen")) {
+        appendCell(0x2011);
+      } else if (is(name, "w:sym")) {
+        const char* c = DocxAttr(e, "w:char");
+        uint32_t code = c != nullptr ? static_cast<uint32_t>(std::strtoul(c, nullptr, 16)) : 0;
+        // Symbol-font codes of the private area stand for their low byte.
+        if (code >= 0xF000 && code <= 0xF0FF) code -= 0xF000;
+        if (code >= 32 && code <= 0xFFFF) appendCell(static_cast<uint16_t>(code));
+      }
+      break;
+    default:
+      frame->flags |= kXmlSkip;
+      break;
+  }
+  return 1;
+}
+
+int32_t DocxConv::CallbackEndElement(XmlCallbackFrame* frame) {
+  const XmlElementInfo* e = frame->element;
+  const char* name = e->name;
+  if (m_bFailed) return 1;
+  switch (frame->binding.user1) {
+    case kText:
+      if (is(name, "w:t")) appendText(e->text, e->textLength);
+      break;
+    case kPara:
+      if (!is(name, "w:p")) break;
+      endParagraph();
+      if (frame->binding.user2 == kBody) checkSuspend();
+      break;
+    case kTable:
+      if (is(name, "w:tbl") && frame->binding.user2 == kBody) checkSuspend();
+      break;
+    case kBody:
+      if (!m_headerMode && is(name, "w:body")) {
+        if (m_doc->getLastBodyLine() == nullptr) {
+          beginParagraph();
+          endParagraph();
+        }
+        m_bodyDone = true;
+        m_doc->m_state[1] |= 0x01;
+      }
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+void DocxConv::beginParagraph() {
+  if (!m_headerMode && m_sectionPending) startSection();
+  m_inPara = true;
+  m_paraProps.reset();
+  m_runProps.reset();
+  m_cells.clear();
+  m_paraResolved = false;
+  m_runResolved = false;
+  m_paraStarted = false;
+  m_maxSize = 0;
+}
+
+void DocxConv::resolveParagraph() {
+  if (m_paraResolved) return;
+  m_paraResolved = true;
+  const DocxApplyEnv env = m_reader->env();
+  const DocxStyles* styles = m_reader->styles();
+  const int32_t defaultTab =
+      m_reader->settings() != nullptr ? m_reader->settings()->defaultTabStop : 720;
+  KwpParaProps pp;
+  pp.reset();
+  pp.defaultTab = defaultTab;
+  KwpCharProps cp;
+  cp.reset();
+  if (styles != nullptr) {
+    styles->defaultParaProps().apply(&pp, env, defaultTab);
+    styles->defaultRunProps().apply(&cp, env);
+  }
+  const char* styleId = m_paraProps != nullptr ? m_paraProps->styleId().c_str() : "";
+  if (*styleId == 0 && styles != nullptr) {
+    const DocxStyle* def = styles->defaultStyle("paragraph");
+    if (def != nullptr) {
+      styles->applyParaStyle(def->id.c_str(), &pp, env, defaultTab);
+      styles->applyRunStyle(def->id.c_str(), &cp, env);
+    }
+  } else if (styles != nullptr) {
+    styles->applyRunStyle(styleId, &cp, env);
+  }
+  if (m_paraProps != nullptr) m_paraProps->apply(&pp, env, defaultTab);
+  m_paraRecord = pp;
+  int32_t index = m_doc->m_paraProps.findOrAdd(pp);
+  m_paraIndex = index >= 0 ? index : 0;
+  m_paraBase = cp;
+  // A page break before the paragraph ends the line before it with a break.
+  if (!m_headerMode && m_paraProps != nullptr && m_paraProps->pageBreakBefore() &&
+      m_newSection == nullptr) {
+    KwpLine* last = m_doc->getLastBodyLine();
+    KwpChar* c = last != nullptr ? last->getLast() : nullptr;
+    if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 0) {
+      c->setFlags(1);
+      m_estimatedPages++;
+      m_filled = 0;
+    }
+  }
+}
+
+uint16_t DocxConv::runIndex() {
+  resolveParagraph();
+  if (m_runResolved) return m_runIndex;
+  m_runResolved = true;
+  KwpCharProps cp = m_paraBase;
+  if (m_runProps != nullptr) m_runProps->apply(&cp, m_reader->env());
+  if (cp.size > m_maxSize) m_maxSize = cp.size;
+  m_runIndex = m_doc->m_charProps.findOrAdd(cp);
+  return m_runIndex;
+}
+
+uint16_t DocxConv::markIndex() {
+  resolveParagraph();
+  KwpCharProps cp = m_paraBase;
+  if (m_paraProps != nullptr && m_paraProps->markProps() != nullptr) {
+    m_paraProps->markProps()->apply(&cp, m_reader->env());
+  }
+  if (m_maxSize == 0) m_maxSize = cp.size;
+  return m_doc->m_charProps.findOrAdd(cp);
+}
+
+void DocxConv::appendCell(uint16_t code, uint8_t breakFlags) {
+  if (!m_inPara) return;
+  if (m_cellCount + static_cast<int64_t>(m_cells.size()) >= kMaxDocumentCells) {
+    fail(-1);
+    return;
+  }
+  KwpChar c;
+  c.set(code, runIndex(), kKwpCharText, breakFlags);
+  m_cells.push_back(c);
+  if (m_cells.size() >= static_cast<size_t>(2 * kPieceCells)) flushPieces(false);
+}
+
+void DocxConv::appendText(const char* utf8, int32_t length) {
+  if (utf8 == nullptr || length <= 0 || !m_inPara) return;
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(utf8);
+  int32_t i = 0;
+  while (i < length && !m_bFailed) {
+    int32_t used = 1;
+    uint32_t v = decodeUtf8(s + i, length - i, &used);
+    i += used;
+    if (v < 32) {
+      if (v == 9) appendCell(9);
+      continue;
+    }
+    if (v > 0xFFFF) {
+      v -= 0x10000;
+      appendCell(static_cast<uint16_t>(0xD800 + (v >> 10)));
+      appendCell(static_cast<uint16_t>(0xDC00 + (v & 0x3FF)));
+    } else {
+      appendCell(static_cast<uint16_t>(v));
+    }
+  }
+}
+
+void DocxConv::appendLine(int32_t begin, int32_t end, int32_t paraPos) {
+  const int32_t n = end - begin;
+  KwpLinkedText* target = m_target;
+  if (!m_headerMode && target == nullptr) target = insertionText(m_doc);
+  if (target == nullptr) {
+    fail(-4);
+    return;
+  }
+  if (!heapHasRoom()) {
+    fail(-1);
+    return;
+  }
+  KwpItemList* cells = new KwpItemList(n);
+  if (n > 0 && static_cast<int32_t>(cells->count()) != n) {
+    delete cells;
+    fail(-1);
+    return;
+  }
+  for (int32_t i = 0; i < n; ++i) *cells->cellAt(i) = m_cells[static_cast<size_t>(begin + i)];
+  KwpLine* line = new KwpLine();
+  line->setCells(cells);
+  line->m_nParaIndex = m_paraIndex;
+  // Pending at position 0: layout places it.
+  line->m_nTop = 0;
+  line->setFlag(kKwpLineParaPos, paraPos);
+  line->setFlag(kKwpLineNeedsLayout, 1);
+  target->append(line);
+  m_cellCount += n;
+  if (!m_headerMode) {
+    // The section's first page takes only its first line directly; later
+    // lines follow the last body line wherever layout put it.
+    m_target = nullptr;
+    if (m_newSection != nullptr) {
+      line->setSection(m_newSection);
+      m_newSection = nullptr;
+    }
+  }
+}
+
+void DocxConv::flushPieces(bool last) {
+  resolveParagraph();
+  const int32_t n = static_cast<int32_t>(m_cells.size());
+  int32_t begin = 0;
+  while (n - begin > kPieceCells || (last && begin < n)) {
+    int32_t end = n - begin > kPieceCells ? begin + kPieceCells : n;
+    int32_t pos = m_paraStarted ? 0 : 1;
+    if (last && end == n) pos |= 2;
+    appendLine(begin, end, pos);
+    m_paraStarted = true;
+    begin = end;
+    if (m_bFailed) break;
+  }
+  m_cells.erase(m_cells.begin(), m_cells.begin() + begin);
+  // A break cell ends the piece: what follows starts a paragraph of its own.
+  if (last) m_paraStarted = false;
+}
+
+void DocxConv::endParagraph() {
+  if (!m_inPara) return;
+  uint8_t breakFlags = 0;
+  const auto& sections = m_reader->sections();
+  if (!m_headerMode && m_paraProps != nullptr && m_paraProps->hasSectPr() &&
+      static_cast<size_t>(m_sectionIndex) + 1 < sections.size()) {
+    breakFlags =
+        static_cast<uint8_t>(sections[static_cast<size_t>(m_sectionIndex) + 1]->breakFlags());
+    ++m_sectionIndex;
+    m_sectionPending = true;
+  }
+  int32_t cells = static_cast<int32_t>(m_cells.size()) + m_paraStarted * kPieceCells;
+  KwpChar mark;
+  mark.set(10, markIndex(), kKwpCharText, breakFlags);
+  m_cells.push_back(mark);
+  flushPieces(true);
+  m_inPara = false;
+  if (!m_headerMode) estimate(cells);
+  KrContainerTimeCheck();
+}
+
+void DocxConv::estimate(int32_t cells) {
+  const auto& sections = m_reader->sections();
+  if (sections.empty()) return;
+  const DocxSection& s = *sections[static_cast<size_t>(m_sectionIndex) < sections.size()
+                                       ? static_cast<size_t>(m_sectionIndex)
+                                       : sections.size() - 1];
+  const int64_t width = s.pageWidth - s.marginLeft - s.marginRight;
+  const int64_t height = s.pageHeight - s.marginTop - s.marginBottom;
+  // Margins that leave no body: no page count comes from the estimate.
+  if (width <= 0 || height <= 0) return;
+  const int64_t size = m_maxSize > 0 ? m_maxSize : 200;
+  int64_t perLine = width * 2 / size;
+  if (perLine < 1) perLine = 1;
+  int64_t lines = (cells + perLine - 1) / perLine;
+  if (lines < 1) lines = 1;
+  m_filled += lines * size * 6 / 5 + m_paraRecord.spaceBefore + m_paraRecord.spaceAfter;
+  while (m_filled >= height) {
+    m_filled -= height;
+    ++m_estimatedPages;
+  }
+}
+
+void DocxConv::checkSuspend() {
+  if (m_headerMode || m_pageLimit == kNoLimit || m_bFailed || m_suspended) return;
+  const int64_t limit = static_cast<int64_t>(m_pageLimit) + (m_pageBreakPending ? 4 : 2);
+  if (m_estimatedPages > limit && suspendParsing()) m_suspended = true;
+}
+
+void DocxConv::layoutPending() {
+  KwpLine* last = m_doc->getLastBodyLine();
+  if (last == nullptr) return;
+  KwpLine* from = last->firstPendingBefore();
+  KwpTimeSliceSuspend keep;
+  KwpLayout::layoutText(m_doc, from, nullptr, false, 0, false, false);
+}
+
+void DocxConv::startSection() {
+  m_sectionPending = false;
+  const auto& sections = m_reader->sections();
+  if (static_cast<size_t>(m_sectionIndex) >= sections.size()) return;
+  const DocxSection& docx = *sections[static_cast<size_t>(m_sectionIndex)];
+  const DocxSettings* settings = m_reader->settings();
+  delete m_newSection;
+  KwpSection* section = new KwpSection();
+  m_newSection = section;
+  docx.fill(section, settings != nullptr && settings->gutterAtTop,
+            settings != nullptr && settings->evenAndOddHeaders);
+  KwpPageArray* set = m_doc->getPageSet();
+  const bool first = m_doc->getLastBodyLine() == nullptr;
+  const bool newPage =
+      docx.type != DocxSection::kContinuous && docx.type != DocxSection::kNextColumn;
+  KwpPage* page = nullptr;
+  if (first) {
+    page = m_doc->getPageAt(1);
+  } else if (newPage && set != nullptr) {
+    // What the earlier sections hold is placed first, so that this section's
+    // page follows their last page.
+    layoutPending();
+    page = new KwpPage(set);
+    if (!set->insertAfter(set->getCount(), page, true)) {
+      delete page;
+      fail(-1);
+      return;
+    }
+    m_estimatedPages++;
+    m_filled = 0;
+  }
+  if (page != nullptr) {
+    section->applyPageSize(page);
+    section->buildPageProps(&page->m_props);
+    KwpPage::rebuildBodyFrames(page, m_doc);
+    page->m_bSetupDone = 1;
+    m_target = firstBodyText(page);
+  }
+  readHeadersFooters(docx, section, m_sectionIndex);
+}
+
+void DocxConv::readHeadersFooters(const DocxSection& docx, KwpSection* section, int32_t index) {
+  bool given[KwpSection::kSlots] = {};
+  for (const DocxHeaderFooterRef& ref : docx.references) {
+    int32_t slot = ref.type == "first"  ? KwpSection::kFirstHeader
+                   : ref.type == "even" ? KwpSection::kEvenHeader
+                                        : KwpSection::kHeader;
+    if (ref.footer) ++slot;
+    KwpFrame* frame = ref.footer ? section->createFooterFrame() : section->createHeaderFrame();
+    KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
+    if (text == nullptr) {
+      delete frame;
+      continue;
+    }
+    text->clear();
+    {
+      DocxConv story(m_reader, m_doc, text);
+      m_reader->parseHeaderFooter(ref.id.c_str(), ref.footer, &story);
+      if (story.failed()) m_bFailed = true;
+    }
+    if (text->first() == nullptr) {
+      DocxConv story(m_reader, m_doc, text);
+      story.beginParagraph();
+      story.endParagraph();
+    }
+    switch (slot) {
+      case KwpSection::kFirstHeader:
+        section->setFirstHeader(frame);
+        break;
+      case KwpSection::kFirstFooter:
+        section->setFirstFooter(frame);
+        break;
+      case KwpSection::kEvenHeader:
+        section->setEvenHeader(frame);
+        break;
+      case KwpSection::kEvenFooter:
+        section->setEvenFooter(frame);
+        break;
+      case KwpSection::kFooter:
+        section->setFooter(frame);
+        break;
+      default:
+        section->setHeader(frame);
+        break;
+    }
+    given[slot] = true;
+    {
+      KwpTimeSliceSuspend keep;
+      KwpLayout::formatFrameInPlace(m_doc, frame, false);
+    }
+    if (ref.footer) {
+      // A footer grows upwards from its distance to the page's bottom.
+      const int32_t bottom = section->pageHeight - section->footerDistance;
+      const int32_t height = frame->m_rect.bottom - frame->m_rect.top;
+      frame->m_rect.bottom = bottom;
+      frame->m_rect.top = bottom - height;
+    }
+  }
+  // A slot the section does not fill shows the previous section's.
+  for (int32_t slot = 0; slot < KwpSection::kSlots; ++slot) {
+    if (!given[slot] && index > 0) section->linkToPrevious[slot] = 1;
+  }
+}

@@ -1,0 +1,128 @@
+// DocxConv: walks the body of the main part (or a header or footer part)
+// and writes it into the word-processor document: one line per paragraph
+// piece, with pooled paragraph and character properties, sections with
+// their page setup, headers and footers. The main part's parse is kept
+// between loading steps: a step converts until the estimated page count
+// passes the page limit, suspends the parse at the end of a top-level
+// paragraph or table, and the next step resumes it where it stopped.
+//
+// Tables flow as body paragraphs (cell by cell) until the table reader
+// exists; drawings, notes, comments and equations are skipped; fields show
+// their result text.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kwp/KwpChar.h"
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpParaProps.h"
+#include "officex/docx/DocxParaProps.h"
+#include "officex/docx/DocxRunProps.h"
+#include "xml_parser/XmlReader.h"
+
+class DocxReader;
+class DocxSection;
+class KwpDoc;
+class KwpFrame;
+class KwpLinkedText;
+class KwpSection;
+
+class DocxConv : public XmlHandler {
+ public:
+  static constexpr int32_t kNoLimit = 0x7FFFFFFF;
+  // A paragraph is handed to the model in pieces of at most this many cells.
+  static constexpr int32_t kPieceCells = 1024;
+  // The whole document holds at most this many cells (about 64 MB of
+  // cells); past it the load fails as out of memory.
+  static constexpr int64_t kMaxDocumentCells = 16 * 1024 * 1024;
+
+  // Body converter: the main part of the reader's package.
+  DocxConv(DocxReader* reader, KwpDoc* doc);
+  ~DocxConv() override;
+  DocxConv(const DocxConv&) = delete;
+  DocxConv& operator=(const DocxConv&) = delete;
+
+  // Converts the next portion of the body, up to the page limit
+  // (kNoLimit: all of it). False when the step failed (status recorded).
+  bool loadNext(int32_t pageLimit);
+  bool bodyDone() const { return m_bodyDone; }
+
+  int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
+  int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
+
+  // Pages the conversion so far is estimated to fill.
+  int32_t estimatedPages() const { return m_estimatedPages; }
+
+ private:
+  enum State : uintptr_t {
+    kRoot = 0,
+    kBody = 14,
+    kPara = 16,
+    kHeaderFooter = 42,
+    kTable = 30,
+    kRun = 41,
+    kText = 44,
+    kSdt = 65,
+  };
+
+  // Header or footer converter writing into the frame's text.
+  DocxConv(DocxReader* reader, KwpDoc* doc, KwpLinkedText* target);
+
+  void beginParagraph();
+  // The paragraph's properties and the run properties its text starts from.
+  void resolveParagraph();
+  void endParagraph();
+  void appendCell(uint16_t code, uint8_t breakFlags = 0);
+  void appendText(const char* utf8, int32_t length);
+  uint16_t runIndex();
+  uint16_t markIndex();
+  // Hands the cells collected so far to the model as lines; `last` ends the
+  // paragraph (the last cell is the paragraph end).
+  void flushPieces(bool last);
+  void appendLine(int32_t begin, int32_t end, int32_t paraPos);
+  void estimate(int32_t cells);
+  void checkSuspend();
+  void startSection();
+  void readHeadersFooters(const DocxSection& docx, KwpSection* section, int32_t index);
+  void layoutPending();
+  bool failed() const { return m_bFailed; }
+  void fail(int32_t code);
+
+  DocxReader* m_reader;               // borrowed
+  KwpDoc* m_doc;                      // borrowed
+  KwpLinkedText* m_target = nullptr;  // borrowed: where lines go
+  bool m_headerMode = false;
+
+  // Paragraph state.
+  bool m_inPara = false;
+  std::unique_ptr<DocxParaProps> m_paraProps;
+  std::unique_ptr<DocxRunProps> m_runProps;
+  KwpParaProps m_paraRecord;
+  int32_t m_paraIndex = 0;
+  KwpCharProps m_paraBase;  // the run properties paragraph text starts from
+  bool m_paraResolved = false;
+  uint16_t m_runIndex = 0;
+  bool m_runResolved = false;
+  std::vector<KwpChar> m_cells;
+  bool m_paraStarted = false;  // a piece of this paragraph went in already
+  int32_t m_maxSize = 200;
+
+  // Sections.
+  int32_t m_sectionIndex = 0;    // the section in force
+  bool m_sectionPending = true;  // the next block starts a section
+  // The section record waiting for its first line, which then owns it.
+  KwpSection* m_newSection = nullptr;
+  bool m_pageBreakPending = false;
+
+  // Estimate and suspension.
+  int32_t m_pageLimit = kNoLimit;
+  int64_t m_filled = 0;  // twips of the current page
+  int32_t m_estimatedPages = 1;
+  int64_t m_cellCount = 0;
+  bool m_started = false;
+  bool m_suspended = false;
+  bool m_bodyDone = false;
+  bool m_bFailed = false;
+};

@@ -1,0 +1,17 @@
+// DocxPackage: the OOXML package of an open DOCX document, in the form the
+// word-processor document keeps it (the document owns it for as long as it
+// shows the file).
+#pragma once
+
+#include "kwp/KwpObject.h"
+#include "xml_parser/OoxmlPackage.h"
+
+class DocxPackage : public KwpObject {
+ public:
+  DocxPackage() = default;
+  ~DocxPackage() override = default;
+  DocxPackage(const DocxPackage&) = delete;
+  DocxPackage& operator=(const DocxPackage&) = delete;
+
+  OoxmlPackage package;
+};

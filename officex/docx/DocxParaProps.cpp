@@ -1,0 +1,302 @@
+#include "officex/docx/DocxParaProps.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "common/KrCString.h"
+#include "kwp/KwpParaProps.h"
+#include "officex/docx/DocxStyles.h"
+
+namespace {
+
+// Lengths above this are taken as damage and ignored.
+constexpr int32_t kMaxIndent = 15000;
+
+// The line-height percentage of a face. The document model has no font
+// metrics table yet; every face gets the common value of Latin faces.
+constexpr double kFontLineFactor = 115.0;
+
+}  // namespace
+
+DocxParaProps::~DocxParaProps() { delete m_mark; }
+
+int32_t DocxParaProps::CallbackStartElement(XmlCallbackFrame* frame) {
+  const XmlElementInfo* e = frame->element;
+  const char* name = e->name;
+  const uintptr_t state = frame->binding.user1;
+  frame->binding.handler = this;
+  if (state == kTabs) {
+    frame->flags |= kXmlSkip;
+    if (std::strcmp(name, "w:tab") != 0) return 1;
+    const char* v = DocxAttr(e, "w:val");
+    const char* l = DocxAttr(e, "w:leader");
+    DocxTab tab{v != nullptr ? v : "", l != nullptr ? l : "", DocxAttrInt(e, "w:pos", 0)};
+    size_t i = 0;
+    while (i < m_tabs.size() && m_tabs[i].pos < tab.pos) ++i;
+    if (i < m_tabs.size() && m_tabs[i].pos == tab.pos && tab.kind != "clear") {
+      m_tabs[i] = tab;
+    } else {
+      m_tabs.insert(m_tabs.begin() + static_cast<std::ptrdiff_t>(i), tab);
+    }
+    return 1;
+  }
+  if (state == kBorders) {
+    frame->flags |= kXmlSkip;
+    int32_t side = -1;
+    if (std::strcmp(name, "w:top") == 0) side = kTop;
+    if (std::strcmp(name, "w:left") == 0 || std::strcmp(name, "w:start") == 0) side = kLeft;
+    if (std::strcmp(name, "w:bottom") == 0) side = kBottom;
+    if (std::strcmp(name, "w:right") == 0 || std::strcmp(name, "w:end") == 0) side = kRight;
+    if (side < 0) return 1;
+    DocxBorder& b = m_borders[side];
+    const char* v = DocxAttr(e, "w:val");
+    const char* c = DocxAttr(e, "w:color");
+    const char* t = DocxAttr(e, "w:themeColor");
+    b.present = true;
+    b.val = v != nullptr ? v : "";
+    b.size = DocxAttrInt(e, "w:sz", 0);
+    b.space = DocxAttrInt(e, "w:space", 0);
+    b.colour = c != nullptr ? c : "";
+    b.themeColour = t != nullptr ? t : "";
+    m_hasBorders = true;
+    return 1;
+  }
+  // The children of w:pPr.
+  frame->binding.user1 = kProps;
+  if (std::strcmp(name, "w:pStyle") == 0) {
+    const char* v = DocxAttr(e, "w:val");
+    m_styleId = v != nullptr ? v : "";
+    frame->flags |= kXmlSkip;
+  } else if (std::strcmp(name, "w:sectPr") == 0) {
+    m_sectPr = true;
+    frame->flags |= kXmlSkip;
+  } else if (std::strcmp(name, "w:tabs") == 0) {
+    m_hasTabs = true;
+    m_nodes.push_back(DocxNode::capture(e));
+    frame->binding.user1 = kTabs;
+  } else if (std::strcmp(name, "w:pBdr") == 0) {
+    frame->binding.user1 = kBorders;
+  } else if (std::strcmp(name, "w:rPr") == 0) {
+    if (m_mark == nullptr) m_mark = new DocxRunProps();
+    frame->binding.handler = m_mark;
+  } else {
+    if (std::strcmp(name, "w:pageBreakBefore") == 0) {
+      m_pageBreakBefore = DocxOnOff(DocxAttr(e, "w:val"));
+    }
+    m_nodes.push_back(DocxNode::capture(e));
+    frame->flags |= kXmlSkip;
+  }
+  return 1;
+}
+
+void DocxParaProps::apply(KwpParaProps* props, const DocxApplyEnv& env, int32_t defaultTab) const {
+  if (!m_styleId.empty() && env.styles != nullptr) {
+    env.styles->applyParaStyle(m_styleId.c_str(), props, env, defaultTab);
+  }
+  if (!m_hasTabs) props->defaultTab = defaultTab;
+  if (m_hasBorders && !m_sectPr) applyBorders(props, env);
+  for (const DocxNode& n : m_nodes) applyNode(n, props, env);
+}
+
+void DocxParaProps::applyNode(const DocxNode& node, KwpParaProps* p,
+                              const DocxApplyEnv& env) const {
+  const char* name = node.name.c_str();
+  const char* val = node.attr("w:val");
+  const bool on = DocxOnOff(val);
+  const bool rtl = (p->paraFlags & 0x01) != 0;
+  if (std::strcmp(name, "w:jc") == 0) {
+    if (val == nullptr) return;
+    int32_t align = -1;
+    if (std::strcmp(val, "both") == 0) align = 3;
+    if (std::strcmp(val, "center") == 0) align = 2;
+    if (std::strcmp(val, "right") == 0 || std::strcmp(val, "end") == 0) align = 1;
+    if (std::strcmp(val, "distribute") == 0) align = 6;
+    if (std::strcmp(val, "left") == 0 || std::strcmp(val, "start") == 0) align = 0;
+    if (align < 0) return;
+    if (rtl) align = align == 1 ? 0 : (align == 0 || align == 3 ? 1 : align);
+    p->align = static_cast<uint8_t>((p->align & 0xF0) | align);
+  } else if (std::strcmp(name, "w:bidi") == 0) {
+    if (on) {
+      p->paraFlags |= 0x01;
+    } else {
+      p->paraFlags &= static_cast<uint8_t>(~0x01);
+    }
+  } else if (std::strcmp(name, "w:contextualSpacing") == 0) {
+    p->paraFlags = static_cast<uint8_t>(on ? p->paraFlags | 0x10 : p->paraFlags & ~0x10);
+  } else if (std::strcmp(name, "w:ind") == 0) {
+    const char* firstLine = node.attr("w:firstLine");
+    const char* hanging = node.attr("w:hanging");
+    const char* left = node.attr("w:left");
+    if (left == nullptr) left = node.attr("w:start");
+    const char* right = node.attr("w:right");
+    if (right == nullptr) right = node.attr("w:end");
+    auto accept = [](const char* v, int32_t* out) {
+      if (v == nullptr) return false;
+      int32_t n = KrAtoi(v);
+      if (n > kMaxIndent || n < -kMaxIndent) return false;
+      *out = n;
+      return true;
+    };
+    int32_t v = 0;
+    // Start and end are stored as the paragraph's own sides; a
+    // right-to-left paragraph has them exchanged.
+    int32_t start = rtl ? p->rightIndent : p->leftIndent;
+    int32_t end = rtl ? p->leftIndent : p->rightIndent;
+    // The start indent the stored first-line indent was added to.
+    int32_t first = p->firstIndent;
+    int32_t plainStart = start - (first < 0 ? first : 0);
+    if (accept(left, &v)) plainStart = v;
+    if (accept(right, &v)) end = v;
+    if (accept(hanging, &v)) {
+      first = -v;
+    } else if (accept(firstLine, &v)) {
+      first = v;
+    }
+    start = plainStart + (first < 0 ? first : 0);
+    p->firstIndent = first;
+    p->leftIndent = rtl ? end : start;
+    p->rightIndent = rtl ? start : end;
+  } else if (std::strcmp(name, "w:spacing") == 0) {
+    const char* before = node.attr("w:before");
+    const char* after = node.attr("w:after");
+    if (before != nullptr && KrAtoi(before) >= 0) p->spaceBefore = KrAtoi(before);
+    if (after != nullptr && KrAtoi(after) >= 0) p->spaceAfter = KrAtoi(after);
+    if (DocxOnOff(node.attr("w:beforeAutospacing")) &&
+        node.attr("w:beforeAutospacing") != nullptr) {
+      p->spaceBefore = 280;
+    }
+    if (DocxOnOff(node.attr("w:afterAutospacing")) && node.attr("w:afterAutospacing") != nullptr) {
+      p->spaceAfter = 280;
+    }
+    const char* line = node.attr("w:line");
+    if (line != nullptr) {
+      const char* rule = node.attr("w:lineRule");
+      int32_t n = std::abs(KrAtoi(line));
+      if (rule != nullptr && std::strcmp(rule, "exact") == 0) {
+        p->lineRule = 2;
+        p->lineValue = n;
+      } else if (rule != nullptr && std::strcmp(rule, "atLeast") == 0) {
+        p->lineRule = 3;
+        p->lineValue = n;
+      } else {
+        double m = n / 240.0;
+        p->lineRule = 1;
+        p->lineValue = n % 240 == 0 ? kFontLineFactor * m : kFontLineFactor * m + 0.5;
+      }
+    }
+  } else if (std::strcmp(name, "w:shd") == 0) {
+    const char* colour = node.attr("w:color");
+    const char* fill = node.attr("w:fill");
+    uint32_t c = 0;
+    const char* themeFill = node.attr("w:themeFill");
+    if (themeFill != nullptr &&
+        DocxRunProps::resolveColour(fill, themeFill, node.attr("w:themeFillTint"),
+                                    node.attr("w:themeFillShade"), env.theme, &c)) {
+      p->shadeColour = c;
+    } else if (val != nullptr && std::strcmp(val, "clear") == 0) {
+      uint32_t f = 0;
+      p->shadeColour = fill != nullptr && DocxParseHexColour(fill, &f) ? f : 0xFFFFFFFFu;
+    } else if (val != nullptr && std::strcmp(val, "solid") == 0) {
+      uint32_t f = 0;
+      p->shadeColour = colour != nullptr && DocxParseHexColour(colour, &f) ? f : 0;
+    } else if (val != nullptr && std::strcmp(val, "nil") != 0) {
+      p->shadeColour = DocxRunProps::shadingColour(val, colour, fill);
+    } else {
+      p->shadeColour = 0xFFFFFFFFu;
+    }
+    p->shadePattern = 255;
+  } else if (std::strcmp(name, "w:textAlignment") == 0) {
+    if (val == nullptr) return;
+    if (std::strcmp(val, "top") == 0) p->vertAlign = 3;
+    if (std::strcmp(val, "center") == 0) p->vertAlign = 2;
+    if (std::strcmp(val, "bottom") == 0) p->vertAlign = 0;
+    if (std::strcmp(val, "baseline") == 0 || std::strcmp(val, "auto") == 0) p->vertAlign = 1;
+  } else if (std::strcmp(name, "w:tabs") == 0) {
+    applyTabs(p);
+  } else if (std::strcmp(name, "w:wordWrap") == 0) {
+    p->align = static_cast<uint8_t>(on ? p->align & ~0x80 : p->align | 0x80);
+  } else {
+    static const struct {
+      const char* name;
+      uint8_t bit;
+    } kFlags[] = {{"w:snapToGrid", 0x01},   {"w:kinsoku", 0x02},        {"w:overflowPunct", 0x04},
+                  {"w:topLinePunct", 0x08}, {"w:widowControl", 0x10},   {"w:keepNext", 0x20},
+                  {"w:keepLines", 0x40},    {"w:pageBreakBefore", 0x80}};
+    for (const auto& f : kFlags) {
+      if (std::strcmp(name, f.name) != 0) continue;
+      p->breakFlags = static_cast<uint8_t>(on ? p->breakFlags | f.bit : p->breakFlags & ~f.bit);
+    }
+  }
+}
+
+void DocxParaProps::applyTabs(KwpParaProps* p) const {
+  for (const DocxTab& t : m_tabs) {
+    // A stop at 0 would end the model's stop list.
+    if (t.pos <= 0) continue;
+    int32_t n = p->tabCount();
+    if (t.kind == "clear") {
+      for (int32_t i = 0; i < n; ++i) {
+        if (p->tabPos[i] == t.pos) {
+          p->removeTab(i);
+          break;
+        }
+      }
+      continue;
+    }
+    // A stop at the same position is replaced.
+    int32_t at = -1;
+    for (int32_t i = 0; i < n; ++i) {
+      if (p->tabPos[i] == t.pos) at = i;
+    }
+    if (at < 0) {
+      if (n >= 10) continue;
+      at = n;
+      // Kept in ascending order.
+      while (at > 0 && p->tabPos[at - 1] > t.pos) {
+        p->tabPos[at] = p->tabPos[at - 1];
+        p->tabLeader[at] = p->tabLeader[at - 1];
+        p->tabKind[at] = p->tabKind[at - 1];
+        --at;
+      }
+    }
+    p->tabPos[at] = t.pos;
+    int32_t leader = 0;
+    if (t.leader == "dot" || t.leader == "heavy") leader = 46;
+    if (t.leader == "hyphen") leader = 45;
+    if (t.leader == "underscore") leader = 95;
+    if (t.leader == "middleDot") leader = 41382;
+    p->tabLeader[at] = leader;
+    uint8_t kind = 0;
+    if (t.kind == "right" || t.kind == "end") kind = 1;
+    if (t.kind == "center") kind = 2;
+    if (t.kind == "decimal") kind = 3;
+    if (t.kind == "bar") kind = 4;
+    p->tabKind[at] = kind;
+  }
+}
+
+void DocxParaProps::applyBorders(KwpParaProps* p, const DocxApplyEnv& env) const {
+  static const struct {
+    int32_t side;
+    uint32_t flag;
+    int32_t word;  // borderWords slot: the space on that side
+  } kOrder[] = {{kLeft, 4, 0}, {kRight, 8, 2}, {kTop, 1, 1}, {kBottom, 2, 3}};
+  p->borderSides = 0;
+  for (const auto& o : kOrder) {
+    const DocxBorder& b = m_borders[o.side];
+    if (!b.present || b.val == "nil" || b.val == "none") continue;
+    p->borderSides |= o.flag;
+    uint32_t c = 0;
+    if (!DocxRunProps::resolveColour(b.colour.c_str(),
+                                     b.themeColour.empty() ? nullptr : b.themeColour.c_str(),
+                                     nullptr, nullptr, env.theme, &c)) {
+      c = 0;
+    }
+    p->borderAttrB = static_cast<int32_t>(c);
+    p->borderWidth = b.size * 20 / 8;
+    if (p->borderWidth < 1) p->borderWidth = 1;
+    p->borderLine1 = b.val == "double" ? 2 : 1;
+    p->borderWords[o.word] = b.space * 20;
+  }
+  p->shadePattern = 255;
+}

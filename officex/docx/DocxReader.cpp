@@ -1,0 +1,131 @@
+#include "officex/docx/DocxReader.h"
+
+#include <cstring>
+
+#include "common/KrSetErrorCode.h"
+#include "kwp/KwpDoc.h"
+#include "xml_parser/OoxmlPackage.h"
+
+DocxReader::DocxReader(OoxmlPackage* package, KwpDoc* doc) : m_package(package), m_doc(doc) {}
+
+DocxReader::~DocxReader() = default;
+
+DocxApplyEnv DocxReader::env() const {
+  DocxApplyEnv e;
+  e.doc = m_doc;
+  e.theme = m_theme.get();
+  e.styles = m_styles.get();
+  if (m_settings != nullptr) {
+    e.latinLanguage = m_settings->themeLatinLanguage.c_str();
+    e.eastAsianLanguage = m_settings->themeEastAsianLanguage.c_str();
+  }
+  return e;
+}
+
+bool DocxReader::load() {
+  if (m_package == nullptr) return false;
+  const XmlHandlerBinding self{this, kRoot, 0};
+  m_package->readFontTable(self);
+  {
+    auto theme = std::make_unique<DmlTheme>();
+    if (m_package->readTheme(XmlHandlerBinding{theme.get(), 0, 0})) m_theme = std::move(theme);
+  }
+  {
+    auto settings = std::make_unique<DocxSettings>();
+    if (m_package->readSettings(XmlHandlerBinding{settings.get(), 0, 0})) {
+      m_settings = std::move(settings);
+    }
+  }
+  if (m_theme != nullptr && m_settings != nullptr) {
+    const int32_t* map = m_settings->colourMap;
+    m_theme->setMapping(map[0], map[1], map[2], map[3]);
+  }
+  // The prescan: sections and the background.
+  if (!m_package->readMainDocument(XmlHandlerBinding{this, kPrescan, 0}, false)) {
+    // The first recorded failure wins (an oversized part has set -1).
+    KrSetErrorCode(-4);
+    return false;
+  }
+  if (m_sections.empty()) {
+    KrSetErrorCode(-4);
+    return false;
+  }
+  {
+    auto styles = std::make_unique<DocxStyles>();
+    if (m_package->readStyles(XmlHandlerBinding{styles.get(), 3, 0})) m_styles = std::move(styles);
+  }
+  return true;
+}
+
+int32_t DocxReader::CallbackStartElement(XmlCallbackFrame* frame) {
+  const XmlElementInfo* e = frame->element;
+  const char* name = e->name;
+  const uintptr_t state = frame->binding.user1;
+  frame->binding.handler = this;
+  switch (state) {
+    case kRoot:
+      if (std::strcmp(name, "w:fonts") == 0) {
+        frame->binding.user1 = kFonts;
+      } else {
+        frame->flags |= kXmlSkip;
+      }
+      break;
+    case kFonts:
+      if (std::strcmp(name, "w:font") == 0 && m_fonts.size() < 4096) {
+        auto entry = std::make_unique<DocxFontEntry>();
+        const char* n = DocxAttr(e, "w:name");
+        entry->name = n != nullptr ? n : "";
+        frame->binding.handler = entry.get();
+        m_fonts.push_back(std::move(entry));
+      } else {
+        frame->flags |= kXmlSkip;
+      }
+      break;
+    case kPrescan:
+      if (std::strcmp(name, "w:body") == 0) {
+        m_sawBody = true;
+        frame->binding.user1 = kPrescanBody;
+        frame->flags |= kXmlAlwaysEnd;
+      } else if (std::strcmp(name, "w:background") == 0) {
+        const char* c = DocxAttr(e, "w:color");
+        uint32_t v = 0;
+        if (DocxParseHexColour(c, &v)) {
+          m_background = v;
+          m_hasBackground = true;
+        }
+        frame->flags |= kXmlSkip;
+      } else if (std::strcmp(name, "w:document") != 0) {
+        frame->flags |= kXmlSkip;
+      }
+      break;
+    case kPrescanBody:
+      if (std::strcmp(name, "w:sectPr") == 0) {
+        auto section = std::make_unique<DocxSection>();
+        frame->binding.handler = section.get();
+        frame->binding.user1 = 15;
+        m_sections.push_back(std::move(section));
+      } else if (std::strcmp(name, "w:p") != 0 && std::strcmp(name, "w:pPr") != 0 &&
+                 std::strcmp(name, "w:sdt") != 0 && std::strcmp(name, "w:sdtContent") != 0 &&
+                 std::strcmp(name, "w:customXml") != 0) {
+        frame->flags |= kXmlSkip;
+      }
+      break;
+    default:
+      frame->flags |= kXmlSkip;
+      break;
+  }
+  return 1;
+}
+
+int32_t DocxReader::CallbackEndElement(XmlCallbackFrame* frame) {
+  if (frame->binding.user1 == kPrescanBody && std::strcmp(frame->element->name, "w:body") == 0) {
+    // A body without a w:sectPr takes one default section (A4 portrait).
+    if (m_sections.empty()) m_sections.push_back(std::make_unique<DocxSection>());
+  }
+  return 1;
+}
+
+bool DocxReader::parseHeaderFooter(const char* id, bool footer, XmlHandler* handler) {
+  const XmlHandlerBinding binding{handler, 0, 0};
+  return footer ? m_package->readFooter(binding, id) : m_package->readHeader(binding, id);
+}

@@ -1,0 +1,55 @@
+// DocxRunProps: a captured w:rPr (of a run, a paragraph mark, a style or the
+// document defaults). Its children are kept as nodes while the part is read
+// and applied later, in capture order, onto a KwpCharProps record, after the
+// character style the w:rStyle names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "officex/docx/DocxXml.h"
+#include "xml_parser/XmlReader.h"
+
+class DmlTheme;
+class DocxStyles;
+class KwpCharProps;
+class KwpDoc;
+
+// What applying properties needs: the document (its font table), the
+// theme, the styles and the settings' theme-font languages. Any may be null.
+struct DocxApplyEnv {
+  KwpDoc* doc = nullptr;
+  const DmlTheme* theme = nullptr;
+  const DocxStyles* styles = nullptr;
+  const char* latinLanguage = nullptr;
+  const char* eastAsianLanguage = nullptr;
+};
+
+class DocxRunProps : public XmlHandler {
+ public:
+  int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
+
+  // The character style chain of w:rStyle, then the nodes.
+  void apply(KwpCharProps* props, const DocxApplyEnv& env) const;
+  // One node.
+  static void applyNode(const DocxNode& node, KwpCharProps* props, const DocxApplyEnv& env);
+  // A colour attribute set (w:val with w:themeColor, w:themeTint, w:themeShade).
+  static bool resolveColour(const char* value, const char* themeColour, const char* tint,
+                            const char* shade, const DmlTheme* theme, uint32_t* out);
+  // w:shd of run properties as one colour.
+  static uint32_t shadingColour(const char* pattern, const char* colour, const char* fill);
+  // A highlight name as 0x00BBGGRR; false for "none" and unknown names.
+  static bool highlightColour(const char* name, uint32_t* out);
+  static uint16_t underlineKind(const char* value, bool* known);
+
+  bool empty() const { return m_nodes.empty() && m_styleId.empty(); }
+  const std::string& styleId() const { return m_styleId; }
+  int32_t halfPoints() const { return m_size; }
+  void addNode(const DocxNode& node) { m_nodes.push_back(node); }
+
+ private:
+  std::vector<DocxNode> m_nodes;
+  std::string m_styleId;
+  int32_t m_size = 0;  // the last w:sz, in half-points
+};

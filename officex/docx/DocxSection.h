@@ -1,0 +1,57 @@
+// DocxSection: one w:sectPr of the main part, read by the prescan: page
+// size, margins, columns, the header and footer references, the title page
+// and the section type. Lengths are twips.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "xml_parser/XmlReader.h"
+
+class KwpSection;
+
+struct DocxHeaderFooterRef {
+  bool footer;
+  std::string type;  // "default", "first", "even"
+  std::string id;    // the relationship id, kept whole
+};
+
+class DocxSection : public XmlHandler {
+ public:
+  // Section types (w:type).
+  enum Type : int32_t {
+    kNextColumn = 4,
+    kNextPage = 3,
+    kContinuous = 5,
+    kEvenPage = 6,
+    kOddPage = 7
+  };
+
+  int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
+
+  // The model's page setup of this section (the gutter added to the left
+  // margin, or to the top with gutterAtTop).
+  void fill(KwpSection* out, bool gutterAtTop, bool evenAndOdd) const;
+  // The model's break-cell flags value for a section of this type starting
+  // after the previous one: 3 new page, 4 continuous, 2 next column, 5 even,
+  // 6 odd.
+  int32_t breakFlags() const;
+
+  int32_t pageWidth = 11906, pageHeight = 16838;
+  bool landscape = false;
+  int32_t paperCode = 0;
+  int32_t marginLeft = 1440, marginTop = 1701, marginRight = 1440, marginBottom = 1440;
+  int32_t headerDistance = 851, footerDistance = 992, gutter = 0;
+  int32_t type = kNextPage;
+  int32_t gridType = 0, linePitch = 0, charSpace = 0;
+  int32_t columnCount = 1, columnSpace = 425;
+  bool equalWidth = true;
+  std::vector<int32_t> columnWidths, columnSpaces;
+  int32_t pageNumberStart = -1;
+  std::string pageNumberFormat;
+  uint8_t textDirection = 0, direction2 = 0;
+  bool titlePage = false;
+  bool bidi = false;
+  std::vector<DocxHeaderFooterRef> references;
+};

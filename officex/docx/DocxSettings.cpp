@@ -1,0 +1,49 @@
+#include "officex/docx/DocxSettings.h"
+
+#include <cstring>
+
+#include "common/KrCString.h"
+#include "officex/docx/DmlTheme.h"
+#include "officex/docx/DocxXml.h"
+
+int32_t DocxSettings::CallbackStartElement(XmlCallbackFrame* frame) {
+  const XmlElementInfo* e = frame->element;
+  const char* name = e->name;
+  frame->binding.handler = this;
+  const char* local = DocxLocalName(name);
+  if (frame->binding.user1 == 50) {
+    // Inside compat: the settings are read by attribute name, whatever
+    // their order.
+    frame->flags |= kXmlSkip;
+    if (std::strcmp(local, "compatSetting") == 0) {
+      const char* n = DocxAttr(e, "w:name");
+      const char* v = DocxAttr(e, "w:val");
+      if (n != nullptr && v != nullptr && std::strcmp(n, "compatibilityMode") == 0) {
+        compatibilityMode = KrAtoi(v);
+      }
+    }
+    return 1;
+  }
+  if (std::strcmp(name, "w:settings") == 0) return 1;
+  frame->flags |= kXmlSkip;
+  if (std::strcmp(name, "w:defaultTabStop") == 0) {
+    int32_t v = DocxAttrInt(e, "w:val", 720);
+    if (v > 0 && v < 31680) defaultTabStop = v;
+  } else if (std::strcmp(name, "w:evenAndOddHeaders") == 0) {
+    evenAndOddHeaders = DocxOnOff(DocxAttr(e, "w:val"));
+  } else if (std::strcmp(name, "w:gutterAtTop") == 0) {
+    gutterAtTop = DocxOnOff(DocxAttr(e, "w:val"));
+  } else if (std::strcmp(name, "w:themeFontLang") == 0) {
+    const char* v = DocxAttr(e, "w:val");
+    const char* ea = DocxAttr(e, "w:eastAsia");
+    themeLatinLanguage = v != nullptr ? v : "";
+    themeEastAsianLanguage = ea != nullptr ? ea : "";
+  } else if (std::strcmp(name, "w:clrSchemeMapping") == 0) {
+    static const char* const kKeys[4] = {"w:t1", "w:bg1", "w:t2", "w:bg2"};
+    for (int32_t i = 0; i < 4; ++i) colourMap[i] = DmlTheme::slotOf(DocxAttr(e, kKeys[i]));
+  } else if (std::strcmp(local, "compat") == 0) {
+    frame->flags &= static_cast<uint8_t>(~kXmlSkip);
+    frame->binding.user1 = 50;
+  }
+  return 1;
+}

@@ -1,0 +1,23 @@
+// DocxSettings: what the reader keeps of word/settings.xml: the default tab
+// stop, odd-and-even headers, the gutter position, the theme-font languages,
+// the colour-scheme mapping and the compatibility mode.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "xml_parser/XmlReader.h"
+
+class DocxSettings : public XmlHandler {
+ public:
+  int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
+
+  int32_t defaultTabStop = 720;
+  bool evenAndOddHeaders = false;
+  bool gutterAtTop = false;
+  std::string themeLatinLanguage;
+  std::string themeEastAsianLanguage;
+  // Theme slots (DmlTheme) of text1, background1, text2, background2; -1 unset.
+  int32_t colourMap[4] = {-1, -1, -1, -1};
+  int32_t compatibilityMode = 0;
+};

@@ -1,0 +1,85 @@
+#include "officex/docx/DocxXml.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "common/KrCString.h"
+#include "common/KrHeap.h"
+
+const char* DocxAttr(const XmlElementInfo* element, const char* name) {
+  if (element == nullptr) return nullptr;
+  for (const char** a = element->attributes; a != nullptr && a[0] != nullptr; a += 2) {
+    if (std::strcmp(a[0], name) == 0) return a[1];
+  }
+  return nullptr;
+}
+
+bool DocxOnOff(const char* value) {
+  if (value == nullptr) return true;
+  return std::strcmp(value, "false") != 0 && std::strcmp(value, "off") != 0 &&
+         std::strcmp(value, "0") != 0 && std::strcmp(value, "none") != 0;
+}
+
+int32_t DocxAttrInt(const XmlElementInfo* element, const char* name, int32_t fallback) {
+  const char* v = DocxAttr(element, name);
+  return v != nullptr ? KrAtoi(v) : fallback;
+}
+
+const char* DocxLocalName(const char* qualified) {
+  if (qualified == nullptr) return "";
+  const char* colon = std::strrchr(qualified, ':');
+  return colon != nullptr ? colon + 1 : qualified;
+}
+
+bool DocxParseHexColour(const char* text, uint32_t* out) {
+  if (text == nullptr || std::strlen(text) != 6) return false;
+  uint32_t v = 0;
+  for (int i = 0; i < 6; ++i) {
+    char c = text[i];
+    uint32_t d;
+    if (c >= '0' && c <= '9') {
+      d = static_cast<uint32_t>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      d = static_cast<uint32_t>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      d = static_cast<uint32_t>(c - 'A' + 10);
+    } else {
+      return false;
+    }
+    v = (v << 4) | d;
+  }
+  *out = ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16);
+  return true;
+}
+
+bool DupCString(const char* text, char** out) {
+  if (text == nullptr || out == nullptr) return false;
+  size_t n = std::strlen(text) + 1;
+  char* block = static_cast<char*>(KrMalloc(static_cast<int32_t>(n)));
+  if (block == nullptr) return false;
+  std::memcpy(block, text, n);
+  *out = block;
+  return true;
+}
+
+bool AttrToInt(const char* text, int32_t* out) {
+  if (text == nullptr || out == nullptr) return false;
+  *out = static_cast<int32_t>(std::strtol(text, nullptr, 10));
+  return true;
+}
+
+DocxNode DocxNode::capture(const XmlElementInfo* element) {
+  DocxNode node;
+  node.name = element->name != nullptr ? element->name : "";
+  for (const char** a = element->attributes; a != nullptr && a[0] != nullptr; a += 2) {
+    node.attributes.emplace_back(a[0], a[1] != nullptr ? a[1] : "");
+  }
+  return node;
+}
+
+const char* DocxNode::attr(const char* qualified) const {
+  for (const auto& a : attributes) {
+    if (a.first == qualified) return a.second.c_str();
+  }
+  return nullptr;
+}

@@ -1,0 +1,40 @@
+// Small helpers shared by the DOCX element handlers: attribute lookup,
+// on/off values, names without their prefix, lengths and colours.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "xml_parser/XmlReader.h"
+
+// The value of the attribute named exactly `name`, or null.
+const char* DocxAttr(const XmlElementInfo* element, const char* name);
+// ST_OnOff: "false", "off", "0" (and "none", which run properties write)
+// are off; any other value and a missing value are on.
+bool DocxOnOff(const char* value);
+// The integer of an attribute (the lenient reader: 0 without digits), or
+// `fallback` when the attribute is missing.
+int32_t DocxAttrInt(const XmlElementInfo* element, const char* name, int32_t fallback);
+// "w:p" -> "p".
+const char* DocxLocalName(const char* qualified);
+// "RRGGBB" (hexadecimal) as 0x00BBGGRR; false for anything else ("auto").
+bool DocxParseHexColour(const char* text, uint32_t* out);
+
+// Copies the text with its terminating zero into a new engine-heap block
+// (the caller frees it); false for null text, `out` then unchanged.
+bool DupCString(const char* text, char** out);
+// The decimal value of the text; false for null text, `out` then unchanged.
+bool AttrToInt(const char* text, int32_t* out);
+
+// One captured element: its qualified name and its attributes, kept for
+// interpretation when the properties are applied.
+struct DocxNode {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> attributes;
+
+  static DocxNode capture(const XmlElementInfo* element);
+  const char* attr(const char* qualified) const;
+  bool is(const char* qualified) const { return name == qualified; }
+};

@@ -1,0 +1,261 @@
+// Run, paragraph and section properties of small DOCX packages: the style
+// cascade, theme fonts and colours, indents, tabs, spacing, borders,
+// shading and page setup, read through the open switch.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpFontRecord.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpParaProps.h"
+#include "kwp/KwpSection.h"
+#include "officex/docx/DmlColor.h"
+#include "officex/docx/DocxLoader.h"
+#include "officex/docx/DocxRunProps.h"
+#include "tests/officex/DocxTestPackage.h"
+
+namespace {
+
+const char* kTheme =
+    "<?xml version=\"1.0\"?><a:theme "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+    "<a:themeElements><a:clrScheme name=\"t\">"
+    "<a:dk1><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:dk1>"
+    "<a:lt1><a:sysClr val=\"window\" lastClr=\"FFFFFF\"/></a:lt1>"
+    "<a:dk2><a:srgbClr val=\"1F497D\"/></a:dk2><a:lt2><a:srgbClr val=\"EEECE1\"/></a:lt2>"
+    "<a:accent1><a:srgbClr val=\"FF0000\"/></a:accent1><a:accent2><a:scrgbClr r=\"0\" g=\"100000\" "
+    "b=\"0\"/></a:accent2>"
+    "<a:accent3><a:hslClr hue=\"14400000\" sat=\"100000\" lum=\"50000\"/></a:accent3>"
+    "<a:accent4><a:srgbClr val=\"8064A2\"/></a:accent4><a:accent5><a:srgbClr "
+    "val=\"4BACC6\"/></a:accent5>"
+    "<a:accent6><a:srgbClr val=\"F79646\"/></a:accent6><a:hlink><a:srgbClr "
+    "val=\"0000FF\"/></a:hlink>"
+    "<a:folHlink><a:srgbClr val=\"800080\"/></a:folHlink></a:clrScheme>"
+    "<a:fontScheme name=\"f\"><a:majorFont><a:latin typeface=\"Cambria\"/><a:ea typeface=\"\"/>"
+    "<a:cs typeface=\"\"/></a:majorFont><a:minorFont><a:latin typeface=\"Calibri\"/><a:ea "
+    "typeface=\"\"/>"
+    "<a:cs typeface=\"\"/></a:minorFont></a:fontScheme></a:themeElements></a:theme>";
+
+std::string stylesXml(const std::string& inner) {
+  return std::string("<?xml version=\"1.0\"?><w:styles ") + kDocxWordNs + ">" + inner +
+         "</w:styles>";
+}
+
+}  // namespace
+
+class DocxPropsTest : public KwpDocTestBase {
+ protected:
+  void SetUp() override {
+    KwpDocTestBase::SetUp();
+    DocxInstallReader();
+  }
+
+  // Opens a package of the body, styles and theme, loaded to the end.
+  void open(const std::string& body, const std::string& styles = "", bool theme = false,
+            const std::string& settings = "") {
+    std::vector<DocxTestPart> parts;
+    if (!styles.empty()) parts.push_back({"rId1", "styles", "styles.xml", stylesXml(styles)});
+    if (theme) parts.push_back({"rId2", "theme", "theme/theme1.xml", kTheme});
+    if (!settings.empty()) {
+      parts.push_back({"rId3", "settings", "settings.xml",
+                       std::string("<?xml version=\"1.0\"?><w:settings ") + kDocxWordNs + ">" +
+                           settings + "</w:settings>"});
+    }
+    const std::string path = DocxWriteTemp(testing::TempDir() + "docx_props.docx",
+                                           DocxPackageBytes(DocxDocumentXml(body), parts));
+    ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+    ASSERT_TRUE(doc()->isLoaded());
+  }
+
+  KwpLine* line(int32_t n) {
+    KwpLine* l = doc()->getFirstBodyLine();
+    for (int32_t i = 0; i < n && l != nullptr; ++i) l = l->nextInFlow();
+    return l;
+  }
+  const KwpCharProps& cell(int32_t lineNo, int32_t i) {
+    return doc()->m_charProps.recordAt(line(lineNo)->getAt(i)->propIndex);
+  }
+  const KwpParaProps& para(int32_t lineNo) {
+    return doc()->m_paraProps.getAt(line(lineNo)->m_nParaIndex);
+  }
+  std::string fontName(uint16_t index) {
+    const KwpFontRecord* r = doc()->m_fonts.getAt(index);
+    std::string s;
+    for (int32_t i = 0; r != nullptr && r->faceName[i] != 0; ++i)
+      s += static_cast<char>(r->faceName[i]);
+    return s;
+  }
+};
+
+TEST_F(DocxPropsTest, StyleChainAppliesRootFirstAndDirectPropertiesLast) {
+  open(
+      "<w:p><w:pPr><w:pStyle w:val=\"Child\"/></w:pPr><w:r><w:t>a</w:t></w:r>"
+      "<w:r><w:rPr><w:b w:val=\"false\"/><w:i/></w:rPr><w:t>b</w:t></w:r></w:p>",
+      "<w:docDefaults><w:rPrDefault><w:rPr><w:sz "
+      "w:val=\"20\"/></w:rPr></w:rPrDefault></w:docDefaults>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Base\"><w:rPr><w:b/><w:sz "
+      "w:val=\"28\"/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Child\"><w:basedOn w:val=\"Base\"/>"
+      "<w:pPr><w:jc w:val=\"center\"/></w:pPr><w:rPr><w:sz w:val=\"36\"/></w:rPr></w:style>");
+  EXPECT_EQ(cell(0, 0).size, 360);
+  EXPECT_NE(cell(0, 0).style & kKwpStyleBold, 0);
+  EXPECT_EQ(cell(0, 1).style & kKwpStyleBold, 0);
+  EXPECT_NE(cell(0, 1).style & kKwpStyleItalic, 0);
+  EXPECT_EQ(para(0).align & 0x0F, 2);
+}
+
+TEST_F(DocxPropsTest, BasedOnCycleEndsTheChain) {
+  open("<w:p><w:pPr><w:pStyle w:val=\"A\"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>",
+       "<w:style w:type=\"paragraph\" w:styleId=\"A\"><w:basedOn "
+       "w:val=\"B\"/><w:rPr><w:i/></w:rPr></w:style>"
+       "<w:style w:type=\"paragraph\" w:styleId=\"B\"><w:basedOn "
+       "w:val=\"A\"/><w:rPr><w:b/></w:rPr></w:style>"
+       "<w:style w:type=\"paragraph\" w:styleId=\"C\"><w:basedOn w:val=\"C\"/></w:style>");
+  EXPECT_NE(cell(0, 0).style & kKwpStyleItalic, 0);
+  EXPECT_NE(cell(0, 0).style & kKwpStyleBold, 0);
+}
+
+TEST_F(DocxPropsTest, ThemeFontsAndColoursResolve) {
+  open(
+      "<w:p><w:r><w:rPr><w:rFonts w:asciiTheme=\"minorHAnsi\" w:hAnsiTheme=\"majorHAnsi\"/>"
+      "<w:color w:val=\"000000\" w:themeColor=\"accent1\"/></w:rPr><w:t>a</w:t></w:r>"
+      "<w:r><w:rPr><w:color w:val=\"000000\" w:themeColor=\"accent2\"/></w:rPr><w:t>b</w:t></w:r>"
+      "<w:r><w:rPr><w:color w:val=\"000000\" w:themeColor=\"accent3\"/></w:rPr><w:t>c</w:t></w:r>"
+      "<w:r><w:rPr><w:color w:val=\"FF0000\" w:themeColor=\"accent1\" "
+      "w:themeShade=\"80\"/></w:rPr><w:t>d</w:t></w:r>"
+      "<w:r><w:rPr><w:color w:val=\"123456\"/><w:highlight "
+      "w:val=\"yellow\"/></w:rPr><w:t>e</w:t></w:r></w:p>",
+      "", true);
+  EXPECT_EQ(fontName(cell(0, 0).latinFont), "Calibri");
+  EXPECT_EQ(fontName(cell(0, 0).eastAsianFont), "Cambria");
+  EXPECT_EQ(cell(0, 0).textColour, 0x0000FFu);  // red as 0x00BBGGRR
+  EXPECT_EQ(cell(0, 1).textColour, 0x00FF00u);  // scRGB green
+  EXPECT_EQ(cell(0, 2).textColour, 0xFF0000u);  // HSL hue 240: blue
+  EXPECT_EQ(cell(0, 3).textColour, 0x000080u);  // red shaded to half its lightness
+  EXPECT_EQ(cell(0, 4).textColour, 0x563412u);
+  EXPECT_EQ(cell(0, 4).backColour, 0x00FFFFu);
+  EXPECT_EQ(cell(0, 4).hasBackColour, 1);
+}
+
+TEST_F(DocxPropsTest, OnOffValues) {
+  open(
+      "<w:p><w:r><w:rPr><w:b w:val=\"true\"/><w:i w:val=\"on\"/><w:strike w:val=\"1\"/>"
+      "<w:caps w:val=\"0\"/><w:u w:val=\"double\"/></w:rPr><w:t>a</w:t></w:r>"
+      "<w:r><w:rPr><w:b w:val=\"off\"/><w:u w:val=\"none\"/><w:vertAlign w:val=\"superscript\"/>"
+      "</w:rPr><w:t>b</w:t></w:r></w:p>");
+  const KwpCharProps& a = cell(0, 0);
+  EXPECT_NE(a.style & kKwpStyleBold, 0);
+  EXPECT_NE(a.style & kKwpStyleItalic, 0);
+  EXPECT_NE(a.style & kKwpStyleStrike, 0);
+  EXPECT_NE(a.style & kKwpStyleUnderline, 0);
+  EXPECT_EQ(a.underlineStyle, 3);
+  EXPECT_EQ(a.extFlags & kKwpExtAllCaps, 0);
+  const KwpCharProps& b = cell(0, 1);
+  EXPECT_EQ(b.style & kKwpStyleBold, 0);
+  EXPECT_EQ(b.style & kKwpStyleUnderline, 0);
+  EXPECT_EQ(b.underlineColour, 0xFFFFFFFFu);
+  EXPECT_NE(b.style & kKwpStyleSuperscript, 0);
+}
+
+TEST_F(DocxPropsTest, IndentsTabsSpacingBordersAndShading) {
+  open(
+      "<w:p><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\" w:right=\"100\"/>"
+      "<w:spacing w:before=\"120\" w:after=\"240\" w:line=\"360\" w:lineRule=\"auto\"/>"
+      "<w:tabs><w:tab w:val=\"right\" w:leader=\"dot\" w:pos=\"5000\"/>"
+      "<w:tab w:val=\"center\" w:pos=\"2000\"/></w:tabs>"
+      "<w:pBdr><w:top w:val=\"single\" w:sz=\"8\" w:space=\"1\" w:color=\"FF0000\"/>"
+      "<w:bottom w:val=\"nil\"/></w:pBdr>"
+      "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"00FF00\"/></w:pPr>"
+      "<w:r><w:t>a</w:t></w:r></w:p>"
+      "<w:p><w:pPr><w:spacing w:line=\"300\" w:lineRule=\"exact\"/><w:ind w:firstLine=\"400\"/>"
+      "</w:pPr><w:r><w:t>b</w:t></w:r></w:p>",
+      "", false, "<w:defaultTabStop w:val=\"567\"/>");
+  const KwpParaProps& p = para(0);
+  EXPECT_EQ(p.firstIndent, -360);
+  EXPECT_EQ(p.leftIndent, 360);
+  EXPECT_EQ(p.rightIndent, 100);
+  EXPECT_EQ(p.spaceBefore, 120);
+  EXPECT_EQ(p.spaceAfter, 240);
+  EXPECT_EQ(p.lineRule, 1);
+  EXPECT_DOUBLE_EQ(p.lineValue, 173.0);  // 115 % × 1.5, rounded up by a half
+  EXPECT_EQ(p.tabPos[0], 2000);
+  EXPECT_EQ(p.tabKind[0], 2);
+  EXPECT_EQ(p.tabPos[1], 5000);
+  EXPECT_EQ(p.tabKind[1], 1);
+  EXPECT_EQ(p.tabLeader[1], '.');
+  EXPECT_EQ(p.defaultTab, 567);
+  EXPECT_EQ(p.borderSides, 1u);
+  EXPECT_EQ(static_cast<uint32_t>(p.borderAttrB), 0x0000FFu);
+  EXPECT_EQ(p.borderWidth, 20);
+  EXPECT_EQ(p.shadeColour, 0x00FF00u);
+  const KwpParaProps& q = para(1);
+  EXPECT_EQ(q.lineRule, 2);
+  EXPECT_DOUBLE_EQ(q.lineValue, 300.0);
+  EXPECT_EQ(q.firstIndent, 400);
+  EXPECT_EQ(q.leftIndent, 0);
+}
+
+TEST_F(DocxPropsTest, SectionPageSetupColumnsAndBreaks) {
+  open(
+      "<w:p><w:r><w:t>one</w:t></w:r></w:p>"
+      "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/>"
+      "<w:pgMar w:top=\"1000\" w:right=\"1100\" w:bottom=\"1200\" w:left=\"1300\" w:header=\"500\" "
+      "w:footer=\"600\" w:gutter=\"0\"/><w:cols w:num=\"2\" "
+      "w:space=\"400\"/></w:sectPr></w:pPr></w:p>"
+      "<w:p><w:r><w:t>two</w:t></w:r></w:p>"
+      "<w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
+      "<w:cols w:num=\"3\" w:space=\"300\" w:equalWidth=\"0\"><w:col w:w=\"4000\" w:space=\"200\"/>"
+      "</w:cols></w:sectPr>");
+  ASSERT_EQ(doc()->getPageCount(), 2);
+  KwpLine* first = doc()->getFirstBodyLine();
+  ASSERT_NE(first->getSection(), nullptr);
+  const KwpSection* s = first->getSection();
+  EXPECT_EQ(s->pageWidth, 12240);
+  EXPECT_EQ(s->marginLeft, 1300);
+  EXPECT_EQ(s->marginTop, 1000);
+  EXPECT_EQ(s->headerDistance, 500);
+  EXPECT_EQ(s->columnCount, 2);
+  EXPECT_EQ(s->columnSpacing, 400);
+  // The section's last paragraph ends with a new-page section break.
+  KwpLine* mark = line(1);
+  EXPECT_TRUE(mark->endsWithNewPageSection());
+  KwpLine* second = line(2);
+  ASSERT_NE(second->getSection(), nullptr);
+  const KwpSection* t = second->getSection();
+  EXPECT_EQ(t->pageWidth, 16838);
+  EXPECT_EQ(t->equalColumns, 0);
+  ASSERT_EQ(t->columnWidths.count(), 3u);
+  // The columns without a w:col share the rest, with the last given space.
+  const int32_t text = 16838 - 1440 - 1440;
+  EXPECT_EQ(*t->columnWidths.elementAt(0), 4000);
+  EXPECT_EQ(*t->columnWidths.elementAt(1), (text - 4000 - 200 - 200) / 2);
+  EXPECT_EQ(doc()->getPageAt(2)->m_size.width, 16838);
+}
+
+TEST(DmlColorTest, TransformsAndSpaces) {
+  struct Case {
+    uint32_t in;
+    const char* op;
+    int32_t amount;
+    uint32_t out;
+  } cases[] = {
+      {0x0000FF, "lumMod", 50000, 0x000080}, {0x0000FF, "tint", 50000, 0x8080FF},
+      {0x0000FF, "shade", 50000, 0x000080},  {0x000000, "lumOff", 50000, 0x808080},
+      {0xFFFFFF, "lumMod", 75000, 0xBFBFBF},
+  };
+  for (const Case& c : cases) {
+    uint32_t got = std::string(c.op) == "lumMod"  ? DmlColor::applyLumMod(c.in, c.amount)
+                   : std::string(c.op) == "tint"  ? DmlColor::applyTint(c.in, c.amount)
+                   : std::string(c.op) == "shade" ? DmlColor::applyShade(c.in, c.amount)
+                                                  : DmlColor::applyLumOff(c.in, c.amount);
+    EXPECT_EQ(got, c.out) << c.op;
+  }
+  EXPECT_EQ(DmlColor::fromScRgb(1.0, 0.0, 0.0), 0x0000FFu);
+  EXPECT_EQ(DmlColor::fromScRgb(0.5, 0.5, 0.5), 0xBCBCBCu);
+  EXPECT_EQ(DmlColor::fromHsl(0.0, 1.0, 0.5), 0x0000FFu);
+  EXPECT_EQ(DocxRunProps::shadingColour("pct25", "auto", "FFFFFF"), 0xBFBFBFu);
+  EXPECT_EQ(DocxRunProps::shadingColour("clear", "auto", "auto"), 0xFFFFFFu);
+}
