@@ -5,9 +5,21 @@
 #include "xml_parser/OoxmlPackage.h"
 #include "xml_parser/OoxmlRelationships.h"
 
+namespace {
+
+// A part name as compared: content-type overrides write names from the
+// package root ("/word/document.xml"), relationship targets become names
+// without the leading '/' ("word/document.xml"); both name the same part.
+KrString comparable(const KrString& text) {
+  KrString t = text.lower();
+  return t.length() > 0 && t.at(0).ucs == '/' ? t.mid(1, t.length() - 1) : t;
+}
+
+}  // namespace
+
 int32_t OoxmlPartNameCompare(OoxmlPartName* a, OoxmlPartName* b) {
   if (a == nullptr || b == nullptr) return a == b ? 0 : 1;
-  return KrString::compare(a->text().lower(), b->text().lower());
+  return KrString::compare(comparable(a->text()), comparable(b->text()));
 }
 
 const char* XmlAttribute(const XmlElementInfo* element, const char* name) {
@@ -66,12 +78,16 @@ OoxmlPart* OoxmlPartList::add(OoxmlPartName* name, OoxmlPart* part, bool* refuse
   *refused = false;
   // A name below a registered name (a part cannot also be a folder) is refused.
   const KrString text = name->text();
+  const std::vector<KrString> segments = SplitString(text, KrChar('/'));
   KrString prefix;
-  for (const KrString& segment : SplitString(text, KrChar('/'))) {
-    prefix += '/';
-    prefix += segment;
+  // The name's own folders, from the root: "word", "word/media", ... (the
+  // registered names are compared the same way, without a leading '/').
+  for (size_t i = 0; i + 1 < segments.size(); ++i) {
+    if (i > 0) prefix += '/';
+    prefix += segments[i];
+    const KrString folder = comparable(prefix);
     for (const KrString& registered : m_registeredNames) {
-      if (registered == prefix) {
+      if (comparable(registered) == folder) {
         *refused = true;
         return nullptr;
       }
@@ -101,8 +117,9 @@ int32_t OoxmlContentTypes::parse(XmlCallbackFrame* frame) {
   if (std::strcmp(element, "Default") == 0) {
     const char* extension = XmlAttribute(frame->element, "Extension");
     const char* type = XmlAttribute(frame->element, "ContentType");
-    m_defaults.push_back(Default{KrString::fromCodePage(65001, extension != nullptr ? extension : "").lower(),
-                                 KrString::fromCodePage(65001, type != nullptr ? type : "").lower()});
+    m_defaults.push_back(
+        Default{KrString::fromCodePage(65001, extension != nullptr ? extension : "").lower(),
+                KrString::fromCodePage(65001, type != nullptr ? type : "").lower()});
   } else if (std::strcmp(element, "Override") == 0) {
     const char* partName = XmlAttribute(frame->element, "PartName");
     const char* type = XmlAttribute(frame->element, "ContentType");

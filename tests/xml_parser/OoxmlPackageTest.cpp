@@ -12,11 +12,11 @@
 
 #include "KrCorpusFiles.h"
 #include "common/KrHeap.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "tests/common/KrFileTestDir.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/storage/ContainerExpectations.h"
 #include "tests/storage/ZipFixture.h"
-#include "storage/KrContainerTimeCheck.h"
 #include "xml_parser/OoxmlPackage.h"
 
 namespace {
@@ -39,18 +39,20 @@ zipfx::ZipFixture Docx() {
                        "ContentType=\"Application/XML\"/><Default Extension=\"png\" "
                        "ContentType=\"image/png\"/><Override PartName=\"/word/document.xml\" "
                        "ContentType=\"application/vnd.main+xml\"/></Types>"});
-  f.entries.push_back({"_rels/.rels",
-                       std::string("<Relationships><Relationship Id=\"rId1\" Type=\"") +
-                           kOfficeDocument + "\" Target=\"word/document.xml\"/></Relationships>"});
   f.entries.push_back(
-      {"word/_rels/document.xml.rels",
-       std::string("<Relationships>") + "<Relationship Id=\"rId2\" Type=\"" + kImage +
-           "\" Target=\"media/image1.png\"/>" + "<Relationship Type=\"" + kImage +
-           "\" Target=\"../customXml/../../item1.xml\"/>" + "<Relationship Id=\"rId1\" Type=\"" +
-           kHyperlink + "\" Target=\"http://example.com/a\" TargetMode=\"External\"/>" +
-           "<Relationship Id=\"rId3\" Type=\"x\" Target=\"/word/styles.xml\" TargetMode=\"INTERNAL\"/>" +
-           "</Relationships>"});
-  f.entries.push_back({"word/document.xml", "<w:document><w:body><w:p>Hello</w:p></w:body></w:document>"});
+      {"_rels/.rels", std::string("<Relationships><Relationship Id=\"rId1\" Type=\"") +
+                          kOfficeDocument + "\" Target=\"word/document.xml\"/></Relationships>"});
+  f.entries.push_back({"word/_rels/document.xml.rels",
+                       std::string("<Relationships>") + "<Relationship Id=\"rId2\" Type=\"" +
+                           kImage + "\" Target=\"media/image1.png\"/>" + "<Relationship Type=\"" +
+                           kImage + "\" Target=\"../customXml/../../item1.xml\"/>" +
+                           "<Relationship Id=\"rId1\" Type=\"" + kHyperlink +
+                           "\" Target=\"http://example.com/a\" TargetMode=\"External\"/>" +
+                           "<Relationship Id=\"rId3\" Type=\"x\" Target=\"/word/styles.xml\" "
+                           "TargetMode=\"INTERNAL\"/>" +
+                           "</Relationships>"});
+  f.entries.push_back(
+      {"word/document.xml", "<w:document><w:body><w:p>Hello</w:p></w:body></w:document>"});
   f.entries.push_back({"word/media/image1.png", std::string(100, 'p'), 0});
   return f;
 }
@@ -87,10 +89,10 @@ TEST_F(OoxmlPackageTest, OpensAndWalksPartsAndRelationships) {
   OoxmlPart* document = package.getTargetPart(main);
   ASSERT_NE(document, nullptr);
   EXPECT_EQ(Latin(document->name()->text()), "word/document.xml");
-  // The override names "/word/document.xml", which as a name differs from
-  // "word/document.xml": the Default of the extension applies, lower-cased.
+  // The override names "/word/document.xml" from the package root: it is
+  // the part "word/document.xml", and wins over the extension's Default.
   EXPECT_EQ(Latin(document->contentType().type), "application");
-  EXPECT_EQ(Latin(document->contentType().subtype), "xml");
+  EXPECT_EQ(Latin(document->contentType().subtype), "vnd.main+xml");
   // Names compare case-insensitively once the part exists.
   std::unique_ptr<OoxmlPartName> upper(OoxmlUri::normalize(KrString("WORD/Document.xml")));
   EXPECT_EQ(package.getOrCreatePart(upper.get()), document);
@@ -210,13 +212,14 @@ TEST_F(OoxmlPackageTest, TargetsResolveAgainstTheSourceFolder) {
     const char* base;
     const char* target;
     const char* resolved;
-  } cases[] = {{"word/", "media/image1.png", "word/media/image1.png"},
-               {"word/", "../customXml/item1.xml", "customXml/item1.xml"},
-               {"ppt/slides/", "../slideLayouts/slideLayout2.xml", "ppt/slideLayouts/slideLayout2.xml"},
-               {"word/", "../../../../etc/passwd", "etc/passwd"},
-               {"word/", "./a/./b.xml", "word/a/b.xml"},
-               {"", "word/document.xml", "word/document.xml"},
-               {"word/", "http://x/y", "http://x/y"}};
+  } cases[] = {
+      {"word/", "media/image1.png", "word/media/image1.png"},
+      {"word/", "../customXml/item1.xml", "customXml/item1.xml"},
+      {"ppt/slides/", "../slideLayouts/slideLayout2.xml", "ppt/slideLayouts/slideLayout2.xml"},
+      {"word/", "../../../../etc/passwd", "etc/passwd"},
+      {"word/", "./a/./b.xml", "word/a/b.xml"},
+      {"", "word/document.xml", "word/document.xml"},
+      {"word/", "http://x/y", "http://x/y"}};
   for (const Case& c : cases) {
     EXPECT_EQ(Latin(OoxmlRelationships::resolve(KrString(c.base), KrString(c.target))), c.resolved)
         << c.target;
@@ -232,11 +235,13 @@ TEST_F(OoxmlPackageTest, FromAPathAndIntoTheTemporaryFolder) {
   ASSERT_TRUE(package.open(KrString(dir.file("a.docx").c_str())));
   EXPECT_EQ(package.entryCount(), 6);
   int32_t done = 0;
-  std::unique_ptr<KrString> media(package.extractToTempFolder("word/media/image1.png", nullptr, &done));
+  std::unique_ptr<KrString> media(
+      package.extractToTempFolder("word/media/image1.png", nullptr, &done));
   EXPECT_EQ(done, 1);
   ASSERT_NE(media, nullptr);
   EXPECT_EQ(std::filesystem::path(Latin(*media)).filename(), "image1.png");
-  std::unique_ptr<KrString> diagram(package.extractToTempFolder("word/diagrams/data1.xml", nullptr, &done));
+  std::unique_ptr<KrString> diagram(
+      package.extractToTempFolder("word/diagrams/data1.xml", nullptr, &done));
   ASSERT_NE(diagram, nullptr);
   const std::string written = Latin(*diagram);
   EXPECT_NE(written.find("/diagrams/data1.xml"), std::string::npos) << written;
@@ -313,3 +318,29 @@ TEST_F(OoxmlPackageTest, CorpusHostilePackagesEndInBoundedTime) {
 }
 
 }  // namespace
+
+// A part cannot lie below another part's name (a part is no folder): the
+// rule compares names the same way whether written with a leading '/' or not.
+TEST_F(OoxmlPackageTest, PartBelowAnotherPartIsRefused) {
+  zipfx::ZipFixture f = Docx();
+  f.entries.push_back({"word/document.xml/inner.xml", "<x/>"});
+  f.entries.push_back({"word/other.xml", "<x/>"});
+  OoxmlPackage package;
+  ASSERT_TRUE(openBytes(package, f.build()));
+  auto ask = [&package](const char* text) {
+    OoxmlPartName* name = OoxmlUri::normalize(KrString(text));
+    OoxmlPart* part = package.getOrCreatePart(name);
+    if (part == nullptr || part->name() != name) delete name;
+    return part;
+  };
+  OoxmlPart* document = ask("word/document.xml");
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(ask("/word/document.xml"), document);
+  // Refused: answered, never listed, so each request gives a new object.
+  OoxmlPart* inner = ask("word/document.xml/inner.xml");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_NE(ask("word/document.xml/inner.xml"), inner);
+  // A sibling is an ordinary part.
+  OoxmlPart* other = ask("word/other.xml");
+  EXPECT_EQ(ask("/word/other.xml"), other);
+}
