@@ -86,6 +86,7 @@ class DocxConv : public XmlHandler {
   void checkSuspend();
   void startSection();
   void readHeadersFooters(const DocxSection& docx, KwpSection* section, int32_t index);
+  void fitHeaderFooter(KwpFrame* frame, const KwpSection* section, bool footer);
   void layoutPending();
   bool failed() const { return m_bFailed; }
   void fail(int32_t code);
