@@ -429,9 +429,9 @@ int32_t KwpDoc::continueLoading(int32_t page) {
   // that step's page limit) comes first; the walk back covers pending lines
   // only, never the pages laid out before.
   if (from != nullptr) from = from->firstPendingBefore();
-  // Once the last slice of a text is in, no later call lays out: the rest
-  // goes now.
-  bool toEnd = m_nDocType == kKwpDocText && isLoaded();
+  // Once the last slice of a text (or the end of a DOCX body) is in, no
+  // later call lays out: the rest goes now.
+  bool toEnd = (m_nDocType == kKwpDocText || m_nDocType == kKwpDocDocx) && isLoaded();
   // A step adds pages behind the ones laid out before: only the last of
   // those and the new ones need placing.
   const int32_t pagesBefore = getPageCount();

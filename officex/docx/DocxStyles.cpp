@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/KrCString.h"
+
 int32_t DocxStyles::CallbackStartElement(XmlCallbackFrame* frame) {
   const XmlElementInfo* e = frame->element;
   const char* name = e->name;
@@ -12,7 +14,7 @@ int32_t DocxStyles::CallbackStartElement(XmlCallbackFrame* frame) {
     case kRoot:
       if (std::strcmp(name, "w:docDefaults") == 0) {
         frame->binding.user1 = kDefaults;
-      } else if (std::strcmp(name, "w:style") == 0) {
+      } else if (std::strcmp(name, "w:style") == 0 && m_styles.size() < 0xFFFF) {
         auto style = std::make_unique<DocxStyle>();
         const char* id = DocxAttr(e, "w:styleId");
         const char* type = DocxAttr(e, "w:type");
@@ -51,6 +53,40 @@ int32_t DocxStyles::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->flags |= kXmlSkip;
       }
       break;
+    case kTableNodes:
+    case kRowNodes:
+    case kCellNodes: {
+      // user2: the style index, and the conditional slot + 1 above bit 16.
+      std::vector<DocxNode>* list =
+          nodeList(state, frame->binding.user2 & 0xFFFF, frame->binding.user2 >> 16);
+      if (list != nullptr && list->size() < 256) list->push_back(DocxNode::capture(e));
+      // Borders and margins are kept as their children's nodes too.
+      if (std::strcmp(name, "w:tblBorders") != 0 && std::strcmp(name, "w:tcBorders") != 0 &&
+          std::strcmp(name, "w:tblCellMar") != 0 && std::strcmp(name, "w:tcMar") != 0) {
+        frame->flags |= kXmlSkip;
+      }
+      break;
+    }
+    case kCondFormat: {
+      const uintptr_t index = frame->binding.user2 & 0xFFFF;
+      const uintptr_t slot = (frame->binding.user2 >> 16) - 1;
+      DocxCondFormat* format = m_styles[index]->conditional[slot].get();
+      if (std::strcmp(name, "w:rPr") == 0) {
+        frame->binding.handler = &format->runProps;
+      } else if (std::strcmp(name, "w:pPr") == 0) {
+        frame->binding.handler = &format->paraProps;
+        frame->binding.user1 = 7;
+      } else if (std::strcmp(name, "w:tblPr") == 0) {
+        frame->binding.user1 = kTableNodes;
+      } else if (std::strcmp(name, "w:trPr") == 0) {
+        frame->binding.user1 = kRowNodes;
+      } else if (std::strcmp(name, "w:tcPr") == 0) {
+        frame->binding.user1 = kCellNodes;
+      } else {
+        frame->flags |= kXmlSkip;
+      }
+      break;
+    }
     case kStyle: {
       DocxStyle* style = m_styles[frame->binding.user2].get();
       const char* v = DocxAttr(e, "w:val");
@@ -69,6 +105,22 @@ int32_t DocxStyles::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (std::strcmp(name, "w:rPr") == 0) {
         frame->flags &= static_cast<uint8_t>(~kXmlSkip);
         frame->binding.handler = &style->runProps;
+      } else if (std::strcmp(name, "w:tblPr") == 0 || std::strcmp(name, "w:trPr") == 0 ||
+                 std::strcmp(name, "w:tcPr") == 0) {
+        frame->flags &= static_cast<uint8_t>(~kXmlSkip);
+        frame->binding.user1 = name[3] == 'b'   ? kTableNodes
+                               : name[3] == 'r' ? kRowNodes
+                                                : kCellNodes;
+      } else if (std::strcmp(name, "w:tblStylePr") == 0) {
+        const int32_t slot = DocxStyle::condSlotOf(DocxAttr(e, "w:type"));
+        if (slot >= 0) {
+          style->hasConditionalFormats = true;
+          style->conditional[slot] = std::make_unique<DocxCondFormat>();
+          style->conditional[slot]->type = DocxAttr(e, "w:type");
+          frame->flags &= static_cast<uint8_t>(~kXmlSkip);
+          frame->binding.user1 = kCondFormat;
+          frame->binding.user2 |= static_cast<uintptr_t>(slot + 1) << 16;
+        }
       }
       break;
     }
@@ -77,6 +129,72 @@ int32_t DocxStyles::CallbackStartElement(XmlCallbackFrame* frame) {
       break;
   }
   return 1;
+}
+
+std::vector<DocxNode>* DocxStyles::nodeList(uintptr_t state, uintptr_t styleIndex, uintptr_t slot) {
+  if (styleIndex >= m_styles.size()) return nullptr;
+  DocxStyle* style = m_styles[styleIndex].get();
+  if (slot > 0) {
+    DocxCondFormat* f =
+        slot <= DocxStyle::kCondSlots ? style->conditional[slot - 1].get() : nullptr;
+    if (f == nullptr) return nullptr;
+    return state == kTableNodes ? &f->tableNodes
+           : state == kRowNodes ? &f->rowNodes
+                                : &f->cellNodes;
+  }
+  return state == kTableNodes ? &style->tableNodes
+         : state == kRowNodes ? &style->rowNodes
+                              : &style->cellNodes;
+}
+
+int32_t DocxStyle::condSlotOf(const char* type) {
+  static const char* const kNames[kCondSlots] = {"firstRow",  "lastRow",   "firstCol",  "lastCol",
+                                                 "band1Vert", "band2Vert", "band1Horz", "band2Horz",
+                                                 "neCell",    "nwCell",    "seCell",    "swCell"};
+  if (type == nullptr) return -1;
+  for (int32_t i = 0; i < kCondSlots; ++i) {
+    if (std::strcmp(kNames[i], type) == 0) return i;
+  }
+  return -1;
+}
+
+namespace {
+
+int32_t bandSize(const std::vector<DocxNode>& nodes, const char* name) {
+  int32_t size = 1;
+  for (const DocxNode& n : nodes) {
+    if (n.is(name)) {
+      const char* v = n.attr("w:val");
+      size = v != nullptr ? KrAtoi(v) : 1;
+    }
+  }
+  // A band of no rows would divide by zero below: it counts as one row.
+  return size < 1 ? 1 : size;
+}
+
+}  // namespace
+
+int32_t DocxStyle::rowBandSize() const { return bandSize(tableNodes, "w:tblStyleRowBandSize"); }
+int32_t DocxStyle::colBandSize() const { return bandSize(tableNodes, "w:tblStyleColBandSize"); }
+
+int32_t DocxStyle::formatsForCell(int32_t row, int32_t col, const DocxCondFormat** out,
+                                  int32_t capacity) const {
+  int32_t n = 0;
+  if (row < 0 || col < 0 || capacity <= 0) return 0;
+  const int32_t r = rowBandSize(), c = colBandSize();
+  const int32_t f = conditional[kFirstRow] != nullptr ? 1 : 0;
+  const int32_t g = conditional[kFirstCol] != nullptr ? 1 : 0;
+  const bool firstBand = r > ((row - f) % (2 * r) + 2 * r) % (2 * r);
+  const DocxCondFormat* rowFormat = nullptr;
+  if (row == 0 && f != 0) {
+    rowFormat = conditional[kFirstRow].get();
+  } else {
+    rowFormat = firstBand ? conditional[kBand1Horz].get() : conditional[kBand2Horz].get();
+  }
+  if (rowFormat != nullptr) out[n++] = rowFormat;
+  const bool firstColBand = c > ((col - g) % (2 * c) + 2 * c) % (2 * c);
+  if (n < capacity && col == 0 && g != 0 && firstColBand) out[n++] = conditional[kFirstCol].get();
+  return n;
 }
 
 const DocxStyle* DocxStyles::find(const char* id) const {

@@ -17,7 +17,44 @@
 class KwpCharProps;
 class KwpParaProps;
 
+// One w:tblStylePr of a table style: the properties a part of the table
+// (first row, banded rows, a corner cell, ...) takes over the style's own.
+// Table, row and cell properties are kept as nodes for the table reader.
+struct DocxCondFormat {
+  std::string type;
+  DocxRunProps runProps;
+  DocxParaProps paraProps;
+  std::vector<DocxNode> tableNodes, rowNodes, cellNodes;
+};
+
 struct DocxStyle {
+  // Conditional-format slots, in the order of their names.
+  enum CondSlot {
+    kFirstRow,
+    kLastRow,
+    kFirstCol,
+    kLastCol,
+    kBand1Vert,
+    kBand2Vert,
+    kBand1Horz,
+    kBand2Horz,
+    kNeCell,
+    kNwCell,
+    kSeCell,
+    kSwCell,
+    kCondSlots
+  };
+  static int32_t condSlotOf(const char* type);
+
+  // The row (column) band size of the style's table properties; a size
+  // below 1 counts as 1.
+  int32_t rowBandSize() const;
+  int32_t colBandSize() const;
+  // The formats a cell at (row, col) takes, in the order they apply: the
+  // first row or a row band, then the first column. Answers the count.
+  int32_t formatsForCell(int32_t row, int32_t col, const DocxCondFormat** out,
+                         int32_t capacity) const;
+
   std::string id;
   std::string name;
   std::string type;  // "paragraph", "character", "table", "numbering"
@@ -26,6 +63,9 @@ struct DocxStyle {
   bool isDefault = false;
   DocxParaProps paraProps;
   DocxRunProps runProps;
+  std::vector<DocxNode> tableNodes, rowNodes, cellNodes;
+  bool hasConditionalFormats = false;
+  std::unique_ptr<DocxCondFormat> conditional[kCondSlots];
 };
 
 class DocxStyles : public XmlHandler {
@@ -51,7 +91,21 @@ class DocxStyles : public XmlHandler {
   int32_t count() const { return static_cast<int32_t>(m_styles.size()); }
 
  private:
-  enum State : uintptr_t { kRoot = 3, kStyle = 4, kDefaults = 20, kRunDefault, kParaDefault };
+  enum State : uintptr_t {
+    kRoot = 3,
+    kStyle = 4,
+    kCondFormat = 51,
+    kTableNodes = 37,
+    kRowNodes = 36,
+    kCellNodes = 33,
+    kDefaults = 20,
+    kRunDefault,
+    kParaDefault,
+  };
+
+  // The node list a table, row or cell property element of the style (or
+  // of one of its conditional formats) collects into.
+  std::vector<DocxNode>* nodeList(uintptr_t state, uintptr_t styleIndex, uintptr_t slot);
 
   // The chain from the root to the style, cycles and depth cut.
   std::vector<const DocxStyle*> chain(const char* id) const;

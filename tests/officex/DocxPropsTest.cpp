@@ -15,7 +15,9 @@
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DocxLoader.h"
 #include "officex/docx/DocxRunProps.h"
+#include "officex/docx/DocxStyles.h"
 #include "tests/officex/DocxTestPackage.h"
+#include "xml_parser/OoxmlPackage.h"
 
 namespace {
 
@@ -258,4 +260,50 @@ TEST(DmlColorTest, TransformsAndSpaces) {
   EXPECT_EQ(DmlColor::fromHsl(0.0, 1.0, 0.5), 0x0000FFu);
   EXPECT_EQ(DocxRunProps::shadingColour("pct25", "auto", "FFFFFF"), 0xBFBFBFu);
   EXPECT_EQ(DocxRunProps::shadingColour("clear", "auto", "auto"), 0xFFFFFFu);
+}
+
+// Table styles keep their conditional formats for the table reader; the
+// band a cell falls in follows the band sizes, a size of 0 counting as 1.
+TEST_F(DocxPropsTest, TableStyleBands) {
+  auto formats = [](int32_t bandSize, bool firstRow) {
+    std::string style =
+        "<w:style w:type=\"table\" w:styleId=\"T\"><w:tblPr><w:tblStyleRowBandSize w:val=\"" +
+        std::to_string(bandSize) + "\"/></w:tblPr>";
+    if (firstRow) style += "<w:tblStylePr w:type=\"firstRow\"><w:rPr><w:b/></w:rPr></w:tblStylePr>";
+    style +=
+        "<w:tblStylePr w:type=\"band1Horz\"><w:tcPr><w:shd w:val=\"clear\" "
+        "w:fill=\"EEEEEE\"/></w:tcPr>"
+        "</w:tblStylePr><w:tblStylePr w:type=\"band2Horz\"/></w:style>";
+    return stylesXml(style);
+  };
+  struct Case {
+    int32_t bandSize;
+    bool firstRow;
+    const char* rows;  // per row 0..4: F first row, 1 band 1, 2 band 2
+  } cases[] = {{1, true, "F1212"}, {1, false, "12121"}, {0, false, "12121"}, {2, false, "11221"}};
+  for (const Case& c : cases) {
+    const std::string bytes =
+        DocxPackageBytes(DocxDocumentXml("<w:p/>"),
+                         {{"rId1", "styles", "styles.xml", formats(c.bandSize, c.firstRow)}});
+    OoxmlPackage package;
+    ASSERT_TRUE(package.openFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                       static_cast<uint32_t>(bytes.size())));
+    DocxStyles styles;
+    ASSERT_TRUE(package.readStyles(XmlHandlerBinding{&styles, 3, 0}));
+    const DocxStyle* t = styles.find("T");
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->hasConditionalFormats);
+    ASSERT_NE(t->conditional[DocxStyle::kBand1Horz], nullptr);
+    EXPECT_EQ(t->conditional[DocxStyle::kBand1Horz]->cellNodes.size(), 1u);
+    std::string got;
+    for (int32_t row = 0; row < 5; ++row) {
+      const DocxCondFormat* out[2];
+      int32_t n = t->formatsForCell(row, 1, out, 2);
+      ASSERT_EQ(n, 1);
+      got += out[0] == t->conditional[DocxStyle::kFirstRow].get()    ? 'F'
+             : out[0] == t->conditional[DocxStyle::kBand1Horz].get() ? '1'
+                                                                     : '2';
+    }
+    EXPECT_EQ(got, c.rows) << c.bandSize << " " << c.firstRow;
+  }
 }
