@@ -17,23 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/KrBenchClock.h"
 #include "tests/officex/DocxTestPackage.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvSession.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-long peakRssKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+using Clock = KrBenchClock;
 
 // About 45 paragraphs a page of mixed runs, a heading style and a header.
 std::string bodyFor(int pages) {
@@ -81,7 +72,7 @@ double expatFloor(const std::string& xml) {
   XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
   XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), XML_TRUE);
   XML_ParserFree(parser);
-  return xml.size() / 1e6 / secondsSince(at);
+  return xml.size() / 1e6 / KrSecondsSince(at);
 }
 
 struct Figures {
@@ -112,15 +103,7 @@ bool measure(KmvEngine& engine, const std::string& root, int pages, Figures& out
       std::remove(path.c_str());
       return false;
     }
-    const auto openedAt = Clock::now();
-    session.setTickListener([&] {
-      if (out.firstPage < 0 && session.screenCount() > 0) out.firstPage = secondsSince(openedAt);
-    });
-    ok = session.open(path, nullptr, error);
-    out.load = secondsSince(openedAt);
-    if (out.firstPage < 0 && session.screenCount() > 0) out.firstPage = out.load;
-    session.setTickListener(nullptr);
-    if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
+    ok = KrBenchTimedOpen(session, path, &out.firstPage, &out.load);
     out.pages = session.pageCount();
     session.finish();
   }
@@ -156,6 +139,6 @@ int main(int argc, char** argv) {
     std::printf("| ~%d pages | %d | %.1f MB | %.3f s | %.3f s | %.1f | %.1f | %.1f |\n", f.target,
                 f.pages, f.mb, f.firstPage, f.load, rate, f.floor, f.floor / rate);
   }
-  std::printf("peak resident memory: %.1f MiB\n", peakRssKiB() / 1024.0);
+  std::printf("peak resident memory: %.1f MiB\n", KrPeakRssKiB() / 1024.0);
   return 0;
 }

@@ -17,30 +17,21 @@
 #include <string>
 #include <vector>
 
+#include "bench/KrBenchClock.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvSession.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-long peakRssKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+using Clock = KrBenchClock;
 
 // Ordinary prose-like lines of varying length, `bytes` in all.
 bool writeText(const std::string& path, long bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  static const char* const kWords[] = {"engine", "page", "layout", "text", "line", "frame",
-                                       "document", "screen", "host", "paint", "of", "the",
-                                       "and", "a", "to", "in", "wraps", "flows"};
+  static const char* const kWords[] = {"engine",   "page",   "layout", "text",  "line",  "frame",
+                                       "document", "screen", "host",   "paint", "of",    "the",
+                                       "and",      "a",      "to",     "in",    "wraps", "flows"};
   unsigned seed = 12345;
   long written = 0;
   std::string line;
@@ -69,8 +60,7 @@ struct Figures {
 
 // Opens a generated text of `mib` MiB in a fresh session, waits for the
 // whole load, then paints `pagesToPaint` pages spread over the document.
-bool measure(KmvEngine& engine, const std::string& root, long mib, int pagesToPaint,
-             Figures& out) {
+bool measure(KmvEngine& engine, const std::string& root, long mib, int pagesToPaint, Figures& out) {
   const std::string path = root + "/bench_text_open_" + std::to_string(getpid()) + ".txt";
   if (!writeText(path, mib * 1024 * 1024)) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -86,16 +76,7 @@ bool measure(KmvEngine& engine, const std::string& root, long mib, int pagesToPa
       std::remove(path.c_str());
       return false;
     }
-    const auto openedAt = Clock::now();
-    session.setTickListener([&] {
-      if (out.firstPage < 0 && session.screenCount() > 0) out.firstPage = secondsSince(openedAt);
-    });
-    const bool opened = session.open(path, nullptr, error);
-    out.load = secondsSince(openedAt);
-    if (out.firstPage < 0 && session.screenCount() > 0) out.firstPage = out.load;
-    session.setTickListener(nullptr);
-    if (!opened) {
-      std::fprintf(stderr, "%s\n", error.c_str());
+    if (!KrBenchTimedOpen(session, path, &out.firstPage, &out.load)) {
       ok = false;
     } else {
       out.pages = session.pageCount();
@@ -110,7 +91,7 @@ bool measure(KmvEngine& engine, const std::string& root, long mib, int pagesToPa
         if (!session.showPage(page, screen, error)) break;
         ++out.painted;
       }
-      const double paint = secondsSince(paintAt);
+      const double paint = KrSecondsSince(paintAt);
       out.pagesPerSecond = paint > 0 ? out.painted / paint : 0.0;
     }
     session.finish();
@@ -147,7 +128,8 @@ int main(int argc, char** argv) {
     if (!measure(engine, root, mib, pagesToPaint, f)) return 1;
     all.push_back(f);
   }
-  std::printf("| text | pages | first page | whole load | s per MiB | pages painted per second |\n");
+  std::printf(
+      "| text | pages | first page | whole load | s per MiB | pages painted per second |\n");
   std::printf("|---|---|---|---|---|---|\n");
   for (const Figures& f : all) {
     std::printf("| %ld MiB | %d | %.3f s | %.3f s | %.3f | %.1f (%d pages) |\n", f.mib, f.pages,
@@ -159,6 +141,6 @@ int main(int argc, char** argv) {
     std::printf("s per MiB at %ld MiB / at %ld MiB: %.2f\n", large.mib, small.mib,
                 (large.load / large.mib) / (small.load / small.mib));
   }
-  std::printf("peak resident memory: %.1f MiB\n", peakRssKiB() / 1024.0);
+  std::printf("peak resident memory: %.1f MiB\n", KrPeakRssKiB() / 1024.0);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/KrHsl.h"
 #include "kwp/KwpCharChange.h"
 
 namespace {
@@ -15,63 +16,14 @@ inline uint16_t copyBit(uint16_t dst, uint16_t src, uint16_t which) {
   return static_cast<uint16_t>((dst & ~which) | (src & which));
 }
 
-// Hue, saturation and lightness in 0..240/0..100 style ranges: only the
-// lightness step matters here, so the conversion keeps hue and saturation in
-// doubles and rebuilds the colour from them.
-struct Hsl {
-  double h, s, l;  // h 0..360, s 0..1, l 0..100
-};
-
-Hsl toHsl(uint32_t c) {
-  double r = (c & 0xFF) / 255.0, g = ((c >> 8) & 0xFF) / 255.0, b = ((c >> 16) & 0xFF) / 255.0;
-  double mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
-  double mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
-  double l = (mx + mn) / 2.0, h = 0, s = 0, d = mx - mn;
-  if (d > 0) {
-    s = l > 0.5 ? d / (2.0 - mx - mn) : d / (mx + mn);
-    if (mx == r) {
-      h = (g - b) / d + (g < b ? 6 : 0);
-    } else if (mx == g) {
-      h = (b - r) / d + 2;
-    } else {
-      h = (r - g) / d + 4;
-    }
-    h *= 60.0;
-  }
-  return {h, s, l * 100.0};
-}
-
-double hueToRgb(double p, double q, double t) {
-  if (t < 0) t += 1;
-  if (t > 1) t -= 1;
-  if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-  if (t < 1.0 / 2) return q;
-  if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-  return p;
-}
-
-uint32_t fromHsl(const Hsl& c) {
-  double l = c.l / 100.0, r, g, b;
-  if (c.s == 0) {
-    r = g = b = l;
-  } else {
-    double q = l < 0.5 ? l * (1 + c.s) : l + c.s - l * c.s;
-    double p = 2 * l - q, h = c.h / 360.0;
-    r = hueToRgb(p, q, h + 1.0 / 3);
-    g = hueToRgb(p, q, h);
-    b = hueToRgb(p, q, h - 1.0 / 3);
-  }
-  auto ch = [](double v) { return static_cast<uint32_t>(v * 255.0 + 0.5) & 0xFF; };
-  return ch(r) | (ch(g) << 8) | (ch(b) << 16);
-}
-
+// Only the lightness step matters here: hue and saturation stay as they are.
 uint32_t lighten(uint32_t colour) {
-  Hsl c = toHsl(colour);
-  int32_t l = static_cast<int32_t>(c.l + 0.5);
+  KrHsl c = KrRgbToHsl(colour);
+  int32_t l = static_cast<int32_t>(c.l * 100.0 + 0.5);
   l += (100 - l) / 2;
   if (l > 100) l = 100;
-  c.l = l;
-  return fromHsl(c);
+  c.l = l / 100.0;
+  return KrHslToRgb(c);
 }
 
 }  // namespace

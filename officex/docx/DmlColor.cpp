@@ -4,41 +4,11 @@
 #include <cstring>
 
 #include "common/KrCString.h"
+#include "common/KrHsl.h"
 #include "officex/docx/DmlTheme.h"
 #include "officex/docx/DocxXml.h"
 
 namespace {
-
-struct Hsl {
-  double h, s, l;  // h in 0..360, s and l in 0..1
-};
-
-Hsl toHsl(uint32_t c) {
-  double r = (c & 0xFF) / 255.0, g = ((c >> 8) & 0xFF) / 255.0, b = ((c >> 16) & 0xFF) / 255.0;
-  double mx = std::fmax(r, std::fmax(g, b)), mn = std::fmin(r, std::fmin(g, b));
-  double l = (mx + mn) / 2.0, h = 0, s = 0, d = mx - mn;
-  if (d > 0) {
-    s = l > 0.5 ? d / (2.0 - mx - mn) : d / (mx + mn);
-    if (mx == r) {
-      h = (g - b) / d + (g < b ? 6 : 0);
-    } else if (mx == g) {
-      h = (b - r) / d + 2;
-    } else {
-      h = (r - g) / d + 4;
-    }
-    h *= 60.0;
-  }
-  return {h, s, l};
-}
-
-double hueToRgb(double p, double q, double t) {
-  if (t < 0) t += 1;
-  if (t > 1) t -= 1;
-  if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-  if (t < 1.0 / 2) return q;
-  if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-  return p;
-}
 
 uint32_t channel(double v) {
   if (v < 0) v = 0;
@@ -84,13 +54,7 @@ bool DmlColor::presetColour(const char* name, uint32_t* out) {
 }
 
 uint32_t DmlColor::fromHsl(double hue, double saturation, double luminance) {
-  double s = clamp01(saturation), l = clamp01(luminance);
-  double h = std::fmod(hue, 360.0);
-  if (h < 0) h += 360.0;
-  if (s == 0) return rgb(l, l, l);
-  double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
-  double p = 2 * l - q, t = h / 360.0;
-  return rgb(hueToRgb(p, q, t + 1.0 / 3), hueToRgb(p, q, t), hueToRgb(p, q, t - 1.0 / 3));
+  return KrHslToRgb(KrHsl{hue, saturation, luminance});
 }
 
 uint32_t DmlColor::fromScRgb(double r, double g, double b) {
@@ -102,23 +66,23 @@ uint32_t DmlColor::fromScRgb(double r, double g, double b) {
 }
 
 uint32_t DmlColor::applyLumMod(uint32_t colour, int32_t amount) {
-  Hsl c = toHsl(colour);
+  KrHsl c = KrRgbToHsl(colour);
   return fromHsl(c.h, c.s, c.l * amount / 100000.0);
 }
 
 uint32_t DmlColor::applyLumOff(uint32_t colour, int32_t amount) {
-  Hsl c = toHsl(colour);
+  KrHsl c = KrRgbToHsl(colour);
   return fromHsl(c.h, c.s, c.l + amount / 100000.0);
 }
 
 uint32_t DmlColor::applyTint(uint32_t colour, int32_t amount) {
-  Hsl c = toHsl(colour);
+  KrHsl c = KrRgbToHsl(colour);
   double t = clamp01(amount / 100000.0);
   return fromHsl(c.h, c.s, c.l * t + (1.0 - t));
 }
 
 uint32_t DmlColor::applyShade(uint32_t colour, int32_t amount) {
-  Hsl c = toHsl(colour);
+  KrHsl c = KrRgbToHsl(colour);
   return fromHsl(c.h, c.s, c.l * clamp01(amount / 100000.0));
 }
 
@@ -183,7 +147,7 @@ bool DmlColor::resolve(const DmlTheme* theme, uint32_t* out) const {
     } else if (t.name == "shade") {
       c = applyShade(c, t.value);
     } else if (t.name == "satMod") {
-      Hsl h = toHsl(c);
+      KrHsl h = KrRgbToHsl(c);
       c = fromHsl(h.h, h.s * t.value / 100000.0, h.l);
     } else if (t.name == "inv") {
       c = (~c) & 0xFFFFFF;

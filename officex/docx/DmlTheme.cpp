@@ -99,13 +99,10 @@ int32_t DmlTheme::CallbackStartElement(XmlCallbackFrame* frame) {
   frame->binding.handler = this;
   switch (state) {
     case kRoot:
-      if (std::strcmp(name, "a:clrScheme") == 0) {
-        frame->binding.user1 = kScheme;
-      } else if (std::strcmp(name, "a:fontScheme") == 0) {
-        frame->binding.user1 = kFonts;
-      } else if (std::strcmp(name, "a:theme") != 0 && std::strcmp(name, "a:themeElements") != 0) {
-        frame->flags |= kXmlSkip;
-      }
+      DocxEnterChild(frame, {{"a:theme", kRoot},
+                             {"a:themeElements", kRoot},
+                             {"a:clrScheme", kScheme},
+                             {"a:fontScheme", kFonts}});
       break;
     case kScheme: {
       m_pendingSlot = -1;
@@ -129,13 +126,7 @@ int32_t DmlTheme::CallbackStartElement(XmlCallbackFrame* frame) {
       frame->flags |= kXmlSkip;
       break;
     case kFonts:
-      if (std::strcmp(name, "a:majorFont") == 0) {
-        frame->binding.user1 = kMajor;
-      } else if (std::strcmp(name, "a:minorFont") == 0) {
-        frame->binding.user1 = kMinor;
-      } else {
-        frame->flags |= kXmlSkip;
-      }
+      DocxEnterChild(frame, {{"a:majorFont", kMajor}, {"a:minorFont", kMinor}});
       break;
     case kMajor:
     case kMinor: {

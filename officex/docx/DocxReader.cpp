@@ -64,11 +64,7 @@ int32_t DocxReader::CallbackStartElement(XmlCallbackFrame* frame) {
   frame->binding.handler = this;
   switch (state) {
     case kRoot:
-      if (std::strcmp(name, "w:fonts") == 0) {
-        frame->binding.user1 = kFonts;
-      } else {
-        frame->flags |= kXmlSkip;
-      }
+      DocxEnterChild(frame, {{"w:fonts", kFonts}});
       break;
     case kFonts:
       if (std::strcmp(name, "w:font") == 0 && m_fonts.size() < 4096) {

@@ -30,13 +30,7 @@ int32_t DocxStyles::CallbackStartElement(XmlCallbackFrame* frame) {
       }
       break;
     case kDefaults:
-      if (std::strcmp(name, "w:rPrDefault") == 0) {
-        frame->binding.user1 = kRunDefault;
-      } else if (std::strcmp(name, "w:pPrDefault") == 0) {
-        frame->binding.user1 = kParaDefault;
-      } else {
-        frame->flags |= kXmlSkip;
-      }
+      DocxEnterChild(frame, {{"w:rPrDefault", kRunDefault}, {"w:pPrDefault", kParaDefault}});
       break;
     case kRunDefault:
       if (std::strcmp(name, "w:rPr") == 0) {

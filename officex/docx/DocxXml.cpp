@@ -52,6 +52,17 @@ bool DocxParseHexColour(const char* text, uint32_t* out) {
   return true;
 }
 
+bool DocxEnterChild(XmlCallbackFrame* frame, std::initializer_list<DocxChildState> children) {
+  for (const DocxChildState& c : children) {
+    if (std::strcmp(frame->element->name, c.name) == 0) {
+      frame->binding.user1 = c.state;
+      return true;
+    }
+  }
+  frame->flags |= kXmlSkip;
+  return false;
+}
+
 bool DupCString(const char* text, char** out) {
   if (text == nullptr || out == nullptr) return false;
   size_t n = std::strlen(text) + 1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,15 @@ int32_t DocxAttrInt(const XmlElementInfo* element, const char* name, int32_t fal
 const char* DocxLocalName(const char* qualified);
 // "RRGGBB" (hexadecimal) as 0x00BBGGRR; false for anything else ("auto").
 bool DocxParseHexColour(const char* text, uint32_t* out);
+
+// A child element the handler descends into, with the state it takes.
+struct DocxChildState {
+  const char* name;
+  uintptr_t state;
+};
+// Gives the element the state of its name among `children`; any other
+// element is skipped with its subtree. True when the name matched.
+bool DocxEnterChild(XmlCallbackFrame* frame, std::initializer_list<DocxChildState> children);
 
 // Copies the text with its terminating zero into a new engine-heap block
 // (the caller frees it); false for null text, `out` then unchanged.

@@ -1,0 +1,43 @@
+// Wall-clock seconds and peak resident memory for the end-to-end figures.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <chrono>
+
+using KrBenchClock = std::chrono::steady_clock;
+
+inline double KrSecondsSince(KrBenchClock::time_point t) {
+  return std::chrono::duration<double>(KrBenchClock::now() - t).count();
+}
+
+inline long KrPeakRssKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+#include <cstdio>
+#include <string>
+
+#include "tools/kmvhost/KmvSession.h"
+
+// Opens the file in a started session and times it: seconds to the first
+// screen the engine delivers (the whole open when none came before it) and
+// to the end of the open, which waits for the whole load. False, with the
+// error printed, when the open fails.
+inline bool KrBenchTimedOpen(KmvSession& session, const std::string& path, double* firstPage,
+                             double* load) {
+  std::string error;
+  *firstPage = -1;
+  const auto openedAt = KrBenchClock::now();
+  session.setTickListener([&] {
+    if (*firstPage < 0 && session.screenCount() > 0) *firstPage = KrSecondsSince(openedAt);
+  });
+  const bool opened = session.open(path, nullptr, error);
+  *load = KrSecondsSince(openedAt);
+  if (*firstPage < 0 && session.screenCount() > 0) *firstPage = *load;
+  session.setTickListener(nullptr);
+  if (!opened) std::fprintf(stderr, "%s\n", error.c_str());
+  return opened;
+}
