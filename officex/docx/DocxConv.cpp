@@ -193,6 +193,8 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
       break;
     case kRun:
       frame->flags |= kXmlSkip;
+      // Hidden text is not shown: what follows the run's properties goes.
+      if (m_runProps != nullptr && m_runProps->hidden() && !is(name, "w:rPr")) break;
       if (is(name, "w:rPr")) {
         m_runProps = std::make_unique<DocxRunProps>();
         m_runResolved = false;

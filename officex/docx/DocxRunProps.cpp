@@ -49,6 +49,14 @@ int32_t DocxRunProps::CallbackStartElement(XmlCallbackFrame* frame) {
   return 1;
 }
 
+bool DocxRunProps::hidden() const {
+  bool on = false;
+  for (const DocxNode& n : m_nodes) {
+    if (n.is("w:vanish")) on = DocxOnOff(n.attr("w:val"));
+  }
+  return on;
+}
+
 void DocxRunProps::apply(KwpCharProps* props, const DocxApplyEnv& env) const {
   if (!m_styleId.empty() && env.styles != nullptr) {
     env.styles->applyRunStyle(m_styleId.c_str(), props, env);

@@ -44,6 +44,8 @@ class DocxRunProps : public XmlHandler {
   static uint16_t underlineKind(const char* value, bool* known);
 
   bool empty() const { return m_nodes.empty() && m_styleId.empty(); }
+  // The run's own w:vanish is on: its text is hidden.
+  bool hidden() const;
   const std::string& styleId() const { return m_styleId; }
   int32_t halfPoints() const { return m_size; }
   void addNode(const DocxNode& node) { m_nodes.push_back(node); }

@@ -109,6 +109,16 @@ TEST_F(DocxPropsTest, StyleChainAppliesRootFirstAndDirectPropertiesLast) {
   EXPECT_EQ(para(0).align & 0x0F, 2);
 }
 
+TEST_F(DocxPropsTest, HiddenRunsAreNotShown) {
+  open(
+      "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:rPr><w:vanish/></w:rPr><w:t>hidden</w:t></w:r>"
+      "<w:r><w:rPr><w:vanish w:val=\"false\"/></w:rPr><w:t>b</w:t></w:r></w:p>");
+  std::string text;
+  for (int32_t i = 0; i < line(0)->getCount(); ++i)
+    text += static_cast<char>(line(0)->getAt(i)->code);
+  EXPECT_EQ(text, "ab\n");
+}
+
 TEST_F(DocxPropsTest, BasedOnCycleEndsTheChain) {
   open("<w:p><w:pPr><w:pStyle w:val=\"A\"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>",
        "<w:style w:type=\"paragraph\" w:styleId=\"A\"><w:basedOn "
