@@ -32,7 +32,7 @@
 #include "kwp/KwpHtmlHelper.h"
 #include "kwp/KwpLinkStore.h"
 #include "kwp/KwpMemoList.h"
-#include "kwp/KwpNumbering.h"
+#include "kwp/KwpNumberingList.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpPageArray.h"
 #include "kwp/KwpParaPropsPool.h"
@@ -242,8 +242,8 @@ class KwpDoc {
   KwpPageArray m_printPages;    // master pages (layout slides)
   KwpPageArray m_pages;         // pages or slides
   KwpMemoList m_memos;
-  KwpPageArray m_flowPages;  // continuous layout
-  KwpNumbering m_numbering;
+  KwpPageArray m_flowPages;      // continuous layout
+  KwpNumberingList m_numbering;  // list definitions of numbering ids
   PictureCache m_pictures;
   KwpView m_view;
   KwpTableSelection m_tableSel;

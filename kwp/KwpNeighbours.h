@@ -22,7 +22,6 @@ class KrString;
 class KwpFrame;
 class KwpGrapAttr;
 class KwpLine;
-class KwpNumbering;
 class KwpPage;
 class KwpView;
 class KwpViewport;
@@ -189,7 +188,4 @@ class KwpNeighbours {
   virtual uint16_t engineModeWord() { return 0; }
   // Time-sliced painting: unwinds when the slice is spent.
   virtual void checkTimeSlice() {}
-
-  // ---- numbering definitions of styles ----
-  virtual void copyNumbering(KwpNumbering* /*to*/, const KwpNumbering* /*from*/) {}
 };

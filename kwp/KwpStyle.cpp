@@ -4,23 +4,20 @@
 #include <new>
 
 #include "common/KrHeap.h"
-#include "kwp/KwpNeighbours.h"
 #include "kwp/KwpNumbering.h"
 
 namespace {
 
 // Numbering definitions of styles live on the engine heap.
 KwpNumbering* newNumbering() {
-  void* block = KrMalloc(static_cast<int32_t>(sizeof(KwpNumbering)));
-  if (block == nullptr) return nullptr;
-  return new (block) KwpNumbering();
+  try {
+    return new KwpNumbering();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
-void deleteNumbering(KwpNumbering* numbering) {
-  if (numbering == nullptr) return;
-  numbering->~KwpNumbering();
-  KrFree(numbering);
-}
+void deleteNumbering(KwpNumbering* numbering) { delete numbering; }
 
 void copyStyleBits(uint16_t& to, uint16_t from, uint16_t bits) {
   to = static_cast<uint16_t>((to & ~bits) | (from & bits));
@@ -89,8 +86,7 @@ void KwpStyle::copy(const KwpStyle& s) {
     m_pNumbering = nullptr;
   } else {
     if (m_pNumbering == nullptr) m_pNumbering = newNumbering();
-    if (m_pNumbering != nullptr)
-      KwpNeighbours::current().copyNumbering(m_pNumbering, s.m_pNumbering);
+    if (m_pNumbering != nullptr) m_pNumbering->copy(*s.m_pNumbering);
   }
   numberingByte = s.numberingByte;
 }
