@@ -149,7 +149,7 @@ void KwpDoc::clear(bool full) {
   m_fonts.reset();
   m_paraProps.reset();
   m_charProps.reset();
-  m_styles.clear();
+  m_styles.reset();
   m_fields.clear();
   m_drawDefaults.reset();
   // The selection points at frames about to go: empty it first.

@@ -47,8 +47,16 @@ class KwpStyleSheet : public KrVector {
   // Re-derives every style's font indexes from its face names.
   void resolveFonts(KwpDoc* doc);
 
-  // The built-in styles after "Standard" (layout's).
+  // Adds each of the ten built-in styles whose name the sheet lacks, in
+  // their fixed order ("KO_Heading1".."KO_Heading6", "Bullet", "Numbering",
+  // "HTML Address").
   void addBuiltinStyles();
+  // The id of the style of that name, created first when missing ("header"
+  // and "footer" get a centre and a right tab, "footnote" and "endnote"
+  // superscript and 150 % spacing); its records are found or added in the
+  // document's pools and their indexes written out. 0 when it cannot be made.
+  int32_t findOrAddByName(KwpDoc* doc, const KrString& name, int32_t* outCharIndex,
+                          int32_t* outParaIndex);
 
   uint32_t sheetWord = 0;
 

@@ -12,9 +12,10 @@ namespace {
 
 class KwpStyleSheetTest : public KwpDocTestBase {
  protected:
-  std::vector<int32_t> ids(const KwpStyleSheet& sheet) {
+  // The ids from index `from` on.
+  std::vector<int32_t> ids(const KwpStyleSheet& sheet, int32_t from = 0) {
     std::vector<int32_t> v;
-    for (int32_t i = 0; i < sheet.getCount(); ++i) v.push_back(sheet.getAt(i)->id);
+    for (int32_t i = from; i < sheet.getCount(); ++i) v.push_back(sheet.getAt(i)->id);
     return v;
   }
   void addNamed(KwpStyleSheet& sheet, const char* name) {
@@ -47,32 +48,34 @@ TEST_F(KwpStyleSheetTest, NewSheetStartsWithStandard) {
 
 TEST_F(KwpStyleSheetTest, AddStyleTakesTheSmallestFreeId) {
   KwpStyleSheet sheet;
+  const int32_t n = sheet.getCount();  // "Standard" and the built-ins, ids 1..n
   addNamed(sheet, "Two");
   addNamed(sheet, "Three");
   addNamed(sheet, "Four");
-  ASSERT_EQ(ids(sheet), (std::vector<int32_t>{1, 2, 3, 4}));
-  ASSERT_TRUE(sheet.removeById(3));
-  EXPECT_FALSE(sheet.removeById(3));
-  EXPECT_EQ(ids(sheet), (std::vector<int32_t>{1, 2, 4}));
+  ASSERT_EQ(ids(sheet, n), (std::vector<int32_t>{n + 1, n + 2, n + 3}));
+  ASSERT_TRUE(sheet.removeById(n + 2));
+  EXPECT_FALSE(sheet.removeById(n + 2));
+  EXPECT_EQ(ids(sheet, n), (std::vector<int32_t>{n + 1, n + 3}));
   KwpStyle s;
   s.name = "New";
-  EXPECT_EQ(sheet.addStyle(s), 3);
-  EXPECT_EQ(ids(sheet), (std::vector<int32_t>{1, 2, 3, 4}));
-  EXPECT_TRUE(sheet.getAt(2)->name == "New");
+  EXPECT_EQ(sheet.addStyle(s), n + 2);
+  EXPECT_EQ(ids(sheet, n), (std::vector<int32_t>{n + 1, n + 2, n + 3}));
+  EXPECT_TRUE(sheet.getAt(n + 1)->name == "New");
   // The caller keeps its own style: the sheet holds a copy.
-  EXPECT_NE(sheet.getAt(2), &s);
+  EXPECT_NE(sheet.getAt(n + 1), &s);
   // No gap: appended with count + 1.
   addNamed(sheet, "Five");
-  EXPECT_EQ(ids(sheet).back(), 5);
+  EXPECT_EQ(ids(sheet).back(), n + 4);
 }
 
 TEST_F(KwpStyleSheetTest, DuplicateNameIsRefusedAndSelfParentCleared) {
   KwpStyleSheet sheet;
   KwpStyle s;
   s.name = "Body";
-  s.basedOn = 2;  // the id it is about to receive
-  EXPECT_EQ(sheet.addStyle(s), 2);
-  EXPECT_EQ(sheet.findById(2)->basedOn, 0);
+  const int32_t id = sheet.getCount() + 1;
+  s.basedOn = id;  // the id it is about to receive
+  EXPECT_EQ(sheet.addStyle(s), id);
+  EXPECT_EQ(sheet.findById(id)->basedOn, 0);
   int32_t count = sheet.getCount();
   KwpStyle again;
   again.name = "Body";
@@ -82,21 +85,22 @@ TEST_F(KwpStyleSheetTest, DuplicateNameIsRefusedAndSelfParentCleared) {
 
 TEST_F(KwpStyleSheetTest, InsertAndRemoveRangeKeepOrder) {
   KwpStyleSheet sheet;
+  const int32_t n = sheet.getCount();
   addNamed(sheet, "B");
   addNamed(sheet, "C");
   KwpStyle* extra = new KwpStyle();
-  extra->id = 9;
-  EXPECT_FALSE(sheet.insertAt(5, extra));  // outside 0..count: refused, still ours
-  EXPECT_TRUE(sheet.insertAt(1, extra));
-  EXPECT_EQ(ids(sheet), (std::vector<int32_t>{1, 9, 2, 3}));
-  KwpStyle* a = sheet.getAt(1);
-  KwpStyle* b = sheet.getAt(2);
-  sheet.removeRange(1, 2);
+  extra->id = 99;
+  EXPECT_FALSE(sheet.insertAt(n + 3, extra));  // outside 0..count: refused, still ours
+  EXPECT_TRUE(sheet.insertAt(n, extra));
+  EXPECT_EQ(ids(sheet, n - 1), (std::vector<int32_t>{n, 99, n + 1, n + 2}));
+  KwpStyle* a = sheet.getAt(n);
+  KwpStyle* b = sheet.getAt(n + 1);
+  sheet.removeRange(n, 2);
   delete a;
   delete b;
-  EXPECT_EQ(ids(sheet), (std::vector<int32_t>{1, 3}));
-  sheet.removeRange(7, 1);  // outside: nothing
-  EXPECT_EQ(sheet.getCount(), 2);
+  EXPECT_EQ(ids(sheet, n - 1), (std::vector<int32_t>{n, n + 2}));
+  sheet.removeRange(n + 7, 1);  // outside: nothing
+  EXPECT_EQ(sheet.getCount(), n + 1);
 }
 
 TEST_F(KwpStyleSheetTest, CopyFromAndResetRebuild) {
@@ -107,10 +111,12 @@ TEST_F(KwpStyleSheetTest, CopyFromAndResetRebuild) {
   copy.copyFrom(source);
   EXPECT_EQ(ids(copy), ids(source));
   EXPECT_EQ(copy.sheetWord, 77u);
-  EXPECT_NE(copy.getAt(1), source.getAt(1));
-  EXPECT_TRUE(copy.getAt(1)->equals(*source.getAt(1)));
+  const int32_t last = source.getCount() - 1;
+  EXPECT_NE(copy.getAt(last), source.getAt(last));
+  EXPECT_TRUE(copy.getAt(last)->equals(*source.getAt(last)));
   copy.reset();
-  EXPECT_EQ(ids(copy), (std::vector<int32_t>{1}));
+  EXPECT_EQ(copy.getCount(), 11);
+  EXPECT_EQ(copy.findByName(KrString("Quote")), nullptr);
   EXPECT_EQ(copy.sheetWord, 0u);
   copy.clear();
   EXPECT_EQ(copy.getCount(), 0);
@@ -205,6 +211,126 @@ TEST_F(KwpStyleSheetTest, ResolveFontsAddsFaceNamesToTheFontTable) {
   EXPECT_TRUE(latin->sameFaceName(W(u"Arial")));
   // Styles without face names keep their indexes.
   EXPECT_EQ(sheet.findById(1)->charProps().eastAsianFont, 0);
+}
+
+// The built-in styles after "Standard", in their fixed order, with the
+// values each entry sets.
+TEST_F(KwpStyleSheetTest, BuiltinStylesFollowStandardInTableOrder) {
+  KwpStyleSheet sheet;
+  struct Row {
+    const char* name;
+    uint16_t size;
+    uint8_t align;
+    uint16_t style;
+    int32_t firstIndent;
+    uint16_t underline;
+    uint32_t colour;
+    int32_t before, after;
+    uint8_t numbering;
+  } rows[] = {
+      {"Standard", 200, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"KO_Heading1", 240, 3, 0, 0, 0, 0, 0, 0, 0},
+      {"KO_Heading2", 360, 0, kKwpStyleBold, 0, 0, 0, 0, 0, 0},
+      {"KO_Heading3", 320, 2, kKwpStyleBold, 0, 0, 0, 240, 120, 0},
+      {"KO_Heading7", 320, 0, kKwpStyleBold | kKwpStyleUnderline, 160, 3, 0, 0, 0, 0},
+      {"KO_Heading4", 240, 2, 0, 0, 0, 0, 0, 60, 0},
+      {"KO_Heading5", 240, 0, kKwpStyleBold | kKwpStyleItalic, 0, 0, 0x1010EA, 0, 0, 0},
+      {"KO_Heading6", 240, 0, kKwpStyleBold | kKwpStyleUnderline, 0, 1, 0xF19F3E, 0, 0, 0},
+      {"Bullet", 200, 3, 0, 0, 0, 0, 0, 0, 1},
+      {"Numbering", 200, 3, 0, 0, 0, 0, 0, 0, 2},
+      {"HTML Address", 200, 3, kKwpStyleItalic, 0, 0, 0, 0, 0, 0},
+  };
+  KwpStyle plain;
+  ASSERT_EQ(sheet.getCount(), 11);
+  for (int32_t i = 0; i < 11; ++i) {
+    const Row& r = rows[i];
+    const KwpStyle* st = sheet.getAt(i);
+    ASSERT_NE(st, nullptr);
+    EXPECT_EQ(st->id, i + 1);
+    EXPECT_TRUE(st->name == r.name) << i;
+    EXPECT_EQ(st->charProps().size, r.size) << r.name;
+    EXPECT_EQ(st->charProps().altSize, r.size) << r.name;
+    EXPECT_EQ(st->paraProps().align & 0x0F, r.align) << r.name;
+    EXPECT_EQ(st->charProps().style, plain.charProps().style | r.style) << r.name;
+    EXPECT_EQ(st->paraProps().firstIndent, r.firstIndent) << r.name;
+    if (i > 0) {
+      EXPECT_EQ(st->charProps().underlineStyle, r.underline) << r.name;
+      EXPECT_EQ(st->charMask, 0x3FFFFFFFu);
+      EXPECT_EQ(st->paraMask, 0x000FFFFFu);
+    }
+    if (r.colour != 0) {
+      EXPECT_EQ(st->charProps().textColour, r.colour) << r.name;
+    }
+    EXPECT_EQ(st->paraProps().spaceBefore, r.before) << r.name;
+    EXPECT_EQ(st->paraProps().spaceAfter, r.after) << r.name;
+    EXPECT_EQ(st->numberingByte, r.numbering) << r.name;
+    EXPECT_EQ(st->numbering() != nullptr, r.numbering != 0) << r.name;
+  }
+  EXPECT_EQ(sheet.findByName(KrString("Bullet"))->numbering()->builtinKind, 1);
+  EXPECT_EQ(sheet.findByName(KrString("Numbering"))->numbering()->builtinKind, 11);
+  EXPECT_EQ(sheet.findByName(KrString("Numbering"))->numbering()->levelCount, 9);
+}
+
+TEST_F(KwpStyleSheetTest, BuiltinsKeepAStyleOfTheSameName) {
+  KwpStyleSheet sheet;
+  sheet.clear();
+  KwpStyle mine;
+  mine.name = "Bullet";
+  mine.charProps().textColour = 0x123456;
+  ASSERT_TRUE(sheet.insertAt(0, new KwpStyle()));
+  ASSERT_EQ(sheet.addStyle(mine), 2);
+  sheet.addBuiltinStyles();
+  EXPECT_EQ(sheet.getCount(), 11);
+  const KwpStyle* bullet = sheet.findByName(KrString("Bullet"));
+  EXPECT_EQ(bullet->id, 2);
+  EXPECT_EQ(bullet->charProps().textColour, 0x123456u);
+  EXPECT_EQ(bullet->numbering(), nullptr);
+  sheet.addBuiltinStyles();  // nothing missing: nothing added
+  EXPECT_EQ(sheet.getCount(), 11);
+}
+
+// Regression: clearing the document lost "Standard" and the built-ins.
+TEST_F(KwpStyleSheetTest, DocumentClearKeepsTheBuiltinStyles) {
+  KwpStyle extra;
+  extra.name = "Mine";
+  doc()->m_styles.addStyle(extra);
+  doc()->clear(false);
+  EXPECT_EQ(doc()->m_styles.getCount(), 11);
+  EXPECT_NE(doc()->m_styles.findByName(KrString("Standard")), nullptr);
+  EXPECT_NE(doc()->m_styles.findByName(KrString("HTML Address")), nullptr);
+  EXPECT_EQ(doc()->m_styles.findByName(KrString("Mine")), nullptr);
+}
+
+TEST_F(KwpStyleSheetTest, FindOrAddByNameMakesLayoutStylesOnce) {
+  KwpStyleSheet& sheet = doc()->m_styles;
+  int32_t c1 = -1, p1 = -1, c2 = -1, p2 = -1;
+  int32_t id = sheet.findOrAddByName(doc(), KrString("footnote"), &c1, &p1);
+  ASSERT_GT(id, 11);
+  int32_t count = sheet.getCount();
+  EXPECT_EQ(sheet.findOrAddByName(doc(), KrString("footnote"), &c2, &p2), id);
+  EXPECT_EQ(sheet.getCount(), count);
+  EXPECT_EQ(c1, c2);
+  EXPECT_EQ(p1, p2);
+  const KwpStyle* note = sheet.findById(id);
+  EXPECT_NE(note->charProps().style & kKwpStyleSuperscript, 0);
+  EXPECT_EQ(note->charProps().style & kKwpStyleBold, 0);
+  EXPECT_EQ(note->paraProps().lineValue, 150.0);
+  EXPECT_EQ(note->paraMask, 0x2120u);
+  EXPECT_EQ(note->charMask, 0x3FFFFFFFu);
+  EXPECT_TRUE(doc()->m_charProps.recordAt(c1).equals(note->charProps()));
+
+  int32_t header = sheet.findOrAddByName(doc(), KrString("header"), nullptr, nullptr);
+  const KwpParaProps& hp = sheet.findById(header)->paraProps();
+  EXPECT_EQ(hp.tabPos[0], 30);
+  EXPECT_EQ(hp.tabKind[0], 2);
+  EXPECT_EQ(hp.tabPos[1], 60);
+  EXPECT_EQ(hp.tabKind[1], 1);
+  // The names are exact: "Header" is a plain style.
+  int32_t capital = sheet.findOrAddByName(doc(), KrString("Header"), nullptr, nullptr);
+  EXPECT_NE(capital, header);
+  EXPECT_EQ(sheet.findById(capital)->paraProps().tabPos[0], 0);
+  // A built-in is found, not made again.
+  EXPECT_EQ(sheet.findOrAddByName(doc(), KrString("Bullet"), nullptr, nullptr), 9);
 }
 
 }  // namespace
