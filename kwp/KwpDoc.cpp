@@ -146,6 +146,7 @@ void KwpDoc::clear(bool full) {
   resetPageSet(&m_flowPages);
   m_sections.reset();
   m_linkStore.clear();
+  m_extras.reset();
   m_fonts.reset();
   m_paraProps.reset();
   m_charProps.reset();

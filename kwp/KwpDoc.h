@@ -24,6 +24,7 @@
 #include "kwp/KwpCaret.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpCharPropsPool.h"
+#include "kwp/KwpDocExtras.h"
 #include "kwp/KwpDrawDefaults.h"
 #include "kwp/KwpFieldList.h"
 #include "kwp/KwpFontTable.h"
@@ -219,12 +220,17 @@ class KwpDoc {
   bool isPenActive() const;
   bool isEraserMode() const;
 
+  // Note settings.
+  KwpNoteSettings* getFootnoteSettings() { return &m_extras.footnotes; }
+  KwpNoteSettings* getEndnoteSettings() { return &m_extras.endnotes; }
+
   // Record helpers.
   static void freeRecordArray(KrVector* array);
   static void freeRecordArrays(KrVector* array);
 
   // ---- members, in the order of the record ----
   KwpSectionLineVector m_sectionLines;  // lines carrying a section, page order
+  KwpDocExtras m_extras;                // note settings and link ids
   KrString m_basePath;                  // folder of the opened file
   KrString m_secondPath;
   KwpObject* m_pPackage;  // the OOXML package of the current load, owned

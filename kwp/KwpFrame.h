@@ -286,7 +286,7 @@ class KwpFrame : public KwpObject {
   int32_t m_nCreationPage;
   int32_t m_nId;
   int32_t m_nPieceLink;
-  int32_t m_nWordA;
+  int32_t m_nWordA;  // body frame and note area: the other one's id (KwpNotes::noteLink)
   uint8_t m_nType;
   uint8_t m_nSubKind;
   uint8_t m_nVertical;

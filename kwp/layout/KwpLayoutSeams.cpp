@@ -56,15 +56,3 @@ void placeFrameAt(KwpDoc*, KwpPage*, KwpFrame* frame, const KrRect& rect) {
 }
 
 }  // namespace KwpLayout
-
-namespace KwpNotes {
-
-int32_t headerIntrusion(KwpPage*, KwpFrame*) { return 0; }
-
-int32_t bottomIntrusion(KwpPage*, KwpFrame*) { return 0; }
-
-void renumberFootnotes(KwpLine*, KwpLine*, int32_t, int32_t*, int32_t*) {}
-
-bool isMarkShown(KwpDoc*, const KwpChar*) { return false; }
-
-}  // namespace KwpNotes

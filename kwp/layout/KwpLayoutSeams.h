@@ -1,9 +1,9 @@
 // Calls of the layout spine into layout parts that are built later: text
-// wrap, notes and note areas and frame geometry after layout.
+// wrap, note-area placement and frame geometry after layout.
 // Each carries the smallest sound body (KwpLayoutSeams.cpp), so that text
 // lays out in the frames it is in: no wrap rectangles (one segment per
-// band), no notes. The wrap-segment workspace calls are complete. Page flow,
-// keep rules, redraw regions and line moves, relayout after edits, continued
+// band), note areas left where the note code put them. The wrap-segment workspace calls are
+// complete. Page flow, keep rules, redraw regions and line moves, relayout after edits, continued
 // tables, line shifting, anchor searches, page clean-up and font extents
 // have their own headers, included here for the spine's callers.
 #pragma once
@@ -17,6 +17,7 @@
 #include "kwp/layout/KwpFrameSearch.h"
 #include "kwp/layout/KwpKeepRules.h"
 #include "kwp/layout/KwpLineShift.h"
+#include "kwp/layout/KwpNotes.h"
 #include "kwp/layout/KwpPageCleanup.h"
 #include "kwp/layout/KwpPageFlow.h"
 #include "kwp/layout/KwpRedrawRegions.h"
@@ -49,13 +50,3 @@ void fitFrameWidthToLines(KwpDoc* doc, KwpFrame* frame);
 void placeFrameAt(KwpDoc* doc, KwpPage* page, KwpFrame* frame, const KrRect& rect);
 
 }  // namespace KwpLayout
-
-namespace KwpNotes {
-
-int32_t headerIntrusion(KwpPage* page, KwpFrame* bodyFrame);
-int32_t bottomIntrusion(KwpPage* page, KwpFrame* bodyFrame);
-void renumberFootnotes(KwpLine* startLine, KwpLine* endLine, int32_t startIndex,
-                       int32_t* runningNumber, int32_t* extra);
-bool isMarkShown(KwpDoc* doc, const KwpChar* cell);
-
-}  // namespace KwpNotes
