@@ -8,6 +8,7 @@
 #include "kwp/KwpObjNode.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
+#include "kwp/layout/KwpAreaFit.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/layout/KwpRedrawRegions.h"
@@ -194,6 +195,10 @@ int32_t relayoutEdit(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, int32_t
       } else {
         requestPageRefreshIfShort(doc, frame, 0);
       }
+      return 1;
+    case kKwpFrameHeader:
+    case kKwpFrameFooter:
+      fitAreaFrame(doc, frame);
       return 1;
     case kKwpFrameTextBox:
       if (frame->m_pAnchorLine != nullptr) return relayoutAnchor(doc, frame, false);

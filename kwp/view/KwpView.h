@@ -268,6 +268,12 @@ class KwpView {
   int32_t handleOffsetY = 45;
   uint8_t firstPaint = 1;
 
+  // The notice that a header or footer holds more text than it shows: set
+  // once until cleared. The host is not told yet.
+  void notifyHeaderFooterEditOnce() { headerFooterNotice = 1; }
+  void clearHeaderFooterNotice() { headerFooterNotice = 0; }
+  uint8_t headerFooterNotice = 0;
+
  private:
   KwpPagePosList m_pagePositions;
   // updateDocExtent's running fold over the leading pages of the shown page
