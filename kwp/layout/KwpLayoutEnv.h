@@ -27,6 +27,7 @@ struct KwpLayoutEnv {
   int32_t currentPage = 0;  // page number of the line being laid out or painted
   uint8_t noteLayout = 0;   // notes are being laid out
   uint8_t noNoteRenumbering = 0;
+  int32_t currentNote = 0;   // the note number being placed
   uint8_t extentUpdate = 0;  // the view's extent update is in progress
   uint8_t growthLock = 0;
   uint8_t busy = 0;  // the engine itself changes the document

@@ -38,11 +38,6 @@ int32_t getSegment(int32_t index, int32_t* outStart, int32_t* outWidth) {
   return 1;
 }
 
-int32_t placeNoteArea(KwpDoc*, KwpFrame*, KwpLine*, int32_t, int32_t, int32_t) {
-  // No note areas yet: nothing to place, which is not a failure.
-  return 1;
-}
-
 int32_t fitTextBox(KwpPage*, KwpFrame*) { return 0; }
 
 int32_t growTextBox(KwpPage*, KwpFrame*) { return 0; }

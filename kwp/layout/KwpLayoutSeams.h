@@ -39,7 +39,8 @@ void setBandSegment(int32_t start, int32_t end);
 int32_t nextSegment(int32_t segmentCount, int32_t index);
 int32_t getSegment(int32_t index, int32_t* outStart, int32_t* outWidth);
 int32_t roomBeforeBlockingFrame(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int32_t y);
-// Note areas.
+// Note areas (KwpNoteAreaPlacement.cpp): places the note area of a body
+// frame under a line holding references up to noteNumber; 0 on failure.
 int32_t placeNoteArea(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t firstNote,
                       int32_t noteNumber, int32_t bodyBottom);
 // Frame geometry after layout.

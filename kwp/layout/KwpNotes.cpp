@@ -17,6 +17,9 @@
 #include "kwp/KwpPageArray.h"
 #include "kwp/KwpTable.h"
 #include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpLayoutEnv.h"
+#include "kwp/layout/KwpLineState.h"
 #include "kwp/layout/KwpWrap.h"
 
 namespace KwpNotes {
@@ -355,6 +358,38 @@ int32_t insertEndnotes(KwpLine* refLine, int32_t first, int32_t count, KwpLinked
   }
   s->noteCount += count;
   return first;
+}
+
+int32_t insertEndnoteAt(KwpLine* line, int32_t position, KwpLinkedText* lines) {
+  KwpDoc* doc = docOf(line);
+  if (bodyFrameOf(line) == nullptr || doc == nullptr || lines == nullptr ||
+      lines->last() == nullptr) {
+    return 0;
+  }
+  const int32_t k = lines->last()->m_nGroupRef;
+  if (k < 1) return 0;
+  int32_t first = nextEndnoteNumber(line, position, nullptr);
+  if (first > 1) shiftNumbers(lines, first - 1);
+  KwpNoteSettings* s = doc->getEndnoteSettings();
+  KwpLine* runFirst = lines->first();
+  KwpLine* at =
+      s->noteCount > 0 && first <= s->noteCount ? findNoteLine(doc, kEndnote, first) : nullptr;
+  if (at != nullptr && at->m_pOwner != nullptr) {
+    shiftLaterNotes(at, k);
+    for (KwpLine* l = at; l != nullptr; l = l->nextInFlow()) KwpLineState::setPending(l, true);
+    at->m_pOwner->moveAllBefore(at, lines);
+  } else {
+    KwpLine* last = doc->getLastBodyLine();
+    if (last == nullptr || last->m_pOwner == nullptr) return 0;
+    last->m_pOwner->moveAllAfter(last, lines);
+  }
+  s->noteCount += k;
+  KwpLayoutEnv& env = KwpLayoutEnv::current();
+  uint8_t extent = env.extentUpdate;
+  env.extentUpdate = 1;
+  KwpLayout::relayoutFrom(doc, runFirst);
+  env.extentUpdate = extent;
+  return static_cast<uint16_t>(first);
 }
 
 void setNoteNumber(uint8_t markFlags, int32_t number, KwpLine* firstLine) {

@@ -66,6 +66,10 @@ int32_t insertFootnote(KwpLine* refLine, int32_t refIndex, KwpLinkedText* lines)
 // Inserts the first `count` notes of `lines` as notes first.. on.
 int32_t insertFootnotes(KwpLine* refLine, int32_t first, int32_t count, KwpLinkedText* lines);
 int32_t insertEndnotes(KwpLine* refLine, int32_t first, int32_t count, KwpLinkedText* lines);
+// Inserts a run of endnote lines (numbered 1..k) for a reference before
+// cell `position` of a body line and lays the text after it out again;
+// answers the run's first number, 0 outside body frames.
+int32_t insertEndnoteAt(KwpLine* line, int32_t position, KwpLinkedText* lines);
 
 // Renumbers the references and number marks from a position to the end
 // line (null: the end of the flow). *running 0 takes the first

@@ -1,0 +1,168 @@
+// Note areas placed by layout: a footnote sits at the bottom of the page
+// of its reference, separated from the text by the note head; notes that
+// do not fit go on to the next page's note area (a page is added); the
+// body text makes room for the area.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kwp/KwpNoteSettings.h"
+#include "kwp/KwpPageArray.h"
+#include "kwp/layout/KwpLayoutFixture.h"
+#include "kwp/layout/KwpLayoutSeams.h"
+#include "kwp/layout/KwpNotes.h"
+
+namespace {
+
+class KwpNoteAreaTest : public KwpLayoutTest {
+ protected:
+  void SetUp() override {
+    KwpLayoutTest::SetUp();
+    KwpParaProps p;
+    p.lineRule = 0;
+    p.lineValue = 0;
+    m_para = paraProps(p);
+    m_ref = charProps(200, kKwpCharMark, KwpNotes::kFootnoteRef);
+    m_mark = charProps(200, kKwpCharMark, KwpNotes::kFootnoteMark);
+  }
+  // A body paragraph "text" followed by a footnote reference.
+  KwpLine* referenceLine(const std::u16string& text) {
+    KwpLine* l = paragraph(body(), text + u"*", 0, m_para);
+    KwpChar* c = l->getAt(static_cast<int32_t>(text.size()));
+    c->propIndex = m_ref;
+    c->code = 0;
+    return l;
+  }
+  // Note text of `lines` paragraphs, numbered 1, the first holding the
+  // note's number mark.
+  KwpLinkedText* note(int32_t lines) {
+    KwpLinkedText* t = new KwpLinkedText();
+    KwpFrame* scratch = newFrame(kKwpFrameTextBox, KrRect(0, 0, 9026, 100));
+    for (int32_t i = 0; i < lines; ++i) {
+      KwpLine* l = paragraph(scratch, u"note line", 0, m_para);
+      l->m_nGroupRef = 1;
+      if (i == 0) l->getAt(0)->propIndex = m_mark;
+    }
+    t->moveAllToEnd(scratch->linkedText());
+    page()->bodyRing()->remove(scratch);
+    m_texts.push_back(t);
+    return t;
+  }
+  void TearDown() override {
+    for (KwpLinkedText* t : m_texts) delete t;
+    KwpLayoutTest::TearDown();
+  }
+  static int32_t placedLines(KwpFrame* f) {
+    int32_t n = 0;
+    KwpLinkedText* t = f != nullptr ? f->linkedText() : nullptr;
+    for (KwpLine* l = t != nullptr ? t->first() : nullptr; l != nullptr; l = t->nextInList(l)) {
+      if (l->m_nTop != -9999) ++n;
+    }
+    return n;
+  }
+
+  uint16_t m_para = 0, m_ref = 0, m_mark = 0;
+  std::vector<KwpLinkedText*> m_texts;
+};
+
+TEST_F(KwpNoteAreaTest, FootnoteSitsAtTheBottomOfItsPage) {
+  KwpLine* ref = referenceLine(u"body");
+  for (int i = 0; i < 5; ++i) paragraph(body(), u"more body text", 0, m_para);
+  ASSERT_EQ(KwpNotes::insertFootnote(ref, 4, note(2)), 1);
+  ref->getAt(4)->code = 1;
+  layoutAll(body());
+  KwpFrame* area = KwpNotes::noteAreaOf(page(), body());
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->m_rect.bottom, body()->m_rect.bottom);
+  EXPECT_EQ(placedLines(area), 2);
+  EXPECT_LT(area->m_rect.top, area->m_rect.bottom - 300) << "two note lines tall";
+  EXPECT_EQ(doc()->m_extras.lastPlacedNote, 1);
+  EXPECT_EQ(KwpLayoutEnv::current().noNoteRenumbering, 0);
+  EXPECT_EQ(KwpLayoutEnv::current().currentNote, 0);
+  EXPECT_GT(KwpNotes::bottomIntrusion(page(), body()), 0);
+  EXPECT_EQ(doc()->getPageCount(), 1);
+}
+
+TEST_F(KwpNoteAreaTest, NotesThatDoNotFitContinueOnTheNextPage) {
+  KwpLine* ref = referenceLine(u"body");
+  ASSERT_EQ(KwpNotes::insertFootnote(ref, 4, note(120)), 1);
+  ref->getAt(4)->code = 1;
+  layoutAll(body());
+  KwpFrame* area = KwpNotes::noteAreaOf(page(), body());
+  ASSERT_NE(area, nullptr);
+  int32_t first = placedLines(area);
+  EXPECT_GT(first, 10);
+  EXPECT_LT(first, 120);
+  ASSERT_GE(doc()->getPageCount(), 2);
+  KwpPage* p2 = doc()->getPageAt(2);
+  KwpFrame* next = p2->getFootnoteFrame();
+  ASSERT_NE(next, nullptr);
+  int32_t total = 0;
+  for (KwpLine* l = KwpFrame::firstLine(area); l != nullptr; l = l->nextInFlow()) ++total;
+  EXPECT_EQ(total, 120) << "no note line is lost";
+  EXPECT_GT(placedLines(next), 10);
+  EXPECT_EQ(KwpNotes::noteLink(next), p2->getFirstFrame()->m_nId);
+  // Fitted to the notes it holds, at the bottom of its body frame.
+  EXPECT_GE(next->m_rect.top,
+            p2->getFirstFrame()->m_rect.top + doc()->getFootnoteSettings()->noteHead());
+  EXPECT_EQ(next->m_rect.bottom, p2->getFirstFrame()->m_rect.bottom);
+  EXPECT_EQ(KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 1), KwpFrame::firstLine(area));
+}
+
+// A note line taller than any page: placement ends instead of adding pages.
+TEST_F(KwpNoteAreaTest, NoteTallerThanAPageEnds) {
+  KwpLine* ref = referenceLine(u"body");
+  KwpLinkedText* text = note(1);
+  text->first()->getAt(1)->propIndex = charProps(30000);
+  ASSERT_EQ(KwpNotes::insertFootnote(ref, 4, text), 1);
+  ref->getAt(4)->code = 1;
+  layoutAll(body());
+  EXPECT_LE(doc()->getPageCount(), 3);
+  EXPECT_NE(KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 1), nullptr) << "the note is kept";
+}
+
+TEST_F(KwpNoteAreaTest, EndnoteRunsGoBeforeLaterEndnotes) {
+  uint16_t ref = charProps(200, kKwpCharMark, KwpNotes::kEndnoteRef);
+  KwpLine* text = paragraph(body(), u"a*b*", 0, m_para);
+  for (int32_t i : {1, 3}) {
+    text->getAt(i)->propIndex = ref;
+    text->getAt(i)->code = 0;
+  }
+  auto run = [&](int32_t notes) {
+    KwpLinkedText* t = note(notes);
+    int32_t n = 1;
+    for (KwpLine* l = t->first(); l != nullptr; l = t->nextInList(l)) l->m_nGroupRef = n++;
+    return t;
+  };
+  KwpLinkedText* older = run(2);
+  KwpLine* olderFirst = older->first();
+  ASSERT_EQ(KwpNotes::insertEndnoteAt(text, 4, older), 1);
+  text->getAt(3)->code = 1;
+  // A run before the first reference goes before the endnotes there.
+  KwpLinkedText* newer = run(2);
+  KwpLine* newerFirst = newer->first();
+  ASSERT_EQ(KwpNotes::insertEndnoteAt(text, 1, newer), 1);
+  std::vector<int32_t> numbers;
+  for (KwpLine* l = text->nextInFlow(); l != nullptr; l = l->nextInFlow()) {
+    numbers.push_back(l->m_nGroupRef);
+  }
+  EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2, 3, 4}));
+  EXPECT_EQ(text->nextInFlow(), newerFirst);
+  EXPECT_EQ(olderFirst->m_nGroupRef, 3);
+  EXPECT_EQ(doc()->getEndnoteSettings()->noteCount, 4);
+  EXPECT_NE(KwpFrame::lastLine(body())->m_nTop, -9999) << "the text after it is laid out";
+  KwpFrame* box = newFrame(kKwpFrameTextBox, KrRect(0, 0, 100, 100));
+  KwpLine* inBox = paragraph(box, u"x", 0, m_para);
+  EXPECT_EQ(KwpNotes::insertEndnoteAt(inBox, 0, run(1)), 0);
+}
+
+TEST_F(KwpNoteAreaTest, PlacementRefusesMissingInput) {
+  KwpLine* ref = referenceLine(u"x");
+  EXPECT_EQ(KwpLayout::placeNoteArea(nullptr, body(), ref, 1, 1, 0), 0);
+  EXPECT_EQ(KwpLayout::placeNoteArea(doc(), nullptr, ref, 1, 1, 0), 0);
+  EXPECT_EQ(KwpLayout::placeNoteArea(doc(), body(), nullptr, 1, 1, 0), 0);
+  KwpFrame* box = newFrame(kKwpFrameTextBox, KrRect(0, 0, 100, 100));
+  EXPECT_EQ(KwpLayout::placeNoteArea(doc(), box, ref, 1, 1, 0), 1) << "only body frames have areas";
+}
+
+}  // namespace
