@@ -41,6 +41,7 @@
 #include "kwp/KwpSectionLineVector.h"
 #include "kwp/KwpStyleSheet.h"
 #include "kwp/KwpTableSelection.h"
+#include "kwp/KwpTextPos.h"
 #include "kwp/KwpUndoManager.h"
 #include "kwp/KwpView.h"
 #include "kwp/KwpViewport.h"
@@ -219,6 +220,17 @@ class KwpDoc {
                           int32_t bottom, uint32_t colour);
   bool isPenActive() const;
   bool isEraserMode() const;
+
+  // Memo anchors in tables (KwpMemoAnchors.cpp): with a table frame its
+  // cells from the first (last), else the rest of the position's cell and
+  // table; the id of the memo start found (the position moves there), -1.
+  int32_t nextMemoStartInTable(KwpFrame* tableFrame, KwpTextPos* pos);
+  int32_t prevMemoStartInTable(KwpFrame* tableFrame, KwpTextPos* pos);
+  // Counts the memo anchors of a table or cell frame up to the stop
+  // position (count up for starts, down for ends; inMemo follows m_nMemoId);
+  // 1 when the stop position was reached.
+  int32_t countOpenMemosOfFrame(KwpFrame* frame, const KwpTextPos& stop, int32_t* count,
+                                int32_t* inMemo);
 
   // Note settings.
   KwpNoteSettings* getFootnoteSettings() { return &m_extras.footnotes; }

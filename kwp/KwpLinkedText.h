@@ -38,6 +38,10 @@ class KwpLinkedText : public KwpObject {
   void insertLinesAt(KwpLine* line, int32_t cellIndex, KwpLinkedText* other);
 
   // Navigation.
+  // Removes memo start anchors without an end in this flow and gives end
+  // anchors without a start a start at the flow's beginning.
+  void balanceMemoAnchors();
+
   KwpLine* first() const;
   KwpLine* last() const;
   KwpLine* nextInList(const KwpLine* line) const;

@@ -1,15 +1,39 @@
-// KwpMemoList: the document's memo records, found by id. The memo code fills this
-// in; the document's clear leaves it alone.
+// KwpMemoList: memo records kept in ascending id order. The list owns its
+// memos (its destructor deletes them); moving slots never deletes one. The
+// document holds one for the whole text.
 #pragma once
 
 #include <cstdint>
 
-class KwpMemoList {
+#include "common/KrVector.h"
+#include "kwp/KwpHeapNew.h"
+#include "kwp/KwpMemo.h"
+
+class KrString;
+
+class KwpMemoList : public KrVector {
  public:
+  KWP_ENGINE_HEAP_NEW
+
   KwpMemoList() = default;
-  ~KwpMemoList() = default;
+  ~KwpMemoList() override;
   KwpMemoList(const KwpMemoList&) = delete;
   KwpMemoList& operator=(const KwpMemoList&) = delete;
 
-  int32_t getCount() const { return 0; }
+  int32_t getCount() const { return static_cast<int32_t>(size()); }
+  KwpMemo* findById(int32_t id) const;
+  // Null outside 0..count-1.
+  KwpMemo* getAt(int32_t index) const {
+    return index >= 0 ? static_cast<KwpMemo*>(at(static_cast<uint32_t>(index))) : nullptr;
+  }
+  // Index 0 to count; other indexes or a failed growth change nothing.
+  bool insertAt(int32_t index, KwpMemo* memo);
+  // Gives the memo the lowest id not in use, stores it in id order (the
+  // list owns it then) and answers the id. When the list cannot grow the
+  // memo keeps that id but is not stored (*stored false; the caller owns it).
+  int32_t insertWithLowestFreeId(KwpMemo* memo, bool* stored = nullptr);
+
+ private:
+  KrString* m_pStringA = nullptr;  // owned
+  KrString* m_pStringB = nullptr;  // owned
 };
