@@ -150,6 +150,25 @@ KwpLine* cellLastLine(const KwpCell* cell) {
   return f != nullptr && textBearing(f) ? KwpFrame::lastLine(f) : nullptr;
 }
 
+// A body walk's step: a start anchor at the cell answers its id, an object
+// cell of a table frame is searched forward (backward) through its cells;
+// the position moves onto what is found. -1 otherwise.
+int32_t startAtCell(KwpDoc* doc, KwpLine* l, int32_t i, bool forward, KwpTextPos* pos) {
+  const KwpChar* cell = l->getAt(i);
+  if (isStart(cell)) {
+    pos->set(l, i);
+    return cell->code;
+  }
+  if (cell->getKind() != kKwpCharObject) return -1;
+  KwpFrame* f = doc->m_floatFrames.findById(cell->code);
+  if (f == nullptr || f->m_nType != kKwpFrameTable) return -1;
+  KwpTextPos inTable = *pos;
+  int32_t id =
+      forward ? doc->nextMemoStartInTable(f, &inTable) : doc->prevMemoStartInTable(f, &inTable);
+  if (id != -1) *pos = inTable;
+  return id;
+}
+
 }  // namespace
 
 bool KwpTextPos::isValid() const {
@@ -238,22 +257,8 @@ int32_t KwpTextPos::nextMemoStart(KwpDoc* doc) {
   for (KwpLine* l = c.line; l != nullptr; l = l->nextInFlow(), index = 0) {
     if (!needsLayout(l) && !hasStarts(l) && l->getFlag(kKwpLineHasObjects) == 0) continue;
     for (int32_t i = index; i < l->getCount(); ++i) {
-      const KwpChar* cell = l->getAt(i);
-      if (isStart(cell)) {
-        set(l, i);
-        return cell->code;
-      }
-      if (cell->getKind() == kKwpCharObject) {
-        KwpFrame* f = doc->m_floatFrames.findById(cell->code);
-        if (f != nullptr && f->m_nType == kKwpFrameTable) {
-          KwpTextPos inTable = *this;
-          int32_t id = doc->nextMemoStartInTable(f, &inTable);
-          if (id != -1) {
-            *this = inTable;
-            return id;
-          }
-        }
-      }
+      int32_t id = startAtCell(doc, l, i, true, this);
+      if (id != -1) return id;
     }
   }
   return -1;
@@ -291,22 +296,8 @@ int32_t KwpTextPos::prevMemoStart(KwpDoc* doc) {
     int32_t start = l == c.line ? clampIndex(l, index) : l->getCount() - 1;
     if (!needsLayout(l) && !hasStarts(l) && l->getFlag(kKwpLineHasObjects) == 0) continue;
     for (int32_t i = start; i >= 0; --i) {
-      const KwpChar* cell = l->getAt(i);
-      if (isStart(cell)) {
-        set(l, i);
-        return cell->code;
-      }
-      if (cell->getKind() == kKwpCharObject) {
-        KwpFrame* f = doc->m_floatFrames.findById(cell->code);
-        if (f != nullptr && f->m_nType == kKwpFrameTable) {
-          KwpTextPos inTable = *this;
-          int32_t id = doc->prevMemoStartInTable(f, &inTable);
-          if (id != -1) {
-            *this = inTable;
-            return id;
-          }
-        }
-      }
+      int32_t id = startAtCell(doc, l, i, false, this);
+      if (id != -1) return id;
     }
   }
   return -1;

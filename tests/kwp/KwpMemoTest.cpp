@@ -10,6 +10,7 @@
 #include "kwp/KwpMemoList.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTextPos.h"
+#include "tests/kwp/KwpMarkedText.h"
 #include "tests/kwp/KwpModelFixture.h"
 
 namespace {
@@ -19,24 +20,18 @@ class KwpMemoTest : public KwpModelTest {
   // Text with anchors: '[' digit a memo start, ']' digit an end, '*' digit
   // a cell with both bits; other characters plain.
   static KwpLine* line(const char* text) {
-    std::string plain;
-    std::vector<std::pair<int, std::pair<uint8_t, uint16_t>>> marks;
-    for (const char* p = text; *p != 0; ++p) {
-      uint8_t flags = *p == '[' ? 0xC1 : *p == ']' ? 0xC2 : *p == '*' ? 3 : 0;
-      if (flags != 0 && p[1] != 0) {
-        marks.push_back(
-            {static_cast<int>(plain.size()), {flags, static_cast<uint16_t>(p[1] - '0')}});
-        plain += '?';
-        ++p;
-      } else {
-        plain += *p;
-      }
-    }
+    std::vector<KwpTestMark> marks;
+    std::string plain = KwpSplitMarks(
+        text,
+        [](char c) -> uint8_t {
+          return c == '[' ? 0xC1 : c == ']' ? 0xC2 : c == '*' ? 3 : 0;
+        },
+        &marks);
     KwpLine* l = makeLine(plain.c_str());
-    for (const auto& m : marks) {
-      l->getAt(m.first)->set(m.second.second, 0, kKwpCharMemo, m.second.first);
-      if (m.second.first & 1) l->setFlag(kKwpLineMemoStarts, 1);
-      if (m.second.first & 2) l->setFlag(kKwpLineMemoEnds, 1);
+    KwpApplyMarks(l, marks, kKwpCharMemo);
+    for (const KwpTestMark& m : marks) {
+      if (m.flags & 1) l->setFlag(kKwpLineMemoStarts, 1);
+      if (m.flags & 2) l->setFlag(kKwpLineMemoEnds, 1);
     }
     l->setFlag(kKwpLineNeedsLayout, 0);
     return l;

@@ -13,6 +13,7 @@
 #include "kwp/KwpPageArray.h"
 #include "kwp/KwpSection.h"
 #include "kwp/layout/KwpNotes.h"
+#include "tests/kwp/KwpMarkedText.h"
 #include "tests/kwp/KwpPaintFixture.h"
 
 namespace {
@@ -38,22 +39,15 @@ class KwpNotesTest : public KwpDocTestBase {
   // '$' an endnote reference, '%' an endnote number mark; the digit after
   // the sign is the mark's code.
   KwpLine* line(const char* text, int32_t note = 0) {
-    std::string plain;
-    std::vector<std::pair<int, std::pair<uint8_t, uint16_t>>> marks;
-    for (const char* p = text; *p != 0; ++p) {
-      uint8_t flags = *p == '#' ? 1 : *p == '@' ? 2 : *p == '$' ? 4 : *p == '%' ? 8 : 0;
-      if (flags != 0 && p[1] != 0) {
-        marks.push_back(
-            {static_cast<int>(plain.size()), {flags, static_cast<uint16_t>(p[1] - '0')}});
-        plain += '?';
-        ++p;
-      } else {
-        plain += *p;
-      }
-    }
+    std::vector<KwpTestMark> marks;
+    std::string plain = KwpSplitMarks(
+        text,
+        [](char c) -> uint8_t {
+          return c == '#' ? 1 : c == '@' ? 2 : c == '$' ? 4 : c == '%' ? 8 : 0;
+        },
+        &marks);
     KwpLine* l = makeLine(plain.c_str());
-    for (const auto& m : marks)
-      l->getAt(m.first)->set(m.second.second, 0, kKwpCharMark, m.second.first);
+    KwpApplyMarks(l, marks, kKwpCharMark);
     l->m_nGroupRef = note;
     return l;
   }
