@@ -1,0 +1,69 @@
+// A pixel buffer: RGB_565 (native-endian u16, r in the top five bits) or
+// ARGB_8888 (native-endian u32 0xAARRGGBB, premultiplied). Pixels are owned
+// (engine heap) or external (borrowed, rowBytes given by the owner).
+#pragma once
+
+#include <cstdint>
+
+namespace krskia {
+
+enum class SkiaConfig : uint8_t { none = 0, rgb565 = 1, argb8888 = 2 };
+
+class SkiaBitmap {
+ public:
+  // The largest buffer allocPixels makes unless told otherwise.
+  static constexpr uint64_t kDefaultMaxBytes = 256ull << 20;
+
+  SkiaBitmap() = default;
+  ~SkiaBitmap() { reset(); }
+  SkiaBitmap(const SkiaBitmap&) = delete;
+  SkiaBitmap& operator=(const SkiaBitmap&) = delete;
+
+  static int32_t bytesPerPixel(SkiaConfig c) {
+    return c == SkiaConfig::rgb565 ? 2 : c == SkiaConfig::argb8888 ? 4 : 0;
+  }
+  // Owned pixels, cleared to zero. False (and the bitmap empty) when a side
+  // is not positive, the size in bytes (computed in 64 bits) exceeds
+  // maxBytes, or the heap refuses.
+  bool allocPixels(SkiaConfig config, int32_t width, int32_t height,
+                   uint64_t maxBytes = kDefaultMaxBytes);
+  // Borrowed pixels; false when the geometry does not fit rowBytes.
+  bool setExternalPixels(SkiaConfig config, int32_t width, int32_t height, int32_t rowBytes,
+                         void* pixels);
+  void reset();
+
+  SkiaConfig config() const { return m_config; }
+  int32_t width() const { return m_width; }
+  int32_t height() const { return m_height; }
+  int32_t rowBytes() const { return m_rowBytes; }
+  void* pixels() const { return m_pixels; }
+  uint8_t* row(int32_t y) const {
+    return static_cast<uint8_t*>(m_pixels) + int64_t(y) * m_rowBytes;
+  }
+  bool isEmpty() const { return m_pixels == nullptr; }
+
+  // Every pixel to `argb` (unpremultiplied).
+  void eraseColor(uint32_t argb);
+  // The pixel as unpremultiplied 0xAARRGGBB (565 widened, alpha 255); 0
+  // outside the bitmap.
+  uint32_t getColor(int32_t x, int32_t y) const;
+
+ private:
+  SkiaConfig m_config = SkiaConfig::none;
+  int32_t m_width = 0, m_height = 0, m_rowBytes = 0;
+  void* m_pixels = nullptr;
+  bool m_owned = false;
+};
+
+// Colour packing shared by the bitmap and the canvas.
+inline uint16_t SkiaPack565(uint32_t r, uint32_t g, uint32_t b) {
+  return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+inline uint32_t SkiaPremultiply(uint32_t argb) {
+  uint32_t a = argb >> 24;
+  auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+  return (a << 24) | (mul((argb >> 16) & 0xFF) << 16) | (mul((argb >> 8) & 0xFF) << 8) |
+         mul(argb & 0xFF);
+}
+
+}  // namespace krskia

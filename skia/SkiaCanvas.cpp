@@ -1,0 +1,366 @@
+#include "skia/SkiaCanvas.h"
+
+#include <agg_conv_curve.h>
+#include <agg_conv_dash.h>
+#include <agg_conv_stroke.h>
+#include <agg_conv_transform.h>
+#include <agg_gamma_functions.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_scanline_u.h>
+#include <agg_trans_affine.h>
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "graphics/KrAggHeap.h"
+
+namespace krskia {
+
+namespace {
+
+agg::trans_affine ToAgg(const SkiaMatrix& m) {
+  return agg::trans_affine(m.a, m.b, m.c, m.d, m.e, m.f);
+}
+
+inline uint32_t Mul255(uint32_t a, uint32_t b) {
+  uint32_t t = a * b + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+// The device rectangle of a float box, rounded outwards.
+SkiaIRect RoundOut(const SkiaRect& r) {
+  auto clampi = [](double v) {
+    return v < -1e9 ? -1000000000 : v > 1e9 ? 1000000000 : static_cast<int32_t>(v);
+  };
+  return SkiaIRect::make(clampi(std::floor(r.left)), clampi(std::floor(r.top)),
+                         clampi(std::ceil(r.right)), clampi(std::ceil(r.bottom)));
+}
+
+}  // namespace
+
+SkiaCanvas::SkiaCanvas(SkiaBitmap* bitmap) : m_bitmap(bitmap) {
+  m_state.bounds = SkiaIRect::make(0, 0, bitmap->width(), bitmap->height());
+  m_state.mask = nullptr;
+}
+
+SkiaCanvas::~SkiaCanvas() {
+  releaseMask(m_state.mask);
+  for (unsigned i = 0; i < m_stack.size(); ++i) releaseMask(m_stack[i].mask);
+}
+
+int32_t SkiaCanvas::save() {
+  int32_t before = saveCount();
+  try {
+    m_stack.add(m_state);
+  } catch (const std::bad_alloc&) {
+    return before;  // the save is lost; restore then pops an older state
+  }
+  if (m_state.mask != nullptr) ++m_state.mask->refCount;
+  return before;
+}
+
+void SkiaCanvas::restore() {
+  if (m_stack.size() == 0) return;
+  releaseMask(m_state.mask);
+  m_state = m_stack[m_stack.size() - 1];
+  m_stack.remove_last();
+}
+
+void SkiaCanvas::restoreToCount(int32_t count) {
+  if (count < 0) count = 0;
+  while (saveCount() > count) restore();
+}
+
+void SkiaCanvas::concat(const SkiaMatrix& m) { m_state.matrix = m_state.matrix.after(m); }
+
+void SkiaCanvas::releaseMask(Mask* m) {
+  if (m == nullptr || --m->refCount > 0) return;
+  kr_agg_delete_array(m->cover);
+  kr_agg_delete_array(m);
+}
+
+SkiaCanvas::Mask* SkiaCanvas::newMask() {
+  size_t n = size_t(m_bitmap->width()) * size_t(m_bitmap->height());
+  uint8_t* cover = static_cast<uint8_t*>(kr_agg_new_array(n));
+  Mask* m;
+  try {
+    m = static_cast<Mask*>(kr_agg_new_array(sizeof(Mask)));
+  } catch (const std::bad_alloc&) {
+    kr_agg_delete_array(cover);
+    throw;
+  }
+  std::memset(cover, 0, n);
+  m->refCount = 1;
+  m->cover = cover;
+  return m;
+}
+
+template <class Source, class Span>
+void SkiaCanvas::sweep(Source& src, SkiaFillType rule, bool antiAlias, const SkiaIRect& box,
+                       Span&& span) {
+  if (box.isEmpty()) return;
+  agg::rasterizer_scanline_aa<> ras;
+  ras.clip_box(box.left, box.top, box.right, box.bottom);
+  ras.filling_rule(rule == SkiaFillType::evenOdd ? agg::fill_even_odd : agg::fill_non_zero);
+  if (!antiAlias) ras.gamma(agg::gamma_threshold(0.5));
+  ras.add_path(src);
+  if (!ras.rewind_scanlines()) return;
+  agg::scanline_u8 sl;
+  sl.reset(ras.min_x(), ras.max_x());
+  while (ras.sweep_scanline(sl)) {
+    int32_t y = sl.y();
+    if (y < box.top || y >= box.bottom) continue;
+    unsigned n = sl.num_spans();
+    for (auto it = sl.begin(); n > 0; --n, ++it) {
+      int32_t x = it->x, len = it->len;
+      const uint8_t* covers = it->covers;
+      if (x < box.left) {
+        covers += box.left - x, len -= box.left - x, x = box.left;
+      }
+      if (x + len > box.right) len = box.right - x;
+      if (len > 0) span(x, y, len, covers);
+    }
+  }
+}
+
+bool SkiaCanvas::clipRect(const SkiaRect& r, SkiaClipOp op, bool antiAlias) {
+  const SkiaMatrix& m = m_state.matrix;
+  if (op == SkiaClipOp::intersect && m.b == 0 && m.c == 0 && m_state.mask == nullptr) {
+    double x0, y0, x1, y1;
+    m.map(r.left, r.top, &x0, &y0);
+    m.map(r.right, r.bottom, &x1, &y1);
+    SkiaRect d = SkiaRect::make(
+        static_cast<float>(x0 < x1 ? x0 : x1), static_cast<float>(y0 < y1 ? y0 : y1),
+        static_cast<float>(x0 < x1 ? x1 : x0), static_cast<float>(y0 < y1 ? y1 : y0));
+    // Pixel edges that the rectangle covers at least half of.
+    SkiaIRect i = SkiaIRect::make(static_cast<int32_t>(std::floor(d.left + 0.5f)),
+                                  static_cast<int32_t>(std::floor(d.top + 0.5f)),
+                                  static_cast<int32_t>(std::floor(d.right + 0.5f)),
+                                  static_cast<int32_t>(std::floor(d.bottom + 0.5f)));
+    if (!antiAlias ||
+        (d.left == i.left && d.top == i.top && d.right == i.right && d.bottom == i.bottom)) {
+      m_state.bounds.intersect(i);
+      return true;
+    }
+  }
+  SkiaPath p;
+  try {
+    p.addRect(r);
+  } catch (const std::bad_alloc&) {
+    m_state.bounds = SkiaIRect();
+    return false;
+  }
+  return clipPath(p, op, antiAlias);
+}
+
+bool SkiaCanvas::clipPath(const SkiaPath& path, SkiaClipOp op, bool antiAlias) {
+  try {
+    SkiaPath device(path);
+    device.transform(m_state.matrix);
+    return clipDevicePath(device, op, antiAlias);
+  } catch (const std::bad_alloc&) {
+    releaseMask(m_state.mask);
+    m_state.mask = nullptr;
+    m_state.bounds = SkiaIRect();
+    return false;
+  }
+}
+
+bool SkiaCanvas::clipDevicePath(SkiaPath& device, SkiaClipOp op, bool antiAlias) {
+  SkiaIRect whole = SkiaIRect::make(0, 0, m_bitmap->width(), m_bitmap->height());
+  SkiaIRect pathBox = device.isEmpty() ? SkiaIRect() : RoundOut(device.bounds());
+  pathBox.intersect(whole);
+  if (op == SkiaClipOp::intersect && (m_state.bounds.isEmpty() || pathBox.isEmpty())) {
+    releaseMask(m_state.mask);
+    m_state.mask = nullptr;
+    m_state.bounds = SkiaIRect();
+    return true;
+  }
+  if (whole.isEmpty()) return true;
+  Mask* fresh = newMask();
+  int32_t w = m_bitmap->width();
+  SkiaIRect sweepBox = op == SkiaClipOp::intersect ? m_state.bounds : whole;
+  agg::conv_curve<agg::path_storage> curve(device.storage());
+  sweep(curve, device.fillType(), antiAlias, sweepBox,
+        [&](int32_t x, int32_t y, int32_t len, const uint8_t* covers) {
+          std::memcpy(fresh->cover + size_t(y) * w + x, covers, size_t(len));
+        });
+  const Mask* old = m_state.mask;
+  const SkiaIRect& ob = m_state.bounds;
+  SkiaIRect nb;
+  if (op == SkiaClipOp::replace) {
+    nb = pathBox;
+  } else if (op == SkiaClipOp::intersect) {
+    nb = ob;
+    nb.intersect(pathBox);
+    if (old != nullptr) {
+      for (int32_t y = nb.top; y < nb.bottom; ++y) {
+        uint8_t* d = fresh->cover + size_t(y) * w;
+        const uint8_t* s = old->cover + size_t(y) * w;
+        for (int32_t x = nb.left; x < nb.right; ++x)
+          d[x] = static_cast<uint8_t>(Mul255(d[x], s[x]));
+      }
+    }
+  } else {  // difference: what was let through, less the path
+    nb = ob;
+    for (int32_t y = nb.top; y < nb.bottom; ++y) {
+      uint8_t* d = fresh->cover + size_t(y) * w;
+      const uint8_t* s = old != nullptr ? old->cover + size_t(y) * w : nullptr;
+      for (int32_t x = nb.left; x < nb.right; ++x) {
+        uint32_t keep = s != nullptr ? s[x] : 255;
+        d[x] = static_cast<uint8_t>(Mul255(keep, 255 - d[x]));
+      }
+    }
+  }
+  // Coverage outside the new bounds must not leak through later clips.
+  if (op != SkiaClipOp::replace) {
+    for (int32_t y = 0; y < m_bitmap->height(); ++y) {
+      uint8_t* d = fresh->cover + size_t(y) * w;
+      if (y < nb.top || y >= nb.bottom) {
+        std::memset(d, 0, size_t(w));
+        continue;
+      }
+      if (nb.left > 0) std::memset(d, 0, size_t(nb.left));
+      if (nb.right < w) std::memset(d + nb.right, 0, size_t(w - nb.right));
+    }
+  }
+  releaseMask(m_state.mask);
+  m_state.mask = fresh;
+  m_state.bounds = nb.isEmpty() ? SkiaIRect() : nb;
+  return true;
+}
+
+void SkiaCanvas::blendSpan(int32_t x, int32_t y, int32_t len, const uint8_t* covers,
+                           uint32_t argb) {
+  uint32_t sa = argb >> 24;
+  uint32_t sr = (argb >> 16) & 0xFF, sg = (argb >> 8) & 0xFF, sb = argb & 0xFF;
+  const uint8_t* mask =
+      m_state.mask != nullptr ? m_state.mask->cover + size_t(y) * m_bitmap->width() + x : nullptr;
+  uint8_t* row = m_bitmap->row(y);
+  bool is565 = m_bitmap->config() == SkiaConfig::rgb565;
+  for (int32_t i = 0; i < len; ++i) {
+    uint32_t c = covers[i];
+    if (mask != nullptr) c = Mul255(c, mask[i]);
+    uint32_t a = Mul255(c, sa);
+    if (a == 0) continue;
+    if (is565) {
+      uint16_t* p = reinterpret_cast<uint16_t*>(row) + x + i;
+      if (a == 255) {
+        *p = SkiaPack565(sr, sg, sb);
+        continue;
+      }
+      uint32_t v = *p;
+      uint32_t dr = (v >> 11) & 31, dg = (v >> 5) & 63, db = v & 31;
+      dr = (dr << 3) | (dr >> 2), dg = (dg << 2) | (dg >> 4), db = (db << 3) | (db >> 2);
+      uint32_t ia = 255 - a;
+      *p = SkiaPack565(Mul255(sr, a) + Mul255(dr, ia), Mul255(sg, a) + Mul255(dg, ia),
+                       Mul255(sb, a) + Mul255(db, ia));
+    } else {
+      uint32_t* p = reinterpret_cast<uint32_t*>(row) + x + i;
+      uint32_t ia = 255 - a;
+      uint32_t v = *p;
+      uint32_t oa = a + Mul255(v >> 24, ia);
+      uint32_t orr = Mul255(sr, a) + Mul255((v >> 16) & 0xFF, ia);
+      uint32_t og = Mul255(sg, a) + Mul255((v >> 8) & 0xFF, ia);
+      uint32_t ob = Mul255(sb, a) + Mul255(v & 0xFF, ia);
+      *p = (oa << 24) | (orr << 16) | (og << 8) | ob;
+    }
+  }
+}
+
+void SkiaCanvas::fillDevice(SkiaPath& device, SkiaFillType rule, bool antiAlias, uint32_t argb) {
+  agg::conv_curve<agg::path_storage> curve(device.storage());
+  sweep(curve, rule, antiAlias, m_state.bounds,
+        [&](int32_t x, int32_t y, int32_t len, const uint8_t* covers) {
+          blendSpan(x, y, len, covers, argb);
+        });
+}
+
+namespace {
+
+template <class Source>
+void SetUpStroke(agg::conv_stroke<Source>& s, const SkiaPaint& paint, double width, double scale) {
+  s.width(width);
+  s.line_cap(paint.strokeCap() == SkiaCap::round    ? agg::round_cap
+             : paint.strokeCap() == SkiaCap::square ? agg::square_cap
+                                                    : agg::butt_cap);
+  s.line_join(paint.strokeJoin() == SkiaJoin::round   ? agg::round_join
+              : paint.strokeJoin() == SkiaJoin::bevel ? agg::bevel_join
+                                                      : agg::miter_join);
+  s.miter_limit(paint.strokeMiter());
+  s.approximation_scale(scale);
+}
+
+}  // namespace
+
+void SkiaCanvas::strokeLocal(const SkiaPath& p, const SkiaPaint& paint) {
+  const SkiaMatrix& m = m_state.matrix;
+  double scale = m.meanScale();
+  // Width 0 is a hairline: one device pixel.
+  double width = paint.strokeWidth() > 0 ? paint.strokeWidth() : 1.0 / scale;
+  SkiaPath local(p);
+  agg::trans_affine mtx = ToAgg(m);
+  agg::conv_curve<agg::path_storage> curve(local.storage());
+  curve.approximation_scale(scale);
+  auto emit = [&](int32_t x, int32_t y, int32_t len, const uint8_t* covers) {
+    blendSpan(x, y, len, covers, paint.color());
+  };
+  if (paint.dashCount() > 0) {
+    agg::conv_dash<agg::conv_curve<agg::path_storage>> dash(curve);
+    for (int32_t i = 0; i + 1 < paint.dashCount(); i += 2) {
+      dash.add_dash(paint.dash()[i], paint.dash()[i + 1]);
+    }
+    dash.dash_start(paint.dashPhase());
+    agg::conv_stroke<decltype(dash)> stroke(dash);
+    SetUpStroke(stroke, paint, width, scale);
+    agg::conv_transform<decltype(stroke)> t(stroke, mtx);
+    sweep(t, SkiaFillType::winding, paint.isAntiAlias(), m_state.bounds, emit);
+  } else {
+    agg::conv_stroke<decltype(curve)> stroke(curve);
+    SetUpStroke(stroke, paint, width, scale);
+    agg::conv_transform<decltype(stroke)> t(stroke, mtx);
+    sweep(t, SkiaFillType::winding, paint.isAntiAlias(), m_state.bounds, emit);
+  }
+}
+
+bool SkiaCanvas::drawPath(const SkiaPath& p, const SkiaPaint& paint) {
+  if (p.isEmpty() || isClipEmpty() || paint.alpha() == 0 || m_bitmap->isEmpty()) return true;
+  try {
+    if (paint.style() != SkiaPaintStyle::stroke) {
+      SkiaPath device(p);
+      device.transform(m_state.matrix);
+      fillDevice(device, p.fillType(), paint.isAntiAlias(), paint.color());
+    }
+    if (paint.style() != SkiaPaintStyle::fill) strokeLocal(p, paint);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool SkiaCanvas::drawRect(const SkiaRect& r, const SkiaPaint& paint) {
+  SkiaPath p;
+  try {
+    p.addRect(r);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return drawPath(p, paint);
+}
+
+bool SkiaCanvas::drawColor(uint32_t argb) {
+  if (isClipEmpty() || (argb >> 24) == 0) return true;
+  const SkiaIRect& b = m_state.bounds;
+  uint8_t full[256];
+  std::memset(full, 255, sizeof full);
+  for (int32_t y = b.top; y < b.bottom; ++y) {
+    for (int32_t x = b.left; x < b.right; x += 256) {
+      int32_t len = b.right - x < 256 ? b.right - x : 256;
+      blendSpan(x, y, len, full, argb);
+    }
+  }
+  return true;
+}
+
+}  // namespace krskia

@@ -1,0 +1,87 @@
+// Draws paths onto a bitmap through a matrix and a clip, with a save stack.
+//
+// The clip is a device rectangle and, once a path (or a rectangle that the
+// matrix does not keep axis-aligned) has narrowed it, an 8-bit coverage mask
+// the size of the bitmap. Saved states share a mask by reference count; the
+// first clip after a save copies it. Rasterising is AGG's scanline
+// rasteriser; spans are blended here so that both pixel forms share one
+// coverage path. A request the engine heap cannot serve draws nothing (the
+// call answers false) and an unservable clip leaves an empty clip.
+#pragma once
+
+#include <agg_array.h>
+
+#include <cstdint>
+
+#include "skia/SkiaBitmap.h"
+#include "skia/SkiaMatrix.h"
+#include "skia/SkiaPaint.h"
+#include "skia/SkiaPath.h"
+#include "skia/SkiaRect.h"
+
+namespace krskia {
+
+enum class SkiaClipOp : uint8_t { intersect = 0, difference = 1, replace = 2 };
+
+class SkiaCanvas {
+ public:
+  // `bitmap` is borrowed and must outlive the canvas.
+  explicit SkiaCanvas(SkiaBitmap* bitmap);
+  ~SkiaCanvas();
+  SkiaCanvas(const SkiaCanvas&) = delete;
+  SkiaCanvas& operator=(const SkiaCanvas&) = delete;
+
+  // Answers the save count before the save.
+  int32_t save();
+  // The bottom state is never popped.
+  void restore();
+  int32_t saveCount() const { return static_cast<int32_t>(m_stack.size()); }
+  void restoreToCount(int32_t count);
+
+  void concat(const SkiaMatrix& m);
+  void translate(double dx, double dy) { concat(SkiaMatrix::translate(dx, dy)); }
+  void scale(double sx, double sy) { concat(SkiaMatrix::scale(sx, sy)); }
+  void setMatrix(const SkiaMatrix& m) { m_state.matrix = m; }
+  const SkiaMatrix& matrix() const { return m_state.matrix; }
+
+  // The shape goes through the current matrix.
+  bool clipRect(const SkiaRect& r, SkiaClipOp op = SkiaClipOp::intersect, bool antiAlias = false);
+  bool clipPath(const SkiaPath& p, SkiaClipOp op = SkiaClipOp::intersect, bool antiAlias = false);
+  // The device rectangle that holds every pixel the clip lets through.
+  SkiaIRect clipBounds() const { return m_state.bounds; }
+  bool isClipEmpty() const { return m_state.bounds.isEmpty(); }
+
+  bool drawPath(const SkiaPath& p, const SkiaPaint& paint);
+  bool drawRect(const SkiaRect& r, const SkiaPaint& paint);
+  // Fills the whole clip with `argb` (source-over).
+  bool drawColor(uint32_t argb);
+
+  SkiaBitmap* bitmap() const { return m_bitmap; }
+
+ private:
+  struct Mask {
+    int32_t refCount;
+    uint8_t* cover;  // width × height of the bitmap
+  };
+  struct State {
+    SkiaMatrix matrix;
+    SkiaIRect bounds;
+    Mask* mask;  // shared, or null: the bounds are the whole clip
+  };
+
+  void releaseMask(Mask* m);
+  Mask* newMask();  // zeroed; throws std::bad_alloc
+  // Rasterises `path` (device space) and hands each span to `span`.
+  template <class Source, class Span>
+  void sweep(Source& src, SkiaFillType rule, bool antiAlias, const SkiaIRect& box, Span&& span);
+  bool clipDevicePath(SkiaPath& device, SkiaClipOp op, bool antiAlias);
+  void fillDevice(SkiaPath& device, SkiaFillType rule, bool antiAlias, uint32_t argb);
+  void strokeLocal(const SkiaPath& p, const SkiaPaint& paint);
+  void blendSpan(int32_t x, int32_t y, int32_t len, const uint8_t* covers, uint32_t argb);
+
+  SkiaBitmap* m_bitmap;  // borrowed
+  State m_state;
+  agg::pod_bvector<State> m_stack;
+};
+
+}  // namespace krskia

@@ -1,0 +1,275 @@
+// The canvas against plain references: pixel centres of polygons, clip
+// stacks, matrices, strokes and blending, in both pixel forms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "SkiaTestHeap.h"
+#include "skia/SkiaCanvas.h"
+
+using namespace krskia;
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kBlue = 0xFF0000FFu;
+
+class SkiaCanvasTest : public SkiaTestHeap {
+ protected:
+  void TearDown() override {
+    bm.reset();
+    SkiaTestHeap::TearDown();
+  }
+  void make(SkiaConfig config, int32_t w, int32_t h) {
+    ASSERT_TRUE(bm.allocPixels(config, w, h));
+    bm.eraseColor(kWhite);
+  }
+  static SkiaPaint solid(uint32_t argb) {
+    SkiaPaint p;
+    p.setColor(argb);
+    return p;
+  }
+  static SkiaPath square(double l, double t, double r, double b) {
+    SkiaPath p;
+    p.addRect(SkiaRect::make(float(l), float(t), float(r), float(b)));
+    return p;
+  }
+  // Pixels whose colour differs from `argb` inside [l, r) x [t, b) plus
+  // pixels that hold it outside.
+  int32_t misses(uint32_t argb, int32_t l, int32_t t, int32_t r, int32_t b) {
+    int32_t n = 0;
+    for (int32_t y = 0; y < bm.height(); ++y) {
+      for (int32_t x = 0; x < bm.width(); ++x) {
+        bool inside = x >= l && x < r && y >= t && y < b;
+        if ((bm.getColor(x, y) == argb) != inside) ++n;
+      }
+    }
+    return n;
+  }
+  SkiaBitmap bm;
+};
+
+TEST_F(SkiaCanvasTest, RectFillsExactPixelsInBothForms) {
+  for (SkiaConfig config : {SkiaConfig::rgb565, SkiaConfig::argb8888}) {
+    bm.reset();
+    make(config, 32, 24);
+    SkiaCanvas canvas(&bm);
+    EXPECT_TRUE(canvas.drawRect(SkiaRect::make(3, 4, 20, 10), solid(kRed)));
+    EXPECT_EQ(misses(kRed, 3, 4, 20, 10), 0);
+  }
+}
+
+// Point in polygon at pixel centres, the rule applied by hand.
+int32_t Winding(const std::vector<double>& pts, double px, double py) {
+  int32_t w = 0;
+  size_t n = pts.size() / 2;
+  for (size_t i = 0; i < n; ++i) {
+    double x0 = pts[2 * i], y0 = pts[2 * i + 1];
+    double x1 = pts[2 * ((i + 1) % n)], y1 = pts[2 * ((i + 1) % n) + 1];
+    if ((y0 <= py) != (y1 <= py)) {
+      double x = x0 + (py - y0) * (x1 - x0) / (y1 - y0);
+      if (x > px) w += y1 > y0 ? 1 : -1;
+    }
+  }
+  return w;
+}
+
+TEST_F(SkiaCanvasTest, FillRulesMatchAPointInPolygonReference) {
+  // A five-pointed star drawn in one stroke: its centre is wound twice.
+  std::vector<double> star;
+  for (int k = 0; k < 5; ++k) {
+    double a = -M_PI / 2 + k * 4 * M_PI / 5;
+    star.push_back(40 + 35 * std::cos(a));
+    star.push_back(40 + 35 * std::sin(a));
+  }
+  for (SkiaFillType rule : {SkiaFillType::winding, SkiaFillType::evenOdd}) {
+    bm.reset();
+    make(SkiaConfig::argb8888, 80, 80);
+    SkiaCanvas canvas(&bm);
+    SkiaPath p;
+    p.moveTo(star[0], star[1]);
+    for (size_t i = 2; i < star.size(); i += 2) p.lineTo(star[i], star[i + 1]);
+    p.close();
+    p.setFillType(rule);
+    canvas.drawPath(p, solid(kBlue));
+    int32_t wrong = 0, edge = 0;
+    for (int32_t y = 0; y < 80; ++y) {
+      for (int32_t x = 0; x < 80; ++x) {
+        int32_t w = Winding(star, x + 0.5, y + 0.5);
+        bool in = rule == SkiaFillType::winding ? w != 0 : (w & 1) != 0;
+        bool painted = bm.getColor(x, y) == kBlue;
+        if (in != painted) {
+          // Only pixels whose centre sits within half a pixel of an edge may differ.
+          bool nearEdge =
+              Winding(star, x + 0.1, y + 0.1) != w || Winding(star, x + 0.9, y + 0.9) != w ||
+              Winding(star, x + 0.1, y + 0.9) != w || Winding(star, x + 0.9, y + 0.1) != w;
+          ++(nearEdge ? edge : wrong);
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << int(rule);
+    EXPECT_LT(edge, 20) << int(rule);
+    bool centre = bm.getColor(40, 40) == kBlue;
+    EXPECT_EQ(centre, rule == SkiaFillType::winding);
+  }
+}
+
+TEST_F(SkiaCanvasTest, StrokeWidthCapsAndDash) {
+  struct Case {
+    SkiaCap cap;
+    bool dashed;
+    int32_t x, y;
+    bool painted;
+  } cases[] = {
+      {SkiaCap::butt, false, 15, 10, true},   {SkiaCap::butt, false, 15, 7, false},
+      {SkiaCap::butt, false, 15, 11, true},   {SkiaCap::butt, false, 29, 10, false},
+      {SkiaCap::square, false, 29, 10, true}, {SkiaCap::round, false, 29, 10, true},
+      {SkiaCap::butt, true, 8, 10, true},     {SkiaCap::butt, true, 13, 10, false},
+      {SkiaCap::butt, true, 17, 10, true},
+  };
+  for (const Case& c : cases) {
+    bm.reset();
+    make(SkiaConfig::rgb565, 40, 20);
+    SkiaCanvas canvas(&bm);
+    SkiaPath line;
+    line.moveTo(6, 10.5);
+    line.lineTo(28, 10.5);
+    SkiaPaint p = solid(kRed);
+    p.setStyle(SkiaPaintStyle::stroke);
+    p.setStrokeWidth(4);
+    p.setStrokeCap(c.cap);
+    if (c.dashed) {
+      float on_off[] = {5, 5};  // on 6..11, off 11..16, on 16..21
+      p.setDash(on_off, 2, 0);
+    }
+    canvas.drawPath(line, p);
+    EXPECT_EQ(bm.getColor(c.x, c.y) == kRed, c.painted)
+        << "cap " << int(c.cap) << " dash " << c.dashed << " at " << c.x << "," << c.y;
+  }
+}
+
+TEST_F(SkiaCanvasTest, SaveRestoreUndoesClipAndMatrix) {
+  make(SkiaConfig::argb8888, 40, 40);
+  SkiaCanvas canvas(&bm);
+  EXPECT_EQ(canvas.save(), 0);
+  canvas.clipRect(SkiaRect::make(0, 0, 10, 10));
+  canvas.translate(100, 100);
+  canvas.drawColor(kRed);  // the matrix does not move a colour fill
+  EXPECT_EQ(misses(kRed, 0, 0, 10, 10), 0);
+  canvas.restore();
+  EXPECT_EQ(canvas.saveCount(), 0);
+  canvas.restore();  // the bottom state stays
+  EXPECT_TRUE(canvas.matrix().isIdentity());
+  canvas.drawRect(SkiaRect::make(20, 20, 30, 30), solid(kBlue));
+  EXPECT_EQ(bm.getColor(25, 25), kBlue);
+}
+
+TEST_F(SkiaCanvasTest, ConcatScalesThenTranslatesInOrder) {
+  make(SkiaConfig::rgb565, 40, 40);
+  SkiaCanvas canvas(&bm);
+  canvas.translate(10, 5);
+  canvas.scale(2, 3);  // applied first to the drawing
+  canvas.drawRect(SkiaRect::make(0, 0, 5, 5), solid(kRed));
+  EXPECT_EQ(misses(kRed, 10, 5, 20, 20), 0);
+}
+
+TEST_F(SkiaCanvasTest, ClipPathOperations) {
+  struct Case {
+    SkiaClipOp op;
+    int32_t x, y;
+    bool painted;
+  } cases[] = {
+      // first clip 0..20 square, then the path 10..30 square
+      {SkiaClipOp::intersect, 15, 15, true},   {SkiaClipOp::intersect, 5, 5, false},
+      {SkiaClipOp::intersect, 25, 25, false},  {SkiaClipOp::difference, 5, 5, true},
+      {SkiaClipOp::difference, 15, 15, false}, {SkiaClipOp::difference, 25, 25, false},
+      {SkiaClipOp::replace, 25, 25, true},     {SkiaClipOp::replace, 5, 5, false},
+  };
+  for (const Case& c : cases) {
+    bm.reset();
+    make(SkiaConfig::argb8888, 40, 40);
+    SkiaCanvas canvas(&bm);
+    SkiaPath first = square(0, 0, 20, 20), second = square(10, 10, 30, 30);
+    first.transform(SkiaMatrix::translate(0, 0));
+    canvas.clipPath(first);
+    canvas.clipPath(second, c.op);
+    canvas.drawColor(kRed);
+    EXPECT_EQ(bm.getColor(c.x, c.y) == kRed, c.painted) << int(c.op) << " " << c.x;
+  }
+}
+
+TEST_F(SkiaCanvasTest, RotatedClipRectGoesThroughTheMask) {
+  make(SkiaConfig::argb8888, 40, 40);
+  SkiaCanvas canvas(&bm);
+  canvas.translate(20, 20);
+  canvas.concat(SkiaMatrix::make(std::cos(M_PI / 4), std::sin(M_PI / 4), -std::sin(M_PI / 4),
+                                 std::cos(M_PI / 4), 0, 0));
+  canvas.clipRect(SkiaRect::make(-10, -10, 10, 10));
+  canvas.setMatrix(SkiaMatrix());
+  canvas.drawColor(kRed);
+  EXPECT_EQ(bm.getColor(20, 20), kRed);
+  EXPECT_EQ(bm.getColor(20, 6), kRed);   // a corner of the diamond
+  EXPECT_NE(bm.getColor(10, 10), kRed);  // a corner of the unrotated square
+  EXPECT_EQ(bm.getColor(20, 2), kWhite);
+}
+
+TEST_F(SkiaCanvasTest, ClipsNestAcrossSavesWithoutSharingWrites) {
+  make(SkiaConfig::argb8888, 40, 40);
+  SkiaCanvas canvas(&bm);
+  canvas.clipPath(square(0, 0, 30, 30));
+  canvas.save();
+  canvas.clipPath(square(0, 0, 10, 10));
+  canvas.restore();
+  canvas.drawColor(kRed);  // the inner clip must not have changed the shared mask
+  EXPECT_EQ(misses(kRed, 0, 0, 30, 30), 0);
+}
+
+TEST_F(SkiaCanvasTest, AlphaBlendsOverTheBackground) {
+  for (SkiaConfig config : {SkiaConfig::rgb565, SkiaConfig::argb8888}) {
+    bm.reset();
+    make(config, 8, 8);
+    SkiaCanvas canvas(&bm);
+    canvas.drawRect(SkiaRect::make(0, 0, 8, 8), solid(0x80FF0000u));
+    uint32_t c = bm.getColor(3, 3);
+    EXPECT_EQ(c >> 24, 0xFFu);
+    EXPECT_GE((c >> 16) & 0xFF, 0xF0u);
+    EXPECT_NEAR(int((c >> 8) & 0xFF), 127, 6);
+    EXPECT_NEAR(int(c & 0xFF), 127, 6);
+  }
+}
+
+TEST_F(SkiaCanvasTest, AntiAliasedEdgeIsPartlyCovered) {
+  make(SkiaConfig::argb8888, 10, 10);
+  SkiaCanvas canvas(&bm);
+  SkiaPaint p = solid(0xFF000000u);
+  p.setAntiAlias(true);
+  canvas.drawRect(SkiaRect::make(2, 2, 5.5f, 8), p);
+  uint32_t edge = bm.getColor(5, 4) & 0xFF;
+  EXPECT_NEAR(int(edge), 128, 10);
+  EXPECT_EQ(bm.getColor(4, 4) & 0xFF, 0u);
+}
+
+TEST_F(SkiaCanvasTest, MaskRefusedByTheHeapLeavesAnEmptyClipAndAUsableCanvas) {
+  make(SkiaConfig::rgb565, 400, 400);
+  SkiaCanvas canvas(&bm);
+  context()->m_pHeap->limit = static_cast<int32_t>(context()->m_pHeap->inUse + 1000);
+  canvas.save();
+  SkiaPath tri;
+  tri.moveTo(0, 0);
+  tri.lineTo(300, 10);
+  tri.lineTo(10, 300);
+  tri.close();
+  EXPECT_FALSE(canvas.clipPath(tri));
+  EXPECT_TRUE(canvas.isClipEmpty());
+  canvas.drawColor(kRed);
+  EXPECT_EQ(bm.getColor(5, 5), kWhite);
+  canvas.restore();
+  context()->m_pHeap->limit = 64 << 20;
+  canvas.drawColor(kRed);
+  EXPECT_EQ(bm.getColor(5, 5), kRed);
+}
+
+}  // namespace
