@@ -1,0 +1,109 @@
+#include "pdf/render/PdfPathItem.h"
+
+#include <cmath>
+#include <new>
+
+#include "pdf/render/PdfRenderContext.h"
+
+using namespace krskia;
+
+PdfPathItem::~PdfPathItem() {
+  if (m_holder != nullptr) m_holder->release();
+  delete m_clip;
+  PdfMem::free(m_dash);
+}
+
+int64_t PdfPathItem::byteSize() const {
+  int64_t n = static_cast<int64_t>(sizeof(PdfPathItem)) + 8;
+  if (m_holder != nullptr) n += 4 * (int64_t(m_holder->subpathCount) + 4);
+  return n;
+}
+
+bool PdfPathItem::setClip(const SkiaClipRecord* record) {
+  if (record == nullptr || record->paths.size() == 0) return true;
+  m_clip = new SkiaClipRecord();
+  if (m_clip == nullptr) return false;
+  try {
+    for (unsigned i = 0; i < record->paths.size(); ++i)
+      m_clip->paths.add(record->paths[i]->retain());
+  } catch (const std::bad_alloc&) {
+    // the holder retained last was not added
+    record->paths[m_clip->paths.size()]->release();
+    return false;
+  }
+  return true;
+}
+
+void PdfPathItem::draw(const PdfRenderContext& ctx) const {
+  SkiaCanvas* canvas = ctx.canvas;
+  if (canvas == nullptr || m_holder == nullptr) return;
+  double z = ctx.zoom();
+  // The item's bounds in view pixels must meet the window.
+  double l = bounds[0] * z - ctx.originX, t = bounds[1] * z - ctx.originY;
+  double r = (int64_t(bounds[0]) + bounds[2]) * z - ctx.originX;
+  double b = (int64_t(bounds[1]) + bounds[3]) * z - ctx.originY;
+  const SkiaIRect& w = ctx.window;
+  if (r < w.left || b < w.top || l > w.right || t > w.bottom) return;
+  bool fill = (flags & kPathItemFill) != 0 && (flags & kPathItemFillNonMarking) == 0;
+  bool stroke = (flags & kPathItemStroke) != 0 && (flags & kPathItemStrokeNonMarking) == 0;
+  if (!fill && !stroke) return;
+
+  canvas->save();
+  canvas->translate(-ctx.originX, -ctx.originY);
+  canvas->scale(z, z);
+  if (clip[2] != 0 || clip[3] != 0 || clip[0] != 0 || clip[1] != 0) {
+    canvas->clipRect(SkiaRect::make(float(clip[0]), float(clip[1]), float(clip[0] + clip[2]),
+                                    float(clip[1] + clip[3])));
+  }
+  if (m_clip != nullptr) {
+    for (unsigned i = 0; i < m_clip->paths.size(); ++i) {
+      canvas->clipPath(m_clip->paths[i]->path, SkiaClipOp::intersect, true);
+    }
+  }
+  SkiaPaint paint;
+  paint.setAntiAlias(true);
+  uint32_t rgb = color & 0xFFFFFF;
+  if (ctx.hasBackground && rgb == 0xFFFFFF) rgb = ctx.background & 0xFFFFFF;
+  // Items keep red in the low byte; the canvas takes 0xAARRGGBB.
+  uint32_t argb = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+  float o = opacity < 0 ? 0 : opacity > 1 ? 1 : opacity;
+  paint.setColor(argb | (uint32_t(std::lround(o * 255)) << 24));
+  const SkiaPath& path = m_holder->path;
+  if (stroke) {
+    // Widths are in page pixels; a drawn line is at least one view pixel.
+    double width = lineWidth * z < 1.0 ? 1.0 / z : lineWidth;
+    paint.setStyle(fill ? SkiaPaintStyle::strokeAndFill : SkiaPaintStyle::stroke);
+    paint.setStrokeWidth(static_cast<float>(width));
+    paint.setStrokeCap(lineCap == 1   ? SkiaCap::round
+                       : lineCap == 2 ? SkiaCap::square
+                                      : SkiaCap::butt);
+    paint.setStrokeJoin(lineJoin == 1   ? SkiaJoin::round
+                        : lineJoin == 2 ? SkiaJoin::bevel
+                                        : SkiaJoin::miter);
+    paint.setStrokeMiter(miterLimit);
+    if (m_dashCount > 0) paint.setDash(m_dash, m_dashCount, m_dashPhase);
+    canvas->drawPath(path, paint);
+  } else {
+    const float* bb = m_holder->bounds;
+    double bw = (bb[2] - bb[0]) * z, bh = (bb[3] - bb[1]) * z;
+    if (bw < 1 || bh < 1) {
+      // A sliver would vanish: a one-pixel line along its longer side.
+      SkiaPath line;
+      double cx = (bb[0] + bb[2]) * 0.5, cy = (bb[1] + bb[3]) * 0.5;
+      if (bw >= bh) {
+        line.moveTo(bb[0], cy);
+        line.lineTo(bb[2] > bb[0] ? bb[2] : bb[0] + 1 / z, cy);
+      } else {
+        line.moveTo(cx, bb[1]);
+        line.lineTo(cx, bb[3] > bb[1] ? bb[3] : bb[1] + 1 / z);
+      }
+      paint.setStyle(SkiaPaintStyle::stroke);
+      paint.setStrokeWidth(static_cast<float>(1.0 / z));
+      canvas->drawPath(line, paint);
+    } else {
+      paint.setStyle(SkiaPaintStyle::fill);
+      canvas->drawPath(path, paint);
+    }
+  }
+  canvas->restore();
+}

@@ -1,0 +1,338 @@
+#include "pdf/render/PdfSkiaOutputDevice.h"
+
+#include <new>
+
+#include "pdf/base/PdfFoundation.h"
+#include "pdf/gfx/PdfGfxState.h"
+#include "pdf/gfx/PdfPath.h"
+#include "pdf/render/PdfRenderContext.h"
+
+using krskia::SkiaFillType;
+
+PdfSkiaOutputDevice::PdfSkiaOutputDevice(void* renderTarget) : m_renderTarget(renderTarget) {}
+
+PdfSkiaOutputDevice::~PdfSkiaOutputDevice() {
+  releaseStates();
+  releaseLists();
+}
+
+void PdfSkiaOutputDevice::releaseLists() {
+  for (unsigned i = 0; i < m_pageList.size(); ++i) delete m_pageList[i];
+  m_pageList.remove_all();
+}
+
+void PdfSkiaOutputDevice::releaseStates() {
+  while (m_state != nullptr) {
+    SkiaDeviceState* below = m_state->previous;
+    delete m_state;
+    m_state = below;
+  }
+}
+
+int64_t PdfSkiaOutputDevice::pageItemBytes() const {
+  int64_t n = 0;
+  for (unsigned i = 0; i < m_pageList.size(); ++i) n += m_pageList[i]->byteSize();
+  return n;
+}
+
+void PdfSkiaOutputDevice::drawItems(const PdfRenderContext& ctx) const {
+  for (unsigned i = 0; i < m_pageList.size(); ++i) m_pageList[i]->draw(ctx);
+}
+
+void PdfSkiaOutputDevice::setFlag(uint32_t flag, bool on) {
+  if (m_state == nullptr) return;
+  m_state->flags = on ? (m_state->flags | flag) : (m_state->flags & ~flag);
+}
+
+bool PdfSkiaOutputDevice::clipsTextForPattern(PdfGfxState* state) {
+  return state->m_fillColorSpace != nullptr && state->m_fillColorSpace->getMode() == csPattern;
+}
+
+void PdfSkiaOutputDevice::startPage(int32_t pageNum, PdfGfxState* state) {
+  releaseStates();
+  releaseLists();
+  m_pageWidth = static_cast<int32_t>(state->m_pageWidth);
+  m_pageHeight = static_cast<int32_t>(state->m_pageHeight);
+  m_state = new SkiaDeviceState();
+  if (m_state == nullptr) return;
+  m_state->clipRect[2] = m_pageWidth;
+  m_state->clipRect[3] = m_pageHeight;
+}
+
+void PdfSkiaOutputDevice::endPage() {
+  while (m_state != nullptr && m_state->previous != nullptr) restoreState(nullptr);
+}
+
+void PdfSkiaOutputDevice::saveState(PdfGfxState* state) {
+  if (m_state == nullptr) return;
+  SkiaDeviceState* s = new SkiaDeviceState();
+  if (s == nullptr) return;
+  for (int k = 0; k < 4; ++k) s->clipRect[k] = m_state->clipRect[k];
+  // The interpreter reports only changes, so a saved state keeps the flags
+  // of the one it copies (a non-marking space stays non-marking after q).
+  s->flags = m_state->flags;
+  if (m_state->clipPaths != nullptr) {
+    s->clipPaths = m_state->clipPaths->copy();
+    if (s->clipPaths == nullptr) {
+      // Without the copy the saved clip would be lost: clip everything away.
+      s->clipRect[2] = s->clipRect[3] = 0;
+    }
+  }
+  s->previous = m_state;
+  m_state = s;
+}
+
+void PdfSkiaOutputDevice::restoreState(PdfGfxState* state) {
+  if (m_state == nullptr || m_state->previous == nullptr) return;
+  SkiaDeviceState* below = m_state->previous;
+  delete m_state;
+  m_state = below;
+}
+
+void PdfSkiaOutputDevice::updateCTM(PdfGfxState* state, const float* m) {
+  setFlag(kSkiaFlagRotated, state->m_ctm[1] != 0 || state->m_ctm[2] != 0);
+}
+
+void PdfSkiaOutputDevice::updateFillColorSpace(PdfGfxState* state) {
+  setFlag(kSkiaFlagFillNonMarking,
+          state->m_fillColorSpace != nullptr && state->m_fillColorSpace->isNonMarking());
+}
+
+void PdfSkiaOutputDevice::updateStrokeColorSpace(PdfGfxState* state) {
+  setFlag(kSkiaFlagStrokeNonMarking,
+          state->m_strokeColorSpace != nullptr && state->m_strokeColorSpace->isNonMarking());
+}
+
+void PdfSkiaOutputDevice::updateCharSpace(PdfGfxState* state) {
+  setFlag(kSkiaFlagCharSpace, state->m_charSpace != 0);
+}
+void PdfSkiaOutputDevice::updateRender(PdfGfxState* state) {
+  setFlag(kSkiaFlagRenderMode, state->m_render != 0);
+}
+void PdfSkiaOutputDevice::updateRise(PdfGfxState* state) {
+  setFlag(kSkiaFlagRise, state->m_rise != 0);
+}
+void PdfSkiaOutputDevice::updateWordSpace(PdfGfxState* state) {
+  setFlag(kSkiaFlagWordSpace, state->m_wordSpace != 0);
+}
+void PdfSkiaOutputDevice::updateHorizScaling(PdfGfxState* state) {
+  setFlag(kSkiaFlagHorizScaling, state->m_horizScaling != 1.0f);
+}
+
+bool PdfSkiaOutputDevice::itemClip(const int32_t* rect, int32_t* out) const {
+  const int32_t* c = m_state->clipRect;
+  if (c[2] <= 0 || c[3] <= 0) return false;  // the clip leaves nothing
+  bool inside = rect[0] >= c[0] && rect[1] >= c[1] &&
+                int64_t(rect[0]) + rect[2] <= int64_t(c[0]) + c[2] &&
+                int64_t(rect[1]) + rect[3] <= int64_t(c[1]) + c[3];
+  if (inside) {
+    for (int k = 0; k < 4; ++k) out[k] = rect[k];
+    return true;
+  }
+  SkiaIntersectRect(rect, c, out);
+  // An empty meeting is all zero, which an item would read as "no clip".
+  return out[2] >= 1 && out[3] >= 1;
+}
+
+void PdfSkiaOutputDevice::appendItem(PdfPathItem* item) {
+  try {
+    m_pageList.add(item);
+  } catch (const std::bad_alloc&) {
+    PdfSetError(-1);
+    delete item;
+  }
+}
+
+namespace {
+
+// Packed 0xBBGGRR of a colour through its space; black without a space.
+uint32_t ItemColor(PdfColorSpace* cs, const PdfColor* c) {
+  if (cs == nullptr) return 0;
+  PdfRGB rgb;
+  cs->getRGB(c, &rgb);
+  return PdfPackRGB(rgb) & 0xFFFFFF;
+}
+
+}  // namespace
+
+void PdfSkiaOutputDevice::stroke(PdfGfxState* state) {
+  if (m_state == nullptr || state->m_path == nullptr) return;
+  PdfPath* p = state->m_path;
+  if (p->getNumSubpaths() == 0 || (p->getNumSubpaths() == 1 && p->getSubpath(0)->m_count <= 1))
+    return;
+  SkiaPathHolder* h = SkiaPathHolder::build(p, nullptr, SkiaFillType::winding);
+  if (h == nullptr) return;
+  float width = state->transformWidth(state->m_lineWidth);
+  int32_t rect[4], c[4];
+  h->deviceBounds(state->m_ctm, width, rect);
+  if (!itemClip(rect, c)) {
+    h->release();
+    return;
+  }
+  PdfPathItem* item = new PdfPathItem(h);
+  if (item == nullptr) {
+    h->release();
+    return;
+  }
+  for (int k = 0; k < 4; ++k) item->bounds[k] = rect[k], item->clip[k] = c[k];
+  item->color = ItemColor(state->m_strokeColorSpace, &state->m_strokeColor);
+  item->lineWidth = width;
+  item->flags = kPathItemStroke;
+  item->opacity = state->m_strokeOpacity;
+  item->lineCap = state->m_lineCap;
+  item->lineJoin = state->m_lineJoin;
+  item->miterLimit = state->m_miterLimit;
+  if (!item->setClip(m_state->clipPaths)) {
+    delete item;
+    return;
+  }
+  if (state->m_lineDash != nullptr && state->m_lineDashLength > 0 &&
+      state->m_lineDashLength <= 64) {
+    int32_t n = state->m_lineDashLength;
+    float* dash = static_cast<float*>(PdfMem::allocArray(n, sizeof(float)));
+    if (dash == nullptr) {
+      PdfSetError(-1);
+      delete item;
+      return;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      float v = state->m_lineDash[i];
+      if (i == 0 && v < 1.0f) v = 1.0f;
+      dash[i] = state->transformWidth(v);
+    }
+    item->setDash(dash, n, state->transformWidth(state->m_lineDashStart));
+  }
+  if (m_state->flags & kSkiaFlagStrokeNonMarking) item->flags |= kPathItemStrokeNonMarking;
+  appendItem(item);
+}
+
+void PdfSkiaOutputDevice::fill(PdfGfxState* state, int32_t bandFlag, int32_t fillFlag) {
+  fillPath(state, SkiaFillType::winding, bandFlag, fillFlag);
+}
+
+void PdfSkiaOutputDevice::eoFill(PdfGfxState* state) {
+  fillPath(state, SkiaFillType::evenOdd, 0, 1);
+}
+
+void PdfSkiaOutputDevice::fillPath(PdfGfxState* state, SkiaFillType rule, int32_t bandFlag,
+                                   int32_t fillFlag) {
+  if (m_state == nullptr || state->m_path == nullptr || state->m_path->getNumSubpaths() == 0)
+    return;
+  SkiaPathHolder* h = SkiaPathHolder::build(state->m_path, nullptr, rule);
+  if (h == nullptr) return;
+  int32_t rect[4], c[4];
+  h->deviceBounds(state->m_ctm, 0, rect);
+  if (!itemClip(rect, c)) {
+    h->release();
+    return;
+  }
+  PdfPathItem* item = new PdfPathItem(h);
+  if (item == nullptr) {
+    h->release();
+    return;
+  }
+  for (int k = 0; k < 4; ++k) item->bounds[k] = rect[k], item->clip[k] = c[k];
+  item->color = ItemColor(state->m_fillColorSpace, &state->m_fillColor);
+  // A shading band is filled and stroked with the same colour so that
+  // neighbouring bands leave no seam.
+  item->lineWidth = bandFlag ? state->transformWidth(state->m_lineWidth) : state->m_lineWidth;
+  if (bandFlag && item->lineWidth <= 0) item->lineWidth = 0;
+  item->flags = uint32_t(fillFlag) | uint32_t(bandFlag) * 2;
+  item->opacity = state->m_fillOpacity;
+  if (!item->setClip(m_state->clipPaths)) {
+    delete item;
+    return;
+  }
+  if (m_state->flags & kSkiaFlagFillNonMarking) item->flags |= kPathItemFillNonMarking;
+  appendItem(item);
+}
+
+void PdfSkiaOutputDevice::clip(PdfGfxState* state) { clipPath(state, SkiaFillType::winding); }
+
+void PdfSkiaOutputDevice::eoClip(PdfGfxState* state) { clipPath(state, SkiaFillType::evenOdd); }
+
+void PdfSkiaOutputDevice::clipPath(PdfGfxState* state, SkiaFillType rule) {
+  if (m_state == nullptr || state->m_path == nullptr) return;
+  SkiaPathHolder* h = SkiaPathHolder::build(state->m_path, state->m_ctm, rule);
+  if (h == nullptr) {
+    // A clip that cannot be kept must not widen what shows: clip all away.
+    m_state->clipRect[2] = m_state->clipRect[3] = 0;
+    return;
+  }
+  int32_t rect[4];
+  h->deviceBounds(nullptr, 0, rect);
+  // A rectangle stays one in device space only without rotation or skew.
+  bool axisAligned = state->m_ctm[1] == 0 && state->m_ctm[2] == 0;
+  bool upright = axisAligned || (state->m_ctm[0] == 0 && state->m_ctm[3] == 0);
+  if (state->m_path->isRectangle() && upright) {
+    SkiaIntersectRect(m_state->clipRect, rect, m_state->clipRect);
+    h->release();
+    return;
+  }
+  if (h->subpathCount > 0) {
+    try {
+      h->path.close();
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  SkiaClipRecord* rec = m_state->clipPaths;
+  if (rec == nullptr) {
+    rec = new SkiaClipRecord();
+    if (rec == nullptr) {
+      h->release();
+      m_state->clipRect[2] = m_state->clipRect[3] = 0;
+      return;
+    }
+    for (int k = 0; k < 4; ++k) rec->rect[k] = rect[k];
+    try {
+      rec->paths.add(h);
+    } catch (const std::bad_alloc&) {
+      h->release();
+      delete rec;
+      m_state->clipRect[2] = m_state->clipRect[3] = 0;
+      return;
+    }
+    m_state->clipPaths = rec;
+    return;
+  }
+  const int32_t* r = rec->rect;
+  // A path at least as large as the record's rectangle cannot narrow it.
+  if (rect[0] <= r[0] && rect[1] <= r[1] && rect[2] >= r[2] && rect[3] > r[3]) {
+    h->release();
+    return;
+  }
+  int32_t meet[4];
+  SkiaIntersectRect(r, rect, meet);
+  if (meet[0] == 0 && meet[1] == 0 && meet[2] == 0 && meet[3] == 0) {
+    // Disjoint clips leave nothing to draw.
+    h->release();
+    m_state->clipRect[2] = m_state->clipRect[3] = 0;
+    return;
+  }
+  try {
+    rec->paths.add(h);
+  } catch (const std::bad_alloc&) {
+    h->release();
+    m_state->clipRect[2] = m_state->clipRect[3] = 0;
+    return;
+  }
+  for (int k = 0; k < 4; ++k) rec->rect[k] = meet[k];
+}
+
+void PdfSkiaOutputDevice::clipToStrokePath(PdfGfxState* state) {
+  if (m_state == nullptr || m_state->clipPaths == nullptr || state->m_path == nullptr) return;
+  SkiaPathHolder* h = SkiaPathHolder::build(state->m_path, state->m_ctm, SkiaFillType::winding);
+  SkiaClipRecord* rec = m_state->clipPaths;
+  rec->releasePaths();
+  if (h == nullptr) {
+    m_state->clipRect[2] = m_state->clipRect[3] = 0;
+    return;
+  }
+  h->deviceBounds(nullptr, 0, rec->rect);
+  try {
+    rec->paths.add(h);
+  } catch (const std::bad_alloc&) {
+    h->release();
+    m_state->clipRect[2] = m_state->clipRect[3] = 0;
+  }
+}

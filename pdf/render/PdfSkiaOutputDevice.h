@@ -1,0 +1,83 @@
+// The output device that turns a page into display items: every stroke and
+// fill becomes a path item with its device bounds, its clip and its paint
+// attributes, appended to the page's list; the list draws onto a canvas at
+// any zoom (drawItems). Device state follows the interpreter's q/Q through a
+// stack of records holding the rectangle clip and the clip paths.
+//
+// Not recorded yet: text (drawn by nothing), images and transparency groups
+// (skipped), shadings as gradients (the interpreter's own band fills are
+// used instead), progressive drawing onto a render target.
+#pragma once
+
+#include <agg_array.h>
+
+#include <cstdint>
+
+#include "pdf/gfx/PdfOutputDevice.h"
+#include "pdf/render/PdfPathItem.h"
+#include "pdf/render/SkiaDeviceState.h"
+
+struct PdfRenderContext;
+
+class PdfSkiaOutputDevice : public PdfOutputDevice {
+ public:
+  // `renderTarget` is borrowed and may be null (nothing is drawn while the
+  // page runs).
+  explicit PdfSkiaOutputDevice(void* renderTarget = nullptr);
+  ~PdfSkiaOutputDevice() override;
+
+  bool isTopDown() override { return true; }
+  bool drawsCharsSeparately() override { return true; }
+  bool reservedQueryB() override { return false; }
+  bool clipsTextForPattern(PdfGfxState* state) override;
+  bool clipsImageMaskForPattern(PdfGfxState* state) override { return clipsTextForPattern(state); }
+
+  void startPage(int32_t pageNum, PdfGfxState* state) override;
+  void endPage() override;
+  void saveState(PdfGfxState* state) override;
+  void restoreState(PdfGfxState* state) override;
+  void updateCTM(PdfGfxState* state, const float* m) override;
+  void updateFillColorSpace(PdfGfxState* state) override;
+  void updateStrokeColorSpace(PdfGfxState* state) override;
+  void updateFont(PdfGfxState* state) override { setFlag(kSkiaFlagFont, true); }
+  void updateTextMat(PdfGfxState* state) override { setFlag(kSkiaFlagTextMatrix, true); }
+  void updateCharSpace(PdfGfxState* state) override;
+  void updateRender(PdfGfxState* state) override;
+  void updateRise(PdfGfxState* state) override;
+  void updateWordSpace(PdfGfxState* state) override;
+  void updateHorizScaling(PdfGfxState* state) override;
+
+  void stroke(PdfGfxState* state) override;
+  void fill(PdfGfxState* state, int32_t bandFlag, int32_t fillFlag) override;
+  void eoFill(PdfGfxState* state) override;
+  void clip(PdfGfxState* state) override;
+  void eoClip(PdfGfxState* state) override;
+  void clipToStrokePath(PdfGfxState* state) override;
+
+  // The recorded page.
+  int32_t itemCount() const { return static_cast<int32_t>(m_pageList.size()); }
+  const PdfPathItem* item(int32_t i) const { return m_pageList[unsigned(i)]; }
+  // Sum of the items' sizes (64-bit: many large pages add up).
+  int64_t pageItemBytes() const;
+  void releaseLists();
+  int32_t pageWidth() const { return m_pageWidth; }
+  int32_t pageHeight() const { return m_pageHeight; }
+  const SkiaDeviceState* state() const { return m_state; }
+  // Draws every recorded item in order.
+  void drawItems(const PdfRenderContext& ctx) const;
+
+ private:
+  void setFlag(uint32_t flag, bool on);
+  void releaseStates();
+  void fillPath(PdfGfxState* state, krskia::SkiaFillType rule, int32_t bandFlag, int32_t fillFlag);
+  void clipPath(PdfGfxState* state, krskia::SkiaFillType rule);
+  // The item clip of a device rectangle (x, y, w, h); false when the
+  // state's clip leaves nothing of it.
+  bool itemClip(const int32_t* rect, int32_t* out) const;
+  void appendItem(PdfPathItem* item);
+
+  void* m_renderTarget;                       // borrowed, or null
+  agg::pod_bvector<PdfPathItem*> m_pageList;  // owned items
+  int32_t m_pageWidth = 0, m_pageHeight = 0;
+  SkiaDeviceState* m_state = nullptr;  // owned chain
+};

@@ -1,0 +1,77 @@
+// The device-side graphics-state records of the Skia output device: paths
+// made from the interpreter's, the clip paths that narrow the rectangle clip,
+// and one record per saved graphics state.
+#pragma once
+
+#include <agg_array.h>
+
+#include <cstdint>
+
+#include "pdf/base/PdfMem.h"
+#include "skia/SkiaPath.h"
+
+class PdfPath;
+
+// A path in user or device space with its device bounds; shared between
+// records and items by reference count.
+struct SkiaPathHolder : PdfHeapObject {
+  krskia::SkiaPath path;
+  float bounds[4] = {0, 0, 0, 0};  // left, top, right, bottom
+  uint8_t inDeviceSpace = 0;
+  int32_t refCount = 1;
+  int32_t subpathCount = 0;
+
+  // The interpreter's path through `m` (a, b, c, d, e, f; null: as it is);
+  // null when memory runs out (error word -1).
+  static SkiaPathHolder* build(const PdfPath* path, const float* m, krskia::SkiaFillType rule);
+  SkiaPathHolder* retain() {
+    ++refCount;
+    return this;
+  }
+  void release() {
+    if (--refCount == 0) delete this;
+  }
+  // Moves the path to device space once and sets `bounds`; answers the
+  // integer rectangle (x, y, w, h) padded by `pad`.
+  void deviceBounds(const float* m, float pad, int32_t* rect);
+};
+
+// The clip paths of a state: the intersection of their bounds and the paths.
+struct SkiaClipRecord : PdfHeapObject {
+  int32_t rect[4] = {0, 0, 0, 0};
+  agg::pod_bvector<SkiaPathHolder*> paths;
+
+  ~SkiaClipRecord() { releasePaths(); }
+  void releasePaths() {
+    for (unsigned i = 0; i < paths.size(); ++i) paths[i]->release();
+    paths.remove_all();
+  }
+  // A deep copy (every path its own); null when memory runs out.
+  SkiaClipRecord* copy() const;
+};
+
+// Text-state flags of a record.
+enum : uint32_t {
+  kSkiaFlagFont = 0x001,
+  kSkiaFlagTextMatrix = 0x002,
+  kSkiaFlagCharSpace = 0x004,
+  kSkiaFlagRenderMode = 0x008,
+  kSkiaFlagRotated = 0x010,
+  kSkiaFlagRise = 0x020,
+  kSkiaFlagWordSpace = 0x040,
+  kSkiaFlagHorizScaling = 0x080,
+  kSkiaFlagFillNonMarking = 0x100,
+  kSkiaFlagStrokeNonMarking = 0x200,
+};
+
+struct SkiaDeviceState : PdfHeapObject {
+  int32_t clipRect[4] = {0, 0, 0, 0};   // x, y, width, height
+  SkiaClipRecord* clipPaths = nullptr;  // owned
+  SkiaDeviceState* previous = nullptr;
+  uint32_t flags = 0;
+
+  ~SkiaDeviceState() { delete clipPaths; }
+};
+
+// Intersects two (x, y, w, h) rectangles; an empty result is all zero.
+void SkiaIntersectRect(const int32_t* a, const int32_t* b, int32_t* out);

@@ -1,0 +1,233 @@
+// Pages through the Skia output device into bitmaps: small pages made here
+// for fills, fill rules, clips and strokes, then every corpus file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "KrCorpusFiles.h"
+#include "PdfTestOpen.h"
+#include "PdfTestPdf.h"
+#include "common/KibTry.h"
+#include "common/KrTestHeap.h"
+#include "pdf/PdfOperatorTable.h"
+#include "pdf/doc/PdfCatalog.h"
+#include "pdf/render/PdfRenderContext.h"
+#include "pdf/render/PdfSkiaOutputDevice.h"
+#include "skia/SkiaBitmap.h"
+
+using namespace krskia;
+
+namespace {
+
+const bool kTablesInstalled = (PdfOperatorTable::install(), true);
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kBlue = 0xFF0000FFu;
+
+class PdfSkiaDeviceTest : public KrTestHeap {
+ protected:
+  void TearDown() override {
+    bm.reset();
+    KrFree(KrMalloc(8));  // lets the heap give back its first arena
+    KrTestHeap::TearDown();
+  }
+
+  // Renders page `page` of the open document at `dpi` onto a white bitmap;
+  // false when the page did not reach the device.
+  bool render(PdfDocument* doc, int32_t page, float dpi, SkiaConfig config) {
+    PdfSkiaOutputDevice dev;
+    doc->displayPage(&dev, page, dpi, dpi, 0, false, true, false, false, false, false, nullptr,
+                     nullptr, nullptr, nullptr);
+    bm.reset();
+    if (dev.pageWidth() <= 0 || dev.pageHeight() <= 0) return false;
+    if (!bm.allocPixels(config, dev.pageWidth(), dev.pageHeight())) return false;
+    bm.eraseColor(kWhite);
+    SkiaCanvas canvas(&bm);
+    PdfRenderContext ctx;
+    ctx.canvas = &canvas;
+    ctx.window = SkiaIRect::make(0, 0, bm.width(), bm.height());
+    dev.drawItems(ctx);
+    items = dev.itemCount();
+    return true;
+  }
+  int64_t inked() const {
+    int64_t n = 0;
+    for (int32_t y = 0; y < bm.height(); ++y)
+      for (int32_t x = 0; x < bm.width(); ++x) n += bm.getColor(x, y) != kWhite;
+    return n;
+  }
+  // A one-page file of 100 x 100 points with `content`, opened from disk.
+  PdfDocument* page(const std::string& content) {
+    PdfTestFile f;
+    f.add("<< /Type /Catalog /Pages 2 0 R >>");
+    f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>");
+    f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+          "\nendstream");
+    f.finish();
+    std::string path = ::testing::TempDir() + "/skia-device-page.pdf";
+    std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+    int err = 0;
+    PdfDocument* doc = PdfTestOpen(path, nullptr, nullptr, &err);
+    if (doc != nullptr && (err != 0 || !doc->loadCatalog())) {
+      delete doc;
+      doc = nullptr;
+    }
+    return doc;
+  }
+
+  SkiaBitmap bm;
+  int32_t items = 0;
+};
+
+TEST_F(PdfSkiaDeviceTest, SmallPagesDrawWhereTheyShould) {
+  // Points are in device pixels at 72 dpi: user (x, y) is pixel (x, 100 - y).
+  struct Probe {
+    int32_t x, y;
+    uint32_t color;
+  };
+  struct Case {
+    const char* name;
+    const char* content;
+    std::vector<Probe> probes;
+  } cases[] = {
+      {"fill", "1 0 0 rg 10 10 30 20 re f", {{20, 80, kRed}, {60, 50, kWhite}, {20, 60, kWhite}}},
+      {"winding", "0 0 1 rg 10 10 80 80 re 30 30 40 40 re f", {{50, 50, kBlue}, {15, 50, kBlue}}},
+      {"even-odd",
+       "0 0 1 rg 10 10 80 80 re 30 30 40 40 re f*",
+       {{50, 50, kWhite}, {15, 50, kBlue}}},
+      {"rect clip",
+       "20 20 30 30 re W n 0 g 0 0 100 100 re f",
+       {{10, 90, kWhite}, {35, 65, kBlack}, {60, 30, kWhite}}},
+      {"path clip",
+       "0 0 m 100 0 l 0 100 l h W n 0 g 0 0 100 100 re f",
+       {{10, 90, kBlack}, {90, 10, kWhite}}},
+      {"clip ends at Q", "q 0 0 10 10 re W n Q 0 g 50 50 10 10 re f", {{55, 45, kBlack}}},
+      {"disjoint clips",
+       "0 0 m 30 0 l 0 30 l h W n 60 60 m 100 60 l 60 100 l h W n 0 g 0 0 100 100 re f",
+       {{5, 95, kWhite}, {65, 35, kWhite}}},
+      {"stroke", "1 0 0 RG 4 w 10 50 m 90 50 l S", {{50, 50, kRed}, {50, 45, kWhite}}},
+      // A rectangle clip under a 45-degree CTM is a diamond, not its bounds.
+      {"rotated rect clip",
+       "q 0.7071 0.7071 -0.7071 0.7071 50 20 cm 0 0 40 40 re W n 0 g -100 -100 300 300 re f Q",
+       {{50, 52, kBlack}, {25, 75, kWhite}, {75, 25, kWhite}}},
+      {"no-op path paints nothing", "0 g 10 10 50 50 re n", {{30, 70, kWhite}}},
+  };
+  for (const Case& c : cases) {
+    PdfDocument* doc = page(c.content);
+    ASSERT_NE(doc, nullptr) << c.name;
+    for (SkiaConfig config : {SkiaConfig::rgb565, SkiaConfig::argb8888}) {
+      ASSERT_TRUE(render(doc, 1, 72, config)) << c.name;
+      EXPECT_EQ(bm.width(), 100);
+      for (const Probe& p : c.probes) {
+        EXPECT_EQ(bm.getColor(p.x, p.y), p.color) << c.name << " at " << p.x << "," << p.y;
+      }
+    }
+    bm.reset();
+    delete doc;
+  }
+}
+
+TEST_F(PdfSkiaDeviceTest, ItemsScaleWithTheZoom) {
+  PdfDocument* doc = page("1 0 0 rg 10 10 30 20 re f");
+  ASSERT_NE(doc, nullptr);
+  PdfSkiaOutputDevice dev;
+  doc->displayPage(&dev, 1, 72, 72, 0, false, true, false, false, false, false, nullptr, nullptr,
+                   nullptr, nullptr);
+  ASSERT_EQ(dev.itemCount(), 1);
+  EXPECT_GT(dev.pageItemBytes(), 0);
+  ASSERT_TRUE(bm.allocPixels(SkiaConfig::rgb565, 200, 200));
+  bm.eraseColor(kWhite);
+  SkiaCanvas canvas(&bm);
+  PdfRenderContext ctx;
+  ctx.canvas = &canvas;
+  ctx.zoomNum = 2;
+  ctx.originX = 10;  // view scrolled 10 zoomed pixels right
+  ctx.window = SkiaIRect::make(0, 0, 200, 200);
+  dev.drawItems(ctx);
+  // Rect x 10..40, rows 70..90 at 72 dpi: x 10..70, rows 140..180 in the view.
+  EXPECT_EQ(bm.getColor(12, 150), kRed);
+  EXPECT_EQ(bm.getColor(68, 178), kRed);
+  EXPECT_EQ(bm.getColor(75, 150), kWhite);
+  delete doc;
+}
+
+struct CorpusEntry {
+  std::string file;
+  bool hostile;
+};
+
+std::vector<CorpusEntry> Entries() {
+  std::vector<CorpusEntry> out;
+  std::ifstream in(KrCorpusDir() + "/pdf/MANIFEST.tsv");
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::string file = line.substr(0, line.find('\t'));
+    // Encrypted files need their passwords; the interpreter tests run them.
+    if (file.empty() || line.find("password") != std::string::npos) continue;
+    out.push_back({file, file.rfind("hostile/", 0) == 0});
+  }
+  return out;
+}
+
+TEST_F(PdfSkiaDeviceTest, VectorCorpusPagesAreNotBlank) {
+  const char* files[] = {"pdfium-rectangles.pdf", "pdfium-many_rectangles.pdf",
+                         "pdfium-dashed_lines.pdf", "pdfium-clip_path.pdf"};
+  for (const char* name : files) {
+    std::string path = KrCorpusDir() + "/pdf/" + name;
+    if (KrReadFile(path).empty()) GTEST_SKIP() << "no corpus";
+    int err = 0;
+    PdfDocument* doc = PdfTestOpen(path, nullptr, nullptr, &err);
+    ASSERT_TRUE(doc != nullptr && err == 0 && doc->loadCatalog()) << name;
+    ASSERT_TRUE(render(doc, 1, 36, SkiaConfig::rgb565)) << name;
+    EXPECT_GT(items, 0) << name;
+    EXPECT_GT(inked() * 200, int64_t(bm.width()) * bm.height()) << name << ": under 0.5 % inked";
+    bm.reset();
+    delete doc;
+  }
+}
+
+TEST_F(PdfSkiaDeviceTest, EveryCorpusFileRendersWithoutCrashing) {
+  std::vector<CorpusEntry> entries = Entries();
+  if (entries.empty()) GTEST_SKIP() << "no corpus";
+  int64_t pages = 0, inkedPages = 0;
+  for (const CorpusEntry& e : entries) {
+    struct Hold {
+      PdfDocument* doc = nullptr;
+      ~Hold() { delete doc; }
+    } h;
+    int32_t unwound = KrWithRecoveryPoint([&] {
+      int err = 0;
+      h.doc = PdfTestOpen(KrCorpusDir() + "/pdf/" + e.file, nullptr, nullptr, &err);
+      if (h.doc == nullptr || err != 0 || !h.doc->loadCatalog()) return;
+      int32_t n = h.doc->getCatalog()->getNumPages();
+      for (int32_t i = 1; i <= n && i <= 30; ++i) {
+        KIB_TRY(context()) {
+          if (render(h.doc, i, 18, SkiaConfig::rgb565)) {
+            ++pages;
+            inkedPages += inked() > 0;
+          }
+        }
+        KIB_CATCH(failure) {
+          ADD_FAILURE() << e.file << " page " << i << " raised " << failure.code();
+        }
+        bm.reset();
+      }
+    });
+    if (unwound != 0) EXPECT_TRUE(e.hostile) << e.file << " unwound with " << unwound;
+    context()->m_status.nStatus = 1;
+  }
+  EXPECT_GT(pages, 100);
+  // Most corpus pages are text and pictures, which draw nothing yet.
+  EXPECT_GT(inkedPages, 8);
+  std::printf("pages rendered %lld, with ink %lld\n", static_cast<long long>(pages),
+              static_cast<long long>(inkedPages));
+}
+
+}  // namespace
