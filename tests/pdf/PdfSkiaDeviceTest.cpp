@@ -220,7 +220,9 @@ TEST_F(PdfSkiaDeviceTest, EveryCorpusFileRendersWithoutCrashing) {
         bm.reset();
       }
     });
-    if (unwound != 0) EXPECT_TRUE(e.hostile) << e.file << " unwound with " << unwound;
+    if (unwound != 0) {
+      EXPECT_TRUE(e.hostile) << e.file << " unwound with " << unwound;
+    }
     context()->m_status.nStatus = 1;
   }
   EXPECT_GT(pages, 100);
