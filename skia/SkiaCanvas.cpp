@@ -4,9 +4,7 @@
 #include <agg_conv_dash.h>
 #include <agg_conv_stroke.h>
 #include <agg_conv_transform.h>
-#include <agg_gamma_functions.h>
-#include <agg_rasterizer_scanline_aa.h>
-#include <agg_scanline_u.h>
+#include <agg_scanline_p.h>
 #include <agg_trans_affine.h>
 
 #include <cmath>
@@ -14,6 +12,7 @@
 #include <new>
 
 #include "graphics/KrAggHeap.h"
+#include "graphics/KrCellRasterizer.h"
 
 namespace krskia {
 
@@ -96,30 +95,46 @@ SkiaCanvas::Mask* SkiaCanvas::newMask() {
   return m;
 }
 
+// The graphics layer's scan converter: saturating fixed point, non-finite
+// vertices dropped, always clipped to the box.
 template <class Source, class Span>
 void SkiaCanvas::sweep(Source& src, SkiaFillType rule, bool antiAlias, const SkiaIRect& box,
                        Span&& span) {
   if (box.isEmpty()) return;
-  agg::rasterizer_scanline_aa<> ras;
-  ras.clip_box(box.left, box.top, box.right, box.bottom);
-  ras.filling_rule(rule == SkiaFillType::evenOdd ? agg::fill_even_odd : agg::fill_non_zero);
-  if (!antiAlias) ras.gamma(agg::gamma_threshold(0.5));
-  ras.add_path(src);
-  if (!ras.rewind_scanlines()) return;
-  agg::scanline_u8 sl;
-  sl.reset(ras.min_x(), ras.max_x());
-  while (ras.sweep_scanline(sl)) {
+  KrCellRasterizer ras;
+  ras.resetClip(box.left, box.top, box.right, box.bottom);
+  ras.setFillRule(rule == SkiaFillType::evenOdd ? agg::fill_even_odd : agg::fill_non_zero);
+  // Without anti-aliasing a pixel is in when the shape covers about half of it.
+  if (!antiAlias) ras.setCoverageMode(KrCellRasterizer::kCoverageThreshold);
+  ras.addPath(src);
+  if (!ras.rewindScanlines()) return;
+  agg::scanline_p8 sl;
+  sl.reset(ras.minX(), ras.maxX());
+  uint8_t run[256];
+  int row = box.top;
+  while (ras.sweepScanline(sl, row, box.bottom)) {
     int32_t y = sl.y();
     if (y < box.top || y >= box.bottom) continue;
     unsigned n = sl.num_spans();
     for (auto it = sl.begin(); n > 0; --n, ++it) {
       int32_t x = it->x, len = it->len;
       const uint8_t* covers = it->covers;
+      bool solid = len < 0;
+      if (solid) len = -len;
       if (x < box.left) {
-        covers += box.left - x, len -= box.left - x, x = box.left;
+        if (!solid) covers += box.left - x;
+        len -= box.left - x, x = box.left;
       }
       if (x + len > box.right) len = box.right - x;
-      if (len > 0) span(x, y, len, covers);
+      if (len <= 0) continue;
+      if (!solid) {
+        span(x, y, len, covers);
+        continue;
+      }
+      std::memset(run, *covers, sizeof run);
+      for (int32_t done = 0; done < len; done += 256) {
+        span(x + done, y, len - done < 256 ? len - done : 256, run);
+      }
     }
   }
 }

@@ -3,8 +3,8 @@
 // The clip is a device rectangle and, once a path (or a rectangle that the
 // matrix does not keep axis-aligned) has narrowed it, an 8-bit coverage mask
 // the size of the bitmap. Saved states share a mask by reference count; the
-// first clip after a save copies it. Rasterising is AGG's scanline
-// rasteriser; spans are blended here so that both pixel forms share one
+// first clip after a save copies it. Rasterising is the graphics layer's
+// cell rasteriser (over AGG's cells); spans are blended here so that both pixel forms share one
 // coverage path. A request the engine heap cannot serve draws nothing (the
 // call answers false) and an unservable clip leaves an empty clip.
 #pragma once
@@ -71,7 +71,8 @@ class SkiaCanvas {
 
   void releaseMask(Mask* m);
   Mask* newMask();  // zeroed; throws std::bad_alloc
-  // Rasterises `path` (device space) and hands each span to `span`.
+  // Rasterises a device-space vertex source inside `box` and hands each run
+  // of coverage to `span`.
   template <class Source, class Span>
   void sweep(Source& src, SkiaFillType rule, bool antiAlias, const SkiaIRect& box, Span&& span);
   bool clipDevicePath(SkiaPath& device, SkiaClipOp op, bool antiAlias);

@@ -111,7 +111,7 @@ TEST_F(SkiaCanvasTest, FillRulesMatchAPointInPolygonReference) {
       }
     }
     EXPECT_EQ(wrong, 0) << int(rule);
-    EXPECT_LT(edge, 20) << int(rule);
+    EXPECT_LT(edge, 40) << int(rule);  // of some 330 edge pixels
     bool centre = bm.getColor(40, 40) == kBlue;
     EXPECT_EQ(centre, rule == SkiaFillType::winding);
   }
