@@ -155,26 +155,32 @@ uint32_t ItemColor(PdfColorSpace* cs, const PdfColor* c) {
 
 }  // namespace
 
+PdfPathItem* PdfSkiaOutputDevice::newItem(PdfGfxState* state, SkiaFillType rule, float pad) {
+  SkiaPathHolder* h = SkiaPathHolder::build(state->m_path, nullptr, rule);
+  if (h == nullptr) return nullptr;
+  int32_t rect[4], c[4];
+  h->deviceBounds(state->m_ctm, pad, rect);
+  if (!itemClip(rect, c)) {
+    h->release();
+    return nullptr;
+  }
+  PdfPathItem* item = new PdfPathItem(h);
+  if (item == nullptr) {
+    h->release();
+    return nullptr;
+  }
+  for (int k = 0; k < 4; ++k) item->bounds[k] = rect[k], item->clip[k] = c[k];
+  return item;
+}
+
 void PdfSkiaOutputDevice::stroke(PdfGfxState* state) {
   if (m_state == nullptr || state->m_path == nullptr) return;
   PdfPath* p = state->m_path;
   if (p->getNumSubpaths() == 0 || (p->getNumSubpaths() == 1 && p->getSubpath(0)->m_count <= 1))
     return;
-  SkiaPathHolder* h = SkiaPathHolder::build(p, nullptr, SkiaFillType::winding);
-  if (h == nullptr) return;
   float width = state->transformWidth(state->m_lineWidth);
-  int32_t rect[4], c[4];
-  h->deviceBounds(state->m_ctm, width, rect);
-  if (!itemClip(rect, c)) {
-    h->release();
-    return;
-  }
-  PdfPathItem* item = new PdfPathItem(h);
-  if (item == nullptr) {
-    h->release();
-    return;
-  }
-  for (int k = 0; k < 4; ++k) item->bounds[k] = rect[k], item->clip[k] = c[k];
+  PdfPathItem* item = newItem(state, SkiaFillType::winding, width);
+  if (item == nullptr) return;
   item->color = ItemColor(state->m_strokeColorSpace, &state->m_strokeColor);
   item->lineWidth = width;
   item->flags = kPathItemStroke;
@@ -218,25 +224,12 @@ void PdfSkiaOutputDevice::fillPath(PdfGfxState* state, SkiaFillType rule, int32_
                                    int32_t fillFlag) {
   if (m_state == nullptr || state->m_path == nullptr || state->m_path->getNumSubpaths() == 0)
     return;
-  SkiaPathHolder* h = SkiaPathHolder::build(state->m_path, nullptr, rule);
-  if (h == nullptr) return;
-  int32_t rect[4], c[4];
-  h->deviceBounds(state->m_ctm, 0, rect);
-  if (!itemClip(rect, c)) {
-    h->release();
-    return;
-  }
-  PdfPathItem* item = new PdfPathItem(h);
-  if (item == nullptr) {
-    h->release();
-    return;
-  }
-  for (int k = 0; k < 4; ++k) item->bounds[k] = rect[k], item->clip[k] = c[k];
+  PdfPathItem* item = newItem(state, rule, 0);
+  if (item == nullptr) return;
   item->color = ItemColor(state->m_fillColorSpace, &state->m_fillColor);
   // A shading band is filled and stroked with the same colour so that
   // neighbouring bands leave no seam.
-  item->lineWidth = bandFlag ? state->transformWidth(state->m_lineWidth) : state->m_lineWidth;
-  if (bandFlag && item->lineWidth <= 0) item->lineWidth = 0;
+  item->lineWidth = state->m_lineWidth;
   item->flags = uint32_t(fillFlag) | uint32_t(bandFlag) * 2;
   item->opacity = state->m_fillOpacity;
   if (!item->setClip(m_state->clipPaths)) {

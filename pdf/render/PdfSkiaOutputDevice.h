@@ -74,6 +74,9 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   // The item clip of a device rectangle (x, y, w, h); false when the
   // state's clip leaves nothing of it.
   bool itemClip(const int32_t* rect, int32_t* out) const;
+  // A path item of the state's path with its device bounds (padded by `pad`)
+  // and item clip; null when the clip leaves nothing or memory runs out.
+  PdfPathItem* newItem(PdfGfxState* state, krskia::SkiaFillType rule, float pad);
   void appendItem(PdfPathItem* item);
 
   void* m_renderTarget;                       // borrowed, or null

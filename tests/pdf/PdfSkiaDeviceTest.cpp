@@ -11,12 +11,12 @@
 #include "PdfTestOpen.h"
 #include "PdfTestPdf.h"
 #include "common/KibTry.h"
-#include "common/KrTestHeap.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/doc/PdfCatalog.h"
 #include "pdf/render/PdfRenderContext.h"
 #include "pdf/render/PdfSkiaOutputDevice.h"
 #include "skia/SkiaBitmap.h"
+#include "skia/SkiaTestHeap.h"
 
 using namespace krskia;
 
@@ -29,12 +29,11 @@ constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kBlue = 0xFF0000FFu;
 
-class PdfSkiaDeviceTest : public KrTestHeap {
+class PdfSkiaDeviceTest : public SkiaTestHeap {
  protected:
   void TearDown() override {
     bm.reset();
-    KrFree(KrMalloc(8));  // lets the heap give back its first arena
-    KrTestHeap::TearDown();
+    SkiaTestHeap::TearDown();
   }
 
   // Renders page `page` of the open document at `dpi` onto a white bitmap;
@@ -70,7 +69,9 @@ class PdfSkiaDeviceTest : public KrTestHeap {
     f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
           "\nendstream");
     f.finish();
-    std::string path = ::testing::TempDir() + "/skia-device-page.pdf";
+    // One file per test: ctest runs the tests of this binary side by side.
+    std::string path = ::testing::TempDir() + "/skia-device-" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf";
     std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
     int err = 0;
     PdfDocument* doc = PdfTestOpen(path, nullptr, nullptr, &err);
