@@ -1,0 +1,263 @@
+#include "sheet/import/XlsxSheetHandler.h"
+
+#include <cstring>
+
+#include "sheet/import/XlsxReadHelpers.h"
+#include "sheet/import/xlsxBook.h"
+#include "sheet/xlsRange.h"
+
+namespace {
+enum Container : uintptr_t { kNoContainer = 0, kCols = 12, kSheetData = 13, kMergeCells = 18 };
+enum Place : uintptr_t { kInData = 0, kInRow = 1, kInCell = 2, kInInline = 3, kSkippedRow = 4 };
+enum Kind : int32_t { kNumber = 0, kShared = 2, kBoolean = 3, kErrorKind = 4, kFormulaText = 6, kInline = 7 };
+
+constexpr int32_t kLastRow = 1048575;
+constexpr int32_t kLastColumn = 16383;
+
+int32_t KindOf(const char* t) {
+  if (t == nullptr) return kNumber;
+  static const struct {
+    const char* name;
+    int32_t kind;
+  } kKinds[] = {{"n", kNumber}, {"s", kShared}, {"b", kBoolean}, {"e", kErrorKind}, {"str", kFormulaText},
+                {"inlineStr", kInline}};
+  for (const auto& k : kKinds) {
+    if (std::strcmp(k.name, t) == 0) return k.kind;
+  }
+  return kNumber;
+}
+
+int32_t ErrorCodeOf(const std::string& text) {
+  static const char* const kErrors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"};
+  for (int32_t i = 0; i < 7; ++i) {
+    if (text == kErrors[i]) return i + 1;
+  }
+  return xlsValue::kNA;
+}
+
+// Column width in characters to twips: seven pixels a character and five of
+// padding at 96 dpi (15 twips a pixel), the Calibri 11 cell of the producers.
+int32_t ColumnWidthTwips(double characters) {
+  if (characters <= 0) return 0;
+  if (characters > 255) characters = 255;
+  return static_cast<int32_t>(characters * 7 + 0.5) * 15;
+}
+}  // namespace
+
+int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
+  const char* local = XlsxLocalName(f->element->name);
+  const char* const* a = f->element->attributes;
+  switch (f->binding.user2) {
+    case kSheetData:
+      switch (f->binding.user1) {
+        case kInData:
+          if (std::strcmp(local, "row") == 0) return startRow(f, a), 1;
+          break;
+        case kInRow:
+          if (std::strcmp(local, "c") == 0) return startCell(f, a), 1;
+          break;
+        case kInCell:
+          if (std::strcmp(local, "v") == 0) {
+            f->flags |= kXmlAlwaysEnd;
+            return 1;
+          }
+          if (std::strcmp(local, "is") == 0) {
+            f->binding.user1 = kInInline;
+            return 1;
+          }
+          break;  // the formula text has no place in the model yet: its cached value stands
+        case kInInline:
+          if (std::strcmp(local, "t") == 0) {
+            f->flags |= kXmlAlwaysEnd;
+            return 1;
+          }
+          if (std::strcmp(local, "r") == 0) return 1;
+          break;  // run properties, phonetic runs
+        default:
+          break;
+      }
+      f->flags |= kXmlSkip;
+      return 1;
+    case kCols:
+      if (std::strcmp(local, "col") == 0) readColumn(a);
+      f->flags |= kXmlSkip;
+      return 1;
+    case kMergeCells:
+      if (std::strcmp(local, "mergeCell") == 0) readMergeCell(a);
+      f->flags |= kXmlSkip;
+      return 1;
+    default:
+      break;
+  }
+  if (std::strcmp(local, "worksheet") == 0) return 1;
+  if (std::strcmp(local, "sheetData") == 0) {
+    f->binding.user2 = kSheetData;
+    f->binding.user1 = kInData;
+    return 1;
+  }
+  if (std::strcmp(local, "cols") == 0) {
+    f->binding.user2 = kCols;
+    return 1;
+  }
+  if (std::strcmp(local, "mergeCells") == 0) {
+    f->binding.user2 = kMergeCells;
+    return 1;
+  }
+  if (std::strcmp(local, "sheetFormatPr") == 0) readSheetFormat(a);
+  // Drawings, comments, views and the rest are read by later stages.
+  f->flags |= kXmlSkip;
+  return 1;
+}
+
+void XlsxSheetHandler::readSheetFormat(const char* const* a) {
+  double height = 0;
+  if (XlsxReadDouble(XlsxFindAttr(a, "defaultRowHeight"), &height) && height > 0 && height <= 409.5 &&
+      sheet_->getRowInfoList() != nullptr) {
+    sheet_->getRowInfoList()->defaultSize = static_cast<int32_t>(height * 20);
+  }
+}
+
+void XlsxSheetHandler::startRow(XmlCallbackFrame* f, const char* const* a) {
+  // A row without "r" follows the previous one.
+  const char* r = XlsxFindAttr(a, "r");
+  const int32_t number = ParseRowNumber(r);
+  const int64_t index = (r != nullptr && number > 0) ? number - 1 : static_cast<int64_t>(row_) + 1;
+  column_ = -1;
+  if (index > kLastRow) {
+    book_->addWarning(xlsxBook::kWarningBeyondGrid);
+    f->binding.user1 = kSkippedRow;
+    f->flags |= kXmlSkip;
+    return;
+  }
+  row_ = static_cast<int32_t>(index);
+  f->binding.user1 = kInRow;
+  double points = 0;
+  const bool hasHeight = XlsxReadDouble(XlsxFindAttr(a, "ht"), &points) && points >= 0 && points <= 409.5;
+  const bool hidden = XlsxReadBool(XlsxFindAttr(a, "hidden"));
+  const char* s = XlsxFindAttr(a, "s");
+  const bool customFormat = XlsxReadBool(XlsxFindAttr(a, "customFormat")) && s != nullptr;
+  if (!hasHeight && !hidden && !customFormat) return;
+  xlsRowColInfoList* rows = sheet_->getRowInfoList();
+  if (rows == nullptr) return;
+  const int32_t size = hasHeight ? static_cast<int32_t>(points * 20) : rows->defaultSize;
+  // A deviation kept on purpose: customHeight="false" keeps the automatic height.
+  const bool custom = XlsxReadBool(XlsxFindAttr(a, "customHeight"));
+  const int32_t format = customFormat ? book_->mapCellFormatIndex(XlsxReadInt(s)) : 15;
+  const int32_t level = XlsxReadInt(XlsxFindAttr(a, "outlineLevel"));
+  sheet_->setRowRecords(row_, row_, custom ? 0 : 1, 0, size, format,
+                        static_cast<uint8_t>(level >= 0 && level <= 7 ? level : 0),
+                        XlsxReadBool(XlsxFindAttr(a, "collapsed")) ? 1 : 0, hidden ? 1 : 0);
+}
+
+void XlsxSheetHandler::startCell(XmlCallbackFrame* f, const char* const* a) {
+  // A cell without "r" follows the previous one of its row.
+  const char* r = XlsxFindAttr(a, "r");
+  int64_t col = static_cast<int64_t>(column_) + 1;
+  if (r != nullptr && *r >= 'A' && *r <= 'Z') {
+    col = ParseColumnLetters(r);
+    // A reference naming a row beyond the grid drops the cell too.
+    if (ParseRowNumber(r) > kLastRow + 1) col = static_cast<int64_t>(kLastColumn) + 1;
+  }
+  if (col > kLastColumn) {
+    book_->addWarning(xlsxBook::kWarningBeyondGrid);
+    f->flags |= kXmlSkip;
+    return;
+  }
+  column_ = static_cast<int32_t>(col);
+  cell_ = sheet_->getOrCreateCell(row_, column_);
+  if (cell_ == nullptr) {
+    f->flags |= kXmlSkip;
+    return;
+  }
+  cell_->setFormatIndex(static_cast<uint16_t>(book_->mapCellFormatIndex(XlsxReadInt(XlsxFindAttr(a, "s")))));
+  kind_ = KindOf(XlsxFindAttr(a, "t"));
+  hasValue_ = false;
+  value_.clear();
+  inlineText_.clear();
+  f->binding.user1 = kInCell;
+  f->flags |= kXmlAlwaysEnd;
+}
+
+int32_t XlsxSheetHandler::CallbackEndElement(XmlCallbackFrame* f) {
+  if (f->binding.user2 != kSheetData) return 1;
+  const char* local = XlsxLocalName(f->element->name);
+  if (f->binding.user1 == kInCell) {
+    if (std::strcmp(local, "c") == 0) {
+      endCell();
+    } else if (std::strcmp(local, "v") == 0) {
+      value_.assign(f->element->text, static_cast<size_t>(f->element->textLength));
+      hasValue_ = true;
+    }
+  } else if (f->binding.user1 == kInInline && std::strcmp(local, "t") == 0) {
+    // Every run's text joins the cell's text.
+    inlineText_.append(f->element->text, static_cast<size_t>(f->element->textLength));
+  }
+  return 1;
+}
+
+void XlsxSheetHandler::endCell() {
+  xlsCellRecord* cell = cell_;
+  cell_ = nullptr;
+  if (cell == nullptr) return;
+  if (kind_ == kInline) {
+    cell->setString(Utf8ToKrString(inlineText_.c_str(), static_cast<int32_t>(inlineText_.size())));
+    return;
+  }
+  if (!hasValue_) return;
+  double number = 0;
+  switch (kind_) {
+    case kShared: {
+      const XlsxSharedString* item = book_->sharedString(XlsxReadInt(value_.c_str()));
+      if (item == nullptr) {
+        cell->setString(KrString());
+        return;
+      }
+      cell->setString(item->text);
+      if (!item->runs.empty()) cell->setRuns(item->runs);
+      return;
+    }
+    case kBoolean:
+      XlsxReadDouble(value_.c_str(), &number);
+      cell->setBool(number != 0);
+      return;
+    case kErrorKind:
+      cell->setError(ErrorCodeOf(value_));
+      return;
+    case kFormulaText:
+      cell->setString(Utf8ToKrString(value_.c_str(), static_cast<int32_t>(value_.size())));
+      return;
+    default:
+      if (XlsxReadDouble(value_.c_str(), &number)) cell->setNumber(number);
+      return;
+  }
+}
+
+void XlsxSheetHandler::readColumn(const char* const* a) {
+  int32_t first = XlsxReadInt(XlsxFindAttr(a, "min")) - 1;
+  int32_t last = XlsxReadInt(XlsxFindAttr(a, "max")) - 1;
+  if (first < 0 || first > kLastColumn || last < first) return;
+  if (last > kLastColumn) last = kLastColumn;
+  xlsRowColInfoList* cols = sheet_->getColumnInfoList();
+  if (cols == nullptr) return;
+  double width = 0;
+  const bool hasWidth = XlsxReadDouble(XlsxFindAttr(a, "width"), &width);
+  const int32_t size = hasWidth ? ColumnWidthTwips(width) : cols->defaultSize;
+  const char* s = XlsxFindAttr(a, "style");
+  const int32_t level = XlsxReadInt(XlsxFindAttr(a, "outlineLevel"));
+  sheet_->setColumnRecords(first, last, hasWidth ? 0 : 1, size, s != nullptr ? book_->mapCellFormatIndex(XlsxReadInt(s)) : 15,
+                           static_cast<uint8_t>(level >= 0 && level <= 7 ? level : 0),
+                           XlsxReadBool(XlsxFindAttr(a, "collapsed")) ? 1 : 0,
+                           XlsxReadBool(XlsxFindAttr(a, "hidden")) ? 1 : 0);
+}
+
+void XlsxSheetHandler::readMergeCell(const char* const* a) {
+  const char* ref = XlsxFindAttr(a, "ref");
+  if (ref == nullptr || std::strchr(ref, ':') == nullptr) return;
+  const xlsRange r = XlsxParseRangeRef(ref);
+  // Rows as written are 1-based; a range outside the grid or backwards is dropped.
+  if (r.row1 < 1 || r.row2 < r.row1 || r.row2 > kLastRow + 1 || r.col2 < r.col1 || r.col2 > kLastColumn) return;
+  if (r.row1 == r.row2 && r.col1 == r.col2) return;
+  sheet_->addMergedRanges(xlsRange(r.row1 - 1, r.col1, r.row2 - 1, r.col2));
+}
+
+void XlsxSheetHandler::finish() { sheet_->rebuildMergedCells(); }

@@ -1,0 +1,42 @@
+// XlsxSheetHandler: reads one worksheet part into its sheet: rows and their
+// heights, cells with their values and cell formats, column records and
+// merged ranges. The binding's second word is the container the element lies
+// in (12 cols, 13 sheetData, 18 mergeCells), the first the place inside a
+// row or cell.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "xml_parser/XmlReader.h"
+
+class xlsxBook;
+class xlsxSheet;
+class xlsCellRecord;
+
+class XlsxSheetHandler : public XmlHandler {
+ public:
+  XlsxSheetHandler(xlsxBook* book, xlsxSheet* sheet) : book_(book), sheet_(sheet) {}
+  int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
+  int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
+  // Completes the sheet after its part was read (merged-cell lookup).
+  void finish();
+
+ private:
+  void startRow(XmlCallbackFrame* f, const char* const* a);
+  void startCell(XmlCallbackFrame* f, const char* const* a);
+  void endCell();
+  void readColumn(const char* const* a);
+  void readMergeCell(const char* const* a);
+  void readSheetFormat(const char* const* a);
+
+  xlsxBook* book_;    // borrowed
+  xlsxSheet* sheet_;  // borrowed
+  int32_t row_ = -1;      // the row being read; the last one between rows
+  int32_t column_ = -1;   // the last cell's column in this row
+  xlsCellRecord* cell_ = nullptr;  // borrowed: the sheet owns it
+  int32_t kind_ = 0;
+  bool hasValue_ = false;
+  std::string value_;
+  std::string inlineText_;
+};

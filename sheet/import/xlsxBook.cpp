@@ -1,0 +1,566 @@
+#include "sheet/import/xlsxBook.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "sheet/import/XlsxReadHelpers.h"
+#include "sheet/import/XlsxSheetHandler.h"
+#include "sheet/xlsNumberFormatTable.h"
+
+// The handler of the workbook, theme, styles and shared-strings parts. The
+// binding's first word is the sub-state (the container being read), the
+// second the part kind chosen by the root element.
+//
+// Cell alignment words of the model filled here: alignWord1 the text
+// rotation, alignWord2 the indent, alignWord3 the reading order.
+class XlsxWorkbookPartReader : public XmlHandler {
+ public:
+  enum PartKind : uintptr_t { kNone = 0, kWorkbook = 1, kStyles = 2, kStrings = 3, kSkipped = 99 };
+  enum SubState : uintptr_t {
+    kTop = 0,
+    kFonts = 4,
+    kBorders = 5,
+    kFills = 6,
+    kNumFmts = 7,
+    kColors = 8,
+    kCellXfs = 10,
+    kInFont = 40,
+    kInBorder = 50,
+    kInBorderSide = 51,
+    kInFill = 60,
+    kInGradient = 62,
+    kInXf = 100,
+    kInSi = 30,
+    kInRunProperties = 31,
+  };
+
+  explicit XlsxWorkbookPartReader(xlsxBook* book) : book_(book) {}
+  ~XlsxWorkbookPartReader() override {
+    for (xlsFont* f : fonts_) delete f;
+    for (xlsCellFill* f : fills_) delete f;
+    for (xlsCellBorder* b : borders_) delete b;
+    delete runFont_;
+  }
+
+  int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
+  int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
+  // Moves the file's fonts, fills and borders into the model tables.
+  void mapStyleRecords();
+
+  bool sawTheme = false;
+  std::vector<uint32_t> themeColours;
+
+ private:
+  void onWorkbookElement(XmlCallbackFrame* f, const char* local, const char* const* a);
+  void onStylesElement(XmlCallbackFrame* f, const char* local, const char* const* a);
+  void onStringsElement(XmlCallbackFrame* f, const char* local, const char* const* a);
+  void onThemeElement(XmlCallbackFrame* f, const char* local, const char* const* a);
+  void readFontElement(xlsFont* font, const char* local, const char* const* a);
+
+  xlsxBook* book_;  // borrowed: the workbook owns this reader
+  std::vector<xlsFont*> fonts_;        // file order, owned until mapped
+  std::vector<xlsCellFill*> fills_;    // file order, owned until mapped
+  std::vector<xlsCellBorder*> borders_;
+  std::vector<int32_t> fontMap_, fillMap_, borderMap_;
+  bool mapped_ = false;
+  xlsCellFormat* xf_ = nullptr;    // the cell format being read (owned by the book)
+  uint16_t* pendingColour_ = nullptr;  // the border side whose colour comes next
+  bool firstStop_ = false;
+  xlsFont* runFont_ = nullptr;  // the run properties being read, owned
+  XlsxSharedString* item_ = nullptr;
+  int32_t themeColourSlot_ = -1;
+};
+
+namespace {
+// Theme colour numbers as cells use them: the light and dark pairs come swapped.
+const char* const kThemeSlots[12] = {"lt1", "dk1", "lt2", "dk2", "accent1", "accent2",
+                                     "accent3", "accent4", "accent5", "accent6", "hlink", "folHlink"};
+}  // namespace
+
+int32_t XlsxWorkbookPartReader::CallbackStartElement(XmlCallbackFrame* f) {
+  const char* local = XlsxLocalName(f->element->name);
+  const char* const* a = f->element->attributes;
+  switch (f->binding.user2) {
+    case kNone:
+      if (std::strcmp(local, "workbook") == 0) {
+        f->binding.user2 = kWorkbook;
+      } else if (std::strcmp(local, "styleSheet") == 0) {
+        f->binding.user2 = kStyles;
+        book_->completeDefaults();
+      } else if (std::strcmp(local, "sst") == 0) {
+        f->binding.user2 = kStrings;
+        // The count only reserves what the part can hold: an item takes at
+        // least 7 bytes ("<si/>" in a list); more items grow on demand.
+        const int32_t n = XlsxReadInt(XlsxFindAttr(a, "uniqueCount"));
+        if (n > 0) book_->strings_.reserve(static_cast<size_t>(std::min(n, 1 << 16)));
+      } else if (std::strcmp(local, "theme") == 0) {
+        f->binding.user2 = 4;
+        sawTheme = true;
+      } else {
+        f->flags |= kXmlSkip;
+      }
+      f->binding.user1 = kTop;
+      return 1;
+    case kWorkbook:
+      onWorkbookElement(f, local, a);
+      return 1;
+    case kStyles:
+      onStylesElement(f, local, a);
+      return 1;
+    case kStrings:
+      onStringsElement(f, local, a);
+      return 1;
+    case 4:
+      onThemeElement(f, local, a);
+      return 1;
+    default:
+      f->flags |= kXmlSkip;
+      return 1;
+  }
+}
+
+void XlsxWorkbookPartReader::onThemeElement(XmlCallbackFrame* f, const char* local, const char* const* a) {
+  if (f->binding.user1 == 0 && std::strcmp(local, "clrScheme") == 0) {
+    f->binding.user1 = 1;
+    themeColours.assign(12, 0);
+    return;
+  }
+  if (f->binding.user1 == 1) {
+    for (int32_t i = 0; i < 12; ++i) {
+      if (std::strcmp(local, kThemeSlots[i]) == 0) {
+        f->binding.user1 = 2;
+        themeColourSlot_ = i;
+        return;
+      }
+    }
+    f->flags |= kXmlSkip;
+    return;
+  }
+  if (f->binding.user1 == 2 && themeColourSlot_ >= 0) {
+    const char* value = nullptr;
+    if (std::strcmp(local, "srgbClr") == 0) value = XlsxFindAttr(a, "val");
+    if (std::strcmp(local, "sysClr") == 0) value = XlsxFindAttr(a, "lastClr");
+    if (value != nullptr) themeColours[static_cast<size_t>(themeColourSlot_)] = XlsxParseHex(value) & 0xFFFFFF;
+    f->flags |= kXmlSkip;
+  }
+}
+
+void XlsxWorkbookPartReader::onWorkbookElement(XmlCallbackFrame* f, const char* local, const char* const* a) {
+  if (std::strcmp(local, "sheets") == 0) return;
+  if (std::strcmp(local, "sheet") == 0) {
+    if (book_->sheetCounter_ >= xlsxBook::kMaxSheets) {
+      book_->tooManySheets_ = true;
+      f->flags |= kXmlSkip;
+      return;
+    }
+    while (book_->sheetCounter_ >= book_->getCount()) book_->addSheet(book_->getCount());
+    xlsxSheet* sheet = book_->getXlsxSheet(book_->sheetCounter_);
+    sheet->setName(Utf8ToKrString(XlsxFindAttr(a, "name")));
+    sheet->setSheetIndex(book_->sheetCounter_);
+    const char* id = XlsxFindAttr(a, "id");
+    sheet->relationshipId = id == nullptr ? "" : id;
+    const char* state = XlsxFindAttr(a, "state");
+    sheet->hidden = state == nullptr ? 0 : std::strcmp(state, "hidden") == 0 ? 1 : std::strcmp(state, "veryHidden") == 0 ? 2 : 0;
+    sheet->loaded = 0;
+    ++book_->sheetCounter_;
+    f->flags |= kXmlSkip;
+    return;
+  }
+  if (std::strcmp(local, "workbookPr") == 0) {
+    // A deviation kept on purpose: xsd:boolean, so "true" counts like "1".
+    if (XlsxReadBool(XlsxFindAttr(a, "date1904"))) book_->date1904 = 1;
+  }
+  f->flags |= kXmlSkip;
+}
+
+void XlsxWorkbookPartReader::readFontElement(xlsFont* font, const char* local, const char* const* a) {
+  const char* val = XlsxFindAttr(a, "val");
+  const bool on = (a == nullptr || a[0] == nullptr) || val == nullptr || XlsxReadBool(val);
+  if (std::strcmp(local, "sz") == 0) {
+    double points = 0;
+    XlsxReadDouble(val, &points);
+    if (points < 0 || points > 409) points = 11;
+    font->height = static_cast<int32_t>(points) * (font->script != 0 ? 10 : 20);
+  } else if (std::strcmp(local, "name") == 0 || std::strcmp(local, "rFont") == 0) {
+    font->faceName = Utf8ToKrString(val);
+  } else if (std::strcmp(local, "color") == 0) {
+    font->colourIndex = static_cast<uint16_t>(XlsxReadColorAttr(book_->getPalette(), a));
+  } else if (std::strcmp(local, "b") == 0) {
+    if (on) font->bold = 1;
+  } else if (std::strcmp(local, "i") == 0) {
+    if (on) font->italic = 1;
+  } else if (std::strcmp(local, "strike") == 0) {
+    if (on) font->strikeout = 1;
+  } else if (std::strcmp(local, "u") == 0) {
+    if (val == nullptr || std::strcmp(val, "single") == 0) font->underline = 1;
+    else if (std::strcmp(val, "double") == 0) font->underline = 2;
+    else if (std::strcmp(val, "singleAccounting") == 0) font->underline = 3;
+    else if (std::strcmp(val, "doubleAccounting") == 0) font->underline = 4;
+  } else if (std::strcmp(local, "vertAlign") == 0 && val != nullptr) {
+    if (std::strcmp(val, "superscript") == 0) font->script = 1;
+    if (std::strcmp(val, "subscript") == 0) font->script = 2;
+    if (font->script != 0 && font->height != 0) font->height /= 2;
+  }
+}
+
+void XlsxWorkbookPartReader::onStylesElement(XmlCallbackFrame* f, const char* local, const char* const* a) {
+  xlsPalette* palette = book_->getPalette();
+  switch (f->binding.user1) {
+    case kTop:
+      if (std::strcmp(local, "fonts") == 0) f->binding.user1 = kFonts;
+      else if (std::strcmp(local, "borders") == 0) f->binding.user1 = kBorders;
+      else if (std::strcmp(local, "fills") == 0) f->binding.user1 = kFills;
+      else if (std::strcmp(local, "numFmts") == 0) f->binding.user1 = kNumFmts;
+      else if (std::strcmp(local, "colors") == 0) f->binding.user1 = kColors;
+      else if (std::strcmp(local, "cellXfs") == 0) f->binding.user1 = kCellXfs;
+      else f->flags |= kXmlSkip;  // cell styles, differential formats, extensions
+      return;
+    case kFonts:
+      if (std::strcmp(local, "font") != 0) break;
+      fonts_.push_back(new xlsFont());
+      fonts_.back()->height = 220;
+      f->binding.user1 = kInFont;
+      return;
+    case kInFont:
+      readFontElement(fonts_.back(), local, a);
+      f->flags |= kXmlSkip;
+      return;
+    case kBorders:
+      if (std::strcmp(local, "border") != 0) break;
+      borders_.push_back(new xlsCellBorder());
+      if (XlsxReadBool(XlsxFindAttr(a, "diagonalDown"))) borders_.back()->diagKind |= 1;
+      if (XlsxReadBool(XlsxFindAttr(a, "diagonalUp"))) borders_.back()->diagKind |= 2;
+      f->binding.user1 = kInBorder;
+      return;
+    case kInBorder: {
+      static const char* const kSides[4] = {"left", "top", "right", "bottom"};
+      xlsCellBorder* b = borders_.back();
+      pendingColour_ = nullptr;
+      for (int32_t i = 0; i < 4; ++i) {
+        if (std::strcmp(local, kSides[i]) == 0 ||
+            (i == 0 && std::strcmp(local, "start") == 0) || (i == 2 && std::strcmp(local, "end") == 0)) {
+          b->styles[i] = XlsxBorderStyleFromName(XlsxFindAttr(a, "style"));
+          pendingColour_ = &b->colours[i];
+        }
+      }
+      if (std::strcmp(local, "diagonal") == 0) {
+        b->diagStyle = XlsxBorderStyleFromName(XlsxFindAttr(a, "style"));
+        pendingColour_ = &b->diagColour;
+      }
+      if (pendingColour_ == nullptr) f->flags |= kXmlSkip;
+      f->binding.user1 = kInBorderSide;
+      return;
+    }
+    case kInBorderSide:
+      if (std::strcmp(local, "color") == 0 && pendingColour_ != nullptr) {
+        *pendingColour_ = static_cast<uint16_t>(XlsxReadColorAttr(palette, a));
+        pendingColour_ = nullptr;
+      }
+      f->flags |= kXmlSkip;
+      return;
+    case kFills:
+      if (std::strcmp(local, "fill") != 0) break;
+      fills_.push_back(new xlsCellFill(0, 1, 0));
+      f->binding.user1 = kInFill;
+      return;
+    case kInFill: {
+      xlsCellFill* fill = fills_.back();
+      if (std::strcmp(local, "patternFill") == 0) {
+        static const char* const kPatterns[] = {"none",         "solid",          "mediumGray",      "darkGray",
+                                                "lightGray",    "darkHorizontal", "darkVertical",    "darkDown",
+                                                "darkUp",       "darkGrid",       "darkTrellis",     "lightHorizontal",
+                                                "lightVertical", "lightDown",     "lightUp",         "lightGrid",
+                                                "lightTrellis", "gray125",        "gray0625"};
+        const char* type = XlsxFindAttr(a, "patternType");
+        fill->pattern = 0;
+        for (int32_t i = 0; type != nullptr && i < 19; ++i) {
+          if (std::strcmp(type, kPatterns[i]) == 0) fill->pattern = i;
+        }
+        if (fill->pattern == 1) fill->foreColour = 0, fill->backColour = 1;
+        return;
+      }
+      if (std::strcmp(local, "fgColor") == 0 || std::strcmp(local, "bgColor") == 0) {
+        const bool fore = std::strcmp(local, "fgColor") == 0;
+        const int32_t c = XlsxReadColorAttr(palette, a);
+        // A solid fill's cell colour is its foreground colour.
+        if ((fill->pattern == 1) == fore) fill->foreColour = c;
+        else fill->backColour = c;
+        f->flags |= kXmlSkip;
+        return;
+      }
+      if (std::strcmp(local, "gradientFill") == 0) {
+        const char* degree = XlsxFindAttr(a, "degree");
+        const char* type = XlsxFindAttr(a, "type");
+        int32_t kind = 62;
+        if (type != nullptr && std::strcmp(type, "path") == 0) {
+          kind = 74;
+        } else if (degree != nullptr) {
+          const int32_t d = XlsxReadInt(degree);
+          if (d == 90 || d == 270) kind = 63;
+          if (d == 45 || d == 135 || d == 225 || d == 315) kind = 64;
+        }
+        fill->pattern = kind;
+        firstStop_ = true;
+        f->binding.user1 = kInGradient;
+        return;
+      }
+      f->flags |= kXmlSkip;
+      return;
+    }
+    case kInGradient:
+      if (std::strcmp(local, "color") == 0) {
+        const int32_t c = XlsxReadColorAttr(palette, a);
+        if (firstStop_) fills_.back()->foreColour = c, firstStop_ = false;
+        else fills_.back()->backColour = c;
+      }
+      return;
+    case kNumFmts: {
+      if (std::strcmp(local, "numFmt") != 0) break;
+      const int32_t id = XlsxReadInt(XlsxFindAttr(a, "numFmtId"));
+      const char* code = XlsxFindAttr(a, "formatCode");
+      // Ids are 16-bit in a cell format; a negative or larger id is dropped.
+      if (id < 0 || id > 0xFFFF || code == nullptr) break;
+      xlsNumFormat* format = new xlsNumFormat(0, id);
+      format->groupedOverride = xlsNumberFormatTable::isGroupedNumberId(id) ? 1 : 0;
+      format->accountingOverride = xlsNumberFormatTable::isAccountingId(id) ? 1 : 0;
+      const KrString text = Utf8ToKrString(code);
+      if (!format->parse(book_->getNumFormatContext(), text, nullptr, 0x300)) format->setUnparsed(text);
+      book_->setNumberFormatAt(id, format);
+      break;
+    }
+    case kColors:
+      if (std::strcmp(local, "indexedColors") == 0) {
+        themeColourSlot_ = 0;
+        return;
+      }
+      if (std::strcmp(local, "rgbColor") == 0 && themeColourSlot_ >= 0 && themeColourSlot_ < 64) {
+        palette->setColor(themeColourSlot_++, XlsxParseHex(XlsxFindAttr(a, "rgb")) & 0xFFFFFF);
+      }
+      break;
+    case kCellXfs: {
+      if (std::strcmp(local, "xf") != 0) break;
+      if (!mapped_) mapStyleRecords();
+      auto pick = [](const std::vector<int32_t>& map, int32_t i, int32_t fallback) {
+        return (i >= 0 && i < static_cast<int32_t>(map.size())) ? map[static_cast<size_t>(i)] : fallback;
+      };
+      xlsCellFormat* xf = new xlsCellFormat();
+      xf->formatIndex = static_cast<uint16_t>(XlsxReadInt(XlsxFindAttr(a, "numFmtId")));
+      xf->fontIndex = static_cast<uint16_t>(pick(fontMap_, XlsxReadInt(XlsxFindAttr(a, "fontId")), 0));
+      xf->fillIndex = pick(fillMap_, XlsxReadInt(XlsxFindAttr(a, "fillId")), 0);
+      xf->borderIndex = pick(borderMap_, XlsxReadInt(XlsxFindAttr(a, "borderId")), 0);
+      xf->prefix = XlsxReadBool(XlsxFindAttr(a, "quotePrefix")) ? 1 : 0;
+      xf->locked = 1;
+      xf_ = xf;
+      f->binding.user1 = kInXf;
+      f->flags |= kXmlAlwaysEnd;
+      return;
+    }
+    case kInXf:
+      if (xf_ != nullptr && std::strcmp(local, "alignment") == 0) {
+        static const char* const kHorizontal[] = {"general", "left", "center", "right", "fill", "justify",
+                                                  "centerContinuous", "distributed"};
+        if (const char* h = XlsxFindAttr(a, "horizontal")) {
+          for (uint16_t i = 0; i < 8; ++i) {
+            if (std::strcmp(h, kHorizontal[i]) == 0) xf_->hAlign = i;
+          }
+        }
+        if (const char* v = XlsxFindAttr(a, "vertical")) {
+          xf_->vAlign = std::strcmp(v, "top") == 0 ? 0 : std::strcmp(v, "bottom") == 0 ? 2 : 1;
+        } else {
+          xf_->vAlign = 2;
+        }
+        // A deviation kept on purpose: wrapText="false" (LibreOffice) does not wrap.
+        if (const char* w = XlsxFindAttr(a, "wrapText")) xf_->wrap = XlsxReadBool(w) ? 1 : 0;
+        const int32_t rotation = XlsxReadInt(XlsxFindAttr(a, "textRotation"));
+        xf_->alignWord1 = static_cast<uint16_t>((rotation >= 0 && rotation <= 180) || rotation == 255 ? rotation : 0);
+        const int32_t indent = XlsxReadInt(XlsxFindAttr(a, "indent"));
+        xf_->alignWord2 = static_cast<uint16_t>(indent >= 0 && indent <= 250 ? indent : 0);
+        const int32_t order = XlsxReadInt(XlsxFindAttr(a, "readingOrder"));
+        xf_->alignWord3 = static_cast<uint16_t>(order == 1 || order == 2 ? order : 0);
+      } else if (xf_ != nullptr && std::strcmp(local, "protection") == 0) {
+        if (const char* l = XlsxFindAttr(a, "locked")) xf_->locked = XlsxReadBool(l) ? 1 : 0;
+        if (const char* h = XlsxFindAttr(a, "hidden")) xf_->hidden = XlsxReadBool(h) ? 1 : 0;
+      }
+      f->flags |= kXmlSkip;
+      return;
+    default:
+      break;
+  }
+  f->flags |= kXmlSkip;
+}
+
+void XlsxWorkbookPartReader::mapStyleRecords() {
+  mapped_ = true;
+  // The file's first font is the workbook's normal font.
+  if (!fonts_.empty() && book_->getFontAt(0) != nullptr) book_->getFontAt(0)->copyFrom(fonts_[0], nullptr);
+  for (xlsFont* font : fonts_) fontMap_.push_back(book_->findOrAddFont(font, true));
+  fonts_.clear();
+  for (xlsCellFill* fill : fills_) {
+    int32_t found = -1;
+    for (int32_t i = 0; i < book_->getFillCount() && found < 0; ++i) {
+      if (book_->getFillAt(i) != nullptr && book_->getFillAt(i)->compareTo(fill) == 0) found = i;
+    }
+    if (found >= 0) {
+      delete fill;
+    } else {
+      found = book_->addFillObject(fill);
+    }
+    fillMap_.push_back(found);
+  }
+  fills_.clear();
+  for (xlsCellBorder* border : borders_) {
+    int32_t found = -1;
+    for (int32_t i = 0; i < book_->getBorderCount() && found < 0; ++i) {
+      if (book_->getBorderAt(i) != nullptr && book_->getBorderAt(i)->compareTo(border) == 0) found = i;
+    }
+    if (found >= 0) {
+      delete border;
+    } else {
+      found = book_->addBorderObject(border);
+    }
+    borderMap_.push_back(found);
+  }
+  borders_.clear();
+}
+
+void XlsxWorkbookPartReader::onStringsElement(XmlCallbackFrame* f, const char* local, const char* const* a) {
+  switch (f->binding.user1) {
+    case kTop:
+      if (std::strcmp(local, "si") != 0) break;
+      book_->strings_.emplace_back();
+      item_ = &book_->strings_.back();
+      f->binding.user1 = kInSi;
+      return;
+    case kInSi:
+      if (std::strcmp(local, "t") == 0) {
+        f->flags |= kXmlAlwaysEnd;
+      } else if (std::strcmp(local, "rPh") == 0) {
+        f->flags |= kXmlSkip;  // phonetic text never joins the item's text
+      } else if (std::strcmp(local, "rPr") == 0) {
+        delete runFont_;
+        runFont_ = new xlsFont();
+        runFont_->height = 220;
+        f->binding.user1 = kInRunProperties;
+        f->flags |= kXmlAlwaysEnd;
+      }
+      return;
+    case kInRunProperties:
+      if (runFont_ != nullptr) readFontElement(runFont_, local, a);
+      f->flags |= kXmlSkip;
+      return;
+    default:
+      break;
+  }
+  f->flags |= kXmlSkip;
+}
+
+int32_t XlsxWorkbookPartReader::CallbackEndElement(XmlCallbackFrame* f) {
+  const char* local = XlsxLocalName(f->element->name);
+  if (f->binding.user2 == kStrings && item_ != nullptr) {
+    if (std::strcmp(local, "t") == 0) {
+      KrString text = Utf8ToKrString(f->element->text, f->element->textLength);
+      // No-break spaces arrive as ordinary spaces.
+      std::u16string units(reinterpret_cast<const char16_t*>(text.unicode()), static_cast<size_t>(text.length()));
+      for (char16_t& u : units) {
+        if (u == 0x00A0) u = 0x20;
+      }
+      item_->text += KrString(reinterpret_cast<const KrChar*>(units.data()), static_cast<uint32_t>(units.size()));
+    } else if (std::strcmp(local, "rPr") == 0 && runFont_ != nullptr) {
+      int32_t index = 0;
+      if (book_->getFontCount() < 32767) index = book_->findOrAddFont(runFont_, true);
+      else delete runFont_;
+      runFont_ = nullptr;
+      item_->runs.push_back(static_cast<uint32_t>(index));
+      item_->runs.push_back(static_cast<uint32_t>(item_->text.length()));
+      item_->runs.push_back(0);
+    }
+  } else if (f->binding.user2 == kStyles && f->binding.user1 == kInXf && xf_ != nullptr &&
+             std::strcmp(local, "xf") == 0) {
+    xlsCellFormat* xf = xf_;
+    xf_ = nullptr;
+    // Equal formats share one record; the defaults 0-20 are left out of the
+    // search, since cells point at them by number.
+    int32_t found = -1;
+    for (int32_t i = 21; i < book_->getCellFormatCount() && found < 0; ++i) {
+      if (book_->getCellFormatAt(i) != nullptr && book_->getCellFormatAt(i)->compareTo(xf) == 0) found = i;
+    }
+    if (found < 0 && book_->getCellFormatCount() < xlsxBook::kMaxCellFormats) found = book_->addCellFormat(xf);
+    else delete xf;
+    if (found < 0) found = 15;
+    // The file's first cell format is the format of cells without one.
+    if (book_->cellFormatMap_.empty()) {
+      for (int32_t slot : {0, 15}) book_->getCellFormatAt(slot)->copyFrom(book_->getCellFormatAt(found), nullptr);
+    }
+    book_->cellFormatMap_.push_back(found);
+  }
+  return 1;
+}
+
+xlsxBook::xlsxBook(void* owner) : xlsBook(owner, false, true) {
+  // Theme colours follow the 66 defaults; the palette always has 82 entries.
+  xlsPalette* palette = getPalette();
+  while (palette->getCount() < kXlsxThemeBase) palette->append(0);
+}
+
+xlsxBook::~xlsxBook() { delete reader_; }
+
+xlsSheet* xlsxBook::createSheet(int32_t index) { return new xlsxSheet(this, index); }
+
+int32_t xlsxBook::mapCellFormatIndex(int32_t fileIndex) const {
+  if (fileIndex < 0 || fileIndex >= static_cast<int32_t>(cellFormatMap_.size())) return 15;
+  return cellFormatMap_[static_cast<size_t>(fileIndex)];
+}
+
+int32_t xlsxBook::ReadWorkbook() {
+  delete reader_;
+  reader_ = new XlsxWorkbookPartReader(this);
+  XmlHandlerBinding binding = {reader_, 0, 0};
+  loading = 1;
+  // The workbook part, then its theme (optional: without one, theme colours
+  // read as black).
+  package_.readWorkbookAndTheme(binding);
+  if (getCount() == 0 || tooManySheets_) {
+    loading = 0;
+    return 0;
+  }
+  xlsPalette* palette = getPalette();
+  if (reader_->sawTheme && reader_->themeColours.size() == 12) {
+    for (int32_t i = 0; i < 12; ++i) {
+      if (kXlsxThemeBase + i < palette->getCount()) palette->setColor(kXlsxThemeBase + i, reader_->themeColours[i]);
+      else palette->append(reader_->themeColours[static_cast<size_t>(i)]);
+    }
+  }
+  while (palette->getCount() < kXlsxThemePadded) palette->append(0);
+  package_.readStylesAndSharedStrings(binding);
+  completeDefaults();
+  rebuildVisibleList(false);
+  loading = 0;
+  return 1;
+}
+
+int32_t xlsxBook::ReadXlsxPage(int32_t sheetIndex) {
+  if (sheetIndex < 0 || sheetIndex >= getCount()) return 0;
+  xlsxSheet* sheet = getXlsxSheet(sheetIndex);
+  if (sheet == nullptr) return 0;
+  if (sheet->loaded != 0) return 1;
+  XlsxSheetHandler handler(this, sheet);
+  XmlHandlerBinding binding = {&handler, 0, 0};
+  bool chart = false;
+  bool ok = false;
+  try {
+    ok = package_.readSheet(binding, sheet->relationshipId.c_str(), &chart);
+  } catch (...) {
+    ok = false;
+  }
+  handler.finish();
+  if (!ok) {
+    // A part that failed half-way leaves the sheet empty and unloaded.
+    sheet->reset(false);
+    sheet->loaded = 0;
+    return 0;
+  }
+  sheet->chartSheet = chart ? 1 : 0;
+  sheet->loaded = 1;
+  return 1;
+}

@@ -1,0 +1,74 @@
+// xlsxBook: a workbook read from an Office Open XML package. The workbook,
+// theme, styles and shared-strings parts are read at once by ReadWorkbook;
+// each worksheet part is read on demand by ReadXlsxPage. File style indexes
+// map to the model's canonical (de-duplicated) table indexes through the
+// index maps built while the styles part is read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/KrString.h"
+#include "sheet/xlsBook.h"
+#include "xml_parser/OoxmlPackage.h"
+
+class XlsxWorkbookPartReader;
+
+// One item of the shared-string table: its text and its rich-text runs
+// (three words per run: font index, start in UTF-16 units, 0).
+struct XlsxSharedString {
+  KrString text;
+  std::vector<uint32_t> runs;
+};
+
+// A sheet of an XLSX workbook: remembers the relationship id of its part.
+class xlsxSheet : public xlsSheet {
+ public:
+  xlsxSheet(xlsBook* book, int32_t index) : xlsSheet(book, index, false, true) {}
+  std::string relationshipId;
+  uint8_t chartSheet = 0;
+};
+
+class xlsxBook : public xlsBook {
+ public:
+  // Load warnings (bit values of warnings()).
+  static constexpr uint32_t kWarningBeyondGrid = 16;
+  // 16-bit sheet indexes elsewhere in the engine.
+  static constexpr int32_t kMaxSheets = 65535;
+  // Cell formats are 16-bit indexes of a cell.
+  static constexpr int32_t kMaxCellFormats = 65535;
+
+  explicit xlsxBook(void* owner);
+  ~xlsxBook() override;
+
+  OoxmlPackage& package() { return package_; }
+  // 1 when the workbook-level parts were read, 0 otherwise (the package must
+  // have been opened).
+  int32_t ReadWorkbook();
+  // 1 when the sheet is loaded (now or before), 0 otherwise.
+  int32_t ReadXlsxPage(int32_t sheetIndex);
+  xlsSheet* createSheet(int32_t index) override;
+  xlsxSheet* getXlsxSheet(int32_t i) const { return static_cast<xlsxSheet*>(getSheet(i)); }
+
+  int32_t sharedStringCount() const { return static_cast<int32_t>(strings_.size()); }
+  const XlsxSharedString* sharedString(int32_t i) const {
+    return (i < 0 || i >= sharedStringCount()) ? nullptr : &strings_[static_cast<size_t>(i)];
+  }
+  // File cell-format index to model index; 15 for an index the file did not define.
+  int32_t mapCellFormatIndex(int32_t fileIndex) const;
+  uint32_t warnings() const { return warnings_; }
+  void addWarning(uint32_t w) { warnings_ |= w; }
+  // True when the workbook part held more sheets than the engine keeps.
+  bool tooManySheets() const { return tooManySheets_; }
+
+ private:
+  friend class XlsxWorkbookPartReader;
+  OoxmlPackage package_;
+  XlsxWorkbookPartReader* reader_ = nullptr;  // owned
+  std::vector<XlsxSharedString> strings_;
+  std::vector<int32_t> cellFormatMap_;
+  uint32_t warnings_ = 0;
+  int32_t sheetCounter_ = 0;
+  bool tooManySheets_ = false;
+};
