@@ -35,8 +35,9 @@ int32_t ErrorCodeOf(const std::string& text) {
   return xlsValue::kNA;
 }
 
-// Column width in characters to twips: seven pixels a character and five of
-// padding at 96 dpi (15 twips a pixel), the Calibri 11 cell of the producers.
+// Column width in characters (the stored width holds the cell padding) to
+// twips: seven pixels a character, the Calibri 11 digit, at 96 dpi (15 twips
+// a pixel).
 int32_t ColumnWidthTwips(double characters) {
   if (characters <= 0) return 0;
   if (characters > 255) characters = 255;
@@ -45,6 +46,10 @@ int32_t ColumnWidthTwips(double characters) {
 }  // namespace
 
 int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
+  if (overBudget_) {
+    f->flags |= kXmlSkip;
+    return 1;
+  }
   const char* local = XlsxLocalName(f->element->name);
   const char* const* a = f->element->attributes;
   switch (f->binding.user2) {
@@ -199,6 +204,13 @@ void XlsxSheetHandler::endCell() {
   xlsCellRecord* cell = cell_;
   cell_ = nullptr;
   if (cell == nullptr) return;
+  // Only text can grow a sheet beyond its part's size: count it.
+  const XlsxSharedString* item = kind_ == kShared && hasValue_ ? book_->sharedString(XlsxReadInt(value_.c_str())) : nullptr;
+  textUnits_ += item != nullptr ? item->text.length() : static_cast<int64_t>(inlineText_.size() + value_.size());
+  if (textUnits_ > kMaxSheetTextUnits) {
+    overBudget_ = true;
+    return;
+  }
   if (kind_ == kInline) {
     cell->setString(Utf8ToKrString(inlineText_.c_str(), static_cast<int32_t>(inlineText_.size())));
     return;
@@ -207,7 +219,6 @@ void XlsxSheetHandler::endCell() {
   double number = 0;
   switch (kind_) {
     case kShared: {
-      const XlsxSharedString* item = book_->sharedString(XlsxReadInt(value_.c_str()));
       if (item == nullptr) {
         cell->setString(KrString());
         return;

@@ -21,6 +21,11 @@ class XlsxSheetHandler : public XmlHandler {
   int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
   // Completes the sheet after its part was read (merged-cell lookup).
   void finish();
+  // True when the sheet's text passed the budget: the read was given up.
+  bool overBudget() const { return overBudget_; }
+  // Text a sheet may hold, in UTF-16 units (shared strings are copied into
+  // each cell, so a few large items named by many cells multiply).
+  static constexpr int64_t kMaxSheetTextUnits = 64 * 1024 * 1024;
 
  private:
   void startRow(XmlCallbackFrame* f, const char* const* a);
@@ -39,4 +44,6 @@ class XlsxSheetHandler : public XmlHandler {
   bool hasValue_ = false;
   std::string value_;
   std::string inlineText_;
+  int64_t textUnits_ = 0;
+  bool overBudget_ = false;
 };

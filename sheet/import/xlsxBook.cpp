@@ -73,6 +73,7 @@ class XlsxWorkbookPartReader : public XmlHandler {
 };
 
 namespace {
+constexpr int32_t kMaxCellText = 32767;
 // Theme colour numbers as cells use them: the light and dark pairs come swapped.
 const char* const kThemeSlots[12] = {"lt1", "dk1", "lt2", "dk2", "accent1", "accent2",
                                      "accent3", "accent4", "accent5", "accent6", "hlink", "folHlink"};
@@ -154,7 +155,12 @@ void XlsxWorkbookPartReader::onWorkbookElement(XmlCallbackFrame* f, const char* 
       f->flags |= kXmlSkip;
       return;
     }
-    while (book_->sheetCounter_ >= book_->getCount()) book_->addSheet(book_->getCount());
+    // Appended in place: numbering the whole list at each sheet is quadratic.
+    while (book_->sheetCounter_ >= book_->getCount()) {
+      const int32_t n = book_->getCount();
+      book_->setCount(n + 1);
+      book_->setAt(n, book_->createSheet(n));
+    }
     xlsxSheet* sheet = book_->getXlsxSheet(book_->sheetCounter_);
     sheet->setName(Utf8ToKrString(XlsxFindAttr(a, "name")));
     sheet->setSheetIndex(book_->sheetCounter_);
@@ -169,7 +175,10 @@ void XlsxWorkbookPartReader::onWorkbookElement(XmlCallbackFrame* f, const char* 
   }
   if (std::strcmp(local, "workbookPr") == 0) {
     // A deviation kept on purpose: xsd:boolean, so "true" counts like "1".
-    if (XlsxReadBool(XlsxFindAttr(a, "date1904"))) book_->date1904 = 1;
+    if (XlsxReadBool(XlsxFindAttr(a, "date1904"))) {
+      book_->date1904 = 1;
+      book_->getNumFormatContext()->date1904 = true;
+    }
   }
   f->flags |= kXmlSkip;
 }
@@ -465,6 +474,9 @@ int32_t XlsxWorkbookPartReader::CallbackEndElement(XmlCallbackFrame* f) {
       for (char16_t& u : units) {
         if (u == 0x00A0) u = 0x20;
       }
+      // A cell holds at most 32,767 characters; an item is cut there.
+      const size_t room = static_cast<size_t>(kMaxCellText - std::min(item_->text.length(), kMaxCellText));
+      if (units.size() > room) units.resize(room);
       item_->text += KrString(reinterpret_cast<const KrChar*>(units.data()), static_cast<uint32_t>(units.size()));
     } else if (std::strcmp(local, "rPr") == 0 && runFont_ != nullptr) {
       int32_t index = 0;
@@ -554,7 +566,7 @@ int32_t xlsxBook::ReadXlsxPage(int32_t sheetIndex) {
     ok = false;
   }
   handler.finish();
-  if (!ok) {
+  if (!ok || handler.overBudget()) {
     // A part that failed half-way leaves the sheet empty and unloaded.
     sheet->reset(false);
     sheet->loaded = 0;

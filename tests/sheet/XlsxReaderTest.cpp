@@ -3,6 +3,8 @@
 // without harm, and hostile packages built here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +23,16 @@ std::string CellText(xlsSheet* sheet, int32_t row, int32_t col) {
   return SheetUtf8(text);
 }
 
+std::vector<std::string> XlsxFilesIn(const std::string& folder) {
+  std::vector<std::string> out;
+  std::error_code error;
+  for (const auto& e : std::filesystem::directory_iterator(KrCorpusDir() + "/" + folder, error)) {
+    if (e.is_regular_file() && e.path().extension() == ".xlsx") out.push_back(e.path().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 std::string Name(const KrString& s) { return SheetUtf8(xlsTextBuffer(s)); }
 
 // A workbook opened from bytes kept alive beside it.
@@ -34,23 +46,365 @@ struct OpenBook {
   }
 };
 
+const char* const kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+// A small package: the workbook names its sheets (`sheets` holds the `sheet`
+// elements); each worksheet, the styles and the shared strings are given
+// whole (an empty text leaves the part out).
+struct XlsxFixture {
+  std::string workbook = "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/>";
+  std::vector<std::string> sheets = {"<sheetData/>"};
+  std::string styles;
+  std::string strings;
+  std::string workbookPr;
+  bool withWorkbook = true;
+
+  std::string build() const {
+    zipfx::ZipFixture f;
+    f.entries.push_back({"[Content_Types].xml",
+                         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                         "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"});
+    f.entries.push_back({"_rels/.rels", std::string("<Relationships><Relationship Id=\"rId1\" Type=\"") + kRel +
+                                            "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"});
+    std::string rels = "<Relationships>";
+    for (size_t i = 0; i < sheets.size(); ++i) {
+      const std::string n = std::to_string(i + 1);
+      rels += std::string("<Relationship Id=\"rId") + n + "\" Type=\"" + kRel + "worksheet\" Target=\"worksheets/sheet" +
+              n + ".xml\"/>";
+      f.entries.push_back({"xl/worksheets/sheet" + n + ".xml",
+                           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+                               sheets[i] + "</worksheet>"});
+    }
+    if (!styles.empty()) {
+      rels += std::string("<Relationship Id=\"rS\" Type=\"") + kRel + "styles\" Target=\"styles.xml\"/>";
+      f.entries.push_back({"xl/styles.xml", "<styleSheet>" + styles + "</styleSheet>"});
+    }
+    if (!strings.empty()) {
+      rels += std::string("<Relationship Id=\"rT\" Type=\"") + kRel + "sharedStrings\" Target=\"sharedStrings.xml\"/>";
+      f.entries.push_back({"xl/sharedStrings.xml", strings});
+    }
+    f.entries.push_back({"xl/_rels/workbook.xml.rels", rels + "</Relationships>"});
+    if (withWorkbook) {
+      f.entries.push_back({"xl/workbook.xml",
+                           "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
+                               workbookPr + "<sheets>" + workbook + "</sheets></workbook>"});
+    }
+    return f.build();
+  }
+};
+
+std::string Cell(const std::string& attrs, const std::string& inner) {
+  return "<c " + attrs + ">" + inner + "</c>";
+}
+
 }  // namespace
 
-TEST(XlsxProbe, Dump) {
-  const char* f = std::getenv("XLSX_PROBE");
-  if (f == nullptr) GTEST_SKIP();
-  OpenBook b;
-  ASSERT_TRUE(b.open(KrReadFile(f)));
-  ASSERT_EQ(b.book->ReadWorkbook(), 1);
-  for (int32_t s = 0; s < b.book->getCount(); ++s) {
-    std::printf("sheet %d '%s' hidden %d load %d\n", s, Name(b.book->getSheet(s)->getName()).c_str(),
-                b.book->getSheet(s)->hidden, b.book->ReadXlsxPage(s));
-    xlsSheet* sh = b.book->getSheet(s);
-    for (int32_t r = 0; r < std::min(sh->getCount(), 30); ++r) {
-      for (int32_t c = 0; c < 8; ++c) {
-        if (sh->getCell(r, c) == nullptr) continue;
-        std::printf("  %c%d [%s]\n", 'A' + c, r + 1, CellText(sh, r, c).c_str());
-      }
+// What the producers show, cell by cell.
+TEST(XlsxCorpus, CellsShowTheProducersTexts) {
+  static const struct {
+    const char* file;
+    int32_t sheet;
+    const char* ref;
+    const char* text;
+  } kCases[] = {
+      {"SampleSS.xlsx", 0, "A1", "Test spreadsheet"},
+      {"SampleSS.xlsx", 0, "B2", "2nd row 2nd column"},
+      {"SampleSS.xlsx", 1, "A4", "I'm in bold blue, on a yellow background"},
+      {"SampleSS.xlsx", 1, "D7", "13"},
+      {"Booleans.xlsx", 0, "A1", "TRUE"},
+      {"Booleans.xlsx", 0, "A4", "FALSE"},
+      {"InlineStrings.xlsx", 0, "C2", "1st Inline String"},
+      {"InlineStrings.xlsx", 0, "A4", "43"},
+      {"InlineStrings.xlsx", 0, "D3", "44"},
+      {"InlineStrings.xlsx", 0, "A6", "22"},
+      {"noSharedStringTable.xlsx", 0, "A1", "4/12/2006"},
+      {"noSharedStringTable.xlsx", 0, "B1", "123.00"},
+      {"WithVariousData.xlsx", 0, "A2", "22.3"},
+      {"WithVariousData.xlsx", 0, "C4", "Link to http://poi.apache.org/"},
+      {"DateFormatTests.xlsx", 1, "C2", "11-Oct-1952 14:35:27.000"},  // a 1904 workbook
+      {"NumberFormatTests.xlsx", 1, "A4", "012.30"},
+  };
+  for (const auto& c : kCases) {
+    OpenBook b;
+    ASSERT_TRUE(b.open(KrReadFile(KrCorpusDir() + "/xlsx/" + c.file))) << c.file;
+    ASSERT_EQ(b.book->ReadWorkbook(), 1) << c.file;
+    ASSERT_EQ(b.book->ReadXlsxPage(c.sheet), 1) << c.file;
+    int32_t row = 0, col = 0;
+    ASSERT_TRUE(XlsxParseCellRef(c.ref, &row, &col));
+    EXPECT_EQ(CellText(b.book->getSheet(c.sheet), row, col), c.text) << c.file << " " << c.ref;
+  }
+}
+
+// Every corpus workbook, damaged ones included, reads or fails cleanly; the
+// well-formed ones give sheets.
+TEST(XlsxCorpus, EveryWorkbookOpensOrFailsCleanly) {
+  int32_t opened = 0;
+  for (const char* folder : {"xlsx", "xlsx/hostile", "xlsx/formulas"}) {
+    for (const std::string& path : XlsxFilesIn(folder)) {
+      OpenBook b;
+      if (!b.open(KrReadFile(path))) continue;
+      if (b.book->ReadWorkbook() != 1) continue;
+      ++opened;
+      for (int32_t s = 0; s < b.book->getCount(); ++s) b.book->ReadXlsxPage(s);
     }
   }
+  EXPECT_GT(opened, 100);
+}
+
+TEST(XlsxHelpers, ColumnLettersAndRowNumbers) {
+  static const struct {
+    const char* text;
+    int32_t column;
+    int32_t row;
+  } kCases[] = {{"A1", 0, 1},          {"Z9", 25, 9},           {"AA10", 26, 10},
+                {"AZ1", 51, 1},        {"BA1", 52, 1},          {"AAA1", 702, 1},
+                {"XFD1048576", 16383, 1048576}, {"$B$2", 0, 2}, {"b2", 0, 2},
+                {"", 0, 0},            {"A99999999999", 0, INT32_MAX}};
+  for (const auto& c : kCases) {
+    EXPECT_EQ(ParseColumnLetters(c.text), c.column) << c.text;
+    EXPECT_EQ(ParseRowNumber(c.text), c.row) << c.text;
+  }
+  // Letters far beyond the grid saturate instead of wrapping into it.
+  EXPECT_GT(ParseColumnLetters("ZZZZZZZZZZZZ1"), 16383);
+  EXPECT_EQ(XlsxParseHex("FF00B050"), 0xFF00B050u);
+  EXPECT_EQ(XlsxParseHex("FF00G050"), 0u);
+  EXPECT_EQ(XlsxParseHex("123456789"), 0x23456789u);
+  for (const char* t : {"1", "true"}) EXPECT_TRUE(XlsxReadBool(t)) << t;
+  for (const char* t : {"0", "false", "", "yes"}) EXPECT_FALSE(XlsxReadBool(t)) << t;
+  EXPECT_FALSE(XlsxReadBool(nullptr));
+}
+
+// Colour attributes are looked up by name, whatever order they come in.
+TEST(XlsxHelpers, ColourAttributesByName) {
+  xlsxBook book(nullptr);
+  xlsPalette* palette = book.getPalette();
+  while (palette->getCount() < kXlsxThemePadded) palette->append(0);
+  palette->setColor(kXlsxThemeBase + 4, 0x4F81BD);
+  const char* themeThenTint[] = {"theme", "4", "tint", "-0.25", nullptr};
+  const char* tintThenTheme[] = {"tint", "-0.25", "theme", "4", nullptr};
+  const int32_t a = XlsxReadColorAttr(palette, themeThenTint);
+  EXPECT_EQ(palette->getColor(a), (59u << 16) | (96u << 8) | 141u);
+  EXPECT_EQ(XlsxReadColorAttr(palette, tintThenTheme), a);  // the appended entry is found again
+  const char* black[] = {"theme", "1", "tint", "0.5", nullptr};
+  EXPECT_EQ(palette->getColor(XlsxReadColorAttr(palette, black)), 0x7F7F7Fu);
+  const char* rgb[] = {"rgb", "FF00B050", nullptr};
+  EXPECT_EQ(palette->getColor(XlsxReadColorAttr(palette, rgb)), 0x00B050u);
+  const char* outside[] = {"theme", "500", nullptr};
+  const char* indexed[] = {"indexed", "9999", nullptr};
+  const char* automatic[] = {"auto", "1", nullptr};
+  EXPECT_EQ(XlsxReadColorAttr(palette, outside), 0);
+  EXPECT_EQ(XlsxReadColorAttr(palette, indexed), 0);
+  EXPECT_EQ(XlsxReadColorAttr(palette, automatic), 0);
+  const char* overTint[] = {"rgb", "FF808080", "tint", "7", nullptr};
+  EXPECT_EQ(palette->getColor(XlsxReadColorAttr(palette, overTint)), 0xFFFFFFu);  // clamped to 1
+}
+
+// Cells and rows without "r" follow the previous one; inline strings join
+// their runs and leave out phonetic text.
+TEST(XlsxSheet, CellsWithoutReferencesFollowThePreviousOne) {
+  XlsxFixture fx;
+  fx.sheets = {"<sheetData><row><c><v>1</v></c><c><v>2</v></c><c r=\"E1\"><v>5</v></c><c><v>6</v></c></row>"
+               "<row><c t=\"inlineStr\"><is><r><t>ab</t></r><r><t>cd</t></r><rPh><t>x</t></rPh></is></c></row>"
+               "<row r=\"5\"><c t=\"b\"><v>1.0</v></c><c t=\"e\"><v>#DIV/0!</v></c><c t=\"str\"><v>s</v></c>"
+               "<c t=\"d\"><v>12</v></c></row><row><c><v>7</v></c></row></sheetData>"};
+  OpenBook b;
+  ASSERT_TRUE(b.open(fx.build()));
+  ASSERT_EQ(b.book->ReadWorkbook(), 1);
+  ASSERT_EQ(b.book->ReadXlsxPage(0), 1);
+  xlsSheet* s = b.book->getSheet(0);
+  static const struct {
+    const char* ref;
+    const char* text;
+  } kCells[] = {{"A1", "1"}, {"B1", "2"}, {"E1", "5"}, {"F1", "6"}, {"A2", "abcd"}, {"A5", "TRUE"},
+                {"B5", "#DIV/0!"}, {"C5", "s"}, {"D5", "12"}, {"A6", "7"}};
+  for (const auto& c : kCells) {
+    int32_t row = 0, col = 0;
+    ASSERT_TRUE(XlsxParseCellRef(c.ref, &row, &col));
+    EXPECT_EQ(CellText(s, row, col), c.text) << c.ref;
+  }
+  EXPECT_EQ(s->getCell(0, 2), nullptr);
+  EXPECT_EQ(s->getCell(4, 1)->getType(), xlsValue::kError);
+}
+
+TEST(XlsxSheet, SharedStringsRunsAndBadIndexes) {
+  XlsxFixture fx;
+  fx.strings =
+      "<sst uniqueCount=\"2147483647\"><si><r><rPr><b/></rPr><t>ab</t></r><r><rPr><i/></rPr><t>cd</t></r></si>"
+      "<si><t>a\xC2\xA0" "b</t><rPh><t>yomi</t></rPh></si></sst>";
+  fx.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+               "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>-1</v></c></row></sheetData>"};
+  OpenBook b;
+  ASSERT_TRUE(b.open(fx.build()));
+  ASSERT_EQ(b.book->ReadWorkbook(), 1);
+  EXPECT_EQ(b.book->sharedStringCount(), 2);
+  ASSERT_EQ(b.book->ReadXlsxPage(0), 1);
+  xlsSheet* s = b.book->getSheet(0);
+  EXPECT_EQ(CellText(s, 0, 0), "abcd");
+  EXPECT_EQ(CellText(s, 0, 1), "a b");  // no-break space as a space, phonetic text left out
+  EXPECT_EQ(CellText(s, 0, 2), "");
+  EXPECT_EQ(CellText(s, 0, 3), "");
+  const std::vector<uint32_t>* runs = s->getCell(0, 0)->runs();
+  ASSERT_NE(runs, nullptr);
+  ASSERT_EQ(runs->size(), 6u);
+  EXPECT_EQ((*runs)[1], 0u);
+  EXPECT_EQ((*runs)[4], 2u);
+  EXPECT_TRUE(b.book->getFontAt(static_cast<int32_t>((*runs)[0]))->bold);
+  EXPECT_TRUE(b.book->getFontAt(static_cast<int32_t>((*runs)[3]))->italic);
+}
+
+// References beyond the grid drop their cell or row with warning 16; a huge
+// dimension sizes nothing.
+TEST(XlsxSheet, BeyondTheGridIsDroppedWithAWarning) {
+  XlsxFixture fx;
+  fx.sheets = {"<dimension ref=\"A1:XFD99999999999\"/><sheetData><row r=\"1\"><c r=\"XFE1\"><v>1</v></c>"
+               "<c r=\"A1\"><v>2</v></c></row><row r=\"1048576\"><c r=\"XFD1048576\"><v>3</v></c>"
+               "<c r=\"A1048577\"><v>4</v></c></row><row r=\"1048577\"><c><v>5</v></c></row></sheetData>"};
+  OpenBook b;
+  ASSERT_TRUE(b.open(fx.build()));
+  ASSERT_EQ(b.book->ReadWorkbook(), 1);
+  ASSERT_EQ(b.book->ReadXlsxPage(0), 1);
+  xlsSheet* s = b.book->getSheet(0);
+  EXPECT_EQ(b.book->warnings() & xlsxBook::kWarningBeyondGrid, xlsxBook::kWarningBeyondGrid);
+  EXPECT_EQ(CellText(s, 0, 0), "2");
+  EXPECT_EQ(CellText(s, 1048575, 16383), "3");
+  EXPECT_EQ(s->getCount(), 1048576);
+  EXPECT_EQ(s->getCell(1048575, 0), nullptr);
+}
+
+TEST(XlsxSheet, ColumnsRowsAndMergedCells) {
+  XlsxFixture fx;
+  fx.sheets = {"<cols><col min=\"2\" max=\"3\" width=\"20\" customWidth=\"1\"/><col min=\"5\" max=\"5\" hidden=\"1\" "
+               "width=\"9\"/><col min=\"0\" max=\"99999\" width=\"3\"/></cols><sheetData><row r=\"2\" ht=\"30\" "
+               "customHeight=\"1\"/><row r=\"3\" hidden=\"true\"/></sheetData>"
+               "<mergeCells><mergeCell ref=\"A1:C2\"/><mergeCell ref=\"D1:D1048577\"/><mergeCell ref=\"C3:A1\"/>"
+               "</mergeCells>"};
+  OpenBook b;
+  ASSERT_TRUE(b.open(fx.build()));
+  ASSERT_EQ(b.book->ReadWorkbook(), 1);
+  ASSERT_EQ(b.book->ReadXlsxPage(0), 1);
+  xlsSheet* s = b.book->getSheet(0);
+  EXPECT_EQ(s->getColumnWidth(1), 140 * 15);  // the stored width holds the padding
+  EXPECT_EQ(s->getColumnWidth(2), 140 * 15);
+  EXPECT_TRUE(s->isColumnHidden(4));
+  EXPECT_EQ(s->getRowHeight(1), 600);
+  EXPECT_TRUE(s->isRowHidden(2));
+  ASSERT_EQ(s->getMergedRangeCount(), 1);
+  const xlsRange* m = s->getMergedRange(1, 1);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->row1, 0);
+  EXPECT_EQ(m->row2, 1);
+  EXPECT_EQ(m->col2, 2);
+}
+
+// Styles: numbers under a custom format, equal fonts shared, the 1904 date
+// system from either boolean spelling, hidden sheets out of the visible list.
+TEST(XlsxWorkbook, StylesDatesAndVisibleSheets) {
+  XlsxFixture fx;
+  fx.workbookPr = "<workbookPr date1904=\"true\"/>";
+  fx.workbook = "<sheet name=\"H\" sheetId=\"1\" state=\"hidden\" r:id=\"rId1\"/>"
+                "<sheet name=\"V\" sheetId=\"2\" r:id=\"rId2\"/><sheet name=\"W\" state=\"veryHidden\" r:id=\"rId3\"/>";
+  fx.styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"0.000\"/></numFmts>"
+              "<fonts count=\"3\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
+              "<font><b val=\"true\"/><sz val=\"10.5\"/><name val=\"Calibri\"/></font>"
+              "<font><b/><sz val=\"10.5\"/><name val=\"Calibri\"/></font></fonts>"
+              "<fills count=\"1\"><fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFFFF00\"/></patternFill>"
+              "</fill></fills><cellXfs count=\"4\"><xf numFmtId=\"0\" fontId=\"0\"/>"
+              "<xf numFmtId=\"164\" fontId=\"1\" applyNumberFormat=\"1\"/><xf numFmtId=\"14\" fontId=\"2\"/>"
+              "<xf fillId=\"0\"><alignment horizontal=\"center\" wrapText=\"false\" textRotation=\"90\"/></xf>"
+              "</cellXfs>";
+  fx.sheets = {"<sheetData/>",
+               "<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>2.5</v></c><c r=\"B1\" s=\"2\"><v>0</v></c>"
+               "<c r=\"C1\" s=\"3\"><v>1</v></c><c r=\"D1\" s=\"77\"><v>1.25</v></c></row></sheetData>",
+               "<sheetData/>"};
+  OpenBook b;
+  ASSERT_TRUE(b.open(fx.build()));
+  ASSERT_EQ(b.book->ReadWorkbook(), 1);
+  EXPECT_EQ(b.book->date1904, 1);
+  ASSERT_EQ(b.book->getCount(), 3);
+  EXPECT_EQ(Name(b.book->getSheet(1)->getName()), "V");
+  EXPECT_EQ(b.book->getSheet(2)->hidden, 2);
+  ASSERT_EQ(b.book->getVisibleCount(), 1);
+  EXPECT_EQ(b.book->getVisibleAt(0), 1);
+  EXPECT_EQ(b.book->ReadXlsxPage(-1), 0);
+  EXPECT_EQ(b.book->ReadXlsxPage(3), 0);
+  ASSERT_EQ(b.book->ReadXlsxPage(1), 1);
+  xlsSheet* s = b.book->getSheet(1);
+  EXPECT_EQ(CellText(s, 0, 0), "2.500");
+  EXPECT_EQ(CellText(s, 0, 1), "1/1/1904");
+  EXPECT_EQ(CellText(s, 0, 3), "1.25");  // an undefined style reads as the default
+  const xlsCellFormat* f1 = b.book->getCellFormatOf(s->getCell(0, 0));
+  const xlsCellFormat* f2 = b.book->getCellFormatOf(s->getCell(0, 1));
+  EXPECT_EQ(f1->fontIndex, f2->fontIndex);  // both bold 10 pt fonts are one model font
+  const xlsFont* font = b.book->getFontOf(f1);
+  EXPECT_EQ(font->height, 200);
+  EXPECT_TRUE(font->bold);
+  const xlsCellFormat* f3 = b.book->getCellFormatOf(s->getCell(0, 2));
+  EXPECT_EQ(f3->hAlign, 2);
+  EXPECT_EQ(f3->wrap, 0);
+  EXPECT_EQ(f3->alignWord1, 90);
+  const xlsCellFill* fill = b.book->getFillAt(f3->fillIndex);
+  EXPECT_EQ(fill->pattern, 1);
+  EXPECT_EQ(b.book->getPalette()->getColor(fill->foreColour), 0xFFFF00u);
+}
+
+// Damaged packages fail clearly and leave the engine usable.
+TEST(XlsxWorkbook, DamagedPackagesFailClearly) {
+  {
+    XlsxFixture fx;
+    fx.withWorkbook = false;
+    OpenBook b;
+    ASSERT_TRUE(b.open(fx.build()));
+    EXPECT_EQ(b.book->ReadWorkbook(), 0);
+  }
+  {
+    XlsxFixture fx;
+    const std::string whole = fx.build();
+    OpenBook b;
+    if (b.open(whole.substr(0, whole.size() / 2))) EXPECT_EQ(b.book->ReadWorkbook(), 0);
+  }
+  {
+    // A worksheet nested past the XML reader's depth stays unloaded; the other loads.
+    XlsxFixture fx;
+    fx.workbook += "<sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>";
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    fx.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>" + deep,
+                 "<sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c></row></sheetData>"};
+    OpenBook b;
+    ASSERT_TRUE(b.open(fx.build()));
+    ASSERT_EQ(b.book->ReadWorkbook(), 1);
+    EXPECT_EQ(b.book->ReadXlsxPage(0), 0);
+    EXPECT_EQ(b.book->getSheet(0)->loaded, 0);
+    EXPECT_EQ(b.book->getSheet(0)->getCell(0, 0), nullptr);
+    ASSERT_EQ(b.book->ReadXlsxPage(1), 1);
+    EXPECT_EQ(CellText(b.book->getSheet(1), 0, 0), "2");
+  }
+}
+
+// A workbook of more sheets than 16-bit sheet indexes reach is refused.
+TEST(XlsxWorkbook, TooManySheetsAreRefused) {
+  XlsxFixture fx;
+  fx.workbook.clear();
+  for (int32_t i = 0; i <= xlsxBook::kMaxSheets; ++i) fx.workbook += "<sheet name=\"s\" r:id=\"rId1\"/>";
+  OpenBook b;
+  ASSERT_TRUE(b.open(fx.build()));
+  EXPECT_EQ(b.book->ReadWorkbook(), 0);
+  EXPECT_TRUE(b.book->tooManySheets());
+}
+
+// Shared strings named by many cells multiply: the sheet is given up at its
+// text budget, and the workbook stays usable.
+TEST(XlsxCorpus, SharedStringBombLeavesTheSheetUnloaded) {
+  OpenBook b;
+  ASSERT_TRUE(b.open(KrReadFile(KrCorpusDir() + "/xlsx/hostile/poc-shared-strings.xlsx")));
+  ASSERT_EQ(b.book->ReadWorkbook(), 1);
+  ASSERT_EQ(b.book->sharedStringCount(), 1);
+  EXPECT_EQ(b.book->sharedString(0)->text.length(), 32767);  // a cell's longest text
+  EXPECT_EQ(b.book->ReadXlsxPage(0), 0);
+  EXPECT_EQ(b.book->getSheet(0)->loaded, 0);
+  OpenBook next;
+  ASSERT_TRUE(next.open(KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx")));
+  ASSERT_EQ(next.book->ReadWorkbook(), 1);
+  EXPECT_EQ(next.book->ReadXlsxPage(0), 1);
 }
