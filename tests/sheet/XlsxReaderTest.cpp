@@ -94,10 +94,6 @@ struct XlsxFixture {
   }
 };
 
-std::string Cell(const std::string& attrs, const std::string& inner) {
-  return "<c " + attrs + ">" + inner + "</c>";
-}
-
 }  // namespace
 
 // What the producers show, cell by cell.
@@ -361,7 +357,9 @@ TEST(XlsxWorkbook, DamagedPackagesFailClearly) {
     XlsxFixture fx;
     const std::string whole = fx.build();
     OpenBook b;
-    if (b.open(whole.substr(0, whole.size() / 2))) EXPECT_EQ(b.book->ReadWorkbook(), 0);
+    if (b.open(whole.substr(0, whole.size() / 2))) {
+      EXPECT_EQ(b.book->ReadWorkbook(), 0);
+    }
   }
   {
     // A worksheet nested past the XML reader's depth stays unloaded; the other loads.
