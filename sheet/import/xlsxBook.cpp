@@ -74,6 +74,19 @@ class XlsxWorkbookPartReader : public XmlHandler {
 
 namespace {
 constexpr int32_t kMaxCellText = 32767;
+
+// The index of the first record from `from` on equal to `record` (which is
+// then deleted), else `add`'s index for it.
+template <typename T, typename Get, typename Add>
+int32_t CanonicalIndex(T* record, int32_t from, int32_t count, Get get, Add add) {
+  for (int32_t i = from; i < count; ++i) {
+    if (get(i) != nullptr && get(i)->compareTo(record) == 0) {
+      delete record;
+      return i;
+    }
+  }
+  return add(record);
+}
 // Theme colour numbers as cells use them: the light and dark pairs come swapped.
 const char* const kThemeSlots[12] = {"lt1", "dk1", "lt2", "dk2", "accent1", "accent2",
                                      "accent3", "accent4", "accent5", "accent6", "hlink", "folHlink"};
@@ -406,29 +419,15 @@ void XlsxWorkbookPartReader::mapStyleRecords() {
   for (xlsFont* font : fonts_) fontMap_.push_back(book_->findOrAddFont(font, true));
   fonts_.clear();
   for (xlsCellFill* fill : fills_) {
-    int32_t found = -1;
-    for (int32_t i = 0; i < book_->getFillCount() && found < 0; ++i) {
-      if (book_->getFillAt(i) != nullptr && book_->getFillAt(i)->compareTo(fill) == 0) found = i;
-    }
-    if (found >= 0) {
-      delete fill;
-    } else {
-      found = book_->addFillObject(fill);
-    }
-    fillMap_.push_back(found);
+    fillMap_.push_back(CanonicalIndex(
+        fill, 0, book_->getFillCount(), [this](int32_t i) { return book_->getFillAt(i); },
+        [this](xlsCellFill* r) { return book_->addFillObject(r); }));
   }
   fills_.clear();
   for (xlsCellBorder* border : borders_) {
-    int32_t found = -1;
-    for (int32_t i = 0; i < book_->getBorderCount() && found < 0; ++i) {
-      if (book_->getBorderAt(i) != nullptr && book_->getBorderAt(i)->compareTo(border) == 0) found = i;
-    }
-    if (found >= 0) {
-      delete border;
-    } else {
-      found = book_->addBorderObject(border);
-    }
-    borderMap_.push_back(found);
+    borderMap_.push_back(CanonicalIndex(
+        border, 0, book_->getBorderCount(), [this](int32_t i) { return book_->getBorderAt(i); },
+        [this](xlsCellBorder* r) { return book_->addBorderObject(r); }));
   }
   borders_.clear();
 }
@@ -493,13 +492,13 @@ int32_t XlsxWorkbookPartReader::CallbackEndElement(XmlCallbackFrame* f) {
     xf_ = nullptr;
     // Equal formats share one record; the defaults 0-20 are left out of the
     // search, since cells point at them by number.
-    int32_t found = -1;
-    for (int32_t i = 21; i < book_->getCellFormatCount() && found < 0; ++i) {
-      if (book_->getCellFormatAt(i) != nullptr && book_->getCellFormatAt(i)->compareTo(xf) == 0) found = i;
-    }
-    if (found < 0 && book_->getCellFormatCount() < xlsxBook::kMaxCellFormats) found = book_->addCellFormat(xf);
-    else delete xf;
-    if (found < 0) found = 15;
+    const int32_t found = CanonicalIndex(
+        xf, 21, book_->getCellFormatCount(), [this](int32_t i) { return book_->getCellFormatAt(i); },
+        [this](xlsCellFormat* r) {
+          if (book_->getCellFormatCount() < xlsxBook::kMaxCellFormats) return book_->addCellFormat(r);
+          delete r;
+          return static_cast<int32_t>(xlsCellRecord::kDefaultFormat);
+        });
     // The file's first cell format is the format of cells without one.
     if (book_->cellFormatMap_.empty()) {
       for (int32_t slot : {0, 15}) book_->getCellFormatAt(slot)->copyFrom(book_->getCellFormatAt(found), nullptr);

@@ -44,6 +44,9 @@ struct OpenBook {
     return book->package().openFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()),
                                           static_cast<uint32_t>(bytes.size()));
   }
+  bool readFirstSheet(const std::string& data) {
+    return open(data) && book->ReadWorkbook() == 1 && book->ReadXlsxPage(0) == 1;
+  }
 };
 
 const char* const kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
@@ -205,9 +208,7 @@ TEST(XlsxSheet, CellsWithoutReferencesFollowThePreviousOne) {
                "<row r=\"5\"><c t=\"b\"><v>1.0</v></c><c t=\"e\"><v>#DIV/0!</v></c><c t=\"str\"><v>s</v></c>"
                "<c t=\"d\"><v>12</v></c></row><row><c><v>7</v></c></row></sheetData>"};
   OpenBook b;
-  ASSERT_TRUE(b.open(fx.build()));
-  ASSERT_EQ(b.book->ReadWorkbook(), 1);
-  ASSERT_EQ(b.book->ReadXlsxPage(0), 1);
+  ASSERT_TRUE(b.readFirstSheet(fx.build()));
   xlsSheet* s = b.book->getSheet(0);
   static const struct {
     const char* ref;
@@ -257,9 +258,7 @@ TEST(XlsxSheet, BeyondTheGridIsDroppedWithAWarning) {
                "<c r=\"A1\"><v>2</v></c></row><row r=\"1048576\"><c r=\"XFD1048576\"><v>3</v></c>"
                "<c r=\"A1048577\"><v>4</v></c></row><row r=\"1048577\"><c><v>5</v></c></row></sheetData>"};
   OpenBook b;
-  ASSERT_TRUE(b.open(fx.build()));
-  ASSERT_EQ(b.book->ReadWorkbook(), 1);
-  ASSERT_EQ(b.book->ReadXlsxPage(0), 1);
+  ASSERT_TRUE(b.readFirstSheet(fx.build()));
   xlsSheet* s = b.book->getSheet(0);
   EXPECT_EQ(b.book->warnings() & xlsxBook::kWarningBeyondGrid, xlsxBook::kWarningBeyondGrid);
   EXPECT_EQ(CellText(s, 0, 0), "2");
@@ -276,9 +275,7 @@ TEST(XlsxSheet, ColumnsRowsAndMergedCells) {
                "<mergeCells><mergeCell ref=\"A1:C2\"/><mergeCell ref=\"D1:D1048577\"/><mergeCell ref=\"C3:A1\"/>"
                "</mergeCells>"};
   OpenBook b;
-  ASSERT_TRUE(b.open(fx.build()));
-  ASSERT_EQ(b.book->ReadWorkbook(), 1);
-  ASSERT_EQ(b.book->ReadXlsxPage(0), 1);
+  ASSERT_TRUE(b.readFirstSheet(fx.build()));
   xlsSheet* s = b.book->getSheet(0);
   EXPECT_EQ(s->getColumnWidth(1), 140 * 15);  // the stored width holds the padding
   EXPECT_EQ(s->getColumnWidth(2), 140 * 15);
