@@ -10,6 +10,7 @@
 #include "image/ImageKind.h"
 #include "image/ImageStream.h"
 #include "image/JpegCodec.h"
+#include "image/KrDibLoad.h"
 #include "image/KrDib.h"
 #include "image/PngCodec.h"
 
@@ -26,73 +27,16 @@ void CopyOut(const KrImageInfo& in, ImageFileInfo* out) {
 
 }  // namespace
 
-int32_t ImageGetInfoFromFile(const char* path, const char* mode, ImageFileInfo* info) {
-  if (!path || !info) return 0;
-  KrFile* file = KrFileOpen(path, mode ? mode : "rb", 0, 0, 0);
-  if (!file) {
-    KrSetErrorCode(-4);
-    return 0;
-  }
-  KrFileSeek(file, 0, 2);
-  const int32_t length = KrFileTell(file);
-  KrFileSeek(file, 0, 0);
-  uint8_t head[256];
-  const int32_t got = KrFileRead(file, head, sizeof head);
-  KrFileSeek(file, 0, 0);
-  int32_t kind = ImageDetectKindFromHeader(head, got > 0 ? got : 0, length);
-  if (kind == 0) kind = ImageKindFromExtension(path);
+int32_t ImageGetInfoFromFile(const char* path, const char*, ImageFileInfo* info) {
   KrImageInfo found;
-  int32_t ok = 0;
-  switch (kind) {
-    case kImageJpeg:
-      ok = JpegReadInfoFromFile(file, length, &found);
-      break;
-    case kImageGif:
-      ok = GifReadInfoFromFile(file, length, &found);
-      break;
-    case kImagePng:
-      ok = PngReadInfoFromFile(file, length, &found);
-      break;
-    case kImageBmp:
-    case kImageDib:
-    case kImageZlibBmp:
-    case kImageZlibDib:
-      ok = BmpReadInfoFromFile(file, length, &found);
-      break;
-    default:
-      break;
-  }
-  KrFileClose(file);
-  if (!ok) return 0;
+  if (!info || !KrImageInfoFromFile(path, &found)) return 0;
   CopyOut(found, info);
   return 1;
 }
 
 int32_t ImageGetInfoFromMemory(const void* data, int32_t length, ImageFileInfo* info) {
-  if (!data || length < 1 || !info) return 0;
-  const auto* bytes = static_cast<const uint8_t*>(data);
   KrImageInfo found;
-  int32_t ok = 0;
-  switch (ImageDetectKindFromHeader(bytes, length, length)) {
-    case kImageJpeg:
-      ok = JpegReadInfoFromMemory(bytes, length, &found);
-      break;
-    case kImageGif:
-      ok = GifReadInfoFromMemory(bytes, length, &found);
-      break;
-    case kImagePng:
-      ok = PngReadInfoFromMemory(bytes, length, &found);
-      break;
-    case kImageBmp:
-    case kImageDib:
-    case kImageZlibBmp:
-    case kImageZlibDib:
-      ok = BmpReadInfoFromMemory(bytes, length, &found);
-      break;
-    default:
-      break;
-  }
-  if (!ok) return 0;
+  if (!info || !KrImageInfoFromMemory(static_cast<const uint8_t*>(data), length, &found)) return 0;
   CopyOut(found, info);
   return 1;
 }

@@ -15,9 +15,9 @@ struct ImageFileInfo {
   int32_t dpiY = 96;
 };
 
-// Reads the header of the image file (mode "rb"): the kind is sniffed from
-// the first 256 bytes or, failing that, from the name. 1 with `info` filled;
-// 0 for a missing file or a kind without a header reader here (metafiles).
+// The viewer's names for KrImageInfoFromFile and KrImageInfoFromMemory (the
+// file is always opened "rb"; metafiles answer once the player's hooks are
+// installed).
 int32_t ImageGetInfoFromFile(const char* path, const char* mode, ImageFileInfo* info);
 // The same for an image in memory.
 int32_t ImageGetInfoFromMemory(const void* data, int32_t length, ImageFileInfo* info);

@@ -19,6 +19,9 @@
 #include "common/KrRect.h"
 
 class ObjDataAttr;
+class KrStream;
+struct KrImageInfo;
+struct KrPictureTarget;
 
 class KrDibSource;
 class KrDibSnapshot;
@@ -264,6 +267,58 @@ class KrDib {
   int blur(int32_t radius, int32_t maskMode);
   int stackBlur(int32_t radius, int32_t maskMode) { return blur(radius, maskMode); }
   // ---- end of the pixel operations
+
+  // ---- Loading by kind (KrDibLoad.cpp). Each stores the loader's status
+  // (0 ok, 2 undecodable, 3 no memory) and applies the attributes; 1 when
+  // the image now holds the picture. A target gets the kind found and, for
+  // a zero width or height, lends its rectangle's size. Failed memory and
+  // stream dispatches leave 16 in the engine error word.
+  int decodeFileAs(const char* path, int32_t offset, int32_t kind, int32_t width, int32_t height,
+                   int32_t percent, const ObjDataAttr* attributes, KrPictureTarget* target);
+  // Kind by content at offset, else by extension.
+  int decodeFile(const char* path, int32_t offset, int32_t width, int32_t height, int32_t percent,
+                 const ObjDataAttr* attributes, KrPictureTarget* target);
+  // Metafiles: rendered into the image for a target in mode 2, drawn straight
+  // into the target's painter for other modes (the target then keeps `data`),
+  // nothing without a target.
+  int decodeMemory(const uint8_t* data, int32_t length, int32_t width, int32_t height,
+                   int32_t percent, const ObjDataAttr* attributes, KrPictureTarget* target);
+  // `length` bytes at `position` of a compound-file stream.
+  int decodeStream(KrStream* stream, int32_t length, int32_t position, int32_t width,
+                   int32_t height, int32_t percent, const ObjDataAttr* attributes,
+                   KrPictureTarget* target);
+  // From the stream's position at the fitted size (KrDibFitDecodeSize),
+  // through memory when it fits, retrying at 5 percent less each time.
+  int decodeStreamFitted(KrStream* stream, int32_t length, int32_t kind,
+                         const ObjDataAttr* attributes, KrPictureTarget* target);
+  // The same with the calling thread's time budget off.
+  int loadFile(const char* path, int32_t offset, int32_t width, int32_t height, int32_t percent,
+               const ObjDataAttr* attributes, KrPictureTarget* target);
+  int loadMemory(const uint8_t* data, int32_t length, int32_t width, int32_t height,
+                 int32_t percent, const ObjDataAttr* attributes, KrPictureTarget* target);
+  int loadStreamRange(KrStream* stream, int32_t length, int32_t position, int32_t width,
+                      int32_t height, int32_t percent, const ObjDataAttr* attributes,
+                      KrPictureTarget* target);
+  int loadStream(KrStream* stream, int32_t length, int32_t kind, const ObjDataAttr* attributes,
+                 KrPictureTarget* target);
+  // The picture again from the source record into targetImage (or this
+  // image): the provider's load, a decode of the data, or a scaled copy of
+  // a bare-DIB source.
+  int loadPicture(const ObjDataAttr* attributes, KrPictureTarget* target, int32_t argument,
+                  int32_t width, int32_t height, int32_t percent, KrDib* targetImage);
+  // Header information of the source data.
+  int32_t sourceImageInfo(KrImageInfo* info) const;
+
+  // ---- Saving by kind (KrDibSave.cpp): 3 PNG (mask as alpha), 4 BMP, 1 JPEG.
+  static int saveDibAs(const char* path, const KrBitmapInfoHeader* dib, int32_t kind,
+                       const KrBitmapInfoHeader* mask);
+  int saveToFile(const char* path, int32_t* width, int32_t* height, int32_t kind) const;
+  // The rectangle [left, right) x [top, bottom) with the mask's same part.
+  int saveRectToFile(const char* path, int32_t kind, int32_t left, int32_t top, int32_t right,
+                     int32_t bottom) const;
+  // A new engine-heap block: 1 JPEG (quality 80), 3 PNG, 4 BMP file, 12 bare
+  // DIB (flag: unpadded rows); null for an empty image.
+  uint8_t* encode(int32_t kind, int32_t* size, int32_t flag) const;
 
  private:
   void freeDibBlock(KrBitmapInfoHeader* block) const;

@@ -6,8 +6,6 @@
 #include "common/KrHeap.h"
 #include "image/ImageKind.h"
 
-__attribute__((weak)) const uint8_t* KrDibProviderData(ObjDataBase*, uint32_t*) { return nullptr; }
-
 void* KrDibSource::operator new(size_t size) {
   void* p = size <= INT32_MAX ? KrMalloc(static_cast<int32_t>(size)) : nullptr;
   if (!p) throw std::bad_alloc();

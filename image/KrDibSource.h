@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class ObjDataBase;
+struct KrImageInfo;
 
 class KrDibSource {
  public:
@@ -29,6 +30,8 @@ class KrDibSource {
   int setKeepProvider(const uint8_t* data, uint32_t size, uint32_t colorKey, int borrowed);
   // The picture kind of the data by content (folded kinds); 0 without data.
   int32_t kind() const;
+  // Header information of the data (KrImageInfoFromMemory); 0 without data.
+  int32_t imageInfo(KrImageInfo* info) const;
   // A copy owning its data.
   int copyFrom(const KrDibSource* other);
   // Takes other's data: owned data moves, borrowed data is copied.
@@ -46,6 +49,6 @@ class KrDibSource {
   int store(const uint8_t* data, uint32_t size, uint32_t colorKey, int borrowed, int keepProvider);
 };
 
-// Asks a provider for its encoded data (ObjDataBase::data). The embedded data
-// objects install the real answer; until then a provider yields nothing.
+// Asks a provider for its encoded data (ObjDataBase::data); the caller owns
+// the bytes (engine heap). Null when the provider has none.
 const uint8_t* KrDibProviderData(ObjDataBase* provider, uint32_t* size);

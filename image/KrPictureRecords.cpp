@@ -42,8 +42,9 @@ void PictureCacheEntry::setAttributes(const ObjDataAttr* attributes) {
 }
 
 int32_t PictureCacheEntry::release(int32_t alsoHolds) {
-  if (alsoHolds) m_nHolds = static_cast<uint16_t>(m_nHolds - 1);
-  m_nUses = static_cast<uint16_t>(m_nUses - 1);
+  // A saturated count has lost its true value and stays; none goes below 0.
+  if (alsoHolds && m_nHolds > 0 && m_nHolds < 0xFFFF) --m_nHolds;
+  if (m_nUses > 0 && m_nUses < 0xFFFF) --m_nUses;
   return m_nUses == 0 ? 1 : 0;
 }
 

@@ -22,8 +22,8 @@ class PictureCacheEntry : public KwpObjectBase {
   // Stores the key, takes ownership of the image, stores the value.
   void set(uint32_t id, KrDib* image, int32_t value);
   void setAttributes(const ObjDataAttr* attributes);
-  // Lowers the use count (and the hold count with alsoHolds), both wrapping
-  // at 16 bits; 1 when the use count is now 0.
+  // Lowers the use count (and the hold count with alsoHolds); a count at 0
+  // or saturated at 65,535 stays. 1 when the use count is now 0.
   int32_t release(int32_t alsoHolds);
   // A new entry over a copy of the image with the same value, holds and id
   // and one use; null without memory.

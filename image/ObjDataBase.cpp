@@ -5,6 +5,7 @@
 #include "common/KrHeap.h"
 #include "image/KrDib.h"
 #include "image/KrDibSource.h"
+#include "image/KrPictureTarget.h"
 
 ObjDataBase::ObjDataBase() = default;
 
@@ -31,7 +32,64 @@ void* ObjDataBase::operator new(size_t size) {
 
 void ObjDataBase::operator delete(void* p) { KrFree(p); }
 
-int32_t ObjDataBase::load(const KrPictureTarget*, KrDib*, int32_t) { return 0; }
+namespace {
+
+// The document scale recorded with an owned image. The document record is
+// not reachable from the image layer; every image counts as made at 100.
+constexpr int32_t kDocumentScale = 100;
+
+}  // namespace
+
+int32_t ObjDataBase::load(KrPictureTarget* request, KrDib* out, int32_t keep) {
+  if (!out) return 0;
+  if (m_pOwned) return keep == 0 ? out->copy(m_pOwned, 0, 1) : copyDibTo(out);
+  const int32_t result = decode(out, request, &m_attr);
+  if (request) {
+    m_nDecodeWidth = request->width;
+    m_nDecodeHeight = request->height;
+    m_nDecodeKind = request->kind;
+  }
+  const KrBitmapInfoHeader* dib = out->dib();
+  m_bFlag = out->maskDib() != nullptr || (dib && (dib->biClrImportant & 0x04)) ? 1 : 0;
+  if (result && keep) setDib(out);
+  return result;
+}
+
+int32_t ObjDataBase::setDib(const KrDib* image) {
+  if (!image || !image->dib()) return 0;
+  m_nScale = kDocumentScale;
+  if (!m_pOwned) {
+    try {
+      m_pOwned = new KrDib();
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
+  }
+  return m_pOwned->copy(image, 0, 1);
+}
+
+int32_t ObjDataBase::copyDibTo(KrDib* target) const {
+  if (!m_pOwned || !target) return 0;
+  return target->borrow(m_pOwned);
+}
+
+void ObjDataBase::checkScale(int32_t scale) {
+  if (scale != m_nScale) takeOwned();
+}
+
+int32_t ObjDataBase::compareAttributes(uint32_t color, double left, double top, double right,
+                                       double bottom, int32_t brightness, int32_t contrast,
+                                       int32_t value) const {
+  double l = 0, t = 0, r = 0, b = 0;
+  m_attr.getCrop(&l, &t, &r, &b);
+  int16_t bright = 0, contr = 0;
+  if (!m_attr.getBrightness(&bright)) bright = 0;
+  if (!m_attr.getContrast(&contr)) contr = 0;
+  return m_attr.getColor() == color && l == left && t == top && r == right && b == bottom &&
+                 bright == brightness && contr == contrast && m_nAttrValue == value
+             ? 1
+             : 0;
+}
 
 uint8_t* ObjDataBase::data(int32_t* size) {
   if (size) *size = 0;
@@ -65,7 +123,7 @@ bool ObjDataBase::equals(const ObjDataBase* other) const {
 
 uint8_t ObjDataBase::isTransparent() const { return m_bFlag; }
 
-int32_t ObjDataBase::decode(KrDib*, const KrPictureTarget*, const ObjDataAttr*) { return 0; }
+int32_t ObjDataBase::decode(KrDib*, KrPictureTarget*, const ObjDataAttr*) { return 0; }
 
 uint8_t* ObjDataBase::rawData(int32_t* size) {
   if (size) *size = 0;

@@ -27,9 +27,11 @@ class ObjDataBase {
   static void* operator new(size_t size);
   static void operator delete(void* p);
 
-  // The picture as an image for a request. The loading road through the
-  // picture cache is not built yet: 0 (nothing loaded).
-  virtual int32_t load(const KrPictureTarget* request, KrDib* out, int32_t keep);
+  // The picture as an image for a request: the owned image when there is
+  // one (copied, or lent when keep is set), else a decode with the object's
+  // attributes (kept as the owned image when keep is set). The request
+  // receives the decoded size and kind; the flag byte records a mask.
+  virtual int32_t load(KrPictureTarget* request, KrDib* out, int32_t keep);
   // The data's bytes (rawData, with any failure answered as none); the
   // caller frees them.
   virtual uint8_t* data(int32_t* size);
@@ -47,11 +49,22 @@ class ObjDataBase {
   // Same data or same name.
   virtual bool equals(const ObjDataBase* other) const;
   virtual uint8_t isTransparent() const;
-  virtual int32_t decode(KrDib* image, const KrPictureTarget* request,
-                         const ObjDataAttr* attributes);
+  virtual int32_t decode(KrDib* image, KrPictureTarget* request, const ObjDataAttr* attributes);
   virtual uint8_t* rawData(int32_t* size);
   // Deletes the owned image and forgets it; 1 when there was one.
   virtual int32_t takeOwned();
+
+  // The owned image becomes a copy of image (pixels and mask, no source);
+  // 0 when image has no pixels or memory ran out.
+  int32_t setDib(const KrDib* image);
+  // target borrows the owned image's pixels and mask; 0 without one.
+  int32_t copyDibTo(KrDib* target) const;
+  // Drops the owned image when it was made at another document scale.
+  void checkScale(int32_t scale);
+  // 1 when the colour key, the crop (0 when unset), brightness and contrast
+  // (0 when unset) and the attribute value word are these.
+  int32_t compareAttributes(uint32_t color, double left, double top, double right, double bottom,
+                            int32_t brightness, int32_t contrast, int32_t value) const;
 
   ObjDataBase* m_pChild = nullptr;  // owned chain
   int32_t m_nChainWord = 0;

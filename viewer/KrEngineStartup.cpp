@@ -10,6 +10,7 @@
 #include "common/KrHeap.h"
 #include "font/FontEngine.h"
 #include "html/HtmlSource.h"
+#include "image/metafile/MetafileLoad.h"
 #include "hwp/HwpImporter.h"
 #include "kwp/KwpViewState.h"
 #include "officex/docx/DocxLoader.h"
@@ -136,6 +137,7 @@ int32_t KrEngineStartup(void* event, KrEventProcessFn callback) {
   // The container readers' long loops give the turn on like the other engine
   // loops; off the engine threads the check returns at once.
   KrSetContainerTimeCheck(KrCheckTimeSlice);
+  MetafileInstallImageHooks();
   HtmlInstallReader();
   HwpInstallReader();
   DocInstallReader();

@@ -1,5 +1,7 @@
 #include "image/metafile/MetafileLoad.h"
 
+#include "image/KrDibLoad.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -187,3 +189,43 @@ int32_t MetafileDrawOleToPainter(KrPainter* painter, const KrRect& dest, KrStrea
   KrFree(block);
   return result;
 }
+
+namespace {
+
+int32_t HookInfo(const uint8_t* data, uint32_t size, KrImageInfo* info) {
+  MetafileInfo found;
+  if (info == nullptr || MetafileInfoFromMemory(data, size, &found) == 0) return 0;
+  info->kind = found.kind;
+  info->width = found.width;
+  info->height = found.height;
+  info->bitCount = found.bitCount;
+  info->sizeFromPicture = found.sizeFromPicture;
+  return 1;
+}
+
+KrDib* HookRender(const uint8_t* data, uint32_t size, int32_t width, int32_t height) {
+  if (data == nullptr || size == 0) return nullptr;
+  MetafileRenderer renderer;
+  if (KrDib* image = MetafileDraw(&renderer, data, size, width, height)) return image;
+  for (int32_t mode = 1; mode <= 2; ++mode) {
+    uint32_t n = 0;
+    uint8_t* plain = MetafileInflate(data, size, mode, &n);
+    if (plain == nullptr) continue;
+    KrDib* image = nullptr;
+    try {
+      image = MetafileDraw(&renderer, plain, n, width, height);
+    } catch (...) {
+      KrFree(plain);
+      throw;
+    }
+    KrFree(plain);
+    if (image != nullptr) return image;
+  }
+  return nullptr;
+}
+
+const KrImageMetafileHooks kImageHooks = {HookInfo, HookRender, MetafileDrawToPainter};
+
+}  // namespace
+
+void MetafileInstallImageHooks() { KrSetImageMetafileHooks(&kImageHooks); }

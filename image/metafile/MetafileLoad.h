@@ -34,3 +34,7 @@ int32_t MetafileInfoFromOle(KrStream* stream, uint32_t length, uint32_t offset, 
 // 0 also for no stream or no length.
 int32_t MetafileDrawOleToPainter(KrPainter* painter, const KrRect& dest, KrStream* stream,
                                  uint32_t length, uint32_t offset);
+
+// Lets the picture loaders of the image layer reach the player (info,
+// rendering into an image, drawing into a painter).
+void MetafileInstallImageHooks();

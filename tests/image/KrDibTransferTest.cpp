@@ -9,6 +9,7 @@
 #include "ImageTestHeap.h"
 #include "image/DibAlloc.h"
 #include "image/KrDib.h"
+#include "image/ObjDataBase.h"
 #include "image/KrDibSnapshot.h"
 #include "image/KrDibSource.h"
 #include "platform/BMemory.h"
@@ -232,8 +233,15 @@ TEST_F(KrDibTransferTest, SourceRecords) {
   EXPECT_EQ(image.dib(), nullptr);
   EXPECT_EQ(image.sourceKind(), 12);
   // A provider without data yields nothing.
-  EXPECT_EQ(image.setSourceProvider(reinterpret_cast<ObjDataBase*>(&image)), 0);
+  struct NoData : ObjDataBase {
+    int32_t objectKind() const override { return 0; }
+  };
+  auto* provider = new NoData();
+  image.setSourceProvider(provider);
   EXPECT_EQ(image.sourceData(nullptr, 1), nullptr);
+  image.clear();
+  image.setSourceProvider(nullptr);
+  delete provider;
 }
 
 TEST_F(KrDibTransferTest, SnapshotsRestoreImageAndMask) {

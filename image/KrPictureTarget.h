@@ -1,0 +1,27 @@
+// KrPictureTarget: where a picture is to be drawn. The loaders write what
+// they found into it (kind, natural size) and, for metafiles drawn straight
+// into its painter, hand it the undecoded bytes (keptData belongs to the
+// record's owner afterwards, engine heap). The same record is the request a
+// data object is asked to load a picture for.
+#pragma once
+
+#include <cstdint>
+
+class KrPainter;
+
+struct KrPictureTarget {
+  // mode value: metafiles are rendered into the image.
+  static constexpr int32_t kRenderMetafiles = 2;
+
+  KrPainter* painter = nullptr;  // borrowed
+  int32_t left = 0, top = 0, right = 0, bottom = 0;  // destination in the painter
+  int32_t width = 0, height = 0;  // the picture's size
+  int32_t word = 0;
+  int32_t mode = 0;
+  uint8_t* keptData = nullptr;
+  uint32_t keptLength = 0;
+  int32_t kind = 0;
+
+  int32_t rectWidth() const { return right >= left ? right - left : left - right; }
+  int32_t rectHeight() const { return bottom >= top ? bottom - top : top - bottom; }
+};
