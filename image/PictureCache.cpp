@@ -32,10 +32,6 @@ void Raise(uint16_t* count) {
   if (*count < kCountMax) ++*count;
 }
 
-void Lower(uint16_t* count) {
-  if (*count > 0 && *count < kCountMax) --*count;
-}
-
 int CompareIds(const void* a, const void* b) {
   const uint32_t x = *static_cast<const uint32_t*>(a), y = *static_cast<const uint32_t*>(b);
   return x < y ? -1 : x > y ? 1 : 0;
