@@ -10,6 +10,7 @@
 #include "common/KrHeap.h"
 #include "font/FontEngine.h"
 #include "html/HtmlSource.h"
+#include "image/ImagePackageProbe.h"
 #include "image/metafile/MetafileLoad.h"
 #include "hwp/HwpImporter.h"
 #include "kwp/KwpViewState.h"
@@ -138,6 +139,7 @@ int32_t KrEngineStartup(void* event, KrEventProcessFn callback) {
   // loops; off the engine threads the check returns at once.
   KrSetContainerTimeCheck(KrCheckTimeSlice);
   MetafileInstallImageHooks();
+  ImageInstallPackageProbe();
   HtmlInstallReader();
   HwpInstallReader();
   DocInstallReader();

@@ -22,7 +22,25 @@ OoxmlPackage::OoxmlPackage() = default;
 
 OoxmlPackage::~OoxmlPackage() { close(); }
 
+OoxmlPackageAttachment* OoxmlPackage::attachment(int32_t tag) const {
+  return tag >= 0 && tag < kAttachmentSlots ? m_attachments[tag] : nullptr;
+}
+
+void OoxmlPackage::setAttachment(int32_t tag, OoxmlPackageAttachment* attachment) {
+  if (tag < 0 || tag >= kAttachmentSlots) {
+    delete attachment;
+    return;
+  }
+  if (m_attachments[tag] != attachment) delete m_attachments[tag];
+  m_attachments[tag] = attachment;
+}
+
 void OoxmlPackage::close() {
+  // Attachments first: they may still ask the package for parts.
+  for (OoxmlPackageAttachment*& a : m_attachments) {
+    delete a;
+    a = nullptr;
+  }
   delete m_parts;
   m_parts = nullptr;
   for (OoxmlPart* part : m_refusedParts) delete part;

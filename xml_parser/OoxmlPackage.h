@@ -29,6 +29,13 @@ struct OoxmlImageInfo {
 // true and the header fields when `bytes` start a known picture.
 using OoxmlImageProbe = bool (*)(const uint8_t* bytes, uint32_t size, OoxmlImageInfo* info);
 
+// An object of a higher layer that lives with the package (the picture data
+// objects of its image parts): the package deletes it at close.
+class OoxmlPackageAttachment {
+ public:
+  virtual ~OoxmlPackageAttachment() = default;
+};
+
 class OoxmlPackage {
  public:
   static constexpr uint32_t kMaxPartSize = 127999999;
@@ -39,6 +46,11 @@ class OoxmlPackage {
   OoxmlPackage& operator=(const OoxmlPackage&) = delete;
 
   static void setImageProbe(OoxmlImageProbe probe);
+
+  // The attachment kept under `tag` (borrowed), or null; setAttachment hands
+  // one over (a previous one under the tag is deleted).
+  OoxmlPackageAttachment* attachment(int32_t tag) const;
+  void setAttachment(int32_t tag, OoxmlPackageAttachment* attachment);
 
   bool open(const KrString& path);
   // The caller keeps `buffer` alive while the package is open.
@@ -168,6 +180,8 @@ class OoxmlPackage {
   OoxmlContentTypes* m_contentTypes = nullptr;
   KrString m_path;
   ZipArchive* m_zip = nullptr;
+  static constexpr int32_t kAttachmentSlots = 2;
+  OoxmlPackageAttachment* m_attachments[kAttachmentSlots] = {};  // owned
   int32_t m_entryCount = 0;
   std::vector<ZipEntryInfo> m_entryInfos;
   const uint8_t* m_memoryBuffer = nullptr;  // borrowed
