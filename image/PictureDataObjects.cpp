@@ -1,0 +1,669 @@
+#include "image/PictureDataObjects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "common/KrEngineContext.h"
+#include "common/KrFile.h"
+#include "common/KrHeap.h"
+#include "common/KrUnits.h"
+#include "image/DibFill.h"
+#include "image/ImageDecoder.h"
+#include "image/ImageKind.h"
+#include "image/KrDib.h"
+#include "image/KrDibLoad.h"
+#include "image/KrPictureTarget.h"
+#include "image/PictureCache.h"
+#include "storage/KrGz.h"
+#include "storage/KrStorage.h"
+#include "storage/KrStream.h"
+
+namespace {
+
+// Lower-case hex of the bytes, then the text.
+KrString HexKey(const uint8_t* bytes, size_t n, const char* text) {
+  static const char kHex[] = "0123456789abcdef";
+  char buffer[96];
+  size_t at = 0;
+  for (size_t i = 0; i < n && at + 2 < sizeof buffer; ++i) {
+    buffer[at++] = kHex[bytes[i] >> 4];
+    buffer[at++] = kHex[bytes[i] & 15];
+  }
+  buffer[at] = '\0';
+  std::string key(buffer);
+  key += ':';
+  if (text) key += text;
+  return KrString(key.c_str());
+}
+
+// All of a stream's bytes from `offset` in a new engine-heap block.
+uint8_t* ReadStream(KrStream* stream, uint32_t offset, uint32_t length) {
+  if (!stream || length == 0 || length > INT32_MAX || !stream->seek(offset)) return nullptr;
+  auto* block = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(length)));
+  if (block && stream->read(block, length) != length) {
+    KrFree(block);
+    block = nullptr;
+  }
+  return block;
+}
+
+int32_t RequestWidth(const KrPictureTarget* r) { return r ? r->rectWidth() : 0; }
+int32_t RequestHeight(const KrPictureTarget* r) { return r ? r->rectHeight() : 0; }
+
+bool EndsWithOle(const char* name) {
+  const size_t n = name ? std::strlen(name) : 0;
+  if (n < 3) return false;
+  const char* e = name + n - 3;
+  return (e[0] | 0x20) == 'o' && (e[1] | 0x20) == 'l' && (e[2] | 0x20) == 'e';
+}
+
+int64_t RoundHalfUp(double v) { return static_cast<int64_t>(std::floor(v + 0.5)); }
+
+// A new image, or null when the heap is full.
+KrDib* NewImage() {
+  try {
+    return new KrDib();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+// ---- DOC BLIP records -------------------------------------------------------------
+//
+// Record header (8 bytes): u16 version (low 4 bits) and instance, u16 type
+// 0xF018-0xF117, u32 length. Bitmap BLIPs (JPEG 0x46A, PNG 0x6E0, DIB 0x7A8)
+// carry one 16-byte UID (two when the instance's low bit is set) and a tag
+// byte; metafile BLIPs (WMF 0x216, EMF 0x3D4, PICT 0x542) the UID(s) and a
+// 34-byte metafile header. The picture is the rest of the record.
+
+DocBlipData::DocBlipData(KrStream* stream, int32_t offset) : m_pStream(stream), m_nOffset(offset) {}
+
+bool DocBlipData::body(uint32_t* offset, uint32_t* length, int32_t* kind) const {
+  if (!m_pStream || m_nOffset < 0) return false;
+  const uint32_t size = m_pStream->size();
+  if (static_cast<uint32_t>(m_nOffset) > size || size - static_cast<uint32_t>(m_nOffset) < 8) {
+    return false;
+  }
+  const uint32_t saved = m_pStream->tell();
+  uint8_t h[8];
+  const bool read = m_pStream->seek(static_cast<uint32_t>(m_nOffset)) && m_pStream->read(h, 8) == 8;
+  m_pStream->seek(saved);
+  if (!read) return false;
+  const uint16_t verInst = static_cast<uint16_t>(h[0] | h[1] << 8);
+  const uint16_t type = static_cast<uint16_t>(h[2] | h[3] << 8);
+  const uint32_t recordLength = h[4] | h[5] << 8 | h[6] << 16 | static_cast<uint32_t>(h[7]) << 24;
+  if (type < 0xF018 || type > 0xF117) return false;
+  const uint32_t available = size - static_cast<uint32_t>(m_nOffset) - 8;
+  if (recordLength > available) return false;
+  const uint16_t instance = static_cast<uint16_t>(verInst >> 4);
+  const uint32_t uids = (instance & 1) ? 32 : 16;
+  uint32_t skip = 0;
+  int32_t found = 0;
+  switch (instance & ~1) {
+    case 0x46A: found = kImageJpeg, skip = uids + 1; break;
+    case 0x6E0: found = kImagePng, skip = uids + 1; break;
+    case 0x7A8: found = kImageDib, skip = uids + 1; break;
+    case 0x216: found = kImageWmf, skip = uids + 34; break;
+    case 0x3D4: found = kImageEmf, skip = uids + 34; break;
+    case 0x542: found = 1346, skip = uids + 34; break;
+    default: return false;
+  }
+  if (recordLength <= skip) return false;
+  if (offset) *offset = static_cast<uint32_t>(m_nOffset) + 8 + skip;
+  if (length) *length = recordLength - skip;
+  if (kind) *kind = found;
+  return true;
+}
+
+KrString DocBlipData::key() const {
+  uint8_t id[24] = {};
+  size_t n = 0;
+  if (m_pStream && m_nOffset >= 0) {
+    const uint32_t saved = m_pStream->tell();
+    if (m_pStream->seek(static_cast<uint32_t>(m_nOffset) + 8)) n = m_pStream->read(id, 16);
+    m_pStream->seek(saved);
+  }
+  char offset[16];
+  std::snprintf(offset, sizeof offset, "%d", m_nOffset);
+  return HexKey(id, n, offset);
+}
+
+int32_t DocBlipData::info(KrImageInfo* info) {
+  uint32_t offset = 0, length = 0;
+  if (!info || !body(&offset, &length, nullptr) || length > INT32_MAX) return 0;
+  const uint32_t saved = m_pStream->tell();
+  m_pStream->seek(offset);
+  const int32_t ok = KrImageInfoFromStream(m_pStream, 0, static_cast<int32_t>(length), info);
+  m_pStream->seek(saved);
+  return ok;
+}
+
+uint8_t* DocBlipData::rawData(int32_t* size) {
+  if (size) *size = 0;
+  uint32_t offset = 0, length = 0;
+  if (!body(&offset, &length, nullptr)) return nullptr;
+  const uint32_t saved = m_pStream->tell();
+  uint8_t* bytes = ReadStream(m_pStream, offset, length);
+  m_pStream->seek(saved);
+  if (bytes && size) *size = static_cast<int32_t>(length);
+  return bytes;
+}
+
+int32_t DocBlipData::decode(KrDib* image, KrPictureTarget* request, const ObjDataAttr* attributes) {
+  uint32_t offset = 0, length = 0;
+  int32_t kind = 0;
+  if (!image || !body(&offset, &length, &kind) || length > INT32_MAX) return 0;
+  const uint32_t saved = m_pStream->tell();
+  // Metafiles render into the image here; the request only gives the size.
+  const int32_t ok = image->decodeStream(m_pStream, static_cast<int32_t>(length),
+                                         static_cast<int32_t>(offset), RequestWidth(request),
+                                         RequestHeight(request), 100, attributes, nullptr);
+  m_pStream->seek(saved);
+  if (request) {
+    request->kind = kind;
+    KrImageInfo natural;
+    m_pStream->seek(offset);
+    if (KrImageInfoFromStream(m_pStream, 0, static_cast<int32_t>(length), &natural)) {
+      request->width = natural.width;
+      request->height = natural.height;
+    }
+    m_pStream->seek(saved);
+  }
+  return ok && image->dib() ? 1 : 0;
+}
+
+// ---- HWP BinData ------------------------------------------------------------------
+
+HwpBinData::HwpBinData(KrStorage* storage, const char* name, bool compressed)
+    : m_pStorage(storage), m_strStream(name), m_bCompressed(compressed) {}
+
+KrString HwpBinData::key() const {
+  uint8_t id[8] = {};
+  size_t n = 0;
+  const char* name = m_strStream.latin1();
+  if (m_pStorage && name && m_pStorage->openSubStorage("BinData")) {
+    if (KrStream* s = m_pStorage->findSubStream(name)) {
+      const uint32_t size = s->size();
+      std::memcpy(id, &size, 4);
+      n = 4;
+      if (s->seek(0)) n += s->read(id + 4, 4);
+    }
+    m_pStorage->closeSubStorage();
+  }
+  return HexKey(id, n, name);
+}
+
+uint8_t* HwpBinData::rawData(int32_t* size) {
+  if (size) *size = 0;
+  const char* name = m_strStream.latin1();
+  if (!m_pStorage || !name || !m_pStorage->openSubStorage("BinData")) return nullptr;
+  uint8_t* bytes = nullptr;
+  uint32_t length = 0;
+  if (KrStream* s = m_pStorage->findSubStream(name)) {
+    const uint32_t stored = s->size();
+    if (m_bCompressed && stored > 0 && stored <= INT32_MAX - 10) {
+      // Raw deflate data: behind a gzip header it inflates as a gzip member.
+      auto* wrapped = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(stored + 10)));
+      if (wrapped) {
+        static const uint8_t kHeader[10] = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 0x0B};
+        std::memcpy(wrapped, kHeader, 10);
+        if (s->seek(0) && s->read(wrapped + 10, stored) == stored) {
+          length = GunzipMemory(wrapped, stored + 10, &bytes);
+        }
+        KrFree(wrapped);
+      }
+    } else {
+      bytes = ReadStream(s, 0, stored);
+      length = bytes ? stored : 0;
+    }
+  }
+  m_pStorage->closeSubStorage();
+  if (!bytes || length == 0) {
+    KrFree(bytes);
+    return nullptr;
+  }
+  if (EndsWithOle(name) && length > 4) {
+    // An OLE compound file after a 4-byte prefix: its presentation, native
+    // or contents stream holds the picture.
+    uint8_t* inner = nullptr;
+    uint32_t innerLength = 0;
+    KrStorage* ole = new KrStorage();
+    if (ole) {
+      ole->attach(bytes + 4, length - 4);
+      struct Choice {
+        const char* name;
+        uint32_t skip;
+      } const choices[] = {{"\002OlePres000", 40}, {"\001Ole10Native", 4}, {"CONTENTS", 0},
+                           {"Contents", 0}};
+      if (ole->error() == 0) {
+        for (const Choice& c : choices) {
+          KrStream* s = ole->openStream(c.name);
+          if (!s || s->size() <= c.skip) continue;
+          innerLength = s->size() - c.skip;
+          inner = ReadStream(s, c.skip, innerLength);
+          break;
+        }
+      }
+      delete ole;
+    }
+    KrFree(bytes);
+    bytes = inner;
+    length = inner ? innerLength : 0;
+    if (!bytes) return nullptr;
+  }
+  if (size) *size = static_cast<int32_t>(length);
+  return bytes;
+}
+
+int32_t HwpBinData::info(KrImageInfo* info) {
+  int32_t size = 0;
+  uint8_t* bytes = rawData(&size);
+  const int32_t ok = bytes ? KrImageInfoFromMemory(bytes, size, info) : 0;
+  KrFree(bytes);
+  return ok;
+}
+
+int32_t HwpBinData::decode(KrDib* image, KrPictureTarget* request, const ObjDataAttr* attributes) {
+  if (!image) return 0;
+  int32_t size = 0;
+  uint8_t* bytes = rawData(&size);
+  if (!bytes) return 0;
+  KrImageInfo natural;
+  const bool probed = KrImageInfoFromMemory(bytes, size, &natural) != 0;
+  ObjDataAttr attr;
+  if (attributes) attr = *attributes;
+  double l = 0, t = 0, r = 0, b = 0;
+  if (probed && m_bCropInTwips && attr.getCrop(&l, &t, &r, &b) && natural.width > 0 &&
+      natural.height > 0) {
+    // Twips to fractions of the picture (at 96 dpi); a WMF whose size came
+    // from no header divides by 3000 instead. Fractions outside -1..1 drop.
+    const bool bareWmf = natural.kind == kImageWmf && natural.sizeFromPicture == 0;
+    auto fraction = [&](double twips, int32_t side) {
+      const double f = bareWmf ? twips / 3000.0
+                               : KrLogToPixel(static_cast<int32_t>(twips / 15), 96, 10000) /
+                                     static_cast<double>(side);
+      return f < -1 || f > 1 ? 0.0 : f;
+    };
+    const double fl = fraction(l, natural.width), ft = fraction(t, natural.height);
+    const double fr = fraction(r, natural.width), fb = fraction(b, natural.height);
+    attr.setCrop(fl, ft, bareWmf ? fr : 1 - fr, bareWmf ? fb : 1 - fb);
+  }
+  int32_t ok = 0;
+  try {
+    ok = image->decodeMemory(bytes, size, RequestWidth(request), RequestHeight(request), 100,
+                             &attr, nullptr);
+  } catch (...) {
+    KrFree(bytes);
+    throw;
+  }
+  KrFree(bytes);
+  if (request && probed) {
+    request->width = natural.width;
+    request->height = natural.height;
+    request->kind = natural.kind;
+  }
+  return ok && image->dib() ? 1 : 0;
+}
+
+// ---- Picture files ----------------------------------------------------------------
+
+FilePictureData::FilePictureData(const char* path, bool decodeNow)
+    : m_strPath(path), m_bDecodeNow(decodeNow) {}
+
+KrString FilePictureData::key() const {
+  const char* path = m_strPath.latin1();
+  uint8_t id[4] = {};
+  size_t n = 0;
+  if (KrFile* f = path ? KrFileOpen(path, "rb", 0, 0, 0) : nullptr) {
+    n = static_cast<size_t>(std::max(KrFileRead(f, id, 4), 0));
+    KrFileClose(f);
+  }
+  return HexKey(id, n, path);
+}
+
+int32_t FilePictureData::info(KrImageInfo* info) {
+  return KrImageInfoFromFile(m_strPath.latin1(), info);
+}
+
+uint8_t* FilePictureData::rawData(int32_t* size) {
+  if (size) *size = 0;
+  const char* path = m_strPath.latin1();
+  KrFile* f = path ? KrFileOpen(path, "rb", 0, 0, 0) : nullptr;
+  if (!f) return nullptr;
+  KrFileSeek(f, 0, 2);
+  const int32_t length = KrFileTell(f);
+  KrFileSeek(f, 0, 0);
+  uint8_t* bytes = length > 0 ? static_cast<uint8_t*>(KrMalloc(length)) : nullptr;
+  if (bytes && KrFileRead(f, bytes, length) != length) {
+    KrFree(bytes);
+    bytes = nullptr;
+  }
+  KrFileClose(f);
+  if (bytes && size) *size = length;
+  return bytes;
+}
+
+int32_t FilePictureData::decode(KrDib* image, KrPictureTarget* request,
+                                const ObjDataAttr* attributes) {
+  KrImageInfo natural;
+  if (!image || !KrImageInfoFromFile(m_strPath.latin1(), &natural)) return 0;
+  KrEngineContext* ctx = KrGetContext();
+  const int32_t sw = ctx ? ctx->m_nCurScreenWidth : 0, sh = ctx ? ctx->m_nCurScreenHeight : 0;
+  KrSize32 fitted{natural.width, natural.height};
+  if (sw > 0 && sh > 0) FitSizeKeepAspect(&fitted, natural.width, natural.height, std::max(sw, sh), std::min(sw, sh));
+  if (request) {
+    request->width = natural.width;
+    request->height = natural.height;
+    request->kind = natural.kind;
+  }
+  if (natural.width < 2 * fitted.width && natural.height < 2 * fitted.height) {
+    int32_t size = 0;
+    uint8_t* bytes = rawData(&size);
+    if (!bytes) return 0;
+    if (!m_bDecodeNow) {
+      image->clear();
+      return image->setSourceData(bytes, static_cast<uint32_t>(size), 0xFFFFFFFF, 0, 0);
+    }
+    int32_t ok = 0;
+    try {
+      ok = image->decodeMemory(bytes, size, 0, 0, 100, attributes, nullptr);
+    } catch (...) {
+      KrFree(bytes);
+      throw;
+    }
+    KrFree(bytes);
+    if (!ok) image->clear();
+    return ok && image->dib() ? 1 : 0;
+  }
+  KrPictureTarget render;
+  render.mode = KrPictureTarget::kRenderMetafiles;
+  if (!image->decodeFile(m_strPath.latin1(), 0, fitted.width, fitted.height, 100, attributes,
+                         &render)) {
+    return 0;
+  }
+  if (m_bDecodeNow) return 1;
+  // Kept as encoded data of the fitted picture: PNG for pictures with
+  // transparency or drawn ones, JPEG for the others.
+  const bool png = natural.kind == kImagePng || KrIsMetafileKind(natural.kind);
+  int32_t size = 0;
+  uint8_t* encoded = image->encode(png ? kImagePng : kImageJpeg, &size, 0);
+  if (!encoded) return 0;
+  image->clear();
+  return image->setSourceData(encoded, static_cast<uint32_t>(size), 0xFFFFFFFF, 0, 0);
+}
+
+// ---- Cached pictures --------------------------------------------------------------
+
+bool CachedPictureScreenRule(int32_t kind, int32_t screenWidth, int32_t screenHeight, int32_t w,
+                             int32_t h) {
+  if (!KrIsMetafileKind(kind)) return false;
+  const double n = static_cast<double>(w) * h, s = static_cast<double>(screenWidth) * screenHeight;
+  if (n <= 0 || static_cast<float>(s / n) >= 1.0f) return false;
+  const double k = std::sqrt(s / n);
+  const int64_t c = RoundHalfUp(h * k) * RoundHalfUp(w * k);
+  return n - s > 64.0 + std::llabs(2250000 - c);
+}
+
+CachedPicture::CachedPicture(PictureCache* cache, ObjDataBase* source, uint32_t sourceEntry)
+    : m_pCache(cache), m_pSource(source), m_nSourceId(sourceEntry) {}
+
+CachedPicture::~CachedPicture() {
+  release();
+  delete m_pImage;
+  m_pImage = nullptr;
+}
+
+const ObjDataBase* CachedPicture::source() const {
+  return m_pSource ? m_pSource : ObjDataBase::source();
+}
+
+uint8_t CachedPicture::isTransparent() const {
+  return m_pSource ? m_pSource->isTransparent() : m_bFlag;
+}
+
+CachedPicture* CachedPicture::clone() const {
+  CachedPicture* copy = new CachedPicture(m_pCache, m_pSource, m_nSourceId);
+  copy->m_attr = m_attr;
+  return copy;
+}
+
+CachedPicture* CachedPictureFlagged::clone() const {
+  CachedPicture* copy = new CachedPictureFlagged(m_pCache, m_pSource, m_nSourceId);
+  copy->m_attr = m_attr;
+  return copy;
+}
+
+CachedPicture* CachedPicturePlain::clone() const {
+  CachedPicture* copy = new CachedPicturePlain(m_pCache, m_pSource, m_nSourceId);
+  copy->m_attr = m_attr;
+  return copy;
+}
+
+void CachedPicture::decodeSize(int32_t width, int32_t height, int32_t* outWidth,
+                               int32_t* outHeight) const {
+  const int64_t budget = m_pSource && m_pSource->isTransparent() ? kFlaggedBudget : kPlainBudget;
+  const int64_t area = int64_t{width} * height;
+  if (area > budget) {
+    const double k = std::sqrt(static_cast<double>(budget) / static_cast<double>(area));
+    width = static_cast<int32_t>(std::lround(width * k));
+    height = static_cast<int32_t>(std::lround(height * k));
+  }
+  if (outWidth) *outWidth = width;
+  if (outHeight) *outHeight = height;
+}
+
+bool CachedPicture::needsRedecode(int32_t w, int32_t h, int32_t wc, int32_t hc) const {
+  const ObjDataBase* judge = m_pSource ? m_pSource : this;
+  const int32_t w0 = judge->m_nDecodeWidth, h0 = judge->m_nDecodeHeight;
+  const int32_t kind = judge->m_nDecodeKind;
+  if (w == 0 || h == 0 || w0 == 0 || h0 == 0) return true;
+  if (std::abs(w - wc) <= 8 || std::abs(h - hc) <= 8) return false;
+  const int64_t area = int64_t{wc} * hc;
+  if (KrIsMetafileKind(kind)) {
+    if (area <= 0) return true;
+    return !CachedPictureScreenRule(kind, judge->m_nWidth, judge->m_nHeight, w, h);
+  }
+  const double n = static_cast<double>(w) * h;
+  double t = 64;
+  if (2250000.0 / n < 1) {
+    const double k = std::sqrt(2250000.0 / n);
+    const int64_t c = RoundHalfUp(h * k) * RoundHalfUp(w * k);
+    t = 64.0 + std::llabs(2250000 - c);
+  }
+  if (t >= std::llabs(2250000 - area) && n > 2250000 - t && hc != 0) {
+    const float a = static_cast<float>(w) / static_cast<float>(h);
+    const float b = static_cast<float>(wc) / static_cast<float>(hc);
+    if (std::fabs(a - b) <= 0.1f * std::max(a, b)) return false;
+  }
+  return area <= 0 || w < w0 || h < h0 || wc < w0 || hc < h0;
+}
+
+bool CachedPicture::reuseCached(const KrPictureTarget* request, KrDib* out) {
+  if (!m_pCache || !m_pSource || !request || !out) return false;
+  int32_t dw = 0, dh = 0;
+  decodeSize(request->rectWidth(), request->rectHeight(), &dw, &dh);
+  const uint32_t id = m_pCache->findSimilar(m_pSource, dw, dh, &m_attr);
+  PictureCacheEntry* entry = m_pCache->find(id);
+  if (!entry || !entry->m_pImage || !entry->m_pImage->sourceProvider()) return false;
+  int32_t wc = 0, hc = 0;
+  entry->m_pImage->size(&wc, &hc);
+  if (needsRedecode(dw, dh, wc, hc)) return false;
+  out->clear();
+  if (!out->copy(entry->m_pImage, 1, 1)) return false;
+  if (m_nOwnId != id) {
+    if (m_nOwnId) m_pCache->release(m_nOwnId, 1, 1);
+    m_pCache->addUse(id);
+    m_nOwnId = id;
+  }
+  m_nCachedWidth = wc;
+  m_nCachedHeight = hc;
+  return true;
+}
+
+uint32_t CachedPicture::storeInCache(KrDib* image) {
+  if (!image || !m_pCache || !image->dib()) return 0;
+  KrDib* copy = nullptr;
+  try {
+    copy = new KrDib();
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  if (m_pSource) {
+    copy->setSourceProvider(m_pSource);
+  } else if (m_nSourceId && image->hasSourceData()) {
+    uint32_t size = 0;
+    const uint8_t* data = image->sourceData(&size, 0);
+    auto* own = size && size <= INT32_MAX ? static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(size))) : nullptr;
+    if (own) {
+      std::memcpy(own, data, size);
+      copy->setSourceData(own, size, 0xFFFFFFFF, 0, 0);
+    }
+  }
+  if (!copy->copy(image, 0, 1)) {
+    delete copy;
+    return 0;
+  }
+  const uint32_t id = m_pCache->get(copy, kImageDib, 1, 0, &m_attr);
+  PictureCacheEntry* entry = m_pCache->find(id);
+  if (entry && entry->m_pImage) {
+    // The caller's image shows the cached pixels from now on.
+    image->takeDib(entry->m_pImage, 1);
+    image->takeMask(entry->m_pImage, 0, 1);
+  }
+  return id;
+}
+
+void CachedPicture::release() {
+  if (!m_pCache) return;
+  if (m_nOwnId) {
+    m_pCache->release(m_nOwnId, 1, 1);
+    m_nOwnId = 0;
+  }
+  if (m_pImage) m_pImage->clear();
+}
+
+KrDib* CachedPicture::adopt(KrDib* image, uint32_t id, int32_t copy) {
+  if (!m_pCache) return nullptr;
+  if (id == 0) id = m_nOwnId;
+  if (id != 0) {
+    PictureCacheEntry* entry = m_pCache->find(id);
+    if (!entry || !entry->m_pImage) {
+      if (id == m_nOwnId) m_nOwnId = 0;
+      return image;
+    }
+    if (copy) {
+      if (!image) image = NewImage();
+      if (image) {
+        image->clear();
+        image->copy(entry->m_pImage, 1, 1);
+      }
+      return image;
+    }
+    if (!image) {
+      if (!m_pImage) m_pImage = NewImage();
+      image = m_pImage;
+    }
+    if (image) {
+      image->setSourceProvider(this);
+      image->takeDib(entry->m_pImage, 1);
+      image->takeMask(entry->m_pImage, 0, 1);
+    }
+    return image;
+  }
+  if (!image) return m_pImage;
+  if (m_pImage && image != m_pImage && m_pImage->dib()) {
+    if (copy) {
+      image->clear();
+      image->copy(m_pImage, 1, 1);
+    } else {
+      image->borrow(m_pImage);
+    }
+  }
+  return image;
+}
+
+int32_t CachedPicture::fitToTarget(KrDib* image, const KrPictureTarget* request) {
+  if (!image || !image->dib() || !request) return 0;
+  const int32_t w = request->rectWidth(), h = request->rectHeight();
+  int32_t iw = 0, ih = 0;
+  image->size(&iw, &ih);
+  if (w <= 0 || h <= 0 || (w == iw && h == ih)) return 1;
+  return image->scaleTo(w, h);
+}
+
+int32_t CachedPicture::decode(KrDib* image, KrPictureTarget* request, const ObjDataAttr* attributes) {
+  PictureCacheEntry* entry = m_pCache ? m_pCache->find(m_nSourceId) : nullptr;
+  if (!image || !entry || !entry->m_pImage) return 0;
+  KrDib* cached = entry->m_pImage;
+  if (cached->dib()) {
+    image->clear();
+    return image->copy(cached, 1, 1);
+  }
+  return cached->loadPicture(attributes, request, 0, RequestWidth(request), RequestHeight(request),
+                             100, image);
+}
+
+uint8_t* CachedPicture::rawData(int32_t* size) {
+  if (size) *size = 0;
+  PictureCacheEntry* entry = m_pCache ? m_pCache->find(m_nSourceId) : nullptr;
+  if (!entry || !entry->m_pImage) return nullptr;
+  uint32_t n = 0;
+  const uint8_t* data = entry->m_pImage->sourceData(&n, 1);
+  if (!data || n == 0 || n > INT32_MAX) return nullptr;
+  auto* copy = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(n)));
+  if (!copy) return nullptr;
+  std::memcpy(copy, data, n);
+  if (size) *size = static_cast<int32_t>(n);
+  return copy;
+}
+
+int32_t CachedPicture::load(KrPictureTarget* request, KrDib* out, int32_t) {
+  if (!out) {
+    if (!m_pImage) m_pImage = NewImage();
+    out = m_pImage;
+    if (!out) return 0;
+  }
+  KrDib work;
+  try {
+    if (!m_pSource) {
+      if (!m_nSourceId) return 0;
+      if (!decode(out, request, &m_attr)) return 0;
+    } else {
+      if (m_pSource->m_strName.isEmpty()) m_pSource->m_strName = m_pSource->key();
+      if (!reuseCached(request, out)) {
+        // The source decodes with these attributes (crop and transparent
+        // colour included), so they are not applied a second time here.
+        m_pSource->m_attr = m_attr;
+        m_pSource->load(request, &work, 0);
+        if (!work.dib()) {
+          m_bFlag = m_pSource->isTransparent();
+          return 0;
+        }
+        out->clear();
+        out->copy(&work, 1, 1);
+        if (request) fitToTarget(out, request);
+        if (m_pCache) {
+          if (m_nOwnId) m_pCache->release(m_nOwnId, 1, 1);
+          m_nOwnId = storeInCache(out);
+        }
+      }
+    }
+  } catch (...) {
+    work.clear();
+    out->clear();
+    throw;
+  }
+  if (request) {
+    m_nDecodeWidth = request->width;
+    m_nDecodeHeight = request->height;
+    m_nDecodeKind = request->kind;
+  }
+  m_bFlag = m_pSource ? m_pSource->isTransparent() : m_bFlag;
+  return out->dib() ? 1 : 0;
+}

@@ -1,0 +1,130 @@
+// The picture data objects the readers and the viewer create: a BLIP record
+// of a DOC data stream (DocBlipData), a BinData stream of an HWP file
+// (HwpBinData), a picture file (FilePictureData), and the cached picture
+// (CachedPicture and its two variants) that keeps decoded pictures in the
+// document's picture cache, reuses them across sizes and decodes again when
+// the display size changes enough.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrString.h"
+#include "image/ObjDataBase.h"
+
+class KrStorage;
+class KrStream;
+class PictureCache;
+
+class DocBlipData : public ObjDataBase {
+ public:
+  // offset -1: no record.
+  DocBlipData(KrStream* stream, int32_t offset);
+  int32_t objectKind() const override { return 0; }
+  KrString key() const override;
+  int32_t info(KrImageInfo* info) override;
+  int32_t decode(KrDib* image, KrPictureTarget* request, const ObjDataAttr* attributes) override;
+  uint8_t* rawData(int32_t* size) override;
+
+  // Where the record's picture bytes lie: offset and length in the stream and
+  // the picture kind (1 JPEG, 3 PNG, 12 DIB, 10 WMF, 11 EMF, 1346 PICT);
+  // false when there is no record, it is no BLIP or it passes the stream.
+  bool body(uint32_t* offset, uint32_t* length, int32_t* kind) const;
+
+  KrStream* m_pStream;  // borrowed from the reader
+  int32_t m_nOffset;
+};
+
+class HwpBinData : public ObjDataBase {
+ public:
+  HwpBinData(KrStorage* storage, const char* name, bool compressed);
+  int32_t objectKind() const override { return 0; }
+  KrString key() const override;
+  int32_t decode(KrDib* image, KrPictureTarget* request, const ObjDataAttr* attributes) override;
+  uint8_t* rawData(int32_t* size) override;
+  int32_t info(KrImageInfo* info) override;
+
+  KrStorage* m_pStorage;  // borrowed from the reader
+  KrString m_strStream;
+  bool m_bCompressed;
+  // Crop values of the attributes are twips unless this is clear.
+  bool m_bCropInTwips = true;
+};
+
+class FilePictureData : public ObjDataBase {
+ public:
+  FilePictureData(const char* path, bool decodeNow);
+  int32_t objectKind() const override { return 0; }
+  KrString key() const override;
+  int32_t info(KrImageInfo* info) override;
+  int32_t decode(KrDib* image, KrPictureTarget* request, const ObjDataAttr* attributes) override;
+  uint8_t* rawData(int32_t* size) override;
+
+  KrString m_strPath;
+  bool m_bDecodeNow;
+};
+
+// The cached picture: its source object decodes, the cache keeps the result.
+class CachedPicture : public ObjDataBase {
+ public:
+  // Largest decoded sizes in pixels: for sources whose flag is set, else.
+  static constexpr int64_t kFlaggedBudget = 2250000;
+  static constexpr int64_t kPlainBudget = 4500000;
+
+  CachedPicture(PictureCache* cache, ObjDataBase* source, uint32_t sourceEntry);
+  // Releases its cache entry.
+  ~CachedPicture() override;
+
+  int32_t objectKind() const override { return 0; }
+  int32_t load(KrPictureTarget* request, KrDib* out, int32_t keep) override;
+  const ObjDataBase* source() const override;
+  uint8_t isTransparent() const override;
+  int32_t decode(KrDib* image, KrPictureTarget* request, const ObjDataAttr* attributes) override;
+  uint8_t* rawData(int32_t* size) override;
+  // A new object of the same class over the same source, cache and entry.
+  virtual CachedPicture* clone() const;
+  // Scales a decoded image to the request's rectangle.
+  virtual int32_t fitToTarget(KrDib* image, const KrPictureTarget* request);
+
+  // The size to decode a rectangle at: within the pixel budget.
+  void decodeSize(int32_t width, int32_t height, int32_t* outWidth, int32_t* outHeight) const;
+  // Whether a decoded (wc, hc) picture serves a request of (w, h) (false:
+  // decode again), judged on the source's last decode.
+  bool needsRedecode(int32_t w, int32_t h, int32_t wc, int32_t hc) const;
+  // A cached picture of the source at about the request's size into out.
+  bool reuseCached(const KrPictureTarget* request, KrDib* out);
+  // A copy of image goes to the cache (kind 12, a reference); image borrows
+  // the cached pixels. The id, or 0.
+  uint32_t storeInCache(KrDib* image);
+  // Releases the own entry and empties the own image.
+  void release();
+  // image from the cache entry id (0: the own entry), copied or borrowed.
+  KrDib* adopt(KrDib* image, uint32_t id, int32_t copy);
+
+  PictureCache* m_pCache;   // borrowed: the document's
+  ObjDataBase* m_pSource;   // borrowed
+  uint32_t m_nOwnId = 0;
+  uint32_t m_nSourceId;
+  int32_t m_nCachedWidth = 0, m_nCachedHeight = 0, m_nCachedKind = 0;
+  KrDib* m_pImage = nullptr;  // owned
+};
+
+class CachedPictureFlagged : public CachedPicture {
+ public:
+  using CachedPicture::CachedPicture;
+  CachedPicture* clone() const override;
+};
+
+class CachedPicturePlain : public CachedPicture {
+ public:
+  using CachedPicture::CachedPicture;
+  CachedPicture* clone() const override;
+};
+
+// The names the word-processor model uses for the stream and file pictures.
+using KwpStreamPicture = DocBlipData;
+using KwpFilePicture = FilePictureData;
+
+// Whether the screen rule holds for a metafile object of that screen size
+// and a rectangle of w x h: the rectangle is far enough above the screen.
+bool CachedPictureScreenRule(int32_t kind, int32_t screenWidth, int32_t screenHeight, int32_t w,
+                             int32_t h);

@@ -1,0 +1,145 @@
+// Picture data objects: BLIP records of a compound-file stream, picture
+// files, and cached pictures shared through the picture cache.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ImageTestHeap.h"
+#include "KrCorpusFiles.h"
+#include "common/KrEngineContext.h"
+#include "common/KrHeap.h"
+#include "image/ImageDecoder.h"
+#include "image/ImageKind.h"
+#include "image/KrDib.h"
+#include "image/KrPictureTarget.h"
+#include "image/PictureCache.h"
+#include "image/PictureDataObjects.h"
+#include "storage/KrStorage.h"
+#include "storage/KrStream.h"
+
+namespace {
+
+class PictureDataTest : public ImageTestHeap {
+ protected:
+  void SetUp() override {
+    ImageTestHeap::SetUp();
+    KrGetContext()->m_nCurScreenWidth = 480;
+    KrGetContext()->m_nCurScreenHeight = 800;
+  }
+};
+
+TEST_F(PictureDataTest, BlipRecordsOfAStream) {
+  const std::string ppt = KrReadFile(KrCorpusDir() + "/ppt/54541_cropped_bitmap.ppt");
+  ASSERT_FALSE(ppt.empty());
+  KrStorage* storage = new KrStorage();
+  storage->attach(reinterpret_cast<const uint8_t*>(ppt.data()), static_cast<uint32_t>(ppt.size()));
+  KrStream* stream = storage->openStream("Pictures");
+  ASSERT_NE(stream, nullptr);
+  // A PNG BLIP at 0: header, one UID and the tag byte before the picture.
+  DocBlipData blip(stream, 0);
+  uint32_t offset = 0, length = 0;
+  int32_t kind = 0;
+  ASSERT_TRUE(blip.body(&offset, &length, &kind));
+  EXPECT_EQ(offset, 25u);
+  EXPECT_EQ(kind, kImagePng);
+  int32_t size = 0;
+  uint8_t* bytes = blip.data(&size);
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(static_cast<uint32_t>(size), length);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 4), "\x89PNG");
+  KrFree(bytes);
+  KrImageInfo info;
+  ASSERT_EQ(blip.info(&info), 1);
+  KrDib image;
+  KrPictureTarget request;
+  ASSERT_EQ(blip.load(&request, &image, 0), 1);
+  EXPECT_EQ(request.width, info.width);
+  EXPECT_EQ(blip.m_nDecodeKind, kImagePng);
+  EXPECT_FALSE(blip.key().isEmpty());
+  // No record, a record past the stream, and bytes that are no BLIP.
+  for (int32_t at : {-1, static_cast<int32_t>(stream->size()) - 4, 1}) {
+    DocBlipData none(stream, at);
+    EXPECT_EQ(none.data(&size), nullptr) << at;
+    KrDib empty;
+    EXPECT_EQ(none.load(nullptr, &empty, 0), 0) << at;
+  }
+  delete storage;
+}
+
+TEST_F(PictureDataTest, FilePicturesKeepSmallFilesAsData) {
+  const std::string path = KrCorpusDir() + "/images/basn6a08.png";
+  FilePictureData now(path.c_str(), true);
+  KrDib decoded;
+  ASSERT_EQ(now.load(nullptr, &decoded, 0), 1);
+  EXPECT_NE(decoded.dib(), nullptr);
+  EXPECT_EQ(now.isTransparent(), 1);  // RGBA picture: a mask
+  FilePictureData later(path.c_str(), false);
+  KrDib kept;
+  later.decode(&kept, nullptr, nullptr);
+  EXPECT_EQ(kept.dib(), nullptr);
+  EXPECT_EQ(kept.hasSourceData(), 1);
+  EXPECT_EQ(kept.sourceKind(), kImagePng);
+  FilePictureData missing("/nonexistent.png", true);
+  KrDib nothing;
+  EXPECT_EQ(missing.load(nullptr, &nothing, 0), 0);
+}
+
+TEST_F(PictureDataTest, DecodeSizeAndReuseRules) {
+  FilePictureData source("unused", true);
+  CachedPicture cached(nullptr, &source, 0);
+  int32_t w = 0, h = 0;
+  source.m_bFlag = 1;
+  cached.decodeSize(3000, 2000, &w, &h);
+  EXPECT_EQ(w, 1837);
+  EXPECT_EQ(h, 1225);
+  source.m_bFlag = 0;
+  cached.decodeSize(3000, 2000, &w, &h);
+  EXPECT_EQ(w, 2598);
+  EXPECT_EQ(h, 1732);
+  source.m_nDecodeWidth = 1837;
+  source.m_nDecodeHeight = 1225;
+  source.m_nDecodeKind = kImageJpeg;
+  struct Row {
+    int32_t w, h;
+    bool redecode;
+  } rows[] = {{3000, 2000, false}, {1000, 600, true}, {1840, 1300, false}, {0, 600, true}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(cached.needsRedecode(r.w, r.h, 1837, 1225), r.redecode) << r.w << "x" << r.h;
+  }
+}
+
+TEST_F(PictureDataTest, CachedPicturesShareTheDecodedPicture) {
+  const std::string path = KrCorpusDir() + "/images/cat.jpg";
+  auto* source = new FilePictureData(path.c_str(), true);
+  {
+    PictureCache cache;
+    auto* first = new CachedPicturePlain(&cache, source, 0);
+    KrPictureTarget request;
+    request.right = 100;
+    request.bottom = 80;
+    KrDib a;
+    ASSERT_EQ(first->load(&request, &a, 0), 1);
+    int32_t w = 0, h = 0;
+    a.size(&w, &h);
+    EXPECT_EQ(w, 100);
+    EXPECT_EQ(h, 80);
+    ASSERT_EQ(cache.count(), 1u);
+    ASSERT_NE(first->m_nOwnId, 0u);
+    // A second picture over the same source reuses the cached decode.
+    CachedPicture* second = first->clone();
+    KrDib b;
+    ASSERT_EQ(second->load(&request, &b, 0), 1);
+    EXPECT_EQ(second->m_nOwnId, first->m_nOwnId);
+    EXPECT_EQ(cache.count(), 1u);
+    EXPECT_EQ(cache.find(first->m_nOwnId)->m_nUses, 2);
+    a.clear();
+    b.clear();
+    delete second;
+    EXPECT_EQ(cache.count(), 1u);
+    delete first;
+    EXPECT_EQ(cache.count(), 0u);
+  }
+  delete source;
+}
+
+}  // namespace
