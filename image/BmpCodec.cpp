@@ -75,8 +75,29 @@ struct Headers {
   bool fileHeader = false;
   uint32_t offBits = 0;
   bool core = false;
+  uint32_t headerSize = 40;  // as stored (12, 16-64 for OS/2 2.0, 40, 52, 56, 108, 124)
+  bool os2 = false;          // OS/2 2.0: compression 3 and 4 mean Huffman and RLE24
+  bool masksInHeader = false;
+  uint32_t masks[4] = {0, 0, 0, 0};  // red, green, blue, alpha (bit-field pictures)
   KrBitmapInfoHeader info{};
 };
+
+// Info header sizes (after the optional 14-byte file header):
+//   12        OS/2 1.x core header (16-bit width and height)
+//   16..64    OS/2 2.0 (the first 40 bytes as below when present, rest zero;
+//             compression 3 = Huffman 1D and 4 = RLE24 are not decoded)
+//   40        Windows: bit-field masks (compression 3: red, green, blue;
+//             6: and alpha) follow the header
+//   52, 56    V2/V3: the masks at 40 (red, green, blue) and 52 (alpha)
+//   108, 124  V4/V5: the same, then colour space data, not used
+bool AcceptedInfoSize(uint32_t size) {
+  switch (size) {
+    case 16: case 40: case 52: case 56: case 64: case 108: case 124:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // Reads the file header (optional) and the info header from `start`.
 bool ReadHeaders(ImageStream* s, int32_t start, Headers* h) {
@@ -88,20 +109,33 @@ bool ReadHeaders(ImageStream* s, int32_t start, Headers* h) {
   } else {
     s->seek(start, 0);
   }
-  uint8_t ih[40];
-  const int32_t got = ReadFull(s, ih, 40);
+  uint8_t ih[124];
+  const int32_t got = ReadFull(s, ih, 12);
   if (got < 12) return false;
   const uint32_t size = Le32(ih);
-  if (size == 40) {
-    if (got < 40) return false;
+  if (AcceptedInfoSize(size)) {
+    if (ReadFull(s, ih + 12, static_cast<int32_t>(size) - 12) != static_cast<int32_t>(size) - 12) {
+      return false;
+    }
+    std::memset(ih + size, 0, sizeof ih - size);
     ParseInfo(ih, &h->info);
+    h->headerSize = size;
+    h->os2 = size == 16 || size == 64;
+    if (h->os2) {
+      if (h->info.biCompression == 3 || h->info.biCompression == 4) return false;
+    } else if (size >= 52) {
+      h->masksInHeader = true;
+      h->masks[0] = Le32(ih + 40), h->masks[1] = Le32(ih + 44), h->masks[2] = Le32(ih + 48);
+      h->masks[3] = size >= 56 ? Le32(ih + 52) : 0;
+    }
+    h->info.biSize = 40;
     return true;
   }
   std::memcpy(&h->info, ih, 12);
   h->info.biSize = size;
   if (size != 12) return false;
   h->core = true;
-  h->info.biSize = 12;
+  h->headerSize = 12;
   // Core header fields from their bytes.
   KrBitmapInfoHeader& c = h->info;
   const uint16_t w = Le16(ih + 4), ht = Le16(ih + 6), bits = Le16(ih + 10);
@@ -115,6 +149,29 @@ bool ReadHeaders(ImageStream* s, int32_t start, Headers* h) {
   c.biXPelsPerMeter = c.biYPelsPerMeter = 0;
   c.biClrUsed = c.biClrImportant = 0;
   return true;
+}
+
+// One channel of a bit-field pixel widened to 8 bits.
+uint8_t Channel(uint32_t pixel, uint32_t mask) {
+  if (mask == 0) return 0;
+  int32_t shift = 0;
+  while (!((mask >> shift) & 1)) ++shift;
+  const uint32_t top = mask >> shift;
+  const uint32_t v = (pixel & mask) >> shift;
+  return static_cast<uint8_t>(top >= 255 ? v >> (32 - __builtin_clz(top) - 8)
+                                         : (v * 255 + top / 2) / top);
+}
+
+// A row of 16- or 32-bit bit-field pixels as blue, green, red, 0 bytes.
+void MaskedRowToBgrx(const uint8_t* src, int32_t bits, int32_t width, const uint32_t masks[4],
+                     uint8_t* out) {
+  for (int32_t x = 0; x < width; ++x) {
+    const uint32_t p = bits == 16 ? Le16(src + 2 * x) : Le32(src + 4 * x);
+    out[4 * x] = Channel(p, masks[2]);
+    out[4 * x + 1] = Channel(p, masks[1]);
+    out[4 * x + 2] = Channel(p, masks[0]);
+    out[4 * x + 3] = 0;
+  }
 }
 
 // The mask byte of an index: 0 when the stream calls it transparent.
@@ -287,8 +344,7 @@ KrBitmapInfoHeader* BmpDecode(BmpDecoder* dec, ImageStream* s, int32_t width, in
   // exactly that; any other value, 0 included, means the file's 4-byte rows.
   dec->m_bPaddedRows = h.core || static_cast<int64_t>(info.biSizeImage) != packedStride * srcHeight ||
                        packedStride == paddedStride;
-  const int32_t headerSize = h.core ? 12 : 40;
-  const int32_t paletteAt = (h.fileHeader ? 14 : 0) + headerSize;
+  const int32_t paletteAt = (h.fileHeader ? 14 : 0) + static_cast<int32_t>(h.headerSize);
 
   if (percent >= 1 && percent <= 99) {
     width = KrMulDiv(width, percent, 100);
@@ -345,18 +401,32 @@ KrBitmapInfoHeader* BmpDecode(BmpDecoder* dec, ImageStream* s, int32_t width, in
     s->setTransparency(ImageStream::kNoIndex, params->colorKey, ImageDecodeParams::kNone);
   }
 
-  // Colour masks.
+  // Colour masks: the 5-5-5 and 5-6-5 layouts (either order) and plain
+  // 8-bit channels go through the fast rows; any other bit fields through a
+  // per-pixel widening (generic).
   dec->m_b555 = 0;
   dec->m_bSwapRB = 0;
-  if (info.biCompression == 3 && bits > 8) {
-    uint8_t m[12];
-    ReadFull(s, m, 12);
-    const uint32_t r = Le32(m), g = Le32(m + 4), b = Le32(m + 8);
-    if ((r | g | b) == 0x7FFF) {
+  const bool bitFields = (info.biCompression == 3 || info.biCompression == 6) && bits > 8 && !h.os2;
+  const int32_t masksAfterHeader = bitFields && !h.masksInHeader ? (info.biCompression == 6 ? 16 : 12) : 0;
+  bool generic = false;
+  if (bitFields) {
+    if (!h.masksInHeader) {
+      uint8_t m[16] = {};
+      ReadFull(s, m, masksAfterHeader);
+      h.masks[0] = Le32(m), h.masks[1] = Le32(m + 4), h.masks[2] = Le32(m + 8);
+    }
+    const uint32_t r = h.masks[0], g = h.masks[1], b = h.masks[2];
+    if (bits == 16 && r == 0x7C00 && g == 0x3E0 && b == 0x1F) {
       dec->m_b555 = 1;
-      if (r == 0x1F && g == 0x3E0 && b == 0x7C00) dec->m_bSwapRB = 1;
-    } else if (r == 0x1F && g == 0x7E0 && b == 0xF800) {
+    } else if (bits == 16 && r == 0x1F && g == 0x3E0 && b == 0x7C00) {
+      dec->m_b555 = 1;
       dec->m_bSwapRB = 1;
+    } else if (bits == 16 && r == 0xF800 && g == 0x7E0 && b == 0x1F) {
+    } else if (bits == 16 && r == 0x1F && g == 0x7E0 && b == 0xF800) {
+      dec->m_bSwapRB = 1;
+    } else if (bits == 32 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF) {
+    } else if (bits == 16 || bits == 32) {
+      generic = true;
     }
   } else if (bits == 16) {
     dec->m_b555 = 1;
@@ -367,7 +437,7 @@ KrBitmapInfoHeader* BmpDecode(BmpDecoder* dec, ImageStream* s, int32_t width, in
   if (h.fileHeader) {
     pixelAt = h.offBits;
   } else {
-    pixelAt = paletteAt + (info.biCompression == 3 && bits > 8 ? 12 : 0);
+    pixelAt = paletteAt + masksAfterHeader;
     if (bits <= 8) {
       pixelAt += int64_t{entries} * (h.core ? 3 : 4);
     } else {
@@ -410,6 +480,27 @@ KrBitmapInfoHeader* BmpDecode(BmpDecoder* dec, ImageStream* s, int32_t width, in
           ReadFull(s, dec->m_pWork + static_cast<int64_t>(slot) * srcStride, srcStride);
         }
         const uint8_t* src = dec->m_pWork;
+        if (generic) {
+          // Bit fields widened to blue, green, red bytes first.
+          const int64_t convStride = int64_t{srcWidth} * 4;
+          if (!dec->m_pColorTable) {
+            const int64_t bytes = convStride * (fy + s->m_nRemainderY);
+            dec->m_pColorTable = bytes <= INT32_MAX
+                                     ? static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(bytes)))
+                                     : nullptr;
+            if (!dec->m_pColorTable) {
+              ok = false;
+              break;
+            }
+          }
+          for (int32_t k = 0; k < rows; ++k) {
+            MaskedRowToBgrx(src + static_cast<int64_t>(k) * srcStride, bits, srcWidth, h.masks,
+                            dec->m_pColorTable + k * convStride);
+          }
+          ImageRowBgr(s, maskRow, reinterpret_cast<uint16_t*>(row), dec->m_pColorTable,
+                      static_cast<int32_t>(convStride), outSize.width, s->m_nFactorX, rows, 4);
+          continue;
+        }
         if (!reduced && outBits == bits) {
           std::memcpy(row, src, static_cast<size_t>(outStride));
           if (bits == 16 && (dec->m_b555 || dec->m_bSwapRB)) {
@@ -450,6 +541,8 @@ KrBitmapInfoHeader* BmpDecode(BmpDecoder* dec, ImageStream* s, int32_t width, in
       }
       KrFree(dec->m_pWork);
       dec->m_pWork = nullptr;
+      KrFree(dec->m_pColorTable);
+      dec->m_pColorTable = nullptr;
     }
   }
   dec->m_pResult = nullptr;

@@ -1,5 +1,6 @@
-// BMP codec: Windows BMP files and bare DIBs (40-byte Windows or 12-byte OS/2
-// core headers; uncompressed, RLE8, RLE4 and bit-field rows) into packed
+// BMP codec: Windows BMP files and bare DIBs (12-byte OS/2 core, OS/2 2.0,
+// 40-byte Windows, V2/V3, V4 and V5 headers; uncompressed, RLE8, RLE4 and
+// bit-field rows of any mask layout) into packed
 // DIBs, and packed DIBs back out as BMP files and packed-DIB copies.
 //
 // File header (14 bytes, little-endian): 0 "BM", 2 bfSize, 6/8 reserved,

@@ -162,15 +162,30 @@ TEST_F(PictureDecodeTest, BmpTwentyFourAndThirtyTwoBitsBecomeSixteen) {
   }
 }
 
-// Only the 40-byte and the 12-byte core headers are read: V3 (56), OS/2 2.0
-// (64), V4 (108) and V5 (124) files answer null.
-TEST_F(PictureDecodeTest, BmpLaterHeadersAreRefused) {
-  for (const char* name : {"V4_24_Bit.bmp", "V5_24_Bit.bmp", "pal8v4.bmp", "pal8v5.bmp",
-                           "V3_R5_G6_B5.bmp", "rgba32.bmp", "rgb24rle24.bmp"}) {
+// The later info headers: V3 (56, bit fields in the header), V4 (108) and V5
+// (124) with their masks, and bit fields of any layout. OS/2 2.0 RLE24 is
+// not decoded.
+TEST_F(PictureDecodeTest, BmpLaterHeadersMatchReferencePixels) {
+  const ImageDecodeParams params = NoDither();
+  for (const char* name : {"V3_R5_G6_B5.bmp", "V3_A4_R4_G4_B4.bmp", "V4_24_Bit.bmp",
+                           "V5_24_Bit.bmp", "V5_A8_R8_G8_B8_Rgb.bmp", "pal8v4.bmp", "pal8v5.bmp",
+                           "rgba32.bmp", "rgb32bf.bmp", "rgb16-565.bmp"}) {
+    SCOPED_TRACE(name);
+    const std::string bytes = KrReadFile(ImageCorpus(name));
+    const std::string refBytes = KrReadFile(ImageCorpus(std::string("reference/") + name + ".png"));
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_FALSE(refBytes.empty());
+    const Rgba ref = ReferencePng(refBytes);
     Decoded d;
-    DecodeBytes(KrReadFile(ImageCorpus(name)), 0, 0, nullptr, &d);
-    EXPECT_EQ(d.dib, nullptr) << name;
+    DecodeBytes(bytes, 0, 0, &params, &d);
+    ASSERT_NE(d.dib, nullptr);
+    const bool packed = d.dib->biBitCount == 16;
+    // RGB565 keeps 5 and 6 bits of each channel.
+    EXPECT_EQ(CountDifferences(ref, DibToRgba(d.dib, nullptr), packed, false, packed ? 4 : 0), 0);
   }
+  Decoded rle24;
+  DecodeBytes(KrReadFile(ImageCorpus("rgb24rle24.bmp")), 0, 0, nullptr, &rle24);
+  EXPECT_EQ(rle24.dib, nullptr);
 }
 
 TEST_F(PictureDecodeTest, GifFirstFramesMatchReferences) {
@@ -512,9 +527,10 @@ TEST_F(PictureDecodeTest, Rle4WritesNibblesAndKeyedMask) {
 }
 
 TEST_F(PictureDecodeTest, BmpHeaderSizesAndCounts) {
-  // A 108-byte header is refused; biClrUsed far beyond the palette is capped.
+  // A header size no format defines is refused; biClrUsed far beyond the
+  // palette is capped.
   std::string v4 = MakeBmp(1, 1, 24, 0, {}, std::string(4, '\0'));
-  v4[14] = 108;
+  v4[14] = 99;
   Decoded a;
   DecodeBytes(v4, 0, 0, nullptr, &a);
   EXPECT_EQ(a.dib, nullptr);
