@@ -2,15 +2,20 @@
 // crop, decoding through the package's picture probe, the kept copy.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
 #include "common/KrTestHeap.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageKind.h"
 #include "image/ImagePackageProbe.h"
 #include "image/KrDib.h"
+#include "image/KrDibLoad.h"
 #include "image/KrPictureTarget.h"
+#include "officex/package/OoxmlChartPart.h"
 #include "officex/package/OoxmlImagePart.h"
 #include "tests/storage/ZipFixture.h"
 #include "xml_parser/OoxmlPackage.h"
@@ -125,6 +130,64 @@ TEST_F(OoxmlImagePartTest, MissingAndCorruptPicturesLoadNothing) {
     EXPECT_EQ(part->m_pOwned, nullptr) << id;
   }
   package.close();
+}
+
+}  // namespace
+
+namespace {
+
+// The chart subsystem's stand-in: a solid picture of the target's size.
+bool FakeChart(OoxmlChartPart*, KrPictureTarget* target, KrDib* image) {
+  const int32_t w = target && target->rectWidth() > 0 ? target->rectWidth() : 40;
+  const int32_t h = target && target->rectHeight() > 0 ? target->rectHeight() : 30;
+  if (!image->create(w, h, 16)) return false;
+  image->fill(0x00336699, -1);
+  return true;
+}
+
+class OoxmlChartPartTest : public KrTestHeap {
+ protected:
+  void TearDown() override {
+    OoxmlChartPart::setRenderer(nullptr);
+    KrTestHeap::TearDown();
+  }
+};
+
+TEST_F(OoxmlChartPartTest, FallbackPictureIsSavedUnderItsRelationshipId) {
+  KrEngineContext* ctx = KrGetContext();
+  ctx->m_bTempFolderCreated = 1;
+  std::snprintf(ctx->m_szEngineTempFolder, sizeof ctx->m_szEngineTempFolder, "%s",
+                ::testing::TempDir().c_str());
+  OoxmlChartPart chart(nullptr, "xl/drawings/drawing1.xml", "rId7");
+  chart.m_box[2] = 1440;  // one inch by half an inch
+  chart.m_box[3] = 720;
+  KrDib image;
+  EXPECT_FALSE(chart.loadPicture(nullptr, &image, 0));  // no chart renderer
+  int32_t value = 0;
+  EXPECT_EQ(chart.getData(&value, true), nullptr);
+  OoxmlChartPart::setRenderer(FakeChart);
+  auto* path = reinterpret_cast<char*>(chart.getData(&value, true));
+  ASSERT_NE(path, nullptr);
+  EXPECT_GT(value, 0);
+  const std::string name(path);
+  EXPECT_EQ(name.substr(name.size() - std::strlen("/rId7_chart.jpeg")), "/rId7_chart.jpeg");
+  KrImageInfo info;
+  ASSERT_EQ(KrImageInfoFromFile(path, &info), 1);
+  EXPECT_EQ(info.kind, kImageJpeg);
+  EXPECT_EQ(info.width, ctx->m_nResolution);
+  FILE* f = std::fopen(path, "rb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  KrFree(path);
+  // A picture kept with the cache flag is copied on the next load.
+  ASSERT_TRUE(chart.loadPicture(nullptr, &image, 1));
+  OoxmlChartPart::setRenderer(nullptr);
+  KrDib again;
+  EXPECT_TRUE(chart.loadPicture(nullptr, &again, 1));
+  OoxmlChartPart::setRenderer(FakeChart);
+  OoxmlChartPart slash(nullptr, "a", "../rId1");
+  slash.m_box[2] = slash.m_box[3] = 1440;
+  EXPECT_EQ(slash.getData(&value, true), nullptr);
 }
 
 }  // namespace
