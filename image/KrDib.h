@@ -287,6 +287,14 @@ class KrDib {
   int decodeStream(KrStream* stream, int32_t length, int32_t position, int32_t width,
                    int32_t height, int32_t percent, const ObjDataAttr* attributes,
                    KrPictureTarget* target);
+  // The names the painters use: decodeStream, and the stream header reader
+  // (KrImageInfoFromStream).
+  int decodeFromStream(KrStream* stream, int32_t length, int32_t position, int32_t width,
+                       int32_t height, int32_t percent, const ObjDataAttr* attributes,
+                       KrPictureTarget* target) {
+    return decodeStream(stream, length, position, width, height, percent, attributes, target);
+  }
+  static int32_t probeSize(KrStream* stream, int32_t kind, int32_t length, KrImageInfo* info);
   // From the stream's position at the fitted size (KrDibFitDecodeSize),
   // through memory when it fits, retrying at 5 percent less each time.
   int decodeStreamFitted(KrStream* stream, int32_t length, int32_t kind,
@@ -336,6 +344,8 @@ class KrDib {
   KrBitmapInfoHeader* m_pMask = nullptr;
 };
 
+// A new empty image on the engine heap, or null when the heap is full.
+KrDib* KrDibNew();
 // A new 16-bit image with a mask (255 or 0) on the engine heap, or null.
 KrDib* KrDibCreate(int32_t width, int32_t height, int maskOpaque);
 // A copy of the whole packed DIB in a new block of the chosen heap (bit 3 of

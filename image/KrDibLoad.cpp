@@ -48,6 +48,18 @@ bool IsBmpKind(int32_t kind) {
          kind == kImageZlibDib || kind == kBlipDib;
 }
 
+// Which decoder family serves a kind (picture kinds and blip codes).
+enum class KindClass { kNone, kJpeg, kGif, kPng, kBmp, kMetafile };
+
+KindClass ClassOf(int32_t kind) {
+  if (kind == kImageJpeg || kind == kBlipJpeg) return KindClass::kJpeg;
+  if (kind == kImageGif) return KindClass::kGif;
+  if (kind == kImagePng || kind == kBlipPng) return KindClass::kPng;
+  if (IsBmpKind(kind)) return KindClass::kBmp;
+  if (KrIsMetafileKind(kind)) return KindClass::kMetafile;
+  return KindClass::kNone;
+}
+
 // The engine error word (the context's status word).
 int32_t ErrorWord() {
   KrEngineContext* ctx = KrGetContext();
@@ -163,6 +175,31 @@ int32_t RenderMetafile(KrDib* image, const uint8_t* data, uint32_t size, int32_t
   return image->dib() ? 0 : KrDib::kStatusUndecodable;
 }
 
+// Renders a block read for the purpose, then frees it.
+int32_t RenderBlock(KrDib* image, uint8_t* block, int32_t length, int32_t width, int32_t height) {
+  if (!block) return KrDib::kStatusUndecodable;
+  int32_t status = KrDib::kStatusUndecodable;
+  try {
+    status = RenderMetafile(image, block, static_cast<uint32_t>(length), width, height);
+  } catch (...) {
+    KrFree(block);
+    throw;
+  }
+  KrFree(block);
+  return status;
+}
+
+// The second try of a BMP through its zlib form; a stream that cannot be set
+// up sets the error word to -4.
+int32_t DecodeInflated(KrDib* image, int32_t kind, ImageStream* z, bool opened, int32_t width,
+                       int32_t height, const ImageDecodeParams* params, int32_t percent) {
+  if (!opened) {
+    KrSetErrorCode(-4);
+    return KrDib::kStatusUndecodable;
+  }
+  return DecodeOver(image, kind, z, nullptr, width, height, params, percent);
+}
+
 int32_t MetafileInfo(const uint8_t* data, uint32_t size, KrImageInfo* info) {
   const KrImageMetafileHooks* hooks = g_metafileHooks.load();
   return hooks && hooks->info ? hooks->info(data, size, info) : 0;
@@ -197,17 +234,7 @@ int32_t LoadFromFile(KrDib* image, int32_t kind, const char* path, int32_t offse
   const int32_t length = total - offset;
   const ImageDecodeParams params = ParamsFrom(attributes);
   if (KrIsMetafileKind(kind)) {
-    uint8_t* block = ReadFileBlock(file, offset, length);
-    if (!block) return KrDib::kStatusUndecodable;
-    int32_t status = KrDib::kStatusUndecodable;
-    try {
-      status = RenderMetafile(image, block, static_cast<uint32_t>(length), width, height);
-    } catch (...) {
-      KrFree(block);
-      throw;
-    }
-    KrFree(block);
-    return status;
+    return RenderBlock(image, ReadFileBlock(file, offset, length), length, width, height);
   }
   ImageFileStream s;
   if (!s.Open(file, offset, length)) return KrDib::kStatusUndecodable;
@@ -222,11 +249,8 @@ int32_t LoadFromFile(KrDib* image, int32_t kind, const char* path, int32_t offse
   int32_t status = DecodeOver(image, kind, &s, nullptr, width, height, &params, percent);
   if (status != 0 && IsBmpKind(kind)) {
     ImageFileInflateStream z;
-    if (!z.OpenWhole(file, offset, length)) {
-      KrSetErrorCode(-4);
-      return KrDib::kStatusUndecodable;
-    }
-    status = DecodeOver(image, kind, &z, nullptr, width, height, &params, percent);
+    const bool opened = z.OpenWhole(file, offset, length) != 0;
+    status = DecodeInflated(image, kind, &z, opened, width, height, &params, percent);
   }
   return status;
 }
@@ -259,16 +283,7 @@ int32_t LoadFromStream(KrDib* image, int32_t kind, KrStream* stream, int32_t len
   if (KrIsMetafileKind(kind)) {
     uint8_t* block = ReadStreamBlock(stream, static_cast<uint32_t>(position),
                                      static_cast<uint32_t>(length));
-    if (!block) return KrDib::kStatusUndecodable;
-    int32_t status = KrDib::kStatusUndecodable;
-    try {
-      status = RenderMetafile(image, block, static_cast<uint32_t>(length), width, height);
-    } catch (...) {
-      KrFree(block);
-      throw;
-    }
-    KrFree(block);
-    return status;
+    return RenderBlock(image, block, length, width, height);
   }
   ImageOleStream s;
   if (!s.Open(stream, position, length)) return KrDib::kStatusUndecodable;
@@ -276,11 +291,8 @@ int32_t LoadFromStream(KrDib* image, int32_t kind, KrStream* stream, int32_t len
   int32_t status = DecodeOver(image, kind, &s, nullptr, width, height, &params, percent);
   if (status != 0 && IsBmpKind(kind)) {
     ImageOleInflateStream z;
-    if (!z.OpenWhole(stream, position, length)) {
-      KrSetErrorCode(-4);
-      return KrDib::kStatusUndecodable;
-    }
-    status = DecodeOver(image, kind, &z, nullptr, width, height, &params, percent);
+    const bool opened = z.OpenWhole(stream, position, length) != 0;
+    status = DecodeInflated(image, kind, &z, opened, width, height, &params, percent);
   }
   return status;
 }
@@ -310,31 +322,13 @@ class BudgetOff {
 };
 
 int32_t HeaderInfoFromMemory(int32_t kind, const uint8_t* data, int32_t length, KrImageInfo* info) {
-  switch (kind) {
-    case kImageJpeg:
-    case kBlipJpeg:
-      return JpegReadInfoFromMemory(data, length, info);
-    case kImageGif:
-      return GifReadInfoFromMemory(data, length, info);
-    case kImagePng:
-    case kBlipPng:
-      return PngReadInfoFromMemory(data, length, info);
-    case kImageBmp:
-    case kImageDib:
-    case kImageZlibBmp:
-    case kImageZlibDib:
-    case kBlipDib:
-      return BmpReadInfoFromMemory(data, length, info);
-    case kImageUnknown:
-    case kImageWmf:
-    case kImageEmf:
-    case kImageZlibWmf:
-    case kImageZlibEmf:
-    case kImageGzipWmf:
-    case kImageGzipEmf:
-      return MetafileInfo(data, static_cast<uint32_t>(length), info);
-    default:
-      return 0;
+  switch (kind == kImageUnknown ? KindClass::kMetafile : ClassOf(kind)) {
+    case KindClass::kJpeg: return JpegReadInfoFromMemory(data, length, info);
+    case KindClass::kGif: return GifReadInfoFromMemory(data, length, info);
+    case KindClass::kPng: return PngReadInfoFromMemory(data, length, info);
+    case KindClass::kBmp: return BmpReadInfoFromMemory(data, length, info);
+    case KindClass::kMetafile: return MetafileInfo(data, static_cast<uint32_t>(length), info);
+    default: return 0;
   }
 }
 
@@ -391,36 +385,18 @@ int32_t KrImageInfoFromFile(const char* path, KrImageInfo* info) {
   KrImageInfo found;
   found.kind = kind;
   int32_t ok = 0;
-  switch (kind) {
-    case kImageJpeg:
-      ok = JpegReadInfoFromFile(file, length, &found);
-      break;
-    case kImageGif:
-      ok = GifReadInfoFromFile(file, length, &found);
-      break;
-    case kImagePng:
-      ok = PngReadInfoFromFile(file, length, &found);
-      break;
-    case kImageBmp:
-    case kImageDib:
-    case kImageZlibBmp:
-    case kImageZlibDib:
-      ok = BmpReadInfoFromFile(file, length, &found);
-      break;
-    case kImageUnknown:
-    case kImageWmf:
-    case kImageEmf:
-    case kImageZlibWmf:
-    case kImageZlibEmf:
-    case kImageGzipWmf:
-    case kImageGzipEmf:
+  switch (kind == kImageUnknown ? KindClass::kMetafile : ClassOf(kind)) {
+    case KindClass::kJpeg: ok = JpegReadInfoFromFile(file, length, &found); break;
+    case KindClass::kGif: ok = GifReadInfoFromFile(file, length, &found); break;
+    case KindClass::kPng: ok = PngReadInfoFromFile(file, length, &found); break;
+    case KindClass::kBmp: ok = BmpReadInfoFromFile(file, length, &found); break;
+    case KindClass::kMetafile:
       if (uint8_t* block = ReadFileBlock(file, 0, length)) {
         ok = MetafileInfo(block, static_cast<uint32_t>(length), &found);
         KrFree(block);
       }
       break;
-    default:
-      break;
+    default: break;
   }
   KrFileClose(file);
   if (!ok) return 0;
@@ -456,44 +432,28 @@ int32_t KrImageInfoFromStream(KrStream* stream, int32_t kind, int32_t length, Kr
   KrImageInfo found;
   found.kind = kind;
   int32_t ok = 0;
-  switch (kind) {
-    case kImageJpeg:
-    case kBlipJpeg:
-      ok = JpegReadInfoFromStream(stream, length, static_cast<int32_t>(position), &found);
-      break;
-    case kImagePng:
-    case kBlipPng:
-      ok = PngReadInfoFromOle(stream, length, static_cast<int32_t>(position), &found);
-      break;
-    case kImageBmp:
-    case kImageDib:
-    case kImageZlibBmp:
-    case kImageZlibDib:
-    case kBlipDib:
-      ok = BmpReadInfoFromStorage(stream, length, static_cast<int32_t>(position), &found);
-      break;
-    case kImageUnknown:
-    case kImageWmf:
-    case kImageEmf:
-    case kImageZlibWmf:
-    case kImageZlibEmf:
-    case kImageGzipWmf:
-    case kImageGzipEmf:
-    case kBlipWmf:
-    case kBlipEmf:
+  const int32_t at = static_cast<int32_t>(position);
+  switch (kind == kImageUnknown ? KindClass::kMetafile : ClassOf(kind)) {
+    case KindClass::kJpeg: ok = JpegReadInfoFromStream(stream, length, at, &found); break;
+    case KindClass::kPng: ok = PngReadInfoFromOle(stream, length, at, &found); break;
+    case KindClass::kBmp: ok = BmpReadInfoFromStorage(stream, length, at, &found); break;
+    case KindClass::kMetafile:
       if (uint8_t* block = ReadStreamBlock(stream, position, static_cast<uint32_t>(length))) {
         ok = MetafileInfo(block, static_cast<uint32_t>(length), &found);
         KrFree(block);
       }
       break;
-    default:
-      break;
+    default: break;  // GIF pictures are not read from streams
   }
   stream->seek(position);
   if (!ok) return 0;
   *info = found;
   RestoreErrorWord(saved);
   return 1;
+}
+
+int32_t KrDib::probeSize(KrStream* stream, int32_t kind, int32_t length, KrImageInfo* info) {
+  return KrImageInfoFromStream(stream, kind, length, info);
 }
 
 int32_t KrDibSource::imageInfo(KrImageInfo* info) const {
@@ -565,24 +525,9 @@ int KrDib::decodeFileAs(const char* path, int32_t offset, int32_t kind, int32_t 
   }
   // Unknown kinds decode nothing and fail (not the status left from before).
   int32_t status = kStatusUndecodable;
-  switch (kind) {
-    case kImageJpeg:
-    case kImageGif:
-    case kImagePng:
-    case kImageBmp:
-    case kImageDib:
-    case kImageZlibBmp:
-    case kImageZlibDib:
-    case kImageWmf:
-    case kImageEmf:
-    case kImageZlibWmf:
-    case kImageZlibEmf:
-    case kImageGzipWmf:
-    case kImageGzipEmf:
-      status = LoadFromFile(this, kind, path, offset, width, height, attributes, percent);
-      break;
-    default:
-      break;
+  // File kinds only (no blip codes).
+  if (kind < 20 && ClassOf(kind) != KindClass::kNone) {
+    status = LoadFromFile(this, kind, path, offset, width, height, attributes, percent);
   }
   m_nStatus = static_cast<uint32_t>(status);
   applyAttributes(attributes, 0);
@@ -626,8 +571,7 @@ int KrDib::decodeMemory(const uint8_t* data, int32_t length, int32_t width, int3
         height = target->rectHeight();
       }
     }
-    if (IsBmpKind(kind) || kind == kImageGif || kind == kImageJpeg || kind == kBlipJpeg ||
-        kind == kImagePng || kind == kBlipPng) {
+    if (ClassOf(kind) != KindClass::kNone && ClassOf(kind) != KindClass::kMetafile) {
       status = LoadFromMemory(this, kind, data, length, width, height, attributes, percent);
     } else if (KrIsMetafileKind(kind)) {
       ObjDataAttr copy;
@@ -692,8 +636,7 @@ int KrDib::decodeStream(KrStream* stream, int32_t length, int32_t position, int3
       height = target->rectHeight();
     }
   }
-  if (IsBmpKind(kind) || kind == kImageGif || kind == kImageJpeg || kind == kBlipJpeg ||
-      kind == kImagePng || kind == kBlipPng) {
+  if (ClassOf(kind) != KindClass::kNone && ClassOf(kind) != KindClass::kMetafile) {
     status = LoadFromStream(this, kind, stream, length, position, width, height, attributes, percent);
   } else if (KrIsMetafileKind(kind)) {
     if (!target) {

@@ -41,15 +41,15 @@ KrBitmapInfoHeader* To16(const KrBitmapInfoHeader* dib) {
   return out;
 }
 
-KrDib* NewImage() {
+}  // namespace
+
+KrDib* KrDibNew() {
   try {
     return new KrDib();
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
 }
-
-}  // namespace
 
 int KrDib::scaleTo(int32_t width, int32_t height) {
   if (!m_pDib || m_bHostHeap || (m_nFlags & kDibBorrowed) || width < 1 || height < 1) return 0;
@@ -112,7 +112,7 @@ int KrDib::scaledCopyInto(int32_t width, int32_t height, KrDib* target) const {
 }
 
 KrDib* KrDib::clone(int32_t width, int32_t height) const {
-  KrDib* copy = NewImage();
+  KrDib* copy = KrDibNew();
   if (!copy) return nullptr;
   if (!scaledCopyInto(width, height, copy)) {
     delete copy;
@@ -221,7 +221,7 @@ KrDib* KrDib::rotate(int32_t degrees) const {
   int32_t angle = degrees % 360;
   if (angle < 0) angle += 360;
   if (angle > 315) angle -= 360;
-  KrDib* out = NewImage();
+  KrDib* out = KrDibNew();
   if (!out) return nullptr;
   if (angle == 0) {
     if (!scaledCopyInto(m_pDib->biWidth, m_pDib->biHeight, out)) {
@@ -260,7 +260,7 @@ KrDib* KrDib::skew(double angleX, double angleY, int withMask) const {
   if (!sizeFrom) return nullptr;
   const int32_t W = sizeFrom->biWidth, H = sizeFrom->biHeight;
   const double ax = -angleX, ay = -angleY;
-  KrDib* out = NewImage();
+  KrDib* out = KrDibNew();
   if (!out) return nullptr;
   KrBitmapInfoHeader* image = nullptr;
   KrBitmapInfoHeader* mask = nullptr;

@@ -58,13 +58,8 @@ int32_t ObjDataBase::load(KrPictureTarget* request, KrDib* out, int32_t keep) {
 int32_t ObjDataBase::setDib(const KrDib* image) {
   if (!image || !image->dib()) return 0;
   m_nScale = kDocumentScale;
-  if (!m_pOwned) {
-    try {
-      m_pOwned = new KrDib();
-    } catch (const std::bad_alloc&) {
-      return 0;
-    }
-  }
+  if (!m_pOwned) m_pOwned = KrDibNew();
+  if (!m_pOwned) return 0;
   return m_pOwned->copy(image, 0, 1);
 }
 

@@ -63,15 +63,6 @@ bool EndsWithOle(const char* name) {
 
 int64_t RoundHalfUp(double v) { return static_cast<int64_t>(std::floor(v + 0.5)); }
 
-// A new image, or null when the heap is full.
-KrDib* NewImage() {
-  try {
-    return new KrDib();
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-
 }  // namespace
 
 // ---- DOC BLIP records -------------------------------------------------------------
@@ -508,12 +499,8 @@ bool CachedPicture::reuseCached(const KrPictureTarget* request, KrDib* out) {
 
 uint32_t CachedPicture::storeInCache(KrDib* image) {
   if (!image || !m_pCache || !image->dib()) return 0;
-  KrDib* copy = nullptr;
-  try {
-    copy = new KrDib();
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
+  KrDib* copy = KrDibNew();
+  if (!copy) return 0;
   if (m_pSource) {
     copy->setSourceProvider(m_pSource);
   } else if (m_nSourceId && image->hasSourceData()) {
@@ -558,7 +545,7 @@ KrDib* CachedPicture::adopt(KrDib* image, uint32_t id, int32_t copy) {
       return image;
     }
     if (copy) {
-      if (!image) image = NewImage();
+      if (!image) image = KrDibNew();
       if (image) {
         image->clear();
         image->copy(entry->m_pImage, 1, 1);
@@ -566,7 +553,7 @@ KrDib* CachedPicture::adopt(KrDib* image, uint32_t id, int32_t copy) {
       return image;
     }
     if (!image) {
-      if (!m_pImage) m_pImage = NewImage();
+      if (!m_pImage) m_pImage = KrDibNew();
       image = m_pImage;
     }
     if (image) {
@@ -625,7 +612,7 @@ uint8_t* CachedPicture::rawData(int32_t* size) {
 
 int32_t CachedPicture::load(KrPictureTarget* request, KrDib* out, int32_t) {
   if (!out) {
-    if (!m_pImage) m_pImage = NewImage();
+    if (!m_pImage) m_pImage = KrDibNew();
     out = m_pImage;
     if (!out) return 0;
   }
