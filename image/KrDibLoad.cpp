@@ -60,6 +60,16 @@ KindClass ClassOf(int32_t kind) {
   return KindClass::kNone;
 }
 
+// The target learns the kind; a missing width or height is its rectangle's.
+void TellTarget(KrPictureTarget* target, int32_t kind, int32_t* width, int32_t* height) {
+  if (!target) return;
+  target->kind = kind;
+  if (*width == 0 || *height == 0) {
+    *width = target->rectWidth();
+    *height = target->rectHeight();
+  }
+}
+
 // The engine error word (the context's status word).
 int32_t ErrorWord() {
   KrEngineContext* ctx = KrGetContext();
@@ -516,13 +526,7 @@ KrSize32 KrDibFitDecodeSize(int32_t width, int32_t height, int32_t kind, int32_t
 int KrDib::decodeFileAs(const char* path, int32_t offset, int32_t kind, int32_t width,
                         int32_t height, int32_t percent, const ObjDataAttr* attributes,
                         KrPictureTarget* target) {
-  if (target) {
-    target->kind = kind;
-    if (width == 0 || height == 0) {
-      width = target->rectWidth();
-      height = target->rectHeight();
-    }
-  }
+  TellTarget(target, kind, &width, &height);
   // Unknown kinds decode nothing and fail (not the status left from before).
   int32_t status = kStatusUndecodable;
   // File kinds only (no blip codes).
@@ -563,13 +567,8 @@ int KrDib::decodeMemory(const uint8_t* data, int32_t length, int32_t width, int3
   bool kept = false;
   if (data && length > 0) {
     const int32_t kind = ImageDetectKindFromHeader(data, length, length);
-    const bool crop = attributes && (attributes->m_nFlagsA & ObjDataAttr::kCropSet);
-    if (target && !crop) {
-      target->kind = kind;
-      if (width == 0 || height == 0) {
-        width = target->rectWidth();
-        height = target->rectHeight();
-      }
+    if (!(attributes && (attributes->m_nFlagsA & ObjDataAttr::kCropSet))) {
+      TellTarget(target, kind, &width, &height);
     }
     if (ClassOf(kind) != KindClass::kNone && ClassOf(kind) != KindClass::kMetafile) {
       status = LoadFromMemory(this, kind, data, length, width, height, attributes, percent);
@@ -628,13 +627,8 @@ int KrDib::decodeStream(KrStream* stream, int32_t length, int32_t position, int3
       stream->seek(static_cast<uint32_t>(position));
     }
   }
-  const bool crop = attributes && (attributes->m_nFlagsA & ObjDataAttr::kCropSet);
-  if (target && !crop) {
-    target->kind = kind;
-    if (width == 0 || height == 0) {
-      width = target->rectWidth();
-      height = target->rectHeight();
-    }
+  if (!(attributes && (attributes->m_nFlagsA & ObjDataAttr::kCropSet))) {
+    TellTarget(target, kind, &width, &height);
   }
   if (ClassOf(kind) != KindClass::kNone && ClassOf(kind) != KindClass::kMetafile) {
     status = LoadFromStream(this, kind, stream, length, position, width, height, attributes, percent);

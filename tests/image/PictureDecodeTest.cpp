@@ -129,8 +129,14 @@ TEST_F(PictureDecodeTest, InterlacedPngEqualsItsTwin) {
 }
 
 TEST_F(PictureDecodeTest, BmpSuiteMatchesReferencePixels) {
-  const char* files[] = {"Core_1_Bit.bmp", "Core_4_Bit.bmp", "Core_8_Bit.bmp",
-                         "Info_1_Bit_Top_Down.bmp", "Info_X1_R5_G5_B5.bmp", "pal2color.bmp"};
+  // Core, 40-byte, V3 (56, bit fields in the header), V4 (108) and V5 (124)
+  // headers, and bit fields of any layout.
+  const char* files[] = {"Core_1_Bit.bmp",    "Core_4_Bit.bmp",     "Core_8_Bit.bmp",
+                         "Info_1_Bit_Top_Down.bmp", "Info_X1_R5_G5_B5.bmp", "pal2color.bmp",
+                         "V3_R5_G6_B5.bmp",   "V3_A4_R4_G4_B4.bmp", "V4_24_Bit.bmp",
+                         "V5_24_Bit.bmp",     "V5_A8_R8_G8_B8_Rgb.bmp", "pal8v4.bmp",
+                         "pal8v5.bmp",        "rgba32.bmp",         "rgb32bf.bmp",
+                         "rgb16-565.bmp"};
   const ImageDecodeParams params = NoDither();
   for (const char* name : files) {
     SCOPED_TRACE(name);
@@ -162,27 +168,8 @@ TEST_F(PictureDecodeTest, BmpTwentyFourAndThirtyTwoBitsBecomeSixteen) {
   }
 }
 
-// The later info headers: V3 (56, bit fields in the header), V4 (108) and V5
-// (124) with their masks, and bit fields of any layout. OS/2 2.0 RLE24 is
-// not decoded.
-TEST_F(PictureDecodeTest, BmpLaterHeadersMatchReferencePixels) {
-  const ImageDecodeParams params = NoDither();
-  for (const char* name : {"V3_R5_G6_B5.bmp", "V3_A4_R4_G4_B4.bmp", "V4_24_Bit.bmp",
-                           "V5_24_Bit.bmp", "V5_A8_R8_G8_B8_Rgb.bmp", "pal8v4.bmp", "pal8v5.bmp",
-                           "rgba32.bmp", "rgb32bf.bmp", "rgb16-565.bmp"}) {
-    SCOPED_TRACE(name);
-    const std::string bytes = KrReadFile(ImageCorpus(name));
-    const std::string refBytes = KrReadFile(ImageCorpus(std::string("reference/") + name + ".png"));
-    ASSERT_FALSE(bytes.empty());
-    ASSERT_FALSE(refBytes.empty());
-    const Rgba ref = ReferencePng(refBytes);
-    Decoded d;
-    DecodeBytes(bytes, 0, 0, &params, &d);
-    ASSERT_NE(d.dib, nullptr);
-    const bool packed = d.dib->biBitCount == 16;
-    // RGB565 keeps 5 and 6 bits of each channel.
-    EXPECT_EQ(CountDifferences(ref, DibToRgba(d.dib, nullptr), packed, false, packed ? 4 : 0), 0);
-  }
+// OS/2 2.0 pictures in RLE24 are not decoded.
+TEST_F(PictureDecodeTest, BmpRle24IsRefused) {
   Decoded rle24;
   DecodeBytes(KrReadFile(ImageCorpus("rgb24rle24.bmp")), 0, 0, nullptr, &rle24);
   EXPECT_EQ(rle24.dib, nullptr);
