@@ -66,6 +66,39 @@ TEST_F(PictureDataTest, BlipRecordsOfAStream) {
   delete storage;
 }
 
+// HWP 5 pictures: BinData streams, raw deflate when the file header's
+// compression flag is set (bit 0 of the properties word at byte 36).
+TEST_F(PictureDataTest, HwpBinDataStreams) {
+  const std::string hwp = KrReadFile(KrCorpusDir() + "/hwp/hwplib-changing-image.hwp");
+  ASSERT_FALSE(hwp.empty());
+  KrStorage* storage = new KrStorage();
+  storage->attach(reinterpret_cast<const uint8_t*>(hwp.data()), static_cast<uint32_t>(hwp.size()));
+  ASSERT_EQ(storage->error(), 0);
+  KrStream* header = storage->openStream("FileHeader");
+  ASSERT_NE(header, nullptr);
+  uint8_t head[40] = {};
+  header->seek(0);
+  ASSERT_EQ(header->read(head, 40), 40u);
+  const bool compressed = (head[36] & 1) != 0;
+  ASSERT_EQ(storage->openSubStorage("BinData"), 1);
+  ASSERT_GT(storage->subStreamCount(), 0u);
+  const std::string name = storage->subStream(0)->name();
+  storage->closeSubStorage();
+  HwpBinData picture(storage, name.c_str(), compressed);
+  KrImageInfo info;
+  ASSERT_EQ(picture.info(&info), 1) << name;
+  EXPECT_GT(info.width, 0);
+  KrDib image;
+  KrPictureTarget request;
+  ASSERT_EQ(picture.load(&request, &image, 0), 1) << name;
+  EXPECT_EQ(request.width, info.width);
+  EXPECT_FALSE(picture.key().isEmpty());
+  HwpBinData missing(storage, "BIN9999.png", compressed);
+  KrDib none;
+  EXPECT_EQ(missing.load(nullptr, &none, 0), 0);
+  delete storage;
+}
+
 TEST_F(PictureDataTest, FilePicturesKeepSmallFilesAsData) {
   const std::string path = KrCorpusDir() + "/images/basn6a08.png";
   FilePictureData now(path.c_str(), true);
