@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <string>
 
 #include "ImageTestHeap.h"
@@ -16,6 +17,7 @@
 #include "image/KrDibLoad.h"
 #include "image/KrDibSource.h"
 #include "image/ObjDataBase.h"
+#include "graphics/KrPainter.h"
 #include "image/metafile/MetafileLoad.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
@@ -177,6 +179,64 @@ TEST_F(PictureLoadTest, MetafilesNeedATargetToBeRendered) {
   ASSERT_EQ(KrImageInfoFromMemory(Bytes(wmf), Size(wmf), &info), 1);
   EXPECT_EQ(info.kind, kImageWmf);
   EXPECT_EQ(info.bitCount, 16);
+}
+
+TEST_F(PictureLoadTest, MetafilesDrawStraightIntoTheTargetsPainter) {
+  const std::string emf = Corpus("metafiles/pillow-drawing.emf");
+  ASSERT_FALSE(emf.empty());
+  auto* block = static_cast<uint8_t*>(KrMalloc(Size(emf)));
+  std::memcpy(block, emf.data(), emf.size());
+  KrDib canvas;
+  ASSERT_EQ(canvas.create(200, 150, 16), 1);
+  canvas.fill(0x00FFFFFF, -1);
+  {
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&canvas));
+    KrPictureTarget target;
+    target.painter = &painter;
+    target.right = 200;
+    target.bottom = 150;
+    KrDib image;
+    EXPECT_EQ(image.decodeMemory(block, Size(emf), 0, 0, 100, nullptr, &target), 1);
+    EXPECT_EQ(image.dib(), nullptr);  // nothing decoded: drawn
+    EXPECT_EQ(target.keptData, block);  // the target's owner keeps the bytes
+    EXPECT_EQ(target.keptLength, static_cast<uint32_t>(emf.size()));
+    painter.detachTarget();
+  }
+  KrFree(block);
+  int32_t painted = 0;
+  const auto* px = reinterpret_cast<const uint16_t*>(canvas.bits());
+  for (int32_t i = 0; i < 200 * 150; ++i) painted += px[i] != 0xFFFF;
+  EXPECT_GT(painted, 0);
+}
+
+// Every hostile picture, whole and cut short, ends in a clean failure or a
+// picture through the dispatchers, and leaves the engine usable.
+TEST_F(PictureLoadTest, HostilePicturesEndCleanly) {
+  const std::string dir = KrCorpusDir() + "/images/hostile";
+  DIR* d = opendir(dir.c_str());
+  ASSERT_NE(d, nullptr);
+  int files = 0;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    const std::string bytes = KrReadFile(dir + "/" + e->d_name);
+    if (bytes.empty()) continue;
+    ++files;
+    for (int32_t cut : {Size(bytes), Size(bytes) / 2, std::min<int32_t>(Size(bytes), 130)}) {
+      KrImageInfo info;
+      KrImageInfoFromMemory(Bytes(bytes), cut, &info);
+      KrDib image;
+      KrPictureTarget target;
+      target.mode = KrPictureTarget::kRenderMetafiles;
+      image.decodeMemory(Bytes(bytes), cut, 64, 64, 100, nullptr, &target);
+    }
+  }
+  closedir(d);
+  EXPECT_GT(files, 10);
+  KrDib after;
+  MakeTwoColourImage(&after, 0);
+  EXPECT_NE(after.dib(), nullptr);
+  context()->m_status.nStatus = 1;
 }
 
 TEST_F(PictureLoadTest, CompoundFileStreamDecodesFittedAndByRange) {
