@@ -122,7 +122,9 @@ bool ReadHeaders(ImageStream* s, int32_t start, Headers* h) {
     h->headerSize = size;
     h->os2 = size == 16 || size == 64;
     if (h->os2) {
-      if (h->info.biCompression == 3 || h->info.biCompression == 4) return false;
+      // Huffman 1D is not decoded; RLE24 is (as compression 4 of 24 bits).
+      if (h->info.biCompression == 3) return false;
+      if (h->info.biCompression == 4 && h->info.biBitCount != 24) return false;
     } else if (size >= 52) {
       h->masksInHeader = true;
       h->masks[0] = Le32(ih + 40), h->masks[1] = Le32(ih + 44), h->masks[2] = Le32(ih + 48);
@@ -285,6 +287,70 @@ bool DecodeRle(const RleTarget& t, uint8_t** held) {
   return true;
 }
 
+// OS/2 RLE24: the RLE8 escapes with 3-byte blue, green, red pixels; absolute
+// runs padded to 16 bits. Rows become 16-bit pixels as they complete.
+bool DecodeRle24(ImageStream* s, uint8_t* pixels, int32_t outStride, uint8_t* mask,
+                 int32_t width, int32_t height, bool topDown, uint8_t** held) {
+  const int64_t rowBytes = int64_t{width} * 3;
+  if (rowBytes > INT32_MAX) return false;
+  auto* buffer = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(std::max<int64_t>(rowBytes, 1))));
+  *held = buffer;
+  if (!buffer) return false;
+  std::memset(buffer, 0, static_cast<size_t>(rowBytes));
+  auto store = [&](int32_t done) {
+    if (done < 0 || done >= height) return;
+    const int32_t y = topDown ? done : height - 1 - done;
+    uint8_t* maskRow = mask ? mask + static_cast<int64_t>(y) * width : nullptr;
+    ImageRowBgr(s, maskRow, reinterpret_cast<uint16_t*>(pixels + static_cast<int64_t>(y) * outStride),
+                buffer, static_cast<int32_t>(rowBytes), width, 1, 1, 3);
+    std::memset(buffer, 0, static_cast<size_t>(rowBytes));
+  };
+  auto put = [&](int32_t x, const uint8_t* bgr) {
+    if (x >= 0 && x < width) std::memcpy(buffer + 3 * static_cast<int64_t>(x), bgr, 3);
+  };
+  int32_t x = 0, done = 0;
+  uint8_t px[3];
+  while (done < height) {
+    const int32_t c = s->readByte();
+    if (c < 0) break;
+    if (c > 0) {
+      if (ReadFull(s, px, 3) != 3) break;
+      for (int32_t k = 0; k < c && x < width; ++k, ++x) put(x, px);
+      continue;
+    }
+    const int32_t v = s->readByte();
+    if (v < 0) break;
+    if (v == 0) {  // end of line
+      store(done++);
+      x = 0;
+      if (done % std::max(height / 10, 1) == 0) KrContainerTimeCheck();
+    } else if (v == 1) {  // end of picture
+      if (x > 0) store(done);
+      break;
+    } else if (v == 2) {  // delta
+      const int32_t dx = s->readByte(), dy = s->readByte();
+      if (dx < 0 || dy < 0) break;
+      x = std::min(x + dx, width);
+      for (int32_t k = 0; k < dy && done < height; ++k) store(done++);
+    } else {  // absolute run of v pixels
+      bool ended = false;
+      for (int32_t k = 0; k < v; ++k) {
+        if (ReadFull(s, px, 3) != 3) {
+          ended = true;
+          break;
+        }
+        put(x++, px);
+      }
+      if (ended) break;
+      x = std::min(x, width);
+      if ((v * 3) & 1) s->readByte();
+    }
+  }
+  KrFree(buffer);
+  *held = nullptr;
+  return true;
+}
+
 }  // namespace
 
 int32_t BmpConvertCoreHeader(KrBitmapInfoHeader* header) {
@@ -351,7 +417,10 @@ KrBitmapInfoHeader* BmpDecode(BmpDecoder* dec, ImageStream* s, int32_t width, in
     height = KrMulDiv(height, percent, 100);
   }
   KrSize32 outSize{};
-  ImageComputeReduction(&outSize, s, srcWidth, srcHeight, width, height, bits, percent, nullptr);
+  const bool rle24 = h.os2 && info.biCompression == 4;
+  // RLE24 is decoded at full size (a reduction would need whole bands).
+  ImageComputeReduction(&outSize, s, srcWidth, srcHeight, width, height, rle24 ? 8 : bits, percent,
+                        nullptr);
   const bool reduced = int64_t{s->m_nFactorX} * s->m_nFactorY > 1;
   const int32_t outBits = bits >= 24 || reduced ? 16 : bits;
   KrBitmapInfoHeader* out = DibAlloc(outSize.width, outSize.height, outBits);
@@ -453,7 +522,10 @@ KrBitmapInfoHeader* BmpDecode(BmpDecoder* dec, ImageStream* s, int32_t width, in
       dec->m_pMask ? reinterpret_cast<uint8_t*>(dec->m_pMask) + KrDibPixelOffset(dec->m_pMask)
                    : nullptr;
   bool ok = true;
-  if ((info.biCompression == 1 && bits == 8) || (info.biCompression == 2 && bits == 4)) {
+  if (rle24) {
+    ok = DecodeRle24(s, pixels, outStride, maskPixels, outSize.width, outSize.height, topDown,
+                     &dec->m_pWork);
+  } else if ((info.biCompression == 1 && bits == 8) || (info.biCompression == 2 && bits == 4)) {
     RleTarget t{s, pixels, outStride, maskPixels, outSize.width, outSize.height, bits, topDown};
     ok = DecodeRle(t, &dec->m_pWork);
   } else {

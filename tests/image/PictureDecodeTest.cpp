@@ -129,14 +129,14 @@ TEST_F(PictureDecodeTest, InterlacedPngEqualsItsTwin) {
 }
 
 TEST_F(PictureDecodeTest, BmpSuiteMatchesReferencePixels) {
-  // Core, 40-byte, V3 (56, bit fields in the header), V4 (108) and V5 (124)
-  // headers, and bit fields of any layout.
+  // Core, 40-byte, V3 (56, bit fields in the header), V4 (108), V5 (124) and
+  // OS/2 2.0 (64, RLE24) headers, and bit fields of any layout.
   const char* files[] = {"Core_1_Bit.bmp",    "Core_4_Bit.bmp",     "Core_8_Bit.bmp",
                          "Info_1_Bit_Top_Down.bmp", "Info_X1_R5_G5_B5.bmp", "pal2color.bmp",
                          "V3_R5_G6_B5.bmp",   "V3_A4_R4_G4_B4.bmp", "V4_24_Bit.bmp",
                          "V5_24_Bit.bmp",     "V5_A8_R8_G8_B8_Rgb.bmp", "pal8v4.bmp",
                          "pal8v5.bmp",        "rgba32.bmp",         "rgb32bf.bmp",
-                         "rgb16-565.bmp"};
+                         "rgb16-565.bmp",     "rgb24rle24.bmp"};
   const ImageDecodeParams params = NoDither();
   for (const char* name : files) {
     SCOPED_TRACE(name);
@@ -168,11 +168,21 @@ TEST_F(PictureDecodeTest, BmpTwentyFourAndThirtyTwoBitsBecomeSixteen) {
   }
 }
 
-// OS/2 2.0 pictures in RLE24 are not decoded.
-TEST_F(PictureDecodeTest, BmpRle24IsRefused) {
-  Decoded rle24;
-  DecodeBytes(KrReadFile(ImageCorpus("rgb24rle24.bmp")), 0, 0, nullptr, &rle24);
-  EXPECT_EQ(rle24.dib, nullptr);
+// RLE24 runs, deltas and absolute runs that pass the row or the picture are
+// clipped; data cut short keeps the rows done.
+TEST_F(PictureDecodeTest, Rle24DamagedRunsStayInThePicture) {
+  const std::string good = KrReadFile(ImageCorpus("rgb24rle24.bmp"));
+  ASSERT_GT(good.size(), 100u);
+  const uint32_t offBits = static_cast<uint8_t>(good[10]) | static_cast<uint8_t>(good[11]) << 8;
+  for (int step : {7, 5, 3}) {
+    std::string bad = good;
+    for (size_t i = offBits; i < bad.size(); i += static_cast<size_t>(step)) bad[i] = '\xFF';
+    Decoded d;
+    DecodeBytes(bad, 0, 0, nullptr, &d);
+    Decoded cut;
+    DecodeBytes(good.substr(0, offBits + (good.size() - offBits) / 2), 0, 0, nullptr, &cut);
+    EXPECT_NE(cut.dib, nullptr);
+  }
 }
 
 TEST_F(PictureDecodeTest, GifFirstFramesMatchReferences) {
