@@ -277,7 +277,7 @@ int32_t HwpBinData::decode(KrDib* image, KrPictureTarget* request, const ObjData
     const bool bareWmf = natural.kind == kImageWmf && natural.sizeFromPicture == 0;
     auto fraction = [&](double twips, int32_t side) {
       const double f = bareWmf ? twips / 3000.0
-                               : KrLogToPixel(static_cast<int32_t>(twips / 15), 96, 10000) /
+                               : KrLogToPixel(static_cast<int32_t>(twips), 96, 10000) /
                                      static_cast<double>(side);
       return f < -1 || f > 1 ? 0.0 : f;
     };

@@ -93,6 +93,14 @@ TEST_F(PictureDataTest, HwpBinDataStreams) {
   ASSERT_EQ(picture.load(&request, &image, 0), 1) << name;
   EXPECT_EQ(request.width, info.width);
   EXPECT_FALSE(picture.key().isEmpty());
+  // Crops in twips: 10 pixels from the left, the right edge 10 pixels in.
+  picture.m_attr.setCrop(150, 0, (info.width - 10) * 15.0, info.height * 15.0);
+  KrDib cropped;
+  ASSERT_EQ(picture.load(nullptr, &cropped, 0), 1);
+  int32_t w = 0, h = 0;
+  cropped.size(&w, &h);
+  EXPECT_NEAR(w, info.width - 20, 1);
+  EXPECT_NEAR(h, info.height, 1);
   HwpBinData missing(storage, "BIN9999.png", compressed);
   KrDib none;
   EXPECT_EQ(missing.load(nullptr, &none, 0), 0);
