@@ -164,7 +164,8 @@ uint8_t Channel(uint32_t pixel, uint32_t mask) {
                                          : (v * 255 + top / 2) / top);
 }
 
-// A row of 16- or 32-bit bit-field pixels as blue, green, red, 0 bytes.
+// A row of 16- or 32-bit bit-field pixels as blue, green, red, alpha bytes
+// (255 without an alpha mask).
 void MaskedRowToBgrx(const uint8_t* src, int32_t bits, int32_t width, const uint32_t masks[4],
                      uint8_t* out) {
   for (int32_t x = 0; x < width; ++x) {
@@ -172,7 +173,7 @@ void MaskedRowToBgrx(const uint8_t* src, int32_t bits, int32_t width, const uint
     out[4 * x] = Channel(p, masks[2]);
     out[4 * x + 1] = Channel(p, masks[1]);
     out[4 * x + 2] = Channel(p, masks[0]);
-    out[4 * x + 3] = 0;
+    out[4 * x + 3] = masks[3] ? Channel(p, masks[3]) : 255;
   }
 }
 
@@ -483,6 +484,8 @@ KrBitmapInfoHeader* BmpDecode(BmpDecoder* dec, ImageStream* s, int32_t width, in
       uint8_t m[16] = {};
       ReadFull(s, m, masksAfterHeader);
       h.masks[0] = Le32(m), h.masks[1] = Le32(m + 4), h.masks[2] = Le32(m + 8);
+      // BI_ALPHABITFIELDS: the alpha mask follows the colour masks.
+      if (info.biCompression == 6) h.masks[3] = Le32(m + 12);
     }
     const uint32_t r = h.masks[0], g = h.masks[1], b = h.masks[2];
     if (bits == 16 && r == 0x7C00 && g == 0x3E0 && b == 0x1F) {
@@ -496,6 +499,19 @@ KrBitmapInfoHeader* BmpDecode(BmpDecoder* dec, ImageStream* s, int32_t width, in
     } else if (bits == 32 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF) {
     } else if (bits == 16 || bits == 32) {
       generic = true;
+    }
+    // Alpha bit fields: the picture's transparency becomes its mask.
+    if (h.masks[3] && (bits == 16 || bits == 32)) {
+      generic = true;
+      if (!dec->m_pMask) {
+        dec->m_pMask = DibAllocLevelPlane(outSize.width, outSize.height, 1);
+        if (!dec->m_pMask) {
+          KrFree(out);
+          dec->m_pResult = nullptr;
+          KrSetErrorCode(-1);
+          return nullptr;
+        }
+      }
     }
   } else if (bits == 16) {
     dec->m_b555 = 1;
@@ -569,8 +585,13 @@ KrBitmapInfoHeader* BmpDecode(BmpDecoder* dec, ImageStream* s, int32_t width, in
             MaskedRowToBgrx(src + static_cast<int64_t>(k) * srcStride, bits, srcWidth, h.masks,
                             dec->m_pColorTable + k * convStride);
           }
-          ImageRowBgr(s, maskRow, reinterpret_cast<uint16_t*>(row), dec->m_pColorTable,
-                      static_cast<int32_t>(convStride), outSize.width, s->m_nFactorX, rows, 4);
+          if (h.masks[3]) {
+            ImageRowBgra(s, maskRow, reinterpret_cast<uint16_t*>(row), dec->m_pColorTable,
+                         static_cast<int32_t>(convStride), outSize.width, s->m_nFactorX, rows, 4);
+          } else {
+            ImageRowBgr(s, maskRow, reinterpret_cast<uint16_t*>(row), dec->m_pColorTable,
+                        static_cast<int32_t>(convStride), outSize.width, s->m_nFactorX, rows, 4);
+          }
           continue;
         }
         if (!reduced && outBits == bits) {

@@ -151,8 +151,23 @@ TEST_F(PictureDecodeTest, BmpSuiteMatchesReferencePixels) {
     const bool packed = d.dib->biBitCount == 16;
     // 5-5-5 pixels widen their green to 2 x green + 1 in 6 bits, so green may
     // differ by the reference's own widening; red and blue match exactly.
-    Rgba got = DibToRgba(d.dib, nullptr);
-    EXPECT_EQ(CountDifferences(ref, got, packed, false, packed ? 4 : 0), 0);
+    // Alpha bit fields come back as the mask.
+    Rgba got = DibToRgba(d.dib, d.mask);
+    EXPECT_EQ(CountDifferences(ref, got, packed, d.mask != nullptr, packed ? 4 : 0), 0);
+  }
+}
+
+TEST_F(PictureDecodeTest, BmpAlphaBitFieldsGiveAMask) {
+  struct Row {
+    const char* name;
+    bool mask;
+  } rows[] = {{"rgba32.bmp", true}, {"V3_A4_R4_G4_B4.bmp", true}, {"V5_24_Bit.bmp", false},
+              {"rgb32bf.bmp", false}, {"Info_A8_R8_G8_B8.bmp", false}};
+  for (const Row& r : rows) {
+    Decoded d;
+    DecodeBytes(KrReadFile(ImageCorpus(r.name)), 0, 0, nullptr, &d);
+    ASSERT_NE(d.dib, nullptr) << r.name;
+    EXPECT_EQ(d.mask != nullptr, r.mask) << r.name;
   }
 }
 
