@@ -434,16 +434,18 @@ KrBitmapInfoHeader* BmpDecode(BmpDecoder* dec, ImageStream* s, int32_t width, in
   // not give stay black.
   std::memset(reinterpret_cast<uint8_t*>(out) + 40, 0,
               static_cast<size_t>(KrDibBlockSize(out) - 40));
-  const bool wantMask = params && (params->colorKey != ImageDecodeParams::kNone || params->transparency);
-  if (wantMask) {
+  // The mask (opaque at first); false, with everything freed, without memory.
+  auto makeMask = [&]() {
+    if (dec->m_pMask) return true;
     dec->m_pMask = DibAllocLevelPlane(outSize.width, outSize.height, 1);
-    if (!dec->m_pMask) {
-      KrFree(out);
-      dec->m_pResult = nullptr;
-      KrSetErrorCode(-1);
-      return nullptr;
-    }
-  }
+    if (dec->m_pMask) return true;
+    KrFree(out);
+    dec->m_pResult = nullptr;
+    KrSetErrorCode(-1);
+    return false;
+  };
+  const bool wantMask = params && (params->colorKey != ImageDecodeParams::kNone || params->transparency);
+  if (wantMask && !makeMask()) return nullptr;
   if (params && params->noDither) s->m_bDither = 0;
 
   // Palette.
@@ -503,15 +505,7 @@ KrBitmapInfoHeader* BmpDecode(BmpDecoder* dec, ImageStream* s, int32_t width, in
     // Alpha bit fields: the picture's transparency becomes its mask.
     if (h.masks[3] && (bits == 16 || bits == 32)) {
       generic = true;
-      if (!dec->m_pMask) {
-        dec->m_pMask = DibAllocLevelPlane(outSize.width, outSize.height, 1);
-        if (!dec->m_pMask) {
-          KrFree(out);
-          dec->m_pResult = nullptr;
-          KrSetErrorCode(-1);
-          return nullptr;
-        }
-      }
+      if (!makeMask()) return nullptr;
     }
   } else if (bits == 16) {
     dec->m_b555 = 1;
