@@ -3,6 +3,7 @@
 // relationships around a body the test gives.
 #pragma once
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -124,7 +125,11 @@ inline std::string DocxPackageBytes(const std::string& documentXml,
   return DocxStoredZip(entries);
 }
 
-inline std::string DocxWriteTemp(const std::string& path, const std::string& bytes) {
+// Writes a package under a name of this process: CTest runs the cases of one program side by side.
+inline std::string DocxWriteTemp(const std::string& name, const std::string& bytes) {
+  std::string path = name;
+  const size_t dot = path.rfind('.');
+  path.insert(dot == std::string::npos ? path.size() : dot, "_" + std::to_string(getpid()));
   std::ofstream out(path, std::ios::binary);
   out << bytes;
   return path;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <fstream>
@@ -338,7 +339,9 @@ TEST_F(PdfXRefTest, XRefStreamWithHugeSizeAndFlateBombStaysBounded) {
 // What `write` puts into a new file through a file output stream.
 template <class F>
 std::string Written(F write) {
-  std::string path = ::testing::TempDir() + "/pdf_out_stream_test.bin";
+  // A name of this process: CTest runs the cases of one program side by side.
+  std::string path =
+      ::testing::TempDir() + "/pdf_out_stream_test_" + std::to_string(getpid()) + ".bin";
   KrFile* file = KrFileOpen(path.c_str(), "wb", 0, 1, 0);
   EXPECT_NE(file, nullptr);
   if (file == nullptr) return "";
