@@ -10,6 +10,7 @@
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpPaintViewport_p.h"
+#include "kwp/KwpTable.h"
 #include "kwp/KwpView.h"
 #include "kwp/KwpViewport.h"
 #include "kwp/view/KwpTextFramePainter.h"
@@ -166,6 +167,11 @@ void KwpNeighbours::drawCentredText(KrPainter* painter, const KrRect& rect, cons
   if (painter == nullptr) return;
   // Without text measuring the text starts at the centre.
   painter->drawText(&text, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2, 0);
+}
+
+void KwpNeighbours::tableDraw(KwpFrame* frame, KwpView* view, KrPainter* painter,
+                              const KrRect* clip) {
+  KwpTable::draw(frame, painter, view, clip, 0);
 }
 
 void KwpNeighbours::layoutDrawTextLines(KwpView* view, KrPainter* painter, KwpFrame* frame,

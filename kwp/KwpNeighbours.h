@@ -145,7 +145,8 @@ class KwpNeighbours {
   virtual bool contentIsClosed(const KwpFrame*) { return true; }
 
   // ---- tables, ink, equations, placeholders, effects, anchors ----
-  virtual void tableDraw(KwpFrame*, KwpView*, KrPainter*, const KrRect* /*clip*/) {}
+  // The table's own drawing.
+  virtual void tableDraw(KwpFrame* frame, KwpView* view, KrPainter* painter, const KrRect* clip);
   virtual void inkDraw(KwpFrame*, KwpView*, KrPainter*, const KrRect* /*clip*/,
                        int32_t /*showFlag*/) {}
   virtual void equationDraw(KwpFrame*, KwpView*, KrPainter*, const KrPoint& /*origin*/) {}

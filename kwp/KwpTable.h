@@ -20,12 +20,14 @@
 #include "kwp/KwpHeapNew.h"
 #include "kwp/KwpObject.h"
 
+class KrPainter;
 class KwpCell;
 class KwpDoc;
 class KwpFrame;
 class KwpPage;
 class KwpRow;
 class KwpTable;
+class KwpView;
 
 // One border line: three words, compared word by word.
 struct KwpBorder {
@@ -276,6 +278,30 @@ class KwpTable : public KwpObject {
   // Corner tests of a top side at the table's outer edges.
   static bool leftWinsCorner(const KwpBorder& left, const KwpBorder& top);
   static bool rightLosesCorner(const KwpBorder& right, const KwpBorder& top);
+
+  // ---- drawing (KwpTableDraw.cpp) ----
+  // The view's horizontal resolution times zoom (device pixels = length *
+  // scale / 14,400,000); the painting viewport's when one is set.
+  static int32_t deviceScale(KwpView* view);
+  // Draws a table frame's cells, diagonals and borders; rows whose bottom
+  // lies below yLimit are left out (0: no limit). False when there was
+  // nothing to draw. A spent drawing budget abandons the table quietly.
+  static bool draw(KwpFrame* frame, KrPainter* painter, KwpView* view, const KrRect* clip,
+                   int32_t yLimit);
+  // A cell's left (1) or top (2) side against its neighbours. `flag`
+  // records that a patterned line was drawn.
+  static void drawSharedSide(KrPainter* painter, KwpView* view, int32_t side, KwpCell* cell,
+                             KwpRow* row, bool* flag);
+  static void drawOwnSide(KrPainter* painter, KwpView* view, int32_t side, KwpCell* cell,
+                          bool* flag, const KrRect& tableRect);
+  // One segment in document units; a border that is not drawable shows as
+  // a grey guide in display modes 3 and 4.
+  static void drawBorderLine(KrPainter* painter, KwpView* view, int32_t x1, int32_t y1, int32_t x2,
+                             int32_t y2, const KwpBorder& border, bool* flag);
+  static void drawDiagonals(KrPainter* painter, KwpView* view, const KwpCellDiagonals* d,
+                            const KrRect& cellRect, bool* flag);
+  // The first part's header rows drawn at the top of this part.
+  void drawRepeatedHeader(KrPainter* painter, KwpView* view, const KrRect* clip);
 
   // ---- fields, in stored order ----
   KwpTable* m_pPrevPart;
