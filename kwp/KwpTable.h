@@ -279,6 +279,32 @@ class KwpTable : public KwpObject {
   static bool leftWinsCorner(const KwpBorder& left, const KwpBorder& top);
   static bool rightLosesCorner(const KwpBorder& right, const KwpBorder& top);
 
+  // ---- splitting and joining parts (KwpTableSplit.cpp) ----
+  // A row's top (its first cell's) and its lowest cell bottom.
+  static int32_t rowTop(const KwpRow* row);
+  static int32_t rowBottom(const KwpRow* row);
+  // Cuts every cell that crosses y into an upper piece (the cell) and a
+  // lower piece, which goes into the row starting at y (a new row when none
+  // does). Answers the index of the first row at or below y, -1 when there
+  // is none or the heap refused (the pieces cut so far stay consistent).
+  int32_t cutRowsAt(KwpDoc* doc, int32_t y);
+  // Prepares a cut for a part whose rows must end at `bottom`: the row
+  // crossing it is cut inside its cells when it may break there, else it
+  // moves whole. Answers the index of the first row that moves; 0 when the
+  // first row would move whole, -1 when every row fits.
+  int32_t splitRowFor(KwpDoc* doc, int32_t bottom);
+  // A new part after this one in the chain, in a new table frame on `page`
+  // (owned by the caller until it is anchored); null without memory.
+  KwpFrame* createNextPart(KwpDoc* doc, KwpPage* page);
+  void unlinkPart();
+  // Moves the rows from `index` on to the front of the next part.
+  bool moveRowsTo(int32_t index, KwpTable* next, KwpDoc* doc);
+  // Takes whole rows from the front of the next part while they fit in
+  // *room (lowered by what came back); 1 when rows came back, else 0.
+  int32_t pullBackRows(KwpTable* next, int32_t* room, KwpDoc* doc);
+  // Joins the pieces of one cell that meet in this part; answers how many.
+  int32_t joinPieces(KwpDoc* doc);
+
   // ---- drawing (KwpTableDraw.cpp) ----
   // The view's horizontal resolution times zoom (device pixels = length *
   // scale / 14,400,000); the painting viewport's when one is set.

@@ -1,8 +1,34 @@
 #include "kwp/layout/KwpTableCode.h"
 
+#include <new>
+
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpTable.h"
+
 namespace {
 
 KwpTableCode* g_pInstalled = nullptr;
+
+KwpTable* tableOf(KwpFrame* f) {
+  return f != nullptr && f->m_nType == kKwpFrameTable ? f->table() : nullptr;
+}
+
+KwpCell* cellOf(KwpFrame* f) {
+  return f != nullptr && f->m_nType == kKwpFrameCell ? f->m_pCell : nullptr;
+}
+
+// The first cell with a frame from c on (forward) or back (backward).
+KwpCell* framed(KwpCell* c, bool forward) {
+  // A table holds far fewer cells than this; the count ends a corrupt list.
+  int32_t budget = 1 << 24;
+  while (c != nullptr && c->m_pFrame == nullptr && budget-- > 0) {
+    c = forward ? c->nextCell(true) : c->prevCell(c->m_pRow, true);
+  }
+  return c;
+}
+
+KwpFrame* frameOf(KwpCell* c) { return c != nullptr ? c->m_pFrame : nullptr; }
 
 }  // namespace
 
@@ -13,3 +39,155 @@ KwpTableCode& KwpTableCode::current() {
 }
 
 void KwpTableCode::install(KwpTableCode* code) { g_pInstalled = code; }
+
+KwpFrame* KwpTableCode::firstCellFrame(KwpFrame* table) {
+  KwpTable* t = tableOf(table);
+  return t != nullptr ? frameOf(framed(t->firstCell(), true)) : nullptr;
+}
+
+KwpFrame* KwpTableCode::lastCellFrame(KwpFrame* table) {
+  KwpTable* t = tableOf(table);
+  return t != nullptr ? frameOf(framed(t->lastCell(), false)) : nullptr;
+}
+
+KwpFrame* KwpTableCode::nextCellFrame(KwpFrame* cellFrame) {
+  KwpCell* c = cellOf(cellFrame);
+  return c != nullptr ? frameOf(framed(c->nextCell(true), true)) : nullptr;
+}
+
+KwpFrame* KwpTableCode::prevCellFrame(KwpFrame* cellFrame) {
+  KwpCell* c = cellOf(cellFrame);
+  return c != nullptr ? frameOf(framed(c->prevCell(c->m_pRow, true), false)) : nullptr;
+}
+
+KwpFrame* KwpTableCode::tableFrameOf(KwpFrame* cellFrame) {
+  KwpCell* c = cellOf(cellFrame);
+  return c != nullptr ? c->getTableFrame() : nullptr;
+}
+
+KwpFrame* KwpTableCode::cellAbove(KwpFrame* cellFrame) {
+  KwpCell* c = cellOf(cellFrame);
+  KwpRow* above = c != nullptr && c->m_pRow != nullptr ? c->m_pRow->m_pPrev : nullptr;
+  if (above == nullptr) return nullptr;
+  const int32_t x = cellFrame->m_rect.left;
+  for (KwpCell* a = above->m_pFirstCell; a != nullptr; a = a->m_pNext) {
+    if (a->m_pFrame != nullptr && a->getLeft() <= x && x < a->getRight()) return a->m_pFrame;
+  }
+  return nullptr;
+}
+
+int32_t KwpTableCode::cellContinuation(KwpFrame* cellFrame) {
+  KwpCell* c = cellOf(cellFrame);
+  if (c == nullptr) return 0;
+  return c->m_nPieceState == 1 || c->m_nPieceState == 2 ? c->m_nPieceState : 0;
+}
+
+KwpFrame* KwpTableCode::continuingCell(KwpFrame* cellFrame) {
+  KwpCell* c = cellOf(cellFrame);
+  return c != nullptr ? frameOf(c->findNextPiece()) : nullptr;
+}
+
+int32_t KwpTableCode::tableId(KwpFrame* table) {
+  KwpTable* t = tableOf(table);
+  return t != nullptr && t->m_nTableId > 0 ? t->m_nTableId : 0;
+}
+
+bool KwpTableCode::hasRecord(KwpFrame* table) { return tableOf(table) != nullptr; }
+
+int32_t KwpTableCode::rowCount(KwpFrame* table) {
+  KwpTable* t = tableOf(table);
+  return t != nullptr ? t->getRowCount() : 0;
+}
+
+void KwpTableCode::repairRows(KwpFrame* table) {
+  KwpTable* t = tableOf(table);
+  KwpDoc* doc = table != nullptr ? table->getDoc() : nullptr;
+  if (t == nullptr || t->m_pFirstRow != nullptr || doc == nullptr) return;
+  // One cell over the whole frame.
+  KwpRow* row = nullptr;
+  try {
+    row = new KwpRow(t, 1);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  if (row->m_pFirstCell->createFrame(doc, table->storedPage(), &table->m_rect) == nullptr) {
+    delete row;
+    return;
+  }
+  t->setFirstRow(row);
+}
+
+int32_t KwpTableCode::splitKind(KwpFrame* table) {
+  KwpTable* t = tableOf(table);
+  return t != nullptr ? (t->m_nFlags & 0x03) : 0;
+}
+
+int32_t KwpTableCode::findSplitRow(KwpFrame* table, int32_t bottom, int32_t /*mode*/) {
+  KwpTable* t = tableOf(table);
+  KwpDoc* doc = table != nullptr ? table->getDoc() : nullptr;
+  if (doc == nullptr) doc = KwpDoc::current();
+  return t != nullptr ? t->splitRowFor(doc, bottom) : -1;
+}
+
+int32_t KwpTableCode::rowBottom(KwpFrame* table, int32_t row) {
+  KwpTable* t = tableOf(table);
+  KwpRow* r = t != nullptr ? t->getRowAt(row) : nullptr;
+  return r != nullptr ? KwpTable::rowBottom(r) : 0;
+}
+
+int32_t KwpTableCode::firstCellTop(KwpFrame* table) {
+  KwpFrame* c = firstCellFrame(table);
+  return c != nullptr ? c->m_rect.top : table != nullptr ? table->m_rect.top : 0;
+}
+
+void KwpTableCode::moveCells(KwpFrame* table, int32_t dy) {
+  KwpTable* t = tableOf(table);
+  if (t != nullptr) KwpTable::moveCells(nullptr, t->m_pFirstRow, 0, dy);
+}
+
+KwpFrame* KwpTableCode::createContinuation(KwpDoc* doc, KwpPage* page, KwpFrame* table,
+                                           int32_t /*row*/) {
+  KwpTable* t = tableOf(table);
+  return t != nullptr ? t->createNextPart(doc, page) : nullptr;
+}
+
+bool KwpTableCode::moveRowsToContinuation(KwpFrame* table, int32_t row, KwpFrame* continuation) {
+  KwpTable* t = tableOf(table);
+  KwpTable* c = tableOf(continuation);
+  if (t == nullptr || c == nullptr) return false;
+  KwpDoc* doc = table->getDoc();
+  return t->moveRowsTo(row, c, doc != nullptr ? doc : KwpDoc::current());
+}
+
+int32_t KwpTableCode::moveRowsBack(KwpFrame* table, KwpFrame* continuation, int32_t* room) {
+  KwpTable* t = tableOf(table);
+  KwpTable* c = tableOf(continuation);
+  if (t == nullptr || c == nullptr) return 0;
+  return t->pullBackRows(c, room, table->getDoc());
+}
+
+void KwpTableCode::removeContinuation(KwpFrame* continuation) {
+  if (KwpTable* c = tableOf(continuation)) c->unlinkPart();
+}
+
+int32_t KwpTableCode::rowOfCell(KwpFrame* table, KwpFrame* cellFrame) {
+  KwpTable* t = tableOf(table);
+  KwpCell* c = cellOf(cellFrame);
+  if (t == nullptr || c == nullptr || c->getTable() != t) return -1;
+  int32_t i = 0;
+  for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext, ++i) {
+    if (r == c->m_pRow) return i;
+  }
+  return -1;
+}
+
+KwpFrame* KwpTableCode::cellAt(KwpFrame* table, int32_t row, int32_t column) {
+  KwpTable* t = tableOf(table);
+  KwpRow* r = t != nullptr ? t->getRowAt(row) : nullptr;
+  return r != nullptr ? frameOf(r->getCellAt(column)) : nullptr;
+}
+
+int32_t KwpTableCode::columnOfCell(KwpFrame* cellFrame) {
+  KwpCell* c = cellOf(cellFrame);
+  return c != nullptr ? c->getIndex() : -1;
+}

@@ -1,10 +1,8 @@
-// KwpTableCode: the operations of the document model's table records that
-// layout and the frame searches need (cells in reading order, rows and their
-// continuations in the next part of a split table). The table records have
-// not landed in the model yet, so every call goes through one object: the
-// base class answers "no table" (no cells, no rows, nothing moved), which
-// keeps tables out of the reading order and never splits them. The table
-// code installs its own object when it lands; tests install a stand-in.
+// KwpTableCode: the operations on the document model's tables that layout
+// and the frame searches need (cells in reading order, rows and their
+// continuations in the next part of a split table). Every call goes through
+// one object so that tests can stand in for the tables; the base class
+// answers from the model's table records (KwpTable).
 #pragma once
 
 #include <cstdint>
@@ -25,64 +23,53 @@ class KwpTableCode {
   static void install(KwpTableCode* code);
 
   // ---- cells (the frames of type 16 that hold the cells' text) ----
-  virtual KwpFrame* firstCellFrame(KwpFrame* /*table*/) { return nullptr; }
-  virtual KwpFrame* lastCellFrame(KwpFrame* /*table*/) { return nullptr; }
-  virtual KwpFrame* nextCellFrame(KwpFrame* /*cellFrame*/) { return nullptr; }
-  virtual KwpFrame* prevCellFrame(KwpFrame* /*cellFrame*/) { return nullptr; }
+  virtual KwpFrame* firstCellFrame(KwpFrame* table);
+  virtual KwpFrame* lastCellFrame(KwpFrame* table);
+  virtual KwpFrame* nextCellFrame(KwpFrame* cellFrame);
+  virtual KwpFrame* prevCellFrame(KwpFrame* cellFrame);
   // The table frame (type 15) a cell frame belongs to.
-  virtual KwpFrame* tableFrameOf(KwpFrame* /*cellFrame*/) { return nullptr; }
+  virtual KwpFrame* tableFrameOf(KwpFrame* cellFrame);
   // The cell of the same column in the previous row, or null.
-  virtual KwpFrame* cellAbove(KwpFrame* /*cellFrame*/) { return nullptr; }
+  virtual KwpFrame* cellAbove(KwpFrame* cellFrame);
   // 1 or 2 when the cell continues in the next part of a split table.
-  virtual int32_t cellContinuation(KwpFrame* /*cellFrame*/) { return 0; }
+  virtual int32_t cellContinuation(KwpFrame* cellFrame);
   // The cell frame that continues it in the next part of the table.
-  virtual KwpFrame* continuingCell(KwpFrame* /*cellFrame*/) { return nullptr; }
+  virtual KwpFrame* continuingCell(KwpFrame* cellFrame);
 
   // The id that all parts of one split table share; 0 none.
-  virtual int32_t tableId(KwpFrame* /*table*/) { return 0; }
+  virtual int32_t tableId(KwpFrame* table);
 
   // ---- rows (splitting a table at the end of a frame) ----
-  // Without table code every table counts as having its record: nothing is
-  // removed as damaged on a guess.
-  virtual bool hasRecord(KwpFrame* /*table*/) { return true; }
-  virtual int32_t rowCount(KwpFrame* /*table*/) { return 0; }
+  // A table frame without its table content is damaged.
+  virtual bool hasRecord(KwpFrame* table);
+  virtual int32_t rowCount(KwpFrame* table);
   // Gives a table without rows its smallest sound content.
-  virtual void repairRows(KwpFrame* /*table*/) {}
+  virtual void repairRows(KwpFrame* table);
   // 2 when the table may not be split across frames.
-  virtual int32_t splitKind(KwpFrame* /*table*/) { return 0; }
+  virtual int32_t splitKind(KwpFrame* table);
   // The row at which the table must be split so that the rows above end at
-  // or above `bottom` (page coordinates); -1 when no row of this table.
-  virtual int32_t findSplitRow(KwpFrame* /*table*/, int32_t /*bottom*/, int32_t /*mode*/) {
-    return -1;
-  }
-  virtual int32_t rowBottom(KwpFrame* /*table*/, int32_t /*row*/) { return 0; }
+  // or above `bottom` (page coordinates); -1 when no row of this table. A
+  // row that crosses `bottom` and may break is cut into pieces first: its
+  // lower pieces form the row answered.
+  virtual int32_t findSplitRow(KwpFrame* table, int32_t bottom, int32_t mode);
+  virtual int32_t rowBottom(KwpFrame* table, int32_t row);
   // The top of the first cell of a table (page coordinates).
-  virtual int32_t firstCellTop(KwpFrame* /*table*/) { return 0; }
+  virtual int32_t firstCellTop(KwpFrame* table);
   // Moves the cells of a table (not its frame) vertically.
-  virtual void moveCells(KwpFrame* /*table*/, int32_t /*dy*/) {}
+  virtual void moveCells(KwpFrame* table, int32_t dy);
   // A new continuation table frame on the page for the rows from `row`
   // (owned by the caller until it is anchored); null on failure.
-  virtual KwpFrame* createContinuation(KwpDoc* /*doc*/, KwpPage* /*page*/, KwpFrame* /*table*/,
-                                       int32_t /*row*/) {
-    return nullptr;
-  }
+  virtual KwpFrame* createContinuation(KwpDoc* doc, KwpPage* page, KwpFrame* table, int32_t row);
   // Moves the rows from `row` to the front of the continuation.
-  virtual bool moveRowsToContinuation(KwpFrame* /*table*/, int32_t /*row*/,
-                                      KwpFrame* /*continuation*/) {
-    return false;
-  }
+  virtual bool moveRowsToContinuation(KwpFrame* table, int32_t row, KwpFrame* continuation);
   // Moves rows of the continuation back while they fit in `room`: 0 none,
   // 1 rows came back, 3 try again with the room written back.
-  virtual int32_t moveRowsBack(KwpFrame* /*table*/, KwpFrame* /*continuation*/, int32_t* /*room*/) {
-    return 0;
-  }
+  virtual int32_t moveRowsBack(KwpFrame* table, KwpFrame* continuation, int32_t* room);
   // An emptied continuation is about to be deleted with its frame.
-  virtual void removeContinuation(KwpFrame* /*continuation*/) {}
+  virtual void removeContinuation(KwpFrame* continuation);
   // The row index in the table of a cell frame; -1 when not a cell of it.
-  virtual int32_t rowOfCell(KwpFrame* /*table*/, KwpFrame* /*cellFrame*/) { return -1; }
+  virtual int32_t rowOfCell(KwpFrame* table, KwpFrame* cellFrame);
   // The cell of the same row and column after rows moved, in `table`.
-  virtual KwpFrame* cellAt(KwpFrame* /*table*/, int32_t /*row*/, int32_t /*column*/) {
-    return nullptr;
-  }
-  virtual int32_t columnOfCell(KwpFrame* /*cellFrame*/) { return -1; }
+  virtual KwpFrame* cellAt(KwpFrame* table, int32_t row, int32_t column);
+  virtual int32_t columnOfCell(KwpFrame* cellFrame);
 };

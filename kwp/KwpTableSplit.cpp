@@ -1,0 +1,395 @@
+// Splitting a flowing table at a page bottom into a chain of parts, and
+// putting rows back when room comes free. A row that crosses the cut is cut
+// into pieces (one per cell): the upper pieces stay, the lower ones form the
+// first row of what moves on. Rows move between parts whole; pieces of one
+// cell that meet again in one part are joined. Every walk is bounded by the
+// rows it consumes, so a row taller than a page is cut page by page and
+// never moves back and forth.
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpTable.h"
+
+namespace {
+
+constexpr int32_t kLineNotLaidOut = -9999;
+constexpr int32_t kMaxLines = 32768;
+
+// The lowest bottom among a row's cells; its top is the first cell's top.
+int32_t rowBottomOf(const KwpRow* row) {
+  int32_t b = INT32_MIN;
+  for (const KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+    if (c->m_pFrame != nullptr) b = std::max(b, c->getBottom());
+  }
+  return b;
+}
+
+int32_t rowTopOf(const KwpRow* row) {
+  for (const KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+    if (c->m_pFrame != nullptr) return c->getTop();
+  }
+  return INT32_MIN;
+}
+
+// The lowest cell bottom of a part (the frame's top when it has no cells).
+int32_t partBottom(const KwpTable* t) {
+  int32_t b = INT32_MIN;
+  for (const KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext)
+    b = std::max(b, rowBottomOf(r));
+  return b == INT32_MIN && t->m_pFrame != nullptr ? t->m_pFrame->m_rect.top : b;
+}
+
+void fitFrameBottom(KwpTable* t) {
+  if (t->m_pFrame == nullptr) return;
+  int32_t b = partBottom(t);
+  t->m_pFrame->m_rect.bottom = std::max(b, t->m_pFrame->m_rect.top);
+}
+
+// Inserts a cell into a row in left-to-right order of the frames' left
+// edges.
+void insertByLeft(KwpRow* row, KwpCell* cell) {
+  int32_t left = cell->getLeft();
+  for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+    if (c->m_pFrame != nullptr && c->getLeft() > left) {
+      c->insertBefore(cell);
+      return;
+    }
+  }
+  if (KwpCell* last = row->lastCell()) {
+    last->insertAfter(cell);
+  } else {
+    row->setCellList(cell);
+  }
+}
+
+// Moves the lines of `from` that do not end above `y` to the new piece's
+// frame, keeping their offsets from the new frame's text top.
+void moveLinesBelow(KwpFrame* from, KwpFrame* to, int32_t y, bool keepFirst) {
+  KwpLinkedText* src = from->linkedText();
+  KwpLinkedText* dst = to->linkedText();
+  if (src == nullptr || dst == nullptr) return;
+  KwpLine* cut = nullptr;
+  int32_t budget = kMaxLines;
+  bool first = true;
+  for (KwpLine* l = src->first(); l != nullptr && budget-- > 0; l = src->nextInList(l)) {
+    int64_t bottom =
+        static_cast<int64_t>(from->m_rect.top) + l->m_nTop + l->getHeight() + from->m_textInsets[3];
+    bool fits = l->m_nTop != kLineNotLaidOut && bottom <= y;
+    if (!fits && !(first && keepFirst)) {
+      cut = l;
+      break;
+    }
+    first = false;
+  }
+  if (cut == nullptr) return;
+  int32_t shift = cut->m_nTop != kLineNotLaidOut ? cut->m_nTop - from->m_textInsets[1] : 0;
+  budget = kMaxLines;
+  for (KwpLine* l = cut; l != nullptr && budget-- > 0;) {
+    KwpLine* next = src->nextInList(l);
+    src->unlink(l);
+    if (l->m_nTop != kLineNotLaidOut) l->m_nTop -= shift;
+    dst->append(l);
+    l = next;
+  }
+}
+
+// Cuts a cell at y into its upper part (the cell) and a new lower piece;
+// null when y does not cross the cell or the heap refuses.
+KwpCell* cutCell(KwpDoc* doc, KwpCell* old, int32_t y) {
+  KwpFrame* of = old->m_pFrame;
+  if (of == nullptr || !(of->m_rect.top < y && y < of->m_rect.bottom)) return nullptr;
+  KwpCell* piece = nullptr;
+  try {
+    piece = new KwpCell();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  KrRect lower(of->m_rect.left, y, of->m_rect.right, of->m_rect.bottom);
+  if (piece->createFrame(doc, of->storedPage(), &lower) == nullptr ||
+      (old->m_pDiagonals != nullptr && !piece->setDiagonals(old->m_pDiagonals))) {
+    delete piece;
+    return nullptr;
+  }
+  KwpFrame* nf = piece->m_pFrame;
+  for (int i = 0; i < 4; ++i) {
+    nf->m_textInsets[i] = of->m_textInsets[i];
+    nf->m_outerMargins[i] = of->m_outerMargins[i];
+  }
+  piece->m_borders.copyFrom(old->m_borders);
+  piece->m_nHeightFlags = static_cast<uint8_t>(old->m_nHeightFlags & 1);
+  piece->m_nStateFlags = static_cast<uint8_t>(old->m_nStateFlags & 1);
+  const int32_t was = old->m_nPieceState;
+  if (was == 0) of->m_nPieceLink = of->m_nId;
+  nf->m_nPieceLink = of->m_nPieceLink;
+  switch (was) {
+    case 0:
+      old->m_nPieceState = 1;
+      piece->m_nPieceState = 3;
+      break;
+    case 1:
+      piece->m_nPieceState = old->findNextPiece() != nullptr ? 2 : 3;
+      break;
+    case 2:
+      piece->m_nPieceState = 2;
+      break;
+    default:
+      old->m_nPieceState = 2;
+      piece->m_nPieceState = 3;
+      break;
+  }
+  const int32_t upper = y - of->m_rect.top;
+  if (old->m_nSpecHeight > 0) {
+    piece->m_nSpecHeight = std::max(0, old->m_nSpecHeight - upper);
+    old->m_nSpecHeight = std::min(old->m_nSpecHeight, upper);
+  }
+  // A continuation piece keeps at least its first line, so that every cut
+  // moves text on.
+  moveLinesBelow(of, nf, y, was >= 2);
+  of->m_rect.bottom = y;
+  return piece;
+}
+
+// Adds to the bottom of each moved line's offset the height above it, so
+// that lines joined into an earlier piece follow its own.
+void offsetLines(KwpFrame* f, int32_t dy) {
+  KwpLinkedText* t = f != nullptr ? f->linkedText() : nullptr;
+  if (t == nullptr || dy == 0) return;
+  int32_t budget = kMaxLines;
+  for (KwpLine* l = t->first(); l != nullptr && budget-- > 0; l = t->nextInList(l)) {
+    if (l->m_nTop != kLineNotLaidOut) l->m_nTop += dy;
+  }
+}
+
+}  // namespace
+
+int32_t KwpTable::rowTop(const KwpRow* row) { return row != nullptr ? rowTopOf(row) : 0; }
+
+int32_t KwpTable::rowBottom(const KwpRow* row) { return row != nullptr ? rowBottomOf(row) : 0; }
+
+int32_t KwpTable::cutRowsAt(KwpDoc* doc, int32_t y) {
+  if (doc == nullptr || m_pFirstRow == nullptr) return -1;
+  // The first row that starts at or below the cut.
+  KwpRow* target = m_pFirstRow;
+  int32_t index = 0;
+  while (target != nullptr && rowTopOf(target) < y) {
+    target = target->m_pNext;
+    ++index;
+  }
+  KwpRow* fresh = nullptr;
+  for (KwpRow* r = m_pFirstRow; r != nullptr && r != target; r = r->m_pNext) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      if (c->m_pFrame == nullptr || !(c->getTop() < y && y < c->getBottom())) continue;
+      KwpCell* piece = cutCell(doc, c, y);
+      if (piece == nullptr) return -1;
+      KwpRow* into = target != nullptr && rowTopOf(target) == y ? target : fresh;
+      if (into == nullptr) {
+        try {
+          fresh = new KwpRow();
+        } catch (const std::bad_alloc&) {
+          delete piece;
+          return -1;
+        }
+        fresh->m_pTable = this;
+        if (target != nullptr) {
+          target->m_pPrev->insertAfter(fresh);
+        } else {
+          lastRow()->insertAfter(fresh);
+        }
+        into = fresh;
+      }
+      insertByLeft(into, piece);
+    }
+  }
+  if (fresh != nullptr) return index;  // the new row took the place of `target`
+  return target != nullptr ? index : -1;
+}
+
+int32_t KwpTable::splitRowFor(KwpDoc* doc, int32_t bottom) {
+  int32_t index = 0;
+  KwpRow* r = m_pFirstRow;
+  while (r != nullptr && rowBottomOf(r) <= bottom) {
+    r = r->m_pNext;
+    ++index;
+  }
+  if (r == nullptr) return -1;
+  const int32_t top = rowTopOf(r);
+  if (top < bottom) {
+    bool cuttable = (m_nFlags & 0x08) == 0;
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr && cuttable; c = c->m_pNext) {
+      if (c->exactHeight()) cuttable = false;
+    }
+    int32_t y = bottom;
+    if (cuttable) findBreakPosition(this, doc, &y, top, false);
+    if (cuttable && y > top && y <= bottom) return cutRowsAt(doc, y);
+    if (index == 0) return 0;
+  }
+  // The row moves whole; cells of earlier rows that reach into it are cut
+  // at its top.
+  return cutRowsAt(doc, top);
+}
+
+KwpFrame* KwpTable::createNextPart(KwpDoc* doc, KwpPage* page) {
+  if (doc == nullptr || m_pFrame == nullptr) return nullptr;
+  KwpFrame* f = nullptr;
+  try {
+    f = doc->createFrame(kKwpFrameTable);
+    f->setContent(f->createContent(kKwpFrameTable));
+  } catch (const std::bad_alloc&) {
+    delete f;
+    return nullptr;
+  }
+  KwpTable* t = f->table();
+  if (t == nullptr) {
+    delete f;
+    return nullptr;
+  }
+  f->m_rect = m_pFrame->m_rect;
+  f->m_rect.bottom = f->m_rect.top;
+  f->m_nFlags1 = static_cast<uint8_t>((f->m_nFlags1 & ~0x03) | (m_pFrame->m_nFlags1 & 0x03));
+  f->setPage(page, 0);
+  if (m_nTableId <= 0) {
+    // The parts of a chain share one id: a table splitting for the first
+    // time gets its id now.
+    assignId(doc);
+  }
+  t->m_nTableId = m_nTableId;
+  t->m_nHeaderRow = m_nHeaderRow;
+  t->m_nFlags = m_nFlags & 0x1B;
+  t->m_nStyleId = m_nStyleId;
+  t->m_nStyleOptions = m_nStyleOptions;
+  t->m_nCellSpacing = m_nCellSpacing;
+  t->m_borders.copyFrom(m_borders);
+  t->m_pPrevPart = this;
+  t->m_pNextPart = m_pNextPart;
+  if (m_pNextPart != nullptr) m_pNextPart->m_pPrevPart = t;
+  m_pNextPart = t;
+  return f;
+}
+
+void KwpTable::unlinkPart() {
+  if (m_pPrevPart != nullptr) m_pPrevPart->m_pNextPart = m_pNextPart;
+  if (m_pNextPart != nullptr) m_pNextPart->m_pPrevPart = m_pPrevPart;
+  m_pPrevPart = nullptr;
+  m_pNextPart = nullptr;
+}
+
+bool KwpTable::moveRowsTo(int32_t index, KwpTable* next, KwpDoc* doc) {
+  KwpRow* first = getRowAt(index);
+  if (first == nullptr || next == nullptr || next == this || next->m_pFrame == nullptr)
+    return false;
+  KwpRow* last = lastRow();
+  const int32_t top = rowTopOf(first);
+  int32_t bottom = INT32_MIN;
+  for (KwpRow* r = first; r != nullptr; r = r->m_pNext) bottom = std::max(bottom, rowBottomOf(r));
+  const int32_t height = bottom - top;
+  // Detach the rows from this part.
+  if (first->m_pPrev != nullptr) {
+    first->m_pPrev->m_pNext = nullptr;
+  } else {
+    m_pFirstRow = nullptr;
+  }
+  first->m_pPrev = nullptr;
+  // The rows already in the next part make room below the moved ones.
+  const int32_t nextTop = next->m_pFrame->m_rect.top;
+  if (KwpRow* old = next->m_pFirstRow) {
+    moveCells(nullptr, old, 0, nextTop + height - rowTopOf(old));
+    last->m_pNext = old;
+    old->m_pPrev = last;
+  }
+  KwpPage* page = next->m_pFrame->storedPage();
+  for (KwpRow* r = first; r != nullptr && r != last->m_pNext; r = r->m_pNext) {
+    r->m_pTable = next;
+    moveRowCells(page, r, 0, nextTop - top);
+  }
+  next->m_pFirstRow = first;
+  next->joinPieces(doc);
+  fitFrameBottom(this);
+  fitFrameBottom(next);
+  return true;
+}
+
+int32_t KwpTable::pullBackRows(KwpTable* next, int32_t* room, KwpDoc* doc) {
+  if (next == nullptr || room == nullptr || next == this || m_pFrame == nullptr) return 0;
+  int32_t moved = 0;
+  // Each step takes at least one row from the next part, so the walk ends
+  // after its row count.
+  while (KwpRow* first = next->m_pFirstRow) {
+    // A row group: the first row and the rows its cells reach into.
+    const int32_t top = rowTopOf(first);
+    int32_t bottom = rowBottomOf(first);
+    KwpRow* end = first;
+    while (end->m_pNext != nullptr && rowTopOf(end->m_pNext) < bottom) {
+      end = end->m_pNext;
+      bottom = std::max(bottom, rowBottomOf(end));
+    }
+    const int32_t height = bottom - top;
+    if (height > *room) break;
+    KwpRow* after = end->m_pNext;
+    next->m_pFirstRow = after;
+    if (after != nullptr) after->m_pPrev = nullptr;
+    end->m_pNext = nullptr;
+    const int32_t at = m_pFirstRow != nullptr ? partBottom(this) : m_pFrame->m_rect.top;
+    KwpPage* page = m_pFrame->storedPage();
+    for (KwpRow* r = first; r != nullptr; r = r->m_pNext) {
+      r->m_pTable = this;
+      moveRowCells(page, r, 0, at - top);
+    }
+    if (KwpRow* last = lastRow()) {
+      last->m_pNext = first;
+      first->m_pPrev = last;
+    } else {
+      m_pFirstRow = first;
+    }
+    *room -= height;
+    ++moved;
+  }
+  if (moved == 0) return 0;
+  joinPieces(doc);
+  if (next->m_pFirstRow != nullptr && next->m_pFrame != nullptr) {
+    moveCells(nullptr, next->m_pFirstRow, 0,
+              next->m_pFrame->m_rect.top - rowTopOf(next->m_pFirstRow));
+  }
+  fitFrameBottom(this);
+  fitFrameBottom(next);
+  return 1;
+}
+
+int32_t KwpTable::joinPieces(KwpDoc* /*doc*/) {
+  int32_t joined = 0;
+  for (KwpRow* r = m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      if (c->m_pFrame == nullptr || (c->m_nPieceState != 1 && c->m_nPieceState != 2)) continue;
+      const int32_t key = c->pieceKey();
+      KwpCell* d = nullptr;
+      for (KwpRow* s = r->m_pNext; s != nullptr && d == nullptr; s = s->m_pNext) {
+        for (KwpCell* x = s->m_pFirstCell; x != nullptr; x = x->m_pNext) {
+          if (x->m_pFrame != nullptr && (x->m_nPieceState == 2 || x->m_nPieceState == 3) &&
+              x->pieceKey() == key) {
+            d = x;
+            break;
+          }
+        }
+      }
+      if (d == nullptr) continue;
+      offsetLines(d->m_pFrame, c->getHeight());
+      if (!c->joinPiece(d)) {
+        offsetLines(d->m_pFrame, -c->getHeight());
+        continue;
+      }
+      KwpRow* owner = d->m_pRow;
+      owner->unlinkCell(d);
+      delete d;
+      ++joined;
+      if (owner->m_pFirstCell == nullptr) {
+        unlinkRow(owner);
+        delete owner;
+      }
+    }
+  }
+  return joined;
+}
