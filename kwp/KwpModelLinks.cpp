@@ -189,7 +189,15 @@ KrShapeFormat* KwpLinkCopyShapeFormat(KrShapeFormat* format, const void* /*rect*
   return copy;
 }
 int32_t KwpLinkTableId(KwpTable* table) { return table != nullptr ? table->m_nTableId : -1; }
-void KwpLinkTableSetPage(KwpTable* /*table*/, KwpPage* /*page*/, int32_t /*mode*/) {}
+// The cell frames follow their table frame to its page.
+void KwpLinkTableSetPage(KwpTable* table, KwpPage* page, int32_t mode) {
+  if (table == nullptr) return;
+  for (KwpRow* r = table->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      if (c->m_pFrame != nullptr) c->m_pFrame->setPage(page, mode);
+    }
+  }
+}
 void KwpLinkTableRenumberMarks(KwpTable*, KwpDoc*, int32_t, int32_t*) {}
 KwpFrame* KwpLinkCellTableFrame(KwpFrame* cellFrame) {
   return cellFrame != nullptr && cellFrame->m_pCell != nullptr ? cellFrame->m_pCell->getTableFrame()

@@ -293,6 +293,9 @@ class KwpTable : public KwpObject {
   // moves whole. Answers the index of the first row that moves; 0 when the
   // first row would move whole, -1 when every row fits.
   int32_t splitRowFor(KwpDoc* doc, int32_t bottom);
+  // The text height of the frame holding the table's anchor line
+  // (INT32_MAX when it is not anchored).
+  int32_t anchorAreaHeight() const;
   // A new part after this one in the chain, in a new table frame on `page`
   // (owned by the caller until it is anchored); null without memory.
   KwpFrame* createNextPart(KwpDoc* doc, KwpPage* page);

@@ -226,11 +226,22 @@ int32_t KwpTable::splitRowFor(KwpDoc* doc, int32_t bottom) {
     int32_t y = bottom;
     if (cuttable) findBreakPosition(this, doc, &y, top, false);
     if (cuttable && y > top && y <= bottom) return cutRowsAt(doc, y);
+    // A row taller than the whole text area it is anchored in never fits:
+    // it is cut at the bottom, so that each page takes a piece of it.
+    if (cuttable && rowBottomOf(r) - top > anchorAreaHeight()) return cutRowsAt(doc, bottom);
     if (index == 0) return 0;
   }
   // The row moves whole; cells of earlier rows that reach into it are cut
   // at its top.
   return cutRowsAt(doc, top);
+}
+
+int32_t KwpTable::anchorAreaHeight() const {
+  KwpLine* anchor = m_pFrame != nullptr ? m_pFrame->m_pAnchorLine : nullptr;
+  KwpFrame* holder = anchor != nullptr ? anchor->ownerFrame() : nullptr;
+  if (holder == nullptr) return INT32_MAX;
+  return holder->m_rect.bottom - holder->m_rect.top - holder->m_textInsets[1] -
+         holder->m_textInsets[3];
 }
 
 KwpFrame* KwpTable::createNextPart(KwpDoc* doc, KwpPage* page) {

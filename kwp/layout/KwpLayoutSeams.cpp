@@ -10,6 +10,7 @@
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpTableCode.h"
 
 namespace KwpLayout {
 
@@ -47,7 +48,13 @@ int32_t alignFrameText(KwpDoc*, KwpFrame*, bool) { return 0; }
 void fitFrameWidthToLines(KwpDoc*, KwpFrame*) {}
 
 void placeFrameAt(KwpDoc*, KwpPage*, KwpFrame* frame, const KrRect& rect) {
-  if (frame != nullptr) frame->m_rect = rect;
+  if (frame == nullptr) return;
+  // A table's cells follow its frame.
+  if (frame->m_nType == kKwpFrameTable) {
+    KwpTableCode::current().moveCellsBy(frame, rect.left - frame->m_rect.left,
+                                        rect.top - frame->m_rect.top);
+  }
+  frame->m_rect = rect;
 }
 
 }  // namespace KwpLayout

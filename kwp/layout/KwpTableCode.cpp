@@ -145,6 +145,11 @@ void KwpTableCode::moveCells(KwpFrame* table, int32_t dy) {
   if (t != nullptr) KwpTable::moveCells(nullptr, t->m_pFirstRow, 0, dy);
 }
 
+void KwpTableCode::moveCellsBy(KwpFrame* table, int32_t dx, int32_t dy) {
+  KwpTable* t = tableOf(table);
+  if (t != nullptr && (dx != 0 || dy != 0)) KwpTable::moveCells(nullptr, t->m_pFirstRow, dx, dy);
+}
+
 KwpFrame* KwpTableCode::createContinuation(KwpDoc* doc, KwpPage* page, KwpFrame* table,
                                            int32_t /*row*/) {
   KwpTable* t = tableOf(table);

@@ -57,6 +57,7 @@ class KwpTableCode {
   virtual int32_t firstCellTop(KwpFrame* table);
   // Moves the cells of a table (not its frame) vertically.
   virtual void moveCells(KwpFrame* table, int32_t dy);
+  virtual void moveCellsBy(KwpFrame* table, int32_t dx, int32_t dy);
   // A new continuation table frame on the page for the rows from `row`
   // (owned by the caller until it is anchored); null on failure.
   virtual KwpFrame* createContinuation(KwpDoc* doc, KwpPage* page, KwpFrame* table, int32_t row);

@@ -28,6 +28,7 @@ constexpr int32_t kUnsplittable = 2;
 constexpr int32_t kContinuesBit = 4;     // line attribute 7: the table goes on in the next line
 constexpr int32_t kContinuationBit = 2;  // line attribute 7: the line holds a continuation
 constexpr int32_t kRedrawGrowth = 180;
+constexpr int32_t kMaxAnchorIndex = 0xFFFF;
 
 KwpFrame* objectAt(KwpDoc* doc, const KwpLine* line, int32_t index) {
   const KwpChar* c = line != nullptr ? line->getAt(index) : nullptr;
@@ -110,8 +111,10 @@ int32_t KwpTypesetter::splitInlineTable(int32_t room, int32_t mode) {
       break;
     }
   }
-  if (table == nullptr) return 0;
-  table->setPage(page, 0);
+  // The frame keeps its anchor index in 16 bits: a table anchored further
+  // into a line is not split (it stays whole).
+  if (table == nullptr || index > kMaxAnchorIndex) return 0;
+  table->setPage(page, 1);
   table->m_pAnchorLine = line;
   table->m_nAnchorIndex = static_cast<uint16_t>(index);
   if (!tables.hasRecord(table)) {
@@ -206,7 +209,7 @@ int32_t KwpTypesetter::splitInlineTable(int32_t room, int32_t mode) {
   setTableBits(next, kContinuationBit, 0);
   KwpLineState::setPending(next, true);
   KwpPage* nextPage = next->getPage();
-  continuation->setPage(nextPage != nullptr ? nextPage : page, 0);
+  continuation->setPage(nextPage != nullptr ? nextPage : page, 1);
   tableMoved = 1;
   followMovedRows(caret, table, row, continuation);
   KrRect area = table->m_rect;
@@ -220,8 +223,8 @@ int32_t KwpTypesetter::rejoinTable(int32_t room, int32_t extra) {
   if (frame->m_nType == kKwpFrameCell) return 0;
   int32_t last = line->getCount() - 1;
   KwpFrame* table = objectAt(doc, line, last);
-  if (table == nullptr || table->m_nType != kKwpFrameTable) return 0;
-  table->setPage(page, 0);
+  if (table == nullptr || table->m_nType != kKwpFrameTable || last > kMaxAnchorIndex) return 0;
+  table->setPage(page, 1);
   table->m_pAnchorLine = line;
   table->m_nAnchorIndex = static_cast<uint16_t>(last);
   KwpLine* next = lineList->nextInList(line);

@@ -1,0 +1,168 @@
+// Tables of the document model laid out by the typesetter: long tables flow
+// over pages as chains of parts, rows taller than a page are cut into pieces
+// page by page (or move whole when they may not break), and rows come back
+// and pieces join when room comes free.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "KwpFrameFixture.h"
+#include "kwp/KwpTable.h"
+#include "kwp/layout/KwpLineState.h"
+
+namespace {
+
+class KwpModelTableFlowTest : public KwpFrameTest {
+ protected:
+  void SetUp() override {
+    KwpFrameTest::SetUp();
+    KwpTableCode::install(nullptr);  // the model's own table code
+  }
+
+  // An inline table of `rows` rows of two cells, each `height` tall with one
+  // laid-out line of `lineHeight` when given; anchored alone in a line after
+  // `paragraphs` paragraphs.
+  KwpLine* tableAfter(int32_t paragraphs, int32_t rows, int32_t height, int32_t lineHeight = 0) {
+    for (int32_t i = 0; i < paragraphs; ++i) paragraph("text");
+    table = floating(kKwpFrameTable, KrRect(1440, 0, 9440, rows * height), true);
+    KwpTable* t = table->table();
+    KwpRow* last = nullptr;
+    for (int32_t r = 0; r < rows; ++r) {
+      KwpRow* row = new KwpRow(t, 2);
+      for (int32_t c = 0; c < 2; ++c) {
+        KrRect rect(1440 + c * 4000, r * height, 5440 + c * 4000, (r + 1) * height);
+        KwpFrame* f = row->getCellAt(c)->createFrame(doc(), page(), &rect);
+        if (lineHeight > 0) {
+          KwpLine* l = new KwpLine();
+          l->setCells(new KwpItemList(1));
+          l->getAt(0)->code = 'a';
+          l->m_nTop = 0;
+          l->m_nExtentA = lineHeight;
+          l->m_nExtentB = 0;
+          f->linkedText()->append(l);
+        }
+      }
+      if (last == nullptr) {
+        t->setFirstRow(row);
+      } else {
+        last->insertAfter(row);
+      }
+      last = row;
+    }
+    KwpLine* l = line(body(), {anchor(table), text(10)});
+    KwpLineState::setPending(l, true);
+    KwpLineState::setLaidOut(l, false);
+    l->m_nTop = kKwpLineUnplaced;
+    paragraph("after");
+    return l;
+  }
+
+  // The parts of the chain from the first.
+  std::vector<KwpTable*> parts() {
+    std::vector<KwpTable*> out;
+    for (KwpTable* t = table->table(); t != nullptr && out.size() < 1000; t = t->m_pNextPart)
+      out.push_back(t);
+    return out;
+  }
+  int32_t totalRows() {
+    int32_t n = 0;
+    for (KwpTable* t : parts()) n += t->getRowCount();
+    return n;
+  }
+  void relayoutAll() {
+    for (KwpLine* x = body()->linkedText()->first(); x != nullptr; x = x->nextInFlow())
+      KwpLineState::setPending(x, true);
+    layoutAll(body());
+  }
+
+  KwpFrame* table = nullptr;
+};
+
+TEST_F(KwpModelTableFlowTest, ALongTableFlowsOverPagesAndStaysStable) {
+  KwpLine* l = tableAfter(2, 300, 500);
+  layoutAll(body());
+  std::vector<KwpTable*> chain = parts();
+  ASSERT_GT(chain.size(), 5u);
+  EXPECT_EQ(totalRows(), 300);
+  int32_t pageCount = doc()->getPageCount();
+  EXPECT_GE(pageCount, static_cast<int32_t>(chain.size()));
+  int32_t expectedId = table->table()->m_nTableId;
+  EXPECT_GT(expectedId, 0);
+  for (KwpTable* t : chain) {
+    EXPECT_EQ(t->m_nTableId, expectedId);
+    ASSERT_NE(t->m_pFrame, nullptr);
+    // Each part's rows start at its frame's top and end inside its body.
+    EXPECT_EQ(KwpTable::rowTop(t->m_pFirstRow), t->m_pFrame->m_rect.top)
+        << t->getRowCount() << " rows, part of " << chain.size() << " bottom "
+        << t->m_pFrame->m_rect.bottom;
+    EXPECT_LE(t->m_pFrame->m_rect.bottom, body()->m_rect.bottom);
+    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      EXPECT_EQ(r->m_pTable, t);
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+        EXPECT_EQ(c->m_nPieceState, 0);  // rows of whole cells fit: none is cut
+        EXPECT_EQ(c->m_pFrame->storedPage(), t->m_pFrame->storedPage());
+      }
+    }
+  }
+  EXPECT_NE(l->getFlag(kKwpLineTables) & 4, 0);
+  // A second layout of the same text gives the same pages.
+  relayoutAll();
+  EXPECT_EQ(doc()->getPageCount(), pageCount);
+  EXPECT_EQ(parts().size(), chain.size());
+  EXPECT_EQ(totalRows(), 300);
+}
+
+TEST_F(KwpModelTableFlowTest, ARowTallerThanAPageIsCutPageByPage) {
+  // One row three pages tall, its cells holding lines of 600 each.
+  tableAfter(2, 1, 40000, 0);
+  layoutAll(body());
+  std::vector<KwpTable*> chain = parts();
+  ASSERT_GE(chain.size(), 3u);
+  ASSERT_LT(chain.size(), 10u);
+  int32_t sum = 0;
+  for (size_t i = 0; i < chain.size(); ++i) {
+    KwpTable* t = chain[i];
+    ASSERT_EQ(t->getRowCount(), 1);
+    KwpCell* c = t->firstCell();
+    sum += c->getHeight();
+    int32_t expected = i == 0 ? 1 : i + 1 == chain.size() ? 3 : 2;
+    EXPECT_EQ(c->m_nPieceState, expected) << i;
+    EXPECT_EQ(c->pieceKey(), chain[0]->firstCell()->pieceKey());
+    EXPECT_LE(t->m_pFrame->m_rect.bottom, body()->m_rect.bottom);
+  }
+  EXPECT_EQ(sum, 40000);
+  EXPECT_EQ(chain.back()->firstCell()->findMasterPiece(), chain[0]->firstCell());
+}
+
+TEST_F(KwpModelTableFlowTest, ARowThatMayNotBreakMovesWhole) {
+  KwpLine* l = tableAfter(2, 1, 40000, 0);
+  table->table()->m_nFlags |= 0x08;  // rows may not grow or break
+  layoutAll(body());                 // must end
+  EXPECT_EQ(parts().size(), 1u);
+  EXPECT_EQ(table->table()->firstCell()->m_nPieceState, 0);
+  EXPECT_NE(l->getPage(), nullptr);
+}
+
+TEST_F(KwpModelTableFlowTest, RoomAboveTheTableBringsRowsAndPiecesBack) {
+  // Rows of 1000 with a line of 400: the row at the page bottom is cut
+  // between lines or moves whole; either way all rows come back.
+  tableAfter(30, 10, 1000, 400);
+  layoutAll(body());
+  ASSERT_GE(parts().size(), 2u);
+  EXPECT_GE(totalRows(), 10);
+  KwpLinkedText* list = body()->linkedText();
+  for (int i = 0; i < 30; ++i) list->first()->destroy();
+  relayoutAll();
+  std::vector<KwpTable*> chain = parts();
+  ASSERT_EQ(chain.size(), 1u);
+  EXPECT_EQ(table->table()->getRowCount(), 10);
+  EXPECT_EQ(table->m_rect.bottom - table->m_rect.top, 10000);
+  for (KwpRow* r = table->table()->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      EXPECT_EQ(c->m_nPieceState, 0);
+      EXPECT_EQ(c->getHeight(), 1000);
+    }
+  }
+}
+
+}  // namespace
