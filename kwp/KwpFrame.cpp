@@ -10,6 +10,7 @@
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpModelLinks_p.h"
+#include "kwp/KwpTable.h"
 
 namespace {
 
@@ -224,12 +225,13 @@ KwpFrame* KwpFrame::clone(KwpFrame* target) {
 
 KwpFrame* KwpFrame::duplicate() {
   KwpFrame* copy = clone(nullptr);
-  if (isShapeType(m_nType) && m_pContent != nullptr) {
+  if ((isShapeType(m_nType) || m_nType == kKwpFrameTable) && m_pContent != nullptr) {
     void* own = KwpLinkCloneContent(m_nType, m_pContent);
     copy->m_pContent = nullptr;  // borrowed: dropped, not deleted
     copy->m_bContentBorrowed = 0;
     copy->m_nContentType = m_nType;
     copy->m_pContent = own;
+    if (m_nType == kKwpFrameTable && copy->table() != nullptr) copy->table()->m_pFrame = copy;
   }
   if (m_pShapeFormat != nullptr) {
     copy->m_pShapeFormat = KwpLinkCopyShapeFormat(m_pShapeFormat, &m_rect);

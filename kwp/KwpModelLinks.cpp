@@ -166,7 +166,10 @@ void* KwpLinkCreateContent(KwpFrame* frame, uint8_t type) {
 void KwpLinkDeleteContent(uint8_t type, void* content) {
   if (type == kKwpFrameTable) delete static_cast<KwpTable*>(content);
 }
-void* KwpLinkCloneContent(uint8_t /*type*/, void* /*content*/) { return nullptr; }
+void* KwpLinkCloneContent(uint8_t type, void* content) {
+  if (type != kKwpFrameTable || content == nullptr) return nullptr;
+  return static_cast<KwpTable*>(content)->clone(KwpLinkCurrentDoc());
+}
 void KwpLinkDeleteShapeFormat(KrShapeFormat* format) { delete format; }
 
 // A frame's drawing format is a rectangle shape; null when the heap refuses.
@@ -198,7 +201,9 @@ void KwpLinkTableSetPage(KwpTable* table, KwpPage* page, int32_t mode) {
     }
   }
 }
-void KwpLinkTableRenumberMarks(KwpTable*, KwpDoc*, int32_t, int32_t*) {}
+void KwpLinkTableRenumberMarks(KwpTable* table, KwpDoc* doc, int32_t kind, int32_t* counter) {
+  if (table != nullptr) table->renumberMarks(doc, kind, counter);
+}
 KwpFrame* KwpLinkCellTableFrame(KwpFrame* cellFrame) {
   return cellFrame != nullptr && cellFrame->m_pCell != nullptr ? cellFrame->m_pCell->getTableFrame()
                                                                : nullptr;

@@ -4,9 +4,14 @@
 #include <utility>
 
 #include "common/KrHeap.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpModelLinks_p.h"
 
 namespace {
 
@@ -390,4 +395,144 @@ KwpCell* KwpTable::cellAtPoint(int32_t x, int32_t y, KwpCellAddr& out) const {
     }
   }
   return nullptr;
+}
+
+// ---- copying ----
+
+namespace {
+
+// A copy of a cell frame with its own copy of the text; null without memory.
+KwpFrame* copyCellFrame(KwpDoc* doc, const KwpFrame* source) {
+  KwpFrame* copy = nullptr;
+  try {
+    // Geometry, properties and the shape format copied; the text is its own.
+    copy = const_cast<KwpFrame*>(source)->duplicate();
+    copy->setContent(copy->createContent(kKwpFrameCell));
+    if (doc != nullptr) copy->setId(doc->issueFrameId(), 0);
+    KwpLinkedText* from = const_cast<KwpFrame*>(source)->linkedText();
+    KwpLinkedText* to = copy->linkedText();
+    int32_t budget = 32768;
+    for (KwpLine* l = from != nullptr ? from->first() : nullptr;
+         l != nullptr && to != nullptr && budget-- > 0; l = from->nextInList(l)) {
+      KwpLine* line = new KwpLine(*l);
+      to->append(line);
+      KwpItemList* items = new KwpItemList();
+      line->setCells(items);
+      if (l->cells() != nullptr) items->copyRange(l->cells(), 0, l->getCount(), true);
+    }
+  } catch (const std::bad_alloc&) {
+    delete copy;
+    return nullptr;
+  }
+  return copy;
+}
+
+}  // namespace
+
+KwpTable* KwpTable::clone(KwpDoc* doc) const {
+  KwpTable* t = nullptr;
+  try {
+    t = new KwpTable();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  t->m_nTableId = m_nTableId;
+  if (m_nTableId > 0 && doc != nullptr) t->assignId(doc);  // a copy is another table
+  t->m_nStyleId = m_nStyleId;
+  t->m_nStyleOptions = m_nStyleOptions;
+  t->m_nFlags = m_nFlags;
+  t->m_nHeaderRow = m_nHeaderRow;
+  t->m_outerRect = m_outerRect;
+  t->m_nCellSpacing = m_nCellSpacing;
+  t->m_borders.copyFrom(m_borders);
+  KwpRow* lastRow = nullptr;
+  for (const KwpRow* r = m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    KwpRow* row = nullptr;
+    try {
+      row = new KwpRow();
+    } catch (const std::bad_alloc&) {
+      delete t;
+      return nullptr;
+    }
+    if (lastRow == nullptr) {
+      t->setFirstRow(row);
+    } else {
+      lastRow->insertAfter(row);
+    }
+    lastRow = row;
+    KwpCell* lastCell = nullptr;
+    for (const KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      KwpCell* cell = nullptr;
+      try {
+        cell = new KwpCell(row);
+      } catch (const std::bad_alloc&) {
+        delete t;
+        return nullptr;
+      }
+      if (lastCell == nullptr) {
+        row->setCellList(cell);
+      } else {
+        lastCell->insertAfter(cell);
+      }
+      lastCell = cell;
+      cell->m_nPieceState = c->m_nPieceState;
+      cell->m_nSpecHeight = c->m_nSpecHeight;
+      cell->m_borders.copyFrom(c->m_borders);
+      cell->m_nHeightFlags = c->m_nHeightFlags;
+      cell->m_nStateFlags = static_cast<uint8_t>(c->m_nStateFlags & ~0x04);
+      bool ok = c->m_pDiagonals == nullptr || cell->setDiagonals(c->m_pDiagonals);
+      if (ok && c->m_pFrame != nullptr) {
+        cell->m_pFrame = copyCellFrame(doc, c->m_pFrame);
+        ok = cell->m_pFrame != nullptr;
+        if (ok) cell->m_pFrame->m_pCell = cell;
+      }
+      if (!ok) {
+        delete t;
+        return nullptr;
+      }
+    }
+  }
+  return t;
+}
+
+// ---- marks ----
+
+namespace {
+
+// Nested tables anchored in cells renumber through their frames; the depth
+// bound ends a table anchored (directly or not) in its own cells.
+int32_t g_renumberDepth = 0;
+constexpr int32_t kMaxNesting = 64;
+
+}  // namespace
+
+void KwpCell::renumberMarks(KwpDoc* doc, int32_t kind, int32_t* counter) {
+  if (doc == nullptr || counter == nullptr || m_pFrame == nullptr || m_nPieceState > 1) return;
+  KwpLinkedText* text = m_pFrame->linkedText();
+  int32_t budget = 32768;
+  for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr && budget-- > 0;
+       l = text->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      KwpChar* c = l->getAt(i);
+      const KwpCharProps& p = KwpChar::recordIn(&doc->m_charProps, c->propIndex);
+      if (p.kind == kKwpCharMark && p.kindFlags == kind) {
+        c->code = static_cast<uint16_t>((*counter)++);
+        l->setFlag(kKwpLineNeedsLayout, 1);
+      } else if (p.kind == kKwpCharObject) {
+        KwpFrame* f = doc->findFrameById(c->code);
+        if (f != nullptr && f->isInline()) f->renumberCellMarks(doc, kind, counter);
+      }
+    }
+  }
+}
+
+void KwpTable::renumberMarks(KwpDoc* doc, int32_t kind, int32_t* counter) {
+  if (g_renumberDepth >= kMaxNesting) return;
+  ++g_renumberDepth;
+  for (KwpRow* r = m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      c->renumberMarks(doc, kind, counter);
+    }
+  }
+  --g_renumberDepth;
 }

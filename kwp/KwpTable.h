@@ -144,6 +144,10 @@ class KwpCell {
   bool setDiagonals(const KwpCellDiagonals* d);
   // A new cell frame (type 16) with the next frame id; null without memory.
   KwpFrame* createFrame(KwpDoc* doc, KwpPage* page, const KrRect* rect);
+  // Gives the note-reference marks (kind 2 with flags `kind`) of a whole
+  // cell or a first piece the counter's next values, nested tables
+  // included.
+  void renumberMarks(KwpDoc* doc, int32_t kind, int32_t* counter);
   // Joins the next piece of this cell into this one; false for whole cells.
   bool joinPiece(KwpCell* nextPiece);
 
@@ -222,6 +226,13 @@ class KwpTable : public KwpObject {
 
   // Gives the table a document-unique id from the frame-id counter.
   void assignId(KwpDoc* doc);
+  // A deep copy (rows, cells, cell frames with their own text and new ids;
+  // a new table id when this one has one), outside any chain and without a
+  // frame; null without memory. Objects anchored in the cells' text are not
+  // copied: the copied anchors name the same frames.
+  KwpTable* clone(KwpDoc* doc) const;
+  // The cells' marks renumbered, rows in order (KwpCell::renumberMarks).
+  void renumberMarks(KwpDoc* doc, int32_t kind, int32_t* counter);
 
   void setFirstRow(KwpRow* row);
   void unlinkRow(KwpRow* row);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "kwp/KwpCharProps.h"
 #include "kwp/KwpTable.h"
 #include "tests/kwp/KwpModelFixture.h"
 
@@ -607,6 +608,86 @@ TEST_F(KwpTablePartsTest, HeaderHeightAndMovingCells) {
   EXPECT_EQ(t->getRowAt(1)->m_pFirstCell->getTop(), 140);
   EXPECT_EQ(t->lastCell()->getLeft(), 10);
   EXPECT_EQ(t->lastCell()->getBottom(), 320);
+  delete f;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KwpTableTest, DuplicatingATableFrameCopiesRowsCellsAndText) {
+  KwpFrame* f =
+      makeTable({0, 0, 200, 200}, {{{0, 0, 100, 100}, {100, 0, 200, 100}}, {{0, 100, 200, 200}}});
+  KwpTable* t = f->table();
+  t->assignId(doc());
+  t->m_nHeaderRow = 1;
+  KwpCell* source = t->getRowAt(0)->getCellAt(1);
+  source->m_pFrame->linkedText()->append(makeLine("abc"));
+  source->m_borders.left().set(0xFF, 0x0202, 20);
+  KwpCellDiagonals d;
+  d.init();
+  d.mask = 2;
+  ASSERT_TRUE(source->setDiagonals(&d));
+
+  KwpFrame* copy = f->duplicate();
+  KwpTable* c = copy->table();
+  ASSERT_NE(c, nullptr);
+  EXPECT_NE(c, t);
+  EXPECT_EQ(c->m_pFrame, copy);
+  EXPECT_GT(c->m_nTableId, t->m_nTableId);  // another table, another id
+  EXPECT_EQ(c->m_nHeaderRow, 1);
+  EXPECT_EQ(c->getRowCount(), 2);
+  KwpCell* cc = c->getRowAt(0)->getCellAt(1);
+  ASSERT_NE(cc, nullptr);
+  EXPECT_NE(cc->m_pFrame, source->m_pFrame);
+  EXPECT_NE(cc->m_pFrame->m_nId, source->m_pFrame->m_nId);
+  EXPECT_EQ(cc->m_pFrame->m_pCell, cc);
+  EXPECT_EQ(cc->getTableFrame(), copy);
+  EXPECT_EQ(*cc->getRect(), *source->getRect());
+  EXPECT_TRUE(cc->m_borders.left().equals(source->m_borders.left()));
+  ASSERT_NE(cc->m_pDiagonals, nullptr);
+  EXPECT_NE(cc->m_pDiagonals, source->m_pDiagonals);
+  EXPECT_EQ(cc->m_pDiagonals->mask, 2);
+  KwpLine* line = cc->m_pFrame->linkedText()->first();
+  ASSERT_NE(line, nullptr);
+  EXPECT_NE(line, source->m_pFrame->linkedText()->first());
+  EXPECT_EQ(textOf(line), "abc");
+  // Each owns its own: deleting the source leaves the copy whole.
+  delete f;
+  EXPECT_EQ(textOf(cc->m_pFrame->linkedText()->first()), "abc");
+  delete copy;
+}
+
+TEST_F(KwpTableTest, RenumberingNoteMarksSkipsLaterPieces) {
+  KwpCharProps mark;
+  mark.kind = kKwpCharMark;
+  mark.kindFlags = 1;
+  uint16_t markProp = static_cast<uint16_t>(charPool().findOrAdd(mark));
+  KwpFrame* f =
+      makeTable({0, 0, 200, 200}, {{{0, 0, 100, 100}, {100, 0, 200, 100}}, {{0, 100, 200, 200}}});
+  KwpTable* t = f->table();
+  std::vector<KwpLine*> lines;
+  for (int r = 0; r < 2; ++r) {
+    for (KwpCell* c = t->getRowAt(r)->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      KwpLine* l = makeLine("x*x*", 0);
+      l->getAt(1)->propIndex = markProp;
+      l->getAt(3)->propIndex = markProp;
+      c->m_pFrame->linkedText()->append(l);
+      lines.push_back(l);
+    }
+  }
+  t->getRowAt(0)->getCellAt(1)->m_nPieceState = 3;  // continued from an earlier part
+  int32_t counter = 5;
+  f->renumberCellMarks(doc(), 1, &counter);
+  EXPECT_EQ(counter, 9);
+  EXPECT_EQ(lines[0]->getAt(1)->code, 5);
+  EXPECT_EQ(lines[0]->getAt(3)->code, 6);
+  EXPECT_EQ(lines[1]->getAt(1)->code, '*');  // the last piece keeps its marks
+  EXPECT_EQ(lines[2]->getAt(1)->code, 7);
+  EXPECT_EQ(lines[2]->getAt(3)->code, 8);
+  // Other mark kinds are left alone.
+  f->renumberCellMarks(doc(), 2, &counter);
+  EXPECT_EQ(counter, 9);
   delete f;
 }
 
