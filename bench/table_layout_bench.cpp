@@ -1,0 +1,210 @@
+// Tables through layout: paginating a generated table of 8 columns (its
+// rows cut over pages into a chain of parts) against the same cell texts
+// laid out as one paragraph each, and laying out the text of one edited cell
+// of such a table, which must not grow with the row count.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench/KrBenchEngine.h"
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpEnvState.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpTable.h"
+#include "kwp/layout/KwpCharMeasurer.h"
+#include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpLayoutEnv.h"
+#include "kwp/layout/KwpLineState.h"
+
+namespace {
+
+constexpr int32_t kColumns = 8;
+constexpr int32_t kRowHeight = 400;
+constexpr int32_t kCellWidth = 1100;
+
+KwpLine* textLine(const std::string& text, uint16_t prop, bool mark) {
+  KwpLine* line = new KwpLine();
+  int32_t n = static_cast<int32_t>(text.size()) + (mark ? 1 : 0);
+  KwpItemList* cells = new KwpItemList(n);
+  for (int32_t i = 0; i < n; ++i) {
+    cells->cellAt(i)->propIndex = prop;
+    cells->cellAt(i)->code = i < static_cast<int32_t>(text.size()) ? text[i] : 10;
+  }
+  line->setCells(cells);
+  line->setFlag(kKwpLineParaPos, 3);
+  KwpLineState::setPending(line, true);
+  line->m_nTop = kKwpLineUnplaced;
+  return line;
+}
+
+// A document of one page with its body column, on the process's engine.
+class Doc {
+ public:
+  Doc() {
+    KrBenchEngine& e = KrBenchEngine::get(int64_t{512} << 20);
+    e.context.m_nCurScreenWidth = 800;
+    e.context.m_nCurScreenHeight = 600;
+    m_env = new KwpEnvState();
+    e.context.m_pEnvState = m_env;
+    m_doc = new KwpDoc();
+    KwpLayoutDocState::reset(m_doc);
+    KwpLayoutEnv::resetCurrent();
+    KwpCharMeasurer::select(&m_measurer);
+    KwpPage* page = m_doc->getPageAt(1);
+    m_body = new KwpFrame();
+    m_body->m_nType = kKwpFrameBody;
+    m_body->setContent(m_body->createContent(kKwpFrameBody));
+    m_body->setId(m_doc->issueFrameId(), 0);
+    m_body->m_rect = KrRect(1440, 1701, 10466, 15398);
+    page->bodyRing()->insertByOrder(m_body, kKwpOrderAppend);
+    m_body->setPage(page, 0);
+    KwpCharProps p;
+    p.size = p.altSize = 200;
+    m_text = static_cast<uint16_t>(m_doc->m_charProps.findOrAdd(p));
+    p.kind = kKwpCharObject;
+    m_anchor = static_cast<uint16_t>(m_doc->m_charProps.findOrAdd(p));
+  }
+  ~Doc() {
+    KwpCharMeasurer::select(nullptr);
+    KwpLayoutDocState::forget(m_doc);
+    delete m_doc;
+    KrBenchEngine::get(0).context.m_pEnvState = nullptr;
+    delete m_env;
+  }
+
+  static std::string cellText(int32_t r, int32_t c) {
+    return "row " + std::to_string(r) + " col " + std::to_string(c);
+  }
+
+  void addParagraphs(int32_t rows) {
+    for (int32_t r = 0; r < rows; ++r) {
+      for (int32_t c = 0; c < kColumns; ++c)
+        m_body->linkedText()->append(textLine(cellText(r, c), m_text, true));
+    }
+  }
+
+  // An inline table of `rows` rows; each cell's text is one laid-out line.
+  KwpFrame* addTable(int32_t rows) {
+    KwpFrame* f = m_doc->createFrame(kKwpFrameTable);
+    f->setContent(f->createContent(kKwpFrameTable));
+    f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
+    f->m_rect = KrRect(1440, 0, 1440 + kColumns * kCellWidth, rows * kRowHeight);
+    m_doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+    f->setPage(m_doc->getPageAt(1), 0);
+    KwpTable* t = f->table();
+    KwpRow* last = nullptr;
+    for (int32_t r = 0; r < rows; ++r) {
+      KwpRow* row = new KwpRow(t, kColumns);
+      for (int32_t c = 0; c < kColumns; ++c) {
+        KrRect rect(1440 + c * kCellWidth, r * kRowHeight, 1440 + (c + 1) * kCellWidth,
+                    (r + 1) * kRowHeight);
+        KwpFrame* cf = row->getCellAt(c)->createFrame(m_doc, m_doc->getPageAt(1), &rect);
+        cf->linkedText()->append(textLine(cellText(r, c), m_text, true));
+      }
+      if (last == nullptr) {
+        t->setFirstRow(row);
+      } else {
+        last->insertAfter(row);
+      }
+      last = row;
+    }
+    KwpLine* anchor = new KwpLine();
+    KwpItemList* cells = new KwpItemList(2);
+    cells->cellAt(0)->propIndex = m_anchor;
+    cells->cellAt(0)->code = static_cast<uint16_t>(f->m_nId);
+    cells->cellAt(1)->propIndex = m_text;
+    cells->cellAt(1)->code = 10;
+    anchor->setCells(cells);
+    anchor->setFlag(kKwpLineParaPos, 3);
+    anchor->setFlag(kKwpLineHasObjects, 1);
+    KwpLineState::setPending(anchor, true);
+    anchor->m_nTop = kKwpLineUnplaced;
+    m_body->linkedText()->append(anchor);
+    return f;
+  }
+
+  void layout(KwpFrame* frame) {
+    KwpLayout::layoutText(m_doc, frame->linkedText()->first(), nullptr, false, 0, false, false);
+  }
+
+  KwpDoc* m_doc = nullptr;
+  KwpEnvState* m_env = nullptr;
+  KwpFrame* m_body = nullptr;
+  uint16_t m_text = 0, m_anchor = 0;
+  KwpCellMeasurer m_measurer;
+};
+
+void BM_TableLayout(benchmark::State& state) {
+  const int32_t rows = static_cast<int32_t>(state.range(0));
+  int32_t pages = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      Doc d;
+      d.addTable(rows);
+      state.ResumeTiming();
+      d.layout(d.m_body);
+      state.PauseTiming();
+      pages = d.m_doc->getPageCount();
+    }
+    state.ResumeTiming();
+  }
+  state.counters["pages"] = pages;
+}
+BENCHMARK(BM_TableLayout)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_SameTextAsParagraphs(benchmark::State& state) {
+  const int32_t rows = static_cast<int32_t>(state.range(0));
+  int32_t pages = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      Doc d;
+      d.addParagraphs(rows);
+      state.ResumeTiming();
+      d.layout(d.m_body);
+      state.PauseTiming();
+      pages = d.m_doc->getPageCount();
+    }
+    state.ResumeTiming();
+  }
+  state.counters["pages"] = pages;
+}
+BENCHMARK(BM_SameTextAsParagraphs)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// One cell in the middle row is edited and its text laid out again.
+void BM_EditedCellRelayout(benchmark::State& state) {
+  const int32_t rows = static_cast<int32_t>(state.range(0));
+  Doc d;
+  KwpFrame* table = d.addTable(rows);
+  d.layout(d.m_body);
+  KwpTable* part = table->table();
+  int32_t index = rows / 2;
+  while (part != nullptr && index >= part->getRowCount()) {
+    index -= part->getRowCount();
+    part = part->m_pNextPart;
+  }
+  KwpRow* row = part != nullptr ? part->getRowAt(index) : nullptr;
+  KwpFrame* cell = row != nullptr ? row->getCellAt(3)->m_pFrame : nullptr;
+  if (cell == nullptr) {
+    state.SkipWithError("no cell");
+    return;
+  }
+  KwpLine* line = cell->linkedText()->first();
+  for (auto _ : state) {
+    KwpLineState::setPending(line, true);
+    d.layout(cell);
+  }
+}
+BENCHMARK(BM_EditedCellRelayout)->Arg(200)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
