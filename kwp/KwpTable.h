@@ -319,6 +319,17 @@ class KwpTable : public KwpObject {
   // Joins the pieces of one cell that meet in this part; answers how many.
   int32_t joinPieces(KwpDoc* doc);
 
+  // ---- refit (KwpTableRefit.cpp) ----
+  // The height a cell frame's text needs (insets included, at least 20):
+  // its text is laid out into the frame stretched to the measuring bound.
+  // 20 without text, -1 for a frame beyond the bound, 0 for null input.
+  static int32_t cellContentHeight(KwpDoc* doc, KwpFrame* cellFrame, bool respectSpecHeight);
+  // Gives the cell's row the height `needed` at the cell: the cells ending
+  // at its bottom edge grow or shrink (shrink only as far as every one of
+  // them can), the cells below and the table frame move. False when
+  // nothing changed.
+  static bool resizeRowOf(KwpCell* cell, int32_t needed);
+
   // ---- drawing (KwpTableDraw.cpp) ----
   // The view's horizontal resolution times zoom (device pixels = length *
   // scale / 14,400,000); the painting viewport's when one is set.

@@ -3,6 +3,7 @@
 // refitted. The document clears it and hands it the view.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,7 +21,10 @@ class KwpTableSelection {
   KwpTableSelection(const KwpTableSelection&) = delete;
   KwpTableSelection& operator=(const KwpTableSelection&) = delete;
 
-  void clear() { m_refit.clear(); }
+  void clear() {
+    m_refit.clear();
+    m_nRefitNext = 0;
+  }
   void setView(KwpView* view) { m_pView = view; }
   KwpView* view() const { return m_pView; }
 
@@ -37,6 +41,19 @@ class KwpTableSelection {
   void applyBandPart(KwpDoc* doc, const KwpTableStylePart* part, KwpTable* table, bool odd,
                      bool withHeader, bool withLastRow);
   void applyFirstColumnPart(KwpDoc* doc, const KwpTableStylePart* part, KwpTable* table);
+  // ---- cell refit (KwpTableRefit.cpp) ----
+  void addToRefit(KwpCell* cell);
+  // Gives every listed cell the height its text needs, its row and the
+  // rows below following; empties the list. Runs under the time slice: a
+  // spent slice leaves the rest listed and the next call resumes there.
+  // True when a row changed height.
+  bool refitCells(bool redraw);
+  // Where the next refitCells starts in the list (0 unless a spent slice
+  // stopped the last one).
+  size_t refitResumesAt() const { return m_nRefitNext; }
+  // Refits one cell alone (the list is emptied first).
+  bool refitCell(KwpCell* cell, bool redraw);
+
   // The cells the last style application changed (continuation pieces
   // left out), in table order.
   const std::vector<KwpCell*>& cellsToRefit() const { return m_refit; }
@@ -45,4 +62,5 @@ class KwpTableSelection {
   KwpView* m_pView = nullptr;              // borrowed
   KwpTableStyleList* m_pStyles = nullptr;  // owned
   std::vector<KwpCell*> m_refit;           // borrowed
+  size_t m_nRefitNext = 0;                 // where an interrupted refit resumes
 };

@@ -157,7 +157,7 @@ KwpTableSelection::~KwpTableSelection() { delete m_pStyles; }
 void KwpTableSelection::applyWholeTablePart(KwpDoc* doc, const KwpTableStylePart* p,
                                             KwpTable* table) {
   if (p == nullptr || table == nullptr) return;
-  m_refit.clear();
+  clear();
   KwpTable* last = lastPartOf(table);
   forEachRow(table, [&](KwpRow* row) {
     for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {

@@ -12,6 +12,7 @@
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/layout/KwpRedrawRegions.h"
+#include "kwp/layout/KwpTableCode.h"
 
 namespace KwpLayout {
 namespace {
@@ -114,8 +115,15 @@ int32_t relayoutAnchor(KwpDoc* doc, KwpFrame* frame, bool /*respectPageTarget*/)
 int32_t relayoutTableRange(KwpDoc* doc, KwpFrame* cellFrame, KwpLine* firstLine, KwpLine* lastLine,
                            int32_t /*mode*/, int32_t flags) {
   if (doc == nullptr || cellFrame == nullptr || firstLine == nullptr) return 0;
-  // The row walk needs the table iterator; the cell's own range is relaid.
   relayoutRange(doc, firstLine, lastLine, flags, true);
+  // The cell takes the height of its text; when the table's height changed
+  // with it, the line anchoring the table is laid out again.
+  KwpTableCode& tables = KwpTableCode::current();
+  KwpFrame* table = tables.tableFrameOf(cellFrame);
+  if (tables.refitCell(cellFrame) && table != nullptr && table->m_pAnchorLine != nullptr) {
+    KwpLineState::setPending(table->m_pAnchorLine, true);
+    relayoutRange(doc, table->m_pAnchorLine, table->m_pAnchorLine, flags, true);
+  }
   return 1;
 }
 

@@ -5,6 +5,7 @@
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpTable.h"
+#include "kwp/KwpTableSelection.h"
 
 namespace {
 
@@ -195,4 +196,15 @@ KwpFrame* KwpTableCode::cellAt(KwpFrame* table, int32_t row, int32_t column) {
 int32_t KwpTableCode::columnOfCell(KwpFrame* cellFrame) {
   KwpCell* c = cellOf(cellFrame);
   return c != nullptr ? c->getIndex() : -1;
+}
+
+bool KwpTableCode::refitCell(KwpFrame* cellFrame) {
+  KwpCell* c = cellOf(cellFrame);
+  KwpDoc* doc = cellFrame != nullptr ? cellFrame->getDoc() : nullptr;
+  if (doc == nullptr) doc = KwpDoc::current();
+  if (c == nullptr || doc == nullptr) return false;
+  KwpFrame* table = c->getTableFrame();
+  int32_t before = table != nullptr ? table->m_rect.bottom - table->m_rect.top : 0;
+  doc->m_tableSel.refitCell(c, true);
+  return table != nullptr && table->m_rect.bottom - table->m_rect.top != before;
 }

@@ -73,4 +73,7 @@ class KwpTableCode {
   // The cell of the same row and column after rows moved, in `table`.
   virtual KwpFrame* cellAt(KwpFrame* table, int32_t row, int32_t column);
   virtual int32_t columnOfCell(KwpFrame* cellFrame);
+  // After a cell's text was laid out again: the cell gets the height its
+  // text needs and its row follows. True when the table changed height.
+  virtual bool refitCell(KwpFrame* cellFrame);
 };

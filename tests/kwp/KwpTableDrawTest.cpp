@@ -203,7 +203,7 @@ TEST_F(KwpTableDrawTest, SpentBudgetAbandonsTheTableQuietly) {
   EXPECT_FALSE(stopped);  // the table's own frame took the unwinding
   EXPECT_TRUE(result);
   EXPECT_FALSE(p.lines.empty());
-  EXPECT_LT(p.lines.size(), 50u * 3);
+  EXPECT_LT(p.lines.size(), 40u);  // far fewer than the 50 rows take
   delete f;
 }
 

@@ -8,7 +8,9 @@
 
 #include "KwpFrameFixture.h"
 #include "kwp/KwpTable.h"
+#include "kwp/KwpTableSelection.h"
 #include "kwp/layout/KwpLineState.h"
+#include "tests/kwp/KwpTimeSliceTestSupport.h"
 
 namespace {
 
@@ -163,6 +165,93 @@ TEST_F(KwpModelTableFlowTest, RoomAboveTheTableBringsRowsAndPiecesBack) {
       EXPECT_EQ(c->getHeight(), 1000);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+class KwpTableRefitTest : public KwpModelTableFlowTest {
+ protected:
+  // A frameless table of `rows` rows of two cells `height` tall, each
+  // holding one pending paragraph of `text`.
+  KwpTable* cells(int32_t rows, int32_t height, const std::string& text) {
+    table = floating(kKwpFrameTable, KrRect(1440, 0, 5440, rows * height), false);
+    KwpTable* t = table->table();
+    KwpRow* last = nullptr;
+    for (int32_t r = 0; r < rows; ++r) {
+      KwpRow* row = new KwpRow(t, 2);
+      for (int32_t c = 0; c < 2; ++c) {
+        KrRect rect(1440 + c * 2000, r * height, 3440 + c * 2000, (r + 1) * height);
+        KwpFrame* f = row->getCellAt(c)->createFrame(doc(), page(), &rect);
+        paragraph(f, std::u16string(text.begin(), text.end()));
+      }
+      if (last == nullptr) {
+        t->setFirstRow(row);
+      } else {
+        last->insertAfter(row);
+      }
+      last = row;
+    }
+    return t;
+  }
+  KwpTableSelection& sel() { return doc()->m_tableSel; }
+};
+
+TEST_F(KwpTableRefitTest, ARowFollowsTheTextOfItsTallestCell) {
+  KwpTable* t = cells(3, 300, "a");
+  KwpCell* c = t->getRowAt(1)->getCellAt(0);
+  // Much more text than the cell's width holds on one line.
+  paragraph(c->m_pFrame, u"many words that wrap over several lines in a narrow cell");
+  paragraph(c->m_pFrame, u"and a second paragraph");
+  int32_t needed = KwpTable::cellContentHeight(doc(), c->m_pFrame, true);
+  ASSERT_GT(needed, 300);
+  EXPECT_TRUE(sel().refitCell(c, false));
+  EXPECT_EQ(c->getHeight(), needed);
+  // The row's other cell grows with it; the row below moves; the frame too.
+  EXPECT_EQ(t->getRowAt(1)->getCellAt(1)->getBottom(), c->getBottom());
+  EXPECT_EQ(t->getRowAt(2)->getCellAt(0)->getTop(), c->getBottom());
+  EXPECT_EQ(table->m_rect.bottom, 600 + needed);
+  // Back to one short line: the row gives back what both cells can spare.
+  c->m_pFrame->linkedText()->clear();
+  paragraph(c->m_pFrame, u"a");
+  EXPECT_TRUE(sel().refitCell(c, false));
+  int32_t one = KwpTable::cellContentHeight(doc(), t->getRowAt(1)->getCellAt(1)->m_pFrame, true);
+  EXPECT_EQ(c->getHeight(), one);
+  EXPECT_EQ(table->m_rect.bottom, 300 + one + 300);
+  // A cell without text measures 20.
+  c->m_pFrame->linkedText()->clear();
+  EXPECT_EQ(KwpTable::cellContentHeight(doc(), c->m_pFrame, true), 20);
+}
+
+TEST_F(KwpTableRefitTest, RowsThatMayNotGrowKeepTheirHeight) {
+  KwpTable* t = cells(2, 300, "a");
+  t->m_nFlags |= 0x08;
+  KwpCell* c = t->firstCell();
+  paragraph(c->m_pFrame, u"many words that wrap over several lines in a narrow cell");
+  EXPECT_FALSE(sel().refitCell(c, false));
+  EXPECT_EQ(c->getHeight(), 300);
+  EXPECT_NE(KwpFrame::firstLine(c->m_pFrame)->m_nTop, kKwpLineUnplaced);  // laid out still
+}
+
+TEST_F(KwpTableRefitTest, AnInterruptedRefitResumesWhereItStopped) {
+  KwpTable* t = cells(60, 2000, "a");
+  for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) sel().addToRefit(c);
+  }
+  bool stopped = KwpRunUnderBudget(context(), 2, [&] { sel().refitCells(false); });
+  ASSERT_TRUE(stopped);
+  size_t resumeAt = sel().refitResumesAt();
+  // The clock moves 1 ms a reading: the third check (cell 60) stops it.
+  EXPECT_EQ(resumeAt, 60u);
+  EXPECT_EQ(sel().cellsToRefit().size(), 120u);
+  // The cells before the stop are done; the one at the stop is not.
+  KwpCell* done = t->firstCell();
+  EXPECT_LT(done->getHeight(), 2000);
+  sel().refitCells(false);
+  EXPECT_TRUE(sel().cellsToRefit().empty());
+  for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext)
+    EXPECT_EQ(r->m_pFirstCell->getHeight(), done->getHeight());
 }
 
 }  // namespace
