@@ -1,7 +1,7 @@
 // Tables through layout: paginating a generated table of 8 columns (its
 // rows cut over pages into a chain of parts) against the same cell texts
-// laid out as one paragraph each, and laying out the text of one edited cell
-// of such a table, which must not grow with the row count.
+// laid out as one paragraph each, and the relayout and refit of one edited
+// cell of such a table, which must not grow with the row count.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -22,6 +22,7 @@
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpRelayout.h"
 
 namespace {
 
@@ -179,8 +180,9 @@ void BM_SameTextAsParagraphs(benchmark::State& state) {
 }
 BENCHMARK(BM_SameTextAsParagraphs)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-// One cell in the middle row is edited and its text laid out again.
-void BM_EditedCellRelayout(benchmark::State& state) {
+// One cell in the middle row is edited: its text is laid out again and the
+// cell refitted with its row (the edit's relayout path).
+void BM_EditedCellRefit(benchmark::State& state) {
   const int32_t rows = static_cast<int32_t>(state.range(0));
   Doc d;
   KwpFrame* table = d.addTable(rows);
@@ -200,10 +202,10 @@ void BM_EditedCellRelayout(benchmark::State& state) {
   KwpLine* line = cell->linkedText()->first();
   for (auto _ : state) {
     KwpLineState::setPending(line, true);
-    d.layout(cell);
+    KwpLayout::relayoutEdit(d.m_doc, line, line, 0, 0, 0);
   }
 }
-BENCHMARK(BM_EditedCellRelayout)->Arg(200)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditedCellRefit)->Arg(200)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -66,10 +66,20 @@ const KwpBorder* leftNeighbourBottom(const Edges& e) {
   if (e.r.left == e.table.left) return nullptr;
   KwpTable* t = e.cell->getTable();
   if (t == nullptr) return nullptr;
+  auto matches = [&e](const KwpCell* c) {
+    return c != nullptr && c != e.cell && c->m_pFrame != nullptr && c->getRight() == e.r.left &&
+           c->getBottom() == e.r.bottom;
+  };
   for (KwpRow* row = t->m_pFirstRow; row != nullptr; row = row->m_pNext) {
+    if (row == e.cell->m_pRow) {
+      // Cells of one row do not overlap: only the cell before it (after it
+      // when mirrored) can end at its left edge.
+      if (matches(e.cell->m_pPrev)) return &e.cell->m_pPrev->m_borders.bottom();
+      if (matches(e.cell->m_pNext)) return &e.cell->m_pNext->m_borders.bottom();
+      continue;
+    }
     for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
-      if (c == e.cell || c->m_pFrame == nullptr) continue;
-      if (c->getRight() == e.r.left && c->getBottom() == e.r.bottom) return &c->m_borders.bottom();
+      if (matches(c)) return &c->m_borders.bottom();
     }
   }
   return nullptr;

@@ -202,14 +202,22 @@ void KwpTable::drawSharedSide(KrPainter* painter, KwpView* view, int32_t side, K
       drawBorderLine(painter, view, r.left, r.top, r.left, r.bottom, own.left(), flag);
       return;
     }
+    auto against = [&](KwpCell* n) {
+      if (n == nullptr || n == cell || n->m_pFrame == nullptr || n->getRight() != c.left) return;
+      if (minOf(c.bottom, n->getBottom()) - maxOf(c.top, n->getTop()) < 2) return;
+      KrRect r = resolveBorder(cell, kKwpSideLeft, scale, &stroke);
+      drawBorderLine(painter, view, r.left, maxOf(n->getTop(), r.top), r.left,
+                     minOf(r.bottom, n->getBottom()), sharedVerticalBorder(n, cell), flag);
+    };
     for (KwpRow* rw = table->m_pFirstRow; rw != nullptr; rw = rw->m_pNext) {
-      for (KwpCell* n = rw->m_pFirstCell; n != nullptr; n = n->m_pNext) {
-        if (n == cell || n->m_pFrame == nullptr || n->getRight() != c.left) continue;
-        if (minOf(c.bottom, n->getBottom()) - maxOf(c.top, n->getTop()) < 2) continue;
-        KrRect r = resolveBorder(cell, kKwpSideLeft, scale, &stroke);
-        drawBorderLine(painter, view, r.left, maxOf(n->getTop(), r.top), r.left,
-                       minOf(r.bottom, n->getBottom()), sharedVerticalBorder(n, cell), flag);
+      if (rw == cell->m_pRow) {
+        // Cells of one row do not overlap: in its own row only the cell
+        // before it (after it in a mirrored table) can touch its left edge.
+        against(cell->m_pPrev);
+        against(cell->m_pNext);
+        continue;
       }
+      for (KwpCell* n = rw->m_pFirstCell; n != nullptr; n = n->m_pNext) against(n);
     }
     return;
   }

@@ -255,3 +255,22 @@ TEST_F(KwpTableDrawTest, LaterPartRepeatsTheHeaderRows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KwpTableDrawTest, TenThousandColumnsDrawInOnePass) {
+  // Hostile width: one row of 10,000 cells of 2 twips each.
+  std::vector<KrRect> cells;
+  for (int i = 0; i < 10000; ++i) cells.push_back({i * 2, 0, i * 2 + 2, 100});
+  KwpFrame* f = makeTable(page(1), {0, 0, 20000, 100}, {cells});
+  doc()->m_view.pointerState = 15;  // rendering a page image: every cell is in the area
+  LinePainter p;
+  ASSERT_TRUE(KwpTable::draw(f, &p, &doc()->m_view, nullptr, 0));
+  // Each cell's left, top and bottom; the last cell's right. Every cell is
+  // a neighbour of the one before it, so each shared edge is drawn once.
+  EXPECT_EQ(p.lines.size(), 10000u * 3 + 1);
+  doc()->m_view.pointerState = 0;
+  delete f;
+}
+
+}  // namespace
