@@ -144,6 +144,11 @@ class KwpCell {
   bool setDiagonals(const KwpCellDiagonals* d);
   // A new cell frame (type 16) with the next frame id; null without memory.
   KwpFrame* createFrame(KwpDoc* doc, KwpPage* page, const KrRect* rect);
+  // The smallest height the row may be given at this cell: its first (or
+  // last) line's bottom with the insets and paragraph spacing, at least the
+  // specified height acting as a minimum (bounded by the text height of the
+  // frame anchoring a flowing table); 0 without lines.
+  int32_t getRequiredHeight(KwpDoc* doc, bool useFirstLine) const;
   // Gives the note-reference marks (kind 2 with flags `kind`) of a whole
   // cell or a first piece the counter's next values, nested tables
   // included.
@@ -198,6 +203,10 @@ class KwpRow {
   KwpRow* next() const { return m_pNext; }
   KwpRow* prev() const { return m_pPrev; }
   int32_t getMinCellHeight() const;
+  // The first cell of `row` over the left edge of `ref` (same offset from
+  // each cell's table frame), or the one with the same left and right.
+  static KwpCell* cellAtX(const KwpRow* row, const KwpCell* ref);
+  static KwpCell* cellInColumn(const KwpRow* row, const KwpCell* ref);
 
   // ---- fields, in stored order ----
   KwpRow* m_pPrev;
@@ -270,6 +279,18 @@ class KwpTable : public KwpObject {
   static KwpRow* removeRow(KwpTable* table, KwpRow* row);
   static bool getDimensions(const KwpTable* table, int32_t* rows, int32_t* columns);
   static bool mirrorColumns(KwpTable* table);
+  // The body or notes frame holding the anchor of a flowing part (walking
+  // out of nested tables), the holders' top and bottom insets added to
+  // *insetSum; a lost anchor is searched again. Null when not anchored.
+  static KwpFrame* anchorTextFrame(KwpTable* part, KwpDoc* doc, int32_t* insetSum);
+  // The smallest specified minimum height of the first row, bounded by the
+  // height of the frame anchoring the table.
+  int32_t firstRowHeightLimit(KwpDoc* doc);
+  // The smallest non-zero required height among the first row's cells.
+  int32_t firstRowRequiredHeight(KwpDoc* doc);
+  // A note reference numbered `number` in the cells' text (nested tables
+  // searched too).
+  bool containsNoteMark(KwpDoc* doc, int32_t number, int32_t depth = 0);
 
   // ---- border resolution (KwpTableBorders.cpp) ----
   // Drawn when the colour is not kKwpNoColour and width and line type are

@@ -2,10 +2,16 @@
 // be cut at a page bottom, its dimensions, row removal and the mirroring of
 // right-to-left tables. Positions are document units in the coordinates of
 // the cell and frame rectangles.
+#include "kwp/KwpChar.h"
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpParaProps.h"
 #include "kwp/KwpTable.h"
+#include "kwp/KwpTextPos.h"
+#include "kwp/layout/KwpAnchorSearch.h"
 
 namespace {
 
@@ -134,4 +140,155 @@ bool KwpTable::mirrorColumns(KwpTable* table) {
     }
   }
   return true;
+}
+
+// ---- anchoring and first-row heights ----
+
+namespace {
+
+constexpr int32_t kMaxNesting = 64;
+
+bool isTextType(uint8_t t) { return t == 2 || t == 3 || t == 16 || t == 18 || t == 19 || t == 20; }
+
+}  // namespace
+
+KwpFrame* KwpTable::anchorTextFrame(KwpTable* part, KwpDoc* doc, int32_t* insetSum) {
+  for (int32_t depth = 0; part != nullptr && depth < kMaxNesting; ++depth) {
+    KwpFrame* f = part->m_pFrame;
+    if (f == nullptr || !f->isInline()) return nullptr;
+    KwpLine* line = f->m_pAnchorLine;
+    KwpFrame* holder = line != nullptr ? line->ownerFrame() : nullptr;
+    if (holder == nullptr) {
+      // The anchor is searched again in the text and remembered.
+      KwpTextPos pos;
+      if (doc == nullptr ||
+          KwpLayout::findFrameAnchor(doc, f->m_nId, &pos, KwpLayout::kScopeAll) == 0 ||
+          pos.line == nullptr || pos.offset > 0xFFFF) {
+        return nullptr;
+      }
+      f->m_pAnchorLine = pos.line;
+      f->m_nAnchorIndex = static_cast<uint16_t>(pos.offset);
+      holder = pos.line->ownerFrame();
+      if (holder == nullptr) return nullptr;
+      if (insetSum != nullptr) *insetSum += holder->m_textInsets[1] + holder->m_textInsets[3];
+      return holder;
+    }
+    if (insetSum != nullptr) *insetSum += holder->m_textInsets[1] + holder->m_textInsets[3];
+    if (holder->m_nType == kKwpFrameBody || holder->m_nType == kKwpFrameNotes) return holder;
+    if (holder->m_nType != kKwpFrameCell || holder->m_pCell == nullptr) return nullptr;
+    // A nested table: the search goes on with the table holding the cell.
+    part = holder->m_pCell->getTable();
+  }
+  return nullptr;
+}
+
+int32_t KwpTable::firstRowHeightLimit(KwpDoc* doc) {
+  int32_t m = 0;
+  for (KwpCell* c = m_pFirstRow != nullptr ? m_pFirstRow->m_pFirstCell : nullptr; c != nullptr;
+       c = c->m_pNext) {
+    if (c->m_nSpecHeight > 0 && c->heightIsMinimum() && (m == 0 || c->m_nSpecHeight < m))
+      m = c->m_nSpecHeight;
+  }
+  if (!flowsWithText()) return m;
+  int32_t sum = 0;
+  KwpFrame* a = anchorTextFrame(this, doc, &sum);
+  if (a == nullptr) return m;
+  int32_t available = a->m_rect.bottom - a->m_rect.top - sum - m_pFrame->m_outerMargins[1] -
+                      m_pFrame->m_outerMargins[3];
+  return m < available ? m : available - 1;
+}
+
+int32_t KwpCell::getRequiredHeight(KwpDoc* doc, bool useFirstLine) const {
+  KwpTable* t = getTable();
+  if (m_pFrame == nullptr || !isTextType(m_pFrame->m_nType)) return 0;
+  int32_t limit = heightIsMinimum() ? m_nSpecHeight : 0;
+  if (t != nullptr && t->flowsWithText()) {
+    KwpLine* anchor = t->m_pFrame->m_pAnchorLine;
+    KwpFrame* holder = anchor != nullptr ? anchor->ownerFrame() : nullptr;
+    if (holder != nullptr) {
+      int32_t h = holder->m_rect.bottom - holder->m_rect.top;
+      if (holder->m_nType == kKwpFrameBody) h -= holder->m_textInsets[1] + holder->m_textInsets[3];
+      if (h < limit) limit = h;
+    }
+  }
+  KwpLinkedText* text = m_pFrame->linkedText();
+  KwpLine* line = text == nullptr ? nullptr : useFirstLine ? text->first() : text->last();
+  if (line == nullptr) return 0;
+  int32_t sum = line->m_nTop + line->m_nExtentA + m_pFrame->m_textInsets[1];
+  if (line->getFlag(kKwpLineTables) == 0) sum += line->getHeight();
+  sum += m_pFrame->m_textInsets[3];
+  if (doc != nullptr) {
+    const KwpParaProps& p = doc->m_paraProps.getAt(line->m_nParaIndex);
+    sum += p.spaceBefore + p.spaceAfter;
+  }
+  return sum > limit ? sum : limit;
+}
+
+int32_t KwpTable::firstRowRequiredHeight(KwpDoc* doc) {
+  int32_t best = 0;
+  for (KwpCell* c = m_pFirstRow != nullptr ? m_pFirstRow->m_pFirstCell : nullptr; c != nullptr;
+       c = c->m_pNext) {
+    int32_t h = c->getRequiredHeight(doc, true);
+    if (h != 0 && (best == 0 || h < best)) best = h;
+  }
+  return best;
+}
+
+bool KwpTable::containsNoteMark(KwpDoc* doc, int32_t number, int32_t depth) {
+  if (doc == nullptr || depth >= kMaxNesting) return false;
+  for (KwpRow* r = m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      KwpLinkedText* text = c->m_pFrame != nullptr ? c->m_pFrame->linkedText() : nullptr;
+      int32_t budget = 32768;
+      for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr && budget-- > 0;
+           l = text->nextInList(l)) {
+        bool notes = l->getFlag(kKwpLineHasNoteRefs) != 0;
+        bool objects = l->getFlag(kKwpLineHasObjects) != 0;
+        if (!notes && !objects) continue;
+        for (int32_t i = 0; i < l->getCount(); ++i) {
+          const KwpChar* ch = l->getAt(i);
+          const KwpCharProps& p = KwpChar::recordIn(&doc->m_charProps, ch->propIndex);
+          if (notes && p.kind == kKwpCharMark && p.kindFlags == 1 && ch->code == number)
+            return true;
+          if (p.kind == kKwpCharObject) {
+            KwpFrame* f = doc->findFrameById(ch->code);
+            KwpTable* nested = f != nullptr && f->m_nType == kKwpFrameTable ? f->table() : nullptr;
+            if (nested != nullptr && nested->containsNoteMark(doc, number, depth + 1)) return true;
+          }
+        }
+      }
+    }
+  }
+  return false;
+}
+
+// ---- cells by column ----
+
+KwpCell* KwpRow::cellAtX(const KwpRow* row, const KwpCell* ref) {
+  if (row == nullptr || ref == nullptr || ref->m_pFrame == nullptr) return nullptr;
+  // Parts of one table sit on different pages at different places: compare
+  // offsets from each table frame's left edge.
+  KwpFrame* rf = ref->getTableFrame();
+  const int32_t x = ref->getLeft() - (rf != nullptr ? rf->m_rect.left : 0);
+  for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+    if (c->m_pFrame == nullptr) continue;
+    KwpFrame* cf = c->getTableFrame();
+    const int32_t base = cf != nullptr ? cf->m_rect.left : 0;
+    if (c->getLeft() - base <= x && x < c->getRight() - base) return c;
+  }
+  return nullptr;
+}
+
+KwpCell* KwpRow::cellInColumn(const KwpRow* row, const KwpCell* ref) {
+  if (row == nullptr || ref == nullptr || ref->m_pFrame == nullptr) return nullptr;
+  KwpFrame* rf = ref->getTableFrame();
+  const int32_t base = rf != nullptr ? rf->m_rect.left : 0;
+  for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+    if (c->m_pFrame == nullptr) continue;
+    KwpFrame* cf = c->getTableFrame();
+    const int32_t cb = cf != nullptr ? cf->m_rect.left : 0;
+    if (c->getLeft() - cb == ref->getLeft() - base && c->getRight() - cb == ref->getRight() - base)
+      return c;
+  }
+  return nullptr;
 }

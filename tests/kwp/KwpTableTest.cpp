@@ -692,3 +692,64 @@ TEST_F(KwpTableTest, RenumberingNoteMarksSkipsLaterPieces) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KwpTableTest, CellsByColumnAcrossParts) {
+  // The second part sits 1000 further right: columns match by offset.
+  KwpFrame* a = makeTable({0, 0, 300, 100}, {{{0, 0, 100, 100}, {100, 0, 300, 100}}});
+  KwpFrame* b = makeTable({1000, 0, 1300, 100}, {{{1000, 0, 1150, 100}, {1150, 0, 1300, 100}}});
+  KwpCell* ref = a->table()->getRowAt(0)->getCellAt(1);  // offsets 100..300
+  KwpRow* other = b->table()->m_pFirstRow;
+  EXPECT_EQ(KwpRow::cellAtX(other, ref), other->getCellAt(0));  // 0..150 holds 100
+  EXPECT_EQ(KwpRow::cellInColumn(other, ref), nullptr);         // no cell spans 100..300
+  EXPECT_EQ(KwpRow::cellInColumn(a->table()->m_pFirstRow, ref), ref);
+  EXPECT_EQ(KwpRow::cellAtX(nullptr, ref), nullptr);
+  delete a;
+  delete b;
+}
+
+TEST_F(KwpTableTest, FirstRowHeightsAndNoteMarks) {
+  KwpFrame* f = makeTable({0, 0, 200, 200}, {{{0, 0, 100, 100}, {100, 0, 200, 100}}});
+  KwpTable* t = f->table();
+  KwpCell* c0 = t->getRowAt(0)->getCellAt(0);
+  KwpCell* c1 = t->getRowAt(0)->getCellAt(1);
+  c0->m_nSpecHeight = 900;
+  c1->m_nSpecHeight = 600;
+  c1->m_nStateFlags |= 1;                         // not a minimum: not counted
+  EXPECT_EQ(t->firstRowHeightLimit(doc()), 900);  // does not flow with the text
+  // Flowing, anchored in a body frame of text height 500: bounded by it.
+  KwpFrame* body = makeFrame(kKwpFrameBody, {makeLine("a")});
+  body->m_rect = KrRect(0, 0, 1000, 500);
+  f->m_nFlags1 |= 0x01;
+  f->m_pAnchorLine = body->linkedText()->first();
+  int32_t sum = 0;
+  EXPECT_EQ(KwpTable::anchorTextFrame(t, doc(), &sum), body);
+  EXPECT_EQ(t->firstRowHeightLimit(doc()), 499);
+
+  // Required heights from the first lines: 100 + 40 for c0, none for c1.
+  KwpLine* l = laidOutLine(100, 40);
+  c0->m_pFrame->linkedText()->append(l);
+  EXPECT_EQ(c1->getRequiredHeight(doc(), true), 0);
+  int32_t required = c0->getRequiredHeight(doc(), true);
+  EXPECT_GE(required, 140);
+  EXPECT_LE(required, 500);  // the body bounds the specified minimum of 900
+  EXPECT_EQ(t->firstRowRequiredHeight(doc()), required);
+
+  // A note reference numbered 7 in a cell.
+  KwpCharProps mark;
+  mark.kind = kKwpCharMark;
+  mark.kindFlags = 1;
+  KwpLine* m = makeLine("n");
+  m->getAt(0)->propIndex = static_cast<uint16_t>(charPool().findOrAdd(mark));
+  m->getAt(0)->code = 7;
+  m->setFlag(kKwpLineHasNoteRefs, 1);
+  c1->m_pFrame->linkedText()->append(m);
+  EXPECT_TRUE(t->containsNoteMark(doc(), 7));
+  EXPECT_FALSE(t->containsNoteMark(doc(), 8));
+  f->m_pAnchorLine = nullptr;
+  delete f;
+  delete body;
+}
+
+}  // namespace
