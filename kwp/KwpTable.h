@@ -337,8 +337,10 @@ class KwpTable : public KwpObject {
   // Takes whole rows from the front of the next part while they fit in
   // *room (lowered by what came back); 1 when rows came back, else 0.
   int32_t pullBackRows(KwpTable* next, int32_t* room, KwpDoc* doc);
-  // Joins the pieces of one cell that meet in this part; answers how many.
-  int32_t joinPieces(KwpDoc* doc);
+  // Joins the pieces of one cell that meet in this part (first pieces in
+  // the rows from `from` up to `through`, their partners up to `through`
+  // inclusive; null: the whole part); answers how many.
+  int32_t joinPieces(KwpDoc* doc, KwpRow* from = nullptr, KwpRow* through = nullptr);
 
   // ---- refit (KwpTableRefit.cpp) ----
   // The height a cell frame's text needs (insets included, at least 20):

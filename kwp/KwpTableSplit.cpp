@@ -317,8 +317,10 @@ bool KwpTable::moveRowsTo(int32_t index, KwpTable* next, KwpDoc* doc) {
     r->m_pTable = next;
     moveRowCells(page, r, 0, nextTop - top);
   }
+  KwpRow* old = last->m_pNext;
   next->m_pFirstRow = first;
-  next->joinPieces(doc);
+  // Pieces can meet only where the moved rows end and the old rows begin.
+  if (old != nullptr) next->joinPieces(doc, last, old);
   fitFrameBottom(this);
   fitFrameBottom(next);
   return true;
@@ -370,35 +372,41 @@ int32_t KwpTable::pullBackRows(KwpTable* next, int32_t* room, KwpDoc* doc) {
   return 1;
 }
 
-int32_t KwpTable::joinPieces(KwpDoc* /*doc*/) {
+int32_t KwpTable::joinPieces(KwpDoc* /*doc*/, KwpRow* from, KwpRow* through) {
   int32_t joined = 0;
-  for (KwpRow* r = m_pFirstRow; r != nullptr; r = r->m_pNext) {
+  // The row after the searched ones: it is never emptied here, so it stays
+  // a sound end mark when `through` itself is joined away.
+  KwpRow* const end = through != nullptr ? through->m_pNext : nullptr;
+  for (KwpRow* r = from != nullptr ? from : m_pFirstRow; r != nullptr && r != end; r = r->m_pNext) {
     for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
-      if (c->m_pFrame == nullptr || (c->m_nPieceState != 1 && c->m_nPieceState != 2)) continue;
-      const int32_t key = c->pieceKey();
-      KwpCell* d = nullptr;
-      for (KwpRow* s = r->m_pNext; s != nullptr && d == nullptr; s = s->m_pNext) {
-        for (KwpCell* x = s->m_pFirstCell; x != nullptr; x = x->m_pNext) {
-          if (x->m_pFrame != nullptr && (x->m_nPieceState == 2 || x->m_nPieceState == 3) &&
-              x->pieceKey() == key) {
-            d = x;
-            break;
+      // A first piece takes its middle pieces and then its last one; each
+      // join removes a piece, so the loop ends.
+      while (c->m_pFrame != nullptr && (c->m_nPieceState == 1 || c->m_nPieceState == 2)) {
+        const int32_t key = c->pieceKey();
+        KwpCell* d = nullptr;
+        for (KwpRow* s = r->m_pNext; s != nullptr && s != end && d == nullptr; s = s->m_pNext) {
+          for (KwpCell* x = s->m_pFirstCell; x != nullptr; x = x->m_pNext) {
+            if (x->m_pFrame != nullptr && (x->m_nPieceState == 2 || x->m_nPieceState == 3) &&
+                x->pieceKey() == key) {
+              d = x;
+              break;
+            }
           }
         }
-      }
-      if (d == nullptr) continue;
-      offsetLines(d->m_pFrame, c->getHeight());
-      if (!c->joinPiece(d)) {
-        offsetLines(d->m_pFrame, -c->getHeight());
-        continue;
-      }
-      KwpRow* owner = d->m_pRow;
-      owner->unlinkCell(d);
-      delete d;
-      ++joined;
-      if (owner->m_pFirstCell == nullptr) {
-        unlinkRow(owner);
-        delete owner;
+        if (d == nullptr) break;
+        offsetLines(d->m_pFrame, c->getHeight());
+        if (!c->joinPiece(d)) {
+          offsetLines(d->m_pFrame, -c->getHeight());
+          break;
+        }
+        KwpRow* owner = d->m_pRow;
+        owner->unlinkCell(d);
+        delete d;
+        ++joined;
+        if (owner->m_pFirstCell == nullptr) {
+          unlinkRow(owner);
+          delete owner;
+        }
       }
     }
   }

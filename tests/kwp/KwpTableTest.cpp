@@ -753,3 +753,62 @@ TEST_F(KwpTableTest, FirstRowHeightsAndNoteMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KwpTableTest, PiecesMeetingInOnePartAreJoined) {
+  KwpFrame* f = makeTable(
+      {0, 0, 200, 300},
+      {{{0, 0, 100, 100}, {100, 0, 200, 100}}, {{0, 100, 100, 200}}, {{0, 200, 200, 300}}});
+  KwpTable* t = f->table();
+  KwpCell* first = t->getRowAt(0)->getCellAt(0);
+  KwpCell* last = t->getRowAt(1)->getCellAt(0);
+  first->m_nPieceState = 1;
+  last->m_nPieceState = 3;
+  last->m_pFrame->m_nPieceLink = first->m_pFrame->m_nId;
+  first->m_pFrame->linkedText()->append(laidOutLine(0, 50));
+  last->m_pFrame->linkedText()->append(laidOutLine(0, 50));
+  EXPECT_EQ(t->joinPieces(doc()), 1);
+  EXPECT_EQ(first->m_nPieceState, 0);
+  EXPECT_EQ(first->getBottom(), 200);
+  EXPECT_EQ(t->getRowCount(), 2);  // the emptied row went
+  // The joined lines follow the first piece's own.
+  KwpLine* second = first->m_pFrame->linkedText()->last();
+  EXPECT_EQ(second->m_nTop, 100);
+  EXPECT_EQ(t->joinPieces(doc()), 0);
+  delete f;
+}
+
+TEST_F(KwpTableTest, CuttingARowMakesPiecesAndMovesLines) {
+  KwpFrame* f = makeTable({0, 0, 200, 400}, {{{0, 0, 100, 400}, {100, 0, 200, 400}}});
+  KwpTable* t = f->table();
+  KwpCell* a = t->getRowAt(0)->getCellAt(0);
+  for (int i = 0; i < 4; ++i) a->m_pFrame->linkedText()->append(laidOutLine(i * 100, 100));
+  // A cut at 250: two lines stay, the third (150..250 fits? 200..300 not)
+  // and the fourth move to the new piece.
+  ASSERT_EQ(t->cutRowsAt(doc(), 250), 1);
+  ASSERT_EQ(t->getRowCount(), 2);
+  KwpCell* lower = t->getRowAt(1)->getCellAt(0);
+  EXPECT_EQ(a->m_nPieceState, 1);
+  EXPECT_EQ(lower->m_nPieceState, 3);
+  EXPECT_EQ(a->getBottom(), 250);
+  EXPECT_EQ(lower->getTop(), 250);
+  EXPECT_EQ(lower->getBottom(), 400);
+  EXPECT_EQ(lower->pieceKey(), a->pieceKey());
+  EXPECT_EQ(a->m_pFrame->linkedText()->getCount(), 2);
+  EXPECT_EQ(lower->m_pFrame->linkedText()->getCount(), 2);
+  EXPECT_EQ(lower->m_pFrame->linkedText()->first()->m_nTop, 0);
+  // Cutting the last piece again gives a middle and a last piece.
+  ASSERT_EQ(t->cutRowsAt(doc(), 300), 2);
+  EXPECT_EQ(lower->m_nPieceState, 2);
+  EXPECT_EQ(t->getRowAt(2)->getCellAt(0)->m_nPieceState, 3);
+  // Joined back, the cell is whole again with all its lines.
+  EXPECT_EQ(t->joinPieces(doc()), 4);
+  EXPECT_EQ(t->getRowCount(), 1);
+  EXPECT_EQ(a->m_nPieceState, 0);
+  EXPECT_EQ(a->getBottom(), 400);
+  EXPECT_EQ(a->m_pFrame->linkedText()->getCount(), 4);
+  delete f;
+}
+
+}  // namespace
