@@ -142,14 +142,17 @@ class Doc {
   KwpCellMeasurer m_measurer;
 };
 
-void BM_TableLayout(benchmark::State& state) {
+// Lays out the body of a fresh document filled by `fill`, timing the layout
+// only.
+template <typename Fill>
+void timeLayout(benchmark::State& state, Fill fill) {
   const int32_t rows = static_cast<int32_t>(state.range(0));
   int32_t pages = 0;
   for (auto _ : state) {
     state.PauseTiming();
     {
       Doc d;
-      d.addTable(rows);
+      fill(d, rows);
       state.ResumeTiming();
       d.layout(d.m_body);
       state.PauseTiming();
@@ -159,24 +162,14 @@ void BM_TableLayout(benchmark::State& state) {
   }
   state.counters["pages"] = pages;
 }
+
+void BM_TableLayout(benchmark::State& state) {
+  timeLayout(state, [](Doc& d, int32_t rows) { d.addTable(rows); });
+}
 BENCHMARK(BM_TableLayout)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_SameTextAsParagraphs(benchmark::State& state) {
-  const int32_t rows = static_cast<int32_t>(state.range(0));
-  int32_t pages = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    {
-      Doc d;
-      d.addParagraphs(rows);
-      state.ResumeTiming();
-      d.layout(d.m_body);
-      state.PauseTiming();
-      pages = d.m_doc->getPageCount();
-    }
-    state.ResumeTiming();
-  }
-  state.counters["pages"] = pages;
+  timeLayout(state, [](Doc& d, int32_t rows) { d.addParagraphs(rows); });
 }
 BENCHMARK(BM_SameTextAsParagraphs)->Arg(2000)->Unit(benchmark::kMillisecond);
 

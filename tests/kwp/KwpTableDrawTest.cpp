@@ -13,6 +13,7 @@
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTimeSlice.h"
 #include "tests/kwp/KwpPaintFixture.h"
+#include "tests/kwp/KwpTableBuild.h"
 #include "tests/kwp/KwpTimeSliceTestSupport.h"
 
 namespace {
@@ -54,21 +55,7 @@ class KwpTableDrawTest : public KwpPaintTestBase {
   KwpFrame* makeTable(KwpPage* on, const KrRect& frameRect,
                       const std::vector<std::vector<KrRect>>& rows) {
     KwpFrame* f = placed(kKwpFrameTable, on, frameRect);
-    KwpTable* t = f->table();
-    KwpRow* last = nullptr;
-    for (const auto& cells : rows) {
-      KwpRow* row = new KwpRow(t, static_cast<int32_t>(cells.size()));
-      for (size_t i = 0; i < cells.size(); ++i) {
-        EXPECT_NE(row->getCellAt(static_cast<int32_t>(i))->createFrame(doc(), on, &cells[i]),
-                  nullptr);
-      }
-      if (last == nullptr) {
-        t->setFirstRow(row);
-      } else {
-        last->insertAfter(row);
-      }
-      last = row;
-    }
+    KwpFillTable(doc(), f, on, rows);
     return f;
   }
   static KwpCell* cell(KwpFrame* f, int r, int c) { return f->table()->getRowAt(r)->getCellAt(c); }

@@ -8,6 +8,7 @@
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpTable.h"
 #include "tests/kwp/KwpModelFixture.h"
+#include "tests/kwp/KwpTableBuild.h"
 
 namespace {
 
@@ -18,21 +19,7 @@ class KwpTableTest : public KwpModelTest {
     KwpFrame* f = doc()->createFrame(kKwpFrameTable);
     f->setContent(f->createContent(kKwpFrameTable));
     f->m_rect = frameRect;
-    KwpTable* t = f->table();
-    KwpRow* last = nullptr;
-    for (const auto& cells : rows) {
-      KwpRow* row = new KwpRow(t, static_cast<int32_t>(cells.size()));
-      for (size_t i = 0; i < cells.size(); ++i) {
-        EXPECT_NE(row->getCellAt(static_cast<int32_t>(i))->createFrame(doc(), nullptr, &cells[i]),
-                  nullptr);
-      }
-      if (last == nullptr) {
-        t->setFirstRow(row);
-      } else {
-        last->insertAfter(row);
-      }
-      last = row;
-    }
+    KwpFillTable(doc(), f, nullptr, rows);
     return f;
   }
 

@@ -10,6 +10,7 @@
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
 #include "kwp/layout/KwpLineState.h"
+#include "tests/kwp/KwpTableBuild.h"
 #include "tests/kwp/KwpTimeSliceTestSupport.h"
 
 namespace {
@@ -27,29 +28,17 @@ class KwpModelTableFlowTest : public KwpFrameTest {
   KwpLine* tableAfter(int32_t paragraphs, int32_t rows, int32_t height, int32_t lineHeight = 0) {
     for (int32_t i = 0; i < paragraphs; ++i) paragraph("text");
     table = floating(kKwpFrameTable, KrRect(1440, 0, 9440, rows * height), true);
-    KwpTable* t = table->table();
-    KwpRow* last = nullptr;
-    for (int32_t r = 0; r < rows; ++r) {
-      KwpRow* row = new KwpRow(t, 2);
-      for (int32_t c = 0; c < 2; ++c) {
-        KrRect rect(1440 + c * 4000, r * height, 5440 + c * 4000, (r + 1) * height);
-        KwpFrame* f = row->getCellAt(c)->createFrame(doc(), page(), &rect);
-        if (lineHeight > 0) {
-          KwpLine* l = new KwpLine();
-          l->setCells(new KwpItemList(1));
-          l->getAt(0)->code = 'a';
-          l->m_nTop = 0;
-          l->m_nExtentA = lineHeight;
-          l->m_nExtentB = 0;
-          f->linkedText()->append(l);
-        }
-      }
-      if (last == nullptr) {
-        t->setFirstRow(row);
-      } else {
-        last->insertAfter(row);
-      }
-      last = row;
+    fill(rows, 4000, height);
+    if (lineHeight > 0) {
+      forEachCell([&](KwpCell* c) {
+        KwpLine* l = new KwpLine();
+        l->setCells(new KwpItemList(1));
+        l->getAt(0)->code = 'a';
+        l->m_nTop = 0;
+        l->m_nExtentA = lineHeight;
+        l->m_nExtentB = 0;
+        c->m_pFrame->linkedText()->append(l);
+      });
     }
     KwpLine* l = line(body(), {anchor(table), text(10)});
     KwpLineState::setPending(l, true);
@@ -57,6 +46,23 @@ class KwpModelTableFlowTest : public KwpFrameTest {
     l->m_nTop = kKwpLineUnplaced;
     paragraph("after");
     return l;
+  }
+
+  // Rows of two cells of the width and height, from the table frame's
+  // left edge and y = 0.
+  void fill(int32_t rows, int32_t width, int32_t height) {
+    std::vector<std::vector<KrRect>> cells;
+    for (int32_t r = 0; r < rows; ++r) {
+      cells.push_back({{1440, r * height, 1440 + width, (r + 1) * height},
+                       {1440 + width, r * height, 1440 + 2 * width, (r + 1) * height}});
+    }
+    KwpFillTable(doc(), table, page(), cells);
+  }
+  template <typename Visit>
+  void forEachCell(Visit visit) {
+    for (KwpRow* r = table->table()->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) visit(c);
+    }
   }
 
   // The parts of the chain from the first.
@@ -177,23 +183,10 @@ class KwpTableRefitTest : public KwpModelTableFlowTest {
   // holding one pending paragraph of `text`.
   KwpTable* cells(int32_t rows, int32_t height, const std::string& text) {
     table = floating(kKwpFrameTable, KrRect(1440, 0, 5440, rows * height), false);
-    KwpTable* t = table->table();
-    KwpRow* last = nullptr;
-    for (int32_t r = 0; r < rows; ++r) {
-      KwpRow* row = new KwpRow(t, 2);
-      for (int32_t c = 0; c < 2; ++c) {
-        KrRect rect(1440 + c * 2000, r * height, 3440 + c * 2000, (r + 1) * height);
-        KwpFrame* f = row->getCellAt(c)->createFrame(doc(), page(), &rect);
-        paragraph(f, std::u16string(text.begin(), text.end()));
-      }
-      if (last == nullptr) {
-        t->setFirstRow(row);
-      } else {
-        last->insertAfter(row);
-      }
-      last = row;
-    }
-    return t;
+    fill(rows, 2000, height);
+    forEachCell(
+        [&](KwpCell* c) { paragraph(c->m_pFrame, std::u16string(text.begin(), text.end())); });
+    return table->table();
   }
   KwpTableSelection& sel() { return doc()->m_tableSel; }
 };
@@ -236,9 +229,7 @@ TEST_F(KwpTableRefitTest, RowsThatMayNotGrowKeepTheirHeight) {
 
 TEST_F(KwpTableRefitTest, AnInterruptedRefitResumesWhereItStopped) {
   KwpTable* t = cells(60, 2000, "a");
-  for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
-    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) sel().addToRefit(c);
-  }
+  forEachCell([&](KwpCell* c) { sel().addToRefit(c); });
   bool stopped = KwpRunUnderBudget(context(), 2, [&] { sel().refitCells(false); });
   ASSERT_TRUE(stopped);
   size_t resumeAt = sel().refitResumesAt();

@@ -1,0 +1,30 @@
+// Builds the rows of a table frame's table from cell rectangles: each cell
+// gets a text frame (type 16) on `page` with its rectangle.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpTable.h"
+
+inline void KwpFillTable(KwpDoc* doc, KwpFrame* tableFrame, KwpPage* page,
+                         const std::vector<std::vector<KrRect>>& rows) {
+  KwpTable* t = tableFrame->table();
+  ASSERT_NE(t, nullptr);
+  KwpRow* last = nullptr;
+  for (const auto& cells : rows) {
+    KwpRow* row = new KwpRow(t, static_cast<int32_t>(cells.size()));
+    for (size_t i = 0; i < cells.size(); ++i) {
+      EXPECT_NE(row->getCellAt(static_cast<int32_t>(i))->createFrame(doc, page, &cells[i]),
+                nullptr);
+    }
+    if (last == nullptr) {
+      t->setFirstRow(row);
+    } else {
+      last->insertAfter(row);
+    }
+    last = row;
+  }
+}
