@@ -430,8 +430,15 @@ KwpFrame* cloneFrame(KwpDoc* doc, KwpFrame* frame, const KwpCloneContext* contex
       return nullptr;
     }
     if (!ctx.keepRangeMarks) removeRangeMarkChars(copy);
+  } else if (type == kKwpFrameTable) {
+    // The table with its rows, its cells and the cells' text.
+    copy = frame->duplicate();
+    if (copy != nullptr && copy->table() == nullptr) {
+      delete copy;
+      return nullptr;
+    }
   } else {
-    // Tables, charts, controls and embedded objects: no deep copy here.
+    // Charts, controls and embedded objects: no deep copy here.
     return nullptr;
   }
   if (copy == nullptr) return nullptr;

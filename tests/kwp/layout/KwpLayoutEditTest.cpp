@@ -218,7 +218,8 @@ TEST_F(KwpLayoutEditTest, ClonesCopyTextAndGiveAnchorsNewFrames) {
   EXPECT_EQ(doc()->m_floatFrames.getCount(), before + 2);
   // The source is untouched.
   EXPECT_EQ(text(l), "a[b]O|");
-  // Tables have no deep copy: no clone rather than a shared one.
+  // A table frame without its table has nothing to copy: no clone rather
+  // than a shared one.
   KwpFrame table;
   table.m_nType = kKwpFrameTable;
   EXPECT_EQ(KwpLayout::cloneFrame(doc(), &table, nullptr), nullptr);

@@ -9,6 +9,7 @@
 #include "KwpFrameFixture.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
+#include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpLineState.h"
 #include "tests/kwp/KwpTableBuild.h"
 #include "tests/kwp/KwpTimeSliceTestSupport.h"
@@ -243,6 +244,26 @@ TEST_F(KwpTableRefitTest, AnInterruptedRefitResumesWhereItStopped) {
   EXPECT_TRUE(sel().cellsToRefit().empty());
   for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext)
     EXPECT_EQ(r->m_pFirstCell->getHeight(), done->getHeight());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KwpModelTableFlowTest, CloningATableFrameCopiesItsTable) {
+  tableAfter(0, 3, 500, 200);
+  KwpFrame* copy = KwpLayout::cloneFrame(doc(), table, nullptr);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy->table(), nullptr);
+  EXPECT_NE(copy->table(), table->table());
+  EXPECT_EQ(copy->table()->m_pFrame, copy);
+  EXPECT_EQ(copy->table()->getRowCount(), 3);
+  KwpCell* a = table->table()->firstCell();
+  KwpCell* b = copy->table()->firstCell();
+  EXPECT_NE(b->m_pFrame, a->m_pFrame);
+  EXPECT_EQ(b->m_pFrame->m_rect, a->m_pFrame->m_rect);
+  EXPECT_EQ(b->m_pFrame->linkedText()->getCount(), 1);
+  delete copy;
 }
 
 }  // namespace
