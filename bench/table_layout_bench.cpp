@@ -193,6 +193,10 @@ void BM_EditedCellRefit(benchmark::State& state) {
     return;
   }
   KwpLine* line = cell->linkedText()->first();
+  // The first refit gives the row the height of its text (and lays the
+  // table out again from its anchor); the timed ones find it fitting.
+  KwpLineState::setPending(line, true);
+  KwpLayout::relayoutEdit(d.m_doc, line, line, 0, 0, 0);
   for (auto _ : state) {
     KwpLineState::setPending(line, true);
     KwpLayout::relayoutEdit(d.m_doc, line, line, 0, 0, 0);

@@ -596,8 +596,9 @@ KwpFrame* KwpFrame::nextInFlow(const KwpFrame* frame) {
       if (f->m_nType == frame->m_nType) return f;
     }
   }
-  return frame->m_pPage != nullptr ? KwpLinkNextPageFlowFrame(frame->m_pPage, frame->m_nType)
-                                   : nullptr;
+  return frame->m_pPage != nullptr && frame->m_pCell == nullptr
+             ? KwpLinkNextPageFlowFrame(frame->m_pPage, frame->m_nType)
+             : nullptr;
 }
 
 KwpFrame* KwpFrame::prevInFlow(const KwpFrame* frame) {
@@ -607,6 +608,9 @@ KwpFrame* KwpFrame::prevInFlow(const KwpFrame* frame) {
       if (f->m_nType == frame->m_nType) return f;
     }
   }
-  return frame->m_pPage != nullptr ? KwpLinkPrevPageFlowFrame(frame->m_pPage, frame->m_nType)
-                                   : nullptr;
+  // A table cell's frame lives in its cell, never in a page's rings: no
+  // page holds a frame it flows from.
+  return frame->m_pPage != nullptr && frame->m_pCell == nullptr
+             ? KwpLinkPrevPageFlowFrame(frame->m_pPage, frame->m_nType)
+             : nullptr;
 }
