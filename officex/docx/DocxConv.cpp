@@ -270,6 +270,33 @@ int32_t DocxConv::CallbackEndElement(XmlCallbackFrame* frame) {
   return 1;
 }
 
+void DocxConv::insertListLabel(const DocxNumRef& ref) {
+  DocxListLabel label;
+  if (!m_reader->numbering()->nextLabel(ref, m_reader->styles(), &label)) return;
+  DocxAbstractNum* a = label.abstractNum;
+  if (a->kwpNumber == 0) {
+    KwpNumbering* def = DocxNumbering::convert(*a);
+    def->labelProps = m_paraBase;
+    const int32_t at = m_doc->m_numbering.findOrAdd(*def);
+    delete def;
+    // A list that cannot grow gives no label (the next paragraph tries again).
+    if (m_doc->m_numbering.getAt(at) == nullptr) return;
+    a->kwpNumber = at + 1;
+  }
+  KwpCharProps cp = m_paraBase;
+  if (m_paraProps != nullptr && m_paraProps->markProps() != nullptr) {
+    m_paraProps->markProps()->apply(&cp, m_reader->env());
+  }
+  label.level->runProps.apply(&cp, m_reader->env());
+  const uint16_t props = m_doc->m_charProps.findOrAdd(cp);
+  m_numberingId = a->kwpNumber;
+  for (char16_t unit : label.text) {
+    KwpChar c;
+    c.set(static_cast<uint16_t>(unit), props, kKwpCharText, 8);
+    m_cells.push_back(c);
+  }
+}
+
 void DocxConv::beginParagraph() {
   if (!m_headerMode && m_sectionPending) startSection();
   m_inPara = true;
@@ -280,6 +307,7 @@ void DocxConv::beginParagraph() {
   m_runResolved = false;
   m_paraStarted = false;
   m_maxSize = 0;
+  m_numberingId = 0;
 }
 
 void DocxConv::resolveParagraph() {
@@ -299,20 +327,39 @@ void DocxConv::resolveParagraph() {
     styles->defaultRunProps().apply(&cp, env);
   }
   const char* styleId = m_paraProps != nullptr ? m_paraProps->styleId().c_str() : "";
+  DocxNumRef numRef;
   if (*styleId == 0 && styles != nullptr) {
     const DocxStyle* def = styles->defaultStyle("paragraph");
     if (def != nullptr) {
       styles->applyParaStyle(def->id.c_str(), &pp, env, defaultTab);
       styles->applyRunStyle(def->id.c_str(), &cp, env);
+      numRef = styles->numRef(def->id.c_str());
     }
   } else if (styles != nullptr) {
     styles->applyRunStyle(styleId, &cp, env);
+    numRef = styles->numRef(styleId);
   }
-  if (m_paraProps != nullptr) m_paraProps->apply(&pp, env, defaultTab);
+  if (m_paraProps != nullptr) numRef.merge(m_paraProps->numRef());
+  // The list level's paragraph properties go between the style's and the
+  // paragraph's own.
+  DocxNumbering* numbering = m_reader->numbering();
+  const DocxNumLevel* level = nullptr;
+  if (numbering != nullptr && numRef.given()) {
+    DocxAbstractNum* a = nullptr;
+    DocxLevelOverride* o = nullptr;
+    level = numbering->findLevel(numRef, styles, &a, &o);
+  }
+  const DocxParaProps* levelProps = level != nullptr ? &level->paraProps : nullptr;
+  if (m_paraProps != nullptr) {
+    m_paraProps->apply(&pp, env, defaultTab, levelProps);
+  } else if (levelProps != nullptr) {
+    levelProps->applyOwn(&pp, env, defaultTab);
+  }
   m_paraRecord = pp;
   int32_t index = m_doc->m_paraProps.findOrAdd(pp);
   m_paraIndex = index >= 0 ? index : 0;
   m_paraBase = cp;
+  if (level != nullptr) insertListLabel(numRef);
   // A page break before the paragraph ends the line before it with a break.
   if (!m_headerMode && m_paraProps != nullptr && m_paraProps->pageBreakBefore() &&
       m_newSection == nullptr) {
@@ -403,6 +450,7 @@ void DocxConv::appendLine(int32_t begin, int32_t end, int32_t paraPos) {
   KwpLine* line = new KwpLine();
   line->setCells(cells);
   line->m_nParaIndex = m_paraIndex;
+  line->m_nNumberingId = m_numberingId;
   // Pending at position 0: layout places it.
   line->m_nTop = 0;
   line->setFlag(kKwpLineParaPos, paraPos);

@@ -74,6 +74,9 @@ class DocxConv : public XmlHandler {
   // The paragraph's properties and the run properties its text starts from.
   void resolveParagraph();
   void endParagraph();
+  // The list label of the paragraph, when its numbering reference (its own
+  // or its style's) gives one: label cells at its start.
+  void insertListLabel(const DocxNumRef& ref);
   void appendCell(uint16_t code, uint8_t breakFlags = 0);
   void appendText(const char* utf8, int32_t length);
   uint16_t runIndex();
@@ -109,6 +112,7 @@ class DocxConv : public XmlHandler {
   std::vector<KwpChar> m_cells;
   bool m_paraStarted = false;  // a piece of this paragraph went in already
   int32_t m_maxSize = 200;
+  int32_t m_numberingId = 0;  // the paragraph's lines' list (0: none)
 
   // Sections.
   int32_t m_sectionIndex = 0;    // the section in force

@@ -61,6 +61,20 @@ int32_t DocxParaProps::CallbackStartElement(XmlCallbackFrame* frame) {
     m_hasBorders = true;
     return 1;
   }
+  if (state == kNumPr) {
+    frame->flags |= kXmlSkip;
+    const char* v = DocxAttr(e, "w:val");
+    int32_t n = 0;
+    if (v == nullptr || !AttrToInt(v, &n)) return 1;
+    if (std::strcmp(name, "w:ilvl") == 0) {
+      m_numRef.ilvl = n;
+      m_numRef.hasIlvl = true;
+    } else if (std::strcmp(name, "w:numId") == 0) {
+      m_numRef.numId = n;
+      m_numRef.hasNumId = true;
+    }
+    return 1;
+  }
   // The children of w:pPr.
   frame->binding.user1 = kProps;
   if (std::strcmp(name, "w:pStyle") == 0) {
@@ -76,6 +90,8 @@ int32_t DocxParaProps::CallbackStartElement(XmlCallbackFrame* frame) {
     frame->binding.user1 = kTabs;
   } else if (std::strcmp(name, "w:pBdr") == 0) {
     frame->binding.user1 = kBorders;
+  } else if (std::strcmp(name, "w:numPr") == 0) {
+    frame->binding.user1 = kNumPr;
   } else if (std::strcmp(name, "w:rPr") == 0) {
     if (m_mark == nullptr) m_mark = new DocxRunProps();
     frame->binding.handler = m_mark;
@@ -90,9 +106,20 @@ int32_t DocxParaProps::CallbackStartElement(XmlCallbackFrame* frame) {
 }
 
 void DocxParaProps::apply(KwpParaProps* props, const DocxApplyEnv& env, int32_t defaultTab) const {
+  apply(props, env, defaultTab, nullptr);
+}
+
+void DocxParaProps::apply(KwpParaProps* props, const DocxApplyEnv& env, int32_t defaultTab,
+                          const DocxParaProps* between) const {
   if (!m_styleId.empty() && env.styles != nullptr) {
     env.styles->applyParaStyle(m_styleId.c_str(), props, env, defaultTab);
   }
+  if (between != nullptr) between->applyOwn(props, env, defaultTab);
+  applyOwn(props, env, defaultTab);
+}
+
+void DocxParaProps::applyOwn(KwpParaProps* props, const DocxApplyEnv& env,
+                             int32_t defaultTab) const {
   if (!m_hasTabs) props->defaultTab = defaultTab;
   if (m_hasBorders && !m_sectPr) applyBorders(props, env);
   for (const DocxNode& n : m_nodes) applyNode(n, props, env);

@@ -21,6 +21,28 @@ struct DocxTab {
   int32_t pos;         // twips
 };
 
+// A w:numPr: the list level and the numbering instance, each with whether
+// it was given. A numbering id of 0 means "no list".
+struct DocxNumRef {
+  int32_t ilvl = 0;
+  int32_t numId = 0;
+  bool hasIlvl = false;
+  bool hasNumId = false;
+
+  bool given() const { return hasIlvl || hasNumId; }
+  // Takes the level and/or the numbering id of `source` where it has them.
+  void merge(const DocxNumRef& source) {
+    if (source.hasIlvl) {
+      ilvl = source.ilvl;
+      hasIlvl = true;
+    }
+    if (source.hasNumId) {
+      numId = source.numId;
+      hasNumId = true;
+    }
+  }
+};
+
 struct DocxBorder {
   bool present = false;
   std::string val;
@@ -39,10 +61,18 @@ class DocxParaProps : public XmlHandler {
   // The style chain, then the stored elements. `defaultTab` is the
   // settings' default tab stop.
   void apply(KwpParaProps* props, const DocxApplyEnv& env, int32_t defaultTab) const;
+  // The same with `between` (a list level's properties) applied after the
+  // style chain and before the record's own elements.
+  void apply(KwpParaProps* props, const DocxApplyEnv& env, int32_t defaultTab,
+             const DocxParaProps* between) const;
+  // The record's own elements only, without its style chain.
+  void applyOwn(KwpParaProps* props, const DocxApplyEnv& env, int32_t defaultTab) const;
 
   const std::string& styleId() const { return m_styleId; }
   bool hasSectPr() const { return m_sectPr; }
   bool pageBreakBefore() const { return m_pageBreakBefore; }
+  // The record's own w:numPr (nothing given when it has none).
+  const DocxNumRef& numRef() const { return m_numRef; }
   // The paragraph mark's run properties (created on demand).
   DocxRunProps* markProps() { return m_mark; }
   const DocxRunProps* markProps() const { return m_mark; }
@@ -53,7 +83,7 @@ class DocxParaProps : public XmlHandler {
   DocxParaProps& operator=(const DocxParaProps&) = delete;
 
  private:
-  enum State : uintptr_t { kProps = 7, kTabs = 10, kBorders = 57 };
+  enum State : uintptr_t { kProps = 7, kTabs = 10, kNumPr = 11, kBorders = 57 };
 
   void applyNode(const DocxNode& node, KwpParaProps* props, const DocxApplyEnv& env) const;
   void applyTabs(KwpParaProps* props) const;
@@ -68,4 +98,5 @@ class DocxParaProps : public XmlHandler {
   DocxRunProps* m_mark = nullptr;  // owned
   bool m_sectPr = false;
   bool m_pageBreakBefore = false;
+  DocxNumRef m_numRef;
 };

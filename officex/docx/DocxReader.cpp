@@ -54,6 +54,14 @@ bool DocxReader::load() {
     auto styles = std::make_unique<DocxStyles>();
     if (m_package->readStyles(XmlHandlerBinding{styles.get(), 3, 0})) m_styles = std::move(styles);
   }
+  {
+    // A package without a numbering part (or with a damaged one) has no
+    // lists: numbered paragraphs show their text alone.
+    auto numbering = std::make_unique<DocxNumbering>();
+    if (m_package->readNumbering(XmlHandlerBinding{numbering.get(), 0, 0})) {
+      m_numbering = std::move(numbering);
+    }
+  }
   return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include "officex/docx/DmlTheme.h"
 #include "officex/docx/DocxFontEntry.h"
+#include "officex/docx/DocxNumbering.h"
 #include "officex/docx/DocxRunProps.h"
 #include "officex/docx/DocxSection.h"
 #include "officex/docx/DocxSettings.h"
@@ -45,6 +46,9 @@ class DocxReader : public XmlHandler {
   const DmlTheme* theme() const { return m_theme.get(); }
   const DocxSettings* settings() const { return m_settings.get(); }
   const DocxStyles* styles() const { return m_styles.get(); }
+  // The numbering part (its counters advance as paragraphs convert), or
+  // null when the package has none.
+  DocxNumbering* numbering() const { return m_numbering.get(); }
   const std::vector<std::unique_ptr<DocxSection>>& sections() const { return m_sections; }
   const std::vector<std::unique_ptr<DocxFontEntry>>& fonts() const { return m_fonts; }
   OoxmlPackage* package() const { return m_package; }
@@ -66,6 +70,7 @@ class DocxReader : public XmlHandler {
   std::unique_ptr<DmlTheme> m_theme;
   std::unique_ptr<DocxSettings> m_settings;
   std::unique_ptr<DocxStyles> m_styles;
+  std::unique_ptr<DocxNumbering> m_numbering;
   std::vector<std::unique_ptr<DocxSection>> m_sections;
   std::vector<std::unique_ptr<DocxFontEntry>> m_fonts;
   bool m_sawBody = false;

@@ -35,6 +35,13 @@ uint16_t fontIndex(KwpDoc* doc, const char* face) {
 
 }  // namespace
 
+const char* DocxRunProps::nodeAttr(const char* element, const char* attribute) const {
+  for (auto it = m_nodes.rbegin(); it != m_nodes.rend(); ++it) {
+    if (it->is(element)) return it->attr(attribute);
+  }
+  return nullptr;
+}
+
 int32_t DocxRunProps::CallbackStartElement(XmlCallbackFrame* frame) {
   const XmlElementInfo* e = frame->element;
   frame->binding.handler = this;

@@ -49,6 +49,8 @@ class DocxRunProps : public XmlHandler {
   const std::string& styleId() const { return m_styleId; }
   int32_t halfPoints() const { return m_size; }
   void addNode(const DocxNode& node) { m_nodes.push_back(node); }
+  // The attribute of the last captured element with the name, or null.
+  const char* nodeAttr(const char* element, const char* attribute) const;
 
  private:
   std::vector<DocxNode> m_nodes;

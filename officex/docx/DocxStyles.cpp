@@ -237,6 +237,12 @@ void DocxStyles::applyParaStyle(const char* id, KwpParaProps* props, const DocxA
   }
 }
 
+DocxNumRef DocxStyles::numRef(const char* id) const {
+  DocxNumRef ref;
+  for (const DocxStyle* s : chain(id)) ref.merge(s->paraProps.numRef());
+  return ref;
+}
+
 void DocxStyles::applyParaStyleRuns(const char* id, KwpCharProps* props,
                                     const DocxApplyEnv& env) const {
   applyRunStyle(id, props, env);

@@ -86,6 +86,10 @@ class DocxStyles : public XmlHandler {
   // The run properties of a paragraph style's chain (what its text starts from).
   void applyParaStyleRuns(const char* id, KwpCharProps* props, const DocxApplyEnv& env) const;
 
+  // The numbering reference of a paragraph style's chain: each style's
+  // w:numPr over its base's.
+  DocxNumRef numRef(const char* id) const;
+
   const DocxRunProps& defaultRunProps() const { return m_defaultRun; }
   const DocxParaProps& defaultParaProps() const { return m_defaultPara; }
   int32_t count() const { return static_cast<int32_t>(m_styles.size()); }

@@ -1,0 +1,391 @@
+#include "officex/docx/DocxNumbering.h"
+
+#include <cstring>
+
+#include "common/KrChar.h"
+#include "common/KrString.h"
+#include "common/KrUtf8.h"
+#include "kwp/KwpNumberText.h"
+#include "kwp/KwpNumbering.h"
+#include "kwp/KwpParaProps.h"
+#include "officex/docx/DocxStyles.h"
+#include "officex/docx/DocxXml.h"
+
+namespace {
+
+bool is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+// Level texts longer than this are cut (a label is at most 255 characters).
+constexpr int32_t kMaxLevelText = 255;
+
+std::u16string toUtf16(const std::string& utf8) {
+  const int32_t n = static_cast<int32_t>(utf8.size() < 1024 ? utf8.size() : 1024);
+  if (n == 0) return std::u16string();
+  uint16_t units[1025];
+  const int32_t got =
+      KrUtf8ToWide(reinterpret_cast<const uint8_t*>(utf8.data()), n, units, 1025);
+  std::u16string out;
+  for (int32_t i = 0; i < got && i < n; ++i) {
+    if (units[i] == 0) break;
+    out += static_cast<char16_t>(units[i]);
+  }
+  return out;
+}
+
+// The face of a level's label (w:rFonts w:ascii, else w:hAnsi), or "".
+std::string labelFace(const DocxNumLevel& level) {
+  const char* face = level.runProps.nodeAttr("w:rFonts", "w:ascii");
+  if (face == nullptr) face = level.runProps.nodeAttr("w:rFonts", "w:hAnsi");
+  return face != nullptr ? face : "";
+}
+
+// Symbol faces map the private-use codes U+F000-U+F0FF to their glyphs by
+// the low byte.
+bool isSymbolFace(const std::string& face) {
+  auto starts = [&](const char* p) { return face.compare(0, std::strlen(p), p) == 0; };
+  return starts("Symbol") || starts("Wingdings") || starts("Webdings") || starts("MT Extra");
+}
+
+std::u16string bulletText(const DocxNumLevel& level, const std::string& face) {
+  std::u16string text = toUtf16(level.text);
+  if (isSymbolFace(face)) {
+    for (char16_t& c : text) {
+      if ((c & 0xFF00) == 0xF000) c = static_cast<char16_t>(c & 0xFF);
+    }
+  }
+  return text;
+}
+
+KrString toKrString(const std::u16string& s) {
+  std::vector<KrChar> units;
+  units.reserve(s.size());
+  for (char16_t c : s) {
+    KrChar k;
+    k.ucs = static_cast<uint16_t>(c);
+    units.push_back(k);
+  }
+  return units.empty() ? KrString() : KrString(units.data(), static_cast<uint32_t>(units.size()));
+}
+
+}  // namespace
+
+int16_t DocxNumberFormatCode(const char* v) {
+  if (v == nullptr) return 0;
+  if (is(v, "upperRoman")) return 1;
+  if (is(v, "lowerRoman")) return 2;
+  if (is(v, "upperLetter")) return 3;
+  if (is(v, "lowerLetter")) return 4;
+  if (is(v, "ganada") || is(v, "koreanDigital") || is(v, "koreanDigital2") ||
+      is(v, "koreanLegal")) {
+    return 5;
+  }
+  if (is(v, "decimalEnclosedCircle")) return 7;
+  if (is(v, "chosung")) return 8;
+  if (is(v, "bullet")) return kDocxFormatBullet;
+  return 0;
+}
+
+int16_t DocxNumLevel::formatCode() const { return DocxNumberFormatCode(numFmt.c_str()); }
+
+DocxLevelOverride* DocxNum::findOverride(int32_t level) const {
+  DocxLevelOverride* found = nullptr;
+  for (const auto& o : overrides) {
+    if (o->ilvl == level) found = o.get();
+  }
+  return found;
+}
+
+int32_t DocxFormatLevelText(const DocxAbstractNum& abstractNum, const DocxNumLevel& current,
+                            const std::string& levelText, std::u16string* output,
+                            std::u16string* prefix, std::u16string* suffix) {
+  const std::u16string text = toUtf16(levelText);
+  int32_t placeholders = 0;
+  bool prefixOpen = true;
+  bool suffixOpen = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'%' && i + 1 < text.size()) {
+      const char16_t d = text[i + 1];
+      ++i;
+      if (d < u'1' || d > u'9') {
+        prefixOpen = false;
+        continue;
+      }
+      const int32_t l = d - u'1';
+      ++placeholders;
+      prefixOpen = false;
+      if (placeholders == 1) {
+        suffixOpen = true;
+      } else if (l != 0) {
+        suffixOpen = false;
+      }
+      const DocxNumLevel* level =
+          l == current.ilvl ? &current : abstractNum.levels[static_cast<size_t>(l)].get();
+      if (level == nullptr) continue;
+      // A shallower level not yet numbered counts from its start.
+      const int32_t value = level->used ? level->counter : level->start;
+      uint16_t units[kKwpNumberTextCapacity];
+      const int32_t n = FormatNumberText(value, units, level->formatCode());
+      if (output != nullptr) {
+        for (int32_t k = 0; k < n; ++k) *output += static_cast<char16_t>(units[k]);
+      }
+      continue;
+    }
+    if (output != nullptr) *output += c;
+    if (prefixOpen && prefix != nullptr) *prefix += c;
+    if (suffixOpen && suffix != nullptr) *suffix += c;
+  }
+  return placeholders;
+}
+
+int32_t DocxNumbering::CallbackStartElement(XmlCallbackFrame* frame) {
+  const XmlElementInfo* e = frame->element;
+  const char* name = e->name;
+  const uintptr_t state = frame->binding.user1;
+  frame->binding.handler = this;
+  const char* val = DocxAttr(e, "w:val");
+  switch (state) {
+    case kRoot:
+      DocxEnterChild(frame, {{"w:numbering", kNumbering}});
+      break;
+    case kNumbering:
+      if (is(name, "w:abstractNum") && m_abstracts.size() < kMaxAbstracts) {
+        auto a = std::make_unique<DocxAbstractNum>();
+        AttrToInt(DocxAttr(e, "w:abstractNumId"), &a->id);
+        frame->binding.user1 = kAbstract;
+        frame->binding.user2 = reinterpret_cast<uintptr_t>(a.get());
+        m_abstracts.push_back(std::move(a));
+      } else if (is(name, "w:num") && m_nums.size() < kMaxNums) {
+        auto n = std::make_unique<DocxNum>();
+        AttrToInt(DocxAttr(e, "w:numId"), &n->numId);
+        frame->binding.user1 = kNum;
+        frame->binding.user2 = reinterpret_cast<uintptr_t>(n.get());
+        m_nums.push_back(std::move(n));
+      } else {
+        frame->flags |= kXmlSkip;
+      }
+      break;
+    case kAbstract: {
+      auto* a = reinterpret_cast<DocxAbstractNum*>(frame->binding.user2);
+      frame->flags |= kXmlSkip;
+      if (is(name, "w:multiLevelType")) {
+        a->multiLevelType = val != nullptr ? val : "";
+      } else if (is(name, "w:numStyleLink")) {
+        a->numStyleLink = val != nullptr ? val : "";
+      } else if (is(name, "w:lvl")) {
+        int32_t ilvl = -1;
+        AttrToInt(DocxAttr(e, "w:ilvl"), &ilvl);
+        // Levels outside 0-8 never index the level array.
+        if (ilvl < 0 || ilvl >= DocxNumLevel::kLevels) break;
+        auto level = std::make_unique<DocxNumLevel>();
+        level->ilvl = ilvl;
+        frame->flags &= static_cast<uint8_t>(~kXmlSkip);
+        frame->binding.user1 = kLevel;
+        frame->binding.user2 = reinterpret_cast<uintptr_t>(level.get());
+        a->levels[ilvl] = std::move(level);
+      }
+      break;
+    }
+    case kNum: {
+      auto* n = reinterpret_cast<DocxNum*>(frame->binding.user2);
+      frame->flags |= kXmlSkip;
+      if (is(name, "w:abstractNumId")) {
+        AttrToInt(val, &n->abstractId);
+      } else if (is(name, "w:lvlOverride") && n->overrides.size() < kMaxOverrides) {
+        auto o = std::make_unique<DocxLevelOverride>();
+        AttrToInt(DocxAttr(e, "w:ilvl"), &o->ilvl);
+        if (o->ilvl < 0 || o->ilvl >= DocxNumLevel::kLevels) break;
+        frame->flags &= static_cast<uint8_t>(~kXmlSkip);
+        frame->binding.user1 = kOverride;
+        frame->binding.user2 = reinterpret_cast<uintptr_t>(o.get());
+        n->overrides.push_back(std::move(o));
+      }
+      break;
+    }
+    case kOverride: {
+      auto* o = reinterpret_cast<DocxLevelOverride*>(frame->binding.user2);
+      frame->flags |= kXmlSkip;
+      if (is(name, "w:startOverride")) {
+        int32_t v = -1;
+        if (AttrToInt(val, &v) && v >= 0) o->startOverride = v;
+      } else if (is(name, "w:lvl")) {
+        auto level = std::make_unique<DocxNumLevel>();
+        level->ilvl = o->ilvl;
+        frame->flags &= static_cast<uint8_t>(~kXmlSkip);
+        frame->binding.user1 = kLevel;
+        frame->binding.user2 = reinterpret_cast<uintptr_t>(level.get());
+        o->level = std::move(level);
+      }
+      break;
+    }
+    case kLevel: {
+      auto* l = reinterpret_cast<DocxNumLevel*>(frame->binding.user2);
+      frame->flags |= kXmlSkip;
+      if (is(name, "w:start")) {
+        int32_t v = 0;
+        if (AttrToInt(val, &v) && v >= 0) l->start = v;
+      } else if (is(name, "w:numFmt")) {
+        l->numFmt = val != nullptr ? val : "";
+      } else if (is(name, "w:lvlText")) {
+        l->text = val != nullptr ? val : "";
+        if (l->text.size() > static_cast<size_t>(kMaxLevelText)) l->text.resize(kMaxLevelText);
+        l->hasText = true;
+      } else if (is(name, "w:suff")) {
+        l->suffix = val != nullptr ? val : "";
+      } else if (is(name, "w:pStyle")) {
+        l->styleId = val != nullptr ? val : "";
+      } else if (is(name, "w:lvlJc")) {
+        l->justification = val == nullptr            ? 0
+                           : is(val, "both")         ? 3
+                           : is(val, "center")       ? 2
+                           : is(val, "right")        ? 1
+                           : is(val, "distribute")   ? 6
+                                                     : 0;
+      } else if (is(name, "w:pPr")) {
+        frame->flags &= static_cast<uint8_t>(~kXmlSkip);
+        frame->binding.handler = &l->paraProps;
+        frame->binding.user1 = 7;
+      } else if (is(name, "w:rPr")) {
+        frame->flags &= static_cast<uint8_t>(~kXmlSkip);
+        frame->binding.handler = &l->runProps;
+      }
+      break;
+    }
+    default:
+      frame->flags |= kXmlSkip;
+      break;
+  }
+  return 1;
+}
+
+int32_t DocxNumbering::CallbackEndElement(XmlCallbackFrame* frame) {
+  (void)frame;
+  return 1;
+}
+
+DocxAbstractNum* DocxNumbering::findAbstract(int32_t id) const {
+  for (const auto& a : m_abstracts) {
+    if (a->id == id) return a.get();
+  }
+  return nullptr;
+}
+
+const DocxNum* DocxNumbering::findNum(int32_t numId) const {
+  for (const auto& n : m_nums) {
+    if (n->numId == numId && findAbstract(n->abstractId) != nullptr) return n.get();
+  }
+  return nullptr;
+}
+
+DocxNumLevel* DocxNumbering::findLevel(const DocxNumRef& given, const DocxStyles* styles,
+                                       DocxAbstractNum** outAbstract,
+                                       DocxLevelOverride** outOverride) const {
+  DocxNumRef ref = given;
+  if (!ref.hasNumId || ref.numId == 0) return nullptr;
+  if (ref.ilvl < 0 || ref.ilvl >= DocxNumLevel::kLevels) return nullptr;
+  const DocxNum* num = findNum(ref.numId);
+  if (num == nullptr) return nullptr;
+  DocxAbstractNum* a = findAbstract(num->abstractId);
+  // A numbering-style link leads to the abstract numbering of the style's
+  // own reference; a link that loops or leads nowhere gives no level.
+  for (int32_t hops = 0; a != nullptr && !a->numStyleLink.empty(); ++hops) {
+    if (hops >= kMaxLinks || styles == nullptr) return nullptr;
+    const DocxStyle* style = styles->find(a->numStyleLink.c_str());
+    if (style == nullptr) return nullptr;
+    DocxNumRef linked = ref;
+    linked.merge(style->paraProps.numRef());
+    if (!linked.hasNumId || linked.numId == 0) return nullptr;
+    const DocxNum* next = findNum(linked.numId);
+    DocxAbstractNum* b = next != nullptr ? findAbstract(next->abstractId) : nullptr;
+    if (b == nullptr || b == a) return nullptr;
+    a = b;
+  }
+  if (a == nullptr) return nullptr;
+  DocxLevelOverride* o = num->findOverride(ref.ilvl);
+  DocxNumLevel* level = nullptr;
+  if (o != nullptr && o->level != nullptr) {
+    level = o->level.get();
+  } else if (a->multiLevelType == "singleLevel") {
+    level = a->levels[0].get();
+  } else {
+    level = a->levels[static_cast<size_t>(ref.ilvl)].get();
+  }
+  if (level == nullptr) return nullptr;
+  *outAbstract = a;
+  *outOverride = o;
+  return level;
+}
+
+bool DocxNumbering::nextLabel(const DocxNumRef& ref, const DocxStyles* styles,
+                              DocxListLabel* out) {
+  DocxAbstractNum* a = nullptr;
+  DocxLevelOverride* o = nullptr;
+  DocxNumLevel* level = findLevel(ref, styles, &a, &o);
+  if (level == nullptr) return false;
+  out->text.clear();
+  out->level = level;
+  out->abstractNum = a;
+  out->ilvl = level->ilvl;
+  if (level->formatCode() == kDocxFormatBullet) {
+    out->text = bulletText(*level, labelFace(*level));
+  } else {
+    if (o != nullptr && o->startOverride >= 0 && !o->startApplied) {
+      // The instance restarts the level the first time it numbers it.
+      o->startApplied = true;
+      level->counter = o->startOverride;
+    } else {
+      level->counter = level->used ? level->counter + 1 : level->start;
+    }
+    level->used = true;
+    DocxFormatLevelText(*a, *level, level->text, &out->text, nullptr, nullptr);
+    for (int32_t i = level->ilvl + 1; i < DocxNumLevel::kLevels; ++i) {
+      if (a->levels[static_cast<size_t>(i)] != nullptr) a->levels[static_cast<size_t>(i)]->used = false;
+    }
+  }
+  if (level->suffix == "space") {
+    out->text += u' ';
+  } else if (level->suffix != "nothing") {
+    out->text += u'\t';
+  }
+  if (out->text.size() > static_cast<size_t>(kMaxLevelText)) out->text.resize(kMaxLevelText);
+  return true;
+}
+
+KwpNumbering* DocxNumbering::convert(const DocxAbstractNum& a) {
+  auto* def = new KwpNumbering();
+  int32_t count = 0;
+  for (int32_t i = 0; i < DocxNumLevel::kLevels; ++i) {
+    if (a.levels[static_cast<size_t>(i)] != nullptr) count = i + 1;
+  }
+  const DocxNumLevel* first = a.levels[0].get();
+  const int16_t firstCode = first != nullptr ? first->formatCode() : 0;
+  static const uint8_t kStyles[8] = {11, 15, 16, 13, 14, 0, 0, 12};
+  def->builtinKind = firstCode == kDocxFormatBullet ? 127
+                     : firstCode >= 0 && firstCode < 8 ? kStyles[firstCode]
+                                                        : 0;
+  def->defByteA = 19;
+  for (int32_t i = 0; i < count; ++i) {
+    const DocxNumLevel* src = a.levels[static_cast<size_t>(i)].get();
+    auto* level = new KwpNumberLevel();
+    if (src != nullptr) {
+      KwpParaProps pp;
+      pp.reset();
+      src->paraProps.applyOwn(&pp, DocxApplyEnv(), 720);
+      level->firstIndent = static_cast<int16_t>(pp.firstIndent);
+      level->leftIndent = static_cast<int16_t>(pp.leftIndent);
+      level->format = src->formatCode();
+      if (level->format == kDocxFormatBullet) {
+        const std::u16string text = bulletText(*src, labelFace(*src));
+        level->bulletChar = text.empty() ? 0 : static_cast<uint16_t>(text[0]);
+      } else {
+        std::u16string prefix, suffix;
+        const int32_t n = DocxFormatLevelText(a, *src, src->text, nullptr, &prefix, &suffix);
+        level->includeParent = n > 1 ? 1 : 0;
+        level->prefix = toKrString(prefix);
+        level->suffix = toKrString(suffix);
+      }
+    }
+    def->appendLevel(level);
+  }
+  return def;
+}

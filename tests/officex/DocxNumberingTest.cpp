@@ -1,0 +1,278 @@
+// Numbered and bulleted paragraphs of DOCX packages: the numbering part's
+// abstract numberings, instances and overrides, counters and their
+// restarts, numbering through paragraph styles, and damaged references.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpNumbering.h"
+#include "officex/docx/DocxLoader.h"
+#include "tests/KrCorpusFiles.h"
+#include "tests/officex/DocxTestPackage.h"
+
+namespace {
+
+void appendUtf8(std::string* s, uint16_t c) {
+  if (c == 9) {
+    *s += "\\t";
+  } else if (c < 0x80) {
+    *s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    *s += static_cast<char>(0xC0 | (c >> 6));
+    *s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *s += static_cast<char>(0xE0 | (c >> 12));
+    *s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// A level: ilvl, numFmt, lvlText, start and optional extra children.
+std::string lvl(int ilvl, const std::string& fmt, const std::string& text, int start = 1,
+                const std::string& extra = "") {
+  return "<w:lvl w:ilvl=\"" + std::to_string(ilvl) + "\"><w:start w:val=\"" +
+         std::to_string(start) + "\"/><w:numFmt w:val=\"" + fmt + "\"/><w:lvlText w:val=\"" +
+         text + "\"/>" + extra + "</w:lvl>";
+}
+
+std::string abstractNum(int id, const std::string& levels, const std::string& extra = "") {
+  return "<w:abstractNum w:abstractNumId=\"" + std::to_string(id) + "\">" + extra + levels +
+         "</w:abstractNum>";
+}
+
+std::string num(int numId, int abstractId, const std::string& overrides = "") {
+  return "<w:num w:numId=\"" + std::to_string(numId) + "\"><w:abstractNumId w:val=\"" +
+         std::to_string(abstractId) + "\"/>" + overrides + "</w:num>";
+}
+
+// A paragraph of the list level with the text.
+std::string item(int numId, int ilvl, const std::string& text) {
+  return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(ilvl) +
+         "\"/><w:numId w:val=\"" + std::to_string(numId) + "\"/></w:numPr></w:pPr><w:r><w:t>" +
+         text + "</w:t></w:r></w:p>";
+}
+
+std::string plain(const std::string& text) {
+  return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+}
+
+}  // namespace
+
+class DocxNumberingTest : public KwpDocTestBase {
+ protected:
+  void SetUp() override {
+    KwpDocTestBase::SetUp();
+    DocxInstallReader();
+    // The engine's status word holds 1 while nothing failed.
+    context()->m_status.nStatus = 1;
+  }
+
+  // Opens a package of the body with the numbering part (none when empty)
+  // and styles, loaded to the end.
+  void open(const std::string& body, const std::string& numbering,
+            const std::string& styles = "") {
+    std::vector<DocxTestPart> parts;
+    if (!numbering.empty()) {
+      parts.push_back({"rId1", "numbering", "numbering.xml",
+                       std::string("<?xml version=\"1.0\"?><w:numbering ") + kDocxWordNs + ">" +
+                           numbering + "</w:numbering>"});
+    }
+    if (!styles.empty()) {
+      parts.push_back({"rId2", "styles", "styles.xml",
+                       std::string("<?xml version=\"1.0\"?><w:styles ") + kDocxWordNs + ">" +
+                           styles + "</w:styles>"});
+    }
+    const std::string path = DocxWriteTemp(testing::TempDir() + "docx_numbering.docx",
+                                           DocxPackageBytes(DocxDocumentXml(body), parts));
+    openPath(path);
+  }
+
+  void openPath(const std::string& path) {
+    ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1)
+        << path << " status " << context()->m_status.nStatus << " " << doc()->m_nLoadStatus;
+    ASSERT_TRUE(doc()->isLoaded());
+  }
+
+  // Per paragraph: its label ("" when none) then "|" and its first cells.
+  std::vector<std::string> labels(size_t textUnits = 0) {
+    std::vector<std::string> out;
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      if ((l->getFlag(kKwpLineParaPos) & 1) == 0) continue;
+      std::string label;
+      std::string text;
+      int32_t i = 0;
+      for (; i < l->getCount() && l->getAt(i)->getFlags() == 8; ++i) {
+        appendUtf8(&label, l->getAt(i)->code);
+      }
+      for (; i < l->getCount() && text.size() < textUnits; ++i) {
+        if (l->getAt(i)->code != 10) appendUtf8(&text, l->getAt(i)->code);
+      }
+      if (!label.empty() && l->m_nNumberingId == 0) label += "<no list id>";
+      out.push_back(textUnits > 0 ? label + "|" + text : label);
+    }
+    return out;
+  }
+};
+
+TEST_F(DocxNumberingTest, NumberFormatsGiveTheirLabels) {
+  struct Case {
+    const char* fmt;
+    const char* text;
+    int start;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"decimal", "%1.", 1, {"1.\\t", "2.\\t", "3.\\t"}},
+      {"lowerLetter", "%1)", 1, {"a)\\t", "b)\\t", "c)\\t"}},
+      {"upperLetter", "(%1)", 25, {"(Y)\\t", "(Z)\\t", "(A)\\t"}},
+      {"lowerRoman", "%1.", 3, {"iii.\\t", "iv.\\t", "v.\\t"}},
+      {"upperRoman", "%1", 8, {"VIII\\t", "IX\\t", "X\\t"}},
+      {"ordinal", "%1.", 1, {"1.\\t", "2.\\t", "3.\\t"}},  // unknown to the table: decimal
+      {"decimalEnclosedCircle", "%1", 1, {"\xE2\x91\xA0\\t", "\xE2\x91\xA1\\t", "\xE2\x91\xA2\\t"}},
+  };
+  // One list per case, side by side in one document.
+  std::string body, numbering, nums;
+  std::vector<std::string> expected;
+  int id = 0;
+  for (const Case& c : cases) {
+    ++id;
+    numbering += abstractNum(id, lvl(0, c.fmt, c.text, c.start));
+    nums += num(id, id);
+    for (const char* t : {"a", "b", "c"}) body += item(id, 0, t);
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+  }
+  open(body, numbering + nums);
+  EXPECT_EQ(labels(), expected);
+}
+
+TEST_F(DocxNumberingTest, BulletsInSymbolFontsTakeTheLowByte) {
+  const std::string symbol =
+      "<w:rPr><w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"/></w:rPr>";
+  const std::string other = "<w:rPr><w:rFonts w:ascii=\"Arial\"/></w:rPr>";
+  open(item(1, 0, "a") + item(2, 0, "b") + item(3, 0, "c"),
+       abstractNum(0, lvl(0, "bullet", "\xEF\x82\xB7", 1, symbol)) +
+           abstractNum(1, lvl(0, "bullet", "\xEF\x82\xB7", 1, other)) +
+           abstractNum(2, lvl(0, "bullet", "\xE2\x80\xA2", 1,
+                              "<w:suff w:val=\"space\"/>" + other)) +
+           num(1, 0) + num(2, 1) + num(3, 2));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"\xC2\xB7\\t", "\xEF\x82\xB7\\t",
+                                                "\xE2\x80\xA2 "}));
+  const KwpNumbering* def = doc()->m_numbering.getAt(doc()->getFirstBodyLine()->m_nNumberingId - 1);
+  ASSERT_NE(def, nullptr);
+  ASSERT_NE(def->getLevel(0), nullptr);
+  EXPECT_EQ(def->getLevel(0)->format, 127);
+  EXPECT_EQ(def->getLevel(0)->bulletChar, 0xB7);
+}
+
+TEST_F(DocxNumberingTest, DeeperLevelsRestartAndMultiLevelTextsUseEveryCounter) {
+  const std::string levels = lvl(0, "decimal", "%1.") + lvl(1, "lowerLetter", "%1.%2.") +
+                             lvl(2, "lowerRoman", "%1.%2.%3", 1, "<w:suff w:val=\"nothing\"/>");
+  open(item(1, 0, "a") + item(1, 1, "b") + item(1, 1, "c") + item(1, 2, "d") + item(1, 0, "e") +
+           item(1, 1, "f") + item(1, 2, "g") + plain("h") + item(1, 2, "i"),
+       abstractNum(0, levels) + num(1, 0));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"1.\\t", "1.a.\\t", "1.b.\\t", "1.b.i", "2.\\t",
+                                                "2.a.\\t", "2.a.i", "", "2.a.ii"}));
+}
+
+TEST_F(DocxNumberingTest, InstancesShareCountersUnlessOverridden) {
+  // numId 2 shares the count of numId 1; numId 3 restarts at 5; numId 4
+  // replaces the level with one of its own.
+  const std::string overrideStart =
+      "<w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"5\"/></w:lvlOverride>";
+  const std::string overrideLevel =
+      "<w:lvlOverride w:ilvl=\"0\">" + lvl(0, "upperRoman", "[%1]", 2) + "</w:lvlOverride>";
+  open(item(1, 0, "a") + item(1, 0, "b") + item(2, 0, "c") + item(3, 0, "d") + item(3, 0, "e") +
+           item(4, 0, "f") + item(4, 0, "g") + item(1, 0, "h"),
+       abstractNum(0, lvl(0, "decimal", "%1.")) + num(1, 0) + num(2, 0) +
+           num(3, 0, overrideStart) + num(4, 0, overrideLevel));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"1.\\t", "2.\\t", "3.\\t", "5.\\t", "6.\\t",
+                                                "[II]\\t", "[III]\\t", "7.\\t"}));
+  // One list definition for the abstract numbering, whatever the instance.
+  EXPECT_EQ(doc()->m_numbering.getCount(), 1);
+}
+
+TEST_F(DocxNumberingTest, ParagraphStylesNumberTheirParagraphs) {
+  const std::string styles =
+      "<w:style w:type=\"paragraph\" w:styleId=\"List\"><w:pPr><w:numPr><w:numId "
+      "w:val=\"1\"/></w:numPr></w:pPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"List2\"><w:basedOn w:val=\"List\"/><w:pPr>"
+      "<w:numPr><w:ilvl w:val=\"1\"/></w:numPr></w:pPr></w:style>";
+  auto styled = [](const char* style, const std::string& text, const std::string& own = "") {
+    return std::string("<w:p><w:pPr><w:pStyle w:val=\"") + style + "\"/>" + own +
+           "</w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+  };
+  open(styled("List", "a") + styled("List2", "b") + styled("List", "c") +
+           styled("List", "d", "<w:numPr><w:numId w:val=\"0\"/></w:numPr>"),
+       abstractNum(0, lvl(0, "decimal", "%1.",
+                          1, "<w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr>") +
+                          lvl(1, "lowerLetter", "%2)")) +
+           num(1, 0),
+       styles);
+  EXPECT_EQ(labels(), (std::vector<std::string>{"1.\\t", "a)\\t", "2.\\t", ""}));
+  const KwpLine* first = doc()->getFirstBodyLine();
+  const KwpParaProps& pp = doc()->m_paraProps.getAt(first->m_nParaIndex);
+  // Stored as the paragraph records keep a hanging indent of w:ind.
+  EXPECT_EQ(pp.firstIndent, -360);
+  EXPECT_EQ(pp.leftIndent, 360);
+}
+
+TEST_F(DocxNumberingTest, DamagedReferencesGiveNoLabelAndTheTextStays) {
+  const std::string styles =
+      "<w:style w:type=\"numbering\" w:styleId=\"Loop\"><w:pPr><w:numPr><w:numId "
+      "w:val=\"5\"/></w:numPr></w:pPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"A\"><w:basedOn w:val=\"B\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"B\"><w:basedOn w:val=\"A\"/><w:pPr><w:numPr>"
+      "<w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style>";
+  // numId 5 names an abstract numbering whose style link leads back to it;
+  // numId 6 one whose link goes to a style without numbering; 7 a missing
+  // abstract numbering. Styles A and B are based on each other.
+  const std::string numbering =
+      abstractNum(0, lvl(0, "decimal", "%1.") + lvl(9, "decimal", "%10") +
+                         lvl(-1, "decimal", "x")) +
+      abstractNum(1, "", "<w:numStyleLink w:val=\"Loop\"/>") +
+      abstractNum(2, "", "<w:numStyleLink w:val=\"Missing\"/>") + num(1, 0) + num(5, 1) +
+      num(6, 2) + num(7, 99) +
+      "<w:num w:numId=\"8\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"12\">"
+      "<w:startOverride w:val=\"3\"/></w:lvlOverride></w:num>";
+  open(item(1, 9, "ilvl 9") + item(1, -1, "ilvl -1") + item(1, 1, "no level 1") +
+           item(42, 0, "no instance") + item(5, 0, "loop") + item(6, 0, "missing style") +
+           item(7, 0, "no abstract") + item(0, 0, "numId 0") +
+           "<w:p><w:pPr><w:pStyle w:val=\"A\"/></w:pPr><w:r><w:t>cyclic styles</w:t></w:r></w:p>" +
+           item(8, 0, "bad override") + item(1, 0, "good"),
+       numbering, styles);
+  EXPECT_EQ(labels(3),
+            (std::vector<std::string>{"|ilv", "|ilv", "|no ", "|no ", "|loo", "|mis", "|no ",
+                                      "|num", "1.\\t|cyc", "2.\\t|bad", "3.\\t|goo"}));
+}
+
+TEST_F(DocxNumberingTest, MissingOrDamagedNumberingPartLeavesPlainParagraphs) {
+  open(item(1, 0, "a") + item(1, 0, "b"), "");
+  EXPECT_EQ(labels(1), (std::vector<std::string>{"|a", "|b"}));
+}
+
+TEST_F(DocxNumberingTest, TruncatedNumberingPartLeavesPlainParagraphs) {
+  open(item(1, 0, "a") + item(1, 0, "b"), abstractNum(0, lvl(0, "decimal", "%1.")) + "<w:num");
+  EXPECT_EQ(labels(1), (std::vector<std::string>{"|a", "|b"}));
+}
+
+TEST_F(DocxNumberingTest, CorpusListsShowTheirLabels) {
+  const std::string path = KrCorpusDir() + "/docx/Numbering.docx";
+  openPath(path);
+  // Reviewed against the file's numbering part: Symbol and Wingdings
+  // bullets keep their low byte, "o" in Courier New stays; "%1.%2.%3."
+  // shows every counter; a text around the number keeps it.
+  const std::vector<std::string> expected = {
+      "\xC2\xB7\\t|Level 1", "o\\t|Level 2",    "\xC2\xA7\\t|Level 3",
+      "\xC2\xB7\\t|Level 4", "1.\\t|Level1",    "a.\\t|Level2",
+      "i.\\t|Level3",       "|",                 "|",
+      "|",                    "1.\\t|Level1",    "1.1.\\t|Level2",
+      "1.1.1.\\t|  Level3", "|",                 "NEW-1-FORMAT\\t|Level1",
+      "a)\\t|Level2",       "i)\\t|Level3",    "|",
+      "1.\\t|One",          "2.\\t|Two",       "3.\\t|Three",
+      "|"};
+  EXPECT_EQ(labels(8), expected);
+}
