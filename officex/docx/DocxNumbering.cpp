@@ -329,13 +329,20 @@ bool DocxNumbering::nextLabel(const DocxNumRef& ref, const DocxStyles* styles,
   if (level->formatCode() == kDocxFormatBullet) {
     out->text = bulletText(*level, labelFace(*level));
   } else {
+    // A replacement level of an override takes the format; the count stays
+    // with the abstract numbering's level when it has one, so that the
+    // instances of the list go on counting together.
+    DocxNumLevel* counting = a->levels[static_cast<size_t>(level->ilvl)].get();
+    if (counting == nullptr) counting = level;
     if (o != nullptr && o->startOverride >= 0 && !o->startApplied) {
       // The instance restarts the level the first time it numbers it.
       o->startApplied = true;
-      level->counter = o->startOverride;
+      counting->counter = o->startOverride;
     } else {
-      level->counter = level->used ? level->counter + 1 : level->start;
+      counting->counter = counting->used ? counting->counter + 1 : level->start;
     }
+    counting->used = true;
+    level->counter = counting->counter;
     level->used = true;
     DocxFormatLevelText(*a, *level, level->text, &out->text, nullptr, nullptr);
     for (int32_t i = level->ilvl + 1; i < DocxNumLevel::kLevels; ++i) {

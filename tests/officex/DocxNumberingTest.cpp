@@ -178,9 +178,9 @@ TEST_F(DocxNumberingTest, DeeperLevelsRestartAndMultiLevelTextsUseEveryCounter) 
                                                 "2.a.\\t", "2.a.i", "", "2.a.ii"}));
 }
 
-TEST_F(DocxNumberingTest, InstancesShareCountersUnlessOverridden) {
+TEST_F(DocxNumberingTest, InstancesShareCountersUnlessRestarted) {
   // numId 2 shares the count of numId 1; numId 3 restarts at 5; numId 4
-  // replaces the level with one of its own.
+  // replaces the level's format and goes on with the shared count.
   const std::string overrideStart =
       "<w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"5\"/></w:lvlOverride>";
   const std::string overrideLevel =
@@ -190,7 +190,7 @@ TEST_F(DocxNumberingTest, InstancesShareCountersUnlessOverridden) {
        abstractNum(0, lvl(0, "decimal", "%1.")) + num(1, 0) + num(2, 0) +
            num(3, 0, overrideStart) + num(4, 0, overrideLevel));
   EXPECT_EQ(labels(), (std::vector<std::string>{"1.\\t", "2.\\t", "3.\\t", "5.\\t", "6.\\t",
-                                                "[II]\\t", "[III]\\t", "7.\\t"}));
+                                                "[VII]\\t", "[VIII]\\t", "9.\\t"}));
   // One list definition for the abstract numbering, whatever the instance.
   EXPECT_EQ(doc()->m_numbering.getCount(), 1);
 }
@@ -275,4 +275,15 @@ TEST_F(DocxNumberingTest, CorpusListsShowTheirLabels) {
       "1.\\t|One",          "2.\\t|Two",       "3.\\t|Three",
       "|"};
   EXPECT_EQ(labels(8), expected);
+}
+
+TEST_F(DocxNumberingTest, CorpusFormatOverrideKeepsTheSharedCount) {
+  // The paragraphs' own texts are the labels the file expects.
+  openPath(KrCorpusDir() + "/docx/NumberingWOverrides.docx");
+  std::vector<std::string> numbered;
+  for (const std::string& s : labels(4)) {
+    if (s[0] != '|') numbered.push_back(s);
+  }
+  EXPECT_EQ(numbered, (std::vector<std::string>{"1\\t|1", "B\\t|B", "C\\t|C", "A\\t|A",
+                                                "B\\t|B", "4\\t|4"}));
 }
