@@ -263,18 +263,25 @@ int32_t DocxNumbering::CallbackEndElement(XmlCallbackFrame* frame) {
   return 1;
 }
 
-DocxAbstractNum* DocxNumbering::findAbstract(int32_t id) const {
-  for (const auto& a : m_abstracts) {
-    if (a->id == id) return a.get();
+void DocxNumbering::index() const {
+  if (m_indexed) return;
+  m_indexed = true;
+  for (const auto& a : m_abstracts) m_abstractById.emplace(a->id, a.get());
+  for (const auto& n : m_nums) {
+    if (m_abstractById.count(n->abstractId) != 0) m_numById.emplace(n->numId, n.get());
   }
-  return nullptr;
+}
+
+DocxAbstractNum* DocxNumbering::findAbstract(int32_t id) const {
+  index();
+  auto it = m_abstractById.find(id);
+  return it != m_abstractById.end() ? it->second : nullptr;
 }
 
 const DocxNum* DocxNumbering::findNum(int32_t numId) const {
-  for (const auto& n : m_nums) {
-    if (n->numId == numId && findAbstract(n->abstractId) != nullptr) return n.get();
-  }
-  return nullptr;
+  index();
+  auto it = m_numById.find(numId);
+  return it != m_numById.end() ? it->second : nullptr;
 }
 
 DocxNumLevel* DocxNumbering::findLevel(const DocxNumRef& given, const DocxStyles* styles,

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "officex/docx/DocxParaProps.h"
@@ -116,8 +117,16 @@ class DocxNumbering : public XmlHandler {
     kOverride = 13,
   };
 
+  // Builds the lookups by id on first use (after the part was read).
+  void index() const;
+
   std::vector<std::unique_ptr<DocxAbstractNum>> m_abstracts;
   std::vector<std::unique_ptr<DocxNum>> m_nums;
+  // The first abstract numbering of each id, and the first instance of
+  // each numbering id whose abstract numbering exists.
+  mutable std::unordered_map<int32_t, DocxAbstractNum*> m_abstractById;
+  mutable std::unordered_map<int32_t, const DocxNum*> m_numById;
+  mutable bool m_indexed = false;
 };
 
 // The format code of a w:numFmt value.
