@@ -22,8 +22,7 @@ std::u16string toUtf16(const std::string& utf8) {
   const int32_t n = static_cast<int32_t>(utf8.size() < 1024 ? utf8.size() : 1024);
   if (n == 0) return std::u16string();
   uint16_t units[1025];
-  const int32_t got =
-      KrUtf8ToWide(reinterpret_cast<const uint8_t*>(utf8.data()), n, units, 1025);
+  const int32_t got = KrUtf8ToWide(reinterpret_cast<const uint8_t*>(utf8.data()), n, units, 1025);
   std::u16string out;
   for (int32_t i = 0; i < got && i < n; ++i) {
     if (units[i] == 0) break;
@@ -235,12 +234,12 @@ int32_t DocxNumbering::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(name, "w:pStyle")) {
         l->styleId = val != nullptr ? val : "";
       } else if (is(name, "w:lvlJc")) {
-        l->justification = val == nullptr            ? 0
-                           : is(val, "both")         ? 3
-                           : is(val, "center")       ? 2
-                           : is(val, "right")        ? 1
-                           : is(val, "distribute")   ? 6
-                                                     : 0;
+        l->justification = val == nullptr          ? 0
+                           : is(val, "both")       ? 3
+                           : is(val, "center")     ? 2
+                           : is(val, "right")      ? 1
+                           : is(val, "distribute") ? 6
+                                                   : 0;
       } else if (is(name, "w:pPr")) {
         frame->flags &= static_cast<uint8_t>(~kXmlSkip);
         frame->binding.handler = &l->paraProps;
@@ -323,8 +322,7 @@ DocxNumLevel* DocxNumbering::findLevel(const DocxNumRef& given, const DocxStyles
   return level;
 }
 
-bool DocxNumbering::nextLabel(const DocxNumRef& ref, const DocxStyles* styles,
-                              DocxListLabel* out) {
+bool DocxNumbering::nextLabel(const DocxNumRef& ref, const DocxStyles* styles, DocxListLabel* out) {
   DocxAbstractNum* a = nullptr;
   DocxLevelOverride* o = nullptr;
   DocxNumLevel* level = findLevel(ref, styles, &a, &o);
@@ -353,7 +351,8 @@ bool DocxNumbering::nextLabel(const DocxNumRef& ref, const DocxStyles* styles,
     level->used = true;
     DocxFormatLevelText(*a, *level, level->text, &out->text, nullptr, nullptr);
     for (int32_t i = level->ilvl + 1; i < DocxNumLevel::kLevels; ++i) {
-      if (a->levels[static_cast<size_t>(i)] != nullptr) a->levels[static_cast<size_t>(i)]->used = false;
+      if (a->levels[static_cast<size_t>(i)] != nullptr)
+        a->levels[static_cast<size_t>(i)]->used = false;
     }
   }
   if (level->suffix == "space") {
@@ -374,9 +373,9 @@ KwpNumbering* DocxNumbering::convert(const DocxAbstractNum& a) {
   const DocxNumLevel* first = a.levels[0].get();
   const int16_t firstCode = first != nullptr ? first->formatCode() : 0;
   static const uint8_t kStyles[8] = {11, 15, 16, 13, 14, 0, 0, 12};
-  def->builtinKind = firstCode == kDocxFormatBullet ? 127
+  def->builtinKind = firstCode == kDocxFormatBullet    ? 127
                      : firstCode >= 0 && firstCode < 8 ? kStyles[firstCode]
-                                                        : 0;
+                                                       : 0;
   def->defByteA = 19;
   for (int32_t i = 0; i < count; ++i) {
     const DocxNumLevel* src = a.levels[static_cast<size_t>(i)].get();
@@ -400,6 +399,14 @@ KwpNumbering* DocxNumbering::convert(const DocxAbstractNum& a) {
       }
     }
     def->appendLevel(level);
+  }
+  // A first level without a suffix takes the second level's.
+  KwpNumberLevel* l0 = count > 1 ? def->getLevel(0) : nullptr;
+  KwpNumberLevel* l1 = count > 1 ? def->getLevel(1) : nullptr;
+  if (l0 != nullptr && l1 != nullptr && l0->format != kDocxFormatBullet &&
+      l0->suffix.length() == 0 && l1->suffix.length() > 0) {
+    l0->suffix = l1->suffix;
+    def->defByteB = 0;
   }
   return def;
 }

@@ -28,11 +28,11 @@ struct DocxNumLevel {
 
   int32_t ilvl = 0;
   int32_t start = 0;
-  std::string numFmt;   // w:numFmt
-  std::string suffix;   // w:suff
-  std::string text;     // w:lvlText (UTF-8)
+  std::string numFmt;  // w:numFmt
+  std::string suffix;  // w:suff
+  std::string text;    // w:lvlText (UTF-8)
   bool hasText = false;
-  std::string styleId;  // w:pStyle
+  std::string styleId;        // w:pStyle
   int32_t justification = 0;  // w:lvlJc: both 3, center 2, right 1, distribute 6, else 0
   DocxParaProps paraProps;
   DocxRunProps runProps;

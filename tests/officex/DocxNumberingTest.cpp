@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/KrEngineContext.h"
+#include "common/KrString.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpLine.h"
@@ -36,8 +37,8 @@ void appendUtf8(std::string* s, uint16_t c) {
 std::string lvl(int ilvl, const std::string& fmt, const std::string& text, int start = 1,
                 const std::string& extra = "") {
   return "<w:lvl w:ilvl=\"" + std::to_string(ilvl) + "\"><w:start w:val=\"" +
-         std::to_string(start) + "\"/><w:numFmt w:val=\"" + fmt + "\"/><w:lvlText w:val=\"" +
-         text + "\"/>" + extra + "</w:lvl>";
+         std::to_string(start) + "\"/><w:numFmt w:val=\"" + fmt + "\"/><w:lvlText w:val=\"" + text +
+         "\"/>" + extra + "</w:lvl>";
 }
 
 std::string abstractNum(int id, const std::string& levels, const std::string& extra = "") {
@@ -52,9 +53,8 @@ std::string num(int numId, int abstractId, const std::string& overrides = "") {
 
 // A paragraph of the list level with the text.
 std::string item(int numId, int ilvl, const std::string& text) {
-  return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(ilvl) +
-         "\"/><w:numId w:val=\"" + std::to_string(numId) + "\"/></w:numPr></w:pPr><w:r><w:t>" +
-         text + "</w:t></w:r></w:p>";
+  return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(ilvl) + "\"/><w:numId w:val=\"" +
+         std::to_string(numId) + "\"/></w:numPr></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
 }
 
 std::string plain(const std::string& text) {
@@ -74,8 +74,7 @@ class DocxNumberingTest : public KwpDocTestBase {
 
   // Opens a package of the body with the numbering part (none when empty)
   // and styles, loaded to the end.
-  void open(const std::string& body, const std::string& numbering,
-            const std::string& styles = "") {
+  void open(const std::string& body, const std::string& numbering, const std::string& styles = "") {
     std::vector<DocxTestPart> parts;
     if (!numbering.empty()) {
       parts.push_back({"rId1", "numbering", "numbering.xml",
@@ -150,17 +149,16 @@ TEST_F(DocxNumberingTest, NumberFormatsGiveTheirLabels) {
 }
 
 TEST_F(DocxNumberingTest, BulletsInSymbolFontsTakeTheLowByte) {
-  const std::string symbol =
-      "<w:rPr><w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"/></w:rPr>";
+  const std::string symbol = "<w:rPr><w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"/></w:rPr>";
   const std::string other = "<w:rPr><w:rFonts w:ascii=\"Arial\"/></w:rPr>";
-  open(item(1, 0, "a") + item(2, 0, "b") + item(3, 0, "c"),
-       abstractNum(0, lvl(0, "bullet", "\xEF\x82\xB7", 1, symbol)) +
-           abstractNum(1, lvl(0, "bullet", "\xEF\x82\xB7", 1, other)) +
-           abstractNum(2, lvl(0, "bullet", "\xE2\x80\xA2", 1,
-                              "<w:suff w:val=\"space\"/>" + other)) +
-           num(1, 0) + num(2, 1) + num(3, 2));
-  EXPECT_EQ(labels(), (std::vector<std::string>{"\xC2\xB7\\t", "\xEF\x82\xB7\\t",
-                                                "\xE2\x80\xA2 "}));
+  open(
+      item(1, 0, "a") + item(2, 0, "b") + item(3, 0, "c"),
+      abstractNum(0, lvl(0, "bullet", "\xEF\x82\xB7", 1, symbol)) +
+          abstractNum(1, lvl(0, "bullet", "\xEF\x82\xB7", 1, other)) +
+          abstractNum(2, lvl(0, "bullet", "\xE2\x80\xA2", 1, "<w:suff w:val=\"space\"/>" + other)) +
+          num(1, 0) + num(2, 1) + num(3, 2));
+  EXPECT_EQ(labels(),
+            (std::vector<std::string>{"\xC2\xB7\\t", "\xEF\x82\xB7\\t", "\xE2\x80\xA2 "}));
   const KwpNumbering* def = doc()->m_numbering.getAt(doc()->getFirstBodyLine()->m_nNumberingId - 1);
   ASSERT_NE(def, nullptr);
   ASSERT_NE(def->getLevel(0), nullptr);
@@ -176,6 +174,24 @@ TEST_F(DocxNumberingTest, DeeperLevelsRestartAndMultiLevelTextsUseEveryCounter) 
        abstractNum(0, levels) + num(1, 0));
   EXPECT_EQ(labels(), (std::vector<std::string>{"1.\\t", "1.a.\\t", "1.b.\\t", "1.b.i", "2.\\t",
                                                 "2.a.\\t", "2.a.i", "", "2.a.ii"}));
+  // The list definition keeps the texts around each level's number.
+  const KwpNumbering* def = doc()->m_numbering.getAt(doc()->getFirstBodyLine()->m_nNumberingId - 1);
+  ASSERT_NE(def, nullptr);
+  ASSERT_EQ(def->levelCount, 3);
+  struct Row {
+    int16_t format;
+    uint8_t includeParent;
+    const char* suffix;
+  } rows[] = {{0, 0, "."}, {4, 1, "."}, {2, 1, "."}};
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const KwpNumberLevel* l = def->getLevel(i);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->format, rows[i].format);
+    EXPECT_EQ(l->includeParent, rows[i].includeParent);
+    EXPECT_EQ(l->prefix.length(), 0);
+    EXPECT_TRUE(l->suffix == KrString(rows[i].suffix));
+  }
 }
 
 TEST_F(DocxNumberingTest, InstancesShareCountersUnlessRestarted) {
@@ -187,8 +203,8 @@ TEST_F(DocxNumberingTest, InstancesShareCountersUnlessRestarted) {
       "<w:lvlOverride w:ilvl=\"0\">" + lvl(0, "upperRoman", "[%1]", 2) + "</w:lvlOverride>";
   open(item(1, 0, "a") + item(1, 0, "b") + item(2, 0, "c") + item(3, 0, "d") + item(3, 0, "e") +
            item(4, 0, "f") + item(4, 0, "g") + item(1, 0, "h"),
-       abstractNum(0, lvl(0, "decimal", "%1.")) + num(1, 0) + num(2, 0) +
-           num(3, 0, overrideStart) + num(4, 0, overrideLevel));
+       abstractNum(0, lvl(0, "decimal", "%1.")) + num(1, 0) + num(2, 0) + num(3, 0, overrideStart) +
+           num(4, 0, overrideLevel));
   EXPECT_EQ(labels(), (std::vector<std::string>{"1.\\t", "2.\\t", "3.\\t", "5.\\t", "6.\\t",
                                                 "[VII]\\t", "[VIII]\\t", "9.\\t"}));
   // One list definition for the abstract numbering, whatever the instance.
@@ -207,8 +223,8 @@ TEST_F(DocxNumberingTest, ParagraphStylesNumberTheirParagraphs) {
   };
   open(styled("List", "a") + styled("List2", "b") + styled("List", "c") +
            styled("List", "d", "<w:numPr><w:numId w:val=\"0\"/></w:numPr>"),
-       abstractNum(0, lvl(0, "decimal", "%1.",
-                          1, "<w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr>") +
+       abstractNum(0, lvl(0, "decimal", "%1.", 1,
+                          "<w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr>") +
                           lvl(1, "lowerLetter", "%2)")) +
            num(1, 0),
        styles);
@@ -224,29 +240,36 @@ TEST_F(DocxNumberingTest, DamagedReferencesGiveNoLabelAndTheTextStays) {
   const std::string styles =
       "<w:style w:type=\"numbering\" w:styleId=\"Loop\"><w:pPr><w:numPr><w:numId "
       "w:val=\"5\"/></w:numPr></w:pPr></w:style>"
+      "<w:style w:type=\"numbering\" w:styleId=\"ToB\"><w:pPr><w:numPr><w:numId "
+      "w:val=\"10\"/></w:numPr></w:pPr></w:style>"
+      "<w:style w:type=\"numbering\" w:styleId=\"ToA\"><w:pPr><w:numPr><w:numId "
+      "w:val=\"9\"/></w:numPr></w:pPr></w:style>"
       "<w:style w:type=\"paragraph\" w:styleId=\"A\"><w:basedOn w:val=\"B\"/></w:style>"
       "<w:style w:type=\"paragraph\" w:styleId=\"B\"><w:basedOn w:val=\"A\"/><w:pPr><w:numPr>"
       "<w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style>";
-  // numId 5 names an abstract numbering whose style link leads back to it;
+  // numId 5 names an abstract numbering whose style link leads back to it,
+  // numId 9 one whose link leads to another linking back;
   // numId 6 one whose link goes to a style without numbering; 7 a missing
   // abstract numbering. Styles A and B are based on each other.
   const std::string numbering =
-      abstractNum(0, lvl(0, "decimal", "%1.") + lvl(9, "decimal", "%10") +
-                         lvl(-1, "decimal", "x")) +
+      abstractNum(0,
+                  lvl(0, "decimal", "%1.") + lvl(9, "decimal", "%10") + lvl(-1, "decimal", "x")) +
       abstractNum(1, "", "<w:numStyleLink w:val=\"Loop\"/>") +
-      abstractNum(2, "", "<w:numStyleLink w:val=\"Missing\"/>") + num(1, 0) + num(5, 1) +
-      num(6, 2) + num(7, 99) +
+      abstractNum(2, "", "<w:numStyleLink w:val=\"Missing\"/>") +
+      abstractNum(3, "", "<w:numStyleLink w:val=\"ToB\"/>") +
+      abstractNum(4, "", "<w:numStyleLink w:val=\"ToA\"/>") + num(9, 3) + num(10, 4) + num(1, 0) +
+      num(5, 1) + num(6, 2) + num(7, 99) +
       "<w:num w:numId=\"8\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"12\">"
       "<w:startOverride w:val=\"3\"/></w:lvlOverride></w:num>";
   open(item(1, 9, "ilvl 9") + item(1, -1, "ilvl -1") + item(1, 1, "no level 1") +
            item(42, 0, "no instance") + item(5, 0, "loop") + item(6, 0, "missing style") +
-           item(7, 0, "no abstract") + item(0, 0, "numId 0") +
+           item(7, 0, "no abstract") + item(0, 0, "numId 0") + item(9, 0, "two-link loop") +
            "<w:p><w:pPr><w:pStyle w:val=\"A\"/></w:pPr><w:r><w:t>cyclic styles</w:t></w:r></w:p>" +
            item(8, 0, "bad override") + item(1, 0, "good"),
        numbering, styles);
   EXPECT_EQ(labels(3),
             (std::vector<std::string>{"|ilv", "|ilv", "|no ", "|no ", "|loo", "|mis", "|no ",
-                                      "|num", "1.\\t|cyc", "2.\\t|bad", "3.\\t|goo"}));
+                                      "|num", "|two", "1.\\t|cyc", "2.\\t|bad", "3.\\t|goo"}));
 }
 
 TEST_F(DocxNumberingTest, MissingOrDamagedNumberingPartLeavesPlainParagraphs) {
@@ -265,15 +288,28 @@ TEST_F(DocxNumberingTest, CorpusListsShowTheirLabels) {
   // Reviewed against the file's numbering part: Symbol and Wingdings
   // bullets keep their low byte, "o" in Courier New stays; "%1.%2.%3."
   // shows every counter; a text around the number keeps it.
-  const std::vector<std::string> expected = {
-      "\xC2\xB7\\t|Level 1", "o\\t|Level 2",    "\xC2\xA7\\t|Level 3",
-      "\xC2\xB7\\t|Level 4", "1.\\t|Level1",    "a.\\t|Level2",
-      "i.\\t|Level3",       "|",                 "|",
-      "|",                    "1.\\t|Level1",    "1.1.\\t|Level2",
-      "1.1.1.\\t|  Level3", "|",                 "NEW-1-FORMAT\\t|Level1",
-      "a)\\t|Level2",       "i)\\t|Level3",    "|",
-      "1.\\t|One",          "2.\\t|Two",       "3.\\t|Three",
-      "|"};
+  const std::vector<std::string> expected = {"\xC2\xB7\\t|Level 1",
+                                             "o\\t|Level 2",
+                                             "\xC2\xA7\\t|Level 3",
+                                             "\xC2\xB7\\t|Level 4",
+                                             "1.\\t|Level1",
+                                             "a.\\t|Level2",
+                                             "i.\\t|Level3",
+                                             "|",
+                                             "|",
+                                             "|",
+                                             "1.\\t|Level1",
+                                             "1.1.\\t|Level2",
+                                             "1.1.1.\\t|  Level3",
+                                             "|",
+                                             "NEW-1-FORMAT\\t|Level1",
+                                             "a)\\t|Level2",
+                                             "i)\\t|Level3",
+                                             "|",
+                                             "1.\\t|One",
+                                             "2.\\t|Two",
+                                             "3.\\t|Three",
+                                             "|"};
   EXPECT_EQ(labels(8), expected);
 }
 
@@ -284,6 +320,6 @@ TEST_F(DocxNumberingTest, CorpusFormatOverrideKeepsTheSharedCount) {
   for (const std::string& s : labels(4)) {
     if (s[0] != '|') numbered.push_back(s);
   }
-  EXPECT_EQ(numbered, (std::vector<std::string>{"1\\t|1", "B\\t|B", "C\\t|C", "A\\t|A",
-                                                "B\\t|B", "4\\t|4"}));
+  EXPECT_EQ(numbered,
+            (std::vector<std::string>{"1\\t|1", "B\\t|B", "C\\t|C", "A\\t|A", "B\\t|B", "4\\t|4"}));
 }
