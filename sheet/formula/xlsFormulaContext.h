@@ -27,6 +27,10 @@ class xlsFormulaContext {
   virtual void workbookChanged(xlsBook* book) { (void)book; }
   virtual void cellPrepared(xlsBook* book) { (void)book; }
   virtual void recalculate(xlsBook* book) { (void)book; }
+  // A cell's value or formula changed (its dependants need computing).
+  virtual void cellChanged(xlsBook* book, int32_t sheet, int32_t row, int32_t col) {
+    (void)book, (void)sheet, (void)row, (void)col;
+  }
   // Formula text (UTF-8, without "=") compiled for a cell of a sheet of the
   // book; the formula belongs to the context. Null with *error set on failure.
   virtual const xlsFormula* compileFormula(xlsBook* book, int32_t sheet, int32_t row, int32_t col,

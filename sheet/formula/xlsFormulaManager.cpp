@@ -1,5 +1,7 @@
 #include "sheet/formula/xlsFormulaManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -91,4 +93,156 @@ bool xlsFormulaManager::evaluate(const xlsFormula* formula, xlsBook* book, int32
   calc.setDate1904(book != nullptr && book->date1904 != 0);
   calc.evaluate(*formula, row, col, result);
   return true;
+}
+
+// ---- recalculation ----
+
+void xlsFormulaManager::markBookDirty(xlsBook* book) {
+  if (book == nullptr) return;
+  Group& g = groups_[book];
+  g.dirty = true;
+  g.full = true;
+  g.changed.clear();
+}
+
+// The order is built again for every recalculation, so a dirty group and a
+// book whose order must be rebuilt are the same here.
+void xlsFormulaManager::markGroupDirty(xlsBook* book) { markBookDirty(book); }
+
+bool xlsFormulaManager::isGroupDirty(xlsBook* book) const {
+  auto it = groups_.find(book);
+  return it != groups_.end() && it->second.dirty;
+}
+
+void xlsFormulaManager::cellChanged(xlsBook* book, int32_t sheet, int32_t row, int32_t col) {
+  if (book == nullptr) return;
+  Group& g = groups_[book];
+  g.dirty = true;
+  if (g.full) return;
+  // Past this many single changes a full pass is cheaper than the checks.
+  constexpr size_t kMostChanges = 1u << 20;
+  if (g.changed.size() >= kMostChanges) {
+    markBookDirty(book);
+    return;
+  }
+  g.changed.insert(CellKey{sheet, row, col});
+}
+
+void xlsFormulaManager::recalcIfNeeded(xlsBook* book, bool fullRecalc) {
+  if (book == nullptr || book->isAuxiliary() || !isGroupDirty(book)) return;
+  recalcGroup(book, fullRecalc);
+}
+
+bool xlsFormulaManager::readsChanged(const xlsRecalcEntry& e, const CellSet& changed) {
+  if (changed.empty()) return false;
+  for (const xlsRecalcArea& a : e.reads) {
+    if (a.isCell()) {
+      if (changed.count(CellKey{a.sheet1, a.row1, a.col1}) != 0) return true;
+      continue;
+    }
+    const uint64_t size = static_cast<uint64_t>(a.sheet2 - a.sheet1 + 1) *
+                          static_cast<uint64_t>(a.row2 - a.row1 + 1) *
+                          static_cast<uint64_t>(a.col2 - a.col1 + 1);
+    if (size <= changed.size()) {
+      for (int32_t s = a.sheet1; s <= a.sheet2; ++s)
+        for (int32_t r = a.row1; r <= a.row2; ++r)
+          for (int32_t c = a.col1; c <= a.col2; ++c)
+            if (changed.count(CellKey{s, r, c}) != 0) return true;
+    } else {
+      for (const CellKey& k : changed) {
+        if (k.sheet >= a.sheet1 && k.sheet <= a.sheet2 && k.row >= a.row1 && k.row <= a.row2 &&
+            k.col >= a.col1 && k.col <= a.col2)
+          return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Computes an entry's formula and stores the result (an empty result is the
+// number 0); change is how far a number moved (text and errors move 0).
+bool xlsFormulaManager::evaluateEntry(xlsBook* book, const xlsRecalcEntry& e, double* change) {
+  const xlsFormula* f = e.cell->formula();
+  if (f == nullptr) return false;
+  xlsSheetCellSource source(book, e.sheet);
+  xlsCalculator calc(&source);
+  calc.setDate1904(book->date1904 != 0);
+  xlsOperand result;
+  calc.evaluate(*f, e.row, e.col, &result);
+  if (result.type == xlsOperand::kEmpty) result.setNumber(0);
+  double moved = 0;
+  if (result.type == xlsOperand::kNumber) {
+    moved = e.cell->getType() == xlsValue::kNumber ? std::fabs(result.number - e.cell->getNumber())
+                                                   : std::fabs(result.number);
+  }
+  e.cell->storeResult(result);
+  ++lastEvaluated_;
+  if (change != nullptr) *change = moved;
+  return true;
+}
+
+void xlsFormulaManager::notifyCircular() {
+  if (circularSent_) return;
+  circularSent_ = true;
+  if (notice_ != nullptr) notice_(kResultCircular, noticeData_);
+}
+
+void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
+  (void)fullRecalc;  // every pass runs to its end: nothing resumes later
+  if (book == nullptr || book->loading != 0 || busy_) return;
+  busy_ = true;
+  Group& g = groups_[book];
+  const int32_t maxIterations = book->iterationEnabled != 0 ? book->iterationCount : 0;
+  const double maxChange = book->maxChange;
+  lastEvaluated_ = 0;
+  lastPasses_ = 0;
+  xlsRecalcWalker walker;
+  circular_ = walker.order(book, &chain_);
+  if (circular_) notifyCircular();
+  if (!chain_.empty()) {
+    if (circular_ && maxIterations == 0) {
+      // Without iteration a circle computes nothing: the first cell holds 0.
+      xlsOperand zero;
+      zero.setNumber(0);
+      chain_.front().cell->storeResult(zero);
+    } else if (circular_ && maxIterations > 1) {
+      for (int32_t pass = 1;; ++pass) {
+        double largest = 0;
+        for (const xlsRecalcEntry& e : chain_) {
+          double moved = 0;
+          evaluateEntry(book, e, &moved);
+          largest = std::max(largest, moved);
+        }
+        lastPasses_ = pass;
+        if (pass >= maxIterations || largest <= maxChange) break;
+      }
+    } else {
+      // One pass in order; after single changes only the cells that read a
+      // changed cell or a cell computed in this pass.
+      const bool all = g.full || circular_;
+      CellSet& changed = g.changed;
+      for (const xlsRecalcEntry& e : chain_) {
+        if (!all && !e.always && changed.count(CellKey{e.sheet, e.row, e.col}) == 0 &&
+            !readsChanged(e, changed))
+          continue;
+        evaluateEntry(book, e, nullptr);
+        if (!all) changed.insert(CellKey{e.sheet, e.row, e.col});
+      }
+      lastPasses_ = 1;
+    }
+  }
+  chain_.clear();
+  g.dirty = false;
+  g.full = false;
+  g.changed.clear();
+  busy_ = false;
+}
+
+void xlsFormulaManager::recalcCell(xlsBook* book, int32_t sheet, int32_t row, int32_t col) {
+  if (book == nullptr || sheet < 0 || sheet >= book->getCount() || book->getSheet(sheet) == nullptr)
+    return;
+  xlsCellRecord* record = book->getSheet(sheet)->getCell(row, col);
+  if (record == nullptr || !record->isFormula()) return;
+  xlsRecalcEntry e{static_cast<xlsFormulaCell*>(record), sheet, row, col, false, {}};
+  evaluateEntry(book, e, nullptr);
 }

@@ -1,8 +1,11 @@
 // The formula engine's entry point for the rest of the model, one per book
 // set: formula text compiled into formulas that equal formulas share,
 // formulas evaluated for a cell and rendered back to text, and the formula
-// cells the model stores. Recalculation over the dependency chain is not
-// done here yet (a recalculation request changes nothing).
+// cells the model stores. It recalculates a workbook in dependency order:
+// changes mark the workbook dirty (all of it, or the cells that read a
+// changed cell), and a recalculation computes the dirty formula cells after
+// the cells they read, iterating a circular order within the workbook's
+// limits.
 #pragma once
 
 #include <cstddef>
@@ -10,10 +13,12 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/formula/xlsFormulaParser.h"
+#include "sheet/formula/xlsRecalcWalker.h"
 
 class xlsFormulaManager : public xlsFormulaContext {
  public:
@@ -33,10 +38,73 @@ class xlsFormulaManager : public xlsFormulaContext {
   // Formulas held (each distinct chain once).
   size_t getFormulaCount() const { return formulas_.size(); }
 
+  // Change notices: the workbook changed as a whole (every formula cell is
+  // computed again), or one cell of a sheet changed (the formula cells that
+  // read it, directly or through other formula cells, are computed again).
+  void workbookChanged(xlsBook* book) override { markBookDirty(book); }
+  void cellPrepared(xlsBook* book) override { markGroupDirty(book); }
+  void cellChanged(xlsBook* book, int32_t sheet, int32_t row, int32_t col) override;
+  // A recalculation request of the model: the workbook when it is dirty.
+  void recalculate(xlsBook* book) override { recalcIfNeeded(book, true); }
+
+  void markBookDirty(xlsBook* book);
+  void markGroupDirty(xlsBook* book);
+  bool isGroupDirty(xlsBook* book) const;
+  void recalcIfNeeded(xlsBook* book, bool fullRecalc);
+  void recalcGroup(xlsBook* book, bool fullRecalc);
+  // Computes one formula cell and stores its result.
+  void recalcCell(xlsBook* book, int32_t sheet, int32_t row, int32_t col);
+
+  // The host hears result codes through this hook (the viewer installs the
+  // poster); code 10, a circular reference, is sent once per manager.
+  static constexpr int32_t kResultCircular = 10;
+  using ResultNotice = void (*)(int32_t code, void* data);
+  void setResultNotice(ResultNotice notice, void* data) {
+    notice_ = notice;
+    noticeData_ = data;
+  }
+  // What the last recalculation did (for hosts and tests).
+  bool wasCircular() const { return circular_; }
+  int32_t getLastEvaluatedCount() const { return lastEvaluated_; }
+  int32_t getLastPassCount() const { return lastPasses_; }
+
  private:
+  struct CellKey {
+    int32_t sheet, row, col;
+    bool operator==(const CellKey& o) const {
+      return sheet == o.sheet && row == o.row && col == o.col;
+    }
+  };
+  struct CellKeyHash {
+    size_t operator()(const CellKey& k) const {
+      return (static_cast<size_t>(static_cast<uint32_t>(k.sheet)) * 0x9E3779B1u) ^
+             (static_cast<size_t>(static_cast<uint32_t>(k.row)) << 14) ^
+             static_cast<size_t>(static_cast<uint32_t>(k.col));
+    }
+  };
+  using CellSet = std::unordered_set<CellKey, CellKeyHash>;
+  // The calculation state of a workbook (a group of one book).
+  struct Group {
+    bool dirty = false;
+    bool full = false;  // every formula cell, not only those reading a changed cell
+    CellSet changed;
+  };
+  static bool readsChanged(const xlsRecalcEntry& e, const CellSet& changed);
+  bool evaluateEntry(xlsBook* book, const xlsRecalcEntry& e, double* change);
+  void notifyCircular();
+
   const xlsFormula* intern(std::unique_ptr<xlsFormula> formula);
 
   std::vector<std::unique_ptr<xlsFormula>> formulas_;
   std::unordered_multimap<size_t, const xlsFormula*> index_;
   xlsFormulaParser parser_;
+  std::unordered_map<const xlsBook*, Group> groups_;
+  std::vector<xlsRecalcEntry> chain_;
+  bool busy_ = false;
+  bool circular_ = false;
+  bool circularSent_ = false;
+  int32_t lastEvaluated_ = 0;
+  int32_t lastPasses_ = 0;
+  ResultNotice notice_ = nullptr;
+  void* noticeData_ = nullptr;  // borrowed
 };

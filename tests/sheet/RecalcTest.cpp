@@ -1,0 +1,263 @@
+// Recalculation in dependency order: chains, diamonds, areas and names as
+// precedents, partial passes after single changes, circular references with
+// and without iteration, and chains far longer than any call stack.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/formula/xlsFormulaManager.h"
+#include "sheet/formula/xlsRecalcWalker.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsName.h"
+#include "sheet/xlsSheet.h"
+
+namespace {
+// A workbook of two sheets whose cells are given as A1 text: a leading "="
+// makes a formula cell, anything else a number.
+class RecalcTest : public ::testing::Test {
+ protected:
+  RecalcTest() {
+    book = new xlsBook(nullptr, false, false);
+    book->reset(true);
+    book->addSheet(book->getCount());
+    book->getSheet(0)->setName(KrString("Sheet1"));
+    book->getSheet(1)->setName(KrString("Sheet2"));
+    manager = static_cast<xlsFormulaManager*>(book->getFormulaContext());
+    manager->setResultNotice(
+        [](int32_t code, void* data) { static_cast<std::vector<int32_t>*>(data)->push_back(code); },
+        &notices);
+  }
+  ~RecalcTest() override { delete book; }
+
+  static void parseA1(const char* a1, int32_t* row, int32_t* col) {
+    *col = 0;
+    while (*a1 >= 'A' && *a1 <= 'Z') *col = *col * 26 + (*a1++ - 'A' + 1);
+    --*col;
+    *row = std::stoi(a1) - 1;
+  }
+  void set(const char* a1, const std::string& content, int32_t sheetIndex = 0) {
+    int32_t row = 0, col = 0;
+    parseA1(a1, &row, &col);
+    setAt(sheetIndex, row, col, content);
+  }
+  void setAt(int32_t sheetIndex, int32_t row, int32_t col, const std::string& content) {
+    xlsSheet* sheet = book->getSheet(sheetIndex);
+    sheet->ensureCells(row, col, row, col, xlsCellRecord::kDefaultFormat);
+    if (content.empty() || content[0] != '=') {
+      sheet->getOrCreateCell(row, col)->setNumber(std::stod(content));
+    } else {
+      xlsCellRecord* old = sheet->getCell(row, col);
+      xlsFormulaCell* cell = static_cast<xlsFormulaCell*>(manager->createFormulaCell(sheet, row, col));
+      int16_t error = 0;
+      cell->swapFormula(manager->compileFormula(book, sheetIndex, row, col, content.substr(1), &error));
+      ASSERT_EQ(error, 0) << content;
+      sheet->setCellAt(row, col, cell);
+      old->release();
+    }
+    manager->cellChanged(book, sheetIndex, row, col);
+  }
+  double value(const char* a1, int32_t sheetIndex = 0) const {
+    int32_t row = 0, col = 0;
+    parseA1(a1, &row, &col);
+    const xlsCellRecord* cell = book->getSheet(sheetIndex)->getCell(row, col);
+    return cell == nullptr ? -999 : cell->getNumber();
+  }
+  // The cells of the order as A1 text.
+  std::string order() {
+    std::vector<xlsRecalcEntry> chain;
+    xlsRecalcWalker walker;
+    const bool circular = walker.order(book, &chain);
+    std::string out;
+    for (const xlsRecalcEntry& e : chain) {
+      if (!out.empty()) out += ' ';
+      if (e.sheet != 0) out += std::to_string(e.sheet) + '!';
+      out += static_cast<char>('A' + e.col);
+      out += std::to_string(e.row + 1);
+    }
+    return circular ? out + " circular" : out;
+  }
+  void recalc() { manager->recalculate(book); }
+
+  xlsBook* book;
+  xlsFormulaManager* manager;
+  std::vector<int32_t> notices;
+};
+
+TEST_F(RecalcTest, ChainIsOrderedWhateverTheFillOrder) {
+  set("A1", "=B1+1");
+  set("B1", "=C1*2");
+  set("C1", "3");
+  EXPECT_EQ(order(), "B1 A1");
+  set("C1", "=3");
+  EXPECT_EQ(order(), "C1 B1 A1");
+  recalc();
+  EXPECT_EQ(value("A1"), 7);
+  EXPECT_EQ(value("B1"), 6);
+  EXPECT_FALSE(manager->wasCircular());
+  EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(RecalcTest, DiamondComputesEachCellOnceAfterBothSides) {
+  set("A1", "1");
+  set("B1", "=A1+1");
+  set("C1", "=A1*2");
+  set("D1", "=B1+C1+B1");  // the same cell read twice is ordered once
+  recalc();
+  EXPECT_EQ(value("D1"), 6);
+  EXPECT_EQ(order(), "B1 C1 D1");
+  set("A1", "10");
+  recalc();
+  EXPECT_EQ(value("D1"), 42);
+  EXPECT_EQ(manager->getLastEvaluatedCount(), 3);
+}
+
+TEST_F(RecalcTest, AChangedCellRecomputesOnlyItsDependants) {
+  set("A1", "1");
+  set("B1", "=A1+1");
+  set("C1", "=B1+1");
+  set("A2", "5");
+  set("B2", "=A2*2");
+  set("C2", "=B2*2");
+  recalc();
+  EXPECT_EQ(value("C1"), 3);
+  EXPECT_EQ(value("C2"), 20);
+  // Marks stored into the other chain show whether it was computed again.
+  book->getSheet(0)->getCell(1, 1)->setNumber(-1);
+  book->getSheet(0)->getCell(1, 2)->setNumber(-1);
+  set("A1", "2");
+  recalc();
+  EXPECT_EQ(value("C1"), 4);
+  EXPECT_EQ(manager->getLastEvaluatedCount(), 2);
+  EXPECT_EQ(value("B2"), -1);
+  EXPECT_EQ(value("C2"), -1);
+  // Nothing changed: nothing is computed.
+  recalc();
+  EXPECT_EQ(value("C1"), 4);
+  // A new formula computes itself and its dependants, not its precedents.
+  set("B1", "=A1*100");
+  recalc();
+  EXPECT_EQ(value("C1"), 201);
+  EXPECT_EQ(manager->getLastEvaluatedCount(), 2);
+  // A change of the whole workbook computes everything.
+  manager->workbookChanged(book);
+  recalc();
+  EXPECT_EQ(value("C2"), 20);
+  EXPECT_EQ(manager->getLastEvaluatedCount(), 4);
+}
+
+TEST_F(RecalcTest, AreasNamesAndOtherSheetsArePrecedents) {
+  set("A1", "=SUM(B1:B3)");
+  set("B1", "4");
+  set("B2", "=B3+1");
+  set("B3", "=1");
+  set("A2", "=SUM(Sheet2!A1:A2)");
+  set("A1", "=10", 1);
+  set("A2", "=Sheet1!B1*2", 1);
+  set("A3", "=SUM(Sheet1:Sheet2!C1)");
+  set("C1", "=Total", 1);
+  xlsName* n = new xlsName(book);
+  n->setName(KrString("Total"));
+  n->setScope(0);
+  n->setPendingText("Sheet1!$A$1");
+  book->addName(n);
+  set("D1", "=Total*2");
+  recalc();
+  EXPECT_EQ(value("A1"), 4 + 2 + 1);
+  EXPECT_EQ(value("A2"), 18);
+  EXPECT_EQ(value("D1"), 14);
+  EXPECT_EQ(value("C1", 1), 7);
+  EXPECT_EQ(value("A3"), 7);
+  const std::string o = " " + order() + " ";
+  auto at = [&o](const char* cell) { return o.find(std::string(" ") + cell + " "); };
+  EXPECT_LT(at("B3"), at("B2"));
+  EXPECT_LT(at("B2"), at("A1"));
+  EXPECT_LT(at("A1"), at("D1"));
+  EXPECT_LT(at("1!C1"), at("A3"));
+  EXPECT_LT(at("1!A2"), at("A2"));
+  EXPECT_EQ(o.find("circular"), std::string::npos);
+  // A value inside a range reaches the range's readers and theirs.
+  set("B1", "5");
+  recalc();
+  EXPECT_EQ(value("A1"), 8);
+  EXPECT_EQ(value("A2"), 20);
+  EXPECT_EQ(value("D1"), 16);
+  EXPECT_EQ(value("C1", 1), 8);
+  EXPECT_EQ(value("A3"), 8);
+  // A cell outside every range computes nothing but the name readers,
+  // which are always computed, and their readers (A3).
+  set("Z9", "1");
+  recalc();
+  EXPECT_EQ(manager->getLastEvaluatedCount(), 3);
+}
+
+TEST_F(RecalcTest, CircularReferenceIteratesWithinTheLimits) {
+  book->iterationEnabled = 1;
+  book->iterationCount = 100;
+  book->maxChange = 0.001;
+  set("A1", "=B1/2+1");
+  set("B1", "=A1");
+  EXPECT_EQ(order(), "B1 A1 circular");
+  recalc();
+  EXPECT_TRUE(manager->wasCircular());
+  EXPECT_NEAR(value("A1"), 2, 0.002);
+  EXPECT_LT(manager->getLastPassCount(), 100);
+  EXPECT_GT(manager->getLastPassCount(), 5);
+  // A circle that never settles stops at the iteration count.
+  set("A1", "=B1+1");
+  recalc();
+  EXPECT_EQ(manager->getLastPassCount(), 100);
+  EXPECT_EQ(value("A1") - value("B1"), 1);
+  // The host hears of the circle once.
+  EXPECT_EQ(notices, std::vector<int32_t>{xlsFormulaManager::kResultCircular});
+  // One iteration is one ordinary pass.
+  book->iterationCount = 1;
+  set("A1", "=B1+1");
+  recalc();
+  EXPECT_EQ(manager->getLastPassCount(), 1);
+}
+
+TEST_F(RecalcTest, CircularReferenceWithoutIterationHoldsZero) {
+  set("A1", "=B1+1");
+  set("B1", "=A1");
+  set("C1", "=C1+1");  // itself
+  EXPECT_EQ(order(), "B1 A1 C1 circular");
+  recalc();
+  EXPECT_EQ(value("A1"), 0);
+  EXPECT_EQ(value("B1"), 0);
+  EXPECT_EQ(value("C1"), 0);
+  EXPECT_EQ(notices.size(), 1u);
+}
+
+TEST_F(RecalcTest, LongChainsNeedNoDeepRecursion) {
+  // A(i) reads A(i+1): the walk from A1 goes 100,000 cells deep.
+  constexpr int32_t kLength = 100000;
+  for (int32_t r = 0; r < kLength - 1; ++r)
+    setAt(0, r, 0, "=A" + std::to_string(r + 2) + "+1");
+  setAt(0, kLength - 1, 0, "1");
+  recalc();
+  EXPECT_EQ(value("A1"), kLength);
+  EXPECT_EQ(manager->getLastEvaluatedCount(), kLength - 1);
+  setAt(0, kLength - 1, 0, "2");
+  recalc();
+  EXPECT_EQ(value("A1"), kLength + 1);
+  EXPECT_EQ(value("A50000"), kLength - 50000 + 2);
+}
+
+TEST_F(RecalcTest, ModelRequestsRecalculateWhenAutomatic) {
+  set("A1", "2");
+  set("B1", "=A1*3");
+  book->automaticCalculation = 1;
+  EXPECT_EQ(KrString::compare(book->getSheet(0)->getPlainTextString(0, 1), KrString("6")), 0);
+  // A suspended (loading) book is not recalculated.
+  set("A1", "3");
+  book->loading = 1;
+  recalc();
+  EXPECT_EQ(value("B1"), 6);
+  book->loading = 0;
+  recalc();
+  EXPECT_EQ(value("B1"), 9);
+}
+}  // namespace
