@@ -1,0 +1,92 @@
+// Recalculation figures: a full recalculation of a generated workbook of
+// 200,000 formula cells (chains 1,000 long down 198 columns, 1,000 wide SUMs
+// over a chain column, one circular block iterated), in cells per second,
+// with the share of the time the dependency order takes.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "KrBenchEngine.h"
+#include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/formula/xlsFormulaManager.h"
+#include "sheet/formula/xlsRecalcWalker.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsSheet.h"
+
+namespace {
+constexpr int32_t kChainLength = 1000;
+constexpr int32_t kChainColumns = 198;
+constexpr int32_t kSums = 1000;
+
+std::string columnName(int32_t col) {
+  std::string s;
+  for (++col; col > 0; col = (col - 1) / 26) s.insert(s.begin(), static_cast<char>('A' + (col - 1) % 26));
+  return s;
+}
+
+void putFormula(xlsFormulaManager* m, xlsBook* book, int32_t row, int32_t col, const std::string& text) {
+  xlsSheet* sheet = book->getSheet(0);
+  sheet->ensureCells(row, col, row, col, xlsCellRecord::kDefaultFormat);
+  xlsCellRecord* old = sheet->getCell(row, col);
+  xlsFormulaCell* cell = static_cast<xlsFormulaCell*>(m->createFormulaCell(sheet, row, col));
+  int16_t error = 0;
+  cell->swapFormula(m->compileFormula(book, 0, row, col, text, &error));
+  sheet->setCellAt(row, col, cell);
+  old->release();
+}
+
+// Each chain column starts at a number in row 1 and reads the cell above;
+// the SUM column reads a whole chain column; two cells read each other.
+xlsBook* makeBook() {
+  xlsBook* book = new xlsBook(nullptr, false, false);
+  book->reset(true);
+  book->getSheet(0)->setName(KrString("Sheet1"));
+  book->iterationEnabled = 1;
+  book->iterationCount = 100;
+  auto* m = static_cast<xlsFormulaManager*>(book->getFormulaContext());
+  for (int32_t c = 0; c < kChainColumns; ++c) {
+    book->getSheet(0)->getOrCreateCell(0, c)->setNumber(c);
+    const std::string name = columnName(c);
+    for (int32_t r = 1; r <= kChainLength; ++r)
+      putFormula(m, book, r, c, name + std::to_string(r) + "+1");
+  }
+  const std::string sum = "SUM(A2:A" + std::to_string(kChainLength + 1) + ")+";
+  for (int32_t r = 0; r < kSums; ++r)
+    putFormula(m, book, r + 1, kChainColumns, sum + std::to_string(r));
+  putFormula(m, book, kChainLength + 2, 0, "A" + std::to_string(kChainLength + 4) + "/2+1");
+  putFormula(m, book, kChainLength + 3, 0, "A" + std::to_string(kChainLength + 3));
+  return book;
+}
+
+void BM_FullRecalculation(benchmark::State& state) {
+  KrBenchEngine::get(int64_t{512} << 20);
+  xlsBook* book = makeBook();
+  auto* m = static_cast<xlsFormulaManager*>(book->getFormulaContext());
+  int64_t cells = 0;
+  double orderSeconds = 0, totalSeconds = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<xlsRecalcEntry> chain;
+    xlsRecalcWalker walker;
+    benchmark::DoNotOptimize(walker.order(book, &chain));
+    const auto t1 = std::chrono::steady_clock::now();
+    m->workbookChanged(book);
+    m->recalculate(book);
+    const auto t2 = std::chrono::steady_clock::now();
+    orderSeconds += std::chrono::duration<double>(t1 - t0).count();
+    totalSeconds += std::chrono::duration<double>(t2 - t1).count();
+    cells += m->getLastEvaluatedCount();
+  }
+  state.SetItemsProcessed(cells);
+  state.counters["cells"] = static_cast<double>(m->getLastEvaluatedCount());
+  state.counters["passes"] = m->getLastPassCount();
+  state.counters["circular"] = m->wasCircular() ? 1 : 0;
+  state.counters["order_share"] = totalSeconds > 0 ? orderSeconds / totalSeconds : 0;
+  delete book;
+}
+BENCHMARK(BM_FullRecalculation)->Unit(benchmark::kMillisecond)->Iterations(3);
+}  // namespace
+
+BENCHMARK_MAIN();
