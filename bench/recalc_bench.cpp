@@ -22,11 +22,13 @@ constexpr int32_t kSums = 1000;
 
 std::string columnName(int32_t col) {
   std::string s;
-  for (++col; col > 0; col = (col - 1) / 26) s.insert(s.begin(), static_cast<char>('A' + (col - 1) % 26));
+  for (++col; col > 0; col = (col - 1) / 26)
+    s.insert(s.begin(), static_cast<char>('A' + (col - 1) % 26));
   return s;
 }
 
-void putFormula(xlsFormulaManager* m, xlsBook* book, int32_t row, int32_t col, const std::string& text) {
+void putFormula(xlsFormulaManager* m, xlsBook* book, int32_t row, int32_t col,
+                const std::string& text) {
   xlsSheet* sheet = book->getSheet(0);
   sheet->ensureCells(row, col, row, col, xlsCellRecord::kDefaultFormat);
   xlsCellRecord* old = sheet->getCell(row, col);

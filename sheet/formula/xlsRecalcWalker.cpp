@@ -73,7 +73,8 @@ void forEachFormulaCell(xlsBook* book, const xlsRecalcArea& a, Visit&& visit) {
       const int32_t lastCol = std::min(a.col2, row->getCount() - 1);
       for (int32_t c = a.col1; c <= lastCol; ++c) {
         xlsCellRecord* cell = row->cellAt(c);
-        if (cell != nullptr && cell->isFormula()) visit(static_cast<xlsFormulaCell*>(cell));
+        if (cell != nullptr && cell->isFormula())
+          visit(static_cast<xlsFormulaCell*>(cell), s, r, c);
       }
     }
   }
@@ -94,27 +95,17 @@ bool xlsRecalcWalker::order(xlsBook* book, std::vector<xlsRecalcEntry>* out) {
   // Collect: every formula cell with a formula, its reads, its state reset.
   std::vector<xlsRecalcEntry> cells;
   std::unordered_map<const xlsFormulaCell*, size_t> index;
-  for (int32_t s = 0; s < book->getCount(); ++s) {
-    xlsSheet* sheet = book->getSheet(s);
-    if (sheet == nullptr) continue;
-    for (int32_t r = 0; r < sheet->getCount(); ++r) {
-      xlsRow* row = sheet->getRow(r);
-      if (row == nullptr) continue;
-      for (int32_t c = 0; c < row->getCount(); ++c) {
-        xlsCellRecord* record = row->cellAt(c);
-        if (record == nullptr || !record->isFormula()) continue;
-        xlsFormulaCell* cell = static_cast<xlsFormulaCell*>(record);
-        cell->setAttributes(cell->getAttributes() & ~(kOrdered | kInProgress));
-        if (cell->formula() == nullptr) continue;
-        xlsRecalcEntry e{cell, s, r, c, cell->formula()->isVolatile(), {}};
-        bool throughName = false;
-        collectReads(book, s, *cell->formula(), r, c, &e.reads, &throughName);
-        e.always = e.always || throughName;
-        index.emplace(cell, cells.size());
-        cells.push_back(std::move(e));
-      }
-    }
-  }
+  const xlsRecalcArea everything{0, book->getCount() - 1, 0, 0, kLastRow, kLastColumn};
+  forEachFormulaCell(book, everything, [&](xlsFormulaCell* cell, int32_t s, int32_t r, int32_t c) {
+    cell->setAttributes(cell->getAttributes() & ~(kOrdered | kInProgress));
+    if (cell->formula() == nullptr) return;
+    xlsRecalcEntry e{cell, s, r, c, cell->formula()->isVolatile(), {}};
+    bool throughName = false;
+    collectReads(book, s, *cell->formula(), r, c, &e.reads, &throughName);
+    e.always = e.always || throughName;
+    index.emplace(cell, cells.size());
+    cells.push_back(std::move(e));
+  });
   // Order: depth first over an explicit stack; a frame's precedents are
   // gathered when it is entered and dropped when it is finished.
   struct Frame {
@@ -132,7 +123,7 @@ bool xlsRecalcWalker::order(xlsBook* book, std::vector<xlsRecalcEntry>* out) {
     cell->setAttributes(cell->getAttributes() | kInProgress);
     Frame f{i, {}, 0};
     for (const xlsRecalcArea& a : cells[i].reads) {
-      forEachFormulaCell(book, a, [&](xlsFormulaCell* p) {
+      forEachFormulaCell(book, a, [&](xlsFormulaCell* p, int32_t, int32_t, int32_t) {
         auto it = index.find(p);
         if (it != index.end()) f.precedents.push_back(it->second);
       });

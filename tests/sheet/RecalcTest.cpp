@@ -50,9 +50,11 @@ class RecalcTest : public ::testing::Test {
       sheet->getOrCreateCell(row, col)->setNumber(std::stod(content));
     } else {
       xlsCellRecord* old = sheet->getCell(row, col);
-      xlsFormulaCell* cell = static_cast<xlsFormulaCell*>(manager->createFormulaCell(sheet, row, col));
+      xlsFormulaCell* cell =
+          static_cast<xlsFormulaCell*>(manager->createFormulaCell(sheet, row, col));
       int16_t error = 0;
-      cell->swapFormula(manager->compileFormula(book, sheetIndex, row, col, content.substr(1), &error));
+      cell->swapFormula(
+          manager->compileFormula(book, sheetIndex, row, col, content.substr(1), &error));
       ASSERT_EQ(error, 0) << content;
       sheet->setCellAt(row, col, cell);
       old->release();
@@ -234,8 +236,7 @@ TEST_F(RecalcTest, CircularReferenceWithoutIterationHoldsZero) {
 TEST_F(RecalcTest, LongChainsNeedNoDeepRecursion) {
   // A(i) reads A(i+1): the walk from A1 goes 100,000 cells deep.
   constexpr int32_t kLength = 100000;
-  for (int32_t r = 0; r < kLength - 1; ++r)
-    setAt(0, r, 0, "=A" + std::to_string(r + 2) + "+1");
+  for (int32_t r = 0; r < kLength - 1; ++r) setAt(0, r, 0, "=A" + std::to_string(r + 2) + "+1");
   setAt(0, kLength - 1, 0, "1");
   recalc();
   EXPECT_EQ(value("A1"), kLength);
