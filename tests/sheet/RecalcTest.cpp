@@ -260,5 +260,15 @@ TEST_F(RecalcTest, ModelRequestsRecalculateWhenAutomatic) {
   book->loading = 0;
   recalc();
   EXPECT_EQ(value("B1"), 9);
+  // One cell on demand: only that cell, an empty result stored as 0.
+  set("C1", "=B1+1");
+  set("D1", "=Z99");
+  manager->recalcCell(book, 0, 0, 3);
+  EXPECT_EQ(book->getSheet(0)->getCell(0, 3)->getType(), xlsValue::kNumber);
+  EXPECT_EQ(value("D1"), 0);
+  EXPECT_NE(book->getSheet(0)->getCell(0, 2)->getType(), xlsValue::kNumber);
+  manager->recalcCell(book, 5, 0, 0);  // no such sheet
+  manager->recalcCell(book, 0, 0, 0);  // no formula
+  EXPECT_EQ(value("A1"), 3);
 }
 }  // namespace
