@@ -557,14 +557,7 @@ TEST_F(ImageSpanTest, AreaWeightsTable) {
   EXPECT_EQ(buildAreaWeights(0, 0), nullptr);
 }
 
-// Large blocks open the heap's main pool, whose first arena stays counted
-// until the pool is released.
-struct WideTableTest : KrTestHeap {
-  void TearDown() override {
-    KrHeapReleaseMainPool();
-    KrTestHeap::TearDown();
-  }
-};
+using WideTableTest = KrTestHeap;
 
 TEST_F(WideTableTest, AreaWeightsOfWideImagesUse64BitProducts) {
   // Wide tables: D x 4096 exceeds 32 bits; every destination pixel still

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ImageTestHeap.h"
 #include "common/KrHeap.h"
+#include "common/KrTestHeap.h"
 #include "image/BmpCodec.h"
 #include "image/DibAlloc.h"
 #include "image/GifDecoder.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-class GifDecodeTest : public ImageTestHeap {};
+class GifDecodeTest : public KrTestHeap {};
 
 // LZW codes of the given width, least significant bit first, in sub-blocks.
 class CodeWriter {
@@ -257,7 +257,7 @@ TEST_F(GifDecodeTest, FileSaversWriteWhatTheDecodersRead) {
 
 namespace {
 
-class PictureCancelTest : public ImageTestHeap {};
+class PictureCancelTest : public KrTestHeap {};
 
 // A job cancelled in the time-slice check of a BMP or GIF decode unwinds
 // through the decoder, whose buffers are all freed on the way (the fixture

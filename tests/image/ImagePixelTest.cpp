@@ -4,17 +4,17 @@
 #include <cstring>
 #include <vector>
 
-#include "ImageTestHeap.h"
+#include "common/KrHeap.h"
+#include "common/KrTestHeap.h"
 #include "image/DibAlloc.h"
 #include "image/DibFill.h"
 #include "image/ImageReduce.h"
 #include "image/KrDib.h"
 #include "image/KrPixelFormat.h"
-#include "common/KrHeap.h"
 
 namespace {
 
-class ImagePixelTest : public ImageTestHeap {};
+class ImagePixelTest : public KrTestHeap {};
 
 TEST_F(ImagePixelTest, ExpansionAndPacking) {
   struct Row {

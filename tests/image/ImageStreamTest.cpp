@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "KrCorpusFiles.h"
 #include "common/KrFile.h"
 #include "common/KrHeap.h"
-#include "ImageTestHeap.h"
-#include "KrCorpusFiles.h"
+#include "common/KrTestHeap.h"
 #include "image/GzInputStream.h"
 #include "image/ImageKind.h"
 #include "image/ImageStream.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-class ImageStreamTest : public ImageTestHeap {};
+class ImageStreamTest : public KrTestHeap {};
 
 std::string Zlib(const std::string& data) {
   uLongf size = compressBound(data.size());

@@ -6,17 +6,17 @@
 #include <cstring>
 
 #include "common/KrHeap.h"
-#include "ImageTestHeap.h"
+#include "common/KrTestHeap.h"
 #include "image/DibAlloc.h"
 #include "image/KrDib.h"
-#include "image/ObjDataBase.h"
 #include "image/KrDibSnapshot.h"
 #include "image/KrDibSource.h"
+#include "image/ObjDataBase.h"
 #include "platform/BMemory.h"
 
 namespace {
 
-class KrDibTransferTest : public ImageTestHeap {};
+class KrDibTransferTest : public KrTestHeap {};
 
 void Paint(KrDib* image, uint8_t seed) {
   const int32_t bytes = image->imageSize();

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "ImageTestHeap.h"
 #include "common/KrHeap.h"
+#include "common/KrTestHeap.h"
 #include "image/ImageKind.h"
 #include "image/KrDib.h"
 #include "image/ObjDataAttr.h"
@@ -20,10 +20,10 @@ class CountedDib : public KrDib {
   ~CountedDib() override { ++g_freed; }
 };
 
-class PictureCacheTest : public ImageTestHeap {
+class PictureCacheTest : public KrTestHeap {
  protected:
   void SetUp() override {
-    ImageTestHeap::SetUp();
+    KrTestHeap::SetUp();
     g_freed = 0;
     KrDib picture;
     ASSERT_EQ(picture.create(20, 10, 16), 1);
@@ -33,7 +33,7 @@ class PictureCacheTest : public ImageTestHeap {
   }
   void TearDown() override {
     KrFree(m_jpeg);
-    ImageTestHeap::TearDown();
+    KrTestHeap::TearDown();
   }
   // An undecoded image over a copy of the JPEG bytes.
   KrDib* Undecoded() {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "ImageTestHeap.h"
 #include "KrCorpusFiles.h"
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
+#include "common/KrTestHeap.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageKind.h"
 #include "image/KrDib.h"
@@ -19,10 +19,10 @@
 
 namespace {
 
-class PictureDataTest : public ImageTestHeap {
+class PictureDataTest : public KrTestHeap {
  protected:
   void SetUp() override {
-    ImageTestHeap::SetUp();
+    KrTestHeap::SetUp();
     KrGetContext()->m_nCurScreenWidth = 480;
     KrGetContext()->m_nCurScreenHeight = 800;
   }

@@ -11,7 +11,7 @@
 
 #include "ImageTestUtil.h"
 #include "common/KrHeap.h"
-#include "ImageTestHeap.h"
+#include "common/KrTestHeap.h"
 #include "image/BmpCodec.h"
 #include "image/DibAlloc.h"
 #include "image/GifDecoder.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-class PictureDecodeTest : public ImageTestHeap {};
+class PictureDecodeTest : public KrTestHeap {};
 
 struct Decoded {
   KrBitmapInfoHeader* dib = nullptr;
@@ -384,11 +384,11 @@ TEST_F(PictureDecodeTest, HugeClaimsAreRefusedBeforeAllocation) {
   png += std::string("\0\0\0\x0d", 4) + std::string(reinterpret_cast<char*>(ihdr), 17);
   for (int i = 3; i >= 0; --i) png += static_cast<char>((crc >> (8 * i)) & 0xFF);
   png += std::string(1000, '\0');
-  const uint32_t before = heap()->inUse;
+  const uint32_t before = bytesTaken();
   Decoded p;
   DecodeBytes(png, 640, 480, nullptr, &p);
   EXPECT_EQ(p.dib, nullptr);
-  EXPECT_LE(heap()->inUse, before);
+  EXPECT_LE(bytesTaken(), before);
   // GIF: a 32768 x 32768 screen and image.
   std::string gif("GIF89a\x00\x80\x00\x80\x00\x00\x00", 13);
   gif += std::string(",\0\0\0\0\x00\x80\x00\x80\x00\x08", 11);
@@ -396,7 +396,7 @@ TEST_F(PictureDecodeTest, HugeClaimsAreRefusedBeforeAllocation) {
   Decoded g;
   DecodeBytes(gif, 640, 480, nullptr, &g);
   EXPECT_EQ(g.dib, nullptr);
-  EXPECT_LE(heap()->inUse, before);
+  EXPECT_LE(bytesTaken(), before);
 }
 
 // ---- Fixtures ------------------------------------------------------------------------

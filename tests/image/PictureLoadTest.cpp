@@ -8,33 +8,33 @@
 #include <dirent.h>
 #include <string>
 
-#include "ImageTestHeap.h"
 #include "KrCorpusFiles.h"
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
+#include "common/KrTestHeap.h"
+#include "graphics/KrPainter.h"
 #include "image/ImageKind.h"
 #include "image/KrDib.h"
 #include "image/KrDibLoad.h"
 #include "image/KrDibSource.h"
 #include "image/ObjDataBase.h"
-#include "graphics/KrPainter.h"
 #include "image/metafile/MetafileLoad.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
 
 namespace {
 
-class PictureLoadTest : public ImageTestHeap {
+class PictureLoadTest : public KrTestHeap {
  protected:
   void SetUp() override {
-    ImageTestHeap::SetUp();
+    KrTestHeap::SetUp();
     MetafileInstallImageHooks();
     context()->m_nCurScreenWidth = 480;
     context()->m_nCurScreenHeight = 800;
   }
   void TearDown() override {
     KrSetImageMetafileHooks(nullptr);
-    ImageTestHeap::TearDown();
+    KrTestHeap::TearDown();
   }
   KrEngineContext* context() { return KrGetContext(); }
   static std::string Corpus(const char* name) { return KrReadFile(KrCorpusDir() + "/" + name); }

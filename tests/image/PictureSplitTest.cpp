@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ImageTestHeap.h"
 #include "ImageTestUtil.h"
 #include "common/KrHeap.h"
+#include "common/KrTestHeap.h"
 #include "common/KrThreadUse.h"
 #include "image/ImageStream.h"
 #include "image/JpegCodec.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-class JpegSplitTest : public ImageTestHeap {};
+class JpegSplitTest : public KrTestHeap {};
 
 // The two-part decode gives the pixels of the one-thread decode, below and
 // above the split threshold, at full and fitted sizes.
@@ -56,7 +56,7 @@ TEST_F(JpegSplitTest, SplitAndSingleThreadDecodesAreIdentical) {
 
 namespace {
 
-class PngSplitTest : public ImageTestHeap {};
+class PngSplitTest : public KrTestHeap {};
 
 // A PNG of the given colour type made by libpng from a pattern.
 std::string MakePng(int32_t w, int32_t h, int colorType) {

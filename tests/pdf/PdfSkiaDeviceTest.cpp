@@ -11,12 +11,12 @@
 #include "PdfTestOpen.h"
 #include "PdfTestPdf.h"
 #include "common/KibTry.h"
+#include "common/KrTestHeap.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/doc/PdfCatalog.h"
 #include "pdf/render/PdfRenderContext.h"
 #include "pdf/render/PdfSkiaOutputDevice.h"
 #include "skia/SkiaBitmap.h"
-#include "skia/SkiaTestHeap.h"
 
 using namespace krskia;
 
@@ -29,11 +29,11 @@ constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kBlue = 0xFF0000FFu;
 
-class PdfSkiaDeviceTest : public SkiaTestHeap {
+class PdfSkiaDeviceTest : public KrTestHeap {
  protected:
   void TearDown() override {
     bm.reset();
-    SkiaTestHeap::TearDown();
+    KrTestHeap::TearDown();
   }
 
   // Renders page `page` of the open document at `dpi` onto a white bitmap;

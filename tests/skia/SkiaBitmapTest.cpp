@@ -1,14 +1,14 @@
 // Bitmap geometry: sizes are checked in 64 bits before anything is taken.
 #include <gtest/gtest.h>
 
-#include "SkiaTestHeap.h"
+#include "common/KrTestHeap.h"
 #include "skia/SkiaBitmap.h"
 
 using namespace krskia;
 
 namespace {
 
-class SkiaBitmapTest : public SkiaTestHeap {};
+class SkiaBitmapTest : public KrTestHeap {};
 
 TEST_F(SkiaBitmapTest, AllocationTable) {
   struct Case {

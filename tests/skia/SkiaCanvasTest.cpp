@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "SkiaTestHeap.h"
+#include "common/KrTestHeap.h"
 #include "skia/SkiaCanvas.h"
 
 using namespace krskia;
@@ -17,11 +17,11 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kBlue = 0xFF0000FFu;
 
-class SkiaCanvasTest : public SkiaTestHeap {
+class SkiaCanvasTest : public KrTestHeap {
  protected:
   void TearDown() override {
     bm.reset();
-    SkiaTestHeap::TearDown();
+    KrTestHeap::TearDown();
   }
   void make(SkiaConfig config, int32_t w, int32_t h) {
     ASSERT_TRUE(bm.allocPixels(config, w, h));
