@@ -12,8 +12,17 @@
 
 PdfParser::PdfParser(PdfXRef* xrefA, PdfLexer* lexerA, bool allowStreamsA)
     : xref(xrefA), lexer(lexerA), allowStreams(allowStreamsA), inlineImg(0) {
-  lexer->getObj(&buf1);
-  lexer->getObj(&buf2);
+  // A read may unwind (exhausted heap, cancelled slice); no destructor runs
+  // for a half-built parser, so the tokens already read are freed here. The
+  // lexer is then still the caller's.
+  try {
+    lexer->getObj(&buf1);
+    lexer->getObj(&buf2);
+  } catch (...) {
+    buf1.free();
+    buf2.free();
+    throw;
+  }
 }
 
 PdfParser::~PdfParser() {

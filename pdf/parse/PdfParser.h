@@ -17,7 +17,8 @@ enum PdfCryptAlgorithm : int32_t { cryptRC4 = 0, cryptAES = 1, cryptAES256 = 2 }
 
 class PdfParser : public PdfHeapObject {
  public:
-  // Takes over the lexer.
+  // Takes over the lexer once built; when the constructor unwinds, the lexer
+  // stays the caller's.
   PdfParser(PdfXRef* xref, PdfLexer* lexer, bool allowStreams);
   ~PdfParser();
   PdfParser(const PdfParser&) = delete;

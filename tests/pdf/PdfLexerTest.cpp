@@ -3,6 +3,7 @@
 #include <string>
 
 #include "PdfTestPdf.h"
+#include "common/KibTry.h"
 #include "common/KrTestHeap.h"
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"
@@ -10,6 +11,7 @@
 #include "pdf/parse/PdfLexer.h"
 #include "pdf/parse/PdfParser.h"
 #include "pdf/parse/PdfTokenizer.h"
+#include "pdf/stream/PdfMemStream.h"
 
 namespace {
 
@@ -147,6 +149,36 @@ TEST_F(PdfLexerTest, ParserObjects) {
       {"[1 [2 <</K [3]>>", "[i1 [i2 << /K [i3] >>]]"},
   };
   for (const Case& c : cases) EXPECT_EQ(Parse(c.in), c.out) << c.in;
+}
+
+// A memory stream whose reads raise an engine failure from byte `raiseAt` on.
+class RaisingStream : public PdfMemStream {
+ public:
+  RaisingStream(const char* buf, int64_t length, int64_t raiseAt)
+      : PdfMemStream(buf, 0, length, nullptr), m_raiseAt(raiseAt) {}
+  int getChar() override {
+    if (getPos() >= m_raiseAt) KibRaise(KrGetContext(), 2);
+    return PdfMemStream::getChar();
+  }
+
+ private:
+  int64_t m_raiseAt;
+};
+
+TEST_F(PdfLexerTest, ParserConstructorUnwindingInItsSecondReadFreesTheFirstToken) {
+  // The first token is a heap string; the read of the second one raises.
+  static const char kText[] = "(first token) /Second";
+  for (int64_t at : {int64_t{0}, int64_t{16}}) {
+    PdfLexer* lexer = new PdfLexer(nullptr, new RaisingStream(kText, sizeof(kText) - 1, at));
+    PdfParser* parser = nullptr;
+    int32_t code = 0;
+    KIB_TRY(context()) { parser = new PdfParser(nullptr, lexer, false); }
+    KIB_CATCH(failure) { code = failure.code(); }
+    EXPECT_EQ(code, 2) << at;
+    EXPECT_EQ(parser, nullptr) << at;
+    delete lexer;  // still the caller's
+  }
+  // The teardown's leak check sees the string of the first read.
 }
 
 TEST_F(PdfLexerTest, DeepNestingBecomesAnErrorAndTheRestIsSkipped) {
