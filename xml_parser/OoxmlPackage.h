@@ -87,6 +87,8 @@ class OoxmlPackage {
   // ---- relationship-type lookups (OoxmlPackageLookups.cpp) ----
   // The relationship type of a local name of the transitional namespace.
   static KrString relationshipType(const char* localName);
+  // Whether `type` is that local name of the transitional or the strict namespace.
+  static bool isRelationshipType(const KrString& type, const char* localName);
   // The package-level type marking the pen-drawing part (a setting).
   static void setPenDrawingType(const char* type);
   static const char* penDrawingType();

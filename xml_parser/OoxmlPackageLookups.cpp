@@ -12,11 +12,32 @@
 namespace {
 
 const char* const kNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+// Strict packages (ISO/IEC 29500 strict) name the same relationships under
+// their own namespace.
+const char* const kStrictNamespace = "http://purl.oclc.org/ooxml/officeDocument/relationships/";
 std::string g_penDrawingType = "http://schemas.taveloexternel.local/relationships/penDrawing";
 
 bool IdEquals(OoxmlRelationship* relationship, const char* id) {
   const char* text = relationship->id().latin1();
   return text != nullptr ? std::strcmp(text, id) == 0 : *id == '\0';
+}
+
+// The first relationship of the set with that type name, in either form.
+OoxmlRelationship* FirstOfType(OoxmlRelationships* rels, const char* localName) {
+  for (int32_t i = 0; rels != nullptr && i < rels->count(); ++i) {
+    if (OoxmlPackage::isRelationshipType(rels->at(i)->getType(), localName)) return rels->at(i);
+  }
+  return nullptr;
+}
+
+// Every relationship of the set with that type name, in either form.
+OoxmlRelationshipList* AllOfType(OoxmlRelationships* rels, const char* localName) {
+  OoxmlRelationshipList* list = new OoxmlRelationshipList();
+  for (int32_t i = 0; rels != nullptr && i < rels->count(); ++i) {
+    OoxmlRelationship* r = rels->at(i);
+    if (OoxmlPackage::isRelationshipType(r->getType(), localName)) list->push_back(r);
+  }
+  return list;
 }
 
 }  // namespace
@@ -25,6 +46,13 @@ KrString OoxmlPackage::relationshipType(const char* localName) {
   KrString type(kNamespace);
   type += KrString(localName);
   return type;
+}
+
+bool OoxmlPackage::isRelationshipType(const KrString& type, const char* localName) {
+  if (type == relationshipType(localName)) return true;
+  KrString strict(kStrictNamespace);
+  strict += KrString(localName);
+  return type == strict;
 }
 
 void OoxmlPackage::setPenDrawingType(const char* type) { g_penDrawingType = type != nullptr ? type : ""; }
@@ -51,7 +79,7 @@ OoxmlPart* OoxmlPackage::partOf(OoxmlRelationship* relationship) {
 
 OoxmlPart* OoxmlPackage::mainPart() {
   if (m_relationships == nullptr) return nullptr;
-  OoxmlRelationship* main = m_relationships->getFirstByType(relationshipType("officeDocument"));
+  OoxmlRelationship* main = FirstOfType(m_relationships, "officeDocument");
   return main != nullptr ? getTargetPart(main) : nullptr;
 }
 
@@ -60,10 +88,9 @@ OoxmlRelationship* OoxmlPackage::select(OoxmlPart* part, const char* localType, 
   if (part == nullptr) return nullptr;
   OoxmlRelationships* rels = part->getRelationships();
   if (rels == nullptr) return nullptr;
-  const KrString type = relationshipType(localType);
   for (int32_t i = 0; i < rels->count(); ++i) {
     OoxmlRelationship* r = rels->at(i);
-    if (r->getType() == type && (id == nullptr || IdEquals(r, id))) return r;
+    if (isRelationshipType(r->getType(), localType) && (id == nullptr || IdEquals(r, id))) return r;
   }
   return nullptr;
 }
@@ -112,7 +139,7 @@ bool OoxmlPackage::readFooter(const XmlHandlerBinding& b, const char* id) {
 OoxmlRelationshipList* OoxmlPackage::getMainHyperlinks() {
   OoxmlPart* main = mainPart();
   if (main == nullptr || main->getRelationships() == nullptr) return nullptr;
-  return main->getRelationships()->getAllByType(relationshipType("hyperlink"));
+  return AllOfType(main->getRelationships(), "hyperlink");
 }
 
 OoxmlRelationshipList* OoxmlPackage::getHyperlinksOfRelationshipsPart(const char* name) {
@@ -123,7 +150,7 @@ OoxmlRelationshipList* OoxmlPackage::getHyperlinksOfRelationshipsPart(const char
   part->adoptRelationships(set);
   XmlHandlerBinding binding = {set, 0, 0};
   if (!readPart(name, binding, false)) return nullptr;
-  return set->getAllByType(relationshipType("hyperlink"));
+  return AllOfType(set, "hyperlink");
 }
 
 void OoxmlPackage::getMainImagePath(KrString* out, const char* id) {
@@ -204,7 +231,7 @@ const char* OoxmlPackage::getMasterIdOfSlide(const char* slideId) {
   if (main == nullptr || master == nullptr) return nullptr;
   const KrString wanted = master->target().cleanPath(true);
   std::unique_ptr<OoxmlRelationshipList> masters(
-      main->getRelationships()->getAllByType(relationshipType("slideMaster")));
+      AllOfType(main->getRelationships(), "slideMaster"));
   for (OoxmlRelationship* r : *masters) {
     if (r->target().cleanPath(true) == wanted) return r->id().latin1();
   }
@@ -218,12 +245,12 @@ bool OoxmlPackage::readDrawingTheme(const XmlHandlerBinding& b, const char* mast
 
 bool OoxmlPackage::hasMainDocument() {
   return m_relationships != nullptr &&
-         m_relationships->getFirstByType(relationshipType("officeDocument")) != nullptr;
+         FirstOfType(m_relationships, "officeDocument") != nullptr;
 }
 
 int32_t OoxmlPackage::getDocumentKind() {
   if (m_relationships == nullptr) return 0;
-  OoxmlRelationship* main = m_relationships->getFirstByType(relationshipType("officeDocument"));
+  OoxmlRelationship* main = FirstOfType(m_relationships, "officeDocument");
   if (main == nullptr) return 0;
   const KrString path = main->target().cleanPath(true);
   if (path == "ppt/presentation.xml") return 20;
@@ -257,7 +284,7 @@ bool OoxmlPackage::readExternalLink(const XmlHandlerBinding& b, const char* id) 
   OoxmlPart* main = mainPart();
   if (main == nullptr || id == nullptr) return false;
   std::unique_ptr<OoxmlRelationshipList> links(
-      main->getRelationships()->getAllByType(relationshipType("externalLink")));
+      AllOfType(main->getRelationships(), "externalLink"));
   bool result = false;
   for (OoxmlRelationship* r : *links) {
     if (IdEquals(r, id)) result = read(partOf(r), b);
@@ -269,7 +296,7 @@ bool OoxmlPackage::getExternalLinkPath(const char* id, KrString* out) {
   OoxmlPart* link = id != nullptr ? step(mainPart(), "externalLink", id) : nullptr;
   if (link == nullptr || out == nullptr) return false;
   std::unique_ptr<OoxmlRelationshipList> paths(
-      link->getRelationships()->getAllByType(relationshipType("externalLinkPath")));
+      AllOfType(link->getRelationships(), "externalLinkPath"));
   for (OoxmlRelationship* r : *paths) {
     const KrString path = r->target().cleanPath(true);
     const int32_t slash = path.findRev('/');
@@ -282,7 +309,7 @@ bool OoxmlPackage::readPivotCacheDefinition(const XmlHandlerBinding& b, const ch
   OoxmlPart* main = mainPart();
   if (main == nullptr || id == nullptr) return false;
   std::unique_ptr<OoxmlRelationshipList> caches(
-      main->getRelationships()->getAllByType(relationshipType("pivotCacheDefinition")));
+      AllOfType(main->getRelationships(), "pivotCacheDefinition"));
   bool result = false;
   for (OoxmlRelationship* r : *caches) {
     if (!IdEquals(r, id)) continue;
@@ -307,7 +334,7 @@ bool OoxmlPackage::readSheetParts(const XmlHandlerBinding& b, OoxmlPart* main,
   if (sheet == nullptr || !read(sheet, b)) return false;
   for (const char* type : {"drawing", "comments", "pivotTable"}) {
     std::unique_ptr<OoxmlRelationshipList> list(
-        sheet->getRelationships()->getAllByType(relationshipType(type)));
+        AllOfType(sheet->getRelationships(), type));
     for (OoxmlRelationship* r : *list) read(partOf(r), b);
   }
   return true;
@@ -321,7 +348,7 @@ bool OoxmlPackage::readChartsOfSheet(const XmlHandlerBinding& b, const char* she
   OoxmlPart* sheet = step(mainPart(), chartsheet ? "chartsheet" : "worksheet", sheetId);
   if (sheet == nullptr) return false;
   std::unique_ptr<OoxmlRelationshipList> drawings(
-      sheet->getRelationships()->getAllByType(relationshipType("drawing")));
+      AllOfType(sheet->getRelationships(), "drawing"));
   bool result = false;
   for (OoxmlRelationship* drawing : *drawings) {
     OoxmlPart* chart = step(partOf(drawing), "chart", chartId);

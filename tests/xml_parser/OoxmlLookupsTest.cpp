@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "KrCorpusFiles.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/storage/ZipFixture.h"
 #include "xml_parser/OoxmlPackage.h"
@@ -171,6 +172,35 @@ TEST_F(OoxmlLookupsTest, WorkbookChains) {
   EXPECT_FALSE(package.readChartOfSheet(binding, "rId1", "rId9", false));
   EXPECT_EQ(roots.names, (std::vector<std::string>{"sst", "worksheet", "xdr:wsDr", "chartsheet",
                                                    "c:chartSpace"}));
+}
+
+// Strict packages name their relationships under the strict namespace: the
+// main part and the chains below it are found all the same.
+TEST_F(OoxmlLookupsTest, StrictPackagesFindTheirMainPart) {
+  for (const char* name : {"SampleSS.strict.xlsx", "SimpleStrict.xlsx"}) {
+    const std::string path = KrCorpusDir() + "/xlsx/" + name;
+    const std::string bytes = KrReadFile(path);
+    ASSERT_FALSE(bytes.empty()) << path;
+    OoxmlPackage package;
+    ASSERT_TRUE(package.openFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                       static_cast<uint32_t>(bytes.size())))
+        << name;
+    EXPECT_TRUE(package.hasMainDocument()) << name;
+    EXPECT_EQ(package.getDocumentKind(), 19) << name;
+    Roots roots;
+    XmlHandlerBinding binding = {&roots, 0, 0};
+    EXPECT_TRUE(package.readWorkbookAndTheme(binding)) << name;
+    EXPECT_TRUE(package.readStylesAndSharedStrings(binding)) << name;
+    EXPECT_TRUE(package.readSheet(binding, "rId1", nullptr)) << name;
+    ASSERT_GE(roots.names.size(), 5u) << name;
+    EXPECT_EQ(roots.names[0], "workbook") << name;
+    EXPECT_EQ(roots.names[1], "a:theme") << name;
+  }
+  // A strict type matches its own local name only.
+  EXPECT_TRUE(OoxmlPackage::isRelationshipType(
+      KrString("http://purl.oclc.org/ooxml/officeDocument/relationships/styles"), "styles"));
+  EXPECT_FALSE(OoxmlPackage::isRelationshipType(
+      KrString("http://purl.oclc.org/ooxml/officeDocument/relationships/styles"), "theme"));
 }
 
 }  // namespace
