@@ -66,11 +66,12 @@ KwpObject* DocxLoader::openEncryptedPackage(const char* path) {
   KrStorage* storage = KrStorage::openDocument(KrString(path));
   if (storage == nullptr) return nullptr;
   KwpObject* result = nullptr;
+  // The stream is the storage's own: it goes with the storage.
   KrStream* stream = storage->openStream("EncryptedPackage");
   if (stream != nullptr) {
-    delete stream;
     DocxPackage* package = new DocxPackage();
     if (KrOffCrypt::openEncryptedPackage(storage, &package->package)) {
+      package->decrypted = true;
       result = package;
     } else {
       delete package;
@@ -89,9 +90,12 @@ bool Load(KwpObject* loader, const char* path, int32_t pageSizeCode, int32_t pag
   return static_cast<DocxLoader*>(loader)->load(path, pageSizeCode, pageLimit);
 }
 
+bool OpenDecrypted(OoxmlPackage* package, const char* path) { return package->open(KrString(path)); }
+
 }  // namespace
 
 void DocxInstallReader() {
+  KrOffCrypt::setPackageOpener(OpenDecrypted);
   KwpReaderHooks& hooks = KwpGetReaderHooks();
   hooks.docxOpenPackage = DocxLoader::openPackage;
   hooks.docxOpenEncryptedPackage = DocxLoader::openEncryptedPackage;

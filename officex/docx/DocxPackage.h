@@ -4,14 +4,22 @@
 #pragma once
 
 #include "kwp/KwpObject.h"
+#include "storage/KrDecryptContext.h"
 #include "xml_parser/OoxmlPackage.h"
 
 class DocxPackage : public KwpObject {
  public:
   DocxPackage() = default;
-  ~DocxPackage() override = default;
+  // A decrypted package's temporary file goes with it.
+  ~DocxPackage() override {
+    if (decrypted) {
+      package.close();
+      KrDestroyDecryptContext();
+    }
+  }
   DocxPackage(const DocxPackage&) = delete;
   DocxPackage& operator=(const DocxPackage&) = delete;
 
   OoxmlPackage package;
+  bool decrypted = false;  // opened from a decrypted temporary package
 };
