@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,10 @@ class KrOffCryptTest : public KrTestHeap {
     impNativeSetTempPathUtf8(m_dir.path().c_str());
     KrOffCrypt::setPackageOpener(OpenAndKeep);
     g_lastPackage.clear();
+    m_package = std::make_unique<OoxmlPackage>();
   }
   void TearDown() override {
-    m_package.close();
+    m_package.reset();
     KrDestroyDecryptContext();
     KrOffCryptSetDefaultPassword("VelvetSweatshop");
     BResetSettings();
@@ -61,8 +63,8 @@ class KrOffCryptTest : public KrTestHeap {
     KrStorage* storage = new KrStorage();
     storage->attach(reinterpret_cast<const uint8_t*>(m_bytes.data()),
                     static_cast<uint32_t>(m_bytes.size()));
-    m_package.close();
-    *opened = KrOffCrypt::openEncryptedPackage(storage, &m_package);
+    m_package->close();
+    *opened = KrOffCrypt::openEncryptedPackage(storage, m_package.get());
     delete storage;
     return KrGetContext()->m_status.nStatus;
   }
@@ -88,7 +90,7 @@ class KrOffCryptTest : public KrTestHeap {
 
   KrFileTestDir m_dir;
   std::string m_bytes;
-  OoxmlPackage m_package;
+  std::unique_ptr<OoxmlPackage> m_package;  // engine heap: gone before the heap is checked
 };
 
 struct CorpusCase {
@@ -130,7 +132,7 @@ TEST_F(KrOffCryptTest, CorpusPackagesDecryptToTheirReferencePackages) {
     ASSERT_NE(ctx->packagePath(), nullptr);
     const std::string path = ctx->packagePath();
     EXPECT_EQ(path.find(m_dir.path() + "/DecryptedPackage-"), 0u);
-    m_package.close();
+    m_package->close();
     KrDestroyDecryptContext();
     EXPECT_TRUE(tempFiles().empty());
   }
