@@ -10,6 +10,7 @@
 #include "common/KrHeap.h"
 #include "font/FontEngine.h"
 #include "platform/BSettings.h"
+#include "storage/KrDecryptContext.h"
 #include "viewer/DocLoadSession.h"
 #include "viewer/KrDispatcherPosts_p.h"
 #include "viewer/KrDocView.h"
@@ -178,6 +179,8 @@ int32_t RunLoad(KrEngineContext* ctx, const LoadRequest& request) {
   // A load always starts from a closed document: whatever is still open
   // goes first, so no old object is left behind.
   DropDocument(ctx);
+  // A new open starts without the last document's decryption state.
+  KrDestroyDecryptContext();
   KwpSession::release();
   ClassifyForView(ctx, request.path);
   const char* password = request.password;
@@ -225,12 +228,17 @@ int32_t RunLoad(KrEngineContext* ctx, const LoadRequest& request) {
       SetOpenState(ctx, kLoading);
       if (password && *password) {
         std::strncpy(doc->m_szPassword, password, sizeof doc->m_szPassword - 1);
+        // Encrypted packages take the password from the decryption context.
+        KrDecryptContext* decrypt = KrGetDecryptContext(0);
+        if (decrypt != nullptr) decrypt->setPassword(password);
       }
       doc->m_bOpenFlag5 = (ctx->m_nOpenFlags & kOpenFlagBit5) ? 1 : 0;
       const int32_t length = static_cast<int32_t>(std::strlen(request.path));
-      if (ViewerLoadDocument(doc, 0, request.path, length,
-                             reinterpret_cast<void*>(request.callback)) == 0 ||
-          !doc->m_pLoaded) {
+      const int32_t opened = ViewerLoadDocument(doc, 0, request.path, length,
+                                                reinterpret_cast<void*>(request.callback));
+      // Whatever the open needed of the password it has taken by now.
+      if (KrDecryptContext* decrypt = KrGetDecryptContext(1)) decrypt->dropPassword();
+      if (opened == 0 || !doc->m_pLoaded) {
         // The importer's own code, when it gave one, tells the host why.
         const int32_t status = ctx->m_status.nStatus;
         if (ctx->m_nLoadError == 1 && status < 0) ctx->m_nLoadError = status;
