@@ -280,10 +280,18 @@ int32_t KwpDoc::openByType(const char* path, int32_t type, int32_t page) {
       static const uint8_t kCompound[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
       if (got >= 8 && std::memcmp(head, kCompound, 8) == 0) {
         m_state[0] |= 0x50;
+        // The ZIP probe's failure says nothing of a compound file: the
+        // encrypted-package open records its own (-5, -22, -25, -4).
+        m_nLoadStatus = 1;
+        setEngineStatus(1);
         package = Readers().docxOpenEncryptedPackage
                       ? Readers().docxOpenEncryptedPackage(path)
                       : nullptr;
         if (package != nullptr) m_flags[1] |= 0x08;
+        // The password failures reach the document's word too (the
+        // package open records them in the engine's word).
+        const int32_t code = engineStatus();
+        if (package == nullptr && (code == -5 || code == -22) && m_nLoadStatus == 1) m_nLoadStatus = code;
       }
       if (package == nullptr) {
         if (m_nLoadStatus == -5 || m_nLoadStatus == -22) return 0;
