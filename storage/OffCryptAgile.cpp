@@ -211,10 +211,7 @@ bool OffCryptAgile::verifyPassword(const uint16_t* password, uint32_t length) {
   if (saltLength != e.saltSize) return false;
 
   uint8_t units[2 * 1024];
-  for (uint32_t i = 0; i < length; ++i) {
-    units[2 * i] = static_cast<uint8_t>(password[i]);
-    units[2 * i + 1] = static_cast<uint8_t>(password[i] >> 8);
-  }
+  passwordBytes(password, length, units);
   uint8_t h[kMaxDigest];
   bool ok = digest(hash, salt, static_cast<size_t>(saltLength), units, 2 * length, h);
   wipe(units, sizeof units);

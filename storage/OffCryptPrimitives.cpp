@@ -135,6 +135,13 @@ bool writeAll(int fd, const uint8_t* data, size_t length) {
   return true;
 }
 
+void passwordBytes(const uint16_t* password, uint32_t length, uint8_t* out) {
+  for (uint32_t i = 0; i < length; ++i) {
+    out[2 * i] = static_cast<uint8_t>(password[i]);
+    out[2 * i + 1] = static_cast<uint8_t>(password[i] >> 8);
+  }
+}
+
 void wipe(void* data, size_t length) {
   if (data != nullptr && length > 0) explicit_bzero(data, length);
 }

@@ -35,6 +35,8 @@ inline void putLe32(uint8_t* p, uint32_t v) {
   p[3] = static_cast<uint8_t>(v >> 24);
 }
 void wipe(void* data, size_t length);
+// The password's UTF-16 code units as little-endian bytes (2 * length).
+void passwordBytes(const uint16_t* password, uint32_t length, uint8_t* out);
 
 }  // namespace offcrypt
 

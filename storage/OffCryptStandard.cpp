@@ -77,10 +77,7 @@ bool OffCryptStandard::verifyPassword(const uint16_t* password, uint32_t length)
   if (!isSupported() || (password == nullptr && length != 0)) return false;
   uint8_t units[2 * 1024];
   if (length > 1024) return false;
-  for (uint32_t i = 0; i < length; ++i) {
-    units[2 * i] = static_cast<uint8_t>(password[i]);
-    units[2 * i + 1] = static_cast<uint8_t>(password[i] >> 8);
-  }
+  passwordBytes(password, length, units);
   uint8_t h[20];
   uint8_t round[4];
   bool ok = digest(Hash::Sha1, m_salt, 16, units, 2 * length, h);
