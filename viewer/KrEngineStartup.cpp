@@ -9,6 +9,7 @@
 #include "common/KrEventQueue.h"
 #include "common/KrHeap.h"
 #include "font/FontEngine.h"
+#include "graphics/shape/KrShapeImagePictures.h"
 #include "html/HtmlSource.h"
 #include "image/ImagePackageProbe.h"
 #include "image/metafile/MetafileLoad.h"
@@ -139,6 +140,7 @@ int32_t KrEngineStartup(void* event, KrEventProcessFn callback) {
   // loops; off the engine threads the check returns at once.
   KrSetContainerTimeCheck(KrCheckTimeSlice);
   MetafileInstallImageHooks();
+  KrShapeInstallImagePictures();
   ImageInstallPackageProbe();
   HtmlInstallReader();
   HwpInstallReader();

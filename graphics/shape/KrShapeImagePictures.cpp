@@ -1,0 +1,211 @@
+// The picture hooks over CachedPicture. Which picture object an image
+// belongs to is kept in a small table here (an image's source provider
+// cannot serve: setting it empties the image). The load request carries a KrPictureTarget;
+// the object decoding it is the owner of the image being loaded. Every
+// successful decode is also kept as the object's own image, so that a later
+// paint at about the same size reuses it instead of decoding again.
+#include "graphics/shape/KrShapeImagePictures.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShapePictureHooks.h"
+#include "image/KrDib.h"
+#include "image/KrDibLoad.h"
+#include "image/KrPictureTarget.h"
+#include "image/PictureCache.h"
+#include "image/PictureDataObjects.h"
+
+namespace {
+
+static_assert(sizeof(KrPictureTarget) <= sizeof(ShapePictureLoadRequest::bytes),
+              "the picture target fits the load request");
+
+// Images a paint has attached to a picture object. Paints detach their
+// images when done, so few are attached at a time; a full table attaches
+// nothing (the decode then answers failure).
+struct OwnerSlot {
+  const KrDib* image;
+  CachedPicture* owner;
+};
+constexpr int kOwnerSlots = 256;
+OwnerSlot g_owners[kOwnerSlots];
+std::mutex g_ownersLock;
+
+CachedPicture* clonePicture(const CachedPicture* picture) {
+  if (picture == nullptr) return nullptr;
+  try {
+    return picture->clone();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void deletePicture(CachedPicture* picture) {
+  if (picture == nullptr) return;
+  {
+    std::lock_guard<std::mutex> lock(g_ownersLock);
+    for (OwnerSlot& slot : g_owners) {
+      if (slot.owner == picture) slot = OwnerSlot{nullptr, nullptr};
+    }
+  }
+  delete picture;
+}
+
+KrDib* copyImage(const KrDib* image) {
+  if (image == nullptr) return nullptr;
+  KrDib* copy = KrDibNew();
+  if (copy != nullptr && copy->copy(image, 1, 1) != 1) {
+    delete copy;
+    return nullptr;
+  }
+  return copy;
+}
+
+CachedPicture* createPicture(uint32_t pictureId, bool oriented, void* store, int16_t handle) {
+  if (pictureId == 0) return nullptr;
+  auto* cache = static_cast<PictureCache*>(store);
+  CachedPicture* picture = nullptr;
+  try {
+    if (oriented) {
+      picture = new CachedPictureFlagged(cache, nullptr, pictureId);
+    } else {
+      picture = new CachedPicturePlain(cache, nullptr, pictureId);
+    }
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  // A handle names a decode already in the cache: the object holds it.
+  if (cache != nullptr && handle > 0 && cache->find(static_cast<uint32_t>(handle)) != nullptr) {
+    cache->addUse(static_cast<uint32_t>(handle));
+    picture->m_nOwnId = static_cast<uint32_t>(handle);
+  }
+  return picture;
+}
+
+CachedPicture* imageOwner(const KrDib* image) {
+  if (image == nullptr) return nullptr;
+  std::lock_guard<std::mutex> lock(g_ownersLock);
+  for (const OwnerSlot& slot : g_owners) {
+    if (slot.image == image) return slot.owner;
+  }
+  return nullptr;
+}
+
+void setImageOwner(KrDib* image, CachedPicture* owner) {
+  if (image == nullptr) return;
+  std::lock_guard<std::mutex> lock(g_ownersLock);
+  OwnerSlot* free = nullptr;
+  for (OwnerSlot& slot : g_owners) {
+    if (slot.image == image) {
+      slot = OwnerSlot{owner != nullptr ? image : nullptr, owner};
+      return;
+    }
+    if (slot.image == nullptr && free == nullptr) free = &slot;
+  }
+  if (owner != nullptr && free != nullptr) *free = OwnerSlot{image, owner};
+}
+
+KrDib* decodedImage(CachedPicture* picture, KrDib* image) {
+  if (picture == nullptr) return image;
+  if (image == nullptr) return picture->m_pImage;
+  if (image != picture->m_pImage && picture->m_pImage != nullptr &&
+      picture->m_pImage->dib() != nullptr) {
+    image->clear();
+    image->borrow(picture->m_pImage);
+  }
+  return image;
+}
+
+void setOrientation(CachedPicture* picture, const KrPictureFormat*, uint8_t, bool, bool flipV,
+                    bool flipH) {
+  if (picture == nullptr) return;
+  // Only the oriented kind decodes with the shape's flips; the upright one is
+  // turned and mirrored by the painter.
+  bool oriented = dynamic_cast<CachedPictureFlagged*>(picture) != nullptr;
+  ObjDataAttr& attr = picture->m_attr;
+  attr.m_nFlagsB = static_cast<uint8_t>(attr.m_nFlagsB & ~(ObjDataAttr::kFlipVertical |
+                                                           ObjDataAttr::kFlipHorizontal));
+  if (oriented && flipV) attr.m_nFlagsB |= ObjDataAttr::kFlipVertical;
+  if (oriented && flipH) attr.m_nFlagsB |= ObjDataAttr::kFlipHorizontal;
+}
+
+void makeLoadRequest(CachedPicture*, const ShapeDrawView*, const KrRect& rect, int32_t, bool,
+                     int32_t, ShapePictureLoadRequest* out) {
+  if (out == nullptr) return;
+  KrPictureTarget target;
+  target.left = rect.left;
+  target.top = rect.top;
+  target.right = rect.right;
+  target.bottom = rect.bottom;
+  target.mode = KrPictureTarget::kRenderMetafiles;
+  std::memset(out->bytes, 0, sizeof out->bytes);
+  std::memcpy(out->bytes, &target, sizeof target);
+}
+
+int32_t loadPicture(KrDib* image, const ShapePictureLoadRequest* request) {
+  CachedPicture* owner = imageOwner(image);
+  if (owner == nullptr || request == nullptr) return 0;
+  KrPictureTarget target;
+  std::memcpy(&target, request->bytes, sizeof target);
+  const int32_t w = target.rectWidth(), h = target.rectHeight();
+  if (w <= 0 || h <= 0) return 0;
+  KrDib* own = owner->m_pImage;
+  if (own != nullptr && own->dib() != nullptr && own->bits() != nullptr && image != own) {
+    int32_t iw = 0, ih = 0;
+    own->size(&iw, &ih);
+    if (!owner->needsRedecode(w, h, iw, ih)) {
+      image->clear();
+      image->borrow(own);
+      return 1;
+    }
+  }
+  if (owner->load(&target, image, 0) == 0 || image->dib() == nullptr) return 0;
+  owner->fitToTarget(image, &target);
+  // The decode also becomes the object's own image for later paints.
+  if (image != own) {
+    if (own == nullptr) own = owner->m_pImage = KrDibNew();
+    if (own != nullptr) {
+      own->clear();
+      if (own->copy(image, 0, 1) != 1) own->clear();
+    }
+  }
+  return 1;
+}
+
+bool needsRerender(CachedPicture* picture, const KrRect& rect) {
+  if (picture == nullptr || !KrIsMetafileKind(picture->m_nDecodeKind)) return false;
+  const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
+  return w > picture->m_nDecodeWidth || h > picture->m_nDecodeHeight;
+}
+
+bool needsRedecode(CachedPicture* picture, int32_t width, int32_t height, int32_t imageWidth,
+                   int32_t imageHeight) {
+  return picture != nullptr && picture->needsRedecode(width, height, imageWidth, imageHeight);
+}
+
+void releaseDecoded(CachedPicture* picture) {
+  if (picture != nullptr) picture->release();
+}
+
+void releasePixels(CachedPicture* picture) {
+  if (picture != nullptr && picture->m_pImage != nullptr) picture->m_pImage->release();
+}
+
+int32_t pictureKind(CachedPicture* picture) {
+  return picture != nullptr ? picture->m_nDecodeKind : 0;
+}
+
+const KrShapePictureHooks kHooks = {
+    clonePicture,    deletePicture, copyImage,     createPicture, imageOwner,
+    setImageOwner,   decodedImage,  setOrientation, makeLoadRequest, loadPicture,
+    needsRerender,   needsRedecode, releaseDecoded, releasePixels, pictureKind,
+};
+
+}  // namespace
+
+const KrShapePictureHooks& KrShapeImagePictureHooks() { return kHooks; }
+
+void KrShapeInstallImagePictures() { KrShapeInstallPictureHooks(kHooks); }

@@ -1,0 +1,180 @@
+// Shape pictures over the image services' picture objects: a PNG of the
+// corpus held in a picture cache entry draws through the shape painter as
+// a picture frame and as a picture fill, pixel for pixel as the painter
+// draws a direct decode of the same file; a second paint reuses the decode
+// and releasing the shape's pictures frees them (the heap check).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "KrCorpusFiles.h"
+#include "common/KrHeap.h"
+#include "common/KrTestHeap.h"
+#include "graphics/KrPainter.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapePaint.h"
+#include "graphics/shape/KrShapeImagePictures.h"
+#include "graphics/shape/KrShapePictureHooks.h"
+#include "image/KrDib.h"
+#include "image/KrDibLoad.h"
+#include "image/PictureCache.h"
+#include "image/PictureDataObjects.h"
+
+namespace {
+
+const ShapeDrawView kView{96, 96, 10000, 1};
+
+// A 16-bit white image.
+struct Target {
+  KrDib image;
+  int32_t stride = 0;
+  Target(int32_t w, int32_t h) {
+    if (image.create(w, h, 16) != 1) return;
+    stride = image.imageSize() / h;
+    std::memset(image.bits(), 0xFF, static_cast<size_t>(image.imageSize()));
+  }
+  uint16_t at(int32_t x, int32_t y) const {
+    return reinterpret_cast<const uint16_t*>(image.bits() + y * stride)[x];
+  }
+};
+
+class ShapeImagePictureTest : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    KrShapeInstallImagePictures();
+    png = KrReadFile(KrCorpusDir() + "/images/basn2c08.png");
+  }
+  void TearDown() override {
+    KrShapeInstallPictureHooks(KrShapePictureHooks{});
+    KrTestHeap::TearDown();
+  }
+  // The file's bytes as the source data of a new cache entry.
+  uint32_t addToCache(PictureCache* cache) {
+    const auto n = static_cast<int32_t>(png.size());
+    auto* data = static_cast<uint8_t*>(KrMalloc(n));
+    if (data == nullptr) return 0;
+    std::memcpy(data, png.data(), png.size());
+    KrDib* entry = KrDibNew();
+    entry->setSourceData(data, static_cast<uint32_t>(n), 0xFFFFFFFF, 0, 0);
+    return cache->get(entry, KrDibDetectKind(data, n, n), 1, 1, nullptr);
+  }
+  // The painter's own drawing of a direct 32 x 32 decode at (x, y).
+  void drawReference(Target* t, int32_t x, int32_t y) {
+    KrDib decoded;
+    ASSERT_EQ(decoded.decodeMemory(reinterpret_cast<const uint8_t*>(png.data()),
+                                   static_cast<int32_t>(png.size()), 32, 32, 100, nullptr, nullptr),
+              1);
+    int32_t iw = 0, ih = 0;
+    decoded.size(&iw, &ih);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&t->image));
+    painter.stretchImage(x, y, 32, 32, &decoded, 0, 0, iw, ih, 0xCC0020, nullptr);
+  }
+  std::string png;
+};
+
+TEST_F(ShapeImagePictureTest, PictureFrameDrawsTheFileAndReusesTheDecode) {
+  if (png.empty()) GTEST_SKIP() << "corpus image missing";
+  PictureCache cache;
+  const uint32_t id = addToCache(&cache);
+  ASSERT_NE(id, 0u);
+  {
+    KrShape s(1);
+    s.m_fill.reset(kFillNone);
+    s.m_line.m_nStyle = 0;
+    s.picture()->m_nPictureId = id;
+    s.preparePictures(&cache);
+    ASSERT_NE(s.m_pPicture, nullptr);
+    EXPECT_NE(dynamic_cast<CachedPictureFlagged*>(s.m_pPicture), nullptr);
+    s.picture()->m_nMode = 0;
+    s.buildGeometry(KrRect(0, 0, 480, 480), kView.zoom, kView.resX, kView.resY);  // 32 px
+    Target shape(50, 50), reference(50, 50);
+    ASSERT_GT(shape.stride, 0);
+    {
+      KrPainter painter;
+      ASSERT_TRUE(painter.begin(&shape.image));
+      s.draw2D(&kView, &painter, 0, 0, 480, 480, 5, 5, true, 1);
+    }
+    drawReference(&reference, 5, 5);
+    const struct {
+      int32_t x, y;
+    } points[] = {{5, 5}, {20, 8}, {36, 36}, {12, 30}, {30, 12}, {21, 21}, {2, 2}, {45, 45}};
+    for (const auto& p : points) {
+      EXPECT_EQ(shape.at(p.x, p.y), reference.at(p.x, p.y)) << p.x << "," << p.y;
+    }
+    EXPECT_NE(shape.at(20, 8), 0xFFFF);  // the picture, not the white ground
+    EXPECT_EQ(shape.at(45, 45), 0xFFFF);
+
+    // The second paint shows the same decode without decoding again.
+    KrDib* decoded = KrShapePictures().decodedImage(s.m_pPicture, nullptr);
+    ASSERT_NE(decoded, nullptr);
+    const uint8_t* bits = decoded->bits();
+    ASSERT_NE(bits, nullptr);
+    Target again(50, 50);
+    {
+      KrPainter painter;
+      ASSERT_TRUE(painter.begin(&again.image));
+      s.draw2D(&kView, &painter, 0, 0, 480, 480, 5, 5, true, 1);
+    }
+    EXPECT_EQ(KrShapePictures().decodedImage(s.m_pPicture, nullptr)->bits(), bits);
+    for (const auto& p : points) EXPECT_EQ(again.at(p.x, p.y), shape.at(p.x, p.y));
+
+    s.releasePictures(true, false);
+    EXPECT_EQ(s.m_pPicture, nullptr);
+  }
+  EXPECT_EQ(cache.count(), 1u);  // the file's entry stays with its store
+}
+
+TEST_F(ShapeImagePictureTest, PictureFillPaintsTheFile) {
+  if (png.empty()) GTEST_SKIP() << "corpus image missing";
+  PictureCache cache;
+  const uint32_t id = addToCache(&cache);
+  ASSERT_NE(id, 0u);
+  KrShape s(1);
+  s.m_line.m_nStyle = 0;
+  s.m_fill.reset(kFillPicture);
+  s.m_fill.picture()->m_nPictureId = id;
+  s.preparePictures(&cache);
+  ASSERT_NE(s.m_pFillPicture, nullptr);
+  EXPECT_NE(dynamic_cast<CachedPicturePlain*>(s.m_pFillPicture), nullptr);
+  s.buildGeometry(KrRect(0, 0, 480, 480), kView.zoom, kView.resX, kView.resY);
+  Target shape(50, 50), reference(50, 50);
+  for (int pass = 0; pass < 2; ++pass) {
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&shape.image));
+    s.draw2D(&kView, &painter, 0, 0, 480, 480, 5, 5, false, 1);
+  }
+  drawReference(&reference, 5, 5);
+  for (int32_t xy : {8, 16, 21, 30}) {
+    EXPECT_EQ(shape.at(xy, 36 - xy), reference.at(xy, 36 - xy)) << xy;
+  }
+  EXPECT_NE(shape.at(16, 20), 0xFFFF);
+  EXPECT_EQ(shape.at(45, 45), 0xFFFF);
+  s.releasePictures(true, false);
+  EXPECT_EQ(s.m_pFillPicture, nullptr);
+}
+
+TEST_F(ShapeImagePictureTest, MissingEntryDecodesNothing) {
+  PictureCache cache;
+  KrShape s(1);
+  s.m_fill.reset(kFillNone);
+  s.m_line.m_nStyle = 0;
+  s.picture()->m_nPictureId = 77;  // no such entry
+  s.preparePictures(&cache);
+  ASSERT_NE(s.m_pPicture, nullptr);
+  s.picture()->m_nMode = 0;
+  s.buildGeometry(KrRect(0, 0, 480, 480), kView.zoom, kView.resX, kView.resY);
+  Target t(50, 50);
+  {
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&t.image));
+    s.draw2D(&kView, &painter, 0, 0, 480, 480, 5, 5, true, 1);
+  }
+  EXPECT_EQ(t.at(20, 20), 0xFFFF);
+  s.releasePictures(true, false);
+}
+
+}  // namespace
