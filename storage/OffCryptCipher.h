@@ -24,6 +24,15 @@ class OffCryptCipher {
     return false;
   }
   virtual bool isPasswordVerified() const { return false; }
+  // The key derived from the verified password (owned by the cipher), or
+  // null.
+  virtual const uint8_t* getKey() const { return nullptr; }
+  // Restarts the decryption at block `block` (binary formats re-key per
+  // block); ciphers without blocks accept every number.
+  virtual bool setBlock(uint32_t block) {
+    (void)block;
+    return true;
+  }
   // Writes the plain package to the open file descriptor `fd`.
   virtual bool decryptPackage(int fd, KrStream* package) {
     (void)fd;

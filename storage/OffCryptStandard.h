@@ -20,7 +20,7 @@ class OffCryptStandard : public OffCryptCipher {
   bool isPasswordVerified() const override { return m_verified != 0; }
   bool decryptPackage(int fd, KrStream* package) override;
   // The derived key (16 bytes) once a password verified, else null.
-  const uint8_t* getKey() const { return m_verified != 0 ? m_key : nullptr; }
+  const uint8_t* getKey() const override { return m_verified != 0 ? m_key : nullptr; }
 
  private:
   uint8_t m_salt[16] = {};

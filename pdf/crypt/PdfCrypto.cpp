@@ -1,8 +1,8 @@
 #include "pdf/crypt/PdfCrypto.h"
 
 #include <openssl/evp.h>
-#include <openssl/provider.h>
 
+#include "storage/CipherDescriptor.h"
 
 namespace {
 
@@ -10,25 +10,6 @@ bool Digest(const EVP_MD* md, const uint8_t* msg, int32_t len, uint8_t* out) {
   if (len < 0) return false;
   unsigned int n = 0;
   return EVP_Digest(msg, static_cast<size_t>(len), out, &n, md, nullptr) == 1;
-}
-
-struct LegacyCiphers {
-  OSSL_LIB_CTX* libctx = nullptr;
-  EVP_CIPHER* rc4 = nullptr;
-};
-
-// Kept for the life of the process.
-LegacyCiphers* Legacy() {
-  static LegacyCiphers* legacy = [] {
-    LegacyCiphers* l = new LegacyCiphers;
-    l->libctx = OSSL_LIB_CTX_new();
-    if (l->libctx != nullptr && OSSL_PROVIDER_load(l->libctx, "legacy") != nullptr &&
-        OSSL_PROVIDER_load(l->libctx, "default") != nullptr) {
-      l->rc4 = EVP_CIPHER_fetch(l->libctx, "RC4", nullptr);
-    }
-    return l;
-  }();
-  return legacy;
 }
 
 }  // namespace
@@ -44,8 +25,6 @@ bool PdfSha512(const uint8_t* msg, int32_t len, uint8_t out[64]) {
   return Digest(EVP_sha512(), msg, len, out);
 }
 
-const evp_cipher_st* PdfRc4Cipher() { return Legacy()->rc4; }
-
 PdfCipher::PdfCipher() : ctx(EVP_CIPHER_CTX_new()) {}
 
 PdfCipher::~PdfCipher() { EVP_CIPHER_CTX_free(ctx); }
@@ -55,7 +34,7 @@ bool PdfCipher::init(Kind kind, const uint8_t* key, int32_t keyLength, const uin
   EVP_CIPHER_CTX_reset(ctx);
   switch (kind) {
     case kRc4: {
-      const EVP_CIPHER* rc4 = PdfRc4Cipher();
+      const EVP_CIPHER* rc4 = CipherLegacyRc4();
       if (rc4 == nullptr || EVP_DecryptInit_ex(ctx, rc4, nullptr, nullptr, nullptr) != 1) return false;
       if (EVP_CIPHER_CTX_set_key_length(ctx, keyLength) != 1) return false;
       return EVP_DecryptInit_ex(ctx, nullptr, nullptr, key, nullptr) == 1;

@@ -1,6 +1,6 @@
 // Digests and ciphers of encrypted PDF files, through OpenSSL's libcrypto.
-// RC4 lives in OpenSSL's legacy provider, which is loaded once into a
-// library context of its own so that nothing else in the process changes.
+// RC4 comes from the legacy provider the storage layer loads once
+// (storage/CipherDescriptor.h).
 #pragma once
 
 #include <cstdint>
@@ -13,12 +13,6 @@ bool PdfSha384(const uint8_t* msg, int32_t len, uint8_t out[48]);
 bool PdfSha512(const uint8_t* msg, int32_t len, uint8_t out[64]);
 
 struct evp_cipher_ctx_st;
-struct evp_cipher_st;
-
-// The RC4 cipher of the legacy provider (fetched once), or null when the
-// provider cannot be loaded.
-const evp_cipher_st* PdfRc4Cipher();
-
 // A cipher context: RC4 (either direction), AES-128/256-CBC decryption
 // without padding, or AES-128-CBC encryption without padding.
 class PdfCipher {
