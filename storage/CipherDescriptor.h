@@ -19,17 +19,17 @@ struct evp_cipher_ctx_st;
 // Result codes of the descriptor operations.
 enum : int32_t {
   kCipherOk = 0,
-  kCipherNullArgument = 1,   // null descriptor, key, input or output
-  kCipherWrongKind = 2,      // the descriptor is of another kind
-  kCipherNoKey = 3,          // no key set, or a key setup with direction 3
-  kCipherBadLength = 5,      // length 0, or larger than the output capacity
-  kCipherNoOperation = 7,    // the descriptor lacks the operation
+  kCipherNullArgument = 1,  // null descriptor, key, input or output
+  kCipherWrongKind = 2,     // the descriptor is of another kind
+  kCipherNoKey = 3,         // no key set, or a key setup with direction 3
+  kCipherBadLength = 5,     // length 0, or larger than the output capacity
+  kCipherNoOperation = 7,   // the descriptor lacks the operation
 };
 
 enum : int32_t {
   kCipherKindRc4 = 1,
-  kCipherModeStream = 2,     // the only mode RC4 accepts
-  kCipherStateNoKey = 3,     // the state until a key is set
+  kCipherModeStream = 2,  // the only mode RC4 accepts
+  kCipherStateNoKey = 3,  // the state until a key is set
 };
 
 struct CipherDescriptor;

@@ -14,7 +14,9 @@ bool Digest(const EVP_MD* md, const uint8_t* msg, int32_t len, uint8_t* out) {
 
 }  // namespace
 
-bool PdfMd5(const uint8_t* msg, int32_t len, uint8_t out[16]) { return Digest(EVP_md5(), msg, len, out); }
+bool PdfMd5(const uint8_t* msg, int32_t len, uint8_t out[16]) {
+  return Digest(EVP_md5(), msg, len, out);
+}
 bool PdfSha256(const uint8_t* msg, int32_t len, uint8_t out[32]) {
   return Digest(EVP_sha256(), msg, len, out);
 }
@@ -35,7 +37,8 @@ bool PdfCipher::init(Kind kind, const uint8_t* key, int32_t keyLength, const uin
   switch (kind) {
     case kRc4: {
       const EVP_CIPHER* rc4 = CipherLegacyRc4();
-      if (rc4 == nullptr || EVP_DecryptInit_ex(ctx, rc4, nullptr, nullptr, nullptr) != 1) return false;
+      if (rc4 == nullptr || EVP_DecryptInit_ex(ctx, rc4, nullptr, nullptr, nullptr) != 1)
+        return false;
       if (EVP_CIPHER_CTX_set_key_length(ctx, keyLength) != 1) return false;
       return EVP_DecryptInit_ex(ctx, nullptr, nullptr, key, nullptr) == 1;
     }

@@ -38,7 +38,7 @@ struct PasswordCase {
 const PasswordCase kPasswords[] = {
     {"abc", 0x514A, 0xCC1A, "accca4abd6bac3bad6a32b45d37929bb"},
     {"123456789012345", 0x8265, 0x9EB1, "51c259da41d249ea71ca51c259da41e4"},
-    {"a", 0x9D77, 0xCE88, "5898228937892290df76274add88e176"},          // 15 pad bytes
+    {"a", 0x9D77, 0xCE88, "5898228937892290df76274add88e176"},                 // 15 pad bytes
     {"0123456789abcdef", 0x82AF, 0xB717, "7ece76c66ede66d65eee3b83339b2b93"},  // no pad
 };
 
