@@ -206,12 +206,12 @@ xlsObj* xlsSheet::clone(void* context) const {
 void xlsSheet::copyFrom(const xlsObj* sourceObj, void* context) {
   const xlsSheet* source = static_cast<const xlsSheet*>(sourceObj);
   if (source == nullptr || source == this) return;
-  for (int32_t i = source->getCount(); i < getCount(); ++i) deleteRow(i);
+  for (int32_t i = source->getCount(); i < getCount(); ++i) dropRow(i);
   setCount(source->getCount(), true);
   for (int32_t r = 0; r < source->getCount(); ++r) {
     xlsRow* sr = source->getRow(r);
     if (sr == nullptr) {
-      deleteRow(r);
+      dropRow(r);
       continue;
     }
     getOrCreateRow(r)->copyFrom(sr, context);
@@ -257,7 +257,9 @@ xlsCellRecord* xlsSheet::getCell(int32_t row, int32_t col) const {
 xlsCellRecord* xlsSheet::getOrCreateCell(int32_t row, int32_t col) {
   if (row < 0 || col < 0) return nullptr;
   xlsRow* r = getOrCreateRow(row);
-  return r == nullptr ? nullptr : r->getOrCreateCell(col);
+  xlsCellRecord* cell = r == nullptr ? nullptr : r->getOrCreateCell(col);
+  if (cell != nullptr) notifyCellChanged(row, col);
+  return cell;
 }
 
 bool xlsSheet::setRowAt(int32_t row, xlsRow* rowObject) {
@@ -273,10 +275,27 @@ bool xlsSheet::setCellAt(int32_t row, int32_t col, xlsCellRecord* cell) {
   assert(r != nullptr && col >= 0 && col < r->getCount());
   if (r == nullptr || col < 0 || col >= r->getCount()) return false;
   r->setAt(col, cell);
+  notifyCellChanged(row, col);
   return true;
 }
 
+void xlsSheet::removeCell(int32_t row, int32_t col) {
+  xlsRow* r = getRow(row);
+  if (r == nullptr || r->cellAt(col) == nullptr) return;
+  r->deleteAt(col);
+  notifyCellChanged(row, col);
+}
+
 void xlsSheet::deleteRow(int32_t row) {
+  xlsRow* r = getRow(row);
+  if (r == nullptr) return;
+  for (int32_t col = 0; col < r->getCount(); ++col) {
+    if (r->cellAt(col) != nullptr) notifyCellChanged(row, col);
+  }
+  dropRow(row);
+}
+
+void xlsSheet::dropRow(int32_t row) {
   if (row < 0 || row >= getCount()) return;
   delete rowStorage_[row];
   rowStorage_[row] = nullptr;
@@ -309,7 +328,7 @@ void xlsSheet::prune() {
     const xlsRowColInfo* info = getRowInfo(r);
     if (info == nullptr) continue;
     bool drop = info->defaultSizeFlag != 0 || (info->hidden ? 0 : info->size) == rowInfo_->defaultSize;
-    if (drop) deleteRow(r);
+    if (drop) dropRow(r);
   }
   xlsCollection::trim();
 }
@@ -362,7 +381,7 @@ void xlsSheet::visitCell(int32_t row, int32_t col, xlsValue* value) const {
 
 void xlsSheet::reset(bool clearName) {
   cornerText = KrString();
-  for (int32_t i = 0; i < getCount(); ++i) deleteRow(i);
+  for (int32_t i = 0; i < getCount(); ++i) dropRow(i);
   xlsCollection::clear();
   initRowColInfo();
   rowHeaderTexts_->deleteRange(0, rowHeaderTexts_->getCount());
@@ -417,6 +436,19 @@ void xlsSheet::notifyCellPrepared() {
   if (temporary_ || book_ == nullptr || book_->isAuxiliary() || book_->getBookSet() == nullptr) return;
   xlsFormulaContext* fc = book_->getBookSet()->peekFormulaContext();
   if (fc != nullptr) fc->cellPrepared(book_);
+}
+
+void xlsSheet::notifyCellChanged(int32_t row, int32_t col) {
+  if (temporary_ || book_ == nullptr || book_->isAuxiliary() || book_->getBookSet() == nullptr)
+    return;
+  xlsFormulaContext* fc = book_->getBookSet()->peekFormulaContext();
+  if (fc == nullptr) return;
+  // A workbook being read is computed as a whole once it is in.
+  if (book_->loading != 0) {
+    fc->workbookChanged(book_);
+  } else {
+    fc->cellChanged(book_, sheetIndex_, row, col);
+  }
 }
 
 // ---- merged cells ----

@@ -88,11 +88,16 @@ class xlsSheet : public xlsCollection {
   xlsRow* getRow(int32_t row) const {
     return (row < 0 || row >= getCount()) ? nullptr : static_cast<xlsRow*>(rowStorage_[row]);
   }
+  // The cell to write a value into (made when missing); the position is
+  // reported changed, so the formulas reading it are computed again.
   xlsCellRecord* getOrCreateCell(int32_t row, int32_t col);
   // Store a row or a cell at a position inside the current counts; a
-  // position outside is refused (false) and nothing is written.
+  // position outside is refused (false) and nothing is written. A stored
+  // cell is reported changed.
   bool setRowAt(int32_t row, xlsRow* rowObject);
   bool setCellAt(int32_t row, int32_t col, xlsCellRecord* cell);
+  // Removes a cell, or every cell of a row; the positions are reported changed.
+  void removeCell(int32_t row, int32_t col);
   void deleteRow(int32_t row);
   void ensureCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2, uint16_t formatIndex);
   void removeEmptyRows(int32_t first, int32_t last);
@@ -110,6 +115,9 @@ class xlsSheet : public xlsCollection {
   void setColumnHeaderText(int32_t col, const KrString& text);
   void announceToWorkbook();
   void notifyCellPrepared();
+  // Tells the book set's formula context that a cell's value or formula
+  // changed (nothing for a temporary sheet or an auxiliary workbook).
+  void notifyCellChanged(int32_t row, int32_t col);
 
   // Merged cells.
   const xlsRange* getMergedRange(int32_t row, int32_t col) { return merged_.find(row, col); }
@@ -234,6 +242,9 @@ class xlsSheet : public xlsCollection {
   xlsCellFormat mergedFormats_[3];
   const xlsCellFormat* mergedRowKeys_[3] = {nullptr, nullptr, nullptr};
   const xlsCellFormat* mergedColKeys_[3] = {nullptr, nullptr, nullptr};
+
+  // Drops a row without change notices (clearing or copying the whole sheet).
+  void dropRow(int32_t row);
 
   friend class xlsCellRecord;
   uint8_t editFlag() const { return editFlag_; }

@@ -31,6 +31,7 @@
 #include "viewer/KrHostCall.h"
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/KwpSession.h"
+#include "viewer/SheetResultNotice.h"
 #include "viewer/ViewerDocView.h"
 #include "viewer/ViewerPaintSettings.h"
 #include "viewer/ViewerProperties.h"
@@ -135,6 +136,7 @@ int32_t KrEngineStartup(void* event, KrEventProcessFn callback) {
   KwpViewState::install();
   PdfOperatorTable::install();
   ChartTagTable::install();
+  SheetInstallResultNotice();
   ZipInstallWorkerHooks();
   // The container readers' long loops give the turn on like the other engine
   // loops; off the engine threads the check returns at once.

@@ -34,9 +34,20 @@ size_t hashFormula(const xlsFormula& f) {
   }
   return h;
 }
+// Set once at start-up, read when a book set makes its manager.
+xlsFormulaManager::ResultNotice g_defaultNotice = nullptr;
+void* g_defaultNoticeData = nullptr;  // borrowed
 }  // namespace
 
+xlsFormulaManager::xlsFormulaManager()
+    : notice_(g_defaultNotice), noticeData_(g_defaultNoticeData) {}
+
 xlsFormulaManager::~xlsFormulaManager() = default;
+
+void xlsFormulaManager::setDefaultResultNotice(ResultNotice notice, void* data) {
+  g_defaultNotice = notice;
+  g_defaultNoticeData = data;
+}
 
 xlsCellRecord* xlsFormulaManager::createValueCell(xlsSheet* sheet, int32_t, int32_t) {
   return new xlsCellRecord(sheet);

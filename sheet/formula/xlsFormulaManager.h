@@ -22,7 +22,7 @@
 
 class xlsFormulaManager : public xlsFormulaContext {
  public:
-  xlsFormulaManager() = default;
+  xlsFormulaManager();
   ~xlsFormulaManager() override;
 
   xlsCellRecord* createValueCell(xlsSheet* sheet, int32_t row, int32_t col) override;
@@ -63,6 +63,9 @@ class xlsFormulaManager : public xlsFormulaContext {
     notice_ = notice;
     noticeData_ = data;
   }
+  // The notice every manager made afterwards starts with; the viewer
+  // installs its poster at start-up, before any workbook is opened.
+  static void setDefaultResultNotice(ResultNotice notice, void* data);
   // What the last recalculation did (for hosts and tests).
   bool wasCircular() const { return circular_; }
   int32_t getLastEvaluatedCount() const { return lastEvaluated_; }

@@ -3,6 +3,7 @@
 // and without iteration, and chains far longer than any call stack.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,7 @@ class RecalcTest : public ::testing::Test {
       sheet->setCellAt(row, col, cell);
       old->release();
     }
-    manager->cellChanged(book, sheetIndex, row, col);
+    // The sheet's own operations tell the manager; nothing is announced here.
   }
   double value(const char* a1, int32_t sheetIndex = 0) const {
     int32_t row = 0, col = 0;
@@ -148,6 +149,49 @@ TEST_F(RecalcTest, AChangedCellRecomputesOnlyItsDependants) {
   recalc();
   EXPECT_EQ(value("C2"), 20);
   EXPECT_EQ(manager->getLastEvaluatedCount(), 4);
+}
+
+TEST_F(RecalcTest, TheSheetsCellOperationsMarkTheirDependants) {
+  set("A1", "1");
+  set("B1", "=A1+1");
+  set("C1", "=B1*2");
+  set("A3", "5");
+  set("A2", "=A3+1");
+  recalc();
+  ASSERT_EQ(value("C1"), 4);
+  xlsSheet* sheet = book->getSheet(0);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    double b1, c1, a2;
+    int32_t evaluated;
+  };
+  const Case cases[] = {
+      {"value written", [&] { sheet->getOrCreateCell(0, 0)->setNumber(4); }, 5, 10, 6, 2},
+      {"formula stored", [&] { set("A1", "=7"); }, 8, 16, 6, 3},
+      {"cell removed", [&] { sheet->removeCell(0, 0); }, 1, 2, 6, 2},
+      {"row deleted", [&] { sheet->deleteRow(2); }, 1, 2, 1, 1},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_TRUE(manager->isGroupDirty(book)) << c.what;
+    recalc();
+    EXPECT_EQ(value("B1"), c.b1) << c.what;
+    EXPECT_EQ(value("C1"), c.c1) << c.what;
+    EXPECT_EQ(value("A2"), c.a2) << c.what;
+    EXPECT_EQ(manager->getLastEvaluatedCount(), c.evaluated) << c.what;
+  }
+  // Removing what is not there changes nothing.
+  sheet->removeCell(0, 0);
+  sheet->removeCell(50, 3);
+  EXPECT_FALSE(manager->isGroupDirty(book));
+  // Cells written while the workbook is read make the whole workbook dirty.
+  book->loading = 1;
+  sheet->getOrCreateCell(2, 0)->setNumber(9);
+  book->loading = 0;
+  recalc();
+  EXPECT_EQ(value("A2"), 10);
+  EXPECT_EQ(manager->getLastEvaluatedCount(), 3);
 }
 
 TEST_F(RecalcTest, AreasNamesAndOtherSheetsArePrecedents) {

@@ -1,0 +1,81 @@
+// The result codes of a workbook's recalculation reach the host through the
+// sheet-result poster the viewer installs at start-up.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/formula/xlsFormulaManager.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsSheet.h"
+#include "tests/sheet/SheetEngineHeap.h"
+#include "viewer/KrHostCallPosters.h"
+#include "viewer/SheetResultNotice.h"
+
+namespace {
+std::vector<std::pair<int32_t, int32_t>> g_results;
+
+int32_t RecordSheetResult(int32_t value, int32_t value2) {
+  g_results.emplace_back(value, value2);
+  return 0;
+}
+
+class SheetResultNoticeTest : public ::testing::Test {
+ protected:
+  SheetResultNoticeTest() {
+    g_results.clear();
+    hooks_.sendSheetResultToUI = RecordSheetResult;
+    KrSetHostCallbackHooks(&hooks_);
+    SheetInstallResultNotice();
+  }
+  ~SheetResultNoticeTest() override {
+    xlsFormulaManager::setDefaultResultNotice(nullptr, nullptr);
+    KrSetHostCallbackHooks(nullptr);
+  }
+
+  // A formula cell at (row, col) of sheet 0, stored through the sheet.
+  static void setFormula(xlsBook* book, int32_t row, int32_t col, const std::string& text) {
+    xlsSheet* sheet = book->getSheet(0);
+    xlsFormulaContext* fc = book->getFormulaContext();
+    sheet->ensureCells(row, col, row, col, xlsCellRecord::kDefaultFormat);
+    xlsCellRecord* old = sheet->getCell(row, col);
+    xlsFormulaCell* cell = static_cast<xlsFormulaCell*>(fc->createFormulaCell(sheet, row, col));
+    int16_t error = 0;
+    cell->swapFormula(fc->compileFormula(book, 0, row, col, text, &error));
+    ASSERT_EQ(error, 0) << text;
+    ASSERT_TRUE(sheet->setCellAt(row, col, cell));
+    old->release();
+  }
+
+  SheetEngineHeap heap_;  // the model's texts live on the engine heap
+  static KrHostCallbackHooks hooks_;
+};
+KrHostCallbackHooks SheetResultNoticeTest::hooks_{};
+
+TEST_F(SheetResultNoticeTest, CircularWorkbookTellsTheHostOnce) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  book.iterationEnabled = 1;
+  book.iterationCount = 100;
+  book.maxChange = 0.001;
+  setFormula(&book, 0, 0, "B1+1");
+  setFormula(&book, 0, 1, "A1");
+  book.getFormulaContext()->recalculate(&book);
+  // A precedent written through the sheet runs the circle again.
+  setFormula(&book, 0, 0, "B1+2");
+  book.getFormulaContext()->recalculate(&book);
+  const std::vector<std::pair<int32_t, int32_t>> once = {{xlsFormulaManager::kResultCircular, 0}};
+  EXPECT_EQ(g_results, once);
+}
+
+TEST_F(SheetResultNoticeTest, WorkbookWithoutCircleTellsTheHostNothing) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  setFormula(&book, 0, 0, "B1+1");
+  setFormula(&book, 0, 1, "2");
+  book.getFormulaContext()->recalculate(&book);
+  EXPECT_EQ(book.getSheet(0)->getCell(0, 0)->getNumber(), 3);
+  EXPECT_TRUE(g_results.empty());
+}
+}  // namespace

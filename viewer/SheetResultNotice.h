@@ -1,0 +1,7 @@
+// The spreadsheet model's result codes (a circular reference found by a
+// recalculation, code 10) reach the host through the sheet-result poster.
+#pragma once
+
+// Makes every formula manager created afterwards post its result codes to
+// the host; called once at engine start-up.
+void SheetInstallResultNotice();
