@@ -18,20 +18,35 @@ configure() { # dir, extra cmake arguments...
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
 
+# The sanitizer builds keep line tables only: stack traces still name files
+# and lines, and the objects take a fraction of the disk.
+san_flags=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+           -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+
+# KR_PRUNE_OBJECTS=1 (CI sets it) drops a build's object files once its tests
+# have run, so the next build has the disk; programs and libraries stay.
+prune() { # dir
+  if [ "${KR_PRUNE_OBJECTS:-0}" = 1 ]; then
+    find "$1" -name '*.o' -delete
+  fi
+}
+
 echo "== plain build"
 configure build/plain
 cmake --build build/plain -j "$jobs"
 ctest --test-dir build/plain -j "$jobs" --timeout 300 || status=1
+prune build/plain
 
 echo "== AddressSanitizer and UBSan build"
-configure build/asan -DKR_SANITIZE=address,undefined -DKR_BUILD_BENCH=OFF -DKR_BUILD_JAVA_TESTS=OFF
+configure build/asan "${san_flags[@]}" -DKR_SANITIZE=address,undefined -DKR_BUILD_BENCH=OFF -DKR_BUILD_JAVA_TESTS=OFF
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan -j "$jobs" --timeout 600 -LE 'java|nosan' || status=1
+prune build/asan
 
 if grep -rqs 'LABELS "tsan"\|LABELS tsan' tests; then
   echo "== ThreadSanitizer build (threaded tests)"
-  configure build/tsan -DKR_SANITIZE=thread -DKR_BUILD_BENCH=OFF -DKR_BUILD_JAVA_TESTS=OFF
+  configure build/tsan "${san_flags[@]}" -DKR_SANITIZE=thread -DKR_BUILD_BENCH=OFF -DKR_BUILD_JAVA_TESTS=OFF
   # Only the programs of the threaded tests: nothing else runs in this build.
   cmake --build build/tsan -j "$jobs" --target kr_tests_tsan
   TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --timeout 600 -L tsan || status=1
