@@ -23,11 +23,11 @@ configure() { # dir, extra cmake arguments...
 san_flags=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
            -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 
-# KR_PRUNE_OBJECTS=1 (CI sets it) drops a build's object files once its tests
-# have run, so the next build has the disk; programs and libraries stay.
+# KR_PRUNE_BUILDS=1 (CI sets it) removes a build folder once its tests have
+# run, so the next build has the disk.
 prune() { # dir
-  if [ "${KR_PRUNE_OBJECTS:-0}" = 1 ]; then
-    find "$1" -name '*.o' -delete
+  if [ "${KR_PRUNE_BUILDS:-0}" = 1 ]; then
+    rm -rf "$1"
   fi
 }
 
@@ -50,6 +50,7 @@ if grep -rqs 'LABELS "tsan"\|LABELS tsan' tests; then
   # Only the programs of the threaded tests: nothing else runs in this build.
   cmake --build build/tsan -j "$jobs" --target kr_tests_tsan
   TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --timeout 600 -L tsan || status=1
+  prune build/tsan
 fi
 
 exit $status
