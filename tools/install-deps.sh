@@ -11,7 +11,7 @@ packages=(
   libssl-dev libicu-dev libagg-dev
   openjdk-17-jdk-headless
   fonts-dejavu-core fonts-liberation2 fonts-nanum fonts-wqy-microhei fonts-tlwg-loma-otf
-  fonts-hosny-amiri python3-fonttools unicode-data
+  fonts-hosny-amiri python3-fonttools unicode-data fonts-urw-base35 poppler-data
   python3-olefile unzip
 )
 

@@ -1,20 +1,56 @@
-// The fonts of one "Font" resource dictionary. Fonts are not loaded yet:
-// the dictionary keeps nothing and every lookup answers none.
+// The fonts of one "Font" resource dictionary, and the document's font
+// cache that shares font objects between resource dictionaries and pages.
+// Building a dictionary also loads each new font's program (embedded, or
+// the built-in standard font) and its code -> glyph map.
 #pragma once
 
 #include <cstdint>
 
 #include "pdf/base/PdfMem.h"
+#include "pdf/parse/PdfXRef.h"
 
 class PdfDict;
 class PdfFont;
-class PdfXRef;
 struct PdfRef;
+
+// Most recently used first; holds one reference of every font.
+class PdfFontCache : public PdfXRefAttachment {
+ public:
+  static constexpr int32_t kCapacity = 64;
+  ~PdfFontCache() override;
+  // The cache of the document behind xref, made on first use (null when
+  // memory runs out).
+  static PdfFontCache* of(PdfXRef* xref);
+  // The font (lent) of (tag, num, gen), moved to the front; null when absent.
+  PdfFont* lookup(const char* tag, int32_t num, int32_t gen);
+  // Takes one reference of the font; the least recently used entry drops.
+  void add(PdfFont* font);
+  // Removes every entry holding the font.
+  void remove(PdfFont* font);
+  int32_t count() const { return m_count; }
+
+ private:
+  PdfFont* m_fonts[kCapacity] = {};
+  int32_t m_count = 0;
+};
 
 class PdfFontDict : public PdfHeapObject {
  public:
   // fontDictRef: the reference the dictionary was read through, or null.
-  PdfFontDict(PdfXRef* xref, const PdfRef* fontDictRef, PdfDict* fontDict) {}
+  PdfFontDict(PdfXRef* xref, const PdfRef* fontDictRef, PdfDict* fontDict);
+  ~PdfFontDict();
+  PdfFontDict(const PdfFontDict&) = delete;
+  PdfFontDict& operator=(const PdfFontDict&) = delete;
+
   // The font of resource name `tag` (lent), or null.
-  PdfFont* lookup(const char* tag) { return nullptr; }
+  PdfFont* lookup(const char* tag);
+  int32_t getNumFonts() const { return m_numFonts; }
+  PdfFont* getFont(int32_t i) const { return m_fonts[i]; }
+
+  // Loads a new font's program and glyph map (27.107 steps 4 and 5).
+  static void loadProgram(PdfXRef* xref, PdfFont* font);
+
+ private:
+  PdfFont** m_fonts = nullptr;  // one reference each, or null
+  int32_t m_numFonts = 0;
 };

@@ -142,6 +142,28 @@ class PdfGfx : public PdfHeapObject {
   void opSetFillColorN(PdfObject* args, int32_t numArgs);
   void opSetStrokeColorN(PdfObject* args, int32_t numArgs);
   void opBeginImage(PdfObject* args, int32_t numArgs);
+  // Text (PdfGfxText.cpp).
+  void opBeginText(PdfObject* args, int32_t numArgs);
+  void opEndText(PdfObject* args, int32_t numArgs);
+  void opSetCharSpacing(PdfObject* args, int32_t numArgs);
+  void opSetFont(PdfObject* args, int32_t numArgs);
+  void opSetTextLeading(PdfObject* args, int32_t numArgs);
+  void opSetTextRender(PdfObject* args, int32_t numArgs);
+  void opSetTextRise(PdfObject* args, int32_t numArgs);
+  void opSetWordSpacing(PdfObject* args, int32_t numArgs);
+  void opSetHorizScaling(PdfObject* args, int32_t numArgs);
+  void opTextMove(PdfObject* args, int32_t numArgs);
+  void opTextMoveSet(PdfObject* args, int32_t numArgs);
+  void opSetTextMatrix(PdfObject* args, int32_t numArgs);
+  void opTextNextLine(PdfObject* args, int32_t numArgs);
+  void opShowText(PdfObject* args, int32_t numArgs);
+  void opMoveShowText(PdfObject* args, int32_t numArgs);
+  void opMoveSetShowText(PdfObject* args, int32_t numArgs);
+  void opShowSpaceText(PdfObject* args, int32_t numArgs);
+  void opSetCharWidth(PdfObject* args, int32_t numArgs);
+  void opSetCacheDevice(PdfObject* args, int32_t numArgs);
+  void showText(PdfString* s);
+  void showType3Text(PdfString* s, PdfFont* font);
 
  private:
   void setUp(PdfXRef* xref, PdfOutputDevice* out, PdfDict* resDict, PdfCatalog* catalog, float hDPI,
@@ -165,6 +187,9 @@ class PdfGfx : public PdfHeapObject {
   void readInlineDict(PdfObject* dict, PdfObject* obj);
   PdfStream* finishInlineImage(PdfObject* dict, bool failed);
   void drawInlineImage(PdfStream* str);
+  // Moves the text line to (tx, ty) and the current point with it.
+  void textMoveTo(double tx, double ty);
+  bool textPrologue();
 
   PdfXRef* m_xref;         // borrowed
   PdfCatalog* m_catalog;   // borrowed

@@ -122,6 +122,7 @@ PdfXRef::PdfXRef(PdfBaseStream* strA) : PdfXRef(strA, Fields{}) {
 }
 
 PdfXRef::~PdfXRef() {
+  delete fontCache;
   if (size == 0 && PdfGetError() == 1) PdfSetError(16);
   clearEntries();
   trailerDict.free();

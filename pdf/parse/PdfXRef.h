@@ -20,6 +20,13 @@ class PdfOutStream;
 
 constexpr int32_t kPdfMaxXRefSize = 67108862;
 
+// Something kept with a document's table and destroyed with it (the
+// document's font cache).
+class PdfXRefAttachment : public PdfHeapObject {
+ public:
+  virtual ~PdfXRefAttachment() = default;
+};
+
 enum PdfXRefEntryType : int32_t {
   xrefEntryFree = 0,
   xrefEntryUncompressed = 1,
@@ -45,6 +52,8 @@ class PdfXRef : public PdfHeapObject {
   PdfXRef& operator=(const PdfXRef&) = delete;
 
   bool isOk() const { return ok; }
+  // The font cache of the document (owned), or null before the first font.
+  PdfXRefAttachment* fontCache = nullptr;
   int32_t getErrorCode() const { return errCode; }
   int32_t getSize() const { return size; }
   int32_t getRootNum() const { return rootNum; }

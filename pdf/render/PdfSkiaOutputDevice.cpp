@@ -12,6 +12,7 @@ using krskia::SkiaFillType;
 PdfSkiaOutputDevice::PdfSkiaOutputDevice(void* renderTarget) : m_renderTarget(renderTarget) {}
 
 PdfSkiaOutputDevice::~PdfSkiaOutputDevice() {
+  delete m_textPath;
   releaseStates();
   releaseLists();
 }

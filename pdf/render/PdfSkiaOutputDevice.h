@@ -4,7 +4,7 @@
 // any zoom (drawItems). Device state follows the interpreter's q/Q through a
 // stack of records holding the rectangle clip and the clip paths.
 //
-// Not recorded yet: text (drawn by nothing), images and transparency groups
+// Text becomes filled (or stroked) glyph outlines. Not recorded yet: images and transparency groups
 // (skipped), shadings as gradients (the interpreter's own band fills are
 // used instead), progressive drawing onto a render target.
 #pragma once
@@ -54,6 +54,14 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   void eoClip(PdfGfxState* state) override;
   void clipToStrokePath(PdfGfxState* state) override;
 
+  // Text (PdfSkiaTextOutput.cpp): the glyph outlines of one string gather
+  // into one path, painted by the render mode when the string ends.
+  void beginTextString(PdfGfxState* state, PdfString* s) override;
+  void endTextString(PdfGfxState* state) override;
+  void drawGlyph(PdfGfxState* state, float x, float y, float dx, float dy, float originX,
+                 float originY, uint32_t code, int32_t nBytes, const uint32_t* unicode,
+                 int32_t unicodeLen) override;
+
   // The recorded page.
   int32_t itemCount() const { return static_cast<int32_t>(m_pageList.size()); }
   const PdfPathItem* item(int32_t i) const { return m_pageList[unsigned(i)]; }
@@ -78,9 +86,11 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   // and item clip; null when the clip leaves nothing or memory runs out.
   PdfPathItem* newItem(PdfGfxState* state, krskia::SkiaFillType rule, float pad);
   void appendItem(PdfPathItem* item);
+  void paintTextPath(PdfGfxState* state);
 
   void* m_renderTarget;                       // borrowed, or null
   agg::pod_bvector<PdfPathItem*> m_pageList;  // owned items
   int32_t m_pageWidth = 0, m_pageHeight = 0;
   SkiaDeviceState* m_state = nullptr;  // owned chain
+  PdfPath* m_textPath = nullptr;       // owned: the glyphs of the string being shown
 };

@@ -1,0 +1,56 @@
+// The composite (Type0) fonts with one CIDFontType0 or CIDFontType2
+// descendant: the encoding CMap, the Unicode map and the horizontal and
+// vertical metrics (W, DW, W2, DW2), and the CIDToGIDMap of TrueType ones.
+#pragma once
+
+#include "pdf/font/PdfFont.h"
+
+class PdfCMap;
+class PdfFontProgram;
+
+struct PdfCIDWidth {
+  uint32_t first, last;
+  float width;
+};
+
+struct PdfCIDVMetrics {
+  uint32_t first, last;
+  float height, vx, vy;
+};
+
+class PdfCIDFont : public PdfFont {
+ public:
+  PdfCIDFont(PdfXRef* xref, const char* tag, int32_t num, int32_t gen, PdfString* name,
+             PdfDict* fontDict);
+
+  bool isCIDFont() const override { return true; }
+  PdfToUnicodeMap* getToUnicode() override;
+  int32_t getWMode() const override;
+  int32_t getNextChar(const uint8_t* s, int32_t len, uint32_t* code, uint32_t* units,
+                      int32_t capacity, int32_t* nUnits, float* dx, float* dy, float* ox,
+                      float* oy) override;
+  bool hasIdentityName() const;
+
+  PdfCMap* m_cMap = nullptr;
+  PdfToUnicodeMap* m_toUnicode = nullptr;
+  float m_defWidth = 1.0f;
+  float m_defHeight = -1.0f;
+  float m_defVY = 0.88f;
+  PdfCIDWidth* m_widthsH = nullptr;
+  int32_t m_widthsHLen = 0;
+  PdfCIDVMetrics* m_widthsV = nullptr;
+  int32_t m_widthsVLen = 0;
+  uint16_t* m_cidToGID = nullptr;
+  int32_t m_cidToGIDLen = 0;
+  char m_collection[64] = "";
+  PdfFontProgram* m_program = nullptr;  // owned, set by the font dictionary
+
+ protected:
+  ~PdfCIDFont() override;
+
+ private:
+  void readWidths(PdfDict* desc);
+  void readVMetrics(PdfDict* desc);
+  void readCIDToGID(PdfDict* desc);
+  void loadCollectionUnicode();
+};

@@ -1,0 +1,244 @@
+#include "pdf/font/PdfCMap.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "pdf/base/PdfDict.h"
+#include "pdf/base/PdfFoundation.h"
+#include "pdf/base/PdfObject.h"
+#include "pdf/font/PdfCMapText_p.h"
+#include "pdf/font/PdfFont.h"
+#include "pdf/stream/PdfStream.h"
+
+namespace {
+
+constexpr int32_t kMaxChain = 8;
+constexpr int32_t kMaxCMapText = 8 << 20;
+const char kCMapDir[] = "/usr/share/poppler/cMap";
+
+uint32_t BytesToCode(const uint8_t* b, int32_t n) {
+  uint32_t v = 0;
+  for (int32_t i = 0; i < n && i < 4; ++i) v = v << 8 | b[i];
+  return v;
+}
+
+// A CMap name is a plain file name: no separators, no dots first.
+bool SafeName(const char* n) {
+  if (n == nullptr || n[0] == 0 || n[0] == '.') return false;
+  for (const char* p = n; *p != 0; ++p) {
+    if (*p == '/' || *p == '\\') return false;
+  }
+  return std::strlen(n) < 128;
+}
+
+char* ReadFile(const char* path, int32_t* length) {
+  *length = 0;
+  std::FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return nullptr;
+  char* data = nullptr;
+  long size = 0;
+  if (std::fseek(f, 0, SEEK_END) == 0 && (size = std::ftell(f)) > 0 && size <= kMaxCMapText &&
+      std::fseek(f, 0, SEEK_SET) == 0) {
+    data = static_cast<char*>(PdfMem::alloc(size));
+    if (data != nullptr && std::fread(data, 1, size_t(size), f) != size_t(size)) {
+      PdfMem::free(data);
+      data = nullptr;
+    }
+  }
+  std::fclose(f);
+  if (data != nullptr) *length = int32_t(size);
+  return data;
+}
+
+PdfCMap* LoadNamed(const char* collection, const char* name, const char* const* chain,
+                   int32_t depth) {
+  if (!SafeName(name) || !SafeName(collection)) return nullptr;
+  for (int32_t i = 0; i < depth; ++i) {
+    if (std::strcmp(chain[i], name) == 0) return nullptr;  // a cycle
+  }
+  if (depth >= kMaxChain) return nullptr;
+  char path[512];
+  std::snprintf(path, sizeof(path), "%s/%s/%s", kCMapDir, collection, name);
+  int32_t len = 0;
+  char* text = ReadFile(path, &len);
+  if (text == nullptr) return nullptr;
+  const char* names[kMaxChain + 1];
+  for (int32_t i = 0; i < depth; ++i) names[i] = chain[i];
+  names[depth] = name;
+  PdfCMap* m = PdfCMap::parse(collection, text, len, names, depth + 1);
+  PdfMem::free(text);
+  return m;
+}
+
+}  // namespace
+
+PdfCMap::~PdfCMap() {
+  PdfMem::free(m_space);
+  PdfMem::free(m_ranges);
+  if (m_parent != nullptr) m_parent->decRefCnt();
+}
+
+PdfCMap* PdfCMap::makePredefined(const char* collection, const char* name) {
+  if (name == nullptr) return nullptr;
+  if (std::strcmp(name, "Identity-H") == 0 || std::strcmp(name, "Identity-V") == 0) {
+    PdfCMap* m = new PdfCMap();
+    if (m == nullptr) {
+      PdfSetError(-1);
+      return nullptr;
+    }
+    m->m_identity = true;
+    m->m_wMode = name[9] == 'V' ? 1 : 0;
+    return m;
+  }
+  return LoadNamed(collection, name, nullptr, 0);
+}
+
+PdfCMap* PdfCMap::makeFromStream(const char* collection, PdfStream* str) {
+  int32_t len = 0;
+  uint8_t* text = PdfReadStreamAll(str, kMaxCMapText, &len);
+  PdfCMap* m = parse(collection, reinterpret_cast<char*>(text), len, nullptr, 0);
+  PdfMem::free(text);
+  return m;
+}
+
+bool PdfCMap::addRange(PdfCMapRange** list, int32_t* count, int32_t* cap, const PdfCMapRange& r) {
+  if (*count == *cap) {
+    int32_t n = *cap == 0 ? 64 : *cap * 2;
+    auto* grown = static_cast<PdfCMapRange*>(PdfMem::reallocArray(*list, n, sizeof(PdfCMapRange)));
+    if (grown == nullptr) {
+      PdfSetError(-1);
+      return false;
+    }
+    *list = grown;
+    *cap = n;
+  }
+  (*list)[(*count)++] = r;
+  return true;
+}
+
+PdfCMap* PdfCMap::parse(const char* collection, const char* text, int32_t length,
+                        const char* const* chain, int32_t depth) {
+  PdfCMap* m = new PdfCMap();
+  if (m == nullptr) {
+    PdfSetError(-1);
+    return nullptr;
+  }
+  if (text == nullptr || length <= 0) return m;
+  PdfCMapText t{text, text + length};
+  uint8_t a[64], b[64];
+  int32_t na = 0, nb = 0;
+  char word[128], prev[128] = "";
+  int kind;
+  while ((kind = t.next(a, &na, word, sizeof(word))) != 0) {
+    if (kind != 2) {
+      prev[0] = 0;
+      continue;
+    }
+    if (std::strcmp(word, "usecmap") == 0 && prev[0] != 0 && m->m_parent == nullptr) {
+      m->m_parent = LoadNamed(collection, prev, chain, depth);
+    } else if (std::strcmp(word, "WMode") == 0) {
+      if (t.next(a, &na, word, sizeof(word)) == 2) m->m_wMode = std::atoi(word) == 1 ? 1 : 0;
+    } else if (std::strcmp(word, "begincodespacerange") == 0) {
+      while (t.next(a, &na, word, sizeof(word)) == 1 && t.next(b, &nb, word, sizeof(word)) == 1) {
+        if (na < 1 || na > 4 || nb != na) continue;
+        PdfCMapRange r{BytesToCode(a, na), BytesToCode(b, nb), 0, uint8_t(na)};
+        if (!m->addRange(&m->m_space, &m->m_spaceCount, &m->m_spaceCap, r)) break;
+      }
+    } else if (std::strcmp(word, "begincidrange") == 0) {
+      while (t.next(a, &na, word, sizeof(word)) == 1 && t.next(b, &nb, word, sizeof(word)) == 1 &&
+             t.next(b + 32, &nb, word, sizeof(word)) == 2) {
+        if (na < 1 || na > 4) continue;
+        uint32_t lo = BytesToCode(a, na);
+        PdfCMapRange r{lo, BytesToCode(b, na), uint32_t(std::strtoul(word, nullptr, 10)),
+                       uint8_t(na)};
+        if (r.hi < r.lo) continue;
+        if (!m->addRange(&m->m_ranges, &m->m_rangeCount, &m->m_rangeCap, r)) break;
+      }
+    } else if (std::strcmp(word, "begincidchar") == 0) {
+      while (t.next(a, &na, word, sizeof(word)) == 1 && t.next(b, &nb, word, sizeof(word)) == 2) {
+        if (na < 1 || na > 4) continue;
+        uint32_t c = BytesToCode(a, na);
+        PdfCMapRange r{c, c, uint32_t(std::strtoul(word, nullptr, 10)), uint8_t(na)};
+        if (!m->addRange(&m->m_ranges, &m->m_rangeCount, &m->m_rangeCap, r)) break;
+      }
+    }
+    std::snprintf(prev, sizeof(prev), "%s", word);
+  }
+  m->sortRanges();
+  return m;
+}
+
+void PdfCMap::sortRanges() {
+  if (m_rangeCount > 1) {
+    // Stable: of two ranges starting at the same code the later one wins
+    // (lookup takes the last candidate).
+    std::stable_sort(m_ranges, m_ranges + m_rangeCount,
+                     [](const PdfCMapRange& x, const PdfCMapRange& y) {
+                       return x.nBytes != y.nBytes ? x.nBytes < y.nBytes : x.lo < y.lo;
+                     });
+  }
+}
+
+bool PdfCMap::inCodeSpace(uint32_t code, int32_t nBytes) const {
+  for (int32_t i = 0; i < m_spaceCount; ++i) {
+    const PdfCMapRange& r = m_space[i];
+    if (r.nBytes != nBytes) continue;
+    // Byte by byte: each byte within the bounds' byte.
+    bool in = true;
+    for (int32_t k = 0; k < nBytes && in; ++k) {
+      uint32_t shift = uint32_t(8 * (nBytes - 1 - k));
+      uint32_t c = code >> shift & 0xFF, lo = r.lo >> shift & 0xFF, hi = r.hi >> shift & 0xFF;
+      in = c >= lo && c <= hi;
+    }
+    if (in) return true;
+  }
+  return m_parent != nullptr && m_parent->inCodeSpace(code, nBytes);
+}
+
+bool PdfCMap::lookup(uint32_t code, int32_t nBytes, uint32_t* cid) const {
+  // The last range whose (nBytes, lo) is not above (nBytes, code).
+  int32_t lo = 0, hi = m_rangeCount - 1, found = -1;
+  while (lo <= hi) {
+    int32_t mid = (lo + hi) / 2;
+    const PdfCMapRange& r = m_ranges[mid];
+    bool notAbove = r.nBytes < nBytes || (r.nBytes == nBytes && r.lo <= code);
+    if (notAbove) {
+      found = mid;
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  // Ranges may nest; look back a few for one that holds the code.
+  for (int32_t i = found, k = 0; i >= 0 && k < 64; --i, ++k) {
+    const PdfCMapRange& r = m_ranges[i];
+    if (r.nBytes != nBytes) break;
+    if (code >= r.lo && code <= r.hi) {
+      *cid = r.cid + (code - r.lo);
+      return true;
+    }
+  }
+  return m_parent != nullptr && m_parent->lookup(code, nBytes, cid);
+}
+
+int32_t PdfCMap::getCID(const uint8_t* s, int32_t len, uint32_t* cid) const {
+  *cid = 0;
+  if (len <= 0) return 0;
+  if (m_identity) {
+    if (len < 2) return 1;
+    *cid = uint32_t(s[0]) << 8 | s[1];
+    return 2;
+  }
+  bool hasSpace = m_spaceCount > 0 || m_parent != nullptr;
+  for (int32_t n = 1; n <= 4 && n <= len; ++n) {
+    uint32_t code = BytesToCode(s, n);
+    if (hasSpace ? inCodeSpace(code, n) : lookup(code, n, cid)) {
+      if (hasSpace && !lookup(code, n, cid)) *cid = 0;
+      return n;
+    }
+  }
+  // No code space holds the bytes: one byte, CID 0.
+  return 1;
+}

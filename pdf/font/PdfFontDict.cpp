@@ -1,0 +1,222 @@
+#include "pdf/font/PdfFontDict.h"
+
+#include <cstring>
+
+#include "pdf/base/PdfDict.h"
+#include "pdf/base/PdfFoundation.h"
+#include "pdf/base/PdfObject.h"
+#include "pdf/base/PdfString.h"
+#include "pdf/font/PdfCIDFont.h"
+#include "pdf/font/PdfFontProgram.h"
+#include "pdf/font/PdfSettings.h"
+#include "pdf/font/PdfSimpleFont.h"
+
+PdfFontCache::~PdfFontCache() {
+  for (int32_t i = 0; i < m_count; ++i) m_fonts[i]->decRefCnt();
+}
+
+PdfFontCache* PdfFontCache::of(PdfXRef* xref) {
+  if (xref == nullptr) return nullptr;
+  if (xref->fontCache == nullptr) {
+    PdfFontCache* c = new PdfFontCache();
+    if (c == nullptr) {
+      PdfSetError(-1);
+      return nullptr;
+    }
+    xref->fontCache = c;
+  }
+  return static_cast<PdfFontCache*>(xref->fontCache);
+}
+
+PdfFont* PdfFontCache::lookup(const char* tag, int32_t num, int32_t gen) {
+  for (int32_t i = 0; i < m_count; ++i) {
+    PdfFont* f = m_fonts[i];
+    if (f->m_idNum == num && f->m_idGen == gen && f->m_tag != nullptr && f->m_tag->cmp(tag) == 0) {
+      std::memmove(m_fonts + 1, m_fonts, size_t(i) * sizeof(PdfFont*));
+      m_fonts[0] = f;
+      return f;
+    }
+  }
+  return nullptr;
+}
+
+void PdfFontCache::add(PdfFont* font) {
+  font->incRefCnt();
+  if (m_count == kCapacity) m_fonts[--m_count]->decRefCnt();
+  std::memmove(m_fonts + 1, m_fonts, size_t(m_count) * sizeof(PdfFont*));
+  m_fonts[0] = font;
+  ++m_count;
+}
+
+void PdfFontCache::remove(PdfFont* font) {
+  int32_t k = 0;
+  for (int32_t i = 0; i < m_count; ++i) {
+    if (m_fonts[i] == font) {
+      font->decRefCnt();
+    } else {
+      m_fonts[k++] = m_fonts[i];
+    }
+  }
+  m_count = k;
+}
+
+PdfFontDict::PdfFontDict(PdfXRef* xref, const PdfRef* fontDictRef, PdfDict* fontDict) {
+  int32_t n = fontDict->getLength();
+  if (n <= 0) return;
+  m_fonts = static_cast<PdfFont**>(PdfMem::allocArray(n, sizeof(PdfFont*)));
+  if (m_fonts == nullptr) {
+    PdfSetError(-1);
+    return;
+  }
+  for (int32_t i = 0; i < n; ++i) m_fonts[i] = nullptr;
+  m_numFonts = n;
+  PdfFontCache* cache = PdfFontCache::of(xref);
+  try {
+    for (int32_t i = 0; i < n; ++i) {
+      PdfObject ref, val;
+      fontDict->getValNF(i, &ref);
+      fontDict->getVal(i, &val);
+      if (val.isDict()) {
+        int32_t num, gen;
+        if (ref.isRef()) {
+          num = ref.ref.num, gen = ref.ref.gen;
+        } else {
+          num = i;
+          gen = fontDictRef != nullptr ? fontDictRef->num + 100000 : 999999;
+        }
+        const char* tag = fontDict->getKey(i);
+        PdfFont* font = cache != nullptr ? cache->lookup(tag, num, gen) : nullptr;
+        if (font != nullptr) {
+          font->incRefCnt();
+        } else {
+          font = PdfFont::makeFont(xref, tag, num, gen, val.dict);
+          if (font != nullptr && font->m_ok) {
+            loadProgram(xref, font);
+            if (cache != nullptr) cache->add(font);
+          } else if (font != nullptr) {
+            font->decRefCnt();
+            font = nullptr;
+          }
+        }
+        m_fonts[i] = font;
+      }
+      ref.free();
+      val.free();
+    }
+  } catch (...) {
+    // An unwind (time budget, memory) empties the dictionary and goes on.
+    for (int32_t i = 0; i < m_numFonts; ++i) {
+      if (m_fonts[i] != nullptr) m_fonts[i]->decRefCnt();
+      m_fonts[i] = nullptr;
+    }
+    m_numFonts = 0;
+    throw;
+  }
+}
+
+PdfFontDict::~PdfFontDict() {
+  for (int32_t i = 0; i < m_numFonts; ++i) {
+    if (m_fonts[i] != nullptr) m_fonts[i]->decRefCnt();
+  }
+  PdfMem::free(m_fonts);
+}
+
+PdfFont* PdfFontDict::lookup(const char* tag) {
+  for (int32_t i = 0; i < m_numFonts; ++i) {
+    if (m_fonts[i] != nullptr && m_fonts[i]->m_tag->cmp(tag) == 0) return m_fonts[i];
+  }
+  return nullptr;
+}
+
+namespace {
+
+PdfFontProgram* LoadEmbedded(PdfXRef* xref, PdfFont* font) {
+  int32_t len = 0;
+  uint8_t* data = font->readEmbFontFile(xref, &len);
+  return data != nullptr ? PdfFontProgram::fromMemory(data, len) : nullptr;
+}
+
+PdfFontProgram* LoadStdFont(int32_t index) {
+  char path[512];
+  if (!PdfSettings::stdFontFile(index, path, sizeof(path))) return nullptr;
+  return PdfFontProgram::fromFile(path);
+}
+
+}  // namespace
+
+void PdfFontDict::loadProgram(PdfXRef* xref, PdfFont* font) {
+  font->m_programKind = kPdfProgramNone;
+  if (font->m_type == fontType3) return;
+  if (!font->isCIDFont()) {
+    auto* sf = static_cast<PdfSimpleFont*>(font);
+    PdfFontProgram* p = sf->m_program;
+    bool embedded = font->m_embFontNum >= 0;
+    if (p == nullptr && embedded) p = LoadEmbedded(xref, font);
+    if (p == nullptr && font->m_stdFont < 0 && embedded) {
+      // An unreadable program: draw with the substitute of its flags.
+      font->m_stdFont = PdfSettings::substituteStdFont(font->m_flags);
+      embedded = false;
+    }
+    if (p == nullptr && font->m_stdFont >= 0) {
+      p = LoadStdFont(font->m_stdFont);
+      embedded = false;
+    }
+    sf->m_program = p;
+    if (p == nullptr) return;
+    font->m_programKind = embedded ? kPdfProgramEmbedded : kPdfProgramBuiltin;
+    uint32_t* map = nullptr;
+    bool trueType = font->m_type == fontTrueType || font->m_type == fontTrueTypeOT;
+    if (embedded && trueType) {
+      map = sf->getCodeToGIDMap(p);
+    } else {
+      map = static_cast<uint32_t*>(PdfMem::allocArray(256, sizeof(uint32_t)));
+      if (map == nullptr) {
+        PdfSetError(-1);
+        return;
+      }
+      // By glyph name; then the program's own code; then through Unicode
+      // (substitutes with other glyph names).
+      for (uint32_t c = 0; c < 256; ++c) {
+        const char* name = sf->m_enc[c];
+        uint32_t g = p->glyphOfName(name);
+        if (g == 0 && embedded && !sf->m_hasEncoding) g = p->glyphOfBuiltinCode(c);
+        if (g == 0 && name != nullptr) {
+          uint32_t u = PdfSettings::nameToUnicode(name);
+          if (u != 0) g = p->glyphOfUnicode(u);
+        }
+        if (g == 0 && embedded && trueType) g = p->glyphOfBuiltinCode(c);
+        map[c] = g;
+      }
+    }
+    if (map == nullptr) return;
+    font->m_glyphMap = map;
+    font->m_glyphMapLen = 256;
+    return;
+  }
+  auto* cf = static_cast<PdfCIDFont*>(font);
+  PdfFontProgram* p = font->m_embFontNum >= 0 ? LoadEmbedded(xref, font) : nullptr;
+  if (p == nullptr) return;
+  cf->m_program = p;
+  font->m_programKind = kPdfProgramEmbedded;
+  if (font->m_type == fontCIDType2 || font->m_type == fontCIDType2OT) {
+    int32_t n = p->numGlyphs();
+    int32_t len = 256;
+    if (cf->m_cidToGIDLen > len) len = cf->m_cidToGIDLen;
+    if (n > len) len = n;
+    if (len > 0x10000) len = 0x10000;
+    uint32_t* map = static_cast<uint32_t*>(PdfMem::allocArray(len, sizeof(uint32_t)));
+    if (map == nullptr) {
+      PdfSetError(-1);
+      return;
+    }
+    for (int32_t c = 0; c < len; ++c) {
+      if (cf->m_cidToGID != nullptr) {
+        map[c] = c < cf->m_cidToGIDLen ? cf->m_cidToGID[c] : 0;
+      } else {
+        map[c] = c < n ? uint32_t(c) : 0;
+      }
+    }
+    font->m_glyphMap = map;
+    font->m_glyphMapLen = len;
+  }
+}

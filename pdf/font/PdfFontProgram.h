@@ -1,0 +1,48 @@
+// A font program opened through FreeType: the embedded program's bytes (or a
+// built-in standard font's file) and the face over them. FreeType reads
+// TrueType, OpenType, CFF (bare or CID-keyed) and Type 1 (PFA, PFB and the
+// raw cleartext-plus-binary form of PDF's FontFile), so one face serves the
+// glyph map, the names and the outlines. Owned by its PdfFont.
+#pragma once
+
+#include <cstdint>
+
+#include "pdf/base/PdfMem.h"
+
+struct FT_FaceRec_;
+
+class PdfFontProgram : public PdfHeapObject {
+ public:
+  // Takes over `data` (a PdfMem block) in every case; null when FreeType
+  // refuses it or memory runs out.
+  static PdfFontProgram* fromMemory(uint8_t* data, int32_t length);
+  // A program read whole from a file; null when it cannot be read.
+  static PdfFontProgram* fromFile(const char* path);
+  ~PdfFontProgram();
+  PdfFontProgram(const PdfFontProgram&) = delete;
+  PdfFontProgram& operator=(const PdfFontProgram&) = delete;
+
+  FT_FaceRec_* face() const { return m_face; }
+  int32_t numGlyphs() const;
+  float unitsPerEm() const;
+  // The glyph of a name, 0 when the program has none.
+  uint32_t glyphOfName(const char* name) const;
+  bool hasGlyphNames() const;
+  // The name of a glyph into buf (empty when none).
+  void glyphName(uint32_t gid, char* buf, int32_t size) const;
+  // The glyph of a code in the charmap (platform, encoding); -1 when the
+  // program has no such charmap.
+  int32_t lookupCmap(int32_t platform, int32_t encoding, uint32_t code) const;
+  // The glyph of a code in the program's own (built-in) encoding, 0 when
+  // it has none for the code.
+  uint32_t glyphOfBuiltinCode(uint32_t code) const;
+  // The glyph of a Unicode value through the program's Unicode charmap.
+  uint32_t glyphOfUnicode(uint32_t u) const;
+  bool isCIDKeyed() const;
+
+ private:
+  PdfFontProgram() = default;
+  uint8_t* m_data = nullptr;  // owned (PdfMem)
+  int32_t m_length = 0;
+  FT_FaceRec_* m_face = nullptr;
+};

@@ -1,0 +1,86 @@
+#include "pdf/font/PdfSettings.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "pdf/font/PdfGlyphList.h"
+#include "platform/BSettings.h"
+
+namespace {
+// Debian's fonts-urw-base35, used when the host names no PDF font folder.
+const char kDefaultStdFontDir[] = "/usr/share/fonts/type1/urw-base35";
+}  // namespace
+
+const PdfSettings& PdfSettings::get() {
+  static const PdfSettings settings;
+  return settings;
+}
+
+const char* const* PdfSettings::getEncoding(const char* name) {
+  if (name == nullptr) return nullptr;
+  if (std::strcmp(name, "MacRomanEncoding") == 0) return kPdfMacRomanEncoding;
+  if (std::strcmp(name, "WinAnsiEncoding") == 0) return kPdfWinAnsiEncoding;
+  if (std::strcmp(name, "StandardEncoding") == 0) return kPdfStandardEncoding;
+  if (std::strcmp(name, "SymbolEncoding") == 0) return kPdfSymbolEncoding;
+  if (std::strcmp(name, "ZapfDingbatsEncoding") == 0) return kPdfZapfDingbatsEncoding;
+  return nullptr;
+}
+
+uint32_t PdfSettings::nameToUnicode(const char* name) {
+  return PdfBuiltinGlyphList::lookupUnicode(name);
+}
+
+int32_t PdfSettings::macRomanCode(const char* name) {
+  if (name == nullptr) return -1;
+  // Codes 255 down to 0: the lowest code of a name wins.
+  int32_t found = -1;
+  for (int32_t c = 255; c >= 0; --c) {
+    const char* n = kPdfMacRomanEncoding[c];
+    if (n != nullptr && std::strcmp(n, name) == 0) found = c;
+  }
+  return found;
+}
+
+int32_t PdfSettings::findStdFont(const char* name) {
+  if (name == nullptr) return -1;
+  for (int32_t i = 0; i < kPdfStdFontCount; ++i) {
+    if (std::strcmp(kPdfStdFontMetrics[i].name, name) == 0) return i;
+  }
+  return -1;
+}
+
+bool PdfSettings::stdWidth(int32_t index, const char* glyph, int32_t* width) {
+  if (index < 0 || index >= kPdfStdFontCount || glyph == nullptr) return false;
+  const PdfStdFontMetrics& f = kPdfStdFontMetrics[index];
+  int32_t lo = 0, hi = f.widthCount - 1;
+  while (lo <= hi) {
+    int32_t mid = (lo + hi) / 2;
+    int c = std::strcmp(f.widths[mid].name, glyph);
+    if (c == 0) {
+      *width = f.widths[mid].width;
+      return true;
+    }
+    if (c < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return false;
+}
+
+int32_t PdfSettings::substituteStdFont(int32_t flags) {
+  bool bold = (flags & 0x40000) != 0, italic = (flags & 0x40) != 0;
+  // Indexes into the 14: Courier 0..3, Helvetica 4..7, Times 9..12.
+  if (flags & 1) return bold ? (italic ? 2 : 1) : (italic ? 3 : 0);
+  if (flags & 2) return bold ? (italic ? 10 : 9) : (italic ? 11 : 12);
+  return bold ? (italic ? 6 : 5) : (italic ? 7 : 4);
+}
+
+bool PdfSettings::stdFontFile(int32_t index, char* path, int32_t size) {
+  if (index < 0 || index >= kPdfStdFontCount || size < 1) return false;
+  const char* dir = BGetPDFFontFilePath();
+  if (dir == nullptr || dir[0] == 0) dir = kDefaultStdFontDir;
+  int n = std::snprintf(path, size_t(size), "%s/%s.t1", dir, kPdfStdFontMetrics[index].fileBase);
+  return n > 0 && n < size;
+}

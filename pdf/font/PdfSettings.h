@@ -1,0 +1,45 @@
+// What every open PDF document shares: the built-in encodings, the metrics
+// of the standard 14 fonts, the glyph-name tables and two switches of the
+// simple-font code. All of it is constant data, so one object serves every
+// document and thread; the caches that hold objects of a document (fonts,
+// font programs) belong to that document (PdfFontCache).
+#pragma once
+
+#include <cstdint>
+
+#include "pdf/font/PdfStdFontData.h"
+
+constexpr int32_t kPdfStdFontCount = 14;
+
+class PdfSettings {
+ public:
+  static const PdfSettings& get();
+
+  bool getMapNumericCharNames() const { return m_mapNumericCharNames; }
+  bool getMapUnknownCharNames() const { return m_mapUnknownCharNames; }
+
+  // "MacRomanEncoding", "WinAnsiEncoding", "StandardEncoding",
+  // "SymbolEncoding", "ZapfDingbatsEncoding"; null for other names.
+  static const char* const* getEncoding(const char* name);
+  // Glyph name -> Unicode value (0: unknown).
+  static uint32_t nameToUnicode(const char* name);
+  // Glyph name -> MacRoman code, or -1.
+  static int32_t macRomanCode(const char* name);
+
+  // The standard font of that exact name: its index 0..13, or -1.
+  static int32_t findStdFont(const char* name);
+  static const PdfStdFontMetrics& stdFont(int32_t index) { return kPdfStdFontMetrics[index]; }
+  // The width (glyph units) of a glyph name in a standard font.
+  static bool stdWidth(int32_t index, const char* glyph, int32_t* width);
+  // The substitute standard font for descriptor flags (Courier, Times or
+  // Helvetica family, bold and italic variants).
+  static int32_t substituteStdFont(int32_t flags);
+  // Where the built-in program of a standard font is (a static buffer of the
+  // caller: path of at least 512 bytes); false when no folder is known.
+  static bool stdFontFile(int32_t index, char* path, int32_t size);
+
+ private:
+  PdfSettings() = default;
+  bool m_mapNumericCharNames = true;
+  bool m_mapUnknownCharNames = false;
+};

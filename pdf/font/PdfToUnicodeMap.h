@@ -1,0 +1,53 @@
+// Character code -> Unicode text of one font: from glyph names, a built-in
+// collection or the font's ToUnicode CMap. Codes are dense from 0 up to the
+// highest code mapped (at most 0x10000 for 16-bit codes); a code maps to one
+// value held in place or to a run of up to 8 values in the side table.
+// Shared by reference count.
+#pragma once
+
+#include <cstdint>
+
+#include "pdf/base/PdfMem.h"
+
+constexpr int32_t kPdfMaxUnicodeUnits = 8;
+constexpr uint32_t kPdfMaxMappedCode = 0xFFFF;
+
+class PdfToUnicodeMap : public PdfHeapObject {
+ public:
+  PdfToUnicodeMap();
+  PdfToUnicodeMap(const PdfToUnicodeMap&) = delete;
+  PdfToUnicodeMap& operator=(const PdfToUnicodeMap&) = delete;
+
+  // A map of codes 0..255 to one value each (0: unmapped); null when memory
+  // runs out.
+  static PdfToUnicodeMap* makeFrom256(const uint32_t* values);
+  // A map parsed from the text of a ToUnicode CMap (bfchar, bfrange).
+  static PdfToUnicodeMap* parseString(const char* text, int32_t length, int32_t bitsPerCode);
+  // Adds the mappings of a CMap text to this map (a later one wins).
+  void mergeString(const char* text, int32_t length, int32_t bitsPerCode);
+
+  // n == 0 unmaps the code.
+  void setMapping(uint32_t code, const uint32_t* units, int32_t n);
+  // Up to `capacity` values into out; answers how many the code has.
+  int32_t mapToUnicode(uint32_t code, uint32_t* out, int32_t capacity) const;
+  uint32_t getLength() const { return m_length; }
+
+  void incRefCnt() { ++m_refCnt; }
+  void decRefCnt() {
+    if (--m_refCnt <= 0) delete this;
+  }
+
+  int32_t m_refNum = -1, m_refGen = -1;
+
+ private:
+  ~PdfToUnicodeMap();
+  bool grow(uint32_t length);
+
+  // Entry: 0 unmapped; bit 31 clear: the single value; bit 31 set: the run
+  // at index (bits 0..23) of m_runs with its length in bits 24..27.
+  uint32_t* m_map = nullptr;
+  uint32_t m_length = 0;
+  uint32_t* m_runs = nullptr;
+  uint32_t m_runsLen = 0, m_runsCap = 0;
+  int32_t m_refCnt = 1;
+};

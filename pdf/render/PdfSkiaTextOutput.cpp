@@ -1,0 +1,198 @@
+// Glyph drawing of the Skia output device: each glyph's outline is taken
+// from the font's program through FreeType (unscaled, unhinted, in font
+// units), placed by the text rendering matrix into user space and added to
+// the string's path; at the end of the string the path is painted as the
+// render mode asks. Composite fonts without a program draw with an installed
+// CJK face through their Unicode values.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <cstring>
+
+#include "pdf/base/PdfFoundation.h"
+#include "pdf/font/PdfCIDFont.h"
+#include "pdf/font/PdfFont.h"
+#include "pdf/font/PdfFontProgram.h"
+#include "pdf/font/PdfSimpleFont.h"
+#include "pdf/gfx/PdfGfxState.h"
+#include "pdf/gfx/PdfPath.h"
+#include "pdf/render/PdfSkiaOutputDevice.h"
+
+namespace {
+
+// Installed faces for composite fonts that bring no program.
+const char kCjkFace[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+const char kKoreanFace[] = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
+
+// The substitute face of a composite font, kept with the font.
+class SubstituteFace : public PdfFontDeviceData {
+ public:
+  explicit SubstituteFace(PdfFontProgram* p) : program(p) {}
+  ~SubstituteFace() override { delete program; }
+  PdfFontProgram* program;  // owned, may be null (nothing to draw with)
+};
+
+PdfFontProgram* SubstituteFor(PdfCIDFont* font) {
+  if (font->m_deviceData == nullptr) {
+    bool korean = std::strcmp(font->m_collection, "Adobe-Korea1") == 0;
+    PdfFontProgram* p = PdfFontProgram::fromFile(korean ? kKoreanFace : kCjkFace);
+    if (p == nullptr && korean) p = PdfFontProgram::fromFile(kCjkFace);
+    font->m_deviceData = new SubstituteFace(p);
+    if (font->m_deviceData == nullptr) {
+      delete p;
+      return nullptr;
+    }
+  }
+  return static_cast<SubstituteFace*>(font->m_deviceData)->program;
+}
+
+// Glyph units -> user space: (gx, gy) / upem through m, then + (x, y).
+struct GlyphPlacer {
+  PdfPath* path;
+  float m[6];
+  bool open = false;
+  float lastX = 0, lastY = 0;  // the current point, user space
+
+  void point(const FT_Vector* v, float* ux, float* uy) const {
+    float gx = float(v->x), gy = float(v->y);
+    *ux = gx * m[0] + gy * m[2] + m[4];
+    *uy = gx * m[1] + gy * m[3] + m[5];
+  }
+};
+
+int MoveTo(const FT_Vector* to, void* user) {
+  auto* g = static_cast<GlyphPlacer*>(user);
+  float x, y;
+  g->point(to, &x, &y);
+  if (g->open) g->path->close();
+  g->path->moveTo(x, y);
+  g->open = true;
+  g->lastX = x, g->lastY = y;
+  return 0;
+}
+
+int LineTo(const FT_Vector* to, void* user) {
+  auto* g = static_cast<GlyphPlacer*>(user);
+  float x, y;
+  g->point(to, &x, &y);
+  g->path->lineTo(x, y);
+  g->lastX = x, g->lastY = y;
+  return 0;
+}
+
+int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
+  auto* g = static_cast<GlyphPlacer*>(user);
+  float x0 = g->lastX, y0 = g->lastY;
+  float cx, cy, x, y;
+  g->point(control, &cx, &cy);
+  g->point(to, &x, &y);
+  // The quadratic as a cubic.
+  g->path->curveTo(x0 + 2.0f / 3 * (cx - x0), y0 + 2.0f / 3 * (cy - y0), x + 2.0f / 3 * (cx - x),
+                   y + 2.0f / 3 * (cy - y), x, y);
+  g->lastX = x, g->lastY = y;
+  return 0;
+}
+
+int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+  auto* g = static_cast<GlyphPlacer*>(user);
+  float x1, y1, x2, y2, x, y;
+  g->point(c1, &x1, &y1);
+  g->point(c2, &x2, &y2);
+  g->point(to, &x, &y);
+  g->path->curveTo(x1, y1, x2, y2, x, y);
+  g->lastX = x, g->lastY = y;
+  return 0;
+}
+
+// The program and glyph index that draw a code of the font; false when the
+// font has nothing to draw it with.
+bool FindGlyph(PdfFont* font, uint32_t code, const uint32_t* unicode, int32_t unicodeLen,
+               PdfFontProgram** program, uint32_t* gid) {
+  if (!font->isCIDFont()) {
+    auto* sf = static_cast<PdfSimpleFont*>(font);
+    if (sf->m_program == nullptr || font->m_glyphMap == nullptr) return false;
+    *program = sf->m_program;
+    *gid = font->m_glyphMap[code & 0xFF];
+    if (*gid == 0 && unicodeLen > 0 && font->m_programKind == kPdfProgramBuiltin)
+      *gid = sf->m_program->glyphOfUnicode(unicode[0]);
+    return *gid != 0;
+  }
+  auto* cf = static_cast<PdfCIDFont*>(font);
+  if (cf->m_program != nullptr) {
+    *program = cf->m_program;
+    if (font->m_glyphMap != nullptr) {
+      *gid = code < uint32_t(font->m_glyphMapLen) ? font->m_glyphMap[code] : 0;
+    } else {
+      *gid = code;  // CFF: CID-keyed programs take the CID, others are identity
+    }
+    return *gid != 0;
+  }
+  PdfFontProgram* sub = SubstituteFor(cf);
+  if (sub == nullptr || unicodeLen < 1 || cf->m_toUnicode == nullptr) return false;
+  *program = sub;
+  *gid = sub->glyphOfUnicode(unicode[0]);
+  return *gid != 0;
+}
+
+}  // namespace
+
+void PdfSkiaOutputDevice::beginTextString(PdfGfxState* state, PdfString* s) {
+  if (m_textPath == nullptr) m_textPath = new PdfPath();
+}
+
+void PdfSkiaOutputDevice::drawGlyph(PdfGfxState* state, float x, float y, float dx, float dy,
+                                    float originX, float originY, uint32_t code, int32_t nBytes,
+                                    const uint32_t* unicode, int32_t unicodeLen) {
+  PdfFont* font = state->m_font;
+  if (font == nullptr || m_textPath == nullptr || m_state == nullptr) return;
+  int32_t render = state->m_render & 7;
+  if (render == 3 || render == 7) return;  // invisible, or clip only
+  PdfFontProgram* program = nullptr;
+  uint32_t gid = 0;
+  if (!FindGlyph(font, code, unicode, unicodeLen, &program, &gid)) return;
+  FT_Face face = program->face();
+  if (FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+    return;
+  if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return;
+  // Glyph units -> text space -> user space.
+  float upem = program->unitsPerEm();
+  float s = state->m_fontSize / upem;
+  float sx = s * state->m_horizScaling, sy = s;
+  const float* tm = state->m_textMat;
+  GlyphPlacer g;
+  g.path = m_textPath;
+  g.m[0] = sx * tm[0];
+  g.m[1] = sx * tm[1];
+  g.m[2] = sy * tm[2];
+  g.m[3] = sy * tm[3];
+  g.m[4] = x - originX;
+  g.m[5] = y - originY;
+  FT_Outline_Funcs funcs = {&MoveTo, &LineTo, &ConicTo, &CubicTo, 0, 0};
+  FT_Outline_Decompose(&face->glyph->outline, &funcs, &g);
+  if (g.open) m_textPath->close();
+}
+
+void PdfSkiaOutputDevice::endTextString(PdfGfxState* state) {
+  if (m_textPath == nullptr) return;
+  if (m_textPath->getNumSubpaths() > 0) paintTextPath(state);
+  delete m_textPath;
+  m_textPath = nullptr;
+}
+
+void PdfSkiaOutputDevice::paintTextPath(PdfGfxState* state) {
+  int32_t render = state->m_render & 7;
+  // Modes 4 to 6 also add the glyphs to the clip; the clip is not kept.
+  bool fillIt = render == 0 || render == 2 || render == 4 || render == 6;
+  bool strokeIt = render == 1 || render == 2 || render == 5 || render == 6;
+  PdfPath* saved = state->m_path;
+  state->m_path = m_textPath;
+  try {
+    if (fillIt) fillPath(state, krskia::SkiaFillType::winding, 0, 1);
+    if (strokeIt) stroke(state);
+  } catch (...) {
+    state->m_path = saved;
+    throw;
+  }
+  state->m_path = saved;
+}

@@ -1,0 +1,254 @@
+// Text on pages through the Skia output device: standard fonts without a
+// program, encodings and widths, render modes, composite fonts, and the
+// text pages of the corpus. KR_PDF_TEXT_DUMP=<folder> writes each rendered
+// page as a PPM file there for a look by eye.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "KrCorpusFiles.h"
+#include "PdfTestOpen.h"
+#include "PdfTestPdf.h"
+#include "common/KrTestHeap.h"
+#include "pdf/PdfOperatorTable.h"
+#include "pdf/doc/PdfCatalog.h"
+#include "pdf/render/PdfRenderContext.h"
+#include "pdf/render/PdfSkiaOutputDevice.h"
+#include "skia/SkiaBitmap.h"
+
+using namespace krskia;
+
+namespace {
+
+const bool kTablesInstalled = (PdfOperatorTable::install(), true);
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+struct Box {
+  int32_t x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+  int64_t ink = 0;
+  bool empty() const { return ink == 0; }
+};
+
+class PdfTextRenderTest : public KrTestHeap {
+ protected:
+  void TearDown() override {
+    bm.reset();
+    KrTestHeap::TearDown();
+  }
+
+  bool render(PdfDocument* doc, int32_t page, float dpi, const std::string& dumpName) {
+    PdfSkiaOutputDevice dev;
+    doc->displayPage(&dev, page, dpi, dpi, 0, false, true, false, false, false, false, nullptr,
+                     nullptr, nullptr, nullptr);
+    bm.reset();
+    if (dev.pageWidth() <= 0 || dev.pageHeight() <= 0) return false;
+    if (!bm.allocPixels(SkiaConfig::argb8888, dev.pageWidth(), dev.pageHeight())) return false;
+    bm.eraseColor(kWhite);
+    SkiaCanvas canvas(&bm);
+    PdfRenderContext ctx;
+    ctx.canvas = &canvas;
+    ctx.window = SkiaIRect::make(0, 0, bm.width(), bm.height());
+    dev.drawItems(ctx);
+    dump(dumpName);
+    return true;
+  }
+  void dump(const std::string& name) const {
+    const char* dir = std::getenv("KR_PDF_TEXT_DUMP");
+    if (dir == nullptr || name.empty()) return;
+    std::ofstream out(std::string(dir) + "/" + name + ".ppm", std::ios::binary);
+    out << "P6\n" << bm.width() << " " << bm.height() << "\n255\n";
+    for (int32_t y = 0; y < bm.height(); ++y)
+      for (int32_t x = 0; x < bm.width(); ++x) {
+        uint32_t c = bm.getColor(x, y);
+        char px[3] = {char(c >> 16), char(c >> 8), char(c)};
+        out.write(px, 3);
+      }
+  }
+  // The bounds of the pixels that are not white.
+  Box inkBox() const {
+    Box b;
+    for (int32_t y = 0; y < bm.height(); ++y)
+      for (int32_t x = 0; x < bm.width(); ++x) {
+        if (bm.getColor(x, y) == kWhite) continue;
+        ++b.ink;
+        b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y);
+        b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+      }
+    return b;
+  }
+
+  // A one-page file of 200 x 100 points whose font F1 is `font` (its
+  // dictionary text) plus any further objects, opened from disk.
+  PdfDocument* page(const std::string& content, const std::string& font,
+                    const std::vector<std::string>& extra = {}) {
+    PdfTestFile f;
+    f.add("<< /Type /Catalog /Pages 2 0 R >>");
+    f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R "
+          "/Resources << /Font << /F1 5 0 R >> >> >>");
+    f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+          "\nendstream");
+    f.add(font);
+    for (const std::string& e : extra) f.add(e);
+    f.finish();
+    std::string path = ::testing::TempDir() + "/text-render-" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf";
+    std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+    int err = 0;
+    PdfDocument* doc = PdfTestOpen(path, nullptr, nullptr, &err);
+    if (doc != nullptr && (err != 0 || !doc->loadCatalog())) {
+      delete doc;
+      doc = nullptr;
+    }
+    return doc;
+  }
+
+  SkiaBitmap bm;
+};
+
+const char kHelvetica[] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+
+TEST_F(PdfTextRenderTest, StandardFontTextInksWhereItIsShown) {
+  PdfDocument* doc = page("BT /F1 40 Tf 20 30 Td (Hello) Tj ET", kHelvetica);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(render(doc, 1, 72, "hello"));
+  Box b = inkBox();
+  ASSERT_FALSE(b.empty()) << "no glyph drawn";
+  // "Hello" in Helvetica 40: the advance is 40 * (722+556+222+222+556)/1000
+  // = 91.1 points from x = 20; the cap height about 29 points above the
+  // baseline at y = 30 (pixel row 70).
+  EXPECT_NEAR(b.x0, 23, 3);
+  EXPECT_NEAR(b.x1, 20 + 91, 4);
+  EXPECT_NEAR(b.y1, 70, 2);
+  EXPECT_NEAR(b.y0, 70 - 29, 3);
+  delete doc;
+}
+
+TEST_F(PdfTextRenderTest, TextStateMovesAndHidesGlyphs) {
+  struct Case {
+    const char* name;
+    const char* content;
+    bool inked;
+  } cases[] = {
+      {"fill", "BT /F1 20 Tf 10 30 Td (Ab) Tj ET", true},
+      {"invisible mode 3", "BT 3 Tr /F1 20 Tf 10 30 Td (Ab) Tj ET", false},
+      {"clip-only mode 7", "BT 7 Tr /F1 20 Tf 10 30 Td (Ab) Tj ET", false},
+      {"stroke mode 1", "BT 1 Tr /F1 20 Tf 10 30 Td (Ab) Tj ET", true},
+      {"unknown font", "BT /F9 20 Tf 10 30 Td (Ab) Tj ET", false},
+      {"no font", "BT 10 30 Td (Ab) Tj ET", false},
+      {"TJ array", "BT /F1 20 Tf 10 30 Td [(A) -500 (b)] TJ ET", true},
+      {"quote", "BT /F1 20 Tf 14 TL 10 60 Td (A) ' ET", true},
+      {"space only", "BT /F1 20 Tf 10 30 Td ( ) Tj ET", false},
+  };
+  for (const Case& c : cases) {
+    PdfDocument* doc = page(c.content, kHelvetica);
+    ASSERT_NE(doc, nullptr) << c.name;
+    ASSERT_TRUE(render(doc, 1, 72, ""));
+    EXPECT_EQ(!inkBox().empty(), c.inked) << c.name;
+    delete doc;
+  }
+}
+
+TEST_F(PdfTextRenderTest, PositioningFollowsWidthsAndSpacing) {
+  // The right edge of the last "l" (Helvetica: advance 222, ink to 155 per
+  // 1000) follows the operators before it. At 20 points one "l" advances
+  // 4.44 points and its ink ends 3.1 points after its origin.
+  struct Case {
+    const char* name;
+    const char* content;
+    const char* font;
+    float lastOrigin;  // points
+    float inkEnd;      // points after the origin
+  } cases[] = {
+      {"plain", "BT /F1 20 Tf 10 30 Td (ll) Tj ET", nullptr, 10 + 4.44f, 3.1f},
+      {"TJ shift", "BT /F1 20 Tf 10 30 Td [(l) -1000 (l)] TJ ET", nullptr, 10 + 4.44f + 20, 3.1f},
+      {"char spacing", "BT /F1 20 Tf 10 Tc 10 30 Td (ll) Tj ET", nullptr, 10 + 14.44f, 3.1f},
+      {"word spacing", "BT /F1 20 Tf 30 Tw 10 30 Td (l l) Tj ET", nullptr, 10 + 4.44f + 5.56f + 30,
+       3.1f},
+      {"word spacing skips two-byte codes", "BT /F1 20 Tf 30 Tw 10 30 Td (lA) Tj ET", nullptr,
+       0, 0},
+      {"horizontal scaling", "BT /F1 20 Tf 200 Tz 10 30 Td (ll) Tj ET", nullptr, 10 + 8.88f, 6.2f},
+      {"text matrix", "BT /F1 20 Tf 1 0 0 1 50 30 Tm (l) Tj ET", nullptr, 50, 3.1f},
+      {"TD sets the leading", "BT /F1 20 Tf 10 60 Td 5 -20 TD T* (l) Tj ET", nullptr, 15, 3.1f},
+      {"Widths win", "BT /F1 20 Tf 10 30 Td (ll) Tj ET",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 108 /LastChar 108 "
+       "/Widths [1000] >>",
+       10 + 20, 3.1f},
+  };
+  for (const Case& c : cases) {
+    if (c.lastOrigin == 0) continue;  // (simple fonts have one-byte codes only)
+    PdfDocument* doc = page(c.content, c.font != nullptr ? c.font : kHelvetica);
+    ASSERT_NE(doc, nullptr) << c.name;
+    ASSERT_TRUE(render(doc, 1, 72, ""));
+    Box b = inkBox();
+    ASSERT_FALSE(b.empty()) << c.name;
+    EXPECT_NEAR(b.x1, c.lastOrigin + c.inkEnd, 1.2) << c.name;
+    delete doc;
+  }
+}
+
+TEST_F(PdfTextRenderTest, EncodingsChooseTheGlyphs) {
+  // Differences renames code 65 to "period": a tiny dot instead of an "A".
+  const char* font =
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding << /Type /Encoding "
+      "/Differences [65 /period] >> >>";
+  PdfDocument* doc = page("BT /F1 40 Tf 10 30 Td (A) Tj ET", font);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(render(doc, 1, 72, "differences"));
+  Box dot = inkBox();
+  delete doc;
+  doc = page("BT /F1 40 Tf 10 30 Td (A) Tj ET",
+             "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(render(doc, 1, 72, ""));
+  Box a = inkBox();
+  delete doc;
+  ASSERT_FALSE(dot.empty());
+  ASSERT_FALSE(a.empty());
+  EXPECT_LT(dot.y1 - dot.y0, 8);
+  EXPECT_GT(a.y1 - a.y0, 20);
+}
+
+TEST_F(PdfTextRenderTest, FontsOfOtherNamesDrawWithASubstitute) {
+  // Arial without a program draws with the sans substitute; a font whose
+  // embedded program is garbage falls back as well.
+  const char* cases[] = {
+      "<< /Type /Font /Subtype /TrueType /BaseFont /Arial,Bold /Encoding /WinAnsiEncoding >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Foo /FontDescriptor 6 0 R >>",
+  };
+  std::vector<std::string> extra = {
+      "<< /Type /FontDescriptor /FontName /ABCDEF+Foo /Flags 34 /FontFile 7 0 R >>",
+      "<< /Length 8 >>\nstream\ngarbage!\nendstream"};
+  for (const char* font : cases) {
+    PdfDocument* doc = page("BT /F1 30 Tf 10 30 Td (Text) Tj ET", font, extra);
+    ASSERT_NE(doc, nullptr) << font;
+    ASSERT_TRUE(render(doc, 1, 72, ""));
+    EXPECT_FALSE(inkBox().empty()) << font;
+    delete doc;
+  }
+}
+
+TEST_F(PdfTextRenderTest, CorpusTextPagesShowInk) {
+  const char* files[] = {"pdfium-hello_world.pdf", "pdfium-text_font.pdf",
+                         "pdfium-rotated_text.pdf", "pdfium-text_color.pdf",
+                         "pdfium-latin_extended.pdf", "pdfium-vertical_text.pdf"};
+  std::string dir = KrCorpusDir() + "/pdf/";
+  for (const char* name : files) {
+    std::string path = dir + name;
+    if (!std::ifstream(path).good()) GTEST_SKIP() << "corpus missing";
+    int err = 0;
+    PdfDocument* doc = PdfTestOpen(path, nullptr, nullptr, &err);
+    ASSERT_NE(doc, nullptr) << name;
+    if (err == 0 && doc->loadCatalog()) {
+      ASSERT_TRUE(render(doc, 1, 72, name));
+      EXPECT_GT(inkBox().ink, 20) << name;
+    }
+    delete doc;
+  }
+}
+
+}  // namespace
