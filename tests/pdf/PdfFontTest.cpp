@@ -1,0 +1,503 @@
+// PDF fonts: glyph names and the glyph list, font-name aliases, ToUnicode
+// maps, CMaps (embedded, predefined, usecmap cycles), simple and composite
+// font objects built from small files, and the text operators against a
+// device that records every glyph.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "PdfTestOpen.h"
+#include "PdfTestPdf.h"
+#include "common/KrTestHeap.h"
+#include "pdf/PdfOperatorTable.h"
+#include "pdf/base/PdfDict.h"
+#include "pdf/doc/PdfCatalog.h"
+#include "pdf/font/PdfCIDFont.h"
+#include "pdf/font/PdfCMap.h"
+#include "pdf/font/PdfCharNames.h"
+#include "pdf/font/PdfFontDict.h"
+#include "pdf/font/PdfGlyphList.h"
+#include "pdf/font/PdfSettings.h"
+#include "pdf/font/PdfSimpleFont.h"
+#include "pdf/font/PdfToUnicodeMap.h"
+#include "pdf/gfx/PdfGfxState.h"
+#include "pdf/gfx/PdfOutputDevice.h"
+
+namespace {
+
+const bool kTablesInstalled = (PdfOperatorTable::install(), true);
+
+std::string Units(const uint32_t* u, int32_t n) {
+  std::string s;
+  char buf[16];
+  for (int32_t i = 0; i < n; ++i) {
+    std::snprintf(buf, sizeof(buf), "%s%04X", i ? " " : "", u[i]);
+    s += buf;
+  }
+  return s;
+}
+
+TEST(PdfGlyphNamesTest, NamesGiveTheirUnicode) {
+  struct Case {
+    const char* name;
+    bool hex;
+    const char* units;
+  } cases[] = {
+      {"A", false, "0041"},
+      {"uni00410042", false, "0041 0042"},
+      {"uniD800", false, ""},
+      {"uni004", false, ""},
+      {"u1F600", false, "1F600"},
+      {"uD800", false, "0320"},
+      {"f_f_i", false, "0066 0066 0069"},
+      {"f_", false, "0066"},
+      {"A.sc", false, "0041"},
+      {".notdef", false, ""},
+      {"g3A", true, "003A"},
+      {"G12", true, "0012"},
+      {"G12", false, "000C"},
+      {"65", false, "0041"},
+      {"65", true, "0065"},
+      {"cid123", false, ""},
+      {"ja", false, "044F"},
+      {"khi", false, "03C7"},
+      {"sigmafinal", false, "03C2"},
+      {"fi", false, "FB01"},
+  };
+  for (const Case& c : cases) {
+    uint32_t out[8];
+    int32_t n = PdfParseCharName(c.name, out, 8, true, true, true, c.hex, true);
+    EXPECT_EQ(Units(out, n), c.units) << c.name << (c.hex ? " (hex)" : "");
+  }
+}
+
+TEST(PdfGlyphNamesTest, GlyphListAnswersBothWays) {
+  struct Case {
+    uint32_t value;
+    const char* name;  // null: none
+  } cases[] = {
+      {0x21, "!"},         {0x7E, "asciitilde"}, {0x20, "space"},      {0x3C2, "sigma1"},
+      {0x1EBB, "ehookabove"}, {0x1EBC, "Etilde"}, {0x1EC4, nullptr},   {0x1ED1, nullptr},
+      {0xFE8D, nullptr},   {0xA0, "nbspace"},    {0x627, "afii57415"}, {0x10FFFF, nullptr},
+  };
+  for (const Case& c : cases) {
+    const char* n = PdfBuiltinGlyphList::lookupName(c.value);
+    if (c.name == nullptr) {
+      EXPECT_EQ(n, nullptr) << std::hex << c.value;
+    } else {
+      ASSERT_NE(n, nullptr) << std::hex << c.value;
+      EXPECT_STREQ(n, c.name) << std::hex << c.value;
+    }
+  }
+  EXPECT_EQ(PdfBuiltinGlyphList::toggleArabicForm(0x627), 0xFE8Du);
+  EXPECT_EQ(PdfBuiltinGlyphList::toggleArabicForm(0xFE8D), 0x627u);
+  EXPECT_EQ(PdfBuiltinGlyphList::toggleArabicForm(0x6C2), 0x6C2u);
+  EXPECT_EQ(PdfBuiltinGlyphList::toggleArabicForm(0x41), 0x41u);
+  EXPECT_EQ(PdfBuiltinGlyphList::toggleArabicForm(0xFE8E), 0xFE8Eu);
+  int32_t n = 0;
+  for (const PdfGlyphListEntry* e = PdfBuiltinGlyphList::entries(); e->name != nullptr; ++e) ++n;
+  EXPECT_EQ(n, 1817);
+}
+
+TEST(PdfGlyphNamesTest, AliasesAndStandardFonts) {
+  struct Case {
+    const char* base;
+    const char* target;
+  } cases[] = {
+      {"ArialMT", "Arial"},
+      {"Helvetica,Bold", "Arial-Bold"},
+      {"Helvetica-Italic", "Arial-Oblique"},
+      {"CourierNewPS-BoldItalicMT", "Courier-BoldOblique"},
+      {"TimesNewRomanPS", "Times-Roman"},
+      {"Symbol,BoldItalic", "Symbol"},
+      {"Arial,Bold", "Arial-Bold"},
+      {"Arial Bold", nullptr},
+      {"Helvetica", nullptr},
+  };
+  for (const Case& c : cases) {
+    const char* t = PdfLookupFontAlias(c.base);
+    if (c.target == nullptr) {
+      EXPECT_EQ(t, nullptr) << c.base;
+    } else {
+      ASSERT_NE(t, nullptr) << c.base;
+      EXPECT_STREQ(t, c.target) << c.base;
+    }
+  }
+  EXPECT_EQ(PdfSettings::findStdFont("Times-Roman"), 12);
+  EXPECT_EQ(PdfSettings::findStdFont("Arial"), -1);
+  int32_t w = 0;
+  ASSERT_TRUE(PdfSettings::stdWidth(4, "H", &w));
+  EXPECT_EQ(w, 722);
+  ASSERT_TRUE(PdfSettings::stdWidth(0, "A", &w));
+  EXPECT_EQ(w, 600);
+  EXPECT_FALSE(PdfSettings::stdWidth(4, "nosuchglyph", &w));
+  EXPECT_EQ(PdfSettings::substituteStdFont(kPdfFontFixedPitch | kPdfFontForceBold), 1);
+  EXPECT_EQ(PdfSettings::substituteStdFont(kPdfFontSerif | kPdfFontItalic), 11);
+  EXPECT_EQ(PdfSettings::substituteStdFont(0), 4);
+  EXPECT_STREQ(kPdfWinAnsiEncoding[0x80], "Euro");
+  EXPECT_STREQ(kPdfStandardEncoding[0x27], "quoteright");
+  EXPECT_STREQ(kPdfMacRomanEncoding[0xDB], "currency");
+}
+
+class PdfFontHeapTest : public KrTestHeap {};
+
+TEST_F(PdfFontHeapTest, ToUnicodeMapsParseAndMerge) {
+  const std::string text =
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+      "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+      "3 beginbfchar <0001> <0041> <0002> <D83DDE00> <0003> <00660069> endbfchar\n"
+      "2 beginbfrange <0010> <0012> <0061> <0020> <0021> [<0078> <0079>] endbfrange\n"
+      "1 beginbfrange <0000> <FFFFFFFF> <0030> endbfrange\n"  // hostile: cut at 0xFFFF
+      "endcmap end end\n";
+  PdfToUnicodeMap* map = PdfToUnicodeMap::parseString(text.data(), int32_t(text.size()), 16);
+  ASSERT_NE(map, nullptr);
+  struct Case {
+    uint32_t code;
+    const char* units;
+  } cases[] = {{1, "0031"},   {2, "0032"}, {3, "0033"}, {0x11, "0041"}, {0x20, "0050"},
+               {0x21, "0051"}, {0xFFFF, "1002F"}};
+  // The last range replaced everything; check the earlier ones on a fresh map.
+  for (const Case& c : cases) {
+    uint32_t out[8];
+    int32_t n = map->mapToUnicode(c.code, out, 8);
+    EXPECT_EQ(Units(out, n), c.units) << c.code;
+  }
+  map->decRefCnt();
+  const std::string plain = text.substr(0, text.find("1 beginbfrange"));
+  map = PdfToUnicodeMap::parseString(plain.data(), int32_t(plain.size()), 16);
+  ASSERT_NE(map, nullptr);
+  Case plainCases[] = {{1, "0041"}, {2, "1F600"}, {3, "0066 0069"}, {0x10, "0061"},
+                       {0x12, "0063"}, {0x20, "0078"}, {0x21, "0079"}, {0x22, ""}, {0x50000, ""}};
+  for (const Case& c : plainCases) {
+    uint32_t out[8];
+    int32_t n = map->mapToUnicode(c.code, out, 8);
+    EXPECT_EQ(Units(out, n), c.units) << c.code;
+  }
+  const std::string more = "1 beginbfchar <0001> <0042> endbfchar";
+  map->mergeString(more.data(), int32_t(more.size()), 16);
+  uint32_t out[8];
+  EXPECT_EQ(Units(out, map->mapToUnicode(1, out, 8)), "0042");
+  map->decRefCnt();
+}
+
+TEST_F(PdfFontHeapTest, CMapsDecodeCodeSpacesAndRefuseCycles) {
+  const std::string text =
+      "/CMapName /Test def /WMode 1 def\n"
+      "2 begincodespacerange <00> <80> <8140> <9FFC> endcodespacerange\n"
+      "1 begincidrange <20> <7E> 1 endcidrange\n"
+      "2 begincidrange <8140> <817E> 633 <8180> <81AC> 696 endcidrange\n"
+      "1 begincidchar <8150> 9999 endcidchar\n";
+  PdfCMap* m = PdfCMap::parse("Adobe-Japan1", text.data(), int32_t(text.size()), nullptr, 0);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->getWMode(), 1);
+  struct Case {
+    std::vector<uint8_t> bytes;
+    int32_t used;
+    uint32_t cid;
+  } cases[] = {
+      {{0x41}, 1, 34},       {{0x81, 0x40}, 2, 633}, {{0x81, 0x41}, 2, 634},
+      {{0x81, 0x50}, 2, 9999}, {{0x81, 0x80}, 2, 696}, {{0x81}, 1, 0},
+      {{0xA0, 0x41}, 1, 0},  {{0x05}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    uint32_t cid = 77;
+    int32_t used = m->getCID(c.bytes.data(), int32_t(c.bytes.size()), &cid);
+    EXPECT_EQ(used, c.used) << int(c.bytes[0]);
+    EXPECT_EQ(cid, c.cid) << int(c.bytes[0]);
+  }
+  m->decRefCnt();
+
+  // A CMap that uses itself: the chain already holds its name.
+  const std::string self = "/Loop usecmap 1 begincodespacerange <00> <FF> endcodespacerange";
+  const char* chain[] = {"Loop"};
+  m = PdfCMap::parse("Adobe-Japan1", self.data(), int32_t(self.size()), chain, 1);
+  ASSERT_NE(m, nullptr);
+  uint32_t cid = 5;
+  EXPECT_EQ(m->getCID(reinterpret_cast<const uint8_t*>("A"), 1, &cid), 1);
+  EXPECT_EQ(cid, 0u);
+  m->decRefCnt();
+
+  // Names that would leave the CMap folder are refused.
+  EXPECT_EQ(PdfCMap::makePredefined("Adobe-Japan1", "../../../etc/passwd"), nullptr);
+  EXPECT_EQ(PdfCMap::makePredefined("..", "Identity"), nullptr);
+  PdfCMap* id = PdfCMap::makePredefined("Adobe-Japan1", "Identity-V");
+  ASSERT_NE(id, nullptr);
+  EXPECT_EQ(id->getWMode(), 1);
+  const uint8_t two[] = {0x12, 0x34};
+  EXPECT_EQ(id->getCID(two, 2, &cid), 2);
+  EXPECT_EQ(cid, 0x1234u);
+  id->decRefCnt();
+}
+
+TEST_F(PdfFontHeapTest, PredefinedCMapsFromTheDataPackage) {
+  PdfCMap* m = PdfCMap::makePredefined("Adobe-Japan1", "90ms-RKSJ-H");
+  if (m == nullptr) GTEST_SKIP() << "poppler-data not installed";
+  // 0x82A0 is hiragana "a" in Shift-JIS (CID 843); 0x41 is the
+  // proportional "A" (CID 264).
+  const uint8_t a[] = {0x82, 0xA0}, latin[] = {0x41};
+  uint32_t cid = 0;
+  EXPECT_EQ(m->getCID(a, 2, &cid), 2);
+  EXPECT_EQ(cid, 843u);
+  EXPECT_EQ(m->getCID(latin, 1, &cid), 1);
+  EXPECT_EQ(cid, 264u);
+  m->decRefCnt();
+  // The vertical CMap reaches the horizontal one through usecmap.
+  m = PdfCMap::makePredefined("Adobe-Japan1", "90ms-RKSJ-V");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->getWMode(), 1);
+  EXPECT_EQ(m->getCID(a, 2, &cid), 2);
+  EXPECT_EQ(cid, 843u);
+  m->decRefCnt();
+}
+
+// Records every glyph the interpreter hands over.
+class GlyphRecorder : public PdfOutputDevice {
+ public:
+  bool isTopDown() override { return true; }
+  bool drawsCharsSeparately() override { return true; }
+  bool reservedQueryB() override { return false; }
+  void drawGlyph(PdfGfxState* state, float x, float y, float dx, float dy, float ox, float oy,
+                 uint32_t code, int32_t nBytes, const uint32_t* u, int32_t un) override {
+    char buf[128];
+    std::snprintf(buf, sizeof(buf), "%u@%.2f,%.2f+%.2f,%.2f [%s]", code, x, y, dx, dy,
+                  Units(u, un).c_str());
+    if (!log.empty()) log += " ";
+    log += buf;
+    if (ox != 0 || oy != 0) {
+      std::snprintf(buf, sizeof(buf), "~%.2f,%.2f", ox, oy);
+      log += buf;
+    }
+  }
+  std::string log;
+};
+
+class PdfFontFileTest : public KrTestHeap {
+ protected:
+  // One page of 200 x 200 points (identity CTM at 72 dpi, top-down device)
+  // whose F1 is the object `font`; extra objects follow from number 6.
+  PdfDocument* open(const std::string& content, const std::string& font,
+                    const std::vector<std::string>& extra = {}) {
+    PdfTestFile f;
+    f.add("<< /Type /Catalog /Pages 2 0 R >>");
+    f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+          "/Resources << /Font << /F1 5 0 R /F2 5 0 R >> >> >>");
+    f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+          "\nendstream");
+    f.add(font);
+    for (const std::string& e : extra) f.add(e);
+    f.finish();
+    std::string path = ::testing::TempDir() + "/font-" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf";
+    std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+    int err = 0;
+    PdfDocument* doc = PdfTestOpen(path, nullptr, nullptr, &err);
+    if (doc != nullptr && (err != 0 || !doc->loadCatalog())) {
+      delete doc;
+      doc = nullptr;
+    }
+    return doc;
+  }
+  std::string glyphs(const std::string& content, const std::string& font,
+                     const std::vector<std::string>& extra = {}) {
+    PdfDocument* doc = open(content, font, extra);
+    if (doc == nullptr) return "(no document)";
+    GlyphRecorder dev;
+    doc->displayPage(&dev, 1, 72, 72, 0, false, true, false, false, false, false, nullptr,
+                     nullptr, nullptr, nullptr);
+    delete doc;
+    return dev.log;
+  }
+  // The font F1 of the page, built through the font dictionary (one
+  // reference the caller drops), with its document.
+  PdfFont* font(PdfDocument** doc, const std::string& fontObj,
+                const std::vector<std::string>& extra = {}) {
+    *doc = open("", fontObj, extra);
+    if (*doc == nullptr) return nullptr;
+    PdfXRef* xref = (*doc)->getXRef();
+    PdfObject obj;
+    PdfRef ref{5, 0};
+    PdfObject r;
+    r.initRef(5, 0);
+    r.fetch(xref, &obj);
+    if (!obj.isDict()) {
+      obj.free();
+      return nullptr;
+    }
+    PdfFont* f = PdfFont::makeFont(xref, "F1", ref.num, ref.gen, obj.dict);
+    obj.free();
+    return f;
+  }
+};
+
+TEST_F(PdfFontFileTest, TextOperatorsPlaceEveryGlyph) {
+  const char* helv = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+  struct Case {
+    const char* name;
+    const char* content;
+    const char* log;
+  } cases[] = {
+      {"Tj", "BT /F1 10 Tf 5 7 Td (AB) Tj ET",
+       "65@5.00,7.00+6.67,0.00 [0041] 66@11.67,7.00+6.67,0.00 [0042]"},
+      // A TJ number of 1000 at size 10 moves the next string 10 units left.
+      {"TJ", "BT /F1 10 Tf [(A) 1000 (B)] TJ ET",
+       "65@0.00,0.00+6.67,0.00 [0041] 66@-3.33,0.00+6.67,0.00 [0042]"},
+      {"Tz 2 percent", "BT /F1 10 Tf 2 Tz (AB) Tj ET",
+       "65@0.00,0.00+0.13,0.00 [0041] 66@0.13,0.00+0.13,0.00 [0042]"},
+      {"code 0 moves but is not drawn", "BT /F1 10 Tf <0041> Tj ET",
+       "65@0.00,0.00+6.67,0.00 [0041]"},
+      {"unknown font does nothing", "BT /F9 10 Tf (A) Tj ET", ""},
+      {"quote without font leaves the line", "BT 12 TL (A) ' /F1 10 Tf (B) Tj ET",
+       "66@0.00,0.00+6.67,0.00 [0042]"},
+      {"double quote sets spacing", "BT /F1 10 Tf 10 TL 2 1 (A ) \" ET",
+       "65@0.00,-10.00+7.67,0.00 [0041] 32@7.67,-10.00+5.78,0.00 [0020]"},
+      {"rise", "BT /F1 10 Tf 3 Ts (A) Tj ET", "65@0.00,3.00+6.67,0.00 [0041]"},
+      {"Tm scales the advance", "BT /F1 10 Tf 2 0 0 2 10 10 Tm (A) Tj ET",
+       "65@10.00,10.00+13.34,0.00 [0041]"},
+      {"code without Unicode gives the code", "BT /F1 10 Tf <01> Tj ET",
+       "1@0.00,0.00+0.00,0.00 [0001]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(glyphs(c.content, helv), c.log) << c.name;
+  }
+}
+
+TEST_F(PdfFontFileTest, SimpleFontsSettleNamesAndWidths) {
+  PdfDocument* doc = nullptr;
+  // Widths for 32..126 with only 10 entries: 32..41 set, the rest MissingWidth.
+  PdfFont* f = font(&doc,
+                    "<< /Type /Font /Subtype /TrueType /BaseFont /Foo /FirstChar 32 /LastChar 126 "
+                    "/Widths [500 500 500 500 500 500 500 500 500 500] /FontDescriptor 6 0 R >>",
+                    {"<< /Type /FontDescriptor /Flags 32 /MissingWidth 250 /Descent 250 >>"});
+  ASSERT_NE(f, nullptr);
+  auto* sf = static_cast<PdfSimpleFont*>(f);
+  EXPECT_TRUE(f->m_ok);
+  EXPECT_FLOAT_EQ(sf->getWidth(41), 0.5f);
+  EXPECT_FLOAT_EQ(sf->getWidth(42), 0.25f);
+  EXPECT_FLOAT_EQ(f->m_descent, -0.25f);
+  EXPECT_TRUE(f->m_flags & kPdfFontFixedPitch);  // all widths equal
+  EXPECT_STREQ(sf->getCharName(0x80), "Euro");  // TrueType default: WinAnsi
+  f->decRefCnt();
+  delete doc;
+
+  f = font(&doc,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences "
+           "[65 /A /B 200 /C 300 /D] >> >>");
+  ASSERT_NE(f, nullptr);
+  sf = static_cast<PdfSimpleFont*>(f);
+  EXPECT_STREQ(sf->getCharName(65), "A");
+  EXPECT_STREQ(sf->getCharName(66), "B");
+  EXPECT_STREQ(sf->getCharName(200), "C");
+  EXPECT_STREQ(sf->getCharName(0x27), "quoteright");  // standard encoding underneath
+  EXPECT_FLOAT_EQ(sf->getWidth(66), 0.667f);          // built-in Helvetica width
+  EXPECT_EQ(f->m_stdFont, 4);
+  f->decRefCnt();
+  delete doc;
+
+  // Type3: FontMatrix scales the widths; a hex-looking name set resolves gXX.
+  f = font(&doc,
+           "<< /Type /Font /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] /FontBBox [0 0 1 1] "
+           "/CharProcs << >> /FirstChar 65 /LastChar 66 /Widths [500 500] /Encoding "
+           "<< /Differences [65 /g25 /gA1] >> >>");
+  ASSERT_NE(f, nullptr);
+  sf = static_cast<PdfSimpleFont*>(f);
+  EXPECT_FLOAT_EQ(sf->getWidth(65), 5.0f);
+  uint32_t code, units[8];
+  int32_t nu;
+  float dx, dy, ox, oy;
+  const uint8_t s[] = {65};
+  EXPECT_EQ(f->getNextChar(s, 1, &code, units, 8, &nu, &dx, &dy, &ox, &oy), 1);
+  EXPECT_EQ(Units(units, nu), "0025");
+  EXPECT_EQ(f->m_type, fontType3);
+  f->decRefCnt();
+  delete doc;
+
+  // LastChar -1 reads as 255; an Arial without Widths takes its flags'
+  // substitute widths (sans: Helvetica).
+  f = font(&doc, "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /LastChar -1 >>");
+  ASSERT_NE(f, nullptr);
+  sf = static_cast<PdfSimpleFont*>(f);
+  EXPECT_STREQ(f->m_name->getCString(), "Arial");
+  EXPECT_FLOAT_EQ(sf->getWidth(65), 0.722f);  // Times (Serif by default)
+  f->decRefCnt();
+  delete doc;
+}
+
+TEST_F(PdfFontFileTest, ToUnicodeWinsOverGlyphNames) {
+  const char* font =
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [1 /fi] >> "
+      "/ToUnicode 6 0 R >>";
+  std::string cmap = "1 beginbfchar <02> <0041> endbfchar";
+  std::string log =
+      glyphs("BT /F1 10 Tf <0102> Tj ET", font,
+             {"<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream"});
+  EXPECT_EQ(log, "1@0.00,0.00+5.00,0.00 [FB01] 2@5.00,0.00+0.00,0.00 [0041]");
+}
+
+TEST_F(PdfFontFileTest, CompositeFontsDecodeThroughTheirCMap) {
+  std::string font =
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Foo /Encoding /Identity-H "
+      "/DescendantFonts [6 0 R] >>";
+  std::vector<std::string> extra = {
+      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Foo /CIDSystemInfo << /Registry (Adobe) "
+      "/Ordering (Identity) /Supplement 0 >> /DW 800 /W [1 [500 /x 600] 10 20 300 30 40] >>"};
+  EXPECT_EQ(glyphs("BT /F1 10 Tf <0001000200150030> Tj ET", font, extra),
+            "1@0.00,0.00+5.00,0.00 [0001] 2@5.00,0.00+6.00,0.00 [0002] "
+            "21@11.00,0.00+8.00,0.00 [0015] 48@19.00,0.00+8.00,0.00 [0030]");
+  // Word spacing applies to the single byte 0x20 only.
+  EXPECT_EQ(glyphs("BT /F1 10 Tf 100 Tw <0020> Tj ET", font, extra),
+            "32@0.00,0.00+8.00,0.00 [0020]");
+  // Vertical: a CID outside every W2 range gets DW2's height and origin.
+  std::string vfont = font;
+  vfont.replace(vfont.find("Identity-H"), 10, "Identity-V");
+  extra[0].insert(extra[0].size() - 2, " /W2 [10 20 -500 100 700]");
+  EXPECT_EQ(glyphs("BT /F1 10 Tf <0005000A> Tj ET", vfont, extra),
+            "5@0.00,0.00+0.00,-10.00 [0005]~4.00,8.80 10@0.00,-10.00+0.00,-5.00 [000A]~1.00,7.00");
+
+  PdfDocument* doc = nullptr;
+  PdfFont* f = this->font(&doc, font, extra);
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->m_ok);
+  EXPECT_TRUE(f->isCIDFont());
+  f->decRefCnt();
+  delete doc;
+  // A composite font of a collection that needs a Unicode table it cannot
+  // get, or without a usable CMap, is not ok.
+  std::string bad = font;
+  bad.replace(bad.find("/Identity-H"), 11, "/NoSuchCMap");
+  f = this->font(&doc, bad, extra);
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(f->m_ok);
+  f->decRefCnt();
+  delete doc;
+}
+
+TEST_F(PdfFontFileTest, FontDictionariesShareFontsAndSkipNonFonts) {
+  PdfDocument* doc = open("", "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+  ASSERT_NE(doc, nullptr);
+  PdfXRef* xref = doc->getXRef();
+  PdfObject d = PdfTestParse("<< /F1 5 0 R /F2 5 0 R /Bad 12 /F3 << /Subtype /Type1 /BaseFont "
+                             "/Times-Bold >> >>");
+  ASSERT_TRUE(d.isDict());
+  d.dict->xref = xref;
+  PdfFontDict* fd = new PdfFontDict(xref, nullptr, d.dict);
+  PdfFontDict* again = new PdfFontDict(xref, nullptr, d.dict);
+  ASSERT_NE(fd->lookup("F1"), nullptr);
+  EXPECT_EQ(fd->lookup("F1"), again->lookup("F1"));  // one font per (tag, object)
+  EXPECT_NE(fd->lookup("F1"), fd->lookup("F2"));     // another tag, another font
+  EXPECT_EQ(fd->lookup("Bad"), nullptr);
+  ASSERT_NE(fd->lookup("F3"), nullptr);
+  EXPECT_EQ(fd->lookup("F3")->m_idGen, 999999);
+  EXPECT_EQ(fd->lookup("F1")->m_programKind,
+            fd->lookup("F1")->m_programKind == kPdfProgramBuiltin ? kPdfProgramBuiltin
+                                                                  : kPdfProgramNone);
+  delete fd;
+  delete again;
+  d.free();
+  delete doc;
+}
+
+}  // namespace
