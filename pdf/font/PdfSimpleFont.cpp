@@ -82,6 +82,7 @@ PdfSimpleFont::PdfSimpleFont(PdfXRef* xref, const char* tag, int32_t num, int32_
   }
   obj.free();
   if (m_type == fontType3) {
+    m_xref = xref;
     if (fontDict->lookup("FontBBox", &obj)->isArray()) {
       for (int32_t i = 0; i < 4 && i < obj.array->getLength(); ++i) {
         PdfObject v;

@@ -38,6 +38,9 @@ class PdfSimpleFont : public PdfFont {
   float m_widths[256];
   PdfObject m_charProcs;
   PdfObject m_resources;
+  // The document's table, for the glyph procedures of a Type3 font (borrowed:
+  // the font lives in that document's cache).
+  PdfXRef* m_xref = nullptr;
   // The program whose glyph names and encoding were read (owned), or null.
   PdfFontProgram* m_program = nullptr;
 

@@ -61,6 +61,10 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   void drawGlyph(PdfGfxState* state, float x, float y, float dx, float dy, float originX,
                  float originY, uint32_t code, int32_t nBytes, const uint32_t* unicode,
                  int32_t unicodeLen) override;
+  // Runs the glyph procedure with a nested interpreter (at most 4 deep).
+  void drawType3Glyph(PdfGfxState* state, float x, float y, float dx, float dy, float originX,
+                      float originY, uint32_t code, int32_t nBytes, const uint32_t* unicode,
+                      const float* glyphMatrix) override;
 
   // The recorded page.
   int32_t itemCount() const { return static_cast<int32_t>(m_pageList.size()); }
@@ -93,4 +97,5 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   int32_t m_pageWidth = 0, m_pageHeight = 0;
   SkiaDeviceState* m_state = nullptr;  // owned chain
   PdfPath* m_textPath = nullptr;       // owned: the glyphs of the string being shown
+  int32_t m_type3Depth = 0;            // glyph procedures running
 };

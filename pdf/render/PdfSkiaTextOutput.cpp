@@ -15,6 +15,7 @@
 #include "pdf/font/PdfFont.h"
 #include "pdf/font/PdfFontProgram.h"
 #include "pdf/font/PdfSimpleFont.h"
+#include "pdf/gfx/PdfGfx.h"
 #include "pdf/gfx/PdfGfxState.h"
 #include "pdf/gfx/PdfPath.h"
 #include "pdf/render/PdfSkiaOutputDevice.h"
@@ -195,4 +196,67 @@ void PdfSkiaOutputDevice::paintTextPath(PdfGfxState* state) {
     throw;
   }
   state->m_path = saved;
+}
+
+namespace {
+
+// Type 3 glyph procedures that show Type 3 text nest at most this deep.
+constexpr int32_t kMaxType3Depth = 4;
+
+}  // namespace
+
+void PdfSkiaOutputDevice::drawType3Glyph(PdfGfxState* state, float x, float y, float dx, float dy,
+                                         float originX, float originY, uint32_t code,
+                                         int32_t nBytes, const uint32_t* unicode,
+                                         const float* glyphMatrix) {
+  PdfFont* font = state->m_font;
+  if (font == nullptr || font->m_type != fontType3 || font->isCIDFont() || m_state == nullptr)
+    return;
+  if (m_type3Depth >= kMaxType3Depth || (state->m_render & 7) == 3 || (state->m_render & 7) == 7)
+    return;
+  auto* sf = static_cast<PdfSimpleFont*>(font);
+  PdfObject proc;
+  sf->getCharProc(int32_t(code), &proc);
+  if (!proc.isStream() || sf->m_xref == nullptr) {
+    proc.free();
+    return;
+  }
+  // The string's path is this level's; the procedure paints on its own.
+  PdfPath* pending = m_textPath;
+  m_textPath = nullptr;
+  ++m_type3Depth;
+  PdfGfx* gfx = new PdfGfx();
+  try {
+    if (gfx != nullptr) {
+      float box[4] = {sf->m_fontBBox[0], sf->m_fontBBox[1], sf->m_fontBBox[2], sf->m_fontBBox[3]};
+      gfx->initForm(sf->m_xref, this, sf->getResources(), nullptr, box, nullptr, nullptr, nullptr,
+                    nullptr);
+      PdfGfxState* gs = gfx->getState();
+      if (gfx->isOk() && gs != nullptr) {
+        // Glyph space -> device: the glyph matrix, placed at (x, y).
+        const float* c = state->m_ctm;
+        gs->m_ctm[0] = glyphMatrix[0], gs->m_ctm[1] = glyphMatrix[1];
+        gs->m_ctm[2] = glyphMatrix[2], gs->m_ctm[3] = glyphMatrix[3];
+        gs->m_ctm[4] = x * c[0] + y * c[2] + c[4];
+        gs->m_ctm[5] = x * c[1] + y * c[3] + c[5];
+        if (state->m_fillColorSpace != nullptr) {
+          PdfColorSpace* cs = state->m_fillColorSpace->copy();
+          if (cs != nullptr) gs->setFillColorSpace(cs);
+        }
+        gs->m_fillColor = state->m_fillColor;
+        gs->m_fillOpacity = state->m_fillOpacity;
+        gfx->runContent(&proc, false);
+      }
+    }
+  } catch (...) {
+    delete gfx;
+    --m_type3Depth;
+    m_textPath = pending;
+    proc.free();
+    throw;
+  }
+  delete gfx;
+  --m_type3Depth;
+  m_textPath = pending;
+  proc.free();
 }

@@ -232,6 +232,39 @@ TEST_F(PdfTextRenderTest, FontsOfOtherNamesDrawWithASubstitute) {
   }
 }
 
+TEST_F(PdfTextRenderTest, Type3GlyphsRunTheirProcedures) {
+  // Glyph "sq" is a 100-unit square; with FontMatrix 0.01 at size 20 it is
+  // a 20-point square at the text position, in the fill colour.
+  auto type3 = [](const std::string& proc) {
+    return std::vector<std::string>{
+        "<< /sq 7 0 R >>",
+        "<< /Length " + std::to_string(proc.size()) + " >>\nstream\n" + proc + "\nendstream"};
+  };
+  const char* font =
+      "<< /Type /Font /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] /FontBBox [0 0 100 100] "
+      "/CharProcs 6 0 R /Encoding << /Differences [65 /sq] >> /FirstChar 65 /LastChar 65 "
+      "/Widths [120] /Resources << /Font << /F1 5 0 R >> >> >>";
+  PdfDocument* doc = page("BT 1 0 0 rg /F1 20 Tf 30 40 Td (AA) Tj ET", font,
+                          type3("100 0 0 0 100 100 d1 0 0 100 100 re f"));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(render(doc, 1, 72, "type3"));
+  Box b = inkBox();
+  ASSERT_FALSE(b.empty());
+  EXPECT_NEAR(b.x0, 30, 1);
+  EXPECT_NEAR(b.x1, 30 + 24 + 20, 1.5);  // the second square after a 24-point advance
+  EXPECT_NEAR(b.y0, 100 - 60, 1);
+  EXPECT_NEAR(b.y1, 100 - 40, 1.5);
+  EXPECT_EQ(bm.getColor(40, 50), 0xFFFF0000u);
+  delete doc;
+  // A procedure that shows its own font again ends after a few levels.
+  doc = page("BT /F1 20 Tf 30 40 Td (A) Tj ET", font,
+             type3("100 0 d0 0 0 50 50 re f BT /F1 100 Tf 50 50 Td (AAAA) Tj ET"));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(render(doc, 1, 72, ""));
+  EXPECT_FALSE(inkBox().empty());
+  delete doc;
+}
+
 TEST_F(PdfTextRenderTest, CorpusTextPagesShowInk) {
   const char* files[] = {"pdfium-hello_world.pdf", "pdfium-text_font.pdf",
                          "pdfium-rotated_text.pdf", "pdfium-text_color.pdf",
