@@ -3,6 +3,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_CID_H
+#include FT_OUTLINE_H
+
+#include <atomic>
 
 #include <cstdio>
 #include <cstring>
@@ -80,6 +83,8 @@ PdfFontProgram* PdfFontProgram::fromFile(const char* path) {
 }
 
 PdfFontProgram::~PdfFontProgram() {
+  dropOutlines();
+  PdfMem::free(m_outlines);
   if (m_face != nullptr) {
     std::lock_guard<std::mutex> hold(LibraryLock());
     FT_Done_Face(m_face);
@@ -133,4 +138,150 @@ uint32_t PdfFontProgram::glyphOfUnicode(uint32_t u) const {
 bool PdfFontProgram::isCIDKeyed() const {
   FT_Bool cid = 0;
   return FT_Get_CID_Is_Internally_CID_Keyed(m_face, &cid) == 0 && cid;
+}
+
+namespace {
+
+std::atomic<int64_t> gHits{0}, gMisses{0}, gEvictions{0};
+
+// Gathers an outline's commands and points while FreeType walks it.
+struct OutlineBuilder {
+  uint8_t* ops;
+  float* pts;
+  int32_t nOps = 0, nPts = 0, capOps, capPts;
+  float lastX = 0, lastY = 0;
+  bool open = false;
+
+  bool room(int32_t ops_, int32_t pts_) const {
+    return nOps + ops_ <= capOps && nPts + pts_ <= capPts;
+  }
+  void op(uint8_t o) { ops[nOps++] = o; }
+  void pt(float x, float y) {
+    pts[2 * nPts] = x, pts[2 * nPts + 1] = y;
+    ++nPts;
+  }
+};
+
+int BMove(const FT_Vector* to, void* u) {
+  auto* b = static_cast<OutlineBuilder*>(u);
+  if (!b->room(2, 1)) return 1;
+  if (b->open) b->op(PdfGlyphOutline::kClose);
+  b->op(PdfGlyphOutline::kMove);
+  b->pt(float(to->x), float(to->y));
+  b->lastX = float(to->x), b->lastY = float(to->y);
+  b->open = true;
+  return 0;
+}
+
+int BLine(const FT_Vector* to, void* u) {
+  auto* b = static_cast<OutlineBuilder*>(u);
+  if (!b->room(1, 1)) return 1;
+  b->op(PdfGlyphOutline::kLine);
+  b->pt(float(to->x), float(to->y));
+  b->lastX = float(to->x), b->lastY = float(to->y);
+  return 0;
+}
+
+int BConic(const FT_Vector* c, const FT_Vector* to, void* u) {
+  auto* b = static_cast<OutlineBuilder*>(u);
+  if (!b->room(1, 3)) return 1;
+  float x0 = b->lastX, y0 = b->lastY, cx = float(c->x), cy = float(c->y);
+  float x = float(to->x), y = float(to->y);
+  b->op(PdfGlyphOutline::kCubic);
+  b->pt(x0 + 2.0f / 3 * (cx - x0), y0 + 2.0f / 3 * (cy - y0));
+  b->pt(x + 2.0f / 3 * (cx - x), y + 2.0f / 3 * (cy - y));
+  b->pt(x, y);
+  b->lastX = x, b->lastY = y;
+  return 0;
+}
+
+int BCubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* u) {
+  auto* b = static_cast<OutlineBuilder*>(u);
+  if (!b->room(1, 3)) return 1;
+  b->op(PdfGlyphOutline::kCubic);
+  b->pt(float(c1->x), float(c1->y));
+  b->pt(float(c2->x), float(c2->y));
+  b->pt(float(to->x), float(to->y));
+  b->lastX = float(to->x), b->lastY = float(to->y);
+  return 0;
+}
+
+}  // namespace
+
+PdfGlyphCacheStats PdfGetGlyphCacheStats() {
+  return PdfGlyphCacheStats{gHits.load(), gMisses.load(), gEvictions.load()};
+}
+
+void PdfFontProgram::dropOutlines() {
+  for (int32_t i = 0; i < m_outlineSlots; ++i) {
+    PdfMem::free(m_outlines[i]);
+    m_outlines[i] = nullptr;
+  }
+  m_cacheBytes = 0;
+  PdfMem::free(m_uncached);
+  m_uncached = nullptr;
+}
+
+PdfGlyphOutline* PdfFontProgram::loadOutline(uint32_t gid) {
+  if (FT_Load_Glyph(m_face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+    return nullptr;
+  FT_GlyphSlot slot = m_face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points <= 0) return nullptr;
+  // Every point becomes at most three (a conic's cubic), plus a close per
+  // contour and a move per contour.
+  int64_t capPts = int64_t(slot->outline.n_points) * 3 + slot->outline.n_contours + 4;
+  int64_t capOps = int64_t(slot->outline.n_points) + 2 * int64_t(slot->outline.n_contours) + 4;
+  int64_t bytes = int64_t(sizeof(PdfGlyphOutline)) + capPts * 2 * int64_t(sizeof(float)) + capOps;
+  auto* o = static_cast<PdfGlyphOutline*>(PdfMem::alloc(bytes));
+  if (o == nullptr) {
+    PdfSetError(-1);
+    return nullptr;
+  }
+  OutlineBuilder b;
+  b.pts = reinterpret_cast<float*>(o + 1);
+  b.ops = reinterpret_cast<uint8_t*>(b.pts + capPts * 2);
+  b.capPts = int32_t(capPts);
+  b.capOps = int32_t(capOps);
+  FT_Outline_Funcs funcs = {&BMove, &BLine, &BConic, &BCubic, 0, 0};
+  if (FT_Outline_Decompose(&slot->outline, &funcs, &b) != 0) {
+    PdfMem::free(o);
+    return nullptr;
+  }
+  if (b.open && b.nOps < b.capOps) b.op(PdfGlyphOutline::kClose);
+  o->opCount = b.nOps;
+  o->pointCount = b.nPts;
+  o->ops = b.ops;
+  o->points = b.pts;
+  return o;
+}
+
+const PdfGlyphOutline* PdfFontProgram::outline(uint32_t gid) {
+  if (m_outlines == nullptr && m_face->num_glyphs > 0) {
+    int32_t n = m_face->num_glyphs > 0x10000 ? 0x10000 : int32_t(m_face->num_glyphs);
+    m_outlines = static_cast<PdfGlyphOutline**>(PdfMem::allocArray(n, sizeof(PdfGlyphOutline*)));
+    if (m_outlines != nullptr) {
+      std::memset(m_outlines, 0, size_t(n) * sizeof(PdfGlyphOutline*));
+      m_outlineSlots = n;
+    }
+  }
+  if (gid < uint32_t(m_outlineSlots) && m_outlines[gid] != nullptr) {
+    gHits.fetch_add(1, std::memory_order_relaxed);
+    return m_outlines[gid];
+  }
+  gMisses.fetch_add(1, std::memory_order_relaxed);
+  PdfGlyphOutline* o = loadOutline(gid);
+  if (o == nullptr) return nullptr;
+  int64_t bytes = int64_t(sizeof(PdfGlyphOutline)) + int64_t(o->pointCount) * 8 + o->opCount;
+  if (gid >= uint32_t(m_outlineSlots) || bytes > kOutlineCacheBytes / 4) {
+    PdfMem::free(m_uncached);
+    m_uncached = o;
+    return o;
+  }
+  if (m_cacheBytes + bytes > kOutlineCacheBytes) {
+    gEvictions.fetch_add(1, std::memory_order_relaxed);
+    dropOutlines();
+  }
+  m_outlines[gid] = o;
+  m_cacheBytes += bytes;
+  return o;
 }

@@ -11,6 +11,22 @@
 
 struct FT_FaceRec_;
 
+// A glyph outline in font units, as the program holds it: commands (move,
+// line, cubic, close) and their points; quadratic pieces become cubics.
+struct PdfGlyphOutline {
+  enum : uint8_t { kMove = 0, kLine = 1, kCubic = 2, kClose = 3 };
+  int32_t opCount;
+  int32_t pointCount;
+  const uint8_t* ops;
+  const float* points;  // x, y pairs
+};
+
+// Glyph-cache figures of the process (benchmarks).
+struct PdfGlyphCacheStats {
+  int64_t hits, misses, evictions;
+};
+PdfGlyphCacheStats PdfGetGlyphCacheStats();
+
 class PdfFontProgram : public PdfHeapObject {
  public:
   // Takes over `data` (a PdfMem block) in every case; null when FreeType
@@ -39,10 +55,23 @@ class PdfFontProgram : public PdfHeapObject {
   // The glyph of a Unicode value through the program's Unicode charmap.
   uint32_t glyphOfUnicode(uint32_t u) const;
   bool isCIDKeyed() const;
+  // The outline of a glyph (lent until the next call), or null when the
+  // glyph has none or cannot be loaded. Outlines are cached per program up
+  // to kOutlineCacheBytes; a full cache is emptied before it takes more.
+  const PdfGlyphOutline* outline(uint32_t gid);
+  static constexpr int64_t kOutlineCacheBytes = 1 << 20;
+  int64_t outlineCacheBytes() const { return m_cacheBytes; }
 
  private:
+  PdfGlyphOutline* loadOutline(uint32_t gid);
+  void dropOutlines();
+
   PdfFontProgram() = default;
   uint8_t* m_data = nullptr;  // owned (PdfMem)
   int32_t m_length = 0;
   FT_FaceRec_* m_face = nullptr;
+  PdfGlyphOutline** m_outlines = nullptr;  // per glyph, owned blocks, or null
+  int32_t m_outlineSlots = 0;
+  int64_t m_cacheBytes = 0;
+  PdfGlyphOutline* m_uncached = nullptr;  // a glyph too large for the cache
 };

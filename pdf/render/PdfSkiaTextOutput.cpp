@@ -1,13 +1,8 @@
 // Glyph drawing of the Skia output device: each glyph's outline is taken
-// from the font's program through FreeType (unscaled, unhinted, in font
-// units), placed by the text rendering matrix into user space and added to
+// from the font's program (its cached outline in font units), placed by the text rendering matrix into user space and added to
 // the string's path; at the end of the string the path is painted as the
 // render mode asks. Composite fonts without a program draw with an installed
 // CJK face through their Unicode values.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-
 #include <cstring>
 
 #include "pdf/base/PdfFoundation.h"
@@ -46,64 +41,6 @@ PdfFontProgram* SubstituteFor(PdfCIDFont* font) {
     }
   }
   return static_cast<SubstituteFace*>(font->m_deviceData)->program;
-}
-
-// Glyph units -> user space: (gx, gy) / upem through m, then + (x, y).
-struct GlyphPlacer {
-  PdfPath* path;
-  float m[6];
-  bool open = false;
-  float lastX = 0, lastY = 0;  // the current point, user space
-
-  void point(const FT_Vector* v, float* ux, float* uy) const {
-    float gx = float(v->x), gy = float(v->y);
-    *ux = gx * m[0] + gy * m[2] + m[4];
-    *uy = gx * m[1] + gy * m[3] + m[5];
-  }
-};
-
-int MoveTo(const FT_Vector* to, void* user) {
-  auto* g = static_cast<GlyphPlacer*>(user);
-  float x, y;
-  g->point(to, &x, &y);
-  if (g->open) g->path->close();
-  g->path->moveTo(x, y);
-  g->open = true;
-  g->lastX = x, g->lastY = y;
-  return 0;
-}
-
-int LineTo(const FT_Vector* to, void* user) {
-  auto* g = static_cast<GlyphPlacer*>(user);
-  float x, y;
-  g->point(to, &x, &y);
-  g->path->lineTo(x, y);
-  g->lastX = x, g->lastY = y;
-  return 0;
-}
-
-int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
-  auto* g = static_cast<GlyphPlacer*>(user);
-  float x0 = g->lastX, y0 = g->lastY;
-  float cx, cy, x, y;
-  g->point(control, &cx, &cy);
-  g->point(to, &x, &y);
-  // The quadratic as a cubic.
-  g->path->curveTo(x0 + 2.0f / 3 * (cx - x0), y0 + 2.0f / 3 * (cy - y0), x + 2.0f / 3 * (cx - x),
-                   y + 2.0f / 3 * (cy - y), x, y);
-  g->lastX = x, g->lastY = y;
-  return 0;
-}
-
-int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
-  auto* g = static_cast<GlyphPlacer*>(user);
-  float x1, y1, x2, y2, x, y;
-  g->point(c1, &x1, &y1);
-  g->point(c2, &x2, &y2);
-  g->point(to, &x, &y);
-  g->path->curveTo(x1, y1, x2, y2, x, y);
-  g->lastX = x, g->lastY = y;
-  return 0;
 }
 
 // The program and glyph index that draw a code of the font; false when the
@@ -152,26 +89,47 @@ void PdfSkiaOutputDevice::drawGlyph(PdfGfxState* state, float x, float y, float 
   PdfFontProgram* program = nullptr;
   uint32_t gid = 0;
   if (!FindGlyph(font, code, unicode, unicodeLen, &program, &gid)) return;
-  FT_Face face = program->face();
-  if (FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
-    return;
-  if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return;
+  const PdfGlyphOutline* o = program->outline(gid);
+  if (o == nullptr) return;
   // Glyph units -> text space -> user space.
   float upem = program->unitsPerEm();
   float s = state->m_fontSize / upem;
   float sx = s * state->m_horizScaling, sy = s;
   const float* tm = state->m_textMat;
-  GlyphPlacer g;
-  g.path = m_textPath;
-  g.m[0] = sx * tm[0];
-  g.m[1] = sx * tm[1];
-  g.m[2] = sy * tm[2];
-  g.m[3] = sy * tm[3];
-  g.m[4] = x - originX;
-  g.m[5] = y - originY;
-  FT_Outline_Funcs funcs = {&MoveTo, &LineTo, &ConicTo, &CubicTo, 0, 0};
-  FT_Outline_Decompose(&face->glyph->outline, &funcs, &g);
-  if (g.open) m_textPath->close();
+  float m[6] = {sx * tm[0], sx * tm[1], sy * tm[2], sy * tm[3], x - originX, y - originY};
+  const float* p = o->points;
+  const float* end = o->points + 2 * o->pointCount;
+  auto at = [&](int32_t k, float* ux, float* uy) {
+    float gx = p[2 * k], gy = p[2 * k + 1];
+    *ux = gx * m[0] + gy * m[2] + m[4];
+    *uy = gx * m[1] + gy * m[3] + m[5];
+  };
+  for (int32_t i = 0; i < o->opCount; ++i) {
+    float x1, y1, x2, y2, x3, y3;
+    switch (o->ops[i]) {
+      case PdfGlyphOutline::kMove:
+        if (p + 2 > end) return;
+        at(0, &x1, &y1);
+        m_textPath->moveTo(x1, y1);
+        p += 2;
+        break;
+      case PdfGlyphOutline::kLine:
+        if (p + 2 > end) return;
+        at(0, &x1, &y1);
+        m_textPath->lineTo(x1, y1);
+        p += 2;
+        break;
+      case PdfGlyphOutline::kCubic:
+        if (p + 6 > end) return;
+        at(0, &x1, &y1), at(1, &x2, &y2), at(2, &x3, &y3);
+        m_textPath->curveTo(x1, y1, x2, y2, x3, y3);
+        p += 6;
+        break;
+      default:
+        m_textPath->close();
+        break;
+    }
+  }
 }
 
 void PdfSkiaOutputDevice::endTextString(PdfGfxState* state) {
