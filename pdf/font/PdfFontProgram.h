@@ -59,7 +59,7 @@ class PdfFontProgram : public PdfHeapObject {
   // glyph has none or cannot be loaded. Outlines are cached per program up
   // to kOutlineCacheBytes; a full cache is emptied before it takes more.
   const PdfGlyphOutline* outline(uint32_t gid);
-  static constexpr int64_t kOutlineCacheBytes = 1 << 20;
+  static constexpr int64_t kOutlineCacheBytes = 4 << 20;
   int64_t outlineCacheBytes() const { return m_cacheBytes; }
 
  private:
