@@ -13,6 +13,7 @@ PdfSkiaOutputDevice::PdfSkiaOutputDevice(void* renderTarget) : m_renderTarget(re
 
 PdfSkiaOutputDevice::~PdfSkiaOutputDevice() {
   delete m_textPath;
+  delete m_textClip;
   releaseStates();
   releaseLists();
 }

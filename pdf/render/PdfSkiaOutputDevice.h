@@ -61,6 +61,10 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   void drawGlyph(PdfGfxState* state, float x, float y, float dx, float dy, float originX,
                  float originY, uint32_t code, int32_t nBytes, const uint32_t* unicode,
                  int32_t unicodeLen) override;
+  // Glyphs shown in the clipping modes (4 to 7) gather over the text
+  // object and narrow the clip at its end.
+  bool hasPendingTextClip(PdfGfxState* state) override { return m_textClip != nullptr; }
+  void endTextObject(PdfGfxState* state) override;
   // Runs the glyph procedure with a nested interpreter (at most 4 deep).
   void drawType3Glyph(PdfGfxState* state, float x, float y, float dx, float dy, float originX,
                       float originY, uint32_t code, int32_t nBytes, const uint32_t* unicode,
@@ -98,4 +102,5 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   SkiaDeviceState* m_state = nullptr;  // owned chain
   PdfPath* m_textPath = nullptr;       // owned: the glyphs of the string being shown
   int32_t m_type3Depth = 0;            // glyph procedures running
+  PdfPath* m_textClip = nullptr;       // owned: glyphs of the clipping modes
 };

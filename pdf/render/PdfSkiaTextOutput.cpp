@@ -73,30 +73,8 @@ bool FindGlyph(PdfFont* font, uint32_t code, const uint32_t* unicode, int32_t un
   return *gid != 0;
 }
 
-}  // namespace
-
-void PdfSkiaOutputDevice::beginTextString(PdfGfxState* state, PdfString* s) {
-  if (m_textPath == nullptr) m_textPath = new PdfPath();
-}
-
-void PdfSkiaOutputDevice::drawGlyph(PdfGfxState* state, float x, float y, float dx, float dy,
-                                    float originX, float originY, uint32_t code, int32_t nBytes,
-                                    const uint32_t* unicode, int32_t unicodeLen) {
-  PdfFont* font = state->m_font;
-  if (font == nullptr || m_textPath == nullptr || m_state == nullptr) return;
-  int32_t render = state->m_render & 7;
-  if (render == 3 || render == 7) return;  // invisible, or clip only
-  PdfFontProgram* program = nullptr;
-  uint32_t gid = 0;
-  if (!FindGlyph(font, code, unicode, unicodeLen, &program, &gid)) return;
-  const PdfGlyphOutline* o = program->outline(gid);
-  if (o == nullptr) return;
-  // Glyph units -> text space -> user space.
-  float upem = program->unitsPerEm();
-  float s = state->m_fontSize / upem;
-  float sx = s * state->m_horizScaling, sy = s;
-  const float* tm = state->m_textMat;
-  float m[6] = {sx * tm[0], sx * tm[1], sy * tm[2], sy * tm[3], x - originX, y - originY};
+// Adds an outline in glyph units to path through m (a, b, c, d, e, f).
+void AppendGlyph(PdfPath* path, const PdfGlyphOutline* o, const float* m) {
   const float* p = o->points;
   const float* end = o->points + 2 * o->pointCount;
   auto at = [&](int32_t k, float* ux, float* uy) {
@@ -110,26 +88,76 @@ void PdfSkiaOutputDevice::drawGlyph(PdfGfxState* state, float x, float y, float 
       case PdfGlyphOutline::kMove:
         if (p + 2 > end) return;
         at(0, &x1, &y1);
-        m_textPath->moveTo(x1, y1);
+        path->moveTo(x1, y1);
         p += 2;
         break;
       case PdfGlyphOutline::kLine:
         if (p + 2 > end) return;
         at(0, &x1, &y1);
-        m_textPath->lineTo(x1, y1);
+        path->lineTo(x1, y1);
         p += 2;
         break;
       case PdfGlyphOutline::kCubic:
         if (p + 6 > end) return;
         at(0, &x1, &y1), at(1, &x2, &y2), at(2, &x3, &y3);
-        m_textPath->curveTo(x1, y1, x2, y2, x3, y3);
+        path->curveTo(x1, y1, x2, y2, x3, y3);
         p += 6;
         break;
       default:
-        m_textPath->close();
+        path->close();
         break;
     }
   }
+}
+
+}  // namespace
+
+void PdfSkiaOutputDevice::beginTextString(PdfGfxState* state, PdfString* s) {
+  if (m_textPath == nullptr) m_textPath = new PdfPath();
+}
+
+void PdfSkiaOutputDevice::drawGlyph(PdfGfxState* state, float x, float y, float dx, float dy,
+                                    float originX, float originY, uint32_t code, int32_t nBytes,
+                                    const uint32_t* unicode, int32_t unicodeLen) {
+  PdfFont* font = state->m_font;
+  if (font == nullptr || m_textPath == nullptr || m_state == nullptr) return;
+  int32_t render = state->m_render & 7;
+  if (render == 3) return;  // invisible
+  PdfFontProgram* program = nullptr;
+  uint32_t gid = 0;
+  if (!FindGlyph(font, code, unicode, unicodeLen, &program, &gid)) return;
+  const PdfGlyphOutline* o = program->outline(gid);
+  if (o == nullptr) return;
+  // Glyph units -> text space -> user space.
+  float upem = program->unitsPerEm();
+  float s = state->m_fontSize / upem;
+  float sx = s * state->m_horizScaling, sy = s;
+  const float* tm = state->m_textMat;
+  float m[6] = {sx * tm[0], sx * tm[1], sy * tm[2], sy * tm[3], x - originX, y - originY};
+  if (render != 7) AppendGlyph(m_textPath, o, m);
+  if (render >= 4) {
+    if (m_textClip == nullptr) m_textClip = new PdfPath();
+    if (m_textClip != nullptr) AppendGlyph(m_textClip, o, m);
+  }
+}
+
+void PdfSkiaOutputDevice::endTextObject(PdfGfxState* state) {
+  if (m_textClip == nullptr) return;
+  PdfPath* saved = state->m_path;
+  state->m_path = m_textClip;
+  try {
+    if (m_textClip->getNumSubpaths() > 0) {
+      clipPath(state, krskia::SkiaFillType::winding);
+    } else if (m_state != nullptr) {
+      m_state->clipRect[2] = m_state->clipRect[3] = 0;  // no glyph: nothing shows
+    }
+  } catch (...) {
+    state->m_path = saved;
+    throw;
+  }
+  state->m_path = saved;
+  delete m_textClip;
+  m_textClip = nullptr;
 }
 
 void PdfSkiaOutputDevice::endTextString(PdfGfxState* state) {

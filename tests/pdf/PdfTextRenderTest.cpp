@@ -153,6 +153,32 @@ TEST_F(PdfTextRenderTest, TextStateMovesAndHidesGlyphs) {
   }
 }
 
+TEST_F(PdfTextRenderTest, ClippingModesNarrowLaterPainting) {
+  struct Case {
+    const char* name;
+    const char* content;
+    int32_t maxWidth;  // of the inked area, pixels
+  } cases[] = {
+      // "I" in Helvetica 60 is about 6 points wide.
+      {"mode 7 clips to the glyph", "BT 7 Tr /F1 60 Tf 10 20 Td (I) Tj ET 0 g 0 0 200 100 re f",
+       10},
+      {"mode 4 fills and clips", "BT 4 Tr /F1 60 Tf 10 20 Td (I) Tj ET 0 g 0 0 200 100 re f",
+       10},
+      {"Q ends the text clip",
+       "q BT 7 Tr /F1 60 Tf 10 20 Td (I) Tj ET Q 0 g 0 0 200 100 re f", 200},
+  };
+  for (const Case& c : cases) {
+    PdfDocument* doc = page(c.content, kHelvetica);
+    ASSERT_NE(doc, nullptr) << c.name;
+    ASSERT_TRUE(render(doc, 1, 72, ""));
+    Box b = inkBox();
+    ASSERT_FALSE(b.empty()) << c.name;
+    EXPECT_LE(b.x1 - b.x0 + 1, c.maxWidth) << c.name;
+    if (c.maxWidth == 200) EXPECT_EQ(b.x1 - b.x0 + 1, 200) << c.name;
+    delete doc;
+  }
+}
+
 TEST_F(PdfTextRenderTest, PositioningFollowsWidthsAndSpacing) {
   // The right edge of the last "l" (Helvetica: advance 222, ink to 155 per
   // 1000) follows the operators before it. At 20 points one "l" advances
