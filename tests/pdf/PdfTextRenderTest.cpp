@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,41 @@ TEST_F(PdfTextRenderTest, Type3GlyphsRunTheirProcedures) {
   ASSERT_TRUE(render(doc, 1, 72, ""));
   EXPECT_FALSE(inkBox().empty());
   delete doc;
+}
+
+TEST_F(PdfTextRenderTest, HostileEmbeddedProgramsDrawNothingOrASubstitute) {
+  // Cut and damaged copies of an installed TrueType face as FontFile2.
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  std::string ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (ttf.size() < 4096) GTEST_SKIP() << "DejaVuSans.ttf not installed";
+  std::string flipped = ttf;
+  for (size_t i = 12; i < 400 && i < flipped.size(); i += 7) flipped[i] = char(0xFF);
+  std::string huge = ttf.substr(0, 2048);
+  const std::string programs[] = {ttf.substr(0, 12), ttf.substr(0, 700), ttf.substr(0, 4096),
+                                  flipped, std::string("OTTO") + std::string(60, '\xff'),
+                                  std::string(3, '\0'), huge};
+  for (const std::string& prog : programs) {
+    for (const char* type : {"TrueType", "Type0"}) {
+      std::string font, desc;
+      std::vector<std::string> extra;
+      if (std::string(type) == "TrueType") {
+        font = "<< /Type /Font /Subtype /TrueType /BaseFont /Broken /FontDescriptor 6 0 R >>";
+      } else {
+        font = "<< /Type /Font /Subtype /Type0 /BaseFont /Broken /Encoding /Identity-H "
+               "/DescendantFonts [8 0 R] >>";
+      }
+      extra.push_back("<< /Type /FontDescriptor /FontName /Broken /Flags 32 /FontFile2 7 0 R >>");
+      extra.push_back("<< /Length " + std::to_string(prog.size()) + " >>\nstream\n" + prog +
+                      "\nendstream");
+      extra.push_back("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Broken /FontDescriptor "
+                      "6 0 R /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+                      "/Supplement 0 >> /CIDToGIDMap /Identity >>");
+      PdfDocument* doc = page("BT /F1 30 Tf 10 30 Td (Text) Tj <00410042> Tj ET", font, extra);
+      ASSERT_NE(doc, nullptr);
+      EXPECT_TRUE(render(doc, 1, 72, ""));
+      delete doc;
+    }
+  }
 }
 
 TEST_F(PdfTextRenderTest, CorpusTextPagesShowInk) {
