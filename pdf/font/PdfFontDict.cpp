@@ -7,6 +7,7 @@
 #include "pdf/base/PdfObject.h"
 #include "pdf/base/PdfString.h"
 #include "pdf/font/PdfCIDFont.h"
+#include "pdf/font/PdfFontList.h"
 #include "pdf/font/PdfFontProgram.h"
 #include "pdf/font/PdfSettings.h"
 #include "pdf/font/PdfSimpleFont.h"
@@ -154,7 +155,8 @@ void PdfFontDict::loadProgram(PdfXRef* xref, PdfFont* font) {
     if (p == nullptr && embedded) p = LoadEmbedded(xref, font);
     if (p == nullptr && font->m_stdFont < 0 && embedded) {
       // An unreadable program: draw with the substitute of its flags.
-      font->m_stdFont = PdfSettings::substituteStdFont(font->m_flags);
+      font->m_stdFont = PdfFontList::findStdSubstitute(
+          font->m_origName != nullptr ? font->m_origName->getCString() : nullptr, font->m_flags);
       embedded = false;
     }
     if (p == nullptr && font->m_stdFont >= 0) {

@@ -7,6 +7,7 @@
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfString.h"
 #include "pdf/font/PdfCharNames.h"
+#include "pdf/font/PdfFontList.h"
 #include "pdf/font/PdfFontProgram.h"
 #include "pdf/font/PdfSettings.h"
 #include "pdf/font/PdfToUnicodeMap.h"
@@ -166,7 +167,10 @@ PdfSimpleFont::PdfSimpleFont(PdfXRef* xref, const char* tag, int32_t num, int32_
 
   // 16: the built-in program that draws a font without its own.
   if (m_embFontNum < 0 && m_type != fontType3) {
-    m_stdFont = builtin >= 0 ? builtin : PdfSettings::substituteStdFont(m_flags);
+    m_stdFont = builtin >= 0 ? builtin
+                             : PdfFontList::findStdSubstitute(
+                                   m_origName != nullptr ? m_origName->getCString() : nullptr,
+                                   m_flags);
   }
   m_ok = true;
 }

@@ -19,6 +19,7 @@
 #include "pdf/font/PdfCMap.h"
 #include "pdf/font/PdfCharNames.h"
 #include "pdf/font/PdfFontDict.h"
+#include "pdf/font/PdfFontList.h"
 #include "pdf/font/PdfGlyphList.h"
 #include "pdf/font/PdfSettings.h"
 #include "pdf/font/PdfSimpleFont.h"
@@ -140,6 +141,47 @@ TEST(PdfGlyphNamesTest, AliasesAndStandardFonts) {
   EXPECT_STREQ(kPdfWinAnsiEncoding[0x80], "Euro");
   EXPECT_STREQ(kPdfStandardEncoding[0x27], "quoteright");
   EXPECT_STREQ(kPdfMacRomanEncoding[0xDB], "currency");
+}
+
+TEST(PdfGlyphNamesTest, BaseNamesNormaliseAndChooseASubstitute) {
+  struct Case {
+    const char* name;
+    const char* normal;
+    bool bold, italic;
+  } cases[] = {
+      {"Arial,BoldItalic", "Arial", true, true},
+      {"TimesNewRomanPS-BoldItalicMT", "TimesNewRoman", true, true},
+      {"Times-Roman", "TimesRoman", false, false},
+      {"AngsanaNew-Bold", "TimesRoman", true, false},
+      {"Helvetica", "Helvetica", false, false},
+      {"MT", "", false, false},
+  };
+  for (const Case& c : cases) {
+    char buf[64];
+    std::snprintf(buf, sizeof(buf), "%s", c.name);
+    bool bold = !c.bold, italic = !c.italic;
+    PdfFontList::normalizeName(buf, &bold, &italic);
+    EXPECT_STREQ(buf, c.normal) << c.name;
+    EXPECT_EQ(bold, c.bold) << c.name;
+    EXPECT_EQ(italic, c.italic) << c.name;
+  }
+  struct Sub {
+    const char* name;
+    int32_t flags;
+    int32_t std;
+  } subs[] = {
+      {"Arial", kPdfFontSerif, 4},           // the name wins over the default flags
+      {"ABCDEF+Arial-BoldMT", 0, 5},         // subset prefix, bold
+      {"Verdana-Italic", 0, 7},
+      {"CourierNewPS-BoldItalicMT", 0, 2},
+      {"Georgia", 0, 12},
+      {"Unknown", kPdfFontFixedPitch, 0},    // the flags decide
+      {nullptr, kPdfFontSerif | kPdfFontForceBold, 9},
+  };
+  for (const Sub& s : subs) {
+    EXPECT_EQ(PdfFontList::findStdSubstitute(s.name, s.flags), s.std)
+        << (s.name != nullptr ? s.name : "(none)");
+  }
 }
 
 class PdfFontHeapTest : public KrTestHeap {};
