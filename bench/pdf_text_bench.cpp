@@ -1,8 +1,8 @@
 // PDF text figures: glyphs drawn per second on dense Latin and CJK pages at
 // 150 dpi (display list and drawing into a bitmap), the time to the first
 // page of a 200-page text file, the glyph-outline cache's hit rate and the
-// engine heap's use at the end of the pages (its high mark). When `mutool` is installed, the same pages
-// are drawn by `mutool draw -r 150` and the ratio is reported.
+// engine heap's use at the end of the pages (its high mark). When `mutool` is installed, the same
+// pages are drawn by `mutool draw -r 150` and the ratio is reported.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -61,8 +61,8 @@ std::string MakeFile(int pages, int lines, int cols, bool cjk) {
   add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
   if (cjk) {
     add("<< /Type /Font /Subtype /Type0 /BaseFont /Bench /Encoding /Identity-H "
-        "/DescendantFonts [" + std::to_string(6 + pages) + " 0 R] /ToUnicode " +
-        std::to_string(7 + pages) + " 0 R >>");
+        "/DescendantFonts [" +
+        std::to_string(6 + pages) + " 0 R] /ToUnicode " + std::to_string(7 + pages) + " 0 R >>");
   } else {
     add("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
   }

@@ -171,7 +171,8 @@ void PdfCIDFont::readCIDToGID(PdfDict* desc) {
       int32_t n = len / 2;
       m_cidToGID = static_cast<uint16_t*>(PdfMem::allocArray(n, sizeof(uint16_t)));
       if (m_cidToGID != nullptr) {
-        for (int32_t i = 0; i < n; ++i) m_cidToGID[i] = uint16_t(data[2 * i] << 8 | data[2 * i + 1]);
+        for (int32_t i = 0; i < n; ++i)
+          m_cidToGID[i] = uint16_t(data[2 * i] << 8 | data[2 * i + 1]);
         m_cidToGIDLen = n;
       } else {
         PdfSetError(-1);
@@ -239,8 +240,8 @@ void PdfCIDFont::readVMetrics(PdfDict* desc) {
     a->get(i + 1, &o2);
     if (o1.isInt() && o2.isInt() && i + 4 < a->getLength()) {
       PdfObject h, x, y;
-      if (a->get(i + 2, &h)->isNum() && a->get(i + 3, &x)->isNum() &&
-          a->get(i + 4, &y)->isNum() && o1.intg >= 0 && o2.intg >= o1.intg) {
+      if (a->get(i + 2, &h)->isNum() && a->get(i + 3, &x)->isNum() && a->get(i + 4, &y)->isNum() &&
+          o1.intg >= 0 && o2.intg >= o1.intg) {
         Push(&m_widthsV, &m_widthsVLen, &cap,
              PdfCIDVMetrics{uint32_t(o1.intg), uint32_t(o2.intg), float(h.getNum() * 0.001),
                             float(x.getNum() * 0.001), float(y.getNum() * 0.001)});

@@ -78,4 +78,3 @@ struct PdfCMapText {
     return 2;
   }
 };
-

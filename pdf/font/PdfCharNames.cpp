@@ -71,8 +71,8 @@ int32_t PdfParseCharName(const char* name, uint32_t* out, int32_t n, bool names,
         char part[256];
         std::memcpy(part, p, len);
         part[len] = 0;
-        written += PdfParseCharName(part, out + written, n - written, true, false, numeric, hex,
-                                    variants);
+        written +=
+            PdfParseCharName(part, out + written, n - written, true, false, numeric, hex, variants);
       }
       if (e == nullptr) break;
       p = e + 1;

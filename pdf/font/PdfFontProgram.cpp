@@ -6,8 +6,6 @@
 #include FT_OUTLINE_H
 
 #include <atomic>
-
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -31,9 +29,6 @@ FT_Library Library() {
   }();
   return library;
 }
-
-// Programs beyond this size are not read from files.
-constexpr long kMaxFileProgram = 32 << 20;
 
 }  // namespace
 
@@ -65,21 +60,25 @@ PdfFontProgram* PdfFontProgram::fromMemory(uint8_t* data, int32_t length) {
 }
 
 PdfFontProgram* PdfFontProgram::fromFile(const char* path) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) return nullptr;
-  uint8_t* data = nullptr;
-  long size = 0;
-  if (std::fseek(f, 0, SEEK_END) == 0 && (size = std::ftell(f)) > 0 && size <= kMaxFileProgram &&
-      std::fseek(f, 0, SEEK_SET) == 0) {
-    data = static_cast<uint8_t*>(PdfMem::alloc(size));
-    if (data != nullptr && std::fread(data, 1, size_t(size), f) != size_t(size)) {
-      PdfMem::free(data);
-      data = nullptr;
-    }
+  // FreeType maps the file itself: installed faces (a CJK face is several
+  // megabytes) cost no engine memory.
+  PdfFontProgram* p = new PdfFontProgram();
+  if (p == nullptr) {
+    PdfSetError(-1);
+    return nullptr;
   }
-  std::fclose(f);
-  if (data == nullptr) return nullptr;
-  return fromMemory(data, int32_t(size));
+  {
+    std::lock_guard<std::mutex> hold(LibraryLock());
+    FT_Library lib = Library();
+    FT_Face face = nullptr;
+    if (lib == nullptr || FT_New_Face(lib, path, 0, &face) != 0) face = nullptr;
+    p->m_face = face;
+  }
+  if (p->m_face == nullptr) {
+    delete p;
+    return nullptr;
+  }
+  return p;
 }
 
 PdfFontProgram::~PdfFontProgram() {

@@ -32,7 +32,8 @@ class PdfFontProgram : public PdfHeapObject {
   // Takes over `data` (a PdfMem block) in every case; null when FreeType
   // refuses it or memory runs out.
   static PdfFontProgram* fromMemory(uint8_t* data, int32_t length);
-  // A program read whole from a file; null when it cannot be read.
+  // A program of an installed file (mapped by FreeType); null when it
+  // cannot be opened.
   static PdfFontProgram* fromFile(const char* path);
   ~PdfFontProgram();
   PdfFontProgram(const PdfFontProgram&) = delete;
@@ -67,7 +68,7 @@ class PdfFontProgram : public PdfHeapObject {
   void dropOutlines();
 
   PdfFontProgram() = default;
-  uint8_t* m_data = nullptr;  // owned (PdfMem)
+  uint8_t* m_data = nullptr;  // owned (PdfMem), null for a file
   int32_t m_length = 0;
   FT_FaceRec_* m_face = nullptr;
   PdfGlyphOutline** m_outlines = nullptr;  // per glyph, owned blocks, or null

@@ -167,10 +167,10 @@ PdfSimpleFont::PdfSimpleFont(PdfXRef* xref, const char* tag, int32_t num, int32_
 
   // 16: the built-in program that draws a font without its own.
   if (m_embFontNum < 0 && m_type != fontType3) {
-    m_stdFont = builtin >= 0 ? builtin
-                             : PdfFontList::findStdSubstitute(
-                                   m_origName != nullptr ? m_origName->getCString() : nullptr,
-                                   m_flags);
+    m_stdFont = builtin >= 0
+                    ? builtin
+                    : PdfFontList::findStdSubstitute(
+                          m_origName != nullptr ? m_origName->getCString() : nullptr, m_flags);
   }
   m_ok = true;
 }
@@ -311,8 +311,8 @@ uint32_t* PdfSimpleFont::getCodeToGIDMap(const PdfFontProgram* p) {
     return nullptr;
   }
   std::memset(map, 0, 256 * sizeof(uint32_t));
-  bool hasUnicode = p->lookupCmap(3, 1, 0) >= 0 || p->lookupCmap(0, 3, 0) >= 0 ||
-                    p->lookupCmap(0, 4, 0) >= 0;
+  bool hasUnicode =
+      p->lookupCmap(3, 1, 0) >= 0 || p->lookupCmap(0, 3, 0) >= 0 || p->lookupCmap(0, 4, 0) >= 0;
   bool hasMac = p->lookupCmap(1, 0, 0) >= 0;
   bool hasSymbol = p->lookupCmap(3, 0, 0) >= 0;
   auto unicodeLookup = [&](uint32_t u) -> uint32_t {

@@ -212,8 +212,8 @@ void PdfGfx::showText(PdfString* str) {
       uint32_t code = 0;
       int32_t nu = 0;
       float dx = 0, dy = 0, ox = 0, oy = 0;
-      int32_t n = font->getNextChar(p, left, &code, units, kPdfMaxUnicodeUnits, &nu, &dx, &dy,
-                                    &ox, &oy);
+      int32_t n =
+          font->getNextChar(p, left, &code, units, kPdfMaxUnicodeUnits, &nu, &dx, &dy, &ox, &oy);
       if (n < 1) n = 1;
       if (n > left) n = left;
       if (nu == 0) {
@@ -249,8 +249,8 @@ void PdfGfx::showText(PdfString* str) {
       uint32_t code = 0;
       int32_t nu = 0;
       float dx = 0, dy = 0, ox = 0, oy = 0;
-      int32_t n = font->getNextChar(p, left, &code, units, kPdfMaxUnicodeUnits, &nu, &dx, &dy,
-                                    &ox, &oy);
+      int32_t n =
+          font->getNextChar(p, left, &code, units, kPdfMaxUnicodeUnits, &nu, &dx, &dy, &ox, &oy);
       if (n < 1) n = 1;
       if (n > left) n = left;
       sumX += dx, sumY += dy;
@@ -285,8 +285,7 @@ void PdfGfx::showType3Text(PdfString* str, PdfFont* font) {
   float t2 = m[2] * c[0] + m[3] * c[2], t3 = m[2] * c[1] + m[3] * c[3];
   float A = t0 * fs * hs, B = t1 * fs, C = t2 * fs * hs, D = t3 * fs;
   const float* f = font->m_fontMatrix;
-  float g[4] = {f[0] * A + f[1] * C, f[0] * B + f[1] * D, f[2] * A + f[3] * C,
-                f[2] * B + f[3] * D};
+  float g[4] = {f[0] * A + f[1] * C, f[0] * B + f[1] * D, f[2] * A + f[3] * C, f[2] * B + f[3] * D};
   m_out->beginTextString(st, str);
   const uint8_t* p = reinterpret_cast<const uint8_t*>(str->getCString());
   int32_t left = str->getLength();

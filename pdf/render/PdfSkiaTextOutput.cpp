@@ -1,8 +1,8 @@
 // Glyph drawing of the Skia output device: each glyph's outline is taken
-// from the font's program (its cached outline in font units), placed by the text rendering matrix into user space and added to
-// the string's path; at the end of the string the path is painted as the
-// render mode asks. Composite fonts without a program draw with an installed
-// CJK face through their Unicode values.
+// from the font's program (its cached outline in font units), placed by the text rendering matrix
+// into user space and added to the string's path; at the end of the string the path is painted as
+// the render mode asks. Composite fonts without a program draw with an installed CJK face through
+// their Unicode values.
 #include <cstring>
 
 #include "pdf/base/PdfFoundation.h"

@@ -80,9 +80,10 @@ TEST(PdfGlyphNamesTest, GlyphListAnswersBothWays) {
     uint32_t value;
     const char* name;  // null: none
   } cases[] = {
-      {0x21, "!"},         {0x7E, "asciitilde"}, {0x20, "space"},      {0x3C2, "sigma1"},
-      {0x1EBB, "ehookabove"}, {0x1EBC, "Etilde"}, {0x1EC4, nullptr},   {0x1ED1, nullptr},
-      {0xFE8D, nullptr},   {0xA0, "nbspace"},    {0x627, "afii57415"}, {0x10FFFF, nullptr},
+      {0x21, "!"},       {0x7E, "asciitilde"},   {0x20, "space"},
+      {0x3C2, "sigma1"}, {0x1EBB, "ehookabove"}, {0x1EBC, "Etilde"},
+      {0x1EC4, nullptr}, {0x1ED1, nullptr},      {0xFE8D, nullptr},
+      {0xA0, "nbspace"}, {0x627, "afii57415"},   {0x10FFFF, nullptr},
   };
   for (const Case& c : cases) {
     const char* n = PdfBuiltinGlyphList::lookupName(c.value);
@@ -170,12 +171,12 @@ TEST(PdfGlyphNamesTest, BaseNamesNormaliseAndChooseASubstitute) {
     int32_t flags;
     int32_t std;
   } subs[] = {
-      {"Arial", kPdfFontSerif, 4},           // the name wins over the default flags
-      {"ABCDEF+Arial-BoldMT", 0, 5},         // subset prefix, bold
+      {"Arial", kPdfFontSerif, 4},    // the name wins over the default flags
+      {"ABCDEF+Arial-BoldMT", 0, 5},  // subset prefix, bold
       {"Verdana-Italic", 0, 7},
       {"CourierNewPS-BoldItalicMT", 0, 2},
       {"Georgia", 0, 12},
-      {"Unknown", kPdfFontFixedPitch, 0},    // the flags decide
+      {"Unknown", kPdfFontFixedPitch, 0},  // the flags decide
       {nullptr, kPdfFontSerif | kPdfFontForceBold, 9},
   };
   for (const Sub& s : subs) {
@@ -199,8 +200,8 @@ TEST_F(PdfFontHeapTest, ToUnicodeMapsParseAndMerge) {
   struct Case {
     uint32_t code;
     const char* units;
-  } cases[] = {{1, "0031"},   {2, "0032"}, {3, "0033"}, {0x11, "0041"}, {0x20, "0050"},
-               {0x21, "0051"}, {0xFFFF, "1002F"}};
+  } cases[] = {{1, "0031"},    {2, "0032"},    {3, "0033"},      {0x11, "0041"},
+               {0x20, "0050"}, {0x21, "0051"}, {0xFFFF, "1002F"}};
   // The last range replaced everything; check the earlier ones on a fresh map.
   for (const Case& c : cases) {
     uint32_t out[8];
@@ -211,8 +212,9 @@ TEST_F(PdfFontHeapTest, ToUnicodeMapsParseAndMerge) {
   const std::string plain = text.substr(0, text.find("1 beginbfrange"));
   map = PdfToUnicodeMap::parseString(plain.data(), int32_t(plain.size()), 16);
   ASSERT_NE(map, nullptr);
-  Case plainCases[] = {{1, "0041"}, {2, "1F600"}, {3, "0066 0069"}, {0x10, "0061"},
-                       {0x12, "0063"}, {0x20, "0078"}, {0x21, "0079"}, {0x22, ""}, {0x50000, ""}};
+  Case plainCases[] = {{1, "0041"},    {2, "1F600"},   {3, "0066 0069"},
+                       {0x10, "0061"}, {0x12, "0063"}, {0x20, "0078"},
+                       {0x21, "0079"}, {0x22, ""},     {0x50000, ""}};
   for (const Case& c : plainCases) {
     uint32_t out[8];
     int32_t n = map->mapToUnicode(c.code, out, 8);
@@ -240,9 +242,9 @@ TEST_F(PdfFontHeapTest, CMapsDecodeCodeSpacesAndRefuseCycles) {
     int32_t used;
     uint32_t cid;
   } cases[] = {
-      {{0x41}, 1, 34},       {{0x81, 0x40}, 2, 633}, {{0x81, 0x41}, 2, 634},
+      {{0x41}, 1, 34},         {{0x81, 0x40}, 2, 633}, {{0x81, 0x41}, 2, 634},
       {{0x81, 0x50}, 2, 9999}, {{0x81, 0x80}, 2, 696}, {{0x81}, 1, 0},
-      {{0xA0, 0x41}, 1, 0},  {{0x05}, 1, 0},
+      {{0xA0, 0x41}, 1, 0},    {{0x05}, 1, 0},
   };
   for (const Case& c : cases) {
     uint32_t cid = 77;
@@ -325,8 +327,9 @@ class PdfFontFileTest : public KrTestHeap {
     PdfTestFile f;
     f.add("<< /Type /Catalog /Pages 2 0 R >>");
     f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
-          "/Resources << /Font << /F1 5 0 R /F2 5 0 R >> >> >>");
+    f.add(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R /F2 5 0 R >> >> >>");
     f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
           "\nendstream");
     f.add(font);
@@ -348,8 +351,8 @@ class PdfFontFileTest : public KrTestHeap {
     PdfDocument* doc = open(content, font, extra);
     if (doc == nullptr) return "(no document)";
     GlyphRecorder dev;
-    doc->displayPage(&dev, 1, 72, 72, 0, false, true, false, false, false, false, nullptr,
-                     nullptr, nullptr, nullptr);
+    doc->displayPage(&dev, 1, 72, 72, 0, false, true, false, false, false, false, nullptr, nullptr,
+                     nullptr, nullptr);
     delete doc;
     return dev.log;
   }
@@ -421,7 +424,7 @@ TEST_F(PdfFontFileTest, SimpleFontsSettleNamesAndWidths) {
   EXPECT_FLOAT_EQ(sf->getWidth(42), 0.25f);
   EXPECT_FLOAT_EQ(f->m_descent, -0.25f);
   EXPECT_TRUE(f->m_flags & kPdfFontFixedPitch);  // all widths equal
-  EXPECT_STREQ(sf->getCharName(0x80), "Euro");  // TrueType default: WinAnsi
+  EXPECT_STREQ(sf->getCharName(0x80), "Euro");   // TrueType default: WinAnsi
   f->decRefCnt();
   delete doc;
 
@@ -473,9 +476,9 @@ TEST_F(PdfFontFileTest, ToUnicodeWinsOverGlyphNames) {
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [1 /fi] >> "
       "/ToUnicode 6 0 R >>";
   std::string cmap = "1 beginbfchar <02> <0041> endbfchar";
-  std::string log =
-      glyphs("BT /F1 10 Tf <0102> Tj ET", font,
-             {"<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream"});
+  std::string log = glyphs(
+      "BT /F1 10 Tf <0102> Tj ET", font,
+      {"<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream"});
   EXPECT_EQ(log, "1@0.00,0.00+5.00,0.00 [FB01] 2@5.00,0.00+0.00,0.00 [0041]");
 }
 
@@ -521,8 +524,9 @@ TEST_F(PdfFontFileTest, FontDictionariesShareFontsAndSkipNonFonts) {
   PdfDocument* doc = open("", "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
   ASSERT_NE(doc, nullptr);
   PdfXRef* xref = doc->getXRef();
-  PdfObject d = PdfTestParse("<< /F1 5 0 R /F2 5 0 R /Bad 12 /F3 << /Subtype /Type1 /BaseFont "
-                             "/Times-Bold >> >>");
+  PdfObject d = PdfTestParse(
+      "<< /F1 5 0 R /F2 5 0 R /Bad 12 /F3 << /Subtype /Type1 /BaseFont "
+      "/Times-Bold >> >>");
   ASSERT_TRUE(d.isDict());
   d.dict->xref = xref;
   PdfFontDict* fd = new PdfFontDict(xref, nullptr, d.dict);
@@ -533,9 +537,9 @@ TEST_F(PdfFontFileTest, FontDictionariesShareFontsAndSkipNonFonts) {
   EXPECT_EQ(fd->lookup("Bad"), nullptr);
   ASSERT_NE(fd->lookup("F3"), nullptr);
   EXPECT_EQ(fd->lookup("F3")->m_idGen, 999999);
-  EXPECT_EQ(fd->lookup("F1")->m_programKind,
-            fd->lookup("F1")->m_programKind == kPdfProgramBuiltin ? kPdfProgramBuiltin
-                                                                  : kPdfProgramNone);
+  EXPECT_EQ(fd->lookup("F1")->m_programKind, fd->lookup("F1")->m_programKind == kPdfProgramBuiltin
+                                                 ? kPdfProgramBuiltin
+                                                 : kPdfProgramNone);
   delete fd;
   delete again;
   d.free();

@@ -89,8 +89,9 @@ class PdfTextRenderTest : public KrTestHeap {
     PdfTestFile f;
     f.add("<< /Type /Catalog /Pages 2 0 R >>");
     f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R "
-          "/Resources << /Font << /F1 5 0 R >> >> >>");
+    f.add(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>");
     f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
           "\nendstream");
     f.add(font);
@@ -163,10 +164,9 @@ TEST_F(PdfTextRenderTest, ClippingModesNarrowLaterPainting) {
       // "I" in Helvetica 60 is about 6 points wide.
       {"mode 7 clips to the glyph", "BT 7 Tr /F1 60 Tf 10 20 Td (I) Tj ET 0 g 0 0 200 100 re f",
        10},
-      {"mode 4 fills and clips", "BT 4 Tr /F1 60 Tf 10 20 Td (I) Tj ET 0 g 0 0 200 100 re f",
-       10},
-      {"Q ends the text clip",
-       "q BT 7 Tr /F1 60 Tf 10 20 Td (I) Tj ET Q 0 g 0 0 200 100 re f", 200},
+      {"mode 4 fills and clips", "BT 4 Tr /F1 60 Tf 10 20 Td (I) Tj ET 0 g 0 0 200 100 re f", 10},
+      {"Q ends the text clip", "q BT 7 Tr /F1 60 Tf 10 20 Td (I) Tj ET Q 0 g 0 0 200 100 re f",
+       200},
   };
   for (const Case& c : cases) {
     PdfDocument* doc = page(c.content, kHelvetica);
@@ -196,8 +196,8 @@ TEST_F(PdfTextRenderTest, PositioningFollowsWidthsAndSpacing) {
       {"char spacing", "BT /F1 20 Tf 10 Tc 10 30 Td (ll) Tj ET", nullptr, 10 + 14.44f, 3.1f},
       {"word spacing", "BT /F1 20 Tf 30 Tw 10 30 Td (l l) Tj ET", nullptr, 10 + 4.44f + 5.56f + 30,
        3.1f},
-      {"word spacing skips two-byte codes", "BT /F1 20 Tf 30 Tw 10 30 Td (lA) Tj ET", nullptr,
-       0, 0},
+      {"word spacing skips two-byte codes", "BT /F1 20 Tf 30 Tw 10 30 Td (lA) Tj ET", nullptr, 0,
+       0},
       {"horizontal scaling", "BT /F1 20 Tf 200 Tz 10 30 Td (ll) Tj ET", nullptr, 10 + 8.88f, 6.2f},
       {"text matrix", "BT /F1 20 Tf 1 0 0 1 50 30 Tm (l) Tj ET", nullptr, 50, 3.1f},
       {"TD sets the leading", "BT /F1 20 Tf 10 60 Td 5 -20 TD T* (l) Tj ET", nullptr, 15, 3.1f},
@@ -263,9 +263,8 @@ TEST_F(PdfTextRenderTest, Type3GlyphsRunTheirProcedures) {
   // Glyph "sq" is a 100-unit square; with FontMatrix 0.01 at size 20 it is
   // a 20-point square at the text position, in the fill colour.
   auto type3 = [](const std::string& proc) {
-    return std::vector<std::string>{
-        "<< /sq 7 0 R >>",
-        "<< /Length " + std::to_string(proc.size()) + " >>\nstream\n" + proc + "\nendstream"};
+    return std::vector<std::string>{"<< /sq 7 0 R >>", "<< /Length " + std::to_string(proc.size()) +
+                                                           " >>\nstream\n" + proc + "\nendstream"};
   };
   const char* font =
       "<< /Type /Font /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] /FontBBox [0 0 100 100] "
@@ -292,6 +291,42 @@ TEST_F(PdfTextRenderTest, Type3GlyphsRunTheirProcedures) {
   delete doc;
 }
 
+TEST_F(PdfTextRenderTest, CompositeFontsWithoutProgramDrawWithAnInstalledFace) {
+  if (!std::ifstream("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc").good())
+    GTEST_SKIP() << "fonts-wqy-microhei not installed";
+  struct Case {
+    const char* name;
+    const char* encoding;
+    const char* ordering;
+    const char* text;
+    bool toUnicode;
+  } cases[] = {
+      {"Identity-H with ToUnicode", "/Identity-H", "Identity", "<00010002>", true},
+      // Shift-JIS through the predefined CMap and the collection's table.
+      {"90ms-RKSJ-H, Japan1 table", "/90ms-RKSJ-H", "Japan1", "<82A0939A>", false},
+      {"Identity-V", "/Identity-V", "Identity", "<00010002>", true},
+  };
+  for (const Case& c : cases) {
+    if (!c.toUnicode && !std::ifstream("/usr/share/poppler/cMap/Adobe-Japan1/90ms-RKSJ-H").good())
+      continue;
+    std::string font = std::string("<< /Type /Font /Subtype /Type0 /BaseFont /MSGothic ") +
+                       "/Encoding " + c.encoding + " /DescendantFonts [6 0 R]" +
+                       (c.toUnicode ? " /ToUnicode 7 0 R" : "") + " >>";
+    std::string cmap = "2 beginbfchar <0001> <4E2D> <0002> <6587> endbfchar";
+    std::vector<std::string> extra = {
+        std::string("<< /Type /Font /Subtype /CIDFontType0 /BaseFont /MSGothic /CIDSystemInfo ") +
+            "<< /Registry (Adobe) /Ordering (" + c.ordering + ") /Supplement 2 >> /DW 1000 >>",
+        "<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream"};
+    PdfDocument* doc =
+        page(std::string("BT /F1 30 Tf 20 60 Td ") + c.text + " Tj ET", font.c_str(), extra);
+    ASSERT_NE(doc, nullptr) << c.name;
+    ASSERT_TRUE(render(doc, 1, 72, ""));
+    Box b = inkBox();
+    EXPECT_GT(b.ink, 100) << c.name;
+    delete doc;
+  }
+}
+
 TEST_F(PdfTextRenderTest, HostileEmbeddedProgramsDrawNothingOrASubstitute) {
   // Cut and damaged copies of an installed TrueType face as FontFile2.
   std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
@@ -300,9 +335,13 @@ TEST_F(PdfTextRenderTest, HostileEmbeddedProgramsDrawNothingOrASubstitute) {
   std::string flipped = ttf;
   for (size_t i = 12; i < 400 && i < flipped.size(); i += 7) flipped[i] = char(0xFF);
   std::string huge = ttf.substr(0, 2048);
-  const std::string programs[] = {ttf.substr(0, 12), ttf.substr(0, 700), ttf.substr(0, 4096),
-                                  flipped, std::string("OTTO") + std::string(60, '\xff'),
-                                  std::string(3, '\0'), huge};
+  const std::string programs[] = {ttf.substr(0, 12),
+                                  ttf.substr(0, 700),
+                                  ttf.substr(0, 4096),
+                                  flipped,
+                                  std::string("OTTO") + std::string(60, '\xff'),
+                                  std::string(3, '\0'),
+                                  huge};
   for (const std::string& prog : programs) {
     for (const char* type : {"TrueType", "Type0"}) {
       std::string font, desc;
@@ -310,15 +349,17 @@ TEST_F(PdfTextRenderTest, HostileEmbeddedProgramsDrawNothingOrASubstitute) {
       if (std::string(type) == "TrueType") {
         font = "<< /Type /Font /Subtype /TrueType /BaseFont /Broken /FontDescriptor 6 0 R >>";
       } else {
-        font = "<< /Type /Font /Subtype /Type0 /BaseFont /Broken /Encoding /Identity-H "
-               "/DescendantFonts [8 0 R] >>";
+        font =
+            "<< /Type /Font /Subtype /Type0 /BaseFont /Broken /Encoding /Identity-H "
+            "/DescendantFonts [8 0 R] >>";
       }
       extra.push_back("<< /Type /FontDescriptor /FontName /Broken /Flags 32 /FontFile2 7 0 R >>");
       extra.push_back("<< /Length " + std::to_string(prog.size()) + " >>\nstream\n" + prog +
                       "\nendstream");
-      extra.push_back("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Broken /FontDescriptor "
-                      "6 0 R /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
-                      "/Supplement 0 >> /CIDToGIDMap /Identity >>");
+      extra.push_back(
+          "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Broken /FontDescriptor "
+          "6 0 R /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+          "/Supplement 0 >> /CIDToGIDMap /Identity >>");
       PdfDocument* doc = page("BT /F1 30 Tf 10 30 Td (Text) Tj <00410042> Tj ET", font, extra);
       ASSERT_NE(doc, nullptr);
       EXPECT_TRUE(render(doc, 1, 72, ""));
@@ -328,8 +369,8 @@ TEST_F(PdfTextRenderTest, HostileEmbeddedProgramsDrawNothingOrASubstitute) {
 }
 
 TEST_F(PdfTextRenderTest, CorpusTextPagesShowInk) {
-  const char* files[] = {"pdfium-hello_world.pdf", "pdfium-text_font.pdf",
-                         "pdfium-rotated_text.pdf", "pdfium-text_color.pdf",
+  const char* files[] = {"pdfium-hello_world.pdf",    "pdfium-text_font.pdf",
+                         "pdfium-rotated_text.pdf",   "pdfium-text_color.pdf",
                          "pdfium-latin_extended.pdf", "pdfium-vertical_text.pdf"};
   std::string dir = KrCorpusDir() + "/pdf/";
   for (const char* name : files) {
