@@ -4,12 +4,15 @@
 #include FT_FREETYPE_H
 #include FT_CID_H
 #include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 
 #include <atomic>
 #include <cstring>
 #include <mutex>
 
 #include "pdf/base/PdfFoundation.h"
+#include "pdf/font/PdfVerticalSubst.h"
 
 namespace {
 
@@ -84,6 +87,7 @@ PdfFontProgram* PdfFontProgram::fromFile(const char* path) {
 PdfFontProgram::~PdfFontProgram() {
   dropOutlines();
   PdfMem::free(m_outlines);
+  delete m_vert;
   if (m_face != nullptr) {
     std::lock_guard<std::mutex> hold(LibraryLock());
     FT_Done_Face(m_face);
@@ -283,4 +287,23 @@ const PdfGlyphOutline* PdfFontProgram::outline(uint32_t gid) {
   m_outlines[gid] = o;
   m_cacheBytes += bytes;
   return o;
+}
+
+uint32_t PdfFontProgram::mapToVertGID(uint32_t g) {
+  if (!m_vertTried) {
+    m_vertTried = true;
+    FT_ULong len = 0;
+    if (FT_IS_SFNT(m_face) && FT_Load_Sfnt_Table(m_face, TTAG_GSUB, 0, nullptr, &len) == 0 &&
+        len > 0 && len < (16u << 20)) {
+      auto* data = static_cast<uint8_t*>(PdfMem::alloc(int64_t(len)));
+      if (data != nullptr && FT_Load_Sfnt_Table(m_face, TTAG_GSUB, 0, data, &len) == 0) {
+        m_vert = new PdfVerticalSubst(data, int32_t(len));
+        if (m_vert != nullptr) m_vert->setupVerticalSubst("kana");
+      } else {
+        PdfMem::free(data);
+      }
+    }
+  }
+  if (m_vert == nullptr) return g;
+  return m_vert->mapToVertGID(g) & 0xFFFF;
 }

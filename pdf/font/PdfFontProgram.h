@@ -61,6 +61,9 @@ class PdfFontProgram : public PdfHeapObject {
   // to kOutlineCacheBytes; a full cache is emptied before it takes more.
   const PdfGlyphOutline* outline(uint32_t gid);
   static constexpr int64_t kOutlineCacheBytes = 4 << 20;
+  // The vertical form of a glyph through the program's GSUB table (script
+  // "kana", set up on first use); g itself when it has none.
+  uint32_t mapToVertGID(uint32_t g);
   int64_t outlineCacheBytes() const { return m_cacheBytes; }
 
  private:
@@ -74,5 +77,7 @@ class PdfFontProgram : public PdfHeapObject {
   PdfGlyphOutline** m_outlines = nullptr;  // per glyph, owned blocks, or null
   int32_t m_outlineSlots = 0;
   int64_t m_cacheBytes = 0;
-  PdfGlyphOutline* m_uncached = nullptr;  // a glyph too large for the cache
+  PdfGlyphOutline* m_uncached = nullptr;     // a glyph too large for the cache
+  class PdfVerticalSubst* m_vert = nullptr;  // owned, made on first use
+  bool m_vertTried = false;
 };

@@ -61,6 +61,7 @@ bool FindGlyph(PdfFont* font, uint32_t code, const uint32_t* unicode, int32_t un
     *program = cf->m_program;
     if (font->m_glyphMap != nullptr) {
       *gid = code < uint32_t(font->m_glyphMapLen) ? font->m_glyphMap[code] : 0;
+      if (*gid != 0 && font->getWMode() == 1) *gid = cf->m_program->mapToVertGID(*gid);
     } else {
       *gid = code;  // CFF: CID-keyed programs take the CID, others are identity
     }
@@ -70,6 +71,7 @@ bool FindGlyph(PdfFont* font, uint32_t code, const uint32_t* unicode, int32_t un
   if (sub == nullptr || unicodeLen < 1 || cf->m_toUnicode == nullptr) return false;
   *program = sub;
   *gid = sub->glyphOfUnicode(unicode[0]);
+  if (*gid != 0 && font->getWMode() == 1) *gid = sub->mapToVertGID(*gid);
   return *gid != 0;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "pdf/font/PdfSettings.h"
 #include "pdf/font/PdfSimpleFont.h"
 #include "pdf/font/PdfToUnicodeMap.h"
+#include "pdf/font/PdfVerticalSubst.h"
 #include "pdf/gfx/PdfGfxState.h"
 #include "pdf/gfx/PdfOutputDevice.h"
 
@@ -186,6 +188,75 @@ TEST(PdfGlyphNamesTest, BaseNamesNormaliseAndChooseASubstitute) {
 }
 
 class PdfFontHeapTest : public KrTestHeap {};
+
+// A GSUB table: script "kana" with features "vert" (lookup 0) and "vrt2"
+// (lookups 0 and 1); lookup 0: format 1, coverage (5, 9, 7), delta 100;
+// lookup 1: format 2, coverage range 20..21, substitutes (500, 0).
+std::vector<uint8_t> TestGsub(const char* secondTag = "vrt2") {
+  std::vector<uint8_t> b;
+  auto w16 = [&](uint32_t v) {
+    b.push_back(uint8_t(v >> 8));
+    b.push_back(uint8_t(v));
+  };
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i]));
+  };
+  w16(1), w16(0), w16(10), w16(32), w16(60);              // header
+  w16(1), tag("kana"), w16(8);                            // ScriptList at 10
+  w16(4), w16(0);                                         // Script at 18
+  w16(0), w16(0xFFFF), w16(2), w16(0), w16(1);            // LangSys at 22
+  w16(2), tag("vert"), w16(14), tag(secondTag), w16(20);  // FeatureList at 32
+  w16(0), w16(1), w16(0);                                 // Feature at 46
+  w16(0), w16(2), w16(0), w16(1);                         // Feature at 52
+  w16(2), w16(6), w16(30);                                // LookupList at 60
+  w16(1), w16(0), w16(1), w16(8);                         // Lookup 0 at 66
+  w16(1), w16(6), w16(100);                               // subtable at 74
+  w16(1), w16(3), w16(5), w16(9), w16(7);                 // coverage at 80
+  w16(1), w16(0), w16(1), w16(8);                         // Lookup 1 at 90
+  w16(2), w16(10), w16(2), w16(500), w16(0);              // subtable at 98
+  w16(2), w16(1), w16(20), w16(21), w16(0);               // coverage at 108
+  return b;
+}
+
+PdfVerticalSubst* MakeSubst(const std::vector<uint8_t>& bytes, size_t length) {
+  auto* copy = static_cast<uint8_t*>(PdfMem::alloc(int64_t(length > 0 ? length : 1)));
+  std::memcpy(copy, bytes.data(), length);
+  return new PdfVerticalSubst(copy, int32_t(length));
+}
+
+TEST_F(PdfFontHeapTest, VerticalFormsComeFromTheGsubTable) {
+  std::vector<uint8_t> gsub = TestGsub();
+  PdfVerticalSubst* v = MakeSubst(gsub, gsub.size());
+  v->setupVerticalSubst("kana");
+  struct Case {
+    uint32_t g, vert;
+  } cases[] = {{5, 105}, {9, 109}, {7, 7}, {20, 500}, {21, 21}, {3, 3}};
+  for (const Case& c : cases) EXPECT_EQ(v->mapToVertGID(c.g), c.vert) << c.g;
+  v->setupVerticalSubst(nullptr);
+  EXPECT_EQ(v->mapToVertGID(5), 5u);
+  delete v;
+  // Without "vrt2" the "vert" feature (lookup 0 only) is used.
+  gsub = TestGsub("abcd");
+  v = MakeSubst(gsub, gsub.size());
+  v->setupVerticalSubst("kana");
+  EXPECT_EQ(v->mapToVertGID(5), 105u);
+  EXPECT_EQ(v->mapToVertGID(20), 20u);
+  delete v;
+  // Another script: nothing.
+  v = MakeSubst(gsub, gsub.size());
+  v->setupVerticalSubst("hani");
+  EXPECT_EQ(v->mapToVertGID(5), 5u);
+  delete v;
+  // Every truncation reads inside the bytes and answers something sane.
+  gsub = TestGsub();
+  for (size_t n = 0; n < gsub.size(); ++n) {
+    v = MakeSubst(gsub, n);
+    v->setupVerticalSubst("kana");
+    uint32_t r = v->mapToVertGID(5);
+    EXPECT_TRUE(r == 5 || r == 105) << n;
+    delete v;
+  }
+}
 
 TEST_F(PdfFontHeapTest, ToUnicodeMapsParseAndMerge) {
   const std::string text =
