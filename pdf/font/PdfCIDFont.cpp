@@ -93,6 +93,17 @@ PdfCIDFont::PdfCIDFont(PdfXRef* xref, const char* tag, int32_t num, int32_t gen,
       std::strcmp(m_collection, "Adobe-UCS") != 0) {
     loadCollectionUnicode();
   }
+  if (m_toUnicode == nullptr) {
+    // The five CJK collections are not drawn without their Unicode.
+    static const char* const kNeedUnicode[] = {"Adobe-CNS1", "Adobe-GB1", "Adobe-Japan1",
+                                               "Adobe-Japan2", "Adobe-Korea1"};
+    for (const char* c : kNeedUnicode) {
+      if (std::strcmp(m_collection, c) == 0) {
+        desc.free();
+        return;
+      }
+    }
+  }
 
   // The encoding CMap.
   PdfObject enc;

@@ -591,6 +591,28 @@ TEST_F(PdfFontFileTest, CompositeFontsDecodeThroughTheirCMap) {
   delete doc;
 }
 
+TEST_F(PdfFontFileTest, CollectionTablesGiveUnicodeWithoutToUnicode) {
+  if (!std::ifstream("/usr/share/poppler/cidToUnicode/Adobe-Japan1").good())
+    GTEST_SKIP() << "poppler-data not installed";
+  std::string font =
+      "<< /Type /Font /Subtype /Type0 /BaseFont /MSMincho /Encoding /90ms-RKSJ-H "
+      "/DescendantFonts [6 0 R] >>";
+  std::vector<std::string> extra = {
+      "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /MSMincho /CIDSystemInfo << /Registry "
+      "(Adobe) /Ordering (Japan1) /Supplement 2 >> /DW 1000 >>"};
+  // Shift-JIS 0x82A0 is CID 843, hiragana "a"; 0x41 is the proportional "A".
+  EXPECT_EQ(glyphs("BT /F1 10 Tf <82A041> Tj ET", font, extra),
+            "843@0.00,0.00+10.00,0.00 [3042] 264@10.00,0.00+10.00,0.00 [0041]");
+  // A Japan2 font has no table and no ToUnicode: not usable, whatever its
+  // CMap.
+  std::string japan2 = extra[0];
+  japan2.replace(japan2.find("Japan1"), 6, "Japan2");
+  std::string identity = font;
+  identity.replace(identity.find("/90ms-RKSJ-H"), 12, "/Identity-H");
+  EXPECT_EQ(glyphs("BT /F1 10 Tf <0001> Tj ET", identity, {japan2}), "");
+  EXPECT_NE(glyphs("BT /F1 10 Tf <0001> Tj ET", identity, extra), "");
+}
+
 TEST_F(PdfFontFileTest, FontDictionariesShareFontsAndSkipNonFonts) {
   PdfDocument* doc = open("", "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
   ASSERT_NE(doc, nullptr);
