@@ -15,6 +15,31 @@ namespace {
 
 float Num(const PdfObject& o) { return static_cast<float>(o.getNum()); }
 
+// One decoded character of a shown string.
+struct ShownChar {
+  uint32_t code = 0;
+  uint32_t units[kPdfMaxUnicodeUnits];
+  int32_t nUnits = 0;
+  int32_t nBytes = 1;
+  float dx = 0, dy = 0, ox = 0, oy = 0;
+  bool space = false;  // the single byte 0x20
+
+  // Decodes the next character of p (left bytes, at least 1); a character
+  // without Unicode gets its code as its one value.
+  void next(PdfFont* font, const uint8_t* p, int32_t left) {
+    code = 0, nUnits = 0, dx = dy = ox = oy = 0;
+    nBytes =
+        font->getNextChar(p, left, &code, units, kPdfMaxUnicodeUnits, &nUnits, &dx, &dy, &ox, &oy);
+    if (nBytes < 1) nBytes = 1;
+    if (nBytes > left) nBytes = left;
+    if (nUnits <= 0) {
+      units[0] = code;
+      nUnits = 1;
+    }
+    space = nBytes == 1 && p[0] == 0x20;
+  }
+};
+
 }  // namespace
 
 void PdfGfx::textMoveTo(double tx, double ty) {
@@ -202,25 +227,17 @@ void PdfGfx::showText(PdfString* str) {
   int32_t len = str->getLength();
   const float* m = st->m_textMat;
   float fontSize = st->m_fontSize;
-  uint32_t units[kPdfMaxUnicodeUnits];
   if (font->m_type == fontType3) {
     showType3Text(str, font);
   } else if (separately) {
     float riseX = st->m_rise * m[2], riseY = st->m_rise * m[3];
     int32_t left = len;
+    ShownChar ch;
     while (left > 0) {
-      uint32_t code = 0;
-      int32_t nu = 0;
-      float dx = 0, dy = 0, ox = 0, oy = 0;
-      int32_t n =
-          font->getNextChar(p, left, &code, units, kPdfMaxUnicodeUnits, &nu, &dx, &dy, &ox, &oy);
-      if (n < 1) n = 1;
-      if (n > left) n = left;
-      if (nu == 0) {
-        units[0] = code;
-        nu = 1;
-      }
-      bool space = n == 1 && p[0] == 0x20;
+      ch.next(font, p, left);
+      float dx = ch.dx, dy = ch.dy, ox = ch.ox, oy = ch.oy;
+      int32_t n = ch.nBytes;
+      bool space = ch.space;
       if (wMode == 0) {
         dx = dx * fontSize + st->m_charSpace;
         if (space) dx += st->m_wordSpace;
@@ -234,9 +251,9 @@ void PdfGfx::showText(PdfString* str) {
       float tdx = dx * m[0] + dy * m[2], tdy = dx * m[1] + dy * m[3];
       float sox = ox * fontSize, soy = oy * fontSize;
       float tox = sox * m[0] + soy * m[2], toy = sox * m[1] + soy * m[3];
-      if (code != 0) {
-        m_out->drawGlyph(st, st->m_curX + riseX, st->m_curY + riseY, tdx, tdy, tox, toy, code, n,
-                         units, nu);
+      if (ch.code != 0) {
+        m_out->drawGlyph(st, st->m_curX + riseX, st->m_curY + riseY, tdx, tdy, tox, toy, ch.code, n,
+                         ch.units, ch.nUnits);
       }
       st->shift(tdx, tdy);
       p += n;
@@ -245,17 +262,14 @@ void PdfGfx::showText(PdfString* str) {
   } else {
     double sumX = 0, sumY = 0;
     int32_t chars = 0, spaces = 0, left = len;
+    ShownChar ch;
     while (left > 0) {
-      uint32_t code = 0;
-      int32_t nu = 0;
-      float dx = 0, dy = 0, ox = 0, oy = 0;
-      int32_t n =
-          font->getNextChar(p, left, &code, units, kPdfMaxUnicodeUnits, &nu, &dx, &dy, &ox, &oy);
-      if (n < 1) n = 1;
-      if (n > left) n = left;
+      ch.next(font, p, left);
+      float dx = ch.dx, dy = ch.dy;
+      int32_t n = ch.nBytes;
       sumX += dx, sumY += dy;
       ++chars;
-      if (n == 1 && p[0] == 0x20) ++spaces;
+      if (ch.space) ++spaces;
       p += n;
       left -= n;
     }
@@ -289,25 +303,17 @@ void PdfGfx::showType3Text(PdfString* str, PdfFont* font) {
   m_out->beginTextString(st, str);
   const uint8_t* p = reinterpret_cast<const uint8_t*>(str->getCString());
   int32_t left = str->getLength();
-  uint32_t units[kPdfMaxUnicodeUnits];
+  ShownChar ch;
   while (left > 0) {
-    uint32_t code = 0;
-    int32_t nu = 0;
-    float dx = 0, dy = 0, ox = 0, oy = 0;
-    int32_t n =
-        font->getNextChar(p, left, &code, units, kPdfMaxUnicodeUnits, &nu, &dx, &dy, &ox, &oy);
-    if (n < 1) n = 1;
-    if (n > left) n = left;
-    if (nu == 0) {
-      units[0] = code;
-      nu = 1;
-    }
+    ch.next(font, p, left);
+    float dx = ch.dx, dy = ch.dy;
+    int32_t n = ch.nBytes;
     dx = dx * fs + st->m_charSpace;
-    if (n == 1 && p[0] == 0x20) dx += st->m_wordSpace;
+    if (ch.space) dx += st->m_wordSpace;
     dx *= hs;
     dy *= fs;
     float tdx = dx * m[0] + dy * m[2], tdy = dx * m[1] + dy * m[3];
-    m_out->drawType3Glyph(st, st->m_curX, st->m_curY, tdx, tdy, 0, 0, code, n, units, g);
+    m_out->drawType3Glyph(st, st->m_curX, st->m_curY, tdx, tdy, 0, 0, ch.code, n, ch.units, g);
     st->m_curX += tdx;
     st->m_curY += tdy;
     p += n;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PdfTestOpen.h"
+#include "PdfTestPage.h"
 #include "PdfTestPdf.h"
 #include "common/KrTestHeap.h"
 #include "pdf/PdfOperatorTable.h"
@@ -395,27 +396,9 @@ class PdfFontFileTest : public KrTestHeap {
   // whose F1 is the object `font`; extra objects follow from number 6.
   PdfDocument* open(const std::string& content, const std::string& font,
                     const std::vector<std::string>& extra = {}) {
-    PdfTestFile f;
-    f.add("<< /Type /Catalog /Pages 2 0 R >>");
-    f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    f.add(
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
-        "/Resources << /Font << /F1 5 0 R /F2 5 0 R >> >> >>");
-    f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-          "\nendstream");
-    f.add(font);
-    for (const std::string& e : extra) f.add(e);
-    f.finish();
-    std::string path = ::testing::TempDir() + "/font-" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf";
-    std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
-    int err = 0;
-    PdfDocument* doc = PdfTestOpen(path, nullptr, nullptr, &err);
-    if (doc != nullptr && (err != 0 || !doc->loadCatalog())) {
-      delete doc;
-      doc = nullptr;
-    }
-    return doc;
+    std::vector<std::string> objects = {font};
+    objects.insert(objects.end(), extra.begin(), extra.end());
+    return PdfTestTextPage(content, "0 0 200 200", objects, "font");
   }
   std::string glyphs(const std::string& content, const std::string& font,
                      const std::vector<std::string>& extra = {}) {

@@ -13,6 +13,7 @@
 
 #include "KrCorpusFiles.h"
 #include "PdfTestOpen.h"
+#include "PdfTestPage.h"
 #include "PdfTestPdf.h"
 #include "common/KrTestHeap.h"
 #include "pdf/PdfOperatorTable.h"
@@ -86,27 +87,9 @@ class PdfTextRenderTest : public KrTestHeap {
   // dictionary text) plus any further objects, opened from disk.
   PdfDocument* page(const std::string& content, const std::string& font,
                     const std::vector<std::string>& extra = {}) {
-    PdfTestFile f;
-    f.add("<< /Type /Catalog /Pages 2 0 R >>");
-    f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    f.add(
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R "
-        "/Resources << /Font << /F1 5 0 R >> >> >>");
-    f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-          "\nendstream");
-    f.add(font);
-    for (const std::string& e : extra) f.add(e);
-    f.finish();
-    std::string path = ::testing::TempDir() + "/text-render-" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf";
-    std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
-    int err = 0;
-    PdfDocument* doc = PdfTestOpen(path, nullptr, nullptr, &err);
-    if (doc != nullptr && (err != 0 || !doc->loadCatalog())) {
-      delete doc;
-      doc = nullptr;
-    }
-    return doc;
+    std::vector<std::string> objects = {font};
+    objects.insert(objects.end(), extra.begin(), extra.end());
+    return PdfTestTextPage(content, "0 0 200 100", objects, "text-render");
   }
 
   SkiaBitmap bm;
@@ -175,7 +158,9 @@ TEST_F(PdfTextRenderTest, ClippingModesNarrowLaterPainting) {
     Box b = inkBox();
     ASSERT_FALSE(b.empty()) << c.name;
     EXPECT_LE(b.x1 - b.x0 + 1, c.maxWidth) << c.name;
-    if (c.maxWidth == 200) EXPECT_EQ(b.x1 - b.x0 + 1, 200) << c.name;
+    if (c.maxWidth == 200) {
+      EXPECT_EQ(b.x1 - b.x0 + 1, 200) << c.name;
+    }
     delete doc;
   }
 }
