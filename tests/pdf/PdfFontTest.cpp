@@ -26,6 +26,7 @@
 #include "pdf/font/PdfSettings.h"
 #include "pdf/font/PdfSimpleFont.h"
 #include "pdf/font/PdfToUnicodeMap.h"
+#include "pdf/font/PdfUnicodeEncode.h"
 #include "pdf/font/PdfVerticalSubst.h"
 #include "pdf/gfx/PdfGfxState.h"
 #include "pdf/gfx/PdfOutputDevice.h"
@@ -185,6 +186,32 @@ TEST(PdfGlyphNamesTest, BaseNamesNormaliseAndChooseASubstitute) {
   for (const Sub& s : subs) {
     EXPECT_EQ(PdfFontList::findStdSubstitute(s.name, s.flags), s.std)
         << (s.name != nullptr ? s.name : "(none)");
+  }
+}
+
+TEST(PdfGlyphNamesTest, UnicodeEncodersWriteWhatFits) {
+  struct Case {
+    bool utf8;
+    uint32_t c;
+    int32_t size;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {true, 0x41, 1, {0x41}},
+      {true, 0xE9, 2, {0xC3, 0xA9}},
+      {true, 0x20AC, 3, {0xE2, 0x82, 0xAC}},
+      {true, 0x20AC, 2, {}},
+      {true, 0x1F600, 4, {0xF0, 0x9F, 0x98, 0x80}},
+      {true, 0x110000, 8, {}},
+      {false, 0x41, 2, {0x00, 0x41}},
+      {false, 0x1F600, 4, {0xD8, 0x3D, 0xDE, 0x00}},
+      {false, 0x1F600, 3, {}},
+      {false, 0x110000, 4, {}},
+  };
+  for (const Case& c : cases) {
+    uint8_t buf[8] = {};
+    int32_t n =
+        c.utf8 ? PdfUnicodeEncodeUTF8(c.c, buf, c.size) : PdfUnicodeEncodeUCS2(c.c, buf, c.size);
+    EXPECT_EQ(std::vector<uint8_t>(buf, buf + n), c.bytes) << std::hex << c.c;
   }
 }
 
