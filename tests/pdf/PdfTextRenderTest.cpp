@@ -305,7 +305,7 @@ TEST_F(PdfTextRenderTest, CompositeFontsWithoutProgramDrawWithAnInstalledFace) {
     PdfDocument* doc =
         page(std::string("BT /F1 30 Tf 20 60 Td ") + c.text + " Tj ET", font.c_str(), extra);
     ASSERT_NE(doc, nullptr) << c.name;
-    ASSERT_TRUE(render(doc, 1, 72, ""));
+    ASSERT_TRUE(render(doc, 1, 72, std::string("cjk-") + (c.encoding + 1)));
     Box b = inkBox();
     EXPECT_GT(b.ink, 100) << c.name;
     delete doc;
