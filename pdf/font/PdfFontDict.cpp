@@ -14,6 +14,16 @@
 
 PdfFontCache::~PdfFontCache() {
   for (int32_t i = 0; i < m_count; ++i) m_fonts[i]->decRefCnt();
+  // Fonts still held elsewhere leave the budget with it.
+  delete m_budget;
+}
+
+PdfGlyphBudget* PdfFontCache::glyphBudget() {
+  if (m_budget == nullptr) {
+    m_budget = new PdfGlyphBudget(kGlyphBudgetBytes);
+    if (m_budget == nullptr) PdfSetError(-1);
+  }
+  return m_budget;
 }
 
 PdfFontCache* PdfFontCache::of(PdfXRef* xref) {
@@ -165,6 +175,7 @@ void PdfFontDict::loadProgram(PdfXRef* xref, PdfFont* font) {
     }
     sf->m_program = p;
     if (p == nullptr) return;
+    if (PdfFontCache* cache = PdfFontCache::of(xref)) p->setBudget(cache->glyphBudget());
     font->m_programKind = embedded ? kPdfProgramEmbedded : kPdfProgramBuiltin;
     uint32_t* map = nullptr;
     bool trueType = font->m_type == fontTrueType || font->m_type == fontTrueTypeOT;
@@ -199,6 +210,7 @@ void PdfFontDict::loadProgram(PdfXRef* xref, PdfFont* font) {
   PdfFontProgram* p = font->m_embFontNum >= 0 ? LoadEmbedded(xref, font) : nullptr;
   if (p == nullptr) return;
   cf->m_program = p;
+  if (PdfFontCache* cache = PdfFontCache::of(xref)) p->setBudget(cache->glyphBudget());
   font->m_programKind = kPdfProgramEmbedded;
   if (font->m_type == fontCIDType2 || font->m_type == fontCIDType2OT) {
     int32_t n = p->numGlyphs();

@@ -11,6 +11,7 @@
 
 class PdfDict;
 class PdfFont;
+class PdfGlyphBudget;
 struct PdfRef;
 
 // Most recently used first; holds one reference of every font.
@@ -28,8 +29,12 @@ class PdfFontCache : public PdfXRefAttachment {
   // Removes every entry holding the font.
   void remove(PdfFont* font);
   int32_t count() const { return m_count; }
+  // The document's glyph-outline budget (lent), made on first use.
+  static constexpr int64_t kGlyphBudgetBytes = 16 << 20;
+  PdfGlyphBudget* glyphBudget();
 
  private:
+  PdfGlyphBudget* m_budget = nullptr;  // owned
   PdfFont* m_fonts[kCapacity] = {};
   int32_t m_count = 0;
 };

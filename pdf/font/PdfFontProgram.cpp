@@ -85,6 +85,7 @@ PdfFontProgram* PdfFontProgram::fromFile(const char* path) {
 }
 
 PdfFontProgram::~PdfFontProgram() {
+  setBudget(nullptr);
   dropOutlines();
   PdfMem::free(m_outlines);
   delete m_vert;
@@ -215,11 +216,33 @@ PdfGlyphCacheStats PdfGetGlyphCacheStats() {
   return PdfGlyphCacheStats{gHits.load(), gMisses.load(), gEvictions.load()};
 }
 
+PdfGlyphBudget::~PdfGlyphBudget() {
+  while (m_first != nullptr) m_first->setBudget(nullptr);
+}
+
+void PdfFontProgram::setBudget(PdfGlyphBudget* budget) {
+  if (m_budget == budget) return;
+  if (m_budget != nullptr) {
+    m_budget->m_used -= m_cacheBytes;
+    PdfFontProgram** link = &m_budget->m_first;
+    while (*link != nullptr && *link != this) link = &(*link)->m_nextInBudget;
+    if (*link == this) *link = m_nextInBudget;
+    m_nextInBudget = nullptr;
+  }
+  m_budget = budget;
+  if (budget != nullptr) {
+    budget->m_used += m_cacheBytes;
+    m_nextInBudget = budget->m_first;
+    budget->m_first = this;
+  }
+}
+
 void PdfFontProgram::dropOutlines() {
   for (int32_t i = 0; i < m_outlineSlots; ++i) {
     PdfMem::free(m_outlines[i]);
     m_outlines[i] = nullptr;
   }
+  if (m_budget != nullptr) m_budget->m_used -= m_cacheBytes;
   m_cacheBytes = 0;
   PdfMem::free(m_uncached);
   m_uncached = nullptr;
@@ -284,8 +307,15 @@ const PdfGlyphOutline* PdfFontProgram::outline(uint32_t gid) {
     gEvictions.fetch_add(1, std::memory_order_relaxed);
     dropOutlines();
   }
+  if (m_budget != nullptr && m_budget->m_used + bytes > m_budget->m_limit) {
+    gEvictions.fetch_add(1, std::memory_order_relaxed);
+    for (PdfFontProgram* p = m_budget->m_first; p != nullptr; p = p->m_nextInBudget) {
+      p->dropOutlines();
+    }
+  }
   m_outlines[gid] = o;
   m_cacheBytes += bytes;
+  if (m_budget != nullptr) m_budget->m_used += bytes;
   return o;
 }
 

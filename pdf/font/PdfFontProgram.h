@@ -27,6 +27,28 @@ struct PdfGlyphCacheStats {
 };
 PdfGlyphCacheStats PdfGetGlyphCacheStats();
 
+class PdfFontProgram;
+
+// The glyph-outline budget of one document: the outlines cached by all its
+// programs together stay below `limit` bytes; when a new outline would pass
+// it, every program's cache is emptied (the least recently used are lost
+// with the rest, cheaply). Programs register themselves while they live.
+class PdfGlyphBudget : public PdfHeapObject {
+ public:
+  explicit PdfGlyphBudget(int64_t limit) : m_limit(limit) {}
+  ~PdfGlyphBudget();
+  PdfGlyphBudget(const PdfGlyphBudget&) = delete;
+  PdfGlyphBudget& operator=(const PdfGlyphBudget&) = delete;
+  int64_t used() const { return m_used; }
+  int64_t limit() const { return m_limit; }
+
+ private:
+  friend class PdfFontProgram;
+  int64_t m_limit;
+  int64_t m_used = 0;
+  PdfFontProgram* m_first = nullptr;  // borrowed, linked through the programs
+};
+
 class PdfFontProgram : public PdfHeapObject {
  public:
   // Takes over `data` (a PdfMem block) in every case; null when FreeType
@@ -65,6 +87,8 @@ class PdfFontProgram : public PdfHeapObject {
   // "kana", set up on first use); g itself when it has none.
   uint32_t mapToVertGID(uint32_t g);
   int64_t outlineCacheBytes() const { return m_cacheBytes; }
+  // Shares a document's budget (borrowed; null: only the per-program bound).
+  void setBudget(PdfGlyphBudget* budget);
 
  private:
   PdfGlyphOutline* loadOutline(uint32_t gid);
@@ -79,5 +103,8 @@ class PdfFontProgram : public PdfHeapObject {
   int64_t m_cacheBytes = 0;
   PdfGlyphOutline* m_uncached = nullptr;     // a glyph too large for the cache
   class PdfVerticalSubst* m_vert = nullptr;  // owned, made on first use
+  friend class PdfGlyphBudget;
+  PdfGlyphBudget* m_budget = nullptr;  // borrowed, or null
+  PdfFontProgram* m_nextInBudget = nullptr;
   bool m_vertTried = false;
 };

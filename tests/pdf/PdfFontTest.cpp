@@ -22,6 +22,7 @@
 #include "pdf/font/PdfCharNames.h"
 #include "pdf/font/PdfFontDict.h"
 #include "pdf/font/PdfFontList.h"
+#include "pdf/font/PdfFontProgram.h"
 #include "pdf/font/PdfGlyphList.h"
 #include "pdf/font/PdfSettings.h"
 #include "pdf/font/PdfSimpleFont.h"
@@ -394,6 +395,43 @@ TEST_F(PdfFontHeapTest, PredefinedCMapsFromTheDataPackage) {
   EXPECT_EQ(m->getCID(a, 2, &cid), 2);
   EXPECT_EQ(cid, 843u);
   m->decRefCnt();
+}
+
+TEST_F(PdfFontHeapTest, GlyphOutlinesStayWithinTheDocumentBudget) {
+  char a[512], b[512];
+  ASSERT_TRUE(PdfSettings::stdFontFile(4, a, sizeof(a)));
+  ASSERT_TRUE(PdfSettings::stdFontFile(12, b, sizeof(b)));
+  PdfFontProgram* pa = PdfFontProgram::fromFile(a);
+  PdfFontProgram* pb = PdfFontProgram::fromFile(b);
+  if (pa == nullptr || pb == nullptr) {
+    delete pa;
+    delete pb;
+    GTEST_SKIP() << "fonts-urw-base35 not installed";
+  }
+  PdfGlyphBudget* budget = new PdfGlyphBudget(20000);
+  pa->setBudget(budget);
+  pb->setBudget(budget);
+  int64_t drawn = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (uint32_t g = 1; g < 300; ++g) {
+      PdfFontProgram* p = (g & 1) ? pa : pb;
+      if (p->outline(g) != nullptr) ++drawn;
+      EXPECT_LE(budget->used(), budget->limit());
+      EXPECT_EQ(budget->used(), pa->outlineCacheBytes() + pb->outlineCacheBytes());
+    }
+  }
+  EXPECT_GT(drawn, 500);
+  // A cached outline is the same outline as a fresh load.
+  const PdfGlyphOutline* o = pa->outline(pa->glyphOfName("a"));
+  ASSERT_NE(o, nullptr);
+  std::vector<float> first(o->points, o->points + 2 * o->pointCount);
+  o = pa->outline(pa->glyphOfName("a"));
+  EXPECT_EQ(std::vector<float>(o->points, o->points + 2 * o->pointCount), first);
+  // The budget may go first: the programs leave it.
+  delete budget;
+  EXPECT_NE(pa->outline(5), nullptr);
+  delete pa;
+  delete pb;
 }
 
 // Records every glyph the interpreter hands over.
