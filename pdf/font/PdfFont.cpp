@@ -9,6 +9,7 @@
 #include "pdf/base/PdfObject.h"
 #include "pdf/base/PdfString.h"
 #include "pdf/font/PdfCIDFont.h"
+#include "pdf/font/PdfFontDict.h"
 #include "pdf/font/PdfSimpleFont.h"
 #include "pdf/font/PdfToUnicodeMap.h"
 #include "pdf/stream/PdfStream.h"
@@ -217,6 +218,13 @@ PdfToUnicodeMap* PdfFont::readToUnicode(PdfXRef* xref, PdfDict* dict, int32_t bi
   }
   int32_t num = -1, gen = -1;
   dict->lookupRef("ToUnicode", &num, &gen);
+  PdfFontCache* cache = map == nullptr ? PdfFontCache::of(xref) : nullptr;
+  if (cache != nullptr) {
+    if (PdfToUnicodeMap* shared = cache->findToUnicode(num, gen)) {
+      obj.free();
+      return shared;
+    }
+  }
   int32_t len = 0;
   uint8_t* text = PdfReadStreamAll(obj.stream, kMaxToUnicode, &len);
   obj.free();
@@ -228,7 +236,7 @@ PdfToUnicodeMap* PdfFont::readToUnicode(PdfXRef* xref, PdfDict* dict, int32_t bi
   }
   PdfMem::free(text);
   if (map != nullptr) map->m_refNum = num, map->m_refGen = gen;
-  (void)xref;
+  if (cache != nullptr) cache->addToUnicode(map);
   return map;
 }
 

@@ -12,6 +12,7 @@
 class PdfDict;
 class PdfFont;
 class PdfGlyphBudget;
+class PdfToUnicodeMap;
 struct PdfRef;
 
 // Most recently used first; holds one reference of every font.
@@ -32,9 +33,17 @@ class PdfFontCache : public PdfXRefAttachment {
   // The document's glyph-outline budget (lent), made on first use.
   static constexpr int64_t kGlyphBudgetBytes = 16 << 20;
   PdfGlyphBudget* glyphBudget();
+  // Parsed ToUnicode streams by object reference, so that fonts sharing one
+  // parse it once: a map with one added reference, or null.
+  static constexpr int32_t kToUnicodeSlots = 16;
+  PdfToUnicodeMap* findToUnicode(int32_t num, int32_t gen);
+  // Keeps one reference of the map (most recently used first).
+  void addToUnicode(PdfToUnicodeMap* map);
 
  private:
-  PdfGlyphBudget* m_budget = nullptr;  // owned
+  PdfGlyphBudget* m_budget = nullptr;                  // owned
+  PdfToUnicodeMap* m_toUnicode[kToUnicodeSlots] = {};  // one reference each
+  int32_t m_toUnicodeCount = 0;
   PdfFont* m_fonts[kCapacity] = {};
   int32_t m_count = 0;
 };

@@ -661,6 +661,41 @@ TEST_F(PdfFontFileTest, CollectionTablesGiveUnicodeWithoutToUnicode) {
   EXPECT_NE(glyphs("BT /F1 10 Tf <0001> Tj ET", identity, extra), "");
 }
 
+TEST_F(PdfFontFileTest, FontsSharingAToUnicodeStreamParseItOnce) {
+  std::string cmap = "1 beginbfchar <0001> <0041> endbfchar";
+  PdfDocument* doc = open(
+      "",
+      "<< /Type /Font /Subtype /Type0 /BaseFont /One /Encoding /Identity-H /DescendantFonts "
+      "[6 0 R] /ToUnicode 7 0 R >>",
+      {"<< /Type /Font /Subtype /CIDFontType2 /BaseFont /One /CIDSystemInfo << /Registry (Adobe) "
+       "/Ordering (Identity) /Supplement 0 >> >>",
+       "<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream",
+       "<< /Type /Font /Subtype /Type0 /BaseFont /Two /Encoding /Identity-H /DescendantFonts "
+       "[6 0 R] /ToUnicode 7 0 R >>"});
+  ASSERT_NE(doc, nullptr);
+  PdfXRef* xref = doc->getXRef();
+  PdfFont* fonts[2] = {};
+  for (int k = 0; k < 2; ++k) {
+    PdfObject r, d;
+    r.initRef(k == 0 ? 5 : 8, 0);
+    ASSERT_TRUE(r.fetch(xref, &d)->isDict());
+    fonts[k] = PdfFont::makeFont(xref, k == 0 ? "F1" : "F2", k == 0 ? 5 : 8, 0, d.dict);
+    d.free();
+    ASSERT_NE(fonts[k], nullptr);
+  }
+  PdfToUnicodeMap* a = fonts[0]->getToUnicode();
+  PdfToUnicodeMap* b = fonts[1]->getToUnicode();
+  EXPECT_NE(a, nullptr);
+  EXPECT_EQ(a, b);
+  uint32_t u[8];
+  EXPECT_EQ(Units(u, b->mapToUnicode(1, u, 8)), "0041");
+  a->decRefCnt();
+  b->decRefCnt();
+  fonts[0]->decRefCnt();
+  fonts[1]->decRefCnt();
+  delete doc;
+}
+
 TEST_F(PdfFontFileTest, FontDictionariesShareFontsAndSkipNonFonts) {
   PdfDocument* doc = open("", "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
   ASSERT_NE(doc, nullptr);
