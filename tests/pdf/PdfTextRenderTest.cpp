@@ -354,9 +354,17 @@ TEST_F(PdfTextRenderTest, HostileEmbeddedProgramsDrawNothingOrASubstitute) {
 }
 
 TEST_F(PdfTextRenderTest, CorpusTextPagesShowInk) {
-  const char* files[] = {"pdfium-hello_world.pdf",    "pdfium-text_font.pdf",
-                         "pdfium-rotated_text.pdf",   "pdfium-text_color.pdf",
-                         "pdfium-latin_extended.pdf", "pdfium-vertical_text.pdf"};
+  const char* files[] = {"pdfium-hello_world.pdf",
+                         "pdfium-text_font.pdf",
+                         "pdfium-rotated_text.pdf",
+                         "pdfium-text_color.pdf",
+                         "pdfium-latin_extended.pdf",
+                         "pdfium-vertical_text.pdf",
+                         "pdfium-text_render_mode.pdf",
+                         "pdfium-font_matrix.pdf",
+                         "pdfium-embedded_images.pdf",
+                         "qpdf-page-labels-and-outlines.pdf",
+                         "pdfium-feature_linearized_loading.pdf"};
   std::string dir = KrCorpusDir() + "/pdf/";
   for (const char* name : files) {
     std::string path = dir + name;
