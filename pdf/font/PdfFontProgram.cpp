@@ -276,6 +276,7 @@ PdfGlyphOutline* PdfFontProgram::loadOutline(uint32_t gid) {
   if (b.open && b.nOps < b.capOps) b.op(PdfGlyphOutline::kClose);
   o->opCount = b.nOps;
   o->pointCount = b.nPts;
+  o->advance = float(slot->metrics.horiAdvance);
   o->ops = b.ops;
   o->points = b.pts;
   return o;

@@ -19,6 +19,7 @@ struct PdfGlyphOutline {
   int32_t pointCount;
   const uint8_t* ops;
   const float* points;  // x, y pairs
+  float advance;        // horizontal advance, font units
 };
 
 // Glyph-cache figures of the process (benchmarks).

@@ -166,6 +166,7 @@ PdfSimpleFont::PdfSimpleFont(PdfXRef* xref, const char* tag, int32_t num, int32_
   readWidths(fontDict, builtin);
 
   // 16: the built-in program that draws a font without its own.
+  m_substituted = builtin < 0;
   if (m_embFontNum < 0 && m_type != fontType3) {
     m_stdFont = builtin >= 0
                     ? builtin
@@ -259,6 +260,7 @@ void PdfSimpleFont::readWidths(PdfDict* fontDict, int32_t builtin) {
   float scale = m_type == fontType3 ? m_fontMatrix[0] : 0.001f;
   if (fontDict->lookup("Widths", &obj)->isArray()) {
     m_flags |= kPdfFontFixedPitch;
+    m_hasWidths = true;
     int32_t n = obj.array->getLength();
     if (n < last - first + 1) last = first + n - 1;
     for (int32_t c = first; c <= last; ++c) {

@@ -35,6 +35,10 @@ class PdfSimpleFont : public PdfFont {
   bool m_hasEncoding = false;
   bool m_hasDifferences = false;
   bool m_macRomanBase = false;
+  // The file gave a Widths array, and the font is none of the standard 14
+  // (a substitute then draws it, its glyphs fitted to these widths).
+  bool m_hasWidths = false;
+  bool m_substituted = false;
   float m_widths[256];
   PdfObject m_charProcs;
   PdfObject m_resources;

@@ -134,6 +134,18 @@ void PdfSkiaOutputDevice::drawGlyph(PdfGfxState* state, float x, float y, float 
   float upem = program->unitsPerEm();
   float s = state->m_fontSize / upem;
   float sx = s * state->m_horizScaling, sy = s;
+  // A substitute's glyph is fitted to the width the file gives for it, so
+  // that words keep their length (within a factor of two either way).
+  if (!font->isCIDFont() && font->m_programKind == kPdfProgramBuiltin && o->advance > 0) {
+    auto* sf = static_cast<PdfSimpleFont*>(font);
+    float want = sf->getWidth(int32_t(code & 0xFF));
+    if (sf->m_hasWidths && sf->m_substituted && want > 0) {
+      float fit = want * upem / o->advance;
+      if (fit < 0.5f) fit = 0.5f;
+      if (fit > 2.0f) fit = 2.0f;
+      sx *= fit;
+    }
+  }
   const float* tm = state->m_textMat;
   float m[6] = {sx * tm[0], sx * tm[1], sy * tm[2], sy * tm[3], x - originX, y - originY};
   if (render != 7) AppendGlyph(m_textPath, o, m);

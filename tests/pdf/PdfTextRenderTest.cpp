@@ -203,6 +203,28 @@ TEST_F(PdfTextRenderTest, PositioningFollowsWidthsAndSpacing) {
   }
 }
 
+TEST_F(PdfTextRenderTest, SubstitutesAreFittedToTheFileWidths) {
+  // "m" (Helvetica advance 833) given 500 per 1000: a substitute is drawn
+  // narrower; the standard Helvetica keeps its own shape.
+  auto inkWidth = [&](const char* baseFont) {
+    std::string font = std::string("<< /Type /Font /Subtype /TrueType /BaseFont /") + baseFont +
+                       " /FirstChar 109 /LastChar 109 /Widths [500] /FontDescriptor 6 0 R >>";
+    PdfDocument* doc = page("BT /F1 40 Tf 10 30 Td (m) Tj ET", font,
+                            {"<< /Type /FontDescriptor /Flags 32 /FontName /X >>"});
+    if (doc == nullptr || !render(doc, 1, 72, "")) {
+      delete doc;
+      return -1;
+    }
+    delete doc;
+    Box b = inkBox();
+    return b.empty() ? 0 : b.x1 - b.x0 + 1;
+  };
+  int32_t standard = inkWidth("Helvetica");
+  int32_t fitted = inkWidth("SomeSans");
+  ASSERT_GT(standard, 20);  // about 0.77 em
+  EXPECT_NEAR(fitted, standard * 500 / 833, 3);
+}
+
 TEST_F(PdfTextRenderTest, EncodingsChooseTheGlyphs) {
   // Differences renames code 65 to "period": a tiny dot instead of an "A".
   const char* font =
