@@ -59,10 +59,19 @@ PdfCMap* LoadNamed(const char* collection, const char* name, const char* const* 
     if (std::strcmp(chain[i], name) == 0) return nullptr;  // a cycle
   }
   if (depth >= kMaxChain) return nullptr;
+  // The collection's own folder first, then every folder of the package:
+  // a font of another (or the Identity) collection may name any of them.
+  static const char* const kFolders[] = {"Adobe-Japan1", "Adobe-GB1", "Adobe-CNS1",
+                                         "Adobe-Korea1", "Adobe-KR",  "Adobe-Japan2"};
   char path[512];
   std::snprintf(path, sizeof(path), "%s/%s/%s", kCMapDir, collection, name);
   int32_t len = 0;
   char* text = ReadFile(path, &len);
+  for (size_t i = 0; text == nullptr && i < sizeof(kFolders) / sizeof(kFolders[0]); ++i) {
+    if (std::strcmp(kFolders[i], collection) == 0) continue;
+    std::snprintf(path, sizeof(path), "%s/%s/%s", kCMapDir, kFolders[i], name);
+    text = ReadFile(path, &len);
+  }
   if (text == nullptr) return nullptr;
   const char* names[kMaxChain + 1];
   for (int32_t i = 0; i < depth; ++i) names[i] = chain[i];

@@ -388,6 +388,13 @@ TEST_F(PdfFontHeapTest, PredefinedCMapsFromTheDataPackage) {
   EXPECT_EQ(m->getCID(latin, 1, &cid), 1);
   EXPECT_EQ(cid, 264u);
   m->decRefCnt();
+  // A font of another collection may name it too.
+  m = PdfCMap::makePredefined("Adobe-Identity", "UniJIS-UCS2-H");
+  ASSERT_NE(m, nullptr);
+  const uint8_t hiraganaA[] = {0x30, 0x42};
+  EXPECT_EQ(m->getCID(hiraganaA, 2, &cid), 2);
+  EXPECT_EQ(cid, 843u);
+  m->decRefCnt();
   // The vertical CMap reaches the horizontal one through usecmap.
   m = PdfCMap::makePredefined("Adobe-Japan1", "90ms-RKSJ-V");
   ASSERT_NE(m, nullptr);
