@@ -376,6 +376,34 @@ TEST_F(PdfFontHeapTest, CMapsDecodeCodeSpacesAndRefuseCycles) {
   id->decRefCnt();
 }
 
+TEST_F(PdfFontHeapTest, CMapTextCutAnywhereParsesSafely) {
+  // Every prefix and a scrambled copy of CMap text, through both parsers.
+  const std::string text =
+      "/CMapName /T def 1 begincodespacerange <00> <FF> <8140> <FCFC> endcodespacerange\n"
+      "2 begincidrange <8140> <817E> 633 <20> <7E> 1 endcidrange 1 begincidchar <41> 7 "
+      "endcidchar 2 beginbfchar <0001> <D83DDE00> <02> <0041> endbfchar 1 beginbfrange "
+      "<0010> <0020> [<0061> <0062>] endbfrange /Base usecmap %comment\n";
+  std::string scrambled = text;
+  for (size_t i = 0; i < scrambled.size(); i += 5) scrambled[i] = char("<>[]0%/ "[i % 8]);
+  for (const std::string& t : {text, scrambled}) {
+    for (size_t n = 0; n <= t.size(); ++n) {
+      // A heap copy of exactly n bytes: reads past it show under ASan.
+      char* copy = static_cast<char*>(PdfMem::alloc(int64_t(n > 0 ? n : 1)));
+      std::memcpy(copy, t.data(), n);
+      PdfCMap* m = PdfCMap::parse("Adobe-Japan1", copy, int32_t(n), nullptr, 0);
+      ASSERT_NE(m, nullptr);
+      uint32_t cid;
+      const uint8_t probe[] = {0x81, 0x40, 0x41};
+      EXPECT_GE(m->getCID(probe, 3, &cid), 1);
+      m->decRefCnt();
+      PdfToUnicodeMap* u = PdfToUnicodeMap::parseString(copy, int32_t(n), 16);
+      ASSERT_NE(u, nullptr);
+      u->decRefCnt();
+      PdfMem::free(copy);
+    }
+  }
+}
+
 TEST_F(PdfFontHeapTest, PredefinedCMapsFromTheDataPackage) {
   PdfCMap* m = PdfCMap::makePredefined("Adobe-Japan1", "90ms-RKSJ-H");
   if (m == nullptr) GTEST_SKIP() << "poppler-data not installed";
