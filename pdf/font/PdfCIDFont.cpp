@@ -12,8 +12,10 @@
 #include "pdf/base/PdfString.h"
 #include "pdf/font/PdfCMap.h"
 #include "pdf/font/PdfFontProgram.h"
+#include "pdf/font/PdfPathHelpers.h"
 #include "pdf/font/PdfToUnicodeMap.h"
 #include "pdf/stream/PdfStream.h"
+#include "platform/BFile.h"
 
 namespace {
 
@@ -153,23 +155,31 @@ void PdfCIDFont::loadCollectionUnicode() {
   }
   char path[256];
   std::snprintf(path, sizeof(path), "%s/%s", kCidToUnicodeDir, m_collection);
-  std::FILE* f = std::fopen(path, "r");
+  void* f = BFopen(path, "rb");
   if (f == nullptr) return;
   PdfToUnicodeMap* map = new PdfToUnicodeMap();
   if (map == nullptr) {
-    std::fclose(f);
+    BFclose(f);
     PdfSetError(-1);
     return;
   }
   // One line per CID: the Unicode value in hex (0 or empty: none).
   char line[64];
   uint32_t cid = 0;
-  while (cid <= kPdfMaxMappedCode && std::fgets(line, sizeof(line), f) != nullptr) {
+  while (cid <= kPdfMaxMappedCode && PdfFileGetLine(line, sizeof(line), f) != nullptr) {
+    size_t n = std::strlen(line);
+    if (n == 0 || (line[n - 1] != '\n' && line[n - 1] != '\r')) {
+      // A line longer than the buffer: the rest is not a new CID.
+      while (PdfFileGetLine(line + 32, 32, f) != nullptr) {
+        size_t k = std::strlen(line + 32);
+        if (k > 0 && (line[32 + k - 1] == '\n' || line[32 + k - 1] == '\r')) break;
+      }
+    }
     uint32_t u = uint32_t(std::strtoul(line, nullptr, 16));
     if (u != 0) map->setMapping(cid, &u, 1);
     ++cid;
   }
-  std::fclose(f);
+  BFclose(f);
   m_toUnicode = map;
 }
 

@@ -10,6 +10,7 @@
 #include "pdf/base/PdfObject.h"
 #include "pdf/font/PdfCMapText_p.h"
 #include "pdf/font/PdfFont.h"
+#include "pdf/font/PdfPathHelpers.h"
 #include "pdf/stream/PdfStream.h"
 
 namespace {
@@ -33,25 +34,6 @@ bool SafeName(const char* n) {
   return std::strlen(n) < 128;
 }
 
-char* ReadFile(const char* path, int32_t* length) {
-  *length = 0;
-  std::FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) return nullptr;
-  char* data = nullptr;
-  long size = 0;
-  if (std::fseek(f, 0, SEEK_END) == 0 && (size = std::ftell(f)) > 0 && size <= kMaxCMapText &&
-      std::fseek(f, 0, SEEK_SET) == 0) {
-    data = static_cast<char*>(PdfMem::alloc(size));
-    if (data != nullptr && std::fread(data, 1, size_t(size), f) != size_t(size)) {
-      PdfMem::free(data);
-      data = nullptr;
-    }
-  }
-  std::fclose(f);
-  if (data != nullptr) *length = int32_t(size);
-  return data;
-}
-
 PdfCMap* LoadNamed(const char* collection, const char* name, const char* const* chain,
                    int32_t depth) {
   if (!SafeName(name) || !SafeName(collection)) return nullptr;
@@ -66,11 +48,11 @@ PdfCMap* LoadNamed(const char* collection, const char* name, const char* const* 
   char path[512];
   std::snprintf(path, sizeof(path), "%s/%s/%s", kCMapDir, collection, name);
   int32_t len = 0;
-  char* text = ReadFile(path, &len);
+  char* text = PdfReadFileAll(path, kMaxCMapText, &len);
   for (size_t i = 0; text == nullptr && i < sizeof(kFolders) / sizeof(kFolders[0]); ++i) {
     if (std::strcmp(kFolders[i], collection) == 0) continue;
     std::snprintf(path, sizeof(path), "%s/%s/%s", kCMapDir, kFolders[i], name);
-    text = ReadFile(path, &len);
+    text = PdfReadFileAll(path, kMaxCMapText, &len);
   }
   if (text == nullptr) return nullptr;
   const char* names[kMaxChain + 1];

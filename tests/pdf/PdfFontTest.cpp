@@ -24,6 +24,8 @@
 #include "pdf/font/PdfFontList.h"
 #include "pdf/font/PdfFontProgram.h"
 #include "pdf/font/PdfGlyphList.h"
+#include "pdf/font/PdfGrowArray.h"
+#include "pdf/font/PdfPathHelpers.h"
 #include "pdf/font/PdfSettings.h"
 #include "pdf/font/PdfSimpleFont.h"
 #include "pdf/font/PdfToUnicodeMap.h"
@@ -31,6 +33,7 @@
 #include "pdf/font/PdfVerticalSubst.h"
 #include "pdf/gfx/PdfGfxState.h"
 #include "pdf/gfx/PdfOutputDevice.h"
+#include "platform/BFile.h"
 
 namespace {
 
@@ -285,6 +288,63 @@ TEST_F(PdfFontHeapTest, VerticalFormsComeFromTheGsubTable) {
     EXPECT_TRUE(r == 5 || r == 105) << n;
     delete v;
   }
+}
+
+TEST_F(PdfFontHeapTest, PathsLinesAndGrowableArrays) {
+  struct Case {
+    const char* path;
+    const char* component;
+    const char* result;
+  } cases[] = {
+      {"/usr/share", "fonts", "/usr/share/fonts"},
+      {"/usr/share/", "fonts", "/usr/share/fonts"},
+      {"", "fonts", "fonts"},
+      {"/a", "..", "/"},
+      {"a", "..", ".."},
+      {"a/b", "..", "a"},
+      {"/a/b/", "..", "/a"},
+      {"/a", ".", "/a"},
+  };
+  for (const Case& c : cases) {
+    PdfString* p = new PdfString(c.path);
+    PdfPathAppend(p, c.component);
+    EXPECT_STREQ(p->getCString(), c.result) << c.path << " + " << c.component;
+    delete p;
+  }
+  PdfString* home = PdfGetHomeDir();
+  EXPECT_GT(home->getLength(), 0);
+  delete home;
+
+  std::string path = ::testing::TempDir() + "/getline.txt";
+  std::ofstream(path, std::ios::binary) << "x\r\ny\rz";
+  struct Read {
+    int32_t size;
+    std::vector<std::string> lines;
+  } reads[] = {{80, {"x\r\n", "y\r", "z"}}, {3, {"x\r", "\n", "y\r", "z"}}};
+  for (const Read& r : reads) {
+    void* f = BFopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char buf[80];
+    std::vector<std::string> got;
+    while (PdfFileGetLine(buf, r.size, f) != nullptr) got.emplace_back(buf);
+    BFclose(f);
+    EXPECT_EQ(got, r.lines) << r.size;
+  }
+
+  PdfGrowArray a;
+  for (uint32_t i = 0; i < 5; ++i) ASSERT_TRUE(a.push(i * 10));
+  EXPECT_EQ(a.capacity, 8);
+  EXPECT_EQ(a.remove(1), 10u);
+  EXPECT_EQ(a.capacity, 4);
+  EXPECT_EQ(a.count, 4);
+  EXPECT_EQ(a.data[1], 20u);
+  ASSERT_TRUE(a.push(50));
+  EXPECT_EQ(a.capacity, 8);
+  for (uint32_t i = 0; i < 100; ++i) ASSERT_TRUE(a.push(i));
+  EXPECT_EQ(a.count, 105);
+  EXPECT_EQ(a.remove(-1), 0u);
+  EXPECT_EQ(a.remove(105), 0u);
+  a.free();
 }
 
 TEST_F(PdfFontHeapTest, ToUnicodeMapsParseAndMerge) {
