@@ -16,6 +16,7 @@
 #include "common/KrTestHeap.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/base/PdfDict.h"
+#include "pdf/base/PdfNameNumTable.h"
 #include "pdf/doc/PdfCatalog.h"
 #include "pdf/font/PdfCIDFont.h"
 #include "pdf/font/PdfCMap.h"
@@ -288,6 +289,43 @@ TEST_F(PdfFontHeapTest, VerticalFormsComeFromTheGsubTable) {
     EXPECT_TRUE(r == 5 || r == 105) << n;
     delete v;
   }
+}
+
+TEST_F(PdfFontHeapTest, NameNumTableGrowsAtHalfAndWraps) {
+  PdfNameNumTable t;
+  char key[16];
+  for (int i = 0; i < 15; ++i) {
+    std::snprintf(key, sizeof(key), "k%d", i);
+    t.set(key, i + 1);
+  }
+  EXPECT_EQ(t.getSize(), 31);
+  t.set("k15", 16);
+  EXPECT_EQ(t.getSize(), 63);
+  for (int i = 0; i < 16; ++i) {
+    std::snprintf(key, sizeof(key), "k%d", i);
+    EXPECT_EQ(t.lookup(key), i + 1) << key;
+  }
+  EXPECT_EQ(t.lookup("absent"), 0);
+  t.set("k3", 99);
+  EXPECT_EQ(t.lookup("k3"), 99);
+  // Two keys whose home is the last slot of a fresh table: the second
+  // wraps to slot 0 and is still found.
+  auto home = [](const char* k) {
+    uint32_t h = 0;
+    for (const char* p = k; *p != 0; ++p) h = h * 17 + uint8_t(*p);
+    return h % 31;
+  };
+  std::vector<std::string> last;
+  for (int i = 0; last.size() < 2 && i < 100000; ++i) {
+    std::string k = "w" + std::to_string(i);
+    if (home(k.c_str()) == 30) last.push_back(k);
+  }
+  ASSERT_EQ(last.size(), 2u);
+  PdfNameNumTable w;
+  w.set(last[0].c_str(), 7);
+  w.set(last[1].c_str(), 8);
+  EXPECT_EQ(w.lookup(last[0].c_str()), 7);
+  EXPECT_EQ(w.lookup(last[1].c_str()), 8);
 }
 
 TEST_F(PdfFontHeapTest, PathsLinesAndGrowableArrays) {
