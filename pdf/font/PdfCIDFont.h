@@ -44,6 +44,9 @@ class PdfCIDFont : public PdfFont {
   int32_t m_cidToGIDLen = 0;
   char m_collection[64] = "";
   PdfFontProgram* m_program = nullptr;  // owned, set by the font dictionary
+  // The document's glyph budget, for a substitute program the output layer
+  // makes (borrowed; set by the font dictionary; null outside a document).
+  class PdfGlyphBudget* m_glyphBudget = nullptr;
 
  protected:
   ~PdfCIDFont() override;

@@ -232,6 +232,7 @@ void PdfFontDict::loadProgram(PdfXRef* xref, PdfFont* font) {
     return;
   }
   auto* cf = static_cast<PdfCIDFont*>(font);
+  if (PdfFontCache* cache = PdfFontCache::of(xref)) cf->m_glyphBudget = cache->glyphBudget();
   PdfFontProgram* p = font->m_embFontNum >= 0 ? LoadEmbedded(xref, font) : nullptr;
   if (p == nullptr) return;
   cf->m_program = p;

@@ -34,6 +34,7 @@ PdfFontProgram* SubstituteFor(PdfCIDFont* font) {
     bool korean = std::strcmp(font->m_collection, "Adobe-Korea1") == 0;
     PdfFontProgram* p = PdfFontProgram::fromFile(korean ? kKoreanFace : kCjkFace);
     if (p == nullptr && korean) p = PdfFontProgram::fromFile(kCjkFace);
+    if (p != nullptr) p->setBudget(font->m_glyphBudget);
     font->m_deviceData = new SubstituteFace(p);
     if (font->m_deviceData == nullptr) {
       delete p;

@@ -18,6 +18,7 @@
 #include "common/KrTestHeap.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/doc/PdfCatalog.h"
+#include "pdf/font/PdfFontDict.h"
 #include "pdf/render/PdfRenderContext.h"
 #include "pdf/render/PdfSkiaOutputDevice.h"
 #include "skia/SkiaBitmap.h"
@@ -332,6 +333,62 @@ TEST_F(PdfTextRenderTest, CompositeFontsWithoutProgramDrawWithAnInstalledFace) {
     EXPECT_GT(b.ink, 100) << c.name;
     delete doc;
   }
+}
+
+TEST_F(PdfTextRenderTest, PagingThroughManyCjkPagesStaysWithinTheGlyphBudget) {
+  if (!std::ifstream("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc").good())
+    GTEST_SKIP() << "fonts-wqy-microhei not installed";
+  // 300 pages sharing one font, each showing 100 other ideographs.
+  constexpr int kPages = 300, kGlyphs = 100;
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int p = 0; p < kPages; ++p) kids += std::to_string(6 + 2 * p) + " 0 R ";
+  f.add("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) + " >>");
+  f.add(
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Song /Encoding /Identity-H "
+      "/DescendantFonts [4 0 R] /ToUnicode 5 0 R >>");
+  f.add(
+      "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Song /CIDSystemInfo << /Registry "
+      "(Adobe) /Ordering (Identity) /Supplement 0 >> /DW 1000 >>");
+  std::string cmap = "1 beginbfrange <0001> <5000> <4E00> endbfrange";
+  f.add("<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream");
+  for (int p = 0; p < kPages; ++p) {
+    std::string text = "BT /F1 8 Tf 10 580 Td <";
+    char buf[8];
+    for (int g = 0; g < kGlyphs; ++g) {
+      std::snprintf(buf, sizeof(buf), "%04X", 1 + (p * kGlyphs + g) % 0x5000);
+      text += buf;
+      if (g % 20 == 19) text += "> Tj 0 -10 Td <";
+    }
+    text += "> Tj ET";
+    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 600] /Contents " +
+          std::to_string(7 + 2 * p) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+    f.add("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream");
+  }
+  f.finish();
+  std::string path = ::testing::TempDir() + "/text-render-300-cjk.pdf";
+  std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+  int err = 0;
+  PdfDocument* doc = PdfTestOpen(path, nullptr, nullptr, &err);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(err == 0 && doc->loadCatalog());
+  uint32_t after30 = 0, most = 0;
+  for (int p = 1; p <= kPages; ++p) {
+    ASSERT_TRUE(render(doc, p, 24, ""));
+    uint32_t used = heap()->inUse;
+    if (p == 30) after30 = used;
+    if (p > 30 && used > most) most = used;
+    if (p == 1) {
+      EXPECT_FALSE(inkBox().empty());
+    }
+  }
+  // The outlines of the 30,000 glyphs shown would take far more than the
+  // budget; what the heap holds levels off.
+  EXPECT_LT(int64_t(most) - int64_t(after30), int64_t(PdfFontCache::kGlyphBudgetBytes))
+      << "after 30 pages " << after30 << ", most " << most;
+  bm.reset();
+  delete doc;
 }
 
 TEST_F(PdfTextRenderTest, HostileEmbeddedProgramsDrawNothingOrASubstitute) {
