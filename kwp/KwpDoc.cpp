@@ -114,6 +114,7 @@ KwpDoc::~KwpDoc() {
   delete m_pTextLoader;
   delete m_pRtfImporter;
   delete m_pDocxLoader;
+  delete m_pPresentationLoader;
   delete m_pCopiedSlide;
   delete m_pExtra;
   delete m_pPackage;

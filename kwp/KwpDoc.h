@@ -201,6 +201,8 @@ class KwpDoc {
   int32_t openByType(const char* path, int32_t type, int32_t page);
   int32_t continueLoading(int32_t page);
   int32_t openHtml(const char* path);
+  // Presentations through the presentation loader, slides up to the page.
+  int32_t openPresentation(const char* path, int32_t page);
   int32_t continueHtml();
   int32_t newDocument(void* job, int32_t type, int32_t pageSizeCode);
   int32_t newDocument(int32_t type, int32_t pageSizeCode) {
@@ -288,6 +290,7 @@ class KwpDoc {
   KwpObject* m_pTextLoader;   // owned
   KwpObject* m_pRtfImporter;  // owned
   KwpObject* m_pDocxLoader;   // owned
+  KwpObject* m_pPresentationLoader = nullptr;  // owned
   KwpObject* m_pHtmlLoader;   // owned by m_pHtmlSource
   KwpObject* m_pHtmlSource;   // owned
   KrString m_path;

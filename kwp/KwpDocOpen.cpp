@@ -128,6 +128,7 @@ int32_t KwpDoc::openFile(void* job, const char* path, int32_t pageSizeCode, int3
     case 17:
     case 7:
     case 11:
+    case 20:
       break;
     default:
       m_nDocType = kKwpDocText;  // read as plain text
@@ -147,6 +148,7 @@ int32_t KwpDoc::openFile(void* job, const char* path, int32_t pageSizeCode, int3
 
 int32_t KwpDoc::openByType(const char* path, int32_t type, int32_t page) {
   m_caret.reset();
+  if (type == kKwpDocPpt || type == kKwpDocPptx) return openPresentation(path, page);
   if (type < 1 || type > 15) return 0;
   int32_t limit = limitAfter(page, 5);
   auto handleStatus = [this]() {
@@ -350,6 +352,42 @@ int32_t KwpDoc::openByType(const char* path, int32_t type, int32_t page) {
   return 1;
 }
 
+int32_t KwpDoc::openPresentation(const char* path, int32_t page) {
+  const int32_t type = m_nDocType;
+  newDocument(nullptr, type, 7);
+  m_path = path != nullptr ? path : "";
+  delete m_pPresentationLoader;
+  m_pPresentationLoader = nullptr;
+  int32_t status = -4;
+  KwpObject* loader =
+      Readers().presentationOpen != nullptr ? Readers().presentationOpen(path, &status) : nullptr;
+  if (loader == nullptr) {
+    // No PPT reader in this build: a .ppt name that is not a PPTX package
+    // cannot be opened.
+    m_nLoadStatus = status < 0 ? status : -4;
+    setEngineStatus(m_nLoadStatus);
+    return 0;
+  }
+  m_pPresentationLoader = loader;
+  if (!Readers().presentationLoad(loader, this, limitAfter(page, 1))) {
+    delete m_pPresentationLoader;
+    m_pPresentationLoader = nullptr;
+    if (m_nLoadStatus == 1) m_nLoadStatus = engineStatus() < 0 ? engineStatus() : -2;
+    setEngineStatus(m_nLoadStatus);
+    return 0;
+  }
+  m_nLoadStatus = 1;
+  if (Readers().presentationIsComplete(loader)) {
+    m_state[1] |= 0x01;
+    delete m_pPresentationLoader;
+    m_pPresentationLoader = nullptr;
+  }
+  m_nLoadedPages = getPageCount();
+  m_view.growPageTable(getPageSet());
+  m_view.updateDocExtent();
+  return 1;
+}
+
 int32_t KwpDoc::openHtml(const char* path) {
   if (path == nullptr || *path == 0) return 0;
   delete m_pHtmlSource;
@@ -375,6 +413,20 @@ int32_t KwpDoc::continueLoading(int32_t page) {
   if (isLoaded()) return 0;
   if ((m_flags[3] & 0x40) != 0) page = getPageCount() + 1;
   int32_t limit = limitAfter(page, 6);
+  if (m_nDocType == kKwpDocPpt || m_nDocType == kKwpDocPptx) {
+    KwpObject* loader = m_pPresentationLoader;
+    if (loader == nullptr || !Readers().presentationLoad(loader, this, limit)) return 0;
+    if (Readers().presentationIsComplete(loader)) {
+      m_state[1] |= 0x01;
+      delete m_pPresentationLoader;
+      m_pPresentationLoader = nullptr;
+    }
+    const int32_t before = m_nLoadedPages;
+    m_nLoadedPages = getPageCount();
+    m_view.growPageTable(getPageSet(), std::max(before, 1));
+    m_view.updateDocExtent();
+    return 1;
+  }
   KwpLine* remembered = getLastBodyLine();
   if (remembered != nullptr && m_nDocType == kKwpDocText) remembered = remembered->prevInFlow();
   bool ok = false;

@@ -40,6 +40,13 @@ struct KwpReaderHooks {
   KwpObject* (*docxNewLoader)(KwpObject* package);
   bool (*docxLoad)(KwpObject* loader, const char* path, int32_t pageSizeCode, int32_t pageLimit);
 
+  // Presentations (PPTX, and .ppt names holding a PPTX package): the loader
+  // of the file (owned by the caller; null with the failure code in
+  // `status`); builds slides up to the page limit; whether every slide is in.
+  KwpObject* (*presentationOpen)(const char* path, int32_t* status);
+  bool (*presentationLoad)(KwpObject* loader, KwpDoc* doc, int32_t pageLimit);
+  bool (*presentationIsComplete)(const KwpObject* loader);
+
   // RTF: a new importer; imports up to the page; whether more is left.
   KwpObject* (*rtfNew)();
   bool (*rtfImportFile)(KwpObject* importer, const char* path, int32_t pageLimit);

@@ -342,12 +342,10 @@ int32_t KrLoadDocumentForView(const char* path, uint16_t openFlags, int32_t widt
     ctx->m_nTextDocTextColour = text;
     ctx->m_nTextDocWord = 0;
   }
-  // The sheet and presentation loaders are not part of this build; the
-  // extension test is exact, as the viewer's own loader makes it.
+  // The sheet loader is not part of this build; the extension test is
+  // exact, as the viewer's own loader makes it.
   const char* dot = std::strrchr(local, '.');
-  if (dot && (std::strcmp(dot, ".xls") == 0 || std::strcmp(dot, ".xlsx") == 0 ||
-              std::strcmp(dot, ".ppt") == 0 || std::strcmp(dot, ".PPT") == 0 ||
-              std::strcmp(dot, ".pptx") == 0 || std::strcmp(dot, ".PPTX") == 0)) {
+  if (dot && (std::strcmp(dot, ".xls") == 0 || std::strcmp(dot, ".xlsx") == 0)) {
     ResetLoadState(ctx);
     SetOpenState(ctx, kFinished);
     ctx->m_nLoadError = ctx->m_nOpenResult = -1;
@@ -412,6 +410,8 @@ int32_t KrLoadPages(int32_t page) {
         case 5:
         case 7:
         case 15:
+        case 11:
+        case 20:
           loaded = KwpSessionLoadPages(doc->m_pLoaded, page);
           break;
         default:

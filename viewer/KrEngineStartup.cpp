@@ -16,6 +16,7 @@
 #include "hwp/HwpImporter.h"
 #include "kwp/KwpViewState.h"
 #include "officex/docx/DocxLoader.h"
+#include "ppt/PptLoadEntry.h"
 #include "pdf/PdfOperatorTable.h"
 #include "platform/BSettings.h"
 #include "rtf/RtfImporter.h"
@@ -148,6 +149,7 @@ int32_t KrEngineStartup(void* event, KrEventProcessFn callback) {
   HwpInstallReader();
   DocInstallReader();
   DocxInstallReader();
+  PptInstallReader();
   RtfInstallReader();
   ctx->init(callback);
   int64_t budget = memory;

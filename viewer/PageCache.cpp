@@ -307,8 +307,9 @@ void* ViewerRenderPage(KrDocView* view, int32_t* page, int32_t, int32_t) {
   if (view == nullptr || page == nullptr || ctx == nullptr) return nullptr;
   int32_t wanted = *page < 1 ? 1 : *page;
   const int32_t kind = view->m_wDocKind & 0x0FFF;
-  if (kind != 1) {
-    // Sheet, presentation, PDF and record pages have no loader in this build.
+  // Presentations load into the word-processor model as well.
+  if (kind != 1 && kind != 4) {
+    // Sheet, PDF and record pages have no loader in this build.
     return nullptr;
   }
   DocLoadSession* session = DocLoadSession::current();

@@ -95,6 +95,8 @@ int32_t FileFormatOfKwpType(int32_t type) {
     case 14:
     case 15:
     case 17:
+    case 11:
+    case 20:
       return type;
     default:
       return 4;  // read as plain text
@@ -128,7 +130,8 @@ int32_t ViewerLoadDocument(KrDocView* document, int32_t, const char* path, int32
   if (document == nullptr || path == nullptr || length <= 0) return 0;
   const int32_t kind = document->m_nDocumentKind;
   // Word-processor road: word files, plain text, markup and the record family.
-  if (kind != 1 && kind != 4097 && kind != 32) return 0;
+  // Presentations (4 PPT, 4100 PPTX) load into the same document model.
+  if (kind != 1 && kind != 4097 && kind != 32 && kind != 4 && kind != 4100) return 0;
   KwpSession::release();
   const int32_t opened = KwpSession::open(nullptr, path, 1, nullptr);
   DocLoadSession* session = KwpSession::current();

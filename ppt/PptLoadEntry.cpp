@@ -1,0 +1,96 @@
+#include "ppt/PptLoadEntry.h"
+
+#include <cstring>
+
+#include "common/KrEngineContext.h"
+#include "common/KrFile.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpReaderHooks.h"
+#include "officex/docx/DocxLoader.h"
+#include "ppt/PresentationLoader.h"
+#include "ppt/pptx/PptxLoader.h"
+
+namespace {
+
+bool isCompoundFile(const char* path) {
+  static const uint8_t kCompound[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  uint8_t head[8] = {};
+  KrFile* file = KrFileOpen(path, "rb", 0, 0, 0);
+  if (file == nullptr) return false;
+  const int32_t got = KrFileRead(file, head, sizeof head);
+  KrFileClose(file);
+  return got == 8 && std::memcmp(head, kCompound, 8) == 0;
+}
+
+int32_t engineStatus() {
+  KrEngineContext* ctx = KrGetContext();
+  return ctx != nullptr ? ctx->m_status.nStatus : 1;
+}
+
+KwpObject* openHook(const char* path, int32_t* status) { return LoadPptxDocument(path, status); }
+bool loadHook(KwpObject* loader, KwpDoc* doc, int32_t pageLimit) {
+  return LoadPptxPages(static_cast<PresentationLoader*>(loader), doc, pageLimit);
+}
+bool completeHook(const KwpObject* loader) {
+  return static_cast<const PresentationLoader*>(loader)->isComplete();
+}
+
+}  // namespace
+
+PresentationLoader* LoadPptxDocument(const char* path, int32_t* status) {
+  int32_t code = -4;
+  PresentationLoader* loader = nullptr;
+  if (path != nullptr && *path != 0) {
+    loader = new PresentationLoader();
+    if (isCompoundFile(path)) {
+      code = loader->openEncrypted(path);
+      // The decryption's own failure (-5, -22, -25) reaches the caller.
+      if (code != 1 && engineStatus() < 0) code = engineStatus();
+    } else {
+      code = loader->open(path);
+    }
+    if (code != 1) {
+      delete loader;
+      loader = nullptr;
+    }
+  }
+  if (status != nullptr) *status = code;
+  return loader;
+}
+
+bool LoadPptxPages(PresentationLoader* loader, KwpDoc* doc, int32_t pageLimit) {
+  if (loader == nullptr || doc == nullptr || loader->pptx() == nullptr) return false;
+  PptxLoader* pptx = loader->pptx();
+  const int32_t count = loader->slideCount();
+  doc->m_nSlideW = pptx->slideWidth();
+  doc->m_nSlideH = pptx->slideHeight();
+  doc->m_view.setDefaultPageSize(doc->m_nSlideW, doc->m_nSlideH);
+  if (count == 0) {
+    // A deck without slides shows one empty page of the slide size.
+    if (KwpPage* page = doc->m_pages.getAt(1)) {
+      page->m_size.width = doc->m_nSlideW;
+      page->m_size.height = doc->m_nSlideH;
+    }
+    loader->markComplete();
+    return true;
+  }
+  if (pageLimit > count) pageLimit = count;
+  if (pageLimit < 1) pageLimit = 1;
+  return loader->loadUpTo(doc, pageLimit);
+}
+
+int32_t CountPptxPages(const char* path) {
+  PptxLoader reader;
+  if (reader.open(path) != 1) return -4;
+  return reader.slideCount();
+}
+
+void ReleasePptxLoader(PresentationLoader* loader) { delete loader; }
+
+void PptInstallReader() {
+  KwpReaderHooks& hooks = KwpGetReaderHooks();
+  hooks.presentationOpen = openHook;
+  hooks.presentationLoad = loadHook;
+  hooks.presentationIsComplete = completeHook;
+}

@@ -1,0 +1,27 @@
+// The presentation load entry: the calls through which the word-processor
+// open switch opens, continues and releases a presentation, and the slide
+// count of a file without keeping it open.
+#pragma once
+
+#include <cstdint>
+
+class KwpDoc;
+class KwpObject;
+class PresentationLoader;
+
+// The loader of a PPTX package (a .ppt name holding one included), owned
+// by the caller; null with the failure code in `status` (-4 not a
+// presentation package, -5, -22, -25 from an encrypted package's
+// decryption, -1 out of memory).
+PresentationLoader* LoadPptxDocument(const char* path, int32_t* status);
+// Builds slides into the document up to the 1-based page limit; a page past
+// the last slide stands for the last one. False on failure.
+bool LoadPptxPages(PresentationLoader* loader, KwpDoc* doc, int32_t pageLimit);
+// The slide count of a PPTX file, or -4 when the file is not one; nothing
+// stays open.
+int32_t CountPptxPages(const char* path);
+// Frees a loader; null is ignored.
+void ReleasePptxLoader(PresentationLoader* loader);
+
+// Fills the presentation part of the word-processor open switch.
+void PptInstallReader();

@@ -1,0 +1,317 @@
+#include "ppt/PresentationLoader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/shape/KrShape.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFontRecord.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpParaProps.h"
+#include "officex/docx/DocxLoader.h"
+#include "officex/docx/DocxPackage.h"
+#include "ppt/pptx/PptxLoader.h"
+
+namespace {
+
+constexpr uint8_t kPresentationText = 0x10;  // frame flags1 bit 4
+constexpr int32_t kMaxCellsPerShape = 200000;
+
+uint16_t fontIndex(KwpDoc* doc, const std::string& face) {
+  if (face.empty() || face[0] == '+') return 0xFFFF;
+  KwpFontRecord record;
+  record.clear();
+  uint16_t units[KwpFontRecord::kMaxNameUnits + 1] = {};
+  size_t n = 0;
+  for (; n < face.size() && n < static_cast<size_t>(KwpFontRecord::kMaxNameUnits); ++n) {
+    units[n] = static_cast<unsigned char>(face[n]);
+  }
+  record.setFaceName(units);
+  const int32_t index = doc->m_fonts.findOrAdd(record);
+  return index >= 0 ? static_cast<uint16_t>(index) : 0xFFFF;
+}
+
+uint16_t charIndex(KwpDoc* doc, const SlideTextRun& run, int32_t sizeOverride, uint32_t colourOverride,
+                   const std::string& fontOverride) {
+  KwpCharProps cp(doc->m_charProps.defaultRecord());
+  // Hundredths of a point become twentieths (twips of a point).
+  const int32_t size = sizeOverride > 0 ? sizeOverride : run.size;
+  const int32_t twentieths = std::max(20, std::min(32000, size / 5));
+  cp.size = static_cast<uint16_t>(twentieths);
+  cp.altSize = cp.size;
+  uint16_t style = static_cast<uint16_t>(cp.style & ~(kKwpStyleBold | kKwpStyleItalic | kKwpStyleUnderline |
+                                                      kKwpStyleStrike | kKwpStyleSuperscript |
+                                                      kKwpStyleSubscript));
+  if (run.bold) style |= kKwpStyleBold;
+  if (run.italic) style |= kKwpStyleItalic;
+  if (run.underline) style |= kKwpStyleUnderline;
+  if (run.strike) style |= kKwpStyleStrike;
+  if (run.baseline > 0) style |= kKwpStyleSuperscript;
+  if (run.baseline < 0) style |= kKwpStyleSubscript;
+  cp.style = style;
+  cp.textColour = colourOverride != kQbNoColour ? colourOverride : run.colour;
+  const std::string& latin = fontOverride.empty() ? run.latinFont : fontOverride;
+  const uint16_t latinIndex = fontIndex(doc, latin);
+  if (latinIndex != 0xFFFF) cp.latinFont = latinIndex;
+  const uint16_t eaIndex = fontIndex(doc, run.eastAsianFont);
+  if (eaIndex != 0xFFFF) {
+    cp.eastAsianFont = eaIndex;
+  } else if (latinIndex != 0xFFFF) {
+    cp.eastAsianFont = latinIndex;
+  }
+  return doc->m_charProps.findOrAdd(cp);
+}
+
+int32_t paraIndex(KwpDoc* doc, const SlideParagraph& p) {
+  KwpParaProps pp(doc->m_paraProps.defaultRecord());
+  pp.align = static_cast<uint8_t>((pp.align & 0xF0) | (p.align & 0x0F));
+  pp.leftIndent = std::max(0, p.leftMargin);
+  pp.firstIndent = p.indent;
+  if (p.lineSpacingPoints > 0) {
+    pp.lineRule = 2;
+    pp.lineValue = p.lineSpacingPoints / 5;
+  } else {
+    pp.lineRule = 1;
+    pp.lineValue = p.lineSpacing > 0 ? p.lineSpacing / 1000.0 : 100.0;
+  }
+  pp.spaceBefore = p.spaceBefore;
+  pp.spaceAfter = p.spaceAfter;
+  const int32_t index = doc->m_paraProps.findOrAdd(pp);
+  return index >= 0 ? index : 0;
+}
+
+void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
+  KwpLinkedText* text = frame->linkedText();
+  if (text == nullptr) return;
+  int32_t budget = kMaxCellsPerShape;
+  for (const SlideParagraph& p : shape.paragraphs) {
+    std::vector<KwpChar> cells;
+    if (!p.bullet.empty()) {
+      const SlideTextRun& first = p.runs.empty() ? p.endRun : p.runs.front();
+      const uint16_t props = charIndex(doc, first, p.bulletSize, p.bulletColour, p.bulletFont);
+      for (char16_t u : p.bullet) {
+        KwpChar c;
+        c.set(static_cast<uint16_t>(u), props, kKwpCharText, 0);
+        cells.push_back(c);
+      }
+      KwpChar tab;
+      tab.set(' ', props, kKwpCharText, 0);
+      cells.push_back(tab);
+    }
+    for (const SlideTextRun& run : p.runs) {
+      const uint16_t props = charIndex(doc, run, 0, kQbNoColour, std::string());
+      for (char16_t u : run.text) {
+        if (budget-- <= 0) break;
+        KwpChar c;
+        // A line break inside the paragraph.
+        c.set(u == u'\v' ? 11 : static_cast<uint16_t>(u == u'\t' ? 9 : u), props, kKwpCharText, 0);
+        cells.push_back(c);
+      }
+    }
+    KwpChar mark;
+    mark.set(10, charIndex(doc, p.endRun, 0, kQbNoColour, std::string()), kKwpCharText, 0);
+    cells.push_back(mark);
+    auto* list = new KwpItemList(static_cast<int32_t>(cells.size()));
+    if (list->count() != cells.size()) {
+      delete list;
+      return;
+    }
+    for (size_t i = 0; i < cells.size(); ++i) *list->cellAt(static_cast<int32_t>(i)) = cells[i];
+    auto* line = new KwpLine();
+    line->setCells(list);
+    line->m_nParaIndex = paraIndex(doc, p);
+    line->m_nTop = 0;
+    line->setFlag(kKwpLineParaPos, 3);
+    line->setFlag(kKwpLineNeedsLayout, 1);
+    text->append(line);
+  }
+}
+
+KrShape* makeShape(const QbShape& s, const KrRect& rect) {
+  int32_t preset = s.preset;
+  if (s.kind == QbShape::kPicture || s.kind == QbShape::kGraphicFrame) preset = 1;
+  KrShape* shape = KrShape::create(preset, rect);
+  if (shape == nullptr) return nullptr;
+  shape->m_bOoxmlSource = 1;
+  shape->m_nRotation = s.rotation;
+  shape->m_bFlipH = s.flipH ? 1 : 0;
+  shape->m_bFlipV = s.flipV ? 1 : 0;
+  if (s.adjustCount > 0) {
+    ShapeAdjustValues adjust{};
+    for (int32_t i = 0; i < s.adjustCount && i < 8; ++i) {
+      adjust.value[i] = s.adjust[i];
+      adjust.given[i] = 1;
+    }
+    shape->setAdjustValues(adjust);
+  }
+  const QbFill& fill = s.fill;
+  if ((fill.kind == 1 || fill.kind == 3) && fill.colour != kQbNoColour) {
+    shape->m_fill.reset(kFillSolid);
+    shape->m_fill.setColor(fill.colour);
+    shape->m_fill.m_nAlpha = fill.alpha;
+  } else {
+    shape->m_fill.reset(kFillNone);
+  }
+  if (s.line.visible) {
+    shape->m_line.m_nStyle = static_cast<uint8_t>(s.line.dash != 0 ? 2 : 1);
+    shape->m_line.m_crColor = s.line.colour;
+    shape->m_line.m_nWidth = std::max(1, static_cast<int32_t>(static_cast<int64_t>(s.line.width) * 1440 / 914400));
+    shape->m_line.m_bHasWidth = 1;
+    if (s.line.headEnd != 0 || s.line.tailEnd != 0) shape->m_line.setEndKinds(s.line.headEnd, s.line.tailEnd);
+  } else {
+    shape->m_line.m_nStyle = 0;
+  }
+  return shape;
+}
+
+void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, int32_t* made) {
+  if (s.kind == QbShape::kGroup) {
+    for (const auto& m : static_cast<const QbGroup&>(s).members) addShape(doc, page, ring, *m, made);
+    return;
+  }
+  if (s.hidden) return;
+  KrRect rect = s.rect;
+  rect.normalize();
+  if (rect.right - rect.left < 1) rect.right = rect.left + 1;
+  if (rect.bottom - rect.top < 1) rect.bottom = rect.top + 1;
+  KwpFrame* f = doc->createFrame(kKwpFrameTextBox);
+  f->m_rect = rect;
+  f->m_name = KrString(s.name.c_str());
+  f->setPage(page, 0);
+  f->m_nCreationPage = page->m_nPageNumber;
+  f->m_nOrderKey = page->nextOrderKey();
+  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | kPresentationText);
+  f->setShapeFormat(makeShape(s, rect));
+  f->setContent(f->createContent(kKwpFrameTextBox));
+  for (int i = 0; i < 4; ++i) f->m_textInsets[i] = s.insets[i];
+  f->m_nVertical = s.vertical ? 1 : 0;
+  fillLines(doc, f, s);
+  ring->insertByOrder(f, kKwpOrderAppend);
+  f->ensureStamp();
+  ++*made;
+}
+
+void addBackground(KwpDoc* doc, KwpPage* page, const QbFill& fill) {
+  if (fill.kind == 0 || fill.colour == kQbNoColour || page->secondRing() == nullptr) return;
+  QbShape bg;
+  bg.rect = KrRect(0, 0, page->getWidth(), page->getHeight());
+  bg.fill = fill;
+  bg.line.visible = false;
+  KwpFrame* f = doc->createFrame(kKwpFrameTextBox);
+  f->m_rect = bg.rect;
+  f->setPage(page, 0);
+  f->setShapeFormat(makeShape(bg, bg.rect));
+  f->setContent(f->createContent(kKwpFrameTextBox));
+  page->secondRing()->insertByOrder(f, kKwpOrderAppend);
+}
+
+void sizePage(KwpPage* page, const SlidePageRecord& record) {
+  page->m_size.width = record.width;
+  page->m_size.height = record.height;
+}
+
+}  // namespace
+
+PresentationLoader::PresentationLoader() = default;
+PresentationLoader::~PresentationLoader() {
+  // The reader reads through the decrypted package: it goes first.
+  m_pptx.reset();
+  m_decrypted.reset();
+}
+
+int32_t PresentationLoader::open(const char* path) {
+  m_pptx = std::make_unique<PptxLoader>();
+  const int32_t status = m_pptx->open(path);
+  if (status != 1) m_pptx.reset();
+  return status;
+}
+
+int32_t PresentationLoader::slideCount() const { return m_pptx != nullptr ? m_pptx->slideCount() : 0; }
+
+bool PresentationLoader::isComplete() const { return m_bComplete || m_nNextSlide > slideCount(); }
+
+int32_t PresentationLoader::openEncrypted(const char* path) {
+  m_decrypted.reset(DocxLoader::openEncryptedPackage(path));
+  if (m_decrypted == nullptr) return -4;
+  m_pptx = std::make_unique<PptxLoader>();
+  const int32_t status = m_pptx->openPackage(&static_cast<DocxPackage*>(m_decrypted.get())->package);
+  if (status != 1) {
+    m_pptx.reset();
+    m_decrypted.reset();
+  }
+  return status;
+}
+
+int32_t PresentationLoader::buildPage(KwpDoc* doc, const SlidePageRecord& record, KwpPage* page,
+                                      KwpFrameList* ring) {
+  if (doc == nullptr || page == nullptr || ring == nullptr) return 0;
+  sizePage(page, record);
+  addBackground(doc, page, record.background);
+  int32_t made = 0;
+  for (const auto& s : record.shapes) addShape(doc, page, ring, *s, &made);
+  return made;
+}
+
+int32_t PresentationLoader::masterPageIndex(KwpDoc* doc, const std::string& key, bool layout,
+                                            const std::string& masterKey) {
+  if (key.empty()) return 0;
+  auto found = m_masterPages.find((layout ? "L:" : "M:") + key);
+  if (found != m_masterPages.end()) return found->second;
+  std::unique_ptr<SlidePageRecord> record = layout ? m_pptx->loadLayout(key) : m_pptx->loadMaster(key);
+  int32_t index = 0;
+  if (record != nullptr) {
+    auto* page = new KwpPage(&doc->m_printPages);
+    const int32_t at = doc->m_printPages.getCount();
+    if (!doc->m_printPages.insertAt(at, page)) {
+      delete page;
+    } else {
+      doc->m_printPages.renumber(1);
+      index = at + 1;
+      page->m_nPageNumber = index;
+      buildPage(doc, *record, page, &doc->m_masterFrames);
+      if (layout) {
+        page->m_nMasterIndex = masterPageIndex(doc, masterKey, false, std::string());
+        if (record->showMasterShapes) page->m_nPageFlags |= KwpPage::kFollowsMaster;
+        page->m_nPageFlags |= KwpPage::kMasterLink;
+      }
+    }
+  }
+  m_masterPages[(layout ? "L:" : "M:") + key] = index;
+  return index;
+}
+
+bool PresentationLoader::loadUpTo(KwpDoc* doc, int32_t pageLimit) {
+  if (doc == nullptr || m_pptx == nullptr) return false;
+  const int32_t count = slideCount();
+  while (m_nNextSlide <= count && m_nNextSlide <= pageLimit) {
+    const int32_t n = m_nNextSlide;
+    std::string layoutKey, masterKey;
+    std::unique_ptr<SlidePageRecord> record = m_pptx->loadSlide(n, &layoutKey, &masterKey);
+    if (record == nullptr) return false;
+    KwpPage* page = n == 1 ? doc->m_pages.getAt(1) : nullptr;
+    if (page == nullptr) {
+      page = new KwpPage(&doc->m_pages);
+      if (!doc->m_pages.insertAt(doc->m_pages.getCount(), page)) {
+        delete page;
+        return false;
+      }
+      doc->m_pages.renumber(1);
+    }
+    page->m_nPageNumber = n;
+    page->m_nSlidePosition = n;
+    page->m_twoBytes[1] = record->hidden ? 1 : 0;
+    page->m_nMasterIndex = masterPageIndex(doc, layoutKey, true, masterKey);
+    if (page->m_nMasterIndex > 0) page->m_nPageFlags |= KwpPage::kMasterLink;
+    if (record->showMasterShapes) page->m_nPageFlags |= KwpPage::kFollowsMaster;
+    buildPage(doc, *record, page, &doc->m_floatFrames);
+    ++m_nNextSlide;
+  }
+  return true;
+}

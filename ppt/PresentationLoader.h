@@ -1,0 +1,58 @@
+// PresentationLoader: the one loader of an open presentation. It owns the
+// PPTX reader and turns its page records into document pages: one KwpPage
+// per slide in the document's slide list and one per layout and master in
+// its master list, every shape a frame on its page.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "kwp/KwpObject.h"
+#include "ppt/model/SlidePageRecord.h"
+
+class KwpDoc;
+class KwpFrameList;
+class KwpPage;
+class PptxLoader;
+
+class PresentationLoader : public KwpObject {
+ public:
+  PresentationLoader();
+  ~PresentationLoader() override;
+  PresentationLoader(const PresentationLoader&) = delete;
+  PresentationLoader& operator=(const PresentationLoader&) = delete;
+
+  // Opens the package at the path: 1, or a failure code (-4 not a
+  // presentation package, -1 out of memory).
+  int32_t open(const char* path);
+  // Opens an encrypted package (a compound file holding "EncryptedPackage").
+  int32_t openEncrypted(const char* path);
+  // A deck without slides is complete at once.
+  void markComplete() { m_bComplete = true; }
+  // Builds slides into the document up to the 1-based page limit (all when
+  // it passes the count); false on failure.
+  bool loadUpTo(KwpDoc* doc, int32_t pageLimit);
+  bool isComplete() const;
+  int32_t slideCount() const;
+  PptxLoader* pptx() const { return m_pptx.get(); }
+
+  // Makes the frames of a page record on a page; frames go to the ring
+  // (slide frames to the document's floating frames, layout and master
+  // frames to its master frames). The number of frames made.
+  static int32_t buildPage(KwpDoc* doc, const SlidePageRecord& record, KwpPage* page,
+                           KwpFrameList* ring);
+
+ private:
+  // The master-list index of a layout or master, built on first use; 0 when
+  // it cannot be read.
+  int32_t masterPageIndex(KwpDoc* doc, const std::string& key, bool layout,
+                          const std::string& masterKey);
+
+  std::unique_ptr<PptxLoader> m_pptx;
+  int32_t m_nNextSlide = 1;
+  std::map<std::string, int32_t> m_masterPages;
+  std::unique_ptr<KwpObject> m_decrypted;  // the decrypted package, when any
+  bool m_bComplete = false;
+};

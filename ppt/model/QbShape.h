@@ -1,0 +1,101 @@
+// QbShape: one shape of a slide page record as both presentation readers
+// leave it for the page builder: its place in twips (group transforms
+// applied), preset and flips, fill, line and text. QbGroup holds members.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/KrRect.h"
+
+// Colours are 0x00BBGGRR; kQbNoColour marks no colour.
+constexpr uint32_t kQbNoColour = 0xFCFCFC;
+
+// One run of text with its resolved character format.
+struct SlideTextRun {
+  std::u16string text;
+  int32_t size = 1800;  // hundredths of a point
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strike = false;
+  int32_t baseline = 0;  // thousandths of a percent: > 0 superscript, < 0 subscript
+  uint32_t colour = 0x000000;
+  std::string latinFont;
+  std::string eastAsianFont;
+};
+
+struct SlideParagraph {
+  std::vector<SlideTextRun> runs;
+  int32_t align = 0;        // 0 left, 1 right, 2 centre, 3 justified
+  int32_t level = 0;
+  int32_t leftMargin = 0;   // twips
+  int32_t indent = 0;       // twips (first line, relative)
+  int32_t lineSpacing = 0;  // percent × 1000 (0: single), or
+  int32_t lineSpacingPoints = 0;  // hundredths of a point when exact
+  int32_t spaceBefore = 0;  // twips
+  int32_t spaceAfter = 0;
+  std::u16string bullet;    // the bullet's text (a character or a number)
+  uint32_t bulletColour = kQbNoColour;
+  int32_t bulletSize = 0;   // hundredths of a point, 0: the first run's
+  std::string bulletFont;
+  SlideTextRun endRun;      // the paragraph mark's format
+};
+
+struct QbFill {
+  int32_t kind = 0;  // 0 none, 1 solid, 3 gradient (two colours), 4 picture
+  uint32_t colour = kQbNoColour;
+  uint32_t colour2 = kQbNoColour;
+  int32_t angle = 0;  // gradient angle, degrees
+  int32_t alpha = 255;
+  std::string pictureTarget;  // the package part of a picture fill
+};
+
+struct QbLine {
+  bool visible = false;
+  uint32_t colour = 0x000000;
+  int32_t width = 12700;  // EMU
+  int32_t dash = 0;       // 0 solid
+  int32_t headEnd = 0;    // 0 none, else an arrowhead kind
+  int32_t tailEnd = 0;
+};
+
+class QbShape {
+ public:
+  enum Kind : uint8_t { kShape = 1, kPicture = 2, kGraphicFrame = 3, kConnector = 4, kGroup = 5 };
+
+  QbShape() = default;
+  virtual ~QbShape() = default;
+  QbShape(const QbShape&) = delete;
+  QbShape& operator=(const QbShape&) = delete;
+
+  uint8_t kind = kShape;
+  int32_t id = 0;
+  std::string name;
+  KrRect rect;             // twips on the page
+  int32_t rotation = 0;    // degrees, clockwise
+  bool flipH = false;
+  bool flipV = false;
+  int32_t preset = 1;      // the engine's shape number
+  int32_t adjust[8] = {};  // DrawingML adjust values (gd fmla "val n")
+  int32_t adjustCount = 0;
+  QbFill fill;
+  QbLine line;
+  bool hidden = false;
+  // Text.
+  std::vector<SlideParagraph> paragraphs;
+  int32_t insets[4] = {144, 72, 144, 72};  // left, top, right, bottom, twips
+  int32_t anchor = 0;                      // 0 top, 1 middle, 2 bottom
+  bool wrap = true;
+  bool vertical = false;
+  // Pictures.
+  std::string pictureTarget;  // the image part in the package
+};
+
+class QbGroup : public QbShape {
+ public:
+  QbGroup() { kind = kGroup; }
+  std::vector<std::unique_ptr<QbShape>> members;
+};

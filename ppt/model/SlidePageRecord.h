@@ -1,0 +1,24 @@
+// SlidePageRecord: one page (slide, layout or master) as a reader gives it
+// to the page builder: its kind, size, background and shapes in drawing
+// order. One record lives at a time; the builder frees it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ppt/model/QbShape.h"
+
+class SlidePageRecord {
+ public:
+  enum Kind : uint8_t { kSlide = 1, kLayout = 2, kMaster = 3, kNotes = 4 };
+
+  uint8_t kind = kSlide;
+  int32_t number = 0;  // 1-based in its list
+  int32_t width = 0;   // twips
+  int32_t height = 0;
+  QbFill background;   // kind 0: none of its own
+  bool showMasterShapes = true;
+  bool hidden = false;
+  std::vector<std::unique_ptr<QbShape>> shapes;
+};

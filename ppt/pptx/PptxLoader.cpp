@@ -1,0 +1,948 @@
+#include "ppt/pptx/PptxLoader.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "common/KrMath.h"
+#include "common/KrString.h"
+#include "graphics/shape/KrPresetGeometry.h"
+#include "officex/docx/DmlColor.h"
+#include "officex/docx/DmlTheme.h"
+#include "xml_parser/OoxmlPackage.h"
+#include "xml_parser/OoxmlRelationships.h"
+
+namespace {
+
+// Group nesting past this depth is flattened into the deepest group kept.
+constexpr int32_t kMaxGroupDepth = 64;
+// Slide sizes outside this range (EMU) fall back to the 4:3 default.
+constexpr int64_t kMinSlideEmu = 914400 / 4;
+constexpr int64_t kMaxSlideEmu = 51206400;
+
+// An element of a tree as the colour reader sees one ("a:" + local name).
+class ElementView {
+ public:
+  explicit ElementView(const PptxXmlNode* node) : m_name("a:" + node->name) {
+    for (const auto& a : node->attributes) {
+      m_attrs.push_back(a.first.c_str());
+      m_attrs.push_back(a.second.c_str());
+    }
+    m_attrs.push_back(nullptr);
+    m_attrs.push_back(nullptr);
+    m_info.name = m_name.c_str();
+    m_info.attributes = m_attrs.data();
+    m_info.text = "";
+    m_info.textLength = 0;
+  }
+  const XmlElementInfo* info() const { return &m_info; }
+
+ private:
+  std::string m_name;
+  std::vector<const char*> m_attrs;
+  XmlElementInfo m_info{};
+};
+
+bool isColourName(const std::string& n) {
+  return n == "srgbClr" || n == "schemeClr" || n == "sysClr" || n == "prstClr" ||
+         n == "scrgbClr" || n == "hslClr";
+}
+
+std::u16string utf8ToUtf16(const std::string& s) {
+  std::u16string out;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
+  size_t i = 0;
+  while (i < n) {
+    uint32_t c = p[i];
+    int extra = 0;
+    if (c >= 0xF0 && c < 0xF8) {
+      c &= 0x07;
+      extra = 3;
+    } else if (c >= 0xE0) {
+      c &= 0x0F;
+      extra = 2;
+    } else if (c >= 0xC0) {
+      c &= 0x1F;
+      extra = 1;
+    } else if (c >= 0x80) {
+      c = 0xFFFD;
+    }
+    ++i;
+    for (int k = 0; k < extra; ++k, ++i) {
+      if (i >= n || (p[i] & 0xC0) != 0x80) {
+        c = 0xFFFD;
+        break;
+      }
+      c = (c << 6) | (p[i] & 0x3F);
+    }
+    if (c > 0x10FFFF) c = 0xFFFD;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (c >> 10));
+      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
+int32_t clampInt(int64_t v, int64_t lo, int64_t hi) {
+  return static_cast<int32_t>(v < lo ? lo : v > hi ? hi : v);
+}
+
+// The placeholder of a shape: its type and index ("" and -1 when absent).
+struct PlaceholderKey {
+  bool present = false;
+  std::string type;
+  int64_t idx = -1;
+};
+
+const PptxXmlNode* nvPropsOf(const PptxXmlNode* sp) {
+  for (const auto& c : sp->children) {
+    if (c->name.size() > 3 && c->name.compare(0, 2, "nv") == 0 && c->name.compare(c->name.size() - 2, 2, "Pr") == 0) {
+      return c.get();
+    }
+  }
+  return nullptr;
+}
+
+PlaceholderKey placeholderOf(const PptxXmlNode* sp) {
+  PlaceholderKey key;
+  const PptxXmlNode* nv = nvPropsOf(sp);
+  const PptxXmlNode* ph = nv != nullptr ? nv->path("nvPr/ph") : nullptr;
+  if (ph == nullptr) return key;
+  key.present = true;
+  const char* type = ph->attr("type");
+  key.type = type != nullptr ? type : "body";
+  key.idx = ph->attrInt("idx", -1);
+  return key;
+}
+
+// The class of placeholder the master's text styles and placeholders use.
+std::string masterClass(const std::string& type) {
+  if (type == "title" || type == "ctrTitle") return "title";
+  if (type == "dt" || type == "ftr" || type == "sldNum" || type == "hdr") return type;
+  return "body";
+}
+
+// The shape of a tree that a placeholder key matches, or null.
+const PptxXmlNode* findPlaceholder(const PptxXmlNode* root, const PlaceholderKey& key, bool master) {
+  if (root == nullptr || !key.present) return nullptr;
+  const PptxXmlNode* tree = root->path("cSld/spTree");
+  if (tree == nullptr) return nullptr;
+  const PptxXmlNode* byType = nullptr;
+  for (const auto& c : tree->children) {
+    if (c->name != "sp") continue;
+    PlaceholderKey k = placeholderOf(c.get());
+    if (!k.present) continue;
+    if (!master && key.idx >= 0 && k.idx == key.idx) return c.get();
+    const bool sameType = master ? masterClass(k.type) == masterClass(key.type) : k.type == key.type;
+    if (sameType && byType == nullptr) byType = c.get();
+  }
+  return byType;
+}
+
+}  // namespace
+
+struct PptxLoader::Context {
+  const DmlTheme* theme = nullptr;
+  std::string part;                         // the part being converted
+  const PptxXmlNode* layout = nullptr;      // the slide's layout tree
+  const PptxXmlNode* master = nullptr;      // the master tree
+  uint8_t pageKind = SlidePageRecord::kSlide;
+  const PptxXmlNode* defaultTextStyle = nullptr;
+  // Group transform from child to page coordinates (EMU).
+  double scaleX = 1.0, scaleY = 1.0, offX = 0.0, offY = 0.0;
+
+  bool colour(const PptxXmlNode* holder, uint32_t* out, int32_t* alpha = nullptr,
+              uint32_t placeholderColour = kQbNoColour) const {
+    if (holder == nullptr) return false;
+    for (const auto& c : holder->children) {
+      if (!isColourName(c->name)) continue;
+      DmlColor dml;
+      const char* val = c->attr("val");
+      if (c->name == "schemeClr" && val != nullptr && std::strcmp(val, "phClr") == 0) {
+        if (placeholderColour == kQbNoColour) return false;
+        char hex[8];
+        const uint32_t v = placeholderColour;
+        std::snprintf(hex, sizeof hex, "%02X%02X%02X", v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+        PptxXmlNode rgb;
+        rgb.name = "srgbClr";
+        rgb.attributes.emplace_back("val", hex);
+        ElementView view(&rgb);
+        dml.readColour(view.info());
+      } else {
+        ElementView view(c.get());
+        if (!dml.readColour(view.info())) return false;
+      }
+      for (const auto& t : c->children) {
+        if (t->name == "alpha") {
+          if (alpha != nullptr) *alpha = clampInt(t->attrInt("val", 100000) * 255 / 100000, 0, 255);
+          continue;
+        }
+        ElementView tv(t.get());
+        dml.readTransform(tv.info());
+      }
+      return dml.resolve(theme, out);
+    }
+    return false;
+  }
+
+  KrRect place(int64_t x, int64_t y, int64_t cx, int64_t cy) const {
+    const double l = offX + x * scaleX, t = offY + y * scaleY;
+    const double r = l + cx * scaleX, b = t + cy * scaleY;
+    return KrRect(emuToTwips(static_cast<int64_t>(std::llround(l))),
+                  emuToTwips(static_cast<int64_t>(std::llround(t))),
+                  emuToTwips(static_cast<int64_t>(std::llround(r))),
+                  emuToTwips(static_cast<int64_t>(std::llround(b))));
+  }
+};
+
+PptxLoader::PptxLoader() = default;
+
+PptxLoader::~PptxLoader() {
+  m_layouts.clear();
+  m_masters.clear();
+  if (m_bOwnsPackage) delete m_pPackage;
+}
+
+int32_t PptxLoader::emuToTwips(int64_t emu) {
+  const double v = KrMulDivD(static_cast<double>(emu), 1440.0, 914400.0);
+  if (v > 2147483647.0) return 2147483647;
+  if (v < -2147483647.0) return -2147483647;
+  return static_cast<int32_t>(v);
+}
+
+int32_t PptxLoader::open(const char* path) {
+  if (path == nullptr || *path == 0) return -4;
+  auto* package = new OoxmlPackage();
+  if (!package->open(KrString(path))) {
+    delete package;
+    return -4;
+  }
+  const int32_t status = openPackage(package);
+  m_bOwnsPackage = true;
+  return status;
+}
+
+int32_t PptxLoader::openPackage(OoxmlPackage* package) {
+  m_pPackage = package;
+  if (package == nullptr || package->getDocumentKind() != 20) return -4;
+  return readPresentation() ? 1 : -4;
+}
+
+bool PptxLoader::readPresentation() {
+  OoxmlRelationships* rels = m_pPackage->relationships();
+  for (int32_t i = 0; rels != nullptr && i < rels->count(); ++i) {
+    OoxmlRelationship* r = rels->at(i);
+    if (OoxmlPackage::isRelationshipType(r->getType(), "officeDocument")) {
+      const char* text = r->target().cleanPath(true).latin1();
+      m_presentationPart = text != nullptr ? text : "";
+      break;
+    }
+  }
+  if (!m_presentationPart.empty() && m_presentationPart[0] == '/') m_presentationPart.erase(0, 1);
+  m_presentation = PptxXmlNode::parsePart(m_pPackage, m_presentationPart.c_str());
+  if (m_presentation == nullptr) return false;
+  if (const PptxXmlNode* size = m_presentation->child("sldSz")) {
+    const int64_t cx = size->attrInt("cx", 0), cy = size->attrInt("cy", 0);
+    if (cx >= kMinSlideEmu && cx <= kMaxSlideEmu && cy >= kMinSlideEmu && cy <= kMaxSlideEmu) {
+      m_nSlideW = emuToTwips(cx);
+      m_nSlideH = emuToTwips(cy);
+    }
+  }
+  if (const PptxXmlNode* list = m_presentation->child("sldIdLst")) {
+    for (const auto& id : list->children) {
+      const char* rid = id->attr("id");
+      // The r:id, not the numeric id: both are called "id".
+      const char* qualified = id->attrQualified("r:id");
+      if (qualified != nullptr) rid = qualified;
+      if (id->name == "sldId" && rid != nullptr) m_slideIds.emplace_back(rid);
+    }
+  }
+  return true;
+}
+
+PptxLoader::MasterInfo* PptxLoader::masterByPart(const std::string& part) {
+  for (auto& m : m_masters) {
+    if (m->part == part) return m.get();
+  }
+  // Find the presentation part's relationship to this master for its theme.
+  auto info = std::make_unique<MasterInfo>();
+  info->part = part;
+  info->tree = PptxXmlNode::parsePart(m_pPackage, part.c_str());
+  if (info->tree == nullptr) return nullptr;
+  if (const PptxXmlNode* list = m_presentation->child("sldMasterIdLst")) {
+    for (const auto& id : list->children) {
+      const char* rid = id->attrQualified("r:id");
+      if (rid == nullptr) continue;
+      KrString target;
+      m_pPackage->getTargetPathById(&target, m_presentationPart.c_str(), rid);
+      const char* t = target.latin1();
+      std::string name = t != nullptr ? t : "";
+      if (!name.empty() && name[0] == '/') name.erase(0, 1);
+      if (name == part) {
+        info->relId = rid;
+        break;
+      }
+    }
+  }
+  info->theme = std::make_unique<DmlTheme>();
+  if (!info->relId.empty()) {
+    XmlHandlerBinding binding = {info->theme.get(), 0, 0};
+    m_pPackage->readDrawingTheme(binding, info->relId.c_str());
+  }
+  if (const PptxXmlNode* map = info->tree->child("clrMap")) {
+    info->theme->setMapping(DmlTheme::slotOf(map->attr("tx1")), DmlTheme::slotOf(map->attr("bg1")),
+                            DmlTheme::slotOf(map->attr("tx2")), DmlTheme::slotOf(map->attr("bg2")));
+  }
+  m_masters.push_back(std::move(info));
+  return m_masters.back().get();
+}
+
+namespace {
+
+// The first relationship of a local type in a part's relationships, as a
+// part name without a leading slash; empty when there is none.
+std::string relatedPart(OoxmlPackage* package, const std::string& part, const char* localType) {
+  // The part's relationships live in "<folder>/_rels/<name>.rels".
+  const size_t slash = part.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : part.substr(0, slash + 1);
+  const std::string file = slash == std::string::npos ? part : part.substr(slash + 1);
+  std::unique_ptr<PptxXmlNode> rels =
+      PptxXmlNode::parsePart(package, (folder + "_rels/" + file + ".rels").c_str());
+  if (rels == nullptr) return std::string();
+  for (const auto& r : rels->children) {
+    const char* type = r->attr("Type");
+    const char* target = r->attr("Target");
+    const char* mode = r->attr("TargetMode");
+    if (type == nullptr || target == nullptr || (mode != nullptr && std::strcmp(mode, "External") == 0)) {
+      continue;
+    }
+    const char* slashType = std::strrchr(type, '/');
+    if (slashType == nullptr || std::strcmp(slashType + 1, localType) != 0) continue;
+    // Resolve the target against the part's folder; ".." steps never leave
+    // the package root.
+    std::string path = target[0] == '/' ? std::string(target + 1) : folder + target;
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (at <= path.size()) {
+      size_t next = path.find('/', at);
+      if (next == std::string::npos) next = path.size();
+      std::string seg = path.substr(at, next - at);
+      if (seg == "..") {
+        if (parts.empty()) return std::string();
+        parts.pop_back();
+      } else if (!seg.empty() && seg != ".") {
+        parts.push_back(seg);
+      }
+      at = next + 1;
+    }
+    std::string out;
+    for (const auto& s : parts) out += (out.empty() ? "" : "/") + s;
+    return out;
+  }
+  return std::string();
+}
+
+}  // namespace
+
+PptxLoader::LayoutInfo* PptxLoader::layoutOfSlide(const std::string& /*slideRel*/,
+                                                  const std::string& slidePart) {
+  const std::string layoutPart = relatedPart(m_pPackage, slidePart, "slideLayout");
+  if (layoutPart.empty()) return nullptr;
+  for (auto& l : m_layouts) {
+    if (l->part == layoutPart) return l.get();
+  }
+  auto info = std::make_unique<LayoutInfo>();
+  info->part = layoutPart;
+  info->tree = PptxXmlNode::parsePart(m_pPackage, layoutPart.c_str());
+  if (info->tree == nullptr) return nullptr;
+  info->masterPart = relatedPart(m_pPackage, layoutPart, "slideMaster");
+  m_layouts.push_back(std::move(info));
+  return m_layouts.back().get();
+}
+
+// ---- text ----------------------------------------------------------------
+namespace {
+
+void applyRunPropsImpl(const PptxXmlNode* rPr, const std::function<bool(const PptxXmlNode*, uint32_t*)>& colour,
+                       SlideTextRun* run) {
+  if (rPr == nullptr) return;
+  const int64_t sz = rPr->attrInt("sz", -1);
+  if (sz >= 100 && sz <= 400000) run->size = static_cast<int32_t>(sz);
+  if (rPr->attr("b") != nullptr) run->bold = rPr->attrBool("b", false);
+  if (rPr->attr("i") != nullptr) run->italic = rPr->attrBool("i", false);
+  if (const char* u = rPr->attr("u")) run->underline = std::strcmp(u, "none") != 0;
+  if (const char* s = rPr->attr("strike")) run->strike = std::strcmp(s, "noStrike") != 0;
+  if (rPr->attr("baseline") != nullptr) run->baseline = static_cast<int32_t>(rPr->attrInt("baseline", 0));
+  uint32_t c;
+  if (colour(rPr->child("solidFill"), &c)) run->colour = c;
+  if (const PptxXmlNode* latin = rPr->child("latin")) {
+    if (const char* face = latin->attr("typeface")) run->latinFont = face;
+  }
+  if (const PptxXmlNode* ea = rPr->child("ea")) {
+    if (const char* face = ea->attr("typeface")) run->eastAsianFont = face;
+  }
+}
+
+int32_t spacingOf(const PptxXmlNode* holder, int32_t* points) {
+  if (holder == nullptr) return -1;
+  if (const PptxXmlNode* pct = holder->child("spcPct")) return static_cast<int32_t>(pct->attrInt("val", 100000));
+  if (const PptxXmlNode* pts = holder->child("spcPts")) {
+    *points = clampInt(pts->attrInt("val", 0), 0, 160000);
+    return 0;
+  }
+  return -1;
+}
+
+// Bullet state of a cascade.
+struct BulletState {
+  int32_t kind = 0;  // 0 none, 1 character, 2 auto number
+  std::u16string ch;
+  std::string scheme;
+  int32_t startAt = 1;
+  uint32_t colour = kQbNoColour;
+  int32_t sizePct = 100000;
+  std::string font;
+};
+
+void applyParaProps(const PptxXmlNode* pPr,
+                    const std::function<bool(const PptxXmlNode*, uint32_t*)>& colour,
+                    SlideParagraph* para, BulletState* bullet, SlideTextRun* runDefaults) {
+  if (pPr == nullptr) return;
+  if (const char* algn = pPr->attr("algn")) {
+    if (std::strcmp(algn, "ctr") == 0) para->align = 2;
+    else if (std::strcmp(algn, "r") == 0) para->align = 1;
+    else if (std::strcmp(algn, "just") == 0 || std::strcmp(algn, "dist") == 0) para->align = 3;
+    else para->align = 0;
+  }
+  if (pPr->attr("marL") != nullptr) para->leftMargin = PptxLoader::emuToTwips(pPr->attrInt("marL", 0));
+  if (pPr->attr("indent") != nullptr) para->indent = PptxLoader::emuToTwips(pPr->attrInt("indent", 0));
+  int32_t pts = 0;
+  int32_t pct = spacingOf(pPr->child("lnSpc"), &pts);
+  if (pct > 0) {
+    para->lineSpacing = pct;
+    para->lineSpacingPoints = 0;
+  } else if (pct == 0) {
+    para->lineSpacing = 0;
+    para->lineSpacingPoints = pts;
+  }
+  pts = 0;
+  if (spacingOf(pPr->child("spcBef"), &pts) == 0) para->spaceBefore = pts / 5;
+  pts = 0;
+  if (spacingOf(pPr->child("spcAft"), &pts) == 0) para->spaceAfter = pts / 5;
+  if (pPr->child("buNone") != nullptr) bullet->kind = 0;
+  if (const PptxXmlNode* bu = pPr->child("buChar")) {
+    bullet->kind = 1;
+    const char* c = bu->attr("char");
+    bullet->ch = utf8ToUtf16(c != nullptr ? c : "\xE2\x80\xA2");
+  }
+  if (const PptxXmlNode* bu = pPr->child("buAutoNum")) {
+    bullet->kind = 2;
+    const char* scheme = bu->attr("type");
+    bullet->scheme = scheme != nullptr ? scheme : "arabicPeriod";
+    bullet->startAt = clampInt(bu->attrInt("startAt", 1), 1, 32767);
+  }
+  uint32_t c;
+  if (colour(pPr->child("buClr"), &c)) bullet->colour = c;
+  if (const PptxXmlNode* sz = pPr->child("buSzPct")) bullet->sizePct = clampInt(sz->attrInt("val", 100000), 25000, 400000);
+  if (const PptxXmlNode* f = pPr->child("buFont")) {
+    if (const char* face = f->attr("typeface")) bullet->font = face;
+  }
+  applyRunPropsImpl(pPr->child("defRPr"), colour, runDefaults);
+}
+
+// The text of an automatic number in a scheme.
+std::u16string numberText(const std::string& scheme, int32_t n) {
+  std::string body;
+  auto roman = [](int32_t v, bool upper) {
+    static const int32_t values[] = {1000, 900, 500, 400, 100, 90, 50, 40, 10, 9, 5, 4, 1};
+    static const char* const upperNames[] = {"M", "CM", "D", "CD", "C", "XC", "L", "XL", "X", "IX", "V", "IV", "I"};
+    static const char* const lowerNames[] = {"m", "cm", "d", "cd", "c", "xc", "l", "xl", "x", "ix", "v", "iv", "i"};
+    std::string out;
+    for (int i = 0; i < 13 && v > 0; ++i) {
+      while (v >= values[i]) {
+        out += upper ? upperNames[i] : lowerNames[i];
+        v -= values[i];
+      }
+    }
+    return out;
+  };
+  auto alpha = [](int32_t v, bool upper) {
+    std::string out;
+    const int32_t repeat = (v - 1) / 26 + 1;
+    const char ch = static_cast<char>((upper ? 'A' : 'a') + (v - 1) % 26);
+    for (int32_t i = 0; i < repeat && i < 100; ++i) out += ch;
+    return out;
+  };
+  const bool upper = scheme.find("Uc") != std::string::npos;
+  if (scheme.compare(0, 5, "roman") == 0) {
+    body = roman(n, upper);
+  } else if (scheme.compare(0, 5, "alpha") == 0) {
+    body = alpha(n, upper);
+  } else {
+    body = std::to_string(n);
+  }
+  std::string text;
+  if (scheme.find("ParenBoth") != std::string::npos) {
+    text = "(" + body + ")";
+  } else if (scheme.find("ParenR") != std::string::npos) {
+    text = body + ")";
+  } else if (scheme.find("Period") != std::string::npos) {
+    text = body + ".";
+  } else if (scheme.find("Minus") != std::string::npos) {
+    text = "- " + body + " -";
+  } else {
+    text = body;
+  }
+  return utf8ToUtf16(text);
+}
+
+}  // namespace
+
+void PptxLoader::convertTree(const PptxXmlNode* spTree, Context& cx, SlidePageRecord* page) {
+  if (spTree == nullptr) return;
+  convertChildren(spTree, cx, &page->shapes, 0);
+}
+
+void PptxLoader::convertChildren(const PptxXmlNode* tree, Context& cx,
+                                 std::vector<std::unique_ptr<QbShape>>* out, int32_t depth) {
+  for (const auto& c : tree->children) {
+    const PptxXmlNode* node = c.get();
+    // Markup compatibility: the first Choice, else the Fallback.
+    if (node->name == "AlternateContent") {
+      const PptxXmlNode* pick = node->child("Choice");
+      if (pick == nullptr) pick = node->child("Fallback");
+      if (pick != nullptr) convertChildren(pick, cx, out, depth);
+      continue;
+    }
+    if (node->name == "grpSp") {
+      Context inner = cx;
+      const PptxXmlNode* xfrm = node->path("grpSpPr/xfrm");
+      if (xfrm != nullptr && depth < kMaxGroupDepth) {
+        const PptxXmlNode* off = xfrm->child("off");
+        const PptxXmlNode* ext = xfrm->child("ext");
+        const PptxXmlNode* chOff = xfrm->child("chOff");
+        const PptxXmlNode* chExt = xfrm->child("chExt");
+        if (off != nullptr && ext != nullptr && chOff != nullptr && chExt != nullptr) {
+          const double cxE = static_cast<double>(chExt->attrInt("cx", 0));
+          const double cyE = static_cast<double>(chExt->attrInt("cy", 0));
+          const double sx = cxE > 0 ? static_cast<double>(ext->attrInt("cx", 0)) / cxE : 1.0;
+          const double sy = cyE > 0 ? static_cast<double>(ext->attrInt("cy", 0)) / cyE : 1.0;
+          const double ox = static_cast<double>(off->attrInt("x", 0));
+          const double oy = static_cast<double>(off->attrInt("y", 0));
+          const double chx = static_cast<double>(chOff->attrInt("x", 0));
+          const double chy = static_cast<double>(chOff->attrInt("y", 0));
+          // child → group space → page: page = cx.off + cx.scale × (ox + (x - chx) × sx)
+          inner.offX = cx.offX + cx.scaleX * (ox - chx * sx);
+          inner.offY = cx.offY + cx.scaleY * (oy - chy * sy);
+          inner.scaleX = cx.scaleX * sx;
+          inner.scaleY = cx.scaleY * sy;
+        }
+      }
+      auto group = std::make_unique<QbGroup>();
+      // Members of groups past the depth cap join the deepest group kept.
+      if (depth >= kMaxGroupDepth) {
+        convertChildren(node, inner, out, depth);
+        continue;
+      }
+      convertChildren(node, inner, &group->members, depth + 1);
+      if (!group->members.empty()) out->push_back(std::move(group));
+      continue;
+    }
+    if (node->name == "sp" || node->name == "pic" || node->name == "cxnSp" ||
+        node->name == "graphicFrame") {
+      std::unique_ptr<QbShape> shape = convertShape(node, cx);
+      if (shape != nullptr) out->push_back(std::move(shape));
+    }
+  }
+}
+
+void PptxLoader::readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* out) {
+  const PptxXmlNode* bg = cSld != nullptr ? cSld->child("bg") : nullptr;
+  if (bg == nullptr) return;
+  uint32_t c;
+  if (const PptxXmlNode* pr = bg->child("bgPr")) {
+    if (const PptxXmlNode* solid = pr->child("solidFill")) {
+      if (cx.colour(solid, &c)) {
+        out->kind = 1;
+        out->colour = c;
+      }
+    } else if (const PptxXmlNode* grad = pr->child("gradFill")) {
+      const PptxXmlNode* list = grad->child("gsLst");
+      if (list != nullptr && !list->children.empty()) {
+        uint32_t first = kQbNoColour, last = kQbNoColour;
+        cx.colour(list->children.front().get(), &first);
+        cx.colour(list->children.back().get(), &last);
+        out->kind = 3;
+        out->colour = first;
+        out->colour2 = last;
+        if (const PptxXmlNode* lin = grad->child("lin")) out->angle = static_cast<int32_t>(lin->attrInt("ang", 0) / 60000);
+      }
+    } else if (const PptxXmlNode* blip = pr->path("blipFill/blip")) {
+      const char* rid = blip->attrQualified("r:embed");
+      if (rid != nullptr) {
+        KrString target;
+        m_pPackage->getImagePathById(&target, cx.part.c_str(), rid);
+        const char* t = target.latin1();
+        out->kind = 4;
+        out->pictureTarget = t != nullptr ? t : "";
+      }
+    }
+    return;
+  }
+  if (const PptxXmlNode* ref = bg->child("bgRef")) {
+    if (cx.colour(ref, &c)) {
+      out->kind = 1;
+      out->colour = c;
+    }
+  }
+}
+
+std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context& cx) {
+  auto shape = std::make_unique<QbShape>();
+  const std::string& n = sp->name;
+  shape->kind = n == "pic" ? QbShape::kPicture : n == "cxnSp" ? QbShape::kConnector
+                : n == "graphicFrame" ? QbShape::kGraphicFrame : QbShape::kShape;
+  const PptxXmlNode* nv = nvPropsOf(sp);
+  if (const PptxXmlNode* cNv = nv != nullptr ? nv->child("cNvPr") : nullptr) {
+    shape->id = clampInt(cNv->attrInt("id", 0), 0, 0x7FFFFFFF);
+    if (const char* name = cNv->attr("name")) shape->name = name;
+    shape->hidden = cNv->attrBool("hidden", false);
+  }
+  const PlaceholderKey key = placeholderOf(sp);
+  // Placeholders on layouts and masters show on slides only through the
+  // slide's own placeholders: they are left out of those pages.
+  if (key.present && cx.pageKind != SlidePageRecord::kSlide) return nullptr;
+  const PptxXmlNode* layoutPh = cx.pageKind == SlidePageRecord::kSlide ? findPlaceholder(cx.layout, key, false) : nullptr;
+  const PptxXmlNode* masterPh = findPlaceholder(cx.master, key, true);
+  if (layoutPh != nullptr && masterPh == nullptr) masterPh = findPlaceholder(cx.master, placeholderOf(layoutPh), true);
+
+  // Geometry: the shape's own transform, else the layout's, else the master's.
+  const PptxXmlNode* chain[3] = {sp, layoutPh, masterPh};
+  const PptxXmlNode* xfrm = nullptr;
+  for (const PptxXmlNode* s : chain) {
+    if (s == nullptr) continue;
+    xfrm = n == "graphicFrame" && s == sp ? s->child("xfrm") : s->path("spPr/xfrm");
+    if (xfrm != nullptr && xfrm->child("off") != nullptr && xfrm->child("ext") != nullptr) break;
+    xfrm = nullptr;
+  }
+  if (xfrm == nullptr) return nullptr;
+  const PptxXmlNode* off = xfrm->child("off");
+  const PptxXmlNode* ext = xfrm->child("ext");
+  const int64_t w = ext->attrInt("cx", 0), h = ext->attrInt("cy", 0);
+  if (w < 0 || h < 0 || w > 0x7FFFFFFFLL * 64 || h > 0x7FFFFFFFLL * 64) return nullptr;
+  const bool inherited = xfrm != (n == "graphicFrame" ? sp->child("xfrm") : sp->path("spPr/xfrm"));
+  Context page = cx;
+  if (inherited) {
+    page.scaleX = page.scaleY = 1.0;
+    page.offX = page.offY = 0.0;
+  }
+  shape->rect = page.place(off->attrInt("x", 0), off->attrInt("y", 0), w, h);
+  shape->rotation = static_cast<int32_t>((xfrm->attrInt("rot", 0) / 60000) % 360);
+  if (shape->rotation < 0) shape->rotation += 360;
+  shape->flipH = xfrm->attrBool("flipH", false);
+  shape->flipV = xfrm->attrBool("flipV", false);
+
+  const PptxXmlNode* spPr = sp->child("spPr");
+  const PptxXmlNode* style = sp->child("style");
+  if (spPr != nullptr) {
+    if (const PptxXmlNode* geom = spPr->child("prstGeom")) {
+      const char* prst = geom->attr("prst");
+      const int32_t number = PresetNumberFromName(prst != nullptr ? prst : "rect");
+      shape->preset = number > 0 ? number : 1;
+      if (const PptxXmlNode* av = geom->child("avLst")) {
+        for (const auto& gd : av->children) {
+          const char* f = gd->attr("fmla");
+          if (f == nullptr || std::strncmp(f, "val ", 4) != 0 || shape->adjustCount >= 8) continue;
+          shape->adjust[shape->adjustCount++] = static_cast<int32_t>(std::strtol(f + 4, nullptr, 10));
+        }
+      }
+    }
+  }
+  if (shape->kind == QbShape::kConnector && shape->preset == 1) shape->preset = 20;
+
+  // Fill: the shape's, else its style reference's colour.
+  uint32_t c;
+  bool fillGiven = false;
+  if (spPr != nullptr) {
+    if (spPr->child("noFill") != nullptr) {
+      fillGiven = true;
+    } else if (const PptxXmlNode* solid = spPr->child("solidFill")) {
+      fillGiven = true;
+      int32_t alpha = 255;
+      if (cx.colour(solid, &c, &alpha)) {
+        shape->fill.kind = 1;
+        shape->fill.colour = c;
+        shape->fill.alpha = alpha;
+      }
+    } else if (const PptxXmlNode* grad = spPr->child("gradFill")) {
+      fillGiven = true;
+      const PptxXmlNode* list = grad->child("gsLst");
+      if (list != nullptr && !list->children.empty()) {
+        uint32_t first = kQbNoColour, last = kQbNoColour;
+        cx.colour(list->children.front().get(), &first);
+        cx.colour(list->children.back().get(), &last);
+        shape->fill.kind = 3;
+        shape->fill.colour = first;
+        shape->fill.colour2 = last;
+        if (const PptxXmlNode* lin = grad->child("lin")) shape->fill.angle = static_cast<int32_t>(lin->attrInt("ang", 0) / 60000);
+      }
+    } else if (const PptxXmlNode* blip = spPr->path("blipFill/blip")) {
+      fillGiven = true;
+      if (const char* rid = blip->attrQualified("r:embed")) {
+        KrString target;
+        m_pPackage->getImagePathById(&target, cx.part.c_str(), rid);
+        const char* t = target.latin1();
+        shape->fill.kind = 4;
+        shape->fill.pictureTarget = t != nullptr ? t : "";
+      }
+    }
+  }
+  if (!fillGiven && style != nullptr) {
+    const PptxXmlNode* ref = style->child("fillRef");
+    if (ref != nullptr && ref->attrInt("idx", 0) > 0 && cx.colour(ref, &c)) {
+      shape->fill.kind = 1;
+      shape->fill.colour = c;
+    }
+  }
+  // Line.
+  const PptxXmlNode* ln = spPr != nullptr ? spPr->child("ln") : nullptr;
+  if (style != nullptr) {
+    const PptxXmlNode* ref = style->child("lnRef");
+    const int64_t idx = ref != nullptr ? ref->attrInt("idx", 0) : 0;
+    if (idx > 0 && cx.colour(ref, &c)) {
+      shape->line.visible = true;
+      shape->line.colour = c;
+      shape->line.width = static_cast<int32_t>(idx == 1 ? 9525 : idx == 2 ? 25400 : 38100);
+    }
+  }
+  if (ln != nullptr) {
+    const int64_t width = ln->attrInt("w", -1);
+    if (width >= 0 && width <= 20116800) shape->line.width = static_cast<int32_t>(width);
+    if (ln->child("noFill") != nullptr) {
+      shape->line.visible = false;
+    } else if (const PptxXmlNode* solid = ln->child("solidFill")) {
+      if (cx.colour(solid, &c)) {
+        shape->line.visible = true;
+        shape->line.colour = c;
+      }
+    }
+    if (const PptxXmlNode* dash = ln->child("prstDash")) {
+      const char* v = dash->attr("val");
+      shape->line.dash = v != nullptr && std::strcmp(v, "solid") != 0 ? 1 : 0;
+    }
+    if (const PptxXmlNode* head = ln->child("headEnd")) {
+      const char* t = head->attr("type");
+      shape->line.headEnd = t != nullptr && std::strcmp(t, "none") != 0 ? 1 : 0;
+    }
+    if (const PptxXmlNode* tail = ln->child("tailEnd")) {
+      const char* t = tail->attr("type");
+      shape->line.tailEnd = t != nullptr && std::strcmp(t, "none") != 0 ? 1 : 0;
+    }
+  }
+
+  // Pictures.
+  if (shape->kind == QbShape::kPicture) {
+    if (const PptxXmlNode* blip = sp->path("blipFill/blip")) {
+      if (const char* rid = blip->attrQualified("r:embed")) {
+        KrString target;
+        m_pPackage->getImagePathById(&target, cx.part.c_str(), rid);
+        const char* t = target.latin1();
+        shape->pictureTarget = t != nullptr ? t : "";
+      }
+    }
+    return shape;
+  }
+  if (shape->kind == QbShape::kGraphicFrame) return shape;  // tables, charts: empty frames
+
+  // Text body: body properties through the chain, list styles in cascade.
+  const PptxXmlNode* txBody = sp->child("txBody");
+  const PptxXmlNode* bodyChain[3] = {masterPh, layoutPh, sp};
+  for (const PptxXmlNode* s : bodyChain) {
+    const PptxXmlNode* body = s != nullptr ? s->path("txBody/bodyPr") : nullptr;
+    if (body == nullptr) continue;
+    static const char* const kInsets[4] = {"lIns", "tIns", "rIns", "bIns"};
+    for (int i = 0; i < 4; ++i) {
+      const int64_t v = body->attrInt(kInsets[i], -1);
+      if (v >= 0 && v <= 51206400) shape->insets[i] = static_cast<int32_t>(v * 1440 / 914400);
+    }
+    if (const char* a = body->attr("anchor")) {
+      shape->anchor = std::strcmp(a, "ctr") == 0 ? 1 : std::strcmp(a, "b") == 0 ? 2 : 0;
+    }
+    if (const char* wrap = body->attr("wrap")) shape->wrap = std::strcmp(wrap, "none") != 0;
+    if (const char* vert = body->attr("vert")) shape->vertical = std::strcmp(vert, "horz") != 0;
+  }
+  if (txBody == nullptr) return shape;
+
+  // The level styles in force, lowest first.
+  std::vector<const PptxXmlNode*> styles;
+  if (key.present && cx.master != nullptr) {
+    const std::string cls = masterClass(key.type);
+    const char* which = cls == "title" ? "txStyles/titleStyle" : cls == "body" ? "txStyles/bodyStyle" : "txStyles/otherStyle";
+    styles.push_back(cx.master->path(which));
+  } else {
+    styles.push_back(cx.defaultTextStyle);
+    if (cx.master != nullptr) styles.push_back(cx.master->path("txStyles/otherStyle"));
+  }
+  if (masterPh != nullptr) styles.push_back(masterPh->path("txBody/lstStyle"));
+  if (layoutPh != nullptr) styles.push_back(layoutPh->path("txBody/lstStyle"));
+  styles.push_back(txBody->child("lstStyle"));
+
+  uint32_t fontRefColour = kQbNoColour;
+  if (style != nullptr) {
+    if (const PptxXmlNode* ref = style->child("fontRef")) {
+      uint32_t fc;
+      if (cx.colour(ref, &fc)) fontRefColour = fc;
+    }
+  }
+  const Context* ctx = &cx;
+  auto colour = [ctx](const PptxXmlNode* holder, uint32_t* out) { return ctx->colour(holder, out); };
+  int32_t autoNumber[10] = {};
+  std::string autoScheme[10];
+  for (const auto& pn : txBody->children) {
+    if (pn->name != "p") continue;
+    SlideParagraph para;
+    const PptxXmlNode* pPr = pn->child("pPr");
+    const int32_t level = pPr != nullptr ? clampInt(pPr->attrInt("lvl", 0), 0, 8) : 0;
+    para.level = level;
+    BulletState bullet;
+    SlideTextRun defaults;
+    if (fontRefColour != kQbNoColour) defaults.colour = fontRefColour;
+    const std::string levelName = "lvl" + std::to_string(level + 1) + "pPr";
+    for (const PptxXmlNode* s : styles) {
+      if (s == nullptr) continue;
+      if (level == 0) applyParaProps(s->child("defPPr"), colour, &para, &bullet, &defaults);
+      applyParaProps(s->child(levelName.c_str()), colour, &para, &bullet, &defaults);
+    }
+    if (fontRefColour != kQbNoColour && !key.present) defaults.colour = fontRefColour;
+    applyParaProps(pPr, colour, &para, &bullet, &defaults);
+    bool any = false;
+    for (const auto& rn : pn->children) {
+      if (rn->name == "r" || rn->name == "fld") {
+        SlideTextRun run = defaults;
+        applyRunPropsImpl(rn->child("rPr"), colour, &run);
+        const PptxXmlNode* t = rn->child("t");
+        std::string text = t != nullptr ? t->text : std::string();
+        if (rn->name == "fld") {
+          const char* type = rn->attr("type");
+          if (type != nullptr && std::strcmp(type, "slidenum") == 0 && cx.pageKind == SlidePageRecord::kSlide) {
+            text = std::to_string(m_nCurrentSlide);
+          }
+        }
+        run.text = utf8ToUtf16(text);
+        any = any || !run.text.empty();
+        para.runs.push_back(std::move(run));
+      } else if (rn->name == "br") {
+        SlideTextRun run = defaults;
+        applyRunPropsImpl(rn->child("rPr"), colour, &run);
+        run.text = u"\v";
+        para.runs.push_back(std::move(run));
+      }
+    }
+    para.endRun = defaults;
+    applyRunPropsImpl(pn->child("endParaRPr"), colour, &para.endRun);
+    if (any && bullet.kind == 1) {
+      para.bullet = bullet.ch;
+    } else if (any && bullet.kind == 2) {
+      if (autoScheme[level] != bullet.scheme) {
+        autoScheme[level] = bullet.scheme;
+        autoNumber[level] = 0;
+      }
+      para.bullet = numberText(bullet.scheme, bullet.startAt + autoNumber[level]++);
+    }
+    if (bullet.kind != 2 || !any) {
+      // A paragraph without a number restarts the numbering of deeper levels.
+      for (int32_t l = level + (any ? 1 : 0); l < 10; ++l) autoNumber[l] = 0;
+    }
+    para.bulletColour = bullet.colour;
+    const int32_t baseSize = !para.runs.empty() ? para.runs.front().size : para.endRun.size;
+    para.bulletSize = static_cast<int32_t>(static_cast<int64_t>(baseSize) * bullet.sizePct / 100000);
+    para.bulletFont = bullet.font;
+    shape->paragraphs.push_back(std::move(para));
+  }
+  return shape;
+}
+
+std::unique_ptr<SlidePageRecord> PptxLoader::loadSlide(int32_t n, std::string* layoutKey,
+                                                        std::string* masterKey) {
+  if (m_slideIds.empty()) return nullptr;
+  if (n < 1 || n > slideCount()) n = 1;
+  const std::string& rid = m_slideIds[static_cast<size_t>(n - 1)];
+  KrString target;
+  m_pPackage->getTargetPathById(&target, m_presentationPart.c_str(), rid.c_str());
+  const char* t = target.latin1();
+  std::string part = t != nullptr ? t : "";
+  if (!part.empty() && part[0] == '/') part.erase(0, 1);
+  auto record = std::make_unique<SlidePageRecord>();
+  record->kind = SlidePageRecord::kSlide;
+  record->number = n;
+  record->width = m_nSlideW;
+  record->height = m_nSlideH;
+  std::unique_ptr<PptxXmlNode> tree = part.empty() ? nullptr : PptxXmlNode::parsePart(m_pPackage, part.c_str());
+  if (tree == nullptr) return record;  // an empty page
+  LayoutInfo* layout = layoutOfSlide(rid, part);
+  MasterInfo* master = layout != nullptr && !layout->masterPart.empty() ? masterByPart(layout->masterPart) : nullptr;
+  if (layoutKey != nullptr) *layoutKey = layout != nullptr ? layout->part : std::string();
+  if (masterKey != nullptr) *masterKey = master != nullptr ? master->part : std::string();
+  Context cx;
+  cx.part = part;
+  cx.layout = layout != nullptr ? layout->tree.get() : nullptr;
+  cx.master = master != nullptr ? master->tree.get() : nullptr;
+  cx.theme = master != nullptr ? master->theme.get() : nullptr;
+  cx.defaultTextStyle = m_presentation->child("defaultTextStyle");
+  cx.pageKind = SlidePageRecord::kSlide;
+  m_nCurrentSlide = n;
+  record->showMasterShapes = tree->attrBool("showMasterSp", true);
+  record->hidden = tree->attr("show") != nullptr && !tree->attrBool("show", true);
+  const PptxXmlNode* cSld = tree->child("cSld");
+  readBackground(cSld, cx, &record->background);
+  convertTree(cSld != nullptr ? cSld->child("spTree") : nullptr, cx, record.get());
+  return record;
+}
+
+std::unique_ptr<SlidePageRecord> PptxLoader::loadLayout(const std::string& key) {
+  LayoutInfo* layout = nullptr;
+  for (auto& l : m_layouts) {
+    if (l->part == key) layout = l.get();
+  }
+  if (layout == nullptr) return nullptr;
+  MasterInfo* master = layout->masterPart.empty() ? nullptr : masterByPart(layout->masterPart);
+  auto record = std::make_unique<SlidePageRecord>();
+  record->kind = SlidePageRecord::kLayout;
+  record->width = m_nSlideW;
+  record->height = m_nSlideH;
+  Context cx;
+  cx.part = layout->part;
+  cx.master = master != nullptr ? master->tree.get() : nullptr;
+  cx.theme = master != nullptr ? master->theme.get() : nullptr;
+  cx.defaultTextStyle = m_presentation->child("defaultTextStyle");
+  cx.pageKind = SlidePageRecord::kLayout;
+  record->showMasterShapes = layout->tree->attrBool("showMasterSp", true);
+  const PptxXmlNode* cSld = layout->tree->child("cSld");
+  readBackground(cSld, cx, &record->background);
+  convertTree(cSld != nullptr ? cSld->child("spTree") : nullptr, cx, record.get());
+  return record;
+}
+
+std::unique_ptr<SlidePageRecord> PptxLoader::loadMaster(const std::string& key) {
+  MasterInfo* master = masterByPart(key);
+  if (master == nullptr) return nullptr;
+  auto record = std::make_unique<SlidePageRecord>();
+  record->kind = SlidePageRecord::kMaster;
+  record->width = m_nSlideW;
+  record->height = m_nSlideH;
+  Context cx;
+  cx.part = master->part;
+  cx.master = master->tree.get();
+  cx.theme = master->theme.get();
+  cx.defaultTextStyle = m_presentation->child("defaultTextStyle");
+  cx.pageKind = SlidePageRecord::kMaster;
+  const PptxXmlNode* cSld = master->tree->child("cSld");
+  readBackground(cSld, cx, &record->background);
+  convertTree(cSld != nullptr ? cSld->child("spTree") : nullptr, cx, record.get());
+  return record;
+}

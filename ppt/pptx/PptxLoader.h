@@ -1,0 +1,83 @@
+// PptxLoader: the PPTX package reader. It opens the package, reads the
+// presentation part (slide size, slide list, default text style) and turns
+// one slide at a time, with its layout and master, into slide page records:
+// placeholders take their place and text styles from the layout and the
+// master, colours resolve through the master's theme and colour map.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ppt/model/SlidePageRecord.h"
+#include "ppt/pptx/PptxXmlNode.h"
+
+class DmlTheme;
+class OoxmlPackage;
+
+class PptxLoader {
+ public:
+  PptxLoader();
+  ~PptxLoader();
+  PptxLoader(const PptxLoader&) = delete;
+  PptxLoader& operator=(const PptxLoader&) = delete;
+
+  // Status codes: 1 opened, -4 not a presentation package, -1 out of memory.
+  int32_t open(const char* path);
+  // Over a package already open (owned by the caller).
+  int32_t openPackage(OoxmlPackage* package);
+  int32_t slideCount() const { return static_cast<int32_t>(m_slideIds.size()); }
+  int32_t slideWidth() const { return m_nSlideW; }
+  int32_t slideHeight() const { return m_nSlideH; }
+  OoxmlPackage* package() const { return m_pPackage; }
+
+  // The page record of slide n (1-based; past the end reads slide 1), or
+  // null when the slide part cannot be read. The layout and master records
+  // the slide follows come out through the two keys (part names).
+  std::unique_ptr<SlidePageRecord> loadSlide(int32_t n, std::string* layoutKey,
+                                             std::string* masterKey);
+  // The records of a layout or master named by its key (its non-placeholder
+  // shapes and background), or null.
+  std::unique_ptr<SlidePageRecord> loadLayout(const std::string& key);
+  std::unique_ptr<SlidePageRecord> loadMaster(const std::string& key);
+
+  // The EMU length as twips (× 1440 / 914400, half away from zero).
+  static int32_t emuToTwips(int64_t emu);
+
+ public:
+  struct Context;
+
+ private:
+  struct MasterInfo {
+    std::string relId;  // of the presentation part's relationship
+    std::string part;
+    std::unique_ptr<PptxXmlNode> tree;
+    std::unique_ptr<DmlTheme> theme;
+  };
+  struct LayoutInfo {
+    std::string part;
+    std::string masterPart;
+    std::unique_ptr<PptxXmlNode> tree;
+  };
+  bool readPresentation();
+  MasterInfo* masterByPart(const std::string& part);
+  LayoutInfo* layoutOfSlide(const std::string& slideRel, const std::string& slidePart);
+  void convertTree(const PptxXmlNode* spTree, Context& cx, SlidePageRecord* page);
+  void convertChildren(const PptxXmlNode* tree, Context& cx, std::vector<std::unique_ptr<QbShape>>* out,
+                       int32_t depth);
+  std::unique_ptr<QbShape> convertShape(const PptxXmlNode* sp, Context& cx);
+  void readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* out);
+
+  OoxmlPackage* m_pPackage = nullptr;  // owned when m_bOwnsPackage
+  bool m_bOwnsPackage = false;
+  std::string m_presentationPart;
+  std::vector<std::string> m_slideIds;  // relationship ids in show order
+  int32_t m_nSlideW = 14400;
+  int32_t m_nSlideH = 10800;
+  std::unique_ptr<PptxXmlNode> m_presentation;
+  std::vector<std::unique_ptr<MasterInfo>> m_masters;
+  std::vector<std::unique_ptr<LayoutInfo>> m_layouts;
+  int32_t m_nCurrentSlide = 0;
+};
