@@ -8,6 +8,7 @@
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
+#include "graphics/shape/KrShapePaint.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpPaintViewport_p.h"
 #include "kwp/KwpTable.h"
@@ -178,4 +179,16 @@ void KwpNeighbours::layoutDrawTextLines(KwpView* view, KrPainter* painter, KwpFr
                                         const KrRect* /*clip*/) {
   // The painter's own clip bounds the lines drawn.
   KwpLayout::paintTextFrame(view, painter, KwpPaintViewport(), frame, true);
+}
+
+void KwpNeighbours::shapeDraw(KwpFrame* frame, KwpView* /*view*/, KrPainter* painter,
+                              const KrRect& deviceRect, bool /*plain*/) {
+  KrShape* shape = shapeOf(frame);
+  const KrViewport* vp = KwpPaintViewport();
+  if (shape == nullptr || painter == nullptr || vp == nullptr || !shape->isVisible()) return;
+  const KrRect& r = frame->m_rect;
+  ShapeDrawView drawView{static_cast<int16_t>(vp->dpiX), static_cast<int16_t>(vp->dpiY), vp->zoom, 0};
+  drawView.pPainter = painter;
+  shape->draw(&drawView, painter, KrRect(0, 0, r.right - r.left, r.bottom - r.top), deviceRect.left,
+              deviceRect.top, 0);
 }

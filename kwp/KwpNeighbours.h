@@ -127,8 +127,10 @@ class KwpNeighbours {
   virtual bool shapeTextInsets(const KwpFrame*, const KrRect& /*rect*/, int32_t* /*insets4*/) {
     return false;
   }
-  virtual void shapeDraw(KwpFrame*, KwpView*, KrPainter*, const KrRect& /*deviceRect*/,
-                         bool /*plain*/) {}
+  // The frame's shape through the shape painter, at the paint viewport's
+  // resolution and zoom; nothing for a frame without a drawable shape.
+  virtual void shapeDraw(KwpFrame* frame, KwpView* view, KrPainter* painter,
+                         const KrRect& deviceRect, bool plain);
   virtual void shapeDrawShadow(KwpFrame*, KwpView*, KrPainter*, const KrRect& /*deviceRect*/) {}
   virtual void shapeFillGrapAttr(const KwpFrame*, KwpGrapAttr*) {}
   virtual void shapeTakeOptionWord(KwpFrame* /*to*/, const KwpFrame* /*from*/) {}
