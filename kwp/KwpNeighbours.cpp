@@ -189,6 +189,8 @@ void KwpNeighbours::shapeDraw(KwpFrame* frame, KwpView* /*view*/, KrPainter* pai
   const KrRect& r = frame->m_rect;
   ShapeDrawView drawView{static_cast<int16_t>(vp->dpiX), static_cast<int16_t>(vp->dpiY), vp->zoom, 0};
   drawView.pPainter = painter;
-  shape->draw(&drawView, painter, KrRect(0, 0, r.right - r.left, r.bottom - r.top), deviceRect.left,
-              deviceRect.top, 0);
+  const KrRect box(0, 0, r.right - r.left, r.bottom - r.top);
+  // The outline is built for the zoom it is painted at.
+  shape->buildGeometry(box, drawView.zoom, drawView.resX, drawView.resY);
+  shape->draw(&drawView, painter, box, deviceRect.left, deviceRect.top, 0);
 }
