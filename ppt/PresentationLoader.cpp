@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
+#include "image/KrDib.h"
+#include "image/KrDibLoad.h"
+#include "common/KrHeap.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
@@ -18,6 +22,7 @@
 #include "officex/docx/DocxLoader.h"
 #include "officex/docx/DocxPackage.h"
 #include "ppt/pptx/PptxLoader.h"
+#include "xml_parser/OoxmlPackage.h"
 
 namespace {
 
@@ -134,6 +139,30 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
   }
 }
 
+// The picture part as an entry of the document's picture cache: its id, 0
+// when the part is missing or its bytes are no picture.
+uint32_t cachePicture(KwpDoc* doc, OoxmlPackage* package, const std::string& part) {
+  if (package == nullptr || part.empty()) return 0;
+  std::string name = part[0] == '/' ? part.substr(1) : part;
+  uint32_t size = 0;
+  uint8_t* bytes = package->loadPart(name.c_str(), &size);
+  if (bytes == nullptr) return 0;
+  const int32_t n = static_cast<int32_t>(size);
+  const int32_t kind = n > 0 ? KrDibDetectKind(bytes, n, n) : 0;
+  if (kind <= 0) {
+    KrFree(bytes);
+    return 0;
+  }
+  KrDib* entry = KrDibNew();
+  if (entry == nullptr) {
+    KrFree(bytes);
+    return 0;
+  }
+  // The entry owns the bytes from here on; the cache owns the entry.
+  entry->setSourceData(bytes, size, 0xFFFFFFFF, 0, 0);
+  return doc->m_pictures.get(entry, kind, 1, 1, nullptr);
+}
+
 KrShape* makeShape(const QbShape& s, const KrRect& rect) {
   int32_t preset = s.preset;
   if (s.kind == QbShape::kPicture || s.kind == QbShape::kGraphicFrame) preset = 1;
@@ -171,9 +200,34 @@ KrShape* makeShape(const QbShape& s, const KrRect& rect) {
   return shape;
 }
 
-void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, int32_t* made) {
+// Gives the shape its picture (a picture shape) or its picture fill.
+void attachPictures(KwpDoc* doc, OoxmlPackage* package, const QbShape& s, KrShape* shape,
+                    KwpFrame* frame) {
+  if (shape == nullptr) return;
+  if (s.kind == QbShape::kPicture) {
+    const uint32_t id = cachePicture(doc, package, s.pictureTarget);
+    if (id == 0) return;
+    shape->m_fill.reset(kFillNone);
+    shape->picture()->m_nPictureId = id;
+    shape->picture()->m_nMode = 0;
+    shape->preparePictures(&doc->m_pictures);
+    frame->m_nFlags1 = static_cast<uint8_t>(frame->m_nFlags1 | 0x80);
+  } else if (s.fill.kind == 4) {
+    const uint32_t id = cachePicture(doc, package, s.fill.pictureTarget);
+    if (id == 0) return;
+    shape->m_fill.reset(kFillPicture);
+    shape->m_fill.picture()->m_nPictureId = id;
+    shape->preparePictures(&doc->m_pictures);
+    frame->m_nFlags1 = static_cast<uint8_t>(frame->m_nFlags1 | 0x80);
+  }
+}
+
+void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, int32_t* made,
+              OoxmlPackage* package) {
   if (s.kind == QbShape::kGroup) {
-    for (const auto& m : static_cast<const QbGroup&>(s).members) addShape(doc, page, ring, *m, made);
+    for (const auto& m : static_cast<const QbGroup&>(s).members) {
+      addShape(doc, page, ring, *m, made, package);
+    }
     return;
   }
   if (s.hidden) return;
@@ -188,7 +242,9 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   f->m_nCreationPage = page->m_nPageNumber;
   f->m_nOrderKey = page->nextOrderKey();
   f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | kPresentationText);
-  f->setShapeFormat(makeShape(s, rect));
+  KrShape* shape = makeShape(s, rect);
+  f->setShapeFormat(shape);
+  attachPictures(doc, package, s, shape, f);
   f->setContent(f->createContent(kKwpFrameTextBox));
   for (int i = 0; i < 4; ++i) f->m_textInsets[i] = s.insets[i];
   f->m_nVertical = s.vertical ? 1 : 0;
@@ -198,8 +254,9 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   ++*made;
 }
 
-void addBackground(KwpDoc* doc, KwpPage* page, const QbFill& fill) {
-  if (fill.kind == 0 || fill.colour == kQbNoColour || page->secondRing() == nullptr) return;
+void addBackground(KwpDoc* doc, KwpPage* page, const QbFill& fill, OoxmlPackage* package) {
+  if (fill.kind == 0 || page->secondRing() == nullptr) return;
+  if (fill.kind != 4 && fill.colour == kQbNoColour) return;
   QbShape bg;
   bg.rect = KrRect(0, 0, page->getWidth(), page->getHeight());
   bg.fill = fill;
@@ -207,7 +264,9 @@ void addBackground(KwpDoc* doc, KwpPage* page, const QbFill& fill) {
   KwpFrame* f = doc->createFrame(kKwpFrameTextBox);
   f->m_rect = bg.rect;
   f->setPage(page, 0);
-  f->setShapeFormat(makeShape(bg, bg.rect));
+  KrShape* shape = makeShape(bg, bg.rect);
+  f->setShapeFormat(shape);
+  attachPictures(doc, package, bg, shape, f);
   f->setContent(f->createContent(kKwpFrameTextBox));
   page->secondRing()->insertByOrder(f, kKwpOrderAppend);
 }
@@ -250,12 +309,12 @@ int32_t PresentationLoader::openEncrypted(const char* path) {
 }
 
 int32_t PresentationLoader::buildPage(KwpDoc* doc, const SlidePageRecord& record, KwpPage* page,
-                                      KwpFrameList* ring) {
+                                      KwpFrameList* ring, OoxmlPackage* package) {
   if (doc == nullptr || page == nullptr || ring == nullptr) return 0;
   sizePage(page, record);
-  addBackground(doc, page, record.background);
+  addBackground(doc, page, record.background, package);
   int32_t made = 0;
-  for (const auto& s : record.shapes) addShape(doc, page, ring, *s, &made);
+  for (const auto& s : record.shapes) addShape(doc, page, ring, *s, &made, package);
   return made;
 }
 
@@ -275,7 +334,7 @@ int32_t PresentationLoader::masterPageIndex(KwpDoc* doc, const std::string& key,
       doc->m_printPages.renumber(1);
       index = at + 1;
       page->m_nPageNumber = index;
-      buildPage(doc, *record, page, &doc->m_masterFrames);
+      buildPage(doc, *record, page, &doc->m_masterFrames, m_pptx->package());
       if (layout) {
         page->m_nMasterIndex = masterPageIndex(doc, masterKey, false, std::string());
         if (record->showMasterShapes) page->m_nPageFlags |= KwpPage::kFollowsMaster;
@@ -310,7 +369,7 @@ bool PresentationLoader::loadUpTo(KwpDoc* doc, int32_t pageLimit) {
     page->m_nMasterIndex = masterPageIndex(doc, layoutKey, true, masterKey);
     if (page->m_nMasterIndex > 0) page->m_nPageFlags |= KwpPage::kMasterLink;
     if (record->showMasterShapes) page->m_nPageFlags |= KwpPage::kFollowsMaster;
-    buildPage(doc, *record, page, &doc->m_floatFrames);
+    buildPage(doc, *record, page, &doc->m_floatFrames, m_pptx->package());
     ++m_nNextSlide;
   }
   return true;

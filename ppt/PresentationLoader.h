@@ -15,6 +15,7 @@
 class KwpDoc;
 class KwpFrameList;
 class KwpPage;
+class OoxmlPackage;
 class PptxLoader;
 
 class PresentationLoader : public KwpObject {
@@ -41,8 +42,9 @@ class PresentationLoader : public KwpObject {
   // Makes the frames of a page record on a page; frames go to the ring
   // (slide frames to the document's floating frames, layout and master
   // frames to its master frames). The number of frames made.
+  // Pictures are read from the package (null: pictures stay empty frames).
   static int32_t buildPage(KwpDoc* doc, const SlidePageRecord& record, KwpPage* page,
-                           KwpFrameList* ring);
+                           KwpFrameList* ring, OoxmlPackage* package);
 
  private:
   // The master-list index of a layout or master, built on first use; 0 when
