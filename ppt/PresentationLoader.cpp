@@ -181,7 +181,17 @@ KrShape* makeShape(const QbShape& s, const KrRect& rect) {
     shape->setAdjustValues(adjust);
   }
   const QbFill& fill = s.fill;
-  if ((fill.kind == 1 || fill.kind == 3) && fill.colour != kQbNoColour) {
+  if (fill.kind == 3 && fill.stops.size() >= 2) {
+    shape->m_fill.reset(kFillGradient);
+    for (const QbFill::Stop& stop : fill.stops) {
+      shape->m_fill.addGradientStop(static_cast<uint8_t>(stop.position), stop.colour, 0, 0);
+    }
+    // An angled linear gradient along the fill's angle.
+    shape->m_fill.m_nGradientStyle = 60;
+    shape->m_fill.m_nAngle = fill.angle;
+    shape->m_fill.m_crColor = fill.colour;
+    shape->m_fill.m_crBackColor = fill.colour2;
+  } else if ((fill.kind == 1 || fill.kind == 3) && fill.colour != kQbNoColour) {
     shape->m_fill.reset(kFillSolid);
     shape->m_fill.setColor(fill.colour);
     shape->m_fill.m_nAlpha = fill.alpha;

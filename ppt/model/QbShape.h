@@ -49,6 +49,11 @@ struct QbFill {
   uint32_t colour = kQbNoColour;
   uint32_t colour2 = kQbNoColour;
   int32_t angle = 0;  // gradient angle, degrees
+  struct Stop {
+    int32_t position;  // 0..100
+    uint32_t colour;
+  };
+  std::vector<Stop> stops;  // gradient stops in order
   int32_t alpha = 255;
   std::string pictureTarget;  // the package part of a picture fill
 };

@@ -190,6 +190,24 @@ struct PptxLoader::Context {
     return false;
   }
 
+  void gradient(const PptxXmlNode* grad, QbFill* out) const {
+    const PptxXmlNode* list = grad != nullptr ? grad->child("gsLst") : nullptr;
+    if (list == nullptr) return;
+    out->stops.clear();
+    for (const auto& gs : list->children) {
+      uint32_t c = kQbNoColour;
+      if (gs->name != "gs" || !colour(gs.get(), &c)) continue;
+      out->stops.push_back(QbFill::Stop{clampInt(gs->attrInt("pos", 0) / 1000, 0, 100), c});
+    }
+    if (out->stops.empty()) return;
+    out->kind = 3;
+    out->colour = out->stops.front().colour;
+    out->colour2 = out->stops.back().colour;
+    if (const PptxXmlNode* lin = grad->child("lin")) {
+      out->angle = static_cast<int32_t>((lin->attrInt("ang", 0) / 60000) % 360);
+    }
+  }
+
   KrRect place(int64_t x, int64_t y, int64_t cx, int64_t cy) const {
     const double l = offX + x * scaleX, t = offY + y * scaleY;
     const double r = l + cx * scaleX, b = t + cy * scaleY;
@@ -572,16 +590,7 @@ void PptxLoader::readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* ou
         out->colour = c;
       }
     } else if (const PptxXmlNode* grad = pr->child("gradFill")) {
-      const PptxXmlNode* list = grad->child("gsLst");
-      if (list != nullptr && !list->children.empty()) {
-        uint32_t first = kQbNoColour, last = kQbNoColour;
-        cx.colour(list->children.front().get(), &first);
-        cx.colour(list->children.back().get(), &last);
-        out->kind = 3;
-        out->colour = first;
-        out->colour2 = last;
-        if (const PptxXmlNode* lin = grad->child("lin")) out->angle = static_cast<int32_t>(lin->attrInt("ang", 0) / 60000);
-      }
+      cx.gradient(grad, out);
     } else if (const PptxXmlNode* blip = pr->path("blipFill/blip")) {
       const char* rid = blip->attrQualified("r:embed");
       if (rid != nullptr) {
@@ -681,16 +690,7 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       }
     } else if (const PptxXmlNode* grad = spPr->child("gradFill")) {
       fillGiven = true;
-      const PptxXmlNode* list = grad->child("gsLst");
-      if (list != nullptr && !list->children.empty()) {
-        uint32_t first = kQbNoColour, last = kQbNoColour;
-        cx.colour(list->children.front().get(), &first);
-        cx.colour(list->children.back().get(), &last);
-        shape->fill.kind = 3;
-        shape->fill.colour = first;
-        shape->fill.colour2 = last;
-        if (const PptxXmlNode* lin = grad->child("lin")) shape->fill.angle = static_cast<int32_t>(lin->attrInt("ang", 0) / 60000);
-      }
+      cx.gradient(grad, &shape->fill);
     } else if (const PptxXmlNode* blip = spPr->path("blipFill/blip")) {
       fillGiven = true;
       if (const char* rid = blip->attrQualified("r:embed")) {
