@@ -1,0 +1,235 @@
+// The PPTX reader on small decks built by the test: group transforms,
+// placeholder inheritance, markup compatibility, numbering, fields, colours
+// through the master's theme, and hostile parts (deep groups, odd slide
+// sizes, a missing master, targets outside the package).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/KrTestHeap.h"
+#include "ppt/pptx/PptxLoader.h"
+#include "tests/ppt/PptxTestDeck.h"
+
+namespace {
+
+std::string sp(const std::string& inner, int id = 3, const std::string& nvPr = "") {
+  return "<p:sp><p:nvSpPr><p:cNvPr id='" + std::to_string(id) + "' name='s'/><p:cNvSpPr/><p:nvPr>" + nvPr +
+         "</p:nvPr></p:nvSpPr>" + inner + "</p:sp>";
+}
+
+std::string xfrm(long x, long y, long cx, long cy) {
+  return "<a:xfrm><a:off x='" + std::to_string(x) + "' y='" + std::to_string(y) + "'/><a:ext cx='" +
+         std::to_string(cx) + "' cy='" + std::to_string(cy) + "'/></a:xfrm>";
+}
+
+std::string text(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+class PptxFixtureTest : public KrTestHeap {
+ protected:
+  std::unique_ptr<SlidePageRecord> load(PptxTestDeck& deck, const char* name) {
+    m_reader = std::make_unique<PptxLoader>();
+    if (m_reader->open(deck.write(name).c_str()) != 1) return nullptr;
+    return m_reader->loadSlide(1, &m_layout, &m_master);
+  }
+  void TearDown() override {
+    m_reader.reset();
+    KrTestHeap::TearDown();
+  }
+  std::unique_ptr<PptxLoader> m_reader;
+  std::string m_layout, m_master;
+};
+
+}  // namespace
+
+TEST_F(PptxFixtureTest, GroupMembersMapThroughTheGroupTransform) {
+  // The group draws child space (0,0)-(1000000,1000000) into (914400,914400)
+  // sized 457200 square: half size, moved by one inch.
+  PptxTestDeck deck(
+      "<p:grpSp><p:nvGrpSpPr><p:cNvPr id='9' name='g'/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+      "<p:grpSpPr><a:xfrm><a:off x='914400' y='914400'/><a:ext cx='457200' cy='457200'/>"
+      "<a:chOff x='0' y='0'/><a:chExt cx='914400' cy='914400'/></a:xfrm></p:grpSpPr>" +
+      sp("<p:spPr>" + xfrm(0, 0, 914400, 914400) + "</p:spPr>") +
+      sp("<p:spPr>" + xfrm(457200, 457200, 457200, 457200) + "</p:spPr>", 4) + "</p:grpSp>");
+  auto record = load(deck, "group.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  ASSERT_EQ(record->shapes[0]->kind, QbShape::kGroup);
+  const auto& members = static_cast<QbGroup&>(*record->shapes[0]).members;
+  ASSERT_EQ(members.size(), 2u);
+  struct Case {
+    int32_t l, t, r, b;
+  } expected[] = {{1440, 1440, 2160, 2160}, {1800, 1800, 2160, 2160}};
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(members[i]->rect.left, expected[i].l) << i;
+    EXPECT_EQ(members[i]->rect.top, expected[i].t) << i;
+    EXPECT_EQ(members[i]->rect.right, expected[i].r) << i;
+    EXPECT_EQ(members[i]->rect.bottom, expected[i].b) << i;
+  }
+}
+
+TEST_F(PptxFixtureTest, TitlePlaceholderTakesLayoutPlaceAndMasterStyle) {
+  PptxTestDeck deck(sp("<p:spPr/><p:txBody><a:bodyPr/><a:p><a:r><a:t>Title</a:t></a:r></a:p></p:txBody>", 3,
+                       "<p:ph type='title'/>"));
+  auto record = load(deck, "title.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  const QbShape& s = *record->shapes[0];
+  EXPECT_EQ(s.rect.left, 1440);
+  EXPECT_EQ(s.rect.top, 720);
+  EXPECT_EQ(s.rect.right, 1440 + 11520);
+  EXPECT_EQ(s.rect.bottom, 720 + 1800);
+  ASSERT_EQ(s.paragraphs.size(), 1u);
+  EXPECT_EQ(s.paragraphs[0].align, 2);
+  ASSERT_EQ(s.paragraphs[0].runs.size(), 1u);
+  EXPECT_EQ(s.paragraphs[0].runs[0].size, 4400);
+  EXPECT_EQ(text(s.paragraphs[0].runs[0].text), "Title");
+  EXPECT_FALSE(m_layout.empty());
+  EXPECT_FALSE(m_master.empty());
+}
+
+TEST_F(PptxFixtureTest, ColoursResolveThroughTheMastersTheme) {
+  PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) +
+                       "<a:solidFill><a:schemeClr val='accent2'/></a:solidFill>"
+                       "<a:ln w='12700'><a:solidFill><a:srgbClr val='00FF00'/></a:solidFill></a:ln></p:spPr>"
+                       "<p:txBody><a:bodyPr anchor='ctr' lIns='0'/><a:p><a:r><a:rPr sz='1200' b='1'>"
+                       "<a:solidFill><a:schemeClr val='tx1'/></a:solidFill></a:rPr><a:t>x</a:t></a:r></a:p></p:txBody>"));
+  auto record = load(deck, "colours.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  const QbShape& s = *record->shapes[0];
+  EXPECT_EQ(s.fill.kind, 1);
+  EXPECT_EQ(s.fill.colour, 0x4D50C0u);  // C0504D as 0x00BBGGRR
+  EXPECT_TRUE(s.line.visible);
+  EXPECT_EQ(s.line.colour, 0x00FF00u);
+  EXPECT_EQ(s.line.width, 12700);
+  EXPECT_EQ(s.anchor, 1);
+  EXPECT_EQ(s.insets[0], 0);
+  EXPECT_EQ(s.insets[1], 72);
+  ASSERT_EQ(s.paragraphs.size(), 1u);
+  EXPECT_TRUE(s.paragraphs[0].runs[0].bold);
+  EXPECT_EQ(s.paragraphs[0].runs[0].colour, 0u);
+  // The master's background, through its theme.
+  auto master = m_reader->loadMaster(m_master);
+  ASSERT_NE(master, nullptr);
+  EXPECT_EQ(master->background.kind, 1);
+  EXPECT_EQ(master->background.colour, 0x302010u);
+}
+
+TEST_F(PptxFixtureTest, AutomaticNumbersCountPerLevelAndRestart) {
+  std::string paras;
+  const char* rows[] = {"0", "0", "1", "0"};
+  for (const char* level : rows) {
+    paras += std::string("<a:p><a:pPr lvl='") + level +
+             "'><a:buAutoNum type='arabicPeriod'/></a:pPr><a:r><a:t>t</a:t></a:r></a:p>";
+  }
+  paras += "<a:p><a:pPr><a:buNone/></a:pPr><a:r><a:t>plain</a:t></a:r></a:p>";
+  paras += "<a:p><a:pPr><a:buAutoNum type='romanUcParenR' startAt='3'/></a:pPr><a:r><a:t>t</a:t></a:r></a:p>";
+  paras += "<a:p><a:pPr><a:buChar char='-'/></a:pPr><a:r><a:t>t</a:t></a:r></a:p>";
+  PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "</p:spPr><p:txBody><a:bodyPr/>" + paras +
+                       "</p:txBody>"));
+  auto record = load(deck, "numbers.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  const auto& p = record->shapes[0]->paragraphs;
+  ASSERT_EQ(p.size(), 7u);
+  const char* expected[] = {"1.", "2.", "1.", "3.", "", "III)", "-"};
+  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(text(p[i].bullet), expected[i]) << i;
+}
+
+TEST_F(PptxFixtureTest, SlideNumberFieldShowsTheSlidesNumber) {
+  PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) +
+                       "</p:spPr><p:txBody><a:bodyPr/><a:p><a:fld id='{1}' type='slidenum'><a:t>&lt;#&gt;</a:t>"
+                       "</a:fld></a:p></p:txBody>"));
+  auto record = load(deck, "field.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  ASSERT_EQ(record->shapes[0]->paragraphs[0].runs.size(), 1u);
+  EXPECT_EQ(text(record->shapes[0]->paragraphs[0].runs[0].text), "1");
+}
+
+TEST_F(PptxFixtureTest, AlternateContentReadsOneBranch) {
+  const std::string shape = sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "</p:spPr>");
+  PptxTestDeck deck("<mc:AlternateContent xmlns:mc='http://schemas.openxmlformats.org/markup-compatibility/2006'>"
+                    "<mc:Choice Requires='p14'>" + shape + "</mc:Choice><mc:Choice Requires='p15'>" + shape +
+                    "</mc:Choice><mc:Fallback>" + shape + "</mc:Fallback></mc:AlternateContent>");
+  auto record = load(deck, "alternate.pptx");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->shapes.size(), 1u);
+}
+
+TEST_F(PptxFixtureTest, DeepGroupsDoNotOverflowTheStack) {
+  std::string tree;
+  for (int i = 0; i < 10000; ++i) tree += "<p:grpSp><p:grpSpPr/>";
+  tree += sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "</p:spPr>");
+  for (int i = 0; i < 10000; ++i) tree += "</p:grpSp>";
+  PptxTestDeck deck(tree);
+  auto record = load(deck, "deep.pptx");
+  // The slide reads (its innermost shapes are past the tree's depth), and
+  // nothing deeper than the group cap is kept.
+  ASSERT_NE(record, nullptr);
+  int depth = 0;
+  const QbShape* at = record->shapes.empty() ? nullptr : record->shapes[0].get();
+  while (at != nullptr && at->kind == QbShape::kGroup) {
+    ++depth;
+    const auto& m = static_cast<const QbGroup*>(at)->members;
+    at = m.empty() ? nullptr : m[0].get();
+  }
+  EXPECT_LE(depth, 65);
+}
+
+TEST_F(PptxFixtureTest, OddSlideSizesFallBackToTheDefault) {
+  const char* sizes[] = {"cx='0' cy='0'", "cx='2147483648' cy='2147483648'", "cx='-5' cy='914400'",
+                         "cx='junk' cy='1'"};
+  for (const char* size : sizes) {
+    PptxTestDeck deck("", size);
+    PptxLoader reader;
+    ASSERT_EQ(reader.open(deck.write("size.pptx").c_str()), 1) << size;
+    EXPECT_EQ(reader.slideWidth(), 14400) << size;
+    EXPECT_EQ(reader.slideHeight(), 10800) << size;
+  }
+  PptxTestDeck wide("", "cx='12192000' cy='6858000'");
+  PptxLoader reader;
+  ASSERT_EQ(reader.open(wide.write("wide.pptx").c_str()), 1);
+  EXPECT_EQ(reader.slideWidth(), 19200);
+}
+
+TEST_F(PptxFixtureTest, MissingMasterAndEscapingTargetsLeaveThePlainSlide) {
+  {
+    PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 914400, 914400) + "</p:spPr>"));
+    deck.parts.erase("ppt/slideMasters/slideMaster1.xml");
+    auto record = load(deck, "nomaster.pptx");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->shapes.size(), 1u);
+    EXPECT_TRUE(m_master.empty());
+  }
+  {
+    PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 914400, 914400) + "</p:spPr>"));
+    deck.parts["ppt/slides/_rels/slide1.xml.rels"] =
+        PptxTestDeck::rels({{"rId1", "slideLayout", "../../../../etc/passwd"}});
+    auto record = load(deck, "escape.pptx");
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(m_layout.empty());
+    EXPECT_EQ(record->shapes.size(), 1u);
+  }
+  {
+    // A slide part that is not XML: an empty page, not a failure.
+    PptxTestDeck deck("");
+    deck.parts["ppt/slides/slide1.xml"] = "<p:sld><unclosed>";
+    auto record = load(deck, "broken.pptx");
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->shapes.empty());
+  }
+}
+
+TEST_F(PptxFixtureTest, NotAPresentationPackage) {
+  PptxTestDeck deck("");
+  deck.parts["_rels/.rels"] = PptxTestDeck::rels({{"rId1", "officeDocument", "word/document.xml"}});
+  PptxLoader reader;
+  EXPECT_EQ(reader.open(deck.write("word.pptx").c_str()), -4);
+  EXPECT_EQ(reader.slideCount(), 0);
+  EXPECT_EQ(reader.loadSlide(1, nullptr, nullptr), nullptr);
+}
