@@ -369,7 +369,8 @@ int32_t KwpDoc::openPresentation(const char* path, int32_t page) {
     return 0;
   }
   m_pPresentationLoader = loader;
-  if (!Readers().presentationLoad(loader, this, limitAfter(page, 1))) {
+  // The first call builds the requested slide; later calls go on from there.
+  if (!Readers().presentationLoad(loader, this, page < 1 ? 1 : page)) {
     delete m_pPresentationLoader;
     m_pPresentationLoader = nullptr;
     if (m_nLoadStatus == 1) m_nLoadStatus = engineStatus() < 0 ? engineStatus() : -2;
@@ -414,8 +415,10 @@ int32_t KwpDoc::continueLoading(int32_t page) {
   if ((m_flags[3] & 0x40) != 0) page = getPageCount() + 1;
   int32_t limit = limitAfter(page, 6);
   if (m_nDocType == kKwpDocPpt || m_nDocType == kKwpDocPptx) {
+    // One more slide a call, or as far as the page asked for.
     KwpObject* loader = m_pPresentationLoader;
-    if (loader == nullptr || !Readers().presentationLoad(loader, this, limit)) return 0;
+    const int32_t upTo = std::max(page, getPageCount() + 1);
+    if (loader == nullptr || !Readers().presentationLoad(loader, this, upTo)) return 0;
     if (Readers().presentationIsComplete(loader)) {
       m_state[1] |= 0x01;
       delete m_pPresentationLoader;
