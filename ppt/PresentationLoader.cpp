@@ -220,6 +220,15 @@ void attachPictures(KwpDoc* doc, OoxmlPackage* package, const QbShape& s, KrShap
     shape->m_fill.reset(kFillNone);
     shape->picture()->m_nPictureId = id;
     shape->picture()->m_nMode = 0;
+    if (s.crop[0] != 0 || s.crop[1] != 0 || s.crop[2] != 0 || s.crop[3] != 0) {
+      KrCropRect crop{};
+      crop.set = 1;
+      crop.left = s.crop[0] / 100000.0;
+      crop.top = s.crop[1] / 100000.0;
+      crop.right = s.crop[2] / 100000.0;
+      crop.bottom = s.crop[3] / 100000.0;
+      shape->picture()->setCrop(&crop);
+    }
     shape->preparePictures(&doc->m_pictures);
     frame->m_nFlags1 = static_cast<uint8_t>(frame->m_nFlags1 | 0x80);
   } else if (s.fill.kind == 4) {

@@ -25,6 +25,7 @@ struct SlideTextRun {
   uint32_t colour = 0x000000;
   std::string latinFont;
   std::string eastAsianFont;
+  bool hyperlink = false;  // the run is a link's text
 };
 
 struct SlideParagraph {
@@ -97,6 +98,11 @@ class QbShape {
   bool vertical = false;
   // Pictures.
   std::string pictureTarget;  // the image part in the package
+  // The picture's source rectangle: thousandths of a percent cut from each
+  // side (left, top, right, bottom).
+  int32_t crop[4] = {};
+  // Normal autofit: the text's font scale (thousandths of a percent).
+  int32_t fontScale = 100000;
 };
 
 class QbGroup : public QbShape {

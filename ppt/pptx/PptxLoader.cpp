@@ -404,6 +404,7 @@ void applyRunPropsImpl(const PptxXmlNode* rPr, const std::function<bool(const Pp
   if (const PptxXmlNode* ea = rPr->child("ea")) {
     if (const char* face = ea->attr("typeface")) run->eastAsianFont = face;
   }
+  if (rPr->child("hlinkClick") != nullptr) run->hyperlink = true;
 }
 
 int32_t spacingOf(const PptxXmlNode* holder, int32_t* points) {
@@ -747,6 +748,10 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
 
   // Pictures.
   if (shape->kind == QbShape::kPicture) {
+    if (const PptxXmlNode* src = sp->path("blipFill/srcRect")) {
+      static const char* const kSides[4] = {"l", "t", "r", "b"};
+      for (int i = 0; i < 4; ++i) shape->crop[i] = clampInt(src->attrInt(kSides[i], 0), -1000000, 99000);
+    }
     if (const PptxXmlNode* blip = sp->path("blipFill/blip")) {
       if (const char* rid = blip->attrQualified("r:embed")) {
         KrString target;
@@ -775,6 +780,9 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
     }
     if (const char* wrap = body->attr("wrap")) shape->wrap = std::strcmp(wrap, "none") != 0;
     if (const char* vert = body->attr("vert")) shape->vertical = std::strcmp(vert, "horz") != 0;
+    if (const PptxXmlNode* fit = body->child("normAutofit")) {
+      shape->fontScale = clampInt(fit->attrInt("fontScale", 100000), 1000, 100000);
+    }
   }
   if (txBody == nullptr) return shape;
 
@@ -825,6 +833,17 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       if (rn->name == "r" || rn->name == "fld") {
         SlideTextRun run = defaults;
         applyRunPropsImpl(rn->child("rPr"), colour, &run);
+        if (run.hyperlink) {
+          // Link text shows in the theme's hyperlink colour, underlined,
+          // unless the run gives its own colour.
+          const PptxXmlNode* rPr = rn->child("rPr");
+          uint32_t link;
+          if ((rPr == nullptr || rPr->child("solidFill") == nullptr) && cx.theme != nullptr &&
+              cx.theme->schemeColour("hlink", &link)) {
+            run.colour = link;
+          }
+          if (rPr == nullptr || rPr->attr("u") == nullptr) run.underline = true;
+        }
         const PptxXmlNode* t = rn->child("t");
         std::string text = t != nullptr ? t->text : std::string();
         if (rn->name == "fld") {
@@ -842,6 +861,12 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
         run.text = u"\v";
         para.runs.push_back(std::move(run));
       }
+    }
+    if (shape->fontScale != 100000) {
+      for (SlideTextRun& r : para.runs) {
+        r.size = static_cast<int32_t>(static_cast<int64_t>(r.size) * shape->fontScale / 100000);
+      }
+      defaults.size = static_cast<int32_t>(static_cast<int64_t>(defaults.size) * shape->fontScale / 100000);
     }
     para.endRun = defaults;
     applyRunPropsImpl(pn->child("endParaRPr"), colour, &para.endRun);

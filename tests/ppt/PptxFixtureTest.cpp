@@ -233,3 +233,37 @@ TEST_F(PptxFixtureTest, NotAPresentationPackage) {
   EXPECT_EQ(reader.slideCount(), 0);
   EXPECT_EQ(reader.loadSlide(1, nullptr, nullptr), nullptr);
 }
+
+TEST_F(PptxFixtureTest, LinksAutofitAndCropsReachTheRecord) {
+  PptxTestDeck deck(
+      sp("<p:spPr>" + xfrm(0, 0, 100, 100) +
+         "</p:spPr><p:txBody><a:bodyPr><a:normAutofit fontScale='50000'/></a:bodyPr><a:p>"
+         "<a:r><a:rPr sz='2000'><a:hlinkClick r:id='rId9'/></a:rPr><a:t>link</a:t></a:r>"
+         "<a:r><a:rPr sz='2000' u='none'><a:solidFill><a:srgbClr val='FF0000'/></a:solidFill>"
+         "<a:hlinkClick r:id='rId9'/></a:rPr><a:t>own</a:t></a:r></a:p></p:txBody>") +
+      "<p:pic><p:nvPicPr><p:cNvPr id='7' name='p'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>"
+      "<a:blip r:embed='rId5'/><a:srcRect l='10000' t='20000' r='-5000'/></p:blipFill><p:spPr>" +
+      xfrm(0, 0, 100, 100) + "</p:spPr></p:pic>");
+  auto record = load(deck, "links.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 2u);
+  const auto& runs = record->shapes[0]->paragraphs[0].runs;
+  ASSERT_EQ(runs.size(), 2u);
+  struct Row {
+    uint32_t colour;
+    bool underline;
+    int32_t size;
+  } rows[] = {{0xFF0000u, true, 1000}, {0x0000FFu, false, 1000}};
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE(runs[i].hyperlink) << i;
+    EXPECT_EQ(runs[i].colour, rows[i].colour) << i;
+    EXPECT_EQ(runs[i].underline, rows[i].underline) << i;
+    EXPECT_EQ(runs[i].size, rows[i].size) << i;
+  }
+  const QbShape& pic = *record->shapes[1];
+  EXPECT_EQ(pic.kind, QbShape::kPicture);
+  EXPECT_EQ(pic.crop[0], 10000);
+  EXPECT_EQ(pic.crop[1], 20000);
+  EXPECT_EQ(pic.crop[2], -5000);
+  EXPECT_EQ(pic.crop[3], 0);
+}
