@@ -522,6 +522,53 @@ std::u16string numberText(const std::string& scheme, int32_t n) {
 
 }  // namespace
 
+namespace {
+
+// Turns and mirrors a group's members about the group's centre: each
+// member's centre moves, its own rotation and flips change with the group.
+void turnMember(QbShape* m, double cx, double cy, double cosA, double sinA, int32_t rotation,
+                bool flipH, bool flipV) {
+  if (m->kind == QbShape::kGroup) {
+    for (auto& child : static_cast<QbGroup*>(m)->members) {
+      turnMember(child.get(), cx, cy, cosA, sinA, rotation, flipH, flipV);
+    }
+    return;
+  }
+  const double w = static_cast<double>(m->rect.right) - m->rect.left;
+  const double h = static_cast<double>(m->rect.bottom) - m->rect.top;
+  double x = (static_cast<double>(m->rect.left) + m->rect.right) / 2 - cx;
+  double y = (static_cast<double>(m->rect.top) + m->rect.bottom) / 2 - cy;
+  if (flipH) x = -x;
+  if (flipV) y = -y;
+  const double rx = x * cosA - y * sinA + cx;
+  const double ry = x * sinA + y * cosA + cy;
+  auto clamp = [](double v) {
+    return static_cast<int32_t>(std::llround(v > 2147483000.0 ? 2147483000.0 : v < -2147483000.0 ? -2147483000.0 : v));
+  };
+  m->rect = KrRect(clamp(rx - w / 2), clamp(ry - h / 2), clamp(rx + w / 2), clamp(ry + h / 2));
+  if (flipH) {
+    m->flipH = !m->flipH;
+    m->rotation = (360 - m->rotation) % 360;
+  }
+  if (flipV) {
+    m->flipV = !m->flipV;
+    m->rotation = (360 - m->rotation) % 360;
+  }
+  m->rotation = (m->rotation + rotation) % 360;
+}
+
+}  // namespace
+
+void PptxLoader::turnMembers(QbGroup* group, const KrRect& rect, int32_t rotation, bool flipH,
+                             bool flipV) {
+  if (group == nullptr || (rotation == 0 && !flipH && !flipV)) return;
+  const double kPi = 3.14159265358979323846;
+  const double a = rotation * kPi / 180.0;
+  const double cx = (static_cast<double>(rect.left) + rect.right) / 2;
+  const double cy = (static_cast<double>(rect.top) + rect.bottom) / 2;
+  for (auto& m : group->members) turnMember(m.get(), cx, cy, std::cos(a), std::sin(a), rotation, flipH, flipV);
+}
+
 void PptxLoader::convertTree(const PptxXmlNode* spTree, Context& cx, SlidePageRecord* page) {
   if (spTree == nullptr) return;
   convertChildren(spTree, cx, &page->shapes, 0);
@@ -569,6 +616,16 @@ void PptxLoader::convertChildren(const PptxXmlNode* tree, Context& cx,
         continue;
       }
       convertChildren(node, inner, &group->members, depth + 1);
+      if (xfrm != nullptr && xfrm->child("off") != nullptr && xfrm->child("ext") != nullptr) {
+        const PptxXmlNode* off = xfrm->child("off");
+        const PptxXmlNode* ext = xfrm->child("ext");
+        group->rect = cx.place(off->attrInt("x", 0), off->attrInt("y", 0), ext->attrInt("cx", 0),
+                               ext->attrInt("cy", 0));
+        group->rotation = static_cast<int32_t>(((xfrm->attrInt("rot", 0) / 60000) % 360 + 360) % 360);
+        group->flipH = xfrm->attrBool("flipH", false);
+        group->flipV = xfrm->attrBool("flipV", false);
+        turnMembers(group.get(), group->rect, group->rotation, group->flipH, group->flipV);
+      }
       if (!group->members.empty()) out->push_back(std::move(group));
       continue;
     }

@@ -43,6 +43,11 @@ class PptxLoader {
   std::unique_ptr<SlidePageRecord> loadLayout(const std::string& key);
   std::unique_ptr<SlidePageRecord> loadMaster(const std::string& key);
 
+  // Turns and mirrors a group's members (page twips) about the group's
+  // centre by the group's rotation (degrees, clockwise) and flips.
+  static void turnMembers(QbGroup* group, const KrRect& rect, int32_t rotation, bool flipH,
+                          bool flipV);
+
   // The EMU length as twips (× 1440 / 914400, half away from zero).
   static int32_t emuToTwips(int64_t emu);
 

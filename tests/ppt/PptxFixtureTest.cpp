@@ -267,3 +267,33 @@ TEST_F(PptxFixtureTest, LinksAutofitAndCropsReachTheRecord) {
   EXPECT_EQ(pic.crop[2], -5000);
   EXPECT_EQ(pic.crop[3], 0);
 }
+
+TEST_F(PptxFixtureTest, TurnedAndMirroredGroupsMoveTheirMembers) {
+  // A member to the right of the group's centre.
+  struct Case {
+    int32_t rotation;
+    bool flipH, flipV;
+    int32_t left, top;  // the member's new corner
+    int32_t memberRotation;
+    bool memberFlipH;
+  } cases[] = {
+      {0, false, false, 300, 0, 0, false},    // unchanged
+      {90, false, false, -100, 400, 90, false},  // right of centre turns to below it
+      {180, false, false, -500, 0, 180, false},
+      {0, true, false, -500, 0, 0, true},  // mirrored to the left
+  };
+  for (const Case& c : cases) {
+    QbGroup group;
+    auto member = std::make_unique<QbShape>();
+    member->rect = KrRect(300, 0, 500, 200);  // centre (400, 100)
+    group.members.push_back(std::move(member));
+    // The group's centre is (0, 100).
+    PptxLoader::turnMembers(&group, KrRect(-600, -500, 600, 700), c.rotation, c.flipH, c.flipV);
+    const QbShape& m = *group.members[0];
+    EXPECT_EQ(m.rect.left, c.left) << c.rotation;
+    EXPECT_EQ(m.rect.top, c.top) << c.rotation;
+    EXPECT_EQ(m.rect.right - m.rect.left, 200) << c.rotation;
+    EXPECT_EQ(m.rotation, c.memberRotation) << c.rotation;
+    EXPECT_EQ(m.flipH, c.memberFlipH) << c.rotation;
+  }
+}
