@@ -267,6 +267,10 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   f->setContent(f->createContent(kKwpFrameTextBox));
   for (int i = 0; i < 4; ++i) f->m_textInsets[i] = s.insets[i];
   f->m_nVertical = s.vertical ? 1 : 0;
+  if (s.growsWithText) {
+    f->m_nAutoSize = 1;
+    f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x10);
+  }
   fillLines(doc, f, s);
   ring->insertByOrder(f, kKwpOrderAppend);
   f->ensureStamp();

@@ -95,6 +95,7 @@ class QbShape {
   int32_t insets[4] = {144, 72, 144, 72};  // left, top, right, bottom, twips
   int32_t anchor = 0;                      // 0 top, 1 middle, 2 bottom
   bool wrap = true;
+  bool growsWithText = false;  // the box fits its text (spAutoFit)
   bool vertical = false;
   // Pictures.
   std::string pictureTarget;  // the image part in the package

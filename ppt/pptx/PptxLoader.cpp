@@ -837,6 +837,10 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
     }
     if (const char* wrap = body->attr("wrap")) shape->wrap = std::strcmp(wrap, "none") != 0;
     if (const char* vert = body->attr("vert")) shape->vertical = std::strcmp(vert, "horz") != 0;
+    if (body->child("spAutoFit") != nullptr) shape->growsWithText = true;
+    if (body->child("noAutofit") != nullptr || body->child("normAutofit") != nullptr) {
+      shape->growsWithText = false;
+    }
     if (const PptxXmlNode* fit = body->child("normAutofit")) {
       shape->fontScale = clampInt(fit->attrInt("fontScale", 100000), 1000, 100000);
     }
