@@ -10,6 +10,7 @@
 #include "common/KrHeap.h"
 #include "font/FontEngine.h"
 #include "platform/BSettings.h"
+#include "ppt/PptLoadEntry.h"
 #include "storage/KrDecryptContext.h"
 #include "viewer/DocLoadSession.h"
 #include "viewer/KrDispatcherPosts_p.h"
@@ -491,7 +492,13 @@ int32_t KrGetTotalPages(const char* path, const char* password) {
   }
   KrCloseDocument();
   int32_t result = 0;
-  if (KrLoadDocument(local, password, NoHost) == 1) {
+  // A PPTX deck's slides are counted from its presentation part alone; an
+  // encrypted deck (no package) goes the whole way.
+  const int32_t slides =
+      ViewerGetDocumentKind(local) == 4100 ? CountPptxPages(local) : -4;
+  if (slides >= 0) {
+    result = slides;
+  } else if (KrLoadDocument(local, password, NoHost) == 1) {
     const int32_t format = KrGetFileFormat();
     if (format != 10 && format != 19) {
       // Bounded: every call reads or lays out one more step.

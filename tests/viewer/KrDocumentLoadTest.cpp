@@ -289,6 +289,23 @@ TEST_F(DocumentLoadTest, TotalPagesCountsAFileWithoutKeepingItOpen) {
   EXPECT_LT(KrGetTotalPages((testing::TempDir() + "krload_none.txt").c_str(), nullptr), 1);
 }
 
+TEST_F(DocumentLoadTest, APresentationOpensAsSlidesAndItsSlidesAreCounted) {
+  const std::string deck = KrCorpusDir() + "/pptx/sample.pptx";
+  ASSERT_EQ(Open(deck), 1);
+  EXPECT_EQ(KrGetFileFormat(), 20);
+  ASSERT_NE(ctx->m_pKwpDocument, nullptr);
+  EXPECT_EQ(ctx->m_pKwpDocument->m_nDocType, 20);
+  EXPECT_EQ(ctx->m_pKwpDocument->m_nViewKind, 3);
+  ASSERT_EQ(kr_test::Send(Event(4, 4)), 1);
+  EXPECT_TRUE(NothingOpen());
+  EXPECT_EQ(KrGetTotalPages(deck.c_str(), nullptr), 2);
+  EXPECT_TRUE(NothingOpen());
+  // A .pptx name over plain text is no package: counting fails, nothing stays.
+  const std::string text = TempFile("not-a-deck.pptx", LongText());
+  EXPECT_LT(KrGetTotalPages(text.c_str(), nullptr), 1);
+  EXPECT_TRUE(NothingOpen());
+}
+
 // The session on its own: paths, companion paths, and the whole-document
 // switch.
 TEST_F(DocumentLoadTest, SessionKeepsItsDocumentForTheSamePathAndResetsForAnother) {
