@@ -335,6 +335,7 @@ int32_t PresentationLoader::buildPage(KwpDoc* doc, const SlidePageRecord& record
                                       KwpFrameList* ring, OoxmlPackage* package) {
   if (doc == nullptr || page == nullptr || ring == nullptr) return 0;
   sizePage(page, record);
+  page->m_nMasterId = record.masterIdWord;
   addBackground(doc, page, record.background, package);
   int32_t made = 0;
   for (const auto& s : record.shapes) addShape(doc, page, ring, *s, &made, package);

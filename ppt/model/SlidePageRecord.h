@@ -19,6 +19,10 @@ class SlidePageRecord {
   int32_t height = 0;
   QbFill background;   // kind 0: none of its own
   bool showMasterShapes = true;
+  // The master-id word hosts read: the master's id plus 256 times the
+  // layout's number, computed in 64 bits and saturated (master ids of the
+  // presentation part are 2^31 and up). Layouts are looked up by part name.
+  int32_t masterIdWord = 0;
   bool hidden = false;
   std::vector<std::unique_ptr<QbShape>> shapes;
 };

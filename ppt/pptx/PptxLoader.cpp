@@ -233,6 +233,29 @@ int32_t PptxLoader::emuToTwips(int64_t emu) {
   return static_cast<int32_t>(v);
 }
 
+int32_t PptxLoader::masterIdWord(int64_t masterId, int64_t layoutNumber) {
+  if (masterId < 0 || layoutNumber < 0 || layoutNumber > (int64_t{1} << 40)) return 0x7FFFFFFF;
+  const int64_t key = masterId + layoutNumber * 256;
+  return key > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(key);
+}
+
+int32_t PptxLoader::layoutNumber(MasterInfo* master, const std::string& layoutPart) {
+  const PptxXmlNode* list = master != nullptr ? master->tree->child("sldLayoutIdLst") : nullptr;
+  int32_t n = 0;
+  for (size_t i = 0; list != nullptr && i < list->children.size(); ++i) {
+    const char* rid = list->children[i]->attrQualified("r:id");
+    if (rid == nullptr) continue;
+    ++n;
+    KrString target;
+    m_pPackage->getTargetPathById(&target, master->part.c_str(), rid);
+    const char* t = target.latin1();
+    std::string name = t != nullptr ? t : "";
+    if (!name.empty() && name[0] == '/') name.erase(0, 1);
+    if (name == layoutPart) return n;
+  }
+  return 0;
+}
+
 int32_t PptxLoader::open(const char* path) {
   if (path == nullptr || *path == 0) return -4;
   auto* package = new OoxmlPackage();
@@ -303,6 +326,7 @@ PptxLoader::MasterInfo* PptxLoader::masterByPart(const std::string& part) {
       if (!name.empty() && name[0] == '/') name.erase(0, 1);
       if (name == part) {
         info->relId = rid;
+        info->id = id->attrInt("id", 0);
         break;
       }
     }
@@ -982,6 +1006,7 @@ std::unique_ptr<SlidePageRecord> PptxLoader::loadSlide(int32_t n, std::string* l
   cx.defaultTextStyle = m_presentation->child("defaultTextStyle");
   cx.pageKind = SlidePageRecord::kSlide;
   m_nCurrentSlide = n;
+  if (master != nullptr) record->masterIdWord = masterIdWord(master->id, layoutNumber(master, layout->part));
   record->showMasterShapes = tree->attrBool("showMasterSp", true);
   record->hidden = tree->attr("show") != nullptr && !tree->attrBool("show", true);
   const PptxXmlNode* cSld = tree->child("cSld");
@@ -1008,6 +1033,7 @@ std::unique_ptr<SlidePageRecord> PptxLoader::loadLayout(const std::string& key) 
   cx.defaultTextStyle = m_presentation->child("defaultTextStyle");
   cx.pageKind = SlidePageRecord::kLayout;
   record->showMasterShapes = layout->tree->attrBool("showMasterSp", true);
+  if (master != nullptr) record->masterIdWord = masterIdWord(master->id, layoutNumber(master, layout->part));
   const PptxXmlNode* cSld = layout->tree->child("cSld");
   readBackground(cSld, cx, &record->background);
   convertTree(cSld != nullptr ? cSld->child("spTree") : nullptr, cx, record.get());

@@ -50,6 +50,9 @@ class PptxLoader {
 
   // The EMU length as twips (× 1440 / 914400, half away from zero).
   static int32_t emuToTwips(int64_t emu);
+  // The stored master-id word of a layout: id + number × 256 in 64 bits,
+  // saturated to the 32-bit range.
+  static int32_t masterIdWord(int64_t masterId, int64_t layoutNumber);
 
  public:
   struct Context;
@@ -60,6 +63,7 @@ class PptxLoader {
     std::string part;
     std::unique_ptr<PptxXmlNode> tree;
     std::unique_ptr<DmlTheme> theme;
+    int64_t id = 0;  // the presentation part's sldMasterId id
   };
   struct LayoutInfo {
     std::string part;
@@ -68,6 +72,8 @@ class PptxLoader {
   };
   bool readPresentation();
   MasterInfo* masterByPart(const std::string& part);
+  // The 1-based number of a layout in its master's layout list, 0 if absent.
+  int32_t layoutNumber(MasterInfo* master, const std::string& layoutPart);
   LayoutInfo* layoutOfSlide(const std::string& slideRel, const std::string& slidePart);
   void convertTree(const PptxXmlNode* spTree, Context& cx, SlidePageRecord* page);
   void convertChildren(const PptxXmlNode* tree, Context& cx, std::vector<std::unique_ptr<QbShape>>* out,

@@ -297,3 +297,21 @@ TEST_F(PptxFixtureTest, TurnedAndMirroredGroupsMoveTheirMembers) {
     EXPECT_EQ(m.flipH, c.memberFlipH) << c.rotation;
   }
 }
+
+TEST_F(PptxFixtureTest, MasterIdWordIsComputedWideAndSaturated) {
+  struct Case {
+    int64_t id, number;
+    int32_t word;
+  } cases[] = {{0, 0, 0},
+               {100, 1, 356},
+               {2147483391, 1, 2147483647},
+               {2147483648LL, 1, 2147483647},  // ids of the presentation part
+               {2147483648LL + 256, 3, 2147483647},
+               {-1, 1, 2147483647}};
+  for (const Case& c : cases) EXPECT_EQ(PptxLoader::masterIdWord(c.id, c.number), c.word) << c.id;
+  // The built deck's slide: its master is 2147483648, the layout unlisted.
+  PptxTestDeck deck("");
+  auto record = load(deck, "key.pptx");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->masterIdWord, 2147483647);
+}
