@@ -241,6 +241,44 @@ void attachPictures(KwpDoc* doc, OoxmlPackage* package, const QbShape& s, KrShap
   }
 }
 
+// The height (twips) the shape's text takes at the box's width, estimated
+// from the run sizes: half an em a Latin character, a whole em an East
+// Asian one, 1.2 times the size a line times the line spacing.
+int64_t estimateTextHeight(const QbShape& s, int64_t width) {
+  if (width <= 0) return 0;
+  int64_t total = 0;
+  for (const SlideParagraph& p : s.paragraphs) {
+    int64_t size = p.endRun.size;
+    int64_t advance = 0;  // hundredths of a point × characters / 2
+    for (const SlideTextRun& r : p.runs) {
+      if (!r.text.empty() && r.size > size) size = r.size;
+      for (char16_t c : r.text) advance += c >= 0x2E80 ? r.size * 2 : r.size;
+    }
+    // Advances in twips: hundredths of a point / 5, halved above.
+    const int64_t textWidth = advance / 10 + (p.leftMargin > 0 ? p.leftMargin : 0);
+    const int64_t lines = textWidth / width + 1;
+    int64_t lineHeight = size * 12 / 50;  // 1.2 × size in twips
+    if (p.lineSpacingPoints > 0) {
+      lineHeight = p.lineSpacingPoints / 5;
+    } else if (p.lineSpacing > 0) {
+      lineHeight = lineHeight * p.lineSpacing / 100000;
+    }
+    total += lines * lineHeight + p.spaceBefore + p.spaceAfter;
+  }
+  return total;
+}
+
+// Text anchored at the middle or the bottom of its box: the top inset takes
+// the room the text leaves (as far as the estimate says it fits).
+void anchorText(KwpFrame* f, const QbShape& s) {
+  if (s.anchor == 0 || s.paragraphs.empty() || s.vertical || s.growsWithText) return;
+  const int64_t inner = static_cast<int64_t>(f->m_rect.bottom) - f->m_rect.top - s.insets[1] - s.insets[3];
+  const int64_t width = static_cast<int64_t>(f->m_rect.right) - f->m_rect.left - s.insets[0] - s.insets[2];
+  const int64_t room = inner - estimateTextHeight(s, width);
+  if (room <= 0) return;
+  f->m_textInsets[1] = static_cast<int32_t>(s.insets[1] + (s.anchor == 1 ? room / 2 : room));
+}
+
 void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, int32_t* made,
               OoxmlPackage* package) {
   if (s.kind == QbShape::kGroup) {
@@ -266,6 +304,7 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   attachPictures(doc, package, s, shape, f);
   f->setContent(f->createContent(kKwpFrameTextBox));
   for (int i = 0; i < 4; ++i) f->m_textInsets[i] = s.insets[i];
+  anchorText(f, s);
   f->m_nVertical = s.vertical ? 1 : 0;
   if (s.growsWithText) {
     f->m_nAutoSize = 1;
