@@ -48,6 +48,27 @@ bool isColourName(const std::string& n) {
          n == "scrgbClr" || n == "hslClr";
 }
 
+// The part a relationship of a part points at, without a leading slash;
+// empty when there is none.
+std::string targetOf(OoxmlPackage* package, const std::string& part, const char* rid) {
+  KrString target;
+  package->getTargetPathById(&target, part.c_str(), rid);
+  const char* t = target.latin1();
+  std::string name = t != nullptr ? t : "";
+  if (!name.empty() && name[0] == '/') name.erase(0, 1);
+  return name;
+}
+
+// The image part a blip embeds, empty when there is none.
+std::string imageOf(OoxmlPackage* package, const std::string& part, const PptxXmlNode* blip) {
+  const char* rid = blip != nullptr ? blip->attrQualified("r:embed") : nullptr;
+  if (rid == nullptr) return std::string();
+  KrString target;
+  package->getImagePathById(&target, part.c_str(), rid);
+  const char* t = target.latin1();
+  return t != nullptr ? t : "";
+}
+
 std::u16string utf8ToUtf16(const std::string& s) {
   std::u16string out;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -246,12 +267,7 @@ int32_t PptxLoader::layoutNumber(MasterInfo* master, const std::string& layoutPa
     const char* rid = list->children[i]->attrQualified("r:id");
     if (rid == nullptr) continue;
     ++n;
-    KrString target;
-    m_pPackage->getTargetPathById(&target, master->part.c_str(), rid);
-    const char* t = target.latin1();
-    std::string name = t != nullptr ? t : "";
-    if (!name.empty() && name[0] == '/') name.erase(0, 1);
-    if (name == layoutPart) return n;
+    if (targetOf(m_pPackage, master->part, rid) == layoutPart) return n;
   }
   return 0;
 }
@@ -306,25 +322,39 @@ bool PptxLoader::readPresentation() {
   return true;
 }
 
-PptxLoader::MasterInfo* PptxLoader::masterByPart(const std::string& part) {
-  for (auto& m : m_masters) {
-    if (m->part == part) return m.get();
+namespace {
+
+// The record of a part already read (*found set), else a new one with the
+// part's tree; null when the part cannot be read.
+template <typename Info>
+std::unique_ptr<Info> cachedOrParsed(std::vector<std::unique_ptr<Info>>& list, OoxmlPackage* package,
+                                     const std::string& part, Info** found) {
+  *found = nullptr;
+  for (auto& entry : list) {
+    if (entry->part == part) {
+      *found = entry.get();
+      return nullptr;
+    }
   }
-  // Find the presentation part's relationship to this master for its theme.
-  auto info = std::make_unique<MasterInfo>();
+  auto info = std::make_unique<Info>();
   info->part = part;
-  info->tree = PptxXmlNode::parsePart(m_pPackage, part.c_str());
+  info->tree = PptxXmlNode::parsePart(package, part.c_str());
   if (info->tree == nullptr) return nullptr;
+  return info;
+}
+
+}  // namespace
+
+PptxLoader::MasterInfo* PptxLoader::masterByPart(const std::string& part) {
+  MasterInfo* found = nullptr;
+  std::unique_ptr<MasterInfo> info = cachedOrParsed(m_masters, m_pPackage, part, &found);
+  if (found != nullptr || info == nullptr) return found;
+  // Find the presentation part's relationship to this master for its theme.
   if (const PptxXmlNode* list = m_presentation->child("sldMasterIdLst")) {
     for (const auto& id : list->children) {
       const char* rid = id->attrQualified("r:id");
       if (rid == nullptr) continue;
-      KrString target;
-      m_pPackage->getTargetPathById(&target, m_presentationPart.c_str(), rid);
-      const char* t = target.latin1();
-      std::string name = t != nullptr ? t : "";
-      if (!name.empty() && name[0] == '/') name.erase(0, 1);
-      if (name == part) {
+      if (targetOf(m_pPackage, m_presentationPart, rid) == part) {
         info->relId = rid;
         info->id = id->attrInt("id", 0);
         break;
@@ -395,13 +425,9 @@ PptxLoader::LayoutInfo* PptxLoader::layoutOfSlide(const std::string& /*slideRel*
                                                   const std::string& slidePart) {
   const std::string layoutPart = relatedPart(m_pPackage, slidePart, "slideLayout");
   if (layoutPart.empty()) return nullptr;
-  for (auto& l : m_layouts) {
-    if (l->part == layoutPart) return l.get();
-  }
-  auto info = std::make_unique<LayoutInfo>();
-  info->part = layoutPart;
-  info->tree = PptxXmlNode::parsePart(m_pPackage, layoutPart.c_str());
-  if (info->tree == nullptr) return nullptr;
+  LayoutInfo* found = nullptr;
+  std::unique_ptr<LayoutInfo> info = cachedOrParsed(m_layouts, m_pPackage, layoutPart, &found);
+  if (found != nullptr || info == nullptr) return found;
   info->masterPart = relatedPart(m_pPackage, layoutPart, "slideMaster");
   m_layouts.push_back(std::move(info));
   return m_layouts.back().get();
@@ -674,14 +700,8 @@ void PptxLoader::readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* ou
     } else if (const PptxXmlNode* grad = pr->child("gradFill")) {
       cx.gradient(grad, out);
     } else if (const PptxXmlNode* blip = pr->path("blipFill/blip")) {
-      const char* rid = blip->attrQualified("r:embed");
-      if (rid != nullptr) {
-        KrString target;
-        m_pPackage->getImagePathById(&target, cx.part.c_str(), rid);
-        const char* t = target.latin1();
-        out->kind = 4;
-        out->pictureTarget = t != nullptr ? t : "";
-      }
+      out->kind = 4;
+      out->pictureTarget = imageOf(m_pPackage, cx.part, blip);
     }
     return;
   }
@@ -775,13 +795,8 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       cx.gradient(grad, &shape->fill);
     } else if (const PptxXmlNode* blip = spPr->path("blipFill/blip")) {
       fillGiven = true;
-      if (const char* rid = blip->attrQualified("r:embed")) {
-        KrString target;
-        m_pPackage->getImagePathById(&target, cx.part.c_str(), rid);
-        const char* t = target.latin1();
-        shape->fill.kind = 4;
-        shape->fill.pictureTarget = t != nullptr ? t : "";
-      }
+      shape->fill.kind = 4;
+      shape->fill.pictureTarget = imageOf(m_pPackage, cx.part, blip);
     }
   }
   if (!fillGiven && style != nullptr) {
@@ -834,12 +849,7 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       for (int i = 0; i < 4; ++i) shape->crop[i] = clampInt(src->attrInt(kSides[i], 0), -1000000, 99000);
     }
     if (const PptxXmlNode* blip = sp->path("blipFill/blip")) {
-      if (const char* rid = blip->attrQualified("r:embed")) {
-        KrString target;
-        m_pPackage->getImagePathById(&target, cx.part.c_str(), rid);
-        const char* t = target.latin1();
-        shape->pictureTarget = t != nullptr ? t : "";
-      }
+      shape->pictureTarget = imageOf(m_pPackage, cx.part, blip);
     }
     return shape;
   }
@@ -977,16 +987,34 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
   return shape;
 }
 
+void PptxLoader::fillRecord(SlidePageRecord* record, const std::string& part, const PptxXmlNode* root,
+                            const LayoutInfo* layout, MasterInfo* master) {
+  record->width = m_nSlideW;
+  record->height = m_nSlideH;
+  Context cx;
+  cx.part = part;
+  cx.layout = record->kind == SlidePageRecord::kSlide && layout != nullptr ? layout->tree.get() : nullptr;
+  cx.master = master != nullptr ? master->tree.get() : nullptr;
+  cx.theme = master != nullptr ? master->theme.get() : nullptr;
+  cx.defaultTextStyle = m_presentation->child("defaultTextStyle");
+  cx.pageKind = record->kind;
+  if (record->kind != SlidePageRecord::kMaster) {
+    record->showMasterShapes = root->attrBool("showMasterSp", true);
+    if (master != nullptr && layout != nullptr) {
+      record->masterIdWord = masterIdWord(master->id, layoutNumber(master, layout->part));
+    }
+  }
+  const PptxXmlNode* cSld = root->child("cSld");
+  readBackground(cSld, cx, &record->background);
+  convertTree(cSld != nullptr ? cSld->child("spTree") : nullptr, cx, record);
+}
+
 std::unique_ptr<SlidePageRecord> PptxLoader::loadSlide(int32_t n, std::string* layoutKey,
                                                         std::string* masterKey) {
   if (m_slideIds.empty()) return nullptr;
   if (n < 1 || n > slideCount()) n = 1;
   const std::string& rid = m_slideIds[static_cast<size_t>(n - 1)];
-  KrString target;
-  m_pPackage->getTargetPathById(&target, m_presentationPart.c_str(), rid.c_str());
-  const char* t = target.latin1();
-  std::string part = t != nullptr ? t : "";
-  if (!part.empty() && part[0] == '/') part.erase(0, 1);
+  const std::string part = targetOf(m_pPackage, m_presentationPart, rid.c_str());
   auto record = std::make_unique<SlidePageRecord>();
   record->kind = SlidePageRecord::kSlide;
   record->number = n;
@@ -998,20 +1026,9 @@ std::unique_ptr<SlidePageRecord> PptxLoader::loadSlide(int32_t n, std::string* l
   MasterInfo* master = layout != nullptr && !layout->masterPart.empty() ? masterByPart(layout->masterPart) : nullptr;
   if (layoutKey != nullptr) *layoutKey = layout != nullptr ? layout->part : std::string();
   if (masterKey != nullptr) *masterKey = master != nullptr ? master->part : std::string();
-  Context cx;
-  cx.part = part;
-  cx.layout = layout != nullptr ? layout->tree.get() : nullptr;
-  cx.master = master != nullptr ? master->tree.get() : nullptr;
-  cx.theme = master != nullptr ? master->theme.get() : nullptr;
-  cx.defaultTextStyle = m_presentation->child("defaultTextStyle");
-  cx.pageKind = SlidePageRecord::kSlide;
   m_nCurrentSlide = n;
-  if (master != nullptr) record->masterIdWord = masterIdWord(master->id, layoutNumber(master, layout->part));
-  record->showMasterShapes = tree->attrBool("showMasterSp", true);
   record->hidden = tree->attr("show") != nullptr && !tree->attrBool("show", true);
-  const PptxXmlNode* cSld = tree->child("cSld");
-  readBackground(cSld, cx, &record->background);
-  convertTree(cSld != nullptr ? cSld->child("spTree") : nullptr, cx, record.get());
+  fillRecord(record.get(), part, tree.get(), layout, master);
   return record;
 }
 
@@ -1024,19 +1041,7 @@ std::unique_ptr<SlidePageRecord> PptxLoader::loadLayout(const std::string& key) 
   MasterInfo* master = layout->masterPart.empty() ? nullptr : masterByPart(layout->masterPart);
   auto record = std::make_unique<SlidePageRecord>();
   record->kind = SlidePageRecord::kLayout;
-  record->width = m_nSlideW;
-  record->height = m_nSlideH;
-  Context cx;
-  cx.part = layout->part;
-  cx.master = master != nullptr ? master->tree.get() : nullptr;
-  cx.theme = master != nullptr ? master->theme.get() : nullptr;
-  cx.defaultTextStyle = m_presentation->child("defaultTextStyle");
-  cx.pageKind = SlidePageRecord::kLayout;
-  record->showMasterShapes = layout->tree->attrBool("showMasterSp", true);
-  if (master != nullptr) record->masterIdWord = masterIdWord(master->id, layoutNumber(master, layout->part));
-  const PptxXmlNode* cSld = layout->tree->child("cSld");
-  readBackground(cSld, cx, &record->background);
-  convertTree(cSld != nullptr ? cSld->child("spTree") : nullptr, cx, record.get());
+  fillRecord(record.get(), layout->part, layout->tree.get(), layout, master);
   return record;
 }
 
@@ -1045,16 +1050,6 @@ std::unique_ptr<SlidePageRecord> PptxLoader::loadMaster(const std::string& key) 
   if (master == nullptr) return nullptr;
   auto record = std::make_unique<SlidePageRecord>();
   record->kind = SlidePageRecord::kMaster;
-  record->width = m_nSlideW;
-  record->height = m_nSlideH;
-  Context cx;
-  cx.part = master->part;
-  cx.master = master->tree.get();
-  cx.theme = master->theme.get();
-  cx.defaultTextStyle = m_presentation->child("defaultTextStyle");
-  cx.pageKind = SlidePageRecord::kMaster;
-  const PptxXmlNode* cSld = master->tree->child("cSld");
-  readBackground(cSld, cx, &record->background);
-  convertTree(cSld != nullptr ? cSld->child("spTree") : nullptr, cx, record.get());
+  fillRecord(record.get(), master->part, master->tree.get(), nullptr, master);
   return record;
 }

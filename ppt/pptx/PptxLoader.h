@@ -80,6 +80,9 @@ class PptxLoader {
                        int32_t depth);
   std::unique_ptr<QbShape> convertShape(const PptxXmlNode* sp, Context& cx);
   void readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* out);
+  // The record of a page part: size, master-shape switch, background, shapes.
+  void fillRecord(SlidePageRecord* record, const std::string& part, const PptxXmlNode* root,
+                  const LayoutInfo* layout, MasterInfo* master);
 
   OoxmlPackage* m_pPackage = nullptr;  // owned when m_bOwnsPackage
   bool m_bOwnsPackage = false;
