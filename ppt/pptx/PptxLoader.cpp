@@ -524,6 +524,20 @@ void applyParaProps(const PptxXmlNode* pPr,
   applyRunPropsImpl(pPr->child("defRPr"), colour, runDefaults);
 }
 
+// A theme font reference ("+mj-lt", "+mn-ea", ...) as the theme's face.
+void resolveThemeFont(const DmlTheme* theme, std::string* face) {
+  if (theme == nullptr || face->size() < 6 || (*face)[0] != '+') return;
+  const DmlTheme::FontCollection& fonts = face->compare(1, 2, "mj") == 0 ? theme->major() : theme->minor();
+  const std::string script = face->substr(4);
+  const std::string& named = script == "ea" ? fonts.eastAsian : script == "cs" ? fonts.complex : fonts.latin;
+  *face = named;
+}
+
+void resolveThemeFonts(const DmlTheme* theme, SlideTextRun* run) {
+  resolveThemeFont(theme, &run->latinFont);
+  resolveThemeFont(theme, &run->eastAsianFont);
+}
+
 // The text of an automatic number in a scheme.
 std::u16string numberText(const std::string& scheme, int32_t n) {
   std::string body;
@@ -948,6 +962,7 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
           }
         }
         run.text = utf8ToUtf16(text);
+        resolveThemeFonts(cx.theme, &run);
         any = any || !run.text.empty();
         para.runs.push_back(std::move(run));
       } else if (rn->name == "br") {
@@ -965,6 +980,7 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
     }
     para.endRun = defaults;
     applyRunPropsImpl(pn->child("endParaRPr"), colour, &para.endRun);
+    resolveThemeFonts(cx.theme, &para.endRun);
     if (any && bullet.kind == 1) {
       para.bullet = bullet.ch;
     } else if (any && bullet.kind == 2) {
@@ -982,6 +998,7 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
     const int32_t baseSize = !para.runs.empty() ? para.runs.front().size : para.endRun.size;
     para.bulletSize = static_cast<int32_t>(static_cast<int64_t>(baseSize) * bullet.sizePct / 100000);
     para.bulletFont = bullet.font;
+    resolveThemeFont(cx.theme, &para.bulletFont);
     shape->paragraphs.push_back(std::move(para));
   }
   return shape;

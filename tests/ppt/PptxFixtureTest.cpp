@@ -315,3 +315,23 @@ TEST_F(PptxFixtureTest, MasterIdWordIsComputedWideAndSaturated) {
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->masterIdWord, 2147483647);
 }
+
+TEST_F(PptxFixtureTest, ThemeFontReferencesTakeTheThemesFaces) {
+  PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) +
+                       "</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:rPr><a:latin typeface='+mj-lt'/>"
+                       "<a:ea typeface='+mn-ea'/></a:rPr><a:t>x</a:t></a:r><a:r><a:rPr>"
+                       "<a:latin typeface='Arial'/></a:rPr><a:t>y</a:t></a:r></a:p></p:txBody>"));
+  deck.parts["ppt/theme/theme1.xml"].replace(
+      deck.parts["ppt/theme/theme1.xml"].find("</a:themeElements>"), 0,
+      "<a:fontScheme name='f'><a:majorFont><a:latin typeface='Major Face'/><a:ea typeface=''/>"
+      "<a:cs typeface=''/></a:majorFont><a:minorFont><a:latin typeface='Minor Face'/>"
+      "<a:ea typeface='Minor EA'/><a:cs typeface=''/></a:minorFont></a:fontScheme>");
+  auto record = load(deck, "fonts.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  const auto& runs = record->shapes[0]->paragraphs[0].runs;
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].latinFont, "Major Face");
+  EXPECT_EQ(runs[0].eastAsianFont, "Minor EA");
+  EXPECT_EQ(runs[1].latinFont, "Arial");
+}
