@@ -693,12 +693,63 @@ void PptxLoader::convertChildren(const PptxXmlNode* tree, Context& cx,
       if (!group->members.empty()) out->push_back(std::move(group));
       continue;
     }
+    if (node->name == "graphicFrame" && depth < kMaxGroupDepth) {
+      std::unique_ptr<QbGroup> drawn = convertDiagram(node, cx, depth);
+      if (drawn != nullptr) {
+        if (!drawn->members.empty()) out->push_back(std::move(drawn));
+        continue;
+      }
+    }
     if (node->name == "sp" || node->name == "pic" || node->name == "cxnSp" ||
         node->name == "graphicFrame") {
       std::unique_ptr<QbShape> shape = convertShape(node, cx);
       if (shape != nullptr) out->push_back(std::move(shape));
     }
   }
+}
+
+namespace {
+
+// The first element of a local name below a node, or null.
+const PptxXmlNode* findBelow(const PptxXmlNode* node, const char* localName) {
+  if (node == nullptr) return nullptr;
+  for (const auto& c : node->children) {
+    if (c->name == localName) return c.get();
+    if (const PptxXmlNode* found = findBelow(c.get(), localName)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<QbGroup> PptxLoader::convertDiagram(const PptxXmlNode* frame, Context& cx, int32_t depth) {
+  // A diagram shows through the drawing its producer saved with it: the data
+  // part names the drawing, whose shapes sit relative to the frame.
+  const PptxXmlNode* data = frame->path("graphic/graphicData");
+  const char* uri = data != nullptr ? data->attr("uri") : nullptr;
+  if (uri == nullptr || std::strstr(uri, "/diagram") == nullptr) return nullptr;
+  const PptxXmlNode* ids = data->child("relIds");
+  const char* dm = ids != nullptr ? ids->attrQualified("r:dm") : nullptr;
+  const PptxXmlNode* xfrm = frame->child("xfrm");
+  const PptxXmlNode* off = xfrm != nullptr ? xfrm->child("off") : nullptr;
+  if (dm == nullptr || off == nullptr) return nullptr;
+  const std::string dataPart = targetOf(m_pPackage, cx.part, dm);
+  std::unique_ptr<PptxXmlNode> model = dataPart.empty() ? nullptr : PptxXmlNode::parsePart(m_pPackage, dataPart.c_str());
+  const PptxXmlNode* ext = findBelow(model.get(), "dataModelExt");
+  const char* drawingRel = ext != nullptr ? ext->attr("relId") : nullptr;
+  if (drawingRel == nullptr) return nullptr;
+  const std::string drawingPart = targetOf(m_pPackage, cx.part, drawingRel);
+  std::unique_ptr<PptxXmlNode> drawing =
+      drawingPart.empty() ? nullptr : PptxXmlNode::parsePart(m_pPackage, drawingPart.c_str());
+  const PptxXmlNode* tree = drawing != nullptr ? drawing->child("spTree") : nullptr;
+  if (tree == nullptr) return nullptr;
+  Context inner = cx;
+  inner.part = drawingPart;
+  inner.offX = cx.offX + cx.scaleX * static_cast<double>(off->attrInt("x", 0));
+  inner.offY = cx.offY + cx.scaleY * static_cast<double>(off->attrInt("y", 0));
+  auto group = std::make_unique<QbGroup>();
+  convertChildren(tree, inner, &group->members, depth + 1);
+  return group;
 }
 
 void PptxLoader::readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* out) {

@@ -79,6 +79,8 @@ class PptxLoader {
   void convertChildren(const PptxXmlNode* tree, Context& cx, std::vector<std::unique_ptr<QbShape>>* out,
                        int32_t depth);
   std::unique_ptr<QbShape> convertShape(const PptxXmlNode* sp, Context& cx);
+  // A diagram frame's saved drawing as a group, or null when it has none.
+  std::unique_ptr<QbGroup> convertDiagram(const PptxXmlNode* frame, Context& cx, int32_t depth);
   void readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* out);
   // The record of a page part: size, master-shape switch, background, shapes.
   void fillRecord(SlidePageRecord* record, const std::string& part, const PptxXmlNode* root,
