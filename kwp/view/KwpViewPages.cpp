@@ -67,6 +67,9 @@ void KwpView::growPageTable(KwpPageArray* pages, int32_t firstPage) {
   // The table follows the pages on screen; renumbering another page set
   // (master pages, the hidden set) must not resize it.
   if (m_pDoc != nullptr && pages != shownPages()) return;
+  // Pages from the first one given on may have been sized anew (a loader
+  // sizes the page it fills): the extent measures them again.
+  forgetExtentFrom(std::max(firstPage, 1));
   int32_t n = pages->getCount();
   int32_t m = m_pagePositions.count();
   if (n > m) {
