@@ -22,6 +22,7 @@
 #include "officex/docx/DocxLoader.h"
 #include "officex/docx/DocxPackage.h"
 #include "ppt/pptx/PptxLoader.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "xml_parser/OoxmlPackage.h"
 
 namespace {
@@ -412,7 +413,12 @@ int32_t PresentationLoader::masterPageIndex(KwpDoc* doc, const std::string& key,
 bool PresentationLoader::loadUpTo(KwpDoc* doc, int32_t pageLimit) {
   if (doc == nullptr || m_pptx == nullptr) return false;
   const int32_t count = slideCount();
+  bool first = true;
   while (m_nNextSlide <= count && m_nNextSlide <= pageLimit) {
+    // Between two slides the engine may take its time slice back (a
+    // cancelled load unwinds from here, with every page built whole).
+    if (!first) KrContainerTimeCheck();
+    first = false;
     const int32_t n = m_nNextSlide;
     std::string layoutKey, masterKey;
     std::unique_ptr<SlidePageRecord> record = m_pptx->loadSlide(n, &layoutKey, &masterKey);
