@@ -48,27 +48,6 @@ bool isColourName(const std::string& n) {
          n == "scrgbClr" || n == "hslClr";
 }
 
-// The part a relationship of a part points at, without a leading slash;
-// empty when there is none.
-std::string targetOf(OoxmlPackage* package, const std::string& part, const char* rid) {
-  KrString target;
-  package->getTargetPathById(&target, part.c_str(), rid);
-  const char* t = target.latin1();
-  std::string name = t != nullptr ? t : "";
-  if (!name.empty() && name[0] == '/') name.erase(0, 1);
-  return name;
-}
-
-// The image part a blip embeds, empty when there is none.
-std::string imageOf(OoxmlPackage* package, const std::string& part, const PptxXmlNode* blip) {
-  const char* rid = blip != nullptr ? blip->attrQualified("r:embed") : nullptr;
-  if (rid == nullptr) return std::string();
-  KrString target;
-  package->getImagePathById(&target, part.c_str(), rid);
-  const char* t = target.latin1();
-  return t != nullptr ? t : "";
-}
-
 std::u16string utf8ToUtf16(const std::string& s) {
   std::u16string out;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -267,7 +246,7 @@ int32_t PptxLoader::layoutNumber(MasterInfo* master, const std::string& layoutPa
     const char* rid = list->children[i]->attrQualified("r:id");
     if (rid == nullptr) continue;
     ++n;
-    if (targetOf(m_pPackage, master->part, rid) == layoutPart) return n;
+    if (targetOf(master->part, rid) == layoutPart) return n;
   }
   return 0;
 }
@@ -354,7 +333,7 @@ PptxLoader::MasterInfo* PptxLoader::masterByPart(const std::string& part) {
     for (const auto& id : list->children) {
       const char* rid = id->attrQualified("r:id");
       if (rid == nullptr) continue;
-      if (targetOf(m_pPackage, m_presentationPart, rid) == part) {
+      if (targetOf(m_presentationPart, rid) == part) {
         info->relId = rid;
         info->id = id->attrInt("id", 0);
         break;
@@ -376,59 +355,104 @@ PptxLoader::MasterInfo* PptxLoader::masterByPart(const std::string& part) {
 
 namespace {
 
-// The first relationship of a local type in a part's relationships, as a
-// part name without a leading slash; empty when there is none.
-std::string relatedPart(OoxmlPackage* package, const std::string& part, const char* localType) {
+// A relationship target resolved against the source part's folder, without
+// a leading slash; empty when a ".." step would leave the package root.
+std::string resolveTarget(const std::string& folder, const char* target) {
+  const std::string path = target[0] == '/' ? std::string(target + 1) : folder + target;
+  std::vector<std::string> parts;
+  size_t at = 0;
+  while (at <= path.size()) {
+    size_t next = path.find('/', at);
+    if (next == std::string::npos) next = path.size();
+    const std::string seg = path.substr(at, next - at);
+    if (seg == "..") {
+      if (parts.empty()) return std::string();
+      parts.pop_back();
+    } else if (!seg.empty() && seg != ".") {
+      parts.push_back(seg);
+    }
+    at = next + 1;
+  }
+  std::string out;
+  for (const auto& p : parts) out += (out.empty() ? "" : "/") + p;
+  return out;
+}
+
+}  // namespace
+
+const std::vector<PptxLoader::PartRel>& PptxLoader::relationshipsOf(const std::string& part) {
+  auto found = m_rels.find(part);
+  if (found != m_rels.end()) return found->second;
+  std::vector<PartRel>& list = m_rels[part];
   // The part's relationships live in "<folder>/_rels/<name>.rels".
   const size_t slash = part.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : part.substr(0, slash + 1);
   const std::string file = slash == std::string::npos ? part : part.substr(slash + 1);
   std::unique_ptr<PptxXmlNode> rels =
-      PptxXmlNode::parsePart(package, (folder + "_rels/" + file + ".rels").c_str());
-  if (rels == nullptr) return std::string();
-  for (const auto& r : rels->children) {
+      PptxXmlNode::parsePart(m_pPackage, (folder + "_rels/" + file + ".rels").c_str());
+  for (size_t i = 0; rels != nullptr && i < rels->children.size(); ++i) {
+    const PptxXmlNode* r = rels->children[i].get();
+    const char* id = r->attr("Id");
     const char* type = r->attr("Type");
     const char* target = r->attr("Target");
     const char* mode = r->attr("TargetMode");
-    if (type == nullptr || target == nullptr || (mode != nullptr && std::strcmp(mode, "External") == 0)) {
+    if (id == nullptr || type == nullptr || target == nullptr ||
+        (mode != nullptr && std::strcmp(mode, "External") == 0)) {
       continue;
     }
     const char* slashType = std::strrchr(type, '/');
-    if (slashType == nullptr || std::strcmp(slashType + 1, localType) != 0) continue;
-    // Resolve the target against the part's folder; ".." steps never leave
-    // the package root.
-    std::string path = target[0] == '/' ? std::string(target + 1) : folder + target;
-    std::vector<std::string> parts;
-    size_t at = 0;
-    while (at <= path.size()) {
-      size_t next = path.find('/', at);
-      if (next == std::string::npos) next = path.size();
-      std::string seg = path.substr(at, next - at);
-      if (seg == "..") {
-        if (parts.empty()) return std::string();
-        parts.pop_back();
-      } else if (!seg.empty() && seg != ".") {
-        parts.push_back(seg);
-      }
-      at = next + 1;
-    }
-    std::string out;
-    for (const auto& s : parts) out += (out.empty() ? "" : "/") + s;
-    return out;
+    PartRel rel;
+    rel.id = id;
+    rel.type = slashType != nullptr ? slashType + 1 : type;
+    rel.target = resolveTarget(folder, target);
+    if (!rel.target.empty()) list.push_back(std::move(rel));
+  }
+  return list;
+}
+
+std::string PptxLoader::relatedPart(const std::string& part, const char* localType) {
+  for (const PartRel& r : relationshipsOf(part)) {
+    if (r.type == localType) return r.target;
   }
   return std::string();
 }
 
-}  // namespace
+std::string PptxLoader::targetOf(const std::string& part, const char* rid) {
+  if (rid == nullptr) return std::string();
+  for (const PartRel& r : relationshipsOf(part)) {
+    if (r.id == rid && m_pPackage->hasEntry(r.target.c_str())) return r.target;
+  }
+  // A target that names no entry as written goes to the package's lookup.
+  KrString target;
+  m_pPackage->getTargetPathById(&target, part.c_str(), rid);
+  const char* t = target.latin1();
+  std::string name = t != nullptr ? t : "";
+  if (!name.empty() && name[0] == '/') name.erase(0, 1);
+  return name;
+}
+
+std::string PptxLoader::imageOf(const std::string& part, const PptxXmlNode* blip) {
+  const char* rid = blip != nullptr ? blip->attrQualified("r:embed") : nullptr;
+  if (rid == nullptr) return std::string();
+  for (const PartRel& r : relationshipsOf(part)) {
+    // A target that names no entry as written (an escaped name) is left to
+    // the package's own resolution.
+    if (r.id == rid && r.type == "image" && m_pPackage->hasEntry(r.target.c_str())) return r.target;
+  }
+  KrString target;
+  m_pPackage->getImagePathById(&target, part.c_str(), rid);
+  const char* t = target.latin1();
+  return t != nullptr ? t : "";
+}
 
 PptxLoader::LayoutInfo* PptxLoader::layoutOfSlide(const std::string& /*slideRel*/,
                                                   const std::string& slidePart) {
-  const std::string layoutPart = relatedPart(m_pPackage, slidePart, "slideLayout");
+  const std::string layoutPart = relatedPart(slidePart, "slideLayout");
   if (layoutPart.empty()) return nullptr;
   LayoutInfo* found = nullptr;
   std::unique_ptr<LayoutInfo> info = cachedOrParsed(m_layouts, m_pPackage, layoutPart, &found);
   if (found != nullptr || info == nullptr) return found;
-  info->masterPart = relatedPart(m_pPackage, layoutPart, "slideMaster");
+  info->masterPart = relatedPart(layoutPart, "slideMaster");
   m_layouts.push_back(std::move(info));
   return m_layouts.back().get();
 }
@@ -733,12 +757,12 @@ std::unique_ptr<QbGroup> PptxLoader::convertDiagram(const PptxXmlNode* frame, Co
   const PptxXmlNode* xfrm = frame->child("xfrm");
   const PptxXmlNode* off = xfrm != nullptr ? xfrm->child("off") : nullptr;
   if (dm == nullptr || off == nullptr) return nullptr;
-  const std::string dataPart = targetOf(m_pPackage, cx.part, dm);
+  const std::string dataPart = targetOf(cx.part, dm);
   std::unique_ptr<PptxXmlNode> model = dataPart.empty() ? nullptr : PptxXmlNode::parsePart(m_pPackage, dataPart.c_str());
   const PptxXmlNode* ext = findBelow(model.get(), "dataModelExt");
   const char* drawingRel = ext != nullptr ? ext->attr("relId") : nullptr;
   if (drawingRel == nullptr) return nullptr;
-  const std::string drawingPart = targetOf(m_pPackage, cx.part, drawingRel);
+  const std::string drawingPart = targetOf(cx.part, drawingRel);
   std::unique_ptr<PptxXmlNode> drawing =
       drawingPart.empty() ? nullptr : PptxXmlNode::parsePart(m_pPackage, drawingPart.c_str());
   const PptxXmlNode* tree = drawing != nullptr ? drawing->child("spTree") : nullptr;
@@ -766,7 +790,7 @@ void PptxLoader::readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* ou
       cx.gradient(grad, out);
     } else if (const PptxXmlNode* blip = pr->path("blipFill/blip")) {
       out->kind = 4;
-      out->pictureTarget = imageOf(m_pPackage, cx.part, blip);
+      out->pictureTarget = imageOf(cx.part, blip);
     }
     return;
   }
@@ -861,7 +885,7 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
     } else if (const PptxXmlNode* blip = spPr->path("blipFill/blip")) {
       fillGiven = true;
       shape->fill.kind = 4;
-      shape->fill.pictureTarget = imageOf(m_pPackage, cx.part, blip);
+      shape->fill.pictureTarget = imageOf(cx.part, blip);
     }
   }
   if (!fillGiven && style != nullptr) {
@@ -914,7 +938,7 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       for (int i = 0; i < 4; ++i) shape->crop[i] = clampInt(src->attrInt(kSides[i], 0), -1000000, 99000);
     }
     if (const PptxXmlNode* blip = sp->path("blipFill/blip")) {
-      shape->pictureTarget = imageOf(m_pPackage, cx.part, blip);
+      shape->pictureTarget = imageOf(cx.part, blip);
     }
     return shape;
   }
@@ -1082,7 +1106,7 @@ std::unique_ptr<SlidePageRecord> PptxLoader::loadSlide(int32_t n, std::string* l
   if (m_slideIds.empty()) return nullptr;
   if (n < 1 || n > slideCount()) n = 1;
   const std::string& rid = m_slideIds[static_cast<size_t>(n - 1)];
-  const std::string part = targetOf(m_pPackage, m_presentationPart, rid.c_str());
+  const std::string part = targetOf(m_presentationPart, rid.c_str());
   auto record = std::make_unique<SlidePageRecord>();
   record->kind = SlidePageRecord::kSlide;
   record->number = n;
@@ -1097,6 +1121,8 @@ std::unique_ptr<SlidePageRecord> PptxLoader::loadSlide(int32_t n, std::string* l
   m_nCurrentSlide = n;
   record->hidden = tree->attr("show") != nullptr && !tree->attrBool("show", true);
   fillRecord(record.get(), part, tree.get(), layout, master);
+  // Only layouts and masters keep their relationships: one slide's at a time.
+  m_rels.erase(part);
   return record;
 }
 

@@ -65,12 +65,25 @@ class PptxLoader {
     std::unique_ptr<DmlTheme> theme;
     int64_t id = 0;  // the presentation part's sldMasterId id
   };
+  struct PartRel {
+    std::string id;
+    std::string type;    // local type name ("image", "slideLayout", ...)
+    std::string target;  // part name, resolved
+  };
   struct LayoutInfo {
     std::string part;
     std::string masterPart;
     std::unique_ptr<PptxXmlNode> tree;
   };
   bool readPresentation();
+  // A part's own relationships (internal targets), read once.
+  const std::vector<PartRel>& relationshipsOf(const std::string& part);
+  // The first target of a local relationship type, empty when none.
+  std::string relatedPart(const std::string& part, const char* localType);
+  // The part a relationship of a part points at, empty when none.
+  std::string targetOf(const std::string& part, const char* rid);
+  // The image part a blip embeds, empty when none.
+  std::string imageOf(const std::string& part, const PptxXmlNode* blip);
   MasterInfo* masterByPart(const std::string& part);
   // The 1-based number of a layout in its master's layout list, 0 if absent.
   int32_t layoutNumber(MasterInfo* master, const std::string& layoutPart);
@@ -96,4 +109,5 @@ class PptxLoader {
   std::vector<std::unique_ptr<MasterInfo>> m_masters;
   std::vector<std::unique_ptr<LayoutInfo>> m_layouts;
   int32_t m_nCurrentSlide = 0;
+  std::map<std::string, std::vector<PartRel>> m_rels;
 };
