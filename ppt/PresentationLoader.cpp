@@ -200,7 +200,7 @@ KrShape* makeShape(const QbShape& s, const KrRect& rect) {
     shape->m_fill.reset(kFillNone);
   }
   if (s.line.visible) {
-    shape->m_line.m_nStyle = static_cast<uint8_t>(s.line.dash != 0 ? 2 : 1);
+    shape->m_line.m_nStyle = static_cast<uint8_t>(s.line.dash >= 2 && s.line.dash <= 14 ? s.line.dash : 1);
     shape->m_line.m_crColor = s.line.colour;
     shape->m_line.m_nWidth = std::max(1, static_cast<int32_t>(static_cast<int64_t>(s.line.width) * 1440 / 914400));
     shape->m_line.m_bHasWidth = 1;

@@ -63,7 +63,7 @@ struct QbLine {
   bool visible = false;
   uint32_t colour = 0x000000;
   int32_t width = 12700;  // EMU
-  int32_t dash = 0;       // 0 solid
+  int32_t dash = 0;       // 0 solid, else the pen's dash style (2..14)
   int32_t headEnd = 0;    // 0 none, else an arrowhead kind
   int32_t tailEnd = 0;
 };

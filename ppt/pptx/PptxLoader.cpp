@@ -918,8 +918,18 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       }
     }
     if (const PptxXmlNode* dash = ln->child("prstDash")) {
+      // The pen's dash styles by their patterns (dash, gap in line widths).
+      static const struct {
+        const char* name;
+        int32_t style;
+      } kDashes[] = {{"sysDot", 2},  {"sysDash", 4},    {"dash", 5},         {"dashDot", 6},
+                     {"lgDash", 8},  {"lgDashDot", 9}, {"lgDashDotDot", 10}, {"sysDashDot", 11},
+                     {"sysDashDotDot", 12}, {"dot", 14}};
       const char* v = dash->attr("val");
-      shape->line.dash = v != nullptr && std::strcmp(v, "solid") != 0 ? 1 : 0;
+      shape->line.dash = 0;
+      for (const auto& d : kDashes) {
+        if (v != nullptr && std::strcmp(v, d.name) == 0) shape->line.dash = d.style;
+      }
     }
     if (const PptxXmlNode* head = ln->child("headEnd")) {
       const char* t = head->attr("type");
