@@ -335,3 +335,38 @@ TEST_F(PptxFixtureTest, ThemeFontReferencesTakeTheThemesFaces) {
   EXPECT_EQ(runs[0].eastAsianFont, "Minor EA");
   EXPECT_EQ(runs[1].latinFont, "Arial");
 }
+
+TEST_F(PptxFixtureTest, PresetsDashesEndsAndHiddenShapesReachTheRecord) {
+  struct Row {
+    const char* geometry;  // prstGeom name
+    const char* dash;
+    int32_t preset, style;
+  } rows[] = {{"rect", "solid", 1, 0},   {"ellipse", "dash", 3, 5},     {"roundRect", "sysDot", 2, 2},
+              {"rightArrow", "lgDashDot", 13, 9}, {"noSuchShape", "nonsense", 1, 0}};
+  std::string tree;
+  int id = 10;
+  for (const Row& r : rows) {
+    tree += sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "<a:prstGeom prst='" + r.geometry +
+                   "'><a:avLst><a:gd name='adj' fmla='val 25000'/></a:avLst></a:prstGeom>"
+                   "<a:ln w='25400'><a:solidFill><a:srgbClr val='000000'/></a:solidFill><a:prstDash val='" +
+                   r.dash + "'/><a:tailEnd type='triangle'/></a:ln></p:spPr>",
+               id++);
+  }
+  tree += "<p:sp><p:nvSpPr><p:cNvPr id='99' name='h' hidden='1'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>" +
+          xfrm(0, 0, 100, 100) + "</p:spPr></p:sp>";
+  PptxTestDeck deck(tree);
+  auto record = load(deck, "presets.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 6u);
+  for (size_t i = 0; i < 5; ++i) {
+    const QbShape& s = *record->shapes[i];
+    EXPECT_EQ(s.preset, rows[i].preset) << rows[i].geometry;
+    EXPECT_EQ(s.line.dash, rows[i].style) << rows[i].dash;
+    EXPECT_EQ(s.line.width, 25400);
+    EXPECT_EQ(s.line.tailEnd, 1);
+    EXPECT_EQ(s.line.headEnd, 0);
+    ASSERT_EQ(s.adjustCount, 1);
+    EXPECT_EQ(s.adjust[0], 25000);
+  }
+  EXPECT_TRUE(record->shapes[5]->hidden);
+}
