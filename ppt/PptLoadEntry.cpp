@@ -10,6 +10,7 @@
 #include "officex/docx/DocxLoader.h"
 #include "ppt/PresentationLoader.h"
 #include "ppt/pptx/PptxLoader.h"
+#include "storage/KrStorage.h"
 
 namespace {
 
@@ -28,7 +29,21 @@ int32_t engineStatus() {
   return ctx != nullptr ? ctx->m_status.nStatus : 1;
 }
 
-KwpObject* openHook(const char* path, int32_t* status) { return LoadPptxDocument(path, status); }
+KwpObject* openHook(const char* path, int32_t* status) {
+  // A .ppt name goes to the PPT entry first, which hands a non-PPT file on.
+  const char* dot = path != nullptr ? std::strrchr(path, '.') : nullptr;
+  if (dot != nullptr && (std::strcmp(dot, ".ppt") == 0 || std::strcmp(dot, ".PPT") == 0 ||
+                         std::strcmp(dot, ".pps") == 0 || std::strcmp(dot, ".pot") == 0)) {
+    uint16_t jobType = kPptJobType;
+    int32_t code = -4;
+    LoadPptDocument(path, &jobType, &code);
+    if (jobType != kPptxJobType) {
+      if (status != nullptr) *status = code;
+      return nullptr;
+    }
+  }
+  return LoadPptxDocument(path, status);
+}
 bool loadHook(KwpObject* loader, KwpDoc* doc, int32_t pageLimit) {
   return LoadPptxPages(static_cast<PresentationLoader*>(loader), doc, pageLimit);
 }
@@ -37,6 +52,24 @@ bool completeHook(const KwpObject* loader) {
 }
 
 }  // namespace
+
+int32_t LoadPptDocument(const char* path, uint16_t* jobType, int32_t* status) {
+  int32_t code = -4;
+  bool pptStream = false;
+  if (path != nullptr && *path != 0 && isCompoundFile(path)) {
+    KrStorage* storage = KrStorage::openDocument(KrString(path));
+    // The stream belongs to the storage and goes with it.
+    pptStream = storage != nullptr && storage->openStream("PowerPoint Document") != nullptr;
+    delete storage;
+  }
+  if (!pptStream && path != nullptr && *path != 0) {
+    // Not a PPT document: the caller retries the job as PPTX.
+    if (jobType != nullptr) *jobType = kPptxJobType;
+    code = 1;
+  }
+  if (status != nullptr) *status = code;
+  return 0;
+}
 
 PresentationLoader* LoadPptxDocument(const char* path, int32_t* status) {
   int32_t code = -4;

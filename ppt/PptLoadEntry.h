@@ -9,6 +9,16 @@ class KwpDoc;
 class KwpObject;
 class PresentationLoader;
 
+// Job types of a presentation open.
+constexpr uint16_t kPptJobType = 4;
+constexpr uint16_t kPptxJobType = 4100;
+
+// The PPT entry: 0 with *status 1 and *jobType retyped to 4100 when the file
+// is no PPT document (no "PowerPoint Document" stream: a PPTX package, say),
+// so that the caller retries it as PPTX; else 0 with the failure in
+// *status (-4: a PPT document, whose reader is not part of this build).
+int32_t LoadPptDocument(const char* path, uint16_t* jobType, int32_t* status);
+
 // The loader of a PPTX package (a .ppt name holding one included), owned
 // by the caller; null with the failure code in `status` (-4 not a
 // presentation package, -5, -22, -25 from an encrypted package's
