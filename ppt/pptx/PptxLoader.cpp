@@ -657,6 +657,26 @@ void PptxLoader::turnMembers(QbGroup* group, const KrRect& rect, int32_t rotatio
   for (auto& m : group->members) turnMember(m.get(), cx, cy, std::cos(a), std::sin(a), rotation, flipH, flipV);
 }
 
+namespace {
+
+// Whether every prefix a Choice requires names a namespace whose shapes the
+// reader draws: the 2010 drawing extensions only add to shapes it reads.
+bool choiceUnderstood(const char* requires) {
+  if (requires == nullptr || *requires == 0) return false;
+  std::string token;
+  for (const char* p = requires;; ++p) {
+    if (*p == ' ' || *p == 0) {
+      if (!token.empty() && token != "a14") return false;
+      token.clear();
+      if (*p == 0) return true;
+    } else {
+      token += *p;
+    }
+  }
+}
+
+}  // namespace
+
 void PptxLoader::convertTree(const PptxXmlNode* spTree, Context& cx, SlidePageRecord* page) {
   if (spTree == nullptr) return;
   convertChildren(spTree, cx, &page->shapes, 0);
@@ -666,9 +686,16 @@ void PptxLoader::convertChildren(const PptxXmlNode* tree, Context& cx,
                                  std::vector<std::unique_ptr<QbShape>>* out, int32_t depth) {
   for (const auto& c : tree->children) {
     const PptxXmlNode* node = c.get();
-    // Markup compatibility: the first Choice, else the Fallback.
+    // Markup compatibility: the first Choice whose required namespaces the
+    // reader understands, else the Fallback (never two branches).
     if (node->name == "AlternateContent") {
-      const PptxXmlNode* pick = node->child("Choice");
+      const PptxXmlNode* pick = nullptr;
+      for (const auto& branch : node->children) {
+        if (branch->name == "Choice" && choiceUnderstood(branch->attr("Requires"))) {
+          pick = branch.get();
+          break;
+        }
+      }
       if (pick == nullptr) pick = node->child("Fallback");
       if (pick != nullptr) convertChildren(pick, cx, out, depth);
       continue;

@@ -152,13 +152,22 @@ TEST_F(PptxFixtureTest, SlideNumberFieldShowsTheSlidesNumber) {
 }
 
 TEST_F(PptxFixtureTest, AlternateContentReadsOneBranch) {
-  const std::string shape = sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "</p:spPr>");
-  PptxTestDeck deck("<mc:AlternateContent xmlns:mc='http://schemas.openxmlformats.org/markup-compatibility/2006'>"
-                    "<mc:Choice Requires='p14'>" + shape + "</mc:Choice><mc:Choice Requires='p15'>" + shape +
-                    "</mc:Choice><mc:Fallback>" + shape + "</mc:Fallback></mc:AlternateContent>");
-  auto record = load(deck, "alternate.pptx");
-  ASSERT_NE(record, nullptr);
-  EXPECT_EQ(record->shapes.size(), 1u);
+  auto shape = [](int id) { return sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "</p:spPr>", id); };
+  struct Case {
+    const char* first;
+    const char* second;
+    int32_t id;  // the shape read
+  } cases[] = {{"a14", "a14", 1}, {"p14", "a14", 2}, {"p14", "p15", 3}, {"a14 p14", "", 3}};
+  for (const Case& c : cases) {
+    PptxTestDeck deck("<mc:AlternateContent xmlns:mc='http://schemas.openxmlformats.org/markup-compatibility/2006'>"
+                      "<mc:Choice Requires='" + std::string(c.first) + "'>" + shape(1) +
+                      "</mc:Choice><mc:Choice Requires='" + c.second + "'>" + shape(2) +
+                      "</mc:Choice><mc:Fallback>" + shape(3) + "</mc:Fallback></mc:AlternateContent>");
+    auto record = load(deck, "alternate.pptx");
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u) << c.first;
+    EXPECT_EQ(record->shapes[0]->id, c.id) << c.first << " / " << c.second;
+  }
 }
 
 TEST_F(PptxFixtureTest, DeepGroupsDoNotOverflowTheStack) {
