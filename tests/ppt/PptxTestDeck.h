@@ -3,11 +3,19 @@
 // slide's shape tree and may replace any part.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
 
 #include "tests/officex/DocxTestPackage.h"
+
+// A temporary file name of this process: tests running at once in other
+// processes never share one.
+inline std::string PptxTestTempPath(const std::string& name) {
+  return ::testing::TempDir() + "/kr-ppt-" + std::to_string(getpid()) + "-" + name;
+}
 
 class PptxTestDeck {
  public:
@@ -66,7 +74,7 @@ class PptxTestDeck {
   const std::string& write(const std::string& name) {
     DocxTestEntries entries(parts.begin(), parts.end());
     const std::string bytes = DocxStoredZip(entries);
-    m_path = ::testing::TempDir() + "/" + name;
+    m_path = PptxTestTempPath(name);
     FILE* out = std::fopen(m_path.c_str(), "wb");
     if (out != nullptr) {
       std::fwrite(bytes.data(), 1, bytes.size(), out);
