@@ -345,3 +345,25 @@ KrString utf8ToKrString(const char* text, size_t length) {
   }
   return out;
 }
+
+std::vector<uint16_t> utf8ToUnits(const std::string& text) {
+  std::vector<uint16_t> units;
+  units.reserve(text.size());
+  for (size_t k = 0; k < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[k]);
+    uint32_t cp = lead;
+    const size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    if (extra != 0) cp = lead & (0x3F >> extra);
+    ++k;
+    for (size_t e = 0; e < extra && k < text.size(); ++e, ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      units.push_back(static_cast<uint16_t>(0xD800 + (cp >> 10)));
+      units.push_back(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      units.push_back(static_cast<uint16_t>(cp));
+    }
+  }
+  return units;
+}

@@ -142,3 +142,5 @@ std::string numberText(double value);
 void appendUtf8(std::string& out, const uint16_t* units, int32_t n);
 void appendUtf8(std::string& out, const KrString& text);
 KrString utf8ToKrString(const char* text, size_t length);
+// UTF-8 as UTF-16 units (characters above U+FFFF as surrogate pairs).
+std::vector<uint16_t> utf8ToUnits(const std::string& text);

@@ -35,6 +35,11 @@ class xlsFormulaManager : public xlsFormulaContext {
   bool evaluate(const xlsFormula* formula, xlsBook* book, int32_t sheet, int32_t row, int32_t col,
                 xlsOperand* result) override;
 
+  // Takes a formula built elsewhere (the BIFF codec's); an equal one held
+  // already is given instead.
+  const xlsFormula* adoptFormula(std::unique_ptr<xlsFormula> formula) {
+    return formula == nullptr ? nullptr : intern(std::move(formula));
+  }
   // Formulas held (each distinct chain once).
   size_t getFormulaCount() const { return formulas_.size(); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsOperand.h"
 
 namespace {
@@ -14,13 +15,26 @@ const uint8_t kPayloadSizes[64] = {
     0,   0, 0, 0, 0, 0, 0, 0,   0,   6,   6,  10, 6, 10, 0, 0,  // 0x30-0x3F
 };
 
-// The BIFF code of an error value: #NULL! 0x00, #DIV/0! 0x07, #VALUE! 0x0F,
-// #REF! 0x17, #NAME? 0x1D, #NUM! 0x24, anything else #N/A 0x2A.
-uint8_t biffErrorCode(int32_t code) {
-  static const uint8_t kCodes[6] = {0x00, 0x07, 0x0F, 0x17, 0x1D, 0x24};
-  return code >= 1 && code <= 6 ? kCodes[code - 1] : 0x2A;
-}
+// The BIFF codes of the error values #NULL! .. #NUM!; anything else is #N/A 0x2A.
+const uint8_t kBiffErrors[6] = {0x00, 0x07, 0x0F, 0x17, 0x1D, 0x24};
 }  // namespace
+
+uint8_t xlsFormulaStream::toBiffError(int32_t code) {
+  return code >= 1 && code <= 6 ? kBiffErrors[code - 1] : 0x2A;
+}
+
+int32_t xlsFormulaStream::fromBiffError(uint8_t biff) {
+  for (int32_t i = 0; i < 6; ++i) {
+    if (kBiffErrors[i] == biff) return i + 1;
+  }
+  return 7;
+}
+
+void xlsFormulaStream::clearJumpFixups() {
+  fixupTargets_.clear();
+  fixupPositions_.clear();
+  fixupDeltas_.clear();
+}
 
 xlsFormulaStream::xlsFormulaStream() : data_(&ownBuffer_) {}
 
@@ -318,24 +332,7 @@ void xlsFormulaStream::writeArrayConstant(const std::vector<xlsOperand>& items, 
   for (size_t i = 0; i < static_cast<size_t>(rows) * static_cast<size_t>(columns); ++i) {
     const xlsOperand& v = items[i];
     if (v.type == xlsOperand::kText) {
-      // UTF-8 to UTF-16 units.
-      std::vector<uint16_t> units;
-      for (size_t k = 0; k < v.text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(v.text[k]);
-        uint32_t cp = lead;
-        size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-        if (extra) cp = lead & (0x3F >> extra);
-        ++k;
-        for (size_t e = 0; e < extra && k < v.text.size(); ++e, ++k)
-          cp = (cp << 6) | (static_cast<unsigned char>(v.text[k]) & 0x3F);
-        if (cp >= 0x10000) {
-          cp -= 0x10000;
-          units.push_back(static_cast<uint16_t>(0xD800 + (cp >> 10)));
-          units.push_back(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-          units.push_back(static_cast<uint16_t>(cp));
-        }
-      }
+      const std::vector<uint16_t> units = utf8ToUnits(v.text);
       // Longer texts are cut to what the length field holds.
       const int32_t n =
           static_cast<int32_t>(std::min<size_t>(units.size(), x.isUnicode ? 0xFFFF : 0xFF));
@@ -351,7 +348,7 @@ void xlsFormulaStream::writeArrayConstant(const std::vector<xlsOperand>& items, 
       x.writeZeros(7);
     } else if (v.type == xlsOperand::kError) {
       x.writeByte(0x10);
-      x.writeByte(biffErrorCode(static_cast<int32_t>(v.number)));
+      x.writeByte(toBiffError(static_cast<int32_t>(v.number)));
       x.writeZeros(7);
     } else {
       x.writeByte(0x01);

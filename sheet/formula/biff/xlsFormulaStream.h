@@ -81,6 +81,16 @@ class xlsFormulaStream : public xlsObj {
 
   // Sets mode 1, 2 or 3 with the grid limits and offset sign masks of its format.
   void setMode(int32_t mode, bool bigGrid);
+  // Reads and writes go to data (borrowed; decoding never writes), or back
+  // to the stream's own buffer; the cursor is left where it was.
+  void attach(std::vector<uint8_t>* data) { data_ = data != nullptr ? data : &ownBuffer_; }
+  void useOwnBuffer() { data_ = &ownBuffer_; }
+  void clearOverrun() { overrun_ = false; }
+  void clearJumpFixups();
+  // The BIFF byte of an error code (1-6; every other code is #N/A's) and back
+  // (an unknown byte is #N/A).
+  static uint8_t toBiffError(int32_t code);
+  static int32_t fromBiffError(uint8_t biff);
   std::vector<uint8_t>* bytes() const { return data_; }
   xlsFormulaStream* extra() const { return extra_.get(); }
   bool isOverrun() const { return overrun_; }

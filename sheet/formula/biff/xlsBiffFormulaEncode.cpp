@@ -1,0 +1,361 @@
+// Encoding of formulas into BIFF token streams.
+//
+// Token classes: the stored form gives every operand token the class its
+// consumer expects (reference 0x20, value 0x40, array 0x60). They follow
+// from the operand structure: a function's argument takes the class of its
+// table entry, arithmetic takes values, the reference operators take
+// references, and the formula's result is a value. A function's own token
+// takes a value class unless it returns a reference.
+#include <algorithm>
+#include <cmath>
+
+#include "sheet/formula/biff/xlsBiffFormula.h"
+#include "sheet/formula/functions/xlsFunctionTable.h"
+#include "sheet/formula/xlsOperatorInfo.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsName.h"
+
+namespace {
+constexpr int32_t kMaxBiffArgs = 30;
+
+bool isOperandCode(uint8_t code) {
+  switch (code) {
+    case kPtgMissArg:
+    case kPtgStr:
+    case kPtgErr:
+    case kPtgBool:
+    case kPtgNum:
+    case kPtgArray:
+    case kPtgName:
+    case kPtgRef:
+    case kPtgArea:
+    case kPtgRef3d:
+    case kPtgArea3d:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool sameName(const KrString& a, const KrString& b) {
+  if (a.length() != b.length()) return false;
+  for (int32_t i = 0; i < a.length(); ++i) {
+    uint16_t x = a.at(i).ucs, y = b.at(i).ucs;
+    if (x >= 'a' && x <= 'z') x = static_cast<uint16_t>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<uint16_t>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::vector<uint8_t> tokenClasses(const xlsFormula& f) {
+  const size_t n = f.tokens.size();
+  std::vector<uint8_t> classes(n, 0x20);
+  std::vector<int32_t> roots;
+  const xlsFunctionTable& table = xlsFunctionTable::instance();
+  auto assign = [&](int32_t root, uint8_t cls) {
+    if (root < 0) return;
+    const xlsToken& t = f.tokens[static_cast<size_t>(root)];
+    if (t.code == kPtgFuncVar) {
+      const xlsFunctionInfo* info = table.getByIndex(t.function);
+      const bool reference = info != nullptr && info->getReturnClass() == 0x20;
+      classes[static_cast<size_t>(root)] = reference ? cls : (cls == 0x60 ? 0x60 : 0x40);
+    } else if (t.code == kPtgArray) {
+      classes[static_cast<size_t>(root)] = cls == 0x40 ? 0x40 : 0x60;
+    } else {
+      classes[static_cast<size_t>(root)] = cls == 0 ? 0x40 : cls;
+    }
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const xlsToken& t = f.tokens[i];
+    if (t.code == kPtgAttr) continue;
+    if (isOperandCode(t.code)) {
+      roots.push_back(static_cast<int32_t>(i));
+      continue;
+    }
+    if (t.code == kPtgFuncVar) {
+      const xlsFunctionInfo* info = table.getByIndex(t.function);
+      const size_t argc = std::min<size_t>(t.argCount, roots.size());
+      for (size_t k = 0; k < argc; ++k) {
+        const int32_t cls = info != nullptr ? info->getArgClass(static_cast<int32_t>(k) + 1) : 0x40;
+        assign(roots[roots.size() - argc + k], static_cast<uint8_t>(cls == 0 ? 0x40 : cls));
+      }
+      roots.resize(roots.size() - argc);
+      roots.push_back(static_cast<int32_t>(i));
+      continue;
+    }
+    const bool unary = t.code == kPtgUplus || t.code == kPtgUminus || t.code == kPtgPercent;
+    const size_t need = std::min<size_t>(unary ? 1 : 2, roots.size());
+    const uint8_t cls = t.code >= kPtgIsect && t.code <= kPtgRange ? 0x20 : 0x40;
+    for (size_t k = 0; k < need; ++k) assign(roots[roots.size() - need + k], cls);
+    roots.resize(roots.size() - need);
+    roots.push_back(static_cast<int32_t>(i));
+  }
+  if (!roots.empty()) assign(roots.back(), 0x40);
+  return classes;
+}
+}  // namespace
+
+// The sheet part of a 3-D reference: the XTI index (BIFF8 and the wide
+// layout) or, in BIFF5, the one's complement of the first sheet of this
+// workbook and the sheet span. False when the reference cannot be stored.
+bool xlsBiffFormula::emitSheetPart(const xlsToken& t) {
+  int32_t book = -1, first = t.sheet1, last = t.sheet2;
+  if (t.sheet1 >= 0) {
+    book = findSelfBook();
+  } else if (!t.sheetText.empty() && t.sheetText[0] == '[' && mode != 1) {
+    const size_t close = t.sheetText.find(']');
+    if (close == std::string::npos) return false;
+    const std::string name = t.sheetText.substr(1, close - 1);
+    const std::string sheets = t.sheetText.substr(close + 1);
+    const size_t colon = sheets.find(':');
+    const std::string s1 = sheets.substr(0, colon);
+    const std::string s2 = colon == std::string::npos ? s1 : sheets.substr(colon + 1);
+    for (size_t i = 0; i < supBooks_.size() && book < 0; ++i) {
+      const xlsBiffSupBook& sb = supBooks_[i];
+      if (!sb.self && sb.kind == 0 && sb.entry == static_cast<int32_t>(i) && bookTextOfIs(i, name))
+        book = static_cast<int32_t>(i);
+    }
+    if (book < 0) {
+      addSupBook(false, 0, name, std::vector<std::string>());
+      book = static_cast<int32_t>(supBooks_.size()) - 1;
+    }
+    first = sheetIndexIn(book, s1);
+    last = sheetIndexIn(book, s2);
+  } else {
+    return false;
+  }
+  if (mode == 1) {
+    writeUInt16(~first);
+    writeZeros(6);
+    writeUInt16(1);
+    writeUInt16(first);
+    writeUInt16(last);
+    return true;
+  }
+  const int32_t ixti = findOrAddXti(book, first, last);
+  if (ixti < 0) return false;
+  writeUInt16(ixti);
+  return true;
+}
+
+bool xlsBiffFormula::bookTextOfIs(size_t book, const std::string& name) const {
+  return bookTextOf(static_cast<int32_t>(book)) == name;
+}
+
+int32_t xlsBiffFormula::sheetIndexIn(int32_t book, const std::string& sheet) {
+  std::vector<std::string>& names = supBooks_[static_cast<size_t>(book)].sheetNames;
+  for (size_t k = 0; k < names.size(); ++k) {
+    if (names[k] == sheet) return static_cast<int32_t>(k);
+  }
+  names.push_back(sheet);
+  supBooks_[static_cast<size_t>(book)].sheetMap.push_back(static_cast<int32_t>(names.size()) - 1);
+  return static_cast<int32_t>(names.size()) - 1;
+}
+
+// One token's bytes; false when it has no stored form (the formula then
+// becomes the fallback constant).
+bool xlsBiffFormula::emitToken(const xlsFormula& f, size_t i, uint8_t cls) {
+  const xlsToken& t = f.tokens[i];
+  const bool relativeMode = (flags & kFlagAbsolute) == 0;
+  switch (t.code) {
+    case kPtgNum: {
+      const double v = t.number;
+      if (v >= 0 && v <= 65535 && v == std::floor(v)) {
+        writeByte(0x1E);
+        writeUInt16(static_cast<int32_t>(v));
+      } else {
+        writeByte(kPtgNum);
+        writeDouble(v);
+      }
+      return true;
+    }
+    case kPtgStr: {
+      const std::vector<uint16_t> units = utf8ToUnits(t.text);
+      writeByte(kPtgStr);
+      return writeString(units.data(), static_cast<int32_t>(units.size()), false);
+    }
+    case kPtgBool:
+      writeByte(kPtgBool);
+      writeByte(t.number != 0 ? 1 : 0);
+      return true;
+    case kPtgErr:
+      writeByte(kPtgErr);
+      writeByte(toBiffError(static_cast<int32_t>(t.number)));
+      return true;
+    case kPtgMissArg:
+      writeByte(kPtgMissArg);
+      return true;
+    case kPtgArray:
+      if (t.col2 > 255 || t.row2 > 0xFFFF) return false;
+      writeByte(cls);  // ptgArray: code 0 under the class bits
+      writeZeros(7);
+      writeArrayConstant(t.array, t.row2 + 1, t.col2 + 1);
+      return true;
+    case kPtgName: {
+      int32_t index = -1;
+      if (owner_ != nullptr) {
+        const KrString text = utf8ToKrString(t.text.data(), t.text.size());
+        for (int32_t k = 0; k < owner_->getNameCount() && index < 0; ++k) {
+          const xlsName* name = static_cast<const xlsName*>(owner_->getNameAt(k));
+          const int32_t scope = t.sheet1 >= 0 ? t.sheet1 + 1 : 0;
+          if (name != nullptr && name->getScope() == scope && sameName(name->getName(), text))
+            index = k;
+        }
+      }
+      if (index < 0) {  // a name the workbook does not define: it computes as #NAME?
+        writeByte(kPtgErr);
+        writeByte(toBiffError(5));
+        return true;
+      }
+      writeByte((kPtgName & 0x1F) | cls);
+      writeUInt16(index + 1);
+      writeUInt16(0);
+      if (mode == 1) writeZeros(10);
+      return true;
+    }
+    case kPtgRef:
+    case kPtgArea: {
+      const bool isArea = t.code == kPtgArea;
+      const uint8_t base = static_cast<uint8_t>((t.code & 0x1F) + (relativeMode ? 8 : 0));
+      writeByte(base | cls);
+      writeReference(t, isArea, isArea ? 0x0B | cls : 0x0A | cls, f.baseRow, f.baseColumn, -1);
+      return true;
+    }
+    case kPtgRef3d:
+    case kPtgArea3d: {
+      const int32_t start = cursor;
+      const bool isArea = t.code == kPtgArea3d;
+      writeByte((t.code & 0x1F) | cls);
+      if (!emitSheetPart(t)) {
+        cursor = start;
+        writeByte(kPtgErr);
+        writeByte(toBiffError(4));
+        return true;
+      }
+      const int32_t patch = start - cursor;
+      writeReference(t, isArea, isArea ? 0x1D | cls : 0x1C | cls, f.baseRow, f.baseColumn, patch);
+      return true;
+    }
+    case kPtgFuncVar: {
+      const xlsFunctionInfo* info = xlsFunctionTable::instance().getByIndex(t.function);
+      if (info == nullptr || t.function == xlsFunctionInfo::kCallByName || t.argCount > kMaxBiffArgs)
+        return false;
+      if (t.function == 4 && t.argCount == 1) {  // SUM of one argument: the sum attribute
+        writeByte(kPtgAttr);
+        writeByte(0x10);
+        writeUInt16(0);
+      } else if (!info->isVariable()) {
+        writeByte(0x01 | cls);
+        writeUInt16(t.function);
+      } else {
+        writeByte((kPtgFuncVar & 0x1F) | cls);
+        writeByte(t.argCount);
+        writeUInt16(t.function);
+      }
+      return true;
+    }
+    case kPtgAttr: {
+      if (t.attr == kAttrGoto) {
+        writeByte(kPtgAttr);
+        writeByte(0x08);
+        addJumpFixup(t.jump, -1);
+      } else if (t.attr == kAttrIf && !t.jumps.empty()) {
+        writeByte(kPtgAttr);
+        writeByte(0x02);
+        // Without an else value the condition's FALSE stays: the jump ends at the call.
+        addJumpFixup(t.jump == t.jumps[0] && t.jump > 0 ? t.jump - 1 : t.jump, 0);
+      } else if (t.attr == kAttrChoose) {
+        const int32_t cases = static_cast<int32_t>(t.jumps.size());
+        ensureCapacity(4 + 2 * cases + 2);
+        writeByte(kPtgAttr);
+        writeByte(0x04);
+        writeUInt16(cases);
+        for (int32_t k = 0; k < cases; ++k) addJumpFixup(t.jumps[static_cast<size_t>(k)], 2 * (k + 1));
+        addJumpFixup(t.jump, 2 * (cases - 1));
+      }
+      return true;
+    }
+    default:
+      if (findOperator(t.code) != nullptr) {
+        writeByte(t.code);
+        return true;
+      }
+      return false;
+  }
+}
+
+// Relative parts are written as their distance from the formula's base cell.
+void xlsBiffFormula::writeReference(const xlsToken& t, bool isArea, int32_t errorToken,
+                                    int32_t formulaRow, int32_t formulaCol, int32_t patch) {
+  auto rowOf = [formulaRow](int32_t v, bool rel) { return rel ? v - formulaRow : v; };
+  auto colOf = [formulaCol](int32_t v, bool rel) { return rel ? v - formulaCol : v; };
+  const bool r1 = (t.relFlags & 1) != 0, c1 = (t.relFlags & 2) != 0;
+  const bool r2 = (t.relFlags & 4) != 0, c2 = (t.relFlags & 8) != 0;
+  int32_t row1v = rowOf(t.row1, r1), col1v = colOf(t.col1, c1);
+  int32_t row2v = rowOf(t.row2, r2), col2v = colOf(t.col2, c2);
+  if (t.relFlags & 16) row1v = 0, row2v = maxRow;  // whole columns span the format's rows
+  if (t.relFlags & 32) col1v = 0, col2v = maxCol;
+  if (isArea)
+    writeArea(row1v, col1v, row2v, col2v, r1, c1, r2, c2, patch, errorToken);
+  else
+    writeRef(row1v, col1v, r1, c1, patch, errorToken);
+}
+
+int32_t xlsBiffFormula::encode(const xlsFormula* formula, int32_t row, int32_t col,
+                               int32_t encodeFlags, uint32_t formatMask) {
+  if (formula == nullptr) return -1;
+  useOwnBuffer();
+  baseRow = row;
+  baseCol = col;
+  flags = encodeFlags;
+  errorFlag = 0;
+  cursor = 0;
+  parenCount = 0;
+  clearJumpFixups();
+  if (extra() != nullptr) extra()->cursor = 0;
+  ensureCapacity(1024);
+  if (formula->isVolatile() && !isWide) {
+    writeByte(kPtgAttr);
+    writeByte(0x01);
+    writeUInt16(0);
+  }
+  int32_t result = kWritten;
+  const std::vector<uint8_t> classes = tokenClasses(*formula);
+  const std::vector<xlsToken>& tokens = formula->tokens;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const xlsToken& t = tokens[i];
+    bool fallback = false;
+    if (t.code == kPtgFuncVar) {
+      const xlsFunctionInfo* info = xlsFunctionTable::instance().getByIndex(t.function);
+      if (info != nullptr && (info->getFormatMask() & formatMask) != 0) {
+        result = kWrittenMasked;
+        if ((info->getFormatExtraMask() & formatMask) != 0) fallback = true;
+      }
+    }
+    ensureCapacity(256);
+    if (!fallback) fallback = !emitToken(*formula, i, classes[i]);
+    if (fallback) {
+      // Everything written is dropped: the formula is the constant #N/A.
+      cursor = 0;
+      if (extra() != nullptr) extra()->cursor = 0;
+      clearJumpFixups();
+      parenCount = 0;
+      errorFlag = 0;
+      emitToken(fallback_, 0, 0);
+      result = kWrittenFallback;
+      break;
+    }
+    ensureCapacity(t.parens);
+    for (uint8_t p = 0; p < t.parens; ++p) writeByte(0x15);
+    parenCount += t.parens;
+    resolveJumpFixups(static_cast<int32_t>(i) + 1);
+  }
+  tokenEnd_ = totalSize_ = cursor;
+  if (extra() != nullptr && extra()->cursor > 0) {
+    ensureCapacity(extra()->cursor);
+    appendBytes(*extra()->bytes(), extra()->cursor);
+    totalSize_ = cursor;
+  }
+  return result;
+}
