@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/KrString.h"
@@ -64,12 +65,27 @@ class xlsBookWindow {
   std::vector<uint8_t> selected_;
 };
 
-// A data-validation entry of the workbook (the validation rules belong to
-// cell entry; the table only keeps the entries).
+// A data-validation entry of the workbook: the rule as formula text (UTF-8,
+// without "="; empty: no rule), true for a value that passes, and the
+// rule's own message. Cell entry checks it.
 class xlsValidation : public xlsCellValue {
  public:
-  xlsObj* clone(void*) const override { return new xlsValidation(); }
-  int32_t compareTo(const xlsObj* other) const override { return other == nullptr ? 1 : 0; }
+  xlsObj* clone(void*) const override {
+    xlsValidation* v = new xlsValidation();
+    v->ruleText = ruleText;
+    v->message = message;
+    return v;
+  }
+  int32_t compareTo(const xlsObj* other) const override {
+    if (other == nullptr) return 1;
+    const xlsValidation* v = static_cast<const xlsValidation*>(other);
+    if (ruleText != v->ruleText) return ruleText < v->ruleText ? -1 : 1;
+    return KrString::compare(message, v->message);
+  }
+  bool hasRule() const { return !ruleText.empty(); }
+
+  std::string ruleText;
+  KrString message;
 };
 
 class xlsBook : public xlsCollection {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "common/KrString.h"
 #include "sheet/xlsCellFormat.h"
@@ -204,6 +205,32 @@ class xlsSheet : public xlsCollection {
   void rangeToText(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool raw, xlsTextBuffer* out);
   static bool isWebAddress(const KrString& text);
   static bool isPhoneNumber(const KrString& text, bool requireSeparator);
+  // Cell entry: what a user typed into a cell becomes a formula ("=..."; an
+  // array formula "{=...}" as the formula inside), a number or date the
+  // recogniser reads, or text ("'" first: always text), checked against the
+  // cell's validation rule. 1 entered or handled, 0 refused (text over
+  // 32,767 units, a formula into a cell with a rule, a formula that does not
+  // parse). A refused value puts the previous cell object back.
+  int32_t enterText(int32_t row, int32_t col, const KrString& text, int32_t sheetIndex = -1,
+                    bool editFlag = false);
+  // The cell at a position made a value cell or a formula cell (the old one
+  // kept aside in savedCell when keepForRollback and it carries a rule).
+  xlsCellRecord* prepareCell(int32_t row, int32_t col, bool keepForRollback, bool copyDefaultFormat,
+                             bool notify, bool formula);
+  void setCellString(int32_t row, int32_t col, const KrString& text);
+  // Formula text (UTF-8, without "=") stored at a cell of the sheet of that
+  // index (-1: this one); 1 stored, 0 when it does not parse (the cell is
+  // then an empty value cell).
+  int32_t enterFormula(int32_t sheetIndex, int32_t row, int32_t col, const std::string& text);
+  int32_t enterFormulaFromImport(int32_t row, int32_t col, const std::string& text) {
+    return enterFormula(-1, row, col, text);
+  }
+  // A formula cell without a number format of its own takes one suited to
+  // its result: a date or time format for DATE, TODAY, TIME and NOW, else
+  // the format of the most telling cell it reads.
+  void applyFormulaFormatGuess(int32_t row, int32_t col);
+  // The text of the last refused validation.
+  const KrString& getLastEntryMessage() const { return entryMessage_; }
   // Text import into the sheet (by the delimited-text reader, not built yet).
   int32_t importDelimitedText(const char* bytes, int32_t length);
 
@@ -242,6 +269,11 @@ class xlsSheet : public xlsCollection {
   xlsCellFormat mergedFormats_[3];
   const xlsCellFormat* mergedRowKeys_[3] = {nullptr, nullptr, nullptr};
   const xlsCellFormat* mergedColKeys_[3] = {nullptr, nullptr, nullptr};
+
+  xlsCellRecord* savedCell_ = nullptr;  // the cell a validated entry may restore (owned meanwhile)
+  KrString entryMessage_;
+  bool checkValidation(int32_t row, int32_t col, const class xlsValidation* entry);
+  void setCellNumberFormat(xlsCellRecord* cell, const KrString& code, int32_t formatIndex);
 
   // Drops a row without change notices (clearing or copying the whole sheet).
   void dropRow(int32_t row);

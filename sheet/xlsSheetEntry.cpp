@@ -1,0 +1,326 @@
+// Cell entry: typed text into cell content, the validation check with its
+// rollback, and the number format a new formula cell takes from its result.
+#include <cmath>
+
+#include "platform/BSettings.h"
+#include "sheet/formula/xlsFormula.h"
+#include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/formula/xlsFormulaContext.h"
+#include "sheet/formula/xlsOperand.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsTextBuffer.h"
+
+namespace {
+constexpr int32_t kMaxEntryUnits = 32767;
+constexpr int32_t kCategoryGeneral = 0;
+constexpr int32_t kCategoryPercentage = 6;
+constexpr int32_t kCategoryText = 9;
+
+std::string utf8Of(const KrString& text, int32_t from) {
+  std::string out;
+  std::vector<uint16_t> units;
+  for (int32_t i = from; i < text.length(); ++i) units.push_back(text.at(i).ucs);
+  appendUtf8(out, units.data(), static_cast<int32_t>(units.size()));
+  return out;
+}
+
+// Category priorities of the format guess: a referenced cell's format is
+// taken over only from a category above General; Accounting and Text never.
+int32_t guessPriority(int32_t category) {
+  static const int32_t kPriority[10] = {0, 1, 2, -1, 2, 2, 2, 2, 2, -1};
+  return category >= 0 && category < 10 ? kPriority[category] : -1;
+}
+}  // namespace
+
+xlsCellRecord* xlsSheet::prepareCell(int32_t row, int32_t col, bool keepForRollback,
+                                     bool copyDefaultFormat, bool notify, bool formula) {
+  (void)notify;  // the sheet's own store operations send the change notices
+  savedCell_ = nullptr;
+  if (row < 0 || col < 0 || book_ == nullptr) return nullptr;
+  xlsCellRecord* old = getCell(row, col);
+  const xlsCellFormat* oldFormat = old != nullptr ? book_->getCellFormatOf(old) : nullptr;
+  const xlsValidation* rule =
+      oldFormat != nullptr
+          ? static_cast<const xlsValidation*>(book_->getValidationAt(oldFormat->validationIndex))
+          : nullptr;
+  const bool keep = old != nullptr && keepForRollback && rule != nullptr && rule->hasRule();
+  if (old != nullptr && !keep && old->isFormula() == formula) {
+    notifyCellPrepared();
+    return old;
+  }
+  const bool hadCell = old != nullptr;
+  if (!hadCell) {
+    uint16_t format = xlsCellRecord::kDefaultFormat;
+    if (copyDefaultFormat) {
+      const xlsRowColInfo* ci = getColumnInfo(col);
+      const xlsRowColInfo* ri = getRowInfo(row);
+      if (ci != nullptr && ci->formatIndex != xlsCellRecord::kDefaultFormat)
+        format = static_cast<uint16_t>(ci->formatIndex);
+      else if (ri != nullptr && ri->formatIndex != xlsCellRecord::kDefaultFormat)
+        format = static_cast<uint16_t>(ri->formatIndex);
+    }
+    ensureCells(row, col, row, col, format);
+    old = getCell(row, col);
+    if (old == nullptr) return nullptr;
+    if (!formula) {
+      notifyCellPrepared();
+      return old;
+    }
+  }
+  xlsFormulaContext* context = book_->getFormulaContext();
+  xlsCellRecord* fresh = context == nullptr ? nullptr
+                         : formula          ? context->createFormulaCell(this, row, col)
+                                            : context->createValueCell(this, row, col);
+  if (fresh == nullptr) return old;
+  fresh->setFormatIndex(old->getFormatIndex());
+  setCellAt(row, col, fresh);
+  if (keep)
+    savedCell_ = old;  // detached, not deleted: a refused entry puts it back
+  else
+    old->release();
+  announceToWorkbook();
+  notifyCellPrepared();
+  return fresh;
+}
+
+void xlsSheet::setCellString(int32_t row, int32_t col, const KrString& text) {
+  xlsCellRecord* cell = prepareCell(row, col, false, true, true, false);
+  if (cell == nullptr) return;
+  cell->setString(text);
+  notifyCellChanged(row, col);
+}
+
+int32_t xlsSheet::enterFormula(int32_t sheetIndex, int32_t row, int32_t col,
+                               const std::string& text) {
+  if (book_ == nullptr) return 0;
+  xlsSheet* target = sheetIndex < 0 || sheetIndex == sheetIndex_ ? this : book_->getSheet(sheetIndex);
+  if (target == nullptr) return 0;
+  if (target != this) return target->enterFormula(-1, row, col, text);
+  xlsFormulaContext* context = book_->getFormulaContext();
+  int16_t error = 0;
+  const xlsFormula* formula =
+      context == nullptr ? nullptr : context->compileFormula(book_, sheetIndex_, row, col, text, &error);
+  if (formula == nullptr) {
+    xlsCellRecord* cell = prepareCell(row, col, false, true, false, false);
+    if (cell != nullptr) {
+      cell->setEmpty();
+      notifyCellChanged(row, col);
+    }
+    return 0;
+  }
+  xlsCellRecord* cell = prepareCell(row, col, false, true, false, true);
+  if (cell == nullptr || !cell->isFormula()) return 0;
+  xlsFormulaCell* fc = static_cast<xlsFormulaCell*>(cell);
+  fc->setPosition(row, col);
+  fc->swapFormula(formula);
+  fc->setNumber(0);
+  announceToWorkbook();
+  notifyCellChanged(row, col);
+  return 1;
+}
+
+// The rule evaluated for the value now at (row, col): true passes; text
+// fails with that text as the message; anything else fails.
+bool xlsSheet::checkValidation(int32_t row, int32_t col, const xlsValidation* entry) {
+  entryMessage_ = entry->message;
+  xlsFormulaContext* context = book_->getFormulaContext();
+  if (context == nullptr) return true;
+  int16_t error = 0;
+  const xlsFormula* rule =
+      context->compileFormula(book_, sheetIndex_, row, col, entry->ruleText, &error);
+  xlsOperand result;
+  if (rule == nullptr || !context->evaluate(rule, book_, sheetIndex_, row, col, &result)) {
+    result.setBool(false);
+  }
+  if (result.type == xlsOperand::kText) {
+    entryMessage_ = utf8ToKrString(result.text.data(), result.text.size());
+    return false;
+  }
+  const bool passed = (result.type == xlsOperand::kBoolean || result.type == xlsOperand::kNumber) &&
+                      result.number != 0;
+  if (!passed && entryMessage_.length() == 0) {
+    const std::string text = "Validation rule " +
+                             (rule != nullptr ? context->formulaToText(rule, row, col) : entry->ruleText) +
+                             " failed.";
+    entryMessage_ = utf8ToKrString(text.data(), text.size());
+  }
+  return passed;
+}
+
+// The cell takes a number format (by index, or by code, added to the
+// workbook when it has none equal) through a cell format of its own.
+void xlsSheet::setCellNumberFormat(xlsCellRecord* cell, const KrString& code, int32_t formatIndex) {
+  if (cell == nullptr || book_ == nullptr) return;
+  if (formatIndex < 0) {
+    formatIndex = book_->findNumberFormat(code);
+    if (formatIndex < 0) {
+      formatIndex = book_->getNumberFormatCount() < 164 ? 164 : book_->getNumberFormatCount();
+      xlsNumFormat* format = new xlsNumFormat(0, formatIndex);
+      if (!format->parse(book_->getNumFormatContext(), code, nullptr, 0x300)) {
+        delete format;
+        return;
+      }
+      book_->ensureNumberFormatCount(formatIndex + 1);
+      book_->setNumberFormatAt(formatIndex, format);
+    }
+  }
+  const xlsCellFormat* current = book_->getCellFormatOf(cell);
+  if (current == nullptr) return;
+  xlsCellFormat* copy = static_cast<xlsCellFormat*>(current->clone(nullptr));
+  copy->formatIndex = static_cast<uint16_t>(formatIndex);
+  copy->numberUsed = 1;
+  const int32_t index = book_->registerCellFormat(copy);
+  if (index >= 0) cell->setFormatIndex(static_cast<uint16_t>(index));
+}
+
+int32_t xlsSheet::enterText(int32_t row, int32_t col, const KrString& typed, int32_t sheetIndex,
+                            bool editFlag) {
+  if (book_ == nullptr || row < 0 || col < 0) return 0;
+  KrString text = typed;
+  xlsCellRecord* cell = getCell(row, col);
+  if (cell != nullptr && cell->hasSourceText()) {
+    if (KrString::compare(*cell->getSourceText(), text) == 0) return 1;
+    cell->releaseSourceText();
+  }
+  const bool textFormat = getNumberFormatKind(row, col) == kCategoryText;
+  const xlsCellFormat* effective = cell != nullptr ? book_->getCellFormatOf(cell)
+                                                   : getEffectiveFormat(row, col, 0);
+  const xlsValidation* entry =
+      effective != nullptr
+          ? static_cast<const xlsValidation*>(book_->getValidationAt(effective->validationIndex))
+          : nullptr;
+  const bool hasRule = entry != nullptr && entry->hasRule();
+  bool isFormula = false;
+  if (text.length() > 0 && text.at(0).ucs == '=') {
+    isFormula = !(editFlag && text.length() == 1);
+  } else if (isArrayFormulaText(text)) {
+    isFormula = true;
+    text = text.mid(1, text.length() - 2);
+  }
+  if (isFormula && !textFormat) {
+    if (hasRule) return 0;  // no formula goes into a cell that carries a rule
+    const int32_t r = enterFormula(sheetIndex, row, col, utf8Of(text, 1));
+    if (r == 1) applyFormulaFormatGuess(row, col);
+    return r;
+  }
+  // A value: text after an apostrophe, or what the recogniser reads.
+  bool check = hasRule;
+  for (;;) {
+    const bool quote = text.length() > 0 && text.at(0).ucs == '\'';
+    const KrString body = quote ? text.mid(1, text.length() - 1) : text;
+    if (body.length() > kMaxEntryUnits) return 0;
+    xlsCellRecord* c = prepareCell(row, col, true, true, true, false);
+    if (c == nullptr) return 0;
+    xlsCellRecord* previous = savedCell_;
+    savedCell_ = nullptr;
+    const int32_t kind = getNumberFormatKind(row, col);
+    xlsValue parsed;
+    int32_t pattern = 0;
+    xlsTextBuffer buffer(body);
+    const bool number = !quote && !textFormat &&
+                        parsed.parseText(&buffer, book_->getNumFormatContext(), kind == 7, &pattern);
+    if (!number) {
+      c->setString(body);
+    } else if (parsed.getType() == xlsValue::kBoolean) {
+      c->setBool(parsed.getNumber() != 0);
+    } else if (parsed.getType() == xlsValue::kError) {
+      c->setError(static_cast<int32_t>(parsed.getNumber()));
+    } else {
+      c->setNumber(parsed.getNumber());
+    }
+    const xlsCellFormat* format = book_->getCellFormatOf(c);
+    if (format != nullptr && (format->prefix != 0) != quote) {
+      xlsCellFormat* copy = static_cast<xlsCellFormat*>(format->clone(nullptr));
+      copy->prefix = quote ? 1 : 0;
+      const int32_t index = book_->registerCellFormat(copy);
+      if (index >= 0) c->setFormatIndex(static_cast<uint16_t>(index));
+    }
+    notifyCellChanged(row, col);
+    if (check && !checkValidation(row, col, entry)) {
+      // Refused: the previous cell object goes back (none: the position is emptied).
+      if (previous != nullptr) {
+        setCellAt(row, col, previous);
+        c->release();
+      } else {
+        removeCell(row, col);
+      }
+      return 1;
+    }
+    if (previous != nullptr) previous->release();
+    // Adjustments of the stored value and its format.
+    const xlsNumFormat* nf = book_->getNumberFormatOfCell(c);
+    bool hasPercent = false, hasBreak = false;
+    for (int32_t i = 0; i < text.length(); ++i) {
+      const uint16_t u = text.at(i).ucs;
+      hasPercent = hasPercent || u == '%';
+      hasBreak = hasBreak || u == 10 || u == 13;
+    }
+    if (nf != nullptr && nf->getKind() == kCategoryPercentage && c->isNumber() && !hasPercent)
+      c->setNumber(c->getNumber() / 100);
+    format = book_->getCellFormatOf(c);
+    if (format != nullptr && format->wrap == 0 && hasBreak) {
+      xlsCellFormat* copy = static_cast<xlsCellFormat*>(format->clone(nullptr));
+      copy->wrap = 1;
+      const int32_t index = book_->registerCellFormat(copy);
+      if (index >= 0) c->setFormatIndex(static_cast<uint16_t>(index));
+    }
+    return 1;
+  }
+}
+
+void xlsSheet::applyFormulaFormatGuess(int32_t row, int32_t col) {
+  xlsCellRecord* cell = getCell(row, col);
+  if (book_ == nullptr || cell == nullptr || !cell->isFormula()) return;
+  const xlsCellFormat* own = book_->getCellFormatOf(cell);
+  if (own == nullptr || own->formatIndex != 0) return;  // a number format of its own
+  const xlsFormula* f = static_cast<xlsFormulaCell*>(cell)->formula();
+  if (f == nullptr || f->tokens.empty()) return;
+  // The last group: from the last call to the end (everything without a call).
+  size_t first = 0;
+  for (size_t i = f->tokens.size(); i-- > 0;) {
+    if (f->tokens[i].code == kPtgFuncVar) {
+      first = i;
+      break;
+    }
+  }
+  if (first + 1 == f->tokens.size() && f->tokens[first].code == kPtgFuncVar) {
+    const bool locale1 = BGetLocale() == 1;
+    const char* code = nullptr;
+    switch (f->tokens[first].function) {
+      case 65:
+      case 221:
+        code = locale1 ? "yyyy-mm-dd" : "mm/dd/yyyy";
+        break;
+      case 66:
+        code = "h:mm AM/PM;@";
+        break;
+      case 74:
+        code = locale1 ? "yyyy-mm-dd h:mm" : "h:mm mm/dd/yyyy";
+        break;
+      default:
+        break;
+    }
+    if (code != nullptr) setCellNumberFormat(cell, KrString(code), -1);
+    return;
+  }
+  int32_t bestPriority = -1, bestCategory = -1, bestFormat = -1;
+  for (size_t i = first; i < f->tokens.size(); ++i) {
+    const xlsToken& t = f->tokens[i];
+    if (t.code != kPtgRef && t.code != kPtgRef3d) continue;
+    const int32_t r = t.row1 + ((t.relFlags & 1) ? row - f->baseRow : 0);
+    const int32_t c = t.col1 + ((t.relFlags & 2) ? col - f->baseColumn : 0);
+    const xlsSheet* sheet = t.code == kPtgRef3d ? book_->getSheet(t.sheet1) : this;
+    const xlsCellRecord* ref = sheet != nullptr ? sheet->getCell(r, c) : nullptr;
+    const xlsCellFormat* rf = ref != nullptr ? book_->getCellFormatOf(ref) : nullptr;
+    const xlsNumFormat* nf = rf != nullptr ? book_->getNumberFormatOf(rf) : nullptr;
+    if (nf == nullptr) continue;
+    const int32_t category = nf->getKind();
+    if (guessPriority(category) > bestPriority) {
+      bestPriority = guessPriority(category);
+      bestCategory = category;
+      bestFormat = rf->formatIndex;
+    }
+  }
+  if (bestCategory > kCategoryGeneral && bestFormat >= 0) setCellNumberFormat(cell, KrString(), bestFormat);
+}
