@@ -257,3 +257,54 @@ void xlsFormulaManager::recalcCell(xlsBook* book, int32_t sheet, int32_t row, in
   xlsRecalcEntry e{static_cast<xlsFormulaCell*>(record), sheet, row, col, false, {}};
   evaluateEntry(book, e, nullptr);
 }
+
+int32_t xlsFormulaManager::recalcAll(const xlsBookSet* set) {
+  if (set == nullptr || busy_) return 0;
+  std::unordered_set<const xlsBook*> books;
+  for (int32_t i = 0; i < set->getCount(); ++i) {
+    xlsBook* book = static_cast<xlsBook*>(set->getAt(i));
+    if (book == nullptr) continue;
+    books.insert(book);
+    if (!book->isAuxiliary()) recalcIfNeeded(book, true);
+  }
+  bool dropped = false;
+  for (auto it = groups_.begin(); it != groups_.end();) {
+    if (books.count(it->first) == 0) {
+      it = groups_.erase(it);
+      dropped = true;
+    } else {
+      ++it;
+    }
+  }
+  // The formulas the cells of the set still hold.
+  std::unordered_set<const xlsFormula*> used;
+  for (const xlsBook* book : books) {
+    for (int32_t s = 0; s < book->getCount(); ++s) {
+      const xlsSheet* sheet = book->getSheet(s);
+      if (sheet == nullptr) continue;
+      for (int32_t r = 0; r < sheet->getCount(); ++r) {
+        const xlsRow* row = sheet->getRow(r);
+        if (row == nullptr) continue;
+        for (int32_t c = 0; c < row->getCount(); ++c) {
+          const xlsCellRecord* cell = row->cellAt(c);
+          if (cell != nullptr && cell->isFormula())
+            used.insert(static_cast<const xlsFormulaCell*>(cell)->formula());
+        }
+      }
+    }
+  }
+  const size_t before = formulas_.size();
+  formulas_.erase(std::remove_if(formulas_.begin(), formulas_.end(),
+                                 [&used](const std::unique_ptr<xlsFormula>& f) {
+                                   return used.count(f.get()) == 0;
+                                 }),
+                  formulas_.end());
+  if (formulas_.size() != before) {
+    dropped = true;
+    index_.clear();
+    for (const std::unique_ptr<xlsFormula>& f : formulas_) index_.emplace(hashFormula(*f), f.get());
+  }
+  chain_.clear();
+  chain_.shrink_to_fit();
+  return dropped ? 1 : 0;
+}

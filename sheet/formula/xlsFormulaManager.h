@@ -20,6 +20,8 @@
 #include "sheet/formula/xlsFormulaParser.h"
 #include "sheet/formula/xlsRecalcWalker.h"
 
+class xlsBookSet;
+
 class xlsFormulaManager : public xlsFormulaContext {
  public:
   xlsFormulaManager();
@@ -51,6 +53,13 @@ class xlsFormulaManager : public xlsFormulaContext {
   void cellChanged(xlsBook* book, int32_t sheet, int32_t row, int32_t col) override;
   // A recalculation request of the model: the workbook when it is dirty.
   void recalculate(xlsBook* book) override { recalcIfNeeded(book, true); }
+
+  // Computes every workbook of the set that needs it, then forgets what no
+  // workbook uses any more: the calculation state of books that left the
+  // set and the interned formulas that no formula cell holds (a formula
+  // taken from the manager must be stored in a cell before this runs).
+  // 1 when anything was dropped, else 0.
+  int32_t recalcAll(const xlsBookSet* set);
 
   void markBookDirty(xlsBook* book);
   void markGroupDirty(xlsBook* book);

@@ -316,3 +316,28 @@ TEST_F(RecalcTest, ModelRequestsRecalculateWhenAutomatic) {
   EXPECT_EQ(value("A1"), 3);
 }
 }  // namespace
+
+namespace {
+// After a recalculation of the whole set, formulas no cell holds any more
+// are forgotten; the cells keep computing.
+TEST_F(RecalcTest, RecalcAllForgetsFormulasNoCellHolds) {
+  set("A1", "2");
+  set("B1", "=A1*3");
+  set("C1", "=B1+1");
+  const size_t held = manager->getFormulaCount();
+  EXPECT_EQ(manager->recalcAll(book->getBookSet()), 0);
+  EXPECT_EQ(value("C1"), 7);
+  set("C1", "=B1+100");  // the old formula of C1 is held by no cell now
+  EXPECT_EQ(manager->getFormulaCount(), held + 1);
+  EXPECT_EQ(manager->recalcAll(book->getBookSet()), 1);
+  EXPECT_EQ(manager->getFormulaCount(), held);
+  EXPECT_EQ(value("C1"), 106);
+  // The index still finds the formulas kept: an equal formula is shared.
+  set("D1", "=C1*3");  // as B1's formula: the cell to its left times 3
+  EXPECT_EQ(manager->getFormulaCount(), held);
+  set("A1", "5");
+  EXPECT_EQ(manager->recalcAll(book->getBookSet()), 0);
+  EXPECT_EQ(value("C1"), 115);
+  EXPECT_EQ(value("D1"), 345);
+}
+}  // namespace
