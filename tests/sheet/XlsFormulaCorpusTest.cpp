@@ -22,6 +22,7 @@
 #include "KrCorpusFiles.h"
 #include "sheet/formula/biff/xlsBiffFormula.h"
 #include "sheet/formula/xlsCalculator.h"
+#include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsSheetCellSource.h"
 #include "sheet/xlsA1Reference.h"
@@ -122,7 +123,7 @@ struct SharedFormula {
 
 struct Counts {
   int32_t matched = 0, unsupported = 0, listed = 0, failed = 0, roundTrips = 0,
-          roundTripUnwritable = 0, roundTripFailed = 0;
+          roundTripUnwritable = 0, roundTripFailed = 0, fullMatched = 0, fullFailed = 0;
 };
 
 bool readWorkbookStream(const std::string& path, std::vector<Record>* records) {
@@ -429,6 +430,7 @@ Counts runWorkbook(const std::string& path, const std::string& file,
     }
   }
   // Each formula alone, then its encoded copy.
+  std::vector<std::pair<const FormulaCell*, const xlsFormula*>> supported;
   for (const FormulaCell& c : formulas) {
     if (streams != nullptr) streams->push_back(c.bytes);
     if (!c.bytes.empty() && c.bytes[0] == 0x02) {  // a cell of a data table
@@ -459,6 +461,7 @@ Counts runWorkbook(const std::string& path, const std::string& file,
       continue;
     }
     const std::string text = f->toText(c.row, c.col);
+    supported.emplace_back(&c, f);
     xlsSheetCellSource source(book, c.sheet);
     xlsCalculator calc(&source);
     calc.setDate1904(date1904);
@@ -490,6 +493,41 @@ Counts runWorkbook(const std::string& path, const std::string& file,
       failures->push_back(key + "\tround trip: " + text + " -> " + (g ? g->toText(c.row, c.col) : "<null>"));
     }
   }
+  // The whole workbook recalculated: the supported formulas become formula
+  // cells (stored last to first, so the order of filling cannot matter),
+  // their results cleared, and every cell computed in dependency order.
+  for (size_t k = supported.size(); k-- > 0;) {
+    const FormulaCell& c = *supported[k].first;
+    xlsSheet* s = book->getSheet(c.sheet);
+    xlsCellRecord* old = s->getCell(c.row, c.col);
+    if (old == nullptr) continue;
+    xlsFormulaCell* cell = static_cast<xlsFormulaCell*>(manager->createFormulaCell(s, c.row, c.col));
+    cell->setFormatIndex(old->getFormatIndex());
+    cell->swapFormula(supported[k].second);
+    cell->setNumber(0);
+    s->setCellAt(c.row, c.col, cell);
+    old->release();
+  }
+  manager->markBookDirty(book);
+  manager->recalcGroup(book, true);
+  for (const auto& entry : supported) {
+    const FormulaCell& c = *entry.first;
+    std::string a1;
+    appendA1CellRef(a1, c.row, c.col, false, false);
+    const std::string key = file + "\t" + sheetNames[static_cast<size_t>(c.sheet)] + "!" + a1;
+    xlsSheetCellSource source(book, c.sheet);
+    xlsOperand r;
+    source.readCell(c.sheet, c.row, c.col, &r);
+    if (r.type == xlsOperand::kEmpty && c.type == 'z') r.setText(std::string());
+    if (entry.second->isVolatile() || sameResult(c, r)) {
+      ++counts.fullMatched;
+    } else if (listed.count(key) == 0) {
+      ++counts.fullFailed;
+      failures->push_back(key + "\tfull recalculation: " + entry.second->toText(c.row, c.col) + "\twant " +
+                          std::string(1, c.type) + ":" + (c.type == 's' ? c.text : numberText(c.number)) +
+                          " got " + resultText(r));
+    }
+  }
   delete book;
   return counts;
 }
@@ -519,9 +557,12 @@ TEST(XlsFormulaCorpus, DecodedFormulasMatchCachedResultsAndRoundTrip) {
   for (const std::string& f : files) {
     const Counts c = runWorkbook(dir + "/" + f, f, listed, &failures, &streams);
     if (c.matched + c.unsupported + c.listed + c.failed == 0) continue;
-    std::printf("%-44s matched %5d  unsupported %4d  listed %3d  failed %3d  round trips %5d (unwritable %d, failed %d)\n",
+    std::printf("%-40s matched %5d  unsupported %4d  listed %3d  failed %3d  round trips %5d (unwritable %d, "
+                "failed %d)  full recalculation %5d (failed %d)\n",
                 f.c_str(), c.matched, c.unsupported, c.listed, c.failed, c.roundTrips, c.roundTripUnwritable,
-                c.roundTripFailed);
+                c.roundTripFailed, c.fullMatched, c.fullFailed);
+    total.fullMatched += c.fullMatched;
+    total.fullFailed += c.fullFailed;
     total.matched += c.matched;
     total.unsupported += c.unsupported;
     total.listed += c.listed;
@@ -529,12 +570,16 @@ TEST(XlsFormulaCorpus, DecodedFormulasMatchCachedResultsAndRoundTrip) {
     total.roundTrips += c.roundTrips;
     total.roundTripFailed += c.roundTripFailed;
   }
-  std::printf("total: matched %d, unsupported %d, listed %d, failed %d, round trips %d, failed %d\n",
-              total.matched, total.unsupported, total.listed, total.failed, total.roundTrips, total.roundTripFailed);
+  std::printf("total: matched %d, unsupported %d, listed %d, failed %d, round trips %d, failed %d, "
+              "full recalculation %d, failed %d\n",
+              total.matched, total.unsupported, total.listed, total.failed, total.roundTrips, total.roundTripFailed,
+              total.fullMatched, total.fullFailed);
   for (size_t i = 0; i < failures.size() && i < 300; ++i) std::printf("FAIL %s\n", failures[i].c_str());
   EXPECT_GT(total.matched, 0);
   EXPECT_EQ(total.failed, 0);
   EXPECT_EQ(total.roundTripFailed, 0);
+  EXPECT_GT(total.fullMatched, 0);
+  EXPECT_EQ(total.fullFailed, 0);
 
   // Every cut of every token stream (within the tokens and within the array
   // data after them) stays inside its bytes.
