@@ -198,6 +198,40 @@ void xlsFormulaManager::notifyCircular() {
   if (notice_ != nullptr) notice_(kResultCircular, noticeData_);
 }
 
+// Without iteration: every cell computed once in order, the cells of each
+// circle a second time. A circle whose values move on the second pass
+// really reads itself: its cells hold 0 and the cells after it are computed
+// again from those zeros. A circle that holds still (a reference in a
+// branch that is never taken) keeps its values and is no circle.
+void xlsFormulaManager::recalcCircularOnce(xlsBook* book) {
+  for (const xlsRecalcEntry& e : chain_) evaluateEntry(book, e, nullptr);
+  std::vector<uint8_t> moved;
+  for (const xlsRecalcEntry& e : chain_) {
+    if (e.cycle < 0) continue;
+    if (moved.size() <= static_cast<size_t>(e.cycle)) moved.resize(static_cast<size_t>(e.cycle) + 1, 0);
+    const int16_t type = e.cell->getType();
+    double change = 0;
+    evaluateEntry(book, e, &change);
+    if (change != 0 || e.cell->getType() != type) moved[static_cast<size_t>(e.cycle)] = 1;
+  }
+  bool any = false;
+  xlsOperand zero;
+  zero.setNumber(0);
+  for (const xlsRecalcEntry& e : chain_) {
+    if (e.cycle >= 0 && moved[static_cast<size_t>(e.cycle)] != 0) {
+      e.cell->storeResult(zero);
+      any = true;
+    }
+  }
+  if (any) {
+    for (const xlsRecalcEntry& e : chain_) {
+      if (e.cycle < 0) evaluateEntry(book, e, nullptr);
+    }
+  }
+  circular_ = any;
+  lastPasses_ = any ? 3 : 2;
+}
+
 void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
   (void)fullRecalc;  // every pass runs to its end: nothing resumes later
   if (book == nullptr || book->loading != 0 || busy_) return;
@@ -209,13 +243,11 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
   lastPasses_ = 0;
   xlsRecalcWalker walker;
   circular_ = walker.order(book, &chain_);
-  if (circular_) notifyCircular();
+  if (circular_ && maxIterations != 0) notifyCircular();
   if (!chain_.empty()) {
     if (circular_ && maxIterations == 0) {
-      // Without iteration a circle computes nothing: the first cell holds 0.
-      xlsOperand zero;
-      zero.setNumber(0);
-      chain_.front().cell->storeResult(zero);
+      recalcCircularOnce(book);
+      if (circular_) notifyCircular();
     } else if (circular_ && maxIterations > 1) {
       for (int32_t pass = 1;; ++pass) {
         double largest = 0;

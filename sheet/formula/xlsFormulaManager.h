@@ -109,6 +109,7 @@ class xlsFormulaManager : public xlsFormulaContext {
   static bool readsChanged(const xlsRecalcEntry& e, const CellSet& changed);
   bool evaluateEntry(xlsBook* book, const xlsRecalcEntry& e, double* change);
   void notifyCircular();
+  void recalcCircularOnce(xlsBook* book);
 
   const xlsFormula* intern(std::unique_ptr<xlsFormula> formula);
 

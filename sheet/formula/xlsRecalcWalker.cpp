@@ -107,13 +107,21 @@ bool xlsRecalcWalker::order(xlsBook* book, std::vector<xlsRecalcEntry>* out) {
     cells.push_back(std::move(e));
   });
   // Order: depth first over an explicit stack; a frame's precedents are
-  // gathered when it is entered and dropped when it is finished.
+  // gathered when it is entered and dropped when it is finished. Cells are
+  // ordered as they finish (precedents first). The circles are the strongly
+  // connected groups of the walk (Tarjan's numbering: a cell's low number is
+  // the smallest number it reaches among the cells still open).
   struct Frame {
     size_t entry;
     std::vector<size_t> precedents;
     size_t next;
   };
+  constexpr int32_t kUnvisited = -1;
   bool circular = false;
+  int32_t counter = 0, cycles = 0;
+  std::vector<int32_t> number(cells.size(), kUnvisited), low(cells.size(), 0);
+  std::vector<uint8_t> open(cells.size(), 0), selfRead(cells.size(), 0);
+  std::vector<size_t> openCells;
   std::vector<Frame> stack;
   out->reserve(cells.size());
   std::vector<size_t> orderIndex;
@@ -121,6 +129,9 @@ bool xlsRecalcWalker::order(xlsBook* book, std::vector<xlsRecalcEntry>* out) {
   auto enter = [&](size_t i) {
     xlsFormulaCell* cell = cells[i].cell;
     cell->setAttributes(cell->getAttributes() | kInProgress);
+    number[i] = low[i] = counter++;
+    open[i] = 1;
+    openCells.push_back(i);
     Frame f{i, {}, 0};
     for (const xlsRecalcArea& a : cells[i].reads) {
       forEachFormulaCell(book, a, [&](xlsFormulaCell* p, int32_t, int32_t, int32_t) {
@@ -131,23 +142,41 @@ bool xlsRecalcWalker::order(xlsBook* book, std::vector<xlsRecalcEntry>* out) {
     stack.push_back(std::move(f));
   };
   for (size_t start = 0; start < cells.size(); ++start) {
-    if ((cells[start].cell->getAttributes() & (kOrdered | kInProgress)) != 0) continue;
+    if (number[start] != kUnvisited) continue;
     enter(start);
     while (!stack.empty()) {
       Frame& top = stack.back();
       if (top.next < top.precedents.size()) {
         const size_t p = top.precedents[top.next++];
-        const uint32_t state = cells[p].cell->getAttributes();
-        if ((state & kInProgress) != 0)
+        if (p == top.entry) {
+          selfRead[p] = 1;
           circular = true;
-        else if ((state & kOrdered) == 0)
+        } else if (number[p] == kUnvisited) {
           enter(p);
+        } else if (open[p]) {
+          low[top.entry] = std::min(low[top.entry], number[p]);
+          circular = true;
+        }
         continue;
       }
-      xlsFormulaCell* done = cells[top.entry].cell;
+      const size_t i = top.entry;
+      xlsFormulaCell* done = cells[i].cell;
       done->setAttributes((done->getAttributes() & ~kInProgress) | kOrdered);
-      orderIndex.push_back(top.entry);
+      orderIndex.push_back(i);
       stack.pop_back();
+      if (!stack.empty()) low[stack.back().entry] = std::min(low[stack.back().entry], low[i]);
+      if (low[i] != number[i]) continue;
+      // i heads a group: the cells opened since it.
+      size_t first = openCells.size();
+      while (first > 0 && openCells[first - 1] != i) --first;
+      if (first > 0) --first;
+      const bool isCycle = openCells.size() - first > 1 || selfRead[i] != 0;
+      for (size_t k = first; k < openCells.size(); ++k) {
+        open[openCells[k]] = 0;
+        if (isCycle) cells[openCells[k]].cycle = cycles;
+      }
+      if (isCycle) ++cycles;
+      openCells.resize(first);
     }
   }
   // The bits mean nothing outside the walk.

@@ -26,6 +26,9 @@ struct xlsRecalcEntry {
   int32_t row, col;
   bool always;  // volatile, or reads through a name: computed on every pass
   std::vector<xlsRecalcArea> reads;
+  // The circle the cell belongs to (cells that read each other, directly or
+  // through others, share a number; a cell reading itself has its own), or -1.
+  int32_t cycle = -1;
 };
 
 class xlsRecalcWalker {

@@ -18,6 +18,8 @@
 
 #include "sheet/formula/functions/xlsFunctionTable.h"
 #include "sheet/formula/xlsCalculator.h"
+#include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsFormulaParser.h"
 #include "sheet/formula/xlsSheetCellSource.h"
 #include "sheet/xlsA1Reference.h"
@@ -105,7 +107,28 @@ std::set<std::string> knownDeviations() {
 
 struct Counts {
   int32_t matched = 0, unsupported = 0, listed = 0, failed = 0, roundTripFailed = 0;
+  int32_t fullMatched = 0, fullFailed = 0;
 };
+
+// A computed value against Excel's cached one (type and value; volatile
+// functions by type only).
+bool matchesCached(const Cell& c, const xlsOperand& r, bool isVolatile) {
+  if (isVolatile) return c.type == "n" && r.type == xlsOperand::kNumber;
+  if (c.type == "n" && r.type == xlsOperand::kNumber) {
+    const double want = std::strtod(c.value.c_str(), nullptr);
+    const double diff = std::fabs(want - r.number);
+    return want == 0 ? std::fabs(r.number) <= 1e-15
+                     : diff <= 1e-9 * std::max(std::fabs(want), std::fabs(r.number));
+  }
+  if (c.type == "s") return r.type == xlsOperand::kText && r.text == c.value;
+  if (c.type == "b") return r.type == xlsOperand::kBoolean && (r.number != 0) == (c.value == "1");
+  if (c.type == "e") {
+    // "#FORMULA!" is written to files as "#N/A".
+    const int32_t code = r.type == xlsOperand::kError ? static_cast<int32_t>(r.number) : 0;
+    return code != 0 && (code == errorCode(c.value) || (code == 8 && c.value == "#N/A"));
+  }
+  return false;
+}
 
 Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
                    std::vector<std::string>* failures) {
@@ -180,6 +203,12 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
   }
   const xlsFunctionTable& table = xlsFunctionTable::instance();
   (void)table;
+  struct Supported {
+    const Cell* cell;
+    const Cell* master;
+    bool isVolatile;
+  };
+  std::vector<Supported> toRecalc;
   for (const Cell& c : cells) {
     if (c.kind.empty()) continue;
     const Cell* master = &c;
@@ -253,22 +282,8 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
         got = "?";
         break;
     }
-    if (isVolatileText(upper)) {
-      ok = (c.type == "n" && r.type == xlsOperand::kNumber);
-    } else if (c.type == "n" && r.type == xlsOperand::kNumber) {
-      const double want = std::strtod(c.value.c_str(), nullptr);
-      const double diff = std::fabs(want - r.number);
-      ok = want == 0 ? std::fabs(r.number) <= 1e-15
-                     : diff <= 1e-9 * std::max(std::fabs(want), std::fabs(r.number));
-    } else if (c.type == "s") {
-      ok = r.type == xlsOperand::kText && r.text == c.value;
-    } else if (c.type == "b") {
-      ok = r.type == xlsOperand::kBoolean && (r.number != 0) == (c.value == "1");
-    } else if (c.type == "e") {
-      // "#FORMULA!" is written to files as "#N/A".
-      const int32_t code = r.type == xlsOperand::kError ? static_cast<int32_t>(r.number) : 0;
-      ok = code != 0 && (code == errorCode(c.value) || (code == 8 && c.value == "#N/A"));
-    }
+    ok = matchesCached(c, r, isVolatileText(upper));
+    toRecalc.push_back(Supported{&c, master, isVolatileText(upper)});
     if (ok) {
       ++counts.matched;
     } else if (isListed) {
@@ -276,6 +291,40 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
     } else {
       ++counts.failed;
       failures->push_back(key + "\t" + text + "\twant " + c.type + ":" + c.value + " got " + got);
+    }
+  }
+  // The whole workbook recalculated: the supported formulas become formula
+  // cells (stored last to first, so the order of filling cannot matter),
+  // their results cleared, and every cell computed in dependency order.
+  auto* manager = static_cast<xlsFormulaManager*>(book->getFormulaContext());
+  for (size_t k = toRecalc.size(); k-- > 0;) {
+    const Cell& c = *toRecalc[k].cell;
+    const Cell& m = *toRecalc[k].master;
+    xlsSheet* sheet = book->getSheet(c.sheet);
+    int16_t error = 0;
+    const xlsFormula* f = manager->compileFormula(book, c.sheet, m.row, m.col, m.formula, &error);
+    xlsCellRecord* old = sheet->getCell(c.row, c.col);
+    if (f == nullptr || old == nullptr) continue;
+    xlsFormulaCell* cell = static_cast<xlsFormulaCell*>(manager->createFormulaCell(sheet, c.row, c.col));
+    cell->setFormatIndex(old->getFormatIndex());
+    cell->swapFormula(f);
+    cell->setNumber(0);
+    sheet->setCellAt(c.row, c.col, cell);
+    old->release();
+  }
+  manager->markBookDirty(book);
+  manager->recalcGroup(book, true);
+  for (const Supported& s : toRecalc) {
+    const Cell& c = *s.cell;
+    const std::string key = file + "\t" + c.a1 + (c.sheet != 0 ? "@" + std::to_string(c.sheet) : "");
+    xlsSheetCellSource source(book, c.sheet);
+    xlsOperand r;
+    source.readCell(c.sheet, c.row, c.col, &r);
+    if (matchesCached(c, r, s.isVolatile) || listed.count(key) != 0) {
+      ++counts.fullMatched;
+    } else {
+      ++counts.fullFailed;
+      failures->push_back(key + "\tfull recalculation: " + s.master->formula + "\twant " + c.type + ":" + c.value);
     }
   }
   delete book;
@@ -300,9 +349,12 @@ TEST(FormulaCorpus, CachedResultsMatch) {
   std::vector<std::string> failures;
   for (const std::string& f : files) {
     const Counts c = runWorkbook(f, listed, &failures);
-    std::printf("%-48s matched %5d  unsupported %5d  listed %4d  failed %4d  round trip %3d\n",
+    std::printf("%-48s matched %5d  unsupported %5d  listed %4d  failed %4d  round trip %3d  "
+                "full recalculation %5d (failed %d)\n",
                 f.substr(f.find_last_of('/') + 1).c_str(), c.matched, c.unsupported, c.listed,
-                c.failed, c.roundTripFailed);
+                c.failed, c.roundTripFailed, c.fullMatched, c.fullFailed);
+    total.fullMatched += c.fullMatched;
+    total.fullFailed += c.fullFailed;
     total.matched += c.matched;
     total.unsupported += c.unsupported;
     total.listed += c.listed;
@@ -315,4 +367,6 @@ TEST(FormulaCorpus, CachedResultsMatch) {
     std::printf("FAIL %s\n", failures[i].c_str());
   EXPECT_EQ(total.failed, 0);
   EXPECT_EQ(total.roundTripFailed, 0);
+  std::printf("full recalculation: matched %d, failed %d\n", total.fullMatched, total.fullFailed);
+  EXPECT_EQ(total.fullFailed, 0);
 }

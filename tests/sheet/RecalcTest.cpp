@@ -341,3 +341,36 @@ TEST_F(RecalcTest, RecalcAllForgetsFormulasNoCellHolds) {
   EXPECT_EQ(value("D1"), 345);
 }
 }  // namespace
+
+namespace {
+// Without iteration a circle holds 0 while the rest of the workbook is
+// computed (the cells after it from those zeros); a self-reference in a
+// branch that is never taken is no circle. Regression: a circle once left
+// every other formula of the workbook uncomputed.
+TEST_F(RecalcTest, CircleWithoutIterationLeavesTheRestComputed) {
+  set("E1", "4");
+  set("A1", "=B1+1");
+  set("B1", "=A1");
+  set("C1", "=E1*2");
+  set("D1", "=A1+3");
+  set("F1", "=IF(E1>0,E1+1,F1)");
+  recalc();
+  EXPECT_EQ(value("A1"), 0);
+  EXPECT_EQ(value("B1"), 0);
+  EXPECT_EQ(value("C1"), 8);
+  EXPECT_EQ(value("D1"), 3);
+  EXPECT_EQ(value("F1"), 5);
+  EXPECT_EQ(notices, std::vector<int32_t>{xlsFormulaManager::kResultCircular});
+}
+
+TEST_F(RecalcTest, SelfReferenceInABranchNotTakenIsNoCircle) {
+  set("E1", "4");
+  set("F1", "=IF(E1>0,E1+1,F1)");
+  set("G1", "=F1*10");
+  recalc();
+  EXPECT_EQ(value("F1"), 5);
+  EXPECT_EQ(value("G1"), 50);
+  EXPECT_FALSE(manager->wasCircular());
+  EXPECT_TRUE(notices.empty());
+}
+}  // namespace
