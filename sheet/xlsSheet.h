@@ -239,6 +239,15 @@ class xlsSheet : public xlsCollection {
   void setSheetIndex(int32_t i) { sheetIndex_ = i; }
   const KrString& getName() const { return name_; }
   void setName(const KrString& name) { name_ = name; }
+  // Sheet names: a change of name (1 when it changed; with notify the
+  // workbook counts a modification, with notifyOwner the owner hears that
+  // its sheets changed), a rename refused (-1) when another sheet has the
+  // name (letter case aside), and a new sheet's set-up with the first
+  // default name "Sheet<n>" from its own position on that no sheet uses.
+  int32_t setName(const KrString& name, bool notify, bool notifyOwner);
+  int32_t renameSheet(const KrString& name);
+  void setupNewSheet(bool notify);
+  void notifyOwnerOfSheets();
   bool isTemporary() const { return temporary_; }
   bool isProtected() const { return protection_[0] != 0; }
   void setProtected(bool p) { protection_[0] = p ? 1 : 0; }

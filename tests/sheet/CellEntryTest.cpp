@@ -193,3 +193,29 @@ TEST_F(CellEntryTest, FormulaCellsTakeANumberFormatFromTheirResult) {
   EXPECT_EQ(formatCode(2, 4), "0.000");
 }
 }  // namespace
+
+namespace {
+TEST_F(CellEntryTest, SheetNamesAndNewSheetDefaults) {
+  book->addSheet(book->getCount());
+  book->addSheet(book->getCount());
+  book->getSheet(1)->setName(KrString("Sheet3"));
+  book->getSheet(2)->setName(KrString(""));
+  // The third sheet's own position gives 3, which is taken: Sheet4.
+  book->getSheet(2)->setupNewSheet(false);
+  EXPECT_EQ(SheetUtf8(xlsTextBuffer(book->getSheet(2)->getName())), "Sheet4");
+  EXPECT_GE(book->highestDefaultSheet, 4);
+  // A rename to another sheet's name in other letter case is refused; to its own name a no-op.
+  EXPECT_EQ(book->getSheet(2)->renameSheet(KrString("SHEET3")), -1);
+  EXPECT_EQ(SheetUtf8(xlsTextBuffer(book->getSheet(2)->getName())), "Sheet4");
+  EXPECT_EQ(book->getSheet(2)->renameSheet(KrString("Sheet4")), 0);
+  const int32_t before = book->modificationCounter;
+  EXPECT_EQ(book->getSheet(2)->renameSheet(KrString("Totals")), 1);
+  EXPECT_GT(book->modificationCounter, before);
+  // An empty name over an empty name changes nothing.
+  xlsSheet* blank = book->getSheet(1);
+  blank->setName(KrString(""));
+  const int32_t counted = book->modificationCounter;
+  EXPECT_EQ(blank->setName(KrString(""), true, true), 0);
+  EXPECT_EQ(book->modificationCounter, counted);
+}
+}  // namespace
