@@ -156,6 +156,9 @@ xlsSheet* xlsBook::addSheet(int32_t position) {
   if (position >= getCount()) setCount(position + 1);
   setAt(position, sheet);
   renumberSheets();
+  // A sheet put before others moves them: their 3-D references follow.
+  if (position < getCount() - 1 && bookSet_ != nullptr && bookSet_->peekFormulaContext() != nullptr)
+    bookSet_->peekFormulaContext()->sheetMoved(this, getCount() - 1, position);
   return sheet;
 }
 

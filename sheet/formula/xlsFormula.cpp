@@ -227,7 +227,12 @@ std::string xlsFormula::toText(int32_t atRow, int32_t atCol,
         ref.flags1 = static_cast<uint8_t>(((t.relFlags & 1) ? 0 : 2) | ((t.relFlags & 2) ? 0 : 1));
         ref.flags2 = static_cast<uint8_t>(((t.relFlags & 4) ? 0 : 2) | ((t.relFlags & 8) ? 0 : 1));
         ref.isArea = t.code == kPtgArea || t.code == kPtgArea3d;
-        if (t.code == kPtgRef3d || t.code == kPtgArea3d) appendSheetPrefix(s, t.sheetText);
+        if (t.code == kPtgRef3d || t.code == kPtgArea3d) {
+          if (t.sheet1 < 0 && t.sheetText.empty())
+            s += "#REF!";  // its sheets were deleted
+          else
+            appendSheetPrefix(s, t.sheetText);
+        }
         ref.whole = (t.relFlags & 16) ? 1 : ((t.relFlags & 32) ? 2 : 0);
         appendA1AreaRef(s, ref);
         break;

@@ -31,6 +31,13 @@ class xlsFormulaContext {
   virtual void cellChanged(xlsBook* book, int32_t sheet, int32_t row, int32_t col) {
     (void)book, (void)sheet, (void)row, (void)col;
   }
+  // Sheets of a workbook moved (the sheet at from is now at to, the ones
+  // between shifted by one) or deleted (first..last are gone, the later
+  // ones moved down): 3-D references follow their sheets.
+  virtual void sheetMoved(xlsBook* book, int32_t from, int32_t to) { (void)book, (void)from, (void)to; }
+  virtual void sheetsDeleted(xlsBook* book, int32_t first, int32_t last) {
+    (void)book, (void)first, (void)last;
+  }
   // Formula text (UTF-8, without "=") compiled for a cell of a sheet of the
   // book; the formula belongs to the context. Null with *error set on failure.
   virtual const xlsFormula* compileFormula(xlsBook* book, int32_t sheet, int32_t row, int32_t col,

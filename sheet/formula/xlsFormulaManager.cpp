@@ -9,6 +9,7 @@
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsSheetCellSource.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsName.h"
 #include "sheet/xlsSheet.h"
 
 namespace {
@@ -339,4 +340,103 @@ int32_t xlsFormulaManager::recalcAll(const xlsBookSet* set) {
   chain_.clear();
   chain_.shrink_to_fit();
   return dropped ? 1 : 0;
+}
+
+namespace {
+// A copy of the formula with its qualified spans mapped (null when nothing
+// changed); the sheet text follows the workbook's sheet names.
+std::unique_ptr<xlsFormula> remapped(const xlsFormula& f, xlsBook* book,
+                                     const std::function<bool(int32_t*, int32_t*)>& map) {
+  std::unique_ptr<xlsFormula> copy;
+  for (size_t i = 0; i < f.tokens.size(); ++i) {
+    const xlsToken& t = f.tokens[i];
+    const bool span = t.code == kPtgRef3d || t.code == kPtgArea3d || (t.code == kPtgName && t.sheet1 >= 0);
+    if (!span || t.sheet1 < 0) continue;
+    int32_t first = t.sheet1, last = t.sheet2 < 0 ? t.sheet1 : t.sheet2;
+    const bool kept = map(&first, &last);
+    if (kept && first == t.sheet1 && last == (t.sheet2 < 0 ? t.sheet1 : t.sheet2)) continue;
+    if (!copy) copy.reset(new xlsFormula(f));
+    xlsToken& c = copy->tokens[i];
+    // Deleted, or past the workbook's sheets: nothing left to name.
+    if (!kept || book->getSheet(first) == nullptr || book->getSheet(last) == nullptr) {
+      c.sheet1 = c.sheet2 = -1;
+      c.sheetText.clear();  // shown as #REF!
+      continue;
+    }
+    c.sheet1 = static_cast<int16_t>(first);
+    c.sheet2 = static_cast<int16_t>(last);
+    if (c.code == kPtgName) continue;
+    c.sheetText.clear();
+    appendUtf8(c.sheetText, book->getSheet(first)->getName());
+    if (last != first) {
+      c.sheetText.push_back(':');
+      appendUtf8(c.sheetText, book->getSheet(last)->getName());
+    }
+  }
+  return copy;
+}
+}  // namespace
+
+void xlsFormulaManager::remapSheets(xlsBook* book,
+                                    const std::function<bool(int32_t*, int32_t*)>& map) {
+  if (book == nullptr) return;
+  for (int32_t s = 0; s < book->getCount(); ++s) {
+    xlsSheet* sheet = book->getSheet(s);
+    if (sheet == nullptr) continue;
+    for (int32_t r = 0; r < sheet->getCount(); ++r) {
+      xlsRow* row = sheet->getRow(r);
+      if (row == nullptr) continue;
+      for (int32_t c = 0; c < row->getCount(); ++c) {
+        xlsCellRecord* cell = row->cellAt(c);
+        if (cell == nullptr || !cell->isFormula()) continue;
+        xlsFormulaCell* fc = static_cast<xlsFormulaCell*>(cell);
+        if (fc->formula() == nullptr) continue;
+        std::unique_ptr<xlsFormula> copy = remapped(*fc->formula(), book, map);
+        if (copy) fc->swapFormula(intern(std::move(copy)));
+      }
+    }
+  }
+  for (int32_t i = 0; i < book->getNameCount(); ++i) {
+    xlsName* name = static_cast<xlsName*>(book->getNameAt(i));
+    if (name == nullptr) continue;
+    if (name->getScope() > 0) {
+      int32_t first = name->getScope() - 1, last = first;
+      // A name of a deleted sheet keeps no sheet to belong to.
+      name->setScope(map(&first, &last) ? first + 1 : 0);
+    }
+    if (name->getFormula() == nullptr) continue;
+    std::unique_ptr<xlsFormula> copy = remapped(*name->getFormula(), book, map);
+    if (copy) delete name->setFormula(copy.release());
+  }
+  markBookDirty(book);
+}
+
+void xlsFormulaManager::sheetMoved(xlsBook* book, int32_t from, int32_t to) {
+  if (from == to) return;
+  remapSheets(book, [from, to](int32_t* first, int32_t* last) {
+    for (int32_t* v : {first, last}) {
+      if (*v == from)
+        *v = to;
+      else if (to < from && *v >= to && *v < from)
+        ++*v;
+      else if (from < to && *v > from && *v <= to)
+        --*v;
+    }
+    if (*first > *last) std::swap(*first, *last);
+    return true;
+  });
+}
+
+void xlsFormulaManager::sheetsDeleted(xlsBook* book, int32_t first, int32_t last) {
+  if (first > last) return;
+  const int32_t count = last - first + 1;
+  remapSheets(book, [first, last, count](int32_t* a, int32_t* b) {
+    if (*a >= first && *b <= last) return false;  // inside the deleted block
+    if (*a < first && *b >= first) *b = std::max(first - 1, *b - count);
+    else if (*a >= first) {
+      *a = std::max(first, *a - count);
+      *b -= count;
+    }
+    return true;
+  });
 }

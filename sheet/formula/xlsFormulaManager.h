@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -61,6 +62,12 @@ class xlsFormulaManager : public xlsFormulaContext {
   // 1 when anything was dropped, else 0.
   int32_t recalcAll(const xlsBookSet* set);
 
+  // 3-D references and sheet-scoped names follow moved and deleted sheets
+  // (a span inside the deleted block becomes #REF!); the formulas are
+  // copied, never changed in place, and the workbook is computed again.
+  void sheetMoved(xlsBook* book, int32_t from, int32_t to) override;
+  void sheetsDeleted(xlsBook* book, int32_t first, int32_t last) override;
+
   void markBookDirty(xlsBook* book);
   void markGroupDirty(xlsBook* book);
   bool isGroupDirty(xlsBook* book) const;
@@ -110,6 +117,9 @@ class xlsFormulaManager : public xlsFormulaContext {
   bool evaluateEntry(xlsBook* book, const xlsRecalcEntry& e, double* change);
   void notifyCircular();
   void recalcCircularOnce(xlsBook* book);
+  // Maps the sheet span of every qualified token of the book's formulas; the
+  // map answers false for a span that no longer exists.
+  void remapSheets(xlsBook* book, const std::function<bool(int32_t*, int32_t*)>& map);
 
   const xlsFormula* intern(std::unique_ptr<xlsFormula> formula);
 

@@ -374,3 +374,50 @@ TEST_F(RecalcTest, SelfReferenceInABranchNotTakenIsNoCircle) {
   EXPECT_TRUE(notices.empty());
 }
 }  // namespace
+
+namespace {
+// 3-D references follow their sheets when a sheet is put before them and
+// when sheets are deleted; a span inside the deleted block becomes #REF!.
+TEST_F(RecalcTest, QualifiedReferencesFollowMovedAndDeletedSheets) {
+  book->addSheet(book->getCount());
+  book->addSheet(book->getCount());
+  book->getSheet(2)->setName(KrString("Sheet3"));
+  book->getSheet(3)->setName(KrString("Sheet4"));
+  for (int32_t s = 1; s <= 3; ++s) set("A1", std::to_string(10 * s), s);
+  set("A1", "=Sheet2!A1");
+  set("B1", "=SUM(Sheet2:Sheet4!A1)");
+  set("C1", "=Sheet3!A1+Sheet4!A1");
+  recalc();
+  EXPECT_EQ(value("A1"), 10);
+  EXPECT_EQ(value("B1"), 60);
+  auto text = [this](const char* a1) {
+    int32_t row = 0, col = 0;
+    parseA1(a1, &row, &col);
+    const auto* cell = static_cast<const xlsFormulaCell*>(book->getSheet(0)->getCell(row, col));
+    return cell->formula()->toText(row, col);
+  };
+  // A new sheet in second place: the references still name their sheets.
+  book->addSheet(1);
+  book->getSheet(1)->setName(KrString("New"));
+  recalc();
+  EXPECT_EQ(text("A1"), "Sheet2!A1");
+  EXPECT_EQ(value("A1"), 10);
+  EXPECT_EQ(value("B1"), 60);
+  // Deleting Sheet3 (now index 3): the span shrinks to Sheet2:Sheet4, the
+  // reference to Sheet3 alone becomes #REF!.
+  book->removeRange(3, 1);
+  book->renumberSheets();
+  manager->sheetsDeleted(book, 3, 3);
+  recalc();
+  EXPECT_EQ(text("B1"), "SUM(Sheet2:Sheet4!A1)");
+  EXPECT_EQ(value("B1"), 40);
+  EXPECT_EQ(text("C1"), "#REF!A1+Sheet4!A1");
+  // Deleting every sheet of a span.
+  book->removeRange(2, 2);
+  book->renumberSheets();
+  manager->sheetsDeleted(book, 2, 3);
+  recalc();
+  EXPECT_EQ(text("B1"), "SUM(#REF!A1)");
+  EXPECT_EQ(book->getSheet(0)->getCell(0, 1)->getType(), xlsValue::kError);
+}
+}  // namespace
