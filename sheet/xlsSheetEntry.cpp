@@ -94,13 +94,15 @@ void xlsSheet::setCellString(int32_t row, int32_t col, const KrString& text) {
 int32_t xlsSheet::enterFormula(int32_t sheetIndex, int32_t row, int32_t col,
                                const std::string& text) {
   if (book_ == nullptr) return 0;
-  xlsSheet* target = sheetIndex < 0 || sheetIndex == sheetIndex_ ? this : book_->getSheet(sheetIndex);
+  xlsSheet* target =
+      sheetIndex < 0 || sheetIndex == sheetIndex_ ? this : book_->getSheet(sheetIndex);
   if (target == nullptr) return 0;
   if (target != this) return target->enterFormula(-1, row, col, text);
   xlsFormulaContext* context = book_->getFormulaContext();
   int16_t error = 0;
   const xlsFormula* formula =
-      context == nullptr ? nullptr : context->compileFormula(book_, sheetIndex_, row, col, text, &error);
+      context == nullptr ? nullptr
+                         : context->compileFormula(book_, sheetIndex_, row, col, text, &error);
   if (formula == nullptr) {
     xlsCellRecord* cell = prepareCell(row, col, false, true, false, false);
     if (cell != nullptr) {
@@ -140,9 +142,9 @@ bool xlsSheet::checkValidation(int32_t row, int32_t col, const xlsValidation* en
   const bool passed = (result.type == xlsOperand::kBoolean || result.type == xlsOperand::kNumber) &&
                       result.number != 0;
   if (!passed && entryMessage_.length() == 0) {
-    const std::string text = "Validation rule " +
-                             (rule != nullptr ? context->formulaToText(rule, row, col) : entry->ruleText) +
-                             " failed.";
+    const std::string text =
+        "Validation rule " +
+        (rule != nullptr ? context->formulaToText(rule, row, col) : entry->ruleText) + " failed.";
     entryMessage_ = utf8ToKrString(text.data(), text.size());
   }
   return passed;
@@ -184,8 +186,8 @@ int32_t xlsSheet::enterText(int32_t row, int32_t col, const KrString& typed, int
     cell->releaseSourceText();
   }
   const bool textFormat = getNumberFormatKind(row, col) == kCategoryText;
-  const xlsCellFormat* effective = cell != nullptr ? book_->getCellFormatOf(cell)
-                                                   : getEffectiveFormat(row, col, 0);
+  const xlsCellFormat* effective =
+      cell != nullptr ? book_->getCellFormatOf(cell) : getEffectiveFormat(row, col, 0);
   const xlsValidation* entry =
       effective != nullptr
           ? static_cast<const xlsValidation*>(book_->getValidationAt(effective->validationIndex))
@@ -218,8 +220,9 @@ int32_t xlsSheet::enterText(int32_t row, int32_t col, const KrString& typed, int
     xlsValue parsed;
     int32_t pattern = 0;
     xlsTextBuffer buffer(body);
-    const bool number = !quote && !textFormat &&
-                        parsed.parseText(&buffer, book_->getNumFormatContext(), kind == 7, &pattern);
+    const bool number =
+        !quote && !textFormat &&
+        parsed.parseText(&buffer, book_->getNumFormatContext(), kind == 7, &pattern);
     if (!number) {
       c->setString(body);
     } else if (parsed.getType() == xlsValue::kBoolean) {
@@ -322,5 +325,6 @@ void xlsSheet::applyFormulaFormatGuess(int32_t row, int32_t col) {
       bestFormat = rf->formatIndex;
     }
   }
-  if (bestCategory > kCategoryGeneral && bestFormat >= 0) setCellNumberFormat(cell, KrString(), bestFormat);
+  if (bestCategory > kCategoryGeneral && bestFormat >= 0)
+    setCellNumberFormat(cell, KrString(), bestFormat);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <utility>
 
+#include "sheet/formula/biff/xlsBiffFormula.h"
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsSheetCellSource.h"
@@ -439,4 +440,16 @@ void xlsFormulaManager::sheetsDeleted(xlsBook* book, int32_t first, int32_t last
     }
     return true;
   });
+}
+
+std::unique_ptr<xlsBiffFormulaReader> xlsFormulaManager::createBiffFormulaReader(xlsBook* book,
+                                                                                 int32_t mode) {
+  if (mode < 1 || mode > 3) return nullptr;
+  return std::unique_ptr<xlsBiffFormulaReader>(new xlsBiffFormula(this, book, mode));
+}
+
+std::unique_ptr<xlsBiffFormulaWriter> xlsFormulaManager::createBiffFormulaWriter(xlsBook* book,
+                                                                                 int32_t mode) {
+  if (mode < 1 || mode > 3) return nullptr;
+  return std::unique_ptr<xlsBiffFormulaWriter>(new xlsBiffFormula(this, book, mode));
 }

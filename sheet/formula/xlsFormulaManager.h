@@ -22,6 +22,8 @@
 #include "sheet/formula/xlsRecalcWalker.h"
 
 class xlsBookSet;
+class xlsBiffFormulaReader;
+class xlsBiffFormulaWriter;
 
 class xlsFormulaManager : public xlsFormulaContext {
  public:
@@ -43,6 +45,11 @@ class xlsFormulaManager : public xlsFormulaContext {
   const xlsFormula* adoptFormula(std::unique_ptr<xlsFormula> formula) {
     return formula == nullptr ? nullptr : intern(std::move(formula));
   }
+  // A BIFF formula codec for a workbook read or written in a layout (1
+  // BIFF5/7, 2 BIFF8, 3 the wide one); decoded formulas are held here. Null
+  // for another layout; the caller owns it.
+  std::unique_ptr<xlsBiffFormulaReader> createBiffFormulaReader(xlsBook* book, int32_t mode);
+  std::unique_ptr<xlsBiffFormulaWriter> createBiffFormulaWriter(xlsBook* book, int32_t mode);
   // Formulas held (each distinct chain once).
   size_t getFormulaCount() const { return formulas_.size(); }
 

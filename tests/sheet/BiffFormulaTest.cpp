@@ -123,8 +123,8 @@ class BiffFormulaTest : public ::testing::Test {
                          int32_t col = 0, int32_t flags = xlsBiffFormulaReader::kDecodeAbsolute,
                          int32_t tokenLength = -1) {
     const std::vector<uint8_t> b = bytesOf(hex);
-    const xlsFormula* f = c->decode(b, 0, tokenLength < 0 ? static_cast<int32_t>(b.size()) : tokenLength,
-                                    row, col, flags);
+    const xlsFormula* f = c->decode(
+        b, 0, tokenLength < 0 ? static_cast<int32_t>(b.size()) : tokenLength, row, col, flags);
     return f == nullptr ? "<null>" : f->toText(row, col);
   }
 
@@ -166,14 +166,16 @@ TEST_F(BiffFormulaTest, DecodesTheTokensOfEachKind) {
   c->addExternSheet(0, 0, 0, 0);
   c->addExternSheet(1, 0, 1, 1);
   c->addExternSheet(2, 0, 1, 2);
-  for (const Case& k : cases) EXPECT_EQ(decodeText(c.get(), k.bytes, k.row, k.col), k.text) << k.bytes;
+  for (const Case& k : cases)
+    EXPECT_EQ(decodeText(c.get(), k.bytes, k.row, k.col), k.text) << k.bytes;
 }
 
 TEST_F(BiffFormulaTest, DecodesJumpsOfIfAndChooseIntoWorkingFormulas) {
   auto c = codec(2);
   // IF(A1>10,"big","small"): the attribute skips to the else value; each value ends in a goto.
   const std::string ifBytes =
-      "44 00 00 00 C0 1E 0A 00 0D 19 02 08 00 17 03 00 62 69 67 19 08 0A 00 17 05 00 73 6D 61 6C 6C "
+      "44 00 00 00 C0 1E 0A 00 0D 19 02 08 00 17 03 00 62 69 67 19 08 0A 00 17 05 00 73 6D 61 6C "
+      "6C "
       "19 08 03 00 42 03 01 00";
   const std::vector<uint8_t> b = bytesOf(ifBytes);
   const xlsFormula* f = c->decode(b, 0, static_cast<int32_t>(b.size()), 0, 3, 2);
@@ -225,14 +227,14 @@ TEST_F(BiffFormulaTest, BadStreamsGiveTheFormulaErrorOrNothing) {
       {"1E 01 00 1E 02 00", "#FORMULA!"},        // two values and nothing joining them
       {"1E 05", "#FORMULA!"},                    // a payload past the stream
       {"1F 00 00 00", "#FORMULA!"},
-      {"17 09 01 41 00", "#FORMULA!"},  // a string longer than its bytes
-      {"22 00 04 00", "<null>"},        // SUM without arguments
-      {"21 FF 7F", "<null>"},           // no such function
+      {"17 09 01 41 00", "#FORMULA!"},     // a string longer than its bytes
+      {"22 00 04 00", "<null>"},           // SUM without arguments
+      {"21 FF 7F", "<null>"},              // no such function
       {"1E 01 00 22 01 04 80", "<null>"},  // a command, not a worksheet function
       // A ptgNameX or ptgRef3d index beyond the table: #REF!, the first sheet.
       {"39 09 00 01 00 00 00", "#REF!"},
       {"3A 09 00 00 00 00 C0", "Sheet1!A1"},
-      {"23 40 00 00 00", "#NAME?"},  // a defined name the workbook lacks
+      {"23 40 00 00 00", "#NAME?"},              // a defined name the workbook lacks
       {"20 00 00 00 00 00 00 00", "#FORMULA!"},  // an array without its data
   };
   for (const Case& k : cases) EXPECT_EQ(decodeText(c.get(), k.bytes), k.text) << k.bytes;
@@ -276,6 +278,16 @@ TEST_F(BiffFormulaTest, EncodesConstantsAttributesAndRangeErrors) {
   EXPECT_EQ(c2->encode(compile("1+AVERAGEA(A1:A3)", 0, 0), 0, 0, 2, 16), 2);
   EXPECT_EQ(hexOf(*c2->getBytes(), c2->getTotalSize()), "1C 2A");
   EXPECT_EQ(c2->encode(compile("AVERAGEA(A1:A3)", 0, 0), 0, 0, 2, 0x1000), 1);
+  // More arguments than the format's 30: #N/A as well.
+  std::string many = "SUM(1";
+  for (int32_t i = 2; i <= 31; ++i) many += "," + std::to_string(i);
+  EXPECT_EQ(c2->encode(compile(many + ")", 0, 0), 0, 0, 2, 0), 2);
+  EXPECT_EQ(hexOf(*c2->getBytes(), c2->getTotalSize()), "1C 2A");
+  // A dropped IF leaves no jump pending for the next formula.
+  EXPECT_EQ(c2->encode(compile("IF(A1,AVERAGEA(B1:B2),1)", 0, 0), 0, 0, 2, 16), 2);
+  EXPECT_EQ(c2->encode(compile("IF(A1,5)", 0, 0), 0, 0, 2, 0), 0);
+  EXPECT_EQ(hexOf(*c2->getBytes(), c2->getTotalSize()),
+            "44 00 00 00 C0 19 02 07 00 1E 05 00 19 08 03 00 42 02 01 00");
   // An array constant's data follows the tokens.
   EXPECT_EQ(c2->encode(compile("SUM({1,2;3,4})", 0, 0), 0, 0, 2, 0), 0);
   EXPECT_EQ(c2->getTotalSize() - c2->getTokenSize(), 3 + 4 * 9);
@@ -313,19 +325,21 @@ TEST_F(BiffFormulaTest, RoundTripsRenderAndComputeAlike) {
   };
   struct Where {
     int32_t mode, flags, row, col;
-  } places[] = {{2, 2, 0, 0}, {2, 2, 3, 2}, {1, 2, 2, 1}, {3, 2, 4, 2}, {2, 0, 3, 1}, {1, 0, 2, 2},
-                {3, 0, 1, 1}};
+  } places[] = {{2, 2, 0, 0}, {2, 2, 3, 2}, {1, 2, 2, 1}, {3, 2, 4, 2},
+                {2, 0, 3, 1}, {1, 0, 2, 2}, {3, 0, 1, 1}};
   for (const Where& w : places) {
     auto c = codec(w.mode);
     for (const char* text : texts) {
       const xlsFormula* f = compile(text, w.row, w.col);
       ASSERT_NE(f, nullptr) << text;
       ASSERT_EQ(c->encode(f, w.row, w.col, w.flags, 0), 0) << text;
-      const std::vector<uint8_t> b(c->getBytes()->begin(), c->getBytes()->begin() + c->getTotalSize());
+      const std::vector<uint8_t> b(c->getBytes()->begin(),
+                                   c->getBytes()->begin() + c->getTotalSize());
       const xlsFormula* g = c->decode(b, 0, c->getTokenSize(), w.row, w.col, w.flags);
       ASSERT_NE(g, nullptr) << text << " mode " << w.mode << " flags " << w.flags;
       EXPECT_EQ(g->toText(w.row, w.col), f->toText(w.row, w.col))
-          << text << " mode " << w.mode << " flags " << w.flags << " " << hexOf(b, static_cast<int32_t>(b.size()));
+          << text << " mode " << w.mode << " flags " << w.flags << " "
+          << hexOf(b, static_cast<int32_t>(b.size()));
       EXPECT_EQ(valueText(g, w.row, w.col), valueText(f, w.row, w.col)) << text;
       // A shared formula is computed at its other cells too.
       EXPECT_EQ(valueText(g, w.row + 1, w.col), valueText(f, w.row + 1, w.col)) << text;
@@ -340,7 +354,8 @@ TEST_F(BiffFormulaTest, TruncatedAndRandomStreamsStayInsideTheirBytes) {
                          "Sheet2:Sheet3!A1*Rate"};
   for (const char* text : texts) {
     ASSERT_EQ(c->encode(compile(text, 0, 0), 0, 0, 2, 0), 0);
-    const std::vector<uint8_t> full(c->getBytes()->begin(), c->getBytes()->begin() + c->getTotalSize());
+    const std::vector<uint8_t> full(c->getBytes()->begin(),
+                                    c->getBytes()->begin() + c->getTotalSize());
     const int32_t tokens = c->getTokenSize();
     for (int32_t n = 0; n < static_cast<int32_t>(full.size()); ++n) {
       // Cut within the tokens, or within the array data after them.
@@ -372,9 +387,10 @@ TEST_F(BiffFormulaTest, RecordVariantReadsTheSameBytes) {
   auto c = codec(2);
   // The first token byte pushed back by the reader; the array data read from
   // the record as the decoder reaches it.
-  MemoryRecordReader reader(bytesOf(
-      "00 00 00 00 00 00 00 1E 02 00 22 02 04 00 01 00 00 01 00 00 00 00 00 00 F0 3F 02 01 00 01 41 "
-      "00 EE"));
+  MemoryRecordReader reader(
+      bytesOf("00 00 00 00 00 00 00 1E 02 00 22 02 04 00 01 00 00 01 00 00 00 00 00 00 F0 3F 02 01 "
+              "00 01 41 "
+              "00 EE"));
   reader.pushBack(0x60);
   const xlsFormula* f = c->decodeRecord(15, 0, 0, 2, &reader);
   ASSERT_NE(f, nullptr);
@@ -422,8 +438,9 @@ TEST_F(BiffFormulaTest, LinkTablesOfBooksSheetsNamesAndCachedValues) {
 
   // CRN: columns 2..4 of row 7; a record shorter than its count; columns backwards.
   c.setCachedSheet(3, 1);
-  MemoryRecordReader crn(bytesOf("04 02 07 00 01 00 00 00 00 00 00 F0 3F 04 01 00 00 00 00 00 00 00 "
-                                 "02 02 00 00 68 69"));
+  MemoryRecordReader crn(
+      bytesOf("04 02 07 00 01 00 00 00 00 00 00 F0 3F 04 01 00 00 00 00 00 00 00 "
+              "02 02 00 00 68 69"));
   c.readCachedValues(&crn);
   MemoryRecordReader cut(bytesOf("05 02 08 00 01 00 00 00 00 00 00 00 40 10"));
   c.readCachedValues(&cut);
@@ -456,6 +473,21 @@ TEST_F(BiffFormulaTest, LinkTablesOfBooksSheetsNamesAndCachedValues) {
   EXPECT_EQ(c.getNameFormula(-1), nullptr);
 }
 
+TEST_F(BiffFormulaTest, TheManagerMakesCodecsForEachLayout) {
+  EXPECT_EQ(manager->createBiffFormulaReader(book, 0), nullptr);
+  EXPECT_EQ(manager->createBiffFormulaWriter(book, 4), nullptr);
+  std::unique_ptr<xlsBiffFormulaWriter> writer = manager->createBiffFormulaWriter(book, 2);
+  ASSERT_NE(writer, nullptr);
+  const xlsFormula* f = compile("SUM(A1:B2)*2", 0, 0);
+  ASSERT_EQ(writer->encode(f, 0, 0, 2, 0), 0);
+  std::unique_ptr<xlsBiffFormulaReader> reader = manager->createBiffFormulaReader(book, 2);
+  ASSERT_NE(reader, nullptr);
+  const std::vector<uint8_t> b(writer->getBytes()->begin(),
+                               writer->getBytes()->begin() + writer->getTotalSize());
+  // The decoded formula is the manager's: equal to the one encoded, so the same object.
+  EXPECT_EQ(reader->decode(b, 0, writer->getTokenSize(), 0, 0, 2), f);
+}
+
 TEST_F(BiffFormulaTest, Biff5ExternSheetsAndSheetTokens) {
   xlsBiffFormula c(manager, book, 1);
   xlsBiff5ExternSheet own;
@@ -476,12 +508,14 @@ TEST_F(BiffFormulaTest, Biff5ExternSheetsAndSheetTokens) {
   EXPECT_FALSE(c.sheetRangeBiff5(5, 0, 5, &bookIndex, &s1, &s2));
   EXPECT_FALSE(c.sheetRangeBiff5(1, 0, 9, &bookIndex, &s1, &s2));  // the last entry is missing
   // A 3-D reference of this workbook (negative index): Sheet2:Sheet3!A1.
-  EXPECT_EQ(decodeText(&c, "3A FE FF 00 00 00 00 00 00 00 00 01 00 02 00 00 00 00"), "Sheet2:Sheet3!$A$1");
+  EXPECT_EQ(decodeText(&c, "3A FE FF 00 00 00 00 00 00 00 00 01 00 02 00 00 00 00"),
+            "Sheet2:Sheet3!$A$1");
   // An index with no entry: the reference is dropped, the token after it read.
   EXPECT_EQ(decodeText(&c, "3A 09 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 1E 07 00"), "7");
   // A name of the external sheet through its sheet token.
-  EXPECT_EQ(decodeText(&c, "1A 00 00 00 00 00 00 02 00 00 00 23 01 00 00 00 00 00 00 00 00 00 00 00 "
-                           "00 00 1B 00 00 00 00"),
+  EXPECT_EQ(decodeText(&c,
+                       "1A 00 00 00 00 00 00 02 00 00 00 23 01 00 00 00 00 00 00 00 00 00 00 00 "
+                       "00 00 1B 00 00 00 00"),
             "ext.xls!Price");
   // A new sheet list empties the table.
   c.addBiff5ExternSheet(2, 0, own);

@@ -28,7 +28,9 @@ class CellEntryTest : public ::testing::Test {
   int32_t enter(int32_t row, int32_t col, const std::string& text, bool editFlag = false) {
     return sheet->enterText(row, col, SheetKr(text), -1, editFlag);
   }
-  std::string shown(int32_t row, int32_t col) { return SheetUtf8(xlsTextBuffer(sheet->getPlainTextString(row, col))); }
+  std::string shown(int32_t row, int32_t col) {
+    return SheetUtf8(xlsTextBuffer(sheet->getPlainTextString(row, col)));
+  }
   std::string formatCode(int32_t row, int32_t col) {
     const xlsNumFormat* nf = book->getNumberFormatOfCell(sheet->getCell(row, col));
     if (nf == nullptr) return "<none>";
@@ -77,14 +79,10 @@ TEST_F(CellEntryTest, TypedTextsBecomeFormulasNumbersOrText) {
     bool formula;
     const char* shown;
   } cases[] = {
-      {"=1/0", false, 1, true, "#DIV/0!"},
-      {"=2*3+1", false, 1, true, "7"},
-      {"{=SUM(1,2)}", false, 1, true, "3"},
-      {"12.5", false, 1, false, "12.5"},
-      {"TRUE", false, 1, false, "TRUE"},
-      {"hello", false, 1, false, "hello"},
-      {"'123", false, 1, false, "123"},
-      {"=", true, 1, false, "="},
+      {"=1/0", false, 1, true, "#DIV/0!"},  {"=2*3+1", false, 1, true, "7"},
+      {"{=SUM(1,2)}", false, 1, true, "3"}, {"12.5", false, 1, false, "12.5"},
+      {"TRUE", false, 1, false, "TRUE"},    {"hello", false, 1, false, "hello"},
+      {"'123", false, 1, false, "123"},     {"=", true, 1, false, "="},
       {"=SUM(", false, 0, false, ""},
   };
   int32_t row = 0;
@@ -145,7 +143,8 @@ TEST_F(CellEntryTest, RefusedValidationPutsThePreviousCellBack) {
   EXPECT_EQ(enter(1, 1, "5"), 1);
   EXPECT_EQ(sheet->getCell(1, 1), before);  // the same cell object
   EXPECT_EQ(sheet->getCell(1, 1)->getNumber(), 20);
-  EXPECT_EQ(SheetUtf8(xlsTextBuffer(sheet->getLastEntryMessage())), "Validation rule B2>10 failed.");
+  EXPECT_EQ(SheetUtf8(xlsTextBuffer(sheet->getLastEntryMessage())),
+            "Validation rule B2>10 failed.");
   EXPECT_EQ(enter(1, 1, "15"), 1);
   EXPECT_EQ(sheet->getCell(1, 1)->getNumber(), 15);
   // No formula goes into a cell with a rule.

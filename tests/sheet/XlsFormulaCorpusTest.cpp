@@ -43,8 +43,9 @@ uint16_t u16(const std::vector<uint8_t>& d, size_t at) {
   return at + 2 <= d.size() ? static_cast<uint16_t>(d[at] | (d[at + 1] << 8)) : 0;
 }
 uint32_t u32(const std::vector<uint8_t>& d, size_t at) {
-  return at + 4 <= d.size() ? static_cast<uint32_t>(u16(d, at)) | (static_cast<uint32_t>(u16(d, at + 2)) << 16)
-                            : 0;
+  return at + 4 <= d.size()
+             ? static_cast<uint32_t>(u16(d, at)) | (static_cast<uint32_t>(u16(d, at + 2)) << 16)
+             : 0;
 }
 double f64(const std::vector<uint8_t>& d, size_t at) {
   double v = 0;
@@ -130,7 +131,8 @@ bool readWorkbookStream(const std::string& path, std::vector<Record>* records) {
   const std::string file = KrReadFile(path);
   if (file.empty()) return false;
   std::unique_ptr<KrStorage> storage(new KrStorage());
-  storage->attach(reinterpret_cast<const uint8_t*>(file.data()), static_cast<uint32_t>(file.size()));
+  storage->attach(reinterpret_cast<const uint8_t*>(file.data()),
+                  static_cast<uint32_t>(file.size()));
   if (storage->error() != 0) return false;
   KrStream* stream = storage->openStream("Workbook");
   if (stream == nullptr) stream = storage->openStream("Book");
@@ -206,7 +208,8 @@ bool usesUnsupported(const xlsFormula& f) {
     if (t.code == kPtgFuncVar &&
         (t.function == xlsFunctionInfo::kCallByName || !xlsCalculator::isImplemented(t.function)))
       return true;
-    if ((t.code == kPtgRef3d || t.code == kPtgArea3d) && t.sheet1 < 0) return true;  // another workbook
+    if ((t.code == kPtgRef3d || t.code == kPtgArea3d) && t.sheet1 < 0)
+      return true;  // another workbook
     if (t.code == kPtgName && t.text.find('!') != std::string::npos) return true;
   }
   return false;
@@ -218,7 +221,8 @@ Counts runWorkbook(const std::string& path, const std::string& file,
                    std::vector<std::vector<uint8_t>>* streams) {
   Counts counts;
   std::vector<Record> records;
-  if (!readWorkbookStream(path, &records) || records.empty() || records[0].id != 0x0809) return counts;
+  if (!readWorkbookStream(path, &records) || records.empty() || records[0].id != 0x0809)
+    return counts;
   const bool biff8 = u16(records[0].data, 0) == 0x0600;
   const int32_t mode = biff8 ? 2 : 1;
   // Globals first: sheet names, shared strings, the date system.
@@ -257,15 +261,17 @@ Counts runWorkbook(const std::string& path, const std::string& file,
   }
   xlsBook* book = new xlsBook(nullptr, false, false);
   book->reset(true);
-  while (book->getCount() < static_cast<int32_t>(sheetNames.size())) book->addSheet(book->getCount());
+  while (book->getCount() < static_cast<int32_t>(sheetNames.size()))
+    book->addSheet(book->getCount());
   for (size_t i = 0; i < sheetNames.size(); ++i)
-    book->getSheet(static_cast<int32_t>(i))->setName(utf8ToKrString(sheetNames[i].data(), sheetNames[i].size()));
+    book->getSheet(static_cast<int32_t>(i))
+        ->setName(utf8ToKrString(sheetNames[i].data(), sheetNames[i].size()));
   xlsFormulaManager* manager = static_cast<xlsFormulaManager*>(book->getFormulaContext());
   xlsBiffFormula codec(manager, book, mode);
-  static const char* const kBuiltIn[] = {"Consolidate_Area", "Auto_Open", "Auto_Close", "Extract",
-                                         "Database", "Criteria", "Print_Area", "Print_Titles",
-                                         "Recorder", "Data_Form", "Auto_Activate", "Auto_Deactivate",
-                                         "Sheet_Title", "_FilterDatabase"};
+  static const char* const kBuiltIn[] = {
+      "Consolidate_Area", "Auto_Open",       "Auto_Close",   "Extract",        "Database",
+      "Criteria",         "Print_Area",      "Print_Titles", "Recorder",       "Data_Form",
+      "Auto_Activate",    "Auto_Deactivate", "Sheet_Title",  "_FilterDatabase"};
   int32_t biff5Id = 0;
   for (size_t i = 0; i < end; ++i) {
     const Record& r = records[i];
@@ -338,7 +344,8 @@ Counts runWorkbook(const std::string& path, const std::string& file,
       book->addName(name);
       if (at <= d.size()) {
         const xlsFormula* f =
-            codec.decode(d, static_cast<int32_t>(at), std::min<int32_t>(cce, static_cast<int32_t>(d.size() - at)), 0, 0, 0);
+            codec.decode(d, static_cast<int32_t>(at),
+                         std::min<int32_t>(cce, static_cast<int32_t>(d.size() - at)), 0, 0, 0);
         if (f != nullptr) name->setFormula(new xlsFormula(*f));
       }
     }
@@ -368,7 +375,8 @@ Counts runWorkbook(const std::string& path, const std::string& file,
       if (xlsCellRecord* c = cellAt(row, col)) c->setNumber(rkValue(u32(d, 6)));
     } else if (r.id == 0x00BD && d.size() >= 6) {
       for (size_t at = 4, cc = static_cast<size_t>(col); at + 6 <= d.size() - 2; at += 6, ++cc) {
-        if (xlsCellRecord* c = cellAt(row, static_cast<int32_t>(cc))) c->setNumber(rkValue(u32(d, at + 2)));
+        if (xlsCellRecord* c = cellAt(row, static_cast<int32_t>(cc)))
+          c->setNumber(rkValue(u32(d, at + 2)));
       }
     } else if (r.id == 0x00FD && d.size() >= 10) {
       const uint32_t k = u32(d, 6);
@@ -414,11 +422,16 @@ Counts runWorkbook(const std::string& path, const std::string& file,
       }
       xlsCellRecord* c = cellAt(row, col);
       if (c != nullptr) {
-        if (f.type == 'n') c->setNumber(f.number);
-        else if (f.type == 's') c->setString(utf8ToKrString(f.text.data(), f.text.size()));
-        else if (f.type == 'b') c->setBool(f.number != 0);
-        else if (f.type == 'e') c->setError(static_cast<int32_t>(f.number));
-        else c->setString(KrString(""));  // an empty text result
+        if (f.type == 'n')
+          c->setNumber(f.number);
+        else if (f.type == 's')
+          c->setString(utf8ToKrString(f.text.data(), f.text.size()));
+        else if (f.type == 'b')
+          c->setBool(f.number != 0);
+        else if (f.type == 'e')
+          c->setError(static_cast<int32_t>(f.number));
+        else
+          c->setString(KrString(""));  // an empty text result
       }
       formulas.push_back(std::move(f));
     } else if (r.id == 0x04BC && d.size() >= 10) {
@@ -439,14 +452,21 @@ Counts runWorkbook(const std::string& path, const std::string& file,
     }
     std::string a1;
     appendA1CellRef(a1, c.row, c.col, false, false);
-    const std::string key = file + "\t" + (c.sheet < static_cast<int32_t>(sheetNames.size()) ? sheetNames[static_cast<size_t>(c.sheet)] : "?") + "!" + a1;
-    const xlsFormula* f = codec.decode(c.bytes, 0, std::min<int32_t>(c.cce, static_cast<int32_t>(c.bytes.size())),
-                                       c.row, c.col, xlsBiffFormulaReader::kDecodeAbsolute);
+    const std::string key = file + "\t" +
+                            (c.sheet < static_cast<int32_t>(sheetNames.size())
+                                 ? sheetNames[static_cast<size_t>(c.sheet)]
+                                 : "?") +
+                            "!" + a1;
+    const xlsFormula* f =
+        codec.decode(c.bytes, 0, std::min<int32_t>(c.cce, static_cast<int32_t>(c.bytes.size())),
+                     c.row, c.col, xlsBiffFormulaReader::kDecodeAbsolute);
     if (f == nullptr && codec.isShared()) {
       for (const SharedFormula& sf : shared) {
-        if (sf.sheet == c.sheet && sf.row1 == codec.getSharedRow() && sf.col1 == codec.getSharedCol() &&
-            c.row >= sf.row1 && c.row <= sf.row2 && c.col >= sf.col1 && c.col <= sf.col2) {
-          f = codec.decode(sf.bytes, 0, std::min<int32_t>(sf.cce, static_cast<int32_t>(sf.bytes.size())), c.row,
+        if (sf.sheet == c.sheet && sf.row1 == codec.getSharedRow() &&
+            sf.col1 == codec.getSharedCol() && c.row >= sf.row1 && c.row <= sf.row2 &&
+            c.col >= sf.col1 && c.col <= sf.col2) {
+          f = codec.decode(sf.bytes, 0,
+                           std::min<int32_t>(sf.cce, static_cast<int32_t>(sf.bytes.size())), c.row,
                            c.col, 0);
           break;
         }
@@ -476,21 +496,25 @@ Counts runWorkbook(const std::string& path, const std::string& file,
     } else {
       ++counts.failed;
       failures->push_back(key + "\t" + text + "\twant " + std::string(1, c.type) + ":" +
-                          (c.type == 's' ? c.text : numberText(c.number)) + " got " + resultText(r));
+                          (c.type == 's' ? c.text : numberText(c.number)) + " got " +
+                          resultText(r));
     }
     // The encoded copy renders and computes alike.
     if (codec.encode(f, c.row, c.col, xlsFormulaStream::kFlagAbsolute, 0) == 2) {
       ++counts.roundTripUnwritable;
       continue;
     }
-    const std::vector<uint8_t> bytes(codec.getBytes()->begin(), codec.getBytes()->begin() + codec.getTotalSize());
-    const xlsFormula* g = codec.decode(bytes, 0, codec.getTokenSize(), c.row, c.col, xlsBiffFormulaReader::kDecodeAbsolute);
+    const std::vector<uint8_t> bytes(codec.getBytes()->begin(),
+                                     codec.getBytes()->begin() + codec.getTotalSize());
+    const xlsFormula* g = codec.decode(bytes, 0, codec.getTokenSize(), c.row, c.col,
+                                       xlsBiffFormulaReader::kDecodeAbsolute);
     xlsOperand r2;
     if (g != nullptr) calc.evaluate(*g, c.row, c.col, &r2);
     ++counts.roundTrips;
     if (g == nullptr || g->toText(c.row, c.col) != text || resultText(r2) != resultText(r)) {
       ++counts.roundTripFailed;
-      failures->push_back(key + "\tround trip: " + text + " -> " + (g ? g->toText(c.row, c.col) : "<null>"));
+      failures->push_back(key + "\tround trip: " + text + " -> " +
+                          (g ? g->toText(c.row, c.col) : "<null>"));
     }
   }
   // The whole workbook recalculated: the supported formulas become formula
@@ -501,7 +525,8 @@ Counts runWorkbook(const std::string& path, const std::string& file,
     xlsSheet* s = book->getSheet(c.sheet);
     xlsCellRecord* old = s->getCell(c.row, c.col);
     if (old == nullptr) continue;
-    xlsFormulaCell* cell = static_cast<xlsFormulaCell*>(manager->createFormulaCell(s, c.row, c.col));
+    xlsFormulaCell* cell =
+        static_cast<xlsFormulaCell*>(manager->createFormulaCell(s, c.row, c.col));
     cell->setFormatIndex(old->getFormatIndex());
     cell->swapFormula(supported[k].second);
     cell->setNumber(0);
@@ -523,9 +548,10 @@ Counts runWorkbook(const std::string& path, const std::string& file,
       ++counts.fullMatched;
     } else if (listed.count(key) == 0) {
       ++counts.fullFailed;
-      failures->push_back(key + "\tfull recalculation: " + entry.second->toText(c.row, c.col) + "\twant " +
-                          std::string(1, c.type) + ":" + (c.type == 's' ? c.text : numberText(c.number)) +
-                          " got " + resultText(r));
+      failures->push_back(key + "\tfull recalculation: " + entry.second->toText(c.row, c.col) +
+                          "\twant " + std::string(1, c.type) + ":" +
+                          (c.type == 's' ? c.text : numberText(c.number)) + " got " +
+                          resultText(r));
     }
   }
   delete book;
@@ -557,10 +583,12 @@ TEST(XlsFormulaCorpus, DecodedFormulasMatchCachedResultsAndRoundTrip) {
   for (const std::string& f : files) {
     const Counts c = runWorkbook(dir + "/" + f, f, listed, &failures, &streams);
     if (c.matched + c.unsupported + c.listed + c.failed == 0) continue;
-    std::printf("%-40s matched %5d  unsupported %4d  listed %3d  failed %3d  round trips %5d (unwritable %d, "
-                "failed %d)  full recalculation %5d (failed %d)\n",
-                f.c_str(), c.matched, c.unsupported, c.listed, c.failed, c.roundTrips, c.roundTripUnwritable,
-                c.roundTripFailed, c.fullMatched, c.fullFailed);
+    std::printf(
+        "%-40s matched %5d  unsupported %4d  listed %3d  failed %3d  round trips %5d (unwritable "
+        "%d, "
+        "failed %d)  full recalculation %5d (failed %d)\n",
+        f.c_str(), c.matched, c.unsupported, c.listed, c.failed, c.roundTrips,
+        c.roundTripUnwritable, c.roundTripFailed, c.fullMatched, c.fullFailed);
     total.fullMatched += c.fullMatched;
     total.fullFailed += c.fullFailed;
     total.matched += c.matched;
@@ -570,11 +598,13 @@ TEST(XlsFormulaCorpus, DecodedFormulasMatchCachedResultsAndRoundTrip) {
     total.roundTrips += c.roundTrips;
     total.roundTripFailed += c.roundTripFailed;
   }
-  std::printf("total: matched %d, unsupported %d, listed %d, failed %d, round trips %d, failed %d, "
-              "full recalculation %d, failed %d\n",
-              total.matched, total.unsupported, total.listed, total.failed, total.roundTrips, total.roundTripFailed,
-              total.fullMatched, total.fullFailed);
-  for (size_t i = 0; i < failures.size() && i < 300; ++i) std::printf("FAIL %s\n", failures[i].c_str());
+  std::printf(
+      "total: matched %d, unsupported %d, listed %d, failed %d, round trips %d, failed %d, "
+      "full recalculation %d, failed %d\n",
+      total.matched, total.unsupported, total.listed, total.failed, total.roundTrips,
+      total.roundTripFailed, total.fullMatched, total.fullFailed);
+  for (size_t i = 0; i < failures.size() && i < 300; ++i)
+    std::printf("FAIL %s\n", failures[i].c_str());
   EXPECT_GT(total.matched, 0);
   EXPECT_EQ(total.failed, 0);
   EXPECT_EQ(total.roundTripFailed, 0);

@@ -161,7 +161,8 @@ void xlsBiffFormula::addBiff5ExternSheet(int32_t id, int32_t sheet,
     }
     if (e.sheet < 0 && !e.sheetName.empty()) {
       names.push_back(e.sheetName);
-      supBooks_[static_cast<size_t>(book)].sheetMap.push_back(static_cast<int32_t>(names.size()) - 1);
+      supBooks_[static_cast<size_t>(book)].sheetMap.push_back(static_cast<int32_t>(names.size()) -
+                                                              1);
       e.sheet = static_cast<int32_t>(names.size()) - 1;
     }
     e.book = book;
@@ -267,8 +268,9 @@ void xlsBiffFormula::readCachedValues(XlsRecordReader* reader) {
 void xlsBiffFormula::readNameFormulas(XlsRecordReader* reader) {
   uint8_t head[4];
   if (reader == nullptr || !readExact(reader, head, 4)) return;
-  const int32_t count = static_cast<int32_t>(static_cast<uint32_t>(head[0]) | (head[1] << 8) |
-                                             (head[2] << 16) | (static_cast<uint32_t>(head[3]) << 24));
+  const int32_t count =
+      static_cast<int32_t>(static_cast<uint32_t>(head[0]) | (head[1] << 8) | (head[2] << 16) |
+                           (static_cast<uint32_t>(head[3]) << 24));
   std::vector<uint8_t> bytes;
   for (int32_t i = 0; i < count; ++i) {
     uint8_t sizes[4];
@@ -288,8 +290,9 @@ const xlsFormula* xlsBiffFormula::getNameFormula(int32_t i) {
 int32_t xlsBiffFormula::findOrAddXti(int32_t book, int32_t first, int32_t last) {
   for (size_t i = 0; i < externSheets_.size(); ++i) {
     const xlsBiffXti& x = externSheets_[i];
-    if (x.book >= 0 && supBooks_[static_cast<size_t>(x.book)].entry ==
-                           supBooks_[static_cast<size_t>(book)].entry &&
+    if (x.book >= 0 &&
+        supBooks_[static_cast<size_t>(x.book)].entry ==
+            supBooks_[static_cast<size_t>(book)].entry &&
         x.first == first && x.last == last)
       return static_cast<int32_t>(i);
   }

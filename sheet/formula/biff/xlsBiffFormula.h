@@ -44,10 +44,10 @@ struct xlsBiffSupBook {
   bool self = false;
   int32_t kind = 0;  // the no-book word: 0 a workbook, else add-in or other link
   std::string name;
-  xlsBook* book = nullptr;                 // borrowed: the open workbook, or none
-  int32_t entry = -1;                      // the first equal book of the table (its own index when new)
-  std::vector<std::string> sheetNames;     // as the record gives them
-  std::vector<int32_t> sheetMap;           // each sheet's index in the entry's book
+  xlsBook* book = nullptr;  // borrowed: the open workbook, or none
+  int32_t entry = -1;       // the first equal book of the table (its own index when new)
+  std::vector<std::string> sheetNames;  // as the record gives them
+  std::vector<int32_t> sheetMap;        // each sheet's index in the entry's book
   std::vector<ExternName> names;
   int32_t cachedSheet = -1;
   std::vector<CachedRow> cached;
@@ -108,8 +108,8 @@ class xlsBiffFormula : public xlsFormulaStream,
   }
   // BIFF5: the book and sheet span of an EXTERNSHEET index (negative: this
   // workbook's sheets first..last); false when there is none.
-  bool sheetRangeBiff5(int32_t ixals, int32_t first, int32_t last, int32_t* book,
-                       int32_t* sheet1, int32_t* sheet2);
+  bool sheetRangeBiff5(int32_t ixals, int32_t first, int32_t last, int32_t* book, int32_t* sheet1,
+                       int32_t* sheet2);
 
  private:
   struct Group;
@@ -136,8 +136,8 @@ class xlsBiffFormula : public xlsFormulaStream,
   void writeReference(const xlsToken& t, bool isArea, int32_t errorToken, int32_t formulaRow,
                       int32_t formulaCol, int32_t patch);
 
-  xlsFormulaManager* manager_;  // borrowed; may be null
-  xlsBook* owner_;              // borrowed; may be null
+  xlsFormulaManager* manager_;                    // borrowed; may be null
+  xlsBook* owner_;                                // borrowed; may be null
   std::vector<std::unique_ptr<xlsFormula>> own_;  // formulas decoded without a manager
   std::vector<const xlsFormula*> nameFormulas_;
   std::vector<uint8_t> scratch_;

@@ -34,7 +34,9 @@ enum DecodeStatus : int32_t { kDecodeOk = 0, kDecodeBad = 1, kDecodeNull = 2 };
 
 int32_t signedOffset(int32_t v, int32_t mask) { return v > mask / 2 ? v - (mask + 1) : v; }
 
-bool isUnary(uint8_t code) { return code == kPtgUplus || code == kPtgUminus || code == kPtgPercent; }
+bool isUnary(uint8_t code) {
+  return code == kPtgUplus || code == kPtgUminus || code == kPtgPercent;
+}
 }  // namespace
 
 bool xlsBiffFormula::needExtra(int32_t n) {
@@ -186,10 +188,9 @@ bool xlsBiffFormula::setSheetSpan(xlsToken* t, int32_t book, int32_t first, int3
     return true;
   }
   if (sb.kind != 0) return false;
-  const xlsBiffSupBook& root =
-      sb.entry >= 0 && static_cast<size_t>(sb.entry) < supBooks_.size()
-          ? supBooks_[static_cast<size_t>(sb.entry)]
-          : sb;
+  const xlsBiffSupBook& root = sb.entry >= 0 && static_cast<size_t>(sb.entry) < supBooks_.size()
+                                   ? supBooks_[static_cast<size_t>(sb.entry)]
+                                   : sb;
   if (static_cast<size_t>(last) >= root.sheetNames.size()) return false;
   t->sheet1 = t->sheet2 = -1;
   t->sheetText = "[" + bookTextOf(book) + "]" + root.sheetNames[static_cast<size_t>(first)];
@@ -378,8 +379,10 @@ bool xlsBiffFormula::decodeToken(uint8_t b, std::vector<xlsToken>* out, std::vec
       const bool named = mode == 1 && nameSheetBook_ >= 0 && currentBiff5Sheet_ >= 0
                              ? externalName(&t, nameSheetBook_, index - 1, true)
                              : definedName(&t, index - 1);
-      if (!named) constant(kPtgErr, 5);
-      else pushOperand(std::move(t));
+      if (!named)
+        constant(kPtgErr, 5);
+      else
+        pushOperand(std::move(t));
       return true;
     }
     case kPtgRef:
@@ -490,7 +493,8 @@ bool xlsBiffFormula::definedName(xlsToken* t, int32_t i) {
 // With biff5 the number is first mapped through the sheet entry's names.
 bool xlsBiffFormula::externalName(xlsToken* t, int32_t book, int32_t i, bool biff5) {
   if (biff5) {
-    if (currentBiff5Sheet_ < 0 || static_cast<size_t>(currentBiff5Sheet_) >= biff5ExternSheets_.size())
+    if (currentBiff5Sheet_ < 0 ||
+        static_cast<size_t>(currentBiff5Sheet_) >= biff5ExternSheets_.size())
       return false;
     const std::vector<int16_t>& map =
         biff5ExternSheets_[static_cast<size_t>(currentBiff5Sheet_)].nameIndices;

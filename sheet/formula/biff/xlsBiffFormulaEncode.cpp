@@ -239,7 +239,8 @@ bool xlsBiffFormula::emitToken(const xlsFormula& f, size_t i, uint8_t cls) {
     }
     case kPtgFuncVar: {
       const xlsFunctionInfo* info = xlsFunctionTable::instance().getByIndex(t.function);
-      if (info == nullptr || t.function == xlsFunctionInfo::kCallByName || t.argCount > kMaxBiffArgs)
+      if (info == nullptr || t.function == xlsFunctionInfo::kCallByName ||
+          t.argCount > kMaxBiffArgs)
         return false;
       if (t.function == 4 && t.argCount == 1) {  // SUM of one argument: the sum attribute
         writeByte(kPtgAttr);
@@ -271,7 +272,8 @@ bool xlsBiffFormula::emitToken(const xlsFormula& f, size_t i, uint8_t cls) {
         writeByte(kPtgAttr);
         writeByte(0x04);
         writeUInt16(cases);
-        for (int32_t k = 0; k < cases; ++k) addJumpFixup(t.jumps[static_cast<size_t>(k)], 2 * (k + 1));
+        for (int32_t k = 0; k < cases; ++k)
+          addJumpFixup(t.jumps[static_cast<size_t>(k)], 2 * (k + 1));
         addJumpFixup(t.jump, 2 * (cases - 1));
       }
       return true;

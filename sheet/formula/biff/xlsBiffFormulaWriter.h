@@ -11,7 +11,7 @@ class xlsBiffFormulaWriter {
  public:
   // Results of encode.
   static constexpr int32_t kWritten = 0;
-  static constexpr int32_t kWrittenMasked = 1;  // uses a function of a masked group
+  static constexpr int32_t kWrittenMasked = 1;    // uses a function of a masked group
   static constexpr int32_t kWrittenFallback = 2;  // replaced by the constant #N/A
 
   virtual ~xlsBiffFormulaWriter() = default;
@@ -20,8 +20,8 @@ class xlsBiffFormulaWriter {
   virtual int32_t getTokenSize() const { return -1; }
   virtual int32_t getTotalSize() const { return -1; }
   virtual bool hasRangeError() const { return false; }
-  virtual int32_t encode(const xlsFormula* formula, int32_t baseRow, int32_t baseCol,
-                         int32_t flags, uint32_t formatMask) {
+  virtual int32_t encode(const xlsFormula* formula, int32_t baseRow, int32_t baseCol, int32_t flags,
+                         uint32_t formatMask) {
     (void)formula, (void)baseRow, (void)baseCol, (void)flags, (void)formatMask;
     return -1;
   }
