@@ -210,7 +210,8 @@ void xlsFormulaManager::recalcCircularOnce(xlsBook* book) {
   std::vector<uint8_t> moved;
   for (const xlsRecalcEntry& e : chain_) {
     if (e.cycle < 0) continue;
-    if (moved.size() <= static_cast<size_t>(e.cycle)) moved.resize(static_cast<size_t>(e.cycle) + 1, 0);
+    if (moved.size() <= static_cast<size_t>(e.cycle))
+      moved.resize(static_cast<size_t>(e.cycle) + 1, 0);
     const int16_t type = e.cell->getType();
     double change = 0;
     evaluateEntry(book, e, &change);
@@ -351,7 +352,8 @@ std::unique_ptr<xlsFormula> remapped(const xlsFormula& f, xlsBook* book,
   std::unique_ptr<xlsFormula> copy;
   for (size_t i = 0; i < f.tokens.size(); ++i) {
     const xlsToken& t = f.tokens[i];
-    const bool span = t.code == kPtgRef3d || t.code == kPtgArea3d || (t.code == kPtgName && t.sheet1 >= 0);
+    const bool span =
+        t.code == kPtgRef3d || t.code == kPtgArea3d || (t.code == kPtgName && t.sheet1 >= 0);
     if (!span || t.sheet1 < 0) continue;
     int32_t first = t.sheet1, last = t.sheet2 < 0 ? t.sheet1 : t.sheet2;
     const bool kept = map(&first, &last);
@@ -420,7 +422,7 @@ void xlsFormulaManager::sheetMoved(xlsBook* book, int32_t from, int32_t to) {
         *v = to;
       else if (to < from && *v >= to && *v < from)
         ++*v;
-      else if (from < to && *v > from && *v <= to)
+      else if (from<to&& * v> from && *v <= to)
         --*v;
     }
     if (*first > *last) std::swap(*first, *last);
@@ -433,7 +435,8 @@ void xlsFormulaManager::sheetsDeleted(xlsBook* book, int32_t first, int32_t last
   const int32_t count = last - first + 1;
   remapSheets(book, [first, last, count](int32_t* a, int32_t* b) {
     if (*a >= first && *b <= last) return false;  // inside the deleted block
-    if (*a < first && *b >= first) *b = std::max(first - 1, *b - count);
+    if (*a < first && *b >= first)
+      *b = std::max(first - 1, *b - count);
     else if (*a >= first) {
       *a = std::max(first, *a - count);
       *b -= count;

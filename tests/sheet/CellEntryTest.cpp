@@ -218,3 +218,39 @@ TEST_F(CellEntryTest, SheetNamesAndNewSheetDefaults) {
   EXPECT_EQ(book->modificationCounter, counted);
 }
 }  // namespace
+
+namespace {
+// The aggregates that look at all their numbers at once.
+TEST_F(CellEntryTest, CollectingAggregates) {
+  const char* values[] = {"1", "2", "3", "4", "10"};
+  for (int32_t r = 0; r < 5; ++r) enter(r, 0, values[r]);
+  enter(5, 0, "text");
+  struct Case {
+    const char* formula;
+    const char* shown;
+  } cases[] = {
+      {"=MEDIAN(A1:A6)", "3"},
+      {"=MEDIAN(A1:A4)", "2.5"},
+      {"=LARGE(A1:A6,2)", "4"},
+      {"=SMALL(A1:A6,1)", "1"},
+      {"=LARGE(A1:A6,6)", "#NUM!"},
+      {"=SMALL(A1:A6,0)", "#NUM!"},
+      {"=DEVSQ(A1:A5)", "50"},
+      {"=AVEDEV(A1:A5)", "2.4"},
+      {"=HARMEAN(1,2,4)", "1.71428571428571"},
+      {"=HARMEAN(1,0)", "#NUM!"},
+      {"=SKEW(1,2,3)", "0"},
+      {"=KURT(1,2,3)", "#DIV/0!"},
+      {"=MEDIAN(C1:C3)", "#NUM!"},
+      {"=MEDIAN(1,\"x\")", "#VALUE!"},
+      {"=LARGE(A1:A5,\"x\")", "#VALUE!"},
+      {"=MEDIAN(A1,1/0)", "#DIV/0!"},
+  };
+  int32_t row = 10;
+  for (const Case& k : cases) {
+    enter(row, 1, k.formula);
+    EXPECT_EQ(shown(row, 1), k.shown) << k.formula;
+    ++row;
+  }
+}
+}  // namespace

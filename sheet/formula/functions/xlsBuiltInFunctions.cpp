@@ -2,9 +2,11 @@
 // functions, IF and CHOOSE, SUM and the plain aggregates, the information
 // tests, and the fixed-argument math, trigonometric and rounding functions.
 // Arguments are the top argCount operands; the result replaces them.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "sheet/formula/functions/xlsFunctionTable.h"
 #include "sheet/formula/xlsCalculator.h"
@@ -102,6 +104,85 @@ PlainMath plainMath(int32_t index) {
   return nullptr;
 }
 
+// The aggregates that need every number at once: they collect the numbers
+// of their arguments (LARGE and SMALL of the first only, the second is k).
+bool isCollecting(int32_t index) {
+  switch (index) {
+    case 227:  // MEDIAN
+    case 269:  // AVEDEV
+    case 318:  // DEVSQ
+    case 320:  // HARMEAN
+    case 322:  // KURT
+    case 323:  // SKEW
+    case 325:  // LARGE
+    case 326:  // SMALL
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The result of a collecting aggregate over its numbers (in argument order).
+void collectedResult(int32_t index, std::vector<double>& v, double k, xlsOperand* result) {
+  const size_t n = v.size();
+  double mean = 0;
+  for (double x : v) mean += x;
+  if (n > 0) mean /= static_cast<double>(n);
+  auto deviationSum = [&](int32_t power) {
+    double s = 0;
+    for (double x : v) s += std::pow(x - mean, power);
+    return s;
+  };
+  switch (index) {
+    case 227: {
+      if (n == 0) return result->setError(6);
+      std::sort(v.begin(), v.end());
+      result->setNumber(n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+      return;
+    }
+    case 269: {
+      if (n == 0) return result->setError(6);
+      double s = 0;
+      for (double x : v) s += std::fabs(x - mean);
+      return result->setNumber(s / static_cast<double>(n));
+    }
+    case 318:
+      if (n == 0) return result->setError(6);
+      return result->setNumber(deviationSum(2));
+    case 320: {
+      if (n == 0) return result->setError(6);
+      double s = 0;
+      for (double x : v) {
+        if (x <= 0) return result->setError(6);
+        s += 1 / x;
+      }
+      return result->setNumber(static_cast<double>(n) / s);
+    }
+    case 322:
+    case 323: {
+      const double m = static_cast<double>(n);
+      if (n < (index == 322 ? 4u : 3u)) return result->setError(2);
+      const double sd = std::sqrt(deviationSum(2) / (m - 1));
+      if (sd == 0) return result->setError(2);
+      double s = 0;
+      for (double x : v) s += std::pow((x - mean) / sd, index == 322 ? 4 : 3);
+      if (index == 323) return result->setNumber(m / ((m - 1) * (m - 2)) * s);
+      return result->setNumber(m * (m + 1) / ((m - 1) * (m - 2) * (m - 3)) * s -
+                               3 * (m - 1) * (m - 1) / ((m - 2) * (m - 3)));
+    }
+    case 325:
+    case 326: {
+      const double kk = std::trunc(k);
+      if (kk < 1 || kk > static_cast<double>(n)) return result->setError(6);
+      std::sort(v.begin(), v.end());
+      const size_t at = static_cast<size_t>(kk) - 1;
+      return result->setNumber(index == 326 ? v[at] : v[n - 1 - at]);
+    }
+    default:
+      return result->setError(8);
+  }
+}
+
 // References, unions and arrays give their values one by one.
 bool isWalked(const xlsOperand& a) { return a.isReference() || a.type == xlsOperand::kArray; }
 }  // namespace
@@ -124,7 +205,7 @@ bool xlsCalculator::walkArgument(const xlsOperand& a, xlsOperand* result, Take&&
 
 bool xlsCalculator::isImplemented(int32_t index) {
   Aggregate kind;
-  if (isAggregate(index, &kind)) return true;
+  if (isAggregate(index, &kind) || isCollecting(index)) return true;
   // clang-format off
   static const int16_t kComputed[] = {
       1, 2, 3, 10, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
@@ -257,6 +338,35 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
         }
       }
     }
+    finish();
+    return;
+  }
+  if (isCollecting(t.function)) {
+    // As the plain aggregates: numbers of references (text, booleans and
+    // blanks skipped), direct values coerced, the first error the result.
+    const bool kth = t.function == 325 || t.function == 326;
+    std::vector<double> numbers;
+    bool failed = false;
+    for (size_t i = 0; i < (kth ? std::min<size_t>(n, 1) : n) && !failed; ++i) {
+      xlsOperand& a = args[i];
+      if (isWalked(a)) {
+        failed = !walkArgument(a, &result, [&](const xlsOperand& cell) {
+          if (cell.type == xlsOperand::kNumber) numbers.push_back(cell.number);
+          return cell.type == xlsOperand::kError ? -1 : 1;
+        });
+        continue;
+      }
+      xlsOperand v = a;
+      if (toNumber(v)) {
+        numbers.push_back(v.number);
+      } else {
+        result = std::move(v);
+        failed = true;
+      }
+    }
+    double k = 0;
+    if (!failed && kth && !number(1, &k)) failed = true;
+    if (!failed) collectedResult(t.function, numbers, k, &result);
     finish();
     return;
   }
