@@ -94,10 +94,16 @@ BENCHMARK(BM_FullRecalculation)->Unit(benchmark::kMillisecond)->Iterations(3);
 // BIFF8 token streams of formulas of the kinds workbooks hold, encoded at
 // 10,000 cells (relative references differ from cell to cell).
 std::vector<std::vector<uint8_t>> encodedStreams(xlsBook* book, xlsFormulaManager* m) {
-  static const char* const kTexts[] = {
-      "A1+B1*2", "SUM(A1:C10)", "IF(A1>0,B1/A1,\"none\")", "ROUND(AVERAGE(A1:A20),2)",
-      "Sheet1!$A$1*1.5+C3", "CHOOSE(2,A1,B1,C1)", "MAX(A1:A5)-MIN(B1:B5)", "{1,2;3,4}",
-      "AND(A1>1,B1<2,NOT(C1))", "A1&\" \"&B1"};
+  static const char* const kTexts[] = {"A1+B1*2",
+                                       "SUM(A1:C10)",
+                                       "IF(A1>0,B1/A1,\"none\")",
+                                       "ROUND(AVERAGE(A1:A20),2)",
+                                       "Sheet1!$A$1*1.5+C3",
+                                       "CHOOSE(2,A1,B1,C1)",
+                                       "MAX(A1:A5)-MIN(B1:B5)",
+                                       "{1,2;3,4}",
+                                       "AND(A1>1,B1<2,NOT(C1))",
+                                       "A1&\" \"&B1"};
   xlsBiffFormula codec(m, book, 2);
   codec.addSupBook(true, 0, std::string(), {});
   std::vector<std::vector<uint8_t>> out;
@@ -105,20 +111,28 @@ std::vector<std::vector<uint8_t>> encodedStreams(xlsBook* book, xlsFormulaManage
     int16_t error = 0;
     const int32_t row = 20 + i / 10, col = 4 + i % 10;
     const xlsFormula* f = m->compileFormula(book, 0, row, col, kTexts[i % 10], &error);
-    if (f == nullptr || codec.encode(f, row, col, xlsFormulaStream::kFlagAbsolute, 0) != 0) continue;
-    std::vector<uint8_t> bytes(codec.getBytes()->begin(), codec.getBytes()->begin() + codec.getTotalSize());
+    if (f == nullptr || codec.encode(f, row, col, xlsFormulaStream::kFlagAbsolute, 0) != 0)
+      continue;
+    std::vector<uint8_t> bytes(codec.getBytes()->begin(),
+                               codec.getBytes()->begin() + codec.getTotalSize());
     bytes.push_back(static_cast<uint8_t>(codec.getTokenSize()));  // the token size, last
     out.push_back(std::move(bytes));
   }
   return out;
 }
 
-void BM_BiffDecode(benchmark::State& state) {
+xlsBook* makeEmptyBook(xlsFormulaManager** manager) {
   KrBenchEngine::get(int64_t{512} << 20);
   xlsBook* book = new xlsBook(nullptr, false, false);
   book->reset(true);
   book->getSheet(0)->setName(KrString("Sheet1"));
-  auto* m = static_cast<xlsFormulaManager*>(book->getFormulaContext());
+  *manager = static_cast<xlsFormulaManager*>(book->getFormulaContext());
+  return book;
+}
+
+void BM_BiffDecode(benchmark::State& state) {
+  xlsFormulaManager* m = nullptr;
+  xlsBook* book = makeEmptyBook(&m);
   const std::vector<std::vector<uint8_t>> streams = encodedStreams(book, m);
   xlsBiffFormula codec(m, book, 2);
   codec.addSupBook(true, 0, std::string(), {});
@@ -139,11 +153,8 @@ BENCHMARK(BM_BiffDecode)->Unit(benchmark::kMillisecond);
 
 // The same buffers walked byte by byte: the floor a decoder is measured against.
 void BM_BiffByteWalk(benchmark::State& state) {
-  KrBenchEngine::get(int64_t{512} << 20);
-  xlsBook* book = new xlsBook(nullptr, false, false);
-  book->reset(true);
-  book->getSheet(0)->setName(KrString("Sheet1"));
-  auto* m = static_cast<xlsFormulaManager*>(book->getFormulaContext());
+  xlsFormulaManager* m = nullptr;
+  xlsBook* book = makeEmptyBook(&m);
   const std::vector<std::vector<uint8_t>> streams = encodedStreams(book, m);
   int64_t formulas = 0;
   for (auto _ : state) {

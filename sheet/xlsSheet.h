@@ -245,6 +245,8 @@ class xlsSheet : public xlsCollection {
   // name (letter case aside), and a new sheet's set-up with the first
   // default name "Sheet<n>" from its own position on that no sheet uses.
   int32_t setName(const KrString& name, bool notify, bool notifyOwner);
+  // Names compared as sheet and defined names are: ASCII letters folded.
+  static bool sameName(const KrString& a, const KrString& b);
   int32_t renameSheet(const KrString& name);
   void setupNewSheet(bool notify);
   void notifyOwnerOfSheets();

@@ -7,7 +7,9 @@
 namespace {
 constexpr int32_t kMaxDefaultSheetNumber = 32768;
 
-bool sameNameFolded(const KrString& a, const KrString& b) {
+}  // namespace
+
+bool xlsSheet::sameName(const KrString& a, const KrString& b) {
   if (a.length() != b.length()) return false;
   for (int32_t i = 0; i < a.length(); ++i) {
     uint16_t x = a.at(i).ucs, y = b.at(i).ucs;
@@ -17,7 +19,6 @@ bool sameNameFolded(const KrString& a, const KrString& b) {
   }
   return true;
 }
-}  // namespace
 
 int32_t xlsSheet::setName(const KrString& name, bool notify, bool notifyOwner) {
   if ((name.length() == 0 && name_.length() == 0) || KrString::compare(name, name_) == 0) return 0;
@@ -35,7 +36,7 @@ int32_t xlsSheet::renameSheet(const KrString& name) {
     for (int32_t i = book_->getCount() - 1; i >= 0; --i) {
       const xlsSheet* other = book_->getSheet(i);
       if (other == nullptr || other == this || other->getName().length() == 0) continue;
-      if (sameNameFolded(other->getName(), name)) return -1;
+      if (sameName(other->getName(), name)) return -1;
     }
   }
   return setName(name, true, true);
@@ -53,7 +54,7 @@ void xlsSheet::setupNewSheet(bool notify) {
     bool taken = false;
     for (int32_t i = 0; book_ != nullptr && i < book_->getCount() && !taken; ++i) {
       const xlsSheet* other = book_->getSheet(i);
-      taken = other != nullptr && other != this && sameNameFolded(other->getName(), candidate);
+      taken = other != nullptr && other != this && sameName(other->getName(), candidate);
     }
     if (!taken) break;
     n = n >= kMaxDefaultSheetNumber ? 1 : n + 1;

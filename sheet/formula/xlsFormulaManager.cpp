@@ -314,19 +314,9 @@ int32_t xlsFormulaManager::recalcAll(const xlsBookSet* set) {
   // The formulas the cells of the set still hold.
   std::unordered_set<const xlsFormula*> used;
   for (const xlsBook* book : books) {
-    for (int32_t s = 0; s < book->getCount(); ++s) {
-      const xlsSheet* sheet = book->getSheet(s);
-      if (sheet == nullptr) continue;
-      for (int32_t r = 0; r < sheet->getCount(); ++r) {
-        const xlsRow* row = sheet->getRow(r);
-        if (row == nullptr) continue;
-        for (int32_t c = 0; c < row->getCount(); ++c) {
-          const xlsCellRecord* cell = row->cellAt(c);
-          if (cell != nullptr && cell->isFormula())
-            used.insert(static_cast<const xlsFormulaCell*>(cell)->formula());
-        }
-      }
-    }
+    xlsRecalcWalker::visitFormulaCells(
+        const_cast<xlsBook*>(book),
+        [&used](xlsFormulaCell* cell, int32_t, int32_t, int32_t) { used.insert(cell->formula()); });
   }
   const size_t before = formulas_.size();
   formulas_.erase(std::remove_if(formulas_.begin(), formulas_.end(),
@@ -383,22 +373,11 @@ std::unique_ptr<xlsFormula> remapped(const xlsFormula& f, xlsBook* book,
 void xlsFormulaManager::remapSheets(xlsBook* book,
                                     const std::function<bool(int32_t*, int32_t*)>& map) {
   if (book == nullptr) return;
-  for (int32_t s = 0; s < book->getCount(); ++s) {
-    xlsSheet* sheet = book->getSheet(s);
-    if (sheet == nullptr) continue;
-    for (int32_t r = 0; r < sheet->getCount(); ++r) {
-      xlsRow* row = sheet->getRow(r);
-      if (row == nullptr) continue;
-      for (int32_t c = 0; c < row->getCount(); ++c) {
-        xlsCellRecord* cell = row->cellAt(c);
-        if (cell == nullptr || !cell->isFormula()) continue;
-        xlsFormulaCell* fc = static_cast<xlsFormulaCell*>(cell);
-        if (fc->formula() == nullptr) continue;
-        std::unique_ptr<xlsFormula> copy = remapped(*fc->formula(), book, map);
-        if (copy) fc->swapFormula(intern(std::move(copy)));
-      }
-    }
-  }
+  xlsRecalcWalker::visitFormulaCells(book, [&](xlsFormulaCell* cell, int32_t, int32_t, int32_t) {
+    if (cell->formula() == nullptr) return;
+    std::unique_ptr<xlsFormula> copy = remapped(*cell->formula(), book, map);
+    if (copy) cell->swapFormula(intern(std::move(copy)));
+  });
   for (int32_t i = 0; i < book->getNameCount(); ++i) {
     xlsName* name = static_cast<xlsName*>(book->getNameAt(i));
     if (name == nullptr) continue;

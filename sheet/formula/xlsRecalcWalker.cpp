@@ -81,6 +81,13 @@ void forEachFormulaCell(xlsBook* book, const xlsRecalcArea& a, Visit&& visit) {
 }
 }  // namespace
 
+void xlsRecalcWalker::visitFormulaCells(
+    xlsBook* book, const std::function<void(xlsFormulaCell*, int32_t, int32_t, int32_t)>& visit) {
+  if (book == nullptr) return;
+  const xlsRecalcArea everything{0, book->getCount() - 1, 0, 0, kLastRow, kLastColumn};
+  forEachFormulaCell(book, everything, visit);
+}
+
 void xlsRecalcWalker::collectReads(xlsBook* book, int32_t sheet, const xlsFormula& formula,
                                    int32_t row, int32_t col, std::vector<xlsRecalcArea>* out,
                                    bool* throughName) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class xlsBook;
@@ -43,6 +44,10 @@ class xlsRecalcWalker {
   // row as the cells are met) into out; true when a circle was found. The
   // entries borrow the cells: the order is good until the sheets change.
   bool order(xlsBook* book, std::vector<xlsRecalcEntry>* out);
+
+  // Every formula cell of the book's sheets, sheet by sheet, row by row.
+  static void visitFormulaCells(
+      xlsBook* book, const std::function<void(xlsFormulaCell*, int32_t, int32_t, int32_t)>& visit);
 
   // The areas a formula reads at (row, col) of a sheet, names expanded.
   static void collectReads(xlsBook* book, int32_t sheet, const xlsFormula& formula, int32_t row,

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "SheetTestHelpers.h"
 #include "sheet/formula/functions/xlsFunctionTable.h"
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsFormulaCell.h"
@@ -91,18 +92,6 @@ std::string casesDir() {
   const char* env = std::getenv("KR_FORMULA_CASES_DIR");
   if (env != nullptr && *env != 0) return env;
   return KR_FORMULA_CASES_DIR;
-}
-
-std::set<std::string> knownDeviations() {
-  std::set<std::string> out;
-  std::ifstream in(KR_FORMULA_DEVIATIONS);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const auto f = splitTabs(line);
-    if (f.size() >= 2 && f[0] != "workbook") out.insert(f[0] + "\t" + f[1]);
-  }
-  return out;
 }
 
 struct Counts {
@@ -305,7 +294,8 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
     const xlsFormula* f = manager->compileFormula(book, c.sheet, m.row, m.col, m.formula, &error);
     xlsCellRecord* old = sheet->getCell(c.row, c.col);
     if (f == nullptr || old == nullptr) continue;
-    xlsFormulaCell* cell = static_cast<xlsFormulaCell*>(manager->createFormulaCell(sheet, c.row, c.col));
+    xlsFormulaCell* cell =
+        static_cast<xlsFormulaCell*>(manager->createFormulaCell(sheet, c.row, c.col));
     cell->setFormatIndex(old->getFormatIndex());
     cell->swapFormula(f);
     cell->setNumber(0);
@@ -316,7 +306,8 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
   manager->recalcGroup(book, true);
   for (const Supported& s : toRecalc) {
     const Cell& c = *s.cell;
-    const std::string key = file + "\t" + c.a1 + (c.sheet != 0 ? "@" + std::to_string(c.sheet) : "");
+    const std::string key =
+        file + "\t" + c.a1 + (c.sheet != 0 ? "@" + std::to_string(c.sheet) : "");
     xlsSheetCellSource source(book, c.sheet);
     xlsOperand r;
     source.readCell(c.sheet, c.row, c.col, &r);
@@ -324,7 +315,8 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
       ++counts.fullMatched;
     } else {
       ++counts.fullFailed;
-      failures->push_back(key + "\tfull recalculation: " + s.master->formula + "\twant " + c.type + ":" + c.value);
+      failures->push_back(key + "\tfull recalculation: " + s.master->formula + "\twant " + c.type +
+                          ":" + c.value);
     }
   }
   delete book;
@@ -344,15 +336,16 @@ TEST(FormulaCorpus, CachedResultsMatch) {
   closedir(d);
   std::sort(files.begin(), files.end());
   ASSERT_FALSE(files.empty());
-  const std::set<std::string> listed = knownDeviations();
+  const std::set<std::string> listed = SheetKnownDeviations(KR_FORMULA_DEVIATIONS);
   Counts total;
   std::vector<std::string> failures;
   for (const std::string& f : files) {
     const Counts c = runWorkbook(f, listed, &failures);
-    std::printf("%-48s matched %5d  unsupported %5d  listed %4d  failed %4d  round trip %3d  "
-                "full recalculation %5d (failed %d)\n",
-                f.substr(f.find_last_of('/') + 1).c_str(), c.matched, c.unsupported, c.listed,
-                c.failed, c.roundTripFailed, c.fullMatched, c.fullFailed);
+    std::printf(
+        "%-48s matched %5d  unsupported %5d  listed %4d  failed %4d  round trip %3d  "
+        "full recalculation %5d (failed %d)\n",
+        f.substr(f.find_last_of('/') + 1).c_str(), c.matched, c.unsupported, c.listed, c.failed,
+        c.roundTripFailed, c.fullMatched, c.fullFailed);
     total.fullMatched += c.fullMatched;
     total.fullFailed += c.fullFailed;
     total.matched += c.matched;

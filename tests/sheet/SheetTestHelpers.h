@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,11 +95,27 @@ inline std::vector<std::vector<std::string>> SheetReadTable(const std::string& p
     size_t start = 0;
     for (;;) {
       size_t tab = line.find('\t', start);
-      fields.push_back(SheetUnescape(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start)));
+      fields.push_back(SheetUnescape(
+          line.substr(start, tab == std::string::npos ? std::string::npos : tab - start)));
       if (tab == std::string::npos) break;
       start = tab + 1;
     }
     rows.push_back(fields);
   }
   return rows;
+}
+
+// The keys of a known-deviations table: the first two tab-separated fields
+// of each row ("workbook<TAB>cell"), the header and "#" lines skipped.
+inline std::set<std::string> SheetKnownDeviations(const char* path) {
+  std::set<std::string> out;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos || line.compare(0, tab, "workbook") == 0) continue;
+    out.insert(line.substr(0, line.find('\t', tab + 1)));
+  }
+  return out;
 }

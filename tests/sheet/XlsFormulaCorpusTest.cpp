@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
+#include "SheetTestHelpers.h"
 #include "sheet/formula/biff/xlsBiffFormula.h"
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsFormulaCell.h"
@@ -151,20 +152,6 @@ bool readWorkbookStream(const std::string& path, std::vector<Record>* records) {
     records->push_back(std::move(r));
   }
   return true;
-}
-
-std::set<std::string> knownDeviations() {
-  std::set<std::string> out;
-  std::ifstream in(KR_XLS_FORMULA_DEVIATIONS);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const size_t tab = line.find('\t');
-    const size_t tab2 = tab == std::string::npos ? tab : line.find('\t', tab + 1);
-    if (tab != std::string::npos && line.compare(0, tab, "workbook") != 0)
-      out.insert(line.substr(0, tab2));
-  }
-  return out;
 }
 
 std::string resultText(const xlsOperand& r) {
@@ -576,7 +563,7 @@ TEST(XlsFormulaCorpus, DecodedFormulasMatchCachedResultsAndRoundTrip) {
   const std::string dir = KrCorpusDir() + "/xls";
   const std::vector<std::string> files = xlsFiles(dir);
   if (files.empty()) GTEST_SKIP() << "no XLS corpus in " << dir;
-  const std::set<std::string> listed = knownDeviations();
+  const std::set<std::string> listed = SheetKnownDeviations(KR_XLS_FORMULA_DEVIATIONS);
   Counts total;
   std::vector<std::string> failures;
   std::vector<std::vector<uint8_t>> streams;
@@ -584,9 +571,8 @@ TEST(XlsFormulaCorpus, DecodedFormulasMatchCachedResultsAndRoundTrip) {
     const Counts c = runWorkbook(dir + "/" + f, f, listed, &failures, &streams);
     if (c.matched + c.unsupported + c.listed + c.failed == 0) continue;
     std::printf(
-        "%-40s matched %5d  unsupported %4d  listed %3d  failed %3d  round trips %5d (unwritable "
-        "%d, "
-        "failed %d)  full recalculation %5d (failed %d)\n",
+        "%-40s matched %5d  unsupported %4d  listed %3d  failed %3d  round trips %5d "
+        "(unwritable %d, failed %d)  full recalculation %5d (failed %d)\n",
         f.c_str(), c.matched, c.unsupported, c.listed, c.failed, c.roundTrips,
         c.roundTripUnwritable, c.roundTripFailed, c.fullMatched, c.fullFailed);
     total.fullMatched += c.fullMatched;

@@ -14,6 +14,7 @@
 #include "sheet/formula/xlsOperatorInfo.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsName.h"
+#include "sheet/xlsSheet.h"
 
 namespace {
 constexpr int32_t kMaxBiffArgs = 30;
@@ -35,17 +36,6 @@ bool isOperandCode(uint8_t code) {
     default:
       return false;
   }
-}
-
-bool sameName(const KrString& a, const KrString& b) {
-  if (a.length() != b.length()) return false;
-  for (int32_t i = 0; i < a.length(); ++i) {
-    uint16_t x = a.at(i).ucs, y = b.at(i).ucs;
-    if (x >= 'a' && x <= 'z') x = static_cast<uint16_t>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<uint16_t>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::vector<uint8_t> tokenClasses(const xlsFormula& f) {
@@ -199,7 +189,8 @@ bool xlsBiffFormula::emitToken(const xlsFormula& f, size_t i, uint8_t cls) {
         for (int32_t k = 0; k < owner_->getNameCount() && index < 0; ++k) {
           const xlsName* name = static_cast<const xlsName*>(owner_->getNameAt(k));
           const int32_t scope = t.sheet1 >= 0 ? t.sheet1 + 1 : 0;
-          if (name != nullptr && name->getScope() == scope && sameName(name->getName(), text))
+          if (name != nullptr && name->getScope() == scope &&
+              xlsSheet::sameName(name->getName(), text))
             index = k;
         }
       }
