@@ -71,6 +71,7 @@ class xlsCalculator {
   bool popTwo(bool text, xlsOperand* right);
   void evalOperator(uint8_t code);
   void evalFunction(const xlsToken& t);
+  void evalPairFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
 
   const xlsCellSource* cells_;  // borrowed
   bool alternate_ = false;

@@ -254,3 +254,34 @@ TEST_F(CellEntryTest, CollectingAggregates) {
   }
 }
 }  // namespace
+
+namespace {
+// Two arrays read in parallel (y in column A, x = 2y in column B), and SUMPRODUCT.
+TEST_F(CellEntryTest, PairFunctionsAndSumProduct) {
+  const char* values[] = {"1", "2", "3", "4", "10"};
+  for (int32_t r = 0; r < 5; ++r) {
+    enter(r, 0, values[r]);
+    enter(r, 1, std::to_string(2 * std::stoi(values[r])));
+  }
+  enter(1, 4, "=1/0");
+  struct Case {
+    const char* formula;
+    const char* shown;
+  } cases[] = {
+      {"=SLOPE(A1:A5,B1:B5)", "0.5"},     {"=INTERCEPT(A1:A5,B1:B5)", "0"},
+      {"=CORREL(A1:A5,B1:B5)", "1"},      {"=RSQ(A1:A5,B1:B5)", "1"},
+      {"=COVAR(A1:A5,B1:B5)", "20"},      {"=FORECAST(30,A1:A5,B1:B5)", "15"},
+      {"=STEYX(A1:A5,B1:B5)", "0"},       {"=SUMPRODUCT(A1:A5,B1:B5)", "260"},
+      {"=SUMXMY2(A1:A5,B1:B5)", "130"},   {"=SUMX2MY2(A1:A5,B1:B5)", "-390"},
+      {"=SUMX2PY2(A1:A5,B1:B5)", "650"},  {"=SUMPRODUCT(A1:A5,B1:B4)", "#VALUE!"},
+      {"=CORREL(A1:A5,B1:B4)", "#N/A"},   {"=SLOPE(C1:C3,D1:D3)", "#DIV/0!"},
+      {"=SUMPRODUCT({1,2},{3,4})", "11"}, {"=SUMPRODUCT(A1:A2,E1:E2)", "#DIV/0!"},
+  };
+  int32_t row = 10;
+  for (const Case& k : cases) {
+    enter(row, 3, k.formula);
+    EXPECT_EQ(shown(row, 3), k.shown) << k.formula;
+    ++row;
+  }
+}
+}  // namespace

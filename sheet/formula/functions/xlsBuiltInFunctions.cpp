@@ -183,6 +183,60 @@ void collectedResult(int32_t index, std::vector<double>& v, double k, xlsOperand
   }
 }
 
+// The functions over two arrays read in parallel, and SUMPRODUCT.
+bool isPairFunction(int32_t index) {
+  switch (index) {
+    case 228:  // SUMPRODUCT
+    case 303:  // SUMXMY2
+    case 304:  // SUMX2MY2
+    case 305:  // SUMX2PY2
+    case 307:  // CORREL
+    case 308:  // COVAR
+    case 309:  // FORECAST
+    case 311:  // INTERCEPT
+    case 312:  // PEARSON
+    case 313:  // RSQ
+    case 314:  // STEYX
+    case 315:  // SLOPE
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Past this many cells an argument is refused rather than read cell by cell.
+constexpr size_t kMaxMatrixCells = size_t{1} << 22;
+
+// An argument as a matrix of plain values, row by row: a cell or an area of
+// one sheet, an array constant, or a single value. False for a union, a
+// span of sheets or an area of more than kMaxMatrixCells cells.
+bool matrixOf(xlsCalculator& calc, const xlsOperand& a, int32_t* rows, int32_t* cols,
+              std::vector<xlsOperand>* out) {
+  out->clear();
+  if (a.type == xlsOperand::kArray) {
+    *rows = a.arrayRows, *cols = a.arrayColumns;
+    *out = a.items;
+    return true;
+  }
+  if (a.type == xlsOperand::kCellRef || a.type == xlsOperand::kArea) {
+    if (a.sheet1 != a.sheet2) return false;
+    *rows = a.row2 - a.row1 + 1, *cols = a.col2 - a.col1 + 1;
+    if (*rows < 1 || *cols < 1 ||
+        static_cast<size_t>(*rows) * static_cast<size_t>(*cols) > kMaxMatrixCells)
+      return false;
+    out->resize(static_cast<size_t>(*rows) * static_cast<size_t>(*cols));
+    size_t k = 0;
+    for (int32_t r = a.row1; r <= a.row2; ++r) {
+      for (int32_t c = a.col1; c <= a.col2; ++c) calc.readCell(a.sheet1, r, c, &(*out)[k++]);
+    }
+    return true;
+  }
+  if (a.isReference()) return false;
+  *rows = *cols = 1;
+  out->push_back(a);
+  return true;
+}
+
 // References, unions and arrays give their values one by one.
 bool isWalked(const xlsOperand& a) { return a.isReference() || a.type == xlsOperand::kArray; }
 }  // namespace
@@ -205,7 +259,7 @@ bool xlsCalculator::walkArgument(const xlsOperand& a, xlsOperand* result, Take&&
 
 bool xlsCalculator::isImplemented(int32_t index) {
   Aggregate kind;
-  if (isAggregate(index, &kind) || isCollecting(index)) return true;
+  if (isAggregate(index, &kind) || isCollecting(index) || isPairFunction(index)) return true;
   // clang-format off
   static const int16_t kComputed[] = {
       1, 2, 3, 10, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
@@ -338,6 +392,11 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
         }
       }
     }
+    finish();
+    return;
+  }
+  if (isPairFunction(t.function)) {
+    evalPairFunction(t.function, args, n, &result);
     finish();
     return;
   }
@@ -697,4 +756,112 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
       break;
   }
   finish();
+}
+
+// SUMPRODUCT multiplies its arrays element by element (entries that are no
+// number count as 0) and adds the products; the arrays must have one shape.
+// The pair functions read two arrays of equal cell counts in parallel and
+// take the pairs where both are numbers; FORECAST's x comes first. The first
+// error met in an array is the result.
+void xlsCalculator::evalPairFunction(int32_t index, xlsOperand* args, size_t n,
+                                     xlsOperand* result) {
+  const size_t firstArray = index == 309 ? 1 : 0;
+  double x = 0;
+  if (index == 309) {
+    xlsOperand v = args[0];
+    if (!toNumber(v)) {
+      *result = std::move(v);
+      return;
+    }
+    x = v.number;
+  }
+  const size_t arrays = index == 228 ? n : 2;
+  if (n < firstArray + arrays) return result->setError(3);
+  std::vector<std::vector<xlsOperand>> m(arrays);
+  std::vector<int32_t> rows(arrays), cols(arrays);
+  for (size_t i = 0; i < arrays; ++i) {
+    xlsOperand& a = args[firstArray + i];
+    if (a.type == xlsOperand::kError) {
+      *result = a;
+      return;
+    }
+    if (!matrixOf(*this, a, &rows[i], &cols[i], &m[i])) return result->setError(3);
+    for (const xlsOperand& v : m[i]) {
+      if (v.type == xlsOperand::kError) {
+        *result = v;
+        return;
+      }
+    }
+  }
+  if (index == 228) {
+    for (size_t i = 1; i < arrays; ++i) {
+      if (rows[i] != rows[0] || cols[i] != cols[0]) return result->setError(3);
+    }
+    double sum = 0;
+    for (size_t k = 0; k < m[0].size(); ++k) {
+      double product = 1;
+      for (size_t i = 0; i < arrays; ++i) {
+        const xlsOperand& v = m[i][k];
+        product *= v.type == xlsOperand::kNumber ? v.number : 0;
+      }
+      sum += product;
+    }
+    return result->setNumber(sum);
+  }
+  if (m[0].size() != m[1].size()) return result->setError(7);
+  // Pairs (a from the first array, b from the second).
+  std::vector<std::pair<double, double>> pairs;
+  for (size_t k = 0; k < m[0].size(); ++k) {
+    if (m[0][k].type == xlsOperand::kNumber && m[1][k].type == xlsOperand::kNumber)
+      pairs.emplace_back(m[0][k].number, m[1][k].number);
+  }
+  if (pairs.empty()) return result->setError(2);
+  const double count = static_cast<double>(pairs.size());
+  double ma = 0, mb = 0;
+  for (const auto& p : pairs) ma += p.first, mb += p.second;
+  ma /= count, mb /= count;
+  double saa = 0, sbb = 0, sab = 0, sumA2mB2 = 0, sumA2pB2 = 0, sumDiff2 = 0;
+  for (const auto& p : pairs) {
+    const double da = p.first - ma, db = p.second - mb;
+    saa += da * da, sbb += db * db, sab += da * db;
+    sumA2mB2 += p.first * p.first - p.second * p.second;
+    sumA2pB2 += p.first * p.first + p.second * p.second;
+    sumDiff2 += (p.first - p.second) * (p.first - p.second);
+  }
+  switch (index) {
+    case 303:
+      return result->setNumber(sumDiff2);
+    case 304:
+      return result->setNumber(sumA2mB2);
+    case 305:
+      return result->setNumber(sumA2pB2);
+    case 308:
+      return result->setNumber(sab / count);
+    case 307:
+    case 312:
+    case 313: {
+      if (saa == 0 || sbb == 0) return result->setError(2);
+      const double r = sab / std::sqrt(saa * sbb);
+      return result->setNumber(index == 313 ? r * r : r);
+    }
+    default:
+      break;
+  }
+  // Regression of the first array (y) on the second (x).
+  if (sbb == 0) return result->setError(2);
+  const double slope = sab / sbb;
+  switch (index) {
+    case 315:
+      return result->setNumber(slope);
+    case 311:
+      return result->setNumber(ma - slope * mb);
+    case 309:
+      return result->setNumber(ma - slope * mb + slope * x);
+    case 314: {
+      if (count < 3) return result->setError(2);
+      return result->setNumber(std::sqrt((saa - sab * sab / sbb) / (count - 2)));
+    }
+    default:
+      return result->setError(8);
+  }
 }
