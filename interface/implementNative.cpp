@@ -7,6 +7,7 @@
 #include "interface/KrHostCallbacks.h"
 #include "interface/KrJniCheck_p.h"
 #include "interface/nativeImgUtil.h"
+#include "pdf/viewer/PdfViewerGlue.h"
 #include "platform/KrIcuConverters.h"
 
 KrEventProcessFn BEventProcess = nullptr;
@@ -26,6 +27,7 @@ int32_t SetJNIEnv(KrEventProcessFn eventProcess, KrEventProcessFn previewProcess
   // then and the one it gave first stays in force.
   if (binding != nullptr) gJNIHandle = binding;
   KrInstallHostCallbackHooks();
+  PdfViewerInstall();
   return loadUCNVlib() ? 1 : 0;
 }
 

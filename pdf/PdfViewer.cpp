@@ -1,6 +1,41 @@
 #include "pdf/PdfViewer.h"
 
-// No PDF viewer can be open yet: nothing handles events, nothing answers.
-int32_t PdfViewerHandleEvent(const void*, KrEventProcessFn) { return 0; }
+#include <atomic>
 
-int32_t PdfViewerQuery(int32_t, int32_t, int32_t, int32_t, void*) { return 0; }
+namespace {
+
+std::atomic<const PdfViewerHooks*> g_hooks{nullptr};
+
+}  // namespace
+
+void PdfViewerSetHooks(const PdfViewerHooks* hooks) {
+  g_hooks.store(hooks, std::memory_order_release);
+}
+
+int32_t PdfViewerHandleEvent(const void* record, KrEventProcessFn callback) {
+  const PdfViewerHooks* h = g_hooks.load(std::memory_order_acquire);
+  return h != nullptr && h->handleEvent != nullptr ? h->handleEvent(record, callback) : 0;
+}
+
+int32_t PdfViewerQuery(int32_t request, int32_t a, int32_t b, int32_t c, void* out) {
+  const PdfViewerHooks* h = g_hooks.load(std::memory_order_acquire);
+  return h != nullptr && h->query != nullptr ? h->query(request, a, b, c, out) : 0;
+}
+
+void* PdfViewerLoad(const char* path, const char* password, KrEventProcessFn callback,
+                    int32_t* pageCount) {
+  if (pageCount != nullptr) *pageCount = 0;
+  const PdfViewerHooks* h = g_hooks.load(std::memory_order_acquire);
+  return h != nullptr && h->load != nullptr ? h->load(path, password, callback, pageCount)
+                                            : nullptr;
+}
+
+void* PdfViewerCurrent() {
+  const PdfViewerHooks* h = g_hooks.load(std::memory_order_acquire);
+  return h != nullptr && h->current != nullptr ? h->current() : nullptr;
+}
+
+void PdfViewerClose() {
+  const PdfViewerHooks* h = g_hooks.load(std::memory_order_acquire);
+  if (h != nullptr && h->close != nullptr) h->close();
+}

@@ -1,11 +1,29 @@
 // The engine side's entries into the open PDF viewer, as the event core uses
-// them. The viewer object itself comes with the PDF viewer code; until then
-// no PDF viewer is ever open and every entry answers "none".
+// them. The viewer itself sits above the event core and installs its
+// functions here at start-up; until it has, no PDF viewer is ever open and
+// every entry answers "none".
 #pragma once
 
 #include <cstdint>
 
 #include "common/KrEngineContext.h"
+
+// What the PDF viewer installs.
+struct PdfViewerHooks {
+  int32_t (*handleEvent)(const void* record, KrEventProcessFn callback);
+  int32_t (*query)(int32_t request, int32_t a, int32_t b, int32_t c, void* out);
+  // Opens `path` in a new viewer (the current one is closed first); the
+  // viewer (opaque) or null, with the page count in *pageCount.
+  void* (*load)(const char* path, const char* password, KrEventProcessFn callback,
+                int32_t* pageCount);
+  // The open viewer (opaque), or null.
+  void* (*current)();
+  // Destroys the open viewer, if any.
+  void (*close)();
+};
+
+// `hooks` must outlive the engine (a static table); null uninstalls.
+void PdfViewerSetHooks(const PdfViewerHooks* hooks);
 
 // Lets the open PDF viewer handle a GUI-event record (scroll, key, timer):
 // 0 when no viewer exists or it did not handle the event.
@@ -13,3 +31,9 @@ int32_t PdfViewerHandleEvent(const void* record, KrEventProcessFn callback);
 // Forwards request `request` with its values to the open PDF viewer; 0 when
 // none is open. `c` is -1 when unused; `out` may be null.
 int32_t PdfViewerQuery(int32_t request, int32_t a, int32_t b, int32_t c, void* out);
+// Loads a PDF file into a new viewer: the viewer, or null when the file does
+// not open or no viewer is installed (the engine error word tells why).
+void* PdfViewerLoad(const char* path, const char* password, KrEventProcessFn callback,
+                    int32_t* pageCount);
+void* PdfViewerCurrent();
+void PdfViewerClose();

@@ -9,6 +9,7 @@
 
 #include "common/KrEngineContext.h"
 #include "kwp/KwpDoc.h"
+#include "pdf/PdfViewer.h"
 #include "viewer/DocLoadSession.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrDocumentType.h"
@@ -24,6 +25,9 @@ void ViewerReleaseDocument(KrDocView* document) {
   if (document == nullptr) return;
   if (document->m_pLoaded != nullptr && document->m_pLoaded == KwpSession::current()) {
     KwpSession::release();
+  }
+  if (document->m_pLoaded != nullptr && document->m_pLoaded == PdfViewerCurrent()) {
+    PdfViewerClose();
   }
   document->m_pLoaded = nullptr;
   ViewerTeardownView(document);
@@ -129,6 +133,19 @@ int32_t ViewerLoadDocument(KrDocView* document, int32_t, const char* path, int32
                            void*) {
   if (document == nullptr || path == nullptr || length <= 0) return 0;
   const int32_t kind = document->m_nDocumentKind;
+  if (kind == kKrDocTypePdf) {
+    // The PDF viewer owns the opened file; the record only lends it.
+    int32_t pages = 0;
+    const char* password = document->m_szPassword[0] != '\0' ? document->m_szPassword : nullptr;
+    void* viewer = PdfViewerLoad(path, password, nullptr, &pages);
+    if (viewer == nullptr) return 0;
+    document->m_nDocumentClass = 5;
+    document->m_pLoaded = viewer;
+    document->m_nPageCount = pages;
+    document->m_nCurPage = 1;
+    KrSetFileFormat(12);
+    return 1;
+  }
   // Word-processor road: word files, plain text, markup and the record family.
   // Presentations (4 PPT, 4100 PPTX) load into the same document model.
   if (kind != 1 && kind != 4097 && kind != 32 && kind != 4 && kind != 4100) return 0;

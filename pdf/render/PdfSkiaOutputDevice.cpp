@@ -5,6 +5,7 @@
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/gfx/PdfGfxState.h"
 #include "pdf/gfx/PdfPath.h"
+#include "pdf/render/PdfDisplayList.h"
 #include "pdf/render/PdfRenderContext.h"
 
 using krskia::SkiaFillType;
@@ -31,6 +32,18 @@ void PdfSkiaOutputDevice::releaseStates() {
   }
 }
 
+PdfDisplayList* PdfSkiaOutputDevice::takeDisplayList() {
+  PdfDisplayList* list = new PdfDisplayList(m_pageWidth, m_pageHeight);
+  if (list == nullptr) {
+    PdfSetError(-1);
+    releaseLists();
+    return nullptr;
+  }
+  for (unsigned i = 0; i < m_pageList.size(); ++i) list->append(m_pageList[i]);
+  m_pageList.remove_all();
+  return list;
+}
+
 int64_t PdfSkiaOutputDevice::pageItemBytes() const {
   int64_t n = 0;
   for (unsigned i = 0; i < m_pageList.size(); ++i) n += m_pageList[i]->byteSize();
@@ -55,6 +68,7 @@ void PdfSkiaOutputDevice::startPage(int32_t pageNum, PdfGfxState* state) {
   releaseLists();
   m_pageWidth = static_cast<int32_t>(state->m_pageWidth);
   m_pageHeight = static_cast<int32_t>(state->m_pageHeight);
+  for (int k = 0; k < 6; ++k) m_pageMatrix[k] = state->m_ctm[k];
   m_state = new SkiaDeviceState();
   if (m_state == nullptr) return;
   m_state->clipRect[2] = m_pageWidth;

@@ -18,6 +18,7 @@
 #include "pdf/render/SkiaDeviceState.h"
 
 struct PdfRenderContext;
+class PdfDisplayList;
 
 class PdfSkiaOutputDevice : public PdfOutputDevice {
  public:
@@ -76,7 +77,12 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   // Sum of the items' sizes (64-bit: many large pages add up).
   int64_t pageItemBytes() const;
   void releaseLists();
+  // Hands the recorded page over as a display list of the page's size and
+  // leaves the device's list empty; null (the items dropped) without memory.
+  PdfDisplayList* takeDisplayList();
   int32_t pageWidth() const { return m_pageWidth; }
+  // The page's transform from user space to device space at the page's start.
+  const float* pageMatrix() const { return m_pageMatrix; }
   int32_t pageHeight() const { return m_pageHeight; }
   const SkiaDeviceState* state() const { return m_state; }
   // Draws every recorded item in order.
@@ -99,6 +105,7 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   void* m_renderTarget;                       // borrowed, or null
   agg::pod_bvector<PdfPathItem*> m_pageList;  // owned items
   int32_t m_pageWidth = 0, m_pageHeight = 0;
+  float m_pageMatrix[6] = {1, 0, 0, 1, 0, 0};
   SkiaDeviceState* m_state = nullptr;  // owned chain
   PdfPath* m_textPath = nullptr;       // owned: the glyphs of the string being shown
   int32_t m_type3Depth = 0;            // glyph procedures running

@@ -1,0 +1,26 @@
+#include "pdf/render/PdfDisplayList.h"
+
+#include <new>
+
+PdfDisplayList::~PdfDisplayList() {
+  for (unsigned i = 0; i < m_items.size(); ++i) delete m_items[i];
+}
+
+void PdfDisplayList::append(PdfPathItem* item) {
+  if (item == nullptr) return;
+  try {
+    m_items.add(item);
+  } catch (const std::bad_alloc&) {
+    delete item;
+  }
+}
+
+int64_t PdfDisplayList::byteSize() const {
+  int64_t n = static_cast<int64_t>(sizeof(*this)) + int64_t(m_items.size()) * int64_t(sizeof(void*));
+  for (unsigned i = 0; i < m_items.size(); ++i) n += m_items[i]->byteSize();
+  return n;
+}
+
+void PdfDisplayList::draw(const PdfRenderContext& ctx) const {
+  for (unsigned i = 0; i < m_items.size(); ++i) m_items[i]->draw(ctx);
+}

@@ -1,0 +1,416 @@
+#include "pdf/viewer/PdfDocBackend.h"
+
+#include <cstring>
+
+#include "common/KibTry.h"
+#include "common/KrEngineContext.h"
+#include "common/KrFile.h"
+#include "pdf/base/PdfFoundation.h"
+#include "pdf/base/PdfDict.h"
+#include "pdf/base/PdfObject.h"
+#include "pdf/base/PdfString.h"
+#include "pdf/doc/PdfCatalog.h"
+#include "pdf/doc/PdfPage.h"
+#include "pdf/parse/PdfDocument.h"
+#include "pdf/parse/PdfXRef.h"
+#include "pdf/render/PdfDisplayList.h"
+#include "pdf/render/PdfSkiaOutputDevice.h"
+#include "pdf/stream/PdfFileStream.h"
+#include "pdf/viewer/PdfPageTable.h"
+
+namespace {
+
+// The queue never grows past this: a host that floods page moves gets the
+// latest requests served, not an allocation per tick for ever.
+constexpr int32_t kMaxQueued = 1024;
+
+bool StopRequested(void* data) { return static_cast<PdfDocBackend*>(data)->queryState(0) != 0; }
+
+// Opens the engine document over `path`; null (with `errCode`) when unusable.
+PdfDocument* OpenDocument(const char* path, const char* password, int32_t* errCode) {
+  *errCode = pdfErrOpenFile;
+  KrFile* file = KrFileOpen(path, "rb", 0, 1, 0);
+  if (file == nullptr) return nullptr;
+  PdfDocument* doc = new PdfDocument();
+  if (doc == nullptr) {
+    KrFileClose(file);
+    *errCode = -1;
+    return nullptr;
+  }
+  doc->setFile(file);
+  PdfObject none;
+  PdfFileStream* stream = new PdfFileStream(file, 0, false, 0, &none);
+  if (stream == nullptr) {
+    delete doc;
+    *errCode = -1;
+    return nullptr;
+  }
+  doc->setBaseStream(stream);
+  if (!doc->checkHeader()) {
+    *errCode = pdfErrDamaged;
+    delete doc;
+    return nullptr;
+  }
+  PdfXRef* xref = new PdfXRef(doc->getBaseStream());
+  if (xref == nullptr) {
+    delete doc;
+    *errCode = -1;
+    return nullptr;
+  }
+  doc->setXRef(xref);
+  if (!xref->isOk()) {
+    *errCode = xref->getErrorCode() != 0 ? xref->getErrorCode() : pdfErrDamaged;
+    delete doc;
+    return nullptr;
+  }
+  // The one password the host gives is tried as owner and as user password.
+  PdfString* owner = password != nullptr ? new PdfString(password) : nullptr;
+  PdfString* user = password != nullptr ? new PdfString(password) : nullptr;
+  const bool decrypted = doc->setupDecryption(owner, user);
+  delete owner;
+  delete user;
+  if (!decrypted) {
+    *errCode = password != nullptr && *password ? pdfErrBadPassword : pdfErrEncrypted;
+    delete doc;
+    return nullptr;
+  }
+  if (!doc->loadCatalog()) {
+    *errCode = pdfErrBadCatalog;
+    delete doc;
+    return nullptr;
+  }
+  *errCode = pdfErrNone;
+  return doc;
+}
+
+}  // namespace
+
+PdfDocBackend::PdfDocBackend(int32_t parameters, int32_t cacheBudget, int32_t cacheWindow,
+                             int32_t limitA, int32_t limitB, uint8_t optionFlag)
+    : m_cacheBudget(cacheBudget),
+      m_cacheWindow(cacheWindow >= 1 && cacheWindow <= 15 ? cacheWindow : 15),
+      m_cachedPages(m_cacheWindow),
+      m_limitA(limitA < 1 ? 500000 : limitA),
+      m_limitB(limitB < 1 ? 2000000 : limitB),
+      m_parameters(parameters),
+      m_optionFlag(optionFlag) {
+  m_device = new PdfSkiaOutputDevice(this);
+  if (m_device == nullptr) PdfSetError(-1);
+}
+
+PdfDocBackend::~PdfDocBackend() {
+  delete m_device;
+  delete m_pageTable;
+  PdfMem::free(m_queue);
+  delete m_document;
+}
+
+bool PdfDocBackend::openFile(const char* path, const char* password, PdfBackendSink* sink) {
+  m_sink = sink;
+  close();
+  m_openFailed = 0;
+  if (m_device == nullptr || path == nullptr) {
+    m_openFailed = 1;
+    return false;
+  }
+  int32_t errCode = 0;
+  m_document = OpenDocument(path, password, &errCode);
+  if (m_document == nullptr) {
+    if (errCode == pdfErrEncrypted) PdfSetError(-5);
+    if (errCode == pdfErrBadPassword) PdfSetError(-22);
+    if (errCode == -1) PdfSetError(-1);
+    m_openFailed = 1;
+    return false;
+  }
+  if (queryState(0) == 0) {
+    m_pageCount = m_document->getCatalog()->getNumPages();
+    if (m_pageCount < 0) m_pageCount = 0;
+    const int32_t entries = m_document->getXRef() != nullptr ? m_document->getXRef()->getSize() : 0;
+    m_pageTable = new PdfPageTable(m_pageCount, entries);
+    if (m_pageTable == nullptr || !m_pageTable->isOk()) {
+      PdfSetError(-1);
+      close();
+      m_openFailed = 1;
+      return false;
+    }
+    notify(kPdfNotifyOpened, 0);
+  }
+  return true;
+}
+
+void PdfDocBackend::close() {
+  delete m_document;
+  m_document = nullptr;
+  if (m_device != nullptr) m_device->releaseLists();
+  delete m_pageTable;
+  m_pageTable = nullptr;
+  m_pageCount = 0;
+  m_queueCount = 0;
+  m_currentPage = m_workPage = 1;
+  m_mainRequest = PdfMainRequest();
+  m_textRequest = PdfTextRequest();
+}
+
+int32_t PdfDocBackend::queryState(int32_t kind) {
+  if (kind >= 0 && kind < 3 && m_abortFlags[kind] != 0) return m_abortFlags[kind];
+  if (m_sink == nullptr) return 0;
+  return static_cast<int8_t>(m_sink->query(0));
+}
+
+void PdfDocBackend::notify(int32_t code, int32_t argument) {
+  if (m_sink == nullptr) return;
+  const bool always = code == 9 || code == 10 || (code >= 14 && code <= 18);
+  if (always || m_workPage == m_currentPage) m_sink->notify(code, argument);
+}
+
+PdfPage* PdfDocBackend::getPage(int32_t n) const {
+  if (m_document == nullptr || m_document->getCatalog() == nullptr) return nullptr;
+  return m_document->getCatalog()->getPage(n);
+}
+
+namespace {
+
+const PdfPage* PageOrFirst(const PdfDocBackend* b, int32_t n) {
+  if (n < 1 || n > b->getPageCount()) n = 1;
+  return b->getPage(n);
+}
+
+}  // namespace
+
+int32_t PdfDocBackend::getPageWidth(int32_t n) const {
+  const PdfPage* page = PageOrFirst(this, n);
+  if (page == nullptr) return 0;
+  const PdfBox* box = page->getCropBox();
+  const float w = box->x2 - box->x1;
+  return static_cast<int32_t>(w < 0 ? -w : w);
+}
+
+int32_t PdfDocBackend::getPageHeight(int32_t n) const {
+  const PdfPage* page = PageOrFirst(this, n);
+  if (page == nullptr) return 0;
+  const PdfBox* box = page->getCropBox();
+  const float h = box->y2 - box->y1;
+  return static_cast<int32_t>(h < 0 ? -h : h);
+}
+
+int32_t PdfDocBackend::getPageRotation(int32_t n) const {
+  const PdfPage* page = PageOrFirst(this, n);
+  return page != nullptr ? page->getRotate() : 0;
+}
+
+const PdfBox* PdfDocBackend::getPageBox(int32_t n, const char* name) const {
+  PdfPage* page = getPage(n);
+  if (page == nullptr || name == nullptr) return nullptr;
+  PdfPageAttrs* a = page->getAttrs();
+  if (std::strcmp(name, "media") == 0) return a->getMediaBox();
+  if (std::strcmp(name, "crop") == 0) return a->getCropBox();
+  if (std::strcmp(name, "bleed") == 0) return a->getBleedBox();
+  if (std::strcmp(name, "trim") == 0) return a->getTrimBox();
+  if (std::strcmp(name, "art") == 0) return a->getArtBox();
+  return nullptr;
+}
+
+void PdfDocBackend::getPageSizeAt(int32_t n, int32_t dpiX, int32_t dpiY, int32_t* width,
+                                  int32_t* height) const {
+  const int64_t w = int64_t(dpiX) * getPageWidth(n) / 72;
+  const int64_t h = int64_t(dpiY) * getPageHeight(n) / 72;
+  const int32_t r = getPageRotation(n);
+  const bool swap = r == 90 || r == 270;
+  if (width != nullptr) *width = static_cast<int32_t>(swap ? h : w);
+  if (height != nullptr) *height = static_cast<int32_t>(swap ? w : h);
+}
+
+KrString PdfDocBackend::getDocInfo(const char* key) const {
+  if (m_document == nullptr || m_document->getXRef() == nullptr || key == nullptr) return KrString();
+  PdfObject info;
+  m_document->getXRef()->getDocInfo(&info);
+  KrString result;
+  if (info.isDict()) {
+    PdfObject value;
+    info.dict->lookup(key, &value);
+    if (value.isString()) {
+      const auto* bytes = reinterpret_cast<const uint8_t*>(value.string->getCString());
+      const int32_t n = value.string->getLength();
+      KrChar units[512];
+      uint32_t count = 0;
+      if (n >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+        for (int32_t i = 2; i + 1 < n && count < 512; i += 2)
+          units[count++] = static_cast<KrChar>((bytes[i] << 8) | bytes[i + 1]);
+      } else {
+        for (int32_t i = 0; i < n && count < 512; ++i) units[count++] = bytes[i];
+      }
+      if (count > 0) result = KrString(units, count);
+    }
+    value.free();
+  }
+  info.free();
+  return result;
+}
+
+bool PdfDocBackend::append(const PdfQueuedRequest& request) {
+  if (m_queueCount >= kMaxQueued) removeFirst();
+  if (m_queueCount == m_queueCapacity) {
+    const int32_t capacity = m_queueCapacity == 0 ? 8 : m_queueCapacity * 2;
+    void* grown = PdfMem::reallocArray(m_queue, capacity, sizeof(PdfQueuedRequest));
+    if (grown == nullptr) {
+      PdfSetError(-1);
+      return false;
+    }
+    m_queue = static_cast<PdfQueuedRequest*>(grown);
+    m_queueCapacity = capacity;
+  }
+  m_queue[m_queueCount++] = request;
+  return true;
+}
+
+void PdfDocBackend::removeFirst() {
+  if (m_queueCount == 0) return;
+  std::memmove(m_queue, m_queue + 1, size_t(m_queueCount - 1) * sizeof(PdfQueuedRequest));
+  --m_queueCount;
+}
+
+const PdfQueuedRequest* PdfDocBackend::queuedRequest(int32_t i) const {
+  return i >= 0 && i < m_queueCount ? &m_queue[i] : nullptr;
+}
+
+void PdfDocBackend::requestMainRender(int32_t kind, int32_t page, int32_t sizeX, int32_t sizeY,
+                                      float resX, float resY, int32_t offsetX, int32_t offsetY,
+                                      uint8_t b0, uint8_t b1, uint8_t b2) {
+  m_mainRequest.pending = 1;
+  m_mainRequest.kind = kind;
+  m_mainRequest.page = page;
+  m_mainRequest.sizeX = sizeX;
+  m_mainRequest.sizeY = sizeY;
+  m_mainRequest.resX = static_cast<int32_t>(resX);
+  m_mainRequest.resY = static_cast<int32_t>(resY);
+  m_mainRequest.b0 = b0;
+  m_mainRequest.b1 = b1;
+  m_mainRequest.b2 = b2;
+  m_currentPage = page;
+  if (kind != 1 && offsetX > 0 && offsetY > 0) {
+    m_requestOffsetX = offsetX;
+    m_requestOffsetY = offsetY;
+  }
+  append({1, static_cast<uint16_t>(page), static_cast<uint16_t>(kind), b0, b1, b2});
+}
+
+void PdfDocBackend::requestText(int32_t kind, int32_t page, uint8_t b0, uint8_t b1) {
+  m_textRequest.pending = 1;
+  m_textRequest.kind = kind;
+  m_textRequest.page = page;
+  m_textRequest.b0 = b0;
+  m_textRequest.b1 = b1;
+  if (kind == 3) append({2, static_cast<uint16_t>(page), 3, b0, b1, 0});
+}
+
+void PdfDocBackend::resetRequests(int32_t page, int32_t sizeX, int32_t sizeY, float resX,
+                                  float resY, int32_t offsetX, int32_t offsetY, uint8_t b0,
+                                  uint8_t b1, uint8_t b2) {
+  m_cachedPages = m_cacheWindow;
+  m_queueCount = 0;
+  requestMainRender(2, page, sizeX, sizeY, resX, resY, offsetX, offsetY, b0, b1, b2);
+  requestText(2, page, b0, b1);
+}
+
+bool PdfDocBackend::runNextRequest() {
+  if (m_queueCount == 0) return false;
+  const PdfQueuedRequest r = m_queue[0];
+  removeFirst();
+  if (r.kind == 1) {
+    m_mainRequest.page = r.page;
+    m_mainRequest.kind = r.mode;
+    m_mainRequest.b0 = r.b0;
+    m_mainRequest.b1 = r.b1;
+    m_mainRequest.b2 = r.b2;
+    mainRenderStep();
+  } else if (r.kind == 2) {
+    // Page text is built by the text road; until it exists the step only
+    // takes the request.
+    m_textRequest.page = r.page;
+    m_textRequest.kind = r.mode;
+    m_textRequest.b0 = r.b0;
+    m_textRequest.b1 = r.b1;
+    m_textRequest.pending = 0;
+  }
+  return true;
+}
+
+const PdfDisplayList* PdfDocBackend::getDisplayList(int32_t page) const {
+  return m_pageTable != nullptr ? m_pageTable->getDisplayList(page) : nullptr;
+}
+
+void PdfDocBackend::mainRenderStep() {
+  if (m_pageTable == nullptr || m_document == nullptr) return;
+  const int32_t page = m_mainRequest.page;
+  if (page < 1 || page > m_pageCount) return;
+  KrEngineContext* ctx = KrGetContext();
+  KIB_TRY(ctx) {
+    const int32_t h = (m_cacheWindow - 1) / 2;
+    const int32_t first = m_currentPage - h < 1 ? 1 : m_currentPage - h;
+    const int32_t last = m_currentPage + h > m_pageCount ? m_pageCount : m_currentPage + h;
+    m_pageTable->keepWindow(m_currentPage, first, last, 0);
+    m_workPage = page;
+    if (m_mainRequest.b0 != m_lastFreshFlag) {
+      m_pageTable->dropPage(page);
+      m_lastFreshFlag = m_mainRequest.b0;
+    }
+    const int64_t freeBytes = int64_t(m_cacheBudget) - m_pageTable->memoryInUse();
+    const int32_t distance = page > m_currentPage ? page - m_currentPage : m_currentPage - page;
+    if (freeBytes < 500001 && distance > 1) {
+      if (freeBytes != 500000 && m_cachedPages >= 4) {
+        m_pageTable->trimToBudget(m_currentPage, int64_t(m_cacheBudget) - 200000, &m_cachedPages);
+        notify(kPdfNotifyCacheTrimmed, page);
+      }
+      m_workPage = 0;
+      return;
+    }
+    if (m_pageTable->isReady(page, 1) && m_forcedRender == 0) {
+      // Cached: only the page text can be missing.
+      if (m_mainRequest.b2 == 0) requestText(3, page, 0, m_mainRequest.b1);
+    } else {
+      m_renderPhase = 1;
+      renderPage(page, m_mainRequest.sizeX, m_mainRequest.sizeY, m_mainRequest.b0, false);
+      if (m_pageTable->isReady(page, 1)) notify(kPdfNotifyRenderedCached, page);
+    }
+    if (PdfPageRecord* r = m_pageTable->getRecord(page, false)) {
+      r->offsetX = m_requestOffsetX;
+      r->offsetY = m_requestOffsetY;
+    }
+    m_renderPhase = 0;
+    m_workPage = 0;
+  }
+  KIB_CATCH(failure) {
+    m_renderPhase = 0;
+    m_workPage = 0;
+    failure.release();
+  }
+}
+
+void PdfDocBackend::renderPage(int32_t page, int32_t resX, int32_t resY, uint8_t b0,
+                               bool forText) {
+  (void)b0;
+  (void)forText;
+  if (m_pageTable == nullptr || m_document == nullptr || m_device == nullptr) return;
+  if (m_forcedRender == 0 && (m_pageTable->isReady(page, 1) || m_abortFlags[2] != 0)) return;
+  notify(kPdfNotifyRenderStarted, page);
+  KrEngineContext* ctx = KrGetContext();
+  KIB_TRY(ctx) {
+    m_pageTable->setReady(page, 1, false);
+    m_document->displayPage(m_device, page, static_cast<float>(resX), static_cast<float>(resY), 0,
+                            false, true, false, false, false, false, StopRequested, this, nullptr,
+                            nullptr);
+  }
+  KIB_CATCH(failure) {
+    m_device->releaseLists();
+    failure.release();
+  }
+  if (m_abortFlags[0] != 0) {
+    m_device->releaseLists();
+    return;
+  }
+  PdfDisplayList* list = m_device->takeDisplayList();
+  if (list == nullptr) return;
+  m_pageTable->setDisplayList(page, list, list->byteSize(), list->width(), list->height());
+  m_pageTable->setMatrix(page, m_device->pageMatrix());
+  notify(kPdfNotifyRenderFinished, page);
+}

@@ -1,0 +1,162 @@
+// The object that owns one opened PDF file for the viewer: the engine
+// document, its page count, the page table, the output device that records
+// pages, and the request queue that the background page work takes up one
+// step at a time. Progress goes to the event sink as numbered codes.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrString.h"
+#include "pdf/base/PdfMem.h"
+
+class PdfDocument;
+class PdfPage;
+class PdfPageTable;
+class PdfSkiaOutputDevice;
+class PdfDisplayList;
+struct PdfBox;
+
+// What the backend needs of the document's event sink.
+class PdfBackendSink {
+ public:
+  virtual ~PdfBackendSink() = default;
+  // Non-zero asks the running step to stop (kind 0).
+  virtual int32_t query(int32_t kind) { return 0; }
+  virtual void notify(int32_t code, int32_t argument) = 0;
+};
+
+// Codes told to the sink.
+enum : int32_t {
+  kPdfNotifyOpened = 3,
+  kPdfNotifyRenderStarted = 6,
+  kPdfNotifyRenderFinished = 7,
+  kPdfNotifyScaledReady = 9,
+  kPdfNotifyTextReady = 10,
+  kPdfNotifyNotRendered = 13,
+  kPdfNotifyCacheTrimmed = 14,
+  kPdfNotifyRenderedCached = 15,
+  kPdfNotifyLinksReady = 17,
+};
+
+struct PdfMainRequest {
+  uint8_t pending = 0;
+  int32_t kind = 0, page = 0;
+  int32_t sizeX = 300, sizeY = 300;
+  int32_t resX = 96, resY = 96;
+  uint8_t b0 = 0, b1 = 0, b2 = 0;
+};
+
+struct PdfTextRequest {
+  uint8_t pending = 0;
+  int32_t kind = 0, page = 0;
+  uint8_t b0 = 0, b1 = 1;
+};
+
+// A queued step: kind 1 main render, 2 text, 3 scaled render.
+struct PdfQueuedRequest {
+  uint16_t kind, page, mode;
+  uint8_t b0, b1, b2;
+};
+
+class PdfDocBackend : public PdfHeapObject {
+ public:
+  PdfDocBackend(int32_t parameters, int32_t cacheBudget, int32_t cacheWindow, int32_t limitA,
+                int32_t limitB, uint8_t optionFlag);
+  virtual ~PdfDocBackend();
+  PdfDocBackend(const PdfDocBackend&) = delete;
+  PdfDocBackend& operator=(const PdfDocBackend&) = delete;
+
+  // Opens `path` with `password` (owner and user, may be null). False with
+  // openFailed set; the engine error word is -5 for an encrypted file
+  // without the right password, -22 for a wrong password, -1 without memory.
+  bool openFile(const char* path, const char* password, PdfBackendSink* sink);
+  void setEventSink(PdfBackendSink* sink) { m_sink = sink; }
+  // Closes the document; the object stays usable for another open.
+  void close();
+
+  virtual int32_t queryState(int32_t kind);
+  virtual void notify(int32_t code, int32_t argument);
+
+  bool isOpen() const { return m_document != nullptr; }
+  bool openFailed() const { return m_openFailed != 0; }
+  int32_t getPageCount() const { return m_pageCount; }
+  PdfPage* getPage(int32_t n) const;
+  // Crop-box sizes in points; a page outside 1..count is page 1; 0 without document.
+  int32_t getPageWidth(int32_t n) const;
+  int32_t getPageHeight(int32_t n) const;
+  int32_t getPageRotation(int32_t n) const;
+  // "media", "crop", "bleed", "trim" or "art"; null for other names.
+  const PdfBox* getPageBox(int32_t n, const char* name) const;
+  // dpi x crop size / 72, swapped for rotations of 90 and 270.
+  void getPageSizeAt(int32_t n, int32_t dpiX, int32_t dpiY, int32_t* width,
+                     int32_t* height) const;
+  // The information dictionary's entry `key` (UTF-16BE with its mark, else
+  // one unit per byte); empty when absent.
+  KrString getDocInfo(const char* key) const;
+
+  void requestMainRender(int32_t kind, int32_t page, int32_t sizeX, int32_t sizeY, float resX,
+                         float resY, int32_t offsetX, int32_t offsetY, uint8_t b0, uint8_t b1,
+                         uint8_t b2);
+  void requestText(int32_t kind, int32_t page, uint8_t b0, uint8_t b1);
+  void resetRequests(int32_t page, int32_t sizeX, int32_t sizeY, float resX, float resY,
+                     int32_t offsetX, int32_t offsetY, uint8_t b0, uint8_t b1, uint8_t b2);
+  int32_t queuedRequests() const { return m_queueCount; }
+  const PdfQueuedRequest* queuedRequest(int32_t i) const;
+  // Takes the first queued request and runs its step; false when the queue
+  // was empty. Engine exceptions of the step pass on to the caller's frame
+  // after the step's partial state is undone.
+  bool runNextRequest();
+
+  PdfPageTable* pageTable() const { return m_pageTable; }
+  PdfSkiaOutputDevice* getDevice() const { return m_device; }
+  PdfDocument* document() const { return m_document; }
+  const PdfDisplayList* getDisplayList(int32_t page) const;
+
+  bool isCurrentPage(int32_t n) const { return m_currentPage == n; }
+  int32_t currentPage() const { return m_currentPage; }
+  void setCurrentPage(int32_t page) { m_currentPage = page; }
+  int32_t getWorkPage() const { return m_workPage; }
+  uint8_t getOptionFlag() const { return m_optionFlag; }
+  int32_t cacheWindow() const { return m_cacheWindow; }
+  int32_t cacheBudget() const { return m_cacheBudget; }
+  int32_t cachedPages() const { return m_cachedPages; }
+  const PdfMainRequest& mainRequest() const { return m_mainRequest; }
+  // Flags answered by queryState off the engine thread (kind 0..2).
+  void setAbortFlag(int32_t kind, bool on) {
+    if (kind >= 0 && kind < 3) m_abortFlags[kind] = on ? 1 : 0;
+  }
+
+  // The main render step (request kind 1) and the page render under it.
+  void mainRenderStep();
+  void renderPage(int32_t page, int32_t resX, int32_t resY, uint8_t b0, bool forText);
+
+ private:
+  bool append(const PdfQueuedRequest& request);
+  void removeFirst();
+
+  PdfDocument* m_document = nullptr;  // owned
+  PdfBackendSink* m_sink = nullptr;   // borrowed
+  int32_t m_pageCount = 0;
+  PdfPageTable* m_pageTable = nullptr;  // owned
+  int32_t m_currentPage = 1;
+  int32_t m_workPage = 1;
+  int32_t m_renderPhase = 0;
+  int32_t m_textRequestPage = 1;
+  int32_t m_cacheBudget;
+  int32_t m_cacheWindow;
+  int32_t m_cachedPages;
+  int32_t m_requestOffsetX = 0, m_requestOffsetY = 0;
+  int32_t m_limitA, m_limitB;
+  int32_t m_parameters;
+  uint8_t m_optionFlag;
+  uint8_t m_abortFlags[3] = {0, 0, 0};
+  uint8_t m_openFailed = 0;
+  uint8_t m_lastFreshFlag = 0;
+  uint8_t m_forcedRender = 0;
+  uint32_t m_paper[2] = {0xFFFFFFFFu, 0xFF000000u};
+  PdfMainRequest m_mainRequest;
+  PdfTextRequest m_textRequest;
+  PdfSkiaOutputDevice* m_device = nullptr;  // owned
+  PdfQueuedRequest* m_queue = nullptr;      // owned
+  int32_t m_queueCount = 0, m_queueCapacity = 0;
+};

@@ -1,0 +1,259 @@
+#include "pdf/viewer/PdfPageView.h"
+
+#include <cmath>
+
+#include "common/KibTry.h"
+#include "common/KrEngineContext.h"
+#include "pdf/base/PdfFoundation.h"
+#include "pdf/render/PdfDisplayList.h"
+#include "pdf/render/PdfRenderContext.h"
+#include "pdf/viewer/PdfPageTable.h"
+#include "skia/SkiaCanvas.h"
+#include "skia/SkiaPaint.h"
+
+using krskia::SkiaBitmap;
+using krskia::SkiaCanvas;
+using krskia::SkiaConfig;
+using krskia::SkiaIRect;
+using krskia::SkiaPaint;
+using krskia::SkiaRect;
+
+namespace {
+
+// Backend settings of the viewer: cache budget, window, limits, option.
+constexpr int32_t kCacheBudget = 16000000;
+constexpr int32_t kCacheWindow = 5;
+constexpr int32_t kPageDpi = 300;
+// A page whose render raised this often is shown empty.
+constexpr uint8_t kMaxRenderFailures = 3;
+// The screen image is at most this large (64 bits: hosts give any size).
+constexpr uint64_t kMaxScreenBytes = 64u << 20;
+
+}  // namespace
+
+PdfPageView::PdfPageView(int32_t screenWidth, int32_t screenHeight)
+    : m_screenWidth(screenWidth > 0 ? screenWidth : 1),
+      m_screenHeight(screenHeight > 0 ? screenHeight : 1) {}
+
+PdfPageView::~PdfPageView() { close(); }
+
+bool PdfPageView::open(const char* path, const char* password, int32_t initialPage) {
+  close();
+  m_backend = new PdfDocBackend(0, kCacheBudget, kCacheWindow, 8000000, 500000, 1);
+  if (m_backend == nullptr) {
+    PdfSetError(-1);
+    return false;
+  }
+  if (m_backend->getDevice() == nullptr || !m_backend->openFile(path, password, this)) {
+    close();
+    return false;
+  }
+  if (m_backend->getPageCount() < 1) {
+    close();
+    PdfSetError(-1);
+    return false;
+  }
+  m_zoom = 0;
+  m_scrollX = m_scrollY = 0;
+  gotoPage(initialPage);
+  return true;
+}
+
+void PdfPageView::close() {
+  delete m_backend;
+  m_backend = nullptr;
+  m_currentPage = 1;
+  m_currentReady = 0;
+  releaseScreen();
+}
+
+void PdfPageView::releaseScreen() {
+  m_screen.reset();
+  PdfMem::free(m_screenPixels);
+  m_screenPixels = nullptr;
+}
+
+bool PdfPageView::isPageReady(int32_t page) const {
+  return m_backend != nullptr && m_backend->pageTable() != nullptr &&
+         m_backend->pageTable()->isReady(page, 1);
+}
+
+bool PdfPageView::gotoPage(int32_t page) {
+  if (!isOpen()) return false;
+  const int32_t count = m_backend->getPageCount();
+  if (page < 1) page = 1;
+  if (page > count) page = count;
+  if (page != m_currentPage) m_scrollX = m_scrollY = 0;
+  m_currentPage = page;
+  m_currentReady = isPageReady(page) ? 1 : 0;
+  m_backend->resetRequests(page, kPageDpi, kPageDpi, 96, 96, 0, 0, 0, 1, 0);
+  // The neighbours follow, nearest first, so paging on finds them ready.
+  for (int32_t d = 1; d <= (m_backend->cacheWindow() - 1) / 2; ++d) {
+    if (page + d <= count) m_backend->requestMainRender(1, page + d, kPageDpi, kPageDpi, 96, 96, 0, 0, 0, 1, 0);
+    if (page - d >= 1) m_backend->requestMainRender(1, page - d, kPageDpi, kPageDpi, 96, 96, 0, 0, 0, 1, 0);
+  }
+  // Each request moved the backend's current page along; it is the view's.
+  m_backend->setCurrentPage(page);
+  return true;
+}
+
+bool PdfPageView::step() {
+  if (!isOpen() || m_backend->queuedRequests() == 0) return false;
+  const PdfQueuedRequest* next = m_backend->queuedRequest(0);
+  const PdfQueuedRequest request = *next;
+  const bool wasReady = isPageReady(m_currentPage);
+  KrEngineContext* ctx = KrGetContext();
+  KIB_TRY(ctx) { m_backend->runNextRequest(); }
+  KIB_CATCH(failure) {
+    (void)failure;
+    // The step undid its own state; the view goes on. A page that keeps
+    // failing is given an empty list so that the view does not wait for it.
+    if (request.kind == 1 && m_backend->pageTable() != nullptr) {
+      PdfPageTable* table = m_backend->pageTable();
+      if (PdfPageRecord* r = table->getRecord(request.page, true)) {
+        if (++r->failures >= kMaxRenderFailures) {
+          int32_t w = 0, h = 0;
+          pageUnits(request.page, &w, &h);
+          table->setDisplayList(request.page, new PdfDisplayList(w, h), 0, w, h);
+        } else {
+          m_backend->requestMainRender(request.mode, request.page, kPageDpi, kPageDpi, 96, 96, 0,
+                                       0, request.b0, request.b1, request.b2);
+          m_backend->setCurrentPage(m_currentPage);
+        }
+      }
+    }
+  }
+  const bool ready = isPageReady(m_currentPage);
+  if (ready) m_currentReady = 1;
+  return ready && !wasReady;
+}
+
+void PdfPageView::notify(int32_t code, int32_t argument) {
+  if (code == kPdfNotifyRenderFinished && argument == m_currentPage) m_currentReady = 1;
+}
+
+void PdfPageView::pageUnits(int32_t page, int32_t* width, int32_t* height) const {
+  *width = *height = 0;
+  if (const PdfDisplayList* list = m_backend != nullptr ? m_backend->getDisplayList(page) : nullptr) {
+    *width = list->width();
+    *height = list->height();
+  }
+  if (*width <= 0 || *height <= 0) {
+    if (m_backend != nullptr) m_backend->getPageSizeAt(page, kPageDpi, kPageDpi, width, height);
+  }
+}
+
+double PdfPageView::scale() const {
+  int32_t w = 0, h = 0;
+  pageUnits(m_currentPage, &w, &h);
+  if (w <= 0 || h <= 0) return 1.0;
+  const double fit = std::fmin(double(m_screenWidth) / w, double(m_screenHeight) / h);
+  if (m_zoom <= 0) return fit;
+  // Zoom: hundredths of a percent of the 72-dpi size.
+  return m_zoom / 10000.0 * 72.0 / kPageDpi;
+}
+
+int32_t PdfPageView::fitZoom() const {
+  int32_t w = 0, h = 0;
+  pageUnits(m_currentPage, &w, &h);
+  if (w <= 0 || h <= 0) return 10000;
+  const double fit = std::fmin(double(m_screenWidth) / w, double(m_screenHeight) / h);
+  return static_cast<int32_t>(fit * kPageDpi / 72.0 * 10000.0);
+}
+
+int32_t PdfPageView::zoom() const {
+  return m_zoom > 0 ? m_zoom : fitZoom();
+}
+
+void PdfPageView::setZoom(int32_t hundredths) {
+  // From 10 % to 1,600 % of the 72-dpi size.
+  if (hundredths < 0) hundredths = 0;
+  if (hundredths > 0 && hundredths < 1000) hundredths = 1000;
+  if (hundredths > 160000) hundredths = 160000;
+  m_zoom = hundredths;
+  clampScroll();
+}
+
+void PdfPageView::getScroll(int32_t* x, int32_t* y, int32_t* contentWidth,
+                            int32_t* contentHeight) const {
+  int32_t w = 0, h = 0;
+  pageUnits(m_currentPage, &w, &h);
+  const double s = scale();
+  if (x != nullptr) *x = m_scrollX;
+  if (y != nullptr) *y = m_scrollY;
+  if (contentWidth != nullptr) *contentWidth = static_cast<int32_t>(w * s);
+  if (contentHeight != nullptr) *contentHeight = static_cast<int32_t>(h * s);
+}
+
+void PdfPageView::clampScroll() {
+  int32_t cw = 0, ch = 0;
+  getScroll(nullptr, nullptr, &cw, &ch);
+  const int32_t maxX = cw > m_screenWidth ? cw - m_screenWidth : 0;
+  const int32_t maxY = ch > m_screenHeight ? ch - m_screenHeight : 0;
+  m_scrollX = m_scrollX < 0 ? 0 : m_scrollX > maxX ? maxX : m_scrollX;
+  m_scrollY = m_scrollY < 0 ? 0 : m_scrollY > maxY ? maxY : m_scrollY;
+}
+
+void PdfPageView::scrollBy(int32_t dx, int32_t dy) {
+  m_scrollX += dx;
+  m_scrollY += dy;
+  clampScroll();
+}
+
+void PdfPageView::setScreenSize(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return;
+  m_screenWidth = width;
+  m_screenHeight = height;
+  releaseScreen();
+  clampScroll();
+}
+
+void* PdfPageView::screenImage(int32_t* width, int32_t* height) {
+  if (width != nullptr) *width = 0;
+  if (height != nullptr) *height = 0;
+  if (!isOpen()) return nullptr;
+  if (m_screen.isEmpty() || m_screen.width() != m_screenWidth ||
+      m_screen.height() != m_screenHeight) {
+    // Rows exactly 2 x width bytes apart, as the host reads them.
+    releaseScreen();
+    const uint64_t bytes = uint64_t(m_screenWidth) * uint64_t(m_screenHeight) * 2;
+    if (bytes > kMaxScreenBytes) return nullptr;
+    m_screenPixels = PdfMem::alloc(int64_t(bytes));
+    if (m_screenPixels == nullptr ||
+        !m_screen.setExternalPixels(SkiaConfig::rgb565, m_screenWidth, m_screenHeight,
+                                    m_screenWidth * 2, m_screenPixels)) {
+      PdfSetError(-1);
+      releaseScreen();
+      return nullptr;
+    }
+  }
+  m_screen.eraseColor(m_background);
+  int32_t pw = 0, ph = 0;
+  pageUnits(m_currentPage, &pw, &ph);
+  const double s = scale();
+  const double zw = pw * s, zh = ph * s;
+  // A page narrower (shorter) than the screen is centred; a larger one scrolls.
+  const double left = zw < m_screenWidth ? (m_screenWidth - zw) / 2 : -m_scrollX;
+  const double top = zh < m_screenHeight ? (m_screenHeight - zh) / 2 : -m_scrollY;
+  SkiaCanvas canvas(&m_screen);
+  const SkiaRect paper = SkiaRect::make(float(left), float(top), float(left + zw), float(top + zh));
+  SkiaPaint white;
+  white.setColor(0xFFFFFFFFu);
+  canvas.drawRect(paper, white);
+  if (const PdfDisplayList* list = m_backend->getDisplayList(m_currentPage)) {
+    canvas.save();
+    canvas.clipRect(paper);
+    PdfRenderContext rc;
+    rc.canvas = &canvas;
+    rc.zoomNum = static_cast<int32_t>(std::lround(s * 65536.0));
+    rc.zoomDen = 65536;
+    rc.originX = static_cast<int32_t>(std::lround(-left));
+    rc.originY = static_cast<int32_t>(std::lround(-top));
+    rc.window = SkiaIRect::make(0, 0, m_screenWidth, m_screenHeight);
+    list->draw(rc);
+    canvas.restore();
+  }
+  if (width != nullptr) *width = m_screen.width();
+  if (height != nullptr) *height = m_screen.height();
+  return m_screen.pixels();
+}

@@ -1,0 +1,218 @@
+#include "pdf/viewer/PdfViewer.h"
+
+#include <cstring>
+
+#include "common/KrEngineContext.h"
+#include "pdf/viewer/PdfPageView.h"
+#include "viewer/KrCommandPosters.h"
+#include "viewer/KrContextAccess.h"
+#include "viewer/KrDocView.h"
+#include "viewer/KrEngineCommand.h"
+#include "viewer/KrHostMessagePosters.h"
+#include "viewer/KrScreenImages.h"
+
+namespace {
+
+constexpr uint16_t kTypeScrollFirst = 21;
+constexpr uint16_t kTypeScrollLast = 24;
+constexpr uint16_t kTypeTimer = 46;
+constexpr uint16_t kCodePageMove = 3;
+constexpr uint16_t kCodeBackgroundStep = 57;
+
+// Zoom limits in hundredths of a percent.
+constexpr int32_t kMinZoom = 1000;
+constexpr int32_t kMaxZoom = 160000;
+
+uint16_t TypeOf(const void* record) {
+  uint16_t type = 0;
+  std::memcpy(&type, record, sizeof type);
+  return type;
+}
+
+int32_t CommandWord(const KrEngineCommand* command, int n) {
+  const size_t offset = static_cast<size_t>(n - 1) * 4;
+  if (kKrCommandPayloadOffset + offset + 4 > command->nLength) return 0;
+  return KrGetI32(KrPayload(command), offset);
+}
+
+}  // namespace
+
+PdfViewer::PdfViewer(KrEventProcessFn callback) : m_callback(callback) {
+  KrEngineContext* ctx = KrGetContext();
+  const int32_t w = ctx != nullptr && ctx->m_nCurScreenWidth > 0 ? ctx->m_nCurScreenWidth : 480;
+  const int32_t h = ctx != nullptr && ctx->m_nCurScreenHeight > 0 ? ctx->m_nCurScreenHeight : 800;
+  m_pageView = new PdfPageView(w, h);
+}
+
+PdfViewer::~PdfViewer() { delete m_pageView; }
+
+bool PdfViewer::open(const char* path, const char* password, int32_t initialPage) {
+  if (m_pageView == nullptr || !m_pageView->open(path, password, initialPage)) return false;
+  updateSize(1);
+  m_viewerMode = 2;
+  return true;
+}
+
+bool PdfViewer::setBackground(uint32_t argb) {
+  if (m_pageView != nullptr) m_pageView->setBackground(argb | 0xFF000000u);
+  return true;
+}
+
+void PdfViewer::updateSize(int32_t flags) {
+  KrDocView* doc = KrGetDocument();
+  if (doc == nullptr || m_pageView == nullptr) return;
+  if (flags & 1) doc->m_nCurPage = m_pageView->currentPage();
+}
+
+int32_t PdfViewer::handleEvent(const void* record, KrEventProcessFn) {
+  if (record == nullptr || m_pageView == nullptr) return 0;
+  const uint16_t type = TypeOf(record);
+  if (type >= kTypeScrollFirst && type <= kTypeScrollLast) {
+    const auto* bytes = static_cast<const uint8_t*>(record);
+    if (bytes[16] != 0) return 0;
+    int32_t d = 0;
+    std::memcpy(&d, bytes + 4, sizeof d);
+    const int32_t dx = type == 23 ? -d : type == 24 ? d : 0;
+    const int32_t dy = type == 21 ? -d : type == 22 ? d : 0;
+    m_pageView->scrollBy(dx, dy);
+    updateSize(1);
+    return 1;
+  }
+  // The timer drives the background work through the event core's step
+  // command (see command 8); the tick itself has nothing of its own.
+  if (type == kTypeTimer) return 0;
+  return 0;
+}
+
+int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, void* record) {
+  PdfPageView* view = m_pageView;
+  if (view == nullptr) return 0;
+  const bool ready = view->isOpen();
+  switch (code) {
+    case 1:
+      return view->currentPage();
+    case 2:
+    case 3:
+      return 1;
+    case 4: {
+      auto* block = static_cast<KrPdfScreenImage*>(record);
+      int32_t w = 0, h = 0;
+      void* pixels = view->screenImage(&w, &h);
+      if (block != nullptr) {
+        block->pPixels = pixels;
+        block->nWidth = w;
+        block->nHeight = h;
+        block->nByte = 0;
+      }
+      return pixels != nullptr ? 1 : 0;
+    }
+    case 5: {
+      auto* out = static_cast<int32_t*>(record);
+      if (out != nullptr && view->backend() != nullptr) {
+        const int32_t page = a3 == -1 ? view->currentPage() : a3;
+        out[0] = view->backend()->getPageWidth(page);
+        out[1] = view->backend()->getPageHeight(page);
+      }
+      return 1;
+    }
+    case 6:
+      return view->zoom();
+    case 7:
+      if (a3 > 0) view->setZoom(a3);
+      return 1;
+    case 8:
+      // The event core reads the answer to 8 with 14 as the viewer's work
+      // state: bit 0 while background page work is queued.
+      m_viewerMode = a1 == 0 ? -1 : a1;
+      if (a1 == 14) return view->hasPendingWork() ? 1 : 0;
+      return 1;
+    case 9:
+      return 1;
+    case 10:
+      view->setZoom(0);
+      return 1;
+    case 11:
+      return 2;
+    case 12:
+    case 40: {
+      if (!ready || a1 < 1) return 0;
+      const bool moved = view->gotoPage(a1);
+      updateSize(1);
+      return moved ? 1 : 0;
+    }
+    case 13:
+      return 0;  // page text comes with the text road
+    case 14:
+    case 15:
+    case 16:
+      return 1;
+    case 17: {
+      if (!ready) return 1;
+      auto* out = static_cast<int32_t*>(record);
+      if (out != nullptr) view->getScroll(&out[0], &out[1], &out[2], &out[3]);
+      return 1;
+    }
+    case 18:
+      if (a1 > 0 && a2 > 0) view->setScreenSize(a1, a2);
+      return 1;
+    case 19:
+      return m_selection[2] != 0 && m_selection[3] != 0 ? 1 : 0;
+    case 20:
+      if (a3 == 1) std::memset(m_selection, 0, sizeof m_selection);
+      return 1;
+    case 24:
+      m_searchMode = static_cast<uint8_t>(a1 != 0);
+      return 1;
+    case 28:
+      if (!ready) return 1;
+      if (a1 >= 0 && a1 <= 2) view->setZoom(0);
+      if (a1 == 3 && a2 / 100 != 0) view->setZoom(a2);
+      return 1;
+    case 33:
+      return ready ? 1 : 0;
+    case 34:
+      return kMinZoom;
+    case 35:
+      return kMaxZoom;
+    case 36:
+    case 37:
+      return view->fitZoom();
+    case 21:
+    case 22:
+    case 23:
+    case 25:
+    case 26:
+    case 27:
+    case 29:
+    case 30:
+    case 31:
+    case 32:
+    case 38:
+    case 39:
+    case 41:
+    case 42:
+    case 46:
+      return ready ? 1 : 0;  // text, search, marks and annotations come later
+    default:
+      return 0;
+  }
+}
+
+int32_t PdfViewer::runCommand(KrEngineCommand* command) {
+  if (command == nullptr || m_pageView == nullptr || !m_pageView->isOpen()) return 0;
+  switch (command->nCode) {
+    case kCodePageMove: {
+      const int32_t target = CommandWord(command, 1);
+      m_pageView->gotoPage(target > 0 ? target : m_pageView->currentPage());
+      updateSize(1);
+      PostCallbackMessage(command, 1, m_pageView->currentPage(), m_pageView->pageCount());
+      if (m_pageView->isPageReady(m_pageView->currentPage())) PostEngineCall5(command, 0, 0);
+      return 1;
+    }
+    case kCodeBackgroundStep:
+      if (m_pageView->step()) PostEngineCall5(command, 0, 0);
+      return 1;
+    default:
+      return 0;
+  }
+}
