@@ -1,0 +1,425 @@
+// The PDF viewer's own objects: the page table's accounting, window and
+// budget; the document backend's geometry, information, notifications and
+// render steps; the page view's screen and its recovery from failed steps;
+// the viewer glue's load and close.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/KibTry.h"
+#include "pdf/PdfOperatorTable.h"
+#include "pdf/PdfViewer.h"
+#include "pdf/doc/PdfPage.h"
+#include "pdf/render/PdfDisplayList.h"
+#include "pdf/viewer/PdfDocBackend.h"
+#include "pdf/viewer/PdfPageTable.h"
+#include "pdf/viewer/PdfPageView.h"
+#include "pdf/viewer/PdfViewer.h"
+#include "pdf/viewer/PdfViewerGlue.h"
+#include "skia/SkiaBitmap.h"
+#include "tests/KrCorpusFiles.h"
+#include "tests/common/KrTestHeap.h"
+#include "tests/pdf/PdfTestPdf.h"
+#include "viewer/KrScreenImages.h"
+
+namespace {
+
+const bool kTablesInstalled = (PdfOperatorTable::install(), true);
+
+// A file of `pages` pages with the given page dictionaries' extra entries
+// and contents (the last of each list repeats), written where the test can
+// find it; answers its path.
+std::string WritePdf(const std::string& tag, int pages, const std::vector<std::string>& extras,
+                     const std::vector<std::string>& contents, const std::string& info = "") {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
+  f.add("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  for (int i = 0; i < pages; ++i) {
+    const std::string& extra = extras[std::min<size_t>(i, extras.size() - 1)];
+    const std::string& content = contents[std::min<size_t>(i, contents.size() - 1)];
+    f.add("<< /Type /Page /Parent 2 0 R " + extra + " /Contents " + std::to_string(4 + 2 * i) +
+          " 0 R >>");
+    f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+          "\nendstream");
+  }
+  std::string trailer = "/Root 1 0 R";
+  if (!info.empty()) trailer += " /Info " + std::to_string(f.add(info)) + " 0 R";
+  f.finish(trailer);
+  const std::string path = ::testing::TempDir() + "/pdf-viewer-" + tag + "-" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf";
+  std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+  return path;
+}
+
+const char* const kRedLeftHalf = "1 0 0 rg 0 0 50 200 re f";
+
+struct Recorded {
+  int32_t code, argument;
+};
+
+class RecordingSink : public PdfBackendSink {
+ public:
+  void notify(int32_t code, int32_t argument) override { codes.push_back({code, argument}); }
+  bool has(int32_t code) const {
+    for (const Recorded& r : codes)
+      if (r.code == code) return true;
+    return false;
+  }
+  std::vector<Recorded> codes;
+};
+
+class PdfViewerTest : public KrTestHeap {};
+
+// ---- Page table ------------------------------------------------------------
+
+TEST_F(PdfViewerTest, PageTableCountsMemoryBeyondThirtyTwoBits) {
+  PdfPageTable table(3, 10);
+  EXPECT_EQ(table.memoryInUse(), 7 * 10 + 1200 * 3);
+  const int64_t big = 1500000000;  // three of these overflow a 32-bit count
+  for (int32_t p = 1; p <= 3; ++p) table.setDisplayList(p, new PdfDisplayList(10, 10), big, 10, 10);
+  EXPECT_EQ(table.memoryInUse(), 3 * big + 3670);
+  // Page 1 current: page 3 goes, page 2 is within one page and stays.
+  EXPECT_FALSE(table.trimToBudget(1, big, nullptr));
+  EXPECT_FALSE(table.isReady(3, 1));
+  EXPECT_TRUE(table.isReady(2, 1));
+  EXPECT_EQ(table.memoryInUse(), 2 * big + 3670);
+}
+
+TEST_F(PdfViewerTest, TrimDropsTheFarEndFirstAndKeepsTheNeighbours) {
+  PdfPageTable table(5, 0);
+  for (int32_t p = 1; p <= 5; ++p) table.setDisplayList(p, new PdfDisplayList(1, 1), 1000, 1, 1);
+  int32_t cached = 0;
+  // Current page 3, both ends two pages away: the last page goes first.
+  EXPECT_TRUE(table.trimToBudget(3, table.memoryInUse() - 1, &cached));
+  EXPECT_FALSE(table.isReady(5, 1));
+  EXPECT_TRUE(table.isReady(1, 1));
+  EXPECT_EQ(cached, 4);
+  // Then the first page; pages 2..4 are within one page and stay.
+  EXPECT_FALSE(table.trimToBudget(3, 0, &cached));
+  EXPECT_FALSE(table.isReady(1, 1));
+  for (int32_t p = 2; p <= 4; ++p) EXPECT_TRUE(table.isReady(p, 1)) << p;
+  EXPECT_EQ(table.firstCached(), 2);
+  EXPECT_EQ(table.lastCached(), 4);
+}
+
+TEST_F(PdfViewerTest, KeepWindowDropsPagesOutsideButThePinnedOne) {
+  PdfPageTable table(6, 0);
+  for (int32_t p = 1; p <= 6; ++p) table.setDisplayList(p, new PdfDisplayList(1, 1), 10, 1, 1);
+  table.setPinnedPage(1);
+  table.keepWindow(4, 3, 5, 0);
+  const bool expected[] = {false, true, false, true, true, true, false};
+  for (int32_t p = 1; p <= 6; ++p) EXPECT_EQ(table.isReady(p, 1), expected[p]) << p;
+  EXPECT_EQ(table.firstCached(), 3);
+  EXPECT_EQ(table.lastCached(), 5);
+  EXPECT_EQ(table.getRecord(0, true), nullptr);
+  EXPECT_EQ(table.getRecord(7, true), nullptr);
+}
+
+TEST_F(PdfViewerTest, PageTransformAndItsInverse) {
+  PdfPageTable table(1, 0);
+  const float m[6] = {2, 0, 0, -2, 10, 400};
+  table.setMatrix(1, m);
+  struct Row {
+    float x, y;
+    int32_t dx, dy;
+  } rows[] = {{0, 0, 10, 400}, {10, 10, 30, 380}, {0.3f, 0.2f, 11, 400}, {100, 200, 210, 0}};
+  for (const Row& r : rows) {
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(table.pageToDevice(1, r.x, r.y, &x, &y));
+    EXPECT_EQ(x, r.dx);
+    EXPECT_EQ(y, r.dy);
+  }
+  float inv[6];
+  ASSERT_TRUE(table.deviceToPage(1, inv));
+  EXPECT_FLOAT_EQ(inv[0] * 30 + inv[2] * 380 + inv[4], 10);
+  EXPECT_FLOAT_EQ(inv[1] * 30 + inv[3] * 380 + inv[5], 10);
+  const float flat[6] = {0, 0, 0, 0, 1, 1};
+  table.setMatrix(1, flat);
+  EXPECT_FALSE(table.deviceToPage(1, inv));
+}
+
+// ---- Backend ---------------------------------------------------------------
+
+TEST_F(PdfViewerTest, CacheWindowIsKeptBetweenOneAndFifteen) {
+  const int32_t rows[][2] = {{0, 15}, {-3, 15}, {20, 15}, {7, 7}, {1, 1}, {15, 15}};
+  for (const auto& r : rows) {
+    PdfDocBackend b(0, 16000000, r[0], 0, 0, 1);
+    EXPECT_EQ(b.cacheWindow(), r[1]) << r[0];
+  }
+}
+
+TEST_F(PdfViewerTest, PageGeometryUsesTheCropBoxAndRotation) {
+  const std::string path = WritePdf(
+      "geometry", 2,
+      {"/MediaBox [0 0 100 200]", "/MediaBox [0 0 300 100] /CropBox [0 0 200 100] /Rotate 90"},
+      {kRedLeftHalf});
+  PdfDocBackend b(0, 16000000, 5, 0, 0, 1);
+  EXPECT_EQ(b.getPageWidth(1), 0);  // no document yet
+  RecordingSink sink;
+  ASSERT_TRUE(b.openFile(path.c_str(), nullptr, &sink));
+  EXPECT_TRUE(sink.has(kPdfNotifyOpened));
+  EXPECT_EQ(b.getPageCount(), 2);
+  // Outside 1..count means page 1.
+  for (int32_t n : {0, 1, 3, -5}) EXPECT_EQ(b.getPageWidth(n), 100) << n;
+  EXPECT_EQ(b.getPageWidth(2), 200);
+  EXPECT_EQ(b.getPageHeight(2), 100);
+  EXPECT_EQ(b.getPageRotation(2), 90);
+  int32_t w = 0, h = 0;
+  b.getPageSizeAt(2, 300, 300, &w, &h);
+  EXPECT_EQ(w, 416);  // swapped: 100 x 300 / 72
+  EXPECT_EQ(h, 833);
+  ASSERT_NE(b.getPageBox(2, "media"), nullptr);
+  EXPECT_EQ(b.getPageBox(2, "media")->x2, 300);
+  EXPECT_EQ(b.getPageBox(2, "crop")->x2, 200);
+  EXPECT_EQ(b.getPageBox(2, "ink"), nullptr);
+}
+
+TEST_F(PdfViewerTest, DocumentInformationInBothTextForms) {
+  const std::string path =
+      WritePdf("info", 1, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf},
+               "<< /Title <FEFF00410042> /Author (AB) /Subject 12 >>");
+  PdfDocBackend b(0, 16000000, 5, 0, 0, 1);
+  ASSERT_TRUE(b.openFile(path.c_str(), nullptr, nullptr));
+  const KrString ab("AB");
+  EXPECT_TRUE(b.getDocInfo("Title") == ab);
+  EXPECT_TRUE(b.getDocInfo("Author") == ab);
+  EXPECT_TRUE(b.getDocInfo("Subject").isEmpty());
+  EXPECT_TRUE(b.getDocInfo("Keywords").isEmpty());
+}
+
+TEST_F(PdfViewerTest, NotificationsOfOtherPagesAreDroppedButCacheCodesPass) {
+  PdfDocBackend b(0, 16000000, 5, 0, 0, 1);
+  RecordingSink sink;
+  b.setEventSink(&sink);
+  b.notify(kPdfNotifyRenderStarted, 1);  // work page 1 is the current page
+  b.setCurrentPage(2);
+  b.notify(kPdfNotifyRenderStarted, 1);
+  b.notify(kPdfNotifyRenderedCached, 1);
+  b.notify(kPdfNotifyCacheTrimmed, 1);
+  ASSERT_EQ(sink.codes.size(), 3u);
+  EXPECT_EQ(sink.codes[0].code, kPdfNotifyRenderStarted);
+  EXPECT_EQ(sink.codes[1].code, kPdfNotifyRenderedCached);
+  EXPECT_EQ(sink.codes[2].code, kPdfNotifyCacheTrimmed);
+}
+
+TEST_F(PdfViewerTest, MainRenderStepRecordsThePageOnce) {
+  const std::string path = WritePdf("render", 1, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  PdfDocBackend b(0, 16000000, 5, 0, 0, 1);
+  RecordingSink sink;
+  ASSERT_TRUE(b.openFile(path.c_str(), nullptr, &sink));
+  b.requestMainRender(1, 1, 300, 300, 96, 96, 0, 0, 0, 1, 0);
+  ASSERT_EQ(b.queuedRequests(), 1);
+  EXPECT_TRUE(b.runNextRequest());
+  EXPECT_FALSE(b.runNextRequest() && b.queuedRequests() > 0);
+  const PdfDisplayList* list = b.getDisplayList(1);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->count(), 1);
+  EXPECT_EQ(list->width(), 416);  // 100 points at 300 dpi
+  EXPECT_EQ(list->height(), 833);
+  EXPECT_TRUE(sink.has(kPdfNotifyRenderStarted));
+  EXPECT_TRUE(sink.has(kPdfNotifyRenderFinished));
+  EXPECT_TRUE(sink.has(kPdfNotifyRenderedCached));
+  EXPECT_EQ(b.getWorkPage(), 0);
+  // A cached page is not recorded again.
+  sink.codes.clear();
+  b.requestMainRender(1, 1, 300, 300, 96, 96, 0, 0, 0, 1, 0);
+  while (b.runNextRequest()) {
+  }
+  EXPECT_FALSE(sink.has(kPdfNotifyRenderStarted));
+  EXPECT_EQ(b.getDisplayList(1), list);
+}
+
+TEST_F(PdfViewerTest, WindowOfFifteenAroundTheFirstPageIsOneToEight) {
+  const std::string path = WritePdf("window", 20, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  PdfDocBackend b(0, 16000000, 15, 0, 0, 1);
+  ASSERT_TRUE(b.openFile(path.c_str(), nullptr, nullptr));
+  b.requestMainRender(1, 1, 300, 300, 96, 96, 0, 0, 0, 1, 0);
+  b.runNextRequest();
+  EXPECT_EQ(b.pageTable()->firstCached(), 1);
+  EXPECT_EQ(b.pageTable()->lastCached(), 8);
+}
+
+TEST_F(PdfViewerTest, BudgetStopsFarPagesAndTrimsOnlyBelowTheMark) {
+  const std::string path = WritePdf("budget", 20, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  struct Row {
+    int64_t free;
+    bool trimmed;
+  } rows[] = {{500000, false}, {499999, true}, {600000, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.free);
+    PdfDocBackend probe(0, 16000000, 15, 0, 0, 1);
+    ASSERT_TRUE(probe.openFile(path.c_str(), nullptr, nullptr));
+    const int64_t base = probe.pageTable()->memoryInUse();
+    PdfDocBackend b(0, static_cast<int32_t>(base + r.free), 15, 0, 0, 1);
+    RecordingSink sink;
+    ASSERT_TRUE(b.openFile(path.c_str(), nullptr, &sink));
+    b.requestMainRender(1, 5, 300, 300, 96, 96, 0, 0, 0, 1, 0);
+    b.setCurrentPage(1);  // page 5 is far from the current page
+    b.runNextRequest();
+    EXPECT_EQ(sink.has(kPdfNotifyCacheTrimmed), r.trimmed);
+    EXPECT_EQ(b.pageTable()->isReady(5, 1), r.free > 500000);
+  }
+}
+
+TEST_F(PdfViewerTest, OpenFailuresSayWhy) {
+  PdfDocBackend b(0, 16000000, 5, 0, 0, 1);
+  EXPECT_FALSE(b.openFile("/nonexistent/file.pdf", nullptr, nullptr));
+  EXPECT_TRUE(b.openFailed());
+  const std::string junk = ::testing::TempDir() + "/pdf-viewer-junk.pdf";
+  std::ofstream(junk, std::ios::binary) << "this is not a PDF file at all\n";
+  EXPECT_FALSE(b.openFile(junk.c_str(), nullptr, nullptr));
+  EXPECT_FALSE(b.isOpen());
+  const std::string enc = KrCorpusDir() + "/pdf/qpdf-20-pages.pdf";
+  if (KrReadFile(enc).empty()) GTEST_SKIP() << "no corpus";
+  KrGetContext()->m_status.nStatus = 1;
+  EXPECT_FALSE(b.openFile(enc.c_str(), nullptr, nullptr));
+  EXPECT_EQ(KrGetContext()->m_status.nStatus, -5);
+  KrGetContext()->m_status.nStatus = 1;
+  EXPECT_FALSE(b.openFile(enc.c_str(), "wrong", nullptr));
+  EXPECT_EQ(KrGetContext()->m_status.nStatus, -22);
+  ASSERT_TRUE(b.openFile(enc.c_str(), "user", nullptr));
+  EXPECT_EQ(b.getPageCount(), 20);
+  // The same object opens another file after a failure and after a success.
+  const std::string path = WritePdf("reopen", 2, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  ASSERT_TRUE(b.openFile(path.c_str(), nullptr, nullptr));
+  EXPECT_EQ(b.getPageCount(), 2);
+}
+
+// ---- Page view -------------------------------------------------------------
+
+uint32_t Pixel(const void* pixels, int32_t width, int32_t x, int32_t y) {
+  const uint16_t v = static_cast<const uint16_t*>(pixels)[y * width + x];
+  const uint32_t r = (v >> 11) & 0x1F, g = (v >> 5) & 0x3F, b = v & 0x1F;
+  return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+}
+
+void RunAll(PdfPageView& view) {
+  for (int i = 0; i < 100 && view.hasPendingWork(); ++i) view.step();
+}
+
+TEST_F(PdfViewerTest, ScreenShowsTheWholePageCentred) {
+  const std::string path = WritePdf("screen", 1, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  PdfPageView view(300, 300);
+  view.setBackground(0xFF404040u);
+  ASSERT_TRUE(view.open(path.c_str(), nullptr, 1));
+  RunAll(view);
+  ASSERT_TRUE(view.isPageReady(1));
+  int32_t w = 0, h = 0;
+  const void* px = view.screenImage(&w, &h);
+  ASSERT_NE(px, nullptr);
+  ASSERT_EQ(w, 300);
+  ASSERT_EQ(h, 300);
+  // The 1:2 page fits as 150 x 300 from x = 75: red left half, white right.
+  struct Row {
+    int32_t x, y;
+    uint32_t rgb;
+  } rows[] = {{20, 150, 0x424142}, {80, 150, 0xFF0000}, {145, 20, 0xFF0000},
+              {155, 150, 0xFFFFFF}, {220, 280, 0xFFFFFF}, {280, 150, 0x424142}};
+  for (const Row& r : rows) EXPECT_EQ(Pixel(px, w, r.x, r.y), r.rgb) << r.x << "," << r.y;
+}
+
+// A view whose first renders of a page raise, as a time budget or a
+// damaged stream does in the middle of a page.
+class FailingView : public PdfPageView {
+ public:
+  FailingView(int32_t failures) : PdfPageView(100, 100), m_failures(failures) {}
+  void notify(int32_t code, int32_t argument) override {
+    if (code == kPdfNotifyRenderStarted && m_failures-- > 0) KibRaise(KrGetContext(), 7);
+    PdfPageView::notify(code, argument);
+  }
+  int32_t m_failures;
+};
+
+TEST_F(PdfViewerTest, AFailedStepLeavesTheViewUsableAndTheNextStepGoesOn) {
+  const std::string path = WritePdf("fail", 3, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  FailingView view(1);
+  ASSERT_TRUE(view.open(path.c_str(), nullptr, 1));
+  EXPECT_FALSE(view.step());  // page 1 raised
+  EXPECT_FALSE(view.isPageReady(1));
+  RunAll(view);
+  EXPECT_TRUE(view.isPageReady(1));
+  EXPECT_EQ(view.backend()->getDisplayList(1)->count(), 1);
+  int32_t w = 0, h = 0;
+  EXPECT_NE(view.screenImage(&w, &h), nullptr);
+}
+
+TEST_F(PdfViewerTest, APageThatAlwaysFailsIsShownEmpty) {
+  const std::string path = WritePdf("always", 1, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  FailingView view(1000);
+  ASSERT_TRUE(view.open(path.c_str(), nullptr, 1));
+  RunAll(view);
+  EXPECT_FALSE(view.hasPendingWork());
+  ASSERT_TRUE(view.isPageReady(1));
+  EXPECT_EQ(view.backend()->getDisplayList(1)->count(), 0);
+}
+
+TEST_F(PdfViewerTest, PagingMovesAndClamps) {
+  const std::string path = WritePdf("paging", 4, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  PdfPageView view(100, 100);
+  ASSERT_TRUE(view.open(path.c_str(), nullptr, 1));
+  const int32_t rows[][2] = {{3, 3}, {9, 4}, {0, 1}, {-2, 1}, {2, 2}};
+  for (const auto& r : rows) {
+    ASSERT_TRUE(view.gotoPage(r[0]));
+    EXPECT_EQ(view.currentPage(), r[1]) << r[0];
+    RunAll(view);
+    EXPECT_TRUE(view.isPageReady(r[1]));
+  }
+}
+
+// ---- Viewer glue -----------------------------------------------------------
+
+TEST_F(PdfViewerTest, ASecondLoadReplacesTheViewerAndAFailedOneLeavesNone) {
+  PdfViewerInstall();
+  const std::string a = WritePdf("first", 2, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  const std::string b = WritePdf("second", 3, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  int32_t pages = 0;
+  void* first = PdfViewerLoad(a.c_str(), nullptr, nullptr, &pages);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(pages, 2);
+  EXPECT_EQ(PdfViewerCurrent(), first);
+  // The old document goes before the new one opens (ASan sees a leak otherwise).
+  ASSERT_NE(PdfViewerLoad(b.c_str(), nullptr, nullptr, &pages), nullptr);
+  EXPECT_EQ(pages, 3);
+  EXPECT_EQ(PdfViewerQuery(33, 0, 0, -1, nullptr), 1);
+  EXPECT_EQ(PdfViewerLoad("/nonexistent.pdf", nullptr, nullptr, &pages), nullptr);
+  EXPECT_EQ(PdfViewerCurrent(), nullptr);
+  EXPECT_EQ(PdfViewerQuery(1, 0, 0, -1, nullptr), 0);
+  // And the next open works.
+  ASSERT_NE(PdfViewerLoad(a.c_str(), nullptr, nullptr, &pages), nullptr);
+  PdfViewerClose();
+  EXPECT_EQ(PdfViewerCurrent(), nullptr);
+}
+
+TEST_F(PdfViewerTest, NumberedCommandsOfTheViewer) {
+  PdfViewerInstall();
+  const std::string path = WritePdf("commands", 3, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  ASSERT_NE(PdfViewerLoad(path.c_str(), nullptr, nullptr, nullptr), nullptr);
+  auto* viewer = static_cast<PdfViewer*>(PdfViewerCurrent());
+  EXPECT_EQ(PdfViewerQuery(1, 0, 0, -1, nullptr), 1);
+  // Work is queued until the steps ran.
+  EXPECT_EQ(PdfViewerQuery(8, 14, 0, -1, nullptr), 1);
+  RunAll(*viewer->pageView());
+  EXPECT_EQ(PdfViewerQuery(8, 14, 0, -1, nullptr), 0);
+  KrPdfScreenImage block{};
+  EXPECT_EQ(PdfViewerQuery(4, 0, 0, -1, &block), 1);
+  EXPECT_NE(block.pPixels, nullptr);
+  EXPECT_GT(block.nWidth, 0);
+  EXPECT_EQ(PdfViewerQuery(12, 3, 0, -1, nullptr), 1);
+  EXPECT_EQ(PdfViewerQuery(1, 0, 0, -1, nullptr), 3);
+  EXPECT_EQ(PdfViewerQuery(7, 0, 0, 15000, nullptr), 1);
+  EXPECT_EQ(PdfViewerQuery(6, 0, 0, -1, nullptr), 15000);
+  EXPECT_EQ(PdfViewerQuery(10, 0, 0, -1, nullptr), 1);
+  EXPECT_EQ(PdfViewerQuery(6, 0, 0, -1, nullptr), PdfViewerQuery(36, 0, 0, -1, nullptr));
+  int32_t size[2] = {0, 0};
+  PdfViewerQuery(5, 0, 0, 2, size);
+  EXPECT_EQ(size[0], 100);
+  EXPECT_EQ(size[1], 200);
+  EXPECT_EQ(PdfViewerQuery(43, 0, 0, -1, nullptr), 0);
+  PdfViewerClose();
+}
+
+}  // namespace
