@@ -233,8 +233,9 @@ void* PdfPageView::screenImage(int32_t* width, int32_t* height) {
   const double s = scale();
   const double zw = pw * s, zh = ph * s;
   // A page narrower (shorter) than the screen is centred; a larger one scrolls.
-  const double left = zw < m_screenWidth ? (m_screenWidth - zw) / 2 : -m_scrollX;
-  const double top = zh < m_screenHeight ? (m_screenHeight - zh) / 2 : -m_scrollY;
+  // The page's corner sits on a whole pixel, so its edges stay sharp.
+  const double left = zw < m_screenWidth ? std::floor((m_screenWidth - zw) / 2) : -m_scrollX;
+  const double top = zh < m_screenHeight ? std::floor((m_screenHeight - zh) / 2) : -m_scrollY;
   SkiaCanvas canvas(&m_screen);
   const SkiaRect paper = SkiaRect::make(float(left), float(top), float(left + zw), float(top + zh));
   SkiaPaint white;

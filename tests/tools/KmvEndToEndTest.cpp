@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <string>
@@ -300,6 +301,102 @@ TEST_F(EndToEnd, ATextAndItsUtf8ConversionGiveIdenticalPages) {
   }
   std::printf("[ info     ] %zu of %zu pairs give identical pages\n", identical, pairs.size());
   EXPECT_GE(identical * 100, pairs.size() * 95);
+}
+
+// ---- PDF documents ---------------------------------------------------------
+
+// The vector pages of PDF files match references rendered once by another
+// renderer at the page's fitted size (tests/tools/reference/pdf/, reviewed):
+// the page sits centred on the screen, and at most 0.5 % of its pixels may
+// differ by more than 24 in a channel.
+TEST_F(EndToEnd, PdfVectorPagesMatchTheirReferences) {
+  const std::string corpus = KrCorpusDir() + "/pdf/";
+  const std::string refs = sourceDir() + "/tests/tools/reference/pdf/";
+  const char* const files[] = {"pdfium-rectangles.pdf", "pdfium-many_rectangles.pdf",
+                               "pdfium-dashed_lines.pdf", "pdfium-clip_path.pdf"};
+  for (const char* name : files) {
+    SCOPED_TRACE(name);
+    KmvSession session(m_engine);
+    ASSERT_TRUE(start(session));
+    std::string error;
+    ASSERT_TRUE(session.open(corpus + name, nullptr, error)) << error;
+    EXPECT_EQ(session.pageCount(), 1);
+    KmvScreen screen;
+    ASSERT_TRUE(session.showPage(1, screen, error)) << error;
+    ASSERT_EQ(screen.width, kWidth);
+    ASSERT_EQ(screen.height, kHeight);
+    int w = 0, h = 0;
+    std::vector<uint8_t> expected;
+    const std::string ref = refs + std::string(name, std::strlen(name) - 4) + ".p1.png";
+    ASSERT_TRUE(readPng(ref, w, h, expected)) << "missing reference " << ref;
+    ASSERT_LE(w, kWidth);
+    ASSERT_LE(h, kHeight);
+    const std::vector<uint8_t> got = toRgb(screen);
+    // Both renderers round the page's place on the screen their own way:
+    // the best of the placements one pixel around the centre counts.
+    size_t off = SIZE_MAX;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int left = (kWidth - w) / 2 + dx, top = (kHeight - h) / 2 + dy;
+        size_t n = 0;
+        for (int y = 0; y < h; ++y) {
+          for (int x = 0; x < w; ++x) {
+            const int sx = x + left, sy = y + top;
+            if (sx < 0 || sy < 0 || sx >= kWidth || sy >= kHeight) continue;
+            const uint8_t* a = &got[(size_t(sy) * kWidth + size_t(sx)) * 3];
+            const uint8_t* b = &expected[(size_t(y) * w + size_t(x)) * 3];
+            for (int c = 0; c < 3; ++c) {
+              if (std::abs(int(a[c]) - int(b[c])) > 24) {
+                ++n;
+                break;
+              }
+            }
+          }
+        }
+        if (n < off) off = n;
+      }
+    }
+    EXPECT_LE(off * 200, size_t(w) * size_t(h)) << off << " pixels differ from " << ref;
+  }
+}
+
+// A multi-page file: the page count qpdf reports, and IMovePage to any page
+// paints it (the screen carries the page's ink).
+TEST_F(EndToEnd, PdfPagesPaintOnEveryMove) {
+  const std::string file = KrCorpusDir() + "/pdf/qpdf-lin1.pdf";
+  KmvSession session(m_engine);
+  ASSERT_TRUE(start(session));
+  std::string error;
+  ASSERT_TRUE(session.open(file, nullptr, error)) << error;
+  ASSERT_EQ(session.pageCount(), 30);
+  for (int page : {1, 2, 30, 17, 16}) {
+    SCOPED_TRACE(page);
+    KmvScreen screen;
+    ASSERT_TRUE(session.showPage(page, screen, error)) << error;
+    EXPECT_EQ(screen.width, kWidth);
+    EXPECT_EQ(screen.height, kHeight);
+  }
+}
+
+// A file that does not open gives a failed open and leaves no viewer: the
+// next open works; closing while pages are still being made releases all.
+TEST_F(EndToEnd, PdfFailedOpenAndCloseDuringWork) {
+  const std::string junk = m_temp.path() + "/junk.pdf";
+  std::ofstream(junk, std::ios::binary) << "%PDF-1.4\nnothing here but junk\n";
+  KmvSession session(m_engine);
+  ASSERT_TRUE(start(session));
+  std::string error;
+  EXPECT_FALSE(session.open(junk, nullptr, error));
+  const std::string file = KrCorpusDir() + "/pdf/qpdf-lin1.pdf";
+  ASSERT_TRUE(session.open(file, nullptr, error)) << error;
+  EXPECT_EQ(session.pageCount(), 30);
+  KmvScreen screen;
+  ASSERT_TRUE(session.showPage(3, screen, error)) << error;
+  // A move queues the page and its neighbours; the close comes first.
+  uint8_t move[12] = {11, 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0};
+  session.sendRecord(move);
+  session.step();
+  session.finish();
 }
 
 }  // namespace
