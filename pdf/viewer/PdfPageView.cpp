@@ -236,25 +236,50 @@ void* PdfPageView::screenImage(int32_t* width, int32_t* height) {
   // The page's corner sits on a whole pixel, so its edges stay sharp.
   const double left = zw < m_screenWidth ? std::floor((m_screenWidth - zw) / 2) : -m_scrollX;
   const double top = zh < m_screenHeight ? std::floor((m_screenHeight - zh) / 2) : -m_scrollY;
-  SkiaCanvas canvas(&m_screen);
+  paintPage(&m_screen, m_currentPage, s, left, top);
+  if (width != nullptr) *width = m_screen.width();
+  if (height != nullptr) *height = m_screen.height();
+  return m_screen.pixels();
+}
+
+void PdfPageView::paintPage(SkiaBitmap* target, int32_t page, double s, double left, double top) {
+  int32_t pw = 0, ph = 0;
+  pageUnits(page, &pw, &ph);
+  const double zw = pw * s, zh = ph * s;
+  SkiaCanvas canvas(target);
   const SkiaRect paper = SkiaRect::make(float(left), float(top), float(left + zw), float(top + zh));
   SkiaPaint white;
   white.setColor(0xFFFFFFFFu);
   canvas.drawRect(paper, white);
-  if (const PdfDisplayList* list = m_backend->getDisplayList(m_currentPage)) {
-    canvas.save();
-    canvas.clipRect(paper);
-    PdfRenderContext rc;
-    rc.canvas = &canvas;
-    rc.zoomNum = static_cast<int32_t>(std::lround(s * 65536.0));
-    rc.zoomDen = 65536;
-    rc.originX = static_cast<int32_t>(std::lround(-left));
-    rc.originY = static_cast<int32_t>(std::lround(-top));
-    rc.window = SkiaIRect::make(0, 0, m_screenWidth, m_screenHeight);
-    list->draw(rc);
-    canvas.restore();
+  const PdfDisplayList* list = m_backend->getDisplayList(page);
+  if (list == nullptr) return;
+  canvas.save();
+  canvas.clipRect(paper);
+  PdfRenderContext rc;
+  rc.canvas = &canvas;
+  rc.zoomNum = static_cast<int32_t>(std::lround(s * 65536.0));
+  rc.zoomDen = 65536;
+  rc.originX = static_cast<int32_t>(std::lround(-left));
+  rc.originY = static_cast<int32_t>(std::lround(-top));
+  rc.window = SkiaIRect::make(0, 0, target->width(), target->height());
+  list->draw(rc);
+  canvas.restore();
+}
+
+bool PdfPageView::drawPageInto(int32_t page, SkiaBitmap* target) {
+  if (!isOpen() || target == nullptr || target->isEmpty()) return false;
+  if (page < 1 || page > pageCount()) return false;
+  if (!isPageReady(page)) {
+    const int32_t current = m_backend->currentPage();
+    m_backend->renderPage(page, kPageDpi, kPageDpi, 0, false);
+    m_backend->setCurrentPage(current);
   }
-  if (width != nullptr) *width = m_screen.width();
-  if (height != nullptr) *height = m_screen.height();
-  return m_screen.pixels();
+  int32_t pw = 0, ph = 0;
+  pageUnits(page, &pw, &ph);
+  if (pw <= 0 || ph <= 0) return false;
+  const double s = std::fmin(double(target->width()) / pw, double(target->height()) / ph);
+  target->eraseColor(m_background);
+  paintPage(target, page, s, std::floor((target->width() - pw * s) / 2),
+            std::floor((target->height() - ph * s) / 2));
+  return true;
 }

@@ -38,6 +38,11 @@ class PdfPageView : public PdfHeapObject, public PdfBackendSink {
   bool hasPendingWork() const { return m_backend != nullptr && m_backend->queuedRequests() > 0; }
   bool isPageReady(int32_t page) const;
 
+  // Draws page `page` whole and fitted into `target` (any size), on white
+  // paper centred over the view's background; records the page first when
+  // it has no display list yet. False when the page cannot be drawn.
+  bool drawPageInto(int32_t page, krskia::SkiaBitmap* target);
+
   // The composed screen image, or null when it cannot be made.
   void* screenImage(int32_t* width, int32_t* height);
   void setScreenSize(int32_t width, int32_t height);
@@ -63,6 +68,9 @@ class PdfPageView : public PdfHeapObject, public PdfBackendSink {
   // Page size in page units (300 dpi), rotation applied.
   void pageUnits(int32_t page, int32_t* width, int32_t* height) const;
   double scale() const;  // screen pixels per page unit
+  // Paper and display list of `page` at `s` pixels per page unit with the
+  // page's corner at (left, top) of `target`.
+  void paintPage(krskia::SkiaBitmap* target, int32_t page, double s, double left, double top);
   void clampScroll();
   void releaseScreen();
 

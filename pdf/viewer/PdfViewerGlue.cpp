@@ -8,7 +8,13 @@
 #include "pdf/viewer/PdfDocBackend.h"
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewer.h"
+#include "image/KrDib.h"
+#include "skia/SkiaBitmap.h"
 #include "viewer/KrCommandSeams.h"
+#include "viewer/KrEngineCommand.h"
+#include "viewer/KrViewEntryNeeds.h"
+#include "viewer/PaintKwp.h"
+#include "viewer/PaintKwpNeeds.h"
 
 namespace {
 
@@ -87,4 +93,47 @@ int32_t KrPdfQuery(int32_t query, int32_t page, int32_t height) {
   if (query != 5 || viewer == nullptr || viewer->pageView()->backend() == nullptr) return 0;
   PdfDocBackend* backend = viewer->pageView()->backend();
   return 20 * (height ? backend->getPageHeight(page) : backend->getPageWidth(page));
+}
+
+namespace {
+
+int32_t RequestWord(const KrEngineCommand* command, int n) {
+  const size_t offset = static_cast<size_t>(n - 1) * 4;
+  if (kKrCommandPayloadOffset + offset + 4 > command->nLength) return 0;
+  return KrGetI32(KrPayload(command), offset);
+}
+
+}  // namespace
+
+// The thumbnail entry for PDF pages: payload +0 page, +4 width, +8 flags,
+// +12 height. The page is drawn whole into a 16-bit picture of the wanted
+// size (kept to the page's shape), which goes to the host like every
+// page image.
+int32_t ViewerPdfThumbnail(KrDocView*, const KrEngineCommand* request) {
+  PdfViewer* viewer = Current();
+  if (viewer == nullptr || request == nullptr) return 0;
+  PdfPageView* view = viewer->pageView();
+  KwpThumbnailRequest r;
+  r.nEvent = request->nEventType;
+  r.pCallback = reinterpret_cast<void*>(request->pfnCallback);
+  r.nPage = RequestWord(request, 1);
+  r.nWidth = RequestWord(request, 2);
+  r.nHeight = RequestWord(request, 4);
+  r.nFlags = static_cast<uint32_t>(RequestWord(request, 3));
+  if (r.nPage < 1 || r.nPage > view->pageCount()) return 0;
+  int32_t pw = 0, ph = 0;
+  view->backend()->getPageSizeAt(r.nPage, 300, 300, &pw, &ph);
+  int32_t w = 0, h = 0;
+  KwpThumbnailSize(r, pw, ph, &w, &h);
+  // A thumbnail is never larger than the page at 300 dpi, nor than 32 MiB
+  // (a page box of 200 inches would ask for gigabytes).
+  if (w < 1 || h < 1 || w > pw || h > ph) return 0;
+  if (int64_t(w) * int64_t(h) * 2 > (int64_t(32) << 20)) return 0;
+  KrDib thumb;
+  if (!thumb.create(w, h, 16) || thumb.bits() == nullptr) return 0;
+  krskia::SkiaBitmap target;
+  if (!target.setExternalPixels(krskia::SkiaConfig::rgb565, w, h, w * 2, thumb.bits())) return 0;
+  if (!view->drawPageInto(r.nPage, &target)) return 0;
+  KrWritePageImage(&thumb, &r);
+  return 1;
 }

@@ -322,6 +322,48 @@ TEST_F(PdfViewerTest, ScreenShowsTheWholePageCentred) {
   for (const Row& r : rows) EXPECT_EQ(Pixel(px, w, r.x, r.y), r.rgb) << r.x << "," << r.y;
 }
 
+TEST_F(PdfViewerTest, APageDrawsWholeIntoAnyBitmap) {
+  const std::string path = WritePdf("thumb", 2, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  PdfPageView view(300, 300);
+  view.setBackground(0xFF000000u);
+  ASSERT_TRUE(view.open(path.c_str(), nullptr, 1));
+  // Page 2 is not recorded yet: the drawing records it first.
+  EXPECT_FALSE(view.isPageReady(2));
+  std::vector<uint16_t> pixels(60 * 60);
+  krskia::SkiaBitmap target;
+  ASSERT_TRUE(target.setExternalPixels(krskia::SkiaConfig::rgb565, 60, 60, 120, pixels.data()));
+  ASSERT_TRUE(view.drawPageInto(2, &target));
+  EXPECT_TRUE(view.isPageReady(2));
+  EXPECT_EQ(view.currentPage(), 1);
+  // 30 x 60 centred from x = 15: red, then white; black outside.
+  EXPECT_EQ(Pixel(pixels.data(), 60, 5, 30), 0x000000u);
+  EXPECT_EQ(Pixel(pixels.data(), 60, 20, 30), 0xFF0000u);
+  EXPECT_EQ(Pixel(pixels.data(), 60, 40, 30), 0xFFFFFFu);
+  EXPECT_FALSE(view.drawPageInto(3, &target));
+  EXPECT_FALSE(view.drawPageInto(0, &target));
+}
+
+// Paging through a long file keeps the cached pages inside the window and
+// the budget: the charge does not grow with the pages seen.
+TEST_F(PdfViewerTest, PagingThroughFiveHundredPagesStaysInsideTheBudget) {
+  const std::string path =
+      WritePdf("long", 500, {"/MediaBox [0 0 612 792]"},
+               {"0 0 1 rg 10 10 m 600 10 l 600 780 l 10 780 l h f 1 0 0 RG 5 w 20 20 m 590 770 l S"});
+  PdfPageView view(200, 260);
+  ASSERT_TRUE(view.open(path.c_str(), nullptr, 1));
+  int64_t most = 0;
+  for (int32_t p = 1; p <= 500; p += 3) {
+    view.gotoPage(p);
+    RunAll(view);
+    ASSERT_TRUE(view.isPageReady(p)) << p;
+    PdfPageTable* table = view.backend()->pageTable();
+    most = std::max(most, table->memoryInUse());
+    EXPECT_LE(table->lastCached() - table->firstCached() + 1, view.backend()->cacheWindow());
+    if (p > 10) EXPECT_FALSE(table->isReady(p - 9, 1)) << p;
+  }
+  EXPECT_LE(most, view.backend()->cacheBudget());
+}
+
 // A view whose first renders of a page raise, as a time budget or a
 // damaged stream does in the middle of a page.
 class FailingView : public PdfPageView {
