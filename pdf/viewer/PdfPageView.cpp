@@ -55,11 +55,36 @@ bool PdfPageView::open(const char* path, const char* password, int32_t initialPa
   }
   m_zoom = 0;
   m_scrollX = m_scrollY = 0;
+  makeLayout();
   gotoPage(initialPage);
   return true;
 }
 
+void PdfPageView::makeLayout() {
+  delete m_layout;
+  m_layout = nullptr;
+  if (!isOpen()) return;
+  // Display resolution 7200: a layout zoom of z percent is z dpi.
+  m_layout = new PdfPageLayout(this, m_screenWidth, m_screenHeight, 7200, 0, m_viewFlags, 0);
+  if (m_layout == nullptr) PdfSetError(-1);
+}
+
+void PdfPageView::layoutPageSize(int32_t page, int32_t dpiX, int32_t dpiY, int32_t* width,
+                                 int32_t* height) const {
+  *width = *height = 0;
+  if (m_backend != nullptr) m_backend->getPageSizeAt(page, dpiX, dpiY, width, height);
+}
+
+void PdfPageView::setViewMode(uint32_t flags) {
+  if (flags != kPdfLayoutContinuous && flags != kPdfLayoutSinglePage) return;
+  m_viewFlags = flags;
+  if (m_layout != nullptr) m_layout->setViewMode(flags);
+  gotoPage(m_currentPage);
+}
+
 void PdfPageView::close() {
+  delete m_layout;
+  m_layout = nullptr;
   delete m_backend;
   m_backend = nullptr;
   m_currentPage = 1;
@@ -85,6 +110,10 @@ bool PdfPageView::gotoPage(int32_t page) {
   if (page > count) page = count;
   if (page != m_currentPage) m_scrollX = m_scrollY = 0;
   m_currentPage = page;
+  if (m_layout != nullptr && !m_layout->isSinglePage()) {
+    const PdfLayoutRect r = m_layout->pageRect(page, true);
+    m_layout->setScrollOrigin(m_layout->scrollX(), r.top - m_layout->marginY());
+  }
   m_currentReady = isPageReady(page) ? 1 : 0;
   m_backend->resetRequests(page, kPageDpi, kPageDpi, 96, 96, 0, 0, 0, 1, 0);
   // The neighbours follow, nearest first, so paging on finds them ready.
@@ -172,6 +201,11 @@ void PdfPageView::setZoom(int32_t hundredths) {
   if (hundredths > 160000) hundredths = 160000;
   m_zoom = hundredths;
   clampScroll();
+  if (m_layout != nullptr) {
+    // Hundredths of a percent of the 72-dpi size, as the layout's dpi.
+    const double dpi = hundredths > 0 ? hundredths / 10000.0 * 72.0 : m_layout->resolutionFor(m_layout->fitWidthZoom());
+    m_layout->setZoom(dpi, m_currentPage);
+  }
 }
 
 void PdfPageView::getScroll(int32_t* x, int32_t* y, int32_t* contentWidth,
@@ -195,6 +229,22 @@ void PdfPageView::clampScroll() {
 }
 
 void PdfPageView::scrollBy(int32_t dx, int32_t dy) {
+  if (m_layout != nullptr && !m_layout->isSinglePage()) {
+    int32_t dw = 0, dh = 0;
+    m_layout->documentSize(&dw, &dh);
+    int32_t x = m_layout->scrollX() + dx, y = m_layout->scrollY() + dy;
+    const int32_t maxX = dw > m_screenWidth ? dw - m_screenWidth : 0;
+    const int32_t maxY = dh > m_screenHeight ? dh - m_screenHeight : 0;
+    x = x < 0 ? 0 : x > maxX ? maxX : x;
+    y = y < 0 ? 0 : y > maxY ? maxY : y;
+    m_layout->setScrollOrigin(x, y);
+    const int32_t page = m_layout->pageAt(y);
+    if (page != m_currentPage) {
+      m_currentPage = page;
+      m_backend->setCurrentPage(page);
+    }
+    return;
+  }
   m_scrollX += dx;
   m_scrollY += dy;
   clampScroll();
@@ -205,6 +255,7 @@ void PdfPageView::setScreenSize(int32_t width, int32_t height) {
   m_screenWidth = width;
   m_screenHeight = height;
   releaseScreen();
+  makeLayout();
   clampScroll();
 }
 
@@ -228,6 +279,12 @@ void* PdfPageView::screenImage(int32_t* width, int32_t* height) {
     }
   }
   m_screen.eraseColor(m_background);
+  if (m_layout != nullptr && !m_layout->isSinglePage()) {
+    composeContinuous();
+    if (width != nullptr) *width = m_screen.width();
+    if (height != nullptr) *height = m_screen.height();
+    return m_screen.pixels();
+  }
   int32_t pw = 0, ph = 0;
   pageUnits(m_currentPage, &pw, &ph);
   const double s = scale();
@@ -282,4 +339,20 @@ bool PdfPageView::drawPageInto(int32_t page, SkiaBitmap* target) {
   paintPage(target, page, s, std::floor((target->width() - pw * s) / 2),
             std::floor((target->height() - ph * s) / 2));
   return true;
+}
+
+void PdfPageView::composeContinuous() {
+  PdfPageLayout* l = m_layout;
+  const double s = l->resolution() / kPageDpi;
+  const int32_t first = l->firstVisiblePage(l->scrollY());
+  const int32_t last = l->lastVisiblePage(first, l->scrollY());
+  for (int32_t p = first; p <= last; ++p) {
+    const PdfLayoutRect r = l->pageRect(p, true);
+    paintPage(&m_screen, p, s, r.left - l->scrollX(), r.top - l->scrollY());
+    // A visible page without its drawing yet is asked for.
+    if (!isPageReady(p) && !hasPendingWork()) {
+      m_backend->requestMainRender(1, p, kPageDpi, kPageDpi, 96, 96, 0, 0, 0, 1, 0);
+      m_backend->setCurrentPage(m_currentPage);
+    }
+  }
 }

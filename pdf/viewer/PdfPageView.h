@@ -8,10 +8,11 @@
 #include <cstdint>
 
 #include "pdf/base/PdfMem.h"
+#include "pdf/render/PdfPageLayout.h"
 #include "pdf/viewer/PdfDocBackend.h"
 #include "skia/SkiaBitmap.h"
 
-class PdfPageView : public PdfHeapObject, public PdfBackendSink {
+class PdfPageView : public PdfHeapObject, public PdfBackendSink, public PdfPageSizeSource {
  public:
   PdfPageView(int32_t screenWidth, int32_t screenHeight);
   ~PdfPageView() override;
@@ -60,6 +61,18 @@ class PdfPageView : public PdfHeapObject, public PdfBackendSink {
   void scrollBy(int32_t dx, int32_t dy);
   void getScroll(int32_t* x, int32_t* y, int32_t* contentWidth, int32_t* contentHeight) const;
 
+  // View modes of the page layout: single page (the default, each page
+  // whole on the screen) or continuous (pages one below the other).
+  void setViewMode(uint32_t flags);
+  uint32_t viewMode() const { return m_viewFlags; }
+  // The layout of the open document (null without one).
+  PdfPageLayout* layout() const { return m_layout; }
+
+  // PdfPageSizeSource.
+  int32_t layoutPageCount() const override { return pageCount(); }
+  void layoutPageSize(int32_t page, int32_t dpiX, int32_t dpiY, int32_t* width,
+                      int32_t* height) const override;
+
   // PdfBackendSink.
   int32_t query(int32_t kind) override { return 0; }
   void notify(int32_t code, int32_t argument) override;
@@ -73,8 +86,12 @@ class PdfPageView : public PdfHeapObject, public PdfBackendSink {
   void paintPage(krskia::SkiaBitmap* target, int32_t page, double s, double left, double top);
   void clampScroll();
   void releaseScreen();
+  void composeContinuous();
+  void makeLayout();
 
   PdfDocBackend* m_backend = nullptr;  // owned
+  PdfPageLayout* m_layout = nullptr;   // owned
+  uint32_t m_viewFlags = kPdfLayoutSinglePage;
   int32_t m_screenWidth, m_screenHeight;
   int32_t m_currentPage = 1;
   int32_t m_zoom = 0;  // hundredths of a percent; 0 = fit

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/KrEngineContext.h"
+#include "pdf/render/PdfPageLayout.h"
 #include "pdf/viewer/PdfPageView.h"
 #include "viewer/KrCommandPosters.h"
 #include "viewer/KrContextAccess.h"
@@ -215,4 +216,65 @@ int32_t PdfViewer::runCommand(KrEngineCommand* command) {
     default:
       return 0;
   }
+}
+
+namespace {
+
+// Rectangles meet when they share at least an edge.
+bool Meets(const PdfLayoutRect& a, const PdfLayoutRect& b) {
+  const int32_t right = a.right < b.right ? a.right : b.right;
+  const int32_t left = a.left > b.left ? a.left : b.left;
+  const int32_t bottom = a.bottom < b.bottom ? a.bottom : b.bottom;
+  const int32_t top = a.top > b.top ? a.top : b.top;
+  return right >= left && bottom >= top;
+}
+
+}  // namespace
+
+int32_t PdfViewer::countVisiblePages() {
+  PdfPageLayout* layout = m_pageView != nullptr ? m_pageView->layout() : nullptr;
+  if (layout == nullptr) return 0;
+  const int32_t n = layout->pageCount();
+  const int32_t c = m_pageView->currentPage();
+  m_firstVisible = m_lastVisible = c;
+  if (n < 1) return 0;
+  if (n == 1) return 1;
+  const int32_t x = layout->scrollX(), y = layout->scrollY();
+  const PdfLayoutRect screen = {x, y, x + layout->viewWidth(), y + layout->viewHeight()};
+  int32_t count = 0;
+  for (int32_t k = c; k <= n && Meets(layout->pageRect(k, false), screen); ++k) {
+    ++count;
+    m_lastVisible = k;
+  }
+  for (int32_t k = c; k >= 1 && Meets(layout->pageRect(k, false), screen); --k) {
+    ++count;
+    m_firstVisible = k;
+  }
+  return count - 1;
+}
+
+int32_t PdfViewer::visiblePageRecords(int32_t* records, int32_t count) const {
+  PdfPageLayout* layout = m_pageView != nullptr ? m_pageView->layout() : nullptr;
+  if (layout == nullptr || records == nullptr) return 0;
+  const int32_t f = m_firstVisible, l = m_lastVisible;
+  if (l - f + 1 != count) return 0;
+  if (f > l) return 1;
+  const int32_t sx = layout->scrollX(), sy = layout->scrollY();
+  const int32_t sr = sx + layout->viewWidth(), sb = sy + layout->viewHeight();
+  for (int32_t k = f; k <= l; ++k) {
+    const PdfLayoutRect r = layout->pageRect(k, false);
+    int32_t* w = records + int64_t(k - f) * 11;
+    w[0] = k;
+    w[1] = r.right - r.left;
+    w[2] = r.bottom - r.top;
+    w[3] = r.left - sx;
+    w[4] = r.top - sy;
+    w[5] = w[3] <= 0 ? -w[3] : 0;
+    w[6] = w[4] <= 0 ? -w[4] : 0;
+    const int32_t vl = r.left > sx ? r.left : sx, vr = r.right < sr ? r.right : sr;
+    const int32_t vt = r.top > sy ? r.top : sy, vb = r.bottom < sb ? r.bottom : sb;
+    w[7] = vr > vl ? vr - vl : 0;
+    w[8] = vb > vt ? vb - vt : 0;
+  }
+  return 1;
 }

@@ -37,10 +37,16 @@ class PdfViewer : public PdfHeapObject {
   // steps); answers 1 when it acted.
   int32_t runCommand(KrEngineCommand* command);
 
+  // The pages on the screen (first and last), as the visible-page count
+  // found them; its records then describe them.
+  int32_t countVisiblePages();
+  int32_t visiblePageRecords(int32_t* records, int32_t count) const;
+
  private:
   PdfPageView* m_pageView = nullptr;  // owned
   KrEventProcessFn m_callback;
   int32_t m_viewerMode = 0;
   int32_t m_selection[4] = {0, 0, 0, 0};
   uint8_t m_searchMode = 0;
+  int32_t m_firstVisible = 0, m_lastVisible = 0;
 };

@@ -9,6 +9,8 @@
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewer.h"
 #include "image/KrDib.h"
+#include "platform/KrExport.h"
+#include "pdf/render/PdfPageLayout.h"
 #include "skia/SkiaBitmap.h"
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrEngineCommand.h"
@@ -135,5 +137,28 @@ int32_t ViewerPdfThumbnail(KrDocView*, const KrEngineCommand* request) {
   if (!target.setExternalPixels(krskia::SkiaConfig::rgb565, w, h, w * 2, thumb.bits())) return 0;
   if (!view->drawPageInto(r.nPage, &target)) return 0;
   KrWritePageImage(&thumb, &r);
+  return 1;
+}
+
+// The host's visible-page queries (a PDF document open, else 0).
+KR_EXPORT int32_t KrGetPageDisplayCount(void) {
+  PdfViewer* viewer = Current();
+  return viewer != nullptr ? viewer->countVisiblePages() : 0;
+}
+
+KR_EXPORT int32_t KrGetPageDisplayInfo(int32_t* records, int32_t count) {
+  PdfViewer* viewer = Current();
+  return viewer != nullptr ? viewer->visiblePageRecords(records, count) : 0;
+}
+
+KR_EXPORT int32_t KrGetPageInfo(int32_t page, int32_t* out) {
+  PdfViewer* viewer = Current();
+  PdfPageLayout* layout = viewer != nullptr ? viewer->pageView()->layout() : nullptr;
+  if (layout == nullptr || out == nullptr) return 0;
+  const PdfLayoutRect r = layout->pageRect(page, false);
+  out[0] = r.left;
+  out[1] = r.top;
+  out[2] = r.right - r.left + 1;
+  out[3] = r.bottom - r.top + 1;
   return 1;
 }

@@ -2,4 +2,16 @@
 // once at start-up by the host interface; calling it again does no harm.
 #pragma once
 
+#include <cstdint>
+
+#include "platform/KrExport.h"
+
 void PdfViewerInstall();
+
+// The host's visible-page queries over the open PDF document's layout:
+// the number of pages on the screen (their range kept for the records),
+// one record of eleven words per such page (0 when `count` is not their
+// number), and one page's rectangle (left, top, width, height).
+KR_EXPORT int32_t KrGetPageDisplayCount(void);
+KR_EXPORT int32_t KrGetPageDisplayInfo(int32_t* records, int32_t count);
+KR_EXPORT int32_t KrGetPageInfo(int32_t page, int32_t* out);

@@ -412,6 +412,117 @@ TEST_F(PdfViewerTest, PagingMovesAndClamps) {
   }
 }
 
+// ---- Page layout -----------------------------------------------------------
+
+// Page sizes of a fixture, in page units (300 dpi).
+class FixedSizes : public PdfPageSizeSource {
+ public:
+  explicit FixedSizes(std::vector<std::pair<int32_t, int32_t>> sizes) : m_sizes(std::move(sizes)) {}
+  int32_t layoutPageCount() const override { return static_cast<int32_t>(m_sizes.size()); }
+  void layoutPageSize(int32_t page, int32_t dpiX, int32_t dpiY, int32_t* w, int32_t* h) const override {
+    ++fetched;
+    *w = m_sizes[size_t(page - 1)].first * dpiX / 300;
+    *h = m_sizes[size_t(page - 1)].second * dpiY / 300;
+  }
+  mutable int32_t fetched = 0;
+
+ private:
+  std::vector<std::pair<int32_t, int32_t>> m_sizes;
+};
+
+TEST_F(PdfViewerTest, LayoutStacksPagesAndKnowsTheFirstTen) {
+  FixedSizes sizes(std::vector<std::pair<int32_t, int32_t>>(12, {600, 900}));
+  PdfPageLayout layout(&sizes, 400, 500, 7200, 0, kPdfLayoutContinuous, 0);
+  EXPECT_EQ(sizes.fetched, 10);
+  layout.setZoom(150, 1);  // 150 dpi: pages of 300 x 450
+  EXPECT_EQ(layout.marginY(), 5);
+  const PdfLayoutRect r1 = layout.pageRect(1, false), r2 = layout.pageRect(2, false);
+  EXPECT_EQ(r1.right - r1.left, 300);
+  EXPECT_EQ(r1.bottom - r1.top, 450);
+  EXPECT_EQ(r1.left, 50);  // centred in the 400-pixel view
+  EXPECT_EQ(r1.top, 5);
+  EXPECT_EQ(r2.top, 450 + 10);
+  // Page 11 takes page 1's size until it is fetched.
+  EXPECT_EQ(layout.pageRect(11, false).top, 10 * 450 + 55);
+  int32_t w = 0, h = 0;
+  layout.documentSize(&w, &h);
+  EXPECT_EQ(w, 310);
+  EXPECT_EQ(h, 12 * 450 + 12 * 5 + 5);
+  EXPECT_EQ(layout.pageAt(0), 1);
+  EXPECT_EQ(layout.firstVisiblePage(460), 2);
+  EXPECT_EQ(layout.lastVisiblePage(2, 460), 3);
+  EXPECT_DOUBLE_EQ(layout.resolutionFor(100), 100);
+}
+
+TEST_F(PdfViewerTest, LayoutCentresASinglePageAndFitsIt) {
+  FixedSizes sizes({{600, 900}});
+  PdfPageLayout layout(&sizes, 400, 500, 7200, 0, kPdfLayoutSinglePage, 0);
+  // Fit page: (500 - 10) x 300 / 900 = 163.3 dpi.
+  EXPECT_NEAR(layout.fitPageZoom(), 490.0 * 300 / 900, 1e-9);
+  layout.setZoom(100, 1);  // 200 x 300 pixels, smaller than the view both ways
+  // The gap above the page is half of what the page leaves of the view
+  // plus 4; the page is then too tall for a further centring.
+  EXPECT_EQ(layout.marginY(), 104);
+  PdfLayoutRect r = layout.pageRect(1, false);
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.top, 104);
+  // At 50 dpi (100 x 150) it is centred between its gaps.
+  layout.setZoom(50, 1);
+  EXPECT_EQ(layout.marginY(), 40 + 4 + 135);
+  r = layout.pageRect(1, false);
+  EXPECT_EQ(r.left, 150);
+  EXPECT_EQ(r.top, 179);
+  // One page: the document repeats the top gap below the page.
+  int32_t h = 0;
+  layout.documentSize(nullptr, &h);
+  EXPECT_EQ(h, r.bottom + layout.marginY() + r.top - layout.marginY());
+}
+
+TEST_F(PdfViewerTest, TwoVisiblePagesAreCountedAndDescribed) {
+  PdfViewerInstall();
+  const std::string path = WritePdf("visible", 4, {"/MediaBox [0 0 144 144]"}, {kRedLeftHalf});
+  ASSERT_NE(PdfViewerLoad(path.c_str(), nullptr, nullptr, nullptr), nullptr);
+  auto* viewer = static_cast<PdfViewer*>(PdfViewerCurrent());
+  PdfPageView* view = viewer->pageView();
+  view->setScreenSize(300, 500);
+  view->setViewMode(kPdfLayoutContinuous);
+  view->setZoom(20000);  // 144 dpi: pages of 288 x 288
+  view->gotoPage(1);
+  EXPECT_EQ(KrGetPageDisplayCount(), 2);
+  int32_t records[3 * 11] = {};
+  EXPECT_EQ(KrGetPageDisplayInfo(records, 3), 0);
+  ASSERT_EQ(KrGetPageDisplayInfo(records, 2), 1);
+  PdfLayoutRect r2 = view->layout()->pageRect(2, false);
+  EXPECT_EQ(records[0], 1);
+  EXPECT_EQ(records[1], 288);
+  EXPECT_EQ(records[11], 2);
+  EXPECT_EQ(records[11 + 4], r2.top - view->layout()->scrollY());
+  EXPECT_EQ(records[5], 0);  // inside the screen on the left
+  EXPECT_EQ(records[7], 288);
+  EXPECT_EQ(records[11 + 8], 500 - records[11 + 4]);
+  // Scrolled 30 pixels to the left of the page's edge.
+  view->layout()->setScrollOrigin(r2.left + 30, view->layout()->scrollY());
+  EXPECT_EQ(KrGetPageDisplayCount(), 2);
+  ASSERT_EQ(KrGetPageDisplayInfo(records, 2), 1);
+  EXPECT_EQ(records[3], -30);
+  EXPECT_EQ(records[5], 30);
+  int32_t info[4] = {};
+  ASSERT_EQ(KrGetPageInfo(2, info), 1);
+  EXPECT_EQ(info[1], r2.top);
+  EXPECT_EQ(info[2], 289);
+  // The continuous screen shows both pages.
+  view->layout()->setScrollOrigin(0, view->layout()->scrollY());
+  RunAll(*view);
+  int32_t w = 0, h = 0;
+  const void* px = view->screenImage(&w, &h);
+  ASSERT_NE(px, nullptr);
+  const int32_t y2 = r2.top - view->layout()->scrollY() + 10;
+  EXPECT_EQ(Pixel(px, w, r2.left + 10, y2), 0xFF0000u);
+  EXPECT_EQ(Pixel(px, w, r2.left + 10, 20), 0xFF0000u);
+  PdfViewerClose();
+  EXPECT_EQ(KrGetPageDisplayCount(), 0);
+}
+
 // ---- Viewer glue -----------------------------------------------------------
 
 TEST_F(PdfViewerTest, ASecondLoadReplacesTheViewerAndAFailedOneLeavesNone) {

@@ -1,0 +1,98 @@
+// Places the pages of an open PDF document one below the other at the
+// current zoom and answers the geometric questions of the view: each page's
+// rectangle in layout coordinates (device pixels of the whole laid-out
+// document at the current resolution), the document's size, the pages under
+// the scroll origin and on the screen, and the fit zooms. Page units are
+// pixels at 300 dpi. Built for the vertical flow: continuous (flag 1) and
+// single page (flag 2); facing pairs and the horizontal flow are not.
+#pragma once
+
+#include <cstdint>
+
+#include "pdf/base/PdfMem.h"
+
+// Where the layout takes page sizes from (the document backend).
+class PdfPageSizeSource {
+ public:
+  virtual ~PdfPageSizeSource() = default;
+  virtual int32_t layoutPageCount() const = 0;
+  // The page's size at dpiX x dpiY, rotation applied.
+  virtual void layoutPageSize(int32_t page, int32_t dpiX, int32_t dpiY, int32_t* width,
+                              int32_t* height) const = 0;
+};
+
+struct PdfLayoutBox {
+  int32_t x, y, width, height;  // page units
+};
+
+struct PdfLayoutRect {
+  int32_t left, top, right, bottom;
+};
+
+enum : uint32_t {
+  kPdfLayoutContinuous = 1,
+  kPdfLayoutSinglePage = 2,
+};
+
+class PdfPageLayout : public PdfHeapObject {
+ public:
+  PdfPageLayout(const PdfPageSizeSource* source, int32_t viewWidth, int32_t viewHeight,
+                int32_t displayDpi, int32_t reservedWidth, uint32_t flags, uint32_t gapSetting);
+  ~PdfPageLayout();
+  PdfPageLayout(const PdfPageLayout&) = delete;
+  PdfPageLayout& operator=(const PdfPageLayout&) = delete;
+
+  // The page's box; `create` fetches its size, otherwise an unknown page
+  // takes page 1's size. Null outside 1..pageCount or without memory.
+  const PdfLayoutBox* pageBox(int32_t page, bool create);
+  PdfLayoutRect pageRect(int32_t page, bool create);
+  void documentSize(int32_t* width, int32_t* height);
+
+  // Pages along the flow at layout y `y` (the scroll origin's by default).
+  int32_t pageAt(int32_t y);
+  int32_t firstVisiblePage(int32_t y);
+  int32_t lastVisiblePage(int32_t first, int32_t y);
+
+  // Zoom percentages and the resolution they give.
+  double fitPageZoom();
+  double fitWidthZoom();
+  double fitHeightZoom();
+  double resolutionFor(double zoom) const { return m_displayDpi * zoom / 7200.0; }
+  void setZoom(double zoom, int32_t page);
+  void setViewMode(uint32_t flags);
+  void setScrollOrigin(int32_t x, int32_t y) { m_scrollX = x, m_scrollY = y; }
+
+  int32_t scrollX() const { return m_scrollX; }
+  int32_t scrollY() const { return m_scrollY; }
+  int32_t viewWidth() const { return m_viewWidth; }
+  int32_t viewHeight() const { return m_viewHeight; }
+  int32_t pageCount() const { return m_pageCount; }
+  int32_t marginX() const { return m_marginX; }
+  int32_t marginY() const { return m_marginY; }
+  double resolution() const { return m_resolution; }
+  uint32_t flags() const { return m_flags; }
+  bool isSinglePage() const { return (m_flags & kPdfLayoutSinglePage) != 0; }
+
+ private:
+  void rebuildBoxes();
+  void recomputeMargins();
+  int32_t scaled(int32_t units) const { return static_cast<int32_t>(units * m_resolution / 300.0); }
+  // Every known box's y again from page 1 (unknown pages at the default height).
+  void restack();
+
+  const PdfPageSizeSource* m_source;  // borrowed
+  uint32_t m_flags;
+  int32_t m_reservedWidth;
+  int32_t m_scrollX = 0, m_scrollY = 0;
+  int32_t m_docWidth = 0, m_docHeight = 0;
+  int32_t m_pageCount;
+  int32_t m_currentPage = 1;
+  int32_t m_defaultWidth = 0, m_defaultHeight = 0;
+  PdfLayoutBox** m_boxes = nullptr;  // owned, pageCount + 1 slots
+  int32_t m_minWidth = 0, m_maxWidth = 0, m_minHeight = 0, m_maxHeight = 0;
+  int32_t m_marginX = 5, m_marginY = 5;
+  int32_t m_viewWidth, m_viewHeight;
+  int32_t m_displayDpi;
+  uint32_t m_gapSetting = 0xFFDADADAu;
+  double m_resolution = 72;
+};
