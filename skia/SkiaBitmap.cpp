@@ -57,7 +57,9 @@ void SkiaBitmap::reset() {
 void SkiaBitmap::eraseColor(uint32_t argb) {
   if (m_pixels == nullptr) return;
   for (int32_t y = 0; y < m_height; ++y) {
-    if (m_config == SkiaConfig::rgb565) {
+    if (m_config == SkiaConfig::a8) {
+      std::memset(row(y), int(argb >> 24), size_t(m_width));
+    } else if (m_config == SkiaConfig::rgb565) {
       uint16_t v = SkiaPack565((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
       uint16_t* p = reinterpret_cast<uint16_t*>(row(y));
       for (int32_t x = 0; x < m_width; ++x) p[x] = v;
@@ -71,6 +73,7 @@ void SkiaBitmap::eraseColor(uint32_t argb) {
 
 uint32_t SkiaBitmap::getColor(int32_t x, int32_t y) const {
   if (m_pixels == nullptr || x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+  if (m_config == SkiaConfig::a8) return uint32_t(row(y)[x]) << 24;
   if (m_config == SkiaConfig::rgb565) {
     uint16_t v = reinterpret_cast<const uint16_t*>(row(y))[x];
     uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;

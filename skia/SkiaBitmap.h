@@ -7,7 +7,8 @@
 
 namespace krskia {
 
-enum class SkiaConfig : uint8_t { none = 0, rgb565 = 1, argb8888 = 2 };
+// a8: one coverage byte per pixel (masks); canvases do not draw into it.
+enum class SkiaConfig : uint8_t { none = 0, rgb565 = 1, argb8888 = 2, a8 = 3 };
 
 class SkiaBitmap {
  public:
@@ -20,7 +21,7 @@ class SkiaBitmap {
   SkiaBitmap& operator=(const SkiaBitmap&) = delete;
 
   static int32_t bytesPerPixel(SkiaConfig c) {
-    return c == SkiaConfig::rgb565 ? 2 : c == SkiaConfig::argb8888 ? 4 : 0;
+    return c == SkiaConfig::rgb565 ? 2 : c == SkiaConfig::argb8888 ? 4 : c == SkiaConfig::a8 ? 1 : 0;
   }
   // Owned pixels, cleared to zero. False (and the bitmap empty) when a side
   // is not positive, the size in bytes (computed in 64 bits) exceeds

@@ -39,7 +39,10 @@ SkiaIRect RoundOut(const SkiaRect& r) {
 }  // namespace
 
 SkiaCanvas::SkiaCanvas(SkiaBitmap* bitmap) : m_bitmap(bitmap) {
-  m_state.bounds = SkiaIRect::make(0, 0, bitmap->width(), bitmap->height());
+  // Only colour bitmaps are drawn into; any other starts with an empty clip.
+  const bool drawable =
+      bitmap->config() == SkiaConfig::rgb565 || bitmap->config() == SkiaConfig::argb8888;
+  m_state.bounds = drawable ? SkiaIRect::make(0, 0, bitmap->width(), bitmap->height()) : SkiaIRect();
   m_state.mask = nullptr;
 }
 

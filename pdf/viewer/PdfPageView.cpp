@@ -314,11 +314,11 @@ void PdfPageView::paintPage(SkiaBitmap* target, int32_t page, double s, double l
   canvas.clipRect(paper);
   PdfRenderContext rc;
   rc.canvas = &canvas;
-  rc.zoomNum = static_cast<int32_t>(std::lround(s * 65536.0));
-  rc.zoomDen = 65536;
-  rc.originX = static_cast<int32_t>(std::lround(-left));
-  rc.originY = static_cast<int32_t>(std::lround(-top));
-  rc.window = SkiaIRect::make(0, 0, target->width(), target->height());
+  rc.bitmap = target;
+  rc.setup(s * 65536.0, 65536.0, static_cast<int32_t>(std::lround(-left)),
+           static_cast<int32_t>(std::lround(-top)),
+           SkiaIRect::make(0, 0, target->width(), target->height()), 0xFFFFFFFFu, 0xFF000000u,
+           nullptr);
   list->draw(rc);
   canvas.restore();
 }

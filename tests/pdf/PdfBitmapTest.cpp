@@ -1,0 +1,150 @@
+// The renderer's bitmap helpers and the render context's generation key.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <memory>
+
+#include "pdf/render/PdfBitmap.h"
+#include "pdf/render/PdfRenderContext.h"
+#include "skia/SkiaCanvas.h"
+#include "skia/SkiaPaint.h"
+#include "tests/common/KrTestHeap.h"
+
+using krskia::SkiaConfig;
+using krskia::SkiaMatrix;
+
+namespace {
+
+class PdfBitmapTest : public KrTestHeap {};
+
+TEST_F(PdfBitmapTest, GenerationIsTheCrcOfZoomAndOriginBytes) {
+  const uint8_t bytes[8] = {0x58, 0x02, 0x2C, 0x01, 0, 0, 0, 0};
+  EXPECT_EQ(PdfRenderGeneration(600.0, 300.0, 0, 0), uint32_t(crc32(0L, bytes, 8)));
+  EXPECT_NE(PdfRenderGeneration(600.0, 300.0, 1, 0), PdfRenderGeneration(600.0, 300.0, 0, 0));
+  PdfRenderContext rc;
+  rc.setup(150, 300, 7, 9, krskia::SkiaIRect::make(0, 0, 10, 10), 0xFFFFFFFFu, 0xFF000000u,
+           nullptr);
+  EXPECT_DOUBLE_EQ(rc.zoom(), 0.5);
+  EXPECT_EQ(rc.originX, 7);
+  EXPECT_FALSE(rc.hasBackground);
+  EXPECT_EQ(rc.generation, PdfRenderGeneration(150, 300, 7, 9));
+}
+
+TEST_F(PdfBitmapTest, PixelsReadAsUnpremultipliedColours) {
+  std::unique_ptr<PdfBitmap> b(PdfBitmap::create(4, 1, SkiaConfig::rgb565));
+  ASSERT_NE(b, nullptr);
+  auto* row = reinterpret_cast<uint16_t*>(b->bitmap().row(0));
+  const struct {
+    uint16_t stored;
+    uint32_t read;
+  } rows[] = {{0xF800, 0xFFFF0000u}, {0x001F, 0xFF0000FFu}, {0x07E0, 0xFF00FF00u}, {0, 0xFF000000u}};
+  for (int i = 0; i < 4; ++i) row[i] = rows[i].stored;
+  uint32_t out[4] = {};
+  ASSERT_TRUE(b->readPixels(out, 0, 4, 0, 0, 4, 1));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(b->getPixel(i, 0), rows[i].read) << i;
+    EXPECT_EQ(out[i], rows[i].read) << i;
+  }
+  EXPECT_EQ(b->getPixel(4, 0), 0u);
+  EXPECT_FALSE(b->readPixels(out, 0, 4, 1, 0, 4, 1));  // leaves the bitmap
+  std::unique_ptr<PdfBitmap> c(PdfBitmap::create(1, 1, SkiaConfig::argb8888));
+  c->setPixel(0, 0, 0x80FF0000u);
+  EXPECT_EQ(c->getPixel(0, 0) >> 24, 0x80u);
+  EXPECT_NEAR(double((c->getPixel(0, 0) >> 16) & 0xFF), 255.0, 1.0);
+}
+
+// Writing through the dither keeps a block's mean colour close to the colour
+// asked for, and pure black and white stay exact.
+TEST_F(PdfBitmapTest, DitheredWritesKeepTheMeanColour) {
+  std::unique_ptr<PdfBitmap> b(PdfBitmap::create(4, 4, SkiaConfig::rgb565));
+  ASSERT_NE(b, nullptr);
+  for (uint32_t colour : {0xFF808080u, 0xFF123456u, 0xFFC8641Eu}) {
+    std::vector<uint32_t> src(16, colour);
+    ASSERT_EQ(b->writePixels(src.data(), 0, 4, 0, 0, 4, 4), 1);
+    for (int shift : {16, 8, 0}) {
+      double sum = 0;
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) sum += (b->getPixel(x, y) >> shift) & 0xFF;
+      EXPECT_NEAR(sum / 16, double((colour >> shift) & 0xFF), 4.0) << std::hex << colour;
+    }
+  }
+  b->setPixel(1, 2, 0xFFFFFFFFu);
+  b->setPixel(2, 1, 0xFF000000u);
+  EXPECT_EQ(b->getPixel(1, 2), 0xFFFFFFFFu);
+  EXPECT_EQ(b->getPixel(2, 1), 0xFF000000u);
+}
+
+TEST_F(PdfBitmapTest, SizesAreCheckedAgainstTheCap) {
+  // 60,000 pixels square (200 inches at 300 dpi) is 7.2 GB: refused.
+  EXPECT_EQ(PdfBitmap::create(60000, 60000, SkiaConfig::rgb565), nullptr);
+  EXPECT_EQ(PdfBitmap::create(0, 10, SkiaConfig::rgb565), nullptr);
+  EXPECT_LE(PdfBitmap::maxBytes(), uint64_t(64 << 20) / 4);
+  const uint32_t colours[2] = {0xFFFF0000u, 0xFF0000FFu};
+  std::unique_ptr<PdfBitmap> b(PdfBitmap::createFromColors(colours, 2, 1, SkiaConfig::argb8888));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->getPixel(1, 0), 0xFF0000FFu);
+  EXPECT_EQ(PdfBitmap::createFromColors(nullptr, 2, 1, SkiaConfig::argb8888), nullptr);
+}
+
+TEST_F(PdfBitmapTest, TransformKeepsMovesAndResamplesScales) {
+  std::unique_ptr<PdfBitmap> b(PdfBitmap::create(4, 2, SkiaConfig::argb8888));
+  for (int x = 0; x < 4; ++x) {
+    b->setPixel(x, 0, x < 2 ? 0xFFFF0000u : 0xFF00FF00u);
+    b->setPixel(x, 1, 0xFF0000FFu);
+  }
+  EXPECT_EQ(b->transform(0, 0, 4, 2, nullptr, false), b.get());
+  const SkiaMatrix move = SkiaMatrix::translate(3, 4);
+  EXPECT_EQ(b->transform(0, 0, 4, 2, &move, false), b.get());
+  EXPECT_EQ(b->transform(2, 0, 4, 2, nullptr, false), nullptr);
+  std::unique_ptr<PdfBitmap> part(b->transform(2, 0, 2, 2, nullptr, false));
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->width(), 2);
+  EXPECT_EQ(part->getPixel(0, 0), 0xFF00FF00u);
+  std::unique_ptr<PdfBitmap> big(b->scaleTo(8, 4, false));
+  ASSERT_NE(big, nullptr);
+  ASSERT_NE(big.get(), b.get());
+  EXPECT_EQ(big->width(), 8);
+  EXPECT_EQ(big->height(), 4);
+  EXPECT_EQ(big->getPixel(3, 1), 0xFFFF0000u);
+  EXPECT_EQ(big->getPixel(4, 1), 0xFF00FF00u);
+  EXPECT_EQ(big->getPixel(7, 3), 0xFF0000FFu);
+}
+
+TEST_F(PdfBitmapTest, MasksShrinkByAreaAveraging) {
+  std::unique_ptr<PdfBitmap> src(PdfBitmap::create(10, 2, SkiaConfig::a8));
+  std::unique_ptr<PdfBitmap> dst(PdfBitmap::create(3, 1, SkiaConfig::a8));
+  ASSERT_NE(src, nullptr);
+  ASSERT_NE(dst, nullptr);
+  // Column k holds 10 x k: the targets average columns 0-2, 3-5 and 6-9.
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 10; ++x) src->bitmap().row(y)[x] = uint8_t(10 * x);
+  ASSERT_EQ(src->downscaleMask(dst.get(), 0, 1, nullptr, false), 1);
+  EXPECT_EQ(dst->bitmap().row(0)[0], 10);
+  EXPECT_EQ(dst->bitmap().row(0)[1], 40);
+  EXPECT_EQ(dst->bitmap().row(0)[2], 75);
+  src->erase(0xFF000000u);
+  ASSERT_EQ(src->downscaleMask(dst.get(), 0, 1, nullptr, true), 1);
+  EXPECT_EQ(dst->bitmap().row(0)[0], 0);
+  src->erase(0x00000000u);
+  ASSERT_EQ(src->downscaleMask(dst.get(), 0, 1, nullptr, true), 1);
+  EXPECT_EQ(dst->bitmap().row(0)[2], 255);
+  // The sliced form wants a smaller target both ways and more than one row.
+  EXPECT_EQ(src->downscaleMaskSliced(dst.get()), 0);
+  std::unique_ptr<PdfBitmap> tall(PdfBitmap::create(20, 20, SkiaConfig::a8));
+  std::unique_ptr<PdfBitmap> small(PdfBitmap::create(5, 4, SkiaConfig::a8));
+  tall->erase(0x80000000u);
+  ASSERT_EQ(tall->downscaleMaskSliced(small.get()), 1);
+  EXPECT_EQ(small->bitmap().row(3)[4], 0x80);
+}
+
+TEST_F(PdfBitmapTest, MasksAreNotDrawnInto) {
+  std::unique_ptr<PdfBitmap> mask(PdfBitmap::create(8, 8, SkiaConfig::a8));
+  krskia::SkiaCanvas canvas(&mask->bitmap());
+  EXPECT_TRUE(canvas.isClipEmpty());
+  krskia::SkiaPaint paint;
+  paint.setColor(0xFFFFFFFFu);
+  canvas.drawRect(krskia::SkiaRect::make(0, 0, 8, 8), paint);
+  EXPECT_EQ(mask->bitmap().row(4)[4], 0);
+}
+
+}  // namespace
