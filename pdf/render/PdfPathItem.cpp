@@ -8,30 +8,20 @@
 using namespace krskia;
 
 PdfPathItem::~PdfPathItem() {
-  if (m_holder != nullptr) m_holder->release();
-  delete m_clip;
+  releasePath();
   PdfMem::free(m_dash);
 }
 
-int64_t PdfPathItem::byteSize() const {
-  int64_t n = static_cast<int64_t>(sizeof(PdfPathItem)) + 8;
-  if (m_holder != nullptr) n += 4 * (int64_t(m_holder->subpathCount) + 4);
-  return n;
+void PdfPathItem::releasePath() {
+  if (m_holder != nullptr) m_holder->release();
+  m_holder = nullptr;
 }
 
-bool PdfPathItem::setClip(const SkiaClipRecord* record) {
-  if (record == nullptr || record->paths.size() == 0) return true;
-  m_clip = new SkiaClipRecord();
-  if (m_clip == nullptr) return false;
-  try {
-    for (unsigned i = 0; i < record->paths.size(); ++i)
-      m_clip->paths.add(record->paths[i]->retain());
-  } catch (const std::bad_alloc&) {
-    // the holder retained last was not added
-    record->paths[m_clip->paths.size()]->release();
-    return false;
-  }
-  return true;
+int64_t PdfPathItem::byteSize() const {
+  int64_t n = PdfDisplayItem::byteSize() + 24;
+  if (m_holder != nullptr) n += 4 * (int64_t(m_holder->subpathCount) + 4);
+  if (m_dash != nullptr) n += 4 * int64_t(m_dashCount);
+  return n;
 }
 
 void PdfPathItem::draw(const PdfRenderContext& ctx) const {
@@ -51,32 +41,33 @@ void PdfPathItem::draw(const PdfRenderContext& ctx) const {
   canvas->save();
   canvas->translate(-ctx.originX, -ctx.originY);
   canvas->scale(z, z);
-  if (clip[2] != 0 || clip[3] != 0 || clip[0] != 0 || clip[1] != 0) {
+  if (const int32_t* clip = clipRect()) {
     canvas->clipRect(SkiaRect::make(float(clip[0]), float(clip[1]), float(clip[0] + clip[2]),
                                     float(clip[1] + clip[3])));
   }
-  if (m_clip != nullptr) {
-    for (unsigned i = 0; i < m_clip->paths.size(); ++i) {
-      canvas->clipPath(m_clip->paths[i]->path, SkiaClipOp::intersect, true);
+  if (const SkiaClipRecord* record = clipRecord()) {
+    for (unsigned i = 0; i < record->paths.size(); ++i) {
+      canvas->clipPath(record->paths[i]->path, SkiaClipOp::intersect, true);
     }
   }
   SkiaPaint paint;
   paint.setAntiAlias(true);
-  uint32_t rgb = color & 0xFFFFFF;
+  uint32_t rgb = colour & 0xFFFFFF;
   if (ctx.hasBackground && rgb == 0xFFFFFF) rgb = ctx.background & 0xFFFFFF;
   // Items keep red in the low byte; the canvas takes 0xAARRGGBB.
   uint32_t argb = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-  float o = opacity < 0 ? 0 : opacity > 1 ? 1 : opacity;
-  paint.setColor(argb | (uint32_t(std::lround(o * 255)) << 24));
+  paint.setColor(argb | 0xFF000000u);
+  // Opacity, caps, blend mode; a mode that leaves the canvas as it is draws nothing.
+  if (!applyAttributes(&paint, ctx)) {
+    canvas->restore();
+    return;
+  }
   const SkiaPath& path = m_holder->path;
   if (stroke) {
     // Widths are in page pixels; a drawn line is at least one view pixel.
     double width = lineWidth * z < 1.0 ? 1.0 / z : lineWidth;
     paint.setStyle(fill ? SkiaPaintStyle::strokeAndFill : SkiaPaintStyle::stroke);
     paint.setStrokeWidth(static_cast<float>(width));
-    paint.setStrokeCap(lineCap == 1   ? SkiaCap::round
-                       : lineCap == 2 ? SkiaCap::square
-                                      : SkiaCap::butt);
     paint.setStrokeJoin(lineJoin == 1   ? SkiaJoin::round
                         : lineJoin == 2 ? SkiaJoin::bevel
                                         : SkiaJoin::miter);

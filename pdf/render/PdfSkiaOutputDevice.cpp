@@ -185,7 +185,12 @@ PdfPathItem* PdfSkiaOutputDevice::newItem(PdfGfxState* state, SkiaFillType rule,
     h->release();
     return nullptr;
   }
-  for (int k = 0; k < 4; ++k) item->bounds[k] = rect[k], item->clip[k] = c[k];
+  for (int k = 0; k < 4; ++k) item->bounds[k] = rect[k];
+  if ((c[0] != 0 || c[1] != 0 || c[2] != 0 || c[3] != 0) && !item->setClipRect(c)) {
+    PdfSetError(-1);
+    delete item;
+    return nullptr;
+  }
   return item;
 }
 
@@ -197,11 +202,14 @@ void PdfSkiaOutputDevice::stroke(PdfGfxState* state) {
   float width = state->transformWidth(state->m_lineWidth);
   PdfPathItem* item = newItem(state, SkiaFillType::winding, width);
   if (item == nullptr) return;
-  item->color = ItemColor(state->m_strokeColorSpace, &state->m_strokeColor);
+  item->colour = ItemColor(state->m_strokeColorSpace, &state->m_strokeColor);
   item->lineWidth = width;
   item->flags = kPathItemStroke;
-  item->opacity = state->m_strokeOpacity;
-  item->lineCap = state->m_lineCap;
+  // A stroke draws with the stroke opacity.
+  item->setFillOpacity(state->m_strokeOpacity);
+  item->setStrokeOpacity(state->m_strokeOpacity);
+  if (state->m_lineCap != 0) item->setLineCap(state->m_lineCap);
+  item->setBlendMode(state->m_blendMode);
   item->lineJoin = state->m_lineJoin;
   item->miterLimit = state->m_miterLimit;
   if (!item->setClip(m_state->clipPaths)) {
@@ -242,12 +250,13 @@ void PdfSkiaOutputDevice::fillPath(PdfGfxState* state, SkiaFillType rule, int32_
     return;
   PdfPathItem* item = newItem(state, rule, 0);
   if (item == nullptr) return;
-  item->color = ItemColor(state->m_fillColorSpace, &state->m_fillColor);
+  item->colour = ItemColor(state->m_fillColorSpace, &state->m_fillColor);
   // A shading band is filled and stroked with the same colour so that
   // neighbouring bands leave no seam.
   item->lineWidth = state->m_lineWidth;
   item->flags = uint32_t(fillFlag) | uint32_t(bandFlag) * 2;
-  item->opacity = state->m_fillOpacity;
+  item->setFillOpacity(state->m_fillOpacity);
+  item->setBlendMode(state->m_blendMode);
   if (!item->setClip(m_state->clipPaths)) {
     delete item;
     return;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "pdf/render/PdfBitmap.h"
+#include "pdf/render/PdfDisplayItem.h"
 #include "pdf/render/PdfRenderContext.h"
 #include "skia/SkiaCanvas.h"
 #include "skia/SkiaPaint.h"
@@ -145,6 +146,123 @@ TEST_F(PdfBitmapTest, MasksAreNotDrawnInto) {
   paint.setColor(0xFFFFFFFFu);
   canvas.drawRect(krskia::SkiaRect::make(0, 0, 8, 8), paint);
   EXPECT_EQ(mask->bitmap().row(4)[4], 0);
+}
+
+// ---- Display-item base -----------------------------------------------------
+
+// A base item that draws nothing of its own.
+class PlainItem : public PdfDisplayItem {
+ public:
+  void draw(const PdfRenderContext&) const override {}
+};
+
+TEST_F(PdfBitmapTest, OpacityAndBlendModeReachThePaint) {
+  PlainItem item;
+  item.setFillOpacity(1.0f);
+  EXPECT_EQ(item.attributes(), nullptr);  // nothing to record
+  item.setBlendMode(0);
+  EXPECT_EQ(item.attributes(), nullptr);
+  PdfRenderContext ctx;
+  struct Row {
+    float opacity;
+    int32_t mode;
+    bool visible;
+    uint32_t alpha;
+  } rows[] = {{0.5f, 0, true, 127}, {0.5f, 1, true, 127}, {1.0f, 1, true, 255},
+              {1.0f, 12, false, 255}, {0.25f, 12, true, 63}};
+  for (const Row& r : rows) {
+    PlainItem it;
+    it.setFillOpacity(r.opacity);
+    it.setBlendMode(r.mode);
+    krskia::SkiaPaint paint;
+    paint.setColor(0xFF112233u);
+    EXPECT_EQ(it.applyAttributes(&paint, ctx), r.visible) << r.mode;
+    EXPECT_EQ(paint.color() >> 24, r.alpha) << r.opacity;
+  }
+  // Difference paints the item's colour inverted.
+  PlainItem diff;
+  diff.colour = 0x0000FF;  // red
+  diff.setBlendMode(10);
+  krskia::SkiaPaint paint;
+  EXPECT_TRUE(diff.applyAttributes(&paint, ctx));
+  EXPECT_EQ(paint.color(), 0xFF00FFFFu);
+}
+
+TEST_F(PdfBitmapTest, ItemSizesAndZoomedBounds) {
+  PlainItem item;
+  EXPECT_EQ(item.byteSize(), 20);  // no width: the small base
+  item.bounds[0] = 10, item.bounds[1] = 20, item.bounds[2] = 30, item.bounds[3] = 40;
+  EXPECT_EQ(item.byteSize(), 44);
+  const int32_t clip[4] = {0, 0, 5, 5};
+  ASSERT_TRUE(item.setClipRect(clip));
+  EXPECT_EQ(item.byteSize(), 68);
+  PdfRenderContext ctx;
+  ctx.setup(600, 300, 5, -5, krskia::SkiaIRect::make(0, 0, 100, 100), 0xFFFFFFFFu, 0xFF000000u,
+            nullptr);
+  item.itemFlags = 1;
+  item.refreshBounds(ctx);
+  EXPECT_FLOAT_EQ(item.zoomedBounds[0], 25);
+  EXPECT_FLOAT_EQ(item.zoomedBounds[1], 35);
+  EXPECT_FLOAT_EQ(item.zoomedBounds[2], 85);
+  EXPECT_FLOAT_EQ(item.zoomedBounds[3], 115);
+  EXPECT_EQ(item.generation, ctx.generation);
+  EXPECT_EQ(item.itemFlags, 0u);
+  EXPECT_EQ(item.byteSize(), 92);
+  // A dash of one entry 3 at zoom 2 is drawn as (6, 6).
+  float* dash = static_cast<float*>(PdfMem::alloc(sizeof(float)));
+  dash[0] = 3;
+  item.setDash(dash, 1);
+  krskia::SkiaPaint paint;
+  EXPECT_TRUE(item.applyAttributes(&paint, ctx));
+  EXPECT_EQ(item.byteSize(), 92 + 10 + 4 * 5);
+}
+
+TEST_F(PdfBitmapTest, SoftMaskListsShareTheirItems) {
+  PdfItemList* list = new PdfItemList();
+  auto* a = new PlainItem();
+  auto* b = new PlainItem();
+  list->add(a);
+  list->add(b);
+  {
+    PlainItem owner;
+    owner.setSoftMask(list);
+    EXPECT_EQ(a->refCount, 2);
+    ASSERT_NE(owner.softMask(), nullptr);
+    EXPECT_EQ(owner.softMask()->size(), 2u);
+    ++a->refCount;  // held by a second list too
+  }
+  // The owner's release dropped one reference of each: b, which only the
+  // mask held, was destroyed (ASan sees it otherwise); a is still held.
+  EXPECT_EQ(a->refCount, 2);
+  list->remove_all();
+  list->add(a);
+  a->refCount = 1;  // the list is its only holder now
+  PdfDestroyItemList(&list);
+  EXPECT_EQ(list, nullptr);
+}
+
+TEST_F(PdfBitmapTest, SoftMasksScaleTheDestination) {
+  std::unique_ptr<PdfBitmap> dst(PdfBitmap::create(2, 1, SkiaConfig::argb8888));
+  std::unique_ptr<PdfBitmap> alpha(PdfBitmap::create(2, 1, SkiaConfig::a8));
+  auto* px = reinterpret_cast<uint32_t*>(dst->bitmap().row(0));
+  px[0] = 0xFFC86400u;  // (255, 200, 100, 0)
+  px[1] = 0xFFC86400u;
+  alpha->bitmap().row(0)[0] = 128;
+  alpha->bitmap().row(0)[1] = 255;
+  PdfApplyMask(&dst->bitmap(), &alpha->bitmap(), false, nullptr);
+  EXPECT_EQ(px[0], 0x80643200u);  // (128, 100, 50, 0)
+  EXPECT_EQ(px[1], 0xFFC86400u);
+  PdfApplyMask(&dst->bitmap(), &alpha->bitmap(), true, nullptr);
+  EXPECT_EQ(px[0], 0xFF000000u);
+  // Luminosity: pure green weighs 150.
+  std::unique_ptr<PdfBitmap> lum(PdfBitmap::create(2, 1, SkiaConfig::argb8888));
+  reinterpret_cast<uint32_t*>(lum->bitmap().row(0))[0] = 0xFF00FF00u;
+  reinterpret_cast<uint32_t*>(lum->bitmap().row(0))[1] = 0xFF00FF00u;
+  px[0] = px[1] = 0xFFFFFFFFu;
+  const int32_t rect[4] = {0, 0, 1, 1};
+  PdfApplyMask(&dst->bitmap(), &lum->bitmap(), false, rect);
+  EXPECT_EQ(px[0], 0x96969696u);
+  EXPECT_EQ(px[1], 0xFFFFFFFFu);  // outside the rectangle
 }
 
 }  // namespace

@@ -1,0 +1,297 @@
+#include "pdf/render/PdfDisplayItem.h"
+
+#include <cstring>
+#include <new>
+
+#include "pdf/base/PdfFoundation.h"
+#include "pdf/render/PdfRenderContext.h"
+#include "skia/SkiaBitmap.h"
+#include "skia/SkiaPaint.h"
+
+using krskia::SkiaBitmap;
+using krskia::SkiaConfig;
+
+PdfItemAttributes::~PdfItemAttributes() {
+  PdfMem::free(dash);
+  if (softMask != nullptr) {
+    for (unsigned i = 0; i < softMask->size(); ++i) PdfDisplayItem::releaseShared((*softMask)[i]);
+    delete softMask;
+  }
+}
+
+PdfDisplayItem::~PdfDisplayItem() {
+  PdfMem::free(m_clipRect);
+  delete m_clipRecord;
+  delete m_attributes;
+  PdfMem::free(m_backdrop);
+}
+
+void PdfDisplayItem::releaseShared(PdfDisplayItem* item) {
+  if (item == nullptr) return;
+  if (--item->refCount <= 1) delete item;
+}
+
+int64_t PdfDisplayItem::byteSize() const {
+  int64_t n = bounds[2] > 0 && bounds[3] > 0 ? 44 : 20;
+  if (m_clipRect != nullptr) n += 24;
+  if (zoomedBounds[0] < zoomedBounds[2] && zoomedBounds[1] < zoomedBounds[3]) n += 24;
+  if (m_attributes != nullptr) {
+    n += 10;
+    if (m_attributes->dash != nullptr) n += 4 * (int64_t(m_attributes->dashCount) + 4);
+    if (m_attributes->softMask != nullptr) n += 16;
+    if (m_attributes->sourceSize[0] > 0 && m_attributes->sourceSize[1] > 0) n += 24;
+  }
+  return n;
+}
+
+bool PdfDisplayItem::setClipRect(const int32_t* rect) {
+  PdfMem::free(m_clipRect);
+  m_clipRect = nullptr;
+  if (rect == nullptr) return true;
+  m_clipRect = static_cast<int32_t*>(PdfMem::allocArray(4, sizeof(int32_t)));
+  if (m_clipRect == nullptr) return false;
+  std::memcpy(m_clipRect, rect, 4 * sizeof(int32_t));
+  return true;
+}
+
+bool PdfDisplayItem::setClipRecord(const SkiaClipRecord* record) {
+  delete m_clipRecord;
+  m_clipRecord = nullptr;
+  if (record == nullptr || record->paths.size() == 0) return true;
+  m_clipRecord = new SkiaClipRecord();
+  if (m_clipRecord == nullptr) return false;
+  try {
+    for (unsigned i = 0; i < record->paths.size(); ++i)
+      m_clipRecord->paths.add(record->paths[i]->retain());
+  } catch (const std::bad_alloc&) {
+    // the holder retained last was not added
+    record->paths[m_clipRecord->paths.size()]->release();
+    return false;
+  }
+  return true;
+}
+
+PdfItemAttributes* PdfDisplayItem::attributesToWrite() {
+  if (m_attributes == nullptr) {
+    m_attributes = new PdfItemAttributes();
+    if (m_attributes == nullptr) PdfSetError(-1);
+  }
+  return m_attributes;
+}
+
+const PdfItemList* PdfDisplayItem::softMask() const {
+  return m_attributes != nullptr ? m_attributes->softMask : nullptr;
+}
+
+const int32_t* PdfDisplayItem::sourceSize() const {
+  return m_attributes != nullptr ? m_attributes->sourceSize : nullptr;
+}
+
+int32_t PdfDisplayItem::highlightValue() const {
+  return m_attributes != nullptr ? m_attributes->highlightValue : -1;
+}
+
+void PdfDisplayItem::setFlag(uint32_t bits) {
+  if (PdfItemAttributes* a = attributesToWrite()) a->flags |= bits;
+}
+
+void PdfDisplayItem::clearFlag(uint32_t bits) {
+  if (PdfItemAttributes* a = attributesToWrite()) a->flags &= ~bits;
+}
+
+bool PdfDisplayItem::hasFlag(uint32_t bits) const {
+  return m_attributes != nullptr && (m_attributes->flags & bits) != 0;
+}
+
+void PdfDisplayItem::setNoAntiAlias(bool on) {
+  if (on) {
+    setFlag(kItemNoAntiAlias);
+  } else if (m_attributes != nullptr) {
+    m_attributes->flags &= ~kItemNoAntiAlias;
+  }
+}
+
+void PdfDisplayItem::setLineCap(int32_t cap) {
+  PdfItemAttributes* a = attributesToWrite();
+  if (a == nullptr) return;
+  a->flags &= ~(kItemRoundCap | kItemSquareCap);
+  if (cap == 1) a->flags |= kItemRoundCap;
+  if (cap == 2) a->flags |= kItemSquareCap;
+}
+
+void PdfDisplayItem::setDash(float* dash, int32_t count) {
+  PdfItemAttributes* a = attributesToWrite();
+  if (a == nullptr) {
+    PdfMem::free(dash);
+    return;
+  }
+  PdfMem::free(a->dash);
+  a->dash = dash;
+  a->dashCount = dash != nullptr ? count : 0;
+}
+
+void PdfDisplayItem::setFillOpacity(float f) {
+  if (f == 1.0f && m_attributes == nullptr) return;
+  if (PdfItemAttributes* a = attributesToWrite())
+    a->fillAlpha = static_cast<uint8_t>(f <= 0 ? 0 : f >= 1 ? 255 : int32_t(f * 255.0f));
+}
+
+void PdfDisplayItem::setStrokeOpacity(float f) {
+  if (f == 1.0f && m_attributes == nullptr) return;
+  if (PdfItemAttributes* a = attributesToWrite())
+    a->strokeAlpha = static_cast<uint8_t>(f <= 0 ? 0 : f >= 1 ? 255 : int32_t(f * 255.0f));
+}
+
+void PdfDisplayItem::setBlendMode(int32_t mode) {
+  if (mode == 0 && m_attributes == nullptr) return;
+  if (PdfItemAttributes* a = attributesToWrite()) a->blendMode = static_cast<uint8_t>(mode & 0xFF);
+}
+
+void PdfDisplayItem::setSourceSize(int32_t width, int32_t height) {
+  if (PdfItemAttributes* a = attributesToWrite()) a->sourceSize[0] = width, a->sourceSize[1] = height;
+}
+
+void PdfDisplayItem::setHighlightValue(int32_t v) {
+  if (PdfItemAttributes* a = attributesToWrite()) a->highlightValue = v;
+}
+
+bool PdfDisplayItem::isTranslucent() const {
+  return m_attributes != nullptr && m_attributes->fillAlpha < 255;
+}
+
+void PdfDisplayItem::setSoftMask(const PdfItemList* list) {
+  PdfItemAttributes* a = attributesToWrite();
+  if (a == nullptr) return;
+  if (a->softMask != nullptr) {
+    for (unsigned i = 0; i < a->softMask->size(); ++i) releaseShared((*a->softMask)[i]);
+    delete a->softMask;
+    a->softMask = nullptr;
+  }
+  if (list == nullptr) return;
+  PdfItemList* copy = nullptr;
+  try {
+    copy = new PdfItemList();
+    for (unsigned i = 0; i < list->size(); ++i) copy->add((*list)[i]);
+  } catch (const std::bad_alloc&) {
+    delete copy;
+    PdfSetError(-1);
+    return;
+  }
+  for (unsigned i = 0; i < copy->size(); ++i) ++(*copy)[i]->refCount;
+  a->softMask = copy;
+}
+
+void PdfDisplayItem::setBackdrop(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+  if (m_backdrop == nullptr) m_backdrop = static_cast<uint32_t*>(PdfMem::alloc(sizeof(uint32_t)));
+  if (m_backdrop == nullptr) {
+    PdfSetError(-1);
+    return;
+  }
+  *m_backdrop = (uint32_t(a) << 24) | (uint32_t(b) << 16) | (uint32_t(c) << 8) | d;
+}
+
+void PdfDisplayItem::zoomedBoundsOf(const PdfRenderContext& ctx, float out[4]) const {
+  const double s = ctx.zoom();
+  out[0] = float(ctx.originX + bounds[0] * s);
+  out[1] = float(ctx.originY + bounds[1] * s);
+  out[2] = float(ctx.originX + (double(bounds[0]) + bounds[2]) * s);
+  out[3] = float(ctx.originY + (double(bounds[1]) + bounds[3]) * s);
+}
+
+void PdfDisplayItem::refreshBounds(const PdfRenderContext& ctx) {
+  zoomedBoundsOf(ctx, zoomedBounds);
+  generation = ctx.generation;
+  itemFlags &= ~1u;
+  if (const PdfItemList* mask = softMask()) {
+    for (unsigned i = 0; i < mask->size(); ++i) (*mask)[i]->refreshBounds(ctx);
+  }
+}
+
+bool PdfDisplayItem::applyAttributes(krskia::SkiaPaint* paint, const PdfRenderContext& ctx) const {
+  const PdfItemAttributes* a = m_attributes;
+  if (a == nullptr || paint == nullptr) return true;
+  if (a->flags & kItemNoAntiAlias) paint->setAntiAlias(false);
+  if (a->flags & kItemRoundCap) {
+    paint->setStrokeCap(krskia::SkiaCap::round);
+  } else if (a->flags & kItemSquareCap) {
+    paint->setStrokeCap(krskia::SkiaCap::square);
+  }
+  bool visible = true;
+  if (a->blendMode != 0 && a->fillAlpha == 255) {
+    switch (a->blendMode) {
+      case 1:   // Multiply, Screen, Overlay, Darken and Lighten: the canvas
+      case 2:   // blends source-over (it has no other transfer modes)
+      case 3:
+      case 4:
+      case 5:
+        break;
+      case 10: {  // Difference: the item's colour inverted, opaque
+        const uint32_t r = 255 - (colour & 0xFF), g = 255 - ((colour >> 8) & 0xFF),
+                       b = 255 - ((colour >> 16) & 0xFF);
+        paint->setColor(0xFF000000u | (r << 16) | (g << 8) | b);
+        break;
+      }
+      default:
+        visible = false;  // the destination stays as it is
+        break;
+    }
+  }
+  if (a->fillAlpha < 255) paint->setAlpha(a->fillAlpha);
+  if (a->dash != nullptr && a->dashCount > 0 && a->dashCount <= 64) {
+    float scaled[64];
+    const double s = ctx.zoom();
+    const int32_t n = a->dashCount < 2 ? 2 : a->dashCount;
+    for (int32_t i = 0; i < n; ++i) scaled[i] = float(a->dash[i < a->dashCount ? i : 0] * s);
+    paint->setDash(scaled, n, 0);
+  }
+  return visible;
+}
+
+void PdfDestroyItemList(PdfItemList** list) {
+  if (list == nullptr || *list == nullptr) return;
+  for (unsigned i = 0; i < (*list)->size(); ++i) delete (**list)[i];
+  delete *list;
+  *list = nullptr;
+}
+
+void PdfApplyMask(SkiaBitmap* destination, const SkiaBitmap* mask, bool zero, const int32_t* rect) {
+  if (destination == nullptr || mask == nullptr || destination->isEmpty() || mask->isEmpty() ||
+      destination->config() != SkiaConfig::argb8888) {
+    return;
+  }
+  int32_t w = destination->width(), h = destination->height();
+  if (rect != nullptr) {
+    if (rect[2] < w) w = rect[2];
+    if (rect[3] < h) h = rect[3];
+  }
+  if (w > mask->width()) w = mask->width();
+  if (h > mask->height()) h = mask->height();
+  const bool luminosity = mask->config() == SkiaConfig::argb8888;
+  if (!luminosity && mask->config() != SkiaConfig::a8) return;
+  for (int32_t y = 0; y < h; ++y) {
+    uint32_t* d = reinterpret_cast<uint32_t*>(destination->row(y));
+    const uint8_t* m = mask->row(y);
+    for (int32_t x = 0; x < w; ++x) {
+      uint32_t v;
+      if (luminosity) {
+        const uint32_t p = reinterpret_cast<const uint32_t*>(m)[x];
+        v = static_cast<uint32_t>(0.59 * ((p >> 8) & 0xFF) + 0.3 * ((p >> 16) & 0xFF) +
+                                  0.11 * (p & 0xFF));
+        if (zero) {
+          d[x] = 0;
+          continue;
+        }
+      } else {
+        v = m[x];
+        if (v >= 255) continue;
+        if (zero) {
+          d[x] = 0xFF000000u;
+          continue;
+        }
+      }
+      const uint32_t p = d[x];
+      d[x] = ((((p >> 24) & 0xFF) * v / 255) << 24) | ((((p >> 16) & 0xFF) * v / 255) << 16) |
+             ((((p >> 8) & 0xFF) * v / 255) << 8) | ((p & 0xFF) * v / 255);
+    }
+  }
+}
