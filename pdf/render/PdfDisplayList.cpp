@@ -6,7 +6,7 @@ PdfDisplayList::~PdfDisplayList() {
   for (unsigned i = 0; i < m_items.size(); ++i) delete m_items[i];
 }
 
-void PdfDisplayList::append(PdfPathItem* item) {
+void PdfDisplayList::append(PdfDisplayItem* item) {
   if (item == nullptr) return;
   try {
     m_items.add(item);

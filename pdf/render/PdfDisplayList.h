@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "pdf/base/PdfMem.h"
-#include "pdf/render/PdfPathItem.h"
+#include "pdf/render/PdfDisplayItem.h"
 
 struct PdfRenderContext;
 
@@ -20,9 +20,10 @@ class PdfDisplayList : public PdfHeapObject {
   PdfDisplayList& operator=(const PdfDisplayList&) = delete;
 
   // Takes over `item` (deleted when it cannot be kept).
-  void append(PdfPathItem* item);
+  void append(PdfDisplayItem* item);
   int32_t count() const { return static_cast<int32_t>(m_items.size()); }
-  const PdfPathItem* item(int32_t i) const { return m_items[unsigned(i)]; }
+  const PdfDisplayItem* item(int32_t i) const { return m_items[unsigned(i)]; }
+  PdfDisplayItem* item(int32_t i) { return m_items[unsigned(i)]; }
   // Memory charged for the list: its items and the list itself.
   int64_t byteSize() const;
   int32_t width() const { return m_width; }
@@ -31,6 +32,6 @@ class PdfDisplayList : public PdfHeapObject {
   void draw(const PdfRenderContext& ctx) const;
 
  private:
-  agg::pod_bvector<PdfPathItem*> m_items;  // owned
+  PdfItemList m_items;  // owned
   int32_t m_width, m_height;               // page size in page units
 };

@@ -1,6 +1,8 @@
 #include "pdf/viewer/PdfDocBackend.h"
 
+#include <cmath>
 #include <cstring>
+#include <new>
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
@@ -13,10 +15,13 @@
 #include "pdf/doc/PdfPage.h"
 #include "pdf/parse/PdfDocument.h"
 #include "pdf/parse/PdfXRef.h"
+#include "pdf/render/PdfBitmap.h"
 #include "pdf/render/PdfDisplayList.h"
+#include "pdf/render/PdfRenderPage.h"
 #include "pdf/render/PdfSkiaOutputDevice.h"
 #include "pdf/stream/PdfFileStream.h"
 #include "pdf/viewer/PdfPageTable.h"
+#include "skia/SkiaBitmap.h"
 
 namespace {
 
@@ -94,11 +99,13 @@ PdfDocBackend::PdfDocBackend(int32_t parameters, int32_t cacheBudget, int32_t ca
       m_limitB(limitB < 1 ? 2000000 : limitB),
       m_parameters(parameters),
       m_optionFlag(optionFlag) {
-  m_device = new PdfSkiaOutputDevice(this);
+  m_renderTarget = new PdfRenderPage();
+  if (m_renderTarget != nullptr) m_device = new PdfSkiaOutputDevice(this);
   if (m_device == nullptr) PdfSetError(-1);
 }
 
 PdfDocBackend::~PdfDocBackend() {
+  delete m_renderTarget;
   delete m_device;
   delete m_pageTable;
   PdfMem::free(m_queue);
@@ -142,6 +149,7 @@ void PdfDocBackend::close() {
   delete m_document;
   m_document = nullptr;
   if (m_device != nullptr) m_device->releaseLists();
+  if (m_renderTarget != nullptr) m_renderTarget->release();
   delete m_pageTable;
   m_pageTable = nullptr;
   m_pageCount = 0;
@@ -303,6 +311,32 @@ void PdfDocBackend::requestText(int32_t kind, int32_t page, uint8_t b0, uint8_t 
   if (kind == 3) append({2, static_cast<uint16_t>(page), 3, b0, b1, 0});
 }
 
+void PdfDocBackend::requestScaledRender(int32_t kind, int32_t page, int32_t width, int32_t height,
+                                        float scaleX, float scaleY, uint8_t b0, uint8_t b1) {
+  m_scaledRequest.pending = 1;
+  m_scaledRequest.kind = kind;
+  m_scaledRequest.page = page;
+  m_scaledRequest.width = width;
+  m_scaledRequest.height = height;
+  m_scaledRequest.scaleX = scaleX;
+  m_scaledRequest.scaleY = scaleY;
+  m_scaledRequest.b0 = b0;
+  m_scaledRequest.b1 = b1;
+  if (kind != 3) return;
+  // Already made at that size, or already asked for: nothing to queue.
+  if (m_pageTable != nullptr) {
+    const PdfPageRecord* r = m_pageTable->getRecord(page, false);
+    if (r != nullptr && r->bitmap != nullptr && r->bitmap->width() == width &&
+        r->bitmap->height() == height) {
+      return;
+    }
+  }
+  for (int32_t i = 0; i < m_queueCount; ++i) {
+    if (m_queue[i].kind == 3 && m_queue[i].page == page && page != m_scaledPage) return;
+  }
+  append({3, static_cast<uint16_t>(page), 3, b0, b1, 0});
+}
+
 void PdfDocBackend::resetRequests(int32_t page, int32_t sizeX, int32_t sizeY, float resX,
                                   float resY, int32_t offsetX, int32_t offsetY, uint8_t b0,
                                   uint8_t b1, uint8_t b2) {
@@ -331,6 +365,12 @@ bool PdfDocBackend::runNextRequest() {
     m_textRequest.b0 = r.b0;
     m_textRequest.b1 = r.b1;
     m_textRequest.pending = 0;
+  } else if (r.kind == 3) {
+    m_scaledRequest.page = r.page;
+    m_scaledRequest.kind = r.mode;
+    m_scaledRequest.b0 = r.b0;
+    m_scaledRequest.b1 = r.b1;
+    scaledRenderStep();
   }
   return true;
 }
@@ -413,4 +453,46 @@ void PdfDocBackend::renderPage(int32_t page, int32_t resX, int32_t resY, uint8_t
   m_pageTable->setDisplayList(page, list, list->byteSize(), list->width(), list->height());
   m_pageTable->setMatrix(page, m_device->pageMatrix());
   notify(kPdfNotifyRenderFinished, page);
+}
+
+void PdfDocBackend::scaledRenderStep() {
+  if (m_pageTable == nullptr || m_renderTarget == nullptr) return;
+  const int32_t page = m_scaledRequest.page;
+  KrEngineContext* ctx = KrGetContext();
+  KIB_TRY(ctx) {
+    m_scaledPage = page;
+    PdfPageRecord* r = m_pageTable->getRecord(page, false);
+    const PdfDisplayList* list = r != nullptr ? r->displayList : nullptr;
+    if (list != nullptr && m_scaledRequest.kind == 3 && m_scaledRequest.width > 0 &&
+        m_scaledRequest.height > 0) {
+      m_abortFlags[1] = 0;
+      m_scaledBusy = 1;
+      m_renderTarget->setBackground(m_paper[0]);
+      if (m_renderTarget->prepare(page, m_scaledRequest.scaleX, list->width(), list->height(),
+                                  m_scaledRequest.width, m_scaledRequest.height)) {
+        m_renderTarget->drawAll(list, nullptr);
+        auto* copy = new (std::nothrow) krskia::SkiaBitmap();
+        const krskia::SkiaBitmap& from = m_renderTarget->bitmap()->bitmap();
+        if (copy != nullptr &&
+            copy->allocPixels(krskia::SkiaConfig::rgb565, from.width(), from.height(),
+                              PdfBitmap::maxBytes())) {
+          for (int32_t y = 0; y < from.height(); ++y)
+            std::memcpy(copy->row(y), from.row(y), size_t(from.width()) * 2);
+          m_pageTable->setBitmap(page, copy);
+          r->scaledDone = 1;
+          notify(kPdfNotifyScaledReady, page);
+        } else {
+          delete copy;
+          PdfSetError(-1);
+        }
+      }
+    }
+    m_scaledBusy = 0;
+    m_scaledPage = 0;
+  }
+  KIB_CATCH(failure) {
+    m_scaledBusy = 0;
+    m_scaledPage = 0;
+    failure.release();
+  }
 }

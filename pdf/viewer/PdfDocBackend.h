@@ -14,6 +14,7 @@ class PdfPage;
 class PdfPageTable;
 class PdfSkiaOutputDevice;
 class PdfDisplayList;
+class PdfRenderPage;
 struct PdfBox;
 
 // What the backend needs of the document's event sink.
@@ -49,6 +50,13 @@ struct PdfMainRequest {
 struct PdfTextRequest {
   uint8_t pending = 0;
   int32_t kind = 0, page = 0;
+  uint8_t b0 = 0, b1 = 1;
+};
+
+struct PdfScaledRequest {
+  uint8_t pending = 0;
+  int32_t kind = 0, page = 0, width = 0, height = 0;
+  float scaleX = 96, scaleY = 96;
   uint8_t b0 = 0, b1 = 1;
 };
 
@@ -98,6 +106,9 @@ class PdfDocBackend : public PdfHeapObject {
                          float resY, int32_t offsetX, int32_t offsetY, uint8_t b0, uint8_t b1,
                          uint8_t b2);
   void requestText(int32_t kind, int32_t page, uint8_t b0, uint8_t b1);
+  // A bitmap of a recorded page at width x height pixels (kind 3 queues it).
+  void requestScaledRender(int32_t kind, int32_t page, int32_t width, int32_t height,
+                           float scaleX, float scaleY, uint8_t b0, uint8_t b1);
   void resetRequests(int32_t page, int32_t sizeX, int32_t sizeY, float resX, float resY,
                      int32_t offsetX, int32_t offsetY, uint8_t b0, uint8_t b1, uint8_t b2);
   int32_t queuedRequests() const { return m_queueCount; }
@@ -129,6 +140,10 @@ class PdfDocBackend : public PdfHeapObject {
   // The main render step (request kind 1) and the page render under it.
   void mainRenderStep();
   void renderPage(int32_t page, int32_t resX, int32_t resY, uint8_t b0, bool forText);
+  // The scaled render step (request kind 3).
+  void scaledRenderStep();
+  // (Spelt with `class`: the engine's page-render entry shares the name.)
+  class PdfRenderPage* getRenderTarget() const { return m_renderTarget; }
 
  private:
   bool append(const PdfQueuedRequest& request);
@@ -156,6 +171,10 @@ class PdfDocBackend : public PdfHeapObject {
   uint32_t m_paper[2] = {0xFFFFFFFFu, 0xFF000000u};
   PdfMainRequest m_mainRequest;
   PdfTextRequest m_textRequest;
+  PdfScaledRequest m_scaledRequest;
+  class PdfRenderPage* m_renderTarget = nullptr;  // owned
+  int32_t m_scaledPage = 0;
+  uint8_t m_scaledBusy = 0;
   PdfSkiaOutputDevice* m_device = nullptr;  // owned
   PdfQueuedRequest* m_queue = nullptr;      // owned
   int32_t m_queueCount = 0, m_queueCapacity = 0;

@@ -6,6 +6,8 @@
 
 #include "pdf/render/PdfBitmap.h"
 #include "pdf/render/PdfDisplayItem.h"
+#include "pdf/render/PdfDisplayList.h"
+#include "pdf/render/PdfRenderPage.h"
 #include "pdf/render/PdfRenderContext.h"
 #include "skia/SkiaCanvas.h"
 #include "skia/SkiaPaint.h"
@@ -263,6 +265,109 @@ TEST_F(PdfBitmapTest, SoftMasksScaleTheDestination) {
   PdfApplyMask(&dst->bitmap(), &lum->bitmap(), false, rect);
   EXPECT_EQ(px[0], 0x96969696u);
   EXPECT_EQ(px[1], 0xFFFFFFFFu);  // outside the rectangle
+}
+
+// ---- Page passes -------------------------------------------------------------
+
+// Fills its bounds with its colour and counts its draws.
+class BoxItem : public PdfDisplayItem {
+ public:
+  explicit BoxItem(uint32_t argb) : PdfDisplayItem(0), m_argb(argb) {}
+  void draw(const PdfRenderContext& ctx) const override {
+    ++draws;
+    krskia::SkiaPaint paint;
+    paint.setColor(m_argb);
+    const double z = ctx.zoom();
+    ctx.canvas->drawRect(krskia::SkiaRect::make(float(bounds[0] * z), float(bounds[1] * z),
+                                                float((bounds[0] + bounds[2]) * z),
+                                                float((bounds[1] + bounds[3]) * z)),
+                         paint);
+  }
+  mutable int draws = 0;
+
+ private:
+  uint32_t m_argb;
+};
+
+class CountingNotifier : public PdfRenderNotifier {
+ public:
+  bool isHandled(int32_t page) override { return page == handled; }
+  void onRenderEvent(int32_t event, int32_t page) override { events.push_back({event, page}); }
+  int32_t handled = 0;
+  std::vector<std::pair<int32_t, int32_t>> events;
+};
+
+TEST_F(PdfBitmapTest, PagePassesDrawBatchesAndWholePages) {
+  PdfDisplayList list(300, 600);
+  auto* red = new BoxItem(0xFFFF0000u);
+  red->bounds[2] = 150, red->bounds[3] = 600;
+  auto* blue = new BoxItem(0xFF0000FFu);
+  blue->bounds[0] = 150, blue->bounds[2] = 150, blue->bounds[3] = 300;
+  list.append(red);
+  list.append(blue);
+  PdfRenderPage target;
+  target.setBackground(0xFF00FF00u);
+  ASSERT_TRUE(target.prepare(3, 50.0f, 300, 600, 30, 60));
+  EXPECT_DOUBLE_EQ(target.scale(), 0.1);
+  EXPECT_EQ(target.bitmap()->getPixel(20, 50), 0xFF00FF00u);  // the background
+  CountingNotifier notifier;
+  target.setNotifier(&notifier);
+  target.drawBatch(&list, 0, 0, false, true);
+  EXPECT_EQ(red->draws, 1);
+  EXPECT_EQ(blue->draws, 0);
+  ASSERT_EQ(notifier.events.size(), 1u);
+  EXPECT_EQ(notifier.events[0], std::make_pair(16, 3));
+  notifier.handled = 3;
+  target.drawBatch(&list, 1, 5, true, true);  // the last index is limited
+  EXPECT_EQ(blue->draws, 1);
+  EXPECT_EQ(notifier.events.size(), 1u);
+  target.drawAll(&list, nullptr);
+  EXPECT_EQ(target.bitmap()->getPixel(5, 50), 0xFFFF0000u);
+  EXPECT_EQ(target.bitmap()->getPixel(20, 10), 0xFF0000FFu);
+  EXPECT_EQ(target.bitmap()->getPixel(20, 50), 0xFF00FF00u);
+}
+
+// A page box of 200 inches at 300 dpi would be 7 GB of pixels: the bitmap
+// is made at the largest scale under the cap instead.
+TEST_F(PdfBitmapTest, AHugePageIsDrawnSmallerNotRefused) {
+  PdfRenderPage target;
+  ASSERT_TRUE(target.prepare(1, 100.0f, 60000, 60000, 60000, 60000));
+  const uint64_t bytes = uint64_t(target.bitmap()->width()) * target.bitmap()->height() * 2;
+  EXPECT_LE(bytes, PdfBitmap::maxBytes());
+  EXPECT_GT(bytes, PdfBitmap::maxBytes() / 2);
+  EXPECT_LT(target.scale(), 1.0);
+  EXPECT_FALSE(target.prepare(1, 100.0f, 0, 10, 10, 10));
+}
+
+TEST_F(PdfBitmapTest, PageFrameGeometryHelpers) {
+  // A 612 x 792 point page in a 1080 x 1920 view at 72 dpi, scale 1.
+  EXPECT_NEAR(PdfFitZoom(1080, 1920, 0, 1.0, 612, 792, 72), 1070.0 * 100 / 612, 1e-9);
+  EXPECT_EQ(PdfFitZoom(100, 100, 0, 1.0, 0, 10, 72), 0);
+  const krskia::SkiaRect n = PdfNormaliseRect(krskia::SkiaRect::make(10, 20, 2, 4));
+  EXPECT_EQ(n.left, 2);
+  EXPECT_EQ(n.bottom, 20);
+  const krskia::SkiaIRect r = PdfRoundRect(krskia::SkiaRect::make(1.5f, 2.4f, -1.5f, 9.6f));
+  EXPECT_EQ(r.left, 2);
+  EXPECT_EQ(r.top, 2);
+  EXPECT_EQ(r.right, -2);
+  EXPECT_EQ(r.bottom, 10);
+  float xs[4], ys[4];
+  PdfRectCorners(krskia::SkiaRect::make(0, 1, 2, 3), xs, ys);
+  EXPECT_EQ(xs[1], 2);
+  EXPECT_EQ(ys[1], 1);
+  EXPECT_EQ(xs[3], 0);
+  EXPECT_EQ(ys[3], 3);
+  const krskia::SkiaRect b = PdfPointsBounds(xs, ys, 4);
+  EXPECT_EQ(b.right, 2);
+  EXPECT_EQ(b.bottom, 3);
+  EXPECT_TRUE(PdfPointsBounds(xs, ys, 0).isEmpty());
+  std::unique_ptr<PdfBitmap> page(PdfBitmap::create(20, 20, SkiaConfig::argb8888));
+  page->erase(0xFFFFFFFFu);
+  krskia::SkiaCanvas canvas(&page->bitmap());
+  PdfDrawPageFrame(&canvas, krskia::SkiaRect::make(2.5f, 2.5f, 15.5f, 15.5f), true);
+  EXPECT_EQ(page->getPixel(2, 8), 0xFF000000u);
+  EXPECT_EQ(page->getPixel(8, 8), 0xFFFFFFFFu);
+  EXPECT_EQ(page->getPixel(17, 10), 0xFF444444u);
 }
 
 }  // namespace

@@ -289,6 +289,36 @@ TEST_F(PdfViewerTest, OpenFailuresSayWhy) {
   EXPECT_EQ(b.getPageCount(), 2);
 }
 
+TEST_F(PdfViewerTest, ScaledRenderStoresAPageBitmapOnce) {
+  const std::string path = WritePdf("scaled", 2, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  PdfDocBackend b(0, 16000000, 5, 0, 0, 1);
+  RecordingSink sink;
+  ASSERT_TRUE(b.openFile(path.c_str(), nullptr, &sink));
+  // Nothing recorded yet: the step makes no bitmap.
+  b.requestScaledRender(3, 1, 50, 100, 50, 100, 0, 1);
+  b.runNextRequest();
+  EXPECT_FALSE(b.pageTable()->isReady(1, 0));
+  b.requestMainRender(1, 1, 300, 300, 96, 96, 0, 0, 0, 1, 0);
+  b.runNextRequest();
+  const int64_t before = b.pageTable()->memoryInUse();
+  b.requestScaledRender(3, 1, 50, 100, 50, 100, 0, 1);
+  b.requestScaledRender(3, 1, 50, 100, 50, 100, 0, 1);  // already queued
+  EXPECT_EQ(b.queuedRequests(), 1);
+  b.runNextRequest();
+  ASSERT_TRUE(b.pageTable()->isReady(1, 0));
+  EXPECT_TRUE(sink.has(kPdfNotifyScaledReady));
+  const krskia::SkiaBitmap* bm = b.pageTable()->getRecord(1, false)->bitmap;
+  ASSERT_NE(bm, nullptr);
+  EXPECT_EQ(bm->width(), 50);
+  EXPECT_EQ(bm->height(), 100);
+  EXPECT_EQ(bm->getColor(10, 50), 0xFFFF0000u);
+  EXPECT_EQ(bm->getColor(40, 50), 0xFFFFFFFFu);
+  EXPECT_EQ(b.pageTable()->memoryInUse(), before + 50 * 2 * 100);
+  // Made at that size: not queued again.
+  b.requestScaledRender(3, 1, 50, 100, 50, 100, 0, 1);
+  EXPECT_EQ(b.queuedRequests(), 0);
+}
+
 // ---- Page view -------------------------------------------------------------
 
 uint32_t Pixel(const void* pixels, int32_t width, int32_t x, int32_t y) {
