@@ -7,7 +7,9 @@
 #include "pdf/render/PdfBitmap.h"
 #include "pdf/render/PdfDisplayItem.h"
 #include "pdf/render/PdfDisplayList.h"
+#include "pdf/render/PdfPathItem.h"
 #include "pdf/render/PdfRenderPage.h"
+#include "pdf/render/PdfThumbnailRenderer.h"
 #include "pdf/render/PdfRenderContext.h"
 #include "skia/SkiaCanvas.h"
 #include "skia/SkiaPaint.h"
@@ -368,6 +370,56 @@ TEST_F(PdfBitmapTest, PageFrameGeometryHelpers) {
   EXPECT_EQ(page->getPixel(2, 8), 0xFF000000u);
   EXPECT_EQ(page->getPixel(8, 8), 0xFFFFFFFFu);
   EXPECT_EQ(page->getPixel(17, 10), 0xFF444444u);
+}
+
+// ---- Thumbnail renderer --------------------------------------------------------
+
+// A filled square path item of `side` page units at (x, y).
+PdfPathItem* Square(int32_t x, int32_t y, int32_t side, uint32_t colour) {
+  auto* holder = new SkiaPathHolder();
+  holder->path.moveTo(x, y);
+  holder->path.lineTo(x + side, y);
+  holder->path.lineTo(x + side, y + side);
+  holder->path.lineTo(x, y + side);
+  holder->path.close();
+  holder->bounds[0] = float(x), holder->bounds[1] = float(y);
+  holder->bounds[2] = float(x + side), holder->bounds[3] = float(y + side);
+  auto* item = new PdfPathItem(holder);
+  item->bounds[0] = x, item->bounds[1] = y, item->bounds[2] = side, item->bounds[3] = side;
+  item->colour = colour;
+  item->flags = kPathItemFill;
+  return item;
+}
+
+TEST_F(PdfBitmapTest, ThumbnailSurfaceIsTwoPointOneTimesTheSize) {
+  PdfThumbnailRenderer r;
+  ASSERT_TRUE(r.resize(100, 50, 0xFFFFFFFFu, 0xFF000000u));
+  EXPECT_EQ(r.width(), 210);
+  EXPECT_EQ(r.height(), 105);
+  EXPECT_EQ(r.bitmap()->getPixel(5, 5), 0u);  // transparent
+  EXPECT_FALSE(r.resize(0, 50, 0xFFFFFFFFu, 0xFF000000u));
+  EXPECT_EQ(r.bitmap(), nullptr);
+}
+
+TEST_F(PdfBitmapTest, ThumbnailRecolouringFollowsTheMode) {
+  PdfThumbnailRenderer r;
+  ASSERT_TRUE(r.resize(300, 300, 0xFFFFFFFFu, 0xFF000000u));
+  // One item in mode 3: index 1 does not exist, nothing to recolour.
+  PdfDisplayList one(300, 300);
+  one.append(Square(0, 0, 40, 0x0000FF));
+  EXPECT_EQ(r.dominantColour(&one, 3), 0xFFFFFFu);
+  EXPECT_EQ(r.dominantColour(&one, 0), 0xFF0000FFu);
+  // Three items in mode 10: the third item's corner lands on the origin.
+  PdfDisplayList three(300, 300);
+  three.append(Square(0, 0, 20, 0x0000FF));
+  three.append(Square(100, 100, 20, 0x00FF00));
+  three.append(Square(200, 120, 40, 0xFF0000));
+  r.drawRecoloured(&three, 0x00FFFF, 10);
+  EXPECT_EQ(three.item(0)->colour, 0x00FFFFu);
+  EXPECT_EQ(three.item(1)->colour, 0x00FF00u);  // the second item keeps its colour
+  EXPECT_EQ(r.bitmap()->getPixel(5, 5), 0xFFFFFF00u);  // at half scale from (0, 0)
+  EXPECT_EQ(r.dominantColour(&three, 3), 0xFF00FF00u);
+  EXPECT_EQ(r.dominantColour(nullptr, 3), 0xFFFFFFu);
 }
 
 }  // namespace
