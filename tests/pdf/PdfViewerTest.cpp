@@ -16,6 +16,7 @@
 #include "pdf/viewer/PdfDocBackend.h"
 #include "pdf/viewer/PdfPageTable.h"
 #include "pdf/viewer/PdfPageView.h"
+#include "pdf/viewer/PdfViewBridge.h"
 #include "pdf/viewer/PdfViewer.h"
 #include "pdf/viewer/PdfViewerGlue.h"
 #include "skia/SkiaBitmap.h"
@@ -551,6 +552,75 @@ TEST_F(PdfViewerTest, TwoVisiblePagesAreCountedAndDescribed) {
   EXPECT_EQ(Pixel(px, w, r2.left + 10, 20), 0xFF0000u);
   PdfViewerClose();
   EXPECT_EQ(KrGetPageDisplayCount(), 0);
+}
+
+// ---- Touch input -------------------------------------------------------------
+
+struct Posted {
+  uint16_t type;
+  int32_t a, b, c;
+};
+
+void Record(void* data, uint16_t type, int32_t a, int32_t b, int32_t c) {
+  static_cast<std::vector<Posted>*>(data)->push_back({type, a, b, c});
+}
+
+TEST_F(PdfViewerTest, ASwipeFlicksOrScrolls) {
+  struct Row {
+    int32_t dx, dy;  // the whole move, in 50 ms
+    bool flick;
+    int32_t vx, vy;  // the flick posted
+  } rows[] = {{-100, -50, true, -2000, -1000},  // the flick follows the finger
+              {-400, -100, true, -4000, -1000},  // 8000 px/s: the larger side is cut to 4000
+              {-100, 0, false, 0, 0}};          // no vertical movement: no velocity
+  for (const Row& r : rows) {
+    std::vector<Posted> events;
+    PdfViewBridge bridge(Record, &events);
+    bridge.onTouch(0, 500, 500, 1000);
+    bridge.onTouch(2, 500 + r.dx / 2, 500 + r.dy / 2, 1025);
+    bridge.onTouch(2, 500 + r.dx, 500 + r.dy, 1050);
+    bridge.onTouch(1, 500 + r.dx, 500 + r.dy, 1050);
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[0].type, kPdfEventPress);
+    EXPECT_EQ(events[1].type, kPdfEventScroll);
+    EXPECT_EQ(events[1].a, -r.dx / 2);
+    const Posted& last = events.back();
+    EXPECT_EQ(bridge.flingPosted(), r.flick) << r.dx << "," << r.dy;
+    if (r.flick) {
+      EXPECT_EQ(last.type, kPdfEventFlick);
+      EXPECT_EQ(last.a, r.vx);
+      EXPECT_EQ(last.b, r.vy);
+    } else {
+      EXPECT_EQ(last.type, kPdfEventScroll);
+    }
+    EXPECT_EQ(bridge.touchState(), 3);
+  }
+}
+
+TEST_F(PdfViewerTest, ATapIsConfirmedHalfASecondAfterItsRelease) {
+  std::vector<Posted> events;
+  PdfViewBridge bridge(Record, &events);
+  bridge.onTouch(0, 30, 40, 1000);
+  bridge.onTouch(1, 30, 40, 1080);
+  bridge.onTimer(1400);
+  EXPECT_EQ(events.size(), 1u);  // only the press so far
+  bridge.onTimer(1600);
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[1].type, kPdfEventTap);
+  EXPECT_EQ(events[1].c, 0x1000);
+  EXPECT_EQ(events[2].c, 1);
+  EXPECT_EQ(events[3].c, 2);
+  EXPECT_EQ(bridge.touchState(), 0);
+  // A second press within the half second cancels the first tap.
+  events.clear();
+  bridge.onTouch(0, 30, 40, 2000);
+  bridge.onTouch(1, 30, 40, 2050);
+  bridge.onTouch(0, 30, 40, 2200);
+  bridge.onTimer(2600);
+  for (const Posted& e : events) EXPECT_NE(e.type, kPdfEventTap);
+  // An unknown action resets the state.
+  bridge.onTouch(4, 0, 0, 2700);
+  EXPECT_EQ(bridge.touchState(), 0);
 }
 
 // ---- Viewer glue -----------------------------------------------------------
