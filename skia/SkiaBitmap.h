@@ -21,7 +21,10 @@ class SkiaBitmap {
   SkiaBitmap& operator=(const SkiaBitmap&) = delete;
 
   static int32_t bytesPerPixel(SkiaConfig c) {
-    return c == SkiaConfig::rgb565 ? 2 : c == SkiaConfig::argb8888 ? 4 : c == SkiaConfig::a8 ? 1 : 0;
+    return c == SkiaConfig::rgb565     ? 2
+           : c == SkiaConfig::argb8888 ? 4
+           : c == SkiaConfig::a8       ? 1
+                                       : 0;
   }
   // Owned pixels, cleared to zero. False (and the bitmap empty) when a side
   // is not positive, the size in bytes (computed in 64 bits) exceeds

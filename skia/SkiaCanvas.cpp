@@ -42,7 +42,8 @@ SkiaCanvas::SkiaCanvas(SkiaBitmap* bitmap) : m_bitmap(bitmap) {
   // Only colour bitmaps are drawn into; any other starts with an empty clip.
   const bool drawable =
       bitmap->config() == SkiaConfig::rgb565 || bitmap->config() == SkiaConfig::argb8888;
-  m_state.bounds = drawable ? SkiaIRect::make(0, 0, bitmap->width(), bitmap->height()) : SkiaIRect();
+  m_state.bounds =
+      drawable ? SkiaIRect::make(0, 0, bitmap->width(), bitmap->height()) : SkiaIRect();
   m_state.mask = nullptr;
 }
 

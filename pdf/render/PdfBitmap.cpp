@@ -108,7 +108,8 @@ void PdfBitmap::setPixel(int32_t x, int32_t y, uint32_t argb) {
 int32_t PdfBitmap::writePixels(const uint32_t* src, int32_t offset, int32_t stride, int32_t x,
                                int32_t y, int32_t width, int32_t height) {
   const SkiaConfig c = m_bitmap.config();
-  if (src == nullptr || m_bitmap.isEmpty() || (c != SkiaConfig::rgb565 && c != SkiaConfig::argb8888)) {
+  if (src == nullptr || m_bitmap.isEmpty() ||
+      (c != SkiaConfig::rgb565 && c != SkiaConfig::argb8888)) {
     return 0;
   }
   for (int32_t i = 0; i < height; ++i) {
@@ -213,7 +214,8 @@ int32_t PdfBitmap::downscaleMask(PdfBitmap* target, int32_t firstRow, int32_t ro
     }
     if (sy + rows > sh) rows = sh - sy;
     if (ty >= firstRow) {
-      for (int32_t r = 0; r < rows; ++r) std::memcpy(buffer + size_t(r) * sw, m_bitmap.row(sy + r), size_t(sw));
+      for (int32_t r = 0; r < rows; ++r)
+        std::memcpy(buffer + size_t(r) * sw, m_bitmap.row(sy + r), size_t(sw));
       uint8_t* out = target->m_bitmap.row(ty);
       int32_t sx = 0, ex = 0;
       for (int32_t tx = 0; tx < dw; ++tx) {

@@ -148,7 +148,8 @@ void PdfDisplayItem::setBlendMode(int32_t mode) {
 }
 
 void PdfDisplayItem::setSourceSize(int32_t width, int32_t height) {
-  if (PdfItemAttributes* a = attributesToWrite()) a->sourceSize[0] = width, a->sourceSize[1] = height;
+  if (PdfItemAttributes* a = attributesToWrite())
+    a->sourceSize[0] = width, a->sourceSize[1] = height;
 }
 
 void PdfDisplayItem::setHighlightValue(int32_t v) {
@@ -219,8 +220,8 @@ bool PdfDisplayItem::applyAttributes(krskia::SkiaPaint* paint, const PdfRenderCo
   bool visible = true;
   if (a->blendMode != 0 && a->fillAlpha == 255) {
     switch (a->blendMode) {
-      case 1:   // Multiply, Screen, Overlay, Darken and Lighten: the canvas
-      case 2:   // blends source-over (it has no other transfer modes)
+      case 1:  // Multiply, Screen, Overlay, Darken and Lighten: the canvas
+      case 2:  // blends source-over (it has no other transfer modes)
       case 3:
       case 4:
       case 5:

@@ -17,7 +17,7 @@ class PdfDisplayItem;
 namespace krskia {
 class SkiaBitmap;
 class SkiaPaint;
-}
+}  // namespace krskia
 
 using PdfItemList = agg::pod_bvector<PdfDisplayItem*>;
 
@@ -37,7 +37,7 @@ struct PdfItemAttributes : PdfHeapObject {
   int32_t dashCount = 0;
   int32_t reserved = 0;
   uint8_t fillAlpha = 255, strokeAlpha = 255;
-  uint8_t blendMode = 0;  // 0 Normal ... 15 Luminosity
+  uint8_t blendMode = 0;            // 0 Normal ... 15 Luminosity
   PdfItemList* softMask = nullptr;  // owned list of shared items
   int32_t sourceSize[2] = {0, 0};
   int32_t highlightValue = -1;
@@ -110,8 +110,8 @@ class PdfDisplayItem : public PdfHeapObject {
  private:
   PdfItemAttributes* attributesToWrite();
 
-  int32_t* m_clipRect = nullptr;            // owned
-  SkiaClipRecord* m_clipRecord = nullptr;   // owned list of shared paths
+  int32_t* m_clipRect = nullptr;              // owned
+  SkiaClipRecord* m_clipRecord = nullptr;     // owned list of shared paths
   PdfItemAttributes* m_attributes = nullptr;  // owned
   uint32_t* m_backdrop = nullptr;             // owned
 };

@@ -16,7 +16,8 @@ void PdfDisplayList::append(PdfDisplayItem* item) {
 }
 
 int64_t PdfDisplayList::byteSize() const {
-  int64_t n = static_cast<int64_t>(sizeof(*this)) + int64_t(m_items.size()) * int64_t(sizeof(void*));
+  int64_t n =
+      static_cast<int64_t>(sizeof(*this)) + int64_t(m_items.size()) * int64_t(sizeof(void*));
   for (unsigned i = 0; i < m_items.size(); ++i) n += m_items[i]->byteSize();
   return n;
 }

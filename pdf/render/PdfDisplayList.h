@@ -32,6 +32,6 @@ class PdfDisplayList : public PdfHeapObject {
   void draw(const PdfRenderContext& ctx) const;
 
  private:
-  PdfItemList m_items;  // owned
-  int32_t m_width, m_height;               // page size in page units
+  PdfItemList m_items;        // owned
+  int32_t m_width, m_height;  // page size in page units
 };

@@ -4,9 +4,9 @@
 
 #include "pdf/base/PdfFoundation.h"
 
-PdfPageLayout::PdfPageLayout(const PdfPageSizeSource* source, int32_t viewWidth,
-                             int32_t viewHeight, int32_t displayDpi, int32_t reservedWidth,
-                             uint32_t flags, uint32_t gapSetting)
+PdfPageLayout::PdfPageLayout(const PdfPageSizeSource* source, int32_t viewWidth, int32_t viewHeight,
+                             int32_t displayDpi, int32_t reservedWidth, uint32_t flags,
+                             uint32_t gapSetting)
     : m_source(source),
       m_flags(flags),
       m_reservedWidth(reservedWidth),
@@ -70,7 +70,8 @@ const PdfLayoutBox* PdfPageLayout::pageBox(int32_t page, bool create) {
   if (w <= 0 || h <= 0) w = m_defaultWidth, h = m_defaultHeight;
   // Unknown pages above this one count at the default height.
   int32_t y = 0;
-  for (int32_t p = 1; p < page; ++p) y += m_boxes[p] != nullptr ? m_boxes[p]->height : m_defaultHeight;
+  for (int32_t p = 1; p < page; ++p)
+    y += m_boxes[p] != nullptr ? m_boxes[p]->height : m_defaultHeight;
   static thread_local PdfLayoutBox scratch;
   if (!create) {
     scratch = {0, y, w, h};

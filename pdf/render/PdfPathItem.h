@@ -41,8 +41,8 @@ class PdfPathItem : public PdfDisplayItem {
   float miterLimit = 10;
 
  private:
-  SkiaPathHolder* m_holder;          // owned
-  float* m_dash = nullptr;           // owned (PdfMem)
+  SkiaPathHolder* m_holder;  // owned
+  float* m_dash = nullptr;   // owned (PdfMem)
   int32_t m_dashCount = 0;
   float m_dashPhase = 0;
 };

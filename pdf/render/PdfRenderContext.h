@@ -10,8 +10,8 @@
 #include "skia/SkiaCanvas.h"
 
 struct PdfRenderContext {
-  krskia::SkiaCanvas* canvas = nullptr;   // borrowed
-  krskia::SkiaBitmap* bitmap = nullptr;   // borrowed, may be null
+  krskia::SkiaCanvas* canvas = nullptr;  // borrowed
+  krskia::SkiaBitmap* bitmap = nullptr;  // borrowed, may be null
   int32_t zoomNum = 1, zoomDen = 1;
   int32_t originX = 0, originY = 0;
   uint32_t generation = 0;

@@ -34,8 +34,8 @@ class PdfRenderPage : public PdfHeapObject {
   // with the background, and the context set for a page of pageWidth x
   // pageHeight page units (300 dpi) drawn at the target's size. False when
   // no bitmap can be had.
-  bool prepare(int32_t page, float zoom, int32_t pageWidth, int32_t pageHeight,
-               int32_t targetWidth, int32_t targetHeight);
+  bool prepare(int32_t page, float zoom, int32_t pageWidth, int32_t pageHeight, int32_t targetWidth,
+               int32_t targetHeight);
   // Items first..last of `list`; with `notify`, the notifier hears event
   // 16 for the page unless it has handled it already.
   void drawBatch(const PdfDisplayList* list, int32_t first, int32_t last, bool complete,
@@ -60,7 +60,7 @@ class PdfRenderPage : public PdfHeapObject {
   int32_t m_page = 0;
   float m_zoom = 0;
   double m_scale = 1;
-  PdfBitmap* m_bitmap = nullptr;  // owned
+  PdfBitmap* m_bitmap = nullptr;           // owned
   krskia::SkiaCanvas* m_canvas = nullptr;  // owned
   PdfRenderContext m_context;
   PdfRenderNotifier* m_notifier = nullptr;  // borrowed

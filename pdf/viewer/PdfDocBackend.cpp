@@ -7,8 +7,8 @@
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "common/KrFile.h"
-#include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfDict.h"
+#include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfObject.h"
 #include "pdf/base/PdfString.h"
 #include "pdf/doc/PdfCatalog.h"
@@ -229,7 +229,8 @@ void PdfDocBackend::getPageSizeAt(int32_t n, int32_t dpiX, int32_t dpiY, int32_t
 }
 
 KrString PdfDocBackend::getDocInfo(const char* key) const {
-  if (m_document == nullptr || m_document->getXRef() == nullptr || key == nullptr) return KrString();
+  if (m_document == nullptr || m_document->getXRef() == nullptr || key == nullptr)
+    return KrString();
   PdfObject info;
   m_document->getXRef()->getDocInfo(&info);
   KrString result;
@@ -426,8 +427,7 @@ void PdfDocBackend::mainRenderStep() {
   }
 }
 
-void PdfDocBackend::renderPage(int32_t page, int32_t resX, int32_t resY, uint8_t b0,
-                               bool forText) {
+void PdfDocBackend::renderPage(int32_t page, int32_t resX, int32_t resY, uint8_t b0, bool forText) {
   (void)b0;
   (void)forText;
   if (m_pageTable == nullptr || m_document == nullptr || m_device == nullptr) return;
@@ -473,9 +473,8 @@ void PdfDocBackend::scaledRenderStep() {
         m_renderTarget->drawAll(list, nullptr);
         auto* copy = new (std::nothrow) krskia::SkiaBitmap();
         const krskia::SkiaBitmap& from = m_renderTarget->bitmap()->bitmap();
-        if (copy != nullptr &&
-            copy->allocPixels(krskia::SkiaConfig::rgb565, from.width(), from.height(),
-                              PdfBitmap::maxBytes())) {
+        if (copy != nullptr && copy->allocPixels(krskia::SkiaConfig::rgb565, from.width(),
+                                                 from.height(), PdfBitmap::maxBytes())) {
           for (int32_t y = 0; y < from.height(); ++y)
             std::memcpy(copy->row(y), from.row(y), size_t(from.width()) * 2);
           m_pageTable->setBitmap(page, copy);

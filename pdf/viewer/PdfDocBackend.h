@@ -96,8 +96,7 @@ class PdfDocBackend : public PdfHeapObject {
   // "media", "crop", "bleed", "trim" or "art"; null for other names.
   const PdfBox* getPageBox(int32_t n, const char* name) const;
   // dpi x crop size / 72, swapped for rotations of 90 and 270.
-  void getPageSizeAt(int32_t n, int32_t dpiX, int32_t dpiY, int32_t* width,
-                     int32_t* height) const;
+  void getPageSizeAt(int32_t n, int32_t dpiX, int32_t dpiY, int32_t* width, int32_t* height) const;
   // The information dictionary's entry `key` (UTF-16BE with its mark, else
   // one unit per byte); empty when absent.
   KrString getDocInfo(const char* key) const;
@@ -107,8 +106,8 @@ class PdfDocBackend : public PdfHeapObject {
                          uint8_t b2);
   void requestText(int32_t kind, int32_t page, uint8_t b0, uint8_t b1);
   // A bitmap of a recorded page at width x height pixels (kind 3 queues it).
-  void requestScaledRender(int32_t kind, int32_t page, int32_t width, int32_t height,
-                           float scaleX, float scaleY, uint8_t b0, uint8_t b1);
+  void requestScaledRender(int32_t kind, int32_t page, int32_t width, int32_t height, float scaleX,
+                           float scaleY, uint8_t b0, uint8_t b1);
   void resetRequests(int32_t page, int32_t sizeX, int32_t sizeY, float resX, float resY,
                      int32_t offsetX, int32_t offsetY, uint8_t b0, uint8_t b1, uint8_t b2);
   int32_t queuedRequests() const { return m_queueCount; }
@@ -143,7 +142,9 @@ class PdfDocBackend : public PdfHeapObject {
   // The scaled render step (request kind 3).
   void scaledRenderStep();
   // (Spelt with `class`: the engine's page-render entry shares the name.)
-  class PdfRenderPage* getRenderTarget() const { return m_renderTarget; }
+  class PdfRenderPage* getRenderTarget() const {
+    return m_renderTarget;
+  }
 
  private:
   bool append(const PdfQueuedRequest& request);

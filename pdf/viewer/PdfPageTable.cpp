@@ -52,8 +52,8 @@ PdfPageRecord* PdfPageTable::getRecord(int32_t page, bool create) {
   return m_records[page];
 }
 
-void PdfPageTable::setDisplayList(int32_t page, PdfDisplayList* list, int64_t bytes,
-                                  int32_t width, int32_t height) {
+void PdfPageTable::setDisplayList(int32_t page, PdfDisplayList* list, int64_t bytes, int32_t width,
+                                  int32_t height) {
   PdfPageRecord* r = getRecord(page, true);
   if (r == nullptr) {
     delete list;

@@ -118,8 +118,10 @@ bool PdfPageView::gotoPage(int32_t page) {
   m_backend->resetRequests(page, kPageDpi, kPageDpi, 96, 96, 0, 0, 0, 1, 0);
   // The neighbours follow, nearest first, so paging on finds them ready.
   for (int32_t d = 1; d <= (m_backend->cacheWindow() - 1) / 2; ++d) {
-    if (page + d <= count) m_backend->requestMainRender(1, page + d, kPageDpi, kPageDpi, 96, 96, 0, 0, 0, 1, 0);
-    if (page - d >= 1) m_backend->requestMainRender(1, page - d, kPageDpi, kPageDpi, 96, 96, 0, 0, 0, 1, 0);
+    if (page + d <= count)
+      m_backend->requestMainRender(1, page + d, kPageDpi, kPageDpi, 96, 96, 0, 0, 0, 1, 0);
+    if (page - d >= 1)
+      m_backend->requestMainRender(1, page - d, kPageDpi, kPageDpi, 96, 96, 0, 0, 0, 1, 0);
   }
   // Each request moved the backend's current page along; it is the view's.
   m_backend->setCurrentPage(page);
@@ -145,8 +147,8 @@ bool PdfPageView::step() {
           pageUnits(request.page, &w, &h);
           table->setDisplayList(request.page, new PdfDisplayList(w, h), 0, w, h);
         } else {
-          m_backend->requestMainRender(request.mode, request.page, kPageDpi, kPageDpi, 96, 96, 0,
-                                       0, request.b0, request.b1, request.b2);
+          m_backend->requestMainRender(request.mode, request.page, kPageDpi, kPageDpi, 96, 96, 0, 0,
+                                       request.b0, request.b1, request.b2);
           m_backend->setCurrentPage(m_currentPage);
         }
       }
@@ -163,7 +165,8 @@ void PdfPageView::notify(int32_t code, int32_t argument) {
 
 void PdfPageView::pageUnits(int32_t page, int32_t* width, int32_t* height) const {
   *width = *height = 0;
-  if (const PdfDisplayList* list = m_backend != nullptr ? m_backend->getDisplayList(page) : nullptr) {
+  if (const PdfDisplayList* list =
+          m_backend != nullptr ? m_backend->getDisplayList(page) : nullptr) {
     *width = list->width();
     *height = list->height();
   }
@@ -190,9 +193,7 @@ int32_t PdfPageView::fitZoom() const {
   return static_cast<int32_t>(fit * kPageDpi / 72.0 * 10000.0);
 }
 
-int32_t PdfPageView::zoom() const {
-  return m_zoom > 0 ? m_zoom : fitZoom();
-}
+int32_t PdfPageView::zoom() const { return m_zoom > 0 ? m_zoom : fitZoom(); }
 
 void PdfPageView::setZoom(int32_t hundredths) {
   // From 10 % to 1,600 % of the 72-dpi size.
@@ -203,7 +204,8 @@ void PdfPageView::setZoom(int32_t hundredths) {
   clampScroll();
   if (m_layout != nullptr) {
     // Hundredths of a percent of the 72-dpi size, as the layout's dpi.
-    const double dpi = hundredths > 0 ? hundredths / 10000.0 * 72.0 : m_layout->resolutionFor(m_layout->fitWidthZoom());
+    const double dpi = hundredths > 0 ? hundredths / 10000.0 * 72.0
+                                      : m_layout->resolutionFor(m_layout->fitWidthZoom());
     m_layout->setZoom(dpi, m_currentPage);
   }
 }

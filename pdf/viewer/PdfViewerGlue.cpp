@@ -2,15 +2,15 @@
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
+#include "image/KrDib.h"
 #include "pdf/PdfQuerySeam.h"
 #include "pdf/PdfViewer.h"
 #include "pdf/base/PdfFoundation.h"
+#include "pdf/render/PdfPageLayout.h"
 #include "pdf/viewer/PdfDocBackend.h"
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewer.h"
-#include "image/KrDib.h"
 #include "platform/KrExport.h"
-#include "pdf/render/PdfPageLayout.h"
 #include "skia/SkiaBitmap.h"
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrEngineCommand.h"
@@ -50,8 +50,7 @@ void* CurrentOpaque() { return Current(); }
 
 // A load always starts without a viewer: a viewer left from an earlier
 // document is closed first, never reused with the old file.
-void* Load(const char* path, const char* password, KrEventProcessFn callback,
-           int32_t* pageCount) {
+void* Load(const char* path, const char* password, KrEventProcessFn callback, int32_t* pageCount) {
   CloseViewer();
   if (path == nullptr) return nullptr;
   PdfViewer* viewer = new PdfViewer(callback);

@@ -8,9 +8,9 @@
 #include "pdf/render/PdfDisplayItem.h"
 #include "pdf/render/PdfDisplayList.h"
 #include "pdf/render/PdfPathItem.h"
+#include "pdf/render/PdfRenderContext.h"
 #include "pdf/render/PdfRenderPage.h"
 #include "pdf/render/PdfThumbnailRenderer.h"
-#include "pdf/render/PdfRenderContext.h"
 #include "skia/SkiaCanvas.h"
 #include "skia/SkiaPaint.h"
 #include "tests/common/KrTestHeap.h"
@@ -42,7 +42,8 @@ TEST_F(PdfBitmapTest, PixelsReadAsUnpremultipliedColours) {
   const struct {
     uint16_t stored;
     uint32_t read;
-  } rows[] = {{0xF800, 0xFFFF0000u}, {0x001F, 0xFF0000FFu}, {0x07E0, 0xFF00FF00u}, {0, 0xFF000000u}};
+  } rows[] = {
+      {0xF800, 0xFFFF0000u}, {0x001F, 0xFF0000FFu}, {0x07E0, 0xFF00FF00u}, {0, 0xFF000000u}};
   for (int i = 0; i < 4; ++i) row[i] = rows[i].stored;
   uint32_t out[4] = {};
   ASSERT_TRUE(b->readPixels(out, 0, 4, 0, 0, 4, 1));
@@ -172,8 +173,11 @@ TEST_F(PdfBitmapTest, OpacityAndBlendModeReachThePaint) {
     int32_t mode;
     bool visible;
     uint32_t alpha;
-  } rows[] = {{0.5f, 0, true, 127}, {0.5f, 1, true, 127}, {1.0f, 1, true, 255},
-              {1.0f, 12, false, 255}, {0.25f, 12, true, 63}};
+  } rows[] = {{0.5f, 0, true, 127},
+              {0.5f, 1, true, 127},
+              {1.0f, 1, true, 255},
+              {1.0f, 12, false, 255},
+              {0.25f, 12, true, 63}};
   for (const Row& r : rows) {
     PlainItem it;
     it.setFillOpacity(r.opacity);
@@ -416,7 +420,7 @@ TEST_F(PdfBitmapTest, ThumbnailRecolouringFollowsTheMode) {
   three.append(Square(200, 120, 40, 0xFF0000));
   r.drawRecoloured(&three, 0x00FFFF, 10);
   EXPECT_EQ(three.item(0)->colour, 0x00FFFFu);
-  EXPECT_EQ(three.item(1)->colour, 0x00FF00u);  // the second item keeps its colour
+  EXPECT_EQ(three.item(1)->colour, 0x00FF00u);         // the second item keeps its colour
   EXPECT_EQ(r.bitmap()->getPixel(5, 5), 0xFFFFFF00u);  // at half scale from (0, 0)
   EXPECT_EQ(r.dominantColour(&three, 3), 0xFF00FF00u);
   EXPECT_EQ(r.dominantColour(nullptr, 3), 0xFFFFFFu);

@@ -180,9 +180,8 @@ TEST_F(PdfViewerTest, PageGeometryUsesTheCropBoxAndRotation) {
 }
 
 TEST_F(PdfViewerTest, DocumentInformationInBothTextForms) {
-  const std::string path =
-      WritePdf("info", 1, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf},
-               "<< /Title <FEFF00410042> /Author (AB) /Subject 12 >>");
+  const std::string path = WritePdf("info", 1, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf},
+                                    "<< /Title <FEFF00410042> /Author (AB) /Subject 12 >>");
   PdfDocBackend b(0, 16000000, 5, 0, 0, 1);
   ASSERT_TRUE(b.openFile(path.c_str(), nullptr, nullptr));
   const KrString ab("AB");
@@ -348,7 +347,7 @@ TEST_F(PdfViewerTest, ScreenShowsTheWholePageCentred) {
   struct Row {
     int32_t x, y;
     uint32_t rgb;
-  } rows[] = {{20, 150, 0x424142}, {80, 150, 0xFF0000}, {145, 20, 0xFF0000},
+  } rows[] = {{20, 150, 0x424142},  {80, 150, 0xFF0000},  {145, 20, 0xFF0000},
               {155, 150, 0xFFFFFF}, {220, 280, 0xFFFFFF}, {280, 150, 0x424142}};
   for (const Row& r : rows) EXPECT_EQ(Pixel(px, w, r.x, r.y), r.rgb) << r.x << "," << r.y;
 }
@@ -377,9 +376,9 @@ TEST_F(PdfViewerTest, APageDrawsWholeIntoAnyBitmap) {
 // Paging through a long file keeps the cached pages inside the window and
 // the budget: the charge does not grow with the pages seen.
 TEST_F(PdfViewerTest, PagingThroughFiveHundredPagesStaysInsideTheBudget) {
-  const std::string path =
-      WritePdf("long", 500, {"/MediaBox [0 0 612 792]"},
-               {"0 0 1 rg 10 10 m 600 10 l 600 780 l 10 780 l h f 1 0 0 RG 5 w 20 20 m 590 770 l S"});
+  const std::string path = WritePdf(
+      "long", 500, {"/MediaBox [0 0 612 792]"},
+      {"0 0 1 rg 10 10 m 600 10 l 600 780 l 10 780 l h f 1 0 0 RG 5 w 20 20 m 590 770 l S"});
   PdfPageView view(200, 260);
   ASSERT_TRUE(view.open(path.c_str(), nullptr, 1));
   int64_t most = 0;
@@ -450,7 +449,8 @@ class FixedSizes : public PdfPageSizeSource {
  public:
   explicit FixedSizes(std::vector<std::pair<int32_t, int32_t>> sizes) : m_sizes(std::move(sizes)) {}
   int32_t layoutPageCount() const override { return static_cast<int32_t>(m_sizes.size()); }
-  void layoutPageSize(int32_t page, int32_t dpiX, int32_t dpiY, int32_t* w, int32_t* h) const override {
+  void layoutPageSize(int32_t page, int32_t dpiX, int32_t dpiY, int32_t* w,
+                      int32_t* h) const override {
     ++fetched;
     *w = m_sizes[size_t(page - 1)].first * dpiX / 300;
     *h = m_sizes[size_t(page - 1)].second * dpiY / 300;
@@ -569,10 +569,10 @@ TEST_F(PdfViewerTest, ASwipeFlicksOrScrolls) {
   struct Row {
     int32_t dx, dy;  // the whole move, in 50 ms
     bool flick;
-    int32_t vx, vy;  // the flick posted
-  } rows[] = {{-100, -50, true, -2000, -1000},  // the flick follows the finger
+    int32_t vx, vy;                              // the flick posted
+  } rows[] = {{-100, -50, true, -2000, -1000},   // the flick follows the finger
               {-400, -100, true, -4000, -1000},  // 8000 px/s: the larger side is cut to 4000
-              {-100, 0, false, 0, 0}};          // no vertical movement: no velocity
+              {-100, 0, false, 0, 0}};           // no vertical movement: no velocity
   for (const Row& r : rows) {
     std::vector<Posted> events;
     PdfViewBridge bridge(Record, &events);
