@@ -105,6 +105,8 @@ PdfDocBackend::PdfDocBackend(int32_t parameters, int32_t cacheBudget, int32_t ca
 }
 
 PdfDocBackend::~PdfDocBackend() {
+  for (int32_t i = 0; i < m_imageCount; ++i) delete m_images[i].image;
+  PdfMem::free(m_images);
   delete m_renderTarget;
   delete m_device;
   delete m_pageTable;
@@ -494,4 +496,63 @@ void PdfDocBackend::scaledRenderStep() {
     m_scaledPage = 0;
     failure.release();
   }
+}
+
+bool PdfDocBackend::addImage(const PdfBitmap* source, int32_t width, int32_t height, int32_t page,
+                             int32_t key1, int32_t key2) {
+  if (source == nullptr || source->bitmap().isEmpty()) return false;
+  PdfBitmap* image = PdfBitmap::create(width, height, krskia::SkiaConfig::argb8888);
+  if (image == nullptr) return false;
+  const int32_t w = width < source->width() ? width : source->width();
+  const int32_t h = height < source->height() ? height : source->height();
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) image->setPixel(x, y, source->getPixel(x, y));
+  if (m_imageCount == m_imageCapacity) {
+    const int32_t capacity = m_imageCapacity == 0 ? 4 : m_imageCapacity * 2;
+    void* grown = PdfMem::reallocArray(m_images, capacity, sizeof(PdfImageEntry));
+    if (grown == nullptr) {
+      delete image;
+      PdfSetError(-1);
+      return false;
+    }
+    m_images = static_cast<PdfImageEntry*>(grown);
+    m_imageCapacity = capacity;
+  }
+  m_images[m_imageCount++] = {page, key1, key2, image};
+  return true;
+}
+
+const PdfBitmap* PdfDocBackend::findImage(int32_t page, int32_t key, bool exact) const {
+  for (int32_t i = 0; i < m_imageCount; ++i) {
+    const PdfImageEntry& e = m_images[i];
+    if (e.page != page || e.key2 != key) continue;
+    if (!exact || e.key1 == key) return e.image;
+  }
+  return nullptr;
+}
+
+bool PdfDocBackend::findImageSize(int32_t page, int32_t* width, int32_t* height) const {
+  for (int32_t i = 0; i < m_imageCount; ++i) {
+    if (m_images[i].page != page) continue;
+    if (width != nullptr) *width = m_images[i].image->width();
+    if (height != nullptr) *height = m_images[i].image->height();
+    return true;
+  }
+  return false;
+}
+
+bool PdfDocBackend::hasImage(int32_t page, int32_t key1, int32_t key2) const {
+  for (int32_t i = 0; i < m_imageCount; ++i) {
+    const PdfImageEntry& e = m_images[i];
+    if (e.page == page && e.key1 == key1 && e.key2 == key2) return true;
+  }
+  return false;
+}
+
+PdfDisplayList* PdfDocBackend::getSlotList(int32_t i) const {
+  return i >= 0 && i < kSlotCount ? m_slotLists[i] : nullptr;
+}
+
+void PdfDocBackend::setSlotList(int32_t i, PdfDisplayList* list) {
+  if (i >= 0 && i < kSlotCount && list != nullptr && list->count() > 0) m_slotLists[i] = list;
 }

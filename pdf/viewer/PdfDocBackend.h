@@ -13,6 +13,7 @@ class PdfDocument;
 class PdfPage;
 class PdfPageTable;
 class PdfSkiaOutputDevice;
+class PdfBitmap;
 class PdfDisplayList;
 class PdfRenderPage;
 struct PdfBox;
@@ -58,6 +59,12 @@ struct PdfScaledRequest {
   int32_t kind = 0, page = 0, width = 0, height = 0;
   float scaleX = 96, scaleY = 96;
   uint8_t b0 = 0, b1 = 1;
+};
+
+// A cached image of the backend: three keys and an owned ARGB bitmap.
+struct PdfImageEntry {
+  int32_t page, key1, key2;
+  PdfBitmap* image;
 };
 
 // A queued step: kind 1 main render, 2 text, 3 scaled render.
@@ -116,6 +123,20 @@ class PdfDocBackend : public PdfHeapObject {
   // was empty. Engine exceptions of the step pass on to the caller's frame
   // after the step's partial state is undone.
   bool runNextRequest();
+
+  // Image cache: a copy of `source` at width x height under (page, key1,
+  // key2); nothing is added when either image has no pixels.
+  bool addImage(const PdfBitmap* source, int32_t width, int32_t height, int32_t page, int32_t key1,
+                int32_t key2);
+  // With `exact` both keys equal `key`; otherwise the second key does.
+  const PdfBitmap* findImage(int32_t page, int32_t key, bool exact) const;
+  bool findImageSize(int32_t page, int32_t* width, int32_t* height) const;
+  bool hasImage(int32_t page, int32_t key1, int32_t key2) const;
+  int32_t imageCount() const { return m_imageCount; }
+  // Eighteen slots of display lists handed in by the device (borrowed).
+  static constexpr int32_t kSlotCount = 18;
+  PdfDisplayList* getSlotList(int32_t i) const;
+  void setSlotList(int32_t i, PdfDisplayList* list);
 
   PdfPageTable* pageTable() const { return m_pageTable; }
   PdfSkiaOutputDevice* getDevice() const { return m_device; }
@@ -178,5 +199,8 @@ class PdfDocBackend : public PdfHeapObject {
   uint8_t m_scaledBusy = 0;
   PdfSkiaOutputDevice* m_device = nullptr;  // owned
   PdfQueuedRequest* m_queue = nullptr;      // owned
+  PdfImageEntry* m_images = nullptr;        // owned, with their bitmaps
+  int32_t m_imageCount = 0, m_imageCapacity = 0;
+  PdfDisplayList* m_slotLists[kSlotCount] = {};
   int32_t m_queueCount = 0, m_queueCapacity = 0;
 };

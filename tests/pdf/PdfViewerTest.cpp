@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/PdfViewer.h"
 #include "pdf/doc/PdfPage.h"
+#include "pdf/render/PdfBitmap.h"
 #include "pdf/render/PdfDisplayList.h"
+#include "pdf/render/PdfPathItem.h"
 #include "pdf/viewer/PdfDocBackend.h"
 #include "pdf/viewer/PdfPageTable.h"
 #include "pdf/viewer/PdfPageView.h"
@@ -317,6 +320,38 @@ TEST_F(PdfViewerTest, ScaledRenderStoresAPageBitmapOnce) {
   // Made at that size: not queued again.
   b.requestScaledRender(3, 1, 50, 100, 50, 100, 0, 1);
   EXPECT_EQ(b.queuedRequests(), 0);
+}
+
+TEST_F(PdfViewerTest, ImageCacheFindsByKeys) {
+  PdfDocBackend b(0, 16000000, 5, 0, 0, 1);
+  std::unique_ptr<PdfBitmap> source(PdfBitmap::create(4, 4, krskia::SkiaConfig::rgb565));
+  source->erase(0xFFFF0000u);
+  ASSERT_TRUE(b.addImage(source.get(), 6, 2, 3, 7, 9));
+  ASSERT_TRUE(b.addImage(source.get(), 2, 2, 3, 9, 9));
+  PdfBitmap empty(krskia::SkiaBitmap{});
+  EXPECT_FALSE(b.addImage(&empty, 2, 2, 4, 1, 1));
+  EXPECT_EQ(b.imageCount(), 2);
+  const PdfBitmap* loose = b.findImage(3, 9, false);
+  const PdfBitmap* exact = b.findImage(3, 9, true);
+  ASSERT_NE(loose, nullptr);
+  ASSERT_NE(exact, nullptr);
+  EXPECT_EQ(loose->width(), 6);  // the first with the second key
+  EXPECT_EQ(exact->width(), 2);  // both keys
+  EXPECT_EQ(loose->getPixel(1, 1), 0xFFFF0000u);
+  EXPECT_EQ(loose->getPixel(5, 1), 0u);  // beyond the source: transparent
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(b.findImageSize(3, &w, &h));
+  EXPECT_EQ(w, 6);
+  EXPECT_TRUE(b.hasImage(3, 7, 9));
+  EXPECT_FALSE(b.hasImage(3, 9, 7));
+  PdfDisplayList list(1, 1), none(1, 1);
+  list.append(new PdfPathItem(nullptr));
+  b.setSlotList(17, &list);
+  b.setSlotList(2, &none);  // empty lists are not kept
+  b.setSlotList(18, &list);
+  EXPECT_EQ(b.getSlotList(17), &list);
+  EXPECT_EQ(b.getSlotList(2), nullptr);
+  EXPECT_EQ(b.getSlotList(18), nullptr);
 }
 
 // ---- Page view -------------------------------------------------------------
