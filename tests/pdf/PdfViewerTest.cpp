@@ -424,7 +424,9 @@ TEST_F(PdfViewerTest, PagingThroughFiveHundredPagesStaysInsideTheBudget) {
     PdfPageTable* table = view.backend()->pageTable();
     most = std::max(most, table->memoryInUse());
     EXPECT_LE(table->lastCached() - table->firstCached() + 1, view.backend()->cacheWindow());
-    if (p > 10) EXPECT_FALSE(table->isReady(p - 9, 1)) << p;
+    if (p > 10) {
+      EXPECT_FALSE(table->isReady(p - 9, 1)) << p;
+    }
   }
   EXPECT_LE(most, view.backend()->cacheBudget());
 }
