@@ -399,4 +399,38 @@ TEST_F(EndToEnd, PdfFailedOpenAndCloseDuringWork) {
   session.finish();
 }
 
+// Every damaged PDF file of the corpus opens or fails cleanly within the
+// session, its first pages show when it opened, and a sound file opens after it
+// in the same engine.
+TEST_F(EndToEnd, PdfHostileFilesEndClearlyAndTheEngineStaysUsable) {
+  const std::string dir = KrCorpusDir() + "/pdf/hostile/";
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".pdf") == 0) names.push_back(n);
+    }
+    closedir(d);
+  }
+  ASSERT_FALSE(names.empty()) << dir;
+  KmvSession session(m_engine);
+  ASSERT_TRUE(start(session));
+  const std::string good = KrCorpusDir() + "/pdf/pdfium-rectangles.pdf";
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    std::string error;
+    if (session.open(dir + name, nullptr, error)) {
+      KmvScreen screen;
+      const int pages = session.pageCount() < 2 ? session.pageCount() : 2;
+      for (int p = 1; p <= pages; ++p) EXPECT_TRUE(session.showPage(p, screen, error)) << error;
+    }
+  }
+  std::string error;
+  ASSERT_TRUE(session.open(good, nullptr, error)) << error;
+  KmvScreen screen;
+  ASSERT_TRUE(session.showPage(1, screen, error)) << error;
+  EXPECT_GT(darkPixels(screen), 200);
+  session.finish();
+}
+
 }  // namespace
