@@ -50,6 +50,7 @@ class PdfPageView : public PdfHeapObject, public PdfBackendSink, public PdfPageS
   int32_t screenWidth() const { return m_screenWidth; }
   int32_t screenHeight() const { return m_screenHeight; }
   void setBackground(uint32_t argb) { m_background = argb; }
+  uint32_t background() const { return m_background; }
 
   // The zoom in hundredths of a percent of the page's size at 72 dpi on the
   // screen; the fit zoom is the whole page on the screen.

@@ -161,3 +161,20 @@ KR_EXPORT int32_t KrGetPageInfo(int32_t page, int32_t* out) {
   out[3] = r.bottom - r.top + 1;
   return 1;
 }
+
+KR_EXPORT int32_t KrSetPDFBgColor(uint32_t colour) {
+  PdfViewer* viewer = Current();
+  if (viewer == nullptr) return 0;
+  viewer->setBackground(colour | 0xFF000000u);
+  return 1;
+}
+
+// The event core's page render for the PDF viewer: moves the view to the
+// page, whose drawing the background work then makes; 0 outside the document.
+int32_t PdfRenderPage(void*, int32_t page) {
+  PdfViewer* viewer = Current();
+  if (viewer == nullptr || page < 1 || page > viewer->pageView()->pageCount()) return 0;
+  viewer->pageView()->gotoPage(page);
+  viewer->updateSize(1);
+  return 1;
+}

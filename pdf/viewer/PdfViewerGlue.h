@@ -15,3 +15,6 @@ void PdfViewerInstall();
 KR_EXPORT int32_t KrGetPageDisplayCount(void);
 KR_EXPORT int32_t KrGetPageDisplayInfo(int32_t* records, int32_t count);
 KR_EXPORT int32_t KrGetPageInfo(int32_t page, int32_t* out);
+
+// The PDF background colour, made opaque; 1 when a PDF viewer exists.
+KR_EXPORT int32_t KrSetPDFBgColor(uint32_t colour);

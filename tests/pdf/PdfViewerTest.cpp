@@ -11,6 +11,7 @@
 
 #include "common/KibTry.h"
 #include "pdf/PdfOperatorTable.h"
+#include "pdf/PdfQuerySeam.h"
 #include "pdf/PdfViewer.h"
 #include "pdf/doc/PdfPage.h"
 #include "pdf/render/PdfBitmap.h"
@@ -709,7 +710,13 @@ TEST_F(PdfViewerTest, NumberedCommandsOfTheViewer) {
   EXPECT_EQ(size[0], 100);
   EXPECT_EQ(size[1], 200);
   EXPECT_EQ(PdfViewerQuery(43, 0, 0, -1, nullptr), 0);
+  EXPECT_EQ(KrSetPDFBgColor(0x123456), 1);
+  EXPECT_EQ(viewer->pageView()->background(), 0xFF123456u);
+  EXPECT_EQ(PdfRenderPage(nullptr, 2), 1);
+  EXPECT_EQ(viewer->pageView()->currentPage(), 2);
+  EXPECT_EQ(PdfRenderPage(nullptr, 4), 0);
   PdfViewerClose();
+  EXPECT_EQ(KrSetPDFBgColor(0x123456), 0);
 }
 
 }  // namespace
