@@ -556,3 +556,33 @@ PdfDisplayList* PdfDocBackend::getSlotList(int32_t i) const {
 void PdfDocBackend::setSlotList(int32_t i, PdfDisplayList* list) {
   if (i >= 0 && i < kSlotCount && list != nullptr && list->count() > 0) m_slotLists[i] = list;
 }
+
+void PdfDocBackend::beginPrivateRender(PdfBackendSink* sink) {
+  m_savedMain = m_mainRequest;
+  m_savedText = m_textRequest;
+  m_savedScaled = m_scaledRequest;
+  m_savedSink = m_sink;
+  m_savedOffsetX = m_requestOffsetX;
+  m_savedOffsetY = m_requestOffsetY;
+  m_saved = 1;
+  m_sink = sink;
+}
+
+void PdfDocBackend::endPrivateRender() {
+  if (m_saved == 0) return;
+  m_saved = 0;
+  m_requestOffsetX = m_savedOffsetX;
+  m_requestOffsetY = m_savedOffsetY;
+  m_sink = m_savedSink;
+  const PdfMainRequest& m = m_savedMain;
+  if (m.pending != 0) {
+    requestMainRender(m.kind, m.page, m.sizeX, m.sizeY, float(m.resX), float(m.resY),
+                      m_savedOffsetX, m_savedOffsetY, m.b0, m.b1, m.b2);
+  }
+  const PdfScaledRequest& sc = m_savedScaled;
+  if (sc.pending != 0) {
+    requestScaledRender(sc.kind, sc.page, sc.width, sc.height, sc.scaleX, sc.scaleY, sc.b0, sc.b1);
+  }
+  const PdfTextRequest& t = m_savedText;
+  if (t.pending != 0) requestText(t.kind, t.page, t.b0, t.b1);
+}

@@ -117,6 +117,12 @@ class PdfDocBackend : public PdfHeapObject {
                            float scaleY, uint8_t b0, uint8_t b1);
   void resetRequests(int32_t page, int32_t sizeX, int32_t sizeY, float resX, float resY,
                      int32_t offsetX, int32_t offsetY, uint8_t b0, uint8_t b1, uint8_t b2);
+  // Renders for another receiver (exports, page images for the host): the
+  // request records, the sink and the offsets are kept and, at the end,
+  // restored and the kept requests issued again. Must be paired.
+  void beginPrivateRender(PdfBackendSink* sink);
+  void endPrivateRender();
+  PdfBackendSink* eventSink() const { return m_sink; }
   int32_t queuedRequests() const { return m_queueCount; }
   const PdfQueuedRequest* queuedRequest(int32_t i) const;
   // Takes the first queued request and runs its step; false when the queue
@@ -194,6 +200,13 @@ class PdfDocBackend : public PdfHeapObject {
   PdfMainRequest m_mainRequest;
   PdfTextRequest m_textRequest;
   PdfScaledRequest m_scaledRequest;
+  // Copies kept by beginPrivateRender (valid while m_saved).
+  PdfMainRequest m_savedMain;
+  PdfTextRequest m_savedText;
+  PdfScaledRequest m_savedScaled;
+  PdfBackendSink* m_savedSink = nullptr;
+  int32_t m_savedOffsetX = 0, m_savedOffsetY = 0;
+  uint8_t m_saved = 0;
   class PdfRenderPage* m_renderTarget = nullptr;  // owned
   int32_t m_scaledPage = 0;
   uint8_t m_scaledBusy = 0;

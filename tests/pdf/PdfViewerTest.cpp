@@ -323,6 +323,29 @@ TEST_F(PdfViewerTest, ScaledRenderStoresAPageBitmapOnce) {
   EXPECT_EQ(b.queuedRequests(), 0);
 }
 
+TEST_F(PdfViewerTest, APrivateRenderPutsTheViewersRequestsBack) {
+  const std::string path = WritePdf("private", 3, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  PdfDocBackend b(0, 16000000, 5, 0, 0, 1);
+  RecordingSink viewer, exporter;
+  ASSERT_TRUE(b.openFile(path.c_str(), nullptr, &viewer));
+  b.requestMainRender(1, 2, 300, 300, 96, 96, 0, 0, 0, 1, 0);
+  b.beginPrivateRender(&exporter);
+  EXPECT_EQ(b.eventSink(), &exporter);
+  while (b.runNextRequest()) {
+  }
+  b.requestMainRender(1, 3, 300, 300, 96, 96, 0, 0, 0, 1, 0);
+  b.runNextRequest();
+  EXPECT_TRUE(exporter.has(kPdfNotifyRenderedCached));
+  b.endPrivateRender();
+  EXPECT_EQ(b.eventSink(), &viewer);
+  // The viewer's page is asked for again, and it is current once more.
+  ASSERT_GE(b.queuedRequests(), 1);
+  EXPECT_EQ(b.queuedRequest(0)->page, 2);
+  EXPECT_EQ(b.currentPage(), 2);
+  b.endPrivateRender();  // unpaired: nothing happens
+  EXPECT_EQ(b.eventSink(), &viewer);
+}
+
 TEST_F(PdfViewerTest, ImageCacheFindsByKeys) {
   PdfDocBackend b(0, 16000000, 5, 0, 0, 1);
   std::unique_ptr<PdfBitmap> source(PdfBitmap::create(4, 4, krskia::SkiaConfig::rgb565));
