@@ -26,6 +26,34 @@ long residentKiB() {
   return 0;
 }
 
+// Opens `path` on a 620 x 877 screen, pages through it (20 pages to warm
+// the caches, then 120 spread over the document) and checks that the
+// resident set grew by less than 24 MiB; the pages it found, or 0.
+int PageThroughAndCheck(const std::string& root, const std::string& path) {
+  KmvEngine engine;
+  std::string error;
+  EXPECT_TRUE(engine.load(KR_ENGINE_LIBRARY, error)) << error;
+  KmvSession session(engine);
+  EXPECT_TRUE(session.start(root, 620, 877, 0, error)) << error;
+  EXPECT_TRUE(session.open(path, nullptr, error)) << error;
+  const int pages = session.pageCount();
+  if (pages < 2) return pages;
+  auto view = [&](int first, int count) {
+    KmvScreen screen;
+    for (int i = 0; i < count; ++i) {
+      const int page = first + static_cast<int>((static_cast<long>(i) * (pages - first)) / count);
+      EXPECT_TRUE(session.showPage(page, screen, error)) << error;
+    }
+  };
+  view(1, 20);  // warm up: caches and tiles reach their working size
+  const long before = residentKiB();
+  view(2, 120);
+  const long after = residentKiB();
+  EXPECT_LT(after - before, 24 * 1024) << "resident KiB went from " << before << " to " << after;
+  session.finish();
+  return pages;
+}
+
 TEST(EndToEndMemory, PagingThroughALargeTextDoesNotGrowWithThePagesViewed) {
   const char* t = std::getenv("TMPDIR");
   const std::string root = t && *t ? t : "/tmp";
@@ -38,27 +66,7 @@ TEST(EndToEndMemory, PagingThroughALargeTextDoesNotGrowWithThePagesViewed) {
       out << line;
     }
   }
-  KmvEngine engine;
-  std::string error;
-  ASSERT_TRUE(engine.load(KR_ENGINE_LIBRARY, error)) << error;
-  KmvSession session(engine);
-  ASSERT_TRUE(session.start(root, 620, 877, 0, error)) << error;
-  ASSERT_TRUE(session.open(path, nullptr, error)) << error;
-  const int pages = session.pageCount();
-  ASSERT_GT(pages, 500);
-  auto view = [&](int first, int count) {
-    KmvScreen screen;
-    for (int i = 0; i < count; ++i) {
-      const int page = first + static_cast<int>((static_cast<long>(i) * (pages - first)) / count);
-      ASSERT_TRUE(session.showPage(page, screen, error)) << error;
-    }
-  };
-  view(1, 20);  // warm up: caches and tiles reach their working size
-  const long before = residentKiB();
-  view(2, 120);
-  const long after = residentKiB();
-  EXPECT_LT(after - before, 24 * 1024) << "resident KiB went from " << before << " to " << after;
-  session.finish();
+  EXPECT_GT(PageThroughAndCheck(root, path), 500);
   std::remove(path.c_str());
 }
 
@@ -104,26 +112,7 @@ TEST(EndToEndMemory, PagingThroughALongPdfDoesNotGrowWithThePagesViewed) {
             " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     std::ofstream(path, std::ios::binary) << body;
   }
-  KmvEngine engine;
-  std::string error;
-  ASSERT_TRUE(engine.load(KR_ENGINE_LIBRARY, error)) << error;
-  KmvSession session(engine);
-  ASSERT_TRUE(session.start(root, 620, 877, 0, error)) << error;
-  ASSERT_TRUE(session.open(path, nullptr, error)) << error;
-  ASSERT_EQ(session.pageCount(), kPages);
-  auto view = [&](int first, int count) {
-    KmvScreen screen;
-    for (int i = 0; i < count; ++i) {
-      const int page = first + static_cast<int>((static_cast<long>(i) * (kPages - first)) / count);
-      ASSERT_TRUE(session.showPage(page, screen, error)) << error;
-    }
-  };
-  view(1, 20);
-  const long before = residentKiB();
-  view(2, 120);
-  const long after = residentKiB();
-  EXPECT_LT(after - before, 24 * 1024) << "resident KiB went from " << before << " to " << after;
-  session.finish();
+  EXPECT_EQ(PageThroughAndCheck(root, path), kPages);
   std::remove(path.c_str());
 }
 
