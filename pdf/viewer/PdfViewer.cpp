@@ -30,13 +30,13 @@ uint16_t TypeOf(const void* record) {
   return type;
 }
 
-int32_t CommandWord(const KrEngineCommand* command, int n) {
+}  // namespace
+
+int32_t PdfCommandWord(const KrEngineCommand* command, int n) {
   const size_t offset = static_cast<size_t>(n - 1) * 4;
   if (kKrCommandPayloadOffset + offset + 4 > command->nLength) return 0;
   return KrGetI32(KrPayload(command), offset);
 }
-
-}  // namespace
 
 PdfViewer::PdfViewer(KrEventProcessFn callback) : m_callback(callback) {
   KrEngineContext* ctx = KrGetContext();
@@ -203,7 +203,7 @@ int32_t PdfViewer::runCommand(KrEngineCommand* command) {
   if (command == nullptr || m_pageView == nullptr || !m_pageView->isOpen()) return 0;
   switch (command->nCode) {
     case kCodePageMove: {
-      const int32_t target = CommandWord(command, 1);
+      const int32_t target = PdfCommandWord(command, 1);
       m_pageView->gotoPage(target > 0 ? target : m_pageView->currentPage());
       updateSize(1);
       PostCallbackMessage(command, 1, m_pageView->currentPage(), m_pageView->pageCount());

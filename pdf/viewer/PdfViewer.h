@@ -11,6 +11,9 @@
 class PdfPageView;
 struct KrEngineCommand;
 
+// Payload word n (from 1) of an engine command record; 0 past its length.
+int32_t PdfCommandWord(const KrEngineCommand* command, int n);
+
 class PdfViewer : public PdfHeapObject {
  public:
   // A page view of the engine's screen size; `callback` is the host's

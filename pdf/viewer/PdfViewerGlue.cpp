@@ -96,16 +96,6 @@ int32_t KrPdfQuery(int32_t query, int32_t page, int32_t height) {
   return 20 * (height ? backend->getPageHeight(page) : backend->getPageWidth(page));
 }
 
-namespace {
-
-int32_t RequestWord(const KrEngineCommand* command, int n) {
-  const size_t offset = static_cast<size_t>(n - 1) * 4;
-  if (kKrCommandPayloadOffset + offset + 4 > command->nLength) return 0;
-  return KrGetI32(KrPayload(command), offset);
-}
-
-}  // namespace
-
 // The thumbnail entry for PDF pages: payload +0 page, +4 width, +8 flags,
 // +12 height. The page is drawn whole into a 16-bit picture of the wanted
 // size (kept to the page's shape), which goes to the host like every
@@ -117,10 +107,10 @@ int32_t ViewerPdfThumbnail(KrDocView*, const KrEngineCommand* request) {
   KwpThumbnailRequest r;
   r.nEvent = request->nEventType;
   r.pCallback = reinterpret_cast<void*>(request->pfnCallback);
-  r.nPage = RequestWord(request, 1);
-  r.nWidth = RequestWord(request, 2);
-  r.nHeight = RequestWord(request, 4);
-  r.nFlags = static_cast<uint32_t>(RequestWord(request, 3));
+  r.nPage = PdfCommandWord(request, 1);
+  r.nWidth = PdfCommandWord(request, 2);
+  r.nHeight = PdfCommandWord(request, 4);
+  r.nFlags = static_cast<uint32_t>(PdfCommandWord(request, 3));
   if (r.nPage < 1 || r.nPage > view->pageCount()) return 0;
   int32_t pw = 0, ph = 0;
   view->backend()->getPageSizeAt(r.nPage, 300, 300, &pw, &ph);
