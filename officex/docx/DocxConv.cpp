@@ -147,18 +147,29 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
       }
       break;
     case kBody:
-    case kTable:
+    case kCell:
+    case kFlatTable:
       if (is(name, "w:p")) {
         beginParagraph();
         frame->binding.user1 = kPara;
         frame->binding.user2 = state;
         frame->flags |= kXmlAlwaysEnd;
       } else if (is(name, "w:tbl")) {
-        frame->binding.user1 = kTable;
         frame->binding.user2 = state;
         frame->flags |= kXmlAlwaysEnd;
-      } else if (state == kTable && (is(name, "w:tr") || is(name, "w:tc"))) {
-        frame->binding.user2 = kTable;
+        if (state == kFlatTable || m_tables.size() >= kMaxTableDepth) {
+          // Too deep: the table's cells flow as paragraphs of this cell.
+          frame->binding.user1 = kFlatTable;
+          ++m_flatDepth;
+        } else {
+          if (!m_headerMode && m_sectionPending && m_tables.empty()) startSection();
+          frame->binding.user1 = kTable;
+          m_tables.push_back(std::make_unique<DocxTable>());
+        }
+      } else if (state == kFlatTable && (is(name, "w:tr") || is(name, "w:tc"))) {
+        frame->binding.user2 = kFlatTable;
+      } else if (state == kCell && is(name, "w:tcPr")) {
+        startTableElement(frame, state);
       } else if (is(name, "w:sdt")) {
         frame->binding.user1 = kSdt;
         frame->binding.user2 = state;
@@ -172,6 +183,12 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
       } else {
         frame->flags |= kXmlSkip;
       }
+      break;
+    case kTable:
+    case kRow:
+    case kGrid:
+    case kCapture:
+      startTableElement(frame, state);
       break;
     case kPara:
       if (is(name, "w:pPr")) {
@@ -207,13 +224,14 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         appendCell(9);
       } else if (is(name, "w:br")) {
         const char* type = DocxAttr(e, "w:type");
-        if (type != nullptr && is(type, "page") && !m_headerMode) {
+        if (type != nullptr && is(type, "page") && !m_headerMode && m_cellLines == nullptr) {
           appendCell(10, 1);
           flushPieces(true);
           m_estimatedPages++;
           m_filled = 0;
           m_pageBreakPending = true;
-        } else if (type != nullptr && is(type, "column") && !m_headerMode) {
+        } else if (type != nullptr && is(type, "column") && !m_headerMode &&
+                   m_cellLines == nullptr) {
           appendCell(10, 2);
           flushPieces(true);
         } else {
@@ -251,7 +269,14 @@ int32_t DocxConv::CallbackEndElement(XmlCallbackFrame* frame) {
       endParagraph();
       if (frame->binding.user2 == kBody) checkSuspend();
       break;
+    case kFlatTable:
+      if (is(name, "w:tbl") && m_flatDepth > 0) --m_flatDepth;
+      break;
     case kTable:
+    case kRow:
+    case kCell:
+    case kCapture:
+      endTableElement(frame);
       if (is(name, "w:tbl") && frame->binding.user2 == kBody) checkSuspend();
       break;
     case kBody:
@@ -362,7 +387,7 @@ void DocxConv::resolveParagraph() {
   if (level != nullptr) insertListLabel(numRef);
   // A page break before the paragraph ends the line before it with a break.
   if (!m_headerMode && m_paraProps != nullptr && m_paraProps->pageBreakBefore() &&
-      m_newSection == nullptr) {
+      m_newSection == nullptr && m_cellLines == nullptr) {
     KwpLine* last = m_doc->getLastBodyLine();
     KwpChar* c = last != nullptr ? last->getLast() : nullptr;
     if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 0) {
@@ -428,23 +453,17 @@ void DocxConv::appendText(const char* utf8, int32_t length) {
   }
 }
 
-void DocxConv::appendLine(int32_t begin, int32_t end, int32_t paraPos) {
+KwpLine* DocxConv::appendLine(int32_t begin, int32_t end, int32_t paraPos) {
   const int32_t n = end - begin;
-  KwpLinkedText* target = m_target;
-  if (!m_headerMode && target == nullptr) target = insertionText(m_doc);
-  if (target == nullptr) {
-    fail(-4);
-    return;
-  }
   if (!heapHasRoom()) {
     fail(-1);
-    return;
+    return nullptr;
   }
   KwpItemList* cells = new KwpItemList(n);
   if (n > 0 && static_cast<int32_t>(cells->count()) != n) {
     delete cells;
     fail(-1);
-    return;
+    return nullptr;
   }
   for (int32_t i = 0; i < n; ++i) *cells->cellAt(i) = m_cells[static_cast<size_t>(begin + i)];
   KwpLine* line = new KwpLine();
@@ -455,8 +474,24 @@ void DocxConv::appendLine(int32_t begin, int32_t end, int32_t paraPos) {
   line->m_nTop = 0;
   line->setFlag(kKwpLineParaPos, paraPos);
   line->setFlag(kKwpLineNeedsLayout, 1);
-  target->append(line);
   m_cellCount += n;
+  placeLine(line);
+  return line;
+}
+
+void DocxConv::placeLine(KwpLine* line) {
+  if (m_cellLines != nullptr) {
+    m_cellLines->push_back(line);
+    return;
+  }
+  KwpLinkedText* target = m_target;
+  if (!m_headerMode && target == nullptr) target = insertionText(m_doc);
+  if (target == nullptr) {
+    delete line;
+    fail(-4);
+    return;
+  }
+  target->append(line);
   if (!m_headerMode) {
     // The section's first page takes only its first line directly; later
     // lines follow the last body line wherever layout put it.
@@ -490,8 +525,8 @@ void DocxConv::endParagraph() {
   if (!m_inPara) return;
   uint8_t breakFlags = 0;
   const auto& sections = m_reader->sections();
-  if (!m_headerMode && m_paraProps != nullptr && m_paraProps->hasSectPr() &&
-      static_cast<size_t>(m_sectionIndex) + 1 < sections.size()) {
+  if (!m_headerMode && m_cellLines == nullptr && m_paraProps != nullptr &&
+      m_paraProps->hasSectPr() && static_cast<size_t>(m_sectionIndex) + 1 < sections.size()) {
     breakFlags =
         static_cast<uint8_t>(sections[static_cast<size_t>(m_sectionIndex) + 1]->breakFlags());
     ++m_sectionIndex;

@@ -6,27 +6,37 @@
 // passes the page limit, suspends the parse at the end of a top-level
 // paragraph or table, and the next step resumes it where it stopped.
 //
-// Tables flow as body paragraphs (cell by cell) until the table reader
-// exists; drawings, notes, comments and equations are skipped; fields show
-// their result text.
+// Tables are collected by the table reader (DocxTable) and built into
+// table frames anchored in a line of their own when they end; a table
+// nested deeper than kMaxTableDepth flows as paragraphs of the cell that
+// holds it. Drawings, notes, comments and equations are skipped; fields
+// show their result text.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "common/KrRect.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpParaProps.h"
 #include "officex/docx/DocxParaProps.h"
 #include "officex/docx/DocxRunProps.h"
+#include "officex/docx/DocxTable.h"
 #include "xml_parser/XmlReader.h"
 
+class DmlTheme;
 class DocxReader;
 class DocxSection;
 class KwpDoc;
+class KrShapeFormat;
+struct KwpBorder;
+class KwpCell;
 class KwpFrame;
+class KwpLine;
 class KwpLinkedText;
+class KwpPage;
 class KwpSection;
 
 class DocxConv : public XmlHandler {
@@ -37,6 +47,8 @@ class DocxConv : public XmlHandler {
   // The whole document holds at most this many cells (about 64 MB of
   // cells); past it the load fails as out of memory.
   static constexpr int64_t kMaxDocumentCells = 16 * 1024 * 1024;
+  // Tables nested deeper than this flow as paragraphs of their cell.
+  static constexpr size_t kMaxTableDepth = 32;
 
   // Body converter: the main part of the reader's package.
   DocxConv(DocxReader* reader, KwpDoc* doc);
@@ -55,6 +67,16 @@ class DocxConv : public XmlHandler {
   // Pages the conversion so far is estimated to fill.
   int32_t estimatedPages() const { return m_estimatedPages; }
 
+  // A border style name as (dash kind, line structure): "nil" and "none"
+  // (0, 0), "single" (1, 1), "double" (1, 2), ...; unknown names (1, 1).
+  static void borderStyle(const char* name, int32_t* dash, int32_t* lines);
+  // The model's border for a DOCX border; a missing one or "nil"/"none"
+  // draws nothing. Widths are eighths of a point as twips, 2 to 96.
+  static void convertBorder(const DocxBorder* docx, const DmlTheme* theme, KwpBorder* out);
+  // A rectangle shape format filled as the shading says; null when the
+  // shading sets no fill or the heap refuses.
+  static KrShapeFormat* shadingToFill(const DocxShading& shading, const KrRect& rect);
+
  private:
   enum State : uintptr_t {
     kRoot = 0,
@@ -62,6 +84,15 @@ class DocxConv : public XmlHandler {
     kPara = 16,
     kHeaderFooter = 42,
     kTable = 30,
+    kRow = 31,
+    kCell = 32,
+    kCellProps = 33,
+    kFlatTable = 35,
+    kRowProps = 36,
+    kTableProps = 37,
+    kGrid = 38,
+    kRowExceptions = 39,
+    kCapture = 50,
     kRun = 41,
     kText = 44,
     kSdt = 65,
@@ -84,7 +115,36 @@ class DocxConv : public XmlHandler {
   // Hands the cells collected so far to the model as lines; `last` ends the
   // paragraph (the last cell is the paragraph end).
   void flushPieces(bool last);
-  void appendLine(int32_t begin, int32_t end, int32_t paraPos);
+  KwpLine* appendLine(int32_t begin, int32_t end, int32_t paraPos);
+
+  // Table reader: the element handling of a table's elements and the ends
+  // of its tables, rows and cells.
+  void startTableElement(XmlCallbackFrame* frame, uintptr_t state);
+  void endTableElement(XmlCallbackFrame* frame);
+  // Builds the table on top of the stack into a table frame anchored in a
+  // new line (of the enclosing cell, or of the body or story), then pops
+  // it. False when nothing could be built (its text then flows as lines).
+  bool buildTable();
+  // The provisional height of a cell: margins, borders and its lines.
+  int32_t estimateCellHeight(const DocxTableProps* table, const DocxTableCell& cell,
+                             int32_t rowPosition, bool singleRow);
+  // The four sides and the diagonals of a cell from the cell's, the
+  // table's and the table style's borders by the cell's row and column
+  // position (0 first, 1 middle, 2 last).
+  void resolveCellBorders(const DocxTableProps* table, const DocxTableProps* style,
+                          const DocxTableCell& docxCell, KwpCell* cell, KwpCell* previous,
+                          int32_t rowPosition, int32_t columnPosition, bool singleRow,
+                          bool singleColumn);
+  // The lines of the table's cells, in order, into the line list in force
+  // (a table that cannot be built keeps its text).
+  void flowTableText(DocxTable* table);
+  // Puts lines into the line list in force (a cell's, or the body/story).
+  void placeLine(KwpLine* line);
+  // The page tables and their cells go on.
+  KwpPage* currentPage();
+  // The width the body text (or story) gives tables.
+  int32_t textWidth() const;
+  uint16_t defaultRunIndex();
   void estimate(int32_t cells);
   void checkSuspend();
   void startSection();
@@ -120,6 +180,12 @@ class DocxConv : public XmlHandler {
   // The section record waiting for its first line, which then owns it.
   KwpSection* m_newSection = nullptr;
   bool m_pageBreakPending = false;
+
+  // Tables being read, innermost last; the line list paragraphs go to
+  // (a cell's, borrowed; null: the body or story).
+  std::vector<std::unique_ptr<DocxTable>> m_tables;
+  std::vector<KwpLine*>* m_cellLines = nullptr;
+  int32_t m_flatDepth = 0;  // tables flowing as paragraphs, innermost open
 
   // Estimate and suspension.
   int32_t m_pageLimit = kNoLimit;

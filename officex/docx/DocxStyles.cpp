@@ -53,12 +53,7 @@ int32_t DocxStyles::CallbackStartElement(XmlCallbackFrame* frame) {
       // user2: the style index, and the conditional slot + 1 above bit 16.
       std::vector<DocxNode>* list =
           nodeList(state, frame->binding.user2 & 0xFFFF, frame->binding.user2 >> 16);
-      if (list != nullptr && list->size() < 256) list->push_back(DocxNode::capture(e));
-      // Borders and margins are kept as their children's nodes too.
-      if (std::strcmp(name, "w:tblBorders") != 0 && std::strcmp(name, "w:tcBorders") != 0 &&
-          std::strcmp(name, "w:tblCellMar") != 0 && std::strcmp(name, "w:tcMar") != 0) {
-        frame->flags |= kXmlSkip;
-      }
+      DocxCapturePropertyNode(frame, list);
       break;
     }
     case kCondFormat: {

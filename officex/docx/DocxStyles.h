@@ -90,6 +90,9 @@ class DocxStyles : public XmlHandler {
   // w:numPr over its base's.
   DocxNumRef numRef(const char* id) const;
 
+  // The chain from the root to the style, cycles and depth cut.
+  std::vector<const DocxStyle*> chain(const char* id) const;
+
   const DocxRunProps& defaultRunProps() const { return m_defaultRun; }
   const DocxParaProps& defaultParaProps() const { return m_defaultPara; }
   int32_t count() const { return static_cast<int32_t>(m_styles.size()); }
@@ -110,9 +113,6 @@ class DocxStyles : public XmlHandler {
   // The node list a table, row or cell property element of the style (or
   // of one of its conditional formats) collects into.
   std::vector<DocxNode>* nodeList(uintptr_t state, uintptr_t styleIndex, uintptr_t slot);
-
-  // The chain from the root to the style, cycles and depth cut.
-  std::vector<const DocxStyle*> chain(const char* id) const;
 
   std::vector<std::unique_ptr<DocxStyle>> m_styles;
   DocxRunProps m_defaultRun;

@@ -94,3 +94,12 @@ const char* DocxNode::attr(const char* qualified) const {
   }
   return nullptr;
 }
+
+void DocxCapturePropertyNode(XmlCallbackFrame* frame, std::vector<DocxNode>* list) {
+  const char* name = frame->element->name;
+  if (list != nullptr && list->size() < 256) list->push_back(DocxNode::capture(frame->element));
+  if (std::strcmp(name, "w:tblBorders") != 0 && std::strcmp(name, "w:tcBorders") != 0 &&
+      std::strcmp(name, "w:tblCellMar") != 0 && std::strcmp(name, "w:tcMar") != 0) {
+    frame->flags |= kXmlSkip;
+  }
+}

@@ -48,3 +48,8 @@ struct DocxNode {
   const char* attr(const char* qualified) const;
   bool is(const char* qualified) const { return name == qualified; }
 };
+
+// Captures a table, row or cell property element into `list` (at most 256
+// nodes; null: nothing kept). Borders, margins and row exceptions are kept
+// as their children's nodes too; any other element's subtree is skipped.
+void DocxCapturePropertyNode(XmlCallbackFrame* frame, std::vector<DocxNode>* list);

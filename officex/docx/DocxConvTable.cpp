@@ -1,0 +1,737 @@
+// The table half of the converter: the table reader's element handling
+// (grid, table, row and cell properties, rows and cells whose paragraphs go
+// through the body reader into the cell's own lines) and the build of the
+// collected table into a table frame with rows, cells and cell frames,
+// anchored in a line of its own.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "common/KrCString.h"
+#include "graphics/shape/KrShape.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpTable.h"
+#include "officex/docx/DocxConv.h"
+#include "officex/docx/DocxReader.h"
+#include "storage/KrContainerTimeCheck.h"
+
+namespace {
+
+bool is(const char* a, const char* b) { return a != nullptr && std::strcmp(a, b) == 0; }
+
+// At most this many rows are kept per table; the rows past it are dropped.
+constexpr size_t kMaxRows = 65536;
+// A grid column wider than this (about 70 inches) is cut to it.
+constexpr int32_t kMaxColumnWidth = 100000;
+// Model borders drawing nothing.
+void setNone(KwpBorder* b) { b->set(kKwpNoColour, 0, 0); }
+
+int32_t borderWidth(const DocxBorder* b) {
+  if (b == nullptr || !b->present || b->val == "nil" || b->val == "none") return 0;
+  return (b->size * 20 + 4) / 8;
+}
+
+// The first present border of the list.
+const DocxBorder* firstOf(std::initializer_list<const DocxBorder*> list) {
+  for (const DocxBorder* b : list) {
+    if (b != nullptr && b->present) return b;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void DocxConv::borderStyle(const char* name, int32_t* dash, int32_t* lines) {
+  static const struct {
+    const char* name;
+    int8_t dash, lines;
+  } kStyles[] = {
+      {"nil", 0, 0},
+      {"none", 0, 0},
+      {"dotted", 2, 1},
+      {"dashed", 5, 1},
+      {"dashSmallGap", 5, 1},
+      {"dotDash", 6, 1},
+      {"dashDotStroked", 6, 1},
+      {"dotDotDash", 11, 1},
+      {"double", 1, 2},
+      {"doubleWave", 1, 2},
+      {"triple", 1, 2},
+      {"thinThickSmallGap", 1, 3},
+      {"thinThickMediumGap", 1, 3},
+      {"thinThickLargeGap", 1, 3},
+      {"thickThinSmallGap", 1, 4},
+      {"thickThinMediumGap", 1, 4},
+      {"thickThinLargeGap", 1, 4},
+      {"thinThickThinSmallGap", 1, 5},
+      {"thinThickThinMediumGap", 1, 5},
+      {"thinThickThinLargeGap", 1, 5},
+  };
+  *dash = 1;
+  *lines = 1;
+  if (name == nullptr) return;
+  for (const auto& s : kStyles) {
+    if (std::strcmp(s.name, name) == 0) {
+      *dash = s.dash;
+      *lines = s.lines;
+      return;
+    }
+  }
+}
+
+void DocxConv::convertBorder(const DocxBorder* docx, const DmlTheme* theme, KwpBorder* out) {
+  if (docx == nullptr || !docx->present) {
+    setNone(out);
+    return;
+  }
+  int32_t dash = 1, lines = 1;
+  borderStyle(docx->val.c_str(), &dash, &lines);
+  if (dash == 0 && lines == 0) {
+    setNone(out);
+    return;
+  }
+  uint32_t colour = 0;
+  if (!DocxRunProps::resolveColour(docx->colour.c_str(),
+                                   docx->themeColour.empty() ? nullptr : docx->themeColour.c_str(),
+                                   nullptr, nullptr, theme, &colour)) {
+    colour = 0;  // "auto" borders are black
+  }
+  const int32_t width = std::min(96, std::max(2, borderWidth(docx)));
+  out->set(colour, static_cast<uint32_t>(dash) | (static_cast<uint32_t>(lines) << 8), width);
+}
+
+KrShapeFormat* DocxConv::shadingToFill(const DocxShading& shading, const KrRect& rect) {
+  if (!shading.present || shading.pattern.empty()) return nullptr;
+  const bool autoColour = shading.colour.empty() || shading.colour == "auto";
+  const bool autoFill = shading.fill.empty() || shading.fill == "auto";
+  uint32_t base = 0xFFFFFF, fill = 0xFFFFFF;
+  if (!autoColour) DocxParseHexColour(shading.colour.c_str(), &base);
+  if (!autoFill) DocxParseHexColour(shading.fill.c_str(), &fill);
+  const std::string& p = shading.pattern;
+  KrFillFormat f(kFillSolid);
+  if (p == "clear" || p == "nil") {
+    // Only a given colour fills: an automatic clear shading shows the page.
+    if (autoColour && autoFill) return nullptr;
+    f.setColor(!autoFill ? fill : base);
+  } else if (p == "solid") {
+    f.setColor(autoColour ? 0 : base);
+  } else if (p.compare(0, 3, "pct") == 0) {
+    const int32_t n = KrAtoi(p.c_str() + 3);
+    if (n <= 0 || n > 100) return nullptr;
+    // A percentage mixes the pattern colour into the fill colour.
+    const uint32_t fore = autoColour ? 0 : base;
+    const uint32_t back = autoFill ? 0xFFFFFF : fill;
+    uint32_t mixed = 0;
+    for (int32_t shift = 0; shift < 24; shift += 8) {
+      const int32_t a = static_cast<int32_t>((fore >> shift) & 0xFF);
+      const int32_t b = static_cast<int32_t>((back >> shift) & 0xFF);
+      mixed |= static_cast<uint32_t>((a * n + b * (100 - n) + 50) / 100) << shift;
+    }
+    f.setColor(mixed);
+  } else {
+    // Stripes and crosses: shown as their fill colour.
+    if (autoFill) return nullptr;
+    f.setColor(fill);
+  }
+  KrShape* shape = KrShape::create(1, rect);
+  if (shape == nullptr) return nullptr;
+  shape->setFill(f);
+  return shape;
+}
+
+uint16_t DocxConv::defaultRunIndex() {
+  KwpCharProps cp;
+  cp.reset();
+  const DocxStyles* styles = m_reader->styles();
+  if (styles != nullptr) {
+    const DocxApplyEnv env = m_reader->env();
+    styles->defaultRunProps().apply(&cp, env);
+    const DocxStyle* def = styles->defaultStyle("paragraph");
+    if (def != nullptr) styles->applyRunStyle(def->id.c_str(), &cp, env);
+  }
+  return m_doc->m_charProps.findOrAdd(cp);
+}
+
+int32_t DocxConv::textWidth() const {
+  const auto& sections = m_reader->sections();
+  if (sections.empty()) return 9360;
+  const size_t i = std::min(static_cast<size_t>(m_sectionIndex), sections.size() - 1);
+  const DocxSection& s = *sections[i];
+  const int32_t w = s.pageWidth - s.marginLeft - s.marginRight;
+  return w > 0 ? w : 9360;
+}
+
+KwpPage* DocxConv::currentPage() {
+  KwpLine* last = m_headerMode ? nullptr : m_doc->getLastBodyLine();
+  KwpFrame* frame = last != nullptr ? last->ownerFrame() : nullptr;
+  KwpPage* page = frame != nullptr ? frame->storedPage() : nullptr;
+  if (page == nullptr) page = m_doc->getPageAt(m_doc->getPageCount());
+  return page;
+}
+
+void DocxConv::startTableElement(XmlCallbackFrame* frame, uintptr_t state) {
+  const XmlElementInfo* e = frame->element;
+  const char* name = e->name;
+  DocxTable* table = m_tables.empty() ? nullptr : m_tables.back().get();
+  if (table == nullptr) {
+    frame->flags |= kXmlSkip;
+    return;
+  }
+  DocxTableRow* row = table->rows.empty() ? nullptr : table->rows.back().get();
+  auto capture = [&](std::vector<DocxNode>* list) {
+    frame->binding.user1 = kCapture;
+    frame->binding.user2 = reinterpret_cast<uintptr_t>(list);
+    frame->flags |= kXmlAlwaysEnd;
+  };
+  switch (state) {
+    case kTable:
+      if (is(name, "w:tblPr")) {
+        capture(&table->nodes);
+      } else if (is(name, "w:tblGrid")) {
+        frame->binding.user1 = kGrid;
+      } else if (is(name, "w:tr")) {
+        if (table->rows.size() >= kMaxRows) {
+          frame->flags |= kXmlSkip;
+          break;
+        }
+        table->addRow();
+        frame->binding.user1 = kRow;
+        frame->flags |= kXmlAlwaysEnd;
+      } else if (is(name, "w:sdt")) {
+        frame->binding.user1 = kSdt;
+        frame->binding.user2 = kTable;
+      } else if (!is(name, "w:customXml")) {
+        frame->flags |= kXmlSkip;
+      }
+      break;
+    case kGrid:
+      if (is(name, "w:gridCol") &&
+          table->grid.size() < static_cast<size_t>(DocxTable::kMaxColumns)) {
+        int32_t w = DocxAttrInt(e, "w:w", 0);
+        table->grid.push_back(std::min(kMaxColumnWidth, std::max(1, w)));
+      }
+      frame->flags |= kXmlSkip;
+      break;
+    case kRow:
+      if (row == nullptr) {
+        frame->flags |= kXmlSkip;
+      } else if (is(name, "w:trPr")) {
+        capture(&row->nodes);
+      } else if (is(name, "w:tblPrEx")) {
+        capture(&row->exceptionNodes);
+      } else if (is(name, "w:tc")) {
+        if (row->cells.size() >= static_cast<size_t>(DocxTable::kMaxColumns)) {
+          frame->flags |= kXmlSkip;
+          break;
+        }
+        DocxTableCell* cell = table->addCell(row, m_reader->styles());
+        row->savedLines = m_cellLines;
+        m_cellLines = &cell->lines;
+        frame->binding.user1 = kCell;
+        frame->flags |= kXmlAlwaysEnd;
+      } else if (is(name, "w:sdt")) {
+        frame->binding.user1 = kSdt;
+        frame->binding.user2 = kRow;
+      } else if (!is(name, "w:customXml")) {
+        frame->flags |= kXmlSkip;
+      }
+      break;
+    case kCell:
+      if (row != nullptr && !row->cells.empty() && is(name, "w:tcPr")) {
+        capture(&row->cells.back()->nodes);
+      } else {
+        frame->flags |= kXmlSkip;
+      }
+      break;
+    case kCapture:
+      DocxCapturePropertyNode(frame, reinterpret_cast<std::vector<DocxNode>*>(frame->binding.user2));
+      break;
+    default:
+      frame->flags |= kXmlSkip;
+      break;
+  }
+}
+
+void DocxConv::endTableElement(XmlCallbackFrame* frame) {
+  const char* name = frame->element->name;
+  DocxTable* table = m_tables.empty() ? nullptr : m_tables.back().get();
+  if (table == nullptr) return;
+  DocxTableRow* row = table->rows.empty() ? nullptr : table->rows.back().get();
+  DocxTableCell* cell = row != nullptr && !row->cells.empty() ? row->cells.back().get() : nullptr;
+  const uintptr_t state = frame->binding.user1;
+  if (state == kCapture) {
+    if (is(name, "w:tblPr")) {
+      table->props = std::make_unique<DocxTableProps>();
+      table->props->apply(table->nodes, m_reader->styles(), &table->styleId, &table->style);
+      table->inlineTable = !table->props->floating;
+      table->nodes.clear();
+    } else if (is(name, "w:tblPrEx") && row != nullptr) {
+      DocxTableProps exceptions;
+      for (int32_t i = 0; i < DocxTableProps::kBorders; ++i) exceptions.borders[i] = row->borders[i];
+      exceptions.apply(row->exceptionNodes, nullptr, nullptr, nullptr);
+      for (int32_t i = 0; i < DocxTableProps::kBorders; ++i) row->borders[i] = exceptions.borders[i];
+      row->exceptionNodes.clear();
+    } else if (is(name, "w:trPr") && row != nullptr) {
+      row->props.apply(row->nodes);
+      row->hasProps = true;
+      row->nodes.clear();
+      table->addPlaceholders(row, row->props.gridBefore, false);
+    } else if (is(name, "w:tcPr") && cell != nullptr) {
+      if (cell->props == nullptr) cell->props = std::make_unique<DocxCellProps>();
+      cell->props->apply(cell->nodes);
+      cell->nodes.clear();
+    }
+    return;
+  }
+  if (state == kCell && is(name, "w:tc") && row != nullptr) {
+    if (cell != nullptr && cell->props != nullptr) {
+      if (!cell->props->continueMerge) ++row->cellCount;
+      const DocxMargin* m = cell->props->margins;
+      if (m[DocxTableProps::kMarTop].set)
+        row->maxTopMargin = std::max(row->maxTopMargin, m[DocxTableProps::kMarTop].width);
+      if (m[DocxTableProps::kMarBottom].set)
+        row->maxBottomMargin = std::max(row->maxBottomMargin, m[DocxTableProps::kMarBottom].width);
+    }
+    m_cellLines = row->savedLines;
+    row->savedLines = nullptr;
+  } else if (state == kRow && is(name, "w:tr") && row != nullptr) {
+    if (row->hasProps && row->props.deleted) {
+      table->rows.pop_back();
+    } else if (row->hasProps && row->props.gridAfter > 0) {
+      table->addPlaceholders(row, row->props.gridAfter, true);
+    }
+    // Long tables give other engine threads their turn now and then.
+    if (table->rows.size() % 10 == 0) KrContainerTimeCheck();
+  } else if (state == kTable && is(name, "w:tbl")) {
+    buildTable();
+  }
+}
+
+int32_t DocxConv::estimateCellHeight(const DocxTableProps* table, const DocxTableCell& cell,
+                                     int32_t rowPosition, bool singleRow) {
+  const DocxCellProps* p = cell.props.get();
+  int32_t top = table != nullptr ? table->margins[DocxTableProps::kMarTop] : 0;
+  int32_t bottom = table != nullptr ? table->margins[DocxTableProps::kMarBottom] : 0;
+  if (p != nullptr && p->margins[DocxTableProps::kMarTop].set &&
+      p->margins[DocxTableProps::kMarTop].width >= 1) {
+    top = p->margins[DocxTableProps::kMarTop].width;
+  }
+  if (p != nullptr && p->margins[DocxTableProps::kMarBottom].set &&
+      p->margins[DocxTableProps::kMarBottom].width > 0) {
+    bottom = p->margins[DocxTableProps::kMarBottom].width;
+  }
+  int32_t topWidth = 0, bottomWidth = 0;
+  if (table != nullptr) {
+    if (rowPosition == 0) {
+      topWidth = borderWidth(&table->borders[DocxTableProps::kTop]);
+      if (singleRow) bottomWidth = borderWidth(&table->borders[DocxTableProps::kBottom]);
+    } else if (rowPosition == 1) {
+      topWidth = borderWidth(&table->borders[DocxTableProps::kInsideH]);
+    } else {
+      bottomWidth = borderWidth(&table->borders[DocxTableProps::kBottom]);
+    }
+  }
+  if (p != nullptr && !p->continueMerge) {
+    if (p->borders[DocxCellProps::kTop].present)
+      topWidth = borderWidth(&p->borders[DocxCellProps::kTop]);
+    if (p->borders[DocxCellProps::kBottom].present)
+      bottomWidth = borderWidth(&p->borders[DocxCellProps::kBottom]);
+  }
+  int64_t h = top + bottom + topWidth;
+  if (rowPosition == 2 || singleRow) h += bottomWidth;
+  // Each line as tall as its largest text.
+  for (const KwpLine* line : cell.lines) {
+    int32_t size = 0;
+    const int32_t n = line->getCount();
+    for (int32_t i = 0; i < n; ++i) {
+      const KwpChar* c = line->getAt(i);
+      const KwpCharProps& r = KwpChar::recordIn(&m_doc->m_charProps, c->propIndex);
+      const bool plain = r.kind == kKwpCharText && r.kindFlags == 0;
+      const bool mark = c->code == 10 && (plain || (r.kind == kKwpCharField && (r.kindFlags & 4)));
+      if ((plain || mark) && r.size >= size) size = r.size;
+    }
+    h += static_cast<int64_t>(size) * 6 / 5;
+    if (h > 0x3FFFFFFF) break;
+  }
+  return static_cast<int32_t>(std::min<int64_t>(h, 0x3FFFFFFF));
+}
+
+void DocxConv::resolveCellBorders(const DocxTableProps* table, const DocxTableProps* style,
+                                  const DocxTableCell& d, KwpCell* cell, KwpCell* previous,
+                                  int32_t rowPosition, int32_t col, bool singleRow,
+                                  bool singleColumn) {
+  const DmlTheme* theme = m_reader->theme();
+  if (d.placeholderAfter) {
+    for (KwpBorder& b : cell->m_borders.m_sides) setNone(&b);
+    return;
+  }
+  const DocxCellProps* p = d.props.get();
+  auto cellB = [&](int32_t s) { return p != nullptr ? &p->borders[s] : nullptr; };
+  auto tableB = [&](int32_t s) { return table != nullptr ? &table->borders[s] : nullptr; };
+  auto styleB = [&](int32_t s) { return style != nullptr ? &style->borders[s] : nullptr; };
+  auto insideH = [&]() { return singleRow ? nullptr : tableB(DocxTableProps::kInsideH); };
+  auto insideV = [&]() { return singleColumn ? nullptr : tableB(DocxTableProps::kInsideV); };
+  using T = DocxTableProps;
+  using C = DocxCellProps;
+  const DocxBorder* top;
+  const DocxBorder* bottom;
+  const DocxBorder* left;
+  const DocxBorder* right;
+  if (rowPosition == 0) {
+    top = firstOf({cellB(C::kTop), tableB(T::kTop), styleB(T::kTop)});
+    bottom = firstOf({cellB(C::kBottom), singleRow ? tableB(T::kBottom) : tableB(T::kInsideH),
+                      styleB(T::kBottom)});
+  } else if (rowPosition == 1) {
+    top = firstOf({insideH(), cellB(C::kTop), styleB(T::kInsideH)});
+    bottom = firstOf({insideH(), cellB(C::kBottom), styleB(T::kInsideH)});
+  } else {
+    top = firstOf(
+        {insideH(), cellB(C::kTop), singleRow ? tableB(T::kTop) : nullptr, styleB(T::kTop)});
+    bottom = firstOf({cellB(C::kBottom), tableB(T::kBottom), styleB(T::kBottom)});
+  }
+  if (col == 0) {
+    left = firstOf({cellB(C::kLeft), tableB(T::kLeft), styleB(T::kLeft)});
+    right = firstOf({cellB(C::kRight), singleColumn ? tableB(T::kRight) : tableB(T::kInsideV),
+                     styleB(T::kRight)});
+  } else if (col == 1) {
+    left = firstOf({insideV(), cellB(C::kLeft), styleB(T::kInsideV)});
+    right = firstOf({insideV(), cellB(C::kRight), styleB(T::kInsideV)});
+  } else {
+    left =
+        firstOf({insideV(), cellB(C::kLeft), singleColumn ? tableB(T::kLeft) : nullptr});
+    right = firstOf({cellB(C::kRight), tableB(T::kRight), styleB(T::kRight)});
+  }
+  convertBorder(top, theme, &cell->m_borders.top());
+  convertBorder(bottom, theme, &cell->m_borders.bottom());
+  convertBorder(left, theme, &cell->m_borders.left());
+  convertBorder(right, theme, &cell->m_borders.right());
+  // A cell's left side is the same line as its neighbour's right side.
+  if (col > 0 && previous != nullptr) previous->m_borders.right() = cell->m_borders.left();
+  if (p != nullptr && (p->borders[C::kTr2bl].present || p->borders[C::kTl2br].present)) {
+    KwpCellDiagonals diagonals;
+    diagonals.init();
+    if (p->borders[C::kTr2bl].present) {
+      diagonals.mask |= 1;
+      convertBorder(&p->borders[C::kTr2bl], theme, &diagonals.rising);
+    }
+    if (p->borders[C::kTl2br].present) {
+      diagonals.mask |= 2;
+      convertBorder(&p->borders[C::kTl2br], theme, &diagonals.falling);
+    }
+    cell->setDiagonals(&diagonals);
+  }
+}
+
+void DocxConv::flowTableText(DocxTable* table) {
+  for (auto& row : table->rows) {
+    for (auto& cell : row->cells) {
+      for (KwpLine* line : cell->lines) {
+        if (!m_bFailed) {
+          placeLine(line);
+        } else {
+          delete line;
+        }
+      }
+      cell->lines.clear();
+    }
+  }
+}
+
+bool DocxConv::buildTable() {
+  if (m_tables.empty()) return false;
+  std::unique_ptr<DocxTable> owned = std::move(m_tables.back());
+  m_tables.pop_back();
+  DocxTable* t = owned.get();
+  // Rows without cells hold nothing to show.
+  t->rows.erase(std::remove_if(t->rows.begin(), t->rows.end(),
+                               [](const std::unique_ptr<DocxTableRow>& r) {
+                                 return r->cells.empty();
+                               }),
+                t->rows.end());
+  if (t->rows.empty() || m_bFailed) return false;
+  const DocxTableProps* tp = t->props.get();
+  // The style chain's own table properties, for the sides the table leaves.
+  std::unique_ptr<DocxTableProps> styleProps;
+  if (t->style != nullptr && m_reader->styles() != nullptr) {
+    styleProps = std::make_unique<DocxTableProps>();
+    for (const DocxStyle* s : m_reader->styles()->chain(t->style->id.c_str()))
+      styleProps->apply(s->tableNodes, nullptr, nullptr, nullptr);
+  }
+  const int32_t lineWidth = textWidth();
+  KwpPage* page = currentPage();
+
+  KwpFrame* tf = nullptr;
+  try {
+    tf = m_doc->createFrame(kKwpFrameTable);
+    tf->setContent(tf->createContent(kKwpFrameTable));
+  } catch (const std::bad_alloc&) {
+    delete tf;
+    tf = nullptr;
+  }
+  KwpTable* kt = tf != nullptr ? tf->table() : nullptr;
+  // An anchor names its frame in 16 bits: a table past that keeps its text
+  // as paragraphs.
+  if (kt == nullptr || tf->m_nId > 0xFFFF) {
+    delete tf;
+    flowTableText(t);
+    return false;
+  }
+
+  // ---- widths of the cells, rows and their heights ----
+  const size_t rowCount = t->rows.size();
+  const bool singleRow = rowCount == 1;
+  const int32_t grid = static_cast<int32_t>(t->grid.size());
+  int32_t tableWidth = 0;
+  if (tp != nullptr && tp->width > 0) {
+    if (tp->widthType == "pct") {
+      tableWidth = static_cast<int32_t>(static_cast<int64_t>(lineWidth) * std::min(tp->width, 5000) / 5000);
+    } else if (tp->widthType.empty() || tp->widthType == "dxa") {
+      tableWidth = std::min(tp->width, kMaxColumnWidth);
+    }
+  }
+  struct Placed {
+    KwpCell* cell;
+    DocxTableCell* docx;
+  };
+  std::vector<std::vector<Placed>> placed(rowCount);
+  int32_t y = 0;
+  KwpRow* lastRow = nullptr;
+  bool ok = true;
+  try {
+    for (size_t r = 0; r < rowCount && ok; ++r) {
+      DocxTableRow& row = *t->rows[r];
+      const int32_t n = static_cast<int32_t>(row.cells.size());
+      const int32_t rowPosition = r == 0 ? 0 : r + 1 == rowCount ? 2 : 1;
+      int32_t height = row.minHeight;
+      for (const auto& c : row.cells) {
+        height = std::max(height, estimateCellHeight(tp, *c, rowPosition, singleRow));
+      }
+      if (row.hasProps && row.props.heightSet) {
+        if (row.props.heightRule == 2) {
+          height = row.props.height;
+        } else if (row.props.heightRule == 1) {
+          height = std::max(height, row.props.height);
+        }
+      }
+      if (height < 1) height = 1;
+      KwpRow* kr = new KwpRow(kt, n);
+      if (lastRow == nullptr) {
+        kt->setFirstRow(kr);
+      } else {
+        lastRow->insertAfter(kr);
+      }
+      lastRow = kr;
+      int32_t col = 0, x = 0;
+      for (int32_t i = 0; i < n; ++i) {
+        DocxTableCell& d = *row.cells[static_cast<size_t>(i)];
+        int32_t width = 0;
+        if (grid > 0 && d.props != nullptr) {
+          // A span is bounded by the grid: one past the last column is cut.
+          int32_t span = std::max(1, d.props->gridSpan);
+          span = std::min(span, std::max(1, grid - col));
+          for (int32_t k = col; k < col + span && k < grid; ++k) width += t->grid[static_cast<size_t>(k)];
+          col += span;
+        } else if (grid > 0 && col < grid) {
+          width = t->grid[static_cast<size_t>(col)];
+          ++col;
+        } else {
+          // No grid (or a cell past it): the table's width, else the text's,
+          // shared among the row's cells.
+          width = (tableWidth > 0 ? tableWidth : lineWidth) / std::max(1, n);
+          ++col;
+        }
+        if (width < 1) width = 1;
+        KrRect rect(x, y, x + width, y + height);
+        KwpCell* kc = kr->getCellAt(i);
+        KwpFrame* cf = kc != nullptr ? kc->createFrame(m_doc, page, &rect) : nullptr;
+        if (cf == nullptr) {
+          ok = false;
+          break;
+        }
+        x += width;
+        placed[r].push_back({kc, &d});
+        if (row.hasProps && row.props.heightSet) kc->m_nSpecHeight = row.props.height;
+        if (row.hasProps && row.props.heightSet && row.props.heightRule == 2)
+          kc->m_nHeightFlags |= 1;
+      }
+      tableWidth = std::max(tableWidth, x);
+      y += height;
+    }
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  if (!ok) {
+    // The rows made so far go with the frame; the text stays readable.
+    delete tf;
+    flowTableText(t);
+    fail(-1);
+    return false;
+  }
+
+  // ---- cell contents, margins, shading and borders ----
+  int32_t right = 0;
+  for (const auto& row : placed) {
+    for (const Placed& c : row) right = std::max(right, c.cell->getRight());
+  }
+  const uint16_t emptyProps = defaultRunIndex();
+  for (size_t r = 0; r < rowCount; ++r) {
+    const DocxTableRow& row = *t->rows[r];
+    const int32_t rowPosition = r == 0 ? 0 : r + 1 == rowCount ? 2 : 1;
+    KwpCell* previous = nullptr;
+    for (size_t i = 0; i < placed[r].size(); ++i) {
+      KwpCell* kc = placed[r][i].cell;
+      DocxTableCell& d = *placed[r][i].docx;
+      KwpFrame* cf = kc->m_pFrame;
+      KwpLinkedText* text = cf->linkedText();
+      if (text != nullptr) {
+        text->clear();
+        if (d.lines.empty()) {
+          // Every cell holds at least an empty paragraph.
+          KwpItemList* cells = new KwpItemList(1);
+          cells->cellAt(0)->set(10, emptyProps, kKwpCharText, 0);
+          KwpLine* line = new KwpLine();
+          line->setCells(cells);
+          line->m_nParaIndex = 0;
+          line->m_nTop = 0;
+          line->setFlag(kKwpLineParaPos, 3);
+          line->setFlag(kKwpLineNeedsLayout, 1);
+          d.lines.push_back(line);
+        }
+        for (KwpLine* line : d.lines) text->append(line);
+        d.lines.clear();
+      }
+      const DocxCellProps* p = d.props.get();
+      auto margin = [&](int32_t slot, int32_t rowMax) {
+        if (rowMax >= 1) return rowMax;
+        if (p != nullptr && p->margins[slot].set && p->margins[slot].width >= 1)
+          return p->margins[slot].width;
+        return tp != nullptr ? tp->margins[slot] : 0;
+      };
+      cf->m_textInsets[0] = margin(DocxTableProps::kMarLeft, 0);
+      cf->m_textInsets[1] = margin(DocxTableProps::kMarTop, row.maxTopMargin);
+      cf->m_textInsets[2] = margin(DocxTableProps::kMarRight, 0);
+      cf->m_textInsets[3] = margin(DocxTableProps::kMarBottom, row.maxBottomMargin);
+      if (p != nullptr && p->shading.present) {
+        KrShapeFormat* fill = shadingToFill(p->shading, cf->m_rect);
+        if (fill != nullptr) cf->setShapeFormat(fill);
+      }
+      const bool last = i + 1 == placed[r].size();
+      const int32_t col = i == 0 ? 0 : (last && kc->getRight() == right) ? 2 : 1;
+      resolveCellBorders(tp, styleProps.get(), d, kc, previous, rowPosition, col, singleRow,
+                         placed[r].size() == 1);
+      previous = kc;
+    }
+  }
+
+  // ---- vertical merges: a restart takes the continuing cells below ----
+  std::vector<KwpCell*> removed;
+  for (size_t r = 0; r < rowCount; ++r) {
+    for (const Placed& c : placed[r]) {
+      const DocxCellProps* p = c.docx->props.get();
+      if (p == nullptr || !p->restartMerge) continue;
+      if (std::find(removed.begin(), removed.end(), c.cell) != removed.end()) continue;
+      for (size_t below = r + 1; below < rowCount; ++below) {
+        const Placed* found = nullptr;
+        for (const Placed& o : placed[below]) {
+          if (o.cell->getLeft() == c.cell->getLeft() && o.cell->getRight() == c.cell->getRight()) {
+            found = &o;
+            break;
+          }
+        }
+        if (found == nullptr) continue;
+        const DocxCellProps* q = found->docx->props.get();
+        if (q == nullptr || !q->continueMerge || q->restartMerge) break;
+        c.cell->setBottom(found->cell->getBottom());
+        removed.push_back(found->cell);
+      }
+    }
+  }
+  for (KwpCell* c : removed) {
+    KwpRow* row = c->m_pRow;
+    row->unlinkCell(c);
+    delete c;
+    if (row->m_pFirstCell == nullptr) {
+      kt->unlinkRow(row);
+      delete row;
+    }
+  }
+
+  // ---- the table frame and its line ----
+  tf->m_rect = KrRect(0, 0, right, y);
+  tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 | 0x01);  // flows in its line
+  tf->setPage(page, 0);
+  kt->assignId(m_doc);
+  if (tp != nullptr && tp->bidiVisual) kt->m_nFlags |= 0x10;
+  int32_t headers = 0;
+  for (const auto& row : t->rows) {
+    if (!row->hasProps || !row->props.header) break;
+    ++headers;
+  }
+  kt->m_nHeaderRow = headers;
+  if (m_headerMode) {
+    m_doc->m_extraFrames.insertByOrder(tf, kKwpOrderAppend);
+  } else {
+    m_doc->m_floatFrames.insertByOrder(tf, kKwpOrderAppend);
+  }
+
+  // The line takes the paragraph properties of the line before it, without
+  // indents or spacing, aligned as the table is.
+  KwpLine* before = nullptr;
+  if (m_cellLines != nullptr) {
+    before = m_cellLines->empty() ? nullptr : m_cellLines->back();
+  } else if (m_headerMode) {
+    before = m_target != nullptr ? m_target->last() : nullptr;
+  } else {
+    before = m_doc->getLastBodyLine();
+  }
+  KwpParaProps pp = m_doc->m_paraProps.getAt(before != nullptr ? before->m_nParaIndex : 0);
+  KwpParaProps plain;
+  plain.reset();
+  pp.firstIndent = pp.leftIndent = pp.rightIndent = 0;
+  pp.lineRule = plain.lineRule;
+  pp.lineValue = plain.lineValue;
+  pp.spaceBefore = pp.spaceAfter = 0;
+  pp.borderSides = 0;
+  const int32_t jc = tp != nullptr ? tp->justification : 0;
+  pp.align = static_cast<uint8_t>((pp.align & 0xF0) | (jc == 1 || jc == 2 ? jc : 0));
+  if (tp != nullptr && (jc == 0 || jc == 3)) pp.leftIndent = tp->indent;
+  const int32_t index = m_doc->m_paraProps.findOrAdd(pp);
+
+  const uint16_t props = defaultRunIndex();
+  m_cells.clear();
+  KwpChar anchor;
+  anchor.set(static_cast<uint16_t>(tf->m_nId), props, kKwpCharObject, 0);
+  KwpChar mark;
+  mark.set(10, props, kKwpCharText, 0);
+  m_cells.push_back(anchor);
+  m_cells.push_back(mark);
+  m_paraIndex = index >= 0 ? index : 0;
+  m_numberingId = 0;
+  KwpLine* line = appendLine(0, 2, 3);
+  m_cells.clear();
+  if (line == nullptr) return false;
+  line->setFlag(kKwpLineHasObjects, 1);
+  line->setFlag(kKwpLineTables, 1);
+  tf->m_pAnchorLine = line;
+  tf->m_nAnchorIndex = 0;
+  if (m_cellLines == nullptr && !m_headerMode) {
+    m_filled += y;
+    const auto& sections = m_reader->sections();
+    if (!sections.empty()) {
+      const DocxSection& s =
+          *sections[std::min(static_cast<size_t>(m_sectionIndex), sections.size() - 1)];
+      const int64_t body = s.pageHeight - s.marginTop - s.marginBottom;
+      while (body > 0 && m_filled >= body) {
+        m_filled -= body;
+        ++m_estimatedPages;
+      }
+    }
+  }
+  return true;
+}

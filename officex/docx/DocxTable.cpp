@@ -1,0 +1,326 @@
+#include "officex/docx/DocxTable.h"
+
+#include <cstring>
+
+#include "common/KrCString.h"
+#include "kwp/KwpLine.h"
+#include "officex/docx/DocxStyles.h"
+
+namespace {
+
+bool is(const char* a, const char* b) { return a != nullptr && std::strcmp(a, b) == 0; }
+
+int32_t intAttr(const DocxNode& n, const char* name, int32_t fallback) {
+  const char* v = n.attr(name);
+  return v != nullptr ? KrAtoi(v) : fallback;
+}
+
+void readBorder(const DocxNode& n, DocxBorder* b) {
+  *b = DocxBorder();
+  b->present = true;
+  const char* v = n.attr("w:val");
+  b->val = v != nullptr ? v : "single";
+  b->size = intAttr(n, "w:sz", 0);
+  b->space = intAttr(n, "w:space", 0);
+  const char* c = n.attr("w:color");
+  b->colour = c != nullptr ? c : "auto";
+  const char* t = n.attr("w:themeColor");
+  if (t != nullptr) b->themeColour = t;
+}
+
+// A margin width: twips for "dxa" (and no type), 0 for "nil"; other kinds
+// (percentages, automatic) give none.
+bool marginWidth(const DocxNode& n, int32_t* out) {
+  const char* type = n.attr("w:type");
+  if (is(type, "nil")) {
+    *out = 0;
+    return true;
+  }
+  if (type != nullptr && !is(type, "dxa")) return false;
+  *out = intAttr(n, "w:w", 0);
+  if (*out < 0) *out = 0;
+  return true;
+}
+
+// The margin slot of a w:tblCellMar or w:tcMar child; -1 for others.
+int32_t marginSlot(const char* name) {
+  if (is(name, "w:left") || is(name, "w:start")) return DocxTableProps::kMarLeft;
+  if (is(name, "w:right") || is(name, "w:end")) return DocxTableProps::kMarRight;
+  if (is(name, "w:top")) return DocxTableProps::kMarTop;
+  if (is(name, "w:bottom")) return DocxTableProps::kMarBottom;
+  return -1;
+}
+
+// The border slot of a w:tblBorders child; -1 for others.
+int32_t tableBorderSlot(const char* name) {
+  if (is(name, "w:top")) return DocxTableProps::kTop;
+  if (is(name, "w:left") || is(name, "w:start")) return DocxTableProps::kLeft;
+  if (is(name, "w:bottom")) return DocxTableProps::kBottom;
+  if (is(name, "w:right") || is(name, "w:end")) return DocxTableProps::kRight;
+  if (is(name, "w:insideH")) return DocxTableProps::kInsideH;
+  if (is(name, "w:insideV")) return DocxTableProps::kInsideV;
+  return -1;
+}
+
+int32_t cellBorderSlot(const char* name) {
+  if (is(name, "w:top")) return DocxCellProps::kTop;
+  if (is(name, "w:left") || is(name, "w:start")) return DocxCellProps::kLeft;
+  if (is(name, "w:bottom")) return DocxCellProps::kBottom;
+  if (is(name, "w:right") || is(name, "w:end")) return DocxCellProps::kRight;
+  if (is(name, "w:tl2br")) return DocxCellProps::kTl2br;
+  if (is(name, "w:tr2bl")) return DocxCellProps::kTr2bl;
+  return -1;
+}
+
+// The container a flat node list is inside: a property element with
+// children (borders, margins) opens one; any other property closes it.
+enum Container { kNone, kBordersOf, kMarginsOf };
+
+Container containerOf(const char* name) {
+  if (is(name, "w:tblBorders") || is(name, "w:tcBorders")) return kBordersOf;
+  if (is(name, "w:tblCellMar") || is(name, "w:tcMar")) return kMarginsOf;
+  return kNone;
+}
+
+bool isContainerChild(const char* name) {
+  return tableBorderSlot(name) >= 0 || cellBorderSlot(name) >= 0;
+}
+
+}  // namespace
+
+void DocxTableProps::apply(const std::vector<DocxNode>& nodes, const DocxStyles* styles,
+                           std::string* styleId, const DocxStyle** style) {
+  Container in = kNone;
+  for (const DocxNode& n : nodes) {
+    const char* name = n.name.c_str();
+    const char* val = n.attr("w:val");
+    if (in != kNone && isContainerChild(name)) {
+      if (in == kBordersOf) {
+        const int32_t slot = tableBorderSlot(name);
+        if (slot >= 0) readBorder(n, &borders[slot]);
+      } else {
+        const int32_t slot = marginSlot(name);
+        int32_t w = 0;
+        if (slot >= 0 && marginWidth(n, &w)) margins[slot] = w;
+      }
+      continue;
+    }
+    in = containerOf(name);
+    if (in != kNone) continue;
+    if (is(name, "w:tblStyle")) {
+      if (val == nullptr) continue;
+      if (styleId != nullptr) *styleId = val;
+      if (styles == nullptr) continue;
+      const DocxStyle* found = styles->find(val);
+      if (found == nullptr) continue;
+      if (style != nullptr) *style = found;
+      // The style chain's table properties, then what follows here.
+      for (const DocxStyle* s : styles->chain(val)) apply(s->tableNodes, nullptr, nullptr, nullptr);
+    } else if (is(name, "w:tblpPr")) {
+      floating = true;
+      leftFromText = intAttr(n, "w:leftFromText", leftFromText);
+      rightFromText = intAttr(n, "w:rightFromText", rightFromText);
+      topFromText = intAttr(n, "w:topFromText", topFromText);
+      bottomFromText = intAttr(n, "w:bottomFromText", bottomFromText);
+      x = intAttr(n, "w:tblpX", x);
+      y = intAttr(n, "w:tblpY", y);
+      auto anchor = [](const char* v, int32_t* out) {
+        if (is(v, "margin")) *out = 0;
+        if (is(v, "page")) *out = 1;
+        if (is(v, "text")) *out = 2;
+      };
+      anchor(n.attr("w:vertAnchor"), &vertAnchor);
+      anchor(n.attr("w:horzAnchor"), &horzAnchor);
+      const char* xs = n.attr("w:tblpXSpec");
+      if (is(xs, "left")) xSpec = 1;
+      if (is(xs, "right")) xSpec = 3;
+      if (is(xs, "center")) xSpec = 5;
+      if (is(xs, "inside")) xSpec = 6;
+      if (is(xs, "outside")) xSpec = 7;
+      const char* ys = n.attr("w:tblpYSpec");
+      if (is(ys, "top")) ySpec = 2;
+      if (is(ys, "bottom")) ySpec = 4;
+      if (is(ys, "center")) ySpec = 5;
+      if (is(ys, "inside")) ySpec = 6;
+      if (is(ys, "outside")) ySpec = 7;
+    } else if (is(name, "w:tblOverlap")) {
+      if (is(val, "never")) overlap = false;
+      if (is(val, "overlap")) overlap = true;
+    } else if (is(name, "w:tblW")) {
+      width = intAttr(n, "w:w", width);
+      const char* t = n.attr("w:type");
+      widthType = t != nullptr ? t : "";
+    } else if (is(name, "w:tblLook")) {
+      if (val != nullptr) look = KrAtoi(val);
+    } else if (is(name, "w:jc")) {
+      if (is(val, "both")) justification = 3;
+      if (is(val, "center")) justification = 2;
+      if (is(val, "right") || is(val, "end")) justification = 1;
+      if (is(val, "distribute")) justification = 6;
+      if (is(val, "left") || is(val, "start")) justification = 0;
+    } else if (is(name, "w:tblInd")) {
+      indent = intAttr(n, "w:w", indent);
+    } else if (is(name, "w:tblStyleRowBandSize")) {
+      rowBandSize = intAttr(n, "w:val", rowBandSize);
+    } else if (is(name, "w:tblStyleColBandSize")) {
+      colBandSize = intAttr(n, "w:val", colBandSize);
+    } else if (is(name, "w:bidiVisual")) {
+      bidiVisual = DocxOnOff(val);
+    }
+  }
+  if (rowBandSize < 1) rowBandSize = 1;
+  if (colBandSize < 1) colBandSize = 1;
+}
+
+void DocxRowProps::apply(const std::vector<DocxNode>& nodes) {
+  for (const DocxNode& n : nodes) {
+    const char* name = n.name.c_str();
+    const char* val = n.attr("w:val");
+    if (is(name, "w:cantSplit")) {
+      cantSplit = DocxOnOff(val);
+    } else if (is(name, "w:trHeight")) {
+      heightSet = true;
+      height = intAttr(n, "w:val", 0);
+      if (height < 0) height = 0;
+      const char* rule = n.attr("w:hRule");
+      // An unknown rule keeps the default.
+      if (is(rule, "auto")) heightRule = 0;
+      if (is(rule, "atLeast")) heightRule = 1;
+      if (is(rule, "exact")) heightRule = 2;
+    } else if (is(name, "w:gridBefore")) {
+      gridBefore = intAttr(n, "w:val", 0);
+    } else if (is(name, "w:gridAfter")) {
+      gridAfter = intAttr(n, "w:val", 0);
+    } else if (is(name, "w:del")) {
+      deleted = true;
+    } else if (is(name, "w:tblHeader")) {
+      header = DocxOnOff(val);
+    }
+  }
+  if (gridBefore < 0) gridBefore = 0;
+  if (gridAfter < 0) gridAfter = 0;
+  if (gridBefore > DocxTable::kMaxColumns) gridBefore = DocxTable::kMaxColumns;
+  if (gridAfter > DocxTable::kMaxColumns) gridAfter = DocxTable::kMaxColumns;
+}
+
+void DocxCellProps::apply(const std::vector<DocxNode>& nodes) {
+  Container in = kNone;
+  for (const DocxNode& n : nodes) {
+    const char* name = n.name.c_str();
+    const char* val = n.attr("w:val");
+    if (in != kNone && isContainerChild(name)) {
+      if (in == kBordersOf) {
+        const int32_t slot = cellBorderSlot(name);
+        if (slot >= 0) readBorder(n, &borders[slot]);
+      } else {
+        const int32_t slot = marginSlot(name);
+        int32_t w = 0;
+        if (slot >= 0 && marginWidth(n, &w)) {
+          margins[slot].set = true;
+          margins[slot].width = w;
+        }
+      }
+      continue;
+    }
+    in = containerOf(name);
+    if (in != kNone) continue;
+    if (is(name, "w:tcW")) {
+      width = intAttr(n, "w:w", width);
+      const char* t = n.attr("w:type");
+      widthType = t != nullptr ? t : "";
+    } else if (is(name, "w:vAlign")) {
+      if (is(val, "top")) verticalAlign = 0;
+      if (is(val, "center")) verticalAlign = 1;
+      if (is(val, "bottom")) verticalAlign = 2;
+    } else if (is(name, "w:vMerge")) {
+      continueMerge = true;
+      restartMerge = is(val, "restart");
+    } else if (is(name, "w:shd")) {
+      shading.present = true;
+      const char* c = n.attr("w:color");
+      const char* f = n.attr("w:fill");
+      shading.pattern = val != nullptr ? val : "";
+      shading.colour = c != nullptr ? c : "";
+      shading.fill = f != nullptr ? f : "";
+    } else if (is(name, "w:gridSpan")) {
+      gridSpan = intAttr(n, "w:val", 1);
+    } else if (is(name, "w:textDirection")) {
+      if (is(val, "btLr")) textDirection = 4, verticalText = true;
+      if (is(val, "tbRlV")) textDirection = 2, verticalText = true;
+      if (is(val, "tbRl")) textDirection = 3, verticalText = true;
+      if (is(val, "lrTbV")) textDirection = 1, verticalText = false;
+    }
+  }
+}
+
+DocxTableCell::~DocxTableCell() {
+  for (KwpLine* l : lines) delete l;
+}
+
+DocxTableRow* DocxTable::addRow() {
+  auto row = std::make_unique<DocxTableRow>();
+  row->rowIndex = static_cast<int32_t>(rows.size());
+  if (props != nullptr) {
+    for (int32_t i = 0; i < DocxTableProps::kBorders; ++i) row->borders[i] = props->borders[i];
+  }
+  rows.push_back(std::move(row));
+  return rows.back().get();
+}
+
+DocxTableCell* DocxTable::addCell(DocxTableRow* row, const DocxStyles* styles) {
+  auto cell = std::make_unique<DocxTableCell>();
+  cell->columnIndex = static_cast<int32_t>(row->cells.size());
+  if (style != nullptr) {
+    cell->props = std::make_unique<DocxCellProps>();
+    DocxCellProps* p = cell->props.get();
+    p->borders[DocxCellProps::kTop] = row->borders[DocxTableProps::kTop];
+    p->borders[DocxCellProps::kLeft] = row->borders[DocxTableProps::kLeft];
+    p->borders[DocxCellProps::kBottom] = row->borders[DocxTableProps::kBottom];
+    p->borders[DocxCellProps::kRight] = row->borders[DocxTableProps::kRight];
+    if (styles != nullptr) {
+      for (const DocxStyle* s : styles->chain(style->id.c_str())) p->apply(s->cellNodes);
+    }
+    if (style->hasConditionalFormats) {
+      const DocxCondFormat* formats[4];
+      const int32_t n = style->formatsForCell(row->rowIndex, cell->columnIndex, formats, 4);
+      for (int32_t i = 0; i < n; ++i) p->apply(formats[i]->cellNodes);
+    }
+  }
+  row->cells.push_back(std::move(cell));
+  return row->cells.back().get();
+}
+
+void DocxTable::addPlaceholders(DocxTableRow* row, int32_t count, bool after) {
+  for (int32_t i = 0; i < count; ++i) {
+    auto cell = std::make_unique<DocxTableCell>();
+    DocxTableCell* c = cell.get();
+    if (after) {
+      c->placeholderAfter = true;
+      c->needsEmptyParagraph = true;
+      // The row's last cell (or the placeholder before this one) starts
+      // the merge unless it is merged already.
+      DocxTableCell* last = row->cells.empty() ? nullptr : row->cells.back().get();
+      if (last != nullptr && !last->mergedWithPrevious) {
+        last->mergeStart = true;
+        c->mergedWithPrevious = true;
+      } else {
+        c->mergeStart = true;
+        c->mergedWithPrevious = true;
+      }
+      c->columnIndex = static_cast<int32_t>(row->cells.size());
+      row->cells.push_back(std::move(cell));
+    } else {
+      c->placeholderBefore = true;
+      if (i == 0) {
+        c->mergeStart = true;
+      } else {
+        c->mergedWithPrevious = true;
+        c->mergeStart = true;
+      }
+      row->cells.insert(row->cells.begin() + i, std::move(cell));
+    }
+  }
+  for (size_t i = 0; i < row->cells.size(); ++i) {
+    row->cells[i]->columnIndex = static_cast<int32_t>(i);
+  }
+}
