@@ -29,12 +29,17 @@ bool is(const char* a, const char* b) { return a != nullptr && std::strcmp(a, b)
 constexpr size_t kMaxRows = 65536;
 // A grid column wider than this (about 70 inches) is cut to it.
 constexpr int32_t kMaxColumnWidth = 100000;
+// The most placeholder cells a row of the table takes on either side.
+int32_t placeholderLimit(const DocxTable& table) {
+  return table.grid.empty() ? 63 : static_cast<int32_t>(table.grid.size());
+}
+
 // Model borders drawing nothing.
 void setNone(KwpBorder* b) { b->set(kKwpNoColour, 0, 0); }
 
 int32_t borderWidth(const DocxBorder* b) {
   if (b == nullptr || !b->present || b->val == "nil" || b->val == "none") return 0;
-  return (b->size * 20 + 4) / 8;
+  return b->size * 20 / 8;
 }
 
 // The first present border of the list.
@@ -226,7 +231,7 @@ void DocxConv::startTableElement(XmlCallbackFrame* frame, uintptr_t state) {
       } else if (is(name, "w:tblPrEx")) {
         capture(&row->exceptionNodes);
       } else if (is(name, "w:tc")) {
-        if (row->cells.size() >= static_cast<size_t>(DocxTable::kMaxColumns)) {
+        if (row->cells.size() >= static_cast<size_t>(2 * DocxTable::kMaxColumns)) {
           frame->flags |= kXmlSkip;
           break;
         }
@@ -281,6 +286,10 @@ void DocxConv::endTableElement(XmlCallbackFrame* frame) {
       row->props.apply(row->nodes);
       row->hasProps = true;
       row->nodes.clear();
+      // Placeholders stand for grid columns: never more than the grid has.
+      const int32_t columns = placeholderLimit(*table);
+      row->props.gridBefore = std::min(row->props.gridBefore, columns);
+      row->props.gridAfter = std::min(row->props.gridAfter, columns);
       table->addPlaceholders(row, row->props.gridBefore, false);
     } else if (is(name, "w:tcPr") && cell != nullptr) {
       if (cell->props == nullptr) cell->props = std::make_unique<DocxCellProps>();

@@ -1,5 +1,7 @@
 #include "officex/docx/DocxTable.h"
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/KrCString.h"
@@ -13,6 +15,14 @@ bool is(const char* a, const char* b) { return a != nullptr && std::strcmp(a, b)
 int32_t intAttr(const DocxNode& n, const char* name, int32_t fallback) {
   const char* v = n.attr(name);
   return v != nullptr ? KrAtoi(v) : fallback;
+}
+
+// A count that may be written past the 32-bit range: held at its bounds.
+int32_t countAttr(const DocxNode& n, const char* name, int32_t fallback) {
+  const char* v = n.attr(name);
+  if (v == nullptr) return fallback;
+  const long long x = std::strtoll(v, nullptr, 10);
+  return x > INT32_MAX ? INT32_MAX : x < INT32_MIN ? INT32_MIN : static_cast<int32_t>(x);
 }
 
 void readBorder(const DocxNode& n, DocxBorder* b) {
@@ -188,9 +198,9 @@ void DocxRowProps::apply(const std::vector<DocxNode>& nodes) {
       if (is(rule, "atLeast")) heightRule = 1;
       if (is(rule, "exact")) heightRule = 2;
     } else if (is(name, "w:gridBefore")) {
-      gridBefore = intAttr(n, "w:val", 0);
+      gridBefore = countAttr(n, "w:val", 0);
     } else if (is(name, "w:gridAfter")) {
-      gridAfter = intAttr(n, "w:val", 0);
+      gridAfter = countAttr(n, "w:val", 0);
     } else if (is(name, "w:del")) {
       deleted = true;
     } else if (is(name, "w:tblHeader")) {
@@ -243,7 +253,7 @@ void DocxCellProps::apply(const std::vector<DocxNode>& nodes) {
       shading.colour = c != nullptr ? c : "";
       shading.fill = f != nullptr ? f : "";
     } else if (is(name, "w:gridSpan")) {
-      gridSpan = intAttr(n, "w:val", 1);
+      gridSpan = countAttr(n, "w:val", 1);
     } else if (is(name, "w:textDirection")) {
       if (is(val, "btLr")) textDirection = 4, verticalText = true;
       if (is(val, "tbRlV")) textDirection = 2, verticalText = true;

@@ -1,0 +1,468 @@
+// DOCX tables built into the document's table frames: grid widths and
+// spans, row heights, vertical merges, placeholders, deleted and header
+// rows, borders and shading, nesting, and hostile tables.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "graphics/shape/KrShapeFormat.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpParaProps.h"
+#include "kwp/KwpTable.h"
+#include "officex/docx/DocxConv.h"
+#include "officex/docx/DocxLoader.h"
+#include "tests/KrCorpusFiles.h"
+#include "tests/officex/DocxTestPackage.h"
+#include "tests/officex/DocxTestText.h"
+
+namespace {
+
+std::string para(const std::string& text) {
+  return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+}
+
+// A cell with optional w:tcPr children.
+std::string tc(const std::string& text, const std::string& props = "") {
+  return "<w:tc>" + (props.empty() ? std::string() : "<w:tcPr>" + props + "</w:tcPr>") +
+         para(text) + "</w:tc>";
+}
+
+std::string tr(const std::string& cells, const std::string& props = "") {
+  return "<w:tr>" + (props.empty() ? std::string() : "<w:trPr>" + props + "</w:trPr>") + cells +
+         "</w:tr>";
+}
+
+std::string grid(std::initializer_list<int> widths) {
+  std::string s = "<w:tblGrid>";
+  for (int w : widths) s += "<w:gridCol w:w=\"" + std::to_string(w) + "\"/>";
+  return s + "</w:tblGrid>";
+}
+
+std::string tbl(const std::string& props, const std::string& gridXml, const std::string& rows) {
+  return "<w:tbl>" + (props.empty() ? std::string() : "<w:tblPr>" + props + "</w:tblPr>") +
+         gridXml + rows + "</w:tbl>";
+}
+
+std::string border(const char* side, const char* val, int size, const char* colour = "FF0000") {
+  return std::string("<w:") + side + " w:val=\"" + val + "\" w:sz=\"" + std::to_string(size) +
+         "\" w:color=\"" + colour + "\"/>";
+}
+
+}  // namespace
+
+class DocxTableTest : public KwpDocTestBase {
+ protected:
+  void SetUp() override {
+    KwpDocTestBase::SetUp();
+    DocxInstallReader();
+    context()->m_status.nStatus = 1;
+  }
+
+  void open(const std::string& body, const std::string& styles = "") {
+    std::vector<DocxTestPart> parts;
+    if (!styles.empty()) {
+      parts.push_back({"rId2", "styles", "styles.xml",
+                       std::string("<?xml version=\"1.0\"?><w:styles ") + kDocxWordNs + ">" +
+                           styles + "</w:styles>"});
+    }
+    openPath(DocxWriteTemp(testing::TempDir() + "docx_table.docx",
+                           DocxPackageBytes(DocxDocumentXml(body), parts)));
+  }
+  void openPath(const std::string& path) {
+    ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1)
+        << path << " status " << context()->m_status.nStatus << " " << doc()->m_nLoadStatus;
+    ASSERT_TRUE(doc()->isLoaded());
+  }
+
+  // The tables anchored in body lines, in order, with their anchor lines.
+  std::vector<KwpTable*> tables(std::vector<KwpLine*>* anchors = nullptr) {
+    std::vector<KwpTable*> out;
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* c = l->getAt(i);
+        if (KwpChar::recordIn(&doc()->m_charProps, c->propIndex).kind != kKwpCharObject) continue;
+        KwpFrame* f = doc()->findFrameById(c->code);
+        // The first part of a table split over pages stands for it.
+        if (f != nullptr && f->table() != nullptr && f->table()->m_pPrevPart == nullptr) {
+          out.push_back(f->table());
+          if (anchors != nullptr) anchors->push_back(l);
+        }
+      }
+    }
+    return out;
+  }
+  KwpTable* only() {
+    std::vector<KwpTable*> t = tables();
+    EXPECT_EQ(t.size(), 1u);
+    return t.empty() ? nullptr : t[0];
+  }
+
+  // Per row: the cells' widths, "|" between rows.
+  static std::string widths(const KwpTable* t) {
+    std::string s;
+    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      if (!s.empty()) s += "|";
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+        s += (c == r->m_pFirstCell ? "" : " ") + std::to_string(c->getWidth());
+      }
+    }
+    return s;
+  }
+  // Per row: the cells' text, "|" between rows and "," between cells.
+  std::string cellTexts(const KwpTable* t) {
+    std::string s;
+    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      if (!s.empty()) s += "|";
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+        if (c != r->m_pFirstCell) s += ",";
+        KwpLinkedText* text = c->m_pFrame->linkedText();
+        for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+          for (int32_t i = 0; i < l->getCount(); ++i) {
+            if (l->getAt(i)->code != 10) DocxAppendUtf8(&s, l->getAt(i)->code);
+          }
+        }
+      }
+    }
+    return s;
+  }
+};
+
+TEST_F(DocxTableTest, CellWidthsComeFromTheGridAndSpans) {
+  struct Case {
+    const char* name;
+    std::string table;
+    const char* widths;
+  } cases[] = {
+      {"one cell per column", tbl("", grid({1000, 2000, 3000}), tr(tc("a") + tc("b") + tc("c"))),
+       "1000 2000 3000"},
+      {"a span takes the sum",
+       tbl("", grid({1000, 2000, 3000}),
+           tr(tc("a", "<w:gridSpan w:val=\"2\"/>") + tc("b", "<w:tcW w:w=\"1\"/>"))),
+       "3000 3000"},
+      {"a span past the grid is cut to it",
+       tbl("", grid({1000, 2000, 3000}),
+           tr(tc("a", "<w:tcW w:w=\"1\"/>") + tc("b", "<w:gridSpan w:val=\"4\"/>"))),
+       "1000 5000"},
+      {"a huge span is cut to the grid",
+       tbl("", grid({1000, 2000}), tr(tc("a", "<w:gridSpan w:val=\"2147483648\"/>"))), "3000"},
+      {"a zero grid column is 1 twip", tbl("", grid({0, 2000}), tr(tc("a") + tc("b"))),
+       "1 2000"},
+      {"no grid and a table width share it",
+       tbl("<w:tblW w:w=\"6000\" w:type=\"dxa\"/>", "", tr(tc("a") + tc("b") + tc("c"))),
+       "2000 2000 2000"},
+      // The default section's text is 11906 - 2 x 1440 twips wide (A4).
+      {"no grid and no properties share the text width", tbl("", "", tr(tc("a") + tc("b"))),
+       "4513 4513"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(c.table + para("after"));
+    KwpTable* t = only();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(widths(t), c.widths);
+  }
+}
+
+TEST_F(DocxTableTest, CellsKeepTheirTextInOrder) {
+  open(para("before") +
+       tbl("", grid({2000, 2000}),
+           tr(tc("a") + tc("b")) + tr(tc("c") + "<w:tc><w:p><w:r><w:t>d1</w:t></w:r></w:p>" +
+                                      para("d2") + "</w:tc>")) +
+       para("after"));
+  std::vector<KwpLine*> anchors;
+  std::vector<KwpTable*> t = tables(&anchors);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(cellTexts(t[0]), "a,b|c,d1d2");
+  EXPECT_EQ(t[0]->getRowCount(), 2);
+  // The table stands in a line of its own between the paragraphs.
+  EXPECT_EQ(DocxTextOfLines(doc(), doc()->getFirstBodyLine()), "before\na\nb\nc\nd1\nd2\n\nafter\n");
+  EXPECT_NE(anchors[0]->getFlag(kKwpLineTables), 0);
+  EXPECT_TRUE(t[0]->m_pFrame->isInline());
+  EXPECT_GT(t[0]->m_nTableId, 0);
+}
+
+TEST_F(DocxTableTest, VerticalMergesJoinCellsDownwards) {
+  const std::string restart = "<w:vMerge w:val=\"restart\"/>";
+  const std::string cont = "<w:vMerge/>";
+  open(tbl("", grid({1000, 2000}),
+           tr(tc("a", restart) + tc("b")) + tr(tc("", cont) + tc("c")) +
+               tr(tc("", cont) + tc("d")) + tr(tc("e") + tc("f")) + tr(tc("g", cont) + tc("h"))) +
+       para("after"));
+  KwpTable* t = only();
+  ASSERT_NE(t, nullptr);
+  // The restart spans three rows; the last row's continuation follows a
+  // plain cell and is a plain cell itself.
+  EXPECT_EQ(cellTexts(t), "a,b|c|d|e,f|g,h");
+  KwpCell* a = t->getRowAt(0)->getCellAt(0);
+  KwpCell* d = t->getRowAt(2)->getCellAt(0);
+  EXPECT_EQ(a->getBottom(), d->getBottom());
+  EXPECT_EQ(a->getTop(), t->getRowAt(0)->getCellAt(1)->getTop());
+}
+
+TEST_F(DocxTableTest, MergingAOneColumnTableRemovesTheEmptiedRows) {
+  open(tbl("", grid({3000}),
+           tr(tc("a", "<w:vMerge w:val=\"restart\"/>")) + tr(tc("", "<w:vMerge/>")) +
+               tr(tc("b"))) +
+       para("after"));
+  KwpTable* t = only();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->getRowCount(), 2);
+  EXPECT_EQ(cellTexts(t), "a|b");
+}
+
+TEST_F(DocxTableTest, RowPropertiesShapeTheRows) {
+  open(tbl("", grid({1000, 1000, 1000}),
+           tr(tc("h1") + tc("h2") + tc("h3"), "<w:tblHeader/>") +
+               tr(tc("x") + tc("y") + tc("z"), "<w:del/>") +
+               tr(tc("b") + tc("c"), "<w:gridBefore w:val=\"1\"/>") +
+               tr(tc("d"), "<w:gridAfter w:val=\"2\"/><w:trHeight w:val=\"500\" w:hRule=\"exact\"/>")) +
+       para("after"));
+  KwpTable* t = only();
+  ASSERT_NE(t, nullptr);
+  // The deleted row is gone; placeholders fill the grid before and after.
+  EXPECT_EQ(cellTexts(t), "h1,h2,h3|,b,c|d,,");
+  EXPECT_EQ(widths(t), "1000 1000 1000|1000 1000 1000|1000 1000 1000");
+  EXPECT_EQ(t->m_nHeaderRow, 1);
+  KwpRow* exact = t->getRowAt(2);
+  for (KwpCell* c = exact->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+    EXPECT_TRUE(c->exactHeight());
+    EXPECT_EQ(c->getHeight(), 500);
+  }
+  // A trailing placeholder draws no border.
+  EXPECT_FALSE(KwpTable::isDrawable(exact->getCellAt(2)->m_borders.top()));
+}
+
+TEST_F(DocxTableTest, BordersResolveFromCellTableAndStyle) {
+  const std::string tableBorders = "<w:tblBorders>" + border("top", "single", 8) +
+                                   border("bottom", "double", 16) +
+                                   border("insideH", "dotted", 4, "00FF00") + "</w:tblBorders>";
+  open(tbl(tableBorders, grid({2000, 2000}),
+           tr(tc("a") + tc("b", "<w:tcBorders>" + border("bottom", "nil", 0) + "</w:tcBorders>")) +
+               tr(tc("c", "<w:tcBorders>" + border("top", "single", 48, "0000FF") +
+                              "</w:tcBorders>") +
+                  tc("d"))) +
+       para("after"));
+  KwpTable* t = only();
+  ASSERT_NE(t, nullptr);
+  KwpCell* a = t->getRowAt(0)->getCellAt(0);
+  KwpCell* b = t->getRowAt(0)->getCellAt(1);
+  KwpCell* c = t->getRowAt(1)->getCellAt(0);
+  struct Case {
+    const char* name;
+    const KwpBorder& border;
+    uint32_t colour;
+    uint32_t type;
+    int32_t width;
+  } cases[] = {
+      {"first row top: table top", a->m_borders.top(), 0x0000FF, 0x0101, 20},
+      {"first row bottom: insideH", a->m_borders.bottom(), 0x00FF00, 0x0102, 10},
+      {"last row top: insideH over the cell's own", c->m_borders.top(), 0x00FF00, 0x0102, 10},
+      {"last row bottom: table bottom, double", c->m_borders.bottom(), 0x0000FF, 0x0201, 40},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(k.border.colour, k.colour);
+    EXPECT_EQ(k.border.lineType, k.type);
+    EXPECT_EQ(k.border.width, k.width);
+  }
+  // The cell's own "nil" bottom draws nothing; no left border anywhere.
+  EXPECT_FALSE(KwpTable::isDrawable(b->m_borders.bottom()));
+  EXPECT_FALSE(KwpTable::isDrawable(a->m_borders.left()));
+}
+
+TEST_F(DocxTableTest, BorderStylesAndWidths) {
+  struct Case {
+    const char* val;
+    int32_t dash, lines;
+  } styles[] = {{"nil", 0, 0},        {"none", 0, 0},         {"single", 1, 1},
+                {"dotted", 2, 1},     {"dashSmallGap", 5, 1}, {"dotDash", 6, 1},
+                {"dotDotDash", 11, 1}, {"triple", 1, 2},      {"thinThickLargeGap", 1, 3},
+                {"thickThinSmallGap", 1, 4}, {"thinThickThinMediumGap", 1, 5}, {"wave", 1, 1},
+                {"somethingElse", 1, 1}};
+  for (const Case& c : styles) {
+    int32_t dash = -1, lines = -1;
+    DocxConv::borderStyle(c.val, &dash, &lines);
+    EXPECT_EQ(dash, c.dash) << c.val;
+    EXPECT_EQ(lines, c.lines) << c.val;
+  }
+  struct Width {
+    int32_t size, twips;
+  } widths[] = {{1, 2}, {4, 10}, {8, 20}, {24, 60}, {48, 96}};
+  for (const Width& w : widths) {
+    DocxBorder b;
+    b.present = true;
+    b.val = "single";
+    b.size = w.size;
+    b.colour = "auto";
+    KwpBorder out;
+    DocxConv::convertBorder(&b, nullptr, &out);
+    EXPECT_EQ(out.width, w.twips) << w.size;
+    EXPECT_EQ(out.colour, 0u);
+  }
+  KwpBorder none;
+  DocxConv::convertBorder(nullptr, nullptr, &none);
+  EXPECT_FALSE(KwpTable::isDrawable(none));
+}
+
+TEST_F(DocxTableTest, ShadingFillsTheCellFrame) {
+  struct Case {
+    const char* shd;
+    bool filled;
+    uint32_t colour;
+  } cases[] = {
+      {"<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FF0000\"/>", true, 0x0000FF},
+      {"<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"auto\"/>", false, 0},
+      {"<w:shd w:val=\"solid\" w:color=\"00FF00\" w:fill=\"auto\"/>", true, 0x00FF00},
+      {"<w:shd w:val=\"pct50\" w:color=\"auto\" w:fill=\"auto\"/>", true, 0x808080},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shd);
+    open(tbl("", grid({2000}), tr(tc("a", c.shd))) + para("after"));
+    KwpTable* t = only();
+    ASSERT_NE(t, nullptr);
+    KrShapeFormat* format = t->firstCell()->m_pFrame->shapeFormat();
+    ASSERT_EQ(format != nullptr, c.filled);
+    if (format != nullptr) EXPECT_EQ(format->m_fill.m_crColor & 0xFFFFFF, c.colour);
+  }
+}
+
+TEST_F(DocxTableTest, TableStylePropertiesGiveWayToLaterDirectOnes) {
+  const std::string styles =
+      "<w:style w:type=\"table\" w:styleId=\"Centred\"><w:tblPr><w:jc w:val=\"center\"/>"
+      "<w:tblBorders>" +
+      border("left", "single", 8) +
+      "</w:tblBorders></w:tblPr></w:style>";
+  struct Case {
+    const char* name;
+    std::string props;
+    int32_t align;
+  } cases[] = {
+      {"style then jc", "<w:tblStyle w:val=\"Centred\"/><w:jc w:val=\"right\"/>", 1},
+      {"jc then style", "<w:jc w:val=\"right\"/><w:tblStyle w:val=\"Centred\"/>", 2},
+      {"a missing style", "<w:tblStyle w:val=\"Nowhere\"/>", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(tbl(c.props, grid({2000}), tr(tc("a"))) + para("after"), styles);
+    std::vector<KwpLine*> anchors;
+    std::vector<KwpTable*> t = tables(&anchors);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(doc()->m_paraProps.getAt(anchors[0]->m_nParaIndex).align & 0x0F, c.align);
+    // The style's left border reaches the cell unless the style is missing.
+    EXPECT_EQ(KwpTable::isDrawable(t[0]->firstCell()->m_borders.left()), c.align != 0);
+  }
+}
+
+TEST_F(DocxTableTest, NestedTablesStandInTheirCells) {
+  const std::string inner = tbl("", grid({1000, 1000}), tr(tc("x") + tc("y")));
+  open(tbl("", grid({3000, 3000}),
+           tr("<w:tc>" + para("outer") + inner + para("") + "</w:tc>" + tc("b"))) +
+       para("after"));
+  KwpTable* t = only();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(DocxTextOfLines(doc(), doc()->getFirstBodyLine()), "outer\nx\ny\n\n\nb\n\nafter\n");
+}
+
+TEST_F(DocxTableTest, DeepNestingKeepsTheTextAndTheEngineUsable) {
+  struct Case {
+    int depth;
+  } cases[] = {{40}, {10000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    std::string open_, close_;
+    for (int i = 0; i < c.depth; ++i) {
+      open_ += "<w:tbl><w:tr><w:tc>";
+      close_ = "<w:p/></w:tc></w:tr></w:tbl>" + close_;
+    }
+    const std::string body = open_ + para("deep") + close_ + para("after");
+    const std::string path = DocxWriteTemp(testing::TempDir() + "docx_table_deep.docx",
+                                           DocxPackageBytes(DocxDocumentXml(body)));
+    const int32_t result = doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF);
+    if (result == 1) {
+      ASSERT_TRUE(doc()->isLoaded());
+      EXPECT_NE(DocxTextOfLines(doc(), doc()->getFirstBodyLine()).find("deep"), std::string::npos);
+    } else {
+      EXPECT_LT(doc()->m_nLoadStatus, 0);
+    }
+    // A good table opens after it.
+    context()->m_status.nStatus = 1;
+    open(tbl("", grid({2000}), tr(tc("fine"))) + para("after"));
+    KwpTable* t = only();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(cellTexts(t), "fine");
+  }
+}
+
+TEST_F(DocxTableTest, DamagedTablesStillShowTheirText) {
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* text;
+  } cases[] = {
+      {"rows without cells", tbl("", grid({1000}), "<w:tr/><w:tr></w:tr>") + para("after"),
+       "after\n"},
+      {"a table without rows", tbl("<w:tblW w:w=\"100\"/>", grid({1000}), "") + para("after"),
+       "after\n"},
+      {"a cell without paragraphs", tbl("", grid({1000}), tr("<w:tc/>")) + para("after"),
+       "\n\nafter\n"},
+      {"negative and huge values",
+       tbl("<w:tblInd w:w=\"-99999999\"/><w:tblStyleRowBandSize w:val=\"0\"/>",
+           grid({-5, 99999999}),
+           tr(tc("a", "<w:gridSpan w:val=\"-3\"/><w:tcMar><w:top w:w=\"-7\"/></w:tcMar>") +
+                  tc("b"),
+              "<w:trHeight w:val=\"-100\" w:hRule=\"bogus\"/><w:gridBefore w:val=\"99999999\"/>")) +
+           para("after"),
+       nullptr},
+      {"a continuation without a start",
+       tbl("", grid({1000}), tr(tc("a", "<w:vMerge/>")) + tr(tc("b", "<w:vMerge/>"))) +
+           para("after"),
+       "a\nb\n\nafter\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(c.body);
+    const std::string text = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
+    if (c.text != nullptr) {
+      EXPECT_EQ(text, c.text);
+    } else {
+      std::string shown = text;
+      for (char& ch : shown) ch = ch == 10 ? '/' : ch;
+      EXPECT_NE(text.find("a\nb\n"), std::string::npos) << shown;
+    }
+  }
+}
+
+TEST_F(DocxTableTest, CorpusTablesKeepTheirCellsPerRow) {
+  struct Case {
+    const char* file;
+    size_t table;
+    std::vector<int32_t> cellsPerRow;
+    const char* firstCellText;
+  } cases[] = {
+      // The second table's last cell spans two grid columns.
+      {"TestTableColumns.docx", 1, {4, 3}, nullptr},
+      {"Bug66988.docx", 0, {}, "Hello"},
+      {"HC029-Table-Merged-Cells.docx", 0, {3, 3, 2}, "Lorem ipsum dolor sit amet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = KrCorpusDir() + "/docx/" + c.file;
+    openPath(path);
+    std::vector<KwpTable*> t = tables();
+    ASSERT_GT(t.size(), c.table);
+    if (!c.cellsPerRow.empty()) {
+      std::vector<int32_t> counts;
+      for (KwpRow* r = t[c.table]->m_pFirstRow; r != nullptr; r = r->m_pNext)
+        counts.push_back(r->getCellCount());
+      EXPECT_EQ(counts, c.cellsPerRow);
+    }
+    if (c.firstCellText != nullptr) {
+      EXPECT_EQ(cellTexts(t[c.table]).rfind(c.firstCellText, 0), 0u) << cellTexts(t[c.table]);
+    }
+  }
+}
