@@ -19,6 +19,7 @@
 #include "kwp/KwpNeighbours.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPaintViewport_p.h"
+#include "kwp/layout/KwpLayoutEnv.h"
 
 namespace {
 
@@ -254,6 +255,8 @@ void KwpPage::drawHeaderFooter(KwpView* view, KrPainter* painter, const KrViewpo
   KrRect pageRect;
   getDeviceRect(viewport, &pageRect);
   KwpFrame* frames[2] = {getHeaderFrame(), getFooterFrame()};
+  // Page fields of a shared header or footer show this page's number.
+  KwpCurrentPageScope pageScope(m_nPageNumber);
   for (KwpFrame* f : frames) {
     if (f == nullptr) continue;
     // A header or footer holding only its paragraph mark stays invisible.

@@ -202,9 +202,25 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(name, "w:sdt")) {
         frame->binding.user1 = kSdt;
         frame->binding.user2 = kPara;
+      } else if (is(name, "w:fldSimple")) {
+        // Its content runs are its result; page fields of stories show the
+        // page instead.
+        frame->flags |= kXmlAlwaysEnd;
+        if (m_fields.size() < kMaxFields) {
+          Field f;
+          const char* instr = DocxAttr(e, "w:instr");
+          f.instruction = instr != nullptr ? instr : "";
+          f.type = fieldType(f.instruction);
+          f.separated = true;
+          f.suppress = m_headerMode && (f.type == 5 || f.type == 6);
+          if (f.suppress) ++m_suppress;
+          m_fields.push_back(f);
+        } else {
+          ++m_fieldOverflow;
+        }
       } else if (!is(name, "w:hyperlink") && !is(name, "w:smartTag") && !is(name, "w:ins") &&
-                 !is(name, "w:fldSimple") && !is(name, "w:customXml") && !is(name, "w:moveTo") &&
-                 !is(name, "w:dir") && !is(name, "w:bdo")) {
+                 !is(name, "w:customXml") && !is(name, "w:moveTo") && !is(name, "w:dir") &&
+                 !is(name, "w:bdo")) {
         frame->flags |= kXmlSkip;
       }
       break;
@@ -219,6 +235,11 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->flags &= static_cast<uint8_t>(~kXmlSkip);
       } else if (is(name, "w:t")) {
         frame->binding.user1 = kText;
+        frame->flags = static_cast<uint8_t>((frame->flags & ~kXmlSkip) | kXmlAlwaysEnd);
+      } else if (is(name, "w:fldChar")) {
+        fieldChar(DocxAttr(e, "w:fldCharType"));
+      } else if (is(name, "w:instrText")) {
+        frame->binding.user1 = kInstr;
         frame->flags = static_cast<uint8_t>((frame->flags & ~kXmlSkip) | kXmlAlwaysEnd);
       } else if (is(name, "w:tab") || is(name, "w:ptab")) {
         appendCell(9);
@@ -264,7 +285,22 @@ int32_t DocxConv::CallbackEndElement(XmlCallbackFrame* frame) {
     case kText:
       if (is(name, "w:t")) appendText(e->text, e->textLength);
       break;
+    case kInstr:
+      if (is(name, "w:instrText") && !m_fields.empty() && m_fieldOverflow == 0 &&
+          !m_fields.back().separated && e->text != nullptr && e->textLength > 0 &&
+          m_fields.back().instruction.size() < 4096) {
+        m_fields.back().instruction.append(e->text, static_cast<size_t>(e->textLength));
+      }
+      break;
     case kPara:
+      if (is(name, "w:fldSimple")) {
+        if (m_fieldOverflow > 0) {
+          --m_fieldOverflow;
+        } else {
+          endField();
+        }
+        break;
+      }
       if (!is(name, "w:p")) break;
       endParagraph();
       if (frame->binding.user2 == kBody) checkSuspend();
@@ -420,7 +456,7 @@ uint16_t DocxConv::markIndex() {
 }
 
 void DocxConv::appendCell(uint16_t code, uint8_t breakFlags) {
-  if (!m_inPara) return;
+  if (!m_inPara || m_suppress > 0) return;
   if (m_cellCount + static_cast<int64_t>(m_cells.size()) >= kMaxDocumentCells) {
     fail(-1);
     return;
@@ -432,7 +468,7 @@ void DocxConv::appendCell(uint16_t code, uint8_t breakFlags) {
 }
 
 void DocxConv::appendText(const char* utf8, int32_t length) {
-  if (utf8 == nullptr || length <= 0 || !m_inPara) return;
+  if (utf8 == nullptr || length <= 0 || !m_inPara || m_suppress > 0) return;
   const uint8_t* s = reinterpret_cast<const uint8_t*>(utf8);
   int32_t i = 0;
   while (i < length && !m_bFailed) {
@@ -616,6 +652,7 @@ void DocxConv::startSection() {
     page->m_bSetupDone = 1;
     m_target = firstBodyText(page);
   }
+  startSectionNumbering(docx, first);
   readHeadersFooters(docx, section, m_sectionIndex);
 }
 

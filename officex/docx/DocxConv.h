@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/KrRect.h"
@@ -95,6 +96,7 @@ class DocxConv : public XmlHandler {
     kCapture = 50,
     kRun = 41,
     kText = 44,
+    kInstr = 45,
     kSdt = 65,
   };
 
@@ -145,6 +147,26 @@ class DocxConv : public XmlHandler {
   // The width the body text (or story) gives tables.
   int32_t textWidth() const;
   uint16_t defaultRunIndex();
+
+  // Fields: a stack of the open ones (at most kMaxFields; deeper starts
+  // are read as text). Page-number and page-count fields of headers and
+  // footers become page cells in place of their cached results.
+  struct Field {
+    std::string instruction;
+    int32_t type = 0;  // 5 page number, 6 page count, 7 table of contents
+    bool separated = false;
+    bool suppress = false;  // the cached result is not shown
+  };
+  static constexpr size_t kMaxFields = 32;
+  // The field type of an instruction: its first word that starts with a
+  // letter names it.
+  static int32_t fieldType(const std::string& instruction);
+  void fieldChar(const char* type);
+  // Ends the top field (and writes its page cell); pops it.
+  void endField();
+  void writePageCell(int32_t type);
+  // The numbering of the section's pages starts again where it says.
+  void startSectionNumbering(const DocxSection& section, bool first);
   void estimate(int32_t cells);
   void checkSuspend();
   void startSection();
@@ -186,6 +208,10 @@ class DocxConv : public XmlHandler {
   std::vector<std::unique_ptr<DocxTable>> m_tables;
   std::vector<KwpLine*>* m_cellLines = nullptr;
   int32_t m_flatDepth = 0;  // tables flowing as paragraphs, innermost open
+
+  std::vector<Field> m_fields;
+  int32_t m_fieldOverflow = 0;  // field starts past the stack's depth
+  int32_t m_suppress = 0;       // open fields whose result is not shown
 
   // Estimate and suspension.
   int32_t m_pageLimit = kNoLimit;

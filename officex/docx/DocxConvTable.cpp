@@ -255,7 +255,8 @@ void DocxConv::startTableElement(XmlCallbackFrame* frame, uintptr_t state) {
       }
       break;
     case kCapture:
-      DocxCapturePropertyNode(frame, reinterpret_cast<std::vector<DocxNode>*>(frame->binding.user2));
+      DocxCapturePropertyNode(frame,
+                              reinterpret_cast<std::vector<DocxNode>*>(frame->binding.user2));
       break;
     default:
       frame->flags |= kXmlSkip;
@@ -278,9 +279,11 @@ void DocxConv::endTableElement(XmlCallbackFrame* frame) {
       table->nodes.clear();
     } else if (is(name, "w:tblPrEx") && row != nullptr) {
       DocxTableProps exceptions;
-      for (int32_t i = 0; i < DocxTableProps::kBorders; ++i) exceptions.borders[i] = row->borders[i];
+      for (int32_t i = 0; i < DocxTableProps::kBorders; ++i)
+        exceptions.borders[i] = row->borders[i];
       exceptions.apply(row->exceptionNodes, nullptr, nullptr, nullptr);
-      for (int32_t i = 0; i < DocxTableProps::kBorders; ++i) row->borders[i] = exceptions.borders[i];
+      for (int32_t i = 0; i < DocxTableProps::kBorders; ++i)
+        row->borders[i] = exceptions.borders[i];
       row->exceptionNodes.clear();
     } else if (is(name, "w:trPr") && row != nullptr) {
       row->props.apply(row->nodes);
@@ -412,8 +415,7 @@ void DocxConv::resolveCellBorders(const DocxTableProps* table, const DocxTablePr
     left = firstOf({insideV(), cellB(C::kLeft), styleB(T::kInsideV)});
     right = firstOf({insideV(), cellB(C::kRight), styleB(T::kInsideV)});
   } else {
-    left =
-        firstOf({insideV(), cellB(C::kLeft), singleColumn ? tableB(T::kLeft) : nullptr});
+    left = firstOf({insideV(), cellB(C::kLeft), singleColumn ? tableB(T::kLeft) : nullptr});
     right = firstOf({cellB(C::kRight), tableB(T::kRight), styleB(T::kRight)});
   }
   convertBorder(top, theme, &cell->m_borders.top());
@@ -458,11 +460,10 @@ bool DocxConv::buildTable() {
   m_tables.pop_back();
   DocxTable* t = owned.get();
   // Rows without cells hold nothing to show.
-  t->rows.erase(std::remove_if(t->rows.begin(), t->rows.end(),
-                               [](const std::unique_ptr<DocxTableRow>& r) {
-                                 return r->cells.empty();
-                               }),
-                t->rows.end());
+  t->rows.erase(
+      std::remove_if(t->rows.begin(), t->rows.end(),
+                     [](const std::unique_ptr<DocxTableRow>& r) { return r->cells.empty(); }),
+      t->rows.end());
   if (t->rows.empty() || m_bFailed) return false;
   const DocxTableProps* tp = t->props.get();
   // The style chain's own table properties, for the sides the table leaves.
@@ -499,7 +500,8 @@ bool DocxConv::buildTable() {
   int32_t tableWidth = 0;
   if (tp != nullptr && tp->width > 0) {
     if (tp->widthType == "pct") {
-      tableWidth = static_cast<int32_t>(static_cast<int64_t>(lineWidth) * std::min(tp->width, 5000) / 5000);
+      tableWidth =
+          static_cast<int32_t>(static_cast<int64_t>(lineWidth) * std::min(tp->width, 5000) / 5000);
     } else if (tp->widthType.empty() || tp->widthType == "dxa") {
       tableWidth = std::min(tp->width, kMaxColumnWidth);
     }
@@ -544,7 +546,8 @@ bool DocxConv::buildTable() {
           // A span is bounded by the grid: one past the last column is cut.
           int32_t span = std::max(1, d.props->gridSpan);
           span = std::min(span, std::max(1, grid - col));
-          for (int32_t k = col; k < col + span && k < grid; ++k) width += t->grid[static_cast<size_t>(k)];
+          for (int32_t k = col; k < col + span && k < grid; ++k)
+            width += t->grid[static_cast<size_t>(k)];
           col += span;
         } else if (grid > 0 && col < grid) {
           width = t->grid[static_cast<size_t>(col)];

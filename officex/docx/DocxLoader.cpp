@@ -90,7 +90,9 @@ bool Load(KwpObject* loader, const char* path, int32_t pageSizeCode, int32_t pag
   return static_cast<DocxLoader*>(loader)->load(path, pageSizeCode, pageLimit);
 }
 
-bool OpenDecrypted(OoxmlPackage* package, const char* path) { return package->open(KrString(path)); }
+bool OpenDecrypted(OoxmlPackage* package, const char* path) {
+  return package->open(KrString(path));
+}
 
 }  // namespace
 

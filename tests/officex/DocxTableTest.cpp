@@ -150,8 +150,7 @@ TEST_F(DocxTableTest, CellWidthsComeFromTheGridAndSpans) {
        "1000 5000"},
       {"a huge span is cut to the grid",
        tbl("", grid({1000, 2000}), tr(tc("a", "<w:gridSpan w:val=\"2147483648\"/>"))), "3000"},
-      {"a zero grid column is 1 twip", tbl("", grid({0, 2000}), tr(tc("a") + tc("b"))),
-       "1 2000"},
+      {"a zero grid column is 1 twip", tbl("", grid({0, 2000}), tr(tc("a") + tc("b"))), "1 2000"},
       {"no grid and a table width share it",
        tbl("<w:tblW w:w=\"6000\" w:type=\"dxa\"/>", "", tr(tc("a") + tc("b") + tc("c"))),
        "2000 2000 2000"},
@@ -171,8 +170,8 @@ TEST_F(DocxTableTest, CellWidthsComeFromTheGridAndSpans) {
 TEST_F(DocxTableTest, CellsKeepTheirTextInOrder) {
   open(para("before") +
        tbl("", grid({2000, 2000}),
-           tr(tc("a") + tc("b")) + tr(tc("c") + "<w:tc><w:p><w:r><w:t>d1</w:t></w:r></w:p>" +
-                                      para("d2") + "</w:tc>")) +
+           tr(tc("a") + tc("b")) +
+               tr(tc("c") + "<w:tc><w:p><w:r><w:t>d1</w:t></w:r></w:p>" + para("d2") + "</w:tc>")) +
        para("after"));
   std::vector<KwpLine*> anchors;
   std::vector<KwpTable*> t = tables(&anchors);
@@ -180,7 +179,8 @@ TEST_F(DocxTableTest, CellsKeepTheirTextInOrder) {
   EXPECT_EQ(cellTexts(t[0]), "a,b|c,d1d2");
   EXPECT_EQ(t[0]->getRowCount(), 2);
   // The table stands in a line of its own between the paragraphs.
-  EXPECT_EQ(DocxTextOfLines(doc(), doc()->getFirstBodyLine()), "before\na\nb\nc\nd1\nd2\n\nafter\n");
+  EXPECT_EQ(DocxTextOfLines(doc(), doc()->getFirstBodyLine()),
+            "before\na\nb\nc\nd1\nd2\n\nafter\n");
   EXPECT_NE(anchors[0]->getFlag(kKwpLineTables), 0);
   EXPECT_TRUE(t[0]->m_pFrame->isInline());
   EXPECT_GT(t[0]->m_nTableId, 0);
@@ -206,8 +206,7 @@ TEST_F(DocxTableTest, VerticalMergesJoinCellsDownwards) {
 
 TEST_F(DocxTableTest, MergingAOneColumnTableRemovesTheEmptiedRows) {
   open(tbl("", grid({3000}),
-           tr(tc("a", "<w:vMerge w:val=\"restart\"/>")) + tr(tc("", "<w:vMerge/>")) +
-               tr(tc("b"))) +
+           tr(tc("a", "<w:vMerge w:val=\"restart\"/>")) + tr(tc("", "<w:vMerge/>")) + tr(tc("b"))) +
        para("after"));
   KwpTable* t = only();
   ASSERT_NE(t, nullptr);
@@ -220,7 +219,8 @@ TEST_F(DocxTableTest, RowPropertiesShapeTheRows) {
            tr(tc("h1") + tc("h2") + tc("h3"), "<w:tblHeader/>") +
                tr(tc("x") + tc("y") + tc("z"), "<w:del/>") +
                tr(tc("b") + tc("c"), "<w:gridBefore w:val=\"1\"/>") +
-               tr(tc("d"), "<w:gridAfter w:val=\"2\"/><w:trHeight w:val=\"500\" w:hRule=\"exact\"/>")) +
+               tr(tc("d"),
+                  "<w:gridAfter w:val=\"2\"/><w:trHeight w:val=\"500\" w:hRule=\"exact\"/>")) +
        para("after"));
   KwpTable* t = only();
   ASSERT_NE(t, nullptr);
@@ -243,8 +243,8 @@ TEST_F(DocxTableTest, BordersResolveFromCellTableAndStyle) {
                                    border("insideH", "dotted", 4, "00FF00") + "</w:tblBorders>";
   open(tbl(tableBorders, grid({2000, 2000}),
            tr(tc("a") + tc("b", "<w:tcBorders>" + border("bottom", "nil", 0) + "</w:tcBorders>")) +
-               tr(tc("c", "<w:tcBorders>" + border("top", "single", 48, "0000FF") +
-                              "</w:tcBorders>") +
+               tr(tc("c",
+                     "<w:tcBorders>" + border("top", "single", 48, "0000FF") + "</w:tcBorders>") +
                   tc("d"))) +
        para("after"));
   KwpTable* t = only();
@@ -279,10 +279,18 @@ TEST_F(DocxTableTest, BorderStylesAndWidths) {
   struct Case {
     const char* val;
     int32_t dash, lines;
-  } styles[] = {{"nil", 0, 0},        {"none", 0, 0},         {"single", 1, 1},
-                {"dotted", 2, 1},     {"dashSmallGap", 5, 1}, {"dotDash", 6, 1},
-                {"dotDotDash", 11, 1}, {"triple", 1, 2},      {"thinThickLargeGap", 1, 3},
-                {"thickThinSmallGap", 1, 4}, {"thinThickThinMediumGap", 1, 5}, {"wave", 1, 1},
+  } styles[] = {{"nil", 0, 0},
+                {"none", 0, 0},
+                {"single", 1, 1},
+                {"dotted", 2, 1},
+                {"dashSmallGap", 5, 1},
+                {"dotDash", 6, 1},
+                {"dotDotDash", 11, 1},
+                {"triple", 1, 2},
+                {"thinThickLargeGap", 1, 3},
+                {"thickThinSmallGap", 1, 4},
+                {"thinThickThinMediumGap", 1, 5},
+                {"wave", 1, 1},
                 {"somethingElse", 1, 1}};
   for (const Case& c : styles) {
     int32_t dash = -1, lines = -1;
@@ -335,8 +343,7 @@ TEST_F(DocxTableTest, TableStylePropertiesGiveWayToLaterDirectOnes) {
   const std::string styles =
       "<w:style w:type=\"table\" w:styleId=\"Centred\"><w:tblPr><w:jc w:val=\"center\"/>"
       "<w:tblBorders>" +
-      border("left", "single", 8) +
-      "</w:tblBorders></w:tblPr></w:style>";
+      border("left", "single", 8) + "</w:tblBorders></w:tblPr></w:style>";
   struct Case {
     const char* name;
     std::string props;
@@ -413,8 +420,7 @@ TEST_F(DocxTableTest, DamagedTablesStillShowTheirText) {
       {"negative and huge values",
        tbl("<w:tblInd w:w=\"-99999999\"/><w:tblStyleRowBandSize w:val=\"0\"/>",
            grid({-5, 99999999}),
-           tr(tc("a", "<w:gridSpan w:val=\"-3\"/><w:tcMar><w:top w:w=\"-7\"/></w:tcMar>") +
-                  tc("b"),
+           tr(tc("a", "<w:gridSpan w:val=\"-3\"/><w:tcMar><w:top w:w=\"-7\"/></w:tcMar>") + tc("b"),
               "<w:trHeight w:val=\"-100\" w:hRule=\"bogus\"/><w:gridBefore w:val=\"99999999\"/>")) +
            para("after"),
        nullptr},

@@ -1,0 +1,142 @@
+// Fields in the converter: the stack of open fields (w:fldChar begin,
+// separate and end with the w:instrText between, and w:fldSimple), the page
+// cells that page-number and page-count fields of headers and footers
+// become, and the page numbering each section starts.
+#include <cctype>
+#include <cstring>
+
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpRangeList.h"
+#include "officex/docx/DocxConv.h"
+#include "officex/docx/DocxNumbering.h"
+#include "officex/docx/DocxReader.h"
+
+namespace {
+
+constexpr int32_t kPageNumberField = 5;
+constexpr int32_t kPageCountField = 6;
+constexpr int32_t kTocField = 7;
+constexpr uint8_t kPageCellFlags = 9;
+
+}  // namespace
+
+int32_t DocxConv::fieldType(const std::string& instruction) {
+  size_t i = 0;
+  const size_t n = instruction.size();
+  // Tokens are split on spaces and asterisks; the first that starts with a
+  // letter names the field.
+  while (i < n) {
+    while (i < n && (instruction[i] == ' ' || instruction[i] == '*')) ++i;
+    const size_t start = i;
+    while (i < n && instruction[i] != ' ' && instruction[i] != '*') ++i;
+    if (start == i) break;
+    if (!std::isalpha(static_cast<unsigned char>(instruction[start]))) continue;
+    const std::string name = instruction.substr(start, i - start);
+    if (name == "PAGE") return kPageNumberField;
+    if (name == "NUMPAGES") return kPageCountField;
+    if (name == "TOC") return kTocField;
+    return 0;
+  }
+  return 0;
+}
+
+void DocxConv::fieldChar(const char* type) {
+  if (type == nullptr) return;
+  if (std::strcmp(type, "begin") == 0) {
+    if (m_fields.size() >= kMaxFields || m_fieldOverflow > 0) {
+      ++m_fieldOverflow;
+      return;
+    }
+    m_fields.emplace_back();
+  } else if (m_fieldOverflow > 0) {
+    if (std::strcmp(type, "end") == 0) --m_fieldOverflow;
+  } else if (m_fields.empty()) {
+    // A separator or end without a start: nothing is open.
+  } else if (std::strcmp(type, "separate") == 0) {
+    Field& f = m_fields.back();
+    if (f.separated) return;
+    f.separated = true;
+    f.type = fieldType(f.instruction);
+    f.suppress = m_headerMode && (f.type == kPageNumberField || f.type == kPageCountField);
+    if (f.suppress) ++m_suppress;
+  } else if (std::strcmp(type, "end") == 0) {
+    Field& f = m_fields.back();
+    if (!f.separated) {
+      // A field without a cached result.
+      f.separated = true;
+      f.type = fieldType(f.instruction);
+      f.suppress = false;
+      if (m_headerMode && (f.type == kPageNumberField || f.type == kPageCountField)) {
+        writePageCell(f.type);
+        m_fields.pop_back();
+        return;
+      }
+    }
+    endField();
+  }
+}
+
+void DocxConv::endField() {
+  if (m_fields.empty()) return;
+  const Field f = m_fields.back();
+  m_fields.pop_back();
+  if (f.suppress) {
+    --m_suppress;
+    writePageCell(f.type);
+  }
+}
+
+void DocxConv::writePageCell(int32_t type) {
+  if (!m_inPara || m_suppress > 0) return;
+  uint16_t code = 136;
+  bool dashes = false;
+  if (type == kPageNumberField) {
+    const auto& sections = m_reader->sections();
+    const DocxSection* s = sections.empty() ? nullptr
+                           : static_cast<size_t>(m_sectionIndex) < sections.size()
+                               ? sections[static_cast<size_t>(m_sectionIndex)].get()
+                               : sections.back().get();
+    const std::string format = s != nullptr ? s->pageNumberFormat : std::string();
+    const int16_t c = DocxNumberFormatCode(format.c_str());
+    code = c == 1 ? 134 : c == 2 ? 133 : 132;
+    dashes = format == "numberInDash";
+  }
+  if (dashes) appendCell('-');
+  appendCell(code, kPageCellFlags);
+  if (dashes) appendCell('-');
+}
+
+void DocxConv::startSectionNumbering(const DocxSection& section, bool first) {
+  if (section.pageNumberStart < 0) return;
+  const uint8_t format =
+      static_cast<uint8_t>(DocxNumberFormatCode(section.pageNumberFormat.c_str()) & 0xFF);
+  KwpRangeList& table = m_doc->m_sections;
+  if (table.count() == 0 && !table.reset()) return;
+  if (first) {
+    KwpRangeRecord* r = table.getAt(0);
+    if (r == nullptr) return;
+    r->firstNumber = section.pageNumberStart;
+    r->numberFormat = format;
+    return;
+  }
+  // The open range before ends where this section's pages begin.
+  const int32_t firstPage = m_doc->getPageCount();
+  KwpRangeRecord* last = table.getAt(table.count() - 1);
+  if (last == nullptr || firstPage <= last->firstPage) {
+    // Same page as the range before: the restart takes that range over.
+    if (last != nullptr) {
+      last->firstNumber = section.pageNumberStart;
+      last->numberFormat = format;
+    }
+    return;
+  }
+  KwpRangeRecord record = *last;
+  record.firstPage = firstPage;
+  record.pageCount = 0;
+  record.firstNumber = section.pageNumberStart;
+  record.numberFormat = format;
+  const int32_t before = last->pageCount;
+  last->pageCount = firstPage - last->firstPage;
+  // A table that cannot grow stays as it was.
+  if (!table.append(record)) table.getAt(table.count() - 1)->pageCount = before;
+}
