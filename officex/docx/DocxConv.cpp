@@ -170,6 +170,12 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->binding.user2 = kFlatTable;
       } else if (state == kCell && is(name, "w:tcPr")) {
         startTableElement(frame, state);
+      } else if (is(name, "w:commentRangeStart")) {
+        placeCommentStart(e, 0);
+        frame->flags |= kXmlSkip;
+      } else if (is(name, "w:commentRangeEnd")) {
+        placeCommentEnd(e);
+        frame->flags |= kXmlSkip;
       } else if (is(name, "w:sdt")) {
         frame->binding.user1 = kSdt;
         frame->binding.user2 = state;
@@ -202,6 +208,12 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(name, "w:sdt")) {
         frame->binding.user1 = kSdt;
         frame->binding.user2 = kPara;
+      } else if (is(name, "w:commentRangeStart")) {
+        placeCommentStart(e, 0);
+        frame->flags |= kXmlSkip;
+      } else if (is(name, "w:commentRangeEnd")) {
+        placeCommentEnd(e);
+        frame->flags |= kXmlSkip;
       } else if (is(name, "w:fldSimple")) {
         // Its content runs are its result; page fields of stories show the
         // page instead.
@@ -236,6 +248,8 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(name, "w:t")) {
         frame->binding.user1 = kText;
         frame->flags = static_cast<uint8_t>((frame->flags & ~kXmlSkip) | kXmlAlwaysEnd);
+      } else if (is(name, "w:commentReference")) {
+        placeCommentStart(e, 1);
       } else if (is(name, "w:fldChar")) {
         fieldChar(DocxAttr(e, "w:fldCharType"));
       } else if (is(name, "w:instrText")) {
@@ -421,6 +435,15 @@ void DocxConv::resolveParagraph() {
   m_paraIndex = index >= 0 ? index : 0;
   m_paraBase = cp;
   if (level != nullptr) insertListLabel(numRef);
+  if (!m_pendingMarks.empty()) {
+    const uint16_t base = m_doc->m_charProps.findOrAdd(cp);
+    for (const PendingMark& m : m_pendingMarks) {
+      KwpChar c;
+      c.set(m.code, base, m.kind, m.flags);
+      m_cells.push_back(c);
+    }
+    m_pendingMarks.clear();
+  }
   // A page break before the paragraph ends the line before it with a break.
   if (!m_headerMode && m_paraProps != nullptr && m_paraProps->pageBreakBefore() &&
       m_newSection == nullptr && m_cellLines == nullptr) {

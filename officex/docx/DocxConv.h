@@ -165,6 +165,14 @@ class DocxConv : public XmlHandler {
   // Ends the top field (and writes its page cell); pops it.
   void endField();
   void writePageCell(int32_t type);
+  // Comments: a memo for the comment an anchor names, and its start (and,
+  // for a reference without a range, end) marker in the text. Answers
+  // whether a marker was written (or, for a reference, the range placed it).
+  bool placeCommentStart(const XmlElementInfo* element, int32_t mode);
+  void placeCommentEnd(const XmlElementInfo* element);
+  // A marker cell in the open paragraph, else at the start of the next.
+  void appendMarker(uint16_t code, uint8_t kind, uint8_t flags);
+
   // The numbering of the section's pages starts again where it says.
   void startSectionNumbering(const DocxSection& section, bool first);
   void estimate(int32_t cells);
@@ -208,6 +216,12 @@ class DocxConv : public XmlHandler {
   std::vector<std::unique_ptr<DocxTable>> m_tables;
   std::vector<KwpLine*>* m_cellLines = nullptr;
   int32_t m_flatDepth = 0;  // tables flowing as paragraphs, innermost open
+
+  struct PendingMark {
+    uint16_t code;
+    uint8_t kind, flags;
+  };
+  std::vector<PendingMark> m_pendingMarks;  // markers met between paragraphs
 
   std::vector<Field> m_fields;
   int32_t m_fieldOverflow = 0;  // field starts past the stack's depth

@@ -55,6 +55,13 @@ bool DocxReader::load() {
     if (m_package->readStyles(XmlHandlerBinding{styles.get(), 3, 0})) m_styles = std::move(styles);
   }
   {
+    // Comments are read before the body, which places them.
+    auto comments = std::make_unique<DocxComments>();
+    if (m_package->readComments(XmlHandlerBinding{comments.get(), 0, 0}) && comments->count() > 0) {
+      m_comments = std::move(comments);
+    }
+  }
+  {
     // A package without a numbering part (or with a damaged one) has no
     // lists: numbered paragraphs show their text alone.
     auto numbering = std::make_unique<DocxNumbering>();

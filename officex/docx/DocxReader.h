@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "officex/docx/DmlTheme.h"
+#include "officex/docx/DocxComments.h"
 #include "officex/docx/DocxFontEntry.h"
 #include "officex/docx/DocxNumbering.h"
 #include "officex/docx/DocxRunProps.h"
@@ -49,6 +50,8 @@ class DocxReader : public XmlHandler {
   // The numbering part (its counters advance as paragraphs convert), or
   // null when the package has none.
   DocxNumbering* numbering() const { return m_numbering.get(); }
+  // The comments part (placed comments remember their memos), or null.
+  DocxComments* comments() const { return m_comments.get(); }
   const std::vector<std::unique_ptr<DocxSection>>& sections() const { return m_sections; }
   const std::vector<std::unique_ptr<DocxFontEntry>>& fonts() const { return m_fonts; }
   OoxmlPackage* package() const { return m_package; }
@@ -71,6 +74,7 @@ class DocxReader : public XmlHandler {
   std::unique_ptr<DocxSettings> m_settings;
   std::unique_ptr<DocxStyles> m_styles;
   std::unique_ptr<DocxNumbering> m_numbering;
+  std::unique_ptr<DocxComments> m_comments;
   std::vector<std::unique_ptr<DocxSection>> m_sections;
   std::vector<std::unique_ptr<DocxFontEntry>> m_fonts;
   bool m_sawBody = false;

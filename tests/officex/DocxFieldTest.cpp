@@ -1,7 +1,7 @@
-// DOCX fields: page-number and page-count fields of footers become page
-// cells (in the section's number format), body fields keep their cached
-// results, nested fields past the stack's depth read as text, and sections
-// restart the page numbering.
+// DOCX fields and comments: page-number and page-count fields of footers
+// become page cells (in the section's number format), body fields keep
+// their cached results, nested fields past the stack's depth read as text,
+// sections restart the page numbering, and comments become memos.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,9 +13,11 @@
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpMemo.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpRangeList.h"
 #include "officex/docx/DocxLoader.h"
+#include "tests/KrCorpusFiles.h"
 #include "tests/officex/DocxTestPackage.h"
 #include "tests/officex/DocxTestText.h"
 
@@ -164,4 +166,91 @@ TEST_F(DocxFieldTest, SectionsRestartThePageNumbers) {
   EXPECT_EQ(table.getAt(1)->firstPage, 2);
   EXPECT_EQ(doc()->getSectionPageNumber(1), 5);
   EXPECT_EQ(doc()->getSectionPageNumber(2), 1);
+}
+
+// Comments: a memo per comment an anchor names, and its markers.
+class DocxCommentTest : public KwpDocTestBase {
+ protected:
+  void SetUp() override {
+    KwpDocTestBase::SetUp();
+    DocxInstallReader();
+    context()->m_status.nStatus = 1;
+  }
+  void open(const std::string& body, const std::string& comments) {
+    std::vector<DocxTestPart> parts;
+    parts.push_back({"rIdC", "comments", "comments.xml",
+                     std::string("<?xml version=\"1.0\"?><w:comments ") + kDocxWordNs + ">" +
+                         comments + "</w:comments>"});
+    const std::string path = DocxWriteTemp(testing::TempDir() + "docx_comment.docx",
+                                           DocxPackageBytes(DocxDocumentXml(body), parts));
+    ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+    ASSERT_TRUE(doc()->isLoaded());
+  }
+  // The body with memo markers as <id and id>.
+  std::string marked() {
+    std::string s;
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* c = l->getAt(i);
+        const KwpCharProps& r = KwpChar::recordIn(&doc()->m_charProps, c->propIndex);
+        if (r.kind == kKwpCharMemo) {
+          s += (r.kindFlags & 1) != 0 ? "<" + std::to_string(c->code)
+                                      : std::to_string(c->code) + ">";
+        } else if (c->code != 10) {
+          DocxAppendUtf8(&s, c->code);
+        } else {
+          s += "/";
+        }
+      }
+    }
+    return s;
+  }
+  static std::string utf8(const KrString& s) {
+    std::string out;
+    for (int32_t i = 0; i < s.length(); ++i) DocxAppendUtf8(&out, s.at(i).ucs);
+    return out;
+  }
+};
+
+TEST_F(DocxCommentTest, CommentsBecomeMemosBetweenTheirMarkers) {
+  const std::string comments =
+      "<w:comment w:id=\"7\" w:author=\"A very long author name\" w:initials=\"AV\" "
+      "w:date=\"2020-01-02T03:04:05Z\"><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t>"
+      "</w:r></w:p></w:comment>"
+      "<w:comment w:id=\"8\" w:author=\"B\"><w:p><w:r><w:t>only a reference</w:t></w:r></w:p>"
+      "</w:comment>"
+      "<w:comment w:id=\"9\" w:author=\"C\"><w:p/></w:comment>";
+  open("<w:commentRangeStart w:id=\"7\"/><w:p>" + run("one") + "<w:commentRangeEnd w:id=\"7\"/>" +
+           "<w:r><w:commentReference w:id=\"7\"/></w:r>" + run("two") +
+           "<w:r><w:commentReference w:id=\"8\"/></w:r>" + "<w:commentRangeStart w:id=\"99\"/>" +
+           run("three") + "<w:r><w:commentReference w:id=\"9\"/></w:r></w:p>",
+       comments);
+  // The range of 7 starts with the paragraph after its block-level start;
+  // a reference after the range writes nothing more; 8 and 9 have no range
+  // and get their two markers side by side; 99 names no comment.
+  EXPECT_EQ(marked(), "<0one0>two<11>three<22>/");
+  ASSERT_EQ(doc()->m_memos.getCount(), 3);
+  struct Case {
+    int32_t id;
+    const char* text;
+    const char* author;
+  } cases[] = {{0, "a\nb", "A very lo"}, {1, "only a reference", "B"}, {2, "", "C"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    KwpMemo* memo = doc()->m_memos.findById(c.id);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(utf8(memo->text), c.text);
+    EXPECT_EQ(utf8(memo->author), c.author);
+  }
+  EXPECT_EQ(utf8(doc()->m_memos.findById(0)->initials), "AV");
+  EXPECT_EQ(utf8(doc()->m_memos.findById(0)->date), "2020-01-02T03:04:05Z");
+}
+
+TEST_F(DocxCommentTest, CorpusCommentKeepsItsText) {
+  const std::string path = KrCorpusDir() + "/docx/comment.docx";
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  ASSERT_EQ(doc()->m_memos.getCount(), 1);
+  KwpMemo* memo = doc()->m_memos.getAt(0);
+  EXPECT_EQ(utf8(memo->text), "This is the first line\n\nThis is the second line");
+  EXPECT_EQ(utf8(memo->author), "Unbekannt");
 }
