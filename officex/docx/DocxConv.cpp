@@ -83,6 +83,7 @@ DocxConv::DocxConv(DocxReader* reader, KwpDoc* doc, KwpLinkedText* target)
 DocxConv::~DocxConv() {
   endIncrementalParse();
   delete m_newSection;
+  delete m_mainLinks;
 }
 
 void DocxConv::fail(int32_t code) {
@@ -230,9 +231,16 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         } else {
           ++m_fieldOverflow;
         }
-      } else if (!is(name, "w:hyperlink") && !is(name, "w:smartTag") && !is(name, "w:ins") &&
-                 !is(name, "w:customXml") && !is(name, "w:moveTo") && !is(name, "w:dir") &&
-                 !is(name, "w:bdo")) {
+      } else if (is(name, "w:hyperlink")) {
+        // A link with a relationship target; an anchor alone (a link
+        // inside the document) keeps its text plain.
+        KrString target;
+        const char* id = DocxAttr(e, "r:id");
+        if (!m_headerMode && id != nullptr && linkTarget(id, &target) && openLink(target)) {
+          frame->flags |= kXmlAlwaysEnd;
+        }
+      } else if (!is(name, "w:smartTag") && !is(name, "w:ins") && !is(name, "w:customXml") &&
+                 !is(name, "w:moveTo") && !is(name, "w:dir") && !is(name, "w:bdo")) {
         frame->flags |= kXmlSkip;
       }
       break;
@@ -307,6 +315,10 @@ int32_t DocxConv::CallbackEndElement(XmlCallbackFrame* frame) {
       }
       break;
     case kPara:
+      if (is(name, "w:hyperlink")) {
+        closeLink();
+        break;
+      }
       if (is(name, "w:fldSimple")) {
         if (m_fieldOverflow > 0) {
           --m_fieldOverflow;
@@ -485,7 +497,13 @@ void DocxConv::appendCell(uint16_t code, uint8_t breakFlags) {
     return;
   }
   KwpChar c;
-  c.set(code, runIndex(), kKwpCharText, breakFlags);
+  if (m_linkOpen && breakFlags == 0) {
+    // Hyperlink text.
+    c.set(code, runIndex(), kKwpCharField, 196);
+    if (m_linkText.size() < 1024) m_linkText.push_back(static_cast<char16_t>(code));
+  } else {
+    c.set(code, runIndex(), kKwpCharText, breakFlags);
+  }
   m_cells.push_back(c);
   if (m_cells.size() >= static_cast<size_t>(2 * kPieceCells)) flushPieces(false);
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/KrRect.h"
+#include "common/KrString.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpParaProps.h"
@@ -32,6 +33,7 @@ class DocxReader;
 class DocxSection;
 class KwpDoc;
 class KrShapeFormat;
+class OoxmlRelationship;
 struct KwpBorder;
 class KwpCell;
 class KwpFrame;
@@ -153,9 +155,10 @@ class DocxConv : public XmlHandler {
   // footers become page cells in place of their cached results.
   struct Field {
     std::string instruction;
-    int32_t type = 0;  // 5 page number, 6 page count, 7 table of contents
+    int32_t type = 0;  // 2 hyperlink, 5 page number, 6 page count, 7 contents
     bool separated = false;
     bool suppress = false;  // the cached result is not shown
+    bool ownsLink = false;  // its result is the open hyperlink's text
   };
   static constexpr size_t kMaxFields = 32;
   // The field type of an instruction: its first word that starts with a
@@ -172,6 +175,16 @@ class DocxConv : public XmlHandler {
   void placeCommentEnd(const XmlElementInfo* element);
   // A marker cell in the open paragraph, else at the start of the next.
   void appendMarker(uint16_t code, uint8_t kind, uint8_t flags);
+
+  // Hyperlinks: a w:hyperlink with a relationship, or a HYPERLINK field's
+  // result. While one is open its text cells are hyperlink text; closing
+  // it adds a hyperlink field to the document and writes its end cell.
+  bool openLink(const KrString& target);
+  void closeLink();
+  // The target of a main-part hyperlink relationship; false when unknown.
+  bool linkTarget(const char* id, KrString* out);
+  // The last quoted token of a HYPERLINK instruction, quotes removed.
+  static std::string quotedTarget(const std::string& instruction);
 
   // The numbering of the section's pages starts again where it says.
   void startSectionNumbering(const DocxSection& section, bool first);
@@ -222,6 +235,13 @@ class DocxConv : public XmlHandler {
     uint8_t kind, flags;
   };
   std::vector<PendingMark> m_pendingMarks;  // markers met between paragraphs
+
+  bool m_linkOpen = false;
+  KrString m_linkTarget;
+  std::u16string m_linkText;
+  // The main part's hyperlink relationships (owned list), read on first use.
+  std::vector<OoxmlRelationship*>* m_mainLinks = nullptr;
+  bool m_mainLinksRead = false;
 
   std::vector<Field> m_fields;
   int32_t m_fieldOverflow = 0;  // field starts past the stack's depth

@@ -4,15 +4,22 @@
 // become, and the page numbering each section starts.
 #include <cctype>
 #include <cstring>
+#include <new>
 
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpField.h"
+#include "kwp/KwpFieldList.h"
 #include "kwp/KwpRangeList.h"
+#include "officex/docx/DocxComments.h"
 #include "officex/docx/DocxConv.h"
 #include "officex/docx/DocxNumbering.h"
 #include "officex/docx/DocxReader.h"
+#include "xml_parser/OoxmlPackage.h"
+#include "xml_parser/OoxmlRelationships.h"
 
 namespace {
 
+constexpr int32_t kHyperlinkField = 2;
 constexpr int32_t kPageNumberField = 5;
 constexpr int32_t kPageCountField = 6;
 constexpr int32_t kTocField = 7;
@@ -32,6 +39,7 @@ int32_t DocxConv::fieldType(const std::string& instruction) {
     if (start == i) break;
     if (!std::isalpha(static_cast<unsigned char>(instruction[start]))) continue;
     const std::string name = instruction.substr(start, i - start);
+    if (name == "HYPERLINK") return kHyperlinkField;
     if (name == "PAGE") return kPageNumberField;
     if (name == "NUMPAGES") return kPageCountField;
     if (name == "TOC") return kTocField;
@@ -59,6 +67,15 @@ void DocxConv::fieldChar(const char* type) {
     f.type = fieldType(f.instruction);
     f.suppress = m_headerMode && (f.type == kPageNumberField || f.type == kPageCountField);
     if (f.suppress) ++m_suppress;
+    if (f.type == kHyperlinkField && !m_headerMode) {
+      const std::string target = quotedTarget(f.instruction);
+      if (!target.empty()) {
+        std::u16string units;
+        DocxComments::appendUtf8(&units, target.c_str(), static_cast<int32_t>(target.size()), 2048);
+        f.ownsLink = openLink(KrString(reinterpret_cast<const KrChar*>(units.data()),
+                                       static_cast<uint32_t>(units.size())));
+      }
+    }
   } else if (std::strcmp(type, "end") == 0) {
     Field& f = m_fields.back();
     if (!f.separated) {
@@ -84,6 +101,73 @@ void DocxConv::endField() {
     --m_suppress;
     writePageCell(f.type);
   }
+  if (f.ownsLink) closeLink();
+}
+
+std::string DocxConv::quotedTarget(const std::string& instruction) {
+  // Every quoted token replaces the target: the last one wins.
+  std::string target;
+  size_t i = 0;
+  while ((i = instruction.find('"', i)) != std::string::npos) {
+    const size_t end = instruction.find('"', i + 1);
+    if (end == std::string::npos) break;
+    target = instruction.substr(i + 1, end - i - 1);
+    i = end + 1;
+  }
+  return target;
+}
+
+bool DocxConv::linkTarget(const char* id, KrString* out) {
+  if (!m_mainLinksRead) {
+    m_mainLinksRead = true;
+    m_mainLinks = m_reader->package()->getMainHyperlinks();
+  }
+  if (m_mainLinks == nullptr || id == nullptr) return false;
+  for (OoxmlRelationship* r : *m_mainLinks) {
+    if (r != nullptr && r->id() == id) {
+      *out = r->target().text();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool DocxConv::openLink(const KrString& target) {
+  if (m_linkOpen) return false;
+  m_linkOpen = true;
+  m_linkTarget = target;
+  m_linkText.clear();
+  return true;
+}
+
+void DocxConv::closeLink() {
+  if (!m_linkOpen) return;
+  m_linkOpen = false;
+  KwpField* field = nullptr;
+  try {
+    field = new KwpField();
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  static const char kMail[] = "mailto:";
+  bool mail = false;
+  for (int32_t i = 0; i + 7 <= m_linkTarget.length() && !mail; ++i) {
+    int32_t k = 0;
+    while (k < 7 && m_linkTarget.at(i + k).ucs == static_cast<uint16_t>(kMail[k])) ++k;
+    mail = k == 7;
+  }
+  field->linkKind = mail ? KwpField::kMailAddress : KwpField::kWebAddress;
+  field->displayText = KrString(reinterpret_cast<const KrChar*>(m_linkText.data()),
+                                static_cast<uint32_t>(m_linkText.size()));
+  field->target = m_linkTarget;
+  field->fieldName = KrString("HyperLink");
+  bool stored = false;
+  const int32_t id = m_doc->m_fields.add(field, &stored);
+  if (!stored) {
+    delete field;
+    return;
+  }
+  if (id > 0 && id <= 0xFFFF) appendMarker(static_cast<uint16_t>(id), kKwpCharField, 194);
 }
 
 void DocxConv::writePageCell(int32_t type) {

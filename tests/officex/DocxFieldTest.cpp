@@ -10,6 +10,8 @@
 #include "common/KrEngineContext.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
+#include "kwp/KwpField.h"
+#include "kwp/KwpFieldList.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
@@ -253,4 +255,68 @@ TEST_F(DocxCommentTest, CorpusCommentKeepsItsText) {
   KwpMemo* memo = doc()->m_memos.getAt(0);
   EXPECT_EQ(utf8(memo->text), "This is the first line\n\nThis is the second line");
   EXPECT_EQ(utf8(memo->author), "Unbekannt");
+}
+
+// Hyperlinks: the link's text cells, its end cell and its field.
+class DocxLinkTest : public DocxCommentTest {
+ protected:
+  void openLinks(const std::string& body) {
+    std::vector<DocxTestPart> parts;
+    parts.push_back({"rIdL", "hyperlink", "https://example.org/a?b=1", "", true});
+    parts.push_back({"rIdM", "hyperlink", "mailto:someone@example.org", "", true});
+    const std::string path = DocxWriteTemp(testing::TempDir() + "docx_link.docx",
+                                           DocxPackageBytes(DocxDocumentXml(body), parts));
+    ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+    ASSERT_TRUE(doc()->isLoaded());
+  }
+  // The body with link text in {} and end cells as #id.
+  std::string linked() {
+    std::string s;
+    bool in = false;
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* c = l->getAt(i);
+        const KwpCharProps& r = KwpChar::recordIn(&doc()->m_charProps, c->propIndex);
+        const bool text = r.kind == kKwpCharField && r.kindFlags == 196;
+        if (text && !in) s += "{";
+        if (!text && in) s += "}";
+        in = text;
+        if (r.kind == kKwpCharField && r.kindFlags == 194) {
+          s += "#" + std::to_string(c->code);
+        } else if (c->code != 10) {
+          DocxAppendUtf8(&s, c->code);
+        }
+      }
+    }
+    return s;
+  }
+  KwpField* field(int32_t id) { return dynamic_cast<KwpField*>(doc()->m_fields.findById(id)); }
+};
+
+TEST_F(DocxLinkTest, HyperlinksBecomeLinkFields) {
+  openLinks("<w:p>" + run("see ") + "<w:hyperlink r:id=\"rIdL\">" + run("the site") +
+            "</w:hyperlink>" + run(" or ") + "<w:hyperlink r:id=\"rIdM\">" + run("mail") +
+            "</w:hyperlink>" + run(" or ") + "<w:hyperlink w:anchor=\"_Toc1\">" + run("inside") +
+            "</w:hyperlink>" + "<w:hyperlink r:id=\"rIdMissing\">" + run("!") + "</w:hyperlink>" +
+            complexField(" HYPERLINK \"http://a.example\" \\o \"tip\" ", "field") + "</w:p>");
+  // The anchor-only link and the unknown relationship stay plain text; the
+  // field takes its last quoted token.
+  EXPECT_EQ(linked(), "see {the site}#1 or {mail}#2 or inside!{field}#3");
+  struct Case {
+    int32_t id;
+    int32_t kind;
+    const char* target;
+    const char* text;
+  } cases[] = {{1, KwpField::kWebAddress, "https://example.org/a?b=1", "the site"},
+               {2, KwpField::kMailAddress, "mailto:someone@example.org", "mail"},
+               {3, KwpField::kWebAddress, "tip", "field"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    KwpField* f = field(c.id);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->linkKind, c.kind);
+    EXPECT_EQ(utf8(f->target), c.target);
+    EXPECT_EQ(utf8(f->displayText), c.text);
+    EXPECT_EQ(utf8(f->fieldName), "HyperLink");
+  }
 }

@@ -92,6 +92,7 @@ inline std::string DocxDocumentXml(const std::string& body) {
 // (relationship id, type local name, target, content).
 struct DocxTestPart {
   std::string id, type, target, content;
+  bool external = false;  // an external target (a web address): no part
 };
 
 inline std::string DocxPackageBytes(const std::string& documentXml,
@@ -117,8 +118,8 @@ inline std::string DocxPackageBytes(const std::string& documentXml,
       "relationships\">";
   for (const DocxTestPart& p : parts) {
     rels += "<Relationship Id=\"" + p.id + "\" Type=\"" + relBase + p.type + "\" Target=\"" +
-            p.target + "\"/>";
-    entries.push_back({"word/" + p.target, p.content});
+            p.target + (p.external ? "\" TargetMode=\"External" : "") + "\"/>";
+    if (!p.external) entries.push_back({"word/" + p.target, p.content});
   }
   rels += "</Relationships>";
   entries.push_back({"word/_rels/document.xml.rels", rels});
