@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/KrCString.h"
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
 #include "common/KrSetErrorCode.h"
@@ -80,6 +81,14 @@ DocxConv::DocxConv(DocxReader* reader, KwpDoc* doc) : m_reader(reader), m_doc(do
 DocxConv::DocxConv(DocxReader* reader, KwpDoc* doc, KwpLinkedText* target)
     : m_reader(reader), m_doc(doc), m_target(target), m_headerMode(true), m_sectionPending(false) {}
 
+DocxConv::DocxConv(DocxReader* reader, KwpDoc* doc, NoteStore* store, int32_t kind)
+    : m_reader(reader),
+      m_doc(doc),
+      m_headerMode(true),
+      m_sectionPending(false),
+      m_noteKind(kind),
+      m_noteStore(store) {}
+
 DocxConv::~DocxConv() {
   endIncrementalParse();
   delete m_newSection;
@@ -105,6 +114,7 @@ bool DocxConv::loadNext(int32_t pageLimit) {
       record.setFaceName(font->name.c_str());
       if (!font->name.empty()) m_doc->m_fonts.findOrAdd(record);
     }
+    readNotes();
     const bool ok = package->readMainDocumentIncremental(XmlHandlerBinding{this, kRoot, 0}, true);
     if (!ok) fail(-4);
   } else if (m_suspended && m_pContext != nullptr) {
@@ -141,7 +151,9 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
       if (!m_headerMode && is(name, "w:body")) {
         frame->binding.user1 = kBody;
         frame->flags |= kXmlAlwaysEnd;
-      } else if (m_headerMode && (is(name, "w:hdr") || is(name, "w:ftr"))) {
+      } else if (m_noteKind != 0 && (is(name, "w:footnotes") || is(name, "w:endnotes"))) {
+        frame->binding.user1 = kNotes;
+      } else if (m_noteKind == 0 && m_headerMode && (is(name, "w:hdr") || is(name, "w:ftr"))) {
         frame->binding.user1 = kBody;
       } else if (m_headerMode || !is(name, "w:document")) {
         frame->flags |= kXmlSkip;
@@ -197,6 +209,21 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
     case kCapture:
       startTableElement(frame, state);
       break;
+    case kNotes: {
+      // Separators and continuation notices are not notes.
+      const char* type = DocxAttr(e, "w:type");
+      const char* id = DocxAttr(e, "w:id");
+      if ((!is(name, "w:footnote") && !is(name, "w:endnote")) || id == nullptr ||
+          (type != nullptr && !is(type, "normal")) || m_noteStore->size() >= 65535) {
+        frame->flags |= kXmlSkip;
+        break;
+      }
+      auto lines = std::make_unique<KwpLinkedText>();
+      m_target = lines.get();
+      (*m_noteStore)[KrAtoi(id)] = std::move(lines);
+      frame->binding.user1 = kBody;
+      break;
+    }
     case kPara:
       if (is(name, "w:pPr")) {
         m_paraProps = std::make_unique<DocxParaProps>();
@@ -256,6 +283,31 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(name, "w:t")) {
         frame->binding.user1 = kText;
         frame->flags = static_cast<uint8_t>((frame->flags & ~kXmlSkip) | kXmlAlwaysEnd);
+      } else if (is(name, "w:footnoteReference") || is(name, "w:endnoteReference")) {
+        const bool foot = name[2] == 'f';
+        const char* id = DocxAttr(e, "w:id");
+        NoteStore& store = foot ? m_footnotes : m_endnotes;
+        // References from cells and stories are not numbered: their notes
+        // have no area to go to.
+        if (id != nullptr && !m_headerMode && m_cellLines == nullptr &&
+            store.count(KrAtoi(id)) != 0) {
+          if (foot) {
+            KwpChar c;
+            c.set(static_cast<uint16_t>(++m_footnoteCount), runIndex(), kKwpCharMark, 1);
+            m_cells.push_back(c);
+            m_paraFootnotes.emplace_back(m_footnoteCount, KrAtoi(id));
+          } else if (m_endnoteIds.size() < 65535) {
+            m_endnoteIds.push_back(KrAtoi(id));
+            KwpChar c;
+            c.set(static_cast<uint16_t>(m_endnoteIds.size()), runIndex(), kKwpCharMark, 4);
+            m_cells.push_back(c);
+          }
+        }
+      } else if (m_noteKind != 0 && (is(name, "w:footnoteRef") || is(name, "w:endnoteRef"))) {
+        // The note's own number mark; the number comes when it is placed.
+        KwpChar c;
+        c.set(1, runIndex(), kKwpCharMark, m_noteKind == 1 ? 2 : 8);
+        m_cells.push_back(c);
       } else if (is(name, "w:commentReference")) {
         placeCommentStart(e, 1);
       } else if (is(name, "w:fldChar")) {
@@ -347,6 +399,7 @@ int32_t DocxConv::CallbackEndElement(XmlCallbackFrame* frame) {
           beginParagraph();
           endParagraph();
         }
+        placeEndnotes();
         m_bodyDone = true;
         m_doc->m_state[1] |= 0x01;
       }
@@ -551,6 +604,16 @@ KwpLine* DocxConv::appendLine(int32_t begin, int32_t end, int32_t paraPos) {
   line->m_nTop = 0;
   line->setFlag(kKwpLineParaPos, paraPos);
   line->setFlag(kKwpLineNeedsLayout, 1);
+  if (m_noteKind != 0) line->m_nGroupRef = 1;
+  for (int32_t i = 0; i < n; ++i) {
+    const KwpChar* c = cells->cellAt(i);
+    const KwpCharProps& r = KwpChar::recordIn(&m_doc->m_charProps, c->propIndex);
+    if (r.kind != kKwpCharMark) continue;
+    if (r.kindFlags == 1) line->setFlag(kKwpLineHasNoteRefs, 1);
+    if (r.kindFlags == 2) line->setFlag(kKwpLineHasMarks2, 1);
+    if (r.kindFlags == 4) line->setFlag(kKwpLineHasMarks4, 1);
+    if (r.kindFlags == 8) line->setFlag(kKwpLineHasMarks8, 1);
+  }
   m_cellCount += n;
   placeLine(line);
   return line;
@@ -615,6 +678,7 @@ void DocxConv::endParagraph() {
   m_cells.push_back(mark);
   flushPieces(true);
   m_inPara = false;
+  if (!m_paraFootnotes.empty()) placeFootnotes();
   if (!m_headerMode) estimate(cells);
   KrContainerTimeCheck();
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,10 +101,21 @@ class DocxConv : public XmlHandler {
     kText = 44,
     kInstr = 45,
     kSdt = 65,
+    kNotes = 28,
   };
 
   // Header or footer converter writing into the frame's text.
   DocxConv(DocxReader* reader, KwpDoc* doc, KwpLinkedText* target);
+  // Notes converter: each note of the footnotes (kind 1) or endnotes
+  // (kind 4) part into its own lines in `store`, by note id.
+  using NoteStore = std::map<int32_t, std::unique_ptr<KwpLinkedText>>;
+  DocxConv(DocxReader* reader, KwpDoc* doc, NoteStore* store, int32_t kind);
+
+  // Notes: their parts read ahead; a footnote goes to its reference's page
+  // when its paragraph ends, the endnotes after the body at its end.
+  void readNotes();
+  void placeFootnotes();
+  void placeEndnotes();
 
   void beginParagraph();
   // The paragraph's properties and the run properties its text starts from.
@@ -245,7 +257,17 @@ class DocxConv : public XmlHandler {
 
   std::vector<Field> m_fields;
   int32_t m_fieldOverflow = 0;  // field starts past the stack's depth
-  int32_t m_suppress = 0;       // open fields whose result is not shown
+
+  // Notes: in a notes converter, the kind and where notes go; in the body
+  // converter the notes read ahead, the footnotes of the open paragraph
+  // (number, id) and the endnotes referenced so far (ids, in order).
+  int32_t m_noteKind = 0;
+  NoteStore* m_noteStore = nullptr;  // borrowed
+  NoteStore m_footnotes, m_endnotes;
+  std::vector<std::pair<int32_t, int32_t>> m_paraFootnotes;
+  std::vector<int32_t> m_endnoteIds;
+  int32_t m_footnoteCount = 0;
+  int32_t m_suppress = 0;  // open fields whose result is not shown
 
   // Estimate and suspension.
   int32_t m_pageLimit = kNoLimit;

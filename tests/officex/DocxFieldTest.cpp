@@ -320,3 +320,87 @@ TEST_F(DocxLinkTest, HyperlinksBecomeLinkFields) {
     EXPECT_EQ(utf8(f->fieldName), "HyperLink");
   }
 }
+
+// Notes: footnotes in their page's note area, endnotes after the body.
+class DocxNoteTest : public DocxCommentTest {
+ protected:
+  static std::string textOf(KwpDoc* doc, KwpLinkedText* text, int32_t* placed = nullptr) {
+    std::string s;
+    for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr;
+         l = text->nextInList(l)) {
+      if (placed != nullptr && l->m_nTop != kKwpLineUnplaced) ++*placed;
+      s += DocxTextOfLine(doc, l, 0);
+    }
+    return s;
+  }
+};
+
+TEST_F(DocxNoteTest, CorpusFootnoteSitsInItsPagesNoteArea) {
+  const std::string path = KrCorpusDir() + "/docx/footnotes.docx";
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  KwpPage* page = doc()->getPageAt(1);
+  ASSERT_NE(page, nullptr);
+  KwpFrame* area = page->getFootnoteFrame();
+  ASSERT_NE(area, nullptr);
+  int32_t placed = 0;
+  const std::string text = textOf(doc(), area->linkedText(), &placed);
+  EXPECT_NE(text.find("snoska"), std::string::npos) << text;
+  EXPECT_GT(placed, 0);
+  EXPECT_GT(area->m_rect.bottom - area->m_rect.top, 200);
+}
+
+TEST_F(DocxNoteTest, NotesAreNumberedInReferenceOrder) {
+  auto note = [](const char* tag, const char* id, const char* type, const char* text) {
+    return std::string("<w:") + tag + " w:id=\"" + id + "\"" +
+           (type != nullptr ? std::string(" w:type=\"") + type + "\"" : std::string()) +
+           "><w:p><w:r><w:" + tag + "Ref/></w:r>" + run(text) + "</w:p></w:" + tag + ">";
+  };
+  std::vector<DocxTestPart> parts;
+  parts.push_back({"rIdF", "footnotes", "footnotes.xml",
+                   std::string("<?xml version=\"1.0\"?><w:footnotes ") + kDocxWordNs + ">" +
+                       note("footnote", "-1", "separator", "SEP") +
+                       note("footnote", "0", "continuationSeparator", "CONT") +
+                       note("footnote", "1", nullptr, "one") +
+                       note("footnote", "2", nullptr, "two") + "</w:footnotes>"});
+  parts.push_back({"rIdE", "endnotes", "endnotes.xml",
+                   std::string("<?xml version=\"1.0\"?><w:endnotes ") + kDocxWordNs + ">" +
+                       note("endnote", "5", nullptr, "e-five") +
+                       note("endnote", "6", nullptr, "e-six") + "</w:endnotes>"});
+  auto ref = [](const char* kind, const char* id) {
+    return std::string("<w:r><w:") + kind + "Reference w:id=\"" + id + "\"/></w:r>";
+  };
+  const std::string body =
+      "<w:p>" + run("a") + ref("footnote", "2") + run("b") + ref("endnote", "6") + "</w:p><w:p>" +
+      run("c") + ref("footnote", "1") + ref("footnote", "9") + ref("endnote", "5") + "</w:p>" +
+      "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p>" + run("cell") +
+      ref("footnote", "1") + "</w:p></w:tc></w:tr></w:tbl><w:p>" + run("end") + "</w:p>";
+  const std::string path = DocxWriteTemp(testing::TempDir() + "docx_notes.docx",
+                                         DocxPackageBytes(DocxDocumentXml(body), parts));
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  // References as [n] (footnotes) and <n> (endnotes), marks as (n).
+  std::string marked;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      const KwpCharProps& r = KwpChar::recordIn(&doc()->m_charProps, c->propIndex);
+      const std::string n = std::to_string(c->code);
+      if (r.kind == kKwpCharMark) {
+        marked += r.kindFlags == 1   ? "[" + n + "]"
+                  : r.kindFlags == 4 ? "<" + n + ">"
+                                     : "(" + n + ")";
+      } else if (r.kind != kKwpCharObject) {
+        marked += c->code == 10 ? std::string("/") : std::string(1, static_cast<char>(c->code));
+      }
+    }
+  }
+  // The unknown note 9 and the reference in the cell write nothing; the
+  // endnotes follow the body in reference order.
+  EXPECT_EQ(marked, "a[1]b<1>/c[2]<2>//end/(1)e-six/(2)e-five/");
+  KwpFrame* area = doc()->getPageAt(1)->getFootnoteFrame();
+  ASSERT_NE(area, nullptr);
+  // The notes' flow, over every area it takes.
+  std::string notes;
+  for (KwpLine* l = KwpFrame::firstLine(area); l != nullptr; l = l->nextInFlow())
+    notes += DocxTextOfLine(doc(), l, 0);
+  EXPECT_EQ(notes, "\x01two\n\x02one\n");
+}

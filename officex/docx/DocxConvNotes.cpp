@@ -1,0 +1,119 @@
+// Footnotes and endnotes in the converter. The notes parts are read before
+// the body, each note into lines of its own (note number 1, its number mark
+// waiting for its number). A footnote goes to the note area of its
+// reference's body frame when the referencing paragraph ends, numbered in
+// reference order; the endnotes follow the body text at its end.
+#include "common/KrCString.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/layout/KwpNotes.h"
+#include "officex/docx/DocxConv.h"
+#include "officex/docx/DocxReader.h"
+#include "xml_parser/OoxmlPackage.h"
+
+namespace {
+
+// Gives the note's lines the number and its number marks (flags) the code.
+void numberNote(KwpDoc* doc, KwpLinkedText* lines, int32_t number, uint8_t markFlags) {
+  for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) {
+    l->m_nGroupRef = number;
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      KwpChar* c = l->getAt(i);
+      const KwpCharProps& r = KwpChar::recordIn(&doc->m_charProps, c->propIndex);
+      if (r.kind == kKwpCharMark && r.kindFlags == markFlags)
+        c->code = static_cast<uint16_t>(number);
+    }
+  }
+}
+
+// The line of the paragraph just written that holds the reference mark.
+KwpLine* referenceLine(KwpDoc* doc, int32_t number) {
+  int32_t guard = 0;
+  for (KwpLine* l = doc->getLastBodyLine(); l != nullptr && guard < 64;
+       l = l->prevInFlow(), ++guard) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      const KwpCharProps& r = KwpChar::recordIn(&doc->m_charProps, c->propIndex);
+      if (r.kind == kKwpCharMark && r.kindFlags == 1 && c->code == number) return l;
+    }
+    if ((l->getFlag(kKwpLineParaPos) & 1) != 0) break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void DocxConv::readNotes() {
+  OoxmlPackage* package = m_reader->package();
+  if (package == nullptr) return;
+  {
+    DocxConv notes(m_reader, m_doc, &m_footnotes, KwpNotes::kFootnote);
+    package->readFootnotes(XmlHandlerBinding{&notes, kRoot, 0});
+    if (notes.failed()) m_bFailed = true;
+  }
+  {
+    DocxConv notes(m_reader, m_doc, &m_endnotes, KwpNotes::kEndnote);
+    package->readEndnotes(XmlHandlerBinding{&notes, kRoot, 0});
+    if (notes.failed()) m_bFailed = true;
+  }
+  // Notes without text have nothing to show.
+  for (NoteStore* store : {&m_footnotes, &m_endnotes}) {
+    for (auto it = store->begin(); it != store->end();) {
+      it = it->second->first() == nullptr ? store->erase(it) : std::next(it);
+    }
+  }
+  // Layout gives a DOCX document's body frames note areas only once it
+  // knows the document has footnotes.
+  if (!m_footnotes.empty()) m_doc->m_state[0] |= 0x01;
+}
+
+void DocxConv::placeFootnotes() {
+  for (const auto& ref : m_paraFootnotes) {
+    auto it = m_footnotes.find(ref.second);
+    if (it == m_footnotes.end() || it->second->first() == nullptr) continue;
+    KwpLine* line = referenceLine(m_doc, ref.first);
+    if (line == nullptr) continue;
+    // A note referenced twice shows its text at the first reference.
+    std::unique_ptr<KwpLinkedText> lines = std::move(it->second);
+    it->second = std::make_unique<KwpLinkedText>();
+    // Lines numbered 1 (the insertion moves them to the reference's
+    // number); the number mark shows the reference's number.
+    numberNote(m_doc, lines.get(), ref.first, KwpNotes::kFootnoteMark);
+    for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) l->m_nGroupRef = 1;
+    KwpNotes::insertFootnotes(line, ref.first, 1, lines.get());
+  }
+  m_paraFootnotes.clear();
+}
+
+void DocxConv::placeEndnotes() {
+  if (m_endnoteIds.empty()) return;
+  KwpLine* last = m_doc->getLastBodyLine();
+  if (last == nullptr) return;
+  KwpLinkedText all;
+  int32_t count = 0;
+  for (int32_t id : m_endnoteIds) {
+    ++count;
+    auto it = m_endnotes.find(id);
+    if (it == m_endnotes.end() || it->second->first() == nullptr) {
+      // A note referenced again (or without text): an empty paragraph keeps
+      // the numbers in step.
+      KwpItemList* cells = new KwpItemList(1);
+      cells->cellAt(0)->set(10, defaultRunIndex(), kKwpCharText, 0);
+      KwpLine* line = new KwpLine();
+      line->setCells(cells);
+      line->m_nTop = 0;
+      line->setFlag(kKwpLineParaPos, 3);
+      line->setFlag(kKwpLineNeedsLayout, 1);
+      line->m_nGroupRef = count;
+      all.append(line);
+      continue;
+    }
+    numberNote(m_doc, it->second.get(), count, KwpNotes::kEndnoteMark);
+    all.moveAllToEnd(it->second.get());
+  }
+  KwpNotes::insertEndnotes(last, 1, count, &all);
+}
