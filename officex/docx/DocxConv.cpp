@@ -466,6 +466,9 @@ void DocxConv::resolveParagraph() {
     styles->defaultParaProps().apply(&pp, env, defaultTab);
     styles->defaultRunProps().apply(&cp, env);
   }
+  // A cell's text starts from its table style (and the style's formats for
+  // the cell's row and column) before its paragraph style.
+  if (m_cellLines != nullptr && !m_tables.empty()) applyTableStyle(&pp, &cp, defaultTab);
   const char* styleId = m_paraProps != nullptr ? m_paraProps->styleId().c_str() : "";
   DocxNumRef numRef;
   if (*styleId == 0 && styles != nullptr) {

@@ -161,6 +161,9 @@ class DocxConv : public XmlHandler {
   // The width the body text (or story) gives tables.
   int32_t textWidth() const;
   uint16_t defaultRunIndex();
+  // The paragraph and run properties of the innermost table's style for
+  // the cell being read.
+  void applyTableStyle(KwpParaProps* pp, KwpCharProps* cp, int32_t defaultTab);
 
   // Fields: a stack of the open ones (at most kMaxFields; deeper starts
   // are read as text). Page-number and page-count fields of headers and

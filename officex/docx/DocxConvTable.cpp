@@ -163,6 +163,26 @@ uint16_t DocxConv::defaultRunIndex() {
   return m_doc->m_charProps.findOrAdd(cp);
 }
 
+void DocxConv::applyTableStyle(KwpParaProps* pp, KwpCharProps* cp, int32_t defaultTab) {
+  const DocxTable* table = m_tables.back().get();
+  const DocxStyles* styles = m_reader->styles();
+  if (table->style == nullptr || styles == nullptr || table->rows.empty()) return;
+  const DocxTableRow& row = *table->rows.back();
+  if (row.cells.empty()) return;
+  const DocxApplyEnv env = m_reader->env();
+  const char* id = table->style->id.c_str();
+  styles->applyParaStyle(id, pp, env, defaultTab);
+  styles->applyRunStyle(id, cp, env);
+  if (!table->style->hasConditionalFormats) return;
+  const DocxCondFormat* formats[4];
+  const int32_t n =
+      table->style->formatsForCell(row.rowIndex, row.cells.back()->columnIndex, formats, 4);
+  for (int32_t i = 0; i < n; ++i) {
+    formats[i]->paraProps.applyOwn(pp, env, defaultTab);
+    formats[i]->runProps.apply(cp, env);
+  }
+}
+
 int32_t DocxConv::textWidth() const {
   const auto& sections = m_reader->sections();
   if (sections.empty()) return 9360;

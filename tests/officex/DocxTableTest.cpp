@@ -472,3 +472,28 @@ TEST_F(DocxTableTest, CorpusTablesKeepTheirCellsPerRow) {
     }
   }
 }
+
+TEST_F(DocxTableTest, TableStylesFormatTheCellText) {
+  const std::string styles =
+      "<w:style w:type=\"table\" w:styleId=\"Grid\"><w:rPr><w:sz w:val=\"30\"/></w:rPr>"
+      "<w:tblStylePr w:type=\"firstRow\"><w:rPr><w:color w:val=\"FF0000\"/></w:rPr>"
+      "</w:tblStylePr></w:style>";
+  open(tbl("<w:tblStyle w:val=\"Grid\"/>", grid({2000, 2000}),
+           tr(tc("h") + tc("h")) + tr(tc("b") + tc("b"))) +
+           para("after"),
+       styles);
+  KwpTable* t = only();
+  ASSERT_NE(t, nullptr);
+  auto propsOf = [&](int32_t row) {
+    KwpLine* l = KwpFrame::firstLine(t->getRowAt(row)->getCellAt(0)->m_pFrame);
+    return KwpChar::recordIn(&doc()->m_charProps, l->getAt(0)->propIndex);
+  };
+  // Both rows take the style's size; only the first row its colour.
+  EXPECT_EQ(propsOf(0).size, 300);
+  EXPECT_EQ(propsOf(1).size, 300);
+  EXPECT_EQ(propsOf(0).textColour, 0x0000FFu);
+  EXPECT_NE(propsOf(1).textColour, 0x0000FFu);
+  // Text outside the table keeps the defaults.
+  KwpLine* last = doc()->getLastBodyLine();
+  EXPECT_NE(KwpChar::recordIn(&doc()->m_charProps, last->getAt(0)->propIndex).size, 300);
+}

@@ -1,0 +1,124 @@
+// End-to-end figures for a generated DOCX of about 200 pages of tables (one
+// table of 10 columns and 5,000 rows) against a text-only document of about
+// 100 pages in the same run, measured through the shipped library as a host
+// drives it: time from IOpen to the first painted page, time to load the
+// whole document, both per page and as a ratio to the text document, and
+// peak resident memory.
+//
+//   bench_docx_tables [--lib LIB] [--rows N]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bench/KrBenchClock.h"
+#include "tests/officex/DocxTestPackage.h"
+#include "tools/kmvhost/KmvEngine.h"
+#include "tools/kmvhost/KmvSession.h"
+
+namespace {
+
+const char* kSection =
+    "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+    "w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\"/></w:sectPr>";
+
+// About 45 paragraphs a page of mixed runs.
+std::string textBody(int pages) {
+  std::string body;
+  for (int i = 0; i < pages * 45; ++i) {
+    body += "<w:p><w:r><w:t xml:space=\"preserve\">Paragraph " + std::to_string(i) +
+            " of the generated document, </w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>with a "
+            "bold run</w:t></w:r><w:r><w:t xml:space=\"preserve\"> and plain text after "
+            "it.</w:t></w:r></w:p>";
+  }
+  return body + kSection;
+}
+
+// One bordered table of ten columns with a header row.
+std::string tableBody(int rows) {
+  std::string body =
+      "<w:p><w:r><w:t>Generated tables</w:t></w:r></w:p><w:tbl><w:tblPr>"
+      "<w:tblW w:w=\"9026\" w:type=\"dxa\"/><w:tblBorders>";
+  for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
+    body += std::string("<w:") + side + " w:val=\"single\" w:sz=\"4\" w:color=\"000000\"/>";
+  }
+  body += "</w:tblBorders></w:tblPr><w:tblGrid>";
+  for (int c = 0; c < 10; ++c) body += "<w:gridCol w:w=\"902\"/>";
+  body += "</w:tblGrid>";
+  for (int r = 0; r < rows; ++r) {
+    body += r == 0 ? "<w:tr><w:trPr><w:tblHeader/></w:trPr>" : "<w:tr>";
+    for (int c = 0; c < 10; ++c) {
+      body += "<w:tc><w:tcPr><w:tcW w:w=\"902\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>R" +
+              std::to_string(r) + "C" + std::to_string(c) + "</w:t></w:r></w:p></w:tc>";
+    }
+    body += "</w:tr>";
+  }
+  return body + "</w:tbl><w:p/>" + kSection;
+}
+
+struct Figures {
+  int pages = 0;
+  double mb = 0;
+  double firstPage = -1;
+  double load = 0;
+};
+
+bool measure(KmvEngine& engine, const std::string& root, const std::string& body, const char* name,
+             Figures& out) {
+  const std::string xml = DocxDocumentXml(body);
+  // The file's name takes the process id.
+  const std::string path =
+      DocxWriteTemp(root + "/bench_docx_tables_" + name + ".docx", DocxPackageBytes(xml));
+  out.mb = xml.size() / 1e6;
+  std::string error;
+  bool ok = true;
+  {
+    KmvSession session(engine);
+    if (!session.start(root, 1240, 1754, 0, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::remove(path.c_str());
+      return false;
+    }
+    ok = KrBenchTimedOpen(session, path, &out.firstPage, &out.load);
+    out.pages = session.pageCount();
+    session.finish();
+  }
+  std::remove(path.c_str());
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string lib = KR_BENCH_LIBRARY;
+  int rows = 5000;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--lib")) lib = argv[i + 1];
+    if (!std::strcmp(argv[i], "--rows")) rows = std::atoi(argv[i + 1]);
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string root = tmp && *tmp ? tmp : "/tmp";
+  KmvEngine engine;
+  std::string error;
+  if (!engine.load(lib.c_str(), error)) {
+    std::fprintf(stderr, "%s: %s\n", lib.c_str(), error.c_str());
+    return 1;
+  }
+  Figures text, tables;
+  if (!measure(engine, root, textBody(100), "text", text)) return 1;
+  if (!measure(engine, root, tableBody(rows), "tables", tables)) return 1;
+  std::printf("| document | pages | document.xml | first page | whole load | load per page |\n");
+  std::printf("|---|---|---|---|---|---|\n");
+  for (const auto& row : {std::make_pair("text only", &text), std::make_pair("tables", &tables)}) {
+    const Figures& f = *row.second;
+    std::printf("| %s | %d | %.1f MB | %.3f s | %.3f s | %.2f ms |\n", row.first, f.pages, f.mb,
+                f.firstPage, f.load, f.pages > 0 ? f.load * 1000 / f.pages : 0.0);
+  }
+  if (text.pages > 0 && tables.pages > 0 && text.load > 0) {
+    std::printf("tables / text, whole load per page: %.2f; first page: %.2f\n",
+                (tables.load / tables.pages) / (text.load / text.pages),
+                text.firstPage > 0 ? tables.firstPage / text.firstPage : 0.0);
+  }
+  std::printf("peak resident memory: %.1f MiB\n", KrPeakRssKiB() / 1024.0);
+  return 0;
+}
