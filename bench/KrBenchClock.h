@@ -20,6 +20,7 @@ inline long KrPeakRssKiB() {
 #include <cstdio>
 #include <string>
 
+#include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvSession.h"
 
 // Opens the file in a started session and times it: seconds to the first
@@ -40,4 +41,25 @@ inline bool KrBenchTimedOpen(KmvSession& session, const std::string& path, doubl
   session.setTickListener(nullptr);
   if (!opened) std::fprintf(stderr, "%s\n", error.c_str());
   return opened;
+}
+
+// A session of its own around one timed open: started at 1240 x 1754
+// pixels, the file opened and timed, its page count taken, finished. The
+// file is removed afterwards. False, with the error printed, on failure.
+inline bool KrBenchSessionOpen(KmvEngine& engine, const std::string& root, const std::string& path,
+                               double* firstPage, double* load, int* pages) {
+  std::string error;
+  bool ok = false;
+  {
+    KmvSession session(engine);
+    if (!session.start(root, 1240, 1754, 0, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+    } else {
+      ok = KrBenchTimedOpen(session, path, firstPage, load);
+      *pages = session.pageCount();
+      session.finish();
+    }
+  }
+  std::remove(path.c_str());
+  return ok;
 }

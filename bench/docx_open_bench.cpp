@@ -88,27 +88,15 @@ bool measure(KmvEngine& engine, const std::string& root, int pages, Figures& out
   const std::string xml = DocxDocumentXml(bodyFor(pages));
   const std::string header = std::string("<?xml version=\"1.0\"?><w:hdr ") + kDocxWordNs +
                              "><w:p><w:r><w:t>Generated document</w:t></w:r></w:p></w:hdr>";
-  const std::string path = root + "/bench_docx_open_" + std::to_string(getpid()) + ".docx";
-  DocxWriteTemp(path, DocxPackageBytes(xml, {{"rId1", "styles", "styles.xml", kStyles},
-                                             {"rId9", "header", "header1.xml", header}}));
+  // The file's name takes the process id.
+  const std::string path =
+      DocxWriteTemp(root + "/bench_docx_open.docx",
+                    DocxPackageBytes(xml, {{"rId1", "styles", "styles.xml", kStyles},
+                                           {"rId9", "header", "header1.xml", header}}));
   out.target = pages;
   out.mb = xml.size() / 1e6;
   out.floor = expatFloor(xml);
-  std::string error;
-  bool ok = true;
-  {
-    KmvSession session(engine);
-    if (!session.start(root, 1240, 1754, 0, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::remove(path.c_str());
-      return false;
-    }
-    ok = KrBenchTimedOpen(session, path, &out.firstPage, &out.load);
-    out.pages = session.pageCount();
-    session.finish();
-  }
-  std::remove(path.c_str());
-  return ok;
+  return KrBenchSessionOpen(engine, root, path, &out.firstPage, &out.load, &out.pages);
 }
 
 }  // namespace

@@ -70,21 +70,7 @@ bool measure(KmvEngine& engine, const std::string& root, const std::string& body
   const std::string path =
       DocxWriteTemp(root + "/bench_docx_tables_" + name + ".docx", DocxPackageBytes(xml));
   out.mb = xml.size() / 1e6;
-  std::string error;
-  bool ok = true;
-  {
-    KmvSession session(engine);
-    if (!session.start(root, 1240, 1754, 0, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::remove(path.c_str());
-      return false;
-    }
-    ok = KrBenchTimedOpen(session, path, &out.firstPage, &out.load);
-    out.pages = session.pageCount();
-    session.finish();
-  }
-  std::remove(path.c_str());
-  return ok;
+  return KrBenchSessionOpen(engine, root, path, &out.firstPage, &out.load, &out.pages);
 }
 
 }  // namespace

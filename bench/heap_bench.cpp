@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // Keeps the compiler from dropping an allocation. Through a const value:
 // DoNotOptimize on a modifiable lvalue ("+m,r") is miscompiled by GCC 12 in
 // these loops, which then lose live pointers and leak the heap full.

@@ -183,12 +183,8 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->binding.user2 = kFlatTable;
       } else if (state == kCell && is(name, "w:tcPr")) {
         startTableElement(frame, state);
-      } else if (is(name, "w:commentRangeStart")) {
-        placeCommentStart(e, 0);
-        frame->flags |= kXmlSkip;
-      } else if (is(name, "w:commentRangeEnd")) {
-        placeCommentEnd(e);
-        frame->flags |= kXmlSkip;
+      } else if (commentAnchor(frame)) {
+        // A comment's range marker, placed.
       } else if (is(name, "w:sdt")) {
         frame->binding.user1 = kSdt;
         frame->binding.user2 = state;
@@ -236,12 +232,8 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(name, "w:sdt")) {
         frame->binding.user1 = kSdt;
         frame->binding.user2 = kPara;
-      } else if (is(name, "w:commentRangeStart")) {
-        placeCommentStart(e, 0);
-        frame->flags |= kXmlSkip;
-      } else if (is(name, "w:commentRangeEnd")) {
-        placeCommentEnd(e);
-        frame->flags |= kXmlSkip;
+      } else if (commentAnchor(frame)) {
+        // A comment's range marker, placed.
       } else if (is(name, "w:fldSimple")) {
         // Its content runs are its result; page fields of stories show the
         // page instead.

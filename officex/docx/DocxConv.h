@@ -188,6 +188,8 @@ class DocxConv : public XmlHandler {
   // whether a marker was written (or, for a reference, the range placed it).
   bool placeCommentStart(const XmlElementInfo* element, int32_t mode);
   void placeCommentEnd(const XmlElementInfo* element);
+  // A w:commentRangeStart or w:commentRangeEnd placed (and skipped).
+  bool commentAnchor(XmlCallbackFrame* frame);
   // A marker cell in the open paragraph, else at the start of the next.
   void appendMarker(uint16_t code, uint8_t kind, uint8_t flags);
 

@@ -2,6 +2,7 @@
 // the document, its range marked by memo cells (kind 5) whose code is the
 // memo's id: a start marker at w:commentRangeStart (or at a reference
 // without a range) and an end marker at w:commentRangeEnd.
+#include <cstring>
 #include <new>
 
 #include "common/KrSetErrorCode.h"
@@ -62,6 +63,19 @@ bool DocxConv::placeCommentStart(const XmlElementInfo* element, int32_t mode) {
   comment->memoId = id;
   appendMarker(static_cast<uint16_t>(id), kKwpCharMemo, kMemoStart);
   if (mode == 1) appendMarker(static_cast<uint16_t>(id), kKwpCharMemo, kMemoEnd);
+  return true;
+}
+
+bool DocxConv::commentAnchor(XmlCallbackFrame* frame) {
+  const XmlElementInfo* e = frame->element;
+  if (std::strcmp(e->name, "w:commentRangeStart") == 0) {
+    placeCommentStart(e, 0);
+  } else if (std::strcmp(e->name, "w:commentRangeEnd") == 0) {
+    placeCommentEnd(e);
+  } else {
+    return false;
+  }
+  frame->flags |= kXmlSkip;
   return true;
 }
 

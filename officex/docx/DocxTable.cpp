@@ -61,26 +61,30 @@ int32_t marginSlot(const char* name) {
   return -1;
 }
 
-// The border slot of a w:tblBorders child; -1 for others.
-int32_t tableBorderSlot(const char* name) {
+// The border slot of a border child: the four sides (slots 0 to 3 in
+// tables and cells alike), then the two more of the container (insideH and
+// insideV, or tl2br and tr2bl); -1 for others.
+int32_t borderSlot(const char* name, const char* fifth, const char* sixth) {
   if (is(name, "w:top")) return DocxTableProps::kTop;
   if (is(name, "w:left") || is(name, "w:start")) return DocxTableProps::kLeft;
   if (is(name, "w:bottom")) return DocxTableProps::kBottom;
   if (is(name, "w:right") || is(name, "w:end")) return DocxTableProps::kRight;
-  if (is(name, "w:insideH")) return DocxTableProps::kInsideH;
-  if (is(name, "w:insideV")) return DocxTableProps::kInsideV;
+  if (is(name, fifth)) return 4;
+  if (is(name, sixth)) return 5;
   return -1;
 }
 
-int32_t cellBorderSlot(const char* name) {
-  if (is(name, "w:top")) return DocxCellProps::kTop;
-  if (is(name, "w:left") || is(name, "w:start")) return DocxCellProps::kLeft;
-  if (is(name, "w:bottom")) return DocxCellProps::kBottom;
-  if (is(name, "w:right") || is(name, "w:end")) return DocxCellProps::kRight;
-  if (is(name, "w:tl2br")) return DocxCellProps::kTl2br;
-  if (is(name, "w:tr2bl")) return DocxCellProps::kTr2bl;
-  return -1;
-}
+int32_t tableBorderSlot(const char* name) { return borderSlot(name, "w:insideH", "w:insideV"); }
+int32_t cellBorderSlot(const char* name) { return borderSlot(name, "w:tl2br", "w:tr2bl"); }
+
+constexpr int kCellSides[] = {DocxCellProps::kTop, DocxCellProps::kLeft, DocxCellProps::kBottom,
+                              DocxCellProps::kRight, DocxCellProps::kTl2br};
+constexpr int kTableSides[] = {DocxTableProps::kTop, DocxTableProps::kLeft, DocxTableProps::kBottom,
+                               DocxTableProps::kRight, DocxTableProps::kInsideH};
+static_assert(kCellSides[0] == kTableSides[0] && kCellSides[1] == kTableSides[1] &&
+                  kCellSides[2] == kTableSides[2] && kCellSides[3] == kTableSides[3] &&
+                  kCellSides[4] == 4 && kTableSides[4] == 4,
+              "tables and cells share their side slots");
 
 // The container a flat node list is inside: a property element with
 // children (borders, margins) opens one; any other property closes it.
@@ -96,33 +100,48 @@ bool isContainerChild(const char* name) {
   return tableBorderSlot(name) >= 0 || cellBorderSlot(name) >= 0;
 }
 
-}  // namespace
-
-void DocxTableProps::apply(const std::vector<DocxNode>& nodes, const DocxStyles* styles,
-                           std::string* styleId, const DocxStyle** style) {
+// Walks a flat property list: the children of a borders container go to
+// onBorder(node), those of a margins container to onMargin(slot, twips),
+// every other property to onProperty(node).
+template <typename Border, typename Margin, typename Property>
+void walkNodes(const std::vector<DocxNode>& nodes, Border onBorder, Margin onMargin,
+               Property onProperty) {
   Container in = kNone;
   for (const DocxNode& n : nodes) {
     const char* name = n.name.c_str();
-    const char* val = n.attr("w:val");
     if (in != kNone && isContainerChild(name)) {
+      int32_t width = 0;
+      const int32_t slot = marginSlot(name);
       if (in == kBordersOf) {
-        const int32_t slot = tableBorderSlot(name);
-        if (slot >= 0) readBorder(n, &borders[slot]);
-      } else {
-        const int32_t slot = marginSlot(name);
-        int32_t w = 0;
-        if (slot >= 0 && marginWidth(n, &w)) margins[slot] = w;
+        onBorder(n);
+      } else if (slot >= 0 && marginWidth(n, &width)) {
+        onMargin(slot, width);
       }
       continue;
     }
     in = containerOf(name);
-    if (in != kNone) continue;
+    if (in == kNone) onProperty(n);
+  }
+}
+
+}  // namespace
+
+void DocxTableProps::apply(const std::vector<DocxNode>& nodes, const DocxStyles* styles,
+                           std::string* styleId, const DocxStyle** style) {
+  auto onBorder = [&](const DocxNode& n) {
+    const int32_t slot = tableBorderSlot(n.name.c_str());
+    if (slot >= 0) readBorder(n, &borders[slot]);
+  };
+  auto onMargin = [&](int32_t slot, int32_t width) { margins[slot] = width; };
+  walkNodes(nodes, onBorder, onMargin, [&](const DocxNode& n) {
+    const char* name = n.name.c_str();
+    const char* val = n.attr("w:val");
     if (is(name, "w:tblStyle")) {
-      if (val == nullptr) continue;
+      if (val == nullptr) return;
       if (styleId != nullptr) *styleId = val;
-      if (styles == nullptr) continue;
+      if (styles == nullptr) return;
       const DocxStyle* found = styles->find(val);
-      if (found == nullptr) continue;
+      if (found == nullptr) return;
       if (style != nullptr) *style = found;
       // The style chain's table properties, then what follows here.
       for (const DocxStyle* s : styles->chain(val)) apply(s->tableNodes, nullptr, nullptr, nullptr);
@@ -177,7 +196,7 @@ void DocxTableProps::apply(const std::vector<DocxNode>& nodes, const DocxStyles*
     } else if (is(name, "w:bidiVisual")) {
       bidiVisual = DocxOnOff(val);
     }
-  }
+  });
   if (rowBandSize < 1) rowBandSize = 1;
   if (colBandSize < 1) colBandSize = 1;
 }
@@ -214,26 +233,17 @@ void DocxRowProps::apply(const std::vector<DocxNode>& nodes) {
 }
 
 void DocxCellProps::apply(const std::vector<DocxNode>& nodes) {
-  Container in = kNone;
-  for (const DocxNode& n : nodes) {
+  auto onBorder = [&](const DocxNode& n) {
+    const int32_t slot = cellBorderSlot(n.name.c_str());
+    if (slot >= 0) readBorder(n, &borders[slot]);
+  };
+  auto onMargin = [&](int32_t slot, int32_t width) {
+    margins[slot].set = true;
+    margins[slot].width = width;
+  };
+  walkNodes(nodes, onBorder, onMargin, [&](const DocxNode& n) {
     const char* name = n.name.c_str();
     const char* val = n.attr("w:val");
-    if (in != kNone && isContainerChild(name)) {
-      if (in == kBordersOf) {
-        const int32_t slot = cellBorderSlot(name);
-        if (slot >= 0) readBorder(n, &borders[slot]);
-      } else {
-        const int32_t slot = marginSlot(name);
-        int32_t w = 0;
-        if (slot >= 0 && marginWidth(n, &w)) {
-          margins[slot].set = true;
-          margins[slot].width = w;
-        }
-      }
-      continue;
-    }
-    in = containerOf(name);
-    if (in != kNone) continue;
     if (is(name, "w:tcW")) {
       width = intAttr(n, "w:w", width);
       const char* t = n.attr("w:type");
@@ -260,7 +270,7 @@ void DocxCellProps::apply(const std::vector<DocxNode>& nodes) {
       if (is(val, "tbRl")) textDirection = 3, verticalText = true;
       if (is(val, "lrTbV")) textDirection = 1, verticalText = false;
     }
-  }
+  });
 }
 
 DocxTableCell::~DocxTableCell() {
