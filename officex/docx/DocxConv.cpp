@@ -283,7 +283,7 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         // have no area to go to.
         if (id != nullptr && !m_headerMode && m_cellLines == nullptr &&
             store.count(KrAtoi(id)) != 0) {
-          if (foot) {
+          if (foot && m_footnoteCount < 0xFFFF) {
             KwpChar c;
             c.set(static_cast<uint16_t>(++m_footnoteCount), runIndex(), kKwpCharMark, 1);
             m_cells.push_back(c);
@@ -667,6 +667,9 @@ void DocxConv::endParagraph() {
     ++m_sectionIndex;
     m_sectionPending = true;
   }
+  // A page field never spans paragraphs: one left open by a damaged story
+  // ends here instead of hiding the rest of it.
+  while (!m_fields.empty() && m_fields.back().suppress && m_fieldOverflow == 0) endField();
   int32_t cells = static_cast<int32_t>(m_cells.size()) + m_paraStarted * kPieceCells;
   KwpChar mark;
   mark.set(10, markIndex(), kKwpCharText, breakFlags);

@@ -117,6 +117,11 @@ TEST_F(DocxFieldTest, FooterPageFieldsBecomePageCells) {
        "", "[132]"},
       {"other fields keep their result", "<w:p>" + complexField("AUTHOR", "Me") + "</w:p>", "",
        "Me"},
+      {"a page field left open ends with its paragraph",
+       "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE</w:instrText>"
+       "</w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+           run("7") + "</w:p><w:p>" + run("next") + "</w:p>",
+       "", "[132]next"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
