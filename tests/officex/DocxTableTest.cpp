@@ -335,7 +335,9 @@ TEST_F(DocxTableTest, ShadingFillsTheCellFrame) {
     ASSERT_NE(t, nullptr);
     KrShapeFormat* format = t->firstCell()->m_pFrame->shapeFormat();
     ASSERT_EQ(format != nullptr, c.filled);
-    if (format != nullptr) EXPECT_EQ(format->m_fill.m_crColor & 0xFFFFFF, c.colour);
+    if (format != nullptr) {
+      EXPECT_EQ(format->m_fill.m_crColor & 0xFFFFFF, c.colour);
+    }
   }
 }
 
@@ -496,4 +498,43 @@ TEST_F(DocxTableTest, TableStylesFormatTheCellText) {
   // Text outside the table keeps the defaults.
   KwpLine* last = doc()->getLastBodyLine();
   EXPECT_NE(KwpChar::recordIn(&doc()->m_charProps, last->getAt(0)->propIndex).size, 300);
+}
+
+TEST_F(DocxTableTest, ALongTableLoadedInStepsKeepsItsRowsInOrder) {
+  // Tables between paragraphs, the middle one long enough for many pages.
+  std::string rows;
+  for (int r = 0; r < 400; ++r) rows += tr(tc("r" + std::to_string(r)) + tc("x"));
+  std::string body;
+  for (int i = 0; i < 120; ++i) body += para("before " + std::to_string(i));
+  body += tbl("", grid({3000, 3000}), rows);
+  for (int i = 0; i < 3; ++i) body += tbl("", grid({2000}), tr(tc("t" + std::to_string(i))));
+  for (int i = 0; i < 120; ++i) body += para("after " + std::to_string(i));
+  const std::string path = DocxWriteTemp(testing::TempDir() + "docx_table_steps.docx",
+                                         DocxPackageBytes(DocxDocumentXml(body)));
+  auto collect = [&]() {
+    std::string s;
+    for (KwpTable* t : tables()) {
+      // Every part of a table split over pages, in order.
+      for (KwpTable* part = t; part != nullptr; part = part->m_pNextPart)
+        s += cellTexts(part) + "|";
+      s += "#";
+    }
+    return s;
+  };
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  const std::string whole = collect();
+  const std::string text = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
+  const int32_t pages = doc()->getPageCount();
+  EXPECT_GT(pages, 5);
+  context()->m_status.nStatus = 1;
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 1), 1);
+  int32_t steps = 0;
+  for (int32_t page = 2; !doc()->isLoaded() && steps < 10000; ++page, ++steps) {
+    ASSERT_EQ(doc()->continueLoading(page), 1);
+  }
+  EXPECT_TRUE(doc()->isLoaded());
+  EXPECT_GT(steps, 1);
+  EXPECT_EQ(collect(), whole);
+  EXPECT_EQ(DocxTextOfLines(doc(), doc()->getFirstBodyLine()), text);
+  EXPECT_EQ(doc()->getPageCount(), pages);
 }
