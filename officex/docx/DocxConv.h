@@ -53,6 +53,9 @@ class DocxConv : public XmlHandler {
   static constexpr int64_t kMaxDocumentCells = 16 * 1024 * 1024;
   // Tables nested deeper than this flow as paragraphs of their cell.
   static constexpr size_t kMaxTableDepth = 32;
+  // The tables being read hold at most this many rows and cells together;
+  // past it the load fails as out of memory.
+  static constexpr int32_t kMaxTableItems = 262144;
 
   // Body converter: the main part of the reader's package.
   DocxConv(DocxReader* reader, KwpDoc* doc);
@@ -245,7 +248,8 @@ class DocxConv : public XmlHandler {
   // (a cell's, borrowed; null: the body or story).
   std::vector<std::unique_ptr<DocxTable>> m_tables;
   std::vector<KwpLine*>* m_cellLines = nullptr;
-  int32_t m_flatDepth = 0;  // tables flowing as paragraphs, innermost open
+  int32_t m_flatDepth = 0;   // tables flowing as paragraphs, innermost open
+  int32_t m_tableItems = 0;  // rows and cells of the tables being read
 
   struct PendingMark {
     uint16_t code;

@@ -225,6 +225,12 @@ void DocxConv::startTableElement(XmlCallbackFrame* frame, uintptr_t state) {
           frame->flags |= kXmlSkip;
           break;
         }
+        ++table->items;
+        if (++m_tableItems > kMaxTableItems) {
+          fail(-1);
+          frame->flags |= kXmlSkip;
+          break;
+        }
         table->addRow();
         frame->binding.user1 = kRow;
         frame->flags |= kXmlAlwaysEnd;
@@ -252,6 +258,12 @@ void DocxConv::startTableElement(XmlCallbackFrame* frame, uintptr_t state) {
         capture(&row->exceptionNodes);
       } else if (is(name, "w:tc")) {
         if (row->cells.size() >= static_cast<size_t>(2 * DocxTable::kMaxColumns)) {
+          frame->flags |= kXmlSkip;
+          break;
+        }
+        ++table->items;
+        if (++m_tableItems > kMaxTableItems) {
+          fail(-1);
           frame->flags |= kXmlSkip;
           break;
         }
@@ -479,6 +491,7 @@ bool DocxConv::buildTable() {
   std::unique_ptr<DocxTable> owned = std::move(m_tables.back());
   m_tables.pop_back();
   DocxTable* t = owned.get();
+  m_tableItems -= t->items;
   // Rows without cells hold nothing to show.
   t->rows.erase(
       std::remove_if(t->rows.begin(), t->rows.end(),

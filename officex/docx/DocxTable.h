@@ -142,6 +142,7 @@ struct DocxTable {
   std::vector<std::unique_ptr<DocxTableRow>> rows;
   std::unique_ptr<DocxTableProps> props;
   std::vector<DocxNode> nodes;  // the w:tblPr being read
+  int32_t items = 0;            // rows and cells counted against the converter's cap
 
   // A new row (its borders from the table properties).
   DocxTableRow* addRow();

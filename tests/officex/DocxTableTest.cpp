@@ -538,3 +538,23 @@ TEST_F(DocxTableTest, ALongTableLoadedInStepsKeepsItsRowsInOrder) {
   EXPECT_EQ(DocxTextOfLines(doc(), doc()->getFirstBodyLine()), text);
   EXPECT_EQ(doc()->getPageCount(), pages);
 }
+
+TEST_F(DocxTableTest, TablesPastTheItemCapFailAsOutOfMemory) {
+  // Empty rows and cells cost little in the file; held in memory they are
+  // counted, and a table past the cap ends the load with -1.
+  std::string rows;
+  rows.reserve(3000000);
+  for (int r = 0; r < 30000; ++r)
+    rows += "<w:tr><w:tc/><w:tc/><w:tc/><w:tc/><w:tc/><w:tc/><w:tc/><w:tc/></w:tr>";
+  const std::string path =
+      DocxWriteTemp(testing::TempDir() + "docx_table_cap.docx",
+                    DocxPackageBytes(DocxDocumentXml(tbl("", grid({100}), rows) + para("after"))));
+  EXPECT_NE(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  EXPECT_EQ(doc()->m_nLoadStatus, -1);
+  // The engine opens the next document.
+  context()->m_status.nStatus = 1;
+  open(tbl("", grid({2000}), tr(tc("fine"))) + para("after"));
+  KwpTable* t = only();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(cellTexts(t), "fine");
+}
