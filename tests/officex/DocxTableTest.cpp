@@ -558,3 +558,34 @@ TEST_F(DocxTableTest, TablesPastTheItemCapFailAsOutOfMemory) {
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(cellTexts(t), "fine");
 }
+
+TEST_F(DocxTableTest, MainPartsCutAnywhereFailCleanly) {
+  // Open tables, cells, fields and links at the cut: each cut either loads
+  // or fails with a negative status, and nothing leaks.
+  const std::string inner = tbl("", grid({1000}), tr(tc("in")));
+  const std::string body =
+      para("start") +
+      tbl("<w:tblBorders>" + border("top", "single", 8) + "</w:tblBorders>", grid({2000, 2000}),
+          tr(tc("a", "<w:vMerge w:val=\"restart\"/>") +
+             "<w:tc><w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE"
+             "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+             "<w:r><w:t>1</w:t></w:r></w:p>" +
+             inner + "<w:p/></w:tc>") +
+              tr(tc("", "<w:vMerge/>") + tc("c"))) +
+      para("end");
+  const std::string xml = DocxDocumentXml(body);
+  const size_t start = xml.find("<w:body>");
+  ASSERT_NE(start, std::string::npos);
+  for (size_t cut = start + 8; cut < xml.size(); cut += 37) {
+    SCOPED_TRACE(cut);
+    context()->m_status.nStatus = 1;
+    const std::string path = DocxWriteTemp(testing::TempDir() + "docx_table_cut.docx",
+                                           DocxPackageBytes(xml.substr(0, cut)));
+    if (doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF) != 1) {
+      EXPECT_LT(doc()->m_nLoadStatus, 0);
+    }
+  }
+  context()->m_status.nStatus = 1;
+  open(body);
+  EXPECT_EQ(tables().size(), 1u);
+}
