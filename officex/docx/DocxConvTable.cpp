@@ -34,6 +34,9 @@ int32_t placeholderLimit(const DocxTable& table) {
   return table.grid.empty() ? 63 : static_cast<int32_t>(table.grid.size());
 }
 
+// Table flag: cells are filled (their frames' shapes are drawn).
+constexpr int32_t kCellFills = 0x20;
+
 // Model borders drawing nothing.
 void setNone(KwpBorder* b) { b->set(kKwpNoColour, 0, 0); }
 
@@ -664,7 +667,10 @@ bool DocxConv::buildTable() {
       cf->m_textInsets[3] = margin(DocxTableProps::kMarBottom, row.maxBottomMargin);
       if (p != nullptr && p->shading.present) {
         KrShapeFormat* fill = shadingToFill(p->shading, cf->m_rect);
-        if (fill != nullptr) cf->setShapeFormat(fill);
+        if (fill != nullptr) {
+          cf->setShapeFormat(fill);
+          kt->m_nFlags |= kCellFills;
+        }
       }
       const bool last = i + 1 == placed[r].size();
       const int32_t col = i == 0 ? 0 : (last && kc->getRight() == right) ? 2 : 1;

@@ -335,6 +335,8 @@ TEST_F(DocxTableTest, ShadingFillsTheCellFrame) {
     ASSERT_NE(t, nullptr);
     KrShapeFormat* format = t->firstCell()->m_pFrame->shapeFormat();
     ASSERT_EQ(format != nullptr, c.filled);
+    // The table paints its cells' shapes only when it says it has fills.
+    EXPECT_EQ((t->m_nFlags & 0x20) != 0, c.filled);
     if (format != nullptr) {
       EXPECT_EQ(format->m_fill.m_crColor & 0xFFFFFF, c.colour);
     }
