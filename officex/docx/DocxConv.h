@@ -9,8 +9,10 @@
 // Tables are collected by the table reader (DocxTable) and built into
 // table frames anchored in a line of their own when they end; a table
 // nested deeper than kMaxTableDepth flows as paragraphs of the cell that
-// holds it. Drawings, notes, comments and equations are skipped; fields
-// show their result text.
+// holds it. Footnotes go to their pages' note areas, endnotes after the
+// body, comments become memos, hyperlinks link fields; page fields of
+// headers and footers become page cells, other fields show their result
+// text. Drawings and equations are skipped.
 #pragma once
 
 #include <cstdint>

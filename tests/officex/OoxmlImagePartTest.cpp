@@ -48,10 +48,8 @@ class OoxmlImagePartTest : public KrTestHeap {
     f.entries.push_back({"word/_rels/document.xml.rels",
                          std::string("<Relationships><Relationship Id=\"rId2\" Type=\"") + kImage +
                              "\" Target=\"media/image1.png\"/><Relationship Id=\"rId3\" Type=\"" +
-                             kImage +
-                             "\" Target=\"media/missing.png\"/><Relationship Id=\"rId4\" "
-                             "Type=\"" +
-                             kImage + "\" Target=\"media/junk.png\"/></Relationships>"});
+                             kImage + "\" Target=\"media/missing.png\"/><Relationship Id=\"rId4\" "
+                             "Type=\"" + kImage + "\" Target=\"media/junk.png\"/></Relationships>"});
     f.entries.push_back({"word/document.xml", "<w:document/>"});
     f.entries.push_back({"word/media/image1.png", m_png, 0});
     f.entries.push_back({"word/media/junk.png", std::string(64, 'j'), 0});
