@@ -32,8 +32,8 @@ double PeakMiB() {
 
 // Word-like text: compresses about 3:1, as document parts do.
 std::string Words(size_t bytes, uint32_t seed) {
-  static const char* const kWords[] = {"the ", "engine ",  "reads ",   "every ", "part ",    "of ",
-                                       "a ",   "package ", "quickly ", "and ",   "safely. ", "\n"};
+  static const char* const kWords[] = {"the ", "engine ", "reads ", "every ", "part ", "of ",
+                                       "a ", "package ", "quickly ", "and ", "safely. ", "\n"};
   std::string out;
   out.reserve(bytes + 16);
   while (out.size() < bytes) {
@@ -133,8 +133,7 @@ void BM_CompoundFileOpen10000Streams(benchmark::State& state) {
   }();
   for (auto _ : state) {
     KrStorage* storage = new KrStorage();
-    storage->attach(reinterpret_cast<const uint8_t*>(file.data()),
-                    static_cast<uint32_t>(file.size()));
+    storage->attach(reinterpret_cast<const uint8_t*>(file.data()), static_cast<uint32_t>(file.size()));
     if (storage->error() != kKrStorageOk || storage->topStreamCount() != 10000) {
       state.SkipWithError("open failed");
     }
@@ -147,14 +146,11 @@ BENCHMARK(BM_CompoundFileOpen10000Streams)->Unit(benchmark::kMillisecond)->UseRe
 
 const std::string& Document50MB() {
   static const std::string xml = [] {
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document "
-        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document "
+                      "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
     uint32_t seed = 3;
     while (out.size() < (50u << 20)) {
-      out +=
-          "<w:p><w:pPr><w:pStyle w:val=\"Normal\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t "
-          "xml:space=\"preserve\">";
+      out += "<w:p><w:pPr><w:pStyle w:val=\"Normal\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">";
       out += Words(60 + (seed % 200), seed);
       seed = seed * 1664525u + 1013904223u;
       out += "</w:t></w:r></w:p>";

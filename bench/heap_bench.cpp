@@ -17,6 +17,7 @@
 
 namespace {
 
+
 // Keeps the compiler from dropping an allocation. Through a const value:
 // DoNotOptimize on a modifiable lvalue ("+m,r") is miscompiled by GCC 12 in
 // these loops, which then lose live pointers and leak the heap full.

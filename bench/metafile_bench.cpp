@@ -36,7 +36,7 @@ const std::string& sampleEmf(uint32_t* records) {
   if (data.empty()) {
     std::vector<int32_t> header(25, 0);
     header[0] = 0, header[1] = 0, header[2] = 1000, header[3] = 1000;  // bounds
-    header[6] = 26458, header[7] = 26458;                              // frame 0.01 mm
+    header[6] = 26458, header[7] = 26458;                               // frame 0.01 mm
     header[8] = 0x464D4520;
     header[12] = 4;  // handles
     header[16] = 1000, header[17] = 1000, header[18] = 265, header[19] = 265;
@@ -75,8 +75,8 @@ void play(benchmark::State& state, bool withTarget) {
     benchmark::DoNotOptimize(target.bits());
   }
   if (withTarget) painter.detachTarget();
-  state.counters["records/s"] = benchmark::Counter(
-      static_cast<double>(records) * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["records/s"] =
+      benchmark::Counter(static_cast<double>(records) * state.iterations(), benchmark::Counter::kIsRate);
   state.counters["MB"] = static_cast<double>(emf.size()) / (1 << 20);
 }
 

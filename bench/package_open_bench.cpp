@@ -28,21 +28,17 @@ const std::string& Pptx() {
     f.entries.push_back({"[Content_Types].xml",
                          "<Types><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
                          "<Default Extension=\"png\" ContentType=\"image/png\"/></Types>"});
-    f.entries.push_back(
-        {"_rels/.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" + ns +
-                            "officeDocument\" Target=\"ppt/presentation.xml\"/></Relationships>"});
+    f.entries.push_back({"_rels/.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" + ns +
+                                            "officeDocument\" Target=\"ppt/presentation.xml\"/></Relationships>"});
     std::string presentation = "<p:presentation><p:sldIdLst>";
     std::string rels = "<Relationships>";
     uint32_t seed = 5;
     for (int i = 1; i <= 500; ++i) {
       const std::string n = std::to_string(i);
       presentation += "<p:sldId id=\"" + std::to_string(255 + i) + "\" r:id=\"rId" + n + "\"/>";
-      rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + ns + "slide\" Target=\"slides/slide" +
-              n + ".xml\"/>";
+      rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + ns + "slide\" Target=\"slides/slide" + n + ".xml\"/>";
       std::string slide = "<p:sld><p:cSld><p:spTree>";
-      for (int k = 0; k < 20; ++k)
-        slide += "<p:sp><p:txBody><a:p><a:r><a:t>Slide " + n + " text " + std::to_string(k) +
-                 "</a:t></a:r></a:p></p:txBody></p:sp>";
+      for (int k = 0; k < 20; ++k) slide += "<p:sp><p:txBody><a:p><a:r><a:t>Slide " + n + " text " + std::to_string(k) + "</a:t></a:r></a:p></p:txBody></p:sp>";
       slide += "</p:spTree></p:cSld></p:sld>";
       f.entries.push_back({"ppt/slides/slide" + n + ".xml", slide});
       std::string picture(20000, '\0');

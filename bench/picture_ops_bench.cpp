@@ -83,9 +83,7 @@ void Downscale(benchmark::State& state, KrDibSplitPolicy policy) {
   Report(state);
 }
 
-void BM_AreaDownscaleOneThread(benchmark::State& state) {
-  Downscale(state, KrDibSplitPolicy::kNever);
-}
+void BM_AreaDownscaleOneThread(benchmark::State& state) { Downscale(state, KrDibSplitPolicy::kNever); }
 BENCHMARK(BM_AreaDownscaleOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_AreaDownscaleTwoThreads(benchmark::State& state) {

@@ -100,8 +100,7 @@ void BM_JpegDecodeFitted(benchmark::State& state) {
   }
   state.counters["out_w"] = w;
   state.counters["out_h"] = h;
-  state.counters["MP/s"] =
-      benchmark::Counter(24.0 * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["MP/s"] = benchmark::Counter(24.0 * state.iterations(), benchmark::Counter::kIsRate);
   PeakMemory(state);
 }
 BENCHMARK(BM_JpegDecodeFitted)->Unit(benchmark::kMillisecond);
@@ -118,8 +117,7 @@ void BM_JpegDecodeFittedTwoThreads(benchmark::State& state) {
     if (!dib) state.SkipWithError("decode failed");
     KrFree(dib);
   }
-  state.counters["MP/s"] =
-      benchmark::Counter(24.0 * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["MP/s"] = benchmark::Counter(24.0 * state.iterations(), benchmark::Counter::kIsRate);
   PeakMemory(state);
 }
 BENCHMARK(BM_JpegDecodeFittedTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -148,8 +146,7 @@ void BM_JpegLibjpegScaled(benchmark::State& state) {
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
   }
-  state.counters["MP/s"] =
-      benchmark::Counter(24.0 * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["MP/s"] = benchmark::Counter(24.0 * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_JpegLibjpegScaled)->Unit(benchmark::kMillisecond);
 
@@ -164,8 +161,7 @@ void BM_PngDecode(benchmark::State& state) {
     if (!dib) state.SkipWithError("decode failed");
     KrFree(dib);
   }
-  state.counters["MP/s"] =
-      benchmark::Counter(20.0 * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["MP/s"] = benchmark::Counter(20.0 * state.iterations(), benchmark::Counter::kIsRate);
   PeakMemory(state);
 }
 BENCHMARK(BM_PngDecode)->Unit(benchmark::kMillisecond);
@@ -182,8 +178,7 @@ void BM_PngDecodeTwoThreads(benchmark::State& state) {
     if (!dib) state.SkipWithError("decode failed");
     KrFree(dib);
   }
-  state.counters["MP/s"] =
-      benchmark::Counter(20.0 * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["MP/s"] = benchmark::Counter(20.0 * state.iterations(), benchmark::Counter::kIsRate);
   PeakMemory(state);
 }
 BENCHMARK(BM_PngDecodeTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -208,13 +203,11 @@ void BM_PngBareLibpng(benchmark::State& state) {
     png_set_read_fn(p, &cursor, PngReadString);
     png_read_info(p, info);
     std::vector<uint8_t> row(png_get_rowbytes(p, info));
-    for (png_uint_32 y = 0; y < png_get_image_height(p, info); ++y)
-      png_read_row(p, row.data(), nullptr);
+    for (png_uint_32 y = 0; y < png_get_image_height(p, info); ++y) png_read_row(p, row.data(), nullptr);
     benchmark::DoNotOptimize(row.data());
     png_destroy_read_struct(&p, &info, nullptr);
   }
-  state.counters["MP/s"] =
-      benchmark::Counter(20.0 * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["MP/s"] = benchmark::Counter(20.0 * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PngBareLibpng)->Unit(benchmark::kMillisecond);
 

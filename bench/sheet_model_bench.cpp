@@ -76,9 +76,9 @@ void BM_FillAndReadNumberCells(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     peakBytes = gPeak.load() - before;
   }
-  state.counters["ns_per_cell"] = benchmark::Counter(
-      static_cast<double>(kCells),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_cell"] =
+      benchmark::Counter(static_cast<double>(kCells), benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
   state.counters["peak_heap_MB"] = static_cast<double>(peakBytes) / (1024.0 * 1024.0);
   state.counters["bytes_per_cell"] = static_cast<double>(peakBytes) / kCells;
 }
@@ -124,8 +124,7 @@ std::vector<double> values() {
   uint32_t seed = 12345;
   for (int32_t i = 0; i < kCells; ++i) {
     seed = seed * 1664525u + 1013904223u;
-    v[static_cast<size_t>(i)] =
-        (seed >> 8) / 256.0 + (seed & 0xFF) / 1000.0;  // 0 .. 65,536 (dates to 2079)
+    v[static_cast<size_t>(i)] = (seed >> 8) / 256.0 + (seed & 0xFF) / 1000.0;  // 0 .. 65,536 (dates to 2079)
   }
   return v;
 }
