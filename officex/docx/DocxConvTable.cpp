@@ -187,6 +187,25 @@ void DocxConv::applyTableStyle(KwpParaProps* pp, KwpCharProps* cp, int32_t defau
 }
 
 int32_t DocxConv::textWidth() const {
+  // A nested table: the grid columns its cell covers in the table around it.
+  if (!m_tables.empty() && !m_tables.back()->rows.empty()) {
+    const DocxTable& outer = *m_tables.back();
+    const DocxTableRow& row = *outer.rows.back();
+    const int32_t grid = static_cast<int32_t>(outer.grid.size());
+    int32_t col = 0;
+    for (size_t i = 0; i < row.cells.size() && grid > 0; ++i) {
+      const DocxCellProps* p = row.cells[i]->props.get();
+      const int32_t span = p != nullptr ? std::max(1, std::min(p->gridSpan, grid)) : 1;
+      if (i + 1 < row.cells.size()) {
+        col += span;
+        continue;
+      }
+      int64_t width = 0;
+      for (int32_t k = col; k < col + span && k < grid; ++k)
+        width += outer.grid[static_cast<size_t>(k)];
+      if (width > 0) return static_cast<int32_t>(std::min<int64_t>(width, kMaxColumnWidth));
+    }
+  }
   const auto& sections = m_reader->sections();
   if (sections.empty()) return 9360;
   const size_t i = std::min(static_cast<size_t>(m_sectionIndex), sections.size() - 1);

@@ -591,3 +591,27 @@ TEST_F(DocxTableTest, MainPartsCutAnywhereFailCleanly) {
   open(body);
   EXPECT_EQ(tables().size(), 1u);
 }
+
+TEST_F(DocxTableTest, ANestedTableWithoutAGridSharesItsCellsWidth) {
+  const std::string inner = tbl("", "", tr(tc("x") + tc("y")));
+  open(tbl("", grid({1000, 3000, 2000}),
+           tr(tc("a") + "<w:tc><w:tcPr><w:gridSpan w:val=\"2\"/></w:tcPr>" + inner +
+              "<w:p/></w:tc>")) +
+       para("after"));
+  KwpTable* outer = only();
+  ASSERT_NE(outer, nullptr);
+  KwpLinkedText* text = outer->getRowAt(0)->getCellAt(1)->m_pFrame->linkedText();
+  KwpTable* nested = nullptr;
+  for (KwpLine* l = text->first(); l != nullptr && nested == nullptr; l = text->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      KwpFrame* f = doc()->findFrameById(l->getAt(i)->code);
+      if (f != nullptr && f->table() != nullptr &&
+          KwpChar::recordIn(&doc()->m_charProps, l->getAt(i)->propIndex).kind == kKwpCharObject) {
+        nested = f->table();
+      }
+    }
+  }
+  ASSERT_NE(nested, nullptr);
+  // The cell covers grid columns 2 and 3: 5000 twips for two cells.
+  EXPECT_EQ(widths(nested), "2500 2500");
+}
