@@ -744,7 +744,9 @@ bool DocxConv::buildTable() {
     ++headers;
   }
   kt->m_nHeaderRow = headers;
-  if (m_headerMode) {
+  // Headers' and footers' tables are not anchored in body text; notes'
+  // tables go with the body's.
+  if (m_headerMode && m_noteKind == 0) {
     m_doc->m_extraFrames.insertByOrder(tf, kKwpOrderAppend);
   } else {
     m_doc->m_floatFrames.insertByOrder(tf, kKwpOrderAppend);

@@ -409,3 +409,25 @@ TEST_F(DocxNoteTest, NotesAreNumberedInReferenceOrder) {
     notes += DocxTextOfLine(doc(), l, 0);
   EXPECT_EQ(notes, "\x01two\n\x02one\n");
 }
+
+TEST_F(DocxNoteTest, NotesHoldingTablesOpen) {
+  const std::string table =
+      "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p>" + run("cell") +
+      "</w:p></w:tc></w:tr></w:tbl>";
+  std::vector<DocxTestPart> parts;
+  parts.push_back({"rIdF", "footnotes", "footnotes.xml",
+                   std::string("<?xml version=\"1.0\"?><w:footnotes ") + kDocxWordNs +
+                       "><w:footnote w:id=\"1\"><w:p>" + run("f") + "</w:p>" + table +
+                       "</w:footnote></w:footnotes>"});
+  parts.push_back({"rIdE", "endnotes", "endnotes.xml",
+                   std::string("<?xml version=\"1.0\"?><w:endnotes ") + kDocxWordNs +
+                       "><w:endnote w:id=\"1\">" + table + "</w:endnote></w:endnotes>"});
+  const std::string body = "<w:p>" + run("a") +
+                           "<w:r><w:footnoteReference w:id=\"1\"/></w:r><w:r><w:endnoteReference "
+                           "w:id=\"1\"/></w:r></w:p>";
+  const std::string path = DocxWriteTemp(testing::TempDir() + "docx_note_tables.docx",
+                                         DocxPackageBytes(DocxDocumentXml(body), parts));
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  // The endnote's table follows the body.
+  EXPECT_NE(DocxTextOfLines(doc(), doc()->getFirstBodyLine()).find("cell"), std::string::npos);
+}
