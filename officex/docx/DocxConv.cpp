@@ -170,8 +170,9 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(name, "w:tbl")) {
         frame->binding.user2 = state;
         frame->flags |= kXmlAlwaysEnd;
-        if (state == kFlatTable || m_tables.size() >= kMaxTableDepth) {
-          // Too deep: the table's cells flow as paragraphs of this cell.
+        // Too deep, or in a footnote (whose area places no tables): the
+        // table's cells flow as paragraphs.
+        if (state == kFlatTable || m_tables.size() >= kMaxTableDepth || m_noteKind == 1) {
           frame->binding.user1 = kFlatTable;
           ++m_flatDepth;
         } else {

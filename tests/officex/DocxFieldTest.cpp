@@ -428,6 +428,12 @@ TEST_F(DocxNoteTest, NotesHoldingTablesOpen) {
   const std::string path = DocxWriteTemp(testing::TempDir() + "docx_note_tables.docx",
                                          DocxPackageBytes(DocxDocumentXml(body), parts));
   ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
-  // The endnote's table follows the body.
-  EXPECT_NE(DocxTextOfLines(doc(), doc()->getFirstBodyLine()).find("cell"), std::string::npos);
+  // The endnote's table follows the body; the footnote's cells are
+  // paragraphs of its note.
+  const std::string text = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
+  EXPECT_EQ(text.find("cell"), text.rfind("cell")) << text;
+  EXPECT_NE(text.find("cell"), std::string::npos) << text;
+  KwpFrame* area = doc()->getPageAt(1)->getFootnoteFrame();
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(textOf(doc(), area->linkedText()), "f\ncell\n");
 }
