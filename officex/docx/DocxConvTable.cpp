@@ -116,36 +116,55 @@ void DocxConv::convertBorder(const DocxBorder* docx, const DmlTheme* theme, KwpB
 
 KrShapeFormat* DocxConv::shadingToFill(const DocxShading& shading, const KrRect& rect) {
   if (!shading.present || shading.pattern.empty()) return nullptr;
-  const bool autoColour = shading.colour.empty() || shading.colour == "auto";
-  const bool autoFill = shading.fill.empty() || shading.fill == "auto";
+  // Missing and automatic colours read as white; automatic ones are marked.
+  const bool autoColour = shading.colour == "auto";
+  const bool autoFill = shading.fill == "auto";
   uint32_t base = 0xFFFFFF, fill = 0xFFFFFF;
-  if (!autoColour) DocxParseHexColour(shading.colour.c_str(), &base);
-  if (!autoFill) DocxParseHexColour(shading.fill.c_str(), &fill);
+  if (!autoColour && !shading.colour.empty()) DocxParseHexColour(shading.colour.c_str(), &base);
+  const bool fillGiven = !autoFill && !shading.fill.empty();
+  if (fillGiven) DocxParseHexColour(shading.fill.c_str(), &fill);
   const std::string& p = shading.pattern;
   KrFillFormat f(kFillSolid);
-  if (p == "clear" || p == "nil") {
+  if (p == "clear") {
     // Only a given colour fills: an automatic clear shading shows the page.
     if (autoColour && autoFill) return nullptr;
-    f.setColor(!autoFill ? fill : base);
-  } else if (p == "solid") {
-    f.setColor(autoColour ? 0 : base);
-  } else if (p.compare(0, 3, "pct") == 0) {
-    const int32_t n = KrAtoi(p.c_str() + 3);
-    if (n <= 0 || n > 100) return nullptr;
-    // A percentage mixes the pattern colour into the fill colour.
-    const uint32_t fore = autoColour ? 0 : base;
-    const uint32_t back = autoFill ? 0xFFFFFF : fill;
-    uint32_t mixed = 0;
-    for (int32_t shift = 0; shift < 24; shift += 8) {
-      const int32_t a = static_cast<int32_t>((fore >> shift) & 0xFF);
-      const int32_t b = static_cast<int32_t>((back >> shift) & 0xFF);
-      mixed |= static_cast<uint32_t>((a * n + b * (100 - n) + 50) / 100) << shift;
-    }
-    f.setColor(mixed);
+    f.setColor(fillGiven ? fill : base);
   } else {
-    // Stripes and crosses: shown as their fill colour.
-    if (autoFill) return nullptr;
-    f.setColor(fill);
+    f.setColor(autoColour ? 0 : base);
+    f.setBackColor(autoFill ? 0xFFFFFF : fill);
+    static const struct {
+      const char* name;
+      int32_t pattern;
+    } kStripes[] = {{"horzStripe", 10},     {"vertStripe", 11},     {"reverseDiagStripe", 39},
+                    {"diagStripe", 40},     {"horzCross", 14},      {"diagCross", 15},
+                    {"thinHorzStripe", 16}, {"thinVertStripe", 17}, {"thinReverseDiagStripe", 18},
+                    {"thinDiagStripe", 19}, {"thinHorzCross", 20},  {"thinDiagCross", 21}};
+    if (p.compare(0, 3, "pct") == 0) {
+      const int32_t n = KrAtoi(p.c_str() + 3);
+      if (autoColour && n >= 0 && n <= 100) {
+        // A percentage of black over white: a grey.
+        const uint32_t g = static_cast<uint32_t>(255 * (1000 - 10 * n) / 1000);
+        f.setColor(g | (g << 8) | (g << 16));
+      } else {
+        static const struct {
+          int8_t percent;
+          int8_t pattern;
+        } kPercents[] = {{5, 1},  {10, 2},  {12, 2},  {15, 2},  {20, 3},  {25, 4},  {30, 5},
+                         {40, 6}, {45, 6},  {50, 7},  {55, 7},  {60, 26}, {62, 26}, {65, 26},
+                         {70, 8}, {75, 27}, {80, 28}, {90, 29}, {95, 29}};
+        for (const auto& k : kPercents) {
+          if (k.percent == n) f.setPattern(k.pattern);
+        }
+        // These shades keep a pattern word of their own without an index.
+        if (n == 35) f.m_nPattern = 35;
+        if (n == 37) f.m_nPattern = 38;
+        if (n == 85 || n == 87) f.m_nPattern = 85;
+      }
+    } else {
+      for (const auto& k : kStripes) {
+        if (p == k.name) f.setPattern(k.pattern);
+      }
+    }
   }
   KrShape* shape = KrShape::create(1, rect);
   if (shape == nullptr) return nullptr;

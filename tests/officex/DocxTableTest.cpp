@@ -322,11 +322,18 @@ TEST_F(DocxTableTest, ShadingFillsTheCellFrame) {
     const char* shd;
     bool filled;
     uint32_t colour;
+    int32_t pattern;  // -1: not checked
+    uint32_t back;
   } cases[] = {
-      {"<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FF0000\"/>", true, 0x0000FF},
-      {"<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"auto\"/>", false, 0},
-      {"<w:shd w:val=\"solid\" w:color=\"00FF00\" w:fill=\"auto\"/>", true, 0x00FF00},
-      {"<w:shd w:val=\"pct50\" w:color=\"auto\" w:fill=\"auto\"/>", true, 0x808080},
+      {"<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FF0000\"/>", true, 0x0000FF, -1, 0},
+      {"<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"auto\"/>", false, 0, -1, 0},
+      {"<w:shd w:val=\"solid\" w:color=\"00FF00\" w:fill=\"auto\"/>", true, 0x00FF00, -1, 0},
+      // A percentage of automatic colour is a grey; over given colours a
+      // pattern with both of them.
+      {"<w:shd w:val=\"pct50\" w:color=\"auto\" w:fill=\"auto\"/>", true, 0x7F7F7F, -1, 0},
+      {"<w:shd w:val=\"pct20\" w:color=\"0000FF\" w:fill=\"00FF00\"/>", true, 0xFF0000, 3,
+       0x00FF00},
+      {"<w:shd w:val=\"diagCross\" w:color=\"auto\" w:fill=\"00FF00\"/>", true, 0, 15, 0x00FF00},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shd);
@@ -337,8 +344,11 @@ TEST_F(DocxTableTest, ShadingFillsTheCellFrame) {
     ASSERT_EQ(format != nullptr, c.filled);
     // The table paints its cells' shapes only when it says it has fills.
     EXPECT_EQ((t->m_nFlags & 0x20) != 0, c.filled);
-    if (format != nullptr) {
-      EXPECT_EQ(format->m_fill.m_crColor & 0xFFFFFF, c.colour);
+    if (format == nullptr) continue;
+    EXPECT_EQ(format->m_fill.m_crColor & 0xFFFFFF, c.colour);
+    if (c.pattern >= 0) {
+      EXPECT_EQ(format->m_fill.m_nPattern, c.pattern);
+      EXPECT_EQ(format->m_fill.m_crBackColor & 0xFFFFFF, c.back);
     }
   }
 }
