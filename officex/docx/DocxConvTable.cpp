@@ -250,6 +250,24 @@ void DocxConv::startTableElement(XmlCallbackFrame* frame, uintptr_t state) {
     return;
   }
   DocxTableRow* row = table->rows.empty() ? nullptr : table->rows.back().get();
+  // A row or cell more: false (the load failed) past the cap.
+  auto countItem = [&]() {
+    ++table->items;
+    if (++m_tableItems <= kMaxTableItems) return true;
+    fail(-1);
+    frame->flags |= kXmlSkip;
+    return false;
+  };
+  // Content controls and custom XML around rows and cells are passed
+  // through; anything else is skipped.
+  auto wrapper = [&](uintptr_t inside) {
+    if (is(name, "w:sdt")) {
+      frame->binding.user1 = kSdt;
+      frame->binding.user2 = inside;
+    } else if (!is(name, "w:customXml")) {
+      frame->flags |= kXmlSkip;
+    }
+  };
   auto capture = [&](std::vector<DocxNode>* list) {
     frame->binding.user1 = kCapture;
     frame->binding.user2 = reinterpret_cast<uintptr_t>(list);
@@ -266,20 +284,12 @@ void DocxConv::startTableElement(XmlCallbackFrame* frame, uintptr_t state) {
           frame->flags |= kXmlSkip;
           break;
         }
-        ++table->items;
-        if (++m_tableItems > kMaxTableItems) {
-          fail(-1);
-          frame->flags |= kXmlSkip;
-          break;
-        }
+        if (!countItem()) break;
         table->addRow();
         frame->binding.user1 = kRow;
         frame->flags |= kXmlAlwaysEnd;
-      } else if (is(name, "w:sdt")) {
-        frame->binding.user1 = kSdt;
-        frame->binding.user2 = kTable;
-      } else if (!is(name, "w:customXml")) {
-        frame->flags |= kXmlSkip;
+      } else {
+        wrapper(kTable);
       }
       break;
     case kGrid:
@@ -302,22 +312,14 @@ void DocxConv::startTableElement(XmlCallbackFrame* frame, uintptr_t state) {
           frame->flags |= kXmlSkip;
           break;
         }
-        ++table->items;
-        if (++m_tableItems > kMaxTableItems) {
-          fail(-1);
-          frame->flags |= kXmlSkip;
-          break;
-        }
+        if (!countItem()) break;
         DocxTableCell* cell = table->addCell(row, m_reader->styles());
         row->savedLines = m_cellLines;
         m_cellLines = &cell->lines;
         frame->binding.user1 = kCell;
         frame->flags |= kXmlAlwaysEnd;
-      } else if (is(name, "w:sdt")) {
-        frame->binding.user1 = kSdt;
-        frame->binding.user2 = kRow;
-      } else if (!is(name, "w:customXml")) {
-        frame->flags |= kXmlSkip;
+      } else {
+        wrapper(kRow);
       }
       break;
     case kCell:
