@@ -677,6 +677,7 @@ void DocxConv::endParagraph() {
   m_cells.push_back(mark);
   flushPieces(true);
   m_inPara = false;
+  m_lastAutoSpaceAfter = m_paraProps != nullptr && m_paraProps->autoSpaceAfter();
   if (!m_paraFootnotes.empty()) placeFootnotes();
   if (!m_headerMode) estimate(cells);
   KrContainerTimeCheck();

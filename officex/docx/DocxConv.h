@@ -166,6 +166,8 @@ class DocxConv : public XmlHandler {
   // The width the body text (or story) gives tables.
   int32_t textWidth() const;
   uint16_t defaultRunIndex();
+  // The paragraph that ends a cell takes no automatic space after.
+  void dropCellEndSpace(std::vector<KwpLine*>* lines);
   // The paragraph and run properties of the innermost table's style for
   // the cell being read.
   void applyTableStyle(KwpParaProps* pp, KwpCharProps* cp, int32_t defaultTab);
@@ -250,8 +252,9 @@ class DocxConv : public XmlHandler {
   // (a cell's, borrowed; null: the body or story).
   std::vector<std::unique_ptr<DocxTable>> m_tables;
   std::vector<KwpLine*>* m_cellLines = nullptr;
-  int32_t m_flatDepth = 0;   // tables flowing as paragraphs, innermost open
-  int32_t m_tableItems = 0;  // rows and cells of the tables being read
+  int32_t m_flatDepth = 0;            // tables flowing as paragraphs, innermost open
+  int32_t m_tableItems = 0;           // rows and cells of the tables being read
+  bool m_lastAutoSpaceAfter = false;  // the last paragraph asked for automatic space after
 
   struct PendingMark {
     uint16_t code;

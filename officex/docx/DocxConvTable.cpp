@@ -205,6 +205,26 @@ void DocxConv::applyTableStyle(KwpParaProps* pp, KwpCharProps* cp, int32_t defau
   }
 }
 
+void DocxConv::dropCellEndSpace(std::vector<KwpLine*>* lines) {
+  if (!m_lastAutoSpaceAfter || lines->empty()) return;
+  KwpLine* last = lines->back();
+  const KwpChar* end = last->getCount() > 0 ? last->getAt(last->getCount() - 1) : nullptr;
+  if (end == nullptr || end->code != 10) return;
+  const KwpCharProps& r = KwpChar::recordIn(&m_doc->m_charProps, end->propIndex);
+  const bool mark = (r.kind == kKwpCharText && r.kindFlags == 0) ||
+                    (r.kind == kKwpCharField && (r.kindFlags & 0x04) != 0);
+  KwpParaProps pp = m_doc->m_paraProps.getAt(last->m_nParaIndex);
+  if (!mark || pp.spaceAfter == 0) return;
+  pp.spaceAfter = 0;
+  const int32_t index = m_doc->m_paraProps.findOrAdd(pp);
+  if (index < 0) return;
+  // Every line of that paragraph, from its first to the cell's end.
+  for (size_t i = lines->size(); i-- > 0;) {
+    (*lines)[i]->m_nParaIndex = index;
+    if (((*lines)[i]->getFlag(kKwpLineParaPos) & 1) != 0) break;
+  }
+}
+
 int32_t DocxConv::textWidth() const {
   // A nested table: the grid columns its cell covers in the table around it.
   if (!m_tables.empty() && !m_tables.back()->rows.empty()) {
@@ -385,6 +405,7 @@ void DocxConv::endTableElement(XmlCallbackFrame* frame) {
       if (m[DocxTableProps::kMarBottom].set)
         row->maxBottomMargin = std::max(row->maxBottomMargin, m[DocxTableProps::kMarBottom].width);
     }
+    if (cell != nullptr) dropCellEndSpace(&cell->lines);
     m_cellLines = row->savedLines;
     row->savedLines = nullptr;
   } else if (state == kRow && is(name, "w:tr") && row != nullptr) {

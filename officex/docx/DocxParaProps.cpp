@@ -99,6 +99,10 @@ int32_t DocxParaProps::CallbackStartElement(XmlCallbackFrame* frame) {
     if (std::strcmp(name, "w:pageBreakBefore") == 0) {
       m_pageBreakBefore = DocxOnOff(DocxAttr(e, "w:val"));
     }
+    if (std::strcmp(name, "w:spacing") == 0) {
+      const char* a = DocxAttr(e, "w:afterAutospacing");
+      m_autoSpaceAfter = a != nullptr && DocxOnOff(a);
+    }
     m_nodes.push_back(DocxNode::capture(e));
     frame->flags |= kXmlSkip;
   }

@@ -71,6 +71,8 @@ class DocxParaProps : public XmlHandler {
   const std::string& styleId() const { return m_styleId; }
   bool hasSectPr() const { return m_sectPr; }
   bool pageBreakBefore() const { return m_pageBreakBefore; }
+  // The record's own w:spacing asks for automatic space after.
+  bool autoSpaceAfter() const { return m_autoSpaceAfter; }
   // The record's own w:numPr (nothing given when it has none).
   const DocxNumRef& numRef() const { return m_numRef; }
   // The paragraph mark's run properties (created on demand).
@@ -98,5 +100,6 @@ class DocxParaProps : public XmlHandler {
   DocxRunProps* m_mark = nullptr;  // owned
   bool m_sectPr = false;
   bool m_pageBreakBefore = false;
+  bool m_autoSpaceAfter = false;
   DocxNumRef m_numRef;
 };

@@ -625,3 +625,22 @@ TEST_F(DocxTableTest, ANestedTableWithoutAGridSharesItsCellsWidth) {
   // The cell covers grid columns 2 and 3: 5000 twips for two cells.
   EXPECT_EQ(widths(nested), "2500 2500");
 }
+
+TEST_F(DocxTableTest, TheParagraphEndingACellTakesNoAutomaticSpaceAfter) {
+  const std::string autoAfter =
+      "<w:p><w:pPr><w:spacing w:after=\"100\" w:afterAutospacing=\"1\"/></w:pPr><w:r><w:t>";
+  open(tbl("", grid({2000}),
+           tr("<w:tc>" + autoAfter + "one</w:t></w:r></w:p>" + autoAfter +
+              "two</w:t></w:r></w:p></w:tc>")) +
+       autoAfter + "body</w:t></w:r></w:p>");
+  KwpTable* t = only();
+  ASSERT_NE(t, nullptr);
+  KwpLinkedText* text = t->firstCell()->m_pFrame->linkedText();
+  KwpLine* one = text->first();
+  KwpLine* two = text->nextInList(one);
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(doc()->m_paraProps.getAt(one->m_nParaIndex).spaceAfter, 280);
+  EXPECT_EQ(doc()->m_paraProps.getAt(two->m_nParaIndex).spaceAfter, 0);
+  // Outside tables the space stays.
+  EXPECT_EQ(doc()->m_paraProps.getAt(doc()->getLastBodyLine()->m_nParaIndex).spaceAfter, 280);
+}
