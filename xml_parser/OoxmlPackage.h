@@ -108,6 +108,10 @@ class OoxmlPackage {
   bool readFooter(const XmlHandlerBinding& binding, const char* id);
   OoxmlRelationshipList* getMainHyperlinks();
   OoxmlRelationshipList* getHyperlinksOfRelationshipsPart(const char* name);
+  // The hyperlink relationships of the main part's part of the type (and
+  // id, when given): a header, footer or notes part. Null when there is no
+  // such part; the caller deletes the list.
+  OoxmlRelationshipList* getHyperlinksOfMainPart(const char* localType, const char* id);
   void getMainImagePath(KrString* out, const char* id);
   uint8_t* extractMainImage(const char* id, OoxmlImageInfo* info);
   void getMediaTarget(KrString* out, const char* partName, const char* id, bool audio);

@@ -142,6 +142,13 @@ OoxmlRelationshipList* OoxmlPackage::getMainHyperlinks() {
   return AllOfType(main->getRelationships(), "hyperlink");
 }
 
+OoxmlRelationshipList* OoxmlPackage::getHyperlinksOfMainPart(const char* localType,
+                                                             const char* id) {
+  OoxmlPart* part = step(mainPart(), localType, id);
+  if (part == nullptr || part->getRelationships() == nullptr) return nullptr;
+  return AllOfType(part->getRelationships(), "hyperlink");
+}
+
 OoxmlRelationshipList* OoxmlPackage::getHyperlinksOfRelationshipsPart(const char* name) {
   OoxmlPart* part = partNamed(name);
   if (part == nullptr) return nullptr;

@@ -92,7 +92,7 @@ DocxConv::DocxConv(DocxReader* reader, KwpDoc* doc, NoteStore* store, int32_t ki
 DocxConv::~DocxConv() {
   endIncrementalParse();
   delete m_newSection;
-  delete m_mainLinks;
+  delete m_partLinks;
 }
 
 void DocxConv::fail(int32_t code) {
@@ -256,7 +256,7 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         // inside the document) keeps its text plain.
         KrString target;
         const char* id = DocxAttr(e, "r:id");
-        if (!m_headerMode && id != nullptr && linkTarget(id, &target) && openLink(target)) {
+        if (id != nullptr && linkTarget(id, &target) && openLink(target)) {
           frame->flags |= kXmlAlwaysEnd;
         }
       } else if (!is(name, "w:smartTag") && !is(name, "w:ins") && !is(name, "w:customXml") &&
@@ -813,6 +813,8 @@ void DocxConv::readHeadersFooters(const DocxSection& docx, KwpSection* section, 
     text->clear();
     {
       DocxConv story(m_reader, m_doc, text);
+      story.m_storyType = ref.footer ? "footer" : "header";
+      story.m_storyId = ref.id;
       m_reader->parseHeaderFooter(ref.id.c_str(), ref.footer, &story);
       if (story.failed()) m_bFailed = true;
     }

@@ -265,9 +265,12 @@ class DocxConv : public XmlHandler {
   bool m_linkOpen = false;
   KrString m_linkTarget;
   std::u16string m_linkText;
-  // The main part's hyperlink relationships (owned list), read on first use.
-  std::vector<OoxmlRelationship*>* m_mainLinks = nullptr;
-  bool m_mainLinksRead = false;
+  // The story's part (header or footer by relationship id; notes by kind)
+  // whose hyperlinks a story converter looks up.
+  std::string m_storyType, m_storyId;
+  // The part's hyperlink relationships (owned list), read on first use.
+  std::vector<OoxmlRelationship*>* m_partLinks = nullptr;
+  bool m_partLinksRead = false;
 
   std::vector<Field> m_fields;
   int32_t m_fieldOverflow = 0;  // field starts past the stack's depth

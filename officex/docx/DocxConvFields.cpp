@@ -67,7 +67,7 @@ void DocxConv::fieldChar(const char* type) {
     f.type = fieldType(f.instruction);
     f.suppress = m_headerMode && (f.type == kPageNumberField || f.type == kPageCountField);
     if (f.suppress) ++m_suppress;
-    if (f.type == kHyperlinkField && !m_headerMode) {
+    if (f.type == kHyperlinkField) {
       const std::string target = quotedTarget(f.instruction);
       if (!target.empty()) {
         std::u16string units;
@@ -118,12 +118,22 @@ std::string DocxConv::quotedTarget(const std::string& instruction) {
 }
 
 bool DocxConv::linkTarget(const char* id, KrString* out) {
-  if (!m_mainLinksRead) {
-    m_mainLinksRead = true;
-    m_mainLinks = m_reader->package()->getMainHyperlinks();
+  if (!m_partLinksRead) {
+    m_partLinksRead = true;
+    OoxmlPackage* package = m_reader->package();
+    if (m_noteKind != 0) {
+      m_partLinks =
+          package->getHyperlinksOfMainPart(m_noteKind == 1 ? "footnotes" : "endnotes", nullptr);
+    } else if (m_headerMode) {
+      m_partLinks = m_storyType.empty()
+                        ? nullptr
+                        : package->getHyperlinksOfMainPart(m_storyType.c_str(), m_storyId.c_str());
+    } else {
+      m_partLinks = package->getMainHyperlinks();
+    }
   }
-  if (m_mainLinks == nullptr || id == nullptr) return false;
-  for (OoxmlRelationship* r : *m_mainLinks) {
+  if (m_partLinks == nullptr || id == nullptr) return false;
+  for (OoxmlRelationship* r : *m_partLinks) {
     if (r != nullptr && r->id() == id) {
       *out = r->target().text();
       return true;

@@ -437,3 +437,28 @@ TEST_F(DocxNoteTest, NotesHoldingTablesOpen) {
   ASSERT_NE(area, nullptr);
   EXPECT_EQ(textOf(doc(), area->linkedText()), "f\ncell\n");
 }
+
+TEST_F(DocxLinkTest, StoriesLookUpTheirOwnPartsLinks) {
+  std::vector<DocxTestPart> parts;
+  parts.push_back({"rIdF", "footer", "footer1.xml",
+                   std::string("<?xml version=\"1.0\"?><w:ftr ") + kDocxWordNs +
+                       "><w:p><w:hyperlink r:id=\"rIdX\"><w:r><w:t>site</w:t></w:r></w:hyperlink>"
+                       "</w:p></w:ftr>"});
+  // The footer's own relationships: rIdX names a web address there.
+  parts.push_back(
+      {"rIdR", "customXml", "_rels/footer1.xml.rels",
+       "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/"
+       "package/2006/relationships\"><Relationship Id=\"rIdX\" Type=\"http://"
+       "schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
+       "Target=\"https://footer.example\" TargetMode=\"External\"/></Relationships>"});
+  const std::string body = "<w:p>" + run("body") +
+                           "</w:p><w:sectPr><w:footerReference w:type=\"default\" r:id=\"rIdF\"/>"
+                           "</w:sectPr>";
+  const std::string path = DocxWriteTemp(testing::TempDir() + "docx_story_link.docx",
+                                         DocxPackageBytes(DocxDocumentXml(body), parts));
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  KwpField* f = field(1);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(utf8(f->target), "https://footer.example");
+  EXPECT_EQ(utf8(f->displayText), "site");
+}
