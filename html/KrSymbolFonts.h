@@ -1,11 +1,5 @@
-// Face-name tests for the symbol fonts whose characters are drawn as they
-// are (numbering labels, symbol characters of imported text). Names are
-// zero-terminated UTF-16; ASCII letters compare without case.
+// The symbol-font face tests live with the fonts (the word-processor view
+// draws bullets with them too); the importers above may include either.
 #pragma once
 
-#include <cstdint>
-
-// "Wingdings", "Webdings", "Wingdings 2" or "Wingdings 3"; false for null.
-bool KrIsWingdingsFont(const uint16_t* faceName);
-// "Symbol"; false for null.
-bool KrIsSymbolFont(const uint16_t* faceName);
+#include "font/KrSymbolFonts.h"

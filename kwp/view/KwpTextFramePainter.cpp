@@ -3,11 +3,13 @@
 #include "kwp/view/KwpTextFramePainter.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "common/KrString.h"
 #include "font/KrFontContext.h"
+#include "font/KrSymbolFonts.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "kwp/KrViewport.h"
@@ -15,6 +17,7 @@
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpCharPropsPool.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpFontRecord.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
@@ -171,10 +174,15 @@ void drawInlineObject(LinePass& pass, const KwpChar* cell) {
   f->draw(pass.view, pass.painter, bounded ? &clip : nullptr);
 }
 
+// Whether the font entry names a symbol face (Symbol, the Wingdings family,
+// Webdings), whose characters are drawn as they are.
 bool isSymbolFace(KwpDoc* doc, uint16_t fontIndex) {
-  (void)doc;
-  (void)fontIndex;
-  return false;
+  const KwpFontRecord* r = doc != nullptr ? doc->m_fonts.getAt(fontIndex) : nullptr;
+  if (r == nullptr) return false;
+  uint16_t face[33];
+  std::memcpy(face, r->faceName, sizeof(r->faceName));
+  face[32] = 0;
+  return KrIsSymbolFont(face) || KrIsWingdingsFont(face);
 }
 
 void drawGlyphText(LinePass& pass, const KwpGlyphRecord& g, const KwpCharProps& p, int32_t x,

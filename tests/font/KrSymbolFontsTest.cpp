@@ -1,7 +1,7 @@
 // The symbol-font face tests: whole names, ASCII case folded.
 #include <gtest/gtest.h>
 
-#include "html/KrSymbolFonts.h"
+#include "font/KrSymbolFonts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "html/KrSymbolFonts.h"
+#include "font/KrSymbolFonts.h"
 
 namespace {
 
