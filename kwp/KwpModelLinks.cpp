@@ -6,15 +6,22 @@
 #include <new>
 
 #include "graphics/shape/KrShape.h"
+#include "kwp/KrDrawShape.h"
+#include "kwp/KwpAngleArcShape.h"
+#include "kwp/KwpArcShape.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpEllipseShape.h"
 #include "kwp/KwpField.h"
 #include "kwp/KwpFieldList.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpLine.h"
+#include "kwp/KwpLineShape.h"
 #include "kwp/KwpModelLinks_p.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPageArray.h"
+#include "kwp/KwpPolyShape.h"
+#include "kwp/KwpRectShape.h"
 #include "kwp/KwpSection.h"
 #include "kwp/KwpTable.h"
 
@@ -156,19 +163,54 @@ void KwpLinkReleaseAnchor(KwpFrame* /*frame*/) {}
 
 // Tables are made here; shape, ink and equation contents are not built yet:
 // none is made, so none is ever deleted or cloned here.
+// A drawing frame's content is its shape, stored as its format pointer.
 void* KwpLinkCreateContent(KwpFrame* frame, uint8_t type) {
-  if (type != kKwpFrameTable) return nullptr;
-  KwpTable* table = new KwpTable();
-  table->m_pFrame = frame;
-  return table;
+  KrDrawShape* shape = nullptr;
+  switch (type) {
+    case kKwpFrameTable: {
+      KwpTable* table = new KwpTable();
+      table->m_pFrame = frame;
+      return table;
+    }
+    case 4:
+      shape = new KwpLineShape();
+      break;
+    case 6:
+      shape = new KwpRectShape();
+      break;
+    case 7:
+      shape = new KwpEllipseShape();
+      break;
+    case 8:
+      shape = new KwpPolyShape();
+      break;
+    case 9:
+      shape = new KwpArcShape();
+      break;
+    case 10:
+      shape = new KwpAngleArcShape();
+      break;
+    default:
+      return nullptr;
+  }
+  return static_cast<KrShapeFormat*>(shape);
 }
 
 void KwpLinkDeleteContent(uint8_t type, void* content) {
-  if (type == kKwpFrameTable) delete static_cast<KwpTable*>(content);
+  if (type == kKwpFrameTable) {
+    delete static_cast<KwpTable*>(content);
+  } else if (KrDrawShape* shape = KrDrawShape::fromContent(type, content)) {
+    delete shape;
+  }
 }
+
 void* KwpLinkCloneContent(uint8_t type, void* content) {
-  if (type != kKwpFrameTable || content == nullptr) return nullptr;
-  return static_cast<KwpTable*>(content)->clone(KwpLinkCurrentDoc());
+  if (content == nullptr) return nullptr;
+  if (type == kKwpFrameTable) return static_cast<KwpTable*>(content)->clone(KwpLinkCurrentDoc());
+  KrDrawShape* shape = KrDrawShape::fromContent(type, content);
+  if (shape == nullptr) return nullptr;
+  KrShape* copy = shape->clone();
+  return copy != nullptr ? static_cast<KrShapeFormat*>(copy) : nullptr;
 }
 void KwpLinkDeleteShapeFormat(KrShapeFormat* format) { delete format; }
 

@@ -9,7 +9,10 @@
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "graphics/shape/KrShapePaint.h"
+#include "graphics/shape/KrDrawingFigures.h"
+#include "kwp/KrDrawShape.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpPolyShape.h"
 #include "kwp/KwpPaintViewport_p.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpView.h"
@@ -168,6 +171,42 @@ void KwpNeighbours::drawCentredText(KrPainter* painter, const KrRect& rect, cons
   if (painter == nullptr) return;
   // Without text measuring the text starts at the centre.
   painter->drawText(&text, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2, 0);
+}
+
+bool KwpNeighbours::contentHitTest(const KwpFrame* frame, int32_t x, int32_t y,
+                                   int32_t /*tolerance*/) {
+  const KrDrawShape* shape = KrDrawShape::ofFrame(frame);
+  return shape != nullptr && shape->hitTest(x, y, frame);
+}
+
+bool KwpNeighbours::contentBounds(const KwpFrame* frame, KrRect* out) {
+  const KrDrawShape* shape = KrDrawShape::ofFrame(frame);
+  if (shape == nullptr || out == nullptr) return false;
+  KrRect r = frame->m_rect;
+  r.normalize();
+  growByLine(shape->m_line, &r);
+  *out = r;
+  return true;
+}
+
+void KwpNeighbours::contentDraw(KwpFrame* frame, KwpView* /*view*/, KrPainter* painter,
+                                const KrPoint& /*origin*/) {
+  KrDrawShape* shape = KrDrawShape::ofFrame(frame);
+  if (shape != nullptr) shape->draw(painter, frame, frame->m_rect, KwpPaintViewport(), false);
+}
+
+bool KwpNeighbours::contentToggleFlip(KwpFrame* frame, bool horizontal) {
+  KrDrawShape* shape = KrDrawShape::ofFrame(frame);
+  if (shape == nullptr) return false;
+  uint8_t& flip = horizontal ? shape->m_bFlipH : shape->m_bFlipV;
+  flip = flip != 0 ? 0 : 1;
+  return true;
+}
+
+bool KwpNeighbours::contentIsClosed(const KwpFrame* frame) {
+  if (frame == nullptr || frame->m_nType != 8) return true;
+  const KrDrawShape* shape = KrDrawShape::ofFrame(frame);
+  return shape == nullptr || static_cast<const KwpPolyShape*>(shape)->m_bClosed != 0;
 }
 
 void KwpNeighbours::tableDraw(KwpFrame* frame, KwpView* view, KrPainter* painter,

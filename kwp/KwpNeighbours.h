@@ -140,11 +140,17 @@ class KwpNeighbours {
   virtual bool picturePixelSize(const KwpFrame*, int32_t* /*w*/, int32_t* /*h*/) { return false; }
 
   // ---- drawing-shape contents (types 4, 6 to 10) ----
-  virtual bool contentHitTest(const KwpFrame*, int32_t, int32_t, int32_t) { return false; }
-  virtual bool contentBounds(const KwpFrame*, KrRect* /*out*/) { return false; }
-  virtual void contentDraw(KwpFrame*, KwpView*, KrPainter*, const KrPoint& /*origin*/) {}
-  virtual bool contentToggleFlip(KwpFrame*, bool /*horizontal*/) { return false; }
-  virtual bool contentIsClosed(const KwpFrame*) { return true; }
+  // The frame's drawing shape (KrDrawShape) answers; a frame without one
+  // answers false, draws nothing and counts as closed.
+  virtual bool contentHitTest(const KwpFrame* frame, int32_t x, int32_t y, int32_t tolerance);
+  // The rectangle grown by the line and its line ends.
+  virtual bool contentBounds(const KwpFrame* frame, KrRect* out);
+  virtual void contentDraw(KwpFrame* frame, KwpView* view, KrPainter* painter,
+                           const KrPoint& origin);
+  // Toggles the shape's own flip.
+  virtual bool contentToggleFlip(KwpFrame* frame, bool horizontal);
+  // Only an open polygon is not closed.
+  virtual bool contentIsClosed(const KwpFrame* frame);
 
   // ---- tables, ink, equations, placeholders, effects, anchors ----
   // The table's own drawing.
