@@ -52,3 +52,12 @@ uint32_t KrHslToRgb(const KrHsl& c) {
   }
   return channel(r) | (channel(g) << 8) | (channel(b) << 16);
 }
+
+uint32_t KrLightenHalfway(uint32_t colour) {
+  KrHsl c = KrRgbToHsl(colour);
+  int32_t l = static_cast<int32_t>(c.l * 100.0 + 0.5);
+  l += (100 - l) / 2;
+  if (l > 100) l = 100;
+  c.l = l / 100.0;
+  return KrHslToRgb(c);
+}

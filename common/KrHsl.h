@@ -13,3 +13,6 @@ struct KrHsl {
 KrHsl KrRgbToHsl(uint32_t colour);
 // Channels round to the nearest step; values outside 0..1 are clamped.
 uint32_t KrHslToRgb(const KrHsl& colour);
+// The colour halfway to white in lightness: L becomes L + (100 - L) / 2 in
+// whole percent; hue and saturation stay.
+uint32_t KrLightenHalfway(uint32_t colour);

@@ -16,15 +16,7 @@ inline uint16_t copyBit(uint16_t dst, uint16_t src, uint16_t which) {
   return static_cast<uint16_t>((dst & ~which) | (src & which));
 }
 
-// Only the lightness step matters here: hue and saturation stay as they are.
-uint32_t lighten(uint32_t colour) {
-  KrHsl c = KrRgbToHsl(colour);
-  int32_t l = static_cast<int32_t>(c.l * 100.0 + 0.5);
-  l += (100 - l) / 2;
-  if (l > 100) l = 100;
-  c.l = l / 100.0;
-  return KrHslToRgb(c);
-}
+uint32_t lighten(uint32_t colour) { return KrLightenHalfway(colour); }
 
 }  // namespace
 

@@ -239,6 +239,32 @@ class KwpFrame : public KwpObject {
   // Type 4, or a type 3 whose preset is a line or a connector.
   bool isLine() const;
 
+  // View marks (viewState bits 3 to 7, flags5 bit 0). Each setter stores
+  // its bit and marks the frame's page for repainting (quiet: the page is
+  // left alone). Bits 4 to 8 change only in view kinds 1 and 3, and a cell
+  // frame passes them on to its table's frame (always marking that page).
+  void setViewBit3(bool on, bool quiet);
+  void setViewBit4(bool on, bool quiet);
+  void setViewBit5(bool on);
+  // Bit 6; switching it on also sets flags5 bit 4, switching it off keeps it.
+  void setHighlight(bool on);
+  void setViewBit7(bool on);
+  void setViewBit8(bool on);
+  // The page's content-changed mark, the document's repaint, the page's
+  // stale bit with its cached images dropped; nothing without a page.
+  void markPageForRepaint();
+  // A presentation text box marked (viewState bit 2 set, bit 1 clear): flags3
+  // bit 4 cleared, flags1 bit 4 set, 1; otherwise 0.
+  int32_t markPresentationText(const KwpDoc* doc);
+  // While a frame is pressed: its outline and fill colours are saved and
+  // drawn halfway to white; restoreColours puts the saved ones back. Only
+  // with a shape format; saving happens once until the colours come back.
+  void lightenColours();
+  void restoreColours();
+  // A group passes the mode on to its members (recursively, to a bounded
+  // depth); other frames store it.
+  void setInkMode(uint8_t mode);
+
   // ---- drawing (KwpFrameDraw.cpp) ----
   // One frame of a page paint pass, rotated through the view's layer
   // device; 0 when nothing was painted.

@@ -6,12 +6,25 @@
 #include <vector>
 
 #include "KwpFrameFixture.h"
+#include "kwp/KrDrawShape.h"
 #include "kwp/layout/KwpFrameBuild.h"
 #include "kwp/layout/KwpLineShift.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/layout/KwpPlaceholders.h"
 
 namespace {
+
+// A drawing shape whose copy always fails (the base class answers none).
+class UncopyableShape : public KrDrawShape {
+ public:
+  bool hitTest(int32_t, int32_t, const KwpFrame*) const override { return false; }
+
+ protected:
+  void fillStep(const KrFillFormat&, KrPainter*, const KrRect&, const KrRect&,
+                const KrViewport*) override {}
+  void outlineStep(const KrLineFormat&, KrPainter*, const KrRect&, const KrRect&,
+                   const KrViewport*) override {}
+};
 
 using KwpFrameBuildTest = KwpFrameTest;
 
@@ -138,12 +151,11 @@ TEST_F(KwpFrameBuildTest, DuplicateCopiesLinesAndGroupMembers) {
   delete copy;
 
   // A member whose shape content cannot be copied is left out.
-  static int shapeContent = 0;
   KwpFrame* group = floating(kKwpFrameGroup, KrRect(0, 0, 100, 100));
   KwpFrame* first = member(group, kKwpFrameTextBox, KrRect(0, 0, 10, 10));
   line(first, {text('x')});
   KwpFrame* shape = member(group, kKwpFrameRect, KrRect(0, 0, 10, 10));
-  shape->setContent(&shapeContent);  // the shape code would copy it; it is not here
+  shape->setContent(static_cast<KrShapeFormat*>(new UncopyableShape()));
   member(group, kKwpFrameTextBox, KrRect(20, 0, 30, 10));
   EXPECT_EQ(KwpLayout::duplicateFrame(shape), nullptr);
   KwpFrame* groupCopy = KwpLayout::duplicateFrame(group);
@@ -152,7 +164,6 @@ TEST_F(KwpFrameBuildTest, DuplicateCopiesLinesAndGroupMembers) {
   EXPECT_EQ(groupCopy->memberList()->getCount(), 2);
   EXPECT_EQ(textOf(KwpFrame::firstLine(groupCopy->memberList()->first())), "x");
   delete groupCopy;
-  shape->releaseContent();
 }
 
 // Shifting lines: the lines after a line whose extent grew move down by the

@@ -1,0 +1,165 @@
+// The view's marks on frames: each mark stores its bit and repaints the
+// frame's page; pressed frames show lightened colours until restored.
+#include <gtest/gtest.h>
+
+#include "KwpModelFixture.h"
+#include "common/KrHsl.h"
+#include "graphics/shape/KrFillFormat.h"
+#include "graphics/shape/KrShapeFormat.h"
+#include "image/KrDib.h"
+#include "kwp/KwpModelLinks_p.h"
+#include "kwp/KwpPage.h"
+
+namespace {
+
+class KwpFrameViewStateTest : public KwpModelTest {
+ protected:
+  void SetUp() override {
+    KwpModelTest::SetUp();
+    doc()->m_nViewKind = 1;
+    m_page = new KwpPage(&doc()->m_pages);
+    m_frame = makeFrame(kKwpFrameTextBox);
+    m_frame->m_pPage = m_page;
+  }
+  void TearDown() override {
+    delete m_frame;
+    delete m_page;
+    KwpModelTest::TearDown();
+  }
+  // Gives the page a cached image; answers whether it still has one.
+  void cacheImage() { m_page->setCachedImage(KrDibNew()); }
+  bool hasCachedImage() const { return m_page->cachedImage() != nullptr; }
+
+  KwpPage* m_page = nullptr;
+  KwpFrame* m_frame = nullptr;
+};
+
+TEST_F(KwpFrameViewStateTest, SettersStoreTheirBitAndRepaintThePage) {
+  struct Case {
+    const char* name;
+    void (*set)(KwpFrame*, bool);
+    uint8_t KwpFrame::*field;
+    uint8_t bit;
+  } cases[] = {
+      {"bit 3", [](KwpFrame* f, bool on) { f->setViewBit3(on, false); }, &KwpFrame::m_nViewState, 0x08},
+      {"bit 4", [](KwpFrame* f, bool on) { f->setViewBit4(on, false); }, &KwpFrame::m_nViewState, 0x10},
+      {"bit 5", [](KwpFrame* f, bool on) { f->setViewBit5(on); }, &KwpFrame::m_nViewState, 0x20},
+      {"highlight", [](KwpFrame* f, bool on) { f->setHighlight(on); }, &KwpFrame::m_nViewState, 0x40},
+      {"bit 7", [](KwpFrame* f, bool on) { f->setViewBit7(on); }, &KwpFrame::m_nViewState, 0x80},
+      {"bit 8", [](KwpFrame* f, bool on) { f->setViewBit8(on); }, &KwpFrame::m_nFlags5, 0x01},
+  };
+  for (const Case& c : cases) {
+    m_frame->m_nViewState = 0;
+    m_frame->m_nFlags5 = 0;
+    cacheImage();
+    c.set(m_frame, true);
+    EXPECT_EQ(m_frame->*c.field & c.bit, c.bit) << c.name;
+    EXPECT_FALSE(hasCachedImage()) << c.name;
+    EXPECT_TRUE(m_page->isChanged()) << c.name;
+    c.set(m_frame, false);
+    EXPECT_EQ(m_frame->*c.field & c.bit, 0) << c.name;
+  }
+}
+
+TEST_F(KwpFrameViewStateTest, QuietMarksLeaveThePageAlone) {
+  cacheImage();
+  m_frame->setViewBit3(true, true);
+  EXPECT_EQ(m_frame->m_nViewState & 0x08, 0x08);
+  EXPECT_TRUE(hasCachedImage());
+  m_frame->setViewBit3(true, false);
+  EXPECT_FALSE(hasCachedImage());
+}
+
+TEST_F(KwpFrameViewStateTest, HighlightOffKeepsFlags5Bit4) {
+  m_frame->setHighlight(true);
+  EXPECT_EQ(m_frame->m_nFlags5 & 0x10, 0x10);
+  m_frame->setHighlight(false);
+  EXPECT_EQ(m_frame->m_nViewState & 0x40, 0);
+  EXPECT_EQ(m_frame->m_nFlags5 & 0x10, 0x10);
+}
+
+TEST_F(KwpFrameViewStateTest, OtherViewKindsIgnoreBitsFourToEight) {
+  doc()->m_nViewKind = 2;
+  m_frame->m_nViewState = 0;
+  m_frame->m_nFlags5 = 0;
+  m_frame->setViewBit4(true, false);
+  m_frame->setViewBit5(true);
+  m_frame->setHighlight(true);
+  m_frame->setViewBit7(true);
+  m_frame->setViewBit8(true);
+  EXPECT_EQ(m_frame->m_nViewState, 0);
+  EXPECT_EQ(m_frame->m_nFlags5, 0);
+  m_frame->setViewBit3(true, true);  // bit 3 holds in every view
+  EXPECT_EQ(m_frame->m_nViewState, 0x08);
+}
+
+TEST_F(KwpFrameViewStateTest, AFrameWithoutPageOnlyKeepsTheBit) {
+  m_frame->m_pPage = nullptr;
+  m_frame->setViewBit5(true);
+  EXPECT_EQ(m_frame->m_nViewState & 0x20, 0x20);
+}
+
+TEST_F(KwpFrameViewStateTest, PresentationTextMark) {
+  struct Case {
+    uint8_t viewKind, type, state;
+    int32_t result;
+  } cases[] = {{3, 3, 0x04, 1}, {3, 3, 0x06, 0}, {3, 3, 0x00, 0}, {1, 3, 0x04, 0}, {3, 2, 0x04, 0}};
+  for (const Case& c : cases) {
+    doc()->m_nViewKind = c.viewKind;
+    m_frame->m_nType = c.type;
+    m_frame->m_nViewState = c.state;
+    m_frame->m_nFlags3 = 0x10;
+    m_frame->m_nFlags1 = 0;
+    EXPECT_EQ(m_frame->markPresentationText(doc()), c.result);
+    EXPECT_EQ(m_frame->m_nFlags1 & 0x10, c.result ? 0x10 : 0);
+    EXPECT_EQ(m_frame->m_nFlags3 & 0x10, c.result ? 0 : 0x10);
+  }
+  m_frame->m_nType = kKwpFrameTextBox;
+}
+
+TEST_F(KwpFrameViewStateTest, PressedColoursAreSavedOnceAndRestored) {
+  m_frame->setShapeFormat(KwpLinkCreateShapeFormat(&m_frame->m_rect));
+  KrShapeFormat* f = m_frame->getShapeFormat();
+  ASSERT_NE(f, nullptr);
+  f->m_line.m_crColor = 0x000080;
+  f->m_fill.reset(kFillSolid);
+  f->m_fill.m_crColor = 0x404040;
+  m_frame->lightenColours();
+  const uint32_t lightLine = f->m_line.m_crColor, lightFill = f->m_fill.m_crColor;
+  EXPECT_EQ(lightLine, KrLightenHalfway(0x000080));
+  EXPECT_EQ(lightFill, KrLightenHalfway(0x404040));
+  EXPECT_GT(KrRgbToHsl(lightFill).l, KrRgbToHsl(0x404040).l);
+  m_frame->lightenColours();  // nothing saved twice, nothing lightened twice
+  EXPECT_EQ(f->m_line.m_crColor, lightLine);
+  m_frame->restoreColours();
+  EXPECT_EQ(f->m_line.m_crColor, 0x000080u);
+  EXPECT_EQ(f->m_fill.m_crColor, 0x404040u);
+  EXPECT_EQ(m_frame->m_savedColours[0], -1);
+  EXPECT_EQ(m_frame->m_savedColours[1], -1);
+
+  // An outline without fill comes back too.
+  f->m_fill.reset(kFillNone);
+  m_frame->lightenColours();
+  EXPECT_NE(f->m_line.m_crColor, 0x000080u);
+  m_frame->restoreColours();
+  EXPECT_EQ(f->m_line.m_crColor, 0x000080u);
+  EXPECT_EQ(f->m_fill.m_nType, kFillNone);
+}
+
+TEST_F(KwpFrameViewStateTest, InkModeReachesEveryGroupMember) {
+  KwpFrame* group = makeFrame(kKwpFrameGroup);
+  KwpFrame* inner = makeFrame(kKwpFrameGroup);
+  KwpFrame* a = makeFrame(kKwpFrameInk);
+  KwpFrame* b = makeFrame(kKwpFrameInk);
+  inner->memberList()->insertAfter(nullptr, b);
+  group->memberList()->insertAfter(nullptr, a);
+  group->memberList()->insertAfter(nullptr, inner);
+  group->setInkMode(2);
+  EXPECT_EQ(a->m_layoutFlags[0], 2);
+  EXPECT_EQ(b->m_layoutFlags[0], 2);
+  m_frame->setInkMode(1);
+  EXPECT_EQ(m_frame->m_layoutFlags[0], 1);
+  delete group;
+}
+
+}  // namespace
