@@ -73,6 +73,11 @@ class KwpLine : public KwpObject {
   // Gives the line an owned cell array (the previous one is deleted).
   void setCells(KwpItemList* cells);
   int32_t getCount() const;
+  // An estimate of the line's height before layout: the first character's
+  // height (200 without a record) plus the paragraph's line spacing
+  // (written to outExtra) and its space before and after; an inline object
+  // taller than the spacing decides instead.
+  int32_t estimateHeight(int32_t paraIndex, const KwpChar* first, double* outExtra) const;
   KwpChar* getAt(int32_t i) const;
   KwpChar* getFirst() const;
   KwpChar* getLast() const;
