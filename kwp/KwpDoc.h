@@ -256,6 +256,9 @@ class KwpDoc {
   KwpStyleSheet m_styles;
   KwpFieldList m_fields;
   KwpDrawDefaults m_drawDefaults;
+  // The two stored header and footer texts the standard presets compare
+  // with (set by the importers and the view).
+  KrString m_headerFooterPresets[2];
   KwpFrameList m_masterFrames;  // floating frames of m_printPages
   KwpFrameList m_floatFrames;   // anchored frames of the body pages
   KwpFrameList m_extraFrames;   // frames not anchored in body text

@@ -32,6 +32,7 @@ class KrPainter;
 class KrShapeFormat;
 class KwpCell;
 class KwpDoc;
+class KwpObjRing;
 class KwpFrame;
 class KwpFrameList;
 class KwpLine;
@@ -264,6 +265,43 @@ class KwpFrame : public KwpObject {
   // A group passes the mode on to its members (recursively, to a bounded
   // depth); other frames store it.
   void setInkMode(uint8_t mode);
+
+  // Text frames (2, 3, 16, 18, 19, 20, 23): appends the text line after
+  // line; text cells and field-text cells by code, a paragraph end as CR LF,
+  // any other cell as a space.
+  void getText(KrString* out) const;
+  // Paragraphs that hold text (an end or a line break after another
+  // character), with the frames anchored in the text counted too; a table
+  // sums its cells; other frames 0.
+  int32_t countParagraphs() const;
+  int32_t countParagraphsForViewer() const { return countParagraphs(); }
+  // Header or footer frames with at most one line: out = 1 or 2 when the
+  // line equals the document's first or second preset text, 3 to 5 for a
+  // page-number field alone in a paragraph aligned 0, 2 or 1, else 0.
+  // Answers 1 for presets 3 to 5.
+  int32_t getHeaderFooterPreset(int32_t* out) const;
+
+  // Connection sites: picture, table and chart frames have the four side
+  // midpoints of rect (top, right, bottom, left), mirrored by the flips and
+  // turned by the rotation about its centre; answers the number of sites
+  // written (room for 4), 0 for frames whose shape defines none.
+  int32_t getConnectionSites(KrPoint* out, const KrRect& rect) const;
+  int32_t getOwnConnectionSites(KrPoint* out) const { return getConnectionSites(out, m_rect); }
+  // For line frames the glued frames' rectangles and sites (1), else 0.
+  int32_t getGlueInfo(KrPoint* outStart, KrPoint* outEnd, KrRect* outStartRect,
+                      KrRect* outEndRect, bool* outStartGlued, bool* outEndGlued);
+  void collectConnectors(KwpObjRing* ring) const;
+  // Glues an end of this connector to a site of target while the view's
+  // pointer mode is 7; 1 when glued.
+  int32_t glue(KwpFrame* target, int32_t site, bool isStart);
+  void unglueStart();
+  void unglueEnd();
+  void unglueAll();
+  // Whether the end is still glued: its site is within 300 of the end
+  // point; a stale glue is removed.
+  bool isStartGlued();
+  bool isEndGlued();
+  void setCropState(const KwpCropState& record);
 
   // ---- drawing (KwpFrameDraw.cpp) ----
   // One frame of a page paint pass, rotated through the view's layer

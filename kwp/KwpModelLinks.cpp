@@ -161,8 +161,8 @@ bool KwpLinkLineHasInlineTable(KwpLine* /*line*/) { return false; }
 bool KwpLinkLineHasSingleInlineObject(KwpLine* /*line*/) { return false; }
 void KwpLinkReleaseAnchor(KwpFrame* /*frame*/) {}
 
-// Tables are made here; shape, ink and equation contents are not built yet:
-// none is made, so none is ever deleted or cloned here.
+// Tables and drawing shapes are made here; ink and equation contents are
+// not built yet: none is made, so none is ever deleted or cloned here.
 // A drawing frame's content is its shape, stored as its format pointer.
 void* KwpLinkCreateContent(KwpFrame* frame, uint8_t type) {
   KrDrawShape* shape = nullptr;
