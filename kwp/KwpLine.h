@@ -11,6 +11,8 @@
 #include "kwp/KwpChar.h"
 #include "kwp/KwpObject.h"
 
+struct KrRect;
+
 class KwpDoc;
 class KwpFrame;
 class KwpItemList;
@@ -78,6 +80,42 @@ class KwpLine : public KwpObject {
   // (written to outExtra) and its space before and after; an inline object
   // taller than the spacing decides instead.
   int32_t estimateHeight(int32_t paraIndex, const KwpChar* first, double* outExtra) const;
+
+  // ---- objects anchored in the line (object cells: kind 3, code = frame id) ----
+  // A frame is inline when flags1 bits 0-1 are set, floating otherwise; it
+  // wraps when its floating-object value (flags0 bits 4-5) is 1 or 2. A cell
+  // whose frame is not found counts as floating and not wrapping.
+  KwpChar* firstObjectCell() const;
+  KwpChar* lastObjectCell() const;
+  // The cell indexes of table anchors; unless force, 0 when the line may
+  // hold no objects.
+  int32_t collectTableAnchors(KwpDoc* doc, KrTypedArray<uint16_t>* outIndexes, bool force) const;
+  // The first table anchored here (its anchor line and index corrected);
+  // object cells of frames that no longer exist are removed on the way.
+  KwpFrame* findTableAnchor(KwpDoc* doc, bool force);
+  bool hasInlineTable() const;
+  bool hasInlinePicture() const;
+  // Exactly one inline object (of the frame type, any type for 0) and no
+  // text before the first paragraph mark; outIndex receives its index.
+  bool findSingleInlineObject(int32_t* outIndex, uint8_t type) const;
+  bool isObjectOnlyLine(KwpDoc* doc) const;
+  bool isObjectsThenParaMark(KwpDoc* doc) const;
+  // Cached in state bits 8 (computed) and 9 (the answer).
+  bool hasWrappingObjects();
+  // Walking backwards, frame is met before any floating frame that wraps.
+  bool isLastWrappingObject(const KwpFrame* frame) const;
+  // Widths (with left and right outer margins) of the left-flowing objects
+  // among the first n cells.
+  int32_t leftFlowingWidth(int32_t n) const;
+  // How far line-relative floating objects of this and up to 21 earlier lines
+  // reach below this line; how far those of this line reach above it.
+  int32_t spaceBelowForObjects(KwpDoc* doc);
+  int32_t spaceAboveForObjects(KwpDoc* doc) const;
+  // Moves rect below the page-relative wrapping objects it overlaps.
+  void pushBelowWrappedObjects(KrRect* rect) const;
+  // The line of body text this line's frame is anchored in (through text
+  // boxes and table cells, at most 16 steps); null when the chain breaks.
+  KwpLine* getBodyAnchorLine();
   KwpChar* getAt(int32_t i) const;
   KwpChar* getFirst() const;
   KwpChar* getLast() const;

@@ -157,8 +157,11 @@ KwpFrame* KwpLinkCopyFrame(KwpDoc* doc, KwpFrame* frame, int32_t /*context*/) {
 }
 
 // Objects anchored in lines are not searched yet.
-bool KwpLinkLineHasInlineTable(KwpLine* /*line*/) { return false; }
-bool KwpLinkLineHasSingleInlineObject(KwpLine* /*line*/) { return false; }
+bool KwpLinkLineHasInlineTable(KwpLine* line) { return line != nullptr && line->hasInlineTable(); }
+bool KwpLinkLineHasSingleInlineObject(KwpLine* line) {
+  int32_t index = -1;
+  return line != nullptr && line->findSingleInlineObject(&index, 0);
+}
 void KwpLinkReleaseAnchor(KwpFrame* /*frame*/) {}
 
 // Tables and drawing shapes are made here; ink and equation contents are
