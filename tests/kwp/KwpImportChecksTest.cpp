@@ -1,0 +1,167 @@
+// The readers' shared checks: attribute values and enumerations, boolean
+// forms, punctuation, symbol codes, contrast colours, and pen strokes read
+// from the pen-drawing part with counts bounded by the data.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KwpModelFixture.h"
+#include "common/KrEngineContext.h"
+#include "common/KrVector.h"
+#include "kwp/KwpImportChecks.h"
+#include "kwp/KwpPenStroke.h"
+#include "xml_parser/XmlReader.h"
+
+namespace {
+
+class KwpImportChecksTest : public KwpModelTest {};
+
+TEST_F(KwpImportChecksTest, AttributeValuesByKind) {
+  struct Case {
+    int32_t kind;
+    const char* value;
+    int32_t result;
+  } cases[] = {
+      {8, "21600001", 2}, {8, "21600000", 1}, {8, "-1", 3},       {10, "9", 2},
+      {10, "8", 1},       {2, "-1", 3},       {2, "12345678901234", 1},
+      {2, "123456789012345", 2},              {3, "123456789012345", 1},
+      {4, "-2147483648", 1},                  {4, "12345678901234", 2},
+      {6, "5400000", 1},  {6, "5400001", 2},  {9, "-51206400", 1}, {9, "51206401", 2},
+      {12, "0", 1},       {12, "-5", 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckAttrValue(c.kind, "a", c.value, nullptr), c.result) << c.kind << " " << c.value;
+  }
+  EXPECT_EQ(CheckAttrValue(99, "a", "1", nullptr), 0);
+}
+
+TEST_F(KwpImportChecksTest, EnumerationsByLength) {
+  EXPECT_EQ(CheckAttrEnum(1, 1, "venn"), 1);
+  EXPECT_EQ(CheckAttrEnum(1, 1, "pyramid"), 3);
+  EXPECT_EQ(CheckAttrEnum(1, 2, "1234567"), 1);
+  EXPECT_EQ(CheckAttrEnum(1, 2, "12345678"), 3);
+  EXPECT_EQ(CheckAttrEnum(1, 5, std::string(49, 'x').c_str()), 1);
+  EXPECT_EQ(CheckAttrEnum(1, 5, std::string(50, 'x').c_str()), 3);
+  EXPECT_EQ(CheckAttrEnum(2, 0, "x"), 3);
+  EXPECT_EQ(CheckAttrEnum(1, 22, "x"), 3);
+}
+
+TEST_F(KwpImportChecksTest, BooleanForms) {
+  struct Case {
+    const char* text;
+    int32_t form, result;
+    bool flag;
+  } cases[] = {{"true", 4, 1, true},  {"True", 4, 0, false}, {"false", 5, 1, false},
+               {"true", 5, 0, false}, {"t", 1, 1, true},     {"0", 1, 1, false},
+               {"yes", 1, 0, false},  {"1", 2, 0, false}};
+  for (const Case& c : cases) {
+    bool flag = !c.flag;
+    const bool before = flag;
+    EXPECT_EQ(ParseBool(c.text, c.form, &flag), c.result) << c.text << " " << c.form;
+    EXPECT_EQ(flag, c.result ? c.flag : before) << c.text;
+  }
+}
+
+TEST_F(KwpImportChecksTest, SmallConversions) {
+  EXPECT_EQ(normalizePunctuation(149), 149);
+  EXPECT_EQ(normalizePunctuation(150), 45);
+  EXPECT_EQ(normalizePunctuation(146), 39);
+  EXPECT_EQ(normalizePunctuation(148), 34);
+  EXPECT_EQ(normalizePunctuation(133), 8230);
+  EXPECT_EQ(normalizePunctuation(0xF06C), 32);
+  EXPECT_EQ(contrastColour(0xFFFFFF), 0x000000u);
+  EXPECT_EQ(contrastColour(0x000000), 0xFFFFFFu);
+  EXPECT_EQ(contrastColour(0x0000FF), 0x000000u);  // red: 299 x 255 counts as light
+  EXPECT_EQ(contrastColour(0xFF0000), 0xFFFFFFu);  // blue: 114 x 255 is dark
+  EXPECT_EQ(low12(0xF0A5), 0x0A5);
+  uint8_t b[2];
+  EXPECT_EQ(putU16(b, 0x1234), 2);
+  EXPECT_EQ(b[0], 0x34);
+  EXPECT_EQ(b[1], 0x12);
+  int32_t pairs[8] = {1, 1, 2, 2, 3, 3, 4, 4};
+  int32_t count = 4;
+  removePairs(pairs, &count, 1, 2);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(pairs[2], 4);
+  removePairs(pairs, &count, 5, 1);  // beyond the array: nothing
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(symbolCharCode(0xF041, 0), 32);  // no symbol face in the record
+}
+
+TEST_F(KwpImportChecksTest, ABadKindStopsTheParseWithStatusMinus4) {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr) GTEST_SKIP() << "no engine context in this test binary";
+  const int32_t saved = ctx->m_status.nStatus;
+  ctx->m_status.nStatus = 1;
+  struct NullHandler : XmlHandler {
+    int32_t CallbackStartElement(XmlCallbackFrame*) override { return 1; }
+  } handler;
+  EXPECT_EQ(CheckAttrValue(77, "w", "1", &handler), 0);
+  EXPECT_EQ(ctx->m_status.nStatus, -4);
+  ctx->m_status.nStatus = saved;
+}
+
+TEST_F(KwpImportChecksTest, PenStrokesReadTheirElements) {
+  KwpPenStroke s(7);
+  const char* info[] = {"Type", "3", "Red", "10", "Green", "20", "Blue", "30", "Width", "40", nullptr};
+  EXPECT_EQ(s.onElement("PenInfo", info), 1);
+  EXPECT_EQ(s.penType, 3);
+  EXPECT_EQ(s.red, 10);
+  EXPECT_EQ(s.alpha, 255);
+  EXPECT_EQ(s.penWidth, 40);
+  const char* pts[] = {"count", "2", "path", "10,20,30,40", nullptr};
+  s.onElement("points", pts);
+  ASSERT_EQ(s.pointCount, 2);
+  EXPECT_EQ(s.points[0].x, 10);
+  EXPECT_EQ(s.points[0].y, 20);
+  EXPECT_EQ(s.points[1].x, 30);
+  EXPECT_EQ(s.points[1].y, 40);
+  const char* times[] = {"count", "3", "TimeData", "5,6,7,8", nullptr};
+  s.onElement("TimeData", times);
+  ASSERT_EQ(s.timeData.count(), 3u);
+  EXPECT_EQ(*s.timeData.elementAt(2), 7);
+  const char* coord[] = {"cx", "800", "cy", "600", nullptr};
+  s.onElement("CoordSize", coord);
+  EXPECT_EQ(s.coordWidth, 800);
+  EXPECT_EQ(s.onElement("Unknown", coord), 1);
+}
+
+TEST_F(KwpImportChecksTest, HostileCountsAreBoundedByTheData) {
+  KwpPenStroke s(1);
+  // A count of two billion with two pairs present keeps two pairs.
+  const char* pts[] = {"count", "2000000000", "path", "1,2,3,4", nullptr};
+  s.onElement("points", pts);
+  EXPECT_EQ(s.pointCount, 2);
+  const char* odd[] = {"path", "1,2,3", "count", "5", nullptr};  // count after path, odd values
+  s.onElement("points", odd);
+  EXPECT_EQ(s.pointCount, 1);
+  const char* none[] = {"count", "-3", "path", "1,2", nullptr};
+  s.onElement("points", none);
+  EXPECT_EQ(s.pointCount, 0);
+  EXPECT_EQ(s.points, nullptr);
+  const char* press[] = {"count", "99999999", "PressData", "9,8", nullptr};
+  s.onElement("FixPressure", press);
+  EXPECT_EQ(s.pressure.count(), 2u);
+
+  // 100,000 points in one path.
+  std::string path;
+  for (int i = 0; i < 100000; ++i) path += std::to_string(i) + "," + std::to_string(i % 7) + ",";
+  const char* big[] = {"count", "100000", "path", path.c_str(), nullptr};
+  s.onElement("points", big);
+  ASSERT_EQ(s.pointCount, 100000);
+  EXPECT_EQ(s.points[99999].x, 99999);
+}
+
+TEST_F(KwpImportChecksTest, StrokesAreFoundById) {
+  KrVector strokes(3);
+  KwpPenStroke a(1), b(5);
+  strokes.setAt(0, &a);
+  strokes.setAt(2, &b);
+  EXPECT_EQ(findStroke(&strokes, 5), &b);
+  EXPECT_EQ(findStroke(&strokes, 2), nullptr);
+  EXPECT_EQ(findStroke(nullptr, 1), nullptr);
+}
+
+}  // namespace
