@@ -139,6 +139,7 @@ void KrEngineContext::init(KrEventProcessFn callback) {
   m_pEnvState = nullptr;
   m_pKwpObject3 = nullptr;
   m_pLayoutState = nullptr;
+  m_docSources = {nullptr, nullptr};
   m_pRecordTable = nullptr;
   m_pDocSession = nullptr;
   m_nKwpListHeads[0] = -1;

@@ -23,6 +23,11 @@
 #include <pthread.h>
 
 struct KrDocView;
+class KrStream;
+struct KrDocSourceStreams {
+  KrStream* pFirst;
+  KrStream* pSecond;
+};
 struct KrThreadHolder;
 struct KrThreadManager;
 class KwpViewState;
@@ -170,6 +175,9 @@ struct KrEngineContext {
   KwpTextLayoutDefaults* m_pLayoutState;
   KwpRecordTable* m_pRecordTable;
   DocLoadSession* m_pDocSession;
+  // The DOC reader's two source streams while it has them open (borrowed;
+  // null otherwise): stream pictures name them as source 1 and 2.
+  KrDocSourceStreams m_docSources;
   int32_t m_nKwpListHeads[3];  // -1, 12, 1
   uint16_t m_kwpTableA[512];
   uint16_t m_kwpTableB[512];

@@ -76,15 +76,16 @@ int64_t RoundHalfUp(double v) { return static_cast<int64_t>(std::floor(v + 0.5))
 DocBlipData::DocBlipData(KrStream* stream, int32_t offset) : m_pStream(stream), m_nOffset(offset) {}
 
 bool DocBlipData::body(uint32_t* offset, uint32_t* length, int32_t* kind) const {
-  if (!m_pStream || m_nOffset < 0) return false;
-  const uint32_t size = m_pStream->size();
+  KrStream* src = stream();
+  if (!src || m_nOffset < 0) return false;
+  const uint32_t size = src->size();
   if (static_cast<uint32_t>(m_nOffset) > size || size - static_cast<uint32_t>(m_nOffset) < 8) {
     return false;
   }
-  const uint32_t saved = m_pStream->tell();
+  const uint32_t saved = src->tell();
   uint8_t h[8];
-  const bool read = m_pStream->seek(static_cast<uint32_t>(m_nOffset)) && m_pStream->read(h, 8) == 8;
-  m_pStream->seek(saved);
+  const bool read = src->seek(static_cast<uint32_t>(m_nOffset)) && src->read(h, 8) == 8;
+  src->seek(saved);
   if (!read) return false;
   const uint16_t verInst = static_cast<uint16_t>(h[0] | h[1] << 8);
   const uint16_t type = static_cast<uint16_t>(h[2] | h[3] << 8);
@@ -113,12 +114,13 @@ bool DocBlipData::body(uint32_t* offset, uint32_t* length, int32_t* kind) const 
 }
 
 KrString DocBlipData::key() const {
+  KrStream* src = stream();
   uint8_t id[24] = {};
   size_t n = 0;
-  if (m_pStream && m_nOffset >= 0) {
-    const uint32_t saved = m_pStream->tell();
-    if (m_pStream->seek(static_cast<uint32_t>(m_nOffset) + 8)) n = m_pStream->read(id, 16);
-    m_pStream->seek(saved);
+  if (src && m_nOffset >= 0) {
+    const uint32_t saved = src->tell();
+    if (src->seek(static_cast<uint32_t>(m_nOffset) + 8)) n = src->read(id, 16);
+    src->seek(saved);
   }
   char offset[16];
   std::snprintf(offset, sizeof offset, "%d", m_nOffset);
@@ -126,45 +128,48 @@ KrString DocBlipData::key() const {
 }
 
 int32_t DocBlipData::info(KrImageInfo* info) {
+  KrStream* src = stream();
   uint32_t offset = 0, length = 0;
   if (!info || !body(&offset, &length, nullptr) || length > INT32_MAX) return 0;
-  const uint32_t saved = m_pStream->tell();
-  m_pStream->seek(offset);
-  const int32_t ok = KrImageInfoFromStream(m_pStream, 0, static_cast<int32_t>(length), info);
-  m_pStream->seek(saved);
+  const uint32_t saved = src->tell();
+  src->seek(offset);
+  const int32_t ok = KrImageInfoFromStream(src, 0, static_cast<int32_t>(length), info);
+  src->seek(saved);
   return ok;
 }
 
 uint8_t* DocBlipData::rawData(int32_t* size) {
+  KrStream* src = stream();
   if (size) *size = 0;
   uint32_t offset = 0, length = 0;
   if (!body(&offset, &length, nullptr)) return nullptr;
-  const uint32_t saved = m_pStream->tell();
-  uint8_t* bytes = ReadStream(m_pStream, offset, length);
-  m_pStream->seek(saved);
+  const uint32_t saved = src->tell();
+  uint8_t* bytes = ReadStream(src, offset, length);
+  src->seek(saved);
   if (bytes && size) *size = static_cast<int32_t>(length);
   return bytes;
 }
 
 int32_t DocBlipData::decode(KrDib* image, KrPictureTarget* request, const ObjDataAttr* attributes) {
+  KrStream* src = stream();
   uint32_t offset = 0, length = 0;
   int32_t kind = 0;
   if (!image || !body(&offset, &length, &kind) || length > INT32_MAX) return 0;
-  const uint32_t saved = m_pStream->tell();
+  const uint32_t saved = src->tell();
   // Metafiles render into the image here; the request only gives the size.
-  const int32_t ok = image->decodeStream(m_pStream, static_cast<int32_t>(length),
+  const int32_t ok = image->decodeStream(src, static_cast<int32_t>(length),
                                          static_cast<int32_t>(offset), RequestWidth(request),
                                          RequestHeight(request), 100, attributes, nullptr);
-  m_pStream->seek(saved);
+  src->seek(saved);
   if (request) {
     request->kind = kind;
     KrImageInfo natural;
-    m_pStream->seek(offset);
-    if (KrImageInfoFromStream(m_pStream, 0, static_cast<int32_t>(length), &natural)) {
+    src->seek(offset);
+    if (KrImageInfoFromStream(src, 0, static_cast<int32_t>(length), &natural)) {
       request->width = natural.width;
       request->height = natural.height;
     }
-    m_pStream->seek(saved);
+    src->seek(saved);
   }
   return ok && image->dib() ? 1 : 0;
 }

@@ -19,6 +19,35 @@ class DocBlipData : public ObjDataBase {
  public:
   // offset -1: no record.
   DocBlipData(KrStream* stream, int32_t offset);
+  // A picture of the DOC reader's source stream 1 or 2 (any other source
+  // names no stream), looked up in the engine context when it is read. The
+  // colour, the crop fractions a to d (left, top, right, bottom) and the
+  // values e and f (when not 0) become the picture's attributes; g is kept.
+  DocBlipData(ObjDataBase* owner, int32_t source, int32_t offset, uint32_t colour, double a,
+              double b, double c, double d, int32_t e, int32_t f, int32_t g);
+  // Null for source 0. The owner's chain (from its m_pChild, member by
+  // member) is searched for the first stream picture of that source and
+  // offset: it is
+  // answered when its attributes are these; otherwise a new picture is made
+  // and linked at the chain's end (the owner's chain owns it).
+  static DocBlipData* findOrCreate(ObjDataBase* owner, int32_t source, int32_t offset,
+                                   uint32_t colour, double a, double b, double c, double d,
+                                   int32_t e, int32_t f, int32_t g);
+  bool sameAttributes(uint32_t colour, double a, double b, double c, double d, int32_t e,
+                      int32_t f, int32_t g) const;
+  // Forgets the colour (-1).
+  void reset() { m_nColour = 0xFFFFFFFFu; }
+  // In constructor order a, b, c, d.
+  void getCrop(double* a, double* b, double* c, double* d) const;
+  double cropB() const { return m_dCropB; }
+  double cropD() const { return m_dCropD; }
+  double cropA() const { return m_dCropA; }
+  double cropC() const { return m_dCropC; }
+  int32_t valueE() const { return m_nValueE; }
+  int32_t valueG() const { return m_nValueG; }
+  int32_t valueF() const { return m_nValueF; }
+  // The stream read: the one given, else the named source stream.
+  KrStream* stream() const;
   int32_t objectKind() const override { return 0; }
   KrString key() const override;
   int32_t info(KrImageInfo* info) override;
@@ -30,8 +59,13 @@ class DocBlipData : public ObjDataBase {
   // false when there is no record, it is no BLIP or it passes the stream.
   bool body(uint32_t* offset, uint32_t* length, int32_t* kind) const;
 
-  KrStream* m_pStream;  // borrowed from the reader
+  KrStream* m_pStream;  // borrowed from the reader; null: the source stream
   int32_t m_nOffset;
+  ObjDataBase* m_pOwner = nullptr;  // borrowed: holds the chain this picture is in
+  int32_t m_nSource = 0;
+  uint32_t m_nColour = 0xFFFFFFFFu;
+  double m_dCropB = 0, m_dCropD = 0, m_dCropA = 0, m_dCropC = 0;
+  int32_t m_nValueE = 0, m_nValueG = 0, m_nValueF = 0;
 };
 
 class HwpBinData : public ObjDataBase {
@@ -53,6 +87,21 @@ class HwpBinData : public ObjDataBase {
 class FilePictureData : public ObjDataBase {
  public:
   FilePictureData(const char* path, bool decodeNow);
+  // A picture in a temporary file the reader made for it: the file is
+  // removed when the picture goes (a file given to the other constructor is
+  // never removed). Attributes as for the stream pictures.
+  FilePictureData(ObjDataBase* owner, const char* path, uint32_t colour, double a, double b,
+                  double c, double d, int32_t e, int32_t f, int32_t g);
+  ~FilePictureData() override;
+  // As DocBlipData::findOrCreate, matching an equal path; null for an empty
+  // path.
+  static FilePictureData* findOrCreate(ObjDataBase* owner, const char* path, uint32_t colour,
+                                       double a, double b, double c, double d, int32_t e,
+                                       int32_t f, int32_t g);
+  bool sameAttributes(uint32_t colour, double a, double b, double c, double d, int32_t e,
+                      int32_t f, int32_t g) const;
+  void reset() { m_nColour = 0xFFFFFFFFu; }
+  void getCrop(double* a, double* b, double* c, double* d) const;
   int32_t objectKind() const override { return 0; }
   KrString key() const override;
   int32_t info(KrImageInfo* info) override;
@@ -61,6 +110,11 @@ class FilePictureData : public ObjDataBase {
 
   KrString m_strPath;
   bool m_bDecodeNow;
+  bool m_bTemporary = false;  // the file is this picture's own
+  ObjDataBase* m_pOwner = nullptr;  // borrowed
+  uint32_t m_nColour = 0xFFFFFFFFu;
+  double m_dCropB = 0, m_dCropD = 0, m_dCropA = 0, m_dCropC = 0;
+  int32_t m_nValueE = 0, m_nValueG = 0, m_nValueF = 0;
 };
 
 // The cached picture: its source object decodes, the cache keeps the result.

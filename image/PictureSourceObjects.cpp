@@ -1,0 +1,163 @@
+// The stream and file pictures the word-processor readers collect per owner:
+// made once per source and attributes, found again in the owner's chain.
+#include <cstring>
+#include <new>
+
+#include "common/KrEngineContext.h"
+#include "common/KrFileObject.h"
+#include "common/KrString.h"
+#include "image/ObjDataAttr.h"
+#include "image/PictureDataObjects.h"
+
+namespace {
+
+// The shown form: the colour, the crop and the two image values given.
+void applyAttributes(ObjDataAttr* attr, uint32_t colour, double a, double b, double c, double d,
+                     int32_t e, int32_t f) {
+  attr->setColor(colour);
+  attr->setCrop(a, b, c, d);
+  if (e != 0) {
+    attr->m_nBlurRadius = static_cast<int16_t>(e);
+    attr->m_nFlagsB = static_cast<uint8_t>(attr->m_nFlagsB | ObjDataAttr::kBlurSet);
+  }
+  if (f != 0) attr->setBrightness(static_cast<int16_t>(f));
+}
+
+// The last member of the owner's chain (null when it is empty).
+ObjDataBase* chainEnd(ObjDataBase* owner) {
+  ObjDataBase* last = nullptr;
+  for (ObjDataBase* m = owner->m_pChild; m != nullptr; m = m->m_pChild) last = m;
+  return last;
+}
+
+void link(ObjDataBase* owner, ObjDataBase* picture) {
+  ObjDataBase* last = chainEnd(owner);
+  if (last != nullptr) {
+    last->m_pChild = picture;
+  } else {
+    owner->m_pChild = picture;
+  }
+}
+
+}  // namespace
+
+DocBlipData::DocBlipData(ObjDataBase* owner, int32_t source, int32_t offset, uint32_t colour,
+                         double a, double b, double c, double d, int32_t e, int32_t f, int32_t g)
+    : m_pStream(nullptr),
+      m_nOffset(offset),
+      m_pOwner(owner),
+      m_nSource(source),
+      m_nColour(colour),
+      m_dCropB(b),
+      m_dCropD(d),
+      m_dCropA(a),
+      m_dCropC(c),
+      m_nValueE(e),
+      m_nValueG(g),
+      m_nValueF(f) {
+  applyAttributes(&m_attr, colour, a, b, c, d, e, f);
+}
+
+KrStream* DocBlipData::stream() const {
+  if (m_pStream != nullptr) return m_pStream;
+  const KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr) return nullptr;
+  if (m_nSource == 1) return ctx->m_docSources.pFirst;
+  if (m_nSource == 2) return ctx->m_docSources.pSecond;
+  return nullptr;
+}
+
+bool DocBlipData::sameAttributes(uint32_t colour, double a, double b, double c, double d,
+                                 int32_t e, int32_t f, int32_t g) const {
+  return m_nColour == colour && m_dCropA == a && m_dCropB == b && m_dCropC == c &&
+         m_dCropD == d && m_nValueE == e && m_nValueF == f && m_nValueG == g;
+}
+
+void DocBlipData::getCrop(double* a, double* b, double* c, double* d) const {
+  if (a != nullptr) *a = m_dCropA;
+  if (b != nullptr) *b = m_dCropB;
+  if (c != nullptr) *c = m_dCropC;
+  if (d != nullptr) *d = m_dCropD;
+}
+
+DocBlipData* DocBlipData::findOrCreate(ObjDataBase* owner, int32_t source, int32_t offset,
+                                       uint32_t colour, double a, double b, double c, double d,
+                                       int32_t e, int32_t f, int32_t g) {
+  if (owner == nullptr || source == 0) return nullptr;
+  for (ObjDataBase* m = owner->m_pChild; m != nullptr; m = m->m_pChild) {
+    auto* p = dynamic_cast<DocBlipData*>(m);
+    // The same offset in the other source stream is another picture.
+    if (p == nullptr || p->m_nSource != source || p->m_nOffset != offset) continue;
+    if (p->sameAttributes(colour, a, b, c, d, e, f, g)) return p;
+    break;  // the first picture of that offset differs: a new one
+  }
+  DocBlipData* made = nullptr;
+  try {
+    made = new DocBlipData(owner, source, offset, colour, a, b, c, d, e, f, g);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  link(owner, made);
+  return made;
+}
+
+FilePictureData::FilePictureData(ObjDataBase* owner, const char* path, uint32_t colour, double a,
+                                 double b, double c, double d, int32_t e, int32_t f, int32_t g)
+    : m_strPath(path),
+      m_bDecodeNow(false),
+      m_bTemporary(true),
+      m_pOwner(owner),
+      m_nColour(colour),
+      m_dCropB(b),
+      m_dCropD(d),
+      m_dCropA(a),
+      m_dCropC(c),
+      m_nValueE(e),
+      m_nValueG(g),
+      m_nValueF(f) {
+  applyAttributes(&m_attr, colour, a, b, c, d, e, f);
+}
+
+FilePictureData::~FilePictureData() {
+  // Only the temporary file made for this picture; a document's own picture
+  // files stay.
+  if (m_bTemporary && !m_strPath.isEmpty()) KrFileObject::remove(m_strPath);
+}
+
+bool FilePictureData::sameAttributes(uint32_t colour, double a, double b, double c, double d,
+                                     int32_t e, int32_t f, int32_t g) const {
+  return m_nColour == colour && m_dCropA == a && m_dCropB == b && m_dCropC == c &&
+         m_dCropD == d && m_nValueE == e && m_nValueF == f && m_nValueG == g;
+}
+
+void FilePictureData::getCrop(double* a, double* b, double* c, double* d) const {
+  if (a != nullptr) *a = m_dCropA;
+  if (b != nullptr) *b = m_dCropB;
+  if (c != nullptr) *c = m_dCropC;
+  if (d != nullptr) *d = m_dCropD;
+}
+
+FilePictureData* FilePictureData::findOrCreate(ObjDataBase* owner, const char* path,
+                                               uint32_t colour, double a, double b, double c,
+                                               double d, int32_t e, int32_t f, int32_t g) {
+  if (owner == nullptr || path == nullptr || path[0] == 0) return nullptr;
+  const KrString wanted(path);
+  bool pathOwned = false;
+  for (ObjDataBase* m = owner->m_pChild; m != nullptr; m = m->m_pChild) {
+    auto* p = dynamic_cast<FilePictureData*>(m);
+    if (p == nullptr || KrString::compare(p->m_strPath, wanted) != 0) continue;
+    if (p->sameAttributes(colour, a, b, c, d, e, f, g)) return p;
+    pathOwned = pathOwned || p->m_bTemporary;
+    break;
+  }
+  FilePictureData* made = nullptr;
+  try {
+    made = new FilePictureData(owner, path, colour, a, b, c, d, e, f, g);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  // One picture of the chain removes the file: the first made for it.
+  if (pathOwned) made->m_bTemporary = false;
+  link(owner, made);
+  return made;
+}
