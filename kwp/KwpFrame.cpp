@@ -126,6 +126,7 @@ void KwpFrame::init() {
   m_point = KrPoint(0, 0);
   m_extents = KrRect(0, 0, 0, 0);
   m_nAutoSize = 0;
+  m_bGrown = 0;
   m_bContentBorrowed = 0;
   m_bFormatBorrowed = 0;
   m_nContentType = 0;
@@ -208,6 +209,7 @@ void KwpFrame::copyFrom(const KwpFrame& s) {
   m_nRelHeight = s.m_nRelHeight;
   m_nPlaceholderKind = s.m_nPlaceholderKind;
   m_nAutoSize = s.m_nAutoSize;
+  m_bGrown = s.m_bGrown;
   m_name = s.m_name;
   m_nWrapWord = s.m_nWrapWord;
   m_altText = s.m_altText;

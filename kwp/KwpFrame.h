@@ -419,6 +419,7 @@ class KwpFrame : public KwpObject {
   KrPoint m_point;
   KrRect m_extents;
   uint8_t m_nAutoSize;  // text boxes: 0 none, 1 the box fits its text, 2 the text fits the box
+  uint8_t m_bGrown;     // an auto-size text box grew for its text and fits it afterwards
 
  private:
   void destroyOwned();

@@ -100,7 +100,7 @@ class KwpLine : public KwpObject {
   bool findSingleInlineObject(int32_t* outIndex, uint8_t type) const;
   bool isObjectOnlyLine(KwpDoc* doc) const;
   bool isObjectsThenParaMark(KwpDoc* doc) const;
-  // Cached in state bits 8 (computed) and 9 (the answer).
+  // Cached in the state word (0x1000 computed, 0x2000 the answer).
   bool hasWrappingObjects();
   // Walking backwards, frame is met before any floating frame that wraps.
   bool isLastWrappingObject(const KwpFrame* frame) const;

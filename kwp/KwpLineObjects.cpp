@@ -19,8 +19,10 @@ namespace {
 
 constexpr int32_t kMaxLinesBack = 22;
 constexpr int32_t kMaxAnchorSteps = 16;
-constexpr uint16_t kStateWrapKnown = 0x0100;
-constexpr uint16_t kStateWrapValue = 0x0200;
+// The cached wrap answer: bits of the state word's high byte that layout
+// leaves free (it keeps its moved and restart bits at 0x0100 and 0x0200).
+constexpr uint16_t kStateWrapKnown = 0x1000;
+constexpr uint16_t kStateWrapValue = 0x2000;
 
 bool isObject(const KwpChar* c) { return c != nullptr && c->getKind() == kKwpCharObject; }
 

@@ -39,12 +39,6 @@ int32_t getSegment(int32_t index, int32_t* outStart, int32_t* outWidth) {
   return 1;
 }
 
-int32_t fitTextBox(KwpPage*, KwpFrame*) { return 0; }
-
-int32_t growTextBox(KwpPage*, KwpFrame*) { return 0; }
-
-int32_t alignFrameText(KwpDoc*, KwpFrame*, bool) { return 0; }
-
 void fitFrameWidthToLines(KwpDoc*, KwpFrame*) {}
 
 void placeFrameAt(KwpDoc*, KwpPage*, KwpFrame* frame, const KrRect& rect) {

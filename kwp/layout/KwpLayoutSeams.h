@@ -14,6 +14,7 @@
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpContinuedTables.h"
 #include "kwp/layout/KwpFontExtents.h"
+#include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpFrameSearch.h"
 #include "kwp/layout/KwpKeepRules.h"
 #include "kwp/layout/KwpLineShift.h"
@@ -43,10 +44,7 @@ int32_t roomBeforeBlockingFrame(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int
 // frame under a line holding references up to noteNumber; 0 on failure.
 int32_t placeNoteArea(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t firstNote,
                       int32_t noteNumber, int32_t bodyBottom);
-// Frame geometry after layout.
-int32_t fitTextBox(KwpPage* page, KwpFrame* frame);
-int32_t growTextBox(KwpPage* page, KwpFrame* frame);
-int32_t alignFrameText(KwpDoc* doc, KwpFrame* frame, bool moveAnchors);
+// Frame geometry after layout (the rest is in KwpFrameFit.h).
 void fitFrameWidthToLines(KwpDoc* doc, KwpFrame* frame);
 void placeFrameAt(KwpDoc* doc, KwpPage* page, KwpFrame* frame, const KrRect& rect);
 

@@ -64,7 +64,7 @@ TEST_F(KwpLineObjectsTest, WrapAnswerIsCachedUntilTheStateIsCleared) {
   EXPECT_TRUE(l->hasWrappingObjects());
   setWrap(pic, 0);
   EXPECT_TRUE(l->hasWrappingObjects());  // cached
-  l->m_nState = static_cast<uint16_t>(l->m_nState & ~0x0300);
+  l->m_nState = static_cast<uint16_t>(l->m_nState & ~0x3000);
   EXPECT_FALSE(l->hasWrappingObjects());
   delete l;
 }

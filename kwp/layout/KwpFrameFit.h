@@ -1,0 +1,40 @@
+// Frame geometry after layout: moving a frame with what hangs on it (group
+// children, table cells, objects anchored in its text), the vertical
+// alignment of a frame's lines, auto-size text boxes that grow while their
+// text overflows and fit their text afterwards, and groups that take in a
+// changed child.
+#pragma once
+
+#include <cstdint>
+
+class KwpDoc;
+class KwpFrame;
+class KwpFrameList;
+class KwpPage;
+
+namespace KwpLayout {
+
+// The frame moves by (dx, dy) onto page (when given): a group moves its
+// children, a table its cells, a text frame the objects anchored in its
+// lines (the lines are frame-relative and stay).
+void moveFrameBy(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int32_t dx, int32_t dy);
+void moveFramesBy(KwpDoc* doc, KwpPage* page, KwpFrameList* frames, int32_t dx, int32_t dy);
+// Moves the placed lines so that the first line's top sits on the top inset
+// (the right inset of vertical frames); 1 when they moved.
+int32_t resetFrameTop(KwpDoc* doc, KwpFrame* frame, bool moveAnchors);
+// Vertical alignment (flags0 bits 2-3: 0 top, 1 centre, 2 bottom) of the
+// placed lines within the insets; 1 when they moved. Text that does not fit
+// stays unless the frame is cell text or the document a slide document.
+int32_t alignFrameText(KwpDoc* doc, KwpFrame* frame, bool moveAnchors);
+// An auto-size text box whose text overflows grows to the page's height
+// (then twice it; vertical boxes to the page's edge); 1 when it grew.
+int32_t growTextBox(KwpPage* page, KwpFrame* frame);
+// A grown box fits its text again (its edge after the last line plus the
+// inset); 1 when the edge moved.
+int32_t fitTextBox(KwpPage* page, KwpFrame* frame);
+// Whether the last grow succeeded (cleared by the fit).
+bool textBoxGrew();
+// The group holding the frame takes in its rectangle, and so on upward.
+void extendGroupBounds(KwpFrame* frame);
+
+}  // namespace KwpLayout

@@ -1,0 +1,113 @@
+// Frame geometry after layout: moves carry children and anchored objects,
+// lines align vertically, auto-size text boxes grow and fit, groups take in
+// a changed child.
+#include <gtest/gtest.h>
+
+#include "KwpFrameFixture.h"
+#include "kwp/layout/KwpFrameFit.h"
+#include "kwp/layout/KwpLineGeometry.h"
+
+namespace {
+
+class KwpFrameFitTest : public KwpFrameTest {
+ protected:
+  // A placed line: baseline at top + 200, ascent 200, descent 50.
+  KwpLine* placedLine(KwpFrame* f, int32_t top) {
+    KwpLine* l = line(f, {text('a'), text('\n')});
+    l->m_nTop = top + 200;
+    l->m_nExtentA = 200;
+    l->m_nExtentB = 50;
+    return l;
+  }
+  static void setAlign(KwpFrame* f, int32_t a) {
+    f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x0C) | (a << 2));
+  }
+};
+
+TEST_F(KwpFrameFitTest, MovingAGroupMovesChildrenAndTheirAnchoredObjects) {
+  KwpFrame* group = floating(kKwpFrameGroup, KrRect(0, 0, 5000, 5000));
+  KwpFrame* box = member(group, kKwpFrameTextBox, KrRect(100, 100, 2000, 2000));
+  KwpFrame* pic = floating(kKwpFramePicture, KrRect(300, 300, 600, 600));
+  line(box, {text('x'), anchor(pic)});
+  KwpLayout::moveFrameBy(doc(), page(), group, 100, 0);
+  EXPECT_EQ(group->m_rect.left, 100);
+  EXPECT_EQ(box->m_rect.left, 200);
+  EXPECT_EQ(pic->m_rect.left, 400);
+  EXPECT_EQ(pic->m_rect.top, 300);
+}
+
+TEST_F(KwpFrameFitTest, CentreAndBottomAlignmentShiftTheLines) {
+  KwpFrame* box = floating(kKwpFrameTextBox, KrRect(0, 0, 3000, 2000));
+  int32_t ml = 0, mt = 0, mr = 0, mb = 0;
+  KwpLayout::frameTextMargins(box, &ml, &mt, &mr, &mb);
+  KwpLine* first = placedLine(box, mt);
+  KwpLine* second = placedLine(box, mt + 300);
+  const int32_t content = KwpLayout::getLineBottom(box, second) - mt;
+  const int32_t available = 2000 - mt - mb;
+  ASSERT_GT(available, content);
+
+  EXPECT_EQ(KwpLayout::alignFrameText(doc(), box, false), 0);  // top: nothing
+  EXPECT_EQ(first->m_nTop, mt + 200);
+
+  setAlign(box, 1);
+  ASSERT_EQ(KwpLayout::alignFrameText(doc(), box, false), 1);
+  EXPECT_EQ(first->m_nTop - first->m_nExtentA, (available - content) / 2 + mt);
+  EXPECT_EQ(second->m_nTop - first->m_nTop, 300);
+
+  EXPECT_EQ(KwpLayout::resetFrameTop(doc(), box, false), 1);
+  EXPECT_EQ(first->m_nTop - first->m_nExtentA, mt);
+
+  setAlign(box, 2);
+  ASSERT_EQ(KwpLayout::alignFrameText(doc(), box, false), 1);
+  EXPECT_EQ(first->m_nTop - first->m_nExtentA, available - content + mt);
+}
+
+TEST_F(KwpFrameFitTest, TextThatDoesNotFitStaysInTextBoxesButMovesInCells) {
+  KwpFrame* box = floating(kKwpFrameTextBox, KrRect(0, 0, 3000, 400));
+  setAlign(box, 1);
+  KwpLine* a = placedLine(box, 0);
+  placedLine(box, 300);
+  placedLine(box, 600);
+  EXPECT_EQ(KwpLayout::alignFrameText(doc(), box, false), 0);
+  EXPECT_EQ(a->m_nTop, 200);
+  box->m_nType = kKwpFrameCell;
+  EXPECT_EQ(KwpLayout::alignFrameText(doc(), box, false), 1);
+  EXPECT_LT(a->m_nTop, 200);  // centred: the overflow is shared above and below
+  box->m_nType = kKwpFrameTextBox;
+}
+
+TEST_F(KwpFrameFitTest, AutoSizeBoxesGrowTwiceThenStopAndFitAfterwards) {
+  const int32_t h = page()->getHeight();
+  KwpFrame* box = floating(kKwpFrameTextBox, KrRect(0, 3000, 3000, 3500));
+  ASSERT_LT(3500, h);
+  EXPECT_EQ(KwpLayout::growTextBox(page(), box), 1);
+  EXPECT_EQ(box->m_rect.bottom, h);
+  EXPECT_TRUE(KwpLayout::textBoxGrew());
+  EXPECT_EQ(box->m_bGrown, 1);
+  EXPECT_EQ(KwpLayout::growTextBox(page(), box), 1);
+  EXPECT_EQ(box->m_rect.bottom, 2 * h);
+  EXPECT_EQ(KwpLayout::growTextBox(page(), box), 0);
+  EXPECT_EQ(box->m_rect.bottom, 2 * h);
+
+  int32_t ml = 0, mt = 0, mr = 0, mb = 0;
+  KwpLayout::frameTextMargins(box, &ml, &mt, &mr, &mb);
+  KwpLine* l = placedLine(box, mt);
+  EXPECT_EQ(KwpLayout::fitTextBox(page(), box), 1);
+  EXPECT_EQ(box->m_rect.bottom, 3000 + KwpLayout::getLineBottom(box, l) + mb);
+  EXPECT_EQ(box->m_bGrown, 0);
+  EXPECT_FALSE(KwpLayout::textBoxGrew());
+  EXPECT_EQ(KwpLayout::fitTextBox(page(), box), 0);  // not grown: nothing
+}
+
+TEST_F(KwpFrameFitTest, GroupsTakeInAChangedChild) {
+  KwpFrame* outer = floating(kKwpFrameGroup, KrRect(0, 0, 1000, 1000));
+  KwpFrame* inner = member(outer, kKwpFrameGroup, KrRect(100, 100, 500, 500));
+  KwpFrame* child = member(inner, kKwpFrameTextBox, KrRect(200, 200, 300, 300));
+  child->m_rect = KrRect(200, 200, 1500, 300);
+  KwpLayout::extendGroupBounds(child);
+  EXPECT_EQ(inner->m_rect.right, 1500);
+  EXPECT_EQ(outer->m_rect.right, 1500);
+  EXPECT_EQ(outer->m_rect.left, 0);
+}
+
+}  // namespace
