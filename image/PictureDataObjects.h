@@ -15,6 +15,25 @@ class KrStorage;
 class KrStream;
 class PictureCache;
 
+// How a reader's stream or file picture is shown: a colour, the crop
+// fractions a to d (left, top, right, bottom) and three image values, kept
+// in the field order B, D, A, C and E, G, F.
+struct PictureSourceAttributes {
+  uint32_t colour = 0xFFFFFFFFu;
+  double cropB = 0, cropD = 0, cropA = 0, cropC = 0;
+  int32_t valueE = 0, valueG = 0, valueF = 0;
+
+  void set(uint32_t c, double a, double b, double cc, double d, int32_t e, int32_t f, int32_t g);
+  // All eight values equal (the floats exactly).
+  bool same(uint32_t c, double a, double b, double cc, double d, int32_t e, int32_t f,
+            int32_t g) const;
+  // In constructor order a, b, c, d.
+  void getCrop(double* a, double* b, double* c, double* d) const;
+  // The record the picture is decoded with: colour, crop, and e and f when
+  // not 0.
+  void applyTo(ObjDataAttr* attr) const;
+};
+
 class DocBlipData : public ObjDataBase {
  public:
   // offset -1: no record.
@@ -34,18 +53,19 @@ class DocBlipData : public ObjDataBase {
                                    uint32_t colour, double a, double b, double c, double d,
                                    int32_t e, int32_t f, int32_t g);
   bool sameAttributes(uint32_t colour, double a, double b, double c, double d, int32_t e,
-                      int32_t f, int32_t g) const;
+                      int32_t f, int32_t g) const {
+    return m_shown.same(colour, a, b, c, d, e, f, g);
+  }
   // Forgets the colour (-1).
-  void reset() { m_nColour = 0xFFFFFFFFu; }
-  // In constructor order a, b, c, d.
-  void getCrop(double* a, double* b, double* c, double* d) const;
-  double cropB() const { return m_dCropB; }
-  double cropD() const { return m_dCropD; }
-  double cropA() const { return m_dCropA; }
-  double cropC() const { return m_dCropC; }
-  int32_t valueE() const { return m_nValueE; }
-  int32_t valueG() const { return m_nValueG; }
-  int32_t valueF() const { return m_nValueF; }
+  void reset() { m_shown.colour = 0xFFFFFFFFu; }
+  void getCrop(double* a, double* b, double* c, double* d) const { m_shown.getCrop(a, b, c, d); }
+  double cropB() const { return m_shown.cropB; }
+  double cropD() const { return m_shown.cropD; }
+  double cropA() const { return m_shown.cropA; }
+  double cropC() const { return m_shown.cropC; }
+  int32_t valueE() const { return m_shown.valueE; }
+  int32_t valueG() const { return m_shown.valueG; }
+  int32_t valueF() const { return m_shown.valueF; }
   // The stream read: the one given, else the named source stream.
   KrStream* stream() const;
   int32_t objectKind() const override { return 0; }
@@ -63,9 +83,7 @@ class DocBlipData : public ObjDataBase {
   int32_t m_nOffset;
   ObjDataBase* m_pOwner = nullptr;  // borrowed: holds the chain this picture is in
   int32_t m_nSource = 0;
-  uint32_t m_nColour = 0xFFFFFFFFu;
-  double m_dCropB = 0, m_dCropD = 0, m_dCropA = 0, m_dCropC = 0;
-  int32_t m_nValueE = 0, m_nValueG = 0, m_nValueF = 0;
+  PictureSourceAttributes m_shown;
 };
 
 class HwpBinData : public ObjDataBase {
@@ -99,9 +117,11 @@ class FilePictureData : public ObjDataBase {
                                        double a, double b, double c, double d, int32_t e,
                                        int32_t f, int32_t g);
   bool sameAttributes(uint32_t colour, double a, double b, double c, double d, int32_t e,
-                      int32_t f, int32_t g) const;
-  void reset() { m_nColour = 0xFFFFFFFFu; }
-  void getCrop(double* a, double* b, double* c, double* d) const;
+                      int32_t f, int32_t g) const {
+    return m_shown.same(colour, a, b, c, d, e, f, g);
+  }
+  void reset() { m_shown.colour = 0xFFFFFFFFu; }
+  void getCrop(double* a, double* b, double* c, double* d) const { m_shown.getCrop(a, b, c, d); }
   int32_t objectKind() const override { return 0; }
   KrString key() const override;
   int32_t info(KrImageInfo* info) override;
@@ -112,9 +132,7 @@ class FilePictureData : public ObjDataBase {
   bool m_bDecodeNow;
   bool m_bTemporary = false;  // the file is this picture's own
   ObjDataBase* m_pOwner = nullptr;  // borrowed
-  uint32_t m_nColour = 0xFFFFFFFFu;
-  double m_dCropB = 0, m_dCropD = 0, m_dCropA = 0, m_dCropC = 0;
-  int32_t m_nValueE = 0, m_nValueG = 0, m_nValueF = 0;
+  PictureSourceAttributes m_shown;
 };
 
 // The cached picture: its source object decodes, the cache keeps the result.

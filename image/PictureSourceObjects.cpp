@@ -11,18 +11,6 @@
 
 namespace {
 
-// The shown form: the colour, the crop and the two image values given.
-void applyAttributes(ObjDataAttr* attr, uint32_t colour, double a, double b, double c, double d,
-                     int32_t e, int32_t f) {
-  attr->setColor(colour);
-  attr->setCrop(a, b, c, d);
-  if (e != 0) {
-    attr->m_nBlurRadius = static_cast<int16_t>(e);
-    attr->m_nFlagsB = static_cast<uint8_t>(attr->m_nFlagsB | ObjDataAttr::kBlurSet);
-  }
-  if (f != 0) attr->setBrightness(static_cast<int16_t>(f));
-}
-
 // The last member of the owner's chain (null when it is empty).
 ObjDataBase* chainEnd(ObjDataBase* owner) {
   ObjDataBase* last = nullptr;
@@ -41,21 +29,46 @@ void link(ObjDataBase* owner, ObjDataBase* picture) {
 
 }  // namespace
 
+void PictureSourceAttributes::set(uint32_t c, double a, double b, double cc, double d, int32_t e,
+                                  int32_t f, int32_t g) {
+  colour = c;
+  cropA = a;
+  cropB = b;
+  cropC = cc;
+  cropD = d;
+  valueE = e;
+  valueF = f;
+  valueG = g;
+}
+
+bool PictureSourceAttributes::same(uint32_t c, double a, double b, double cc, double d,
+                                   int32_t e, int32_t f, int32_t g) const {
+  return colour == c && cropA == a && cropB == b && cropC == cc && cropD == d && valueE == e &&
+         valueF == f && valueG == g;
+}
+
+void PictureSourceAttributes::getCrop(double* a, double* b, double* c, double* d) const {
+  if (a != nullptr) *a = cropA;
+  if (b != nullptr) *b = cropB;
+  if (c != nullptr) *c = cropC;
+  if (d != nullptr) *d = cropD;
+}
+
+void PictureSourceAttributes::applyTo(ObjDataAttr* attr) const {
+  attr->setColor(colour);
+  attr->setCrop(cropA, cropB, cropC, cropD);
+  if (valueE != 0) {
+    attr->m_nBlurRadius = static_cast<int16_t>(valueE);
+    attr->m_nFlagsB = static_cast<uint8_t>(attr->m_nFlagsB | ObjDataAttr::kBlurSet);
+  }
+  if (valueF != 0) attr->setBrightness(static_cast<int16_t>(valueF));
+}
+
 DocBlipData::DocBlipData(ObjDataBase* owner, int32_t source, int32_t offset, uint32_t colour,
                          double a, double b, double c, double d, int32_t e, int32_t f, int32_t g)
-    : m_pStream(nullptr),
-      m_nOffset(offset),
-      m_pOwner(owner),
-      m_nSource(source),
-      m_nColour(colour),
-      m_dCropB(b),
-      m_dCropD(d),
-      m_dCropA(a),
-      m_dCropC(c),
-      m_nValueE(e),
-      m_nValueG(g),
-      m_nValueF(f) {
-  applyAttributes(&m_attr, colour, a, b, c, d, e, f);
+    : m_pStream(nullptr), m_nOffset(offset), m_pOwner(owner), m_nSource(source) {
+  m_shown.set(colour, a, b, c, d, e, f, g);
+  m_shown.applyTo(&m_attr);
 }
 
 KrStream* DocBlipData::stream() const {
@@ -65,19 +78,6 @@ KrStream* DocBlipData::stream() const {
   if (m_nSource == 1) return ctx->m_docSources.pFirst;
   if (m_nSource == 2) return ctx->m_docSources.pSecond;
   return nullptr;
-}
-
-bool DocBlipData::sameAttributes(uint32_t colour, double a, double b, double c, double d,
-                                 int32_t e, int32_t f, int32_t g) const {
-  return m_nColour == colour && m_dCropA == a && m_dCropB == b && m_dCropC == c &&
-         m_dCropD == d && m_nValueE == e && m_nValueF == f && m_nValueG == g;
-}
-
-void DocBlipData::getCrop(double* a, double* b, double* c, double* d) const {
-  if (a != nullptr) *a = m_dCropA;
-  if (b != nullptr) *b = m_dCropB;
-  if (c != nullptr) *c = m_dCropC;
-  if (d != nullptr) *d = m_dCropD;
 }
 
 DocBlipData* DocBlipData::findOrCreate(ObjDataBase* owner, int32_t source, int32_t offset,
@@ -103,38 +103,15 @@ DocBlipData* DocBlipData::findOrCreate(ObjDataBase* owner, int32_t source, int32
 
 FilePictureData::FilePictureData(ObjDataBase* owner, const char* path, uint32_t colour, double a,
                                  double b, double c, double d, int32_t e, int32_t f, int32_t g)
-    : m_strPath(path),
-      m_bDecodeNow(false),
-      m_bTemporary(true),
-      m_pOwner(owner),
-      m_nColour(colour),
-      m_dCropB(b),
-      m_dCropD(d),
-      m_dCropA(a),
-      m_dCropC(c),
-      m_nValueE(e),
-      m_nValueG(g),
-      m_nValueF(f) {
-  applyAttributes(&m_attr, colour, a, b, c, d, e, f);
+    : m_strPath(path), m_bDecodeNow(false), m_bTemporary(true), m_pOwner(owner) {
+  m_shown.set(colour, a, b, c, d, e, f, g);
+  m_shown.applyTo(&m_attr);
 }
 
 FilePictureData::~FilePictureData() {
   // Only the temporary file made for this picture; a document's own picture
   // files stay.
   if (m_bTemporary && !m_strPath.isEmpty()) KrFileObject::remove(m_strPath);
-}
-
-bool FilePictureData::sameAttributes(uint32_t colour, double a, double b, double c, double d,
-                                     int32_t e, int32_t f, int32_t g) const {
-  return m_nColour == colour && m_dCropA == a && m_dCropB == b && m_dCropC == c &&
-         m_dCropD == d && m_nValueE == e && m_nValueF == f && m_nValueG == g;
-}
-
-void FilePictureData::getCrop(double* a, double* b, double* c, double* d) const {
-  if (a != nullptr) *a = m_dCropA;
-  if (b != nullptr) *b = m_dCropB;
-  if (c != nullptr) *c = m_dCropC;
-  if (d != nullptr) *d = m_dCropD;
 }
 
 FilePictureData* FilePictureData::findOrCreate(ObjDataBase* owner, const char* path,
