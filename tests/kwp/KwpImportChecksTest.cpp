@@ -12,6 +12,7 @@
 #include "common/KrVector.h"
 #include "kwp/KwpImportChecks.h"
 #include "kwp/KwpPenStroke.h"
+#include "kwp/RectHitList.h"
 #include "xml_parser/XmlReader.h"
 
 namespace {
@@ -162,6 +163,28 @@ TEST_F(KwpImportChecksTest, StrokesAreFoundById) {
   EXPECT_EQ(findStroke(&strokes, 5), &b);
   EXPECT_EQ(findStroke(&strokes, 2), nullptr);
   EXPECT_EQ(findStroke(nullptr, 1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class RectHitListTest : public KwpModelTest {};
+
+TEST_F(RectHitListTest, PointsHitInsideAndNotOnTheRightOrBottomEdge) {
+  RectHitList list(0, 0, 100, 50, 0);
+  ASSERT_EQ(list.add(200, 200, 300, 300), 1);
+  struct Case {
+    int32_t x, y, hit;
+  } cases[] = {{0, 0, 1}, {99, 49, 1}, {100, 10, 0}, {10, 50, 0}, {250, 250, 1}, {-1, 0, 0},
+               // Taken as 16-bit values: 65536 + 10 is 10.
+               {65546, 10, 1}};
+  for (const Case& c : cases) EXPECT_EQ(list.hitTest(c.x, c.y), c.hit) << c.x << "," << c.y;
+  RectHitList other(0, 0, 100, 100, 2);
+  EXPECT_EQ(other.count(), 0);
+  EXPECT_EQ(other.add(0, 0, 1, 1), 0);
+  EXPECT_EQ(other.hitTest(5, 5), 0);
+  EXPECT_EQ(KrLayoutLimit(), 10000);
 }
 
 }  // namespace
