@@ -303,6 +303,14 @@ class KwpFrame : public KwpObject {
   bool isEndGlued();
   void setCropState(const KwpCropState& record);
 
+  // Anchors: the frame's anchor cell (kind 3, code = its id) in its anchor
+  // line. releaseAnchor removes the cell (and its position), lowers the
+  // indexes of frames anchored later in the line and forgets the anchor;
+  // moveAnchor puts the cell at (line, index) and raises the later ones.
+  // 1 when the frame ends anchored there.
+  void releaseAnchor();
+  int32_t moveAnchor(KwpLine* line, int32_t index);
+
   // ---- drawing (KwpFrameDraw.cpp) ----
   // One frame of a page paint pass, rotated through the view's layer
   // device; 0 when nothing was painted.

@@ -162,7 +162,9 @@ bool KwpLinkLineHasSingleInlineObject(KwpLine* line) {
   int32_t index = -1;
   return line != nullptr && line->findSingleInlineObject(&index, 0);
 }
-void KwpLinkReleaseAnchor(KwpFrame* /*frame*/) {}
+void KwpLinkReleaseAnchor(KwpFrame* frame) {
+  if (frame != nullptr) frame->releaseAnchor();
+}
 
 // Tables and drawing shapes are made here; ink and equation contents are
 // not built yet: none is made, so none is ever deleted or cloned here.

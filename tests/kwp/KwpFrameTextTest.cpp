@@ -8,6 +8,7 @@
 #include "common/KrString.h"
 #include "kwp/KwpLineShape.h"
 #include "kwp/KwpObjRing.h"
+#include "kwp/KwpPage.h"
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpParaPropsPool.h"
 #include "kwp/view/KwpView.h"
@@ -175,6 +176,66 @@ TEST_F(KwpConnectorTest, UnglueAllReleasesEveryConnectorOfAFrame) {
   EXPECT_EQ(m_line->m_connectorEnd.frameId, -1);
   EXPECT_EQ(second->m_connectorStart.frameId, -1);
   EXPECT_FALSE(m_line->isEndGlued());
+}
+
+}  // namespace
+
+namespace {
+
+class KwpFrameAnchorTest : public KwpFrameTextTest {
+ protected:
+  // The ids of the object cells of a line, with '.' for other cells.
+  static std::string cellsOf(const KwpLine* l) {
+    std::string s;
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      s += c->getKind() == kKwpCharObject ? std::to_string(c->code) : ".";
+    }
+    return s;
+  }
+};
+
+TEST_F(KwpFrameAnchorTest, MovingAnAnchorKeepsTheOtherAnchorsConsistent) {
+  KwpPage* page = new KwpPage(nullptr);
+  KwpFrame* a = floating(kKwpFramePicture, 7, KrRect(0, 0, 10, 10));
+  KwpFrame* b = floating(kKwpFramePicture, 8, KrRect(0, 0, 10, 10));
+  a->m_pPage = b->m_pPage = page;
+  KwpLine* l = makeLine("xyz");
+  ASSERT_EQ(a->moveAnchor(l, 1), 1);
+  ASSERT_EQ(b->moveAnchor(l, 3), 1);
+  EXPECT_EQ(cellsOf(l), ".7.8.");
+  EXPECT_EQ(a->m_nAnchorIndex, 1);
+  EXPECT_EQ(b->m_nAnchorIndex, 3);
+  EXPECT_EQ(a->moveAnchor(l, 1), 1);  // already there
+  ASSERT_EQ(a->moveAnchor(l, 4), 1);  // later in the same line
+  EXPECT_EQ(cellsOf(l), "..8.7");
+  EXPECT_EQ(b->m_nAnchorIndex, 2);
+  EXPECT_EQ(l->getAt(b->m_nAnchorIndex)->code, 8);
+  EXPECT_EQ(l->getAt(a->m_nAnchorIndex)->code, 7);
+  ASSERT_EQ(a->moveAnchor(l, 0), 1);  // before the other one
+  EXPECT_EQ(cellsOf(l), "7..8.");
+  EXPECT_EQ(l->getAt(b->m_nAnchorIndex)->code, 8);
+  b->releaseAnchor();
+  EXPECT_EQ(cellsOf(l), "7...");
+  EXPECT_EQ(b->m_pAnchorLine, nullptr);
+  b->releaseAnchor();  // nothing left to release
+  EXPECT_EQ(a->moveAnchor(l, 99), 0);  // past the line: refused, released
+  EXPECT_EQ(cellsOf(l), "...");
+  a->m_pPage = b->m_pPage = nullptr;
+  delete l;
+  delete page;
+}
+
+TEST_F(KwpFrameAnchorTest, AStaleIndexNeverRemovesAnotherFramesCell) {
+  KwpFrame* a = floating(kKwpFramePicture, 7, KrRect(0, 0, 10, 10));
+  KwpLine* l = makeLine("x");
+  l->getAt(0)->set(9, 0, kKwpCharObject, 0);  // some other frame's cell
+  a->m_pAnchorLine = l;
+  a->m_nAnchorIndex = 0;
+  a->releaseAnchor();
+  EXPECT_EQ(cellsOf(l), "9");
+  a->m_pAnchorLine = nullptr;
+  delete l;
 }
 
 }  // namespace
