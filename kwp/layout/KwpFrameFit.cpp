@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "common/KrRect.h"
+#include "kwp/KwpCaret.h"
+#include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
@@ -98,6 +100,29 @@ KwpFrame* groupHolding(const KwpFrameList* list, const KwpFrame* frame, int32_t 
     if (KwpFrame* inner = groupHolding(members, frame, depth + 1)) return inner;
   }
   return nullptr;
+}
+
+// Code 10 as a text cell or as a field-text cell (kind 4, flag 0x04).
+bool isParaMark(const KwpChar* c) {
+  if (c == nullptr || c->code != 10) return false;
+  const uint8_t kind = c->getKind();
+  return kind == kKwpCharText || (kind == kKwpCharField && (c->getFlags() & 0x04) != 0);
+}
+
+// The caret and the selection leave a line that is about to go.
+void moveCaretOff(KwpDoc* doc, KwpLine* gone, KwpLine* to) {
+  if (doc == nullptr) return;
+  KwpCaret& caret = doc->m_caret;
+  const bool onIt = caret.caretLine == gone || caret.anchorLine == gone;
+  if (!onIt) return;
+  caret.caretLine = to;
+  caret.caretOffset = 0;
+  caret.caretIndex = -1;
+  if (caret.anchorLine != nullptr) {
+    caret.anchorLine = to;
+    caret.anchorOffset = 0;
+    caret.anchorIndex = -1;
+  }
 }
 
 void redrawBand(KwpDoc* doc, KwpPage* page, KrRect band) {
@@ -266,6 +291,28 @@ void extendGroupBounds(KwpFrame* frame) {
     group->setRect(u.left, u.top, u.right, u.bottom, true);
     frame = group;
   }
+}
+
+int32_t trimTrailingEmptyParagraphs(KwpDoc* doc, KwpFrame* frame, bool repeat) {
+  if (frame == nullptr || !isTextBearing(frame->m_nType)) return 0;
+  KwpLinkedText* text = frame->linkedText();
+  if (text == nullptr) return 0;
+  int32_t result = 0;
+  // A loop where the steps would repeat the operation on the frame.
+  for (;;) {
+    KwpLine* last = text->last();
+    KwpLine* prev = last != nullptr ? text->prevInList(last) : nullptr;
+    if (last == nullptr || prev == nullptr || last->getCount() != 1 ||
+        !isParaMark(last->getAt(0)) || !isParaMark(prev->getLast())) {
+      break;
+    }
+    moveCaretOff(doc, last, prev);
+    last->destroy();
+    result = 1;
+    if (!repeat || frame->m_nType != kKwpFrameBody) break;
+  }
+  if (result != 0 && alignmentOf(frame) != 0) alignFrameText(doc, frame, true);
+  return result;
 }
 
 }  // namespace KwpLayout

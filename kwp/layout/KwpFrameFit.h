@@ -36,5 +36,10 @@ int32_t fitTextBox(KwpPage* page, KwpFrame* frame);
 bool textBoxGrew();
 // The group holding the frame takes in its rectangle, and so on upward.
 void extendGroupBounds(KwpFrame* frame);
+// Removes a last line that holds only a paragraph mark after a line ending
+// in one (a body frame with repeat: every such line); the caret moves off
+// the removed line, and a frame with non-top alignment is aligned again.
+// 1 when a line went.
+int32_t trimTrailingEmptyParagraphs(KwpDoc* doc, KwpFrame* frame, bool repeat);
 
 }  // namespace KwpLayout

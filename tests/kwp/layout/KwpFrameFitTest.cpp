@@ -110,4 +110,30 @@ TEST_F(KwpFrameFitTest, GroupsTakeInAChangedChild) {
   EXPECT_EQ(outer->m_rect.left, 0);
 }
 
+TEST_F(KwpFrameFitTest, TrailingEmptyParagraphsGo) {
+  struct Case {
+    uint8_t type;
+    bool repeat;
+    int32_t linesLeft;
+  } cases[] = {{kKwpFrameBody, true, 1}, {kKwpFrameBody, false, 3}, {kKwpFrameTextBox, true, 3}};
+  for (const Case& c : cases) {
+    KwpFrame* f = floating(c.type, KrRect(0, 0, 5000, 5000));
+    KwpLine* textLine = line(f, {text('a'), text('b'), text('\n')});
+    line(f, {text('\n')});
+    line(f, {text('\n')});
+    KwpLine* last = line(f, {text('\n')});
+    doc()->m_caret.caretLine = last;
+    EXPECT_EQ(KwpLayout::trimTrailingEmptyParagraphs(doc(), f, c.repeat), 1);
+    int32_t n = 0;
+    for (KwpLine* l = f->linkedText()->first(); l != nullptr; l = f->linkedText()->nextInList(l)) ++n;
+    EXPECT_EQ(n, c.linesLeft) << int(c.type) << " " << c.repeat;
+    EXPECT_EQ(textLine->getCount(), 3);  // the text keeps its own mark
+    EXPECT_NE(doc()->m_caret.caretLine, last);
+    doc()->m_caret.caretLine = nullptr;
+  }
+  KwpFrame* plain = floating(kKwpFrameTextBox, KrRect(0, 0, 5000, 5000));
+  line(plain, {text('a'), text('\n')});
+  EXPECT_EQ(KwpLayout::trimTrailingEmptyParagraphs(doc(), plain, true), 0);
+}
+
 }  // namespace
