@@ -367,6 +367,7 @@ void XlsxWorkbookPartReader::onStylesElement(XmlCallbackFrame* f, const char* lo
         return (i >= 0 && i < static_cast<int32_t>(map.size())) ? map[static_cast<size_t>(i)] : fallback;
       };
       xlsCellFormat* xf = new xlsCellFormat();
+      xf->vAlign = 2;  // bottom unless an alignment element says otherwise
       xf->formatIndex = static_cast<uint16_t>(XlsxReadInt(XlsxFindAttr(a, "numFmtId")));
       xf->fontIndex = static_cast<uint16_t>(pick(fontMap_, XlsxReadInt(XlsxFindAttr(a, "fontId")), 0));
       xf->fillIndex = pick(fillMap_, XlsxReadInt(XlsxFindAttr(a, "fillId")), 0);

@@ -1,0 +1,45 @@
+// rclist: the rows or the columns of a sheet area as one paint lays them
+// out: for each visible index (hidden ones have no record) its start and end
+// pixel, from an origin pixel. Sizes come from the sheet's row or column
+// records in twips and turn into pixels at the paint's resolution; the ends
+// are rounded from the running twips sum, so a long area does not drift.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class xlsSheet;
+
+struct rcitem {
+  int32_t index = 0;
+  int32_t startPx = 0;
+  int32_t endPx = 0;  // one past the last pixel
+};
+
+class rclist {
+ public:
+  // Lays out first..last (inclusive) of the sheet's rows (or columns) at
+  // `resolution` pixels per inch, the first index starting at `originPx`.
+  // Pixels saturate at 2^30; an area that would pass it ends there.
+  void build(const xlsSheet* sheet, bool rows, int32_t first, int32_t last, int32_t resolution,
+             int32_t originPx);
+  int32_t count() const { return static_cast<int32_t>(items_.size()); }
+  const rcitem& at(int32_t i) const { return items_[static_cast<size_t>(i)]; }
+  // The position of a sheet index in the list, or -1 (hidden, outside).
+  int32_t find(int32_t index) const;
+  // The start pixel of the first record and the end pixel of the last.
+  int32_t getStartPx() const { return items_.empty() ? origin_ : items_.front().startPx; }
+  int32_t getEndPx() const { return items_.empty() ? origin_ : items_.back().endPx; }
+  // The pixel span of the indexes a..b (inclusive; hidden ones count 0):
+  // false when none of them is laid out.
+  bool getSpan(int32_t a, int32_t b, int32_t* startPx, int32_t* endPx) const;
+
+  // Twips to pixels at a resolution, rounded to nearest, 64-bit.
+  static int64_t twipsToPx(int64_t twips, int32_t resolution);
+
+ private:
+  std::vector<rcitem> items_;
+  int32_t first_ = 0;
+  int32_t origin_ = 0;
+};

@@ -1,0 +1,588 @@
+#include "sheet/paint/xlsPainter.h"
+
+#include <algorithm>
+
+#include "common/KrRect.h"
+#include "common/KrString.h"
+#include "font/KrFontContext.h"
+#include "graphics/KrPainter.h"
+#include "graphics/KrPen.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellFormat.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsNumFormat.h"
+#include "sheet/xlsPalette.h"
+#include "sheet/xlsSheet.h"
+
+namespace {
+
+// Horizontal alignments of a cell format.
+enum : uint16_t {
+  kAlignGeneral = 0,
+  kAlignLeft = 1,
+  kAlignCentre = 2,
+  kAlignRight = 3,
+  kAlignFill = 4,
+  kAlignJustify = 5,
+  kAlignCentreAcross = 6,
+  kAlignDistributed = 7,
+};
+
+// Lines of a cell are capped: a cell holds at most 32,767 characters.
+constexpr int32_t kMaxCellLines = 512;
+// The text margin inside a cell at 100 % (pixels at 96 dpi).
+constexpr int32_t kTextMarginPx = 2;
+
+uint32_t Blend(uint32_t a, uint32_t b, int32_t weightA256) {
+  uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int32_t ca = static_cast<int32_t>((a >> shift) & 0xFF);
+    const int32_t cb = static_cast<int32_t>((b >> shift) & 0xFF);
+    out |= static_cast<uint32_t>((ca * weightA256 + cb * (256 - weightA256)) / 256) << shift;
+  }
+  return out;
+}
+
+// The share of the foreground colour (of 256) in the hatch patterns 2-18,
+// so that a pattern fill shows its tone.
+int32_t PatternWeight(int32_t pattern) {
+  switch (pattern) {
+    case 2:
+      return 128;  // medium grey
+    case 3:
+      return 192;  // dark grey
+    case 4:
+      return 64;  // light grey
+    case 17:
+      return 32;  // 12.5 % grey
+    case 18:
+      return 16;  // 6.25 % grey
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+      return 128;  // dark hatches
+    default:
+      return 64;  // light hatches
+  }
+}
+
+// Dash patterns of the border styles (on, off, ... in pixels at 100 %).
+struct DashPattern {
+  int32_t count;
+  int32_t lengths[6];
+};
+DashPattern DashesOf(int32_t style) {
+  switch (style) {
+    case 3:
+      return {2, {3, 1}};
+    case 4:
+      return {2, {1, 1}};
+    case 7:
+      return {2, {1, 1}};
+    case 8:
+      return {2, {9, 3}};
+    case 9:
+    case 10:
+    case 13:
+      return {4, {9, 3, 3, 3}};
+    case 11:
+    case 12:
+      return {6, {9, 3, 3, 3, 3, 3}};
+    default:
+      return {0, {0}};
+  }
+}
+
+bool IsLineEnd(uint16_t c) { return c == '\n' || c == '\r'; }
+
+}  // namespace
+
+void xlsPainter::attach(xlsBook* book, xlsSheet* sheet) {
+  m_pBook = book;
+  m_pSheet = sheet;
+}
+
+void xlsPainter::setDevice(int32_t dpiX, int32_t dpiY, int32_t zoom) {
+  m_nDpiX = dpiX > 0 ? dpiX : 96;
+  m_nDpiY = dpiY > 0 ? dpiY : 96;
+  m_nZoom = zoom > 0 ? zoom : 10000;
+  m_nResX = static_cast<int32_t>((static_cast<int64_t>(m_nDpiX) * m_nZoom + 5000) / 10000);
+  m_nResY = static_cast<int32_t>((static_cast<int64_t>(m_nDpiY) * m_nZoom + 5000) / 10000);
+  if (m_nResX < 1) m_nResX = 1;
+  if (m_nResY < 1) m_nResY = 1;
+}
+
+xlsRange xlsPainter::pageArea(xlsSheet* sheet) {
+  xlsRange used;
+  if (sheet != nullptr) sheet->getUsedRange(&used);
+  int32_t lastRow = used.row2, lastCol = used.col2;
+  if (sheet != nullptr) {
+    for (int32_t i = 0; i < sheet->getMergedRangeCount(); ++i) {
+      const xlsRange* m = sheet->getMergedRangeAt(i);
+      if (m == nullptr) continue;
+      lastRow = std::max(lastRow, m->row2);
+      lastCol = std::max(lastCol, m->col2);
+    }
+  }
+  if (lastRow < 0 || lastCol < 0) return xlsRange(0, 0, 29, 9);
+  return xlsRange(0, 0, std::min(lastRow, kMaxPageRows - 1), std::min(lastCol, kMaxPageCols - 1));
+}
+
+int64_t xlsPainter::areaWidthTwips(const xlsSheet* sheet, const xlsRange& area) {
+  int64_t sum = 0;
+  if (sheet == nullptr) return 0;
+  for (int32_t c = area.col1; c <= area.col2; ++c) sum += std::max(sheet->getColumnWidth(c), 0);
+  return sum;
+}
+
+int64_t xlsPainter::areaHeightTwips(const xlsSheet* sheet, const xlsRange& area) {
+  int64_t sum = 0;
+  if (sheet == nullptr) return 0;
+  for (int32_t r = area.row1; r <= area.row2; ++r) sum += std::max(sheet->getRowHeight(r), 0);
+  return sum;
+}
+
+uint32_t xlsPainter::colourOf(uint32_t reference) const {
+  if ((reference & kXlsDirectColourMask) != 0) return reference & 0xFFFFFF;
+  xlsPalette* palette = m_pBook == nullptr ? nullptr : m_pBook->getPalette();
+  return palette == nullptr ? 0 : palette->getColorRef(reference) & 0xFFFFFF;
+}
+
+const xlsCellFormat* xlsPainter::formatAt(int32_t row, int32_t col) {
+  const xlsCellRecord* cell = m_pSheet->getCell(row, col);
+  return m_pSheet->getFormatOf(cell, row, col, 0);
+}
+
+bool xlsPainter::isBlank(int32_t row, int32_t col) {
+  const xlsCellRecord* cell = m_pSheet->getCell(row, col);
+  if (cell != nullptr && !cell->isEmpty()) return false;
+  return m_pSheet->getMergedRange(row, col) == nullptr;
+}
+
+// The rectangle of a cell, or of the merged range it starts; false for a
+// cell hidden inside a merged range or outside the laid-out area.
+bool xlsPainter::cellRect(int32_t row, int32_t col, CellBox* box, const xlsRange** merged) {
+  const xlsRange* m = m_pSheet->getMergedRange(row, col);
+  if (merged != nullptr) *merged = m;
+  int32_t r1 = row, r2 = row, c1 = col, c2 = col;
+  if (m != nullptr) {
+    // A merged range paints once, from its first cell inside the area.
+    const int32_t firstRow = std::max(m->row1, m_area.row1),
+                  firstCol = std::max(m->col1, m_area.col1);
+    if (row != firstRow || col != firstCol) return false;
+    r1 = m->row1, r2 = m->row2, c1 = m->col1, c2 = m->col2;
+  }
+  int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  if (!m_cols.getSpan(c1, c2, &x0, &x1) || !m_rows.getSpan(r1, r2, &y0, &y1)) return false;
+  *box = CellBox{x0, y0, x1, y1};
+  return true;
+}
+
+void xlsPainter::fillCell(KrPainter* painter, const CellBox& box, const xlsCellFormat* format) {
+  if (format == nullptr || m_pBook == nullptr) return;
+  const xlsCellFill* fill = m_pBook->getFillAt(format->fillIndex);
+  if (fill == nullptr || fill->pattern <= 0) return;
+  const uint32_t fore = colourOf(static_cast<uint32_t>(fill->foreColour));
+  const uint32_t back = colourOf(static_cast<uint32_t>(fill->backColour));
+  const int32_t p = fill->pattern;
+  if (p == 1 || (p >= 55 && p <= 60)) {
+    // Kinds past the hatch table draw solid in the foreground colour.
+    painter->fillSolidRect(box.left, box.top, box.right, box.bottom, fore);
+  } else if (p >= 2 && p <= 54) {
+    painter->fillSolidRect(box.left, box.top, box.right, box.bottom,
+                           Blend(fore, back, PatternWeight(p)));
+  } else if (p >= 62 && p <= 74) {
+    // Gradients: from the first stop to the last, across (62), down (63) or
+    // diagonally and from the centre as a diagonal blend.
+    const bool across = p != 63;
+    const int32_t span = across ? box.right - box.left : box.bottom - box.top;
+    if (span <= 0) return;
+    for (int32_t i = 0; i < span; ++i) {
+      const uint32_t c = Blend(back, fore, span > 1 ? i * 256 / (span - 1) : 0);
+      if (across) {
+        painter->fillSolidRect(box.left + i, box.top, box.left + i + 1, box.bottom, c);
+      } else {
+        painter->fillSolidRect(box.left, box.top + i, box.right, box.top + i + 1, c);
+      }
+    }
+  }
+}
+
+void xlsPainter::paintFills(KrPainter* painter) {
+  for (int32_t ri = 0; ri < m_rows.count(); ++ri) {
+    const int32_t row = m_rows.at(ri).index;
+    for (int32_t ci = 0; ci < m_cols.count(); ++ci) {
+      const int32_t col = m_cols.at(ci).index;
+      CellBox box;
+      const xlsRange* merged = nullptr;
+      if (!cellRect(row, col, &box, &merged)) continue;
+      const xlsCellFormat* format =
+          formatAt(merged ? merged->row1 : row, merged ? merged->col1 : col);
+      const xlsCellFill* fill = format && m_pBook ? m_pBook->getFillAt(format->fillIndex) : nullptr;
+      if (merged != nullptr && (fill == nullptr || fill->pattern <= 0)) {
+        // A merged range covers the grid lines inside it.
+        painter->fillSolidRect(box.left, box.top, box.right - 1, box.bottom - 1, kCellColour);
+      } else {
+        fillCell(painter, box, format);
+      }
+    }
+  }
+}
+
+void xlsPainter::paintGrid(KrPainter* painter) {
+  if (!m_bShowGrid || m_rows.count() == 0 || m_cols.count() == 0) return;
+  const int32_t top = m_rows.getStartPx(), bottom = m_rows.getEndPx();
+  const int32_t left = m_cols.getStartPx(), right = m_cols.getEndPx();
+  for (int32_t ci = 0; ci < m_cols.count(); ++ci) {
+    const int32_t x = m_cols.at(ci).endPx - 1;
+    painter->fillSolidRect(x, top, x + 1, bottom, kGridColour);
+  }
+  for (int32_t ri = 0; ri < m_rows.count(); ++ri) {
+    const int32_t y = m_rows.at(ri).endPx - 1;
+    painter->fillSolidRect(left, y, right, y + 1, kGridColour);
+  }
+  // The top and left edges of the area.
+  painter->fillSolidRect(left, top, right, top + 1, kGridColour);
+  painter->fillSolidRect(left, top, left + 1, bottom, kGridColour);
+}
+
+void xlsPainter::selectFont(KrFontContext* font, const xlsCellFormat* format) const {
+  const xlsFont* f =
+      (m_pBook != nullptr && format != nullptr) ? m_pBook->getFontOf(format) : nullptr;
+  if (f == nullptr && m_pBook != nullptr) f = m_pBook->getDefaultFont();
+  int32_t heightTwips = f != nullptr && f->height > 0 ? f->height : 220;
+  const int32_t px = std::max(1, static_cast<int32_t>(rclist::twipsToPx(heightTwips, m_nResY)));
+  if (f != nullptr && f->faceName.length() > 0) {
+    font->setFaceName(reinterpret_cast<const uint16_t*>(f->faceName.unicode()),
+                      static_cast<int32_t>(f->faceName.length()));
+  }
+  font->setFont(px, f != nullptr && f->bold ? 1 : 0, f != nullptr && f->underline ? 1 : 0,
+                f != nullptr && f->strikeout ? 1 : 0, f != nullptr && f->italic ? 1 : 0, -1, 0, 0);
+  font->setColor(f != nullptr ? colourOf(f->colourIndex) : 0);
+}
+
+void xlsPainter::breakLines(const uint16_t* units, int32_t length, int32_t wrapWidth,
+                            int32_t maxLines,
+                            const std::function<int32_t(int32_t, int32_t)>& measure,
+                            std::vector<std::pair<int32_t, int32_t>>* out) {
+  out->clear();
+  if (units == nullptr || length <= 0) return;
+  int32_t start = 0;
+  while (start <= length && static_cast<int32_t>(out->size()) < maxLines) {
+    int32_t end = start;
+    while (end < length && !IsLineEnd(units[end])) ++end;
+    // One hard line: start..end; broken further when it is too wide.
+    int32_t from = start;
+    while (wrapWidth > 0 && from < end && measure(from, end - from) > wrapWidth &&
+           static_cast<int32_t>(out->size()) < maxLines) {
+      int32_t cut = -1;
+      for (int32_t i = end - 1; i > from; --i) {
+        if (units[i] == ' ' && measure(from, i - from) <= wrapWidth) {
+          cut = i;
+          break;
+        }
+      }
+      int32_t next;
+      if (cut < 0) {
+        // A word wider than the cell breaks where it stops fitting.
+        cut = from + 1;
+        while (cut < end && measure(from, cut + 1 - from) <= wrapWidth) ++cut;
+        next = cut;
+      } else {
+        next = cut + 1;
+      }
+      out->emplace_back(from, cut - from);
+      from = next;
+    }
+    if (static_cast<int32_t>(out->size()) >= maxLines) break;
+    out->emplace_back(from, end - from);
+    if (end >= length) break;
+    // CR LF ends one line; a lone CR or LF ends it too, and what follows stays.
+    start = (units[end] == '\r' && end + 1 < length && units[end + 1] == '\n') ? end + 2 : end + 1;
+    if (start >= length) break;
+  }
+}
+
+void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int32_t itemCol,
+                               const CellBox& box, bool merged, const KrRect& clip) {
+  const xlsCellRecord* cell = m_pSheet->getCell(row, col);
+  if (cell == nullptr || cell->isEmpty()) return;
+  const xlsCellFormat* format = m_pSheet->getFormatOf(cell, row, col, 0);
+  xlsFormattedText formatted;
+  m_pSheet->getFormattedText(row, col, &formatted);
+  xlsTextBuffer display;
+  formatted.toDisplayText(&display);
+  if (display.getLength() <= 0 && formatted.fillPosition < 0) return;
+
+  KrFontContext font;
+  selectFont(&font, format);
+  if (formatted.colourGiven) font.setColor(colourOf(formatted.colour));
+  KrFontContext* previous = painter->selectFont(&font);
+
+  const uint16_t align = format != nullptr ? format->hAlign : kAlignGeneral;
+  const uint16_t valign = format != nullptr ? format->vAlign : 2;
+  const bool isText = cell->isString();
+  const bool isNumber = cell->isNumber();
+  uint16_t h = align;
+  if (h == kAlignGeneral) h = isText ? kAlignLeft : (isNumber ? kAlignRight : kAlignCentre);
+  if (h == kAlignCentreAcross || h == kAlignDistributed) h = kAlignCentre;
+  const bool wrap = format != nullptr &&
+                    (format->wrap != 0 || align == kAlignJustify || align == kAlignDistributed);
+  const int32_t margin =
+      std::max(1, static_cast<int32_t>(rclist::twipsToPx(kTextMarginPx * 15, m_nResX)));
+  const int32_t indentPx =
+      format != nullptr
+          ? static_cast<int32_t>(rclist::twipsToPx(int64_t{format->alignWord2} * 3 * 105, m_nResX))
+          : 0;
+
+  KrString text = display.toString();
+  const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
+  const int32_t length = static_cast<int32_t>(text.length());
+  auto measure = [&](int32_t start, int32_t count) {
+    return count <= 0 ? 0 : font.rangeWidth(units, start, count);
+  };
+
+  CellBox textBox = box;
+  const int32_t cellWidth = box.right - box.left - 2 * margin - indentPx;
+  // A repeat character fills the cell's room (or the fill alignment repeats
+  // the whole text).
+  if (formatted.fillPosition >= 0 && formatted.fillChar != 0 && !wrap) {
+    const int32_t before = measure(0, length);
+    const KrString one(static_cast<KrChar>(formatted.fillChar));
+    const int32_t unit = std::max(1, font.textWidth(&one));
+    const int32_t copies = std::min<int32_t>(std::max(0, (cellWidth - before) / unit), 4096);
+    const int32_t at = std::min(formatted.fillPosition, length);
+    KrString filled(reinterpret_cast<const KrChar*>(units), static_cast<uint32_t>(at));
+    for (int32_t i = 0; i < copies; ++i) filled += one;
+    filled +=
+        KrString(reinterpret_cast<const KrChar*>(units) + at, static_cast<uint32_t>(length - at));
+    text = filled;
+    units = reinterpret_cast<const uint16_t*>(text.unicode());
+  } else if (align == kAlignFill && !wrap && length > 0) {
+    const int32_t w = std::max(1, measure(0, length));
+    const int32_t copies = std::min<int32_t>(std::max(1, cellWidth / w), 4096);
+    KrString filled;
+    const KrString once = text;
+    for (int32_t i = 0; i < copies; ++i) filled += once;
+    text = filled;
+    units = reinterpret_cast<const uint16_t*>(text.unicode());
+    h = kAlignLeft;
+  }
+  const int32_t n = static_cast<int32_t>(text.length());
+
+  std::vector<std::pair<int32_t, int32_t>> lines;
+  breakLines(units, n, wrap ? std::max(1, cellWidth) : 0, kMaxCellLines, measure, &lines);
+  int32_t widest = 0;
+  for (const auto& l : lines) widest = std::max(widest, measure(l.first, l.second));
+
+  if (!wrap && !merged && widest > cellWidth) {
+    if (!isText) {
+      // A number (or a date) that does not fit shows as "#" across the cell.
+      const KrString hash(static_cast<KrChar>('#'));
+      const int32_t unit = std::max(1, font.textWidth(&hash));
+      const int32_t copies =
+          std::min<int32_t>(std::max(1, (box.right - box.left - 2 * margin) / unit), 4096);
+      KrString hashes;
+      for (int32_t i = 0; i < copies; ++i) hashes += hash;
+      text = hashes;
+      units = reinterpret_cast<const uint16_t*>(text.unicode());
+      lines.assign(1, {0, copies});
+      widest = copies * unit;
+      h = kAlignCentre;
+    } else {
+      // A text spills over the empty cells beside it.
+      const int32_t need = widest + 2 * margin + indentPx;
+      int32_t l = box.left, r = box.right;
+      const bool right = h == kAlignLeft || h == kAlignCentre || h == kAlignJustify;
+      const bool left = h == kAlignRight || h == kAlignCentre;
+      for (int32_t ci = itemCol + 1; right && ci < m_cols.count() && r - l < need; ++ci) {
+        if (!isBlank(row, m_cols.at(ci).index)) break;
+        r = m_cols.at(ci).endPx;
+      }
+      for (int32_t ci = itemCol - 1; left && ci >= 0 && r - l < need; --ci) {
+        if (!isBlank(row, m_cols.at(ci).index)) break;
+        l = m_cols.at(ci).startPx;
+      }
+      textBox.left = l;
+      textBox.right = r;
+      // The spilled text covers the grid lines between the cells it crosses.
+      for (int32_t ci = 0; ci < m_cols.count(); ++ci) {
+        const rcitem& c = m_cols.at(ci);
+        if (c.endPx <= l || c.endPx >= r || !m_bShowGrid) continue;
+        const xlsCellFormat* f = formatAt(row, c.index);
+        const xlsCellFill* fill =
+            f != nullptr && m_pBook != nullptr ? m_pBook->getFillAt(f->fillIndex) : nullptr;
+        const xlsCellFormat* nf =
+            ci + 1 < m_cols.count() ? formatAt(row, m_cols.at(ci + 1).index) : nullptr;
+        const xlsCellFill* nfill =
+            nf != nullptr && m_pBook != nullptr ? m_pBook->getFillAt(nf->fillIndex) : nullptr;
+        if ((fill != nullptr && fill->pattern > 0) || (nfill != nullptr && nfill->pattern > 0))
+          continue;
+        painter->fillSolidRect(c.endPx - 1, box.top, c.endPx, box.bottom - 1, kCellColour);
+      }
+    }
+  }
+
+  // A line is the font's pixel size and a quarter more for the descenders;
+  // text is drawn from the top of its em box (the baseline one size lower).
+  const int32_t fontPx = std::max(1, font.height());
+  const int32_t lineHeight = fontPx + (fontPx + 3) / 4;
+  const int32_t total = lineHeight * static_cast<int32_t>(lines.size());
+  int32_t y = textBox.top + margin / 2;
+  const int32_t room = box.bottom - box.top - 1;
+  if (valign == 1) y = box.top + (room - total) / 2;
+  if (valign == 2 || valign > 2) y = box.bottom - 1 - total - margin / 2;
+  if (total > room && valign != 0)
+    y = std::max(y, box.top - (total - room) * (valign == 1 ? 1 : 2) / 2);
+
+  KrRect textClip(std::max<int32_t>(textBox.left, clip.left),
+                  std::max<int32_t>(textBox.top, clip.top),
+                  std::min<int32_t>(textBox.right - 1, clip.right),
+                  std::min<int32_t>(textBox.bottom - 1, clip.bottom));
+  if (textClip.right > textClip.left && textClip.bottom > textClip.top) {
+    const KrRect saved = painter->getClipRect();
+    painter->setClipRect(&textClip);
+    for (const auto& l : lines) {
+      const int32_t w = measure(l.first, l.second);
+      int32_t x = textBox.left + margin;
+      if (h == kAlignLeft || h == kAlignJustify) x += indentPx;
+      if (h == kAlignRight) x = textBox.right - 1 - margin - w - indentPx;
+      if (h == kAlignCentre) x = textBox.left + (textBox.right - textBox.left - w) / 2;
+      if (l.second > 0) {
+        const KrString part(reinterpret_cast<const KrChar*>(units) + l.first,
+                            static_cast<uint32_t>(l.second));
+        font.drawString(painter, x, y, &part, l.second, nullptr);
+      }
+      y += lineHeight;
+    }
+    painter->setClipRect(saved.isNull() ? nullptr : &saved);
+  }
+  painter->selectFont(previous);
+}
+
+void xlsPainter::paintTexts(KrPainter* painter, const KrRect& clip) {
+  for (int32_t ri = 0; ri < m_rows.count(); ++ri) {
+    const int32_t row = m_rows.at(ri).index;
+    for (int32_t ci = 0; ci < m_cols.count(); ++ci) {
+      const int32_t col = m_cols.at(ci).index;
+      CellBox box;
+      const xlsRange* merged = nullptr;
+      if (!cellRect(row, col, &box, &merged)) continue;
+      if (merged != nullptr) {
+        if (merged->row1 < m_area.row1 || merged->col1 < m_area.col1) continue;
+        paintCellText(painter, merged->row1, merged->col1, ci, box, true, clip);
+      } else {
+        paintCellText(painter, row, col, ci, box, false, clip);
+      }
+    }
+  }
+}
+
+namespace {
+
+// One border line along a cell edge: horizontal from (a, at) to (b, at) or
+// vertical; `width` pixels centred on the line.
+void BorderLine(KrPainter* painter, bool horizontal, int32_t at, int32_t a, int32_t b,
+                int32_t style, uint32_t colour, int32_t unitPx) {
+  int32_t width = 1;
+  xlsBorderPen(style, nullptr, &width);
+  if (style == 6) width = 3;
+  width = std::max(1, width * unitPx);
+  const int32_t lo = at - (width - 1) / 2, hi = lo + width;
+  auto segment = [&](int32_t s, int32_t e, int32_t l, int32_t h) {
+    if (e <= s) return;
+    if (horizontal)
+      painter->fillSolidRect(s, l, e, h, colour);
+    else
+      painter->fillSolidRect(l, s, h, e, colour);
+  };
+  if (style == 6) {
+    // Double: two lines with a cell-coloured gap.
+    segment(a, b, lo, hi);
+    segment(a, b, lo + unitPx, hi - unitPx);
+    if (horizontal)
+      painter->fillSolidRect(a, lo + unitPx, b, hi - unitPx, xlsPainter::kCellColour);
+    else
+      painter->fillSolidRect(lo + unitPx, a, hi - unitPx, b, xlsPainter::kCellColour);
+    return;
+  }
+  const DashPattern dashes = DashesOf(style);
+  if (dashes.count == 0) {
+    segment(a, b, lo, hi);
+    return;
+  }
+  int32_t p = a, k = 0;
+  while (p < b) {
+    const int32_t len = std::max(1, dashes.lengths[k % dashes.count] * unitPx);
+    if (k % 2 == 0) segment(p, std::min(p + len, b), lo, hi);
+    p += len;
+    ++k;
+  }
+}
+
+}  // namespace
+
+void xlsPainter::paintBorders(KrPainter* painter) {
+  if (m_pBook == nullptr) return;
+  const int32_t unitPx = std::max(1, m_nResX / 96);
+  for (int32_t ri = 0; ri < m_rows.count(); ++ri) {
+    const int32_t row = m_rows.at(ri).index;
+    for (int32_t ci = 0; ci < m_cols.count(); ++ci) {
+      const int32_t col = m_cols.at(ci).index;
+      const xlsCellFormat* format = formatAt(row, col);
+      const xlsCellBorder* border =
+          format != nullptr ? m_pBook->getBorderAt(format->borderIndex) : nullptr;
+      if (border == nullptr || !border->hasBorder()) continue;
+      const rcitem& r = m_rows.at(ri);
+      const rcitem& c = m_cols.at(ci);
+      // Inside a merged range only the sides on the range's edge show.
+      const xlsRange* m = m_pSheet->getMergedRange(row, col);
+      const bool onLeft = m == nullptr || col == m->col1, onRight = m == nullptr || col == m->col2;
+      const bool onTop = m == nullptr || row == m->row1, onBottom = m == nullptr || row == m->row2;
+      const int32_t x0 = c.startPx - 1, x1 = c.endPx - 1, y0 = r.startPx - 1, y1 = r.endPx - 1;
+      if (border->styles[0] && onLeft)
+        BorderLine(painter, false, x0, y0, y1 + 1, border->styles[0], colourOf(border->colours[0]),
+                   unitPx);
+      if (border->styles[1] && onTop)
+        BorderLine(painter, true, y0, x0, x1 + 1, border->styles[1], colourOf(border->colours[1]),
+                   unitPx);
+      if (border->styles[2] && onRight)
+        BorderLine(painter, false, x1, y0, y1 + 1, border->styles[2], colourOf(border->colours[2]),
+                   unitPx);
+      if (border->styles[3] && onBottom)
+        BorderLine(painter, true, y1, x0, x1 + 1, border->styles[3], colourOf(border->colours[3]),
+                   unitPx);
+      if (border->diagStyle != 0 && (border->diagKind & 3) != 0) {
+        int32_t width = 1;
+        xlsBorderPen(border->diagStyle, nullptr, &width);
+        KrPen pen(0, width * unitPx, colourOf(border->diagColour));
+        KrPen* old = painter->selectPen(&pen);
+        if (border->diagKind & 1) painter->drawLine(c.startPx, r.startPx, c.endPx - 1, r.endPx - 1);
+        if (border->diagKind & 2) painter->drawLine(c.startPx, r.endPx - 1, c.endPx - 1, r.startPx);
+        painter->selectPen(old);
+      }
+    }
+  }
+}
+
+bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int32_t y,
+                       const KrRect* clip) {
+  if (painter == nullptr || m_pSheet == nullptr) return false;
+  m_area = area;
+  m_rows.build(m_pSheet, true, area.row1, area.row2, m_nResY, y);
+  m_cols.build(m_pSheet, false, area.col1, area.col2, m_nResX, x);
+  const KrRect whole = clip != nullptr ? *clip : KrRect(-(1 << 30), -(1 << 30), 1 << 30, 1 << 30);
+  const KrRect saved = painter->getClipRect();
+  if (clip != nullptr) painter->setClipRect(clip);
+  painter->fillSolidRect(m_cols.getStartPx(), m_rows.getStartPx(), m_cols.getEndPx(),
+                         m_rows.getEndPx(), kCellColour);
+  paintGrid(painter);
+  paintFills(painter);
+  paintTexts(painter, whole);
+  paintBorders(painter);
+  painter->setClipRect(saved.isNull() ? nullptr : &saved);
+  return true;
+}

@@ -1,0 +1,101 @@
+// xlsPainter: paints an area of a sheet into the engine's painter: the
+// cell fills, the grid lines, the formatted cell texts (fonts, colours,
+// alignment, indent, wrapping, spilling into empty neighbours, "#" for a
+// number that does not fit) and the cell borders, merged ranges as one cell.
+//
+// Coordinates are device pixels of the target. The painter keeps the
+// device's resolution and zoom; the row and column lists (rclist) of the
+// area are laid out for each paint.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "sheet/paint/rclist.h"
+#include "sheet/xlsRange.h"
+
+class KrFontContext;
+class KrPainter;
+class KrString;
+class xlsBook;
+class xlsCellFormat;
+class xlsSheet;
+struct KrRect;
+
+class xlsPainter {
+ public:
+  // The area a sheet page shows: from A1 to its last used cell (merged
+  // ranges included), at most this many rows and columns.
+  static constexpr int32_t kMaxPageRows = 250;
+  static constexpr int32_t kMaxPageCols = 60;
+  // The grid colour and the default cell colour (0x00BBGGRR).
+  static constexpr uint32_t kGridColour = 0xD4D4D4;
+  static constexpr uint32_t kCellColour = 0xFFFFFF;
+
+  xlsPainter() = default;
+  xlsPainter(const xlsPainter&) = delete;
+  xlsPainter& operator=(const xlsPainter&) = delete;
+
+  // Binds the workbook and the sheet (both borrowed).
+  void attach(xlsBook* book, xlsSheet* sheet);
+  // The device's resolution in pixels per inch and the zoom (10000 = 100 %).
+  void setDevice(int32_t dpiX, int32_t dpiY, int32_t zoom);
+  int32_t getResX() const { return m_nResX; }
+  int32_t getResY() const { return m_nResY; }
+  void setShowGrid(bool on) { m_bShowGrid = on; }
+
+  // The page area of a sheet (see above); a sheet without cells shows
+  // A1:J30 of the empty grid.
+  static xlsRange pageArea(xlsSheet* sheet);
+  // The width and the height of an area in twips (hidden rows and columns
+  // count 0).
+  static int64_t areaWidthTwips(const xlsSheet* sheet, const xlsRange& area);
+  static int64_t areaHeightTwips(const xlsSheet* sheet, const xlsRange& area);
+
+  // Paints the area with its top-left corner at (x, y); nothing is drawn
+  // outside `clip` (null: the whole target). False without a sheet.
+  bool paint(KrPainter* painter, const xlsRange& area, int32_t x, int32_t y, const KrRect* clip);
+
+  // The text lines of a cell text: LF, CR LF and a lone CR end a line (the
+  // character after a lone CR stays); with `wrapWidth` > 0 lines are also
+  // broken at spaces (or, for a word longer than the width, anywhere) so
+  // that each fits `wrapWidth` pixels as `measure` counts them. Each line is
+  // (start, length) in UTF-16 units. Lines are capped at `maxLines`.
+  static void breakLines(const uint16_t* units, int32_t length, int32_t wrapWidth, int32_t maxLines,
+                         const std::function<int32_t(int32_t start, int32_t count)>& measure,
+                         std::vector<std::pair<int32_t, int32_t>>* out);
+
+  // Painter colour (0x00BBGGRR) of a colour reference of the model (a
+  // palette slot, or a direct colour marked by bit 24 or 25).
+  uint32_t colourOf(uint32_t reference) const;
+
+ private:
+  struct CellBox {
+    int32_t left, top, right, bottom;
+  };
+  const xlsCellFormat* formatAt(int32_t row, int32_t col);
+  bool cellRect(int32_t row, int32_t col, CellBox* box, const xlsRange** merged);
+  void paintFills(KrPainter* painter);
+  void paintGrid(KrPainter* painter);
+  void paintTexts(KrPainter* painter, const KrRect& clip);
+  void paintBorders(KrPainter* painter);
+  void fillCell(KrPainter* painter, const CellBox& box, const xlsCellFormat* format);
+  void paintCellText(KrPainter* painter, int32_t row, int32_t col, int32_t itemCol,
+                     const CellBox& box, bool merged, const KrRect& clip);
+  void selectFont(KrFontContext* font, const xlsCellFormat* format) const;
+  bool isBlank(int32_t row, int32_t col);
+
+  xlsBook* m_pBook = nullptr;    // borrowed
+  xlsSheet* m_pSheet = nullptr;  // borrowed
+  int32_t m_nDpiX = 96;
+  int32_t m_nDpiY = 96;
+  int32_t m_nZoom = 10000;
+  int32_t m_nResX = 96;
+  int32_t m_nResY = 96;
+  bool m_bShowGrid = true;
+  rclist m_rows;
+  rclist m_cols;
+  xlsRange m_area;
+};

@@ -1,0 +1,397 @@
+// The sheet painter: row and column layout, line breaking, and what a
+// painted sheet area shows (fills, grid, text placement, "#" for numbers
+// that do not fit, spilling texts, borders, merged ranges) in an RGB565
+// target, read back pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "KrCorpusFiles.h"
+#include "XlsxFixture.h"
+#include "font/FontTestFixture.h"
+#include "sheet/paint/rclist.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/xlsCellFormat.h"
+#include "sheet/xlsSheet.h"
+
+namespace {
+
+struct Box {
+  int32_t left, top, right, bottom;
+};
+
+class SheetPainterTest : public FontEngineFixture {
+ protected:
+  void TearDown() override {
+    book_.reset();
+    FontEngineFixture::TearDown();
+  }
+
+  xlsxBook* load(const XlsxFixture& f) {
+    book_ = std::make_unique<OpenBook>();
+    EXPECT_TRUE(book_->readFirstSheet(f.build()));
+    return book_->book.get();
+  }
+  xlsxBook* loadCorpus(const std::string& name, int32_t sheet) {
+    book_ = std::make_unique<OpenBook>();
+    EXPECT_TRUE(book_->open(KrReadFile(KrCorpusDir() + "/xlsx/" + name))) << name;
+    EXPECT_EQ(book_->book->ReadWorkbook(), 1);
+    EXPECT_EQ(book_->book->ReadXlsxPage(sheet), 1);
+    sheet_ = sheet;
+    return book_->book.get();
+  }
+  xlsSheet* sheet() { return book_->book->getSheet(sheet_); }
+
+  // Paints the area at 96 dpi and 100 % into a target of its own size.
+  void paint(const xlsRange& area, const char* dumpName) {
+    const int32_t w =
+        static_cast<int32_t>(rclist::twipsToPx(xlsPainter::areaWidthTwips(sheet(), area), 96));
+    const int32_t h =
+        static_cast<int32_t>(rclist::twipsToPx(xlsPainter::areaHeightTwips(sheet(), area), 96));
+    KrPainter& p = target(w, h);
+    xlsPainter painter;
+    painter.attach(book_->book.get(), sheet());
+    painter.setDevice(96, 96, 10000);
+    ASSERT_TRUE(painter.paint(&p, area, 0, 0, nullptr));
+    rows_.build(sheet(), true, area.row1, area.row2, 96, 0);
+    cols_.build(sheet(), false, area.col1, area.col2, 96, 0);
+    dump(dumpName);
+  }
+  Box cell(int32_t row, int32_t col) const {
+    const rcitem& r = rows_.at(rows_.find(row));
+    const rcitem& c = cols_.at(cols_.find(col));
+    return Box{c.startPx, r.startPx, c.endPx, r.endPx};
+  }
+  // 0x00RRGGBB of a pixel, widened from RGB565.
+  uint32_t pixel(int32_t x, int32_t y) const {
+    int32_t w = 0, h = 0;
+    m_dib->size(&w, &h);
+    const auto* row = m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32);
+    const uint16_t v = reinterpret_cast<const uint16_t*>(row)[x];
+    const uint32_t r = (v >> 11) << 3, g = ((v >> 5) & 63) << 2, b = (v & 31) << 3;
+    return (r << 16) | (g << 8) | b;
+  }
+  // Pixels inside a cell (its grid line excluded) that are not `background`.
+  int32_t inkIn(const Box& b, uint32_t background = 0xF8FCF8) const {
+    int32_t n = 0;
+    for (int32_t y = b.top + 1; y < b.bottom - 1; ++y)
+      for (int32_t x = b.left + 1; x < b.right - 1; ++x) n += pixel(x, y) != background;
+    return n;
+  }
+  // The mean x of the ink in a cell.
+  double inkCentreX(const Box& b, uint32_t background = 0xF8FCF8) const {
+    double sum = 0;
+    int32_t n = 0;
+    for (int32_t y = b.top + 1; y < b.bottom - 1; ++y)
+      for (int32_t x = b.left + 1; x < b.right - 1; ++x)
+        if (pixel(x, y) != background) sum += x, ++n;
+    return n == 0 ? -1 : sum / n;
+  }
+  // With KR_SHEET_PAINT_DUMP set, the target goes to <dir>/<name>.ppm.
+  void dump(const char* name) const {
+    const char* dir = std::getenv("KR_SHEET_PAINT_DUMP");
+    if (dir == nullptr || name == nullptr) return;
+    int32_t w = 0, h = 0;
+    m_dib->size(&w, &h);
+    FILE* f = std::fopen((std::string(dir) + "/" + name + ".ppm").c_str(), "wb");
+    if (f == nullptr) return;
+    std::fprintf(f, "P6 %d %d 255\n", w, h);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t c = pixel(x, y);
+        const unsigned char rgb[3] = {static_cast<unsigned char>(c >> 16),
+                                      static_cast<unsigned char>(c >> 8),
+                                      static_cast<unsigned char>(c)};
+        std::fwrite(rgb, 1, 3, f);
+      }
+    std::fclose(f);
+  }
+
+  std::unique_ptr<OpenBook> book_;
+  int32_t sheet_ = 0;
+  rclist rows_, cols_;
+};
+
+class SheetModelOnHeap : public KrTestHeap {};
+
+constexpr uint32_t kWhite = 0xF8FCF8;  // white after RGB565
+
+bool Near(uint32_t a, uint32_t b) {
+  for (int s = 0; s <= 16; s += 8) {
+    const int32_t d = static_cast<int32_t>((a >> s) & 0xFF) - static_cast<int32_t>((b >> s) & 0xFF);
+    if (d > 12 || d < -12) return false;
+  }
+  return true;
+}
+
+// Three columns of 10 characters, rows of 20 points: cells of 73 x 26 px.
+const char* const kCols =
+    "<cols><col min=\"1\" max=\"6\" width=\"10.5\" customWidth=\"1\"/></cols>";
+
+std::string Row(int32_t r, const std::string& cells) {
+  return "<row r=\"" + std::to_string(r) + "\" ht=\"20\" customHeight=\"1\">" + cells + "</row>";
+}
+std::string Str(const char* ref, const char* text, int32_t style = 0) {
+  return std::string("<c r=\"") + ref + "\" t=\"inlineStr\" s=\"" + std::to_string(style) +
+         "\"><is><t>" + text + "</t></is></c>";
+}
+std::string Num(const char* ref, const char* value, int32_t style = 0) {
+  return std::string("<c r=\"") + ref + "\" s=\"" + std::to_string(style) + "\"><v>" + value +
+         "</v></c>";
+}
+
+}  // namespace
+
+TEST_F(SheetModelOnHeap, RowLayoutSkipsHiddenRowsAndEndsDoNotDrift) {
+  xlsxBook book(nullptr);
+  xlsSheet* sheet = book.addSheet(0);
+  ASSERT_NE(sheet, nullptr);
+  sheet->setRowHeights(0, 9, 250, 1);  // 250 twips: 16.67 px at 96 dpi
+  sheet->setRowsHidden(3, 4, true);
+  rclist rows;
+  rows.build(sheet, true, 0, 9, 96, 10);
+  ASSERT_EQ(rows.count(), 8);
+  EXPECT_EQ(rows.find(3), -1);
+  EXPECT_EQ(rows.at(rows.find(5)).index, 5);
+  EXPECT_EQ(rows.getStartPx(), 10);
+  // 8 rows of 250 twips = 2000 twips = 133.3 px: rounded once, not per row.
+  EXPECT_EQ(rows.getEndPx(), 10 + 133);
+  int32_t a = 0, b = 0;
+  EXPECT_TRUE(rows.getSpan(2, 5, &a, &b));
+  EXPECT_EQ(a, rows.at(2).startPx);
+  EXPECT_EQ(b, rows.at(3).endPx);
+  EXPECT_FALSE(rows.getSpan(3, 4, &a, &b));
+  EXPECT_EQ(rclist::twipsToPx(1440, 96), 96);
+  EXPECT_EQ(rclist::twipsToPx(-5, 96), 0);
+  // 1,048,576 rows of 409 points pass 2^31 twips: the sum stays 64-bit.
+  EXPECT_EQ(rclist::twipsToPx(int64_t{1048576} * 8180, 96), int64_t{1048576} * 8180 * 96 / 1440);
+}
+
+TEST(SheetLineBreaking, HardBreaksAndWrapping) {
+  static const struct {
+    const char* text;
+    int32_t width;  // 0: no wrapping; each character is 10 px wide
+    const char* lines;
+  } kCases[] = {
+      {"one", 0, "one"},
+      {"a\nb", 0, "a|b"},
+      {"a\r\nb", 0, "a|b"},
+      {"a\rb", 0, "a|b"},  // a lone CR ends the line and keeps the next character
+      {"a\r\rb", 0, "a||b"},
+      {"a\n", 0, "a"},
+      {"aa bb cc", 50, "aa bb|cc"},
+      {"aa bb cc", 20, "aa|bb|cc"},
+      {"abcdefgh", 30, "abc|def|gh"},  // a word wider than the cell breaks anywhere
+      {"ab\ncd ef", 20, "ab|cd|ef"},
+  };
+  for (const auto& c : kCases) {
+    std::u16string u;
+    for (const char* p = c.text; *p; ++p) u += static_cast<char16_t>(*p);
+    std::vector<std::pair<int32_t, int32_t>> lines;
+    xlsPainter::breakLines(
+        reinterpret_cast<const uint16_t*>(u.data()), static_cast<int32_t>(u.size()), c.width, 100,
+        [](int32_t, int32_t n) { return n * 10; }, &lines);
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i) joined += '|';
+      joined += std::string(c.text + lines[i].first, static_cast<size_t>(lines[i].second));
+    }
+    EXPECT_EQ(joined, c.lines) << c.text;
+  }
+  std::vector<std::pair<int32_t, int32_t>> lines;
+  const std::u16string many(3000, u'\n');
+  xlsPainter::breakLines(
+      reinterpret_cast<const uint16_t*>(many.data()), 3000, 0, 512,
+      [](int32_t, int32_t n) { return n; }, &lines);
+  EXPECT_EQ(lines.size(), 512u);
+}
+
+TEST_F(SheetPainterTest, FillsShowTheirColours) {
+  XlsxFixture f;
+  f.styles =
+      "<fills count=\"5\"><fill><patternFill patternType=\"none\"/></fill>"
+      "<fill><patternFill patternType=\"gray125\"/></fill>"
+      "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFF0000\"/></patternFill></fill>"
+      "<fill><patternFill patternType=\"mediumGray\"><fgColor rgb=\"FF000000\"/><bgColor "
+      "rgb=\"FFFFFFFF\"/>"
+      "</patternFill></fill>"
+      "<fill><gradientFill degree=\"0\"><stop position=\"0\"><color rgb=\"FF0000FF\"/></stop>"
+      "<stop position=\"1\"><color rgb=\"FFFFFF00\"/></stop></gradientFill></fill></fills>"
+      "<cellXfs count=\"4\"><xf fillId=\"0\"/><xf fillId=\"2\"/><xf fillId=\"3\"/><xf "
+      "fillId=\"4\"/></cellXfs>";
+  f.sheets = {std::string(kCols) + "<sheetData>" +
+              Row(1, Str("A1", "", 1) + Str("B1", "", 2) + Str("C1", "", 3) + Str("D1", "", 0)) +
+              "</sheetData>"};
+  xlsxBook* book = load(f);
+  // A kind past the hatch table is drawn solid in its foreground colour.
+  xlsCellFormat* d1 =
+      const_cast<xlsCellFormat*>(sheet()->getFormatOf(sheet()->getCell(0, 3), 0, 3, 0));
+  ASSERT_NE(d1, nullptr);
+  xlsCellFormat* odd = static_cast<xlsCellFormat*>(d1->clone(nullptr));
+  odd->fillIndex = book->addFill(57, book->getPalette()->indexOf(0x00FF00, true), 0);
+  const int32_t oddIndex = book->addCellFormat(odd);
+  sheet()->getCell(0, 3)->setFormatIndex(static_cast<uint16_t>(oddIndex));
+  paint(xlsRange(0, 0, 0, 4), "fills");
+  const Box a = cell(0, 0), b = cell(0, 1), c = cell(0, 2), d = cell(0, 3), e = cell(0, 4);
+  EXPECT_TRUE(Near(pixel(a.left + 5, a.top + 5), 0xFF0000))
+      << std::hex << pixel(a.left + 5, a.top + 5);
+  EXPECT_TRUE(Near(pixel(b.left + 5, b.top + 5), 0x808080))
+      << std::hex << pixel(b.left + 5, b.top + 5);
+  // The gradient runs from its first stop on the left to its last.
+  EXPECT_TRUE(Near(pixel(c.left, c.top + 5), 0x0000FF)) << std::hex << pixel(c.left, c.top + 5);
+  EXPECT_TRUE(Near(pixel(c.right - 2, c.top + 5), 0xFFFF00))
+      << std::hex << pixel(c.right - 2, c.top + 5);
+  EXPECT_TRUE(Near(pixel(d.left + 5, d.top + 5), 0x00FF00))
+      << std::hex << pixel(d.left + 5, d.top + 5);
+  EXPECT_EQ(pixel(e.left + 5, e.top + 5), kWhite);
+  // The grid line at the right of an unfilled cell.
+  EXPECT_TRUE(Near(pixel(e.right - 1, e.top + 5), 0xD4D4D4));
+}
+
+TEST_F(SheetPainterTest, TextIsPlacedByItsAlignment) {
+  XlsxFixture f;
+  f.styles =
+      "<cellXfs count=\"6\"><xf/><xf><alignment horizontal=\"left\"/></xf>"
+      "<xf><alignment horizontal=\"center\"/></xf><xf><alignment horizontal=\"right\"/></xf>"
+      "<xf><alignment horizontal=\"left\" indent=\"2\"/></xf><xf><alignment "
+      "vertical=\"top\"/></xf></cellXfs>";
+  f.sheets = {std::string(kCols) + "<sheetData>" +
+              Row(1, Str("A1", "ab", 1) + Str("B1", "ab", 2) + Str("C1", "ab", 3)) +
+              Row(2, Str("A2", "ab", 0) + Num("B2", "12", 0) + Str("C2", "ab", 4)) +
+              Row(3, Str("A3", "ab", 5) + Str("B3", "ab", 0)) + "</sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 2, 2), "align");
+  const double left = inkCentreX(cell(0, 0)) - cell(0, 0).left;
+  const double centre = inkCentreX(cell(0, 1)) - cell(0, 1).left;
+  const double right = inkCentreX(cell(0, 2)) - cell(0, 2).left;
+  ASSERT_GT(left, 0);
+  EXPECT_LT(left, centre - 15);
+  EXPECT_LT(centre, right - 15);
+  EXPECT_NEAR(centre, (cell(0, 1).right - cell(0, 1).left) / 2.0, 4);
+  // General: a text to the left, a number to the right.
+  EXPECT_NEAR(inkCentreX(cell(1, 0)) - cell(1, 0).left, left, 2);
+  EXPECT_GT(inkCentreX(cell(1, 1)) - cell(1, 1).left, centre + 15);
+  // Two indent levels move the text right.
+  EXPECT_GT(inkCentreX(cell(1, 2)) - cell(1, 2).left, left + 10);
+  // Top alignment puts the ink above the default (bottom) alignment's.
+  auto inkTop = [&](const Box& b) {
+    for (int32_t y = b.top + 1; y < b.bottom - 1; ++y)
+      for (int32_t x = b.left + 1; x < b.right - 1; ++x)
+        if (pixel(x, y) != kWhite) return y - b.top;
+    return -1;
+  };
+  EXPECT_LT(inkTop(cell(2, 0)), inkTop(cell(2, 1)) - 4);
+}
+
+TEST_F(SheetPainterTest, LongTextSpillsAndLongNumberShowsHashes) {
+  XlsxFixture f;
+  f.sheets = {std::string(kCols) + "<sheetData>" +
+              Row(1, Str("A1", "a long text that spills over")) +
+              Row(2, Str("A2", "a long text that is cut off") + Str("B2", "x")) +
+              Row(3, Num("A3", "1234567890123456")) + "</sheetData>"};
+  f.styles =
+      "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"#,##0.00\"/></numFmts>"
+      "<cellXfs count=\"2\"><xf/><xf numFmtId=\"164\"/></cellXfs>";
+  f.sheets[0] = std::string(kCols) + "<sheetData>" +
+                Row(1, Str("A1", "a long text that spills over")) +
+                Row(2, Str("A2", "a long text that is cut off") + Str("B2", "x")) +
+                Row(3, Num("A3", "1234567890123456", 1)) + "</sheetData>";
+  load(f);
+  paint(xlsRange(0, 0, 2, 2), "spill");
+  EXPECT_GT(inkIn(cell(0, 1)), 20);  // the empty neighbour shows the rest
+  // A neighbour with a value stops the spill: B2 holds only its own "x".
+  Box b2 = cell(1, 1);
+  const int32_t ownInk = inkIn(b2);
+  EXPECT_GT(ownInk, 0);
+  EXPECT_LT(ownInk, 60);
+  // The number that does not fit is a row of "#" inside its cell only.
+  EXPECT_GT(inkIn(cell(2, 0)), 40);
+  EXPECT_EQ(inkIn(cell(2, 1)), 0);
+}
+
+TEST_F(SheetPainterTest, BordersFollowTheirStyles) {
+  XlsxFixture f;
+  f.styles =
+      "<borders count=\"4\"><border/>"
+      "<border><bottom style=\"thin\"><color rgb=\"FFFF0000\"/></bottom></border>"
+      "<border><bottom style=\"thick\"><color rgb=\"FF0000FF\"/></bottom></border>"
+      "<border><bottom style=\"dashed\"><color rgb=\"FF000000\"/></bottom></border></borders>"
+      "<cellXfs count=\"4\"><xf/><xf borderId=\"1\"/><xf borderId=\"2\"/><xf "
+      "borderId=\"3\"/></cellXfs>";
+  f.sheets = {std::string(kCols) + "<sheetData>" +
+              Row(2, Str("B2", "", 1) + Str("C2", "", 2) + Str("D2", "", 3)) + "</sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 2, 4), "borders");
+  auto count = [&](const Box& b, int32_t y, uint32_t colour) {
+    int32_t n = 0;
+    for (int32_t x = b.left + 1; x < b.right - 1; ++x) n += Near(pixel(x, y), colour);
+    return n;
+  };
+  const Box thin = cell(1, 1), thick = cell(1, 2), dashed = cell(1, 3);
+  const int32_t width = thin.right - thin.left - 2;
+  EXPECT_EQ(count(thin, thin.bottom - 1, 0xFF0000), width);
+  EXPECT_EQ(count(thin, thin.bottom - 2, 0xFF0000), 0);
+  // Thick is three pixels centred on the edge.
+  for (int32_t dy : {-1, 0, 1})
+    EXPECT_EQ(count(thick, thick.bottom - 1 + dy, 0x0000FF), width) << dy;
+  EXPECT_EQ(count(thick, thick.bottom - 3, 0x0000FF), 0);
+  // Dashed: three on, one off.
+  const int32_t on = count(dashed, dashed.bottom - 1, 0x000000);
+  EXPECT_GT(on, width / 2);
+  EXPECT_LT(on, width);
+}
+
+TEST_F(SheetPainterTest, MergedRangeIsOneCell) {
+  XlsxFixture f;
+  f.styles =
+      "<cellXfs count=\"2\"><xf/><xf><alignment horizontal=\"center\" "
+      "vertical=\"center\"/></xf></cellXfs>";
+  f.sheets = {std::string(kCols) + "<sheetData>" + Row(1, Str("A1", "mid", 1)) + Row(2, "") +
+              "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"A1:B2\"/></mergeCells>"};
+  load(f);
+  paint(xlsRange(0, 0, 2, 2), "merged");
+  const Box a1 = cell(0, 0), b2 = cell(1, 1);
+  const Box whole{a1.left, a1.top, b2.right, b2.bottom};
+  // No grid line inside the range.
+  EXPECT_EQ(pixel(a1.right - 1, a1.top + 3), kWhite);
+  EXPECT_EQ(pixel(a1.left + 3, a1.bottom - 1), kWhite);
+  EXPECT_NEAR(inkCentreX(whole), (whole.left + whole.right) / 2.0, 4);
+}
+
+// SampleSS's second sheet: "I'm in bold blue, on a yellow background" in A4.
+TEST_F(SheetPainterTest, CorpusCellShowsFillAndFontColour) {
+  loadCorpus("SampleSS.xlsx", 1);
+  const xlsRange area = xlsPainter::pageArea(sheet());
+  EXPECT_GE(area.row2, 6);
+  paint(area, "sampless-2");
+  const Box a4 = cell(3, 0);
+  int32_t yellow = 0, blue = 0;
+  for (int32_t y = a4.top; y < a4.bottom - 1; ++y)
+    for (int32_t x = a4.left; x < a4.right - 1; ++x) {
+      const uint32_t c = pixel(x, y);
+      yellow += Near(c, 0xFFFF00);
+      blue += (c & 0xFF) > 0x60 && (c >> 16) < 0x60;  // the theme's dark blue
+    }
+  EXPECT_GT(yellow, (a4.right - a4.left) * (a4.bottom - a4.top) / 2);
+  EXPECT_GT(blue, 10);
+}
+
+TEST_F(SheetModelOnHeap, UsedCellsAndMergesBoundThePage) {
+  xlsxBook book(nullptr);
+  xlsSheet* sheet = book.addSheet(0);
+  const xlsRange empty = xlsPainter::pageArea(sheet);
+  EXPECT_EQ(empty.row2, 29);
+  EXPECT_EQ(empty.col2, 9);
+  sheet->getOrCreateCell(4, 2)->setNumber(1);
+  sheet->addMergedRanges(xlsRange(6, 0, 7, 3));
+  const xlsRange used = xlsPainter::pageArea(sheet);
+  EXPECT_EQ(used.row2, 7);
+  EXPECT_EQ(used.col2, 3);
+  sheet->getOrCreateCell(100000, 5000)->setNumber(1);
+  const xlsRange capped = xlsPainter::pageArea(sheet);
+  EXPECT_EQ(capped.row2, xlsPainter::kMaxPageRows - 1);
+  EXPECT_EQ(capped.col2, xlsPainter::kMaxPageCols - 1);
+}
