@@ -25,6 +25,7 @@
 #include "viewer/ViewerBinding.h"
 #include "viewer/ViewerDocView.h"
 #include "viewer/ViewerScreen.h"
+#include "viewer/SheetPage.h"
 #include "viewer/ViewerServices.h"
 
 namespace {
@@ -344,10 +345,10 @@ int32_t KrLoadDocumentForView(const char* path, uint16_t openFlags, int32_t widt
     ctx->m_nTextDocTextColour = text;
     ctx->m_nTextDocWord = 0;
   }
-  // The sheet loader is not part of this build; the extension test is
-  // exact, as the viewer's own loader makes it.
+  // The XLS loader is not part of this build; the extension test is exact,
+  // as the viewer's own loader makes it.
   const char* dot = std::strrchr(local, '.');
-  if (dot && (std::strcmp(dot, ".xls") == 0 || std::strcmp(dot, ".xlsx") == 0)) {
+  if (dot && std::strcmp(dot, ".xls") == 0) {
     ResetLoadState(ctx);
     SetOpenState(ctx, kFinished);
     ctx->m_nLoadError = ctx->m_nOpenResult = -1;
@@ -415,6 +416,12 @@ int32_t KrLoadPages(int32_t page) {
         case 11:
         case 20:
           loaded = KwpSessionLoadPages(doc->m_pLoaded, page);
+          break;
+        case 19:
+          // A workbook knows all its pages (its visible sheets) once open;
+          // each step reads one more sheet.
+          loaded = ViewerHasSheetDocument(doc) ? 1 : 0;
+          ViewerReadNextSheet(doc);
           break;
         default:
           loaded = 0;  // sheet and slide page loaders are not part of this build

@@ -27,6 +27,7 @@
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/KrScreenCapture.h"
 #include "viewer/KrSearchControl.h"
+#include "viewer/SheetPage.h"
 #include "viewer/ViewerServices.h"
 
 using namespace kr_handlers;
@@ -211,7 +212,7 @@ int32_t TimerTick(KrEngineContext* ctx, void* event, KrEventProcessFn callback, 
       drain = KrPostRefresh(callback) == kOk;
     } else if (KrIsPageThumbnailRequested()) {
       drain = KrPostPendingPageThumbnail(callback) == kOk;
-    } else if (IsWorkbook()) {
+    } else if (IsWorkbook() && ViewerSheetsPending(doc)) {
       drain = KrPostWorkbookStep(callback) == kOk;
     } else {
       SendIdle(callback);

@@ -17,6 +17,7 @@
 #include "viewer/DocLoadSession.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KwpSession.h"
+#include "viewer/SheetPage.h"
 #include "viewer/ViewerDibOps.h"
 #include "viewer/ViewerLifecycle.h"
 #include "viewer/ViewerPaintSettings.h"
@@ -307,9 +308,16 @@ void* ViewerRenderPage(KrDocView* view, int32_t* page, int32_t, int32_t) {
   if (view == nullptr || page == nullptr || ctx == nullptr) return nullptr;
   int32_t wanted = *page < 1 ? 1 : *page;
   const int32_t kind = view->m_wDocKind & 0x0FFF;
+  if (ViewerIsSheetKind(kind) && ViewerHasSheetDocument(view)) {
+    void* record = ViewerRenderSheetPage(view, &wanted);
+    if (record == nullptr) return nullptr;
+    *page = wanted;
+    PageCache::evictFar(view, wanted);
+    return record;
+  }
   // Presentations load into the word-processor model as well.
   if (kind != 1 && kind != 4) {
-    // Sheet, PDF and record pages have no loader in this build.
+    // PDF and record pages have no loader in this build.
     return nullptr;
   }
   DocLoadSession* session = DocLoadSession::current();

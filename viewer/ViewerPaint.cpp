@@ -21,6 +21,7 @@
 #include "viewer/KrPathRecord.h"
 #include "viewer/PageCache.h"
 #include "viewer/PageEntry.h"
+#include "viewer/SheetPage.h"
 #include "viewer/PaintKwp.h"
 #include "viewer/TileGrid.h"
 #include "viewer/TilePaintRequest.h"
@@ -187,6 +188,9 @@ void ViewerDrawPageObjects(KrDocView* view, KrObjectList* list, int32_t layer, i
       }
       case kViewerObjObject:
         ViewerPaintObject(view, object);
+        break;
+      case SheetPageRecord::kType:
+        ViewerPaintSheetRecord(view, object);
         break;
       default:
         break;

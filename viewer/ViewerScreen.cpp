@@ -21,6 +21,7 @@
 #include "viewer/ViewerModeSwitch.h"
 #include "viewer/ViewerPaintAccess_p.h"
 #include "viewer/ViewerPaintSettings.h"
+#include "viewer/SheetPage.h"
 #include "viewer/ViewerProperties.h"
 #include "viewer/ViewerZoom.h"
 
@@ -356,7 +357,10 @@ int32_t ViewerSetViewMode(KrDocView* view, int32_t mode, int32_t firstDisplay,
     }
     view->m_wFlags = view->m_wSavedFlags;
     ViewerRotate(view, 0, 0);
-    if (kind == 1 || kind == 4 || kind == 32 || kind == 64 || kind == 4100 || firstDisplay) {
+    // A workbook's pages are page records drawn by the sheet frame.
+    if (ViewerIsSheetKind(kind)) {
+      view->m_nViewKind = 2;
+    } else if (kind == 1 || kind == 4 || kind == 32 || kind == 64 || kind == 4100 || firstDisplay) {
       view->m_nViewKind = (kind == 4 || kind == 4100) ? 3 : 1;
     }
     HandsPointer_ViewMode_KWP(view, mode, 0);

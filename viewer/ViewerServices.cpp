@@ -16,6 +16,7 @@
 #include "viewer/KrDocumentViewState.h"
 #include "viewer/KwpSession.h"
 #include "viewer/RecordNeeds.h"
+#include "viewer/SheetPage.h"
 #include "viewer/ViewerDocView.h"
 
 // Start-up of the viewer: the host thread record and the viewer defaults.
@@ -23,6 +24,7 @@ int32_t ViewerSetUp() { return ViewerInitContextDefaults(); }
 
 void ViewerReleaseDocument(KrDocView* document) {
   if (document == nullptr) return;
+  if (ViewerHasSheetDocument(document)) ViewerReleaseSheetDocument(document);
   if (document->m_pLoaded != nullptr && document->m_pLoaded == KwpSession::current()) {
     KwpSession::release();
   }
@@ -45,6 +47,8 @@ int32_t ViewerFilterNavOptions(KrDocView*, int32_t, int32_t options) { return op
 bool ViewerViewToPage(KrDocView*, int32_t, int32_t, int32_t*, int32_t*) { return false; }
 
 int32_t ViewerGetLaidOutPages(KrDocView* document, int32_t) {
+  // A workbook's pages are its visible sheets, all known at once.
+  if (ViewerHasSheetDocument(document)) return document->m_nPageCount;
   DocLoadSession* session = DocLoadSession::current();
   if (document == nullptr || session == nullptr || document->m_pLoaded != session)
     return 0x7FFFFFFF;
@@ -57,6 +61,7 @@ bool ViewerHasMoreLayout(KrDocView*) { return false; }
 // job then reports the load done at once instead of starting the timer's
 // load steps. The answer is the page on view.
 int32_t ViewerGetResumePage(KrDocView* document) {
+  if (ViewerHasSheetDocument(document)) return document->m_nCurPage > 0 ? document->m_nCurPage : 1;
   DocLoadSession* session = DocLoadSession::current();
   if (document == nullptr || session == nullptr || document->m_pLoaded != session ||
       !session->isLoadComplete()) {
@@ -133,6 +138,7 @@ int32_t ViewerLoadDocument(KrDocView* document, int32_t, const char* path, int32
                            void*) {
   if (document == nullptr || path == nullptr || length <= 0) return 0;
   const int32_t kind = document->m_nDocumentKind;
+  if (ViewerIsSheetKind(kind)) return ViewerLoadSheetDocument(document, path);
   if (kind == kKrDocTypePdf) {
     // The PDF viewer owns the opened file; the record only lends it.
     int32_t pages = 0;
@@ -171,6 +177,7 @@ void ViewerPostOpen() {}
 void ViewerSetViewMode(KrDocView*, int32_t) {}
 
 int32_t ViewerLoadTargetPage(KrDocView* document, int32_t page, int32_t, int32_t) {
+  if (ViewerHasSheetDocument(document)) return ViewerRenderSheetPage(document, &page) != nullptr ? 1 : 0;
   DocLoadSession* session = DocLoadSession::current();
   if (document == nullptr || session == nullptr || document->m_pLoaded != session) return 0;
   if (KwpSessionLoadPages(session, page) == 0) return 0;

@@ -1,0 +1,200 @@
+#include "sheet/frame/xlsFrame.h"
+
+#include <algorithm>
+#include <new>
+
+#include "common/KrEngineContext.h"
+#include "common/KrSetErrorCode.h"
+#include "common/KrString.h"
+#include "sheet/import/xlsxBook.h"
+#include "sheet/xlsSheet.h"
+#include "storage/KrOffCrypt.h"
+#include "storage/KrStorage.h"
+
+namespace {
+
+int32_t SaturateTwips(int64_t v) {
+  return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(v, 0), 0x7FFFFFFF));
+}
+
+// The engine status word after a failed decryption, when it tells why.
+int32_t DecryptionStatus() {
+  KrEngineContext* ctx = KrGetContext();
+  const int32_t word = ctx != nullptr ? ctx->m_status.nStatus : 1;
+  return (word == -5 || word == -22 || word == -25) ? word : -4;
+}
+
+}  // namespace
+
+xlsFrame::xlsFrame() = default;
+
+xlsFrame::~xlsFrame() { close(); }
+
+void xlsFrame::close() {
+  delete m_pBook;
+  m_pBook = nullptr;
+  m_path.clear();
+  m_read.clear();
+}
+
+int32_t xlsFrame::openDocument(const char* path, int32_t* status) {
+  int32_t local = 1;
+  if (status == nullptr) status = &local;
+  close();
+  if (path == nullptr || *path == 0) {
+    *status = -1;
+    return 0;
+  }
+  m_pBook = new (std::nothrow) xlsxBook(nullptr);
+  if (m_pBook == nullptr) {
+    *status = -1;
+    return 0;
+  }
+  m_path = path;
+  const KrString name(path);
+  if (!m_pBook->package().open(name)) {
+    // Not a package: an encrypted one is a compound file holding it.
+    *status = -4;
+    if (KrStorage* storage = KrStorage::openDocument(name)) {
+      if (storage->openStream("EncryptedPackage") != nullptr) {
+        *status =
+            KrOffCrypt::openEncryptedPackage(storage, &m_pBook->package()) ? 1 : DecryptionStatus();
+      }
+      delete storage;
+    }
+    if (*status != 1) {
+      close();
+      return 0;
+    }
+  }
+  if (m_pBook->ReadWorkbook() != 1 || m_pBook->getVisibleCount() < 1) {
+    // A package without a readable workbook part is no workbook.
+    *status = m_pBook->tooManySheets() ? -1 : -4;
+    close();
+    return 0;
+  }
+  m_read.assign(static_cast<size_t>(getVisibleSheetCount()), 0);
+  *status = 1;
+  return 1;
+}
+
+int32_t xlsFrame::readNextSheet() {
+  for (size_t i = 0; i < m_read.size(); ++i) {
+    if (m_read[i] != 0) continue;
+    m_read[i] = 1;
+    m_pBook->ReadXlsxPage(getSheetOfPage(static_cast<int32_t>(i) + 1));
+    return 1;
+  }
+  return 0;
+}
+
+bool xlsFrame::isAllVisibleSheetsRead() const {
+  for (uint8_t r : m_read) {
+    if (r == 0) return false;
+  }
+  return true;
+}
+
+int32_t xlsFrame::getVisibleSheetCount() const {
+  return m_pBook == nullptr ? 0 : m_pBook->getVisibleCount();
+}
+
+int32_t xlsFrame::getSheetOfPage(int32_t page) const {
+  if (m_pBook == nullptr || page < 1 || page > getVisibleSheetCount()) return -1;
+  return m_pBook->getVisibleAt(page - 1);
+}
+
+int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
+  if (request == nullptr) return 0;
+  request->pageCount = getVisibleSheetCount();
+  if (page > request->pageCount) page = 1;
+  const int32_t index = getSheetOfPage(page);
+  xlsSheet* sheet = index >= 0 ? m_pBook->getSheet(index) : nullptr;
+  if (sheet == nullptr) {
+    request->status = -1;
+    return 0;
+  }
+  // A sheet that cannot be read (too deep, too large) shows as an empty grid.
+  m_pBook->ReadXlsxPage(index);
+  m_read[static_cast<size_t>(page - 1)] = 1;
+  request->sheetIndex = index;
+  request->area = xlsPainter::pageArea(sheet);
+  request->widthTwips = SaturateTwips(xlsPainter::areaWidthTwips(sheet, request->area));
+  request->heightTwips = SaturateTwips(xlsPainter::areaHeightTwips(sheet, request->area));
+  request->pageWidthTwips =
+      std::max(kSheetPageMinWidthTwips,
+               SaturateTwips(int64_t{request->widthTwips} + 2 * kSheetPageMarginTwips));
+  request->pageHeightTwips =
+      std::max(kSheetPageMinHeightTwips,
+               SaturateTwips(int64_t{request->heightTwips} + 2 * kSheetPageMarginTwips));
+  request->status = 1;
+  return 1;
+}
+
+int32_t xlsFrame::paintPage(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY,
+                            int32_t zoom, int32_t x, int32_t y, const KrRect* clip) {
+  const int32_t index = getSheetOfPage(page);
+  xlsSheet* sheet = index >= 0 ? m_pBook->getSheet(index) : nullptr;
+  if (sheet == nullptr || painter == nullptr) return 0;
+  m_painter.attach(m_pBook, sheet);
+  m_painter.setDevice(dpiX, dpiY, zoom);
+  const int64_t dx = rclist::twipsToPx(kSheetPageMarginTwips, m_painter.getResX());
+  const int64_t dy = rclist::twipsToPx(kSheetPageMarginTwips, m_painter.getResY());
+  return m_painter.paint(painter, xlsPainter::pageArea(sheet), static_cast<int32_t>(x + dx),
+                         static_cast<int32_t>(y + dy), clip)
+             ? 1
+             : 0;
+}
+
+xlsFrame* GetSheetFrame() {
+  KrEngineContext* ctx = KrGetContext();
+  return ctx != nullptr ? ctx->m_pSheetFrame : nullptr;
+}
+
+void InitSheetEngineObjects() {}
+
+void ReleaseSheetEngineObjects() {}
+
+void CloseSheetFrame() {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr || ctx->m_pSheetFrame == nullptr) return;
+  ReleaseSheetEngineObjects();
+  delete ctx->m_pSheetFrame;
+  ctx->m_pSheetFrame = nullptr;
+}
+
+int32_t OpenSheetDocument(const char* path, int32_t pageNumber, SheetPageRequest* request) {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr || request == nullptr || pageNumber < 1 || path == nullptr) {
+    if (ctx != nullptr) ctx->m_status.nStatus = 0;
+    return 0;
+  }
+  xlsFrame* frame = ctx->m_pSheetFrame;
+  if (frame != nullptr && frame->getDocumentPath() != path) {
+    CloseSheetFrame();
+    frame = nullptr;
+  }
+  if (frame == nullptr) {
+    frame = new (std::nothrow) xlsFrame();
+    if (frame == nullptr) {
+      request->status = -1;
+      KrSetErrorCode(-1);
+      return 0;
+    }
+    ctx->m_pSheetFrame = frame;
+    InitSheetEngineObjects();
+    int32_t status = 1;
+    if (frame->openDocument(path, &status) != 1) {
+      request->status = status;
+      CloseSheetFrame();
+      ctx->m_status.nStatus = status;
+      return 0;
+    }
+  }
+  if (frame->readPage(pageNumber, request) != 1) {
+    KrSetErrorCode(request->status);
+    return 0;
+  }
+  if (ctx->m_status.nStatus != 32 && ctx->m_status.nStatus != 1) ctx->m_status.nStatus = 16;
+  return 1;
+}

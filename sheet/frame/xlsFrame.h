@@ -1,0 +1,89 @@
+// xlsFrame: the spreadsheet frame of the viewer. It holds the workbook the
+// viewer shows page by page (one page is one visible sheet), reads the
+// workbook once and each sheet on demand, and paints a page through the
+// sheet painter. The frame lives in the engine context's sheet-frame slot
+// from the first page open until CloseSheetFrame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/xlsRange.h"
+
+class KrPainter;
+class xlsxBook;
+struct KrRect;
+
+// What a page open answers the viewer: the page's sheet, the area it shows,
+// that area's size and the page's size in twips (a sheet of A4 paper with
+// half-inch margins, or larger when the area does not fit it), and the
+// status (1 success;
+// -1 set-up failed, -3 not a workbook, -4 neither a workbook package nor an
+// encrypted one, -5/-22/-25 from the package decryption).
+struct SheetPageRequest {
+  int32_t status = 1;
+  int32_t pageCount = 0;  // visible sheets
+  int32_t sheetIndex = -1;
+  xlsRange area;
+  int32_t widthTwips = 0;
+  int32_t heightTwips = 0;
+  int32_t pageWidthTwips = 0;
+  int32_t pageHeightTwips = 0;
+};
+
+// The page around a sheet area: its margin and the smallest page (A4).
+constexpr int32_t kSheetPageMarginTwips = 720;
+constexpr int32_t kSheetPageMinWidthTwips = 11906;
+constexpr int32_t kSheetPageMinHeightTwips = 16838;
+
+class xlsFrame {
+ public:
+  xlsFrame();
+  ~xlsFrame();
+  xlsFrame(const xlsFrame&) = delete;
+  xlsFrame& operator=(const xlsFrame&) = delete;
+
+  // Opens the package (or the encrypted package) at `path` and reads the
+  // workbook-level parts: 1, or 0 with `*status` set.
+  int32_t openDocument(const char* path, int32_t* status);
+  void close();
+  xlsxBook* getBook() const { return m_pBook; }
+  const std::string& getDocumentPath() const { return m_path; }
+  int32_t getVisibleSheetCount() const;
+  // The sheet index of a 1-based page, or -1.
+  int32_t getSheetOfPage(int32_t page) const;
+  // Reads the page's sheet (once) and describes the page: 1, or 0.
+  int32_t readPage(int32_t page, SheetPageRequest* request);
+  // Reads the first visible sheet not read yet: 1 when one was read, 0
+  // when every visible sheet is.
+  int32_t readNextSheet();
+  bool isAllVisibleSheetsRead() const;
+  // Paints a page of the workbook at a device resolution and zoom (10000 =
+  // 100 %) with the page's top-left corner at (x, y) (the sheet area starts
+  // one margin in): 1, or 0 when the page is not read.
+  int32_t paintPage(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
+                    int32_t x, int32_t y, const KrRect* clip);
+
+ private:
+  xlsxBook* m_pBook = nullptr;  // owned
+  std::string m_path;
+  std::vector<uint8_t> m_read;  // per visible page: its sheet was read
+  xlsPainter m_painter;
+};
+
+// The sheet-frame slot's frame, or null.
+xlsFrame* GetSheetFrame();
+
+// Page open of an XLSX workbook (document kind 4098): creates the frame on
+// the first call and reads the workbook, then reads the page's sheet. A page
+// number beyond the visible sheets opens page 1. 1 on success; 0 with
+// request->status (and the engine status word) telling why.
+int32_t OpenSheetDocument(const char* path, int32_t pageNumber, SheetPageRequest* request);
+// Releases the frame and its workbook (nothing without a frame).
+void CloseSheetFrame();
+// The objects the sheet engine keeps beside the frame; nothing is kept
+// beyond the frame in this engine yet.
+void InitSheetEngineObjects();
+void ReleaseSheetEngineObjects();

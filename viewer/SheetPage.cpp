@@ -1,0 +1,122 @@
+#include "viewer/SheetPage.h"
+
+#include <cstring>
+#include <new>
+
+#include "common/KrEngineContext.h"
+#include "common/KrRect.h"
+#include "kwp/KrObjectList.h"
+#include "sheet/frame/xlsFrame.h"
+#include "viewer/KrDocView.h"
+#include "viewer/ViewerLifecycle.h"
+
+namespace {
+
+// The page list of the sheet page on view; the view borrows it.
+struct SheetPages {
+  KrDocView* view = nullptr;
+  KrObjectList* list = nullptr;  // owned
+};
+thread_local SheetPages g_pages;
+
+void DropPageList() {
+  if (g_pages.view != nullptr && g_pages.view->m_pPageRecord == g_pages.list) {
+    g_pages.view->m_pPageRecord = nullptr;
+  }
+  delete g_pages.list;
+  g_pages.list = nullptr;
+  g_pages.view = nullptr;
+}
+
+}  // namespace
+
+bool ViewerIsSheetKind(int32_t kind) {
+  const int32_t k = kind & 0x0FFF;
+  return k == 2;
+}
+
+bool ViewerHasSheetDocument(const KrDocView* view) {
+  xlsFrame* frame = GetSheetFrame();
+  return view != nullptr && frame != nullptr && view->m_pLoaded == frame;
+}
+
+int32_t ViewerLoadSheetDocument(KrDocView* view, const char* path) {
+  if (view == nullptr || path == nullptr) return 0;
+  ViewerReleaseSheetDocument(view);
+  SheetPageRequest request;
+  if (OpenSheetDocument(path, 1, &request) != 1) return 0;
+  view->m_nDocumentClass = 2;
+  view->m_pLoaded = GetSheetFrame();
+  view->m_nPageCount = request.pageCount;
+  // The first page's size, for the first display's fit.
+  view->m_nPageW = view->m_nSheetPageW = request.pageWidthTwips;
+  view->m_nPageH = view->m_nSheetPageH = request.pageHeightTwips;
+  KrSetFileFormat(19);
+  return 1;
+}
+
+void* ViewerRenderSheetPage(KrDocView* view, int32_t* page) {
+  xlsFrame* frame = GetSheetFrame();
+  if (view == nullptr || page == nullptr || frame == nullptr) return nullptr;
+  SheetPageRequest request;
+  const int32_t count = frame->getVisibleSheetCount();
+  int32_t wanted = *page < 1 ? 1 : (*page > count ? count : *page);
+  if (OpenSheetDocument(frame->getDocumentPath().c_str(), wanted, &request) != 1) return nullptr;
+  auto* list = new KrObjectList();
+  auto* record = new SheetPageRecord();
+  if (list == nullptr || record == nullptr) {
+    delete list;
+    delete record;
+    return nullptr;
+  }
+  record->page = wanted;
+  record->w = request.pageWidthTwips;
+  record->h = request.pageHeightTwips;
+  list->width = request.pageWidthTwips;
+  list->height = request.pageHeightTwips;
+  list->pageCount = count;
+  if (!list->append(record)) {
+    delete list;
+    return nullptr;
+  }
+  DropPageList();
+  g_pages.view = view;
+  g_pages.list = list;
+  *page = wanted;
+  view->m_pPageRecord = list;
+  view->m_nCurPage = wanted;
+  view->m_nPageCount = count;
+  view->m_nPageW = view->m_nSheetPageW = list->width;
+  view->m_nPageH = view->m_nSheetPageH = list->height;
+  KrSetPageCount(count);
+  if (view->m_nPageTableCount < count) ViewerResizePageCache(view, count);
+  return list;
+}
+
+void ViewerPaintSheetRecord(KrDocView* view, const KrDrawRecord* record) {
+  const auto* sheet = dynamic_cast<const SheetPageRecord*>(record);
+  xlsFrame* frame = GetSheetFrame();
+  if (view == nullptr || sheet == nullptr || frame == nullptr || view->m_pPainter == nullptr)
+    return;
+  const int32_t resX = view->m_nResX > 0 ? view->m_nResX : 96;
+  const int32_t resY = view->m_nResY > 0 ? view->m_nResY : resX;
+  frame->paintPage(sheet->page, view->m_pPainter, resX, resY,
+                   view->m_nZoom > 0 ? view->m_nZoom : 10000, -view->m_nScrollX, -view->m_nScrollY,
+                   nullptr);
+}
+
+int32_t ViewerReadNextSheet(KrDocView* view) {
+  return ViewerHasSheetDocument(view) ? GetSheetFrame()->readNextSheet() : 0;
+}
+
+bool ViewerSheetsPending(const KrDocView* view) {
+  return ViewerHasSheetDocument(view) && !GetSheetFrame()->isAllVisibleSheetsRead();
+}
+
+void ViewerReleaseSheetDocument(KrDocView* view) {
+  if (g_pages.view == view || view == nullptr) DropPageList();
+  if (view != nullptr && view->m_pLoaded != nullptr && view->m_pLoaded == GetSheetFrame()) {
+    view->m_pLoaded = nullptr;
+  }
+  CloseSheetFrame();
+}

@@ -1,0 +1,38 @@
+// The viewer's sheet pages: a workbook is shown page by page, one visible
+// sheet a page. The page record the view keeps for a sheet page is a page
+// list holding one sheet record; the sheet frame paints it.
+#pragma once
+
+#include <cstdint>
+
+#include "kwp/KrDrawRecord.h"
+
+struct KrDocView;
+
+// The drawing record of a sheet page: the page it shows; its rectangle is
+// the page (twips).
+class SheetPageRecord : public KrDrawRecord {
+ public:
+  static constexpr int32_t kType = 120;
+  int32_t typeId() const override { return kType; }
+  int32_t page = 0;
+};
+
+// Sheet documents: kinds 2 and 4098 (XLS and XLSX families).
+bool ViewerIsSheetKind(int32_t kind);
+// Opens the workbook at `path` for the view (its first page is read): 1, or
+// 0 with the engine status word telling why.
+int32_t ViewerLoadSheetDocument(KrDocView* view, const char* path);
+// Makes a page of the open workbook the view's page record; *page may be
+// lowered to the last page. The view's page record, or null.
+void* ViewerRenderSheetPage(KrDocView* view, int32_t* page);
+// Paints a sheet record of the view's page.
+void ViewerPaintSheetRecord(KrDocView* view, const KrDrawRecord* record);
+// Reads the next visible sheet not read yet: 1 when one was read.
+int32_t ViewerReadNextSheet(KrDocView* view);
+// True while sheets of the view's workbook are still to be read.
+bool ViewerSheetsPending(const KrDocView* view);
+// True while the view shows the sheet frame's workbook.
+bool ViewerHasSheetDocument(const KrDocView* view);
+// Releases the view's sheet pages and the frame.
+void ViewerReleaseSheetDocument(KrDocView* view);
