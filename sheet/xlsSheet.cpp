@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sheet/formula/xlsFormulaContext.h"
+#include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
 
 // ---- merged cells ----
@@ -169,7 +170,13 @@ xlsSheet::xlsSheet(xlsBook* book, int32_t index, bool temporary, bool isOoxml)
   announceToWorkbook();
 }
 
+xlsSheetWindow* xlsSheet::getWindow() {
+  if (window_ == nullptr) window_ = new xlsSheetWindow(this);
+  return window_;
+}
+
 xlsSheet::~xlsSheet() {
+  delete window_;
   delete rowHeaderTexts_;
   delete colHeaderTexts_;
   delete rowInfo_;
@@ -206,6 +213,7 @@ xlsObj* xlsSheet::clone(void* context) const {
 void xlsSheet::copyFrom(const xlsObj* sourceObj, void* context) {
   const xlsSheet* source = static_cast<const xlsSheet*>(sourceObj);
   if (source == nullptr || source == this) return;
+  if (source->window_ != nullptr) getWindow()->copyFrom(source->window_);
   for (int32_t i = source->getCount(); i < getCount(); ++i) dropRow(i);
   setCount(source->getCount(), true);
   for (int32_t r = 0; r < source->getCount(); ++r) {

@@ -261,6 +261,10 @@ class xlsSheet : public xlsCollection {
   uint8_t loaded = 1;
   KrString cornerText;
 
+  // The settings of the window showing the sheet (made on first use; owned).
+  class xlsSheetWindow* getWindow();
+  const class xlsSheetWindow* peekWindow() const { return window_; }
+
  private:
   xlsObj** rowStorage_ = nullptr;  // the storage's slots, cached
   xlsBook* book_;                  // borrowed: the workbook owns the sheet
@@ -274,6 +278,7 @@ class xlsSheet : public xlsCollection {
   KrString name_;
   xlsRowColInfoList* rowInfo_ = nullptr;
   xlsRowColInfoList* colInfo_ = nullptr;
+  class xlsSheetWindow* window_ = nullptr;  // owned
   xlsOwningList* rowHeaderTexts_ = nullptr;
   xlsOwningList* colHeaderTexts_ = nullptr;
   xlsMergedCells merged_;

@@ -1,15 +1,30 @@
 #include "sheet/import/XlsxSheetHandler.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/xlsxBook.h"
+#include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsRange.h"
 
 namespace {
-enum Container : uintptr_t { kNoContainer = 0, kCols = 12, kSheetData = 13, kMergeCells = 18 };
+enum Container : uintptr_t {
+  kNoContainer = 0,
+  kCols = 12,
+  kSheetData = 13,
+  kSheetViews = 15,
+  kMergeCells = 18
+};
 enum Place : uintptr_t { kInData = 0, kInRow = 1, kInCell = 2, kInInline = 3, kSkippedRow = 4 };
-enum Kind : int32_t { kNumber = 0, kShared = 2, kBoolean = 3, kErrorKind = 4, kFormulaText = 6, kInline = 7 };
+enum Kind : int32_t {
+  kNumber = 0,
+  kShared = 2,
+  kBoolean = 3,
+  kErrorKind = 4,
+  kFormulaText = 6,
+  kInline = 7
+};
 
 constexpr int32_t kLastRow = 1048575;
 constexpr int32_t kLastColumn = 16383;
@@ -19,8 +34,8 @@ int32_t KindOf(const char* t) {
   static const struct {
     const char* name;
     int32_t kind;
-  } kKinds[] = {{"n", kNumber}, {"s", kShared}, {"b", kBoolean}, {"e", kErrorKind}, {"str", kFormulaText},
-                {"inlineStr", kInline}};
+  } kKinds[] = {{"n", kNumber},    {"s", kShared},        {"b", kBoolean},
+                {"e", kErrorKind}, {"str", kFormulaText}, {"inlineStr", kInline}};
   for (const auto& k : kKinds) {
     if (std::strcmp(k.name, t) == 0) return k.kind;
   }
@@ -28,7 +43,8 @@ int32_t KindOf(const char* t) {
 }
 
 int32_t ErrorCodeOf(const std::string& text) {
-  static const char* const kErrors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"};
+  static const char* const kErrors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
+                                        "#NAME?", "#NUM!",   "#N/A"};
   for (int32_t i = 0; i < 7; ++i) {
     if (text == kErrors[i]) return i + 1;
   }
@@ -91,6 +107,16 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
       if (std::strcmp(local, "mergeCell") == 0) readMergeCell(a);
       f->flags |= kXmlSkip;
       return 1;
+    case kSheetViews:
+      // The first view is the one shown; its pane and selections stay inside it.
+      if (std::strcmp(local, "sheetView") == 0 && !viewRead_) {
+        readSheetView(a);
+        viewRead_ = true;
+        return 1;
+      }
+      if (std::strcmp(local, "pane") == 0) readPane(a);
+      f->flags |= kXmlSkip;
+      return 1;
     default:
       break;
   }
@@ -108,16 +134,80 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
     f->binding.user2 = kMergeCells;
     return 1;
   }
+  if (std::strcmp(local, "sheetViews") == 0) {
+    f->binding.user2 = kSheetViews;
+    return 1;
+  }
   if (std::strcmp(local, "sheetFormatPr") == 0) readSheetFormat(a);
   // Drawings, comments, views and the rest are read by later stages.
   f->flags |= kXmlSkip;
   return 1;
 }
 
+namespace {
+// "true" or a non-zero number.
+bool ReadOn(const char* v) {
+  if (v == nullptr) return false;
+  if (std::strcmp(v, "true") == 0) return true;
+  double d = 0;
+  return XlsxReadDouble(v, &d) && d != 0;
+}
+}  // namespace
+
+void XlsxSheetHandler::readSheetView(const char* const* a) {
+  xlsSheetWindow* w = sheet_->getWindow();
+  int32_t zoom = 10000;
+  if (const char* z = XlsxFindAttr(a, "zoomScale")) {
+    const int32_t percent = XlsxReadInt(z);
+    // A zoom of 0 or below shows at 100 %; more than 400 % is 400 %.
+    zoom = percent > 0 ? std::min(percent, 400) * 100 : 10000;
+  }
+  w->setZoom(zoom);
+  const char* headers = XlsxFindAttr(a, "showRowColHeaders");
+  const char* grid = XlsxFindAttr(a, "showGridLines");
+  const char* zeros = XlsxFindAttr(a, "showZeros");
+  const char* formulas = XlsxFindAttr(a, "showFormulas");
+  w->setShowColHeadings(headers == nullptr || ReadOn(headers));
+  w->setShowRowHeadings(headers == nullptr || ReadOn(headers));
+  w->setShowGrid(grid == nullptr || ReadOn(grid));
+  w->setShowZeros(zeros == nullptr || ReadOn(zeros));
+  w->setShowFormulas(formulas != nullptr && ReadOn(formulas));
+  w->setRightToLeft(ReadOn(XlsxFindAttr(a, "rightToLeft")));
+  if (const char* topLeft = XlsxFindAttr(a, "topLeftCell")) {
+    int32_t row = 0, col = 0;
+    if (XlsxParseCellRef(topLeft, &row, &col)) {
+      w->setFirstRow(row);
+      w->setFirstCol(col);
+    }
+  }
+}
+
+void XlsxSheetHandler::readPane(const char* const* a) {
+  const char* state = XlsxFindAttr(a, "state");
+  if (state == nullptr || std::strcmp(state, "frozen") != 0) return;
+  xlsSheetWindow* w = sheet_->getWindow();
+  const int32_t xSplit =
+      std::max(0, std::min(XlsxReadInt(XlsxFindAttr(a, "xSplit")), xlsLastColumn()));
+  const int32_t ySplit =
+      std::max(0, std::min(XlsxReadInt(XlsxFindAttr(a, "ySplit")), xlsLastRow()));
+  int32_t row = 0, col = 0;
+  const bool topLeft = XlsxParseCellRef(XlsxFindAttr(a, "topLeftCell"), &row, &col);
+  w->setFrozenCols(xSplit);
+  if (xSplit > 0) {
+    w->setFrozenFirstCol(w->getFirstCol());
+    w->setFirstCol(topLeft ? col : w->getFirstCol() + xSplit);
+  }
+  w->setFrozenRows(ySplit);
+  if (ySplit > 0) {
+    w->setFrozenFirstRow(w->getFirstRow());
+    w->setFirstRow(topLeft ? row : w->getFirstRow() + ySplit);
+  }
+}
+
 void XlsxSheetHandler::readSheetFormat(const char* const* a) {
   double height = 0;
-  if (XlsxReadDouble(XlsxFindAttr(a, "defaultRowHeight"), &height) && height > 0 && height <= 409.5 &&
-      sheet_->getRowInfoList() != nullptr) {
+  if (XlsxReadDouble(XlsxFindAttr(a, "defaultRowHeight"), &height) && height > 0 &&
+      height <= 409.5 && sheet_->getRowInfoList() != nullptr) {
     sheet_->getRowInfoList()->defaultSize = static_cast<int32_t>(height * 20);
   }
 }
@@ -137,7 +227,8 @@ void XlsxSheetHandler::startRow(XmlCallbackFrame* f, const char* const* a) {
   row_ = static_cast<int32_t>(index);
   f->binding.user1 = kInRow;
   double points = 0;
-  const bool hasHeight = XlsxReadDouble(XlsxFindAttr(a, "ht"), &points) && points >= 0 && points <= 409.5;
+  const bool hasHeight =
+      XlsxReadDouble(XlsxFindAttr(a, "ht"), &points) && points >= 0 && points <= 409.5;
   const bool hidden = XlsxReadBool(XlsxFindAttr(a, "hidden"));
   const char* s = XlsxFindAttr(a, "s");
   const bool customFormat = XlsxReadBool(XlsxFindAttr(a, "customFormat")) && s != nullptr;
@@ -174,7 +265,8 @@ void XlsxSheetHandler::startCell(XmlCallbackFrame* f, const char* const* a) {
     f->flags |= kXmlSkip;
     return;
   }
-  cell_->setFormatIndex(static_cast<uint16_t>(book_->mapCellFormatIndex(XlsxReadInt(XlsxFindAttr(a, "s")))));
+  cell_->setFormatIndex(
+      static_cast<uint16_t>(book_->mapCellFormatIndex(XlsxReadInt(XlsxFindAttr(a, "s")))));
   kind_ = KindOf(XlsxFindAttr(a, "t"));
   hasValue_ = false;
   value_.clear();
@@ -205,8 +297,10 @@ void XlsxSheetHandler::endCell() {
   cell_ = nullptr;
   if (cell == nullptr) return;
   // Only text can grow a sheet beyond its part's size: count it.
-  const XlsxSharedString* item = kind_ == kShared && hasValue_ ? book_->sharedString(XlsxReadInt(value_.c_str())) : nullptr;
-  textUnits_ += item != nullptr ? item->text.length() : static_cast<int64_t>(inlineText_.size() + value_.size());
+  const XlsxSharedString* item =
+      kind_ == kShared && hasValue_ ? book_->sharedString(XlsxReadInt(value_.c_str())) : nullptr;
+  textUnits_ += item != nullptr ? item->text.length()
+                                : static_cast<int64_t>(inlineText_.size() + value_.size());
   if (textUnits_ > kMaxSheetTextUnits) {
     overBudget_ = true;
     return;
@@ -255,7 +349,8 @@ void XlsxSheetHandler::readColumn(const char* const* a) {
   const int32_t size = hasWidth ? ColumnWidthTwips(width) : cols->defaultSize;
   const char* s = XlsxFindAttr(a, "style");
   const int32_t level = XlsxReadInt(XlsxFindAttr(a, "outlineLevel"));
-  sheet_->setColumnRecords(first, last, hasWidth ? 0 : 1, size, s != nullptr ? book_->mapCellFormatIndex(XlsxReadInt(s)) : 15,
+  sheet_->setColumnRecords(first, last, hasWidth ? 0 : 1, size,
+                           s != nullptr ? book_->mapCellFormatIndex(XlsxReadInt(s)) : 15,
                            static_cast<uint8_t>(level >= 0 && level <= 7 ? level : 0),
                            XlsxReadBool(XlsxFindAttr(a, "collapsed")) ? 1 : 0,
                            XlsxReadBool(XlsxFindAttr(a, "hidden")) ? 1 : 0);
@@ -266,7 +361,9 @@ void XlsxSheetHandler::readMergeCell(const char* const* a) {
   if (ref == nullptr || std::strchr(ref, ':') == nullptr) return;
   const xlsRange r = XlsxParseRangeRef(ref);
   // Rows as written are 1-based; a range outside the grid or backwards is dropped.
-  if (r.row1 < 1 || r.row2 < r.row1 || r.row2 > kLastRow + 1 || r.col2 < r.col1 || r.col2 > kLastColumn) return;
+  if (r.row1 < 1 || r.row2 < r.row1 || r.row2 > kLastRow + 1 || r.col2 < r.col1 ||
+      r.col2 > kLastColumn)
+    return;
   if (r.row1 == r.row2 && r.col1 == r.col2) return;
   sheet_->addMergedRanges(xlsRange(r.row1 - 1, r.col1, r.row2 - 1, r.col2));
 }

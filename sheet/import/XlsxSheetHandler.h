@@ -34,11 +34,14 @@ class XlsxSheetHandler : public XmlHandler {
   void readColumn(const char* const* a);
   void readMergeCell(const char* const* a);
   void readSheetFormat(const char* const* a);
+  void readSheetView(const char* const* a);
+  void readPane(const char* const* a);
 
   xlsxBook* book_;    // borrowed
   xlsxSheet* sheet_;  // borrowed
-  int32_t row_ = -1;      // the row being read; the last one between rows
-  int32_t column_ = -1;   // the last cell's column in this row
+  bool viewRead_ = false;
+  int32_t row_ = -1;               // the row being read; the last one between rows
+  int32_t column_ = -1;            // the last cell's column in this row
   xlsCellRecord* cell_ = nullptr;  // borrowed: the sheet owns it
   int32_t kind_ = 0;
   bool hasValue_ = false;

@@ -18,6 +18,8 @@ void rclist::build(const xlsSheet* sheet, bool rows, int32_t first, int32_t last
   items_.clear();
   first_ = first;
   origin_ = originPx;
+  startPx_ = endPx_ = originPx;
+  mirrored_ = false;
   if (sheet == nullptr || first < 0 || last < first) return;
   int64_t twips = 0;
   int64_t start = originPx;
@@ -34,6 +36,16 @@ void rclist::build(const xlsSheet* sheet, bool rows, int32_t first, int32_t last
     items_.push_back(item);
     start = end;
   }
+  endPx_ = static_cast<int32_t>(start);
+}
+
+void rclist::mirror() {
+  for (rcitem& item : items_) {
+    const int32_t s = startPx_ + endPx_ - item.endPx;
+    item.endPx = startPx_ + endPx_ - item.startPx;
+    item.startPx = s;
+  }
+  mirrored_ = !mirrored_;
 }
 
 int32_t rclist::find(int32_t index) const {
@@ -49,7 +61,7 @@ bool rclist::getSpan(int32_t a, int32_t b, int32_t* startPx, int32_t* endPx) con
   if (lo == items_.end() || lo->index > b) return false;
   auto hi = std::upper_bound(items_.begin(), items_.end(), b,
                              [](int32_t v, const rcitem& item) { return v < item.index; });
-  *startPx = lo->startPx;
-  *endPx = (hi - 1)->endPx;
+  *startPx = std::min(lo->startPx, (hi - 1)->startPx);
+  *endPx = std::max(lo->endPx, (hi - 1)->endPx);
   return true;
 }

@@ -28,9 +28,13 @@ class rclist {
   const rcitem& at(int32_t i) const { return items_[static_cast<size_t>(i)]; }
   // The position of a sheet index in the list, or -1 (hidden, outside).
   int32_t find(int32_t index) const;
-  // The start pixel of the first record and the end pixel of the last.
-  int32_t getStartPx() const { return items_.empty() ? origin_ : items_.front().startPx; }
-  int32_t getEndPx() const { return items_.empty() ? origin_ : items_.back().endPx; }
+  // The first and one past the last pixel the records cover.
+  int32_t getStartPx() const { return startPx_; }
+  int32_t getEndPx() const { return endPx_; }
+  // Mirrors the records within the pixels they cover (a right-to-left
+  // sheet: the first index ends at the right).
+  void mirror();
+  bool isMirrored() const { return mirrored_; }
   // The pixel span of the indexes a..b (inclusive; hidden ones count 0):
   // false when none of them is laid out.
   bool getSpan(int32_t a, int32_t b, int32_t* startPx, int32_t* endPx) const;
@@ -42,4 +46,7 @@ class rclist {
   std::vector<rcitem> items_;
   int32_t first_ = 0;
   int32_t origin_ = 0;
+  int32_t startPx_ = 0;
+  int32_t endPx_ = 0;
+  bool mirrored_ = false;
 };

@@ -7,6 +7,7 @@
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
+#include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
@@ -233,7 +234,7 @@ void xlsPainter::paintFills(KrPainter* painter) {
 }
 
 void xlsPainter::paintGrid(KrPainter* painter) {
-  if (!m_bShowGrid || m_rows.count() == 0 || m_cols.count() == 0) return;
+  if (!m_bShowGridNow || m_rows.count() == 0 || m_cols.count() == 0) return;
   const int32_t top = m_rows.getStartPx(), bottom = m_rows.getEndPx();
   const int32_t left = m_cols.getStartPx(), right = m_cols.getEndPx();
   for (int32_t ci = 0; ci < m_cols.count(); ++ci) {
@@ -310,6 +311,7 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
                                const CellBox& box, bool merged, const KrRect& clip) {
   const xlsCellRecord* cell = m_pSheet->getCell(row, col);
   if (cell == nullptr || cell->isEmpty()) return;
+  if (!m_bShowZeros && cell->isNumber() && cell->isZero()) return;
   const xlsCellFormat* format = m_pSheet->getFormatOf(cell, row, col, 0);
   xlsFormattedText formatted;
   m_pSheet->getFormattedText(row, col, &formatted);
@@ -326,9 +328,14 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
   const uint16_t valign = format != nullptr ? format->vAlign : 2;
   const bool isText = cell->isString();
   const bool isNumber = cell->isNumber();
-  uint16_t h = align;
-  if (h == kAlignGeneral) h = isText ? kAlignLeft : (isNumber ? kAlignRight : kAlignCentre);
-  if (h == kAlignCentreAcross || h == kAlignDistributed) h = kAlignCentre;
+  uint16_t logical = align;
+  if (logical == kAlignGeneral)
+    logical = isText ? kAlignLeft : (isNumber ? kAlignRight : kAlignCentre);
+  if (logical == kAlignCentreAcross || logical == kAlignDistributed) logical = kAlignCentre;
+  // A right-to-left sheet exchanges left and right.
+  uint16_t h = logical;
+  if (m_cols.isMirrored() && (h == kAlignLeft || h == kAlignRight))
+    h = h == kAlignLeft ? kAlignRight : kAlignLeft;
   const bool wrap = format != nullptr &&
                     (format->wrap != 0 || align == kAlignJustify || align == kAlignDistributed);
   const int32_t margin =
@@ -396,22 +403,27 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
       // A text spills over the empty cells beside it.
       const int32_t need = widest + 2 * margin + indentPx;
       int32_t l = box.left, r = box.right;
-      const bool right = h == kAlignLeft || h == kAlignCentre || h == kAlignJustify;
-      const bool left = h == kAlignRight || h == kAlignCentre;
-      for (int32_t ci = itemCol + 1; right && ci < m_cols.count() && r - l < need; ++ci) {
+      // Forward is towards the following columns (to the left on a
+      // right-to-left sheet).
+      const bool forward =
+          logical == kAlignLeft || logical == kAlignCentre || logical == kAlignJustify;
+      const bool backward = logical == kAlignRight || logical == kAlignCentre;
+      for (int32_t ci = itemCol + 1; forward && ci < m_cols.count() && r - l < need; ++ci) {
         if (!isBlank(row, m_cols.at(ci).index)) break;
-        r = m_cols.at(ci).endPx;
+        l = std::min(l, m_cols.at(ci).startPx);
+        r = std::max(r, m_cols.at(ci).endPx);
       }
-      for (int32_t ci = itemCol - 1; left && ci >= 0 && r - l < need; --ci) {
+      for (int32_t ci = itemCol - 1; backward && ci >= 0 && r - l < need; --ci) {
         if (!isBlank(row, m_cols.at(ci).index)) break;
-        l = m_cols.at(ci).startPx;
+        l = std::min(l, m_cols.at(ci).startPx);
+        r = std::max(r, m_cols.at(ci).endPx);
       }
       textBox.left = l;
       textBox.right = r;
       // The spilled text covers the grid lines between the cells it crosses.
       for (int32_t ci = 0; ci < m_cols.count(); ++ci) {
         const rcitem& c = m_cols.at(ci);
-        if (c.endPx <= l || c.endPx >= r || !m_bShowGrid) continue;
+        if (c.endPx <= l || c.endPx >= r || !m_bShowGridNow) continue;
         const xlsCellFormat* f = formatAt(row, c.index);
         const xlsCellFill* fill =
             f != nullptr && m_pBook != nullptr ? m_pBook->getFillAt(f->fillIndex) : nullptr;
@@ -543,15 +555,17 @@ void xlsPainter::paintBorders(KrPainter* painter) {
       const bool onLeft = m == nullptr || col == m->col1, onRight = m == nullptr || col == m->col2;
       const bool onTop = m == nullptr || row == m->row1, onBottom = m == nullptr || row == m->row2;
       const int32_t x0 = c.startPx - 1, x1 = c.endPx - 1, y0 = r.startPx - 1, y1 = r.endPx - 1;
+      // The first side is at the right on a right-to-left sheet.
+      const int32_t firstX = m_cols.isMirrored() ? x1 : x0, lastX = m_cols.isMirrored() ? x0 : x1;
       if (border->styles[0] && onLeft)
-        BorderLine(painter, false, x0, y0, y1 + 1, border->styles[0], colourOf(border->colours[0]),
-                   unitPx);
+        BorderLine(painter, false, firstX, y0, y1 + 1, border->styles[0],
+                   colourOf(border->colours[0]), unitPx);
       if (border->styles[1] && onTop)
         BorderLine(painter, true, y0, x0, x1 + 1, border->styles[1], colourOf(border->colours[1]),
                    unitPx);
       if (border->styles[2] && onRight)
-        BorderLine(painter, false, x1, y0, y1 + 1, border->styles[2], colourOf(border->colours[2]),
-                   unitPx);
+        BorderLine(painter, false, lastX, y0, y1 + 1, border->styles[2],
+                   colourOf(border->colours[2]), unitPx);
       if (border->styles[3] && onBottom)
         BorderLine(painter, true, y1, x0, x1 + 1, border->styles[3], colourOf(border->colours[3]),
                    unitPx);
@@ -574,6 +588,10 @@ bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int3
   m_area = area;
   m_rows.build(m_pSheet, true, area.row1, area.row2, m_nResY, y);
   m_cols.build(m_pSheet, false, area.col1, area.col2, m_nResX, x);
+  const xlsSheetWindow* window = m_pSheet->peekWindow();
+  if (window != nullptr && window->isRightToLeft()) m_cols.mirror();
+  m_bShowGridNow = m_bShowGrid && (window == nullptr || window->isShowGrid());
+  m_bShowZeros = window == nullptr || window->isShowZeros();
   const KrRect whole = clip != nullptr ? *clip : KrRect(-(1 << 30), -(1 << 30), 1 << 30, 1 << 30);
   const KrRect saved = painter->getClipRect();
   if (clip != nullptr) painter->setClipRect(clip);

@@ -95,6 +95,8 @@ class xlsPainter {
   int32_t m_nResX = 96;
   int32_t m_nResY = 96;
   bool m_bShowGrid = true;
+  bool m_bShowGridNow = true;  // this paint: also the sheet window's switch
+  bool m_bShowZeros = true;
   rclist m_rows;
   rclist m_cols;
   xlsRange m_area;

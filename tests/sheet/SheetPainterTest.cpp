@@ -14,6 +14,7 @@
 #include "font/FontTestFixture.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
+#include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsSheet.h"
 
@@ -58,6 +59,7 @@ class SheetPainterTest : public FontEngineFixture {
     ASSERT_TRUE(painter.paint(&p, area, 0, 0, nullptr));
     rows_.build(sheet(), true, area.row1, area.row2, 96, 0);
     cols_.build(sheet(), false, area.col1, area.col2, 96, 0);
+    if (sheet()->peekWindow() != nullptr && sheet()->peekWindow()->isRightToLeft()) cols_.mirror();
     dump(dumpName);
   }
   Box cell(int32_t row, int32_t col) const {
@@ -394,4 +396,71 @@ TEST_F(SheetModelOnHeap, UsedCellsAndMergesBoundThePage) {
   const xlsRange capped = xlsPainter::pageArea(sheet);
   EXPECT_EQ(capped.row2, xlsPainter::kMaxPageRows - 1);
   EXPECT_EQ(capped.col2, xlsPainter::kMaxPageCols - 1);
+}
+
+// The first sheet view sets the window: zoom (0 reads as 100 %), grid,
+// headings, zeros, right to left, the first cell and the frozen pane.
+TEST_F(SheetPainterTest, SheetViewSetsTheWindow) {
+  static const struct {
+    const char* views;
+    int32_t zoom;
+    bool grid, headings, zeros, rtl;
+    int32_t firstRow, firstCol, frozenRows, frozenCols;
+  } kCases[] = {
+      {"<sheetView workbookViewId=\"0\"/>", 10000, true, true, true, false, 0, 0, 0, 0},
+      {"<sheetView zoomScale=\"0\"/>", 10000, true, true, true, false, 0, 0, 0, 0},
+      {"<sheetView zoomScale=\"-5\"/>", 10000, true, true, true, false, 0, 0, 0, 0},
+      {"<sheetView zoomScale=\"85\" showGridLines=\"0\" showRowColHeaders=\"false\" "
+       "showZeros=\"0\"/>",
+       8500, false, false, false, false, 0, 0, 0, 0},
+      {"<sheetView rightToLeft=\"1\" topLeftCell=\"C5\"/>", 10000, true, true, true, true, 4, 2, 0,
+       0},
+      {"<sheetView><pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"B3\" "
+       "state=\"frozen\"/></sheetView>",
+       10000, true, true, true, false, 2, 1, 2, 1},
+      {"<sheetView><pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"B3\" "
+       "state=\"split\"/></sheetView>",
+       10000, true, true, true, false, 0, 0, 0, 0},
+      // Only the first view counts.
+      {"<sheetView/><sheetView showGridLines=\"0\" rightToLeft=\"1\"/>", 10000, true, true, true,
+       false, 0, 0, 0, 0},
+  };
+  for (const auto& c : kCases) {
+    XlsxFixture f;
+    f.sheets = {std::string("<sheetViews>") + c.views + "</sheetViews><sheetData/>"};
+    load(f);
+    const xlsSheetWindow* w = sheet()->getWindow();
+    EXPECT_EQ(w->getZoom(), c.zoom) << c.views;
+    EXPECT_EQ(w->isShowGrid(), c.grid) << c.views;
+    EXPECT_EQ(w->isShowRowHeadings(), c.headings) << c.views;
+    EXPECT_EQ(w->isShowZeros(), c.zeros) << c.views;
+    EXPECT_EQ(w->isRightToLeft(), c.rtl) << c.views;
+    EXPECT_EQ(w->getFirstRow(), c.firstRow) << c.views;
+    EXPECT_EQ(w->getFirstCol(), c.firstCol) << c.views;
+    EXPECT_EQ(w->getFrozenRows(), c.frozenRows) << c.views;
+    EXPECT_EQ(w->getFrozenCols(), c.frozenCols) << c.views;
+    book_.reset();
+  }
+}
+
+TEST_F(SheetPainterTest, WindowSwitchesGridZerosAndDirection) {
+  XlsxFixture f;
+  f.sheets = {
+      std::string("<sheetViews><sheetView showGridLines=\"0\" showZeros=\"0\" rightToLeft=\"1\"/>"
+                  "</sheetViews>") +
+      kCols + "<sheetData>" + Row(1, Str("A1", "ab") + Num("B1", "0") + Num("C1", "5")) +
+      "</sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 0, 2), "rtl");
+  // No grid line anywhere in the row.
+  int32_t grey = 0;
+  const Box a1 = cell(0, 0), c1 = cell(0, 2);
+  for (int32_t x = 0; x < a1.right; ++x) grey += Near(pixel(x, a1.bottom - 1), 0xD4D4D4);
+  EXPECT_EQ(grey, 0);
+  // A1 is the rightmost cell; its text sits at the cell's right side.
+  EXPECT_GT(a1.left, c1.left);
+  EXPECT_GT(inkCentreX(a1) - a1.left, (a1.right - a1.left) / 2.0);
+  // The zero is not shown; the 5 is, at the left of its cell.
+  EXPECT_EQ(inkIn(cell(0, 1)), 0);
+  EXPECT_LT(inkCentreX(c1) - c1.left, (c1.right - c1.left) / 2.0);
 }

@@ -1,0 +1,71 @@
+// xlsSheetWindow: the settings of the window that shows a sheet, as the
+// readers find them: zoom, frozen panes, first visible row and column, and
+// the show flags (formulas, grid lines, headings, zeros, outline symbols,
+// right to left). The painter reads the show flags.
+#pragma once
+
+#include <cstdint>
+
+class xlsSheet;
+
+class xlsSheetWindow {
+ public:
+  explicit xlsSheetWindow(xlsSheet* sheet);
+  // Every setting back to its default.
+  void reset();
+  // Copies every setting except the sheet (nothing for null).
+  void copyFrom(const xlsSheetWindow* other);
+
+  int32_t getZoom() const { return m_nZoom; }
+  // A zoom of 0 or below is stored as 100 %.
+  void setZoom(int32_t zoom) { m_nZoom = zoom > 0 ? zoom : 10000; }
+  bool isShowFormulas() const { return m_bShowFormulas != 0; }
+  bool isShowGrid() const { return m_bShowGrid != 0; }
+  bool isShowColHeadings() const { return m_bShowColHeadings != 0; }
+  bool isShowRowHeadings() const { return m_bShowRowHeadings != 0; }
+  bool isShowZeros() const { return m_bShowZeros != 0; }
+  bool isRightToLeft() const { return m_bRightToLeft != 0; }
+  void setShowFormulas(bool on) { m_bShowFormulas = on ? 1 : 0; }
+  void setShowGrid(bool on) { m_bShowGrid = on ? 1 : 0; }
+  void setShowColHeadings(bool on) { m_bShowColHeadings = on ? 1 : 0; }
+  void setShowRowHeadings(bool on) { m_bShowRowHeadings = on ? 1 : 0; }
+  void setShowZeros(bool on) { m_bShowZeros = on ? 1 : 0; }
+  void setRightToLeft(bool on) { m_bRightToLeft = on ? 1 : 0; }
+  int32_t getFrozenFirstCol() const { return m_nFrozenFirstCol; }
+  int32_t getFrozenCols() const { return m_nFrozenCols; }
+  int32_t getFrozenFirstRow() const { return m_nFrozenFirstRow; }
+  int32_t getFrozenRows() const { return m_nFrozenRows; }
+  void setFrozenFirstCol(int32_t v) { m_nFrozenFirstCol = v; }
+  void setFrozenCols(int32_t v) { m_nFrozenCols = v; }
+  void setFrozenFirstRow(int32_t v) { m_nFrozenFirstRow = v; }
+  void setFrozenRows(int32_t v) { m_nFrozenRows = v; }
+  int32_t getFirstRow() const { return m_nFirstRow; }
+  int32_t getFirstCol() const { return m_nFirstCol; }
+  void setFirstRow(int32_t v) { m_nFirstRow = v; }
+  void setFirstCol(int32_t v) { m_nFirstCol = v; }
+  int32_t getMaxRow() const { return m_nMaxRow; }
+  int32_t getMaxCol() const { return m_nMaxCol; }
+  xlsSheet* getSheet() const { return m_pSheet; }
+
+ private:
+  uint8_t m_bShowFormulas = 0;
+  int32_t m_nZoom = 10000;
+  uint8_t m_bRightToLeft = 0;
+  uint8_t m_bShowColHeadings = 1;
+  uint8_t m_bShowGrid = 1;
+  uint8_t m_bShowOutline = 0;
+  uint8_t m_bShowRowHeadings = 1;
+  uint8_t m_bShowZeros = 1;
+  uint8_t m_bAutoGridColor = 1;
+  int32_t m_nCellColor = 1;
+  int32_t m_nOutsideColor = 2;
+  int32_t m_nFrozenFirstCol = 0;
+  int32_t m_nFrozenCols = 0;
+  int32_t m_nFrozenFirstRow = 0;
+  int32_t m_nFrozenRows = 0;
+  int32_t m_nMaxCol = 255;
+  int32_t m_nMaxRow = 65535;
+  int32_t m_nFirstCol = 0;
+  int32_t m_nFirstRow = 0;
+  xlsSheet* m_pSheet;  // borrowed: the sheet owns its window
+};
