@@ -1,12 +1,14 @@
 #include "sheet/paint/xlsPainter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/KrRect.h"
 #include "common/KrString.h"
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
+#include "image/KrDib.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellFormat.h"
@@ -380,12 +382,25 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
   }
   const int32_t n = static_cast<int32_t>(text.length());
 
+  const uint16_t rotation = format != nullptr ? format->alignWord1 : 0;
+  if (rotation > 0 && rotation <= 180) {
+    paintRotatedText(painter, &font, text, rotation, h, valign, box, margin, clip);
+    painter->selectFont(previous);
+    return;
+  }
   std::vector<std::pair<int32_t, int32_t>> lines;
-  breakLines(units, n, wrap ? std::max(1, cellWidth) : 0, kMaxCellLines, measure, &lines);
+  if (rotation == 255) {
+    // Stacked: one character a line, top to bottom.
+    for (int32_t i = 0; i < n && i < kMaxCellLines; ++i) {
+      if (!IsLineEnd(units[i])) lines.emplace_back(i, 1);
+    }
+  } else {
+    breakLines(units, n, wrap ? std::max(1, cellWidth) : 0, kMaxCellLines, measure, &lines);
+  }
   int32_t widest = 0;
   for (const auto& l : lines) widest = std::max(widest, measure(l.first, l.second));
 
-  if (!wrap && !merged && widest > cellWidth) {
+  if (!wrap && !merged && rotation != 255 && widest > cellWidth) {
     if (!isText) {
       // A number (or a date) that does not fit shows as "#" across the cell.
       const KrString hash(static_cast<KrChar>('#'));
@@ -473,6 +488,63 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
     painter->setClipRect(saved.isNull() ? nullptr : &saved);
   }
   painter->selectFont(previous);
+}
+
+// Rotated text: the font engine turns the run; where its ink lands is found
+// by drawing it once into a scratch image, and the ink box is then placed in
+// the cell by the alignment. Rotated text stays inside its cell.
+void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const KrString& text,
+                                  uint16_t rotation, uint16_t h, uint16_t valign,
+                                  const CellBox& box, int32_t margin, const KrRect& clip) {
+  const int32_t n = static_cast<int32_t>(text.length());
+  if (n <= 0) return;
+  // Counterclockwise 1-90 and clockwise 91-180 (by rotation - 90); the
+  // engine turns clockwise.
+  const int32_t angle = rotation <= 90 ? 360 - rotation : rotation - 90;
+  const int32_t width = font->textWidth(&text);
+  const int32_t size = std::min<int32_t>(2 * (width + 2 * std::max(1, font->height())) + 8, 1024);
+  KrDib scratch;
+  if (scratch.create(size, size, 16) != 1 || scratch.bits() == nullptr) return;
+  const int32_t stride = scratch.bytesPerLine(32);
+  std::memset(scratch.bits(), 0xFF, static_cast<size_t>(stride) * static_cast<size_t>(size));
+  font->setRotation(angle);
+  {
+    KrPainter measuring;
+    if (measuring.begin(&scratch)) {
+      KrFontContext* old = measuring.selectFont(font);
+      font->drawString(&measuring, size / 2, size / 2, &text, n, nullptr);
+      measuring.selectFont(old);
+    }
+  }
+  int32_t minX = size, minY = size, maxX = -1, maxY = -1;
+  for (int32_t y = 0; y < size; ++y) {
+    const auto* row =
+        reinterpret_cast<const uint16_t*>(scratch.bits() + static_cast<size_t>(y) * stride);
+    for (int32_t x = 0; x < size; ++x) {
+      if (row[x] == 0xFFFF) continue;
+      minX = std::min(minX, x), maxX = std::max(maxX, x);
+      minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+  }
+  if (maxX >= 0) {
+    const int32_t inkW = maxX - minX + 1, inkH = maxY - minY + 1;
+    int32_t x = box.left + margin;
+    if (h == kAlignRight) x = box.right - 1 - margin - inkW;
+    if (h == kAlignCentre) x = box.left + (box.right - box.left - inkW) / 2;
+    int32_t y = box.bottom - 1 - margin - inkH;
+    if (valign == 0) y = box.top + margin;
+    if (valign == 1) y = box.top + (box.bottom - box.top - inkH) / 2;
+    KrRect cellClip(std::max<int32_t>(box.left, clip.left), std::max<int32_t>(box.top, clip.top),
+                    std::min<int32_t>(box.right - 1, clip.right),
+                    std::min<int32_t>(box.bottom - 1, clip.bottom));
+    if (cellClip.right > cellClip.left && cellClip.bottom > cellClip.top) {
+      const KrRect saved = painter->getClipRect();
+      painter->setClipRect(&cellClip);
+      font->drawString(painter, x - (minX - size / 2), y - (minY - size / 2), &text, n, nullptr);
+      painter->setClipRect(saved.isNull() ? nullptr : &saved);
+    }
+  }
+  font->setRotation(0);
 }
 
 void xlsPainter::paintTexts(KrPainter* painter, const KrRect& clip) {

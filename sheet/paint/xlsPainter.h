@@ -85,6 +85,9 @@ class xlsPainter {
   void paintCellText(KrPainter* painter, int32_t row, int32_t col, int32_t itemCol,
                      const CellBox& box, bool merged, const KrRect& clip);
   void selectFont(KrFontContext* font, const xlsCellFormat* format) const;
+  void paintRotatedText(KrPainter* painter, KrFontContext* font, const KrString& text,
+                        uint16_t rotation, uint16_t h, uint16_t valign, const CellBox& box,
+                        int32_t margin, const KrRect& clip);
   bool isBlank(int32_t row, int32_t col);
 
   xlsBook* m_pBook = nullptr;    // borrowed

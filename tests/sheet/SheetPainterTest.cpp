@@ -464,3 +464,42 @@ TEST_F(SheetPainterTest, WindowSwitchesGridZerosAndDirection) {
   EXPECT_EQ(inkIn(cell(0, 1)), 0);
   EXPECT_LT(inkCentreX(c1) - c1.left, (c1.right - c1.left) / 2.0);
 }
+
+// Turned texts: up (45 and 90), down (180 reads as 90 clockwise), stacked.
+TEST_F(SheetPainterTest, RotatedAndStackedText) {
+  XlsxFixture f;
+  f.styles =
+      "<cellXfs count=\"6\"><xf/><xf><alignment textRotation=\"90\"/></xf><xf><alignment "
+      "textRotation=\"180\"/></xf>"
+      "<xf><alignment textRotation=\"255\"/></xf><xf><alignment "
+      "textRotation=\"45\"/></xf></cellXfs>";
+  f.sheets = {std::string(kCols) + "<sheetData><row r=\"1\" ht=\"90\" customHeight=\"1\">" +
+              Str("A1", "Turned", 0) + Str("B1", "Turned", 1) + Str("C1", "Turned", 2) +
+              Str("D1", "Stack", 3) + Str("E1", "Turned", 4) + "</row></sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 0, 4), "rotated");
+  auto inkBox = [&](const Box& b) {
+    Box ink{b.right, b.bottom, -1, -1};
+    for (int32_t y = b.top + 1; y < b.bottom - 1; ++y)
+      for (int32_t x = b.left + 1; x < b.right - 1; ++x)
+        if (pixel(x, y) != kWhite) {
+          ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+          ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+        }
+    return ink;
+  };
+  const Box flat = inkBox(cell(0, 0)), up = inkBox(cell(0, 1)), down = inkBox(cell(0, 2));
+  const Box stacked = inkBox(cell(0, 3)), slanted = inkBox(cell(0, 4));
+  ASSERT_GE(flat.right, 0);
+  EXPECT_GT(flat.right - flat.left, 2 * (flat.bottom - flat.top));
+  for (const Box& b : {up, down, stacked}) {
+    ASSERT_GE(b.right, 0);
+    EXPECT_GT(b.bottom - b.top, 2 * (b.right - b.left));
+  }
+  // Turned text keeps its length; bottom alignment puts it at the foot.
+  EXPECT_NEAR(up.bottom - up.top, flat.right - flat.left, 4);
+  EXPECT_GT(up.bottom, cell(0, 1).bottom - 10);
+  // 45 degrees: about as wide as tall.
+  ASSERT_GE(slanted.right, 0);
+  EXPECT_NEAR(slanted.right - slanted.left, slanted.bottom - slanted.top, 12);
+}
