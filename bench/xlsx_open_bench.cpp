@@ -1,0 +1,204 @@
+// End-to-end figures for a generated workbook of 200,000 rows x 20 columns
+// (numbers, shared strings, 30 cell styles), measured through the shipped
+// library as a host drives it: time from IOpen to the first painted sheet,
+// time to the end of the load (the whole sheet is read before its page is
+// painted), the resident memory the open workbook holds (MB per million
+// cells) and the peak. The floor is taken in the same run: inflating the
+// worksheet part with zlib and parsing it with expat and empty handlers.
+//
+//   bench_xlsx_open [--lib LIB] [--rows N]
+#include <expat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/KrBenchClock.h"
+#include "tests/storage/ZipFixture.h"
+#include "tools/kmvhost/KmvEngine.h"
+#include "tools/kmvhost/KmvSession.h"
+
+namespace {
+
+using Clock = KrBenchClock;
+
+constexpr int kColumns = 20;
+constexpr int kStyles = 30;
+constexpr int kStrings = 5000;
+const char* const kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+// Resident memory now, in KiB.
+long CurrentRssKiB() {
+  long pages = 0, resident = 0;
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  std::fclose(f);
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Rows of numbers and shared strings; every cell names one of the styles.
+std::string SheetXml(int rows) {
+  std::string xml;
+  xml.reserve(static_cast<size_t>(rows) * 480 + 256);
+  xml +=
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+  char cell[64];
+  for (int r = 1; r <= rows; ++r) {
+    xml += "<row r=\"" + std::to_string(r) + "\">";
+    for (int c = 0; c < kColumns; ++c) {
+      const int style = (r + c) % kStyles;
+      if (c % 4 == 0) {
+        std::snprintf(cell, sizeof cell, "<c t=\"s\" s=\"%d\"><v>%d</v></c>", style,
+                      (r * 7 + c) % kStrings);
+      } else {
+        std::snprintf(cell, sizeof cell, "<c s=\"%d\"><v>%d.%02d</v></c>", style,
+                      (r * 31 + c * 17) % 100000, (r + c) % 100);
+      }
+      xml += cell;
+    }
+    xml += "</row>";
+  }
+  xml += "</sheetData></worksheet>";
+  return xml;
+}
+
+std::string StylesXml() {
+  std::string xml =
+      "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+      "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"#,##0.00\"/></numFmts>"
+      "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
+      "<font><b/><sz val=\"11\"/><color rgb=\"FF1F497D\"/><name val=\"Calibri\"/></font></fonts>"
+      "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
+      "patternType=\"gray125\"/></fill><fill><patternFill patternType=\"solid\"><fgColor "
+      "rgb=\"FFFFFF99\"/></patternFill></fill></fills>"
+      "<borders count=\"2\"><border/><border><bottom style=\"thin\"/></border></borders>"
+      "<cellXfs count=\"30\">";
+  for (int i = 0; i < kStyles; ++i) {
+    xml += "<xf numFmtId=\"" + std::to_string(i % 3 == 0 ? 164 : (i % 3 == 1 ? 0 : 2)) +
+           "\" fontId=\"" + std::to_string(i % 2) + "\" fillId=\"" +
+           std::to_string(i % 5 == 0 ? 2 : 0) + "\" borderId=\"" +
+           std::to_string(i % 7 == 0 ? 1 : 0) + "\"/>";
+  }
+  return xml + "</cellXfs></styleSheet>";
+}
+
+std::string StringsXml() {
+  std::string xml =
+      "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"" +
+      std::to_string(kStrings) + "\" uniqueCount=\"" + std::to_string(kStrings) + "\">";
+  for (int i = 0; i < kStrings; ++i)
+    xml += "<si><t>Item " + std::to_string(i) + " of the list</t></si>";
+  return xml + "</sst>";
+}
+
+std::string WorkbookBytes(const std::string& sheet, std::string* deflatedSheet) {
+  zipfx::ZipFixture f;
+  f.entries.push_back(
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+       "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"});
+  f.entries.push_back(
+      {"_rels/.rels", std::string("<Relationships><Relationship Id=\"rId1\" Type=\"") + kRel +
+                          "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"});
+  f.entries.push_back(
+      {"xl/_rels/workbook.xml.rels",
+       std::string("<Relationships><Relationship Id=\"rId1\" Type=\"") + kRel +
+           "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+           kRel + "styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" Type=\"" + kRel +
+           "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"});
+  f.entries.push_back(
+      {"xl/workbook.xml",
+       "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+       "<sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"});
+  f.entries.push_back({"xl/worksheets/sheet1.xml", sheet});
+  f.entries.push_back({"xl/styles.xml", StylesXml()});
+  f.entries.push_back({"xl/sharedStrings.xml", StringsXml()});
+  *deflatedSheet = zipfx::RawDeflate(sheet);
+  return f.build();
+}
+
+// The floor: raw inflate of the worksheet part, then expat with empty
+// handlers over the inflated bytes, in seconds.
+double Floor(const std::string& deflated, size_t size) {
+  const auto at = Clock::now();
+  std::string out(size, '\0');
+  z_stream z = {};
+  inflateInit2(&z, -MAX_WBITS);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
+  z.avail_in = static_cast<uInt>(deflated.size());
+  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  z.avail_out = static_cast<uInt>(out.size());
+  inflate(&z, Z_FINISH);
+  inflateEnd(&z);
+  XML_Parser parser = XML_ParserCreate(nullptr);
+  XML_SetElementHandler(
+      parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
+  XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
+  XML_Parse(parser, out.data(), static_cast<int>(out.size()), XML_TRUE);
+  XML_ParserFree(parser);
+  return KrSecondsSince(at);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string lib = KR_BENCH_LIBRARY;
+  int rows = 200000;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--lib")) lib = argv[i + 1];
+    if (!std::strcmp(argv[i], "--rows")) rows = std::atoi(argv[i + 1]);
+  }
+  if (rows < 1) rows = 1;
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string root = tmp && *tmp ? tmp : "/tmp";
+  KmvEngine engine;
+  std::string error;
+  if (!engine.load(lib.c_str(), error)) {
+    std::fprintf(stderr, "%s: %s\n", lib.c_str(), error.c_str());
+    return 1;
+  }
+  const std::string sheet = SheetXml(rows);
+  std::string deflated;
+  const std::string bytes = WorkbookBytes(sheet, &deflated);
+  const std::string path = root + "/bench_xlsx_open_" + std::to_string(getpid()) + ".xlsx";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  const double floor = Floor(deflated, sheet.size());
+  double firstPage = -1, load = 0;
+  long held = 0;
+  bool ok = false;
+  {
+    KmvSession session(engine);
+    if (!session.start(root, 1240, 1754, 0, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::remove(path.c_str());
+      return 1;
+    }
+    const long before = CurrentRssKiB();
+    ok = KrBenchTimedOpen(session, path, &firstPage, &load);
+    held = CurrentRssKiB() - before;
+    session.finish();
+  }
+  std::remove(path.c_str());
+  if (!ok) return 1;
+  const double cells = static_cast<double>(rows) * kColumns;
+  std::printf(
+      "| rows x columns | sheet XML | first painted sheet | whole load | floor (inflate + expat) | "
+      "load / floor | MB per million cells |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
+  std::printf("| %d x %d | %.1f MB | %.3f s | %.3f s | %.3f s | %.2f | %.1f |\n", rows, kColumns,
+              sheet.size() / 1e6, firstPage, load, floor, load / floor,
+              held / 1024.0 / (cells / 1e6));
+  std::printf("peak resident memory: %.1f MiB\n", KrPeakRssKiB() / 1024.0);
+  return 0;
+}
