@@ -63,8 +63,11 @@ class SheetPainterTest : public FontEngineFixture {
     dump(dumpName);
   }
   Box cell(int32_t row, int32_t col) const {
-    const rcitem& r = rows_.at(rows_.find(row));
-    const rcitem& c = cols_.at(cols_.find(col));
+    const int32_t ri = rows_.find(row), ci = cols_.find(col);
+    EXPECT_TRUE(ri >= 0 && ci >= 0) << "cell " << row << "," << col << " is not laid out";
+    if (ri < 0 || ci < 0) return Box{0, 0, 0, 0};
+    const rcitem& r = rows_.at(ri);
+    const rcitem& c = cols_.at(ci);
     return Box{c.startPx, r.startPx, c.endPx, r.endPx};
   }
   // 0x00RRGGBB of a pixel, widened from RGB565.

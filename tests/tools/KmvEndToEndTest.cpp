@@ -18,6 +18,7 @@
 
 #include "tests/KrCorpusFiles.h"
 #include "tests/font/CharsetTestTexts.h"
+#include "tests/storage/ZipFixture.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvPng.h"
 #include "tools/kmvhost/KmvSession.h"
@@ -122,6 +123,32 @@ std::vector<uint8_t> toRgb(const KmvScreen& s) {
   return out;
 }
 
+// The screen against a reviewed reference (or, with KR_UPDATE_REFERENCES
+// set, written as the new reference): at most 0.2 % of the samples may
+// differ by more than a small tolerance (antialiasing may move by a level
+// between builds).
+void expectMatchesReference(const KmvScreen& screen, const std::string& ref) {
+  if (std::getenv("KR_UPDATE_REFERENCES") != nullptr) {
+    std::string error;
+    ASSERT_TRUE(KmvWritePng(ref, screen.pixels.data(), screen.width, screen.height,
+                            screen.width * 2, error))
+        << error;
+    return;
+  }
+  int w = 0, h = 0;
+  std::vector<uint8_t> expected;
+  ASSERT_TRUE(readPng(ref, w, h, expected)) << "missing reference " << ref;
+  ASSERT_EQ(w, screen.width);
+  ASSERT_EQ(h, screen.height);
+  const std::vector<uint8_t> got = toRgb(screen);
+  ASSERT_EQ(got.size(), expected.size());
+  size_t off = 0;
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (std::abs(int(got[i]) - int(expected[i])) > 24) ++off;
+  }
+  EXPECT_LE(off, got.size() / 500) << off << " samples differ from " << ref;
+}
+
 // Bad input ends in a clear result and leaves the engine usable: every
 // hostile file of the corpus, then a missing path, each followed by the
 // sample, which must still open and show text.
@@ -157,8 +184,8 @@ TEST_F(EndToEnd, TheSamplePagesThroughWithTextOnEveryPage) {
   ASSERT_TRUE(start(session));
   std::string error;
   int progressCalls = 0;
-  ASSERT_TRUE(session.open(sourceDir() + "/tools/samples/sample.txt",
-                           [&](int) { ++progressCalls; }, error))
+  ASSERT_TRUE(session.open(
+      sourceDir() + "/tools/samples/sample.txt", [&](int) { ++progressCalls; }, error))
       << error;
   EXPECT_GT(progressCalls, 0);
   const int pages = session.pageCount();
@@ -181,12 +208,10 @@ TEST_F(EndToEnd, TheSamplePagesThroughWithTextOnEveryPage) {
 TEST_F(EndToEnd, FirstPagesMatchTheirReferences) {
   const std::string corpus = KrCorpusDir() + "/text/";
   const std::string refs = sourceDir() + "/tests/tools/reference/";
-  const bool update = std::getenv("KR_UPDATE_REFERENCES") != nullptr;
-  const char* const files[] = {"sample-english.bom.txt", "sample-russian-3.txt",
-                               "sample-greek.txt",       "sample-korean.txt",
-                               "ja-soseki.shift_jis.txt", "zh-luxun.gbk.txt",
-                               "sample-arabic.txt",      "sample-hebrew-2.txt",
-                               "th-anthem.utf-8.txt"};
+  const char* const files[] = {
+      "sample-english.bom.txt", "sample-russian-3.txt",    "sample-greek.txt",
+      "sample-korean.txt",      "ja-soseki.shift_jis.txt", "zh-luxun.gbk.txt",
+      "sample-arabic.txt",      "sample-hebrew-2.txt",     "th-anthem.utf-8.txt"};
   for (const char* name : files) {
     SCOPED_TRACE(name);
     KmvSession session(m_engine);
@@ -195,26 +220,7 @@ TEST_F(EndToEnd, FirstPagesMatchTheirReferences) {
     ASSERT_TRUE(session.open(corpus + name, nullptr, error)) << error;
     KmvScreen screen;
     ASSERT_TRUE(session.showPage(1, screen, error)) << error;
-    const std::string ref = refs + name + ".p1.png";
-    if (update) {
-      ASSERT_TRUE(KmvWritePng(ref, screen.pixels.data(), screen.width, screen.height,
-                              screen.width * 2, error))
-          << error;
-      continue;
-    }
-    int w = 0, h = 0;
-    std::vector<uint8_t> expected;
-    ASSERT_TRUE(readPng(ref, w, h, expected)) << "missing reference " << ref;
-    ASSERT_EQ(w, screen.width);
-    ASSERT_EQ(h, screen.height);
-    const std::vector<uint8_t> got = toRgb(screen);
-    ASSERT_EQ(got.size(), expected.size());
-    size_t off = 0;
-    for (size_t i = 0; i < got.size(); ++i) {
-      if (std::abs(int(got[i]) - int(expected[i])) > 24) ++off;
-    }
-    // At most 0.2 % of the samples may differ by more than the tolerance.
-    EXPECT_LE(off, got.size() / 500) << off << " samples differ from " << ref;
+    expectMatchesReference(screen, refs + name + ".p1.png");
   }
 }
 
@@ -228,12 +234,12 @@ TEST_F(EndToEnd, ATextAndItsUtf8ConversionGiveIdenticalPages) {
     const char* language;
   };
   const Case cases[] = {
-      {"ISO-8859-1", "fr"},  {"CP1252", "de"},      {"ISO-8859-2", "cs"},  {"CP1250", "pl"},
-      {"ISO-8859-5", "ru"},  {"CP1251", "ru"},      {"KOI8-R", "ru"},      {"ISO-8859-6", "ar"},
-      {"CP1256", "ar"},      {"ISO-8859-7", "el"},  {"CP1253", "el"},      {"ISO-8859-8", "he"},
-      {"CP1255", "he"},      {"ISO-8859-9", "tr"},  {"CP1254", "tr"},      {"CP932", "ja"},
-      {"EUC-JP", "ja"},      {"GB2312", "zh_hans"}, {"GB18030", "zh_hans"}, {"BIG5", "zh_hant"},
-      {"EUC-KR", "ko"},      {"CP949", "ko"},
+      {"ISO-8859-1", "fr"}, {"CP1252", "de"},      {"ISO-8859-2", "cs"},   {"CP1250", "pl"},
+      {"ISO-8859-5", "ru"}, {"CP1251", "ru"},      {"KOI8-R", "ru"},       {"ISO-8859-6", "ar"},
+      {"CP1256", "ar"},     {"ISO-8859-7", "el"},  {"CP1253", "el"},       {"ISO-8859-8", "he"},
+      {"CP1255", "he"},     {"ISO-8859-9", "tr"},  {"CP1254", "tr"},       {"CP932", "ja"},
+      {"EUC-JP", "ja"},     {"GB2312", "zh_hans"}, {"GB18030", "zh_hans"}, {"BIG5", "zh_hant"},
+      {"EUC-KR", "ko"},     {"CP949", "ko"},
   };
   struct Pair {
     std::string label;
@@ -434,3 +440,68 @@ TEST_F(EndToEnd, PdfHostileFilesEndClearlyAndTheEngineStaysUsable) {
 }
 
 }  // namespace
+
+// Workbooks: one page per visible sheet, each painted; a few sheets against
+// reviewed references.
+TEST_F(EndToEnd, WorkbookSheetsArePagesMatchingTheirReferences) {
+  const std::string corpus = KrCorpusDir() + "/xlsx/";
+  const std::string refs = sourceDir() + "/tests/tools/reference/";
+  static const struct {
+    const char* file;
+    int pages;
+    int referencePage;  // 0: none
+  } kCases[] = {{"SampleSS.xlsx", 3, 2},
+                {"Tables.xlsx", 12, 1},
+                {"WidthsAndHeights.xlsx", 1, 1},
+                {"ConditionalFormattingSamples.xlsx", 18, 0},
+                {"DateFormatTests.xlsx", 0, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    KmvSession session(m_engine);
+    ASSERT_TRUE(start(session));
+    std::string error;
+    ASSERT_TRUE(session.open(corpus + c.file, nullptr, error)) << error;
+    if (c.pages > 0) EXPECT_EQ(session.pageCount(), c.pages);
+    KmvScreen screen;
+    ASSERT_TRUE(session.showPage(1, screen, error)) << error;
+    EXPECT_GT(darkPixels(screen), 200) << "the first sheet shows its cells";
+    if (c.referencePage > 0) {
+      ASSERT_TRUE(session.showPage(c.referencePage, screen, error)) << error;
+      expectMatchesReference(screen,
+                             refs + c.file + ".p" + std::to_string(c.referencePage) + ".png");
+    }
+  }
+}
+
+// Unreadable workbooks end clearly; the next open works.
+TEST_F(EndToEnd, UnreadableWorkbooksEndClearly) {
+  const std::string whole = KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  ASSERT_GT(whole.size(), 1000u);
+  zipfx::ZipFixture noWorkbook;
+  noWorkbook.entries.push_back({"[Content_Types].xml", "<Types/>"});
+  noWorkbook.entries.push_back({"_rels/.rels", "<Relationships/>"});
+  const struct {
+    const char* name;
+    std::string bytes;
+  } kCases[] = {{"truncated.xlsx", whole.substr(0, whole.size() / 2)},
+                {"no-workbook.xlsx", noWorkbook.build()},
+                {"not-a-package.xlsx", "plain text, not a package"},
+                {"empty.xlsx", ""}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = m_temp.path() + "/" + c.name;
+    std::ofstream(path, std::ios::binary)
+        .write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
+    KmvSession session(m_engine);
+    ASSERT_TRUE(start(session));
+    std::string error;
+    EXPECT_FALSE(session.open(path, nullptr, error));
+    EXPECT_FALSE(error.empty());
+    ASSERT_TRUE(session.open(KrCorpusDir() + "/xlsx/SampleSS.xlsx", nullptr, error)) << error;
+    KmvScreen screen;
+    ASSERT_TRUE(session.showPage(1, screen, error)) << error;
+    EXPECT_GT(darkPixels(screen), 200);
+    session.finish();
+    std::remove(path.c_str());
+  }
+}
