@@ -1,0 +1,141 @@
+// The sheet frame's page open: a workbook's pages are its visible sheets;
+// unreadable files fail with the status the host tells apart; encrypted
+// packages open with their passwords; the frame slot never keeps a failed
+// workbook.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "KrCorpusFiles.h"
+#include "XlsxFixture.h"
+#include "common/KrEngineContext.h"
+#include "common/KrTestHeap.h"
+#include "sheet/frame/xlsFrame.h"
+#include "storage/KrDecryptContext.h"
+#include "storage/KrOffCrypt.h"
+#include "xml_parser/OoxmlPackage.h"
+
+namespace {
+
+bool OpenDecrypted(OoxmlPackage* package, const char* path) {
+  return package->open(KrString(path));
+}
+
+class SheetFrameTest : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    KrOffCrypt::setPackageOpener(OpenDecrypted);
+    KrGetContext()->m_status.nStatus = 1;
+  }
+  void TearDown() override {
+    CloseSheetFrame();
+    KrDestroyDecryptContext();
+    for (const std::string& p : temps_) std::remove(p.c_str());
+    KrTestHeap::TearDown();
+  }
+  std::string temp(const std::string& name, const std::string& bytes) {
+    const std::string path = "/tmp/sheet-frame-" + std::to_string(getpid()) + "-" + name;
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    temps_.push_back(path);
+    return path;
+  }
+  std::vector<std::string> temps_;
+};
+
+}  // namespace
+
+TEST_F(SheetFrameTest, PagesAreTheVisibleSheets) {
+  XlsxFixture f;
+  f.workbook =
+      "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" "
+      "state=\"hidden\" "
+      "r:id=\"rId2\"/><sheet name=\"Three\" sheetId=\"3\" r:id=\"rId3\"/>";
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>", "<sheetData/>",
+              "<sheetData><row r=\"40\"><c r=\"M40\"><v>3</v></c></row></sheetData>"};
+  const std::string path = temp("three.xlsx", f.build());
+  static const struct {
+    int32_t page;
+    int32_t sheet;
+    int32_t lastRow, lastCol;
+  } kCases[] = {{1, 0, 0, 0}, {2, 2, 39, 12}, {3, 0, 0, 0}, {99, 0, 0, 0}};
+  for (const auto& c : kCases) {
+    SheetPageRequest request;
+    ASSERT_EQ(OpenSheetDocument(path.c_str(), c.page, &request), 1) << c.page;
+    EXPECT_EQ(request.status, 1);
+    EXPECT_EQ(request.pageCount, 2);
+    EXPECT_EQ(request.sheetIndex, c.sheet) << c.page;
+    EXPECT_EQ(request.area.row2, c.lastRow) << c.page;
+    EXPECT_EQ(request.area.col2, c.lastCol) << c.page;
+    // A page is a sheet of A4 paper at least.
+    EXPECT_GE(request.pageWidthTwips, kSheetPageMinWidthTwips);
+    EXPECT_GE(request.pageHeightTwips, request.heightTwips + 2 * kSheetPageMarginTwips);
+  }
+  // The frame reads each sheet once and knows when all are read.
+  ASSERT_NE(GetSheetFrame(), nullptr);
+  EXPECT_TRUE(GetSheetFrame()->isAllVisibleSheetsRead());
+  EXPECT_EQ(GetSheetFrame()->readNextSheet(), 0);
+}
+
+TEST_F(SheetFrameTest, UnreadableFilesFailAndLeaveNoFrame) {
+  XlsxFixture noWorkbook;
+  noWorkbook.withWorkbook = false;
+  const std::string whole = KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  ASSERT_FALSE(whole.empty());
+  const struct {
+    const char* name;
+    std::string bytes;
+  } kCases[] = {{"no-workbook.xlsx", noWorkbook.build()},
+                {"truncated.xlsx", whole.substr(0, whole.size() / 3)},
+                {"text.xlsx", "not a package at all"},
+                {"empty.xlsx", ""}};
+  for (const auto& c : kCases) {
+    SheetPageRequest request;
+    KrGetContext()->m_status.nStatus = 1;
+    EXPECT_EQ(OpenSheetDocument(temp(c.name, c.bytes).c_str(), 1, &request), 0) << c.name;
+    EXPECT_EQ(request.status, -4) << c.name;
+    EXPECT_EQ(KrGetContext()->m_status.nStatus, -4) << c.name;
+    EXPECT_EQ(GetSheetFrame(), nullptr) << c.name;
+  }
+  SheetPageRequest request;
+  EXPECT_EQ(OpenSheetDocument("/no/such/folder/book.xlsx", 1, &request), 0);
+  EXPECT_EQ(OpenSheetDocument(nullptr, 1, &request), 0);
+  EXPECT_EQ(OpenSheetDocument(temp("ok.xlsx", whole).c_str(), 0, &request),
+            0);  // pages count from 1
+  // The next open works.
+  EXPECT_EQ(OpenSheetDocument(temp("ok.xlsx", whole).c_str(), 1, &request), 1);
+  EXPECT_EQ(request.pageCount, 3);
+}
+
+TEST_F(SheetFrameTest, EncryptedPackagesOpenWithTheirPasswords) {
+  static const struct {
+    const char* file;
+    const char* password;  // null: none given
+    int32_t status;
+  } kCases[] = {
+      {"poi-protect.xlsx", nullptr, 1},  // the default password
+      {"msoffcrypto-example_password.xlsx", nullptr, -5},
+      {"msoffcrypto-example_password.xlsx", "wrong", -22},
+      {"msoffcrypto-example_password.xlsx", "Password1234_", 1},
+      {"poi-extenxls_pwd123.xlsx", "pwd123", 1},  // standard encryption
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.file) + " " + (c.password ? c.password : "<none>"));
+    CloseSheetFrame();
+    KrDestroyDecryptContext();
+    KrGetContext()->m_status.nStatus = 1;
+    if (c.password != nullptr) {
+      ASSERT_TRUE(KrGetDecryptContext(0)->setPassword(c.password));
+    }
+    SheetPageRequest request;
+    const int32_t result =
+        OpenSheetDocument((KrCorpusDir() + "/encrypted/" + c.file).c_str(), 1, &request);
+    EXPECT_EQ(result, c.status == 1 ? 1 : 0);
+    EXPECT_EQ(request.status, c.status);
+    if (c.status == 1) EXPECT_GE(request.pageCount, 1);
+  }
+}
