@@ -82,7 +82,10 @@ int32_t xlsFrame::readNextSheet() {
   for (size_t i = 0; i < m_read.size(); ++i) {
     if (m_read[i] != 0) continue;
     m_read[i] = 1;
-    m_pBook->ReadXlsxPage(getSheetOfPage(static_cast<int32_t>(i) + 1));
+    const int32_t index = getSheetOfPage(static_cast<int32_t>(i) + 1);
+    m_pBook->ReadXlsxPage(index);
+    xlsSheet* sheet = m_pBook->getSheet(index);
+    xlsPainter::growRowsToFonts(m_pBook, sheet, xlsPainter::pageArea(sheet));
     return 1;
   }
   return 0;
@@ -115,8 +118,11 @@ int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
     return 0;
   }
   // A sheet that cannot be read (too deep, too large) shows as an empty grid.
-  m_pBook->ReadXlsxPage(index);
-  m_read[static_cast<size_t>(page - 1)] = 1;
+  if (m_read[static_cast<size_t>(page - 1)] == 0) {
+    m_pBook->ReadXlsxPage(index);
+    m_read[static_cast<size_t>(page - 1)] = 1;
+    xlsPainter::growRowsToFonts(m_pBook, sheet, xlsPainter::pageArea(sheet));
+  }
   request->sheetIndex = index;
   request->area = xlsPainter::pageArea(sheet);
   request->widthTwips = SaturateTwips(xlsPainter::areaWidthTwips(sheet, request->area));

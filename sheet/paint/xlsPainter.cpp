@@ -134,6 +134,28 @@ xlsRange xlsPainter::pageArea(xlsSheet* sheet) {
   return xlsRange(0, 0, std::min(lastRow, kMaxPageRows - 1), std::min(lastCol, kMaxPageCols - 1));
 }
 
+void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange& area) {
+  if (book == nullptr || sheet == nullptr) return;
+  for (int32_t r = area.row1; r <= area.row2 && r < sheet->getCount(); ++r) {
+    const xlsRowColInfo* info = sheet->getRowInfo(r);
+    xlsRow* row = sheet->getRow(r);
+    if (info == nullptr || row == nullptr || info->defaultSizeFlag == 0 || info->hidden ||
+        info->size <= 0)
+      continue;
+    int32_t needed = 0;
+    for (int32_t c = std::max(0, area.col1); c <= area.col2 && c < row->getCount(); ++c) {
+      const xlsCellRecord* cell = row->cellAt(c);
+      if (cell == nullptr || cell->isEmpty()) continue;
+      const xlsCellFormat* format = sheet->getFormatOf(cell, r, c, 0);
+      if (format == nullptr || format->wrap != 0 || format->alignWord1 != 0) continue;
+      const xlsFont* font = book->getFontOf(format);
+      if (font != nullptr) needed = std::max(needed, font->height * 136 / 100);
+    }
+    // The run list directly: the sheet's own setter marks every cell for measuring.
+    if (needed > info->size) sheet->getRowInfoList()->setSize(r, r, std::min(needed, 8190), 1);
+  }
+}
+
 int64_t xlsPainter::areaWidthTwips(const xlsSheet* sheet, const xlsRange& area) {
   int64_t sum = 0;
   if (sheet == nullptr) return 0;

@@ -49,6 +49,10 @@ class xlsPainter {
   // The page area of a sheet (see above); a sheet without cells shows
   // A1:J30 of the empty grid.
   static xlsRange pageArea(xlsSheet* sheet);
+  // Rows of the area that keep their automatic height grow to the tallest
+  // font of their unwrapped cells (a line is 1.36 times the font's size);
+  // rows never shrink here.
+  static void growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange& area);
   // The width and the height of an area in twips (hidden rows and columns
   // count 0).
   static int64_t areaWidthTwips(const xlsSheet* sheet, const xlsRange& area);

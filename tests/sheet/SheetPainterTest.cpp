@@ -506,3 +506,24 @@ TEST_F(SheetPainterTest, RotatedAndStackedText) {
   ASSERT_GE(slanted.right, 0);
   EXPECT_NEAR(slanted.right - slanted.left, slanted.bottom - slanted.top, 12);
 }
+
+// Rows of automatic height grow to their tallest font; custom heights stay.
+TEST_F(SheetPainterTest, AutomaticRowsGrowToTheirFonts) {
+  XlsxFixture f;
+  f.styles =
+      "<fonts count=\"2\"><font><sz val=\"11\"/></font><font><sz val=\"20\"/></font></fonts>"
+      "<cellXfs count=\"3\"><xf fontId=\"0\"/><xf fontId=\"1\"/><xf fontId=\"1\"><alignment "
+      "wrapText=\"1\"/>"
+      "</xf></cellXfs>";
+  f.sheets = {"<sheetData><row r=\"1\">" + Str("A1", "big", 1) +
+              "</row><row r=\"2\" ht=\"12\" customHeight=\"1\">" + Str("A2", "big", 1) +
+              "</row><row r=\"3\">" + Str("A3", "small", 0) + "</row><row r=\"4\">" +
+              Str("A4", "wrapped", 2) + "</row></sheetData>"};
+  load(f);
+  const int32_t normal = sheet()->getRowHeight(2);
+  xlsPainter::growRowsToFonts(book_->book.get(), sheet(), xlsRange(0, 0, 3, 0));
+  EXPECT_EQ(sheet()->getRowHeight(0), 400 * 136 / 100);
+  EXPECT_EQ(sheet()->getRowHeight(1), 240);
+  EXPECT_EQ(sheet()->getRowHeight(2), normal);
+  EXPECT_EQ(sheet()->getRowHeight(3), normal);
+}
