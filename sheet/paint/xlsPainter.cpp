@@ -289,6 +289,21 @@ void xlsPainter::selectFont(KrFontContext* font, const xlsCellFormat* format) co
   font->setColor(f != nullptr ? colourOf(f->colourIndex) : 0);
 }
 
+void xlsPainter::fitGeneralNumber(xlsNumFormatContext* context, xlsFormattedText* formatted,
+                                  xlsTextBuffer* display, int32_t width, int32_t digitWidth,
+                                  const std::function<int32_t(const KrString&)>& measure) {
+  if (context == nullptr || formatted == nullptr || display == nullptr ||
+      !formatted->isGeneralNumber)
+    return;
+  KrString whole = display->toString();
+  for (int32_t chars = width / std::max(1, digitWidth) + 1; chars >= 1 && measure(whole) > width;
+       --chars) {
+    xlsNumFormatSection::shorten(context, formatted, chars);
+    formatted->toDisplayText(display);
+    whole = display->toString();
+  }
+}
+
 void xlsPainter::breakLines(const uint16_t* units, int32_t length, int32_t wrapWidth,
                             int32_t maxLines,
                             const std::function<int32_t(int32_t, int32_t)>& measure,
@@ -369,6 +384,13 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
           ? static_cast<int32_t>(rclist::twipsToPx(int64_t{format->alignWord2} * 3 * 105, m_nResX))
           : 0;
 
+  const int32_t across = box.right - box.left - 2 * margin - indentPx;
+  if (!merged && format != nullptr && format->wrap == 0 && m_pBook != nullptr) {
+    const KrString zero(static_cast<KrChar>('0'));
+    fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, across,
+                     std::max(1, font.textWidth(&zero)),
+                     [&](const KrString& t) { return font.textWidth(&t); });
+  }
   KrString text = display.toString();
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
   const int32_t length = static_cast<int32_t>(text.length());

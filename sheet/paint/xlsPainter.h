@@ -21,6 +21,9 @@ class KrPainter;
 class KrString;
 class xlsBook;
 class xlsCellFormat;
+class xlsFormattedText;
+class xlsNumFormatContext;
+class xlsTextBuffer;
 class xlsSheet;
 struct KrRect;
 
@@ -70,6 +73,13 @@ class xlsPainter {
   static void breakLines(const uint16_t* units, int32_t length, int32_t wrapWidth, int32_t maxLines,
                          const std::function<int32_t(int32_t start, int32_t count)>& measure,
                          std::vector<std::pair<int32_t, int32_t>>* out);
+
+  // A General number wider than `width` pixels loses digits, then turns to
+  // the exponent form, until it fits (or one character is left); `display`
+  // receives the shortened text. Other texts stay as they are.
+  static void fitGeneralNumber(xlsNumFormatContext* context, xlsFormattedText* formatted,
+                               xlsTextBuffer* display, int32_t width, int32_t digitWidth,
+                               const std::function<int32_t(const KrString&)>& measure);
 
   // Painter colour (0x00BBGGRR) of a colour reference of the model (a
   // palette slot, or a direct colour marked by bit 24 or 25).

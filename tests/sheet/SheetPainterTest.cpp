@@ -10,13 +10,16 @@
 #include <string>
 
 #include "KrCorpusFiles.h"
+#include "SheetTestHelpers.h"
 #include "XlsxFixture.h"
 #include "font/FontTestFixture.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsCellFormat.h"
+#include "sheet/xlsNumFormat.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsValue.h"
 
 namespace {
 
@@ -526,4 +529,31 @@ TEST_F(SheetPainterTest, AutomaticRowsGrowToTheirFonts) {
   EXPECT_EQ(sheet()->getRowHeight(1), 240);
   EXPECT_EQ(sheet()->getRowHeight(2), normal);
   EXPECT_EQ(sheet()->getRowHeight(3), normal);
+}
+
+// General numbers shorten to their column (10 px a character here).
+TEST_F(SheetModelOnHeap, GeneralNumbersShortenToTheirColumn) {
+  static const struct {
+    double value;
+    int32_t width;
+    const char* text;
+  } kCases[] = {
+      {3.14159265358979, 200, "3.141592654"},
+      {3.14159265358979, 60, "3.1416"},
+      {123456789012.0, 80, "1.23E+11"},
+      {-0.000123456, 70, "-0.0001"},
+      {42, 20, "42"},
+      {1234567, 40, "1E+06"},
+  };
+  xlsxBook book(nullptr);
+  for (const auto& c : kCases) {
+    xlsFormattedText formatted;
+    xlsWriteGeneralNumber(book.getNumFormatContext(), c.value, true, &formatted);
+    xlsTextBuffer display;
+    formatted.toDisplayText(&display);
+    xlsPainter::fitGeneralNumber(
+        book.getNumFormatContext(), &formatted, &display, c.width, 10,
+        [](const KrString& t) { return static_cast<int32_t>(t.length()) * 10; });
+    EXPECT_EQ(SheetUtf8(display), c.text) << c.value << " in " << c.width;
+  }
 }
