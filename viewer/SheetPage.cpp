@@ -1,8 +1,5 @@
 #include "viewer/SheetPage.h"
 
-#include <cstring>
-#include <new>
-
 #include "common/KrEngineContext.h"
 #include "common/KrRect.h"
 #include "kwp/KrObjectList.h"
@@ -12,21 +9,7 @@
 
 namespace {
 
-// The page list of the sheet page on view; the view borrows it.
-struct SheetPages {
-  KrDocView* view = nullptr;
-  KrObjectList* list = nullptr;  // owned
-};
-thread_local SheetPages g_pages;
-
-void DropPageList() {
-  if (g_pages.view != nullptr && g_pages.view->m_pPageRecord == g_pages.list) {
-    g_pages.view->m_pPageRecord = nullptr;
-  }
-  delete g_pages.list;
-  g_pages.list = nullptr;
-  g_pages.view = nullptr;
-}
+void ReleasePageList(void* list) { delete static_cast<KrObjectList*>(list); }
 
 }  // namespace
 
@@ -79,9 +62,9 @@ void* ViewerRenderSheetPage(KrDocView* view, int32_t* page) {
     delete list;
     return nullptr;
   }
-  DropPageList();
-  g_pages.view = view;
-  g_pages.list = list;
+  // The frame keeps the page list; the view borrows it.
+  if (view->m_pPageRecord == frame->getPageObject()) view->m_pPageRecord = nullptr;
+  frame->attachPageObject(list, ReleasePageList);
   *page = wanted;
   view->m_pPageRecord = list;
   view->m_nCurPage = wanted;
@@ -114,9 +97,12 @@ bool ViewerSheetsPending(const KrDocView* view) {
 }
 
 void ViewerReleaseSheetDocument(KrDocView* view) {
-  if (g_pages.view == view || view == nullptr) DropPageList();
-  if (view != nullptr && view->m_pLoaded != nullptr && view->m_pLoaded == GetSheetFrame()) {
-    view->m_pLoaded = nullptr;
+  xlsFrame* frame = GetSheetFrame();
+  if (view != nullptr && frame != nullptr && view->m_pPageRecord != nullptr &&
+      view->m_pPageRecord == frame->getPageObject()) {
+    view->m_pPageRecord = nullptr;
   }
+  if (view != nullptr && view->m_pLoaded != nullptr && view->m_pLoaded == frame)
+    view->m_pLoaded = nullptr;
   CloseSheetFrame();
 }

@@ -30,7 +30,15 @@ xlsFrame::xlsFrame() = default;
 
 xlsFrame::~xlsFrame() { close(); }
 
+void xlsFrame::attachPageObject(void* object, void (*release)(void*)) {
+  if (m_pPageObject != nullptr && m_pPageObject != object && m_pReleasePage != nullptr)
+    m_pReleasePage(m_pPageObject);
+  m_pPageObject = object;
+  m_pReleasePage = release;
+}
+
 void xlsFrame::close() {
+  attachPageObject(nullptr, nullptr);
   delete m_pBook;
   m_pBook = nullptr;
   m_path.clear();

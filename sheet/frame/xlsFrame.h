@@ -65,11 +65,18 @@ class xlsFrame {
   // one margin in): 1, or 0 when the page is not read.
   int32_t paintPage(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
                     int32_t x, int32_t y, const KrRect* clip);
+  // The viewer's object of the page on view (its page record), owned by the
+  // frame from here on and released by `release` when another replaces it
+  // or the frame closes.
+  void attachPageObject(void* object, void (*release)(void*));
+  void* getPageObject() const { return m_pPageObject; }
 
  private:
   xlsxBook* m_pBook = nullptr;  // owned
   std::string m_path;
-  std::vector<uint8_t> m_read;  // per visible page: its sheet was read
+  std::vector<uint8_t> m_read;    // per visible page: its sheet was read
+  void* m_pPageObject = nullptr;  // owned, released through m_pReleasePage
+  void (*m_pReleasePage)(void*) = nullptr;
   xlsPainter m_painter;
 };
 

@@ -205,11 +205,32 @@ void XlsxSheetHandler::readPane(const char* const* a) {
 }
 
 void XlsxSheetHandler::readSheetFormat(const char* const* a) {
+  xlsRowColInfoList* rows = sheet_->getRowInfoList();
+  xlsRowColInfoList* cols = sheet_->getColumnInfoList();
+  if (rows == nullptr || cols == nullptr) return;
+  // The element comes before the columns and rows: the size runs start over
+  // with the sheet's defaults (runs already set are kept).
   double height = 0;
   if (XlsxReadDouble(XlsxFindAttr(a, "defaultRowHeight"), &height) && height > 0 &&
-      height <= 409.5 && sheet_->getRowInfoList() != nullptr) {
-    sheet_->getRowInfoList()->defaultSize = static_cast<int32_t>(height * 20);
+      height <= 409.5 && rows->runCount() == 1) {
+    rows->init(rows->maxIndex, static_cast<int32_t>(height * 20), rows->headerExtent,
+               rows->defaultByte);
   }
+  double zero = 0;
+  if (XlsxReadDouble(XlsxFindAttr(a, "zeroHeight"), &zero) && zero == 1 && rows->runCount() == 1) {
+    rows->hide(0, rows->maxIndex, true);
+  }
+  // Column widths: "defaultColWidth" holds the padding; "baseColWidth"
+  // counts digits only, the cell padding (5 pixels) comes on top.
+  double width = 0, base = 0;
+  int32_t twips = 0;
+  if (XlsxReadDouble(XlsxFindAttr(a, "defaultColWidth"), &width) && width > 0) {
+    twips = ColumnWidthTwips(width);
+  } else if (XlsxReadDouble(XlsxFindAttr(a, "baseColWidth"), &base) && base > 0 && base <= 255) {
+    twips = static_cast<int32_t>(base * 7 + 5 + 0.5) * 15;
+  }
+  if (twips > 0 && cols->runCount() == 1)
+    cols->init(cols->maxIndex, twips, cols->headerExtent, cols->defaultByte);
 }
 
 void XlsxSheetHandler::startRow(XmlCallbackFrame* f, const char* const* a) {

@@ -557,3 +557,30 @@ TEST_F(SheetModelOnHeap, GeneralNumbersShortenToTheirColumn) {
     EXPECT_EQ(SheetUtf8(display), c.text) << c.value << " in " << c.width;
   }
 }
+
+// The sheet's default sizes: rows and columns without records of their own.
+TEST_F(SheetPainterTest, SheetFormatSetsDefaultSizes) {
+  static const struct {
+    const char* format;
+    int32_t rowHeight, colWidth;
+    bool rowHidden;
+  } kCases[] = {
+      {"", 300, 1080, false},
+      {"<sheetFormatPr defaultRowHeight=\"30\"/>", 600, 1080, false},
+      {"<sheetFormatPr baseColWidth=\"10\" defaultRowHeight=\"16\"/>", 320, 75 * 15, false},
+      {"<sheetFormatPr defaultColWidth=\"12\" defaultRowHeight=\"15\"/>", 300, 84 * 15, false},
+      {"<sheetFormatPr defaultRowHeight=\"15\" zeroHeight=\"1\"/>", 0, 1080, true},
+      {"<sheetFormatPr defaultRowHeight=\"-3\" defaultColWidth=\"0\"/>", 300, 1080, false},
+  };
+  for (const auto& c : kCases) {
+    XlsxFixture f;
+    f.sheets = {std::string(c.format) +
+                "<sheetData><row r=\"2\" ht=\"20\"><c r=\"A2\"><v>1</v></c></row></sheetData>"};
+    load(f);
+    EXPECT_EQ(sheet()->getRowHeight(5), c.rowHeight) << c.format;
+    EXPECT_EQ(sheet()->getColumnWidth(5), c.colWidth) << c.format;
+    EXPECT_EQ(sheet()->isRowHidden(5), c.rowHidden) << c.format;
+    EXPECT_EQ(sheet()->getRowHeight(1), 400) << c.format;  // a row of its own keeps its height
+    book_.reset();
+  }
+}
