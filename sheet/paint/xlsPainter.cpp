@@ -46,8 +46,9 @@ uint32_t Blend(uint32_t a, uint32_t b, int32_t weightA256) {
   return out;
 }
 
-// The share of the foreground colour (of 256) in the hatch patterns 2-18,
-// so that a pattern fill shows its tone.
+// The share of the pattern colour (of 256) in the hatch patterns 2-18, so
+// that a pattern fill shows its tone. The pattern colour of a hatch is the
+// fill's second colour (the file's fgColor), its background the first.
 int32_t PatternWeight(int32_t pattern) {
   switch (pattern) {
     case 2:
@@ -218,7 +219,7 @@ void xlsPainter::fillCell(KrPainter* painter, const CellBox& box, const xlsCellF
     painter->fillSolidRect(box.left, box.top, box.right, box.bottom, fore);
   } else if (p >= 2 && p <= 54) {
     painter->fillSolidRect(box.left, box.top, box.right, box.bottom,
-                           Blend(fore, back, PatternWeight(p)));
+                           Blend(back, fore, PatternWeight(p)));
   } else if (p >= 62 && p <= 74) {
     // Gradients: from the first stop to the last, across (62), down (63) or
     // diagonally and from the centre as a diagonal blend.

@@ -227,11 +227,16 @@ TEST_F(SheetPainterTest, FillsShowTheirColours) {
       "rgb=\"FFFFFFFF\"/>"
       "</patternFill></fill>"
       "<fill><gradientFill degree=\"0\"><stop position=\"0\"><color rgb=\"FF0000FF\"/></stop>"
-      "<stop position=\"1\"><color rgb=\"FFFFFF00\"/></stop></gradientFill></fill></fills>"
-      "<cellXfs count=\"4\"><xf fillId=\"0\"/><xf fillId=\"2\"/><xf fillId=\"3\"/><xf "
-      "fillId=\"4\"/></cellXfs>";
+      "<stop position=\"1\"><color rgb=\"FFFFFF00\"/></stop></gradientFill></fill>"
+      "<fill><patternFill patternType=\"lightGray\"><fgColor rgb=\"FF000000\"/><bgColor "
+      "rgb=\"FFFFFFFF\"/>"
+      "</patternFill></fill></fills>"
+      "<cellXfs count=\"5\"><xf fillId=\"0\"/><xf fillId=\"2\"/><xf fillId=\"3\"/><xf "
+      "fillId=\"4\"/>"
+      "<xf fillId=\"5\"/></cellXfs>";
   f.sheets = {std::string(kCols) + "<sheetData>" +
-              Row(1, Str("A1", "", 1) + Str("B1", "", 2) + Str("C1", "", 3) + Str("D1", "", 0)) +
+              Row(1, Str("A1", "", 1) + Str("B1", "", 2) + Str("C1", "", 3) + Str("D1", "", 0) +
+                         Str("F1", "", 4)) +
               "</sheetData>"};
   xlsxBook* book = load(f);
   // A kind past the hatch table is drawn solid in its foreground colour.
@@ -242,7 +247,7 @@ TEST_F(SheetPainterTest, FillsShowTheirColours) {
   odd->fillIndex = book->addFill(57, book->getPalette()->indexOf(0x00FF00, true), 0);
   const int32_t oddIndex = book->addCellFormat(odd);
   sheet()->getCell(0, 3)->setFormatIndex(static_cast<uint16_t>(oddIndex));
-  paint(xlsRange(0, 0, 0, 4), "fills");
+  paint(xlsRange(0, 0, 0, 5), "fills");
   const Box a = cell(0, 0), b = cell(0, 1), c = cell(0, 2), d = cell(0, 3), e = cell(0, 4);
   EXPECT_TRUE(Near(pixel(a.left + 5, a.top + 5), 0xFF0000))
       << std::hex << pixel(a.left + 5, a.top + 5);
@@ -255,6 +260,10 @@ TEST_F(SheetPainterTest, FillsShowTheirColours) {
   EXPECT_TRUE(Near(pixel(d.left + 5, d.top + 5), 0x00FF00))
       << std::hex << pixel(d.left + 5, d.top + 5);
   EXPECT_EQ(pixel(e.left + 5, e.top + 5), kWhite);
+  // A light hatch shows a quarter of its pattern colour (the file's fgColor).
+  const Box f1 = cell(0, 5);
+  EXPECT_TRUE(Near(pixel(f1.left + 5, f1.top + 5), 0xC0C0C0))
+      << std::hex << pixel(f1.left + 5, f1.top + 5);
   // The grid line at the right of an unfilled cell.
   EXPECT_TRUE(Near(pixel(e.right - 1, e.top + 5), 0xD4D4D4));
 }
