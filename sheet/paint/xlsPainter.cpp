@@ -445,7 +445,19 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
   int32_t widest = 0;
   for (const auto& l : lines) widest = std::max(widest, measure(l.first, l.second));
 
-  if (!wrap && !merged && rotation != 255 && widest > cellWidth) {
+  if (align == kAlignCentreAcross && !merged) {
+    // Centred over the run of following cells that are empty and centred
+    // across selection too.
+    for (int32_t ci = itemCol + 1; ci < m_cols.count(); ++ci) {
+      const int32_t next = m_cols.at(ci).index;
+      const xlsCellFormat* f = formatAt(row, next);
+      if (!isBlank(row, next) || f == nullptr || f->hAlign != kAlignCentreAcross) break;
+      textBox.left = std::min(textBox.left, m_cols.at(ci).startPx);
+      textBox.right = std::max(textBox.right, m_cols.at(ci).endPx);
+    }
+  }
+  if (!wrap && !merged && rotation != 255 && widest > cellWidth &&
+      !(align == kAlignCentreAcross && widest <= textBox.right - textBox.left - 2 * margin)) {
     if (!isText) {
       // A number (or a date) that does not fit shows as "#" across the cell.
       const KrString hash(static_cast<KrChar>('#'));

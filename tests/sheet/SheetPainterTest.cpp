@@ -593,3 +593,21 @@ TEST_F(SheetPainterTest, SheetFormatSetsDefaultSizes) {
     book_.reset();
   }
 }
+
+// Centre across selection: over the following empty cells of the same
+// alignment, and no further.
+TEST_F(SheetPainterTest, CentreAcrossSelectionSpansItsRun) {
+  XlsxFixture f;
+  f.styles =
+      "<cellXfs count=\"2\"><xf/><xf><alignment horizontal=\"centerContinuous\"/></xf></cellXfs>";
+  f.sheets = {
+      std::string(kCols) + "<sheetData>" +
+      Row(1, Str("A1", "Title", 1) + "<c r=\"B1\" s=\"1\"/><c r=\"C1\" s=\"1\"/><c r=\"D1\"/>") +
+      "</sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 0, 3), "across");
+  const Box run{cell(0, 0).left, cell(0, 0).top, cell(0, 2).right, cell(0, 0).bottom};
+  EXPECT_NEAR(inkCentreX(run), (run.left + run.right) / 2.0, 4);
+  EXPECT_EQ(inkIn(cell(0, 0)), 0);
+  EXPECT_EQ(inkIn(cell(0, 3)), 0);
+}
