@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench/KrBenchClock.h"
-#include "tests/storage/ZipFixture.h"
+#include "tests/sheet/XlsxPackageFixture.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvSession.h"
 
@@ -30,7 +30,6 @@ using Clock = KrBenchClock;
 constexpr int kColumns = 20;
 constexpr int kStyles = 30;
 constexpr int kStrings = 5000;
-const char* const kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 // Resident memory now, in KiB.
 long CurrentRssKiB() {
@@ -42,13 +41,12 @@ long CurrentRssKiB() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// Rows of numbers and shared strings; every cell names one of the styles.
+// The sheet data: rows of numbers and shared strings, every cell naming
+// one of the styles.
 std::string SheetXml(int rows) {
   std::string xml;
   xml.reserve(static_cast<size_t>(rows) * 480 + 256);
-  xml +=
-      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+  xml += "<sheetData>";
   char cell[64];
   for (int r = 1; r <= rows; ++r) {
     xml += "<row r=\"" + std::to_string(r) + "\">";
@@ -65,13 +63,12 @@ std::string SheetXml(int rows) {
     }
     xml += "</row>";
   }
-  xml += "</sheetData></worksheet>";
+  xml += "</sheetData>";
   return xml;
 }
 
 std::string StylesXml() {
   std::string xml =
-      "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
       "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"#,##0.00\"/></numFmts>"
       "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
       "<font><b/><sz val=\"11\"/><color rgb=\"FF1F497D\"/><name val=\"Calibri\"/></font></fonts>"
@@ -86,7 +83,7 @@ std::string StylesXml() {
            std::to_string(i % 5 == 0 ? 2 : 0) + "\" borderId=\"" +
            std::to_string(i % 7 == 0 ? 1 : 0) + "\"/>";
   }
-  return xml + "</cellXfs></styleSheet>";
+  return xml + "</cellXfs>";
 }
 
 std::string StringsXml() {
@@ -98,30 +95,12 @@ std::string StringsXml() {
   return xml + "</sst>";
 }
 
-std::string WorkbookBytes(const std::string& sheet, std::string* deflatedSheet) {
-  zipfx::ZipFixture f;
-  f.entries.push_back(
-      {"[Content_Types].xml",
-       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-       "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"});
-  f.entries.push_back(
-      {"_rels/.rels", std::string("<Relationships><Relationship Id=\"rId1\" Type=\"") + kRel +
-                          "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"});
-  f.entries.push_back(
-      {"xl/_rels/workbook.xml.rels",
-       std::string("<Relationships><Relationship Id=\"rId1\" Type=\"") + kRel +
-           "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
-           kRel + "styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" Type=\"" + kRel +
-           "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"});
-  f.entries.push_back(
-      {"xl/workbook.xml",
-       "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-       "<sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"});
-  f.entries.push_back({"xl/worksheets/sheet1.xml", sheet});
-  f.entries.push_back({"xl/styles.xml", StylesXml()});
-  f.entries.push_back({"xl/sharedStrings.xml", StringsXml()});
-  *deflatedSheet = zipfx::RawDeflate(sheet);
+std::string WorkbookBytes(const std::string& sheetData) {
+  XlsxFixture f;
+  f.workbook = "<sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>";
+  f.sheets = {sheetData};
+  f.styles = StylesXml();
+  f.strings = StringsXml();
   return f.build();
 }
 
@@ -166,14 +145,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string sheet = SheetXml(rows);
-  std::string deflated;
-  const std::string bytes = WorkbookBytes(sheet, &deflated);
+  const std::string bytes = WorkbookBytes(sheet);
+  // The worksheet part as the package holds it, for the floor.
+  const std::string part =
+      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + sheet +
+      "</worksheet>";
+  const std::string deflated = zipfx::RawDeflate(part);
   const std::string path = root + "/bench_xlsx_open_" + std::to_string(getpid()) + ".xlsx";
   {
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
-  const double floor = Floor(deflated, sheet.size());
+  const double floor = Floor(deflated, part.size());
   double firstPage = -1, load = 0;
   long held = 0;
   bool ok = false;
@@ -189,7 +172,7 @@ int main(int argc, char** argv) {
     held = CurrentRssKiB() - before;
     session.finish();
   }
-  std::remove(path.c_str());
+  if (std::getenv("KR_BENCH_KEEP") == nullptr) std::remove(path.c_str());
   if (!ok) return 1;
   const double cells = static_cast<double>(rows) * kColumns;
   std::printf(
@@ -197,7 +180,7 @@ int main(int argc, char** argv) {
       "load / floor | MB per million cells |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
   std::printf("| %d x %d | %.1f MB | %.3f s | %.3f s | %.3f s | %.2f | %.1f |\n", rows, kColumns,
-              sheet.size() / 1e6, firstPage, load, floor, load / floor,
+              part.size() / 1e6, firstPage, load, floor, load / floor,
               held / 1024.0 / (cells / 1e6));
   std::printf("peak resident memory: %.1f MiB\n", KrPeakRssKiB() / 1024.0);
   return 0;

@@ -237,25 +237,32 @@ void xlsPainter::fillCell(KrPainter* painter, const CellBox& box, const xlsCellF
   }
 }
 
-void xlsPainter::paintFills(KrPainter* painter) {
+void xlsPainter::forEachCellBox(
+    const std::function<void(int32_t, int32_t, int32_t, const CellBox&, const xlsRange*)>& visit) {
   for (int32_t ri = 0; ri < m_rows.count(); ++ri) {
     const int32_t row = m_rows.at(ri).index;
     for (int32_t ci = 0; ci < m_cols.count(); ++ci) {
       const int32_t col = m_cols.at(ci).index;
       CellBox box;
       const xlsRange* merged = nullptr;
-      if (!cellRect(row, col, &box, &merged)) continue;
-      const xlsCellFormat* format =
-          formatAt(merged ? merged->row1 : row, merged ? merged->col1 : col);
-      const xlsCellFill* fill = format && m_pBook ? m_pBook->getFillAt(format->fillIndex) : nullptr;
-      if (merged != nullptr && (fill == nullptr || fill->pattern <= 0)) {
-        // A merged range covers the grid lines inside it.
-        painter->fillSolidRect(box.left, box.top, box.right - 1, box.bottom - 1, kCellColour);
-      } else {
-        fillCell(painter, box, format);
-      }
+      if (cellRect(row, col, &box, &merged)) visit(row, col, ci, box, merged);
     }
   }
+}
+
+void xlsPainter::paintFills(KrPainter* painter) {
+  forEachCellBox([&](int32_t row, int32_t col, int32_t, const CellBox& box,
+                     const xlsRange* merged) {
+    const xlsCellFormat* format =
+        formatAt(merged ? merged->row1 : row, merged ? merged->col1 : col);
+    const xlsCellFill* fill = format && m_pBook ? m_pBook->getFillAt(format->fillIndex) : nullptr;
+    if (merged != nullptr && (fill == nullptr || fill->pattern <= 0)) {
+      // A merged range covers the grid lines inside it.
+      painter->fillSolidRect(box.left, box.top, box.right - 1, box.bottom - 1, kCellColour);
+    } else {
+      fillCell(painter, box, format);
+    }
+  });
 }
 
 void xlsPainter::paintGrid(KrPainter* painter) {
@@ -605,21 +612,14 @@ void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const
 }
 
 void xlsPainter::paintTexts(KrPainter* painter, const KrRect& clip) {
-  for (int32_t ri = 0; ri < m_rows.count(); ++ri) {
-    const int32_t row = m_rows.at(ri).index;
-    for (int32_t ci = 0; ci < m_cols.count(); ++ci) {
-      const int32_t col = m_cols.at(ci).index;
-      CellBox box;
-      const xlsRange* merged = nullptr;
-      if (!cellRect(row, col, &box, &merged)) continue;
-      if (merged != nullptr) {
-        if (merged->row1 < m_area.row1 || merged->col1 < m_area.col1) continue;
-        paintCellText(painter, merged->row1, merged->col1, ci, box, true, clip);
-      } else {
-        paintCellText(painter, row, col, ci, box, false, clip);
-      }
-    }
-  }
+  forEachCellBox(
+      [&](int32_t row, int32_t col, int32_t ci, const CellBox& box, const xlsRange* merged) {
+        if (merged == nullptr) {
+          paintCellText(painter, row, col, ci, box, false, clip);
+        } else if (merged->row1 >= m_area.row1 && merged->col1 >= m_area.col1) {
+          paintCellText(painter, merged->row1, merged->col1, ci, box, true, clip);
+        }
+      });
 }
 
 namespace {

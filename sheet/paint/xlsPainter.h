@@ -91,6 +91,10 @@ class xlsPainter {
   };
   const xlsCellFormat* formatAt(int32_t row, int32_t col);
   bool cellRect(int32_t row, int32_t col, CellBox* box, const xlsRange** merged);
+  // Calls visit(row, col, column item, box, merged range) for every cell of
+  // the laid-out area that paints (a merged range once, at its first cell).
+  void forEachCellBox(
+      const std::function<void(int32_t, int32_t, int32_t, const CellBox&, const xlsRange*)>& visit);
   void paintFills(KrPainter* painter);
   void paintGrid(KrPainter* painter);
   void paintTexts(KrPainter* painter, const KrRect& clip);
