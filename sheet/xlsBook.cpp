@@ -6,6 +6,7 @@
 #include "common/FileStream.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/import/XlsOleFile.h"
+#include "sheet/xlsDxf.h"
 #include "sheet/xlsName.h"
 #include "sheet/xlsNumberFormatTable.h"
 
@@ -86,6 +87,7 @@ xlsBook::xlsBook(void* owner, bool auxiliary, bool largeGrid) : auxiliary_(auxil
 xlsBook::~xlsBook() {
   for (int32_t i = 0; i < getCount(); ++i) deleteAt(i);
   delete palette_;
+  delete dxfs_;
   if (bookSet_ != nullptr) {
     int32_t at = bookSet_->indexOf(this);
     if (at >= 0) bookSet_->setAt(at, nullptr);
@@ -145,6 +147,8 @@ void xlsBook::clear() {
     t->clear();
   }
   if (palette_ != nullptr) palette_->clear();
+  delete dxfs_;
+  dxfs_ = nullptr;
 }
 
 xlsSheet* xlsBook::createSheet(int32_t index) { return new xlsSheet(this, index, auxiliary_, largeGrid_); }
@@ -244,6 +248,11 @@ bool xlsBook::rebuildVisibleList(bool loadAll) {
 int32_t xlsBook::getDigitWidth(int32_t formatIndex) const {
   (void)formatIndex;
   return 0;
+}
+
+xlsDxfList* xlsBook::createDxfList() {
+  if (dxfs_ == nullptr) dxfs_ = new xlsDxfList();
+  return dxfs_;
 }
 
 xlsPalette* xlsBook::getPalette() {

@@ -165,6 +165,9 @@ class xlsBook : public xlsCollection {
   int32_t getDigitWidth(int32_t formatIndex) const;
 
   xlsPalette* getPalette();
+  // The differential formats (null until a reader makes the list; owned).
+  class xlsDxfList* getDxfList() const { return dxfs_; }
+  class xlsDxfList* createDxfList();
   xlsBookSet* getBookSet() const { return bookSet_; }
   void setOwner(void* owner);
   xlsFormulaContext* getFormulaContext() { return bookSet_ == nullptr ? nullptr : bookSet_->getFormulaContext(); }
@@ -213,6 +216,7 @@ class xlsBook : public xlsCollection {
   bool auxiliary_;
   bool largeGrid_;
   xlsPalette* palette_ = nullptr;
+  class xlsDxfList* dxfs_ = nullptr;  // owned
   xlsOwningList fonts_;
   xlsOwningList cellFormats_;
   xlsOwningList numberFormats_;

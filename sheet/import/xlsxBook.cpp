@@ -6,6 +6,7 @@
 
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/XlsxSheetHandler.h"
+#include "sheet/xlsDxf.h"
 #include "sheet/xlsNumberFormatTable.h"
 
 // The handler of the workbook, theme, styles and shared-strings parts. The
@@ -25,6 +26,8 @@ class XlsxWorkbookPartReader : public XmlHandler {
     kNumFmts = 7,
     kColors = 8,
     kCellXfs = 10,
+    kDxfs = 11,
+    kInDxf = 12,
     kInFont = 40,
     kInBorder = 50,
     kInBorderSide = 51,
@@ -58,16 +61,22 @@ class XlsxWorkbookPartReader : public XmlHandler {
   void onThemeElement(XmlCallbackFrame* f, const char* local, const char* const* a);
   void readFontElement(xlsFont* font, const char* local, const char* const* a);
 
-  xlsxBook* book_;  // borrowed: the workbook owns this reader
-  std::vector<xlsFont*> fonts_;        // file order, owned until mapped
-  std::vector<xlsCellFill*> fills_;    // file order, owned until mapped
+  xlsxBook* book_;                   // borrowed: the workbook owns this reader
+  std::vector<xlsFont*> fonts_;      // file order, owned until mapped
+  std::vector<xlsCellFill*> fills_;  // file order, owned until mapped
   std::vector<xlsCellBorder*> borders_;
   std::vector<int32_t> fontMap_, fillMap_, borderMap_;
   bool mapped_ = false;
-  xlsCellFormat* xf_ = nullptr;    // the cell format being read (owned by the book)
+  xlsCellFormat* xf_ = nullptr;        // the cell format being read (owned by the book)
   uint16_t* pendingColour_ = nullptr;  // the border side whose colour comes next
+  // The records the font, fill and border states fill: the last of the
+  // file's lists, or the parts of a differential format (borrowed).
+  xlsFont* font_ = nullptr;
+  xlsCellFill* fill_ = nullptr;
+  xlsCellBorder* border_ = nullptr;
   bool firstStop_ = false;
   xlsFont* runFont_ = nullptr;  // the run properties being read, owned
+  xlsDxf* dxf_ = nullptr;       // the differential format being read (the book's)
   XlsxSharedString* item_ = nullptr;
   int32_t themeColourSlot_ = -1;
 };
@@ -88,8 +97,9 @@ int32_t CanonicalIndex(T* record, int32_t from, int32_t count, Get get, Add add)
   return add(record);
 }
 // Theme colour numbers as cells use them: the light and dark pairs come swapped.
-const char* const kThemeSlots[12] = {"lt1", "dk1", "lt2", "dk2", "accent1", "accent2",
-                                     "accent3", "accent4", "accent5", "accent6", "hlink", "folHlink"};
+const char* const kThemeSlots[12] = {"lt1",     "dk1",     "lt2",     "dk2",
+                                     "accent1", "accent2", "accent3", "accent4",
+                                     "accent5", "accent6", "hlink",   "folHlink"};
 }  // namespace
 
 int32_t XlsxWorkbookPartReader::CallbackStartElement(XmlCallbackFrame* f) {
@@ -134,7 +144,8 @@ int32_t XlsxWorkbookPartReader::CallbackStartElement(XmlCallbackFrame* f) {
   }
 }
 
-void XlsxWorkbookPartReader::onThemeElement(XmlCallbackFrame* f, const char* local, const char* const* a) {
+void XlsxWorkbookPartReader::onThemeElement(XmlCallbackFrame* f, const char* local,
+                                            const char* const* a) {
   if (f->binding.user1 == 0 && std::strcmp(local, "clrScheme") == 0) {
     f->binding.user1 = 1;
     themeColours.assign(12, 0);
@@ -155,12 +166,14 @@ void XlsxWorkbookPartReader::onThemeElement(XmlCallbackFrame* f, const char* loc
     const char* value = nullptr;
     if (std::strcmp(local, "srgbClr") == 0) value = XlsxFindAttr(a, "val");
     if (std::strcmp(local, "sysClr") == 0) value = XlsxFindAttr(a, "lastClr");
-    if (value != nullptr) themeColours[static_cast<size_t>(themeColourSlot_)] = XlsxParseHex(value) & 0xFFFFFF;
+    if (value != nullptr)
+      themeColours[static_cast<size_t>(themeColourSlot_)] = XlsxParseHex(value) & 0xFFFFFF;
     f->flags |= kXmlSkip;
   }
 }
 
-void XlsxWorkbookPartReader::onWorkbookElement(XmlCallbackFrame* f, const char* local, const char* const* a) {
+void XlsxWorkbookPartReader::onWorkbookElement(XmlCallbackFrame* f, const char* local,
+                                               const char* const* a) {
   if (std::strcmp(local, "sheets") == 0) return;
   if (std::strcmp(local, "sheet") == 0) {
     if (book_->sheetCounter_ >= xlsxBook::kMaxSheets) {
@@ -180,7 +193,10 @@ void XlsxWorkbookPartReader::onWorkbookElement(XmlCallbackFrame* f, const char* 
     const char* id = XlsxFindAttr(a, "id");
     sheet->relationshipId = id == nullptr ? "" : id;
     const char* state = XlsxFindAttr(a, "state");
-    sheet->hidden = state == nullptr ? 0 : std::strcmp(state, "hidden") == 0 ? 1 : std::strcmp(state, "veryHidden") == 0 ? 2 : 0;
+    sheet->hidden = state == nullptr                        ? 0
+                    : std::strcmp(state, "hidden") == 0     ? 1
+                    : std::strcmp(state, "veryHidden") == 0 ? 2
+                                                            : 0;
     sheet->loaded = 0;
     ++book_->sheetCounter_;
     f->flags |= kXmlSkip;
@@ -196,7 +212,8 @@ void XlsxWorkbookPartReader::onWorkbookElement(XmlCallbackFrame* f, const char* 
   f->flags |= kXmlSkip;
 }
 
-void XlsxWorkbookPartReader::readFontElement(xlsFont* font, const char* local, const char* const* a) {
+void XlsxWorkbookPartReader::readFontElement(xlsFont* font, const char* local,
+                                             const char* const* a) {
   const char* val = XlsxFindAttr(a, "val");
   const bool on = (a == nullptr || a[0] == nullptr) || val == nullptr || XlsxReadBool(val);
   if (std::strcmp(local, "sz") == 0) {
@@ -215,10 +232,14 @@ void XlsxWorkbookPartReader::readFontElement(xlsFont* font, const char* local, c
   } else if (std::strcmp(local, "strike") == 0) {
     if (on) font->strikeout = 1;
   } else if (std::strcmp(local, "u") == 0) {
-    if (val == nullptr || std::strcmp(val, "single") == 0) font->underline = 1;
-    else if (std::strcmp(val, "double") == 0) font->underline = 2;
-    else if (std::strcmp(val, "singleAccounting") == 0) font->underline = 3;
-    else if (std::strcmp(val, "doubleAccounting") == 0) font->underline = 4;
+    if (val == nullptr || std::strcmp(val, "single") == 0)
+      font->underline = 1;
+    else if (std::strcmp(val, "double") == 0)
+      font->underline = 2;
+    else if (std::strcmp(val, "singleAccounting") == 0)
+      font->underline = 3;
+    else if (std::strcmp(val, "doubleAccounting") == 0)
+      font->underline = 4;
   } else if (std::strcmp(local, "vertAlign") == 0 && val != nullptr) {
     if (std::strcmp(val, "superscript") == 0) font->script = 1;
     if (std::strcmp(val, "subscript") == 0) font->script = 2;
@@ -226,42 +247,84 @@ void XlsxWorkbookPartReader::readFontElement(xlsFont* font, const char* local, c
   }
 }
 
-void XlsxWorkbookPartReader::onStylesElement(XmlCallbackFrame* f, const char* local, const char* const* a) {
+void XlsxWorkbookPartReader::onStylesElement(XmlCallbackFrame* f, const char* local,
+                                             const char* const* a) {
   xlsPalette* palette = book_->getPalette();
   switch (f->binding.user1) {
     case kTop:
-      if (std::strcmp(local, "fonts") == 0) f->binding.user1 = kFonts;
-      else if (std::strcmp(local, "borders") == 0) f->binding.user1 = kBorders;
-      else if (std::strcmp(local, "fills") == 0) f->binding.user1 = kFills;
-      else if (std::strcmp(local, "numFmts") == 0) f->binding.user1 = kNumFmts;
-      else if (std::strcmp(local, "colors") == 0) f->binding.user1 = kColors;
-      else if (std::strcmp(local, "cellXfs") == 0) f->binding.user1 = kCellXfs;
-      else f->flags |= kXmlSkip;  // cell styles, differential formats, extensions
+      if (std::strcmp(local, "fonts") == 0)
+        f->binding.user1 = kFonts;
+      else if (std::strcmp(local, "borders") == 0)
+        f->binding.user1 = kBorders;
+      else if (std::strcmp(local, "fills") == 0)
+        f->binding.user1 = kFills;
+      else if (std::strcmp(local, "numFmts") == 0)
+        f->binding.user1 = kNumFmts;
+      else if (std::strcmp(local, "colors") == 0)
+        f->binding.user1 = kColors;
+      else if (std::strcmp(local, "cellXfs") == 0)
+        f->binding.user1 = kCellXfs;
+      else if (std::strcmp(local, "dxfs") == 0) {
+        // The list exists once the file announces entries (or has them).
+        if (XlsxReadInt(XlsxFindAttr(a, "count")) > 0) book_->createDxfList();
+        f->binding.user1 = kDxfs;
+      } else
+        f->flags |= kXmlSkip;  // cell styles, extensions
       return;
+    case kDxfs: {
+      if (std::strcmp(local, "dxf") != 0) break;
+      xlsDxf* dxf = book_->createDxfList()->add();
+      if (dxf == nullptr) break;
+      dxf_ = dxf;
+      f->binding.user1 = kInDxf;
+      return;
+    }
+    case kInDxf:
+      if (dxf_ == nullptr) break;
+      if (std::strcmp(local, "font") == 0) {
+        font_ = dxf_->takeFont();
+        f->binding.user1 = kInFont;
+        return;
+      }
+      if (std::strcmp(local, "fill") == 0) {
+        fill_ = dxf_->takeFill();
+        f->binding.user1 = kInFill;
+        return;
+      }
+      if (std::strcmp(local, "border") == 0) {
+        border_ = dxf_->takeBorder();
+        if (XlsxReadBool(XlsxFindAttr(a, "diagonalDown"))) border_->diagKind |= 1;
+        if (XlsxReadBool(XlsxFindAttr(a, "diagonalUp"))) border_->diagKind |= 2;
+        f->binding.user1 = kInBorder;
+        return;
+      }
+      break;  // number formats, alignment and protection of a differential format
     case kFonts:
       if (std::strcmp(local, "font") != 0) break;
       fonts_.push_back(new xlsFont());
       fonts_.back()->height = 220;
+      font_ = fonts_.back();
       f->binding.user1 = kInFont;
       return;
     case kInFont:
-      readFontElement(fonts_.back(), local, a);
+      readFontElement(font_, local, a);
       f->flags |= kXmlSkip;
       return;
     case kBorders:
       if (std::strcmp(local, "border") != 0) break;
       borders_.push_back(new xlsCellBorder());
-      if (XlsxReadBool(XlsxFindAttr(a, "diagonalDown"))) borders_.back()->diagKind |= 1;
-      if (XlsxReadBool(XlsxFindAttr(a, "diagonalUp"))) borders_.back()->diagKind |= 2;
+      border_ = borders_.back();
+      if (XlsxReadBool(XlsxFindAttr(a, "diagonalDown"))) border_->diagKind |= 1;
+      if (XlsxReadBool(XlsxFindAttr(a, "diagonalUp"))) border_->diagKind |= 2;
       f->binding.user1 = kInBorder;
       return;
     case kInBorder: {
       static const char* const kSides[4] = {"left", "top", "right", "bottom"};
-      xlsCellBorder* b = borders_.back();
+      xlsCellBorder* b = border_;
       pendingColour_ = nullptr;
       for (int32_t i = 0; i < 4; ++i) {
-        if (std::strcmp(local, kSides[i]) == 0 ||
-            (i == 0 && std::strcmp(local, "start") == 0) || (i == 2 && std::strcmp(local, "end") == 0)) {
+        if (std::strcmp(local, kSides[i]) == 0 || (i == 0 && std::strcmp(local, "start") == 0) ||
+            (i == 2 && std::strcmp(local, "end") == 0)) {
           b->styles[i] = XlsxBorderStyleFromName(XlsxFindAttr(a, "style"));
           pendingColour_ = &b->colours[i];
         }
@@ -284,16 +347,17 @@ void XlsxWorkbookPartReader::onStylesElement(XmlCallbackFrame* f, const char* lo
     case kFills:
       if (std::strcmp(local, "fill") != 0) break;
       fills_.push_back(new xlsCellFill(0, 1, 0));
+      fill_ = fills_.back();
       f->binding.user1 = kInFill;
       return;
     case kInFill: {
-      xlsCellFill* fill = fills_.back();
+      xlsCellFill* fill = fill_;
       if (std::strcmp(local, "patternFill") == 0) {
-        static const char* const kPatterns[] = {"none",         "solid",          "mediumGray",      "darkGray",
-                                                "lightGray",    "darkHorizontal", "darkVertical",    "darkDown",
-                                                "darkUp",       "darkGrid",       "darkTrellis",     "lightHorizontal",
-                                                "lightVertical", "lightDown",     "lightUp",         "lightGrid",
-                                                "lightTrellis", "gray125",        "gray0625"};
+        static const char* const kPatterns[] = {
+            "none",           "solid",           "mediumGray",    "darkGray",  "lightGray",
+            "darkHorizontal", "darkVertical",    "darkDown",      "darkUp",    "darkGrid",
+            "darkTrellis",    "lightHorizontal", "lightVertical", "lightDown", "lightUp",
+            "lightGrid",      "lightTrellis",    "gray125",       "gray0625"};
         const char* type = XlsxFindAttr(a, "patternType");
         fill->pattern = 0;
         for (int32_t i = 0; type != nullptr && i < 19; ++i) {
@@ -306,8 +370,10 @@ void XlsxWorkbookPartReader::onStylesElement(XmlCallbackFrame* f, const char* lo
         const bool fore = std::strcmp(local, "fgColor") == 0;
         const int32_t c = XlsxReadColorAttr(palette, a);
         // A solid fill's cell colour is its foreground colour.
-        if ((fill->pattern == 1) == fore) fill->foreColour = c;
-        else fill->backColour = c;
+        if ((fill->pattern == 1) == fore)
+          fill->foreColour = c;
+        else
+          fill->backColour = c;
         f->flags |= kXmlSkip;
         return;
       }
@@ -333,8 +399,10 @@ void XlsxWorkbookPartReader::onStylesElement(XmlCallbackFrame* f, const char* lo
     case kInGradient:
       if (std::strcmp(local, "color") == 0) {
         const int32_t c = XlsxReadColorAttr(palette, a);
-        if (firstStop_) fills_.back()->foreColour = c, firstStop_ = false;
-        else fills_.back()->backColour = c;
+        if (firstStop_)
+          fill_->foreColour = c, firstStop_ = false;
+        else
+          fill_->backColour = c;
       }
       return;
     case kNumFmts: {
@@ -347,7 +415,8 @@ void XlsxWorkbookPartReader::onStylesElement(XmlCallbackFrame* f, const char* lo
       format->groupedOverride = xlsNumberFormatTable::isGroupedNumberId(id) ? 1 : 0;
       format->accountingOverride = xlsNumberFormatTable::isAccountingId(id) ? 1 : 0;
       const KrString text = Utf8ToKrString(code);
-      if (!format->parse(book_->getNumFormatContext(), text, nullptr, 0x300)) format->setUnparsed(text);
+      if (!format->parse(book_->getNumFormatContext(), text, nullptr, 0x300))
+        format->setUnparsed(text);
       book_->setNumberFormatAt(id, format);
       break;
     }
@@ -364,12 +433,14 @@ void XlsxWorkbookPartReader::onStylesElement(XmlCallbackFrame* f, const char* lo
       if (std::strcmp(local, "xf") != 0) break;
       if (!mapped_) mapStyleRecords();
       auto pick = [](const std::vector<int32_t>& map, int32_t i, int32_t fallback) {
-        return (i >= 0 && i < static_cast<int32_t>(map.size())) ? map[static_cast<size_t>(i)] : fallback;
+        return (i >= 0 && i < static_cast<int32_t>(map.size())) ? map[static_cast<size_t>(i)]
+                                                                : fallback;
       };
       xlsCellFormat* xf = new xlsCellFormat();
       xf->vAlign = 2;  // bottom unless an alignment element says otherwise
       xf->formatIndex = static_cast<uint16_t>(XlsxReadInt(XlsxFindAttr(a, "numFmtId")));
-      xf->fontIndex = static_cast<uint16_t>(pick(fontMap_, XlsxReadInt(XlsxFindAttr(a, "fontId")), 0));
+      xf->fontIndex =
+          static_cast<uint16_t>(pick(fontMap_, XlsxReadInt(XlsxFindAttr(a, "fontId")), 0));
       xf->fillIndex = pick(fillMap_, XlsxReadInt(XlsxFindAttr(a, "fillId")), 0);
       xf->borderIndex = pick(borderMap_, XlsxReadInt(XlsxFindAttr(a, "borderId")), 0);
       xf->prefix = XlsxReadBool(XlsxFindAttr(a, "quotePrefix")) ? 1 : 0;
@@ -381,8 +452,9 @@ void XlsxWorkbookPartReader::onStylesElement(XmlCallbackFrame* f, const char* lo
     }
     case kInXf:
       if (xf_ != nullptr && std::strcmp(local, "alignment") == 0) {
-        static const char* const kHorizontal[] = {"general", "left", "center", "right", "fill", "justify",
-                                                  "centerContinuous", "distributed"};
+        static const char* const kHorizontal[] = {
+            "general", "left",    "center",           "right",
+            "fill",    "justify", "centerContinuous", "distributed"};
         if (const char* h = XlsxFindAttr(a, "horizontal")) {
           for (uint16_t i = 0; i < 8; ++i) {
             if (std::strcmp(h, kHorizontal[i]) == 0) xf_->hAlign = i;
@@ -396,7 +468,8 @@ void XlsxWorkbookPartReader::onStylesElement(XmlCallbackFrame* f, const char* lo
         // A deviation kept on purpose: wrapText="false" (LibreOffice) does not wrap.
         if (const char* w = XlsxFindAttr(a, "wrapText")) xf_->wrap = XlsxReadBool(w) ? 1 : 0;
         const int32_t rotation = XlsxReadInt(XlsxFindAttr(a, "textRotation"));
-        xf_->alignWord1 = static_cast<uint16_t>((rotation >= 0 && rotation <= 180) || rotation == 255 ? rotation : 0);
+        xf_->alignWord1 = static_cast<uint16_t>(
+            (rotation >= 0 && rotation <= 180) || rotation == 255 ? rotation : 0);
         const int32_t indent = XlsxReadInt(XlsxFindAttr(a, "indent"));
         xf_->alignWord2 = static_cast<uint16_t>(indent >= 0 && indent <= 250 ? indent : 0);
         const int32_t order = XlsxReadInt(XlsxFindAttr(a, "readingOrder"));
@@ -416,7 +489,8 @@ void XlsxWorkbookPartReader::onStylesElement(XmlCallbackFrame* f, const char* lo
 void XlsxWorkbookPartReader::mapStyleRecords() {
   mapped_ = true;
   // The file's first font is the workbook's normal font.
-  if (!fonts_.empty() && book_->getFontAt(0) != nullptr) book_->getFontAt(0)->copyFrom(fonts_[0], nullptr);
+  if (!fonts_.empty() && book_->getFontAt(0) != nullptr)
+    book_->getFontAt(0)->copyFrom(fonts_[0], nullptr);
   for (xlsFont* font : fonts_) fontMap_.push_back(book_->findOrAddFont(font, true));
   fonts_.clear();
   for (xlsCellFill* fill : fills_) {
@@ -433,7 +507,8 @@ void XlsxWorkbookPartReader::mapStyleRecords() {
   borders_.clear();
 }
 
-void XlsxWorkbookPartReader::onStringsElement(XmlCallbackFrame* f, const char* local, const char* const* a) {
+void XlsxWorkbookPartReader::onStringsElement(XmlCallbackFrame* f, const char* local,
+                                              const char* const* a) {
   switch (f->binding.user1) {
     case kTop:
       if (std::strcmp(local, "si") != 0) break;
@@ -470,18 +545,23 @@ int32_t XlsxWorkbookPartReader::CallbackEndElement(XmlCallbackFrame* f) {
     if (std::strcmp(local, "t") == 0) {
       KrString text = Utf8ToKrString(f->element->text, f->element->textLength);
       // No-break spaces arrive as ordinary spaces.
-      std::u16string units(reinterpret_cast<const char16_t*>(text.unicode()), static_cast<size_t>(text.length()));
+      std::u16string units(reinterpret_cast<const char16_t*>(text.unicode()),
+                           static_cast<size_t>(text.length()));
       for (char16_t& u : units) {
         if (u == 0x00A0) u = 0x20;
       }
       // A cell holds at most 32,767 characters; an item is cut there.
-      const size_t room = static_cast<size_t>(kMaxCellText - std::min(item_->text.length(), kMaxCellText));
+      const size_t room =
+          static_cast<size_t>(kMaxCellText - std::min(item_->text.length(), kMaxCellText));
       if (units.size() > room) units.resize(room);
-      item_->text += KrString(reinterpret_cast<const KrChar*>(units.data()), static_cast<uint32_t>(units.size()));
+      item_->text += KrString(reinterpret_cast<const KrChar*>(units.data()),
+                              static_cast<uint32_t>(units.size()));
     } else if (std::strcmp(local, "rPr") == 0 && runFont_ != nullptr) {
       int32_t index = 0;
-      if (book_->getFontCount() < 32767) index = book_->findOrAddFont(runFont_, true);
-      else delete runFont_;
+      if (book_->getFontCount() < 32767)
+        index = book_->findOrAddFont(runFont_, true);
+      else
+        delete runFont_;
       runFont_ = nullptr;
       item_->runs.push_back(static_cast<uint32_t>(index));
       item_->runs.push_back(static_cast<uint32_t>(item_->text.length()));
@@ -494,15 +574,18 @@ int32_t XlsxWorkbookPartReader::CallbackEndElement(XmlCallbackFrame* f) {
     // Equal formats share one record; the defaults 0-20 are left out of the
     // search, since cells point at them by number.
     const int32_t found = CanonicalIndex(
-        xf, 21, book_->getCellFormatCount(), [this](int32_t i) { return book_->getCellFormatAt(i); },
+        xf, 21, book_->getCellFormatCount(),
+        [this](int32_t i) { return book_->getCellFormatAt(i); },
         [this](xlsCellFormat* r) {
-          if (book_->getCellFormatCount() < xlsxBook::kMaxCellFormats) return book_->addCellFormat(r);
+          if (book_->getCellFormatCount() < xlsxBook::kMaxCellFormats)
+            return book_->addCellFormat(r);
           delete r;
           return static_cast<int32_t>(xlsCellRecord::kDefaultFormat);
         });
     // The file's first cell format is the format of cells without one.
     if (book_->cellFormatMap_.empty()) {
-      for (int32_t slot : {0, 15}) book_->getCellFormatAt(slot)->copyFrom(book_->getCellFormatAt(found), nullptr);
+      for (int32_t slot : {0, 15})
+        book_->getCellFormatAt(slot)->copyFrom(book_->getCellFormatAt(found), nullptr);
     }
     book_->cellFormatMap_.push_back(found);
   }
@@ -539,8 +622,10 @@ int32_t xlsxBook::ReadWorkbook() {
   xlsPalette* palette = getPalette();
   if (reader_->sawTheme && reader_->themeColours.size() == 12) {
     for (int32_t i = 0; i < 12; ++i) {
-      if (kXlsxThemeBase + i < palette->getCount()) palette->setColor(kXlsxThemeBase + i, reader_->themeColours[i]);
-      else palette->append(reader_->themeColours[static_cast<size_t>(i)]);
+      if (kXlsxThemeBase + i < palette->getCount())
+        palette->setColor(kXlsxThemeBase + i, reader_->themeColours[i]);
+      else
+        palette->append(reader_->themeColours[static_cast<size_t>(i)]);
     }
   }
   while (palette->getCount() < kXlsxThemePadded) palette->append(0);

@@ -11,9 +11,10 @@
 
 #include "KrCorpusFiles.h"
 #include "SheetTestHelpers.h"
+#include "XlsxFixture.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/xlsxBook.h"
-#include "XlsxFixture.h"
+#include "sheet/xlsDxf.h"
 
 namespace {
 
@@ -94,10 +95,17 @@ TEST(XlsxHelpers, ColumnLettersAndRowNumbers) {
     const char* text;
     int32_t column;
     int32_t row;
-  } kCases[] = {{"A1", 0, 1},          {"Z9", 25, 9},           {"AA10", 26, 10},
-                {"AZ1", 51, 1},        {"BA1", 52, 1},          {"AAA1", 702, 1},
-                {"XFD1048576", 16383, 1048576}, {"$B$2", 0, 2}, {"b2", 0, 2},
-                {"", 0, 0},            {"A99999999999", 0, INT32_MAX}};
+  } kCases[] = {{"A1", 0, 1},
+                {"Z9", 25, 9},
+                {"AA10", 26, 10},
+                {"AZ1", 51, 1},
+                {"BA1", 52, 1},
+                {"AAA1", 702, 1},
+                {"XFD1048576", 16383, 1048576},
+                {"$B$2", 0, 2},
+                {"b2", 0, 2},
+                {"", 0, 0},
+                {"A99999999999", 0, INT32_MAX}};
   for (const auto& c : kCases) {
     EXPECT_EQ(ParseColumnLetters(c.text), c.column) << c.text;
     EXPECT_EQ(ParseRowNumber(c.text), c.row) << c.text;
@@ -141,18 +149,20 @@ TEST(XlsxHelpers, ColourAttributesByName) {
 // their runs and leave out phonetic text.
 TEST(XlsxSheet, CellsWithoutReferencesFollowThePreviousOne) {
   XlsxFixture fx;
-  fx.sheets = {"<sheetData><row><c><v>1</v></c><c><v>2</v></c><c r=\"E1\"><v>5</v></c><c><v>6</v></c></row>"
-               "<row><c t=\"inlineStr\"><is><r><t>ab</t></r><r><t>cd</t></r><rPh><t>x</t></rPh></is></c></row>"
-               "<row r=\"5\"><c t=\"b\"><v>1.0</v></c><c t=\"e\"><v>#DIV/0!</v></c><c t=\"str\"><v>s</v></c>"
-               "<c t=\"d\"><v>12</v></c></row><row><c><v>7</v></c></row></sheetData>"};
+  fx.sheets = {
+      "<sheetData><row><c><v>1</v></c><c><v>2</v></c><c r=\"E1\"><v>5</v></c><c><v>6</v></c></row>"
+      "<row><c "
+      "t=\"inlineStr\"><is><r><t>ab</t></r><r><t>cd</t></r><rPh><t>x</t></rPh></is></c></row>"
+      "<row r=\"5\"><c t=\"b\"><v>1.0</v></c><c t=\"e\"><v>#DIV/0!</v></c><c t=\"str\"><v>s</v></c>"
+      "<c t=\"d\"><v>12</v></c></row><row><c><v>7</v></c></row></sheetData>"};
   OpenBook b;
   ASSERT_TRUE(b.readFirstSheet(fx.build()));
   xlsSheet* s = b.book->getSheet(0);
   static const struct {
     const char* ref;
     const char* text;
-  } kCells[] = {{"A1", "1"}, {"B1", "2"}, {"E1", "5"}, {"F1", "6"}, {"A2", "abcd"}, {"A5", "TRUE"},
-                {"B5", "#DIV/0!"}, {"C5", "s"}, {"D5", "12"}, {"A6", "7"}};
+  } kCells[] = {{"A1", "1"},    {"B1", "2"},       {"E1", "5"}, {"F1", "6"},  {"A2", "abcd"},
+                {"A5", "TRUE"}, {"B5", "#DIV/0!"}, {"C5", "s"}, {"D5", "12"}, {"A6", "7"}};
   for (const auto& c : kCells) {
     int32_t row = 0, col = 0;
     ASSERT_TRUE(XlsxParseCellRef(c.ref, &row, &col));
@@ -165,10 +175,14 @@ TEST(XlsxSheet, CellsWithoutReferencesFollowThePreviousOne) {
 TEST(XlsxSheet, SharedStringsRunsAndBadIndexes) {
   XlsxFixture fx;
   fx.strings =
-      "<sst uniqueCount=\"2147483647\"><si><r><rPr><b/></rPr><t>ab</t></r><r><rPr><i/></rPr><t>cd</t></r></si>"
-      "<si><t>a\xC2\xA0" "b</t><rPh><t>yomi</t></rPh></si></sst>";
-  fx.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
-               "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>-1</v></c></row></sheetData>"};
+      "<sst "
+      "uniqueCount=\"2147483647\"><si><r><rPr><b/></rPr><t>ab</t></r><r><rPr><i/></rPr><t>cd</t></"
+      "r></si>"
+      "<si><t>a\xC2\xA0"
+      "b</t><rPh><t>yomi</t></rPh></si></sst>";
+  fx.sheets = {
+      "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+      "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>-1</v></c></row></sheetData>"};
   OpenBook b;
   ASSERT_TRUE(b.open(fx.build()));
   ASSERT_EQ(b.book->ReadWorkbook(), 1);
@@ -192,9 +206,10 @@ TEST(XlsxSheet, SharedStringsRunsAndBadIndexes) {
 // dimension sizes nothing.
 TEST(XlsxSheet, BeyondTheGridIsDroppedWithAWarning) {
   XlsxFixture fx;
-  fx.sheets = {"<dimension ref=\"A1:XFD99999999999\"/><sheetData><row r=\"1\"><c r=\"XFE1\"><v>1</v></c>"
-               "<c r=\"A1\"><v>2</v></c></row><row r=\"1048576\"><c r=\"XFD1048576\"><v>3</v></c>"
-               "<c r=\"A1048577\"><v>4</v></c></row><row r=\"1048577\"><c><v>5</v></c></row></sheetData>"};
+  fx.sheets = {
+      "<dimension ref=\"A1:XFD99999999999\"/><sheetData><row r=\"1\"><c r=\"XFE1\"><v>1</v></c>"
+      "<c r=\"A1\"><v>2</v></c></row><row r=\"1048576\"><c r=\"XFD1048576\"><v>3</v></c>"
+      "<c r=\"A1048577\"><v>4</v></c></row><row r=\"1048577\"><c><v>5</v></c></row></sheetData>"};
   OpenBook b;
   ASSERT_TRUE(b.readFirstSheet(fx.build()));
   xlsSheet* s = b.book->getSheet(0);
@@ -207,11 +222,15 @@ TEST(XlsxSheet, BeyondTheGridIsDroppedWithAWarning) {
 
 TEST(XlsxSheet, ColumnsRowsAndMergedCells) {
   XlsxFixture fx;
-  fx.sheets = {"<cols><col min=\"2\" max=\"3\" width=\"20\" customWidth=\"1\"/><col min=\"5\" max=\"5\" hidden=\"1\" "
-               "width=\"9\"/><col min=\"0\" max=\"99999\" width=\"3\"/></cols><sheetData><row r=\"2\" ht=\"30\" "
-               "customHeight=\"1\"/><row r=\"3\" hidden=\"true\"/></sheetData>"
-               "<mergeCells><mergeCell ref=\"A1:C2\"/><mergeCell ref=\"D1:D1048577\"/><mergeCell ref=\"C3:A1\"/>"
-               "</mergeCells>"};
+  fx.sheets = {
+      "<cols><col min=\"2\" max=\"3\" width=\"20\" customWidth=\"1\"/><col min=\"5\" max=\"5\" "
+      "hidden=\"1\" "
+      "width=\"9\"/><col min=\"0\" max=\"99999\" width=\"3\"/></cols><sheetData><row r=\"2\" "
+      "ht=\"30\" "
+      "customHeight=\"1\"/><row r=\"3\" hidden=\"true\"/></sheetData>"
+      "<mergeCells><mergeCell ref=\"A1:C2\"/><mergeCell ref=\"D1:D1048577\"/><mergeCell "
+      "ref=\"C3:A1\"/>"
+      "</mergeCells>"};
   OpenBook b;
   ASSERT_TRUE(b.readFirstSheet(fx.build()));
   xlsSheet* s = b.book->getSheet(0);
@@ -233,21 +252,28 @@ TEST(XlsxSheet, ColumnsRowsAndMergedCells) {
 TEST(XlsxWorkbook, StylesDatesAndVisibleSheets) {
   XlsxFixture fx;
   fx.workbookPr = "<workbookPr date1904=\"true\"/>";
-  fx.workbook = "<sheet name=\"H\" sheetId=\"1\" state=\"hidden\" r:id=\"rId1\"/>"
-                "<sheet name=\"V\" sheetId=\"2\" r:id=\"rId2\"/><sheet name=\"W\" state=\"veryHidden\" r:id=\"rId3\"/>";
-  fx.styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"0.000\"/></numFmts>"
-              "<fonts count=\"3\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
-              "<font><b val=\"true\"/><sz val=\"10.5\"/><name val=\"Calibri\"/></font>"
-              "<font><b/><sz val=\"10.5\"/><name val=\"Calibri\"/></font></fonts>"
-              "<fills count=\"1\"><fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFFFF00\"/></patternFill>"
-              "</fill></fills><cellXfs count=\"4\"><xf numFmtId=\"0\" fontId=\"0\"/>"
-              "<xf numFmtId=\"164\" fontId=\"1\" applyNumberFormat=\"1\"/><xf numFmtId=\"14\" fontId=\"2\"/>"
-              "<xf fillId=\"0\"><alignment horizontal=\"center\" wrapText=\"false\" textRotation=\"90\"/></xf>"
-              "</cellXfs>";
-  fx.sheets = {"<sheetData/>",
-               "<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>2.5</v></c><c r=\"B1\" s=\"2\"><v>0</v></c>"
-               "<c r=\"C1\" s=\"3\"><v>1</v></c><c r=\"D1\" s=\"77\"><v>1.25</v></c></row></sheetData>",
-               "<sheetData/>"};
+  fx.workbook =
+      "<sheet name=\"H\" sheetId=\"1\" state=\"hidden\" r:id=\"rId1\"/>"
+      "<sheet name=\"V\" sheetId=\"2\" r:id=\"rId2\"/><sheet name=\"W\" state=\"veryHidden\" "
+      "r:id=\"rId3\"/>";
+  fx.styles =
+      "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"0.000\"/></numFmts>"
+      "<fonts count=\"3\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
+      "<font><b val=\"true\"/><sz val=\"10.5\"/><name val=\"Calibri\"/></font>"
+      "<font><b/><sz val=\"10.5\"/><name val=\"Calibri\"/></font></fonts>"
+      "<fills count=\"1\"><fill><patternFill patternType=\"solid\"><fgColor "
+      "rgb=\"FFFFFF00\"/></patternFill>"
+      "</fill></fills><cellXfs count=\"4\"><xf numFmtId=\"0\" fontId=\"0\"/>"
+      "<xf numFmtId=\"164\" fontId=\"1\" applyNumberFormat=\"1\"/><xf numFmtId=\"14\" "
+      "fontId=\"2\"/>"
+      "<xf fillId=\"0\"><alignment horizontal=\"center\" wrapText=\"false\" "
+      "textRotation=\"90\"/></xf>"
+      "</cellXfs>";
+  fx.sheets = {
+      "<sheetData/>",
+      "<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>2.5</v></c><c r=\"B1\" s=\"2\"><v>0</v></c>"
+      "<c r=\"C1\" s=\"3\"><v>1</v></c><c r=\"D1\" s=\"77\"><v>1.25</v></c></row></sheetData>",
+      "<sheetData/>"};
   OpenBook b;
   ASSERT_TRUE(b.open(fx.build()));
   ASSERT_EQ(b.book->ReadWorkbook(), 1);
@@ -319,7 +345,8 @@ TEST(XlsxWorkbook, DamagedPackagesFailClearly) {
 TEST(XlsxWorkbook, TooManySheetsAreRefused) {
   XlsxFixture fx;
   fx.workbook.clear();
-  for (int32_t i = 0; i <= xlsxBook::kMaxSheets; ++i) fx.workbook += "<sheet name=\"s\" r:id=\"rId1\"/>";
+  for (int32_t i = 0; i <= xlsxBook::kMaxSheets; ++i)
+    fx.workbook += "<sheet name=\"s\" r:id=\"rId1\"/>";
   OpenBook b;
   ASSERT_TRUE(b.open(fx.build()));
   EXPECT_EQ(b.book->ReadWorkbook(), 0);
@@ -340,4 +367,41 @@ TEST(XlsxCorpus, SharedStringBombLeavesTheSheetUnloaded) {
   ASSERT_TRUE(next.open(KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx")));
   ASSERT_EQ(next.book->ReadWorkbook(), 1);
   EXPECT_EQ(next.book->ReadXlsxPage(0), 1);
+}
+
+// Differential formats: each dxf keeps only the parts it names.
+TEST(XlsxStyles, DifferentialFormatsKeepTheirParts) {
+  XlsxFixture f;
+  f.styles =
+      "<cellXfs count=\"1\"><xf/></cellXfs><dxfs count=\"3\">"
+      "<dxf><font><b/><color rgb=\"FF9C0006\"/></font><fill><patternFill><bgColor "
+      "rgb=\"FFFFC7CE\"/></patternFill>"
+      "</fill></dxf>"
+      "<dxf><border><left style=\"thin\"><color rgb=\"FF000000\"/></left></border></dxf>"
+      "<dxf><numFmt numFmtId=\"164\" formatCode=\"0.0\"/></dxf></dxfs>";
+  OpenBook b;
+  ASSERT_TRUE(b.readFirstSheet(f.build()));
+  const xlsDxfList* list = b.book->getDxfList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->getCount(), 3);
+  const xlsDxf* first = list->getAt(0);
+  ASSERT_NE(first->getFont(), nullptr);
+  EXPECT_EQ(first->getFont()->bold, 1);
+  EXPECT_EQ(b.book->getPalette()->getColor(first->getFont()->colourIndex), 0x9C0006u);
+  ASSERT_NE(first->getFill(), nullptr);
+  EXPECT_EQ(b.book->getPalette()->getColor(first->getFill()->foreColour), 0xFFC7CEu);
+  EXPECT_EQ(first->getBorder(), nullptr);
+  const xlsDxf* second = list->getAt(1);
+  EXPECT_EQ(second->getFont(), nullptr);
+  ASSERT_NE(second->getBorder(), nullptr);
+  EXPECT_EQ(second->getBorder()->styles[0], 1);
+  EXPECT_EQ(list->getAt(2)->getFont(), nullptr);
+  EXPECT_EQ(list->getAt(3), nullptr);
+  // The workbook's own tables are untouched by the differential formats.
+  EXPECT_EQ(b.book->getFontAt(0)->bold, 0);
+  // A workbook without dxfs has no list.
+  XlsxFixture plain;
+  OpenBook c;
+  ASSERT_TRUE(c.readFirstSheet(plain.build()));
+  EXPECT_EQ(c.book->getDxfList(), nullptr);
 }
