@@ -132,7 +132,34 @@ xlsRange xlsPainter::pageArea(xlsSheet* sheet) {
     }
   }
   if (lastRow < 0 || lastCol < 0) return xlsRange(0, 0, 29, 9);
-  return xlsRange(0, 0, std::min(lastRow, kMaxPageRows - 1), std::min(lastCol, kMaxPageCols - 1));
+  lastRow = std::min(lastRow, kMaxPageRows - 1);
+  lastCol = std::min(lastCol, kMaxPageCols - 1);
+  // A text in the last used column that spills to the right takes the empty
+  // columns it needs onto the page (its width guessed at half an em a
+  // character).
+  xlsBook* book = sheet->getBook();
+  const int32_t firstLast = lastCol;
+  for (int32_t r = 0; r <= lastRow && book != nullptr; ++r) {
+    const xlsRow* row = sheet->getRow(r);
+    const xlsCellRecord* cell = row != nullptr ? row->cellAt(firstLast) : nullptr;
+    if (cell == nullptr || !cell->isString() || cell->getText() == nullptr) continue;
+    const xlsCellFormat* format = sheet->getFormatOf(cell, r, firstLast, 0);
+    if (format == nullptr || format->wrap != 0 || format->alignWord1 != 0 ||
+        (format->hAlign != kAlignGeneral && format->hAlign != kAlignLeft)) {
+      continue;
+    }
+    const xlsFont* font = book->getFontOf(format);
+    const int64_t em = font != nullptr && font->height > 0 ? font->height : 220;
+    int64_t need =
+        int64_t{cell->getText()->getLength()} * em / 2 - sheet->getColumnWidth(firstLast);
+    int32_t c = firstLast;
+    while (need > 0 && c + 1 < kMaxPageCols && c - firstLast < 20) {
+      ++c;
+      need -= std::max(sheet->getColumnWidth(c), 0);
+    }
+    lastCol = std::max(lastCol, c);
+  }
+  return xlsRange(0, 0, lastRow, lastCol);
 }
 
 void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange& area) {

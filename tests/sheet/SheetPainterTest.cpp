@@ -611,3 +611,34 @@ TEST_F(SheetPainterTest, CentreAcrossSelectionSpansItsRun) {
   EXPECT_EQ(inkIn(cell(0, 0)), 0);
   EXPECT_EQ(inkIn(cell(0, 3)), 0);
 }
+
+// A long text in the last used column brings the columns it spills into
+// onto the page; a wrapped or right-aligned one does not.
+TEST_F(SheetPainterTest, PageTakesTheColumnsALastTextSpillsInto) {
+  static const struct {
+    const char* cell;
+    int32_t lastCol;
+  } kCases[] = {
+      {"<c r=\"C1\" t=\"inlineStr\"><is><t>short</t></is></c>", 2},
+      {"<c r=\"C1\" t=\"inlineStr\"><is><t>a text long enough to need four more "
+       "columns</t></is></c>",
+       6},
+      {"<c r=\"C1\" t=\"inlineStr\" s=\"1\"><is><t>a text long enough to need four more "
+       "columns</t></is></c>",
+       2},
+      {"<c r=\"C1\" t=\"inlineStr\" s=\"2\"><is><t>a text long enough to need four more "
+       "columns</t></is></c>",
+       2},
+  };
+  for (const auto& c : kCases) {
+    XlsxFixture f;
+    f.styles =
+        "<cellXfs count=\"3\"><xf/><xf><alignment wrapText=\"1\"/></xf><xf><alignment "
+        "horizontal=\"right\"/>"
+        "</xf></cellXfs>";
+    f.sheets = {std::string("<sheetData><row r=\"1\">") + c.cell + "</row></sheetData>"};
+    load(f);
+    EXPECT_EQ(xlsPainter::pageArea(sheet()).col2, c.lastCol) << c.cell;
+    book_.reset();
+  }
+}
