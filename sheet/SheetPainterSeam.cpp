@@ -1,5 +1,7 @@
 #include "sheet/SheetPainterSeam.h"
 
+#include "sheet/frame/xlsFrame.h"
+
 #define KR_SHEET_PAINTER_WEAK __attribute__((weak))
 
 KR_SHEET_PAINTER_WEAK int32_t SheetGetOrigin(KrDocView*, int32_t* vertical, int32_t* horizontal) {
@@ -20,4 +22,7 @@ KR_SHEET_PAINTER_WEAK void SheetPainterNotifyResolution(int32_t) {}
 
 KR_SHEET_PAINTER_WEAK void SheetPainterSetResolution(int32_t, int32_t) {}
 
-KR_SHEET_PAINTER_WEAK int32_t GetSheetConfigFlagA() { return 0; }
+int32_t GetSheetConfigFlagA() {
+  const xlsFrame* frame = GetSheetFrame();
+  return frame != nullptr && frame->isCurrentPageRead() ? 1 : 0;
+}

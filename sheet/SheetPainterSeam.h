@@ -1,6 +1,7 @@
 // The sheet view and sheet painter operations the page extents, the view
-// lifecycle and the resolution change call. The sheet painter is not part of
-// this build; the stand-ins answer "no sheet view".
+// lifecycle and the resolution change call. The sheet view is not part of
+// this build: its stand-ins answer "no sheet view"; the loaded flag comes
+// from the sheet frame.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +18,6 @@ int32_t SheetGotoPage(KrDocView* view, int32_t page);
 // sheet painter's own resolution.
 void SheetPainterNotifyResolution(int32_t value);
 void SheetPainterSetResolution(int32_t resolution, int32_t value);
-// The current sheet's loaded flag (0 without a frame).
+// The current sheet's loaded flag: 1 once the frame read the sheet of the
+// page opened last (0 without a frame).
 int32_t GetSheetConfigFlagA();

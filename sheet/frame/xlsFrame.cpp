@@ -43,6 +43,7 @@ void xlsFrame::close() {
   m_pBook = nullptr;
   m_path.clear();
   m_read.clear();
+  m_nCurrentPage = 0;
 }
 
 int32_t xlsFrame::openDocument(const char* path, int32_t* status) {
@@ -131,6 +132,7 @@ int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
     m_read[static_cast<size_t>(page - 1)] = 1;
     xlsPainter::growRowsToFonts(m_pBook, sheet, xlsPainter::pageArea(sheet));
   }
+  m_nCurrentPage = page;
   request->sheetIndex = index;
   request->area = xlsPainter::pageArea(sheet);
   request->widthTwips = SaturateTwips(xlsPainter::areaWidthTwips(sheet, request->area));

@@ -60,6 +60,11 @@ class xlsFrame {
   // when every visible sheet is.
   int32_t readNextSheet();
   bool isAllVisibleSheetsRead() const;
+  // The sheet of the page opened last was read (0 before any page open).
+  bool isCurrentPageRead() const {
+    return m_nCurrentPage >= 1 && m_nCurrentPage <= static_cast<int32_t>(m_read.size()) &&
+           m_read[static_cast<size_t>(m_nCurrentPage - 1)] != 0;
+  }
   // Paints a page of the workbook at a device resolution and zoom (10000 =
   // 100 %) with the page's top-left corner at (x, y) (the sheet area starts
   // one margin in): 1, or 0 when the page is not read.
@@ -75,6 +80,7 @@ class xlsFrame {
   xlsxBook* m_pBook = nullptr;  // owned
   std::string m_path;
   std::vector<uint8_t> m_read;    // per visible page: its sheet was read
+  int32_t m_nCurrentPage = 0;     // the page opened last (1-based)
   void* m_pPageObject = nullptr;  // owned, released through m_pReleasePage
   void (*m_pReleasePage)(void*) = nullptr;
   xlsPainter m_painter;

@@ -13,6 +13,7 @@
 #include "XlsxFixture.h"
 #include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
+#include "sheet/SheetPainterSeam.h"
 #include "sheet/frame/xlsFrame.h"
 #include "storage/KrDecryptContext.h"
 #include "storage/KrOffCrypt.h"
@@ -75,10 +76,14 @@ TEST_F(SheetFrameTest, PagesAreTheVisibleSheets) {
     EXPECT_GE(request.pageWidthTwips, kSheetPageMinWidthTwips);
     EXPECT_GE(request.pageHeightTwips, request.heightTwips + 2 * kSheetPageMarginTwips);
   }
+  // The viewer's loaded flag follows the frame.
+  EXPECT_EQ(GetSheetConfigFlagA(), 1);
   // The frame reads each sheet once and knows when all are read.
   ASSERT_NE(GetSheetFrame(), nullptr);
   EXPECT_TRUE(GetSheetFrame()->isAllVisibleSheetsRead());
   EXPECT_EQ(GetSheetFrame()->readNextSheet(), 0);
+  CloseSheetFrame();
+  EXPECT_EQ(GetSheetConfigFlagA(), 0);
 }
 
 TEST_F(SheetFrameTest, UnreadableFilesFailAndLeaveNoFrame) {
