@@ -419,10 +419,10 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
           ? static_cast<int32_t>(rclist::twipsToPx(int64_t{format->alignWord2} * 3 * 105, m_nResX))
           : 0;
 
-  const int32_t across = box.right - box.left - 2 * margin - indentPx;
+  const int32_t cellWidth = box.right - box.left - 2 * margin - indentPx;
   if (!merged && format != nullptr && format->wrap == 0 && m_pBook != nullptr) {
     const KrString zero(static_cast<KrChar>('0'));
-    fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, across,
+    fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, cellWidth,
                      std::max(1, font.textWidth(&zero)),
                      [&](const KrString& t) { return font.textWidth(&t); });
   }
@@ -434,7 +434,6 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
   };
 
   CellBox textBox = box;
-  const int32_t cellWidth = box.right - box.left - 2 * margin - indentPx;
   // A repeat character fills the cell's room (or the fill alignment repeats
   // the whole text).
   if (formatted.fillPosition >= 0 && formatted.fillChar != 0 && !wrap) {
