@@ -572,6 +572,7 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
         const KrString part(reinterpret_cast<const KrChar*>(units) + l.first,
                             static_cast<uint32_t>(l.second));
         font.drawString(painter, x, y, &part, l.second, nullptr);
+        drawTextLines(painter, format, x, y, w, fontPx, font.colorRGB());
       }
       y += lineHeight;
     }
@@ -635,6 +636,30 @@ void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const
     }
   }
   font->setRotation(0);
+}
+
+// The font engine draws glyphs only: underlines (single, double and their
+// accounting forms) and the strike-through line are drawn here, under and
+// through a line of text that starts at (x, top) and is `width` wide.
+void xlsPainter::drawTextLines(KrPainter* painter, const xlsCellFormat* format, int32_t x,
+                               int32_t top, int32_t width, int32_t fontPx, uint32_t rgb) const {
+  const xlsFont* f =
+      (m_pBook != nullptr && format != nullptr) ? m_pBook->getFontOf(format) : nullptr;
+  if (f == nullptr || width <= 0 || (f->underline == 0 && f->strikeout == 0)) return;
+  const uint32_t colour = rgb & 0xFFFFFF;  // the text's colour, red in the low byte
+  const int32_t thick = std::max(1, fontPx / 14);
+  const int32_t baseline = top + fontPx;
+  if (f->underline != 0) {
+    const int32_t under = baseline + std::max(2, fontPx / 7);
+    painter->fillSolidRect(x, under, x + width, under + thick, colour);
+    if (f->underline == 2 || f->underline == 4) {
+      painter->fillSolidRect(x, under + 2 * thick, x + width, under + 3 * thick, colour);
+    }
+  }
+  if (f->strikeout != 0) {
+    const int32_t through = baseline - fontPx * 3 / 10;
+    painter->fillSolidRect(x, through, x + width, through + thick, colour);
+  }
 }
 
 void xlsPainter::paintTexts(KrPainter* painter, const KrRect& clip) {

@@ -103,6 +103,8 @@ class xlsPainter {
   void paintCellText(KrPainter* painter, int32_t row, int32_t col, int32_t itemCol,
                      const CellBox& box, bool merged, const KrRect& clip);
   void selectFont(KrFontContext* font, const xlsCellFormat* format) const;
+  void drawTextLines(KrPainter* painter, const xlsCellFormat* format, int32_t x, int32_t top,
+                     int32_t width, int32_t fontPx, uint32_t rgb) const;
   void paintRotatedText(KrPainter* painter, KrFontContext* font, const KrString& text,
                         uint16_t rotation, uint16_t h, uint16_t valign, const CellBox& box,
                         int32_t margin, const KrRect& clip);

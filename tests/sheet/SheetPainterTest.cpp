@@ -642,3 +642,52 @@ TEST_F(SheetPainterTest, PageTakesTheColumnsALastTextSpillsInto) {
     book_.reset();
   }
 }
+
+// Underlines and the strike-through line are drawn under and through the text.
+TEST_F(SheetPainterTest, UnderlinedAndStruckText) {
+  XlsxFixture f;
+  f.styles =
+      "<fonts count=\"4\"><font><sz val=\"11\"/></font><font><u/><sz val=\"11\"/></font>"
+      "<font><u val=\"double\"/><sz val=\"11\"/></font><font><strike/><sz "
+      "val=\"11\"/></font></fonts>"
+      "<cellXfs count=\"4\"><xf fontId=\"0\"/><xf fontId=\"1\"/><xf fontId=\"2\"/><xf "
+      "fontId=\"3\"/></cellXfs>";
+  f.sheets = {std::string(kCols) + "<sheetData>" +
+              Row(1, Str("B1", "oooo", 1) + Str("C1", "oooo", 2) + Str("D1", "oooo", 3) +
+                         Str("E1", "oooo", 0)) +
+              "</sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 0, 4), "lines");
+  // Dark pixels of each pixel row of a cell, from its top.
+  auto darkRows = [&](const Box& b) {
+    std::vector<int32_t> rows;
+    for (int32_t y = b.top + 1; y < b.bottom - 1; ++y) {
+      int32_t n = 0;
+      for (int32_t x = b.left + 1; x < b.right - 1; ++x) n += (pixel(x, y) & 0x808080) == 0;
+      rows.push_back(n);
+    }
+    return rows;
+  };
+  const std::vector<int32_t> plain = darkRows(cell(0, 4)), under = darkRows(cell(0, 1));
+  const std::vector<int32_t> twice = darkRows(cell(0, 2)), strike = darkRows(cell(0, 3));
+  int32_t inkTop = -1, inkBottom = -1;
+  for (size_t y = 0; y < plain.size(); ++y) {
+    if (plain[y] == 0) continue;
+    if (inkTop < 0) inkTop = static_cast<int32_t>(y);
+    inkBottom = static_cast<int32_t>(y);
+  }
+  ASSERT_GE(inkTop, 0);
+  // Rows of a line: nearly the text's whole width dark, where the plain text
+  // has no such row.
+  auto lineRows = [&](const std::vector<int32_t>& rows, int32_t from, int32_t to) {
+    int32_t n = 0;
+    for (int32_t y = std::max(from, 0); y <= to && y < static_cast<int32_t>(rows.size()); ++y)
+      n += rows[static_cast<size_t>(y)] >= 20 && plain[static_cast<size_t>(y)] < 12;
+    return n;
+  };
+  const int32_t last = static_cast<int32_t>(plain.size()) - 1;
+  EXPECT_GE(lineRows(under, inkBottom, last), 1);       // under the letters
+  EXPECT_GE(lineRows(twice, inkBottom, last), 2);       // two lines
+  EXPECT_GE(lineRows(strike, inkTop, inkBottom), 1);    // through the letters
+  EXPECT_EQ(lineRows(strike, inkBottom + 1, last), 0);  // and nothing under them
+}
