@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sheet/formula/xlsFormulaContext.h"
+#include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
 
@@ -175,8 +176,14 @@ xlsSheetWindow* xlsSheet::getWindow() {
   return window_;
 }
 
+xlsPageSetup* xlsSheet::getPageSetup() {
+  if (pageSetup_ == nullptr) pageSetup_ = new xlsPageSetup(this);
+  return pageSetup_;
+}
+
 xlsSheet::~xlsSheet() {
   delete window_;
+  delete pageSetup_;
   delete rowHeaderTexts_;
   delete colHeaderTexts_;
   delete rowInfo_;
@@ -214,6 +221,7 @@ void xlsSheet::copyFrom(const xlsObj* sourceObj, void* context) {
   const xlsSheet* source = static_cast<const xlsSheet*>(sourceObj);
   if (source == nullptr || source == this) return;
   if (source->window_ != nullptr) getWindow()->copyFrom(source->window_);
+  if (source->pageSetup_ != nullptr) getPageSetup()->copyFrom(source->pageSetup_);
   for (int32_t i = source->getCount(); i < getCount(); ++i) dropRow(i);
   setCount(source->getCount(), true);
   for (int32_t r = 0; r < source->getCount(); ++r) {

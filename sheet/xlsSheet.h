@@ -264,6 +264,9 @@ class xlsSheet : public xlsCollection {
   // The settings of the window showing the sheet (made on first use; owned).
   class xlsSheetWindow* getWindow();
   const class xlsSheetWindow* peekWindow() const { return window_; }
+  // How the sheet is printed (made on first use; owned).
+  class xlsPageSetup* getPageSetup();
+  const class xlsPageSetup* peekPageSetup() const { return pageSetup_; }
 
  private:
   xlsObj** rowStorage_ = nullptr;  // the storage's slots, cached
@@ -279,6 +282,7 @@ class xlsSheet : public xlsCollection {
   xlsRowColInfoList* rowInfo_ = nullptr;
   xlsRowColInfoList* colInfo_ = nullptr;
   class xlsSheetWindow* window_ = nullptr;  // owned
+  class xlsPageSetup* pageSetup_ = nullptr;  // owned
   xlsOwningList* rowHeaderTexts_ = nullptr;
   xlsOwningList* colHeaderTexts_ = nullptr;
   xlsMergedCells merged_;

@@ -7,6 +7,7 @@
 #include "common/KrSetErrorCode.h"
 #include "common/KrString.h"
 #include "sheet/import/xlsxBook.h"
+#include "sheet/paint/xlsPageSetup.h"
 #include "sheet/xlsSheet.h"
 #include "storage/KrOffCrypt.h"
 #include "storage/KrStorage.h"
@@ -15,6 +16,18 @@ namespace {
 
 int32_t SaturateTwips(int64_t v) {
   return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(v, 0), 0x7FFFFFFF));
+}
+
+// The page margins of a sheet in twips, from its page setup.
+struct PageMargins {
+  int32_t left, top, right, bottom;
+};
+PageMargins MarginsOf(xlsSheet* sheet) {
+  const xlsPageSetup* s = sheet->getPageSetup();
+  auto twips = [](double v) {
+    return static_cast<int32_t>(std::min(std::max(v, 0.0), 28800.0) + 0.5);
+  };
+  return PageMargins{twips(s->m_dLeft), twips(s->m_dTop), twips(s->m_dRight), twips(s->m_dBottom)};
 }
 
 // The engine status word after a failed decryption, when it tells why.
@@ -137,12 +150,15 @@ int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
   request->area = xlsPainter::pageArea(sheet);
   request->widthTwips = SaturateTwips(xlsPainter::areaWidthTwips(sheet, request->area));
   request->heightTwips = SaturateTwips(xlsPainter::areaHeightTwips(sheet, request->area));
+  const PageMargins m = MarginsOf(sheet);
+  int32_t paperW = 0, paperH = 0;
+  xlsPageSetup::paperSize(sheet->getPageSetup()->m_nPaper, &paperW, &paperH);
+  request->marginLeftTwips = m.left;
+  request->marginTopTwips = m.top;
   request->pageWidthTwips =
-      std::max(kSheetPageMinWidthTwips,
-               SaturateTwips(int64_t{request->widthTwips} + 2 * kSheetPageMarginTwips));
+      std::max(paperW, SaturateTwips(int64_t{request->widthTwips} + m.left + m.right));
   request->pageHeightTwips =
-      std::max(kSheetPageMinHeightTwips,
-               SaturateTwips(int64_t{request->heightTwips} + 2 * kSheetPageMarginTwips));
+      std::max(paperH, SaturateTwips(int64_t{request->heightTwips} + m.top + m.bottom));
   request->status = 1;
   return 1;
 }
@@ -154,8 +170,9 @@ int32_t xlsFrame::paintPage(int32_t page, KrPainter* painter, int32_t dpiX, int3
   if (sheet == nullptr || painter == nullptr) return 0;
   m_painter.attach(m_pBook, sheet);
   m_painter.setDevice(dpiX, dpiY, zoom);
-  const int64_t dx = rclist::twipsToPx(kSheetPageMarginTwips, m_painter.getResX());
-  const int64_t dy = rclist::twipsToPx(kSheetPageMarginTwips, m_painter.getResY());
+  const PageMargins m = MarginsOf(sheet);
+  const int64_t dx = rclist::twipsToPx(m.left, m_painter.getResX());
+  const int64_t dy = rclist::twipsToPx(m.top, m_painter.getResY());
   return m_painter.paint(painter, xlsPainter::pageArea(sheet), static_cast<int32_t>(x + dx),
                          static_cast<int32_t>(y + dy), clip)
              ? 1

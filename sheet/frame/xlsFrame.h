@@ -17,11 +17,10 @@ class xlsxBook;
 struct KrRect;
 
 // What a page open answers the viewer: the page's sheet, the area it shows,
-// that area's size and the page's size in twips (a sheet of A4 paper with
-// half-inch margins, or larger when the area does not fit it), and the
-// status (1 success;
-// -1 set-up failed, -3 not a workbook, -4 neither a workbook package nor an
-// encrypted one, -5/-22/-25 from the package decryption).
+// that area's size and the page's size in twips (the sheet's paper with its
+// margins, larger when the area does not fit it), where the area starts on
+// the page, and the status (1 success; -1 set-up failed, -3 not a workbook, -4 neither a workbook
+// package nor an encrypted one, -5/-22/-25 from the package decryption).
 struct SheetPageRequest {
   int32_t status = 1;
   int32_t pageCount = 0;  // visible sheets
@@ -31,12 +30,9 @@ struct SheetPageRequest {
   int32_t heightTwips = 0;
   int32_t pageWidthTwips = 0;
   int32_t pageHeightTwips = 0;
+  int32_t marginLeftTwips = 0;
+  int32_t marginTopTwips = 0;
 };
-
-// The page around a sheet area: its margin and the smallest page (A4).
-constexpr int32_t kSheetPageMarginTwips = 720;
-constexpr int32_t kSheetPageMinWidthTwips = 11906;
-constexpr int32_t kSheetPageMinHeightTwips = 16838;
 
 class xlsFrame {
  public:

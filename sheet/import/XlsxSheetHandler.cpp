@@ -5,6 +5,7 @@
 
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/xlsxBook.h"
+#include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsRange.h"
 
@@ -139,6 +140,17 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
     return 1;
   }
   if (std::strcmp(local, "sheetFormatPr") == 0) readSheetFormat(a);
+  if (std::strcmp(local, "pageMargins") == 0) readPageMargins(a);
+  if (std::strcmp(local, "pageSetup") == 0) {
+    // Only the paper: the rest stays with the printer settings.
+    const char* paper = XlsxFindAttr(a, "paperSize");
+    if (paper != nullptr) {
+      xlsPageSetup* setup = sheet_->getPageSetup();
+      const int32_t code = XlsxReadInt(paper);
+      setup->m_nPaper = static_cast<int16_t>(code > 0 && code <= 0x7FFF ? code : 9);
+      setup->m_bNoPrinterSettings = 0;
+    }
+  }
   // Drawings, comments, views and the rest are read by later stages.
   f->flags |= kXmlSkip;
   return 1;
@@ -201,6 +213,23 @@ void XlsxSheetHandler::readPane(const char* const* a) {
   if (ySplit > 0) {
     w->setFrozenFirstRow(w->getFirstRow());
     w->setFirstRow(topLeft ? row : w->getFirstRow() + ySplit);
+  }
+}
+
+void XlsxSheetHandler::readPageMargins(const char* const* a) {
+  xlsPageSetup* setup = sheet_->getPageSetup();
+  static const struct {
+    const char* name;
+    double xlsPageSetup::*field;
+  } kMargins[] = {{"left", &xlsPageSetup::m_dLeft},     {"right", &xlsPageSetup::m_dRight},
+                  {"top", &xlsPageSetup::m_dTop},       {"bottom", &xlsPageSetup::m_dBottom},
+                  {"header", &xlsPageSetup::m_dHeader}, {"footer", &xlsPageSetup::m_dFooter}};
+  for (const auto& m : kMargins) {
+    double inches = 0;
+    // Inches to twips; a margin outside 0 to 20 inches is left as it was.
+    if (XlsxReadDouble(XlsxFindAttr(a, m.name), &inches) && inches >= 0 && inches <= 20) {
+      setup->*m.field = inches * 1440;
+    }
   }
 }
 

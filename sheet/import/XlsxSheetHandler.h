@@ -35,6 +35,7 @@ class XlsxSheetHandler : public XmlHandler {
   void readMergeCell(const char* const* a);
   void readSheetFormat(const char* const* a);
   void readSheetView(const char* const* a);
+  void readPageMargins(const char* const* a);
   void readPane(const char* const* a);
 
   xlsxBook* book_;    // borrowed

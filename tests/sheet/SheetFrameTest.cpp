@@ -72,9 +72,12 @@ TEST_F(SheetFrameTest, PagesAreTheVisibleSheets) {
     EXPECT_EQ(request.sheetIndex, c.sheet) << c.page;
     EXPECT_EQ(request.area.row2, c.lastRow) << c.page;
     EXPECT_EQ(request.area.col2, c.lastCol) << c.page;
-    // A page is a sheet of A4 paper at least.
-    EXPECT_GE(request.pageWidthTwips, kSheetPageMinWidthTwips);
-    EXPECT_GE(request.pageHeightTwips, request.heightTwips + 2 * kSheetPageMarginTwips);
+    // A page is a sheet of A4 paper (the default) at least, with the default
+    // margins around the area.
+    EXPECT_GE(request.pageWidthTwips, 11906);
+    EXPECT_GE(request.pageHeightTwips, request.heightTwips + 2 * 1440);
+    EXPECT_EQ(request.marginLeftTwips, 1080);
+    EXPECT_EQ(request.marginTopTwips, 1440);
   }
   // The viewer's loaded flag follows the frame.
   EXPECT_EQ(GetSheetConfigFlagA(), 1);
@@ -142,5 +145,40 @@ TEST_F(SheetFrameTest, EncryptedPackagesOpenWithTheirPasswords) {
     EXPECT_EQ(result, c.status == 1 ? 1 : 0);
     EXPECT_EQ(request.status, c.status);
     if (c.status == 1) EXPECT_GE(request.pageCount, 1);
+  }
+}
+
+// The page takes the sheet's paper and margins.
+TEST_F(SheetFrameTest, PagesTakeThePaperAndMarginsOfTheSheet) {
+  static const struct {
+    const char* setup;
+    int32_t width, height, left, top;
+  } kCases[] = {
+      {"", 11906, 16838, 1080, 1440},
+      {"<pageMargins left=\"0.25\" right=\"0.25\" top=\"0.5\" bottom=\"0.5\" header=\"0.3\" "
+       "footer=\"0.3\"/>",
+       11906, 16838, 360, 720},
+      {"<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+       "footer=\"0.3\"/>"
+       "<pageSetup paperSize=\"1\" orientation=\"portrait\"/>",
+       12240, 15840, 1008, 1080},
+      {"<pageMargins left=\"-1\" right=\"99\" top=\"x\" bottom=\"0.5\" header=\"0\" footer=\"0\"/>"
+       "<pageSetup paperSize=\"999\"/>",
+       11906, 16838, 1080, 1440},
+  };
+  int32_t n = 0;
+  for (const auto& c : kCases) {
+    XlsxFixture f;
+    f.sheets = {std::string("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>") +
+                c.setup};
+    CloseSheetFrame();
+    SheetPageRequest request;
+    ASSERT_EQ(OpenSheetDocument(temp("setup" + std::to_string(n++) + ".xlsx", f.build()).c_str(), 1,
+                                &request),
+              1);
+    EXPECT_EQ(request.pageWidthTwips, c.width) << c.setup;
+    EXPECT_EQ(request.pageHeightTwips, c.height) << c.setup;
+    EXPECT_EQ(request.marginLeftTwips, c.left) << c.setup;
+    EXPECT_EQ(request.marginTopTwips, c.top) << c.setup;
   }
 }
