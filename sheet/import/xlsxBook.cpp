@@ -557,6 +557,9 @@ int32_t XlsxWorkbookPartReader::CallbackEndElement(XmlCallbackFrame* f) {
       item_->text += KrString(reinterpret_cast<const KrChar*>(units.data()),
                               static_cast<uint32_t>(units.size()));
     } else if (std::strcmp(local, "rPr") == 0 && runFont_ != nullptr) {
+      // Without a styles part the workbook has no fonts yet: its defaults
+      // come first, so that a run's font never becomes the normal font 0.
+      if (book_->getFontCount() == 0) book_->completeDefaults();
       int32_t index = 0;
       if (book_->getFontCount() < 32767)
         index = book_->findOrAddFont(runFont_, true);

@@ -310,8 +310,10 @@ void xlsPainter::paintGrid(KrPainter* painter) {
 }
 
 void xlsPainter::selectFont(KrFontContext* font, const xlsCellFormat* format) const {
-  const xlsFont* f =
-      (m_pBook != nullptr && format != nullptr) ? m_pBook->getFontOf(format) : nullptr;
+  applyFont(font, (m_pBook != nullptr && format != nullptr) ? m_pBook->getFontOf(format) : nullptr);
+}
+
+void xlsPainter::applyFont(KrFontContext* font, const xlsFont* f) const {
   if (f == nullptr && m_pBook != nullptr) f = m_pBook->getDefaultFont();
   int32_t heightTwips = f != nullptr && f->height > 0 ? f->height : 220;
   const int32_t px = std::max(1, static_cast<int32_t>(rclist::twipsToPx(heightTwips, m_nResY)));
@@ -394,6 +396,8 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
   if (display.getLength() <= 0 && formatted.fillPosition < 0) return;
 
   KrFontContext font;
+  const xlsFont* cellFont =
+      (m_pBook != nullptr && format != nullptr) ? m_pBook->getFontOf(format) : nullptr;
   selectFont(&font, format);
   if (formatted.colourGiven) font.setColor(colourOf(formatted.colour));
   KrFontContext* previous = painter->selectFont(&font);
@@ -563,16 +567,20 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
     const KrRect saved = painter->getClipRect();
     painter->setClipRect(&textClip);
     for (const auto& l : lines) {
-      const int32_t w = measure(l.first, l.second);
+      const KrString part(reinterpret_cast<const KrChar*>(units) + l.first,
+                          static_cast<uint32_t>(l.second));
+      int32_t w = 0;
+      const bool rich = l.second > 0 && drawRichLine(painter, cell, part, format, 0, 0, &w);
+      if (!rich) w = measure(l.first, l.second);
       int32_t x = textBox.left + margin;
       if (h == kAlignLeft || h == kAlignJustify) x += indentPx;
       if (h == kAlignRight) x = textBox.right - 1 - margin - w - indentPx;
       if (h == kAlignCentre) x = textBox.left + (textBox.right - textBox.left - w) / 2;
-      if (l.second > 0) {
-        const KrString part(reinterpret_cast<const KrChar*>(units) + l.first,
-                            static_cast<uint32_t>(l.second));
+      if (rich) {
+        drawRichLine(painter, cell, part, format, x, y, nullptr);
+      } else if (l.second > 0) {
         font.drawString(painter, x, y, &part, l.second, nullptr);
-        drawTextLines(painter, format, x, y, w, fontPx, font.colorRGB());
+        drawTextLines(painter, cellFont, x, y, w, fontPx, font.colorRGB());
       }
       y += lineHeight;
     }
@@ -638,13 +646,75 @@ void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const
   font->setRotation(0);
 }
 
+// A one-line text of a cell with rich-text runs: each run in its own font
+// (the text before the first run in the cell's), from (x, top); with
+// `width` given nothing is drawn and the line's width is stored. False, with
+// nothing drawn, when the cell has no runs or the line is not the cell's
+// whole text; the caller then draws it in the cell's font.
+bool xlsPainter::drawRichLine(KrPainter* painter, const xlsCellRecord* cell, const KrString& line,
+                              const xlsCellFormat* format, int32_t x, int32_t top,
+                              int32_t* width) const {
+  const std::vector<uint32_t>* runs = cell->runs();
+  const xlsTextBuffer* own = cell->getText();
+  if (runs == nullptr || runs->size() < 3 || own == nullptr || m_pBook == nullptr ||
+      own->getLength() != line.length()) {
+    return false;
+  }
+  for (int32_t i = 0; i < own->getLength(); ++i) {
+    if (own->charAt(i) != line.at(i)) return false;
+  }
+  const int32_t length = static_cast<int32_t>(line.length());
+  const xlsFont* cellFont = format != nullptr ? m_pBook->getFontOf(format) : nullptr;
+  // Segment k runs from its start to the next start; -1 is the cell's font.
+  std::vector<std::pair<int32_t, const xlsFont*>> segments;
+  segments.emplace_back(0, cellFont);
+  for (size_t k = 0; k + 2 < runs->size(); k += 3) {
+    const int32_t start = static_cast<int32_t>((*runs)[k + 1]);
+    if (start < 0 || start >= length) continue;
+    const xlsFont* f = m_pBook->getFontAt(static_cast<int32_t>((*runs)[k]));
+    if (start == segments.back().first)
+      segments.back().second = f;
+    else if (start > segments.back().first)
+      segments.emplace_back(start, f);
+  }
+  const uint16_t* units = reinterpret_cast<const uint16_t*>(line.unicode());
+  int32_t at = x;
+  for (size_t k = 0; k < segments.size(); ++k) {
+    const int32_t from = segments[k].first;
+    const int32_t to = k + 1 < segments.size() ? segments[k + 1].first : length;
+    if (to <= from) continue;
+    KrFontContext font;
+    // A run without a face of its own keeps the cell's.
+    applyFont(&font, cellFont);
+    applyFont(&font, segments[k].second);
+    const KrString part(reinterpret_cast<const KrChar*>(units) + from,
+                        static_cast<uint32_t>(to - from));
+    if (width != nullptr) {
+      // Measuring only.
+      at += font.textWidth(&part);
+      continue;
+    }
+    KrFontContext* previous = painter->selectFont(&font);
+    // Every run stands on the baseline of the cell's font.
+    const int32_t cellPx = std::max(
+        1, static_cast<int32_t>(rclist::twipsToPx(
+               cellFont != nullptr && cellFont->height > 0 ? cellFont->height : 220, m_nResY)));
+    const int32_t runPx = std::max(1, font.height());
+    font.drawString(painter, at, top + cellPx - runPx, &part, to - from, nullptr);
+    const int32_t w = font.textWidth(&part);
+    drawTextLines(painter, segments[k].second, at, top + cellPx - runPx, w, runPx, font.colorRGB());
+    at += w;
+    painter->selectFont(previous);
+  }
+  if (width != nullptr) *width = at - x;
+  return true;
+}
+
 // The font engine draws glyphs only: underlines (single, double and their
 // accounting forms) and the strike-through line are drawn here, under and
 // through a line of text that starts at (x, top) and is `width` wide.
-void xlsPainter::drawTextLines(KrPainter* painter, const xlsCellFormat* format, int32_t x,
-                               int32_t top, int32_t width, int32_t fontPx, uint32_t rgb) const {
-  const xlsFont* f =
-      (m_pBook != nullptr && format != nullptr) ? m_pBook->getFontOf(format) : nullptr;
+void xlsPainter::drawTextLines(KrPainter* painter, const xlsFont* f, int32_t x, int32_t top,
+                               int32_t width, int32_t fontPx, uint32_t rgb) const {
   if (f == nullptr || width <= 0 || (f->underline == 0 && f->strikeout == 0)) return;
   const uint32_t colour = rgb & 0xFFFFFF;  // the text's colour, red in the low byte
   const int32_t thick = std::max(1, fontPx / 14);

@@ -21,6 +21,8 @@ class KrPainter;
 class KrString;
 class xlsBook;
 class xlsCellFormat;
+class xlsCellRecord;
+class xlsFont;
 class xlsFormattedText;
 class xlsNumFormatContext;
 class xlsTextBuffer;
@@ -103,8 +105,14 @@ class xlsPainter {
   void paintCellText(KrPainter* painter, int32_t row, int32_t col, int32_t itemCol,
                      const CellBox& box, bool merged, const KrRect& clip);
   void selectFont(KrFontContext* font, const xlsCellFormat* format) const;
-  void drawTextLines(KrPainter* painter, const xlsCellFormat* format, int32_t x, int32_t top,
-                     int32_t width, int32_t fontPx, uint32_t rgb) const;
+  void applyFont(KrFontContext* font, const xlsFont* f) const;
+  void drawTextLines(KrPainter* painter, const xlsFont* f, int32_t x, int32_t top, int32_t width,
+                     int32_t fontPx, uint32_t rgb) const;
+  // A line of a cell with rich-text runs, each run in its font (or, with
+  // `width`, its width only): false when it does not apply (the caller
+  // draws the line in the cell's font).
+  bool drawRichLine(KrPainter* painter, const xlsCellRecord* cell, const KrString& line,
+                    const xlsCellFormat* format, int32_t x, int32_t top, int32_t* width) const;
   void paintRotatedText(KrPainter* painter, KrFontContext* font, const KrString& text,
                         uint16_t rotation, uint16_t h, uint16_t valign, const CellBox& box,
                         int32_t margin, const KrRect& clip);

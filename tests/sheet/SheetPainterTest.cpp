@@ -691,3 +691,37 @@ TEST_F(SheetPainterTest, UnderlinedAndStruckText) {
   EXPECT_GE(lineRows(strike, inkTop, inkBottom), 1);    // through the letters
   EXPECT_EQ(lineRows(strike, inkBottom + 1, last), 0);  // and nothing under them
 }
+
+// A shared string of rich runs paints each run in its own font.
+TEST_F(SheetPainterTest, RichTextRunsKeepTheirFonts) {
+  XlsxFixture f;
+  f.strings =
+      "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"1\" "
+      "uniqueCount=\"1\">"
+      "<si><r><t xml:space=\"preserve\">plain text </t></r><r><rPr><b/><color "
+      "rgb=\"FFFF0000\"/><sz val=\"11\"/>"
+      "</rPr><t>red</t></r></si></sst>";
+  f.sheets = {
+      std::string(
+          "<cols><col min=\"1\" max=\"1\" width=\"30\" customWidth=\"1\"/></cols><sheetData>") +
+      Row(1, "<c r=\"A1\" t=\"s\"><v>0</v></c>") + "</sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 0, 0), "rich");
+  const Box a1 = cell(0, 0);
+  int32_t red = 0, redLeft = 1 << 30, darkRight = -1;
+  for (int32_t y = a1.top + 1; y < a1.bottom - 1; ++y)
+    for (int32_t x = a1.left + 1; x < a1.right - 1; ++x) {
+      const uint32_t c = pixel(x, y);
+      if ((c >> 16) > 0xC0 && (c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60) {
+        ++red;
+        redLeft = std::min(redLeft, x);
+      } else if ((c & 0x808080) == 0) {
+        darkRight = std::max(darkRight, x);
+      }
+    }
+  EXPECT_GT(red, 20);
+  // The plain run comes first, in the cell's (black) font: the run's font
+  // did not become the workbook's normal font (the package has no styles).
+  ASSERT_GE(darkRight, 0);
+  EXPECT_LT(darkRight, redLeft);
+}
