@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdlib>
 
 using KrBenchClock = std::chrono::steady_clock;
 
@@ -62,4 +63,19 @@ inline bool KrBenchSessionOpen(KmvEngine& engine, const std::string& root, const
   }
   std::remove(path.c_str());
   return ok;
+}
+
+// The folder the end-to-end benchmarks write their documents to: TMPDIR,
+// else /tmp.
+inline std::string KrBenchTempRoot() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && *tmp ? tmp : "/tmp";
+}
+
+// Loads the shipped library into the engine; false with the reason printed.
+inline bool KrBenchLoadEngine(KmvEngine& engine, const std::string& lib) {
+  std::string error;
+  if (engine.load(lib.c_str(), error)) return true;
+  std::fprintf(stderr, "%s: %s\n", lib.c_str(), error.c_str());
+  return false;
 }

@@ -114,14 +114,9 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--mib")) sizes = {std::atol(argv[i + 1])};
     if (!std::strcmp(argv[i], "--pages")) pagesToPaint = std::atoi(argv[i + 1]);
   }
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string root = tmp && *tmp ? tmp : "/tmp";
+  const std::string root = KrBenchTempRoot();
   KmvEngine engine;
-  std::string error;
-  if (!engine.load(lib.c_str(), error)) {
-    std::fprintf(stderr, "%s: %s\n", lib.c_str(), error.c_str());
-    return 1;
-  }
+  if (!KrBenchLoadEngine(engine, lib)) return 1;
   std::vector<Figures> all;
   for (long mib : sizes) {
     Figures f;

@@ -136,14 +136,9 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--rows")) rows = std::atoi(argv[i + 1]);
   }
   if (rows < 1) rows = 1;
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string root = tmp && *tmp ? tmp : "/tmp";
+  const std::string root = KrBenchTempRoot();
   KmvEngine engine;
-  std::string error;
-  if (!engine.load(lib.c_str(), error)) {
-    std::fprintf(stderr, "%s: %s\n", lib.c_str(), error.c_str());
-    return 1;
-  }
+  if (!KrBenchLoadEngine(engine, lib)) return 1;
   const std::string sheet = SheetXml(rows);
   const std::string bytes = WorkbookBytes(sheet);
   // The worksheet part as the package holds it, for the floor.
@@ -162,6 +157,7 @@ int main(int argc, char** argv) {
   bool ok = false;
   {
     KmvSession session(engine);
+    std::string error;
     if (!session.start(root, 1240, 1754, 0, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       std::remove(path.c_str());
