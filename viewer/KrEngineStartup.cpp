@@ -37,7 +37,7 @@
 #include "viewer/ViewerPaintSettings.h"
 #include "viewer/ViewerProperties.h"
 #include "viewer/ViewerServices.h"
-#include "word/DocImporter.h"
+#include "word/DocFilter.h"
 
 namespace {
 

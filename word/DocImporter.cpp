@@ -1,24 +1,223 @@
 #include "word/DocImporter.h"
 
-#include "kwp/KwpReaderHooks.h"
+#include <new>
+#include <utility>
 
-bool DocImporter::load(const char* path, int32_t pageSizeCode, int32_t pageLimit) { return false; }
+#include "storage/KrStorage.h"
+#include "storage/KrStream.h"
 
 namespace {
 
-KwpObject* New() { return new DocImporter(); }
-bool Load(KwpObject* importer, const char* path, int32_t pageSizeCode, int32_t pageLimit) {
-  return static_cast<DocImporter*>(importer)->load(path, pageSizeCode, pageLimit);
+uint32_t U32(const uint8_t* b) {
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
-bool IsIdle(const KwpObject* importer) { return static_cast<const DocImporter*>(importer)->isIdle(); }
-void CloseStorage(KwpObject* importer) { static_cast<DocImporter*>(importer)->closeStorage(); }
+
+// Code page 1252 at 0x80-0x9F; the other bytes of an 8-bit piece are Latin-1.
+constexpr uint16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// The whole stream as bytes; false on a short read. The stated size is
+// checked against the source before anything is allocated.
+bool ReadWhole(KrStorage* storage, KrStream* stream, std::vector<uint8_t>* out) {
+  const uint32_t size = stream->size();
+  if (size > storage->sourceSize()) return false;
+  out->resize(size);
+  if (size == 0) return true;
+  if (stream->seek(0) != 1) return false;
+  return stream->read(out->data(), size) == size;
+}
 
 }  // namespace
 
-void DocInstallReader() {
-  KwpReaderHooks& hooks = KwpGetReaderHooks();
-  hooks.docNew = New;
-  hooks.docLoad = Load;
-  hooks.docIsIdle = IsIdle;
-  hooks.docCloseStorage = CloseStorage;
+void DocImporter::setStatus(int32_t code, bool always) {
+  if (always || m_status == kStatusOk) m_status = code;
+}
+
+bool DocImporter::readStreams(KrStorage* storage) {
+  if (storage == nullptr) {
+    setStatus(kStatusBroken, true);
+    return false;
+  }
+  KrStream* word = storage->openStream("WordDocument");
+  if (word == nullptr) {
+    setStatus(kStatusBroken, true);
+    return false;
+  }
+  std::vector<uint8_t> wordBytes;
+  std::vector<uint8_t> tableBytes;
+  try {
+    if (!ReadWhole(storage, word, &wordBytes)) {
+      setStatus(kStatusNoMemory, true);
+      return false;
+    }
+    DocFib fib;
+    if (!fib.read(wordBytes.data(), static_cast<uint32_t>(wordBytes.size()), 0)) {
+      setStatus(kStatusBroken);
+      return false;
+    }
+    // No password road yet: an encrypted file is refused as one held no password.
+    if (fib.encrypted()) {
+      setStatus(kStatusEncrypted, true);
+      return false;
+    }
+    KrStream* table = storage->openStream(fib.whichTableStream() ? "1Table" : "0Table");
+    if (table == nullptr) {
+      setStatus(kStatusNoTable, true);
+      return false;
+    }
+    if (!ReadWhole(storage, table, &tableBytes)) {
+      setStatus(kStatusNoMemory);
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    setStatus(kStatusNoMemory);
+    return false;
+  }
+  return parse(std::move(wordBytes), std::move(tableBytes));
+}
+
+bool DocImporter::parse(std::vector<uint8_t> wordDocument, std::vector<uint8_t> table) {
+  m_word = std::move(wordDocument);
+  m_table = std::move(table);
+  if (!m_fib.read(m_word.data(), static_cast<uint32_t>(m_word.size()), 0)) {
+    setStatus(kStatusBroken);
+    return false;
+  }
+  if (m_fib.encrypted()) {
+    setStatus(kStatusEncrypted, true);
+    return false;
+  }
+  bool ok = false;
+  try {
+    ok = readTableStructures();
+  } catch (const std::bad_alloc&) {
+    setStatus(kStatusNoMemory);
+    ok = false;
+  }
+  if (!ok) setStatus(kStatusNoMemory);
+  return ok;
+}
+
+bool DocImporter::inTable(uint32_t fc, uint32_t lcb) const {
+  const uint64_t size = m_table.size();
+  return fc <= size && lcb <= size - fc;
+}
+
+bool DocImporter::readTableStructures() {
+  return readDop() && readBinTable(DocFib::kPlcfBteChpx, &m_bteChpx, &m_nBteChpx) &&
+         readBinTable(DocFib::kPlcfBtePapx, &m_btePapx, &m_nBtePapx) && readFontTable() &&
+         readPieceTable();
+}
+
+bool DocImporter::readDop() {
+  const uint32_t fc = m_fib.fc(DocFib::kDop);
+  const uint32_t lcb = m_fib.lcb(DocFib::kDop);
+  return lcb != 0 && inTable(fc, lcb);
+}
+
+bool DocImporter::readBinTable(int32_t pair, std::vector<uint32_t>* out, uint32_t* count) {
+  const uint32_t fc = m_fib.fc(pair);
+  const uint32_t lcb = m_fib.lcb(pair);
+  if (lcb == 0) {
+    setStatus(kStatusBroken);
+    return false;
+  }
+  // n + 1 FCs and n page numbers: (lcb - 4) must split into 8-byte entries.
+  if (!inTable(fc, lcb) || lcb < 4 || (lcb - 4) % 8 != 0) return false;
+  const uint32_t words = lcb / 4;
+  out->resize(words);
+  for (uint32_t i = 0; i < words; ++i) (*out)[i] = U32(&m_table[fc + i * 4]);
+  *count = words / 2 + 1;
+  return true;
+}
+
+bool DocImporter::readFontTable() {
+  const uint32_t fc = m_fib.fc(DocFib::kSttbfFfn);
+  const uint32_t lcb = m_fib.lcb(DocFib::kSttbfFfn);
+  if (lcb == 0) return true;
+  if (!inTable(fc, lcb) || lcb < 4) return false;
+  // The count and the extra-data word are read together.
+  const uint32_t n = U32(&m_table[fc]);
+  if (n == 0) {
+    setStatus(kStatusBroken);
+    return false;
+  }
+  const uint32_t end = fc + lcb;
+  uint32_t pos = fc + 4;
+  // Each entry takes at least one byte: a count beyond that cannot fit.
+  if (n > end - pos) return false;
+  m_fonts.reserve(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    if (pos >= end) return false;
+    const uint32_t length = static_cast<uint32_t>(m_table[pos]) + 1;
+    if (length > end - pos) return false;
+    m_fonts.emplace_back(m_table.begin() + pos, m_table.begin() + pos + length);
+    pos += length;
+  }
+  return true;
+}
+
+bool DocImporter::readPieceTable() {
+  const uint32_t fc = m_fib.fc(DocFib::kClx);
+  const uint32_t lcbClx = m_fib.lcb(DocFib::kClx);
+  const uint32_t size = static_cast<uint32_t>(m_table.size());
+  if (!inTable(fc, lcbClx) || lcbClx == 0) return false;
+  uint32_t pos = fc;
+  // Property lists (Prc) come first, each a type byte 1 and a 16-bit length.
+  while (pos < size && m_table[pos] == 1) {
+    if (size - pos < 3) return false;
+    const int16_t length = static_cast<int16_t>(m_table[pos + 1] | (m_table[pos + 2] << 8));
+    pos += 3;
+    if (length < 0 || static_cast<uint32_t>(length) > size - pos) return false;
+    m_prcs.emplace_back(m_table.begin() + pos, m_table.begin() + pos + length);
+    pos += static_cast<uint32_t>(length);
+  }
+  // Then the Pcdt: a type byte and a 32-bit length.
+  if (pos >= size || size - pos < 5) return false;
+  const uint32_t lcb = U32(&m_table[pos + 1]);
+  pos += 5;
+  if (lcb > size - pos) {
+    setStatus(kStatusBroken);
+    return false;
+  }
+  if (lcb < 4 || (lcb - 4) % 12 != 0) return false;
+  const uint32_t n = (lcb - 4) / 12;
+  m_pieceCps.resize(n + 1);
+  for (uint32_t i = 0; i <= n; ++i) m_pieceCps[i] = U32(&m_table[pos + i * 4]);
+  pos += (n + 1) * 4;
+  m_pieces.resize(n);
+  for (uint32_t i = 0; i < n; ++i) m_pieces[i].read(m_table.data(), pos + i * DocPcd::kSize);
+  return true;
+}
+
+void DocImporter::readText(uint32_t cp, uint32_t count, std::u16string* out) const {
+  const uint64_t end = static_cast<uint64_t>(cp) + count;
+  const uint64_t wordSize = m_word.size();
+  for (uint32_t i = 0; i < m_pieces.size(); ++i) {
+    const uint32_t first = m_pieceCps[i];
+    const uint32_t last = m_pieceCps[i + 1];
+    // Pieces out of order hold nothing.
+    if (last <= first || last <= cp || first >= end) continue;
+    const uint32_t from = first > cp ? first : cp;
+    const uint32_t to = static_cast<uint64_t>(last) < end ? last : static_cast<uint32_t>(end);
+    const DocPcd& pcd = m_pieces[i];
+    const uint64_t unit = pcd.compressed() ? 1 : 2;
+    const uint64_t start = pcd.textOffset() + (from - first) * unit;
+    const uint64_t bytes = static_cast<uint64_t>(to - from) * unit;
+    if (start > wordSize || bytes > wordSize - start) continue;
+    const uint8_t* p = m_word.data() + start;
+    for (uint32_t k = 0; k < to - from; ++k) {
+      uint16_t ch;
+      if (unit == 1) {
+        ch = p[k];
+        if (ch >= 0x80 && ch < 0xA0) ch = kCp1252High[ch - 0x80];
+      } else {
+        ch = static_cast<uint16_t>(p[2 * k] | (p[2 * k + 1] << 8));
+      }
+      out->push_back(static_cast<char16_t>(ch));
+    }
+  }
 }

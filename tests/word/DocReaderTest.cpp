@@ -1,0 +1,413 @@
+// The Word 97 reader: the file information block, piece descriptors, the
+// table-stream core and the main text, on the corpus and on small hostile
+// streams built here.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/KrTestHeap.h"
+#include "storage/KrStorage.h"
+#include "tests/KrCorpusFiles.h"
+#include "word/DocFib.h"
+#include "word/DocImporter.h"
+#include "word/DocParagraphs.h"
+#include "word/DocPcd.h"
+
+namespace {
+
+void Put16(std::vector<uint8_t>* b, size_t at, uint32_t v) {
+  if (b->size() < at + 2) b->resize(at + 2);
+  (*b)[at] = static_cast<uint8_t>(v);
+  (*b)[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(std::vector<uint8_t>* b, size_t at, uint32_t v) {
+  Put16(b, at, v & 0xFFFF);
+  Put16(b, at + 2, v >> 16);
+}
+
+// Where the fixture's FIB puts its sections (csw 14, cslw 22, 93 pairs).
+constexpr size_t kRgLw = 34 + 28 + 2;
+constexpr size_t kPairs = kRgLw + 88 + 2;
+constexpr size_t kFibEnd = kPairs + 93 * 8 + 2;
+
+struct Piece {
+  std::string text;  // UTF-8 of Latin-1 characters (ASCII in the tables)
+  bool compressed;
+};
+
+// A small Word 97 document: a FIB, the pieces' text after it, and a table
+// stream with a DOP, two bin tables, a font table and the piece table.
+struct DocFixture {
+  std::vector<uint8_t> word;
+  std::vector<uint8_t> table;
+
+  void setPair(int32_t pair, uint32_t fc, uint32_t lcb) {
+    Put32(&word, kPairs + pair * 8, fc);
+    Put32(&word, kPairs + pair * 8 + 4, lcb);
+  }
+
+  explicit DocFixture(const std::vector<Piece>& pieces) {
+    word.assign(kFibEnd, 0);
+    Put16(&word, 0, 0xA5EC);
+    Put16(&word, 2, 0xC1);
+    Put16(&word, 10, 0x0200);  // "1Table"
+    Put16(&word, 32, 14);
+    Put16(&word, 34 + 28, 22);
+    Put16(&word, kPairs - 2, 93);
+    uint32_t cps = 0;
+    std::vector<uint32_t> fcs;
+    for (const Piece& p : pieces) {
+      fcs.push_back(static_cast<uint32_t>(word.size()));
+      for (char c : p.text) {
+        word.push_back(static_cast<uint8_t>(c));
+        if (!p.compressed) word.push_back(0);
+      }
+      cps += static_cast<uint32_t>(p.text.size());
+    }
+    Put32(&word, kRgLw + 12, cps);  // ccpText
+    // DOP of 500 bytes at 0.
+    table.assign(500, 0);
+    setPair(DocFib::kDop, 0, 500);
+    // Bin tables of one page each: two FCs and a page number.
+    for (int32_t pair : {DocFib::kPlcfBteChpx, DocFib::kPlcfBtePapx}) {
+      const uint32_t at = static_cast<uint32_t>(table.size());
+      Put32(&table, at, 0);
+      Put32(&table, at + 4, static_cast<uint32_t>(word.size()));
+      Put32(&table, at + 8, 1);
+      setPair(pair, at, 12);
+    }
+    // A font table of one entry: length byte 3, then 3 bytes.
+    const uint32_t ffn = static_cast<uint32_t>(table.size());
+    Put32(&table, ffn, 1);
+    table.insert(table.end(), {3, 0xAA, 0xBB, 0xCC});
+    setPair(DocFib::kSttbfFfn, ffn, 8);
+    // The piece table: one Prc, then the Pcdt.
+    const uint32_t clx = static_cast<uint32_t>(table.size());
+    table.insert(table.end(), {1, 2, 0, 0x11, 0x22});
+    const uint32_t n = static_cast<uint32_t>(pieces.size());
+    table.push_back(2);
+    Put32(&table, table.size(), 4 + 12 * n);
+    uint32_t cp = 0;
+    for (size_t i = 0; i <= n; ++i) {
+      Put32(&table, table.size(), cp);
+      if (i < n) cp += static_cast<uint32_t>(pieces[i].text.size());
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const size_t at = table.size();
+      Put16(&table, at, 0);
+      Put32(&table, at + 2, pieces[i].compressed ? (fcs[i] * 2) | 0x40000000u : fcs[i]);
+      Put16(&table, at + 6, 0);
+    }
+    setPair(DocFib::kClx, clx, static_cast<uint32_t>(table.size()) - clx);
+  }
+
+  uint32_t clx() const {
+    return static_cast<uint32_t>(word[kPairs + DocFib::kClx * 8]) |
+           static_cast<uint32_t>(word[kPairs + DocFib::kClx * 8 + 1]) << 8;
+  }
+};
+
+std::string Utf8(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string MainText(const DocImporter& doc) {
+  std::u16string text;
+  doc.readText(0, doc.mainTextLength(), &text);
+  return Utf8(text);
+}
+
+}  // namespace
+
+TEST(DocFibTest, ReadsTheSectionsOfAWord97Block) {
+  DocFixture f({{"Hello\r", true}});
+  DocFib fib;
+  ASSERT_TRUE(fib.read(f.word.data(), static_cast<uint32_t>(f.word.size()), 0));
+  EXPECT_EQ(fib.nFib, 0xC1);
+  EXPECT_TRUE(fib.whichTableStream());
+  EXPECT_FALSE(fib.encrypted());
+  EXPECT_EQ(fib.ccpText(), 6u);
+  EXPECT_EQ(fib.lcb(DocFib::kDop), 500u);
+  EXPECT_EQ(fib.nFibNew, DocFib::kWord97);  // cswNew 0
+}
+
+TEST(DocFibTest, SectionsPastTheBufferReadAsAbsent) {
+  DocFixture f({{"Hello\r", true}});
+  struct Case {
+    const char* name;
+    size_t cut;       // bytes kept
+    size_t patchAt;   // 16-bit word overwritten (0: none)
+    uint32_t value;
+    bool ok;
+    uint32_t lcbClx;  // expected
+  };
+  const uint32_t clxLcb = [&] {
+    DocFib fib;
+    fib.read(f.word.data(), static_cast<uint32_t>(f.word.size()), 0);
+    return fib.lcb(DocFib::kClx);
+  }();
+  const Case cases[] = {
+      {"base only", 31, 0, 0, false, 0},
+      {"cut inside the pairs", kPairs + DocFib::kClx * 8 + 2, 0, 0, true, 0},
+      {"cut after the Clx pair", kPairs + DocFib::kClx * 8 + 8, 0, 0, true, clxLcb},
+      {"huge cbRgFcLcb", f.word.size(), kPairs - 2, 0xFFFF, true, clxLcb},
+      {"huge cslw", f.word.size(), 34 + 28, 0xFFFF, true, 0},
+      {"csw of 29 stops the read", f.word.size(), 32, 29, true, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = f.word;
+    if (c.patchAt != 0) Put16(&bytes, c.patchAt, c.value);
+    bytes.resize(c.cut);
+    DocFib fib;
+    EXPECT_EQ(fib.read(bytes.data(), static_cast<uint32_t>(bytes.size()), 0), c.ok) << c.name;
+    EXPECT_EQ(fib.lcb(DocFib::kClx), c.lcbClx) << c.name;
+  }
+}
+
+TEST(DocPcdTest, EightBitPiecesHalveTheirOffset) {
+  const uint8_t bytes[8] = {0x05, 0x07, 0x00, 0x08, 0x00, 0x40, 0x34, 0x12};
+  DocPcd pcd;
+  pcd.read(bytes, 0);
+  EXPECT_EQ(pcd.fNoParaLast, 1);
+  EXPECT_EQ(pcd.fR1, 0);
+  EXPECT_EQ(pcd.fDirty, 1);
+  EXPECT_EQ(pcd.fR2, 7);
+  EXPECT_TRUE(pcd.compressed());
+  EXPECT_EQ(pcd.textOffset(), 0x400u);
+  EXPECT_EQ(pcd.prm, 0x1234);
+  const uint8_t wide[8] = {0, 0, 0x00, 0x08, 0x00, 0x00, 0, 0};
+  pcd.read(wide, 0);
+  EXPECT_FALSE(pcd.compressed());
+  EXPECT_EQ(pcd.textOffset(), 0x800u);
+}
+
+TEST(DocImporterTest, ReadsTheCoreStructuresAndTheText) {
+  DocFixture f({{"Caf\xE9 \x80", true}, {"wide\r", false}, {"last\r", true}});
+  DocImporter doc;
+  ASSERT_TRUE(doc.parse(f.word, f.table));
+  EXPECT_EQ(doc.status(), 1);
+  EXPECT_EQ(doc.pieceCount(), 3u);
+  EXPECT_EQ(doc.prcCount(), 1u);
+  EXPECT_EQ(doc.prc(0), (std::vector<uint8_t>{0x11, 0x22}));
+  EXPECT_EQ(doc.chpxBinCount(), 2u);
+  EXPECT_EQ(doc.papxBinCount(), 2u);
+  ASSERT_EQ(doc.fontCount(), 1u);
+  EXPECT_EQ(doc.font(0), (std::vector<uint8_t>{3, 0xAA, 0xBB, 0xCC}));
+  // 0xE9 is Latin-1, 0x80 the euro sign of code page 1252.
+  EXPECT_EQ(MainText(doc), "Caf\xC3\xA9 \xE2\x82\xACwide\rlast\r");
+  std::u16string part;
+  doc.readText(4, 6, &part);
+  EXPECT_EQ(Utf8(part), " \xE2\x82\xACwide");
+}
+
+TEST(DocImporterTest, DamagedTablesFailWithTheirStatus) {
+  struct Case {
+    const char* name;
+    void (*damage)(DocFixture*);
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"no DOP", [](DocFixture* f) { f->setPair(DocFib::kDop, 0, 0); }, -1},
+      {"DOP past the table", [](DocFixture* f) { f->setPair(DocFib::kDop, 100, 0xFFFFFF); }, -1},
+      {"empty character bin table", [](DocFixture* f) { f->setPair(DocFib::kPlcfBteChpx, 0, 0); }, -4},
+      {"empty paragraph bin table", [](DocFixture* f) { f->setPair(DocFib::kPlcfBtePapx, 0, 0); }, -4},
+      {"bin table of odd length", [](DocFixture* f) { f->setPair(DocFib::kPlcfBteChpx, 500, 10); }, -1},
+      {"font count 0", [](DocFixture* f) { Put32(&f->table, 524, 0); }, -4},
+      {"font count past its table", [](DocFixture* f) { Put32(&f->table, 524, 0x7FFFFFFF); }, -1},
+      {"2^31 pieces", [](DocFixture* f) { Put32(&f->table, f->clx() + 6, 0x80000004u); }, -4},
+      {"piece table of odd length", [](DocFixture* f) { Put32(&f->table, f->clx() + 6, 15); }, -1},
+      {"Prc longer than the table", [](DocFixture* f) { Put16(&f->table, f->clx() + 1, 0x7FFF); }, -1},
+      {"Clx past the table", [](DocFixture* f) { f->setPair(DocFib::kClx, 0xFFFFFFF0u, 16); }, -1},
+      {"encrypted", [](DocFixture* f) { Put16(&f->word, 10, 0x0300); }, -5},
+  };
+  for (const Case& c : cases) {
+    DocFixture f({{"Hello\r", true}});
+    c.damage(&f);
+    DocImporter doc;
+    EXPECT_FALSE(doc.parse(f.word, f.table)) << c.name;
+    EXPECT_EQ(doc.status(), c.status) << c.name;
+  }
+}
+
+TEST(DocImporterTest, PiecesOutsideTheStreamGiveNoText) {
+  DocFixture f({{"keep\r", true}, {"lost\r", false}});
+  // The second piece's fc points past the end of "WordDocument".
+  const uint32_t pcd2 = f.clx() + 10 + 3 * 4 + 8;
+  Put32(&f.table, pcd2 + 2, 0xFFFFFFF0u);
+  DocImporter doc;
+  ASSERT_TRUE(doc.parse(f.word, f.table));
+  EXPECT_EQ(MainText(doc), "keep\r");
+  // Pieces out of order hold nothing either.
+  DocFixture g({{"one\r", true}, {"two\r", true}});
+  Put32(&g.table, g.clx() + 18, 2);  // the last CP goes back before the second
+  DocImporter back;
+  ASSERT_TRUE(back.parse(g.word, g.table));
+  EXPECT_EQ(MainText(back), "one\r");
+}
+
+TEST(DocParagraphsTest, ControlCharactersBecomeParagraphsAndCells) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    std::vector<std::string> paragraphs;  // a leading '^' marks a page break
+  };
+  const Case cases[] = {
+      {"plain", u"one\rtwo\r", {"one", "two"}},
+      {"no last mark", u"one\rtwo", {"one", "two"}},
+      {"cells end paragraphs", u"a\x07" u"b\x07\x07", {"a", "b", ""}},
+      {"page break before the mark", u"a\x0C\rb\r", {"^a", "b"}},
+      {"page break alone", u"a\x0C" u"b\r", {"^a", "b"}},
+      {"tab, line break, hyphens", u"a\tb\x0B" u"c\x1E" u"d\x1F" u"e\r", {"a\tb\x0B" "c-de"}},
+      {"anchors dropped", u"x\x01y\x08z\r", {"xyz"}},
+      {"field code hidden", u"see \x13 PAGE \x14" u"3\x15 end\r", {"see 3 end"}},
+      {"nested field", u"\x13 IF \x13 PAGE \x14" u"1\x15 \x14yes\x15\r", {"yes"}},
+      {"field without separator", u"a\x13 TOC \x15" u"b\r", {"ab"}},
+      {"stray separator and end", u"a\x14" u"b\x15" u"c\r", {"abc"}},
+      {"open field ends at the paragraph mark", u"\x13 TOC\rnext\r", {"", ""}},
+  };
+  for (const Case& c : cases) {
+    std::vector<DocParagraph> got = DocParagraphs::split(c.text);
+    std::vector<std::string> seen;
+    for (const DocParagraph& p : got) seen.push_back((p.breakFlags == 1 ? "^" : "") + Utf8(p.text));
+    EXPECT_EQ(seen, c.paragraphs) << c.name;
+  }
+}
+
+TEST(DocParagraphsTest, DeepFieldStacksStayBounded) {
+  // 10,000 begins: past the cap they count as text, and their separators and
+  // ends do not close the outer fields.
+  std::u16string text;
+  for (int i = 0; i < 10000; ++i) text += u"\x13";
+  text += u"code\x14";
+  for (int i = 0; i < 10000 - DocParagraphs::kMaxFieldDepth; ++i) text += u"\x15";
+  text += u"hidden";
+  for (int i = 0; i < DocParagraphs::kMaxFieldDepth; ++i) text += u"\x14" u"r\x15";
+  text += u"\r";
+  std::vector<DocParagraph> got = DocParagraphs::split(text);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(Utf8(got[0].text), "r");
+}
+
+namespace {
+
+// Parses a corpus file through the compound-file reader.
+struct CorpusDoc {
+  std::string bytes;
+  KrStorage* storage = nullptr;
+  DocImporter doc;
+  bool ok = false;
+
+  explicit CorpusDoc(const std::string& name) {
+    bytes = KrReadFile(KrCorpusDir() + "/" + name);
+    if (bytes.empty()) return;
+    storage = new KrStorage();
+    storage->attach(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+    ok = doc.readStreams(storage);
+  }
+  ~CorpusDoc() { delete storage; }
+
+  std::vector<std::string> paragraphs() const {
+    std::u16string text;
+    doc.readText(0, doc.mainTextLength(), &text);
+    std::vector<std::string> out;
+    for (const DocParagraph& p : DocParagraphs::split(text)) out.push_back(Utf8(p.text));
+    return out;
+  }
+};
+
+}  // namespace
+
+// Streams live on the engine heap.
+class DocCorpusTest : public KrTestHeap {};
+
+TEST_F(DocCorpusTest, MainTextOfWord97Files) {
+  struct Case {
+    const char* file;
+    size_t paragraph;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"doc/Lists.doc", 0, "Heading Level 1"},
+      {"doc/Lists.doc", 2, "Unordered list 1"},
+      {"doc/Lists.doc", 6, "Ordered list 1"},
+      {"doc/Lists.doc", 38, "The end!"},
+      {"doc/capitalized.doc", 0, "The following word is: capitalized."},
+  };
+  for (const Case& c : cases) {
+    CorpusDoc d(c.file);
+    if (d.bytes.empty()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(d.ok) << c.file << " status " << d.doc.status();
+    std::vector<std::string> paras = d.paragraphs();
+    ASSERT_GT(paras.size(), c.paragraph) << c.file;
+    EXPECT_EQ(paras[c.paragraph], c.text) << c.file;
+  }
+}
+
+TEST_F(DocCorpusTest, NonLatinTextComesThroughUnicodePieces) {
+  CorpusDoc d("doc/Bug33519.doc");
+  if (d.bytes.empty()) GTEST_SKIP() << "no corpus";
+  ASSERT_TRUE(d.ok) << d.doc.status();
+  std::u16string text;
+  d.doc.readText(0, d.doc.mainTextLength(), &text);
+  size_t cyrillic = 0;
+  for (char16_t c : text) cyrillic += c >= 0x0400 && c <= 0x04FF;
+  EXPECT_GT(cyrillic, 20u);
+}
+
+TEST_F(DocCorpusTest, RefusedFilesGiveTheirStatus) {
+  struct Case {
+    const char* file;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"doc/Word95.doc", -2},
+      {"doc/Word6.doc", -2},
+      {"doc/Bug60942.doc", -2},
+      {"encrypted/poi-password_tika_binaryrc4.doc", -5},
+      {"encrypted/poi-PasswordProtected.doc", -5},
+  };
+  for (const Case& c : cases) {
+    CorpusDoc d(c.file);
+    if (d.bytes.empty()) continue;
+    EXPECT_FALSE(d.ok) << c.file;
+    EXPECT_EQ(d.doc.status(), c.status) << c.file;
+  }
+}
+
+TEST_F(DocCorpusTest, EveryFileOpensOrFailsCleanly) {
+  const std::string manifest = KrReadFile(KrCorpusDir() + "/doc/MANIFEST.tsv");
+  if (manifest.empty()) GTEST_SKIP() << "no corpus";
+  size_t opened = 0;
+  size_t pos = manifest.find('\n');
+  while (pos != std::string::npos && pos + 1 < manifest.size()) {
+    const size_t end = manifest.find('\n', pos + 1);
+    const std::string line = manifest.substr(pos + 1, end - pos - 1);
+    pos = end;
+    const std::string file = line.substr(0, line.find('\t'));
+    if (file.size() < 4 || file.compare(file.size() - 4, 4, ".doc") != 0) continue;
+    CorpusDoc d("doc/" + file);
+    if (d.bytes.empty()) continue;
+    if (d.ok) {
+      ++opened;
+      d.paragraphs();
+    } else {
+      EXPECT_LT(d.doc.status(), 0) << file;
+    }
+  }
+  EXPECT_GT(opened, 20u);
+}
