@@ -10,6 +10,7 @@
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpReaderHooks.h"
+#include "kwp/KwpSection.h"
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "storage/KrStorage.h"
@@ -108,13 +109,30 @@ bool DocFilter::convert(KwpDoc* doc) {
   }
   // An empty story still has its one paragraph.
   if (paragraphs.empty()) paragraphs.emplace_back();
+  // Section properties are not read yet: the document has one section of
+  // the default page, set up on its first page and owned by its first line.
+  KwpPage* page = doc->getPageAt(1);
+  if (page == nullptr) return false;
+  KwpSection* section = new KwpSection();
+  section->applyPageSize(page);
+  section->buildPageProps(&page->m_props);
+  KwpPage::rebuildBodyFrames(page, doc);
+  page->m_bSetupDone = 1;
+  bool firstLine = true;
   for (DocParagraph& p : paragraphs) {
     p.text.push_back(u'\n');
     const size_t n = p.text.size();
     for (size_t begin = 0; begin < n; begin += kPieceCells) {
       const size_t end = n - begin > kPieceCells ? begin + kPieceCells : n;
       const int32_t pos = (begin == 0 ? 1 : 0) | (end == n ? 2 : 0);
-      if (!appendLine(doc, p.text, begin, end, p.breakFlags, pos)) return false;
+      if (!appendLine(doc, p.text, begin, end, p.breakFlags, pos)) {
+        if (firstLine) delete section;
+        return false;
+      }
+      if (firstLine) {
+        doc->getFirstBodyLine()->setSection(section);
+        firstLine = false;
+      }
     }
   }
   doc->m_state[1] |= 0x01;
