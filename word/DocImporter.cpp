@@ -1,5 +1,6 @@
 #include "word/DocImporter.h"
 
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -220,4 +221,96 @@ void DocImporter::readText(uint32_t cp, uint32_t count, std::u16string* out) con
       out->push_back(static_cast<char16_t>(ch));
     }
   }
+}
+
+// A formatting page, 512 bytes:
+//   0              (crun + 1) x 4   FCs bounding the runs
+//   (crun + 1) x 4 crun x entry     CHPX: a word offset byte per run;
+//                                   PAPX: 13 bytes per run, the word offset first
+//   511            1                crun
+// A property record lies at twice its word offset, inside the page.
+int64_t DocImporter::findRun(const std::vector<uint32_t>& bins, uint32_t entrySize, uint32_t fc,
+                             uint8_t* page, int32_t* run) {
+  *run = -1;
+  if (bins.size() < 3) return -1;
+  const uint32_t n = static_cast<uint32_t>(bins.size() - 1) / 2;  // bin entries
+  const uint64_t wordSize = m_word.size();
+  for (uint32_t i = 0; i < n; ++i) {
+    if (!(bins[i] <= fc && fc < bins[i + 1])) continue;
+    // Page numbers keep 22 bits.
+    const uint64_t offset = static_cast<uint64_t>(bins[n + 1 + i] & 0x3FFFFFu) * 512;
+    if (offset > wordSize || wordSize - offset < 512) continue;
+    const uint8_t* p = m_word.data() + offset;
+    const uint32_t crun = p[511];
+    if ((crun + 1) * 4 + crun * entrySize > 511) continue;
+    for (uint32_t j = 0; j < crun; ++j) {
+      const uint32_t from = U32(p + j * 4);
+      const uint32_t to = U32(p + (j + 1) * 4);
+      if (from <= fc && fc < to) {
+        std::memcpy(page, p, 512);
+        *run = static_cast<int32_t>(j);
+        return to;
+      }
+    }
+  }
+  return -1;
+}
+
+int64_t DocImporter::findChpxRun(uint32_t fc) {
+  return findRun(m_bteChpx, 1, fc, m_fkpChpx, &m_iChpxRun);
+}
+
+int64_t DocImporter::findPapxRun(uint32_t fc) {
+  // Past the last paragraph boundary the search goes on at the next piece.
+  if (!m_btePapx.empty() && m_nBtePapx > 0 && fc >= m_btePapx[m_nBtePapx - 1]) {
+    for (const DocPcd& pcd : m_pieces) {
+      if (pcd.textOffset() > fc) {
+        fc = pcd.textOffset();
+        break;
+      }
+    }
+  }
+  return findRun(m_btePapx, 13, fc, m_fkpPapx, &m_iPapxRun);
+}
+
+const uint8_t* DocImporter::chpxList(uint32_t* size) const {
+  *size = 0;
+  if (m_iChpxRun < 0) return nullptr;
+  const uint32_t crun = m_fkpChpx[511];
+  const uint32_t b = m_fkpChpx[(crun + 1) * 4 + static_cast<uint32_t>(m_iChpxRun)];
+  if (b == 0) return nullptr;
+  uint32_t at = 2 * b;
+  if (at >= 511) return nullptr;
+  uint32_t length = m_fkpChpx[at++];
+  if (length == 0) {
+    if (at >= 511) return nullptr;
+    length = m_fkpChpx[at++];
+  }
+  if (length == 0 || length > 511 - at) return nullptr;
+  *size = length;
+  return m_fkpChpx + at;
+}
+
+const uint8_t* DocImporter::papxList(uint16_t* istd, uint32_t* size) const {
+  *size = 0;
+  *istd = 0;
+  if (m_iPapxRun < 0) return nullptr;
+  const uint32_t crun = m_fkpPapx[511];
+  const uint32_t b = m_fkpPapx[(crun + 1) * 4 + static_cast<uint32_t>(m_iPapxRun) * 13];
+  if (b == 0) return nullptr;
+  uint32_t at = 2 * b;
+  if (at >= 511) return nullptr;
+  uint32_t c = m_fkpPapx[at++];
+  // The record is 2c - 1 bytes after a non-zero count, else 2c after the
+  // second count byte.
+  uint32_t bytes = 2 * c - 1;
+  if (c == 0) {
+    if (at >= 511) return nullptr;
+    c = m_fkpPapx[at++];
+    bytes = 2 * c;
+  }
+  if (c == 0 || bytes < 2 || bytes > 511 - at) return nullptr;
+  *istd = static_cast<uint16_t>(m_fkpPapx[at] | (m_fkpPapx[at + 1] << 8));
+  *size = bytes - 2;
+  return m_fkpPapx + at + 2;
 }

@@ -59,6 +59,20 @@ class DocImporter {
   // The raw bytes of one font entry, its length byte first.
   const std::vector<uint8_t>& font(uint32_t i) const { return m_fonts[i]; }
 
+  // Properties by position, through the 512-byte formatting pages (FKP) of
+  // "WordDocument" the bin tables name. Each search loads the page holding
+  // the run that contains fc and answers the FC where that run ends, or -1
+  // when no readable page holds it. A page whose run count cannot fit its
+  // 512 bytes is unreadable.
+  int64_t findChpxRun(uint32_t fc);
+  int64_t findPapxRun(uint32_t fc);
+  // The character property list of the run found last: its bytes (inside
+  // the loaded page) and size; null when the run has none.
+  const uint8_t* chpxList(uint32_t* size) const;
+  // The paragraph property record of the run found last: its style index
+  // and the property list after it; null when the run has none.
+  const uint8_t* papxList(uint16_t* istd, uint32_t* size) const;
+
  private:
   void setStatus(int32_t code, bool always = false);
   bool readTableStructures();
@@ -68,6 +82,9 @@ class DocImporter {
   bool readPieceTable();
   // True when [fc, fc + lcb) lies inside the table stream.
   bool inTable(uint32_t fc, uint32_t lcb) const;
+  // Shared search of the two bin tables: entry size 1 (CHPX) or 13 (PAPX).
+  int64_t findRun(const std::vector<uint32_t>& bins, uint32_t entrySize, uint32_t fc, uint8_t* page,
+                  int32_t* run);
 
   int32_t m_status = kStatusOk;
   DocFib m_fib;
@@ -81,4 +98,8 @@ class DocImporter {
   std::vector<std::vector<uint8_t>> m_prcs;
   std::vector<uint32_t> m_pieceCps;
   std::vector<DocPcd> m_pieces;
+  uint8_t m_fkpChpx[512] = {};
+  uint8_t m_fkpPapx[512] = {};
+  int32_t m_iChpxRun = -1;
+  int32_t m_iPapxRun = -1;
 };

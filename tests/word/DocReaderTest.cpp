@@ -3,6 +3,7 @@
 // streams built here.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -260,6 +261,112 @@ TEST(DocImporterTest, PiecesOutsideTheStreamGiveNoText) {
   EXPECT_EQ(MainText(back), "one\r");
 }
 
+namespace {
+
+// A formatting page of one run [fc, fc + 100) whose record sits at word
+// offset `word`, appended to the fixture's "WordDocument" and named by the
+// bin table of `pair` (its first page number patched).
+uint32_t AddPage(DocFixture* f, int32_t pair, uint32_t fc, uint8_t crun, uint8_t word,
+                 const std::vector<uint8_t>& record) {
+  while (f->word.size() % 512 != 0) f->word.push_back(0);
+  const uint32_t pn = static_cast<uint32_t>(f->word.size() / 512);
+  std::vector<uint8_t> page(512, 0);
+  Put32(&page, 0, fc);
+  Put32(&page, 4, fc + 100);
+  page[8] = word;  // the first entry's word offset (CHPX byte or BX's first byte)
+  for (size_t i = 0; i < record.size() && 2u * word + i < 511; ++i) page[2 * word + i] = record[i];
+  page[511] = crun;
+  f->word.insert(f->word.end(), page.begin(), page.end());
+  DocFib fib;
+  fib.read(f->word.data(), static_cast<uint32_t>(f->word.size()), 0);
+  const uint32_t at = fib.fc(pair);
+  Put32(&f->table, at, fc);
+  Put32(&f->table, at + 4, fc + 100);
+  Put32(&f->table, at + 8, pn);
+  return pn;
+}
+
+std::string Hex(const uint8_t* p, uint32_t n) {
+  std::string s;
+  char b[4];
+  for (uint32_t i = 0; i < n; ++i) {
+    std::snprintf(b, sizeof(b), "%02X", p[i]);
+    s += b;
+  }
+  return p == nullptr ? "none" : s;
+}
+
+}  // namespace
+
+TEST(DocImporterTest, CharacterRunsComeFromTheirFormattingPage) {
+  struct Case {
+    const char* name;
+    uint32_t at;    // FC searched
+    uint8_t crun;
+    uint8_t word;
+    std::vector<uint8_t> record;
+    int64_t end;
+    const char* list;
+  };
+  const Case cases[] = {
+      {"bold run", 1050, 1, 100, {3, 0x35, 0x08, 0x01}, 1100, "350801"},
+      {"length in the second byte", 1000, 1, 100, {0, 2, 0x35, 0x08}, 1100, "3508"},
+      {"no properties", 1000, 1, 0, {}, 1100, "none"},
+      {"record past the page", 1000, 1, 255, {9}, 1100, "none"},
+      {"length past the page", 1000, 1, 250, {40, 1}, 1100, "none"},
+      {"outside the run", 1100, 1, 100, {3, 0x35, 0x08, 0x01}, -1, "none"},
+      {"run count larger than the page", 1000, 102, 100, {3, 0x35, 0x08, 0x01}, -1, "none"},
+  };
+  for (const Case& c : cases) {
+    DocFixture f({{"Hello\r", true}});
+    AddPage(&f, DocFib::kPlcfBteChpx, 1000, c.crun, c.word, c.record);
+    DocImporter doc;
+    ASSERT_TRUE(doc.parse(f.word, f.table)) << c.name;
+    EXPECT_EQ(doc.findChpxRun(c.at), c.end) << c.name;
+    uint32_t size = 0;
+    const uint8_t* list = doc.chpxList(&size);
+    EXPECT_EQ(Hex(list, size), c.list) << c.name;
+  }
+}
+
+TEST(DocImporterTest, ParagraphRunsGiveTheirStyleAndList) {
+  struct Case {
+    const char* name;
+    uint8_t word;
+    std::vector<uint8_t> record;
+    uint16_t istd;
+    const char* list;
+  };
+  const Case cases[] = {
+      {"odd count", 100, {3, 0x05, 0x00, 0x03, 0x24, 0x01}, 5, "032401"},
+      {"count in the second byte", 100, {0, 2, 0x07, 0x00, 0xAA, 0xBB}, 7, "AABB"},
+      {"style only", 100, {0, 1, 0x02, 0x00}, 2, ""},
+      {"count too small for a style", 100, {1, 0x02, 0x00}, 0, "none"},
+      {"record past the page", 254, {5, 1, 0}, 0, "none"},
+  };
+  for (const Case& c : cases) {
+    DocFixture f({{"Hello\r", true}});
+    AddPage(&f, DocFib::kPlcfBtePapx, 1000, 1, c.word, c.record);
+    DocImporter doc;
+    ASSERT_TRUE(doc.parse(f.word, f.table)) << c.name;
+    EXPECT_EQ(doc.findPapxRun(1000), 1100) << c.name;
+    uint16_t istd = 0;
+    uint32_t size = 0;
+    const uint8_t* list = doc.papxList(&istd, &size);
+    EXPECT_EQ(istd, c.istd) << c.name;
+    EXPECT_EQ(list == nullptr ? std::string("none") : Hex(list, size), c.list) << c.name;
+  }
+  // A page number past the stream is no page.
+  DocFixture f({{"Hello\r", true}});
+  AddPage(&f, DocFib::kPlcfBtePapx, 1000, 1, 100, {1, 2, 0});
+  DocFib fib;
+  fib.read(f.word.data(), static_cast<uint32_t>(f.word.size()), 0);
+  Put32(&f.table, fib.fc(DocFib::kPlcfBtePapx) + 8, 0x3FFFFF);
+  DocImporter doc;
+  ASSERT_TRUE(doc.parse(f.word, f.table));
+  EXPECT_EQ(doc.findPapxRun(1000), -1);
+}
+
 TEST(DocParagraphsTest, ControlCharactersBecomeParagraphsAndCells) {
   struct Case {
     const char* name;
@@ -355,6 +462,24 @@ TEST_F(DocCorpusTest, MainTextOfWord97Files) {
     std::vector<std::string> paras = d.paragraphs();
     ASSERT_GT(paras.size(), c.paragraph) << c.file;
     EXPECT_EQ(paras[c.paragraph], c.text) << c.file;
+  }
+}
+
+TEST_F(DocCorpusTest, EveryTextPositionHasItsRuns) {
+  CorpusDoc d("doc/Lists.doc");
+  if (d.bytes.empty()) GTEST_SKIP() << "no corpus";
+  ASSERT_TRUE(d.ok);
+  for (uint32_t i = 0; i < d.doc.pieceCount(); ++i) {
+    const DocPcd& pcd = d.doc.piece(i);
+    const uint32_t fc = pcd.textOffset();
+    const int64_t chpxEnd = d.doc.findChpxRun(fc);
+    const int64_t papxEnd = d.doc.findPapxRun(fc);
+    EXPECT_GT(chpxEnd, static_cast<int64_t>(fc)) << i;
+    EXPECT_GT(papxEnd, static_cast<int64_t>(fc)) << i;
+    uint16_t istd = 0xFFFF;
+    uint32_t size = 0;
+    d.doc.papxList(&istd, &size);
+    EXPECT_LT(istd, 4095) << i;
   }
 }
 
