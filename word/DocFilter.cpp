@@ -22,24 +22,10 @@ namespace {
 // Cells per line handed to layout; a longer paragraph goes in as several.
 constexpr size_t kPieceCells = 1024;
 
-// The body frame that takes the next line: the frame of the last body line,
-// else the first body frame of the first page.
-KwpLinkedText* insertionText(KwpDoc* doc) {
-  KwpLine* last = doc->getLastBodyLine();
-  KwpFrame* frame = last != nullptr ? last->ownerFrame() : nullptr;
-  if (frame == nullptr) {
-    KwpPage* page = doc->getPageAt(1);
-    frame = page != nullptr ? page->getFirstFrame() : nullptr;
-  }
-  return frame != nullptr ? frame->linkedText() : nullptr;
-}
-
 // Appends cells [begin, end) of the paragraph (its end cell included in the
 // last piece) as one line.
-bool appendLine(KwpDoc* doc, const std::u16string& cells, size_t begin, size_t end, uint8_t breakFlags,
-                int32_t paraPos) {
-  KwpLinkedText* target = insertionText(doc);
-  if (target == nullptr) return false;
+bool appendLine(KwpLinkedText* target, const std::u16string& cells, size_t begin, size_t end,
+                uint8_t breakFlags, int32_t paraPos) {
   const int32_t n = static_cast<int32_t>(end - begin);
   KwpItemList* list = new KwpItemList(n);
   if (n > 0 && static_cast<int32_t>(list->count()) != n) {
@@ -118,6 +104,14 @@ bool DocFilter::convert(KwpDoc* doc) {
   section->buildPageProps(&page->m_props);
   KwpPage::rebuildBodyFrames(page, doc);
   page->m_bSetupDone = 1;
+  // Nothing is laid out while the lines go in: they all wait in the first
+  // body frame, and layout moves them on.
+  KwpFrame* frame = page->getFirstFrame();
+  KwpLinkedText* target = frame != nullptr ? frame->linkedText() : nullptr;
+  if (target == nullptr) {
+    delete section;
+    return false;
+  }
   bool firstLine = true;
   for (DocParagraph& p : paragraphs) {
     p.text.push_back(u'\n');
@@ -125,7 +119,7 @@ bool DocFilter::convert(KwpDoc* doc) {
     for (size_t begin = 0; begin < n; begin += kPieceCells) {
       const size_t end = n - begin > kPieceCells ? begin + kPieceCells : n;
       const int32_t pos = (begin == 0 ? 1 : 0) | (end == n ? 2 : 0);
-      if (!appendLine(doc, p.text, begin, end, p.breakFlags, pos)) {
+      if (!appendLine(target, p.text, begin, end, p.breakFlags, pos)) {
         if (firstLine) delete section;
         return false;
       }

@@ -11,6 +11,7 @@
 #include "common/KrTestHeap.h"
 #include "storage/KrStorage.h"
 #include "tests/KrCorpusFiles.h"
+#include "tests/word/DocTestText.h"
 #include "word/DocFib.h"
 #include "word/DocImporter.h"
 #include "word/DocParagraphs.h"
@@ -110,22 +111,7 @@ struct DocFixture {
   }
 };
 
-std::string Utf8(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+std::string Utf8(const std::u16string& s) { return DocUtf8(s); }
 
 std::string MainText(const DocImporter& doc) {
   std::u16string text;
