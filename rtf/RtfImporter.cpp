@@ -1,8 +1,34 @@
 #include "rtf/RtfImporter.h"
 
-#include "kwp/KwpReaderHooks.h"
+#include <new>
 
-bool RtfImporter::importFile(const char* path, int32_t pageLimit) { return false; }
+#include "common/KrEngineContext.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpReaderHooks.h"
+#include "rtf/RtfReader.h"
+
+RtfImporter::RtfImporter() : m_pReader(new (std::nothrow) RtfReader()) {}
+
+RtfImporter::~RtfImporter() { delete m_pReader; }
+
+bool RtfImporter::importFile(const char* path, int32_t pageLimit) {
+  if (m_pReader == nullptr || path == nullptr) return false;
+  if (!m_bOpened) {
+    if (!m_pReader->openDocument(path)) {
+      // The document reports the reader's own failure (-1, -3) rather than
+      // the open switch's general one.
+      KwpDoc* doc = KwpDoc::current();
+      const int32_t code = KrGetContext() != nullptr ? KrGetContext()->m_status.nStatus : 1;
+      if (doc != nullptr && doc->m_nLoadStatus == 1 && code < 0) doc->m_nLoadStatus = code;
+      return false;
+    }
+    m_bOpened = true;
+  }
+  if (m_pReader->isFinished()) return true;
+  return m_pReader->importStep(KwpDoc::current(), pageLimit);
+}
+
+bool RtfImporter::hasMore() const { return m_pReader != nullptr && m_bOpened && !m_pReader->isFinished(); }
 
 namespace {
 
