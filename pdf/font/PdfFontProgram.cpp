@@ -12,7 +12,9 @@
 #include <mutex>
 
 #include "pdf/base/PdfFoundation.h"
+#include "pdf/font/PdfTrueTypeFile.h"
 #include "pdf/font/PdfVerticalSubst.h"
+#include "skia/SkiaPath.h"
 
 namespace {
 
@@ -59,6 +61,14 @@ PdfFontProgram* PdfFontProgram::fromMemory(uint8_t* data, int32_t length) {
     delete p;
     return nullptr;
   }
+  // TrueType outlines are drawn by the engine's own reader; FreeType keeps
+  // the rest (maps, names) and draws the outlines only of a program that
+  // reader refuses (CFF-flavoured, or lacking its outline tables).
+  if (FT_IS_SFNT(p->m_face)) {
+    PdfTrueTypeFile* tt = PdfTrueTypeFile::loadFromBuffer(data, length);
+    if (tt != nullptr && tt->hasOutlines()) p->m_trueType = tt;
+    else delete tt;
+  }
   return p;
 }
 
@@ -89,6 +99,7 @@ PdfFontProgram::~PdfFontProgram() {
   dropOutlines();
   PdfMem::free(m_outlines);
   delete m_vert;
+  delete m_trueType;
   if (m_face != nullptr) {
     std::lock_guard<std::mutex> hold(LibraryLock());
     FT_Done_Face(m_face);
@@ -248,7 +259,71 @@ void PdfFontProgram::dropOutlines() {
   m_uncached = nullptr;
 }
 
+namespace {
+
+// A glyph path of the engine's TrueType reader as an outline: quadratic
+// pieces become cubics, every contour is closed.
+PdfGlyphOutline* OutlineOfPath(krskia::SkiaPath& path, float advance) {
+  agg::path_storage& st = path.storage();
+  int64_t n = st.total_vertices();
+  if (n <= 0) return nullptr;
+  int64_t capPts = 3 * n + 4, capOps = 2 * n + 4;
+  int64_t bytes = int64_t(sizeof(PdfGlyphOutline)) + capPts * 2 * int64_t(sizeof(float)) + capOps;
+  auto* o = static_cast<PdfGlyphOutline*>(PdfMem::alloc(bytes));
+  if (o == nullptr) {
+    PdfSetError(-1);
+    return nullptr;
+  }
+  OutlineBuilder b;
+  b.pts = reinterpret_cast<float*>(o + 1);
+  b.ops = reinterpret_cast<uint8_t*>(b.pts + capPts * 2);
+  b.capPts = int32_t(capPts);
+  b.capOps = int32_t(capOps);
+  for (int64_t i = 0; i < n; ++i) {
+    double x = 0, y = 0;
+    unsigned cmd = st.vertex(unsigned(i), &x, &y);
+    if (cmd == agg::path_cmd_move_to && b.room(2, 1)) {
+      if (b.open) b.op(PdfGlyphOutline::kClose);
+      b.op(PdfGlyphOutline::kMove);
+      b.pt(float(x), float(y));
+      b.open = true;
+    } else if (cmd == agg::path_cmd_line_to && b.room(1, 1)) {
+      b.op(PdfGlyphOutline::kLine);
+      b.pt(float(x), float(y));
+    } else if (cmd == agg::path_cmd_curve3 && i + 1 < n && b.room(1, 3)) {
+      double ex = 0, ey = 0;
+      st.vertex(unsigned(++i), &ex, &ey);
+      float cx = float(x), cy = float(y), x1 = float(ex), y1 = float(ey);
+      b.op(PdfGlyphOutline::kCubic);
+      b.pt(b.lastX + 2.0f / 3 * (cx - b.lastX), b.lastY + 2.0f / 3 * (cy - b.lastY));
+      b.pt(x1 + 2.0f / 3 * (cx - x1), y1 + 2.0f / 3 * (cy - y1));
+      b.pt(x1, y1);
+      x = ex, y = ey;
+    } else {
+      continue;
+    }
+    b.lastX = float(x), b.lastY = float(y);
+  }
+  if (b.open && b.nOps < b.capOps) b.op(PdfGlyphOutline::kClose);
+  o->opCount = b.nOps;
+  o->pointCount = b.nPts;
+  o->advance = advance;
+  o->ops = b.ops;
+  o->points = b.pts;
+  return o;
+}
+
+}  // namespace
+
 PdfGlyphOutline* PdfFontProgram::loadOutline(uint32_t gid) {
+  if (m_trueType != nullptr) {
+    if (gid >= uint32_t(m_trueType->numGlyphs())) return nullptr;
+    krskia::SkiaPath* path = m_trueType->buildGlyphPath(int32_t(gid));
+    if (path == nullptr) return nullptr;
+    PdfGlyphOutline* o = OutlineOfPath(*path, float(m_trueType->advanceWidth(int32_t(gid))));
+    delete path;
+    return o;
+  }
   if (FT_Load_Glyph(m_face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
     return nullptr;
   FT_GlyphSlot slot = m_face->glyph;

@@ -84,6 +84,8 @@ class PdfFontProgram : public PdfHeapObject {
   // to kOutlineCacheBytes; a full cache is emptied before it takes more.
   const PdfGlyphOutline* outline(uint32_t gid);
   static constexpr int64_t kOutlineCacheBytes = 4 << 20;
+  // True when the outlines come from the engine's own TrueType reader.
+  bool drawsOwnTrueType() const { return m_trueType != nullptr; }
   // The vertical form of a glyph through the program's GSUB table (script
   // "kana", set up on first use); g itself when it has none.
   uint32_t mapToVertGID(uint32_t g);
@@ -104,6 +106,7 @@ class PdfFontProgram : public PdfHeapObject {
   int64_t m_cacheBytes = 0;
   PdfGlyphOutline* m_uncached = nullptr;     // a glyph too large for the cache
   class PdfVerticalSubst* m_vert = nullptr;  // owned, made on first use
+  class PdfTrueTypeFile* m_trueType = nullptr;  // owned, over m_data; null: FreeType draws
   friend class PdfGlyphBudget;
   PdfGlyphBudget* m_budget = nullptr;  // borrowed, or null
   PdfFontProgram* m_nextInBudget = nullptr;
