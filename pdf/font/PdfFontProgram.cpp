@@ -177,6 +177,32 @@ struct OutlineBuilder {
   }
 };
 
+// A block for an outline of at most capPts points and capOps commands,
+// with the builder pointed into it; null (error word -1) when memory runs out.
+PdfGlyphOutline* NewOutline(int64_t capPts, int64_t capOps, OutlineBuilder* b) {
+  int64_t bytes = int64_t(sizeof(PdfGlyphOutline)) + capPts * 2 * int64_t(sizeof(float)) + capOps;
+  auto* o = static_cast<PdfGlyphOutline*>(PdfMem::alloc(bytes));
+  if (o == nullptr) {
+    PdfSetError(-1);
+    return nullptr;
+  }
+  b->pts = reinterpret_cast<float*>(o + 1);
+  b->ops = reinterpret_cast<uint8_t*>(b->pts + capPts * 2);
+  b->capPts = int32_t(capPts);
+  b->capOps = int32_t(capOps);
+  return o;
+}
+
+// Closes the last contour and fills in the outline's header.
+void FinishOutline(PdfGlyphOutline* o, OutlineBuilder& b, float advance) {
+  if (b.open && b.nOps < b.capOps) b.op(PdfGlyphOutline::kClose);
+  o->opCount = b.nOps;
+  o->pointCount = b.nPts;
+  o->advance = advance;
+  o->ops = b.ops;
+  o->points = b.pts;
+}
+
 int BMove(const FT_Vector* to, void* u) {
   auto* b = static_cast<OutlineBuilder*>(u);
   if (!b->room(2, 1)) return 1;
@@ -268,17 +294,9 @@ PdfGlyphOutline* OutlineOfPath(krskia::SkiaPath& path, float advance) {
   int64_t n = st.total_vertices();
   if (n <= 0) return nullptr;
   int64_t capPts = 3 * n + 4, capOps = 2 * n + 4;
-  int64_t bytes = int64_t(sizeof(PdfGlyphOutline)) + capPts * 2 * int64_t(sizeof(float)) + capOps;
-  auto* o = static_cast<PdfGlyphOutline*>(PdfMem::alloc(bytes));
-  if (o == nullptr) {
-    PdfSetError(-1);
-    return nullptr;
-  }
   OutlineBuilder b;
-  b.pts = reinterpret_cast<float*>(o + 1);
-  b.ops = reinterpret_cast<uint8_t*>(b.pts + capPts * 2);
-  b.capPts = int32_t(capPts);
-  b.capOps = int32_t(capOps);
+  PdfGlyphOutline* o = NewOutline(capPts, capOps, &b);
+  if (o == nullptr) return nullptr;
   for (int64_t i = 0; i < n; ++i) {
     double x = 0, y = 0;
     unsigned cmd = st.vertex(unsigned(i), &x, &y);
@@ -304,12 +322,7 @@ PdfGlyphOutline* OutlineOfPath(krskia::SkiaPath& path, float advance) {
     }
     b.lastX = float(x), b.lastY = float(y);
   }
-  if (b.open && b.nOps < b.capOps) b.op(PdfGlyphOutline::kClose);
-  o->opCount = b.nOps;
-  o->pointCount = b.nPts;
-  o->advance = advance;
-  o->ops = b.ops;
-  o->points = b.pts;
+  FinishOutline(o, b, advance);
   return o;
 }
 
@@ -332,28 +345,15 @@ PdfGlyphOutline* PdfFontProgram::loadOutline(uint32_t gid) {
   // contour and a move per contour.
   int64_t capPts = int64_t(slot->outline.n_points) * 3 + slot->outline.n_contours + 4;
   int64_t capOps = int64_t(slot->outline.n_points) + 2 * int64_t(slot->outline.n_contours) + 4;
-  int64_t bytes = int64_t(sizeof(PdfGlyphOutline)) + capPts * 2 * int64_t(sizeof(float)) + capOps;
-  auto* o = static_cast<PdfGlyphOutline*>(PdfMem::alloc(bytes));
-  if (o == nullptr) {
-    PdfSetError(-1);
-    return nullptr;
-  }
   OutlineBuilder b;
-  b.pts = reinterpret_cast<float*>(o + 1);
-  b.ops = reinterpret_cast<uint8_t*>(b.pts + capPts * 2);
-  b.capPts = int32_t(capPts);
-  b.capOps = int32_t(capOps);
+  PdfGlyphOutline* o = NewOutline(capPts, capOps, &b);
+  if (o == nullptr) return nullptr;
   FT_Outline_Funcs funcs = {&BMove, &BLine, &BConic, &BCubic, 0, 0};
   if (FT_Outline_Decompose(&slot->outline, &funcs, &b) != 0) {
     PdfMem::free(o);
     return nullptr;
   }
-  if (b.open && b.nOps < b.capOps) b.op(PdfGlyphOutline::kClose);
-  o->opCount = b.nOps;
-  o->pointCount = b.nPts;
-  o->advance = float(slot->metrics.horiAdvance);
-  o->ops = b.ops;
-  o->points = b.pts;
+  FinishOutline(o, b, float(slot->metrics.horiAdvance));
   return o;
 }
 
