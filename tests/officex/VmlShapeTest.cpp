@@ -481,3 +481,35 @@ TEST_F(VmlCorpusTest, PicturesOfCorpusDocuments) {
 }
 
 }  // namespace
+
+#include "officex/vml/VmlColor.h"
+
+namespace {
+
+TEST(VmlColor, NamesHexAndRelativeColours) {
+  struct Case {
+    const char* text;
+    uint32_t bgr;
+  } cases[] = {
+      {"#abc", 0xCCBBAA},      {"#ff0000 [4]", 0x0000FF}, {"blueviolet", 0xFF0000},
+      {"auto", 0},             {"black [3213]", 0},        {"darkRed", 0x000080},
+      {"lightGray", 0xC0C0C0}, {"0000ff", 0xFF0000},       {"#aca899", 0x99A8AC},
+      {"nonsense", 0xFFFFFF},  {"#", 0xFFFFFF},            {"fill lighten(51)", 0xFFFFFF},
+      {"#12", 0x120000},
+  };
+  for (const Case& c : cases) EXPECT_EQ(VmlParseColor(c.text), c.bgr) << c.text;
+
+  struct Relative {
+    const char* text;
+    uint32_t base, bgr;
+  } relatives[] = {
+      {"fill darken(128)", 0xFFFFFF, 0x808080}, {"fill lighten(51)", 0x000000, 0xCCCCCC},
+      {"fill", 0x123456, 0x123456},             {"", 0x123456, 0x123456},
+      {"fill shade(3)", 0xFFFFFF, 0},           {"red", 0xFFFFFF, 0x0000FF},
+      {"fill darken(99999)", 0xFFFFFF, 0xFFFFFF},  // channels stay within a byte
+  };
+  for (const Relative& c : relatives)
+    EXPECT_EQ(VmlParseRelativeColor(c.text, c.base), c.bgr) << c.text;
+}
+
+}  // namespace
