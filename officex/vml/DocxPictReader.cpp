@@ -92,6 +92,27 @@ int32_t DocxPictReader::CallbackStartElement(XmlCallbackFrame* frame) {
     return 1;  // the reader bound to the element itself: read its children
   } else if (shape && std::strcmp(name, "w10:anchorlock") == 0) {
     shape->m_anchorLock = 1;
+  } else if (shape && std::strcmp(name, "v:fill") == 0) {
+    if (!shape->m_fill) shape->m_fill.reset(new VmlFillAttrs());
+    shape->m_fill->read(frame->element->attributes, false);
+    // Its o:fill child carries the extension.
+    frame->flags |= kXmlAlwaysEnd;
+    m_open.push_back({nullptr, false});
+    return 1;
+  } else if (shape && std::strcmp(name, "o:fill") == 0) {
+    if (!shape->m_fill) shape->m_fill.reset(new VmlFillAttrs());
+    shape->m_fill->read(frame->element->attributes, true);
+  } else if (shape && std::strcmp(name, "v:stroke") == 0) {
+    shape->stroke()->read(frame->element->attributes);
+  } else if (shape && std::strcmp(name, "v:shadow") == 0) {
+    if (!shape->m_shadow) shape->m_shadow.reset(new VmlShadowAttrs());
+    shape->m_shadow->read(frame->element->attributes);
+  } else if (shape && shape->m_kind == DocxShape::kCustom && std::strcmp(name, "v:imagedata") == 0) {
+    if (!shape->m_imageData) shape->m_imageData.reset(new VmlImageData());
+    shape->m_imageData->read(frame->element->attributes);
+  } else if (shape && shape->m_kind == DocxShape::kCustom && std::strcmp(name, "v:textpath") == 0) {
+    const char* text = attribute(frame->element->attributes, "string");
+    if (text) shape->m_textPath = text;
   } else if (shape && shape->m_kind == DocxShape::kCustom && std::strcmp(name, "v:formulas") == 0) {
     frame->flags |= kXmlAlwaysEnd;
     m_open.push_back({nullptr, false});

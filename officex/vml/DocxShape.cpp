@@ -49,6 +49,11 @@ int32_t scaled(int32_t value, int32_t origin, int32_t size, int32_t extent) {
 
 }  // namespace
 
+VmlStrokeAttrs* DocxShape::stroke() {
+  if (!m_stroke) m_stroke.reset(new VmlStrokeAttrs());
+  return m_stroke.get();
+}
+
 bool DocxShape::kindOf(const char* element, Kind* kind) {
   struct Name {
     const char* name;
@@ -113,9 +118,9 @@ int32_t DocxShape::readSharedAttribute(const char* name, const char* value) {
   } else if (std::strcmp(name, "stroked") == 0) {
     readBool(name, value, &m_stroked);
   } else if (std::strcmp(name, "strokecolor") == 0) {
-    m_strokeColor = value;
+    stroke()->color = value;
   } else if (std::strcmp(name, "strokeweight") == 0) {
-    m_strokeWeight = vmlClamp(vmlDecimal(value) * 20.0);
+    stroke()->weight = vmlClamp(vmlDecimal(value) * 20.0);
   } else {
     return 2;
   }

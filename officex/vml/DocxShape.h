@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "officex/vml/DocxShapeStyle.h"
+#include "officex/vml/VmlAppearance.h"
 #include "officex/vml/VmlFormula.h"
 #include "officex/vml/VmlPath.h"
 
@@ -57,8 +58,13 @@ class DocxShape {
   std::string m_id;
   std::string m_spid;
   std::string m_fillColor;
-  std::string m_strokeColor;
-  int32_t m_strokeWeight = -1;   // twips, -1 not given
+  // Appearance: each record made by its attribute or child element.
+  std::unique_ptr<VmlStrokeAttrs> m_stroke;  // strokecolor, strokeweight, v:stroke
+  std::unique_ptr<VmlFillAttrs> m_fill;      // v:fill (with its o:fill)
+  std::unique_ptr<VmlShadowAttrs> m_shadow;  // v:shadow
+  std::unique_ptr<VmlImageData> m_imageData; // v:imagedata (custom shapes)
+  std::string m_textPath;                    // the string of v:textpath (custom shapes)
+  VmlStrokeAttrs* stroke();                  // made when missing
   uint8_t m_allowOverlap = 1;
   uint8_t m_filled = 1;
   uint8_t m_stroked = 1;

@@ -513,3 +513,85 @@ TEST(VmlColor, NamesHexAndRelativeColours) {
 }
 
 }  // namespace
+
+#include "officex/vml/VmlAppearance.h"
+
+namespace {
+
+TEST(VmlAppearance, LineAndFillCodes) {
+  struct Dash {
+    const char* style;
+    int32_t cap, code;
+  } dashes[] = {{"", 0, 1},          {"1 1", 0, 3},         {"1 1", 2, 2},   {"longDashDotDot", 0, 10},
+                {"LONGDASH", 0, 8},  {"dash", 0, 5},        {"shortDot", 0, 2}, {"shortDashDotDot", 0, 11},
+                {"dot", 0, 2},       {"bogus", 0, 1}};
+  for (const Dash& d : dashes) EXPECT_EQ(vmlDashCode(d.style, d.cap), d.code) << d.style;
+  EXPECT_EQ(vmlCapCode("Round"), 2);
+  EXPECT_EQ(vmlCapCode("square"), 1);
+  EXPECT_EQ(vmlCapCode("flat"), 0);
+  EXPECT_EQ(vmlCompoundStyle("thickBetweenThin"), 5);
+  EXPECT_EQ(vmlCompoundStyle("single"), 1);
+  EXPECT_EQ(vmlArrowKind("classic"), 3);
+  EXPECT_EQ(vmlArrowKind("none"), 0);
+
+  struct Arrow {
+    const char* width;
+    const char* length;
+    int32_t size;
+  } arrows[] = {{"narrow", "short", 1}, {"narrow", "medium", 2}, {"narrow", nullptr, 2},
+                {nullptr, nullptr, 5},  {"wide", "long", 9},     {"odd", "long", 6}};
+  for (const Arrow& a : arrows) EXPECT_EQ(vmlArrowSize(a.width, a.length), a.size);
+
+  struct Alpha {
+    const char* opacity;
+    int32_t alpha;
+  } alphas[] = {{nullptr, 255}, {"0.5", 0}, {".5", 128}, {"32768f", 128}, {"1", 255}, {"2f", 0}};
+  for (const Alpha& a : alphas) EXPECT_EQ(vmlFillAlpha(a.opacity), a.alpha) << (a.opacity ? a.opacity : "-");
+
+  struct Gradient {
+    int32_t focus, angle, style;
+  } gradients[] = {{100, -90, 0}, {50, 0, 6}, {0, -135, 9}, {-50, -45, 14}, {100, 30, 3}};
+  for (const Gradient& g : gradients) EXPECT_EQ(vmlGradientStyle(g.focus, g.angle, 3), g.style);
+}
+
+TEST_F(DocxPictReaderTest, AppearanceChildrenAreKept) {
+  DocxPictReader reader;
+  const std::string xml =
+      std::string("<w:pict") + kNs + " xmlns:w=\"w\" xmlns:r=\"r\">" +
+      "<v:shape style=\"width:10pt\" strokecolor=\"#f00\" strokeweight=\"2pt\">"
+      "<v:fill type=\"gradient\" color2=\"fill darken(128)\" angle=\"-90\" focus=\"100%\" rotate=\"toolongvalue\">"
+      "<o:fill v:ext=\"view\" type=\"gradientUnscaled\"/></v:fill>"
+      "<v:stroke dashstyle=\"dash\" startarrow=\"block\" endarrow=\"averyverylongname\" endcap=\"round\"/>"
+      "<v:shadow on=\"t\" color=\"gray\" offset=\"2pt,3pt\"/>"
+      "<v:imagedata r:id=\"rId5\" o:title=\"pic\" croptop=\"100f\"/>"
+      "<v:textpath string=\"WordArt\"/></v:shape></w:pict>";
+  ASSERT_TRUE(parse(xml, &reader));
+  ASSERT_EQ(reader.m_shapes.size(), 1u);
+  const DocxShape& s = *reader.m_shapes[0];
+  ASSERT_NE(s.m_fill, nullptr);
+  EXPECT_EQ(s.m_fill->type, "gradient");
+  EXPECT_EQ(s.m_fill->color2, "fill darken(128)");
+  EXPECT_EQ(s.m_fill->rotate, 0);  // too long: ignored, the parse goes on
+  ASSERT_NE(s.m_fill->gradient, nullptr);
+  EXPECT_EQ(s.m_fill->gradient->angle, -90);
+  EXPECT_EQ(s.m_fill->gradient->focus, 100);
+  EXPECT_EQ(s.m_fill->extension, "view");
+  EXPECT_EQ(s.m_fill->extensionType, "gradientUnscaled");
+  ASSERT_NE(s.m_stroke, nullptr);
+  EXPECT_EQ(s.m_stroke->color, "#f00");
+  EXPECT_EQ(s.m_stroke->weight, 40);
+  EXPECT_EQ(s.m_stroke->dashStyle, "dash");
+  EXPECT_EQ(s.m_stroke->startArrow, "block");
+  // A value over its length stops the element's reader: later attributes stay unread.
+  EXPECT_EQ(s.m_stroke->endArrow, "");
+  EXPECT_EQ(s.m_stroke->endCap, "");
+  ASSERT_NE(s.m_shadow, nullptr);
+  EXPECT_EQ(s.m_shadow->on, 1);
+  EXPECT_EQ(s.m_shadow->offset, "2pt,3pt");
+  ASSERT_NE(s.m_imageData, nullptr);
+  EXPECT_EQ(s.m_imageData->relationshipId, "rId5");
+  EXPECT_EQ(s.m_imageData->cropTop, "100f");
+  EXPECT_EQ(s.m_textPath, "WordArt");
+}
+
+}  // namespace
