@@ -52,7 +52,8 @@ void DocxPictReader::startShape(XmlCallbackFrame* frame, DocxShape::Kind kind, c
     }
     shape.reset(new DocxShape(kind, true));
     if (attributes) {
-      for (int i = 0; attributes[i]; i += 2) shape->readSharedAttribute(attributes[i], attributes[i + 1]);
+      for (int i = 0; attributes[i]; i += 2)
+        shape->readSharedAttribute(attributes[i], attributes[i + 1]);
     }
   } else if (kind == DocxShape::kCustom) {
     std::unique_ptr<DocxShape>& slot = rememberedSlot();
@@ -87,7 +88,10 @@ int32_t DocxPictReader::CallbackStartElement(XmlCallbackFrame* frame) {
   }
   if (shape && std::strcmp(name, "w10:wrap") == 0) {
     const char* type = attribute(frame->element->attributes, "type");
-    if (type) shape->m_wrapType = std::strcmp(type, "topAndBottom") == 0 ? 2 : std::strcmp(type, "none") == 0 ? 0 : 1;
+    if (type)
+      shape->m_wrapType = std::strcmp(type, "topAndBottom") == 0 ? 2
+                          : std::strcmp(type, "none") == 0       ? 0
+                                                                 : 1;
   } else if (!shape && (std::strcmp(name, "w:pict") == 0 || std::strcmp(name, "w:object") == 0)) {
     return 1;  // the reader bound to the element itself: read its children
   } else if (shape && std::strcmp(name, "w10:anchorlock") == 0) {
@@ -107,7 +111,8 @@ int32_t DocxPictReader::CallbackStartElement(XmlCallbackFrame* frame) {
   } else if (shape && std::strcmp(name, "v:shadow") == 0) {
     if (!shape->m_shadow) shape->m_shadow.reset(new VmlShadowAttrs());
     shape->m_shadow->read(frame->element->attributes);
-  } else if (shape && shape->m_kind == DocxShape::kCustom && std::strcmp(name, "v:imagedata") == 0) {
+  } else if (shape && shape->m_kind == DocxShape::kCustom &&
+             std::strcmp(name, "v:imagedata") == 0) {
     if (!shape->m_imageData) shape->m_imageData.reset(new VmlImageData());
     shape->m_imageData->read(frame->element->attributes);
   } else if (shape && shape->m_kind == DocxShape::kCustom && std::strcmp(name, "v:textpath") == 0) {

@@ -60,9 +60,9 @@ bool DocxShape::kindOf(const char* element, Kind* kind) {
     Kind kind;
   };
   static constexpr Name kNames[] = {
-      {"v:rect", kRect},         {"v:roundrect", kRect}, {"v:oval", kOval},
-      {"v:line", kLine},         {"v:polyline", kPolyline}, {"v:shape", kCustom},
-      {"v:shapetype", kCustom},  {"v:group", kGroup},
+      {"v:rect", kRect},        {"v:roundrect", kRect},    {"v:oval", kOval},
+      {"v:line", kLine},        {"v:polyline", kPolyline}, {"v:shape", kCustom},
+      {"v:shapetype", kCustom}, {"v:group", kGroup},
   };
   for (const Name& n : kNames) {
     if (std::strcmp(element, n.name) == 0) {
@@ -82,7 +82,8 @@ void vmlReadAdjustValues(const char* value, std::vector<int32_t>* adjust) {
     std::string item(p, length);
     if (item.find_first_not_of(" \t") != std::string::npos) {
       const int32_t v = vmlInt(item.c_str());
-      if (index < adjust->size()) (*adjust)[index] = v;
+      if (index < adjust->size())
+        (*adjust)[index] = v;
       else {
         while (adjust->size() < index) adjust->push_back(0);
         adjust->push_back(v);
@@ -224,22 +225,25 @@ void DocxShape::mapIntoGroup(const DocxShape& group) {
   const DocxShapeStyle& g = *group.m_style;
   DocxShapeStyle& s = *m_style;
   const int32_t cw = group.m_coordWidth, ch = group.m_coordHeight;
-  s.left = vmlClamp(static_cast<double>(g.marginLeft) + g.left +
-                    scaled(s.left, group.m_originX, cw, g.width));
-  s.top = vmlClamp(static_cast<double>(g.marginTop) + g.top +
-                   scaled(s.top, group.m_originY, ch, g.height));
+  // A point of the group's coordinate space in the group's box.
+  auto mapX = [&](int32_t x) {
+    return vmlClamp(static_cast<double>(g.marginLeft) + g.left +
+                    scaled(x, group.m_originX, cw, g.width));
+  };
+  auto mapY = [&](int32_t y) {
+    return vmlClamp(static_cast<double>(g.marginTop) + g.top +
+                    scaled(y, group.m_originY, ch, g.height));
+  };
+  s.left = mapX(s.left);
+  s.top = mapY(s.top);
   const int32_t w = scaled(s.width, 0, cw, g.width);
   const int32_t h = scaled(s.height, 0, ch, g.height);
   if (w > 0) s.width = w;
   if (h > 0) s.height = h;
   if (m_kind == kLine) {
-    m_fromX = vmlClamp(static_cast<double>(g.marginLeft) + g.left +
-                       scaled(m_fromX, group.m_originX, cw, g.width));
-    m_fromY = vmlClamp(static_cast<double>(g.marginTop) + g.top +
-                       scaled(m_fromY, group.m_originY, ch, g.height));
-    m_toX = vmlClamp(static_cast<double>(g.marginLeft) + g.left +
-                     scaled(m_toX, group.m_originX, cw, g.width));
-    m_toY = vmlClamp(static_cast<double>(g.marginTop) + g.top +
-                     scaled(m_toY, group.m_originY, ch, g.height));
+    m_fromX = mapX(m_fromX);
+    m_fromY = mapY(m_fromY);
+    m_toX = mapX(m_toX);
+    m_toY = mapY(m_toY);
   }
 }

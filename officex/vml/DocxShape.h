@@ -17,12 +17,12 @@
 class DocxShape {
  public:
   enum Kind : uint8_t {
-    kRect,       // v:rect, v:roundrect
-    kOval,       // v:oval
-    kLine,       // v:line
-    kPolyline,   // v:polyline
-    kCustom,     // v:shape, v:shapetype
-    kGroup,      // v:group
+    kRect,      // v:rect, v:roundrect
+    kOval,      // v:oval
+    kLine,      // v:line
+    kPolyline,  // v:polyline
+    kCustom,    // v:shape, v:shapetype
+    kGroup,     // v:group
   };
 
   // The element name (prefix included) gives the kind; false for a name
@@ -59,12 +59,12 @@ class DocxShape {
   std::string m_spid;
   std::string m_fillColor;
   // Appearance: each record made by its attribute or child element.
-  std::unique_ptr<VmlStrokeAttrs> m_stroke;  // strokecolor, strokeweight, v:stroke
-  std::unique_ptr<VmlFillAttrs> m_fill;      // v:fill (with its o:fill)
-  std::unique_ptr<VmlShadowAttrs> m_shadow;  // v:shadow
-  std::unique_ptr<VmlImageData> m_imageData; // v:imagedata (custom shapes)
-  std::string m_textPath;                    // the string of v:textpath (custom shapes)
-  VmlStrokeAttrs* stroke();                  // made when missing
+  std::unique_ptr<VmlStrokeAttrs> m_stroke;   // strokecolor, strokeweight, v:stroke
+  std::unique_ptr<VmlFillAttrs> m_fill;       // v:fill (with its o:fill)
+  std::unique_ptr<VmlShadowAttrs> m_shadow;   // v:shadow
+  std::unique_ptr<VmlImageData> m_imageData;  // v:imagedata (custom shapes)
+  std::string m_textPath;                     // the string of v:textpath (custom shapes)
+  VmlStrokeAttrs* stroke();                   // made when missing
   uint8_t m_allowOverlap = 1;
   uint8_t m_filled = 1;
   uint8_t m_stroked = 1;
@@ -75,7 +75,7 @@ class DocxShape {
   std::string m_href;
 
   // Rectangles.
-  int32_t m_arcSize = 0;   // 1/100,000 of the shorter side
+  int32_t m_arcSize = 0;  // 1/100,000 of the shorter side
   uint8_t m_hasArcSize = 0;
   std::string m_penDrawing;
   int32_t m_penDrawingIndex = 0;

@@ -20,23 +20,34 @@ int32_t lookup(const Code* table, size_t count, const std::string& value, int32_
   return otherwise;
 }
 
-constexpr Code kPositions[] = {{"left", 1},   {"center", 5}, {"right", 3}, {"inside", 6},
-                               {"outside", 7}, {"top", 2},   {"bottom", 4}};
-constexpr Code kRelationsH[] = {{"margin", 0},           {"page", 1},
-                                {"text", 2},             {"char", 3},
-                                {"line", 4},             {"left-margin-area", 5},
-                                {"right-margin-area", 6}, {"inner-margin-area", 5},
-                                {"outer-margin-area", 6}, {"paragraph", 0}};
-constexpr Code kRelationsV[] = {{"margin", 0},           {"page", 1},
-                                {"text", 2},             {"char", 3},
-                                {"line", 4},             {"paragraph", 4},
-                                {"top-margin-area", 7},  {"bottom-margin-area", 8},
-                                {"inner-margin-area", 7}, {"outer-margin-area", 8}};
+constexpr Code kPositions[] = {{"left", 1},    {"center", 5}, {"right", 3}, {"inside", 6},
+                               {"outside", 7}, {"top", 2},    {"bottom", 4}};
+constexpr Code kRelationsH[] = {{"margin", 0},
+                                {"page", 1},
+                                {"text", 2},
+                                {"char", 3},
+                                {"line", 4},
+                                {"left-margin-area", 5},
+                                {"right-margin-area", 6},
+                                {"inner-margin-area", 5},
+                                {"outer-margin-area", 6},
+                                {"paragraph", 0}};
+constexpr Code kRelationsV[] = {{"margin", 0},
+                                {"page", 1},
+                                {"text", 2},
+                                {"char", 3},
+                                {"line", 4},
+                                {"paragraph", 4},
+                                {"top-margin-area", 7},
+                                {"bottom-margin-area", 8},
+                                {"inner-margin-area", 7},
+                                {"outer-margin-area", 8}};
 
 std::string trimmed(const std::string& s) {
   size_t b = 0, e = s.size();
   while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n'))
+    --e;
   return s.substr(b, e - b);
 }
 
@@ -90,9 +101,12 @@ void DocxShapeStyle::parse(const char* style) {
       marginTop = vmlLength(value);
     } else if (name == "layout-flow") {
       if (textBox) {
-        if (valueText == "vertical") textBox->flow = 3;
-        else if (valueText == "vertical-ideographic") textBox->flow = 2;
-        else if (valueText == "horizontal-ideographic") textBox->flow = 1;
+        if (valueText == "vertical")
+          textBox->flow = 3;
+        else if (valueText == "vertical-ideographic")
+          textBox->flow = 2;
+        else if (valueText == "horizontal-ideographic")
+          textBox->flow = 1;
       }
     } else if (name == "mso-fit-shape-to-text") {
       if (textBox && valueText == "t") textBox->fitShapeToText = 1;
@@ -122,9 +136,12 @@ void DocxShapeStyle::parse(const char* style) {
     } else if (name == "mso-wrap-distance-bottom") {
       wrapBottom = pointsToTwips(value);
     } else if (name == "position") {
-      if (valueText == "absolute") position = 1;
-      else if (valueText == "relative") position = 2;
-      else if (valueText == "static") position = 0;
+      if (valueText == "absolute")
+        position = 1;
+      else if (valueText == "relative")
+        position = 2;
+      else if (valueText == "static")
+        position = 0;
     } else if (name == "rotation") {
       double degrees = vmlInt(value);
       if (valueText.find("fd") != std::string::npos) degrees = std::round(degrees / 65536.0);
@@ -133,9 +150,12 @@ void DocxShapeStyle::parse(const char* style) {
       rotation = r;
     } else if (name == "v-text-anchor") {
       if (!textBox) textBox.reset(new DocxTextBoxStyle());
-      if (valueText == "top") textBox->anchor = 0;
-      else if (valueText == "middle") textBox->anchor = 1;
-      else if (valueText == "bottom") textBox->anchor = 2;
+      if (valueText == "top")
+        textBox->anchor = 0;
+      else if (valueText == "middle")
+        textBox->anchor = 1;
+      else if (valueText == "bottom")
+        textBox->anchor = 2;
     } else if (name == "visibility") {
       if (valueText == "hidden") visible = 0;
     } else if (name == "z-index") {

@@ -41,8 +41,10 @@ bool VmlFillAttrs::read(const char** attributes, bool isExtension) {
     const char* value = attributes[i + 1];
     bool ok = true;
     if (isExtension) {
-      if (same(name, "v:ext")) ok = keep(name, value, 18, &extension);
-      else if (same(name, "type")) ok = keep(name, value, 16, &extensionType);
+      if (same(name, "v:ext"))
+        ok = keep(name, value, 18, &extension);
+      else if (same(name, "type"))
+        ok = keep(name, value, 16, &extensionType);
     } else if (same(name, "r:id")) {
       ok = keep(name, value, 29, &relationshipId);
     } else if (same(name, "o:title")) {
@@ -55,17 +57,23 @@ bool VmlFillAttrs::read(const char** attributes, bool isExtension) {
       ok = keep(name, value, 49, &type);
     } else if (same(name, "rotate")) {
       // A value too long to be a boolean is ignored; the parse goes on.
-      if (std::strlen(value) > 5) BTrace("officex/vml: rotate value incorrect, ignored");
-      else rotate = isTrue(value) ? 1 : 0;
+      if (std::strlen(value) > 5)
+        BTrace("officex/vml: rotate value incorrect, ignored");
+      else
+        rotate = isTrue(value) ? 1 : 0;
     } else if (same(name, "opacity")) {
       opacity = value;
     } else if (same(name, "angle") || same(name, "focussize") || same(name, "focus") ||
                same(name, "method") || same(name, "focusposition")) {
       if (!gradient) gradient.reset(new VmlGradientAttrs());
-      if (same(name, "angle")) gradient->angle = vmlInt(value);
-      else if (same(name, "focussize")) gradient->focusSize = vmlInt(value);
-      else if (same(name, "focus")) gradient->focus = vmlInt(value);
-      else if (same(name, "method")) ok = keep(name, value, 12, &gradient->method);
+      if (same(name, "angle"))
+        gradient->angle = vmlInt(value);
+      else if (same(name, "focussize"))
+        gradient->focusSize = vmlInt(value);
+      else if (same(name, "focus"))
+        gradient->focus = vmlInt(value);
+      else if (same(name, "method"))
+        ok = keep(name, value, 12, &gradient->method);
       else {
         const char* comma = std::strchr(value, ',');
         if (value[0] != ',') gradient->focusX = vmlInt(value);
@@ -83,19 +91,32 @@ bool VmlStrokeAttrs::read(const char** attributes) {
     const char* name = attributes[i];
     const char* value = attributes[i + 1];
     bool ok = true;
-    if (same(name, "color")) color = value;
-    else if (same(name, "opacity")) opacity = value;
-    else if (same(name, "weight")) weight = vmlClamp(vmlDecimal(value) * 20.0);
-    else if (same(name, "dashstyle")) ok = keep(name, value, 29, &dashStyle);
-    else if (same(name, "linestyle")) ok = keep(name, value, 29, &lineStyle);
-    else if (same(name, "endcap")) ok = keep(name, value, 29, &endCap);
-    else if (same(name, "joinstyle")) ok = keep(name, value, 29, &joinStyle);
-    else if (same(name, "startarrow")) ok = keep(name, value, 9, &startArrow);
-    else if (same(name, "startarrowwidth")) ok = keep(name, value, 9, &startArrowWidth);
-    else if (same(name, "startarrowlength")) ok = keep(name, value, 9, &startArrowLength);
-    else if (same(name, "endarrow")) ok = keep(name, value, 9, &endArrow);
-    else if (same(name, "endarrowwidth")) ok = keep(name, value, 9, &endArrowWidth);
-    else if (same(name, "endarrowlength")) ok = keep(name, value, 9, &endArrowLength);
+    if (same(name, "color"))
+      color = value;
+    else if (same(name, "opacity"))
+      opacity = value;
+    else if (same(name, "weight"))
+      weight = vmlClamp(vmlDecimal(value) * 20.0);
+    else if (same(name, "dashstyle"))
+      ok = keep(name, value, 29, &dashStyle);
+    else if (same(name, "linestyle"))
+      ok = keep(name, value, 29, &lineStyle);
+    else if (same(name, "endcap"))
+      ok = keep(name, value, 29, &endCap);
+    else if (same(name, "joinstyle"))
+      ok = keep(name, value, 29, &joinStyle);
+    else if (same(name, "startarrow"))
+      ok = keep(name, value, 9, &startArrow);
+    else if (same(name, "startarrowwidth"))
+      ok = keep(name, value, 9, &startArrowWidth);
+    else if (same(name, "startarrowlength"))
+      ok = keep(name, value, 9, &startArrowLength);
+    else if (same(name, "endarrow"))
+      ok = keep(name, value, 9, &endArrow);
+    else if (same(name, "endarrowwidth"))
+      ok = keep(name, value, 9, &endArrowWidth);
+    else if (same(name, "endarrowlength"))
+      ok = keep(name, value, 9, &endArrowLength);
     if (!ok) return false;
   }
   return true;
@@ -107,14 +128,22 @@ bool VmlShadowAttrs::read(const char** attributes) {
     const char* name = attributes[i];
     const char* value = attributes[i + 1];
     bool ok = true;
-    if (same(name, "type")) ok = keep(name, value, 29, &type);
-    else if (same(name, "color")) ok = keep(name, value, 49, &color);
-    else if (same(name, "offset")) offset = value;
-    else if (same(name, "offset2")) offset2 = value;
-    else if (same(name, "matrix")) matrix = value;
-    else if (same(name, "origin")) origin = value;
-    else if (same(name, "opacity")) opacity = value;
-    else if (same(name, "on")) on = same(value, "t") ? 1 : 0;
+    if (same(name, "type"))
+      ok = keep(name, value, 29, &type);
+    else if (same(name, "color"))
+      ok = keep(name, value, 49, &color);
+    else if (same(name, "offset"))
+      offset = value;
+    else if (same(name, "offset2"))
+      offset2 = value;
+    else if (same(name, "matrix"))
+      matrix = value;
+    else if (same(name, "origin"))
+      origin = value;
+    else if (same(name, "opacity"))
+      opacity = value;
+    else if (same(name, "on"))
+      on = same(value, "t") ? 1 : 0;
     if (!ok) return false;
   }
   return true;
@@ -127,11 +156,11 @@ bool VmlImageData::read(const char** attributes) {
     std::string VmlImageData::*field;
   };
   static const Field kFields[] = {
-      {"r:id", &VmlImageData::relationshipId}, {"o:title", &VmlImageData::title},
-      {"croptop", &VmlImageData::cropTop},     {"cropbottom", &VmlImageData::cropBottom},
-      {"cropleft", &VmlImageData::cropLeft},   {"cropright", &VmlImageData::cropRight},
+      {"r:id", &VmlImageData::relationshipId},   {"o:title", &VmlImageData::title},
+      {"croptop", &VmlImageData::cropTop},       {"cropbottom", &VmlImageData::cropBottom},
+      {"cropleft", &VmlImageData::cropLeft},     {"cropright", &VmlImageData::cropRight},
       {"blacklevel", &VmlImageData::blackLevel}, {"gain", &VmlImageData::gain},
-      {"grayscale", &VmlImageData::grayscale}, {"bilevel", &VmlImageData::bilevel},
+      {"grayscale", &VmlImageData::grayscale},   {"bilevel", &VmlImageData::bilevel},
   };
   for (int i = 0; attributes[i]; i += 2) {
     for (const Field& f : kFields) {
@@ -155,9 +184,16 @@ int32_t vmlDashCode(const char* dashStyle, int32_t cap) {
     int32_t code;
   };
   static constexpr Dash kDashes[] = {
-      {"longDashDotDot", 10}, {"longDashDot", 9}, {"dashDot", 6},       {"longDash", 8},
-      {"dash", 5},            {"shortDash", 5},   {"shortDot", 2},      {"shortDashDot", 6},
-      {"shortDashDotDot", 11}, {"dot", 2},
+      {"longDashDotDot", 10},
+      {"longDashDot", 9},
+      {"dashDot", 6},
+      {"longDash", 8},
+      {"dash", 5},
+      {"shortDash", 5},
+      {"shortDot", 2},
+      {"shortDashDot", 6},
+      {"shortDashDotDot", 11},
+      {"dot", 2},
   };
   if (same(dashStyle, "1 1")) return cap != 0 ? 2 : 3;
   for (const Dash& d : kDashes) {
@@ -186,7 +222,9 @@ int32_t vmlArrowKind(const char* kind) {
 
 int32_t vmlArrowSize(const char* width, const char* length) {
   const int32_t row = width && same(width, "narrow") ? 0 : width && same(width, "wide") ? 2 : 1;
-  const int32_t column = length && same(length, "short") ? 0 : length && same(length, "long") ? 2 : 1;
+  const int32_t column = length && same(length, "short")  ? 0
+                         : length && same(length, "long") ? 2
+                                                          : 1;
   return row * 3 + column + 1;
 }
 
@@ -194,9 +232,12 @@ int32_t vmlFillAlpha(const char* opacity) {
   if (!opacity || !*opacity) return 255;
   double fraction;
   const size_t length = std::strlen(opacity);
-  if (opacity[0] == '.') fraction = vmlDecimal(opacity);
-  else if (opacity[length - 1] == 'f') fraction = vmlInt(opacity) / 65536.0;
-  else return opacity[0] == '1' ? 255 : 0;
+  if (opacity[0] == '.')
+    fraction = vmlDecimal(opacity);
+  else if (opacity[length - 1] == 'f')
+    fraction = vmlInt(opacity) / 65536.0;
+  else
+    return opacity[0] == '1' ? 255 : 0;
   const double alpha = std::round(fraction * 255.0);
   return alpha < 0 ? 0 : alpha > 255 ? 255 : static_cast<int32_t>(alpha);
 }
@@ -204,11 +245,20 @@ int32_t vmlFillAlpha(const char* opacity) {
 int32_t vmlGradientStyle(int32_t focus, int32_t angle, int32_t current) {
   int32_t column;
   switch (angle) {
-    case 0: column = 0; break;
-    case -45: column = 1; break;
-    case -90: column = 2; break;
-    case -135: column = 3; break;
-    default: return current;
+    case 0:
+      column = 0;
+      break;
+    case -45:
+      column = 1;
+      break;
+    case -90:
+      column = 2;
+      break;
+    case -135:
+      column = 3;
+      break;
+    default:
+      return current;
   }
   static constexpr int32_t kStyles[4][4] = {
       {6, 15, 5, 13}, {2, 10, 0, 8}, {7, 14, 4, 12}, {3, 11, 1, 9}};

@@ -11,15 +11,32 @@ struct NamedColor {
 
 // Matched by prefix, in this order ("blueviolet" is blue).
 constexpr NamedColor kNames[] = {
-    {"silver", 0xC0C0C0},     {"lightGray", 0xC0C0C0},  {"gray", 0x808080},
-    {"darkGray", 0x808080},   {"white", 0xFFFFFF},      {"maroon", 0x000080},
-    {"red", 0x0000FF},        {"darkRed", 0x000080},    {"purple", 0x800080},
-    {"darkMagenta", 0x800080}, {"fuchsia", 0xFF00FF},   {"magenta", 0xFF00FF},
-    {"green", 0x008000},      {"darkGreen", 0x008000},  {"lime", 0x00FF00},
-    {"olive", 0x008080},      {"yellow", 0x00FFFF},     {"darkYellow", 0x008080},
-    {"navy", 0x800000},       {"darkBlue", 0x800000},   {"blue", 0xFF0000},
-    {"teal", 0x808000},       {"darkCyan", 0x808000},   {"aqua", 0xFFFF00},
-    {"cyan", 0xFFFF00},       {"fill lighten(51)", 0xFFFFFF},
+    {"silver", 0xC0C0C0},
+    {"lightGray", 0xC0C0C0},
+    {"gray", 0x808080},
+    {"darkGray", 0x808080},
+    {"white", 0xFFFFFF},
+    {"maroon", 0x000080},
+    {"red", 0x0000FF},
+    {"darkRed", 0x000080},
+    {"purple", 0x800080},
+    {"darkMagenta", 0x800080},
+    {"fuchsia", 0xFF00FF},
+    {"magenta", 0xFF00FF},
+    {"green", 0x008000},
+    {"darkGreen", 0x008000},
+    {"lime", 0x00FF00},
+    {"olive", 0x008080},
+    {"yellow", 0x00FFFF},
+    {"darkYellow", 0x008080},
+    {"navy", 0x800000},
+    {"darkBlue", 0x800000},
+    {"blue", 0xFF0000},
+    {"teal", 0x808000},
+    {"darkCyan", 0x808000},
+    {"aqua", 0xFFFF00},
+    {"cyan", 0xFFFF00},
+    {"fill lighten(51)", 0xFFFFFF},
     {"fill darken(153)", 0x000000},
 };
 
@@ -72,7 +89,8 @@ uint32_t VmlParseRelativeColor(const char* text, uint32_t base) {
   const char* open = std::strchr(text, '(');
   int32_t n = 0;
   if (open) {
-    for (const char* p = open + 1; *p >= '0' && *p <= '9' && n < 100000; ++p) n = n * 10 + (*p - '0');
+    for (const char* p = open + 1; *p >= '0' && *p <= '9' && n < 100000; ++p)
+      n = n * 10 + (*p - '0');
   }
   const bool lighten = startsWith(text, "fill lighten");
   const bool darken = startsWith(text, "fill darken");

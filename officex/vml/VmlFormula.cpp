@@ -13,10 +13,9 @@ struct Operation {
   uint16_t code;
 };
 constexpr Operation kOperations[] = {
-    {"sum", 0},   {"prod", 1},       {"abs", 3},         {"min", 4},       {"max", 5},
-    {"if", 6},    {"mod", 7},        {"tan", 16},        {"mid", 17},      {"atan2", 18},
-    {"sqrt", 13}, {"sin", 24},       {"cos", 25},        {"sinatan2", 12}, {"cosatan2", 11},
-    {"sumangle", 23},
+    {"sum", 0},  {"prod", 1},      {"abs", 3},       {"min", 4},       {"max", 5},   {"if", 6},
+    {"mod", 7},  {"tan", 16},      {"mid", 17},      {"atan2", 18},    {"sqrt", 13}, {"sin", 24},
+    {"cos", 25}, {"sinatan2", 12}, {"cosatan2", 11}, {"sumangle", 23},
 };
 
 // The encoded argument and whether it is a reference.
@@ -54,8 +53,12 @@ class Evaluator {
  public:
   Evaluator(const std::vector<VmlFormula>& formulas, const int32_t adjust[10], int32_t width,
             int32_t height)
-      : m_formulas(formulas), m_adjust(adjust), m_width(width), m_height(height),
-        m_state(formulas.size(), 0), m_results(formulas.size(), 0) {}
+      : m_formulas(formulas),
+        m_adjust(adjust),
+        m_width(width),
+        m_height(height),
+        m_state(formulas.size(), 0),
+        m_results(formulas.size(), 0) {}
 
   int32_t result(size_t i, int32_t depth) {
     if (i >= m_formulas.size()) return 0;
@@ -84,23 +87,40 @@ class Evaluator {
 
   static double apply(uint16_t op, const double* a) {
     switch (op) {
-      case 0: return a[0] + a[1] - a[2];
-      case 1: return a[2] == 0 ? 0 : a[0] * a[1] / a[2];
-      case 3: return std::fabs(a[0]);
-      case 4: return std::fmin(a[0], a[1]);
-      case 5: return std::fmax(a[0], a[1]);
-      case 6: return a[0] > 0 ? a[1] : a[2];
-      case 7: return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-      case 11: return a[0] * std::cos(std::atan2(a[2], a[1]));
-      case 12: return a[0] * std::sin(std::atan2(a[2], a[1]));
-      case 13: return a[0] < 0 ? 0 : std::sqrt(a[0]);
-      case 16: return a[0] * std::tan(a[1] * kDegrees);
-      case 17: return (a[0] + a[1]) / 2;
-      case 18: return std::atan2(a[1], a[0]) / kDegrees;
-      case 23: return a[0] + a[1] * 65536.0 - a[2] * 65536.0;
-      case 24: return a[0] * std::sin(a[1] * kDegrees);
-      case 25: return a[0] * std::cos(a[1] * kDegrees);
-      default: return 0;
+      case 0:
+        return a[0] + a[1] - a[2];
+      case 1:
+        return a[2] == 0 ? 0 : a[0] * a[1] / a[2];
+      case 3:
+        return std::fabs(a[0]);
+      case 4:
+        return std::fmin(a[0], a[1]);
+      case 5:
+        return std::fmax(a[0], a[1]);
+      case 6:
+        return a[0] > 0 ? a[1] : a[2];
+      case 7:
+        return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+      case 11:
+        return a[0] * std::cos(std::atan2(a[2], a[1]));
+      case 12:
+        return a[0] * std::sin(std::atan2(a[2], a[1]));
+      case 13:
+        return a[0] < 0 ? 0 : std::sqrt(a[0]);
+      case 16:
+        return a[0] * std::tan(a[1] * kDegrees);
+      case 17:
+        return (a[0] + a[1]) / 2;
+      case 18:
+        return std::atan2(a[1], a[0]) / kDegrees;
+      case 23:
+        return a[0] + a[1] * 65536.0 - a[2] * 65536.0;
+      case 24:
+        return a[0] * std::sin(a[1] * kDegrees);
+      case 25:
+        return a[0] * std::cos(a[1] * kDegrees);
+      default:
+        return 0;
     }
   }
 
@@ -151,8 +171,7 @@ VmlFormula vmlEncodeFormula(const VmlFormulaText& text) {
 }
 
 std::vector<int32_t> vmlEvaluateFormulas(const std::vector<VmlFormula>& formulas,
-                                         const int32_t adjust[10], int32_t width,
-                                         int32_t height) {
+                                         const int32_t adjust[10], int32_t width, int32_t height) {
   Evaluator evaluator(formulas, adjust, width, height);
   std::vector<int32_t> results(formulas.size());
   for (size_t i = 0; i < formulas.size(); ++i) results[i] = evaluator.result(i, 0);

@@ -20,11 +20,11 @@ struct VmlFormulaText {
 
 // Argument codes and reference bits of the encoded form.
 enum : uint16_t {
-  kVmlArgAdjust0 = 327,     // 327 + n: adjust value n (0 to 9)
+  kVmlArgAdjust0 = 327,  // 327 + n: adjust value n (0 to 9)
   kVmlArgWidth = 322,
   kVmlArgHeight = 323,
-  kVmlArgFormula = 0x400,   // n | 0x400: the result of formula n
-  kVmlRefFirst = 0x2000,    // on the operation word: the argument is a reference
+  kVmlArgFormula = 0x400,  // n | 0x400: the result of formula n
+  kVmlRefFirst = 0x2000,   // on the operation word: the argument is a reference
   kVmlRefSecond = 0x4000,
   kVmlRefThird = 0x8000,
 };
@@ -44,5 +44,4 @@ VmlFormula vmlEncodeFormula(const VmlFormulaText& text);
 
 // Evaluates every formula. `adjust` holds the ten adjust values.
 std::vector<int32_t> vmlEvaluateFormulas(const std::vector<VmlFormula>& formulas,
-                                         const int32_t adjust[10], int32_t width,
-                                         int32_t height);
+                                         const int32_t adjust[10], int32_t width, int32_t height);

@@ -12,8 +12,8 @@ struct LengthUnit {
   double twips;
 };
 constexpr LengthUnit kUnits[] = {
-    {"pt", 20.0}, {"in", 1440.0}, {"cm", 1440.0 / 2.54}, {"mm", 144.0 / 2.54},
-    {"pc", 240.0}, {"px", 15.0},
+    {"pt", 20.0},         {"in", 1440.0}, {"cm", 1440.0 / 2.54},
+    {"mm", 144.0 / 2.54}, {"pc", 240.0},  {"px", 15.0},
 };
 
 }  // namespace

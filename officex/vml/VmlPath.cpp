@@ -15,15 +15,24 @@ struct Command {
 
 // Two-letter commands first, so "ae" is not read as "a".
 constexpr Command kCommands[] = {
-    {"nf", kVmlSegNoFill, 0, 0},         {"ns", kVmlSegNoStroke, 0, 0},
-    {"ae", kVmlSegAngleEllipseTo, 3, 0}, {"al", kVmlSegAngleEllipse, 3, 0},
-    {"ar", kVmlSegArc, 4, 0},            {"at", kVmlSegArcTo, 4, 0},
-    {"wr", kVmlSegClockwiseArc, 4, 0},   {"wa", kVmlSegClockwiseArcTo, 4, 0},
-    {"qx", kVmlSegQuadrantX, 1, 0},      {"qy", kVmlSegQuadrantY, 1, 0},
-    {"m", kVmlSegMoveTo, 1, 0},          {"t", kVmlSegMoveTo, 1, 1},
-    {"l", kVmlSegLineTo, 1, 0},          {"r", kVmlSegLineTo, 1, 1},
-    {"c", kVmlSegCurveTo, 3, 0},         {"v", kVmlSegCurveTo, 3, 2},
-    {"x", kVmlSegClose, 0, 0},           {"e", kVmlSegEnd, 0, 0},
+    {"nf", kVmlSegNoFill, 0, 0},
+    {"ns", kVmlSegNoStroke, 0, 0},
+    {"ae", kVmlSegAngleEllipseTo, 3, 0},
+    {"al", kVmlSegAngleEllipse, 3, 0},
+    {"ar", kVmlSegArc, 4, 0},
+    {"at", kVmlSegArcTo, 4, 0},
+    {"wr", kVmlSegClockwiseArc, 4, 0},
+    {"wa", kVmlSegClockwiseArcTo, 4, 0},
+    {"qx", kVmlSegQuadrantX, 1, 0},
+    {"qy", kVmlSegQuadrantY, 1, 0},
+    {"m", kVmlSegMoveTo, 1, 0},
+    {"t", kVmlSegMoveTo, 1, 1},
+    {"l", kVmlSegLineTo, 1, 0},
+    {"r", kVmlSegLineTo, 1, 1},
+    {"c", kVmlSegCurveTo, 3, 0},
+    {"v", kVmlSegCurveTo, 3, 2},
+    {"x", kVmlSegClose, 0, 0},
+    {"e", kVmlSegEnd, 0, 0},
 };
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

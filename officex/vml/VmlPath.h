@@ -8,8 +8,8 @@
 // Value kinds of a path coordinate.
 enum : int32_t {
   kVmlValueLiteral = 0,
-  kVmlValueFormula = 1,    // the result of formula n
-  kVmlValueAdjust = 327,   // adjust value n
+  kVmlValueFormula = 1,   // the result of formula n
+  kVmlValueAdjust = 327,  // adjust value n
 };
 
 struct VmlPathPoint {

@@ -22,9 +22,19 @@ TEST(VmlNumber, LengthsAndFractions) {
     const char* text;
     int32_t twips;
   } cases[] = {
-      {"10pt", 200},   {"581.4pt", 11628}, {"1in", 1440},  {"1.5in", 2160}, {"2.54cm", 1440},
-      {"-3pt", -60},   {"720", 720},       {"", 0},        {"abc", 0},      {"-0.5pt", -10},
-      {"99999999999999pt", INT32_MAX},     {"1pc", 240},   {"4px", 60},
+      {"10pt", 200},
+      {"581.4pt", 11628},
+      {"1in", 1440},
+      {"1.5in", 2160},
+      {"2.54cm", 1440},
+      {"-3pt", -60},
+      {"720", 720},
+      {"", 0},
+      {"abc", 0},
+      {"-0.5pt", -10},
+      {"99999999999999pt", INT32_MAX},
+      {"1pc", 240},
+      {"4px", 60},
   };
   for (const Case& c : cases) EXPECT_EQ(vmlLength(c.text), c.twips) << c.text;
   EXPECT_EQ(vmlInt("x-12y"), -12);
@@ -67,7 +77,9 @@ TEST(DocxShapeStyle, StyleNames) {
   struct Rotation {
     const char* style;
     int32_t degrees;
-  } rotations[] = {{"rotation:-90", 270}, {"rotation:5898240fd", 90}, {"rotation:725", 5},
+  } rotations[] = {{"rotation:-90", 270},
+                   {"rotation:5898240fd", 90},
+                   {"rotation:725", 5},
                    {"rotation:-5898240fd", 270}};
   for (const Rotation& c : rotations) {
     DocxShapeStyle t;
@@ -76,8 +88,9 @@ TEST(DocxShapeStyle, StyleNames) {
   }
 
   DocxShapeStyle box;
-  box.parse("layout-flow:vertical;v-text-anchor:middle;layout-flow:vertical-ideographic;"
-            "mso-fit-shape-to-text:t;mso-next-textbox:#_x0000_s1030");
+  box.parse(
+      "layout-flow:vertical;v-text-anchor:middle;layout-flow:vertical-ideographic;"
+      "mso-fit-shape-to-text:t;mso-next-textbox:#_x0000_s1030");
   ASSERT_NE(box.textBox, nullptr);
   EXPECT_EQ(box.textBox->anchor, 1);
   EXPECT_EQ(box.textBox->flow, 2);
@@ -87,9 +100,12 @@ TEST(DocxShapeStyle, StyleNames) {
   struct Relation {
     const char* value;
     int32_t h, v;
-  } relations[] = {{"margin", 0, 0},         {"page", 1, 1},
-                   {"paragraph", 0, 4},      {"inner-margin-area", 5, 7},
-                   {"outer-margin-area", 6, 8}, {"bogus", 0, 0}};
+  } relations[] = {{"margin", 0, 0},
+                   {"page", 1, 1},
+                   {"paragraph", 0, 4},
+                   {"inner-margin-area", 5, 7},
+                   {"outer-margin-area", 6, 8},
+                   {"bogus", 0, 0}};
   for (const Relation& c : relations) {
     EXPECT_EQ(vmlRelationCode(c.value, true), c.h) << c.value;
     EXPECT_EQ(vmlRelationCode(c.value, false), c.v) << c.value;
@@ -161,7 +177,8 @@ TEST(VmlFormula, CyclesAndDeepChainsEnd) {
   EXPECT_EQ(cycle[2], 0);
   // A chain longer than the depth cap ends, each formula a finite value.
   std::vector<std::string> chain;
-  for (int i = 0; i < kVmlMaxFormulas; ++i) chain.push_back("sum @" + std::to_string(i + 1) + " 1 0");
+  for (int i = 0; i < kVmlMaxFormulas; ++i)
+    chain.push_back("sum @" + std::to_string(i + 1) + " 1 0");
   std::vector<const char*> texts;
   for (const std::string& s : chain) texts.push_back(s.c_str());
   const std::vector<int32_t> deep = vmlEvaluateFormulas(encode(texts), adjust, 0, 0);
@@ -227,9 +244,10 @@ TEST(VmlPath, HugePathIsBounded) {
 
 TEST(DocxShape, OddValuesAreIgnoredNotFatal) {
   DocxShape s(DocxShape::kRect, false);
-  const char* attributes[] = {"o:allowoverlap", "falsely", "filled", "f", "stroked", "TRUE",
-                              "adj", "123456789012345", "arcsize", "16384f", "fillcolor", "red",
-                              "style", "width:10pt", nullptr};
+  const char* attributes[] = {"o:allowoverlap", "falsely",    "filled",    "f",
+                              "stroked",        "TRUE",       "adj",       "123456789012345",
+                              "arcsize",        "16384f",     "fillcolor", "red",
+                              "style",          "width:10pt", nullptr};
   s.readAttributes(attributes);
   EXPECT_EQ(s.m_allowOverlap, 1);  // too long: kept as it was
   EXPECT_EQ(s.m_filled, 0);
@@ -286,8 +304,11 @@ TEST(DocxShape, AdjustValuesAndIds) {
 
 TEST(DocxShape, GroupMapping) {
   DocxShape group(DocxShape::kGroup, false);
-  const char* g[] = {"style", "margin-left:100;margin-top:200;left:0;top:0;width:2000;height:1000",
-                     "coordorigin", "1000,500", "coordsize", "4000,2000", nullptr};
+  const char* g[] = {
+      "style",       "margin-left:100;margin-top:200;left:0;top:0;width:2000;height:1000",
+      "coordorigin", "1000,500",
+      "coordsize",   "4000,2000",
+      nullptr};
   group.readAttributes(g);
   DocxShape child(DocxShape::kRect, true);
   const char* c[] = {"style", "left:3000;top:1500;width:400;height:200", nullptr};
@@ -334,8 +355,8 @@ class DocxPictReaderTest : public KrTestHeap {
   }
   bool parse(const std::string& xml, DocxPictReader* reader) {
     m_xml = xml;
-    m_stream = new KrMemStream(reinterpret_cast<uint8_t*>(&m_xml[0]),
-                               static_cast<int32_t>(m_xml.size()));
+    m_stream =
+        new KrMemStream(reinterpret_cast<uint8_t*>(&m_xml[0]), static_cast<int32_t>(m_xml.size()));
     XmlHandlerBinding binding = {reader, 0, 0};
     return XmlReader::parse(m_stream, &binding, m_context);
   }
@@ -350,15 +371,16 @@ constexpr const char* kNs =
 
 TEST_F(DocxPictReaderTest, ShapeTypeIsReusedOnceThenForgotten) {
   DocxPictReader reader;
-  const std::string xml = std::string("<w:pict") + kNs +
-                          " xmlns:w=\"w\">"
-                          "<v:shapetype id=\"_x0000_t202\" adj=\"100,200,300\" coordsize=\"21600,21600\">"
-                          "<v:formulas><v:f eqn=\"sum #0 0 10\"/><v:f eqn=\"prod @0 2 1\"/></v:formulas>"
-                          "<v:stroke joinstyle=\"miter\"/></v:shapetype>"
-                          "<v:shape id=\"a\" type=\"#_x0000_t202\" adj=\",,4000\" style=\"width:10pt\">"
-                          "<w10:wrap type=\"topAndBottom\"/><v:textbox><w:txbxContent/></v:textbox></v:shape>"
-                          "<v:shape id=\"b\" style=\"width:20pt\"/>"
-                          "</w:pict>";
+  const std::string xml =
+      std::string("<w:pict") + kNs +
+      " xmlns:w=\"w\">"
+      "<v:shapetype id=\"_x0000_t202\" adj=\"100,200,300\" coordsize=\"21600,21600\">"
+      "<v:formulas><v:f eqn=\"sum #0 0 10\"/><v:f eqn=\"prod @0 2 1\"/></v:formulas>"
+      "<v:stroke joinstyle=\"miter\"/></v:shapetype>"
+      "<v:shape id=\"a\" type=\"#_x0000_t202\" adj=\",,4000\" style=\"width:10pt\">"
+      "<w10:wrap type=\"topAndBottom\"/><v:textbox><w:txbxContent/></v:textbox></v:shape>"
+      "<v:shape id=\"b\" style=\"width:20pt\"/>"
+      "</w:pict>";
   ASSERT_TRUE(parse(xml, &reader));
   ASSERT_EQ(reader.m_shapes.size(), 2u);
   const DocxShape& a = *reader.m_shapes[0];
@@ -380,7 +402,8 @@ TEST_F(DocxPictReaderTest, GroupsMapChildrenAndFlip) {
   DocxPictReader reader;
   const std::string xml =
       std::string("<w:pict") + kNs + " xmlns:w=\"w\">" +
-      "<v:group style=\"position:absolute;margin-left:100;margin-top:0;width:1000;height:1000;flip:x\""
+      "<v:group "
+      "style=\"position:absolute;margin-left:100;margin-top:0;width:1000;height:1000;flip:x\""
       " coordsize=\"100,100\">"
       "<v:rect style=\"left:10;top:20;width:30;height:40\"/>"
       "<v:line from=\"0,0\" to=\"50,100\" style=\"flip:x\"/>"
@@ -491,10 +514,12 @@ TEST(VmlColor, NamesHexAndRelativeColours) {
     const char* text;
     uint32_t bgr;
   } cases[] = {
-      {"#abc", 0xCCBBAA},      {"#ff0000 [4]", 0x0000FF}, {"blueviolet", 0xFF0000},
-      {"auto", 0},             {"black [3213]", 0},        {"darkRed", 0x000080},
-      {"lightGray", 0xC0C0C0}, {"0000ff", 0xFF0000},       {"#aca899", 0x99A8AC},
-      {"nonsense", 0xFFFFFF},  {"#", 0xFFFFFF},            {"fill lighten(51)", 0xFFFFFF},
+      {"#abc", 0xCCBBAA},       {"#ff0000 [4]", 0x0000FF},
+      {"blueviolet", 0xFF0000}, {"auto", 0},
+      {"black [3213]", 0},      {"darkRed", 0x000080},
+      {"lightGray", 0xC0C0C0},  {"0000ff", 0xFF0000},
+      {"#aca899", 0x99A8AC},    {"nonsense", 0xFFFFFF},
+      {"#", 0xFFFFFF},          {"fill lighten(51)", 0xFFFFFF},
       {"#12", 0x120000},
   };
   for (const Case& c : cases) EXPECT_EQ(VmlParseColor(c.text), c.bgr) << c.text;
@@ -503,9 +528,12 @@ TEST(VmlColor, NamesHexAndRelativeColours) {
     const char* text;
     uint32_t base, bgr;
   } relatives[] = {
-      {"fill darken(128)", 0xFFFFFF, 0x808080}, {"fill lighten(51)", 0x000000, 0xCCCCCC},
-      {"fill", 0x123456, 0x123456},             {"", 0x123456, 0x123456},
-      {"fill shade(3)", 0xFFFFFF, 0},           {"red", 0xFFFFFF, 0x0000FF},
+      {"fill darken(128)", 0xFFFFFF, 0x808080},
+      {"fill lighten(51)", 0x000000, 0xCCCCCC},
+      {"fill", 0x123456, 0x123456},
+      {"", 0x123456, 0x123456},
+      {"fill shade(3)", 0xFFFFFF, 0},
+      {"red", 0xFFFFFF, 0x0000FF},
       {"fill darken(99999)", 0xFFFFFF, 0xFFFFFF},  // channels stay within a byte
   };
   for (const Relative& c : relatives)
@@ -522,9 +550,9 @@ TEST(VmlAppearance, LineAndFillCodes) {
   struct Dash {
     const char* style;
     int32_t cap, code;
-  } dashes[] = {{"", 0, 1},          {"1 1", 0, 3},         {"1 1", 2, 2},   {"longDashDotDot", 0, 10},
-                {"LONGDASH", 0, 8},  {"dash", 0, 5},        {"shortDot", 0, 2}, {"shortDashDotDot", 0, 11},
-                {"dot", 0, 2},       {"bogus", 0, 1}};
+  } dashes[] = {{"", 0, 1},         {"1 1", 0, 3},  {"1 1", 2, 2},      {"longDashDotDot", 0, 10},
+                {"LONGDASH", 0, 8}, {"dash", 0, 5}, {"shortDot", 0, 2}, {"shortDashDotDot", 0, 11},
+                {"dot", 0, 2},      {"bogus", 0, 1}};
   for (const Dash& d : dashes) EXPECT_EQ(vmlDashCode(d.style, d.cap), d.code) << d.style;
   EXPECT_EQ(vmlCapCode("Round"), 2);
   EXPECT_EQ(vmlCapCode("square"), 1);
@@ -546,7 +574,8 @@ TEST(VmlAppearance, LineAndFillCodes) {
     const char* opacity;
     int32_t alpha;
   } alphas[] = {{nullptr, 255}, {"0.5", 0}, {".5", 128}, {"32768f", 128}, {"1", 255}, {"2f", 0}};
-  for (const Alpha& a : alphas) EXPECT_EQ(vmlFillAlpha(a.opacity), a.alpha) << (a.opacity ? a.opacity : "-");
+  for (const Alpha& a : alphas)
+    EXPECT_EQ(vmlFillAlpha(a.opacity), a.alpha) << (a.opacity ? a.opacity : "-");
 
   struct Gradient {
     int32_t focus, angle, style;
@@ -556,15 +585,16 @@ TEST(VmlAppearance, LineAndFillCodes) {
 
 TEST_F(DocxPictReaderTest, AppearanceChildrenAreKept) {
   DocxPictReader reader;
-  const std::string xml =
-      std::string("<w:pict") + kNs + " xmlns:w=\"w\" xmlns:r=\"r\">" +
-      "<v:shape style=\"width:10pt\" strokecolor=\"#f00\" strokeweight=\"2pt\">"
-      "<v:fill type=\"gradient\" color2=\"fill darken(128)\" angle=\"-90\" focus=\"100%\" rotate=\"toolongvalue\">"
-      "<o:fill v:ext=\"view\" type=\"gradientUnscaled\"/></v:fill>"
-      "<v:stroke dashstyle=\"dash\" startarrow=\"block\" endarrow=\"averyverylongname\" endcap=\"round\"/>"
-      "<v:shadow on=\"t\" color=\"gray\" offset=\"2pt,3pt\"/>"
-      "<v:imagedata r:id=\"rId5\" o:title=\"pic\" croptop=\"100f\"/>"
-      "<v:textpath string=\"WordArt\"/></v:shape></w:pict>";
+  const std::string xml = std::string("<w:pict") + kNs + " xmlns:w=\"w\" xmlns:r=\"r\">" +
+                          "<v:shape style=\"width:10pt\" strokecolor=\"#f00\" strokeweight=\"2pt\">"
+                          "<v:fill type=\"gradient\" color2=\"fill darken(128)\" angle=\"-90\" "
+                          "focus=\"100%\" rotate=\"toolongvalue\">"
+                          "<o:fill v:ext=\"view\" type=\"gradientUnscaled\"/></v:fill>"
+                          "<v:stroke dashstyle=\"dash\" startarrow=\"block\" "
+                          "endarrow=\"averyverylongname\" endcap=\"round\"/>"
+                          "<v:shadow on=\"t\" color=\"gray\" offset=\"2pt,3pt\"/>"
+                          "<v:imagedata r:id=\"rId5\" o:title=\"pic\" croptop=\"100f\"/>"
+                          "<v:textpath string=\"WordArt\"/></v:shape></w:pict>";
   ASSERT_TRUE(parse(xml, &reader));
   ASSERT_EQ(reader.m_shapes.size(), 1u);
   const DocxShape& s = *reader.m_shapes[0];
