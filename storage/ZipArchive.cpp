@@ -29,6 +29,8 @@
 #include "common/KrHeap.h"
 #include "common/KrString.h"
 #include "storage/KrHeapVector_p.h"
+#include "storage/ZipKeys_p.h"
+#include "storage/ZipWriter_p.h"
 
 namespace {
 
@@ -127,34 +129,6 @@ struct ZipSource {
   void close() {
     if (file != nullptr && ownsFile) KrFileClose(file);
     file = nullptr;
-  }
-};
-
-// The traditional encryption of the application note.
-struct ZipKeys {
-  uint32_t k[3];
-  void init(const char* password) {
-    k[0] = 0x12345678u;
-    k[1] = 0x23456789u;
-    k[2] = 0x34567890u;
-    if (password != nullptr) {
-      for (const char* p = password; *p; ++p) update(static_cast<uint8_t>(*p));
-    }
-  }
-  static uint32_t crcStep(uint32_t crc, uint8_t byte) {
-    static const z_crc_t* table = get_crc_table();
-    return table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
-  }
-  void update(uint8_t plain) {
-    k[0] = crcStep(k[0], plain);
-    k[1] = (k[1] + (k[0] & 0xFF)) * 134775813u + 1;
-    k[2] = crcStep(k[2], static_cast<uint8_t>(k[1] >> 24));
-  }
-  uint8_t decrypt(uint8_t cipher) {
-    const uint32_t t = (k[2] | 2) & 0xFFFF;
-    const uint8_t plain = cipher ^ static_cast<uint8_t>((t * (t ^ 1)) >> 8);
-    update(plain);
-    return plain;
   }
 };
 
@@ -878,6 +852,7 @@ ZipArchive* ZipOpenPath(const char* path, const char* password, int32_t, int32_t
 
 int32_t ZipClose(ZipArchive* archive) {
   if (archive == nullptr) return Store(kZipBadArgument);
+  if (archive->kind == 2) return ZipWriterClose(archive);
   if (archive->kind == 1) HeapDelete(static_cast<ZipReader*>(archive->object));
   HeapDelete(archive);
   return ZipLastReaderResult();

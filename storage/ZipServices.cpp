@@ -1,12 +1,14 @@
 // The worker's archive services over the ZIP reader. The worker names a
 // source entry by its name; the reader's index (built at open, first entry of
 // a duplicated name wins) turns it into the entry number. The writing half
-// waits for the ZIP writer: it fails.
+// passes the entry description's name (and, with the raw option, its record)
+// to the ZIP writer.
 #include "storage/ZipServices.h"
 
 #include <cstring>
 
 #include "storage/ZipArchive.h"
+#include "storage/ZipWriter.h"
 
 namespace {
 
@@ -17,9 +19,33 @@ int32_t EntryOf(void* archive, const char* entryName, int32_t nameLength) {
 
 }  // namespace
 
-int32_t ZipAddFile(void*, void*, const uint8_t*, int32_t, int32_t) { return -1; }
+namespace {
 
-int32_t ZipAddFileEx(void*, void*, const char*, int32_t) { return -1; }
+static_assert(sizeof(ZipEntrySizesRaw) == sizeof(ZipRawInfo), "one record on both sides");
+
+ZipRawInfo RawOf(const ZipEntryDescription* entry) {
+  return ZipRawInfo{entry->raw.flags, entry->raw.crc, entry->raw.compressedSize,
+                    entry->raw.uncompressedSize};
+}
+
+}  // namespace
+
+int32_t ZipAddFile(void* archive, void* entry, const uint8_t* buffer, int32_t size,
+                   int32_t options) {
+  const ZipEntryDescription* e = static_cast<const ZipEntryDescription*>(entry);
+  if (archive == nullptr || e == nullptr || size < 0) return -1;
+  const ZipRawInfo raw = RawOf(e);
+  return ZipAddFile(static_cast<ZipArchive*>(archive), e->name, buffer, static_cast<uint32_t>(size),
+                    (options & kZipOptionRaw) ? &raw : nullptr);
+}
+
+int32_t ZipAddFileEx(void* archive, void* entry, const char* path, int32_t options) {
+  const ZipEntryDescription* e = static_cast<const ZipEntryDescription*>(entry);
+  if (archive == nullptr || e == nullptr) return -1;
+  const ZipRawInfo raw = RawOf(e);
+  return ZipAddFileEx(static_cast<ZipArchive*>(archive), e->name, path,
+                      (options & kZipOptionRaw) ? &raw : nullptr);
+}
 
 int32_t ZipExtractEntry(void* archive, const char* entryName, int32_t nameLength, uint8_t* buffer,
                         int32_t size, int32_t raw, ZipEntrySizes* sizes) {
@@ -65,8 +91,8 @@ int32_t ZipExtractEntryByName(void* archive, const char* entryName, int32_t name
 }
 
 int32_t ZipIsStoredSuffix(const char* path) {
-  static const char* const kStored[] = {".Z",   ".zip", ".zoo", ".arc", ".lzh", ".arj",
-                                        ".gz",  ".tgz", ".png", ".jpg", ".jpeg"};
+  static const char* const kStored[] = {".Z",  ".zip", ".zoo", ".arc", ".lzh", ".arj",
+                                        ".gz", ".tgz", ".png", ".jpg", ".jpeg"};
   if (path == nullptr) return 0;
   const size_t n = std::strlen(path);
   for (const char* suffix : kStored) {

@@ -11,6 +11,14 @@ struct ZipEntrySizes {
   uint32_t raw;     // bytes once decompressed
 };
 
+// The record of an entry read raw (same layout as ZipRawInfo).
+struct ZipEntrySizesRaw {
+  uint32_t flags;
+  uint32_t crc;
+  uint32_t compressedSize;
+  uint32_t uncompressedSize;
+};
+
 // Option bit: the bytes are handed over (or wanted) as stored, not decompressed.
 constexpr int32_t kZipOptionRaw = 1;
 
@@ -18,7 +26,14 @@ constexpr int32_t kZipOptionRaw = 1;
 // and `entryName` names the entry as the reader lists it (nameLength bytes; 0:
 // up to the NUL).
 
-// Adds `size` bytes as an entry; 0 on success.
+// The entry description the worker hands to the writer: the entry's name
+// and, for the raw option, the record of the entry as read from its source.
+struct ZipEntryDescription {
+  const char* name;  // borrowed, NUL-terminated
+  ZipEntrySizesRaw raw;
+};
+
+// Adds `size` bytes as an entry of the writer `archive`; 0 on success.
 int32_t ZipAddFile(void* archive, void* entry, const uint8_t* buffer, int32_t size,
                    int32_t options);
 // Adds the file at `path` as an entry; 0 on success.
