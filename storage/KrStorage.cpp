@@ -179,6 +179,39 @@ int32_t KrStorage::sourceRead(void* buffer, uint32_t count) {
   return got > 0 ? got : 0;
 }
 
+int32_t KrStorage::sourceWrite(const void* data, uint32_t count) {
+  if (count == 0 || count > 0x7FFFFFFFu || data == nullptr) return 0;
+  if (m_file != nullptr) {
+    const int32_t put = m_file->write(static_cast<int32_t>(count), data);
+    return put > 0 ? put : 0;
+  }
+  const uint64_t end = static_cast<uint64_t>(m_position) + count;
+  if (end > 0x7FFFFFFFu) return 0;
+  if (!m_ownsBlock || end > m_blockSize) {
+    // A borrowed block is copied first: the storage never writes into or
+    // frees memory it does not own.
+    const uint32_t size = end > m_blockSize ? static_cast<uint32_t>(end) : m_blockSize;
+    void* grown = m_ownsBlock ? KrRealloc(const_cast<uint8_t*>(m_block), static_cast<int32_t>(size))
+                              : KrMalloc(static_cast<int32_t>(size));
+    if (grown == nullptr) return 0;
+    if (!m_ownsBlock && m_block != nullptr) std::memcpy(grown, m_block, m_blockSize);
+    m_block = static_cast<uint8_t*>(grown);
+    m_blockSize = size;
+    m_ownsBlock = 1;
+  }
+  std::memcpy(const_cast<uint8_t*>(m_block) + m_position, data, count);
+  m_position = static_cast<uint32_t>(end);
+  return static_cast<int32_t>(count);
+}
+
+void KrStorage::adoptBlock(uint8_t* block, uint32_t size) {
+  if (m_ownsBlock && m_block != nullptr) KrFree(const_cast<uint8_t*>(m_block));
+  m_block = block;
+  m_blockSize = block != nullptr ? size : 0;
+  m_ownsBlock = block != nullptr ? 1 : 0;
+  m_position = 0;
+}
+
 uint32_t KrStorage::sectorCount() const {
   return m_blockSize > kSector ? (m_blockSize - kSector + kSector - 1) / kSector : 0;
 }
@@ -339,9 +372,9 @@ bool KrStorage::readDirectory() {
       entry.sizeHigh = Le16(p + 124);
       entry.depth = 0;
       entry.reached = 0;
-      if (entry.type == 5 && ((entry.name[0] == 0x0052 && entry.nameLength == 22) ||
-                              ((entry.name[0] == 0x0052 || entry.name[0] == 0x5200) &&
-                               entry.nameLength == 2))) {
+      if (entry.type == 5 &&
+          ((entry.name[0] == 0x0052 && entry.nameLength == 22) ||
+           ((entry.name[0] == 0x0052 || entry.name[0] == 0x5200) && entry.nameLength == 2))) {
         rootSeen = true;
       }
       if (!m_entries.push(entry)) return false;

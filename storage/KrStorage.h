@@ -71,10 +71,10 @@ struct KrDirectoryEntry {
   uint32_t created[2];
   uint32_t modified[2];
   uint32_t startSector;
-  uint32_t size;        // low 32 bits; the high word is never used
+  uint32_t size;  // low 32 bits; the high word is never used
   uint16_t sizeHigh;
-  uint16_t depth;       // 0 for the root and for entries no tree reaches
-  uint8_t reached;      // set by the walk
+  uint16_t depth;   // 0 for the root and for entries no tree reaches
+  uint8_t reached;  // set by the walk
 };
 
 class KrStorage {
@@ -114,6 +114,12 @@ class KrStorage {
   int64_t sourceTell();
   bool sourceSeek(uint32_t position);
   int32_t sourceRead(void* buffer, uint32_t count);
+  // Writes at the source position and advances it. A memory block grows to
+  // hold the bytes (the storage owns it from then on); 0 when it cannot.
+  int32_t sourceWrite(const void* data, uint32_t count);
+  // Makes `block` (owned from now on, from the engine heap; may be null) the
+  // raw source of a memory stream: nothing is parsed, the position is 0.
+  void adoptBlock(uint8_t* block, uint32_t size);
   uint32_t sourceSize() const { return m_blockSize; }
 
   // Inspection.

@@ -16,6 +16,31 @@ KrStream::KrStream(const char* name, KrStorage* storage, uint8_t type, uint32_t 
   m_name[n] = '\0';
 }
 
+KrStream::KrStream(const char* name, uint32_t capacity) : KrStream(name, nullptr, 0, capacity) {
+  m_storage = new KrStorage();
+  if (m_storage == nullptr) return;
+  m_ownsStorage = 1;
+  uint8_t* block = capacity != 0 && capacity <= 0x7FFFFFFFu
+                       ? static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(capacity)))
+                       : nullptr;
+  m_storage->adoptBlock(block, capacity);
+}
+
+uint32_t KrStream::write(const void* data, uint32_t count) {
+  if (m_storage == nullptr || data == nullptr || count == 0) return 0;
+  const int64_t position = m_storage->sourceTell();
+  if (position < 0) return 0;  // no block: the stream holds no data
+  const uint32_t at = static_cast<uint32_t>(position);
+  uint64_t total = 0;
+  for (uint32_t i = 0; i < m_extents.size(); ++i) total += m_extents[i].length;
+  if (total + count > 0x7FFFFFFFu) return 0;
+  if (m_storage->sourceWrite(data, count) != static_cast<int32_t>(count)) return 0;
+  if (!appendPiece(at, count)) return 0;
+  total += count;
+  if (total > m_size) m_size = static_cast<uint32_t>(total);
+  return count;
+}
+
 KrStream::~KrStream() {
   m_extents.clear();
   if (m_ownsStorage && m_storage != nullptr) delete m_storage;
@@ -155,7 +180,8 @@ uint32_t KrStream::tell() {
   uint64_t sum = 0;
   for (uint32_t i = 0; i < m_extents.size(); ++i) {
     const KrStreamExtent& extent = m_extents[i];
-    if (position >= extent.offset && position < static_cast<int64_t>(extent.offset) + extent.length) {
+    if (position >= extent.offset &&
+        position < static_cast<int64_t>(extent.offset) + extent.length) {
       return static_cast<uint32_t>(sum + (position - extent.offset));
     }
     sum += extent.length;

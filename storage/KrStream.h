@@ -27,6 +27,11 @@ class KrStream {
   static void operator delete(void* block) noexcept;
 
   KrStream(const char* name, KrStorage* storage, uint8_t type, uint32_t size);
+  // A memory stream: a private storage over a block of `capacity` bytes
+  // (contents undefined) that the stream owns, no extents yet, size
+  // `capacity`. When the storage or block cannot be had, writes store nothing
+  // and reads deliver nothing (storage() is null without a storage).
+  KrStream(const char* name, uint32_t capacity);
   ~KrStream();
   KrStream(const KrStream&) = delete;
   KrStream& operator=(const KrStream&) = delete;
@@ -51,6 +56,10 @@ class KrStream {
   // Two bytes in file order (first byte low).
   uint16_t readPair();
   KrStream& readRecordHeader(KrRecordHeader* header);
+
+  // Appends `count` bytes at the storage's position (memory streams);
+  // answers `count`, or 0 when nothing could be stored.
+  uint32_t write(const void* data, uint32_t count);
 
   // 1 when the source accepted the position.
   int32_t seek(uint32_t position);
