@@ -1,0 +1,40 @@
+// The summary-information property sets of compound documents
+// ("\005SummaryInformation", "\005DocumentSummaryInformation", or one mixed
+// summary stream of HWP documents). Only the first section of a stream is
+// applied, and only the identifiers and value types the document information
+// shows. The filled records go to the current document's properties object.
+#pragma once
+
+#include <cstdint>
+
+class KrStorage;
+class KrStream;
+class KrSummaryInfo;
+class KrDocSummaryInfo;
+
+class OlePropertySet {
+ public:
+  OlePropertySet() = default;
+  ~OlePropertySet();
+  OlePropertySet(const OlePropertySet&) = delete;
+  OlePropertySet& operator=(const OlePropertySet&) = delete;
+
+  // Reads both streams (0 and nothing read when either is missing), hands the
+  // records to the current document and answers 1.
+  int32_t open(KrStorage* storage);
+  // One mixed stream filling both records; 0 for no stream.
+  int32_t readSummaryStream(KrStream* stream);
+
+  // The records read (owned by this object), or null.
+  const KrSummaryInfo* summary() const { return m_summary; }
+  const KrDocSummaryInfo* docSummary() const { return m_docSummary; }
+
+ private:
+  void readStream(KrStream* stream);
+  bool apply(uint32_t id, const uint8_t* value, uint32_t available);
+  void handOver();
+
+  uint16_t m_kind = 0;                       // 0 summary, 1 document summary, 2 mixed
+  KrSummaryInfo* m_summary = nullptr;        // owned
+  KrDocSummaryInfo* m_docSummary = nullptr;  // owned
+};
