@@ -65,6 +65,9 @@ void Put32(uint8_t* p, uint32_t v) {
   Put16(p + 2, v >> 16);
 }
 
+struct Central;
+void PutSharedFields(uint8_t* p, uint16_t flags, const Central& c);
+
 struct Central {
   uint16_t flags;
   uint16_t localFlags;
@@ -78,6 +81,18 @@ struct Central {
   uint32_t localOffset;
   char name[kZipNameCapacity];
 };
+
+// Flags, method, DOS date-time, CRC, sizes and name length: the run of
+// fields the local and the central header share (22 bytes).
+void PutSharedFields(uint8_t* p, uint16_t flags, const Central& c) {
+  Put16(p, flags);
+  Put16(p + 2, c.method);
+  Put32(p + 4, c.dosDateTime);
+  Put32(p + 8, c.crc);
+  Put32(p + 12, c.compressed);
+  Put32(p + 16, c.uncompressed);
+  Put16(p + 20, c.nameLength);
+}
 
 // The entry being read: a file or a memory block, with its running CRC.
 struct Source {
@@ -248,13 +263,7 @@ struct ZipWriter {
     uint8_t h[kLocalSize];
     Put32(h, 0x04034B50u);
     Put16(h + 4, kNeeded);
-    Put16(h + 6, c.localFlags);
-    Put16(h + 8, c.method);
-    Put32(h + 10, c.dosDateTime);
-    Put32(h + 14, c.crc);
-    Put32(h + 18, c.compressed);
-    Put32(h + 22, c.uncompressed);
-    Put16(h + 26, c.nameLength);
+    PutSharedFields(h + 6, c.localFlags, c);
     Put16(h + 28, sizeof kLocalExtra);
     int32_t result = emit(h, sizeof h);
     if (result == kZipOk) result = emit(c.name, c.nameLength);
@@ -421,13 +430,7 @@ int32_t WriteDirectory(ZipWriter* w) {
     Put32(h, 0x02014B50u);
     Put16(h + 4, kMadeBy);
     Put16(h + 6, kNeeded);
-    Put16(h + 8, c.flags);
-    Put16(h + 10, c.method);
-    Put32(h + 12, c.dosDateTime);
-    Put32(h + 16, c.crc);
-    Put32(h + 20, c.compressed);
-    Put32(h + 24, c.uncompressed);
-    Put16(h + 28, c.nameLength);
+    PutSharedFields(h + 8, c.flags, c);
     Put16(h + 30, sizeof kCentralExtra);
     Put32(h + 38, c.external);
     Put32(h + 42, c.localOffset);
