@@ -17,7 +17,7 @@
 enum : int32_t {
   kHwpOk = 0,
   kHwpNoMemory = -1,
-  kHwpMarkup = -3,     // the XML form of the format, not read here
+  kHwpMarkup = -3,  // the XML form of the format, not read here
   kHwpCorrupt = -4,
   kHwpPassword = -25,
 };

@@ -48,7 +48,7 @@ int32_t Hwp50InflateRaw(const uint8_t* bytes, uint32_t size, uint8_t** out, uint
     used = capacity - z.avail_out;
     if (rc == Z_STREAM_END) break;
     if (rc == Z_OK) continue;
-    if (rc == Z_BUF_ERROR && z.avail_out == 0) continue;  // needs room
+    if (rc == Z_BUF_ERROR && z.avail_out == 0) continue;      // needs room
     status = rc == Z_MEM_ERROR ? kHwpNoMemory : kHwpCorrupt;  // broken or truncated
     break;
   }

@@ -27,10 +27,14 @@ uint32_t Hwp50ParaTextToPlain(const uint8_t* data, uint32_t size, uint16_t* out)
       continue;
     }
     if (c == 13) break;
-    if (c == 10) out[written++] = u'\n';
-    else if (c == 24) out[written++] = u'-';
-    else if (c == 30) out[written++] = 0x00A0;
-    else if (c == 31) out[written++] = u' ';
+    if (c == 10)
+      out[written++] = u'\n';
+    else if (c == 24)
+      out[written++] = u'-';
+    else if (c == 30)
+      out[written++] = 0x00A0;
+    else if (c == 31)
+      out[written++] = u' ';
     ++i;
   }
   return written;

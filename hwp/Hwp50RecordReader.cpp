@@ -7,52 +7,37 @@
 
 namespace {
 
-// The acceptance table: the upper bound of the 12-bit size field per tag
-// (0: undefined tag, refused; kAny: no bound).
-constexpr uint16_t kAny = 0xFFFF;
+// The acceptance table: tags whose 12-bit size field has an upper bound,
+// with the text recorded when a header passes it. Tags 18-31, 67-90, 92-95
+// and 115 are otherwise unbounded; every other tag is undefined.
+struct SizeRule {
+  uint16_t tag;
+  uint16_t bound;
+  const char* text;
+};
 
-uint16_t SizeBound(uint32_t tag) {
-  switch (tag) {
-    case 16: return 32;    // document properties
-    case 17: return 128;   // id mappings
-    case 20: return 128;   // border fill
-    case 21: return 256;   // character shape
-    case 25: return 64;    // paragraph shape
-    case 66: return 64;    // paragraph header
-    case 71: return 4094;  // control header: an extended size is refused
-    case 73: return 64;    // page definition
-    case 74: return 128;   // footnote shape
-    case 75: return 128;   // page border fill
-    case 78: case 79: case 80: case 81: return 128;  // line, rectangle, ellipse, arc
-    case 85: return 512;   // picture
-    default: break;
-  }
-  if (tag >= 18 && tag <= 31) return kAny;
-  if (tag >= 67 && tag <= 90) return kAny;
-  if (tag >= 92 && tag <= 95) return kAny;
-  if (tag == 115) return kAny;
-  return 0;
-}
+constexpr SizeRule kSizeRules[] = {
+    {16, 32, "ValidateRecordHeader HWPTAG_DOCUMENT_PROPERTIES nSize Data Corrupt"},
+    {17, 128, "ValidateRecordHeader HWPTAG_ID_MAPPINGS nSize Data Corrupt"},
+    {20, 128, "ValidateRecordHeader HWPTAG_BORDER_FILL nSize Data Corrupt"},
+    {21, 256, "ValidateRecordHeader HWPTAG_CHAR_SHAPE nSize Data Corrupt"},
+    {25, 64, "ValidateRecordHeader HWPTAG_PARA_SHAPE nSize Data Corrupt"},
+    {66, 64, "ValidateRecordHeader HWPTAG_PARA_HEADER nSize Data Corrupt"},
+    // An extended size is refused for a control header.
+    {71, 4094, "ValidateRecordHeader HWPTAG_CTRL_HEADER nSize Data Corrupt"},
+    {73, 64, "ValidateRecordHeader HWPTAG_PAGE_DEF nSize Data Corrupt"},
+    {74, 128, "ValidateRecordHeader HWPTAG_FOOTNOTE_SHAPE nSize Data Corrupt"},
+    {75, 128, "ValidateRecordHeader HWPTAG_PAGE_BORDER_FILL nSize Data Corrupt"},
+    {78, 128, "ValidateRecordHeader HWPTAG_SHAPE_COMPONENT_LINE nSize Data Corrupt"},
+    {79, 128, "ValidateRecordHeader HWPTAG_SHAPE_COMPONENT_RECTANGLE nSize Data Corrupt"},
+    {80, 128, "ValidateRecordHeader HWPTAG_SHAPE_COMPONENT_ELLIPSE nSize Data Corrupt"},
+    {81, 128, "ValidateRecordHeader HWPTAG_SHAPE_COMPONENT_ARC nSize Data Corrupt"},
+    {85, 512, "ValidateRecordHeader HWPTAG_SHAPE_COMPONENT_PICTURE nSize Data Corrupt"},
+};
 
-const char* SizeText(uint32_t tag) {
-  switch (tag) {
-    case 16: return "ValidateRecordHeader HWPTAG_DOCUMENT_PROPERTIES nSize Data Corrupt";
-    case 17: return "ValidateRecordHeader HWPTAG_ID_MAPPINGS nSize Data Corrupt";
-    case 20: return "ValidateRecordHeader HWPTAG_BORDER_FILL nSize Data Corrupt";
-    case 21: return "ValidateRecordHeader HWPTAG_CHAR_SHAPE nSize Data Corrupt";
-    case 25: return "ValidateRecordHeader HWPTAG_PARA_SHAPE nSize Data Corrupt";
-    case 66: return "ValidateRecordHeader HWPTAG_PARA_HEADER nSize Data Corrupt";
-    case 71: return "ValidateRecordHeader HWPTAG_CTRL_HEADER nSize Data Corrupt";
-    case 73: return "ValidateRecordHeader HWPTAG_PAGE_DEF nSize Data Corrupt";
-    case 74: return "ValidateRecordHeader HWPTAG_FOOTNOTE_SHAPE nSize Data Corrupt";
-    case 75: return "ValidateRecordHeader HWPTAG_PAGE_BORDER_FILL nSize Data Corrupt";
-    case 78: return "ValidateRecordHeader HWPTAG_SHAPE_COMPONENT_LINE nSize Data Corrupt";
-    case 79: return "ValidateRecordHeader HWPTAG_SHAPE_COMPONENT_RECTANGLE nSize Data Corrupt";
-    case 80: return "ValidateRecordHeader HWPTAG_SHAPE_COMPONENT_ELLIPSE nSize Data Corrupt";
-    case 81: return "ValidateRecordHeader HWPTAG_SHAPE_COMPONENT_ARC nSize Data Corrupt";
-    case 85: return "ValidateRecordHeader HWPTAG_SHAPE_COMPONENT_PICTURE nSize Data Corrupt";
-    default: return "ValidateRecordHeader nSize Data Corrupt";
-  }
+bool IsDefinedTag(uint32_t tag) {
+  return (tag >= 16 && tag <= 31) || (tag >= 66 && tag <= 90) || (tag >= 92 && tag <= 95) ||
+         tag == 115;
 }
 
 }  // namespace
@@ -126,9 +111,10 @@ bool Hwp50RecordReader::ValidateRecordHeader(uint32_t tag, uint32_t level, uint3
   if (tag == 0) return fail("ValidateRecordHeader nTag Data Corrupt");
   if (level > 1024) return fail("ValidateRecordHeader nLevel Data Corrupt");
   if (size == 0) return fail("ValidateRecordHeader nSize Data Corrupt");
-  const uint16_t bound = SizeBound(tag);
-  if (bound == 0) return fail("ValidateRecordHeader UnDefined Tag Data Corrupt");
-  if (bound != kAny && size > bound) return fail(SizeText(tag));
+  if (!IsDefinedTag(tag)) return fail("ValidateRecordHeader UnDefined Tag Data Corrupt");
+  for (const SizeRule& rule : kSizeRules) {
+    if (rule.tag == tag) return size <= rule.bound ? true : fail(rule.text);
+  }
   return true;
 }
 

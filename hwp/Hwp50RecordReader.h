@@ -26,7 +26,7 @@ struct Hwp50RecordHeader {
 
 class Hwp50RecordReader {
  public:
-  static constexpr uint32_t kSkipLimit = 0x100000;       // 1 MiB
+  static constexpr uint32_t kSkipLimit = 0x100000;            // 1 MiB
   static constexpr uint32_t kExtendedSizeLimit = 0x10000000;  // 256 MiB
   static constexpr uint32_t kTagParaText = 67;
   static constexpr uint32_t kTagCtrlHeader = 71;

@@ -154,8 +154,7 @@ TEST(Hwp50RecordReaderTest, HeadersAreAcceptedOrRefusedByTheTable) {
       {"tag 115 passes", Record(115, 0, 1, 0, 1), true, 0, 1},
       {"paragraph header at its bound", Record(66, 0, 64, 0, 64), true, 0, 64},
       {"paragraph header past its bound", Record(66, 0, 65, 0, 65), false, kHwpCorrupt, 0},
-      {"control header with an extended size", Record(71, 0, 0xFFF, 8, 8), false, kHwpCorrupt,
-       0},
+      {"control header with an extended size", Record(71, 0, 0xFFF, 8, 8), false, kHwpCorrupt, 0},
       {"picture with an extended size", Record(85, 0, 0xFFF, 8, 8), false, kHwpCorrupt, 0},
       {"size 0", Record(67, 0, 0, 0, 0), false, kHwpCorrupt, 0},
       {"tag 0", Record(0, 0, 4, 0, 4), false, kHwpCorrupt, 0},
@@ -238,7 +237,8 @@ TEST(Hwp50RecordReaderTest, SkipsAreBounded) {
 }
 
 TEST(Hwp50RecordReaderTest, HwpUnitsRoundHalfAwayFromZero) {
-  const int32_t cases[][2] = {{7200, 1440}, {-3, -1}, {3, 1}, {2, 0}, {-2, 0}, {0, 0},
+  const int32_t cases[][2] = {{7200, 1440}, {-3, -1}, {3, 1},
+                              {2, 0},       {-2, 0},  {0, 0},
                               {5, 1},       {-5, -1}, {2147483647, 429496729}};
   for (const auto& c : cases) EXPECT_EQ(HwpUnitToTwips(c[0]), c[1]) << c[0];
 }
@@ -352,8 +352,8 @@ class Hwp50CorpusTest : public KrTestHeap {
     KrFree(data);
     if (doc.status == kHwpOk) {
       doc.stage = "document info";
-      doc.status = Hwp50LoadStream(storage->openStream("DocInfo"), doc.header.compressed, &data,
-                                   &size);
+      doc.status =
+          Hwp50LoadStream(storage->openStream("DocInfo"), doc.header.compressed, &data, &size);
     }
     if (doc.status == kHwpOk) {
       doc.status = ReadDocInfoHead(data, size, &doc.sections);
