@@ -178,6 +178,8 @@ bool KwpCell::joinPiece(KwpCell* nextPiece) {
     }
     mine->m_rect.bottom += theirs->m_rect.bottom - theirs->m_rect.top;
   }
+  // A cut shared the cell's specified height out between its pieces.
+  if (nextPiece->m_nSpecHeight > 0) m_nSpecHeight += nextPiece->m_nSpecHeight;
   return true;
 }
 

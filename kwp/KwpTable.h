@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/KrRect.h"
 #include "kwp/KwpHeapNew.h"
@@ -24,10 +25,15 @@ class KrPainter;
 class KwpCell;
 class KwpDoc;
 class KwpFrame;
+class KwpObjRing;
+class KwpLine;
+class KwpLinkedText;
 class KwpPage;
 class KwpRow;
 class KwpTable;
+class KwpTableSelection;
 class KwpView;
+struct KwpTextPos;
 
 // One border line: three words, compared word by word.
 struct KwpBorder {
@@ -166,6 +172,9 @@ class KwpCell {
   KwpCell* findPrevPiece() const;
   // The piece in state 2 or 3 after this one (states 1 and 2 only).
   KwpCell* findNextPiece() const;
+  // The first line of the cell's text: for a piece, of the first piece of
+  // its chain that has lines (KwpTableChain.cpp).
+  KwpLine* firstTextLine() const;
 
   // ---- fields, in stored order ----
   KwpCell* m_pNext;
@@ -223,6 +232,10 @@ struct KwpBorderStroke {
   int32_t finish[3];
 };
 
+// Frame flags6 bit of a table frame whose cells were prepared after loading
+// (copied to every new part).
+constexpr uint8_t kKwpTablePrepared = 0x40;
+
 // Side codes of a cell.
 enum : int32_t { kKwpSideLeft = 1, kKwpSideTop = 2, kKwpSideRight = 4, kKwpSideBottom = 8 };
 
@@ -269,6 +282,34 @@ class KwpTable : public KwpObject {
   static void moveRowCells(KwpPage* page, KwpRow* row, int32_t dx, int32_t dy);
   static void moveCells(KwpPage* page, KwpRow* firstRow, int32_t dx, int32_t dy);
 
+  // ---- the chain through the anchors in the text (KwpTableChain.cpp) ----
+  // The adjacent part, read from the object characters next to this part's
+  // anchor; null for a frame that does not flow with the text.
+  KwpTable* nextPart(KwpDoc* doc);
+  KwpTable* prevPart(KwpDoc* doc);
+  // The first table part anchored in the object characters from (line,
+  // index) on (back from it), continuing in the following (earlier) lines
+  // of the list; the scan ends at the first other character. Only another
+  // part of `start`'s table answers (any table when `start` is null); its
+  // frame records where it was found. Going back, anchors of frames that are
+  // gone are taken out of the text.
+  static KwpTable* findAnchorAfter(KwpDoc* doc, KwpLine* line, int32_t index,
+                                   const KwpTable* start);
+  static KwpTable* findAnchorBefore(KwpDoc* doc, KwpLine* line, int32_t index,
+                                    const KwpTable* start);
+  // The anchor line of a frame searched over the pages of the shown page
+  // set (its own page first); null when none holds it.
+  static KwpLine* findFrameAnchorOnPage(KwpDoc* doc, KwpFrame* frame, int32_t* index);
+  // A line holding nothing but the anchor of a table part: the part's frame
+  // leaves the frame list (and, unless kept, the chain and the heap), the
+  // line leaves the text. 1 when removed.
+  static int32_t removePart(KwpDoc* doc, KwpLine* line, bool keepFrame);
+  // Takes the anchor of a part out of `line` (its recorded anchor line when
+  // null) at `index`, or where the line holds it, and removes the part as
+  // above; the caret's offsets past it follow. 1 when removed.
+  static int32_t removePartAnchor(KwpDoc* doc, KwpTable* part, KwpLine* line, int32_t index,
+                                  bool keepFrame);
+
   // ---- layout support (KwpTableLayout.cpp) ----
   static bool canCellGrow(const KwpTable* table, const KwpCell* cell);
   static bool isFloating(const KwpTable* table);
@@ -291,6 +332,20 @@ class KwpTable : public KwpObject {
   // A note reference numbered `number` in the cells' text (nested tables
   // searched too).
   bool containsNoteMark(KwpDoc* doc, int32_t number, int32_t depth = 0);
+  // The room for the table's rows on its page (first) and on the next
+  // column or page (next), less the repeated header rows; false when the
+  // anchor, its frame, its page or a body area cannot be had.
+  static bool availableHeights(KwpDoc* doc, KwpTable* table, int32_t* firstHeight,
+                               int32_t* nextHeight);
+  // Appends to `ring` the frames of the cells that cross the line at the
+  // cell's bottom edge, from the row that starts there (or the cell's own
+  // row); true as soon as their widths fill the table frame's width. *outRow
+  // is the row the walk started at. Runs under the time slice.
+  static bool collectCellsAcross(KwpTable* table, KwpObjRing* ring, KwpCell* cell,
+                                 KwpRow** outRow);
+  // The positions of the note reference marks in the cells' text, rows and
+  // cells in order, nested tables included.
+  void collectCellNoteMarks(KwpDoc* doc, std::vector<KwpTextPos>* out, int32_t depth = 0);
 
   // ---- border resolution (KwpTableBorders.cpp) ----
   // Drawn when the colour is not kKwpNoColour and width and line type are
@@ -328,6 +383,11 @@ class KwpTable : public KwpObject {
   // The text height of the frame holding the table's anchor line
   // (INT32_MAX when it is not anchored).
   int32_t anchorAreaHeight() const;
+  // For a later part of a table in the body text that repeats header rows:
+  // how far its rows start below its frame's top, leaving room for the
+  // copy of the header rows (0 when the header and its first row do not
+  // both fit in the text area).
+  int32_t headerGap();
   // A new part after this one in the chain, in a new table frame on `page`
   // (owned by the caller until it is anchored); null without memory.
   KwpFrame* createNextPart(KwpDoc* doc, KwpPage* page);
@@ -342,6 +402,27 @@ class KwpTable : public KwpObject {
   // inclusive; null: the whole part); answers how many.
   int32_t joinPieces(KwpDoc* doc, KwpRow* from = nullptr, KwpRow* through = nullptr);
 
+  // ---- joining parts (KwpTableJoin.cpp) ----
+  // Appends the parts after `first` up to `last` (null: the whole chain)
+  // to it: their rows follow its rows, continuation pieces join their
+  // masters, the emptied parts and their anchors leave the text. 1 when
+  // joined, 0 for null input, a first part without rows or a `last` that
+  // does not follow `first`.
+  static int32_t joinParts(KwpDoc* doc, KwpTable* first, KwpTable* last);
+  // Joins every split table anchored in the lines, tables nested in cells
+  // included.
+  static void joinAllParts(KwpDoc* doc, KwpLinkedText* lines);
+  // Joins a chain before an edit: as joinParts, the merged row fitted to
+  // its text again and the selection kept on the first part; a fully
+  // joined chain is left without pieces. 0 when `last` belongs to another
+  // table.
+  static int32_t joinForEdit(KwpTableSelection* sel, KwpDoc* doc, KwpTable* first,
+                             KwpTable* last);
+  // Whether pagination may take rows of `next` back into `part` with
+  // `freeHeight` left on the page: 1 yes, 0 and 2 no (2: nothing to take),
+  // 3 the next part held one empty row and was removed (ask again).
+  static int32_t canPullBackRow(KwpDoc* doc, KwpTable* part, KwpTable* next, int32_t freeHeight);
+
   // ---- refit (KwpTableRefit.cpp) ----
   // The height a cell frame's text needs (insets included, at least 20):
   // its text is laid out into the frame stretched to the measuring bound.
@@ -352,6 +433,25 @@ class KwpTable : public KwpObject {
   // them can), the cells below and the table frame move. False when
   // nothing changed.
   static bool resizeRowOf(KwpCell* cell, int32_t needed);
+  // Refits one cell, a last piece sharing the specified height of its
+  // first piece with the earlier pieces; the cells holding a nested table
+  // follow, outwards. True when a row changed height.
+  static bool refitPieceChain(KwpDoc* doc, KwpCell* cell);
+  // The cells of the split tables anchored in the line whose last line is
+  // not placed yet are refitted; 1 when there were any.
+  static int32_t refitUnplacedCells(KwpDoc* doc, KwpLine* line);
+  // The redraw extent (m_outerRect): the frame grown by 240 twips and its
+  // shadow; grown to cover the frame where it passes beyond.
+  void resetRedrawExtent();
+  void growRedrawExtent();
+  // Redraws the extent (the whole view when it reaches beyond the page),
+  // then resets it.
+  static void redraw(KwpDoc* doc, KwpTable* table);
+  // Redraws the extent from the top of the cell's row down.
+  static void redrawFromRow(KwpDoc* doc, KwpTable* table, KwpCell* cell);
+  // A table flowing with the text is laid out again from its anchor (0 when
+  // the anchor is not found); others are redrawn.
+  static int32_t redrawOrRepaginate(KwpDoc* doc, KwpTable* table);
 
   // ---- drawing (KwpTableDraw.cpp) ----
   // The view's horizontal resolution times zoom (device pixels = length *

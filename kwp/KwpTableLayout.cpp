@@ -6,11 +6,16 @@
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpObjRing.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpPageArray.h"
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTextPos.h"
+#include "kwp/KwpTimeSlice.h"
 #include "kwp/layout/KwpAnchorSearch.h"
 
 namespace {
@@ -291,4 +296,134 @@ KwpCell* KwpRow::cellInColumn(const KwpRow* row, const KwpCell* ref) {
       return c;
   }
   return nullptr;
+}
+
+// ---- heights on the pages, cells across a line, note marks ----
+
+namespace {
+
+// The height of a frame's body area on its page; false when it cannot be
+// had.
+bool bodyHeight(const KwpPage* page, const KwpFrame* frame, bool withNotes, int32_t* out) {
+  if (page == nullptr || frame == nullptr) return false;
+  KrRect area;
+  page->getBodyArea(frame, withNotes, &area);
+  *out = area.bottom - area.top;
+  return true;
+}
+
+}  // namespace
+
+bool KwpTable::availableHeights(KwpDoc* doc, KwpTable* table, int32_t* firstHeight,
+                                int32_t* nextHeight) {
+  if (doc == nullptr || table == nullptr || table->m_pFrame == nullptr) return false;
+  KwpFrame* f = table->m_pFrame;
+  KwpLine* anchor = f->m_pAnchorLine;
+  if (anchor == nullptr || anchor->ownerFrame() == nullptr) {
+    // Looked up once again.
+    if (KwpLayout::recordInlineAnchor(doc, f) == 0) return false;
+    anchor = f->m_pAnchorLine;
+  }
+  KwpFrame* holder = anchor != nullptr ? anchor->ownerFrame() : nullptr;
+  KwpPage* page = holder != nullptr ? holder->storedPage() : nullptr;
+  int32_t body = 0;
+  if (page == nullptr || !bodyHeight(page, holder, true, &body)) return false;
+  const int32_t header = table->m_nHeaderRow > 0 ? table->getHeaderHeight() : 0;
+  int32_t first = body - header;
+  int32_t next = first;
+  if (holder->m_nType == kKwpFrameBody) {
+    KwpFrameList* list = holder->m_pOwner;
+    KwpFrame* following = list != nullptr ? list->next(holder) : nullptr;
+    KwpPageArray* pages = doc->getPageSet();
+    const int32_t count = pages != nullptr ? pages->getCount() : 0;
+    if (following != nullptr) {
+      if (!bodyHeight(following->storedPage() != nullptr ? following->storedPage() : page,
+                      following, true, &body)) {
+        return false;
+      }
+      next = body - header;
+    } else if (page->m_nPageNumber < count) {
+      KwpPage* np = pages->getAt(page->m_nPageNumber + 1);
+      KwpFrameList* ring = np != nullptr ? np->bodyRing() : nullptr;
+      KwpFrame* nf = ring != nullptr ? ring->first() : nullptr;
+      if (np != nullptr && nf != nullptr) {
+        if (!bodyHeight(np, nf, true, &body)) return false;
+        next = body - header;
+      }
+    } else {
+      KwpFrame* nf = list != nullptr ? list->first() : nullptr;
+      if (nf == nullptr || !bodyHeight(page, nf, false, &body)) return false;
+      next = body - header;
+    }
+  }
+  if (firstHeight != nullptr) *firstHeight = first;
+  if (nextHeight != nullptr) *nextHeight = next;
+  return true;
+}
+
+bool KwpTable::collectCellsAcross(KwpTable* table, KwpObjRing* ring, KwpCell* cell,
+                                  KwpRow** outRow) {
+  if (outRow != nullptr) *outRow = nullptr;
+  if (table == nullptr || ring == nullptr || cell == nullptr || cell->m_pFrame == nullptr ||
+      cell->m_pRow == nullptr || table->m_pFrame == nullptr) {
+    return false;
+  }
+  const int32_t y = cell->getBottom();
+  KwpRow* start = nullptr;
+  for (KwpRow* r = cell->m_pRow->m_pNext; r != nullptr && start == nullptr; r = r->m_pNext) {
+    KwpCell* c = r->m_pFirstCell;
+    if (c != nullptr && c->m_pFrame != nullptr && c->getTop() >= y) start = r;
+  }
+  if (start == nullptr) {
+    // The rows reaching into the extent of the cell's row.
+    KwpCell* lead = cell->m_pRow->m_pFirstCell;
+    start = cell->m_pRow;
+    int32_t limit = lead != nullptr && lead->m_pFrame != nullptr ? lead->getBottom() : y;
+    for (KwpRow* r = start->m_pNext; r != nullptr; r = r->m_pNext) {
+      KwpCell* c = r->m_pFirstCell;
+      if (c == nullptr || c->m_pFrame == nullptr || c->getTop() >= limit) break;
+    }
+  }
+  if (outRow != nullptr) *outRow = start;
+  const int32_t width = table->m_pFrame->m_rect.right - table->m_pFrame->m_rect.left;
+  int32_t sum = 0;
+  for (KwpRow* r = start; r != nullptr; r = r->m_pNext) {
+    KwpCheckTimeSlice();
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      KwpFrame* f = c->m_pFrame;
+      if (f == nullptr || !(f->m_rect.top < y && y <= f->m_rect.bottom)) continue;
+      ring->append(f);
+      sum += c->getWidth();
+      if (sum == width) return true;
+    }
+  }
+  return false;
+}
+
+void KwpTable::collectCellNoteMarks(KwpDoc* doc, std::vector<KwpTextPos>* out, int32_t depth) {
+  if (doc == nullptr || out == nullptr || depth >= kMaxNesting) return;
+  for (KwpRow* r = m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      KwpLinkedText* text = c->m_pFrame != nullptr ? c->m_pFrame->linkedText() : nullptr;
+      int32_t budget = 32768;
+      for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr && budget-- > 0;
+           l = text->nextInList(l)) {
+        const bool notes = l->getFlag(kKwpLineHasNoteRefs) != 0;
+        const bool objects = l->getFlag(kKwpLineHasObjects) != 0;
+        for (int32_t i = 0; (notes || objects) && i < l->getCount(); ++i) {
+          const KwpChar* ch = l->getAt(i);
+          const KwpCharProps& p = KwpChar::recordIn(&doc->m_charProps, ch->propIndex);
+          if (notes && p.kind == kKwpCharMark && p.kindFlags == 1) {
+            KwpTextPos pos;
+            pos.set(l, i);
+            out->push_back(pos);
+          } else if (p.kind == kKwpCharObject) {
+            KwpFrame* f = doc->findFrameById(ch->code);
+            KwpTable* nested = f != nullptr && f->m_nType == kKwpFrameTable ? f->table() : nullptr;
+            if (nested != nullptr) nested->collectCellNoteMarks(doc, out, depth + 1);
+          }
+        }
+      }
+    }
+  }
 }

@@ -5,15 +5,26 @@
 // slice stopped it, so a long table is never refitted from its first cell
 // again.
 #include <algorithm>
+#include <vector>
+
+#include "graphics/shape/KrShadowFormat.h"
+#include "graphics/shape/KrShapeFormat.h"
+#include "kwp/KwpChar.h"
 
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
+#include "kwp/KwpTextPos.h"
 #include "kwp/KwpTimeSlice.h"
+#include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpLineState.h"
+#include "kwp/view/KwpView.h"
 
 namespace {
 
@@ -137,4 +148,251 @@ bool KwpTableSelection::refitCell(KwpCell* cell, bool redraw) {
 
 void KwpTableSelection::addToRefit(KwpCell* cell) {
   if (cell != nullptr) m_refit.push_back(cell);
+}
+
+// ---- pieces, enclosing cells, unplaced cells and the load preparation ----
+
+namespace {
+
+constexpr int32_t kMaxNesting = 64;
+constexpr int32_t kMaxParts = 1 << 20;
+
+// The cell frame holding the anchor of a nested table, or null.
+KwpCell* enclosingCell(KwpDoc* doc, KwpTable* table) {
+  KwpFrame* f = table != nullptr ? table->m_pFrame : nullptr;
+  if (f == nullptr || !f->isInline()) return nullptr;
+  KwpLine* anchor = f->m_pAnchorLine;
+  if ((anchor == nullptr || anchor->ownerFrame() == nullptr) &&
+      KwpLayout::recordInlineAnchor(doc, f) == 0) {
+    return nullptr;
+  }
+  KwpFrame* holder = f->m_pAnchorLine != nullptr ? f->m_pAnchorLine->ownerFrame() : nullptr;
+  return holder != nullptr && holder->m_nType == kKwpFrameCell ? holder->m_pCell : nullptr;
+}
+
+}  // namespace
+
+bool KwpTable::refitPieceChain(KwpDoc* doc, KwpCell* cell) {
+  bool changed = false;
+  for (int32_t depth = 0; doc != nullptr && cell != nullptr && depth < kMaxNesting; ++depth) {
+    KwpTable* t = cell->getTable();
+    if (t == nullptr || cell->m_pFrame == nullptr) break;
+    if (canCellGrow(t, cell)) {
+      int32_t needed = cellContentHeight(doc, cell->m_pFrame, true);
+      if (needed == 0) break;
+      if (cell->m_nPieceState == 3 && cell->m_nSpecHeight > 0 && !cell->heightIsMinimum()) {
+        // The pieces of the cell share its specified height: the last piece
+        // takes what the earlier ones leave.
+        int32_t sum = needed;
+        KwpCell* p = cell;
+        for (int32_t n = 0; n < kMaxParts; ++n) {
+          KwpCell* prev = p->findPrevPiece();
+          if (prev == nullptr) break;
+          p = prev;
+          sum += p->getHeight();
+          if (p->m_nPieceState == 1) break;
+        }
+        if (p != cell && p->m_nSpecHeight > sum) needed += p->m_nSpecHeight - sum;
+      }
+      if (needed > 0 && needed != cell->getHeight() && resizeRowOf(cell, needed)) changed = true;
+      KwpLayout::relayoutLinkedFrames(doc, cell->m_pFrame, false);
+    } else {
+      KwpLayout::relayoutLinkedFrames(doc, cell->m_pFrame, false);
+    }
+    // A nested table: the cell holding it follows.
+    cell = enclosingCell(doc, t);
+  }
+  return changed;
+}
+
+void KwpTableSelection::refitEnclosingCells(KwpDoc* doc, KwpFrame* tableFrame) {
+  KwpTable* t = tableFrame != nullptr ? tableFrame->table() : nullptr;
+  for (int32_t depth = 0; t != nullptr && depth < kMaxNesting; ++depth) {
+    KwpCell* c = enclosingCell(doc, t);
+    if (c == nullptr) break;
+    refitCell(c, false);
+    t = c->getTable();
+  }
+}
+
+int32_t KwpTable::refitUnplacedCells(KwpDoc* doc, KwpLine* line) {
+  if (doc == nullptr || line == nullptr) return 0;
+  std::vector<KwpCell*> cells;
+  for (int32_t i = 0; i < line->getCount(); ++i) {
+    const KwpChar* ch = line->getAt(i);
+    if (ch->getKind() != kKwpCharObject) continue;
+    KwpFrame* f = doc->findFrameById(ch->code);
+    KwpTable* t = f != nullptr && f->m_nType == kKwpFrameTable ? f->table() : nullptr;
+    if (t == nullptr || !f->isInline() || (t->m_nFlags & 0x08) != 0) continue;
+    for (KwpRow* r = t->lastRow(); r != nullptr; r = r->m_pPrev) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+        KwpLine* last = KwpFrame::lastLine(c->m_pFrame);
+        if (!c->exactHeight() && last != nullptr && last->m_nTop == kKwpLineUnplaced)
+          cells.push_back(c);
+      }
+    }
+  }
+  if (cells.empty()) return 0;
+  KwpTableSelection& sel = doc->m_tableSel;
+  sel.clearRefit();
+  for (KwpCell* c : cells) sel.addToRefit(c);
+  sel.refitCells(false);
+  return 1;
+}
+
+int32_t KwpTableSelection::prepareTablesAfterLoad(KwpDoc* doc) {
+  if (doc == nullptr) return 0;
+  std::vector<KwpFrame*> frames;
+  for (KwpFrameList* list : {&doc->m_floatFrames, &doc->m_extraFrames}) {
+    for (KwpFrame* f = list->first(); f != nullptr; f = list->next(f)) {
+      if (f->m_nType == kKwpFrameTable && f->table() != nullptr &&
+          (f->m_nFlags6 & kKwpTablePrepared) == 0) {
+        frames.push_back(f);
+      }
+    }
+  }
+  int32_t prepared = 0;
+  for (KwpFrame* f : frames) {
+    KwpTable* t = f->table();
+    KwpTable::mirrorColumns(t);
+    for (KwpRow* r = t->m_pFirstRow; r != nullptr;) {
+      KwpRow* next = r->m_pNext;
+      if (r->m_pFirstCell == nullptr) {
+        t->unlinkRow(r);
+        delete r;
+      }
+      r = next;
+    }
+    clearRefit();
+    int32_t multiLine = 0;
+    for (KwpRow* r = t->m_pFirstRow; r != nullptr && multiLine <= 200 && m_refit.size() <= 400;
+         r = r->m_pNext) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+        if (c->m_pFrame == nullptr) continue;
+        KwpLayout::relayoutLinkedFrames(doc, c->m_pFrame, false);
+        addToRefit(c);
+        KwpLinkedText* text = c->m_pFrame->linkedText();
+        if (text != nullptr && text->getCount() > 1) ++multiLine;
+      }
+    }
+    f->m_nFlags6 = static_cast<uint8_t>(f->m_nFlags6 | kKwpTablePrepared);
+    if (!m_refit.empty()) refitCells(false);
+    if (f->isInline()) refitEnclosingCells(doc, f);
+    ++prepared;
+  }
+  return prepared;
+}
+
+// ---- the redraw extent ----
+
+namespace {
+
+constexpr int32_t kRedrawMargin = 240;
+constexpr int32_t kScreenRightPad = 26;
+
+// The frame rectangle grown by the margin and by the shadow of its shape.
+KrRect grownFrame(KwpFrame* f) {
+  KrRect r = f->m_rect;
+  r.left -= kRedrawMargin;
+  r.top -= kRedrawMargin;
+  r.right += kRedrawMargin;
+  r.bottom += kRedrawMargin;
+  KrShapeFormat* format = f->shapeFormat();
+  KrShadowFormat* shadow = format != nullptr ? format->shadow() : nullptr;
+  if (shadow != nullptr) {
+    switch (shadow->m_nShadowType) {
+      case 3:
+      case 5:
+        r.right -= shadow->m_nOffsetX;
+        r.bottom += shadow->m_nOffsetY;
+        break;
+      case 4:
+      case 6:
+        r.left -= shadow->m_nOffsetX;
+        r.bottom += shadow->m_nOffsetY;
+        break;
+      default:
+        break;
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+void KwpTable::resetRedrawExtent() {
+  if (m_pFrame != nullptr) m_outerRect = grownFrame(m_pFrame);
+}
+
+void KwpTable::growRedrawExtent() {
+  if (m_pFrame == nullptr) return;
+  const KrRect g = grownFrame(m_pFrame);
+  if (m_outerRect.isEmpty()) {
+    m_outerRect = g;
+    return;
+  }
+  m_outerRect.left = std::min(m_outerRect.left, g.left);
+  m_outerRect.top = std::min(m_outerRect.top, g.top);
+  m_outerRect.right = std::max(m_outerRect.right, g.right);
+  m_outerRect.bottom = std::max(m_outerRect.bottom, g.bottom);
+}
+
+namespace {
+
+// Requests the redraw of a document rectangle of the page; false when it
+// reaches beyond the page.
+bool requestIfInsidePage(KwpDoc* doc, KwpPage* page, KrRect r, bool always) {
+  doc->m_view.docToScreenRect(page, &r);
+  r.right += kScreenRightPad;
+  KrRect whole(0, 0, page->getWidth(), page->getHeight());
+  doc->m_view.docToScreenRect(page, &whole);
+  const bool inside = r.left >= whole.left && r.top >= whole.top && r.right <= whole.right &&
+                      r.bottom <= whole.bottom;
+  if (!inside && !always) return false;
+  doc->requestRedraw(&r, true);
+  return true;
+}
+
+}  // namespace
+
+void KwpTable::redraw(KwpDoc* doc, KwpTable* table) {
+  if (doc == nullptr || table == nullptr || table->m_pFrame == nullptr) return;
+  KwpPage* page = table->m_pFrame->storedPage();
+  if (page != nullptr) {
+    table->growRedrawExtent();
+    // An extent beyond the page asks for a whole repaint.
+    if (!requestIfInsidePage(doc, page, table->m_outerRect, false)) doc->requestRedraw(nullptr, true);
+  }
+  table->resetRedrawExtent();
+}
+
+void KwpTable::redrawFromRow(KwpDoc* doc, KwpTable* table, KwpCell* cell) {
+  if (doc == nullptr || table == nullptr || table->m_pFrame == nullptr || cell == nullptr ||
+      cell->m_pFrame == nullptr) {
+    return;
+  }
+  KwpPage* page = table->m_pFrame->storedPage();
+  if (page == nullptr) return;
+  table->growRedrawExtent();
+  KrRect r = table->m_outerRect;
+  r.top = cell->getTop();
+  requestIfInsidePage(doc, page, r, true);
+  table->resetRedrawExtent();
+}
+
+int32_t KwpTable::redrawOrRepaginate(KwpDoc* doc, KwpTable* table) {
+  if (doc == nullptr || table == nullptr || table->m_pFrame == nullptr) return 0;
+  KwpFrame* f = table->m_pFrame;
+  if (!f->isInline()) {
+    redraw(doc, table);
+    return 1;
+  }
+  KwpTextPos pos;
+  if (KwpLayout::findFrameAnchor(doc, f->m_nId, &pos, KwpLayout::kScopeAll) == 0 ||
+      pos.line == nullptr) {
+    return 0;
+  }
+  KwpLineState::setPending(pos.line, true);
+  KwpLayout::relayoutFrom(doc, pos.line);
+  return 1;
 }

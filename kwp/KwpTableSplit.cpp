@@ -236,6 +236,28 @@ int32_t KwpTable::splitRowFor(KwpDoc* doc, int32_t bottom) {
   return cutRowsAt(doc, top);
 }
 
+int32_t KwpTable::headerGap() {
+  KwpTable* first = firstPart();
+  if (first == nullptr || first == this || first->m_nHeaderRow <= 0 || m_pFirstRow == nullptr ||
+      first->m_pFrame == nullptr) {
+    return 0;
+  }
+  // Only tables in the body text repeat their header rows (never nested ones).
+  KwpLine* anchor = first->m_pFrame->m_pAnchorLine;
+  KwpFrame* holder = anchor != nullptr ? anchor->ownerFrame() : nullptr;
+  if (holder == nullptr || holder->m_nType != kKwpFrameBody) return 0;
+  const int32_t header = first->getHeaderHeight();
+  if (header <= 0) return 0;
+  // The first row group must still fit below the copy, or no gap is left
+  // (a row that never fits would otherwise move on page after page).
+  const int32_t top = rowTopOf(m_pFirstRow);
+  int32_t bottom = rowBottomOf(m_pFirstRow);
+  for (KwpRow* r = m_pFirstRow->m_pNext; r != nullptr && rowTopOf(r) < bottom; r = r->m_pNext)
+    bottom = std::max(bottom, rowBottomOf(r));
+  const int64_t room = static_cast<int64_t>(first->anchorAreaHeight()) - (bottom - top);
+  return header < room ? header : 0;
+}
+
 int32_t KwpTable::anchorAreaHeight() const {
   KwpLine* anchor = m_pFrame != nullptr ? m_pFrame->m_pAnchorLine : nullptr;
   KwpFrame* holder = anchor != nullptr ? anchor->ownerFrame() : nullptr;
@@ -262,6 +284,7 @@ KwpFrame* KwpTable::createNextPart(KwpDoc* doc, KwpPage* page) {
   f->m_rect = m_pFrame->m_rect;
   f->m_rect.bottom = f->m_rect.top;
   f->m_nFlags1 = static_cast<uint8_t>((f->m_nFlags1 & ~0x03) | (m_pFrame->m_nFlags1 & 0x03));
+  f->m_nFlags6 = static_cast<uint8_t>(f->m_nFlags6 | (m_pFrame->m_nFlags6 & kKwpTablePrepared));
   f->setPage(page, 0);
   if (m_nTableId <= 0) {
     // The parts of a chain share one id: a table splitting for the first
@@ -319,6 +342,9 @@ bool KwpTable::moveRowsTo(int32_t index, KwpTable* next, KwpDoc* doc) {
   }
   KwpRow* old = last->m_pNext;
   next->m_pFirstRow = first;
+  // Room for the copy of the header rows that the painters draw at the
+  // part's top.
+  if (const int32_t gap = next->headerGap()) moveCells(page, first, 0, gap);
   // Pieces can meet only where the moved rows end and the old rows begin.
   if (old != nullptr) next->joinPieces(doc, last, old);
   fitFrameBottom(this);
@@ -365,14 +391,14 @@ int32_t KwpTable::pullBackRows(KwpTable* next, int32_t* room, KwpDoc* doc) {
   joinPieces(doc);
   if (next->m_pFirstRow != nullptr && next->m_pFrame != nullptr) {
     moveCells(nullptr, next->m_pFirstRow, 0,
-              next->m_pFrame->m_rect.top - rowTopOf(next->m_pFirstRow));
+              next->m_pFrame->m_rect.top + next->headerGap() - rowTopOf(next->m_pFirstRow));
   }
   fitFrameBottom(this);
   fitFrameBottom(next);
   return 1;
 }
 
-int32_t KwpTable::joinPieces(KwpDoc* /*doc*/, KwpRow* from, KwpRow* through) {
+int32_t KwpTable::joinPieces(KwpDoc* doc, KwpRow* from, KwpRow* through) {
   int32_t joined = 0;
   // The row after the searched ones: it is never emptied here, so it stays
   // a sound end mark when `through` itself is joined away.
@@ -401,6 +427,7 @@ int32_t KwpTable::joinPieces(KwpDoc* /*doc*/, KwpRow* from, KwpRow* through) {
         }
         KwpRow* owner = d->m_pRow;
         owner->unlinkCell(d);
+        if (doc != nullptr) doc->m_tableSel.forgetCell(d);
         delete d;
         ++joined;
         if (owner->m_pFirstCell == nullptr) {

@@ -5,6 +5,8 @@
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpLine.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpTable.h"
 #include "kwp/layout/KwpTableCode.h"
 
 namespace KwpLayout {
@@ -88,6 +90,26 @@ KwpLine* nextNonEmptyLine(KwpLine* line) {
   for (KwpLine* l = line != nullptr ? line->nextInFlow() : nullptr; l != nullptr;
        l = l->nextInFlow()) {
     if (l->getCount() > 0) return l;
+  }
+  return nullptr;
+}
+
+KwpFrame* findContinuedTable(KwpDoc* doc, KwpFrame* tableFrame, KwpLine* line) {
+  KwpTable* table = tableFrame != nullptr && tableFrame->m_nType == kKwpFrameTable
+                        ? tableFrame->table()
+                        : nullptr;
+  KwpLine* next = nextNonEmptyLine(line);
+  if (doc == nullptr || table == nullptr || next == nullptr) return nullptr;
+  for (int32_t i = 0; i < next->getCount(); ++i) {
+    KwpFrame* f = tableOf(doc, next->getAt(i));
+    if (f == nullptr) continue;
+    KwpPage* page = next->getPage();
+    if (page != nullptr && f->storedPage() != page) f->setPage(page, 7);
+    KwpTable* t = f->table();
+    return t != nullptr && table->m_nTableId > 0 && t->m_nTableId == table->m_nTableId &&
+                   t->m_pFirstRow != nullptr
+               ? f
+               : nullptr;
   }
   return nullptr;
 }

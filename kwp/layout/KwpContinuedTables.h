@@ -20,5 +20,9 @@ KwpLine* firstLineOfTableChain(KwpDoc* doc, KwpLine* line);
 KwpLine* lastLineOfTableChain(KwpDoc* doc, KwpLine* line);
 KwpLine* prevNonEmptyLine(KwpLine* line);
 KwpLine* nextNonEmptyLine(KwpLine* line);
+// The frame of the first table anchored in the next line after `line` that
+// holds characters, when it is a part of `tableFrame`'s table with at least
+// one row (it is first put on that line's page); else null.
+KwpFrame* findContinuedTable(KwpDoc* doc, KwpFrame* tableFrame, KwpLine* line);
 
 }  // namespace KwpLayout

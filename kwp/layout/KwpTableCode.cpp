@@ -141,6 +141,11 @@ int32_t KwpTableCode::firstCellTop(KwpFrame* table) {
   return c != nullptr ? c->m_rect.top : table != nullptr ? table->m_rect.top : 0;
 }
 
+int32_t KwpTableCode::headerGap(KwpFrame* continuation) {
+  KwpTable* t = tableOf(continuation);
+  return t != nullptr ? t->headerGap() : 0;
+}
+
 void KwpTableCode::moveCells(KwpFrame* table, int32_t dy) {
   KwpTable* t = tableOf(table);
   if (t != nullptr) KwpTable::moveCells(nullptr, t->m_pFirstRow, 0, dy);

@@ -55,6 +55,9 @@ class KwpTableCode {
   virtual int32_t rowBottom(KwpFrame* table, int32_t row);
   // The top of the first cell of a table (page coordinates).
   virtual int32_t firstCellTop(KwpFrame* table);
+  // How far a continuation's rows start below its frame's top (the room
+  // of its repeated header rows).
+  virtual int32_t headerGap(KwpFrame* continuation);
   // Moves the cells of a table (not its frame) vertically.
   virtual void moveCells(KwpFrame* table, int32_t dy);
   virtual void moveCellsBy(KwpFrame* table, int32_t dx, int32_t dy);

@@ -1,0 +1,350 @@
+// The part chain of a split table as the text holds it: neighbouring parts
+// found through consecutive anchors, parts removed with their anchors,
+// chains joined back into one part (for a new pagination and for an edit),
+// the pull-back test, the repeated header's room on later pages and the
+// room the pages give a table.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "KwpFrameFixture.h"
+#include "kwp/KwpObjRing.h"
+#include "kwp/KwpTable.h"
+#include "kwp/KwpTableSelection.h"
+#include "kwp/layout/KwpContinuedTables.h"
+#include "kwp/layout/KwpLineState.h"
+#include "tests/kwp/KwpTableBuild.h"
+
+namespace {
+
+class KwpTableChainTest : public KwpFrameTest {
+ protected:
+  void SetUp() override {
+    KwpFrameTest::SetUp();
+    KwpTableCode::install(nullptr);  // the model's own table code
+  }
+
+  // An inline table part of one row of two cells `height` tall, with the
+  // table id.
+  KwpFrame* part(int32_t id, int32_t top = 0, int32_t height = 500) {
+    KwpFrame* f = floating(kKwpFrameTable, KrRect(1440, top, 9440, top + height), true);
+    KwpFillTable(doc(), f, page(),
+                 {{{1440, top, 5440, top + height}, {5440, top, 9440, top + height}}});
+    f->table()->m_nTableId = id;
+    return f;
+  }
+  static void link(std::initializer_list<KwpFrame*> frames) {
+    KwpTable* prev = nullptr;
+    for (KwpFrame* f : frames) {
+      KwpTable* t = f->table();
+      t->m_pPrevPart = prev;
+      if (prev != nullptr) prev->m_pNextPart = t;
+      prev = t;
+    }
+  }
+  KwpChar gone() { return {charProps(200, kKwpCharObject), 31000}; }
+
+  // An inline table of `rows` rows of two cells, anchored alone in a line
+  // after two paragraphs.
+  KwpFrame* longTable(int32_t rows, int32_t height) {
+    paragraph("text");
+    paragraph("text");
+    KwpFrame* t = floating(kKwpFrameTable, KrRect(1440, 0, 9440, rows * height), true);
+    std::vector<std::vector<KrRect>> cells;
+    for (int32_t r = 0; r < rows; ++r) {
+      cells.push_back({{1440, r * height, 5440, (r + 1) * height},
+                       {5440, r * height, 9440, (r + 1) * height}});
+    }
+    KwpFillTable(doc(), t, page(), cells);
+    KwpLine* l = line(body(), {anchor(t)});
+    KwpLineState::setPending(l, true);
+    l->m_nTop = kKwpLineUnplaced;
+    paragraph("after");
+    return t;
+  }
+  static std::vector<KwpTable*> chain(KwpFrame* f) {
+    std::vector<KwpTable*> out;
+    for (KwpTable* t = f->table(); t != nullptr && out.size() < 1000; t = t->m_pNextPart)
+      out.push_back(t);
+    return out;
+  }
+  // The lines of the body text over all pages.
+  int32_t bodyLines() {
+    int32_t n = 0;
+    for (KwpLine* x = body()->linkedText()->first(); x != nullptr && n < 100000; x = x->nextInFlow())
+      ++n;
+    return n;
+  }
+  void relayoutAll() {
+    for (KwpLine* x = body()->linkedText()->first(); x != nullptr; x = x->nextInFlow())
+      KwpLineState::setPending(x, true);
+    layoutAll(body());
+  }
+};
+
+TEST_F(KwpTableChainTest, NeighbouringPartsAreReadFromTheAnchors) {
+  KwpFrame* f1 = part(7);
+  KwpFrame* f2 = part(7);
+  KwpFrame* f3 = part(7);
+  KwpFrame* other = part(8);
+  KwpLine* l1 = line(body(), {text('a'), anchor(f1)});
+  KwpLine* l2 = line(body(), {gone(), anchor(f2)});
+  line(body(), {anchor(f3), text('b'), anchor(other)});
+  KwpTable* p1 = f1->table();
+  KwpTable* p2 = f2->table();
+  KwpTable* p3 = f3->table();
+
+  struct Case {
+    KwpTable* from;
+    bool forward;
+    KwpTable* expected;
+  } cases[] = {
+      {p1, true, p2},       // the anchor of a frame that is gone is passed
+      {p2, true, p3},       // into the next line
+      {p3, true, nullptr},  // an ordinary character ends the search
+      {p3, false, p2},
+      {p1, false, nullptr},  // text before the first part
+  };
+  for (const Case& c : cases) {
+    KwpTable* got = c.forward ? c.from->nextPart(doc()) : c.from->prevPart(doc());
+    EXPECT_EQ(got, c.expected) << (c.forward ? "next" : "prev");
+  }
+  // Going back from the second part passes the lost anchor and drops it.
+  EXPECT_EQ(l2->getCount(), 2);
+  EXPECT_EQ(p2->prevPart(doc()), p1);
+  EXPECT_EQ(l2->getCount(), 1);
+  EXPECT_EQ(f1->m_pAnchorLine, l1);
+  EXPECT_EQ(f1->m_nAnchorIndex, 1);
+
+  // Another table's part is no neighbour; a part that does not flow has
+  // none.
+  line(body(), {anchor(other)});
+  EXPECT_EQ(other->table()->prevPart(doc()), nullptr);
+  f1->m_nFlags1 = static_cast<uint8_t>(f1->m_nFlags1 & ~0x03);
+  EXPECT_EQ(p1->nextPart(doc()), nullptr);
+}
+
+TEST_F(KwpTableChainTest, RemovingAPartTakesItsAnchorAndEmptiedLine) {
+  KwpFrame* f1 = part(5);
+  KwpFrame* f2 = part(5);
+  KwpFrame* f3 = part(5);
+  link({f1, f2, f3});
+  KwpLine* l1 = line(body(), {text('a'), anchor(f1)});
+  KwpLine* l2 = line(body(), {anchor(f2)});
+  KwpLine* l3 = line(body(), {anchor(f3), text('b')});
+  const int32_t id2 = f2->m_nId;
+  KwpTableSelection& sel = doc()->m_tableSel;
+  sel.selectTable(f2->table());
+  sel.addToRefit(f2->table()->firstCell());
+  KwpCaret& caret = doc()->m_caret;
+  caret.caretLine = l2;
+  caret.caretOffset = 1;
+
+  EXPECT_EQ(KwpTable::removePart(doc(), l1, false), 0);  // holds more than the anchor
+  const int32_t before = bodyLines();
+  ASSERT_EQ(KwpTable::removePart(doc(), l2, false), 1);
+  EXPECT_EQ(bodyLines(), before - 1);
+  EXPECT_EQ(doc()->findFrameById(id2), nullptr);
+  EXPECT_EQ(f1->table()->m_pNextPart, f3->table());
+  EXPECT_EQ(sel.currentTable(), f1->table());
+  EXPECT_TRUE(sel.cellsToRefit().empty());
+  EXPECT_EQ(caret.caretLine, l1);  // to the end of the line before
+  EXPECT_EQ(caret.caretOffset, 2);
+
+  // By index (a stale index is searched for); the caret past it follows.
+  caret.caretLine = l3;
+  caret.caretOffset = 2;
+  const int32_t id3 = f3->m_nId;
+  ASSERT_EQ(KwpTable::removePartAnchor(doc(), f3->table(), l3, 1, false), 1);
+  EXPECT_EQ(l3->getCount(), 1);
+  EXPECT_EQ(caret.caretOffset, 1);
+  EXPECT_EQ(doc()->findFrameById(id3), nullptr);
+  EXPECT_EQ(f1->table()->m_pNextPart, nullptr);
+}
+
+TEST_F(KwpTableChainTest, FirstTextLineOfAPieceChain) {
+  KwpFrame* f1 = part(3);
+  KwpFrame* f2 = part(3, 500);
+  link({f1, f2});
+  KwpCell* first = f1->table()->firstCell();
+  KwpCell* last = f2->table()->firstCell();
+  first->m_nPieceState = 1;
+  last->m_nPieceState = 3;
+  first->m_pFrame->m_nPieceLink = first->m_pFrame->m_nId;
+  last->m_pFrame->m_nPieceLink = first->m_pFrame->m_nId;
+  EXPECT_EQ(last->firstTextLine(), nullptr);
+  KwpLine* l = line(last->m_pFrame, {text('x')});
+  EXPECT_EQ(first->firstTextLine(), l);  // the first piece has no lines
+  EXPECT_EQ(last->firstTextLine(), l);
+  KwpCell* whole = f1->table()->getRowAt(0)->getCellAt(1);
+  KwpLine* own = line(whole->m_pFrame, {text('y')});
+  EXPECT_EQ(whole->firstTextLine(), own);
+}
+
+TEST_F(KwpTableChainTest, AContinuedTableIsTheSameTablesNextAnchor) {
+  KwpFrame* f1 = part(9);
+  KwpFrame* f2 = part(9);
+  KwpFrame* other = part(4);
+  KwpLine* l1 = line(body(), {anchor(f1)});
+  line(body(), {anchor(f2)});
+  KwpLine* l3 = line(body(), {anchor(other)});
+  EXPECT_EQ(KwpLayout::findContinuedTable(doc(), f1, l1), f2);
+  EXPECT_EQ(KwpLayout::findContinuedTable(doc(), f2, l1->nextInFlow()), nullptr);
+  EXPECT_EQ(KwpLayout::findContinuedTable(doc(), f1, l3), nullptr);  // no line after
+  KwpRow* r = f2->table()->m_pFirstRow;
+  KwpTable::removeRow(f2->table(), r);
+  delete r;
+  EXPECT_EQ(KwpLayout::findContinuedTable(doc(), f1, l1), nullptr);  // a part without rows
+}
+
+TEST_F(KwpTableChainTest, JoiningAllPartsGivesBackOneTable) {
+  KwpFrame* t = longTable(300, 500);
+  layoutAll(body());
+  const size_t parts = chain(t).size();
+  ASSERT_GT(parts, 5u);
+  const int32_t pages = doc()->getPageCount();
+  const int32_t lines = bodyLines();
+
+  KwpTable::joinAllParts(doc(), body()->linkedText());
+  ASSERT_EQ(chain(t).size(), 1u);
+  KwpTable* table = t->table();
+  EXPECT_EQ(table->getRowCount(), 300);
+  EXPECT_EQ(bodyLines(), lines - static_cast<int32_t>(parts - 1));  // the anchors' lines went
+  int32_t y = KwpTable::rowTop(table->m_pFirstRow);
+  for (KwpRow* r = table->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    EXPECT_EQ(r->m_pTable, table);
+    EXPECT_EQ(KwpTable::rowTop(r), y);
+    y = KwpTable::rowBottom(r);
+  }
+  EXPECT_EQ(t->m_rect.bottom - t->m_rect.top, 300 * 500);
+  // Paginated again, the table splits as before.
+  relayoutAll();
+  EXPECT_EQ(chain(t).size(), parts);
+  EXPECT_EQ(doc()->getPageCount(), pages);
+}
+
+TEST_F(KwpTableChainTest, JoiningCutPiecesMakesWholeCells) {
+  KwpFrame* t = longTable(1, 40000);  // one row three pages tall, at least
+  for (KwpCell* c = t->table()->firstCell(); c != nullptr; c = c->m_pNext) c->m_nSpecHeight = 40000;
+  layoutAll(body());
+  ASSERT_GE(chain(t).size(), 3u);
+  KwpTableSelection& sel = doc()->m_tableSel;
+  KwpFrame* foreign = part(12345);
+  EXPECT_EQ(KwpTable::joinForEdit(&sel, doc(), t->table(), foreign->table()), 0);
+  EXPECT_EQ(KwpTable::joinForEdit(&sel, doc(), t->table(), t->table()), 1);
+  sel.selectTable(chain(t).back());
+  ASSERT_EQ(KwpTable::joinForEdit(&sel, doc(), t->table(), nullptr), 1);
+  ASSERT_EQ(chain(t).size(), 1u);
+  EXPECT_EQ(sel.currentTable(), t->table());
+  KwpTable* table = t->table();
+  ASSERT_EQ(table->getRowCount(), 1);
+  EXPECT_EQ(table->getRowAt(0)->getCellCount(), 2);
+  for (KwpCell* c = table->firstCell(); c != nullptr; c = c->m_pNext) {
+    EXPECT_EQ(c->m_nPieceState, 0);
+    EXPECT_EQ(c->getHeight(), 40000);
+  }
+}
+
+TEST_F(KwpTableChainTest, PullBackDecisions) {
+  KwpFrame* f1 = part(6, 0, 500);
+  KwpFrame* f2 = part(6, 2000, 500);
+  link({f1, f2});
+  line(body(), {anchor(f1)});
+  KwpLine* l2 = line(body(), {anchor(f2)});
+  (void)l2;
+  KwpTable* p1 = f1->table();
+  KwpTable* p2 = f2->table();
+  EXPECT_EQ(KwpTable::canPullBackRow(doc(), p1, nullptr, 1000), 2);
+
+  // A first row with text: its first line must fit in the free height.
+  KwpCell* c = p2->firstCell();
+  KwpLine* l = line(c->m_pFrame, {text('x')});
+  l->m_nTop = 0;
+  l->m_nExtentA = 300;
+  l->m_nExtentB = 0;
+  struct Case {
+    int32_t free;
+    int32_t state;
+    int32_t expected;
+  } cases[] = {{500, 0, 1}, {200, 0, 2}, {200, 3, 1}};
+  for (const Case& k : cases) {
+    c->m_nPieceState = k.state;
+    EXPECT_EQ(KwpTable::canPullBackRow(doc(), p1, p2, k.free), k.expected) << k.free;
+  }
+  c->m_nPieceState = 0;
+  c->m_pFrame->linkedText()->clear();
+
+  // Several rows, the first without text: a specified height decides.
+  std::vector<std::vector<KrRect>> more = {{{1440, 2500, 9440, 3000}}};
+  KwpRow* extra = new KwpRow(p2, 1);
+  extra->getCellAt(0)->createFrame(doc(), page(), &more[0][0]);
+  p2->lastRow()->insertAfter(extra);
+  c->m_nSpecHeight = 400;
+  EXPECT_EQ(KwpTable::canPullBackRow(doc(), p1, p2, 500), 1);
+  EXPECT_EQ(KwpTable::canPullBackRow(doc(), p1, p2, 300), 0);
+  c->m_nSpecHeight = 0;
+  KwpTable::removeRow(p2, extra);
+  delete extra;
+
+  // One row of empty last pieces: the part and its anchor go, and the
+  // first pieces become whole.
+  for (KwpCell *a = p1->firstCell(), *b = p2->firstCell(); a != nullptr && b != nullptr;
+       a = a->m_pNext, b = b->m_pNext) {
+    a->m_nPieceState = 1;
+    b->m_nPieceState = 3;
+    a->m_pFrame->m_nPieceLink = a->m_pFrame->m_nId;
+    b->m_pFrame->m_nPieceLink = a->m_pFrame->m_nId;
+  }
+  const int32_t lines = bodyLines();
+  const int32_t id2 = f2->m_nId;
+  EXPECT_EQ(KwpTable::canPullBackRow(doc(), p1, p2, 100), 3);
+  EXPECT_EQ(p1->m_pNextPart, nullptr);
+  EXPECT_EQ(doc()->findFrameById(id2), nullptr);
+  EXPECT_EQ(bodyLines(), lines - 1);
+  for (KwpCell* a = p1->firstCell(); a != nullptr; a = a->m_pNext) EXPECT_EQ(a->m_nPieceState, 0);
+}
+
+TEST_F(KwpTableChainTest, LaterPartsLeaveRoomForTheRepeatedHeader) {
+  KwpFrame* t = longTable(300, 500);
+  t->table()->m_nHeaderRow = 1;
+  layoutAll(body());
+  std::vector<KwpTable*> parts = chain(t);
+  ASSERT_GT(parts.size(), 5u);
+  int32_t rows = 0;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    KwpTable* p = parts[i];
+    rows += p->getRowCount();
+    const int32_t offset = KwpTable::rowTop(p->m_pFirstRow) - p->m_pFrame->m_rect.top;
+    EXPECT_EQ(offset, i == 0 ? 0 : 500) << i;
+    EXPECT_LE(p->m_pFrame->m_rect.bottom, body()->m_rect.bottom);
+  }
+  EXPECT_EQ(rows, 300);
+  const int32_t pages = doc()->getPageCount();
+  relayoutAll();
+  EXPECT_EQ(doc()->getPageCount(), pages);
+  EXPECT_EQ(chain(t).size(), parts.size());
+
+  // The room on this page and the next, less the header.
+  int32_t first = 0;
+  int32_t next = 0;
+  ASSERT_TRUE(KwpTable::availableHeights(doc(), t->table(), &first, &next));
+  KrRect area;
+  page()->getBodyArea(body(), true, &area);
+  EXPECT_EQ(first, area.bottom - area.top - 500);
+  EXPECT_GT(next, 0);
+  EXPECT_FALSE(KwpTable::availableHeights(doc(), nullptr, &first, &next));
+}
+
+TEST_F(KwpTableChainTest, CellsAcrossTheLastRowFillTheWidth) {
+  KwpFrame* f = part(2);
+  KwpObjRing ring;
+  KwpRow* row = nullptr;
+  KwpCell* c = f->table()->firstCell();
+  EXPECT_TRUE(KwpTable::collectCellsAcross(f->table(), &ring, c, &row));
+  EXPECT_EQ(row, f->table()->m_pFirstRow);
+  EXPECT_EQ(ring.getCount(), 2);
+  EXPECT_FALSE(KwpTable::collectCellsAcross(f->table(), &ring, nullptr, &row));
+  ring.clear(false);
+}
+
+}  // namespace
