@@ -298,7 +298,8 @@ KrRect grownFrame(KwpFrame* f) {
   r.right += kRedrawMargin;
   r.bottom += kRedrawMargin;
   KrShapeFormat* format = f->shapeFormat();
-  KrShadowFormat* shadow = format != nullptr ? format->shadow() : nullptr;
+  // Read without making a shadow record where there is none.
+  const KrShadowFormat* shadow = format != nullptr ? format->m_pShadow : nullptr;
   if (shadow != nullptr) {
     switch (shadow->m_nShadowType) {
       case 3:

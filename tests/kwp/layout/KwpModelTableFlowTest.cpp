@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "KwpFrameFixture.h"
+#include "graphics/shape/KrShadowFormat.h"
+#include "graphics/shape/KrShapeFormat.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
 #include "kwp/layout/KwpLineEdit.h"
@@ -264,6 +266,106 @@ TEST_F(KwpModelTableFlowTest, CloningATableFrameCopiesItsTable) {
   EXPECT_EQ(b->m_pFrame->m_rect, a->m_pFrame->m_rect);
   EXPECT_EQ(b->m_pFrame->linkedText()->getCount(), 1);
   delete copy;
+}
+
+}  // namespace
+
+namespace {
+
+// The area a table redraws: its frame grown by 240 twips and by the shadow
+// of its shape on the shadow's side.
+TEST_F(KwpTableRefitTest, RedrawExtentFollowsTheShadow) {
+  KwpTable* t = cells(2, 300, "a");
+  const KrRect frame = table->m_rect;
+  t->resetRedrawExtent();
+  EXPECT_EQ(t->m_outerRect, KrRect(frame.left - 240, frame.top - 240, frame.right + 240,
+                                   frame.bottom + 240));
+  table->setShapeFormat(new KrShapeFormat());
+  ASSERT_NE(table->getShapeFormat(), nullptr);
+  struct Case {
+    int32_t kind, dx, dy;
+    KrRect expected;
+  } cases[] = {
+      {4, 100, 50, {frame.left - 340, frame.top - 240, frame.right + 240, frame.bottom + 290}},
+      {6, 100, 0, {frame.left - 340, frame.top - 240, frame.right + 240, frame.bottom + 240}},
+      {3, -100, 50, {frame.left - 240, frame.top - 240, frame.right + 340, frame.bottom + 290}},
+      {5, -100, 0, {frame.left - 240, frame.top - 240, frame.right + 340, frame.bottom + 240}},
+      {1, 100, 100, {frame.left - 240, frame.top - 240, frame.right + 240, frame.bottom + 240}},
+  };
+  for (const Case& c : cases) {
+    KrShadowFormat* s = table->getShapeFormat()->shadow();
+    s->m_nShadowType = c.kind;
+    s->m_nOffsetX = c.dx;
+    s->m_nOffsetY = c.dy;
+    t->resetRedrawExtent();
+    EXPECT_EQ(t->m_outerRect, c.expected) << "kind " << c.kind;
+  }
+  // Growing only moves edges outwards.
+  table->m_rect.bottom += 1000;
+  t->growRedrawExtent();
+  EXPECT_EQ(t->m_outerRect.bottom, frame.bottom + 1000 + 240);
+  EXPECT_EQ(t->m_outerRect.right, frame.right + 240);
+}
+
+TEST_F(KwpTableRefitTest, ALastPieceTakesWhatItsFirstPieceLeavesOfTheHeight) {
+  // Two parts of one cell: a first piece of 1000 whose cell must be 2000
+  // tall (not a minimum), and a last piece of 300 without text.
+  KwpTable* t1 = cells(1, 1000, "a");
+  KwpFrame* f1 = table;
+  KwpTable* t2 = cells(1, 300, "a");
+  t1->m_pNextPart = t2;
+  t2->m_pPrevPart = t1;
+  KwpCell* first = t1->firstCell();
+  KwpCell* last = t2->firstCell();
+  first->m_nPieceState = 1;
+  last->m_nPieceState = 3;
+  first->m_pFrame->m_nPieceLink = first->m_pFrame->m_nId;
+  last->m_pFrame->m_nPieceLink = first->m_pFrame->m_nId;
+  first->m_nSpecHeight = 2000;
+  last->m_nSpecHeight = 1000;
+  last->m_nStateFlags |= 1;
+  last->m_pFrame->linkedText()->clear();
+  EXPECT_TRUE(KwpTable::refitPieceChain(doc(), last));
+  EXPECT_EQ(last->getHeight(), 20 + (2000 - 1000 - 20));
+  EXPECT_EQ(first->getHeight(), 1000);
+  t1->m_pNextPart = nullptr;
+  t2->m_pPrevPart = nullptr;
+  (void)f1;
+}
+
+TEST_F(KwpTableRefitTest, LoadedTablesArePreparedOnce) {
+  KwpTable* t = cells(3, 2000, "a");
+  // A row without cells, as a damaged file may leave one.
+  KwpRow* empty = new KwpRow();
+  empty->m_pTable = t;
+  t->getRowAt(0)->insertAfter(empty);
+  ASSERT_EQ(t->getRowCount(), 4);
+  EXPECT_EQ(sel().prepareTablesAfterLoad(doc()), 1);
+  EXPECT_EQ(t->getRowCount(), 3);
+  const int32_t h = t->firstCell()->getHeight();
+  EXPECT_LT(h, 2000);  // fitted to one line of text
+  for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext)
+    EXPECT_EQ(r->m_pFirstCell->getHeight(), h);
+  EXPECT_EQ(table->m_rect.bottom - table->m_rect.top, 3 * h);
+  EXPECT_TRUE(sel().cellsToRefit().empty());
+  EXPECT_EQ(sel().prepareTablesAfterLoad(doc()), 0);  // already prepared
+}
+
+TEST_F(KwpTableRefitTest, UnplacedCellsOfAnAnchoredTableAreRefitted) {
+  KwpTable* t = cells(2, 2000, "a");
+  table->m_nFlags1 = static_cast<uint8_t>(table->m_nFlags1 | 0x01);
+  KwpLine* anchorLine = line(body(), {anchor(table)});
+  KwpLine* plain = line(body(), {text('x')});
+  forEachCell([](KwpCell* c) { KwpFrame::lastLine(c->m_pFrame)->m_nTop = kKwpLineUnplaced; });
+  EXPECT_EQ(KwpTable::refitUnplacedCells(doc(), plain), 0);
+  EXPECT_EQ(KwpTable::refitUnplacedCells(doc(), anchorLine), 1);
+  EXPECT_LT(t->firstCell()->getHeight(), 2000);
+  // Now every last line is placed: nothing to do.
+  EXPECT_EQ(KwpTable::refitUnplacedCells(doc(), anchorLine), 0);
+  // Rows that may not grow are left alone.
+  forEachCell([](KwpCell* c) { KwpFrame::lastLine(c->m_pFrame)->m_nTop = kKwpLineUnplaced; });
+  t->m_nFlags |= 0x08;
+  EXPECT_EQ(KwpTable::refitUnplacedCells(doc(), anchorLine), 0);
 }
 
 }  // namespace
