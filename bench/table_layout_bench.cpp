@@ -166,7 +166,7 @@ void timeLayout(benchmark::State& state, Fill fill) {
 void BM_TableLayout(benchmark::State& state) {
   timeLayout(state, [](Doc& d, int32_t rows) { d.addTable(rows); });
 }
-BENCHMARK(BM_TableLayout)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableLayout)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 void BM_SameTextAsParagraphs(benchmark::State& state) {
   timeLayout(state, [](Doc& d, int32_t rows) { d.addParagraphs(rows); });

@@ -62,11 +62,17 @@ void KwpTable::findBreakPosition(KwpTable* table, KwpDoc* doc, int32_t* y, int32
   // The cut candidate: the largest cell bottom in [lowest, y].
   int32_t c = lowest;
   for (KwpRow* r = table->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    // Rows run down the page: once every cell of a row starts below the
+    // limit, no later cell can end above it (a long table is not walked
+    // to its end at every page).
+    bool below = true;
     for (KwpCell* cell = r->m_pFirstCell; cell != nullptr; cell = cell->m_pNext) {
       if (cell->m_pFrame == nullptr) continue;
-      int32_t b = cell->getBottom();
-      if (b >= lowest && b <= limit && b > c) c = b;
+      const KrRect& rc = cell->m_pFrame->m_rect;
+      if (rc.top <= limit) below = false;
+      if (rc.bottom >= lowest && rc.bottom <= limit && rc.bottom > c) c = rc.bottom;
     }
+    if (below && r->m_pFirstCell != nullptr) break;
   }
 
   int32_t best = 0;

@@ -316,11 +316,9 @@ bool KwpTable::moveRowsTo(int32_t index, KwpTable* next, KwpDoc* doc) {
   KwpRow* first = getRowAt(index);
   if (first == nullptr || next == nullptr || next == this || next->m_pFrame == nullptr)
     return false;
-  KwpRow* last = lastRow();
+  KwpRow* last = first;
+  while (last->m_pNext != nullptr) last = last->m_pNext;
   const int32_t top = rowTopOf(first);
-  int32_t bottom = INT32_MIN;
-  for (KwpRow* r = first; r != nullptr; r = r->m_pNext) bottom = std::max(bottom, rowBottomOf(r));
-  const int32_t height = bottom - top;
   // Detach the rows from this part.
   if (first->m_pPrev != nullptr) {
     first->m_pPrev->m_pNext = nullptr;
@@ -331,7 +329,10 @@ bool KwpTable::moveRowsTo(int32_t index, KwpTable* next, KwpDoc* doc) {
   // The rows already in the next part make room below the moved ones.
   const int32_t nextTop = next->m_pFrame->m_rect.top;
   if (KwpRow* old = next->m_pFirstRow) {
-    moveCells(nullptr, old, 0, nextTop + height - rowTopOf(old));
+    // The rows already there make room below the moved ones.
+    int32_t bottom = INT32_MIN;
+    for (KwpRow* r = first; r != nullptr; r = r->m_pNext) bottom = std::max(bottom, rowBottomOf(r));
+    moveCells(nullptr, old, 0, nextTop + (bottom - top) - rowTopOf(old));
     last->m_pNext = old;
     old->m_pPrev = last;
   }
