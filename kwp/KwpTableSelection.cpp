@@ -5,8 +5,99 @@
 #include "kwp/KwpTableSelection.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpObjNode.h"
+#include "kwp/KwpObjRing.h"
+#include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
+#include "kwp/KwpTableStyle.h"
+#include "kwp/view/KwpView.h"
+
+namespace {
+
+constexpr int32_t kMaxParts = 1 << 20;
+
+int32_t frameHeight(const KwpTable* t) {
+  return t != nullptr && t->m_pFrame != nullptr ? t->m_pFrame->m_rect.bottom - t->m_pFrame->m_rect.top
+                                                : 0;
+}
+
+int32_t frameWidth(const KwpTable* t) {
+  return t != nullptr && t->m_pFrame != nullptr ? t->m_pFrame->m_rect.right - t->m_pFrame->m_rect.left
+                                                : 0;
+}
+
+// Whether part `a` comes before part `b` in the chain.
+bool partBefore(const KwpTable* a, const KwpTable* b) {
+  int32_t n = 0;
+  for (const KwpTable* t = a != nullptr ? a->m_pNextPart : nullptr; t != nullptr && n < kMaxParts;
+       t = t->m_pNextPart, ++n) {
+    if (t == b) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+KwpTableSelection::~KwpTableSelection() {
+  clearRings();
+  delete m_pStyles;
+}
+
+void KwpTableSelection::clear() {
+  m_refit.clear();
+  m_nRefitNext = 0;
+  m_pCurrentTable = nullptr;
+  m_nCurrentTableId = -1;
+  m_nBlock = 0;
+  m_nBlockMode = 0;
+  m_pFirstPart = nullptr;
+  m_pLastPart = nullptr;
+  m_pAnchorCell = nullptr;
+  m_pFocusCell = nullptr;
+  m_nCounter = 0;
+  m_nRectangular = -1;
+  m_rect = KrRect();
+  clearRings();
+}
+
+KwpDoc* KwpTableSelection::document() const { return m_pView != nullptr ? m_pView->doc() : nullptr; }
+
+void KwpTableSelection::setBlockFlag(int32_t value) {
+  m_nBlock = value;
+  if (value == 0) m_nBlockMode = 0;
+}
+
+int32_t KwpTableSelection::nextNumber() {
+  m_nCurrentNumber = m_nCounter;
+  return m_nCounter++;
+}
+
+void KwpTableSelection::clearRings() {
+  for (KwpObjRing* r : m_rings) delete r;
+  m_rings.clear();
+}
+
+int32_t KwpTableSelection::endBlock(bool keepView) {
+  if (!keepView && m_pView == nullptr) return 0;
+  setBlockFlag(0);
+  const bool had = !m_rings.empty();
+  clearRings();
+  m_nRectangular = -1;
+  return had ? 1 : 0;
+}
+
+void KwpTableSelection::leaveTable() {
+  if (m_pCurrentTable != nullptr && m_nBlock != 0) {
+    m_nBlockMode = 0;
+    endBlock(true);
+  }
+  m_pCurrentTable = nullptr;
+  m_nCurrentTableId = -1;
+}
 
 void KwpTableSelection::selectTable(KwpTable* table) {
   m_pCurrentTable = table;
@@ -29,8 +120,14 @@ void KwpTableSelection::forgetCell(KwpCell* cell) {
 
 template <typename Pred>
 void KwpTableSelection::dropCells(Pred gone) {
-  if (gone(m_pAnchorCell) || gone(m_pFocusCell)) {
-    m_nBlock = 0;
+  bool inRings = false;
+  for (KwpObjRing* ring : m_rings) {
+    for (KwpObjNode* n = ring->firstNode(); n != nullptr && !inRings; n = ring->nextNode(n))
+      inRings = n->item != nullptr && gone(n->item->m_pCell);
+  }
+  if (inRings || gone(m_pAnchorCell) || gone(m_pFocusCell)) {
+    // The block would name frames that are about to go.
+    endBlock(true);
     m_pAnchorCell = nullptr;
     m_pFocusCell = nullptr;
   }
@@ -41,4 +138,268 @@ void KwpTableSelection::dropCells(Pred gone) {
   }
   m_refit.erase(std::remove_if(m_refit.begin(), m_refit.end(), gone), m_refit.end());
   m_nRefitNext = std::min(m_nRefitNext - removedBefore, m_refit.size());
+}
+
+// ---- blocks ----
+
+int32_t KwpTableSelection::partOffset(const KwpTable* part) const {
+  int32_t y = 0;
+  int32_t n = 0;
+  for (const KwpTable* t = m_pFirstPart; t != nullptr && n < kMaxParts; t = t->m_pNextPart, ++n) {
+    if (t == part) return y;
+    y += frameHeight(t);
+  }
+  return 0;
+}
+
+namespace {
+
+// A frame's rectangle in the selection's coordinates: x from its part's
+// frame left, y from the first part's top continuing over the parts.
+KrRect relativeRect(const KwpTableSelection& sel, const KwpCell* c) {
+  KrRect r = c->m_pFrame->m_rect;
+  const KwpTable* t = c->getTable();
+  const KwpFrame* tf = t != nullptr ? t->m_pFrame : nullptr;
+  if (tf != nullptr) r.offset(-tf->m_rect.left, sel.partOffset(t) - tf->m_rect.top);
+  return r;
+}
+
+KrRect unionOf(const KrRect& a, const KrRect& b) {
+  return KrRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom));
+}
+
+}  // namespace
+
+void KwpTableSelection::buildRings(int32_t state) {
+  clearRings();
+  m_nRectangular = -1;
+  if (state != kBlockColumns && state != kBlockRows && state != kBlockTable) {
+    KwpCell* a = m_pAnchorCell;
+    KwpCell* f = m_pFocusCell;
+    if (a == nullptr || f == nullptr || a->m_pFrame == nullptr || f->m_pFrame == nullptr) return;
+    KwpTable* ta = a->getTable();
+    KwpTable* tf = f->getTable();
+    // The earlier part comes first; anchor and focus keep their roles.
+    const bool focusFirst = ta != tf && partBefore(tf, ta);
+    m_pFirstPart = focusFirst ? tf : ta;
+    m_pLastPart = focusFirst ? ta : tf;
+    m_rect = unionOf(relativeRect(*this, a), relativeRect(*this, f));
+  }
+  int32_t n = 0;
+  for (KwpTable* t = m_pFirstPart; t != nullptr && n < kMaxParts; t = t->m_pNextPart, ++n) {
+    KwpFrame* tf = t->m_pFrame;
+    if (tf != nullptr) {
+      // This part's share of the rectangle, made absolute.
+      const int32_t off = partOffset(t);
+      KrRect r(m_rect.left, std::max(m_rect.top, off), m_rect.right,
+               std::min(m_rect.bottom, off + frameHeight(t)));
+      r.offset(tf->m_rect.left, tf->m_rect.top - off);
+      for (KwpRow* row = t->m_pFirstRow; row != nullptr; row = row->m_pNext) {
+        KwpObjRing* ring = nullptr;
+        for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+          if (c->m_pFrame == nullptr) continue;
+          const KrRect& cr = c->m_pFrame->m_rect;
+          const bool take = state == kBlockTable ||
+                            (cr.left < r.right && r.left < cr.right && cr.top < r.bottom &&
+                             r.top < cr.bottom && cr.top >= r.top && cr.top < r.bottom);
+          if (!take) continue;
+          if (ring == nullptr) {
+            ring = new KwpObjRing();
+            m_rings.push_back(ring);
+          }
+          ring->append(c->m_pFrame);
+        }
+      }
+    }
+    if (t == m_pLastPart) break;
+  }
+}
+
+void KwpTableSelection::computeRowArea() {
+  if (m_pAnchorCell == nullptr || m_pFocusCell == nullptr) return;
+  m_pLastPart = m_pFocusCell->getTable();
+  if (m_pFirstPart != nullptr && partBefore(m_pLastPart, m_pFirstPart)) std::swap(m_pFirstPart, m_pLastPart);
+  m_rect = unionOf(relativeRect(*this, m_pAnchorCell), relativeRect(*this, m_pFocusCell));
+  m_rect.right = frameWidth(m_pLastPart);
+}
+
+void KwpTableSelection::computeColumnArea() {
+  if (m_pAnchorCell == nullptr || m_pFocusCell == nullptr) return;
+  m_rect = unionOf(relativeRect(*this, m_pAnchorCell), relativeRect(*this, m_pFocusCell));
+  m_rect.bottom = partOffset(m_pLastPart) + frameHeight(m_pLastPart);
+}
+
+bool KwpTableSelection::selectWholeTable() {
+  if (m_pCurrentTable == nullptr) return false;
+  if (m_nBlock != 0) endBlock(true);
+  m_pFirstPart = m_pCurrentTable->firstPart();
+  m_pLastPart = m_pCurrentTable->lastPart();
+  m_rect = KrRect(0, 0, frameWidth(m_pLastPart), partOffset(m_pLastPart) + frameHeight(m_pLastPart));
+  m_pAnchorCell = m_pFirstPart->firstCell();
+  m_pFocusCell = m_pAnchorCell;
+  // The cell in the far corner: its outer edge and its bottom are the frame's.
+  const KwpFrame* lf = m_pLastPart->m_pFrame;
+  const bool rtl = (m_pLastPart->m_nFlags & 0x10) != 0;
+  bool found = false;
+  for (KwpRow* r = m_pLastPart->lastRow(); r != nullptr && !found && lf != nullptr; r = r->m_pPrev) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      if (c->m_pFrame == nullptr) continue;
+      const bool edge = rtl ? c->getLeft() == lf->m_rect.left : c->getRight() == lf->m_rect.right;
+      if (edge && c->getBottom() == lf->m_rect.bottom) {
+        m_pFocusCell = c;
+        found = true;
+        break;
+      }
+    }
+  }
+  buildRings(kBlockTable);
+  setBlockFlag(m_rings.empty() ? 0 : 1);
+  return m_nBlock != 0;
+}
+
+bool KwpTableSelection::selectRows(KwpCell* cell, KwpCell* other) {
+  if (cell == nullptr || cell->m_pFrame == nullptr || cell->getTable() == nullptr) return false;
+  if (m_nBlock != 0) endBlock(true);
+  selectTable(cell->getTable());
+  m_pFirstPart = cell->getTable();
+  m_pAnchorCell = cell;
+  m_pFocusCell = other != nullptr && other->m_pFrame != nullptr ? other : cell;
+  computeRowArea();
+  m_rect.left = 0;
+  buildRings(kBlockRows);
+  setBlockFlag(m_rings.empty() ? 0 : 1);
+  recomputeBounds();
+  return m_nBlock != 0;
+}
+
+bool KwpTableSelection::selectColumns(KwpCell* cell, KwpCell* other) {
+  if (cell == nullptr || cell->m_pFrame == nullptr || cell->getTable() == nullptr) return false;
+  if (m_nBlock != 0) endBlock(true);
+  selectTable(cell->getTable());
+  m_pFirstPart = cell->getTable()->firstPart();
+  m_pLastPart = cell->getTable()->lastPart();
+  m_pAnchorCell = cell;
+  m_pFocusCell = other != nullptr && other->m_pFrame != nullptr ? other : cell;
+  computeColumnArea();
+  m_rect.top = 0;
+  buildRings(kBlockColumns);
+  setBlockFlag(m_rings.empty() ? 0 : 1);
+  recomputeBounds();
+  return m_nBlock != 0;
+}
+
+bool KwpTableSelection::recomputeBounds() {
+  if (m_nBlock == 0 || m_rings.empty()) return false;
+  KrRect box;
+  KwpCell* first = nullptr;
+  KwpCell* last = nullptr;
+  for (KwpObjRing* ring : m_rings) {
+    for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+      KwpFrame* f = n->item;
+      if (f == nullptr || f->m_pCell == nullptr) continue;
+      const KrRect r = relativeRect(*this, f->m_pCell);
+      box = first == nullptr ? r : unionOf(box, r);
+      if (first == nullptr) first = f->m_pCell;
+      last = f->m_pCell;
+    }
+  }
+  if (first == nullptr) return false;
+  m_rect = box;
+  m_pAnchorCell = first;
+  m_pFocusCell = last;
+  m_nRectangular = -1;
+  return true;
+}
+
+bool KwpTableSelection::isRectangular() {
+  if (m_nRectangular != -1) return m_nRectangular == 1;
+  if (m_nBlock == 0 || m_rings.empty() || m_rect.isEmpty()) return false;
+  int64_t left = 0, right = 0, top = 0, bottom = 0;
+  for (KwpObjRing* ring : m_rings) {
+    for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+      KwpFrame* f = n->item;
+      if (f == nullptr || f->m_pCell == nullptr) continue;
+      const KrRect r = relativeRect(*this, f->m_pCell);
+      if (r.left < m_rect.left || r.top < m_rect.top || r.right > m_rect.right ||
+          r.bottom > m_rect.bottom) {
+        m_nRectangular = 0;
+        return false;
+      }
+      if (r.left == m_rect.left) left += r.bottom - r.top;
+      if (r.right == m_rect.right) right += r.bottom - r.top;
+      if (r.top == m_rect.top) top += r.right - r.left;
+      if (r.bottom == m_rect.bottom) bottom += r.right - r.left;
+    }
+  }
+  const int64_t h = m_rect.bottom - m_rect.top;
+  const int64_t w = m_rect.right - m_rect.left;
+  m_nRectangular = left == h && right == h && top == w && bottom == w ? 1 : 0;
+  return m_nRectangular == 1;
+}
+
+bool KwpTableSelection::isWholeTable() const {
+  if (m_rect.isEmpty() || m_pCurrentTable == nullptr || m_pFirstPart == nullptr) return false;
+  if (m_pFirstPart != m_pCurrentTable->firstPart() || m_pLastPart != m_pCurrentTable->lastPart())
+    return false;
+  return m_rect.left == 0 && m_rect.top == 0 && m_rect.right == frameWidth(m_pLastPart) &&
+         m_rect.bottom == partOffset(m_pLastPart) + frameHeight(m_pLastPart);
+}
+
+bool KwpTableSelection::isWholeColumns() {
+  if (m_rect.isEmpty() || m_pCurrentTable == nullptr || m_pFirstPart == nullptr) return false;
+  if (m_pFirstPart != m_pCurrentTable->firstPart() || m_pLastPart != m_pCurrentTable->lastPart())
+    return false;
+  return m_rect.top == 0 && m_rect.bottom == partOffset(m_pLastPart) + frameHeight(m_pLastPart) &&
+         isRectangular();
+}
+
+bool KwpTableSelection::isWholeRows() {
+  if (m_rect.isEmpty() || m_pLastPart == nullptr) return false;
+  return m_rect.left == 0 && m_rect.right == frameWidth(m_pLastPart) && isRectangular();
+}
+
+int32_t KwpTableSelection::getShape() {
+  if (m_pCurrentTable == nullptr) return 1;
+  if (m_nBlock == 0) return 2;
+  if (isWholeTable()) return 6;
+  if (isWholeRows()) return 4;
+  if (isWholeColumns()) return 5;
+  return 3;
+}
+
+bool KwpTableSelection::findInSelection(const KwpFrame* frame) const {
+  if (m_nBlock == 0 || frame == nullptr) return false;
+  if ((m_pAnchorCell != nullptr && m_pAnchorCell->m_pFrame == frame) ||
+      (m_pFocusCell != nullptr && m_pFocusCell->m_pFrame == frame)) {
+    return true;
+  }
+  for (KwpObjRing* ring : m_rings) {
+    if (ring->findNode(frame) != nullptr) return true;
+  }
+  return false;
+}
+
+KwpCell* KwpTableSelection::cellAt(int32_t row, int32_t cell) const {
+  if (m_pCurrentTable == nullptr || row < 0 || cell < 0) return nullptr;
+  int32_t n = 0;
+  for (KwpTable* t = m_pCurrentTable->firstPart(); t != nullptr && n < kMaxParts;
+       t = t->m_pNextPart, ++n) {
+    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      if (row-- == 0) return r->getCellAt(cell);
+    }
+  }
+  return nullptr;
+}
+
+KwpCell* KwpTableSelection::findFirstPiece(KwpCell* cell) const {
+  if (cell == nullptr || cell->m_nPieceState == 0) return nullptr;
+  if (cell->m_nPieceState == 1) return cell;
+  KwpCell* m = cell->findMasterPiece();
+  return m != nullptr && m != cell ? m : nullptr;
+}
+
+bool KwpTableSelection::isCellOfTableFrame(const KwpFrame* tableFrame, const KwpFrame* cellFrame) {
+  return tableFrame != nullptr && cellFrame != nullptr && cellFrame->m_pCell != nullptr &&
+         cellFrame->m_pCell->getTableFrame() == tableFrame;
 }

@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/KrRect.h"
+
 class KwpCell;
 class KwpDoc;
 class KwpFrame;
+class KwpObjRing;
+class KwpRow;
 class KwpTable;
 class KwpTableStyleList;
 class KwpTableStylePart;
@@ -22,28 +26,96 @@ class KwpTableSelection {
   KwpTableSelection(const KwpTableSelection&) = delete;
   KwpTableSelection& operator=(const KwpTableSelection&) = delete;
 
-  void clear() {
-    m_refit.clear();
-    m_nRefitNext = 0;
-    m_pCurrentTable = nullptr;
-    m_nCurrentTableId = -1;
-    m_nBlock = 0;
-    m_pFirstPart = nullptr;
-    m_pLastPart = nullptr;
-    m_pAnchorCell = nullptr;
-    m_pFocusCell = nullptr;
-  }
+  // Back to the state after opening: no current table, no block, no cells
+  // to refit.
+  void clear();
 
-  // ---- the current table and block ----
+  // ---- the current table and block (KwpTableSelection.cpp) ----
   KwpTable* currentTable() const { return m_pCurrentTable; }
+  int32_t currentTableId() const { return m_nCurrentTableId; }
   void selectTable(KwpTable* table);
+  // Forgets the current table, ending a block first.
+  void leaveTable();
   bool hasBlock() const { return m_nBlock != 0; }
+  void setBlockFlag(int32_t value);
+  // The running number: answered, remembered as the current one, advanced.
+  int32_t nextNumber();
+  // Ends the block: the flag is cleared and the rings destroyed. Without
+  // keepView the view must be there (else nothing happens, 0).
+  int32_t endBlock(bool keepView);
   // A part about to be removed: the current table and the block's first
   // and last part move to the part before it; a block whose ends lie in it
   // is ended.
   void forgetPart(KwpTable* part);
   // A cell about to be destroyed leaves the block and the refit list.
   void forgetCell(KwpCell* cell);
+  KwpDoc* document() const;
+
+  // Block states of buildRings: 4 whole columns, 5 whole rows, 7 whole
+  // table (the stored parts and rectangle are used); others build the
+  // rectangle from the anchor and focus cells.
+  enum : int32_t { kBlockColumns = 4, kBlockRows = 5, kBlockTable = 7 };
+  // One ring of cell frames per selected row, from the first part to the
+  // last: a cell is taken when its frame meets the selection rectangle and
+  // its top lies inside it (every cell for the whole table).
+  void buildRings(int32_t state);
+  void clearRings();
+  const std::vector<KwpObjRing*>& rings() const { return m_rings; }
+  void computeRowArea();
+  void computeColumnArea();
+  bool selectWholeTable();
+  bool selectRows(KwpCell* cell, KwpCell* other);
+  bool selectColumns(KwpCell* cell, KwpCell* other);
+  // The rectangle becomes the bounds of the selected frames; the anchor the
+  // first selected cell, the focus the last.
+  bool recomputeBounds();
+  KwpCell* anchorCell() const { return m_pAnchorCell; }
+  KwpCell* focusCell() const { return m_pFocusCell; }
+  KwpTable* firstPart() const { return m_pFirstPart; }
+  KwpTable* lastPart() const { return m_pLastPart; }
+  // The selection rectangle: x from the first part's frame left, y from its
+  // top, continuing over the following parts.
+  const KrRect& selectionRect() const { return m_rect; }
+  // Where a part's rows start in the rectangle's y (the heights of the
+  // parts from the first part up to it); 0 for a part outside.
+  int32_t partOffset(const KwpTable* part) const;
+  // A block whose frames fill its rectangle exactly (cached).
+  bool isRectangular();
+  bool isWholeTable() const;
+  bool isWholeRows();
+  bool isWholeColumns();
+  // 1 no current table, 2 no block, 6 whole table, 4 whole rows, 5 whole
+  // columns, 3 any other block.
+  int32_t getShape();
+  // True when the frame is the anchor's, the focus's or a selected one.
+  bool findInSelection(const KwpFrame* frame) const;
+  // The cell at (row, cell) counted over the chain of the current table.
+  KwpCell* cellAt(int32_t row, int32_t cell) const;
+  // The first piece of a split cell; null for a whole cell.
+  KwpCell* findFirstPiece(KwpCell* cell) const;
+  static bool isCellOfTableFrame(const KwpFrame* tableFrame, const KwpFrame* cellFrame);
+
+  // ---- caret moves between cells (KwpTableCaretMoves.cpp) ----
+  // Directions: 2, 3 previous and next cell (over rows); 4, 8 the row
+  // above; 5, 9 the row below; 6, 7 previous and next cell in the row.
+  static bool canMove(const KwpCell* cell, int32_t direction);
+  // The first cell over `cell`'s left edge from `row` upwards (downwards),
+  // continuing in the earlier (later) parts.
+  static KwpCell* cellAbove(KwpRow* row, const KwpCell* cell);
+  static KwpCell* cellBelow(KwpRow* row, const KwpCell* cell);
+  // Each puts the caret into the target cell and answers it; null (and
+  // the caret stays) without one.
+  KwpCell* moveToPrevCell(KwpCell* cell);
+  KwpCell* moveToNextCell(KwpCell* cell);
+  KwpCell* moveToRowStart(KwpCell* cell);
+  KwpCell* moveToRowEnd(KwpCell* cell);
+  KwpCell* moveToColumnTop(KwpCell* cell);
+  KwpCell* moveToColumnBottom(KwpCell* cell);
+  // The row above (below): the caret keeps its x as nearly as the target
+  // line allows.
+  KwpCell* moveUp(KwpCell* cell);
+  KwpCell* moveDown(KwpCell* cell);
+
   void setView(KwpView* view) { m_pView = view; }
   KwpView* view() const { return m_pView; }
 
@@ -101,6 +173,12 @@ class KwpTableSelection {
   KwpTable* m_pLastPart = nullptr;
   KwpCell* m_pAnchorCell = nullptr;  // borrowed: the block's ends
   KwpCell* m_pFocusCell = nullptr;
+  int32_t m_nCounter = 0;
+  int32_t m_nCurrentNumber = 0;
+  uint8_t m_nBlockMode = 0;
+  std::vector<KwpObjRing*> m_rings;  // owned
+  KrRect m_rect;
+  int32_t m_nRectangular = -1;  // -1 not known yet
   KwpTableStyleList* m_pStyles = nullptr;  // owned
   std::vector<KwpCell*> m_refit;           // borrowed
   size_t m_nRefitNext = 0;                 // where an interrupted refit resumes

@@ -1,0 +1,212 @@
+// The caret's moves between the cells of a table: to the previous and next
+// cell (over rows and parts), to the ends of a row, to the top and bottom of
+// a column, and up and down a row keeping the caret's horizontal place. The
+// neighbours are searched over the whole chain of parts.
+#include "kwp/KwpCaret.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpTable.h"
+#include "kwp/KwpTableSelection.h"
+#include "kwp/layout/KwpLayoutDriver.h"
+
+namespace {
+
+constexpr int32_t kMaxParts = 1 << 20;
+
+bool rowAboveExists(const KwpCell* c) {
+  const KwpRow* r = c->m_pRow;
+  return r != nullptr && (r->m_pPrev != nullptr ||
+                          (r->m_pTable != nullptr && r->m_pTable->m_pPrevPart != nullptr));
+}
+
+bool rowBelowExists(const KwpCell* c) {
+  const KwpRow* r = c->m_pRow;
+  return r != nullptr && (r->m_pNext != nullptr ||
+                          (r->m_pTable != nullptr && r->m_pTable->m_pNextPart != nullptr));
+}
+
+// The row before (after) `row`, continuing in the previous (next) part.
+KwpRow* rowBefore(const KwpRow* row) {
+  if (row->m_pPrev != nullptr) return row->m_pPrev;
+  int32_t n = 0;
+  for (KwpTable* t = row->m_pTable != nullptr ? row->m_pTable->m_pPrevPart : nullptr;
+       t != nullptr && n < kMaxParts; t = t->m_pPrevPart, ++n) {
+    if (KwpRow* last = t->lastRow()) return last;
+  }
+  return nullptr;
+}
+
+KwpRow* rowAfter(const KwpRow* row) {
+  if (row->m_pNext != nullptr) return row->m_pNext;
+  int32_t n = 0;
+  for (KwpTable* t = row->m_pTable != nullptr ? row->m_pTable->m_pNextPart : nullptr;
+       t != nullptr && n < kMaxParts; t = t->m_pNextPart, ++n) {
+    if (t->m_pFirstRow != nullptr) return t->m_pFirstRow;
+  }
+  return nullptr;
+}
+
+KwpCell* lastFramed(const KwpRow* row) {
+  KwpCell* found = nullptr;
+  for (KwpCell* c = row != nullptr ? row->m_pFirstCell : nullptr; c != nullptr; c = c->m_pNext) {
+    if (c->m_pFrame != nullptr) found = c;
+  }
+  return found;
+}
+
+KwpCell* firstFramed(const KwpRow* row) {
+  for (KwpCell* c = row != nullptr ? row->m_pFirstCell : nullptr; c != nullptr; c = c->m_pNext) {
+    if (c->m_pFrame != nullptr) return c;
+  }
+  return nullptr;
+}
+
+KwpDoc* docOf(const KwpTableSelection& sel, const KwpCell* c) {
+  KwpDoc* doc = sel.document();
+  if (doc == nullptr && c != nullptr && c->m_pFrame != nullptr) doc = c->m_pFrame->getDoc();
+  return doc != nullptr ? doc : KwpDoc::current();
+}
+
+// Puts the caret at the start (or end) of the target's first (or last) line;
+// false when the target has no line.
+bool placeCaret(KwpDoc* doc, KwpCell* target, bool atEnd) {
+  if (doc == nullptr || target == nullptr) return false;
+  KwpLine* line = atEnd ? KwpFrame::lastLine(target->m_pFrame) : KwpFrame::firstLine(target->m_pFrame);
+  if (line == nullptr) return false;
+  doc->m_caret.setLine(line, atEnd ? line->getCount() : 0, kKwpCaretInsert, false, false);
+  return true;
+}
+
+}  // namespace
+
+bool KwpTableSelection::canMove(const KwpCell* cell, int32_t direction) {
+  if (cell == nullptr) return false;
+  switch (direction) {
+    case 2:
+      return cell->m_pPrev != nullptr || rowAboveExists(cell);
+    case 3:
+      return cell->m_pNext != nullptr || rowBelowExists(cell);
+    case 4:
+    case 8:
+      return rowAboveExists(cell);
+    case 5:
+    case 9:
+      return rowBelowExists(cell);
+    case 6:
+      return cell->m_pPrev != nullptr;
+    case 7:
+      return cell->m_pNext != nullptr;
+    default:
+      return false;
+  }
+}
+
+KwpCell* KwpTableSelection::cellAbove(KwpRow* row, const KwpCell* cell) {
+  if (cell == nullptr) return nullptr;
+  // Each step moves one row back; the chain walk is bounded by its parts.
+  for (int32_t n = 0; row != nullptr && n < (1 << 24); row = rowBefore(row), ++n) {
+    if (KwpCell* c = KwpRow::cellAtX(row, cell)) return c;
+  }
+  return nullptr;
+}
+
+KwpCell* KwpTableSelection::cellBelow(KwpRow* row, const KwpCell* cell) {
+  if (cell == nullptr) return nullptr;
+  for (int32_t n = 0; row != nullptr && n < (1 << 24); row = rowAfter(row), ++n) {
+    if (KwpCell* c = KwpRow::cellAtX(row, cell)) return c;
+  }
+  return nullptr;
+}
+
+KwpCell* KwpTableSelection::moveToPrevCell(KwpCell* cell) {
+  if (cell == nullptr || cell->m_pRow == nullptr) return nullptr;
+  KwpCell* target = cell->m_pPrev != nullptr ? cell->m_pPrev : lastFramed(rowBefore(cell->m_pRow));
+  return placeCaret(docOf(*this, cell), target, true) ? target : nullptr;
+}
+
+KwpCell* KwpTableSelection::moveToNextCell(KwpCell* cell) {
+  if (cell == nullptr || cell->m_pRow == nullptr) return nullptr;
+  KwpCell* target = cell->m_pNext != nullptr ? cell->m_pNext : firstFramed(rowAfter(cell->m_pRow));
+  return placeCaret(docOf(*this, cell), target, false) ? target : nullptr;
+}
+
+KwpCell* KwpTableSelection::moveToRowStart(KwpCell* cell) {
+  if (cell == nullptr || cell->m_pPrev == nullptr) return nullptr;
+  KwpCell* target = firstFramed(cell->m_pRow);
+  return placeCaret(docOf(*this, cell), target, false) ? target : nullptr;
+}
+
+KwpCell* KwpTableSelection::moveToRowEnd(KwpCell* cell) {
+  if (cell == nullptr || cell->m_pNext == nullptr) return nullptr;
+  // The start of the last cell's text, not its end.
+  KwpCell* target = lastFramed(cell->m_pRow);
+  return placeCaret(docOf(*this, cell), target, false) ? target : nullptr;
+}
+
+KwpCell* KwpTableSelection::moveToColumnTop(KwpCell* cell) {
+  if (cell == nullptr || !rowAboveExists(cell)) return nullptr;
+  KwpTable* first = cell->getTable() != nullptr ? cell->getTable()->firstPart() : nullptr;
+  KwpCell* target = first != nullptr ? KwpRow::cellAtX(first->m_pFirstRow, cell) : nullptr;
+  KwpDoc* doc = docOf(*this, cell);
+  if (target == nullptr || doc == nullptr) return nullptr;
+  if (doc->m_caret.caretLine == KwpFrame::firstLine(target->m_pFrame)) return nullptr;
+  return placeCaret(doc, target, false) ? target : nullptr;
+}
+
+KwpCell* KwpTableSelection::moveToColumnBottom(KwpCell* cell) {
+  if (cell == nullptr || !rowBelowExists(cell)) return nullptr;
+  KwpTable* last = cell->getTable() != nullptr ? cell->getTable()->lastPart() : nullptr;
+  KwpCell* target = last != nullptr ? KwpRow::cellAtX(last->lastRow(), cell) : nullptr;
+  KwpDoc* doc = docOf(*this, cell);
+  if (target == nullptr || doc == nullptr) return nullptr;
+  if (doc->m_caret.caretLine == KwpFrame::firstLine(target->m_pFrame)) return nullptr;
+  return placeCaret(doc, target, false) ? target : nullptr;
+}
+
+namespace {
+
+// The caret's x from its cell frame's left, carried into the target line:
+// the offset whose position lies nearest.
+KwpCell* moveVertically(KwpDoc* doc, KwpCell* cell, KwpCell* target, bool up) {
+  if (doc == nullptr || target == nullptr || target->m_pFrame == nullptr) return nullptr;
+  KwpFrame* tf = target->m_pFrame;
+  KwpLine* line = up ? KwpFrame::lastLine(tf) : KwpFrame::firstLine(tf);
+  if (line == nullptr) return nullptr;
+  if (tf->m_nVertical != 0) {
+    doc->m_caret.setLine(KwpFrame::lastLine(tf), KwpFrame::lastLine(tf)->getCount(),
+                         kKwpCaretInsert, false, false);
+    return target;
+  }
+  KwpCaret& caret = doc->m_caret;
+  int32_t x = 0;
+  if (caret.caretLine != nullptr && caret.caretLine->ownerFrame() == cell->m_pFrame)
+    x = KwpLayout::getCharOffset(doc, caret.caretLine, caret.caretOffset);
+  x += cell->getLeft() - tf->m_rect.left;
+  int32_t best = 0;
+  int32_t bestDistance = INT32_MAX;
+  for (int32_t i = 0; i <= line->getCount(); ++i) {
+    const int32_t d = KwpLayout::getCharOffset(doc, line, i) - x;
+    const int32_t distance = d < 0 ? -d : d;
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = i;
+    }
+  }
+  caret.setLine(line, best, kKwpCaretInsert, false, false);
+  return target;
+}
+
+}  // namespace
+
+KwpCell* KwpTableSelection::moveUp(KwpCell* cell) {
+  if (cell == nullptr || cell->m_pRow == nullptr || !rowAboveExists(cell)) return nullptr;
+  KwpRow* from = rowBefore(cell->m_pRow);
+  return moveVertically(docOf(*this, cell), cell, cellAbove(from, cell), true);
+}
+
+KwpCell* KwpTableSelection::moveDown(KwpCell* cell) {
+  if (cell == nullptr || cell->m_pRow == nullptr || !rowBelowExists(cell)) return nullptr;
+  KwpRow* from = rowAfter(cell->m_pRow);
+  return moveVertically(docOf(*this, cell), cell, cellBelow(from, cell), false);
+}

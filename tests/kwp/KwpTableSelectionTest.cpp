@@ -1,0 +1,223 @@
+// The table editing state: blocks of cells built from their ends (rows,
+// columns, the whole table, over the parts of a split table), the shape
+// tests the commands use, parts and cells forgotten before they go, and the
+// caret's moves between cells.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kwp/KwpCaret.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpObjNode.h"
+#include "kwp/KwpObjRing.h"
+#include "kwp/KwpTable.h"
+#include "kwp/KwpTableSelection.h"
+#include "tests/kwp/KwpModelFixture.h"
+#include "tests/kwp/KwpTableBuild.h"
+
+namespace {
+
+class KwpTableSelectionTest : public KwpModelTest {
+ protected:
+  // A table frame at (0, top) of `rows` rows of `cols` cells 100 wide and
+  // 100 tall; every cell holds one line of text.
+  KwpFrame* grid(int32_t rows, int32_t cols, int32_t top = 0) {
+    KwpFrame* f = doc()->createFrame(kKwpFrameTable);
+    f->setContent(f->createContent(kKwpFrameTable));
+    f->m_rect = KrRect(0, top, cols * 100, top + rows * 100);
+    f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);  // flows with the text
+    std::vector<std::vector<KrRect>> cells;
+    for (int32_t r = 0; r < rows; ++r) {
+      std::vector<KrRect> row;
+      for (int32_t c = 0; c < cols; ++c)
+        row.push_back({c * 100, top + r * 100, (c + 1) * 100, top + (r + 1) * 100});
+      cells.push_back(row);
+    }
+    KwpFillTable(doc(), f, nullptr, cells);
+    for (KwpRow* r = f->table()->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext)
+        c->m_pFrame->linkedText()->append(makeLine("ab"));
+    }
+    m_frames.push_back(f);
+    return f;
+  }
+  void TearDown() override {
+    sel().clear();
+    for (KwpFrame* f : m_frames) delete f;
+    KwpModelTest::TearDown();
+  }
+  KwpTableSelection& sel() { return doc()->m_tableSel; }
+  static KwpCell* at(KwpFrame* f, int32_t r, int32_t c) {
+    return f->table()->getRowAt(r)->getCellAt(c);
+  }
+  // The selected cells, ring by ring, as (row, column) of `f` pairs.
+  std::vector<std::vector<KwpCell*>> selected() {
+    std::vector<std::vector<KwpCell*>> out;
+    for (KwpObjRing* ring : sel().rings()) {
+      out.emplace_back();
+      for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n))
+        out.back().push_back(n->item->m_pCell);
+    }
+    return out;
+  }
+
+  std::vector<KwpFrame*> m_frames;
+};
+
+TEST_F(KwpTableSelectionTest, BlocksAndTheirShapes) {
+  KwpFrame* f = grid(3, 3);
+  KwpTable* t = f->table();
+  EXPECT_EQ(sel().getShape(), 1);  // no current table
+  sel().selectTable(t);
+  EXPECT_EQ(sel().getShape(), 2);  // no block
+
+  ASSERT_TRUE(sel().selectWholeTable());
+  EXPECT_EQ(sel().getShape(), 6);  // whole table, though whole rows too
+  EXPECT_EQ(sel().rings().size(), 3u);
+  EXPECT_EQ(sel().anchorCell(), at(f, 0, 0));
+  EXPECT_EQ(sel().focusCell(), at(f, 2, 2));
+
+  ASSERT_TRUE(sel().selectRows(at(f, 1, 1), nullptr));
+  EXPECT_EQ(sel().getShape(), 4);
+  ASSERT_EQ(selected().size(), 1u);
+  EXPECT_EQ(selected()[0], (std::vector<KwpCell*>{at(f, 1, 0), at(f, 1, 1), at(f, 1, 2)}));
+
+  ASSERT_TRUE(sel().selectColumns(at(f, 0, 2), nullptr));
+  EXPECT_EQ(sel().getShape(), 5);
+  EXPECT_EQ(selected().size(), 3u);
+  EXPECT_TRUE(sel().findInSelection(at(f, 2, 2)->m_pFrame));
+  EXPECT_FALSE(sel().findInSelection(at(f, 2, 1)->m_pFrame));
+
+  // Two rows, three columns wide: whole rows; ending the block.
+  ASSERT_TRUE(sel().selectRows(at(f, 0, 0), at(f, 1, 0)));
+  EXPECT_EQ(sel().getShape(), 4);
+  EXPECT_EQ(sel().selectionRect(), KrRect(0, 0, 300, 200));
+  EXPECT_EQ(sel().endBlock(true), 1);
+  EXPECT_FALSE(sel().hasBlock());
+  EXPECT_TRUE(sel().rings().empty());
+}
+
+TEST_F(KwpTableSelectionTest, ACellIsTakenWhenItsTopLiesInTheRectangle) {
+  // Row 0: a cell two rows tall beside one of one row; row 1: one cell.
+  KwpFrame* f = doc()->createFrame(kKwpFrameTable);
+  f->setContent(f->createContent(kKwpFrameTable));
+  f->m_rect = KrRect(0, 0, 200, 200);
+  KwpFillTable(doc(), f, nullptr, {{{0, 0, 100, 200}, {100, 0, 200, 100}}, {{100, 100, 200, 200}}});
+  m_frames.push_back(f);
+  sel().selectTable(f->table());
+  KwpCell* tall = at(f, 0, 0);
+  KwpCell* low = at(f, 1, 0);
+  // A block from the low cell alone: the tall cell meets it but starts above.
+  ASSERT_TRUE(sel().selectRows(low, nullptr));
+  std::vector<std::vector<KwpCell*>> got = selected();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], (std::vector<KwpCell*>{low}));
+  // The block shrinks to the low cell: no longer whole rows.
+  EXPECT_EQ(sel().selectionRect(), KrRect(100, 100, 200, 200));
+  EXPECT_EQ(sel().getShape(), 3);
+  // From the tall cell: both rows' cells start inside.
+  ASSERT_TRUE(sel().selectRows(tall, nullptr));
+  EXPECT_EQ(selected().size(), 2u);
+  EXPECT_TRUE(sel().isRectangular());
+}
+
+TEST_F(KwpTableSelectionTest, ABlockOverTwoParts) {
+  KwpFrame* f1 = grid(2, 2, 0);
+  KwpFrame* f2 = grid(2, 2, 5000);
+  KwpTable* p1 = f1->table();
+  KwpTable* p2 = f2->table();
+  p1->m_pNextPart = p2;
+  p2->m_pPrevPart = p1;
+  sel().selectTable(p1);
+  // Anchor in the second part, focus in the first: the rings still run
+  // from the first part to the second.
+  ASSERT_TRUE(sel().selectRows(at(f2, 0, 1), at(f1, 1, 0)));
+  EXPECT_EQ(sel().firstPart(), p1);
+  EXPECT_EQ(sel().lastPart(), p2);
+  std::vector<std::vector<KwpCell*>> got = selected();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0][0], at(f1, 1, 0));
+  EXPECT_EQ(got[1][0], at(f2, 0, 0));
+  EXPECT_EQ(sel().partOffset(p2), 200);
+  EXPECT_EQ(sel().selectionRect(), KrRect(0, 100, 200, 300));
+
+  ASSERT_TRUE(sel().selectWholeTable());
+  EXPECT_EQ(sel().rings().size(), 4u);
+  EXPECT_EQ(sel().focusCell(), at(f2, 1, 1));
+  EXPECT_EQ(sel().cellAt(3, 1), at(f2, 1, 1));
+  EXPECT_EQ(sel().cellAt(4, 0), nullptr);
+  EXPECT_EQ(sel().cellAt(-1, 0), nullptr);
+
+  // The second part goes: the state keeps nothing of it.
+  sel().selectTable(p2);
+  sel().addToRefit(at(f2, 0, 0));
+  sel().forgetPart(p2);
+  EXPECT_EQ(sel().currentTable(), p1);
+  EXPECT_FALSE(sel().hasBlock());
+  EXPECT_TRUE(sel().rings().empty());
+  EXPECT_TRUE(sel().cellsToRefit().empty());
+  p1->m_pNextPart = nullptr;
+  p2->m_pPrevPart = nullptr;
+}
+
+TEST_F(KwpTableSelectionTest, CaretMovesBetweenCells) {
+  KwpFrame* f1 = grid(2, 3, 0);
+  KwpFrame* f2 = grid(1, 3, 5000);
+  f1->table()->m_pNextPart = f2->table();
+  f2->table()->m_pPrevPart = f1->table();
+  KwpCaret& caret = doc()->m_caret;
+  auto caretCell = [&]() -> KwpCell* {
+    KwpFrame* fr = caret.caretLine != nullptr ? caret.caretLine->ownerFrame() : nullptr;
+    return fr != nullptr ? fr->m_pCell : nullptr;
+  };
+
+  struct Case {
+    const char* name;
+    KwpCell* (KwpTableSelection::*move)(KwpCell*);
+    KwpCell* from;
+    KwpCell* to;
+    int32_t offset;  // where the caret lands in the target's line
+  } cases[] = {
+      {"next", &KwpTableSelection::moveToNextCell, at(f1, 0, 1), at(f1, 0, 2), 0},
+      {"next row", &KwpTableSelection::moveToNextCell, at(f1, 0, 2), at(f1, 1, 0), 0},
+      {"next part", &KwpTableSelection::moveToNextCell, at(f1, 1, 2), at(f2, 0, 0), 0},
+      {"prev row", &KwpTableSelection::moveToPrevCell, at(f1, 1, 0), at(f1, 0, 2), 2},
+      {"prev part", &KwpTableSelection::moveToPrevCell, at(f2, 0, 0), at(f1, 1, 2), 2},
+      {"row start", &KwpTableSelection::moveToRowStart, at(f1, 1, 2), at(f1, 1, 0), 0},
+      {"row end", &KwpTableSelection::moveToRowEnd, at(f1, 1, 0), at(f1, 1, 2), 0},
+      {"column top", &KwpTableSelection::moveToColumnTop, at(f2, 0, 1), at(f1, 0, 1), 0},
+      {"column bottom", &KwpTableSelection::moveToColumnBottom, at(f1, 0, 1), at(f2, 0, 1), 0},
+      {"up", &KwpTableSelection::moveUp, at(f2, 0, 2), at(f1, 1, 2), 0},
+      {"down", &KwpTableSelection::moveDown, at(f1, 1, 1), at(f2, 0, 1), 0},
+  };
+  for (const Case& c : cases) {
+    caret.setLine(KwpFrame::firstLine(c.from->m_pFrame), 0, kKwpCaretInsert, false, false);
+    EXPECT_EQ((sel().*c.move)(c.from), c.to) << c.name;
+    EXPECT_EQ(caretCell(), c.to) << c.name;
+    EXPECT_EQ(caret.caretOffset, c.offset) << c.name;
+  }
+  // No target: the caret stays.
+  caret.setLine(KwpFrame::firstLine(at(f2, 0, 2)->m_pFrame), 1, kKwpCaretInsert, false, false);
+  EXPECT_EQ(sel().moveToNextCell(at(f2, 0, 2)), nullptr);
+  EXPECT_EQ(sel().moveToRowEnd(at(f2, 0, 2)), nullptr);
+  EXPECT_EQ(sel().moveDown(at(f2, 0, 2)), nullptr);
+  EXPECT_EQ(caretCell(), at(f2, 0, 2));
+  EXPECT_EQ(caret.caretOffset, 1);
+
+  struct Dir {
+    int32_t direction;
+    bool first, last;  // from the first cell of part 1, from the last of part 2
+  } dirs[] = {{2, false, true}, {3, true, false}, {4, false, true}, {8, false, true},
+              {5, true, false}, {9, true, false}, {6, false, true}, {7, true, false},
+              {1, false, false}};
+  for (const Dir& d : dirs) {
+    EXPECT_EQ(KwpTableSelection::canMove(at(f1, 0, 0), d.direction), d.first) << d.direction;
+    EXPECT_EQ(KwpTableSelection::canMove(at(f2, 0, 2), d.direction), d.last) << d.direction;
+  }
+  caret.reset();
+  f1->table()->m_pNextPart = nullptr;
+  f2->table()->m_pPrevPart = nullptr;
+}
+
+}  // namespace
