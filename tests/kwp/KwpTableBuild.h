@@ -16,10 +16,9 @@ inline void KwpFillTable(KwpDoc* doc, KwpFrame* tableFrame, KwpPage* page,
   KwpRow* last = nullptr;
   for (const auto& cells : rows) {
     KwpRow* row = new KwpRow(t, static_cast<int32_t>(cells.size()));
-    for (size_t i = 0; i < cells.size(); ++i) {
-      EXPECT_NE(row->getCellAt(static_cast<int32_t>(i))->createFrame(doc, page, &cells[i]),
-                nullptr);
-    }
+    KwpCell* c = row->m_pFirstCell;
+    for (size_t i = 0; i < cells.size() && c != nullptr; ++i, c = c->m_pNext)
+      EXPECT_NE(c->createFrame(doc, page, &cells[i]), nullptr);
     if (last == nullptr) {
       t->setFirstRow(row);
     } else {

@@ -11,6 +11,7 @@
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
+#include "kwp/KwpTextPos.h"
 #include "kwp/layout/KwpContinuedTables.h"
 #include "kwp/layout/KwpLineState.h"
 #include "tests/kwp/KwpTableBuild.h"
@@ -345,6 +346,155 @@ TEST_F(KwpTableChainTest, CellsAcrossTheLastRowFillTheWidth) {
   EXPECT_EQ(ring.getCount(), 2);
   EXPECT_FALSE(KwpTable::collectCellsAcross(f->table(), &ring, nullptr, &row));
   ring.clear(false);
+}
+
+}  // namespace
+
+namespace {
+
+class KwpTableNestingTest : public KwpTableChainTest {
+ protected:
+  // A chain of `levels` tables, each anchored in the first cell of the one
+  // before, the outermost in the body text; the innermost cell holds text.
+  KwpFrame* nested(int32_t levels) {
+    KwpFrame* outer = nullptr;
+    KwpFrame* holder = nullptr;
+    for (int32_t i = 0; i < levels; ++i) {
+      KwpFrame* t = floating(kKwpFrameTable, KrRect(1440, 0, 9440, 600), true);
+      KwpFillTable(doc(), t, page(), {{{1440, 0, 5440, 600}, {5440, 0, 9440, 600}}});
+      if (holder == nullptr) {
+        KwpLine* l = line(body(), {anchor(t)});
+        KwpLineState::setPending(l, true);
+        l->m_nTop = kKwpLineUnplaced;
+        outer = t;
+      } else {
+        KwpLine* l = line(holder, {anchor(t)});
+        KwpLineState::setPending(l, true);
+        l->m_nTop = kKwpLineUnplaced;
+      }
+      holder = t->table()->firstCell()->m_pFrame;
+    }
+    paragraph(holder, u"innermost");
+    paragraph("after");
+    return outer;
+  }
+};
+
+TEST_F(KwpTableNestingTest, NestedTablesLayOutAndRefitOutwards) {
+  KwpFrame* outer = nested(3);
+  layoutAll(body());
+  EXPECT_NE(KwpFrame::lastLine(body())->m_nTop, kKwpLineUnplaced);
+  // The innermost cell grows with its text; the cells holding it follow.
+  KwpFrame* t = outer;
+  std::vector<KwpCell*> holders;
+  for (int i = 0; i < 3; ++i) {
+    KwpCell* c = t->table()->firstCell();
+    holders.push_back(c);
+    KwpLine* l = KwpFrame::firstLine(c->m_pFrame);
+    KwpFrame* inner = l != nullptr && l->getCount() > 0 ? doc()->findFrameById(l->getAt(0)->code)
+                                                        : nullptr;
+    if (inner == nullptr || inner->m_nType != kKwpFrameTable) break;
+    t = inner;
+  }
+  ASSERT_EQ(holders.size(), 3u);
+  KwpCell* innermost = holders.back();
+  paragraph(innermost->m_pFrame, u"more text, enough to wrap over several lines in the cell");
+  const int32_t needed = KwpTable::cellContentHeight(doc(), innermost->m_pFrame, true);
+  ASSERT_GT(needed, 600);
+  EXPECT_TRUE(KwpTable::refitPieceChain(doc(), innermost));
+  EXPECT_EQ(innermost->getHeight(), needed);
+  for (int i = 0; i + 1 < 3; ++i)
+    EXPECT_GE(holders[i]->getHeight(), holders[i + 1]->getHeight()) << i;
+}
+
+TEST_F(KwpTableNestingTest, SixtyFourLevelsEndWithBoundedWork) {
+  KwpFrame* outer = nested(64);
+  layoutAll(body());  // must end
+  EXPECT_NE(KwpFrame::lastLine(body())->m_nTop, kKwpLineUnplaced);
+  // Walks over the nesting stop at their depth cap.
+  std::vector<KwpTextPos> marks;
+  outer->table()->collectCellNoteMarks(doc(), &marks);
+  EXPECT_TRUE(marks.empty());
+  EXPECT_FALSE(outer->table()->containsNoteMark(doc(), 1));
+  KwpTable::joinAllParts(doc(), body()->linkedText());
+  int32_t depth = 0;
+  for (KwpFrame* t = outer; t != nullptr && depth < 100; ++depth) {
+    KwpLine* l = KwpFrame::firstLine(t->table()->firstCell()->m_pFrame);
+    KwpFrame* inner = l != nullptr && l->getCount() > 0 && l->getAt(0)->getKind() == kKwpCharObject
+                          ? doc()->findFrameById(l->getAt(0)->code)
+                          : nullptr;
+    t = inner != nullptr && inner->m_nType == kKwpFrameTable ? inner : nullptr;
+  }
+  EXPECT_EQ(depth, 64);
+}
+
+TEST_F(KwpTableNestingTest, MergedCellsMoveWithTheirRowsOverPages) {
+  // Rows of 500; every fourth row starts a cell spanning two rows, so no
+  // page break may fall between such a pair.
+  paragraph("text");
+  KwpFrame* t = floating(kKwpFrameTable, KrRect(1440, 0, 9440, 120 * 500), true);
+  std::vector<std::vector<KrRect>> cells;
+  for (int32_t r = 0; r < 120; ++r) {
+    const int32_t y = r * 500;
+    if (r % 4 == 0) {
+      cells.push_back({{1440, y, 5440, y + 1000}, {5440, y, 9440, y + 500}});
+    } else if (r % 4 == 1) {
+      cells.push_back({{5440, y, 9440, y + 500}});
+    } else {
+      cells.push_back({{1440, y, 5440, y + 500}, {5440, y, 9440, y + 500}});
+    }
+  }
+  KwpFillTable(doc(), t, page(), cells);
+  KwpLine* l = line(body(), {anchor(t)});
+  KwpLineState::setPending(l, true);
+  l->m_nTop = kKwpLineUnplaced;
+  paragraph("after");
+  layoutAll(body());
+  std::vector<KwpTable*> parts = chain(t);
+  ASSERT_GT(parts.size(), 2u);
+  int32_t rows = 0;
+  for (KwpTable* p : parts) {
+    rows += p->getRowCount();
+    EXPECT_LE(p->m_pFrame->m_rect.bottom, body()->m_rect.bottom);
+    // A part starts with a row that begins a pair or with the last piece of
+    // a cut tall cell; the tall cells stay with their partner row.
+    for (KwpRow* r = p->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext)
+        EXPECT_LE(c->getBottom(), p->m_pFrame->m_rect.bottom);
+    }
+  }
+  EXPECT_GE(rows, 120);
+  const int32_t pages = doc()->getPageCount();
+  relayoutAll();
+  EXPECT_EQ(doc()->getPageCount(), pages);
+  KwpTable::joinAllParts(doc(), body()->linkedText());
+  ASSERT_EQ(chain(t).size(), 1u);
+  EXPECT_EQ(t->table()->getRowCount(), 120);
+  for (KwpCell* c = t->table()->firstCell(); c != nullptr; c = c->nextCell(true))
+    EXPECT_EQ(c->m_nPieceState, 0);
+}
+
+TEST_F(KwpTableNestingTest, TenThousandColumnsLayOut) {
+  paragraph("text");
+  KwpFrame* t = floating(kKwpFrameTable, KrRect(1440, 0, 9440, 1000), true);
+  std::vector<KrRect> row;
+  for (int32_t c = 0; c < 10000; ++c) row.push_back({1440 + c, 0, 1441 + c, 500});
+  std::vector<KrRect> second = row;
+  for (KrRect& r : second) {
+    r.top = 500;
+    r.bottom = 1000;
+  }
+  KwpFillTable(doc(), t, page(), {row, second});
+  KwpLine* l = line(body(), {anchor(t)});
+  KwpLineState::setPending(l, true);
+  l->m_nTop = kKwpLineUnplaced;
+  layoutAll(body());
+  int32_t rows = 0;
+  int32_t columns = 0;
+  EXPECT_TRUE(KwpTable::getDimensions(t->table(), &rows, &columns));
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(columns, 10000);
+  EXPECT_NE(l->m_nTop, kKwpLineUnplaced);
 }
 
 }  // namespace
