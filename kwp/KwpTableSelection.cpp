@@ -7,8 +7,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "kwp/KwpCaret.h"
+#include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
 #include "kwp/KwpObjNode.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
@@ -402,4 +407,233 @@ KwpCell* KwpTableSelection::findFirstPiece(KwpCell* cell) const {
 bool KwpTableSelection::isCellOfTableFrame(const KwpFrame* tableFrame, const KwpFrame* cellFrame) {
   return tableFrame != nullptr && cellFrame != nullptr && cellFrame->m_pCell != nullptr &&
          cellFrame->m_pCell->getTableFrame() == tableFrame;
+}
+
+// ---- after a drag, row and column tests ----
+
+void KwpTableSelection::normalize() {
+  m_nRectangular = -1;
+  if (m_nBlock == 0 || m_pAnchorCell == nullptr || m_pFocusCell == nullptr ||
+      m_pAnchorCell->m_pFrame == nullptr || m_pFocusCell->m_pFrame == nullptr) {
+    return;
+  }
+  KwpTable* ta = m_pAnchorCell->getTable();
+  KwpTable* tf = m_pFocusCell->getTable();
+  bool swap = false;
+  if (ta == tf) {
+    const int32_t at = m_pAnchorCell->getTop();
+    const int32_t ft = m_pFocusCell->getTop();
+    swap = ft < at || (ft == at && m_pFocusCell->getLeft() < m_pAnchorCell->getLeft());
+  } else {
+    swap = ta != m_pFirstPart;
+  }
+  if (swap) std::swap(m_pAnchorCell, m_pFocusCell);
+  m_rect = unionOf(relativeRect(*this, m_pAnchorCell), relativeRect(*this, m_pFocusCell));
+  const bool rectangular = isRectangular();
+  if (m_rings.empty()) return;
+  KwpObjNode* head = m_rings.front()->firstNode();
+  if (head != nullptr && head->item != nullptr && head->item->m_pCell != nullptr)
+    m_pAnchorCell = head->item->m_pCell;
+  const KwpFrame* lastFrame = m_pLastPart != nullptr ? m_pLastPart->m_pFrame : nullptr;
+  const bool rtl = m_pLastPart != nullptr && (m_pLastPart->m_nFlags & 0x10) != 0;
+  if (rectangular && relativeRect(*this, m_pFocusCell).right == m_rect.right) return;
+  // The lowest selected cell of the last part, then the outermost.
+  KwpCell* best = nullptr;
+  for (auto it = m_rings.rbegin(); it != m_rings.rend(); ++it) {
+    KwpObjNode* first = (*it)->firstNode();
+    if (first == nullptr || first->item == nullptr || first->item->m_pCell == nullptr ||
+        first->item->m_pCell->getTable() != m_pLastPart) {
+      break;
+    }
+    for (KwpObjNode* n = first; n != nullptr; n = (*it)->nextNode(n)) {
+      KwpCell* c = n->item != nullptr ? n->item->m_pCell : nullptr;
+      if (c == nullptr || lastFrame == nullptr || c->getBottom() <= lastFrame->m_rect.top) continue;
+      if (best == nullptr || c->getBottom() > best->getBottom() ||
+          (c->getBottom() == best->getBottom() &&
+           (rtl ? c->getLeft() < best->getLeft() : c->getRight() > best->getRight()))) {
+        best = c;
+      }
+    }
+  }
+  if (best != nullptr) m_pFocusCell = best;
+}
+
+namespace {
+
+int32_t rowWidth(const KwpRow* row) {
+  int32_t w = 0;
+  for (const KwpCell* c = row != nullptr ? row->m_pFirstCell : nullptr; c != nullptr; c = c->m_pNext) {
+    if (c->m_pFrame != nullptr) w += c->getWidth();
+  }
+  return w;
+}
+
+KwpCell* cellOfNode(const KwpObjNode* n) { return n != nullptr && n->item != nullptr ? n->item->m_pCell : nullptr; }
+
+}  // namespace
+
+bool KwpTableSelection::spansFullRows() const {
+  if (m_nBlock == 0) return true;
+  if (m_rings.size() < 2) return false;
+  KwpCell* first = cellOfNode(m_rings.front()->firstNode());
+  KwpCell* last = cellOfNode(m_rings.back()->firstNode());
+  if (first == nullptr || last == nullptr) return false;
+  if (rowWidth(first->m_pRow) != frameWidth(first->getTable())) return false;
+  KwpTable* lt = last->getTable();
+  const KwpFrame* lf = lt != nullptr ? lt->m_pFrame : nullptr;
+  int32_t bottom = INT32_MIN;
+  for (KwpObjNode* n = m_rings.back()->firstNode(); n != nullptr; n = m_rings.back()->nextNode(n)) {
+    if (KwpCell* c = cellOfNode(n)) bottom = std::max(bottom, c->getBottom());
+  }
+  if (lf == nullptr || bottom == lf->m_rect.bottom) return true;
+  for (KwpRow* r = lt->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    if (KwpTable::rowTop(r) == bottom) return rowWidth(r) == frameWidth(lt);
+  }
+  return true;
+}
+
+bool KwpTableSelection::isColumnAligned() {
+  m_nRowSpans = 0;
+  if (m_nBlock == 0) return true;
+  bool single = true;
+  for (KwpObjRing* ring : m_rings) single = single && ring->getCount() <= 1;
+  if (single) return false;
+  auto relLeft = [](const KwpCell* c) { return c->getLeft() - c->getTableFrame()->m_rect.left; };
+  auto relRight = [](const KwpCell* c) { return c->getRight() - c->getTableFrame()->m_rect.left; };
+  for (KwpObjRing* ring : m_rings) {
+    KwpCell* head = cellOfNode(ring->firstNode());
+    if (head == nullptr || head->m_pRow == nullptr) continue;
+    const int32_t limit =
+        head->m_pRow->m_pNext != nullptr ? KwpTable::rowTop(head->m_pRow->m_pNext) : head->getBottom();
+    for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+      KwpCell* c = cellOfNode(n);
+      if (c == nullptr || c->getBottom() <= limit) continue;
+      m_nRowSpans = 1;
+      if (m_rings.size() > 1) {
+        // Every later cell has one of the first row's cells over it.
+        for (size_t i = 1; i < m_rings.size(); ++i) {
+          for (KwpObjNode* m = m_rings[i]->firstNode(); m != nullptr; m = m_rings[i]->nextNode(m)) {
+            KwpCell* x = cellOfNode(m);
+            if (x == nullptr) continue;
+            bool found = false;
+            for (KwpObjNode* k = m_rings[0]->firstNode(); k != nullptr && !found;
+                 k = m_rings[0]->nextNode(k)) {
+              KwpCell* y = cellOfNode(k);
+              found = y != nullptr && relLeft(y) == relLeft(x) && relRight(y) == relRight(x);
+            }
+            if (!found) return false;
+          }
+        }
+      } else {
+        // One row: its cells touch and end level.
+        KwpCell* prev = nullptr;
+        for (KwpObjNode* m = ring->firstNode(); m != nullptr; m = ring->nextNode(m)) {
+          KwpCell* x = cellOfNode(m);
+          if (x == nullptr) continue;
+          if (prev != nullptr && (prev->getRight() != x->getLeft() || prev->getBottom() != x->getBottom()))
+            return false;
+          prev = x;
+        }
+        m_nRowSpans = 0;
+      }
+      return true;
+    }
+  }
+  return true;
+}
+
+// ---- the caret in cells ----
+
+KwpCell* KwpTableSelection::caretCell() const {
+  KwpDoc* doc = document();
+  if (doc == nullptr || doc->m_caret.mode == kKwpCaretNone) return nullptr;
+  KwpFrame* f = doc->m_caret.currentFrame();
+  return f != nullptr && f->m_nType == kKwpFrameCell ? f->m_pCell : nullptr;
+}
+
+KwpCell* KwpTableSelection::editedCell() const {
+  KwpDoc* doc = document();
+  return doc != nullptr && doc->m_caret.mode == kKwpCaretInsert ? caretCell() : nullptr;
+}
+
+KwpCell* KwpTableSelection::endCaretCellMode() {
+  KwpDoc* doc = document();
+  if (doc == nullptr || m_pCurrentTable == nullptr) return nullptr;
+  KwpCaret& caret = doc->m_caret;
+  KwpFrame* f = caret.currentFrame();
+  if (f == nullptr || f->m_nType != kKwpFrameCell) return nullptr;
+  if (caret.mode == kKwpCaretText) {
+    doc->requestRedraw(nullptr, true);  // the range's marks go
+    caret.mode = kKwpCaretNone;
+  } else if (caret.mode == kKwpCaretObjects || caret.mode == kKwpCaretInsert) {
+    caret.clearMark();
+    caret.mode = kKwpCaretNone;
+  }
+  return f->m_pCell;
+}
+
+bool KwpTableSelection::endBlockToCaret() {
+  KwpDoc* doc = document();
+  if (m_nBlock == 0 || m_pAnchorCell == nullptr || doc == nullptr) return false;
+  setBlockFlag(0);
+  clearRings();
+  KwpLine* last = KwpFrame::lastLine(m_pAnchorCell->m_pFrame);
+  if (last != nullptr) doc->m_caret.setLine(last, last->getCount(), kKwpCaretInsert, false, false);
+  restoreCaret();
+  return true;
+}
+
+void KwpTableSelection::restoreCaret() {
+  KwpDoc* doc = document();
+  if (doc == nullptr) return;
+  KwpCaret& caret = doc->m_caret;
+  if (m_nBlock != 0) {
+    caret.clearMark();
+    caret.mode = kKwpCaretNone;
+    return;
+  }
+  if (caret.caretLine != nullptr) caret.updatePosition();
+}
+
+bool KwpTableSelection::allowsCommand(int32_t command) const {
+  KwpDoc* doc = document();
+  if (doc == nullptr || doc->m_caret.editTarget == 0 || editedCell() == nullptr) return false;
+  if (command == 8) return m_nBlock != 0;
+  return command == 9;
+}
+
+namespace {
+
+// The id of the first table anchored in the body text of the frame's page
+// whose frame holds the cell; 0 when none does.
+int32_t tableIdOnPage(KwpDoc* doc, const KwpFrame* cellFrame) {
+  KwpPage* page = cellFrame->storedPage();
+  KwpFrameList* ring = page != nullptr ? page->bodyRing() : nullptr;
+  const KwpFrame* tf = cellFrame->m_pCell != nullptr ? cellFrame->m_pCell->getTableFrame() : nullptr;
+  if (ring == nullptr || tf == nullptr) return 0;
+  for (KwpFrame* body = ring->first(); body != nullptr; body = ring->next(body)) {
+    KwpLinkedText* text = body->linkedText();
+    int32_t budget = 32768;
+    for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr && budget-- > 0;
+         l = text->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* c = l->getAt(i);
+        if (c->getKind() != kKwpCharObject) continue;
+        if (doc->findFrameById(c->code) == tf && tf->table() != nullptr) return tf->table()->m_nTableId;
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool KwpTableSelection::sameTableOnPages(const KwpFrame* a, const KwpFrame* b) const {
+  KwpDoc* doc = document();
+  if (doc == nullptr || a == nullptr || b == nullptr || a->m_nType != kKwpFrameCell ||
+      b->m_nType != kKwpFrameCell) {
+    return false;
+  }
+  const int32_t id = tableIdOnPage(doc, a);
+  return id != 0 && tableIdOnPage(doc, b) == id;
 }

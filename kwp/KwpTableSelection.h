@@ -87,6 +87,34 @@ class KwpTableSelection {
   // 1 no current table, 2 no block, 6 whole table, 4 whole rows, 5 whole
   // columns, 3 any other block.
   int32_t getShape();
+  // After a drag: anchor first, the rectangle from the two ends, the
+  // rectangular cache refreshed and the focus chosen again from the last
+  // part's rings (the lowest, then the outermost, selected cell).
+  void normalize();
+  // True without a block; else whether the first selected row (and the row
+  // below the last selected one, when there is one) fill their table's
+  // width; false with fewer than two selected rows.
+  bool spansFullRows() const;
+  // Whether the block's cells line up in columns (several rows) or touch in
+  // one row, when a selected cell reaches below the next row; sets the
+  // row-spans byte for such a cell.
+  bool isColumnAligned();
+  bool rowSpans() const { return m_nRowSpans != 0; }
+  // Ends the block and puts the caret at the end of the anchor cell's text.
+  bool endBlockToCaret();
+  // The cell of the caret's frame while the caret is in a cell (editedCell:
+  // only while it edits there, mode 1).
+  KwpCell* caretCell() const;
+  KwpCell* editedCell() const;
+  // Takes the caret out of its cell mode; the caret's cell, or null.
+  KwpCell* endCaretCellMode();
+  // Shows the caret again without a block, hides it with one.
+  void restoreCaret();
+  // Commands 8 (with a block) and 9 are allowed while a cell is edited.
+  bool allowsCommand(int32_t command) const;
+  // Whether two cell frames belong to tables of one id, each found through
+  // the first anchor in the body text of its page that holds it.
+  bool sameTableOnPages(const KwpFrame* a, const KwpFrame* b) const;
   // True when the frame is the anchor's, the focus's or a selected one.
   bool findInSelection(const KwpFrame* frame) const;
   // The cell at (row, cell) counted over the chain of the current table.
@@ -179,6 +207,7 @@ class KwpTableSelection {
   std::vector<KwpObjRing*> m_rings;  // owned
   KrRect m_rect;
   int32_t m_nRectangular = -1;  // -1 not known yet
+  uint8_t m_nRowSpans = 0;
   KwpTableStyleList* m_pStyles = nullptr;  // owned
   std::vector<KwpCell*> m_refit;           // borrowed
   size_t m_nRefitNext = 0;                 // where an interrupted refit resumes

@@ -13,6 +13,7 @@
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
+#include "kwp/view/KwpView.h"
 #include "tests/kwp/KwpModelFixture.h"
 #include "tests/kwp/KwpTableBuild.h"
 
@@ -218,6 +219,75 @@ TEST_F(KwpTableSelectionTest, CaretMovesBetweenCells) {
   caret.reset();
   f1->table()->m_pNextPart = nullptr;
   f2->table()->m_pPrevPart = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KwpTableSelectionTest, NormalizingPutsTheAnchorFirst) {
+  KwpFrame* f = grid(3, 3);
+  sel().selectTable(f->table());
+  ASSERT_TRUE(sel().selectRows(at(f, 2, 2), at(f, 1, 0)));
+  sel().normalize();
+  EXPECT_EQ(sel().anchorCell(), at(f, 1, 0));
+  EXPECT_EQ(sel().focusCell(), at(f, 2, 2));
+  EXPECT_EQ(sel().selectionRect(), KrRect(0, 100, 300, 300));
+  EXPECT_TRUE(sel().isRectangular());
+  EXPECT_TRUE(sel().spansFullRows());
+  EXPECT_TRUE(sel().isColumnAligned());
+  EXPECT_FALSE(sel().rowSpans());
+  // One row alone spans no rows; without a block every test passes.
+  ASSERT_TRUE(sel().selectRows(at(f, 0, 0), nullptr));
+  EXPECT_FALSE(sel().spansFullRows());
+  sel().endBlock(true);
+  EXPECT_TRUE(sel().spansFullRows());
+  EXPECT_TRUE(sel().isColumnAligned());
+}
+
+TEST_F(KwpTableSelectionTest, ACellReachingBelowItsRowSetsTheSpansByte) {
+  // Row 0: a cell two rows tall and a cell of one row; row 1: one cell.
+  KwpFrame* f = doc()->createFrame(kKwpFrameTable);
+  f->setContent(f->createContent(kKwpFrameTable));
+  f->m_rect = KrRect(0, 0, 200, 200);
+  KwpFillTable(doc(), f, nullptr, {{{0, 0, 100, 200}, {100, 0, 200, 100}}, {{100, 100, 200, 200}}});
+  m_frames.push_back(f);
+  sel().selectTable(f->table());
+  ASSERT_TRUE(sel().selectWholeTable());
+  // The lower cell has a cell of the first row over it: aligned.
+  EXPECT_TRUE(sel().isColumnAligned());
+  EXPECT_TRUE(sel().rowSpans());
+  // The tall cell's rows: both rows are taken.
+  ASSERT_TRUE(sel().selectRows(at(f, 0, 0), nullptr));
+  EXPECT_EQ(sel().rings().size(), 2u);
+  EXPECT_EQ(sel().focusCell(), at(f, 1, 0));
+}
+
+TEST_F(KwpTableSelectionTest, TheCaretInACell) {
+  KwpFrame* f = grid(2, 2);
+  doc()->m_view.attach(doc());
+  sel().setView(&doc()->m_view);
+  sel().selectTable(f->table());
+  KwpCaret& caret = doc()->m_caret;
+  caret.setLine(KwpFrame::firstLine(at(f, 1, 1)->m_pFrame), 1, kKwpCaretInsert, false, false);
+  EXPECT_EQ(sel().caretCell(), at(f, 1, 1));
+  EXPECT_EQ(sel().editedCell(), at(f, 1, 1));
+  caret.editTarget = 1;
+  EXPECT_TRUE(sel().allowsCommand(9));
+  EXPECT_FALSE(sel().allowsCommand(8));  // only with a block
+  EXPECT_FALSE(sel().allowsCommand(3));
+  ASSERT_TRUE(sel().selectRows(at(f, 0, 0), nullptr));
+  EXPECT_TRUE(sel().allowsCommand(8));
+  // Ending the block puts the caret at the end of the anchor's text.
+  ASSERT_TRUE(sel().endBlockToCaret());
+  EXPECT_FALSE(sel().hasBlock());
+  EXPECT_EQ(sel().caretCell(), at(f, 0, 0));
+  EXPECT_EQ(caret.caretOffset, 2);
+  EXPECT_EQ(sel().endCaretCellMode(), at(f, 0, 0));
+  EXPECT_EQ(caret.mode, kKwpCaretNone);
+  EXPECT_EQ(sel().caretCell(), nullptr);
+  caret.editTarget = 0;
+  caret.reset();
 }
 
 }  // namespace
