@@ -281,6 +281,13 @@ class KwpTable : public KwpObject {
   // (dx, dy) and puts it on `page` when given.
   static void moveRowCells(KwpPage* page, KwpRow* row, int32_t dx, int32_t dy);
   static void moveCells(KwpPage* page, KwpRow* firstRow, int32_t dx, int32_t dy);
+  // Moves the cells of a table frame's table, then puts the frame on the
+  // page (its cells follow).
+  static void moveTableFrame(KwpPage* page, KwpFrame* frame, int32_t dx, int32_t dy);
+  // The cells whose vertical extent holds y, walking the rows from the last
+  // to the first: mode 0 top <= y < bottom, else top < y <= bottom. Empty
+  // when the table frame ends above y.
+  static std::vector<KwpCell*> cellsAtY(const KwpTable* table, int32_t y, int32_t mode);
 
   // ---- the chain through the anchors in the text (KwpTableChain.cpp) ----
   // The adjacent part, read from the object characters next to this part's
@@ -437,6 +444,9 @@ class KwpTable : public KwpObject {
   // first piece with the earlier pieces; the cells holding a nested table
   // follow, outwards. True when a row changed height.
   static bool refitPieceChain(KwpDoc* doc, KwpCell* cell);
+  // Lays the cells out again from the last to the first; with `refit`,
+  // whole cells and last pieces are refitted with their pieces.
+  static void relayoutCells(KwpDoc* doc, const std::vector<KwpCell*>& cells, bool refit);
   // The cells of the split tables anchored in the line whose last line is
   // not placed yet are refitted; 1 when there were any.
   static int32_t refitUnplacedCells(KwpDoc* doc, KwpLine* line);

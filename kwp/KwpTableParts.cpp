@@ -98,3 +98,25 @@ void KwpTable::moveRowCells(KwpPage* page, KwpRow* row, int32_t dx, int32_t dy) 
 void KwpTable::moveCells(KwpPage* page, KwpRow* firstRow, int32_t dx, int32_t dy) {
   for (KwpRow* r = firstRow; r != nullptr; r = r->m_pNext) moveRowCells(page, r, dx, dy);
 }
+
+void KwpTable::moveTableFrame(KwpPage* page, KwpFrame* frame, int32_t dx, int32_t dy) {
+  KwpTable* t = frame != nullptr && frame->m_nType == kKwpFrameTable ? frame->table() : nullptr;
+  if (t == nullptr) return;
+  moveCells(page, t->m_pFirstRow, dx, dy);
+  if (page != nullptr) frame->setPage(page, 1);
+}
+
+std::vector<KwpCell*> KwpTable::cellsAtY(const KwpTable* table, int32_t y, int32_t mode) {
+  std::vector<KwpCell*> out;
+  if (table == nullptr || (table->m_pFrame != nullptr && table->m_pFrame->m_rect.bottom < y))
+    return out;
+  for (KwpRow* r = table->lastRow(); r != nullptr; r = r->m_pPrev) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      if (c->m_pFrame == nullptr) continue;
+      const KrRect& rc = c->m_pFrame->m_rect;
+      const bool holds = mode == 0 ? rc.top <= y && y < rc.bottom : rc.top < y && y <= rc.bottom;
+      if (holds) out.push_back(c);
+    }
+  }
+  return out;
+}

@@ -397,3 +397,16 @@ int32_t KwpTable::redrawOrRepaginate(KwpDoc* doc, KwpTable* table) {
   KwpLayout::relayoutFrom(doc, pos.line);
   return 1;
 }
+
+void KwpTable::relayoutCells(KwpDoc* doc, const std::vector<KwpCell*>& cells, bool refit) {
+  if (doc == nullptr) return;
+  for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+    KwpCell* c = *it;
+    if (c == nullptr || c->m_pFrame == nullptr) continue;
+    if (refit && (c->m_nPieceState == 0 || c->m_nPieceState == 3)) {
+      refitPieceChain(doc, c);
+    } else {
+      KwpLayout::relayoutLinkedFrames(doc, c->m_pFrame, false);
+    }
+  }
+}

@@ -799,3 +799,36 @@ TEST_F(KwpTableTest, CuttingARowMakesPiecesAndMovesLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KwpTableTest, CellsAtAHeightAndMovingAFrame) {
+  // Row 0: a cell two rows tall and one of one row; row 1: one cell.
+  KwpFrame* f = makeTable({0, 0, 200, 200},
+                          {{{0, 0, 100, 200}, {100, 0, 200, 100}}, {{100, 100, 200, 200}}});
+  KwpTable* t = f->table();
+  KwpCell* tall = t->getRowAt(0)->getCellAt(0);
+  KwpCell* upper = t->getRowAt(0)->getCellAt(1);
+  KwpCell* lower = t->getRowAt(1)->getCellAt(0);
+  struct Case {
+    int32_t y, mode;
+    std::vector<KwpCell*> expected;  // rows from the last to the first
+  } cases[] = {
+      {100, 0, {lower, tall}},
+      {100, 1, {tall, upper}},
+      {0, 0, {tall, upper}},
+      {0, 1, {}},
+      {200, 1, {lower, tall}},
+      {201, 0, {}},  // below the frame
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(KwpTable::cellsAtY(t, c.y, c.mode), c.expected) << c.y << " mode " << c.mode;
+  EXPECT_TRUE(KwpTable::cellsAtY(nullptr, 0, 0).empty());
+
+  KwpTable::moveTableFrame(nullptr, f, 10, 20);
+  EXPECT_EQ(lower->getTop(), 120);
+  EXPECT_EQ(tall->getLeft(), 10);
+  delete f;
+}
+
+}  // namespace

@@ -369,3 +369,26 @@ TEST_F(KwpTableRefitTest, UnplacedCellsOfAnAnchoredTableAreRefitted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KwpTableRefitTest, RelayingOutCellsRefitsWholeCellsAndLastPieces) {
+  KwpTable* t = cells(2, 2000, "a");
+  std::vector<KwpCell*> list;
+  forEachCell([&](KwpCell* c) { list.push_back(c); });
+  // Without refit the text is laid out, the heights stay.
+  KwpTable::relayoutCells(doc(), list, false);
+  EXPECT_EQ(t->firstCell()->getHeight(), 2000);
+  EXPECT_NE(KwpFrame::firstLine(t->firstCell()->m_pFrame)->m_nTop, kKwpLineUnplaced);
+  // A first piece alone is only laid out.
+  t->firstCell()->m_nPieceState = 1;
+  KwpTable::relayoutCells(doc(), {t->firstCell()}, true);
+  EXPECT_EQ(t->firstCell()->getHeight(), 2000);
+  t->firstCell()->m_nPieceState = 0;
+  // Whole cells are fitted to their text.
+  KwpTable::relayoutCells(doc(), list, true);
+  EXPECT_LT(t->firstCell()->getHeight(), 2000);
+  EXPECT_EQ(table->m_rect.bottom - table->m_rect.top, 2 * t->firstCell()->getHeight());
+}
+
+}  // namespace
