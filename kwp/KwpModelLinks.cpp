@@ -242,9 +242,15 @@ int32_t KwpLinkTableId(KwpTable* table) { return table != nullptr ? table->m_nTa
 // The cell frames follow their table frame to its page.
 void KwpLinkTableSetPage(KwpTable* table, KwpPage* page, int32_t mode) {
   if (table == nullptr) return;
+  const bool anchors = table->cellsAnchorObjects();
   for (KwpRow* r = table->m_pFirstRow; r != nullptr; r = r->m_pNext) {
     for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
-      if (c->m_pFrame != nullptr) c->m_pFrame->setPage(page, mode);
+      KwpFrame* f = c->m_pFrame;
+      if (f == nullptr) continue;
+      const bool changes = f->storedPage() != page;
+      f->setPage(page, mode);
+      // What the cell's text anchors (a nested table among it) follows.
+      if (anchors && changes && page != nullptr) KwpTable::moveAnchoredObjects(f, page, 0, 0);
     }
   }
 }

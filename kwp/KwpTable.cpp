@@ -290,7 +290,8 @@ KwpTable::KwpTable()
       m_nHeaderRow(0),
       m_outerRect(0, 0, 0, 0),
       m_nCellSpacing(0),
-      m_borders() {}
+      m_borders(),
+      m_nAnchorsInCells(-1) {}
 
 KwpTable::~KwpTable() {
   KwpRow* r = m_pFirstRow;

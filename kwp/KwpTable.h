@@ -281,6 +281,16 @@ class KwpTable : public KwpObject {
   // (dx, dy) and puts it on `page` when given.
   static void moveRowCells(KwpPage* page, KwpRow* row, int32_t dx, int32_t dy);
   static void moveCells(KwpPage* page, KwpRow* firstRow, int32_t dx, int32_t dy);
+  // Moves the objects anchored in a text frame's lines by (dx, dy) and puts
+  // them on `page` when given: a nested table with all its cells (and what
+  // they anchor, down to a depth cap), other frames with what they anchor.
+  static void moveAnchoredObjects(KwpFrame* frame, KwpPage* page, int32_t dx, int32_t dy,
+                                  int32_t depth = 0);
+  // Whether some cell's text anchors an object (m_nAnchorsInCells, looked
+  // for when not known).
+  bool cellsAnchorObjects();
+  // Rows of `from` joining this part bring their objects with them.
+  void takeAnchorHint(const KwpTable* from);
   // Moves the cells of a table frame's table, then puts the frame on the
   // page (its cells follow).
   static void moveTableFrame(KwpPage* page, KwpFrame* frame, int32_t dx, int32_t dy);
@@ -500,4 +510,8 @@ class KwpTable : public KwpObject {
   KrRect m_outerRect;
   int32_t m_nCellSpacing;
   KwpBorderSet m_borders;
+  // Whether the cells' text anchors objects that must follow moved cells:
+  // -1 not known (looked for on first use), 0 none, 1 some. Parts pass it
+  // on with their rows; a refitted cell makes it unknown again.
+  int8_t m_nAnchorsInCells;
 };

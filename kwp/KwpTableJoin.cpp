@@ -78,6 +78,7 @@ void appendPart(JoinState& s, KwpTable* first, KwpTable* later) {
   KwpFrame* ff = first->m_pFrame;
   KwpRow* head = later->m_pFirstRow;
   if (head == nullptr) return;
+  first->takeAnchorHint(later);
   const int32_t bottom = first->m_pFirstRow != nullptr ? partBottom(first) : ff->m_rect.top;
   const int32_t dx = later->m_pFrame != nullptr ? ff->m_rect.left - later->m_pFrame->m_rect.left : 0;
   // A copy of the header rows at the later part's top is not counted: its

@@ -2,7 +2,11 @@
 // parts it spans, the header rows measured on the first part, and moving the
 // cell frames of rows. Walks over the chain are bounded: a corrupt chain that
 // loops ends the walk instead of hanging it.
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
 #include "kwp/KwpTable.h"
 
 namespace {
@@ -80,8 +84,55 @@ int32_t KwpTable::getHeaderHeight() {
   return lowest - head->getTop();
 }
 
-void KwpTable::moveRowCells(KwpPage* page, KwpRow* row, int32_t dx, int32_t dy) {
+namespace {
+
+constexpr int32_t kMaxNesting = 64;
+
+void moveRowCellsAt(KwpPage* page, KwpRow* row, int32_t dx, int32_t dy, int32_t depth);
+
+// A nested table follows its cell: its frame and all its cells.
+void moveNestedTable(KwpFrame* tf, KwpPage* page, int32_t dx, int32_t dy, int32_t depth) {
+  tf->m_rect.offset(dx, dy);
+  if (page != nullptr) tf->m_pPage = page;
+  KwpTable* t = tf->table();
+  for (KwpRow* r = t != nullptr ? t->m_pFirstRow : nullptr; r != nullptr; r = r->m_pNext)
+    moveRowCellsAt(page, r, dx, dy, depth);
+}
+
+}  // namespace
+
+void KwpTable::moveAnchoredObjects(KwpFrame* frame, KwpPage* page, int32_t dx, int32_t dy,
+                                   int32_t depth) {
+  KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
+  if (text == nullptr || depth >= kMaxNesting || (dx == 0 && dy == 0 && page == nullptr)) return;
+  KwpDoc* doc = nullptr;
+  int32_t budget = 32768;
+  for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
+    if (l->getFlag(kKwpLineHasObjects) == 0) continue;
+    if (doc == nullptr) doc = frame->getDoc() != nullptr ? frame->getDoc() : KwpDoc::current();
+    if (doc == nullptr) return;
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c->getKind() != kKwpCharObject) continue;
+      KwpFrame* a = doc->findFrameById(c->code);
+      if (a == nullptr || a == frame) continue;
+      if (a->m_nType == kKwpFrameTable) {
+        moveNestedTable(a, page, dx, dy, depth + 1);
+      } else {
+        if (dx != 0 || dy != 0)
+          a->moveTo(a->m_rect.left + dx, a->m_rect.top + dy, a->m_rect.right + dx,
+                    a->m_rect.bottom + dy);
+        if (page != nullptr) a->setPage(page, 0);
+      }
+    }
+  }
+}
+
+namespace {
+
+void moveRowCellsAt(KwpPage* page, KwpRow* row, int32_t dx, int32_t dy, int32_t depth) {
   if (row == nullptr) return;
+  const bool anchors = row->m_pTable == nullptr || row->m_pTable->cellsAnchorObjects();
   for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
     KwpFrame* f = c->m_pFrame;
     if (f == nullptr) continue;
@@ -91,8 +142,47 @@ void KwpTable::moveRowCells(KwpPage* page, KwpRow* row, int32_t dx, int32_t dy) 
       f->m_rect.top += dy;
       f->m_rect.bottom += dy;
     }
+    const bool pageChanges = page != nullptr && f->m_pPage != page;
     if (page != nullptr) f->m_pPage = page;
+    // Objects anchored in the cell's text (nested tables among them) follow.
+    if (anchors && (dx != 0 || dy != 0 || pageChanges))
+      KwpTable::moveAnchoredObjects(f, page, dx, dy, depth);
   }
+}
+
+}  // namespace
+
+bool KwpTable::cellsAnchorObjects() {
+  if (m_nAnchorsInCells < 0) {
+    m_nAnchorsInCells = 0;
+    for (KwpRow* r = m_pFirstRow; r != nullptr && m_nAnchorsInCells == 0; r = r->m_pNext) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr && m_nAnchorsInCells == 0; c = c->m_pNext) {
+        KwpLinkedText* text = c->m_pFrame != nullptr ? c->m_pFrame->linkedText() : nullptr;
+        int32_t budget = 32768;
+        for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr && budget-- > 0;
+             l = text->nextInList(l)) {
+          if (l->getFlag(kKwpLineHasObjects) != 0) {
+            m_nAnchorsInCells = 1;
+            break;
+          }
+        }
+      }
+    }
+  }
+  return m_nAnchorsInCells != 0;
+}
+
+void KwpTable::takeAnchorHint(const KwpTable* from) {
+  if (from == nullptr || m_nAnchorsInCells == 1) return;
+  if (from->m_nAnchorsInCells == 1) {
+    m_nAnchorsInCells = 1;
+  } else if (from->m_nAnchorsInCells < 0) {
+    m_nAnchorsInCells = -1;
+  }
+}
+
+void KwpTable::moveRowCells(KwpPage* page, KwpRow* row, int32_t dx, int32_t dy) {
+  moveRowCellsAt(page, row, dx, dy, 0);
 }
 
 void KwpTable::moveCells(KwpPage* page, KwpRow* firstRow, int32_t dx, int32_t dy) {

@@ -88,6 +88,7 @@ bool KwpTable::resizeRowOf(KwpCell* cell, int32_t needed) {
     if (give <= 0) return false;
     delta = -give;
   }
+  int32_t anchors = -1;  // whether moved cells carry objects, looked up once
   for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
     for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
       KrRect* rc = c->getRect();
@@ -97,6 +98,8 @@ bool KwpTable::resizeRowOf(KwpCell* cell, int32_t needed) {
       } else if (rc->top >= edge) {
         rc->top += delta;
         rc->bottom += delta;
+        if (anchors < 0) anchors = t->cellsAnchorObjects() ? 1 : 0;
+        if (anchors == 1) moveAnchoredObjects(c->m_pFrame, nullptr, 0, delta);
       }
     }
   }
@@ -117,6 +120,8 @@ bool KwpTableSelection::refitCells(bool redraw) {
     KwpCell* c = m_refit[i];
     KwpTable* t = c != nullptr ? c->getTable() : nullptr;
     if (t == nullptr || c->m_pFrame == nullptr) break;
+    // The edited text may anchor new objects.
+    t->m_nAnchorsInCells = -1;
     if (first == nullptr) first = t->m_pFrame;
     KwpDoc* doc = c->m_pFrame->getDoc();
     if (doc == nullptr) doc = KwpDoc::current();
@@ -254,6 +259,7 @@ int32_t KwpTableSelection::prepareTablesAfterLoad(KwpDoc* doc) {
   int32_t prepared = 0;
   for (KwpFrame* f : frames) {
     KwpTable* t = f->table();
+    t->m_nAnchorsInCells = -1;
     KwpTable::mirrorColumns(t);
     for (KwpRow* r = t->m_pFirstRow; r != nullptr;) {
       KwpRow* next = r->m_pNext;

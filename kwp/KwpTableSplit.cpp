@@ -293,6 +293,7 @@ KwpFrame* KwpTable::createNextPart(KwpDoc* doc, KwpPage* page) {
   }
   t->m_nTableId = m_nTableId;
   t->m_nHeaderRow = m_nHeaderRow;
+  t->m_nAnchorsInCells = m_nAnchorsInCells;
   t->m_nFlags = m_nFlags & 0x1B;
   t->m_nStyleId = m_nStyleId;
   t->m_nStyleOptions = m_nStyleOptions;
@@ -318,6 +319,7 @@ bool KwpTable::moveRowsTo(int32_t index, KwpTable* next, KwpDoc* doc) {
     return false;
   KwpRow* last = first;
   while (last->m_pNext != nullptr) last = last->m_pNext;
+  next->takeAnchorHint(this);
   const int32_t top = rowTopOf(first);
   // Detach the rows from this part.
   if (first->m_pPrev != nullptr) {
@@ -356,6 +358,7 @@ bool KwpTable::moveRowsTo(int32_t index, KwpTable* next, KwpDoc* doc) {
 int32_t KwpTable::pullBackRows(KwpTable* next, int32_t* room, KwpDoc* doc) {
   if (next == nullptr || room == nullptr || next == this || m_pFrame == nullptr) return 0;
   int32_t moved = 0;
+  takeAnchorHint(next);
   // Each step takes at least one row from the next part, so the walk ends
   // after its row count.
   while (KwpRow* first = next->m_pFirstRow) {

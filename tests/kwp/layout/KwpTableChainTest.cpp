@@ -498,3 +498,54 @@ TEST_F(KwpTableNestingTest, TenThousandColumnsLayOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long table whose every cell in the first column holds a small nested
+// table: over the pages, each nested table stays inside its cell.
+TEST_F(KwpTableNestingTest, NestedTablesFollowTheirCellsOverPages) {
+  paragraph("text");
+  KwpFrame* outer = floating(kKwpFrameTable, KrRect(1440, 0, 9440, 60 * 1000), true);
+  std::vector<std::vector<KrRect>> cells;
+  for (int32_t r = 0; r < 60; ++r)
+    cells.push_back({{1440, r * 1000, 5440, (r + 1) * 1000}, {5440, r * 1000, 9440, (r + 1) * 1000}});
+  KwpFillTable(doc(), outer, page(), cells);
+  std::vector<KwpFrame*> inner;
+  for (KwpRow* r = outer->table()->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    KwpCell* c = r->m_pFirstCell;
+    const int32_t top = c->getTop();
+    // A table lower than the line holding it.
+    KwpFrame* t = floating(kKwpFrameTable, KrRect(1440, top, 5440, top + 100), true);
+    KwpFillTable(doc(), t, page(), {{{1440, top, 3440, top + 100}, {3440, top, 5440, top + 100}}});
+    KwpLine* l = line(c->m_pFrame, {anchor(t)});
+    l->m_nTop = 0;
+    inner.push_back(t);
+  }
+  KwpLine* l = line(body(), {anchor(outer)});
+  KwpLineState::setPending(l, true);
+  l->m_nTop = kKwpLineUnplaced;
+  paragraph("after");
+  layoutAll(body());
+  ASSERT_GT(chain(outer).size(), 2u);
+  for (KwpFrame* t : inner) {
+    KwpCell* holder = nullptr;
+    for (KwpTable* p : chain(outer)) {
+      for (KwpRow* r = p->m_pFirstRow; r != nullptr && holder == nullptr; r = r->m_pNext) {
+        KwpLine* first = KwpFrame::firstLine(r->m_pFirstCell->m_pFrame);
+        if (first != nullptr && first->getCount() > 0 && first->getAt(0)->code == t->m_nId)
+          holder = r->m_pFirstCell;
+      }
+    }
+    ASSERT_NE(holder, nullptr);
+    SCOPED_TRACE(testing::Message() << "cell " << holder->getTop() << "-" << holder->getBottom()
+                                    << ", nested " << t->m_rect.top << "-" << t->m_rect.bottom);
+    EXPECT_GE(t->m_rect.top, holder->getTop());
+    EXPECT_LE(t->m_rect.bottom, holder->getBottom());
+    EXPECT_EQ(t->storedPage(), holder->m_pFrame->storedPage());
+    KwpCell* c = t->table()->firstCell();
+    EXPECT_EQ(c->getTop(), t->m_rect.top);
+    EXPECT_EQ(c->m_pFrame->storedPage(), holder->m_pFrame->storedPage());
+  }
+}
+
+}  // namespace
