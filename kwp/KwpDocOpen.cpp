@@ -139,7 +139,8 @@ int32_t KwpDoc::openFile(void* job, const char* path, int32_t pageSizeCode, int3
   if (first != nullptr) m_caret.setLine(first, 0, kKwpCaretInsert, false, false);
   if (result == 1) {
     // Imported tables get their cells laid out and their rows fitted.
-    if (m_nDocType == 2 || m_nDocType == 3 || m_nDocType == 15) m_tableSel.prepareTablesAfterLoad(this);
+    if (m_nDocType == 2 || m_nDocType == 3 || m_nDocType == 15)
+      m_tableSel.prepareTablesAfterLoad(this);
     m_view.growPageTable(getPageSet());
     m_view.updateDocExtent();
     return 1;

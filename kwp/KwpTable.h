@@ -304,6 +304,7 @@ class KwpTable : public KwpObject {
   // anchor; null for a frame that does not flow with the text.
   KwpTable* nextPart(KwpDoc* doc);
   KwpTable* prevPart(KwpDoc* doc);
+  KwpTable* adjacentPart(KwpDoc* doc, bool forward);
   // The first table part anchored in the object characters from (line,
   // index) on (back from it), continuing in the following (earlier) lines
   // of the list; the scan ends at the first other character. Only another
@@ -358,8 +359,7 @@ class KwpTable : public KwpObject {
   // cell's bottom edge, from the row that starts there (or the cell's own
   // row); true as soon as their widths fill the table frame's width. *outRow
   // is the row the walk started at. Runs under the time slice.
-  static bool collectCellsAcross(KwpTable* table, KwpObjRing* ring, KwpCell* cell,
-                                 KwpRow** outRow);
+  static bool collectCellsAcross(KwpTable* table, KwpObjRing* ring, KwpCell* cell, KwpRow** outRow);
   // The positions of the note reference marks in the cells' text, rows and
   // cells in order, nested tables included.
   void collectCellNoteMarks(KwpDoc* doc, std::vector<KwpTextPos>* out, int32_t depth = 0);
@@ -387,6 +387,11 @@ class KwpTable : public KwpObject {
   // A row's top (its first cell's) and its lowest cell bottom.
   static int32_t rowTop(const KwpRow* row);
   static int32_t rowBottom(const KwpRow* row);
+  // The lowest cell bottom of a part (its frame's top without cells).
+  static int32_t partBottom(const KwpTable* t);
+  // Moves a frame's placed lines by dy (lines joined into an earlier piece
+  // follow its own).
+  static void shiftLines(KwpFrame* f, int32_t dy);
   // Cuts every cell that crosses y into an upper piece (the cell) and a
   // lower piece, which goes into the row starting at y (a new row when none
   // does). Answers the index of the first row at or below y, -1 when there
@@ -433,8 +438,7 @@ class KwpTable : public KwpObject {
   // its text again and the selection kept on the first part; a fully
   // joined chain is left without pieces. 0 when `last` belongs to another
   // table.
-  static int32_t joinForEdit(KwpTableSelection* sel, KwpDoc* doc, KwpTable* first,
-                             KwpTable* last);
+  static int32_t joinForEdit(KwpTableSelection* sel, KwpDoc* doc, KwpTable* first, KwpTable* last);
   // Whether pagination may take rows of `next` back into `part` with
   // `freeHeight` left on the page: 1 yes, 0 and 2 no (2: nothing to take),
   // 3 the next part held one empty row and was removed (ask again).

@@ -16,14 +16,14 @@ constexpr int32_t kMaxParts = 1 << 20;
 
 bool rowAboveExists(const KwpCell* c) {
   const KwpRow* r = c->m_pRow;
-  return r != nullptr && (r->m_pPrev != nullptr ||
-                          (r->m_pTable != nullptr && r->m_pTable->m_pPrevPart != nullptr));
+  return r != nullptr &&
+         (r->m_pPrev != nullptr || (r->m_pTable != nullptr && r->m_pTable->m_pPrevPart != nullptr));
 }
 
 bool rowBelowExists(const KwpCell* c) {
   const KwpRow* r = c->m_pRow;
-  return r != nullptr && (r->m_pNext != nullptr ||
-                          (r->m_pTable != nullptr && r->m_pTable->m_pNextPart != nullptr));
+  return r != nullptr &&
+         (r->m_pNext != nullptr || (r->m_pTable != nullptr && r->m_pTable->m_pNextPart != nullptr));
 }
 
 // The row before (after) `row`, continuing in the previous (next) part.
@@ -72,7 +72,8 @@ KwpDoc* docOf(const KwpTableSelection& sel, const KwpCell* c) {
 // false when the target has no line.
 bool placeCaret(KwpDoc* doc, KwpCell* target, bool atEnd) {
   if (doc == nullptr || target == nullptr) return false;
-  KwpLine* line = atEnd ? KwpFrame::lastLine(target->m_pFrame) : KwpFrame::firstLine(target->m_pFrame);
+  KwpLine* line =
+      atEnd ? KwpFrame::lastLine(target->m_pFrame) : KwpFrame::firstLine(target->m_pFrame);
   if (line == nullptr) return false;
   doc->m_caret.setLine(line, atEnd ? line->getCount() : 0, kKwpCaretInsert, false, false);
   return true;

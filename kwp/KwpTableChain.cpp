@@ -91,45 +91,50 @@ void dropPartFrame(KwpDoc* doc, KwpFrame* f, bool keepFrame) {
 
 }  // namespace
 
-KwpTable* KwpTable::findAnchorAfter(KwpDoc* doc, KwpLine* line, int32_t index,
-                                    const KwpTable* start) {
+namespace {
+
+// Reads the object characters from (line, index) on, forwards or backwards
+// over the lines of the list; the first table part found answers (when it
+// is another part of `start`'s table). Going back, anchors of frames that
+// are gone leave the text.
+KwpTable* scanAnchors(KwpDoc* doc, KwpLine* line, int32_t index, const KwpTable* start,
+                      bool forward) {
   if (doc == nullptr || line == nullptr) return nullptr;
   KwpLinkedText* list = line->m_pOwner;
   int32_t budget = kMaxLines;
-  for (KwpLine* l = line; l != nullptr && budget-- > 0;
-       l = list != nullptr ? list->nextInList(l) : nullptr, index = 0) {
-    for (int32_t i = index < 0 ? 0 : index; i < l->getCount(); ++i) {
+  for (KwpLine* l = line; l != nullptr && budget-- > 0; l = list == nullptr ? nullptr
+                                                            : forward       ? list->nextInList(l)
+                                                                            : list->prevInList(l),
+                index = forward ? 0 : INT32_MAX) {
+    const int32_t n = l->getCount();
+    int32_t i = forward ? (index < 0 ? 0 : index) : (index >= n ? n - 1 : index);
+    for (; forward ? i < n : i >= 0; forward ? ++i : --i) {
       const KwpChar* c = l->getAt(i);
       if (!isObjectChar(c)) return nullptr;
       KwpFrame* f = doc->findFrameById(c->code);
-      // Anchors of other objects (or of frames that are gone) are passed.
+      if (f == nullptr && !forward) {
+        KwpLayout::deleteChars(doc, l, i, 1, false, false);
+        caretLosesChar(doc, l, i);
+        continue;
+      }
+      // Anchors of other objects (or, forwards, of frames that are gone)
+      // are passed.
       if (f != nullptr && f->m_nType == kKwpFrameTable) return acceptCandidate(f, start, l, i);
     }
   }
   return nullptr;
 }
 
+}  // namespace
+
+KwpTable* KwpTable::findAnchorAfter(KwpDoc* doc, KwpLine* line, int32_t index,
+                                    const KwpTable* start) {
+  return scanAnchors(doc, line, index, start, true);
+}
+
 KwpTable* KwpTable::findAnchorBefore(KwpDoc* doc, KwpLine* line, int32_t index,
                                      const KwpTable* start) {
-  if (doc == nullptr || line == nullptr) return nullptr;
-  KwpLinkedText* list = line->m_pOwner;
-  int32_t budget = kMaxLines;
-  for (KwpLine* l = line; l != nullptr && budget-- > 0;
-       l = list != nullptr ? list->prevInList(l) : nullptr, index = INT32_MAX) {
-    for (int32_t i = index >= l->getCount() ? l->getCount() - 1 : index; i >= 0; --i) {
-      const KwpChar* c = l->getAt(i);
-      if (!isObjectChar(c)) return nullptr;
-      KwpFrame* f = doc->findFrameById(c->code);
-      if (f == nullptr) {
-        // The anchor of a frame that is gone leaves the text on the way.
-        KwpLayout::deleteChars(doc, l, i, 1, false, false);
-        caretLosesChar(doc, l, i);
-        continue;
-      }
-      if (f->m_nType == kKwpFrameTable) return acceptCandidate(f, start, l, i);
-    }
-  }
-  return nullptr;
+  return scanAnchors(doc, line, index, start, false);
 }
 
 namespace {
@@ -161,25 +166,19 @@ bool locateAnchor(KwpDoc* doc, KwpFrame* f, KwpLine** line, int32_t* index) {
 
 }  // namespace
 
-KwpTable* KwpTable::nextPart(KwpDoc* doc) {
+KwpTable* KwpTable::adjacentPart(KwpDoc* doc, bool forward) {
   KwpLine* line = nullptr;
   int32_t index = 0;
   if (doc == nullptr || m_pFrame == nullptr || !m_pFrame->isInline() ||
       !locateAnchor(doc, m_pFrame, &line, &index)) {
     return nullptr;
   }
-  return findAnchorAfter(doc, line, index + 1, this);
+  return scanAnchors(doc, line, forward ? index + 1 : index - 1, this, forward);
 }
 
-KwpTable* KwpTable::prevPart(KwpDoc* doc) {
-  KwpLine* line = nullptr;
-  int32_t index = 0;
-  if (doc == nullptr || m_pFrame == nullptr || !m_pFrame->isInline() ||
-      !locateAnchor(doc, m_pFrame, &line, &index)) {
-    return nullptr;
-  }
-  return findAnchorBefore(doc, line, index - 1, this);
-}
+KwpTable* KwpTable::nextPart(KwpDoc* doc) { return adjacentPart(doc, true); }
+
+KwpTable* KwpTable::prevPart(KwpDoc* doc) { return adjacentPart(doc, false); }
 
 KwpLine* KwpTable::findFrameAnchorOnPage(KwpDoc* doc, KwpFrame* frame, int32_t* index) {
   if (index != nullptr) *index = -1;

@@ -25,22 +25,6 @@ constexpr int32_t kMaxParts = 1 << 20;
 constexpr int32_t kMaxLines = 32768;
 constexpr int32_t kMaxNesting = 64;
 
-int32_t partBottom(const KwpTable* t) {
-  int32_t b = INT32_MIN;
-  for (const KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext)
-    b = std::max(b, KwpTable::rowBottom(r));
-  return b == INT32_MIN && t->m_pFrame != nullptr ? t->m_pFrame->m_rect.top : b;
-}
-
-void offsetLines(KwpFrame* f, int32_t dy) {
-  KwpLinkedText* t = f != nullptr ? f->linkedText() : nullptr;
-  if (t == nullptr || dy == 0) return;
-  int32_t budget = kMaxLines;
-  for (KwpLine* l = t->first(); l != nullptr && budget-- > 0; l = t->nextInList(l)) {
-    if (l->m_nTop != kKwpLineUnplaced) l->m_nTop += dy;
-  }
-}
-
 // The table part anchored by an object character, or null.
 KwpTable* anchoredTable(KwpDoc* doc, const KwpChar* c) {
   if (c == nullptr || c->getKind() != kKwpCharObject) return nullptr;
@@ -79,8 +63,10 @@ void appendPart(JoinState& s, KwpTable* first, KwpTable* later) {
   KwpRow* head = later->m_pFirstRow;
   if (head == nullptr) return;
   first->takeAnchorHint(later);
-  const int32_t bottom = first->m_pFirstRow != nullptr ? partBottom(first) : ff->m_rect.top;
-  const int32_t dx = later->m_pFrame != nullptr ? ff->m_rect.left - later->m_pFrame->m_rect.left : 0;
+  const int32_t bottom =
+      first->m_pFirstRow != nullptr ? KwpTable::partBottom(first) : ff->m_rect.top;
+  const int32_t dx =
+      later->m_pFrame != nullptr ? ff->m_rect.left - later->m_pFrame->m_rect.left : 0;
   // A copy of the header rows at the later part's top is not counted: its
   // rows start right below the first part's.
   const int32_t dy = bottom - KwpTable::rowTop(head);
@@ -92,8 +78,9 @@ void appendPart(JoinState& s, KwpTable* first, KwpTable* later) {
       KwpCell* master = c->findMasterPiece();
       if (master != nullptr && master != c && master->m_pFrame != nullptr) {
         KwpTable* nested = nullptr;
-        const bool meet = s.forEdit && s.depth < kMaxNesting && nestedPartsMeet(s.doc, master, c, &nested);
-        offsetLines(c->m_pFrame, master->getHeight());
+        const bool meet =
+            s.forEdit && s.depth < kMaxNesting && nestedPartsMeet(s.doc, master, c, &nested);
+        KwpTable::shiftLines(c->m_pFrame, master->getHeight());
         if (master->joinPiece(c)) {
           head->unlinkCell(c);
           s.doc->m_tableSel.forgetCell(c);
@@ -109,7 +96,7 @@ void appendPart(JoinState& s, KwpTable* first, KwpTable* later) {
             KwpLayout::relayoutLinkedFrames(s.doc, master->m_pFrame, false);
           }
         } else {
-          offsetLines(c->m_pFrame, -master->getHeight());
+          KwpTable::shiftLines(c->m_pFrame, -master->getHeight());
         }
       }
     }
@@ -135,7 +122,7 @@ void appendPart(JoinState& s, KwpTable* first, KwpTable* later) {
     }
     r = next;
   }
-  ff->m_rect.bottom = std::max(ff->m_rect.top, partBottom(first));
+  ff->m_rect.bottom = std::max(ff->m_rect.top, KwpTable::partBottom(first));
 }
 
 // Takes the emptied part's anchor out of the text (its line too when that
@@ -220,7 +207,8 @@ void joinAllIn(KwpDoc* doc, KwpLinkedText* lines, int32_t depth) {
     for (int32_t i = 0; i < l->getCount(); ++i) {
       KwpTable* t = anchoredTable(doc, l->getAt(i));
       if (t == nullptr) continue;
-      if (t->m_pPrevPart == nullptr && t->m_pNextPart != nullptr) KwpTable::joinParts(doc, t, nullptr);
+      if (t->m_pPrevPart == nullptr && t->m_pNextPart != nullptr)
+        KwpTable::joinParts(doc, t, nullptr);
       // Tables anchored in its cells are joined too.
       for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
         for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
@@ -312,7 +300,8 @@ int32_t KwpTable::canPullBackRow(KwpDoc* doc, KwpTable* part, KwpTable* next, in
     KwpFrame* f = next->m_pFrame;
     int32_t index = -1;
     KwpLine* line = f->m_pAnchorLine;
-    if (line == nullptr || line->ownerFrame() == nullptr) line = findFrameAnchorOnPage(doc, f, &index);
+    if (line == nullptr || line->ownerFrame() == nullptr)
+      line = findFrameAnchorOnPage(doc, f, &index);
     if (line == nullptr) {
       KwpTextPos pos;
       if (KwpLayout::findFrameAnchor(doc, f->m_nId, &pos, KwpLayout::kScopeAll) != 0) {

@@ -7,9 +7,9 @@
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
-#include "kwp/KwpObjRing.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPageArray.h"
 #include "kwp/KwpParaProps.h"
@@ -245,32 +245,44 @@ int32_t KwpTable::firstRowRequiredHeight(KwpDoc* doc) {
   return best;
 }
 
-bool KwpTable::containsNoteMark(KwpDoc* doc, int32_t number, int32_t depth) {
+namespace {
+
+// Visits the note reference marks (kind 2, flags 1) in the cells' text,
+// rows and cells in order, tables anchored in the cells searched too;
+// visit(line, index, code) answers true to stop. True when stopped.
+template <typename Visit>
+bool visitNoteMarks(KwpDoc* doc, const KwpTable* table, int32_t depth, Visit& visit) {
   if (doc == nullptr || depth >= kMaxNesting) return false;
-  for (KwpRow* r = m_pFirstRow; r != nullptr; r = r->m_pNext) {
+  for (KwpRow* r = table->m_pFirstRow; r != nullptr; r = r->m_pNext) {
     for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
       KwpLinkedText* text = c->m_pFrame != nullptr ? c->m_pFrame->linkedText() : nullptr;
       int32_t budget = 32768;
       for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr && budget-- > 0;
            l = text->nextInList(l)) {
-        bool notes = l->getFlag(kKwpLineHasNoteRefs) != 0;
-        bool objects = l->getFlag(kKwpLineHasObjects) != 0;
-        if (!notes && !objects) continue;
-        for (int32_t i = 0; i < l->getCount(); ++i) {
+        const bool notes = l->getFlag(kKwpLineHasNoteRefs) != 0;
+        const bool objects = l->getFlag(kKwpLineHasObjects) != 0;
+        for (int32_t i = 0; (notes || objects) && i < l->getCount(); ++i) {
           const KwpChar* ch = l->getAt(i);
           const KwpCharProps& p = KwpChar::recordIn(&doc->m_charProps, ch->propIndex);
-          if (notes && p.kind == kKwpCharMark && p.kindFlags == 1 && ch->code == number)
-            return true;
-          if (p.kind == kKwpCharObject) {
+          if (notes && p.kind == kKwpCharMark && p.kindFlags == 1) {
+            if (visit(l, i, ch->code)) return true;
+          } else if (p.kind == kKwpCharObject) {
             KwpFrame* f = doc->findFrameById(ch->code);
             KwpTable* nested = f != nullptr && f->m_nType == kKwpFrameTable ? f->table() : nullptr;
-            if (nested != nullptr && nested->containsNoteMark(doc, number, depth + 1)) return true;
+            if (nested != nullptr && visitNoteMarks(doc, nested, depth + 1, visit)) return true;
           }
         }
       }
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool KwpTable::containsNoteMark(KwpDoc* doc, int32_t number, int32_t depth) {
+  auto match = [number](KwpLine*, int32_t, uint16_t code) { return code == number; };
+  return visitNoteMarks(doc, this, depth, match);
 }
 
 // ---- cells by column ----
@@ -407,29 +419,12 @@ bool KwpTable::collectCellsAcross(KwpTable* table, KwpObjRing* ring, KwpCell* ce
 }
 
 void KwpTable::collectCellNoteMarks(KwpDoc* doc, std::vector<KwpTextPos>* out, int32_t depth) {
-  if (doc == nullptr || out == nullptr || depth >= kMaxNesting) return;
-  for (KwpRow* r = m_pFirstRow; r != nullptr; r = r->m_pNext) {
-    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
-      KwpLinkedText* text = c->m_pFrame != nullptr ? c->m_pFrame->linkedText() : nullptr;
-      int32_t budget = 32768;
-      for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr && budget-- > 0;
-           l = text->nextInList(l)) {
-        const bool notes = l->getFlag(kKwpLineHasNoteRefs) != 0;
-        const bool objects = l->getFlag(kKwpLineHasObjects) != 0;
-        for (int32_t i = 0; (notes || objects) && i < l->getCount(); ++i) {
-          const KwpChar* ch = l->getAt(i);
-          const KwpCharProps& p = KwpChar::recordIn(&doc->m_charProps, ch->propIndex);
-          if (notes && p.kind == kKwpCharMark && p.kindFlags == 1) {
-            KwpTextPos pos;
-            pos.set(l, i);
-            out->push_back(pos);
-          } else if (p.kind == kKwpCharObject) {
-            KwpFrame* f = doc->findFrameById(ch->code);
-            KwpTable* nested = f != nullptr && f->m_nType == kKwpFrameTable ? f->table() : nullptr;
-            if (nested != nullptr) nested->collectCellNoteMarks(doc, out, depth + 1);
-          }
-        }
-      }
-    }
-  }
+  if (out == nullptr) return;
+  auto collect = [out](KwpLine* line, int32_t index, uint16_t) {
+    KwpTextPos pos;
+    pos.set(line, index);
+    out->push_back(pos);
+    return false;
+  };
+  visitNoteMarks(doc, this, depth, collect);
 }

@@ -10,7 +10,6 @@
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/KwpChar.h"
-
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
@@ -368,7 +367,8 @@ void KwpTable::redraw(KwpDoc* doc, KwpTable* table) {
   if (page != nullptr) {
     table->growRedrawExtent();
     // An extent beyond the page asks for a whole repaint.
-    if (!requestIfInsidePage(doc, page, table->m_outerRect, false)) doc->requestRedraw(nullptr, true);
+    if (!requestIfInsidePage(doc, page, table->m_outerRect, false))
+      doc->requestRedraw(nullptr, true);
   }
   table->resetRedrawExtent();
 }

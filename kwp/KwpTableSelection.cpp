@@ -26,13 +26,15 @@ namespace {
 constexpr int32_t kMaxParts = 1 << 20;
 
 int32_t frameHeight(const KwpTable* t) {
-  return t != nullptr && t->m_pFrame != nullptr ? t->m_pFrame->m_rect.bottom - t->m_pFrame->m_rect.top
-                                                : 0;
+  return t != nullptr && t->m_pFrame != nullptr
+             ? t->m_pFrame->m_rect.bottom - t->m_pFrame->m_rect.top
+             : 0;
 }
 
 int32_t frameWidth(const KwpTable* t) {
-  return t != nullptr && t->m_pFrame != nullptr ? t->m_pFrame->m_rect.right - t->m_pFrame->m_rect.left
-                                                : 0;
+  return t != nullptr && t->m_pFrame != nullptr
+             ? t->m_pFrame->m_rect.right - t->m_pFrame->m_rect.left
+             : 0;
 }
 
 // Whether part `a` comes before part `b` in the chain.
@@ -69,7 +71,9 @@ void KwpTableSelection::clear() {
   clearRings();
 }
 
-KwpDoc* KwpTableSelection::document() const { return m_pView != nullptr ? m_pView->doc() : nullptr; }
+KwpDoc* KwpTableSelection::document() const {
+  return m_pView != nullptr ? m_pView->doc() : nullptr;
+}
 
 void KwpTableSelection::setBlockFlag(int32_t value) {
   m_nBlock = value;
@@ -224,7 +228,8 @@ void KwpTableSelection::buildRings(int32_t state) {
 void KwpTableSelection::computeRowArea() {
   if (m_pAnchorCell == nullptr || m_pFocusCell == nullptr) return;
   m_pLastPart = m_pFocusCell->getTable();
-  if (m_pFirstPart != nullptr && partBefore(m_pLastPart, m_pFirstPart)) std::swap(m_pFirstPart, m_pLastPart);
+  if (m_pFirstPart != nullptr && partBefore(m_pLastPart, m_pFirstPart))
+    std::swap(m_pFirstPart, m_pLastPart);
   m_rect = unionOf(relativeRect(*this, m_pAnchorCell), relativeRect(*this, m_pFocusCell));
   m_rect.right = frameWidth(m_pLastPart);
 }
@@ -240,14 +245,16 @@ bool KwpTableSelection::selectWholeTable() {
   if (m_nBlock != 0) endBlock(true);
   m_pFirstPart = m_pCurrentTable->firstPart();
   m_pLastPart = m_pCurrentTable->lastPart();
-  m_rect = KrRect(0, 0, frameWidth(m_pLastPart), partOffset(m_pLastPart) + frameHeight(m_pLastPart));
+  m_rect =
+      KrRect(0, 0, frameWidth(m_pLastPart), partOffset(m_pLastPart) + frameHeight(m_pLastPart));
   m_pAnchorCell = m_pFirstPart->firstCell();
   m_pFocusCell = m_pAnchorCell;
   // The cell in the far corner: its outer edge and its bottom are the frame's.
   const KwpFrame* lf = m_pLastPart->m_pFrame;
   const bool rtl = (m_pLastPart->m_nFlags & 0x10) != 0;
   bool found = false;
-  for (KwpRow* r = m_pLastPart->lastRow(); r != nullptr && !found && lf != nullptr; r = r->m_pPrev) {
+  for (KwpRow* r = m_pLastPart->lastRow(); r != nullptr && !found && lf != nullptr;
+       r = r->m_pPrev) {
     for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
       if (c->m_pFrame == nullptr) continue;
       const bool edge = rtl ? c->getLeft() == lf->m_rect.left : c->getRight() == lf->m_rect.right;
@@ -263,35 +270,37 @@ bool KwpTableSelection::selectWholeTable() {
   return m_nBlock != 0;
 }
 
-bool KwpTableSelection::selectRows(KwpCell* cell, KwpCell* other) {
+bool KwpTableSelection::selectRowsOrColumns(KwpCell* cell, KwpCell* other, bool rows) {
   if (cell == nullptr || cell->m_pFrame == nullptr || cell->getTable() == nullptr) return false;
   if (m_nBlock != 0) endBlock(true);
   selectTable(cell->getTable());
-  m_pFirstPart = cell->getTable();
+  if (rows) {
+    m_pFirstPart = cell->getTable();
+  } else {
+    m_pFirstPart = cell->getTable()->firstPart();
+    m_pLastPart = cell->getTable()->lastPart();
+  }
   m_pAnchorCell = cell;
   m_pFocusCell = other != nullptr && other->m_pFrame != nullptr ? other : cell;
-  computeRowArea();
-  m_rect.left = 0;
-  buildRings(kBlockRows);
+  if (rows) {
+    computeRowArea();
+    m_rect.left = 0;
+  } else {
+    computeColumnArea();
+    m_rect.top = 0;
+  }
+  buildRings(rows ? kBlockRows : kBlockColumns);
   setBlockFlag(m_rings.empty() ? 0 : 1);
   recomputeBounds();
   return m_nBlock != 0;
 }
 
+bool KwpTableSelection::selectRows(KwpCell* cell, KwpCell* other) {
+  return selectRowsOrColumns(cell, other, true);
+}
+
 bool KwpTableSelection::selectColumns(KwpCell* cell, KwpCell* other) {
-  if (cell == nullptr || cell->m_pFrame == nullptr || cell->getTable() == nullptr) return false;
-  if (m_nBlock != 0) endBlock(true);
-  selectTable(cell->getTable());
-  m_pFirstPart = cell->getTable()->firstPart();
-  m_pLastPart = cell->getTable()->lastPart();
-  m_pAnchorCell = cell;
-  m_pFocusCell = other != nullptr && other->m_pFrame != nullptr ? other : cell;
-  computeColumnArea();
-  m_rect.top = 0;
-  buildRings(kBlockColumns);
-  setBlockFlag(m_rings.empty() ? 0 : 1);
-  recomputeBounds();
-  return m_nBlock != 0;
+  return selectRowsOrColumns(cell, other, false);
 }
 
 bool KwpTableSelection::recomputeBounds() {
@@ -462,13 +471,16 @@ namespace {
 
 int32_t rowWidth(const KwpRow* row) {
   int32_t w = 0;
-  for (const KwpCell* c = row != nullptr ? row->m_pFirstCell : nullptr; c != nullptr; c = c->m_pNext) {
+  for (const KwpCell* c = row != nullptr ? row->m_pFirstCell : nullptr; c != nullptr;
+       c = c->m_pNext) {
     if (c->m_pFrame != nullptr) w += c->getWidth();
   }
   return w;
 }
 
-KwpCell* cellOfNode(const KwpObjNode* n) { return n != nullptr && n->item != nullptr ? n->item->m_pCell : nullptr; }
+KwpCell* cellOfNode(const KwpObjNode* n) {
+  return n != nullptr && n->item != nullptr ? n->item->m_pCell : nullptr;
+}
 
 }  // namespace
 
@@ -503,8 +515,8 @@ bool KwpTableSelection::isColumnAligned() {
   for (KwpObjRing* ring : m_rings) {
     KwpCell* head = cellOfNode(ring->firstNode());
     if (head == nullptr || head->m_pRow == nullptr) continue;
-    const int32_t limit =
-        head->m_pRow->m_pNext != nullptr ? KwpTable::rowTop(head->m_pRow->m_pNext) : head->getBottom();
+    const int32_t limit = head->m_pRow->m_pNext != nullptr ? KwpTable::rowTop(head->m_pRow->m_pNext)
+                                                           : head->getBottom();
     for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
       KwpCell* c = cellOfNode(n);
       if (c == nullptr || c->getBottom() <= limit) continue;
@@ -530,7 +542,8 @@ bool KwpTableSelection::isColumnAligned() {
         for (KwpObjNode* m = ring->firstNode(); m != nullptr; m = ring->nextNode(m)) {
           KwpCell* x = cellOfNode(m);
           if (x == nullptr) continue;
-          if (prev != nullptr && (prev->getRight() != x->getLeft() || prev->getBottom() != x->getBottom()))
+          if (prev != nullptr &&
+              (prev->getRight() != x->getLeft() || prev->getBottom() != x->getBottom()))
             return false;
           prev = x;
         }
@@ -609,7 +622,8 @@ namespace {
 int32_t tableIdOnPage(KwpDoc* doc, const KwpFrame* cellFrame) {
   KwpPage* page = cellFrame->storedPage();
   KwpFrameList* ring = page != nullptr ? page->bodyRing() : nullptr;
-  const KwpFrame* tf = cellFrame->m_pCell != nullptr ? cellFrame->m_pCell->getTableFrame() : nullptr;
+  const KwpFrame* tf =
+      cellFrame->m_pCell != nullptr ? cellFrame->m_pCell->getTableFrame() : nullptr;
   if (ring == nullptr || tf == nullptr) return 0;
   for (KwpFrame* body = ring->first(); body != nullptr; body = ring->next(body)) {
     KwpLinkedText* text = body->linkedText();
@@ -619,7 +633,8 @@ int32_t tableIdOnPage(KwpDoc* doc, const KwpFrame* cellFrame) {
       for (int32_t i = 0; i < l->getCount(); ++i) {
         const KwpChar* c = l->getAt(i);
         if (c->getKind() != kKwpCharObject) continue;
-        if (doc->findFrameById(c->code) == tf && tf->table() != nullptr) return tf->table()->m_nTableId;
+        if (doc->findFrameById(c->code) == tf && tf->table() != nullptr)
+          return tf->table()->m_nTableId;
       }
     }
   }

@@ -192,9 +192,10 @@ class KwpTableSelection {
  private:
   template <typename Pred>
   void dropCells(Pred gone);
+  bool selectRowsOrColumns(KwpCell* cell, KwpCell* other, bool rows);
 
-  KwpView* m_pView = nullptr;              // borrowed
-  KwpTable* m_pCurrentTable = nullptr;     // borrowed
+  KwpView* m_pView = nullptr;           // borrowed
+  KwpTable* m_pCurrentTable = nullptr;  // borrowed
   int32_t m_nCurrentTableId = -1;
   int32_t m_nBlock = 0;
   KwpTable* m_pFirstPart = nullptr;  // borrowed: the block's first and last part

@@ -36,13 +36,7 @@ int32_t rowTopOf(const KwpRow* row) {
   return INT32_MIN;
 }
 
-// The lowest cell bottom of a part (the frame's top when it has no cells).
-int32_t partBottom(const KwpTable* t) {
-  int32_t b = INT32_MIN;
-  for (const KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext)
-    b = std::max(b, rowBottomOf(r));
-  return b == INT32_MIN && t->m_pFrame != nullptr ? t->m_pFrame->m_rect.top : b;
-}
+int32_t partBottom(const KwpTable* t) { return KwpTable::partBottom(t); }
 
 void fitFrameBottom(KwpTable* t) {
   if (t->m_pFrame == nullptr) return;
@@ -154,9 +148,19 @@ KwpCell* cutCell(KwpDoc* doc, KwpCell* old, int32_t y) {
   return piece;
 }
 
-// Adds to the bottom of each moved line's offset the height above it, so
-// that lines joined into an earlier piece follow its own.
-void offsetLines(KwpFrame* f, int32_t dy) {
+}  // namespace
+
+int32_t KwpTable::rowTop(const KwpRow* row) { return row != nullptr ? rowTopOf(row) : 0; }
+
+int32_t KwpTable::partBottom(const KwpTable* t) {
+  if (t == nullptr) return 0;
+  int32_t b = INT32_MIN;
+  for (const KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext)
+    b = std::max(b, rowBottomOf(r));
+  return b == INT32_MIN && t->m_pFrame != nullptr ? t->m_pFrame->m_rect.top : b;
+}
+
+void KwpTable::shiftLines(KwpFrame* f, int32_t dy) {
   KwpLinkedText* t = f != nullptr ? f->linkedText() : nullptr;
   if (t == nullptr || dy == 0) return;
   int32_t budget = kMaxLines;
@@ -164,10 +168,6 @@ void offsetLines(KwpFrame* f, int32_t dy) {
     if (l->m_nTop != kLineNotLaidOut) l->m_nTop += dy;
   }
 }
-
-}  // namespace
-
-int32_t KwpTable::rowTop(const KwpRow* row) { return row != nullptr ? rowTopOf(row) : 0; }
 
 int32_t KwpTable::rowBottom(const KwpRow* row) { return row != nullptr ? rowBottomOf(row) : 0; }
 
@@ -424,9 +424,9 @@ int32_t KwpTable::joinPieces(KwpDoc* doc, KwpRow* from, KwpRow* through) {
           }
         }
         if (d == nullptr) break;
-        offsetLines(d->m_pFrame, c->getHeight());
+        shiftLines(d->m_pFrame, c->getHeight());
         if (!c->joinPiece(d)) {
-          offsetLines(d->m_pFrame, -c->getHeight());
+          shiftLines(d->m_pFrame, -c->getHeight());
           break;
         }
         KwpRow* owner = d->m_pRow;

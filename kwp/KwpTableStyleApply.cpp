@@ -152,7 +152,6 @@ KwpTableStyleList* KwpTableSelection::styles() {
   return m_pStyles;
 }
 
-
 void KwpTableSelection::applyWholeTablePart(KwpDoc* doc, const KwpTableStylePart* p,
                                             KwpTable* table) {
   if (p == nullptr || table == nullptr) return;

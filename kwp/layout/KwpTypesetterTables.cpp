@@ -201,8 +201,8 @@ int32_t KwpTypesetter::splitInlineTable(int32_t room, int32_t mode) {
   if (continuation->m_rect.right - continuation->m_rect.left != width) {
     continuation->m_rect.right = continuation->m_rect.left + width;
   }
-  int32_t gap = tables.firstCellTop(continuation) - continuation->m_rect.top -
-                tables.headerGap(continuation);
+  int32_t gap =
+      tables.firstCellTop(continuation) - continuation->m_rect.top - tables.headerGap(continuation);
   if (gap > 0) {
     tables.moveCells(continuation, -gap);
     continuation->m_rect.bottom -= gap;

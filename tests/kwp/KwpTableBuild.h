@@ -27,3 +27,11 @@ inline void KwpFillTable(KwpDoc* doc, KwpFrame* tableFrame, KwpPage* page,
     last = row;
   }
 }
+
+// The parts of a table frame's chain from it on (at most 1000).
+inline std::vector<KwpTable*> KwpPartsFrom(KwpFrame* tableFrame) {
+  std::vector<KwpTable*> out;
+  for (KwpTable* t = tableFrame->table(); t != nullptr && out.size() < 1000; t = t->m_pNextPart)
+    out.push_back(t);
+  return out;
+}

@@ -43,6 +43,18 @@ class KwpTableSelectionTest : public KwpModelTest {
     m_frames.push_back(f);
     return f;
   }
+  // Row 0: a cell two rows tall beside one of one row; row 1: one cell. It
+  // becomes the current table.
+  KwpFrame* tallCellTable() {
+    KwpFrame* f = doc()->createFrame(kKwpFrameTable);
+    f->setContent(f->createContent(kKwpFrameTable));
+    f->m_rect = KrRect(0, 0, 200, 200);
+    KwpFillTable(doc(), f, nullptr,
+                 {{{0, 0, 100, 200}, {100, 0, 200, 100}}, {{100, 100, 200, 200}}});
+    m_frames.push_back(f);
+    sel().selectTable(f->table());
+    return f;
+  }
   void TearDown() override {
     sel().clear();
     for (KwpFrame* f : m_frames) delete f;
@@ -100,13 +112,7 @@ TEST_F(KwpTableSelectionTest, BlocksAndTheirShapes) {
 }
 
 TEST_F(KwpTableSelectionTest, ACellIsTakenWhenItsTopLiesInTheRectangle) {
-  // Row 0: a cell two rows tall beside one of one row; row 1: one cell.
-  KwpFrame* f = doc()->createFrame(kKwpFrameTable);
-  f->setContent(f->createContent(kKwpFrameTable));
-  f->m_rect = KrRect(0, 0, 200, 200);
-  KwpFillTable(doc(), f, nullptr, {{{0, 0, 100, 200}, {100, 0, 200, 100}}, {{100, 100, 200, 200}}});
-  m_frames.push_back(f);
-  sel().selectTable(f->table());
+  KwpFrame* f = tallCellTable();
   KwpCell* tall = at(f, 0, 0);
   KwpCell* low = at(f, 1, 0);
   // A block from the low cell alone: the tall cell meets it but starts above.
@@ -209,9 +215,9 @@ TEST_F(KwpTableSelectionTest, CaretMovesBetweenCells) {
   struct Dir {
     int32_t direction;
     bool first, last;  // from the first cell of part 1, from the last of part 2
-  } dirs[] = {{2, false, true}, {3, true, false}, {4, false, true}, {8, false, true},
-              {5, true, false}, {9, true, false}, {6, false, true}, {7, true, false},
-              {1, false, false}};
+  } dirs[] = {{2, false, true}, {3, true, false}, {4, false, true},
+              {8, false, true}, {5, true, false}, {9, true, false},
+              {6, false, true}, {7, true, false}, {1, false, false}};
   for (const Dir& d : dirs) {
     EXPECT_EQ(KwpTableSelection::canMove(at(f1, 0, 0), d.direction), d.first) << d.direction;
     EXPECT_EQ(KwpTableSelection::canMove(at(f2, 0, 2), d.direction), d.last) << d.direction;
@@ -246,13 +252,7 @@ TEST_F(KwpTableSelectionTest, NormalizingPutsTheAnchorFirst) {
 }
 
 TEST_F(KwpTableSelectionTest, ACellReachingBelowItsRowSetsTheSpansByte) {
-  // Row 0: a cell two rows tall and a cell of one row; row 1: one cell.
-  KwpFrame* f = doc()->createFrame(kKwpFrameTable);
-  f->setContent(f->createContent(kKwpFrameTable));
-  f->m_rect = KrRect(0, 0, 200, 200);
-  KwpFillTable(doc(), f, nullptr, {{{0, 0, 100, 200}, {100, 0, 200, 100}}, {{100, 100, 200, 200}}});
-  m_frames.push_back(f);
-  sel().selectTable(f->table());
+  KwpFrame* f = tallCellTable();
   ASSERT_TRUE(sel().selectWholeTable());
   // The lower cell has a cell of the first row over it: aligned.
   EXPECT_TRUE(sel().isColumnAligned());

@@ -804,8 +804,8 @@ namespace {
 
 TEST_F(KwpTableTest, CellsAtAHeightAndMovingAFrame) {
   // Row 0: a cell two rows tall and one of one row; row 1: one cell.
-  KwpFrame* f = makeTable({0, 0, 200, 200},
-                          {{{0, 0, 100, 200}, {100, 0, 200, 100}}, {{100, 100, 200, 200}}});
+  KwpFrame* f =
+      makeTable({0, 0, 200, 200}, {{{0, 0, 100, 200}, {100, 0, 200, 100}}, {{100, 100, 200, 200}}});
   KwpTable* t = f->table();
   KwpCell* tall = t->getRowAt(0)->getCellAt(0);
   KwpCell* upper = t->getRowAt(0)->getCellAt(1);
@@ -814,12 +814,9 @@ TEST_F(KwpTableTest, CellsAtAHeightAndMovingAFrame) {
     int32_t y, mode;
     std::vector<KwpCell*> expected;  // rows from the last to the first
   } cases[] = {
-      {100, 0, {lower, tall}},
-      {100, 1, {tall, upper}},
-      {0, 0, {tall, upper}},
-      {0, 1, {}},
-      {200, 1, {lower, tall}},
-      {201, 0, {}},  // below the frame
+      {100, 0, {lower, tall}}, {100, 1, {tall, upper}},
+      {0, 0, {tall, upper}},   {0, 1, {}},
+      {200, 1, {lower, tall}}, {201, 0, {}},  // below the frame
   };
   for (const Case& c : cases)
     EXPECT_EQ(KwpTable::cellsAtY(t, c.y, c.mode), c.expected) << c.y << " mode " << c.mode;

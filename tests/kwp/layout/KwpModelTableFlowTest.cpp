@@ -69,12 +69,7 @@ class KwpModelTableFlowTest : public KwpFrameTest {
   }
 
   // The parts of the chain from the first.
-  std::vector<KwpTable*> parts() {
-    std::vector<KwpTable*> out;
-    for (KwpTable* t = table->table(); t != nullptr && out.size() < 1000; t = t->m_pNextPart)
-      out.push_back(t);
-    return out;
-  }
+  std::vector<KwpTable*> parts() { return KwpPartsFrom(table); }
   int32_t totalRows() {
     int32_t n = 0;
     for (KwpTable* t : parts()) n += t->getRowCount();
@@ -278,8 +273,8 @@ TEST_F(KwpTableRefitTest, RedrawExtentFollowsTheShadow) {
   KwpTable* t = cells(2, 300, "a");
   const KrRect frame = table->m_rect;
   t->resetRedrawExtent();
-  EXPECT_EQ(t->m_outerRect, KrRect(frame.left - 240, frame.top - 240, frame.right + 240,
-                                   frame.bottom + 240));
+  EXPECT_EQ(t->m_outerRect,
+            KrRect(frame.left - 240, frame.top - 240, frame.right + 240, frame.bottom + 240));
   table->setShapeFormat(new KrShapeFormat());
   ASSERT_NE(table->getShapeFormat(), nullptr);
   struct Case {

@@ -53,8 +53,8 @@ class KwpTableChainTest : public KwpFrameTest {
     KwpFrame* t = floating(kKwpFrameTable, KrRect(1440, 0, 9440, rows * height), true);
     std::vector<std::vector<KrRect>> cells;
     for (int32_t r = 0; r < rows; ++r) {
-      cells.push_back({{1440, r * height, 5440, (r + 1) * height},
-                       {5440, r * height, 9440, (r + 1) * height}});
+      cells.push_back(
+          {{1440, r * height, 5440, (r + 1) * height}, {5440, r * height, 9440, (r + 1) * height}});
     }
     KwpFillTable(doc(), t, page(), cells);
     KwpLine* l = line(body(), {anchor(t)});
@@ -63,16 +63,12 @@ class KwpTableChainTest : public KwpFrameTest {
     paragraph("after");
     return t;
   }
-  static std::vector<KwpTable*> chain(KwpFrame* f) {
-    std::vector<KwpTable*> out;
-    for (KwpTable* t = f->table(); t != nullptr && out.size() < 1000; t = t->m_pNextPart)
-      out.push_back(t);
-    return out;
-  }
+  static std::vector<KwpTable*> chain(KwpFrame* f) { return KwpPartsFrom(f); }
   // The lines of the body text over all pages.
   int32_t bodyLines() {
     int32_t n = 0;
-    for (KwpLine* x = body()->linkedText()->first(); x != nullptr && n < 100000; x = x->nextInFlow())
+    for (KwpLine* x = body()->linkedText()->first(); x != nullptr && n < 100000;
+         x = x->nextInFlow())
       ++n;
     return n;
   }
@@ -100,11 +96,10 @@ TEST_F(KwpTableChainTest, NeighbouringPartsAreReadFromTheAnchors) {
     bool forward;
     KwpTable* expected;
   } cases[] = {
-      {p1, true, p2},       // the anchor of a frame that is gone is passed
-      {p2, true, p3},       // into the next line
-      {p3, true, nullptr},  // an ordinary character ends the search
-      {p3, false, p2},
-      {p1, false, nullptr},  // text before the first part
+      {p1, true, p2},                             // the anchor of a frame that is gone is passed
+      {p2, true, p3},                             // into the next line
+      {p3, true, nullptr},                        // an ordinary character ends the search
+      {p3, false, p2},     {p1, false, nullptr},  // text before the first part
   };
   for (const Case& c : cases) {
     KwpTable* got = c.forward ? c.from->nextPart(doc()) : c.from->prevPart(doc());
@@ -391,8 +386,8 @@ TEST_F(KwpTableNestingTest, NestedTablesLayOutAndRefitOutwards) {
     KwpCell* c = t->table()->firstCell();
     holders.push_back(c);
     KwpLine* l = KwpFrame::firstLine(c->m_pFrame);
-    KwpFrame* inner = l != nullptr && l->getCount() > 0 ? doc()->findFrameById(l->getAt(0)->code)
-                                                        : nullptr;
+    KwpFrame* inner =
+        l != nullptr && l->getCount() > 0 ? doc()->findFrameById(l->getAt(0)->code) : nullptr;
     if (inner == nullptr || inner->m_nType != kKwpFrameTable) break;
     t = inner;
   }
@@ -508,7 +503,8 @@ TEST_F(KwpTableNestingTest, NestedTablesFollowTheirCellsOverPages) {
   KwpFrame* outer = floating(kKwpFrameTable, KrRect(1440, 0, 9440, 60 * 1000), true);
   std::vector<std::vector<KrRect>> cells;
   for (int32_t r = 0; r < 60; ++r)
-    cells.push_back({{1440, r * 1000, 5440, (r + 1) * 1000}, {5440, r * 1000, 9440, (r + 1) * 1000}});
+    cells.push_back(
+        {{1440, r * 1000, 5440, (r + 1) * 1000}, {5440, r * 1000, 9440, (r + 1) * 1000}});
   KwpFillTable(doc(), outer, page(), cells);
   std::vector<KwpFrame*> inner;
   for (KwpRow* r = outer->table()->m_pFirstRow; r != nullptr; r = r->m_pNext) {
