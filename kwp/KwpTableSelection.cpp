@@ -652,3 +652,109 @@ bool KwpTableSelection::sameTableOnPages(const KwpFrame* a, const KwpFrame* b) c
   const int32_t id = tableIdOnPage(doc, a);
   return id != 0 && tableIdOnPage(doc, b) == id;
 }
+
+// ---- cells next to the block ----
+
+namespace {
+
+// An edge of selected cells: at `at` (a y for bottoms, an x for right
+// edges) from `from` to `to`, in one part.
+struct EdgeRun {
+  const KwpTable* part;
+  int32_t at, from, to;
+};
+
+// The selected cells without repeats (one per part and rectangle).
+std::vector<KwpCell*> selectedCells(const std::vector<KwpObjRing*>& rings) {
+  std::vector<KwpCell*> out;
+  for (KwpObjRing* ring : rings) {
+    for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+      KwpCell* c = n->item != nullptr ? n->item->m_pCell : nullptr;
+      if (c == nullptr || c->m_pFrame == nullptr) continue;
+      bool seen = false;
+      for (KwpCell* o : out)
+        seen =
+            seen || (o->getTable() == c->getTable() && o->m_pFrame->m_rect == c->m_pFrame->m_rect);
+      if (!seen) out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// Edges merged into runs: sorted, and touching or overlapping pieces of
+// one part and one line joined.
+std::vector<EdgeRun> mergeRuns(std::vector<EdgeRun> edges) {
+  std::sort(edges.begin(), edges.end(), [](const EdgeRun& a, const EdgeRun& b) {
+    if (a.part != b.part) return a.part < b.part;
+    if (a.at != b.at) return a.at < b.at;
+    return a.from < b.from;
+  });
+  std::vector<EdgeRun> runs;
+  for (const EdgeRun& e : edges) {
+    if (!runs.empty() && runs.back().part == e.part && runs.back().at == e.at &&
+        e.from <= runs.back().to) {
+      runs.back().to = std::max(runs.back().to, e.to);
+    } else {
+      runs.push_back(e);
+    }
+  }
+  return runs;
+}
+
+void appendUnlisted(std::vector<KwpCell*>* out, const std::vector<KwpCell*>& selected, KwpCell* c) {
+  if (std::find(selected.begin(), selected.end(), c) != selected.end()) return;
+  if (std::find(out->begin(), out->end(), c) != out->end()) return;
+  out->push_back(c);
+}
+
+}  // namespace
+
+void KwpTableSelection::collectCellsBelowRings(std::vector<KwpCell*>* out) const {
+  if (out == nullptr || m_nBlock == 0) return;
+  const std::vector<KwpCell*> selected = selectedCells(m_rings);
+  std::vector<EdgeRun> edges;
+  for (KwpCell* c : selected)
+    edges.push_back({c->getTable(), c->getBottom(), c->getLeft(), c->getRight()});
+  for (const EdgeRun& run : mergeRuns(edges)) {
+    const KwpTable* part = run.part;
+    if (part == nullptr || part->m_pFrame == nullptr) continue;
+    int32_t y = run.at;
+    int32_t dx = 0;
+    if (y >= part->m_pFrame->m_rect.bottom) {
+      // The block reaches the part's bottom: the cells below start the next
+      // part.
+      const KwpTable* next = part->m_pNextPart;
+      if (next == nullptr || next->m_pFrame == nullptr || next->m_pFirstRow == nullptr) continue;
+      dx = next->m_pFrame->m_rect.left - part->m_pFrame->m_rect.left;
+      y = KwpTable::rowTop(next->m_pFirstRow);
+      part = next;
+    }
+    for (KwpRow* r = part->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+        if (c->m_pFrame != nullptr && c->getTop() == y && c->getLeft() >= run.from + dx &&
+            c->getRight() <= run.to + dx) {
+          appendUnlisted(out, selected, c);
+        }
+      }
+    }
+  }
+}
+
+void KwpTableSelection::collectCellsRightOfRings(std::vector<KwpCell*>* out) const {
+  if (out == nullptr || m_nBlock == 0) return;
+  const std::vector<KwpCell*> selected = selectedCells(m_rings);
+  std::vector<EdgeRun> edges;
+  for (KwpCell* c : selected)
+    edges.push_back({c->getTable(), c->getRight(), c->getTop(), c->getBottom()});
+  for (const EdgeRun& run : mergeRuns(edges)) {
+    if (run.part == nullptr) continue;
+    for (KwpRow* r = run.part->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+        if (c->m_pFrame != nullptr && c->getLeft() == run.at && c->getTop() >= run.from &&
+            c->getBottom() <= run.to) {
+          appendUnlisted(out, selected, c);
+        }
+      }
+    }
+  }
+}

@@ -115,6 +115,13 @@ class KwpTableSelection {
   // Whether two cell frames belong to tables of one id, each found through
   // the first anchor in the body text of its page that holds it.
   bool sameTableOnPages(const KwpFrame* a, const KwpFrame* b) const;
+  // The cells that lie just below the selected cells (whose top lies on a
+  // selected bottom edge, within its run; in the next part when the block
+  // reaches its part's bottom), and those just right of them (whose left
+  // lies on a selected right edge, within its run). Selected cells are left
+  // out; appended in table order.
+  void collectCellsBelowRings(std::vector<KwpCell*>* out) const;
+  void collectCellsRightOfRings(std::vector<KwpCell*>* out) const;
   // True when the frame is the anchor's, the focus's or a selected one.
   bool findInSelection(const KwpFrame* frame) const;
   // The cell at (row, cell) counted over the chain of the current table.

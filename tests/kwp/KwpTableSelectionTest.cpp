@@ -291,3 +291,43 @@ TEST_F(KwpTableSelectionTest, TheCaretInACell) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KwpTableSelectionTest, CellsBelowAndRightOfTheBlock) {
+  KwpFrame* f1 = grid(2, 3, 0);
+  KwpFrame* f2 = grid(1, 3, 5000);
+  f1->table()->m_pNextPart = f2->table();
+  f2->table()->m_pPrevPart = f1->table();
+  sel().selectTable(f1->table());
+  struct Case {
+    const char* name;
+    bool rows;
+    KwpCell* from;
+    std::vector<KwpCell*> below, right;
+  } cases[] = {
+      // The first row: the second row lies below; nothing lies right.
+      {"row 0", true, at(f1, 0, 1), {at(f1, 1, 0), at(f1, 1, 1), at(f1, 1, 2)}, {}},
+      // The last row of the first part: below it, the next part's first row.
+      {"row 1", true, at(f1, 1, 0), {at(f2, 0, 0), at(f2, 0, 1), at(f2, 0, 2)}, {}},
+      // The middle column: its right neighbours in every part; nothing below.
+      {"column 1", false, at(f1, 0, 1), {}, {at(f1, 0, 2), at(f1, 1, 2), at(f2, 0, 2)}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.rows ? sel().selectRows(c.from, nullptr) : sel().selectColumns(c.from, nullptr))
+        << c.name;
+    std::vector<KwpCell*> below, right;
+    sel().collectCellsBelowRings(&below);
+    sel().collectCellsRightOfRings(&right);
+    EXPECT_EQ(below, c.below) << c.name;
+    EXPECT_EQ(right, c.right) << c.name;
+  }
+  sel().endBlock(true);
+  std::vector<KwpCell*> none;
+  sel().collectCellsBelowRings(&none);
+  EXPECT_TRUE(none.empty());
+  f1->table()->m_pNextPart = nullptr;
+  f2->table()->m_pPrevPart = nullptr;
+}
+
+}  // namespace
