@@ -130,13 +130,16 @@ int32_t KwpTypesetter::splitInlineTable(int32_t room, int32_t mode) {
   if (tables.splitKind(table) == kUnsplittable) return 0;
 
   int32_t expectedTop = textRect.top + top + table->m_outerMargins[1];
-  if (vertical == 0 && table->m_rect.top != expectedTop) {
-    moveFrameVertically(table, expectedTop - table->m_rect.top);
-  }
+  const int32_t dy = vertical == 0 ? expectedTop - table->m_rect.top : 0;
   bottom -= table->m_outerMargins[3];
-  int32_t row = tables.findSplitRow(table, bottom, mode);
-  // Row 0 would leave nothing behind: then the whole line moves on instead.
-  if (row <= 0 || row >= tables.rowCount(table) || tables.rowBottom(table, row) <= bottom) return 0;
+  // The split is looked for where the table is to stand; the table (every
+  // cell of a long one) is moved there only when it stays on this page.
+  int32_t row = tables.findSplitRow(table, bottom - dy, mode);
+  // Row 0 would leave nothing behind: then the whole line moves on instead,
+  // and the table is moved where the line lands.
+  if (row == 0) return 0;
+  if (dy != 0) moveFrameVertically(table, dy);
+  if (row < 0 || row >= tables.rowCount(table) || tables.rowBottom(table, row) <= bottom) return 0;
 
   if (isBodyFrame()) {
     KwpFrame* following = KwpFrame::nextInFlow(frame);
