@@ -387,3 +387,31 @@ TEST_F(KwpTableRefitTest, RelayingOutCellsRefitsWholeCellsAndLastPieces) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KwpTableRefitTest, ARedrawBeyondThePageRepaintsEverything) {
+  KwpTable* t = cells(2, 300, "a");
+  doc()->m_nViewKind = 1;
+  doc()->m_view.resX = doc()->m_view.resY = 20;  // the page fits the 800 x 600 screen
+  struct Case {
+    int32_t top;  // of the table frame, on the page
+    bool whole;
+  } cases[] = {{3000, false}, {0, true}, {page()->getHeight() - 400, true}};
+  for (const Case& c : cases) {
+    KwpTable::moveTableFrame(nullptr, table, 0, c.top - table->m_rect.top);
+    table->m_rect.offset(0, c.top - table->m_rect.top);
+    doc()->m_state[2] = static_cast<uint8_t>(doc()->m_state[2] & ~0x02);
+    doc()->m_dirty = KrRect();
+    t->m_outerRect = KrRect(0, 0, 0, 0);
+    KwpTable::redraw(doc(), t);
+    ASSERT_TRUE(doc()->isDirtyValid()) << c.top;
+    EXPECT_EQ(doc()->m_dirty == doc()->getVisibleRect(), c.whole)
+        << c.top << ": " << doc()->m_dirty.left << "," << doc()->m_dirty.top << ","
+        << doc()->m_dirty.right << "," << doc()->m_dirty.bottom;
+    // The extent is reset to the frame grown by 240.
+    EXPECT_EQ(t->m_outerRect.top, table->m_rect.top - 240);
+  }
+}
+
+}  // namespace
