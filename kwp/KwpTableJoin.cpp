@@ -284,7 +284,7 @@ int32_t KwpTable::canPullBackRow(KwpDoc* doc, KwpTable* part, KwpTable* next, in
     if (l == nullptr) continue;
     anyText = true;
     if (c->m_nPieceState == 2 || c->m_nPieceState == 3) return 1;
-    if (l->getHeight() < freeHeight && freeHeight > c->m_nSpecHeight) return 1;
+    if (l->m_nExtentA + l->m_nExtentB < freeHeight && freeHeight > c->m_nSpecHeight) return 1;
   }
   if (anyText) return 2;
   if (head->m_pNext == nullptr) {

@@ -17,6 +17,7 @@
 #include "kwp/KwpTextPos.h"
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/layout/KwpAnchorSearch.h"
+#include "kwp/layout/KwpLineGeometry.h"
 
 namespace {
 
@@ -34,7 +35,10 @@ int32_t cellCut(const KwpCell* cell, int32_t y) {
   int32_t budget = 32768;
   for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
     if (l->m_nTop == kLineNotLaidOut) break;
-    int64_t bottom = static_cast<int64_t>(top) + l->m_nTop + l->getHeight() + f->m_textInsets[3];
+    // The line's box ends below its position (its baseline) by its descent
+    // and spacing.
+    int64_t bottom = static_cast<int64_t>(top) +
+                     KwpLayout::getLineBottom(const_cast<KwpFrame*>(f), l) + f->m_textInsets[3];
     if (bottom > y) break;
     b = static_cast<int32_t>(bottom);
   }

@@ -22,6 +22,7 @@
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/view/KwpView.h"
 
@@ -35,14 +36,12 @@ constexpr int32_t kCheckEvery = 20;
 // none is placed.
 int32_t placedTextHeight(const KwpFrame* f) {
   KwpLinkedText* text = f->linkedText();
-  if (text == nullptr) return 0;
-  int32_t bottom = 0;
-  int32_t budget = 32768;
-  for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
-    if (l->m_nTop == kKwpLineUnplaced) break;
-    bottom = std::max(bottom, l->m_nTop + l->getHeight());
-  }
-  return bottom > 0 ? bottom + f->m_textInsets[3] : 0;
+  KwpLine* first = text != nullptr ? text->first() : nullptr;
+  if (first == nullptr || first->m_nTop == kKwpLineUnplaced) return 0;
+  // Layout's own measure: the last placed line's bottom (a line's position
+  // is its baseline, its descent and spacing below it) and the bottom
+  // margin.
+  return KwpLayout::getFrameContentHeight(const_cast<KwpFrame*>(f));
 }
 
 int32_t withMinimum(const KwpCell* cell, int32_t needed, bool respectSpec) {

@@ -14,6 +14,7 @@
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpTable.h"
+#include "kwp/layout/KwpLineGeometry.h"
 
 namespace {
 
@@ -71,8 +72,8 @@ void moveLinesBelow(KwpFrame* from, KwpFrame* to, int32_t y, bool keepFirst) {
   int32_t budget = kMaxLines;
   bool first = true;
   for (KwpLine* l = src->first(); l != nullptr && budget-- > 0; l = src->nextInList(l)) {
-    int64_t bottom =
-        static_cast<int64_t>(from->m_rect.top) + l->m_nTop + l->getHeight() + from->m_textInsets[3];
+    int64_t bottom = static_cast<int64_t>(from->m_rect.top) + KwpLayout::getLineBottom(from, l) +
+                     from->m_textInsets[3];
     bool fits = l->m_nTop != kLineNotLaidOut && bottom <= y;
     if (!fits && !(first && keepFirst)) {
       cut = l;
@@ -81,7 +82,9 @@ void moveLinesBelow(KwpFrame* from, KwpFrame* to, int32_t y, bool keepFirst) {
     first = false;
   }
   if (cut == nullptr) return;
-  int32_t shift = cut->m_nTop != kLineNotLaidOut ? cut->m_nTop - from->m_textInsets[1] : 0;
+  // The first moved line's box starts at the new frame's text top.
+  int32_t shift =
+      cut->m_nTop != kLineNotLaidOut ? cut->m_nTop - cut->m_nExtentA - from->m_textInsets[1] : 0;
   budget = kMaxLines;
   for (KwpLine* l = cut; l != nullptr && budget-- > 0;) {
     KwpLine* next = src->nextInList(l);

@@ -23,9 +23,11 @@ class KwpTableTest : public KwpModelTest {
     return f;
   }
 
+  // A laid-out line whose box runs from top to top + height: layout keeps a
+  // line's position at its baseline, the ascent above it.
   static KwpLine* laidOutLine(int32_t top, int32_t height) {
     KwpLine* l = makeLine("x");
-    l->m_nTop = top;
+    l->m_nTop = top + height;
     l->m_nExtentA = height;
     l->m_nExtentB = 0;
     return l;
@@ -761,7 +763,7 @@ TEST_F(KwpTableTest, PiecesMeetingInOnePartAreJoined) {
   EXPECT_EQ(t->getRowCount(), 2);  // the emptied row went
   // The joined lines follow the first piece's own.
   KwpLine* second = first->m_pFrame->linkedText()->last();
-  EXPECT_EQ(second->m_nTop, 100);
+  EXPECT_EQ(second->m_nTop, 150);  // its box starts at 100
   EXPECT_EQ(t->joinPieces(doc()), 0);
   delete f;
 }
@@ -784,7 +786,7 @@ TEST_F(KwpTableTest, CuttingARowMakesPiecesAndMovesLines) {
   EXPECT_EQ(lower->pieceKey(), a->pieceKey());
   EXPECT_EQ(a->m_pFrame->linkedText()->getCount(), 2);
   EXPECT_EQ(lower->m_pFrame->linkedText()->getCount(), 2);
-  EXPECT_EQ(lower->m_pFrame->linkedText()->first()->m_nTop, 0);
+  EXPECT_EQ(lower->m_pFrame->linkedText()->first()->m_nTop, 100);  // its box starts at 0
   // Cutting the last piece again gives a middle and a last piece.
   ASSERT_EQ(t->cutRowsAt(doc(), 300), 2);
   EXPECT_EQ(lower->m_nPieceState, 2);

@@ -415,3 +415,27 @@ TEST_F(KwpTableRefitTest, ARedrawBeyondThePageRepaintsEverything) {
 }
 
 }  // namespace
+
+
+namespace {
+
+// Layout keeps a line's position at its baseline: a cell of one line is as
+// tall as that line's box (and its spacing), not a line taller.
+TEST_F(KwpTableRefitTest, ACellOfOneLineIsNotGivenASecondLine) {
+  KwpTable* t = cells(1, 300, "a");
+  KwpCell* c = t->firstCell();
+  const int32_t one = KwpTable::cellContentHeight(doc(), c->m_pFrame, true);
+  KwpLine* first = KwpFrame::firstLine(c->m_pFrame);
+  ASSERT_GT(first->m_nExtentA, 0);
+  EXPECT_LT(one, 2 * first->m_nExtentA);
+  paragraph(c->m_pFrame, u"b");
+  const int32_t two = KwpTable::cellContentHeight(doc(), c->m_pFrame, true);
+  KwpLine* second = KwpFrame::lastLine(c->m_pFrame);
+  EXPECT_EQ(two - one, second->m_nTop - first->m_nTop);
+  // Refitted, the row keeps both lines placed.
+  EXPECT_TRUE(sel().refitCell(c, false));
+  EXPECT_EQ(c->getHeight(), two);
+  EXPECT_NE(second->m_nTop, kKwpLineUnplaced);
+}
+
+}  // namespace
