@@ -135,11 +135,11 @@ int32_t KwpTypesetter::splitInlineTable(int32_t room, int32_t mode) {
   // The split is looked for where the table is to stand; the table (every
   // cell of a long one) is moved there only when it stays on this page.
   int32_t row = tables.findSplitRow(table, bottom - dy, mode);
-  // Row 0 would leave nothing behind: then the whole line moves on instead,
-  // and the table is moved where the line lands.
-  if (row == 0) return 0;
+  // Row 0 would leave nothing behind: then the whole line moves on instead;
+  // in the body text it lands on a later page, and the table is moved there.
+  if (row == 0 && isBodyFrame()) return 0;
   if (dy != 0) moveFrameVertically(table, dy);
-  if (row < 0 || row >= tables.rowCount(table) || tables.rowBottom(table, row) <= bottom) return 0;
+  if (row <= 0 || row >= tables.rowCount(table) || tables.rowBottom(table, row) <= bottom) return 0;
 
   if (isBodyFrame()) {
     KwpFrame* following = KwpFrame::nextInFlow(frame);
