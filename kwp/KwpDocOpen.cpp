@@ -17,6 +17,7 @@
 #include "kwp/KwpReaderHooks.h"
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/TextLoader.h"
+#include "kwp/layout/KwpPageCleanup.h"
 
 namespace {
 
@@ -36,6 +37,28 @@ const KwpReaderHooks& Readers() { return KwpGetReaderHooks(); }
 
 int32_t limitAfter(int32_t page, int32_t extra) {
   return page >= kNoPageLimit - extra ? kNoPageLimit : page + extra;
+}
+
+// Imported tables get their cells laid out and their rows fitted. Pages
+// laid out before were placed with the rows' heights as read: where a
+// refit changed them, the text is paginated again from the first such
+// table (as far as the page limit, 0 for all), so a document opened in one
+// call and one loaded in steps get the same pages.
+void prepareImportedTables(KwpDoc* doc, int32_t pageLimit) {
+  const int32_t type = doc->m_nDocType;
+  if (type != kKwpDocHwp && type != kKwpDocDoc && type != kKwpDocDocx) return;
+  KwpLine* changed = nullptr;
+  doc->m_tableSel.prepareTablesAfterLoad(doc, &changed);
+  if (changed == nullptr) return;
+  KwpTimeSliceSuspend keep;
+  KwpLayoutCalls::layoutText(doc, changed, nullptr, 0, pageLimit);
+  if (pageLimit != 0) return;
+  // Laid out to the end: pages the shorter tables left empty behind the
+  // last line go.
+  KwpLine* last = changed;
+  while (KwpLine* next = last->nextInFlow()) last = next;
+  KwpPage* page = last->getPage();
+  if (page != nullptr) KwpLayout::removeEmptyTrailingPages(doc, page->m_nPageNumber + 1);
 }
 
 // Sets the environment's busy byte for the scope and restores it, also when
@@ -138,9 +161,7 @@ int32_t KwpDoc::openFile(void* job, const char* path, int32_t pageSizeCode, int3
   KwpLine* first = getFirstBodyLine();
   if (first != nullptr) m_caret.setLine(first, 0, kKwpCaretInsert, false, false);
   if (result == 1) {
-    // Imported tables get their cells laid out and their rows fitted.
-    if (m_nDocType == 2 || m_nDocType == 3 || m_nDocType == 15)
-      m_tableSel.prepareTablesAfterLoad(this);
+    prepareImportedTables(this, isLoaded() ? 0 : limitAfter(page, 5));
     m_view.growPageTable(getPageSet());
     m_view.updateDocExtent();
     return 1;
@@ -506,6 +527,8 @@ int32_t KwpDoc::continueLoading(int32_t page) {
   // those and the new ones need placing.
   const int32_t pagesBefore = getPageCount();
   KwpLayoutCalls::layoutText(this, from, nullptr, 0, toEnd ? 0 : limit);
+  // Tables this step brought in are prepared as the first step's were.
+  prepareImportedTables(this, toEnd ? 0 : limit);
   int32_t count = getPageCount();
   m_nLoadedPages = limit < count ? limit : count;
   if ((m_state[1] & 0x08) != 0 && (m_flags[3] & 0x40) == 0) {

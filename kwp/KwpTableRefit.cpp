@@ -5,6 +5,7 @@
 // slice stopped it, so a long table is never refitted from its first cell
 // again.
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "graphics/shape/KrShadowFormat.h"
@@ -74,12 +75,13 @@ bool KwpTable::resizeRowOf(KwpCell* cell, int32_t needed) {
   int32_t delta = needed - cell->getHeight();
   if (delta == 0) return false;
   if (delta < 0) {
-    // A row shrinks only as far as every cell ending at its bottom edge can
-    // give back.
+    // A row shrinks only as far as every cell ending at its bottom edge, or
+    // spanning down across it, can give back.
     int32_t give = -delta;
     for (KwpRow* r = t->m_pFirstRow; r != nullptr && give > 0; r = r->m_pNext) {
       for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
-        if (c == cell || c->m_pFrame == nullptr || c->getBottom() != edge) continue;
+        if (c == cell || c->m_pFrame == nullptr || c->getTop() >= edge || c->getBottom() < edge)
+          continue;
         give = std::min(give, c->getHeight() - withMinimum(c, placedTextHeight(c->m_pFrame), true));
       }
     }
@@ -91,7 +93,9 @@ bool KwpTable::resizeRowOf(KwpCell* cell, int32_t needed) {
     for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
       KrRect* rc = c->getRect();
       if (rc == nullptr) continue;
-      if (rc->bottom == edge) {
+      if (rc->top < edge && rc->bottom >= edge) {
+        // Ending at the edge, or spanning rows down across it: a spanning
+        // cell ends where the last row it spans ends.
         rc->bottom += delta;
       } else if (rc->top >= edge) {
         rc->top += delta;
@@ -243,8 +247,34 @@ int32_t KwpTable::refitUnplacedCells(KwpDoc* doc, KwpLine* line) {
   return 1;
 }
 
-int32_t KwpTableSelection::prepareTablesAfterLoad(KwpDoc* doc) {
+namespace {
+
+// The body line holding the outermost table around a table frame (the frame
+// itself when not nested), or null.
+KwpLine* bodyAnchorOf(KwpDoc* doc, KwpFrame* f) {
+  for (int32_t depth = 0; f != nullptr && f->isInline() && depth < kMaxNesting; ++depth) {
+    KwpLine* anchor = f->m_pAnchorLine;
+    if (anchor == nullptr || anchor->ownerFrame() == nullptr) {
+      if (KwpLayout::recordInlineAnchor(doc, f) == 0) return nullptr;
+      anchor = f->m_pAnchorLine;
+    }
+    KwpFrame* holder = anchor != nullptr ? anchor->ownerFrame() : nullptr;
+    if (holder == nullptr) return nullptr;
+    if (holder->m_nType == kKwpFrameBody) return anchor;
+    if (holder->m_nType != kKwpFrameCell || holder->m_pCell == nullptr) return nullptr;
+    KwpTable* outer = holder->m_pCell->getTable();
+    f = outer != nullptr ? outer->m_pFrame : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int32_t KwpTableSelection::prepareTablesAfterLoad(KwpDoc* doc, KwpLine** firstChanged) {
+  if (firstChanged != nullptr) *firstChanged = nullptr;
   if (doc == nullptr) return 0;
+  // The body lines of the tables whose rows the refit changed.
+  std::vector<KwpLine*> changedAt;
   std::vector<KwpFrame*> frames;
   for (KwpFrameList* list : {&doc->m_floatFrames, &doc->m_extraFrames}) {
     for (KwpFrame* f = list->first(); f != nullptr; f = list->next(f)) {
@@ -280,9 +310,22 @@ int32_t KwpTableSelection::prepareTablesAfterLoad(KwpDoc* doc) {
       }
     }
     f->m_nFlags6 = static_cast<uint8_t>(f->m_nFlags6 | kKwpTablePrepared);
-    if (!m_refit.empty()) refitCells(false);
+    const bool changed = !m_refit.empty() && refitCells(false);
     if (f->isInline()) refitEnclosingCells(doc, f);
+    if (changed && firstChanged != nullptr) {
+      if (KwpLine* at = bodyAnchorOf(doc, f)) changedAt.push_back(at);
+    }
     ++prepared;
+  }
+  if (firstChanged != nullptr && !changedAt.empty()) {
+    // The first of them in the text flow.
+    std::sort(changedAt.begin(), changedAt.end(), std::less<KwpLine*>());
+    for (KwpLine* l = doc->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      if (std::binary_search(changedAt.begin(), changedAt.end(), l, std::less<KwpLine*>())) {
+        *firstChanged = l;
+        break;
+      }
+    }
   }
   return prepared;
 }

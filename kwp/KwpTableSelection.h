@@ -12,6 +12,7 @@
 class KwpCell;
 class KwpDoc;
 class KwpFrame;
+class KwpLine;
 class KwpObjRing;
 class KwpRow;
 class KwpTable;
@@ -189,8 +190,10 @@ class KwpTableSelection {
   // Once after a document was opened: every table frame not prepared yet
   // is mirrored when right to left, loses rows without cells and has its
   // cells laid out and refitted (at most about 400 cells, 200 of several
-  // lines, per table). The number of tables prepared.
-  int32_t prepareTablesAfterLoad(KwpDoc* doc);
+  // lines, per table). The number of tables prepared; firstChanged, when
+  // given, receives the first body line (in text order) holding a table
+  // whose rows the refit changed, null when none changed.
+  int32_t prepareTablesAfterLoad(KwpDoc* doc, KwpLine** firstChanged = nullptr);
 
   // The cells the last style application changed (continuation pieces
   // left out), in table order.

@@ -229,7 +229,17 @@ int32_t KwpTypesetter::finishLine(bool allowFlow) {
         tableMoved = 0;
         allowed = false;
       }
-      if (allowed) KwpLayout::pullLinesBack(frame, nextFrame);
+      if (allowed && KwpLayout::pullLinesBack(frame, nextFrame) == 0) {
+        // A frame between the two left without lines (a table continuation
+        // pulled back whole took its only line away) takes the text first,
+        // so no empty page stays behind.
+        KwpFrame* between = KwpFrame::nextInFlow(frame);
+        KwpLinkedText* gap = between != nullptr ? between->linkedText() : nullptr;
+        if (between != nextFrame && gap != nullptr && gap->first() == nullptr &&
+            between->m_nType == nextFrame->m_nType) {
+          KwpLayout::pullLinesBack(between, nextFrame);
+        }
+      }
     }
   }
   return kKwpTsDone;
