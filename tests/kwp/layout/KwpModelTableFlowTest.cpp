@@ -225,6 +225,38 @@ TEST_F(KwpTableRefitTest, RowsThatMayNotGrowKeepTheirHeight) {
   EXPECT_NE(KwpFrame::firstLine(c->m_pFrame)->m_nTop, kKwpLineUnplaced);  // laid out still
 }
 
+TEST_F(KwpTableRefitTest, ACellSpanningRowsEndsWhereItsLastRowEnds) {
+  // Column 0 of rows 0..2 is one cell; rows 1 and 2 hold only column 1.
+  struct Case {
+    const char* name;
+    const char16_t* textOfB;  // the text of row 0's second cell
+  };
+  const Case cases[] = {
+      {"rows shrink to their text", u"a"},
+      {"row 0 grows with its text", u"many words that wrap over several lines in a narrow cell"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    table = floating(kKwpFrameTable, KrRect(1440, 0, 5440, 1200), false);
+    KwpFillTable(doc(), table, page(),
+                 {{{1440, 0, 3440, 900}, {3440, 0, 5440, 300}},
+                  {{3440, 300, 5440, 600}},
+                  {{3440, 600, 5440, 900}},
+                  {{1440, 900, 3440, 1200}, {3440, 900, 5440, 1200}}});
+    KwpTable* t = table->table();
+    KwpCell* a = t->getRowAt(0)->getCellAt(0);
+    KwpCell* b = t->getRowAt(0)->getCellAt(1);
+    forEachCell([&](KwpCell* c) { paragraph(c->m_pFrame, c == b ? k.textOfB : u"a"); });
+    forEachCell([&](KwpCell* c) { sel().addToRefit(c); });
+    EXPECT_TRUE(sel().refitCells(false));
+    KwpCell* d = t->getRowAt(2)->getCellAt(0);
+    EXPECT_EQ(a->getTop(), b->getTop());
+    EXPECT_EQ(a->getBottom(), d->getBottom());
+    EXPECT_EQ(t->getRowAt(3)->getCellAt(0)->getTop(), d->getBottom());
+    EXPECT_EQ(table->m_rect.bottom, t->getRowAt(3)->getCellAt(0)->getBottom());
+  }
+}
+
 TEST_F(KwpTableRefitTest, AnInterruptedRefitResumesWhereItStopped) {
   KwpTable* t = cells(60, 2000, "a");
   forEachCell([&](KwpCell* c) { sel().addToRefit(c); });
