@@ -144,7 +144,9 @@ TEST_F(SheetFrameTest, EncryptedPackagesOpenWithTheirPasswords) {
         OpenSheetDocument((KrCorpusDir() + "/encrypted/" + c.file).c_str(), 1, &request);
     EXPECT_EQ(result, c.status == 1 ? 1 : 0);
     EXPECT_EQ(request.status, c.status);
-    if (c.status == 1) EXPECT_GE(request.pageCount, 1);
+    if (c.status == 1) {
+      EXPECT_GE(request.pageCount, 1);
+    }
   }
 }
 

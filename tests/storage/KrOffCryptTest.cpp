@@ -59,7 +59,9 @@ class KrOffCryptTest : public KrTestHeap {
   int32_t open(const std::string& bytes, const char* password, bool* opened) {
     m_bytes = bytes;
     KrGetContext()->m_status.nStatus = 1;
-    if (password != nullptr) EXPECT_TRUE(KrGetDecryptContext(0)->setPassword(password));
+    if (password != nullptr) {
+      EXPECT_TRUE(KrGetDecryptContext(0)->setPassword(password));
+    }
     KrStorage* storage = new KrStorage();
     storage->attach(reinterpret_cast<const uint8_t*>(m_bytes.data()),
                     static_cast<uint32_t>(m_bytes.size()));
@@ -124,7 +126,9 @@ TEST_F(KrOffCryptTest, CorpusPackagesDecryptToTheirReferencePackages) {
     if (c.reference != nullptr) {
       EXPECT_EQ(g_lastPackage, KrReadFile(KrCorpusDir() + "/encrypted/decrypted/" + c.reference));
     }
-    if (c.size != 0) EXPECT_EQ(g_lastPackage.size(), c.size);
+    if (c.size != 0) {
+      EXPECT_EQ(g_lastPackage.size(), c.size);
+    }
     KrDecryptContext* ctx = KrGetDecryptContext(1);
     ASSERT_NE(ctx, nullptr);
     EXPECT_TRUE(ctx->verified());
@@ -155,7 +159,9 @@ TEST_F(KrOffCryptTest, PasswordFailuresAreDistinctAndLeaveNoFile) {
     EXPECT_EQ(openCorpus(c.file, c.password, &opened), c.code);
     EXPECT_FALSE(opened);
     EXPECT_TRUE(tempFiles().empty());
-    if (c.code == -22) EXPECT_EQ(KrGetDecryptContext(1), nullptr);  // the next open starts afresh
+    if (c.code == -22) { // the next open starts afresh
+      EXPECT_EQ(KrGetDecryptContext(1), nullptr);
+    }
   }
   // After a wrong password the right one opens.
   bool opened = false;

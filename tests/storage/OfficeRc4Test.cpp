@@ -128,7 +128,9 @@ TEST_F(OfficeRc4Test, DocumentStreamIsDecryptedIn512ByteBlocks) {
     }
     KrStream* source = new KrStream("WordDocument", size);
     ASSERT_NE(source, nullptr);
-    if (size != 0) ASSERT_EQ(source->write(encrypted.data(), size), size);
+    if (size != 0) {
+      ASSERT_EQ(source->write(encrypted.data(), size), size);
+    }
 
     const std::vector<uint16_t> password = Units("secret");
     m_rc4.deriveKey(password.data(), kSalt.data());

@@ -305,7 +305,9 @@ TEST_F(OlePropertySetTest, HostileHeadersAndMissingStreams) {
   for (size_t i = 0; i < bad.size(); ++i) {
     OlePropertySet set;
     EXPECT_EQ(set.open(compound(bad[i], kEmptySet)), 1) << i;
-    if (set.summary() != nullptr) EXPECT_TRUE(set.summary()->title.isNull()) << i;
+    if (set.summary() != nullptr) {
+      EXPECT_TRUE(set.summary()->title.isNull()) << i;
+    }
   }
   OlePropertySet none;
   EXPECT_EQ(none.readSummaryStream(nullptr), 0);

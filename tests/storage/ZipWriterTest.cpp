@@ -151,7 +151,9 @@ TEST_F(ZipWriterTest, MemoryArchiveReadsBackWithFinalLocalHeaders) {
     EXPECT_EQ(l.flags & 8, 0) << r.name;
     EXPECT_EQ(l.crc, Crc(r.data)) << r.name;
     EXPECT_EQ(l.uncompressed, r.data.size()) << r.name;
-    if (r.method == 0) EXPECT_EQ(l.compressed, r.data.size()) << r.name;
+    if (r.method == 0) {
+      EXPECT_EQ(l.compressed, r.data.size()) << r.name;
+    }
     at = l.dataAt + l.compressed;
   }
   EXPECT_EQ(Le32(bytes, at), 0x02014B50u);

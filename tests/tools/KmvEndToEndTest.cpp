@@ -461,7 +461,9 @@ TEST_F(EndToEnd, WorkbookSheetsArePagesMatchingTheirReferences) {
     ASSERT_TRUE(start(session));
     std::string error;
     ASSERT_TRUE(session.open(corpus + c.file, nullptr, error)) << error;
-    if (c.pages > 0) EXPECT_EQ(session.pageCount(), c.pages);
+    if (c.pages > 0) {
+      EXPECT_EQ(session.pageCount(), c.pages);
+    }
     KmvScreen screen;
     ASSERT_TRUE(session.showPage(1, screen, error)) << error;
     EXPECT_GT(darkPixels(screen), 200) << "the first sheet shows its cells";
