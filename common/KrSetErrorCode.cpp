@@ -3,9 +3,16 @@
 #include "common/KrEngineContext.h"
 #include "platform/BTrace.h"
 
-// The word-processor document model registers no result word yet; until it
-// does, only the context's status word is kept.
-int32_t* KrCurrentDocumentResultWord() { return nullptr; }
+namespace {
+// Installed by the word-processor document model (it lives above this folder).
+int32_t* (*g_resultWordHook)() = nullptr;
+}  // namespace
+
+void KrSetDocumentResultWordHook(int32_t* (*hook)()) { g_resultWordHook = hook; }
+
+int32_t* KrCurrentDocumentResultWord() {
+  return g_resultWordHook != nullptr ? g_resultWordHook() : nullptr;
+}
 
 int32_t KrSetErrorCode(int32_t code) {
   if (int32_t* word = KrCurrentDocumentResultWord()) {

@@ -10,3 +10,6 @@ int32_t KrSetErrorCode(int32_t code);
 // The current word-processor document's result word, or null while there is
 // no such document.
 int32_t* KrCurrentDocumentResultWord();
+// The document model answers the current document's result word through this
+// hook (null: no such document).
+void KrSetDocumentResultWordHook(int32_t* (*hook)());

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "common/KrEngineContext.h"
+#include "common/KrSetErrorCode.h"
 #include "kwp/KwpEngineLinks.h"
 #include "kwp/KwpEnvState.h"
 #include "kwp/KwpFontList.h"
@@ -37,6 +38,15 @@ void KwpTextLayoutDefaults::setCurrent(KwpTextLayoutDefaults* defaults) {
   g_pLayoutDefaults = defaults;
   g_pLayoutDefaultsContext = defaults != nullptr ? KrGetContext() : nullptr;
 }
+
+namespace {
+// The current document's load status is the result word failures reach
+// through KrSetErrorCode.
+int32_t* currentResultWord() {
+  KwpDoc* doc = KwpDoc::current();
+  return doc != nullptr ? &doc->m_nLoadStatus : nullptr;
+}
+}  // namespace
 
 KwpDoc::KwpDoc()
     : m_pPackage(nullptr),
@@ -98,6 +108,7 @@ KwpDoc::KwpDoc()
   std::memset(&m_pen, 0, sizeof(m_pen));
   KrEngineContext* ctx = KrGetContext();
   if (ctx != nullptr) ctx->m_pKwpDocument = this;
+  KrSetDocumentResultWordHook(currentResultWord);
   m_view.attach(this);
   m_caret.attach(this, &m_view);
 }

@@ -2,6 +2,7 @@
 // redraw region, frame ids, and text walked through the document.
 #include <gtest/gtest.h>
 
+#include "common/KrSetErrorCode.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpField.h"
@@ -46,6 +47,25 @@ TEST_F(KwpDocTest, NewDocumentHasOneEmptyA4PagePerSet) {
   EXPECT_NE(doc()->m_pages.getAt(1)->getFirstFrame()->m_nId,
             doc()->m_flowPages.getAt(1)->getFirstFrame()->m_nId);
   EXPECT_TRUE(doc()->isEmpty());
+}
+
+TEST_F(KwpDocTest, FirstRecordedFailureReachesTheLoadStatusAndTheEngine) {
+  context()->m_status.nStatus = 1;
+  ASSERT_EQ(KrCurrentDocumentResultWord(), &doc()->m_nLoadStatus);
+  KrSetErrorCode(-5);
+  KrSetErrorCode(-22);
+  EXPECT_EQ(doc()->m_nLoadStatus, -5);
+  EXPECT_EQ(context()->m_status.nStatus, -5);
+  {
+    KwpDoc other;  // the newest document is the current one
+    EXPECT_EQ(KrCurrentDocumentResultWord(), &other.m_nLoadStatus);
+  }
+  // With no current document the failure reaches the engine word only.
+  EXPECT_EQ(KrCurrentDocumentResultWord(), nullptr);
+  context()->m_status.nStatus = 1;
+  KrSetErrorCode(-4);
+  EXPECT_EQ(context()->m_status.nStatus, -4);
+  EXPECT_EQ(doc()->m_nLoadStatus, -5);
 }
 
 TEST_F(KwpDocTest, ParityModeGivesTwoMasterPagesWithOppositeFormats) {
