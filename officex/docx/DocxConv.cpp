@@ -308,6 +308,8 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(name, "w:instrText")) {
         frame->binding.user1 = kInstr;
         frame->flags = static_cast<uint8_t>((frame->flags & ~kXmlSkip) | kXmlAlwaysEnd);
+      } else if (is(name, "w:drawing")) {
+        m_drawingCapture.begin(frame);
       } else if (is(name, "w:tab") || is(name, "w:ptab")) {
         appendCell(9);
       } else if (is(name, "w:br")) {
@@ -348,6 +350,12 @@ int32_t DocxConv::CallbackEndElement(XmlCallbackFrame* frame) {
   const XmlElementInfo* e = frame->element;
   const char* name = e->name;
   if (m_bFailed) return 1;
+  if (m_drawingCapture.owns(frame)) {
+    if (std::unique_ptr<DocxDrawingNode> drawing = m_drawingCapture.finish(frame)) {
+      placeDrawing(*drawing);
+    }
+    return 1;
+  }
   switch (frame->binding.user1) {
     case kText:
       if (is(name, "w:t")) appendText(e->text, e->textLength);

@@ -12,7 +12,8 @@
 // holds it. Footnotes go to their pages' note areas, endnotes after the
 // body, comments become memos, hyperlinks link fields; page fields of
 // headers and footers become page cells, other fields show their result
-// text. Drawings and equations are skipped.
+// text. Drawings become picture frames (inline in their line, or anchored
+// in it); equations are skipped.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include "kwp/KwpChar.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpParaProps.h"
+#include "officex/docx/DocxDrawing.h"
 #include "officex/docx/DocxParaProps.h"
 #include "officex/docx/DocxRunProps.h"
 #include "officex/docx/DocxTable.h"
@@ -210,6 +212,13 @@ class DocxConv : public XmlHandler {
   // The last quoted token of a HYPERLINK instruction, quotes removed.
   static std::string quotedTarget(const std::string& instruction);
 
+  // Drawings: the run's w:drawing is captured whole, then becomes a frame
+  // (its picture, or blank at its size) inline in the text or anchored in
+  // the paragraph. Pictures come from the main part's relationships; a
+  // drawing of a story or note keeps its room without its picture.
+  void placeDrawing(const DocxDrawingNode& drawing);
+  uint32_t cachePicture(const std::string& relationshipId);
+
   // The numbering of the section's pages starts again where it says.
   void startSectionNumbering(const DocxSection& section, bool first);
   void estimate(int32_t cells);
@@ -273,7 +282,9 @@ class DocxConv : public XmlHandler {
   bool m_partLinksRead = false;
 
   std::vector<Field> m_fields;
-  int32_t m_fieldOverflow = 0;  // field starts past the stack's depth
+  int32_t m_fieldOverflow = 0;
+
+  DocxDrawingCapture m_drawingCapture;  // field starts past the stack's depth
 
   // Notes: in a notes converter, the kind and where notes go; in the body
   // converter the notes read ahead, the footnotes of the open paragraph

@@ -1,0 +1,179 @@
+#include "officex/docx/DocxDrawing.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// EMU (1/914,400 inch) to twips, held in 32 bits.
+int32_t emuToTwips(int64_t emu) {
+  int64_t t = emu / 635;
+  if (t > 0x7FFFFFF) t = 0x7FFFFFF;
+  if (t < -0x7FFFFFF) t = -0x7FFFFFF;
+  return static_cast<int32_t>(t);
+}
+
+int32_t relativeFrom(const char* v, bool horizontal) {
+  if (v == nullptr) return horizontal ? 2 : 3;
+  if (std::strcmp(v, "page") == 0) return 0;
+  if (std::strcmp(v, "margin") == 0 || std::strcmp(v, "leftMargin") == 0 ||
+      std::strcmp(v, "rightMargin") == 0 || std::strcmp(v, "topMargin") == 0 ||
+      std::strcmp(v, "bottomMargin") == 0 || std::strcmp(v, "insideMargin") == 0 ||
+      std::strcmp(v, "outsideMargin") == 0) {
+    return 1;
+  }
+  if (std::strcmp(v, "column") == 0) return 2;
+  return horizontal ? (std::strcmp(v, "character") == 0 ? 3 : 2) : 3;
+}
+
+int32_t alignment(const std::string& v) {
+  if (v == "left" || v == "top") return 1;
+  if (v == "center") return 2;
+  if (v == "right" || v == "bottom") return 3;
+  if (v == "inside") return 4;
+  if (v == "outside") return 5;
+  return 0;
+}
+
+// The offset or alignment of a wp:positionH / wp:positionV element.
+void readPosition(const DocxDrawingNode* p, bool horizontal, int32_t* offset, int32_t* align,
+                  int32_t* relative) {
+  if (p == nullptr) return;
+  *relative = relativeFrom(p->attr("relativeFrom"), horizontal);
+  if (const DocxDrawingNode* a = p->child("wp:align")) {
+    *align = alignment(a->text);
+  } else if (const DocxDrawingNode* o = p->child("wp:posOffset")) {
+    errno = 0;
+    const long long v = std::strtoll(o->text.c_str(), nullptr, 10);
+    if (errno == 0) *offset = emuToTwips(v);
+  }
+}
+
+}  // namespace
+
+const DocxDrawingNode* DocxDrawingNode::child(const char* qualified) const {
+  for (const auto& c : children) {
+    if (c->node.is(qualified)) return c.get();
+  }
+  return nullptr;
+}
+
+const DocxDrawingNode* DocxDrawingNode::path(std::initializer_list<const char*> names) const {
+  const DocxDrawingNode* n = this;
+  for (const char* name : names) {
+    n = n->child(name);
+    if (n == nullptr) return nullptr;
+  }
+  return n;
+}
+
+int64_t DocxDrawingNode::attrInt(const char* qualified, int64_t fallback) const {
+  const char* v = attr(qualified);
+  if (v == nullptr || *v == '\0') return fallback;
+  char* end = nullptr;
+  errno = 0;
+  const long long n = std::strtoll(v, &end, 10);
+  if (errno != 0 || end == v) return fallback;
+  return n;
+}
+
+bool DocxReadDrawing(const DocxDrawingNode& drawing, DocxDrawingInfo* out) {
+  *out = DocxDrawingInfo();
+  const DocxDrawingNode* holder = drawing.child("wp:inline");
+  if (holder == nullptr) {
+    holder = drawing.child("wp:anchor");
+    if (holder == nullptr) return false;
+    out->inlineObject = false;
+  }
+  if (const DocxDrawingNode* extent = holder->child("wp:extent")) {
+    const int64_t cx = extent->attrInt("cx", 0), cy = extent->attrInt("cy", 0);
+    out->width = cx > 0 ? emuToTwips(cx) : 0;
+    out->height = cy > 0 ? emuToTwips(cy) : 0;
+  }
+  if (const DocxDrawingNode* pr = holder->child("wp:docPr")) {
+    const char* hidden = pr->attr("hidden");
+    out->hidden = hidden != nullptr && DocxOnOff(hidden);
+  }
+  if (!out->inlineObject) {
+    readPosition(holder->child("wp:positionH"), true, &out->x, &out->hAlign, &out->hRelative);
+    readPosition(holder->child("wp:positionV"), false, &out->y, &out->vAlign, &out->vRelative);
+    const char* behind = holder->attr("behindDoc");
+    if (holder->child("wp:wrapSquare") != nullptr) {
+      out->wrap = 1;
+    } else if (holder->child("wp:wrapTight") != nullptr || holder->child("wp:wrapThrough") != nullptr) {
+      out->wrap = 2;
+    } else if (holder->child("wp:wrapTopAndBottom") != nullptr) {
+      out->wrap = 3;
+    } else {
+      out->wrap = behind != nullptr && DocxOnOff(behind) ? 4 : 0;
+    }
+  }
+  const DocxDrawingNode* pic = holder->path({"a:graphic", "a:graphicData", "pic:pic"});
+  if (pic != nullptr) {
+    if (const DocxDrawingNode* blip = pic->path({"pic:blipFill", "a:blip"})) {
+      const char* id = blip->attr("r:embed");
+      if (id != nullptr) out->pictureId = id;
+    }
+    if (const DocxDrawingNode* src = pic->path({"pic:blipFill", "a:srcRect"})) {
+      static const char* const kSides[4] = {"l", "t", "r", "b"};
+      for (int i = 0; i < 4; ++i) {
+        int64_t v = src->attrInt(kSides[i], 0);
+        if (v < -100000) v = -100000;
+        if (v > 100000) v = 100000;
+        out->crop[i] = static_cast<int32_t>(v);
+      }
+    }
+  }
+  return true;
+}
+
+void DocxDrawingCapture::begin(XmlCallbackFrame* frame) {
+  m_root = std::make_unique<DocxDrawingNode>();
+  m_root->node = DocxNode::capture(frame->element);
+  m_nodes = 1;
+  frame->binding.handler = this;
+  frame->binding.user1 = 1;  // depth
+  frame->binding.user2 = reinterpret_cast<uintptr_t>(m_root.get());
+  frame->flags = static_cast<uint8_t>((frame->flags & ~kXmlSkip) | kXmlAlwaysEnd);
+}
+
+int32_t DocxDrawingCapture::CallbackStartElement(XmlCallbackFrame* frame) {
+  auto* parent = reinterpret_cast<DocxDrawingNode*>(frame->binding.user2);
+  const uintptr_t depth = frame->binding.user1;
+  if (parent == nullptr || m_nodes >= kMaxNodes || depth >= static_cast<uintptr_t>(kMaxDepth)) {
+    frame->flags |= kXmlSkip;
+    return 1;
+  }
+  auto node = std::make_unique<DocxDrawingNode>();
+  node->node = DocxNode::capture(frame->element);
+  DocxDrawingNode* raw = node.get();
+  parent->children.push_back(std::move(node));
+  ++m_nodes;
+  frame->binding.handler = this;
+  frame->binding.user1 = depth + 1;
+  frame->binding.user2 = reinterpret_cast<uintptr_t>(raw);
+  frame->flags |= kXmlAlwaysEnd;
+  return 1;
+}
+
+void DocxDrawingCapture::keepText(XmlCallbackFrame* frame, DocxDrawingNode* node) {
+  const XmlElementInfo* e = frame->element;
+  // Only short values (offsets, alignments) are worth keeping.
+  if (e->text != nullptr && e->textLength > 0 && e->textLength < 256) {
+    node->text.assign(e->text, static_cast<size_t>(e->textLength));
+  }
+}
+
+int32_t DocxDrawingCapture::CallbackEndElement(XmlCallbackFrame* frame) {
+  auto* node = reinterpret_cast<DocxDrawingNode*>(frame->binding.user2);
+  if (node != nullptr && node != m_root.get()) keepText(frame, node);
+  return 1;
+}
+
+std::unique_ptr<DocxDrawingNode> DocxDrawingCapture::finish(XmlCallbackFrame* frame) {
+  auto* node = reinterpret_cast<DocxDrawingNode*>(frame->binding.user2);
+  if (!owns(frame) || node == nullptr || node != m_root.get()) return nullptr;
+  m_nodes = 0;
+  return std::move(m_root);
+}

@@ -1,0 +1,12 @@
+// The picture of a package part as an entry of a document's picture cache.
+#pragma once
+
+#include <cstdint>
+
+class OoxmlPackage;
+class PictureCache;
+
+// Loads the part (a leading '/' is dropped) and lists it in the cache: the
+// entry's id, 0 when the part is missing or its bytes are no picture the
+// engine reads.
+uint32_t OoxmlCachePartPicture(PictureCache* cache, OoxmlPackage* package, const char* partName);

@@ -1,0 +1,228 @@
+// DOCX drawings: a run's w:drawing becomes a picture frame, inline in its
+// line (an object cell naming the frame) or anchored and placed on the
+// page; pictures come from the main part's image relationships, and what
+// cannot be shown keeps its room as a blank frame.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpPage.h"
+#include "officex/docx/DocxDrawing.h"
+#include "officex/docx/DocxLoader.h"
+#include "tests/officex/DocxTestPackage.h"
+#include "tests/officex/DocxTestText.h"
+
+namespace {
+
+// A 2 x 2 RGB picture.
+const std::string kPng(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00"
+    "\x02\x08\x02\x00\x00\x00\xfd\xd4\x9a\x73\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf"
+    "\xc0\x00\x44\x0c\x10\x0a\x00\x1f\xee\x03\xfd\x8b\x5f\x14\xd4\x00\x00\x00\x00\x49\x45\x4e\x44"
+    "\xae\x42\x60\x82",
+    73);
+
+const char* kDrawingNs =
+    "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
+
+std::string picGraphic(const std::string& blip) {
+  return "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/"
+         "picture\"><pic:pic><pic:blipFill>" +
+         blip + "<a:srcRect l=\"10000\" r=\"250000\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic>";
+}
+
+// A run holding a drawing: `holder` is wp:inline or wp:anchor with its
+// attributes, `inner` goes between the extent and the graphic.
+std::string drawingRun(const std::string& holder, const std::string& extent,
+                       const std::string& inner, const std::string& graphic) {
+  const std::string tag = holder.substr(0, holder.find(' '));
+  return std::string("<w:r><w:drawing ") + kDrawingNs + "><" + holder + ">" + extent + inner +
+         graphic + "</" + tag + "></w:drawing></w:r>";
+}
+
+const std::string kExtent = "<wp:extent cx=\"914400\" cy=\"457200\"/>";  // 1440 x 720 twips
+
+std::string textRun(const std::string& t) { return "<w:r><w:t>" + t + "</w:t></w:r>"; }
+
+}  // namespace
+
+class DocxDrawingTest : public KwpDocTestBase {
+ protected:
+  void SetUp() override {
+    KwpDocTestBase::SetUp();
+    DocxInstallReader();
+    context()->m_status.nStatus = 1;
+  }
+
+  void open(const std::string& body) {
+    std::vector<DocxTestPart> parts = {{"rIdP", "image", "media/p.png", kPng},
+                                       {"rIdX", "image", "media/x.png", "not a picture"},
+                                       {"rIdL", "image", "http://example.com/a.png", "", true}};
+    const std::string path = DocxWriteTemp(testing::TempDir() + "docx_drawing.docx",
+                                           DocxPackageBytes(DocxDocumentXml(body), parts));
+    ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1)
+        << "status " << context()->m_status.nStatus << " " << doc()->m_nLoadStatus;
+    std::remove(path.c_str());
+  }
+
+  // The frames named by object cells of the body, in text order.
+  std::vector<KwpFrame*> objectFrames() {
+    std::vector<KwpFrame*> out;
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* c = l->getAt(i);
+        if (KwpChar::recordIn(&doc()->m_charProps, c->propIndex).kind != kKwpCharObject) continue;
+        out.push_back(doc()->findFrameById(c->code));
+      }
+    }
+    return out;
+  }
+
+  static uint32_t pictureOf(KwpFrame* f) {
+    auto* shape = f != nullptr ? dynamic_cast<KrShape*>(f->getShapeFormat()) : nullptr;
+    return shape != nullptr ? shape->picture()->m_nPictureId : 0;
+  }
+};
+
+TEST_F(DocxDrawingTest, InlinePictureSitsInItsLineAtItsExtent) {
+  open("<w:p>" + textRun("before") +
+       drawingRun("wp:inline", kExtent, "<wp:docPr id=\"1\" name=\"p\"/>",
+                  picGraphic("<a:blip r:embed=\"rIdP\"/>")) +
+       textRun("after") + "</w:p>");
+  std::vector<KwpFrame*> frames = objectFrames();
+  ASSERT_EQ(frames.size(), 1u);
+  KwpFrame* f = frames[0];
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->m_nType, kKwpFramePicture);
+  EXPECT_TRUE(f->isInline());
+  EXPECT_NE(f->m_nFlags1 & 0x80, 0) << "holds its picture";
+  EXPECT_EQ(f->m_rect.right - f->m_rect.left, 1440);
+  EXPECT_EQ(f->m_rect.bottom - f->m_rect.top, 720);
+  const uint32_t id = pictureOf(f);
+  ASSERT_NE(id, 0u);
+  EXPECT_NE(doc()->m_pictures.find(id), nullptr);
+  // The crop is kept, each side held to the whole picture.
+  auto* shape = dynamic_cast<KrShape*>(f->getShapeFormat());
+  EXPECT_DOUBLE_EQ(shape->picture()->cropRect().left, 0.1);
+  EXPECT_DOUBLE_EQ(shape->picture()->cropRect().right, 1.0);
+  const std::string text = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
+  EXPECT_NE(text.find("before"), std::string::npos);
+  EXPECT_NE(text.find("after"), std::string::npos);
+}
+
+TEST_F(DocxDrawingTest, WhatCannotBeShownKeepsItsRoomOrGoes) {
+  struct Case {
+    const char* name;
+    std::string run;
+    int frames;      // object cells written
+    bool picture;    // the frame holds a picture
+  } cases[] = {
+      {"a relationship that names no part",
+       drawingRun("wp:inline", kExtent, "", picGraphic("<a:blip r:embed=\"rIdNone\"/>")), 1, false},
+      {"a part whose bytes are no picture",
+       drawingRun("wp:inline", kExtent, "", picGraphic("<a:blip r:embed=\"rIdX\"/>")), 1, false},
+      {"a linked picture outside the package is not fetched",
+       drawingRun("wp:inline", kExtent, "", picGraphic("<a:blip r:link=\"rIdL\"/>")), 1, false},
+      {"a chart (not drawn yet) keeps a blank frame",
+       drawingRun("wp:inline", kExtent, "",
+                  "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/"
+                  "2006/chart\"/></a:graphic>"),
+       1, false},
+      {"a hidden drawing", drawingRun("wp:inline", kExtent, "<wp:docPr id=\"1\" hidden=\"1\"/>",
+                                      picGraphic("<a:blip r:embed=\"rIdP\"/>")),
+       0, false},
+      {"no extent", drawingRun("wp:inline", "", "", picGraphic("<a:blip r:embed=\"rIdP\"/>")), 0,
+       false},
+      {"a negative extent",
+       drawingRun("wp:inline", "<wp:extent cx=\"-5\" cy=\"99\"/>", "",
+                  picGraphic("<a:blip r:embed=\"rIdP\"/>")),
+       0, false},
+      {"neither inline nor anchored", "<w:r><w:drawing><w:t>x</w:t></w:drawing></w:r>", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open("<w:p>" + textRun("a") + c.run + textRun("b") + "</w:p>");
+    std::vector<KwpFrame*> frames = objectFrames();
+    ASSERT_EQ(static_cast<int>(frames.size()), c.frames);
+    if (c.frames == 1) {
+      ASSERT_NE(frames[0], nullptr);
+      EXPECT_EQ((frames[0]->m_nFlags1 & 0x80) != 0, c.picture);
+      EXPECT_EQ(frames[0]->m_rect.right - frames[0]->m_rect.left, 1440);
+    }
+    EXPECT_NE(DocxTextOfLines(doc(), doc()->getFirstBodyLine()).find('b'), std::string::npos)
+        << "the text after the drawing is kept";
+  }
+}
+
+TEST_F(DocxDrawingTest, AnchoredPicturesArePlacedOnThePage) {
+  struct Case {
+    const char* name;
+    std::string position;
+    int32_t left, top;  // expected, twips; -1: the page's left/top margin
+  } cases[] = {
+      {"offsets from the page",
+       "<wp:positionH relativeFrom=\"page\"><wp:posOffset>635000</wp:posOffset></wp:positionH>"
+       "<wp:positionV relativeFrom=\"page\"><wp:posOffset>1270000</wp:posOffset></wp:positionV>",
+       1000, 2000},
+      {"centred between the margins, top of the margin",
+       "<wp:positionH relativeFrom=\"margin\"><wp:align>center</wp:align></wp:positionH>"
+       "<wp:positionV relativeFrom=\"margin\"><wp:align>top</wp:align></wp:positionV>",
+       -2, -1},
+      {"an offset that is no number counts as 0",
+       "<wp:positionH relativeFrom=\"page\"><wp:posOffset>lots</wp:posOffset></wp:positionH>"
+       "<wp:positionV relativeFrom=\"page\"><wp:posOffset>99999999999999999999</wp:posOffset>"
+       "</wp:positionV>",
+       0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open("<w:p>" + textRun("a") +
+         drawingRun("wp:anchor behindDoc=\"0\"", c.position + kExtent, "<wp:wrapSquare/>",
+                    picGraphic("<a:blip r:embed=\"rIdP\"/>")) +
+         "</w:p>");
+    std::vector<KwpFrame*> frames = objectFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    KwpFrame* f = frames[0];
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->isInline());
+    EXPECT_NE(f->m_nFlags1 & 0x80, 0);
+    KwpPage* page = doc()->getPageAt(1);
+    int32_t left = c.left, top = c.top;
+    if (left == -2) {
+      const int32_t span = page->getWidth() - page->getLeftMargin() - page->getRightMargin();
+      left = page->getLeftMargin() + (span - 1440) / 2;
+    }
+    if (top == -1) top = page->getTopMargin();
+    EXPECT_EQ(f->m_rect.left, left);
+    EXPECT_EQ(f->m_rect.top, top);
+    EXPECT_EQ(f->m_rect.right - f->m_rect.left, 1440);
+  }
+}
+
+TEST_F(DocxDrawingTest, DeepOrHugeDrawingsAreCutAndTheTextGoesOn) {
+  std::string deep;
+  for (int i = 0; i < 200; ++i) deep += "<a:x>";
+  for (int i = 0; i < 200; ++i) deep += "</a:x>";
+  std::string wide;
+  for (int i = 0; i < DocxDrawingCapture::kMaxNodes + 100; ++i) wide += "<a:y/>";
+  open("<w:p>" + drawingRun("wp:inline", kExtent, deep + wide, picGraphic("<a:blip r:embed=\"rIdP\"/>")) +
+       textRun("after") + "</w:p><w:p>" + textRun("next") + "</w:p>");
+  std::vector<KwpFrame*> frames = objectFrames();
+  ASSERT_EQ(frames.size(), 1u);
+  // The graphic came after the cap: the frame keeps its room without it.
+  EXPECT_EQ(frames[0]->m_nFlags1 & 0x80, 0);
+  const std::string text = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
+  EXPECT_NE(text.find("after"), std::string::npos);
+  EXPECT_NE(text.find("next"), std::string::npos);
+}
