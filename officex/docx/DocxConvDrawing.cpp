@@ -90,7 +90,13 @@ void DocxConv::placeDrawing(const DocxDrawingNode& drawing) {
     // Placed against the page: the layout keeps the rectangle.
     f->m_nHAnchor = 0;
     f->m_nVAnchor = 0;
+    // Text goes round (1), above and below (2), or over or under it (3).
+    static const uint8_t kWrapModes[5] = {3, 1, 1, 2, 3};
+    f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (kWrapModes[info.wrap] << 4));
     if (info.wrap == 4) f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 | 0x02);
+    if (info.wrap == 1 || info.wrap == 2 || info.wrap == 3) {
+      for (int i = 0; i < 4; ++i) f->m_outerMargins[i] = info.distance[i];
+    }
   }
   f->m_rect = rect;
   f->setPage(page, 0);

@@ -98,6 +98,12 @@ bool DocxReadDrawing(const DocxDrawingNode& drawing, DocxDrawingInfo* out) {
   if (!out->inlineObject) {
     readPosition(holder->child("wp:positionH"), true, &out->x, &out->hAlign, &out->hRelative);
     readPosition(holder->child("wp:positionV"), false, &out->y, &out->vAlign, &out->vRelative);
+    static const char* const kDistances[4] = {"distL", "distT", "distR", "distB"};
+    for (int i = 0; i < 4; ++i) {
+      const int64_t d = holder->attrInt(kDistances[i], 0);
+      out->distance[i] = d > 0 ? emuToTwips(d) : 0;
+      if (out->distance[i] > 14400) out->distance[i] = 14400;
+    }
     const char* behind = holder->attr("behindDoc");
     if (holder->child("wp:wrapSquare") != nullptr) {
       out->wrap = 1;

@@ -41,6 +41,8 @@ struct DocxDrawingInfo {
   int32_t hRelative = 2, vRelative = 3;
   int32_t hAlign = 0, vAlign = 0;
   int32_t wrap = 0;
+  // The room kept clear around an anchored object (left, top, right, bottom).
+  int32_t distance[4] = {0, 0, 0, 0};
   // The picture's relationship id (empty: no picture) and its crop in
   // thousandths of a percent of each side.
   std::string pictureId;

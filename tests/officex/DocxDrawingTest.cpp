@@ -188,7 +188,7 @@ TEST_F(DocxDrawingTest, AnchoredPicturesArePlacedOnThePage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     open("<w:p>" + textRun("a") +
-         drawingRun("wp:anchor behindDoc=\"0\"", c.position + kExtent, "<wp:wrapSquare/>",
+         drawingRun("wp:anchor behindDoc=\"0\" distL=\"63500\" distR=\"127000\"", c.position + kExtent, "<wp:wrapSquare/>",
                     picGraphic("<a:blip r:embed=\"rIdP\"/>")) +
          "</w:p>");
     std::vector<KwpFrame*> frames = objectFrames();
@@ -207,6 +207,9 @@ TEST_F(DocxDrawingTest, AnchoredPicturesArePlacedOnThePage) {
     EXPECT_EQ(f->m_rect.left, left);
     EXPECT_EQ(f->m_rect.top, top);
     EXPECT_EQ(f->m_rect.right - f->m_rect.left, 1440);
+    EXPECT_EQ((f->m_nFlags0 >> 4) & 0x03, 1) << "text goes round it";
+    EXPECT_EQ(f->m_outerMargins[0], 100);
+    EXPECT_EQ(f->m_outerMargins[2], 200);
   }
 }
 
