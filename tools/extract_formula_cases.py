@@ -19,6 +19,7 @@ carries the text and ref, a dependent only its si) or array (with its ref);
 'spill' is added to array when the cell is a dynamic-array result.
 Tabs, line ends and backslashes in texts are written as \\t, \\n, \\r, \\\\.
 """
+import re
 import hashlib
 import os
 import posixpath
@@ -42,6 +43,11 @@ def esc(s):
     return (s or '').replace('\\', '\\\\').replace('\t', '\\t').replace('\n', '\\n').replace('\r', '\\r')
 
 
+def unescape_x(s):
+    # Characters XML cannot hold are written _xHHHH_ (and a literal "_x" as _x005F_x).
+    return re.sub(r'_x([0-9A-Fa-f]{4})_', lambda m: chr(int(m.group(1), 16)), s or '')
+
+
 def text_of(node):
     # Rich text runs joined; phonetic runs (rPh) left out.
     if node is None:
@@ -49,9 +55,9 @@ def text_of(node):
     parts = []
     for child in node:
         if child.tag == '{%s}t' % M:
-            parts.append(child.text or '')
+            parts.append(unescape_x(child.text))
         elif child.tag == '{%s}r' % M:
-            parts.extend(t.text or '' for t in child.findall('m:t', NS))
+            parts.extend(unescape_x(t.text) for t in child.findall('m:t', NS))
     return ''.join(parts)
 
 
@@ -117,7 +123,7 @@ def extract(path):
             elif t == 'inlineStr':
                 kind, value = 's', text_of(c.find('m:is', NS))
             elif t == 'str':
-                kind, value = 's', v.text if v is not None and v.text else ''
+                kind, value = 's', unescape_x(v.text) if v is not None and v.text else ''
             elif t == 'b':
                 kind, value = 'b', v.text if v is not None else ''
             elif t == 'e':

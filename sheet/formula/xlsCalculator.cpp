@@ -100,6 +100,26 @@ bool textToNumberImpl(const std::string& s, bool date1904, double* out) {
       }
     }
   }
+  // Thousands separators in their places: 1,234,567.5.
+  if (t.find(',') != std::string::npos) {
+    size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
+    const size_t start = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    bool grouped = i > start && i - start <= 3;
+    while (grouped && i < t.size() && t[i] == ',') {
+      size_t k = i + 1;
+      while (k < t.size() && t[k] >= '0' && t[k] <= '9') ++k;
+      grouped = k - i - 1 == 3;
+      i = k;
+    }
+    if (grouped && (i == t.size() || t[i] == '.')) {
+      std::string plainDigits;
+      for (char c : t) {
+        if (c != ',') plainDigits += c;
+      }
+      t = plainDigits;
+    }
+  }
   bool plain = !t.empty();
   for (char c : t) {
     if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'))

@@ -72,6 +72,21 @@ class xlsCalculator {
   void evalOperator(uint8_t code);
   void evalFunction(const xlsToken& t);
   void evalPairFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
+  // The function families of their own files; each answers false for an
+  // index it does not compute.
+  bool evalLookupFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
+  bool evalDateFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
+  bool evalTextFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
+  // Lookup helpers: a value of a table argument (an array or one area of one
+  // sheet), the used length of a run of cells, the position along a table's
+  // row or column that matches (-1 none), the conditional aggregates and
+  // INDIRECT.
+  void tableCell(const void* table, int32_t i, int32_t j, xlsOperand* out);
+  int32_t usedLength(int32_t sheet, int32_t row, int32_t col, int32_t length, bool alongRows) const;
+  int32_t searchVector(const xlsOperand& value, const void* table, bool alongRows, int32_t fixed,
+                       int32_t length, int32_t matchType);
+  void conditionalAggregate(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
+  void indirect(xlsOperand* args, size_t n, xlsOperand* result);
 
   const xlsCellSource* cells_;  // borrowed
   bool alternate_ = false;

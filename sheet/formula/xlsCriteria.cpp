@@ -10,37 +10,55 @@
 namespace {
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
+}  // namespace
+
 // Caseless wildcard match of the whole text, iterative with one backtrack
 // point (the last "*"), so no pattern can make it slow beyond text x pattern.
-bool wildcardMatch(const std::string& pattern, const std::string& text) {
+// "?" takes one character (a whole UTF-8 sequence); "~" makes the character
+// after it literal and is dropped before any other character or at the end.
+bool xlsWildcardMatch(const std::string& pattern, const std::string& text) {
+  auto charEnd = [](const std::string& s, size_t at) {
+    ++at;
+    while (at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) ++at;
+    return at;
+  };
   size_t p = 0, t = 0, star = std::string::npos, resume = 0;
-  while (t < text.size()) {
+  for (;;) {
+    // A tilde before nothing special: dropped.
+    while (p < pattern.size() && pattern[p] == '~' &&
+           (p + 1 >= pattern.size() ||
+            (pattern[p + 1] != '*' && pattern[p + 1] != '?' && pattern[p + 1] != '~'))) {
+      ++p;
+    }
+    if (t >= text.size()) break;
     if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       resume = t;
       continue;
     }
     if (p < pattern.size()) {
-      bool literal = false;
-      char want = pattern[p];
-      if (want == '~' && p + 1 < pattern.size() &&
-          (pattern[p + 1] == '*' || pattern[p + 1] == '?' || pattern[p + 1] == '~')) {
-        want = pattern[p + 1];
-        literal = true;
+      if (pattern[p] == '?') {
+        ++p;
+        t = charEnd(text, t);
+        continue;
       }
-      if ((!literal && want == '?') || lower(want) == lower(text[t])) {
-        p += literal ? 2 : 1;
+      const size_t at = pattern[p] == '~' ? p + 1 : p;
+      if (lower(pattern[at]) == lower(text[t])) {
+        p = at + 1;
         ++t;
         continue;
       }
     }
     if (star == std::string::npos) return false;
     p = star + 1;
-    t = ++resume;
+    resume = charEnd(text, resume);
+    t = resume;
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
 }
+
+namespace {
 
 int32_t sameTypeCompare(const xlsOperand& a, const xlsOperand& b) {
   if (a.type == xlsOperand::kNumber) return CompareNumbers(a.number, b.number);
@@ -70,6 +88,7 @@ bool apply(int32_t op, int32_t c) {
 
 void xlsCriteria::set(const xlsOperand& criteria, bool date1904) {
   op_ = kEq;
+  date1904_ = date1904;
   wildcard_ = false;
   operand_ = xlsOperand();
   if (criteria.type != xlsOperand::kText) {
@@ -117,10 +136,16 @@ bool xlsCriteria::matches(const xlsOperand* cell, bool textAsZero) const {
     return op_ == kNe;
   }
   if (wildcard_) {
-    const bool match = cell->type == xlsOperand::kText && wildcardMatch(operand_.text, cell->text);
+    const bool match = cell->type == xlsOperand::kText && xlsWildcardMatch(operand_.text, cell->text);
     return op_ == kEq ? match : !match;
   }
   if (cell->type == operand_.type) return apply(op_, sameTypeCompare(*cell, operand_));
+  // A number criteria of equality also takes text that reads as that number.
+  double v = 0;
+  if ((op_ == kEq || op_ == kNe) && operand_.type == xlsOperand::kNumber &&
+      cell->type == xlsOperand::kText && xlsCalculator::textToNumber(cell->text, date1904_, &v)) {
+    return apply(op_, CompareNumbers(v, operand_.number));
+  }
   // Different kinds of value: only "<>" holds; with text counted as zero a
   // number criteria still differs from a text cell but no longer from a boolean.
   if (op_ != kNe) return false;

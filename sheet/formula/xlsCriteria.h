@@ -7,7 +7,13 @@
 
 #include <cstdint>
 
+#include <string>
+
 #include "sheet/formula/xlsOperand.h"
+
+// Whether the whole text matches the pattern, without case (ASCII), with
+// "*", "?" and "~" as the criteria read them.
+bool xlsWildcardMatch(const std::string& pattern, const std::string& text);
 
 class xlsCriteria {
  public:
@@ -27,4 +33,5 @@ class xlsCriteria {
   int32_t op_ = kNone;
   xlsOperand operand_;
   bool wildcard_ = false;
+  bool date1904_ = false;
 };

@@ -266,6 +266,13 @@ bool xlsCalculator::isImplemented(int32_t index) {
       27, 34, 35, 36, 37, 38, 39, 63, 97, 98, 99, 100, 105, 109, 126, 127,
       128, 129, 142, 143, 184, 190, 197, 198, 212, 213, 229, 230, 231, 232, 233, 234,
       279, 285, 288, 298, 337, 342, 343, 368,
+      // lookup, reference and conditional
+      8, 9, 28, 29, 64, 75, 76, 77, 78, 101, 102, 148, 219, 345, 346, 347, 369, 370, 371, 372,
+      // date and time
+      65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 140, 141, 220, 221,
+      // text
+      14, 30, 31, 32, 33, 82, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 124, 130,
+      131, 162, 204, 336, 354,
   };
   // clang-format on
   for (int16_t i : kComputed) {
@@ -752,6 +759,11 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
       break;
     }
     default:
+      if (evalLookupFunction(t.function, args, n, &result) ||
+          evalDateFunction(t.function, args, n, &result) ||
+          evalTextFunction(t.function, args, n, &result)) {
+        break;
+      }
       result.setError(8);  // the library that supplies it is not part of this engine
       break;
   }

@@ -1,0 +1,490 @@
+// Text functions: LEN, LEFT, RIGHT, MID, UPPER, LOWER, PROPER, TRIM, CLEAN,
+// REPLACE, SUBSTITUTE, REPT, EXACT, FIND, SEARCH, CONCATENATE, CHAR, CODE,
+// VALUE, T, N, FIXED, DOLLAR and ROMAN. Text is measured in UTF-16 units as
+// Excel counts characters; results are cut at 32,767 units.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "common/KrUtf8.h"
+#include "sheet/formula/xlsCalculator.h"
+#include "sheet/formula/xlsCriteria.h"
+#include "sheet/formula/xlsNumericHelpers.h"
+
+namespace {
+
+constexpr size_t kMaxText = 32767;
+
+std::u16string wide(const std::string& s) {
+  if (s.empty()) return std::u16string();
+  const int32_t length = static_cast<int32_t>(s.size());
+  const int32_t need = KrUtf8ToWide(reinterpret_cast<const uint8_t*>(s.data()), length, nullptr, 0);
+  if (need <= 0) return std::u16string();
+  std::u16string out(static_cast<size_t>(need) + 1, u'\0');
+  const int32_t got = KrUtf8ToWide(reinterpret_cast<const uint8_t*>(s.data()), length,
+                                   reinterpret_cast<uint16_t*>(&out[0]), need + 1);
+  out.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  while (!out.empty() && out.back() == u'\0') out.pop_back();
+  return out;
+}
+
+std::string narrow(const std::u16string& s) {
+  if (s.empty()) return std::string();
+  const size_t capacity = s.size() * 4 + 1;
+  std::string out(capacity, '\0');
+  const int32_t got = KrUtf8Encode(reinterpret_cast<const uint16_t*>(s.data()), static_cast<int32_t>(s.size()),
+                                   reinterpret_cast<uint8_t*>(&out[0]), static_cast<int32_t>(capacity), true);
+  out.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return out;
+}
+
+char16_t upper(char16_t c) {
+  if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
+  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
+      (c >= 0x430 && c <= 0x44F)) {
+    return static_cast<char16_t>(c - 32);
+  }
+  if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 80);
+  if (c == 0xFF) return 0x178;
+  if (c >= 0x100 && c <= 0x17F && (c & 1) != 0 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F)
+    return static_cast<char16_t>(c - 1);
+  return c;
+}
+
+char16_t lower(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 32);
+  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) ||
+      (c >= 0x410 && c <= 0x42F)) {
+    return static_cast<char16_t>(c + 32);
+  }
+  if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 80);
+  if (c == 0x178) return 0xFF;
+  if (c >= 0x100 && c <= 0x17F && (c & 1) == 0 && c != 0x130 && c != 0x138) return static_cast<char16_t>(c + 1);
+  return c;
+}
+
+bool isLetter(char16_t c) { return upper(c) != c || lower(c) != c; }
+
+// Windows-1252 characters 128-159 (0: unused positions).
+const char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                   0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// Roman numerals: the classic form 0 and the more concise forms 1 to 4,
+// each adding subtractive pairs (value and the largest remainder it serves).
+std::string roman(int32_t value, int32_t form) {
+  struct Pair {
+    const char* text;
+    int32_t value, upper;
+  };
+  static const Pair kForm0[] = {{"IV", 4, 4},     {"IX", 9, 9},     {"XL", 40, 49},
+                                {"XC", 90, 99},   {"CD", 400, 499}, {"CM", 900, 999}};
+  static const Pair kForm1[] = {{"VL", 45, 49}, {"VC", 95, 99}, {"LD", 450, 499}, {"LM", 950, 999}};
+  static const Pair kForm2[] = {{"IL", 49, 49}, {"IC", 99, 99}, {"XD", 490, 499}, {"XM", 990, 999}};
+  static const Pair kForm3[] = {{"VD", 495, 499}, {"VM", 995, 999}};
+  static const Pair kForm4[] = {{"ID", 499, 499}, {"IM", 999, 999}};
+  struct Form {
+    const Pair* pairs;
+    size_t count;
+  };
+  static const Form kForms[5] = {{kForm0, 6}, {kForm1, 4}, {kForm2, 4}, {kForm3, 2}, {kForm4, 2}};
+  static const char kLetters[] = "MDCLXVI";
+  static const int32_t kValues[] = {1000, 500, 100, 50, 10, 5, 1};
+  std::string out;
+  int32_t r = value;
+  for (int32_t l = 0; l < 7 && r >= 1; ++l) {
+    const int32_t v = kValues[l];
+    if (v > r) continue;
+    bool next = false;
+    for (int32_t f = form; f >= 0 && !next; --f) {
+      for (size_t k = 0; k < kForms[f].count; ++k) {
+        const Pair& p = kForms[f].pairs[k];
+        if (p.value > r) break;
+        if (r <= p.upper) {
+          out += p.text;
+          r -= p.value;
+          next = r < v;
+          break;
+        }
+      }
+    }
+    if (next) continue;
+    while (r >= v) {
+      out += kLetters[l];
+      r -= v;
+    }
+  }
+  return out;
+}
+
+// A number with `decimals` places and, unless plain, thousands separators.
+std::string fixedText(double x, int32_t decimals, bool plain) {
+  const double r = RoundToDigits(x, decimals);
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals > 0 ? decimals : 0, std::fabs(r));
+  std::string digits(buffer);
+  const size_t dot = digits.find('.');
+  std::string whole = digits.substr(0, dot), fraction = dot == std::string::npos ? "" : digits.substr(dot);
+  if (!plain) {
+    std::string grouped;
+    for (size_t i = 0; i < whole.size(); ++i) {
+      if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ',';
+      grouped += whole[i];
+    }
+    whole = grouped;
+  }
+  return (r < 0 ? "-" : "") + whole + fraction;
+}
+
+}  // namespace
+
+bool xlsCalculator::evalTextFunction(int32_t index, xlsOperand* args, size_t n,
+                                     xlsOperand* result) {
+  auto number = [&](size_t i, double* x) {
+    xlsOperand a = i < n ? args[i] : xlsOperand();
+    if (!toNumber(a)) {
+      *result = std::move(a);
+      return false;
+    }
+    *x = a.number;
+    return true;
+  };
+  auto text = [&](size_t i, std::string* s) {
+    xlsOperand a = i < n ? args[i] : xlsOperand();
+    if (!toText(a)) {
+      *result = std::move(a);
+      return false;
+    }
+    *s = std::move(a.text);
+    return true;
+  };
+  auto given = [&](size_t i) { return i < n && args[i].type != xlsOperand::kEmpty; };
+  // T and N read an area by its first cell.
+  auto firstCellOf = [&](const xlsOperand& arg) {
+    xlsOperand a = arg;
+    if (a.type == xlsOperand::kArea && a.sheet1 == a.sheet2) {
+      readCell(a.sheet1, a.row1, a.col1, &a);
+    } else {
+      resolve(a);
+    }
+    return a;
+  };
+  auto setWide = [&](const std::u16string& w) {
+    if (w.size() > kMaxText)
+      result->setError(3);
+    else
+      result->setText(narrow(w));
+  };
+  std::string s, t, u;
+  double x = 0, y = 0;
+  switch (index) {
+    case 32:  // LEN
+      if (!text(0, &s)) return true;
+      result->setNumber(static_cast<double>(wide(s).size()));
+      return true;
+    case 115:    // LEFT
+    case 116: {  // RIGHT
+      if (!text(0, &s)) return true;
+      x = 1;
+      if (given(1) && !number(1, &x)) return true;
+      if (x < 0) {
+        result->setError(3);
+        return true;
+      }
+      const std::u16string w = wide(s);
+      const size_t k = x >= static_cast<double>(w.size()) ? w.size() : static_cast<size_t>(x);
+      setWide(index == 115 ? w.substr(0, k) : w.substr(w.size() - k));
+      return true;
+    }
+    case 31: {  // MID
+      if (!text(0, &s) || !number(1, &x) || !number(2, &y)) return true;
+      if (x < 1 || y < 0) {
+        result->setError(3);
+        return true;
+      }
+      const std::u16string w = wide(s);
+      const double start = std::trunc(x) - 1;
+      if (start >= static_cast<double>(w.size())) {
+        result->setText(std::string());
+        return true;
+      }
+      const size_t k = y > 1e9 ? w.size() : static_cast<size_t>(y);
+      setWide(w.substr(static_cast<size_t>(start), k));
+      return true;
+    }
+    case 112:    // LOWER
+    case 113:    // UPPER
+    case 114: {  // PROPER
+      if (!text(0, &s)) return true;
+      std::u16string w = wide(s);
+      bool afterLetter = false;
+      for (char16_t& c : w) {
+        if (index == 112) {
+          c = lower(c);
+        } else if (index == 113) {
+          c = upper(c);
+        } else {
+          const bool letter = isLetter(c);
+          c = letter && !afterLetter ? upper(c) : lower(c);
+          afterLetter = letter;
+        }
+      }
+      setWide(w);
+      return true;
+    }
+    case 118: {  // TRIM: no spaces at the ends, single spaces between words
+      if (!text(0, &s)) return true;
+      std::string out;
+      bool space = false;
+      for (char c : s) {
+        if (c == ' ') {
+          space = !out.empty();
+          continue;
+        }
+        if (space) out += ' ';
+        space = false;
+        out += c;
+      }
+      result->setText(out);
+      return true;
+    }
+    case 162: {  // CLEAN: control characters 0-31 go
+      if (!text(0, &s)) return true;
+      std::string out;
+      for (char c : s) {
+        if (static_cast<unsigned char>(c) >= 32) out += c;
+      }
+      result->setText(out);
+      return true;
+    }
+    case 119: {  // REPLACE(old, start, count, new)
+      if (!text(0, &s) || !number(1, &x) || !number(2, &y) || !text(3, &t)) return true;
+      if (x < 1 || y < 0) {
+        result->setError(3);
+        return true;
+      }
+      std::u16string w = wide(s);
+      const size_t start = std::min(static_cast<size_t>(std::min(x - 1, 1e9)), w.size());
+      const size_t count = std::min(static_cast<size_t>(std::min(y, 1e9)), w.size() - start);
+      w.replace(start, count, wide(t));
+      setWide(w);
+      return true;
+    }
+    case 120: {  // SUBSTITUTE(text, old, new, instance)
+      if (!text(0, &s) || !text(1, &t) || !text(2, &u)) return true;
+      double which = 0;
+      if (n >= 4 && !number(3, &which)) return true;
+      if (n >= 4 && which < 1) {
+        result->setError(3);
+        return true;
+      }
+      if (t.empty()) {
+        result->setText(s);
+        return true;
+      }
+      const int64_t wanted = n >= 4 ? static_cast<int64_t>(std::min(which, 1e15)) : 0;
+      std::string out;
+      size_t at = 0;
+      int64_t seen = 0;
+      for (;;) {
+        const size_t found = s.find(t, at);
+        if (found == std::string::npos) break;
+        ++seen;
+        out.append(s, at, found - at);
+        out += (wanted == 0 || seen == wanted) ? u : t;
+        at = found + t.size();
+        if (out.size() > kMaxText * 4) break;
+      }
+      out.append(s, at, std::string::npos);
+      setWide(wide(out));
+      return true;
+    }
+    case 30: {  // REPT
+      if (!text(0, &s) || !number(1, &x)) return true;
+      if (x < 0) {
+        result->setError(3);
+        return true;
+      }
+      const std::u16string w = wide(s);
+      const double count = std::trunc(x);
+      if (count * static_cast<double>(w.size()) > static_cast<double>(kMaxText)) {
+        result->setError(3);
+        return true;
+      }
+      std::u16string out;
+      for (double i = 0; i < count; ++i) out += w;
+      setWide(out);
+      return true;
+    }
+    case 117:  // EXACT
+      if (!text(0, &s) || !text(1, &t)) return true;
+      result->setBool(s == t);
+      return true;
+    case 124:    // FIND (with case, no wildcards)
+    case 82: {   // SEARCH (without case, with wildcards)
+      if (!text(0, &s) || !text(1, &t)) return true;
+      x = 1;
+      if (given(2) && !number(2, &x)) return true;
+      const std::u16string needle = wide(s), hay = wide(t);
+      if (x < 1 || x > static_cast<double>(hay.size()) + 1) {
+        result->setError(3);
+        return true;
+      }
+      const size_t start = static_cast<size_t>(x) - 1;
+      if (index == 124) {
+        const size_t found = hay.find(needle, start);
+        if (found == std::u16string::npos)
+          result->setError(3);
+        else
+          result->setNumber(static_cast<double>(found + 1));
+        return true;
+      }
+      // The pattern tried at each position, with a trailing "*" so that
+      // the rest of the text may follow.
+      std::string pattern = s;
+      size_t tildes = 0;
+      while (tildes < pattern.size() && pattern[pattern.size() - 1 - tildes] == '~') ++tildes;
+      if (tildes % 2 != 0) pattern.pop_back();  // a lone tilde at the end stands for nothing
+      pattern += "*";
+      for (size_t i = start; i <= hay.size(); ++i) {
+        if (xlsWildcardMatch(pattern, narrow(hay.substr(i)))) {
+          result->setNumber(static_cast<double>(i + 1));
+          return true;
+        }
+      }
+      result->setError(3);
+      return true;
+    }
+    case 336: {  // CONCATENATE
+      std::string out;
+      for (size_t i = 0; i < n; ++i) {
+        if (!text(i, &s)) return true;
+        out += s;
+        if (out.size() > kMaxText * 4) break;
+      }
+      setWide(wide(out));
+      return true;
+    }
+    case 111: {  // CHAR: a Windows-1252 character
+      if (!number(0, &x)) return true;
+      const double k = std::trunc(x);
+      if (k < 1 || k > 255) {
+        result->setError(3);
+        return true;
+      }
+      const int32_t c = static_cast<int32_t>(k);
+      char16_t w = static_cast<char16_t>(c);
+      if (c >= 128 && c < 160 && kCp1252High[c - 128] != 0) w = kCp1252High[c - 128];
+      setWide(std::u16string(1, w));
+      return true;
+    }
+    case 121: {  // CODE: the first character's Windows-1252 code
+      if (!text(0, &s)) return true;
+      const std::u16string w = wide(s);
+      if (w.empty()) {
+        result->setError(3);
+        return true;
+      }
+      int32_t code = w[0];
+      if (code >= 128 && code < 160) {
+        code = 63;
+      } else if (code > 255) {
+        code = 63;
+        for (int32_t i = 0; i < 32; ++i) {
+          if (kCp1252High[i] == w[0]) code = 128 + i;
+        }
+      }
+      result->setNumber(code);
+      return true;
+    }
+    case 33: {  // VALUE
+      xlsOperand a = args[0];
+      resolve(a);
+      if (a.isError()) {
+        *result = a;
+      } else if (a.type == xlsOperand::kNumber) {
+        *result = a;
+      } else if (a.type == xlsOperand::kEmpty) {
+        result->setNumber(0);
+      } else if (a.type == xlsOperand::kText && textToNumber(a.text, date1904_, &x)) {
+        result->setNumber(x);
+      } else {
+        result->setError(3);
+      }
+      return true;
+    }
+    case 130: {  // T
+      xlsOperand a = firstCellOf(args[0]);
+      if (a.isError())
+        *result = a;
+      else if (a.type == xlsOperand::kText)
+        *result = a;
+      else
+        result->setText(std::string());
+      return true;
+    }
+    case 131: {  // N
+      xlsOperand a = firstCellOf(args[0]);
+      if (a.isError())
+        *result = a;
+      else if (a.type == xlsOperand::kNumber || a.type == xlsOperand::kBoolean)
+        result->setNumber(a.number);
+      else
+        result->setNumber(0);
+      return true;
+    }
+    case 14:     // FIXED
+    case 204: {  // DOLLAR
+      if (!number(0, &x)) return true;
+      y = 2;
+      if (given(1) && !number(1, &y)) return true;
+      bool plain = false;
+      if (index == 14 && given(2)) {
+        xlsOperand a = args[2];
+        if (!toBoolean(a)) {
+          *result = std::move(a);
+          return true;
+        }
+        plain = a.number != 0;
+      }
+      const double d = std::trunc(y);
+      if (d > 127) {
+        result->setError(3);
+        return true;
+      }
+      const int32_t decimals = static_cast<int32_t>(std::max(-127.0, d));
+      std::string out = fixedText(x, decimals, plain);
+      if (index == 204) {
+        const bool negative = !out.empty() && out[0] == '-';
+        if (negative) out.erase(0, 1);
+        out = negative ? "($" + out + ")" : "$" + out;
+      }
+      result->setText(out);
+      return true;
+    }
+    case 354: {  // ROMAN
+      if (!number(0, &x)) return true;
+      y = 0;
+      if (given(1)) {
+        xlsOperand a = args[1];
+        resolve(a);
+        if (a.type == xlsOperand::kBoolean) {
+          y = a.number != 0 ? 0 : 4;
+        } else if (!number(1, &y)) {
+          return true;
+        }
+      }
+      const double v = std::trunc(x), form = std::trunc(y);
+      if (v < 0 || v > 3999 || form < 0 || form > 4) {
+        result->setError(3);
+        return true;
+      }
+      result->setText(roman(static_cast<int32_t>(v), static_cast<int32_t>(form)));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
