@@ -56,6 +56,10 @@ class xlsCalculator {
   static int32_t compareText(const std::string& a, const std::string& b);
   // True when the calculator computes the function of that index itself.
   static bool isImplemented(int32_t index);
+  // The same for a call token: a call by name is computed when the name is
+  // one of the add-in functions this engine knows.
+  static bool isImplemented(const xlsToken& call);
+  static bool isAddInImplemented(const std::string& name);
   int32_t getRow() const { return row_; }
   int32_t getColumn() const { return col_; }
 
@@ -77,6 +81,9 @@ class xlsCalculator {
   bool evalLookupFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
   bool evalDateFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
   bool evalTextFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
+  bool evalDatabaseFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
+  bool evalFinancialFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
+  bool evalAddInFunction(const std::string& name, xlsOperand* args, size_t n, xlsOperand* result);
   // Lookup helpers: a value of a table argument (an array or one area of one
   // sheet), the used length of a run of cells, the position along a table's
   // row or column that matches (-1 none), the conditional aggregates and

@@ -227,7 +227,7 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
     const int16_t error = parser.parse(text, master->row, master->col, &formula);
     bool supported = error == 0;
     for (const xlsToken& t : formula.tokens) {
-      if (t.code == kPtgFuncVar && !xlsCalculator::isImplemented(t.function)) supported = false;
+      if (t.code == kPtgFuncVar && !xlsCalculator::isImplemented(t)) supported = false;
     }
     if (error == 0 && master == &c && normalise(formula.toText()) != upper) {
       if (!isListed) {

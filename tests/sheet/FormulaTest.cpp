@@ -358,6 +358,28 @@ TEST_F(FormulaTest, LookupTextAndDateFunctionsAtTheirEdges) {
       {"HOUR(0.75)&MINUTE(0.75+1/1440)&SECOND(1/86400*59.6)", "\"1810\""},
       {"DAYS360(DATE(2024,1,31),DATE(2024,3,31))&\" \"&DAYS360(DATE(2024,1,15),DATE(2024,3,31))", "\"60 76\""},
       {"DATEVALUE(\"2024-01-01\")", "45292"},
+      // Add-in functions called by name, and their refusals.
+      {"GCD(12,18)&LCM(4,6)&LCM(0,5)", "\"6120\""},
+      {"LCM(-1,2)", "#NUM!"},
+      {"LCM(2^52,3)", "#NUM!"},
+      {"MROUND(10,3)&QUOTIENT(7,2)&ISO.CEILING(-4.5,2)", "\"93-4\""},
+      {"MROUND(5,-2)", "#NUM!"},
+      {"ISEVEN(TRUE)", "#VALUE!"},
+      {"EDATE(45322,1)&\" \"&EOMONTH(45292,1)", "\"45351 45351\""},
+      {"DEC2BIN(-512)&\" \"&DEC2HEX(255,4)&\" \"&HEX2DEC(\"FFFFFFFFFF\")", "\"1000000000 00FF -1\""},
+      {"DEC2BIN(512)", "#NUM!"},
+      {"HEX2DEC(\"G\")", "#NUM!"},
+      // Financial functions.
+      {"ROUND(PMT(0.1/12,12,1000),6)", "-87.915887"},
+      {"ROUND(PV(0.05,10,-100),6)&\" \"&ROUND(FV(0.05,10,-100),6)", "\"772.173493 1257.789254\""},
+      {"ROUND(NPER(0.01,-100,1000),6)", "10.588644"},
+      {"ROUND(RATE(10,-100,800),8)", "0.04277498"},
+      {"ROUND(IRR({-100,60,60}),8)", "0.13066239"},
+      {"IRR({100,60})", "#NUM!"},
+      {"ROUND(NPV(0.1,100,100),6)", "173.553719"},
+      {"DDB(100,10,4,3)&\" \"&DB(1000,100,5,1)", "\"12.5 369\""},
+      {"PMT(-1,1,100)", "#NUM!"},
+      {"IPMT(0.1,0,3,100)", "#NUM!"},
   };
   for (const auto& c : cases) EXPECT_EQ(eval(c.first), c.second) << c.first;
 }

@@ -192,9 +192,7 @@ bool sameResult(const FormulaCell& c, const xlsOperand& r) {
 
 bool usesUnsupported(const xlsFormula& f) {
   for (const xlsToken& t : f.tokens) {
-    if (t.code == kPtgFuncVar &&
-        (t.function == xlsFunctionInfo::kCallByName || !xlsCalculator::isImplemented(t.function)))
-      return true;
+    if (t.code == kPtgFuncVar && !xlsCalculator::isImplemented(t)) return true;
     if ((t.code == kPtgRef3d || t.code == kPtgArea3d) && t.sheet1 < 0)
       return true;  // another workbook
     if (t.code == kPtgName && t.text.find('!') != std::string::npos) return true;

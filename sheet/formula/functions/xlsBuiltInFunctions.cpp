@@ -273,12 +273,21 @@ bool xlsCalculator::isImplemented(int32_t index) {
       // text
       14, 30, 31, 32, 33, 82, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 124, 130,
       131, 162, 204, 336, 354,
+      // database
+      40, 41, 42, 43, 44, 45, 47, 189, 195, 196, 199, 235,
+      // financial
+      11, 56, 57, 58, 59, 60, 61, 62, 144, 167, 168, 247,
   };
   // clang-format on
   for (int16_t i : kComputed) {
     if (i == index) return true;
   }
   return false;
+}
+
+bool xlsCalculator::isImplemented(const xlsToken& call) {
+  if (call.function == xlsFunctionInfo::kCallByName) return isAddInImplemented(call.text);
+  return isImplemented(call.function);
 }
 
 void xlsCalculator::evalFunction(const xlsToken& t) {
@@ -291,6 +300,11 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
     stack_.resize(stack_.size() - n);
     stack_.push_back(std::move(result));
   };
+  if (info != nullptr && info->getIndex() == xlsFunctionInfo::kCallByName &&
+      evalAddInFunction(t.text, args, n, &result)) {
+    finish();
+    return;
+  }
   if (info == nullptr || info->getIndex() == xlsFunctionInfo::kCallByName) {
     result.setError(5);  // a function this engine does not know by that name
     finish();
@@ -761,7 +775,9 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
     default:
       if (evalLookupFunction(t.function, args, n, &result) ||
           evalDateFunction(t.function, args, n, &result) ||
-          evalTextFunction(t.function, args, n, &result)) {
+          evalTextFunction(t.function, args, n, &result) ||
+          evalDatabaseFunction(t.function, args, n, &result) ||
+          evalFinancialFunction(t.function, args, n, &result)) {
         break;
       }
       result.setError(8);  // the library that supplies it is not part of this engine

@@ -1,0 +1,447 @@
+// Functions of the analysis add-in called by name: GCD, LCM, ISEVEN, ISODD,
+// MROUND, QUOTIENT, SQRTPI, FACTDOUBLE, MULTINOMIAL, DELTA, GESTEP,
+// ISO.CEILING, EDATE, EOMONTH, EFFECT, NOMINAL, DOLLARDE, DOLLARFR and the
+// base conversions between binary, octal, decimal and hexadecimal. Names
+// compare without case; a "_xll." prefix is dropped.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sheet/formula/xlsCalculator.h"
+#include "sheet/formula/xlsNumericHelpers.h"
+
+namespace {
+
+enum AddIn : int32_t {
+  kNone = 0, kGcd, kLcm, kIsEven, kIsOdd, kMround, kQuotient, kSqrtPi, kFactDouble, kMultinomial,
+  kDelta, kGestep, kIsoCeiling, kEdate, kEomonth, kEffect, kNominal, kDollarDe, kDollarFr,
+  kBin2Dec, kBin2Oct, kBin2Hex, kOct2Bin, kOct2Dec, kOct2Hex, kDec2Bin, kDec2Oct, kDec2Hex,
+  kHex2Bin, kHex2Oct, kHex2Dec,
+};
+
+AddIn addInOf(const std::string& name) {
+  std::string n;
+  for (char c : name) n += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  if (n.compare(0, 5, "_XLL.") == 0) n.erase(0, 5);
+  static const struct {
+    const char* name;
+    AddIn id;
+  } kNames[] = {
+      {"GCD", kGcd}, {"LCM", kLcm}, {"ISEVEN", kIsEven}, {"ISODD", kIsOdd}, {"MROUND", kMround},
+      {"QUOTIENT", kQuotient}, {"SQRTPI", kSqrtPi}, {"FACTDOUBLE", kFactDouble},
+      {"MULTINOMIAL", kMultinomial}, {"DELTA", kDelta}, {"GESTEP", kGestep},
+      {"ISO.CEILING", kIsoCeiling}, {"EDATE", kEdate}, {"EOMONTH", kEomonth}, {"EFFECT", kEffect},
+      {"NOMINAL", kNominal}, {"DOLLARDE", kDollarDe}, {"DOLLARFR", kDollarFr},
+      {"BIN2DEC", kBin2Dec}, {"BIN2OCT", kBin2Oct}, {"BIN2HEX", kBin2Hex}, {"OCT2BIN", kOct2Bin},
+      {"OCT2DEC", kOct2Dec}, {"OCT2HEX", kOct2Hex}, {"DEC2BIN", kDec2Bin}, {"DEC2OCT", kDec2Oct},
+      {"DEC2HEX", kDec2Hex}, {"HEX2BIN", kHex2Bin}, {"HEX2OCT", kHex2Oct}, {"HEX2DEC", kHex2Dec},
+  };
+  for (const auto& e : kNames) {
+    if (n == e.name) return e.id;
+  }
+  return kNone;
+}
+
+// Days from 1 March of year 0 (proleptic Gregorian).
+int64_t civil(int64_t y, int64_t m, int64_t d) {
+  y -= m <= 2 ? 1 : 0;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy;
+}
+
+// A serial as (year, month, day) and back, in the 1900 or 1904 system
+// (serial 60 of the 1900 system is 29 February 1900).
+void serialToYmd(int64_t s, bool date1904, int64_t* y, int64_t* m, int64_t* d) {
+  int64_t days;
+  if (date1904) {
+    days = s + civil(1904, 1, 1);
+  } else {
+    if (s == 60) {
+      *y = 1900, *m = 2, *d = 29;
+      return;
+    }
+    days = s + civil(1899, 12, 31) - (s > 60 ? 1 : 0);
+  }
+  // Inverse of civil().
+  const int64_t z = days;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  *d = doy - (153 * mp + 2) / 5 + 1;
+  *m = mp < 10 ? mp + 3 : mp - 9;
+  *y = yoe + era * 400 + (*m <= 2 ? 1 : 0);
+}
+
+int64_t ymdToSerial(int64_t y, int64_t m, int64_t d, bool date1904) {
+  if (date1904) return civil(y, m, d) - civil(1904, 1, 1);
+  int64_t s = civil(y, m, d) - civil(1899, 12, 31);
+  if (s >= 60) ++s;
+  return s;
+}
+
+int64_t daysIn(int64_t y, int64_t m) {
+  static const int8_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return m == 2 && leap ? 29 : kDays[m - 1];
+}
+
+// Text of a value in a base, with at least `places` digits (0: as needed).
+// Negative values are 10-digit two's complements; false when it does not fit.
+bool toBase(double v, int32_t base, int32_t places, std::string* out) {
+  const double limit = base == 2 ? 512 : base == 8 ? 536870912.0 : 549755813888.0;
+  v = std::trunc(v);
+  if (v < -limit || v >= limit) return false;
+  int64_t x = static_cast<int64_t>(v);
+  const int32_t bits = base == 2 ? 1 : base == 8 ? 3 : 4;
+  if (x < 0) {
+    x += int64_t{1} << (10 * bits);
+    places = 0;
+  }
+  std::string s;
+  do {
+    s.insert(s.begin(), "0123456789ABCDEF"[x % base]);
+    x /= base;
+  } while (x > 0);
+  if (places != 0) {
+    if (static_cast<int32_t>(s.size()) > places) return false;
+    s.insert(0, static_cast<size_t>(places) - s.size(), '0');
+  }
+  *out = s;
+  return true;
+}
+
+// A text of at most 10 digits in a base; the tenth digit's high bit makes it
+// a negative two's complement.
+bool fromBase(const std::string& text, int32_t base, double* out) {
+  if (text.size() > 10) return false;
+  int64_t x = 0;
+  for (char c : text) {
+    int32_t d = c >= '0' && c <= '9' ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : 99;
+    if (d >= base) return false;
+    x = x * base + d;
+  }
+  const int32_t bits = base == 2 ? 1 : base == 8 ? 3 : 4;
+  if (text.size() == 10 && (x >> (10 * bits - 1)) != 0) x -= int64_t{1} << (10 * bits);
+  *out = static_cast<double>(x);
+  return true;
+}
+
+double gcd(double a, double b) {
+  while (b > 0.5) {
+    const double r = std::fmod(a, b);
+    a = b;
+    b = r;
+  }
+  return a;
+}
+
+}  // namespace
+
+bool xlsCalculator::isAddInImplemented(const std::string& name) { return addInOf(name) != kNone; }
+
+bool xlsCalculator::evalAddInFunction(const std::string& name, xlsOperand* args, size_t n,
+                                      xlsOperand* result) {
+  const AddIn id = addInOf(name);
+  if (id == kNone) return false;
+  // The analysis add-in refuses booleans where it wants numbers
+  // (ISO.CEILING, a function of the workbook, takes them).
+  const bool strict = id != kIsoCeiling;
+  auto number = [&](size_t i, double* x) {
+    xlsOperand a = i < n ? args[i] : xlsOperand();
+    resolve(a);
+    if (strict && a.type == xlsOperand::kBoolean) {
+      result->setError(3);
+      return false;
+    }
+    if (!toNumber(a)) {
+      *result = std::move(a);
+      return false;
+    }
+    *x = a.number;
+    return true;
+  };
+  auto given = [&](size_t i) { return i < n && args[i].type != xlsOperand::kEmpty; };
+  // An argument left out between commas is refused with #N/A.
+  for (size_t i = 0; i < n; ++i) {
+    if (args[i].type == xlsOperand::kEmpty && id != kIsoCeiling && id != kDelta && id != kGestep &&
+        id < kBin2Dec) {
+      result->setError(7);
+      return true;
+    }
+  }
+  // Every number of the arguments: ranges and arrays give numbers, blanks
+  // as 0 and text read as a number; a single empty cell is passed over; other text and booleans are
+  // refused. A missing argument gives #N/A.
+  int32_t emptyCells = 0;
+  auto allNumbers = [&](std::vector<double>* out) {
+    for (size_t i = 0; i < n; ++i) {
+      const xlsOperand& a = args[i];
+      if (a.type == xlsOperand::kEmpty) {
+        result->setError(7);
+        return false;
+      }
+      if (a.type == xlsOperand::kArea || a.type == xlsOperand::kUnion || a.type == xlsOperand::kArray) {
+        bool failed = false;
+        const bool ok = forEachCell(a, [&](const xlsOperand& cell) {
+          double v = 0;
+          if (cell.type == xlsOperand::kNumber) {
+            out->push_back(cell.number);
+          } else if (cell.type == xlsOperand::kEmpty) {
+            out->push_back(0);  // a blank of a range counts as 0
+          } else if (cell.type == xlsOperand::kText && textToNumber(cell.text, date1904_, &v)) {
+            out->push_back(v);
+          } else {
+            if (cell.isError())
+              *result = cell;
+            else
+              result->setError(3);
+            failed = true;
+            return false;
+          }
+          return true;
+        });
+        if (!ok) result->setError(4);
+        if (failed || !ok) return false;
+        continue;
+      }
+      // A single empty cell is passed over; only empty ones are refused.
+      xlsOperand single = a;
+      resolve(single);
+      if (single.type == xlsOperand::kEmpty) {
+        ++emptyCells;
+        continue;
+      }
+      double x = 0;
+      if (!number(i, &x)) return false;
+      out->push_back(x);
+    }
+    if (out->empty() && emptyCells > 0) {
+      result->setError(3);
+      return false;
+    }
+    return true;
+  };
+  double x = 0, y = 0;
+  switch (id) {
+    case kGcd:
+    case kLcm: {
+      std::vector<double> v;
+      if (!allNumbers(&v)) return true;
+      double r = v.empty() ? 0 : id == kGcd ? 0 : 1;
+      for (double a : v) {
+        if (a < 0 || a >= 9007199254740992.0) {
+          result->setError(6);
+          return true;
+        }
+        a = std::trunc(a);
+        if (a < 0) {
+          result->setError(6);
+          return true;
+        }
+        if (id == kGcd) {
+          r = gcd(std::max(r, a), std::min(r, a));
+        } else if (a == 0 || r == 0) {
+          r = 0;
+        } else {
+          r = r / gcd(std::max(r, a), std::min(r, a)) * a;
+          if (r >= 9007199254740992.0) {
+            result->setError(6);
+            return true;
+          }
+        }
+      }
+      result->setNumber(r);
+      return true;
+    }
+    case kIsEven:
+    case kIsOdd: {
+      xlsOperand a = n > 0 ? args[0] : xlsOperand();
+      resolve(a);
+      if (a.type == xlsOperand::kBoolean) {
+        result->setError(3);
+        return true;
+      }
+      if (!number(0, &x)) return true;
+      const bool even = std::fmod(std::fabs(std::trunc(x)), 2.0) == 0;
+      result->setBool(id == kIsEven ? even : !even);
+      return true;
+    }
+    case kMround:
+      if (!number(0, &x) || !number(1, &y)) return true;
+      if (y == 0) {
+        result->setNumber(0);
+      } else if ((x > 0 && y < 0) || (x < 0 && y > 0)) {
+        result->setError(6);
+      } else {
+        result->setNumber(RoundToDigits(x / y, 0) * y);
+      }
+      return true;
+    case kQuotient:
+      if (!number(0, &x) || !number(1, &y)) return true;
+      if (y == 0)
+        result->setError(2);
+      else
+        result->setNumber(std::trunc(x / y));
+      return true;
+    case kSqrtPi:
+      if (!number(0, &x)) return true;
+      if (x < 0)
+        result->setError(6);
+      else
+        result->setNumber(std::sqrt(x * 3.14159265358979323846));
+      return true;
+    case kFactDouble: {
+      if (!number(0, &x)) return true;
+      const double k = std::trunc(x);
+      if (k < -1 || k > 300) {
+        result->setError(6);
+        return true;
+      }
+      double r = 1;
+      for (double i = k; i > 1; i -= 2) r *= i;
+      result->setNumber(r);
+      return true;
+    }
+    case kMultinomial: {
+      std::vector<double> v;
+      if (!allNumbers(&v)) return true;
+      double total = 0, r = 1;
+      for (double a : v) {
+        a = std::trunc(a);
+        if (a < 0 || a > 1000) {
+          result->setError(6);
+          return true;
+        }
+        // Multiply by C(total + a, a) step by step.
+        for (double i = 1; i <= a; ++i) r = r * (total + i) / i;
+        total += a;
+      }
+      result->setNumber(std::round(r));
+      return true;
+    }
+    case kDelta:
+    case kGestep:
+      if (!number(0, &x)) return true;
+      y = 0;
+      if (given(1) && !number(1, &y)) return true;
+      result->setNumber(id == kDelta ? (x == y ? 1 : 0) : (x >= y ? 1 : 0));
+      return true;
+    case kIsoCeiling: {
+      if (!number(0, &x)) return true;
+      y = 1;
+      if (given(1) && !number(1, &y)) return true;
+      y = std::fabs(y);
+      result->setNumber(y == 0 ? 0 : CeilTolerant(x / y) * y);
+      return true;
+    }
+    case kEdate:
+    case kEomonth: {
+      if (!number(0, &x) || !number(1, &y)) return true;
+      if (x < 0 || x >= 2958466) {
+        result->setError(6);
+        return true;
+      }
+      int64_t yy, mm, dd;
+      serialToYmd(static_cast<int64_t>(std::floor(x)), date1904_, &yy, &mm, &dd);
+      int64_t total = yy * 12 + (mm - 1) + static_cast<int64_t>(std::trunc(y));
+      yy = total / 12;
+      mm = total % 12 + 1;
+      if (yy < (date1904_ ? 1904 : 1900) || yy > 9999) {
+        result->setError(6);
+        return true;
+      }
+      dd = id == kEomonth ? daysIn(yy, mm) : std::min(dd, daysIn(yy, mm));
+      const int64_t s = ymdToSerial(yy, mm, dd, date1904_);
+      if (s < 0)
+        result->setError(6);
+      else
+        result->setNumber(static_cast<double>(s));
+      return true;
+    }
+    case kEffect:
+    case kNominal: {
+      if (!number(0, &x) || !number(1, &y)) return true;
+      const double periods = std::trunc(y);
+      if (x <= 0 || periods < 1) {
+        result->setError(6);
+        return true;
+      }
+      if (id == kEffect)
+        result->setNumber(std::pow(1 + x / periods, periods) - 1);
+      else
+        result->setNumber(periods * (std::pow(1 + x, 1 / periods) - 1));
+      return true;
+    }
+    case kDollarDe:
+    case kDollarFr: {
+      if (!number(0, &x) || !number(1, &y)) return true;
+      const double f = std::trunc(y);
+      if (f < 0) {
+        result->setError(6);
+        return true;
+      }
+      if (f == 0) {
+        result->setError(2);
+        return true;
+      }
+      const double whole = std::trunc(x), part = x - whole;
+      const double digits = std::pow(10.0, std::ceil(std::log10(f)));
+      result->setNumber(id == kDollarDe ? whole + part * digits / f : whole + part * f / digits);
+      return true;
+    }
+    default: {
+      // The base conversions.
+      static const int32_t kFrom[] = {2, 2, 2, 8, 8, 8, 10, 10, 10, 16, 16, 16};
+      static const int32_t kTo[] = {10, 8, 16, 2, 10, 16, 2, 8, 16, 2, 8, 10};
+      const int32_t k = id - kBin2Dec;
+      if (k < 0 || k >= 12) return false;
+      double v = 0;
+      if (kFrom[k] == 10) {
+        if (!number(0, &v)) return true;
+      } else {
+        xlsOperand a = n > 0 ? args[0] : xlsOperand();
+        resolve(a);
+        if (a.isError()) {
+          *result = a;
+          return true;
+        }
+        if (a.type == xlsOperand::kBoolean) {
+          result->setError(3);
+          return true;
+        }
+        std::string text = a.type == xlsOperand::kNumber ? numberText(a.number) : a.text;
+        if (a.type != xlsOperand::kText && a.type != xlsOperand::kNumber) text.clear();
+        if (!fromBase(text, kFrom[k], &v)) {
+          result->setError(6);
+          return true;
+        }
+      }
+      if (kTo[k] == 10) {
+        result->setNumber(v);
+        return true;
+      }
+      double places = 0;
+      if (given(1)) {
+        if (!number(1, &places)) return true;
+        if (places < 1 || places > 10) {
+          result->setError(6);
+          return true;
+        }
+      }
+      std::string out;
+      if (!toBase(v, kTo[k], static_cast<int32_t>(std::trunc(places)), &out)) {
+        result->setError(6);
+        return true;
+      }
+      result->setText(out);
+      return true;
+    }
+  }
+}
