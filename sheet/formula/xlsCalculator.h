@@ -83,6 +83,7 @@ class xlsCalculator {
   bool evalTextFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
   bool evalDatabaseFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
   bool evalFinancialFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
+  bool evalStatisticalFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
   bool evalAddInFunction(const std::string& name, xlsOperand* args, size_t n, xlsOperand* result);
   // Lookup helpers: a value of a table argument (an array or one area of one
   // sheet), the used length of a run of cells, the position along a table's

@@ -380,6 +380,22 @@ TEST_F(FormulaTest, LookupTextAndDateFunctionsAtTheirEdges) {
       {"DDB(100,10,4,3)&\" \"&DB(1000,100,5,1)", "\"12.5 369\""},
       {"PMT(-1,1,100)", "#NUM!"},
       {"IPMT(0.1,0,3,100)", "#NUM!"},
+      // Statistical and information functions.
+      {"AVERAGEA(A1:B3)&\" \"&MAXA(B1:B3)&MINA(A1:B3)", "\"1.16666666666667 10\""},
+      {"ROUND(NORMSDIST(1.96),8)&\" \"&ROUND(NORMSINV(0.975),8)", "\"0.9750021 1.95996398\""},
+      {"NORMSINV(0)", "#NUM!"},
+      {"NORMSINV(1)", "#NUM!"},
+      {"ROUND(NORMSINV(1E-300),6)", "-37.047096"},
+      {"COMBIN(10,3)&\" \"&PERMUT(10,3)", "\"120 720\""},
+      {"COMBIN(3,4)", "#NUM!"},
+      {"COMBIN(10000,5000)", "#NUM!"},
+      {"ROUND(BINOMDIST(3,10,0.5,FALSE),8)&\" \"&ROUND(POISSON(2,3,TRUE),8)", "\"0.1171875 0.42319008\""},
+      {"BINOMDIST(3,2,0.5,TRUE)", "#NUM!"},
+      {"POISSON(1E9,1E9,TRUE)", "1"},
+      {"ROUND(GAMMALN(10),8)&\" \"&GEOMEAN(2,8)&\" \"&TRIMMEAN({1,2,3,4,100},0.4)", "\"12.80182748 4 3\""},
+      {"TYPE(1)&TYPE(\"a\")&TYPE(TRUE)&\" \"&TYPE(1/0)&\" \"&TYPE({1,2})", "\"124 16 64\""},
+      {"ERROR.TYPE(1/0)&ERROR.TYPE(NA())", "\"27\""},
+      {"ERROR.TYPE(1)", "#N/A"},
   };
   for (const auto& c : cases) EXPECT_EQ(eval(c.first), c.second) << c.first;
 }

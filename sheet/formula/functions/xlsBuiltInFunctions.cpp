@@ -277,6 +277,9 @@ bool xlsCalculator::isImplemented(int32_t index) {
       40, 41, 42, 43, 44, 45, 47, 189, 195, 196, 199, 235,
       // financial
       11, 56, 57, 58, 59, 60, 61, 62, 144, 167, 168, 247,
+      // statistical and information
+      86, 261, 271, 273, 276, 277, 280, 283, 284, 290, 291, 293, 294, 295, 296, 297, 299, 300,
+      302, 319, 331, 361, 362, 363, 364, 365, 366, 367,
   };
   // clang-format on
   for (int16_t i : kComputed) {
@@ -777,7 +780,8 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
           evalDateFunction(t.function, args, n, &result) ||
           evalTextFunction(t.function, args, n, &result) ||
           evalDatabaseFunction(t.function, args, n, &result) ||
-          evalFinancialFunction(t.function, args, n, &result)) {
+          evalFinancialFunction(t.function, args, n, &result) ||
+          evalStatisticalFunction(t.function, args, n, &result)) {
         break;
       }
       result.setError(8);  // the library that supplies it is not part of this engine

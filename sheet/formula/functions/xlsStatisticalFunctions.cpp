@@ -1,0 +1,376 @@
+// Statistical and information functions: the A-suffixed aggregates
+// (AVERAGEA, MAXA, MINA, STDEVA, STDEVPA, VARA, VARPA), GEOMEAN, TRIMMEAN,
+// COMBIN, PERMUT, FISHER, FISHERINV, STANDARDIZE, GAMMALN, the normal,
+// exponential, Poisson, binomial and Weibull distributions, CONFIDENCE,
+// TYPE and ERROR.TYPE.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "sheet/formula/xlsCalculator.h"
+
+namespace {
+
+constexpr double kSqrt2 = 1.41421356237309504880;
+constexpr double kPi = 3.14159265358979323846;
+
+double normalCdf(double z) { return 0.5 * std::erfc(-z / kSqrt2); }
+
+double normalPdf(double z) { return std::exp(-0.5 * z * z) / std::sqrt(2 * kPi); }
+
+// The inverse of the standard normal distribution: a rational first guess
+// refined by Halley steps on the complementary error function.
+double normalInverse(double p) {
+  static const double a[] = {-3.969683028665376e+01, 2.209460984245205e+02, -2.759285104469687e+02,
+                             1.383577518672690e+02,  -3.066479806614716e+01, 2.506628277459239e+00};
+  static const double b[] = {-5.447609879822406e+01, 1.615858368580409e+02, -1.556989798598866e+02,
+                             6.680131188771972e+01,  -1.328068155288572e+01};
+  static const double c[] = {-7.784894002430293e-03, -3.223964580411365e-01, -2.400758277161838e+00,
+                             -2.549732539343734e+00, 4.374664141464968e+00,  2.938163982698783e+00};
+  static const double d[] = {7.784695709041462e-03, 3.224671290700398e-01, 2.445134137142996e+00,
+                             3.754408661907416e+00};
+  double x;
+  if (p < 0.02425) {
+    const double q = std::sqrt(-2 * std::log(p));
+    x = (((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
+        ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1);
+  } else if (p > 1 - 0.02425) {
+    const double q = std::sqrt(-2 * std::log(1 - p));
+    x = -(((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
+        ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1);
+  } else {
+    const double q = p - 0.5, r = q * q;
+    x = (((((a[0] * r + a[1]) * r + a[2]) * r + a[3]) * r + a[4]) * r + a[5]) * q /
+        (((((b[0] * r + b[1]) * r + b[2]) * r + b[3]) * r + b[4]) * r + 1);
+  }
+  for (int i = 0; i < 3; ++i) {
+    const double e = normalCdf(x) - p;
+    const double u = e * std::sqrt(2 * kPi) * std::exp(x * x / 2);
+    x = x - u / (1 + x * u / 2);
+  }
+  return x;
+}
+
+double logChoose(double n, double k) {
+  return std::lgamma(n + 1) - std::lgamma(k + 1) - std::lgamma(n - k + 1);
+}
+
+}  // namespace
+
+bool xlsCalculator::evalStatisticalFunction(int32_t index, xlsOperand* args, size_t n,
+                                            xlsOperand* result) {
+  auto number = [&](size_t i, double* x) {
+    xlsOperand a = i < n ? args[i] : xlsOperand();
+    if (!toNumber(a)) {
+      *result = std::move(a);
+      return false;
+    }
+    *x = a.number;
+    return true;
+  };
+  auto boolean = [&](size_t i, bool* b) {
+    xlsOperand a = i < n ? args[i] : xlsOperand();
+    if (!toBoolean(a)) {
+      *result = std::move(a);
+      return false;
+    }
+    *b = a.number != 0;
+    return true;
+  };
+  auto finish = [&](double v) {
+    if (std::isfinite(v))
+      result->setNumber(v);
+    else
+      result->setError(6);
+  };
+  // The values of aggregate arguments. With `all` (the A forms) references
+  // give text as 0 and booleans as 0 or 1; otherwise only their numbers.
+  // Direct values are coerced; the first error ends the walk as the result.
+  auto collect = [&](size_t from, size_t to, bool all, std::vector<double>* out) {
+    for (size_t i = from; i < to && i < n; ++i) {
+      const xlsOperand& a = args[i];
+      if (a.isReference() || a.type == xlsOperand::kArray) {
+        bool failed = false;
+        const bool ok = forEachCell(a, [&](const xlsOperand& cell) {
+          if (cell.type == xlsOperand::kNumber) {
+            out->push_back(cell.number);
+          } else if (cell.isError()) {
+            *result = cell;
+            failed = true;
+            return false;
+          } else if (all && cell.type == xlsOperand::kBoolean) {
+            out->push_back(cell.number);
+          } else if (all && cell.type == xlsOperand::kText) {
+            out->push_back(0);
+          }
+          return true;
+        });
+        if (!ok) result->setError(4);
+        if (failed || !ok) return false;
+        continue;
+      }
+      if (a.type == xlsOperand::kEmpty) continue;
+      double x = 0;
+      if (!number(i, &x)) return false;
+      out->push_back(x);
+    }
+    return true;
+  };
+  double x = 0, y = 0, z = 0;
+  bool cumulative = false;
+  switch (index) {
+    case 361:    // AVERAGEA
+    case 362:    // MAXA
+    case 363:    // MINA
+    case 364:    // STDEVPA
+    case 365:    // VARPA
+    case 366:    // STDEVA
+    case 367: {  // VARA
+      std::vector<double> v;
+      if (!collect(0, n, true, &v)) return true;
+      const double k = static_cast<double>(v.size());
+      double sum = 0, squares = 0;
+      for (double e : v) sum += e;
+      if (index == 362 || index == 363) {
+        if (v.empty()) {
+          result->setNumber(0);
+        } else {
+          result->setNumber(index == 362 ? *std::max_element(v.begin(), v.end())
+                                         : *std::min_element(v.begin(), v.end()));
+        }
+        return true;
+      }
+      if (index == 361) {
+        if (v.empty())
+          result->setError(2);
+        else
+          result->setNumber(sum / k);
+        return true;
+      }
+      const bool sample = index == 366 || index == 367;
+      if (k < (sample ? 2 : 1)) {
+        result->setError(2);
+        return true;
+      }
+      const double mean = sum / k;
+      for (double e : v) squares += (e - mean) * (e - mean);
+      const double variance = squares / (sample ? k - 1 : k);
+      result->setNumber(index == 364 || index == 366 ? std::sqrt(variance) : variance);
+      return true;
+    }
+    case 319: {  // GEOMEAN
+      std::vector<double> v;
+      if (!collect(0, n, false, &v)) return true;
+      double logs = 0;
+      for (double e : v) {
+        if (e <= 0) {
+          result->setError(6);
+          return true;
+        }
+        logs += std::log(e);
+      }
+      if (v.empty()) {
+        result->setError(6);
+        return true;
+      }
+      finish(std::exp(logs / static_cast<double>(v.size())));
+      return true;
+    }
+    case 331: {  // TRIMMEAN(values, fraction)
+      std::vector<double> v;
+      if (!collect(0, 1, false, &v) || !number(1, &y)) return true;
+      if (y < 0 || y >= 1 || v.empty()) {
+        result->setError(6);
+        return true;
+      }
+      std::sort(v.begin(), v.end());
+      // Trimmed symmetrically, rounded down to an even count.
+      const size_t cut = static_cast<size_t>(std::floor(static_cast<double>(v.size()) * y / 2));
+      double sum = 0;
+      for (size_t i = cut; i < v.size() - cut; ++i) sum += v[i];
+      finish(sum / static_cast<double>(v.size() - 2 * cut));
+      return true;
+    }
+    case 276:    // COMBIN
+    case 299: {  // PERMUT
+      if (!number(0, &x) || !number(1, &y)) return true;
+      const double m = std::trunc(x), k = std::trunc(y);
+      if (m < 0 || k < 0 || k > m || (index == 299 && m <= 0)) {
+        result->setError(6);
+        return true;
+      }
+      double r = 1;
+      if (index == 276) {
+        const double kk = std::min(k, m - k);
+        for (double i = 1; i <= kk && std::isfinite(r); ++i) r = r * (m - kk + i) / i;
+        r = std::round(r);
+      } else {
+        for (double i = 0; i < k && std::isfinite(r); ++i) r *= m - i;
+      }
+      finish(r);
+      return true;
+    }
+    case 283:  // FISHER
+      if (!number(0, &x)) return true;
+      if (x <= -1 || x >= 1)
+        result->setError(6);
+      else
+        finish(0.5 * std::log((1 + x) / (1 - x)));
+      return true;
+    case 284:  // FISHERINV
+      if (!number(0, &x)) return true;
+      finish(std::tanh(x));
+      return true;
+    case 297:  // STANDARDIZE(x, mean, deviation)
+      if (!number(0, &x) || !number(1, &y) || !number(2, &z)) return true;
+      if (z <= 0)
+        result->setError(6);
+      else
+        finish((x - y) / z);
+      return true;
+    case 271:  // GAMMALN
+      if (!number(0, &x)) return true;
+      if (x <= 0)
+        result->setError(6);
+      else
+        finish(std::lgamma(x));
+      return true;
+    case 294:  // NORMSDIST
+      if (!number(0, &x)) return true;
+      finish(normalCdf(x));
+      return true;
+    case 293:  // NORMDIST(x, mean, deviation, cumulative)
+      if (!number(0, &x) || !number(1, &y) || !number(2, &z) || !boolean(3, &cumulative)) return true;
+      if (z <= 0)
+        result->setError(6);
+      else
+        finish(cumulative ? normalCdf((x - y) / z) : normalPdf((x - y) / z) / z);
+      return true;
+    case 296:    // NORMSINV
+    case 295: {  // NORMINV(p, mean, deviation)
+      if (!number(0, &x)) return true;
+      y = 0, z = 1;
+      if (index == 295 && (!number(1, &y) || !number(2, &z))) return true;
+      if (x <= 0 || x >= 1 || z <= 0) {
+        result->setError(6);
+        return true;
+      }
+      finish(y + z * normalInverse(x));
+      return true;
+    }
+    case 290:  // LOGNORMDIST(x, mean, deviation)
+      if (!number(0, &x) || !number(1, &y) || !number(2, &z)) return true;
+      if (x <= 0 || z <= 0)
+        result->setError(6);
+      else
+        finish(normalCdf((std::log(x) - y) / z));
+      return true;
+    case 291:  // LOGINV(p, mean, deviation)
+      if (!number(0, &x) || !number(1, &y) || !number(2, &z)) return true;
+      if (x <= 0 || x >= 1 || z <= 0)
+        result->setError(6);
+      else
+        finish(std::exp(y + z * normalInverse(x)));
+      return true;
+    case 280:  // EXPONDIST(x, lambda, cumulative)
+      if (!number(0, &x) || !number(1, &y) || !boolean(2, &cumulative)) return true;
+      if (x < 0 || y <= 0)
+        result->setError(6);
+      else
+        finish(cumulative ? -std::expm1(-y * x) : y * std::exp(-y * x));
+      return true;
+    case 302: {  // WEIBULL(x, alpha, beta, cumulative)
+      double w = 0;
+      if (!number(0, &x) || !number(1, &y) || !number(2, &z) || !boolean(3, &cumulative)) return true;
+      (void)w;
+      if (x < 0 || y <= 0 || z <= 0) {
+        result->setError(6);
+        return true;
+      }
+      const double t = std::pow(x / z, y);
+      finish(cumulative ? -std::expm1(-t) : y / std::pow(z, y) * std::pow(x, y - 1) * std::exp(-t));
+      return true;
+    }
+    case 300: {  // POISSON(k, mean, cumulative)
+      if (!number(0, &x) || !number(1, &y) || !boolean(2, &cumulative)) return true;
+      const double k = std::trunc(x);
+      if (k < 0 || y < 0) {
+        result->setError(6);
+        return true;
+      }
+      if (!cumulative) {
+        finish(y == 0 ? (k == 0 ? 1 : 0) : std::exp(k * std::log(y) - y - std::lgamma(k + 1)));
+        return true;
+      }
+      if (k > 1e7) {
+        result->setNumber(1);
+        return true;
+      }
+      double sum = 0, term = std::exp(-y);
+      for (double i = 0; i <= k; ++i) {
+        sum += term;
+        term *= y / (i + 1);
+      }
+      finish(std::min(1.0, sum));
+      return true;
+    }
+    case 273: {  // BINOMDIST(k, trials, p, cumulative)
+      if (!number(0, &x) || !number(1, &y) || !number(2, &z) || !boolean(3, &cumulative)) return true;
+      const double k = std::trunc(x), trials = std::trunc(y);
+      if (k < 0 || k > trials || z < 0 || z > 1) {
+        result->setError(6);
+        return true;
+      }
+      auto mass = [&](double i) {
+        if (z == 0) return i == 0 ? 1.0 : 0.0;
+        if (z == 1) return i == trials ? 1.0 : 0.0;
+        return std::exp(logChoose(trials, i) + i * std::log(z) + (trials - i) * std::log1p(-z));
+      };
+      if (!cumulative) {
+        finish(mass(k));
+        return true;
+      }
+      if (trials > 1e7) {
+        result->setError(6);
+        return true;
+      }
+      double sum = 0;
+      for (double i = 0; i <= k; ++i) sum += mass(i);
+      finish(std::min(1.0, sum));
+      return true;
+    }
+    case 277:  // CONFIDENCE(alpha, deviation, size)
+      if (!number(0, &x) || !number(1, &y) || !number(2, &z)) return true;
+      if (x <= 0 || x >= 1 || y <= 0 || std::trunc(z) < 1)
+        result->setError(6);
+      else
+        finish(normalInverse(1 - x / 2) * y / std::sqrt(std::trunc(z)));
+      return true;
+    case 86: {  // TYPE: 1 number, 2 text, 4 boolean, 16 error, 64 array
+      const xlsOperand& a = args[0];
+      if (a.type == xlsOperand::kArray || (a.type == xlsOperand::kArea && (a.row1 != a.row2 || a.col1 != a.col2))) {
+        result->setNumber(64);
+        return true;
+      }
+      xlsOperand v = a;
+      resolve(v);
+      const int16_t t = v.type;
+      result->setNumber(t == xlsOperand::kText ? 2 : t == xlsOperand::kBoolean ? 4
+                        : t == xlsOperand::kError ? 16 : 1);
+      return true;
+    }
+    case 261: {  // ERROR.TYPE
+      xlsOperand v = args[0];
+      resolve(v);
+      if (v.type != xlsOperand::kError) {
+        result->setError(7);
+        return true;
+      }
+      result->setNumber(v.number);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
