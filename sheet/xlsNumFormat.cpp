@@ -405,6 +405,12 @@ struct Compiler {
           return i == 3 ? 22 : 23;
         }
       }
+      // Longer runs of the letter read as the longest keyword ("ddddd" is
+      // "dddd", "yyyyy" is "yyyy").
+      if (i == 0 || i == 5 || i == 9 || i == 13) {
+        const uint16_t letter = static_cast<uint16_t>(kDate[i][0]);
+        while (xlsTextBuffer::upper(r->peek()) == xlsTextBuffer::upper(letter)) r->next();
+      }
       return kTok[i];
     }
     return -1;

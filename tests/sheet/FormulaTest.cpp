@@ -288,7 +288,7 @@ TEST_F(FormulaTest, BuiltInFunctions) {
       {"{5,6}+1", "6"},
       {"AND({TRUE,FALSE})", "FALSE"},
       // Known functions this engine does not compute, and unknown names.
-      {"TEXT(1,\"0\")", "#FORMULA!"},
+      {"INFO(\"osversion\")", "#FORMULA!"},
       {"NOSUCH(1)", "#NAME?"},
   };
   for (const auto& c : cases) EXPECT_EQ(eval(c.first), c.second) << c.first;
@@ -396,6 +396,9 @@ TEST_F(FormulaTest, LookupTextAndDateFunctionsAtTheirEdges) {
       {"TYPE(1)&TYPE(\"a\")&TYPE(TRUE)&\" \"&TYPE(1/0)&\" \"&TYPE({1,2})", "\"124 16 64\""},
       {"ERROR.TYPE(1/0)&ERROR.TYPE(NA())", "\"27\""},
       {"ERROR.TYPE(1)", "#N/A"},
+      {"TEXT(1234.5,\"#,##0.00\")&\"|\"&TEXT(0.5,\"0%\")&\"|\"&TEXT(45292,\"yyyyy-mm-dddd\")", "\"1,234.50|50%|2024-01-Monday\""},
+      {"TEXT(1/3,\"General\")&\"|\"&TEXT(123456789012,\"General\")&\"|\"&TEXT(\"abc\",\"0\")&\"|\"&TEXT(1,\"\")", "\"0.333333333|1.23457E+11|abc|\""},
+      {"TEXT(-1,\"yyyy\")", "#VALUE!"},
   };
   for (const auto& c : cases) EXPECT_EQ(eval(c.first), c.second) << c.first;
 }

@@ -1,6 +1,6 @@
 // Text functions: LEN, LEFT, RIGHT, MID, UPPER, LOWER, PROPER, TRIM, CLEAN,
 // REPLACE, SUBSTITUTE, REPT, EXACT, FIND, SEARCH, CONCATENATE, CHAR, CODE,
-// VALUE, T, N, FIXED, DOLLAR and ROMAN. Text is measured in UTF-16 units as
+// VALUE, T, N, TEXT, FIXED, DOLLAR and ROMAN. Text is measured in UTF-16 units as
 // Excel counts characters; results are cut at 32,767 units.
 #include <cmath>
 #include <cstdint>
@@ -11,6 +11,8 @@
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsCriteria.h"
 #include "sheet/formula/xlsNumericHelpers.h"
+#include "sheet/xlsNumFormat.h"
+#include "sheet/xlsTextBuffer.h"
 
 namespace {
 
@@ -117,6 +119,70 @@ std::string roman(int32_t value, int32_t form) {
     }
   }
   return out;
+}
+
+// Significant digits of a number's text (the digits from the first that
+// is not 0, trailing zeros of a fraction left out).
+int32_t significantDigits(const std::string& s) {
+  std::string mantissa = s.substr(0, s.find('E'));
+  int32_t count = 0, pending = 0;
+  bool started = false;
+  for (char c : mantissa) {
+    if (c < '0' || c > '9') continue;
+    if (c != '0') started = true;
+    if (!started) continue;
+    if (c == '0') {
+      ++pending;
+    } else {
+      count += pending + 1;
+      pending = 0;
+    }
+  }
+  return count;
+}
+
+// The General text of a number in at most eleven characters (the sign
+// aside): the plain form when it keeps as many significant digits as the
+// scientific one, else the scientific form.
+std::string generalText(double x) {
+  const double a = std::fabs(x);
+  if (a == 0) return "0";
+  char buffer[64];
+  std::string plain;
+  const int32_t exponent = static_cast<int32_t>(std::floor(std::log10(a)));
+  const int32_t intDigits = exponent >= 0 ? exponent + 1 : 1;
+  if (intDigits <= 11) {
+    int32_t decimals = 11 - intDigits - 1;
+    if (decimals < 0) decimals = 0;
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, a);
+    plain = buffer;
+    if (plain.find('.') != std::string::npos) {
+      while (!plain.empty() && plain.back() == '0') plain.pop_back();
+      if (!plain.empty() && plain.back() == '.') plain.pop_back();
+    }
+    if (plain.size() > 11 || plain == "0") plain.clear();
+  }
+  // Scientific: mantissa digits as room allows ("E+nn" takes four).
+  std::string sci;
+  for (int32_t digits = 5; digits >= 0; --digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*E", digits, a);
+    std::string s = buffer;
+    const size_t e = s.find('E');
+    std::string m = s.substr(0, e), ex = s.substr(e + 1);
+    if (m.find('.') != std::string::npos) {
+      while (m.back() == '0') m.pop_back();
+      if (m.back() == '.') m.pop_back();
+    }
+    // Two exponent digits at least, as Excel writes them.
+    const char sign = ex[0];
+    std::string ed = ex.substr(1);
+    while (ed.size() > 2 && ed[0] == '0') ed.erase(0, 1);
+    sci = m + "E" + sign + ed;
+    if (sci.size() <= 11) break;
+  }
+  const std::string chosen =
+      !plain.empty() && significantDigits(plain) >= significantDigits(sci) ? plain : sci;
+  return (x < 0 ? "-" : "") + chosen;
 }
 
 // A number with `decimals` places and, unless plain, thousands separators.
@@ -433,6 +499,58 @@ bool xlsCalculator::evalTextFunction(int32_t index, xlsOperand* args, size_t n,
         result->setNumber(a.number);
       else
         result->setNumber(0);
+      return true;
+    }
+    case 48: {  // TEXT(value, format): the value shown through a number format
+      xlsOperand a = n > 0 ? args[0] : xlsOperand();
+      resolve(a);
+      if (a.isError()) {
+        *result = a;
+        return true;
+      }
+      if (!text(1, &t)) return true;
+      if (a.type == xlsOperand::kText) {
+        if (!textToNumber(a.text, date1904_, &x)) {
+          *result = a;  // text that is no number stays as it is
+          return true;
+        }
+      } else if (a.type == xlsOperand::kEmpty) {
+        x = 0;
+      } else {
+        x = a.number;
+      }
+      const std::u16string w = wide(t);
+      KrString code;
+      code.setUnicodeCodes(reinterpret_cast<const uint16_t*>(w.data()), static_cast<int32_t>(w.size()));
+      xlsNumFormatContext context;
+      context.date1904 = date1904_;
+      xlsNumFormat format;
+      if (w.empty()) {
+        result->setText(std::string());
+        return true;
+      }
+      if (format.parse(&context, code, nullptr, 0) != 1) {
+        result->setError(3);
+        return true;
+      }
+      xlsFormattedText out;
+      if (format.formatNumber(&context, x, &out) == 0 && format.hasDateOrTime()) {
+        result->setError(3);  // a date or time outside the calendar
+        return true;
+      }
+      // Padding marks become spaces; a repeated fill character is left out.
+      xlsTextBuffer plain;
+      out.toDisplayText(&plain);
+      std::u16string shown;
+      for (int32_t i = 0; i < plain.getLength(); ++i) shown += static_cast<char16_t>(plain.charAt(i));
+      if (out.isGeneralNumber && out.numberEnd > out.numberStart && out.numberEnd <= static_cast<int32_t>(shown.size())) {
+        // General shows a number in eleven characters, as a cell of the
+        // standard width does.
+        const std::u16string number = wide(generalText(x));
+        shown.replace(static_cast<size_t>(out.numberStart),
+                      static_cast<size_t>(out.numberEnd - out.numberStart), number);
+      }
+      setWide(shown);
       return true;
     }
     case 14:     // FIXED
