@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_CID_H
+#include FT_FONT_FORMATS_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
@@ -12,7 +13,10 @@
 #include <mutex>
 
 #include "pdf/base/PdfFoundation.h"
+#include "pdf/font/PdfPathHelpers.h"
 #include "pdf/font/PdfTrueTypeFile.h"
+#include "pdf/font/PdfType1FontFile.h"
+#include "pdf/font/PdfCffFile.h"
 #include "pdf/font/PdfVerticalSubst.h"
 #include "skia/SkiaPath.h"
 
@@ -33,6 +37,19 @@ FT_Library Library() {
     return lib;
   }();
   return library;
+}
+
+constexpr int32_t kMaxType1FileBytes = 4 << 20;
+
+bool IsType1(FT_Face face) {
+  const char* format = FT_Get_Font_Format(face);
+  return format != nullptr && std::strcmp(format, "Type 1") == 0;
+}
+
+// A CFF program outside an sfnt wrapper (FontFile3 Type1C / CIDFontType0C).
+bool IsBareCff(FT_Face face) {
+  const char* format = FT_Get_Font_Format(face);
+  return format != nullptr && std::strcmp(format, "CFF") == 0 && !FT_IS_SFNT(face);
 }
 
 }  // namespace
@@ -69,6 +86,7 @@ PdfFontProgram* PdfFontProgram::fromMemory(uint8_t* data, int32_t length) {
     if (tt != nullptr && tt->hasOutlines()) p->m_trueType = tt;
     else delete tt;
   }
+  p->attachOwnReaders(data, length);
   return p;
 }
 
@@ -91,7 +109,30 @@ PdfFontProgram* PdfFontProgram::fromFile(const char* path) {
     delete p;
     return nullptr;
   }
+  // A Type 1 file (the standard 14 come as such) is small: it is read whole
+  // so that the engine's own reader draws it.
+  if (IsType1(p->m_face)) {
+    int32_t length = 0;
+    char* data = PdfReadFileAll(path, kMaxType1FileBytes, &length);
+    if (data != nullptr) {
+      p->m_data = reinterpret_cast<uint8_t*>(data);
+      p->m_length = length;
+      p->attachOwnReaders(p->m_data, length);
+    }
+  }
   return p;
+}
+
+void PdfFontProgram::attachOwnReaders(const uint8_t* data, int32_t length) {
+  if (IsType1(m_face)) {
+    // Glyphs the reader cannot give (or a program it finds none in) stay
+    // with FreeType.
+    PdfType1FontFile* t1 = PdfType1FontFile::fromMemory(data, length);
+    if (t1 != nullptr && t1->numGlyphs() > 0) m_type1 = t1;
+    else delete t1;
+  } else if (IsBareCff(m_face)) {
+    m_cff = PdfCffFile::loadFromBuffer(data, length);
+  }
 }
 
 PdfFontProgram::~PdfFontProgram() {
@@ -100,6 +141,9 @@ PdfFontProgram::~PdfFontProgram() {
   PdfMem::free(m_outlines);
   delete m_vert;
   delete m_trueType;
+  delete m_type1;
+  delete m_cff;
+  PdfMem::free(m_type1Glyphs);
   if (m_face != nullptr) {
     std::lock_guard<std::mutex> hold(LibraryLock());
     FT_Done_Face(m_face);
@@ -287,8 +331,8 @@ void PdfFontProgram::dropOutlines() {
 
 namespace {
 
-// A glyph path of the engine's TrueType reader as an outline: quadratic
-// pieces become cubics, every contour is closed.
+// A glyph path of the engine's own readers as an outline: quadratic pieces
+// become cubics, every contour is closed.
 PdfGlyphOutline* OutlineOfPath(krskia::SkiaPath& path, float advance) {
   agg::path_storage& st = path.storage();
   int64_t n = st.total_vertices();
@@ -317,6 +361,15 @@ PdfGlyphOutline* OutlineOfPath(krskia::SkiaPath& path, float advance) {
       b.pt(x1 + 2.0f / 3 * (cx - x1), y1 + 2.0f / 3 * (cy - y1));
       b.pt(x1, y1);
       x = ex, y = ey;
+    } else if (cmd == agg::path_cmd_curve4 && i + 2 < n && b.room(1, 3)) {
+      double x2 = 0, y2 = 0, ex = 0, ey = 0;
+      st.vertex(unsigned(++i), &x2, &y2);
+      st.vertex(unsigned(++i), &ex, &ey);
+      b.op(PdfGlyphOutline::kCubic);
+      b.pt(float(x), float(y));
+      b.pt(float(x2), float(y2));
+      b.pt(float(ex), float(ey));
+      x = ex, y = ey;
     } else {
       continue;
     }
@@ -328,7 +381,48 @@ PdfGlyphOutline* OutlineOfPath(krskia::SkiaPath& path, float advance) {
 
 }  // namespace
 
+const char* PdfFontProgram::builtinEncodingName(uint32_t code) const {
+  if (code > 255) return nullptr;
+  const char* const* enc = nullptr;
+  if (m_type1 != nullptr) enc = m_type1->getEncoding();
+  else if (m_cff != nullptr) enc = m_cff->getEncoding();
+  return enc != nullptr ? enc[code] : nullptr;
+}
+
+bool PdfFontProgram::loadType1Outline(uint32_t gid, PdfGlyphOutline** out) {
+  *out = nullptr;
+  if (m_type1Glyphs == nullptr) {
+    // FreeType and the reader may number the glyphs apart (FreeType moves
+    // .notdef to glyph 0): glyphs are matched by name, once.
+    int32_t n = m_face->num_glyphs > 0x10000 ? 0x10000 : int32_t(m_face->num_glyphs);
+    if (n <= 0) return false;
+    m_type1Glyphs = static_cast<int32_t*>(PdfMem::allocArray(n, sizeof(int32_t)));
+    if (m_type1Glyphs == nullptr) {
+      PdfSetError(-1);
+      return false;
+    }
+    m_type1GlyphCount = n;
+    char name[128];
+    for (int32_t g = 0; g < n; ++g) {
+      glyphName(uint32_t(g), name, sizeof(name));
+      m_type1Glyphs[g] = name[0] != 0 ? m_type1->glyphIndexByName(name) + 1 : 0;
+    }
+  }
+  if (gid >= uint32_t(m_type1GlyphCount) || m_type1Glyphs[gid] == 0) return false;
+  int32_t g = m_type1Glyphs[gid] - 1;
+  krskia::SkiaPath* path = m_type1->buildGlyphPath(g);
+  if (path != nullptr) {
+    *out = OutlineOfPath(*path, float(m_type1->lastAdvance()));
+    delete path;
+  }
+  return true;
+}
+
 PdfGlyphOutline* PdfFontProgram::loadOutline(uint32_t gid) {
+  if (m_type1 != nullptr) {
+    PdfGlyphOutline* o = nullptr;
+    if (loadType1Outline(gid, &o)) return o;
+  }
   if (m_trueType != nullptr) {
     if (gid >= uint32_t(m_trueType->numGlyphs())) return nullptr;
     krskia::SkiaPath* path = m_trueType->buildGlyphPath(int32_t(gid));

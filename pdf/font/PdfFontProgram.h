@@ -86,6 +86,14 @@ class PdfFontProgram : public PdfHeapObject {
   static constexpr int64_t kOutlineCacheBytes = 4 << 20;
   // True when the outlines come from the engine's own TrueType reader.
   bool drawsOwnTrueType() const { return m_trueType != nullptr; }
+  // True when the engine's own Type 1 reader draws the outlines.
+  bool drawsOwnType1() const { return m_type1 != nullptr; }
+  // The glyph name the program's built-in encoding gives a code, as the
+  // engine's own Type 1 or CFF reader reads it; null when it gives none (or
+  // no such reader holds the program).
+  const char* builtinEncodingName(uint32_t code) const;
+  // The engine's reader of a bare CFF program (lent), or null.
+  const class PdfCffFile* cffFile() const { return m_cff; }
   // The vertical form of a glyph through the program's GSUB table (script
   // "kana", set up on first use); g itself when it has none.
   uint32_t mapToVertGID(uint32_t g);
@@ -95,6 +103,10 @@ class PdfFontProgram : public PdfHeapObject {
 
  private:
   PdfGlyphOutline* loadOutline(uint32_t gid);
+  // Glyph gid's outline from the engine's Type 1 reader; false when that
+  // reader has no glyph of gid's name (FreeType then draws it).
+  bool loadType1Outline(uint32_t gid, PdfGlyphOutline** out);
+  void attachOwnReaders(const uint8_t* data, int32_t length);
   void dropOutlines();
 
   PdfFontProgram() = default;
@@ -107,6 +119,10 @@ class PdfFontProgram : public PdfHeapObject {
   PdfGlyphOutline* m_uncached = nullptr;     // a glyph too large for the cache
   class PdfVerticalSubst* m_vert = nullptr;  // owned, made on first use
   class PdfTrueTypeFile* m_trueType = nullptr;  // owned, over m_data; null: FreeType draws
+  class PdfType1FontFile* m_type1 = nullptr;    // owned, over m_data; null: FreeType draws
+  class PdfCffFile* m_cff = nullptr;            // owned, over m_data (names, encoding)
+  int32_t* m_type1Glyphs = nullptr;  // owned: FreeType glyph -> reader glyph + 1, 0 none
+  int32_t m_type1GlyphCount = 0;
   friend class PdfGlyphBudget;
   PdfGlyphBudget* m_budget = nullptr;  // borrowed, or null
   PdfFontProgram* m_nextInBudget = nullptr;

@@ -71,3 +71,34 @@ char* PdfFileGetLine(char* buf, int32_t size, void* file) {
   buf[n] = 0;
   return n == 0 ? nullptr : buf;
 }
+
+double PdfDecimalToDouble(const char* s) {
+  double mantissa = 0;
+  bool neg = false, any = false;
+  int32_t exp10 = 0;
+  if (*s == '-') neg = true, ++s;
+  for (; *s >= '0' && *s <= '9'; ++s) mantissa = mantissa * 10 + (*s - '0'), any = true;
+  if (*s == '.') {
+    for (++s; *s >= '0' && *s <= '9'; ++s) mantissa = mantissa * 10 + (*s - '0'), --exp10, any = true;
+  }
+  if (any && (*s == 'e' || *s == 'E')) {
+    const char* e = s + 1;
+    bool eneg = false;
+    if (*e == '-') eneg = true, ++e;
+    if (*e >= '0' && *e <= '9') {
+      int32_t v = 0;
+      for (; *e >= '0' && *e <= '9'; ++e) v = v < 10000 ? v * 10 + (*e - '0') : v;
+      exp10 += eneg ? -v : v;
+    }
+  }
+  if (!any) return 0;
+  double v = mantissa;
+  double p = 10;
+  int32_t n = exp10 < 0 ? -exp10 : exp10;
+  double scale = 1;
+  for (; n > 0; n >>= 1, p *= p) {
+    if (n & 1) scale *= p;
+  }
+  v = exp10 < 0 ? v / scale : v * scale;
+  return neg ? -v : v;
+}

@@ -18,3 +18,7 @@ PdfString* PdfPathAppend(PdfString* path, const char* component);
 // At most size - 1 bytes of one line (its end kept) into buf, NUL-ended;
 // null at the end of the file. `file` is a host file handle.
 char* PdfFileGetLine(char* buf, int32_t size, void* file);
+// The number a decimal text begins with ("-1.5e-3", ".25"), read as strtod
+// reads it but whatever the C locale's decimal point; 0 when it begins with
+// none.
+double PdfDecimalToDouble(const char* text);

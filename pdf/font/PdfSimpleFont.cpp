@@ -196,9 +196,17 @@ void PdfSimpleFont::readProgramEncoding(PdfXRef* xref, const char* const** base)
     // The program's built-in encoding becomes the base (names owned).
     char name[128];
     for (uint32_t c = 0; c < 256; ++c) {
-      uint32_t gid = p->glyphOfBuiltinCode(c);
-      if (gid == 0) continue;
-      p->glyphName(gid, name, sizeof(name));
+      // The engine's own reader of a Type 1 or CFF program first; codes it
+      // leaves out through FreeType's view of the program.
+      const char* own = p->builtinEncodingName(c);
+      if (own != nullptr && own[0] != 0 && std::strcmp(own, ".notdef") != 0) {
+        std::strncpy(name, own, sizeof(name) - 1);
+        name[sizeof(name) - 1] = 0;
+      } else {
+        uint32_t gid = p->glyphOfBuiltinCode(c);
+        if (gid == 0) continue;
+        p->glyphName(gid, name, sizeof(name));
+      }
       if (name[0] == 0 || std::strcmp(name, ".notdef") == 0) continue;
       char* copy = PdfMem::copyString(name);
       if (copy == nullptr) continue;
