@@ -74,10 +74,18 @@ PdfFontProgram* PdfFontProgram::fromMemory(uint8_t* data, int32_t length) {
     if (lib == nullptr || FT_New_Memory_Face(lib, data, length, 0, &face) != 0) face = nullptr;
     p->m_face = face;
   }
+  if (p->m_face == nullptr && p->repairTrueType()) {
+    std::lock_guard<std::mutex> hold(LibraryLock());
+    FT_Library lib = Library();
+    FT_Face face = nullptr;
+    if (lib == nullptr || FT_New_Memory_Face(lib, p->m_data, p->m_length, 0, &face) != 0) face = nullptr;
+    p->m_face = face;
+  }
   if (p->m_face == nullptr) {
     delete p;
     return nullptr;
   }
+  data = p->m_data, length = p->m_length;
   // TrueType outlines are drawn by the engine's own reader; FreeType keeps
   // the rest (maps, names) and draws the outlines only of a program that
   // reader refuses (CFF-flavoured, or lacking its outline tables).
@@ -121,6 +129,59 @@ PdfFontProgram* PdfFontProgram::fromFile(const char* path) {
     }
   }
   return p;
+}
+
+namespace {
+
+// Collects a written font in one PdfMem block.
+struct GrowBuffer {
+  uint8_t* data = nullptr;
+  int64_t length = 0, capacity = 0;
+  bool failed = false;
+};
+
+void AppendToBuffer(void* context, const char* bytes, int32_t n) {
+  auto* b = static_cast<GrowBuffer*>(context);
+  if (b->failed || n <= 0) return;
+  if (b->length + n > b->capacity) {
+    int64_t cap = b->capacity > 0 ? b->capacity : 4096;
+    while (cap < b->length + n) cap *= 2;
+    auto* p = static_cast<uint8_t*>(PdfMem::realloc(b->data, cap));
+    if (p == nullptr) {
+      b->failed = true;
+      PdfSetError(-1);
+      return;
+    }
+    b->data = p, b->capacity = cap;
+  }
+  std::memcpy(b->data + b->length, bytes, size_t(n));
+  b->length += n;
+}
+
+}  // namespace
+
+bool PdfFontProgram::repairTrueType() {
+  // Only an sfnt FreeType refused: the repaired copy (tables it needs added,
+  // glyph data laid out again) replaces the program's bytes.
+  if (m_length < 12) return false;
+  const uint32_t version = (uint32_t(m_data[0]) << 24) | (uint32_t(m_data[1]) << 16) |
+                           (uint32_t(m_data[2]) << 8) | m_data[3];
+  if (version != 0x00010000 && version != 0x74727565) return false;  // 1.0 or "true"
+  PdfTrueTypeFile* tt = PdfTrueTypeFile::loadFromBuffer(m_data, m_length);
+  if (tt == nullptr) return false;
+  GrowBuffer out;
+  bool written = tt->writeTrueType(&AppendToBuffer, &out, nullptr, nullptr);
+  delete tt;
+  // A copy that is the original again (nothing to mend) is no help.
+  if (!written || out.failed || out.length <= 0 || out.length > 0x7FFFFFFF ||
+      (out.length == m_length && std::memcmp(out.data, m_data, size_t(m_length)) == 0)) {
+    PdfMem::free(out.data);
+    return false;
+  }
+  PdfMem::free(m_data);
+  m_data = out.data;
+  m_length = int32_t(out.length);
+  return true;
 }
 
 void PdfFontProgram::attachOwnReaders(const uint8_t* data, int32_t length) {

@@ -107,6 +107,9 @@ class PdfFontProgram : public PdfHeapObject {
   // reader has no glyph of gid's name (FreeType then draws it).
   bool loadType1Outline(uint32_t gid, PdfGlyphOutline** out);
   void attachOwnReaders(const uint8_t* data, int32_t length);
+  // Replaces m_data by the TrueType rewriter's repaired copy; false when the
+  // program is no TrueType font or the copy would be the same.
+  bool repairTrueType();
   void dropOutlines();
 
   PdfFontProgram() = default;

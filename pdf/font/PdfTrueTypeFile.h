@@ -21,6 +21,9 @@
 
 #include "pdf/font/PdfFontFile.h"
 
+// Receives consecutive pieces of a written font file.
+using PdfFontSink = void (*)(void* context, const char* bytes, int32_t length);
+
 class PdfTrueTypeFile : public PdfFontFile {
  public:
   // Over the whole file read into memory (owned); null when it cannot be
@@ -56,6 +59,17 @@ class PdfTrueTypeFile : public PdfFontFile {
   // A new path for glyph g (owned by the caller), or null for an empty
   // glyph, one outside the font or a font without outlines.
   krskia::SkiaPath* buildGlyphPath(int32_t g) const;
+
+  // Writes a repaired copy of the font to the sink: glyph data laid out
+  // again when "loca" runs backwards or holds fragments, a cmap extended to
+  // its subtables, metrics for every glyph, default cmap/name/post/OS/2
+  // tables where they are missing, empty and out-of-file tables dropped,
+  // checksums recomputed. A font name gives a new name table, a code table
+  // (256 glyphs) a new cmap. A sound font without either is passed through
+  // in one piece. Nothing is written for a CFF-flavoured font or one
+  // without a table directory. False when memory ran out (error word -1).
+  bool writeTrueType(PdfFontSink sink, void* context, const char* fontName,
+                     const uint16_t* codeToGID) const;
 
   // Composite glyphs nest at most this deep; deeper components draw nothing.
   static constexpr int32_t kMaxCompositeDepth = 16;
