@@ -566,3 +566,278 @@ TEST_F(PdfTrueTypeFileTest, FontsTheReaderRefusesStillDrawThroughFreeType) {
   EXPECT_NE(p->outline(p->glyphOfUnicode('A')), nullptr);
   delete p;
 }
+
+// The rewriter's copies: what each repair changes, and that every copy is a
+// well-formed sfnt (sorted directory, checksums, whole-file sum) whose
+// glyphs read as the original's.
+namespace {
+
+struct Written {
+  int pieces = 0;
+  Bytes data;
+};
+
+Written Rewrite(const Bytes& font, const char* name = nullptr, const uint16_t* codes = nullptr) {
+  Written w;
+  PdfTrueTypeFile* f =
+      PdfTrueTypeFile::loadFromBuffer(reinterpret_cast<const uint8_t*>(font.data()), int32_t(font.size()));
+  if (f == nullptr) return w;
+  f->writeTrueType(
+      [](void* ctx, const char* bytes, int32_t n) {
+        auto* out = static_cast<Written*>(ctx);
+        ++out->pieces;
+        out->data.append(bytes, size_t(n));
+      },
+      &w, name, codes);
+  delete f;
+  return w;
+}
+
+uint32_t Get32(const Bytes& b, size_t at) {
+  return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
+         uint8_t(b[at + 3]);
+}
+uint32_t Get16(const Bytes& b, size_t at) { return uint32_t(uint8_t(b[at])) << 8 | uint8_t(b[at + 1]); }
+
+struct Entry {
+  uint32_t checksum, offset, length;
+};
+// The directory of a written file, in file order, with its sanity checked.
+std::vector<std::pair<std::string, Entry>> Directory(const Bytes& b) {
+  std::vector<std::pair<std::string, Entry>> d;
+  if (b.size() < 12) {
+    ADD_FAILURE() << "no header";
+    return d;
+  }
+  uint32_t n = Get16(b, 4);
+  for (uint32_t i = 0; i < n; ++i) {
+    size_t r = 12 + 16 * size_t(i);
+    Entry e{Get32(b, r + 4), Get32(b, r + 8), Get32(b, r + 12)};
+    std::string tag = b.substr(r, 4);
+    EXPECT_TRUE(d.empty() || d.back().first < tag) << "directory out of order at " << tag;
+    EXPECT_EQ(e.offset % 4, 0u) << tag;
+    EXPECT_LE(size_t(e.offset) + e.length, b.size()) << tag;
+    if (size_t(e.offset) + e.length <= b.size()) {
+      uint32_t sum = PdfTrueTypeFile::computeChecksum(reinterpret_cast<const uint8_t*>(b.data()) + e.offset,
+                                                      int32_t(e.length));
+      if (tag == "head") sum -= Get32(b, e.offset + 8);
+      EXPECT_EQ(sum, e.checksum) << tag;
+    }
+    d.emplace_back(tag, e);
+  }
+  EXPECT_EQ(PdfTrueTypeFile::computeChecksum(reinterpret_cast<const uint8_t*>(b.data()), int32_t(b.size())),
+            0xB1B0AFBAu);
+  return d;
+}
+const Entry* Find(const std::vector<std::pair<std::string, Entry>>& d, const char* tag) {
+  for (const auto& e : d) {
+    if (e.first == tag) return &e.second;
+  }
+  return nullptr;
+}
+
+// A cmap of one format 6 subtable: codes 65 and 66 to glyphs 1 and 2.
+Bytes SmallCmap() {
+  Bytes c = U16s({0, 1, 3, 1});
+  Put32(c, 12);
+  return c + U16s({6, 14, 0, 65, 2, 1, 2});
+}
+
+// The tables a rasteriser wants besides the outline ones.
+std::vector<std::pair<std::string, Bytes>> CompleteExtras() {
+  return {{"cmap", SmallCmap()}, {"name", Bytes(8, '\0')}, {"post", Bytes(32, '\0')}, {"OS/2", Bytes(86, '\0')}};
+}
+
+std::string Glyphs(const Bytes& font, int n) {
+  std::string out;
+  for (int g = 0; g < n; ++g) out += GlyphDump(font, g) + "|";
+  return out;
+}
+
+}  // namespace
+
+TEST_F(PdfTrueTypeFileTest, RewriterPassesASoundFontThroughInOnePiece) {
+  Bytes font = Font({SimpleGlyph({kSquare}), SimpleGlyph({kSquare})}, CompleteExtras());
+  Written w = Rewrite(font);
+  EXPECT_EQ(w.pieces, 1);
+  EXPECT_EQ(w.data, font);
+  // A CFF-flavoured font gives nothing.
+  Bytes otto = Sfnt({{"head", Head()}, {"maxp", Maxp(3)}, {"CFF ", Bytes(40, '\0')}}, 0x4F54544F);
+  EXPECT_EQ(Rewrite(otto).pieces, 0);
+}
+
+TEST_F(PdfTrueTypeFileTest, RewriterAddsMissingTablesAndKeepsTheGlyphs) {
+  // No cmap, name, post or OS/2: the defaults join, in tag order.
+  Bytes font = Font({Bytes(), SimpleGlyph({kSquare})});
+  Written w = Rewrite(font);
+  auto d = Directory(w.data);
+  ASSERT_NE(Find(d, "post"), nullptr);
+  EXPECT_EQ(Find(d, "post")->length, 32u);
+  ASSERT_NE(Find(d, "OS/2"), nullptr);
+  EXPECT_EQ(Find(d, "OS/2")->length, 86u);
+  ASSERT_NE(Find(d, "name"), nullptr);
+  EXPECT_EQ(Find(d, "name")->length, 8u);
+  ASSERT_NE(Find(d, "cmap"), nullptr);
+  EXPECT_EQ(Find(d, "cmap")->length, 36u);
+  EXPECT_EQ(d.size(), 10u);
+  EXPECT_EQ(Glyphs(w.data, 2), Glyphs(font, 2));
+  // The default cmap maps every code to the glyph of its number.
+  PdfTrueTypeFile* f =
+      PdfTrueTypeFile::loadFromBuffer(reinterpret_cast<const uint8_t*>(w.data.data()), int32_t(w.data.size()));
+  ASSERT_EQ(f->getNumCmaps(), 1);
+  EXPECT_EQ(f->mapCodeToGID(0, 1), 1u);
+  delete f;
+}
+
+TEST_F(PdfTrueTypeFileTest, RewriterLaysOutGlyphDataAgain) {
+  const Bytes square = SimpleGlyph({kSquare});
+  const Bytes tri = SimpleGlyph({{{0, 0, true}, {50, 0, true}, {0, 50, true}}});
+  // loca 0, |square| + 8, then a glyph of 8 bytes: too short for a header.
+  {
+    Bytes good = Font({square, Bytes(8, '\x01'), tri}, CompleteExtras());
+    Written w = Rewrite(good);
+    auto d = Directory(w.data);
+    const Entry* loca = Find(d, "loca");
+    ASSERT_NE(loca, nullptr);
+    // Glyph 1 is now empty: its offset equals glyph 2's.
+    EXPECT_EQ(Get32(w.data, loca->offset + 4), Get32(w.data, loca->offset + 8));
+    EXPECT_EQ(GlyphDump(w.data, 1), "none");
+    EXPECT_EQ(GlyphDump(w.data, 2), GlyphDump(good, 2));
+    EXPECT_EQ(GlyphDump(w.data, 0), GlyphDump(good, 0));
+  }
+  // loca running backwards: 0, 64, 32, 96 (glyph 1's bytes lie after
+  // glyph 2's). Every glyph keeps its own bytes, in glyph order, at
+  // multiples of 4.
+  {
+    Bytes loca;
+    Put32(loca, 0), Put32(loca, 64), Put32(loca, 32), Put32(loca, 96);
+    Bytes g0 = SimpleGlyph({{{0, 0, true}, {9, 0, true}, {9, 9, true}}});
+    Bytes g2 = SimpleGlyph({{{0, 0, true}, {7, 0, true}, {0, 7, true}}});
+    Bytes g1 = SimpleGlyph({{{0, 0, true}, {5, 0, true}, {5, 5, true}}});
+    ASSERT_LE(g0.size(), 32u);
+    g0.resize(32, '\0'), g2.resize(32, '\0'), g1.resize(32, '\0');
+    Bytes glyf = g0 + g2 + g1;
+    Bytes hhea(36, '\0');
+    hhea[35] = 3;
+    Bytes hmtx = U16s({100, 0, 200, 0, 300, 0});
+    Bytes font = Sfnt({{"head", Head()}, {"maxp", Maxp(3)}, {"hhea", hhea}, {"hmtx", hmtx},
+                       {"loca", loca}, {"glyf", glyf}, {"cmap", SmallCmap()}, {"name", Bytes(8, '\0')},
+                       {"post", Bytes(32, '\0')}, {"OS/2", Bytes(86, '\0')}});
+    Written w = Rewrite(font);
+    auto d = Directory(w.data);
+    const Entry* loca2 = Find(d, "loca");
+    ASSERT_NE(loca2, nullptr);
+    std::vector<uint32_t> offs;
+    for (int g = 0; g <= 3; ++g) offs.push_back(Get32(w.data, loca2->offset + 4 * g));
+    EXPECT_EQ(offs, (std::vector<uint32_t>{0, 32, 64, 96}));
+    EXPECT_EQ(Find(d, "glyf")->length, 96u);
+    EXPECT_EQ(GlyphDump(w.data, 1), "M0,0 L5,0 L5,5 L0,0");
+    // Glyphs 0 and 2 as they were; glyph 1, unreadable before (its span ran
+    // backwards), now has its bytes.
+    EXPECT_EQ(GlyphDump(w.data, 0), GlyphDump(font, 0));
+    EXPECT_EQ(GlyphDump(w.data, 2), GlyphDump(font, 2));
+    EXPECT_EQ(GlyphDump(font, 1), "none");
+  }
+}
+
+TEST_F(PdfTrueTypeFileTest, RewriterFillsMetricsNamesAndCodeTables) {
+  // hhea says 1 metric for 3 glyphs: every glyph gets the first advance and
+  // its side bearing from the array after the metrics.
+  {
+    Bytes hhea(36, '\0');
+    hhea[35] = 1;
+    Bytes hmtx = U16s({500, 10, 20, 30});
+    Bytes loca;
+    Bytes sq = SimpleGlyph({kSquare});
+    for (uint32_t o : {0u, uint32_t(sq.size()), uint32_t(2 * sq.size()), uint32_t(3 * sq.size())}) Put32(loca, o);
+    Bytes font = Sfnt({{"head", Head()}, {"maxp", Maxp(3)}, {"hhea", hhea}, {"hmtx", hmtx}, {"loca", loca},
+                       {"glyf", sq + sq + sq}, {"cmap", SmallCmap()}, {"name", Bytes(8, '\0')},
+                       {"post", Bytes(32, '\0')}, {"OS/2", Bytes(86, '\0')}});
+    Written w = Rewrite(font);
+    auto d = Directory(w.data);
+    const Entry* m = Find(d, "hmtx");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->length, 12u);
+    std::vector<uint32_t> got;
+    for (int i = 0; i < 6; ++i) got.push_back(Get16(w.data, m->offset + 2 * i));
+    EXPECT_EQ(got, (std::vector<uint32_t>{500, 10, 500, 20, 500, 30}));
+    EXPECT_EQ(Get16(w.data, Find(d, "hhea")->offset + 34), 3u);
+    PdfTrueTypeFile* f =
+        PdfTrueTypeFile::loadFromBuffer(reinterpret_cast<const uint8_t*>(w.data.data()), int32_t(w.data.size()));
+    EXPECT_EQ(f->advanceWidth(2), 500);
+    delete f;
+  }
+  // A name gives a name table of 4 records; a code table a 556-byte cmap.
+  {
+    Bytes font = Font({SimpleGlyph({kSquare}), SimpleGlyph({kSquare})}, CompleteExtras());
+    uint16_t codes[256] = {};
+    codes[65] = 1, codes[200] = 7;
+    Written w = Rewrite(font, "Foo", codes);
+    auto d = Directory(w.data);
+    const Entry* name = Find(d, "name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->length, 88u);
+    EXPECT_EQ(Get16(w.data, name->offset + 2), 4u);
+    std::vector<uint32_t> idsAndLengths;
+    for (int k = 0; k < 4; ++k) {
+      idsAndLengths.push_back(Get16(w.data, name->offset + 6 + 12 * k + 6));
+      idsAndLengths.push_back(Get16(w.data, name->offset + 6 + 12 * k + 8));
+    }
+    EXPECT_EQ(idsAndLengths, (std::vector<uint32_t>{1, 6, 2, 14, 3, 6, 4, 6}));
+    EXPECT_EQ(w.data.substr(name->offset + 54, 6), Bytes("\0F\0o\0o", 6));
+    EXPECT_EQ(Find(d, "cmap")->length, 556u);
+    PdfTrueTypeFile* f =
+        PdfTrueTypeFile::loadFromBuffer(reinterpret_cast<const uint8_t*>(w.data.data()), int32_t(w.data.size()));
+    ASSERT_EQ(f->getNumCmaps(), 1);
+    EXPECT_EQ(f->getCmapPlatform(0), 3);
+    EXPECT_EQ(f->mapCodeToGID(0, 65), 1u);
+    EXPECT_EQ(f->mapCodeToGID(0, 200), 7u);
+    EXPECT_EQ(f->mapCodeToGID(0, 66), 0u);
+    delete f;
+  }
+}
+
+TEST_F(PdfTrueTypeFileTest, RewriterDropsEmptyAndOutOfFileTables) {
+  std::vector<std::pair<std::string, Bytes>> extras = CompleteExtras();
+  extras.push_back({"zero", Bytes()});
+  Bytes font = Font({SimpleGlyph({kSquare})}, extras);
+  // A table claiming to run far past the end of the data.
+  Bytes huge = font;
+  const uint32_t n = Get16(huge, 4);
+  for (uint32_t i = 0; i < n; ++i) {
+    size_t r = 12 + 16 * size_t(i);
+    if (huge.compare(r, 4, "post") == 0) {
+      huge[r + 12] = '\x7f', huge[r + 13] = '\xff', huge[r + 14] = '\xff', huge[r + 15] = '\xff';
+    }
+  }
+  for (const Bytes& f : {font, huge}) {
+    Written w = Rewrite(f);
+    auto d = Directory(w.data);
+    EXPECT_EQ(Find(d, "zero"), nullptr);
+    ASSERT_NE(Find(d, "post"), nullptr);
+    EXPECT_EQ(Find(d, "post")->length, 32u);  // the real one or the default
+    EXPECT_LT(w.data.size(), f.size() + 256);
+    EXPECT_EQ(GlyphDump(w.data, 0), GlyphDump(f, 0));
+  }
+  // loca offsets far past "glyf": the glyph spans end with the table.
+  Bytes loca;
+  Bytes sq = SimpleGlyph({kSquare});
+  Put32(loca, 0), Put32(loca, 0x7FFFFFF0), Put32(loca, uint32_t(sq.size()));
+  Bytes hhea(36, '\0');
+  hhea[35] = 2;
+  Bytes bad = Sfnt({{"head", Head()}, {"maxp", Maxp(2)}, {"hhea", hhea}, {"hmtx", U16s({1, 0, 2, 0})},
+                    {"loca", loca}, {"glyf", sq}, {"cmap", SmallCmap()}, {"name", Bytes(8, '\0')},
+                    {"post", Bytes(32, '\0')}, {"OS/2", Bytes(86, '\0')}});
+  Written w = Rewrite(bad);
+  Directory(w.data);
+  EXPECT_LT(w.data.size(), bad.size() + 256);
+}
+
+TEST_F(PdfTrueTypeFileTest, ProgramsFreeTypeRefusesStayRefusedAfterTheirRepair) {
+  // An sfnt FreeType cannot read: the repaired copy is tried and refused
+  // too; nothing is kept and nothing leaks.
+  Bytes broken = Sfnt({{"loca", U16s({0, 0})}, {"glyf", Bytes(4, '\0')}});
+  auto* data = static_cast<uint8_t*>(PdfMem::alloc(int64_t(broken.size())));
+  std::memcpy(data, broken.data(), broken.size());
+  EXPECT_EQ(PdfFontProgram::fromMemory(data, int32_t(broken.size())), nullptr);
+}
