@@ -44,6 +44,11 @@ uint32_t PdfFontBuf::getBytes(int64_t pos, int32_t n, bool* ok) const {
   return v;
 }
 
+char* PdfFontBuf::getString(int64_t pos, int32_t n) const {
+  if (n < 0 || !checkRange(pos, n)) return nullptr;
+  return PdfMem::copyBytes(m_data + pos, n);
+}
+
 PdfFontFile::PdfFontFile(const uint8_t* data, int32_t length, bool owns)
     : PdfFontBuf(data, length), m_owned(owns ? const_cast<uint8_t*>(data) : nullptr) {}
 

@@ -29,6 +29,9 @@ class PdfFontBuf {
   uint32_t getU32(int64_t pos, bool* ok) const;
   // n bytes (1..4) as one unsigned number; n <= 0 answers 0, flag untouched.
   uint32_t getBytes(int64_t pos, int32_t n, bool* ok) const;
+  // A new NUL-terminated PdfMem copy of n bytes at pos (the caller frees
+  // it); null when they are not all inside the range or memory runs out.
+  char* getString(int64_t pos, int32_t n) const;
   // 0 <= pos <= pos + n <= length.
   bool checkRange(int64_t pos, int64_t n) const {
     return pos >= 0 && n >= 0 && pos + n <= m_length;

@@ -158,6 +158,37 @@ Bytes ReadFile(const char* path) {
 
 class PdfCffFileTest : public KrTestHeap {};
 
+TEST_F(PdfCffFileTest, PredefinedTablesAndBufferStrings) {
+  struct Sid {
+    int sid;
+    const char* name;
+  };
+  for (const Sid& s : {Sid{0, ".notdef"}, Sid{1, "space"}, Sid{95, "asciitilde"}, Sid{228, "zcaron"},
+                       Sid{229, "exclamsmall"}, Sid{379, "001.000"}, Sid{390, "Semibold"}}) {
+    EXPECT_STREQ(kPdfCffStandardStrings[s.sid], s.name) << s.sid;
+  }
+  EXPECT_STREQ(kPdfStandardEncoding[39], "quoteright");
+  EXPECT_STREQ(kPdfStandardEncoding[96], "quoteleft");
+  int expertNames = 0;
+  for (int c = 0; c < 256; ++c) expertNames += kPdfExpertEncoding[c] != nullptr;
+  EXPECT_EQ(expertNames, 165);
+  EXPECT_STREQ(kPdfExpertEncoding[0x41], "asuperior");
+  EXPECT_EQ(kPdfExpertEncoding[0x40], nullptr);
+  EXPECT_EQ(kPdfCffISOAdobeCharset[228], 228);
+  EXPECT_STREQ(kPdfCffStandardStrings[kPdfCffExpertCharset[165]], "Ydieresissmall");
+  EXPECT_STREQ(kPdfCffStandardStrings[kPdfCffExpertSubsetCharset[86]], "commainferior");
+  const uint8_t bytes[] = {'a', 'b', 'c'};
+  PdfFontBuf b(bytes, 3);
+  char* s = b.getString(1, 2);
+  EXPECT_STREQ(s, "bc");
+  PdfMem::free(s);
+  EXPECT_EQ(b.getString(2, 2), nullptr);
+  EXPECT_EQ(b.getString(-1, 1), nullptr);
+  s = b.getString(3, 0);
+  EXPECT_STREQ(s, "");
+  PdfMem::free(s);
+}
+
 TEST_F(PdfCffFileTest, NameCharsetAndOwnEncoding) {
   Cff c;
   c.strings = {"Alpha.alt", "Beta.alt"};
