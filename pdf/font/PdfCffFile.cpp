@@ -17,10 +17,10 @@ constexpr int32_t kMaxFDs = 256;
 
 // Operator codes as the DICT walk sees them.
 constexpr int32_t Esc(int32_t b) { return 0x100 | b; }
-constexpr int32_t kOpBlueValues = 6, kOpOtherBlues = 7, kOpFamilyBlues = 8,
-                  kOpFamilyOtherBlues = 9, kOpStdHW = 10, kOpStdVW = 11, kOpCharset = 15,
-                  kOpEncoding = 16, kOpCharStrings = 17, kOpPrivate = 18, kOpSubrs = 19,
-                  kOpDefaultWidthX = 20, kOpNominalWidthX = 21;
+constexpr int32_t kOpBlueValues = 6, kOpOtherBlues = 7, kOpFamilyBlues = 8, kOpFamilyOtherBlues = 9,
+                  kOpStdHW = 10, kOpStdVW = 11, kOpCharset = 15, kOpEncoding = 16,
+                  kOpCharStrings = 17, kOpPrivate = 18, kOpSubrs = 19, kOpDefaultWidthX = 20,
+                  kOpNominalWidthX = 21;
 constexpr int32_t kOpFontMatrix = Esc(7), kOpBlueScale = Esc(9), kOpBlueShift = Esc(10),
                   kOpBlueFuzz = Esc(11), kOpForceBold = Esc(14), kOpLanguageGroup = Esc(17),
                   kOpExpansionFactor = Esc(18), kOpInitialRandomSeed = Esc(19),
@@ -187,8 +187,7 @@ void PdfCffFile::readIndex(int64_t pos, Index* index) {
     m_ok = false;
     return;
   }
-  int64_t last =
-      getBytes(pos + 3 + int64_t(index->offSize) * index->count, index->offSize, &ok);
+  int64_t last = getBytes(pos + 3 + int64_t(index->offSize) * index->count, index->offSize, &ok);
   index->end = index->base + last;
   if (!ok || index->end < index->base || index->end > m_length) m_ok = false;
 }
@@ -478,9 +477,12 @@ void PdfCffFile::readCharset() {
   // The predefined charsets; glyphs beyond their length keep 0.
   const uint16_t* predefined = nullptr;
   int32_t predefinedLength = 0;
-  if (m_top.charset == 0) predefined = kPdfCffISOAdobeCharset, predefinedLength = 229;
-  else if (m_top.charset == 1) predefined = kPdfCffExpertCharset, predefinedLength = 166;
-  else if (m_top.charset == 2) predefined = kPdfCffExpertSubsetCharset, predefinedLength = 87;
+  if (m_top.charset == 0)
+    predefined = kPdfCffISOAdobeCharset, predefinedLength = 229;
+  else if (m_top.charset == 1)
+    predefined = kPdfCffExpertCharset, predefinedLength = 166;
+  else if (m_top.charset == 2)
+    predefined = kPdfCffExpertSubsetCharset, predefinedLength = 87;
   if (predefined != nullptr) {
     for (int32_t g = 0; g < n && g < predefinedLength; ++g) m_charset[g] = predefined[g];
     return;

@@ -88,8 +88,8 @@ class PdfCffFile : public PdfFontFile {
   struct Operand {
     bool isNum;
     bool isReal;
-    double num;   // when isNum
-    int32_t op;   // when !isNum: 0..21, or 0x100 | b for 12 b
+    double num;  // when isNum
+    int32_t op;  // when !isNum: 0..21, or 0x100 | b for 12 b
   };
   struct TopDict {
     int32_t firstOp = -1;
@@ -123,8 +123,8 @@ class PdfCffFile : public PdfFontFile {
   TopDict m_top;
   bool m_cidKeyed = false;
   int32_t m_nGlyphs = 0;
-  uint16_t* m_charset = nullptr;  // owned, m_nGlyphs entries
-  uint8_t* m_fdSelect = nullptr;  // owned, m_nGlyphs entries, or null (all FD 0)
+  uint16_t* m_charset = nullptr;        // owned, m_nGlyphs entries
+  uint8_t* m_fdSelect = nullptr;        // owned, m_nGlyphs entries, or null (all FD 0)
   PdfCffPrivate* m_privates = nullptr;  // owned, m_nPrivates records
   int32_t m_nPrivates = 0;
   const char* const* m_encoding = nullptr;  // m_ownedEncoding or a predefined table

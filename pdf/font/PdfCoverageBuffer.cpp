@@ -47,8 +47,8 @@ KrTypedArray<uint32_t>* PdfCoverageBuffer::fill32(KrTypedArray<uint32_t>* a, uin
   return a;
 }
 
-KrTypedArray<uint32_t>* PdfCoverageBuffer::fillRange32(KrTypedArray<uint32_t>* a, uint32_t value, uint32_t first,
-                                                       uint32_t n) {
+KrTypedArray<uint32_t>* PdfCoverageBuffer::fillRange32(KrTypedArray<uint32_t>* a, uint32_t value,
+                                                       uint32_t first, uint32_t n) {
   FillRange(a, value, first, n);
   return a;
 }
@@ -58,23 +58,26 @@ KrTypedArray<int16_t>* PdfCoverageBuffer::fill16(KrTypedArray<int16_t>* a, int16
   return a;
 }
 
-KrTypedArray<int16_t>* PdfCoverageBuffer::fillRange16(KrTypedArray<int16_t>* a, int16_t value, uint32_t first,
-                                                      uint32_t n) {
+KrTypedArray<int16_t>* PdfCoverageBuffer::fillRange16(KrTypedArray<int16_t>* a, int16_t value,
+                                                      uint32_t first, uint32_t n) {
   FillRange(a, value, first, n);
   return a;
 }
 
-uint32_t* PdfCoverageBuffer::resolve(int32_t scaleA, int32_t scaleB, uint32_t* pixels, int64_t pixelOffset,
-                                     int32_t firstRow, int32_t width, int32_t rows, uint32_t colour) {
+uint32_t* PdfCoverageBuffer::resolve(int32_t scaleA, int32_t scaleB, uint32_t* pixels,
+                                     int64_t pixelOffset, int32_t firstRow, int32_t width,
+                                     int32_t rows, uint32_t colour) {
   if (pixels == nullptr || width <= 0 || rows <= 0 || firstRow < 0) return pixels;
   int32_t s = PdfRasterScaleFactor(scaleA, scaleB);
-  if (m_rowMode) resolveRows(pixels, pixelOffset, firstRow, width, rows, s, colour);
-  else resolveSpans(pixels, pixelOffset, firstRow, width, rows, s, colour);
+  if (m_rowMode)
+    resolveRows(pixels, pixelOffset, firstRow, width, rows, s, colour);
+  else
+    resolveSpans(pixels, pixelOffset, firstRow, width, rows, s, colour);
   return pixels;
 }
 
-void PdfCoverageBuffer::resolveRows(uint32_t* pixels, int64_t pixelOffset, int32_t firstRow, int32_t width,
-                                    int32_t rows, int32_t s, uint32_t colour) {
+void PdfCoverageBuffer::resolveRows(uint32_t* pixels, int64_t pixelOffset, int32_t firstRow,
+                                    int32_t width, int32_t rows, int32_t s, uint32_t colour) {
   const int64_t full = int64_t(s) * s;
   const int64_t cells = m_coverage.count();
   for (int32_t r = 0; r < rows; ++r) {
@@ -92,8 +95,8 @@ void PdfCoverageBuffer::resolveRows(uint32_t* pixels, int64_t pixelOffset, int32
   }
 }
 
-void PdfCoverageBuffer::resolveSpans(uint32_t* pixels, int64_t pixelOffset, int32_t firstRow, int32_t width,
-                                     int32_t rows, int32_t s, uint32_t colour) {
+void PdfCoverageBuffer::resolveSpans(uint32_t* pixels, int64_t pixelOffset, int32_t firstRow,
+                                     int32_t width, int32_t rows, int32_t s, uint32_t colour) {
   const int64_t full = int64_t(s) * s;
   const uint32_t links = m_links.count();
   const uint32_t spans = m_coverage.count() < m_x.count() ? m_coverage.count() : m_x.count();
@@ -113,10 +116,12 @@ void PdfCoverageBuffer::resolveSpans(uint32_t* pixels, int64_t pixelOffset, int3
       if (next != 0 && next < spans) {
         int32_t nx = *m_x.elementAt(next);
         if (t > 0 && nx >= x + 2) {
-          for (int32_t k = x + 1 < 0 ? 0 : x + 1; k < nx && k < width; ++k) out[k] = Shade(t >> 16, full, colour);
+          for (int32_t k = x + 1 < 0 ? 0 : x + 1; k < nx && k < width; ++k)
+            out[k] = Shade(t >> 16, full, colour);
         }
       } else if (t != 0) {
-        for (int32_t k = x + 1 < 0 ? 0 : x + 1; k < width; ++k) out[k] = Shade(t >> 16, full, colour);
+        for (int32_t k = x + 1 < 0 ? 0 : x + 1; k < width; ++k)
+          out[k] = Shade(t >> 16, full, colour);
       }
       idx = next;
     }

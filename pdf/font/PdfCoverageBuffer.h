@@ -26,14 +26,21 @@ class PdfCoverageBufferBase : public PdfHeapObject {
   PdfCoverageBufferBase();
   virtual ~PdfCoverageBufferBase() = default;
 
-  virtual KrTypedArray<uint32_t>* fill32(KrTypedArray<uint32_t>* a, uint32_t value) { (void)value; return a; }
-  virtual KrTypedArray<uint32_t>* fillRange32(KrTypedArray<uint32_t>* a, uint32_t value, uint32_t first,
-                                              uint32_t n) {
+  virtual KrTypedArray<uint32_t>* fill32(KrTypedArray<uint32_t>* a, uint32_t value) {
+    (void)value;
+    return a;
+  }
+  virtual KrTypedArray<uint32_t>* fillRange32(KrTypedArray<uint32_t>* a, uint32_t value,
+                                              uint32_t first, uint32_t n) {
     (void)value, (void)first, (void)n;
     return a;
   }
-  virtual KrTypedArray<int16_t>* fill16(KrTypedArray<int16_t>* a, int16_t value) { (void)value; return a; }
-  virtual KrTypedArray<int16_t>* fillRange16(KrTypedArray<int16_t>* a, int16_t value, uint32_t first, uint32_t n) {
+  virtual KrTypedArray<int16_t>* fill16(KrTypedArray<int16_t>* a, int16_t value) {
+    (void)value;
+    return a;
+  }
+  virtual KrTypedArray<int16_t>* fillRange16(KrTypedArray<int16_t>* a, int16_t value,
+                                             uint32_t first, uint32_t n) {
     (void)value, (void)first, (void)n;
     return a;
   }
@@ -41,7 +48,8 @@ class PdfCoverageBufferBase : public PdfHeapObject {
   // comes from (PdfRasterScaleFactor).
   virtual uint32_t* resolve(int32_t scaleA, int32_t scaleB, uint32_t* pixels, int64_t pixelOffset,
                             int32_t firstRow, int32_t width, int32_t rows, uint32_t colour) {
-    (void)scaleA, (void)scaleB, (void)pixelOffset, (void)firstRow, (void)width, (void)rows, (void)colour;
+    (void)scaleA, (void)scaleB, (void)pixelOffset, (void)firstRow, (void)width, (void)rows,
+        (void)colour;
     return pixels;
   }
 
@@ -59,13 +67,14 @@ class PdfCoverageBuffer : public PdfCoverageBufferBase {
   KrTypedArray<uint32_t>* fillRange32(KrTypedArray<uint32_t>* a, uint32_t value, uint32_t first,
                                       uint32_t n) override;
   KrTypedArray<int16_t>* fill16(KrTypedArray<int16_t>* a, int16_t value) override;
-  KrTypedArray<int16_t>* fillRange16(KrTypedArray<int16_t>* a, int16_t value, uint32_t first, uint32_t n) override;
-  uint32_t* resolve(int32_t scaleA, int32_t scaleB, uint32_t* pixels, int64_t pixelOffset, int32_t firstRow,
-                    int32_t width, int32_t rows, uint32_t colour) override;
+  KrTypedArray<int16_t>* fillRange16(KrTypedArray<int16_t>* a, int16_t value, uint32_t first,
+                                     uint32_t n) override;
+  uint32_t* resolve(int32_t scaleA, int32_t scaleB, uint32_t* pixels, int64_t pixelOffset,
+                    int32_t firstRow, int32_t width, int32_t rows, uint32_t colour) override;
 
  private:
-  void resolveRows(uint32_t* pixels, int64_t pixelOffset, int32_t firstRow, int32_t width, int32_t rows, int32_t s,
-                   uint32_t colour);
-  void resolveSpans(uint32_t* pixels, int64_t pixelOffset, int32_t firstRow, int32_t width, int32_t rows,
-                    int32_t s, uint32_t colour);
+  void resolveRows(uint32_t* pixels, int64_t pixelOffset, int32_t firstRow, int32_t width,
+                   int32_t rows, int32_t s, uint32_t colour);
+  void resolveSpans(uint32_t* pixels, int64_t pixelOffset, int32_t firstRow, int32_t width,
+                    int32_t rows, int32_t s, uint32_t colour);
 };

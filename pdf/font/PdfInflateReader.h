@@ -38,6 +38,6 @@ class PdfInflateReader : public PdfHeapObject {
   int32_t m_windowUsed = 0;
   int32_t m_lastRefill = 0;  // -1 once the input was exhausted
   bool m_end = false;
-  bool m_ready = false;  // the inflate stream is initialised
+  bool m_ready = false;            // the inflate stream is initialised
   z_stream_s* m_stream = nullptr;  // owned (PdfMem)
 };

@@ -17,12 +17,12 @@ namespace {
 
 // Default tables for those a program lacks.
 const uint8_t kDefaultCmap[36] = {
-    0, 0, 0, 1,                // version 0, one encoding record
-    0, 1, 0, 0, 0, 0, 0, 12,   // platform 1, encoding 0, offset 12
-    0, 4, 0, 24, 0, 0,         // format 4, length 24, language 0
-    0, 2, 0, 2, 0, 0, 0, 0,    // segCountX2 2, searchRange 2, entrySelector 0, rangeShift 0
-    0xFF, 0xFF, 0, 0,          // endCode 0xFFFF, reserved
-    0, 0, 0, 0, 0, 0,          // startCode 0, idDelta 0, idRangeOffset 0
+    0,    0,    0, 1,                // version 0, one encoding record
+    0,    1,    0, 0,  0, 0, 0, 12,  // platform 1, encoding 0, offset 12
+    0,    4,    0, 24, 0, 0,         // format 4, length 24, language 0
+    0,    2,    0, 2,  0, 0, 0, 0,   // segCountX2 2, searchRange 2, entrySelector 0, rangeShift 0
+    0xFF, 0xFF, 0, 0,                // endCode 0xFFFF, reserved
+    0,    0,    0, 0,  0, 0,         // startCode 0, idDelta 0, idRangeOffset 0
 };
 const uint8_t kDefaultName[8] = {0, 0, 0, 0, 0, 6, 0, 0};
 const uint8_t kDefaultPost[32] = {0, 1, 0, 0};
@@ -93,7 +93,8 @@ bool PdfTrueTypeFile::writeTrueType(PdfFontSink sink, void* context, const char*
   GlyphRecord* glyphs = nullptr;
   bool glyphData = false;
   if (numGlyphs > 0) {
-    glyphs = static_cast<GlyphRecord*>(PdfMem::allocArray(int64_t(numGlyphs) + 1, sizeof(GlyphRecord)));
+    glyphs =
+        static_cast<GlyphRecord*>(PdfMem::allocArray(int64_t(numGlyphs) + 1, sizeof(GlyphRecord)));
     if (glyphs == nullptr) {
       PdfSetError(-1);
       return false;
@@ -127,7 +128,8 @@ bool PdfTrueTypeFile::writeTrueType(PdfFontSink sink, void* context, const char*
   }
   const TableRecord* hhea = table("hhea");
   const TableRecord* hmtx = table("hmtx");
-  const bool metrics = hhea != nullptr && inside(*hhea) && hhea->length >= 36 && numGlyphs > m_numHMetrics;
+  const bool metrics =
+      hhea != nullptr && inside(*hhea) && hhea->length >= 36 && numGlyphs > m_numHMetrics;
 
   if (!glyphData && !cmapLength && !metrics && !missingCmap && !missingName && !missingPost &&
       !missingOS2 && emptyEntries == 0 && fontName == nullptr && codeToGID == nullptr) {
@@ -144,7 +146,8 @@ bool PdfTrueTypeFile::writeTrueType(PdfFontSink sink, void* context, const char*
     std::sort(glyphs, glyphs + numGlyphs + 1, [](const GlyphRecord& a, const GlyphRecord& b) {
       return a.offset != b.offset ? a.offset < b.offset : a.glyph < b.glyph;
     });
-    const int64_t glyfLength = glyfRec != nullptr && inside(*glyfRec) ? int64_t(glyfRec->length) : 0;
+    const int64_t glyfLength =
+        glyfRec != nullptr && inside(*glyfRec) ? int64_t(glyfRec->length) : 0;
     for (int32_t i = 0; i <= numGlyphs; ++i) {
       int64_t end = i < numGlyphs ? glyphs[i + 1].offset : glyphs[i].offset;
       if (end > glyfLength) end = glyfLength;  // spans end with the table
@@ -249,7 +252,8 @@ bool PdfTrueTypeFile::writeTrueType(PdfFontSink sink, void* context, const char*
   }
 
   // The output directory.
-  OutTable* out = static_cast<OutTable*>(PdfMem::allocArray(int64_t(m_numTables) + 4, sizeof(OutTable)));
+  OutTable* out =
+      static_cast<OutTable*>(PdfMem::allocArray(int64_t(m_numTables) + 4, sizeof(OutTable)));
   if (out == nullptr) {
     PdfMem::free(glyphs);
     PdfSetError(-1);
@@ -293,15 +297,20 @@ bool PdfTrueTypeFile::writeTrueType(PdfFontSink sink, void* context, const char*
     if (!dup) out[numOut++] = o;
   }
   auto add = [&](const char* tag, const uint8_t* bytes, int64_t length) {
-    out[numOut++] = OutTable{Tag(tag), computeChecksum(bytes, int32_t(length)), 0, -1, length, bytes};
+    out[numOut++] =
+        OutTable{Tag(tag), computeChecksum(bytes, int32_t(length)), 0, -1, length, bytes};
   };
   if (missingCmap) {
-    if (codeToGID != nullptr) add("cmap", codeCmap.p, 556);
-    else add("cmap", kDefaultCmap, sizeof(kDefaultCmap));
+    if (codeToGID != nullptr)
+      add("cmap", codeCmap.p, 556);
+    else
+      add("cmap", kDefaultCmap, sizeof(kDefaultCmap));
   }
   if (missingName) {
-    if (fontName != nullptr) add("name", name.p, nameLength);
-    else add("name", kDefaultName, sizeof(kDefaultName));
+    if (fontName != nullptr)
+      add("name", name.p, nameLength);
+    else
+      add("name", kDefaultName, sizeof(kDefaultName));
   }
   if (missingPost) add("post", kDefaultPost, sizeof(kDefaultPost));
   if (missingOS2) add("OS/2", kDefaultOS2, sizeof(kDefaultOS2));
@@ -350,10 +359,12 @@ bool PdfTrueTypeFile::writeTrueType(PdfFontSink sink, void* context, const char*
     } else if (o.tag == Tag("head")) {
       uint8_t adj[4];
       Put32(adj, adjustment);
-      sink(context, reinterpret_cast<const char*>(m_data + o.oldOffset), int32_t(o.length < 8 ? o.length : 8));
+      sink(context, reinterpret_cast<const char*>(m_data + o.oldOffset),
+           int32_t(o.length < 8 ? o.length : 8));
       if (o.length >= 12) {
         sink(context, reinterpret_cast<const char*>(adj), 4);
-        sink(context, reinterpret_cast<const char*>(m_data + o.oldOffset + 12), int32_t(o.length - 12));
+        sink(context, reinterpret_cast<const char*>(m_data + o.oldOffset + 12),
+             int32_t(o.length - 12));
       } else if (o.length > 8) {
         sink(context, kZeros, int32_t(o.length - 8));
       }

@@ -51,6 +51,11 @@ class PdfType1FontFile : public PdfFontFile {
   // The advance the last built glyph's hsbw or sbw gave (charstring units).
   int32_t lastAdvance() const { return m_advance; }
 
+  // Glyph g's cached outline (lent), the program parsed first when needed.
+  const krskia::SkiaPath* glyphPath(int32_t g) {
+    if (!m_parsed) parse();
+    return PdfFontFile::glyphPath(g);
+  }
   // Builds glyph g's outline into the cache (null for an empty glyph).
   void loadGlyph(int32_t g) override;
   // A new path for glyph g (owned by the caller), or null when it draws
@@ -105,10 +110,10 @@ class PdfType1FontFile : public PdfFontFile {
   bool m_parsed = false;
   Bytes* m_charStrings = nullptr;  // owned, m_numCharStrings
   int32_t m_numCharStrings = 0;
-  char** m_glyphNames = nullptr;   // owned, m_numCharStrings names
-  Bytes* m_subrs = nullptr;        // owned, m_numSubrs (empty ones null)
+  char** m_glyphNames = nullptr;  // owned, m_numCharStrings names
+  Bytes* m_subrs = nullptr;       // owned, m_numSubrs (empty ones null)
   int32_t m_numSubrs = 0;
-  int32_t* m_nameHash = nullptr;   // owned: glyph + 1 by name hash, 0 empty
+  int32_t* m_nameHash = nullptr;  // owned: glyph + 1 by name hash, 0 empty
   int32_t m_nameHashSize = 0;
   int32_t m_tokPos = 0, m_tokEnd = 0;
 

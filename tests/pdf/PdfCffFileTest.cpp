@@ -2,9 +2,8 @@
 // CID-keyed programs (FDArray, FDSelect, the CID map) from small built
 // programs, the structural faults that reject a program, and the installed
 // URW OpenType fonts' CFF tables read as FreeType reads them.
-#include <gtest/gtest.h>
-
 #include <ft2build.h>
+#include <gtest/gtest.h>
 #include FT_FREETYPE_H
 #include FT_CID_H
 
@@ -65,11 +64,11 @@ struct Cff {
   std::vector<Bytes> strings;
   int glyphs = 4;
   bool cid = false;
-  Bytes topPrefix;      // DICT data put first (before ROS for CID fonts)
-  Bytes topSuffix;      // DICT data put last
-  int charset = -1;     // predefined 0..2, or -1: the charset bytes
-  Bytes charsetBytes;   // format byte and data
-  int encoding = -1;    // predefined 0..1, or -1: the encoding bytes
+  Bytes topPrefix;     // DICT data put first (before ROS for CID fonts)
+  Bytes topSuffix;     // DICT data put last
+  int charset = -1;    // predefined 0..2, or -1: the charset bytes
+  Bytes charsetBytes;  // format byte and data
+  int encoding = -1;   // predefined 0..1, or -1: the encoding bytes
   Bytes encodingBytes;
   Bytes privateDict = N(0) + Op(20);  // defaultWidthX 0
   Bytes fdSelect;                     // CID: format byte and data, empty: none
@@ -89,7 +88,8 @@ struct Cff {
               fdArrayAt = 0;
       // Body after the four INDEXes.
       Bytes head = Bytes("\x01\x00\x04\x01", 4);
-      auto topDict = [&](int32_t cs, int32_t en, int32_t chs, int32_t pv, int32_t fds, int32_t fda) {
+      auto topDict = [&](int32_t cs, int32_t en, int32_t chs, int32_t pv, int32_t fds,
+                         int32_t fda) {
         Bytes t = top;
         t += (charset >= 0 ? N5(charset) : N5(cs)) + Op(15);
         if (!cid) t += (encoding >= 0 ? N5(encoding) : N5(en)) + Op(16);
@@ -99,7 +99,8 @@ struct Cff {
         if (cid && !fontDicts.empty()) t += N5(fda) + Op(0x124);
         return t + topSuffix;
       };
-      Bytes prefix = head + Index({name}) + Index({topDict(0, 0, 0, 0, 0, 0)}) + Index(strings) + Index({});
+      Bytes prefix =
+          head + Index({name}) + Index({topDict(0, 0, 0, 0, 0, 0)}) + Index(strings) + Index({});
       Bytes body;
       int32_t base = int32_t(prefix.size());
       if (charset < 0) charsetAt = base + int32_t(body.size()), body += charsetBytes;
@@ -121,9 +122,10 @@ struct Cff {
         fdArrayAt = base + int32_t(body.size());
         body += Index(fds);
       }
-      out = head + Index({name}) +
-            Index({topDict(charsetAt, encodingAt, charStringsAt, privateAt, fdSelectAt, fdArrayAt)}) +
-            Index(strings) + Index({}) + body;
+      out =
+          head + Index({name}) +
+          Index({topDict(charsetAt, encodingAt, charStringsAt, privateAt, fdSelectAt, fdArrayAt)}) +
+          Index(strings) + Index({}) + body;
     }
     return out;
   }
@@ -163,8 +165,9 @@ TEST_F(PdfCffFileTest, PredefinedTablesAndBufferStrings) {
     int sid;
     const char* name;
   };
-  for (const Sid& s : {Sid{0, ".notdef"}, Sid{1, "space"}, Sid{95, "asciitilde"}, Sid{228, "zcaron"},
-                       Sid{229, "exclamsmall"}, Sid{379, "001.000"}, Sid{390, "Semibold"}}) {
+  for (const Sid& s :
+       {Sid{0, ".notdef"}, Sid{1, "space"}, Sid{95, "asciitilde"}, Sid{228, "zcaron"},
+        Sid{229, "exclamsmall"}, Sid{379, "001.000"}, Sid{390, "Semibold"}}) {
     EXPECT_STREQ(kPdfCffStandardStrings[s.sid], s.name) << s.sid;
   }
   EXPECT_STREQ(kPdfStandardEncoding[39], "quoteright");
@@ -192,7 +195,7 @@ TEST_F(PdfCffFileTest, PredefinedTablesAndBufferStrings) {
 TEST_F(PdfCffFileTest, NameCharsetAndOwnEncoding) {
   Cff c;
   c.strings = {"Alpha.alt", "Beta.alt"};
-  c.charsetBytes = Charset0({34, 391, 392});  // A, Alpha.alt, Beta.alt
+  c.charsetBytes = Charset0({34, 391, 392});           // A, Alpha.alt, Beta.alt
   c.encodingBytes = Bytes("\x00\x03\x41\x42\x43", 5);  // codes 65, 66, 67
   PdfCffFile* f = Load(c.build());
   ASSERT_NE(f, nullptr);
@@ -234,8 +237,10 @@ TEST_F(PdfCffFileTest, EncodingsOfEveryForm) {
       {"expert by offset, 255", 1, "", 4, 255, "Ydieresissmall"},
       {"format 0", -1, Bytes("\x00\x02\x20\x21", 4), 4, 0x21, "exclam"},
       // nCodes larger than the glyphs: only glyphs 1..3 take codes.
-      {"format 0 cut to the glyphs", -1, Bytes("\x00\x09\x20\x21\x22\x23\x24", 7), 4, 0x22, "quotedbl"},
-      {"format 0 cut to the glyphs, beyond", -1, Bytes("\x00\x09\x20\x21\x22\x23\x24", 7), 4, 0x23, "-"},
+      {"format 0 cut to the glyphs", -1, Bytes("\x00\x09\x20\x21\x22\x23\x24", 7), 4, 0x22,
+       "quotedbl"},
+      {"format 0 cut to the glyphs, beyond", -1, Bytes("\x00\x09\x20\x21\x22\x23\x24", 7), 4, 0x23,
+       "-"},
       // A range of 250 + 10 names only 250..255 but uses up 11 glyphs.
       {"range past 255", -1, ranges, 20, 255, "percent"},
       {"range past 255, next range", -1, ranges, 20, 65, "plus"},
@@ -299,8 +304,8 @@ TEST_F(PdfCffFileTest, CidKeyedProgramsMapCidsToGlyphs) {
   // FDSelect format 3: glyphs 0-1 in FD 0, 2-4 in FD 1.
   c.fdSelect = Bytes("\x03\x00\x02\x00\x00\x00\x00\x02\x01\x00\x05", 11);
   c.fontDicts = {Bytes(), Bytes()};
-  Bytes realHalf = Bytes("\x1e\x2a\x5f", 3);    // 2.5
-  Bytes realMilli = Bytes("\x1e\x1c\x3f", 3);   // 1e-3
+  Bytes realHalf = Bytes("\x1e\x2a\x5f", 3);                                       // 2.5
+  Bytes realMilli = Bytes("\x1e\x1c\x3f", 3);                                      // 1e-3
   c.fontDicts[1] = realMilli + N(0) + N(0) + realMilli + N(0) + N(0) + Op(0x107);  // FontMatrix
   c.fdPrivates = {realHalf + Op(0x109), N(3) + Op(0x10A)};  // BlueScale 2.5; BlueShift 3
   PdfCffFile* f = Load(c.build());
@@ -437,8 +442,11 @@ TEST_F(PdfCffFileTest, InstalledOpenTypeFontsReadAsFreeTypeReadsThem) {
     const char* file;
     bool latin;
   };
-  const Font list[] = {{"NimbusSans-Regular.otf", true}, {"NimbusRoman-BoldItalic.otf", true},
-                       {"StandardSymbolsPS.otf", false}, {"D050000L.otf", false}, {"C059-Roman.otf", true}};
+  const Font list[] = {{"NimbusSans-Regular.otf", true},
+                       {"NimbusRoman-BoldItalic.otf", true},
+                       {"StandardSymbolsPS.otf", false},
+                       {"D050000L.otf", false},
+                       {"C059-Roman.otf", true}};
   FT_Library lib = nullptr;
   ASSERT_EQ(FT_Init_FreeType(&lib), 0);
   int fonts = 0;
@@ -461,7 +469,9 @@ TEST_F(PdfCffFileTest, InstalledOpenTypeFontsReadAsFreeTypeReadsThem) {
     PdfCffFile* ours = Load(cff);
     ASSERT_NE(ours, nullptr) << file;
     FT_Face face = nullptr;
-    ASSERT_EQ(FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(cff.data()), FT_Long(cff.size()), 0, &face), 0);
+    ASSERT_EQ(FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(cff.data()),
+                                 FT_Long(cff.size()), 0, &face),
+              0);
     EXPECT_EQ(ours->numGlyphs(), face->num_glyphs) << file;
     EXPECT_STREQ(ours->getName(), FT_Get_Postscript_Name(face)) << file;
     // Every glyph's name through the charset and the standard strings.

@@ -2,7 +2,6 @@
 // reads, small reads, damaged and short data) and the coverage buffer's
 // fills and its row and span resolves.
 #include <gtest/gtest.h>
-
 #include <zlib.h>
 
 #include <string>
@@ -28,7 +27,8 @@ std::string Sample(size_t n) {
 std::string Compress(const std::string& s) {
   uLongf n = compressBound(uLong(s.size()));
   std::string out(n, '\0');
-  compress(reinterpret_cast<Bytef*>(&out[0]), &n, reinterpret_cast<const Bytef*>(s.data()), uLong(s.size()));
+  compress(reinterpret_cast<Bytef*>(&out[0]), &n, reinterpret_cast<const Bytef*>(s.data()),
+           uLong(s.size()));
   out.resize(n);
   return out;
 }
@@ -105,7 +105,8 @@ TEST_F(PdfCoverageInflateTest, ScaleFactorTable) {
   struct Case {
     int32_t a, b, s;
   };
-  const Case cases[] = {{5, 5, 2}, {8, 2, 4}, {12, 4, 3}, {7, 3, 180}, {3, 7, 180}, {10, 4, 180}, {0, 4, 1}, {4, 0, 1}};
+  const Case cases[] = {{5, 5, 2},   {8, 2, 4},    {12, 4, 3}, {7, 3, 180},
+                        {3, 7, 180}, {10, 4, 180}, {0, 4, 1},  {4, 0, 1}};
   for (const Case& c : cases) EXPECT_EQ(PdfRasterScaleFactor(c.a, c.b), c.s) << c.a << "/" << c.b;
 }
 
@@ -175,8 +176,9 @@ TEST_F(PdfCoverageInflateTest, SpanModeFillsBetweenSpans) {
   const uint32_t colour = 0xFF0000FFu;
   b.resolve(8, 2, px.data(), 0, 0, width, 2, colour);
   std::vector<uint32_t> row0(px.begin(), px.begin() + width);
-  std::vector<uint32_t> want0 = {0x11111111u, 0x11111111u, colour, colour, colour, colour,
-                                 colour,      colour,      colour, 0x000000FFu, 0x11111111u, 0x11111111u};
+  std::vector<uint32_t> want0 = {0x11111111u, 0x11111111u, colour,      colour,
+                                 colour,      colour,      colour,      colour,
+                                 colour,      0x000000FFu, 0x11111111u, 0x11111111u};
   EXPECT_EQ(row0, want0);
   for (int x = 3; x < width; ++x) EXPECT_EQ(px[width + x], (127u << 24) | 0xFFu) << x;
   EXPECT_EQ(px[width + 2], 0x11111111u);

@@ -2,9 +2,8 @@
 // the eexec part (lenIV, Subrs, CharStrings), charstring outlines as path
 // dumps from small built programs, hostile programs, and the installed URW
 // fonts drawn through the reader against FreeType's outlines.
-#include <gtest/gtest.h>
-
 #include <ft2build.h>
+#include <gtest/gtest.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
@@ -54,9 +53,25 @@ Bytes Cmd(std::initializer_list<int> nums, int op) {
 }
 
 enum : int {
-  hstem = 1, vmoveto = 4, rlineto = 5, hlineto = 6, vlineto = 7, rrcurveto = 8, closepath = 9,
-  callsubr = 10, ret = 11, hsbw = 13, endchar = 14, rmoveto = 21, hmoveto = 22, vhcurveto = 30,
-  hvcurveto = 31, seac = 3072 + 6, sbw = 3072 + 7, callothersubr = 3072 + 16, pop = 3072 + 17,
+  hstem = 1,
+  vmoveto = 4,
+  rlineto = 5,
+  hlineto = 6,
+  vlineto = 7,
+  rrcurveto = 8,
+  closepath = 9,
+  callsubr = 10,
+  ret = 11,
+  hsbw = 13,
+  endchar = 14,
+  rmoveto = 21,
+  hmoveto = 22,
+  vhcurveto = 30,
+  hvcurveto = 31,
+  seac = 3072 + 6,
+  sbw = 3072 + 7,
+  callothersubr = 3072 + 16,
+  pop = 3072 + 17,
   setcurrentpoint = 3072 + 33
 };
 
@@ -83,7 +98,9 @@ struct Program {
   std::string charStringsCount;  // empty: the number of glyphs
 
   Bytes privatePart() const {
-    Bytes p = "abcd dup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n";
+    Bytes p =
+        "abcd dup /Private 8 dict dup begin\n/RD{string currentfile exch readstring "
+        "pop}executeonly def\n";
     p += lenIV;
     if (!subrs.empty()) {
       p += "/Subrs " + std::to_string(subrs.size()) + " array\n";
@@ -124,10 +141,14 @@ std::string Dump(const krskia::SkiaPath* path) {
       double x2, y2, x3, y3;
       st.vertex(++i, &x2, &y2);
       st.vertex(++i, &x3, &y3);
-      std::snprintf(buf, sizeof buf, "%sC%g,%g %g,%g %g,%g", out.empty() ? "" : " ", x, y, x2, y2, x3, y3);
+      std::snprintf(buf, sizeof buf, "%sC%g,%g %g,%g %g,%g", out.empty() ? "" : " ", x, y, x2, y2,
+                    x3, y3);
     } else {
       std::snprintf(buf, sizeof buf, "%s%s%g,%g", out.empty() ? "" : " ",
-                    cmd == agg::path_cmd_move_to ? "M" : cmd == agg::path_cmd_line_to ? "L" : "?", x, y);
+                    cmd == agg::path_cmd_move_to   ? "M"
+                    : cmd == agg::path_cmd_line_to ? "L"
+                                                   : "?",
+                    x, y);
     }
     out += buf;
   }
@@ -136,8 +157,8 @@ std::string Dump(const krskia::SkiaPath* path) {
 
 // Glyph g of a built program, dumped.
 std::string GlyphDump(const Bytes& program, int32_t g) {
-  PdfType1FontFile* f =
-      PdfType1FontFile::fromMemory(reinterpret_cast<const uint8_t*>(program.data()), int32_t(program.size()));
+  PdfType1FontFile* f = PdfType1FontFile::fromMemory(
+      reinterpret_cast<const uint8_t*>(program.data()), int32_t(program.size()));
   if (f == nullptr) return "no reader";
   krskia::SkiaPath* p = f->buildGlyphPath(g);
   std::string d = Dump(p);
@@ -193,24 +214,32 @@ TEST_F(PdfType1FontFileTest, CleartextGivesNameMatrixAndEncoding) {
     Parsed want;
   };
   const Case cases[] = {
-      {"standard", head + "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n" + stdEnc,
+      {"standard",
+       head + "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n" + stdEnc,
        {"Test-Font", 1000, 2, "A", true}},
-      {"half-size units", head + "/FontMatrix [0.0005 0 0 0.0005 0 0] readonly def\n" + stdEnc,
+      {"half-size units",
+       head + "/FontMatrix [0.0005 0 0 0.0005 0 0] readonly def\n" + stdEnc,
        {"Test-Font", 2000, 2, "A", true}},
-      {"a blank after the bracket", head + "/FontMatrix [ 0.0005 0 0 0.0005 0 0 ] def\n" + stdEnc,
+      {"a blank after the bracket",
+       head + "/FontMatrix [ 0.0005 0 0 0.0005 0 0 ] def\n" + stdEnc,
        {"Test-Font", 1000, 2, "A", true}},
-      {"name on the next line", "/FontName\n  /Spread def\n" + stdEnc, {"Spread", 1000, 2, "A", true}},
+      {"name on the next line",
+       "/FontName\n  /Spread def\n" + stdEnc,
+       {"Spread", 1000, 2, "A", true}},
       {"own encoding, octal and decimal codes",
        head + "/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\n"
               "dup 8#101 /Aring put\ndup 66 /B put\ndup 300 /C put\nreadonly def\n",
        {"Test-Font", 1000, 2, "Aring", false}},
-      {"decimal code", head + "/Encoding 256 array\ndup 65 /Q put\nreadonly def\n",
+      {"decimal code",
+       head + "/Encoding 256 array\ndup 65 /Q put\nreadonly def\n",
        {"Test-Font", 1000, 2, "Q", false}},
-      {"a code past 255 changes nothing", head + "/Encoding 256 array\ndup 321 /Q put\nreadonly def\n",
+      {"a code past 255 changes nothing",
+       head + "/Encoding 256 array\ndup 321 /Q put\nreadonly def\n",
        {"Test-Font", 1000, 2, "-", false}},
       // A table closed by a bare "def" runs on (it needs "x def"), up to
       // 300 lines, and the eexec line is still found after it.
-      {"bare def", head + "/Encoding 256 array\ndup 65 /A put\ndef\ndup 65 /Z put\nreadonly def\n",
+      {"bare def",
+       head + "/Encoding 256 array\ndup 65 /A put\ndef\ndup 65 /Z put\nreadonly def\n",
        {"Test-Font", 1000, 2, "Z", false}},
       {"no encoding", head, {"Test-Font", 1000, 2, "no table", false}},
   };
@@ -229,9 +258,12 @@ TEST_F(PdfType1FontFileTest, CleartextGivesNameMatrixAndEncoding) {
 
 TEST_F(PdfType1FontFileTest, PrivatePartGivesGlyphsNamesAndCodes) {
   Program p;
-  p.glyphs = {{".notdef", Cmd({0, 250}, hsbw) + Op(endchar)}, {"A", Square()}, {"space", Cmd({0, 250}, hsbw) + Op(endchar)}};
+  p.glyphs = {{".notdef", Cmd({0, 250}, hsbw) + Op(endchar)},
+              {"A", Square()},
+              {"space", Cmd({0, 250}, hsbw) + Op(endchar)}};
   Bytes b = p.bytes();
-  PdfType1FontFile* f = PdfType1FontFile::fromMemory(reinterpret_cast<const uint8_t*>(b.data()), int32_t(b.size()));
+  PdfType1FontFile* f =
+      PdfType1FontFile::fromMemory(reinterpret_cast<const uint8_t*>(b.data()), int32_t(b.size()));
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->numGlyphs(), 3);
   EXPECT_STREQ(f->glyphName(1), "A");
@@ -262,28 +294,33 @@ TEST_F(PdfType1FontFileTest, CharstringOutlines) {
   };
   const Case cases[] = {
       {"square", Square(), "M50,0 L150,0 L150,100 L50,0"},
-      {"hlineto 0 emits only the move", Cmd({0, 500}, hsbw) + Cmd({10, 20}, rmoveto) + Cmd({0}, hlineto) + Op(endchar),
-       "M10,20"},
+      {"hlineto 0 emits only the move",
+       Cmd({0, 500}, hsbw) + Cmd({10, 20}, rmoveto) + Cmd({0}, hlineto) + Op(endchar), "M10,20"},
       {"a second move closes the first subpath",
        Cmd({0, 500}, hsbw) + Cmd({0, 0}, rmoveto) + Cmd({100}, hlineto) + Cmd({100}, vlineto) +
            Cmd({50, 50}, rmoveto) + Cmd({10}, hlineto) + Op(endchar),
        "M0,0 L100,0 L100,100 L0,0 M150,150 L160,150 L150,150"},
       {"hmoveto, vmoveto and the curves",
-       Cmd({0, 500}, hsbw) + Cmd({10}, hmoveto) + Cmd({20}, vmoveto) + Cmd({1, 2, 3, 4, 5, 6}, rrcurveto) +
-           Cmd({10, 20, 30, 40}, vhcurveto) + Cmd({10, 20, 30, 40}, hvcurveto) + Op(closepath),
+       Cmd({0, 500}, hsbw) + Cmd({10}, hmoveto) + Cmd({20}, vmoveto) +
+           Cmd({1, 2, 3, 4, 5, 6}, rrcurveto) + Cmd({10, 20, 30, 40}, vhcurveto) +
+           Cmd({10, 20, 30, 40}, hvcurveto) + Op(closepath),
        "M10,20 C11,22 14,26 19,32 C19,42 39,72 79,72 C89,72 109,102 109,142 L10,20"},
-      {"sbw moves both ways", Cmd({5, 7, 500, 0}, sbw) + Cmd({10}, hlineto) + Op(endchar), "M5,7 L15,7 L5,7"},
-      {"setcurrentpoint", Cmd({0, 500}, hsbw) + Cmd({300, 400}, setcurrentpoint) + Cmd({10}, hlineto) + Op(endchar),
+      {"sbw moves both ways", Cmd({5, 7, 500, 0}, sbw) + Cmd({10}, hlineto) + Op(endchar),
+       "M5,7 L15,7 L5,7"},
+      {"setcurrentpoint",
+       Cmd({0, 500}, hsbw) + Cmd({300, 400}, setcurrentpoint) + Cmd({10}, hlineto) + Op(endchar),
        "M300,400 L310,400 L300,400"},
-      {"hints draw nothing", Cmd({0, 500}, hsbw) + Cmd({0, 50, 100, 50}, hstem) + Cmd({1, 1}, rlineto) + Op(endchar),
+      {"hints draw nothing",
+       Cmd({0, 500}, hsbw) + Cmd({0, 50, 100, 50}, hstem) + Cmd({1, 1}, rlineto) + Op(endchar),
        "M0,0 L1,1 L0,0"},
-      {"large numbers", Cmd({0, 500}, hsbw) + Cmd({1000, -1000}, rlineto) + Cmd({70000, 0}, rlineto) + Op(endchar),
+      {"large numbers",
+       Cmd({0, 500}, hsbw) + Cmd({1000, -1000}, rlineto) + Cmd({70000, 0}, rlineto) + Op(endchar),
        "M0,0 L1000,-1000 L71000,-1000 L0,0"},
       // Seven numbers fill the stack: the operator and everything after it
       // are dropped.
       {"a full stack stops the glyph",
-       Cmd({0, 500}, hsbw) + Cmd({0, 0}, rmoveto) + Cmd({100}, hlineto) + Cmd({1, 2, 3, 4, 5, 6, 7}, rrcurveto) +
-           Cmd({100}, vlineto) + Op(endchar),
+       Cmd({0, 500}, hsbw) + Cmd({0, 0}, rmoveto) + Cmd({100}, hlineto) +
+           Cmd({1, 2, 3, 4, 5, 6, 7}, rrcurveto) + Cmd({100}, vlineto) + Op(endchar),
        "M0,0 L100,0"},
       {"only hsbw and endchar", Cmd({0, 500}, hsbw) + Op(endchar), "none"},
   };
@@ -310,17 +347,19 @@ TEST_F(PdfType1FontFileTest, SubroutinesFlexAndOtherSubrs) {
   flex += Cmd({50, 170, 5, 0}, callsubr);
   const Case cases[] = {
       {"a subroutine draws on the glyph's path",
-       Cmd({0, 500}, hsbw) + Cmd({0, 0}, rmoveto) + Cmd({4}, callsubr) + Cmd({50}, vlineto) + Op(closepath),
+       Cmd({0, 500}, hsbw) + Cmd({0, 0}, rmoveto) + Cmd({4}, callsubr) + Cmd({50}, vlineto) +
+           Op(closepath),
        "M0,0 L100,0 L100,50 L0,0"},
       {"a flex draws one straight line",
        Cmd({0, 500}, hsbw) + Cmd({100, 0}, rmoveto) + Cmd({0, 100}, rlineto) + flex + Op(closepath),
        "M100,0 L100,100 L170,105 L100,0"},
       {"hint replacement calls nothing",
-       Cmd({0, 500}, hsbw) + Cmd({0, 0}, rmoveto) + Cmd({3}, callsubr) + Cmd({7}, hlineto) + Op(endchar),
+       Cmd({0, 500}, hsbw) + Cmd({0, 0}, rmoveto) + Cmd({3}, callsubr) + Cmd({7}, hlineto) +
+           Op(endchar),
        "M0,0 L7,0 L0,0"},
       {"a missing subroutine is skipped",
-       Cmd({0, 500}, hsbw) + Cmd({0, 0}, rmoveto) + Cmd({99}, callsubr) + Cmd({-5}, callsubr) + Cmd({7}, hlineto) +
-           Op(endchar),
+       Cmd({0, 500}, hsbw) + Cmd({0, 0}, rmoveto) + Cmd({99}, callsubr) + Cmd({-5}, callsubr) +
+           Cmd({7}, hlineto) + Op(endchar),
        "M0,0 L7,0 L0,0"},
   };
   for (const Case& c : cases) EXPECT_EQ(OneGlyph(c.cs, subrs), c.dump) << c.what;
@@ -328,12 +367,14 @@ TEST_F(PdfType1FontFileTest, SubroutinesFlexAndOtherSubrs) {
 
 TEST_F(PdfType1FontFileTest, AccentedCharactersFromTheStandardEncoding) {
   Program p;
-  p.glyphs = {{".notdef", Cmd({0, 250}, hsbw) + Op(endchar)},
-              {"A", Cmd({20, 600}, hsbw) + Cmd({0, 0}, rmoveto) + Cmd({100}, hlineto) + Op(closepath) + Op(endchar)},
-              {"acute", Cmd({30, 300}, hsbw) + Cmd({0, 0}, rmoveto) + Cmd({10}, vlineto) + Op(endchar)},
-              // Aacute: A (code 65) with acute (code 194) at adx 200, ady 500.
-              {"Aacute", Cmd({20, 600}, hsbw) + Cmd({30, 200, 500, 65, 194}, seac)},
-              {"Xmissing", Cmd({20, 600}, hsbw) + Cmd({30, 200, 500, 88, 89}, seac)}};
+  p.glyphs = {
+      {".notdef", Cmd({0, 250}, hsbw) + Op(endchar)},
+      {"A", Cmd({20, 600}, hsbw) + Cmd({0, 0}, rmoveto) + Cmd({100}, hlineto) + Op(closepath) +
+                Op(endchar)},
+      {"acute", Cmd({30, 300}, hsbw) + Cmd({0, 0}, rmoveto) + Cmd({10}, vlineto) + Op(endchar)},
+      // Aacute: A (code 65) with acute (code 194) at adx 200, ady 500.
+      {"Aacute", Cmd({20, 600}, hsbw) + Cmd({30, 200, 500, 65, 194}, seac)},
+      {"Xmissing", Cmd({20, 600}, hsbw) + Cmd({30, 200, 500, 88, 89}, seac)}};
   Bytes b = p.bytes();
   // The accent's origin is at the composite's side bearing + adx - asb.
   EXPECT_EQ(GlyphDump(b, 3), "M20,0 L120,0 L20,0 M220,500 L220,510 L220,500");
@@ -416,16 +457,19 @@ TEST_F(PdfType1FontFileTest, RunawaySubroutinesAreBounded) {
     subrs.push_back(s);
   }
   auto started = std::chrono::steady_clock::now();
-  std::string self = OneGlyph(Cmd({0, 500}, hsbw) + Cmd({0, 0}, rmoveto) + Cmd({0}, callsubr) + Op(endchar), subrs);
+  std::string self = OneGlyph(
+      Cmd({0, 500}, hsbw) + Cmd({0, 0}, rmoveto) + Cmd({0}, callsubr) + Op(endchar), subrs);
   // Ten levels of calls, one line each, then the close.
   EXPECT_EQ(self, "M0,0 L1,0 L2,0 L3,0 L4,0 L5,0 L6,0 L7,0 L8,0 L9,0 L10,0 L0,0");
-  std::string fan = OneGlyph(Cmd({0, 500}, hsbw) + Cmd({0, 0}, rmoveto) + Cmd({1}, callsubr) + Op(endchar), subrs);
+  std::string fan = OneGlyph(
+      Cmd({0, 500}, hsbw) + Cmd({0, 0}, rmoveto) + Cmd({1}, callsubr) + Op(endchar), subrs);
   EXPECT_NE(fan, "none");
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
   // An accent that is the glyph itself nests only as deep as calls do.
   Program p;
   p.glyphs = {{".notdef", Cmd({0, 250}, hsbw) + Op(endchar)},
-              {"A", Cmd({0, 600}, hsbw) + Cmd({0, 0}, rmoveto) + Cmd({5}, hlineto) + Cmd({0, 0, 0, 65, 65}, seac)}};
+              {"A", Cmd({0, 600}, hsbw) + Cmd({0, 0}, rmoveto) + Cmd({5}, hlineto) +
+                        Cmd({0, 0, 0, 65, 65}, seac)}};
   EXPECT_NE(GlyphDump(p.bytes(), 1), "none");
 }
 
@@ -448,7 +492,8 @@ TEST_F(PdfType1FontFileTest, SegmentFormAndLineEndsAfterEexec) {
     for (int s = 0; s < 32; s += 8) h += char(n >> s);
     return h + body;
   };
-  Bytes pfb = segment(1, p.clear + p.eexecLine) + segment(2, Encrypt(p.privatePart(), 55665)) + "\x80\x03";
+  Bytes pfb =
+      segment(1, p.clear + p.eexecLine) + segment(2, Encrypt(p.privatePart(), 55665)) + "\x80\x03";
   EXPECT_EQ(GlyphDump(pfb, 1), "M50,0 L150,0 L150,100 L50,0");
   EXPECT_EQ(ParseOf(pfb).name, "Test-Font");
 }
@@ -484,7 +529,8 @@ std::vector<std::vector<std::pair<float, float>>> OurContours(const PdfGlyphOutl
     if (op == PdfGlyphOutline::kClose) continue;
     int32_t n = op == PdfGlyphOutline::kCubic ? 3 : 1;
     if (op == PdfGlyphOutline::kMove) out.emplace_back();
-    for (int32_t k = 0; k < n && !out.empty(); ++k, ++p) out.back().emplace_back(o->points[2 * p], o->points[2 * p + 1]);
+    for (int32_t k = 0; k < n && !out.empty(); ++k, ++p)
+      out.back().emplace_back(o->points[2 * p], o->points[2 * p + 1]);
   }
   for (auto& c : out) {
     if (c.size() > 1 && c.back() == c.front()) c.pop_back();
@@ -497,7 +543,8 @@ std::vector<std::vector<std::pair<float, float>>> OurContours(const PdfGlyphOutl
 TEST_F(PdfType1FontFileTest, InstalledFontsDrawThroughTheReaderAsFreeTypeDraws) {
   const char* dir = "/usr/share/fonts/type1/urw-base35/";
   const char* files[] = {"NimbusSans-Regular.t1", "NimbusRoman-Italic.t1", "NimbusMonoPS-Bold.t1",
-                         "StandardSymbolsPS.t1", "D050000L.t1", "C059-Roman.t1", "Z003-MediumItalic.t1"};
+                         "StandardSymbolsPS.t1",  "D050000L.t1",           "C059-Roman.t1",
+                         "Z003-MediumItalic.t1"};
   FT_Library lib = nullptr;
   ASSERT_EQ(FT_Init_FreeType(&lib), 0);
   int fonts = 0;
@@ -523,12 +570,13 @@ TEST_F(PdfType1FontFileTest, InstalledFontsDrawThroughTheReaderAsFreeTypeDraws) 
       for (size_t c = 0; c < want.size(); ++c) {
         size_t k = 0;
         for (const auto& pt : got[c]) {
-          while (k < want[c].size() && std::hypot(want[c][k].first - pt.first, want[c][k].second - pt.second) > 0.5f) {
+          while (k < want[c].size() &&
+                 std::hypot(want[c][k].first - pt.first, want[c][k].second - pt.second) > 0.5f) {
             ++k;
             same = false;
           }
-          ASSERT_LT(k, want[c].size()) << file << " glyph " << g << " contour " << c << " point " << pt.first
-                                        << "," << pt.second;
+          ASSERT_LT(k, want[c].size()) << file << " glyph " << g << " contour " << c << " point "
+                                       << pt.first << "," << pt.second;
           ++k;
         }
         if (k != want[c].size()) same = false;
