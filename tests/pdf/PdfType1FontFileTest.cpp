@@ -96,6 +96,7 @@ struct Program {
   std::vector<Bytes> subrs;
   std::vector<std::pair<std::string, Bytes>> glyphs;
   std::string charStringsCount;  // empty: the number of glyphs
+  bool plainCharStrings = false;  // charstrings not encrypted (lenIV -1)
 
   Bytes privatePart() const {
     Bytes p =
@@ -114,7 +115,7 @@ struct Program {
          (charStringsCount.empty() ? std::to_string(glyphs.size()) : charStringsCount) +
          " dict dup begin\n";
     for (const auto& g : glyphs) {
-      Bytes e = EncCs(g.second);
+      Bytes e = plainCharStrings ? g.second : EncCs(g.second);
       p += "/" + g.first + " " + std::to_string(e.size()) + " RD " + e + " ND\n";
     }
     p += "end\nend\nreadonly put\nmark currentfile closefile\n";
@@ -593,4 +594,48 @@ TEST_F(PdfType1FontFileTest, InstalledFontsDrawThroughTheReaderAsFreeTypeDraws) 
   }
   FT_Done_FreeType(lib);
   if (fonts == 0) GTEST_SKIP() << "fonts-urw-base35 not installed";
+}
+
+TEST_F(PdfType1FontFileTest, EmbeddedProgramsDrawThroughTheReaderByGlyphName) {
+  auto programOf = [](const Bytes& b) {
+    auto* data = static_cast<uint8_t*>(PdfMem::alloc(int64_t(b.size())));
+    std::memcpy(data, b.data(), b.size());
+    return PdfFontProgram::fromMemory(data, int32_t(b.size()));
+  };
+  auto pointsOf = [](const PdfGlyphOutline* o) {
+    std::string out;
+    if (o == nullptr) return std::string("none");
+    for (int32_t i = 0; i < o->pointCount; ++i) {
+      out += std::to_string(int(o->points[2 * i])) + "," + std::to_string(int(o->points[2 * i + 1])) + " ";
+    }
+    return out;
+  };
+  // .notdef is not the first charstring: FreeType numbers the glyphs its
+  // own way, and the reader's glyphs are found by name.
+  Program p;
+  p.glyphs = {{"A", Square()},
+              {".notdef", Cmd({0, 250}, hsbw) + Op(endchar)},
+              {"B", Cmd({0, 500}, hsbw) + Cmd({0, 0}, rmoveto) + Cmd({30}, vlineto) + Op(closepath)}};
+  PdfFontProgram* prog = programOf(p.bytes());
+  ASSERT_NE(prog, nullptr);
+  EXPECT_TRUE(prog->drawsOwnType1());
+  const uint32_t a = prog->glyphOfName("A"), b = prog->glyphOfName("B");
+  ASSERT_NE(a, 0u);
+  ASSERT_NE(b, 0u);
+  EXPECT_EQ(pointsOf(prog->outline(a)), "50,0 150,0 150,100 50,0 ");
+  EXPECT_EQ(prog->outline(a)->advance, 500.0f);
+  EXPECT_EQ(pointsOf(prog->outline(b)), "0,0 0,30 0,0 ");
+  EXPECT_STREQ(prog->builtinEncodingName(65), "A");  // the Standard encoding
+  delete prog;
+
+  // A program the reader finds no glyphs in (lenIV -1: the charstrings are
+  // plain) still draws, through FreeType.
+  Program plain = p;
+  plain.lenIV = "/lenIV -1 def\n";
+  plain.plainCharStrings = true;
+  prog = programOf(plain.bytes());
+  ASSERT_NE(prog, nullptr);
+  EXPECT_FALSE(prog->drawsOwnType1());
+  EXPECT_EQ(pointsOf(prog->outline(prog->glyphOfName("A"))), "50,0 150,0 150,100 50,0 ");
+  delete prog;
 }
