@@ -4,9 +4,9 @@
 //
 // Every size is 64-bit and taken from what the data holds: a directory
 // entry reaching past the end of the data is dropped like an empty one
-// (a missing cmap/name/post/OS/2 then gets its default), and glyph spans
-// are cut to the "glyf" table, so the copy is never larger than the data
-// plus the small generated tables.
+// (a missing cmap/name/post/OS/2 then gets its default), glyph spans are
+// cut to the "glyf" table, and a copy more than twice the data's size
+// (overlapping entries) is not written.
 #include <algorithm>
 #include <cstring>
 
@@ -30,6 +30,8 @@ const uint8_t kDefaultOS2[86] = {0, 1, 0, 1};
 const uint8_t kRegular[14] = {0, 'R', 0, 'e', 0, 'g', 0, 'u', 0, 'l', 0, 'a', 0, 'r'};
 
 constexpr int32_t kMaxNameBytes = 255;
+// Room for the generated tables and the padding of a copy.
+constexpr int64_t kMaxGeneratedBytes = 1 << 16;
 
 uint32_t Tag(const char* s) {
   return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
@@ -314,6 +316,16 @@ bool PdfTrueTypeFile::writeTrueType(PdfFontSink sink, void* context, const char*
   }
   if (missingPost) add("post", kDefaultPost, sizeof(kDefaultPost));
   if (missingOS2) add("OS/2", kDefaultOS2, sizeof(kDefaultOS2));
+  // Directory entries of a damaged font may overlap, each claiming most of
+  // the data: a copy far larger than the font is refused (nothing written)
+  // rather than built.
+  int64_t total = 0;
+  for (int32_t k = 0; k < numOut; ++k) total += Round4(out[k].length);
+  if (total > 2 * int64_t(m_length) + kMaxGeneratedBytes) {
+    PdfMem::free(out);
+    PdfMem::free(glyphs);
+    return true;
+  }
   std::sort(out, out + numOut, [](const OutTable& a, const OutTable& b) { return a.tag < b.tag; });
   int64_t at = 12 + 16 * int64_t(numOut);
   for (int32_t k = 0; k < numOut; ++k) {

@@ -516,3 +516,32 @@ TEST_F(PdfCffFileTest, InstalledOpenTypeFontsReadAsFreeTypeReadsThem) {
   FT_Done_FreeType(lib);
   if (fonts == 0) GTEST_SKIP() << "fonts-urw-base35 not installed";
 }
+
+TEST_F(PdfCffFileTest, DamagedInstalledProgramsReadWithoutFaults) {
+  Bytes otf = ReadFile("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
+  if (otf.size() < 1000) GTEST_SKIP() << "fonts-urw-base35 not installed";
+  Bytes cff;
+  int numTables = uint8_t(otf[4]) << 8 | uint8_t(otf[5]);
+  for (int i = 0; i < numTables; ++i) {
+    size_t r = 12 + 16 * size_t(i);
+    auto u32 = [&](size_t at) {
+      return uint32_t(uint8_t(otf[at])) << 24 | uint32_t(uint8_t(otf[at + 1])) << 16 |
+             uint32_t(uint8_t(otf[at + 2])) << 8 | uint8_t(otf[at + 3]);
+    };
+    if (otf.compare(r, 4, "CFF ") == 0) cff = otf.substr(u32(r + 8), u32(r + 12));
+  }
+  ASSERT_FALSE(cff.empty());
+  // The structures sit at the start: changes there reach every reader.
+  uint32_t r = 11;
+  auto next = [&r] { return r = r * 1664525u + 1013904223u; };
+  for (int round = 0; round < 200; ++round) {
+    Bytes b = cff;
+    size_t span = round % 2 ? b.size() : 2048;
+    for (int k = 0; k < 1 + round % 8; ++k) b[next() % span] = char(next() >> 24);
+    PdfCffFile* f = Load(b);
+    if (f == nullptr) continue;
+    int32_t n = 0;
+    PdfMem::free(f->getCIDToGIDMap(&n));
+    delete f;
+  }
+}

@@ -841,3 +841,31 @@ TEST_F(PdfTrueTypeFileTest, ProgramsFreeTypeRefusesStayRefusedAfterTheirRepair) 
   std::memcpy(data, broken.data(), broken.size());
   EXPECT_EQ(PdfFontProgram::fromMemory(data, int32_t(broken.size())), nullptr);
 }
+
+TEST_F(PdfTrueTypeFileTest, RewriterCopiesOfDamagedFontsStayBounded) {
+  // Many directory entries over the same 4 KB: no copy is written.
+  {
+    std::vector<std::pair<std::string, Bytes>> tables;
+    for (int i = 0; i < 40; ++i) tables.push_back({"t" + std::to_string(100 + i), Bytes(i == 0 ? 4096 : 4, 'x')});
+    Bytes many = Sfnt(tables);
+    const Bytes first = many.substr(12 + 8, 4);
+    for (int i = 0; i < 40; ++i) {
+      size_t rec = 12 + 16 * size_t(i);
+      many.replace(rec + 8, 4, first);
+      many.replace(rec + 12, 4, Bytes("\0\0\x10\0", 4));  // 4096
+    }
+    EXPECT_EQ(Rewrite(many).data.size(), 0u);
+  }
+  const Bytes ttf = ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  if (ttf.size() < 4096) GTEST_SKIP() << "DejaVuSans.ttf not installed";
+  uint32_t r = 5;
+  auto next = [&r] { return r = r * 1664525u + 1013904223u; };
+  for (int round = 0; round < 30; ++round) {
+    Bytes b = ttf;
+    // The directory and the first tables hold every offset and length.
+    for (int k = 0; k < 1 + round % 6; ++k) b[next() % 1024] = char(next() >> 24);
+    if (round % 5 == 4) b.resize(b.size() / 2);
+    Written w = Rewrite(b);
+    EXPECT_LE(w.data.size(), 2 * b.size() + 65536) << round;
+  }
+}

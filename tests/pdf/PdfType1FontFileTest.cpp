@@ -95,7 +95,7 @@ struct Program {
   std::string lenIV = "/lenIV 4 def\n";
   std::vector<Bytes> subrs;
   std::vector<std::pair<std::string, Bytes>> glyphs;
-  std::string charStringsCount;  // empty: the number of glyphs
+  std::string charStringsCount;   // empty: the number of glyphs
   bool plainCharStrings = false;  // charstrings not encrypted (lenIV -1)
 
   Bytes privatePart() const {
@@ -606,16 +606,18 @@ TEST_F(PdfType1FontFileTest, EmbeddedProgramsDrawThroughTheReaderByGlyphName) {
     std::string out;
     if (o == nullptr) return std::string("none");
     for (int32_t i = 0; i < o->pointCount; ++i) {
-      out += std::to_string(int(o->points[2 * i])) + "," + std::to_string(int(o->points[2 * i + 1])) + " ";
+      out += std::to_string(int(o->points[2 * i])) + "," +
+             std::to_string(int(o->points[2 * i + 1])) + " ";
     }
     return out;
   };
   // .notdef is not the first charstring: FreeType numbers the glyphs its
   // own way, and the reader's glyphs are found by name.
   Program p;
-  p.glyphs = {{"A", Square()},
-              {".notdef", Cmd({0, 250}, hsbw) + Op(endchar)},
-              {"B", Cmd({0, 500}, hsbw) + Cmd({0, 0}, rmoveto) + Cmd({30}, vlineto) + Op(closepath)}};
+  p.glyphs = {
+      {"A", Square()},
+      {".notdef", Cmd({0, 250}, hsbw) + Op(endchar)},
+      {"B", Cmd({0, 500}, hsbw) + Cmd({0, 0}, rmoveto) + Cmd({30}, vlineto) + Op(closepath)}};
   PdfFontProgram* prog = programOf(p.bytes());
   ASSERT_NE(prog, nullptr);
   EXPECT_TRUE(prog->drawsOwnType1());
@@ -638,4 +640,26 @@ TEST_F(PdfType1FontFileTest, EmbeddedProgramsDrawThroughTheReaderByGlyphName) {
   EXPECT_FALSE(prog->drawsOwnType1());
   EXPECT_EQ(pointsOf(prog->outline(prog->glyphOfName("A"))), "50,0 150,0 150,100 50,0 ");
   delete prog;
+}
+
+TEST_F(PdfType1FontFileTest, DamagedInstalledProgramsReadWithoutFaults) {
+  const Bytes font = ReadFile("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1");
+  if (font.size() < 1000) GTEST_SKIP() << "fonts-urw-base35 not installed";
+  // Bytes changed at random places (the eexec part holds the charstrings,
+  // so most changes land in lengths, numbers and operators), and cuts.
+  uint32_t r = 7;
+  auto next = [&r] { return r = r * 1664525u + 1013904223u; };
+  for (int round = 0; round < 40; ++round) {
+    Bytes b = font;
+    if (round % 4 == 3) {
+      b.resize(next() % b.size());
+    } else {
+      for (int k = 0; k < 1 + round; ++k) b[next() % b.size()] = char(next() >> 24);
+    }
+    PdfType1FontFile* f =
+        PdfType1FontFile::fromMemory(reinterpret_cast<const uint8_t*>(b.data()), int32_t(b.size()));
+    ASSERT_NE(f, nullptr);
+    for (int32_t g = 0; g < f->numGlyphs(); ++g) delete f->buildGlyphPath(g);
+    delete f;
+  }
 }
