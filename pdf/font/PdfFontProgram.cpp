@@ -13,10 +13,10 @@
 #include <mutex>
 
 #include "pdf/base/PdfFoundation.h"
+#include "pdf/font/PdfCffFile.h"
 #include "pdf/font/PdfPathHelpers.h"
 #include "pdf/font/PdfTrueTypeFile.h"
 #include "pdf/font/PdfType1FontFile.h"
-#include "pdf/font/PdfCffFile.h"
 #include "pdf/font/PdfVerticalSubst.h"
 #include "skia/SkiaPath.h"
 

@@ -164,6 +164,12 @@ bool PdfTrueTypeFile::writeTrueType(PdfFontSink sink, void* context, const char*
       at += Round4(glyphs[g].length);
     }
     newGlyfLength = glyphs[numGlyphs].newOffset;
+    // Short offsets hold at most 2 * 0xFFFF: glyph data the padding pushes
+    // past that cannot be indexed, and no copy is written.
+    if (!m_longOffsets && newGlyfLength > 2 * 0xFFFF) {
+      PdfMem::free(glyphs);
+      return true;
+    }
     for (int32_t g = 0; g <= numGlyphs; ++g) {
       if (m_longOffsets) {
         locaSum += uint32_t(glyphs[g].newOffset);

@@ -869,3 +869,32 @@ TEST_F(PdfTrueTypeFileTest, RewriterCopiesOfDamagedFontsStayBounded) {
     EXPECT_LE(w.data.size(), 2 * b.size() + 65536) << round;
   }
 }
+
+TEST_F(PdfTrueTypeFileTest, RewriterRefusesShortOffsetsItCannotHold) {
+  // 4,368 glyphs of 30 bytes and a fragment: 131,048 bytes of short-"loca"
+  // data; laid out again at multiples of 4 they would need 139,776.
+  Bytes g = SimpleGlyph({{{0, 0, true}, {9, 0, true}, {9, 9, true}}});
+  g.resize(30, '\0');
+  const int n = 4368;
+  Bytes glyf, shortLoca, longLoca;
+  for (int i = 0; i < n; ++i) {
+    Put16(shortLoca, uint32_t(glyf.size() / 2)), Put32(longLoca, uint32_t(glyf.size()));
+    glyf += g;
+  }
+  Put16(shortLoca, uint32_t(glyf.size() / 2)), Put32(longLoca, uint32_t(glyf.size()));
+  glyf += Bytes(8, '\0');
+  Put16(shortLoca, uint32_t(glyf.size() / 2)), Put32(longLoca, uint32_t(glyf.size()));
+  Bytes hhea(36, '\0');
+  hhea[34] = char((n + 1) >> 8), hhea[35] = char(n + 1);
+  Bytes hmtx;
+  for (int i = 0; i <= n; ++i) Put16(hmtx, 500), Put16(hmtx, 0);
+  auto font = [&](bool longOffsets) {
+    return Sfnt({{"head", Head(2048, longOffsets)}, {"maxp", Maxp(n + 1)}, {"hhea", hhea}, {"hmtx", hmtx},
+                 {"loca", longOffsets ? longLoca : shortLoca}, {"glyf", glyf}, {"cmap", SmallCmap()},
+                 {"name", Bytes(8, '\0')}, {"post", Bytes(32, '\0')}, {"OS/2", Bytes(86, '\0')}});
+  };
+  EXPECT_EQ(Rewrite(font(false)).data.size(), 0u);
+  Written w = Rewrite(font(true));
+  Directory(w.data);
+  EXPECT_EQ(GlyphDump(w.data, n - 1), GlyphDump(font(true), n - 1));
+}
