@@ -630,6 +630,24 @@ TEST_F(PdfType1FontFileTest, EmbeddedProgramsDrawThroughTheReaderByGlyphName) {
   EXPECT_STREQ(prog->builtinEncodingName(65), "A");  // the Standard encoding
   delete prog;
 
+  // An eexec section in hexadecimal (as .pfa files have it) gives the
+  // reader no glyphs; FreeType draws the program.
+  {
+    Bytes bin = Encrypt(p.privatePart(), 55665), hex;
+    static const char kHex[] = "0123456789abcdef";
+    for (size_t i = 0; i < bin.size(); ++i) {
+      hex += kHex[uint8_t(bin[i]) >> 4], hex += kHex[uint8_t(bin[i]) & 15];
+      if (i % 32 == 31) hex += '\n';
+    }
+    Bytes pfa = p.clear + p.eexecLine + hex + "\n" + std::string(512, '0') + "\ncleartomark\n";
+    EXPECT_EQ(ParseOf(pfa).glyphs, 0);
+    prog = programOf(pfa);
+    ASSERT_NE(prog, nullptr);
+    EXPECT_FALSE(prog->drawsOwnType1());
+    EXPECT_EQ(pointsOf(prog->outline(prog->glyphOfName("A"))), "50,0 150,0 150,100 50,0 ");
+    delete prog;
+  }
+
   // A program the reader finds no glyphs in (lenIV -1: the charstrings are
   // plain) still draws, through FreeType.
   Program plain = p;
