@@ -5,6 +5,9 @@
 // embedded TrueType programs drawing through it, against FreeType's outline.
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -897,4 +900,25 @@ TEST_F(PdfTrueTypeFileTest, RewriterRefusesShortOffsetsItCannotHold) {
   Written w = Rewrite(font(true));
   Directory(w.data);
   EXPECT_EQ(GlyphDump(w.data, n - 1), GlyphDump(font(true), n - 1));
+}
+
+TEST_F(PdfTrueTypeFileTest, RewrittenInstalledFontLoadsInFreeTypeWithItsNewNameAndCodes) {
+  const Bytes ttf = ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  if (ttf.size() < 4096) GTEST_SKIP() << "DejaVuSans.ttf not installed";
+  uint16_t codes[256] = {};
+  for (int c = 0; c < 256; ++c) codes[c] = uint16_t(c + 3);
+  Written w = Rewrite(ttf, "Renamed", codes);
+  Directory(w.data);
+  FT_Library lib = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(w.data.data()), FT_Long(w.data.size()), 0, &face), 0);
+  EXPECT_STREQ(face->family_name, "Renamed");
+  EXPECT_STREQ(face->style_name, "Regular");
+  ASSERT_EQ(FT_Select_Charmap(face, FT_ENCODING_UNICODE), 0);
+  EXPECT_EQ(FT_Get_Char_Index(face, 65), 68u);
+  EXPECT_EQ(FT_Load_Glyph(face, 68, FT_LOAD_NO_SCALE), 0);
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  for (int g : {3, 36, 68, 500}) EXPECT_EQ(GlyphDump(w.data, g), GlyphDump(ttf, g)) << g;
 }
