@@ -399,6 +399,21 @@ TEST_F(FormulaTest, LookupTextAndDateFunctionsAtTheirEdges) {
       {"TEXT(1234.5,\"#,##0.00\")&\"|\"&TEXT(0.5,\"0%\")&\"|\"&TEXT(45292,\"yyyyy-mm-dddd\")", "\"1,234.50|50%|2024-01-Monday\""},
       {"TEXT(1/3,\"General\")&\"|\"&TEXT(123456789012,\"General\")&\"|\"&TEXT(\"abc\",\"0\")&\"|\"&TEXT(1,\"\")", "\"0.333333333|1.23457E+11|abc|\""},
       {"TEXT(-1,\"yyyy\")", "#VALUE!"},
+      // The financial add-in.
+      {"YEARFRAC(36526,36891,1)=365/366", "TRUE"},
+      {"YEARFRAC(36526,36891,5)", "#NUM!"},
+      {"YEARFRAC(36891,36526,0)=YEARFRAC(36526,36891,0)", "TRUE"},
+      {"COUPNCD(DATE(2024,1,15),DATE(2025,3,31),2)=DATE(2024,3,31)", "TRUE"},
+      {"COUPPCD(DATE(2024,4,15),DATE(2025,3,31),2)=DATE(2024,3,31)", "TRUE"},
+      {"COUPNCD(DATE(2024,4,15),DATE(2025,3,31),2)=DATE(2024,9,30)", "TRUE"},
+      {"COUPNUM(DATE(2024,1,15),DATE(2025,3,31),2)", "3"},
+      {"COUPNUM(DATE(2025,3,31),DATE(2024,1,15),2)", "#NUM!"},
+      {"COUPNUM(DATE(2024,1,15),DATE(2025,3,31),3)", "#NUM!"},
+      {"TBILLPRICE(45292,45292+90,0.05)&\" \"&TBILLPRICE(45292,45292+400,0.05)", "#NUM!"},
+      {"TBILLPRICE(45292,45292+90,0.05)", "98.75"},
+      {"ROUND(CUMIPMT(0.01,12,1000,1,12,0),6)", "-66.185464"},
+      {"CUMIPMT(0.01,12,1000,1,13,0)", "#NUM!"},
+      {"ROUND(ACCRINTM(DATE(2024,1,1),DATE(2024,7,1),0.1,1000,0),6)", "50"},
   };
   for (const auto& c : cases) EXPECT_EQ(eval(c.first), c.second) << c.first;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sheet/formula/xlsCalculator.h"
+#include "sheet/formula/functions/xlsDateSerials_p.h"
 #include "sheet/formula/xlsNumericHelpers.h"
 
 namespace {
@@ -42,53 +43,6 @@ AddIn addInOf(const std::string& name) {
     if (n == e.name) return e.id;
   }
   return kNone;
-}
-
-// Days from 1 March of year 0 (proleptic Gregorian).
-int64_t civil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2 ? 1 : 0;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy;
-}
-
-// A serial as (year, month, day) and back, in the 1900 or 1904 system
-// (serial 60 of the 1900 system is 29 February 1900).
-void serialToYmd(int64_t s, bool date1904, int64_t* y, int64_t* m, int64_t* d) {
-  int64_t days;
-  if (date1904) {
-    days = s + civil(1904, 1, 1);
-  } else {
-    if (s == 60) {
-      *y = 1900, *m = 2, *d = 29;
-      return;
-    }
-    days = s + civil(1899, 12, 31) - (s > 60 ? 1 : 0);
-  }
-  // Inverse of civil().
-  const int64_t z = days;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  *d = doy - (153 * mp + 2) / 5 + 1;
-  *m = mp < 10 ? mp + 3 : mp - 9;
-  *y = yoe + era * 400 + (*m <= 2 ? 1 : 0);
-}
-
-int64_t ymdToSerial(int64_t y, int64_t m, int64_t d, bool date1904) {
-  if (date1904) return civil(y, m, d) - civil(1904, 1, 1);
-  int64_t s = civil(y, m, d) - civil(1899, 12, 31);
-  if (s >= 60) ++s;
-  return s;
-}
-
-int64_t daysIn(int64_t y, int64_t m) {
-  static const int8_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return m == 2 && leap ? 29 : kDays[m - 1];
 }
 
 // Text of a value in a base, with at least `places` digits (0: as needed).
@@ -349,7 +303,7 @@ bool xlsCalculator::evalAddInFunction(const std::string& name, xlsOperand* args,
         return true;
       }
       int64_t yy, mm, dd;
-      serialToYmd(static_cast<int64_t>(std::floor(x)), date1904_, &yy, &mm, &dd);
+      xlsDates::fromSerial(static_cast<int64_t>(std::floor(x)), date1904_, &yy, &mm, &dd);
       int64_t total = yy * 12 + (mm - 1) + static_cast<int64_t>(std::trunc(y));
       yy = total / 12;
       mm = total % 12 + 1;
@@ -357,8 +311,8 @@ bool xlsCalculator::evalAddInFunction(const std::string& name, xlsOperand* args,
         result->setError(6);
         return true;
       }
-      dd = id == kEomonth ? daysIn(yy, mm) : std::min(dd, daysIn(yy, mm));
-      const int64_t s = ymdToSerial(yy, mm, dd, date1904_);
+      dd = id == kEomonth ? xlsDates::daysIn(yy, mm) : std::min(dd, xlsDates::daysIn(yy, mm));
+      const int64_t s = xlsDates::toSerial(yy, mm, dd, date1904_);
       if (s < 0)
         result->setError(6);
       else

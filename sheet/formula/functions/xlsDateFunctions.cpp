@@ -5,30 +5,18 @@
 #include <cstdint>
 #include <string>
 
+#include "sheet/formula/functions/xlsDateSerials_p.h"
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/xlsDateTime.h"
 
 namespace {
-
-// Days from 1 March of year 0 in the proleptic Gregorian calendar.
-int64_t civilDays(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2 ? 1 : 0;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe;
-}
 
 // The serial of the first of a month (month may lie outside 1..12), with
 // the 1900 system's 29 February 1900.
 double firstOfMonth(int64_t year, int64_t month, bool date1904) {
   year += (month - 1 >= 0 ? (month - 1) / 12 : -((12 - month) / 12));
   month = ((month - 1) % 12 + 12) % 12 + 1;
-  if (date1904) return static_cast<double>(civilDays(year, month, 1) - civilDays(1904, 1, 1));
-  int64_t s = civilDays(year, month, 1) - civilDays(1899, 12, 31);
-  if (s >= 60) ++s;  // past 28 February 1900 the count includes 29 February
-  return static_cast<double>(s);
+  return static_cast<double>(xlsDates::toSerial(year, month, 1, date1904));
 }
 
 bool lastDayOfFebruary(const xlsDateTime& d) {
