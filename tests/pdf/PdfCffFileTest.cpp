@@ -485,7 +485,9 @@ TEST_F(PdfCffFileTest, InstalledOpenTypeFontsReadAsFreeTypeReadsThem) {
         ++names;
       }
     }
-    if (font.latin) EXPECT_GT(names, 100) << file;
+    if (font.latin) {
+      EXPECT_GT(names, 100) << file;
+    }
     // The built-in encoding: FreeType's glyph of each code has our name.
     const char* const* enc = ours->getEncoding();
     ASSERT_NE(enc, nullptr) << file;
@@ -507,7 +509,9 @@ TEST_F(PdfCffFileTest, InstalledOpenTypeFontsReadAsFreeTypeReadsThem) {
       EXPECT_STREQ(program->builtinEncodingName(code), want) << file << " code " << code;
       ++codes;
     }
-    if (font.latin) EXPECT_GT(codes, 50) << file;
+    if (font.latin) {
+      EXPECT_GT(codes, 50) << file;
+    }
     delete program;
     FT_Done_Face(face);
     delete ours;

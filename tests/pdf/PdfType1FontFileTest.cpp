@@ -137,7 +137,7 @@ std::string Dump(const krskia::SkiaPath* path) {
   for (unsigned i = 0; i < st.total_vertices(); ++i) {
     double x, y;
     unsigned cmd = st.vertex(i, &x, &y);
-    char buf[64];
+    char buf[160];
     if (cmd == agg::path_cmd_curve4) {
       double x2, y2, x3, y3;
       st.vertex(++i, &x2, &y2);
