@@ -145,6 +145,14 @@ bool Hwp50RecordReader::readRecordHeader(Hwp50RecordHeader* header) {
   return true;
 }
 
+bool Hwp50RecordReader::peekRecordHeader(Hwp50RecordHeader* header) {
+  if (atEnd()) return false;
+  const uint32_t start = m_pos;
+  const bool ok = readRecordHeader(header);
+  m_pos = start;
+  return ok;
+}
+
 int32_t HwpUnitToTwips(int32_t value) {
   return static_cast<int32_t>(std::round(static_cast<double>(value) * 1440.0 / 7200.0));
 }

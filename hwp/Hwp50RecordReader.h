@@ -55,10 +55,15 @@ class Hwp50RecordReader {
 
   // True when a valid header was read; its data must still fit the window.
   bool readRecordHeader(Hwp50RecordHeader* header);
+  // Reads the next header and steps back before it: the caller sees what
+  // comes next without taking it. False at the end or on a bad header.
+  bool peekRecordHeader(Hwp50RecordHeader* header);
   // True when the header is acceptable; false after recording -4.
   bool ValidateRecordHeader(uint32_t tag, uint32_t level, uint32_t size);
 
   uint32_t position() const { return m_pos; }
+  // The window's bytes from `pos` on (pos at most the window's size).
+  const uint8_t* windowAt(uint32_t pos) const { return m_window + pos; }
   uint32_t remaining() const { return m_size - m_pos; }
   bool atEnd() const { return m_pos >= m_size; }
   // 0, or the first failure recorded (-4), with where it happened.

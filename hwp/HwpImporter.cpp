@@ -1,8 +1,51 @@
 #include "hwp/HwpImporter.h"
 
+#include <cstring>
+
+#include "common/KrFile.h"
+#include "common/KrSetErrorCode.h"
+#include "hwp/Hwp50FileHeader.h"
+#include "hwp/Hwp50Importer.h"
+#include "kwp/KwpDoc.h"
 #include "kwp/KwpReaderHooks.h"
 
-HwpImporter* HwpImporter::Create(const char* path, int32_t flag) { return nullptr; }
+namespace {
+
+void SetStatus(int32_t code) {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc != nullptr) doc->m_nLoadStatus = code;
+  KrSetErrorCode(code);
+}
+
+}  // namespace
+
+int32_t HwpDetectVersion(const char* path) {
+  static const uint8_t kSignature[30] = {'H', 'W', 'P', ' ', 'D', 'o', 'c', 'u', 'm', 'e',
+                                         'n', 't', ' ', 'F', 'i', 'l', 'e', ' ', 'V', '3',
+                                         '.', '0', '0', ' ', 0x1A, 1,   2,   3,   4,   5};
+  KrFile* file = path != nullptr ? KrFileOpen(path, "rb", 0, 0, 0) : nullptr;
+  if (file == nullptr) return 0;
+  uint8_t head[30];
+  const int32_t got = KrFileRead(file, head, 30);
+  KrFileClose(file);
+  if (got != 30) return 0;
+  return std::memcmp(head, kSignature, 30) == 0 ? 1 : 2;
+}
+
+HwpImporter* HwpImporter::Create(const char* path, int32_t flag) {
+  if (flag == 0) {
+    SetStatus(kHwpCorrupt);
+    return nullptr;
+  }
+  switch (HwpDetectVersion(path)) {
+    case 2:
+      return new Hwp50Importer(path);
+    default:
+      // Unreadable files, and the older flat format, which has no reader yet.
+      SetStatus(kHwpCorrupt);
+      return nullptr;
+  }
+}
 
 namespace {
 

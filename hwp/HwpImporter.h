@@ -1,6 +1,7 @@
-// HwpImporter: the HWP 3.0 / 5.0 importer behind the word-processor open
-// switch. The readers are not built yet: Create answers none, so an HWP
-// open fails with "cannot open".
+// HwpImporter: the HWP importer behind the word-processor open switch.
+// Create sniffs the file: the older flat format (its 30-byte signature) has
+// no reader yet and is refused with -4; every other readable file goes to
+// the HWP 5.0 importer, which refuses what is not a compound file.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,10 @@ class HwpImporter : public KwpObject {
   // True while content is left to load.
   virtual bool isLoading() const = 0;
 };
+
+// 1 for the older flat format's signature, 2 for any other readable file of
+// at least 30 bytes, 0 when the file cannot be read that far.
+int32_t HwpDetectVersion(const char* path);
 
 // Fills the HWP part of the word-processor open switch (kwp/KwpReaderHooks.h).
 void HwpInstallReader();

@@ -1,0 +1,135 @@
+#include "hwp/Hwp50Convert.h"
+
+#include <string>
+
+#include "common/KrMath.h"
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpFontTable.h"
+#include "kwp/KwpParaProps.h"
+
+namespace {
+
+int32_t FontIndex(KwpFontTable* fonts, const std::vector<std::u16string>& faces, uint32_t id) {
+  if (fonts == nullptr || faces.empty()) return -1;
+  const std::u16string& name = faces[id < faces.size() ? id : 0];
+  if (name.empty()) return -1;
+  std::u16string z = name;  // terminated copy
+  z.push_back(0);
+  return fonts->addFontName(reinterpret_cast<const uint16_t*>(z.data()));
+}
+
+}  // namespace
+
+uint16_t HwpUnderlineStyle(uint32_t shape) {
+  static const uint16_t kStyles[13] = {1, 6, 5, 7, 8, 6, 18, 3, 19, 20, 21, 9, 10};
+  return shape < 13 ? kStyles[shape] : static_cast<uint16_t>(shape);
+}
+
+void Hwp50CharShapeToProps(const Hwp50DocInfo& info, uint32_t id, KwpFontTable* fonts,
+                           KwpCharProps* props) {
+  props->reset();
+  if (info.charShapes.empty()) return;
+  const Hwp50CharShape& c = info.charShapes[id < info.charShapes.size() ? id : 0];
+  const int32_t hangul = FontIndex(fonts, info.hangulFaces, c.faceIds[0]);
+  const int32_t latin = FontIndex(fonts, info.latinFaces, c.faceIds[1]);
+  if (hangul >= 0) props->eastAsianFont = static_cast<uint16_t>(hangul);
+  if (latin >= 0) props->latinFont = static_cast<uint16_t>(latin);
+  // 1/100 point to twips.
+  int32_t size = static_cast<int32_t>(KrMulDiv(c.baseSize, 20, 100));
+  if (size <= 0 || size > 0xFFFF) size = 200;
+  props->size = static_cast<uint16_t>(size);
+  props->altSize = static_cast<uint16_t>(size);
+  props->widthScale = c.ratios[1];
+  props->widthScale2 = c.ratios[1];
+  props->spacing = c.spacings[0];
+  const uint32_t p = c.property;
+  uint16_t style = 0;
+  if (p & 0x1) style |= kKwpStyleItalic;
+  if (p & 0x2) style |= kKwpStyleBold;
+  const uint32_t underline = (p >> 2) & 3;
+  const uint32_t shape = (p >> 4) & 0xF;
+  if (underline == 1) {
+    style |= kKwpStyleUnderline;
+    props->underlineStyle = HwpUnderlineStyle(shape);
+    props->underlineColour = c.underlineColour;
+  } else if (underline == 2) {
+    style |= kKwpStyleStrike;
+    if (shape == 7) props->strikeKind = 1;
+  }
+  if ((p >> 8) & 7) style |= kKwpStyleOutline;
+  if ((p >> 11) & 3) style |= kKwpStyleShadow;
+  if (p & (1u << 13)) style |= kKwpStyleEmbossed;
+  if (p & (1u << 14)) style |= kKwpStyleEngraved;
+  if (p & (1u << 15)) style |= kKwpStyleSuperscript;
+  if (p & (1u << 16)) style |= kKwpStyleSubscript;
+  if ((p >> 18) & 7) {
+    style |= kKwpStyleStrike;
+    if (((p >> 26) & 0xF) == 7) props->strikeKind = 1;
+  }
+  props->style = style;
+  if (p & (1u << 25)) props->extFlags |= 0x10;
+  props->textColour = c.textColour & 0x00FFFFFFu;
+  if (c.borderFillId != 0 && c.borderFillId <= info.borderFills.size()) {
+    const Hwp50BorderFill& f = info.borderFills[c.borderFillId - 1u];
+    if (f.hasBackground) {
+      props->backColour = f.backColour & 0x00FFFFFFu;
+      props->hasBackColour = 1;
+    }
+  }
+  if (c.shadeColour != 0xFFFFFFFFu) {
+    props->backColour = c.shadeColour & 0x00FFFFFFu;
+    props->hasBackColour = 1;
+  }
+}
+
+void Hwp50ParaShapeToProps(const Hwp50DocInfo& info, uint32_t id, KwpParaProps* props) {
+  props->reset();
+  if (info.paraShapes.empty()) return;
+  const Hwp50ParaShape& s = info.paraShapes[id < info.paraShapes.size() ? id : 0];
+  // Files from 5.0.3.0 on keep the line spacing in the third property word.
+  const bool newer = info.version >= 0x05000300u && s.hasSecondSpacing;
+  const uint32_t kind = newer ? (s.property3 & 0x1F) : (s.property1 & 3);
+  const int32_t value = newer ? s.lineSpacing2 : s.lineSpacing;
+  if (kind == 0) {
+    props->lineRule = 1;
+    props->lineValue = value > 0 ? value : 100;
+  } else if (kind <= 3) {
+    static const uint8_t kRules[4] = {1, 2, 0, 3};
+    props->lineRule = kRules[kind];
+    props->lineValue = value % 2 == 0 ? value / 10 : value / 2;
+  }
+  static const int8_t kAlign[6] = {3, 0, 1, 2, 6, 7};
+  const uint32_t align = (s.property1 >> 2) & 7;
+  if (align < 6) props->align = static_cast<uint8_t>((props->align & 0xF0) | kAlign[align]);
+  const bool latinByWord = ((s.property1 >> 5) & 3) == 0;
+  const bool koreanByWord = ((s.property1 >> 7) & 1) == 0;
+  props->align = static_cast<uint8_t>(latinByWord ? props->align | 0x40 : props->align & ~0x40);
+  props->align = static_cast<uint8_t>(koreanByWord ? props->align | 0x80 : props->align & ~0x80);
+  // Widow control, keep with next, keep lines, page break before.
+  props->breakFlags = static_cast<uint8_t>((props->breakFlags & 0x0F) | (((s.property1 >> 16) & 0xF) << 4));
+  props->leftIndent = s.leftMargin;
+  props->rightIndent = s.rightMargin;
+  props->firstIndent = s.indent;
+  props->spaceBefore = s.spaceAbove;
+  props->spaceAfter = s.spaceBelow;
+  if (s.tabDefId < info.tabDefs.size()) {
+    const std::vector<Hwp50TabStop>& stops = info.tabDefs[s.tabDefId].stops;
+    size_t first = 0;
+    while (first < stops.size() && stops[first].position == 0) ++first;
+    if (first == stops.size()) first = 0;
+    int32_t n = 0;
+    for (size_t i = first; i < stops.size() && n < 10; ++i) {
+      const Hwp50TabStop& t = stops[i];
+      // A stop at 0 would end the model's list.
+      if (t.position / 10 <= 0) continue;
+      props->tabPos[n] = t.position / 10;
+      props->tabKind[n] = t.kind >= 1 && t.kind <= 3 ? t.kind : 0;
+      int32_t leader = 0;
+      if (t.fill == 3 || t.fill == 7) leader = 0x2026;
+      else if (t.fill == 6) leader = 0x2014;
+      else if (t.fill != 0) leader = u'-';
+      props->tabLeader[n] = leader;
+      ++n;
+    }
+  }
+}

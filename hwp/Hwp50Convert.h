@@ -1,0 +1,24 @@
+// HWP 5.0 character and paragraph shapes as the word-processor model's
+// character and paragraph properties. Ids that point past a table are taken
+// as 0 (the first entry); an empty table gives the model's defaults.
+#pragma once
+
+#include <cstdint>
+
+#include "hwp/Hwp50DocInfo.h"
+
+class KwpCharProps;
+class KwpFontTable;
+class KwpParaProps;
+
+// The model's underline style for an HWP underline shape (bits 4-7 of the
+// character shape's property word).
+uint16_t HwpUnderlineStyle(uint32_t shape);
+
+// Fills `props` (reset first) from character shape `id`. Face names go into
+// `fonts` (null: the font fields stay 0).
+void Hwp50CharShapeToProps(const Hwp50DocInfo& info, uint32_t id, KwpFontTable* fonts,
+                           KwpCharProps* props);
+
+// Fills `props` (reset first) from paragraph shape `id`.
+void Hwp50ParaShapeToProps(const Hwp50DocInfo& info, uint32_t id, KwpParaProps* props);

@@ -1,0 +1,112 @@
+// The document-wide tables of an HWP 5.0 file ("DocInfo" stream): face
+// names, border fills, character shapes, tab definitions, paragraph shapes
+// and styles, kept as plain records. The body refers to them by index;
+// converting them into the word-processor model is Hwp50Convert's job.
+//
+// Records are read as far as their size reaches: a short record keeps the
+// fields it holds and zeros for the rest. Every table holds at most
+// kHwpTableLimit entries (ids in the body are 16-bit), so a stream of tiny
+// records cannot make the tables grow past its own size.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr uint32_t kHwpTableLimit = 65535;
+constexpr uint32_t kHwpFaceNameLimit = 64;
+constexpr uint32_t kHwpNameLimit = 8192;
+
+struct Hwp50Border {
+  uint8_t kind = 0;
+  uint8_t width = 0;
+  uint32_t colour = 0;
+};
+
+struct Hwp50BorderFill {
+  uint16_t property = 0;
+  Hwp50Border sides[4];  // left, right, top, bottom
+  Hwp50Border diagonal;
+  uint32_t fillKind = 0;  // bit 0 colour, bit 1 image, bit 2 gradient
+  uint32_t backColour = 0xFFFFFFFFu;
+  uint32_t patternColour = 0;
+  uint32_t patternKind = 0xFFFFFFFFu;
+  bool hasBackground = false;
+};
+
+struct Hwp50CharShape {
+  uint16_t faceIds[7] = {0, 0, 0, 0, 0, 0, 0};
+  uint8_t ratios[7] = {0, 0, 0, 0, 0, 0, 0};
+  int8_t spacings[7] = {0, 0, 0, 0, 0, 0, 0};
+  uint8_t relativeSizes[7] = {0, 0, 0, 0, 0, 0, 0};
+  int8_t offsets[7] = {0, 0, 0, 0, 0, 0, 0};
+  int32_t baseSize = 0;  // 1/100 point
+  uint32_t property = 0;
+  int8_t shadowX = 0;
+  int8_t shadowY = 0;
+  uint32_t textColour = 0;
+  uint32_t underlineColour = 0;
+  uint32_t shadeColour = 0xFFFFFFFFu;
+  uint32_t shadowColour = 0;
+  uint16_t borderFillId = 0;
+};
+
+struct Hwp50TabStop {
+  int32_t position = 0;
+  uint8_t kind = 0;
+  uint8_t fill = 0;
+};
+
+struct Hwp50TabDef {
+  uint32_t property = 0;
+  std::vector<Hwp50TabStop> stops;
+};
+
+struct Hwp50ParaShape {
+  uint32_t property1 = 0;
+  // Twips: the stored values are divided by ten as they are read.
+  int32_t leftMargin = 0;
+  int32_t rightMargin = 0;
+  int32_t indent = 0;
+  int32_t spaceAbove = 0;
+  int32_t spaceBelow = 0;
+  int32_t lineSpacing = 0;
+  uint16_t tabDefId = 0;
+  uint16_t numberingId = 0;
+  uint16_t borderFillId = 0;
+  int16_t borderSpacing[4] = {0, 0, 0, 0};  // left, right, top, bottom
+  uint32_t property2 = 0;
+  uint32_t property3 = 0;
+  int32_t lineSpacing2 = 0;
+  bool hasSecondSpacing = false;
+};
+
+struct Hwp50Style {
+  std::u16string localName;
+  std::u16string englishName;
+  uint8_t property = 0;
+  uint8_t nextStyle = 0;
+  uint16_t language = 0;
+  uint16_t paraShapeId = 0;
+  uint16_t charShapeId = 0;
+};
+
+struct Hwp50DocInfo {
+  uint16_t sectionCount = 0;
+  std::vector<uint32_t> idCounts;      // the ID-mapping slots
+  std::vector<std::u16string> hangulFaces;
+  std::vector<std::u16string> latinFaces;
+  std::vector<Hwp50BorderFill> borderFills;  // referred to by 1-based ids
+  std::vector<Hwp50CharShape> charShapes;
+  std::vector<Hwp50TabDef> tabDefs;
+  std::vector<Hwp50ParaShape> paraShapes;
+  std::vector<Hwp50Style> styles;
+  uint32_t binDataCount = 0;
+  uint32_t version = 0;  // the FileHeader's version word
+};
+
+// Reads the whole (inflated) DocInfo stream. kHwpOk; kHwpCorrupt for a
+// broken record layer or a refused length (a face name above 64 units, a
+// name above 8,192, a tab count above 8,192); kHwpNoMemory. The tables keep
+// what was read before a failure. `version` is the FileHeader's word.
+int32_t Hwp50ReadDocInfo(const uint8_t* bytes, uint32_t size, uint32_t version, Hwp50DocInfo* info);

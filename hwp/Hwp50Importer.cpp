@@ -1,0 +1,468 @@
+#include "hwp/Hwp50Importer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "common/KrEngineContext.h"
+#include "common/KrHeap.h"
+#include "common/KrString.h"
+#include "hwp/Hwp50Convert.h"
+#include "hwp/Hwp50Inflate.h"
+#include "hwp/Hwp50Section.h"
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpPageArray.h"
+#include "kwp/KwpParaProps.h"
+#include "kwp/KwpSection.h"
+#include "kwp/KwpTimeSlice.h"
+#include "kwp/layout/KwpLayoutDriver.h"
+#include "common/KrFile.h"
+#include "common/KrSetErrorCode.h"
+#include "storage/KrContainerTimeCheck.h"
+#include "storage/KrStorage.h"
+#include "storage/KrStream.h"
+
+namespace {
+
+// Cells per line handed to layout; a longer paragraph goes in as several.
+constexpr size_t kPieceCells = 1024;
+// Cells of the whole document: past this the import stops with -1.
+constexpr int64_t kMaxDocumentCells = 64 * 1024 * 1024;
+
+KwpLinkedText* FirstBodyText(KwpPage* page) {
+  KwpFrame* frame = page != nullptr ? page->getFirstFrame() : nullptr;
+  if (frame == nullptr && page != nullptr) frame = page->createBodyFrames(KwpDoc::current());
+  return frame != nullptr ? frame->linkedText() : nullptr;
+}
+
+// The body frame that takes the next line: the frame of the last body line,
+// else the first body frame of the first page.
+KwpLinkedText* InsertionText(KwpDoc* doc) {
+  KwpLine* last = doc->getLastBodyLine();
+  KwpFrame* frame = last != nullptr ? last->ownerFrame() : nullptr;
+  if (frame != nullptr) return frame->linkedText();
+  return FirstBodyText(doc->getPageAt(1));
+}
+
+void LayoutPending(KwpDoc* doc) {
+  KwpLine* last = doc->getLastBodyLine();
+  if (last == nullptr) return;
+  KwpLine* from = last->firstPendingBefore();
+  KwpTimeSliceSuspend keep;
+  KwpLayout::layoutText(doc, from, nullptr, false, 0, false, false);
+}
+
+int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// A page definition as the model's section set-up. The body starts below
+// the header area and ends above the footer area.
+void FillSection(const Hwp50PageDef& def, const Hwp50ColumnDef* cols, KwpSection* s) {
+  constexpr int32_t kMaxSide = 31680;  // 22 inches
+  int32_t width = Clamp(def.width, 1440, kMaxSide);
+  int32_t height = Clamp(def.height, 1440, kMaxSide);
+  if ((def.property & 1) != 0) std::swap(width, height);
+  s->pageWidth = width;
+  s->pageHeight = height;
+  const int32_t maxH = width - 1440, maxV = height - 1440;
+  s->marginLeft = Clamp(def.left + def.gutter, 0, maxH);
+  s->marginRight = Clamp(def.right, 0, maxH - s->marginLeft);
+  s->marginTop = Clamp(def.top + def.header, 0, maxV);
+  s->marginBottom = Clamp(def.bottom + def.footer, 0, maxV - s->marginTop);
+  s->headerDistance = Clamp(def.top, 0, height / 2);
+  s->footerDistance = Clamp(def.bottom, 0, height / 2);
+  s->gutter = def.gutter;
+  s->columnCount = 1;
+  s->equalColumns = 1;
+  s->columnSpacing = 0;
+  s->columnWidths.resize(0);
+  s->columnSpacings.resize(0);
+  if (cols == nullptr || cols->count() < 2) return;
+  const int32_t textWidth = width - s->marginLeft - s->marginRight;
+  int32_t n = cols->count();
+  if (cols->equal()) {
+    // Columns narrower than a quarter inch are not kept.
+    while (n > 1 && (textWidth - cols->gap * (n - 1)) / n < 360) --n;
+    s->columnCount = n;
+    s->columnSpacing = n > 1 ? cols->gap : 0;
+    return;
+  }
+  s->columnCount = n;
+  s->equalColumns = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t w = static_cast<int64_t>(textWidth) * cols->widths[static_cast<size_t>(i)] / 32768;
+    const int64_t g = static_cast<size_t>(i) < cols->gaps.size()
+                          ? static_cast<int64_t>(textWidth) * cols->gaps[static_cast<size_t>(i)] / 32768
+                          : 0;
+    s->columnWidths.append(static_cast<int32_t>(w));
+    s->columnSpacings.append(static_cast<int32_t>(g));
+  }
+  s->columnSpacing = s->columnSpacings.count() > 0 ? *s->columnSpacings.elementAt(0) : 0;
+}
+
+const Hwp50Control* FindControl(const Hwp50Paragraph& p, uint32_t id) {
+  for (const auto& c : p.controls) {
+    if (c->id == id) return c.get();
+  }
+  return nullptr;
+}
+
+int32_t SniffFile(const char* path) {
+  KrFile* file = KrFileOpen(path, "rb", 0, 0, 0);
+  if (file == nullptr) return kHwpCorrupt;
+  uint8_t head[60];
+  const int32_t got = KrFileRead(file, head, 60);
+  KrFileClose(file);
+  return Hwp50SniffNonCompound(head, got > 0 ? static_cast<uint32_t>(got) : 0);
+}
+
+}  // namespace
+
+Hwp50Importer::Hwp50Importer(const char* path) : m_path(path != nullptr ? path : "") {}
+
+Hwp50Importer::~Hwp50Importer() {
+  delete m_pendingSection;
+  delete m_storage;
+}
+
+void Hwp50Importer::fail(KwpDoc* doc, int32_t code) {
+  if (doc != nullptr && doc->m_nLoadStatus == 1) doc->m_nLoadStatus = code;
+  KrSetErrorCode(code);
+}
+
+bool Hwp50Importer::openDocument(KwpDoc* doc) {
+  m_storage = KrStorage::openDocument(KrString(m_path.c_str()));
+  if (m_storage == nullptr) {
+    fail(doc, SniffFile(m_path.c_str()));
+    return false;
+  }
+  KrStream* stream = m_storage->openStream("FileHeader");
+  uint8_t* bytes = nullptr;
+  uint32_t size = 0;
+  int32_t status = stream != nullptr ? Hwp50LoadStream(stream, false, &bytes, &size) : kHwpCorrupt;
+  if (status == kHwpOk) status = Hwp50ReadFileHeader(bytes, size, &m_header);
+  KrFree(bytes);
+  if (status != kHwpOk) {
+    fail(doc, status);
+    return false;
+  }
+  stream = m_storage->openStream("DocInfo");
+  status = stream != nullptr ? Hwp50LoadStream(stream, m_header.compressed, &bytes, &size)
+                             : kHwpCorrupt;
+  if (status == kHwpOk) status = Hwp50ReadDocInfo(bytes, size, m_header.version, &m_info);
+  KrFree(bytes);
+  if (status == kHwpNoMemory) {
+    fail(doc, status);
+    return false;
+  }
+  // A damaged DocInfo keeps what it gave: the text still opens with it.
+  if (status != kHwpOk) fail(doc, status);
+  m_charCache.assign(m_info.charShapes.size(), -1);
+  m_paraCache.assign(m_info.paraShapes.size(), -1);
+  if (m_storage->openSubStorage("BodyText") != 1) {
+    fail(doc, kHwpCorrupt);
+    return false;
+  }
+  m_sectionCount = m_info.sectionCount;
+  // Files that leave the count out still have their first section.
+  if (m_sectionCount == 0) m_sectionCount = 1;
+  return true;
+}
+
+uint16_t Hwp50Importer::charProps(KwpDoc* doc, uint32_t id) {
+  if (m_charCache.empty()) return 0;
+  if (id >= m_charCache.size()) id = 0;
+  if (m_charCache[id] < 0) {
+    KwpCharProps props;
+    Hwp50CharShapeToProps(m_info, id, &doc->m_fonts, &props);
+    m_charCache[id] = doc->m_charProps.findOrAdd(props);
+  }
+  return static_cast<uint16_t>(m_charCache[id]);
+}
+
+int32_t Hwp50Importer::paraProps(KwpDoc* doc, uint32_t id) {
+  if (m_paraCache.empty()) return 0;
+  if (id >= m_paraCache.size()) id = 0;
+  if (m_paraCache[id] < 0) {
+    KwpParaProps props;
+    Hwp50ParaShapeToProps(m_info, id, &props);
+    const int32_t index = doc->m_paraProps.findOrAdd(props);
+    m_paraCache[id] = index >= 0 ? index : 0;
+  }
+  return m_paraCache[id];
+}
+
+bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, KwpLinkedText* target,
+                                    uint8_t breakFlags, std::vector<KwpLine*>* lines) {
+  const size_t n = p.text.size() + 1;  // the paragraph mark ends it
+  if (m_cellCount + static_cast<int64_t>(n) > kMaxDocumentCells) {
+    fail(doc, kHwpNoMemory);
+    return false;
+  }
+  const int32_t paraIndex = paraProps(doc, p.paraShapeId);
+  // The run in force at each HWP position: runs are in stream order.
+  size_t run = 0;
+  uint16_t props = p.runs.empty() ? charProps(doc, 0) : charProps(doc, p.runs[0].charShapeId);
+  for (size_t begin = 0; begin < n; begin += kPieceCells) {
+    const size_t end = n - begin > kPieceCells ? begin + kPieceCells : n;
+    const int32_t count = static_cast<int32_t>(end - begin);
+    KwpItemList* list = new KwpItemList(count);
+    if (static_cast<int32_t>(list->count()) != count) {
+      delete list;
+      fail(doc, kHwpNoMemory);
+      return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      const size_t at = begin + static_cast<size_t>(i);
+      if (at < p.text.size()) {
+        const uint32_t pos = p.positions[at];
+        while (run + 1 < p.runs.size() && p.runs[run + 1].start <= pos) {
+          ++run;
+          props = charProps(doc, p.runs[run].charShapeId);
+        }
+        list->cellAt(i)->set(static_cast<uint16_t>(p.text[at]), props, kKwpCharText, 0);
+      } else {
+        list->cellAt(i)->set(10, props, kKwpCharText, breakFlags);
+      }
+    }
+    KwpLine* line = new KwpLine();
+    line->setCells(list);
+    line->m_nParaIndex = paraIndex;
+    // Pending at position 0: layout places it.
+    line->m_nTop = 0;
+    line->setFlag(kKwpLineParaPos, (begin == 0 ? 1 : 0) | (end == n ? 2 : 0));
+    line->setFlag(kKwpLineNeedsLayout, 1);
+    if (lines != nullptr) {
+      lines->push_back(line);
+    } else {
+      KwpLinkedText* into = target != nullptr ? target : m_target;
+      if (into == nullptr) into = InsertionText(doc);
+      if (into == nullptr) {
+        delete line;
+        fail(doc, kHwpCorrupt);
+        return false;
+      }
+      into->append(line);
+      if (target == nullptr) m_target = nullptr;  // later lines follow the last body line
+      if (target == nullptr && m_pendingSection != nullptr) {
+        line->setSection(m_pendingSection);
+        m_pendingSection = nullptr;
+      }
+    }
+    m_cellCount += count;
+  }
+  return true;
+}
+
+void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hwp50Control* cold) {
+  delete m_pendingSection;
+  KwpSection* section = new KwpSection();
+  m_pendingSection = section;
+  m_section = section;
+  if (secd != nullptr && secd->pageDef) {
+    FillSection(*secd->pageDef, cold != nullptr ? cold->columnDef.get() : nullptr, section);
+  }
+  KwpPageArray* set = doc->getPageSet();
+  KwpPage* page = nullptr;
+  if (doc->getLastBodyLine() == nullptr) {
+    page = doc->getPageAt(1);
+  } else if (set != nullptr) {
+    // What the earlier sections hold is placed first, so that this section's
+    // page follows their last page.
+    LayoutPending(doc);
+    page = new KwpPage(set);
+    if (!set->insertAfter(set->getCount(), page, true)) {
+      delete page;
+      page = nullptr;
+    }
+  }
+  if (page != nullptr) {
+    section->applyPageSize(page);
+    section->buildPageProps(&page->m_props);
+    KwpPage::rebuildBodyFrames(page, doc);
+    page->m_bSetupDone = 1;
+    m_target = FirstBodyText(page);
+  }
+}
+
+void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c) {
+  KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
+  if (section == nullptr) return;
+  const bool footer = c.id == HwpCtrlId('f', 'o', 'o', 't');
+  KwpFrame* frame = footer ? section->createFooterFrame() : section->createHeaderFrame();
+  KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
+  if (text == nullptr) {
+    delete frame;
+    return;
+  }
+  text->clear();
+  for (const Hwp50Paragraph& p : c.list) {
+    if (!appendParagraph(doc, p, text, 0, nullptr)) break;
+  }
+  if (text->first() == nullptr) {
+    Hwp50Paragraph empty;
+    appendParagraph(doc, empty, text, 0, nullptr);
+  }
+  // Pages: 0 both, 1 even, 2 odd.
+  const uint32_t pages = c.property & 3;
+  if (pages == 1) {
+    section->oddEven = 1;
+    footer ? section->setEvenFooter(frame) : section->setEvenHeader(frame);
+  } else {
+    footer ? section->setFooter(frame) : section->setHeader(frame);
+  }
+  // Formatted on the last page, first in half the page, then as tall as its
+  // text: a header grows down from the top margin, a footer up from the bottom.
+  KwpTimeSliceSuspend keep;
+  KwpPageArray* set = doc->getPageSet();
+  KwpPage* own = frame->storedPage();
+  KwpPage* page = set != nullptr ? set->getAt(set->getCount()) : nullptr;
+  auto format = [&]() {
+    for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+      l->setFlag(kKwpLineNeedsLayout, 1);
+    }
+    frame->setPage(page, 0);
+    KwpLayout::formatFrameInPlace(doc, frame, false);
+    frame->setPage(own, 0);
+  };
+  const int32_t room = section->pageHeight / 2;
+  const int32_t top = section->headerDistance;
+  const int32_t bottom = section->pageHeight - section->footerDistance;
+  frame->m_rect.top = footer ? bottom - room : top;
+  frame->m_rect.bottom = footer ? bottom : top + room;
+  format();
+  int32_t height = 260;
+  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+    if (l->m_nTop == kKwpLineUnplaced) continue;
+    const int32_t end = l->m_nTop + l->getHeight();
+    if (end > height) height = end;
+  }
+  if (height > room) height = room;
+  frame->m_rect.top = footer ? bottom - height : top;
+  frame->m_rect.bottom = footer ? bottom : top + height;
+  format();
+}
+
+bool Hwp50Importer::placeTable(KwpDoc* doc, const Hwp50Table& table, uint16_t markProps) {
+  // Tables are not built as tables yet: their cells' text follows the
+  // paragraph, row by row, so that nothing of it is lost.
+  (void)markProps;
+  std::vector<const Hwp50Cell*> order;
+  for (const Hwp50Cell& c : table.cells) order.push_back(&c);
+  std::stable_sort(order.begin(), order.end(), [](const Hwp50Cell* a, const Hwp50Cell* b) {
+    return a->row != b->row ? a->row < b->row : a->column < b->column;
+  });
+  for (const Hwp50Cell* c : order) {
+    for (const Hwp50Paragraph& p : c->paragraphs) {
+      if (!placeParagraph(doc, p, false, true)) return false;
+    }
+  }
+  return true;
+}
+
+bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool firstOfSection,
+                                   bool nested) {
+  if (firstOfSection) {
+    startSection(doc, FindControl(p, HwpCtrlId('s', 'e', 'c', 'd')),
+                 FindControl(p, HwpCtrlId('c', 'o', 'l', 'd')));
+  } else if (!nested && (p.breakKind & 0x0C) != 0) {
+    // A page or column break before the paragraph ends the line before it.
+    KwpLine* last = doc->getLastBodyLine();
+    KwpChar* c = last != nullptr ? last->getLast() : nullptr;
+    if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 0) {
+      c->setFlags((p.breakKind & 0x04) != 0 ? 1 : 2);
+    }
+  }
+  for (const auto& c : p.controls) {
+    if (c->id == HwpCtrlId('h', 'e', 'a', 'd') || c->id == HwpCtrlId('f', 'o', 'o', 't')) {
+      placeHeaderFooter(doc, *c);
+    }
+  }
+  if (!appendParagraph(doc, p, nullptr, 0, nullptr)) return false;
+  for (const auto& c : p.controls) {
+    if (c->table && !placeTable(doc, *c->table, 0)) return false;
+  }
+  return true;
+}
+
+bool Hwp50Importer::readSection(KwpDoc* doc, uint32_t index) {
+  char name[20];
+  std::snprintf(name, sizeof name, "Section%u", static_cast<unsigned>(index));
+  KrStream* stream = m_storage->findSubStream(name);
+  if (stream == nullptr) {
+    fail(doc, kHwpCorrupt);
+    return false;
+  }
+  uint8_t* bytes = nullptr;
+  uint32_t size = 0;
+  const int32_t status = Hwp50LoadStream(stream, m_header.compressed, &bytes, &size);
+  if (status != kHwpOk) {
+    // A section that cannot be inflated is passed over.
+    fail(doc, status);
+    return status != kHwpNoMemory;
+  }
+  bool ok = true;
+  try {
+    Hwp50SectionReader reader(bytes, size);
+    Hwp50Paragraph p;
+    bool first = true;
+    while (reader.next(&p)) {
+      KrContainerTimeCheck();
+      if (!placeParagraph(doc, p, first, false)) {
+        ok = false;
+        break;
+      }
+      first = false;
+    }
+    if (first && ok) {
+      // A section without paragraphs still has its page and one paragraph.
+      Hwp50Paragraph empty;
+      ok = placeParagraph(doc, empty, true, false);
+    }
+    // A cut or damaged section keeps what was placed; the status warns.
+    if (reader.error() != 0) fail(doc, reader.error());
+  } catch (const std::bad_alloc&) {
+    fail(doc, kHwpNoMemory);
+    ok = false;
+  }
+  KrFree(bytes);
+  return ok;
+}
+
+bool Hwp50Importer::loadUpToPage(int32_t pageLimit) {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr || m_failed) return false;
+  if (!m_started) {
+    m_started = true;
+    if (!openDocument(doc)) {
+      m_failed = true;
+      return false;
+    }
+  }
+  while (m_sectionIndex < m_sectionCount) {
+    if (!readSection(doc, m_sectionIndex)) {
+      // Nothing placed at all: the open fails.
+      if (doc->getLastBodyLine() == nullptr) {
+        m_failed = true;
+        return false;
+      }
+    }
+    ++m_sectionIndex;
+    if (pageLimit != 0x7FFFFFFF && m_sectionIndex < m_sectionCount) {
+      LayoutPending(doc);
+      if (doc->getPageCount() > pageLimit + 2) break;
+    }
+  }
+  if (m_sectionIndex >= m_sectionCount) {
+    m_complete = true;
+    doc->m_state[1] |= 0x01;
+  }
+  LayoutPending(doc);
+  return true;
+}

@@ -1,0 +1,74 @@
+// Hwp50Importer: an HWP 5.0 document (an OLE compound file) into the
+// current word-processor document. The first call opens the container,
+// checks the FileHeader, reads DocInfo and then the body; each section
+// stream is read whole and its paragraphs become lines of the body, with
+// their character and paragraph properties, the section's page set-up and
+// its headers and footers. Layout pages the lines.
+//
+// A call reads sections until the document holds more than pageLimit + 2
+// pages or the body ends; the next call goes on with the next section.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hwp/Hwp50DocInfo.h"
+#include "hwp/Hwp50FileHeader.h"
+#include "hwp/HwpImporter.h"
+
+class KrStorage;
+class KwpDoc;
+class KwpFrame;
+class KwpLinkedText;
+class KwpSection;
+struct Hwp50Cell;
+struct Hwp50Control;
+struct Hwp50Paragraph;
+struct Hwp50Table;
+
+class Hwp50Importer : public HwpImporter {
+ public:
+  explicit Hwp50Importer(const char* path);
+  ~Hwp50Importer() override;
+  Hwp50Importer(const Hwp50Importer&) = delete;
+  Hwp50Importer& operator=(const Hwp50Importer&) = delete;
+
+  bool loadUpToPage(int32_t pageLimit) override;
+  bool isLoading() const override { return !m_complete; }
+
+  // What was read, for the checks of the tests.
+  const Hwp50DocInfo& docInfo() const { return m_info; }
+  const Hwp50FileHeader& fileHeader() const { return m_header; }
+
+ private:
+  bool openDocument(KwpDoc* doc);
+  // Reads and places one section; false when it cannot be placed at all.
+  bool readSection(KwpDoc* doc, uint32_t index);
+  bool placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool firstOfSection, bool nested);
+  void startSection(KwpDoc* doc, const Hwp50Control* secd, const Hwp50Control* cold);
+  void placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c);
+  bool placeTable(KwpDoc* doc, const Hwp50Table& table, uint16_t markProps);
+  // The lines of one paragraph, appended to `target` (null: the body).
+  bool appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, KwpLinkedText* target,
+                       uint8_t breakFlags, std::vector<class KwpLine*>* lines);
+  uint16_t charProps(KwpDoc* doc, uint32_t charShapeId);
+  int32_t paraProps(KwpDoc* doc, uint32_t paraShapeId);
+  void fail(KwpDoc* doc, int32_t code);
+
+  std::string m_path;
+  KrStorage* m_storage = nullptr;  // owned
+  Hwp50FileHeader m_header;
+  Hwp50DocInfo m_info;
+  std::vector<int32_t> m_charCache;  // pool index per character shape, -1 unset
+  std::vector<int32_t> m_paraCache;  // pool index per paragraph shape, -1 unset
+  KwpSection* m_section = nullptr;   // the section being placed (owned by its line)
+  KwpSection* m_pendingSection = nullptr;  // made, not yet on a line (owned)
+  KwpLinkedText* m_target = nullptr;       // where the next body line goes
+  uint32_t m_sectionIndex = 0;
+  uint32_t m_sectionCount = 0;
+  bool m_started = false;
+  bool m_complete = false;
+  bool m_failed = false;
+  int64_t m_cellCount = 0;
+};

@@ -1,0 +1,348 @@
+#include "hwp/Hwp50Section.h"
+
+#include <new>
+
+#include "hwp/Hwp50FileHeader.h"
+
+namespace {
+
+enum : uint32_t {
+  kTagParaHeader = 66,
+  kTagParaText = 67,
+  kTagParaCharShape = 68,
+  kTagCtrlHeader = 71,
+  kTagListHeader = 72,
+  kTagPageDef = 73,
+  kTagTable = 77,
+};
+
+constexpr uint32_t kControlUnits = 8;
+constexpr size_t kRunLimit = 65535;
+
+bool IsInlineControl(uint16_t c) {
+  return (c >= 1 && c <= 9) || c == 11 || c == 12 || (c >= 14 && c <= 23);
+}
+
+// Inline controls that own records (a control header follows the text).
+bool IsExtendedControl(uint16_t c) {
+  return c == 1 || c == 2 || c == 3 || c == 11 || c == 12 || (c >= 14 && c <= 18) || c == 21 ||
+         c == 22 || c == 23;
+}
+
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+int32_t Twips(uint32_t hwpUnits) { return HwpUnitToTwips(static_cast<int32_t>(hwpUnits)); }
+int32_t Twips16(uint32_t hwpUnits) { return HwpUnitToTwips(static_cast<int32_t>(hwpUnits & 0xFFFF)); }
+
+}  // namespace
+
+bool Hwp50SectionReader::take(Hwp50RecordHeader* header, const uint8_t** data) {
+  if (!m_reader.readRecordHeader(header)) return false;
+  *data = m_reader.windowAt(m_reader.position());
+  return m_reader.skipRecordData(header->size);
+}
+
+void Hwp50SectionReader::skipDeeper(uint32_t level) {
+  Hwp50RecordHeader h;
+  const uint8_t* data;
+  while (m_reader.peekRecordHeader(&h) && h.level > level) {
+    if (!take(&h, &data)) return;
+  }
+}
+
+bool Hwp50SectionReader::next(Hwp50Paragraph* out) {
+  *out = Hwp50Paragraph();
+  if (m_error != 0) return false;
+  Hwp50RecordHeader h;
+  const uint8_t* data;
+  try {
+    // Records before the first paragraph, or between paragraphs, that are
+    // not paragraph headers are passed over with whatever hangs below them.
+    while (m_reader.peekRecordHeader(&h)) {
+      if (h.tag == kTagParaHeader) {
+        if (!take(&h, &data)) return false;
+        Hwp50RecordHeader own = h;
+        return readParagraph(own, 0, out) || m_error == 0;
+      }
+      if (!take(&h, &data)) return false;
+    }
+  } catch (const std::bad_alloc&) {
+    m_error = kHwpNoMemory;
+  }
+  return false;
+}
+
+bool Hwp50SectionReader::readParagraph(const Hwp50RecordHeader& header, int32_t depth,
+                                       Hwp50Paragraph* p) {
+  {
+    Hwp50RecordReader r(m_reader.windowAt(m_reader.position() - header.size), header.size);
+    p->charCount = r.readU32() & 0x7FFFFFFFu;
+    r.readU32();  // control mask
+    p->paraShapeId = static_cast<uint16_t>(r.readU16());
+    p->styleId = static_cast<uint8_t>(r.readU8());
+    p->breakKind = static_cast<uint8_t>(r.readU8());
+  }
+  Hwp50RecordHeader h;
+  const uint8_t* data;
+  size_t nextControl = 0;  // the control anchor the next control header fills
+  std::vector<std::pair<uint32_t, uint32_t>> anchors;  // text index, control id
+  while (m_reader.peekRecordHeader(&h) && h.level > header.level) {
+    if (!take(&h, &data)) return false;
+    if (h.level != header.level + 1) continue;  // deeper records of skipped parts
+    switch (h.tag) {
+      case kTagParaText: {
+        readText(data, h.size, p);
+        // Extended controls stand in the text as markers; find them again.
+        const uint32_t count = h.size / 2;
+        for (uint32_t i = 0, at = 0; i < count;) {
+          const uint16_t c = Le16(data + 2 * i);
+          if (c >= 32 || !IsInlineControl(c)) {
+            if (c == 13) break;
+            ++i;
+            continue;
+          }
+          if (count - i < kControlUnits) break;
+          if (IsExtendedControl(c)) {
+            const uint32_t id = static_cast<uint32_t>(Le16(data + 2 * i + 2)) |
+                                (static_cast<uint32_t>(Le16(data + 2 * i + 4)) << 16);
+            // The text index: the first unit placed at or after position i.
+            while (at < p->positions.size() && p->positions[at] < i) ++at;
+            anchors.emplace_back(at, id);
+          }
+          i += kControlUnits;
+        }
+        break;
+      }
+      case kTagParaCharShape: {
+        Hwp50RecordReader r(data, h.size);
+        while (r.remaining() >= 8 && p->runs.size() < kRunLimit) {
+          Hwp50Run run;
+          run.start = r.readU32();
+          run.charShapeId = r.readU32();
+          p->runs.push_back(run);
+        }
+        break;
+      }
+      case kTagCtrlHeader: {
+        auto control = std::unique_ptr<Hwp50Control>(new Hwp50Control());
+        if (h.size >= 4) control->id = static_cast<uint32_t>(Le16(data)) |
+                                       (static_cast<uint32_t>(Le16(data + 2)) << 16);
+        control->anchor = static_cast<uint32_t>(p->text.size());
+        for (size_t k = nextControl; k < anchors.size(); ++k) {
+          if (anchors[k].second == control->id) {
+            control->anchor = anchors[k].first;
+            nextControl = k + 1;
+            break;
+          }
+        }
+        if (depth >= kHwpNestLimit) {
+          skipDeeper(h.level);
+        } else {
+          readControl(h, depth, control.get());
+        }
+        p->controls.push_back(std::move(control));
+        break;
+      }
+      default:
+        break;  // line segments, range tags: not used
+    }
+  }
+  return m_reader.error() == 0;
+}
+
+void Hwp50SectionReader::readText(const uint8_t* data, uint32_t size, Hwp50Paragraph* p) {
+  const uint32_t count = size / 2;
+  p->text.reserve(count);
+  p->positions.reserve(count);
+  auto put = [p](uint16_t unit, uint32_t pos) {
+    p->text.push_back(static_cast<char16_t>(unit));
+    p->positions.push_back(pos);
+  };
+  for (uint32_t i = 0; i < count;) {
+    const uint16_t c = Le16(data + 2 * i);
+    if (c >= 32) {
+      put(c, i);
+      ++i;
+      continue;
+    }
+    if (IsInlineControl(c)) {
+      if (count - i < kControlUnits) break;
+      if (c == 9) put(9, i);
+      i += kControlUnits;
+      continue;
+    }
+    if (c == 13) break;
+    if (c == 10) put(11, i);
+    if (c == 24) put(u'-', i);
+    if (c == 30) put(0x00A0, i);
+    if (c == 31) put(u' ', i);
+    ++i;
+  }
+}
+
+void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t depth,
+                                     Hwp50Control* c) {
+  const uint8_t* own = m_reader.windowAt(m_reader.position() - header.size);
+  Hwp50RecordReader r(own, header.size);
+  r.readU32();  // the id, read by the caller
+  Hwp50RecordHeader h;
+  const uint8_t* data;
+  switch (c->id) {
+    case HwpCtrlId('s', 'e', 'c', 'd'):
+      c->property = r.readU32();
+      while (m_reader.peekRecordHeader(&h) && h.level > header.level) {
+        if (!take(&h, &data)) return;
+        if (h.tag != kTagPageDef || h.level != header.level + 1 || c->pageDef) continue;
+        Hwp50RecordReader d(data, h.size);
+        c->pageDef.reset(new Hwp50PageDef());
+        Hwp50PageDef& def = *c->pageDef;
+        int32_t* fields[] = {&def.width, &def.height, &def.left,   &def.right, &def.top,
+                             &def.bottom, &def.header, &def.footer, &def.gutter};
+        for (int32_t* f : fields) *f = d.remaining() >= 4 ? Twips(d.readU32()) : 0;
+        def.property = d.remaining() >= 4 ? d.readU32() : 0;
+      }
+      return;
+    case HwpCtrlId('c', 'o', 'l', 'd'): {
+      c->columnDef.reset(new Hwp50ColumnDef());
+      Hwp50ColumnDef& def = *c->columnDef;
+      def.property = r.readU16();
+      if (def.property == 65535) def.property = 0;
+      const int32_t n = def.count();
+      if ((def.property & 0x1000) == 0 && n > 1) {
+        // Widths and gaps in turn, no gap after the last column.
+        for (int32_t i = 0; i < n && r.remaining() >= 2; ++i) {
+          def.widths.push_back(r.readU16());
+          if (i + 1 < n && r.remaining() >= 2) def.gaps.push_back(r.readU16());
+        }
+        if (def.widths.size() != static_cast<size_t>(n)) def.widths.clear();
+      } else {
+        def.gap = r.remaining() >= 2 ? Twips16(r.readU16()) : 0;
+      }
+      skipDeeper(header.level);
+      return;
+    }
+    case HwpCtrlId('h', 'e', 'a', 'd'):
+    case HwpCtrlId('f', 'o', 'o', 't'):
+    case HwpCtrlId('f', 'n', ' ', ' '):
+    case HwpCtrlId('e', 'n', ' ', ' '):
+      c->property = r.readU32();
+      while (m_reader.peekRecordHeader(&h) && h.level > header.level) {
+        if (h.tag == kTagParaHeader && h.level == header.level + 1) {
+          readList(h.level, depth + 1, &c->list);
+          continue;
+        }
+        if (!take(&h, &data)) return;
+      }
+      return;
+    case HwpCtrlId('t', 'b', 'l', ' '):
+      readTable(header, depth, c);
+      return;
+    default:
+      skipDeeper(header.level);
+      return;
+  }
+}
+
+void Hwp50SectionReader::readList(uint32_t level, int32_t depth, std::vector<Hwp50Paragraph>* out) {
+  Hwp50RecordHeader h;
+  const uint8_t* data;
+  while (m_reader.peekRecordHeader(&h) && h.tag == kTagParaHeader && h.level == level) {
+    if (!take(&h, &data)) return;
+    Hwp50Paragraph p;
+    const bool ok = readParagraph(h, depth, &p);
+    out->push_back(std::move(p));
+    if (!ok) return;
+  }
+}
+
+void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t depth,
+                                   Hwp50Control* c) {
+  Hwp50RecordReader r(m_reader.windowAt(m_reader.position() - header.size), header.size);
+  r.readU32();  // the id
+  c->property = r.readU32();
+  r.readU32();  // vertical offset
+  r.readU32();  // horizontal offset
+  const uint32_t width = r.readU32();
+  const uint32_t height = r.readU32();
+  Hwp50RecordHeader h;
+  const uint8_t* data;
+  Hwp50Table* table = nullptr;
+  while (m_reader.peekRecordHeader(&h) && h.level > header.level) {
+    if (h.level != header.level + 1) {
+      take(&h, &data);
+      continue;
+    }
+    if (h.tag == kTagTable && table == nullptr) {
+      if (!take(&h, &data)) return;
+      Hwp50RecordReader t(data, h.size);
+      c->table.reset(new Hwp50Table());
+      table = c->table.get();
+      table->width = width == 0xFFFFFFFFu ? 0 : Twips(width);
+      table->height = height == 0xFFFFFFFFu ? 0 : Twips(height);
+      table->property = t.readU32();
+      table->rows = t.readS16();
+      table->columns = t.readS16();
+      if (table->rows < 0 || table->columns < 0) {
+        // Negative counts: the table is refused, its records skipped.
+        m_error = kHwpCorrupt;
+        c->table.reset();
+        skipDeeper(header.level);
+        return;
+      }
+      table->cellSpacing = Twips16(t.readU16());
+      for (int32_t& m : table->margins) m = Twips16(t.readU16());
+      // Cells per row are not needed: every cell states its row.
+      for (int32_t i = 0; i < table->rows && t.remaining() >= 2; ++i) t.readU16();
+      table->borderFillId = t.remaining() >= 2 ? static_cast<uint16_t>(t.readU16()) : 0;
+      continue;
+    }
+    if (h.tag == kTagListHeader && table != nullptr) {
+      if (!take(&h, &data)) return;
+      Hwp50RecordReader l(data, h.size);
+      Hwp50Cell cell;
+      l.readU32();  // paragraph count: the paragraphs are found by their level
+      cell.property = l.readU32();
+      cell.column = static_cast<uint16_t>(l.readU16());
+      cell.row = static_cast<uint16_t>(l.readU16());
+      cell.columnSpan = static_cast<uint16_t>(l.readU16());
+      cell.rowSpan = static_cast<uint16_t>(l.readU16());
+      cell.width = Twips(l.readU32());
+      cell.height = Twips(l.readU32());
+      for (int32_t& m : cell.margins) m = Twips16(l.readU16());
+      cell.borderFillId = static_cast<uint16_t>(l.readU16());
+      if (cell.columnSpan == 0) cell.columnSpan = 1;
+      if (cell.rowSpan == 0) cell.rowSpan = 1;
+      std::vector<Hwp50Paragraph> paragraphs;
+      if (depth + 1 < kHwpNestLimit) {
+        readList(h.level, depth + 1, &paragraphs);
+      } else {
+        while (m_reader.peekRecordHeader(&h) && h.tag == kTagParaHeader &&
+               h.level == header.level + 1) {
+          take(&h, &data);
+          skipDeeper(h.level);
+        }
+      }
+      // A cell outside its table, or past the cells a section may hold, is
+      // dropped with its text.
+      const bool inside = cell.row < table->rows && cell.column < table->columns;
+      if (inside && m_cells < kHwpCellLimit) {
+        ++m_cells;
+        cell.paragraphs = std::move(paragraphs);
+        table->cells.push_back(std::move(cell));
+      }
+      continue;
+    }
+    if (h.tag == kTagParaHeader) {
+      // A caption's paragraphs: not placed yet.
+      std::vector<Hwp50Paragraph> caption;
+      if (depth + 1 < kHwpNestLimit) {
+        readList(h.level, depth + 1, &caption);
+      } else {
+        take(&h, &data);
+        skipDeeper(h.level);
+      }
+      continue;
+    }
+    if (!take(&h, &data)) return;
+  }
+}

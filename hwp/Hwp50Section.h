@@ -1,0 +1,140 @@
+// Hwp50SectionReader: the paragraphs of one HWP 5.0 section stream
+// ("BodyText/Section%d", inflated), one top-level paragraph at a time, each
+// with the controls its text anchors (section and column definitions,
+// headers, footers, tables with their cells' paragraphs). Nothing here
+// knows the word-processor model: Hwp50Importer places what is read.
+//
+// A paragraph is its header record (tag 66) and the records one level
+// deeper that follow it: text (67), character-shape runs (68), line
+// segments (69), range tags (70) and control headers (71), whose own
+// children are deeper still. Records the reader does not use are skipped by
+// their sizes, never read as the next record. Paragraph lists and tables
+// nest at most kHwpNestLimit deep; a deeper list is skipped whole.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hwp/Hwp50RecordReader.h"
+
+constexpr int32_t kHwpNestLimit = 32;
+constexpr uint32_t kHwpCellLimit = 65535;  // cells of all tables of a section
+
+// Control ids: four characters, the first in the top byte.
+constexpr uint32_t HwpCtrlId(char a, char b, char c, char d) {
+  return (static_cast<uint32_t>(static_cast<uint8_t>(a)) << 24) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(b)) << 16) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(c)) << 8) |
+         static_cast<uint32_t>(static_cast<uint8_t>(d));
+}
+
+struct Hwp50Run {
+  uint32_t start = 0;  // HWP position (an extended control counts 8)
+  uint32_t charShapeId = 0;
+};
+
+// Lengths in twips.
+struct Hwp50PageDef {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t left = 0;
+  int32_t right = 0;
+  int32_t top = 0;
+  int32_t bottom = 0;
+  int32_t header = 0;
+  int32_t footer = 0;
+  int32_t gutter = 0;
+  uint32_t property = 0;  // bit 0 landscape
+};
+
+struct Hwp50ColumnDef {
+  uint32_t property = 0;  // bits 2-9 count, bit 12 equal widths
+  int32_t gap = 0;        // twips
+  // Fractions of 32,768 of the text width; empty with equal widths.
+  std::vector<uint32_t> widths;
+  std::vector<uint32_t> gaps;
+  int32_t count() const {
+    const int32_t n = static_cast<int32_t>((property >> 2) & 0xFF);
+    return n < 1 ? 1 : n;
+  }
+  bool equal() const { return (property & 0x1000) != 0 || widths.empty(); }
+};
+
+struct Hwp50Control;
+
+struct Hwp50Paragraph {
+  std::u16string text;              // cells as placed (line break 11, tab 9)
+  std::vector<uint32_t> positions;  // the HWP position of each unit of text
+  std::vector<Hwp50Run> runs;
+  uint32_t charCount = 0;
+  uint16_t paraShapeId = 0;
+  uint8_t styleId = 0;
+  uint8_t breakKind = 0;  // bit 0 section, 1 columns, 2 page, 3 column
+  // Extended controls in text order, each with the text index it stands at.
+  std::vector<std::unique_ptr<Hwp50Control>> controls;
+};
+
+struct Hwp50Cell {
+  uint32_t property = 0;
+  uint16_t column = 0;
+  uint16_t row = 0;
+  uint16_t columnSpan = 1;
+  uint16_t rowSpan = 1;
+  int32_t width = 0;   // twips
+  int32_t height = 0;  // twips
+  int32_t margins[4] = {0, 0, 0, 0};  // left, right, top, bottom, twips
+  uint16_t borderFillId = 0;
+  std::vector<Hwp50Paragraph> paragraphs;
+};
+
+struct Hwp50Table {
+  uint32_t property = 0;
+  int32_t rows = 0;
+  int32_t columns = 0;
+  int32_t cellSpacing = 0;            // twips
+  int32_t margins[4] = {0, 0, 0, 0};  // left, right, top, bottom, twips
+  uint16_t borderFillId = 0;
+  int32_t width = 0;  // twips, from the control's object properties
+  int32_t height = 0;
+  std::vector<Hwp50Cell> cells;
+};
+
+struct Hwp50Control {
+  uint32_t id = 0;
+  uint32_t anchor = 0;  // index into the paragraph's text
+  uint32_t property = 0;
+  std::unique_ptr<Hwp50PageDef> pageDef;            // "secd"
+  std::unique_ptr<Hwp50ColumnDef> columnDef;        // "cold"
+  std::vector<Hwp50Paragraph> list;                 // "head", "foot", notes
+  std::unique_ptr<Hwp50Table> table;                // "tbl "
+};
+
+class Hwp50SectionReader {
+ public:
+  // The stream is borrowed; it must outlive the reader.
+  Hwp50SectionReader(const uint8_t* bytes, uint32_t size) : m_reader(bytes, size) {}
+
+  // The next top-level paragraph; false at the end of the stream or at a
+  // record that cannot be read (error() tells which).
+  bool next(Hwp50Paragraph* out);
+  // 0, or the failure that ended the stream early (-4, -1).
+  int32_t error() const { return m_error != 0 ? m_error : m_reader.error(); }
+  uint32_t position() const { return m_reader.position(); }
+
+ private:
+  bool readParagraph(const Hwp50RecordHeader& header, int32_t depth, Hwp50Paragraph* out);
+  void readText(const uint8_t* data, uint32_t size, Hwp50Paragraph* p);
+  void readControl(const Hwp50RecordHeader& header, int32_t depth, Hwp50Control* c);
+  void readList(uint32_t level, int32_t depth, std::vector<Hwp50Paragraph>* out);
+  void readTable(const Hwp50RecordHeader& header, int32_t depth, Hwp50Control* c);
+  // Skips every record deeper than `level`.
+  void skipDeeper(uint32_t level);
+  // Takes the next record; its data becomes `*data`.
+  bool take(Hwp50RecordHeader* header, const uint8_t** data);
+
+  Hwp50RecordReader m_reader;
+  uint32_t m_cells = 0;
+  int32_t m_error = 0;
+};
