@@ -401,12 +401,11 @@ bool Hwp50Importer::readSection(KwpDoc* doc, uint32_t index) {
   }
   uint8_t* bytes = nullptr;
   uint32_t size = 0;
-  const int32_t status = Hwp50LoadStream(stream, m_header.compressed, &bytes, &size);
-  if (status != kHwpOk) {
-    // A section that cannot be inflated is passed over.
-    fail(doc, status);
-    return status != kHwpNoMemory;
-  }
+  // A section whose data breaks off, or would inflate past the cap, keeps
+  // the paragraphs before that point; the status warns.
+  const int32_t status = Hwp50LoadStream(stream, m_header.compressed, &bytes, &size, true);
+  if (status != kHwpOk) fail(doc, status);
+  if (bytes == nullptr) return status != kHwpNoMemory;
   bool ok = true;
   try {
     Hwp50SectionReader reader(bytes, size);
@@ -460,6 +459,14 @@ bool Hwp50Importer::loadUpToPage(int32_t pageLimit) {
     }
   }
   if (m_sectionIndex >= m_sectionCount) {
+    // A body left without any paragraph still has its one empty paragraph.
+    if (doc->getLastBodyLine() == nullptr) {
+      Hwp50Paragraph empty;
+      if (!placeParagraph(doc, empty, true, false)) {
+        m_failed = true;
+        return false;
+      }
+    }
     m_complete = true;
     doc->m_state[1] |= 0x01;
   }

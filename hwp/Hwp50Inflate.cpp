@@ -6,7 +6,8 @@
 #include "hwp/Hwp50FileHeader.h"
 #include "storage/KrStream.h"
 
-int32_t Hwp50InflateRaw(const uint8_t* bytes, uint32_t size, uint8_t** out, uint32_t* outSize) {
+int32_t Hwp50InflateRaw(const uint8_t* bytes, uint32_t size, uint8_t** out, uint32_t* outSize,
+                        bool keepPartial) {
   *out = nullptr;
   *outSize = 0;
   if (bytes == nullptr || size == 0) return kHwpCorrupt;
@@ -53,6 +54,11 @@ int32_t Hwp50InflateRaw(const uint8_t* bytes, uint32_t size, uint8_t** out, uint
     break;
   }
   inflateEnd(&z);
+  if (status == kHwpCorrupt && keepPartial && used > 0) {
+    *out = block;
+    *outSize = used;
+    return status;
+  }
   if (status != kHwpOk || used == 0) {
     KrFree(block);
     return status != kHwpOk ? status : kHwpCorrupt;
@@ -62,7 +68,8 @@ int32_t Hwp50InflateRaw(const uint8_t* bytes, uint32_t size, uint8_t** out, uint
   return kHwpOk;
 }
 
-int32_t Hwp50LoadStream(KrStream* stream, bool compressed, uint8_t** out, uint32_t* outSize) {
+int32_t Hwp50LoadStream(KrStream* stream, bool compressed, uint8_t** out, uint32_t* outSize,
+                        bool keepPartial) {
   *out = nullptr;
   *outSize = 0;
   if (stream == nullptr) return kHwpCorrupt;
@@ -80,7 +87,7 @@ int32_t Hwp50LoadStream(KrStream* stream, bool compressed, uint8_t** out, uint32
     *outSize = size;
     return kHwpOk;
   }
-  const int32_t status = Hwp50InflateRaw(raw, size, out, outSize);
+  const int32_t status = Hwp50InflateRaw(raw, size, out, outSize, keepPartial);
   KrFree(raw);
   return status;
 }

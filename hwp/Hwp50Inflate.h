@@ -16,9 +16,13 @@ constexpr uint32_t kHwpInflateByteCap = 256u << 20;
 
 // Inflates `size` raw-deflate bytes into a new block (KrFree it) of
 // `*outSize` bytes. kHwpOk; kHwpCorrupt for broken, truncated or over-cap
-// data; kHwpNoMemory. `*out` is null on failure.
-int32_t Hwp50InflateRaw(const uint8_t* bytes, uint32_t size, uint8_t** out, uint32_t* outSize);
+// data; kHwpNoMemory. `*out` is null on failure, except that with
+// `keepPartial` broken, cut or over-cap data answers kHwpCorrupt with the
+// bytes inflated before the fault (when there are any).
+int32_t Hwp50InflateRaw(const uint8_t* bytes, uint32_t size, uint8_t** out, uint32_t* outSize,
+                        bool keepPartial = false);
 
 // Reads the whole stream from its start, inflating when `compressed`.
 // Statuses as above; an empty or unreadable stream is kHwpCorrupt.
-int32_t Hwp50LoadStream(KrStream* stream, bool compressed, uint8_t** out, uint32_t* outSize);
+int32_t Hwp50LoadStream(KrStream* stream, bool compressed, uint8_t** out, uint32_t* outSize,
+                        bool keepPartial = false);

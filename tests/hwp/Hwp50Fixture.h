@@ -1,0 +1,306 @@
+// Test fixture: small HWP 5.0 documents written record by record. A
+// document is a compound file of "FileHeader", "DocInfo" and a "BodyText"
+// storage of "Section%d" streams; streams are stored plain (flags 0) unless
+// `compressed` asks for raw deflate.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/storage/CfbBuilder.h"
+
+namespace hwpfix {
+
+inline void Le16(std::string* s, uint32_t v) {
+  s->push_back(static_cast<char>(v & 0xFF));
+  s->push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+inline void Le32(std::string* s, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+inline void Units(std::string* s, const std::u16string& text) {
+  for (char16_t c : text) Le16(s, c);
+}
+
+inline std::string Record(uint32_t tag, uint32_t level, const std::string& data) {
+  std::string s;
+  const uint32_t size = static_cast<uint32_t>(data.size());
+  if (size >= 0xFFF) {
+    Le32(&s, tag | (level << 10) | (0xFFFu << 20));
+    Le32(&s, size);
+  } else {
+    Le32(&s, tag | (level << 10) | (size << 20));
+  }
+  return s + data;
+}
+
+inline std::string FileHeader(uint32_t flags, uint32_t version = 0x05000300u) {
+  std::string s(32, '\0');
+  std::memcpy(&s[0], "HWP Document File", 17);
+  Le32(&s, version);
+  Le32(&s, flags);
+  s.resize(256, '\0');
+  return s;
+}
+
+struct CharShape {
+  int32_t baseSize = 1000;
+  uint32_t property = 0;
+  uint32_t textColour = 0;
+  uint32_t shadeColour = 0xFFFFFFFFu;
+  uint16_t hangulFace = 0;
+  uint16_t latinFace = 0;
+};
+
+struct ParaShape {
+  uint32_t property1 = 0;
+  int32_t left = 0, right = 0, indent = 0, above = 0, below = 0;  // stored values
+  int32_t lineSpacing = 160;
+};
+
+inline std::string CharShapeRecord(const CharShape& c) {
+  std::string d;
+  Le16(&d, c.hangulFace);
+  Le16(&d, c.latinFace);
+  for (int i = 2; i < 7; ++i) Le16(&d, 0);
+  d.append(7, static_cast<char>(100));  // ratios
+  d.append(7, '\0');                    // spacings
+  d.append(7, static_cast<char>(100));  // relative sizes
+  d.append(7, '\0');                    // offsets
+  Le32(&d, static_cast<uint32_t>(c.baseSize));
+  Le32(&d, c.property);
+  d.append(2, '\0');  // shadow offsets
+  Le32(&d, c.textColour);
+  Le32(&d, 0);  // underline colour
+  Le32(&d, c.shadeColour);
+  Le32(&d, 0);  // shadow colour
+  Le16(&d, 0);  // border fill
+  return Record(21, 1, d);
+}
+
+inline std::string ParaShapeRecord(const ParaShape& p) {
+  std::string d;
+  Le32(&d, p.property1);
+  for (int32_t v : {p.left, p.right, p.indent, p.above, p.below, p.lineSpacing}) {
+    Le32(&d, static_cast<uint32_t>(v));
+  }
+  for (int i = 0; i < 7; ++i) Le16(&d, 0);
+  return Record(25, 1, d);
+}
+
+inline std::string FaceRecord(const std::u16string& name) {
+  std::string d;
+  d.push_back('\0');
+  Le16(&d, static_cast<uint32_t>(name.size()));
+  Units(&d, name);
+  return Record(19, 1, d);
+}
+
+struct DocInfo {
+  uint16_t sections = 1;
+  std::vector<std::u16string> hangulFaces{u"Batang"};
+  std::vector<std::u16string> latinFaces{u"Times"};
+  std::vector<CharShape> charShapes{CharShape()};
+  std::vector<ParaShape> paraShapes{ParaShape()};
+
+  std::string bytes() const {
+    std::string props;
+    Le16(&props, sections);
+    props.append(24, '\0');
+    std::string ids;
+    const uint32_t counts[15] = {0,
+                                 static_cast<uint32_t>(hangulFaces.size()),
+                                 static_cast<uint32_t>(latinFaces.size()),
+                                 0, 0, 0, 0, 0, 0,
+                                 static_cast<uint32_t>(charShapes.size()),
+                                 0, 0, 0,
+                                 static_cast<uint32_t>(paraShapes.size()),
+                                 0};
+    for (uint32_t c : counts) Le32(&ids, c);
+    std::string s = Record(16, 0, props) + Record(17, 0, ids);
+    for (const auto& f : hangulFaces) s += FaceRecord(f);
+    for (const auto& f : latinFaces) s += FaceRecord(f);
+    for (const auto& c : charShapes) s += CharShapeRecord(c);
+    for (const auto& p : paraShapes) s += ParaShapeRecord(p);
+    return s;
+  }
+};
+
+// An extended control in paragraph text: its code, the id's two halves, four
+// units and the code again.
+inline std::u16string Control(uint16_t code, uint32_t id) {
+  std::u16string s;
+  s.push_back(code);
+  s.push_back(static_cast<char16_t>(id & 0xFFFF));
+  s.push_back(static_cast<char16_t>(id >> 16));
+  s.append(4, u'\0');
+  s.push_back(code);
+  return s;
+}
+
+constexpr uint32_t Id(char a, char b, char c, char d) {
+  return (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(b) << 16) |
+         (static_cast<uint32_t>(c) << 8) | static_cast<uint32_t>(d);
+}
+
+struct Run {
+  uint32_t start;
+  uint32_t shape;
+};
+
+// One paragraph at `level`: header, text (with its end mark), runs. `extra`
+// follows (control records at level + 1 and their children).
+inline std::string Paragraph(uint32_t level, const std::u16string& text,
+                             const std::vector<Run>& runs = {{0, 0}}, uint16_t paraShape = 0,
+                             uint8_t breakKind = 0, const std::string& extra = "") {
+  std::u16string full = text + u"\r";
+  std::string h;
+  Le32(&h, static_cast<uint32_t>(full.size()));
+  Le32(&h, 0);  // control mask
+  Le16(&h, paraShape);
+  h.push_back('\0');  // style
+  h.push_back(static_cast<char>(breakKind));
+  Le16(&h, static_cast<uint32_t>(runs.size()));
+  Le16(&h, 0);  // range tags
+  Le16(&h, 0);  // line segments
+  Le32(&h, 0);  // instance id
+  std::string t;
+  Units(&t, full);
+  std::string r;
+  for (const Run& run : runs) {
+    Le32(&r, run.start);
+    Le32(&r, run.shape);
+  }
+  std::string s = Record(66, level, h) + Record(67, level + 1, t);
+  if (!runs.empty()) s += Record(68, level + 1, r);
+  return s + extra;
+}
+
+// The section definition control with its page definition (HWPUNITs).
+inline std::string SectionDef(uint32_t level, uint32_t width, uint32_t height, uint32_t margin,
+                              uint32_t property = 0) {
+  std::string c;
+  Le32(&c, Id('s', 'e', 'c', 'd'));
+  c.append(20, '\0');
+  std::string p;
+  for (uint32_t v : {width, height, margin, margin, margin, margin, 0u, 0u, 0u}) Le32(&p, v);
+  Le32(&p, property);
+  return Record(71, level, c) + Record(73, level + 1, p);
+}
+
+// A header ("head") or footer control whose list holds one paragraph.
+inline std::string HeaderFooter(uint32_t level, bool footer, const std::u16string& text) {
+  std::string c;
+  Le32(&c, footer ? Id('f', 'o', 'o', 't') : Id('h', 'e', 'a', 'd'));
+  Le32(&c, 0);
+  std::string list;
+  Le32(&list, 1);
+  Le32(&list, 0);
+  list.append(8, '\0');
+  return Record(71, level, c) + Record(72, level + 1, list) + Paragraph(level + 1, text);
+}
+
+// A table control of rows x columns whose cells hold "r,c" texts (or the
+// given inner bytes for cell 0, at the cell's paragraph level).
+inline std::string Table(uint32_t level, int16_t rows, int16_t columns,
+                         const std::string& innerOfFirst = "") {
+  std::string c;
+  Le32(&c, Id('t', 'b', 'l', ' '));
+  Le32(&c, 0);
+  Le32(&c, 0);
+  Le32(&c, 0);
+  Le32(&c, 7200);  // width
+  Le32(&c, 1000);  // height
+  c.append(20, '\0');
+  std::string t;
+  Le32(&t, 0);
+  Le16(&t, static_cast<uint16_t>(rows));
+  Le16(&t, static_cast<uint16_t>(columns));
+  Le16(&t, 0);
+  for (int i = 0; i < 4; ++i) Le16(&t, 0);
+  for (int r = 0; r < rows; ++r) Le16(&t, static_cast<uint16_t>(columns));
+  Le16(&t, 0);
+  std::string s = Record(71, level, c) + Record(77, level + 1, t);
+  for (int r = 0; r < rows; ++r) {
+    for (int k = 0; k < columns; ++k) {
+      std::string l;
+      Le32(&l, 1);
+      Le32(&l, 0);
+      Le16(&l, static_cast<uint16_t>(k));
+      Le16(&l, static_cast<uint16_t>(r));
+      Le16(&l, 1);
+      Le16(&l, 1);
+      Le32(&l, 3600);
+      Le32(&l, 1000);
+      for (int i = 0; i < 4; ++i) Le16(&l, 0);
+      Le16(&l, 0);
+      Le32(&l, 3600);
+      s += Record(72, level + 1, l);
+      std::u16string text;
+      text.push_back(static_cast<char16_t>(u'0' + r));
+      text.push_back(u',');
+      text.push_back(static_cast<char16_t>(u'0' + k));
+      if (r == 0 && k == 0 && !innerOfFirst.empty()) {
+        s += Paragraph(level + 1, Control(11, Id('t', 'b', 'l', ' ')), {{0, 0}}, 0, 0, innerOfFirst);
+      } else {
+        s += Paragraph(level + 1, text);
+      }
+    }
+  }
+  return s;
+}
+
+inline std::string Deflate(const std::string& data) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, data.size()) + 16, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// The compound file of a document.
+inline std::string Document(const std::string& docInfo, const std::vector<std::string>& sections,
+                            uint32_t flags = 0) {
+  const bool compressed = (flags & 1) != 0;
+  auto stored = [compressed](const std::string& s) { return compressed ? Deflate(s) : s; };
+  std::vector<cfb::Entry> entries(1);
+  entries[0].name = u"Root Entry";
+  entries[0].type = 5;
+  entries[0].child = 1;
+  cfb::Entry header;
+  header.name = u"FileHeader";
+  header.data = FileHeader(flags);
+  header.right = 2;
+  entries.push_back(header);
+  cfb::Entry info;
+  info.name = u"DocInfo";
+  info.data = stored(docInfo);
+  info.right = 3;
+  entries.push_back(info);
+  cfb::Entry body;
+  body.name = u"BodyText";
+  body.type = 1;
+  body.child = sections.empty() ? cfb::kNone : 4;
+  entries.push_back(body);
+  for (size_t i = 0; i < sections.size(); ++i) {
+    cfb::Entry s;
+    const std::string name = "Section" + std::to_string(i);
+    s.name = std::u16string(name.begin(), name.end());
+    s.data = stored(sections[i]);
+    s.right = i + 1 < sections.size() ? static_cast<uint32_t>(5 + i) : cfb::kNone;
+    entries.push_back(s);
+  }
+  return cfb::Build(entries).bytes;
+}
+
+}  // namespace hwpfix
