@@ -14,6 +14,7 @@
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
@@ -21,6 +22,7 @@
 #include "kwp/KwpPageArray.h"
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpSection.h"
+#include "kwp/KwpTable.h"
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "common/KrFile.h"
@@ -122,6 +124,69 @@ int32_t SniffFile(const char* path) {
   return Hwp50SniffNonCompound(head, got > 0 ? static_cast<uint32_t>(got) : 0);
 }
 
+// Border thickness codes 0-15 in twips (0.1 mm to 5 mm).
+constexpr int32_t kThickness[16] = {5, 6, 8, 11, 14, 17, 22, 28, 34, 39, 56, 85, 113, 170, 226, 283};
+
+void SetBorder(const Hwp50Border& b, KwpBorder* out) {
+  if (b.kind == 0) {
+    out->set(kKwpNoColour, 0, 0);
+    return;
+  }
+  static const uint8_t kCompound[4] = {2, 4, 3, 5};  // kinds 8-11
+  static const uint8_t kDash[6] = {5, 3, 9, 10, 8, 2};  // kinds 2-7
+  const uint32_t compound = b.kind >= 8 && b.kind <= 11 ? kCompound[b.kind - 8] : 1;
+  const uint32_t dash = b.kind >= 2 && b.kind <= 7 ? kDash[b.kind - 2] : 1;
+  out->set(b.colour & 0x00FFFFFFu, (compound << 8) | dash, b.width < 16 ? kThickness[b.width] : 0);
+}
+
+// A cell's lines from the border fill of 1-based id `id` (0: none).
+void SetCellBorders(const Hwp50DocInfo& info, uint32_t id, KwpCell* cell) {
+  KwpBorderSet& set = cell->m_borders;
+  if (id == 0 || id > info.borderFills.size()) {
+    for (KwpBorder& b : set.m_sides) b.set(kKwpNoColour, 0, 0);
+    return;
+  }
+  const Hwp50BorderFill& f = info.borderFills[id - 1];
+  SetBorder(f.sides[0], &set.left());
+  SetBorder(f.sides[1], &set.right());
+  SetBorder(f.sides[2], &set.top());
+  SetBorder(f.sides[3], &set.bottom());
+}
+
+// Column edges from the cells' widths: an edge is known once a cell that
+// starts at a known edge gives its width. Edges no cell fixes are spread
+// evenly between their known neighbours.
+std::vector<int32_t> ColumnEdges(const Hwp50Table& t) {
+  const size_t n = static_cast<size_t>(t.columns);
+  std::vector<int32_t> edges(n + 1, -1);
+  edges[0] = 0;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const Hwp50Cell& c : t.cells) {
+      const size_t from = c.column;
+      const size_t to = std::min(n, from + c.columnSpan);
+      if (edges[from] < 0 || edges[to] >= 0) continue;
+      edges[to] = edges[from] + std::max<int32_t>(c.width, 1);
+      grew = true;
+    }
+  }
+  for (size_t i = 1; i <= n; ++i) {
+    if (edges[i] >= 0) continue;
+    size_t j = i;
+    while (j <= n && edges[j] < 0) ++j;
+    const int32_t left = edges[i - 1];
+    const int32_t right = j <= n ? edges[j] : left + 1440 * static_cast<int32_t>(j - i);
+    for (size_t k = i; k < j; ++k) {
+      edges[k] = left + static_cast<int32_t>(static_cast<int64_t>(right - left) *
+                                            static_cast<int64_t>(k - i + 1) /
+                                            static_cast<int64_t>(j - i + 1));
+    }
+  }
+  // Edges only grow.
+  for (size_t i = 1; i <= n; ++i) edges[i] = std::max(edges[i], edges[i - 1] + 1);
+  return edges;
+}
+
 }  // namespace
 
 Hwp50Importer::Hwp50Importer(const char* path) : m_path(path != nullptr ? path : "") {}
@@ -198,8 +263,30 @@ int32_t Hwp50Importer::paraProps(KwpDoc* doc, uint32_t id) {
   return m_paraCache[id];
 }
 
-bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, KwpLinkedText* target,
-                                    uint8_t breakFlags, std::vector<KwpLine*>* lines) {
+void Hwp50Importer::emitLine(KwpDoc* doc, KwpLine* line, const Into& into) {
+  if (into.lines != nullptr) {
+    into.lines->push_back(line);
+    return;
+  }
+  KwpLinkedText* text = into.text != nullptr ? into.text : m_target;
+  if (text == nullptr) text = InsertionText(doc);
+  if (text == nullptr) {
+    delete line;
+    fail(doc, kHwpCorrupt);
+    return;
+  }
+  text->append(line);
+  if (into.text != nullptr) return;
+  // Later body lines follow the last body line wherever layout put it.
+  m_target = nullptr;
+  if (m_pendingSection != nullptr) {
+    line->setSection(m_pendingSection);
+    m_pendingSection = nullptr;
+  }
+}
+
+bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into,
+                                    uint8_t breakFlags) {
   const size_t n = p.text.size() + 1;  // the paragraph mark ends it
   if (m_cellCount + static_cast<int64_t>(n) > kMaxDocumentCells) {
     fail(doc, kHwpNoMemory);
@@ -238,24 +325,36 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, KwpLin
     line->m_nTop = 0;
     line->setFlag(kKwpLineParaPos, (begin == 0 ? 1 : 0) | (end == n ? 2 : 0));
     line->setFlag(kKwpLineNeedsLayout, 1);
-    if (lines != nullptr) {
-      lines->push_back(line);
-    } else {
-      KwpLinkedText* into = target != nullptr ? target : m_target;
-      if (into == nullptr) into = InsertionText(doc);
-      if (into == nullptr) {
-        delete line;
-        fail(doc, kHwpCorrupt);
-        return false;
-      }
-      into->append(line);
-      if (target == nullptr) m_target = nullptr;  // later lines follow the last body line
-      if (target == nullptr && m_pendingSection != nullptr) {
-        line->setSection(m_pendingSection);
-        m_pendingSection = nullptr;
-      }
-    }
     m_cellCount += count;
+    emitLine(doc, line, into);
+  }
+  return true;
+}
+
+bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into) {
+  bool tables = false;
+  for (const auto& c : p.controls) tables = tables || c->table != nullptr;
+  // A paragraph that only holds its tables is their anchor lines.
+  if (!(tables && p.text.empty()) && !appendParagraph(doc, p, into, 0)) return false;
+  for (const auto& c : p.controls) {
+    if (c->table == nullptr) continue;
+    // Tables of headers and footers keep their text as paragraphs.
+    const bool built = into.text == nullptr && buildTable(doc, *c->table, into);
+    if (!built && !flowTable(doc, *c->table, into)) return false;
+  }
+  return true;
+}
+
+bool Hwp50Importer::flowTable(KwpDoc* doc, const Hwp50Table& table, const Into& into) {
+  std::vector<const Hwp50Cell*> order;
+  for (const Hwp50Cell& c : table.cells) order.push_back(&c);
+  std::stable_sort(order.begin(), order.end(), [](const Hwp50Cell* a, const Hwp50Cell* b) {
+    return a->row != b->row ? a->row < b->row : a->column < b->column;
+  });
+  for (const Hwp50Cell* c : order) {
+    for (const Hwp50Paragraph& p : c->paragraphs) {
+      if (!placeContent(doc, p, into)) return false;
+    }
   }
   return true;
 }
@@ -302,12 +401,13 @@ void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c) {
     return;
   }
   text->clear();
+  const Into into{text, nullptr};
   for (const Hwp50Paragraph& p : c.list) {
-    if (!appendParagraph(doc, p, text, 0, nullptr)) break;
+    if (!placeContent(doc, p, into)) break;
   }
   if (text->first() == nullptr) {
     Hwp50Paragraph empty;
-    appendParagraph(doc, empty, text, 0, nullptr);
+    appendParagraph(doc, empty, into, 0);
   }
   // Pages: 0 both, 1 even, 2 odd.
   const uint32_t pages = c.property & 3;
@@ -349,29 +449,158 @@ void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c) {
   format();
 }
 
-bool Hwp50Importer::placeTable(KwpDoc* doc, const Hwp50Table& table, uint16_t markProps) {
-  // Tables are not built as tables yet: their cells' text follows the
-  // paragraph, row by row, so that nothing of it is lost.
-  (void)markProps;
-  std::vector<const Hwp50Cell*> order;
-  for (const Hwp50Cell& c : table.cells) order.push_back(&c);
-  std::stable_sort(order.begin(), order.end(), [](const Hwp50Cell* a, const Hwp50Cell* b) {
-    return a->row != b->row ? a->row < b->row : a->column < b->column;
-  });
-  for (const Hwp50Cell* c : order) {
-    for (const Hwp50Paragraph& p : c->paragraphs) {
-      if (!placeParagraph(doc, p, false, true)) return false;
-    }
+bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Into& into) {
+  if (t.cells.empty() || t.rows <= 0 || t.columns <= 0) return false;
+  KwpFrame* tf = nullptr;
+  try {
+    tf = doc->createFrame(kKwpFrameTable);
+    tf->setContent(tf->createContent(kKwpFrameTable));
+  } catch (const std::bad_alloc&) {
+    delete tf;
+    return false;
   }
+  KwpTable* kt = tf->table();
+  // An anchor names its frame in 16 bits: past that the text flows instead.
+  if (kt == nullptr || tf->m_nId > 0xFFFF) {
+    delete tf;
+    return false;
+  }
+  KwpLine* last = into.lines == nullptr ? doc->getLastBodyLine() : nullptr;
+  KwpFrame* owner = last != nullptr ? last->ownerFrame() : nullptr;
+  KwpPage* page = owner != nullptr ? owner->storedPage() : nullptr;
+  if (page == nullptr) page = doc->getPageAt(doc->getPageCount());
+
+  const std::vector<int32_t> edges = ColumnEdges(t);
+  const size_t rows = static_cast<size_t>(t.rows);
+  // Row heights from the cells of one row; rows no such cell sets share what
+  // their spanning cells leave.
+  std::vector<int32_t> heights(rows, 0);
+  for (const Hwp50Cell& c : t.cells) {
+    if (c.rowSpan == 1) heights[c.row] = std::max(heights[c.row], c.height);
+  }
+  for (int32_t& h : heights) {
+    if (h <= 0) h = 280;
+  }
+  std::vector<int32_t> tops(rows + 1, 0);
+  for (size_t r = 0; r < rows; ++r) tops[r + 1] = tops[r] + heights[r];
+
+  std::vector<std::vector<const Hwp50Cell*>> byRow(rows);
+  for (const Hwp50Cell& c : t.cells) byRow[c.row].push_back(&c);
+  KwpRow* lastRow = nullptr;
+  bool ok = true;
+  const uint16_t plainProps = charProps(doc, 0);
+  try {
+    for (size_t r = 0; r < rows && ok; ++r) {
+      std::vector<const Hwp50Cell*>& cells = byRow[r];
+      if (cells.empty()) continue;
+      std::stable_sort(cells.begin(), cells.end(),
+                       [](const Hwp50Cell* a, const Hwp50Cell* b) { return a->column < b->column; });
+      KwpRow* kr = new KwpRow(kt, static_cast<int32_t>(cells.size()));
+      if (lastRow == nullptr) {
+        kt->setFirstRow(kr);
+      } else {
+        lastRow->insertAfter(kr);
+      }
+      lastRow = kr;
+      int32_t previousRight = 0;
+      for (size_t i = 0; i < cells.size() && ok; ++i) {
+        const Hwp50Cell& c = *cells[i];
+        const size_t to = std::min(static_cast<size_t>(t.columns), c.column + static_cast<size_t>(c.columnSpan));
+        const size_t below = std::min(rows, r + c.rowSpan);
+        // Cells that overlap the one before them start where it ends.
+        const int32_t left = std::max(edges[c.column], previousRight);
+        const int32_t right = std::max(edges[to], left + 1);
+        previousRight = right;
+        KrRect rect(left, tops[r], right, tops[below]);
+        KwpCell* kc = kr->getCellAt(static_cast<int32_t>(i));
+        KwpFrame* cf = kc != nullptr ? kc->createFrame(doc, page, &rect) : nullptr;
+        if (cf == nullptr) {
+          ok = false;
+          break;
+        }
+        std::vector<KwpLine*> lines;
+        const Into cellInto{nullptr, &lines};
+        for (const Hwp50Paragraph& p : c.paragraphs) {
+          if (!placeContent(doc, p, cellInto)) break;
+        }
+        if (lines.empty()) {
+          KwpItemList* list = new KwpItemList(1);
+          list->cellAt(0)->set(10, plainProps, kKwpCharText, 0);
+          KwpLine* line = new KwpLine();
+          line->setCells(list);
+          line->m_nTop = 0;
+          line->setFlag(kKwpLineParaPos, 3);
+          line->setFlag(kKwpLineNeedsLayout, 1);
+          lines.push_back(line);
+        }
+        KwpLinkedText* text = cf->linkedText();
+        if (text != nullptr) text->clear();
+        for (KwpLine* line : lines) {
+          if (text != nullptr) {
+            text->append(line);
+          } else {
+            delete line;
+          }
+        }
+        // Margins: the cell's own when it says so, else the table's.
+        const int32_t* m = (c.property & 0x10000) != 0 ? c.margins : t.margins;
+        cf->m_textInsets[0] = m[0];
+        cf->m_textInsets[1] = m[2];
+        cf->m_textInsets[2] = m[1];
+        cf->m_textInsets[3] = m[3];
+        SetCellBorders(m_info, c.borderFillId, kc);
+        // The file's height is the least the cell keeps; text may grow it.
+        kc->m_nSpecHeight = rect.bottom - rect.top;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  if (!ok || lastRow == nullptr) {
+    delete tf;
+    if (!ok) fail(doc, kHwpNoMemory);
+    return false;
+  }
+  tf->m_rect = KrRect(0, 0, edges.back(), tops.back());
+  tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 | 0x01);  // flows in its line
+  tf->setPage(page, 0);
+  kt->assignId(doc);
+  doc->m_floatFrames.insertByOrder(tf, kKwpOrderAppend);
+
+  // The anchor line: the paragraph properties of the text before it, without
+  // indents or spacing.
+  KwpLine* before = into.lines != nullptr ? (into.lines->empty() ? nullptr : into.lines->back())
+                                          : doc->getLastBodyLine();
+  KwpParaProps pp = doc->m_paraProps.getAt(before != nullptr ? before->m_nParaIndex : 0);
+  KwpParaProps plain;
+  pp.firstIndent = pp.leftIndent = pp.rightIndent = 0;
+  pp.lineRule = plain.lineRule;
+  pp.lineValue = plain.lineValue;
+  pp.spaceBefore = pp.spaceAfter = 0;
+  pp.borderSides = 0;
+  const int32_t index = doc->m_paraProps.findOrAdd(pp);
+  KwpItemList* list = new KwpItemList(2);
+  list->cellAt(0)->set(static_cast<uint16_t>(tf->m_nId), plainProps, kKwpCharObject, 0);
+  list->cellAt(1)->set(10, plainProps, kKwpCharText, 0);
+  KwpLine* line = new KwpLine();
+  line->setCells(list);
+  line->m_nParaIndex = index >= 0 ? index : 0;
+  line->m_nTop = 0;
+  line->setFlag(kKwpLineParaPos, 3);
+  line->setFlag(kKwpLineNeedsLayout, 1);
+  line->setFlag(kKwpLineHasObjects, 1);
+  line->setFlag(kKwpLineTables, 1);
+  tf->m_pAnchorLine = line;
+  tf->m_nAnchorIndex = 0;
+  emitLine(doc, line, into);
   return true;
 }
 
-bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool firstOfSection,
-                                   bool nested) {
+bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool firstOfSection) {
   if (firstOfSection) {
     startSection(doc, FindControl(p, HwpCtrlId('s', 'e', 'c', 'd')),
                  FindControl(p, HwpCtrlId('c', 'o', 'l', 'd')));
-  } else if (!nested && (p.breakKind & 0x0C) != 0) {
+  } else if ((p.breakKind & 0x0C) != 0) {
     // A page or column break before the paragraph ends the line before it.
     KwpLine* last = doc->getLastBodyLine();
     KwpChar* c = last != nullptr ? last->getLast() : nullptr;
@@ -384,11 +613,7 @@ bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool fi
       placeHeaderFooter(doc, *c);
     }
   }
-  if (!appendParagraph(doc, p, nullptr, 0, nullptr)) return false;
-  for (const auto& c : p.controls) {
-    if (c->table && !placeTable(doc, *c->table, 0)) return false;
-  }
-  return true;
+  return placeContent(doc, p, Into{nullptr, nullptr});
 }
 
 bool Hwp50Importer::readSection(KwpDoc* doc, uint32_t index) {
@@ -413,7 +638,7 @@ bool Hwp50Importer::readSection(KwpDoc* doc, uint32_t index) {
     bool first = true;
     while (reader.next(&p)) {
       KrContainerTimeCheck();
-      if (!placeParagraph(doc, p, first, false)) {
+      if (!placeParagraph(doc, p, first)) {
         ok = false;
         break;
       }
@@ -422,7 +647,7 @@ bool Hwp50Importer::readSection(KwpDoc* doc, uint32_t index) {
     if (first && ok) {
       // A section without paragraphs still has its page and one paragraph.
       Hwp50Paragraph empty;
-      ok = placeParagraph(doc, empty, true, false);
+      ok = placeParagraph(doc, empty, true);
     }
     // A cut or damaged section keeps what was placed; the status warns.
     if (reader.error() != 0) fail(doc, reader.error());
@@ -462,7 +687,7 @@ bool Hwp50Importer::loadUpToPage(int32_t pageLimit) {
     // A body left without any paragraph still has its one empty paragraph.
     if (doc->getLastBodyLine() == nullptr) {
       Hwp50Paragraph empty;
-      if (!placeParagraph(doc, empty, true, false)) {
+      if (!placeParagraph(doc, empty, true)) {
         m_failed = true;
         return false;
       }

@@ -19,7 +19,10 @@
 
 class KrStorage;
 class KwpDoc;
+class KwpCell;
 class KwpFrame;
+struct KwpBorder;
+class KwpLine;
 class KwpLinkedText;
 class KwpSection;
 struct Hwp50Cell;
@@ -45,13 +48,24 @@ class Hwp50Importer : public HwpImporter {
   bool openDocument(KwpDoc* doc);
   // Reads and places one section; false when it cannot be placed at all.
   bool readSection(KwpDoc* doc, uint32_t index);
-  bool placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool firstOfSection, bool nested);
+  // Where lines go: a frame's text, a list (a cell's lines), or with
+  // neither the body.
+  struct Into {
+    KwpLinkedText* text;
+    std::vector<KwpLine*>* lines;
+  };
+  bool placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool firstOfSection);
   void startSection(KwpDoc* doc, const Hwp50Control* secd, const Hwp50Control* cold);
   void placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c);
-  bool placeTable(KwpDoc* doc, const Hwp50Table& table, uint16_t markProps);
-  // The lines of one paragraph, appended to `target` (null: the body).
-  bool appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, KwpLinkedText* target,
-                       uint8_t breakFlags, std::vector<class KwpLine*>* lines);
+  // The paragraph's lines, then its tables.
+  bool placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into);
+  bool appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into, uint8_t breakFlags);
+  void emitLine(KwpDoc* doc, KwpLine* line, const Into& into);
+  // A table frame with its rows and cells, anchored by a line of its own;
+  // false (nothing made) when it cannot be built.
+  bool buildTable(KwpDoc* doc, const Hwp50Table& table, const Into& into);
+  // The cells' text as paragraphs, row by row.
+  bool flowTable(KwpDoc* doc, const Hwp50Table& table, const Into& into);
   uint16_t charProps(KwpDoc* doc, uint32_t charShapeId);
   int32_t paraProps(KwpDoc* doc, uint32_t paraShapeId);
   void fail(KwpDoc* doc, int32_t code);
