@@ -29,6 +29,7 @@
 #include "common/KrSetErrorCode.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "storage/KrStorage.h"
+#include "storage/OlePropertySet.h"
 #include "storage/KrStream.h"
 
 namespace {
@@ -216,6 +217,14 @@ bool Hwp50Importer::openDocument(KwpDoc* doc) {
   if (status != kHwpOk) {
     fail(doc, status);
     return false;
+  }
+  // The summary information is optional: a missing or unreadable property
+  // set leaves the properties empty and the text still opens.
+  if (KrStream* summary = m_storage->openStream("\005HwpSummaryInformation")) {
+    OlePropertySet set;
+    set.readSummaryStream(summary);
+  } else {
+    m_storage->takeError();
   }
   stream = m_storage->openStream("DocInfo");
   status = stream != nullptr ? Hwp50LoadStream(stream, m_header.compressed, &bytes, &size)
