@@ -45,17 +45,28 @@ KwpLinkedText* FirstBodyText(KwpPage* page) {
   return frame != nullptr ? frame->linkedText() : nullptr;
 }
 
+// The last line of the body: pages left empty at the end are passed over.
+KwpLine* LastBodyLine(KwpDoc* doc) {
+  KwpPageArray* set = doc->getPageSet();
+  for (int32_t n = set != nullptr ? set->getCount() : 0; n >= 1; --n) {
+    KwpPage* page = set->getAt(n);
+    KwpLine* line = page != nullptr ? page->getLastTextLine() : nullptr;
+    if (line != nullptr) return line;
+  }
+  return nullptr;
+}
+
 // The body frame that takes the next line: the frame of the last body line,
 // else the first body frame of the first page.
 KwpLinkedText* InsertionText(KwpDoc* doc) {
-  KwpLine* last = doc->getLastBodyLine();
+  KwpLine* last = LastBodyLine(doc);
   KwpFrame* frame = last != nullptr ? last->ownerFrame() : nullptr;
   if (frame != nullptr) return frame->linkedText();
   return FirstBodyText(doc->getPageAt(1));
 }
 
 void LayoutPending(KwpDoc* doc) {
-  KwpLine* last = doc->getLastBodyLine();
+  KwpLine* last = LastBodyLine(doc);
   if (last == nullptr) return;
   KwpLine* from = last->firstPendingBefore();
   KwpTimeSliceSuspend keep;
@@ -378,7 +389,7 @@ void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hw
   }
   KwpPageArray* set = doc->getPageSet();
   KwpPage* page = nullptr;
-  if (doc->getLastBodyLine() == nullptr) {
+  if (LastBodyLine(doc) == nullptr) {
     page = doc->getPageAt(1);
   } else if (set != nullptr) {
     // What the earlier sections hold is placed first, so that this section's
@@ -474,7 +485,7 @@ bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Into& int
     delete tf;
     return false;
   }
-  KwpLine* last = into.lines == nullptr ? doc->getLastBodyLine() : nullptr;
+  KwpLine* last = into.lines == nullptr ? LastBodyLine(doc) : nullptr;
   KwpFrame* owner = last != nullptr ? last->ownerFrame() : nullptr;
   KwpPage* page = owner != nullptr ? owner->storedPage() : nullptr;
   if (page == nullptr) page = doc->getPageAt(doc->getPageCount());
@@ -579,7 +590,7 @@ bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Into& int
   // The anchor line: the paragraph properties of the text before it, without
   // indents or spacing.
   KwpLine* before = into.lines != nullptr ? (into.lines->empty() ? nullptr : into.lines->back())
-                                          : doc->getLastBodyLine();
+                                          : LastBodyLine(doc);
   KwpParaProps pp = doc->m_paraProps.getAt(before != nullptr ? before->m_nParaIndex : 0);
   KwpParaProps plain;
   pp.firstIndent = pp.leftIndent = pp.rightIndent = 0;
@@ -611,7 +622,7 @@ bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool fi
                  FindControl(p, HwpCtrlId('c', 'o', 'l', 'd')));
   } else if ((p.breakKind & 0x0C) != 0) {
     // A page or column break before the paragraph ends the line before it.
-    KwpLine* last = doc->getLastBodyLine();
+    KwpLine* last = LastBodyLine(doc);
     KwpChar* c = last != nullptr ? last->getLast() : nullptr;
     if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 0) {
       c->setFlags((p.breakKind & 0x04) != 0 ? 1 : 2);
@@ -681,7 +692,7 @@ bool Hwp50Importer::loadUpToPage(int32_t pageLimit) {
   while (m_sectionIndex < m_sectionCount) {
     if (!readSection(doc, m_sectionIndex)) {
       // Nothing placed at all: the open fails.
-      if (doc->getLastBodyLine() == nullptr) {
+      if (LastBodyLine(doc) == nullptr) {
         m_failed = true;
         return false;
       }
@@ -694,7 +705,7 @@ bool Hwp50Importer::loadUpToPage(int32_t pageLimit) {
   }
   if (m_sectionIndex >= m_sectionCount) {
     // A body left without any paragraph still has its one empty paragraph.
-    if (doc->getLastBodyLine() == nullptr) {
+    if (LastBodyLine(doc) == nullptr) {
       Hwp50Paragraph empty;
       if (!placeParagraph(doc, empty, true)) {
         m_failed = true;
