@@ -1,0 +1,199 @@
+// The DocInfo tables as read from records: face names by their slot, short
+// character shapes, tab definitions, refused lengths, and the conversion of
+// shapes into the model's properties.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hwp/Hwp50Convert.h"
+#include "hwp/Hwp50DocInfo.h"
+#include "hwp/Hwp50FileHeader.h"
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpParaProps.h"
+#include "tests/common/KrTestHeap.h"
+#include "tests/hwp/Hwp50Fixture.h"
+
+namespace {
+
+using namespace hwpfix;
+
+int32_t Read(const std::string& bytes, Hwp50DocInfo* info) {
+  return Hwp50ReadDocInfo(reinterpret_cast<const uint8_t*>(bytes.data()),
+                          static_cast<uint32_t>(bytes.size()), 0x05000300u, info);
+}
+
+std::string IdMappings(uint32_t hangul, uint32_t latin, uint32_t hanja) {
+  std::string ids;
+  for (uint32_t c : {0u, hangul, latin, hanja}) Le32(&ids, c);
+  return Record(17, 0, ids);
+}
+
+}  // namespace
+
+TEST(Hwp50DocInfoTest, FaceNamesGoToTheListOfTheirSlot) {
+  // Two Hangul faces, one Latin face, one Hanja face (read, not kept); the
+  // second Hangul face carries a further header word in front.
+  std::string prefixed;
+  prefixed.push_back(19);
+  prefixed.append(3, '\0');
+  prefixed.push_back('\0');
+  Le16(&prefixed, 2);
+  Units(&prefixed, u"Go");
+  const std::string bytes = IdMappings(2, 1, 1) + FaceRecord(u"Batang") +
+                            Record(19, 1, prefixed) + FaceRecord(u"Arial") + FaceRecord(u"Hanja");
+  Hwp50DocInfo info;
+  ASSERT_EQ(Read(bytes, &info), kHwpOk);
+  ASSERT_EQ(info.hangulFaces.size(), 2u);
+  EXPECT_EQ(info.hangulFaces[0], u"Batang");
+  EXPECT_EQ(info.hangulFaces[1], u"Go");
+  ASSERT_EQ(info.latinFaces.size(), 1u);
+  EXPECT_EQ(info.latinFaces[0], u"Arial");
+}
+
+TEST(Hwp50DocInfoTest, RefusedLengthsFailTheRead) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"a face name of 65 units", IdMappings(1, 0, 0) + FaceRecord(std::u16string(65, u'a'))},
+      {"a tab count above 8,192", [] {
+         std::string d;
+         Le32(&d, 0);
+         Le32(&d, 8193);
+         return Record(22, 1, d);
+       }()},
+      {"a style name above 8,192", [] {
+         std::string d;
+         Le16(&d, 9000);
+         return Record(26, 1, d);
+       }()},
+      {"a style name longer than its record", [] {
+         std::string d;
+         Le16(&d, 10);
+         Units(&d, u"abc");
+         return Record(26, 1, d);
+       }()},
+  };
+  for (const Case& c : cases) {
+    Hwp50DocInfo info;
+    EXPECT_EQ(Read(c.bytes, &info), kHwpCorrupt) << c.what;
+  }
+  // A face name of 64 units is fine.
+  Hwp50DocInfo info;
+  EXPECT_EQ(Read(IdMappings(1, 0, 0) + FaceRecord(std::u16string(64, u'a')), &info), kHwpOk);
+}
+
+TEST(Hwp50DocInfoTest, ShortRecordsKeepTheFieldsTheyHold) {
+  CharShape shape;
+  shape.baseSize = 1400;
+  shape.property = 3;
+  shape.textColour = 0x123456;
+  const std::string full = CharShapeRecord(shape);
+  // 42 bytes: face ids, ratios, spacings, relative sizes and offsets only.
+  const std::string cut = Record(21, 1, full.substr(4, 42));
+  std::string emptyTabs;
+  Le32(&emptyTabs, 0);
+  Le32(&emptyTabs, 0);
+  std::string twoTabs;
+  Le32(&twoTabs, 0);
+  Le32(&twoTabs, 2);
+  Le32(&twoTabs, 4000);
+  twoTabs.push_back(1);
+  twoTabs.push_back(3);
+  Le16(&twoTabs, 0);
+  Le32(&twoTabs, 9000);  // the second stop ends after its position: dropped
+  Hwp50DocInfo info;
+  ASSERT_EQ(Read(full + cut + Record(22, 1, emptyTabs) + Record(22, 1, twoTabs), &info), kHwpOk);
+  ASSERT_EQ(info.charShapes.size(), 2u);
+  EXPECT_EQ(info.charShapes[0].baseSize, 1400);
+  EXPECT_EQ(info.charShapes[0].textColour, 0x123456u);
+  EXPECT_EQ(info.charShapes[1].ratios[1], 100);
+  EXPECT_EQ(info.charShapes[1].baseSize, 0);
+  EXPECT_EQ(info.charShapes[1].property, 0u);
+  EXPECT_EQ(info.charShapes[1].shadeColour, 0xFFFFFFFFu);
+  ASSERT_EQ(info.tabDefs.size(), 2u);
+  EXPECT_TRUE(info.tabDefs[0].stops.empty());
+  ASSERT_EQ(info.tabDefs[1].stops.size(), 1u);
+  EXPECT_EQ(info.tabDefs[1].stops[0].position, 4000);
+  EXPECT_EQ(info.tabDefs[1].stops[0].fill, 3);
+}
+
+TEST(Hwp50DocInfoTest, ADamagedStreamKeepsTheTablesReadBeforeIt) {
+  std::string bytes = CharShapeRecord(CharShape()) + ParaShapeRecord(ParaShape());
+  Le32(&bytes, 21 | (1u << 10) | (0x200u << 20));  // data past the end
+  Hwp50DocInfo info;
+  EXPECT_EQ(Read(bytes, &info), kHwpCorrupt);
+  EXPECT_EQ(info.charShapes.size(), 1u);
+  EXPECT_EQ(info.paraShapes.size(), 1u);
+}
+
+class Hwp50ConvertTest : public KrTestHeap {};
+
+TEST_F(Hwp50ConvertTest, UnderlinesStrikesAndScriptsMapToStyleBits) {
+  struct Case {
+    uint32_t property;
+    uint16_t style;
+    uint16_t underline;
+  } cases[] = {
+      {1u << 2, kKwpStyleUnderline, 1},                 // solid underline
+      {(1u << 2) | (7u << 4), kKwpStyleUnderline, 3},   // shape 7
+      {(1u << 2) | (13u << 4), kKwpStyleUnderline, 13}, // past the table: kept
+      {2u << 2, kKwpStyleStrike, 0},                    // line through
+      {1u << 18, kKwpStyleStrike, 0},
+      {1u << 15, kKwpStyleSuperscript, 0},
+      {1u << 16, kKwpStyleSubscript, 0},
+      {1u << 8, kKwpStyleOutline, 0},
+      {1u << 11, kKwpStyleShadow, 0},
+      {1u << 13, kKwpStyleEmbossed, 0},
+      {1u << 14, kKwpStyleEngraved, 0},
+  };
+  for (const Case& c : cases) {
+    Hwp50DocInfo info;
+    Hwp50CharShape shape;
+    shape.property = c.property;
+    shape.baseSize = 1000;
+    info.charShapes.push_back(shape);
+    KwpCharProps props;
+    Hwp50CharShapeToProps(info, 0, nullptr, &props);
+    EXPECT_EQ(props.style, c.style) << std::hex << c.property;
+    if (c.underline != 0) EXPECT_EQ(props.underlineStyle, c.underline) << std::hex << c.property;
+  }
+}
+
+TEST_F(Hwp50ConvertTest, LineSpacingTabsAndAlignmentOfParagraphShapes) {
+  Hwp50DocInfo info;
+  info.version = 0x05000300u;
+  Hwp50ParaShape fixed;
+  fixed.property1 = 1 | (4u << 2);  // fixed spacing (older field), distributed
+  fixed.lineSpacing = 300;          // even: a tenth
+  Hwp50ParaShape newer = fixed;     // the third property word wins when present
+  newer.hasSecondSpacing = true;
+  newer.property3 = 3;  // at least
+  newer.lineSpacing2 = 301;
+  newer.tabDefId = 0;
+  info.paraShapes = {fixed, newer};
+  Hwp50TabDef tabs;
+  for (int i = 0; i < 13; ++i) {
+    Hwp50TabStop t;
+    t.position = i < 2 ? 0 : i * 1000;  // two leading stops at 0
+    t.kind = static_cast<uint8_t>(i % 4);
+    t.fill = i == 2 ? 3 : (i == 3 ? 6 : 0);
+    tabs.stops.push_back(t);
+  }
+  info.tabDefs.push_back(tabs);
+  KwpParaProps a, b;
+  Hwp50ParaShapeToProps(info, 0, &a);
+  Hwp50ParaShapeToProps(info, 1, &b);
+  EXPECT_EQ(a.lineRule, 2);
+  EXPECT_EQ(a.lineValue, 30.0);
+  EXPECT_EQ(a.align & 0x0F, 6);
+  EXPECT_EQ(b.lineRule, 3);
+  EXPECT_EQ(b.lineValue, 150.0);
+  // The stops at 0 are passed over, ten are kept, positions in tenths.
+  EXPECT_EQ(b.tabCount(), 10);
+  EXPECT_EQ(b.tabPos[0], 200);
+  EXPECT_EQ(b.tabLeader[0], 0x2026);
+  EXPECT_EQ(b.tabLeader[1], 0x2014);
+  EXPECT_EQ(b.tabKind[1], 3);
+  EXPECT_EQ(b.tabPos[9], 1100);
+}
