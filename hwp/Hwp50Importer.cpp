@@ -25,6 +25,7 @@
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpNotes.h"
 #include "common/KrFile.h"
 #include "common/KrSetErrorCode.h"
 #include "storage/KrContainerTimeCheck.h"
@@ -306,56 +307,145 @@ void Hwp50Importer::emitLine(KwpDoc* doc, KwpLine* line, const Into& into) {
 }
 
 bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into,
-                                    uint8_t breakFlags) {
-  const size_t n = p.text.size() + 1;  // the paragraph mark ends it
-  if (m_cellCount + static_cast<int64_t>(n) > kMaxDocumentCells) {
-    fail(doc, kHwpNoMemory);
-    return false;
-  }
+                                    uint8_t breakFlags, const KwpChar* lead) {
   const int32_t paraIndex = paraProps(doc, p.paraShapeId);
   // The run in force at each HWP position: runs are in stream order.
   size_t run = 0;
   uint16_t props = p.runs.empty() ? charProps(doc, 0) : charProps(doc, p.runs[0].charShapeId);
+  std::vector<KwpChar> cells;
+  cells.reserve(p.text.size() + 2);
+  if (lead != nullptr) cells.push_back(*lead);
+  // Note references of body text stand where their controls stood.
+  const bool body = into.text == nullptr && into.lines == nullptr;
+  size_t control = 0;
+  auto marksBefore = [&](size_t at) {
+    for (; control < p.controls.size() && p.controls[control]->anchor <= at; ++control) {
+      const Hwp50Control& c = *p.controls[control];
+      const bool foot = c.id == HwpCtrlId('f', 'n', ' ', ' ');
+      if (!body || (!foot && c.id != HwpCtrlId('e', 'n', ' ', ' ')) || c.list.empty()) continue;
+      KwpChar mark;
+      if (foot && m_footnoteCount < 0xFFFF) {
+        mark.set(static_cast<uint16_t>(++m_footnoteCount), props, kKwpCharMark, KwpNotes::kFootnoteRef);
+        m_pendingFootnotes.push_back(&c);
+      } else if (!foot && m_endnoteCount < 0xFFFF) {
+        mark.set(static_cast<uint16_t>(++m_endnoteCount), props, kKwpCharMark, KwpNotes::kEndnoteRef);
+        placeNote(doc, c, m_endnoteCount, KwpNotes::kEndnoteMark, &m_endnotes);
+      } else {
+        continue;
+      }
+      cells.push_back(mark);
+    }
+  };
+  for (size_t at = 0; at < p.text.size(); ++at) {
+    const uint32_t pos = p.positions[at];
+    while (run + 1 < p.runs.size() && p.runs[run + 1].start <= pos) {
+      ++run;
+      props = charProps(doc, p.runs[run].charShapeId);
+    }
+    marksBefore(at);
+    KwpChar c;
+    c.set(static_cast<uint16_t>(p.text[at]), props, kKwpCharText, 0);
+    cells.push_back(c);
+  }
+  marksBefore(p.text.size());
+  KwpChar end;
+  end.set(10, props, kKwpCharText, breakFlags);
+  cells.push_back(end);
+  const size_t n = cells.size();
+  if (m_cellCount + static_cast<int64_t>(n) > kMaxDocumentCells) {
+    fail(doc, kHwpNoMemory);
+    return false;
+  }
   for (size_t begin = 0; begin < n; begin += kPieceCells) {
-    const size_t end = n - begin > kPieceCells ? begin + kPieceCells : n;
-    const int32_t count = static_cast<int32_t>(end - begin);
+    const size_t stop = n - begin > kPieceCells ? begin + kPieceCells : n;
+    const int32_t count = static_cast<int32_t>(stop - begin);
     KwpItemList* list = new KwpItemList(count);
     if (static_cast<int32_t>(list->count()) != count) {
       delete list;
       fail(doc, kHwpNoMemory);
       return false;
     }
+    bool marks = false;
     for (int32_t i = 0; i < count; ++i) {
-      const size_t at = begin + static_cast<size_t>(i);
-      if (at < p.text.size()) {
-        const uint32_t pos = p.positions[at];
-        while (run + 1 < p.runs.size() && p.runs[run + 1].start <= pos) {
-          ++run;
-          props = charProps(doc, p.runs[run].charShapeId);
-        }
-        list->cellAt(i)->set(static_cast<uint16_t>(p.text[at]), props, kKwpCharText, 0);
-      } else {
-        list->cellAt(i)->set(10, props, kKwpCharText, breakFlags);
-      }
+      *list->cellAt(i) = cells[begin + static_cast<size_t>(i)];
+      marks = marks || list->cellAt(i)->getKind() == kKwpCharMark;
     }
     KwpLine* line = new KwpLine();
     line->setCells(list);
     line->m_nParaIndex = paraIndex;
     // Pending at position 0: layout places it.
     line->m_nTop = 0;
-    line->setFlag(kKwpLineParaPos, (begin == 0 ? 1 : 0) | (end == n ? 2 : 0));
+    line->setFlag(kKwpLineParaPos, (begin == 0 ? 1 : 0) | (stop == n ? 2 : 0));
     line->setFlag(kKwpLineNeedsLayout, 1);
+    if (marks) line->setFlag(kKwpLineHasNoteRefs, 1);
     m_cellCount += count;
     emitLine(doc, line, into);
   }
+  if (body) placeFootnotes(doc);
   return true;
+}
+
+void Hwp50Importer::placeNote(KwpDoc* doc, const Hwp50Control& c, int32_t number, uint8_t markFlags,
+                              KwpLinkedText* out) {
+  KwpLinkedText lines;
+  const Into into{&lines, nullptr};
+  // The note's own number leads its first paragraph.
+  KwpChar mark;
+  mark.set(static_cast<uint16_t>(number), charProps(doc, 0), kKwpCharMark, markFlags);
+  bool first = true;
+  for (const Hwp50Paragraph& p : c.list) {
+    if (!appendParagraph(doc, p, into, 0, first ? &mark : nullptr)) break;
+    for (const auto& inner : p.controls) {
+      if (inner->table != nullptr && !flowTable(doc, *inner->table, into)) break;
+    }
+    first = false;
+  }
+  for (KwpLine* l = lines.first(); l != nullptr; l = lines.nextInList(l)) l->m_nGroupRef = number;
+  out->moveAllToEnd(&lines);
+}
+
+void Hwp50Importer::placeFootnotes(KwpDoc* doc) {
+  if (m_pendingFootnotes.empty()) return;
+  KwpLine* line = LastBodyLine(doc);
+  for (const Hwp50Control* c : m_pendingFootnotes) {
+    ++m_footnotesPlaced;
+    const int32_t number = m_footnotesPlaced;
+    // The line of the paragraph just written that holds the reference.
+    KwpLine* ref = nullptr;
+    for (KwpLine* l = line; l != nullptr && ref == nullptr; l = l->prevInFlow()) {
+      for (int32_t i = 0; i < l->getCount() && ref == nullptr; ++i) {
+        const KwpChar* cell = l->getAt(i);
+        if (cell->getKind() == kKwpCharMark && cell->getFlags() == KwpNotes::kFootnoteRef &&
+            cell->code == number) {
+          ref = l;
+        }
+      }
+      if ((l->getFlag(kKwpLineParaPos) & 1) != 0) break;
+    }
+    if (ref == nullptr) continue;
+    KwpLinkedText lines;
+    placeNote(doc, *c, 1, KwpNotes::kFootnoteMark, &lines);
+    if (lines.first() == nullptr) continue;
+    // Lines numbered 1 (the insertion gives them the reference's number).
+    for (KwpLine* l = lines.first(); l != nullptr; l = lines.nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        KwpChar* cell = l->getAt(i);
+        if (cell->getKind() == kKwpCharMark && cell->getFlags() == KwpNotes::kFootnoteMark) {
+          cell->code = static_cast<uint16_t>(number);
+        }
+      }
+    }
+    KwpNotes::insertFootnotes(ref, number, 1, &lines);
+    doc->m_state[0] |= 0x01;
+  }
+  m_pendingFootnotes.clear();
 }
 
 bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into) {
   bool tables = false;
   for (const auto& c : p.controls) tables = tables || c->table != nullptr;
   // A paragraph that only holds its tables is their anchor lines.
-  if (!(tables && p.text.empty()) && !appendParagraph(doc, p, into, 0)) return false;
+  if (!(tables && p.text.empty()) && !appendParagraph(doc, p, into, 0, nullptr)) return false;
   for (const auto& c : p.controls) {
     if (c->table == nullptr) continue;
     // Tables of headers and footers keep their text as paragraphs.
@@ -427,7 +517,7 @@ void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c) {
   }
   if (text->first() == nullptr) {
     Hwp50Paragraph empty;
-    appendParagraph(doc, empty, into, 0);
+    appendParagraph(doc, empty, into, 0, nullptr);
   }
   // Pages: 0 both, 1 even, 2 odd.
   const uint32_t pages = c.property & 3;
@@ -711,6 +801,11 @@ bool Hwp50Importer::loadUpToPage(int32_t pageLimit) {
         m_failed = true;
         return false;
       }
+    }
+    // The endnotes follow the body text at its end.
+    if (m_endnotes.first() != nullptr) {
+      KwpLine* last = LastBodyLine(doc);
+      if (last != nullptr) KwpNotes::insertEndnotes(last, 1, m_endnoteCount, &m_endnotes);
     }
     m_complete = true;
     doc->m_state[1] |= 0x01;

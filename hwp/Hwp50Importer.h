@@ -16,6 +16,7 @@
 #include "hwp/Hwp50DocInfo.h"
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/HwpImporter.h"
+#include "kwp/KwpLinkedText.h"
 
 class KrStorage;
 class KwpDoc;
@@ -23,7 +24,6 @@ class KwpCell;
 class KwpFrame;
 struct KwpBorder;
 class KwpLine;
-class KwpLinkedText;
 class KwpSection;
 struct Hwp50Cell;
 struct Hwp50Control;
@@ -59,7 +59,14 @@ class Hwp50Importer : public HwpImporter {
   void placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c);
   // The paragraph's lines, then its tables.
   bool placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into);
-  bool appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into, uint8_t breakFlags);
+  // `lead` (may be null) goes in front of the paragraph's first cell.
+  bool appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into, uint8_t breakFlags,
+                       const struct KwpChar* lead);
+  // A note's text, its number mark first, appended to `out`.
+  void placeNote(KwpDoc* doc, const Hwp50Control& c, int32_t number, uint8_t markFlags,
+                 KwpLinkedText* out);
+  // The footnotes of the paragraph just placed go to their references.
+  void placeFootnotes(KwpDoc* doc);
   void emitLine(KwpDoc* doc, KwpLine* line, const Into& into);
   // A table frame with its rows and cells, anchored by a line of its own;
   // false (nothing made) when it cannot be built.
@@ -85,4 +92,9 @@ class Hwp50Importer : public HwpImporter {
   bool m_complete = false;
   bool m_failed = false;
   int64_t m_cellCount = 0;
+  int32_t m_footnoteCount = 0;   // references numbered
+  int32_t m_footnotesPlaced = 0;
+  int32_t m_endnoteCount = 0;
+  std::vector<const Hwp50Control*> m_pendingFootnotes;  // of the paragraph being placed
+  KwpLinkedText m_endnotes;  // read endnotes, placed after the body at its end
 };

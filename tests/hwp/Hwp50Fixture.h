@@ -192,16 +192,21 @@ inline std::string SectionDef(uint32_t level, uint32_t width, uint32_t height, u
   return Record(71, level, c) + Record(73, level + 1, p);
 }
 
-// A header ("head") or footer control whose list holds one paragraph.
-inline std::string HeaderFooter(uint32_t level, bool footer, const std::u16string& text) {
+// A control whose list holds one paragraph: a header ("head"), footer
+// ("foot"), footnote ("fn  ") or endnote ("en  ").
+inline std::string ListControl(uint32_t level, uint32_t id, const std::u16string& text) {
   std::string c;
-  Le32(&c, footer ? Id('f', 'o', 'o', 't') : Id('h', 'e', 'a', 'd'));
+  Le32(&c, id);
   Le32(&c, 0);
   std::string list;
   Le32(&list, 1);
   Le32(&list, 0);
   list.append(8, '\0');
   return Record(71, level, c) + Record(72, level + 1, list) + Paragraph(level + 1, text);
+}
+
+inline std::string HeaderFooter(uint32_t level, bool footer, const std::u16string& text) {
+  return ListControl(level, footer ? Id('f', 'o', 'o', 't') : Id('h', 'e', 'a', 'd'), text);
 }
 
 // A table control of rows x columns whose cells hold "r,c" texts (or the
