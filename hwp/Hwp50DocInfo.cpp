@@ -15,6 +15,8 @@ enum : uint32_t {
   kTagBorderFill = 20,
   kTagCharShape = 21,
   kTagTabDef = 22,
+  kTagNumbering = 23,
+  kTagBullet = 24,
   kTagParaShape = 25,
   kTagStyle = 26,
 };
@@ -111,6 +113,30 @@ int32_t ReadTabDef(Hwp50RecordReader* r, Hwp50TabDef* t) {
   return kHwpOk;
 }
 
+int32_t ReadNumbering(Hwp50RecordReader* r, Hwp50Numbering* n) {
+  for (Hwp50NumberLevel& level : n->levels) {
+    if (r->remaining() < 12) return kHwpOk;
+    level.property = r->readU32();
+    r->readU16();  // width adjustment
+    level.distance = static_cast<uint16_t>(r->readU16());
+    level.charShapeId = r->readU32();
+    const uint32_t length = r->readU16();
+    if (length == 65535 && r->remaining() == 0) return kHwpOk;
+    if (length > kHwpNameLimit || !ReadUnits(r, length, &level.format)) return kHwpCorrupt;
+  }
+  if (r->remaining() >= 2) n->start = static_cast<uint16_t>(r->readU16());
+  return kHwpOk;
+}
+
+void ReadBullet(Hwp50RecordReader* r, Hwp50Bullet* b) {
+  if (r->remaining() < 14) return;
+  b->property = r->readU32();
+  r->readU16();  // width adjustment
+  r->readU16();  // distance to text
+  b->charShapeId = r->readU32();
+  b->character = static_cast<uint16_t>(r->readU16());
+}
+
 void ReadParaShape(Hwp50RecordReader* r, uint32_t size, Hwp50ParaShape* p) {
   if (r->remaining() < 28) return;
   p->property1 = r->readU32();
@@ -205,6 +231,12 @@ int32_t ReadAll(Hwp50RecordReader* reader, Hwp50DocInfo* info) {
       case kTagTabDef:
         if (Hwp50TabDef* t = Append(&info->tabDefs)) status = ReadTabDef(&r, t);
         break;
+      case kTagNumbering:
+        if (Hwp50Numbering* n = Append(&info->numberings)) status = ReadNumbering(&r, n);
+        break;
+      case kTagBullet:
+        if (Hwp50Bullet* b = Append(&info->bullets)) ReadBullet(&r, b);
+        break;
       case kTagParaShape:
         if (Hwp50ParaShape* p = Append(&info->paraShapes)) ReadParaShape(&r, h.size, p);
         break;
@@ -212,7 +244,7 @@ int32_t ReadAll(Hwp50RecordReader* reader, Hwp50DocInfo* info) {
         if (Hwp50Style* s = Append(&info->styles)) status = ReadStyle(&r, s);
         break;
       default:
-        break;  // numberings, bullets and the rest are not used yet
+        break;  // the rest is not used yet
     }
     if (status != kHwpOk) return status;
   }

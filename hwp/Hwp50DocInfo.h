@@ -81,6 +81,24 @@ struct Hwp50ParaShape {
   bool hasSecondSpacing = false;
 };
 
+struct Hwp50NumberLevel {
+  uint32_t property = 0;  // bits 5-8 the number format
+  uint16_t distance = 0;
+  uint32_t charShapeId = 0xFFFFFFFFu;
+  std::u16string format;  // "^n" stands for level n's number
+};
+
+struct Hwp50Numbering {
+  Hwp50NumberLevel levels[7];
+  uint16_t start = 1;
+};
+
+struct Hwp50Bullet {
+  uint32_t property = 0;
+  uint32_t charShapeId = 0xFFFFFFFFu;
+  uint16_t character = 0;
+};
+
 struct Hwp50Style {
   std::u16string localName;
   std::u16string englishName;
@@ -100,6 +118,8 @@ struct Hwp50DocInfo {
   std::vector<Hwp50CharShape> charShapes;
   std::vector<Hwp50TabDef> tabDefs;
   std::vector<Hwp50ParaShape> paraShapes;
+  std::vector<Hwp50Numbering> numberings;  // referred to by 1-based ids
+  std::vector<Hwp50Bullet> bullets;        // referred to by 1-based ids
   std::vector<Hwp50Style> styles;
   uint32_t binDataCount = 0;
   uint32_t version = 0;  // the FileHeader's version word
@@ -107,6 +127,7 @@ struct Hwp50DocInfo {
 
 // Reads the whole (inflated) DocInfo stream. kHwpOk; kHwpCorrupt for a
 // broken record layer or a refused length (a face name above 64 units, a
-// name above 8,192, a tab count above 8,192); kHwpNoMemory. The tables keep
+// name or number format above 8,192, a tab count above 8,192);
+// kHwpNoMemory. The tables keep
 // what was read before a failure. `version` is the FileHeader's word.
 int32_t Hwp50ReadDocInfo(const uint8_t* bytes, uint32_t size, uint32_t version, Hwp50DocInfo* info);

@@ -10,6 +10,7 @@
 #include "common/KrString.h"
 #include "hwp/Hwp50Convert.h"
 #include "hwp/Hwp50Inflate.h"
+#include "hwp/Hwp50Numbering.h"
 #include "hwp/Hwp50Section.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
@@ -202,9 +203,11 @@ std::vector<int32_t> ColumnEdges(const Hwp50Table& t) {
 
 }  // namespace
 
-Hwp50Importer::Hwp50Importer(const char* path) : m_path(path != nullptr ? path : "") {}
+Hwp50Importer::Hwp50Importer(const char* path)
+    : m_path(path != nullptr ? path : ""), m_heads(new (std::nothrow) Hwp50Heads()) {}
 
 Hwp50Importer::~Hwp50Importer() {
+  delete m_heads;
   delete m_pendingSection;
   delete m_storage;
 }
@@ -315,6 +318,14 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
   std::vector<KwpChar> cells;
   cells.reserve(p.text.size() + 2);
   if (lead != nullptr) cells.push_back(*lead);
+  // The head of a numbered or bulleted paragraph comes before its text.
+  if (p.paraShapeId < m_info.paraShapes.size() && m_heads != nullptr) {
+    for (char16_t unit : m_heads->next(m_info, m_info.paraShapes[p.paraShapeId])) {
+      KwpChar c;
+      c.set(static_cast<uint16_t>(unit), props, kKwpCharText, 0);
+      cells.push_back(c);
+    }
+  }
   // Note references of body text stand where their controls stood.
   const bool body = into.text == nullptr && into.lines == nullptr;
   size_t control = 0;

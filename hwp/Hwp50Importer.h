@@ -18,6 +18,7 @@
 #include "hwp/HwpImporter.h"
 #include "kwp/KwpLinkedText.h"
 
+class Hwp50Heads;
 class KrStorage;
 class KwpDoc;
 class KwpCell;
@@ -79,6 +80,7 @@ class Hwp50Importer : public HwpImporter {
 
   std::string m_path;
   KrStorage* m_storage = nullptr;  // owned
+  Hwp50Heads* m_heads = nullptr;   // owned
   Hwp50FileHeader m_header;
   Hwp50DocInfo m_info;
   std::vector<int32_t> m_charCache;  // pool index per character shape, -1 unset

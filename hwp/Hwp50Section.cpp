@@ -29,6 +29,21 @@ bool IsExtendedControl(uint16_t c) {
          c == 22 || c == 23;
 }
 
+// Characters some writers store in private or legacy positions, as the
+// characters they stand for.
+uint16_t MapCode(uint16_t c) {
+  if (c == 0xA808) return 0x2510;
+  if (c == 0xA80E) return 0x25A1;
+  if (c == 0xA80F || c == 0xA81A) return 0x002D;
+  if (c == 0xA810) return 0xFF5C;
+  if (c == 0xA827 || c == 0xA832 || c == 0xA83D) return 0x003D;
+  if (c >= 0xA850 && c <= 0xA853) return 0x0022;
+  if (c == 0xA854) return 0x300E;
+  if (c == 0xA855) return 0x300F;
+  if (c == 0xF53A) return 0xD55C;
+  return c;
+}
+
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 int32_t Twips(uint32_t hwpUnits) { return HwpUnitToTwips(static_cast<int32_t>(hwpUnits)); }
@@ -161,7 +176,7 @@ void Hwp50SectionReader::readText(const uint8_t* data, uint32_t size, Hwp50Parag
   for (uint32_t i = 0; i < count;) {
     const uint16_t c = Le16(data + 2 * i);
     if (c >= 32) {
-      put(c, i);
+      put(MapCode(c), i);
       ++i;
       continue;
     }

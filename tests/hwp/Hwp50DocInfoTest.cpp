@@ -8,6 +8,7 @@
 #include "hwp/Hwp50Convert.h"
 #include "hwp/Hwp50DocInfo.h"
 #include "hwp/Hwp50FileHeader.h"
+#include "hwp/Hwp50Numbering.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpParaProps.h"
 #include "tests/common/KrTestHeap.h"
@@ -125,6 +126,20 @@ TEST(Hwp50DocInfoTest, ADamagedStreamKeepsTheTablesReadBeforeIt) {
   EXPECT_EQ(Read(bytes, &info), kHwpCorrupt);
   EXPECT_EQ(info.charShapes.size(), 1u);
   EXPECT_EQ(info.paraShapes.size(), 1u);
+}
+
+TEST(Hwp50NumberingTest, NumbersInEachFormat) {
+  struct Case {
+    int32_t n;
+    uint32_t format;
+    std::u16string text;
+  } cases[] = {
+      {12, 0, u"12"},   {3, 1, u"\u2462"}, {21, 1, u"21"},  {1994, 2, u"MCMXCIV"},
+      {4, 3, u"iv"},    {28, 4, u"BB"},     {2, 5, u"b"},    {3, 8, u"다"},
+      {15, 8, u"가가"}, {2, 10, u"ㄴ"},     {10, 12, u"십"}, {11, 12, u"11"},
+      {7, 15, u"7"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HwpFormatNumber(c.n, c.format), c.text) << c.n << "/" << c.format;
 }
 
 class Hwp50ConvertTest : public KrTestHeap {};

@@ -60,6 +60,7 @@ struct ParaShape {
   uint32_t property1 = 0;
   int32_t left = 0, right = 0, indent = 0, above = 0, below = 0;  // stored values
   int32_t lineSpacing = 160;
+  uint16_t numberingId = 0;
 };
 
 inline std::string CharShapeRecord(const CharShape& c) {
@@ -88,7 +89,9 @@ inline std::string ParaShapeRecord(const ParaShape& p) {
   for (int32_t v : {p.left, p.right, p.indent, p.above, p.below, p.lineSpacing}) {
     Le32(&d, static_cast<uint32_t>(v));
   }
-  for (int i = 0; i < 7; ++i) Le16(&d, 0);
+  Le16(&d, 0);  // tab definition
+  Le16(&d, p.numberingId);
+  for (int i = 0; i < 5; ++i) Le16(&d, 0);
   return Record(25, 1, d);
 }
 
@@ -106,6 +109,7 @@ struct DocInfo {
   std::vector<std::u16string> latinFaces{u"Times"};
   std::vector<CharShape> charShapes{CharShape()};
   std::vector<ParaShape> paraShapes{ParaShape()};
+  std::string extra;  // further records (numberings, bullets), as given
 
   std::string bytes() const {
     std::string props;
@@ -126,9 +130,36 @@ struct DocInfo {
     for (const auto& f : latinFaces) s += FaceRecord(f);
     for (const auto& c : charShapes) s += CharShapeRecord(c);
     for (const auto& p : paraShapes) s += ParaShapeRecord(p);
-    return s;
+    return s + extra;
   }
 };
+
+// A numbering of seven levels with the formats given (the rest empty) and
+// the number format code of each level.
+inline std::string NumberingRecord(const std::vector<std::u16string>& formats, uint32_t style = 0) {
+  std::string d;
+  for (size_t i = 0; i < 7; ++i) {
+    Le32(&d, style << 5);
+    Le16(&d, 0);
+    Le16(&d, 50);
+    Le32(&d, 0xFFFFFFFFu);
+    const std::u16string f = i < formats.size() ? formats[i] : std::u16string();
+    Le16(&d, static_cast<uint32_t>(f.size()));
+    Units(&d, f);
+  }
+  Le16(&d, 1);
+  return Record(23, 1, d);
+}
+
+inline std::string BulletRecord(uint16_t character) {
+  std::string d;
+  Le32(&d, 0);
+  Le16(&d, 0);
+  Le16(&d, 50);
+  Le32(&d, 0xFFFFFFFFu);
+  Le16(&d, character);
+  return Record(24, 1, d);
+}
 
 // An extended control in paragraph text: its code, the id's two halves, four
 // units and the code again.
