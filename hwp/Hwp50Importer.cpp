@@ -8,6 +8,8 @@
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
 #include "common/KrString.h"
+#include "graphics/shape/KrFillFormat.h"
+#include "graphics/shape/KrShape.h"
 #include "hwp/Hwp50Convert.h"
 #include "hwp/Hwp50Inflate.h"
 #include "hwp/Hwp50Numbering.h"
@@ -165,6 +167,23 @@ void SetCellBorders(const Hwp50DocInfo& info, uint32_t id, KwpCell* cell) {
   SetBorder(f.sides[1], &set.right());
   SetBorder(f.sides[2], &set.top());
   SetBorder(f.sides[3], &set.bottom());
+}
+
+// The cell fills of a table are drawn (a flag of the table).
+constexpr int32_t kTableCellFills = 0x20;
+
+// A solid fill for a cell whose border fill has a background colour (null:
+// none). Patterns show their background colour.
+KrShapeFormat* CellFill(const Hwp50DocInfo& info, uint32_t id, const KrRect& rect) {
+  if (id == 0 || id > info.borderFills.size()) return nullptr;
+  const Hwp50BorderFill& f = info.borderFills[id - 1];
+  if ((f.fillKind & 1) == 0 || !f.hasBackground || f.backColour >= 0xFFFFFFFEu) return nullptr;
+  KrShape* shape = KrShape::create(1, rect);
+  if (shape == nullptr) return nullptr;
+  KrFillFormat fill(kFillSolid);
+  fill.setColor(f.backColour & 0x00FFFFFFu);
+  shape->setFill(fill);
+  return shape;
 }
 
 // Column edges from the cells' widths: an edge is known once a cell that
@@ -670,6 +689,10 @@ bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Into& int
         cf->m_textInsets[2] = m[1];
         cf->m_textInsets[3] = m[3];
         SetCellBorders(m_info, c.borderFillId, kc);
+        if (KrShapeFormat* fill = CellFill(m_info, c.borderFillId, rect)) {
+          cf->setShapeFormat(fill);
+          kt->m_nFlags |= kTableCellFills;
+        }
         // The file's height is the least the cell keeps; text may grow it.
         kc->m_nSpecHeight = rect.bottom - rect.top;
       }

@@ -95,6 +95,27 @@ inline std::string ParaShapeRecord(const ParaShape& p) {
   return Record(25, 1, d);
 }
 
+// A border fill: the four sides (kind, width code) in one colour, and a
+// solid background unless `back` is 0xFFFFFFFF.
+inline std::string BorderFillRecord(uint8_t kind, uint8_t width, uint32_t colour, uint32_t back) {
+  std::string d;
+  Le16(&d, 0);
+  for (int i = 0; i < 5; ++i) {
+    d.push_back(static_cast<char>(i < 4 ? kind : 0));
+    d.push_back(static_cast<char>(width));
+    Le32(&d, colour);
+  }
+  if (back == 0xFFFFFFFFu) {
+    Le32(&d, 0);
+  } else {
+    Le32(&d, 1);
+    Le32(&d, back);
+    Le32(&d, 0);
+    Le32(&d, 0xFFFFFFFFu);
+  }
+  return Record(20, 1, d);
+}
+
 inline std::string FaceRecord(const std::u16string& name) {
   std::string d;
   d.push_back('\0');
@@ -243,7 +264,7 @@ inline std::string HeaderFooter(uint32_t level, bool footer, const std::u16strin
 // A table control of rows x columns whose cells hold "r,c" texts (or the
 // given inner bytes for cell 0, at the cell's paragraph level).
 inline std::string Table(uint32_t level, int16_t rows, int16_t columns,
-                         const std::string& innerOfFirst = "") {
+                         const std::string& innerOfFirst = "", uint16_t borderFill = 0) {
   std::string c;
   Le32(&c, Id('t', 'b', 'l', ' '));
   Le32(&c, 0);
@@ -273,7 +294,7 @@ inline std::string Table(uint32_t level, int16_t rows, int16_t columns,
       Le32(&l, 3600);
       Le32(&l, 1000);
       for (int i = 0; i < 4; ++i) Le16(&l, 0);
-      Le16(&l, 0);
+      Le16(&l, borderFill);
       Le32(&l, 3600);
       s += Record(72, level + 1, l);
       std::u16string text;
