@@ -169,6 +169,9 @@ void SetCellBorders(const Hwp50DocInfo& info, uint32_t id, KwpCell* cell) {
   SetBorder(f.sides[3], &set.bottom());
 }
 
+// The flags of a page-number cell.
+constexpr uint8_t kPageCellFlags = 9;
+
 // The cell fills of a table are drawn (a flag of the table).
 constexpr int32_t kTableCellFills = 0x20;
 
@@ -330,7 +333,13 @@ void Hwp50Importer::emitLine(KwpDoc* doc, KwpLine* line, const Into& into) {
 
 bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into,
                                     uint8_t breakFlags, const KwpChar* lead) {
-  const int32_t paraIndex = paraProps(doc, p.paraShapeId);
+  int32_t paraIndex = paraProps(doc, p.paraShapeId);
+  if (p.align >= 0) {
+    KwpParaProps aligned = doc->m_paraProps.getAt(paraIndex);
+    aligned.align = static_cast<uint8_t>((aligned.align & 0xF0) | p.align);
+    const int32_t index = doc->m_paraProps.findOrAdd(aligned);
+    if (index >= 0) paraIndex = index;
+  }
   // The run in force at each HWP position: runs are in stream order.
   size_t run = 0;
   uint16_t props = p.runs.empty() ? charProps(doc, 0) : charProps(doc, p.runs[0].charShapeId);
@@ -351,6 +360,15 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
   auto marksBefore = [&](size_t at) {
     for (; control < p.controls.size() && p.controls[control]->anchor <= at; ++control) {
       const Hwp50Control& c = *p.controls[control];
+      if (c.id == HwpCtrlId('a', 't', 'n', 'o')) {
+        // Page numbers: a page cell in the number's format.
+        if ((c.property & 0xF) != 0) continue;
+        const uint32_t format = (c.property >> 4) & 0xFF;
+        KwpChar page;
+        page.set(format == 2 ? 134 : format == 3 ? 133 : 132, props, kKwpCharText, kPageCellFlags);
+        cells.push_back(page);
+        continue;
+      }
       const bool foot = c.id == HwpCtrlId('f', 'n', ' ', ' ');
       if (!body || (!foot && c.id != HwpCtrlId('e', 'n', ' ', ' ')) || c.list.empty()) continue;
       KwpChar mark;
@@ -528,6 +546,39 @@ void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hw
     page->m_bSetupDone = 1;
     m_target = FirstBodyText(page);
   }
+}
+
+void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {
+  // Positions 1-3 top left, centre, right; 4-6 the same at the bottom;
+  // 7 and 8 the outer edge (right), 9 and 10 the inner edge (left), top and
+  // bottom.
+  static const int8_t kAlign[11] = {-1, 0, 2, 1, 0, 2, 1, 1, 1, 0, 0};
+  static const bool kBottom[11] = {false, false, false, false, true, true, true, false, true, false, true};
+  const uint32_t position = (c.property >> 8) & 0xF;
+  if (position == 0 || position > 10) return;
+  KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
+  if (section == nullptr) return;
+  const bool footer = kBottom[position];
+  // A header or footer of the section's own keeps its place.
+  if (section->frames[footer ? KwpSection::kFooter : KwpSection::kHeader] != nullptr) return;
+  Hwp50Control band;
+  band.id = footer ? HwpCtrlId('f', 'o', 'o', 't') : HwpCtrlId('h', 'e', 'a', 'd');
+  Hwp50Paragraph number;
+  number.align = kAlign[position];
+  const uint16_t dash = c.dash >= 32 && c.dash != 0xFFFF ? c.dash : 0;
+  if (dash != 0) number.text.push_back(static_cast<char16_t>(dash));
+  number.positions.assign(number.text.size(), 0);
+  auto page = std::unique_ptr<Hwp50Control>(new Hwp50Control());
+  page->id = HwpCtrlId('a', 't', 'n', 'o');
+  page->anchor = static_cast<uint32_t>(number.text.size());
+  page->property = (c.property & 0xFF) << 4;
+  number.controls.push_back(std::move(page));
+  if (dash != 0) {
+    number.text.push_back(static_cast<char16_t>(dash));
+    number.positions.push_back(8);
+  }
+  band.list.push_back(std::move(number));
+  placeHeaderFooter(doc, band);
 }
 
 void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c) {
@@ -756,6 +807,9 @@ bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool fi
     if (c->id == HwpCtrlId('h', 'e', 'a', 'd') || c->id == HwpCtrlId('f', 'o', 'o', 't')) {
       placeHeaderFooter(doc, *c);
     }
+  }
+  for (const auto& c : p.controls) {
+    if (c->id == HwpCtrlId('p', 'g', 'n', 'p')) placePageNumber(doc, *c);
   }
   return placeContent(doc, p, Into{nullptr, nullptr});
 }

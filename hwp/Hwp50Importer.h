@@ -58,6 +58,9 @@ class Hwp50Importer : public HwpImporter {
   bool placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool firstOfSection);
   void startSection(KwpDoc* doc, const Hwp50Control* secd, const Hwp50Control* cold);
   void placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c);
+  // A header or footer holding the page number where the control puts it,
+  // unless the section has its own there.
+  void placePageNumber(KwpDoc* doc, const Hwp50Control& c);
   // The paragraph's lines, then its tables.
   bool placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into);
   // `lead` (may be null) goes in front of the paragraph's first cell.

@@ -252,6 +252,16 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
     case HwpCtrlId('t', 'b', 'l', ' '):
       readTable(header, depth, c);
       return;
+    case HwpCtrlId('a', 't', 'n', 'o'):
+      c->property = r.readU32();
+      skipDeeper(header.level);
+      return;
+    case HwpCtrlId('p', 'g', 'n', 'p'):
+      c->property = r.readU32();
+      for (int i = 0; i < 3; ++i) r.readU16();
+      c->dash = r.remaining() >= 2 ? static_cast<uint16_t>(r.readU16()) : 0;
+      skipDeeper(header.level);
+      return;
     default:
       skipDeeper(header.level);
       return;

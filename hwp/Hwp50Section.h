@@ -72,6 +72,7 @@ struct Hwp50Paragraph {
   uint16_t paraShapeId = 0;
   uint8_t styleId = 0;
   uint8_t breakKind = 0;  // bit 0 section, 1 columns, 2 page, 3 column
+  int8_t align = -1;      // the model's alignment instead of the shape's (-1: none)
   // Extended controls in text order, each with the text index it stands at.
   std::vector<std::unique_ptr<Hwp50Control>> controls;
 };
@@ -105,6 +106,7 @@ struct Hwp50Control {
   uint32_t id = 0;
   uint32_t anchor = 0;  // index into the paragraph's text
   uint32_t property = 0;
+  uint16_t dash = 0;  // "pgnp": the character either side of the number
   std::unique_ptr<Hwp50PageDef> pageDef;            // "secd"
   std::unique_ptr<Hwp50ColumnDef> columnDef;        // "cold"
   std::vector<Hwp50Paragraph> list;                 // "head", "foot", notes

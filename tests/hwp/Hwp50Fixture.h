@@ -257,6 +257,17 @@ inline std::string ListControl(uint32_t level, uint32_t id, const std::u16string
   return Record(71, level, c) + Record(72, level + 1, list) + Paragraph(level + 1, text);
 }
 
+// A control of its id and property word alone ("atno", "pgnp"), with the
+// three further values and the dash character of "pgnp".
+inline std::string PlainControl(uint32_t level, uint32_t id, uint32_t property, uint16_t dash = 0) {
+  std::string c;
+  Le32(&c, id);
+  Le32(&c, property);
+  for (int i = 0; i < 3; ++i) Le16(&c, 0);
+  Le16(&c, dash);
+  return Record(71, level, c);
+}
+
 inline std::string HeaderFooter(uint32_t level, bool footer, const std::u16string& text) {
   return ListControl(level, footer ? Id('f', 'o', 'o', 't') : Id('h', 'e', 'a', 'd'), text);
 }
