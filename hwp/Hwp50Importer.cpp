@@ -360,6 +360,15 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
   auto marksBefore = [&](size_t at) {
     for (; control < p.controls.size() && p.controls[control]->anchor <= at; ++control) {
       const Hwp50Control& c = *p.controls[control];
+      if (c.id == HwpCtrlId('e', 'q', 'e', 'd')) {
+        // An equation shows its script as text.
+        for (char16_t unit : c.script) {
+          KwpChar e;
+          e.set(unit >= 32 ? static_cast<uint16_t>(unit) : 32, props, kKwpCharText, 0);
+          cells.push_back(e);
+        }
+        continue;
+      }
       if (c.id == HwpCtrlId('a', 't', 'n', 'o')) {
         // Page numbers: a page cell in the number's format.
         if ((c.property & 0xF) != 0) continue;
@@ -492,6 +501,12 @@ void Hwp50Importer::placeFootnotes(KwpDoc* doc) {
 bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into) {
   bool tables = false;
   for (const auto& c : p.controls) tables = tables || c->table != nullptr;
+  // Drawing objects are not placed as objects yet: their text follows the
+  // paragraph, so that it is kept.
+  bool objectText = false;
+  for (const auto& c : p.controls) {
+    objectText = objectText || (c->id == HwpCtrlId('g', 's', 'o', ' ') && !c->list.empty());
+  }
   // A paragraph that only holds its tables is their anchor lines.
   if (!(tables && p.text.empty()) && !appendParagraph(doc, p, into, 0, nullptr)) return false;
   for (const auto& c : p.controls) {
@@ -499,6 +514,17 @@ bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Int
     // Tables of headers and footers keep their text as paragraphs.
     const bool built = into.text == nullptr && buildTable(doc, *c->table, into);
     if (!built && !flowTable(doc, *c->table, into)) return false;
+    // A caption follows its table.
+    for (const Hwp50Paragraph& caption : c->list) {
+      if (!placeContent(doc, caption, into)) return false;
+    }
+  }
+  if (!objectText) return true;
+  for (const auto& c : p.controls) {
+    if (c->id != HwpCtrlId('g', 's', 'o', ' ')) continue;
+    for (const Hwp50Paragraph& inner : c->list) {
+      if (!placeContent(doc, inner, into)) return false;
+    }
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "hwp/Hwp50DocInfo.h"
 #include "hwp/Hwp50FileHeader.h"
 
 namespace {
@@ -14,6 +15,7 @@ enum : uint32_t {
   kTagListHeader = 72,
   kTagPageDef = 73,
   kTagTable = 77,
+  kTagEquation = 88,
 };
 
 constexpr uint32_t kControlUnits = 8;
@@ -252,6 +254,20 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
     case HwpCtrlId('t', 'b', 'l', ' '):
       readTable(header, depth, c);
       return;
+    case HwpCtrlId('g', 's', 'o', ' '):
+      readObjectText(header, depth, c);
+      return;
+    case HwpCtrlId('e', 'q', 'e', 'd'):
+      while (m_reader.peekRecordHeader(&h) && h.level > header.level) {
+        if (!take(&h, &data)) return;
+        if (h.tag != kTagEquation || !c->script.empty()) continue;
+        Hwp50RecordReader e(data, h.size);
+        e.readU32();
+        const uint32_t length = e.readU16();
+        if (length > kHwpNameLimit || length > e.remaining() / 2) continue;
+        for (uint32_t i = 0; i < length; ++i) c->script.push_back(static_cast<char16_t>(e.readU16()));
+      }
+      return;
     case HwpCtrlId('a', 't', 'n', 'o'):
       c->property = r.readU32();
       skipDeeper(header.level);
@@ -277,6 +293,20 @@ void Hwp50SectionReader::readList(uint32_t level, int32_t depth, std::vector<Hwp
     const bool ok = readParagraph(h, depth, &p);
     out->push_back(std::move(p));
     if (!ok) return;
+  }
+}
+
+void Hwp50SectionReader::readObjectText(const Hwp50RecordHeader& header, int32_t depth,
+                                        Hwp50Control* c) {
+  Hwp50RecordHeader h;
+  const uint8_t* data;
+  while (m_reader.peekRecordHeader(&h) && h.level > header.level) {
+    if (h.tag == kTagParaHeader && depth + 1 < kHwpNestLimit) {
+      readList(h.level, depth + 1, &c->list);
+      continue;
+    }
+    if (!take(&h, &data)) return;
+    if (h.tag == kTagParaHeader) skipDeeper(h.level);
   }
 }
 
@@ -358,10 +388,9 @@ void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t dept
       continue;
     }
     if (h.tag == kTagParaHeader) {
-      // A caption's paragraphs: not placed yet.
-      std::vector<Hwp50Paragraph> caption;
+      // A caption's paragraphs, kept with the control.
       if (depth + 1 < kHwpNestLimit) {
-        readList(h.level, depth + 1, &caption);
+        readList(h.level, depth + 1, &c->list);
       } else {
         take(&h, &data);
         skipDeeper(h.level);

@@ -109,7 +109,10 @@ struct Hwp50Control {
   uint16_t dash = 0;  // "pgnp": the character either side of the number
   std::unique_ptr<Hwp50PageDef> pageDef;            // "secd"
   std::unique_ptr<Hwp50ColumnDef> columnDef;        // "cold"
-  std::vector<Hwp50Paragraph> list;                 // "head", "foot", notes
+  // "head", "foot" and notes; the text of drawing objects ("gso ") and
+  // tables' captions, which are not placed as objects yet.
+  std::vector<Hwp50Paragraph> list;
+  std::u16string script;                            // "eqed": the equation's script
   std::unique_ptr<Hwp50Table> table;                // "tbl "
 };
 
@@ -131,6 +134,8 @@ class Hwp50SectionReader {
   void readControl(const Hwp50RecordHeader& header, int32_t depth, Hwp50Control* c);
   void readList(uint32_t level, int32_t depth, std::vector<Hwp50Paragraph>* out);
   void readTable(const Hwp50RecordHeader& header, int32_t depth, Hwp50Control* c);
+  // The paragraphs of every list below the control, in stream order.
+  void readObjectText(const Hwp50RecordHeader& header, int32_t depth, Hwp50Control* c);
   // Skips every record deeper than `level`.
   void skipDeeper(uint32_t level);
   // Takes the next record; its data becomes `*data`.
