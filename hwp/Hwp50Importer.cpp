@@ -229,6 +229,7 @@ Hwp50Importer::Hwp50Importer(const char* path)
     : m_path(path != nullptr ? path : ""), m_heads(new (std::nothrow) Hwp50Heads()) {}
 
 Hwp50Importer::~Hwp50Importer() {
+  closeSection();
   delete m_heads;
   delete m_pendingSection;
   delete m_storage;
@@ -840,47 +841,70 @@ bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool fi
   return placeContent(doc, p, Into{nullptr, nullptr});
 }
 
-bool Hwp50Importer::readSection(KwpDoc* doc, uint32_t index) {
-  char name[20];
-  std::snprintf(name, sizeof name, "Section%u", static_cast<unsigned>(index));
-  KrStream* stream = m_storage->findSubStream(name);
-  if (stream == nullptr) {
-    fail(doc, kHwpCorrupt);
-    return false;
+void Hwp50Importer::closeSection() {
+  delete m_sectionReader;
+  m_sectionReader = nullptr;
+  KrFree(m_sectionBytes);
+  m_sectionBytes = nullptr;
+}
+
+int32_t Hwp50Importer::readSection(KwpDoc* doc, uint32_t index, int32_t pageLimit) {
+  if (m_sectionReader == nullptr) {
+    char name[20];
+    std::snprintf(name, sizeof name, "Section%u", static_cast<unsigned>(index));
+    KrStream* stream = m_storage->findSubStream(name);
+    if (stream == nullptr) {
+      fail(doc, kHwpCorrupt);
+      return kSectionFailed;
+    }
+    uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    // A section whose data breaks off, or would inflate past the cap, keeps
+    // the paragraphs before that point; the status warns.
+    const int32_t status = Hwp50LoadStream(stream, m_header.compressed, &bytes, &size, true);
+    if (status != kHwpOk) fail(doc, status);
+    if (bytes == nullptr) return status != kHwpNoMemory ? kSectionDone : kSectionFailed;
+    m_sectionBytes = bytes;
+    m_sectionReader = new (std::nothrow) Hwp50SectionReader(bytes, size);
+    if (m_sectionReader == nullptr) {
+      closeSection();
+      fail(doc, kHwpNoMemory);
+      return kSectionFailed;
+    }
+    m_sectionFirst = true;
+    m_sinceCheck = 0;
   }
-  uint8_t* bytes = nullptr;
-  uint32_t size = 0;
-  // A section whose data breaks off, or would inflate past the cap, keeps
-  // the paragraphs before that point; the status warns.
-  const int32_t status = Hwp50LoadStream(stream, m_header.compressed, &bytes, &size, true);
-  if (status != kHwpOk) fail(doc, status);
-  if (bytes == nullptr) return status != kHwpNoMemory;
-  bool ok = true;
+  int32_t result = kSectionDone;
   try {
-    Hwp50SectionReader reader(bytes, size);
     Hwp50Paragraph p;
-    bool first = true;
-    while (reader.next(&p)) {
+    while (m_sectionReader->next(&p)) {
       KrContainerTimeCheck();
-      if (!placeParagraph(doc, p, first)) {
-        ok = false;
+      if (!placeParagraph(doc, p, m_sectionFirst)) {
+        result = kSectionFailed;
         break;
       }
-      first = false;
+      m_sectionFirst = false;
+      // Now and then the pages so far are counted: once the document holds
+      // a few pages past the one asked for, the read pauses here.
+      if (pageLimit != 0x7FFFFFFF && ++m_sinceCheck >= kParagraphsPerCheck) {
+        m_sinceCheck = 0;
+        LayoutPending(doc);
+        if (doc->getPageCount() > pageLimit + 2) return kSectionPaused;
+      }
     }
-    if (first && ok) {
+    if (m_sectionFirst && result == kSectionDone) {
       // A section without paragraphs still has its page and one paragraph.
       Hwp50Paragraph empty;
-      ok = placeParagraph(doc, empty, true);
+      if (!placeParagraph(doc, empty, true)) result = kSectionFailed;
     }
     // A cut or damaged section keeps what was placed; the status warns.
-    if (reader.error() != 0) fail(doc, reader.error());
+    if (m_sectionReader->error() != 0) fail(doc, m_sectionReader->error());
   } catch (const std::bad_alloc&) {
     fail(doc, kHwpNoMemory);
-    ok = false;
+    result = kSectionFailed;
   }
-  KrFree(bytes);
-  return ok;
+  closeSection();
+  return result;
 }
 
 bool Hwp50Importer::loadUpToPage(int32_t pageLimit) {
@@ -894,12 +918,12 @@ bool Hwp50Importer::loadUpToPage(int32_t pageLimit) {
     }
   }
   while (m_sectionIndex < m_sectionCount) {
-    if (!readSection(doc, m_sectionIndex)) {
-      // Nothing placed at all: the open fails.
-      if (LastBodyLine(doc) == nullptr) {
-        m_failed = true;
-        return false;
-      }
+    const int32_t read = readSection(doc, m_sectionIndex, pageLimit);
+    if (read == kSectionPaused) break;
+    // Nothing placed at all: the open fails.
+    if (read == kSectionFailed && LastBodyLine(doc) == nullptr) {
+      m_failed = true;
+      return false;
     }
     ++m_sectionIndex;
     if (pageLimit != 0x7FFFFFFF && m_sectionIndex < m_sectionCount) {

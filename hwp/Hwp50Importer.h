@@ -5,8 +5,9 @@
 // their character and paragraph properties, the section's page set-up and
 // its headers and footers. Layout pages the lines.
 //
-// A call reads sections until the document holds more than pageLimit + 2
-// pages or the body ends; the next call goes on with the next section.
+// A call reads until the document holds more than pageLimit + 2 pages (the
+// pages are counted every hundred paragraphs and between sections) or the
+// body ends; the next call goes on where it stopped.
 #pragma once
 
 #include <cstdint>
@@ -47,8 +48,11 @@ class Hwp50Importer : public HwpImporter {
 
  private:
   bool openDocument(KwpDoc* doc);
-  // Reads and places one section; false when it cannot be placed at all.
-  bool readSection(KwpDoc* doc, uint32_t index);
+  // Reads and places section `index`, or goes on with the one paused.
+  enum : int32_t { kSectionFailed = 0, kSectionDone = 1, kSectionPaused = 2 };
+  static constexpr int32_t kParagraphsPerCheck = 100;
+  int32_t readSection(KwpDoc* doc, uint32_t index, int32_t pageLimit);
+  void closeSection();
   // Where lines go: a frame's text, a list (a cell's lines), or with
   // neither the body.
   struct Into {
@@ -91,6 +95,10 @@ class Hwp50Importer : public HwpImporter {
   KwpSection* m_section = nullptr;   // the section being placed (owned by its line)
   KwpSection* m_pendingSection = nullptr;  // made, not yet on a line (owned)
   KwpLinkedText* m_target = nullptr;       // where the next body line goes
+  uint8_t* m_sectionBytes = nullptr;               // the section being read (KrFree)
+  class Hwp50SectionReader* m_sectionReader = nullptr;  // owned
+  bool m_sectionFirst = true;  // no paragraph of the section placed yet
+  int32_t m_sinceCheck = 0;    // paragraphs placed since the pages were counted
   uint32_t m_sectionIndex = 0;
   uint32_t m_sectionCount = 0;
   bool m_started = false;
