@@ -9,6 +9,12 @@
 
 namespace {
 
+constexpr int32_t kMaxMargin = 31680;      // 22 inches
+constexpr int32_t kMaxSpacing = 7200;      // 5 inches
+constexpr int32_t kMaxLinePercent = 1000;  // ten lines' height
+
+int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
 int32_t FontIndex(KwpFontTable* fonts, const std::vector<std::u16string>& faces, uint32_t id) {
   if (fonts == nullptr || faces.empty()) return -1;
   const std::u16string& name = faces[id < faces.size() ? id : 0];
@@ -92,11 +98,11 @@ void Hwp50ParaShapeToProps(const Hwp50DocInfo& info, uint32_t id, KwpParaProps* 
   const int32_t value = newer ? s.lineSpacing2 : s.lineSpacing;
   if (kind == 0) {
     props->lineRule = 1;
-    props->lineValue = value > 0 ? value : 100;
+    props->lineValue = value > 0 ? Clamp(value, 1, kMaxLinePercent) : 100;
   } else if (kind <= 3) {
     static const uint8_t kRules[4] = {1, 2, 0, 3};
     props->lineRule = kRules[kind];
-    props->lineValue = value % 2 == 0 ? value / 10 : value / 2;
+    props->lineValue = Clamp(value % 2 == 0 ? value / 10 : value / 2, 0, kMaxSpacing);
   }
   static const int8_t kAlign[6] = {3, 0, 1, 2, 6, 7};
   const uint32_t align = (s.property1 >> 2) & 7;
@@ -107,11 +113,13 @@ void Hwp50ParaShapeToProps(const Hwp50DocInfo& info, uint32_t id, KwpParaProps* 
   props->align = static_cast<uint8_t>(koreanByWord ? props->align | 0x80 : props->align & ~0x80);
   // Widow control, keep with next, keep lines, page break before.
   props->breakFlags = static_cast<uint8_t>((props->breakFlags & 0x0F) | (((s.property1 >> 16) & 0xF) << 4));
-  props->leftIndent = s.leftMargin;
-  props->rightIndent = s.rightMargin;
-  props->firstIndent = s.indent;
-  props->spaceBefore = s.spaceAbove;
-  props->spaceAfter = s.spaceBelow;
+  // Damaged shapes: margins stay inside the widest page, spacing inside
+  // a few inches, so that every paragraph still fits a page.
+  props->leftIndent = Clamp(s.leftMargin, -kMaxMargin, kMaxMargin);
+  props->rightIndent = Clamp(s.rightMargin, -kMaxMargin, kMaxMargin);
+  props->firstIndent = Clamp(s.indent, -kMaxMargin, kMaxMargin);
+  props->spaceBefore = Clamp(s.spaceAbove, 0, kMaxSpacing);
+  props->spaceAfter = Clamp(s.spaceBelow, 0, kMaxSpacing);
   if (s.tabDefId < info.tabDefs.size()) {
     const std::vector<Hwp50TabStop>& stops = info.tabDefs[s.tabDefId].stops;
     size_t first = 0;

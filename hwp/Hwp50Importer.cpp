@@ -189,6 +189,9 @@ KrShapeFormat* CellFill(const Hwp50DocInfo& info, uint32_t id, const KrRect& rec
   return shape;
 }
 
+// The widest a table is made (a damaged file's widths stop here).
+constexpr int32_t kMaxTableWidth = 0x3FFFFFFF / 2;
+
 // Column edges from the cells' widths: an edge is known once a cell that
 // starts at a known edge gives its width. Edges no cell fixes are spread
 // evenly between their known neighbours.
@@ -202,7 +205,7 @@ std::vector<int32_t> ColumnEdges(const Hwp50Table& t) {
       const size_t from = c.column;
       const size_t to = std::min(n, from + c.columnSpan);
       if (edges[from] < 0 || edges[to] >= 0) continue;
-      edges[to] = edges[from] + std::max<int32_t>(c.width, 1);
+      edges[to] = std::min(edges[from] + std::max<int32_t>(c.width, 1), kMaxTableWidth);
       grew = true;
     }
   }
@@ -219,7 +222,9 @@ std::vector<int32_t> ColumnEdges(const Hwp50Table& t) {
     }
   }
   // Edges only grow.
-  for (size_t i = 1; i <= n; ++i) edges[i] = std::max(edges[i], edges[i - 1] + 1);
+  for (size_t i = 1; i <= n; ++i) {
+    edges[i] = std::min(std::max(edges[i], edges[i - 1] + 1), kMaxTableWidth + static_cast<int32_t>(i));
+  }
   return edges;
 }
 

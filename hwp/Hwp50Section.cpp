@@ -19,6 +19,8 @@ enum : uint32_t {
 };
 
 constexpr uint32_t kControlUnits = 8;
+// The largest length kept for a cell or table side: 22 inches in HWPUNITs.
+constexpr uint32_t kHwpSizeLimit = 22 * 7200;
 constexpr size_t kRunLimit = 65535;
 
 bool IsInlineControl(uint16_t c) {
@@ -332,8 +334,8 @@ void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t dept
       Hwp50RecordReader t(data, h.size);
       c->table.reset(new Hwp50Table());
       table = c->table.get();
-      table->width = width == 0xFFFFFFFFu ? 0 : Twips(width);
-      table->height = height == 0xFFFFFFFFu ? 0 : Twips(height);
+      table->width = width < kHwpSizeLimit ? Twips(width) : 0;
+      table->height = height < kHwpSizeLimit ? Twips(height) : 0;
       table->property = t.readU32();
       table->rows = t.readS16();
       table->columns = t.readS16();
@@ -361,8 +363,12 @@ void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t dept
       cell.row = static_cast<uint16_t>(l.readU16());
       cell.columnSpan = static_cast<uint16_t>(l.readU16());
       cell.rowSpan = static_cast<uint16_t>(l.readU16());
-      cell.width = Twips(l.readU32());
-      cell.height = Twips(l.readU32());
+      // Sizes past any page are damage: a height becomes the usual row
+      // height, a width is left for the table's other cells to give.
+      const uint32_t width = l.readU32();
+      const uint32_t height = l.readU32();
+      cell.width = width < kHwpSizeLimit ? Twips(width) : 0;
+      cell.height = height != 0 && height < kHwpSizeLimit ? Twips(height) : Twips(1380);
       for (int32_t& m : cell.margins) m = Twips16(l.readU16());
       cell.borderFillId = static_cast<uint16_t>(l.readU16());
       if (cell.columnSpan == 0) cell.columnSpan = 1;
