@@ -25,6 +25,8 @@
 #include "kwp/KwpPageArray.h"
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpSection.h"
+#include "kwp/KwpStyle.h"
+#include "kwp/KwpStyleSheet.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutDriver.h"
@@ -282,6 +284,7 @@ bool Hwp50Importer::openDocument(KwpDoc* doc) {
   if (status != kHwpOk) fail(doc, status);
   m_charCache.assign(m_info.charShapes.size(), -1);
   m_paraCache.assign(m_info.paraShapes.size(), -1);
+  mapStyles(doc);
   if (m_storage->openSubStorage("BodyText") != 1) {
     fail(doc, kHwpCorrupt);
     return false;
@@ -290,6 +293,28 @@ bool Hwp50Importer::openDocument(KwpDoc* doc) {
   // Files that leave the count out still have their first section.
   if (m_sectionCount == 0) m_sectionCount = 1;
   return true;
+}
+
+void Hwp50Importer::mapStyles(KwpDoc* doc) {
+  m_styleIds.clear();
+  for (const Hwp50Style& hwp : m_info.styles) {
+    const KrString name(reinterpret_cast<const KrChar*>(hwp.localName.data()),
+                        static_cast<uint32_t>(hwp.localName.size()));
+    // A style of the same name stands for it; otherwise one is made.
+    int32_t id = 1;
+    if (KwpStyle* found = hwp.localName.empty() ? nullptr : doc->m_styles.findByName(name)) {
+      id = found->id;
+    } else if (!hwp.localName.empty()) {
+      KwpStyle style;
+      style.resetToStandard();
+      style.name = name;
+      Hwp50ParaShapeToProps(m_info, hwp.paraShapeId, &style.paraProps());
+      Hwp50CharShapeToProps(m_info, hwp.charShapeId, &doc->m_fonts, &style.charProps());
+      const int32_t added = doc->m_styles.addStyle(style);
+      if (added > 0) id = added;
+    }
+    m_styleIds.push_back(id);
+  }
 }
 
 uint16_t Hwp50Importer::charProps(KwpDoc* doc, uint32_t id) {
@@ -436,6 +461,7 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
     KwpLine* line = new KwpLine();
     line->setCells(list);
     line->m_nParaIndex = paraIndex;
+    if (p.styleId < m_styleIds.size()) line->m_nParaStyleId = m_styleIds[p.styleId];
     // Pending at position 0: layout places it.
     line->m_nTop = 0;
     line->setFlag(kKwpLineParaPos, (begin == 0 ? 1 : 0) | (stop == n ? 2 : 0));

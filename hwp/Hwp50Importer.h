@@ -81,6 +81,9 @@ class Hwp50Importer : public HwpImporter {
   bool buildTable(KwpDoc* doc, const Hwp50Table& table, const Into& into);
   // The cells' text as paragraphs, row by row.
   bool flowTable(KwpDoc* doc, const Hwp50Table& table, const Into& into);
+  // The file's styles as document styles (one of the same name, or a new
+  // one), remembered by their ids.
+  void mapStyles(KwpDoc* doc);
   uint16_t charProps(KwpDoc* doc, uint32_t charShapeId);
   int32_t paraProps(KwpDoc* doc, uint32_t paraShapeId);
   void fail(KwpDoc* doc, int32_t code);
@@ -92,6 +95,7 @@ class Hwp50Importer : public HwpImporter {
   Hwp50DocInfo m_info;
   std::vector<int32_t> m_charCache;  // pool index per character shape, -1 unset
   std::vector<int32_t> m_paraCache;  // pool index per paragraph shape, -1 unset
+  std::vector<int32_t> m_styleIds;   // document style id per file style
   KwpSection* m_section = nullptr;   // the section being placed (owned by its line)
   KwpSection* m_pendingSection = nullptr;  // made, not yet on a line (owned)
   KwpLinkedText* m_target = nullptr;       // where the next body line goes

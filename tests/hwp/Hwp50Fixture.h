@@ -155,6 +155,20 @@ struct DocInfo {
   }
 };
 
+// A style of that name over paragraph and character shapes.
+inline std::string StyleRecord(const std::u16string& name, uint16_t paraShape, uint16_t charShape) {
+  std::string d;
+  Le16(&d, static_cast<uint32_t>(name.size()));
+  Units(&d, name);
+  Le16(&d, 0);  // no English name
+  d.push_back('\0');
+  d.push_back('\0');
+  Le16(&d, 0x412);
+  Le16(&d, paraShape);
+  Le16(&d, charShape);
+  return Record(26, 1, d);
+}
+
 // A numbering of seven levels with the formats given (the rest empty) and
 // the number format code of each level.
 inline std::string NumberingRecord(const std::vector<std::u16string>& formats, uint32_t style = 0) {
@@ -208,13 +222,14 @@ struct Run {
 // follows (control records at level + 1 and their children).
 inline std::string Paragraph(uint32_t level, const std::u16string& text,
                              const std::vector<Run>& runs = {{0, 0}}, uint16_t paraShape = 0,
-                             uint8_t breakKind = 0, const std::string& extra = "") {
+                             uint8_t breakKind = 0, const std::string& extra = "",
+                             uint8_t style = 0) {
   std::u16string full = text + u"\r";
   std::string h;
   Le32(&h, static_cast<uint32_t>(full.size()));
   Le32(&h, 0);  // control mask
   Le16(&h, paraShape);
-  h.push_back('\0');  // style
+  h.push_back(static_cast<char>(style));
   h.push_back(static_cast<char>(breakKind));
   Le16(&h, static_cast<uint32_t>(runs.size()));
   Le16(&h, 0);  // range tags
