@@ -16,6 +16,8 @@
 #include "hwp/Hwp50Section.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpField.h"
+#include "kwp/KwpFieldList.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpItemList.h"
@@ -173,6 +175,33 @@ void SetCellBorders(const Hwp50DocInfo& info, uint32_t id, KwpCell* cell) {
 
 // The flags of a page-number cell.
 constexpr uint8_t kPageCellFlags = 9;
+// The flags of a hyperlink's text cells and of its end marker.
+constexpr uint8_t kLinkTextFlags = 196;
+constexpr uint8_t kLinkEndFlags = 194;
+
+// The target of a hyperlink command ("http\://host/path;1;0;0;"): the text
+// before its first ';' with the escaping backslashes taken out. `*kind` is
+// the field kind: web or mail address, 0 for links inside the document
+// (not made).
+std::u16string LinkTarget(const std::u16string& command, int32_t* kind) {
+  std::u16string target;
+  for (size_t i = 0; i < command.size() && command[i] != u';'; ++i) {
+    if (command[i] == u'\\' && i + 1 < command.size()) ++i;
+    target.push_back(command[i]);
+  }
+  *kind = 0;
+  const std::u16string lower = [&] {
+    std::u16string l = target;
+    for (char16_t& c : l) c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+    return l;
+  }();
+  if (lower.compare(0, 7, u"mailto:") == 0) {
+    *kind = KwpField::kMailAddress;
+  } else if (lower.find(u"://") != std::u16string::npos || lower.compare(0, 4, u"www.") == 0) {
+    *kind = KwpField::kWebAddress;
+  }
+  return target;
+}
 
 // The cell fills of a table are drawn (a flag of the table).
 constexpr int32_t kTableCellFills = 0x20;
@@ -388,9 +417,32 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
   // Note references of body text stand where their controls stood.
   const bool body = into.text == nullptr && into.lines == nullptr;
   size_t control = 0;
+  // An open hyperlink: its text cells are marked, and its end gets the
+  // document field that holds the target.
+  bool linkOpen = false;
+  int32_t linkKind = 0;
+  std::u16string linkTarget, linkText;
+  size_t fieldEnd = 0;
+  auto closeLinks = [&](size_t at) {
+    for (; fieldEnd < p.fieldEnds.size() && p.fieldEnds[fieldEnd] <= at; ++fieldEnd) {
+      if (!linkOpen) continue;
+      linkOpen = false;
+      const int32_t id = addLink(doc, linkKind, linkTarget, linkText);
+      if (id <= 0 || id > 0xFFFF) continue;
+      KwpChar marker;
+      marker.set(static_cast<uint16_t>(id), props, kKwpCharField, kLinkEndFlags);
+      cells.push_back(marker);
+    }
+  };
   auto marksBefore = [&](size_t at) {
     for (; control < p.controls.size() && p.controls[control]->anchor <= at; ++control) {
       const Hwp50Control& c = *p.controls[control];
+      if (c.id == HwpCtrlId('%', 'h', 'l', 'k')) {
+        linkTarget = LinkTarget(c.script, &linkKind);
+        linkOpen = linkKind != 0 && !linkTarget.empty();
+        linkText.clear();
+        continue;
+      }
       if (c.id == HwpCtrlId('e', 'q', 'e', 'd')) {
         // An equation shows its script as text.
         for (char16_t unit : c.script) {
@@ -430,12 +482,20 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       ++run;
       props = charProps(doc, p.runs[run].charShapeId);
     }
+    closeLinks(at);
     marksBefore(at);
     KwpChar c;
-    c.set(static_cast<uint16_t>(p.text[at]), props, kKwpCharText, 0);
+    if (linkOpen) {
+      c.set(static_cast<uint16_t>(p.text[at]), props, kKwpCharField, kLinkTextFlags);
+      if (linkText.size() < 1024) linkText.push_back(p.text[at]);
+    } else {
+      c.set(static_cast<uint16_t>(p.text[at]), props, kKwpCharText, 0);
+    }
     cells.push_back(c);
   }
+  closeLinks(p.text.size());
   marksBefore(p.text.size());
+  closeLinks(p.text.size());
   KwpChar end;
   end.set(10, props, kKwpCharText, breakFlags);
   cells.push_back(end);
@@ -472,6 +532,27 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
   }
   if (body) placeFootnotes(doc);
   return true;
+}
+
+int32_t Hwp50Importer::addLink(KwpDoc* doc, int32_t kind, const std::u16string& target,
+                               const std::u16string& text) {
+  KwpField* field = nullptr;
+  try {
+    field = new KwpField();
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  field->linkKind = kind;
+  field->displayText = KrString(reinterpret_cast<const KrChar*>(text.data()), static_cast<uint32_t>(text.size()));
+  field->target = KrString(reinterpret_cast<const KrChar*>(target.data()), static_cast<uint32_t>(target.size()));
+  field->fieldName = KrString("HyperLink");
+  bool stored = false;
+  const int32_t id = doc->m_fields.add(field, &stored);
+  if (!stored) {
+    delete field;
+    return 0;
+  }
+  return id;
 }
 
 void Hwp50Importer::placeNote(KwpDoc* doc, const Hwp50Control& c, int32_t number, uint8_t markFlags,

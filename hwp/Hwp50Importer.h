@@ -73,6 +73,8 @@ class Hwp50Importer : public HwpImporter {
   // A note's text, its number mark first, appended to `out`.
   void placeNote(KwpDoc* doc, const Hwp50Control& c, int32_t number, uint8_t markFlags,
                  KwpLinkedText* out);
+  // A hyperlink field of the document; its id, 0 when it cannot be made.
+  int32_t addLink(KwpDoc* doc, int32_t kind, const std::u16string& target, const std::u16string& text);
   // The footnotes of the paragraph just placed go to their references.
   void placeFootnotes(KwpDoc* doc);
   void emitLine(KwpDoc* doc, KwpLine* line, const Into& into);

@@ -187,6 +187,7 @@ void Hwp50SectionReader::readText(const uint8_t* data, uint32_t size, Hwp50Parag
     if (IsInlineControl(c)) {
       if (count - i < kControlUnits) break;
       if (c == 9) put(9, i);
+      if (c == 4 && p->fieldEnds.size() < 65535) p->fieldEnds.push_back(static_cast<uint32_t>(p->text.size()));
       i += kControlUnits;
       continue;
     }
@@ -274,6 +275,16 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
       c->property = r.readU32();
       skipDeeper(header.level);
       return;
+    case HwpCtrlId('%', 'h', 'l', 'k'): {
+      c->property = r.readU32();
+      r.readU8();
+      const uint32_t length = r.readU16();
+      if (length <= kHwpNameLimit && length <= r.remaining() / 2) {
+        for (uint32_t i = 0; i < length; ++i) c->script.push_back(static_cast<char16_t>(r.readU16()));
+      }
+      skipDeeper(header.level);
+      return;
+    }
     case HwpCtrlId('p', 'g', 'n', 'p'):
       c->property = r.readU32();
       for (int i = 0; i < 3; ++i) r.readU16();

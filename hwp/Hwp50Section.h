@@ -73,6 +73,8 @@ struct Hwp50Paragraph {
   uint8_t styleId = 0;
   uint8_t breakKind = 0;  // bit 0 section, 1 columns, 2 page, 3 column
   int8_t align = -1;      // the model's alignment instead of the shape's (-1: none)
+  // The text index at each field end, in order.
+  std::vector<uint32_t> fieldEnds;
   // Extended controls in text order, each with the text index it stands at.
   std::vector<std::unique_ptr<Hwp50Control>> controls;
 };
@@ -112,7 +114,7 @@ struct Hwp50Control {
   // "head", "foot" and notes; the text of drawing objects ("gso ") and
   // tables' captions, which are not placed as objects yet.
   std::vector<Hwp50Paragraph> list;
-  std::u16string script;                            // "eqed": the equation's script
+  std::u16string script;  // "eqed": the equation's script; "%hlk": the link command
   std::unique_ptr<Hwp50Table> table;                // "tbl "
 };
 
