@@ -259,6 +259,27 @@ inline std::string SectionDef(uint32_t level, uint32_t width, uint32_t height, u
   return Record(71, level, c) + Record(73, level + 1, p);
 }
 
+// A column definition ("cold"): `count` columns of equal width with the gap
+// (HWPUNITs), or, with `widths`, columns of those fractions of 32,768.
+inline std::string ColumnDef(uint32_t level, uint32_t count, uint16_t gap,
+                             const std::vector<uint16_t>& widths = {}) {
+  std::string c;
+  Le32(&c, Id('c', 'o', 'l', 'd'));
+  const uint32_t property = (count << 2) | (widths.empty() ? 0x1000u : 0u);
+  Le16(&c, property);
+  if (widths.empty()) {
+    Le16(&c, gap);
+  } else {
+    for (size_t i = 0; i < widths.size(); ++i) {
+      Le16(&c, widths[i]);
+      if (i + 1 < widths.size()) Le16(&c, gap);
+    }
+  }
+  Le16(&c, 0);
+  c.append(6, '\0');
+  return Record(71, level, c);
+}
+
 // A control whose list holds one paragraph: a header ("head"), footer
 // ("foot"), footnote ("fn  ") or endnote ("en  ").
 inline std::string ListControl(uint32_t level, uint32_t id, const std::u16string& text) {
