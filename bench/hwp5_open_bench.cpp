@@ -52,9 +52,9 @@ const Sample& sample() {
     // Paragraphs of words picked by a fixed pseudo-random sequence, so the
     // sections compress as text does, not as one repeated line.
     static const char16_t* const kWords[] = {
-        u"한글", u"문서의", u"본문입니다", u"가나다라", u"마바사", u"아자차카", u"타파하",
-        u"the", u"quick", u"brown", u"fox", u"jumps", u"over", u"lazy", u"dog",
-        u"표", u"그림", u"머리말", u"꼬리말", u"쪽", u"section", u"table", u"2024"};
+        u"한글",  u"문서의", u"본문입니다", u"가나다라", u"마바사",  u"아자차카", u"타파하", u"the",
+        u"quick", u"brown",  u"fox",        u"jumps",    u"over",    u"lazy",     u"dog",    u"표",
+        u"그림",  u"머리말", u"꼬리말",     u"쪽",       u"section", u"table",    u"2024"};
     uint32_t seed = 12345;
     auto paragraphText = [&seed]() {
       std::u16string t;
@@ -140,7 +140,12 @@ void BM_Hwp5Open(benchmark::State& state) {
   state.counters["doc_MiB"] = heapMiB;
   state.counters["peak_MiB"] = PeakMiB();
 }
-BENCHMARK(BM_Hwp5Open)->ArgName("whole")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Hwp5Open)
+    ->ArgName("whole")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Argument 0: the reader's inflate; 1: zlib's inflate into a buffer of the
 // known size.
@@ -167,8 +172,8 @@ void BM_Hwp5Inflate(benchmark::State& state) {
       } else {
         uint8_t* block = nullptr;
         uint32_t size = 0;
-        Hwp50InflateRaw(reinterpret_cast<const uint8_t*>(in.data()), static_cast<uint32_t>(in.size()),
-                        &block, &size);
+        Hwp50InflateRaw(reinterpret_cast<const uint8_t*>(in.data()),
+                        static_cast<uint32_t>(in.size()), &block, &size);
         benchmark::DoNotOptimize(block);
         KrFree(block);
       }

@@ -112,7 +112,8 @@ void Hwp50ParaShapeToProps(const Hwp50DocInfo& info, uint32_t id, KwpParaProps* 
   props->align = static_cast<uint8_t>(latinByWord ? props->align | 0x40 : props->align & ~0x40);
   props->align = static_cast<uint8_t>(koreanByWord ? props->align | 0x80 : props->align & ~0x80);
   // Widow control, keep with next, keep lines, page break before.
-  props->breakFlags = static_cast<uint8_t>((props->breakFlags & 0x0F) | (((s.property1 >> 16) & 0xF) << 4));
+  props->breakFlags =
+      static_cast<uint8_t>((props->breakFlags & 0x0F) | (((s.property1 >> 16) & 0xF) << 4));
   // Damaged shapes: margins stay inside the widest page, spacing inside
   // a few inches, so that every paragraph still fits a page.
   props->leftIndent = Clamp(s.leftMargin, -kMaxMargin, kMaxMargin);
@@ -120,6 +121,27 @@ void Hwp50ParaShapeToProps(const Hwp50DocInfo& info, uint32_t id, KwpParaProps* 
   props->firstIndent = Clamp(s.indent, -kMaxMargin, kMaxMargin);
   props->spaceBefore = Clamp(s.spaceAbove, 0, kMaxSpacing);
   props->spaceAfter = Clamp(s.spaceBelow, 0, kMaxSpacing);
+  // Lines around the paragraph and its background from its border fill.
+  if (s.borderFillId != 0 && s.borderFillId <= info.borderFills.size()) {
+    static const int32_t kThickness[16] = {5,  6,  8,  11, 14,  17,  22,  28,
+                                           34, 39, 56, 85, 113, 170, 226, 283};
+    const Hwp50BorderFill& f = info.borderFills[s.borderFillId - 1u];
+    static const uint32_t kFlags[4] = {4, 8, 1, 2};  // left, right, top, bottom
+    bool first = true;
+    for (int i = 0; i < 4; ++i) {
+      const Hwp50Border& b = f.sides[i];
+      if (b.kind == 0) continue;
+      props->borderSides |= kFlags[i];
+      if (!first) continue;
+      first = false;
+      props->borderAttrB = static_cast<int32_t>(b.colour & 0x00FFFFFFu);
+      props->borderWidth = b.width < 16 ? kThickness[b.width] : 1;
+      props->borderLine1 = b.kind >= 8 && b.kind <= 11 ? 2 : 1;
+    }
+    if ((f.fillKind & 1) != 0 && f.hasBackground && f.backColour < 0xFFFFFFFEu) {
+      props->shadeColour = f.backColour & 0x00FFFFFFu;
+    }
+  }
   if (s.tabDefId < info.tabDefs.size()) {
     const std::vector<Hwp50TabStop>& stops = info.tabDefs[s.tabDefId].stops;
     size_t first = 0;
@@ -133,9 +155,12 @@ void Hwp50ParaShapeToProps(const Hwp50DocInfo& info, uint32_t id, KwpParaProps* 
       props->tabPos[n] = t.position / 10;
       props->tabKind[n] = t.kind >= 1 && t.kind <= 3 ? t.kind : 0;
       int32_t leader = 0;
-      if (t.fill == 3 || t.fill == 7) leader = 0x2026;
-      else if (t.fill == 6) leader = 0x2014;
-      else if (t.fill != 0) leader = u'-';
+      if (t.fill == 3 || t.fill == 7)
+        leader = 0x2026;
+      else if (t.fill == 6)
+        leader = 0x2014;
+      else if (t.fill != 0)
+        leader = u'-';
       props->tabLeader[n] = leader;
       ++n;
     }

@@ -111,7 +111,7 @@ struct Hwp50Style {
 
 struct Hwp50DocInfo {
   uint16_t sectionCount = 0;
-  std::vector<uint32_t> idCounts;      // the ID-mapping slots
+  std::vector<uint32_t> idCounts;  // the ID-mapping slots
   std::vector<std::u16string> hangulFaces;
   std::vector<std::u16string> latinFaces;
   std::vector<Hwp50BorderFill> borderFills;  // referred to by 1-based ids

@@ -6,7 +6,9 @@
 #include <new>
 
 #include "common/KrEngineContext.h"
+#include "common/KrFile.h"
 #include "common/KrHeap.h"
+#include "common/KrSetErrorCode.h"
 #include "common/KrString.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrShape.h"
@@ -33,12 +35,10 @@
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpNotes.h"
-#include "common/KrFile.h"
-#include "common/KrSetErrorCode.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "storage/KrStorage.h"
-#include "storage/OlePropertySet.h"
 #include "storage/KrStream.h"
+#include "storage/OlePropertySet.h"
 
 namespace {
 
@@ -118,10 +118,12 @@ void FillSection(const Hwp50PageDef& def, const Hwp50ColumnDef* cols, KwpSection
   s->columnCount = n;
   s->equalColumns = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const int64_t w = static_cast<int64_t>(textWidth) * cols->widths[static_cast<size_t>(i)] / 32768;
-    const int64_t g = static_cast<size_t>(i) < cols->gaps.size()
-                          ? static_cast<int64_t>(textWidth) * cols->gaps[static_cast<size_t>(i)] / 32768
-                          : 0;
+    const int64_t w =
+        static_cast<int64_t>(textWidth) * cols->widths[static_cast<size_t>(i)] / 32768;
+    const int64_t g =
+        static_cast<size_t>(i) < cols->gaps.size()
+            ? static_cast<int64_t>(textWidth) * cols->gaps[static_cast<size_t>(i)] / 32768
+            : 0;
     s->columnWidths.append(static_cast<int32_t>(w));
     s->columnSpacings.append(static_cast<int32_t>(g));
   }
@@ -145,14 +147,15 @@ int32_t SniffFile(const char* path) {
 }
 
 // Border thickness codes 0-15 in twips (0.1 mm to 5 mm).
-constexpr int32_t kThickness[16] = {5, 6, 8, 11, 14, 17, 22, 28, 34, 39, 56, 85, 113, 170, 226, 283};
+constexpr int32_t kThickness[16] = {5,  6,  8,  11, 14,  17,  22,  28,
+                                    34, 39, 56, 85, 113, 170, 226, 283};
 
 void SetBorder(const Hwp50Border& b, KwpBorder* out) {
   if (b.kind == 0) {
     out->set(kKwpNoColour, 0, 0);
     return;
   }
-  static const uint8_t kCompound[4] = {2, 4, 3, 5};  // kinds 8-11
+  static const uint8_t kCompound[4] = {2, 4, 3, 5};     // kinds 8-11
   static const uint8_t kDash[6] = {5, 3, 9, 10, 8, 2};  // kinds 2-7
   const uint32_t compound = b.kind >= 8 && b.kind <= 11 ? kCompound[b.kind - 8] : 1;
   const uint32_t dash = b.kind >= 2 && b.kind <= 7 ? kDash[b.kind - 2] : 1;
@@ -248,13 +251,14 @@ std::vector<int32_t> ColumnEdges(const Hwp50Table& t) {
     const int32_t right = j <= n ? edges[j] : left + 1440 * static_cast<int32_t>(j - i);
     for (size_t k = i; k < j; ++k) {
       edges[k] = left + static_cast<int32_t>(static_cast<int64_t>(right - left) *
-                                            static_cast<int64_t>(k - i + 1) /
-                                            static_cast<int64_t>(j - i + 1));
+                                             static_cast<int64_t>(k - i + 1) /
+                                             static_cast<int64_t>(j - i + 1));
     }
   }
   // Edges only grow.
   for (size_t i = 1; i <= n; ++i) {
-    edges[i] = std::min(std::max(edges[i], edges[i - 1] + 1), kMaxTableWidth + static_cast<int32_t>(i));
+    edges[i] =
+        std::min(std::max(edges[i], edges[i - 1] + 1), kMaxTableWidth + static_cast<int32_t>(i));
   }
   return edges;
 }
@@ -301,8 +305,8 @@ bool Hwp50Importer::openDocument(KwpDoc* doc) {
     m_storage->takeError();
   }
   stream = m_storage->openStream("DocInfo");
-  status = stream != nullptr ? Hwp50LoadStream(stream, m_header.compressed, &bytes, &size)
-                             : kHwpCorrupt;
+  status =
+      stream != nullptr ? Hwp50LoadStream(stream, m_header.compressed, &bytes, &size) : kHwpCorrupt;
   if (status == kHwpOk) status = Hwp50ReadDocInfo(bytes, size, m_header.version, &m_info);
   KrFree(bytes);
   if (status == kHwpNoMemory) {
@@ -465,10 +469,12 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       if (!body || (!foot && c.id != HwpCtrlId('e', 'n', ' ', ' ')) || c.list.empty()) continue;
       KwpChar mark;
       if (foot && m_footnoteCount < 0xFFFF) {
-        mark.set(static_cast<uint16_t>(++m_footnoteCount), props, kKwpCharMark, KwpNotes::kFootnoteRef);
+        mark.set(static_cast<uint16_t>(++m_footnoteCount), props, kKwpCharMark,
+                 KwpNotes::kFootnoteRef);
         m_pendingFootnotes.push_back(&c);
       } else if (!foot && m_endnoteCount < 0xFFFF) {
-        mark.set(static_cast<uint16_t>(++m_endnoteCount), props, kKwpCharMark, KwpNotes::kEndnoteRef);
+        mark.set(static_cast<uint16_t>(++m_endnoteCount), props, kKwpCharMark,
+                 KwpNotes::kEndnoteRef);
         placeNote(doc, c, m_endnoteCount, KwpNotes::kEndnoteMark, &m_endnotes);
       } else {
         continue;
@@ -543,8 +549,10 @@ int32_t Hwp50Importer::addLink(KwpDoc* doc, int32_t kind, const std::u16string& 
     return 0;
   }
   field->linkKind = kind;
-  field->displayText = KrString(reinterpret_cast<const KrChar*>(text.data()), static_cast<uint32_t>(text.size()));
-  field->target = KrString(reinterpret_cast<const KrChar*>(target.data()), static_cast<uint32_t>(target.size()));
+  field->displayText =
+      KrString(reinterpret_cast<const KrChar*>(text.data()), static_cast<uint32_t>(text.size()));
+  field->target = KrString(reinterpret_cast<const KrChar*>(target.data()),
+                           static_cast<uint32_t>(target.size()));
   field->fieldName = KrString("HyperLink");
   bool stored = false;
   const int32_t id = doc->m_fields.add(field, &stored);
@@ -692,7 +700,8 @@ void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {
   // 7 and 8 the outer edge (right), 9 and 10 the inner edge (left), top and
   // bottom.
   static const int8_t kAlign[11] = {-1, 0, 2, 1, 0, 2, 1, 1, 1, 0, 0};
-  static const bool kBottom[11] = {false, false, false, false, true, true, true, false, true, false, true};
+  static const bool kBottom[11] = {false, false, false, false, true, true,
+                                   true,  false, true,  false, true};
   const uint32_t position = (c.property >> 8) & 0xF;
   if (position == 0 || position > 10) return;
   KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
@@ -823,8 +832,9 @@ bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Into& int
     for (size_t r = 0; r < rows && ok; ++r) {
       std::vector<const Hwp50Cell*>& cells = byRow[r];
       if (cells.empty()) continue;
-      std::stable_sort(cells.begin(), cells.end(),
-                       [](const Hwp50Cell* a, const Hwp50Cell* b) { return a->column < b->column; });
+      std::stable_sort(cells.begin(), cells.end(), [](const Hwp50Cell* a, const Hwp50Cell* b) {
+        return a->column < b->column;
+      });
       KwpRow* kr = new KwpRow(kt, static_cast<int32_t>(cells.size()));
       if (lastRow == nullptr) {
         kt->setFirstRow(kr);
@@ -835,7 +845,8 @@ bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Into& int
       int32_t previousRight = 0;
       for (size_t i = 0; i < cells.size() && ok; ++i) {
         const Hwp50Cell& c = *cells[i];
-        const size_t to = std::min(static_cast<size_t>(t.columns), c.column + static_cast<size_t>(c.columnSpan));
+        const size_t to =
+            std::min(static_cast<size_t>(t.columns), c.column + static_cast<size_t>(c.columnSpan));
         const size_t below = std::min(rows, r + c.rowSpan);
         // Cells that overlap the one before them start where it ends.
         const int32_t left = std::max(edges[c.column], previousRight);

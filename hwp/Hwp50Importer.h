@@ -74,7 +74,8 @@ class Hwp50Importer : public HwpImporter {
   void placeNote(KwpDoc* doc, const Hwp50Control& c, int32_t number, uint8_t markFlags,
                  KwpLinkedText* out);
   // A hyperlink field of the document; its id, 0 when it cannot be made.
-  int32_t addLink(KwpDoc* doc, int32_t kind, const std::u16string& target, const std::u16string& text);
+  int32_t addLink(KwpDoc* doc, int32_t kind, const std::u16string& target,
+                  const std::u16string& text);
   // The footnotes of the paragraph just placed go to their references.
   void placeFootnotes(KwpDoc* doc);
   void emitLine(KwpDoc* doc, KwpLine* line, const Into& into);
@@ -95,23 +96,23 @@ class Hwp50Importer : public HwpImporter {
   Hwp50Heads* m_heads = nullptr;   // owned
   Hwp50FileHeader m_header;
   Hwp50DocInfo m_info;
-  std::vector<int32_t> m_charCache;  // pool index per character shape, -1 unset
-  std::vector<int32_t> m_paraCache;  // pool index per paragraph shape, -1 unset
-  std::vector<int32_t> m_styleIds;   // document style id per file style
-  KwpSection* m_section = nullptr;   // the section being placed (owned by its line)
+  std::vector<int32_t> m_charCache;        // pool index per character shape, -1 unset
+  std::vector<int32_t> m_paraCache;        // pool index per paragraph shape, -1 unset
+  std::vector<int32_t> m_styleIds;         // document style id per file style
+  KwpSection* m_section = nullptr;         // the section being placed (owned by its line)
   KwpSection* m_pendingSection = nullptr;  // made, not yet on a line (owned)
   KwpLinkedText* m_target = nullptr;       // where the next body line goes
-  uint8_t* m_sectionBytes = nullptr;               // the section being read (KrFree)
+  uint8_t* m_sectionBytes = nullptr;       // the section being read (KrFree)
   class Hwp50SectionReader* m_sectionReader = nullptr;  // owned
-  bool m_sectionFirst = true;  // no paragraph of the section placed yet
-  int32_t m_sinceCheck = 0;    // paragraphs placed since the pages were counted
+  bool m_sectionFirst = true;                           // no paragraph of the section placed yet
+  int32_t m_sinceCheck = 0;  // paragraphs placed since the pages were counted
   uint32_t m_sectionIndex = 0;
   uint32_t m_sectionCount = 0;
   bool m_started = false;
   bool m_complete = false;
   bool m_failed = false;
   int64_t m_cellCount = 0;
-  int32_t m_footnoteCount = 0;   // references numbered
+  int32_t m_footnoteCount = 0;  // references numbered
   int32_t m_footnotesPlaced = 0;
   int32_t m_endnoteCount = 0;
   std::vector<const Hwp50Control*> m_pendingFootnotes;  // of the paragraph being placed

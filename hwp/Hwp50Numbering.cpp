@@ -15,8 +15,8 @@ std::u16string Decimal(int32_t n) {
 std::u16string Roman(int32_t n, bool upper) {
   if (n <= 0 || n >= 4000) return Decimal(n);
   static const int32_t kValues[] = {1000, 900, 500, 400, 100, 90, 50, 40, 10, 9, 5, 4, 1};
-  static const char* const kUpper[] = {"M", "CM", "D", "CD", "C", "XC", "L",
-                                       "XL", "X", "IX", "V", "IV", "I"};
+  static const char* const kUpper[] = {"M",  "CM", "D",  "CD", "C",  "XC", "L",
+                                       "XL", "X",  "IX", "V",  "IV", "I"};
   std::u16string s;
   for (int i = 0; i < 13; ++i) {
     while (n >= kValues[i]) {
@@ -44,15 +44,24 @@ char16_t BulletCharacter(uint16_t c) {
   if (c == 0) return 0x2022;
   if (c < 0xF000 || c > 0xF0FF) return c;
   switch (c & 0xFF) {
-    case 0x6C: return 0x25CF;
-    case 0x6E: return 0x25A0;
-    case 0xA7: return 0x25AA;
-    case 0x71: return 0x2751;
-    case 0x75: return 0x25C6;
-    case 0x76: return 0x2756;
-    case 0xD8: return 0x27A2;
-    case 0xFC: return 0x2713;
-    default: return 0x2022;
+    case 0x6C:
+      return 0x25CF;
+    case 0x6E:
+      return 0x25A0;
+    case 0xA7:
+      return 0x25AA;
+    case 0x71:
+      return 0x2751;
+    case 0x75:
+      return 0x25C6;
+    case 0x76:
+      return 0x2756;
+    case 0xD8:
+      return 0x27A2;
+    case 0xFC:
+      return 0x2713;
+    default:
+      return 0x2022;
   }
 }
 
@@ -111,8 +120,8 @@ std::u16string Hwp50Heads::next(const Hwp50DocInfo& info, const Hwp50ParaShape& 
     found = m_counters.emplace(index, zero).first;
   }
   std::array<int32_t, 7>& counters = found->second;
-  counters[level] = counters[level] == 0 ? (numbering.start > 0 ? numbering.start : 1)
-                                         : counters[level] + 1;
+  counters[level] =
+      counters[level] == 0 ? (numbering.start > 0 ? numbering.start : 1) : counters[level] + 1;
   for (uint32_t i = level + 1; i < 7; ++i) counters[i] = 0;
   for (uint32_t i = 0; i < level; ++i) {
     if (counters[i] == 0) counters[i] = 1;

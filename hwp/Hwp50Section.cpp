@@ -51,7 +51,9 @@ uint16_t MapCode(uint16_t c) {
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 int32_t Twips(uint32_t hwpUnits) { return HwpUnitToTwips(static_cast<int32_t>(hwpUnits)); }
-int32_t Twips16(uint32_t hwpUnits) { return HwpUnitToTwips(static_cast<int32_t>(hwpUnits & 0xFFFF)); }
+int32_t Twips16(uint32_t hwpUnits) {
+  return HwpUnitToTwips(static_cast<int32_t>(hwpUnits & 0xFFFF));
+}
 
 }  // namespace
 
@@ -144,8 +146,9 @@ bool Hwp50SectionReader::readParagraph(const Hwp50RecordHeader& header, int32_t 
       }
       case kTagCtrlHeader: {
         auto control = std::unique_ptr<Hwp50Control>(new Hwp50Control());
-        if (h.size >= 4) control->id = static_cast<uint32_t>(Le16(data)) |
-                                       (static_cast<uint32_t>(Le16(data + 2)) << 16);
+        if (h.size >= 4)
+          control->id =
+              static_cast<uint32_t>(Le16(data)) | (static_cast<uint32_t>(Le16(data + 2)) << 16);
         control->anchor = static_cast<uint32_t>(p->text.size());
         for (size_t k = nextControl; k < anchors.size(); ++k) {
           if (anchors[k].second == control->id) {
@@ -187,7 +190,8 @@ void Hwp50SectionReader::readText(const uint8_t* data, uint32_t size, Hwp50Parag
     if (IsInlineControl(c)) {
       if (count - i < kControlUnits) break;
       if (c == 9) put(9, i);
-      if (c == 4 && p->fieldEnds.size() < 65535) p->fieldEnds.push_back(static_cast<uint32_t>(p->text.size()));
+      if (c == 4 && p->fieldEnds.size() < 65535)
+        p->fieldEnds.push_back(static_cast<uint32_t>(p->text.size()));
       i += kControlUnits;
       continue;
     }
@@ -216,7 +220,7 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
         Hwp50RecordReader d(data, h.size);
         c->pageDef.reset(new Hwp50PageDef());
         Hwp50PageDef& def = *c->pageDef;
-        int32_t* fields[] = {&def.width, &def.height, &def.left,   &def.right, &def.top,
+        int32_t* fields[] = {&def.width,  &def.height, &def.left,   &def.right, &def.top,
                              &def.bottom, &def.header, &def.footer, &def.gutter};
         for (int32_t* f : fields) *f = d.remaining() >= 4 ? Twips(d.readU32()) : 0;
         def.property = d.remaining() >= 4 ? d.readU32() : 0;
@@ -268,7 +272,8 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
         e.readU32();
         const uint32_t length = e.readU16();
         if (length > kHwpNameLimit || length > e.remaining() / 2) continue;
-        for (uint32_t i = 0; i < length; ++i) c->script.push_back(static_cast<char16_t>(e.readU16()));
+        for (uint32_t i = 0; i < length; ++i)
+          c->script.push_back(static_cast<char16_t>(e.readU16()));
       }
       return;
     case HwpCtrlId('a', 't', 'n', 'o'):
@@ -280,7 +285,8 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
       r.readU8();
       const uint32_t length = r.readU16();
       if (length <= kHwpNameLimit && length <= r.remaining() / 2) {
-        for (uint32_t i = 0; i < length; ++i) c->script.push_back(static_cast<char16_t>(r.readU16()));
+        for (uint32_t i = 0; i < length; ++i)
+          c->script.push_back(static_cast<char16_t>(r.readU16()));
       }
       skipDeeper(header.level);
       return;

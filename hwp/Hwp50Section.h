@@ -85,8 +85,8 @@ struct Hwp50Cell {
   uint16_t row = 0;
   uint16_t columnSpan = 1;
   uint16_t rowSpan = 1;
-  int32_t width = 0;   // twips
-  int32_t height = 0;  // twips
+  int32_t width = 0;                  // twips
+  int32_t height = 0;                 // twips
   int32_t margins[4] = {0, 0, 0, 0};  // left, right, top, bottom, twips
   uint16_t borderFillId = 0;
   std::vector<Hwp50Paragraph> paragraphs;
@@ -108,14 +108,14 @@ struct Hwp50Control {
   uint32_t id = 0;
   uint32_t anchor = 0;  // index into the paragraph's text
   uint32_t property = 0;
-  uint16_t dash = 0;  // "pgnp": the character either side of the number
-  std::unique_ptr<Hwp50PageDef> pageDef;            // "secd"
-  std::unique_ptr<Hwp50ColumnDef> columnDef;        // "cold"
+  uint16_t dash = 0;                          // "pgnp": the character either side of the number
+  std::unique_ptr<Hwp50PageDef> pageDef;      // "secd"
+  std::unique_ptr<Hwp50ColumnDef> columnDef;  // "cold"
   // "head", "foot" and notes; the text of drawing objects ("gso ") and
   // tables' captions, which are not placed as objects yet.
   std::vector<Hwp50Paragraph> list;
-  std::u16string script;  // "eqed": the equation's script; "%hlk": the link command
-  std::unique_ptr<Hwp50Table> table;                // "tbl "
+  std::u16string script;              // "eqed": the equation's script; "%hlk": the link command
+  std::unique_ptr<Hwp50Table> table;  // "tbl "
 };
 
 class Hwp50SectionReader {

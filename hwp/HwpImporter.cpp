@@ -20,8 +20,8 @@ void SetStatus(int32_t code) {
 }  // namespace
 
 int32_t HwpDetectVersion(const char* path) {
-  static const uint8_t kSignature[30] = {'H', 'W', 'P', ' ', 'D', 'o', 'c', 'u', 'm', 'e',
-                                         'n', 't', ' ', 'F', 'i', 'l', 'e', ' ', 'V', '3',
+  static const uint8_t kSignature[30] = {'H', 'W', 'P', ' ', 'D',  'o', 'c', 'u', 'm', 'e',
+                                         'n', 't', ' ', 'F', 'i',  'l', 'e', ' ', 'V', '3',
                                          '.', '0', '0', ' ', 0x1A, 1,   2,   3,   4,   5};
   KrFile* file = path != nullptr ? KrFileOpen(path, "rb", 0, 0, 0) : nullptr;
   if (file == nullptr) return 0;

@@ -40,8 +40,8 @@ TEST(Hwp50DocInfoTest, FaceNamesGoToTheListOfTheirSlot) {
   prefixed.push_back('\0');
   Le16(&prefixed, 2);
   Units(&prefixed, u"Go");
-  const std::string bytes = IdMappings(2, 1, 1) + FaceRecord(u"Batang") +
-                            Record(19, 1, prefixed) + FaceRecord(u"Arial") + FaceRecord(u"Hanja");
+  const std::string bytes = IdMappings(2, 1, 1) + FaceRecord(u"Batang") + Record(19, 1, prefixed) +
+                            FaceRecord(u"Arial") + FaceRecord(u"Hanja");
   Hwp50DocInfo info;
   ASSERT_EQ(Read(bytes, &info), kHwpOk);
   ASSERT_EQ(info.hangulFaces.size(), 2u);
@@ -57,18 +57,21 @@ TEST(Hwp50DocInfoTest, RefusedLengthsFailTheRead) {
     std::string bytes;
   } cases[] = {
       {"a face name of 65 units", IdMappings(1, 0, 0) + FaceRecord(std::u16string(65, u'a'))},
-      {"a tab count above 8,192", [] {
+      {"a tab count above 8,192",
+       [] {
          std::string d;
          Le32(&d, 0);
          Le32(&d, 8193);
          return Record(22, 1, d);
        }()},
-      {"a style name above 8,192", [] {
+      {"a style name above 8,192",
+       [] {
          std::string d;
          Le16(&d, 9000);
          return Record(26, 1, d);
        }()},
-      {"a style name longer than its record", [] {
+      {"a style name longer than its record",
+       [] {
          std::string d;
          Le16(&d, 10);
          Units(&d, u"abc");
@@ -134,12 +137,12 @@ TEST(Hwp50NumberingTest, NumbersInEachFormat) {
     uint32_t format;
     std::u16string text;
   } cases[] = {
-      {12, 0, u"12"},   {3, 1, u"\u2462"}, {21, 1, u"21"},  {1994, 2, u"MCMXCIV"},
-      {4, 3, u"iv"},    {28, 4, u"BB"},     {2, 5, u"b"},    {3, 8, u"다"},
-      {15, 8, u"가가"}, {2, 10, u"ㄴ"},     {10, 12, u"십"}, {11, 12, u"11"},
-      {7, 15, u"7"},
+      {12, 0, u"12"},  {3, 1, u"\u2462"}, {21, 1, u"21"}, {1994, 2, u"MCMXCIV"}, {4, 3, u"iv"},
+      {28, 4, u"BB"},  {2, 5, u"b"},      {3, 8, u"다"},  {15, 8, u"가가"},      {2, 10, u"ㄴ"},
+      {10, 12, u"십"}, {11, 12, u"11"},   {7, 15, u"7"},
   };
-  for (const Case& c : cases) EXPECT_EQ(HwpFormatNumber(c.n, c.format), c.text) << c.n << "/" << c.format;
+  for (const Case& c : cases)
+    EXPECT_EQ(HwpFormatNumber(c.n, c.format), c.text) << c.n << "/" << c.format;
 }
 
 class Hwp50ConvertTest : public KrTestHeap {};
@@ -150,10 +153,10 @@ TEST_F(Hwp50ConvertTest, UnderlinesStrikesAndScriptsMapToStyleBits) {
     uint16_t style;
     uint16_t underline;
   } cases[] = {
-      {1u << 2, kKwpStyleUnderline, 1},                 // solid underline
-      {(1u << 2) | (7u << 4), kKwpStyleUnderline, 3},   // shape 7
-      {(1u << 2) | (13u << 4), kKwpStyleUnderline, 13}, // past the table: kept
-      {2u << 2, kKwpStyleStrike, 0},                    // line through
+      {1u << 2, kKwpStyleUnderline, 1},                  // solid underline
+      {(1u << 2) | (7u << 4), kKwpStyleUnderline, 3},    // shape 7
+      {(1u << 2) | (13u << 4), kKwpStyleUnderline, 13},  // past the table: kept
+      {2u << 2, kKwpStyleStrike, 0},                     // line through
       {1u << 18, kKwpStyleStrike, 0},
       {1u << 15, kKwpStyleSuperscript, 0},
       {1u << 16, kKwpStyleSubscript, 0},
@@ -211,4 +214,30 @@ TEST_F(Hwp50ConvertTest, LineSpacingTabsAndAlignmentOfParagraphShapes) {
   EXPECT_EQ(b.tabLeader[1], 0x2014);
   EXPECT_EQ(b.tabKind[1], 3);
   EXPECT_EQ(b.tabPos[9], 1100);
+}
+
+TEST_F(Hwp50ConvertTest, BorderFillsGiveParagraphLinesAndBackground) {
+  Hwp50DocInfo info;
+  Hwp50BorderFill lined;
+  lined.sides[2].kind = 1;  // top
+  lined.sides[2].width = 7;
+  lined.sides[2].colour = 0x0000FF;
+  lined.sides[3].kind = 8;  // bottom, double
+  lined.fillKind = 1;
+  lined.backColour = 0x00EEDDCC;
+  lined.hasBackground = true;
+  info.borderFills = {lined};
+  Hwp50ParaShape withFill, outside;
+  withFill.borderFillId = 1;
+  outside.borderFillId = 2;  // past the list: nothing
+  info.paraShapes = {withFill, outside};
+  KwpParaProps a, b;
+  Hwp50ParaShapeToProps(info, 0, &a);
+  Hwp50ParaShapeToProps(info, 1, &b);
+  EXPECT_EQ(a.borderSides, 1u | 2u);
+  EXPECT_EQ(a.borderWidth, 28);
+  EXPECT_EQ(a.borderAttrB, 0x0000FF);
+  EXPECT_EQ(a.shadeColour, 0x00EEDDCCu);
+  EXPECT_EQ(b.borderSides, 0u);
+  EXPECT_EQ(b.shadeColour, 0xFFFFFFFFu);
 }

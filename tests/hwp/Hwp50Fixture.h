@@ -140,9 +140,16 @@ struct DocInfo {
     const uint32_t counts[15] = {0,
                                  static_cast<uint32_t>(hangulFaces.size()),
                                  static_cast<uint32_t>(latinFaces.size()),
-                                 0, 0, 0, 0, 0, 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
                                  static_cast<uint32_t>(charShapes.size()),
-                                 0, 0, 0,
+                                 0,
+                                 0,
+                                 0,
                                  static_cast<uint32_t>(paraShapes.size()),
                                  0};
     for (uint32_t c : counts) Le32(&ids, c);
@@ -349,7 +356,8 @@ inline std::string Table(uint32_t level, int16_t rows, int16_t columns,
       text.push_back(u',');
       text.push_back(static_cast<char16_t>(u'0' + k));
       if (r == 0 && k == 0 && !innerOfFirst.empty()) {
-        s += Paragraph(level + 1, Control(11, Id('t', 'b', 'l', ' ')), {{0, 0}}, 0, 0, innerOfFirst);
+        s +=
+            Paragraph(level + 1, Control(11, Id('t', 'b', 'l', ' ')), {{0, 0}}, 0, 0, innerOfFirst);
       } else {
         s += Paragraph(level + 1, text);
       }
