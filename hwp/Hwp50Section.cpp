@@ -19,6 +19,8 @@ enum : uint32_t {
 };
 
 constexpr uint32_t kControlUnits = 8;
+// Entries of the private-use table (U+F0000 to U+F085F).
+constexpr uint32_t kPrivateUseEntries = 2144;
 // The largest length kept for a cell or table side: 22 inches in HWPUNITs.
 constexpr uint32_t kHwpSizeLimit = 22 * 7200;
 constexpr size_t kRunLimit = 65535;
@@ -183,6 +185,18 @@ void Hwp50SectionReader::readText(const uint8_t* data, uint32_t size, Hwp50Parag
   for (uint32_t i = 0; i < count;) {
     const uint16_t c = Le16(data + 2 * i);
     if (c >= 32) {
+      // Characters past the end of the private-use range the format uses
+      // (U+F0860 on: a high surrogate DB80-DB8F with its low one) have no
+      // meaning: one replacement character stands for the pair.
+      if (c >= 0xDB80 && c <= 0xDB8F && i + 1 < count) {
+        const uint16_t low = Le16(data + 2 * (i + 1));
+        if (low >= 0xDC00 && low <= 0xDFFF &&
+            ((static_cast<uint32_t>(c & 0xF) << 10) + (low - 0xDC00u)) >= kPrivateUseEntries) {
+          put(0xFFFD, i);
+          i += 2;
+          continue;
+        }
+      }
       put(MapCode(c), i);
       ++i;
       continue;
