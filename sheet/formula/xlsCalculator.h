@@ -61,6 +61,7 @@ class xlsCalculator {
   static bool isImplemented(const xlsToken& call);
   static bool isAddInImplemented(const std::string& name);
   static bool isBondFunction(const std::string& name);
+  static bool isEngineeringFunction(const std::string& name);
   int32_t getRow() const { return row_; }
   int32_t getColumn() const { return col_; }
 
@@ -87,6 +88,8 @@ class xlsCalculator {
   bool evalStatisticalFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
   bool evalAddInFunction(const std::string& name, xlsOperand* args, size_t n, xlsOperand* result);
   bool evalBondFunction(const std::string& name, xlsOperand* args, size_t n, xlsOperand* result);
+  bool evalEngineeringFunction(const std::string& name, xlsOperand* args, size_t n,
+                               xlsOperand* result);
   // Lookup helpers: a value of a table argument (an array or one area of one
   // sheet), the used length of a run of cells, the position along a table's
   // row or column that matches (-1 none), the conditional aggregates and

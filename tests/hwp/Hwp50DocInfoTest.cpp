@@ -174,7 +174,9 @@ TEST_F(Hwp50ConvertTest, UnderlinesStrikesAndScriptsMapToStyleBits) {
     KwpCharProps props;
     Hwp50CharShapeToProps(info, 0, nullptr, &props);
     EXPECT_EQ(props.style, c.style) << std::hex << c.property;
-    if (c.underline != 0) EXPECT_EQ(props.underlineStyle, c.underline) << std::hex << c.property;
+    if (c.underline != 0) {
+      EXPECT_EQ(props.underlineStyle, c.underline) << std::hex << c.property;
+    }
   }
 }
 

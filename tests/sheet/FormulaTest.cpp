@@ -414,6 +414,16 @@ TEST_F(FormulaTest, LookupTextAndDateFunctionsAtTheirEdges) {
       {"ROUND(CUMIPMT(0.01,12,1000,1,12,0),6)", "-66.185464"},
       {"CUMIPMT(0.01,12,1000,1,13,0)", "#NUM!"},
       {"ROUND(ACCRINTM(DATE(2024,1,1),DATE(2024,7,1),0.1,1000,0),6)", "50"},
+      // Complex numbers and the error function.
+      {"COMPLEX(3,4)&\" \"&COMPLEX(0,-1,\"j\")&\" \"&IMSUM(\"1+i\",\"2-3i\",4)", "\"3+4i -j 7-2i\""},
+      {"IMABS(\"3+4i\")&\" \"&IMREAL(\"-2.5i\")&\" \"&IMAGINARY(\"-2.5i\")", "\"5 0 -2.5\""},
+      {"IMPRODUCT(\"1+i\",\"1-i\")&\" \"&IMDIV(\"-238+240i\",\"10+24i\")", "\"2 5+12i\""},
+      {"IMSUM(\"1+i\",\"1+j\")", "#NUM!"},
+      {"IMDIV(\"1+i\",0)", "#NUM!"},
+      {"IMLN(0)", "#NUM!"},
+      {"IMREAL(\"3+4k\")", "#NUM!"},
+      {"COMPLEX(1,1,\"k\")", "#VALUE!"},
+      {"ROUND(ERF(1),10)&\" \"&ERF(0)&\" \"&ROUND(ERFC(2),12)", "\"0.8427007929 0 0.004677734981\""},
   };
   for (const auto& c : cases) EXPECT_EQ(eval(c.first), c.second) << c.first;
 }

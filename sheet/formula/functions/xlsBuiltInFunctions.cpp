@@ -290,7 +290,8 @@ bool xlsCalculator::isImplemented(int32_t index) {
 
 bool xlsCalculator::isImplemented(const xlsToken& call) {
   if (call.function == xlsFunctionInfo::kCallByName)
-    return isAddInImplemented(call.text) || isBondFunction(call.text);
+    return isAddInImplemented(call.text) || isBondFunction(call.text) ||
+           isEngineeringFunction(call.text);
   return isImplemented(call.function);
 }
 
@@ -305,7 +306,8 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
     stack_.push_back(std::move(result));
   };
   if (info != nullptr && info->getIndex() == xlsFunctionInfo::kCallByName &&
-      (evalAddInFunction(t.text, args, n, &result) || evalBondFunction(t.text, args, n, &result))) {
+      (evalAddInFunction(t.text, args, n, &result) || evalBondFunction(t.text, args, n, &result) ||
+       evalEngineeringFunction(t.text, args, n, &result))) {
     finish();
     return;
   }
