@@ -1,10 +1,156 @@
 #include "html/HtmlSource.h"
 
+#include <new>
+
+#include "common/KibTry.h"
+#include "common/KrSetErrorCode.h"
+#include "html/HtmlCascade.h"
+#include "html/HtmlElement.h"
+#include "html/HtmlImport.h"
+#include "html/HtmlText.h"
+#include "html/HtmlTokenizer.h"
+#include "html/HtmlTreeBuilder.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpLine.h"
 #include "kwp/KwpReaderHooks.h"
+#include "kwp/KwpTimeSlice.h"
+#include "kwp/layout/KwpLayoutDriver.h"
+#include "storage/KrContainerTimeCheck.h"
 
-KwpObject* HtmlSource::parse(KwpDoc* doc, const char* path) { return nullptr; }
+namespace {
 
-bool HtmlImport::import(KwpObject* loader, KwpDoc* doc) { return false; }
+// A progress step: the value rises and the engine may yield in place.
+void Step(int32_t amount) {
+  KwpAdvanceProgress(amount);
+  KrContainerTimeCheck();
+}
+
+void TokenizerProgress(void*) { KrContainerTimeCheck(); }
+
+}  // namespace
+
+HtmlParseDriver::HtmlParseDriver() = default;
+HtmlParseDriver::~HtmlParseDriver() = default;
+
+HtmlElement* HtmlParseDriver::parseFile(KwpDoc* doc, const char* path) {
+  (void)doc;
+  if (path == nullptr || *path == 0) return nullptr;
+  Step(5);
+  std::string p(path);
+  for (char& c : p) {
+    if (c == '\\') c = '/';
+  }
+  // A bare name is in the current folder.
+  const size_t slash = p.rfind('/');
+  m_folder = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+  std::string bytes;
+  if (!HtmlReadFile(p, &bytes, kMaxPageBytes)) {
+    KrSetErrorCode(-4);
+    return nullptr;
+  }
+  if (bytes.empty()) {
+    KrSetErrorCode(-4);
+    return nullptr;
+  }
+  Step(5);
+  int32_t codePage = 0;
+  switch (m_archive.open(bytes)) {
+    case HtmlMhtArchive::kOpened: {
+      const HtmlMhtPart* page = m_archive.page();
+      codePage = HtmlCodePageFromCharset(page->charset.c_str());
+      bytes = page->body;
+      break;
+    }
+    case HtmlMhtArchive::kBroken:
+      KrSetErrorCode(-4);
+      return nullptr;
+    case HtmlMhtArchive::kNotMime:
+      break;
+  }
+  return parseBytes(bytes, codePage);
+}
+
+HtmlElement* HtmlParseDriver::parseBytes(const std::string& bytes, int32_t codePage) {
+  std::u16string text;
+  HtmlDecodePage(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()), &text,
+                 codePage);
+  Step(5);
+  return parseText(text);
+}
+
+HtmlElement* HtmlParseDriver::parseText(const std::u16string& text) {
+  m_root.reset();
+  m_converted = 0;
+  m_converter.reset();
+  auto root = std::make_unique<HtmlElement>(kHtmlTagDocument);
+  root->name = "#document";
+  {
+    HtmlTreeBuilder builder(root.get());
+    HtmlTokenizer tokenizer(&builder);
+    tokenizer.run(text, TokenizerProgress, nullptr);
+  }
+  Step(10);
+  HtmlCascade cascade(m_folder);
+  cascade.run(root.get());
+  Step(5);
+  m_root = std::move(root);
+  return m_root.get();
+}
+
+HtmlSource::~HtmlSource() { delete m_driver; }
+
+KwpObject* HtmlSource::parse(KwpDoc* doc, const char* path) {
+  delete m_driver;
+  m_driver = nullptr;
+  HtmlParseDriver* driver = nullptr;
+  try {
+    driver = new HtmlParseDriver();
+    if (driver->parseFile(doc, path) == nullptr) {
+      delete driver;
+      return nullptr;
+    }
+  } catch (const std::bad_alloc&) {
+    delete driver;
+    KrSetErrorCode(-1);
+    return nullptr;
+  }
+  m_driver = driver;
+  return driver;
+}
+
+bool HtmlImport::import(KwpObject* loader, KwpDoc* doc) {
+  auto* driver = static_cast<HtmlParseDriver*>(loader);
+  if (driver == nullptr || doc == nullptr || driver->root() == nullptr) return false;
+  if (doc->isLoaded()) return false;
+  KwpTimeSliceSuspend keep;
+  HtmlElement* root = driver->root();
+  bool ok = false;
+  try {
+    if (!driver->m_converter) driver->m_converter = std::make_unique<HtmlConverter>(doc);
+    HtmlConverter* conv = driver->m_converter.get();
+    Step(5);
+    const size_t first = driver->m_converted;
+    const size_t last = std::min(root->children().size(), first + kPortionChildren);
+    ok = conv->convert(root, first, last);
+    driver->m_converted = last;
+    const bool done = ok && last >= root->children().size();
+    if (done) {
+      conv->finish();
+      doc->m_state[1] |= 0x01;
+    }
+    Step(10);
+  } catch (const std::bad_alloc&) {
+    KrSetErrorCode(-1);
+    ok = false;
+  }
+  if (!ok) return false;
+  KwpLine* lastLine = doc->getLastBodyLine();
+  KwpLine* from = lastLine != nullptr ? lastLine->firstPendingBefore() : nullptr;
+  if (from != nullptr) KwpLayout::layoutText(doc, from, nullptr, false, 0, false, false);
+  doc->m_nLoadedPages = doc->getPageCount();
+  Step(5);
+  return true;
+}
 
 namespace {
 

@@ -1,23 +1,69 @@
-// HtmlSource: the HTML source object of the word-processor open switch. The
-// HTML reader is not built yet: parsing yields no loader, so an HTML open
-// fails with "cannot open".
+// The HTML road of the word-processor open switch. HtmlSource parses a page
+// (an .htm/.html file, or the page of an .mht web archive) into an
+// HtmlParseDriver that keeps the styled element tree; HtmlImport fills the
+// document from that tree.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "html/HtmlMht.h"
 #include "kwp/KwpObject.h"
 
+class HtmlElement;
+class HtmlConverter;
 class KwpDoc;
+
+// The parse driver: reads the page, decodes it, builds the tree and runs the
+// style passes. Owns the tree until the import has consumed it.
+class HtmlParseDriver : public KwpObject {
+ public:
+  // Pages larger than this are refused (engine status -1).
+  static constexpr int64_t kMaxPageBytes = 64 << 20;
+
+  HtmlParseDriver();
+  ~HtmlParseDriver() override;
+
+  // The document element of the file's page, or null (status set) when the
+  // file cannot be read, is empty, or is a broken web archive.
+  HtmlElement* parseFile(KwpDoc* doc, const char* path);
+  // The document element of a page held as bytes (`codePage` 0: found from
+  // the page).
+  HtmlElement* parseBytes(const std::string& bytes, int32_t codePage);
+  // The document element of UTF-16 text, with the style passes run.
+  HtmlElement* parseText(const std::u16string& text);
+
+  HtmlElement* root() const { return m_root.get(); }
+  const std::string& folder() const { return m_folder; }
+  const HtmlMhtArchive& archive() const { return m_archive; }
+  // Import state: the document element's children converted so far.
+  size_t m_converted = 0;
+  std::unique_ptr<HtmlConverter> m_converter;
+
+ private:
+  std::unique_ptr<HtmlElement> m_root;
+  std::string m_folder;  // of the page, with its "/"; empty for the current folder
+  HtmlMhtArchive m_archive;
+};
 
 class HtmlSource : public KwpObject {
  public:
   HtmlSource() = default;
-  ~HtmlSource() override = default;
+  ~HtmlSource() override;
 
   // Parses the file into a new loader (owned by this source), or null.
   KwpObject* parse(KwpDoc* doc, const char* path);
+
+ private:
+  HtmlParseDriver* m_driver = nullptr;  // owned
 };
 
 class HtmlImport {
  public:
+  // Top-level elements converted per call; later calls take the rest.
+  static constexpr size_t kPortionChildren = 1 << 30;
+
   // Imports the loader's elements into the document; false when nothing went in.
   static bool import(KwpObject* loader, KwpDoc* doc);
 };

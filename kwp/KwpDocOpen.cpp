@@ -186,7 +186,8 @@ int32_t KwpDoc::openByType(const char* path, int32_t type, int32_t page) {
     }
   };
   switch (type) {
-    case kKwpDocHtml: {
+    case kKwpDocHtml:
+    case kKwpDocMht: {
       if (openHtml(path) != 1) return 0;
       handleStatus();
       commonTail();

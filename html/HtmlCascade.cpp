@@ -1,0 +1,286 @@
+#include "html/HtmlCascade.h"
+
+#include <vector>
+
+#include "common/KrFile.h"
+#include "html/HtmlElement.h"
+#include "html/HtmlText.h"
+
+namespace {
+
+// Tag defaults: the look of unstyled pages in browsers and word processors.
+const char kDefaultSheet[] =
+    "p,dl,pre,xmp,listing,plaintext{margin-top:1em;margin-bottom:1em}"
+    "ul,ol,dir,menu{margin-top:1em;margin-bottom:1em;padding-left:40px}"
+    "ul ul,ul ol,ol ul,ol ol,ul dir,ul menu,ol dir,ol menu{margin-top:0;margin-bottom:0}"
+    "ol{list-style-type:decimal}ul ul,ol ul{list-style-type:circle}"
+    "ul ul ul,ul ol ul,ol ul ul,ol ol ul{list-style-type:square}"
+    "blockquote{margin:1em 40px}dd{margin-left:40px}"
+    "h1{font-size:2em;margin:.67em 0;font-weight:bold}"
+    "h2{font-size:1.5em;margin:.83em 0;font-weight:bold}"
+    "h3{font-size:1.17em;margin:1em 0;font-weight:bold}"
+    "h4{margin:1.33em 0;font-weight:bold}"
+    "h5{font-size:.83em;margin:1.67em 0;font-weight:bold}"
+    "h6{font-size:.67em;margin:2.33em 0;font-weight:bold}"
+    "b,strong,th{font-weight:bold}i,em,cite,var,dfn,address{font-style:italic}"
+    "u,ins{text-decoration:underline}s,strike,del{text-decoration:line-through}"
+    "tt,code,kbd,samp,pre,xmp,listing,plaintext{font-family:\"Courier New\"}"
+    "big{font-size:larger}small{font-size:smaller}"
+    "sup{vertical-align:super;font-size:smaller}sub{vertical-align:sub;font-size:smaller}"
+    "center{text-align:center}th{text-align:center}";
+
+const HtmlStyleSheet& DefaultSheet() {
+  static const HtmlStyleSheet* sheet = [] {
+    auto* s = new HtmlStyleSheet();
+    s->parse(kDefaultSheet, nullptr);
+    return s;
+  }();
+  return *sheet;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = HtmlLowerAscii(c);
+  return s;
+}
+
+bool IsBlockTag(int16_t tag) { return (HtmlTagInfoOf(tag).flags & kHtmlTagBlock) != 0; }
+
+// Align, dir, font, list types and the other attributes that style an element.
+void PresentationalHints(const HtmlElement* e, HtmlDeclarations* d) {
+  const int16_t tag = e->tag();
+  std::string align = Lower(e->attributeUtf8("align"));
+  if (!align.empty() && tag != kHtmlTagTable && tag != kHtmlTagImg) {
+    if (align == "middle") align = "center";
+    d->parse("text-align:" + align);
+  }
+  const std::string dir = Lower(e->attributeUtf8("dir"));
+  if (dir == "rtl" || dir == "ltr") d->parse("direction:" + dir);
+  if (e->attribute("hidden") != nullptr) d->parse("display:none");
+  if (tag == kHtmlTagFont) {
+    const std::string face = e->attributeUtf8("face");
+    if (!face.empty()) d->parse("font-family:" + face);
+    const std::string size = e->attributeUtf8("size");
+    if (!size.empty()) {
+      static const int32_t kPoints[] = {8, 10, 12, 14, 18, 24, 36};
+      int32_t n = 0, sign = 0;
+      size_t i = 0;
+      if (size[0] == '+' || size[0] == '-') sign = size[i++] == '+' ? 1 : -1;
+      for (; i < size.size() && i < 4 && size[i] >= '0' && size[i] <= '9'; ++i) n = n * 10 + (size[i] - '0');
+      if (sign != 0) n = 3 + sign * n;
+      if (n < 1) n = 1;
+      if (n > 7) n = 7;
+      d->parse("font-size:" + std::to_string(kPoints[n - 1]) + "pt");
+    }
+    const std::string colour = e->attributeUtf8("color");
+    uint32_t c = 0;
+    if (HtmlParseColourAttribute(colour, &c)) {
+      d->color = c;
+      d->set |= 1u << kCssColor;
+    }
+  }
+  if (tag == kHtmlTagBody) {
+    uint32_t c = 0;
+    if (HtmlParseColourAttribute(e->attributeUtf8("text"), &c)) {
+      d->color = c;
+      d->set |= 1u << kCssColor;
+    }
+  }
+  if (tag == kHtmlTagA && e->attribute("href") != nullptr) d->parse("color:#0000ff;text-decoration:underline");
+  if (tag == kHtmlTagOl || tag == kHtmlTagUl || tag == kHtmlTagLi) {
+    const std::string type = e->attributeUtf8("type");
+    static const struct {
+      const char* type;
+      const char* style;
+    } kTypes[] = {{"1", "decimal"}, {"a", "lower-alpha"}, {"A", "upper-alpha"}, {"i", "lower-roman"},
+                  {"I", "upper-roman"}};
+    for (const auto& t : kTypes) {
+      if (type == t.type) d->parse(std::string("list-style-type:") + t.style);
+    }
+    const std::string lower = Lower(type);
+    if (lower == "disc" || lower == "circle" || lower == "square") d->parse("list-style-type:" + lower);
+  }
+}
+
+int32_t ResolveBox(const HtmlCssLength& l, int32_t fontSize) {
+  // Percentages of the text width, taken as that of an A4 page.
+  if (l.unit == kCssPercent) return static_cast<int32_t>(static_cast<int64_t>(l.value) * 9638 / 1000);
+  return HtmlCssResolve(l, fontSize);
+}
+
+}  // namespace
+
+bool HtmlReadFile(const std::string& path, std::string* out, int64_t limit) {
+  out->clear();
+  KrFile* file = KrFileOpen(path.c_str(), "rb", 0, 0, 0);
+  if (file == nullptr) return false;
+  bool ok = KrFileSeek(file, 0, 2) == 0;
+  const int32_t size = ok ? KrFileTell(file) : -1;
+  ok = ok && size >= 0 && size <= limit && KrFileSeek(file, 0, 0) == 0;
+  if (ok && size > 0) {
+    out->resize(static_cast<size_t>(size));
+    ok = KrFileRead(file, &(*out)[0], size) == size;
+  }
+  KrFileClose(file);
+  if (!ok) out->clear();
+  return ok;
+}
+
+std::string HtmlResolveLocal(const std::string& folder, const std::string& reference) {
+  std::string ref = reference;
+  while (!ref.empty() && static_cast<unsigned char>(ref[0]) <= ' ') ref.erase(0, 1);
+  while (!ref.empty() && static_cast<unsigned char>(ref.back()) <= ' ') ref.pop_back();
+  const size_t cut = ref.find_first_of("?#");
+  if (cut != std::string::npos) ref.resize(cut);
+  if (ref.empty()) return std::string();
+  const std::string lower = Lower(ref);
+  if (lower.compare(0, 5, "file:") == 0) {
+    ref = ref.substr(5);
+    while (ref.size() > 1 && ref[0] == '/' && ref[1] == '/') ref.erase(0, 1);
+    if (ref.size() > 2 && ref[0] == '/' && ref[2] == ':') ref.erase(0, 1);  // "/C:/..."
+    return HtmlPercentDecode(ref.c_str()).c_str();
+  }
+  // Any other scheme names another machine or program.
+  const size_t colon = ref.find(':');
+  if (colon != std::string::npos && colon > 1 && ref.find('/') > colon) return std::string();
+  ref = HtmlPercentDecode(ref.c_str()).c_str();
+  for (char& c : ref) {
+    if (c == '\\') c = '/';
+  }
+  if (ref[0] == '/' || (ref.size() > 2 && ref[1] == ':')) return ref;
+  return folder + ref;
+}
+
+void HtmlCascade::run(HtmlElement* root) {
+  collectSheets(root);
+  computeTree(root);
+}
+
+void HtmlCascade::collectSheets(HtmlElement* root) {
+  // Document order, without recursion: the tree may be deep.
+  std::vector<HtmlElement*> work{root};
+  while (!work.empty()) {
+    HtmlElement* e = work.back();
+    work.pop_back();
+    if (e->tag() == kHtmlTagStyle) {
+      addSheet(HtmlToUtf8(e->text), m_folder, 0);
+    } else if (e->tag() == kHtmlTagLink) {
+      const std::string rel = Lower(e->attributeUtf8("rel"));
+      if (rel.find("stylesheet") != std::string::npos && rel.find("alternate") == std::string::npos) {
+        loadSheet(m_folder, e->attributeUtf8("href"), 1);
+      }
+    }
+    const auto& children = e->children();
+    for (size_t i = children.size(); i-- > 0;) {
+      if (!children[i]->isText()) work.push_back(children[i]);
+    }
+  }
+}
+
+void HtmlCascade::addSheet(const std::string& text, const std::string& folder, int32_t depth) {
+  std::vector<std::string> imports;
+  m_sheet.parse(text, &imports);
+  for (const std::string& target : imports) loadSheet(folder, target, depth + 1);
+}
+
+void HtmlCascade::loadSheet(const std::string& folder, const std::string& reference, int32_t depth) {
+  if (depth > kMaxSheetNesting) return;
+  const std::string path = HtmlResolveLocal(folder, reference);
+  if (path.empty() || m_seen.size() >= 64 || !m_seen.insert(path).second) return;
+  std::string bytes;
+  if (!HtmlReadFile(path, &bytes, kMaxSheetBytes)) return;
+  ++m_loaded;
+  std::u16string text;
+  HtmlDecodePage(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()), &text);
+  const size_t slash = path.rfind('/');
+  addSheet(HtmlToUtf8(text), slash == std::string::npos ? std::string() : path.substr(0, slash + 1), depth);
+}
+
+void HtmlCascade::computeTree(HtmlElement* root) {
+  HtmlStyle base;
+  compute(root, base);
+}
+
+void HtmlCascade::compute(HtmlElement* e, const HtmlStyle& p) {
+  // The builder bounds the depth of the tree, and so this recursion.
+  auto s = std::make_unique<HtmlStyle>();
+  // Inherited values.
+  s->fontFamily = p.fontFamily;
+  s->fontSize = p.fontSize;
+  s->bold = p.bold, s->italic = p.italic, s->underline = p.underline, s->strike = p.strike;
+  s->color = p.color;
+  s->textAlign = p.textAlign;
+  s->lineHeight = p.lineHeight;
+  s->lineExact = p.lineExact;
+  s->rtl = p.rtl;
+  s->listStyle = p.listStyle;
+  s->listStyleGiven = p.listStyleGiven;
+  s->upperCase = p.upperCase, s->smallCaps = p.smallCaps, s->hidden = p.hidden;
+  s->verticalAlign = p.verticalAlign;
+  s->textIndent = p.textIndent;
+  const int16_t tag = e->tag();
+  s->display = IsBlockTag(tag) ? kCssDisplayBlock : kCssDisplayInline;
+  if (tag == kHtmlTagLi) s->display = kCssDisplayListItem;
+  if (!IsBlockTag(tag)) s->background = p.background;
+  if (!e->isText()) {
+    HtmlDeclarations d;
+    std::vector<const HtmlRule*> rules;
+    DefaultSheet().match(e, &rules);
+    for (const HtmlRule* r : rules) d.merge(*r->declarations);
+    HtmlDeclarations hints;
+    PresentationalHints(e, &hints);
+    d.merge(hints);
+    rules.clear();
+    m_sheet.match(e, &rules);
+    for (const HtmlRule* r : rules) d.merge(*r->declarations);
+    const std::u16string* inlineStyle = e->attribute("style");
+    if (inlineStyle != nullptr) {
+      HtmlDeclarations own;
+      own.parse(HtmlToUtf8(*inlineStyle));
+      d.merge(own);
+    }
+    if (d.has(kCssFontFamily)) s->fontFamily = d.fontFamily;
+    if (d.has(kCssFontSize)) {
+      int64_t size = d.fontSize.unit == kCssTwips ? d.fontSize.value
+                                                  : static_cast<int64_t>(d.fontSize.value) * p.fontSize / 1000;
+      s->fontSize = static_cast<int32_t>(size < 40 ? 40 : size > 16000 ? 16000 : size);
+    }
+    if (d.has(kCssFontWeight)) s->bold = d.bold;
+    if (d.has(kCssFontStyle)) s->italic = d.italic;
+    if (d.has(kCssUnderline)) s->underline = d.underline;
+    if (d.has(kCssStrike)) s->strike = d.strike;
+    if (d.has(kCssColor)) s->color = d.color;
+    if (d.has(kCssBackground)) s->background = d.background;
+    if (d.has(kCssTextAlign)) s->textAlign = d.textAlign;
+    const int32_t fs = s->fontSize;
+    if (d.has(kCssMarginTop)) s->marginTop = ResolveBox(d.marginTop, fs);
+    if (d.has(kCssMarginBottom)) s->marginBottom = ResolveBox(d.marginBottom, fs);
+    if (d.has(kCssMarginLeft)) s->marginLeft = ResolveBox(d.marginLeft, fs);
+    if (d.has(kCssMarginRight)) s->marginRight = ResolveBox(d.marginRight, fs);
+    if (d.has(kCssPaddingLeft)) s->marginLeft += ResolveBox(d.paddingLeft, fs);
+    if (d.has(kCssPaddingRight)) s->marginRight += ResolveBox(d.paddingRight, fs);
+    if (d.has(kCssTextIndent)) s->textIndent = ResolveBox(d.textIndent, fs);
+    if (d.has(kCssLineHeight)) {
+      s->lineHeight = 0, s->lineExact = 0;
+      if (d.lineHeight.unit == kCssEm || d.lineHeight.unit == kCssPercent) {
+        const int32_t percent = d.lineHeight.value / 10;
+        s->lineHeight = percent < 50 ? 50 : percent > 1000 ? 1000 : percent;
+      } else if (d.lineHeight.unit == kCssTwips && d.lineHeight.value > 0) {
+        s->lineExact = d.lineHeight.value > 20000 ? 20000 : d.lineHeight.value;
+      }
+    }
+    if (d.has(kCssDisplay)) s->display = d.display;
+    if (d.has(kCssVisibility)) s->hidden = d.hidden;
+    if (d.has(kCssDirection)) s->rtl = d.rtl;
+    if (d.has(kCssListStyle)) s->listStyle = d.listStyle, s->listStyleGiven = true;
+    if (d.has(kCssVerticalAlign)) s->verticalAlign = d.verticalAlign;
+    if (d.has(kCssTextTransform)) s->upperCase = d.upperCase;
+    if (d.has(kCssFontVariant)) s->smallCaps = d.smallCaps;
+    if (d.has(kCssPageBreakBefore)) s->pageBreak = d.pageBreak;
+  }
+  const HtmlStyle& mine = *s;
+  e->style = std::move(s);
+  for (HtmlElement* c : e->children()) {
+    if (c->isText()) continue;  // text takes its parent's style
+    compute(c, mine);
+  }
+}

@@ -1,0 +1,47 @@
+// HtmlCascade: the style passes over a parsed page. Collects the page's
+// style sheets (style elements, linked and imported sheets), then gives every
+// element its HtmlStyle from the tag defaults, the presentational attributes
+// (align, dir, font, type, ...), the matching rules and its style attribute.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "html/HtmlCss.h"
+
+class HtmlElement;
+
+// The whole file, at most `limit` bytes; false when it cannot be read or is
+// larger.
+bool HtmlReadFile(const std::string& path, std::string* out, int64_t limit);
+// A link reference as a local path: "file:" prefixes and %XX escapes removed,
+// relative references joined to `folder` (which ends with "/" or is empty).
+// Empty for references to other machines (http:, ftp:, mailto:, ...).
+std::string HtmlResolveLocal(const std::string& folder, const std::string& reference);
+
+class HtmlCascade {
+ public:
+  // Linked sheets that import each other load once each, this deep at most.
+  static constexpr int32_t kMaxSheetNesting = 8;
+  static constexpr int64_t kMaxSheetBytes = 8 << 20;
+
+  explicit HtmlCascade(std::string folder) : m_folder(std::move(folder)) {}
+
+  // Both passes over the tree under `root`.
+  void run(HtmlElement* root);
+  const HtmlStyleSheet& sheet() const { return m_sheet; }
+  int32_t sheetsLoaded() const { return m_loaded; }
+
+ private:
+  void collectSheets(HtmlElement* root);
+  void addSheet(const std::string& text, const std::string& folder, int32_t depth);
+  void loadSheet(const std::string& folder, const std::string& reference, int32_t depth);
+  void computeTree(HtmlElement* root);
+  void compute(HtmlElement* element, const HtmlStyle& parent);
+
+  std::string m_folder;
+  HtmlStyleSheet m_sheet;
+  std::set<std::string> m_seen;  // sheets already loaded, by path
+  int32_t m_loaded = 0;
+};

@@ -1,0 +1,779 @@
+#include "html/HtmlCss.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "html/HtmlElement.h"
+#include "html/RcString.h"
+
+namespace {
+
+constexpr int64_t kSaturate = 1 << 28;  // twips; far beyond any page
+
+std::string Trim(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
+  while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
+  return s.substr(a, b - a);
+}
+
+std::string Lower(const std::string& s) {
+  std::string out(s);
+  for (char& c : out) c = HtmlLowerAscii(c);
+  return out;
+}
+
+// Splits a value at blanks outside parentheses and quotes.
+std::vector<std::string> Words(const std::string& s) {
+  std::vector<std::string> out;
+  std::string cur;
+  int depth = 0;
+  char quote = 0;
+  for (char c : s) {
+    if (quote != 0) {
+      cur.push_back(c);
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"' || c == '\'') quote = c;
+    if (c == '(') ++depth;
+    if (c == ')' && depth > 0) --depth;
+    if (depth == 0 && (c == ' ' || c == '\t' || c == '\n' || c == '\r')) {
+      if (!cur.empty()) out.push_back(cur);
+      cur.clear();
+      if (out.size() >= 16) return out;
+      continue;
+    }
+    cur.push_back(c);
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+struct NamedColour {
+  const char* name;
+  uint32_t rgb;  // 0xRRGGBB
+};
+
+const NamedColour kColours[] = {
+    {"aqua", 0x00FFFF},      {"black", 0x000000},  {"blue", 0x0000FF},     {"brown", 0xA52A2A},
+    {"cyan", 0x00FFFF},      {"darkblue", 0x00008B}, {"darkgray", 0xA9A9A9}, {"darkgreen", 0x006400},
+    {"darkred", 0x8B0000},   {"fuchsia", 0xFF00FF}, {"gold", 0xFFD700},     {"gray", 0x808080},
+    {"green", 0x008000},     {"grey", 0x808080},   {"lightblue", 0xADD8E6}, {"lightgray", 0xD3D3D3},
+    {"lightgrey", 0xD3D3D3}, {"lime", 0x00FF00},   {"magenta", 0xFF00FF},  {"maroon", 0x800000},
+    {"navy", 0x000080},      {"olive", 0x808000},  {"orange", 0xFFA500},   {"pink", 0xFFC0CB},
+    {"purple", 0x800080},    {"red", 0xFF0000},    {"silver", 0xC0C0C0},   {"teal", 0x008080},
+    {"violet", 0xEE82EE},    {"white", 0xFFFFFF},  {"windowtext", 0x000000}, {"yellow", 0xFFFF00},
+};
+
+uint32_t FromRgb(uint32_t rgb) { return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16); }
+
+int Hex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = HtmlLowerAscii(c);
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+bool ParseHex(const std::string& h, uint32_t* out) {
+  for (char c : h) {
+    if (Hex(c) < 0) return false;
+  }
+  if (h.size() == 3) {
+    uint32_t r = Hex(h[0]), g = Hex(h[1]), b = Hex(h[2]);
+    *out = FromRgb((r * 17) << 16 | (g * 17) << 8 | (b * 17));
+    return true;
+  }
+  if (h.size() == 6) {
+    uint32_t v = 0;
+    for (char c : h) v = v << 4 | static_cast<uint32_t>(Hex(c));
+    *out = FromRgb(v);
+    return true;
+  }
+  return false;
+}
+
+// A bounded decimal number at s[*at]: sign, up to 9 integer digits (more
+// saturate) and up to 4 fraction digits, as thousandths.
+bool Number(const std::string& s, size_t* at, int64_t* milli) {
+  size_t i = *at;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+  int64_t whole = 0;
+  int digits = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    if (whole < 999999999) whole = whole * 10 + (s[i] - '0');
+    if (whole > 999999999) whole = 999999999;
+    ++i, ++digits;
+  }
+  int64_t frac = 0;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    int64_t scale = 100;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+      frac += (s[i] - '0') * scale;
+      scale /= 10;
+      ++i, ++digits;
+    }
+  }
+  if (digits == 0) return false;
+  *milli = (whole * 1000 + frac) * (neg ? -1 : 1);
+  *at = i;
+  return true;
+}
+
+int32_t Clamp(int64_t v) {
+  if (v > kSaturate) return static_cast<int32_t>(kSaturate);
+  if (v < -kSaturate) return static_cast<int32_t>(-kSaturate);
+  return static_cast<int32_t>(v);
+}
+
+uint8_t ListKind(const std::string& w, bool* ok) {
+  static const struct {
+    const char* name;
+    uint8_t kind;
+  } kKinds[] = {{"disc", kCssListDisc},          {"circle", kCssListCircle},
+                {"square", kCssListSquare},      {"decimal", kCssListDecimal},
+                {"lower-alpha", kCssListLowerAlpha}, {"lower-latin", kCssListLowerAlpha},
+                {"upper-alpha", kCssListUpperAlpha}, {"upper-latin", kCssListUpperAlpha},
+                {"lower-roman", kCssListLowerRoman}, {"upper-roman", kCssListUpperRoman},
+                {"none", kCssListNone}};
+  for (const auto& k : kKinds) {
+    if (w == k.name) {
+      *ok = true;
+      return k.kind;
+    }
+  }
+  *ok = false;
+  return kCssListDisc;
+}
+
+bool FontSizeKeyword(const std::string& w, HtmlCssLength* out) {
+  static const struct {
+    const char* name;
+    int32_t twips;
+  } kSizes[] = {{"xx-small", 150}, {"x-small", 200}, {"small", 260}, {"medium", 240},
+                {"large", 360},    {"x-large", 480}, {"xx-large", 640}};
+  for (const auto& k : kSizes) {
+    if (w == k.name) {
+      out->unit = kCssTwips;
+      out->value = k.twips;
+      if (w == "small") out->value = 200;
+      if (w == "large") out->value = 270;
+      return true;
+    }
+  }
+  if (w == "larger" || w == "smaller") {
+    out->unit = kCssPercent;
+    out->value = w == "larger" ? 1200 : 833;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool HtmlCssParseLength(const std::string& text, HtmlCssLength* out) {
+  const std::string s = Lower(Trim(text));
+  if (s == "auto") {
+    out->unit = kCssAuto;
+    out->value = 0;
+    return true;
+  }
+  size_t at = 0;
+  int64_t milli = 0;
+  if (!Number(s, &at, &milli)) return false;
+  const std::string unit = s.substr(at);
+  int64_t twips = 0;
+  if (unit == "em" || unit == "ex") {
+    out->unit = kCssEm;
+    out->value = Clamp(unit == "ex" ? milli / 2 : milli);
+    return true;
+  }
+  if (unit == "%") {
+    out->unit = kCssPercent;
+    out->value = Clamp(milli / 100);  // thousandths of the whole
+    return true;
+  }
+  if (unit == "pt") {
+    twips = milli * 20 / 1000;
+  } else if (unit == "px" || unit.empty()) {
+    twips = milli * 15 / 1000;
+  } else if (unit == "pc") {
+    twips = milli * 240 / 1000;
+  } else if (unit == "in") {
+    twips = milli * 1440 / 1000;
+  } else if (unit == "cm") {
+    twips = milli * 567 / 1000;
+  } else if (unit == "mm") {
+    twips = milli * 567 / 10000;
+  } else {
+    return false;
+  }
+  out->unit = kCssTwips;
+  out->value = Clamp(twips);
+  return true;
+}
+
+int32_t HtmlCssResolve(const HtmlCssLength& l, int32_t fontSize) {
+  switch (l.unit) {
+    case kCssTwips:
+      return l.value;
+    case kCssEm:
+    case kCssPercent:
+      return Clamp(static_cast<int64_t>(l.value) * fontSize / 1000);
+    default:
+      return 0;
+  }
+}
+
+bool HtmlCssParseColour(const std::string& text, uint32_t* out) {
+  const std::string s = Lower(Trim(text));
+  if (s.empty()) return false;
+  if (s == "transparent") {
+    *out = kCssNoColour;
+    return true;
+  }
+  if (s[0] == '#') return ParseHex(s.substr(1), out);
+  if (s.compare(0, 4, "rgb(") == 0 || s.compare(0, 5, "rgba(") == 0) {
+    size_t at = s.find('(') + 1;
+    int32_t v[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+      while (at < s.size() && (s[at] == ' ' || s[at] == ',')) ++at;
+      int64_t milli = 0;
+      if (!Number(s, &at, &milli)) return false;
+      int64_t c = milli / 1000;
+      if (at < s.size() && s[at] == '%') {
+        c = milli * 255 / 100000;
+        ++at;
+      }
+      v[k] = static_cast<int32_t>(std::min<int64_t>(255, std::max<int64_t>(0, c)));
+    }
+    *out = static_cast<uint32_t>(v[0] | v[1] << 8 | v[2] << 16);
+    return true;
+  }
+  for (const NamedColour& c : kColours) {
+    if (s == c.name) {
+      *out = FromRgb(c.rgb);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HtmlParseColourAttribute(const std::string& text, uint32_t* out) {
+  const std::string s = Trim(text);
+  if (s.size() == 6 && ParseHex(s, out)) return true;
+  return HtmlCssParseColour(s, out);
+}
+
+void HtmlDeclarations::parse(const std::string& block) {
+  size_t at = 0;
+  while (at < block.size()) {
+    size_t end = at;
+    char quote = 0;
+    int depth = 0;
+    while (end < block.size()) {
+      const char c = block[end];
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')' && depth > 0) {
+        --depth;
+      } else if (c == ';' && depth == 0) {
+        break;
+      }
+      ++end;
+    }
+    const std::string decl = block.substr(at, end - at);
+    at = end + 1;
+    const size_t colon = decl.find(':');
+    if (colon == std::string::npos) continue;
+    const std::string name = Lower(Trim(decl.substr(0, colon)));
+    std::string value = Trim(decl.substr(colon + 1));
+    bool important = false;
+    const size_t bang = value.find('!');
+    if (bang != std::string::npos) {
+      important = Lower(Trim(value.substr(bang + 1))) == "important";
+      value = Trim(value.substr(0, bang));
+    }
+    const std::string lv = Lower(value);
+    const uint32_t before = set;
+    auto mark = [&](HtmlCssProperty p) { set |= 1u << p; };
+    HtmlCssLength len;
+    if (name == "font-family") {
+      std::string first = value.substr(0, value.find(','));
+      first = Trim(first);
+      if (first.size() >= 2 && (first[0] == '"' || first[0] == '\'')) first = first.substr(1, first.size() - 2);
+      const std::string lf = Lower(first);
+      if (lf == "serif") first = "Times New Roman";
+      if (lf == "sans-serif") first = "Arial";
+      if (lf == "monospace") first = "Courier New";
+      if (!first.empty() && first.size() < 64) {
+        fontFamily = first;
+        mark(kCssFontFamily);
+      }
+    } else if (name == "font-size") {
+      if (FontSizeKeyword(lv, &len) || HtmlCssParseLength(lv, &len)) {
+        if (len.unit != kCssAuto && len.value > 0) {
+          fontSize = len;
+          mark(kCssFontSize);
+        }
+      }
+    } else if (name == "font-weight") {
+      int64_t milli = 0;
+      size_t p = 0;
+      if (lv == "bold" || lv == "bolder") {
+        bold = true, mark(kCssFontWeight);
+      } else if (lv == "normal" || lv == "lighter") {
+        bold = false, mark(kCssFontWeight);
+      } else if (Number(lv, &p, &milli)) {
+        bold = milli >= 600000, mark(kCssFontWeight);
+      }
+    } else if (name == "font-style") {
+      italic = lv == "italic" || lv == "oblique";
+      mark(kCssFontStyle);
+    } else if (name == "font-variant") {
+      smallCaps = lv == "small-caps";
+      mark(kCssFontVariant);
+    } else if (name == "text-decoration" || name == "text-decoration-line") {
+      underline = lv.find("underline") != std::string::npos;
+      strike = lv.find("line-through") != std::string::npos;
+      mark(kCssUnderline);
+      mark(kCssStrike);
+    } else if (name == "color") {
+      uint32_t c = 0;
+      if (HtmlCssParseColour(lv, &c) && c != kCssNoColour) color = c, mark(kCssColor);
+    } else if (name == "background-color" || name == "background") {
+      for (const std::string& w : Words(lv)) {
+        uint32_t c = 0;
+        if (HtmlCssParseColour(w, &c)) {
+          background = c, mark(kCssBackground);
+          break;
+        }
+      }
+    } else if (name == "text-align") {
+      if (lv == "left" || lv == "start") textAlign = kCssAlignLeft, mark(kCssTextAlign);
+      if (lv == "right" || lv == "end") textAlign = kCssAlignRight, mark(kCssTextAlign);
+      if (lv == "center") textAlign = kCssAlignCenter, mark(kCssTextAlign);
+      if (lv == "justify") textAlign = kCssAlignJustify, mark(kCssTextAlign);
+    } else if (name == "margin" || name == "padding") {
+      const std::vector<std::string> w = Words(lv);
+      HtmlCssLength v[4];
+      size_t n = 0;
+      for (; n < w.size() && n < 4; ++n) {
+        if (!HtmlCssParseLength(w[n], &v[n])) break;
+      }
+      if (n > 0 && n == std::min<size_t>(w.size(), 4)) {
+        const HtmlCssLength top = v[0], right = n > 1 ? v[1] : v[0], bottom = n > 2 ? v[2] : v[0],
+                            left = n > 3 ? v[3] : right;
+        if (name == "margin") {
+          marginTop = top, marginRight = right, marginBottom = bottom, marginLeft = left;
+          mark(kCssMarginTop), mark(kCssMarginRight), mark(kCssMarginBottom), mark(kCssMarginLeft);
+        } else {
+          paddingLeft = left, paddingRight = right;
+          mark(kCssPaddingLeft), mark(kCssPaddingRight);
+        }
+      }
+    } else if (name == "margin-top" || name == "mso-margin-top-alt") {
+      if (HtmlCssParseLength(lv, &len)) marginTop = len, mark(kCssMarginTop);
+    } else if (name == "margin-bottom" || name == "mso-margin-bottom-alt") {
+      if (HtmlCssParseLength(lv, &len)) marginBottom = len, mark(kCssMarginBottom);
+    } else if (name == "margin-left") {
+      if (HtmlCssParseLength(lv, &len)) marginLeft = len, mark(kCssMarginLeft);
+    } else if (name == "margin-right") {
+      if (HtmlCssParseLength(lv, &len)) marginRight = len, mark(kCssMarginRight);
+    } else if (name == "padding-left") {
+      if (HtmlCssParseLength(lv, &len)) paddingLeft = len, mark(kCssPaddingLeft);
+    } else if (name == "padding-right") {
+      if (HtmlCssParseLength(lv, &len)) paddingRight = len, mark(kCssPaddingRight);
+    } else if (name == "text-indent") {
+      if (HtmlCssParseLength(lv, &len)) textIndent = len, mark(kCssTextIndent);
+    } else if (name == "line-height") {
+      size_t p = 0;
+      int64_t milli = 0;
+      if (lv == "normal") {
+        lineHeight = HtmlCssLength(), lineHeight.unit = kCssAuto, mark(kCssLineHeight);
+      } else if (Number(lv, &p, &milli) && p == lv.size()) {
+        lineHeight.unit = kCssEm, lineHeight.value = Clamp(milli), mark(kCssLineHeight);
+      } else if (HtmlCssParseLength(lv, &len)) {
+        lineHeight = len, mark(kCssLineHeight);
+      }
+    } else if (name == "display") {
+      if (lv == "none") display = kCssDisplayNone, mark(kCssDisplay);
+      if (lv == "block" || lv == "table" || lv == "flex" || lv == "table-row")
+        display = kCssDisplayBlock, mark(kCssDisplay);
+      if (lv == "inline" || lv == "inline-block") display = kCssDisplayInline, mark(kCssDisplay);
+      if (lv == "list-item") display = kCssDisplayListItem, mark(kCssDisplay);
+    } else if (name == "visibility") {
+      hidden = lv == "hidden" || lv == "collapse";
+      mark(kCssVisibility);
+    } else if (name == "direction") {
+      rtl = lv == "rtl";
+      mark(kCssDirection);
+    } else if (name == "list-style-type" || name == "list-style") {
+      for (const std::string& w : Words(lv)) {
+        bool ok = false;
+        const uint8_t kind = ListKind(w, &ok);
+        if (ok) {
+          listStyle = kind, mark(kCssListStyle);
+          break;
+        }
+      }
+    } else if (name == "vertical-align") {
+      if (lv == "super") verticalAlign = kCssVAlignSuper, mark(kCssVerticalAlign);
+      if (lv == "sub") verticalAlign = kCssVAlignSub, mark(kCssVerticalAlign);
+      if (lv == "baseline") verticalAlign = kCssVAlignBaseline, mark(kCssVerticalAlign);
+    } else if (name == "text-transform") {
+      upperCase = lv == "uppercase";
+      mark(kCssTextTransform);
+    } else if (name == "page-break-before" || name == "break-before") {
+      pageBreak = lv == "always" || lv == "page";
+      mark(kCssPageBreakBefore);
+    } else if (name == "font") {
+      // [style] [variant] [weight] size[/line-height] family
+      const std::vector<std::string> w = Words(value);
+      for (size_t k = 0; k < w.size(); ++k) {
+        const std::string lw = Lower(w[k]);
+        if (lw == "italic" || lw == "oblique") {
+          italic = true, mark(kCssFontStyle);
+          continue;
+        }
+        if (lw == "bold" || lw == "bolder" || lw == "600" || lw == "700" || lw == "800" || lw == "900") {
+          bold = true, mark(kCssFontWeight);
+          continue;
+        }
+        if (lw == "small-caps") {
+          smallCaps = true, mark(kCssFontVariant);
+          continue;
+        }
+        const std::string sizePart = lw.substr(0, lw.find('/'));
+        if (FontSizeKeyword(sizePart, &len) || HtmlCssParseLength(sizePart, &len)) {
+          if (len.unit != kCssAuto && len.value > 0) fontSize = len, mark(kCssFontSize);
+          std::string family;
+          for (size_t r = k + 1; r < w.size(); ++r) family += (family.empty() ? "" : " ") + w[r];
+          if (!family.empty()) {
+            HtmlDeclarations f;
+            f.parse("font-family:" + family);
+            if (f.has(kCssFontFamily)) fontFamily = f.fontFamily, mark(kCssFontFamily);
+          }
+          break;
+        }
+      }
+    }
+    if (important) important = true;
+    if (important) this->important |= set & ~before;
+  }
+}
+
+void HtmlDeclarations::merge(const HtmlDeclarations& o) {
+  for (uint32_t p = 0; p < kCssPropertyCount; ++p) {
+    const uint32_t bit = 1u << p;
+    if ((o.set & bit) == 0) continue;
+    if ((important & bit) != 0 && (o.important & bit) == 0) continue;
+    set |= bit;
+    important = (important & ~bit) | (o.important & bit);
+    switch (static_cast<HtmlCssProperty>(p)) {
+      case kCssFontFamily: fontFamily = o.fontFamily; break;
+      case kCssFontSize: fontSize = o.fontSize; break;
+      case kCssFontWeight: bold = o.bold; break;
+      case kCssFontStyle: italic = o.italic; break;
+      case kCssUnderline: underline = o.underline; break;
+      case kCssStrike: strike = o.strike; break;
+      case kCssColor: color = o.color; break;
+      case kCssBackground: background = o.background; break;
+      case kCssTextAlign: textAlign = o.textAlign; break;
+      case kCssMarginTop: marginTop = o.marginTop; break;
+      case kCssMarginBottom: marginBottom = o.marginBottom; break;
+      case kCssMarginLeft: marginLeft = o.marginLeft; break;
+      case kCssMarginRight: marginRight = o.marginRight; break;
+      case kCssPaddingLeft: paddingLeft = o.paddingLeft; break;
+      case kCssPaddingRight: paddingRight = o.paddingRight; break;
+      case kCssTextIndent: textIndent = o.textIndent; break;
+      case kCssLineHeight: lineHeight = o.lineHeight; break;
+      case kCssDisplay: display = o.display; break;
+      case kCssDirection: rtl = o.rtl; break;
+      case kCssListStyle: listStyle = o.listStyle; break;
+      case kCssVerticalAlign: verticalAlign = o.verticalAlign; break;
+      case kCssTextTransform: upperCase = o.upperCase; break;
+      case kCssFontVariant: smallCaps = o.smallCaps; break;
+      case kCssVisibility: hidden = o.hidden; break;
+      case kCssPageBreakBefore: pageBreak = o.pageBreak; break;
+      default: break;
+    }
+  }
+}
+
+// ---- style sheets ----
+
+namespace {
+
+// Drops comments, and the "<!--" / "-->" that hide a sheet from old readers.
+std::string StripComments(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    if (text.compare(i, 2, "/*") == 0) {
+      const size_t end = text.find("*/", i + 2);
+      if (end == std::string::npos) break;
+      i = end + 2;
+      out.push_back(' ');
+      continue;
+    }
+    if (text.compare(i, 4, "<!--") == 0) {
+      i += 4;
+      continue;
+    }
+    if (text.compare(i, 3, "-->") == 0) {
+      i += 3;
+      continue;
+    }
+    out.push_back(text[i++]);
+  }
+  return out;
+}
+
+// The matching "}" of the "{" at `open`, or npos.
+size_t BlockEnd(const std::string& s, size_t open) {
+  int depth = 0;
+  for (size_t i = open; i < s.size(); ++i) {
+    if (s[i] == '{') ++depth;
+    if (s[i] == '}' && --depth == 0) return i;
+  }
+  return std::string::npos;
+}
+
+bool ParseCompound(const std::string& text, HtmlSelectorPart* part, uint32_t* specificity) {
+  size_t i = 0;
+  auto ident = [&](size_t* at) {
+    size_t from = *at;
+    while (*at < text.size() && (std::isalnum(static_cast<unsigned char>(text[*at])) || text[*at] == '-' ||
+                                 text[*at] == '_' || static_cast<unsigned char>(text[*at]) >= 0x80 ||
+                                 text[*at] == '\\'))
+      ++*at;
+    return text.substr(from, *at - from);
+  };
+  if (i < text.size() && text[i] == '*') {
+    ++i;
+  } else if (i < text.size() && (std::isalpha(static_cast<unsigned char>(text[i])))) {
+    part->tag = Lower(ident(&i));
+    *specificity += 1;
+  }
+  while (i < text.size()) {
+    const char c = text[i++];
+    if (c == '.') {
+      const std::string cls = ident(&i);
+      if (cls.empty()) return false;
+      part->classes.push_back(cls);
+      *specificity += 100;
+    } else if (c == '#') {
+      part->id = ident(&i);
+      *specificity += 10000;
+    } else if (c == ':') {
+      if (i < text.size() && text[i] == ':') ++i;
+      const std::string pseudo = Lower(ident(&i));
+      if (i < text.size() && text[i] == '(') {
+        const size_t close = text.find(')', i);
+        i = close == std::string::npos ? text.size() : close + 1;
+      }
+      *specificity += 100;
+      if (pseudo != "link" && pseudo != "visited") part->never = true;
+    } else if (c == '[') {
+      const size_t close = text.find(']', i);
+      i = close == std::string::npos ? text.size() : close + 1;
+      *specificity += 100;
+      part->never = true;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool MatchesPart(const HtmlSelectorPart& part, const HtmlElement* e) {
+  if (part.never || e->isText()) return false;
+  if (!part.tag.empty() && part.tag != e->name) return false;
+  if (!part.id.empty()) {
+    const std::u16string* id = e->attribute("id");
+    if (id == nullptr || HtmlToUtf8(*id) != part.id) return false;
+  }
+  if (!part.classes.empty()) {
+    const std::u16string* cls = e->attribute("class");
+    if (cls == nullptr) return false;
+    const std::string value = HtmlToUtf8(*cls);
+    for (const std::string& want : part.classes) {
+      bool found = false;
+      size_t at = 0;
+      while (!found && at < value.size()) {
+        while (at < value.size() && value[at] == ' ') ++at;
+        size_t end = value.find(' ', at);
+        if (end == std::string::npos) end = value.size();
+        // Class names compare without letter case, as the pages of old
+        // office programs expect.
+        found = end - at == want.size() && HtmlEqualsNoCase(value.substr(at, end - at).c_str(), want.c_str());
+        at = end;
+      }
+      if (!found) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void HtmlStyleSheet::parse(const std::string& raw, std::vector<std::string>* imports) {
+  const std::string text = StripComments(raw);
+  size_t at = 0;
+  while (at < text.size() && m_rules.size() < kMaxRules) {
+    while (at < text.size() && static_cast<unsigned char>(text[at]) <= ' ') ++at;
+    if (at >= text.size()) break;
+    if (text[at] == '@') {
+      const size_t semi = text.find(';', at);
+      const size_t brace = text.find('{', at);
+      if (brace == std::string::npos || (semi != std::string::npos && semi < brace)) {
+        const std::string rule = Trim(text.substr(at, semi == std::string::npos ? std::string::npos : semi - at));
+        if (imports != nullptr && Lower(rule).compare(0, 7, "@import") == 0) {
+          std::string target = Trim(rule.substr(7));
+          if (Lower(target).compare(0, 4, "url(") == 0) target = target.substr(4, target.find(')') - 4);
+          target = Trim(target);
+          if (target.size() >= 2 && (target[0] == '"' || target[0] == '\'')) {
+            target = target.substr(1, target.find(target[0], 1) - 1);
+          }
+          if (!target.empty() && imports->size() < 64) imports->push_back(target);
+        }
+        if (semi == std::string::npos) break;
+        at = semi + 1;
+        continue;
+      }
+      const size_t end = BlockEnd(text, brace);
+      const std::string head = Lower(Trim(text.substr(at, brace - at)));
+      // Rules for the screen (or for every medium) apply; print-only ones do not.
+      const bool screen = head.find("print") == std::string::npos ||
+                          head.find("screen") != std::string::npos || head.find("all") != std::string::npos;
+      if (head.compare(0, 6, "@media") == 0 && screen && end != std::string::npos && m_depth < 4) {
+        ++m_depth;
+        parse(text.substr(brace + 1, end == std::string::npos ? std::string::npos : end - brace - 1), imports);
+        --m_depth;
+      }
+      if (end == std::string::npos) break;
+      at = end + 1;
+      continue;
+    }
+    const size_t brace = text.find('{', at);
+    if (brace == std::string::npos) break;
+    const size_t end = text.find('}', brace);
+    parseRule(text.substr(at, brace - at),
+              text.substr(brace + 1, end == std::string::npos ? std::string::npos : end - brace - 1));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+}
+
+void HtmlStyleSheet::parseRule(const std::string& selectors, const std::string& block) {
+  auto decls = std::make_shared<HtmlDeclarations>();
+  decls->parse(block);
+  if (decls->set == 0) return;
+  size_t at = 0;
+  while (at <= selectors.size() && m_rules.size() < kMaxRules) {
+    size_t comma = selectors.find(',', at);
+    if (comma == std::string::npos) comma = selectors.size();
+    const std::string one = selectors.substr(at, comma - at);
+    at = comma + 1;
+    HtmlRule rule;
+    bool ok = true, child = false;
+    std::string word;
+    auto finish = [&]() {
+      if (word.empty()) return;
+      HtmlSelectorPart part;
+      part.child = child && !rule.parts.empty();
+      child = false;
+      if (!ParseCompound(word, &part, &rule.specificity) || rule.parts.size() >= kMaxSelectorParts) ok = false;
+      rule.parts.push_back(std::move(part));
+      word.clear();
+    };
+    for (char c : one) {
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+        finish();
+      } else if (c == '>') {
+        finish();
+        child = true;
+      } else if (c == '+' || c == '~') {
+        finish();
+        ok = false;  // sibling combinators are not followed
+      } else {
+        word.push_back(c);
+      }
+    }
+    finish();
+    if (!ok || rule.parts.empty()) continue;
+    rule.order = m_order++;
+    rule.declarations = decls;
+    const HtmlSelectorPart& key = rule.parts.back();
+    const uint32_t index = static_cast<uint32_t>(m_rules.size());
+    if (key.never) {
+      // never matches: not indexed
+    } else if (!key.id.empty()) {
+      m_byId[key.id].push_back(index);
+    } else if (!key.classes.empty()) {
+      m_byClass[Lower(key.classes[0])].push_back(index);
+    } else if (!key.tag.empty()) {
+      m_byTag[key.tag].push_back(index);
+    } else {
+      m_universal.push_back(index);
+    }
+    m_rules.push_back(std::move(rule));
+  }
+}
+
+bool HtmlStyleSheet::matches(const HtmlRule& r, const HtmlElement* e) {
+  if (!MatchesPart(r.parts.back(), e)) return false;
+  // The remaining parts right to left, against the ancestors; a descendant
+  // part takes the nearest ancestor that matches.
+  const HtmlElement* at = e->parent();
+  for (size_t k = r.parts.size() - 1; k-- > 0;) {
+    if (r.parts[k + 1].child) {
+      if (at == nullptr || !MatchesPart(r.parts[k], at)) return false;
+      at = at->parent();
+      continue;
+    }
+    while (at != nullptr && !MatchesPart(r.parts[k], at)) at = at->parent();
+    if (at == nullptr) return false;
+    at = at->parent();
+  }
+  return true;
+}
+
+void HtmlStyleSheet::match(const HtmlElement* e, std::vector<const HtmlRule*>* out) const {
+  if (e->isText() || m_rules.empty()) return;
+  std::vector<uint32_t> candidates(m_universal);
+  auto add = [&](const std::unordered_map<std::string, std::vector<uint32_t>>& map, const std::string& key) {
+    const auto it = map.find(key);
+    if (it != map.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+  };
+  add(m_byTag, e->name);
+  const std::u16string* id = e->attribute("id");
+  if (id != nullptr) add(m_byId, HtmlToUtf8(*id));
+  const std::u16string* cls = e->attribute("class");
+  if (cls != nullptr) {
+    const std::string value = Lower(HtmlToUtf8(*cls));
+    size_t at = 0, words = 0;
+    while (at < value.size() && words++ < 16) {
+      while (at < value.size() && value[at] == ' ') ++at;
+      size_t end = value.find(' ', at);
+      if (end == std::string::npos) end = value.size();
+      if (end > at) add(m_byClass, value.substr(at, end - at));
+      at = end;
+    }
+  }
+  std::sort(candidates.begin(), candidates.end());
+  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  for (uint32_t index : candidates) {
+    if (matches(m_rules[index], e)) out->push_back(&m_rules[index]);
+  }
+  std::stable_sort(out->begin(), out->end(), [](const HtmlRule* a, const HtmlRule* b) {
+    return a->specificity != b->specificity ? a->specificity < b->specificity : a->order < b->order;
+  });
+}

@@ -1,0 +1,136 @@
+// CSS of the HTML reader: declaration blocks parsed into a record of the
+// properties the word processor shows, style sheets of rules with selectors
+// and specificity, and the matching of rules against elements.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class HtmlElement;
+
+// Property bits of a declaration record: which fields a block set.
+enum HtmlCssProperty : uint8_t {
+  kCssFontFamily, kCssFontSize, kCssFontWeight, kCssFontStyle, kCssUnderline, kCssStrike,
+  kCssColor, kCssBackground, kCssTextAlign, kCssMarginTop, kCssMarginBottom, kCssMarginLeft,
+  kCssMarginRight, kCssPaddingLeft, kCssPaddingRight, kCssTextIndent, kCssLineHeight,
+  kCssDisplay, kCssDirection, kCssListStyle, kCssVerticalAlign, kCssTextTransform,
+  kCssFontVariant, kCssVisibility, kCssPageBreakBefore,
+  kCssPropertyCount
+};
+
+enum HtmlCssUnit : uint8_t { kCssTwips, kCssEm, kCssPercent, kCssAuto };
+
+// A length as written: twips, or a factor (em, percent) resolved against the
+// font size (or, for line heights, as a factor of the normal height).
+struct HtmlCssLength {
+  int32_t value = 0;  // twips, or thousandths of an em / of 100 percent
+  HtmlCssUnit unit = kCssTwips;
+};
+
+enum : uint8_t { kCssDisplayInline, kCssDisplayBlock, kCssDisplayListItem, kCssDisplayNone };
+enum : uint8_t { kCssAlignLeft, kCssAlignRight, kCssAlignCenter, kCssAlignJustify };
+enum : uint8_t { kCssVAlignBaseline, kCssVAlignSuper, kCssVAlignSub };
+// List marker kinds.
+enum : uint8_t {
+  kCssListDisc, kCssListCircle, kCssListSquare, kCssListDecimal, kCssListLowerAlpha,
+  kCssListUpperAlpha, kCssListLowerRoman, kCssListUpperRoman, kCssListNone
+};
+
+// One declaration block. Lengths beyond what a page can need saturate.
+struct HtmlDeclarations {
+  uint32_t set = 0;        // bit per HtmlCssProperty
+  uint32_t important = 0;  // bit per HtmlCssProperty
+  std::string fontFamily;  // UTF-8, the first family named
+  HtmlCssLength fontSize;  // kCssAuto: "larger" (+) / "smaller" (-) in value
+  bool bold = false, italic = false, underline = false, strike = false;
+  uint32_t color = 0;       // 0x00BBGGRR
+  uint32_t background = 0;  // 0x00BBGGRR; kCssNoColour for transparent
+  uint8_t textAlign = kCssAlignLeft;
+  HtmlCssLength marginTop, marginBottom, marginLeft, marginRight, paddingLeft, paddingRight;
+  HtmlCssLength textIndent, lineHeight;
+  uint8_t display = kCssDisplayInline;
+  bool rtl = false;
+  uint8_t listStyle = kCssListDisc;
+  uint8_t verticalAlign = kCssVAlignBaseline;
+  bool upperCase = false, smallCaps = false, hidden = false, pageBreak = false;
+
+  bool has(HtmlCssProperty p) const { return (set >> p & 1u) != 0; }
+  // Parses "name: value; ..." (the text of a style attribute or a rule).
+  void parse(const std::string& block);
+  // Takes over what `other` sets (important values are kept against
+  // unimportant ones).
+  void merge(const HtmlDeclarations& other);
+};
+
+constexpr uint32_t kCssNoColour = 0xFFFFFFFFu;
+
+// CSS numbers: at most 9 integer and 4 fraction digits are read; larger
+// values saturate.
+bool HtmlCssParseLength(const std::string& text, HtmlCssLength* out);
+bool HtmlCssParseColour(const std::string& text, uint32_t* out);
+// HTML colour attributes ("#rrggbb", "rrggbb", names).
+bool HtmlParseColourAttribute(const std::string& text, uint32_t* out);
+// A length resolved against the font size (twips).
+int32_t HtmlCssResolve(const HtmlCssLength& length, int32_t fontSize);
+
+struct HtmlSelectorPart {
+  std::string tag;  // empty: any
+  std::string id;
+  std::vector<std::string> classes;
+  bool child = false;  // joined to the part before by ">" (else by a space)
+  bool never = false;  // a pseudo-class or attribute test the reader cannot honour
+};
+
+struct HtmlRule {
+  std::vector<HtmlSelectorPart> parts;  // leftmost first
+  uint32_t specificity = 0;
+  uint32_t order = 0;
+  std::shared_ptr<HtmlDeclarations> declarations;
+};
+
+class HtmlStyleSheet {
+ public:
+  // Rules past this count are dropped; a sheet cannot grow without end.
+  static constexpr size_t kMaxRules = 20000;
+  static constexpr size_t kMaxSelectorParts = 32;
+
+  // Adds the rules of a style sheet text. `imports` gets the targets of
+  // its @import rules.
+  void parse(const std::string& text, std::vector<std::string>* imports);
+  size_t ruleCount() const { return m_rules.size(); }
+  // The declarations of every rule that matches, in cascade order.
+  void match(const HtmlElement* element, std::vector<const HtmlRule*>* out) const;
+
+ private:
+  void parseRule(const std::string& selectors, const std::string& block);
+  static bool matches(const HtmlRule& rule, const HtmlElement* element);
+  std::vector<HtmlRule> m_rules;
+  // Rules by the id, first class (lower case) or tag of their last part.
+  std::unordered_map<std::string, std::vector<uint32_t>> m_byId, m_byClass, m_byTag;
+  std::vector<uint32_t> m_universal;
+  uint32_t m_order = 0;
+  int32_t m_depth = 0;  // @media blocks being read
+};
+
+// The style of one element after the cascade, with inherited values.
+struct HtmlStyle {
+  std::string fontFamily = "Times New Roman";
+  int32_t fontSize = 240;  // twips
+  bool bold = false, italic = false, underline = false, strike = false;
+  uint32_t color = kCssNoColour;  // kCssNoColour: the document default
+  uint32_t background = kCssNoColour;
+  uint8_t textAlign = kCssAlignLeft;
+  int32_t marginTop = 0, marginBottom = 0, marginLeft = 0, marginRight = 0;
+  int32_t textIndent = 0;
+  int32_t lineHeight = 0;  // percent of the normal height; 0: normal
+  int32_t lineExact = 0;   // twips, when a length was given
+  uint8_t display = kCssDisplayInline;
+  bool rtl = false;
+  uint8_t listStyle = kCssListDisc;
+  uint8_t verticalAlign = kCssVAlignBaseline;
+  bool upperCase = false, smallCaps = false, hidden = false, pageBreak = false;
+  bool listStyleGiven = false;
+};

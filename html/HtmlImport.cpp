@@ -1,0 +1,493 @@
+#include "html/HtmlImport.h"
+
+#include <algorithm>
+#include <new>
+
+#include "common/KrEngineContext.h"
+#include "common/KrHeap.h"
+#include "common/KrSetErrorCode.h"
+#include "common/KrString.h"
+#include "html/HtmlCss.h"
+#include "html/HtmlElement.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpField.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpParaProps.h"
+
+namespace {
+
+// The body frame that takes the next line: the frame of the last body line,
+// else the first body frame of the first page.
+KwpLinkedText* InsertionText(KwpDoc* doc) {
+  KwpLine* last = doc->getLastBodyLine();
+  KwpFrame* frame = last != nullptr ? last->ownerFrame() : nullptr;
+  if (frame == nullptr) {
+    KwpPage* page = doc->getPageAt(1);
+    frame = page != nullptr ? page->getFirstFrame() : nullptr;
+  }
+  return frame != nullptr ? frame->linkedText() : nullptr;
+}
+
+// Whether the engine heap keeps room for more text: a page that would fill
+// it fails as out of memory instead of ending in the heap's termination.
+bool HeapHasRoom() {
+  KrEngineContext* ctx = KrGetContext();
+  const KrHeap* heap = ctx != nullptr ? ctx->m_pHeap : nullptr;
+  if (heap == nullptr || heap->limit <= 0) return true;
+  constexpr int64_t kReserve = 4 << 20;
+  return static_cast<int64_t>(heap->inUse) + kReserve < static_cast<int64_t>(heap->limit);
+}
+
+bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+
+// Characters of the right-to-left scripts (Hebrew, Arabic, Syriac, Thaana,
+// NKo and their presentation forms).
+bool IsRightToLeft(char16_t c) {
+  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+
+std::u16string Roman(int32_t n, bool upper) {
+  static const struct {
+    int32_t value;
+    const char* text;
+  } kDigits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+                 {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+  std::u16string s;
+  if (n <= 0 || n >= 4000) return s;
+  for (const auto& d : kDigits) {
+    while (n >= d.value) {
+      for (const char* p = d.text; *p != 0; ++p) s.push_back(static_cast<char16_t>(upper ? *p - 32 : *p));
+      n -= d.value;
+    }
+  }
+  return s;
+}
+
+}  // namespace
+
+std::u16string HtmlConverter::ListLabel(uint8_t kind, int32_t n) {
+  std::u16string s;
+  switch (kind) {
+    case kCssListDisc:
+      return u"\u2022";
+    case kCssListCircle:
+      return u"\u25E6";
+    case kCssListSquare:
+      return u"\u25AA";
+    case kCssListNone:
+      return s;
+    case kCssListLowerAlpha:
+    case kCssListUpperAlpha: {
+      // a..z, aa..zz, ... (bijective base 26)
+      int64_t v = n < 1 ? 1 : n;
+      while (v > 0 && s.size() < 8) {
+        --v;
+        s.insert(s.begin(), static_cast<char16_t>((kind == kCssListUpperAlpha ? u'A' : u'a') + v % 26));
+        v /= 26;
+      }
+      break;
+    }
+    case kCssListLowerRoman:
+    case kCssListUpperRoman:
+      s = Roman(n, kind == kCssListUpperRoman);
+      if (!s.empty()) break;
+      [[fallthrough]];
+    default: {
+      const std::string digits = std::to_string(n);
+      for (char c : digits) s.push_back(static_cast<char16_t>(c));
+      break;
+    }
+  }
+  s.push_back(u'.');
+  return s;
+}
+
+HtmlConverter::HtmlConverter(KwpDoc* doc) : m_doc(doc) { m_blocks.push_back(Block()); }
+
+uint16_t HtmlConverter::fontIndex(const std::string& face) {
+  const auto it = m_fonts.find(face);
+  if (it != m_fonts.end()) return it->second;
+  std::u16string name;
+  for (size_t i = 0; i < face.size() && name.size() < 31; ++i) name.push_back(static_cast<unsigned char>(face[i]));
+  uint16_t units[32];
+  for (size_t i = 0; i < name.size(); ++i) units[i] = name[i];
+  units[name.size()] = 0;
+  const int32_t index = m_doc->m_fonts.addFontName(units);
+  const uint16_t result = index >= 0 ? static_cast<uint16_t>(index) : 0;
+  if (m_fonts.size() < 4096) m_fonts[face] = result;
+  return result;
+}
+
+uint16_t HtmlConverter::propsOf(const HtmlStyle& s, bool rtl) {
+  if (&s == m_lastStyle && rtl == m_lastRtl) return m_lastIndex;
+  KwpCharProps cp;
+  cp.latinFont = cp.eastAsianFont = fontIndex(s.fontFamily);
+  cp.size = cp.altSize = static_cast<uint16_t>(s.fontSize);
+  uint16_t style = 0;
+  if (s.bold) style |= kKwpStyleBold;
+  if (s.italic) style |= kKwpStyleItalic;
+  if (s.underline) style |= kKwpStyleUnderline;
+  if (s.strike) style |= kKwpStyleStrike;
+  if (s.verticalAlign == kCssVAlignSuper) style |= kKwpStyleSuperscript;
+  if (s.verticalAlign == kCssVAlignSub) style |= kKwpStyleSubscript;
+  cp.style = style;
+  cp.textColour = s.color != kCssNoColour ? s.color : 0;
+  if (s.background != kCssNoColour) {
+    cp.backColour = s.background;
+    cp.hasBackColour = 1;
+  }
+  if (s.upperCase) cp.extFlags |= kKwpExtAllCaps;
+  if (s.smallCaps) cp.extFlags |= kKwpExtSmallCaps;
+  if (rtl) cp.extFlags |= kKwpExtRightToLeft;
+  m_lastStyle = &s;
+  m_lastRtl = rtl;
+  m_lastIndex = m_doc->m_charProps.findOrAdd(cp);
+  return m_lastIndex;
+}
+
+bool HtmlConverter::convert(const HtmlElement* root, size_t first, size_t last) {
+  if (m_failed) return false;
+  if (InsertionText(m_doc) == nullptr) {
+    KrSetErrorCode(-4);
+    return false;
+  }
+  const auto& children = root->children();
+  if (last > children.size()) last = children.size();
+  for (size_t i = first; i < last && !m_failed; ++i) walk(children[i], 1);
+  return !m_failed;
+}
+
+void HtmlConverter::walk(const HtmlElement* e, int32_t depth) {
+  if (m_failed) return;
+  if (e->isText()) {
+    const HtmlElement* parent = e->parent();
+    const HtmlStyle* s = parent != nullptr ? parent->style.get() : nullptr;
+    if (s == nullptr || s->hidden) return;
+    bool pre = false;
+    for (const HtmlElement* p = parent; p != nullptr && !pre; p = p->parent()) {
+      pre = p->tag() == kHtmlTagPre || p->tag() == kHtmlTagXmp || p->tag() == kHtmlTagListing ||
+            p->tag() == kHtmlTagPlaintext || p->tag() == kHtmlTagTextarea;
+    }
+    text(e->text, *s, pre);
+    return;
+  }
+  const HtmlStyle* style = e->style.get();
+  if (style == nullptr) return;
+  const HtmlStyle& s = *style;
+  const int16_t tag = e->tag();
+  if ((e->flags() & kHtmlTagHidden) != 0 || s.display == kCssDisplayNone) return;
+  if (tag == kHtmlTagStyle || tag == kHtmlTagScript) return;
+  switch (tag) {
+    case kHtmlTagBr:
+      lineBreak(s);
+      return;
+    case kHtmlTagHr:
+      endParagraph();
+      m_pendingSpace = std::max(m_pendingSpace, 120);
+      return;
+    case kHtmlTagTextarea:
+    case kHtmlTagXmp:
+    case kHtmlTagListing:
+    case kHtmlTagPlaintext:
+      // Raw content: the element's own text.
+      if (s.display != kCssDisplayInline) endParagraph();
+      text(e->text, s, true);
+      if (s.display != kCssDisplayInline) endParagraph();
+      return;
+    default:
+      break;
+  }
+  if (s.display == kCssDisplayBlock || s.display == kCssDisplayListItem) {
+    walkBlock(e, s, depth);
+    return;
+  }
+  const bool link = tag == kHtmlTagA && e->attribute("href") != nullptr && !m_linkOpen;
+  if (link) openLink(*e->attribute("href"));
+  for (const HtmlElement* c : e->children()) walk(c, depth + 1);
+  if (link) closeLink();
+}
+
+void HtmlConverter::walkBlock(const HtmlElement* e, const HtmlStyle& s, int32_t depth) {
+  const int16_t tag = e->tag();
+  endParagraph();
+  if (s.pageBreak) m_pageBreak = true;
+  m_pendingSpace = std::max(m_pendingSpace, s.marginTop);
+  Block b = m_blocks.back();
+  b.left += s.marginLeft;
+  b.right += s.marginRight;
+  if (m_blocks.size() < 512) m_blocks.push_back(b);
+  const HtmlStyle* outerBlock = m_blockStyle;
+  m_blockStyle = &s;
+  const bool list = tag == kHtmlTagUl || tag == kHtmlTagOl || tag == kHtmlTagDir || tag == kHtmlTagMenu;
+  if (list) {
+    List l;
+    l.kind = s.listStyle;
+    if (tag == kHtmlTagOl && !s.listStyleGiven) l.kind = kCssListDecimal;
+    if (tag != kHtmlTagOl && !s.listStyleGiven) l.kind = kCssListDisc;
+    if (tag == kHtmlTagOl) {
+      const std::string start = e->attributeUtf8("start");
+      if (!start.empty()) {
+        int64_t v = 0;
+        size_t i = start[0] == '-' ? 1 : 0;
+        for (; i < start.size() && i < 10 && start[i] >= '0' && start[i] <= '9'; ++i) v = v * 10 + (start[i] - '0');
+        l.next = static_cast<int32_t>(start[0] == '-' ? -v : v);
+      }
+    }
+    m_lists.push_back(l);
+  }
+  if (s.display == kCssDisplayListItem) {
+    uint8_t kind = kCssListDisc;
+    int32_t n = 1;
+    if (!m_lists.empty()) {
+      List& l = m_lists.back();
+      kind = s.listStyleGiven ? s.listStyle : l.kind;
+      const std::string value = e->attributeUtf8("value");
+      if (!value.empty() && value[0] >= '0' && value[0] <= '9') {
+        int64_t v = 0;
+        for (size_t i = 0; i < value.size() && i < 9 && value[i] >= '0' && value[i] <= '9'; ++i)
+          v = v * 10 + (value[i] - '0');
+        l.next = static_cast<int32_t>(v);
+      }
+      n = l.next;
+      if (l.next < 0x7FFFFFFF) ++l.next;
+    } else if (s.listStyleGiven) {
+      kind = s.listStyle;
+    }
+    m_label = ListLabel(kind, n);
+    m_labelStyle = &s;
+  }
+  for (const HtmlElement* c : e->children()) walk(c, depth + 1);
+  endParagraph();
+  m_label.clear();
+  m_labelStyle = nullptr;
+  m_pendingSpace = std::max(m_pendingSpace, s.marginBottom);
+  if (list) m_lists.pop_back();
+  m_blockStyle = outerBlock;
+  if (m_blocks.size() > 1) m_blocks.pop_back();
+}
+
+void HtmlConverter::text(const std::u16string& t, const HtmlStyle& s, bool pre) {
+  size_t i = 0;
+  if (pre && !t.empty() && t[0] == u'\n' && !m_inPara) i = 1;  // the break after <pre>
+  for (; i < t.size() && !m_failed; ++i) {
+    const char16_t c = t[i];
+    if (pre) {
+      if (c == u'\r') continue;
+      if (c == u'\n') {
+        lineBreak(s);
+        continue;
+      }
+      if (c == u'\t' || c >= 32) {
+        appendCell(c, s);
+        m_lastSpace = false;
+      }
+      continue;
+    }
+    if (IsSpace(c)) {
+      if (!m_inPara || m_lastSpace) continue;
+      appendCell(u' ', s);
+      m_lastSpace = true;
+      continue;
+    }
+    if (c < 32) continue;
+    appendCell(c, s);
+    m_lastSpace = false;
+  }
+}
+
+void HtmlConverter::beginParagraph(const HtmlStyle& s) {
+  m_inPara = true;
+  m_lastSpace = true;
+  m_cells.clear();
+  m_paraStyle = m_blockStyle != nullptr ? m_blockStyle : &s;
+  m_hang = 0;
+  if (!m_label.empty() && m_labelStyle != nullptr) {
+    const uint16_t props = propsOf(*m_labelStyle, false);
+    for (char16_t u : m_label) {
+      KwpChar c;
+      c.set(u, props, kKwpCharText, 0);
+      m_cells.push_back(c);
+    }
+    KwpChar tab;
+    tab.set(9, props, kKwpCharText, 0);
+    m_cells.push_back(tab);
+    m_hang = 360;
+    m_label.clear();
+  }
+}
+
+void HtmlConverter::appendCell(uint16_t code, const HtmlStyle& s) {
+  if (!m_inPara) beginParagraph(s);
+  if (m_cellCount + static_cast<int64_t>(m_cells.size()) >= kMaxDocumentCells) {
+    KrSetErrorCode(-1);
+    m_failed = true;
+    return;
+  }
+  KwpChar c;
+  const uint16_t props = propsOf(s, IsRightToLeft(static_cast<char16_t>(code)));
+  if (m_linkOpen) {
+    c.set(code, props, kKwpCharField, 196);
+    if (m_linkText.size() < 1024) m_linkText.push_back(static_cast<char16_t>(code));
+  } else {
+    c.set(code, props, kKwpCharText, 0);
+  }
+  m_cells.push_back(c);
+}
+
+void HtmlConverter::lineBreak(const HtmlStyle& s) {
+  if (!m_inPara) beginParagraph(s);
+  KwpChar c;
+  c.set(11, propsOf(s, false), kKwpCharText, 0);
+  m_cells.push_back(c);
+  m_lastSpace = true;
+}
+
+void HtmlConverter::openLink(const std::u16string& target) {
+  m_linkOpen = true;
+  m_linkTarget = target;
+  m_linkText.clear();
+}
+
+void HtmlConverter::closeLink() {
+  if (!m_linkOpen) return;
+  m_linkOpen = false;
+  if (!m_inPara || m_linkText.empty()) return;
+  KwpField* field = nullptr;
+  try {
+    field = new KwpField();
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  const bool mail = m_linkTarget.compare(0, 7, u"mailto:") == 0;
+  field->linkKind = mail ? KwpField::kMailAddress : KwpField::kWebAddress;
+  field->displayText = KrString(reinterpret_cast<const KrChar*>(m_linkText.data()),
+                                static_cast<uint32_t>(m_linkText.size()));
+  field->target = KrString(reinterpret_cast<const KrChar*>(m_linkTarget.data()),
+                           static_cast<uint32_t>(std::min<size_t>(m_linkTarget.size(), 2048)));
+  field->fieldName = KrString("HyperLink");
+  bool stored = false;
+  const int32_t id = m_doc->m_fields.add(field, &stored);
+  if (!stored) {
+    delete field;
+    return;
+  }
+  if (id > 0 && id <= 0xFFFF) {
+    KwpChar c;
+    c.set(static_cast<uint16_t>(id), m_cells.empty() ? 0 : m_cells.back().propIndex, kKwpCharField, 194);
+    m_cells.push_back(c);
+  }
+}
+
+void HtmlConverter::endParagraph() {
+  if (!m_inPara || m_failed) return;
+  if (m_linkOpen) {
+    // A link never spans paragraphs: the rest of its text starts a new one.
+    const std::u16string target = m_linkTarget;
+    closeLink();
+    m_linkOpen = true;
+    m_linkTarget = target;
+    m_linkText.clear();
+  }
+  while (!m_cells.empty() && m_cells.back().code == u' ' && m_cells.back().getKind() == kKwpCharText) {
+    m_cells.pop_back();
+  }
+  const HtmlStyle& s = *m_paraStyle;
+  KwpParaProps pp;
+  pp.reset();
+  const Block& b = m_blocks.back();
+  int32_t first = m_hang != 0 ? -m_hang : s.textIndent;
+  int32_t left = b.left;
+  if (first < 0 && left + first < 0) left = -first;  // a hanging label stays on the page
+  pp.firstIndent = first;
+  pp.leftIndent = left + (first < 0 ? first : 0);
+  pp.rightIndent = b.right;
+  if (s.rtl) std::swap(pp.leftIndent, pp.rightIndent);
+  int32_t align = s.textAlign == kCssAlignRight ? 1 : s.textAlign == kCssAlignCenter ? 2
+                  : s.textAlign == kCssAlignJustify ? 3 : 0;
+  if (s.rtl) {
+    pp.paraFlags |= 0x01;
+    // Stored against the paragraph's own direction.
+    align = align == 1 ? 0 : (align == 0 || align == 3) ? 1 : align;
+    if (s.textAlign == kCssAlignLeft) align = 0;  // the default start of the line
+  }
+  pp.align = static_cast<uint8_t>((pp.align & 0xF0) | align);
+  pp.spaceBefore = m_paragraphs == 0 ? 0 : m_pendingSpace;
+  pp.spaceAfter = 0;
+  if (s.lineExact > 0) {
+    pp.lineRule = 2;
+    pp.lineValue = s.lineExact;
+  } else {
+    pp.lineRule = 1;
+    pp.lineValue = s.lineHeight > 0 ? s.lineHeight : 120.0;
+  }
+  m_pendingSpace = 0;
+  const int32_t index = m_doc->m_paraProps.findOrAdd(pp);
+  // A page break before this paragraph ends the one before it with a break.
+  if (m_pageBreak) {
+    m_pageBreak = false;
+    KwpLine* last = m_doc->getLastBodyLine();
+    KwpChar* c = last != nullptr ? last->getLast() : nullptr;
+    if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 0) c->setFlags(1);
+  }
+  KwpChar mark;
+  mark.set(10, propsOf(s, false), kKwpCharText, 0);
+  m_cells.push_back(mark);
+  const size_t n = m_cells.size();
+  for (size_t begin = 0; begin < n && !m_failed; begin += kPieceCells) {
+    const size_t end = std::min(n, begin + kPieceCells);
+    int32_t pos = begin == 0 ? 1 : 0;
+    if (end == n) pos |= 2;
+    if (!appendLine(begin, end, pos)) break;
+    KwpLine* line = m_doc->getLastBodyLine();
+    if (line != nullptr) line->m_nParaIndex = index >= 0 ? index : 0;
+  }
+  m_cellCount += static_cast<int64_t>(n);
+  m_cells.clear();
+  m_inPara = false;
+  m_lastSpace = true;
+  ++m_paragraphs;
+}
+
+bool HtmlConverter::appendLine(size_t begin, size_t end, int32_t paraPos) {
+  const int32_t n = static_cast<int32_t>(end - begin);
+  KwpLinkedText* target = InsertionText(m_doc);
+  if (!HeapHasRoom() || target == nullptr) {
+    KrSetErrorCode(target == nullptr ? -4 : -1);
+    m_failed = true;
+    return false;
+  }
+  KwpItemList* cells = new KwpItemList(n);
+  if (n > 0 && static_cast<int32_t>(cells->count()) != n) {
+    delete cells;
+    KrSetErrorCode(-1);
+    m_failed = true;
+    return false;
+  }
+  for (int32_t i = 0; i < n; ++i) *cells->cellAt(i) = m_cells[begin + static_cast<size_t>(i)];
+  KwpLine* line = new KwpLine();
+  line->setCells(cells);
+  line->m_nParaIndex = 0;
+  // Pending at position 0: layout places it.
+  line->m_nTop = 0;
+  line->setFlag(kKwpLineParaPos, paraPos);
+  line->setFlag(kKwpLineNeedsLayout, 1);
+  target->append(line);
+  return true;
+}
+
+void HtmlConverter::finish() {
+  endParagraph();
+  if (m_linkOpen) m_linkOpen = false;
+  if (m_doc->getLastBodyLine() == nullptr && !m_failed) {
+    HtmlStyle plain;
+    m_paraStyle = &plain;
+    m_inPara = true;
+    m_cells.clear();
+    endParagraph();
+    m_lastStyle = nullptr;
+  }
+}

@@ -1,0 +1,231 @@
+#include "html/HtmlMht.h"
+
+#include <utility>
+
+#include "html/HtmlText.h"
+#include "html/RcString.h"
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = HtmlLowerAscii(c);
+  return s;
+}
+
+std::string Trim(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
+  while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
+  return s.substr(a, b - a);
+}
+
+struct Headers {
+  std::vector<std::pair<std::string, std::string>> fields;  // lower-case names
+  std::string get(const char* name) const {
+    for (const auto& f : fields) {
+      if (f.first == name) return f.second;
+    }
+    return std::string();
+  }
+};
+
+// Reads header lines from `at` up to the blank line; folded lines join the
+// field before them. Answers the offset of the body, or npos when the text
+// holds no header block.
+size_t ReadHeaders(const std::string& s, size_t at, Headers* out) {
+  size_t p = at;
+  const size_t limit = at + HtmlMhtArchive::kMaxHeaderBytes;
+  while (p < s.size()) {
+    if (p > limit) return std::string::npos;
+    size_t eol = s.find('\n', p);
+    if (eol == std::string::npos) eol = s.size();
+    std::string line = s.substr(p, eol - p);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    p = eol + 1;
+    if (line.empty()) return p > s.size() ? s.size() : p;
+    if ((line[0] == ' ' || line[0] == '\t') && !out->fields.empty()) {
+      out->fields.back().second += " " + Trim(line);
+      continue;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos || colon == 0) return std::string::npos;
+    for (size_t i = 0; i < colon; ++i) {
+      const char c = line[i];
+      if (c <= ' ' || c > '~') return std::string::npos;
+    }
+    if (out->fields.size() < 256) out->fields.emplace_back(Lower(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+  }
+  return s.size();
+}
+
+// A parameter of a header value ("multipart/related; boundary=\"x\"").
+std::string Parameter(const std::string& value, const char* name) {
+  const std::string lower = Lower(value);
+  const std::string key = std::string(name) + "=";
+  size_t at = 0;
+  while ((at = lower.find(key, at)) != std::string::npos) {
+    if (at == 0 || lower[at - 1] == ';' || lower[at - 1] == ' ' || lower[at - 1] == '\t') break;
+    at += key.size();
+  }
+  if (at == std::string::npos) return std::string();
+  size_t p = at + key.size();
+  if (p < value.size() && value[p] == '"') {
+    const size_t end = value.find('"', p + 1);
+    return value.substr(p + 1, end == std::string::npos ? std::string::npos : end - p - 1);
+  }
+  size_t end = p;
+  while (end < value.size() && value[end] != ';' && value[end] != ' ' && value[end] != '\t') ++end;
+  return value.substr(p, end - p);
+}
+
+HtmlMhtPart MakePart(const Headers& h, const std::string& raw) {
+  HtmlMhtPart part;
+  const std::string type = h.get("content-type");
+  part.contentType = Lower(Trim(type.substr(0, type.find(';'))));
+  part.charset = Parameter(type, "charset");
+  part.location = h.get("content-location");
+  std::string id = h.get("content-id");
+  if (id.size() >= 2 && id.front() == '<' && id.back() == '>') id = id.substr(1, id.size() - 2);
+  part.contentId = id;
+  const std::string encoding = Lower(h.get("content-transfer-encoding"));
+  if (encoding == "quoted-printable") {
+    part.body = HtmlDecodeQuotedPrintable(raw);
+  } else if (encoding == "base64") {
+    part.body = HtmlDecodeBase64(raw);
+  } else {
+    part.body = raw;
+  }
+  return part;
+}
+
+}  // namespace
+
+std::string HtmlDecodeQuotedPrintable(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = HtmlLowerAscii(c);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  };
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '=') {
+      out.push_back(s[i]);
+      continue;
+    }
+    // A soft line break: "=" at the end of a line (blanks before it allowed).
+    size_t j = i + 1;
+    while (j < s.size() && (s[j] == ' ' || s[j] == '\t')) ++j;
+    if (j < s.size() && (s[j] == '\r' || s[j] == '\n')) {
+      if (s[j] == '\r' && j + 1 < s.size() && s[j + 1] == '\n') ++j;
+      i = j;
+      continue;
+    }
+    if (j >= s.size()) break;
+    if (i + 2 < s.size() && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(hex(s[i + 1]) * 16 + hex(s[i + 2])));
+      i += 2;
+      continue;
+    }
+    out.push_back('=');
+  }
+  return out;
+}
+
+std::string HtmlDecodeBase64(const std::string& s) {
+  std::string out;
+  out.reserve(s.size() / 4 * 3);
+  uint32_t bits = 0;
+  int count = 0;
+  for (char ch : s) {
+    int v = -1;
+    if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
+    if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
+    if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
+    if (ch == '+' || ch == '-') v = 62;
+    if (ch == '/' || ch == '_') v = 63;
+    if (ch == '=') break;
+    if (v < 0) continue;
+    bits = bits << 6 | static_cast<uint32_t>(v);
+    if (++count == 4) {
+      out.push_back(static_cast<char>(bits >> 16));
+      out.push_back(static_cast<char>(bits >> 8));
+      out.push_back(static_cast<char>(bits));
+      bits = 0;
+      count = 0;
+    }
+  }
+  if (count == 2) out.push_back(static_cast<char>(bits >> 4));
+  if (count == 3) {
+    out.push_back(static_cast<char>(bits >> 10));
+    out.push_back(static_cast<char>(bits >> 2));
+  }
+  return out;
+}
+
+HtmlMhtArchive::Result HtmlMhtArchive::open(const std::string& bytes) {
+  m_parts.clear();
+  m_page = static_cast<size_t>(-1);
+  // A byte-order mark or a leading "<" says HTML.
+  size_t start = 0;
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
+  while (start < bytes.size() && (bytes[start] == '\r' || bytes[start] == '\n')) ++start;
+  Headers top;
+  const size_t body = ReadHeaders(bytes, start, &top);
+  const std::string type = top.get("content-type");
+  if (body == std::string::npos || type.empty()) return kNotMime;
+  const std::string lowerType = Lower(type);
+  if (lowerType.compare(0, 10, "multipart/") != 0) {
+    m_parts.push_back(MakePart(top, bytes.substr(body)));
+    if (m_parts.back().contentType != "text/html") return kBroken;
+    m_page = 0;
+    return kOpened;
+  }
+  const std::string boundary = Parameter(type, "boundary");
+  if (boundary.empty()) return kBroken;
+  const std::string marker = "--" + boundary;
+  size_t at = bytes.find(marker, body);
+  while (at != std::string::npos && m_parts.size() < kMaxParts) {
+    size_t p = at + marker.size();
+    if (bytes.compare(p, 2, "--") == 0) break;  // the closing delimiter
+    while (p < bytes.size() && (bytes[p] == ' ' || bytes[p] == '\t')) ++p;
+    if (p < bytes.size() && bytes[p] == '\r') ++p;
+    if (p < bytes.size() && bytes[p] == '\n') ++p;
+    const size_t next = bytes.find(marker, p);
+    Headers h;
+    const size_t partBody = ReadHeaders(bytes, p, &h);
+    if (partBody != std::string::npos) {
+      size_t end = next == std::string::npos ? bytes.size() : next;
+      // The line break before the delimiter belongs to it.
+      if (end > partBody && bytes[end - 1] == '\n') --end;
+      if (end > partBody && bytes[end - 1] == '\r') --end;
+      m_parts.push_back(MakePart(h, bytes.substr(partBody, end > partBody ? end - partBody : 0)));
+      if (m_page == static_cast<size_t>(-1) && m_parts.back().contentType == "text/html") {
+        m_page = m_parts.size() - 1;
+      }
+    }
+    at = next;
+  }
+  return m_page < m_parts.size() ? kOpened : kBroken;
+}
+
+const HtmlMhtPart* HtmlMhtArchive::resource(const std::string& reference) const {
+  if (reference.empty()) return nullptr;
+  const bool cid = Lower(reference.substr(0, 4)) == "cid:";
+  const std::string key = cid ? reference.substr(4) : reference;
+  for (const HtmlMhtPart& part : m_parts) {
+    if (cid ? part.contentId == key : part.location == key) return &part;
+  }
+  if (!cid) {
+    // A relative reference against the page's own location.
+    const HtmlMhtPart* p = page();
+    const size_t slash = p != nullptr ? p->location.rfind('/') : std::string::npos;
+    if (slash != std::string::npos) {
+      const std::string full = p->location.substr(0, slash + 1) + key;
+      for (const HtmlMhtPart& part : m_parts) {
+        if (part.location == full) return &part;
+      }
+    }
+  }
+  return nullptr;
+}

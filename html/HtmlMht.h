@@ -1,0 +1,44 @@
+// HtmlMht: the MIME envelope of a saved web archive (.mht, multipart/related).
+// The page is the first text/html part, with its transfer encoding
+// (quoted-printable or base64) undone and its charset from the part header;
+// the other parts (pictures, sheets) are kept by Content-Location and
+// Content-ID so that references to them can be resolved.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HtmlMhtPart {
+  std::string contentType;  // lower case, without parameters
+  std::string charset;
+  std::string location;     // Content-Location
+  std::string contentId;    // Content-ID without its angle brackets
+  std::string body;         // decoded
+};
+
+class HtmlMhtArchive {
+ public:
+  static constexpr size_t kMaxParts = 4096;
+  static constexpr size_t kMaxHeaderBytes = 64 << 10;
+
+  enum Result { kNotMime, kOpened, kBroken };
+  // kNotMime: the bytes have no MIME header and are read as HTML.
+  // kBroken: a MIME message without a text/html part (or a multipart
+  // message without its boundary).
+  Result open(const std::string& bytes);
+
+  const HtmlMhtPart* page() const { return m_page < m_parts.size() ? &m_parts[m_page] : nullptr; }
+  // The part that a reference (a Content-Location, or "cid:" and a
+  // Content-ID) names, or null.
+  const HtmlMhtPart* resource(const std::string& reference) const;
+  size_t partCount() const { return m_parts.size(); }
+
+ private:
+  std::vector<HtmlMhtPart> m_parts;
+  size_t m_page = static_cast<size_t>(-1);
+};
+
+// Transfer encodings.
+std::string HtmlDecodeQuotedPrintable(const std::string& text);
+std::string HtmlDecodeBase64(const std::string& text);

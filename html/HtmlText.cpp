@@ -1,0 +1,339 @@
+#include "html/HtmlText.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "common/KrCodePage.h"
+
+namespace {
+
+struct CharsetRow {
+  const char* name;
+  int32_t codePage;
+};
+
+// Charset names and aliases with their code pages.
+const CharsetRow kCharsets[] = {
+    {"437", 437}, {"_iso-2022-jp", 50221}, {"_iso-2022-jp$sio", 50222},
+    {"ansi_x3.4-1968", 20127}, {"ansi_x3.4-1986", 20127}, {"arabic", 28596}, {"ascii", 20127},
+    {"asmo-708", 708}, {"big5", 950}, {"chinese", 936}, {"cn-big5", 950}, {"cn-gb", 936},
+    {"codepage437", 437}, {"cp1026", 1026}, {"cp1256", 1256}, {"cp367", 20127}, {"cp437", 437},
+    {"cp500", 775}, {"cp819", 28591}, {"cp852", 852}, {"cp866", 866}, {"cp870", 870},
+    {"csascii", 20127}, {"csbig5", 950}, {"cseuckr", 51949}, {"cseucpkdfmtjapanese", 51932},
+    {"csgb2312", 936}, {"csgb231280", 936}, {"csiso", 28591}, {"csiso2022jp", 50221},
+    {"csiso2022kr", 50225}, {"csiso58gb231280", 936}, {"csisolatin2", 28592},
+    {"csisolatin4", 28594}, {"csisolatin5", 28595}, {"csisolatinarabic", 28596},
+    {"csisolatincyrillic", 28595}, {"csisolatingreek", 28597}, {"csisolatinhebrew", 28598},
+    {"cskoi8r", 20866}, {"csksc56011987", 949}, {"cspc8", 437}, {"csshiftjis", 932},
+    {"csunicode11utf7", 65000}, {"cswindows31j", 932}, {"cyrillic", 28595}, {"dos-720", 720},
+    {"dos-862", 862}, {"dos-874", 874}, {"ebcdic-cp-us", 37}, {"ecma-114", 28596},
+    {"ecma-118", 28597}, {"elot_928", 28597}, {"euc-cn", 51936}, {"euc-jp", 51932},
+    {"euc-kr", 51949}, {"extended_unix_code_packed_format_for_japanese", 51932},
+    {"gb18030", 54936}, {"gb2312", 936}, {"gb2312-80", 936}, {"gb231280", 936},
+    {"gb_2312-80", 936}, {"gbk", 936}, {"greek", 28597}, {"greek8", 28597}, {"hebrew", 28598},
+    {"hz-gb-2312", 52936}, {"ibm367", 20127}, {"ibm437", 437}, {"ibm737", 737}, {"ibm775", 775},
+    {"ibm819", 28591}, {"ibm850", 850}, {"ibm852", 852}, {"ibm857", 857}, {"ibm861", 861},
+    {"ibm866", 866}, {"ibm869", 869}, {"iso-2022-jp", 50220}, {"iso-2022-kr", 50225},
+    {"iso-8859-1", 28591}, {"iso-8859-11", 874}, {"iso-8859-15", 28605}, {"iso-8859-2", 28592},
+    {"iso-8859-3", 28593}, {"iso-8859-4", 28594}, {"iso-8859-5", 28595}, {"iso-8859-6", 28596},
+    {"iso-8859-7", 28597}, {"iso-8859-8", 28598}, {"iso-8859-8-i", 38598}, {"iso-8859-9", 28599},
+    {"iso-ir-100", 28591}, {"iso-ir-101", 28592}, {"iso-ir-109", 28593}, {"iso-ir-110", 28594},
+    {"iso-ir-126", 28597}, {"iso-ir-127", 28596}, {"iso-ir-138", 28598}, {"iso-ir-144", 28595},
+    {"iso-ir-148", 28599}, {"iso-ir-149", 949}, {"iso-ir-58", 936}, {"iso-ir-6", 1252},
+    {"iso-ir-6us", 20127}, {"iso646-us", 20127}, {"iso8859-1", 28591}, {"iso8859-2", 28592},
+    {"iso_646.irv:1991", 20127}, {"iso_8859-1", 28591}, {"iso_8859-1:1987", 28591},
+    {"iso_8859-15", 28605}, {"iso_8859-2", 28592}, {"iso_8859-2:1987", 28592},
+    {"iso_8859-3", 28593}, {"iso_8859-3:1988", 28593}, {"iso_8859-4", 28594},
+    {"iso_8859-4:1988", 28594}, {"iso_8859-5", 28595}, {"iso_8859-5:1988", 28595},
+    {"iso_8859-6", 28596}, {"iso_8859-6:1987", 28596}, {"iso_8859-7", 28597},
+    {"iso_8859-7:1987", 28597}, {"iso_8859-8", 28598}, {"iso_8859-8:1988", 28598},
+    {"iso_8859-8-i", 1255}, {"iso_8859-9", 28599}, {"iso_8859-9:1989", 28599}, {"johab", 1361},
+    {"koi", 20866}, {"koi8", 20866}, {"koi8-r", 20866}, {"koi8-ru", 21866}, {"koi8-u", 21866},
+    {"koi8r", 20866}, {"korean", 949}, {"ks-c-5601-1987", 949}, {"ks_c_5601", 949},
+    {"ks_c_5601-1987", 949}, {"ks_c_5601-1989", 949}, {"ksc5601", 949}, {"ksc_5601", 949},
+    {"l1", 28591}, {"l2", 28592}, {"l3", 28593}, {"l4", 28594}, {"l5", 28595}, {"l9", 28605},
+    {"latin1", 28591}, {"latin2", 28592}, {"latin3", 28593}, {"latin4", 28594},
+    {"latin5", 28599}, {"latin9", 28605}, {"logical", 38598}, {"macintosh", 10000},
+    {"ms_kanji", 932}, {"shift-jis", 932}, {"shift_jis", 932}, {"tis-620", 874},
+    {"unicode", 1200}, {"unicode-1-1-utf-7", 65000}, {"unicode-1-1-utf-8", 65001},
+    {"unicode-2-0-utf-8", 65001}, {"unicodefffe", 1201}, {"us", 1252}, {"us-ascii", 20127},
+    {"utf-16", 1200}, {"utf-7", 65000}, {"utf-8", 65001}, {"visual", 28598},
+    {"windows-1250", 1250}, {"windows-1251", 1251}, {"windows-1252", 1252},
+    {"windows-1253", 1253}, {"windows-1254", 1254}, {"windows-1255", 1255},
+    {"windows-1256", 1256}, {"windows-1257", 1257}, {"windows-1258", 1258},
+    {"windows-874", 874}, {"x-ansi", 1252}, {"x-chinese-cns", 20000}, {"x-chinese-eten", 20002},
+    {"x-cp1250", 1250}, {"x-cp1251", 1251}, {"x-euc", 51932}, {"x-euc-cn", 51936},
+    {"x-euc-jp", 51932}, {"x-mac-arabic", 10004}, {"x-mac-ce", 10029},
+    {"x-mac-chinesesimp", 10008}, {"x-mac-chinesetrad", 10002}, {"x-mac-cyrillic", 10007},
+    {"x-mac-greek", 10006}, {"x-mac-hebrew", 10005}, {"x-mac-icelandic", 10079},
+    {"x-mac-japanese", 10001}, {"x-mac-korean", 10003}, {"x-mac-turkish", 10081},
+    {"x-ms-cp932", 932}, {"x-sjis", 932}, {"x-unicode-2-0-utf-7", 65000},
+    {"x-unicode-2-0-utf-8", 65001}, {"x-x-big5", 950},
+};
+
+// The code pages the engine's converters know besides UTF-8 and the
+// single-byte tables decoded here; others fall back to windows-1252.
+bool ConverterKnows(int32_t cp) {
+  static const int32_t kKnown[] = {437,   850,   863,   865,   874,   932,   936,   949,   950,
+                                   1200,  1201,  1250,  1251,  1252,  1253,  1254,  1255,  1256,
+                                   1257,  1258,  20420, 20424, 20866, 28591, 28592, 28593, 28594,
+                                   28595, 28596, 28597, 28598, 28599, 38598, 50220, 50225, 50229,
+                                   51932, 51949, 54936, 65001};
+  for (int32_t k : kKnown) {
+    if (k == cp) return true;
+  }
+  return false;
+}
+
+// windows-1252 bytes 0x80-0x9F (0 where the code page leaves them undefined).
+const char16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+void DecodeCp1252(const uint8_t* b, int32_t n, std::u16string* out) {
+  out->reserve(out->size() + static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    const uint8_t c = b[i];
+    char16_t u = c;
+    if (c >= 0x80 && c < 0xA0 && kCp1252High[c - 0x80] != 0) u = kCp1252High[c - 0x80];
+    out->push_back(u);
+  }
+}
+
+// The value of attribute `name` inside one lower-cased tag text, or "".
+std::string AttributeOf(const std::string& tag, const char* name) {
+  const size_t n = std::strlen(name);
+  size_t at = 0;
+  while ((at = tag.find(name, at)) != std::string::npos) {
+    const bool startOk = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t' || tag[at - 1] == '\n' ||
+                                    tag[at - 1] == '\r' || tag[at - 1] == '"' || tag[at - 1] == '\'' ||
+                                    tag[at - 1] == '/');
+    size_t p = at + n;
+    at = p;
+    if (!startOk) continue;
+    while (p < tag.size() && (tag[p] == ' ' || tag[p] == '\t' || tag[p] == '\r' || tag[p] == '\n')) ++p;
+    if (p >= tag.size() || tag[p] != '=') continue;
+    ++p;
+    while (p < tag.size() && (tag[p] == ' ' || tag[p] == '\t' || tag[p] == '\r' || tag[p] == '\n')) ++p;
+    if (p >= tag.size()) return std::string();
+    if (tag[p] == '"' || tag[p] == '\'') {
+      const char q = tag[p];
+      const size_t end = tag.find(q, p + 1);
+      return tag.substr(p + 1, end == std::string::npos ? std::string::npos : end - p - 1);
+    }
+    size_t end = p;
+    while (end < tag.size() && tag[end] != ' ' && tag[end] != '>' && tag[end] != '\t' && tag[end] != '/' &&
+           tag[end] != '\r' && tag[end] != '\n')
+      ++end;
+    return tag.substr(p, end - p);
+  }
+  return std::string();
+}
+
+}  // namespace
+
+void HtmlUtf8Decode(const uint8_t* s, int32_t n, std::u16string* out) {
+  out->reserve(out->size() + static_cast<size_t>(n > 0 ? n : 0));
+  int32_t i = 0;
+  while (i < n) {
+    const uint8_t b = s[i];
+    if (b < 0x80) {
+      out->push_back(b);
+      ++i;
+      continue;
+    }
+    int32_t need = 0;
+    uint32_t v = 0;
+    uint32_t min = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+      need = 1, v = b & 0x1F, min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      need = 2, v = b & 0x0F, min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      need = 3, v = b & 0x07, min = 0x10000;
+    }
+    int32_t k = 1;
+    if (need > 0) {
+      for (; k <= need && i + k < n && (s[i + k] & 0xC0) == 0x80; ++k) v = (v << 6) | (s[i + k] & 0x3F);
+    }
+    if (need == 0 || k <= need || v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) {
+      // One replacement for the lead byte and the continuation bytes read.
+      out->push_back(0xFFFD);
+      i += need == 0 ? 1 : k;
+      continue;
+    }
+    i += need + 1;
+    if (v >= 0x10000) {
+      v -= 0x10000;
+      out->push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+      out->push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+    } else {
+      out->push_back(static_cast<char16_t>(v));
+    }
+  }
+}
+
+int32_t HtmlIsValidUtf8(const uint8_t* s, int32_t n) {
+  int32_t i = 0;
+  while (i < n) {
+    const uint8_t b = s[i];
+    if (b == 0) return 0;
+    int32_t need = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    if (need < 0) return 0;
+    for (int32_t k = 1; k <= need; ++k) {
+      if (i + k >= n) return 1;  // cut by the end: accepted
+      if ((s[i + k] & 0xC0) != 0x80) return 0;
+    }
+    i += need + 1;
+  }
+  return 1;
+}
+
+int32_t HtmlCodePageFromCharset(const char* name) {
+  if (name == nullptr) return 0;
+  char lower[64];
+  size_t n = 0;
+  for (; name[n] != 0; ++n) {
+    if (n + 1 >= sizeof(lower)) return 0;
+    lower[n] = HtmlLowerAscii(name[n]);
+  }
+  lower[n] = 0;
+  // A few hundred names, looked up once a page: a plain scan.
+  for (const CharsetRow& row : kCharsets) {
+    if (std::strcmp(row.name, lower) == 0) return row.codePage;
+  }
+  return 0;
+}
+
+RcString HtmlCharsetFromContentType(const char* content) {
+  if (content == nullptr) return RcString();
+  std::string s;
+  for (const char* p = content; *p != 0; ++p) s.push_back(HtmlLowerAscii(*p));
+  size_t at = s.find("charset");
+  while (at != std::string::npos) {
+    size_t p = at + 7;
+    while (p < s.size() && (s[p] == ' ' || s[p] == '\t')) ++p;
+    if (p < s.size() && s[p] == '=') {
+      ++p;
+      while (p < s.size() && (s[p] == ' ' || s[p] == '\t' || s[p] == '"' || s[p] == '\'')) ++p;
+      size_t end = p;
+      while (end < s.size() && s[end] != ' ' && s[end] != '\t' && s[end] != ';' && s[end] != '\n' &&
+             s[end] != '\r' && s[end] != '"' && s[end] != '\'')
+        ++end;
+      return RcString(s.data() + p, static_cast<int32_t>(end - p));
+    }
+    at = s.find("charset", at + 7);
+  }
+  return RcString();
+}
+
+int32_t HtmlSniffCharset(const uint8_t* bytes, int32_t count) {
+  // Declarations stand near the top: only the first 64 KB are searched.
+  const int32_t scan = count < 65536 ? count : 65536;
+  std::string s;
+  s.reserve(static_cast<size_t>(scan));
+  for (int32_t i = 0; i < scan; ++i) s.push_back(HtmlLowerAscii(static_cast<char>(bytes[i])));
+  size_t at = s.find("<head");
+  while (at != std::string::npos) {
+    at = s.find("<meta", at);
+    if (at == std::string::npos) break;
+    const size_t end = s.find('>', at);
+    if (end == std::string::npos) break;
+    const std::string tag = s.substr(at, end - at);
+    std::string name;
+    if (AttributeOf(tag, "http-equiv") == "content-type") {
+      name = HtmlCharsetFromContentType(AttributeOf(tag, "content").c_str()).c_str();
+    }
+    if (name.empty()) name = AttributeOf(tag, "charset");
+    if (!name.empty()) {
+      const int32_t cp = HtmlCodePageFromCharset(name.c_str());
+      if (cp != 0) return cp;
+      break;  // an unknown name: the UTF-8 test decides
+    }
+    at = end;
+  }
+  return HtmlIsValidUtf8(bytes, count) ? 65001 : 0;
+}
+
+void HtmlMultiByteToWide(int32_t cp, const uint8_t* b, int32_t n, std::u16string* out) {
+  if (n <= 0) return;
+  if (cp == 65001) {
+    HtmlUtf8Decode(b, n, out);
+    return;
+  }
+  if (cp == 28591 || cp == 20127) {
+    for (int32_t i = 0; i < n; ++i) out->push_back(b[i]);
+    return;
+  }
+  if (cp == 0 || cp == 1252) {
+    DecodeCp1252(b, n, out);
+    return;
+  }
+  if (cp == 1200 || cp == 1201) {
+    for (int32_t i = 0; i + 1 < n; i += 2) {
+      out->push_back(cp == 1200 ? static_cast<char16_t>(b[i] | (b[i + 1] << 8))
+                                : static_cast<char16_t>((b[i] << 8) | b[i + 1]));
+    }
+    return;
+  }
+  if (cp == 51949) cp = 949;  // EUC-KR is a subset of the Korean code page
+  if (cp == 51936) cp = 936;
+  if (cp == 38598) cp = 28598;
+  int32_t got = 0;
+  if (ConverterKnows(cp)) {
+    std::vector<uint16_t> units(static_cast<size_t>(n) + 1);
+    got = KrMultiByteToWideChar(cp, reinterpret_cast<const char*>(b), n, units.data(), n + 1);
+    if (got > 0) {
+      out->append(reinterpret_cast<const char16_t*>(units.data()), static_cast<size_t>(got));
+      return;
+    }
+  }
+  std::fprintf(stderr, "html: code page %d not available, read as windows-1252\n", cp);
+  DecodeCp1252(b, n, out);
+}
+
+void HtmlDecodePage(const uint8_t* b, int32_t n, std::u16string* out, int32_t codePage) {
+  out->clear();
+  if (b == nullptr || n <= 0) return;
+  if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+    HtmlMultiByteToWide(1200, b + 2, n - 2, out);
+    return;
+  }
+  if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+    HtmlMultiByteToWide(1201, b + 2, n - 2, out);
+    return;
+  }
+  if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    HtmlUtf8Decode(b + 3, n - 3, out);
+    return;
+  }
+  const int32_t cp = codePage != 0 ? codePage : HtmlSniffCharset(b, n);
+  HtmlMultiByteToWide(cp, b, n, out);
+}
+
+RcString HtmlPercentDecode(const char* text) {
+  RcString out;
+  if (text == nullptr) return out;
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = HtmlLowerAscii(c);
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string work;
+  for (const char* p = text; *p != 0; ++p) {
+    if (*p == '%' && p[1] != 0 && p[2] != 0) {
+      const int h = hex(p[1]), l = hex(p[2]);
+      if (h >= 0 && l >= 0 && (h | l) != 0) {
+        work.push_back(static_cast<char>(h * 16 + l));
+        p += 2;
+        continue;
+      }
+    }
+    work.push_back(*p);
+  }
+  out.append(work.data(), static_cast<int32_t>(work.size()));
+  return out;
+}
