@@ -148,12 +148,10 @@ int32_t HtmlDecodeReference(const char16_t* s, int32_t n, std::u16string* out) {
   for (int32_t len = end - 1; len >= 2; --len) {
     const int32_t code = HtmlEntityCode(s + 1, len);
     if (code < 0) continue;
+    // Without ";" the longest known name is taken, as browsers read
+    // "&notit;" as a not sign followed by "it;".
     int32_t used = 1 + len;
-    if (used < n && s[used] == u';') {
-      ++used;
-    } else if (len != end - 1) {
-      continue;  // a prefix of a longer word without ";" is text
-    }
+    if (used < n && s[used] == u';') ++used;
     out->push_back(static_cast<char16_t>(code));
     return used;
   }

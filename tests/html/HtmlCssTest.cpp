@@ -1,0 +1,156 @@
+// CSS: lengths, colours, declarations, selectors and the cascade.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "html/HtmlCss.h"
+#include "html/HtmlElement.h"
+#include "html/HtmlSource.h"
+#include "tests/KrCorpusFiles.h"
+
+namespace {
+
+int32_t Twips(const char* text, int32_t fontSize = 240) {
+  HtmlCssLength l;
+  if (!HtmlCssParseLength(text, &l)) return -999;
+  return HtmlCssResolve(l, fontSize);
+}
+
+const HtmlElement* FindById(const HtmlElement* e, const char* id) {
+  if (!e->isText() && e->attributeUtf8("id") == id) return e;
+  for (const HtmlElement* c : e->children()) {
+    const HtmlElement* f = FindById(c, id);
+    if (f != nullptr) return f;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(HtmlCss, Lengths) {
+  struct Case {
+    const char* text;
+    int32_t twips;
+  } cases[] = {
+      {"12pt", 240}, {"1in", 1440}, {"2.54cm", 1440}, {"10mm", 567}, {"16px", 240}, {"1pc", 240},
+      {"0", 0},      {"1.5em", 360}, {"50%", 120},    {"-.25in", -360}, {"  3PT ", 60},
+      {"12furlongs", -999}, {"pt", -999}, {"", -999},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Twips(c.text), c.twips) << c.text;
+}
+
+// Numbers beyond 32 bits saturate instead of wrapping into small or
+// negative lengths.
+TEST(HtmlCss, HugeNumbersSaturate) {
+  const int32_t big = Twips("99999999999999999999999pt");
+  EXPECT_GT(big, 1 << 27);
+  EXPECT_EQ(Twips("4294967296px"), big);
+  EXPECT_LT(Twips("-99999999999999999999in"), -(1 << 27));
+  EXPECT_EQ(Twips("1.00000000000000000001pt"), 20);
+}
+
+TEST(HtmlCss, Colours) {
+  struct Case {
+    const char* text;
+    uint32_t bgr;
+  } cases[] = {
+      {"#FF0000", 0x0000FF}, {"#00f", 0xFF0000}, {"red", 0x0000FF}, {"Navy", 0x800000},
+      {"rgb(0, 128, 255)", 0xFF8000}, {"rgb(100%,0%,0%)", 0x0000FF}, {"rgb(999,-5,0)", 0x0000FF},
+      {"windowtext", 0},
+  };
+  for (const Case& c : cases) {
+    uint32_t v = 1;
+    EXPECT_TRUE(HtmlCssParseColour(c.text, &v)) << c.text;
+    EXPECT_EQ(v, c.bgr) << c.text;
+  }
+  uint32_t v = 0;
+  EXPECT_FALSE(HtmlCssParseColour("#12345", &v));
+  EXPECT_FALSE(HtmlCssParseColour("nosuchcolour", &v));
+  EXPECT_TRUE(HtmlParseColourAttribute("00FF00", &v));  // attributes may leave out the "#"
+  EXPECT_EQ(v, 0x00FF00u);
+}
+
+TEST(HtmlCss, Declarations) {
+  HtmlDeclarations d;
+  d.parse("font-family: 'Arial Black', sans-serif; FONT-SIZE:14pt; font-weight:700;"
+          "text-decoration: underline line-through; margin: 1pt 2pt 3pt; text-align:center;"
+          "color:#123456 !important; bogus; : ; line-height:1.5; mso-list:l0 level1 lfo1");
+  EXPECT_EQ(d.fontFamily, "Arial Black");
+  EXPECT_EQ(HtmlCssResolve(d.fontSize, 240), 280);
+  EXPECT_TRUE(d.bold);
+  EXPECT_TRUE(d.underline);
+  EXPECT_TRUE(d.strike);
+  EXPECT_EQ(HtmlCssResolve(d.marginTop, 240), 20);
+  EXPECT_EQ(HtmlCssResolve(d.marginRight, 240), 40);
+  EXPECT_EQ(HtmlCssResolve(d.marginBottom, 240), 60);
+  EXPECT_EQ(HtmlCssResolve(d.marginLeft, 240), 40);
+  EXPECT_EQ(d.textAlign, kCssAlignCenter);
+  EXPECT_EQ(d.lineHeight.unit, kCssEm);
+  EXPECT_EQ(d.lineHeight.value, 1500);
+  EXPECT_TRUE((d.important >> kCssColor) & 1);
+  // An important value is not overridden by a later plain one.
+  HtmlDeclarations later;
+  later.parse("color:red; font-weight:normal");
+  d.merge(later);
+  EXPECT_EQ(d.color, 0x563412u);
+  EXPECT_FALSE(d.bold);
+}
+
+// Rules apply in specificity order, then in sheet order; the style attribute
+// comes last; properties inherit into children.
+TEST(HtmlCss, CascadeOnAPage) {
+  HtmlParseDriver driver;
+  const HtmlElement* root = driver.parseText(KrUtf8ToUtf16(
+      "<html><head><style>"
+      "p {color:red; font-size:10pt} .big {font-size:20pt} p.big {color:green}"
+      "#one {color:blue} div p {font-style:italic} div > b {text-decoration:underline}"
+      "span:hover {color:yellow} a[href] {color:yellow} @media print { p {color:black} }"
+      "@page Section1 {size:8.5in 11in} @font-face {font-family:x}"
+      "</style></head><body>"
+      "<p id=one class='x BIG'>a</p><p class=big>b</p><div><p id=three style='color:#00ff00'>c"
+      "<span id=four>d</span></p><b id=five>e</b><i><b id=six>f</b></i></div>"
+      "<font id=seven size=5 color=red face=Arial>g</font><h1 id=eight>h</h1>"
+      "</body></html>"));
+  ASSERT_NE(root, nullptr);
+  struct Case {
+    const char* id;
+    uint32_t colour;
+    int32_t size;
+    bool italic, underline;
+  } cases[] = {
+      {"one", 0xFF0000, 400, false, false},    // the id wins over the classes
+      {"three", 0x00FF00, 200, true, false},  // the style attribute over the rules
+      {"four", 0x00FF00, 200, true, false},   // inherited; :hover never matches
+      {"five", kCssNoColour, 240, false, true},
+      {"six", kCssNoColour, 240, true, false},  // not a child of the div
+      {"seven", 0x0000FF, 360, false, false},
+      {"eight", kCssNoColour, 480, false, false},
+  };
+  for (const Case& c : cases) {
+    const HtmlElement* e = FindById(root, c.id);
+    ASSERT_NE(e, nullptr) << c.id;
+    ASSERT_NE(e->style, nullptr) << c.id;
+    EXPECT_EQ(e->style->color, c.colour) << c.id;
+    EXPECT_EQ(e->style->fontSize, c.size) << c.id;
+    EXPECT_EQ(e->style->italic, c.italic) << c.id;
+    EXPECT_EQ(e->style->underline, c.underline) << c.id;
+  }
+  EXPECT_EQ(FindById(root, "seven")->style->fontFamily, "Arial");
+  EXPECT_TRUE(FindById(root, "eight")->style->bold);
+}
+
+// A sheet of many rules with long selector lists parses in bounded time and
+// memory: rules past the limit are dropped, overlong selectors ignored.
+TEST(HtmlCss, HostileSheetsAreBounded) {
+  std::string sheet;
+  for (int i = 0; i < 30000; ++i) sheet += "p.c" + std::to_string(i) + ",";
+  sheet += "p {color:red}";
+  std::string deep;
+  for (int i = 0; i < 10000; ++i) deep += "div ";
+  sheet += deep + "p {color:blue}";
+  for (int i = 0; i < 10000; ++i) sheet += "@media screen {";
+  HtmlStyleSheet s;
+  s.parse(sheet, nullptr);
+  EXPECT_LE(s.ruleCount(), HtmlStyleSheet::kMaxRules);
+  EXPECT_GT(s.ruleCount(), 0u);
+}

@@ -1,0 +1,161 @@
+// Page decoding: byte-order marks, charset declarations, the UTF-8 test and
+// decoder, %XX escapes and character references.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "html/HtmlElement.h"
+#include "html/HtmlEntities.h"
+#include "html/HtmlText.h"
+
+namespace {
+
+std::u16string Decode(const std::string& bytes, int32_t codePage = 0) {
+  std::u16string out;
+  HtmlDecodePage(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()), &out,
+                 codePage);
+  return out;
+}
+
+std::u16string Utf8(const std::string& bytes) {
+  std::u16string out;
+  HtmlUtf8Decode(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()), &out);
+  return out;
+}
+
+int32_t Sniff(const std::string& page) {
+  return HtmlSniffCharset(reinterpret_cast<const uint8_t*>(page.data()), static_cast<int32_t>(page.size()));
+}
+
+std::u16string References(const std::u16string& text) {
+  std::u16string out;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == u'&') {
+      const int32_t used = HtmlDecodeReference(text.data() + i, static_cast<int32_t>(text.size() - i), &out);
+      if (used > 0) {
+        i += static_cast<size_t>(used);
+        continue;
+      }
+    }
+    out.push_back(text[i++]);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Each damaged sequence gives one U+FFFD and the text around it is kept
+// (a decoder that gave up at the first bad byte lost the whole page).
+TEST(HtmlText, Utf8DamageIsReplacedAndTheRestKept) {
+  struct Case {
+    const char* bytes;
+    std::u16string want;
+  } cases[] = {
+      {"a\xC3\xA9z", u"a\u00E9z"},
+      {"a\xF8z", u"a\uFFFDz"},                 // a lead byte no form has
+      {"a\xFF\xFEz", u"a\uFFFD\uFFFDz"},
+      {"a\xE2\x82z", u"a\uFFFDz"},             // three-byte form cut short
+      {"a\xC3(z", u"a\uFFFD(z"},               // continuation byte missing
+      {"a\x80z", u"a\uFFFDz"},                 // stray continuation byte
+      {"a\xC0\xAFz", u"a\uFFFD\uFFFDz"},       // overlong "/"
+      {"a\xED\xA0\x80z", u"a\uFFFDz"},      // an encoded surrogate
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},     // astral: a surrogate pair
+      {"end\xE2\x82", u"end\uFFFD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8(c.bytes), c.want) << c.bytes;
+}
+
+TEST(HtmlText, ByteOrderMarksDecideBeforeDeclarations) {
+  EXPECT_EQ(Decode(std::string("\xFF\xFE" "a\0b\0", 6)), u"ab");
+  EXPECT_EQ(Decode(std::string("\xFE\xFF\0a\0b", 6)), u"ab");
+  EXPECT_EQ(Decode("\xEF\xBB\xBF\xC3\xA9"), u"\u00E9");
+  // A mark wins over the charset an envelope names.
+  EXPECT_EQ(Decode("\xEF\xBB\xBF\xC3\xA9", 1252), u"\u00E9");
+  // Without a mark the envelope's charset is used.
+  EXPECT_EQ(Decode("\xE9", 28591), u"\u00E9");
+  EXPECT_EQ(Decode(""), u"");
+}
+
+TEST(HtmlText, CharsetIsSniffedFromMetaInsideHead) {
+  struct Case {
+    const char* page;
+    int32_t want;
+  } cases[] = {
+      {"<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=EUC-KR\">", 51949},
+      {"<HEAD><META HTTP-EQUIV=Content-Type CONTENT=\"text/html; charset=windows-1251\">", 1251},
+      {"<head><meta charset=\"utf-8\">\xE9", 65001},
+      {"<head><meta charset=shift_jis>", 932},
+      {"<head><title>x</title><meta name=a content=b><meta charset='big5'>", 950},
+      // An unknown name: the UTF-8 test decides, and later metas are not read.
+      {"<head><meta charset=\"klingon\"><meta charset=big5>plain", 65001},
+      {"<head><meta charset=\"klingon\">\xE9\xE9", 0},
+      // No head: only the UTF-8 test.
+      {"<meta charset=big5>abc", 65001},
+      {"\xC3\xA9t\xC3\xA9", 65001},
+      {"caf\xE9!", 0},
+      {"caf\xE9", 65001},  // a last character cut by the end is accepted
+  };
+  for (const Case& c : cases) EXPECT_EQ(Sniff(c.page), c.want) << c.page;
+}
+
+TEST(HtmlText, CharsetNamesIgnoreLetterCase) {
+  EXPECT_EQ(HtmlCodePageFromCharset("ks_c_5601-1987"), 949);
+  EXPECT_EQ(HtmlCodePageFromCharset("KS_C_5601-1987"), 949);
+  EXPECT_EQ(HtmlCodePageFromCharset("cseuckr"), 51949);
+  EXPECT_EQ(HtmlCodePageFromCharset("GB2312"), 936);
+  EXPECT_EQ(HtmlCodePageFromCharset("iso_8859-8-i"), 1255);
+  EXPECT_EQ(HtmlCodePageFromCharset("x-x-big5"), 950);
+  EXPECT_EQ(HtmlCodePageFromCharset("no-such-set"), 0);
+  EXPECT_EQ(HtmlCodePageFromCharset(""), 0);
+  EXPECT_STREQ(HtmlCharsetFromContentType("text/html; Charset = \"UTF-8\"; x=y").c_str(), "utf-8");
+  EXPECT_STREQ(HtmlCharsetFromContentType("text/html").c_str(), "");
+}
+
+TEST(HtmlText, SingleByteCodePagesDecode) {
+  // windows-1252 has its own letters in 0x80-0x9F.
+  EXPECT_EQ(Decode("\x80\x93x\x94", 1252), u"\u20AC\u201Cx\u201D");
+  EXPECT_EQ(Decode("\x80", 28591), u"\u0080");
+  EXPECT_EQ(Decode("\xCF\xF0\xE8\x98", 1251), u"\u041F\u0440\u0438 ");
+  // A code page no converter has reads as windows-1252.
+  EXPECT_EQ(Decode("\x80z", 57006), u"\u20ACz");
+}
+
+TEST(HtmlText, PercentEscapes) {
+  struct Case {
+    const char* in;
+    const char* want;
+  } cases[] = {{"a%20b", "a b"}, {"100%", "100%"}, {"%zz", "%zz"}, {"%4", "%4"}, {"%41%42", "AB"}, {"%00", "%00"}};
+  for (const Case& c : cases) EXPECT_STREQ(HtmlPercentDecode(c.in).c_str(), c.want) << c.in;
+  // Long input is decoded whole (no fixed work buffer).
+  std::string big(100000, 'x');
+  big += "%41";
+  const RcString out = HtmlPercentDecode(big.c_str());
+  ASSERT_EQ(out.length(), 100001);
+  EXPECT_EQ(out.at(100000), 'A');
+}
+
+TEST(HtmlText, CharacterReferences) {
+  struct Case {
+    std::u16string in;
+    std::u16string want;
+  } cases[] = {
+      {u"a&amp;b", u"a&b"},
+      {u"&lt;p&gt;", u"<p>"},
+      {u"&nbsp;", u"\u00A0"},
+      {u"&apos;", u"'"},
+      {u"&notin; &not x", u"\u2209 \u00AC x"},
+      {u"&notit;", u"\u00ACit;"},         // the longest known prefix, as browsers read it
+      {u"&#65;&#x42;&#X43", u"ABC"},
+      {u"&#128512;", u"\U0001F600"},      // astral: a surrogate pair
+      {u"&#0;", u"\uFFFD"},
+      {u"&#xD800;", u"\uFFFD"},
+      {u"&#x110000;", u"\uFFFD"},
+      {u"&#99999999999999999999;", u"\uFFFD"},
+      {u"&#;", u"&#;"},
+      {u"&unknown;", u"&unknown;"},
+      {u"AT&T", u"AT&T"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(References(c.in), c.want) << HtmlToUtf8(c.in);
+  EXPECT_STREQ(HtmlEntityName(0xA0), "nbsp");
+  EXPECT_EQ(HtmlEntityName('a'), nullptr);
+}
