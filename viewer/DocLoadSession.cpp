@@ -238,13 +238,12 @@ int32_t DocLoadSession::loadPages(void*, int32_t page, TextPageRecord* position)
     if (page != kDocLastPage && page > doc->getPageCount()) page = doc->getPageCount();
     return m_pTextSource->loadPage(static_cast<uint8_t>(kind), page, position) ? 1 : 0;
   }
+  // Markup pages load whole on the first step; each page is then shown as
+  // the word-processor pages are.
   if (page != 1) {
-    if (contentLoaded()) {
-      if ((loadBits() & kFinished) == 0) doc->finishLayout();
-      return 1;
-    }
-    loadMore(doc, page);
-    page = 1;
+    if (!contentLoaded()) loadMore(doc, page);
+    if ((loadBits() & kFinished) == 0) doc->finishLayout();
+    if (page != kDocLastPage && page > doc->getPageCount()) page = doc->getPageCount();
   }
   return m_pTextSource->loadPage(static_cast<uint8_t>(kind), page, position) ? 1 : 0;
 }

@@ -90,10 +90,9 @@ int32_t ViewerRecordTwipsToPx(int32_t length, int32_t resolution, int32_t zoom) 
 
 int32_t ViewerIsSheetPainted(KrDocView* view) {
   if (view && AltMode(view)) return 0;
-  const int32_t format = KrGetFileFormat();
-  if (format == 10) return 1;
-  const int32_t kind = view ? view->m_nViewKind : 0;
-  return kind == 0 && (format == 1 || format == 14 || format == 17) ? 1 : 0;
+  // HTML pages and web archives open as word-processor pages and are painted
+  // as such; only workbooks take the sheet painting.
+  return KrGetFileFormat() == 10 ? 1 : 0;
 }
 
 int32_t ViewerIsSheetDrawnDocument(KrDocView* view) {
