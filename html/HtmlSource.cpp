@@ -130,7 +130,7 @@ bool HtmlImport::import(KwpObject* loader, KwpDoc* doc) {
     HtmlConverter* conv = driver->m_converter.get();
     Step(5);
     const size_t first = driver->m_converted;
-    const size_t last = std::min(root->children().size(), first + kPortionChildren);
+    const size_t last = root->children().size();
     ok = conv->convert(root, first, last);
     driver->m_converted = last;
     const bool done = ok && last >= root->children().size();

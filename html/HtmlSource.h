@@ -61,10 +61,9 @@ class HtmlSource : public KwpObject {
 
 class HtmlImport {
  public:
-  // Top-level elements converted per call; later calls take the rest.
-  static constexpr size_t kPortionChildren = 1 << 30;
-
-  // Imports the loader's elements into the document; false when nothing went in.
+  // Imports the loader's elements into the document and lays them out;
+  // false when nothing went in. The whole tree goes in on the first call
+  // (the page is in memory already); a later call finds the document loaded.
   static bool import(KwpObject* loader, KwpDoc* doc);
 };
 
