@@ -205,6 +205,7 @@ void HtmlConverter::walk(const HtmlElement* e, int32_t depth) {
     walkBlock(e, s, depth);
     return;
   }
+  if (tag == kHtmlTagA && e->attribute("href") == nullptr) addBookmark(e);
   const bool link = tag == kHtmlTagA && e->attribute("href") != nullptr && !m_linkOpen;
   if (link) openLink(*e->attribute("href"));
   for (const HtmlElement* c : e->children()) walk(c, depth + 1);
@@ -344,6 +345,16 @@ void HtmlConverter::lineBreak(const HtmlStyle& s) {
   c.set(11, propsOf(s, false), kKwpCharText, 0);
   m_cells.push_back(c);
   m_lastSpace = true;
+}
+
+void HtmlConverter::addBookmark(const HtmlElement* e) {
+  const std::u16string* name = e->attribute("name");
+  if (name == nullptr || name->empty() || *name == u"_top") return;
+  const int32_t position = static_cast<int32_t>(m_cells.size());
+  const int32_t index = m_doc->m_linkStore.m_hyperlinks.add(reinterpret_cast<const uint16_t*>(name->data()),
+                                                static_cast<int32_t>(std::min<size_t>(name->size(), 255)),
+                                                position, position);
+  if (index >= 0) m_doc->m_linkStore.m_hyperlinks.place(index);
 }
 
 void HtmlConverter::openLink(const std::u16string& target) {

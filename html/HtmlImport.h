@@ -52,6 +52,7 @@ class HtmlConverter {
   void endParagraph();
   uint16_t propsOf(const HtmlStyle& s, bool rtl);
   uint16_t fontIndex(const std::string& face);
+  void addBookmark(const HtmlElement* e);
   void openLink(const std::u16string& target);
   void closeLink();
   bool appendLine(size_t begin, size_t end, int32_t paraPos);

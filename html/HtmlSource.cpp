@@ -27,6 +27,19 @@ void Step(int32_t amount) {
 
 void TokenizerProgress(void*) { KrContainerTimeCheck(); }
 
+// The body element: a child of the document element or of its html element.
+const HtmlElement* FindBody(const HtmlElement* root) {
+  for (const HtmlElement* c : root->children()) {
+    if (c->tag() == kHtmlTagBody) return c;
+    if (c->tag() == kHtmlTagHtml) {
+      for (const HtmlElement* g : c->children()) {
+        if (g->tag() == kHtmlTagBody) return g;
+      }
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 HtmlParseDriver::HtmlParseDriver() = default;
@@ -126,7 +139,16 @@ bool HtmlImport::import(KwpObject* loader, KwpDoc* doc) {
   HtmlElement* root = driver->root();
   bool ok = false;
   try {
-    if (!driver->m_converter) driver->m_converter = std::make_unique<HtmlConverter>(doc);
+    if (!driver->m_converter) {
+      driver->m_converter = std::make_unique<HtmlConverter>(doc);
+      // The page colour of the body; white is the page's own.
+      const HtmlElement* body = FindBody(root);
+      uint32_t colour = 0;
+      if (body != nullptr && HtmlParseColourAttribute(body->attributeUtf8("bgcolor"), &colour) &&
+          colour != 0xFFFFFF) {
+        doc->m_nBackgroundColour = colour;
+      }
+    }
     HtmlConverter* conv = driver->m_converter.get();
     Step(5);
     const size_t first = driver->m_converted;
