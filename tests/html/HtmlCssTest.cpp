@@ -1,8 +1,15 @@
 // CSS: lengths, colours, declarations, selectors and the cascade.
 #include <gtest/gtest.h>
 
-#include <string>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/KrTestHeap.h"
+#include "html/HtmlCascade.h"
 #include "html/HtmlCss.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlSource.h"
@@ -153,4 +160,37 @@ TEST(HtmlCss, HostileSheetsAreBounded) {
   s.parse(sheet, nullptr);
   EXPECT_LE(s.ruleCount(), HtmlStyleSheet::kMaxRules);
   EXPECT_GT(s.ruleCount(), 0u);
+}
+
+// Linked sheets that import each other load once each, and a chain of
+// imports is followed this deep at most.
+class HtmlCssFiles : public KrTestHeap {};
+
+TEST_F(HtmlCssFiles, LinkedSheetsLoadOnceWithBoundedNesting) {
+  const std::string dir = testing::TempDir() + "html_css_" + std::to_string(getpid()) + "_";
+  std::vector<std::string> files;
+  auto put = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir + name, std::ios::binary) << text;
+    files.push_back(dir + name);
+  };
+  put("a.css", "@import url(\"" + dir + "b.css\"); p {color:red}");
+  put("b.css", "@import '" + dir + "a.css'; b {font-style:italic}");
+  for (int i = 0; i < 12; ++i) {
+    put("c" + std::to_string(i) + ".css",
+        "@import \"" + dir + "c" + std::to_string(i + 1) + ".css\"; .c" + std::to_string(i) + "{color:blue}");
+  }
+  HtmlParseDriver driver;
+  HtmlElement* root = driver.parseText(KrUtf8ToUtf16(
+      "<link rel=stylesheet href='" + dir + "a.css'><link rel=Stylesheet href='" + dir +
+      "a.css'><link rel=stylesheet href='" + dir + "c0.css'><p id=p class='c7 c11'>x<b id=b>y</b></p>"));
+  ASSERT_NE(root, nullptr);
+  const HtmlElement* p = FindById(root, "p");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->style->color, 0xFF0000u);  // .c7 (nesting 8) loaded, .c11 not
+  EXPECT_TRUE(FindById(root, "b")->style->italic);
+  HtmlCascade cascade("");
+  cascade.run(root);
+  // a and b once each, c0 to c7.
+  EXPECT_EQ(cascade.sheetsLoaded(), 2 + HtmlCascade::kMaxSheetNesting);
+  for (const std::string& f : files) std::remove(f.c_str());
 }
