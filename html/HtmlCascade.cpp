@@ -4,6 +4,7 @@
 
 #include "common/KrFile.h"
 #include "html/HtmlElement.h"
+#include "html/HtmlPaths.h"
 #include "html/HtmlText.h"
 
 namespace {
@@ -127,27 +128,10 @@ bool HtmlReadFile(const std::string& path, std::string* out, int64_t limit) {
 
 std::string HtmlResolveLocal(const std::string& folder, const std::string& reference) {
   std::string ref = reference;
-  while (!ref.empty() && static_cast<unsigned char>(ref[0]) <= ' ') ref.erase(0, 1);
-  while (!ref.empty() && static_cast<unsigned char>(ref.back()) <= ' ') ref.pop_back();
+  // A query or fragment names no part of a local file.
   const size_t cut = ref.find_first_of("?#");
   if (cut != std::string::npos) ref.resize(cut);
-  if (ref.empty()) return std::string();
-  const std::string lower = Lower(ref);
-  if (lower.compare(0, 5, "file:") == 0) {
-    ref = ref.substr(5);
-    while (ref.size() > 1 && ref[0] == '/' && ref[1] == '/') ref.erase(0, 1);
-    if (ref.size() > 2 && ref[0] == '/' && ref[2] == ':') ref.erase(0, 1);  // "/C:/..."
-    return HtmlPercentDecode(ref.c_str()).c_str();
-  }
-  // Any other scheme names another machine or program.
-  const size_t colon = ref.find(':');
-  if (colon != std::string::npos && colon > 1 && ref.find('/') > colon) return std::string();
-  ref = HtmlPercentDecode(ref.c_str()).c_str();
-  for (char& c : ref) {
-    if (c == '\\') c = '/';
-  }
-  if (ref[0] == '/' || (ref.size() > 2 && ref[1] == ':')) return ref;
-  return folder + ref;
+  return NormalizeUrl(ref, folder, std::string());
 }
 
 void HtmlCascade::run(HtmlElement* root) {

@@ -15,9 +15,8 @@ class HtmlElement;
 // The whole file, at most `limit` bytes; false when it cannot be read or is
 // larger.
 bool HtmlReadFile(const std::string& path, std::string* out, int64_t limit);
-// A link reference as a local path: "file:" prefixes and %XX escapes removed,
-// relative references joined to `folder` (which ends with "/" or is empty).
-// Empty for references to other machines (http:, ftp:, mailto:, ...).
+// A link reference as a local path (NormalizeUrl, with its query and
+// fragment left out); empty for http:// and ftp:// references.
 std::string HtmlResolveLocal(const std::string& folder, const std::string& reference);
 
 class HtmlCascade {

@@ -6,6 +6,7 @@
 
 #include "html/HtmlElement.h"
 #include "html/HtmlEntities.h"
+#include "html/HtmlPaths.h"
 #include "html/HtmlText.h"
 
 namespace {
@@ -158,4 +159,40 @@ TEST(HtmlText, CharacterReferences) {
   for (const Case& c : cases) EXPECT_EQ(References(c.in), c.want) << HtmlToUtf8(c.in);
   EXPECT_STREQ(HtmlEntityName(0xA0), "nbsp");
   EXPECT_EQ(HtmlEntityName('a'), nullptr);
+}
+
+TEST(HtmlPaths, NormalizeUrl) {
+  struct Case {
+    const char* ref;
+    const char* folder;
+    const char* root;
+    const char* want;
+  } cases[] = {
+      {"HTTP://example.com/a.css", "/d/", "", ""},
+      {"ftp://x/y", "/d/", "", ""},
+      {"file:///sdcard/a.png", "/d/", "", "/sdcard/a.png"},
+      {"C:\\pics\\a.png", "/d/", "", "C:\\pics\\a.png"},
+      {" pics\\a.png ", "/docs/page.htm", "", "/docs/pics/a.png"},
+      {"/abs/a.png", "/docs/", "", "/abs/a.png"},
+      {"C:/x/a.png", "C:/docs/", "C:", "C:/x/a.png"},
+      {"a.png", "C:/docs/", "C:", "C:/docs/a.png"},
+      {"./sub/../a%20b.png", "/docs/", "", "/docs/a b.png"},
+      {"../../../a.png", "/docs/", "", ""},
+      {"x/..", "/docs/", "", "/docs/x/.."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NormalizeUrl(c.ref, c.folder, c.root), c.want) << c.ref;
+}
+
+TEST(HtmlPaths, JoinAndMimeTypes) {
+  EXPECT_EQ(JoinRelativePath("dir/", "/x.htm"), "dir/x.htm");
+  EXPECT_EQ(JoinRelativePath("dir/sub/", "../x.htm"), "dir/x.htm");
+  EXPECT_EQ(JoinRelativePath("dir/", "./x.htm"), "dir/x.htm");
+  EXPECT_EQ(JoinRelativePath("dir", "x.htm"), "dirx.htm");
+  EXPECT_EQ(JoinRelativePath("", "x.htm"), "x.htm");
+  EXPECT_EQ(JoinRelativePath("dir/", ""), "dir/");
+  EXPECT_STREQ(MimeTypeFromExtension("PIC.JPEG"), "image/jpeg");
+  EXPECT_STREQ(MimeTypeFromExtension("a.Html"), "text/html");
+  EXPECT_STREQ(MimeTypeFromExtension("a."), "");
+  EXPECT_STREQ(MimeTypeFromExtension("noext"), "");
+  EXPECT_STREQ(MimeTypeFromExtension("a.png"), "");
 }
