@@ -134,6 +134,7 @@ uint8_t ListKind(const std::string& w, bool* ok) {
     uint8_t kind;
   } kKinds[] = {{"disc", kCssListDisc},          {"circle", kCssListCircle},
                 {"square", kCssListSquare},      {"decimal", kCssListDecimal},
+                {"decimal-leading-zero", kCssListDecimalZero},
                 {"lower-alpha", kCssListLowerAlpha}, {"lower-latin", kCssListLowerAlpha},
                 {"upper-alpha", kCssListUpperAlpha}, {"upper-latin", kCssListUpperAlpha},
                 {"lower-roman", kCssListLowerRoman}, {"upper-roman", kCssListUpperRoman},

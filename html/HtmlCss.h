@@ -36,7 +36,7 @@ enum : uint8_t { kCssVAlignBaseline, kCssVAlignSuper, kCssVAlignSub };
 // List marker kinds.
 enum : uint8_t {
   kCssListDisc, kCssListCircle, kCssListSquare, kCssListDecimal, kCssListLowerAlpha,
-  kCssListUpperAlpha, kCssListLowerRoman, kCssListUpperRoman, kCssListNone
+  kCssListUpperAlpha, kCssListLowerRoman, kCssListUpperRoman, kCssListNone, kCssListDecimalZero
 };
 
 // One declaration block. Lengths beyond what a page can need saturate.

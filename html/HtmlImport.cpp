@@ -91,6 +91,10 @@ std::u16string HtmlConverter::ListLabel(uint8_t kind, int32_t n) {
       }
       break;
     }
+    case kCssListDecimalZero:
+      if (n >= 0 && n < 10) s.push_back(u'0');
+      for (char c : std::to_string(n)) s.push_back(static_cast<char16_t>(c));
+      break;
     case kCssListLowerRoman:
     case kCssListUpperRoman:
       s = Roman(n, kind == kCssListUpperRoman);
