@@ -153,20 +153,38 @@ uint16_t HtmlConverter::propsOf(const HtmlStyle& s, bool rtl) {
   return m_lastIndex;
 }
 
-bool HtmlConverter::convert(const HtmlElement* root, size_t first, size_t last) {
+bool HtmlConverter::convert(const HtmlElement* root, size_t budget) {
   if (m_failed) return false;
   if (InsertionText(m_doc) == nullptr) {
     KrSetErrorCode(-4);
     return false;
   }
-  const auto& children = root->children();
-  if (last > children.size()) last = children.size();
-  for (size_t i = first; i < last && !m_failed; ++i) walk(children[i], 1);
+  if (!m_started) {
+    m_started = true;
+    Frame top;
+    top.element = root;
+    m_stack.push_back(top);
+  }
+  // Styles of a portion converted before may be gone: no cached index
+  // outlives a call.
+  m_lastStyle = nullptr;
+  while (!m_stack.empty() && budget > 0 && !m_failed) {
+    Frame& f = m_stack.back();
+    const auto& children = f.element->children();
+    if (f.next < children.size()) {
+      const HtmlElement* c = children[f.next++];
+      --budget;
+      enter(c);
+      continue;
+    }
+    const Frame done = f;
+    m_stack.pop_back();
+    leave(done);
+  }
   return !m_failed;
 }
 
-void HtmlConverter::walk(const HtmlElement* e, int32_t depth) {
-  if (m_failed) return;
+void HtmlConverter::enter(const HtmlElement* e) {
   if (e->isText()) {
     const HtmlElement* parent = e->parent();
     const HtmlStyle* s = parent != nullptr ? parent->style.get() : nullptr;
@@ -205,30 +223,41 @@ void HtmlConverter::walk(const HtmlElement* e, int32_t depth) {
     default:
       break;
   }
+  Frame f;
+  f.element = e;
   if (s.display == kCssDisplayBlock || s.display == kCssDisplayListItem) {
-    walkBlock(e, s, depth);
-    return;
+    beginBlock(e, s, &f);
+  } else {
+    if (tag == kHtmlTagA && e->attribute("href") == nullptr) addBookmark(e);
+    f.link = tag == kHtmlTagA && e->attribute("href") != nullptr && !m_linkOpen;
+    if (f.link) openLink(*e->attribute("href"));
   }
-  if (tag == kHtmlTagA && e->attribute("href") == nullptr) addBookmark(e);
-  const bool link = tag == kHtmlTagA && e->attribute("href") != nullptr && !m_linkOpen;
-  if (link) openLink(*e->attribute("href"));
-  for (const HtmlElement* c : e->children()) walk(c, depth + 1);
-  if (link) closeLink();
+  m_stack.push_back(f);
 }
 
-void HtmlConverter::walkBlock(const HtmlElement* e, const HtmlStyle& s, int32_t depth) {
+void HtmlConverter::leave(const Frame& f) {
+  if (f.element->style == nullptr) return;  // the document element
+  if (f.block) {
+    endBlock(f.element, *f.element->style, f);
+  } else if (f.link) {
+    closeLink();
+  }
+}
+
+void HtmlConverter::beginBlock(const HtmlElement* e, const HtmlStyle& s, Frame* f) {
   const int16_t tag = e->tag();
+  f->block = true;
   endParagraph();
   if (s.pageBreak) m_pageBreak = true;
   m_pendingSpace = std::max(m_pendingSpace, s.marginTop);
   Block b = m_blocks.back();
   b.left += s.marginLeft;
   b.right += s.marginRight;
-  if (m_blocks.size() < 512) m_blocks.push_back(b);
-  const HtmlStyle* outerBlock = m_blockStyle;
+  m_blocks.push_back(b);
+  f->outerBlock = m_blockStyle;
   m_blockStyle = &s;
-  const bool list = tag == kHtmlTagUl || tag == kHtmlTagOl || tag == kHtmlTagDir || tag == kHtmlTagMenu;
-  if (list) {
+  f->list = tag == kHtmlTagUl || tag == kHtmlTagOl || tag == kHtmlTagDir || tag == kHtmlTagMenu;
+  if (f->list) {
     List l;
     l.kind = s.listStyle;
     if (tag == kHtmlTagOl && !s.listStyleGiven) l.kind = kCssListDecimal;
@@ -265,13 +294,16 @@ void HtmlConverter::walkBlock(const HtmlElement* e, const HtmlStyle& s, int32_t 
     m_label = ListLabel(kind, n);
     m_labelStyle = &s;
   }
-  for (const HtmlElement* c : e->children()) walk(c, depth + 1);
+}
+
+void HtmlConverter::endBlock(const HtmlElement* e, const HtmlStyle& s, const Frame& f) {
+  (void)e;
   endParagraph();
   m_label.clear();
   m_labelStyle = nullptr;
   m_pendingSpace = std::max(m_pendingSpace, s.marginBottom);
-  if (list) m_lists.pop_back();
-  m_blockStyle = outerBlock;
+  if (f.list && !m_lists.empty()) m_lists.pop_back();
+  m_blockStyle = f.outerBlock;
   if (m_blocks.size() > 1) m_blocks.pop_back();
 }
 

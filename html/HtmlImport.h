@@ -24,10 +24,11 @@ class HtmlConverter {
   static constexpr int64_t kMaxDocumentCells = 16 * 1024 * 1024;
 
   explicit HtmlConverter(KwpDoc* doc);
-  // Converts the children of `root` (the document element) from `first` on;
-  // answers false when the document could not take them (no body frame, or
-  // memory ran out).
-  bool convert(const HtmlElement* root, size_t first, size_t last);
+  // Converts the tree under `root` portion by portion: each call visits up to
+  // `budget` nodes and resumes where the last one stopped. False when the
+  // document could not take them (no body frame, or memory ran out).
+  bool convert(const HtmlElement* root, size_t budget);
+  bool done() const { return m_started && m_stack.empty(); }
   // Ends the last paragraph; a document without text gets one empty paragraph.
   void finish();
 
@@ -43,8 +44,20 @@ class HtmlConverter {
     int32_t next = 1;
   };
 
-  void walk(const HtmlElement* e, int32_t depth);
-  void walkBlock(const HtmlElement* e, const HtmlStyle& s, int32_t depth);
+  // The walk keeps its own stack (the tree is bounded in depth, but a walk
+  // that can stop between any two nodes resumes more simply this way).
+  struct Frame {
+    const HtmlElement* element;
+    size_t next = 0;
+    bool block = false;
+    bool list = false;
+    bool link = false;
+    const HtmlStyle* outerBlock = nullptr;
+  };
+  void enter(const HtmlElement* e);
+  void leave(const Frame& f);
+  void beginBlock(const HtmlElement* e, const HtmlStyle& s, Frame* f);
+  void endBlock(const HtmlElement* e, const HtmlStyle& s, const Frame& f);
   void text(const std::u16string& text, const HtmlStyle& s, bool pre);
   void appendCell(uint16_t code, const HtmlStyle& s);
   void lineBreak(const HtmlStyle& s);
@@ -80,6 +93,8 @@ class HtmlConverter {
   // The open hyperlink.
   bool m_linkOpen = false;
   std::u16string m_linkTarget, m_linkText;
+  std::vector<Frame> m_stack;
+  bool m_started = false;
   int64_t m_cellCount = 0;
   int32_t m_paragraphs = 0;
 };

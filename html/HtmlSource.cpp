@@ -93,7 +93,6 @@ HtmlElement* HtmlParseDriver::parseBytes(const std::string& bytes, int32_t codeP
 
 HtmlElement* HtmlParseDriver::parseText(const std::u16string& text) {
   m_root.reset();
-  m_converted = 0;
   m_converter.reset();
   auto root = std::make_unique<HtmlElement>(kHtmlTagDocument);
   root->name = "#document";
@@ -151,12 +150,8 @@ bool HtmlImport::import(KwpObject* loader, KwpDoc* doc) {
     }
     HtmlConverter* conv = driver->m_converter.get();
     Step(5);
-    const size_t first = driver->m_converted;
-    const size_t last = root->children().size();
-    ok = conv->convert(root, first, last);
-    driver->m_converted = last;
-    const bool done = ok && last >= root->children().size();
-    if (done) {
+    ok = conv->convert(root, HtmlImport::kPortionNodes);
+    if (ok && conv->done()) {
       conv->finish();
       doc->m_state[1] |= 0x01;
     }

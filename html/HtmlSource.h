@@ -37,8 +37,7 @@ class HtmlParseDriver : public KwpObject {
   HtmlElement* root() const { return m_root.get(); }
   const std::string& folder() const { return m_folder; }
   const HtmlMhtArchive& archive() const { return m_archive; }
-  // Import state: the document element's children converted so far.
-  size_t m_converted = 0;
+  // Import state, kept between the portions.
   std::unique_ptr<HtmlConverter> m_converter;
 
  private:
@@ -61,9 +60,12 @@ class HtmlSource : public KwpObject {
 
 class HtmlImport {
  public:
-  // Imports the loader's elements into the document and lays them out;
-  // false when nothing went in. The whole tree goes in on the first call
-  // (the page is in memory already); a later call finds the document loaded.
+  // Nodes of the tree converted per call: the first call brings the first
+  // pages, each later call (the progressive loader's) the next portion.
+  static constexpr size_t kPortionNodes = 20000;
+
+  // Imports the next portion of the loader's elements into the document and
+  // lays it out; false when nothing went in.
   static bool import(KwpObject* loader, KwpDoc* doc);
 };
 
