@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/KrCodePage.h"
+#include "kwp/TextLoader.h"
 
 namespace {
 
@@ -331,7 +332,14 @@ void HtmlDecodePage(const uint8_t* b, int32_t n, std::u16string* out, int32_t co
     HtmlUtf8Decode(b + 3, n - 3, out);
     return;
   }
-  const int32_t cp = codePage != 0 ? codePage : HtmlSniffCharset(b, n);
+  int32_t cp = codePage != 0 ? codePage : HtmlSniffCharset(b, n);
+  // Without a declaration, or against a UTF-8 declaration the bytes belie,
+  // the engine's charset detector judges the bytes.
+  if (cp == 0 || (cp == 65001 && !HtmlIsValidUtf8(b, n))) {
+    TextLoader probe;
+    const int32_t guess = probe.detectCodePage(b, n);
+    if (guess != 0 && guess != 65001) cp = guess;
+  }
   HtmlMultiByteToWide(cp, b, n, out);
 }
 

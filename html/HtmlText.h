@@ -27,7 +27,10 @@ int32_t HtmlSniffCharset(const uint8_t* bytes, int32_t count);
 // windows-1252 too.
 void HtmlMultiByteToWide(int32_t codePage, const uint8_t* bytes, int32_t count, std::u16string* out);
 // A whole page as UTF-16: a byte-order mark first, then `codePage` when it is
-// not 0 (a charset given by an envelope), then the page's own declaration.
+// not 0 (a charset given by an envelope), then the page's own declaration;
+// a page without one that is not UTF-8, or whose bytes belie a UTF-8
+// declaration, is judged by the engine's charset detector (windows-1252 when
+// it has no answer).
 void HtmlDecodePage(const uint8_t* bytes, int32_t count, std::u16string* out, int32_t codePage = 0);
 // %XX escapes decoded (a "%" without two hex digits stays as it is).
 RcString HtmlPercentDecode(const char* text);
