@@ -193,6 +193,7 @@ void HtmlCascade::compute(HtmlElement* e, const HtmlStyle& p) {
   s->bold = p.bold, s->italic = p.italic, s->underline = p.underline, s->strike = p.strike;
   s->color = p.color;
   s->textAlign = p.textAlign;
+  s->alignGiven = p.alignGiven;
   s->lineHeight = p.lineHeight;
   s->lineExact = p.lineExact;
   s->rtl = p.rtl;
@@ -234,7 +235,7 @@ void HtmlCascade::compute(HtmlElement* e, const HtmlStyle& p) {
     if (d.has(kCssStrike)) s->strike = d.strike;
     if (d.has(kCssColor)) s->color = d.color;
     if (d.has(kCssBackground)) s->background = d.background;
-    if (d.has(kCssTextAlign)) s->textAlign = d.textAlign;
+    if (d.has(kCssTextAlign)) s->textAlign = d.textAlign, s->alignGiven = true;
     const int32_t fs = s->fontSize;
     if (d.has(kCssMarginTop)) s->marginTop = ResolveBox(d.marginTop, fs);
     if (d.has(kCssMarginBottom)) s->marginBottom = ResolveBox(d.marginBottom, fs);

@@ -133,4 +133,5 @@ struct HtmlStyle {
   uint8_t verticalAlign = kCssVAlignBaseline;
   bool upperCase = false, smallCaps = false, hidden = false, pageBreak = false;
   bool listStyleGiven = false;
+  bool alignGiven = false;  // text-align set on this element or an ancestor
 };

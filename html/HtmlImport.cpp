@@ -458,8 +458,8 @@ void HtmlConverter::endParagraph() {
   if (s.rtl) {
     pp.paraFlags |= 0x01;
     // Stored against the paragraph's own direction.
-    align = align == 1 ? 0 : (align == 0 || align == 3) ? 1 : align;
-    if (s.textAlign == kCssAlignLeft) align = 0;  // the default start of the line
+    // Without an alignment of its own the paragraph starts at its right.
+    align = !s.alignGiven ? 0 : align == 1 ? 0 : (align == 0 || align == 3) ? 1 : align;
   }
   pp.align = static_cast<uint8_t>((pp.align & 0xF0) | align);
   pp.spaceBefore = m_paragraphs == 0 ? 0 : m_pendingSpace;
