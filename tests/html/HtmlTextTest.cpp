@@ -196,3 +196,24 @@ TEST(HtmlPaths, JoinAndMimeTypes) {
   EXPECT_STREQ(MimeTypeFromExtension("noext"), "");
   EXPECT_STREQ(MimeTypeFromExtension("a.png"), "");
 }
+
+// Copies share one buffer until one of them changes.
+TEST(HtmlText, RcStringSharesUntilChanged) {
+  RcString a("abc");
+  RcString b = a;
+  EXPECT_EQ(a.shareCount(), 2);
+  EXPECT_EQ(a.c_str(), b.c_str());
+  b.append("def", 3);
+  EXPECT_STREQ(a.c_str(), "abc");
+  EXPECT_STREQ(b.c_str(), "abcdef");
+  EXPECT_EQ(a.shareCount(), 1);
+  EXPECT_TRUE(b.equalsNoCase("ABCdef"));
+  EXPECT_FALSE(b.equalsNoCase("abcde"));
+  a = b;
+  a.clear();
+  EXPECT_TRUE(a.empty());
+  EXPECT_EQ(b.length(), 6);
+  EXPECT_EQ(b.at(99), 0);
+  // Only ASCII letters fold.
+  EXPECT_FALSE(HtmlEqualsNoCase("\xC3\xA9", "\xC3\x89"));
+}
