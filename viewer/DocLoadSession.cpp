@@ -241,8 +241,8 @@ int32_t DocLoadSession::loadPages(void*, int32_t page, TextPageRecord* position)
   // Markup pages load whole on the first step; each page is then shown as
   // the word-processor pages are.
   if (page != 1) {
+    // Each portion is laid out as it goes in.
     if (!contentLoaded()) loadMore(doc, page);
-    if ((loadBits() & kFinished) == 0) doc->finishLayout();
     if (page != kDocLastPage && page > doc->getPageCount()) page = doc->getPageCount();
   }
   return m_pTextSource->loadPage(static_cast<uint8_t>(kind), page, position) ? 1 : 0;
