@@ -26,6 +26,7 @@ const char kDefaultSheet[] =
     "b,strong,th{font-weight:bold}i,em,cite,var,dfn,address{font-style:italic}"
     "u,ins{text-decoration:underline}s,strike,del{text-decoration:line-through}"
     "tt,code,kbd,samp,pre,xmp,listing,plaintext{font-family:\"Courier New\"}"
+    "pre,xmp,listing,plaintext,textarea{white-space:pre}"
     "big{font-size:larger}small{font-size:smaller}"
     "sup{vertical-align:super;font-size:smaller}sub{vertical-align:sub;font-size:smaller}"
     "center{text-align:center}th{text-align:center}";
@@ -194,6 +195,7 @@ void HtmlCascade::compute(HtmlElement* e, const HtmlStyle& p) {
   s->color = p.color;
   s->textAlign = p.textAlign;
   s->alignGiven = p.alignGiven;
+  s->preserveSpace = p.preserveSpace;
   s->lineHeight = p.lineHeight;
   s->lineExact = p.lineExact;
   s->rtl = p.rtl;
@@ -261,6 +263,7 @@ void HtmlCascade::compute(HtmlElement* e, const HtmlStyle& p) {
     if (d.has(kCssTextTransform)) s->upperCase = d.upperCase;
     if (d.has(kCssFontVariant)) s->smallCaps = d.smallCaps;
     if (d.has(kCssPageBreakBefore)) s->pageBreak = d.pageBreak;
+    if (d.has(kCssWhiteSpace)) s->preserveSpace = d.preserveSpace;
   }
   const HtmlStyle& mine = *s;
   e->style = std::move(s);

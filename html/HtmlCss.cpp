@@ -431,6 +431,9 @@ void HtmlDeclarations::parse(const std::string& block) {
     } else if (name == "text-transform") {
       upperCase = lv == "uppercase";
       mark(kCssTextTransform);
+    } else if (name == "white-space") {
+      preserveSpace = lv == "pre" || lv == "pre-wrap" || lv == "break-spaces";
+      mark(kCssWhiteSpace);
     } else if (name == "page-break-before" || name == "break-before") {
       pageBreak = lv == "always" || lv == "page";
       mark(kCssPageBreakBefore);
@@ -503,6 +506,7 @@ void HtmlDeclarations::merge(const HtmlDeclarations& o) {
       case kCssFontVariant: smallCaps = o.smallCaps; break;
       case kCssVisibility: hidden = o.hidden; break;
       case kCssPageBreakBefore: pageBreak = o.pageBreak; break;
+      case kCssWhiteSpace: preserveSpace = o.preserveSpace; break;
       default: break;
     }
   }

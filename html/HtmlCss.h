@@ -17,7 +17,7 @@ enum HtmlCssProperty : uint8_t {
   kCssColor, kCssBackground, kCssTextAlign, kCssMarginTop, kCssMarginBottom, kCssMarginLeft,
   kCssMarginRight, kCssPaddingLeft, kCssPaddingRight, kCssTextIndent, kCssLineHeight,
   kCssDisplay, kCssDirection, kCssListStyle, kCssVerticalAlign, kCssTextTransform,
-  kCssFontVariant, kCssVisibility, kCssPageBreakBefore,
+  kCssFontVariant, kCssVisibility, kCssPageBreakBefore, kCssWhiteSpace,
   kCssPropertyCount
 };
 
@@ -56,6 +56,7 @@ struct HtmlDeclarations {
   uint8_t listStyle = kCssListDisc;
   uint8_t verticalAlign = kCssVAlignBaseline;
   bool upperCase = false, smallCaps = false, hidden = false, pageBreak = false;
+  bool preserveSpace = false;  // white-space pre, pre-wrap, break-spaces
 
   bool has(HtmlCssProperty p) const { return (set >> p & 1u) != 0; }
   // Parses "name: value; ..." (the text of a style attribute or a rule).
@@ -133,5 +134,6 @@ struct HtmlStyle {
   uint8_t verticalAlign = kCssVAlignBaseline;
   bool upperCase = false, smallCaps = false, hidden = false, pageBreak = false;
   bool listStyleGiven = false;
-  bool alignGiven = false;  // text-align set on this element or an ancestor
+  bool alignGiven = false;
+  bool preserveSpace = false;  // blanks and line breaks of the text are kept  // text-align set on this element or an ancestor
 };

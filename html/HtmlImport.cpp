@@ -189,12 +189,7 @@ void HtmlConverter::enter(const HtmlElement* e) {
     const HtmlElement* parent = e->parent();
     const HtmlStyle* s = parent != nullptr ? parent->style.get() : nullptr;
     if (s == nullptr || s->hidden) return;
-    bool pre = false;
-    for (const HtmlElement* p = parent; p != nullptr && !pre; p = p->parent()) {
-      pre = p->tag() == kHtmlTagPre || p->tag() == kHtmlTagXmp || p->tag() == kHtmlTagListing ||
-            p->tag() == kHtmlTagPlaintext || p->tag() == kHtmlTagTextarea;
-    }
-    text(e->text, *s, pre);
+    text(e->text, *s, s->preserveSpace);
     return;
   }
   const HtmlStyle* style = e->style.get();
