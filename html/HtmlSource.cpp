@@ -114,20 +114,18 @@ HtmlSource::~HtmlSource() { delete m_driver; }
 KwpObject* HtmlSource::parse(KwpDoc* doc, const char* path) {
   delete m_driver;
   m_driver = nullptr;
-  HtmlParseDriver* driver = nullptr;
+  // Owned here until the parse is through: a stop that unwinds from a
+  // progress step frees the driver and its tree on the way.
+  std::unique_ptr<HtmlParseDriver> driver;
   try {
-    driver = new HtmlParseDriver();
-    if (driver->parseFile(doc, path) == nullptr) {
-      delete driver;
-      return nullptr;
-    }
+    driver.reset(new HtmlParseDriver());
+    if (driver->parseFile(doc, path) == nullptr) return nullptr;
   } catch (const std::bad_alloc&) {
-    delete driver;
     KrSetErrorCode(-1);
     return nullptr;
   }
-  m_driver = driver;
-  return driver;
+  m_driver = driver.release();
+  return m_driver;
 }
 
 bool HtmlImport::import(KwpObject* loader, KwpDoc* doc) {
