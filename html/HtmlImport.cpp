@@ -44,6 +44,13 @@ bool HeapHasRoom() {
 
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 
+// Direction marks, embeddings, isolates, zero-width characters and the
+// byte-order mark: formatting without a glyph. The runs carry the direction.
+bool IsInvisibleFormat(char16_t c) {
+  return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2069) ||
+         c == 0xFEFF;
+}
+
 // Characters of the right-to-left scripts (Hebrew, Arabic, Syriac, Thaana,
 // NKo and their presentation forms).
 bool IsRightToLeft(char16_t c) {
@@ -307,6 +314,11 @@ void HtmlConverter::text(const std::u16string& t, const HtmlStyle& s, bool pre) 
   if (pre && !t.empty() && t[0] == u'\n' && !m_inPara) i = 1;  // the break after <pre>
   for (; i < t.size() && !m_failed; ++i) {
     const char16_t c = t[i];
+    if (IsInvisibleFormat(c)) {
+      // No cell, but a line of its own as a browser gives it.
+      if (!m_inPara) beginParagraph(s);
+      continue;
+    }
     if (pre) {
       if (c == u'\r') continue;
       if (c == u'\n') {
