@@ -1,10 +1,13 @@
 #include "sheet/xlsBook.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "common/FileStream.h"
 #include "sheet/formula/xlsFormulaManager.h"
+#include "sheet/import/XlsCfbFile.h"
+#include "sheet/import/XlsImport.h"
 #include "sheet/import/XlsOleFile.h"
 #include "sheet/xlsDxf.h"
 #include "sheet/xlsName.h"
@@ -472,19 +475,37 @@ int32_t xlsBook::load(const KrString& path, int32_t* status) {
   if (got < 5) {
     *status = -4;
   } else if (XlsOleFile::hasSignature(head, 5)) {
-    XlsOleFile ole(&file);
-    if (!ole.isValid()) {
+    // A compound file: its workbook stream is read whole, every sheet at once.
+    file.close();
+    XlsFileSource source;
+    std::unique_ptr<XlsCfbFile> cfb;
+    if (source.open(path)) cfb.reset(new XlsCfbFile(&source));
+    std::unique_ptr<XlsCfbStream> stream;
+    bool biff8 = true;
+    if (cfb != nullptr && cfb->isValid()) {
+      stream.reset(cfb->openStream("Workbook"));
+      if (stream == nullptr) {
+        stream.reset(cfb->openStream("Book"));
+        biff8 = false;
+      }
+    }
+    if (stream == nullptr) {
       *status = -4;
     } else {
-      XlsOleStream* stream = ole.openStream("Workbook");
-      if (stream == nullptr) stream = ole.openStream("Book");
-      if (stream == nullptr) {
+      uint8_t bof[6] = {0};
+      if (stream->read(bof, 6) == 6 && bof[0] == 0x09 && bof[1] == 0x08) biff8 = (bof[4] | (bof[5] << 8)) == 0x0600;
+      stream->seek(0);
+      clear();
+      XlsImport reader(this, stream.get(), biff8);
+      const int16_t version = reader.readWorkbookGlobals(status);
+      if (version > 0) {
+        for (int32_t i = 0; i < getCount(); ++i) {
+          int32_t sheetStatus = 0;
+          reader.readSheet(i, &sheetStatus);
+        }
+        result = version;
+      } else if (*status == 0) {
         *status = -4;
-      } else {
-        reset(false);
-        XlsImport reader(this, stream, true, false);
-        result = reader.readSheet(status);
-        delete stream;
       }
     }
   } else {

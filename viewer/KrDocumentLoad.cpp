@@ -345,15 +345,6 @@ int32_t KrLoadDocumentForView(const char* path, uint16_t openFlags, int32_t widt
     ctx->m_nTextDocTextColour = text;
     ctx->m_nTextDocWord = 0;
   }
-  // The XLS loader is not part of this build; the extension test is exact,
-  // as the viewer's own loader makes it.
-  const char* dot = std::strrchr(local, '.');
-  if (dot && std::strcmp(dot, ".xls") == 0) {
-    ResetLoadState(ctx);
-    SetOpenState(ctx, kFinished);
-    ctx->m_nLoadError = ctx->m_nOpenResult = -1;
-    return 0;
-  }
   LoadRequest request{local, BGetDocPassword(), nullptr, false, 0, 0, background, text, 0};
   if (RunLoad(ctx, request) != 1) return 0;
   int32_t result = 1;
@@ -417,6 +408,7 @@ int32_t KrLoadPages(int32_t page) {
         case 20:
           loaded = KwpSessionLoadPages(doc->m_pLoaded, page);
           break;
+        case 10:
         case 19:
           // A workbook knows all its pages (its visible sheets) once open;
           // each step reads one more sheet.

@@ -34,7 +34,8 @@ int32_t ViewerLoadSheetDocument(KrDocView* view, const char* path) {
   // The first page's size, for the first display's fit.
   view->m_nPageW = view->m_nSheetPageW = request.pageWidthTwips;
   view->m_nPageH = view->m_nSheetPageH = request.pageHeightTwips;
-  KrSetFileFormat(19);
+  // Format 10 for an XLS workbook, 19 for an XLSX one.
+  KrSetFileFormat(GetSheetFrame()->getXlsBook() != nullptr ? 10 : 19);
   return 1;
 }
 

@@ -6,6 +6,8 @@
 #include "common/KrEngineContext.h"
 #include "common/KrSetErrorCode.h"
 #include "common/KrString.h"
+#include "sheet/import/XlsCfbFile.h"
+#include "sheet/import/xlsBiffBook.h"
 #include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/xlsSheet.h"
@@ -50,10 +52,39 @@ void xlsFrame::attachPageObject(void* object, void (*release)(void*)) {
   m_pReleasePage = release;
 }
 
+xlsBook* xlsFrame::getBook() const {
+  return m_pBiff != nullptr ? static_cast<xlsBook*>(m_pBiff) : static_cast<xlsBook*>(m_pBook);
+}
+
+void xlsFrame::readSheetOf(int32_t index) {
+  if (m_pBiff != nullptr)
+    m_pBiff->readSheet(index);
+  else if (m_pBook != nullptr)
+    m_pBook->ReadXlsxPage(index);
+}
+
+int32_t xlsFrame::openXls(const char* path, int32_t* status) {
+  m_pBiff = new (std::nothrow) xlsBiffBook(nullptr);
+  if (m_pBiff == nullptr) {
+    *status = -1;
+    return 0;
+  }
+  m_path = path;
+  if (m_pBiff->open(KrString(path), status) != 1) {
+    close();
+    return 0;
+  }
+  m_read.assign(static_cast<size_t>(getVisibleSheetCount()), 0);
+  *status = 1;
+  return 1;
+}
+
 void xlsFrame::close() {
   attachPageObject(nullptr, nullptr);
   delete m_pBook;
   m_pBook = nullptr;
+  delete m_pBiff;
+  m_pBiff = nullptr;
   m_path.clear();
   m_read.clear();
   m_nCurrentPage = 0;
@@ -66,6 +97,19 @@ int32_t xlsFrame::openDocument(const char* path, int32_t* status) {
   if (path == nullptr || *path == 0) {
     *status = -1;
     return 0;
+  }
+  {
+    // A compound file holding a workbook stream is an XLS workbook.
+    XlsFileSource probe;
+    uint8_t head[8] = {0};
+    if (probe.open(KrString(path)) && probe.readAt(0, head, 8) && XlsCfbFile::isSignature(head, 8)) {
+      XlsCfbFile cfb(&probe);
+      XlsCfbEntry entry;
+      if (cfb.isValid() && (cfb.findEntry("Workbook", &entry) || cfb.findEntry("Book", &entry))) {
+        probe.close();
+        return openXls(path, status);
+      }
+    }
   }
   m_pBook = new (std::nothrow) xlsxBook(nullptr);
   if (m_pBook == nullptr) {
@@ -105,9 +149,9 @@ int32_t xlsFrame::readNextSheet() {
     if (m_read[i] != 0) continue;
     m_read[i] = 1;
     const int32_t index = getSheetOfPage(static_cast<int32_t>(i) + 1);
-    m_pBook->ReadXlsxPage(index);
-    xlsSheet* sheet = m_pBook->getSheet(index);
-    xlsPainter::growRowsToFonts(m_pBook, sheet, xlsPainter::pageArea(sheet));
+    readSheetOf(index);
+    xlsSheet* sheet = getBook()->getSheet(index);
+    xlsPainter::growRowsToFonts(getBook(), sheet, xlsPainter::pageArea(sheet));
     return 1;
   }
   return 0;
@@ -121,12 +165,12 @@ bool xlsFrame::isAllVisibleSheetsRead() const {
 }
 
 int32_t xlsFrame::getVisibleSheetCount() const {
-  return m_pBook == nullptr ? 0 : m_pBook->getVisibleCount();
+  return getBook() == nullptr ? 0 : getBook()->getVisibleCount();
 }
 
 int32_t xlsFrame::getSheetOfPage(int32_t page) const {
-  if (m_pBook == nullptr || page < 1 || page > getVisibleSheetCount()) return -1;
-  return m_pBook->getVisibleAt(page - 1);
+  if (getBook() == nullptr || page < 1 || page > getVisibleSheetCount()) return -1;
+  return getBook()->getVisibleAt(page - 1);
 }
 
 int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
@@ -134,16 +178,16 @@ int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
   request->pageCount = getVisibleSheetCount();
   if (page > request->pageCount) page = 1;
   const int32_t index = getSheetOfPage(page);
-  xlsSheet* sheet = index >= 0 ? m_pBook->getSheet(index) : nullptr;
+  xlsSheet* sheet = index >= 0 ? getBook()->getSheet(index) : nullptr;
   if (sheet == nullptr) {
     request->status = -1;
     return 0;
   }
   // A sheet that cannot be read (too deep, too large) shows as an empty grid.
   if (m_read[static_cast<size_t>(page - 1)] == 0) {
-    m_pBook->ReadXlsxPage(index);
+    readSheetOf(index);
     m_read[static_cast<size_t>(page - 1)] = 1;
-    xlsPainter::growRowsToFonts(m_pBook, sheet, xlsPainter::pageArea(sheet));
+    xlsPainter::growRowsToFonts(getBook(), sheet, xlsPainter::pageArea(sheet));
   }
   m_nCurrentPage = page;
   request->sheetIndex = index;
@@ -166,9 +210,9 @@ int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
 int32_t xlsFrame::paintPage(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY,
                             int32_t zoom, int32_t x, int32_t y, const KrRect* clip) {
   const int32_t index = getSheetOfPage(page);
-  xlsSheet* sheet = index >= 0 ? m_pBook->getSheet(index) : nullptr;
+  xlsSheet* sheet = index >= 0 ? getBook()->getSheet(index) : nullptr;
   if (sheet == nullptr || painter == nullptr) return 0;
-  m_painter.attach(m_pBook, sheet);
+  m_painter.attach(getBook(), sheet);
   m_painter.setDevice(dpiX, dpiY, zoom);
   const PageMargins m = MarginsOf(sheet);
   const int64_t dx = rclist::twipsToPx(m.left, m_painter.getResX());

@@ -14,6 +14,8 @@
 
 class KrPainter;
 class xlsxBook;
+class xlsBiffBook;
+class xlsBook;
 struct KrRect;
 
 // What a page open answers the viewer: the page's sheet, the area it shows,
@@ -45,7 +47,10 @@ class xlsFrame {
   // workbook-level parts: 1, or 0 with `*status` set.
   int32_t openDocument(const char* path, int32_t* status);
   void close();
-  xlsxBook* getBook() const { return m_pBook; }
+  // The workbook on view (an XLSX or an XLS one), or null.
+  xlsBook* getBook() const;
+  xlsxBook* getXlsxBook() const { return m_pBook; }
+  xlsBiffBook* getXlsBook() const { return m_pBiff; }
   const std::string& getDocumentPath() const { return m_path; }
   int32_t getVisibleSheetCount() const;
   // The sheet index of a 1-based page, or -1.
@@ -73,7 +78,12 @@ class xlsFrame {
   void* getPageObject() const { return m_pPageObject; }
 
  private:
-  xlsxBook* m_pBook = nullptr;  // owned
+  // Reads a sheet of whichever workbook is open.
+  void readSheetOf(int32_t index);
+  int32_t openXls(const char* path, int32_t* status);
+
+  xlsxBook* m_pBook = nullptr;   // owned
+  xlsBiffBook* m_pBiff = nullptr;  // owned
   std::string m_path;
   std::vector<uint8_t> m_read;    // per visible page: its sheet was read
   int32_t m_nCurrentPage = 0;     // the page opened last (1-based)
@@ -85,7 +95,7 @@ class xlsFrame {
 // The sheet-frame slot's frame, or null.
 xlsFrame* GetSheetFrame();
 
-// Page open of an XLSX workbook (document kind 4098): creates the frame on
+// Page open of an XLSX workbook (document kind 4098) or an XLS one (kind 2): creates the frame on
 // the first call and reads the workbook, then reads the page's sheet. A page
 // number beyond the visible sheets opens page 1. 1 on success; 0 with
 // request->status (and the engine status word) telling why.

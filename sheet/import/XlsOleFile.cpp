@@ -15,15 +15,6 @@ bool XlsOleFile::hasSignature(const uint8_t* bytes, int32_t n) {
          std::memcmp(bytes, kOlder, static_cast<size_t>(n)) == 0;
 }
 
-XlsOleStream* XlsOleFile::openStream(const char*) { return nullptr; }
-
 void XlsOleFile::close() { file_ = nullptr; }
-
-XlsImport::XlsImport(xlsBook* book, XlsOleStream* stream, bool, bool) : book_(book), stream_(stream) {}
-
-int16_t XlsImport::readSheet(int32_t* status) {
-  if (status != nullptr) *status = -4;
-  return -1;
-}
 
 int32_t builtInFormatForPattern(int32_t) { return 0; }

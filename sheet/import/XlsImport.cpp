@@ -1,0 +1,1208 @@
+#include "sheet/import/XlsImport.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "common/KrSetErrorCode.h"
+#include "sheet/formula/biff/xlsBiffFormula.h"
+#include "sheet/formula/biff/xlsFormulaStream.h"
+#include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/formula/xlsFormulaManager.h"
+#include "sheet/import/XlsCfbFile.h"
+#include "sheet/import/XlsDecrypt.h"
+#include "sheet/paint/xlsPageSetup.h"
+#include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellFormat.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsName.h"
+#include "sheet/xlsNumFormat.h"
+#include "sheet/xlsPalette.h"
+#include "sheet/xlsRange.h"
+#include "sheet/xlsRowColInfoList.h"
+#include "sheet/xlsSheet.h"
+
+namespace {
+enum : uint16_t {
+  kBof = 0x0809,
+  kEof = 0x000A,
+  kFilePass = 0x002F,
+  kBoundSheet = 0x0085,
+  kSst = 0x00FC,
+  kFont = 0x0031,
+  kXf = 0x00E0,
+  kFormat = 0x041E,
+  kPalette = 0x0092,
+  kName = 0x0018,
+  kSupBook = 0x01AE,
+  kExternSheet = 0x0017,
+  kExternName = 0x0023,
+  kDate1904 = 0x0022,
+  kCodePage = 0x0042,
+  kCalcMode = 0x000D,
+  kCalcCount = 0x000C,
+  kCalcIter = 0x0011,
+  kCalcDelta = 0x0010,
+  kPrecision = 0x000E,
+  kUncalced = 0x005E,
+  kWindow1 = 0x003D,
+  kProducer = 0x7EEE,
+  kDimensions = 0x0200,
+  kRow = 0x0208,
+  kNumber = 0x0203,
+  kRk = 0x027E,
+  kMulRk = 0x00BD,
+  kBlank = 0x0201,
+  kMulBlank = 0x00BE,
+  kBoolErr = 0x0205,
+  kLabel = 0x0204,
+  kRString = 0x00D6,
+  kLabelSst = 0x00FD,
+  kFormula = 0x0006,
+  kString = 0x0207,
+  kShrFmla = 0x04BC,
+  kArray = 0x0221,
+  kColInfo = 0x007D,
+  kDefColWidth = 0x0055,
+  kDefaultRowHeight = 0x0225,
+  kMergeCells = 0x00E5,
+  kWindow2 = 0x023E,
+  kPane = 0x0041,
+  kScl = 0x00A0,
+  kLeftMargin = 0x0026,
+  kRightMargin = 0x0027,
+  kTopMargin = 0x0028,
+  kBottomMargin = 0x0029,
+  kSetup = 0x00A1,
+  kPrintGrid = 0x002B,
+  kPrintHeaders = 0x002A,
+  kHCenter = 0x0083,
+  kVCenter = 0x0084,
+  kHorizontalBreaks = 0x001B,
+  kVerticalBreaks = 0x001A,
+  kProtect = 0x0012,
+  kHeader = 0x0014,
+  kFooter = 0x0015,
+};
+
+// Column width in 1/256 of a character (padding included) to twips: seven
+// pixels a character at 96 dpi.
+int32_t WidthTwips(int32_t units) {
+  if (units <= 0) return 0;
+  return static_cast<int32_t>(std::min(units, 255 * 256) * 7.0 / 256 + 0.5) * 15;
+}
+
+const char* const kBuiltInNames[] = {
+    "Consolidate_Area", "Auto_Open",       "Auto_Close",   "Extract",        "Database",
+    "Criteria",         "Print_Area",      "Print_Titles", "Recorder",       "Data_Form",
+    "Auto_Activate",    "Auto_Deactivate", "Sheet_Title",  "_FilterDatabase"};
+
+std::string Utf8Of(const KrString& s) {
+  std::string out;
+  const uint16_t* u = reinterpret_cast<const uint16_t*>(s.unicode());
+  const uint32_t n = static_cast<uint32_t>(s.length());
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t c = u[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00u);
+      ++i;
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+KrString ReplaceNoBreakSpaces(const KrString& s) {
+  std::u16string u(reinterpret_cast<const char16_t*>(s.unicode()), s.length());
+  bool changed = false;
+  for (char16_t& c : u) {
+    if (c == 0x00A0) c = 0x20, changed = true;
+  }
+  return changed ? KrString(reinterpret_cast<const KrChar*>(u.data()), static_cast<uint32_t>(u.size())) : s;
+}
+}  // namespace
+
+XlsImport::XlsImport(xlsBook* book, XlsByteStream* stream, bool biff8)
+    : XlsRecordReader(stream, biff8), book_(book) {
+  version_ = biff8 ? 11 : 4;
+  maxRow_ = biff8 ? 65535 : 16383;
+  maxColumn_ = 255;
+  xlsFormulaManager* manager =
+      book_ != nullptr ? static_cast<xlsFormulaManager*>(book_->getFormulaContext()) : nullptr;
+  codec_.reset(new xlsBiffFormula(manager, book_, biff8 ? 2 : 1));
+}
+
+XlsImport::~XlsImport() = default;
+
+int32_t XlsImport::sheetType(int32_t index) const {
+  return index >= 0 && index < static_cast<int32_t>(sheets_.size()) ? sheets_[static_cast<size_t>(index)].type
+                                                                     : -1;
+}
+
+// ---------------------------------------------------------------- globals
+
+int16_t XlsImport::readWorkbookGlobals(int32_t* status) {
+  int32_t dummy = 0;
+  if (status == nullptr) status = &dummy;
+  if (book_ == nullptr) return -1;
+  bool first = true;
+  while (true) {
+    if (nextRecord() != 1) return -1;
+    const uint16_t id = recordId();
+    if (first) {
+      first = false;
+      if (rawId() != kBof) return -1;
+      continue;
+    }
+    switch (id) {
+      case kBof:
+        if (!skipSubstream()) return -1;
+        break;
+      case kEof:
+        finishGlobals();
+        return static_cast<int16_t>(version_);
+      case kFilePass:
+        if (!readFilePass(status)) return -1;
+        break;
+      case kBoundSheet:
+        readBoundSheet();
+        break;
+      case kSst:
+        if (biff8_ && !readSst(status)) return -1;
+        break;
+      case kFont:
+        readFont();
+        break;
+      case kXf:
+        readXf();
+        break;
+      case kFormat:
+        readFormat();
+        break;
+      case kPalette:
+        readPalette();
+        break;
+      case kName:
+        readName();
+        break;
+      case kSupBook:
+      case kExternSheet:
+      case kExternName:
+        readLinkRecord();
+        break;
+      case kDate1904:
+        book_->date1904 = readU16() != 0 ? 1 : 0;
+        book_->getNumFormatContext()->date1904 = book_->date1904 != 0;
+        break;
+      case kCodePage: {
+        // Text of BIFF5 files follows the file's code page; 949 when it has none.
+        const uint16_t cp = readU16();
+        if (!biff8_ && cp != 0 && cp != 1200) setCodePage(cp == 0x8000 ? 10000 : cp);
+        break;
+      }
+      case kCalcMode:
+        book_->automaticCalculation = readU16() != 0 ? 1 : 0;
+        break;
+      case kCalcCount:
+        book_->iterationCount = readU16();
+        break;
+      case kCalcIter:
+        book_->iterationEnabled = readU16() != 0 ? 1 : 0;
+        break;
+      case kCalcDelta:
+        book_->maxChange = readDouble();
+        break;
+      case kPrecision:
+        book_->precisionAsDisplayed = readU16() == 0 ? 1 : 0;
+        break;
+      case kUncalced:
+        uncalced_ = true;
+        break;
+      case kWindow1: {
+        skip(10);
+        const uint16_t active = readU16();
+        if (lastReadComplete()) book_->window.setActiveSheet(active);
+        break;
+      }
+      case kProducer: {
+        const uint32_t v = readU32();
+        version_ = v >= 0x700 ? 13 : v >= 0x600 ? 12 : (biff8_ ? 12 : 5);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+bool XlsImport::skipSubstream() {
+  int32_t depth = 1;
+  while (depth > 0) {
+    if (nextRecord() != 1) return false;
+    if (rawId() == kBof) ++depth;
+    if (rawId() == kEof) --depth;
+  }
+  return true;
+}
+
+bool XlsImport::readFilePass(int32_t* status) {
+  XlsFilePass params;
+  if (biff8_) {
+    const uint16_t type = readU16();
+    if (type == 0) {
+      params.method = 1;
+      params.xorKey = readU16();
+      params.xorVerifier = readU16();
+    } else if (type == 1) {
+      const uint16_t major = readU16();
+      const uint16_t minor = readU16();
+      (void)major;
+      if (minor != 1) {
+        // The CryptoAPI form is not handled.
+        *status = -25;
+        KrSetErrorCode(-25);
+        return false;
+      }
+      params.method = 2;
+      readRaw(params.salt, 16);
+      readRaw(params.verifier, 16);
+      if (readRaw(params.verifierHash, 16) != 16) {
+        *status = -4;
+        return false;
+      }
+    } else {
+      *status = -25;
+      KrSetErrorCode(-25);
+      return false;
+    }
+  } else {
+    params.method = 1;
+    params.xorKey = readU16();
+    params.xorVerifier = readU16();
+  }
+  if (!lastReadComplete()) {
+    *status = -4;
+    return false;
+  }
+  // Decipher the whole stream once; reading goes on in the plain copy at
+  // the record after FILEPASS.
+  XlsByteStream* raw = stream_;
+  const int64_t resume = raw->tell();
+  std::vector<uint8_t> bytes(static_cast<size_t>(raw->size()));
+  if (!raw->seek(0) || (raw->size() > 0 && raw->read(bytes.data(), static_cast<int32_t>(bytes.size())) !=
+                                                static_cast<int32_t>(bytes.size()))) {
+    *status = -4;
+    return false;
+  }
+  const int32_t result = XlsDecipherStream(&bytes, biff8_, params);
+  if (result != 1) {
+    *status = result;
+    KrSetErrorCode(result);
+    return false;
+  }
+  plain_.reset(new XlsMemoryStream(std::move(bytes)));
+  plain_->seek(resume);
+  setStream(plain_.get());
+  return true;
+}
+
+void XlsImport::readBoundSheet() {
+  SheetEntry entry;
+  entry.position = readU32();
+  const uint8_t state = readU8();
+  const uint8_t type = readU8();
+  const KrString name = readString8();
+  if (!lastReadComplete() && name.isEmpty()) return;
+  const int32_t index = book_->getCount();
+  if (index >= 65535) return;
+  book_->setCount(index + 1);
+  xlsSheet* sheet = book_->createSheet(index);
+  book_->setAt(index, sheet);
+  sheet->setSheetIndex(index);
+  sheet->setName(name);
+  sheet->hidden = static_cast<uint8_t>(state & 3);
+  sheet->loaded = 0;
+  entry.type = type == 2 ? 0x20 : type == 1 ? 0x40 : type == 6 ? 0x06 : 0x10;
+  sheets_.push_back(entry);
+}
+
+bool XlsImport::readSst(int32_t* status) {
+  readU32();  // total count: not used
+  const uint32_t unique = readU32();
+  // A string takes at least 3 bytes: the count cannot exceed what the
+  // record and its continuations hold.
+  int64_t held = remaining();
+  {
+    const int64_t back = stream_->tell();
+    uint8_t h[4];
+    while (stream_->read(h, 4) == 4 && (h[0] | (h[1] << 8)) == kContinue) {
+      const int32_t n = h[2] | (h[3] << 8);
+      held += n;
+      if (!stream_->seek(stream_->tell() + n)) break;
+    }
+    stream_->seek(back);
+  }
+  const uint32_t count = static_cast<uint32_t>(std::min<int64_t>(unique, held / 3));
+  if (count < unique) warnings_ |= kWarningDropped;
+  sstCount_ = count;
+  if (count < kEagerStringLimit || plain_ != nullptr) {
+    strings_.reserve(count);
+    stringRuns_.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      std::vector<uint32_t> runs;
+      strings_.push_back(ReplaceNoBreakSpaces(readString16(&runs)));
+      stringRuns_.push_back(std::move(runs));
+    }
+    return true;
+  }
+  lazy_ = true;
+  int32_t blocks = static_cast<int32_t>(count);
+  if (count > static_cast<uint32_t>(kMaxBlocks)) {
+    uint32_t d = 2;
+    while (count / d >= static_cast<uint32_t>(kMaxBlocks)) ++d;
+    blocks = static_cast<int32_t>(count / d);
+  }
+  perBlock_ = static_cast<int32_t>(count / static_cast<uint32_t>(blocks));
+  if (perBlock_ < 1) perBlock_ = 1;
+  blocks_.reserve(static_cast<size_t>(count / static_cast<uint32_t>(perBlock_) + 1));
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i % static_cast<uint32_t>(perBlock_) == 0) blocks_.push_back(Block{headerPosition(), offset()});
+    skipSstString();
+    if (offset() > recordLength()) {
+      *status = -4;
+      KrSetErrorCode(-4);
+      return false;
+    }
+  }
+  return true;
+}
+
+KrString XlsImport::getSstString(uint32_t index, std::vector<uint32_t>* runs) {
+  if (runs != nullptr) runs->clear();
+  if (index >= sstCount_) return KrString();
+  if (!lazy_) {
+    if (index >= strings_.size()) return KrString();
+    if (runs != nullptr) *runs = stringRuns_[index];
+    return strings_[index];
+  }
+  const size_t b = index / static_cast<uint32_t>(perBlock_);
+  if (b >= blocks_.size()) return KrString();
+  // Read the block's strings up to the one wanted from a reader of its own,
+  // so the sheet's record stays where it is.
+  XlsRecordReader reader(stream_, biff8_);
+  reader.setCodePage(codePage());
+  const int64_t back = stream_->tell();
+  KrString text;
+  if (reader.seekToRecord(blocks_[b].header) && reader.nextRecord() == 1) {
+    reader.skip(blocks_[b].offset);
+    for (uint32_t i = static_cast<uint32_t>(b) * static_cast<uint32_t>(perBlock_); i < index; ++i)
+      reader.skipSstString();
+    text = reader.readString16(runs != nullptr ? runs : nullptr);
+  } else {
+    KrSetErrorCode(kStatusMemory);
+  }
+  stream_->seek(back);
+  return text;
+}
+
+void XlsImport::readFont() {
+  xlsFont* font = new xlsFont();
+  const uint16_t height = readU16();
+  const uint16_t grbit = readU16();
+  const uint16_t icv = readU16();
+  const uint16_t bls = readU16();
+  const uint16_t sss = readU16();
+  const uint8_t uls = readU8();
+  font->family[0] = readU8();
+  font->family[1] = readU8();
+  readU8();
+  KrString name = biff8_ ? readString8() : readString8();
+  if (name.length() > 32) name = KrString(name.unicode(), 32);
+  font->heightValue = height;
+  font->height = sss != 0 ? height / 2 : height;
+  font->italic = (grbit & 0x02) != 0 ? 1 : 0;
+  font->strikeout = (grbit & 0x08) != 0 ? 1 : 0;
+  font->bold = bls >= 700 ? 1 : 0;
+  font->colourIndex = static_cast<uint16_t>(icv >= 8 && icv <= 63 ? icv : 0);
+  font->underline = uls == 0x01 ? 1 : uls == 0x02 ? 2 : uls == 0x21 ? 3 : uls == 0x22 ? 4 : 0;
+  font->script = static_cast<int16_t>(sss == 1 || sss == 2 ? sss : 0);
+  font->faceName = name;
+  fontMap_.push_back(book_->addFont(font));
+}
+
+int32_t XlsImport::fillIndex(int32_t pattern, int32_t fore, int32_t back) {
+  const uint64_t key = (static_cast<uint64_t>(pattern & 0xFF) << 32) |
+                       (static_cast<uint64_t>(fore & 0xFFFF) << 16) | static_cast<uint64_t>(back & 0xFFFF);
+  for (size_t i = 0; i < fillKeys_.size(); ++i) {
+    if (fillKeys_[i] == key) return fillIds_[i];
+  }
+  const int32_t id = book_->addFill(pattern, fore, back);
+  fillKeys_.push_back(key);
+  fillIds_.push_back(id);
+  return id;
+}
+
+int32_t XlsImport::borderIndex(const uint8_t s[5], const uint16_t c[5], uint8_t kind) {
+  uint64_t key = kind;
+  for (int32_t i = 0; i < 5; ++i) key = key * 16 + (s[i] & 15);
+  for (int32_t i = 0; i < 5; ++i) key = key * 128 + (c[i] & 127);
+  for (size_t i = 0; i < borderKeys_.size(); ++i) {
+    if (borderKeys_[i] == key) return borderIds_[i];
+  }
+  const int32_t id = book_->addBorder(s[0], s[1], s[2], s[3], s[4], c[0], c[1], c[2], c[3], c[4], kind);
+  borderKeys_.push_back(key);
+  borderIds_.push_back(id);
+  return id;
+}
+
+void XlsImport::readXf() {
+  uint16_t font = readU16();
+  const uint16_t format = readU16();
+  const uint16_t prot = readU16();
+  const uint16_t align = readU16();
+  uint16_t rotation = 0, indent = 0, order = 0, used = 0;
+  uint8_t shrink = 0;
+  int32_t pattern = 0, fore = 64, back = 65;
+  uint8_t styles[5] = {0, 0, 0, 0, 0};  // left, top, right, bottom, diagonal
+  uint16_t colours[5] = {0, 0, 0, 0, 0};
+  uint8_t diagKind = 0;
+  if (biff8_) {
+    rotation = static_cast<uint16_t>(align >> 8);
+    const uint16_t ind = readU16();
+    const uint16_t borderStyles = readU16();
+    const uint16_t borderColours = readU16();
+    const uint32_t more = readU32();
+    const uint16_t fill = readU16();
+    indent = ind & 15;
+    shrink = (ind & 0x10) != 0 ? 1 : 0;
+    order = (ind >> 6) & 3;
+    used = static_cast<uint16_t>(ind >> 10);
+    styles[0] = borderStyles & 15;
+    styles[2] = (borderStyles >> 4) & 15;
+    styles[1] = (borderStyles >> 8) & 15;
+    styles[3] = (borderStyles >> 12) & 15;
+    colours[0] = borderColours & 127;
+    colours[2] = (borderColours >> 7) & 127;
+    diagKind = static_cast<uint8_t>(borderColours >> 14);
+    colours[1] = more & 127;
+    colours[3] = (more >> 7) & 127;
+    colours[4] = (more >> 14) & 127;
+    styles[4] = (more >> 21) & 15;
+    pattern = static_cast<int32_t>(more >> 26);
+    fore = fill & 127;
+    back = (fill >> 7) & 127;
+    if (version_ != 13 && pattern >= 2 && pattern <= 60) std::swap(fore, back);
+  } else {
+    const uint32_t fillWord = readU32();
+    const uint32_t borderWord = readU32();
+    used = static_cast<uint16_t>(align >> 10);
+    // Orientation: 1 stacked, 2 turned counter-clockwise, 3 clockwise.
+    const uint16_t orientation = (align >> 8) & 3;
+    rotation = orientation == 1 ? 255 : orientation == 2 ? 90 : orientation == 3 ? 180 : 0;
+    fore = fillWord & 127;
+    back = (fillWord >> 7) & 63;
+    pattern = static_cast<int32_t>((fillWord >> 16) & 63);
+    styles[3] = (fillWord >> 22) & 7;
+    colours[3] = (fillWord >> 25) & 127;
+    styles[1] = borderWord & 7;
+    styles[0] = (borderWord >> 3) & 7;
+    styles[2] = (borderWord >> 6) & 7;
+    colours[1] = (borderWord >> 9) & 127;
+    colours[0] = (borderWord >> 16) & 127;
+    colours[2] = (borderWord >> 23) & 127;
+    if (pattern >= 2 && pattern <= 60) std::swap(fore, back);
+  }
+  if (!lastReadComplete()) return;
+  if (xfCount_ >= 4095) return;
+  // Font 4 does not exist: it reads as font 1; an index past the fonts read is the last font.
+  if (font == 4) font = 1;
+  int32_t mapped = 0;
+  if (!fontMap_.empty()) {
+    const size_t fileIndex = font > 4 ? font - 1u : font;
+    mapped = fontMap_[std::min(fileIndex, fontMap_.size() - 1)];
+  }
+  if (fore < 8 || fore > 63) fore = 1;
+  if (back < 8 || back > 63) back = 0;
+  for (uint16_t& c : colours) {
+    if (c < 8 || c > 63) c = 0;
+  }
+  xlsCellFormat* xf = new xlsCellFormat();
+  xf->fontIndex = static_cast<uint16_t>(mapped);
+  xf->formatIndex = format;
+  xf->locked = prot & 1;
+  xf->hidden = (prot >> 1) & 1;
+  xf->isStyle = (prot >> 2) & 1;
+  xf->prefix = (prot >> 3) & 1;
+  xf->parent = static_cast<uint16_t>(prot >> 4);
+  xf->hAlign = align & 7;
+  xf->wrap = (align >> 3) & 1;
+  const uint16_t v = (align >> 4) & 7;
+  xf->vAlign = v;
+  xf->alignWord1 = static_cast<uint16_t>(rotation <= 180 || rotation == 255 ? rotation : 0);
+  xf->alignWord2 = indent;
+  xf->alignWord3 = order;
+  xf->numberUsed = used & 1;
+  xf->fontUsed = (used >> 1) & 1;
+  xf->alignmentUsed = (used >> 2) & 1;
+  xf->borderUsed = (used >> 3) & 1;
+  xf->patternUsed = (used >> 4) & 1;
+  xf->protectionUsed = (used >> 5) & 1;
+  xf->optionByte = shrink;
+  xf->fillIndex = fillIndex(pattern, fore, back);
+  xf->borderIndex = borderIndex(styles, colours, diagKind);
+  book_->cellFormatList()->ensureCount(xfCount_ + 1);
+  delete book_->getCellFormatAt(xfCount_);
+  book_->cellFormatList()->setAt(xfCount_, xf);
+  ++xfCount_;
+}
+
+void XlsImport::readFormat() {
+  const uint16_t id = readU16();
+  const KrString text = biff8_ ? readString16() : readString8();
+  if (!lastReadComplete() && text.isEmpty()) return;
+  xlsNumFormat* format = new xlsNumFormat(0, id);
+  if (!format->parse(book_->getNumFormatContext(), text, nullptr, 0x300)) format->setUnparsed(text);
+  book_->ensureNumberFormatCount(id + 1);
+  book_->setNumberFormatAt(id, format);
+}
+
+void XlsImport::readPalette() {
+  const uint16_t n = readU16();
+  xlsPalette* palette = book_->getPalette();
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint8_t r = readU8(), g = readU8(), b = readU8();
+    readU8();
+    if (!lastReadComplete()) break;
+    // Entries past the palette's end have no slot: they are dropped.
+    if (8 + static_cast<int32_t>(i) < palette->getCount()) palette->setColorRGB(8 + static_cast<int32_t>(i), r, g, b);
+  }
+}
+
+void XlsImport::readName() {
+  const uint16_t grbit = readU16();
+  readU8();  // keyboard shortcut
+  const uint8_t cch = readU8();
+  const uint16_t cce = readU16();
+  readU16();
+  const uint16_t itab = readU16();
+  skip(4);
+  KrString text;
+  if ((grbit & 0x20) != 0) {
+    // A built-in name: one character code.
+    const KrString code = readString(cch, false);
+    const uint32_t c = code.length() > 0 ? code.unicode()[0].unicode() : 0xFF;
+    text = c < 14 ? KrString::fromCodePage(65001, kBuiltInNames[c])
+                  : KrString::fromCodePage(65001, ("Builtin" + std::to_string(c)).c_str());
+  } else {
+    text = readString(cch, false);
+  }
+  xlsName* name = new xlsName(book_);
+  name->setName(text);
+  name->setScope(itab);
+  book_->addName(name);
+  ++nameCount_;
+  const std::vector<uint8_t>& d = recordData();
+  const int32_t at = offset();
+  if (at <= static_cast<int32_t>(d.size()) && cce > 0) {
+    const xlsFormula* f =
+        codec_->decode(d, at, std::min<int32_t>(cce, static_cast<int32_t>(d.size()) - at), 0, 0, 0);
+    if (f != nullptr) name->setFormula(new xlsFormula(*f));
+  }
+}
+
+void XlsImport::readLinkRecord() {
+  const std::vector<uint8_t>& d = recordData();
+  switch (recordId()) {
+    case kSupBook: {
+      const uint16_t ctab = readU16();
+      const uint16_t cch = readU16();
+      if (cch == 0x0401) {
+        codec_->addSupBook(true, 0, std::string(), {});
+      } else if (cch == 0x3A01) {
+        codec_->addSupBook(false, 1, std::string(), {});
+      } else {
+        const std::string path = Utf8Of(readString(cch, false));
+        std::vector<std::string> names;
+        for (uint32_t i = 0; i < ctab && remaining() >= 3; ++i) names.push_back(Utf8Of(readString16()));
+        codec_->addSupBook(false, 0, path, names);
+      }
+      break;
+    }
+    case kExternSheet:
+      if (biff8_) {
+        const uint16_t n = readU16();
+        for (int32_t k = 0; k < n && remaining() >= 6; ++k) {
+          const uint16_t book = readU16();
+          const int16_t first = static_cast<int16_t>(readU16());
+          const int16_t last = static_cast<int16_t>(readU16());
+          codec_->addExternSheet(k, book, first, last);
+        }
+      } else {
+        xlsBiff5ExternSheet e;
+        const uint8_t n = readU8();
+        const uint8_t type = readU8();
+        std::string rest;
+        for (int32_t i = 1; i < n && remaining() > 0; ++i) rest.push_back(static_cast<char>(readU8()));
+        int32_t sheet = -2;
+        if (type == 2 || type == 3) {
+          e.kind = 2;
+          for (int32_t s = 0; s < book_->getCount(); ++s) {
+            if (Utf8Of(book_->getSheet(s)->getName()) == rest) sheet = s;
+          }
+        } else if (type == 4) {
+          e.kind = 4;
+        } else if (type == 0x3A) {
+          e.kind = 0x3A;
+        } else {
+          e.kind = 1;
+          e.fileName = rest;
+          book_->hasExternalReferences = 1;
+        }
+        codec_->addBiff5ExternSheet(biff5ExternId_++, sheet, e);
+      }
+      break;
+    case kExternName: {
+      const uint16_t options = readU16();
+      skip(4);
+      const uint8_t n = readU8();
+      codec_->addExternName(Utf8Of(readString(n, false)), options, nullptr);
+      break;
+    }
+    default:
+      break;
+  }
+  (void)d;
+}
+
+void XlsImport::finishGlobals() {
+  // Macro sheets and modules have no place among the sheets shown.
+  for (int32_t i = static_cast<int32_t>(sheets_.size()); i-- > 0;) {
+    SheetEntry& e = sheets_[static_cast<size_t>(i)];
+    if (e.position <= 0 || !seekToRecord(e.position) || nextRecord() != 1 || rawId() != kBof) continue;
+    readU16();
+    e.type = readU16();
+  }
+  book_->completeDefaults();
+  // Cell formats the file did not define read as the default.
+  for (int32_t i = 0; i < book_->getCellFormatCount(); ++i) {
+    if (book_->getCellFormatAt(i) == nullptr && book_->getCellFormatAt(15) != nullptr)
+      book_->cellFormatList()->setAt(i, book_->getCellFormatAt(15)->clone(nullptr));
+  }
+  for (int32_t i = 0; i < book_->getFontCount(); ++i) {
+    if (i != 4 && book_->getFontAt(i) == nullptr && book_->getFontAt(0) != nullptr) {
+      // A gap left by a short font table.
+    }
+  }
+  if (book_->window.getActiveSheet() >= book_->getCount()) book_->window.setActiveSheet(0);
+  book_->rebuildVisibleList(false);
+  (void)uncalced_;
+}
+
+// ---------------------------------------------------------------- sheets
+
+int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
+  int32_t dummy = 0;
+  if (status == nullptr) status = &dummy;
+  if (book_ == nullptr || index < 0 || index >= book_->getCount() ||
+      index >= static_cast<int32_t>(sheets_.size()))
+    return 0;
+  xlsSheet* sheet = book_->getSheet(index);
+  if (sheet == nullptr) return 0;
+  if (sheet->loaded != 0) return 1;
+  const SheetEntry& entry = sheets_[static_cast<size_t>(index)];
+  sheet->getPageSetup()->m_sHeader = KrString();
+  sheet->getPageSetup()->m_sFooter = KrString();
+  if (entry.position <= 0 || !seekToRecord(entry.position) || nextRecord() != 1) {
+    *status = -4;
+    return 0;
+  }
+  if (rawId() != kBof) {
+    *status = kStatusNoEof;
+    return 1;
+  }
+  readU16();
+  const uint16_t type = readU16();
+  sheets_[static_cast<size_t>(index)].type = type;
+  if (type != 0x10) {
+    showUnsupported(sheet, type);
+    sheet->loaded = 1;
+    return 1;
+  }
+  rowLimit_ = -1;
+  frozen_ = false;
+  outOfMemory_ = false;
+  cellsStored_ = 0;
+  sheetStatus_ = 0;
+  lastFormula_ = nullptr;
+  defaultRowHeight_ = 255;
+  defaultSynced_ = true;
+  bool firstAfterBof = true;
+  while (true) {
+    if (nextRecord() != 1) {
+      sheet->rebuildMergedCells();
+      *status = sheetStatus_ != 0 ? sheetStatus_ : kStatusNoEof;
+      sheet->loaded = 1;
+      return 1;
+    }
+    const uint16_t id = recordId();
+    if (id != kString && id != kFormula) lastFormula_ = nullptr;
+    if (id == kBof) {
+      if (!firstAfterBof && !skipSubstream()) return 0;
+      firstAfterBof = false;
+      continue;
+    }
+    firstAfterBof = false;
+    switch (id) {
+      case kEof:
+        sheet->rebuildMergedCells();
+        sheet->loaded = 1;
+        if (sheetStatus_ != 0) *status = sheetStatus_;
+        return 1;
+      case kDimensions: {
+        uint32_t last = 0;
+        if (biff8_) {
+          readU32();
+          last = readU32();
+        } else {
+          readU16();
+          last = readU16();
+        }
+        rowLimit_ = static_cast<int32_t>(std::min<uint32_t>(last, static_cast<uint32_t>(maxRow_) + 1));
+        break;
+      }
+      case kRow:
+        readRow(sheet);
+        break;
+      case kNumber:
+      case kRk:
+      case kMulRk:
+      case kBlank:
+      case kMulBlank:
+      case kBoolErr:
+      case 0x0005:
+      case kLabel:
+      case kRString:
+      case kLabelSst:
+        readCellRecord(sheet);
+        break;
+      case kFormula:
+        readFormula(sheet);
+        break;
+      case kString:
+        if (lastFormula_ != nullptr) {
+          const KrString text = biff8_ ? readString16() : readString(readU16(), false);
+          lastFormula_->setString(text);
+          lastFormula_ = nullptr;
+        }
+        break;
+      case kColInfo:
+        readColInfo(sheet);
+        break;
+      case kDefColWidth: {
+        const uint16_t chars = readU16();
+        xlsRowColInfoList* cols = sheet->getColumnInfoList();
+        if (cols != nullptr && chars > 0 && chars <= 255 && cols->runCount() == 1)
+          cols->init(cols->maxIndex, static_cast<int32_t>(chars * 7 + 5) * 15, cols->headerExtent,
+                     cols->defaultByte);
+        break;
+      }
+      case kDefaultRowHeight: {
+        int32_t height = 255;
+        bool synced = true, zero = false;
+        if (recordLength() < 4) {
+          const uint16_t v = readU16();
+          height = v & 0x7FFF;
+          synced = (v & 0x8000) == 0;
+        } else {
+          const uint16_t flags = readU16();
+          height = readU16();
+          synced = (flags & 1) == 0;
+          zero = (flags & 2) != 0;
+        }
+        defaultRowHeight_ = height;
+        defaultSynced_ = synced;
+        xlsRowColInfoList* rows = sheet->getRowInfoList();
+        if (rows != nullptr && height > 0 && height <= 8192 && rows->runCount() == 1)
+          rows->init(rows->maxIndex, height, rows->headerExtent, rows->defaultByte);
+        if (rows != nullptr && zero) rows->hide(0, rows->maxIndex, true);
+        break;
+      }
+      case kMergeCells:
+        readMergeCells(sheet);
+        break;
+      case kWindow2:
+        readWindow2(sheet);
+        break;
+      case kPane:
+        readPane(sheet);
+        break;
+      case kScl: {
+        const int16_t num = static_cast<int16_t>(readU16());
+        const int16_t den = static_cast<int16_t>(readU16());
+        // A zero denominator or a zoom outside 10-400 % shows at 100 %.
+        int32_t zoom = den != 0 ? 100 * num / den : 100;
+        if (zoom < 10 || zoom > 400) zoom = 100;
+        sheet->getWindow()->setZoom(zoom * 100);
+        break;
+      }
+      case kLeftMargin:
+      case kRightMargin:
+      case kTopMargin:
+      case kBottomMargin: {
+        const double inches = readDouble();
+        if (!lastReadComplete() || !(inches >= 0 && inches <= 20)) break;
+        xlsPageSetup* s = sheet->getPageSetup();
+        double* field = id == kLeftMargin ? &s->m_dLeft
+                        : id == kRightMargin ? &s->m_dRight
+                        : id == kTopMargin   ? &s->m_dTop
+                                             : &s->m_dBottom;
+        *field = inches * 1440;
+        break;
+      }
+      case kSetup: {
+        xlsPageSetup* s = sheet->getPageSetup();
+        const uint16_t paper = readU16();
+        const uint16_t scale = readU16();
+        const int16_t start = static_cast<int16_t>(readU16());
+        const uint16_t fitW = readU16();
+        const uint16_t fitH = readU16();
+        const uint16_t options = readU16();
+        if (!lastReadComplete()) break;
+        s->m_nFirstPage = start;
+        s->m_nFitWidth = fitW;
+        s->m_nFitHeight = fitH;
+        s->m_bNoPrinterSettings = (options & 4) != 0 ? 1 : 0;
+        if ((options & 4) == 0) {
+          s->m_nPaper = static_cast<int16_t>(paper > 0 && paper <= 0x7FFF ? paper : 9);
+          s->m_nScale = static_cast<int16_t>(std::min<uint16_t>(scale, 0x7FFF));
+          s->m_bAcrossFirst = (options & 1) != 0 ? 1 : 0;
+          s->m_bLandscape = (options & 2) == 0 ? 1 : 0;
+          s->m_bBlackWhite = (options & 8) != 0 ? 1 : 0;
+          s->m_bAutoFirstPage = (options & 0x80) == 0 ? 1 : 0;
+        }
+        break;
+      }
+      case kPrintGrid:
+        sheet->getPageSetup()->m_bPrintGrid = readU16() != 0 ? 1 : 0;
+        break;
+      case kPrintHeaders: {
+        const uint8_t on = readU16() != 0 ? 1 : 0;
+        sheet->getPageSetup()->m_bPrintRowHeadings = on;
+        sheet->getPageSetup()->m_bPrintColHeadings = on;
+        break;
+      }
+      case kHCenter:
+        sheet->getPageSetup()->m_bCenterH = readU16() != 0 ? 1 : 0;
+        break;
+      case kVCenter:
+        sheet->getPageSetup()->m_bCenterV = readU16() != 0 ? 1 : 0;
+        break;
+      case kHeader:
+      case kFooter:
+        if (recordLength() > 0) {
+          const KrString text = biff8_ ? readString16() : readString8();
+          (id == kHeader ? sheet->getPageSetup()->m_sHeader : sheet->getPageSetup()->m_sFooter) = text;
+        }
+        break;
+      case kProtect:
+        sheet->setProtected(readU16() != 0);
+        break;
+      default:
+        // Objects, comments, hyperlinks, drawings, conditional formats and
+        // the rest are read past, so the stream stays in step.
+        break;
+    }
+  }
+}
+
+void XlsImport::showUnsupported(xlsSheet* sheet, uint16_t type) {
+  if (type == 0x20) return;  // a chart sheet: its chart is drawn by the chart reader
+  const char* text = type == 0x06 ? "Visual Basic modules are not supported."
+                     : type == 0x40 ? "Macro sheets are not supported."
+                                    : "This sheet type is not supported.";
+  xlsCellRecord* cell = sheet->getOrCreateCell(0, 0);
+  if (cell != nullptr) cell->setString(KrString::fromCodePage(65001, text));
+  sheet->setColumnWidths(0, 0, 10240, 0);
+}
+
+xlsCellRecord* XlsImport::cellFor(xlsSheet* sheet, int32_t row, int32_t col, uint16_t xf) {
+  if (outOfMemory_) return nullptr;
+  if (row < 0 || row > maxRow_ || col < 0 || col > maxColumn_) {
+    warnings_ |= kWarningDropped;
+    sheetStatus_ = sheetStatus_ == 0 ? kStatusMemory : sheetStatus_;
+    return nullptr;
+  }
+  if (rowLimit_ >= 1 && row >= rowLimit_) return nullptr;
+  if (cellBudget_ > 0 && cellsStored_ >= cellBudget_) {
+    outOfMemory_ = true;
+    sheetStatus_ = kStatusMemory;
+    KrSetErrorCode(kStatusMemory);
+    return nullptr;
+  }
+  xlsCellRecord* cell = sheet->getOrCreateCell(row, col);
+  if (cell == nullptr) return nullptr;
+  ++cellsStored_;
+  cell->setFormatIndex(static_cast<uint16_t>(xf > 4094 || xf >= xfCount_ ? 15 : xf));
+  return cell;
+}
+
+void XlsImport::readCellRecord(xlsSheet* sheet) {
+  const uint16_t id = recordId();
+  const int32_t row = readU16();
+  int32_t col = readU16();
+  if (!lastReadComplete()) return;
+  switch (id) {
+    case kMulRk:
+    case kMulBlank: {
+      // Pairs (or indexes) while at least 3 bytes remain: the last column
+      // word closes the record.
+      const int32_t step = id == kMulRk ? 6 : 2;
+      while (remaining() >= step + 2) {
+        const uint16_t xf = readU16();
+        const double v = id == kMulRk ? readRk() : 0;
+        xlsCellRecord* cell = cellFor(sheet, row, col, xf);
+        if (cell != nullptr && id == kMulRk) cell->setNumber(v);
+        ++col;
+      }
+      return;
+    }
+    default:
+      break;
+  }
+  const uint16_t xf = readU16();
+  if (!lastReadComplete()) return;
+  switch (id) {
+    case kNumber: {
+      const double v = readDouble();
+      if (!lastReadComplete()) return;
+      if (xlsCellRecord* c = cellFor(sheet, row, col, xf)) c->setNumber(v);
+      break;
+    }
+    case kRk: {
+      const double v = readRk();
+      if (!lastReadComplete()) return;
+      if (xlsCellRecord* c = cellFor(sheet, row, col, xf)) c->setNumber(v);
+      break;
+    }
+    case kBlank:
+      cellFor(sheet, row, col, xf);
+      break;
+    case kBoolErr:
+    case 0x0005: {
+      const uint8_t value = readU8();
+      const uint8_t isError = readU8();
+      if (!lastReadComplete()) return;
+      if (xlsCellRecord* c = cellFor(sheet, row, col, xf)) {
+        if (isError != 0)
+          c->setError(xlsFormulaStream::fromBiffError(value));
+        else
+          c->setBool(value != 0);
+      }
+      break;
+    }
+    case kLabel:
+    case kRString: {
+      std::vector<uint32_t> runs;
+      const KrString text = biff8_ ? readString16(&runs) : readString(readU16(), false);
+      if (!biff8_ && id == kRString) {
+        // BIFF5 runs: a count byte, then (character position, font) bytes.
+        const uint8_t n = readU8();
+        for (uint32_t i = 0; i < n && remaining() >= 2; ++i) {
+          const uint8_t at = readU8();
+          const uint8_t font = readU8();
+          runs.push_back(font);
+          runs.push_back(at);
+          runs.push_back(0);
+        }
+      }
+      if (xlsCellRecord* c = cellFor(sheet, row, col, xf)) {
+        c->setString(text);
+        if (!runs.empty()) c->setRuns(runs);
+      }
+      break;
+    }
+    case kLabelSst: {
+      const uint32_t index = readU32();
+      if (!lastReadComplete()) return;
+      xlsCellRecord* c = cellFor(sheet, row, col, xf);
+      if (c == nullptr) return;
+      std::vector<uint32_t> runs;
+      c->setString(getSstString(index, &runs));
+      if (!runs.empty()) c->setRuns(runs);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void XlsImport::readFormula(xlsSheet* sheet) {
+  lastFormula_ = nullptr;
+  const int32_t row = readU16();
+  const int32_t col = readU16();
+  const uint16_t xf = readU16();
+  uint8_t value[8] = {0};
+  readRaw(value, 8);
+  const uint16_t options = readU16();
+  readU32();
+  const uint16_t cce = readU16();
+  if (!lastReadComplete()) return;
+  (void)options;
+  xlsCellRecord* plain = cellFor(sheet, row, col, xf);
+  if (plain == nullptr) return;
+  // The cached value: a number, or a marker of text (in a STRING record
+  // next), a boolean, an error or an empty text.
+  const bool special = value[6] == 0xFF && value[7] == 0xFF;
+  auto setValue = [&](xlsCellRecord* c) {
+    if (!special) {
+      uint64_t bits = 0;
+      for (int32_t i = 7; i >= 0; --i) bits = (bits << 8) | value[i];
+      double d = 0;
+      std::memcpy(&d, &bits, sizeof d);
+      c->setNumber(d);
+    } else if (value[0] == 1) {
+      c->setBool(value[2] != 0);
+    } else if (value[0] == 2) {
+      c->setError(xlsFormulaStream::fromBiffError(value[2]));
+    } else {
+      c->setString(KrString());
+    }
+  };
+  const std::vector<uint8_t>& d = recordData();
+  const int32_t start = offset();
+  const int32_t length = std::min<int32_t>(cce, static_cast<int32_t>(d.size()) - start);
+  const xlsFormula* formula = nullptr;
+  xlsFormulaManager* manager = static_cast<xlsFormulaManager*>(book_->getFormulaContext());
+  if (manager != nullptr && length > 0) {
+    formula = codec_->decode(d, start, length, row, col, xlsBiffFormulaReader::kDecodeAbsolute);
+    if (formula == nullptr && codec_->isShared() && codec_->getSharedRow() == row &&
+        codec_->getSharedCol() == col) {
+      // The master cell of a shared formula: its tokens come in the next record.
+      const int64_t back = stream_->tell();
+      XlsRecordReader next(stream_, biff8_);
+      if (next.nextRecord() == 1 && next.rawId() == kShrFmla && next.recordLength() >= 10) {
+        const std::vector<uint8_t>& s = next.recordData();
+        const int32_t sc = s[8] | (s[9] << 8);
+        formula = codec_->decode(s, 10, std::min<int32_t>(sc, static_cast<int32_t>(s.size()) - 10), row,
+                                 col, 0);
+      }
+      stream_->seek(back);
+    }
+  }
+  if (formula != nullptr) {
+    xlsCellRecord* cell = manager->createFormulaCell(sheet, row, col);
+    if (cell != nullptr) {
+      auto* fcell = static_cast<xlsFormulaCell*>(cell);
+      fcell->swapFormula(formula);
+      fcell->setFormatIndex(plain->getFormatIndex());
+      setValue(fcell);
+      sheet->setCellAt(row, col, fcell);
+      plain->release();
+      plain = fcell;
+    }
+  } else {
+    setValue(plain);
+  }
+  if (special && value[0] == 0) lastFormula_ = plain;
+}
+
+void XlsImport::readRow(xlsSheet* sheet) {
+  const uint16_t row = readU16();
+  const uint16_t colMic = readU16();
+  const uint16_t colMac = readU16();
+  const uint16_t height = readU16();
+  readU32();
+  const uint16_t options = readU16();
+  const uint16_t format = readU16();
+  if (!lastReadComplete()) return;
+  (void)colMic;
+  if (row > maxRow_ || colMac > maxColumn_ + 1) {
+    warnings_ |= kWarningDropped;
+    return;
+  }
+  const bool synced = (options & 0x40) == 0;
+  const int32_t size = height & 0x7FFF;
+  const bool useDefault = synced == defaultSynced_ && (synced || size == defaultRowHeight_);
+  const int32_t xf = (options & 0x80) != 0 ? (format & 0x0FFF) : 15;
+  sheet->setRowRecords(row, row, useDefault ? 1 : 0, 0, size, xf >= xfCount_ ? 15 : xf,
+                       static_cast<uint8_t>(options & 7), (options & 0x10) != 0 ? 1 : 0,
+                       (options & 0x20) != 0 ? 1 : 0);
+}
+
+void XlsImport::readColInfo(xlsSheet* sheet) {
+  const uint16_t first = readU16();
+  uint16_t last = readU16();
+  const uint16_t width = readU16();
+  const uint16_t xf = readU16();
+  const uint16_t options = readU16();
+  if (!lastReadComplete()) return;
+  if (last >= 256) last = static_cast<uint16_t>(maxColumn_);
+  if (first > maxColumn_ || last < first) return;
+  sheet->setColumnRecords(first, std::min<int32_t>(last, maxColumn_), 0, WidthTwips(width),
+                          xf >= xfCount_ ? 15 : xf, static_cast<uint8_t>((options >> 8) & 7),
+                          (options & 0x1000) != 0 ? 1 : 0, (options & 1) != 0 ? 1 : 0);
+}
+
+void XlsImport::readMergeCells(xlsSheet* sheet) {
+  const uint16_t n = readU16();
+  // The count must fit the record: 8 bytes an area.
+  const int32_t fit = remaining() / 8;
+  if (n > fit) warnings_ |= kWarningDropped;
+  for (int32_t i = 0; i < std::min<int32_t>(n, fit); ++i) {
+    const int32_t r1 = readU16(), r2 = readU16(), c1 = readU16(), c2 = readU16();
+    if (r2 < r1 || c2 < c1 || r2 > maxRow_ || c2 > maxColumn_) continue;
+    if (r1 == r2 && c1 == c2) continue;
+    sheet->addMergedRanges(xlsRange(r1, c1, r2, c2));
+  }
+}
+
+void XlsImport::readWindow2(xlsSheet* sheet) {
+  const uint16_t options = readU16();
+  const uint16_t top = readU16();
+  const uint16_t left = readU16();
+  if (!lastReadComplete()) return;
+  xlsSheetWindow* w = sheet->getWindow();
+  w->setFirstRow(std::min<int32_t>(top, maxRow_));
+  w->setFirstCol(std::min<int32_t>(left, maxColumn_));
+  w->setShowFormulas((options & 0x01) != 0);
+  w->setShowGrid((options & 0x02) != 0);
+  w->setShowColHeadings((options & 0x04) != 0);
+  w->setShowRowHeadings((options & 0x04) != 0);
+  w->setShowZeros((options & 0x10) != 0);
+  w->setRightToLeft((options & 0x40) != 0);
+  frozen_ = (options & 0x08) != 0;
+}
+
+void XlsImport::readPane(xlsSheet* sheet) {
+  const uint16_t x = readU16();
+  const uint16_t y = readU16();
+  const uint16_t top = readU16();
+  const uint16_t left = readU16();
+  if (!lastReadComplete() || !frozen_) return;
+  xlsSheetWindow* w = sheet->getWindow();
+  w->setFrozenCols(std::min<int32_t>(x, maxColumn_));
+  if (x > 0) {
+    w->setFrozenFirstCol(w->getFirstCol());
+    w->setFirstCol(std::min<int32_t>(left, maxColumn_));
+  }
+  w->setFrozenRows(std::min<int32_t>(y, maxRow_));
+  if (y > 0) {
+    w->setFrozenFirstRow(w->getFirstRow());
+    w->setFirstRow(std::min<int32_t>(top, maxRow_));
+  }
+}

@@ -1,0 +1,130 @@
+// XlsImport: the reader of a BIFF5 or BIFF8 workbook stream. The globals
+// (sheet list, fonts, cell formats, number formats, palette, shared
+// strings, names and link tables, window and calculation settings) are read
+// once; each sheet's records are read on demand from the position its
+// BOUNDSHEET gave. An encrypted stream (FILEPASS) is deciphered once the
+// password is accepted and read from the plain copy from there on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "common/KrString.h"
+#include "sheet/import/XlsRecordReader.h"
+
+class xlsBook;
+class xlsSheet;
+class xlsBiffFormula;
+class xlsCellRecord;
+class XlsByteStream;
+class XlsMemoryStream;
+
+class XlsImport : public XlsRecordReader {
+ public:
+  // Status and warning values.
+  static constexpr int32_t kStatusMemory = 16;
+  static constexpr int32_t kStatusNoEof = 48;
+  // Warnings of a load (bit values of warnings()).
+  static constexpr uint32_t kWarningDropped = 16;  // records beyond the grid or the record
+  // At or above this many unique strings the table is read on demand.
+  static constexpr uint32_t kEagerStringLimit = 1001;
+  static constexpr int32_t kMaxBlocks = 50000;
+
+  XlsImport(xlsBook* book, XlsByteStream* stream, bool biff8);
+  ~XlsImport() override;
+  const char* getClassName() const override { return "XlsImport"; }
+
+  // Reads the globals: the version code (4, 5, 11, 12 or 13) on success,
+  // -1 when a record cannot be read or the file cannot be deciphered
+  // (status -5, -22, -25 or -4), 0 when a sheet's BOF cannot be reached.
+  int16_t readWorkbookGlobals(int32_t* status);
+  // Reads sheet `index`: 1 when loaded (now or before), 0 when it cannot be
+  // read; status 48 for a substream without EOF or BOF, 16 when the sheet
+  // was cut (memory), -4 when its position cannot be reached.
+  int32_t readSheet(int32_t index, int32_t* status);
+
+  // The text of a shared string (empty outside the table) and its runs.
+  KrString getSstString(uint32_t index, std::vector<uint32_t>* runs);
+  uint32_t sstCount() const { return sstCount_; }
+  bool isLazySst() const { return lazy_; }
+  int32_t stringsPerBlock() const { return perBlock_; }
+  uint32_t warnings() const { return warnings_; }
+  int32_t versionCode() const { return version_; }
+  int32_t sheetType(int32_t index) const;
+  // The largest row and column the reader keeps.
+  int32_t maxRow() const { return maxRow_; }
+  int32_t maxColumn() const { return maxColumn_; }
+  // Stops storing cells of a sheet beyond this many cells (memory bound).
+  void setCellBudget(int64_t cells) { cellBudget_ = cells; }
+
+ private:
+  struct Block {
+    int64_t header;  // stream position of the record holding the block's first string
+    int32_t offset;  // that string's offset in the record's data
+  };
+  struct SheetEntry {
+    int64_t position = 0;
+    uint16_t type = 0x10;
+  };
+
+  bool readFilePass(int32_t* status);
+  void readBoundSheet();
+  bool readSst(int32_t* status);
+  void readFont();
+  void readXf();
+  void readFormat();
+  void readPalette();
+  void readName();
+  void readLinkRecord();
+  void finishGlobals();
+  int32_t fillIndex(int32_t pattern, int32_t fore, int32_t back);
+  int32_t borderIndex(const uint8_t styles[5], const uint16_t colours[5], uint8_t kind);
+
+  // Sheet records.
+  bool skipSubstream();
+  xlsCellRecord* cellFor(xlsSheet* sheet, int32_t row, int32_t col, uint16_t xf);
+  void readCellRecord(xlsSheet* sheet);
+  void readFormula(xlsSheet* sheet);
+  void readRow(xlsSheet* sheet);
+  void readColInfo(xlsSheet* sheet);
+  void readMergeCells(xlsSheet* sheet);
+  void readWindow2(xlsSheet* sheet);
+  void readPane(xlsSheet* sheet);
+  void showUnsupported(xlsSheet* sheet, uint16_t type);
+
+  xlsBook* book_;  // borrowed
+  std::unique_ptr<XlsMemoryStream> plain_;  // the deciphered stream, when encrypted
+  std::unique_ptr<xlsBiffFormula> codec_;
+  std::vector<SheetEntry> sheets_;
+  std::vector<int32_t> fontMap_;  // file font index -> workbook font index
+  std::vector<uint64_t> fillKeys_, borderKeys_;
+  std::vector<int32_t> fillIds_, borderIds_;
+  int32_t xfCount_ = 0;
+  int32_t nameCount_ = 0;
+  int32_t biff5ExternId_ = 0;
+  // Shared strings: the eager table, or the lazy block table.
+  std::vector<KrString> strings_;
+  std::vector<std::vector<uint32_t>> stringRuns_;
+  std::vector<Block> blocks_;
+  uint32_t sstCount_ = 0;
+  int32_t perBlock_ = 1;
+  bool lazy_ = false;
+  bool uncalced_ = false;
+  int32_t version_ = 11;
+  uint32_t warnings_ = 0;
+  int32_t maxRow_ = 65535;
+  int32_t maxColumn_ = 255;
+  int64_t cellBudget_ = 0;  // 0: no bound
+  // Sheet reading state.
+  int32_t rowLimit_ = -1;
+  bool frozen_ = false;
+  int64_t cellsStored_ = 0;
+  bool outOfMemory_ = false;
+  int32_t sheetStatus_ = 0;
+  xlsCellRecord* lastFormula_ = nullptr;
+  int32_t lastFormulaRow_ = -1, lastFormulaCol_ = -1;
+  xlsSheet* lastFormulaSheet_ = nullptr;
+  int32_t defaultRowHeight_ = 255;
+  bool defaultSynced_ = true;
+};

@@ -1,0 +1,76 @@
+#include "sheet/import/xlsBiffBook.h"
+
+#include "sheet/import/XlsCfbFile.h"
+#include "sheet/import/XlsImport.h"
+#include "sheet/xlsSheet.h"
+
+xlsBiffBook::xlsBiffBook(void* owner) : xlsBook(owner, false, false) {}
+
+xlsBiffBook::~xlsBiffBook() {
+  // Sheets go before the reader they were read with.
+  clear();
+}
+
+int32_t xlsBiffBook::open(const KrString& path, int32_t* status) {
+  int32_t local = 0;
+  if (status == nullptr) status = &local;
+  file_.reset(new XlsFileSource());
+  if (!file_->open(path)) {
+    *status = -4;
+    return 0;
+  }
+  return openSource(status);
+}
+
+int32_t xlsBiffBook::openBytes(const uint8_t* bytes, size_t n, int32_t* status) {
+  int32_t local = 0;
+  if (status == nullptr) status = &local;
+  memory_.reset(new XlsMemorySource(bytes, n));
+  return openSource(status);
+}
+
+int32_t xlsBiffBook::openSource(int32_t* status) {
+  XlsByteSource* source = file_ != nullptr ? static_cast<XlsByteSource*>(file_.get()) : memory_.get();
+  cfb_.reset(new XlsCfbFile(source));
+  *status = -4;
+  if (!cfb_->isValid()) return 0;
+  bool biff8 = true;
+  stream_.reset(cfb_->openStream("Workbook"));
+  if (stream_ == nullptr) {
+    stream_.reset(cfb_->openStream("Book"));
+    biff8 = false;
+  }
+  if (stream_ == nullptr) return 0;
+  // The BOF's version word tells BIFF5 from BIFF8 whatever the stream's name.
+  uint8_t head[6] = {0};
+  if (stream_->read(head, 6) == 6 && head[0] == 0x09 && head[1] == 0x08)
+    biff8 = (head[4] | (head[5] << 8)) == 0x0600;
+  stream_->seek(0);
+  clear();
+  resetSettings();
+  // resetSettings leaves one sheet: the file's sheets replace it.
+  clear();
+  import_.reset(new XlsImport(this, stream_.get(), biff8));
+  int32_t result = 0;
+  loading = 1;
+  const int16_t version = import_->readWorkbookGlobals(&result);
+  loading = 0;
+  if (version <= 0) {
+    *status = result < 0 ? result : -4;
+    return 0;
+  }
+  version_ = version;
+  if (getCount() == 0 || getVisibleCount() == 0) {
+    *status = -4;
+    return 0;
+  }
+  *status = 1;
+  return 1;
+}
+
+int32_t xlsBiffBook::readSheet(int32_t index, int32_t* status) {
+  int32_t local = 0;
+  if (status == nullptr) status = &local;
+  if (import_ == nullptr) return 0;
+  return import_->readSheet(index, status);
+}
