@@ -88,11 +88,10 @@ int32_t ViewerRecordTwipsToPx(int32_t length, int32_t resolution, int32_t zoom) 
   return KrClampToInt32(std::round(px));
 }
 
-int32_t ViewerIsSheetPainted(KrDocView* view) {
-  if (view && AltMode(view)) return 0;
-  // HTML pages and web archives open as word-processor pages and are painted
-  // as such; only workbooks take the sheet painting.
-  return KrGetFileFormat() == 10 ? 1 : 0;
+int32_t ViewerIsSheetPainted(KrDocView*) {
+  // Workbooks (XLS and XLSX) paint through their sheet pages, HTML pages and
+  // web archives as word-processor pages: no document takes this path now.
+  return 0;
 }
 
 int32_t ViewerIsSheetDrawnDocument(KrDocView* view) {

@@ -120,10 +120,6 @@ int32_t ViewerPaintView(KrDocView* view, KrDib* target) {
     return RenderPageFit_KWP(view, target);
   }
   const int32_t format = KrGetFileFormat();
-  if (format == 10 && (view->m_wFlags & 2) == 0) {
-    // The sheet painter is not part of this build: nothing is drawn.
-    return 0;
-  }
   if (format == 12 || KrGetHostFormatCode() == 6) return PaintPdfPage(view, target);
 
   const ViewerPaintSettings* s = ViewerGetPaintSettings();
