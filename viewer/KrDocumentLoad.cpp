@@ -256,8 +256,10 @@ int32_t RunLoad(KrEngineContext* ctx, const LoadRequest& request) {
       // The loaded document is bound to its view (first page, zoom), then
       // its view mode is set, which paints the first screen image.
       if (IsWordKind(kind) && ViewerBindOpenedDocument(doc, 0, request.path) == 0) return;
-      // Presentations always take the page view of their slides.
-      if ((ctx->m_nOpenFlags & kOpenFlagBit5) || kind == 4 || kind == 4100) {
+      // Presentations and workbooks always take the page view of their
+      // slides and sheets.
+      if ((ctx->m_nOpenFlags & kOpenFlagBit5) || kind == 4 || kind == 4100 ||
+          ViewerIsSheetKind(kind)) {
         ViewerSetViewMode(doc, kind == 256 ? 258 : 256, 1, nullptr);
       }
       strncpy(ctx->m_docOptions.szPath, request.path, kKrPathSize - 1);

@@ -245,7 +245,7 @@ XlsCfbFile::XlsCfbFile(XlsByteSource* source) : source_(source) {
       for (uint32_t i = 0; i < sectorSize_ / 4; ++i) miniFat_.push_back(Le32(block.data() + 4 * i));
     }
   }
-  if (!loadEntry(0, &root_) || root_.name.empty() || root_.name[0] == 0) return;
+  if (!loadEntry(0, &root_) || root_.name.empty()) return;
   if (!walkChain(fat_, root_.startSector, sectorCount_, &miniStreamChain_)) return;
   miniStreamSize_ = std::min<int64_t>(static_cast<int64_t>(root_.size),
                                       static_cast<int64_t>(miniStreamChain_.size()) << sectorShift_);

@@ -11,6 +11,7 @@
 #include "sheet/import/XlsImport.h"
 #include "sheet/import/xlsBiffBook.h"
 #include "sheet/xlsSheet.h"
+#include "storage/KrDecryptContext.h"
 
 namespace {
 std::string Text(xlsSheet* s, int32_t r, int32_t c) {
@@ -24,6 +25,7 @@ std::string Xls(const std::string& name) { return KrCorpusDir() + "/xls/" + name
 TEST(XlsReaderDebug, Dump) {
   const char* f = getenv("XLS_DUMP");
   if (f == nullptr) GTEST_SKIP();
+  if (const char* pw = getenv("XLS_PASSWORD")) KrGetDecryptContext(0)->setPassword(pw);
   xlsBiffBook book(nullptr);
   int32_t status = 0;
   ASSERT_EQ(book.open(KrString(f), &status), 1) << status;

@@ -158,20 +158,37 @@ bool KmvSession::open(const std::string& path, const std::function<void(int)>& p
     error = path + ": cannot read the file";
     return false;
   }
-  KrOpenEvent record;
-  clear(record, kKrEvOpen);
-  if (path.size() >= sizeof record.szPath) {
-    error = path + ": the path is too long";
-    return false;
-  }
-  std::memcpy(record.szPath, path.c_str(), path.size());
-  record.nOpenFlags = kOpenFlags;
   m_openDone = false;
   m_openCode = 0;
   m_open = false;
-  record.nBackColor = 0xFFFFFF;
-  record.nTextColor = 0;
-  const int32_t status = send(&record);
+  int32_t status = 0;
+  if (!m_password.empty()) {
+    // The open with a password: the record is wiped once sent.
+    KrOpenExEvent record;
+    clear(record, kKrEvOpenEx);
+    if (path.size() >= sizeof record.szPath || m_password.size() >= sizeof record.szPassword) {
+      error = path + ": the path or the password is too long";
+      return false;
+    }
+    std::memcpy(record.szPath, path.c_str(), path.size());
+    std::memcpy(record.szPassword, m_password.data(), m_password.size());
+    explicit_bzero(&m_password[0], m_password.size());
+    m_password.clear();
+    status = send(&record);
+    explicit_bzero(&record, sizeof record);
+  } else {
+    KrOpenEvent record;
+    clear(record, kKrEvOpen);
+    if (path.size() >= sizeof record.szPath) {
+      error = path + ": the path is too long";
+      return false;
+    }
+    std::memcpy(record.szPath, path.c_str(), path.size());
+    record.nOpenFlags = kOpenFlags;
+    record.nBackColor = 0xFFFFFF;
+    record.nTextColor = 0;
+    status = send(&record);
+  }
   if (status != 1) {
     error = path + ": the engine refused the open (status " + std::to_string(status) + ")";
     return false;

@@ -33,6 +33,8 @@ class KmvSession {
   // `progress` is told the pages loaded so far after every step.
   bool open(const std::string& path, const std::function<void(int pages)>& progress,
             std::string& error);
+  // The password the next open hands over (empty: none). Wiped after the open.
+  void setPassword(const std::string& password) { m_password = password; }
   // The page count the engine reports (0 before a document is open).
   int pageCount() const;
   // Shows the page whole on the screen and copies the screen image.
@@ -70,6 +72,7 @@ class KmvSession {
   int64_t m_handle = 0;
   bool m_trace = false;  // KMV_TRACE=1 prints every host message
   bool m_started = false;
+  std::string m_password;
   bool m_open = false;
   bool m_openDone = false;
   bool m_idle = false;  // the last timer step found nothing to do

@@ -34,12 +34,13 @@ struct Options {
   int width = 1240;  // A4 at 150 dpi
   bool listExports = false;
   bool quiet = false;
+  std::string passwordFile;  // the document password's file ("-" standard input)
 };
 
 void usage(const char* self) {
   std::fprintf(stderr,
                "usage: %s --lib LIB [--out DIR] [--pages FIRST[-LAST]] [--width PIXELS] "
-               "DOCUMENT\n"
+               "[--password-file FILE|-] DOCUMENT\n"
                "       %s --lib LIB --list-exports [--quiet]\n",
                self, self);
 }
@@ -87,6 +88,8 @@ bool parse(int argc, char** argv, Options& o) {
         return false;
     } else if (a == "--list-exports") {
       o.listExports = true;
+    } else if (a == "--password-file") {
+      if (!value(o.passwordFile)) return false;
     } else if (a == "--quiet") {
       o.quiet = true;
     } else if (!a.empty() && a[0] == '-') {
@@ -133,6 +136,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   const bool tty = isatty(fileno(stderr));
+  // The password is read from a file (or standard input), never from the
+  // command line where other users could see it; its first line counts.
+  std::string password;
+  if (!o.passwordFile.empty()) {
+    FILE* f = o.passwordFile == "-" ? stdin : std::fopen(o.passwordFile.c_str(), "r");
+    if (f == nullptr) {
+      std::fprintf(stderr, "kmvhost: cannot read the password file\n");
+      return 1;
+    }
+    int c = 0;
+    while ((c = std::fgetc(f)) != EOF && c != '\n' && c != '\r' && password.size() < 1000)
+      password.push_back(static_cast<char>(c));
+    if (f != stdin) std::fclose(f);
+  }
+  session.setPassword(password);
+  explicit_bzero(&password[0], password.size());
   if (!session.open(
           o.document,
           [&](int pages) {
