@@ -2,6 +2,7 @@
 // sheets, decryption and hostile input.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsImport.h"
 #include "sheet/import/xlsBiffBook.h"
+#include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/xlsBook.h"
 #include "sheet/xlsSheet.h"
 #include "storage/KrDecryptContext.h"
 
@@ -21,6 +24,392 @@ std::string Text(xlsSheet* s, int32_t r, int32_t c) {
 }
 std::string Xls(const std::string& name) { return KrCorpusDir() + "/xls/" + name; }
 }  // namespace
+
+namespace {
+// A record of a workbook stream.
+void Put16(std::vector<uint8_t>* out, uint32_t v) {
+  out->push_back(static_cast<uint8_t>(v));
+  out->push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>* out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+void Record(std::vector<uint8_t>* out, uint16_t id, const std::vector<uint8_t>& data) {
+  Put16(out, id);
+  Put16(out, static_cast<uint32_t>(data.size()));
+  out->insert(out->end(), data.begin(), data.end());
+}
+std::vector<uint8_t> Bof(uint16_t type) {
+  std::vector<uint8_t> d;
+  Put16(&d, 0x0600);
+  Put16(&d, type);
+  for (int i = 0; i < 12; ++i) d.push_back(0);
+  return d;
+}
+std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
+  std::vector<uint8_t> d;
+  for (uint32_t w : words) Put16(&d, w);
+  return d;
+}
+// A BIFF8 stream with one sheet whose records are `sheet` (BOF and EOF
+// added), the globals holding `sst` strings.
+std::vector<uint8_t> Workbook(const std::vector<std::string>& sst,
+                              const std::vector<uint8_t>& sheet) {
+  std::vector<uint8_t> g;
+  Record(&g, 0x0809, Bof(0x0005));
+  // The table goes on in CONTINUE records; the first split falls inside a
+  // string, whose characters go on after an option byte of their own.
+  std::vector<std::vector<uint8_t>> pieces(1);
+  Put32(&pieces[0], static_cast<uint32_t>(sst.size()));
+  Put32(&pieces[0], static_cast<uint32_t>(sst.size()));
+  bool splitInside = true;
+  for (const std::string& t : sst) {
+    if (pieces.back().size() + t.size() + 3 > 8000) {
+      if (splitInside && t.size() >= 2) {
+        Put16(&pieces.back(), static_cast<uint32_t>(t.size()));
+        pieces.back().push_back(0);
+        pieces.back().insert(pieces.back().end(), t.begin(), t.begin() + 1);
+        pieces.emplace_back();
+        pieces.back().push_back(0);
+        pieces.back().insert(pieces.back().end(), t.begin() + 1, t.end());
+        splitInside = false;
+        continue;
+      }
+      pieces.emplace_back();
+    }
+    Put16(&pieces.back(), static_cast<uint32_t>(t.size()));
+    pieces.back().push_back(0);
+    pieces.back().insert(pieces.back().end(), t.begin(), t.end());
+  }
+  for (size_t i = 0; i < pieces.size(); ++i) Record(&g, i == 0 ? 0x00FC : 0x003C, pieces[i]);
+  const size_t boundAt = g.size();
+  std::vector<uint8_t> bound;
+  Put32(&bound, 0);
+  bound.push_back(0);
+  bound.push_back(0);
+  bound.push_back(2);
+  bound.push_back(0);
+  bound.push_back('S');
+  bound.push_back('1');
+  Record(&g, 0x0085, bound);
+  Record(&g, 0x000A, {});
+  const uint32_t sheetAt = static_cast<uint32_t>(g.size());
+  for (int i = 0; i < 4; ++i) g[boundAt + 4 + i] = static_cast<uint8_t>(sheetAt >> (8 * i));
+  Record(&g, 0x0809, Bof(0x0010));
+  g.insert(g.end(), sheet.begin(), sheet.end());
+  Record(&g, 0x000A, {});
+  return g;
+}
+std::vector<uint8_t> Label(uint16_t row, uint16_t col, uint32_t sst) {
+  std::vector<uint8_t> d = Words({row, col, 15});
+  Put32(&d, sst);
+  return d;
+}
+}  // namespace
+
+TEST(XlsRecordStream, ContinueJoinsOnlyContinueRecords) {
+  // A record cut short is not continued by the record after it: the read
+  // stops there, and that record stays for the next call.
+  std::vector<uint8_t> s;
+  Record(&s, 0x0203, {1, 2});
+  Record(&s, 0x003C, {3, 4});
+  Record(&s, 0x0203, {5, 6});
+  Record(&s, 0x0207, {7});
+  XlsMemoryStream stream(s);
+  XlsRecordReader r(&stream, true);
+  ASSERT_EQ(r.nextRecord(), 1);
+  uint8_t buf[6] = {0};
+  EXPECT_EQ(r.readRaw(buf, 4), 4);
+  EXPECT_EQ(std::vector<uint8_t>(buf, buf + 4), (std::vector<uint8_t>{1, 2, 3, 4}));
+  ASSERT_EQ(r.nextRecord(), 1);
+  EXPECT_EQ(r.readRaw(buf, 4), 2);
+  ASSERT_EQ(r.nextRecord(), 1);
+  EXPECT_EQ(r.recordId(), 0x0207);
+  EXPECT_EQ(r.nextRecord(), 0);
+}
+
+TEST(XlsRecordStream, HeaderLimitsIdsAndRkNumbers) {
+  std::vector<uint8_t> s;
+  Record(&s, 0x0200, std::vector<uint8_t>(8224, 0));
+  Record(&s, 0x0300, {});
+  Record(&s, 0x01B6, {});
+  XlsMemoryStream stream(s);
+  XlsRecordReader r(&stream, true);
+  ASSERT_EQ(r.nextRecord(), 1);
+  EXPECT_EQ(r.recordId(), 0x0200);
+  ASSERT_EQ(r.nextRecord(), 1);
+  EXPECT_EQ(r.recordId(), XlsRecordReader::kUnknownId);
+  ASSERT_EQ(r.nextRecord(), 1);
+  EXPECT_EQ(r.recordId(), 0x01B6);
+  std::vector<uint8_t> big;
+  Put16(&big, 0x0203);
+  Put16(&big, 8225);
+  big.resize(big.size() + 8225);
+  XlsMemoryStream bigStream(big);
+  XlsRecordReader b(&bigStream, true);
+  EXPECT_EQ(b.nextRecord(), 0);
+  EXPECT_DOUBLE_EQ(XlsRecordReader::rkToDouble(0x00000007), 0.01);
+  EXPECT_DOUBLE_EQ(XlsRecordReader::rkToDouble(0x3FF00000), 1.0);
+  EXPECT_DOUBLE_EQ(XlsRecordReader::rkToDouble(0x000007D2), 500.0);
+  EXPECT_DOUBLE_EQ(XlsRecordReader::rkToDouble(0xFFFFFFFE), -1.0);
+}
+
+TEST(XlsRecordStream, StringCharactersChangeWidthInContinue) {
+  std::vector<uint8_t> s;
+  Record(&s, 0x0204, {4, 0, 0, 'a', 'b'});
+  Record(&s, 0x003C, {1, 0x42, 0x26, 'c', 0});  // wide: U+2642 'c'
+  Record(&s, 0x0204, {2, 0, 1, 'x', 0});
+  Record(&s, 0x003C, {0, 'y'});
+  XlsMemoryStream stream(s);
+  XlsRecordReader r(&stream, true);
+  ASSERT_EQ(r.nextRecord(), 1);
+  KrString t = r.readString16();
+  ASSERT_EQ(t.length(), 4);
+  EXPECT_EQ(t.unicode()[2].unicode(), 0x2642);
+  EXPECT_EQ(t.unicode()[3].unicode(), 'c');
+  ASSERT_EQ(r.nextRecord(), 1);
+  t = r.readString16();
+  ASSERT_EQ(t.length(), 2);
+  EXPECT_EQ(t.unicode()[1].unicode(), 'y');
+}
+
+TEST(XlsImportStream, SheetRecordsWithBadCountsEndClearly) {
+  std::vector<uint8_t> sheet;
+  Record(&sheet, 0x00FD, Label(0, 0, 1));   // the second string
+  Record(&sheet, 0x00FD, Label(1, 0, 99));  // past the table: empty
+  Record(&sheet, 0x00A0, Words({1, 0}));    // SCL 1/0
+  std::vector<uint8_t> merge = Words({65535, 0, 1, 0, 1});
+  Record(&sheet, 0x00E5, merge);            // 65,535 areas in a 10-byte record
+  Record(&sheet, 0x0208, Words({3, 0, 65535, 300, 0, 0, 0x100, 15}));  // colMac 65535
+  Record(&sheet, 0x0203, {2, 0, 0x2C, 1, 15, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F});  // column 300
+  const std::vector<uint8_t> bytes = Workbook({"zero", "one"}, sheet);
+  xlsBook book(nullptr, false, false);
+  book.clear();
+  XlsMemoryStream stream(bytes);
+  XlsImport reader(&book, &stream, true);
+  int32_t status = 0;
+  ASSERT_EQ(reader.readWorkbookGlobals(&status), 11);
+  ASSERT_EQ(book.getCount(), 1);
+  EXPECT_EQ(book.getSheet(0)->hidden, 0);
+  EXPECT_EQ(reader.readSheet(0, &status), 1);
+  xlsSheet* s = book.getSheet(0);
+  EXPECT_EQ(Text(s, 0, 0), "one");
+  EXPECT_EQ(Text(s, 1, 0), "");
+  EXPECT_EQ(s->getWindow()->getZoom(), 10000);
+  EXPECT_EQ(s->getMergedRangeCount(), 1);
+  EXPECT_EQ(s->getCell(2, 300), nullptr);
+  EXPECT_NE(reader.warnings() & XlsImport::kWarningDropped, 0u);
+  // A second read answers at once.
+  EXPECT_EQ(reader.readSheet(0, &status), 1);
+  EXPECT_EQ(reader.readSheet(5, &status), 0);
+}
+
+TEST(XlsImportStream, SharedStringCountBoundedByItsRecords) {
+  std::vector<uint8_t> g;
+  Record(&g, 0x0809, Bof(0x0005));
+  std::vector<uint8_t> sst;
+  Put32(&sst, 0xFFFFFFFF);
+  Put32(&sst, 0xFFFFFFFF);
+  Put16(&sst, 1);
+  sst.push_back(0);
+  sst.push_back('a');
+  Record(&g, 0x00FC, sst);
+  Record(&g, 0x000A, {});
+  xlsBook book(nullptr, false, false);
+  book.clear();
+  XlsMemoryStream stream(g);
+  XlsImport reader(&book, &stream, true);
+  int32_t status = 0;
+  reader.readWorkbookGlobals(&status);
+  EXPECT_LE(reader.sstCount(), 2u);
+}
+
+TEST(XlsImportStream, LazyAndEagerTablesGiveTheSameTexts) {
+  std::vector<std::string> strings;
+  for (int i = 0; i < 3000; ++i) strings.push_back("s" + std::to_string(i) + std::string(i % 7, 'x'));
+  std::vector<uint8_t> sheet;
+  for (uint16_t r = 0; r < 3000; r += 37) Record(&sheet, 0x00FD, Label(r, 1, r));
+  // The SST is more than one record: the tail goes into CONTINUE records.
+  std::vector<uint8_t> bytes = Workbook(strings, sheet);
+  xlsBook book(nullptr, false, false);
+  book.clear();
+  XlsMemoryStream stream(bytes);
+  XlsImport reader(&book, &stream, true);
+  int32_t status = 0;
+  ASSERT_EQ(reader.readWorkbookGlobals(&status), 11);
+  EXPECT_TRUE(reader.isLazySst());
+  ASSERT_EQ(reader.readSheet(0, &status), 1);
+  for (uint16_t r = 0; r < 3000; r += 37) EXPECT_EQ(Text(book.getSheet(0), r, 1), strings[r]) << r;
+}
+
+TEST(XlsCompoundFile, SignaturesAndHostileHeaders) {
+  static const uint8_t kA[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  static const uint8_t kB[8] = {0x0E, 0x11, 0xFC, 0x0D, 0xD0, 0xCF, 0x11, 0xE0};
+  static const uint8_t kC[8] = {0x50, 0x4B, 0x03, 0x04, 0, 0, 0, 0};
+  EXPECT_TRUE(XlsCfbFile::isSignature(kA, 8));
+  EXPECT_TRUE(XlsCfbFile::isSignature(kB, 8));
+  EXPECT_FALSE(XlsCfbFile::isSignature(kC, 8));
+  const std::string file = KrReadFile(Xls("Simple.xls"));
+  ASSERT_FALSE(file.empty());
+  const std::vector<uint8_t> good(file.begin(), file.end());
+  {
+    XlsMemorySource src(good.data(), good.size());
+    XlsCfbFile cfb(&src);
+    ASSERT_TRUE(cfb.isValid());
+    XlsCfbEntry e;
+    EXPECT_TRUE(cfb.findEntry("WORKBOOK", &e));
+    EXPECT_FALSE(cfb.findEntry("Book", &e));
+    std::unique_ptr<XlsCfbStream> st(cfb.openStream("Workbook"));
+    ASSERT_NE(st, nullptr);
+    EXPECT_TRUE(st->seek(st->size()));
+    EXPECT_FALSE(st->seek(st->size() + 1));
+  }
+  // Sector shift 31.
+  std::vector<uint8_t> bad = good;
+  bad[30] = 31;
+  {
+    XlsMemorySource src(bad.data(), bad.size());
+    EXPECT_FALSE(XlsCfbFile(&src).isValid());
+  }
+  // A directory chain that loops onto itself.
+  bad = good;
+  const uint32_t dirStart = bad[48] | (bad[49] << 8) | (bad[50] << 16) | (static_cast<uint32_t>(bad[51]) << 24);
+  const uint32_t fat0 = bad[76] | (bad[77] << 8) | (bad[78] << 16) | (static_cast<uint32_t>(bad[79]) << 24);
+  const size_t entry = 512 + static_cast<size_t>(fat0) * 512 + dirStart * 4;
+  ASSERT_LT(entry + 4, bad.size());
+  for (int i = 0; i < 4; ++i) bad[entry + i] = static_cast<uint8_t>(dirStart >> (8 * i));
+  {
+    XlsMemorySource src(bad.data(), bad.size());
+    EXPECT_FALSE(XlsCfbFile(&src).isValid());
+  }
+  // Directory siblings pointing at each other: the search ends.
+  bad = good;
+  const size_t dir = 512 + static_cast<size_t>(dirStart) * 512;
+  for (int e = 1; e < 4; ++e) {
+    for (int k = 0; k < 2; ++k) {
+      const size_t at = dir + e * 128 + 68 + 4 * k;
+      bad[at] = static_cast<uint8_t>(e == 1 ? 2 : 1);
+      bad[at + 1] = bad[at + 2] = bad[at + 3] = 0;
+    }
+  }
+  {
+    XlsMemorySource src(bad.data(), bad.size());
+    XlsCfbFile cfb(&src);
+    XlsCfbEntry e;
+    if (cfb.isValid()) {
+      EXPECT_FALSE(cfb.findEntry("Nowhere", &e));
+      cfb.findEmbeddedStorage();
+    }
+  }
+}
+
+TEST(XlsWorkbook, CorpusBooksReadTheirCells) {
+  struct Case {
+    const char* file;
+    int32_t sheet, row, col;
+    const char* text;
+  };
+  const Case kCases[] = {
+      {"SimpleWithStyling.xls", 0, 0, 0, "replaceMe"},
+      {"testEXCEL_5.xls", 0, 0, 0, ""},
+      {"SharedFormulaTest.xls", 0, 0, 0, ""},
+  };
+  for (const Case& c : kCases) {
+    xlsBiffBook book(nullptr);
+    int32_t status = 0;
+    ASSERT_EQ(book.open(KrString(Xls(c.file).c_str()), &status), 1) << c.file << " " << status;
+    ASSERT_EQ(book.readSheet(c.sheet, &status), 1) << c.file;
+    if (*c.text != 0) EXPECT_EQ(Text(book.getSheet(c.sheet), c.row, c.col), c.text) << c.file;
+  }
+  xlsBiffBook hidden(nullptr);
+  int32_t status = 0;
+  ASSERT_EQ(hidden.open(KrString(Xls("TwoSheetsOneHidden.xls").c_str()), &status), 1);
+  EXPECT_EQ(hidden.getCount(), 2);
+  EXPECT_EQ(hidden.getVisibleCount(), 1);
+}
+
+TEST(XlsWorkbook, EncryptedBooksNeedTheirPassword) {
+  struct Case {
+    const char* file;
+    const char* password;  // null: none given
+    int32_t status;
+  };
+  const Case kCases[] = {
+      {"poi-password.xls", nullptr, -5},
+      {"poi-password.xls", "wrong", -22},
+      {"poi-password.xls", "password", 1},
+      {"poi-xor-encryption-abc.xls", "abc", 1},
+      {"poi-xor-encryption-abc.xls", "abd", -22},
+      {"msoffcrypto-xor_password_123456789012345.xls", "123456789012345", 1},
+      {"msoffcrypto-xor_password_123456789012345.xls", "1234567890123456", -22},
+      {"msoffcrypto-rc4cryptoapi_password.xls", "Password1234_", -25},
+  };
+  for (const Case& c : kCases) {
+    KrDestroyDecryptContext();
+    if (c.password != nullptr) KrGetDecryptContext(0)->setPassword(c.password);
+    xlsBiffBook book(nullptr);
+    int32_t status = 0;
+    const int32_t opened =
+        book.open(KrString((KrCorpusDir() + "/encrypted/" + c.file).c_str()), &status);
+    EXPECT_EQ(status, c.status) << c.file << " " << (c.password ? c.password : "-");
+    if (c.status == 1) {
+      ASSERT_EQ(opened, 1);
+      EXPECT_EQ(book.readSheet(0, &status), 1);
+    }
+  }
+  KrDestroyDecryptContext();
+  // Read after the globals, an earlier sheet of an RC4 file reads the same again.
+  KrGetDecryptContext(0)->setPassword("password");
+  xlsBiffBook book(nullptr);
+  int32_t status = 0;
+  ASSERT_EQ(book.open(KrString((KrCorpusDir() + "/encrypted/poi-password.xls").c_str()), &status), 1);
+  KrDestroyDecryptContext();
+  book.readSheet(2, &status);
+  book.readSheet(0, &status);
+  EXPECT_EQ(Text(book.getSheet(0), 4, 3).substr(0, 10), "A ZIP bomb");
+}
+
+TEST(XlsWorkbook, HostileFilesEndClearly) {
+  std::vector<std::string> files;
+  for (const char* name :
+       {"42464-ExpPtg-bad.xls", "WrongFormulaRecordType.xls", "poi-fuzz.xls",
+        "clusterfuzz-testcase-minimized-POIHSSFFuzzer-4651309315719168.xls",
+        "clusterfuzz-testcase-minimized-POIHSSFFuzzer-4657005060816896.xls",
+        "clusterfuzz-testcase-minimized-POIHSSFFuzzer-4819588401201152.xls",
+        "clusterfuzz-testcase-minimized-POIHSSFFuzzer-4977868385681408.xls",
+        "clusterfuzz-testcase-minimized-POIHSSFFuzzer-5175219985448960.xls",
+        "clusterfuzz-testcase-minimized-POIHSSFFuzzer-5285517825277952.xls",
+        "clusterfuzz-testcase-minimized-POIHSSFFuzzer-5436547081830400.xls",
+        "clusterfuzz-testcase-minimized-POIHSSFFuzzer-5786329142919168.xls",
+        "clusterfuzz-testcase-minimized-POIHSSFFuzzer-5816431116615680.xls",
+        "clusterfuzz-testcase-minimized-POIHSSFFuzzer-5889658057523200.xls",
+        "clusterfuzz-testcase-minimized-POIHSSFFuzzer-6137883240824832.xls",
+        "clusterfuzz-testcase-minimized-POIHSSFFuzzer-6322470200934400.xls",
+        "clusterfuzz-testcase-minimized-POIHSSFFuzzer-6483562584932352.xls",
+        "clusterfuzz-testcase-minimized-POIHSSFFuzzer-6537773940867072.xls"})
+    files.push_back(Xls(std::string("hostile/") + name));
+  for (const std::string& f : files) {
+    xlsBiffBook book(nullptr);
+    int32_t status = 0;
+    if (book.open(KrString(f.c_str()), &status) != 1) {
+      EXPECT_LT(status, 0) << f;
+      continue;
+    }
+    for (int32_t i = 0; i < book.getCount(); ++i) book.readSheet(i, &status);
+  }
+  // Truncated copies of a good file: every cut opens or fails, nothing more.
+  const std::string good = KrReadFile(Xls("SimpleWithStyling.xls"));
+  for (size_t cut = 0; cut < good.size(); cut += 509) {
+    xlsBiffBook book(nullptr);
+    int32_t status = 0;
+    if (book.openBytes(reinterpret_cast<const uint8_t*>(good.data()), cut, &status) == 1)
+      for (int32_t i = 0; i < book.getCount(); ++i) book.readSheet(i, &status);
+  }
+  xlsBiffBook after(nullptr);
+  int32_t status = 0;
+  EXPECT_EQ(after.open(KrString(Xls("SimpleWithStyling.xls").c_str()), &status), 1);
+}
 
 TEST(XlsReaderDebug, Dump) {
   const char* f = getenv("XLS_DUMP");
