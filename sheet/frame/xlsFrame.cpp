@@ -192,8 +192,13 @@ int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
   m_nCurrentPage = page;
   request->sheetIndex = index;
   request->area = xlsPainter::pageArea(sheet);
-  request->widthTwips = SaturateTwips(xlsPainter::areaWidthTwips(sheet, request->area));
-  request->heightTwips = SaturateTwips(xlsPainter::areaHeightTwips(sheet, request->area));
+  bool rowHeadings = false, colHeadings = false;
+  headingsOf(sheet, &rowHeadings, &colHeadings);
+  request->widthTwips = SaturateTwips(
+      xlsPainter::areaWidthTwips(sheet, request->area) +
+      (rowHeadings ? xlsPainter::headingBandWidthTwips(sheet, request->area) : 0));
+  request->heightTwips = SaturateTwips(xlsPainter::areaHeightTwips(sheet, request->area) +
+                                       (colHeadings ? xlsPainter::headingBandHeightTwips(sheet) : 0));
   const PageMargins m = MarginsOf(sheet);
   int32_t paperW = 0, paperH = 0;
   xlsPageSetup::paperSize(sheet->getPageSetup()->m_nPaper, &paperW, &paperH);
@@ -214,6 +219,9 @@ int32_t xlsFrame::paintPage(int32_t page, KrPainter* painter, int32_t dpiX, int3
   if (sheet == nullptr || painter == nullptr) return 0;
   m_painter.attach(getBook(), sheet);
   m_painter.setDevice(dpiX, dpiY, zoom);
+  bool rowHeadings = false, colHeadings = false;
+  headingsOf(sheet, &rowHeadings, &colHeadings);
+  m_painter.setHeadings(rowHeadings, colHeadings);
   const PageMargins m = MarginsOf(sheet);
   const int64_t dx = rclist::twipsToPx(m.left, m_painter.getResX());
   const int64_t dy = rclist::twipsToPx(m.top, m_painter.getResY());
@@ -221,6 +229,14 @@ int32_t xlsFrame::paintPage(int32_t page, KrPainter* painter, int32_t dpiX, int3
                          static_cast<int32_t>(y + dy), clip)
              ? 1
              : 0;
+}
+
+void xlsFrame::headingsOf(const xlsSheet* sheet, bool* rows, bool* cols) const {
+  *rows = *cols = m_nHeadingMode == 1;
+  if (m_nHeadingMode != 0 || sheet == nullptr) return;
+  const xlsPageSetup* setup = sheet->peekPageSetup();
+  *rows = setup != nullptr && setup->m_bPrintRowHeadings != 0;
+  *cols = setup != nullptr && setup->m_bPrintColHeadings != 0;
 }
 
 xlsFrame* GetSheetFrame() {

@@ -16,6 +16,7 @@ class KrPainter;
 class xlsxBook;
 class xlsBiffBook;
 class xlsBook;
+class xlsSheet;
 struct KrRect;
 
 // What a page open answers the viewer: the page's sheet, the area it shows,
@@ -75,6 +76,12 @@ class xlsFrame {
   // frame from here on and released by `release` when another replaces it
   // or the frame closes.
   void attachPageObject(void* object, void (*release)(void*));
+  // Heading bands on the pages: 0 as each sheet's page setup asks (its
+  // printed headings), 1 always, 2 never.
+  void setHeadingMode(int32_t mode) { m_nHeadingMode = mode; }
+  int32_t getHeadingMode() const { return m_nHeadingMode; }
+  // Whether a sheet's pages show the row and the column headings.
+  void headingsOf(const xlsSheet* sheet, bool* rows, bool* cols) const;
   void* getPageObject() const { return m_pPageObject; }
 
  private:
@@ -87,6 +94,7 @@ class xlsFrame {
   std::string m_path;
   std::vector<uint8_t> m_read;    // per visible page: its sheet was read
   int32_t m_nCurrentPage = 0;     // the page opened last (1-based)
+  int32_t m_nHeadingMode = 0;
   void* m_pPageObject = nullptr;  // owned, released through m_pReleasePage
   void (*m_pReleasePage)(void*) = nullptr;
   xlsPainter m_painter;

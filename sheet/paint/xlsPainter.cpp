@@ -836,10 +836,17 @@ bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int3
                        const KrRect* clip) {
   if (painter == nullptr || m_pSheet == nullptr) return false;
   m_area = area;
-  m_rows.build(m_pSheet, true, area.row1, area.row2, m_nResY, y);
-  m_cols.build(m_pSheet, false, area.col1, area.col2, m_nResX, x);
   const xlsSheetWindow* window = m_pSheet->peekWindow();
-  if (window != nullptr && window->isRightToLeft()) m_cols.mirror();
+  const bool rtl = window != nullptr && window->isRightToLeft();
+  // Room for the heading bands before the cells.
+  const int32_t bandW = m_bRowHeadings
+                            ? static_cast<int32_t>(rclist::twipsToPx(headingBandWidthTwips(m_pSheet, area), m_nResX))
+                            : 0;
+  const int32_t bandH =
+      m_bColHeadings ? static_cast<int32_t>(rclist::twipsToPx(headingBandHeightTwips(m_pSheet), m_nResY)) : 0;
+  m_rows.build(m_pSheet, true, area.row1, area.row2, m_nResY, y + bandH);
+  m_cols.build(m_pSheet, false, area.col1, area.col2, m_nResX, rtl ? x : x + bandW);
+  if (rtl) m_cols.mirror();
   m_bShowGridNow = m_bShowGrid && (window == nullptr || window->isShowGrid());
   m_bShowZeros = window == nullptr || window->isShowZeros();
   const KrRect whole = clip != nullptr ? *clip : KrRect(-(1 << 30), -(1 << 30), 1 << 30, 1 << 30);
@@ -851,6 +858,10 @@ bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int3
   paintFills(painter);
   paintTexts(painter, whole);
   paintBorders(painter);
+  if (m_bRowHeadings || m_bColHeadings) {
+    const int32_t left = rtl ? m_cols.getEndPx() : x;
+    paintHeadings(painter, left, y, left + bandW, y + bandH);
+  }
   painter->setClipRect(saved.isNull() ? nullptr : &saved);
   return true;
 }

@@ -50,6 +50,23 @@ class xlsPainter {
   int32_t getResX() const { return m_nResX; }
   int32_t getResY() const { return m_nResY; }
   void setShowGrid(bool on) { m_bShowGrid = on; }
+  // Heading bands: the column letters above the area and the row numbers
+  // beside it (left, or right on a right-to-left sheet). The cells then
+  // start after the bands.
+  void setHeadings(bool rows, bool cols) {
+    m_bRowHeadings = rows;
+    m_bColHeadings = cols;
+  }
+  // The band sizes in twips: the column band is a default row high, the
+  // row band holds the area's last row number.
+  static int32_t headingBandHeightTwips(const xlsSheet* sheet);
+  static int32_t headingBandWidthTwips(const xlsSheet* sheet, const xlsRange& area);
+  // The colours of the bands (0x00BBGGRR).
+  static constexpr uint32_t kColumnBandColour = 0xE2E2E2;
+  static constexpr uint32_t kRowBandColour = 0xDCDCDC;
+  static constexpr uint32_t kHeadingLineColour = 0xC6C6C6;
+  static constexpr uint32_t kHeadingTextColour = 0x676767;
+  static constexpr uint32_t kCornerColour = 0xC0C0C0;
 
   // The page area of a sheet (see above); a sheet without cells shows
   // A1:J30 of the empty grid.
@@ -117,6 +134,8 @@ class xlsPainter {
                         uint16_t rotation, uint16_t h, uint16_t valign, const CellBox& box,
                         int32_t margin, const KrRect& clip);
   bool isBlank(int32_t row, int32_t col);
+  void paintHeadings(KrPainter* painter, int32_t bandLeft, int32_t bandTop, int32_t bandRight,
+                     int32_t bandBottom);
 
   xlsBook* m_pBook = nullptr;    // borrowed
   xlsSheet* m_pSheet = nullptr;  // borrowed
@@ -126,6 +145,8 @@ class xlsPainter {
   int32_t m_nResX = 96;
   int32_t m_nResY = 96;
   bool m_bShowGrid = true;
+  bool m_bRowHeadings = false;
+  bool m_bColHeadings = false;
   bool m_bShowGridNow = true;  // this paint: also the sheet window's switch
   bool m_bShowZeros = true;
   rclist m_rows;

@@ -725,3 +725,43 @@ TEST_F(SheetPainterTest, RichTextRunsKeepTheirFonts) {
   ASSERT_GE(darkRight, 0);
   EXPECT_LT(darkRight, redLeft);
 }
+
+TEST_F(SheetPainterTest, HeadingBandsShowLettersAndNumbers) {
+  XlsxFixture f;
+  f.sheets = {std::string(kCols) + "<cols><col min=\"2\" max=\"2\" width=\"9\" hidden=\"1\"/></cols>" +
+              "<sheetData>" + Row(1, Str("A1", "", 0)) + "</sheetData>"};
+  load(f);
+  const xlsRange area(0, 0, 3, 3);
+  const int32_t bandW =
+      static_cast<int32_t>(rclist::twipsToPx(xlsPainter::headingBandWidthTwips(sheet(), area), 96));
+  const int32_t bandH =
+      static_cast<int32_t>(rclist::twipsToPx(xlsPainter::headingBandHeightTwips(sheet()), 96));
+  const int32_t w = bandW + static_cast<int32_t>(rclist::twipsToPx(xlsPainter::areaWidthTwips(sheet(), area), 96));
+  const int32_t h = bandH + static_cast<int32_t>(rclist::twipsToPx(xlsPainter::areaHeightTwips(sheet(), area), 96));
+  KrPainter& p = target(w, h);
+  xlsPainter painter;
+  painter.attach(book_->book.get(), sheet());
+  painter.setDevice(96, 96, 10000);
+  painter.setHeadings(true, true);
+  ASSERT_TRUE(painter.paint(&p, area, 0, 0, nullptr));
+  dump("headings");
+  rows_.build(sheet(), true, area.row1, area.row2, 96, bandH);
+  cols_.build(sheet(), false, area.col1, area.col2, 96, bandW);
+  // The corner, the column band above the cells and the row band beside them.
+  EXPECT_TRUE(Near(pixel(2, 2), 0xC0C0C0));
+  const Box a1 = cell(0, 0), c1 = cell(0, 2), a3 = cell(2, 0);
+  EXPECT_TRUE(Near(pixel(a1.left + 2, bandH / 2 - 4), 0xE2E2E2));
+  EXPECT_TRUE(Near(pixel(2, a3.top + 2), 0xDCDCDC));
+  // Each heading has its label: ink in the band over the column, beside the row.
+  auto inkBetween = [&](int32_t l, int32_t t, int32_t r, int32_t b, uint32_t band) {
+    int32_t n = 0;
+    for (int32_t y = t; y < b; ++y)
+      for (int32_t x = l; x < r; ++x) n += !Near(pixel(x, y), band) && !Near(pixel(x, y), 0xC6C6C6);
+    return n;
+  };
+  EXPECT_GT(inkBetween(a1.left + 2, 1, a1.right - 2, bandH - 2, 0xE2E2E2), 5);
+  EXPECT_GT(inkBetween(1, a3.top + 1, bandW - 2, a3.bottom - 2, 0xDCDCDC), 5);
+  // Hidden column B: column C's heading starts with a doubled separator.
+  EXPECT_TRUE(Near(pixel(c1.left, bandH / 2), 0xC6C6C6));
+  EXPECT_TRUE(Near(pixel(c1.left + 1, bandH / 2), 0xC6C6C6));
+}

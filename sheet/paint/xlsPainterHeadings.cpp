@@ -1,0 +1,106 @@
+// The heading bands of the sheet painter: column letters, row numbers and
+// the corner box where the bands meet.
+#include <algorithm>
+#include <string>
+
+#include "common/KrRect.h"
+#include "font/KrFontContext.h"
+#include "graphics/KrPainter.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellFormat.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsTextBuffer.h"
+
+namespace {
+KrString RowLabel(const xlsSheet* sheet, int32_t row) {
+  const KrString custom = sheet->getRowHeaderText(row);
+  if (custom.length() > 0) return custom;
+  return KrString::number(row + 1);
+}
+KrString ColumnLabel(const xlsSheet* sheet, int32_t col) {
+  const KrString custom = sheet->getColumnHeaderText(col);
+  if (custom.length() > 0) return custom;
+  xlsTextBuffer letters;
+  xlsSheet::appendColumnLetters(col, &letters);
+  return letters.toString();
+}
+}  // namespace
+
+int32_t xlsPainter::headingBandHeightTwips(const xlsSheet* sheet) {
+  const int32_t h = sheet != nullptr ? sheet->getDefaultRowHeight() : 0;
+  return std::max(255, std::min(h, 600));
+}
+
+int32_t xlsPainter::headingBandWidthTwips(const xlsSheet* sheet, const xlsRange& area) {
+  (void)sheet;
+  // Seven pixels a digit of the band's font at 96 dpi, five of padding.
+  const int32_t digits = static_cast<int32_t>(std::to_string(std::max(area.row2, 0) + 1).size());
+  return (std::max(digits, 2) * 7 + 10) * 15;
+}
+
+void xlsPainter::paintHeadings(KrPainter* painter, int32_t bandLeft, int32_t bandTop,
+                               int32_t bandRight, int32_t bandBottom) {
+  const int32_t point = std::max(1, m_nResX / 96);
+  KrFontContext font;
+  const xlsFont* base = m_pBook != nullptr ? m_pBook->getDefaultFont() : nullptr;
+  applyFont(&font, base);
+  // The text fits the column band: at most the band's height less a point
+  // and two pixels of air.
+  const int32_t bandH = bandBottom - bandTop;
+  const int32_t fontPx = std::max(
+      1, std::min(static_cast<int32_t>(rclist::twipsToPx(base != nullptr && base->height > 0 ? base->height : 200,
+                                                          m_nResY)),
+                  std::max(1, bandH - point - 2)));
+  font.setFont(fontPx, 0, 0, 0, 0, -1, 0, 0);
+  font.setColor(kHeadingTextColour);
+  KrFontContext* previous = painter->selectFont(&font);
+  auto centred = [&](const KrString& text, int32_t l, int32_t t, int32_t r, int32_t b) {
+    if (text.length() == 0 || r <= l || b <= t) return;
+    const int32_t w = font.textWidth(&text);
+    const KrRect clip(l, t, r - 1, b - 1);
+    const KrRect saved = painter->getClipRect();
+    painter->setClipRect(&clip);
+    font.drawString(painter, l + (r - l - w) / 2, t + (b - t - fontPx) / 2, &text,
+                    static_cast<int32_t>(text.length()), nullptr);
+    painter->setClipRect(saved.isNull() ? nullptr : &saved);
+  };
+  if (m_bColHeadings && bandH > 0) {
+    painter->fillSolidRect(m_cols.getStartPx(), bandTop, m_cols.getEndPx(), bandBottom, kColumnBandColour);
+    int32_t previousIndex = -2;
+    for (int32_t i = 0; i < m_cols.count(); ++i) {
+      const rcitem& c = m_cols.at(i);
+      const int32_t l = std::min(c.startPx, c.endPx), r = std::max(c.startPx, c.endPx);
+      centred(ColumnLabel(m_pSheet, c.index), l, bandTop, r, bandBottom - point);
+      painter->fillSolidRect(r - point, bandTop, r, bandBottom, kHeadingLineColour);
+      // A hidden column before this one: a doubled separator.
+      if (previousIndex >= -1 && c.index != previousIndex + 1)
+        painter->fillSolidRect(l, bandTop, l + point + 1, bandBottom, kHeadingLineColour);
+      previousIndex = c.index;
+    }
+    painter->fillSolidRect(m_cols.getStartPx(), bandBottom - point, m_cols.getEndPx(), bandBottom,
+                           kHeadingLineColour);
+  }
+  const int32_t bandW = bandRight - bandLeft;
+  if (m_bRowHeadings && bandW > 0) {
+    painter->fillSolidRect(bandLeft, m_rows.getStartPx(), bandRight, m_rows.getEndPx(), kRowBandColour);
+    int32_t previousIndex = -2;
+    for (int32_t i = 0; i < m_rows.count(); ++i) {
+      const rcitem& r = m_rows.at(i);
+      centred(RowLabel(m_pSheet, r.index), bandLeft, r.startPx, bandRight - point, r.endPx);
+      painter->fillSolidRect(bandLeft, r.endPx - point, bandRight, r.endPx, kHeadingLineColour);
+      if (previousIndex >= -1 && r.index != previousIndex + 1)
+        painter->fillSolidRect(bandLeft, r.startPx, bandRight, r.startPx + point + 1, kHeadingLineColour);
+      previousIndex = r.index;
+    }
+    painter->fillSolidRect(bandRight - point, m_rows.getStartPx(), bandRight, m_rows.getEndPx(),
+                           kHeadingLineColour);
+  }
+  if (m_bRowHeadings && m_bColHeadings && bandW > 0 && bandH > 0) {
+    painter->fillSolidRect(bandLeft, bandTop, bandRight, bandBottom, kCornerColour);
+    if (m_pSheet->cornerText.length() > 0) centred(m_pSheet->cornerText, bandLeft, bandTop, bandRight, bandBottom);
+    painter->fillSolidRect(bandLeft, bandBottom - point, bandRight, bandBottom, kHeadingLineColour);
+    painter->fillSolidRect(bandRight - point, bandTop, bandRight, bandBottom, kHeadingLineColour);
+  }
+  painter->selectFont(previous);
+}
