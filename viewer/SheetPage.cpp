@@ -3,6 +3,7 @@
 #include "common/KrEngineContext.h"
 #include "common/KrRect.h"
 #include "kwp/KrObjectList.h"
+#include "sheet/SheetPainterSeam.h"
 #include "sheet/frame/xlsFrame.h"
 #include "viewer/KrDocView.h"
 #include "viewer/ViewerLifecycle.h"
@@ -82,11 +83,38 @@ void ViewerPaintSheetRecord(KrDocView* view, const KrDrawRecord* record) {
   xlsFrame* frame = GetSheetFrame();
   if (view == nullptr || sheet == nullptr || frame == nullptr || view->m_pPainter == nullptr)
     return;
-  const int32_t resX = view->m_nResX > 0 ? view->m_nResX : 96;
-  const int32_t resY = view->m_nResY > 0 ? view->m_nResY : resX;
+  const int32_t resX = frame->getResolution() > 0 ? frame->getResolution()
+                       : view->m_nResX > 0          ? view->m_nResX
+                                                    : 96;
+  const int32_t resY = frame->getResolution() > 0 ? frame->getResolution()
+                       : view->m_nResY > 0          ? view->m_nResY
+                                                    : resX;
   frame->paintPage(sheet->page, view->m_pPainter, resX, resY,
                    view->m_nZoom > 0 ? view->m_nZoom : 10000, -view->m_nScrollX, -view->m_nScrollY,
                    nullptr);
+}
+
+int32_t ViewerSelectSheet(KrDocView* view, int32_t page) {
+  xlsFrame* frame = GetSheetFrame();
+  if (view == nullptr || frame == nullptr || !ViewerHasSheetDocument(view)) return 0;
+  if (page < 1 || page > frame->getVisibleSheetCount()) {
+    if (KrEngineContext* ctx = KrGetContext()) ctx->m_nLoadError = ctx->m_nOpenResult = 0;
+    return 0;
+  }
+  if (page == frame->getCurrentPage() && view->m_nCurPage == page && view->m_pPageRecord != nullptr)
+    return 1;
+  int32_t wanted = page;
+  return ViewerRenderSheetPage(view, &wanted) != nullptr && wanted == page ? 1 : 0;
+}
+
+// The page move of a sheet document is the sheet switch.
+int32_t SheetGotoPage(KrDocView* view, int32_t page) { return ViewerSelectSheet(view, page); }
+
+int32_t SheetSetResolution(int32_t resolution, KrDocView* view) {
+  xlsFrame* frame = GetSheetFrame();
+  if (frame == nullptr || (view != nullptr && !ViewerHasSheetDocument(view))) return 0;
+  frame->setResolution(resolution);
+  return 1;
 }
 
 int32_t ViewerReadNextSheet(KrDocView* view) {

@@ -34,5 +34,12 @@ int32_t ViewerReadNextSheet(KrDocView* view);
 bool ViewerSheetsPending(const KrDocView* view);
 // True while the view shows the sheet frame's workbook.
 bool ViewerHasSheetDocument(const KrDocView* view);
+// Shows page `page` (visible sheet `page`, 1-based) of the open workbook:
+// 1 when it is shown (now or already), 0 for a page outside the workbook or
+// without a workbook (the engine's load status then cleared).
+int32_t ViewerSelectSheet(KrDocView* view, int32_t page);
+// The resolution sheet pages paint at from now on (dots per inch); 1, or 0
+// without a workbook.
+int32_t SheetSetResolution(int32_t resolution, KrDocView* view);
 // Releases the view's sheet pages and the frame.
 void ViewerReleaseSheetDocument(KrDocView* view);

@@ -144,11 +144,24 @@ int32_t xlsFrame::openDocument(const char* path, int32_t* status) {
   return 1;
 }
 
+int32_t xlsFrame::nearestUnreadSheet() const {
+  const int32_t n = static_cast<int32_t>(m_read.size());
+  const int32_t current = m_nCurrentPage >= 1 && m_nCurrentPage <= n ? m_nCurrentPage - 1 : 0;
+  for (int32_t d = 0; d < n; ++d) {
+    for (int32_t page : {current + d, current - d}) {
+      if (page >= 0 && page < n && m_read[static_cast<size_t>(page)] == 0) return getSheetOfPage(page + 1);
+    }
+  }
+  return -1;
+}
+
 int32_t xlsFrame::readNextSheet() {
-  for (size_t i = 0; i < m_read.size(); ++i) {
-    if (m_read[i] != 0) continue;
+  // The unread page nearest to the one on view goes first.
+  const int32_t nearest = nearestUnreadSheet();
+  for (size_t i = 0; i < m_read.size() && nearest >= 0; ++i) {
+    if (m_read[i] != 0 || getSheetOfPage(static_cast<int32_t>(i) + 1) != nearest) continue;
     m_read[i] = 1;
-    const int32_t index = getSheetOfPage(static_cast<int32_t>(i) + 1);
+    const int32_t index = nearest;
     readSheetOf(index);
     xlsSheet* sheet = getBook()->getSheet(index);
     xlsPainter::growRowsToFonts(getBook(), sheet, xlsPainter::pageArea(sheet));
@@ -242,6 +255,11 @@ void xlsFrame::headingsOf(const xlsSheet* sheet, bool* rows, bool* cols) const {
 xlsFrame* GetSheetFrame() {
   KrEngineContext* ctx = KrGetContext();
   return ctx != nullptr ? ctx->m_pSheetFrame : nullptr;
+}
+
+int32_t SheetGetNearestUnloadedSheet() {
+  const xlsFrame* frame = GetSheetFrame();
+  return frame != nullptr ? frame->nearestUnreadSheet() : -1;
 }
 
 void InitSheetEngineObjects() {}

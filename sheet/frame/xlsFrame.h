@@ -62,6 +62,14 @@ class xlsFrame {
   // when every visible sheet is.
   int32_t readNextSheet();
   bool isAllVisibleSheetsRead() const;
+  // The page opened last (1-based; 0 before any).
+  int32_t getCurrentPage() const { return m_nCurrentPage; }
+  // The sheet index of the visible page nearest to the current one (next
+  // and previous alternately) that is not read yet, or -1.
+  int32_t nearestUnreadSheet() const;
+  // The resolution pages are painted at, when set (0: the caller's).
+  void setResolution(int32_t dpi) { m_nResolution = dpi > 0 && dpi <= 4800 ? dpi : 0; }
+  int32_t getResolution() const { return m_nResolution; }
   // The sheet of the page opened last was read (0 before any page open).
   bool isCurrentPageRead() const {
     return m_nCurrentPage >= 1 && m_nCurrentPage <= static_cast<int32_t>(m_read.size()) &&
@@ -95,6 +103,7 @@ class xlsFrame {
   std::vector<uint8_t> m_read;    // per visible page: its sheet was read
   int32_t m_nCurrentPage = 0;     // the page opened last (1-based)
   int32_t m_nHeadingMode = 0;
+  int32_t m_nResolution = 0;
   void* m_pPageObject = nullptr;  // owned, released through m_pReleasePage
   void (*m_pReleasePage)(void*) = nullptr;
   xlsPainter m_painter;
@@ -108,6 +117,9 @@ xlsFrame* GetSheetFrame();
 // number beyond the visible sheets opens page 1. 1 on success; 0 with
 // request->status (and the engine status word) telling why.
 int32_t OpenSheetDocument(const char* path, int32_t pageNumber, SheetPageRequest* request);
+// The sheet nearest to the current one that is neither hidden nor read
+// yet, or -1 (also without a frame). Background loading reads it next.
+int32_t SheetGetNearestUnloadedSheet();
 // Releases the frame and its workbook (nothing without a frame).
 void CloseSheetFrame();
 // The objects the sheet engine keeps beside the frame; nothing is kept

@@ -184,3 +184,51 @@ TEST_F(SheetFrameTest, PagesTakeThePaperAndMarginsOfTheSheet) {
     EXPECT_EQ(request.marginTopTwips, c.top) << c.setup;
   }
 }
+
+TEST_F(SheetFrameTest, XlsWorkbooksOpenPageByPage) {
+  const std::string path = KrCorpusDir() + "/xls/TwoSheetsOneHidden.xls";
+  SheetPageRequest request;
+  ASSERT_EQ(OpenSheetDocument(path.c_str(), 1, &request), 1);
+  EXPECT_EQ(request.pageCount, 1);
+  xlsFrame* frame = GetSheetFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_NE(frame->getXlsBook(), nullptr);
+  EXPECT_EQ(frame->getXlsxBook(), nullptr);
+  // The only visible page is read: nothing is left to load.
+  EXPECT_EQ(SheetGetNearestUnloadedSheet(), -1);
+  EXPECT_EQ(frame->readNextSheet(), 0);
+  CloseSheetFrame();
+  EXPECT_EQ(SheetGetNearestUnloadedSheet(), -1);
+
+  // Three visible sheets: background loading goes next, then previous.
+  const std::string three = KrCorpusDir() + "/xls/SimpleWithStyling.xls";
+  ASSERT_EQ(OpenSheetDocument(three.c_str(), 2, &request), 1);
+  frame = GetSheetFrame();
+  EXPECT_EQ(request.pageCount, 3);
+  EXPECT_EQ(SheetGetNearestUnloadedSheet(), frame->getSheetOfPage(3));
+  EXPECT_EQ(frame->readNextSheet(), 1);
+  EXPECT_EQ(SheetGetNearestUnloadedSheet(), frame->getSheetOfPage(1));
+  EXPECT_EQ(frame->readNextSheet(), 1);
+  EXPECT_TRUE(frame->isAllVisibleSheetsRead());
+
+  // Headings make the page larger by their bands.
+  const int32_t width = request.widthTwips, height = request.heightTwips;
+  frame->setHeadingMode(1);
+  ASSERT_EQ(OpenSheetDocument(three.c_str(), 2, &request), 1);
+  EXPECT_GT(request.widthTwips, width);
+  EXPECT_GT(request.heightTwips, height);
+}
+
+TEST_F(SheetFrameTest, EncryptedXlsNeedsItsPassword) {
+  const std::string path = KrCorpusDir() + "/encrypted/poi-password.xls";
+  SheetPageRequest request;
+  EXPECT_EQ(OpenSheetDocument(path.c_str(), 1, &request), 0);
+  EXPECT_EQ(request.status, -5);
+  EXPECT_EQ(GetSheetFrame(), nullptr);
+  KrGetDecryptContext(0)->setPassword("nope");
+  EXPECT_EQ(OpenSheetDocument(path.c_str(), 1, &request), 0);
+  EXPECT_EQ(request.status, -22);
+  KrGetDecryptContext(0)->setPassword("password");
+  EXPECT_EQ(OpenSheetDocument(path.c_str(), 1, &request), 1);
+  EXPECT_EQ(request.status, 1);
+}
