@@ -144,6 +144,14 @@ void xlsRow::clearRange(int32_t from, int32_t n, bool keep) {
 xlsCellRecord* xlsRow::getOrCreateCell(int32_t column) {
   if (column < 0) return nullptr;
   xlsCellRecord* existing = cellAt(column);
+  if (existing != nullptr && existing->isShared() && existing->refCount() > 1) {
+    // A record other positions share: the writer gets a private copy.
+    xlsCellRecord* copy = static_cast<xlsCellRecord*>(existing->clone(nullptr));
+    copy->setAttributes(copy->getAttributes() & ~xlsCellRecord::kShared);
+    cells_[column] = copy;
+    existing->release();
+    existing = copy;
+  }
   if (existing != nullptr && !existing->isFormula()) return existing;
   uint16_t format = xlsCellRecord::kDefaultFormat;
   if (existing != nullptr) {

@@ -14,6 +14,7 @@
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCacheManager.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsName.h"
@@ -752,6 +753,13 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
   defaultRowHeight_ = 255;
   defaultSynced_ = true;
   bool firstAfterBof = true;
+  // Equal plain cells of the sheet are kept once.
+  xlsCacheManager cache(sheet);
+  cache_ = &cache;
+  struct Reset {
+    xlsCacheManager** p;
+    ~Reset() { *p = nullptr; }
+  } reset{&cache_};
   while (true) {
     if (nextRecord() != 1) {
       sheet->rebuildMergedCells();
@@ -961,6 +969,10 @@ xlsCellRecord* XlsImport::cellFor(xlsSheet* sheet, int32_t row, int32_t col, uin
   return cell;
 }
 
+void XlsImport::shareCell(int32_t row, int32_t col) {
+  if (cache_ != nullptr) cache_->shareAt(row, col);
+}
+
 void XlsImport::readCellRecord(xlsSheet* sheet) {
   const uint16_t id = recordId();
   const int32_t row = readU16();
@@ -977,6 +989,7 @@ void XlsImport::readCellRecord(xlsSheet* sheet) {
         const double v = id == kMulRk ? readRk() : 0;
         xlsCellRecord* cell = cellFor(sheet, row, col, xf);
         if (cell != nullptr && id == kMulRk) cell->setNumber(v);
+        if (cell != nullptr) shareCell(row, col);
         ++col;
       }
       return;
@@ -990,17 +1003,17 @@ void XlsImport::readCellRecord(xlsSheet* sheet) {
     case kNumber: {
       const double v = readDouble();
       if (!lastReadComplete()) return;
-      if (xlsCellRecord* c = cellFor(sheet, row, col, xf)) c->setNumber(v);
+      if (xlsCellRecord* c = cellFor(sheet, row, col, xf)) c->setNumber(v), shareCell(row, col);
       break;
     }
     case kRk: {
       const double v = readRk();
       if (!lastReadComplete()) return;
-      if (xlsCellRecord* c = cellFor(sheet, row, col, xf)) c->setNumber(v);
+      if (xlsCellRecord* c = cellFor(sheet, row, col, xf)) c->setNumber(v), shareCell(row, col);
       break;
     }
     case kBlank:
-      cellFor(sheet, row, col, xf);
+      if (cellFor(sheet, row, col, xf) != nullptr) shareCell(row, col);
       break;
     case kBoolErr:
     case 0x0005: {
@@ -1043,7 +1056,10 @@ void XlsImport::readCellRecord(xlsSheet* sheet) {
       if (c == nullptr) return;
       std::vector<uint32_t> runs;
       c->setString(getSstString(index, &runs));
-      if (!runs.empty()) c->setRuns(runs);
+      if (!runs.empty())
+        c->setRuns(runs);
+      else
+        shareCell(row, col);
       break;
     }
     default:

@@ -19,6 +19,7 @@ class xlsBiffFormula;
 class xlsCellRecord;
 class XlsByteStream;
 class XlsMemoryStream;
+class xlsCacheManager;
 
 class XlsImport : public XlsRecordReader {
  public:
@@ -84,6 +85,7 @@ class XlsImport : public XlsRecordReader {
   // Sheet records.
   bool skipSubstream();
   xlsCellRecord* cellFor(xlsSheet* sheet, int32_t row, int32_t col, uint16_t xf);
+  void shareCell(int32_t row, int32_t col);
   void readCellRecord(xlsSheet* sheet);
   void readFormula(xlsSheet* sheet);
   void readRow(xlsSheet* sheet);
@@ -125,6 +127,7 @@ class XlsImport : public XlsRecordReader {
   xlsCellRecord* lastFormula_ = nullptr;
   int32_t lastFormulaRow_ = -1, lastFormulaCol_ = -1;
   xlsSheet* lastFormulaSheet_ = nullptr;
+  xlsCacheManager* cache_ = nullptr;  // the sheet being read's, while it is read
   int32_t defaultRowHeight_ = 255;
   bool defaultSynced_ = true;
 };

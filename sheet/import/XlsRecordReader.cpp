@@ -169,7 +169,18 @@ KrString XlsRecordReader::readString(uint32_t count, bool withExtras, std::vecto
       if (read(&b, 1) != 1) break;
       if (bytes.size() < maxUnits * 2u && b != 0) bytes.push_back(static_cast<char>(b));
     }
-    return KrString::fromCodePage(codePage_, bytes.c_str());
+    // ASCII reads the same in every code page; other text goes through the
+    // file's code page, Latin-1 when no converter takes it.
+    bool ascii = true;
+    for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    KrString text;
+    if (!ascii) text = KrString::fromCodePage(codePage_, bytes.c_str());
+    if (text.length() == 0 && !bytes.empty()) {
+      std::u16string units(bytes.begin(), bytes.end());
+      for (size_t i = 0; i < units.size(); ++i) units[i] = static_cast<unsigned char>(bytes[i]);
+      text = KrString(reinterpret_cast<const KrChar*>(units.data()), static_cast<uint32_t>(units.size()));
+    }
+    return text;
   }
   uint8_t option = 0;
   if (read(&option, 1) != 1) return KrString();

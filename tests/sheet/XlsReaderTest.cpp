@@ -2,6 +2,7 @@
 // sheets, decryption and hostile input.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -307,20 +308,24 @@ TEST(XlsCompoundFile, SignaturesAndHostileHeaders) {
 TEST(XlsWorkbook, CorpusBooksReadTheirCells) {
   struct Case {
     const char* file;
-    int32_t sheet, row, col;
+    int32_t row, col, sheet;
     const char* text;
   };
+  // file, row, column, sheet, text
   const Case kCases[] = {
       {"SimpleWithStyling.xls", 0, 0, 0, "replaceMe"},
-      {"testEXCEL_5.xls", 0, 0, 0, ""},
-      {"SharedFormulaTest.xls", 0, 0, 0, ""},
+      {"testEXCEL_5.xls", 3, 1, 0, "Number"},             // BIFF5, code page 1252
+      {"testEXCEL_5.xls", 5, 4, 0, "1"},
+      {"chinese-provinces.xls", 1, 1, 0, "\xE5\xAE\x89\xE5\xBE\xBD\xE7\x9C\x81"},
+      {"SharedFormulaTest.xls", 1, 0, 0, "2"},
+      {"3dFormulas.xls", 0, 2, 0, "33"},
   };
   for (const Case& c : kCases) {
     xlsBiffBook book(nullptr);
     int32_t status = 0;
     ASSERT_EQ(book.open(KrString(Xls(c.file).c_str()), &status), 1) << c.file << " " << status;
     ASSERT_EQ(book.readSheet(c.sheet, &status), 1) << c.file;
-    if (*c.text != 0) EXPECT_EQ(Text(book.getSheet(c.sheet), c.row, c.col), c.text) << c.file;
+    EXPECT_EQ(Text(book.getSheet(c.sheet), c.row, c.col), c.text) << c.file;
   }
   xlsBiffBook hidden(nullptr);
   int32_t status = 0;
@@ -430,4 +435,54 @@ TEST(XlsReaderDebug, Dump) {
         if (!t.empty()) printf("  %d,%d: %s h=%d w=%d xf=%d\n", row, col, t.c_str(), s->getRowHeight(row), s->getColumnWidth(col), s->getCell(row,col)->getFormatIndex());
       }
   }
+}
+
+TEST(XlsReaderDebug, Records) {
+  const char* f = getenv("XLS_RECORDS");
+  if (f == nullptr) GTEST_SKIP();
+  const std::string bytes = KrReadFile(f);
+  XlsMemorySource src(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  XlsCfbFile cfb(&src);
+  std::unique_ptr<XlsCfbStream> st(cfb.openStream("Workbook"));
+  if (!st) st.reset(cfb.openStream("Book"));
+  ASSERT_NE(st, nullptr);
+  XlsRecordReader r(st.get(), true);
+  while (r.nextRecordUnchecked() == 1) {
+    printf("%06lx %04x %d:", static_cast<long>(r.headerPosition()), r.rawId(), r.recordLength());
+    for (int i = 0; i < std::min(r.recordLength(), 24); ++i) printf(" %02x", r.recordData()[i]);
+    printf("\n");
+  }
+}
+
+TEST(XlsImportStream, EqualCellsAreKeptOnceUntilOneChanges) {
+  std::vector<uint8_t> sheet;
+  for (uint16_t r = 0; r < 120; ++r) {
+    std::vector<uint8_t> number = Words({r, 0, 15});
+    const double v = r % 2 == 0 ? 7.0 : 8.0;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, 8);
+    for (int i = 0; i < 8; ++i) number.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+    Record(&sheet, 0x0203, number);
+    Record(&sheet, 0x00FD, Label(r, 1, 0));
+  }
+  const std::vector<uint8_t> bytes = Workbook({"same"}, sheet);
+  xlsBook book(nullptr, false, false);
+  book.clear();
+  XlsMemoryStream stream(bytes);
+  XlsImport reader(&book, &stream, true);
+  int32_t status = 0;
+  ASSERT_EQ(reader.readWorkbookGlobals(&status), 11);
+  ASSERT_EQ(reader.readSheet(0, &status), 1);
+  xlsSheet* s = book.getSheet(0);
+  EXPECT_EQ(s->getCell(0, 0), s->getCell(2, 0));
+  EXPECT_EQ(s->getCell(1, 0), s->getCell(3, 0));
+  EXPECT_NE(s->getCell(0, 0), s->getCell(1, 0));
+  EXPECT_EQ(s->getCell(0, 1), s->getCell(119, 1));
+  EXPECT_TRUE(s->getCell(0, 0)->isShared());
+  // A writer gets a private copy: the other positions keep their value.
+  s->getOrCreateCell(2, 0)->setNumber(9);
+  EXPECT_EQ(Text(s, 2, 0), "9");
+  EXPECT_EQ(Text(s, 0, 0), "7");
+  EXPECT_EQ(Text(s, 4, 0), "7");
+  EXPECT_NE(s->getCell(0, 0), s->getCell(2, 0));
 }
