@@ -148,7 +148,9 @@ bool XlsCfbFile::walkChain(const std::vector<uint32_t>& table, uint32_t start, u
 
 bool XlsCfbFile::readSector(uint32_t sector, uint32_t offset, void* target, uint32_t n) {
   if (sector >= sectorCount_) return false;
-  const int64_t at = (static_cast<int64_t>(sector) << sectorShift_) + 512 + offset;
+  // The header takes the first sector (512 bytes of it are used): sector n
+  // follows it, also with 4,096-byte sectors.
+  const int64_t at = ((static_cast<int64_t>(sector) + 1) << sectorShift_) + offset;
   return source_->readAt(at, target, n);
 }
 
@@ -191,9 +193,10 @@ XlsCfbFile::XlsCfbFile(XlsByteSource* source) : source_(source) {
   if ((sectorShift_ != 9 && sectorShift_ != 12) || miniShift_ != 6 || cutoff_ != 4096) return;
   sectorSize_ = 1u << sectorShift_;
   miniSize_ = 1u << miniShift_;
-  const int64_t sectors = (source_->size() - 512) >> sectorShift_;
+  const int64_t body = std::max<int64_t>(0, source_->size() - sectorSize_);
+  const int64_t sectors = body >> sectorShift_;
   // The last sector may be cut short by the producer: it still counts.
-  const bool partial = ((source_->size() - 512) & (sectorSize_ - 1)) != 0;
+  const bool partial = (body & (sectorSize_ - 1)) != 0;
   sectorCount_ = static_cast<uint32_t>(std::min<int64_t>(sectors + (partial ? 1 : 0), 0xFFFFFFF0));
   const uint32_t fatSectors = Le32(h + 44);
   const uint32_t directoryStart = Le32(h + 48);

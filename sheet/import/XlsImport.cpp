@@ -361,7 +361,7 @@ bool XlsImport::readSst(int32_t* status) {
   const uint32_t count = static_cast<uint32_t>(std::min<int64_t>(unique, held / 3));
   if (count < unique) warnings_ |= kWarningDropped;
   sstCount_ = count;
-  if (count < kEagerStringLimit || plain_ != nullptr) {
+  if (count < eagerLimit_ || plain_ != nullptr) {
     strings_.reserve(count);
     stringRuns_.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {

@@ -56,6 +56,9 @@ class XlsImport : public XlsRecordReader {
   // The largest row and column the reader keeps.
   int32_t maxRow() const { return maxRow_; }
   int32_t maxColumn() const { return maxColumn_; }
+  // Tables of fewer unique strings than this are read at once (default
+  // 1,001); larger ones are read on demand.
+  void setEagerStringLimit(uint32_t n) { eagerLimit_ = n; }
   // Stops storing cells of a sheet beyond this many cells (memory bound).
   void setCellBudget(int64_t cells) { cellBudget_ = cells; }
 
@@ -118,6 +121,7 @@ class XlsImport : public XlsRecordReader {
   int32_t maxRow_ = 65535;
   int32_t maxColumn_ = 255;
   int64_t cellBudget_ = 0;  // 0: no bound
+  uint32_t eagerLimit_ = kEagerStringLimit;
   // Sheet reading state.
   int32_t rowLimit_ = -1;
   bool frozen_ = false;

@@ -1,0 +1,234 @@
+// Opening a generated BIFF8 workbook of 65,536 rows x 30 columns (numbers,
+// 50,000 shared strings, many equal cells) in a 4,096-byte-sector compound
+// file held in memory: the globals alone, the first sheet read whole, and
+// the floor (the Workbook stream's bytes read through the compound-file
+// reader alone). Then shared-string lookups from the table read on demand
+// against the table read at once. Resident memory is reported as counters.
+//
+//   bench_xls_open_bench [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "common/KrHeap.h"
+#include "sheet/import/XlsCfbFile.h"
+#include "sheet/import/XlsImport.h"
+#include "sheet/import/xlsBiffBook.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsSheet.h"
+
+namespace {
+
+// An engine context and heap (1 GiB budget) for the whole run.
+struct EngineHeap {
+  EngineHeap() {
+    KrSetContext(&context);
+    int64_t budget = int64_t{1} << 30;
+    KrHeapInit(budget);
+    KrHeapCreate();
+    KrCreateLargePool();
+    KrCreateSmallPool();
+    context.m_pHeap->limit = static_cast<int32_t>(budget);
+  }
+  KrEngineContext context;
+};
+EngineHeap& Engine() {
+  static EngineHeap* heap = new EngineHeap();
+  return *heap;
+}
+
+constexpr int kRows = 65536;
+constexpr int kColumns = 30;
+constexpr int kStrings = 50000;
+
+void Put16(std::vector<uint8_t>* o, uint32_t v) {
+  o->push_back(static_cast<uint8_t>(v));
+  o->push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>* o, uint32_t v) {
+  Put16(o, v & 0xFFFF);
+  Put16(o, v >> 16);
+}
+void Record(std::vector<uint8_t>* o, uint16_t id, const std::vector<uint8_t>& d) {
+  Put16(o, id);
+  Put16(o, static_cast<uint32_t>(d.size()));
+  o->insert(o->end(), d.begin(), d.end());
+}
+
+std::vector<uint8_t> WorkbookStream() {
+  std::vector<uint8_t> s;
+  std::vector<uint8_t> bof;
+  Put16(&bof, 0x0600);
+  Put16(&bof, 5);
+  bof.resize(16, 0);
+  Record(&s, 0x0809, bof);
+  // The shared strings, over CONTINUE records at string boundaries.
+  std::vector<std::vector<uint8_t>> pieces(1);
+  Put32(&pieces[0], kRows * 10);
+  Put32(&pieces[0], kStrings);
+  for (int i = 0; i < kStrings; ++i) {
+    const std::string t = "text " + std::to_string(i * 7919 % 1000003);
+    if (pieces.back().size() + t.size() + 3 > 8224) pieces.emplace_back();
+    Put16(&pieces.back(), static_cast<uint32_t>(t.size()));
+    pieces.back().push_back(0);
+    pieces.back().insert(pieces.back().end(), t.begin(), t.end());
+  }
+  for (size_t i = 0; i < pieces.size(); ++i) Record(&s, i == 0 ? 0x00FC : 0x003C, pieces[i]);
+  const size_t bound = s.size() + 4;
+  Record(&s, 0x0085, {0, 0, 0, 0, 0, 0, 5, 0, 'S', 'h', 'e', 'e', 't'});
+  Record(&s, 0x000A, {});
+  const uint32_t at = static_cast<uint32_t>(s.size());
+  std::memcpy(s.data() + bound, &at, 4);
+  bof[2] = 0x10;
+  Record(&s, 0x0809, bof);
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      std::vector<uint8_t> d;
+      Put16(&d, static_cast<uint32_t>(r));
+      Put16(&d, static_cast<uint32_t>(c));
+      Put16(&d, 15);
+      if (c % 3 == 0) {
+        Put32(&d, static_cast<uint32_t>((r * 31 + c) % kStrings));
+        Record(&s, 0x00FD, d);
+      } else {
+        // Integers as RK numbers: many repeat (equal cells are kept once).
+        Put32(&d, (static_cast<uint32_t>((r * c) % 1000) << 2) | 2);
+        Record(&s, 0x027E, d);
+      }
+    }
+  }
+  Record(&s, 0x000A, {});
+  return s;
+}
+
+// A version-4 compound file (4,096-byte sectors) holding one stream.
+std::vector<uint8_t> CompoundFile(const std::vector<uint8_t>& stream) {
+  const uint32_t kSector = 4096;
+  const uint32_t data = static_cast<uint32_t>((stream.size() + kSector - 1) / kSector);
+  uint32_t fat = 1;
+  while (fat * 1024 < data + 1 + fat) ++fat;
+  const uint32_t dir = data;
+  std::vector<uint8_t> f(static_cast<size_t>(kSector) * (1 + data + 1 + fat), 0);
+  uint8_t* h = f.data();
+  const uint8_t sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  std::memcpy(h, sig, 8);
+  auto w16 = [](uint8_t* p, uint32_t v) { p[0] = static_cast<uint8_t>(v), p[1] = static_cast<uint8_t>(v >> 8); };
+  auto w32 = [&](uint8_t* p, uint32_t v) { w16(p, v & 0xFFFF), w16(p + 2, v >> 16); };
+  w16(h + 24, 0x3E), w16(h + 26, 4), w16(h + 28, 0xFFFE), w16(h + 30, 12), w16(h + 32, 6);
+  w32(h + 40, 1), w32(h + 44, fat), w32(h + 48, dir), w32(h + 56, 4096);
+  w32(h + 60, 0xFFFFFFFE), w32(h + 68, 0xFFFFFFFE);
+  for (uint32_t i = 0; i < 109; ++i) w32(h + 76 + 4 * i, i < fat ? data + 1 + i : 0xFFFFFFFF);
+  std::memcpy(f.data() + kSector, stream.data(), stream.size());
+  uint8_t* d = f.data() + static_cast<size_t>(kSector) * (1 + dir);
+  for (uint32_t e = 0; e < 32; ++e) w32(d + e * 128 + 68, 0xFFFFFFFF), w32(d + e * 128 + 72, 0xFFFFFFFF),
+                                    w32(d + e * 128 + 76, 0xFFFFFFFF);
+  auto name = [&](uint8_t* e, const char* n) {
+    size_t i = 0;
+    for (; n[i] != 0; ++i) w16(e + 2 * i, static_cast<uint8_t>(n[i]));
+    w16(e + 64, static_cast<uint32_t>(2 * (i + 1)));
+  };
+  name(d, "Root Entry");
+  d[66] = 5;
+  w32(d + 76, 1);
+  w32(d + 116, 0xFFFFFFFE);
+  name(d + 128, "Workbook");
+  d[128 + 66] = 2;
+  w32(d + 128 + 116, 0);
+  w32(d + 128 + 120, static_cast<uint32_t>(stream.size()));
+  uint8_t* t = f.data() + static_cast<size_t>(kSector) * (2 + dir);
+  for (uint32_t i = 0; i < fat * 1024; ++i) {
+    uint32_t v = 0xFFFFFFFF;
+    if (i < data) v = i + 1 == data ? 0xFFFFFFFE : i + 1;
+    if (i == dir) v = 0xFFFFFFFE;
+    if (i > dir && i <= dir + fat) v = 0xFFFFFFFD;
+    w32(t + 4 * i, v);
+  }
+  return f;
+}
+
+const std::vector<uint8_t>& File() {
+  Engine();
+  static const std::vector<uint8_t> file = CompoundFile(WorkbookStream());
+  return file;
+}
+
+double RssMiB() {
+  long pages = 0, resident = 0;
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  std::fclose(f);
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void BM_StreamFloor(benchmark::State& state) {
+  const std::vector<uint8_t>& file = File();
+  for (auto _ : state) {
+    XlsMemorySource src(file.data(), file.size());
+    XlsCfbFile cfb(&src);
+    std::unique_ptr<XlsCfbStream> stream(cfb.openStream("Workbook"));
+    std::vector<uint8_t> bytes;
+    if (stream == nullptr || !stream->readAll(&bytes)) state.SkipWithError("stream");
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.counters["MB"] = static_cast<double>(File().size()) / 1e6;
+}
+BENCHMARK(BM_StreamFloor)->Unit(benchmark::kMillisecond);
+
+void BM_OpenGlobals(benchmark::State& state) {
+  for (auto _ : state) {
+    xlsBiffBook book(nullptr);
+    int32_t status = 0;
+    if (book.openBytes(File().data(), File().size(), &status) != 1) state.SkipWithError("open");
+  }
+}
+BENCHMARK(BM_OpenGlobals)->Unit(benchmark::kMillisecond);
+
+void BM_OpenAndFirstSheet(benchmark::State& state) {
+  double before = 0, after = 0;
+  for (auto _ : state) {
+    before = RssMiB();
+    xlsBiffBook book(nullptr);
+    int32_t status = 0;
+    if (book.openBytes(File().data(), File().size(), &status) != 1 || book.readSheet(0, &status) != 1)
+      state.SkipWithError("read");
+    after = RssMiB();
+  }
+  state.counters["cells"] = static_cast<double>(kRows) * kColumns;
+  state.counters["sheet_MiB"] = after - before;
+  state.counters["rss_MiB"] = after;
+}
+BENCHMARK(BM_OpenAndFirstSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void Lookups(benchmark::State& state, uint32_t eagerLimit) {
+  xlsBook book(nullptr, false, false);
+  book.clear();
+  XlsMemorySource src(File().data(), File().size());
+  XlsCfbFile cfb(&src);
+  std::unique_ptr<XlsCfbStream> stream(cfb.openStream("Workbook"));
+  XlsImport reader(&book, stream.get(), true);
+  reader.setEagerStringLimit(eagerLimit);
+  int32_t status = 0;
+  if (reader.readWorkbookGlobals(&status) <= 0) state.SkipWithError("globals");
+  uint32_t i = 0;
+  for (auto _ : state) {
+    KrString s = reader.getSstString((i += 7919) % kStrings, nullptr);
+    benchmark::DoNotOptimize(s);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["lazy"] = reader.isLazySst() ? 1 : 0;
+}
+void BM_LazyLookup(benchmark::State& state) { Lookups(state, 1001); }
+void BM_EagerLookup(benchmark::State& state) { Lookups(state, 1u << 30); }
+BENCHMARK(BM_LazyLookup);
+BENCHMARK(BM_EagerLookup);
+
+}  // namespace
+
+BENCHMARK_MAIN();
