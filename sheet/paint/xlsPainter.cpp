@@ -341,6 +341,15 @@ void xlsPainter::fitGeneralNumber(xlsNumFormatContext* context, xlsFormattedText
   }
 }
 
+bool xlsPainter::breaksAfter(uint16_t c) {
+  // Compared unsigned: the upper ideographs, the Hangul syllables and the
+  // fullwidth forms break like the characters below U+8000.
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x2FDF) || c == 0x3001 ||
+         c == 0x3002 || c == 0x300C || c == 0x300D || (c >= 0x3040 && c <= 0x9FFF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x2190 && c <= 0x2193) ||
+         c == 0x2502 || c == 0x25A0 || c == 0x25CB;
+}
+
 void xlsPainter::breakLines(const uint16_t* units, int32_t length, int32_t wrapWidth,
                             int32_t maxLines,
                             const std::function<int32_t(int32_t, int32_t)>& measure,
@@ -356,14 +365,23 @@ void xlsPainter::breakLines(const uint16_t* units, int32_t length, int32_t wrapW
     while (wrapWidth > 0 && from < end && measure(from, end - from) > wrapWidth &&
            static_cast<int32_t>(out->size()) < maxLines) {
       int32_t cut = -1;
+      bool afterBreakChar = false;
       for (int32_t i = end - 1; i > from; --i) {
-        if (units[i] == ' ' && measure(from, i - from) <= wrapWidth) {
+        if ((units[i] == ' ' || units[i] == 0x3000) && measure(from, i - from) <= wrapWidth) {
           cut = i;
+          break;
+        }
+        // After a CJK, kana or Hangul character the line may end without a space.
+        if (breaksAfter(units[i - 1]) && units[i] != ' ' && measure(from, i - from) <= wrapWidth) {
+          cut = i;
+          afterBreakChar = true;
           break;
         }
       }
       int32_t next;
-      if (cut < 0) {
+      if (afterBreakChar) {
+        next = cut;
+      } else if (cut < 0) {
         // A word wider than the cell breaks where it stops fitting.
         cut = from + 1;
         while (cut < end && measure(from, cut + 1 - from) <= wrapWidth) ++cut;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KrCorpusFiles.h"
 #include "SheetTestHelpers.h"
@@ -215,6 +216,35 @@ TEST(SheetLineBreaking, HardBreaksAndWrapping) {
       reinterpret_cast<const uint16_t*>(many.data()), 3000, 0, 512,
       [](int32_t, int32_t n) { return n; }, &lines);
   EXPECT_EQ(lines.size(), 512u);
+}
+
+TEST(SheetLineBreaking, CjkAndHangulBreakWithoutSpaces) {
+  // Each character is 10 px wide; the parts of the lines as written.
+  static const struct {
+    std::u16string text;
+    int32_t width;
+    std::vector<std::u16string> lines;
+  } kCases[] = {
+      {u"\u6F22\u5B57abcd", 40, {u"\u6F22\u5B57", u"abcd"}},  // ideographs below U+8000
+      {u"\uAC00\uB098\uB2E4\uB77C\uB9C8", 30, {u"\uAC00\uB098\uB2E4", u"\uB77C\uB9C8"}},  // Hangul
+      {u"\u9F8D\u9F8D\u9F8D\u9F8D", 20, {u"\u9F8D\u9F8D", u"\u9F8D\u9F8D"}},  // upper ideographs
+      {u"\uFF21\uFF22\uFF23", 20, {u"\uFF21\uFF22", u"\uFF23"}},  // fullwidth forms
+      {u"abcdef", 30, {u"abc", u"def"}},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::pair<int32_t, int32_t>> lines;
+    xlsPainter::breakLines(
+        reinterpret_cast<const uint16_t*>(c.text.data()), static_cast<int32_t>(c.text.size()), c.width,
+        100, [](int32_t, int32_t n) { return n * 10; }, &lines);
+    ASSERT_EQ(lines.size(), c.lines.size()) << c.width;
+    for (size_t i = 0; i < lines.size(); ++i)
+      EXPECT_TRUE(c.text.substr(static_cast<size_t>(lines[i].first), static_cast<size_t>(lines[i].second)) ==
+                  c.lines[i])
+          << i;
+  }
+  EXPECT_FALSE(xlsPainter::breaksAfter('a'));
+  EXPECT_TRUE(xlsPainter::breaksAfter(0xD7A3));
+  EXPECT_FALSE(xlsPainter::breaksAfter(0xD7A4));
 }
 
 TEST_F(SheetPainterTest, FillsShowTheirColours) {
