@@ -175,12 +175,48 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
       const xlsCellRecord* cell = row->cellAt(c);
       if (cell == nullptr || cell->isEmpty()) continue;
       const xlsCellFormat* format = sheet->getFormatOf(cell, r, c, 0);
-      if (format == nullptr || format->wrap != 0 || format->alignWord1 != 0) continue;
+      if (format == nullptr || format->alignWord1 != 0) continue;
       const xlsFont* font = book->getFontOf(format);
-      if (font != nullptr) needed = std::max(needed, font->height * 136 / 100);
+      if (font == nullptr) continue;
+      const bool wraps = format->wrap != 0 || format->hAlign == kAlignJustify;
+      if (!wraps) {
+        needed = std::max(needed, font->height * 136 / 100);
+        continue;
+      }
+      // Wrapped text: its lines at the column's width (less the margins) at
+      // 96 dpi, each line as tall as the painter draws it.
+      if (!cell->isString() || sheet->getMergedRange(r, c) != nullptr) continue;
+      const int32_t widthPx =
+          static_cast<int32_t>(rclist::twipsToPx(std::max(sheet->getColumnWidth(c), 0), 96)) - 2 * kTextMarginPx;
+      if (widthPx <= 0) continue;
+      const KrString text = sheet->getPlainTextString(r, c);
+      const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
+      const int32_t n = static_cast<int32_t>(text.length());
+      if (n == 0) continue;
+      KrFontContext measurer;
+      const int32_t fontPx = std::max(1, static_cast<int32_t>(rclist::twipsToPx(font->height > 0 ? font->height : 220, 96)));
+      if (font->faceName.length() > 0)
+        measurer.setFaceName(reinterpret_cast<const uint16_t*>(font->faceName.unicode()),
+                             static_cast<int32_t>(font->faceName.length()));
+      measurer.setFont(fontPx, font->bold ? 1 : 0, 0, 0, font->italic ? 1 : 0, -1, 0, 0);
+      std::vector<std::pair<int32_t, int32_t>> lines;
+      breakLines(units, n, widthPx, kMaxCellLines,
+                 [&](int32_t start, int32_t count) {
+                   const KrString part(text.unicode() + start, static_cast<uint32_t>(count));
+                   return measurer.textWidth(&part);
+                 },
+                 &lines);
+      // One line is as tall as unwrapped text.
+      if (lines.size() <= 1) {
+        needed = std::max(needed, font->height * 136 / 100);
+        continue;
+      }
+      const int32_t linePx = std::max(1, measurer.height()) + (std::max(1, measurer.height()) + 3) / 4;
+      const int64_t px = static_cast<int64_t>(linePx) * static_cast<int64_t>(lines.size()) + 2 * kTextMarginPx;
+      needed = std::max<int32_t>(needed, static_cast<int32_t>(std::min<int64_t>(px * 15, 28800)));
     }
     // The run list directly: the sheet's own setter marks every cell for measuring.
-    if (needed > info->size) sheet->getRowInfoList()->setSize(r, r, std::min(needed, 8190), 1);
+    if (needed > info->size) sheet->getRowInfoList()->setSize(r, r, std::min(needed, 28800), 1);
   }
 }
 

@@ -567,6 +567,28 @@ TEST_F(SheetPainterTest, AutomaticRowsGrowToTheirFonts) {
   EXPECT_EQ(sheet()->getRowHeight(0), 400 * 136 / 100);
   EXPECT_EQ(sheet()->getRowHeight(1), 240);
   EXPECT_EQ(sheet()->getRowHeight(2), normal);
+  // A wrapped word wider than its column takes two lines at 20 points.
+  EXPECT_GT(sheet()->getRowHeight(3), 400 * 136 / 100);
+  EXPECT_LT(sheet()->getRowHeight(3), 3 * 400 * 136 / 100);
+}
+
+TEST_F(SheetPainterTest, WrappedRowsGrowToTheirLines) {
+  XlsxFixture f;
+  f.styles = "<cellXfs count=\"2\"><xf/><xf><alignment wrapText=\"1\"/></xf></cellXfs>";
+  f.sheets = {"<cols><col min=\"1\" max=\"2\" width=\"8\" customWidth=\"1\"/></cols><sheetData>"
+              "<row r=\"1\">" + Str("A1", "one two three four five six", 1) + "</row>"
+              "<row r=\"2\">" + Str("A2", "one", 1) + "</row>"
+              "<row r=\"3\" ht=\"15\" customHeight=\"1\">" + Str("A3", "one two three four five six", 1) +
+              "</row><row r=\"4\">" + Str("A4", "one two three four five six", 0) + "</row></sheetData>"};
+  load(f);
+  const int32_t normal = sheet()->getRowHeight(1);
+  ASSERT_EQ(sheet()->getRowHeight(2), 300);
+  xlsPainter::growRowsToFonts(book_->book.get(), sheet(), xlsRange(0, 0, 3, 1));
+  // Several lines: several line heights; one short line keeps the default.
+  EXPECT_GE(sheet()->getRowHeight(0), 3 * normal);
+  EXPECT_EQ(sheet()->getRowHeight(1), normal);
+  // A height the file set stays; text that does not wrap spills on one line.
+  EXPECT_EQ(sheet()->getRowHeight(2), 300);
   EXPECT_EQ(sheet()->getRowHeight(3), normal);
 }
 
