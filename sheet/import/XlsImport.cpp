@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/KrEngineContext.h"
+#include "common/KrHeap.h"
 #include "common/KrSetErrorCode.h"
 #include "sheet/formula/biff/xlsBiffFormula.h"
 #include "sheet/formula/biff/xlsFormulaStream.h"
@@ -716,6 +718,13 @@ void XlsImport::finishGlobals() {
 
 // ---------------------------------------------------------------- sheets
 
+int64_t XlsImport::memoryReserve(int64_t freeBytes, int32_t width, int32_t height, int32_t bitsPerPixel) {
+  const int64_t bytes = std::max<int64_t>(bitsPerPixel, 8) / 8;
+  const int64_t screen = static_cast<int64_t>(std::max(width, 0)) * std::max(height, 0) * bytes;
+  const int64_t left = freeBytes - std::max<int64_t>(2 * screen, 524288) - screen;
+  return left / 5 * 4;
+}
+
 int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
   int32_t dummy = 0;
   if (status == nullptr) status = &dummy;
@@ -747,6 +756,15 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
   rowLimit_ = -1;
   frozen_ = false;
   outOfMemory_ = false;
+  heapAtStart_ = KrHeapFreeTotal();
+  {
+    const KrEngineContext* ctx = KrGetContext();
+    reserve_ = memoryReserve(heapAtStart_, ctx != nullptr ? ctx->m_nCurScreenWidth : 0,
+                             ctx != nullptr ? ctx->m_nCurScreenHeight : 0,
+                             ctx != nullptr ? ctx->m_nColorDepth : 16);
+  }
+  nextCheckRow_ = 50;
+  sharedFormulas_.clear();
   cellsStored_ = 0;
   sheetStatus_ = 0;
   lastFormula_ = nullptr;
@@ -810,6 +828,12 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
         break;
       case kFormula:
         readFormula(sheet);
+        break;
+      case kShrFmla:
+        if (recordLength() >= 10 && sharedFormulas_.size() < 65536) {
+          const std::vector<uint8_t>& d = recordData();
+          sharedFormulas_.push_back(SharedFormula{d[0] | (d[1] << 8), d[2] | (d[3] << 8), d[4], d[5], d});
+        }
         break;
       case kString:
         if (lastFormula_ != nullptr) {
@@ -956,6 +980,17 @@ xlsCellRecord* XlsImport::cellFor(xlsSheet* sheet, int32_t row, int32_t col, uin
     return nullptr;
   }
   if (rowLimit_ >= 1 && row >= rowLimit_) return nullptr;
+  if (row >= nextCheckRow_) {
+    // The sheet has taken more of the heap than it may: the rest of its
+    // cells are left out.
+    nextCheckRow_ = row + 50;
+    if (reserve_ < 0 || heapAtStart_ - KrHeapFreeTotal() > reserve_) {
+      outOfMemory_ = true;
+      sheetStatus_ = kStatusMemory;
+      KrSetErrorCode(kStatusMemory);
+      return nullptr;
+    }
+  }
   if (cellBudget_ > 0 && cellsStored_ >= cellBudget_) {
     outOfMemory_ = true;
     sheetStatus_ = kStatusMemory;
@@ -1118,6 +1153,16 @@ void XlsImport::readFormula(xlsSheet* sheet) {
                                  col, 0);
       }
       stream_->seek(back);
+    } else if (formula == nullptr && codec_->isShared()) {
+      // A cell of a shared formula read before: its master's tokens.
+      const int32_t mr = codec_->getSharedRow(), mc = codec_->getSharedCol();
+      for (const SharedFormula& f : sharedFormulas_) {
+        if (f.row1 != mr || f.col1 != mc || row < f.row1 || row > f.row2 || col < f.col1 || col > f.col2) continue;
+        const int32_t sc = f.bytes[8] | (f.bytes[9] << 8);
+        formula = codec_->decode(f.bytes, 10, std::min<int32_t>(sc, static_cast<int32_t>(f.bytes.size()) - 10), row,
+                                 col, 0);
+        break;
+      }
     }
   }
   if (formula != nullptr) {

@@ -59,6 +59,9 @@ class XlsImport : public XlsRecordReader {
   // Tables of fewer unique strings than this are read at once (default
   // 1,001); larger ones are read on demand.
   void setEagerStringLimit(uint32_t n) { eagerLimit_ = n; }
+  // The memory a sheet may take from the engine heap: with free heap F,
+  // screen W x H at B bytes a pixel, (F - max(2WHB, 512 KiB) - WHB) x 4/5.
+  static int64_t memoryReserve(int64_t freeBytes, int32_t width, int32_t height, int32_t bitsPerPixel);
   // Stops storing cells of a sheet beyond this many cells (memory bound).
   void setCellBudget(int64_t cells) { cellBudget_ = cells; }
 
@@ -66,6 +69,10 @@ class XlsImport : public XlsRecordReader {
   struct Block {
     int64_t header;  // stream position of the record holding the block's first string
     int32_t offset;  // that string's offset in the record's data
+  };
+  struct SharedFormula {
+    int32_t row1, row2, col1, col2;
+    std::vector<uint8_t> bytes;  // the record's data
   };
   struct SheetEntry {
     int64_t position = 0;
@@ -127,11 +134,17 @@ class XlsImport : public XlsRecordReader {
   bool frozen_ = false;
   int64_t cellsStored_ = 0;
   bool outOfMemory_ = false;
+  // The memory a sheet may take: free heap at its start and the reserve
+  // (computed in 64 bits; negative means nothing more), checked every 50 rows.
+  int64_t heapAtStart_ = 0;
+  int64_t reserve_ = 0;
+  int32_t nextCheckRow_ = 50;
   int32_t sheetStatus_ = 0;
   xlsCellRecord* lastFormula_ = nullptr;
   int32_t lastFormulaRow_ = -1, lastFormulaCol_ = -1;
   xlsSheet* lastFormulaSheet_ = nullptr;
-  xlsCacheManager* cache_ = nullptr;  // the sheet being read's, while it is read
+  xlsCacheManager* cache_ = nullptr;
+  std::vector<SharedFormula> sharedFormulas_;  // the sheet being read's  // the sheet being read's, while it is read
   int32_t defaultRowHeight_ = 255;
   bool defaultSynced_ = true;
 };

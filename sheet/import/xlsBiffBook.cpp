@@ -53,7 +53,16 @@ int32_t xlsBiffBook::openSource(int32_t* status) {
   import_.reset(new XlsImport(this, stream_.get(), biff8));
   int32_t result = 0;
   loading = 1;
-  const int16_t version = import_->readWorkbookGlobals(&result);
+  int16_t version = -1;
+  try {
+    version = import_->readWorkbookGlobals(&result);
+  } catch (...) {
+    // Out of memory or cancelled: no half-read sheets stay.
+    loading = 0;
+    clear();
+    *status = -1;
+    return 0;
+  }
   loading = 0;
   if (version <= 0) {
     *status = result < 0 ? result : -4;
@@ -72,5 +81,16 @@ int32_t xlsBiffBook::readSheet(int32_t index, int32_t* status) {
   int32_t local = 0;
   if (status == nullptr) status = &local;
   if (import_ == nullptr) return 0;
-  return import_->readSheet(index, status);
+  try {
+    return import_->readSheet(index, status);
+  } catch (...) {
+    // A sheet that failed half-way is emptied and read again from its
+    // start next time.
+    if (xlsSheet* sheet = getSheet(index)) {
+      sheet->reset(false);
+      sheet->loaded = 0;
+    }
+    *status = -1;
+    return 0;
+  }
 }

@@ -11,6 +11,7 @@
 #include "SheetTestHelpers.h"
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsImport.h"
+#include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/import/xlsBiffBook.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
@@ -485,4 +486,43 @@ TEST(XlsImportStream, EqualCellsAreKeptOnceUntilOneChanges) {
   EXPECT_EQ(Text(s, 0, 0), "7");
   EXPECT_EQ(Text(s, 4, 0), "7");
   EXPECT_NE(s->getCell(0, 0), s->getCell(2, 0));
+}
+
+TEST(XlsImportStream, MemoryReserveLeavesRoomForTheScreen) {
+  static const struct {
+    int64_t free;
+    int32_t w, h, bits;
+    int64_t reserve;
+  } kCases[] = {
+      {10 << 20, 100, 100, 16, ((10 << 20) - 524288 - 20000) / 5 * 4},  // small screen: 512 KiB floor
+      {64 << 20, 1000, 1000, 32, ((64 << 20) - 8000000 - 4000000) / 5 * 4},
+      {1 << 20, 1000, 1000, 16, ((1 << 20) - 4000000 - 2000000) / 5 * 4},  // negative: nothing more
+      {int64_t{3} << 32, 2000, 2000, 4, ((int64_t{3} << 32) - 8000000 - 4000000) / 5 * 4},  // 64-bit, 1 byte
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(XlsImport::memoryReserve(c.free, c.w, c.h, c.bits), c.reserve) << c.free;
+  EXPECT_LT(XlsImport::memoryReserve(1 << 20, 1000, 1000, 16), 0);
+}
+
+TEST(XlsWorkbook, FormulaCellsKeepTheirCachedValues) {
+  xlsBiffBook book(nullptr);
+  int32_t status = 0;
+  ASSERT_EQ(book.open(KrString(Xls("SharedFormulaTest.xls").c_str()), &status), 1);
+  ASSERT_EQ(book.readSheet(0, &status), 1);
+  xlsSheet* s = book.getSheet(0);
+  int32_t formulas = 0, sharedOnes = 0;
+  for (int32_t r = 0; r < s->getCount(); ++r) {
+    xlsRow* row = s->getRow(r);
+    for (int32_t c = 0; row != nullptr && c < row->getCount(); ++c) {
+      xlsCellRecord* cell = row->cellAt(c);
+      if (cell == nullptr || !cell->isFormula()) continue;
+      ++formulas;
+      const xlsFormula* f = static_cast<xlsFormulaCell*>(cell)->formula();
+      ASSERT_NE(f, nullptr);
+      if (r > 1) ++sharedOnes;
+      EXPECT_FALSE(Text(s, r, c).empty()) << r << "," << c;
+    }
+  }
+  EXPECT_EQ(formulas, 32);  // every FORMULA record of the sheet, shared ones included
+  EXPECT_GT(sharedOnes, 20);
 }
