@@ -2,7 +2,10 @@
 // strings and the small record classes.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "SheetTestHelpers.h"
+#include "sheet/xlsA1Text.h"
 #include "sheet/xlsRect.h"
 #include "sheet/xlsSheetUtilities.h"
 
@@ -242,3 +245,43 @@ TEST(Workbook, VisibleSheets) {
 }
 
 }  // namespace
+
+TEST(SheetA1Text, ReferencesAndSelectionSizes) {
+  auto text = [](const std::function<void(xlsTextBuffer*)>& write) {
+    xlsTextBuffer b;
+    write(&b);
+    return SheetUtf8(b);
+  };
+  EXPECT_EQ(text([](xlsTextBuffer* b) { appendA1CellRef(0, 27, true, true, b); }), "$AB$1");
+  EXPECT_EQ(text([](xlsTextBuffer* b) { appendColumnLetters(702, b); }), "AAA");
+  EXPECT_EQ(text([](xlsTextBuffer* b) { appendA1AreaRef(4, 2, 65535, 3, false, false, false, false, false, b); }),
+            "C:D");
+  EXPECT_EQ(text([](xlsTextBuffer* b) { appendA1AreaRef(9, 0, 11, 255, false, false, false, false, false, b); }),
+            "10:12");
+  // On the large grid row 65,536 is an ordinary row.
+  EXPECT_EQ(text([](xlsTextBuffer* b) {
+              appendA1AreaRef(4, 2, 65535, 3, false, false, false, false, false, b, true);
+            }),
+            "C5:D65536");
+  EXPECT_EQ(text([](xlsTextBuffer* b) { appendA1AreaRef(1, 1, 1, 1, false, false, false, false, true, b); }),
+            "B2:B2");
+  EXPECT_EQ(text([](xlsTextBuffer* b) { appendA1AreaRef(1, 1, 1, 1, false, false, false, false, false, b); }),
+            "B2");
+  EXPECT_EQ(text([](xlsTextBuffer* b) {
+              appendSheetAreaRef(SheetKr("My Sheet"), 0, 0, 0, 0, false, false, false, false, false, b);
+            }),
+            "'My Sheet'!A1");
+  EXPECT_EQ(text([](xlsTextBuffer* b) {
+              appendSheetAreaRef(SheetKr("Bob's"), 0, 0, 0, 0, false, false, false, false, false, b);
+            }),
+            "'Bob''s'!A1");
+  EXPECT_EQ(text([](xlsTextBuffer* b) {
+              appendSheetAreaRef(SheetKr("Data2"), 0, 0, 1, 1, true, true, true, true, false, b);
+            }),
+            "Data2!$A$1:$B$2");
+  EXPECT_EQ(text([](xlsTextBuffer* b) { appendSelectionSizeText(2, 1, 2, 1, 4, 2, true, b); }), "3Rx2C");
+  EXPECT_EQ(text([](xlsTextBuffer* b) { appendSelectionSizeText(2, 1, 2, 1, 2, 1, true, b); }), "B3");
+  xlsTextBuffer b;
+  b.appendString(cellRefText(9, 3));
+  EXPECT_EQ(SheetUtf8(b), "D10");
+}

@@ -417,44 +417,6 @@ TEST(XlsWorkbook, HostileFilesEndClearly) {
   EXPECT_EQ(after.open(KrString(Xls("SimpleWithStyling.xls").c_str()), &status), 1);
 }
 
-TEST(XlsReaderDebug, Dump) {
-  const char* f = getenv("XLS_DUMP");
-  if (f == nullptr) GTEST_SKIP();
-  if (const char* pw = getenv("XLS_PASSWORD")) KrGetDecryptContext(0)->setPassword(pw);
-  xlsBiffBook book(nullptr);
-  int32_t status = 0;
-  ASSERT_EQ(book.open(KrString(f), &status), 1) << status;
-  for (int32_t i = 0; i < book.getCount(); ++i) {
-    int32_t st = 0;
-    int32_t r = book.readSheet(i, &st);
-    xlsSheet* s = book.getSheet(i);
-    xlsTextBuffer nb;
-    printf("sheet %d read %d status %d hidden %d rows %d\n", i, r, st, s->hidden, s->getCount());
-    for (int32_t row = 0; row < std::min(s->getCount(), 20); ++row)
-      for (int32_t col = 0; col < 10; ++col) {
-        std::string t = Text(s, row, col);
-        if (!t.empty()) printf("  %d,%d: %s h=%d w=%d xf=%d\n", row, col, t.c_str(), s->getRowHeight(row), s->getColumnWidth(col), s->getCell(row,col)->getFormatIndex());
-      }
-  }
-}
-
-TEST(XlsReaderDebug, Records) {
-  const char* f = getenv("XLS_RECORDS");
-  if (f == nullptr) GTEST_SKIP();
-  const std::string bytes = KrReadFile(f);
-  XlsMemorySource src(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  XlsCfbFile cfb(&src);
-  std::unique_ptr<XlsCfbStream> st(cfb.openStream("Workbook"));
-  if (!st) st.reset(cfb.openStream("Book"));
-  ASSERT_NE(st, nullptr);
-  XlsRecordReader r(st.get(), true);
-  while (r.nextRecordUnchecked() == 1) {
-    printf("%06lx %04x %d:", static_cast<long>(r.headerPosition()), r.rawId(), r.recordLength());
-    for (int i = 0; i < std::min(r.recordLength(), 24); ++i) printf(" %02x", r.recordData()[i]);
-    printf("\n");
-  }
-}
-
 TEST(XlsImportStream, EqualCellsAreKeptOnceUntilOneChanges) {
   std::vector<uint8_t> sheet;
   for (uint16_t r = 0; r < 120; ++r) {
