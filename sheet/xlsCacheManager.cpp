@@ -1,5 +1,7 @@
 #include "sheet/xlsCacheManager.h"
 
+#include <cstring>
+
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsTextBuffer.h"
@@ -22,6 +24,21 @@ bool xlsCacheManager::equalCells(const xlsCellRecord* a, const xlsCellRecord* b)
   }
 }
 
+uint64_t xlsCacheManager::hashOf(const xlsCellRecord* cell) {
+  uint64_t h = 1469598103934665603ull ^ (static_cast<uint64_t>(cell->getFormatIndex()) << 8) ^
+               static_cast<uint64_t>(cell->getType());
+  if (cell->getType() == xlsValue::kNumber) {
+    const double v = cell->getNumber();
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    h = (h ^ bits) * 1099511628211ull;
+  } else if (cell->getType() == xlsValue::kText && cell->getText() != nullptr) {
+    const xlsTextBuffer* t = cell->getText();
+    for (int32_t i = 0; i < t->getLength(); ++i) h = (h ^ t->charAt(i)) * 1099511628211ull;
+  }
+  return h;
+}
+
 int32_t xlsCacheManager::share(xlsCellRecord* cell, xlsCellRecord** out) {
   if (out != nullptr) *out = nullptr;
   if (cell == nullptr || cell->getSheet() != sheet_) return kRefused;
@@ -29,9 +46,11 @@ int32_t xlsCacheManager::share(xlsCellRecord* cell, xlsCellRecord** out) {
   if (cell->isFormula() || type < 0 || type > 2 || (cell->runs() != nullptr && !cell->runs()->empty()))
     return kNotShared;
   Kind& kind = kinds_[type];
+  const uint64_t hash = hashOf(cell);
   for (Bank& bank : kind.banks) {
-    for (xlsCellRecord* candidate : bank.cells) {
-      if (candidate != cell && equalCells(candidate, cell)) {
+    for (size_t i = 0; i < bank.cells.size(); ++i) {
+      xlsCellRecord* candidate = bank.cells[i];
+      if (bank.hashes[i] == hash && candidate != cell && equalCells(candidate, cell)) {
         candidate->addRef();
         if (out != nullptr) *out = candidate;
         return kFound;
@@ -46,11 +65,13 @@ int32_t xlsCacheManager::share(xlsCellRecord* cell, xlsCellRecord** out) {
     bank = &kind.banks[kind.current];
     for (xlsCellRecord* c : bank->cells) c->release();
     bank->cells.clear();
+    bank->hashes.clear();
   }
   // One reference for the grid, one for the cache.
   cell->markShared();
   cell->addRef();
   bank->cells.push_back(cell);
+  bank->hashes.push_back(hash);
   return kAdded;
 }
 
@@ -68,6 +89,7 @@ void xlsCacheManager::clear() {
     for (Bank& bank : kind.banks) {
       for (xlsCellRecord* c : bank.cells) c->release();
       bank.cells.clear();
+      bank.hashes.clear();
     }
     kind.current = 0;
   }

@@ -40,12 +40,14 @@ class xlsCacheManager {
  private:
   struct Bank {
     std::vector<xlsCellRecord*> cells;
+    std::vector<uint64_t> hashes;  // one a cell: compared before the cells
   };
   struct Kind {
     Bank banks[2];
     int32_t current = 0;
   };
   static bool equalCells(const xlsCellRecord* a, const xlsCellRecord* b);
+  static uint64_t hashOf(const xlsCellRecord* cell);
 
   xlsSheet* sheet_;  // borrowed
   Kind kinds_[3];    // blank, number, text

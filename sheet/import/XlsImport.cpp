@@ -407,12 +407,18 @@ KrString XlsImport::getSstString(uint32_t index, std::vector<uint32_t>* runs) {
   if (b >= blocks_.size()) return KrString();
   // Read the block's strings up to the one wanted from a reader of its own,
   // so the sheet's record stays where it is.
-  XlsRecordReader reader(stream_, biff8_);
+  if (sstReader_ == nullptr || sstReader_->stream() != stream_) sstReader_.reset(new XlsRecordReader(stream_, biff8_));
+  XlsRecordReader& reader = *sstReader_;
   reader.setCodePage(codePage());
   const int64_t back = stream_->tell();
   KrString text;
-  if (reader.seekToRecord(blocks_[b].header) && reader.nextRecord() == 1) {
-    reader.skip(blocks_[b].offset);
+  // The record holding the block's start is read again only when the
+  // reader is elsewhere.
+  // The stream then stands after that record, where its continuations start.
+  const bool here = reader.recordLength() > 0 && reader.headerPosition() == blocks_[b].header &&
+                    stream_->seek(reader.dataPosition() + reader.recordLength());
+  if (here || (reader.seekToRecord(blocks_[b].header) && reader.nextRecord() == 1)) {
+    reader.setOffset(blocks_[b].offset);
     for (uint32_t i = static_cast<uint32_t>(b) * static_cast<uint32_t>(perBlock_); i < index; ++i)
       reader.skipSstString();
     text = reader.readString16(runs != nullptr ? runs : nullptr);

@@ -119,6 +119,7 @@ class XlsImport : public XlsRecordReader {
   std::vector<KrString> strings_;
   std::vector<std::vector<uint32_t>> stringRuns_;
   std::vector<Block> blocks_;
+  std::unique_ptr<XlsRecordReader> sstReader_;  // reads blocks of the table read on demand
   uint32_t sstCount_ = 0;
   int32_t perBlock_ = 1;
   bool lazy_ = false;

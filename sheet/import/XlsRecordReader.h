@@ -64,6 +64,8 @@ class XlsRecordReader : public xlsObj {
   // Stream position of the next unread byte of the current record.
   int64_t tell() const { return dataPosition() + offset_; }
   bool isBiff8() const { return biff8_; }
+  // Moves within the current record's data (0..length).
+  void setOffset(int32_t offset) { offset_ = offset < 0 ? 0 : (offset > length_ ? length_ : offset); }
   XlsByteStream* stream() const { return stream_; }
   // Moves the reader to another stream (the same layout, e.g. a deciphered
   // copy); the current record is kept.

@@ -442,11 +442,15 @@ TEST(Workbook, LoadStatus) {
   int32_t status = 0;
   EXPECT_EQ(book.load(SheetKr("/nonexistent/sheet.xls"), &status), -1);
   EXPECT_EQ(status, -4);
-  // The corpus's real workbooks are compound files the readers do not read yet.
+  // A real workbook loads whole: the BIFF8 version code, every sheet read.
   std::string corpus = KrCorpusDir() + "/xls/1900DateWindowing.xls";
   if (!KrReadFile(corpus).empty()) {
-    EXPECT_EQ(book.load(SheetKr(corpus), &status), -1);
-    EXPECT_EQ(status, -4);
+    status = 99;
+    EXPECT_EQ(book.load(SheetKr(corpus), &status), 11);
+    EXPECT_EQ(status, 0);
+    ASSERT_GT(book.getCount(), 0);
+    EXPECT_EQ(book.getSheet(0)->loaded, 1);
+    EXPECT_NE(book.getSheet(0)->getCell(0, 0), nullptr);
   }
 }
 

@@ -207,6 +207,32 @@ TEST(XlsImportStream, SheetRecordsWithBadCountsEndClearly) {
   EXPECT_EQ(reader.readSheet(5, &status), 0);
 }
 
+TEST(XlsImportStream, DimensionsAndRowFloodsStayBounded) {
+  // DIMENSIONS claiming 0xFFFFFFFF rows, then 65,536 ROW records of 65,535 columns.
+  std::vector<uint8_t> sheet;
+  std::vector<uint8_t> dims;
+  Put32(&dims, 0);
+  Put32(&dims, 0xFFFFFFFF);
+  Put16(&dims, 0);
+  Put16(&dims, 10);
+  Put16(&dims, 0);
+  Record(&sheet, 0x0200, dims);
+  for (uint32_t r = 0; r < 65536; ++r) Record(&sheet, 0x0208, Words({r, 0, 65535, 300, 0, 0, 0x100, 15}));
+  Record(&sheet, 0x00FD, Label(7, 3, 0));
+  const std::vector<uint8_t> bytes = Workbook({"kept"}, sheet);
+  xlsBook book(nullptr, false, false);
+  book.clear();
+  XlsMemoryStream stream(bytes);
+  XlsImport reader(&book, &stream, true);
+  int32_t status = 0;
+  ASSERT_EQ(reader.readWorkbookGlobals(&status), 11);
+  ASSERT_EQ(reader.readSheet(0, &status), 1);
+  xlsSheet* s = book.getSheet(0);
+  EXPECT_NE(reader.warnings() & XlsImport::kWarningDropped, 0u);
+  EXPECT_EQ(Text(s, 7, 3), "kept");
+  EXPECT_LE(s->getCount(), 8);
+}
+
 TEST(XlsImportStream, SharedStringCountBoundedByItsRecords) {
   std::vector<uint8_t> g;
   Record(&g, 0x0809, Bof(0x0005));

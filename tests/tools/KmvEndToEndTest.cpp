@@ -475,6 +475,34 @@ TEST_F(EndToEnd, WorkbookSheetsArePagesMatchingTheirReferences) {
   }
 }
 
+// XLS workbooks: one page per visible sheet, with borders, fills, fonts and
+// BIFF5 text; a few sheets against reviewed references.
+TEST_F(EndToEnd, XlsWorkbookSheetsArePagesMatchingTheirReferences) {
+  const std::string corpus = KrCorpusDir() + "/xls/";
+  const std::string refs = sourceDir() + "/tests/tools/reference/";
+  static const struct {
+    const char* file;
+    int pages;
+    bool reference;
+    int dark;  // at least this many dark pixels on the first page
+  } kCases[] = {{"55341_CellStyleBorder.xls", 3, true, 200},
+                {"SimpleWithStyling.xls", 3, true, 200},
+                {"testEXCEL_95.xls", 3, true, 200},
+                {"TwoSheetsOneHidden.xls", 1, false, 20}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    KmvSession session(m_engine);
+    ASSERT_TRUE(start(session));
+    std::string error;
+    ASSERT_TRUE(session.open(corpus + c.file, nullptr, error)) << error;
+    EXPECT_EQ(session.pageCount(), c.pages);
+    KmvScreen screen;
+    ASSERT_TRUE(session.showPage(1, screen, error)) << error;
+    EXPECT_GT(darkPixels(screen), c.dark) << "the first sheet shows its cells";
+    if (c.reference) expectMatchesReference(screen, refs + c.file + ".p1.png");
+  }
+}
+
 // Unreadable workbooks end clearly; the next open works.
 TEST_F(EndToEnd, UnreadableWorkbooksEndClearly) {
   const std::string whole = KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
