@@ -256,6 +256,7 @@ TEST(XlsImportStream, SharedStringCountBoundedByItsRecords) {
 TEST(XlsImportStream, LazyAndEagerTablesGiveTheSameTexts) {
   std::vector<std::string> strings;
   for (int i = 0; i < 3000; ++i) strings.push_back("s" + std::to_string(i) + std::string(i % 7, 'x'));
+  strings[1] = "no\xA0" "break";  // an 8-bit U+00A0
   std::vector<uint8_t> sheet;
   for (uint16_t r = 0; r < 3000; r += 37) Record(&sheet, 0x00FD, Label(r, 1, r));
   // The SST is more than one record: the tail goes into CONTINUE records.
@@ -269,6 +270,25 @@ TEST(XlsImportStream, LazyAndEagerTablesGiveTheSameTexts) {
   EXPECT_TRUE(reader.isLazySst());
   ASSERT_EQ(reader.readSheet(0, &status), 1);
   for (uint16_t r = 0; r < 3000; r += 37) EXPECT_EQ(Text(book.getSheet(0), r, 1), strings[r]) << r;
+  // The same table read at once gives the same strings, in any order of lookup.
+  xlsBook eagerBook(nullptr, false, false);
+  eagerBook.clear();
+  XlsMemoryStream eagerStream(bytes);
+  XlsImport eager(&eagerBook, &eagerStream, true);
+  eager.setEagerStringLimit(1u << 30);
+  ASSERT_EQ(eager.readWorkbookGlobals(&status), 11);
+  EXPECT_FALSE(eager.isLazySst());
+  ASSERT_EQ(eager.sstCount(), reader.sstCount());
+  auto utf8 = [](const KrString& k) {
+    xlsTextBuffer b;
+    b.assign(k);
+    return SheetUtf8(b);
+  };
+  for (uint32_t i = 2999; i < 3000; i -= 13)
+    EXPECT_EQ(utf8(eager.getSstString(i, nullptr)), utf8(reader.getSstString(i, nullptr))) << i;
+  // Read at once, a no-break space becomes a space; read on demand it stays.
+  EXPECT_EQ(utf8(eager.getSstString(1, nullptr)), "no break");
+  EXPECT_EQ(utf8(reader.getSstString(1, nullptr)), "no\xC2\xA0" "break");
 }
 
 TEST(XlsCompoundFile, SignaturesAndHostileHeaders) {
