@@ -1075,12 +1075,17 @@ void XlsImport::readCellRecord(xlsSheet* sheet) {
       const KrString text = biff8_ ? readString16(&runs) : readString(readU16(), false);
       if (!biff8_ && id == kRString) {
         // BIFF5 runs: a count byte, then (character position, font) bytes.
+        // Positions count bytes of the stored text: a character above
+        // U+00FF took two of them.
         const uint8_t n = readU8();
+        const uint16_t* u = reinterpret_cast<const uint16_t*>(text.unicode());
         for (uint32_t i = 0; i < n && remaining() >= 2; ++i) {
           const uint8_t at = readU8();
           const uint8_t font = readU8();
+          uint32_t chars = 0, bytes = 0;
+          while (chars < static_cast<uint32_t>(text.length()) && bytes < at) bytes += u[chars++] > 0xFF ? 2 : 1;
           runs.push_back(font);
-          runs.push_back(at);
+          runs.push_back(chars);
           runs.push_back(0);
         }
       }
