@@ -440,7 +440,7 @@ void XlsImport::readFont() {
   font->family[0] = readU8();
   font->family[1] = readU8();
   readU8();
-  KrString name = biff8_ ? readString8() : readString8();
+  KrString name = readString8();
   if (name.length() > 32) name = KrString(name.unicode(), 32);
   font->heightValue = height;
   font->height = sss != 0 ? height / 2 : height;
@@ -635,7 +635,6 @@ void XlsImport::readName() {
 }
 
 void XlsImport::readLinkRecord() {
-  const std::vector<uint8_t>& d = recordData();
   switch (recordId()) {
     case kSupBook: {
       const uint16_t ctab = readU16();
@@ -695,7 +694,6 @@ void XlsImport::readLinkRecord() {
     default:
       break;
   }
-  (void)d;
 }
 
 void XlsImport::finishGlobals() {
@@ -712,14 +710,8 @@ void XlsImport::finishGlobals() {
     if (book_->getCellFormatAt(i) == nullptr && book_->getCellFormatAt(15) != nullptr)
       book_->cellFormatList()->setAt(i, book_->getCellFormatAt(15)->clone(nullptr));
   }
-  for (int32_t i = 0; i < book_->getFontCount(); ++i) {
-    if (i != 4 && book_->getFontAt(i) == nullptr && book_->getFontAt(0) != nullptr) {
-      // A gap left by a short font table.
-    }
-  }
   if (book_->window.getActiveSheet() >= book_->getCount()) book_->window.setActiveSheet(0);
   book_->rebuildVisibleList(false);
-  (void)uncalced_;
 }
 
 // ---------------------------------------------------------------- sheets

@@ -52,6 +52,9 @@ class XlsImport : public XlsRecordReader {
   int32_t stringsPerBlock() const { return perBlock_; }
   uint32_t warnings() const { return warnings_; }
   int32_t versionCode() const { return version_; }
+  // The file was saved without recalculating (UNCALCED): its cached values
+  // may be stale.
+  bool wantsRecalc() const { return uncalced_; }
   int32_t sheetType(int32_t index) const;
   // The largest row and column the reader keeps.
   int32_t maxRow() const { return maxRow_; }
