@@ -36,10 +36,10 @@ KwpObject* openHook(const char* path, int32_t* status) {
                          std::strcmp(dot, ".pps") == 0 || std::strcmp(dot, ".pot") == 0)) {
     uint16_t jobType = kPptJobType;
     int32_t code = -4;
-    LoadPptDocument(path, &jobType, &code);
-    if (jobType != kPptxJobType) {
+    PresentationLoader* loader = LoadPptDocument(path, &jobType, &code);
+    if (loader != nullptr || jobType != kPptxJobType) {
       if (status != nullptr) *status = code;
-      return nullptr;
+      return loader;
     }
   }
   return LoadPptxDocument(path, status);
@@ -53,22 +53,27 @@ bool completeHook(const KwpObject* loader) {
 
 }  // namespace
 
-int32_t LoadPptDocument(const char* path, uint16_t* jobType, int32_t* status) {
+PresentationLoader* LoadPptDocument(const char* path, uint16_t* jobType, int32_t* status) {
   int32_t code = -4;
-  bool pptStream = false;
-  if (path != nullptr && *path != 0 && isCompoundFile(path)) {
-    KrStorage* storage = KrStorage::openDocument(KrString(path));
-    // The stream belongs to the storage and goes with it.
-    pptStream = storage != nullptr && storage->openStream("PowerPoint Document") != nullptr;
-    delete storage;
-  }
-  if (!pptStream && path != nullptr && *path != 0) {
-    // Not a PPT document: the caller retries the job as PPTX.
-    if (jobType != nullptr) *jobType = kPptxJobType;
-    code = 1;
+  PresentationLoader* loader = nullptr;
+  if (path != nullptr && *path != 0) {
+    code = -4;
+    if (isCompoundFile(path)) {
+      loader = new PresentationLoader();
+      code = loader->openPpt(path);
+      if (code != 1) {
+        delete loader;
+        loader = nullptr;
+      }
+    }
+    if (code == -4) {
+      // Not a PPT document: the caller retries the job as PPTX.
+      if (jobType != nullptr) *jobType = kPptxJobType;
+      code = 1;
+    }
   }
   if (status != nullptr) *status = code;
-  return 0;
+  return loader;
 }
 
 PresentationLoader* LoadPptxDocument(const char* path, int32_t* status) {
@@ -93,11 +98,10 @@ PresentationLoader* LoadPptxDocument(const char* path, int32_t* status) {
 }
 
 bool LoadPptxPages(PresentationLoader* loader, KwpDoc* doc, int32_t pageLimit) {
-  if (loader == nullptr || doc == nullptr || loader->pptx() == nullptr) return false;
-  PptxLoader* pptx = loader->pptx();
+  if (loader == nullptr || doc == nullptr || (loader->pptx() == nullptr && loader->ppt() == nullptr)) return false;
   const int32_t count = loader->slideCount();
-  doc->m_nSlideW = pptx->slideWidth();
-  doc->m_nSlideH = pptx->slideHeight();
+  doc->m_nSlideW = loader->slideWidth();
+  doc->m_nSlideH = loader->slideHeight();
   doc->m_view.setDefaultPageSize(doc->m_nSlideW, doc->m_nSlideH);
   if (count == 0) {
     // A deck without slides shows one empty page of the slide size.
@@ -120,6 +124,8 @@ int32_t CountPptxPages(const char* path) {
 }
 
 void ReleasePptxLoader(PresentationLoader* loader) { delete loader; }
+
+void ReleasePptLoader(PresentationLoader* loader) { delete loader; }
 
 void PptInstallReader() {
   KwpReaderHooks& hooks = KwpGetReaderHooks();

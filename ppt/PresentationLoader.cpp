@@ -21,6 +21,7 @@
 #include "kwp/KwpParaProps.h"
 #include "officex/docx/DocxLoader.h"
 #include "officex/docx/DocxPackage.h"
+#include "ppt/binary/PptImporter.h"
 #include "ppt/pptx/PptxLoader.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "xml_parser/OoxmlPackage.h"
@@ -140,13 +141,26 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
   }
 }
 
+// The image parts of a package as pictures.
+class PackagePictures : public SlidePictureSource {
+ public:
+  explicit PackagePictures(OoxmlPackage* package) : m_pPackage(package) {}
+  uint8_t* loadPicture(const std::string& part, uint32_t* size) override {
+    if (m_pPackage == nullptr || part.empty()) return nullptr;
+    const std::string name = part[0] == '/' ? part.substr(1) : part;
+    return m_pPackage->loadPart(name.c_str(), size);
+  }
+
+ private:
+  OoxmlPackage* m_pPackage;  // borrowed
+};
+
 // The picture part as an entry of the document's picture cache: its id, 0
 // when the part is missing or its bytes are no picture.
-uint32_t cachePicture(KwpDoc* doc, OoxmlPackage* package, const std::string& part) {
+uint32_t cachePicture(KwpDoc* doc, SlidePictureSource* package, const std::string& part) {
   if (package == nullptr || part.empty()) return 0;
-  std::string name = part[0] == '/' ? part.substr(1) : part;
   uint32_t size = 0;
-  uint8_t* bytes = package->loadPart(name.c_str(), &size);
+  uint8_t* bytes = package->loadPicture(part, &size);
   if (bytes == nullptr) return 0;
   const int32_t n = static_cast<int32_t>(size);
   const int32_t kind = n > 0 ? KrDibDetectKind(bytes, n, n) : 0;
@@ -212,7 +226,7 @@ KrShape* makeShape(const QbShape& s, const KrRect& rect) {
 }
 
 // Gives the shape its picture (a picture shape) or its picture fill.
-void attachPictures(KwpDoc* doc, OoxmlPackage* package, const QbShape& s, KrShape* shape,
+void attachPictures(KwpDoc* doc, SlidePictureSource* package, const QbShape& s, KrShape* shape,
                     KwpFrame* frame) {
   if (shape == nullptr) return;
   if (s.kind == QbShape::kPicture) {
@@ -281,7 +295,7 @@ void anchorText(KwpFrame* f, const QbShape& s) {
 }
 
 void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, int32_t* made,
-              OoxmlPackage* package) {
+              SlidePictureSource* package) {
   if (s.kind == QbShape::kGroup) {
     for (const auto& m : static_cast<const QbGroup&>(s).members) {
       addShape(doc, page, ring, *m, made, package);
@@ -317,7 +331,7 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   ++*made;
 }
 
-void addBackground(KwpDoc* doc, KwpPage* page, const QbFill& fill, OoxmlPackage* package) {
+void addBackground(KwpDoc* doc, KwpPage* page, const QbFill& fill, SlidePictureSource* package) {
   if (fill.kind == 0 || page->secondRing() == nullptr) return;
   if (fill.kind != 4 && fill.colour == kQbNoColour) return;
   QbShape bg;
@@ -344,6 +358,7 @@ void sizePage(KwpPage* page, const SlidePageRecord& record) {
 PresentationLoader::PresentationLoader() = default;
 PresentationLoader::~PresentationLoader() {
   // The reader reads through the decrypted package: it goes first.
+  m_ppt.reset();
   m_pptx.reset();
   m_decrypted.reset();
 }
@@ -355,7 +370,27 @@ int32_t PresentationLoader::open(const char* path) {
   return status;
 }
 
-int32_t PresentationLoader::slideCount() const { return m_pptx != nullptr ? m_pptx->slideCount() : 0; }
+int32_t PresentationLoader::openPpt(const char* path) {
+  m_ppt = std::make_unique<PptImporter>();
+  const int32_t status = m_ppt->open(path);
+  if (status != 1) m_ppt.reset();
+  return status;
+}
+
+int32_t PresentationLoader::slideCount() const {
+  if (m_ppt != nullptr) return m_ppt->slideCount();
+  return m_pptx != nullptr ? m_pptx->slideCount() : 0;
+}
+
+int32_t PresentationLoader::slideWidth() const {
+  if (m_ppt != nullptr) return m_ppt->slideWidth();
+  return m_pptx != nullptr ? m_pptx->slideWidth() : 0;
+}
+
+int32_t PresentationLoader::slideHeight() const {
+  if (m_ppt != nullptr) return m_ppt->slideHeight();
+  return m_pptx != nullptr ? m_pptx->slideHeight() : 0;
+}
 
 bool PresentationLoader::isComplete() const { return m_bComplete || m_nNextSlide > slideCount(); }
 
@@ -373,6 +408,12 @@ int32_t PresentationLoader::openEncrypted(const char* path) {
 
 int32_t PresentationLoader::buildPage(KwpDoc* doc, const SlidePageRecord& record, KwpPage* page,
                                       KwpFrameList* ring, OoxmlPackage* package) {
+  PackagePictures pictures(package);
+  return buildPageFrom(doc, record, page, ring, package != nullptr ? &pictures : nullptr);
+}
+
+int32_t PresentationLoader::buildPageFrom(KwpDoc* doc, const SlidePageRecord& record, KwpPage* page,
+                                          KwpFrameList* ring, SlidePictureSource* package) {
   if (doc == nullptr || page == nullptr || ring == nullptr) return 0;
   sizePage(page, record);
   page->m_nMasterId = record.masterIdWord;
@@ -410,7 +451,62 @@ int32_t PresentationLoader::masterPageIndex(KwpDoc* doc, const std::string& key,
   return index;
 }
 
+int32_t PresentationLoader::pptMasterPageIndex(KwpDoc* doc, int32_t master) {
+  if (master < 0) return 0;
+  const std::string key = "P:" + std::to_string(master);
+  auto found = m_masterPages.find(key);
+  if (found != m_masterPages.end()) return found->second;
+  int32_t index = 0;
+  std::unique_ptr<SlidePageRecord> record = m_ppt->loadMaster(master);
+  if (record != nullptr) {
+    auto* page = new KwpPage(&doc->m_printPages);
+    const int32_t at = doc->m_printPages.getCount();
+    if (!doc->m_printPages.insertAt(at, page)) {
+      delete page;
+    } else {
+      doc->m_printPages.renumber(1);
+      index = at + 1;
+      page->m_nPageNumber = index;
+      buildPageFrom(doc, *record, page, &doc->m_masterFrames, m_ppt.get());
+    }
+  }
+  m_masterPages[key] = index;
+  return index;
+}
+
+bool PresentationLoader::loadPptUpTo(KwpDoc* doc, int32_t pageLimit) {
+  const int32_t count = slideCount();
+  bool first = true;
+  while (m_nNextSlide <= count && m_nNextSlide <= pageLimit) {
+    if (!first) KrContainerTimeCheck();
+    first = false;
+    const int32_t n = m_nNextSlide;
+    int32_t master = -1;
+    std::unique_ptr<SlidePageRecord> record = m_ppt->loadSlide(n, &master);
+    if (record == nullptr) return false;
+    KwpPage* page = n == 1 ? doc->m_pages.getAt(1) : nullptr;
+    if (page == nullptr) {
+      page = new KwpPage(&doc->m_pages);
+      if (!doc->m_pages.insertAt(doc->m_pages.getCount(), page)) {
+        delete page;
+        return false;
+      }
+      doc->m_pages.renumber(1);
+    }
+    page->m_nPageNumber = n;
+    page->m_nSlidePosition = n;
+    page->m_twoBytes[1] = record->hidden ? 1 : 0;
+    page->m_nMasterIndex = pptMasterPageIndex(doc, master);
+    if (page->m_nMasterIndex > 0) page->m_nPageFlags |= KwpPage::kMasterLink;
+    if (record->showMasterShapes) page->m_nPageFlags |= KwpPage::kFollowsMaster;
+    buildPageFrom(doc, *record, page, &doc->m_floatFrames, m_ppt.get());
+    ++m_nNextSlide;
+  }
+  return true;
+}
+
 bool PresentationLoader::loadUpTo(KwpDoc* doc, int32_t pageLimit) {
+  if (doc != nullptr && m_ppt != nullptr) return loadPptUpTo(doc, pageLimit);
   if (doc == nullptr || m_pptx == nullptr) return false;
   const int32_t count = slideCount();
   bool first = true;

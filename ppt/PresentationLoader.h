@@ -16,7 +16,9 @@ class KwpDoc;
 class KwpFrameList;
 class KwpPage;
 class OoxmlPackage;
+class PptImporter;
 class PptxLoader;
+class SlidePictureSource;
 
 class PresentationLoader : public KwpObject {
  public:
@@ -30,6 +32,9 @@ class PresentationLoader : public KwpObject {
   int32_t open(const char* path);
   // Opens an encrypted package (a compound file holding "EncryptedPackage").
   int32_t openEncrypted(const char* path);
+  // Opens a binary presentation: 1, or a failure code (-4 no PPT document,
+  // -2 unreadable, -5 encrypted, -1 out of memory).
+  int32_t openPpt(const char* path);
   // A deck without slides is complete at once.
   void markComplete() { m_bComplete = true; }
   // Builds slides into the document up to the 1-based page limit (all when
@@ -38,6 +43,10 @@ class PresentationLoader : public KwpObject {
   bool isComplete() const;
   int32_t slideCount() const;
   PptxLoader* pptx() const { return m_pptx.get(); }
+  PptImporter* ppt() const { return m_ppt.get(); }
+  // The slide size in twips.
+  int32_t slideWidth() const;
+  int32_t slideHeight() const;
 
   // Makes the frames of a page record on a page; frames go to the ring
   // (slide frames to the document's floating frames, layout and master
@@ -45,6 +54,9 @@ class PresentationLoader : public KwpObject {
   // Pictures are read from the package (null: pictures stay empty frames).
   static int32_t buildPage(KwpDoc* doc, const SlidePageRecord& record, KwpPage* page,
                            KwpFrameList* ring, OoxmlPackage* package);
+  // The same with pictures from any source.
+  static int32_t buildPageFrom(KwpDoc* doc, const SlidePageRecord& record, KwpPage* page,
+                               KwpFrameList* ring, SlidePictureSource* pictures);
 
  private:
   // The master-list index of a layout or master, built on first use; 0 when
@@ -52,7 +64,12 @@ class PresentationLoader : public KwpObject {
   int32_t masterPageIndex(KwpDoc* doc, const std::string& key, bool layout,
                           const std::string& masterKey);
 
+  // The master-list index of a binary presentation's master.
+  int32_t pptMasterPageIndex(KwpDoc* doc, int32_t master);
+  bool loadPptUpTo(KwpDoc* doc, int32_t pageLimit);
+
   std::unique_ptr<PptxLoader> m_pptx;
+  std::unique_ptr<PptImporter> m_ppt;
   int32_t m_nNextSlide = 1;
   std::map<std::string, int32_t> m_masterPages;
   std::unique_ptr<KwpObject> m_decrypted;  // the decrypted package, when any

@@ -1,0 +1,863 @@
+#include "ppt/binary/PptImporter.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <set>
+
+#include "common/KrHeap.h"
+#include "common/KrMath.h"
+#include "common/KrString.h"
+#include "graphics/shape/KrPresetGeometry.h"
+#include "storage/KrStorage.h"
+#include "storage/KrStream.h"
+#include "ppt/binary/PptPropertyTable.h"
+
+namespace {
+
+// Property numbers of the shape tables.
+enum : uint16_t {
+  kPropRotation = 0x0004,
+  kPropTextLeft = 0x0081,
+  kPropTextTop = 0x0082,
+  kPropTextRight = 0x0083,
+  kPropTextBottom = 0x0084,
+  kPropWrapText = 0x0085,
+  kPropAnchorText = 0x0087,
+  kPropTextFlow = 0x0088,
+  kPropCropTop = 0x0100,
+  kPropCropBottom = 0x0101,
+  kPropCropLeft = 0x0102,
+  kPropCropRight = 0x0103,
+  kPropPib = 0x0104,
+  kPropFillType = 0x0180,
+  kPropFillColour = 0x0181,
+  kPropFillOpacity = 0x0182,
+  kPropFillBackColour = 0x0183,
+  kPropFillBlip = 0x0186,
+  kPropFillAngle = 0x018B,
+  kPropFillBooleans = 0x01BF,
+  kPropLineColour = 0x01C0,
+  kPropLineWidth = 0x01CB,
+  kPropLineDashing = 0x01CE,
+  kPropLineStartArrow = 0x01D0,
+  kPropLineEndArrow = 0x01D1,
+  kPropLineBooleans = 0x01FF,
+  kPropShapeBooleans = 0x03BF,
+};
+
+// Shape flags of the shape identity record.
+enum : uint32_t {
+  kFlagGroup = 0x1,
+  kFlagPatriarch = 0x4,
+  kFlagDeleted = 0x8,
+  kFlagFlipH = 0x40,
+  kFlagFlipV = 0x80,
+  kFlagBackground = 0x400,
+};
+
+// The colours of a page without a scheme of its own (0x00BBGGRR).
+constexpr uint32_t kDefaultScheme[8] = {0xFFFFFF, 0x000000, 0x808080, 0x000000,
+                                        0xE3E0BB, 0x993333, 0x999900, 0x00CC99};
+
+std::string utf8Of(const std::u16string& units) {
+  std::string out;
+  for (size_t i = 0; i < units.size(); ++i) {
+    uint32_t c = units[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// A whole stream read into memory; false when it cannot be read.
+bool readStream(KrStream* stream, std::vector<uint8_t>* out) {
+  out->clear();
+  if (stream == nullptr) return false;
+  const uint32_t size = stream->size();
+  out->resize(size);
+  stream->seek(0);
+  uint32_t got = 0;
+  while (got < size) {
+    const uint32_t n = stream->read(out->data() + got, size - got);
+    if (n == 0) break;
+    got += n;
+  }
+  out->resize(got);
+  stream->takeError();
+  return true;
+}
+
+uint32_t propValue(const PptPropertyTable* set, uint16_t id, uint32_t fallback) {
+  const PptProperty* p = set != nullptr ? set->find(id) : nullptr;
+  return p != nullptr ? p->value : fallback;
+}
+
+bool hasProp(const PptPropertyTable* set, uint16_t id) { return set != nullptr && set->find(id) != nullptr; }
+
+// A boolean of a boolean-set property: the bit, when its use bit (16 above
+// it) says it is given or the set carries no use bits at all.
+bool propBool(const PptPropertyTable* set, uint16_t id, uint32_t bit, bool fallback) {
+  const PptProperty* p = set != nullptr ? set->find(id) : nullptr;
+  if (p == nullptr) return fallback;
+  const uint32_t use = bit << 16;
+  if ((p->value & use) != 0 || (p->value >> 16) == 0) return (p->value & bit) != 0;
+  return fallback;
+}
+
+int32_t emuToTwips(uint32_t emu) { return static_cast<int32_t>((static_cast<int64_t>(emu) + 317) / 635); }
+
+// Rotation in degrees from 16.16 fixed point: negatives below 361 get 360
+// added, 361 and more wrap.
+int32_t rotationOf(uint32_t fixed) {
+  int32_t r = static_cast<int32_t>(fixed) >> 16;
+  if (r < 361) {
+    if (r < 0) r += 360;
+  } else {
+    r %= 360;
+  }
+  return r;
+}
+
+}  // namespace
+
+struct PptImporter::ShapeContext {
+  SlidePageRecord* record = nullptr;
+  const SlideEntry* entry = nullptr;
+  const uint32_t* scheme = kDefaultScheme;
+  const PptMasterStyles* styles = nullptr;
+  uint8_t pageKind = SlidePageRecord::kSlide;
+  int32_t slideNumber = 0;
+  // Group space to master units of the page: x' = ox + sx * x.
+  double sx = 1, sy = 1, ox = 0, oy = 0;
+  bool topLevel = true;
+};
+
+PptImporter::PptImporter() = default;
+PptImporter::~PptImporter() = default;
+
+int32_t PptImporter::toTwips(int32_t masterUnits) { return KrMulDiv(masterUnits, 1440, 575); }
+
+int32_t PptImporter::open(const char* path) {
+  if (path == nullptr || *path == 0) return -4;
+  KrStorage* storage = KrStorage::openDocument(KrString(path));
+  if (storage == nullptr) return -4;
+  std::vector<uint8_t> doc, user, pics;
+  int32_t status = 1;
+  try {
+    // Streams belong to the storage.
+    KrStream* docStream = storage->openStream("PowerPoint Document");
+    if (docStream == nullptr) {
+      status = -4;
+    } else {
+      readStream(docStream, &doc);
+      readStream(storage->openStream("Current User"), &user);
+      readStream(storage->openStream("Pictures"), &pics);
+    }
+  } catch (const std::bad_alloc&) {
+    status = -1;
+  }
+  delete storage;
+  if (status != 1) return status;
+  return openStreams(std::move(doc), std::move(user), std::move(pics));
+}
+
+int32_t PptImporter::openStreams(std::vector<uint8_t> document, std::vector<uint8_t> currentUser,
+                                 std::vector<uint8_t> pictures) {
+  m_docBytes = std::move(document);
+  m_userBytes = std::move(currentUser);
+  m_picBytes = std::move(pictures);
+  m_doc = PptBytes(m_docBytes.data(), static_cast<uint32_t>(m_docBytes.size()));
+  m_pics = PptBytes(m_picBytes.data(), static_cast<uint32_t>(m_picBytes.size()));
+  try {
+    const int32_t chain = readChain();
+    if (chain != 1) return chain;
+    return readDocument();
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+}
+
+int32_t PptImporter::readChain() {
+  PptBytes user(m_userBytes.data(), static_cast<uint32_t>(m_userBytes.size()));
+  PptCurrentUser cu;
+  if (!readCurrentUserAtom(user, &cu)) return -2;
+  if (cu.headerToken == kPptEncryptedToken) return -5;
+  m_persist.clear();
+  std::set<uint32_t> seen;
+  uint32_t at = cu.offsetToCurrentEdit;
+  bool newest = true;
+  // Newest edit first; an offset met twice ends the chain (a loop).
+  for (int32_t i = 0; i < kMaxEdits && seen.insert(at).second; ++i) {
+    PptUserEdit edit;
+    if (!readUserEditAtom(m_doc, at, &edit)) {
+      if (newest) return -2;
+      break;
+    }
+    if (newest) {
+      m_edit = edit;
+      if (edit.encryptSessionPersistIdRef != -1) return -5;
+    }
+    newest = false;
+    PptRecordHeader dir;
+    if (m_doc.header(edit.offsetPersistDirectory, &dir) && dir.type() == kPptPersistDirectoryAtom) {
+      m_persist.addDirectory(m_doc, dir.body(), m_doc.bodyLength(dir));
+    }
+    if (edit.offsetLastEdit == 0) break;
+    at = edit.offsetLastEdit;
+  }
+  return m_persist.offsetCount() > 0 ? 1 : -2;
+}
+
+int32_t PptImporter::readDocument() {
+  const int64_t offset = m_persist.lookup(m_edit.docPersistIdRef);
+  if (offset < 0 || !m_document.build(m_doc, static_cast<uint32_t>(offset))) return -2;
+  if (m_document.container().type() != kPptDocument || m_document.count() == 0 ||
+      m_document.at(0).type() != kPptDocumentAtom) {
+    return -2;
+  }
+  const PptRecordHeader& atom = m_document.at(0);
+  const uint32_t b = atom.body();
+  const int32_t w = m_doc.i32(b), h = m_doc.i32(b + 4);
+  // A size that cannot be a slide falls back to 10 by 7.5 inches.
+  const bool sane = w > 0 && h > 0 && w <= 576 * 200 && h <= 576 * 200 && m_doc.bodyLength(atom) >= 8;
+  m_nSlideW = toTwips(sane ? w : 5760);
+  m_nSlideH = toTwips(sane ? h : 4320);
+  m_nFirstSlideNumber = m_doc.bodyLength(atom) >= 34 ? m_doc.u16(b + 32) : 1;
+  if (const PptRecordHeader* env = m_document.find(kPptEnvironment, 0)) readEnvironment(*env);
+  if (m_fonts.empty()) return -2;
+  readSlideLists();
+  readDrawingGroup();
+  m_masterStyles.clear();
+  m_masterStyles.resize(m_masters.size());
+  return 1;
+}
+
+void PptImporter::readEnvironment(const PptRecordHeader& env) {
+  PptRecordIndex index;
+  if (!index.build(m_doc, env.position)) return;
+  for (uint32_t i = 0; i < index.count(); ++i) {
+    const PptRecordHeader& h = index.at(i);
+    if (h.type() == kPptFontCollection) {
+      PptRecordIndex fonts;
+      if (!fonts.build(m_doc, h.position)) continue;
+      for (uint32_t k = 0; k < fonts.count(); ++k) {
+        const PptRecordHeader& f = fonts.at(k);
+        if (f.type() != kPptFontEntityAtom || m_doc.bodyLength(f) < 64) continue;
+        std::u16string name;
+        for (uint32_t u = 0; u < 32; ++u) {
+          const uint16_t c = m_doc.u16(f.body() + 2 * u);
+          if (c == 0) break;
+          name.push_back(static_cast<char16_t>(c));
+        }
+        m_fonts.push_back(utf8Of(name));
+      }
+    } else if (h.type() == kPptTextMasterStyleAtom) {
+      m_defaultStyles.readAtom(m_doc, h);
+    }
+  }
+}
+
+void PptImporter::readSlideLists() {
+  m_masters.clear();
+  m_slides.clear();
+  m_lists.clear();
+  // Lists by position: masters, slides, notes.
+  uint32_t listNo = 0;
+  for (uint32_t i = 0; i < m_document.count() && listNo < 2; ++i) {
+    const PptRecordHeader& h = m_document.at(i);
+    if (h.type() != kPptSlideListWithText) continue;
+    m_lists.emplace_back();
+    PptRecordIndex& list = m_lists.back();
+    if (!list.build(m_doc, h.position)) {
+      ++listNo;
+      continue;
+    }
+    std::vector<SlideEntry>& target = listNo == 0 ? m_masters : m_slides;
+    for (uint32_t k = 0; k < list.count(); ++k) {
+      const PptRecordHeader& a = list.at(k);
+      if (a.type() == kPptSlidePersistAtom) {
+        SlideEntry e;
+        e.persistIdRef = m_doc.u32(a.body());
+        e.slideId = m_doc.bodyLength(a) >= 16 ? m_doc.u32(a.body() + 12) : 0;
+        e.listIndex = listNo;
+        target.push_back(std::move(e));
+      } else if (!target.empty()) {
+        target.back().textAtoms.push_back(a);
+      }
+    }
+    ++listNo;
+  }
+}
+
+void PptImporter::readDrawingGroup() {
+  m_blips.clear();
+  const PptRecordHeader* group = m_document.find(kPptDrawingGroup, 0);
+  if (group == nullptr) return;
+  PptRecordIndex dg;
+  if (!dg.build(m_doc, group->position)) return;
+  const PptRecordHeader* dgg = dg.find(kPptDggContainer, 0);
+  if (dgg == nullptr) return;
+  PptRecordIndex inner;
+  if (!inner.build(m_doc, dgg->position)) return;
+  const PptRecordHeader* store = inner.find(kPptBStoreContainer, 0);
+  if (store == nullptr) return;
+  PptRecordIndex entries;
+  if (!entries.build(m_doc, store->position)) return;
+  for (uint32_t i = 0; i < entries.count(); ++i) {
+    const PptRecordHeader& f = entries.at(i);
+    BlipEntry e;
+    if (f.type() == kPptFbse && m_doc.bodyLength(f) >= 36) {
+      e.kind = f.instance();
+      e.size = m_doc.u32(f.body() + 20);
+      e.offset = m_doc.u32(f.body() + 28);
+      const uint32_t nameLength = m_doc.u8(f.body() + 33);
+      if (e.offset == 0 && f.recLen > 36 + nameLength) {
+        // The BLIP follows the entry inside the document stream.
+        e.inDocument = true;
+        e.offset = f.body() + 36 + nameLength;
+        e.size = f.recLen - 36 - nameLength;
+      }
+    }
+    // Entries keep their numbers: one that cannot be read stays empty.
+    m_blips.push_back(e);
+  }
+}
+
+bool PptImporter::readPage(const SlideEntry& entry, PageInfo* info) {
+  info->offset = m_persist.lookup(entry.persistIdRef);
+  if (entry.persistIdRef == 0 || info->offset < 0) return false;
+  if (!info->index.build(m_doc, static_cast<uint32_t>(info->offset))) return false;
+  const uint16_t type = info->index.container().type();
+  if (type != kPptSlide && type != kPptMainMaster && type != kPptNotes) return false;
+  if (const PptRecordHeader* atom = info->index.find(kPptSlideAtom, 0)) {
+    if (m_doc.bodyLength(*atom) >= 22) {
+      info->masterIdRef = m_doc.u32(atom->body() + 12);
+      info->flags = m_doc.u16(atom->body() + 20);
+    }
+  }
+  // The page's own scheme (instance 1); a master's list of schemes follows.
+  for (uint32_t i = 0; i < info->index.count(); ++i) {
+    const PptRecordHeader& h = info->index.at(i);
+    if (h.type() != kPptColorSchemeAtom || m_doc.bodyLength(h) < 32) continue;
+    if (info->hasScheme && h.instance() != 1) continue;
+    for (int k = 0; k < 8; ++k) info->scheme[k] = m_doc.u32(h.body() + 4 * k) & 0xFFFFFF;
+    info->hasScheme = true;
+    if (h.instance() == 1) break;
+  }
+  return true;
+}
+
+int32_t PptImporter::masterIndexOf(uint32_t slideId) const {
+  for (size_t i = 0; i < m_masters.size(); ++i) {
+    if (m_masters[i].slideId == slideId) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+uint32_t PptImporter::colourOf(uint32_t v, const uint32_t* scheme, uint32_t fallbackIndex) const {
+  if ((v & 0x08000000) != 0) return (v & 0xFF) < 8 ? scheme[v & 0xFF] : scheme[fallbackIndex];
+  if ((v & 0x10000000) != 0) return scheme[fallbackIndex];
+  return v & 0xFFFFFF;
+}
+
+const PptMasterStyles* PptImporter::stylesOf(int32_t index) {
+  if (index < 0 || index >= masterCount()) return nullptr;
+  if (m_masterStyles.size() != m_masters.size()) m_masterStyles.resize(m_masters.size());
+  if (m_masterStyles[index] == nullptr) {
+    PageInfo info;
+    auto built = std::make_unique<PptMasterStyles>();
+    if (readPage(m_masters[index], &info)) {
+      for (uint32_t k = 0; k < info.index.count(); ++k) {
+        if (info.index.at(k).type() == kPptTextMasterStyleAtom) built->readAtom(m_doc, info.index.at(k));
+      }
+    }
+    m_masterStyles[index] = std::move(built);
+  }
+  return m_masterStyles[index].get();
+}
+
+std::unique_ptr<SlidePageRecord> PptImporter::loadMaster(int32_t i) {
+  if (i < 0 || i >= masterCount()) return nullptr;
+  PageInfo info;
+  if (!readPage(m_masters[i], &info)) return nullptr;
+  // A title master takes the main master's colours and styles when it has
+  // none of its own.
+  PageInfo main;
+  const PageInfo* parent = nullptr;
+  const int32_t mainIndex = info.masterIdRef != 0 ? masterIndexOf(info.masterIdRef) : -1;
+  if (mainIndex >= 0 && mainIndex != i && readPage(m_masters[mainIndex], &main)) parent = &main;
+  const PptMasterStyles* styles = stylesOf(parent != nullptr ? mainIndex : i);
+  return buildRecord(m_masters[i], info, SlidePageRecord::kMaster, parent, styles);
+}
+
+std::unique_ptr<SlidePageRecord> PptImporter::loadSlide(int32_t n, int32_t* master) {
+  if (master != nullptr) *master = -1;
+  if (n < 1 || n > slideCount()) return nullptr;
+  const SlideEntry& entry = m_slides[n - 1];
+  PageInfo info;
+  if (!readPage(entry, &info)) {
+    // An unreadable slide is an empty page.
+    auto empty = std::make_unique<SlidePageRecord>();
+    empty->number = n;
+    empty->width = m_nSlideW;
+    empty->height = m_nSlideH;
+    return empty;
+  }
+  int32_t m = info.masterIdRef != 0 ? masterIndexOf(info.masterIdRef) : -1;
+  PageInfo masterInfo;
+  const PageInfo* parent = nullptr;
+  const PptMasterStyles* styles = nullptr;
+  if (m >= 0 && readPage(m_masters[m], &masterInfo)) {
+    parent = &masterInfo;
+    // Styles: the master's, or its main master's.
+    int32_t owner = m;
+    if (masterInfo.masterIdRef != 0) {
+      const int32_t mm = masterIndexOf(masterInfo.masterIdRef);
+      if (mm >= 0) owner = mm;
+    }
+    styles = stylesOf(owner);
+  } else {
+    m = -1;
+  }
+  if (master != nullptr) *master = m;
+  auto record = buildRecord(entry, info, SlidePageRecord::kSlide, parent, styles);
+  if (record != nullptr) record->number = n;
+  return record;
+}
+
+namespace {
+
+// The text atoms of one shape: its units, type, style runs and fields.
+struct ShapeText {
+  bool present = false;
+  std::u16string text;
+  int32_t type = 4;
+  PptRecordHeader style;
+  bool hasStyle = false;
+  std::vector<uint32_t> slideNumbers;  // positions of slide-number fields
+};
+
+void takeTextAtom(const PptBytes& doc, const PptRecordHeader& h, ShapeText* out) {
+  const uint32_t n = doc.bodyLength(h);
+  switch (h.type()) {
+    case kPptTextHeaderAtom:
+      out->type = static_cast<int32_t>(doc.u32(h.body()));
+      break;
+    case kPptTextCharsAtom:
+      out->present = true;
+      out->text.clear();
+      for (uint32_t i = 0; i + 1 < n; i += 2) out->text.push_back(static_cast<char16_t>(doc.u16(h.body() + i)));
+      break;
+    case kPptTextBytesAtom:
+      out->present = true;
+      out->text.clear();
+      for (uint32_t i = 0; i < n; ++i) out->text.push_back(static_cast<char16_t>(doc.u8(h.body() + i)));
+      break;
+    case kPptStyleTextPropAtom:
+      out->style = h;
+      out->hasStyle = true;
+      break;
+    case kPptSlideNumberMCAtom:
+      if (n >= 4) out->slideNumbers.push_back(doc.u32(h.body()));
+      break;
+    default:
+      break;
+  }
+}
+
+// Replaces the field marks at the positions by the number.
+void fillSlideNumbers(std::vector<SlideParagraph>* paras, const std::vector<uint32_t>& fields, int32_t number) {
+  if (fields.empty() || number <= 0) return;
+  std::u16string digits;
+  for (char c : std::to_string(number)) digits.push_back(static_cast<char16_t>(c));
+  uint32_t pos = 0;
+  for (SlideParagraph& p : *paras) {
+    for (SlideTextRun& r : p.runs) {
+      const uint32_t start = pos;
+      pos += static_cast<uint32_t>(r.text.size());
+      // Later fields first, so earlier positions stay valid.
+      for (auto f = fields.rbegin(); f != fields.rend(); ++f) {
+        if (*f >= start && *f < pos) r.text.replace(*f - start, 1, digits);
+      }
+    }
+    ++pos;  // the paragraph mark
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<SlidePageRecord> PptImporter::buildRecord(const SlideEntry& entry, PageInfo& info, uint8_t kind,
+                                                          const PageInfo* master, const PptMasterStyles* styles) {
+  auto record = std::make_unique<SlidePageRecord>();
+  record->kind = kind;
+  record->width = m_nSlideW;
+  record->height = m_nSlideH;
+  // Slide flags: bit 0 master objects, bit 1 master scheme, bit 2 master
+  // background.
+  record->showMasterShapes = kind != SlidePageRecord::kSlide || (info.flags & 0x1) != 0;
+  ShapeContext cx;
+  cx.record = record.get();
+  cx.entry = &entry;
+  cx.pageKind = kind;
+  cx.styles = styles;
+  const bool ownScheme = info.hasScheme && (kind != SlidePageRecord::kSlide || (info.flags & 0x2) == 0);
+  uint32_t scheme[8];
+  const uint32_t* chosen = ownScheme ? info.scheme : master != nullptr && master->hasScheme ? master->scheme
+                           : info.hasScheme                                              ? info.scheme
+                                                                                         : kDefaultScheme;
+  std::memcpy(scheme, chosen, sizeof scheme);
+  cx.scheme = scheme;
+  if (kind == SlidePageRecord::kSlide) {
+    int32_t index = 0;
+    for (size_t i = 0; i < m_slides.size(); ++i) {
+      if (&m_slides[i] == &entry) index = static_cast<int32_t>(i);
+    }
+    cx.slideNumber = (m_nFirstSlideNumber + index) % 65536;
+  }
+  const bool ownBackground = kind != SlidePageRecord::kSlide || (info.flags & 0x4) == 0;
+  const PptRecordHeader* drawing = info.index.find(kPptDrawing, 0);
+  PptRecordIndex dr;
+  if (drawing != nullptr && dr.build(m_doc, drawing->position)) {
+    const PptRecordHeader* dg = dr.find(kPptDgContainer, 0);
+    PptRecordIndex dgIndex;
+    if (dg != nullptr && dgIndex.build(m_doc, dg->position)) {
+      for (uint32_t i = 0; i < dgIndex.count(); ++i) {
+        const PptRecordHeader h = dgIndex.at(i);
+        if (h.type() == kPptSpgrContainer) {
+          readShapes(cx, h, 0);
+        } else if (h.type() == kPptSpContainer && ownBackground) {
+          readShape(cx, h, false, nullptr, nullptr);
+        }
+      }
+    }
+  }
+  if (!ownBackground) record->background = QbFill();
+  return record;
+}
+
+void PptImporter::readShapes(ShapeContext& cx, const PptRecordHeader& group, int32_t depth) {
+  // Deeper groups are skipped with everything in them.
+  if (depth >= kMaxGroupDepth) return;
+  PptRecordIndex index;
+  if (!index.build(m_doc, group.position)) return;
+  ShapeContext inner = cx;
+  bool first = true;
+  for (uint32_t i = 0; i < index.count(); ++i) {
+    const PptRecordHeader h = index.at(i);
+    if (h.type() == kPptSpContainer) {
+      if (first) {
+        // The group's own shape: its place and its coordinate space.
+        KrRect rect{0, 0, 0, 0}, space{0, 0, 0, 0};
+        readShape(cx, h, true, &rect, &space);
+        if (depth > 0) {
+          const double w = static_cast<double>(space.right) - space.left;
+          const double hh = static_cast<double>(space.bottom) - space.top;
+          inner.sx = w != 0 ? (static_cast<double>(rect.right) - rect.left) / w : 1;
+          inner.sy = hh != 0 ? (static_cast<double>(rect.bottom) - rect.top) / hh : 1;
+          inner.ox = rect.left - space.left * inner.sx;
+          inner.oy = rect.top - space.top * inner.sy;
+          inner.topLevel = false;
+        }
+      } else {
+        readShape(inner, h, false, nullptr, nullptr);
+      }
+    } else if (h.type() == kPptSpgrContainer) {
+      readShapes(inner, h, depth + 1);
+    }
+    first = false;
+  }
+}
+
+void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, bool groupShape, KrRect* groupRect,
+                            KrRect* groupSpace) {
+  PptRecordIndex index;
+  if (!index.build(m_doc, container.position)) return;
+  const PptRecordHeader* fsp = index.find(kPptFsp, 0);
+  if (fsp == nullptr || m_doc.bodyLength(*fsp) < 8) return;
+  const int32_t type = fsp->instance();
+  const uint32_t spid = m_doc.u32(fsp->body());
+  const uint32_t flags = m_doc.u32(fsp->body() + 4);
+  if ((flags & kFlagDeleted) != 0) return;
+
+  PptPropertyTable props;
+  const PptRecordHeader* opt = index.find(kPptFopt, 0);
+  if (opt != nullptr && m_doc.bodyLength(*opt) > 0) {
+    props.read(m_doc.data() + opt->body(), m_doc.bodyLength(*opt), opt->instance());
+  }
+
+  // The place in master units of the page.
+  double l = 0, t = 0, r = 0, b = 0;
+  bool placed = false;
+  const PptRecordHeader* client = index.find(kPptClientAnchor, 0);
+  const PptRecordHeader* child = index.find(kPptChildAnchor, 0);
+  if (client != nullptr && (cx.topLevel || child == nullptr)) {
+    const uint32_t n = m_doc.bodyLength(*client), p = client->body();
+    if (n >= 16) {
+      t = m_doc.i32(p), l = m_doc.i32(p + 4), r = m_doc.i32(p + 8), b = m_doc.i32(p + 12);
+      placed = true;
+    } else if (n >= 8) {
+      t = m_doc.i16(p), l = m_doc.i16(p + 2), r = m_doc.i16(p + 4), b = m_doc.i16(p + 6);
+      placed = true;
+    }
+  } else if (child != nullptr && m_doc.bodyLength(*child) >= 16) {
+    const uint32_t p = child->body();
+    l = cx.ox + cx.sx * m_doc.i32(p);
+    t = cx.oy + cx.sy * m_doc.i32(p + 4);
+    r = cx.ox + cx.sx * m_doc.i32(p + 8);
+    b = cx.oy + cx.sy * m_doc.i32(p + 12);
+    placed = true;
+  }
+  auto clampUnits = [](double v) {
+    return static_cast<int32_t>(std::max(-1.0e9, std::min(1.0e9, std::round(v))));
+  };
+  if (groupShape) {
+    if (groupRect != nullptr && placed) *groupRect = KrRect(clampUnits(l), clampUnits(t), clampUnits(r), clampUnits(b));
+    if (groupSpace != nullptr) {
+      if (const PptRecordHeader* g = index.find(kPptFspgr, 0)) {
+        if (m_doc.bodyLength(*g) >= 16) {
+          const uint32_t p = g->body();
+          *groupSpace = KrRect(m_doc.i32(p), m_doc.i32(p + 4), m_doc.i32(p + 8), m_doc.i32(p + 12));
+        }
+      }
+    }
+    return;
+  }
+  if ((flags & kFlagPatriarch) != 0 || (flags & kFlagGroup) != 0) return;
+
+  // Placeholders of masters show on slides only through the slides' own.
+  int32_t placeholder = 0;
+  if (const PptRecordHeader* data = index.find(kPptClientData, 0)) {
+    PptRecordIndex di;
+    if (di.build(m_doc, data->position)) {
+      if (const PptRecordHeader* ph = di.find(kPptPlaceholderAtom, 0)) {
+        if (m_doc.bodyLength(*ph) >= 5) placeholder = m_doc.u8(ph->body() + 4);
+      }
+    }
+  }
+  const bool background = (flags & kFlagBackground) != 0;
+  if (!background && !placed) return;
+  if (placeholder != 0 && cx.pageKind != SlidePageRecord::kSlide) return;
+
+  // Fill.
+  QbFill fill;
+  const bool filled = propBool(&props, kPropFillBooleans, 0x10, true);
+  if (filled) {
+    const uint32_t fillType = propValue(&props, kPropFillType, 0);
+    const uint32_t colour = colourOf(propValue(&props, kPropFillColour, 0xFFFFFF), cx.scheme, 4);
+    const uint32_t back = colourOf(propValue(&props, kPropFillBackColour, 0xFFFFFF), cx.scheme, 0);
+    fill.colour = colour;
+    fill.colour2 = back;
+    const uint32_t opacity = propValue(&props, kPropFillOpacity, 0x10000);
+    fill.alpha = opacity >= 0x10000 ? 255 : static_cast<int32_t>(opacity * 255 / 0x10000);
+    if ((fillType == 2 || fillType == 3) && hasProp(&props, kPropFillBlip)) {
+      fill.kind = 4;
+      fill.pictureTarget = "ppt-blip:" + std::to_string(propValue(&props, kPropFillBlip, 0));
+    } else if (fillType >= 4 && fillType <= 8) {
+      fill.kind = 3;
+      fill.angle = ((static_cast<int32_t>(propValue(&props, kPropFillAngle, 0)) >> 16) % 360 + 360 + 90) % 360;
+      fill.stops.push_back(QbFill::Stop{0, colour});
+      fill.stops.push_back(QbFill::Stop{100, back});
+    } else {
+      fill.kind = 1;
+    }
+  }
+  if (background) {
+    cx.record->background = fill;
+    if (fill.kind == 0) {
+      cx.record->background.kind = 1;
+      cx.record->background.colour = cx.scheme[0];
+    }
+    return;
+  }
+
+  auto shape = std::make_unique<QbShape>();
+  shape->id = static_cast<int32_t>(spid & 0x7FFFFFFF);
+  shape->rotation = rotationOf(propValue(&props, kPropRotation, 0)) % 360;
+  shape->flipH = (flags & kFlagFlipH) != 0;
+  shape->flipV = (flags & kFlagFlipV) != 0;
+  // A shape turned by a quarter stores the box of its turned outline.
+  const int32_t rot = shape->rotation;
+  if ((rot >= 45 && rot < 135) || (rot >= 225 && rot < 315)) {
+    const double cxm = (l + r) / 2, cym = (t + b) / 2, hw = (b - t) / 2, hh = (r - l) / 2;
+    l = cxm - hw, r = cxm + hw, t = cym - hh, b = cym + hh;
+  }
+  shape->rect = KrRect(toTwips(clampUnits(l)), toTwips(clampUnits(t)), toTwips(clampUnits(r)), toTwips(clampUnits(b)));
+  shape->hidden = propBool(&props, kPropShapeBooleans, 0x2, false);
+  shape->preset = type > 0 && type != 202 && type != 75 && IsSupportedPresetNumber(type) ? type : 1;
+  if (type == 75 || hasProp(&props, kPropPib)) {
+    shape->kind = QbShape::kPicture;
+    shape->pictureTarget = "ppt-blip:" + std::to_string(propValue(&props, kPropPib, 0));
+    // Crops are 16.16 fractions of the picture.
+    const uint16_t ids[4] = {kPropCropLeft, kPropCropTop, kPropCropRight, kPropCropBottom};
+    for (int k = 0; k < 4; ++k) {
+      const int64_t v = static_cast<int32_t>(propValue(&props, ids[k], 0));
+      shape->crop[k] = static_cast<int32_t>(std::max<int64_t>(-100000, std::min<int64_t>(100000, v * 100000 / 65536)));
+    }
+    if (!hasProp(&props, kPropFillBooleans)) fill = QbFill();
+  }
+  shape->fill = fill;
+  // Line.
+  const bool defaultLine = type != 202 && type != 75 && type != 0;
+  shape->line.visible = propBool(&props, kPropLineBooleans, 0x8, defaultLine);
+  shape->line.colour = colourOf(propValue(&props, kPropLineColour, 0), cx.scheme, 1);
+  shape->line.width = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropLineWidth, 9525), 12700 * 1000));
+  const uint32_t dash = propValue(&props, kPropLineDashing, 0);
+  shape->line.dash = dash == 0 ? 0 : static_cast<int32_t>(std::min<uint32_t>(dash + 1, 14));
+  shape->line.headEnd = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropLineStartArrow, 0), 6));
+  shape->line.tailEnd = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropLineEndArrow, 0), 6));
+  // Text box.
+  shape->insets[0] = emuToTwips(propValue(&props, kPropTextLeft, 91440));
+  shape->insets[1] = emuToTwips(propValue(&props, kPropTextTop, 45720));
+  shape->insets[2] = emuToTwips(propValue(&props, kPropTextRight, 91440));
+  shape->insets[3] = emuToTwips(propValue(&props, kPropTextBottom, 45720));
+  for (int32_t& inset : shape->insets) inset = std::min(inset, 1440 * 20);
+  shape->wrap = propValue(&props, kPropWrapText, 0) != 2;
+  const uint32_t anchor = propValue(&props, kPropAnchorText, 0);
+  shape->anchor = anchor == 1 || anchor == 4 || anchor == 7 ? 1 : anchor == 2 || anchor == 5 || anchor == 8 ? 2 : 0;
+  const uint32_t flow = propValue(&props, kPropTextFlow, 0);
+  shape->vertical = flow == 1 || flow == 3 || flow == 5;
+
+  // Text: in the shape's own text box records, or in the slide list through
+  // an outline reference.
+  ShapeText text;
+  if (const PptRecordHeader* box = index.find(kPptClientTextbox, 0)) {
+    PptRecordIndex bi;
+    if (bi.build(m_doc, box->position)) {
+      for (uint32_t k = 0; k < bi.count(); ++k) {
+        const PptRecordHeader& h = bi.at(k);
+        if (h.type() == kPptOutlineTextRefAtom && cx.entry != nullptr && m_doc.bodyLength(h) >= 4) {
+          const int32_t want = m_doc.i32(h.body());
+          int32_t seen = -1;
+          for (const PptRecordHeader& a : cx.entry->textAtoms) {
+            if (a.type() == kPptTextHeaderAtom) ++seen;
+            if (seen > want) break;
+            if (seen == want) takeTextAtom(m_doc, a, &text);
+          }
+        } else {
+          takeTextAtom(m_doc, h, &text);
+        }
+      }
+    }
+  }
+  if (text.present) {
+    PptTextContext tcx;
+    tcx.fonts = &m_fonts;
+    tcx.scheme = cx.scheme;
+    tcx.styles = cx.styles;
+    tcx.fallback = &m_defaultStyles;
+    tcx.slideNumber = cx.slideNumber;
+    PptBuildParagraphs(text.text, text.type, m_doc, text.hasStyle ? &text.style : nullptr, tcx, &shape->paragraphs);
+    fillSlideNumbers(&shape->paragraphs, text.slideNumbers, cx.slideNumber);
+  }
+  cx.record->shapes.push_back(std::move(shape));
+}
+
+namespace {
+
+// A buffer on the engine heap holding `prefix` zero bytes and then `n`
+// bytes of `data`; null when the heap refuses.
+uint8_t* heapCopy(const uint8_t* data, uint32_t n, uint32_t prefix, uint32_t* size) {
+  if (n > 0x7FFFFFFFu - prefix) return nullptr;
+  auto* out = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(n + prefix)));
+  if (out == nullptr) return nullptr;
+  std::memset(out, 0, prefix);
+  std::memcpy(out + prefix, data, n);
+  *size = n + prefix;
+  return out;
+}
+
+// Metafile BLIPs larger than this once inflated are refused.
+constexpr uint32_t kMaxMetafileSize = 64u << 20;
+
+}  // namespace
+
+uint8_t* PptImporter::loadPicture(const std::string& target, uint32_t* size) {
+  static const char kPrefix[] = "ppt-blip:";
+  if (size == nullptr || target.compare(0, sizeof kPrefix - 1, kPrefix) != 0) return nullptr;
+  const unsigned long number = std::strtoul(target.c_str() + sizeof kPrefix - 1, nullptr, 10);
+  if (number < 1 || number > m_blips.size()) return nullptr;
+  const BlipEntry& e = m_blips[number - 1];
+  const PptBytes& from = e.inDocument ? m_doc : m_pics;
+  PptRecordHeader h;
+  if (e.kind == 0 || !from.header(e.offset, &h) || h.type() < 0xF018 || h.type() > 0xF117) return nullptr;
+  // The record is bounded by the stream's bytes (and an inline one by its
+  // store entry).
+  uint32_t length = from.bodyLength(h);
+  if (e.inDocument && length > e.size) length = e.size;
+  const uint32_t body = h.body();
+  const uint16_t inst = h.instance();
+  const uint16_t type = h.type();
+  // Odd instances carry a second 16-byte identifier.
+  const uint32_t uids = (inst & 1) != 0 ? 32 : 16;
+  if (type == 0xF01A || type == 0xF01B || type == 0xF01C) {
+    // A metafile: identifiers, a 34-byte header, the (maybe deflated) data.
+    const uint32_t head = uids + 34;
+    if (length < head) return nullptr;
+    const uint32_t rawSize = from.u32(body + uids);
+    const uint32_t savedSize = from.u32(body + uids + 28);
+    const uint8_t compression = from.u8(body + uids + 32);
+    const uint32_t available = std::min(length - head, savedSize);
+    const uint8_t* data = from.data() + body + head;
+    const uint32_t prefix = type == 0xF01C ? 512 : 0;  // a picture file's leading header
+    if (compression != 0) return heapCopy(data, available, prefix, size);
+    if (rawSize == 0 || rawSize > kMaxMetafileSize) return nullptr;
+    auto* out = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(rawSize + prefix)));
+    if (out == nullptr) return nullptr;
+    std::memset(out, 0, prefix);
+    uLongf outLength = rawSize;
+    const int rc = uncompress(out + prefix, &outLength, data, available);
+    if (rc != Z_OK && rc != Z_BUF_ERROR) {
+      KrFree(out);
+      return nullptr;
+    }
+    *size = static_cast<uint32_t>(outLength) + prefix;
+    return out;
+  }
+  // A bitmap: identifiers, a tag byte, the file.
+  const uint32_t head = uids + 1;
+  if (length <= head) return nullptr;
+  const uint8_t* data = from.data() + body + head;
+  const uint32_t n = length - head;
+  if (type != 0xF01F) return heapCopy(data, n, 0, size);
+  // A device-independent bitmap gets the file header it lacks.
+  if (n < 40) return nullptr;
+  const uint32_t headerSize = from.u32(body + head);
+  const uint16_t bits = from.u16(body + head + 14);
+  const uint32_t compressionKind = from.u32(body + head + 16);
+  uint32_t colours = from.u32(body + head + 32);
+  if (colours == 0 && bits <= 8) colours = 1u << bits;
+  if (colours > 256) colours = 256;
+  uint32_t offset = 14 + std::min<uint32_t>(headerSize, n) + colours * 4;
+  if (compressionKind == 3 && headerSize == 40) offset += 12;
+  uint8_t* out = heapCopy(data, n, 14, size);
+  if (out == nullptr) return nullptr;
+  out[0] = 'B';
+  out[1] = 'M';
+  const uint32_t total = *size;
+  for (int k = 0; k < 4; ++k) {
+    out[2 + k] = static_cast<uint8_t>(total >> (8 * k));
+    out[10 + k] = static_cast<uint8_t>(offset >> (8 * k));
+  }
+  return out;
+}

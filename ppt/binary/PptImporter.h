@@ -1,0 +1,125 @@
+// PptImporter: the reader of a binary presentation (an OLE compound file
+// with a "PowerPoint Document" stream). It follows the edit chain from the
+// current-user atom through the user edits and their persist directories,
+// reads the document container (slide size, the master, slide and notes
+// lists, fonts, default text styles, the drawing group with its BLIP
+// store) and gives each slide and master as a SlidePageRecord for the page
+// builder.
+//
+// The document and pictures streams are read into memory at open; every
+// later read is bounded by those buffers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ppt/binary/PptRecord.h"
+#include "ppt/binary/PptTextStyle.h"
+#include "ppt/model/SlidePageRecord.h"
+#include "ppt/model/SlidePictureSource.h"
+
+
+class PptImporter : public SlidePictureSource {
+ public:
+  // Edits followed before the chain counts as looping.
+  static constexpr int32_t kMaxEdits = 4096;
+  // Groups nested deeper than this are skipped with their shapes.
+  static constexpr int32_t kMaxGroupDepth = 64;
+
+  PptImporter();
+  ~PptImporter() override;
+  PptImporter(const PptImporter&) = delete;
+  PptImporter& operator=(const PptImporter&) = delete;
+
+  // 1, or -4 (no "PowerPoint Document" stream), -2 (the document cannot be
+  // read), -5 (encrypted), -1 (out of memory).
+  int32_t open(const char* path);
+  // The same over stream bytes already in memory (the pictures stream may
+  // be empty).
+  int32_t openStreams(std::vector<uint8_t> document, std::vector<uint8_t> currentUser,
+                      std::vector<uint8_t> pictures);
+
+  int32_t slideCount() const { return static_cast<int32_t>(m_slides.size()); }
+  int32_t masterCount() const { return static_cast<int32_t>(m_masters.size()); }
+  int32_t slideWidth() const { return m_nSlideW; }  // twips
+  int32_t slideHeight() const { return m_nSlideH; }
+  int32_t firstSlideNumber() const { return m_nFirstSlideNumber; }
+  const std::vector<std::string>& fonts() const { return m_fonts; }
+
+  // The record of slide n (1-based) and the 0-based index of its master
+  // (-1 none); null when there is no such slide or it cannot be read.
+  std::unique_ptr<SlidePageRecord> loadSlide(int32_t n, int32_t* master);
+  // The record of master i (0-based).
+  std::unique_ptr<SlidePageRecord> loadMaster(int32_t i);
+
+  // A BLIP store entry ("ppt-blip:N", N 1-based) as a picture file.
+  uint8_t* loadPicture(const std::string& target, uint32_t* size) override;
+
+  // Converts master units (576 an inch) to twips (by 1440 / 575).
+  static int32_t toTwips(int32_t masterUnits);
+
+  struct BlipEntry {
+    uint16_t kind = 0;      // the FBSE's instance (the BLIP type)
+    bool inDocument = false;  // stored inside the FBSE, in the document stream
+    uint32_t offset = 0;
+    uint32_t size = 0;      // bytes the record may take
+  };
+  const std::vector<BlipEntry>& blips() const { return m_blips; }
+
+ private:
+  struct TextGroup {  // one text of a slide list: its atoms' headers
+    uint32_t first = 0;  // index into the list's record index
+    uint32_t end = 0;
+  };
+  struct SlideEntry {
+    uint32_t persistIdRef = 0;
+    uint32_t slideId = 0;
+    uint32_t listIndex = 0;  // which slide list
+    std::vector<PptRecordHeader> textAtoms;  // the list's atoms after the persist atom
+  };
+  struct PageInfo {  // what a slide or master container says of itself
+    int64_t offset = -1;
+    PptRecordIndex index;
+    uint32_t masterIdRef = 0;
+    uint16_t flags = 0;
+    bool hasScheme = false;
+    uint32_t scheme[8] = {};
+  };
+  struct ShapeContext;
+
+  int32_t readChain();
+  int32_t readDocument();
+  void readSlideLists();
+  void readEnvironment(const PptRecordHeader& env);
+  void readDrawingGroup();
+  bool readPage(const SlideEntry& entry, PageInfo* info);
+  int32_t masterIndexOf(uint32_t slideId) const;
+  const PptMasterStyles* stylesOf(int32_t masterIndex);
+  std::unique_ptr<SlidePageRecord> buildRecord(const SlideEntry& entry, PageInfo& info, uint8_t kind,
+                                               const PageInfo* master, const PptMasterStyles* styles);
+  void readShapes(ShapeContext& cx, const PptRecordHeader& group, int32_t depth);
+  void readShape(ShapeContext& cx, const PptRecordHeader& container, bool groupShape, KrRect* groupRect,
+                 KrRect* groupSpace);
+  uint32_t colourOf(uint32_t officeArt, const uint32_t* scheme, uint32_t fallbackIndex) const;
+
+  std::vector<uint8_t> m_docBytes;
+  std::vector<uint8_t> m_userBytes;
+  std::vector<uint8_t> m_picBytes;
+  PptBytes m_doc;
+  PptBytes m_pics;
+  PptPersistDirectory m_persist;
+  PptUserEdit m_edit;
+  PptRecordIndex m_document;
+  int32_t m_nSlideW = 0;
+  int32_t m_nSlideH = 0;
+  int32_t m_nFirstSlideNumber = 1;
+  std::vector<SlideEntry> m_masters;
+  std::vector<SlideEntry> m_slides;
+  std::vector<PptRecordIndex> m_lists;  // the slide lists, in order
+  std::vector<std::string> m_fonts;
+  PptMasterStyles m_defaultStyles;  // the environment's
+  std::vector<std::unique_ptr<PptMasterStyles>> m_masterStyles;  // per master, built on first use
+  std::vector<BlipEntry> m_blips;
+};

@@ -1,0 +1,413 @@
+#include "ppt/binary/PptTextStyle.h"
+
+#include <algorithm>
+
+#include "ppt/binary/PptImporter.h"
+
+namespace {
+
+// Mask bits of the paragraph exception.
+enum : uint32_t {
+  kPfBulletFlags = 0x000F,
+  kPfHasBullet = 0x0001,
+  kPfBulletHasFont = 0x0002,
+  kPfBulletHasColour = 0x0004,
+  kPfBulletHasSize = 0x0008,
+  kPfBulletFont = 0x0010,
+  kPfBulletColour = 0x0020,
+  kPfBulletSize = 0x0040,
+  kPfBulletChar = 0x0080,
+  kPfLeftMargin = 0x0100,
+  kPfIndent = 0x0400,
+  kPfAlign = 0x0800,
+  kPfLineSpacing = 0x1000,
+  kPfSpaceBefore = 0x2000,
+  kPfSpaceAfter = 0x4000,
+  kPfDefaultTab = 0x8000,
+  kPfFontAlign = 0x10000,
+  kPfWrapFlags = 0xE0000,
+  kPfTabStops = 0x100000,
+  kPfDirection = 0x200000,
+};
+
+// Mask bits of the character exception.
+enum : uint32_t {
+  kCfStyle = 0x3FFF,
+  kCfFont = 0x10000,
+  kCfSize = 0x20000,
+  kCfColour = 0x40000,
+  kCfPosition = 0x80000,
+  kCfEastAsianFont = 0x200000,
+  kCfAnsiFont = 0x400000,
+  kCfSymbolFont = 0x800000,
+};
+
+// A bounded field reader over [at, end).
+struct Cursor {
+  const PptBytes& bytes;
+  uint32_t pos;
+  uint32_t end;
+  bool bad = false;
+  uint16_t u16() {
+    if (bad || end - pos < 2 || pos > end) {
+      bad = true;
+      return 0;
+    }
+    const uint16_t v = bytes.u16(pos);
+    pos += 2;
+    return v;
+  }
+  uint32_t u32() {
+    if (bad || pos > end || end - pos < 4) {
+      bad = true;
+      return 0;
+    }
+    const uint32_t v = bytes.u32(pos);
+    pos += 4;
+    return v;
+  }
+};
+
+}  // namespace
+
+void PptParaProps::inherit(const PptParaProps& f) {
+  const uint32_t missing = f.has & ~has;
+  if ((missing & kPfBulletFlags) != 0) {
+    // Each flag bit stands for itself.
+    const uint16_t take = static_cast<uint16_t>(missing & kPfBulletFlags);
+    bulletFlags = static_cast<uint16_t>((bulletFlags & ~take) | (f.bulletFlags & take));
+  }
+  if (missing & kPfBulletChar) bulletChar = f.bulletChar;
+  if (missing & kPfBulletFont) bulletFont = f.bulletFont;
+  if (missing & kPfBulletSize) bulletSize = f.bulletSize;
+  if (missing & kPfBulletColour) bulletColour = f.bulletColour;
+  if (missing & kPfAlign) align = f.align;
+  if (missing & kPfLineSpacing) lineSpacing = f.lineSpacing;
+  if (missing & kPfSpaceBefore) spaceBefore = f.spaceBefore;
+  if (missing & kPfSpaceAfter) spaceAfter = f.spaceAfter;
+  if (missing & kPfLeftMargin) leftMargin = f.leftMargin;
+  if (missing & kPfIndent) indent = f.indent;
+  has |= f.has;
+}
+
+void PptCharProps::inherit(const PptCharProps& f) {
+  const uint32_t missing = f.has & ~has;
+  if ((missing & kCfStyle) != 0) {
+    const uint16_t take = static_cast<uint16_t>(missing & kCfStyle);
+    style = static_cast<uint16_t>((style & ~take) | (f.style & take));
+  }
+  if (missing & kCfFont) font = f.font;
+  if (missing & kCfEastAsianFont) eastAsianFont = f.eastAsianFont;
+  if (missing & kCfSymbolFont) symbolFont = f.symbolFont;
+  if (missing & kCfSize) size = f.size;
+  if (missing & kCfColour) colour = f.colour;
+  if (missing & kCfPosition) position = f.position;
+  has |= f.has;
+}
+
+uint32_t PptReadParaProps(const PptBytes& bytes, uint32_t at, uint32_t end, PptParaProps* out) {
+  Cursor c{bytes, at, end};
+  PptParaProps p;
+  const uint32_t m = c.u32();
+  p.has = m;
+  if (m & kPfBulletFlags) p.bulletFlags = c.u16();
+  if (m & kPfBulletChar) p.bulletChar = c.u16();
+  if (m & kPfBulletFont) p.bulletFont = c.u16();
+  if (m & kPfBulletSize) p.bulletSize = static_cast<int16_t>(c.u16());
+  if (m & kPfBulletColour) p.bulletColour = c.u32();
+  if (m & kPfAlign) p.align = c.u16();
+  if (m & kPfLineSpacing) p.lineSpacing = static_cast<int16_t>(c.u16());
+  if (m & kPfSpaceBefore) p.spaceBefore = static_cast<int16_t>(c.u16());
+  if (m & kPfSpaceAfter) p.spaceAfter = static_cast<int16_t>(c.u16());
+  if (m & kPfLeftMargin) p.leftMargin = static_cast<int16_t>(c.u16());
+  if (m & kPfIndent) p.indent = static_cast<int16_t>(c.u16());
+  if (m & kPfDefaultTab) c.u16();
+  if (m & kPfTabStops) {
+    const uint16_t n = c.u16();
+    for (uint16_t i = 0; i < n && !c.bad; ++i) c.u32();
+  }
+  if (m & kPfFontAlign) c.u16();
+  if (m & kPfWrapFlags) c.u16();
+  if (m & kPfDirection) c.u16();
+  if (c.bad) return 0;
+  *out = p;
+  return c.pos;
+}
+
+uint32_t PptReadCharProps(const PptBytes& bytes, uint32_t at, uint32_t end, PptCharProps* out) {
+  Cursor c{bytes, at, end};
+  PptCharProps p;
+  const uint32_t m = c.u32();
+  p.has = m;
+  if (m & kCfStyle) p.style = c.u16();
+  if (m & kCfFont) p.font = c.u16();
+  if (m & kCfEastAsianFont) p.eastAsianFont = c.u16();
+  if (m & kCfAnsiFont) c.u16();
+  if (m & kCfSymbolFont) p.symbolFont = c.u16();
+  if (m & kCfSize) p.size = c.u16();
+  if (m & kCfColour) p.colour = c.u32();
+  if (m & kCfPosition) p.position = static_cast<int16_t>(c.u16());
+  if (c.bad) return 0;
+  *out = p;
+  return c.pos;
+}
+
+void PptMasterStyles::readAtom(const PptBytes& bytes, const PptRecordHeader& atom) {
+  const int32_t type = atom.instance();
+  if (type >= kTypes) return;
+  const uint32_t end = atom.body() + bytes.bodyLength(atom);
+  uint32_t pos = atom.body();
+  if (end - pos < 2) return;
+  const uint16_t levels = bytes.u16(pos);
+  pos += 2;
+  m_bHas[type] = true;
+  for (uint16_t i = 0; i < levels && i < kLevels; ++i) {
+    int32_t level = i;
+    if (type >= 5) {
+      if (end - pos < 2) return;
+      level = bytes.u16(pos);
+      pos += 2;
+      if (level >= kLevels) return;
+    }
+    PptLevelStyle style;
+    pos = PptReadParaProps(bytes, pos, end, &style.para);
+    if (pos == 0) return;
+    pos = PptReadCharProps(bytes, pos, end, &style.chars);
+    if (pos == 0) return;
+    m_levels[type][level] = style;
+  }
+}
+
+PptLevelStyle PptMasterStyles::resolved(int32_t type, int32_t level, const PptMasterStyles* fallback) const {
+  PptLevelStyle out;
+  if (type < 0 || type >= kTypes) type = 4;
+  level = std::max(0, std::min(level, kLevels - 1));
+  // The chain of types a type's styles come from.
+  int32_t chain[3] = {type, -1, -1};
+  if (type == 5 || type == 7 || type == 8) chain[1] = 1;
+  if (type == 6) chain[1] = 0;
+  for (const PptMasterStyles* set : {this, fallback}) {
+    if (set == nullptr) continue;
+    for (int32_t t : chain) {
+      if (t < 0 || !set->m_bHas[t]) continue;
+      for (int32_t l = level; l >= 0; --l) {
+        out.para.inherit(set->m_levels[t][l].para);
+        out.chars.inherit(set->m_levels[t][l].chars);
+      }
+    }
+    // Every text falls back on the "other" type last.
+    if (set->m_bHas[4] && type != 4) {
+      for (int32_t l = level; l >= 0; --l) {
+        out.para.inherit(set->m_levels[4][l].para);
+        out.chars.inherit(set->m_levels[4][l].chars);
+      }
+    }
+  }
+  return out;
+}
+
+char16_t PptSymbolToUnicode(char16_t c) {
+  // Symbol's code points 0x20 to 0xFF; 0 keeps the character.
+  static const char16_t kTable[224] = {
+      0x0020, 0x0021, 0x2200, 0x0023, 0x2203, 0x0025, 0x0026, 0x220B, 0x0028, 0x0029, 0x2217, 0x002B,
+      0x002C, 0x2212, 0x002E, 0x002F, 0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,
+      0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F, 0x2245, 0x0391, 0x0392, 0x03A7,
+      0x0394, 0x0395, 0x03A6, 0x0393, 0x0397, 0x0399, 0x03D1, 0x039A, 0x039B, 0x039C, 0x039D, 0x039F,
+      0x03A0, 0x0398, 0x03A1, 0x03A3, 0x03A4, 0x03A5, 0x03C2, 0x03A9, 0x039E, 0x03A8, 0x0396, 0x005B,
+      0x2234, 0x005D, 0x22A5, 0x005F, 0x203E, 0x03B1, 0x03B2, 0x03C7, 0x03B4, 0x03B5, 0x03C6, 0x03B3,
+      0x03B7, 0x03B9, 0x03D5, 0x03BA, 0x03BB, 0x03BC, 0x03BD, 0x03BF, 0x03C0, 0x03B8, 0x03C1, 0x03C3,
+      0x03C4, 0x03C5, 0x03D6, 0x03C9, 0x03BE, 0x03C8, 0x03B6, 0x007B, 0x007C, 0x007D, 0x223C, 0,
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0x20AC, 0x03D2, 0x2032, 0x2264, 0x2044, 0x221E, 0x0192, 0x2663, 0x2666, 0x2665, 0x2660, 0x2194,
+      0x2190, 0x2191, 0x2192, 0x2193, 0x00B0, 0x00B1, 0x2033, 0x2265, 0x00D7, 0x221D, 0x2202, 0x2022,
+      0x00F7, 0x2260, 0x2261, 0x2248, 0x2026, 0x23D0, 0x23AF, 0x21B5, 0x2135, 0x2111, 0x211C, 0x2118,
+      0x2297, 0x2295, 0x2205, 0x2229, 0x222A, 0x2283, 0x2287, 0x2284, 0x2282, 0x2286, 0x2208, 0x2209,
+      0x2220, 0x2207, 0x00AE, 0x00A9, 0x2122, 0x220F, 0x221A, 0x22C5, 0x00AC, 0x2227, 0x2228, 0x21D4,
+      0x21D0, 0x21D1, 0x21D2, 0x21D3, 0x25CA, 0x2329, 0x00AE, 0x00A9, 0x2122, 0x2211, 0, 0,
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0x232A, 0x222B, 0x2320, 0x23AE, 0x2321, 0, 0,
+      0, 0, 0, 0, 0, 0, 0, 0};
+  if (c < 0xF020 || c > 0xF0FF) return c;
+  const char16_t mapped = kTable[c - 0xF020];
+  return mapped != 0 ? mapped : c;
+}
+
+uint32_t PptTextColour(uint32_t word, const uint32_t* scheme) {
+  const uint32_t index = word >> 24;
+  if (index == 0xFE) return word & 0xFFFFFF;
+  if (index < 8 && scheme != nullptr) return scheme[index];
+  return word & 0xFFFFFF;
+}
+
+namespace {
+
+// Space before and after: percent of the line when positive, master units
+// when negative; twips.
+int32_t spacingTwips(int32_t value, int32_t sizePoints) {
+  if (value >= 0) return value * sizePoints * 20 / 100;
+  return PptImporter::toTwips(-value);
+}
+
+void applyParagraph(const PptParaProps& pf, const PptCharProps& firstRun, const PptTextContext& cx,
+                    SlideParagraph* para) {
+  switch (pf.align) {
+    case 1: para->align = 2; break;   // centred
+    case 2: para->align = 1; break;   // right
+    case 3: para->align = 3; break;   // justified
+    default: para->align = 0; break;
+  }
+  para->leftMargin = PptImporter::toTwips(pf.leftMargin);
+  para->indent = PptImporter::toTwips(pf.indent) - para->leftMargin;
+  if (pf.lineSpacing >= 0) {
+    para->lineSpacing = pf.lineSpacing * 1000;
+  } else {
+    // Master units (eight a point) to hundredths of a point.
+    para->lineSpacingPoints = -pf.lineSpacing * 100 / 8;
+  }
+  para->spaceBefore = spacingTwips(pf.spaceBefore, firstRun.size);
+  para->spaceAfter = spacingTwips(pf.spaceAfter, firstRun.size);
+  if ((pf.bulletFlags & kPfHasBullet) != 0) {
+    para->bullet.assign(1, static_cast<char16_t>(pf.bulletChar != 0 ? pf.bulletChar : 0x2022));
+    if ((pf.bulletFlags & kPfBulletHasColour) != 0) para->bulletColour = PptTextColour(pf.bulletColour, cx.scheme);
+    if ((pf.bulletFlags & kPfBulletHasSize) != 0 && pf.bulletSize != 0) {
+      // Percent of the text when positive, points when negative.
+      para->bulletSize = pf.bulletSize > 0 ? firstRun.size * pf.bulletSize : -pf.bulletSize * 100;
+    }
+    if ((pf.bulletFlags & kPfBulletHasFont) != 0 && cx.fonts != nullptr && !cx.fonts->empty()) {
+      para->bulletFont = pf.bulletFont < cx.fonts->size() ? (*cx.fonts)[pf.bulletFont] : (*cx.fonts)[0];
+    }
+  }
+}
+
+void applyRun(const PptCharProps& cf, const PptTextContext& cx, SlideTextRun* run) {
+  run->size = std::max<int32_t>(1, cf.size) * 100;
+  run->bold = (cf.style & 0x1) != 0;
+  run->italic = (cf.style & 0x2) != 0;
+  run->underline = (cf.style & 0x4) != 0;
+  run->strike = (cf.style & 0x100) != 0;
+  run->baseline = cf.position > 0 ? 30000 : cf.position < 0 ? -25000 : 0;
+  run->colour = (cf.has & kCfColour) != 0 ? PptTextColour(cf.colour, cx.scheme)
+                : cx.scheme != nullptr ? cx.scheme[1] : 0;
+  if (cx.fonts != nullptr && !cx.fonts->empty()) {
+    // A font index past the list takes the first font.
+    run->latinFont = cf.font < cx.fonts->size() ? (*cx.fonts)[cf.font] : (*cx.fonts)[0];
+    if ((cf.has & kCfEastAsianFont) != 0) {
+      run->eastAsianFont =
+          cf.eastAsianFont < cx.fonts->size() ? (*cx.fonts)[cf.eastAsianFont] : (*cx.fonts)[0];
+    }
+  }
+}
+
+struct Run {
+  uint32_t count;
+  uint16_t level;
+  PptParaProps para;
+  PptCharProps chars;
+};
+
+}  // namespace
+
+void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptBytes& bytes,
+                        const PptRecordHeader* styleAtom, const PptTextContext& cx,
+                        std::vector<SlideParagraph>* out) {
+  out->clear();
+  if (text.size() >= 0x10000) return;
+  // The style runs cover the text and its final paragraph mark; counts
+  // past that are cut to it.
+  const uint32_t total = static_cast<uint32_t>(text.size()) + 1;
+  std::vector<Run> paraRuns, charRuns;
+  if (styleAtom != nullptr) {
+    const uint32_t end = styleAtom->body() + bytes.bodyLength(*styleAtom);
+    uint32_t pos = styleAtom->body();
+    uint32_t covered = 0;
+    while (covered < total && end > pos && end - pos >= 6) {
+      Run r{bytes.u32(pos), bytes.u16(pos + 4), {}, {}};
+      const uint32_t next = PptReadParaProps(bytes, pos + 6, end, &r.para);
+      if (next == 0) break;
+      pos = next;
+      r.count = std::min(r.count, total - covered);
+      covered += r.count;
+      paraRuns.push_back(r);
+      if (r.count == 0) break;
+    }
+    covered = 0;
+    while (covered < total && end > pos && end - pos >= 4) {
+      Run r{bytes.u32(pos), 0, {}, {}};
+      const uint32_t next = PptReadCharProps(bytes, pos + 4, end, &r.chars);
+      if (next == 0) break;
+      pos = next;
+      r.count = std::min(r.count, total - covered);
+      covered += r.count;
+      charRuns.push_back(r);
+      if (r.count == 0) break;
+    }
+  }
+  // Walks the text: each CR ends a paragraph; vertical tabs break lines.
+  size_t pr = 0, cr = 0;
+  uint32_t prLeft = paraRuns.empty() ? total : paraRuns[0].count;
+  uint32_t crLeft = charRuns.empty() ? total : charRuns[0].count;
+  SlideParagraph para;
+  PptLevelStyle base;
+  bool open = false;
+  SlideTextRun run;
+  PptCharProps runProps;
+  auto startParagraph = [&]() {
+    const uint16_t level = pr < paraRuns.size() ? paraRuns[pr].level : 0;
+    base = cx.styles != nullptr ? cx.styles->resolved(textType, level, cx.fallback)
+                                : PptMasterStyles().resolved(textType, level, cx.fallback);
+    para = SlideParagraph();
+    para.level = level;
+    open = true;
+  };
+  auto charPropsNow = [&]() {
+    PptCharProps cf = cr < charRuns.size() ? charRuns[cr].chars : PptCharProps();
+    if (cr >= charRuns.size()) cf.has = 0;
+    cf.inherit(base.chars);
+    return cf;
+  };
+  auto flushRun = [&]() {
+    if (!run.text.empty()) para.runs.push_back(run);
+    run.text.clear();
+  };
+  auto endParagraph = [&]() {
+    flushRun();
+    PptParaProps pf = pr < paraRuns.size() ? paraRuns[pr].para : PptParaProps();
+    if (pr >= paraRuns.size()) pf.has = 0;
+    pf.inherit(base.para);
+    PptCharProps first = charPropsNow();
+    applyRun(first, cx, &para.endRun);
+    applyParagraph(pf, first, cx, &para);
+    // A bullet only on a paragraph with text.
+    if (para.runs.empty()) para.bullet.clear();
+    out->push_back(std::move(para));
+    open = false;
+  };
+  for (uint32_t i = 0; i < total; ++i) {
+    if (!open) startParagraph();
+    const char16_t u = i < text.size() ? text[i] : u'\r';
+    if (u == u'\r') {
+      endParagraph();
+    } else {
+      const PptCharProps cf = charPropsNow();
+      if (run.text.empty()) {
+        applyRun(cf, cx, &run);
+        runProps = cf;
+      } else if (cf.style != runProps.style || cf.size != runProps.size || cf.colour != runProps.colour ||
+                 cf.font != runProps.font || cf.position != runProps.position) {
+        flushRun();
+        applyRun(cf, cx, &run);
+        runProps = cf;
+      }
+      char16_t c = u;
+      if (c == 0x0B) c = u'\v';
+      // Symbol characters drawn from their private-use codes.
+      if (c >= 0xF020 && c <= 0xF0FF && cx.fonts != nullptr) {
+        const uint16_t symbol = (cf.has & kCfSymbolFont) != 0 ? cf.symbolFont : cf.font;
+        if (symbol < cx.fonts->size() && (*cx.fonts)[symbol] == "Symbol") c = PptSymbolToUnicode(c);
+      }
+      run.text.push_back(c);
+    }
+    if (!paraRuns.empty() && --prLeft == 0 && pr + 1 < paraRuns.size()) prLeft = paraRuns[++pr].count;
+    if (!charRuns.empty() && --crLeft == 0 && cr + 1 < charRuns.size()) crLeft = charRuns[++cr].count;
+  }
+}

@@ -1,0 +1,117 @@
+// The text properties of a binary presentation: paragraph and character
+// exceptions as the style runs and master styles store them (each field
+// present only when its mask bit is set), their readers, the master text
+// styles of the nine text types, and the resolution of a shape's text into
+// slide paragraphs.
+//
+//   paragraph exception           character exception
+//   u32 masks                     u32 masks
+//   u16 bullet flags  bits 0-3    u16 style        bits 0-13
+//   u16 bullet char   bit 7       u16 font         bit 16
+//   u16 bullet font   bit 4       u16 East Asian   bit 21
+//   i16 bullet size   bit 6       u16 ANSI         bit 22
+//   u32 bullet colour bit 5       u16 symbol       bit 23
+//   u16 alignment     bit 11      u16 size         bit 17
+//   i16 line spacing  bit 12      u32 colour       bit 18
+//   i16 space before  bit 13      i16 position     bit 19
+//   i16 space after   bit 14
+//   i16 left margin   bit 8
+//   i16 indent        bit 10
+//   u16 default tab   bit 15
+//   tab stops         bit 20 (u16 count, 4 bytes each)
+//   u16 font align    bit 16
+//   u16 wrap flags    bits 17-19
+//   u16 direction     bit 21
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ppt/binary/PptRecord.h"
+#include "ppt/model/QbShape.h"
+
+struct PptParaProps {
+  uint32_t has = 0;  // fields present, by the masks' bits
+  uint16_t bulletFlags = 0;
+  uint16_t bulletChar = 0;
+  uint16_t bulletFont = 0;
+  int16_t bulletSize = 0;
+  uint32_t bulletColour = 0;
+  uint16_t align = 0;
+  int16_t lineSpacing = 100;
+  int16_t spaceBefore = 0;
+  int16_t spaceAfter = 0;
+  int16_t leftMargin = 0;
+  int16_t indent = 0;
+  // Fields of another set that this one lacks.
+  void inherit(const PptParaProps& from);
+};
+
+struct PptCharProps {
+  uint32_t has = 0;
+  uint16_t style = 0;  // bit 0 bold, 1 italic, 2 underline, 8 strike (each with its mask bit)
+  uint16_t font = 0;
+  uint16_t eastAsianFont = 0;
+  uint16_t symbolFont = 0;
+  uint16_t size = 18;  // points
+  uint32_t colour = 0;
+  int16_t position = 0;
+  void inherit(const PptCharProps& from);
+};
+
+// Readers of one exception at `at` that end no later than `end`; the
+// position after it, or 0 when it does not fit (nothing then follows).
+uint32_t PptReadParaProps(const PptBytes& bytes, uint32_t at, uint32_t end, PptParaProps* out);
+uint32_t PptReadCharProps(const PptBytes& bytes, uint32_t at, uint32_t end, PptCharProps* out);
+
+struct PptLevelStyle {
+  PptParaProps para;
+  PptCharProps chars;
+};
+
+// The master text styles: five levels for each of the nine text types
+// (title, body, notes, unused, other, centred body, centred title, half
+// body, quarter body).
+class PptMasterStyles {
+ public:
+  static constexpr int32_t kTypes = 9;
+  static constexpr int32_t kLevels = 5;
+
+  // Reads a master style atom (its instance is the text type).
+  void readAtom(const PptBytes& bytes, const PptRecordHeader& atom);
+  bool has(int32_t type) const { return type >= 0 && type < kTypes && m_bHas[type]; }
+  const PptLevelStyle& level(int32_t type, int32_t level) const { return m_levels[type][level]; }
+  // The style of a level with every gap filled: the type's lower levels,
+  // the type it derives from (centred and partial bodies from body, the
+  // centred title from title), then the fallback set's, then defaults.
+  PptLevelStyle resolved(int32_t type, int32_t level, const PptMasterStyles* fallback) const;
+
+ private:
+  bool m_bHas[kTypes] = {};
+  PptLevelStyle m_levels[kTypes][kLevels];
+};
+
+// What the text conversion needs of the page and document.
+struct PptTextContext {
+  const std::vector<std::string>* fonts = nullptr;
+  const uint32_t* scheme = nullptr;  // eight 0x00BBGGRR colours
+  const PptMasterStyles* styles = nullptr;
+  const PptMasterStyles* fallback = nullptr;
+  int32_t slideNumber = 0;  // 0: slide-number fields keep their mark
+};
+
+// A character of the Symbol font's private-use range (U+F020 to U+F0FF)
+// as the Unicode character it draws; other characters unchanged.
+char16_t PptSymbolToUnicode(char16_t c);
+
+// A text colour word (R, G, B, index: 0xFE RGB, 0-7 a scheme colour) as
+// 0x00BBGGRR.
+uint32_t PptTextColour(uint32_t word, const uint32_t* scheme);
+
+// Turns a shape's text (UTF-16, paragraphs ended by CR) with its style runs
+// (a style atom body, may be empty) into paragraphs. Text of 0x10000 units
+// or more gives none.
+void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptBytes& bytes,
+                        const PptRecordHeader* styleAtom, const PptTextContext& cx,
+                        std::vector<SlideParagraph>* out);
