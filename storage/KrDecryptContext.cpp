@@ -16,6 +16,7 @@
 #include "storage/OffCryptAgile.h"
 #include "storage/OffCryptPrimitives_p.h"
 #include "storage/OffCryptStandard.h"
+#include "storage/PptRc4CryptoApi.h"
 
 namespace {
 
@@ -27,12 +28,14 @@ char g_defaultPassword[256] = "VelvetSweatshop";
 
 OffCryptCipher* OffCryptNewCipher(int32_t kind) {
   switch (kind) {
+    case 1:
+      return new (std::nothrow) PptRc4CryptoApiCipher();
     case 3:
       return new (std::nothrow) OffCryptStandard();
     case 4:
       return new (std::nothrow) OffCryptAgile();
     default:
-      return nullptr;  // 1 and 2 belong to the PPT and XLS readers
+      return nullptr;  // 2 belongs to the XLS reader
   }
 }
 

@@ -12,8 +12,8 @@
 class OffCryptCipher;
 class KrStream;
 
-// Decryptor kinds: 1 PPT and 2 XLS (their readers' own, none yet), 3
-// standard and 4 agile package encryption.
+// Decryptor kinds: 1 PPT (RC4 CryptoAPI), 2 XLS (its reader's own, none
+// yet), 3 standard and 4 agile package encryption.
 OffCryptCipher* OffCryptNewCipher(int32_t kind);
 // 4 when "EncryptionInfo" starts with version 4.4 (agile), else 3; 0 when
 // the stream is shorter than its version.

@@ -13,8 +13,10 @@
 #include "common/KrMath.h"
 #include "common/KrString.h"
 #include "graphics/shape/KrPresetGeometry.h"
+#include "storage/KrDecryptContext.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
+#include "storage/PptRc4CryptoApi.h"
 #include "ppt/binary/PptPropertyTable.h"
 
 namespace {
@@ -202,7 +204,6 @@ int32_t PptImporter::readChain() {
   PptBytes user(m_userBytes.data(), static_cast<uint32_t>(m_userBytes.size()));
   PptCurrentUser cu;
   if (!readCurrentUserAtom(user, &cu)) return -2;
-  if (cu.headerToken == kPptEncryptedToken) return -5;
   m_persist.clear();
   std::set<uint32_t> seen;
   uint32_t at = cu.offsetToCurrentEdit;
@@ -214,10 +215,7 @@ int32_t PptImporter::readChain() {
       if (newest) return -2;
       break;
     }
-    if (newest) {
-      m_edit = edit;
-      if (edit.encryptSessionPersistIdRef != -1) return -5;
-    }
+    if (newest) m_edit = edit;
     newest = false;
     PptRecordHeader dir;
     if (m_doc.header(edit.offsetPersistDirectory, &dir) && dir.type() == kPptPersistDirectoryAtom) {
@@ -226,7 +224,78 @@ int32_t PptImporter::readChain() {
     if (edit.offsetLastEdit == 0) break;
     at = edit.offsetLastEdit;
   }
-  return m_persist.offsetCount() > 0 ? 1 : -2;
+  if (m_persist.offsetCount() == 0) return -2;
+  if (m_edit.encryptSessionPersistIdRef >= 0) {
+    return decryptDocument(static_cast<uint32_t>(m_edit.encryptSessionPersistIdRef));
+  }
+  return 1;
+}
+
+namespace {
+
+// UTF-8 to UTF-16 units; -1 when the text is malformed or does not fit.
+int32_t utf16Of(const char* text, uint16_t* out, int32_t capacity) {
+  int32_t n = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); p != nullptr && *p != 0;) {
+    uint32_t c = *p++;
+    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0) return -1;
+    if (extra > 0) c &= 0x3F >> extra;
+    for (int k = 0; k < extra; ++k) {
+      if ((*p & 0xC0) != 0x80) return -1;
+      c = (c << 6) | (*p++ & 0x3F);
+    }
+    if (c >= 0x10000) {
+      if (n + 2 > capacity) return -1;
+      out[n++] = static_cast<uint16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out[n++] = static_cast<uint16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      if (n + 1 > capacity) return -1;
+      out[n++] = static_cast<uint16_t>(c);
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+int32_t PptImporter::decryptDocument(uint32_t sessionId) {
+  const int64_t at = m_persist.lookup(sessionId);
+  PptRecordHeader session;
+  if (at < 0 || !m_doc.header(static_cast<uint32_t>(at), &session) || session.type() != kPptCryptSession10Container) {
+    return -2;
+  }
+  PptEncryptionInfo info;
+  const uint32_t infoLength = m_doc.bodyLength(session);
+  if (infoLength == 0 || PptReadEncryptionInfo(m_doc.data() + session.body(), infoLength, &info) != 1) return -25;
+  if (info.cipherKind() != 1) return -25;
+  auto cipher = std::make_unique<PptRc4CryptoApiCipher>();
+  cipher->setEncryptionInfo(info);
+  // The default password first, then the one the host gave the engine.
+  uint16_t units[PptRc4CryptoApiCipher::kMaxPasswordUnits + 1];
+  const int32_t n = utf16Of(KrOffCryptDefaultPassword(), units, PptRc4CryptoApiCipher::kMaxPasswordUnits + 1);
+  bool open = n > 0 && cipher->verifyPassword(units, static_cast<uint32_t>(n));
+  std::memset(units, 0, sizeof units);
+  if (!open) {
+    KrDecryptContext* ctx = KrGetDecryptContext(1);
+    if (ctx == nullptr || !ctx->hasPassword()) return -5;
+    if (!cipher->verifyPassword(ctx->password(), ctx->passwordLength())) return -22;
+  }
+  // Every persisted record is encrypted with its persist id as block
+  // number, header included; an offset named twice is decrypted once.
+  std::vector<std::pair<uint32_t, uint32_t>> entries;
+  m_persist.entries(&entries);
+  std::set<uint32_t> done;
+  for (const auto& e : entries) {
+    if (e.first == sessionId || !m_doc.fits(e.second, 8) || !done.insert(e.second).second) continue;
+    uint8_t* record = m_docBytes.data() + e.second;
+    if (!cipher->setBlock(e.first) || !cipher->decrypt(record, 8)) return -2;
+    PptRecordHeader h;
+    m_doc.header(e.second, &h);
+    if (!cipher->decrypt(record + 8, m_doc.bodyLength(h))) return -2;
+  }
+  m_cipher = std::move(cipher);
+  return 1;
 }
 
 int32_t PptImporter::readDocument() {
@@ -659,9 +728,9 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   if (!background && !placed) return;
   if (placeholder != 0 && cx.pageKind != SlidePageRecord::kSlide) return;
 
-  // Fill.
+  // Fill. Placeholders draw neither fill nor line unless they say so.
   QbFill fill;
-  const bool filled = propBool(&props, kPropFillBooleans, 0x10, true);
+  const bool filled = propBool(&props, kPropFillBooleans, 0x10, placeholder == 0);
   if (filled) {
     const uint32_t fillType = propValue(&props, kPropFillType, 0);
     const uint32_t colour = colourOf(propValue(&props, kPropFillColour, 0xFFFFFF), cx.scheme, 4);
@@ -718,7 +787,7 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   }
   shape->fill = fill;
   // Line.
-  const bool defaultLine = type != 202 && type != 75 && type != 0;
+  const bool defaultLine = type != 202 && type != 75 && type != 0 && placeholder == 0;
   shape->line.visible = propBool(&props, kPropLineBooleans, 0x8, defaultLine);
   shape->line.colour = colourOf(propValue(&props, kPropLineColour, 0), cx.scheme, 1);
   shape->line.width = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropLineWidth, 9525), 12700 * 1000));
@@ -798,9 +867,38 @@ uint8_t* PptImporter::loadPicture(const std::string& target, uint32_t* size) {
   const unsigned long number = std::strtoul(target.c_str() + sizeof kPrefix - 1, nullptr, 10);
   if (number < 1 || number > m_blips.size()) return nullptr;
   const BlipEntry& e = m_blips[number - 1];
-  const PptBytes& from = e.inDocument ? m_doc : m_pics;
+  PptBytes from = e.inDocument ? m_doc : m_pics;
+  uint32_t offset = e.offset;
+  std::vector<uint8_t> plain;
+  if (m_cipher != nullptr && !e.inDocument) {
+    // The record decrypted into a copy of its own, field by field, each
+    // field from the start of block 0's keystream.
+    if (!m_pics.fits(e.offset, 8)) return nullptr;
+    plain.assign(m_picBytes.begin() + e.offset, m_picBytes.begin() + e.offset + 8);
+    m_cipher->resetPerCall = true;
+    if (!m_cipher->setBlock(0) || !m_cipher->decrypt(plain.data(), 8)) return nullptr;
+    PptRecordHeader head;
+    PptBytes(plain.data(), 8).header(0, &head);
+    const uint32_t room = m_pics.size() - e.offset - 8;
+    const uint32_t body = head.recLen < room ? head.recLen : room;
+    plain.insert(plain.end(), m_picBytes.begin() + e.offset + 8, m_picBytes.begin() + e.offset + 8 + body);
+    const uint16_t kind = head.type();
+    const bool metafile = kind == 0xF01A || kind == 0xF01B || kind == 0xF01C;
+    std::vector<uint32_t> fields = {16};
+    if ((head.instance() & 1) != 0) fields.push_back(16);
+    fields.push_back(metafile ? 34 : 1);
+    uint32_t at = 8;
+    for (uint32_t f : fields) {
+      const uint32_t n = std::min(f, 8 + body - at);
+      if (!m_cipher->decrypt(plain.data() + at, n)) return nullptr;
+      at += n;
+    }
+    if (!m_cipher->decrypt(plain.data() + at, 8 + body - at)) return nullptr;
+    from = PptBytes(plain.data(), static_cast<uint32_t>(plain.size()));
+    offset = 0;
+  }
   PptRecordHeader h;
-  if (e.kind == 0 || !from.header(e.offset, &h) || h.type() < 0xF018 || h.type() > 0xF117) return nullptr;
+  if (e.kind == 0 || !from.header(offset, &h) || h.type() < 0xF018 || h.type() > 0xF117) return nullptr;
   // The record is bounded by the stream's bytes (and an inline one by its
   // store entry).
   uint32_t length = from.bodyLength(h);
@@ -848,8 +946,8 @@ uint8_t* PptImporter::loadPicture(const std::string& target, uint32_t* size) {
   uint32_t colours = from.u32(body + head + 32);
   if (colours == 0 && bits <= 8) colours = 1u << bits;
   if (colours > 256) colours = 256;
-  uint32_t offset = 14 + std::min<uint32_t>(headerSize, n) + colours * 4;
-  if (compressionKind == 3 && headerSize == 40) offset += 12;
+  uint32_t pixels = 14 + std::min<uint32_t>(headerSize, n) + colours * 4;
+  if (compressionKind == 3 && headerSize == 40) pixels += 12;
   uint8_t* out = heapCopy(data, n, 14, size);
   if (out == nullptr) return nullptr;
   out[0] = 'B';
@@ -857,7 +955,7 @@ uint8_t* PptImporter::loadPicture(const std::string& target, uint32_t* size) {
   const uint32_t total = *size;
   for (int k = 0; k < 4; ++k) {
     out[2 + k] = static_cast<uint8_t>(total >> (8 * k));
-    out[10 + k] = static_cast<uint8_t>(offset >> (8 * k));
+    out[10 + k] = static_cast<uint8_t>(pixels >> (8 * k));
   }
   return out;
 }

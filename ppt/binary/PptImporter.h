@@ -21,6 +21,8 @@
 #include "ppt/model/SlidePictureSource.h"
 
 
+class PptRc4CryptoApiCipher;
+
 class PptImporter : public SlidePictureSource {
  public:
   // Edits followed before the chain counts as looping.
@@ -34,7 +36,9 @@ class PptImporter : public SlidePictureSource {
   PptImporter& operator=(const PptImporter&) = delete;
 
   // 1, or -4 (no "PowerPoint Document" stream), -2 (the document cannot be
-  // read), -5 (encrypted), -1 (out of memory).
+  // read), -5 (encrypted, no password opens it), -22 (the password given
+  // to the engine is wrong), -25 (an encryption other than RC4 CryptoAPI),
+  // -1 (out of memory).
   int32_t open(const char* path);
   // The same over stream bytes already in memory (the pictures stream may
   // be empty).
@@ -46,6 +50,7 @@ class PptImporter : public SlidePictureSource {
   int32_t slideWidth() const { return m_nSlideW; }  // twips
   int32_t slideHeight() const { return m_nSlideH; }
   int32_t firstSlideNumber() const { return m_nFirstSlideNumber; }
+  bool encrypted() const { return m_cipher != nullptr; }
   const std::vector<std::string>& fonts() const { return m_fonts; }
 
   // The record of slide n (1-based) and the 0-based index of its master
@@ -90,6 +95,7 @@ class PptImporter : public SlidePictureSource {
   struct ShapeContext;
 
   int32_t readChain();
+  int32_t decryptDocument(uint32_t sessionId);
   int32_t readDocument();
   void readSlideLists();
   void readEnvironment(const PptRecordHeader& env);
@@ -122,4 +128,5 @@ class PptImporter : public SlidePictureSource {
   PptMasterStyles m_defaultStyles;  // the environment's
   std::vector<std::unique_ptr<PptMasterStyles>> m_masterStyles;  // per master, built on first use
   std::vector<BlipEntry> m_blips;
+  std::unique_ptr<PptRc4CryptoApiCipher> m_cipher;
 };

@@ -97,6 +97,13 @@ int64_t PptPersistDirectory::lookup(uint32_t persistId) const {
   return -1;
 }
 
+void PptPersistDirectory::entries(std::vector<std::pair<uint32_t, uint32_t>>* out) const {
+  out->clear();
+  for (const Run& r : m_runs) {
+    for (uint32_t k = 0; k < r.count; ++k) out->emplace_back(r.first + k, m_words[r.offsets + k]);
+  }
+}
+
 void PptPersistDirectory::clear() {
   m_runs.clear();
   m_words.clear();

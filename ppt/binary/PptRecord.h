@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct PptRecordHeader {
@@ -106,6 +107,8 @@ class PptPersistDirectory {
   // The offset of a persist id, or -1.
   int64_t lookup(uint32_t persistId) const;
   uint32_t offsetCount() const { return m_nOffsets; }
+  // Every (persist id, offset) of every directory, newest first.
+  void entries(std::vector<std::pair<uint32_t, uint32_t>>* out) const;
   void clear();
 
  private:
