@@ -9,6 +9,7 @@
 #include <new>
 #include <set>
 
+#include "common/KrFileSystem.h"
 #include "common/KrHeap.h"
 #include "common/KrMath.h"
 #include "common/KrString.h"
@@ -17,6 +18,7 @@
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
 #include "storage/PptRc4CryptoApi.h"
+#include "ppt/binary/PptHeadersFooters.h"
 #include "ppt/binary/PptPropertyTable.h"
 
 namespace {
@@ -150,6 +152,9 @@ struct PptImporter::ShapeContext {
   const PptMasterStyles* styles = nullptr;
   uint8_t pageKind = SlidePageRecord::kSlide;
   int32_t slideNumber = 0;
+  // Set while a slide takes the date, slide-number and footer placeholders
+  // of its master: only those the headers and footers show are read.
+  const PptHeadersFooters* footers = nullptr;
   // Group space to master units of the page: x' = ox + sx * x.
   double sx = 1, sy = 1, ox = 0, oy = 0;
   bool topLevel = true;
@@ -525,6 +530,7 @@ struct ShapeText {
   PptRecordHeader style;
   bool hasStyle = false;
   std::vector<uint32_t> slideNumbers;  // positions of slide-number fields
+  std::vector<std::pair<uint32_t, int32_t>> dates;  // date fields: position, format (-1 the footer's)
 };
 
 void takeTextAtom(const PptBytes& doc, const PptRecordHeader& h, ShapeText* out) {
@@ -550,16 +556,24 @@ void takeTextAtom(const PptBytes& doc, const PptRecordHeader& h, ShapeText* out)
     case kPptSlideNumberMCAtom:
       if (n >= 4) out->slideNumbers.push_back(doc.u32(h.body()));
       break;
+    case kPptDateTimeMCAtom:
+      if (n >= 5) out->dates.emplace_back(doc.u32(h.body()), doc.u8(h.body() + 4));
+      break;
+    case kPptGenericDateMCAtom:
+      if (n >= 4) out->dates.emplace_back(doc.u32(h.body()), -1);
+      break;
     default:
       break;
   }
 }
 
-// Replaces the field marks at the positions by the number.
-void fillSlideNumbers(std::vector<SlideParagraph>* paras, const std::vector<uint32_t>& fields, int32_t number) {
-  if (fields.empty() || number <= 0) return;
-  std::u16string digits;
-  for (char c : std::to_string(number)) digits.push_back(static_cast<char16_t>(c));
+// Replaces the field marks at the positions by their texts.
+void fillFields(std::vector<SlideParagraph>* paras, std::vector<std::pair<uint32_t, std::u16string>> fields) {
+  if (fields.empty()) return;
+  std::sort(fields.begin(), fields.end(),
+            [](const std::pair<uint32_t, std::u16string>& a, const std::pair<uint32_t, std::u16string>& b) {
+              return a.first < b.first;
+            });
   uint32_t pos = 0;
   for (SlideParagraph& p : *paras) {
     for (SlideTextRun& r : p.runs) {
@@ -567,12 +581,20 @@ void fillSlideNumbers(std::vector<SlideParagraph>* paras, const std::vector<uint
       pos += static_cast<uint32_t>(r.text.size());
       // Later fields first, so earlier positions stay valid.
       for (auto f = fields.rbegin(); f != fields.rend(); ++f) {
-        if (*f >= start && *f < pos) r.text.replace(*f - start, 1, digits);
+        if (f->first >= start && f->first < pos) r.text.replace(f->first - start, 1, f->second);
       }
     }
     ++pos;  // the paragraph mark
   }
 }
+
+std::u16string today(int32_t format) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+  KrGetSystemTime(&y, &mo, &d, &h, &mi, &se);
+  // The host counts months from 0.
+  return PptFormatDate(format, y, mo + 1, d, h, mi, se);
+}
+
 
 }  // namespace
 
@@ -605,24 +627,44 @@ std::unique_ptr<SlidePageRecord> PptImporter::buildRecord(const SlideEntry& entr
     cx.slideNumber = (m_nFirstSlideNumber + index) % 65536;
   }
   const bool ownBackground = kind != SlidePageRecord::kSlide || (info.flags & 0x4) == 0;
-  const PptRecordHeader* drawing = info.index.find(kPptDrawing, 0);
-  PptRecordIndex dr;
-  if (drawing != nullptr && dr.build(m_doc, drawing->position)) {
-    const PptRecordHeader* dg = dr.find(kPptDgContainer, 0);
-    PptRecordIndex dgIndex;
-    if (dg != nullptr && dgIndex.build(m_doc, dg->position)) {
-      for (uint32_t i = 0; i < dgIndex.count(); ++i) {
-        const PptRecordHeader h = dgIndex.at(i);
-        if (h.type() == kPptSpgrContainer) {
-          readShapes(cx, h, 0);
-        } else if (h.type() == kPptSpContainer && ownBackground) {
-          readShape(cx, h, false, nullptr, nullptr);
-        }
-      }
+  // The master's date, slide number and footer go beneath the slide's own
+  // shapes; the slide's headers and footers, else the document's, say
+  // which show.
+  PptHeadersFooters footers;
+  if (kind == SlidePageRecord::kSlide && master != nullptr) {
+    const PptRecordHeader* own = info.index.find(kPptHeadersFooters, 0);
+    const PptRecordHeader* hf = own;
+    for (uint32_t i = 0; hf == nullptr && i < m_document.count(); ++i) {
+      const PptRecordHeader& h = m_document.at(i);
+      if (h.type() == kPptHeadersFooters && h.instance() == 3) hf = &h;
+    }
+    if (hf != nullptr && PptReadHeadersFooters(m_doc, *hf, &footers) && (footers.flags & 0x390000) != 0) {
+      ShapeContext fx = cx;
+      fx.footers = &footers;
+      PptRecordIndex masterIndex = master->index;
+      readDrawing(fx, masterIndex, false);
     }
   }
+  readDrawing(cx, info.index, ownBackground);
   if (!ownBackground) record->background = QbFill();
   return record;
+}
+
+void PptImporter::readDrawing(ShapeContext& cx, PptRecordIndex& page, bool background) {
+  const PptRecordHeader* drawing = page.find(kPptDrawing, 0);
+  PptRecordIndex dr;
+  if (drawing == nullptr || !dr.build(m_doc, drawing->position)) return;
+  const PptRecordHeader* dg = dr.find(kPptDgContainer, 0);
+  PptRecordIndex dgIndex;
+  if (dg == nullptr || !dgIndex.build(m_doc, dg->position)) return;
+  for (uint32_t i = 0; i < dgIndex.count(); ++i) {
+    const PptRecordHeader h = dgIndex.at(i);
+    if (h.type() == kPptSpgrContainer) {
+      readShapes(cx, h, 0);
+    } else if (h.type() == kPptSpContainer && background) {
+      readShape(cx, h, false, nullptr, nullptr);
+    }
+  }
 }
 
 void PptImporter::readShapes(ShapeContext& cx, const PptRecordHeader& group, int32_t depth) {
@@ -726,7 +768,10 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   }
   const bool background = (flags & kFlagBackground) != 0;
   if (!background && !placed) return;
-  if (placeholder != 0 && cx.pageKind != SlidePageRecord::kSlide) return;
+  if (cx.footers != nullptr ? !cx.footers->shows(placeholder)
+                            : placeholder != 0 && cx.pageKind != SlidePageRecord::kSlide) {
+    return;
+  }
 
   // Fill. Placeholders draw neither fill nor line unless they say so.
   QbFill fill;
@@ -829,6 +874,19 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
       }
     }
   }
+  if (cx.footers != nullptr && (placeholder == 7 || placeholder == 9)) {
+    // A footer says the document's text; a date the user's text or today.
+    text.present = true;
+    text.slideNumbers.clear();
+    text.dates.clear();
+    if (placeholder == 9) {
+      text.text = cx.footers->texts[2];
+    } else if ((cx.footers->flags & 0x40000) != 0) {
+      text.text = cx.footers->texts[0];
+    } else {
+      text.text = today(static_cast<int32_t>(cx.footers->flags & 0xFFFF));
+    }
+  }
   if (text.present) {
     PptTextContext tcx;
     tcx.fonts = &m_fonts;
@@ -837,7 +895,17 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
     tcx.fallback = &m_defaultStyles;
     tcx.slideNumber = cx.slideNumber;
     PptBuildParagraphs(text.text, text.type, m_doc, text.hasStyle ? &text.style : nullptr, tcx, &shape->paragraphs);
-    fillSlideNumbers(&shape->paragraphs, text.slideNumbers, cx.slideNumber);
+    std::vector<std::pair<uint32_t, std::u16string>> fields;
+    if (cx.slideNumber > 0) {
+      std::u16string digits;
+      for (char c : std::to_string(cx.slideNumber)) digits.push_back(static_cast<char16_t>(c));
+      for (uint32_t at : text.slideNumbers) fields.emplace_back(at, digits);
+    }
+    for (const auto& d : text.dates) {
+      const int32_t format = d.second >= 0 ? d.second : cx.footers != nullptr ? int32_t(cx.footers->flags & 0xFFFF) : 0;
+      fields.emplace_back(d.first, today(format));
+    }
+    fillFields(&shape->paragraphs, std::move(fields));
   }
   cx.record->shapes.push_back(std::move(shape));
 }

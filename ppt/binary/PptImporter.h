@@ -105,6 +105,7 @@ class PptImporter : public SlidePictureSource {
   const PptMasterStyles* stylesOf(int32_t masterIndex);
   std::unique_ptr<SlidePageRecord> buildRecord(const SlideEntry& entry, PageInfo& info, uint8_t kind,
                                                const PageInfo* master, const PptMasterStyles* styles);
+  void readDrawing(ShapeContext& cx, PptRecordIndex& page, bool background);
   void readShapes(ShapeContext& cx, const PptRecordHeader& group, int32_t depth);
   void readShape(ShapeContext& cx, const PptRecordHeader& container, bool groupShape, KrRect* groupRect,
                  KrRect* groupSpace);
