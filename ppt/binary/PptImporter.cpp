@@ -322,6 +322,7 @@ int32_t PptImporter::readDocument() {
   if (m_fonts.empty()) return -2;
   readSlideLists();
   readDrawingGroup();
+  readHyperlinks();
   m_masterStyles.clear();
   m_masterStyles.resize(m_masters.size());
   return 1;
@@ -415,6 +416,30 @@ void PptImporter::readDrawingGroup() {
     }
     // Entries keep their numbers: one that cannot be read stays empty.
     m_blips.push_back(e);
+  }
+}
+
+void PptImporter::readHyperlinks() {
+  m_hyperlinks.clear();
+  const PptRecordHeader* list = m_document.find(kPptExternalObjectList, 0);
+  PptRecordIndex objects;
+  if (list == nullptr || !objects.build(m_doc, list->position)) return;
+  for (uint32_t i = 0; i < objects.count(); ++i) {
+    if (objects.at(i).type() != kPptExternalHyperlink) continue;
+    PptRecordIndex link;
+    if (!link.build(m_doc, objects.at(i).position)) continue;
+    Hyperlink h;
+    for (uint32_t k = 0; k < link.count(); ++k) {
+      const PptRecordHeader& r = link.at(k);
+      if (r.type() == kPptExternalHyperlinkAtom && m_doc.bodyLength(r) >= 4) {
+        h.id = m_doc.u32(r.body());
+      } else if (r.type() == kPptCString && (r.instance() == 1 || r.instance() == 3)) {
+        std::u16string& text = r.instance() == 1 ? h.target : h.location;
+        const uint32_t n = m_doc.bodyLength(r);
+        for (uint32_t u = 0; u + 1 < n; u += 2) text.push_back(static_cast<char16_t>(m_doc.u16(r.body() + u)));
+      }
+    }
+    m_hyperlinks.push_back(std::move(h));
   }
 }
 
@@ -531,6 +556,8 @@ struct ShapeText {
   bool hasStyle = false;
   std::vector<uint32_t> slideNumbers;  // positions of slide-number fields
   std::vector<std::pair<uint32_t, int32_t>> dates;  // date fields: position, format (-1 the footer's)
+  std::vector<std::pair<uint32_t, uint32_t>> links;  // hyperlinked ranges
+  bool pendingLink = false;  // an interactive info naming a hyperlink came last
 };
 
 void takeTextAtom(const PptBytes& doc, const PptRecordHeader& h, ShapeText* out) {
@@ -561,6 +588,20 @@ void takeTextAtom(const PptBytes& doc, const PptRecordHeader& h, ShapeText* out)
       break;
     case kPptGenericDateMCAtom:
       if (n >= 4) out->dates.emplace_back(doc.u32(h.body()), -1);
+      break;
+    case kPptInteractiveInfo: {
+      // Its atom: sound, hyperlink id, action (4 a hyperlink), ...
+      PptRecordIndex info;
+      out->pendingLink = false;
+      if (info.build(doc, h.position)) {
+        const PptRecordHeader* atom = info.find(kPptInteractiveInfoAtom, 0);
+        out->pendingLink = atom != nullptr && doc.bodyLength(*atom) >= 9 && doc.u8(atom->body() + 8) == 4;
+      }
+      break;
+    }
+    case kPptTextInteractiveInfoAtom:
+      if (n >= 8 && out->pendingLink) out->links.emplace_back(doc.u32(h.body()), doc.u32(h.body() + 4));
+      out->pendingLink = false;
       break;
     default:
       break;
@@ -894,6 +935,7 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
     tcx.styles = cx.styles;
     tcx.fallback = &m_defaultStyles;
     tcx.slideNumber = cx.slideNumber;
+    tcx.links = text.links;
     PptBuildParagraphs(text.text, text.type, m_doc, text.hasStyle ? &text.style : nullptr, tcx, &shape->paragraphs);
     std::vector<std::pair<uint32_t, std::u16string>> fields;
     if (cx.slideNumber > 0) {

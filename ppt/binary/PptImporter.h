@@ -52,6 +52,12 @@ class PptImporter : public SlidePictureSource {
   int32_t firstSlideNumber() const { return m_nFirstSlideNumber; }
   bool encrypted() const { return m_cipher != nullptr; }
   const std::vector<std::string>& fonts() const { return m_fonts; }
+  struct Hyperlink {
+    uint32_t id = 0;
+    std::u16string target;    // the address
+    std::u16string location;  // a place inside the document
+  };
+  const std::vector<Hyperlink>& hyperlinks() const { return m_hyperlinks; }
 
   // The record of slide n (1-based) and the 0-based index of its master
   // (-1 none); null when there is no such slide or it cannot be read.
@@ -100,6 +106,7 @@ class PptImporter : public SlidePictureSource {
   void readSlideLists();
   void readEnvironment(const PptRecordHeader& env);
   void readDrawingGroup();
+  void readHyperlinks();
   bool readPage(const SlideEntry& entry, PageInfo* info);
   int32_t masterIndexOf(uint32_t slideId) const;
   const PptMasterStyles* stylesOf(int32_t masterIndex);
@@ -129,5 +136,6 @@ class PptImporter : public SlidePictureSource {
   PptMasterStyles m_defaultStyles;  // the environment's
   std::vector<std::unique_ptr<PptMasterStyles>> m_masterStyles;  // per master, built on first use
   std::vector<BlipEntry> m_blips;
+  std::vector<Hyperlink> m_hyperlinks;
   std::unique_ptr<PptRc4CryptoApiCipher> m_cipher;
 };

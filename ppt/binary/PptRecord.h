@@ -183,6 +183,7 @@ enum PptRecordType : uint16_t {
   kPptTextSpecialInfoAtom = 0x0FAA,
   kPptFontEntityAtom = 0x0FB7,
   kPptCString = 0x0FBA,
+  kPptExternalHyperlinkAtom = 0x0FD3,
   kPptExternalHyperlink = 0x0FD7,
   kPptSlideNumberMCAtom = 0x0FD8,
   kPptHeadersFooters = 0x0FD9,

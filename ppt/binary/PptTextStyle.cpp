@@ -389,14 +389,21 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
       endParagraph();
     } else {
       const PptCharProps cf = charPropsNow();
-      if (run.text.empty()) {
+      bool link = false;
+      for (const auto& range : cx.links) {
+        if (i >= range.first && i < range.second) link = true;
+      }
+      const bool fresh = run.text.empty();
+      if (fresh || link != run.hyperlink || cf.style != runProps.style || cf.size != runProps.size ||
+          cf.colour != runProps.colour || cf.font != runProps.font || cf.position != runProps.position) {
+        if (!fresh) flushRun();
         applyRun(cf, cx, &run);
         runProps = cf;
-      } else if (cf.style != runProps.style || cf.size != runProps.size || cf.colour != runProps.colour ||
-                 cf.font != runProps.font || cf.position != runProps.position) {
-        flushRun();
-        applyRun(cf, cx, &run);
-        runProps = cf;
+        run.hyperlink = link;
+        if (link) {
+          run.underline = true;
+          if (cx.scheme != nullptr) run.colour = cx.scheme[6];
+        }
       }
       char16_t c = u;
       if (c == 0x0B) c = u'\v';

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ppt/binary/PptRecord.h"
@@ -99,6 +100,9 @@ struct PptTextContext {
   const PptMasterStyles* styles = nullptr;
   const PptMasterStyles* fallback = nullptr;
   int32_t slideNumber = 0;  // 0: slide-number fields keep their mark
+  // Character ranges [begin, end) of hyperlinks: their runs show in the
+  // scheme's hyperlink colour, underlined.
+  std::vector<std::pair<uint32_t, uint32_t>> links;
 };
 
 // A character of the Symbol font's private-use range (U+F020 to U+F0FF)
