@@ -178,12 +178,39 @@ uint32_t cachePicture(KwpDoc* doc, SlidePictureSource* package, const std::strin
   return doc->m_pictures.get(entry, kind, 1, 1, nullptr);
 }
 
+// Hands the shape its custom outline (the shape owns each list it is
+// handed, also when it refuses one); false when memory runs out.
+bool addCustomGeometry(const QbShape& s, KrShape* shape) {
+  auto* rect = static_cast<int32_t*>(KrMalloc(16));
+  if (rect == nullptr) return false;
+  for (int k = 0; k < 4; ++k) rect[k] = s.geometryRect[k];
+  if (!shape->addCustomProp(1, rect)) return false;
+  if (!s.guides.empty()) {
+    auto* guides = new KrTypedArray<GeometryGuide>();
+    for (const GeometryGuide& g : s.guides) guides->append(g);
+    if (!shape->addCustomProp(2, guides)) return false;
+  }
+  auto* vertices = new KrTypedArray<GeometryVertex>();
+  for (const GeometryVertex& v : s.vertices) vertices->append(v);
+  if (!shape->addCustomProp(3, vertices)) return false;
+  if (!s.segments.empty()) {
+    auto* segments = new KrTypedArray<GeometrySegment>();
+    for (const GeometrySegment& g : s.segments) segments->append(g);
+    if (!shape->addCustomProp(4, segments)) return false;
+  }
+  return true;
+}
+
 KrShape* makeShape(const QbShape& s, const KrRect& rect) {
   int32_t preset = s.preset;
   if (s.kind == QbShape::kPicture || s.kind == QbShape::kGraphicFrame) preset = 1;
+  if (s.customGeometry) preset = 0;
   KrShape* shape = KrShape::create(preset, rect);
   if (shape == nullptr) return nullptr;
   shape->m_bOoxmlSource = 1;
+  if (s.customGeometry && !addCustomGeometry(s, shape)) {
+    shape->clearCustomProps();
+  }
   shape->m_nRotation = s.rotation;
   shape->m_bFlipH = s.flipH ? 1 : 0;
   shape->m_bFlipV = s.flipV ? 1 : 0;

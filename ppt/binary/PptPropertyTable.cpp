@@ -13,19 +13,32 @@ void PptPropertyTable::read(const uint8_t* body, uint32_t length, uint32_t n) {
   const bool whole = n <= fit;
   if (!whole) n = fit;
   m_entries.reserve(n);
+  const uint8_t* data = body + 6 * n;
+  const uint32_t dataLength = length - 6 * n;
   uint64_t complex = 0;
   for (uint32_t i = 0; i < n; ++i) {
     const uint8_t* p = body + 6 * i;
     PptProperty e{static_cast<uint16_t>(p[0] | (p[1] << 8)),
                   static_cast<uint32_t>(p[2]) | (static_cast<uint32_t>(p[3]) << 8) |
                       (static_cast<uint32_t>(p[4]) << 16) | (static_cast<uint32_t>(p[5]) << 24)};
+    if (e.isComplex() && e.number() == 0x0145 && whole && complex + 6 <= dataLength) {
+      // Some writers give the vertices' length without their 6-byte array
+      // header (element sizes of 0xFFF0 and up are a quarter of their
+      // negation).
+      const uint8_t* h = data + complex;
+      const uint64_t count = static_cast<uint64_t>(h[0] | (h[1] << 8));
+      const int16_t element = static_cast<int16_t>(h[4] | (h[5] << 8));
+      const uint64_t each = element < 0 ? static_cast<uint64_t>(-static_cast<int32_t>(element)) / 4
+                                        : static_cast<uint64_t>(element);
+      if (count * each == e.value && e.value <= 0xFFFFFFFFu - 6) e.value += 6;
+    }
     m_entries.push_back(e);
     m_complexAt.push_back(static_cast<uint32_t>(complex > 0xFFFFFFFFu ? 0xFFFFFFFFu : complex));
     if (e.isComplex()) complex += e.value;
   }
   if (whole) {
-    m_pComplex = body + 6 * n;
-    m_nComplex = length - 6 * n;
+    m_pComplex = data;
+    m_nComplex = dataLength;
     m_bComplexOk = true;
   }
 }

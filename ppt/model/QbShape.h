@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/KrRect.h"
+#include "graphics/shape/KrShapeGeometryData.h"
 
 // Colours are 0x00BBGGRR; kQbNoColour marks no colour.
 constexpr uint32_t kQbNoColour = 0xFCFCFC;
@@ -104,6 +105,13 @@ class QbShape {
   int32_t crop[4] = {};
   // Normal autofit: the text's font scale (thousandths of a percent).
   int32_t fontScale = 100000;
+  // A custom outline (preset 0): its coordinate space (left, top, right,
+  // bottom), guides, vertices and segment commands.
+  bool customGeometry = false;
+  int32_t geometryRect[4] = {0, 0, 21600, 21600};
+  std::vector<GeometryGuide> guides;
+  std::vector<GeometryVertex> vertices;
+  std::vector<GeometrySegment> segments;
 };
 
 class QbGroup : public QbShape {
