@@ -35,10 +35,16 @@ uint16_t fontIndex(KwpDoc* doc, const std::string& face) {
   if (face.empty() || face[0] == '+') return 0xFFFF;
   KwpFontRecord record;
   record.clear();
+  // The face name is UTF-8; a unit the name's record cannot hold ends it.
   uint16_t units[KwpFontRecord::kMaxNameUnits + 1] = {};
   size_t n = 0;
-  for (; n < face.size() && n < static_cast<size_t>(KwpFontRecord::kMaxNameUnits); ++n) {
-    units[n] = static_cast<unsigned char>(face[n]);
+  for (size_t i = 0; i < face.size() && n < static_cast<size_t>(KwpFontRecord::kMaxNameUnits);) {
+    uint32_t c = static_cast<unsigned char>(face[i++]);
+    const int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : 3;
+    if (extra > 0) c &= 0x3Fu >> extra;
+    for (int k = 0; k < extra && i < face.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(face[i++]) & 0x3F);
+    if (c > 0xFFFF) break;
+    units[n++] = static_cast<uint16_t>(c);
   }
   record.setFaceName(units);
   const int32_t index = doc->m_fonts.findOrAdd(record);
