@@ -523,6 +523,54 @@ void PptImporter::readDrawingGroup() {
   }
 }
 
+bool PptImporter::findVersion9Blob(const PptRecordHeader& owner, PptRecordIndex* blob) {
+  // The owner's program tags, the binary tag named "___PPT9", its blob.
+  PptRecordIndex data;
+  if (!data.build(m_doc, owner.position)) return false;
+  const PptRecordHeader* tags = data.find(kPptProgTags, 0);
+  PptRecordIndex tagIndex;
+  if (tags == nullptr || !tagIndex.build(m_doc, tags->position)) return false;
+  for (uint32_t i = 0; i < tagIndex.count(); ++i) {
+    if (tagIndex.at(i).type() != kPptProgBinaryTag) continue;
+    PptRecordIndex tag;
+    if (!tag.build(m_doc, tagIndex.at(i).position) || tag.count() < 2) continue;
+    const PptRecordHeader& name = tag.at(0);
+    static const char16_t kName[] = u"___PPT9";
+    bool match = name.type() == kPptCString && m_doc.bodyLength(name) == 14;
+    for (uint32_t k = 0; match && k < 7; ++k) match = m_doc.u16(name.body() + 2 * k) == kName[k];
+    if (match && tag.at(1).type() == kPptBinaryTagDataBlob && blob->buildAny(m_doc, tag.at(1).position)) return true;
+  }
+  return false;
+}
+
+void PptImporter::readOutlineNumbering(uint32_t slideId, uint32_t textType, std::vector<PptAutoNumber>* out) {
+  // The document list's version-9 blob holds outline entries: a header
+  // naming slide and text type, then that text's style list.
+  const PptRecordHeader* list = m_document.find(kPptList, 0);
+  PptRecordIndex blob;
+  if (list == nullptr || !findVersion9Blob(*list, &blob)) return;
+  for (uint32_t i = 0; i < blob.count(); ++i) {
+    if (blob.at(i).type() != kPptOutlineTextProps9) continue;
+    PptRecordIndex entries;
+    if (!entries.build(m_doc, blob.at(i).position)) continue;
+    for (uint32_t k = 0; k + 1 < entries.count(); ++k) {
+      const PptRecordHeader& h = entries.at(k);
+      if (h.type() != kPptOutlineTextPropsHeader9Atom || m_doc.bodyLength(h) < 8) continue;
+      if (m_doc.u32(h.body()) == slideId && m_doc.u32(h.body() + 4) == textType &&
+          entries.at(k + 1).type() == kPptStyleTextProp9Atom) {
+        PptReadStyleTextProp9(m_doc, entries.at(k + 1), out);
+        return;
+      }
+    }
+  }
+}
+
+void PptImporter::readNumbering(const PptRecordHeader& clientData, std::vector<PptAutoNumber>* out) {
+  PptRecordIndex blob;
+  if (!findVersion9Blob(clientData, &blob)) return;
+  if (const PptRecordHeader* atom = blob.find(kPptStyleTextProp9Atom, 0)) PptReadStyleTextProp9(m_doc, *atom, out);
+}
+
 void PptImporter::readHyperlinks() {
   m_hyperlinks.clear();
   const PptRecordHeader* list = m_document.find(kPptExternalObjectList, 0);
@@ -662,6 +710,7 @@ struct ShapeText {
   std::vector<std::pair<uint32_t, int32_t>> dates;  // date fields: position, format (-1 the footer's)
   std::vector<std::pair<uint32_t, uint32_t>> links;  // hyperlinked ranges
   bool pendingLink = false;  // an interactive info naming a hyperlink came last
+  bool outline = false;      // the text is the slide list's, through an outline reference
 };
 
 void takeTextAtom(const PptBytes& doc, const PptRecordHeader& h, ShapeText* out) {
@@ -1008,6 +1057,7 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
         const PptRecordHeader& h = bi.at(k);
         if (h.type() == kPptOutlineTextRefAtom && cx.entry != nullptr && m_doc.bodyLength(h) >= 4) {
           const int32_t want = m_doc.i32(h.body());
+          text.outline = true;
           int32_t seen = -1;
           for (const PptRecordHeader& a : cx.entry->textAtoms) {
             if (a.type() == kPptTextHeaderAtom) ++seen;
@@ -1033,8 +1083,16 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
       text.text = today(static_cast<int32_t>(cx.footers->flags & 0xFFFF));
     }
   }
+  std::vector<PptAutoNumber> numbering;
+  if (text.present) {
+    if (const PptRecordHeader* data = index.find(kPptClientData, 0)) readNumbering(*data, &numbering);
+    if (numbering.empty() && text.outline && cx.entry != nullptr) {
+      readOutlineNumbering(cx.entry->slideId, static_cast<uint32_t>(text.type), &numbering);
+    }
+  }
   if (text.present) {
     PptTextContext tcx;
+    tcx.numbering = std::move(numbering);
     tcx.fonts = &m_fonts;
     tcx.scheme = cx.scheme;
     tcx.styles = cx.styles;

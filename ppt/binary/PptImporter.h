@@ -107,6 +107,10 @@ class PptImporter : public SlidePictureSource {
   void readEnvironment(const PptRecordHeader& env);
   void readDrawingGroup();
   void readHyperlinks();
+  // The automatic numbers of a shape's text, from its client data.
+  void readNumbering(const PptRecordHeader& clientData, std::vector<PptAutoNumber>* out);
+  void readOutlineNumbering(uint32_t slideId, uint32_t textType, std::vector<PptAutoNumber>* out);
+  bool findVersion9Blob(const PptRecordHeader& owner, PptRecordIndex* blob);
   bool readPage(const SlideEntry& entry, PageInfo* info);
   int32_t masterIndexOf(uint32_t slideId) const;
   const PptMasterStyles* stylesOf(int32_t masterIndex);

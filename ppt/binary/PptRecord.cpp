@@ -8,13 +8,17 @@ bool PptBytes::header(uint32_t at, PptRecordHeader* out) const {
   return true;
 }
 
-bool PptRecordIndex::build(const PptBytes& bytes, uint32_t at, bool append) {
+bool PptRecordIndex::build(const PptBytes& bytes, uint32_t at, bool append) { return index(bytes, at, append, false); }
+
+bool PptRecordIndex::buildAny(const PptBytes& bytes, uint32_t at) { return index(bytes, at, false, true); }
+
+bool PptRecordIndex::index(const PptBytes& bytes, uint32_t at, bool append, bool any) {
   if (!append) {
     m_children.clear();
     m_nCursor = 0;
   }
   PptRecordHeader h;
-  if (!bytes.header(at, &h) || !h.isContainer()) return false;
+  if (!bytes.header(at, &h) || (!any && !h.isContainer())) return false;
   m_container = h;
   // A child whose body runs past the container is indexed; the walk stops
   // behind it.

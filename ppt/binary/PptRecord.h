@@ -80,6 +80,9 @@ class PptRecordIndex {
   // container (or does not fit) gives an empty index and false. With
   // `append` the children are added behind those already held.
   bool build(const PptBytes& bytes, uint32_t at, bool append = false);
+  // The same for a record whose body holds records though its version
+  // does not say so (a binary tag's data blob).
+  bool buildAny(const PptBytes& bytes, uint32_t at);
 
   // The first child of the type: mode 0 from the first child, mode 1 after
   // the cursor, mode 2 after the cursor and then from the first child up to
@@ -93,6 +96,8 @@ class PptRecordIndex {
   const PptRecordHeader& container() const { return m_container; }
 
  private:
+  bool index(const PptBytes& bytes, uint32_t at, bool append, bool any);
+
   std::vector<PptRecordHeader> m_children;
   PptRecordHeader m_container;
   uint32_t m_nCursor = 0;
@@ -198,6 +203,12 @@ enum PptRecordType : uint16_t {
   kPptGenericDateMCAtom = 0x0FF8,
   kPptHeaderMCAtom = 0x0FF9,
   kPptFooterMCAtom = 0x0FFA,
+  kPptStyleTextProp9Atom = 0x0FAC,
+  kPptOutlineTextProps9 = 0x0FAE,
+  kPptOutlineTextPropsHeader9Atom = 0x0FAF,
+  kPptProgTags = 0x1388,
+  kPptProgBinaryTag = 0x138A,
+  kPptBinaryTagDataBlob = 0x138B,
   kPptPersistDirectoryAtom = 0x1772,
   kPptCryptSession10Container = 0x2F14,
   kPptDggContainer = 0xF000,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ppt/binary/PptImporter.h"
+#include "ppt/pptx/PptxLoader.h"
 
 namespace {
 
@@ -232,6 +233,55 @@ char16_t PptSymbolToUnicode(char16_t c) {
   return mapped != 0 ? mapped : c;
 }
 
+void PptReadStyleTextProp9(const PptBytes& bytes, const PptRecordHeader& atom, std::vector<PptAutoNumber>* out) {
+  out->clear();
+  const uint32_t end = atom.body() + bytes.bodyLength(atom);
+  Cursor c{bytes, atom.body(), end};
+  while (!c.bad && c.pos < end && out->size() < 0x10000) {
+    PptAutoNumber n;
+    // Paragraph: a picture bullet, the automatic number flag, its scheme.
+    const uint32_t pf = c.u32();
+    if (pf & 0x800000) c.u16();
+    if (pf & 0x1000000) n.numbered = c.u16() != 0;
+    if (pf & 0x2000000) {
+      n.scheme = c.u16();
+      n.startAt = static_cast<int16_t>(c.u16());
+      n.numbered = n.numbered || (pf & 0x1000000) == 0;
+    }
+    // Character: a version-10 run id.
+    const uint32_t cf = c.u32();
+    if (cf & 0x100000) c.u32();
+    // Special info: spelling, language, alternative language, bidi,
+    // version-10 run id, smart tags.
+    const uint32_t si = c.u32();
+    if (si & 0x1) c.u16();
+    if (si & 0x2) c.u16();
+    if (si & 0x4) c.u16();
+    if (si & 0x40) c.u16();
+    if (si & 0x20) c.u32();
+    if (si & 0x200) {
+      const uint32_t tags = c.u32();
+      for (uint32_t k = 0; k < tags && !c.bad; ++k) c.u32();
+    }
+    if (c.bad) break;
+    out->push_back(n);
+  }
+}
+
+namespace {
+
+// The numbering schemes by their numbers in the file.
+const char* schemeName(uint16_t scheme) {
+  static const char* const kNames[16] = {
+      "alphaLcPeriod",     "alphaUcPeriod",     "arabicParenR",    "arabicPeriod",
+      "romanLcParenBoth",  "romanLcParenR",     "romanLcPeriod",   "romanUcPeriod",
+      "alphaLcParenBoth",  "alphaLcParenR",     "alphaUcParenBoth", "alphaUcParenR",
+      "arabicParenBoth",   "arabicPlain",       "romanUcParenBoth", "romanUcParenR"};
+  return scheme < 16 ? kNames[scheme] : "arabicPeriod";
+}
+
+}  // namespace
+
 uint32_t PptTextColour(uint32_t word, const uint32_t* scheme) {
   const uint32_t index = word >> 24;
   if (index == 0xFE) return word & 0xFFFFFF;
@@ -351,6 +401,9 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
   bool open = false;
   SlideTextRun run;
   PptCharProps runProps;
+  PptCharProps firstProps;  // the paragraph's first character's
+  int32_t numbers[PptMasterStyles::kLevels] = {};
+  uint16_t schemes[PptMasterStyles::kLevels] = {};
   auto startParagraph = [&]() {
     const uint16_t level = pr < paraRuns.size() ? paraRuns[pr].level : 0;
     base = cx.styles != nullptr ? cx.styles->resolved(textType, level, cx.fallback)
@@ -358,6 +411,7 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
     para = SlideParagraph();
     para.level = level;
     open = true;
+    firstProps = PptCharProps();
   };
   auto charPropsNow = [&]() {
     PptCharProps cf = cr < charRuns.size() ? charRuns[cr].chars : PptCharProps();
@@ -379,6 +433,23 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
     applyParagraph(pf, first, cx, &para);
     // A bullet only on a paragraph with text.
     if (para.runs.empty()) para.bullet.clear();
+    const int32_t level = std::max(0, std::min(para.level, PptMasterStyles::kLevels - 1));
+    const uint32_t entry = (firstProps.style >> 10) & 0xF;
+    const bool numbered = !para.bullet.empty() && (firstProps.has & 0x3C00) != 0 && entry < cx.numbering.size() &&
+                          cx.numbering[entry].numbered;
+    if (numbered) {
+      const PptAutoNumber& n = cx.numbering[entry];
+      if (schemes[level] != n.scheme + 1) {
+        schemes[level] = static_cast<uint16_t>(n.scheme + 1);
+        numbers[level] = 0;
+      }
+      para.bullet = SlideAutoNumberText(schemeName(n.scheme), std::max<int32_t>(1, n.startAt) + numbers[level]++);
+    }
+    // A paragraph without a number restarts the numbering of deeper levels.
+    for (int32_t l = level + (numbered ? 1 : 0); l < PptMasterStyles::kLevels; ++l) {
+      numbers[l] = 0;
+      schemes[l] = 0;
+    }
     out->push_back(std::move(para));
     open = false;
   };
@@ -389,6 +460,7 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
       endParagraph();
     } else {
       const PptCharProps cf = charPropsNow();
+      if (para.runs.empty() && run.text.empty()) firstProps = cf;
       bool link = false;
       for (const auto& range : cx.links) {
         if (i >= range.first && i < range.second) link = true;

@@ -93,6 +93,18 @@ class PptMasterStyles {
   PptLevelStyle m_levels[kTypes][kLevels];
 };
 
+// A paragraph's version-9 properties: whether its bullet is an automatic
+// number, in which scheme and from which number.
+struct PptAutoNumber {
+  bool numbered = false;
+  uint16_t scheme = 3;  // 1., 2., 3., ...
+  int16_t startAt = 1;
+};
+
+// Reads the version-9 style list of a shape's text: one entry per run
+// index, until the atom ends or an entry does not fit.
+void PptReadStyleTextProp9(const PptBytes& bytes, const PptRecordHeader& atom, std::vector<PptAutoNumber>* out);
+
 // What the text conversion needs of the page and document.
 struct PptTextContext {
   const std::vector<std::string>* fonts = nullptr;
@@ -103,6 +115,9 @@ struct PptTextContext {
   // Character ranges [begin, end) of hyperlinks: their runs show in the
   // scheme's hyperlink colour, underlined.
   std::vector<std::pair<uint32_t, uint32_t>> links;
+  // The version-9 entries the paragraphs' first runs name (bits 10-13 of
+  // their style word); an index past the list names none.
+  std::vector<PptAutoNumber> numbering;
 };
 
 // A character of the Symbol font's private-use range (U+F020 to U+F0FF)

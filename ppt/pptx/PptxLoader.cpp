@@ -610,6 +610,8 @@ std::u16string numberText(const std::string& scheme, int32_t n) {
 
 }  // namespace
 
+std::u16string SlideAutoNumberText(const std::string& scheme, int32_t n) { return numberText(scheme, n); }
+
 namespace {
 
 // Turns and mirrors a group's members about the group's centre: each

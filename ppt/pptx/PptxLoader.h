@@ -111,3 +111,7 @@ class PptxLoader {
   int32_t m_nCurrentSlide = 0;
   std::map<std::string, std::vector<PartRel>> m_rels;
 };
+
+// The text of automatic number n in a numbering scheme named as DrawingML
+// names them ("arabicPeriod", "romanUcParenBoth", ...).
+std::u16string SlideAutoNumberText(const std::string& scheme, int32_t n);
