@@ -607,6 +607,11 @@ bool PptImporter::readPage(const SlideEntry& entry, PageInfo* info) {
       info->flags = m_doc.u16(atom->body() + 20);
     }
   }
+  // Slide-show information: time, sound, direction, effect, flags (bit 2
+  // hidden).
+  if (const PptRecordHeader* show = info->index.find(kPptSSSlideInfoAtom, 0)) {
+    if (m_doc.bodyLength(*show) >= 12) info->hidden = (m_doc.u16(show->body() + 10) & 0x4) != 0;
+  }
   // The page's own scheme (instance 1); a master's list of schemes follows.
   for (uint32_t i = 0; i < info->index.count(); ++i) {
     const PptRecordHeader& h = info->index.at(i);
@@ -801,6 +806,7 @@ std::unique_ptr<SlidePageRecord> PptImporter::buildRecord(const SlideEntry& entr
   // Slide flags: bit 0 master objects, bit 1 master scheme, bit 2 master
   // background.
   record->showMasterShapes = kind != SlidePageRecord::kSlide || (info.flags & 0x1) != 0;
+  record->hidden = kind == SlidePageRecord::kSlide && info.hidden;
   ShapeContext cx;
   cx.record = record.get();
   cx.entry = &entry;

@@ -97,6 +97,7 @@ class PptImporter : public SlidePictureSource {
     uint16_t flags = 0;
     bool hasScheme = false;
     uint32_t scheme[8] = {};
+    bool hidden = false;  // the slide show skips it
   };
   struct ShapeContext;
 
