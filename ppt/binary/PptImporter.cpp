@@ -262,7 +262,28 @@ struct PptImporter::ShapeContext {
   // Group space to master units of the page: x' = ox + sx * x.
   double sx = 1, sy = 1, ox = 0, oy = 0;
   bool topLevel = true;
+  // The turns and mirrors of the groups around the shape, innermost last;
+  // centres in master units of the page before any of them applies.
+  struct Turn {
+    double cx, cy;
+    int32_t rotation;
+    bool flipH, flipV;
+  };
+  std::vector<Turn> turns;
 };
+
+namespace {
+
+// A box of a shape turned by a quarter (45 to 135 or 225 to 315 degrees)
+// is stored as the box of its turned outline: its own box swaps width and
+// height about the centre.
+void unturnBox(int32_t rotation, double* l, double* t, double* r, double* b) {
+  if (!((rotation >= 45 && rotation < 135) || (rotation >= 225 && rotation < 315))) return;
+  const double cxm = (*l + *r) / 2, cym = (*t + *b) / 2, hw = (*b - *t) / 2, hh = (*r - *l) / 2;
+  *l = cxm - hw, *r = cxm + hw, *t = cym - hh, *b = cym + hh;
+}
+
+}  // namespace
 
 PptImporter::PptImporter() = default;
 PptImporter::~PptImporter() = default;
@@ -880,7 +901,7 @@ void PptImporter::readShapes(ShapeContext& cx, const PptRecordHeader& group, int
       if (first) {
         // The group's own shape: its place and its coordinate space.
         KrRect rect{0, 0, 0, 0}, space{0, 0, 0, 0};
-        readShape(cx, h, true, &rect, &space);
+        readShape(inner, h, true, &rect, &space);
         if (depth > 0) {
           const double w = static_cast<double>(space.right) - space.left;
           const double hh = static_cast<double>(space.bottom) - space.top;
@@ -943,6 +964,12 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
     return static_cast<int32_t>(std::max(-1.0e9, std::min(1.0e9, std::round(v))));
   };
   if (groupShape) {
+    const int32_t groupRotation = rotationOf(propValue(&props, kPropRotation, 0)) % 360;
+    unturnBox(groupRotation, &l, &t, &r, &b);
+    if (placed && (groupRotation != 0 || (flags & (kFlagFlipH | kFlagFlipV)) != 0)) {
+      cx.turns.push_back(ShapeContext::Turn{(l + r) / 2, (t + b) / 2, groupRotation, (flags & kFlagFlipH) != 0,
+                                            (flags & kFlagFlipV) != 0});
+    }
     if (groupRect != nullptr && placed) *groupRect = KrRect(clampUnits(l), clampUnits(t), clampUnits(r), clampUnits(b));
     if (groupSpace != nullptr) {
       if (const PptRecordHeader* g = index.find(kPptFspgr, 0)) {
@@ -1010,11 +1037,29 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   shape->rotation = rotationOf(propValue(&props, kPropRotation, 0)) % 360;
   shape->flipH = (flags & kFlagFlipH) != 0;
   shape->flipV = (flags & kFlagFlipV) != 0;
-  // A shape turned by a quarter stores the box of its turned outline.
-  const int32_t rot = shape->rotation;
-  if ((rot >= 45 && rot < 135) || (rot >= 225 && rot < 315)) {
-    const double cxm = (l + r) / 2, cym = (t + b) / 2, hw = (b - t) / 2, hh = (r - l) / 2;
-    l = cxm - hw, r = cxm + hw, t = cym - hh, b = cym + hh;
+  unturnBox(shape->rotation, &l, &t, &r, &b);
+  // The groups' mirrors and turns move the shape's centre about theirs,
+  // innermost first, and add to its own.
+  for (auto turn = cx.turns.rbegin(); turn != cx.turns.rend(); ++turn) {
+    double mx = (l + r) / 2, my = (t + b) / 2;
+    int32_t rotation = shape->rotation;
+    if (turn->flipH) {
+      mx = 2 * turn->cx - mx;
+      shape->flipH = !shape->flipH;
+      rotation = -rotation;
+    }
+    if (turn->flipV) {
+      my = 2 * turn->cy - my;
+      shape->flipV = !shape->flipV;
+      rotation = -rotation;
+    }
+    const double a = turn->rotation * 3.14159265358979323846 / 180.0;
+    const double dx = mx - turn->cx, dy = my - turn->cy;
+    const double nx = turn->cx + dx * std::cos(a) - dy * std::sin(a);
+    const double ny = turn->cy + dx * std::sin(a) + dy * std::cos(a);
+    const double hw = (r - l) / 2, hh = (b - t) / 2;
+    l = nx - hw, r = nx + hw, t = ny - hh, b = ny + hh;
+    shape->rotation = ((rotation + turn->rotation) % 360 + 360) % 360;
   }
   shape->rect = KrRect(toTwips(clampUnits(l)), toTwips(clampUnits(t)), toTwips(clampUnits(r)), toTwips(clampUnits(b)));
   shape->hidden = propBool(&props, kPropShapeBooleans, 0x2, false);
