@@ -213,9 +213,14 @@ KrShape* makeShape(const QbShape& s, const KrRect& rect) {
   if (s.customGeometry) preset = 0;
   KrShape* shape = KrShape::create(preset, rect);
   if (shape == nullptr) return nullptr;
-  shape->m_bOoxmlSource = 1;
+  shape->m_bOoxmlSource = s.legacyGeometry ? 0 : 1;
   if (s.customGeometry && !addCustomGeometry(s, shape)) {
     shape->clearCustomProps();
+  }
+  if (s.legacyGeometry) {
+    for (int32_t i = 0; i < 10; ++i) {
+      if ((s.adjustMask & (1u << i)) != 0) shape->setAdjustValue(i, s.adjust[i]);
+    }
   }
   shape->m_nRotation = s.rotation;
   shape->m_bFlipH = s.flipH ? 1 : 0;

@@ -1065,6 +1065,14 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   shape->hidden = propBool(&props, kPropShapeBooleans, 0x2, false);
   shape->preset = type > 0 && type != 202 && type != 75 && IsSupportedPresetNumber(type) ? type : 1;
   if (type != 75 && type != 202 && !IsSupportedPresetNumber(type)) readCustomGeometry(props, shape.get());
+  // Adjust values 1 to 10, in the shape type's own units.
+  shape->legacyGeometry = true;
+  for (uint16_t k = 0; k < 10; ++k) {
+    if (const PptProperty* a = props.find(static_cast<uint16_t>(0x0147 + k))) {
+      shape->adjust[k] = static_cast<int32_t>(a->value);
+      shape->adjustMask = static_cast<uint16_t>(shape->adjustMask | (1u << k));
+    }
+  }
   if (type == 75 || hasProp(&props, kPropPib)) {
     shape->kind = QbShape::kPicture;
     shape->pictureTarget = "ppt-blip:" + std::to_string(propValue(&props, kPropPib, 0));

@@ -86,8 +86,13 @@ class QbShape {
   bool flipH = false;
   bool flipV = false;
   int32_t preset = 1;      // the engine's shape number
-  int32_t adjust[8] = {};  // DrawingML adjust values (gd fmla "val n")
+  int32_t adjust[10] = {};  // DrawingML adjust values (gd fmla "val n")
   int32_t adjustCount = 0;
+  // A binary presentation's shape: its preset is a shape type of the
+  // drawing records and its adjust values (those whose bit is set in the
+  // mask) are in that type's own units.
+  bool legacyGeometry = false;
+  uint16_t adjustMask = 0;
   QbFill fill;
   QbLine line;
   bool hidden = false;
