@@ -737,6 +737,7 @@ struct ShapeText {
   std::vector<std::pair<uint32_t, uint32_t>> links;  // hyperlinked ranges
   bool pendingLink = false;  // an interactive info naming a hyperlink came last
   bool outline = false;      // the text is the slide list's, through an outline reference
+  PptRuler ruler;
 };
 
 void takeTextAtom(const PptBytes& doc, const PptRecordHeader& h, ShapeText* out) {
@@ -758,6 +759,9 @@ void takeTextAtom(const PptBytes& doc, const PptRecordHeader& h, ShapeText* out)
     case kPptStyleTextPropAtom:
       out->style = h;
       out->hasStyle = true;
+      break;
+    case kPptTextRulerAtom:
+      PptReadRuler(doc, h, &out->ruler);
       break;
     case kPptSlideNumberMCAtom:
       if (n >= 4) out->slideNumbers.push_back(doc.u32(h.body()));
@@ -1152,6 +1156,7 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   if (text.present) {
     PptTextContext tcx;
     tcx.numbering = std::move(numbering);
+    tcx.ruler = text.ruler;
     tcx.fonts = &m_fonts;
     tcx.scheme = cx.scheme;
     tcx.styles = cx.styles;

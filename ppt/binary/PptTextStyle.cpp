@@ -268,6 +268,35 @@ void PptReadStyleTextProp9(const PptBytes& bytes, const PptRecordHeader& atom, s
   }
 }
 
+void PptReadRuler(const PptBytes& bytes, const PptRecordHeader& atom, PptRuler* out) {
+  *out = PptRuler();
+  Cursor c{bytes, atom.body(), atom.body() + bytes.bodyLength(atom)};
+  // Masks: level count, default tab, tab stops, margins 1-5 (bits 3-7),
+  // indents 1-5 (bits 8-12); the fields follow in that order, each level's
+  // margin before its indent.
+  const uint32_t m = c.u32();
+  if (m & 0x1) c.u16();
+  if (m & 0x2) c.u16();
+  if (m & 0x4) {
+    const uint16_t n = c.u16();
+    for (uint16_t k = 0; k < n && !c.bad; ++k) c.u32();
+  }
+  for (int level = 0; level < 5 && !c.bad; ++level) {
+    if (m & (0x8u << level)) {
+      const int16_t v = static_cast<int16_t>(c.u16());
+      if (c.bad) break;
+      out->leftMargin[level] = v;
+      out->has |= 1u << level;
+    }
+    if (m & (0x100u << level)) {
+      const int16_t v = static_cast<int16_t>(c.u16());
+      if (c.bad) break;
+      out->indent[level] = v;
+      out->has |= 0x20u << level;
+    }
+  }
+}
+
 namespace {
 
 // The numbering schemes by their numbers in the file.
@@ -427,6 +456,15 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
     flushRun();
     PptParaProps pf = pr < paraRuns.size() ? paraRuns[pr].para : PptParaProps();
     if (pr >= paraRuns.size()) pf.has = 0;
+    const int32_t rulerLevel = std::max(0, std::min(para.level, 4));
+    if ((pf.has & kPfLeftMargin) == 0 && (cx.ruler.has & (1u << rulerLevel)) != 0) {
+      pf.leftMargin = cx.ruler.leftMargin[rulerLevel];
+      pf.has |= kPfLeftMargin;
+    }
+    if ((pf.has & kPfIndent) == 0 && (cx.ruler.has & (0x20u << rulerLevel)) != 0) {
+      pf.indent = cx.ruler.indent[rulerLevel];
+      pf.has |= kPfIndent;
+    }
     pf.inherit(base.para);
     PptCharProps first = charPropsNow();
     applyRun(first, cx, &para.endRun);

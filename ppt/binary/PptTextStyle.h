@@ -105,6 +105,17 @@ struct PptAutoNumber {
 // index, until the atom ends or an entry does not fit.
 void PptReadStyleTextProp9(const PptBytes& bytes, const PptRecordHeader& atom, std::vector<PptAutoNumber>* out);
 
+// A text's own ruler: left margins and indents of its five levels (master
+// units), each present when its bit is set (margins bits 0-4, indents 5-9).
+struct PptRuler {
+  uint32_t has = 0;
+  int16_t leftMargin[5] = {};
+  int16_t indent[5] = {};
+};
+
+// Reads a text ruler atom; an atom that ends early keeps what it gave.
+void PptReadRuler(const PptBytes& bytes, const PptRecordHeader& atom, PptRuler* out);
+
 // What the text conversion needs of the page and document.
 struct PptTextContext {
   const std::vector<std::string>* fonts = nullptr;
@@ -118,6 +129,8 @@ struct PptTextContext {
   // The version-9 entries the paragraphs' first runs name (bits 10-13 of
   // their style word); an index past the list names none.
   std::vector<PptAutoNumber> numbering;
+  // The text's ruler: between a paragraph's own properties and the master's.
+  PptRuler ruler;
 };
 
 // A character of the Symbol font's private-use range (U+F020 to U+F0FF)
