@@ -62,6 +62,7 @@ class xlsCalculator {
   static bool isAddInImplemented(const std::string& name);
   static bool isBondFunction(const std::string& name);
   static bool isEngineeringFunction(const std::string& name);
+  static bool isCalendarFunction(const std::string& name);
   int32_t getRow() const { return row_; }
   int32_t getColumn() const { return col_; }
 
@@ -90,6 +91,7 @@ class xlsCalculator {
   bool evalBondFunction(const std::string& name, xlsOperand* args, size_t n, xlsOperand* result);
   bool evalEngineeringFunction(const std::string& name, xlsOperand* args, size_t n,
                                xlsOperand* result);
+  bool evalCalendarFunction(const std::string& name, xlsOperand* args, size_t n, xlsOperand* result);
   // Lookup helpers: a value of a table argument (an array or one area of one
   // sheet), the used length of a run of cells, the position along a table's
   // row or column that matches (-1 none), the conditional aggregates and

@@ -424,6 +424,17 @@ TEST_F(FormulaTest, LookupTextAndDateFunctionsAtTheirEdges) {
       {"IMREAL(\"3+4k\")", "#NUM!"},
       {"COMPLEX(1,1,\"k\")", "#VALUE!"},
       {"ROUND(ERF(1),10)&\" \"&ERF(0)&\" \"&ROUND(ERFC(2),12)", "\"0.8427007929 0 0.004677734981\""},
+      // Working days, week numbers and dated cash flows.
+      {"NETWORKDAYS(DATE(2024,1,1),DATE(2024,1,31))&\" \"&NETWORKDAYS(DATE(2024,1,31),DATE(2024,1,1))", "\"23 -23\""},
+      {"NETWORKDAYS(DATE(2024,1,1),DATE(2024,1,7),{45292,45292,45298})", "4"},
+      {"WORKDAY(DATE(2024,1,5),1)=DATE(2024,1,8)", "TRUE"},
+      {"WORKDAY(DATE(2024,1,8),-1)=DATE(2024,1,5)", "TRUE"},
+      {"WORKDAY(DATE(2024,1,5),1,DATE(2024,1,8))=DATE(2024,1,9)", "TRUE"},
+      {"WORKDAY(1,1E9)", "#NUM!"},
+      {"WEEKNUM(DATE(2024,1,6))&WEEKNUM(DATE(2024,1,7))&\" \"&WEEKNUM(DATE(2024,1,7),2)&\" \"&WEEKNUM(DATE(2021,1,1),21)", "\"12 1 53\""},
+      {"ROUND(XNPV(0.1,{-100,110},{45292,45657}),6)", "0"},
+      {"ROUND(XIRR({-100,110},{45292,45657}),8)", "0.1"},
+      {"XIRR({100,110},{45292,45658})", "#NUM!"},
   };
   for (const auto& c : cases) EXPECT_EQ(eval(c.first), c.second) << c.first;
 }

@@ -291,7 +291,7 @@ bool xlsCalculator::isImplemented(int32_t index) {
 bool xlsCalculator::isImplemented(const xlsToken& call) {
   if (call.function == xlsFunctionInfo::kCallByName)
     return isAddInImplemented(call.text) || isBondFunction(call.text) ||
-           isEngineeringFunction(call.text);
+           isEngineeringFunction(call.text) || isCalendarFunction(call.text);
   return isImplemented(call.function);
 }
 
@@ -307,7 +307,8 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
   };
   if (info != nullptr && info->getIndex() == xlsFunctionInfo::kCallByName &&
       (evalAddInFunction(t.text, args, n, &result) || evalBondFunction(t.text, args, n, &result) ||
-       evalEngineeringFunction(t.text, args, n, &result))) {
+       evalEngineeringFunction(t.text, args, n, &result) ||
+       evalCalendarFunction(t.text, args, n, &result))) {
     finish();
     return;
   }
