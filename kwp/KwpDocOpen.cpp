@@ -46,7 +46,7 @@ int32_t limitAfter(int32_t page, int32_t extra) {
 // call and one loaded in steps get the same pages.
 void prepareImportedTables(KwpDoc* doc, int32_t pageLimit) {
   const int32_t type = doc->m_nDocType;
-  if (type != kKwpDocHwp && type != kKwpDocDoc && type != kKwpDocDocx) return;
+  if (type != kKwpDocHwp && type != kKwpDocDoc && type != kKwpDocDocx && type != kKwpDocRtf) return;
   KwpLine* changed = nullptr;
   doc->m_tableSel.prepareTablesAfterLoad(doc, &changed);
   if (changed == nullptr) return;
@@ -371,7 +371,14 @@ int32_t KwpDoc::openByType(const char* path, int32_t type, int32_t page) {
     setEngineStatus(m_nLoadStatus);
     return 0;
   }
-  KwpLayoutCalls::layoutText(this, getFirstBodyLine(), nullptr, 0, 0);
+  {
+    // The first portion is laid out as far as the page limit (all of it
+    // once the file is read), as the DOCX road does.
+    KwpTimeSliceSuspend keep;
+    KwpLayoutCalls::layoutText(this, getFirstBodyLine(), nullptr, 0, isLoaded() ? 0 : limit);
+    prepareImportedTables(this, isLoaded() ? 0 : limit);
+  }
+  m_nLoadedPages = 1;
   m_nLoadStatus = 1;
   if (isLoaded() && !Readers().rtfHasMore(rtf)) {
     delete m_pRtfImporter;
@@ -523,7 +530,8 @@ int32_t KwpDoc::continueLoading(int32_t page) {
   if (from != nullptr) from = from->firstPendingBefore();
   // Once the last slice of a text (or the end of a DOCX body) is in, no
   // later call lays out: the rest goes now.
-  bool toEnd = (m_nDocType == kKwpDocText || m_nDocType == kKwpDocDocx) && isLoaded();
+  bool toEnd = (m_nDocType == kKwpDocText || m_nDocType == kKwpDocDocx || m_nDocType == kKwpDocRtf) &&
+               isLoaded();
   // A step adds pages behind the ones laid out before: only the last of
   // those and the new ones need placing.
   const int32_t pagesBefore = getPageCount();

@@ -65,3 +65,21 @@ int32_t RtfFindKeyword(const char* name) {
       s.ids, end, name, [](int16_t id, const char* n) { return std::strcmp(kNames[id], n) < 0; });
   return it != end && std::strcmp(kNames[*it], name) == 0 ? *it : -1;
 }
+
+bool RtfIsCharProperty(int32_t id) {
+  switch (id) {
+    case 0: case 10: case 44: case 46: case 47: case 59: case 62: case 65: case 82: case 100:
+    case 102: case 107: case 108: case 110: case 116: case 119: case 157: case 160: case 167:
+    case 169: case 170: case 185: case 186: case 187: case 188: case 190: case 191: case 192:
+    case 193: case 194: case 195: case 201: case 202:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool RtfIsParaProperty(int32_t id) {
+  return (id >= 12 && id <= 23) || (id >= 29 && id <= 43) || id == 69 || id == 105 ||
+         (id >= 140 && id <= 144) || id == 147 || id == 152 || id == 153 || id == 161 ||
+         id == 165 || id == 199 || id == 200;
+}

@@ -7,13 +7,22 @@
 #include "common/KrFile.h"
 #include "common/KrHeap.h"
 #include "common/KrSetErrorCode.h"
+#include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
+#include "kwp/KwpPageArray.h"
+#include "kwp/KwpSection.h"
+#include "kwp/KwpTable.h"
+#include "kwp/KwpTimeSlice.h"
+#include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpNotes.h"
 #include "rtf/RtfKeywordTable.h"
+#include "rtf/RtfTable.h"
+#include "storage/KrContainerTimeCheck.h"
 
 namespace {
 
@@ -70,10 +79,18 @@ const CharWord kCharWords[] = {
 RtfReader::RtfReader() {
   m_pGroups = static_cast<GroupState*>(KrMalloc(kMaxGroups * sizeof(GroupState)));
   if (m_pGroups != nullptr) std::memset(m_pGroups, 0, kMaxGroups * sizeof(GroupState));
-  for (int32_t i = 0; m_pGroups != nullptr && i < kMaxGroups; ++i) m_pGroups[i].unicodeSkip = 1;
+  for (int32_t i = 0; m_pGroups != nullptr && i < kMaxGroups; ++i) {
+    m_pGroups[i].unicodeSkip = 1;
+    m_pGroups[i].chars.reset();
+    m_pGroups[i].para.reset();
+  }
+  m_appliedChars.reset();
+  m_appliedPara.reset();
 }
 
 RtfReader::~RtfReader() {
+  delete m_pTable;
+  delete m_pSection;
   KrFree(m_pData);
   KrFree(m_pToken);
   KrFree(m_pGroups);
@@ -175,6 +192,7 @@ bool RtfReader::appendTokenByte(int32_t b) {
 
 int32_t RtfReader::nextToken() {
   m_bControl = false;
+  m_bSemicolon = false;
   m_nTokenLength = 0;
   if (m_pToken == nullptr) return 0;
   m_pToken[0] = 0;
@@ -282,7 +300,10 @@ int32_t RtfReader::nextToken() {
       continue;
     }
     if (c == ';') {
-      if (isControlWord()) return end();
+      if (isControlWord()) {
+        m_bSemicolon = true;
+        return end();
+      }
       appendTokenByte(c);
       continue;
     }
@@ -335,7 +356,7 @@ void RtfReader::skipGroupTo(int32_t target) {
   m_nDepth = open > 0 ? 0 : target;
 }
 
-// ---- fonts ----
+// ---- fonts and colours ----
 
 int32_t RtfReader::codePageOfCharset(int32_t charset, int32_t ansiCodePage) {
   switch (charset) {
@@ -357,10 +378,21 @@ int32_t RtfReader::codePageOfCharset(int32_t charset, int32_t ansiCodePage) {
   }
 }
 
+int32_t RtfReader::paperCode(int32_t width, int32_t height) {
+  static const int32_t kSizes[][3] = {
+      {12246, 15817, 1}, {10318, 14570, 2}, {14570, 20636, 3}, {11906, 16838, 4},
+      {16838, 23811, 5}, {12246, 20126, 6}, {5953, 8391, 7},   {8391, 11906, 8},
+  };
+  for (const auto& s : kSizes) {
+    if (s[0] == width && s[1] == height) return s[2];
+  }
+  return 11;
+}
+
 bool RtfReader::addFont(int32_t number) {
   if (m_nFonts == m_nFontCapacity) {
     const int32_t capacity = m_nFontCapacity == 0 ? 16 : m_nFontCapacity * 2;
-    if (capacity > (1 << 24)) return false;
+    if (capacity > (1 << 20)) return false;
     FontEntry* grown = static_cast<FontEntry*>(KrMalloc(capacity * sizeof(FontEntry)));
     if (grown == nullptr) return false;
     if (m_nFonts > 0) std::memcpy(grown, m_pFonts, m_nFonts * sizeof(FontEntry));
@@ -368,26 +400,70 @@ bool RtfReader::addFont(int32_t number) {
     m_pFonts = grown;
     m_nFontCapacity = capacity;
   }
-  m_pFonts[m_nFonts].number = number;
-  m_pFonts[m_nFonts].charset = -1;
+  FontEntry& e = m_pFonts[m_nFonts];
+  std::memset(&e, 0, sizeof(e));
+  e.number = number;
+  e.charset = -1;
   ++m_nFonts;
   return true;
 }
 
-int32_t RtfReader::fontCodePage(int32_t number) const {
+const RtfReader::FontEntry* RtfReader::findFont(int32_t number) const {
   // The last entry of a number wins, as a later definition replaces one.
   for (int32_t i = m_nFonts - 1; i >= 0; --i) {
-    if (m_pFonts[i].number == number) return codePageOfCharset(m_pFonts[i].charset, 0);
+    if (m_pFonts[i].number == number) return &m_pFonts[i];
   }
-  return 0;
+  return nullptr;
+}
+
+void RtfReader::selectFont(int32_t number, bool eastAsian, bool latin) {
+  GroupState& g = group();
+  const FontEntry* f = findFont(number);
+  if (eastAsian && latin) g.fontCodePage = f != nullptr ? codePageOfCharset(f->charset, 0) : 0;
+  RtfCharFormat& c = g.chars;
+  if (f == nullptr) {
+    // A number the table does not hold gives the default faces.
+    if (eastAsian && latin) {
+      RtfCharFormat plainFormat;
+      plainFormat.reset();
+      std::memcpy(c.eastAsianFace, plainFormat.eastAsianFace, kRtfFaceBytes);
+      std::memcpy(c.latinFace, plainFormat.latinFace, kRtfFaceBytes);
+      c.faceCodePage = plainFormat.faceCodePage;
+    }
+    return;
+  }
+  const int32_t cp = codePageOfCharset(f->charset, m_nAnsiCodePage);
+  if (f->face[0] == 0 && !(eastAsian && latin)) return;
+  if (eastAsian) std::memcpy(c.eastAsianFace, f->face, kRtfFaceBytes);
+  if (latin) std::memcpy(c.latinFace, f->face, kRtfFaceBytes);
+  c.faceCodePage = cp;
 }
 
 bool RtfReader::readFontTable() {
   const int32_t endDepth = m_nDepth - 1;
   m_nMode = 1;
   bool entryOpen = false;
+  int32_t faceLength = 0;
+  auto addFace = [&](const char* text, int32_t length) {
+    FontEntry& e = m_pFonts[m_nFonts - 1];
+    for (int32_t i = 0; i < length; ++i) {
+      const char c = text[i];
+      if (c == ';') {
+        entryOpen = false;
+        break;
+      }
+      if (faceLength == 0 && c == ' ') continue;
+      if (faceLength < kRtfFaceBytes - 1) e.face[faceLength++] = c;
+    }
+    e.face[faceLength] = 0;
+    while (faceLength > 0 && e.face[faceLength - 1] == ' ') e.face[--faceLength] = 0;
+    if (std::strcmp(e.face, "MSMincho") == 0) std::strcpy(e.face, "MS Mincho");
+  };
   while (m_nDepth > endDepth && nextToken() != 0) {
-    if (!m_bControl) continue;
+    if (!m_bControl) {
+      if (entryOpen) addFace(m_pToken, m_nTokenLength);
+      continue;
+    }
     if (m_nTokenLength >= kNameLimit) {
       // An over-long word: the rest of the table is no body text.
       if (m_nDepth > endDepth) skipGroupTo(endDepth);
@@ -396,23 +472,62 @@ bool RtfReader::readFontTable() {
     int32_t param = 0;
     bool hasParam = false;
     const int32_t id = lookupKeyword(&param, &hasParam);
-    if (id == kRtfFont) {
+    if (id == kRtfFont || id == kRtfAssocFont) {
+      if (id == kRtfAssocFont && entryOpen) continue;
       if (!addFont(param)) {
         m_nMode = 0;
         return false;
       }
       entryOpen = true;
+      faceLength = 0;
     } else if (id == kRtfFCharset && entryOpen) {
       m_pFonts[m_nFonts - 1].charset = param;
     } else if (id == kRtfStar) {
       skipGroup();
+    } else if (id == kRtfGroupClose) {
+      entryOpen = false;
     }
   }
   m_nMode = 0;
   return true;
 }
 
-// ---- groups and keywords ----
+void RtfReader::readColorTable(bool autoFirst) {
+  const int32_t endDepth = m_nDepth - 1;
+  int32_t rgb[3] = {0, 0, 0};
+  auto add = [&]() {
+    // A table of a million colours says nothing more than a smaller one.
+    if (m_colours.size() < (1u << 20)) {
+      m_colours.push_back(static_cast<uint32_t>(rgb[0] & 0xFF) |
+                          static_cast<uint32_t>(rgb[1] & 0xFF) << 8 |
+                          static_cast<uint32_t>(rgb[2] & 0xFF) << 16);
+    }
+    rgb[0] = rgb[1] = rgb[2] = 0;
+  };
+  if (autoFirst) add();
+  while (m_nDepth > endDepth && nextToken() != 0) {
+    if (!m_bControl) {
+      for (int32_t i = 0; i < m_nTokenLength; ++i) {
+        if (m_pToken[i] == ';') add();
+      }
+      continue;
+    }
+    int32_t param = 0;
+    bool hasParam = false;
+    const int32_t id = lookupKeyword(&param, &hasParam);
+    if (id == kRtfRed) rgb[0] = param;
+    if (id == kRtfGreen) rgb[1] = param;
+    if (id == kRtfBlue) rgb[2] = param;
+    if (id == kRtfStar && m_nDepth > endDepth + 1) skipGroup();
+    if (m_bSemicolon) add();
+  }
+}
+
+uint32_t RtfReader::colourAt(int32_t index) const {
+  return index >= 0 && static_cast<size_t>(index) < m_colours.size() ? m_colours[index] : 0;
+}
+
+// ---- groups and formats ----
 
 RtfReader::GroupState& RtfReader::group() {
   int32_t i = m_nDepth < 0 ? 0 : m_nDepth;
@@ -432,20 +547,228 @@ int32_t RtfReader::currentCodePage() const {
   return cp != 0 ? cp : m_nAnsiCodePage;
 }
 
+void RtfReader::applyCharProperty(int32_t id, int32_t param, bool hasParam) {
+  GroupState& g = group();
+  // Words of a right-to-left run describe its complex-script text, which
+  // this reader does not keep apart.
+  if (id == kRtfLtrch) {
+    g.rightToLeftRun = 0;
+    return;
+  }
+  if (g.rightToLeftRun != 0) return;
+  RtfCharFormat& c = g.chars;
+  auto flag = [&](uint8_t bit, bool on) {
+    c.style = static_cast<uint8_t>(on ? (c.style | bit) : (c.style & ~bit));
+  };
+  const bool on = !hasParam || param != 0;
+  switch (id) {
+    case kRtfRtlch:
+      g.rightToLeftRun = 1;
+      break;
+    case kRtfFont:
+      flushText();
+      selectFont(param, true, true);
+      break;
+    case kRtfDbch:
+    case kRtfLoch:
+    case kRtfHigh: {
+      // The font word that follows names the East Asian (\dbch with \f) or
+      // the Latin face (\loch, \hich with \af).
+      const int32_t pos = m_nPos;
+      const int32_t depth = m_nDepth;
+      int32_t number = 0;
+      bool given = false;
+      const int32_t next = nextToken() != 0 ? lookupKeyword(&number, &given) : -1;
+      if (id == kRtfDbch && next == kRtfFont) {
+        flushText();
+        selectFont(number, true, false);
+        const FontEntry* f = findFont(number);
+        if (f != nullptr) g.fontCodePage = codePageOfCharset(f->charset, 0);
+      } else if (id != kRtfDbch && next == kRtfAssocFont) {
+        selectFont(number, false, true);
+      } else {
+        m_nPos = pos;
+        m_nDepth = depth;
+      }
+      break;
+    }
+    case kRtfBold: flag(kRtfStyleBold, on); break;
+    case kRtfItalic: flag(kRtfStyleItalic, on); break;
+    case kRtfStrikeWord: flag(kRtfStyleStrike, on); break;
+    case kRtfUlNone: flag(kRtfStyleUnderline, false); break;
+    case kRtfSub: flag(kRtfStyleSubscript, hasParam ? param > 0 : true); flag(kRtfStyleSuperscript, false); break;
+    case kRtfSuper: flag(kRtfStyleSuperscript, hasParam ? param > 0 : true); flag(kRtfStyleSubscript, false); break;
+    case kRtfNoSuperSub: flag(kRtfStyleSubscript, false); flag(kRtfStyleSuperscript, false); break;
+    case kRtfFontSize:
+      if (hasParam && param > 0 && param <= 3276) c.size = (param / 2) * 20;
+      if (c.size <= 0) c.size = 200;
+      break;
+    case kRtfColourWord: c.colour = colourAt(param); break;
+    case kRtfCfHun: c.colour = static_cast<uint32_t>(param); break;
+    case kRtfLang:
+    case kRtfLangFe: c.language = param; break;
+    case kRtfHidden: c.hidden = !hasParam || param != 0 ? 1 : 0; break;
+    default:
+      if (id >= kRtfUl && id <= kRtfUlWave && id != kRtfUlNone) flag(kRtfStyleUnderline, on);
+      break;
+  }
+}
+
+void RtfReader::applyParaProperty(int32_t id, int32_t param, bool hasParam) {
+  (void)hasParam;
+  RtfParaFormat& p = group().para;
+  // Border words after a cell's side describe that side.
+  if (m_pTable != nullptr && m_pTable->borderSide >= 0 && id >= kRtfBox && id <= kRtfBrdrW &&
+      id != kRtfBrdrB && id != kRtfBrdrL && id != kRtfBrdrR && id != kRtfBrdrT) {
+    RtfCellBorder& b = m_pTable->nextCell.borders[m_pTable->borderSide];
+    switch (id) {
+      case kRtfBrdrCf: b.colour = param; break;
+      case kRtfBrdrW: b.width = param; break;
+      case kRtfBrdrDb: b.style = 2; break;
+      case kRtfBrdrDot: b.style = 3; break;
+      case kRtfBrdrDash:
+      case kRtfBrdrDashSm: b.style = 4; break;
+      default: b.style = 1; break;
+    }
+    return;
+  }
+  static const int32_t kPatterns[12] = {12, 14, 16, 12, 14, 16, 13, 10, 9, 13, 10, 9};
+  switch (id) {
+    case kRtfLi: p.leftIndent = param; break;
+    case kRtfRi: p.rightIndent = param; break;
+    case kRtfFi: p.firstIndent = param; break;
+    case kRtfSa: p.spaceAfter = param; break;
+    case kRtfSb: p.spaceBefore = param; break;
+    case kRtfSl: p.lineSpacing = param; break;
+    case kRtfShading: p.shading = param; break;
+    case kRtfQl: p.align = 0; break;
+    case kRtfQr: p.align = 1; break;
+    case kRtfQc: p.align = 2; break;
+    case kRtfQj: p.align = 3; break;
+    case kRtfQd: p.align = 4; break;
+    case kRtfBrdrT: p.borderSides |= 1; break;
+    case kRtfBrdrB: p.borderSides |= 2; break;
+    case kRtfBrdrL: p.borderSides |= 4; break;
+    case kRtfBrdrR: p.borderSides |= 8; break;
+    case kRtfBox: p.borderSides |= 15; break;
+    case kRtfBrdrS:
+    case kRtfBrdrSh:
+    case kRtfBrdrDash:
+    case kRtfBrdrDashSm:
+    case kRtfBrdrDot:
+    case kRtfBrdrHair: p.borderStyle = 1; break;
+    case kRtfBrdrDb: p.borderStyle = 3; break;
+    case kRtfBrdrTh: p.borderStyle = 5; break;
+    case kRtfBrdrCf: p.borderColour = colourAt(param); break;
+    default:
+      if (id >= kRtfBgBdiag && id <= kRtfBgVert) p.pattern = kPatterns[id - kRtfBgBdiag];
+      break;
+  }
+}
+
+void RtfReader::plain() {
+  group().chars.reset();
+}
+
+void RtfReader::paragraphDefaults() {
+  RtfParaFormat& p = group().para;
+  p.reset();
+  if (m_pTable != nullptr) m_pTable->borderSide = -1;
+}
+
+// ---- keywords ----
+
 void RtfReader::controlSymbol() {
   switch (m_pToken[1]) {
     case '~':
     case ' ':  // the tokenizer's form of "\~"
-      flushText();
       writeUnit(0x00A0);
       break;
     case '_':
-      flushText();
       writeUnit(0x2011);
       break;
     default:  // optional hyphen, index marks and the rest leave no text
       break;
   }
+}
+
+bool RtfReader::processToken() {
+  if (!m_bControl) {
+    if (m_nMode == 0) appendText(m_pToken, m_nTokenLength);
+    return !m_bFailed;
+  }
+  if (m_nTokenLength == 2 && !isLetter(static_cast<uint8_t>(m_pToken[1])) && m_pToken[1] != '{' &&
+      m_pToken[1] != '}' && m_pToken[1] != '*' && m_pToken[1] != '\r' && m_pToken[1] != '\n') {
+    m_nSkipFallback = 0;
+    controlSymbol();
+    return !m_bFailed;
+  }
+  int32_t param = 0;
+  bool hasParam = false;
+  const int32_t id = lookupKeyword(&param, &hasParam);
+  if (id == kRtfFonttbl) {
+    flushText();
+    if (!readFontTable()) {
+      KrSetErrorCode(-1);
+      return false;
+    }
+  } else if (id >= 0) {
+    dispatch(id, param, hasParam);
+  } else {
+    m_nSkipFallback = 0;
+    dispatchNamed(param, hasParam);
+  }
+  return !m_bFailed;
+}
+
+bool RtfReader::readGroupBody() {
+  const int32_t endDepth = m_nDepth - 1;
+  while (m_nDepth > endDepth && !m_bFailed) {
+    if (nextToken() == 0) return true;
+    if (!processToken()) return false;
+  }
+  return !m_bFailed;
+}
+
+bool RtfReader::dispatchNamed(int32_t param, bool hasParam) {
+  // The token's name, without its parameter.
+  const int32_t nameLength = static_cast<int32_t>(std::strcspn(m_pToken, "1234567890-"));
+  if (nameLength >= 32) return false;
+  char name[32];
+  std::memcpy(name, m_pToken, nameLength);
+  name[nameLength] = 0;
+  for (const CharWord& w : kCharWords) {
+    if (std::strcmp(name, w.name) == 0) {
+      writeUnit(w.unit);
+      return true;
+    }
+  }
+  if (std::strcmp(name, "\\slmult") == 0) {
+    group().para.lineMultiple = param;
+    return true;
+  }
+  if (std::strcmp(name, "\\tqr") == 0 || std::strcmp(name, "\\tqc") == 0 ||
+      std::strcmp(name, "\\tqdec") == 0 || std::strcmp(name, "\\tldot") == 0 ||
+      std::strcmp(name, "\\tb") == 0) {
+    // Words the keyword table holds reach dispatch; these forms are here for
+    // tokens cut short by a parameter.
+    return true;
+  }
+  if (std::strcmp(name, "\\cell") == 0) {
+    cellEnd();
+    return true;
+  }
+  if (std::strcmp(name, "\\nestcell") == 0 || std::strcmp(name, "\\nestrow") == 0) {
+    // Nested tables flow as paragraphs of the cell around them.
+    if (std::strcmp(name, "\\nestcell") == 0) paragraphEnd(10);
+    return true;
+  }
+  if (m_pTable != nullptr || std::strcmp(name, "\\cellx") == 0) {
+    tableWord(name, param, hasParam);
+    return true;
+  }
+  if (std::strcmp(name, "\\sect") == 0 || std::strcmp(name, "\\sbknone") == 0) return true;
+  return false;
 }
 
 void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
@@ -459,7 +782,7 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
       flushText();
       return;
     case kRtfUnicode: {
-      flushText();
+      if (!m_bUnicode) return;
       // \u gives a UTF-16 unit, negative values counted from 65536; one out
       // of 16 bits is no character.
       int32_t v = param;
@@ -472,6 +795,14 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
       break;
   }
   m_nSkipFallback = 0;
+  if (RtfIsCharProperty(id)) {
+    applyCharProperty(id, param, hasParam);
+    return;
+  }
+  if (RtfIsParaProperty(id)) {
+    applyParaProperty(id, param, hasParam);
+    return;
+  }
   switch (id) {
     case kRtfAnsiCpg:
       flushText();
@@ -480,10 +811,6 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
     case kRtfUc:
       if (hasParam && param >= 0) group().unicodeSkip = static_cast<int16_t>(param > 255 ? 255 : param);
       break;
-    case kRtfFont:
-      flushText();
-      group().fontCodePage = fontCodePage(param);
-      break;
     case kRtfLoneBackslash:
     case kRtfPar:
       paragraphEnd(10);
@@ -491,51 +818,138 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
     case kRtfLine:
       paragraphEnd(11);
       break;
+    case kRtfPage:
+      pageBreak();
+      break;
+    case kRtfSect:
+      // A new section starts a new page unless it runs on (\sbknone).
+      pageBreak();
+      break;
     case kRtfTab:
-      flushText();
       writeUnit(9);
       break;
     case kRtfLQuote:
-      flushText();
       writeUnit(0x2018);
       break;
     case kRtfRQuote:
-      flushText();
       writeUnit(0x2019);
       break;
     case kRtfLdblQuote:
-      flushText();
       writeUnit(0x201C);
       break;
     case kRtfRdblQuote:
-      flushText();
       writeUnit(0x201D);
       break;
-    case kRtfStar:
+    case kRtfPlain:
+      flushText();
+      plain();
+      break;
+    case kRtfPard:
+      flushText();
+      paragraphDefaults();
+      break;
+    case kRtfIntbl:
+      group().para.inTable = 1;
+      if (m_pTable == nullptr) tableWord("\\intbl", param, hasParam);
+      break;
+    case kRtfTrowd:
+    case kRtfRow:
+      tableWord(id == kRtfTrowd ? "\\trowd" : "\\row", param, hasParam);
+      break;
+    case kRtfBox:
+      break;
+    case kRtfTx:
+      group().para.addTab(param);
+      break;
+    case kRtfTqr: group().para.nextTabKind = 1; break;
+    case kRtfTqc: group().para.nextTabKind = 2; break;
+    case kRtfTqDec: group().para.nextTabKind = 3; break;
+    case kRtfTlDot: group().para.nextTabLeader = '.'; break;
+    case kRtfTlEq: group().para.nextTabLeader = '='; break;
+    case kRtfTlHyph: group().para.nextTabLeader = '-'; break;
+    case kRtfTlUl: group().para.nextTabLeader = '_'; break;
+    case kRtfTlTh: group().para.nextTabLeader = 0; break;
+    case kRtfCbPat: group().para.backColour = param; break;
+    case kRtfCfPat: group().para.patternColour = param; break;
+    case kRtfPaperW:
+      if (hasParam && param > 0) m_nPaperWidth = param;
+      break;
+    case kRtfPaperH:
+      if (hasParam && param > 0) m_nPaperHeight = param;
+      break;
+    case kRtfMargL: m_margins[0] = param; break;
+    case kRtfMargT: m_margins[1] = param; break;
+    case kRtfMargR: m_margins[2] = param; break;
+    case kRtfMargB: m_margins[3] = param; break;
+    case kRtfHeaderY: m_nHeaderDistance = param; break;
+    case kRtfFooterY: m_nFooterDistance = param; break;
+    case kRtfColorTbl:
+      flushText();
+      readColorTable(m_bSemicolon);
+      break;
+    case kRtfStar: {
       // Only destinations this reader knows are read; the rest is skipped.
       flushText();
-      skipGroup();
+      const int32_t pos = m_nPos;
+      const int32_t depth = m_nDepth;
+      int32_t p2 = 0;
+      bool h2 = false;
+      const int32_t next = nextToken() != 0 ? lookupKeyword(&p2, &h2) : -1;
+      if (next == kRtfShpPict) {
+        skipGroup();  // pictures are not read yet
+      } else if (next == kRtfBkmkStart || next == kRtfBkmkEnd) {
+        skipGroup();
+      } else {
+        m_nPos = pos;
+        m_nDepth = depth;
+        skipGroup();
+      }
       break;
-    case kRtfColorTbl:
+    }
+    case kRtfFooter:
+    case kRtfFooterF:
+    case kRtfFooterL:
+    case kRtfFooterR:
+      headerFooter(true);
+      break;
+    case kRtfHeader:
+    case kRtfHeaderF:
+    case kRtfHeaderL:
+    case kRtfHeaderR:
+      headerFooter(false);
+      break;
+    case kRtfFootnote:
+      footnote();
+      break;
     case kRtfInfo:
     case kRtfStylesheet:
     case kRtfPict:
     case kRtfShp:
     case kRtfNonShpPict:
-    case kRtfFootnote:
+    case kRtfPnText:
+    case kRtfObject:
       flushText();
       skipGroup();
       break;
     default:
-      if ((id >= kRtfFooter && id <= kRtfFooterR) || (id >= kRtfHeader && id <= kRtfHeaderR)) {
-        flushText();
-        skipGroup();
-      }
       break;
   }
 }
 
 // ---- text output ----
+
+void RtfReader::syncFormat() {
+  const RtfCharFormat& c = group().chars;
+  if (!m_bCharsApplied || !c.equals(m_appliedChars)) {
+    flushText();
+    m_appliedChars = c;
+    KwpCharProps props;
+    RtfFillCharProps(m_pDoc, c, &props);
+    m_nAppliedCharIndex = m_pDoc != nullptr ? m_pDoc->m_charProps.findOrAdd(props) : 0;
+    if (m_nAppliedCharIndex == KwpCharPropsPool::kFullHandle) m_nAppliedCharIndex = 0;
+    m_bCharsApplied = true;
+  }
+}
 
 void RtfReader::appendText(const char* text, int32_t length) {
   if (m_nSkipFallback > 0) {
@@ -544,6 +958,8 @@ void RtfReader::appendText(const char* text, int32_t length) {
     length -= n;
     m_nSkipFallback -= n;
   }
+  if (length <= 0 || group().chars.hidden != 0) return;
+  syncFormat();
   const int32_t cp = currentCodePage();
   // Pending text is all in one code page (a group may end before it goes out).
   if (m_nPending > 0 && cp != m_nPendingCodePage) flushText();
@@ -583,110 +999,435 @@ void RtfReader::flushText() {
     count = m_nPending;
   }
   m_nPending = 0;
-  writeUnits(units, count);
-}
-
-KwpLine* RtfReader::openLine() {
-  if (m_pLine != nullptr) return m_pLine;
-  KwpLinkedText* text = m_pFrame != nullptr ? m_pFrame->linkedText() : nullptr;
-  if (text == nullptr) return nullptr;
-  KwpLine* line = new KwpLine();
-  line->setCells(new KwpItemList(0));
-  line->m_nParaIndex = 0;
-  line->m_nTop = 0;
-  line->setFlag(kKwpLineParaPos, 1);
-  line->setFlag(kKwpLineNeedsLayout, 1);
-  text->append(line);
-  m_pLine = line;
-  return line;
-}
-
-void RtfReader::writeUnits(const uint16_t* units, int32_t count) {
-  if (count <= 0) return;
+  // The pending text was read in the applied format.
   KwpLine* line = openLine();
   KwpItemList* cells = line != nullptr ? line->cells() : nullptr;
   if (cells == nullptr) return;
   for (int32_t i = 0; i < count; ++i) {
     KwpChar c;
-    c.propIndex = 0;
+    c.propIndex = m_nAppliedCharIndex;
     c.code = units[i] == 0 ? 32 : units[i];
     cells->append(c);
   }
 }
 
-void RtfReader::paragraphEnd(uint16_t mark) {
+void RtfReader::writeUnits(const uint16_t* units, int32_t count) {
+  if (count <= 0 || group().chars.hidden != 0) return;
+  syncFormat();
   flushText();
-  writeUnit(mark);
-  if (mark == 10 && m_pLine != nullptr) {
-    m_pLine->setFlag(kKwpLineParaPos, m_pLine->getFlag(kKwpLineParaPos) | 2);
-    m_pLine = nullptr;
+  KwpLine* line = openLine();
+  KwpItemList* cells = line != nullptr ? line->cells() : nullptr;
+  if (cells == nullptr) return;
+  for (int32_t i = 0; i < count; ++i) {
+    KwpChar c;
+    c.propIndex = m_nAppliedCharIndex;
+    c.code = units[i] == 0 ? 32 : units[i];
+    cells->append(c);
+  }
+}
+
+void RtfReader::writeCell(uint16_t code, uint8_t kind, uint8_t flags) {
+  syncFormat();
+  flushText();
+  KwpLine* line = openLine();
+  KwpItemList* cells = line != nullptr ? line->cells() : nullptr;
+  if (cells == nullptr) return;
+  KwpChar c;
+  c.set(code, m_nAppliedCharIndex, kind, flags);
+  cells->append(c);
+  if (kind == kKwpCharMark) {
+    if (flags == 1) line->setFlag(kKwpLineHasNoteRefs, 1);
+    if (flags == 2) line->setFlag(kKwpLineHasMarks2, 1);
+    if (flags == 4) line->setFlag(kKwpLineHasMarks4, 1);
+    if (flags == 8) line->setFlag(kKwpLineHasMarks8, 1);
+  }
+}
+
+KwpLinkedText* RtfReader::bodyText() {
+  if (m_pDoc == nullptr) return nullptr;
+  KwpLine* last = m_pDoc->getLastBodyLine();
+  KwpFrame* frame = last != nullptr ? last->ownerFrame() : nullptr;
+  if (frame == nullptr) {
+    KwpPage* page = m_pDoc->getPageAt(1);
+    if (page == nullptr) return nullptr;
+    frame = page->getFirstFrame();
+    if (frame == nullptr) frame = page->createBodyFrames(m_pDoc);
+  }
+  return frame != nullptr ? frame->linkedText() : nullptr;
+}
+
+uint16_t RtfReader::paraIndex() {
+  const RtfParaFormat& p = group().para;
+  if (!m_bParaApplied || !p.equals(m_appliedPara)) {
+    m_appliedPara = p;
+    KwpParaProps props;
+    RtfFillParaProps(p, p.borderColour, &props);
+    const int32_t index = m_pDoc != nullptr ? m_pDoc->m_paraProps.findOrAdd(props) : 0;
+    m_nAppliedParaIndex = static_cast<uint16_t>(index >= 0 && index <= 0xFFFF ? index : 0);
+    m_bParaApplied = true;
+  }
+  return m_nAppliedParaIndex;
+}
+
+KwpLine* RtfReader::openLine() {
+  if (m_story.line != nullptr) return m_story.line;
+  if (m_pDoc == nullptr) return nullptr;
+  // Text after a table's last row, in a paragraph outside it, ends the table.
+  if (m_pTable != nullptr && m_story.kind == kCell && group().para.inTable == 0 &&
+      m_pTable->current.cells.empty() && m_pTable->cellLines.empty() &&
+      !m_pTable->definitionsSinceRow) {
+    endTable();
+    if (m_story.line != nullptr) return m_story.line;
+  }
+  KwpLinkedText* text = nullptr;
+  if (m_story.kind == kBody) {
+    text = bodyText();
+    if (text == nullptr) return nullptr;
+  } else if (m_story.kind != kCell) {
+    text = m_story.text;
+    if (text == nullptr) return nullptr;
+  }
+  KwpLine* line = new KwpLine();
+  line->setCells(new KwpItemList(0));
+  line->m_nParaIndex = paraIndex();
+  line->m_nTop = 0;
+  line->setFlag(kKwpLineParaPos, 1);
+  line->setFlag(kKwpLineNeedsLayout, 1);
+  if (m_story.kind == kFootnote || m_story.kind == kEndnote) line->m_nGroupRef = 1;
+  if (m_story.kind == kCell) {
+    m_story.cells->push_back(line);
+  } else {
+    text->append(line);
+  }
+  if (m_story.kind == kBody && !m_bSectionPlaced) {
+    m_bSectionPlaced = true;
+    KwpSection* s = section();
+    if (s != nullptr) {
+      m_pSection = nullptr;
+      m_pPlacedSection = s;
+      line->setSection(s);
+    }
+  }
+  m_story.line = line;
+  return line;
+}
+
+void RtfReader::paragraphEnd(uint16_t mark, uint8_t breakFlags) {
+  if (group().chars.hidden != 0 && mark == 11) return;
+  syncFormat();
+  flushText();
+  KwpLine* line = openLine();
+  if (line == nullptr) return;
+  KwpItemList* cells = line->cells();
+  if (cells != nullptr) {
+    KwpChar c;
+    c.set(mark, m_nAppliedCharIndex, kKwpCharText, breakFlags);
+    cells->append(c);
+  }
+  if (mark != 10) return;
+  line->m_nParaIndex = paraIndex();
+  line->setFlag(kKwpLineParaPos, line->getFlag(kKwpLineParaPos) | 2);
+  m_story.line = nullptr;
+  if (m_story.kind == kBody) {
+    if (!m_notes.empty()) placeNotes();
+    if (breakFlags == 1) {
+      ++m_nEstimatedPages;
+      m_nFilled = 0;
+    } else {
+      estimate(line);
+    }
+    if (m_nPageLimit != kNoLimit && m_nEstimatedPages > static_cast<int64_t>(m_nPageLimit) + 2) {
+      m_bStop = true;
+    }
+    KrContainerTimeCheck();
+  }
+}
+
+void RtfReader::pageBreak() {
+  if (m_story.kind != kBody) {
+    // Breaks inside cells, headers and notes end the paragraph only.
+    if (m_story.line != nullptr || m_nPending > 0) paragraphEnd(10);
+    return;
+  }
+  flushText();
+  KwpLine* last = m_story.line;
+  if (last == nullptr && m_pDoc != nullptr) {
+    // The paragraph before is ended: its mark takes the break.
+    KwpLine* body = m_pDoc->getLastBodyLine();
+    KwpChar* c = body != nullptr ? body->getLast() : nullptr;
+    if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 0) {
+      c->setFlags(1);
+      ++m_nEstimatedPages;
+      m_nFilled = 0;
+      return;
+    }
+    if (body == nullptr) return;  // a break before any text makes no empty page
+  }
+  paragraphEnd(10, 1);
+}
+
+void RtfReader::estimate(KwpLine* line) {
+  const int32_t width = (m_nPaperWidth > 0 ? m_nPaperWidth : 11906) - m_margins[0] - m_margins[2];
+  const int32_t height = (m_nPaperHeight > 0 ? m_nPaperHeight : 16838) - m_margins[1] - m_margins[3];
+  if (width <= 0 || height <= 0 || line == nullptr) return;
+  int64_t size = m_appliedChars.size > 0 ? m_appliedChars.size : 200;
+  int64_t perLine = width * 2 / size;
+  if (perLine < 1) perLine = 1;
+  const int64_t n = line->getCount();
+  int64_t lines = (n + perLine - 1) / perLine;
+  if (lines < 1) lines = 1;
+  m_nFilled += lines * size * 6 / 5 + m_appliedPara.spaceBefore + m_appliedPara.spaceAfter;
+  while (m_nFilled >= height) {
+    m_nFilled -= height;
+    ++m_nEstimatedPages;
   }
 }
 
 void RtfReader::finish() {
+  if (m_pTable != nullptr) {
+    // A table the file leaves open keeps its rows.
+    if (!m_pTable->cellLines.empty() || m_story.line != nullptr) cellEnd();
+    if (!m_pTable->current.cells.empty()) rowEnd();
+    endTable();
+  }
+  while (m_story.kind != kBody) {
+    // The file ended inside a note or header: its text is kept where it went.
+    m_story = Story();
+  }
   flushText();
   // The body ends with a paragraph mark.
-  KwpLine* last = m_pLine;
-  if (last == nullptr && m_pFrame != nullptr && m_pFrame->linkedText() != nullptr) {
-    last = m_pDoc != nullptr ? m_pDoc->getLastBodyLine() : nullptr;
-  }
+  KwpLine* last = m_story.line;
+  if (last == nullptr && m_pDoc != nullptr) last = m_pDoc->getLastBodyLine();
   const KwpChar* c = last != nullptr ? last->getLast() : nullptr;
   if (last == nullptr || c == nullptr || c->code != 10) paragraphEnd(10);
-  m_pLine = nullptr;
+  m_story.line = nullptr;
+  if (!m_notes.empty()) placeNotes();
+  if (m_pEndnotes != nullptr && m_pEndnotes->first() != nullptr && m_pDoc != nullptr) {
+    KwpLine* body = m_pDoc->getLastBodyLine();
+    if (body != nullptr) KwpNotes::insertEndnotes(body, 1, m_nEndnotes, m_pEndnotes.get());
+  }
+  m_pEndnotes.reset();
+  if (m_pDoc != nullptr && m_nPaperWidth > 0 && m_nPaperHeight > 0) {
+    KwpPage* page = m_pDoc->getPageAt(m_pDoc->getPageCount());
+    (void)page;
+  }
+}
+
+// ---- sections, headers, footers and notes ----
+
+KwpSection* RtfReader::section() {
+  if (m_pPlacedSection != nullptr) return m_pPlacedSection;
+  if (m_pSection != nullptr) return m_pSection;
+  if (m_pDoc == nullptr) return nullptr;
+  KwpSection* s = new KwpSection();
+  auto clamp = [](int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); };
+  constexpr int32_t kMaxSide = 31680 * 2;
+  if (m_nPaperWidth > 0) s->pageWidth = clamp(m_nPaperWidth, 1440, kMaxSide);
+  if (m_nPaperHeight > 0) s->pageHeight = clamp(m_nPaperHeight, 1440, kMaxSide);
+  s->paperCode = paperCode(s->pageWidth, s->pageHeight);
+  // Margins leave at least an inch of text each way.
+  const int32_t maxH = s->pageWidth - 1440, maxV = s->pageHeight - 1440;
+  s->marginLeft = clamp(m_margins[0], 0, maxH);
+  s->marginRight = clamp(m_margins[2], 0, maxH - s->marginLeft);
+  s->marginTop = clamp(m_margins[1], 0, maxV);
+  s->marginBottom = clamp(m_margins[3], 0, maxV - s->marginTop);
+  s->headerDistance = clamp(m_nHeaderDistance, 0, s->pageHeight / 2);
+  s->footerDistance = clamp(m_nFooterDistance, 0, s->pageHeight / 2);
+  KwpPage* page = m_pDoc->getPageAt(1);
+  if (page != nullptr && m_pDoc->getLastBodyLine() == nullptr) {
+    s->applyPageSize(page);
+    s->buildPageProps(&page->m_props);
+    KwpPage::rebuildBodyFrames(page, m_pDoc);
+    page->m_bSetupDone = 1;
+  }
+  m_pSection = s;
+  return s;
+}
+
+void RtfReader::fitHeaderFooter(KwpFrame* frame, bool footer) {
+  KwpSection* s = section();
+  if (s == nullptr || frame == nullptr || frame->linkedText() == nullptr) return;
+  // Lines are formatted on a page: the document's last page lends itself.
+  KwpTimeSliceSuspend keep;
+  KwpPageArray* set = m_pDoc->getPageSet();
+  KwpPage* own = frame->storedPage();
+  KwpPage* page = set != nullptr ? set->getAt(set->getCount()) : nullptr;
+  if (page == nullptr) return;
+  KwpLinkedText* text = frame->linkedText();
+  auto format = [&]() {
+    for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+      l->setFlag(kKwpLineNeedsLayout, 1);
+    }
+    frame->setPage(page, 0);
+    KwpLayout::formatFrameInPlace(m_pDoc, frame, false);
+    frame->setPage(own, 0);
+  };
+  // A header grows downwards from its distance to the top, a footer upwards
+  // from its distance to the bottom.
+  const int32_t room = s->pageHeight / 2;
+  const int32_t top = s->headerDistance;
+  const int32_t bottom = s->pageHeight - s->footerDistance;
+  frame->m_rect.top = footer ? bottom - room : top;
+  frame->m_rect.bottom = footer ? bottom : top + room;
+  format();
+  int32_t height = 260;
+  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+    if (l->m_nTop == kKwpLineUnplaced) continue;
+    const int32_t end = l->m_nTop + l->getHeight();
+    if (end > height) height = end;
+  }
+  if (height > room) height = room;
+  frame->m_rect.top = footer ? bottom - height : top;
+  frame->m_rect.bottom = footer ? bottom : top + height;
+  format();
+}
+
+void RtfReader::headerFooter(bool footer) {
+  flushText();
+  KwpSection* s = m_story.kind == kBody && m_pTable == nullptr ? section() : nullptr;
+  if (s == nullptr) {
+    skipGroup();
+    return;
+  }
+  // Every kind of header (first page, left, right) shares one frame.
+  const int32_t slot = footer ? KwpSection::kFooter : KwpSection::kHeader;
+  KwpFrame* frame = s->frameAt(slot);
+  const bool made = frame == nullptr;
+  if (made) frame = footer ? s->createFooterFrame() : s->createHeaderFrame();
+  KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
+  if (text == nullptr) {
+    if (made) delete frame;
+    skipGroup();
+    return;
+  }
+  if (made) {
+    text->clear();
+    if (footer) {
+      s->setFooter(frame);
+    } else {
+      s->setHeader(frame);
+    }
+  }
+  const Story saved = m_story;
+  m_story = Story();
+  m_story.kind = kHeaderFooter;
+  m_story.text = text;
+  readGroupBody();
+  flushText();
+  if (m_story.line != nullptr) paragraphEnd(10);
+  m_story = saved;
+  if (text->first() == nullptr) {
+    // Every header holds at least an empty paragraph.
+    Story empty;
+    empty.kind = kHeaderFooter;
+    empty.text = text;
+    m_story = empty;
+    paragraphEnd(10);
+    m_story = saved;
+  }
+  fitHeaderFooter(frame, footer);
+}
+
+void RtfReader::footnote() {
+  flushText();
+  if (m_story.kind != kBody || m_pDoc == nullptr) {
+    // Notes in cells, headers and notes have no area to go to.
+    skipGroup();
+    return;
+  }
+  // An endnote says so first.
+  const int32_t pos = m_nPos;
+  const int32_t depth = m_nDepth;
+  int32_t param = 0;
+  bool hasParam = false;
+  const bool endnote = nextToken() != 0 && lookupKeyword(&param, &hasParam) == kRtfFtnAlt;
+  if (!endnote) {
+    m_nPos = pos;
+    m_nDepth = depth;
+  }
+  if ((endnote ? m_nEndnotes : m_nFootnotes) >= 0xFFFE) {
+    skipGroup();
+    return;
+  }
+  // The reference in the body.
+  const int32_t number = endnote ? ++m_nEndnotes : ++m_nFootnotes;
+  writeCell(static_cast<uint16_t>(number), kKwpCharMark, endnote ? 4 : 1);
+  auto lines = std::make_unique<KwpLinkedText>();
+  const Story saved = m_story;
+  m_story = Story();
+  m_story.kind = endnote ? kEndnote : kFootnote;
+  m_story.text = lines.get();
+  // The note's number mark shows the reference's number.
+  writeCell(static_cast<uint16_t>(number), kKwpCharMark,
+            endnote ? KwpNotes::kEndnoteMark : KwpNotes::kFootnoteMark);
+  readGroupBody();
+  flushText();
+  if (m_story.line != nullptr) paragraphEnd(10);
+  m_story = saved;
+  if (endnote) {
+    for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) l->m_nGroupRef = number;
+    if (m_pEndnotes == nullptr) m_pEndnotes = std::make_unique<KwpLinkedText>();
+    m_pEndnotes->moveAllToEnd(lines.get());
+  } else {
+    m_notes.emplace_back(number, std::move(lines));
+    // Layout gives the body frames note areas once it knows of footnotes.
+    m_pDoc->m_state[0] |= 0x01;
+  }
+}
+
+void RtfReader::placeNotes() {
+  KwpLine* ref = m_pDoc != nullptr ? m_pDoc->getLastBodyLine() : nullptr;
+  for (auto& note : m_notes) {
+    // The line of the paragraph just ended that holds the reference.
+    KwpLine* line = nullptr;
+    int32_t guard = 0;
+    for (KwpLine* l = ref; l != nullptr && guard < 64 && line == nullptr; l = l->prevInFlow(), ++guard) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* c = l->getAt(i);
+        if (c->getKind() == kKwpCharMark && c->getFlags() == 1 && c->code == note.first) line = l;
+      }
+    }
+    if (line == nullptr) continue;
+    KwpNotes::insertFootnotes(line, note.first, 1, note.second.get());
+  }
+  m_notes.clear();
 }
 
 // ---- the import ----
 
 bool RtfReader::importStep(KwpDoc* doc, int32_t pageLimit) {
-  (void)pageLimit;  // the reader's own pagination is not built: one step reads all
-  if (doc == nullptr || m_pToken == nullptr) return false;
-  KwpPage* page = doc->getPageAt(doc->getPageCount());
-  if (page == nullptr) return false;
-  KwpFrame* frame = page->getFirstFrame();
-  if (frame == nullptr) frame = page->createBodyFrames(doc);
-  if (frame == nullptr || frame->linkedText() == nullptr) return false;
+  if (doc == nullptr || m_pToken == nullptr || m_pGroups == nullptr) return false;
+  if (doc->getPageAt(1) == nullptr) return false;
   m_pDoc = doc;
-  m_pFrame = frame;
-  m_pLine = nullptr;
-  m_nPending = 0;
-  m_nSkipFallback = 0;
+  m_nPageLimit = pageLimit;
+  m_bStop = false;
+  // Each step counts the pages from those layout has made.
+  const int32_t pages = doc->getPageCount();
+  if (m_nEstimatedPages < pages) {
+    m_nEstimatedPages = pages;
+    m_nFilled = 0;
+  }
+  bool ok = true;
   for (;;) {
     if (nextToken() == 0) break;
-    if (!m_bControl) {
-      if (m_nMode == 0) appendText(m_pToken, m_nTokenLength);
-    } else if (m_nTokenLength == 2 && !isLetter(static_cast<uint8_t>(m_pToken[1])) &&
-               m_pToken[1] != '{' && m_pToken[1] != '}' && m_pToken[1] != '*' &&
-               m_pToken[1] != '\r' && m_pToken[1] != '\n') {
-      m_nSkipFallback = 0;
-      controlSymbol();
-    } else {
-      int32_t param = 0;
-      bool hasParam = false;
-      const int32_t id = lookupKeyword(&param, &hasParam);
-      if (id == kRtfFonttbl) {
-        flushText();
-        if (!readFontTable()) {
-          KrSetErrorCode(-1);
-          return false;
-        }
-      } else if (id >= 0) {
-        dispatch(id, param, hasParam);
-      } else {
-        m_nSkipFallback = 0;
-        for (const CharWord& w : kCharWords) {
-          if (std::strcmp(m_pToken, w.name) == 0) {
-            flushText();
-            writeUnit(w.unit);
-          }
-        }
-      }
+    if (!processToken()) {
+      ok = false;
+      break;
     }
     if (m_nDepth <= 0) break;
+    if (m_bStop && m_story.kind == kBody && m_pTable == nullptr && m_nPending == 0 &&
+        m_story.line == nullptr) {
+      m_pDoc = nullptr;
+      return true;
+    }
+  }
+  if (!ok || m_bFailed) {
+    m_pDoc = nullptr;
+    return false;
   }
   finish();
   m_bFinished = true;
   doc->m_state[1] |= 0x09;
   m_pDoc = nullptr;
-  m_pFrame = nullptr;
   return true;
 }

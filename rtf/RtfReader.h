@@ -8,13 +8,28 @@
 // Hex escapes become their bytes inside text runs; pairs of escaped bytes
 // (double-byte characters) join the text around them, a single escaped byte
 // after plain text starts a run of its own. Line breaks never reach the text.
+//
+// Text goes into lines of the document as it is read: body paragraphs into
+// the body frames (layout paginates them), header and footer groups into
+// the section's header and footer frames, notes into note lines placed at
+// their reference, table cells into the cells of a table frame anchored in
+// the body. Each import step stops after the paragraph that fills the
+// requested page count by a rough estimate.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "rtf/RtfFormats.h"
 
 class KwpDoc;
 class KwpLine;
 class KwpFrame;
+class KwpLinkedText;
+class KwpPage;
+class KwpSection;
+struct RtfTable;
 
 class RtfReader {
  public:
@@ -46,23 +61,41 @@ class RtfReader {
   // Skips raw bytes until the depth is back at `target`.
   void skipGroupTo(int32_t target);
 
-  // Imports the text into the document's body (the frame of its last page).
-  // False when nothing could be written (no document page).
+  // Imports into the document up to the page limit (0x7FFFFFFF: to the
+  // end). False when nothing could be written (no document page) or the
+  // import failed.
   bool importStep(KwpDoc* doc, int32_t pageLimit);
   bool isFinished() const { return m_bFinished; }
 
   // The code page that text in a font of this \fcharset converts with
   // (the file's \ansicpg when the set names none).
   static int32_t codePageOfCharset(int32_t charset, int32_t ansiCodePage);
+  // The paper code of a page size in twips (11: none of the known sizes).
+  static int32_t paperCode(int32_t width, int32_t height);
+
+  static constexpr int32_t kNoLimit = 0x7FFFFFFF;
 
  private:
   struct GroupState {
     int32_t fontCodePage;  // 0: the file's \ansicpg
     int16_t unicodeSkip;   // \ucN: fallback characters after \u
+    uint8_t rightToLeftRun;
+    uint8_t reserved;
+    RtfCharFormat chars;
+    RtfParaFormat para;
   };
   struct FontEntry {
     int32_t number;
     int32_t charset;
+    char face[kRtfFaceBytes];
+  };
+  // Where the lines of the text being read go.
+  enum StoryKind : int32_t { kBody = 0, kHeaderFooter = 1, kFootnote = 2, kEndnote = 3, kCell = 4 };
+  struct Story {
+    StoryKind kind = kBody;
+    KwpLinkedText* text = nullptr;          // header, footer and note lines
+    std::vector<KwpLine*>* cells = nullptr; // the lines of the open table cell
+    KwpLine* line = nullptr;                // the open paragraph's line
   };
 
   int32_t readChar();
@@ -70,22 +103,58 @@ class RtfReader {
   int32_t peekChar() const;
   bool appendTokenByte(int32_t b);
 
+  // One token of the main loop (or of a group read on its own): false when
+  // the import must stop with failure.
+  bool processToken();
+  // Reads tokens until the group open now closes.
+  bool readGroupBody();
   void dispatch(int32_t id, int32_t param, bool hasParam);
+  bool dispatchNamed(int32_t param, bool hasParam);
   void controlSymbol();
   bool readFontTable();
+  void readColorTable(bool autoFirst);
   bool addFont(int32_t number);
-  int32_t fontCodePage(int32_t number) const;
+  const FontEntry* findFont(int32_t number) const;
+  void selectFont(int32_t number, bool eastAsian, bool latin);
+  uint32_t colourAt(int32_t index) const;
   GroupState& group();
   void openGroup();
+  void applyCharProperty(int32_t id, int32_t param, bool hasParam);
+  void applyParaProperty(int32_t id, int32_t param, bool hasParam);
+  void plain();
+  void paragraphDefaults();
 
   int32_t currentCodePage() const;
   void appendText(const char* text, int32_t length);
   void flushText();
+  // Brings the formats of the text written next up to date.
+  void syncFormat();
   void writeUnits(const uint16_t* units, int32_t count);
   void writeUnit(uint16_t unit) { writeUnits(&unit, 1); }
-  void paragraphEnd(uint16_t mark);
+  void writeCell(uint16_t code, uint8_t kind, uint8_t flags);
+  // Ends the paragraph with a mark (10 paragraph, 11 line break); break
+  // flags 1 end the page with it.
+  void paragraphEnd(uint16_t mark, uint8_t breakFlags = 0);
+  void pageBreak();
   KwpLine* openLine();
+  KwpLinkedText* bodyText();
+  uint16_t paraIndex();
+  void estimate(KwpLine* line);
   void finish();
+
+  // Sections, headers, footers and notes.
+  KwpSection* section();
+  void headerFooter(bool footer);
+  void fitHeaderFooter(KwpFrame* frame, bool footer);
+  void footnote();
+  void placeNotes();
+
+  // Tables: rows are gathered as they are read and built when the table ends.
+  void tableWord(const char* name, int32_t param, bool hasParam);
+  void cellEnd();
+  void rowEnd();
+  void endTable();
+  void buildTable(RtfTable* table);
 
   // Input; the data is owned.
   uint8_t* m_pData = nullptr;
@@ -94,16 +163,44 @@ class RtfReader {
   char* m_pToken = nullptr;  // owned, m_nLength + 3 bytes
   int32_t m_nTokenLength = 0;
   bool m_bControl = false;
+  bool m_bSemicolon = false;  // the control word was ended by ';'
   int32_t m_nDepth = 0;
   int32_t m_nMode = 0;  // 1 while the font table is read
 
   // Import state.
   bool m_bFinished = false;
+  bool m_bFailed = false;
+  bool m_bStop = false;  // the step's page count is reached
+  bool m_bUnicode = true;
   int32_t m_nAnsiCodePage = 0;
   int32_t m_nSkipFallback = 0;  // fallback characters of the last \u still to skip
-  KwpDoc* m_pDoc = nullptr;     // borrowed for the step
-  KwpFrame* m_pFrame = nullptr; // borrowed: the body frame written into
-  KwpLine* m_pLine = nullptr;   // borrowed: the open paragraph's line, owned by the frame
+  int32_t m_nPageLimit = kNoLimit;
+  KwpDoc* m_pDoc = nullptr;  // borrowed for the step
+  Story m_story;
+
+  // Page set-up read from the file (twips; 0 until given).
+  int32_t m_nPaperWidth = 0;
+  int32_t m_nPaperHeight = 0;
+  int32_t m_margins[4] = {1134, 1417, 1134, 1417};  // left, top, right, bottom
+  int32_t m_nHeaderDistance = 720;
+  int32_t m_nFooterDistance = 720;
+  KwpSection* m_pSection = nullptr;  // owned until the first body line takes it
+  KwpSection* m_pPlacedSection = nullptr;  // borrowed: the section of the body
+  bool m_bSectionPlaced = false;
+
+  // The rough page estimate of the progressive stop.
+  int64_t m_nFilled = 0;
+  int32_t m_nEstimatedPages = 1;
+
+  // Footnotes of the open paragraph, waiting for it to end.
+  std::vector<std::pair<int32_t, std::unique_ptr<KwpLinkedText>>> m_notes;
+  std::unique_ptr<KwpLinkedText> m_pEndnotes;
+  int32_t m_nFootnotes = 0;
+  int32_t m_nEndnotes = 0;
+
+  // The table being read (null outside tables).
+  RtfTable* m_pTable = nullptr;  // owned
+  Story m_tableOuter;            // the story the table interrupts
 
   // One state per open group up to the cap; deeper groups share the top one.
   static constexpr int32_t kMaxGroups = 1024;
@@ -112,6 +209,15 @@ class RtfReader {
   FontEntry* m_pFonts = nullptr;  // owned
   int32_t m_nFonts = 0;
   int32_t m_nFontCapacity = 0;
+  std::vector<uint32_t> m_colours;
+
+  // The formats of the text written last, and their document records.
+  RtfCharFormat m_appliedChars;
+  uint16_t m_nAppliedCharIndex = 0;
+  bool m_bCharsApplied = false;
+  RtfParaFormat m_appliedPara;
+  uint16_t m_nAppliedParaIndex = 0;
+  bool m_bParaApplied = false;
 
   // Text read but not yet converted, all in the current code page.
   static constexpr int32_t kPendingCapacity = 2044;

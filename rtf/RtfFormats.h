@@ -1,0 +1,80 @@
+// The character and paragraph formats of the RTF reader: one of each per
+// open group, changed by the property words, and their conversion into the
+// pooled property records of the word-processor document.
+#pragma once
+
+#include <cstdint>
+
+class KwpDoc;
+class KwpCharProps;
+class KwpParaProps;
+
+// Style flags of a character format.
+enum : uint8_t {
+  kRtfStyleItalic = 0x01,
+  kRtfStyleBold = 0x02,
+  kRtfStyleUnderline = 0x04,
+  kRtfStyleSuperscript = 0x20,
+  kRtfStyleSubscript = 0x40,
+  kRtfStyleStrike = 0x80,
+};
+
+constexpr int32_t kRtfFaceBytes = 40;
+constexpr int32_t kRtfTabStops = 10;
+
+// Every field is compared, so a format is always built from reset().
+struct RtfCharFormat {
+  int32_t language;
+  uint32_t colour;
+  int32_t size;  // twips
+  uint8_t hidden;
+  uint8_t style;
+  uint8_t reserved[2];
+  int32_t faceCodePage;  // the code page the face names are written in
+  char eastAsianFace[kRtfFaceBytes];
+  char latinFace[kRtfFaceBytes];
+
+  void reset();
+  bool equals(const RtfCharFormat& other) const;
+};
+
+struct RtfParaFormat {
+  int32_t leftIndent;
+  int32_t rightIndent;
+  int32_t firstIndent;
+  int32_t lineSpacing;  // \sl as given (twips; negative: exactly)
+  int32_t lineMultiple; // \slmult
+  int32_t spaceAfter;
+  int32_t spaceBefore;
+  int32_t align;  // 0 left, 1 right, 2 centre, 3 justified, 4 distributed
+  uint32_t borderSides;  // 1 top, 2 bottom, 4 left, 8 right
+  int32_t borderStyle;
+  int32_t borderWidth;
+  uint32_t borderColour;
+  int32_t pattern;
+  int32_t shading;
+  int32_t patternColour;  // colour-table index, -1 none
+  int32_t backColour;     // colour-table index, -1 none
+  int32_t tabPos[kRtfTabStops];  // 0: a free slot
+  int32_t tabLeader[kRtfTabStops];
+  uint8_t tabKind[kRtfTabStops];
+  uint8_t nextTabKind;    // the kind word read before the next \tx
+  uint8_t inTable;        // \intbl
+  int32_t nextTabLeader;  // the leader word read before the next \tx
+
+  void reset();
+  bool equals(const RtfParaFormat& other) const;
+  // \tx: a stop at the position with the kind and leader read before it.
+  // At most ten stops are kept.
+  void addTab(int32_t position);
+};
+
+// The document record of a character format: faces from the document's
+// font table, size, style bits and colour.
+void RtfFillCharProps(KwpDoc* doc, const RtfCharFormat& format, KwpCharProps* out);
+// The document record of a paragraph format.
+void RtfFillParaProps(const RtfParaFormat& format, uint32_t borderColour, KwpParaProps* out);
+// The alignment code of the document for a paragraph alignment.
+uint8_t RtfDocumentAlign(int32_t align);
+// The left indent the document stores: the indent of the leftmost line.
+int32_t RtfDocumentLeftIndent(int32_t leftIndent, int32_t firstIndent);

@@ -1,0 +1,504 @@
+// Tables of the RTF reader: rows are gathered while they are read (their
+// cell definitions from \trowd and \cellx, their cells' lines up to each
+// \cell) and the table is built into the document when a paragraph outside
+// it begins, in the way the other importers build theirs.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "graphics/shape/KrShape.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpParaProps.h"
+#include "kwp/KwpTable.h"
+#include "rtf/RtfReader.h"
+#include "rtf/RtfTable.h"
+
+namespace {
+
+// The most rows and cells a table keeps; what lies past them flows as text.
+constexpr size_t kMaxRows = 65536;
+constexpr size_t kMaxCellsPerRow = 256;
+// A cell wider than this (about 70 inches) is cut to it.
+constexpr int32_t kMaxCellWidth = 100000;
+// The height of a row without one of its own, before its cells are fitted.
+constexpr int32_t kDefaultRowHeight = 320;
+// Table flag: cells are filled (their frames' shapes are drawn).
+constexpr int32_t kCellFills = 0x20;
+
+void deleteLines(RtfCellLines* lines) {
+  for (KwpLine* l : *lines) delete l;
+  lines->clear();
+}
+
+}  // namespace
+
+RtfTable::~RtfTable() {
+  for (auto& row : rows) {
+    for (RtfCellLines& c : row->cells) deleteLines(&c);
+  }
+  for (RtfCellLines& c : current.cells) deleteLines(&c);
+  deleteLines(&cellLines);
+}
+
+void RtfReader::tableWord(const char* name, int32_t param, bool hasParam) {
+  (void)hasParam;
+  const bool start = std::strcmp(name, "\\trowd") == 0 || std::strcmp(name, "\\intbl") == 0;
+  if (m_pTable == nullptr) {
+    // Only a row's start opens a table; its other words alone do nothing.
+    if (!start || m_pDoc == nullptr) return;
+    RtfTable* table = new (std::nothrow) RtfTable();
+    if (table == nullptr) return;
+    // Text before the table stays where it was read.
+    flushText();
+    if (m_story.line != nullptr && m_story.line->getCount() > 0) paragraphEnd(10);
+    m_pTable = table;
+    m_tableOuter = m_story;
+    m_story = Story();
+    m_story.kind = kCell;
+    m_story.cells = &table->cellLines;
+  }
+  RtfTable& t = *m_pTable;
+  RtfCellDef& next = t.nextCell;
+  if (std::strcmp(name, "\\trowd") == 0) {
+    t.current.defs.clear();
+    t.current.height = 0;
+    t.current.left = 0;
+    t.current.gap = 108;
+    t.nextCell = RtfCellDef();
+    t.borderSide = -1;
+    t.definitionsSinceRow = true;
+  } else if (std::strcmp(name, "\\cellx") == 0) {
+    next.right = param;
+    if (t.current.defs.size() < kMaxCellsPerRow) t.current.defs.push_back(next);
+    t.nextCell = RtfCellDef();
+    t.borderSide = -1;
+  } else if (std::strcmp(name, "\\row") == 0) {
+    rowEnd();
+  } else if (std::strcmp(name, "\\trrh") == 0) {
+    t.current.height = param;
+  } else if (std::strcmp(name, "\\trleft") == 0) {
+    t.current.left = param;
+  } else if (std::strcmp(name, "\\trgaph") == 0) {
+    t.current.gap = param >= 0 && param <= 1440 ? param : 108;
+  } else if (std::strcmp(name, "\\clbrdrl") == 0 || std::strcmp(name, "\\clbrdrt") == 0 ||
+             std::strcmp(name, "\\clbrdrr") == 0 || std::strcmp(name, "\\clbrdrb") == 0) {
+    const char side = name[7];
+    t.borderSide = side == 'l' ? 0 : side == 't' ? 1 : side == 'r' ? 2 : 3;
+    next.borders[t.borderSide] = RtfCellBorder();
+    next.borders[t.borderSide].present = true;
+  } else if (std::strcmp(name, "\\brdrnone") == 0 || std::strcmp(name, "\\brdrnil") == 0) {
+    if (t.borderSide >= 0) next.borders[t.borderSide].style = 0;
+  } else if (std::strcmp(name, "\\clmgf") == 0) {
+    next.mergeFirst = true;
+  } else if (std::strcmp(name, "\\clmrg") == 0) {
+    next.merged = true;
+  } else if (std::strcmp(name, "\\clvmgf") == 0) {
+    next.verticalFirst = true;
+  } else if (std::strcmp(name, "\\clvmrg") == 0) {
+    next.verticalMerged = true;
+  } else if (std::strcmp(name, "\\clcbpat") == 0) {
+    next.background = param;
+  } else if (std::strcmp(name, "\\clcfpat") == 0) {
+    next.foreground = param;
+  } else if (std::strcmp(name, "\\clshdng") == 0) {
+    next.shading = param;
+  }
+}
+
+void RtfReader::cellEnd() {
+  if (m_pTable == nullptr) {
+    // A cell mark outside a table ends its paragraph.
+    paragraphEnd(10);
+    return;
+  }
+  // The cell's last paragraph ends with the cell.
+  if (m_story.line != nullptr || m_nPending > 0) paragraphEnd(10);
+  RtfTable& t = *m_pTable;
+  if (t.current.cells.size() < kMaxCellsPerRow) {
+    t.current.cells.push_back(std::move(t.cellLines));
+  } else {
+    deleteLines(&t.cellLines);
+  }
+  t.cellLines.clear();
+  m_story.line = nullptr;
+}
+
+void RtfReader::rowEnd() {
+  if (m_pTable == nullptr) return;
+  RtfTable& t = *m_pTable;
+  // Text after the row's last cell belongs to no cell: it is kept as one.
+  if (m_story.line != nullptr || m_nPending > 0 || !t.cellLines.empty()) cellEnd();
+  auto row = std::make_unique<RtfTableRow>();
+  if (t.current.defs.empty() && t.lastDefsValid) {
+    // A row without definitions of its own repeats the row before it.
+    row->defs = t.lastDefs;
+    row->height = t.lastHeight;
+    row->left = t.lastLeft;
+    row->gap = t.lastGap;
+  } else {
+    row->defs = t.current.defs;
+    row->height = t.current.height;
+    row->left = t.current.left;
+    row->gap = t.current.gap;
+  }
+  row->cells = std::move(t.current.cells);
+  t.current.cells.clear();
+  t.lastDefs = row->defs;
+  t.lastDefsValid = !row->defs.empty();
+  t.lastHeight = row->height;
+  t.lastLeft = row->left;
+  t.lastGap = row->gap;
+  t.definitionsSinceRow = false;
+  t.borderSide = -1;
+  if (row->cells.empty() && row->defs.empty()) return;
+  if (t.rows.size() >= kMaxRows) {
+    for (RtfCellLines& c : row->cells) deleteLines(&c);
+    return;
+  }
+  t.rows.push_back(std::move(row));
+}
+
+void RtfReader::endTable() {
+  if (m_pTable == nullptr) return;
+  RtfTable* table = m_pTable;
+  // Cells never closed by \row still form a row.
+  if (!table->cellLines.empty() || m_story.line != nullptr) cellEnd();
+  if (!table->current.cells.empty()) rowEnd();
+  m_pTable = nullptr;
+  m_story = m_tableOuter;
+  m_tableOuter = Story();
+  buildTable(table);
+  delete table;
+}
+
+namespace {
+
+void setBorderNone(KwpBorder* b) { b->set(kKwpNoColour, 0, 0); }
+
+// The fill of a cell: its background colour, or a shade of its pattern
+// colour over white; null when it has neither.
+KrShapeFormat* cellFill(const RtfCellDef& d, const std::vector<uint32_t>& colours,
+                        const KrRect& rect) {
+  auto colour = [&](int32_t i) {
+    return i >= 0 && static_cast<size_t>(i) < colours.size() ? colours[i] : 0u;
+  };
+  uint32_t c = 0;
+  if (d.shading > 0 && d.shading <= 10000) {
+    const uint32_t fore = d.foreground >= 0 ? colour(d.foreground) : 0;
+    const uint32_t back = d.background >= 0 ? colour(d.background) : 0xFFFFFF;
+    auto mix = [&](int shift) {
+      const uint32_t f = (fore >> shift) & 0xFF, b = (back >> shift) & 0xFF;
+      return ((f * d.shading + b * (10000 - d.shading)) / 10000) << shift;
+    };
+    c = mix(0) | mix(8) | mix(16);
+  } else if (d.background >= 1 && static_cast<size_t>(d.background) < colours.size()) {
+    c = colour(d.background);
+  } else {
+    return nullptr;
+  }
+  KrFillFormat f(kFillSolid);
+  f.setColor(c);
+  KrShape* shape = KrShape::create(1, rect);
+  if (shape == nullptr) return nullptr;
+  shape->setFill(f);
+  return shape;
+}
+
+}  // namespace
+
+void RtfReader::buildTable(RtfTable* t) {
+  auto flow = [&]() {
+    // The rows' text stays readable as paragraphs where the table stood.
+    for (auto& row : t->rows) {
+      for (RtfCellLines& c : row->cells) {
+        for (KwpLine* l : c) {
+          if (m_story.kind == kBody) {
+            KwpLinkedText* text = bodyText();
+            if (text != nullptr) {
+              text->append(l);
+              continue;
+            }
+          } else if (m_story.kind == kCell) {
+            m_story.cells->push_back(l);
+            continue;
+          } else if (m_story.text != nullptr) {
+            m_story.text->append(l);
+            continue;
+          }
+          delete l;
+        }
+        c.clear();
+      }
+    }
+  };
+  if (t->rows.empty() || m_pDoc == nullptr) return;
+  KwpPage* page = m_pDoc->getPageAt(m_pDoc->getPageCount());
+  KwpFrame* tf = nullptr;
+  try {
+    tf = m_pDoc->createFrame(kKwpFrameTable);
+    tf->setContent(tf->createContent(kKwpFrameTable));
+  } catch (const std::bad_alloc&) {
+    delete tf;
+    tf = nullptr;
+  }
+  KwpTable* kt = tf != nullptr ? tf->table() : nullptr;
+  // An anchor names its frame in 16 bits: a table past that keeps its text
+  // as paragraphs.
+  if (kt == nullptr || tf->m_nId > 0xFFFF) {
+    delete tf;
+    flow();
+    return;
+  }
+  // The empty paragraph of a cell without text.
+  KwpCharProps plainChars;
+  RtfCharFormat plainFormat;
+  plainFormat.reset();
+  RtfFillCharProps(m_pDoc, plainFormat, &plainChars);
+  const uint16_t emptyProps = m_pDoc->m_charProps.findOrAdd(plainChars);
+
+  struct Placed {
+    KwpCell* cell;
+    const RtfCellDef* def;
+    size_t index;
+  };
+  const size_t rowCount = t->rows.size();
+  std::vector<std::vector<Placed>> placed(rowCount);
+  int32_t y = 0;
+  int32_t right = 0;
+  KwpRow* lastRow = nullptr;
+  bool ok = true;
+  try {
+    for (size_t r = 0; r < rowCount && ok; ++r) {
+      RtfTableRow& row = *t->rows[r];
+      // A cell without a definition is as wide as the one before it.
+      while (row.defs.size() < row.cells.size()) {
+        RtfCellDef d = row.defs.empty() ? RtfCellDef() : row.defs.back();
+        d.right = (row.defs.empty() ? row.left : row.defs.back().right) + 1440;
+        d.mergeFirst = d.merged = d.verticalFirst = d.verticalMerged = false;
+        row.defs.push_back(d);
+      }
+      row.cells.resize(row.defs.size());
+      // Cells merged into the one before them widen it.
+      std::vector<size_t> kept;
+      for (size_t i = 0; i < row.defs.size(); ++i) {
+        if (row.defs[i].merged && !row.defs[i].mergeFirst && !kept.empty()) {
+          RtfCellLines& into = row.cells[kept.back()];
+          for (KwpLine* l : row.cells[i]) {
+            if (l->getCount() > 1) {
+              into.push_back(l);
+            } else {
+              delete l;
+            }
+          }
+          row.cells[i].clear();
+          continue;
+        }
+        kept.push_back(i);
+      }
+      const int32_t n = static_cast<int32_t>(kept.size());
+      int32_t height = row.height < 0 ? -row.height : row.height;
+      if (height == 0) height = kDefaultRowHeight;  // 0 means automatic
+      KwpRow* kr = new KwpRow(kt, n);
+      if (lastRow == nullptr) {
+        kt->setFirstRow(kr);
+      } else {
+        lastRow->insertAfter(kr);
+      }
+      lastRow = kr;
+      int32_t x = row.left;
+      for (int32_t k = 0; k < n; ++k) {
+        const size_t i = kept[static_cast<size_t>(k)];
+        // The cell reaches to the right edge of the last cell merged into it.
+        size_t end = i;
+        while (end + 1 < row.defs.size() && row.defs[end + 1].merged && !row.defs[end + 1].mergeFirst)
+          ++end;
+        int32_t edge = row.defs[end].right;
+        if (edge - x > kMaxCellWidth) edge = x + kMaxCellWidth;
+        if (edge <= x) edge = x + 1;
+        KrRect rect(x, y, edge, y + height);
+        KwpCell* kc = kr->getCellAt(k);
+        KwpFrame* cf = kc != nullptr ? kc->createFrame(m_pDoc, page, &rect) : nullptr;
+        if (cf == nullptr) {
+          ok = false;
+          break;
+        }
+        if (row.height < 0) {
+          kc->m_nSpecHeight = height;
+          kc->m_nHeightFlags |= 1;
+        } else if (row.height > 0) {
+          kc->m_nSpecHeight = height;
+        }
+        placed[r].push_back({kc, &row.defs[i], i});
+        x = edge;
+      }
+      right = std::max(right, x);
+      y += height;
+    }
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  if (!ok) {
+    delete tf;
+    flow();
+    return;
+  }
+
+  // Contents, insets, fills and borders.
+  for (size_t r = 0; r < rowCount; ++r) {
+    RtfTableRow& row = *t->rows[r];
+    KwpCell* previous = nullptr;
+    for (const Placed& p : placed[r]) {
+      KwpCell* kc = p.cell;
+      KwpFrame* cf = kc->m_pFrame;
+      KwpLinkedText* text = cf->linkedText();
+      RtfCellLines& lines = row.cells[p.index];
+      if (text != nullptr) {
+        text->clear();
+        if (lines.empty()) {
+          KwpItemList* cells = new KwpItemList(1);
+          cells->cellAt(0)->set(10, emptyProps, kKwpCharText, 0);
+          KwpLine* line = new KwpLine();
+          line->setCells(cells);
+          line->m_nParaIndex = 0;
+          line->m_nTop = 0;
+          line->setFlag(kKwpLineParaPos, 3);
+          line->setFlag(kKwpLineNeedsLayout, 1);
+          lines.push_back(line);
+        }
+        for (KwpLine* l : lines) text->append(l);
+        lines.clear();
+      }
+      cf->m_textInsets[0] = row.gap;
+      cf->m_textInsets[2] = row.gap;
+      KrShapeFormat* fill = cellFill(*p.def, m_colours, cf->m_rect);
+      if (fill != nullptr) {
+        cf->setShapeFormat(fill);
+        kt->m_nFlags |= kCellFills;
+      }
+      KwpBorder* sides[4] = {&kc->m_borders.left(), &kc->m_borders.top(), &kc->m_borders.right(),
+                             &kc->m_borders.bottom()};
+      for (int s = 0; s < 4; ++s) {
+        const RtfCellBorder& b = p.def->borders[s];
+        if (!b.present || b.style == 0) {
+          setBorderNone(sides[s]);
+          continue;
+        }
+        const uint32_t dash = b.style == 3 ? 2 : b.style == 4 ? 5 : 1;
+        const uint32_t compound = b.style == 2 ? 2 : 1;
+        int32_t width = b.width > 0 ? b.width : 15;
+        width = std::min(96, std::max(2, width));
+        sides[s]->set(colourAt(b.colour), dash | (compound << 8), width);
+      }
+      // A cell's left side is the same line as its neighbour's right side.
+      if (previous != nullptr && p.def->borders[0].present) {
+        previous->m_borders.right() = kc->m_borders.left();
+      } else if (previous != nullptr) {
+        kc->m_borders.left() = previous->m_borders.right();
+      }
+      previous = kc;
+    }
+  }
+
+  // Vertical merges: a first cell takes the continuing cells below it.
+  std::vector<KwpCell*> removed;
+  for (size_t r = 0; r < rowCount; ++r) {
+    for (const Placed& c : placed[r]) {
+      if (!c.def->verticalFirst) continue;
+      for (size_t below = r + 1; below < rowCount; ++below) {
+        const Placed* found = nullptr;
+        for (const Placed& o : placed[below]) {
+          if (o.cell->getLeft() == c.cell->getLeft() && o.cell->getRight() == c.cell->getRight()) {
+            found = &o;
+            break;
+          }
+        }
+        if (found == nullptr || !found->def->verticalMerged || found->def->verticalFirst) break;
+        c.cell->setBottom(found->cell->getBottom());
+        c.cell->m_borders.bottom() = found->cell->m_borders.bottom();
+        removed.push_back(found->cell);
+      }
+    }
+  }
+  for (KwpCell* c : removed) {
+    KwpRow* row = c->m_pRow;
+    row->unlinkCell(c);
+    delete c;
+    if (row->m_pFirstCell == nullptr) {
+      kt->unlinkRow(row);
+      delete row;
+    }
+  }
+
+  tf->m_rect = KrRect(0, 0, right, y);
+  tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 | 0x01);  // flows in its line
+  tf->setPage(page, 0);
+  kt->assignId(m_pDoc);
+  if (m_story.kind == kHeaderFooter) {
+    m_pDoc->m_extraFrames.insertByOrder(tf, kKwpOrderAppend);
+  } else {
+    m_pDoc->m_floatFrames.insertByOrder(tf, kKwpOrderAppend);
+  }
+
+  // The anchor's line: no indents or spacing, the table's own left edge.
+  KwpParaProps pp;
+  pp.reset();
+  pp.lineRule = 1;
+  pp.lineValue = 100.0;
+  const int32_t index = m_pDoc->m_paraProps.findOrAdd(pp);
+  KwpItemList* cells = new KwpItemList(2);
+  cells->cellAt(0)->set(static_cast<uint16_t>(tf->m_nId), emptyProps, kKwpCharObject, 0);
+  cells->cellAt(1)->set(10, emptyProps, kKwpCharText, 0);
+  KwpLine* line = new KwpLine();
+  line->setCells(cells);
+  line->m_nParaIndex = index >= 0 ? index : 0;
+  line->m_nTop = 0;
+  line->setFlag(kKwpLineParaPos, 3);
+  line->setFlag(kKwpLineNeedsLayout, 1);
+  line->setFlag(kKwpLineHasObjects, 1);
+  line->setFlag(kKwpLineTables, 1);
+  if (m_story.kind == kCell) {
+    m_story.cells->push_back(line);
+  } else if (m_story.kind == kBody) {
+    KwpLinkedText* body = bodyText();
+    if (body == nullptr) {
+      delete line;
+      return;
+    }
+    body->append(line);
+    if (!m_bSectionPlaced) {
+      m_bSectionPlaced = true;
+      KwpSection* s = section();
+      if (s != nullptr) {
+        m_pSection = nullptr;
+        m_pPlacedSection = s;
+        line->setSection(s);
+      }
+    }
+  } else if (m_story.text != nullptr) {
+    m_story.text->append(line);
+  } else {
+    delete line;
+    return;
+  }
+  tf->m_pAnchorLine = line;
+  tf->m_nAnchorIndex = 0;
+  if (m_story.kind == kBody) {
+    m_nFilled += y;
+    const int32_t height =
+        (m_nPaperHeight > 0 ? m_nPaperHeight : 16838) - m_margins[1] - m_margins[3];
+    while (height > 0 && m_nFilled >= height) {
+      m_nFilled -= height;
+      ++m_nEstimatedPages;
+    }
+    if (m_nPageLimit != kNoLimit && m_nEstimatedPages > static_cast<int64_t>(m_nPageLimit) + 2) {
+      m_bStop = true;
+    }
+  }
+}

@@ -1,0 +1,58 @@
+// The table of the RTF reader while it is read: the cell definitions of the
+// current row (\trowd ... \cellx), the lines of the cells read so far and
+// the finished rows. The table is built into the document when it ends.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class KwpLine;
+
+struct RtfCellBorder {
+  bool present = false;
+  int32_t style = 1;   // 0 none, 1 single, 2 double, 3 dotted, 4 dashed
+  int32_t width = -1;  // twips, -1 not given
+  int32_t colour = -1; // colour-table index, -1 not given
+};
+
+struct RtfCellDef {
+  int32_t right = 0;  // \cellx: the right edge from the row's origin
+  RtfCellBorder borders[4];  // left, top, right, bottom
+  bool mergeFirst = false;
+  bool merged = false;
+  bool verticalFirst = false;
+  bool verticalMerged = false;
+  int32_t foreground = -1;  // \clcfpat
+  int32_t background = -1;  // \clcbpat
+  int32_t shading = -1;     // \clshdng, hundredths of a percent
+};
+
+using RtfCellLines = std::vector<KwpLine*>;
+
+struct RtfTableRow {
+  std::vector<RtfCellDef> defs;
+  std::vector<RtfCellLines> cells;
+  int32_t height = 0;  // \trrh: negative exactly, positive at least, 0 automatic
+  int32_t left = 0;    // \trleft
+  int32_t gap = 108;   // \trgaph: half the space between cells
+};
+
+struct RtfTable {
+  RtfTable() = default;
+  ~RtfTable();
+  RtfTable(const RtfTable&) = delete;
+  RtfTable& operator=(const RtfTable&) = delete;
+
+  std::vector<std::unique_ptr<RtfTableRow>> rows;  // finished rows
+  RtfTableRow current;       // the definitions and cells of the row being read
+  RtfCellLines cellLines;    // the lines of the open cell
+  RtfCellDef nextCell;       // properties of the next \cellx
+  int32_t borderSide = -1;   // the cell side the border words describe
+  bool definitionsSinceRow = false;  // a \trowd since the last \row
+  bool lastDefsValid = false;
+  std::vector<RtfCellDef> lastDefs;  // the previous row's, for rows without \trowd
+  int32_t lastHeight = 0;
+  int32_t lastLeft = 0;
+  int32_t lastGap = 108;
+};
