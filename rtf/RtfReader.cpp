@@ -1080,6 +1080,9 @@ KwpLine* RtfReader::openLine() {
     if (m_story.line != nullptr) return m_story.line;
   }
   KwpLinkedText* text = nullptr;
+  // The page set-up read so far applies to the first page before its body
+  // takes a line.
+  KwpSection* first = m_story.kind == kBody && !m_bSectionPlaced ? section() : nullptr;
   if (m_story.kind == kBody) {
     text = bodyText();
     if (text == nullptr) return nullptr;
@@ -1099,15 +1102,7 @@ KwpLine* RtfReader::openLine() {
   } else {
     text->append(line);
   }
-  if (m_story.kind == kBody && !m_bSectionPlaced) {
-    m_bSectionPlaced = true;
-    KwpSection* s = section();
-    if (s != nullptr) {
-      m_pSection = nullptr;
-      m_pPlacedSection = s;
-      line->setSection(s);
-    }
-  }
+  if (first != nullptr) placeSection(line);
   m_story.line = line;
   return line;
 }
@@ -1186,7 +1181,7 @@ void RtfReader::estimate(KwpLine* line) {
 void RtfReader::finish() {
   if (m_pTable != nullptr) {
     // A table the file leaves open keeps its rows.
-    if (!m_pTable->cellLines.empty() || m_story.line != nullptr) cellEnd();
+    if (!m_pTable->cellLines.empty() || m_story.line != nullptr || m_nPending > 0) cellEnd();
     if (!m_pTable->current.cells.empty()) rowEnd();
     endTable();
   }
@@ -1207,13 +1202,19 @@ void RtfReader::finish() {
     if (body != nullptr) KwpNotes::insertEndnotes(body, 1, m_nEndnotes, m_pEndnotes.get());
   }
   m_pEndnotes.reset();
-  if (m_pDoc != nullptr && m_nPaperWidth > 0 && m_nPaperHeight > 0) {
-    KwpPage* page = m_pDoc->getPageAt(m_pDoc->getPageCount());
-    (void)page;
-  }
 }
 
 // ---- sections, headers, footers and notes ----
+
+void RtfReader::placeSection(KwpLine* line) {
+  if (m_bSectionPlaced) return;
+  m_bSectionPlaced = true;
+  KwpSection* s = section();
+  if (s == nullptr) return;
+  m_pSection = nullptr;
+  m_pPlacedSection = s;
+  line->setSection(s);
+}
 
 KwpSection* RtfReader::section() {
   if (m_pPlacedSection != nullptr) return m_pPlacedSection;

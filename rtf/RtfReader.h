@@ -143,7 +143,11 @@ class RtfReader {
   void finish();
 
   // Sections, headers, footers and notes.
+  // The section of the body, made from the page set-up on first use (the
+  // first page takes its size and margins then); placeSection gives it to
+  // the first body line.
   KwpSection* section();
+  void placeSection(KwpLine* line);
   void headerFooter(bool footer);
   void fitHeaderFooter(KwpFrame* frame, bool footer);
   void footnote();

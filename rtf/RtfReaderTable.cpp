@@ -169,7 +169,7 @@ void RtfReader::endTable() {
   if (m_pTable == nullptr) return;
   RtfTable* table = m_pTable;
   // Cells never closed by \row still form a row.
-  if (!table->cellLines.empty() || m_story.line != nullptr) cellEnd();
+  if (!table->cellLines.empty() || m_story.line != nullptr || m_nPending > 0) cellEnd();
   if (!table->current.cells.empty()) rowEnd();
   m_pTable = nullptr;
   m_story = m_tableOuter;
@@ -466,21 +466,14 @@ void RtfReader::buildTable(RtfTable* t) {
   if (m_story.kind == kCell) {
     m_story.cells->push_back(line);
   } else if (m_story.kind == kBody) {
+    if (!m_bSectionPlaced) section();
     KwpLinkedText* body = bodyText();
     if (body == nullptr) {
       delete line;
       return;
     }
     body->append(line);
-    if (!m_bSectionPlaced) {
-      m_bSectionPlaced = true;
-      KwpSection* s = section();
-      if (s != nullptr) {
-        m_pSection = nullptr;
-        m_pPlacedSection = s;
-        line->setSection(s);
-      }
-    }
+    placeSection(line);
   } else if (m_story.text != nullptr) {
     m_story.text->append(line);
   } else {

@@ -1,0 +1,184 @@
+// Character and paragraph formats of RTF text: the pooled records its cells
+// and lines carry, fonts and colours from the file's tables, tabs and hidden
+// text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFontRecord.h"
+#include "kwp/KwpParaProps.h"
+#include "tests/rtf/RtfDocTestSupport.h"
+
+namespace {
+
+class RtfFormatsTest : public RtfDocTest {
+ protected:
+  // The record of the first cell of a character; a failure when absent.
+  KwpCharProps charsOf(char16_t code) {
+    KwpChar* c = cellOf(code);
+    EXPECT_NE(c, nullptr) << "no cell " << static_cast<char>(code);
+    return c != nullptr ? KwpChar::recordIn(&doc()->m_charProps, c->propIndex) : KwpCharProps();
+  }
+  KwpParaProps paraOf(char16_t code) {
+    KwpLine* line = nullptr;
+    EXPECT_NE(cellOf(code, &line), nullptr) << "no cell " << static_cast<char>(code);
+    return line != nullptr ? doc()->m_paraProps.getAt(line->m_nParaIndex) : KwpParaProps();
+  }
+  std::string faceOf(uint16_t index) {
+    const KwpFontRecord* r = doc()->m_fonts.getAt(index);
+    std::u16string s;
+    for (int32_t i = 0; r != nullptr && i < 32 && r->faceName[i] != 0; ++i) s += static_cast<char16_t>(r->faceName[i]);
+    return RtfUtf8(s);
+  }
+};
+
+TEST_F(RtfFormatsTest, CharacterWordsReachTheCellRecords) {
+  ASSERT_EQ(openBytes("{\\rtf1{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}{\\f1\\fswiss Arial;}}"
+                      "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                      "\\f1\\fs28 a{\\b b}{\\i c}{\\ul d}\\ulnone e{\\strike f}{\\cf1 g}{\\cf2 h}"
+                      "{\\sub i}{\\super j}{\\b\\b0 k}{\\ul\\ul0 l}\\fs21 m\\plain n\\par}"),
+            1);
+  const KwpCharProps a = charsOf('a');
+  EXPECT_EQ(faceOf(a.latinFont), "Arial");
+  EXPECT_EQ(faceOf(a.eastAsianFont), "Arial");
+  EXPECT_EQ(a.size, 280);
+  EXPECT_EQ(a.style & (kKwpStyleBold | kKwpStyleItalic | kKwpStyleUnderline), 0);
+  EXPECT_EQ(a.textColour, 0u);
+  EXPECT_NE(charsOf('b').style & kKwpStyleBold, 0);
+  EXPECT_NE(charsOf('c').style & kKwpStyleItalic, 0);
+  EXPECT_NE(charsOf('d').style & kKwpStyleUnderline, 0);
+  EXPECT_EQ(charsOf('e').style & kKwpStyleUnderline, 0);
+  EXPECT_NE(charsOf('f').style & kKwpStyleStrike, 0);
+  // Colours are red | green << 8 | blue << 16.
+  EXPECT_EQ(charsOf('g').textColour, 0x0000FFu);
+  EXPECT_EQ(charsOf('h').textColour, 0xFF0000u);
+  EXPECT_NE(charsOf('i').style & kKwpStyleSubscript, 0);
+  EXPECT_NE(charsOf('j').style & kKwpStyleSuperscript, 0);
+  EXPECT_EQ(charsOf('k').style & kKwpStyleBold, 0);
+  EXPECT_EQ(charsOf('l').style & kKwpStyleUnderline, 0);
+  // Half points are rounded down to whole points.
+  EXPECT_EQ(charsOf('m').size, 200);
+  const KwpCharProps n = charsOf('n');
+  EXPECT_EQ(n.size, 200);
+  EXPECT_EQ(faceOf(n.latinFont), "Times New Roman");
+  // The group's end restores the format before it: 'e' is as 'a'.
+  EXPECT_EQ(cellOf('a')->propIndex, cellOf('e')->propIndex);
+}
+
+TEST_F(RtfFormatsTest, FontsOutsideTheTableAndColoursOutsideTheirs) {
+  struct Case {
+    const char* rtf;
+    char16_t code;
+    const char* latin;
+    uint32_t colour;
+  };
+  const Case cases[] = {
+      // A number the font table does not hold gives the default faces.
+      {"{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f7 x}", 'x', "Times New Roman", 0},
+      // The ungrouped form of the table.
+      {"{\\rtf1{\\fonttbl\\f0\\fswiss Arial;\\f1\\fmodern Courier New;}\\f1 x}", 'x', "Courier New", 0},
+      {"{\\rtf1{\\fonttbl{\\f0 MSMincho;}}\\f0 x}", 'x', "MS Mincho", 0},
+      // The leading ';' makes index 0 the automatic colour.
+      {"{\\rtf1{\\colortbl;\\red0\\green128\\blue0;}\\cf1 x\\cf0 y\\cf9 z}", 'x', "Times New Roman", 0x008000},
+      {"{\\rtf1{\\colortbl;\\red0\\green128\\blue0;}\\cf1 x\\cf0 y\\cf9 z}", 'y', "Times New Roman", 0},
+      {"{\\rtf1{\\colortbl;\\red0\\green128\\blue0;}\\cf1 x\\cf0 y\\cf9 z}", 'z', "Times New Roman", 0},
+      // Without the leading ';' the first colour is index 0.
+      {"{\\rtf1{\\colortbl\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\\cf1 x}", 'x', "Times New Roman",
+       0xFF0000},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(openBytes(c.rtf), 1) << c.rtf;
+    const KwpCharProps p = charsOf(c.code);
+    EXPECT_EQ(faceOf(p.latinFont), c.latin) << c.rtf;
+    EXPECT_EQ(p.textColour, c.colour) << c.rtf;
+  }
+}
+
+TEST_F(RtfFormatsTest, HiddenTextIsDropped) {
+  // A hidden paragraph's mark stays: the paragraphs keep their ends.
+  ASSERT_EQ(openBytes("{\\rtf1 a{\\v hidden\\par}b{\\v x\\v0 c}\\par}"), 1);
+  EXPECT_EQ(docUtf8(), "a\nbc\n");
+}
+
+TEST_F(RtfFormatsTest, ParagraphWordsReachTheLineRecords) {
+  ASSERT_EQ(openBytes("{\\rtf1\\pard\\qc\\li720\\fi-360\\ri360\\sb120\\sa240 a\\par"
+                      "\\pard\\qr b\\par\\pard\\qj c\\par\\pard\\qd d\\par"
+                      "\\pard\\li-250\\fi-300 e\\par\\pard\\li340\\fi-300 f\\par\\pard\\li340\\fi300 g\\par"
+                      "\\pard\\sl360\\slmult1 h\\par\\pard\\sl-300 i\\par\\pard\\sl300 j\\par"
+                      "\\pard\\brdrt\\brdrs\\brdrb\\brdrdb k\\par\\pard l\\par}"),
+            1);
+  const KwpParaProps a = paraOf('a');
+  EXPECT_EQ(a.align & 0x0F, 2);
+  EXPECT_EQ(a.firstIndent, -360);
+  // The document keeps the indent of the leftmost line.
+  EXPECT_EQ(a.leftIndent, 360);
+  EXPECT_EQ(a.rightIndent, 360);
+  EXPECT_EQ(a.spaceBefore, 120);
+  EXPECT_EQ(a.spaceAfter, 240);
+  EXPECT_EQ(paraOf('b').align & 0x0F, 1);
+  EXPECT_EQ(paraOf('c').align & 0x0F, 3);
+  EXPECT_EQ(paraOf('d').align & 0x0F, 6);
+  EXPECT_EQ(paraOf('e').leftIndent, -550);
+  // A hanging line ending within 56 twips right of the margin starts at it.
+  EXPECT_EQ(paraOf('f').leftIndent, 0);
+  EXPECT_EQ(paraOf('g').leftIndent, 340);
+  EXPECT_EQ(paraOf('g').firstIndent, 300);
+  const KwpParaProps h = paraOf('h');
+  EXPECT_EQ(h.lineRule, 1);
+  EXPECT_DOUBLE_EQ(h.lineValue, 180.0);  // one and a half of single spacing (120)
+  EXPECT_EQ(paraOf('i').lineRule, 2);
+  EXPECT_DOUBLE_EQ(paraOf('i').lineValue, 300.0);
+  EXPECT_EQ(paraOf('j').lineRule, 3);
+  const KwpParaProps k = paraOf('k');
+  EXPECT_EQ(k.borderSides, 3u);
+  EXPECT_EQ(k.borderLine1, 2);  // the last style word, double
+  const KwpParaProps l = paraOf('l');
+  EXPECT_EQ(l.align & 0x0F, 0);
+  EXPECT_EQ(l.leftIndent, 0);
+  EXPECT_EQ(l.borderSides, 0u);
+}
+
+TEST_F(RtfFormatsTest, TabStopsTakeTheirKindAndLeader) {
+  std::string rtf = "{\\rtf1\\pard\\tx720\\tqr\\tldot\\tx4320\\tqc\\tx2880\\tqdec\\tlul\\tx6000 a\\tab b\\par\\pard";
+  // Eleven stops: the last is not kept.
+  for (int i = 1; i <= 11; ++i) rtf += "\\tx" + std::to_string(i * 500);
+  rtf += " c\\par}";
+  ASSERT_EQ(openBytes(rtf), 1);
+  const KwpParaProps a = paraOf('a');
+  // In ascending order of position.
+  const int32_t pos[] = {720, 2880, 4320, 6000};
+  const uint8_t kind[] = {0, 2, 1, 3};
+  const int32_t leader[] = {0, 0, '.', '_'};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(a.tabPos[i], pos[i]) << i;
+    EXPECT_EQ(a.tabKind[i], kind[i]) << i;
+    EXPECT_EQ(a.tabLeader[i], leader[i]) << i;
+  }
+  EXPECT_EQ(a.tabPos[4], 0);
+  EXPECT_NE(cellOf('\t'), nullptr);
+  const KwpParaProps c = paraOf('c');
+  EXPECT_EQ(c.tabPos[9], 5000);
+  EXPECT_EQ(c.tabCount(), 10);
+}
+
+TEST_F(RtfFormatsTest, TextBeforePlainAndPardKeepsItsFormat) {
+  // Text pending when the format is reset goes out first, in its own format.
+  ASSERT_EQ(openBytes("{\\rtf1\\b a{\\plain b}c\\pard d\\par}"), 1);
+  EXPECT_EQ(docUtf8(), "abcd\n");
+  EXPECT_NE(charsOf('a').style & kKwpStyleBold, 0);
+  EXPECT_EQ(charsOf('b').style & kKwpStyleBold, 0);
+  EXPECT_NE(charsOf('c').style & kKwpStyleBold, 0);
+  EXPECT_NE(charsOf('d').style & kKwpStyleBold, 0);
+}
+
+TEST_F(RtfFormatsTest, RightToLeftRunsKeepTheFormatAroundThem) {
+  // Words of a right-to-left run describe its complex-script text only.
+  ASSERT_EQ(openBytes("{\\rtf1\\rtlch\\b\\ltrch a\\rtlch\\i\\ltrch\\ul b\\par}"), 1);
+  EXPECT_EQ(charsOf('a').style & kKwpStyleBold, 0);
+  EXPECT_EQ(charsOf('b').style & kKwpStyleItalic, 0);
+  EXPECT_NE(charsOf('b').style & kKwpStyleUnderline, 0);
+}
+
+}  // namespace

@@ -1,0 +1,271 @@
+// The structure of RTF documents: page set-up, page and section breaks, the
+// step-wise import, headers and footers, notes and tables.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpSection.h"
+#include "kwp/KwpTable.h"
+#include "kwp/layout/KwpNotes.h"
+#include "rtf/RtfReader.h"
+#include "tests/rtf/RtfDocTestSupport.h"
+
+namespace {
+
+class RtfStructureTest : public RtfDocTest {
+ protected:
+  KwpSection* firstSection() {
+    KwpLine* l = doc()->getFirstBodyLine();
+    return l != nullptr ? l->getSection() : nullptr;
+  }
+  // The tables anchored in the body, in order.
+  std::vector<KwpTable*> tables() {
+    std::vector<KwpTable*> out;
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        if (l->getAt(i)->getKind() != kKwpCharObject) continue;
+        KwpFrame* f = doc()->findFrameById(l->getAt(i)->code);
+        if (f != nullptr && f->table() != nullptr) out.push_back(f->table());
+      }
+    }
+    return out;
+  }
+  // Row by row, the cells' text separated by '|', rows by '/'.
+  static std::string tableText(KwpTable* t) {
+    std::string out;
+    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->next()) {
+      if (!out.empty()) out += "/";
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->next()) {
+        if (c != r->m_pFirstCell) out += "|";
+        std::string text = linesUtf8(c->m_pFrame != nullptr ? c->m_pFrame->linkedText() : nullptr);
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        out += text;
+      }
+    }
+    return out;
+  }
+};
+
+TEST_F(RtfStructureTest, PageSetUpGivesTheFirstSection) {
+  ASSERT_EQ(openBytes("{\\rtf1\\paperw11906\\paperh16838\\margl1000\\margr900\\margt800\\margb700"
+                      "\\headery400\\footery300 text\\par}"),
+            1);
+  KwpSection* s = firstSection();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->pageWidth, 11906);
+  EXPECT_EQ(s->pageHeight, 16838);
+  EXPECT_EQ(s->paperCode, 4);
+  EXPECT_EQ(s->marginLeft, 1000);
+  EXPECT_EQ(s->marginRight, 900);
+  EXPECT_EQ(s->marginTop, 800);
+  EXPECT_EQ(s->marginBottom, 700);
+  EXPECT_EQ(s->headerDistance, 400);
+  EXPECT_EQ(s->footerDistance, 300);
+  EXPECT_EQ(doc()->getPageAt(1)->getWidth(), 11906);
+  // Without margins the body is inset by the reader's defaults.
+  ASSERT_EQ(openBytes("{\\rtf1\\paperw12240\\paperh15840 text\\par}"), 1);
+  s = firstSection();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->paperCode, 11);
+  EXPECT_EQ(s->marginLeft, 1134);
+  EXPECT_EQ(s->marginTop, 1417);
+  // Margins that leave no text are bounded.
+  ASSERT_EQ(openBytes("{\\rtf1\\paperw2000\\paperh2000\\margl5000\\margr5000 text\\par}"), 1);
+  s = firstSection();
+  ASSERT_NE(s, nullptr);
+  EXPECT_GE(s->pageWidth - s->marginLeft - s->marginRight, 1440);
+}
+
+TEST_F(RtfStructureTest, PaperCodes) {
+  EXPECT_EQ(RtfReader::paperCode(11906, 16838), 4);
+  EXPECT_EQ(RtfReader::paperCode(12246, 15817), 1);
+  EXPECT_EQ(RtfReader::paperCode(8391, 11906), 8);
+  EXPECT_EQ(RtfReader::paperCode(12240, 15840), 11);
+}
+
+TEST_F(RtfStructureTest, PageAndSectionBreaksStartPages) {
+  ASSERT_EQ(openBytes("{\\rtf1 one\\page two\\par\\page three\\sect four\\par}"), 1);
+  // A break after a paragraph end goes on that paragraph's mark.
+  EXPECT_EQ(docUtf8(), "one\ntwo\nthree\nfour\n");
+  EXPECT_EQ(doc()->getPageCount(), 4);
+  // A break before any text makes no empty page.
+  ASSERT_EQ(openBytes("{\\rtf1\\page one\\par}"), 1);
+  EXPECT_EQ(doc()->getPageCount(), 1);
+}
+
+TEST_F(RtfStructureTest, ImportStopsAtThePageCountAndGoesOn) {
+  std::string rtf = "{\\rtf1 ";
+  const std::string para(400, 'x');
+  for (int i = 0; i < 600; ++i) rtf += "{\\b " + std::to_string(i) + "}" + para + "\\par\n";
+  rtf += "end\\par}";
+  const std::string path = tempPath("steps");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << rtf;
+  }
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 1), 1);
+  EXPECT_FALSE(doc()->isLoaded());
+  const int32_t first = doc()->getPageCount();
+  EXPECT_GE(first, 1);
+  EXPECT_LT(first, 20);
+  int32_t steps = 0;
+  for (int32_t next = 2; !doc()->isLoaded() && steps < 1000; ++next, ++steps) {
+    ASSERT_EQ(doc()->continueLoading(next), 1);
+  }
+  std::remove(path.c_str());
+  EXPECT_TRUE(doc()->isLoaded());
+  EXPECT_GT(steps, 1);
+  EXPECT_GT(doc()->getPageCount(), 20);
+  // Every paragraph arrived once, in order.
+  std::string expected;
+  for (int i = 0; i < 600; ++i) expected += std::to_string(i) + para + "\n";
+  EXPECT_EQ(docUtf8(), expected + "end\n");
+}
+
+TEST_F(RtfStructureTest, HeadersAndFootersGoToTheSection) {
+  ASSERT_EQ(openBytes("{\\rtf1{\\header head {\\b one}\\par}{\\footer foot}{\\headerf more}body\\par}"), 1);
+  EXPECT_EQ(docUtf8(), "body\n");
+  KwpSection* s = firstSection();
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->frameAt(KwpSection::kHeader), nullptr);
+  ASSERT_NE(s->frameAt(KwpSection::kFooter), nullptr);
+  // Every kind of header shares one frame.
+  EXPECT_EQ(linesUtf8(s->frameAt(KwpSection::kHeader)->linkedText()), "head one\nmore\n");
+  EXPECT_EQ(linesUtf8(s->frameAt(KwpSection::kFooter)->linkedText()), "foot\n");
+}
+
+TEST_F(RtfStructureTest, FootnotesAndEndnotesKeepTheirText) {
+  ASSERT_EQ(openBytes("{\\rtf1 a{\\footnote first note}b{\\footnote\\ftnalt end note}c"
+                      "{\\footnote second}\\par d\\par}"),
+            1);
+  // The body holds the references; the note text is not body text.
+  KwpLine* line = nullptr;
+  ASSERT_NE(cellOf('a', &line), nullptr);
+  int32_t refs = 0;
+  for (int32_t i = 0; i < line->getCount(); ++i) {
+    const KwpChar* c = line->getAt(i);
+    if (c->getKind() == kKwpCharMark && c->getFlags() == 1) ++refs;
+  }
+  EXPECT_EQ(refs, 2);
+  KwpLine* note1 = KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 1);
+  KwpLine* note2 = KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 2);
+  ASSERT_NE(note1, nullptr);
+  ASSERT_NE(note2, nullptr);
+  auto text = [](KwpLine* l) {
+    std::u16string s;
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->getKind() == kKwpCharText) s += static_cast<char16_t>(l->getAt(i)->code);
+    }
+    return RtfUtf8(s);
+  };
+  EXPECT_EQ(text(note1), "first note\n");
+  EXPECT_EQ(text(note2), "second\n");
+  KwpLine* end = KwpNotes::findNoteLine(doc(), KwpNotes::kEndnote, 1);
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(text(end), "end note\n");
+}
+
+TEST_F(RtfStructureTest, TablesBecomeTableFrames) {
+  struct Case {
+    const char* rtf;
+    const char* tables;  // the cells of each table, tables separated by ' '
+    const char* body;
+  };
+  const Case cases[] = {
+      {"{\\rtf1 before\\par\\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\cell b\\cell\\row"
+       "\\trowd\\cellx2000\\cellx4000\\pard\\intbl c\\cell d\\par e\\cell\\row\\pard after\\par}",
+       "a|b/c|d\ne", "before\n\nafter\n"},
+      // Rows without definitions of their own repeat the previous row's.
+      {"{\\rtf1\\trowd\\cellx3000\\intbl x\\cell\\row\\intbl y\\cell\\row\\pard z\\par}", "x/y", "\nz\n"},
+      // Definitions may follow the cells of their row.
+      {"{\\rtf1\\pard\\intbl p\\cell q\\cell{\\trowd\\cellx1000\\cellx2000\\row}\\pard r\\par}", "p|q", "\nr\n"},
+      // A cell merged into the one before it widens it.
+      {"{\\rtf1\\trowd\\clmgf\\cellx2000\\clmrg\\cellx4000\\cellx6000\\intbl m\\cell\\cell n\\cell\\row\\pard\\par}",
+       "m|n", "\n\n"},
+      // A height of 0 is automatic: the row stays.
+      {"{\\rtf1\\trowd\\trrh0\\cellx2000\\intbl k\\cell\\row\\pard\\par}", "k", "\n\n"},
+      // Two tables apart.
+      {"{\\rtf1\\trowd\\cellx2000\\intbl 1\\cell\\row\\pard mid\\par\\trowd\\cellx2000\\intbl 2\\cell\\row\\pard\\par}",
+       "1 2", "\nmid\n\n\n"},
+      // A file that ends inside a table keeps its rows.
+      {"{\\rtf1\\trowd\\cellx2000\\intbl open\\cell ", "open", "\n"},
+      {"{\\rtf1\\trowd\\cellx2000\\intbl open}", "open", "\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(openBytes(c.rtf), 1) << c.rtf;
+    std::string got;
+    for (KwpTable* t : tables()) got += (got.empty() ? "" : " ") + tableText(t);
+    EXPECT_EQ(got, c.tables) << c.rtf;
+    EXPECT_EQ(docUtf8(), c.body) << c.rtf;
+  }
+}
+
+TEST_F(RtfStructureTest, CellGeometryBordersAndMerges) {
+  ASSERT_EQ(openBytes("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}"
+                      "\\trowd\\trrh500\\clvmgf\\clbrdrt\\brdrs\\brdrw30\\brdrcf1\\cellx2000\\clcbpat1\\cellx5000"
+                      "\\intbl top\\cell right\\cell\\row"
+                      "\\trowd\\trrh500\\clvmrg\\cellx2000\\cellx5000\\intbl\\cell under\\cell\\row\\pard\\par}"),
+            1);
+  std::vector<KwpTable*> t = tables();
+  ASSERT_EQ(t.size(), 1u);
+  KwpRow* r1 = t[0]->m_pFirstRow;
+  ASSERT_NE(r1, nullptr);
+  KwpCell* c1 = r1->m_pFirstCell;
+  ASSERT_NE(c1, nullptr);
+  ASSERT_NE(c1->next(), nullptr);
+  // Layout has moved the table to the margin: widths and neighbours count.
+  EXPECT_EQ(c1->getWidth(), 2000);
+  EXPECT_EQ(c1->next()->getLeft(), c1->getRight());
+  EXPECT_EQ(c1->next()->getWidth(), 3000);
+  // The first cell spans both rows; the second row keeps its other cell.
+  KwpRow* r2 = r1->next();
+  ASSERT_NE(r2, nullptr);
+  ASSERT_NE(r2->m_pFirstCell, nullptr);
+  EXPECT_EQ(r2->m_pFirstCell->next(), nullptr);
+  EXPECT_EQ(r2->m_pFirstCell->getLeft(), c1->getRight());
+  EXPECT_EQ(c1->getBottom(), r2->m_pFirstCell->getBottom());
+  // The top border as given; sides without a border draw nothing.
+  EXPECT_EQ(c1->m_borders.top().colour, 0x0000FFu);
+  EXPECT_EQ(c1->m_borders.top().width, 30);
+  EXPECT_EQ(c1->m_borders.bottom().colour, kKwpNoColour);
+  // The shaded cell is filled.
+  EXPECT_NE(c1->next()->m_pFrame->shapeFormat(), nullptr);
+  EXPECT_EQ(c1->m_pFrame->shapeFormat(), nullptr);
+}
+
+TEST_F(RtfStructureTest, HostileStructuresEndClearly) {
+  const std::string cases[] = {
+      // Cell marks and rows outside tables.
+      "{\\rtf1 a\\cell b\\row c\\nestcell d\\par}",
+      // Thousands of cell definitions in one row.
+      [] {
+        std::string s = "{\\rtf1\\trowd";
+        for (int i = 1; i <= 5000; ++i) s += "\\cellx" + std::to_string(i * 10);
+        return s + "\\intbl x\\cell\\row\\pard\\par}";
+      }(),
+      // Negative and huge edges.
+      "{\\rtf1\\trowd\\cellx-5000\\cellx99999999\\intbl a\\cell b\\cell\\row\\pard\\par}",
+      // Notes and headers inside notes, cells and headers.
+      "{\\rtf1{\\header{\\footnote n}{\\header h}x}{\\footnote{\\footnote deep}y}"
+      "\\trowd\\cellx1000\\intbl{\\footnote c}{\\header d}z\\cell\\row\\pard\\par}",
+      // Many notes.
+      [] {
+        std::string s = "{\\rtf1 ";
+        for (int i = 0; i < 3000; ++i) s += "x{\\footnote n}";
+        return s + "\\par}";
+      }(),
+  };
+  for (const std::string& c : cases) {
+    context()->m_status.nStatus = 1;
+    EXPECT_EQ(openBytes(c), 1) << c.substr(0, 80);
+    EXPECT_TRUE(doc()->isLoaded());
+  }
+  ASSERT_EQ(openBytes("{\\rtf1 fine\\par}"), 1);
+  EXPECT_EQ(docUtf8(), "fine\n");
+}
+
+}  // namespace
