@@ -89,6 +89,7 @@ RtfReader::RtfReader() {
 }
 
 RtfReader::~RtfReader() {
+  KrFree(m_picture.data);
   delete m_pTable;
   delete m_pSection;
   KrFree(m_pData);
@@ -896,7 +897,7 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
       bool h2 = false;
       const int32_t next = nextToken() != 0 ? lookupKeyword(&p2, &h2) : -1;
       if (next == kRtfShpPict) {
-        skipGroup();  // pictures are not read yet
+        // The group's picture is read as any other.
       } else if (next == kRtfBkmkStart || next == kRtfBkmkEnd) {
         skipGroup();
       } else {
@@ -921,13 +922,14 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
     case kRtfFootnote:
       footnote();
       break;
+    case kRtfPict:
+      readPicture();
+      break;
     case kRtfInfo:
     case kRtfStylesheet:
-    case kRtfPict:
     case kRtfShp:
     case kRtfNonShpPict:
     case kRtfPnText:
-    case kRtfObject:
       flushText();
       skipGroup();
       break;

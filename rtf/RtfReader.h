@@ -153,6 +153,24 @@ class RtfReader {
   void footnote();
   void placeNotes();
 
+  // Pictures: the data of a \pict group is gathered, then placed inline.
+  struct PictureState {
+    uint8_t* data = nullptr;  // owned (KrMalloc)
+    int64_t size = 0;
+    int64_t capacity = 0;
+    bool tooLarge = false;
+    bool metafile = false;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t goalWidth = 0;
+    int32_t goalHeight = 0;
+    int32_t scaleX = 100;
+    int32_t scaleY = 100;
+  };
+  void readPicture();
+  bool appendPictureBytes(const uint8_t* bytes, int64_t count);
+  void placePicture();
+
   // Tables: rows are gathered as they are read and built when the table ends.
   void tableWord(const char* name, int32_t param, bool hasParam);
   void cellEnd();
@@ -201,6 +219,8 @@ class RtfReader {
   std::unique_ptr<KwpLinkedText> m_pEndnotes;
   int32_t m_nFootnotes = 0;
   int32_t m_nEndnotes = 0;
+
+  PictureState m_picture;
 
   // The table being read (null outside tables).
   RtfTable* m_pTable = nullptr;  // owned

@@ -1,0 +1,200 @@
+// Pictures of the RTF reader: the hexadecimal (or \bin) data of a \pict
+// group is decoded in memory into the document's picture cache and placed
+// as an inline picture frame anchored in the current line.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "common/KrHeap.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "image/KrDib.h"
+#include "image/KrDibLoad.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpPage.h"
+#include "rtf/RtfKeywordTable.h"
+#include "rtf/RtfReader.h"
+
+namespace {
+
+// Decoded pictures larger than this are not kept.
+constexpr int64_t kMaxPictureBytes = 32 << 20;
+// A picture frame wider or taller than this (about 22 inches) is cut to it.
+constexpr int32_t kMaxPictureSide = 31680;
+
+int32_t hexValue(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool RtfReader::appendPictureBytes(const uint8_t* bytes, int64_t count) {
+  if (count <= 0) return true;
+  if (m_picture.size + count > kMaxPictureBytes) {
+    m_picture.tooLarge = true;
+    return false;
+  }
+  if (m_picture.size + count > m_picture.capacity) {
+    int64_t capacity = m_picture.capacity == 0 ? 4096 : m_picture.capacity;
+    while (capacity < m_picture.size + count) capacity *= 2;
+    if (capacity > kMaxPictureBytes) capacity = kMaxPictureBytes;
+    uint8_t* grown = static_cast<uint8_t*>(KrMalloc(static_cast<size_t>(capacity)));
+    if (grown == nullptr) {
+      m_picture.tooLarge = true;
+      return false;
+    }
+    if (m_picture.size > 0) std::memcpy(grown, m_picture.data, static_cast<size_t>(m_picture.size));
+    KrFree(m_picture.data);
+    m_picture.data = grown;
+    m_picture.capacity = capacity;
+  }
+  std::memcpy(m_picture.data + m_picture.size, bytes, static_cast<size_t>(count));
+  m_picture.size += count;
+  return true;
+}
+
+void RtfReader::readPicture() {
+  // Text read before the picture goes out first, in its place.
+  flushText();
+  KrFree(m_picture.data);
+  m_picture = PictureState();
+  const int32_t endDepth = m_nDepth - 1;
+  int32_t nibble = -1;
+  uint8_t block[1024];
+  int32_t inBlock = 0;
+  auto flushBlock = [&]() {
+    if (inBlock > 0 && !m_picture.tooLarge) appendPictureBytes(block, inBlock);
+    inBlock = 0;
+  };
+  while (m_nDepth > endDepth && nextToken() != 0) {
+    if (!m_bControl) {
+      if (m_picture.tooLarge) continue;
+      // Every pair of hexadecimal digits is one byte; anything else between
+      // them is no data.
+      for (int32_t i = 0; i < m_nTokenLength; ++i) {
+        const int32_t v = hexValue(static_cast<uint8_t>(m_pToken[i]));
+        if (v < 0) continue;
+        if (nibble < 0) {
+          nibble = v;
+          continue;
+        }
+        block[inBlock++] = static_cast<uint8_t>(nibble * 16 + v);
+        nibble = -1;
+        if (inBlock == static_cast<int32_t>(sizeof(block))) flushBlock();
+      }
+      continue;
+    }
+    int32_t param = 0;
+    bool hasParam = false;
+    const int32_t id = lookupKeyword(&param, &hasParam);
+    if (id == kRtfStar) {
+      if (m_nDepth > endDepth + 1) skipGroup();
+      continue;
+    }
+    if (id == kRtfGroupOpen || id == kRtfGroupClose) continue;
+    const int32_t nameLength = static_cast<int32_t>(std::strcspn(m_pToken, "1234567890-"));
+    if (nameLength >= 16) continue;
+    char name[16];
+    std::memcpy(name, m_pToken, nameLength);
+    name[nameLength] = 0;
+    const int32_t value = hasParam && param > 0 ? param : 0;
+    if (std::strcmp(name, "\\bin") == 0) {
+      // Raw bytes, as many as the word says and the file still holds.
+      flushBlock();
+      int64_t n = value;
+      if (n > m_nLength - m_nPos) n = m_nLength - m_nPos;
+      if (!m_picture.tooLarge) appendPictureBytes(m_pData + m_nPos, n);
+      m_nPos += static_cast<int32_t>(n);
+    } else if (std::strcmp(name, "\\picwgoal") == 0) {
+      m_picture.goalWidth = value;
+    } else if (std::strcmp(name, "\\pichgoal") == 0) {
+      m_picture.goalHeight = value;
+    } else if (std::strcmp(name, "\\picw") == 0) {
+      m_picture.width = value;
+    } else if (std::strcmp(name, "\\pich") == 0) {
+      m_picture.height = value;
+    } else if (std::strcmp(name, "\\picscalex") == 0) {
+      m_picture.scaleX = value;
+    } else if (std::strcmp(name, "\\picscaley") == 0) {
+      m_picture.scaleY = value;
+    } else if (std::strcmp(name, "\\wmetafile") == 0 || std::strcmp(name, "\\emfblip") == 0) {
+      m_picture.metafile = true;
+    }
+  }
+  flushBlock();
+  placePicture();
+  KrFree(m_picture.data);
+  m_picture = PictureState();
+}
+
+void RtfReader::placePicture() {
+  PictureState& p = m_picture;
+  if (p.tooLarge || p.size <= 0 || m_pDoc == nullptr || group().chars.hidden != 0) return;
+  const int32_t kind = KrDibDetectKind(p.data, static_cast<int32_t>(p.size), static_cast<int32_t>(p.size));
+  // Data no decoder knows is not placed.
+  if (kind <= 0) return;
+  // The size: the goal size scaled, else the picture's own (pixels of a
+  // bitmap, hundredths of a millimetre of a metafile).
+  auto side = [&](int32_t goal, int32_t own, int32_t scale) {
+    int64_t v = goal > 0 ? goal : (p.metafile ? static_cast<int64_t>(own) * 1440 / 2540 : own * 15LL);
+    if (scale > 0) v = v * scale / 100;
+    if (v <= 0) v = 1440;
+    return static_cast<int32_t>(v > kMaxPictureSide ? kMaxPictureSide : v);
+  };
+  const int32_t width = side(p.goalWidth, p.width, p.scaleX);
+  const int32_t height = side(p.goalHeight, p.height, p.scaleY);
+  KrDib* entry = KrDibNew();
+  if (entry == nullptr) return;
+  // The entry owns the bytes from here on; the cache owns the entry.
+  entry->setSourceData(p.data, static_cast<uint32_t>(p.size), 0xFFFFFFFF, 0, 0);
+  p.data = nullptr;
+  p.size = 0;
+  p.capacity = 0;
+  const uint32_t pictureId = m_pDoc->m_pictures.get(entry, kind, 1, 1, nullptr);
+  if (pictureId == 0) return;
+  const KrRect rect(0, 0, width, height);
+  KwpFrame* f = nullptr;
+  KrShape* shape = nullptr;
+  try {
+    f = m_pDoc->createFrame(kKwpFramePicture);
+    shape = KrShape::create(1, rect);
+  } catch (const std::bad_alloc&) {
+  }
+  if (f == nullptr || shape == nullptr || f->m_nId > 0xFFFF) {
+    delete f;
+    delete shape;
+    m_pDoc->m_pictures.release(pictureId, 1, 0);
+    return;
+  }
+  shape->m_fill.reset(kFillNone);
+  shape->m_line.m_nStyle = 0;
+  shape->picture()->m_nPictureId = pictureId;
+  shape->picture()->m_nMode = 0;
+  shape->preparePictures(&m_pDoc->m_pictures);
+  f->m_rect = rect;
+  f->setShapeFormat(shape);
+  // A picture that flows in its line.
+  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80 | 0x01);
+  KwpPage* page = m_pDoc->getPageAt(m_pDoc->getPageCount());
+  if (page != nullptr) f->setPage(page, 0);
+  if (m_story.kind == kHeaderFooter) {
+    m_pDoc->m_extraFrames.insertByOrder(f, kKwpOrderAppend);
+  } else {
+    m_pDoc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  }
+  writeCell(static_cast<uint16_t>(f->m_nId), kKwpCharObject, 0);
+  KwpLine* line = m_story.line;
+  if (line != nullptr) {
+    line->setFlag(kKwpLineHasObjects, 1);
+    f->m_pAnchorLine = line;
+    f->m_nAnchorIndex = static_cast<uint16_t>(line->getCount() > 0 ? line->getCount() - 1 : 0);
+  }
+}
