@@ -35,6 +35,7 @@ enum RtfKeywordId : int32_t {
   kRtfCfPat = 48,
   kRtfDbch = 59,
   kRtfFi = 69,
+  kRtfField = 70,
   kRtfFooterF = 75,
   kRtfFooterL = 76,
   kRtfFooterY = 78,

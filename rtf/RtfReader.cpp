@@ -755,6 +755,22 @@ bool RtfReader::dispatchNamed(int32_t param, bool hasParam) {
     // tokens cut short by a parameter.
     return true;
   }
+  if (std::strcmp(name, "\\fldrslt") == 0) {
+    // The result of a page field a header or footer shows as the page.
+    if (m_bSkipFieldResult) skipGroup();
+    m_bSkipFieldResult = false;
+    return true;
+  }
+  if (std::strcmp(name, "\\pgwsxn") == 0 || std::strcmp(name, "\\pghsxn") == 0 ||
+      std::strcmp(name, "\\marglsxn") == 0 || std::strcmp(name, "\\margtsxn") == 0 ||
+      std::strcmp(name, "\\margrsxn") == 0 || std::strcmp(name, "\\margbsxn") == 0) {
+    // A section's own page set-up, as the document's.
+    const char c = name[5];
+    if (name[3] == 'w' && param > 0) m_nPaperWidth = param;
+    if (name[3] == 'h' && param > 0) m_nPaperHeight = param;
+    if (name[1] == 'm') m_margins[c == 'l' ? 0 : c == 't' ? 1 : c == 'r' ? 2 : 3] = param;
+    return true;
+  }
   if (std::strcmp(name, "\\cell") == 0) {
     cellEnd();
     return true;
@@ -900,6 +916,8 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
         // The group's picture is read as any other.
       } else if (next == kRtfBkmkStart || next == kRtfBkmkEnd) {
         skipGroup();
+      } else if (next < 0 && m_bControl && std::strcmp(m_pToken, "\\fldinst") == 0) {
+        fieldInstruction();
       } else {
         m_nPos = pos;
         m_nDepth = depth;
@@ -925,6 +943,9 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
     case kRtfPict:
       readPicture();
       break;
+    case kRtfField:
+      m_bSkipFieldResult = false;
+      break;
     case kRtfInfo:
     case kRtfStylesheet:
     case kRtfShp:
@@ -936,6 +957,31 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
     default:
       break;
   }
+}
+
+void RtfReader::fieldInstruction() {
+  // The instruction's first word says what the field is.
+  const int32_t endDepth = m_nDepth - 1;
+  char word[16];
+  int32_t n = 0;
+  bool done = false;
+  while (m_nDepth > endDepth && nextToken() != 0) {
+    if (m_bControl) continue;
+    for (int32_t i = 0; i < m_nTokenLength && !done; ++i) {
+      const char c = m_pToken[i];
+      if (c == ' ' || c == '\t') {
+        if (n > 0) done = true;
+        continue;
+      }
+      if (n < static_cast<int32_t>(sizeof(word)) - 1) word[n++] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    }
+  }
+  word[n] = 0;
+  if (m_story.kind != kHeaderFooter) return;
+  const bool page = std::strcmp(word, "PAGE") == 0;
+  if (!page && std::strcmp(word, "NUMPAGES") != 0) return;
+  writeCell(page ? 132 : 136, kKwpCharText, 9);
+  m_bSkipFieldResult = true;
 }
 
 // ---- text output ----

@@ -111,6 +111,9 @@ class RtfReader {
   void dispatch(int32_t id, int32_t param, bool hasParam);
   bool dispatchNamed(int32_t param, bool hasParam);
   void controlSymbol();
+  // Reads a field's instruction group: page fields of headers and footers
+  // become page cells and their results are skipped.
+  void fieldInstruction();
   bool readFontTable();
   void readColorTable(bool autoFirst);
   bool addFont(int32_t number);
@@ -194,6 +197,7 @@ class RtfReader {
   bool m_bFailed = false;
   bool m_bStop = false;  // the step's page count is reached
   bool m_bUnicode = true;
+  bool m_bSkipFieldResult = false;
   int32_t m_nAnsiCodePage = 0;
   int32_t m_nSkipFallback = 0;  // fallback characters of the last \u still to skip
   int32_t m_nPageLimit = kNoLimit;

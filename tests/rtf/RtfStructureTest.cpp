@@ -66,6 +66,14 @@ TEST_F(RtfStructureTest, PageSetUpGivesTheFirstSection) {
   EXPECT_EQ(s->headerDistance, 400);
   EXPECT_EQ(s->footerDistance, 300);
   EXPECT_EQ(doc()->getPageAt(1)->getWidth(), 11906);
+  // The section's own words.
+  ASSERT_EQ(openBytes("{\\rtf1\\sectd\\pgwsxn16838\\pghsxn11906\\marglsxn500\\margtsxn600 text\\par}"), 1);
+  s = firstSection();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->pageWidth, 16838);
+  EXPECT_EQ(s->pageHeight, 11906);
+  EXPECT_EQ(s->marginLeft, 500);
+  EXPECT_EQ(s->marginTop, 600);
   // Without margins the body is inset by the reader's defaults.
   ASSERT_EQ(openBytes("{\\rtf1\\paperw12240\\paperh15840 text\\par}"), 1);
   s = firstSection();
@@ -136,6 +144,25 @@ TEST_F(RtfStructureTest, HeadersAndFootersGoToTheSection) {
   // Every kind of header shares one frame.
   EXPECT_EQ(linesUtf8(s->frameAt(KwpSection::kHeader)->linkedText()), "head one\nmore\n");
   EXPECT_EQ(linesUtf8(s->frameAt(KwpSection::kFooter)->linkedText()), "foot\n");
+  // A page field shows the page: a page cell instead of its result. In the
+  // body the result stays.
+  ASSERT_EQ(openBytes("{\\rtf1{\\footer p {\\field{\\*\\fldinst { PAGE }}{\\fldrslt 7}} of "
+                      "{\\field{\\*\\fldinst NUMPAGES \\\\* MERGEFORMAT}{\\fldrslt 9}}}"
+                      "{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}\\par}"),
+            1);
+  EXPECT_EQ(docUtf8(), "3\n");
+  s = firstSection();
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->frameAt(KwpSection::kFooter), nullptr);
+  KwpLine* footer = s->frameAt(KwpSection::kFooter)->linkedText()->first();
+  ASSERT_NE(footer, nullptr);
+  std::string codes;
+  for (int32_t i = 0; i < footer->getCount(); ++i) {
+    const KwpChar* c = footer->getAt(i);
+    if (c->getFlags() == 9) codes += "[" + std::to_string(c->code) + "]";
+    else codes += static_cast<char>(c->code);
+  }
+  EXPECT_EQ(codes, "p [132] of [136]\n");
 }
 
 TEST_F(RtfStructureTest, FootnotesAndEndnotesKeepTheirText) {
