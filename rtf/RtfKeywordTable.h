@@ -127,7 +127,11 @@ enum RtfKeywordId : int32_t {
   kRtfUc = 184,
   kRtfGroupClose = 197,
   kRtfGroupOpen = 198,
+  kRtfShpRslt = 218,
+  kRtfShpInst = 219,
   kRtfShpPict = 220,
+  kRtfShpLeft = 222,
+  kRtfShpBottom = 225,
   kRtfNonShpPict = 221,
 };
 

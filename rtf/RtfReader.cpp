@@ -946,9 +946,11 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
     case kRtfField:
       m_bSkipFieldResult = false;
       break;
+    case kRtfShp:
+      readShape();
+      break;
     case kRtfInfo:
     case kRtfStylesheet:
-    case kRtfShp:
     case kRtfNonShpPict:
     case kRtfPnText:
       flushText();

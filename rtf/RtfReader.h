@@ -171,6 +171,9 @@ class RtfReader {
     int32_t scaleY = 100;
   };
   void readPicture();
+  // A shape group: its picture is placed inline at the shape's size; the
+  // rest of the shape is not kept.
+  void readShape();
   bool appendPictureBytes(const uint8_t* bytes, int64_t count);
   void placePicture();
 
@@ -225,6 +228,8 @@ class RtfReader {
   int32_t m_nEndnotes = 0;
 
   PictureState m_picture;
+  int32_t m_nShapeWidth = 0;  // the size of the shape whose picture is read
+  int32_t m_nShapeHeight = 0;
 
   // The table being read (null outside tables).
   RtfTable* m_pTable = nullptr;  // owned

@@ -149,8 +149,13 @@ void RtfReader::placePicture() {
     if (v <= 0) v = 1440;
     return static_cast<int32_t>(v > kMaxPictureSide ? kMaxPictureSide : v);
   };
-  const int32_t width = side(p.goalWidth, p.width, p.scaleX);
-  const int32_t height = side(p.goalHeight, p.height, p.scaleY);
+  int32_t width = side(p.goalWidth, p.width, p.scaleX);
+  int32_t height = side(p.goalHeight, p.height, p.scaleY);
+  // A shape's picture takes the shape's size.
+  if (m_nShapeWidth > 0 && m_nShapeHeight > 0) {
+    width = m_nShapeWidth < kMaxPictureSide ? m_nShapeWidth : kMaxPictureSide;
+    height = m_nShapeHeight < kMaxPictureSide ? m_nShapeHeight : kMaxPictureSide;
+  }
   KrDib* entry = KrDibNew();
   if (entry == nullptr) return;
   // The entry owns the bytes from here on; the cache owns the entry.
@@ -196,5 +201,51 @@ void RtfReader::placePicture() {
     line->setFlag(kKwpLineHasObjects, 1);
     f->m_pAnchorLine = line;
     f->m_nAnchorIndex = static_cast<uint16_t>(line->getCount() > 0 ? line->getCount() - 1 : 0);
+  }
+}
+
+void RtfReader::readShape() {
+  flushText();
+  const int32_t endDepth = m_nDepth - 1;
+  int32_t rect[4] = {0, 0, 0, 0};  // left, top, right, bottom
+  bool placed = false;
+  while (m_nDepth > endDepth && nextToken() != 0) {
+    if (!m_bControl) continue;
+    int32_t param = 0;
+    bool hasParam = false;
+    const int32_t id = lookupKeyword(&param, &hasParam);
+    if (id >= kRtfShpLeft && id <= kRtfShpBottom) {
+      // \shpleft, \shpright, \shptop, \shpbottom in table order.
+      static const int32_t kSide[4] = {0, 2, 1, 3};
+      rect[kSide[id - kRtfShpLeft]] = param;
+    } else if (id == kRtfPict) {
+      // The shape's picture, at the shape's size; one per shape.
+      if (placed) {
+        skipGroup();
+        continue;
+      }
+      const int64_t w = static_cast<int64_t>(rect[2]) - rect[0];
+      const int64_t h = static_cast<int64_t>(rect[3]) - rect[1];
+      m_nShapeWidth = w > 0 && w < 0x7FFFFFFF ? static_cast<int32_t>(w) : 0;
+      m_nShapeHeight = h > 0 && h < 0x7FFFFFFF ? static_cast<int32_t>(h) : 0;
+      readPicture();
+      m_nShapeWidth = m_nShapeHeight = 0;
+      placed = true;
+    } else if (id == kRtfShpRslt) {
+      // What a reader without shapes shows instead.
+      skipGroup();
+    } else if (id == kRtfStar) {
+      // The shape's instructions are read; other destinations are skipped.
+      const int32_t pos = m_nPos;
+      const int32_t depth = m_nDepth;
+      int32_t p2 = 0;
+      bool h2 = false;
+      const int32_t next = nextToken() != 0 ? lookupKeyword(&p2, &h2) : -1;
+      if (next != kRtfShpInst && next != kRtfShpPict) {
+        m_nPos = pos;
+        m_nDepth = depth;
+        skipGroup();
+      }
+    }
   }
 }

@@ -94,6 +94,11 @@ TEST_F(RtfPictureTest, SizesScalesAndDataForms) {
       {"{\\rtf1{\\object\\objemb{\\*\\objclass Paint}{\\*\\objdata 0102}{\\result{\\pict\\pngblip\\picwgoal600"
        "\\pichgoal600 " + png + "}}}\\par}",
        1, 600},
+      // A shape's picture takes the shape's size; its result is not read.
+      {"{\\rtf1{\\shp{\\*\\shpinst\\shpleft100\\shptop0\\shpright2100\\shpbottom900{\\sp{\\sn pib}"
+       "{\\sv{\\pict\\pngblip\\picwgoal500\\pichgoal500 " + png + "}}}{\\shptxt lost}}"
+       "{\\shprslt{\\pict\\pngblip " + png + "}}}\\par}",
+       1, 2000},
       // Data no decoder knows, and no data, place nothing.
       {"{\\rtf1{\\pict\\pngblip 0102030405060708}{\\pict\\jpegblip}\\par}", 0, 0},
   };
