@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/KrCodePage.h"
+#include "common/KrEngineContext.h"
 #include "common/KrFile.h"
 #include "common/KrHeap.h"
 #include "common/KrSetErrorCode.h"
@@ -62,6 +63,17 @@ int32_t boundaryCut(const char* text, int32_t length, int32_t room, int32_t code
     while (cut > 0 && (b[cut] & 0xC0) == 0x80) --cut;
   }
   return cut;
+}
+
+// Whether the engine heap keeps room for more text: a document that would
+// fill it fails as out of memory instead of ending in the heap's
+// termination, which small requests meet when the budget is spent.
+bool heapHasRoom() {
+  KrEngineContext* ctx = KrGetContext();
+  const KrHeap* heap = ctx != nullptr ? ctx->m_pHeap : nullptr;
+  if (heap == nullptr || heap->limit <= 0) return true;
+  constexpr int64_t kReserve = 4 << 20;
+  return static_cast<int64_t>(heap->inUse) + kReserve < static_cast<int64_t>(heap->limit);
 }
 
 // Control words outside the keyword table that stand for one character.
@@ -1139,6 +1151,11 @@ KwpLine* RtfReader::openLine() {
   } else if (m_story.kind != kCell) {
     text = m_story.text;
     if (text == nullptr) return nullptr;
+  }
+  if (!heapHasRoom()) {
+    if (!m_bFailed) KrSetErrorCode(-1);
+    m_bFailed = true;
+    return nullptr;
   }
   KwpLine* line = new KwpLine();
   line->setCells(new KwpItemList(0));
