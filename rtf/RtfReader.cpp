@@ -964,7 +964,6 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
     case kRtfInfo:
     case kRtfStylesheet:
     case kRtfNonShpPict:
-    case kRtfPnText:
       flushText();
       skipGroup();
       break;
@@ -1051,11 +1050,19 @@ void RtfReader::flushText() {
   int32_t count = 0;
   bool ascii = true;
   for (int32_t i = 0; i < m_nPending && ascii; ++i) ascii = static_cast<uint8_t>(m_pending[i]) < 0x80;
-  if (!ascii) {
+  const bool symbol = !ascii && std::strcmp(m_appliedChars.latinFace, "Symbol") == 0;
+  if (!ascii && !symbol) {
     count = KrMultiByteToWideChar(m_nPendingCodePage, m_pending, m_nPending, units,
                                   kPendingCapacity + 1);
   }
-  if (ascii || count <= 0) {
+  if (symbol) {
+    // The Symbol font's bullet, as list labels write it.
+    for (int32_t i = 0; i < m_nPending; ++i) {
+      const uint8_t b = static_cast<uint8_t>(m_pending[i]);
+      units[i] = b == 0xB7 ? 0x2022 : b;
+    }
+    count = m_nPending;
+  } else if (ascii || count <= 0) {
     // Without a converter the bytes stand for themselves (Latin-1).
     for (int32_t i = 0; i < m_nPending; ++i) units[i] = static_cast<uint8_t>(m_pending[i]);
     count = m_nPending;
