@@ -681,6 +681,8 @@ void RtfReader::applyParaProperty(int32_t id, int32_t param, bool hasParam) {
 
 void RtfReader::plain() {
   group().chars.reset();
+  // The file's default font, when its table holds it.
+  if (m_nDefaultFont >= 0 && findFont(m_nDefaultFont) != nullptr) selectFont(m_nDefaultFont, true, true);
 }
 
 void RtfReader::paragraphDefaults() {
@@ -725,6 +727,10 @@ bool RtfReader::processToken() {
       KrSetErrorCode(-1);
       return false;
     }
+    // Text without a font word of its own is in the default font (\deff,
+    // else the table's first).
+    if (m_nDefaultFont < 0 && m_nFonts > 0) m_nDefaultFont = m_pFonts[0].number;
+    if (m_nDefaultFont >= 0 && findFont(m_nDefaultFont) != nullptr) selectFont(m_nDefaultFont, true, true);
   } else if (id >= 0) {
     dispatch(id, param, hasParam);
   } else {
@@ -755,6 +761,10 @@ bool RtfReader::dispatchNamed(int32_t param, bool hasParam) {
       writeUnit(w.unit);
       return true;
     }
+  }
+  if (std::strcmp(name, "\\deff") == 0) {
+    if (hasParam && param >= 0) m_nDefaultFont = param;
+    return true;
   }
   if (std::strcmp(name, "\\slmult") == 0) {
     group().para.lineMultiple = param;

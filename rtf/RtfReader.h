@@ -202,6 +202,7 @@ class RtfReader {
   bool m_bUnicode = true;
   bool m_bSkipFieldResult = false;
   int32_t m_nAnsiCodePage = 0;
+  int32_t m_nDefaultFont = -1;  // \deff, else the font table's first
   int32_t m_nSkipFallback = 0;  // fallback characters of the last \u still to skip
   int32_t m_nPageLimit = kNoLimit;
   KwpDoc* m_pDoc = nullptr;  // borrowed for the step

@@ -80,6 +80,10 @@ TEST_F(RtfFormatsTest, FontsOutsideTheTableAndColoursOutsideTheirs) {
       // The ungrouped form of the table.
       {"{\\rtf1{\\fonttbl\\f0\\fswiss Arial;\\f1\\fmodern Courier New;}\\f1 x}", 'x', "Courier New", 0},
       {"{\\rtf1{\\fonttbl{\\f0 MSMincho;}}\\f0 x}", 'x', "MS Mincho", 0},
+      // Text without a font word is in the default font: \deff, else the first.
+      {"{\\rtf1\\deff1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}x}", 'x', "Courier New", 0},
+      {"{\\rtf1\\deff1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}\\f0 y\\plain x}", 'x', "Courier New", 0},
+      {"{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}x}", 'x', "Arial", 0},
       // The leading ';' makes index 0 the automatic colour.
       {"{\\rtf1{\\colortbl;\\red0\\green128\\blue0;}\\cf1 x\\cf0 y\\cf9 z}", 'x', "Times New Roman", 0x008000},
       {"{\\rtf1{\\colortbl;\\red0\\green128\\blue0;}\\cf1 x\\cf0 y\\cf9 z}", 'y', "Times New Roman", 0},
