@@ -71,6 +71,7 @@ enum RtfKeywordId : int32_t {
   kRtfRow = 148,
   kRtfSa = 152,
   kRtfSb = 153,
+  kRtfSbkNone = 155,
   kRtfSect = 158,
   kRtfSectd = 159,
   kRtfShading = 161,

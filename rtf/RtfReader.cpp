@@ -806,7 +806,6 @@ bool RtfReader::dispatchNamed(int32_t param, bool hasParam) {
     tableWord(name, param, hasParam);
     return true;
   }
-  if (std::strcmp(name, "\\sect") == 0 || std::strcmp(name, "\\sbknone") == 0) return true;
   return false;
 }
 
@@ -863,6 +862,18 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
     case kRtfSect:
       // A new section starts a new page unless it runs on (\sbknone).
       pageBreak();
+      m_pSectionBreakLine = m_story.kind == kBody && m_pDoc != nullptr ? m_pDoc->getLastBodyLine() : nullptr;
+      break;
+    case kRtfSbkNone:
+      if (m_pSectionBreakLine != nullptr && m_pDoc != nullptr &&
+          m_pSectionBreakLine == m_pDoc->getLastBodyLine()) {
+        KwpChar* c = m_pSectionBreakLine->getLast();
+        if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 1) {
+          c->setFlags(0);
+          if (m_nEstimatedPages > 1) --m_nEstimatedPages;
+        }
+      }
+      m_pSectionBreakLine = nullptr;
       break;
     case kRtfTab:
       writeUnit(9);
@@ -1187,6 +1198,7 @@ KwpLine* RtfReader::openLine() {
     text->append(line);
   }
   if (first != nullptr) placeSection(line);
+  if (m_story.kind == kBody) m_pSectionBreakLine = nullptr;
   m_story.line = line;
   return line;
 }

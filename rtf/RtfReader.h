@@ -217,6 +217,7 @@ class RtfReader {
   KwpSection* m_pSection = nullptr;  // owned until the first body line takes it
   KwpSection* m_pPlacedSection = nullptr;  // borrowed: the section of the body
   bool m_bSectionPlaced = false;
+  KwpLine* m_pSectionBreakLine = nullptr;  // borrowed: the line a \sect broke, until text follows
 
   // The rough page estimate of the progressive stop.
   int64_t m_nFilled = 0;

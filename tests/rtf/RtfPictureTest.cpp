@@ -106,7 +106,9 @@ TEST_F(RtfPictureTest, SizesScalesAndDataForms) {
     ASSERT_EQ(openBytes(c.rtf), 1) << c.rtf.substr(0, 60);
     std::vector<KwpFrame*> p = pictures();
     ASSERT_EQ(static_cast<int32_t>(p.size()), c.pictures) << c.rtf.substr(0, 60);
-    if (c.pictures > 0) EXPECT_EQ(p[0]->m_rect.right - p[0]->m_rect.left, c.width) << c.rtf.substr(0, 60);
+    if (c.pictures > 0) {
+      EXPECT_EQ(p[0]->m_rect.right - p[0]->m_rect.left, c.width) << c.rtf.substr(0, 60);
+    }
     EXPECT_EQ(docUtf8(), "\n") << c.rtf.substr(0, 60);
   }
 }

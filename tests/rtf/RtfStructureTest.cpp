@@ -100,6 +100,10 @@ TEST_F(RtfStructureTest, PageAndSectionBreaksStartPages) {
   // A break after a paragraph end goes on that paragraph's mark.
   EXPECT_EQ(docUtf8(), "one\ntwo\nthree\nfour\n");
   EXPECT_EQ(doc()->getPageCount(), 4);
+  // A section that runs on (\sbknone) breaks no page.
+  ASSERT_EQ(openBytes("{\\rtf1 one\\par\\sect\\sectd\\sbknone two\\par\\sect\\sectd three\\par}"), 1);
+  EXPECT_EQ(docUtf8(), "one\ntwo\nthree\n");
+  EXPECT_EQ(doc()->getPageCount(), 2);
   // A break before any text makes no empty page.
   ASSERT_EQ(openBytes("{\\rtf1\\page one\\par}"), 1);
   EXPECT_EQ(doc()->getPageCount(), 1);
