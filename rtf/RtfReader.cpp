@@ -762,6 +762,15 @@ bool RtfReader::dispatchNamed(int32_t param, bool hasParam) {
       return true;
     }
   }
+  if (std::strcmp(name, "\\titlepg") == 0 || std::strcmp(name, "\\facingp") == 0) {
+    const bool title = name[1] == 't';
+    (title ? m_bTitlePage : m_bFacingPages) = true;
+    if (KwpSection* s = m_pPlacedSection != nullptr ? m_pPlacedSection : m_pSection) {
+      if (title) s->titlePage = 1;
+      if (!title) s->oddEven = 1;
+    }
+    return true;
+  }
   if (std::strcmp(name, "\\deff") == 0) {
     if (hasParam && param >= 0) m_nDefaultFont = param;
     return true;
@@ -959,16 +968,24 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
       break;
     }
     case kRtfFooter:
-    case kRtfFooterF:
-    case kRtfFooterL:
     case kRtfFooterR:
-      headerFooter(true);
+      headerFooter(KwpSection::kFooter);
+      break;
+    case kRtfFooterF:
+      headerFooter(KwpSection::kFirstFooter);
+      break;
+    case kRtfFooterL:
+      headerFooter(KwpSection::kEvenFooter);
       break;
     case kRtfHeader:
-    case kRtfHeaderF:
-    case kRtfHeaderL:
     case kRtfHeaderR:
-      headerFooter(false);
+      headerFooter(KwpSection::kHeader);
+      break;
+    case kRtfHeaderF:
+      headerFooter(KwpSection::kFirstHeader);
+      break;
+    case kRtfHeaderL:
+      headerFooter(KwpSection::kEvenHeader);
       break;
     case kRtfFootnote:
       footnote();
@@ -1330,6 +1347,8 @@ KwpSection* RtfReader::section() {
   s->marginBottom = clamp(m_margins[3], 0, maxV - s->marginTop);
   s->headerDistance = clamp(m_nHeaderDistance, 0, s->pageHeight / 2);
   s->footerDistance = clamp(m_nFooterDistance, 0, s->pageHeight / 2);
+  s->titlePage = m_bTitlePage ? 1 : 0;
+  s->oddEven = m_bFacingPages ? 1 : 0;
   KwpPage* page = m_pDoc->getPageAt(1);
   if (page != nullptr && m_pDoc->getLastBodyLine() == nullptr) {
     s->applyPageSize(page);
@@ -1379,15 +1398,16 @@ void RtfReader::fitHeaderFooter(KwpFrame* frame, bool footer) {
   format();
 }
 
-void RtfReader::headerFooter(bool footer) {
+void RtfReader::headerFooter(int32_t slot) {
   flushText();
   KwpSection* s = m_story.kind == kBody && m_pTable == nullptr ? section() : nullptr;
   if (s == nullptr) {
     skipGroup();
     return;
   }
-  // Every kind of header (first page, left, right) shares one frame.
-  const int32_t slot = footer ? KwpSection::kFooter : KwpSection::kHeader;
+  // First-page headers show with \titlepg, left-page ones with \facingp;
+  // a second group of the same kind adds to the first.
+  const bool footer = (slot & 1) != 0;
   KwpFrame* frame = s->frameAt(slot);
   const bool made = frame == nullptr;
   if (made) frame = footer ? s->createFooterFrame() : s->createHeaderFrame();
@@ -1399,10 +1419,13 @@ void RtfReader::headerFooter(bool footer) {
   }
   if (made) {
     text->clear();
-    if (footer) {
-      s->setFooter(frame);
-    } else {
-      s->setHeader(frame);
+    switch (slot) {
+      case KwpSection::kFirstHeader: s->setFirstHeader(frame); break;
+      case KwpSection::kFirstFooter: s->setFirstFooter(frame); break;
+      case KwpSection::kEvenHeader: s->setEvenHeader(frame); break;
+      case KwpSection::kEvenFooter: s->setEvenFooter(frame); break;
+      case KwpSection::kFooter: s->setFooter(frame); break;
+      default: s->setHeader(frame); break;
     }
   }
   const Story saved = m_story;

@@ -151,7 +151,8 @@ class RtfReader {
   // the first body line.
   KwpSection* section();
   void placeSection(KwpLine* line);
-  void headerFooter(bool footer);
+  // A header or footer group into the section's frame of the slot.
+  void headerFooter(int32_t slot);
   void fitHeaderFooter(KwpFrame* frame, bool footer);
   void footnote();
   void placeNotes();
@@ -217,6 +218,8 @@ class RtfReader {
   KwpSection* m_pSection = nullptr;  // owned until the first body line takes it
   KwpSection* m_pPlacedSection = nullptr;  // borrowed: the section of the body
   bool m_bSectionPlaced = false;
+  bool m_bTitlePage = false;    // \titlepg: the first page has its own header
+  bool m_bFacingPages = false;  // \facingp: left pages have their own
   KwpLine* m_pSectionBreakLine = nullptr;  // borrowed: the line a \sect broke, until text follows
 
   // The rough page estimate of the progressive stop.

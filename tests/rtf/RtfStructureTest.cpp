@@ -139,15 +139,23 @@ TEST_F(RtfStructureTest, ImportStopsAtThePageCountAndGoesOn) {
 }
 
 TEST_F(RtfStructureTest, HeadersAndFootersGoToTheSection) {
-  ASSERT_EQ(openBytes("{\\rtf1{\\header head {\\b one}\\par}{\\footer foot}{\\headerf more}body\\par}"), 1);
+  ASSERT_EQ(openBytes("{\\rtf1\\titlepg{\\header head {\\b one}\\par}{\\footer foot}{\\headerf first}"
+                      "{\\headerr more}{\\footerl left}body\\par}"),
+            1);
   EXPECT_EQ(docUtf8(), "body\n");
   KwpSection* s = firstSection();
   ASSERT_NE(s, nullptr);
   ASSERT_NE(s->frameAt(KwpSection::kHeader), nullptr);
   ASSERT_NE(s->frameAt(KwpSection::kFooter), nullptr);
-  // Every kind of header shares one frame.
+  ASSERT_NE(s->frameAt(KwpSection::kFirstHeader), nullptr);
+  ASSERT_NE(s->frameAt(KwpSection::kEvenFooter), nullptr);
+  EXPECT_EQ(s->titlePage, 1);
+  EXPECT_EQ(s->oddEven, 0);
+  // The right-page header is the header: its text adds to the first group's.
   EXPECT_EQ(linesUtf8(s->frameAt(KwpSection::kHeader)->linkedText()), "head one\nmore\n");
+  EXPECT_EQ(linesUtf8(s->frameAt(KwpSection::kFirstHeader)->linkedText()), "first\n");
   EXPECT_EQ(linesUtf8(s->frameAt(KwpSection::kFooter)->linkedText()), "foot\n");
+  EXPECT_EQ(linesUtf8(s->frameAt(KwpSection::kEvenFooter)->linkedText()), "left\n");
   // A page field shows the page: a page cell instead of its result. In the
   // body the result stays.
   ASSERT_EQ(openBytes("{\\rtf1{\\footer p {\\field{\\*\\fldinst { PAGE }}{\\fldrslt 7}} of "
