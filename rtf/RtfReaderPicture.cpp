@@ -138,6 +138,9 @@ void RtfReader::readPicture() {
 void RtfReader::placePicture() {
   PictureState& p = m_picture;
   if (p.tooLarge || p.size <= 0 || m_pDoc == nullptr || group().chars.hidden != 0) return;
+  // Headers and footers draw no inline frames of their own: a picture there
+  // would only push their text out of the frame.
+  if (m_story.kind == kHeaderFooter) return;
   const int32_t kind = KrDibDetectKind(p.data, static_cast<int32_t>(p.size), static_cast<int32_t>(p.size));
   // Data no decoder knows is not placed.
   if (kind <= 0) return;
@@ -190,11 +193,7 @@ void RtfReader::placePicture() {
   f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80 | 0x01);
   KwpPage* page = m_pDoc->getPageAt(m_pDoc->getPageCount());
   if (page != nullptr) f->setPage(page, 0);
-  if (m_story.kind == kHeaderFooter) {
-    m_pDoc->m_extraFrames.insertByOrder(f, kKwpOrderAppend);
-  } else {
-    m_pDoc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
-  }
+  m_pDoc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
   writeCell(static_cast<uint16_t>(f->m_nId), kKwpCharObject, 0);
   KwpLine* line = m_story.line;
   if (line != nullptr) {

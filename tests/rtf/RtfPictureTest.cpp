@@ -99,6 +99,8 @@ TEST_F(RtfPictureTest, SizesScalesAndDataForms) {
        "{\\sv{\\pict\\pngblip\\picwgoal500\\pichgoal500 " + png + "}}}{\\shptxt lost}}"
        "{\\shprslt{\\pict\\pngblip " + png + "}}}\\par}",
        1, 2000},
+      // Pictures of headers are not placed; the header keeps its text.
+      {"{\\rtf1{\\header{\\pict\\pngblip " + png + "}h}\\par}", 0, 0},
       // Data no decoder knows, and no data, place nothing.
       {"{\\rtf1{\\pict\\pngblip 0102030405060708}{\\pict\\jpegblip}\\par}", 0, 0},
   };
