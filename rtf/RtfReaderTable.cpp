@@ -71,6 +71,7 @@ void RtfReader::tableWord(const char* name, int32_t param, bool hasParam) {
     t.current.height = 0;
     t.current.left = 0;
     t.current.gap = 108;
+    t.current.align = 0;
     t.nextCell = RtfCellDef();
     t.borderSide = -1;
     t.definitionsSinceRow = true;
@@ -85,6 +86,9 @@ void RtfReader::tableWord(const char* name, int32_t param, bool hasParam) {
     t.current.height = param;
   } else if (std::strcmp(name, "\\trleft") == 0) {
     t.current.left = param;
+  } else if (std::strcmp(name, "\\trqc") == 0 || std::strcmp(name, "\\trqr") == 0 ||
+             std::strcmp(name, "\\trql") == 0) {
+    t.current.align = name[4] == 'c' ? 2 : name[4] == 'r' ? 1 : 0;
   } else if (std::strcmp(name, "\\trgaph") == 0) {
     t.current.gap = param >= 0 && param <= 1440 ? param : 108;
   } else if (std::strcmp(name, "\\clbrdrl") == 0 || std::strcmp(name, "\\clbrdrt") == 0 ||
@@ -142,11 +146,13 @@ void RtfReader::rowEnd() {
     row->height = t.lastHeight;
     row->left = t.lastLeft;
     row->gap = t.lastGap;
+    row->align = t.lastAlign;
   } else {
     row->defs = t.current.defs;
     row->height = t.current.height;
     row->left = t.current.left;
     row->gap = t.current.gap;
+    row->align = t.current.align;
   }
   row->cells = std::move(t.current.cells);
   t.current.cells.clear();
@@ -155,6 +161,7 @@ void RtfReader::rowEnd() {
   t.lastHeight = row->height;
   t.lastLeft = row->left;
   t.lastGap = row->gap;
+  t.lastAlign = row->align;
   t.definitionsSinceRow = false;
   t.borderSide = -1;
   if (row->cells.empty() && row->defs.empty()) return;
@@ -350,6 +357,21 @@ void RtfReader::buildTable(RtfTable* t) {
     return;
   }
 
+  // The frame starts at the leftmost cell; its line indents it.
+  int32_t left = right;
+  for (const auto& row : placed) {
+    for (const Placed& c : row) left = std::min(left, c.cell->getLeft());
+  }
+  if (left != 0) {
+    for (const auto& row : placed) {
+      for (const Placed& c : row) {
+        c.cell->setLeft(c.cell->getLeft() - left);
+        c.cell->setRight(c.cell->getRight() - left);
+      }
+    }
+    right -= left;
+  }
+
   // Contents, insets, fills and borders.
   for (size_t r = 0; r < rowCount; ++r) {
     RtfTableRow& row = *t->rows[r];
@@ -446,11 +468,15 @@ void RtfReader::buildTable(RtfTable* t) {
     m_pDoc->m_floatFrames.insertByOrder(tf, kKwpOrderAppend);
   }
 
-  // The anchor's line: no indents or spacing, the table's own left edge.
+  // The anchor's line: no spacing, aligned as the first row, indented by
+  // its left edge.
   KwpParaProps pp;
   pp.reset();
   pp.lineRule = 1;
   pp.lineValue = 100.0;
+  const RtfTableRow& first = *t->rows.front();
+  pp.align = static_cast<uint8_t>((pp.align & 0xF0) | (first.align & 0x0F));
+  if (first.align == 0) pp.leftIndent = left;
   const int32_t index = m_pDoc->m_paraProps.findOrAdd(pp);
   KwpItemList* cells = new KwpItemList(2);
   cells->cellAt(0)->set(static_cast<uint16_t>(tf->m_nId), emptyProps, kKwpCharObject, 0);

@@ -36,6 +36,7 @@ struct RtfTableRow {
   int32_t height = 0;  // \trrh: negative exactly, positive at least, 0 automatic
   int32_t left = 0;    // \trleft
   int32_t gap = 108;   // \trgaph: half the space between cells
+  int32_t align = 0;   // \trql 0, \trqr 1, \trqc 2
 };
 
 struct RtfTable {
@@ -55,4 +56,5 @@ struct RtfTable {
   int32_t lastHeight = 0;
   int32_t lastLeft = 0;
   int32_t lastGap = 108;
+  int32_t lastAlign = 0;
 };

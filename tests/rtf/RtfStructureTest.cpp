@@ -8,6 +8,7 @@
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpPage.h"
+#include "kwp/KwpParaProps.h"
 #include "kwp/KwpSection.h"
 #include "kwp/KwpTable.h"
 #include "kwp/layout/KwpNotes.h"
@@ -274,6 +275,34 @@ TEST_F(RtfStructureTest, CellGeometryBordersAndMerges) {
   // The shaded cell is filled.
   EXPECT_NE(c1->next()->m_pFrame->shapeFormat(), nullptr);
   EXPECT_EQ(c1->m_pFrame->shapeFormat(), nullptr);
+}
+
+TEST_F(RtfStructureTest, RowAlignmentAndLeftEdgePlaceTheTable) {
+  struct Case {
+    const char* rtf;
+    int32_t align;
+    int32_t indent;
+    int32_t width;
+  };
+  const Case cases[] = {
+      {"{\\rtf1\\trowd\\trleft-108\\cellx2000\\cellx4000\\intbl a\\cell b\\cell\\row\\pard\\par}", 0, -108, 4108},
+      {"{\\rtf1\\trowd\\trleft500\\cellx2000\\intbl a\\cell\\row\\pard\\par}", 0, 500, 1500},
+      {"{\\rtf1\\trowd\\trqc\\cellx2000\\intbl a\\cell\\row\\pard\\par}", 2, 0, 2000},
+      {"{\\rtf1\\trowd\\trqr\\cellx2000\\intbl a\\cell\\row\\pard\\par}", 1, 0, 2000},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(openBytes(c.rtf), 1) << c.rtf;
+    std::vector<KwpTable*> t = tables();
+    ASSERT_EQ(t.size(), 1u) << c.rtf;
+    KwpFrame* frame = t[0]->m_pFrame;
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->m_rect.right - frame->m_rect.left, c.width) << c.rtf;
+    KwpLine* anchor = frame->m_pAnchorLine;
+    ASSERT_NE(anchor, nullptr);
+    const KwpParaProps p = doc()->m_paraProps.getAt(anchor->m_nParaIndex);
+    EXPECT_EQ(p.align & 0x0F, c.align) << c.rtf;
+    EXPECT_EQ(p.leftIndent, c.indent) << c.rtf;
+  }
 }
 
 TEST_F(RtfStructureTest, HostileStructuresEndClearly) {
