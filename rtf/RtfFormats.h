@@ -60,6 +60,7 @@ struct RtfParaFormat {
   uint8_t tabKind[kRtfTabStops];
   uint8_t nextTabKind;    // the kind word read before the next \tx
   uint8_t inTable;        // \intbl
+  uint8_t nesting;        // \itap: the depth of the table the paragraph is in
   int32_t nextTabLeader;  // the leader word read before the next \tx
 
   void reset();

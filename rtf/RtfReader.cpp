@@ -103,6 +103,7 @@ RtfReader::RtfReader() {
 RtfReader::~RtfReader() {
   KrFree(m_picture.data);
   delete m_pTable;
+  for (auto& t : m_tableStack) delete t.first;
   delete m_pSection;
   KrFree(m_pData);
   KrFree(m_pToken);
@@ -803,12 +804,27 @@ bool RtfReader::dispatchNamed(int32_t param, bool hasParam) {
     return true;
   }
   if (std::strcmp(name, "\\cell") == 0) {
+    // The cell of the outermost table: tables inside it end with it.
+    endTablesTo(1);
     cellEnd();
     return true;
   }
   if (std::strcmp(name, "\\nestcell") == 0 || std::strcmp(name, "\\nestrow") == 0) {
-    // Nested tables flow as paragraphs of the cell around them.
-    if (std::strcmp(name, "\\nestcell") == 0) paragraphEnd(10);
+    // A cell or row of the nested table the paragraph's depth names.
+    if (m_pTable == nullptr) {
+      if (name[5] == 'c') paragraphEnd(10);
+      return true;
+    }
+    syncTableDepth(true);
+    if (name[5] == 'c') {
+      cellEnd();
+    } else {
+      rowEnd();
+    }
+    return true;
+  }
+  if (std::strcmp(name, "\\itap") == 0) {
+    group().para.nesting = static_cast<uint8_t>(param < 0 ? 0 : (param > kMaxTableDepth ? kMaxTableDepth : param));
     return true;
   }
   if (m_pTable != nullptr || std::strcmp(name, "\\cellx") == 0) {
@@ -960,6 +976,10 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
         skipGroup();
       } else if (next < 0 && m_bControl && std::strcmp(m_pToken, "\\fldinst") == 0) {
         fieldInstruction();
+      } else if (next < 0 && m_bControl && std::strcmp(m_pToken, "\\nesttableprops") == 0 &&
+                 m_pTable != nullptr) {
+        // The row definitions of a nested table, read as any other's.
+        syncTableDepth(true);
       } else {
         m_nPos = pos;
         m_nDepth = depth;
@@ -1179,11 +1199,10 @@ uint16_t RtfReader::paraIndex() {
 KwpLine* RtfReader::openLine() {
   if (m_story.line != nullptr) return m_story.line;
   if (m_pDoc == nullptr) return nullptr;
-  // Text after a table's last row, in a paragraph outside it, ends the table.
-  if (m_pTable != nullptr && m_story.kind == kCell && group().para.inTable == 0 &&
-      m_pTable->current.cells.empty() && m_pTable->cellLines.empty() &&
-      !m_pTable->definitionsSinceRow) {
-    endTable();
+  // Text after a table's last row, in a paragraph outside it, ends the
+  // table; text of a deeper paragraph starts a table inside the cell.
+  if (m_pTable != nullptr && m_story.kind == kCell) {
+    syncTableDepth(false);
     if (m_story.line != nullptr) return m_story.line;
   }
   KwpLinkedText* text = nullptr;
@@ -1292,6 +1311,7 @@ void RtfReader::estimate(KwpLine* line) {
 }
 
 void RtfReader::finish() {
+  while (m_pTable != nullptr && !m_tableStack.empty()) endTable();
   if (m_pTable != nullptr) {
     // A table the file leaves open keeps its rows.
     if (!m_pTable->cellLines.empty() || m_story.line != nullptr || m_nPending > 0) cellEnd();

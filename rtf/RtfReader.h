@@ -183,6 +183,15 @@ class RtfReader {
   void cellEnd();
   void rowEnd();
   void endTable();
+  // Ends the tables deeper than the current paragraph (also those with open
+  // cells when forced, else only those between rows) and starts the nested
+  // ones it is in.
+  void syncTableDepth(bool force);
+  // Ends tables until `depth` are open, keeping pending text for the cell
+  // it returns to.
+  void endTablesTo(int32_t depth);
+  int32_t tableDepth() const { return m_pTable != nullptr ? 1 + static_cast<int32_t>(m_tableStack.size()) : 0; }
+  static constexpr int32_t kMaxTableDepth = 8;
   void buildTable(RtfTable* table);
 
   // Input; the data is owned.
@@ -239,6 +248,8 @@ class RtfReader {
   // The table being read (null outside tables).
   RtfTable* m_pTable = nullptr;  // owned
   Story m_tableOuter;            // the story the table interrupts
+  // The tables around the innermost one, each with the story it interrupts.
+  std::vector<std::pair<RtfTable*, Story>> m_tableStack;  // owned tables
 
   // One state per open group up to the cap; deeper groups share the top one.
   static constexpr int32_t kMaxGroups = 1024;

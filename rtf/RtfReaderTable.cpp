@@ -181,8 +181,58 @@ void RtfReader::endTable() {
   m_pTable = nullptr;
   m_story = m_tableOuter;
   m_tableOuter = Story();
+  if (!m_tableStack.empty()) {
+    // Back in the cell of the table around it.
+    m_pTable = m_tableStack.back().first;
+    m_tableOuter = m_tableStack.back().second;
+    m_tableStack.pop_back();
+  }
   buildTable(table);
   delete table;
+}
+
+void RtfReader::endTablesTo(int32_t depth) {
+  if (tableDepth() <= depth || m_story.kind != kCell) return;
+  // Text still pending belongs to the paragraph that ends the tables, not to
+  // their last cells.
+  char pending[kPendingCapacity + 4];
+  const int32_t count = m_nPending;
+  const int32_t codePage = m_nPendingCodePage;
+  std::memcpy(pending, m_pending, static_cast<size_t>(count));
+  m_nPending = 0;
+  while (m_pTable != nullptr && m_story.kind == kCell && tableDepth() > depth) endTable();
+  std::memcpy(m_pending, pending, static_cast<size_t>(count));
+  m_nPending = count;
+  m_nPendingCodePage = codePage;
+}
+
+void RtfReader::syncTableDepth(bool force) {
+  const RtfParaFormat& p = group().para;
+  const int32_t wanted = p.inTable == 0 ? 0 : (p.nesting > 1 ? p.nesting : 1);
+  if (force) {
+    if (wanted >= 1) endTablesTo(wanted);
+  } else {
+    while (m_pTable != nullptr && m_story.kind == kCell && tableDepth() > wanted) {
+      const RtfTable& t = *m_pTable;
+      // Only a table between its rows ends here.
+      if (!t.current.cells.empty() || !t.cellLines.empty() || t.definitionsSinceRow ||
+          m_story.line != nullptr || m_nPending > 0) {
+        break;
+      }
+      endTable();
+    }
+  }
+  while (m_pTable != nullptr && m_story.kind == kCell && tableDepth() < wanted &&
+         tableDepth() < kMaxTableDepth) {
+    RtfTable* table = new (std::nothrow) RtfTable();
+    if (table == nullptr) return;
+    m_tableStack.emplace_back(m_pTable, m_tableOuter);
+    m_pTable = table;
+    m_tableOuter = m_story;
+    m_story = Story();
+    m_story.kind = kCell;
+    m_story.cells = &table->cellLines;
+  }
 }
 
 namespace {

@@ -277,6 +277,32 @@ TEST_F(RtfStructureTest, CellGeometryBordersAndMerges) {
   EXPECT_EQ(c1->m_pFrame->shapeFormat(), nullptr);
 }
 
+TEST_F(RtfStructureTest, NestedTablesGoInsideTheirCell) {
+  ASSERT_EQ(openBytes("{\\rtf1\\trowd\\cellx4000\\cellx8000\\pard\\intbl outer\\par"
+                      "\\pard\\intbl\\itap2 in1\\nestcell in2\\nestcell{\\*\\nesttableprops\\trowd\\cellx1500"
+                      "\\cellx3000\\nestrow}\\pard\\intbl\\itap2 in3\\nestcell\\nestcell{\\*\\nesttableprops"
+                      "\\trowd\\cellx1500\\cellx3000\\nestrow}{\\*\\nonesttables lost}"
+                      "\\pard\\intbl after\\cell right\\cell\\row\\pard end\\par}"),
+            1);
+  std::vector<KwpTable*> outer = tables();
+  ASSERT_EQ(outer.size(), 1u);
+  // The anchor of the inner table is a line of the outer cell ("\n" here).
+  EXPECT_EQ(tableText(outer[0]), "outer\n\nafter|right");
+  KwpCell* cell = outer[0]->m_pFirstRow->m_pFirstCell;
+  KwpTable* inner = nullptr;
+  KwpLinkedText* text = cell->m_pFrame->linkedText();
+  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->getKind() != kKwpCharObject) continue;
+      KwpFrame* f = doc()->findFrameById(l->getAt(i)->code);
+      if (f != nullptr && f->table() != nullptr) inner = f->table();
+    }
+  }
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(tableText(inner), "in1|in2/in3|");
+  EXPECT_EQ(docUtf8(), "\nend\n");
+}
+
 TEST_F(RtfStructureTest, RowAlignmentAndLeftEdgePlaceTheTable) {
   struct Case {
     const char* rtf;
