@@ -823,6 +823,11 @@ bool RtfReader::dispatchNamed(int32_t param, bool hasParam) {
     }
     return true;
   }
+  if (std::strcmp(name, "\\nonesttables") == 0) {
+    // What readers without nested tables show instead of them.
+    skipGroup();
+    return true;
+  }
   if (std::strcmp(name, "\\itap") == 0) {
     group().para.nesting = static_cast<uint8_t>(param < 0 ? 0 : (param > kMaxTableDepth ? kMaxTableDepth : param));
     return true;

@@ -281,7 +281,7 @@ TEST_F(RtfStructureTest, NestedTablesGoInsideTheirCell) {
   ASSERT_EQ(openBytes("{\\rtf1\\trowd\\cellx4000\\cellx8000\\pard\\intbl outer\\par"
                       "\\pard\\intbl\\itap2 in1\\nestcell in2\\nestcell{\\*\\nesttableprops\\trowd\\cellx1500"
                       "\\cellx3000\\nestrow}\\pard\\intbl\\itap2 in3\\nestcell\\nestcell{\\*\\nesttableprops"
-                      "\\trowd\\cellx1500\\cellx3000\\nestrow}{\\*\\nonesttables lost}"
+                      "\\trowd\\cellx1500\\cellx3000\\nestrow}{\\*\\nonesttables lost}{\\nonesttables\\par}"
                       "\\pard\\intbl after\\cell right\\cell\\row\\pard end\\par}"),
             1);
   std::vector<KwpTable*> outer = tables();
