@@ -1132,14 +1132,23 @@ void RtfReader::flushText() {
   }
   m_nPending = 0;
   // The pending text was read in the applied format.
-  KwpLine* line = openLine();
-  KwpItemList* cells = line != nullptr ? line->cells() : nullptr;
-  if (cells == nullptr) return;
+  appendCells(units, count);
+}
+
+void RtfReader::appendCells(const uint16_t* units, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
+    // A long paragraph goes into lines of a bounded length.
+    if (m_story.line != nullptr && m_story.line->getCount() >= kPieceCells) {
+      m_story.line = nullptr;
+      m_bContinuedLine = true;
+    }
+    KwpLine* line = openLine();
+    KwpItemList* cells = line != nullptr ? line->cells() : nullptr;
+    if (cells == nullptr) return;
     KwpChar c;
     c.propIndex = m_nAppliedCharIndex;
     c.code = units[i] == 0 ? 32 : units[i];
-    cells->append(c);
+    if (!cells->append(c)) return;
   }
 }
 
@@ -1147,15 +1156,7 @@ void RtfReader::writeUnits(const uint16_t* units, int32_t count) {
   if (count <= 0 || group().chars.hidden != 0) return;
   syncFormat();
   flushText();
-  KwpLine* line = openLine();
-  KwpItemList* cells = line != nullptr ? line->cells() : nullptr;
-  if (cells == nullptr) return;
-  for (int32_t i = 0; i < count; ++i) {
-    KwpChar c;
-    c.propIndex = m_nAppliedCharIndex;
-    c.code = units[i] == 0 ? 32 : units[i];
-    cells->append(c);
-  }
+  appendCells(units, count);
 }
 
 void RtfReader::writeCell(uint16_t code, uint8_t kind, uint8_t flags) {
@@ -1230,7 +1231,9 @@ KwpLine* RtfReader::openLine() {
   line->setCells(new KwpItemList(0));
   line->m_nParaIndex = paraIndex();
   line->m_nTop = 0;
-  line->setFlag(kKwpLineParaPos, 1);
+  // A piece of a long paragraph after its first is no paragraph start.
+  line->setFlag(kKwpLineParaPos, m_bContinuedLine ? 0 : 1);
+  m_bContinuedLine = false;
   line->setFlag(kKwpLineNeedsLayout, 1);
   if (m_story.kind == kFootnote || m_story.kind == kEndnote) line->m_nGroupRef = 1;
   if (m_story.kind == kCell) {

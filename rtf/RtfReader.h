@@ -133,6 +133,8 @@ class RtfReader {
   // Brings the formats of the text written next up to date.
   void syncFormat();
   void writeUnits(const uint16_t* units, int32_t count);
+  // Appends text cells in the applied format to the open line.
+  void appendCells(const uint16_t* units, int32_t count);
   void writeUnit(uint16_t unit) { writeUnits(&unit, 1); }
   void writeCell(uint16_t code, uint8_t kind, uint8_t flags);
   // Ends the paragraph with a mark (10 paragraph, 11 line break); break
@@ -217,6 +219,8 @@ class RtfReader {
   int32_t m_nPageLimit = kNoLimit;
   KwpDoc* m_pDoc = nullptr;  // borrowed for the step
   Story m_story;
+  bool m_bContinuedLine = false;  // the next line goes on the paragraph before
+  static constexpr int32_t kPieceCells = 1024;
 
   // Page set-up read from the file (twips; 0 until given).
   int32_t m_nPaperWidth = 0;
