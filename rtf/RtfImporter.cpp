@@ -25,7 +25,12 @@ bool RtfImporter::importFile(const char* path, int32_t pageLimit) {
     m_bOpened = true;
   }
   if (m_pReader->isFinished()) return true;
-  return m_pReader->importStep(KwpDoc::current(), pageLimit);
+  KwpDoc* doc = KwpDoc::current();
+  if (m_pReader->importStep(doc, pageLimit)) return true;
+  // The reader's own failure (-1: out of memory) rather than a general one.
+  const int32_t code = KrGetContext() != nullptr ? KrGetContext()->m_status.nStatus : 1;
+  if (doc != nullptr && doc->m_nLoadStatus == 1 && code < 0) doc->m_nLoadStatus = code;
+  return false;
 }
 
 bool RtfImporter::hasMore() const { return m_pReader != nullptr && m_bOpened && !m_pReader->isFinished(); }

@@ -12,7 +12,9 @@
 #include "kwp/KwpSection.h"
 #include "kwp/KwpTable.h"
 #include "kwp/layout/KwpNotes.h"
+#include "common/KrHeap.h"
 #include "rtf/RtfReader.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "tests/rtf/RtfDocTestSupport.h"
 
 namespace {
@@ -137,6 +139,35 @@ TEST_F(RtfStructureTest, ImportStopsAtThePageCountAndGoesOn) {
   std::string expected;
   for (int i = 0; i < 600; ++i) expected += std::to_string(i) + para + "\n";
   EXPECT_EQ(docUtf8(), expected + "end\n");
+}
+
+int g_timeChecks = 0;
+
+TEST_F(RtfStructureTest, ParagraphEndsGiveTheSchedulerItsTurn) {
+  const KrContainerTimeCheckFn saved = KrGetContainerTimeCheck();
+  g_timeChecks = 0;
+  KrSetContainerTimeCheck([] { ++g_timeChecks; });
+  const int32_t opened = openBytes("{\\rtf1 a\\par b\\par c\\par}");
+  KrSetContainerTimeCheck(saved);
+  ASSERT_EQ(opened, 1);
+  EXPECT_GE(g_timeChecks, 3);
+}
+
+TEST_F(RtfStructureTest, ADocumentBeyondTheHeapFailsAsOutOfMemory) {
+  KrHeap* heap = context()->m_pHeap;
+  ASSERT_NE(heap, nullptr);
+  const int32_t saved = heap->limit;
+  // Room for the file, not for its text.
+  context()->m_status.nStatus = 1;
+  heap->limit = static_cast<int32_t>(heap->inUse) + (6 << 20);
+  std::string rtf = "{\\rtf1 ";
+  while (rtf.size() < (1u << 20)) rtf += "word word word word word word word word\\par\n";
+  const int32_t opened = openBytes(rtf + "}");
+  heap->limit = saved;
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(doc()->m_nLoadStatus, -1);
+  ASSERT_EQ(openBytes("{\\rtf1 fine\\par}"), 1);
+  EXPECT_EQ(docUtf8(), "fine\n");
 }
 
 TEST_F(RtfStructureTest, HeadersAndFootersGoToTheSection) {
