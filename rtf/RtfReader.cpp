@@ -780,13 +780,6 @@ bool RtfReader::dispatchNamed(int32_t param, bool hasParam) {
     group().para.lineMultiple = param;
     return true;
   }
-  if (std::strcmp(name, "\\tqr") == 0 || std::strcmp(name, "\\tqc") == 0 ||
-      std::strcmp(name, "\\tqdec") == 0 || std::strcmp(name, "\\tldot") == 0 ||
-      std::strcmp(name, "\\tb") == 0) {
-    // Words the keyword table holds reach dispatch; these forms are here for
-    // tokens cut short by a parameter.
-    return true;
-  }
   if (std::strcmp(name, "\\fldrslt") == 0) {
     // The result of a page field a header or footer shows as the page.
     if (m_bSkipFieldResult) skipGroup();
@@ -935,8 +928,6 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
     case kRtfTrowd:
     case kRtfRow:
       tableWord(id == kRtfTrowd ? "\\trowd" : "\\row", param, hasParam);
-      break;
-    case kRtfBox:
       break;
     case kRtfTx:
       group().para.addTab(param);
