@@ -192,6 +192,16 @@ class RtfReader {
   // Ends tables until `depth` are open, keeping pending text for the cell
   // it returns to.
   void endTablesTo(int32_t depth);
+  // Held while a table's cells or the table itself are being closed: text
+  // written meanwhile never ends or starts a table.
+  struct TableWork {
+    explicit TableWork(RtfReader* r) : reader(r) { ++reader->m_nTableWork; }
+    ~TableWork() { --reader->m_nTableWork; }
+    TableWork(const TableWork&) = delete;
+    TableWork& operator=(const TableWork&) = delete;
+    RtfReader* reader;
+  };
+  int32_t m_nTableWork = 0;
   int32_t tableDepth() const { return m_pTable != nullptr ? 1 + static_cast<int32_t>(m_tableStack.size()) : 0; }
   static constexpr int32_t kMaxTableDepth = 8;
   void buildTable(RtfTable* table);

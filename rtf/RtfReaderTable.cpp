@@ -122,8 +122,12 @@ void RtfReader::cellEnd() {
     paragraphEnd(10);
     return;
   }
-  // The cell's last paragraph ends with the cell.
-  if (m_story.line != nullptr || m_nPending > 0) paragraphEnd(10);
+  // The cell's last paragraph ends with the cell; no table ends meanwhile.
+  {
+    TableWork busy(this);
+    if (m_story.line != nullptr || m_nPending > 0) paragraphEnd(10);
+  }
+  if (m_pTable == nullptr) return;
   RtfTable& t = *m_pTable;
   if (t.current.cells.size() < kMaxCellsPerRow) {
     t.current.cells.push_back(std::move(t.cellLines));
@@ -174,6 +178,7 @@ void RtfReader::rowEnd() {
 
 void RtfReader::endTable() {
   if (m_pTable == nullptr) return;
+  TableWork busy(this);
   RtfTable* table = m_pTable;
   // Cells never closed by \row still form a row.
   if (!table->cellLines.empty() || m_story.line != nullptr || m_nPending > 0) cellEnd();
@@ -207,6 +212,8 @@ void RtfReader::endTablesTo(int32_t depth) {
 }
 
 void RtfReader::syncTableDepth(bool force) {
+  // While a table's last cell is being closed its paragraph goes into it.
+  if (m_nTableWork > 0) return;
   const RtfParaFormat& p = group().para;
   const int32_t wanted = p.inTable == 0 ? 0 : (p.nesting > 1 ? p.nesting : 1);
   if (force) {

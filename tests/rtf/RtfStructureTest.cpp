@@ -366,6 +366,12 @@ TEST_F(RtfStructureTest, HostileStructuresEndClearly) {
   const std::string cases[] = {
       // Cell marks and rows outside tables.
       "{\\rtf1 a\\cell b\\row c\\nestcell d\\par}",
+      // Tables the file leaves open, with text pending, at every depth.
+      "{\\rtf1\\intbl open}",
+      "{\\rtf1\\intbl a\\cell\\row\\intbl b}",
+      "{\\rtf1\\intbl a\\cell\\row{\\intbl b}c}",
+      "{\\rtf1\\trowd\\cellx900\\intbl\\itap2 deep{\\itap5 deeper}\\nestcell more}",
+      "{\\rtf1\\intbl\\itap9 x\\nestcell\\nestrow\\cell\\row\\itap3 y\\nestrow z}",
       // Thousands of cell definitions in one row.
       [] {
         std::string s = "{\\rtf1\\trowd";
