@@ -224,3 +224,21 @@ void PictureCache::addUse(uint32_t id) {
     Raise(&entry->m_nHolds);
   }
 }
+
+uint32_t PictureCache::addPictureBytes(uint8_t* bytes, uint32_t size) {
+  if (bytes == nullptr) return 0;
+  const int32_t n = size <= 0x7FFFFFFF ? static_cast<int32_t>(size) : 0;
+  const int32_t kind = n > 0 ? KrDibDetectKind(bytes, n, n) : 0;
+  if (kind <= 0) {
+    KrFree(bytes);
+    return 0;
+  }
+  KrDib* entry = KrDibNew();
+  if (entry == nullptr) {
+    KrFree(bytes);
+    return 0;
+  }
+  // The entry owns the bytes from here on; the cache owns the entry.
+  entry->setSourceData(bytes, size, 0xFFFFFFFF, 0, 0);
+  return get(entry, kind, 1, 1, nullptr);
+}

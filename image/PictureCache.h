@@ -43,6 +43,9 @@ class PictureCache {
   // Raises the use and hold counts of the picture.
   void addUse(uint32_t id);
   uint32_t findEqual(KrDib* image, int32_t kind, const ObjDataAttr* attr) const;
+  // Lists a picture file's bytes (engine heap, owned from here on in every
+  // case): the new entry's id, 0 when they are no picture the engine reads.
+  uint32_t addPictureBytes(uint8_t* bytes, uint32_t size);
   uint32_t findEqualEntry(const PictureCacheEntry* entry) const;
   // A decoded picture within one pixel of width x height whose source
   // provider `object` accepts (ObjDataBase::equals).

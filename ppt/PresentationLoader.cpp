@@ -167,21 +167,7 @@ uint32_t cachePicture(KwpDoc* doc, SlidePictureSource* package, const std::strin
   if (package == nullptr || part.empty()) return 0;
   uint32_t size = 0;
   uint8_t* bytes = package->loadPicture(part, &size);
-  if (bytes == nullptr) return 0;
-  const int32_t n = static_cast<int32_t>(size);
-  const int32_t kind = n > 0 ? KrDibDetectKind(bytes, n, n) : 0;
-  if (kind <= 0) {
-    KrFree(bytes);
-    return 0;
-  }
-  KrDib* entry = KrDibNew();
-  if (entry == nullptr) {
-    KrFree(bytes);
-    return 0;
-  }
-  // The entry owns the bytes from here on; the cache owns the entry.
-  entry->setSourceData(bytes, size, 0xFFFFFFFF, 0, 0);
-  return doc->m_pictures.get(entry, kind, 1, 1, nullptr);
+  return bytes != nullptr ? doc->m_pictures.addPictureBytes(bytes, size) : 0;
 }
 
 // Hands the shape its custom outline (the shape owns each list it is

@@ -159,14 +159,13 @@ void RtfReader::placePicture() {
     width = m_nShapeWidth < kMaxPictureSide ? m_nShapeWidth : kMaxPictureSide;
     height = m_nShapeHeight < kMaxPictureSide ? m_nShapeHeight : kMaxPictureSide;
   }
-  KrDib* entry = KrDibNew();
-  if (entry == nullptr) return;
-  // The entry owns the bytes from here on; the cache owns the entry.
-  entry->setSourceData(p.data, static_cast<uint32_t>(p.size), 0xFFFFFFFF, 0, 0);
+  // The cache owns the bytes from here on.
+  uint8_t* bytes = p.data;
+  const uint32_t size = static_cast<uint32_t>(p.size);
   p.data = nullptr;
   p.size = 0;
   p.capacity = 0;
-  const uint32_t pictureId = m_pDoc->m_pictures.get(entry, kind, 1, 1, nullptr);
+  const uint32_t pictureId = m_pDoc->m_pictures.addPictureBytes(bytes, size);
   if (pictureId == 0) return;
   const KrRect rect(0, 0, width, height);
   KwpFrame* f = nullptr;

@@ -307,8 +307,7 @@ int32_t paintLine(KwpView* view, KrPainter* painter, const KrViewport* viewport,
   if (n <= 0 || line->m_cellX.count() <= static_cast<uint32_t>(n)) return 0;
   if (lineHeight < 1 && !line->isEmptyParaLine()) return 0;
   TextState text(painter);
-  LinePass pass{doc, painter, viewport, frame, line, &text, drawnArea(painter), y, fontExtent};
-  pass.view = view;
+  LinePass pass{doc, painter, viewport, frame, line, &text, drawnArea(painter), y, fontExtent, view, KrString()};
   int32_t bits = 0;
   // Characters whose drawn text is wider than its room push the rest right.
   int32_t shift = 0;
@@ -387,8 +386,7 @@ int32_t paintLineVertical(KwpView* view, KrPainter* painter, const KrViewport* v
   const int32_t sign = direction == 4 ? -1 : 1;
   const int32_t fontExtent = getLineFontExtentAt(doc, line, false, viewport);
   TextState text(painter);
-  LinePass pass{doc, painter, viewport, frame, line, &text, drawnArea(painter), x, fontExtent};
-  pass.view = view;
+  LinePass pass{doc, painter, viewport, frame, line, &text, drawnArea(painter), x, fontExtent, view, KrString()};
   int32_t bits = 0;
   for (int32_t i = 0; i < n; ++i) {
     const KwpChar* cell = line->getAt(i);

@@ -456,7 +456,7 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
   if (formatted.colourGiven) font.setColor(colourOf(formatted.colour));
   KrFontContext* previous = painter->selectFont(&font);
 
-  const uint16_t align = format != nullptr ? format->hAlign : kAlignGeneral;
+  const uint16_t align = format != nullptr ? format->hAlign : static_cast<uint16_t>(kAlignGeneral);
   const uint16_t valign = format != nullptr ? format->vAlign : 2;
   const bool isText = cell->isString();
   const bool isNumber = cell->isNumber();
