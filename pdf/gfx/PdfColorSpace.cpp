@@ -236,6 +236,10 @@ PdfColorSpace* PdfColorSpace::parse(PdfObject* csObj, int32_t recursion) {
     cs = PdfCalRGBColorSpace::parse(csObj);
   } else if (family.isName("Lab")) {
     cs = PdfLabColorSpace::parse(csObj);
+  } else if (family.isName("ICCBased")) {
+    cs = PdfICCBasedColorSpace::parse(csObj, recursion);
+  } else if (family.isName("Indexed") || family.isName("I")) {
+    cs = PdfIndexedColorSpace::parse(csObj, recursion);
   }
   family.free();
   return cs;

@@ -5,9 +5,13 @@
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfFoundation.h"
+#include "pdf/stream/PdfASCII85Stream.h"
+#include "pdf/stream/PdfASCIIHexStream.h"
+#include "pdf/stream/PdfDCTStream.h"
 #include "pdf/stream/PdfEmbeddedStream.h"
 #include "pdf/stream/PdfFlateStream.h"
 #include "pdf/stream/PdfLZWStream.h"
+#include "pdf/stream/PdfRunLengthStream.h"
 #include "pdf/stream/PdfStream.h"
 
 namespace {
@@ -43,9 +47,17 @@ PdfStream* PdfStream::makeFilter(const char* name, PdfStream* str, PdfObject* pa
     s = new PdfLZWStream(str, IntParam(params, "Predictor", 1), IntParam(params, "Columns", 1),
                          IntParam(params, "Colors", 1), IntParam(params, "BitsPerComponent", 8),
                          IntParam(params, "EarlyChange", 1));
+  } else if (!std::strcmp(name, "ASCIIHexDecode") || !std::strcmp(name, "AHx")) {
+    s = new PdfASCIIHexStream(str);
+  } else if (!std::strcmp(name, "ASCII85Decode") || !std::strcmp(name, "A85")) {
+    s = new PdfASCII85Stream(str);
+  } else if (!std::strcmp(name, "RunLengthDecode") || !std::strcmp(name, "RL")) {
+    s = new PdfRunLengthStream(str);
+  } else if (!std::strcmp(name, "DCTDecode") || !std::strcmp(name, "DCT")) {
+    s = new PdfDCTStream(str, IntParam(params, "ColorTransform", -1));
   } else {
-    // ASCIIHex, ASCII85, RunLength, CCITTFax, DCT, JBIG2 and JPX decoders
-    // are not part of this build: their data read as an empty stream.
+    // CCITTFax, JBIG2 and JPX decoders are not part of this build: their
+    // data read as an empty stream.
     s = new PdfEmptyStream(str);
   }
   if (s == nullptr) PdfSetError(-1);

@@ -1,5 +1,7 @@
 #include "pdf/stream/PdfStream.h"
 
+#include "common/KrEngineContext.h"
+#include "common/KrHeap.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfString.h"
 
@@ -54,6 +56,16 @@ int PdfStream::getBlock(char* buf, int n) {
     ++i;
   }
   return i;
+}
+
+uint64_t PdfStream::imageByteCap() {
+  uint64_t cap = uint64_t(256) << 20;
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx != nullptr && ctx->m_pHeap != nullptr && ctx->m_pHeap->limit > 0) {
+    const uint64_t quarter = uint64_t(ctx->m_pHeap->limit) / 4;
+    if (quarter < cap) cap = quarter;
+  }
+  return cap;
 }
 
 // ---- base streams -------------------------------------------------------------------------

@@ -69,6 +69,9 @@ class PdfStream : public PdfHeapObject {
   static PdfStream* addFilters(PdfStream* str, PdfObject* dictObj);
   // One filter reading str; null when it cannot be allocated.
   static PdfStream* makeFilter(const char* name, PdfStream* str, PdfObject* params);
+  // Bytes one decoded image may take: a quarter of the engine heap's budget,
+  // at most 256 MiB. Decoders refuse larger images before allocating.
+  static uint64_t imageByteCap();
 
   int32_t scaleNum;
   uint8_t isCopy;

@@ -1,0 +1,253 @@
+// The small text and run-length decoders and the JPEG decoder.
+#include <gtest/gtest.h>
+
+// clang-format off
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+
+#include <string>
+#include <vector>
+
+#include "PdfTestPdf.h"
+#include "common/KrTestHeap.h"
+#include "pdf/base/PdfDict.h"
+#include "pdf/base/PdfMem.h"
+#include "pdf/stream/PdfASCII85Stream.h"
+#include "pdf/stream/PdfASCIIHexStream.h"
+#include "pdf/stream/PdfDCTStream.h"
+#include "pdf/stream/PdfMemStream.h"
+#include "pdf/stream/PdfRunLengthStream.h"
+
+namespace {
+
+using PdfFilterTest = KrTestHeap;
+
+std::string ReadAll(PdfStream* s) {
+  std::string out;
+  s->reset();
+  int c;
+  while ((c = s->getChar()) != -1) out.push_back(static_cast<char>(c));
+  return out;
+}
+
+std::string Bytes(std::initializer_list<int> b) {
+  std::string s;
+  for (int v : b) s.push_back(static_cast<char>(v));
+  return s;
+}
+
+TEST_F(PdfFilterTest, TextAndRunLengthDecoders) {
+  struct Case {
+    const char* filter;
+    std::string in, out;
+  } cases[] = {
+      {"AHx", "61 62 6>", "ab`"},
+      {"AHx", "616", Bytes({0x61, 0})},  // a lone digit before the end gives 0
+      {"AHx", "4G41>", "@A"},            // a non-hex second digit counts as 0
+      {"AHx", "\t4\n1\r\f>zz", "A"},
+      {"AHx", ">41", ""},
+      {"A85", "z", std::string(4, '\0')},
+      {"A85", "9jqo^~>", "Man "},
+      {"A85", "9jqo~>", "Man"},
+      {"A85", "9j~>", "M"},
+      {"A85", "9j\nq o\r^~>", "Man "},
+      {"A85", "9jqo", "Man"},              // the end of data ends a partial group
+      {"A85", "9jq!z~>", "MaTV"},  // "z" inside a group is a character
+      {"RL", Bytes({2, 'a', 'b', 'c', 254, 'x', 128, 0, 'q'}), "abcxxx"},
+      {"RL", Bytes({0, 'a', 255, 'b'}), "abb"},
+      {"RL", Bytes({3, 'a', 'b'}), Bytes({'a', 'b', 255, 255})},  // cut run keeps its length
+  };
+  for (const Case& c : cases) {
+    PdfObject params;
+    params.initNull();
+    PdfStream* s = PdfStream::makeFilter(c.filter, PdfTestStream(c.in), &params);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(ReadAll(s), c.out) << c.filter << " " << c.in;
+    // A second pass after reset gives the same bytes.
+    EXPECT_EQ(ReadAll(s), c.out) << c.filter << " " << c.in;
+    delete s;
+  }
+}
+
+TEST_F(PdfFilterTest, Ascii85VerticalTabIsACharacter) {
+  // VT (11) is not white space: it decodes as a character of the group.
+  PdfObject params;
+  params.initNull();
+  PdfStream* s = PdfStream::makeFilter("ASCII85Decode", PdfTestStream("9j\vqo~>"), &params);
+  std::string out = ReadAll(s);
+  // Five characters make a whole group: four bytes, none of them "Man".
+  EXPECT_EQ(out.size(), 4u);
+  EXPECT_NE(out.substr(0, 3), "Man");
+  delete s;
+}
+
+TEST_F(PdfFilterTest, RunLengthBlocksMatchByteReads) {
+  std::string in;
+  std::string expect;
+  for (int i = 0; i < 40; ++i) {
+    in += Bytes({257 - 100, 'a' + i % 26, 9});
+    in += "0123456789";
+    expect += std::string(100, char('a' + i % 26)) + "0123456789";
+  }
+  in.push_back(char(128));
+  PdfRunLengthStream s(PdfTestStream(in));
+  s.reset();
+  std::string out;
+  std::vector<char> buf(77);
+  int n;
+  while ((n = s.getBlock(buf.data(), 77)) > 0) out.append(buf.data(), size_t(n));
+  EXPECT_EQ(out, expect);
+  EXPECT_EQ(ReadAll(&s), expect);
+}
+
+// ---- JPEG ----------------------------------------------------------------------------------
+
+// A JPEG of width × height with `comps` components; sample (x, y, k) is
+// given by `value`. Optionally with an Adobe marker (CMYK stored inverted).
+template <class F>
+std::string MakeJpeg(int width, int height, int comps, F value, bool progressive = false,
+                     bool adobe = false) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &mem, &size);
+  c.image_width = JDIMENSION(width);
+  c.image_height = JDIMENSION(height);
+  c.input_components = comps;
+  c.in_color_space = comps == 1 ? JCS_GRAYSCALE : comps == 3 ? JCS_RGB : JCS_CMYK;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 100, TRUE);
+  if (comps == 4) jpeg_set_colorspace(&c, JCS_CMYK);
+  c.write_Adobe_marker = adobe ? TRUE : FALSE;
+  if (progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<JSAMPLE> row(size_t(width * comps));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      for (int k = 0; k < comps; ++k) row[size_t(x * comps + k)] = JSAMPLE(value(x, y, k));
+    }
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::string out(reinterpret_cast<char*>(mem), size);
+  jpeg_destroy_compress(&c);
+  free(mem);
+  return out;
+}
+
+int Flat(int, int y, int) { return y < 8 ? 40 : 200; }
+
+TEST_F(PdfFilterTest, DctDecodesRowsAfterGarbage) {
+  std::string jpeg = MakeJpeg(16, 16, 1, Flat);
+  PdfDCTStream s(PdfTestStream(std::string("garbage\xFF\x01 ", 10) + jpeg));
+  std::string out = ReadAll(&s);
+  ASSERT_EQ(out.size(), 256u);
+  EXPECT_FALSE(s.failed());
+  EXPECT_NEAR(uint8_t(out[0]), 40, 3);
+  EXPECT_NEAR(uint8_t(out[255]), 200, 3);
+  // lookChar at a row's end shows the next row's first byte without taking it.
+  s.reset();
+  for (int i = 0; i < 16; ++i) s.getChar();
+  int next = s.lookChar();
+  EXPECT_EQ(next, s.getChar());
+}
+
+TEST_F(PdfFilterTest, DctWithoutMarkerIsEmptyAndFailed) {
+  PdfDCTStream s(PdfTestStream("no marker here at all"));
+  EXPECT_EQ(ReadAll(&s), "");
+  EXPECT_TRUE(s.failed());
+  PdfDCTStream t(PdfTestStream(std::string("\xFF\xD8\xFF\xC0 broken", 13)));
+  EXPECT_EQ(ReadAll(&t), "");
+  EXPECT_TRUE(t.failed());
+}
+
+TEST_F(PdfFilterTest, DctScalesAndSeeks) {
+  auto grad = [](int x, int y, int) { return (y * 8) & 255; };
+  std::string jpeg = MakeJpeg(64, 32, 1, grad);
+  {
+    PdfDCTStream s(PdfTestStream(jpeg));
+    s.scaleNum = 4;
+    EXPECT_EQ(ReadAll(&s).size(), size_t(32 * 16));
+    EXPECT_EQ(s.outputWidth(), 32);
+    EXPECT_EQ(s.outputHeight(), 16);
+  }
+  {
+    PdfDCTStream s(PdfTestStream(jpeg));
+    s.reset();
+    ASSERT_TRUE(s.seekRow(10));
+    EXPECT_NEAR(s.getChar(), 80, 4);
+    EXPECT_FALSE(s.seekRow(5));    // already passed
+    EXPECT_FALSE(s.seekRow(32));   // beyond the image
+    EXPECT_EQ(s.getBlock(nullptr, 63), 63);  // the rest of row 10
+    EXPECT_NEAR(s.getChar(), 88, 4);
+  }
+}
+
+TEST_F(PdfFilterTest, DctColourAndAdobeCmyk) {
+  auto rgb = [](int, int, int k) { return k == 0 ? 250 : k == 1 ? 128 : 5; };
+  std::string jpeg = MakeJpeg(8, 8, 3, rgb, true);
+  PdfDCTStream s(PdfTestStream(jpeg));
+  std::string out = ReadAll(&s);
+  ASSERT_EQ(out.size(), 8u * 8 * 3);
+  EXPECT_NEAR(uint8_t(out[0]), 250, 4);
+  EXPECT_NEAR(uint8_t(out[1]), 128, 4);
+  EXPECT_NEAR(uint8_t(out[2]), 5, 4);
+  // libjpeg writes CMYK with an Adobe marker as given; readers take such
+  // data as inverted and so does the decoder.
+  auto cmyk = [](int, int, int k) { return k == 0 ? 255 - 10 : k == 3 ? 255 - 200 : 255; };
+  std::string j4 = MakeJpeg(8, 8, 4, cmyk, false, true);
+  PdfDCTStream c(PdfTestStream(j4));
+  std::string o4 = ReadAll(&c);
+  ASSERT_EQ(o4.size(), 8u * 8 * 4);
+  EXPECT_NEAR(uint8_t(o4[0]), 10, 3);
+  EXPECT_NEAR(uint8_t(o4[1]), 0, 3);
+  EXPECT_NEAR(uint8_t(o4[3]), 200, 3);
+}
+
+TEST_F(PdfFilterTest, DctTruncatedDeliversCompleteRows) {
+  std::string jpeg = MakeJpeg(64, 64, 1, Flat);
+  for (size_t cut : {jpeg.size() / 2, size_t(40), jpeg.size() - 2}) {
+    PdfDCTStream s(PdfTestStream(jpeg.substr(0, cut)));
+    std::string out = ReadAll(&s);
+    EXPECT_EQ(out.size() % 64, 0u) << cut;
+    EXPECT_LE(out.size(), 64u * 64) << cut;
+  }
+  // A truncated progressive JPEG ends cleanly too.
+  std::string prog = MakeJpeg(64, 64, 3, [](int x, int y, int k) { return x * y + k; }, true);
+  PdfDCTStream p(PdfTestStream(prog.substr(0, prog.size() / 2)));
+  EXPECT_LE(ReadAll(&p).size(), 64u * 64 * 3);
+}
+
+TEST_F(PdfFilterTest, DctRefusesHugeDimensions) {
+  // A header claiming 60000 × 60000 × 3 is refused before decoding.
+  std::string jpeg = MakeJpeg(8, 8, 3, Flat);
+  size_t sof = jpeg.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  jpeg[sof + 5] = char(0xEA), jpeg[sof + 6] = char(0x60);
+  jpeg[sof + 7] = char(0xEA), jpeg[sof + 8] = char(0x60);
+  PdfDCTStream s(PdfTestStream(jpeg));
+  EXPECT_EQ(ReadAll(&s), "");
+  EXPECT_TRUE(s.failed());
+}
+
+TEST_F(PdfFilterTest, DctThroughTheFilterChain) {
+  std::string jpeg = MakeJpeg(8, 8, 1, Flat);
+  PdfObject params;
+  params.initNull();
+  PdfStream* s = PdfStream::makeFilter("DCTDecode", PdfTestStream(jpeg), &params);
+  EXPECT_EQ(s->getKind(), strDCT);
+  EXPECT_EQ(ReadAll(s).size(), 64u);
+  PdfStream* c = s->copy();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(ReadAll(c).size(), 64u);
+  delete c;
+  delete s;
+}
+
+}  // namespace
