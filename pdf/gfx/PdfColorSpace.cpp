@@ -8,6 +8,7 @@
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfObject.h"
+#include "pdf/gfx/PdfSpecialColorSpace.h"
 
 namespace {
 
