@@ -48,7 +48,7 @@ const OperatorSource kOperators[kPdfOperatorCount] = {
     {"BX", 0, "-", &PdfGfx::opNone, true},
     {"CS", 1, "N", &PdfGfx::opSetStrokeColorSpace, true},
     {"DP", 2, "Np", &PdfGfx::opNone, false},
-    {"Do", 1, "N", &PdfGfx::opNone, true},
+    {"Do", 1, "N", &PdfGfx::opXObject, true},
     {"EI", 0, "-", &PdfGfx::opNone, true},
     {"EMC", 0, "-", &PdfGfx::opNone, true},
     {"ET", 0, "-", &PdfGfx::opEndText, true},
@@ -1092,123 +1092,11 @@ PdfStream* PdfGfx::finishInlineImage(PdfObject* dictObj, bool failed) {
   return str;
 }
 
-namespace {
-// The value of key or its abbreviation.
-PdfObject* ImageKey(PdfDict* dict, const char* key, const char* shortKey, PdfObject* obj) {
-  dict->lookup(key, obj);
-  if (obj->isNull()) {
-    obj->free();
-    dict->lookup(shortKey, obj);
-  }
-  return obj;
-}
-
-bool ImageInt(PdfDict* dict, const char* key, const char* shortKey, int32_t* out) {
-  PdfObject o;
-  ImageKey(dict, key, shortKey, &o);
-  bool ok = o.isNum();
-  if (ok) {
-    double v = o.getNum();
-    *out = v >= 2147483647.0    ? 2147483647
-           : v <= -2147483647.0 ? -2147483647
-                                : static_cast<int32_t>(v);
-  }
-  o.free();
-  return ok;
-}
-}  // namespace
-
-void PdfGfx::drawInlineImage(PdfStream* str) {
-  PdfDict* dict = str->getDict();
-  if (dict == nullptr) return;
-  if (!m_pathsEnabled) {
-    m_pathsEnabled = true;
-    return;
-  }
-  int32_t width = 0, height = 0, bits = 0;
-  if (!ImageInt(dict, "Width", "W", &width) || !ImageInt(dict, "Height", "H", &height)) return;
-  if (width < 1 || height < 1) return;
-  PdfObject o;
-  ImageKey(dict, "ImageMask", "IM", &o);
-  bool mask = o.isBool() && o.booln != 0;
-  bool badMask = !o.isBool() && !o.isNull();
-  o.free();
-  if (badMask) return;
-  if (!ImageInt(dict, "BitsPerComponent", "BPC", &bits)) {
-    if (!mask) return;
-    bits = 1;
-  }
-  if (mask) {
-    if (bits != 1) return;
-    ImageKey(dict, "Decode", "D", &o);
-    bool invert = false;
-    bool bad = false;
-    if (o.isArray() && o.array->getLength() > 0) {
-      PdfObject first;
-      o.array->get(0, &first);
-      invert = first.isNum() && first.getNum() >= 0.9;
-      first.free();
-    } else if (!o.isNull()) {
-      bad = true;
-    }
-    o.free();
-    if (bad) return;
-    m_out->drawStencilMask(m_state, nullptr, str, width, height, invert, true);
-  } else {
-    ImageKey(dict, "ColorSpace", "CS", &o);
-    if (o.isName()) {
-      PdfObject res;
-      m_res->findColorSpace(o.name, &res);
-      if (!res.isNull()) {
-        o.free();
-        o = res;
-      } else {
-        res.free();
-      }
-    }
-    PdfColorSpace* cs = nullptr;
-    try {
-      cs = o.isNull() ? nullptr : PdfColorSpace::parse(&o, 1);
-    } catch (...) {
-      o.free();
-      throw;
-    }
-    o.free();
-    if (cs == nullptr) return;
-    PdfObject decode;
-    PdfImageColorMap* map = nullptr;
-    try {
-      ImageKey(dict, "Decode", "D", &decode);
-      map = new PdfImageColorMap(bits, &decode, cs);
-    } catch (...) {
-      decode.free();
-      delete cs;
-      throw;
-    }
-    decode.free();
-    if (map == nullptr) {
-      delete cs;
-      return;
-    }
-    if (map->isOk()) {
-      try {
-        m_out->drawImage(m_state, nullptr, str, width, height, map, nullptr, true);
-      } catch (...) {
-        delete map;
-        throw;
-      }
-    }
-    delete map;
-  }
-  int64_t units = static_cast<int64_t>(width) * height;
-  m_opCount += units > 1000 ? 1000 : static_cast<int32_t>(units);
-}
-
 void PdfGfx::opBeginImage(PdfObject* args, int32_t numArgs) {
   PdfStream* str = buildInlineImage();
   if (str == nullptr) return;
   try {
-    drawInlineImage(str);
+    drawImageObject(nullptr, str, true);
   } catch (...) {
     delete str;
     throw;

@@ -142,6 +142,18 @@ class PdfGfx : public PdfHeapObject {
   void opSetFillColorN(PdfObject* args, int32_t numArgs);
   void opSetStrokeColorN(PdfObject* args, int32_t numArgs);
   void opBeginImage(PdfObject* args, int32_t numArgs);
+  // XObjects (PdfGfxXObject.cpp).
+  void opXObject(PdfObject* args, int32_t numArgs);
+  // An image XObject or inline image: its dictionary read, its colour map
+  // and masks built, the device told. ref: the resource entry, or null.
+  void drawImageObject(PdfObject* ref, PdfStream* str, bool inlineImg);
+  void drawFormXObject(PdfObject* streamObj);
+  // Runs a form's content inside the page: its resources pushed, the state
+  // saved, the matrix concatenated and the box clipped; with `group` the
+  // device gets the transparency-group calls around it.
+  void runForm(PdfObject* streamObj, PdfDict* resDict, const float* matrix, const float* box,
+               bool group, bool softMask, PdfColorSpace* blendingColorSpace, bool isolated,
+               bool knockout, bool alpha, PdfFunction* transferFunc, const PdfColor* backdrop);
   // Text (PdfGfxText.cpp).
   void opBeginText(PdfObject* args, int32_t numArgs);
   void opEndText(PdfObject* args, int32_t numArgs);
@@ -186,7 +198,6 @@ class PdfGfx : public PdfHeapObject {
   PdfStream* buildInlineImage();
   void readInlineDict(PdfObject* dict, PdfObject* obj);
   PdfStream* finishInlineImage(PdfObject* dict, bool failed);
-  void drawInlineImage(PdfStream* str);
   // Moves the text line to (tx, ty) and the current point with it.
   void textMoveTo(double tx, double ty);
   bool textPrologue();

@@ -1,6 +1,8 @@
-// Maps image samples through a decode array and a colour space to colours.
-// Only the geometry of a pixel is here yet (bits and component count, what
-// skipping image data needs); the decode tables and the conversions are not.
+// Maps image samples (one byte each, as the image row reader delivers them)
+// through the Decode array and the image's colour space to colours. Every
+// per-sample computation is done once per possible sample value at
+// construction; converting a row is table lookups plus the colour space's
+// conversion, each run of equal pixels converted once.
 #pragma once
 
 #include <cstdint>
@@ -12,24 +14,37 @@ struct PdfObject;
 
 class PdfImageColorMap : public PdfHeapObject {
  public:
-  // Takes over `colorSpace`; ok for 1 to 16 bits and a space.
-  PdfImageColorMap(int32_t bits, PdfObject* decode, PdfColorSpace* colorSpace)
-      : m_colorSpace(colorSpace), m_bits(bits) {
-    m_ok = colorSpace != nullptr && bits >= 1 && bits <= 16 ? 1 : 0;
-  }
-  ~PdfImageColorMap() { delete m_colorSpace; }
+  // Takes over `colorSpace`. Not ok when the bits are outside 1..16, the
+  // Decode array does not fit the space, or a table cannot be had.
+  PdfImageColorMap(int32_t bits, PdfObject* decode, PdfColorSpace* colorSpace);
+  ~PdfImageColorMap();
   PdfImageColorMap(const PdfImageColorMap&) = delete;
   PdfImageColorMap& operator=(const PdfImageColorMap&) = delete;
 
   bool isOk() const { return m_ok != 0; }
   PdfColorSpace* getColorSpace() { return m_colorSpace; }
-  int32_t getNumPixelComps() {
-    return m_colorSpace != nullptr ? m_colorSpace->getComponentCount() : 0;
-  }
+  // Samples per pixel of the image.
+  int32_t getNumPixelComps() const { return m_nComps; }
   int32_t getBits() const { return m_bits; }
+  float getDecodeLow(int32_t i) const { return m_decodeLow[i]; }
+  float getDecodeHigh(int32_t i) const { return m_decodeLow[i] + m_decodeRange[i]; }
+
+  void getColor(const uint8_t* x, PdfColor* color) const;
+  void getGray(const uint8_t* x, PdfColorComp* gray);
+  void getRGB(const uint8_t* x, PdfRGB* rgb);
+  // n pixels to 0xFFRRGGBB (the canvas's form, alpha opaque).
+  void convertARGBLine(const uint8_t* in, uint32_t* out, int32_t n);
+  void convertGrayLine(const uint8_t* in, uint8_t* out, int32_t n);
 
  private:
-  PdfColorSpace* m_colorSpace;
+  PdfColorSpace* m_colorSpace;  // owned
+  PdfColorSpace* m_colorSpace2;  // borrowed: an Indexed space's base, or null
   int32_t m_bits;
+  int32_t m_nComps;   // samples per pixel
+  int32_t m_nComps2;  // components of the base
+  int32_t m_maxPixel;
+  PdfColorComp* m_tables;  // owned: (nComps2 or nComps) × (maxPixel + 1)
+  float m_decodeLow[kPdfMaxColorComps];
+  float m_decodeRange[kPdfMaxColorComps];
   int32_t m_ok;
 };

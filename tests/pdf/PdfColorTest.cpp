@@ -143,7 +143,11 @@ TEST_F(PdfColorTest, CieSpacesParseTheirDictionaries) {
       {"[/CalRGB << /Matrix [1 0 0 0 1 0 0 0] >>]", csCalRGB},  // a short matrix keeps the default
       {"[/CalGray 5]", -1},
       {"/Pattern", -1},
-      {"[/Indexed /DeviceRGB 1 <00>]", -1},
+      {"[/Indexed /DeviceRGB 1 <00>]", csIndexed},  // a short palette reads as zeros
+      {"[/Indexed /DeviceRGB 1 5]", -1},
+      {"[/Indexed [/Indexed /DeviceRGB 1 <00>] 1 <00>]", -1},
+      {"[/Indexed /Pattern 1 <00>]", -1},
+      {"[/Indexed /DeviceRGB -1 <00>]", -1},
       {"5", -1},
       {"[]", -1},
   };
