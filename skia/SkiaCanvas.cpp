@@ -7,6 +7,7 @@
 #include <agg_scanline_p.h>
 #include <agg_trans_affine.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -377,6 +378,91 @@ bool SkiaCanvas::drawColor(uint32_t argb) {
     for (int32_t x = b.left; x < b.right; x += 256) {
       int32_t len = b.right - x < 256 ? b.right - x : 256;
       blendSpan(x, y, len, full, argb);
+    }
+  }
+  return true;
+}
+
+bool SkiaCanvas::drawBitmap(const SkiaBitmap& src, const SkiaMatrix& toLocal, uint8_t alpha,
+                            uint32_t maskArgb) {
+  if (src.isEmpty() || isClipEmpty() || alpha == 0 || m_bitmap->isEmpty()) return true;
+  if (m_bitmap->config() != SkiaConfig::rgb565 && m_bitmap->config() != SkiaConfig::argb8888) {
+    return true;
+  }
+  if (src.config() != SkiaConfig::argb8888 && src.config() != SkiaConfig::a8) return true;
+  const SkiaMatrix m = m_state.matrix.after(toLocal);
+  double det = m.a * m.d - m.b * m.c;
+  if (det == 0 || !std::isfinite(det)) return true;
+  // Device box of the source's corners, inside the clip.
+  double xs[4], ys[4];
+  const double w = src.width(), h = src.height();
+  m.map(0, 0, &xs[0], &ys[0]);
+  m.map(w, 0, &xs[1], &ys[1]);
+  m.map(0, h, &xs[2], &ys[2]);
+  m.map(w, h, &xs[3], &ys[3]);
+  double x0 = xs[0], x1 = xs[0], y0 = ys[0], y1 = ys[0];
+  for (int i = 1; i < 4; ++i) {
+    x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]);
+    y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
+  }
+  const SkiaIRect& clip = m_state.bounds;
+  int32_t left = int32_t(std::max<double>(clip.left, std::floor(x0)));
+  int32_t top = int32_t(std::max<double>(clip.top, std::floor(y0)));
+  int32_t right = int32_t(std::min<double>(clip.right, std::ceil(x1)));
+  int32_t bottom = int32_t(std::min<double>(clip.bottom, std::ceil(y1)));
+  if (left >= right || top >= bottom) return true;
+  // The inverse: device pixel centre to source coordinates.
+  const double ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
+  const double ie = -(ia * m.e + ic * m.f), iff = -(ib * m.e + id * m.f);
+  const bool is565 = m_bitmap->config() == SkiaConfig::rgb565;
+  const bool isMask = src.config() == SkiaConfig::a8;
+  const uint32_t ma = Mul255(maskArgb >> 24, alpha);
+  const uint32_t mr = (maskArgb >> 16) & 0xFF, mg = (maskArgb >> 8) & 0xFF, mb = maskArgb & 0xFF;
+  const int32_t sw = src.width(), sh = src.height();
+  for (int32_t y = top; y < bottom; ++y) {
+    const uint8_t* cover =
+        m_state.mask != nullptr ? m_state.mask->cover + size_t(y) * m_bitmap->width() : nullptr;
+    uint8_t* row = m_bitmap->row(y);
+    const double cy = y + 0.5;
+    for (int32_t x = left; x < right; ++x) {
+      const double cx = x + 0.5;
+      const double u = ia * cx + ic * cy + ie, v = ib * cx + id * cy + iff;
+      if (u < 0 || v < 0 || u >= w || v >= h) continue;
+      int32_t su = int32_t(u), sv = int32_t(v);
+      if (su >= sw) su = sw - 1;
+      if (sv >= sh) sv = sh - 1;
+      uint32_t k = cover != nullptr ? cover[x] : 255;
+      if (k == 0) continue;
+      // Premultiplied source colour and alpha after opacity and clip.
+      uint32_t sa, sr, sg, sb;
+      if (isMask) {
+        uint32_t c = Mul255(src.row(sv)[su], Mul255(ma, k));
+        sa = c, sr = Mul255(mr, c), sg = Mul255(mg, c), sb = Mul255(mb, c);
+      } else {
+        uint32_t p = reinterpret_cast<const uint32_t*>(src.row(sv))[su];
+        uint32_t f = Mul255(alpha, k);
+        sa = Mul255(p >> 24, f), sr = Mul255((p >> 16) & 0xFF, f);
+        sg = Mul255((p >> 8) & 0xFF, f), sb = Mul255(p & 0xFF, f);
+      }
+      if (sa == 0) continue;
+      const uint32_t ia8 = 255 - sa;
+      if (is565) {
+        uint16_t* d = reinterpret_cast<uint16_t*>(row) + x;
+        uint32_t dv = *d;
+        uint32_t dr = (dv >> 11) & 31, dg = (dv >> 5) & 63, db = dv & 31;
+        dr = (dr << 3) | (dr >> 2), dg = (dg << 2) | (dg >> 4), db = (db << 3) | (db >> 2);
+        *d = SkiaPack565(std::min<uint32_t>(255, sr + Mul255(dr, ia8)),
+                         std::min<uint32_t>(255, sg + Mul255(dg, ia8)),
+                         std::min<uint32_t>(255, sb + Mul255(db, ia8)));
+      } else {
+        uint32_t* d = reinterpret_cast<uint32_t*>(row) + x;
+        uint32_t dv = *d;
+        uint32_t oa = std::min<uint32_t>(255, sa + Mul255(dv >> 24, ia8));
+        uint32_t orr = std::min<uint32_t>(255, sr + Mul255((dv >> 16) & 0xFF, ia8));
+        uint32_t og = std::min<uint32_t>(255, sg + Mul255((dv >> 8) & 0xFF, ia8));
+        uint32_t ob = std::min<uint32_t>(255, sb + Mul255(dv & 0xFF, ia8));
+        *d = (oa << 24) | (orr << 16) | (og << 8) | ob;
+      }
     }
   }
   return true;

@@ -55,6 +55,12 @@ class SkiaCanvas {
   bool drawRect(const SkiaRect& r, const SkiaPaint& paint);
   // Fills the whole clip with `argb` (source-over).
   bool drawColor(uint32_t argb);
+  // Draws `src` with its pixel (x, y) square mapped through `toLocal` and
+  // then the current matrix, each device pixel taking the source pixel under
+  // its centre (nearest), source-over with `alpha`. An A8 source is a
+  // coverage mask painted in `maskArgb`; an ARGB_8888 source is premultiplied.
+  bool drawBitmap(const SkiaBitmap& src, const SkiaMatrix& toLocal, uint8_t alpha,
+                  uint32_t maskArgb = 0xFF000000u);
 
   SkiaBitmap* bitmap() const { return m_bitmap; }
 

@@ -150,7 +150,7 @@ bool PdfSkiaOutputDevice::itemClip(const int32_t* rect, int32_t* out) const {
   return out[2] >= 1 && out[3] >= 1;
 }
 
-void PdfSkiaOutputDevice::appendItem(PdfPathItem* item) {
+void PdfSkiaOutputDevice::appendItem(PdfDisplayItem* item) {
   try {
     m_pageList.add(item);
   } catch (const std::bad_alloc&) {

@@ -4,9 +4,10 @@
 // any zoom (drawItems). Device state follows the interpreter's q/Q through a
 // stack of records holding the rectangle clip and the clip paths.
 //
-// Text becomes filled (or stroked) glyph outlines. Not recorded yet: images and transparency groups
-// (skipped), shadings as gradients (the interpreter's own band fills are
-// used instead), progressive drawing onto a render target.
+// Text becomes filled (or stroked) glyph outlines; images become image items
+// with their decoded bitmaps. Not recorded yet: transparency groups (their
+// content is drawn directly), shadings as gradients (the interpreter's own
+// band fills are used instead), progressive drawing onto a render target.
 #pragma once
 
 #include <agg_array.h>
@@ -19,6 +20,7 @@
 
 struct PdfRenderContext;
 class PdfDisplayList;
+class PdfImageItem;
 
 class PdfSkiaOutputDevice : public PdfOutputDevice {
  public:
@@ -71,9 +73,26 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
                       float originY, uint32_t code, int32_t nBytes, const uint32_t* unicode,
                       const float* glyphMatrix) override;
 
+  // Images (PdfSkiaImageOutput.cpp): decoded when recorded.
+  void drawStencilMask(PdfGfxState* state, PdfObject* ref, PdfStream* str, int32_t width,
+                       int32_t height, bool invert, bool inlineImg) override;
+  void drawImage(PdfGfxState* state, PdfObject* ref, PdfStream* str, int32_t width,
+                 int32_t height, PdfImageColorMap* colorMap, const int32_t* maskColors,
+                 bool inlineImg) override;
+  void drawImageWithMask(PdfGfxState* state, PdfObject* ref, PdfStream* str, int32_t width,
+                         int32_t height, PdfImageColorMap* colorMap, PdfStream* maskStr,
+                         int32_t maskWidth, int32_t maskHeight, bool maskInvert) override;
+  void drawImageWithSoftMask(PdfGfxState* state, PdfObject* ref, PdfStream* str, int32_t width,
+                             int32_t height, PdfImageColorMap* colorMap, PdfStream* maskStr,
+                             int32_t maskWidth, int32_t maskHeight, PdfImageColorMap* maskColorMap,
+                             PdfRGB* matte) override;
+  // The device rectangle (x, y, w, h) of the image's unit square under the
+  // CTM; false when the matrix is singular or far off the page.
+  bool imagePlacement(PdfGfxState* state, int32_t* rect) const;
+
   // The recorded page.
   int32_t itemCount() const { return static_cast<int32_t>(m_pageList.size()); }
-  const PdfPathItem* item(int32_t i) const { return m_pageList[unsigned(i)]; }
+  const PdfDisplayItem* item(int32_t i) const { return m_pageList[unsigned(i)]; }
   // Sum of the items' sizes (64-bit: many large pages add up).
   int64_t pageItemBytes() const;
   void releaseLists();
@@ -99,11 +118,16 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   // A path item of the state's path with its device bounds (padded by `pad`)
   // and item clip; null when the clip leaves nothing or memory runs out.
   PdfPathItem* newItem(PdfGfxState* state, krskia::SkiaFillType rule, float pad);
-  void appendItem(PdfPathItem* item);
+  void appendItem(PdfDisplayItem* item);
+  // An image item placed by the CTM with its clip and paint attributes, no
+  // bitmap yet; null when the clip leaves nothing.
+  PdfImageItem* newImageItem(PdfGfxState* state);
+  // Sets the item's pixel matrix from its bitmap and appends it.
+  void finishImageItem(PdfImageItem* item, PdfGfxState* state);
   void paintTextPath(PdfGfxState* state);
 
   void* m_renderTarget;                       // borrowed, or null
-  agg::pod_bvector<PdfPathItem*> m_pageList;  // owned items
+  agg::pod_bvector<PdfDisplayItem*> m_pageList;  // owned items
   int32_t m_pageWidth = 0, m_pageHeight = 0;
   float m_pageMatrix[6] = {1, 0, 0, 1, 0, 0};
   SkiaDeviceState* m_state = nullptr;  // owned chain

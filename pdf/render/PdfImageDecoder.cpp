@@ -1,0 +1,205 @@
+#include "pdf/render/PdfImageDecoder.h"
+
+#include <cstring>
+
+#include "pdf/base/PdfFoundation.h"
+#include "pdf/gfx/PdfImageColorMap.h"
+#include "pdf/render/PdfBitmap.h"
+#include "pdf/stream/PdfImageStream.h"
+#include "pdf/stream/PdfStream.h"
+
+using krskia::SkiaBitmap;
+using krskia::SkiaConfig;
+
+namespace {
+
+constexpr int32_t kRowsPerBudgetCheck = 64;
+
+// Frees what it holds on every way out (the time budget raises).
+struct Rows {
+  PdfImageStream* reader = nullptr;
+  uint32_t* argb = nullptr;
+  ~Rows() {
+    if (reader != nullptr) reader->close();
+    delete reader;
+    PdfMem::free(argb);
+  }
+};
+
+int32_t Steps(int32_t n, int32_t step) { return int32_t((int64_t(n) + step - 1) / step); }
+
+}  // namespace
+
+int32_t PdfImageDecoder::fitStep(int32_t width, int32_t height, int32_t bytesPerPixel,
+                                 int32_t step) {
+  if (width < 1 || height < 1) return 0;
+  if (step < 1) step = 1;
+  const uint64_t cap = PdfBitmap::maxBytes();
+  for (; step <= (1 << 16); step *= 2) {
+    uint64_t w = uint64_t(Steps(width, step)), h = uint64_t(Steps(height, step));
+    if (w * h * uint64_t(bytesPerPixel) <= cap) return step;
+  }
+  return 0;
+}
+
+bool PdfImageDecoder::decodeColor(PdfStream* str, int32_t width, int32_t height,
+                                  PdfImageColorMap* map, const int32_t* maskColors, int32_t step,
+                                  SkiaBitmap* out) {
+  if (map == nullptr || !map->isOk() || step < 1) return false;
+  const int32_t n = map->getNumPixelComps();
+  const int32_t ow = Steps(width, step), oh = Steps(height, step);
+  if (!out->allocPixels(SkiaConfig::argb8888, ow, oh, PdfBitmap::maxBytes())) {
+    PdfSetError(-1);
+    return false;
+  }
+  Rows rows;
+  rows.reader = new PdfImageStream(str, width, n, map->getBits());
+  if (rows.reader == nullptr || !rows.reader->isOk()) return false;
+  rows.argb = static_cast<uint32_t*>(PdfMem::allocArray(width, 4));
+  uint8_t* picked = static_cast<uint8_t*>(PdfMem::allocArray(int64_t(ow) * n, 1));
+  if (rows.argb == nullptr || picked == nullptr) {
+    PdfMem::free(picked);
+    PdfSetError(-1);
+    return false;
+  }
+  struct FreePicked {
+    uint8_t* p;
+    ~FreePicked() { PdfMem::free(p); }
+  } freePicked{picked};
+  // Colour keys compare the raw samples (16-bit keys by their high byte).
+  int32_t lo[32], hi[32];
+  if (maskColors != nullptr) {
+    int32_t shift = map->getBits() > 8 ? map->getBits() - 8 : 0;
+    for (int32_t k = 0; k < n && k < 32; ++k) {
+      lo[k] = maskColors[2 * k] >> shift;
+      hi[k] = maskColors[2 * k + 1] >> shift;
+    }
+  }
+  rows.reader->reset();
+  int32_t oy = 0;
+  for (int32_t y = 0; y < height && oy < oh; ++y) {
+    uint8_t* line = rows.reader->getLine();
+    if (line == nullptr) break;
+    if (y % kRowsPerBudgetCheck == kRowsPerBudgetCheck - 1) PdfCheckTimeBudget();
+    if (y % step != 0) continue;
+    const uint8_t* src = line;
+    if (step > 1) {
+      for (int32_t x = 0; x < ow; ++x) {
+        std::memcpy(picked + int64_t(x) * n, line + int64_t(x) * step * n, size_t(n));
+      }
+      src = picked;
+    }
+    uint32_t* dst = reinterpret_cast<uint32_t*>(out->row(oy));
+    map->convertARGBLine(src, dst, ow);
+    if (maskColors != nullptr) {
+      for (int32_t x = 0; x < ow; ++x) {
+        const uint8_t* p = src + int64_t(x) * n;
+        bool keyed = true;
+        for (int32_t k = 0; k < n && keyed; ++k) keyed = p[k] >= lo[k] && p[k] <= hi[k];
+        if (keyed) dst[x] = 0;
+      }
+    }
+    ++oy;
+  }
+  return true;
+}
+
+bool PdfImageDecoder::decodeStencil(PdfStream* str, int32_t width, int32_t height, bool invert,
+                                    int32_t step, SkiaBitmap* out) {
+  if (step < 1) return false;
+  const int32_t ow = Steps(width, step), oh = Steps(height, step);
+  if (!out->allocPixels(SkiaConfig::a8, ow, oh, PdfBitmap::maxBytes())) {
+    PdfSetError(-1);
+    return false;
+  }
+  Rows rows;
+  rows.reader = new PdfImageStream(str, width, 1, 1);
+  if (rows.reader == nullptr || !rows.reader->isOk()) return false;
+  rows.reader->reset();
+  int32_t oy = 0;
+  // A 0 bit paints unless the mask is inverted.
+  const int32_t polarity = invert ? 0 : 1;
+  for (int32_t y = 0; y < height && oy < oh; ++y) {
+    uint8_t* line = rows.reader->getLine(polarity, 255);
+    if (line == nullptr) break;
+    if (y % kRowsPerBudgetCheck == kRowsPerBudgetCheck - 1) PdfCheckTimeBudget();
+    if (y % step != 0) continue;
+    uint8_t* dst = out->row(oy);
+    for (int32_t x = 0; x < ow; ++x) dst[x] = line[int64_t(x) * step];
+    ++oy;
+  }
+  return true;
+}
+
+bool PdfImageDecoder::decodeSoftMask(PdfStream* str, int32_t width, int32_t height,
+                                     PdfImageColorMap* map, SkiaBitmap* out) {
+  if (map == nullptr || !map->isOk()) return false;
+  int32_t step = fitStep(width, height, 1, 1);
+  if (step == 0) return false;
+  const int32_t ow = Steps(width, step), oh = Steps(height, step);
+  if (!out->allocPixels(SkiaConfig::a8, ow, oh, PdfBitmap::maxBytes())) {
+    PdfSetError(-1);
+    return false;
+  }
+  Rows rows;
+  rows.reader = new PdfImageStream(str, width, 1, map->getBits());
+  if (rows.reader == nullptr || !rows.reader->isOk()) return false;
+  rows.reader->reset();
+  uint8_t* picked = static_cast<uint8_t*>(PdfMem::alloc(ow));
+  if (picked == nullptr) return false;
+  struct FreePicked {
+    uint8_t* p;
+    ~FreePicked() { PdfMem::free(p); }
+  } freePicked{picked};
+  int32_t oy = 0;
+  for (int32_t y = 0; y < height && oy < oh; ++y) {
+    uint8_t* line = rows.reader->getLine();
+    if (line == nullptr) break;
+    if (y % kRowsPerBudgetCheck == kRowsPerBudgetCheck - 1) PdfCheckTimeBudget();
+    if (y % step != 0) continue;
+    for (int32_t x = 0; x < ow; ++x) picked[x] = line[int64_t(x) * step];
+    map->convertGrayLine(picked, out->row(oy), ow);
+    ++oy;
+  }
+  return true;
+}
+
+void PdfImageDecoder::applyAlpha(SkiaBitmap* image, const SkiaBitmap& mask) {
+  if (image->isEmpty() || mask.isEmpty()) return;
+  const int32_t w = image->width(), h = image->height();
+  const int32_t mw = mask.width(), mh = mask.height();
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* m = mask.row(int32_t(int64_t(y) * mh / h));
+    uint32_t* p = reinterpret_cast<uint32_t*>(image->row(y));
+    for (int32_t x = 0; x < w; ++x) {
+      uint32_t a = m[int64_t(x) * mw / w];
+      if (a == 255) continue;
+      uint32_t v = p[x];
+      auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+      p[x] = mul(v >> 24) << 24 | mul((v >> 16) & 0xFF) << 16 | mul((v >> 8) & 0xFF) << 8 |
+             mul(v & 0xFF);
+    }
+  }
+}
+
+void PdfImageDecoder::removeMatte(SkiaBitmap* image, const SkiaBitmap& mask, uint32_t matteRgb) {
+  if (image->isEmpty() || mask.isEmpty()) return;
+  const int32_t w = image->width(), h = image->height();
+  const int32_t mw = mask.width(), mh = mask.height();
+  const int32_t mr = (matteRgb >> 16) & 0xFF, mg = (matteRgb >> 8) & 0xFF, mb = matteRgb & 0xFF;
+  auto un = [](int32_t c, int32_t matte, int32_t a) {
+    int32_t v = matte + (c - matte) * 255 / a;
+    return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v);
+  };
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* m = mask.row(int32_t(int64_t(y) * mh / h));
+    uint32_t* p = reinterpret_cast<uint32_t*>(image->row(y));
+    for (int32_t x = 0; x < w; ++x) {
+      int32_t a = m[int64_t(x) * mw / w];
+      if (a == 0) continue;
+      uint32_t v = p[x];
+      p[x] = (v & 0xFF000000u) | un(int32_t((v >> 16) & 0xFF), mr, a) << 16 |
+             un(int32_t((v >> 8) & 0xFF), mg, a) << 8 | un(int32_t(v & 0xFF), mb, a);
+    }
+  }
+}

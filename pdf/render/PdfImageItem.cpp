@@ -1,0 +1,42 @@
+#include "pdf/render/PdfImageItem.h"
+
+#include "pdf/render/PdfRenderContext.h"
+#include "skia/SkiaCanvas.h"
+
+using namespace krskia;
+
+int64_t PdfImageItem::byteSize() const {
+  return PdfDisplayItem::byteSize() + 72 + int64_t(m_bitmap.rowBytes()) * m_bitmap.height();
+}
+
+void PdfImageItem::draw(const PdfRenderContext& ctx) const {
+  SkiaCanvas* canvas = ctx.canvas;
+  if (canvas == nullptr || m_bitmap.isEmpty()) return;
+  double z = ctx.zoom();
+  double l = bounds[0] * z - ctx.originX, t = bounds[1] * z - ctx.originY;
+  double r = (int64_t(bounds[0]) + bounds[2]) * z - ctx.originX;
+  double b = (int64_t(bounds[1]) + bounds[3]) * z - ctx.originY;
+  const SkiaIRect& w = ctx.window;
+  if (r < w.left || b < w.top || l > w.right || t > w.bottom) return;
+  const PdfItemAttributes* a = attributes();
+  uint8_t alpha = a != nullptr ? a->fillAlpha : 255;
+  // Blend modes the canvas cannot do leave the destination as it is, as
+  // for path items; the separable ones draw source-over.
+  if (a != nullptr && a->blendMode > 5 && a->blendMode != 10) return;
+  canvas->save();
+  canvas->translate(-ctx.originX, -ctx.originY);
+  canvas->scale(z, z);
+  if (const int32_t* clip = clipRect()) {
+    canvas->clipRect(SkiaRect::make(float(clip[0]), float(clip[1]), float(clip[0] + clip[2]),
+                                    float(clip[1] + clip[3])));
+  }
+  if (const SkiaClipRecord* record = clipRecord()) {
+    for (unsigned i = 0; i < record->paths.size(); ++i) {
+      canvas->clipPath(record->paths[i]->path, SkiaClipOp::intersect, true);
+    }
+  }
+  uint32_t rgb = colour & 0xFFFFFF;
+  uint32_t argb = 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+  canvas->drawBitmap(m_bitmap, toPage, alpha, argb);
+  canvas->restore();
+}
