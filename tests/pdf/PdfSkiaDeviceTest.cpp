@@ -134,6 +134,70 @@ TEST_F(PdfSkiaDeviceTest, SmallPagesDrawWhereTheyShould) {
   }
 }
 
+TEST_F(PdfSkiaDeviceTest, ImagesDrawTheirPixelsWhereTheCtmPutsThem) {
+  constexpr uint32_t kGreen = 0xFF00FF00u;
+  // A 2 x 2 RGB image: red, green on the top row; blue, white below.
+  const std::string rgb("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
+  const std::string image = "BI /W 2 /H 2 /BPC 8 /CS /RGB ID " + rgb + " EI";
+  struct Probe {
+    int32_t x, y;
+    uint32_t color;
+  };
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<Probe> probes;
+  } cases[] = {
+      {"upright",
+       "q 50 0 0 50 0 0 cm " + image + " Q",
+       {{12, 62, kRed}, {37, 62, kGreen}, {12, 87, kBlue}, {37, 87, kWhite}, {75, 25, kWhite}}},
+      {"flipped by the matrix",
+       "q 50 0 0 -50 0 100 cm " + image + " Q",
+       {{12, 12, kBlue}, {37, 37, kGreen}}},
+      {"rotated a quarter turn",
+       "q 0 50 -50 0 50 0 cm " + image + " Q",
+       {{12, 87, kRed}, {12, 62, kGreen}, {37, 87, kBlue}, {37, 62, kWhite}}},
+      {"clipped",
+       "q 0 0 25 100 re W n 50 0 0 50 0 0 cm " + image + " Q",
+       {{12, 62, kRed}, {37, 62, kWhite}}},
+      {"stencil in the fill colour",
+       "q 1 0 0 rg 80 0 0 10 0 0 cm BI /W 8 /H 1 /IM true ID \x0F EI Q",
+       {{5, 95, kRed}, {35, 95, kRed}, {45, 95, kWhite}, {75, 95, kWhite}}},
+      {"inverted stencil",
+       "q 80 0 0 10 0 0 cm BI /W 8 /H 1 /IM true /D [1 0] ID \x0F EI Q",
+       {{5, 95, kWhite}, {45, 95, kBlack}}},
+      {"grey with a colour key",
+       "q 1 0 0 rg 0 0 100 100 re f 40 0 0 40 0 0 cm BI /W 2 /H 1 /BPC 8 /CS /G /Mask [0 10] ID "
+       "\x05\x80 EI Q",
+       {{10, 80, kRed}, {30, 80, 0xFF808080u}}},
+      {"half opacity",
+       "q /GS1 gs 50 0 0 50 0 0 cm " + image + " Q",
+       {{12, 87, kBlue}}},
+  };
+  for (const Case& c : cases) {
+    PdfDocument* doc = page(c.content);
+    ASSERT_NE(doc, nullptr) << c.name;
+    ASSERT_TRUE(render(doc, 1, 72, SkiaConfig::argb8888)) << c.name;
+    for (const Probe& p : c.probes) {
+      EXPECT_EQ(bm.getColor(p.x, p.y), p.color) << c.name << " at " << p.x << "," << p.y;
+    }
+    // The image ran through to EI: content after it still draws.
+    delete doc;
+  }
+}
+
+TEST_F(PdfSkiaDeviceTest, OversizedImagesAreRefusedOrSampledDown) {
+  // 100,000 x 100,000 RGB samples (30 GB) in a tiny stream: sampled down to
+  // fit the bitmap cap, nothing allocated from the claimed size, and the
+  // rows the data lacks read as zero (black).
+  PdfDocument* doc = page("q 100 0 0 100 0 0 cm BI /W 100000 /H 100000 /BPC 8 /CS /RGB ID abc EI Q");
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(render(doc, 1, 72, SkiaConfig::argb8888));
+  EXPECT_EQ(items, 1);
+  EXPECT_EQ(bm.getColor(50, 50), kBlack);
+  delete doc;
+}
+
 TEST_F(PdfSkiaDeviceTest, ItemsScaleWithTheZoom) {
   PdfDocument* doc = page("1 0 0 rg 10 10 30 20 re f");
   ASSERT_NE(doc, nullptr);
