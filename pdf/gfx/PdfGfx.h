@@ -142,6 +142,16 @@ class PdfGfx : public PdfHeapObject {
   void opSetFillColorN(PdfObject* args, int32_t numArgs);
   void opSetStrokeColorN(PdfObject* args, int32_t numArgs);
   void opBeginImage(PdfObject* args, int32_t numArgs);
+  // Graphics-state dictionaries and marked content (PdfGfxExtGState.cpp).
+  void opSetExtGState(PdfObject* args, int32_t numArgs);
+  void opBeginMarkedContent(PdfObject* args, int32_t numArgs);
+  void opEndMarkedContent(PdfObject* args, int32_t numArgs);
+  void opMarkPoint(PdfObject* args, int32_t numArgs);
+  void applyExtGStateSoftMask(PdfDict* smask);
+  // Runs a soft-mask group form; the device gets setSoftMask after it.
+  void applySoftMask(PdfObject* streamObj, bool alpha, PdfColorSpace* blendingColorSpace,
+                     bool isolated, bool knockout, PdfFunction* transferFunc,
+                     const PdfColor* backdrop);
   // XObjects (PdfGfxXObject.cpp).
   void opXObject(PdfObject* args, int32_t numArgs);
   // An image XObject or inline image: its dictionary read, its colour map

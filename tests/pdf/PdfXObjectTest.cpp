@@ -222,7 +222,7 @@ TEST_F(PdfXObjectTest, FormsRunInsideThePage) {
                                     "0 0 5 5 re f")},
                       &dev, "/ExtGState << /G1 << /ca 0.5 >> >>"),
               "beginGroup isolated opacity 1; f (0,0)(5,0)(5,5)(0,5)(0,0)z; endGroup; "
-              "paintGroup opacity 1");
+              "paintGroup opacity 0.5");
   }
 }
 
