@@ -241,6 +241,10 @@ PdfColorSpace* PdfColorSpace::parse(PdfObject* csObj, int32_t recursion) {
     cs = PdfICCBasedColorSpace::parse(csObj, recursion);
   } else if (family.isName("Indexed") || family.isName("I")) {
     cs = PdfIndexedColorSpace::parse(csObj, recursion);
+  } else if (family.isName("Separation")) {
+    cs = PdfDeviceNColorSpace::parse(csObj, recursion, true);
+  } else if (family.isName("DeviceN")) {
+    cs = PdfDeviceNColorSpace::parse(csObj, recursion, false);
   }
   family.free();
   return cs;

@@ -8,6 +8,7 @@
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfObject.h"
 #include "pdf/base/PdfString.h"
+#include "pdf/gfx/PdfFunction.h"
 #include "pdf/stream/PdfStream.h"
 
 namespace {
@@ -62,7 +63,7 @@ PdfColorSpace* PdfICCBasedColorSpace::parse(PdfObject* arr, int32_t recursion) {
     v.free();
   }
   obj.free();
-  if (n != 1 && n != 3 && n != 4) {
+  if (n < 1 || n > kPdfMaxColorComps) {
     delete alt;
     return nullptr;
   }
@@ -73,7 +74,7 @@ PdfColorSpace* PdfICCBasedColorSpace::parse(PdfObject* arr, int32_t recursion) {
     delete alt;
     return nullptr;
   }
-  for (int32_t i = 0; i < n; ++i) {
+  for (int32_t i = 0; i < n && i < 4; ++i) {
     cs->rangeMin[i] = ranges[2 * i];
     cs->rangeMax[i] = ranges[2 * i + 1];
   }
@@ -96,8 +97,8 @@ PdfColorSpace* PdfICCBasedColorSpace::copy() {
 void PdfICCBasedColorSpace::getDefaultRanges(float* low, float* range, int32_t maxPixel) {
   // Lab-like profiles give their own ranges; device-like ones 0..1.
   for (int32_t i = 0; i < nComps; ++i) {
-    low[i] = rangeMin[i];
-    range[i] = rangeMax[i] - rangeMin[i];
+    low[i] = i < 4 ? rangeMin[i] : 0;
+    range[i] = i < 4 ? rangeMax[i] - rangeMin[i] : 1;
   }
 }
 
@@ -123,13 +124,14 @@ PdfColorSpace* PdfIndexedColorSpace::parse(PdfObject* arr, int32_t recursion) {
     return nullptr;
   }
   arr->array->get(2, &obj);
-  int32_t hival = obj.isInt() ? obj.intg : obj.isReal() ? int32_t(obj.real) : -1;
+  bool isInt = obj.isInt();
+  int32_t hival = isInt ? obj.intg : 0;
   obj.free();
-  if (hival < 0) {
+  if (!isInt) {
     delete base;
     return nullptr;
   }
-  if (hival > 255) hival = 255;
+  hival = hival < 0 ? 0 : hival > 255 ? 255 : hival;
   int64_t size = int64_t(hival + 1) * nBase;
   uint8_t* lookup = static_cast<uint8_t*>(PdfMem::alloc(size));
   if (lookup == nullptr) {
@@ -141,10 +143,12 @@ PdfColorSpace* PdfIndexedColorSpace::parse(PdfObject* arr, int32_t recursion) {
   arr->array->get(3, &obj);
   bool good = true;
   if (obj.isString()) {
-    // A short palette keeps its entries; the rest are 0 (hival counted
-    // against what the string holds, never read past it).
-    int32_t have = obj.string->getLength();
-    std::memcpy(lookup, obj.string->getCString(), size_t(have < size ? have : size));
+    // hival and the palette's length must agree: a short palette is refused.
+    if (obj.string->getLength() < size) {
+      good = false;
+    } else {
+      std::memcpy(lookup, obj.string->getCString(), size_t(size));
+    }
   } else if (obj.isStream()) {
     obj.stream->reset();
     int n = obj.stream->getBlock(reinterpret_cast<char*>(lookup), int(size));
@@ -220,4 +224,131 @@ void PdfIndexedColorSpace::getCMYK(const PdfColor* c, PdfCMYK* cmyk) {
 void PdfIndexedColorSpace::getDefaultRanges(float* low, float* range, int32_t maxPixel) {
   low[0] = 0;
   range[0] = float(maxPixel);
+}
+
+// ---- Separation and DeviceN ----------------------------------------------------------------
+
+PdfDeviceNColorSpace::PdfDeviceNColorSpace(PdfColorSpaceMode modeA, int32_t nCompsA,
+                                           PdfColorSpace* altA, PdfFunction* funcA,
+                                           bool nonMarkingA)
+    : mode(modeA), nComps(nCompsA), alt(altA), func(funcA), nonMarking(nonMarkingA) {}
+
+PdfDeviceNColorSpace::~PdfDeviceNColorSpace() {
+  delete alt;
+  delete func;
+}
+
+PdfColorSpace* PdfDeviceNColorSpace::parse(PdfObject* arr, int32_t recursion, bool separation) {
+  if (recursion >= kPdfMaxColorSpaceDepth) return nullptr;
+  int32_t len = arr->array->getLength();
+  if (separation ? len != 4 : (len != 4 && len != 5)) return nullptr;
+  PdfObject obj;
+  int32_t n = 0;
+  bool allNone = true;
+  arr->array->get(1, &obj);
+  if (separation) {
+    if (!obj.isName()) {
+      obj.free();
+      return nullptr;
+    }
+    n = 1;
+    allNone = obj.isName("None");
+  } else {
+    if (!obj.isArray() || obj.array->getLength() < 1) {
+      obj.free();
+      return nullptr;
+    }
+    n = obj.array->getLength();
+    if (n > kPdfMaxColorComps) n = kPdfMaxColorComps;
+    for (int32_t i = 0; i < n; ++i) {
+      PdfObject e;
+      obj.array->get(i, &e);
+      bool name = e.isName();
+      if (name && !e.isName("None")) allNone = false;
+      e.free();
+      if (!name) {
+        obj.free();
+        return nullptr;
+      }
+    }
+  }
+  obj.free();
+  arr->array->get(2, &obj);
+  PdfColorSpace* alt = PdfColorSpace::parse(&obj, recursion + 1);
+  obj.free();
+  if (alt == nullptr) return nullptr;
+  int32_t nAlt = alt->getComponentCount();
+  if (alt->getMode() == csPattern || alt->getMode() == csIndexed || nAlt < 1) {
+    delete alt;
+    return nullptr;
+  }
+  arr->array->get(3, &obj);
+  PdfFunction* func = PdfFunction::parse(&obj, 0);
+  obj.free();
+  // The transform must take the tints and give the alternate's components.
+  if (func == nullptr ||
+      (func->getType() != -1 && (func->getInputSize() != n || func->getOutputSize() < nAlt))) {
+    delete func;
+    delete alt;
+    return nullptr;
+  }
+  PdfDeviceNColorSpace* cs =
+      new PdfDeviceNColorSpace(separation ? csSeparation : csDeviceN, n, alt, func, allNone);
+  if (cs == nullptr) {
+    delete func;
+    delete alt;
+  }
+  return cs;
+}
+
+PdfColorSpace* PdfDeviceNColorSpace::copy() {
+  PdfColorSpace* a = alt->copy();
+  PdfFunction* f = func->copy();
+  PdfDeviceNColorSpace* cs =
+      a != nullptr && f != nullptr ? new PdfDeviceNColorSpace(mode, nComps, a, f, nonMarking)
+                                   : nullptr;
+  if (cs == nullptr) {
+    delete a;
+    delete f;
+  }
+  return cs;
+}
+
+void PdfDeviceNColorSpace::toAlt(const PdfColor* color, PdfColor* altColor) {
+  float in[kPdfMaxFuncArgs], out[kPdfMaxFuncArgs];
+  for (int32_t i = 0; i < kPdfMaxFuncArgs; ++i) in[i] = i < nComps ? color->c[i] / 65536.0f : 0;
+  for (float& o : out) o = 0;
+  func->transform(in, out);
+  int32_t nAlt = alt->getComponentCount();
+  for (int32_t i = 0; i < nAlt && i < kPdfMaxColorComps; ++i) {
+    altColor->c[i] = PdfColorComp(out[i] * 65536.0f);
+  }
+}
+
+void PdfDeviceNColorSpace::getGray(const PdfColor* c, PdfColorComp* g) {
+  PdfColor a;
+  toAlt(c, &a);
+  alt->getGray(&a, g);
+}
+
+void PdfDeviceNColorSpace::getRGB(const PdfColor* c, PdfRGB* rgb) {
+  PdfColor a;
+  toAlt(c, &a);
+  alt->getRGB(&a, rgb);
+}
+
+void PdfDeviceNColorSpace::getPackedRGB(const PdfColor* c, uint32_t* p) {
+  PdfRGB rgb;
+  getRGB(c, &rgb);
+  *p = PdfPackRGB(rgb);
+}
+
+void PdfDeviceNColorSpace::getCMYK(const PdfColor* c, PdfCMYK* cmyk) {
+  PdfColor a;
+  toAlt(c, &a);
+  alt->getCMYK(&a, cmyk);
+}
+
+void PdfDeviceNColorSpace::getDefaultColor(PdfColor* color) {
+  for (int32_t i = 0; i < nComps; ++i) color->c[i] = 65536;
 }

@@ -71,3 +71,37 @@ class PdfIndexedColorSpace : public PdfColorSpace {
   int32_t hival;
   uint8_t* lookup;  // owned (PdfMem)
 };
+
+class PdfFunction;
+
+// Separation (one tint) and DeviceN (n tints): the tint transform maps the
+// tints to the alternate space. Non-marking when every colourant is None.
+class PdfDeviceNColorSpace : public PdfColorSpace {
+ public:
+  // Takes over `alt` and `func`.
+  PdfDeviceNColorSpace(PdfColorSpaceMode mode, int32_t nComps, PdfColorSpace* alt,
+                       PdfFunction* func, bool nonMarking);
+  ~PdfDeviceNColorSpace() override;
+  // [/Separation name alt func] or [/DeviceN [names] alt func attrs?].
+  static PdfColorSpace* parse(PdfObject* arr, int32_t recursion, bool separation);
+
+  PdfColorSpace* copy() override;
+  PdfColorSpaceMode getMode() override { return mode; }
+  void getGray(const PdfColor* c, PdfColorComp* g) override;
+  void getRGB(const PdfColor* c, PdfRGB* rgb) override;
+  void getPackedRGB(const PdfColor* c, uint32_t* p) override;
+  void getCMYK(const PdfColor* c, PdfCMYK* cmyk) override;
+  int32_t getComponentCount() override { return nComps; }
+  void getDefaultColor(PdfColor* color) override;
+  bool isNonMarking() override { return nonMarking; }
+  PdfColorSpace* getAlt() { return alt; }
+  // The alternate-space colour of the tints.
+  void toAlt(const PdfColor* color, PdfColor* altColor);
+
+ private:
+  PdfColorSpaceMode mode;
+  int32_t nComps;
+  PdfColorSpace* alt;  // owned
+  PdfFunction* func;   // owned
+  bool nonMarking;
+};

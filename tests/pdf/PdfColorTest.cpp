@@ -143,11 +143,22 @@ TEST_F(PdfColorTest, CieSpacesParseTheirDictionaries) {
       {"[/CalRGB << /Matrix [1 0 0 0 1 0 0 0] >>]", csCalRGB},  // a short matrix keeps the default
       {"[/CalGray 5]", -1},
       {"/Pattern", -1},
-      {"[/Indexed /DeviceRGB 1 <00>]", csIndexed},  // a short palette reads as zeros
+      {"[/Indexed /DeviceRGB 1 <00>]", -1},  // a palette shorter than hival asks for
+      {"[/Indexed /DeviceRGB 1 <000000FFFFFF>]", csIndexed},
+      {"[/Indexed /DeviceRGB -4 <000000>]", csIndexed},  // hival 0
+      {"[/Indexed /DeviceRGB 1.5 <000000FFFFFF>]", -1},
       {"[/Indexed /DeviceRGB 1 5]", -1},
       {"[/Indexed [/Indexed /DeviceRGB 1 <00>] 1 <00>]", -1},
       {"[/Indexed /Pattern 1 <00>]", -1},
-      {"[/Indexed /DeviceRGB -1 <00>]", -1},
+      {"[/Separation /Spot /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 1 0 0] /N 1 >>]",
+       csSeparation},
+      {"[/Separation /Spot /DeviceCMYK << /FunctionType 2 /Domain [0 1] /N 1 >>]", -1},  // 1 output
+      {"[/Separation (Spot) /DeviceGray /Identity]", -1},
+      {"[/DeviceN [/A /B /C] /DeviceRGB /Identity]", csDeviceN},
+      {"[/DeviceN [/A /B /C] /DeviceRGB /Identity << >>]", csDeviceN},
+      {"[/DeviceN [/A 5] /DeviceRGB /Identity]", -1},
+      {"[/DeviceN [] /DeviceRGB /Identity]", -1},
+
       {"5", -1},
       {"[]", -1},
   };

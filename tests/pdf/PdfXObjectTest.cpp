@@ -308,6 +308,14 @@ TEST_F(PdfXObjectTest, ColorMapsDecodeSamples) {
       {"[/Indexed /DeviceRGB 3 <FF000000FF000000FF102030>]", 8, nullptr, {9}, 0xFF102030},
       {"[/Indexed /DeviceRGB 3 <FF000000FF000000FF102030>]", 2, "[3 0]", {0}, 0xFF102030},
       {"/DeviceCMYK", 8, nullptr, {0, 0, 0, 0}, 0xFFFFFFFF},
+      {"[/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [1 0 0] "
+       "/N 1 >>]",
+       8, nullptr, {255}, 0xFFFF0000},
+      {"[/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [1 0 0] "
+       "/N 1 >>]",
+       8, "[1 0]", {255}, 0xFFFFFFFF},
+      {"[/DeviceN [/A /B /C] /DeviceRGB /Identity]", 8, nullptr, {0, 255, 255}, 0xFF00FFFF},
+      {"[/Indexed [/Separation /S /DeviceGray /Identity] 1 <00FF>]", 1, nullptr, {1}, 0xFFFFFFFF},
       {"/DeviceRGB", 8, "[0 1 0 1]", {0, 0, 0}, 0},
       {"/DeviceRGB", 8, "[0 1 0 1 0 /x]", {0, 0, 0}, 0},
       {"/DeviceRGB", 17, nullptr, {0, 0, 0}, 0},
