@@ -8,6 +8,7 @@
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfObject.h"
+#include "pdf/gfx/PdfPattern.h"
 #include "pdf/gfx/PdfSpecialColorSpace.h"
 
 namespace {
@@ -222,6 +223,7 @@ PdfColorSpace* PdfColorSpace::parse(PdfObject* csObj, int32_t recursion) {
     if (csObj->isName("DeviceCMYK") || csObj->isName("CMYK")) {
       return PdfDeviceCMYKColorSpace::create();
     }
+    if (csObj->isName("Pattern")) return PdfPatternColorSpace::parse(nullptr, recursion);
     return nullptr;
   }
   if (!csObj->isArray() || csObj->array->getLength() < 1) return nullptr;
@@ -245,6 +247,8 @@ PdfColorSpace* PdfColorSpace::parse(PdfObject* csObj, int32_t recursion) {
     cs = PdfDeviceNColorSpace::parse(csObj, recursion, true);
   } else if (family.isName("DeviceN")) {
     cs = PdfDeviceNColorSpace::parse(csObj, recursion, false);
+  } else if (family.isName("Pattern")) {
+    cs = PdfPatternColorSpace::parse(csObj, recursion);
   }
   family.free();
   return cs;

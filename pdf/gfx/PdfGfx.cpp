@@ -14,6 +14,7 @@
 #include "pdf/gfx/PdfImageColorMap.h"
 #include "pdf/gfx/PdfPath.h"
 #include "pdf/gfx/PdfPattern.h"
+#include "pdf/gfx/PdfSpecialColorSpace.h"
 #include "pdf/gfx/PdfRenderJob.h"
 #include "pdf/parse/PdfLexer.h"
 #include "pdf/parse/PdfParser.h"
@@ -106,7 +107,7 @@ const OperatorSource kOperators[kPdfOperatorCount] = {
     {"s", 0, "-", &PdfGfx::opCloseStroke, false},
     {"sc", -4, "n", &PdfGfx::opSetFillColor, true},
     {"scn", -33, "c", &PdfGfx::opSetFillColorN, true},
-    {"sh", 1, "N", &PdfGfx::opNone, false},
+    {"sh", 1, "N", &PdfGfx::opShFill, false},
     {"v", 4, "n", &PdfGfx::opCurveTo1, false},
     {"w", 1, "n", &PdfGfx::opSetLineWidth, false},
     {"y", 4, "n", &PdfGfx::opCurveTo2, false},
@@ -309,9 +310,6 @@ PdfObject* PdfGfxResources::findColorSpace(const char* name, PdfObject* obj) {
   return lookup(&PdfGfxResources::m_colorSpaces, name, obj, true);
 }
 
-// Patterns and shadings are not built yet: nothing is found.
-PdfPattern* PdfGfxResources::findPattern(const char* name) { return nullptr; }
-PdfShading* PdfGfxResources::findShading(const char* name) { return nullptr; }
 
 PdfObject* PdfGfxResources::findExtGState(const char* name, PdfObject* obj) {
   return lookup(&PdfGfxResources::m_extGStates, name, obj, true);
@@ -782,7 +780,8 @@ void PdfGfx::opEOClip(PdfObject* args, int32_t numArgs) { m_clipMode = 2; }
 
 void PdfGfx::doFill(bool evenOdd) {
   if (m_state->m_fillColorSpace != nullptr && m_state->m_fillColorSpace->getMode() == csPattern) {
-    return;  // pattern fills are not built yet
+    fillWithPattern(evenOdd);
+    return;
   }
   if (evenOdd) {
     m_out->eoFill(m_state);
@@ -794,7 +793,8 @@ void PdfGfx::doFill(bool evenOdd) {
 void PdfGfx::doStroke() {
   if (m_state->m_strokeColorSpace != nullptr &&
       m_state->m_strokeColorSpace->getMode() == csPattern) {
-    return;  // pattern strokes are not built yet
+    strokeWithPattern();
+    return;
   }
   m_out->stroke(m_state);
 }
@@ -859,7 +859,8 @@ bool PdfGfx::setDeviceColor(bool fill, PdfColorSpace* cs, PdfObject* args, int32
 void PdfGfx::endTextPattern(bool restore) {
   bool pending = m_out->hasPendingTextClip(m_state);
   m_out->endTextObject(m_state);
-  (void)pending;  // the text clip would be filled with the fill pattern (not built yet)
+  // The glyphs now clip: the fill pattern paints through them.
+  if (pending && m_state->m_fillPattern != nullptr) fillWithPattern(false);
   if (restore) m_out->restoreState(m_state);
 }
 
@@ -979,9 +980,28 @@ void PdfGfx::opSetStrokeColor(PdfObject* args, int32_t numArgs) {
 void PdfGfx::setColorN(bool fill, PdfObject* args, int32_t numArgs) {
   PdfColorSpace* cs = fill ? m_state->m_fillColorSpace : m_state->m_strokeColorSpace;
   if (cs == nullptr) return;
-  // Pattern spaces are not built yet (no space answers mode 10), so the
-  // pattern branch has nothing to select.
-  if (cs->getMode() == csPattern) return;
+  if (cs->getMode() == csPattern) {
+    // A name last selects the pattern; numbers before it are the colour of
+    // an uncoloured pattern in the underlying space.
+    if (numArgs < 1 || !args[numArgs - 1].isName() || m_res == nullptr) return;
+    PdfColorSpace* under = static_cast<PdfPatternColorSpace*>(cs)->getUnder();
+    if (under != nullptr && numArgs - 1 == under->getComponentCount()) {
+      PdfColor* color = fill ? &m_state->m_fillColor : &m_state->m_strokeColor;
+      for (int32_t i = 0; i < numArgs - 1 && i < kPdfMaxColorComps; ++i) {
+        color->c[i] = args[i].isNum() ? ToColorComp(args[i]) : 0;
+      }
+    }
+    PdfPattern* pattern = m_res->findPattern(args[numArgs - 1].name);
+    if (pattern == nullptr) return;
+    if (fill) {
+      m_state->setFillPattern(pattern);
+      m_out->updateFillColor(m_state);
+    } else {
+      m_state->setStrokePattern(pattern);
+      m_out->updateStrokeColor(m_state);
+    }
+    return;
+  }
   if (numArgs != cs->getComponentCount()) return;
   if (fill) {
     m_state->setFillPattern(nullptr);

@@ -23,8 +23,14 @@ class PdfFont;
 class PdfFontDict;
 class PdfGfxState;
 class PdfParser;
+class PdfAxialShading;
+class PdfFunctionShading;
 class PdfPattern;
+class PdfPatchMeshShading;
 class PdfShading;
+class PdfShadingPattern;
+class PdfTilingPattern;
+struct PdfPatch;
 class PdfStream;
 class PdfXRef;
 
@@ -142,6 +148,16 @@ class PdfGfx : public PdfHeapObject {
   void opSetFillColorN(PdfObject* args, int32_t numArgs);
   void opSetStrokeColorN(PdfObject* args, int32_t numArgs);
   void opBeginImage(PdfObject* args, int32_t numArgs);
+  // Shadings and patterns (PdfGfxShading.cpp).
+  void opShFill(PdfObject* args, int32_t numArgs);
+  void fillWithPattern(bool evenOdd);
+  void strokeWithPattern();
+  void paintShadingPattern(PdfShadingPattern* pattern, bool stroke, bool evenOdd);
+  void paintTilingPattern(PdfTilingPattern* pattern, bool stroke, bool evenOdd);
+  void paintFunctionShading(PdfFunctionShading* sh);
+  void paintAxialShading(PdfAxialShading* sh);
+  void paintRadialShading(PdfAxialShading* sh);
+  void paintPatchShading(PdfPatchMeshShading* sh);
   // Graphics-state dictionaries and marked content (PdfGfxExtGState.cpp).
   void opSetExtGState(PdfObject* args, int32_t numArgs);
   void opBeginMarkedContent(PdfObject* args, int32_t numArgs);
@@ -210,6 +226,12 @@ class PdfGfx : public PdfHeapObject {
   PdfStream* finishInlineImage(PdfObject* dict, bool failed);
   // Moves the text line to (tx, ty) and the current point with it.
   void textMoveTo(double tx, double ty);
+  // One flat piece of a shading (a closed polygon in user space).
+  void fillPiece(const float* xs, const float* ys, int32_t n, const PdfColor& color, bool evenOdd);
+  void clipToShadingBox(PdfShading* sh);
+  void runShading(PdfShading* sh);
+  void clipForPattern(bool stroke, bool evenOdd);
+  void fillPatch(PdfPatchMeshShading* sh, const PdfPatch& p, int32_t n, int32_t depth);
   bool textPrologue();
 
   PdfXRef* m_xref;         // borrowed
@@ -233,4 +255,5 @@ class PdfGfx : public PdfHeapObject {
   void* m_abortCheckData;
   const PdfOperatorEntry* m_opTable;  // the engine context's, or null
   bool m_pathsEnabled;
+  int32_t m_shadingPieces = 0;  // pieces painted of the running shading
 };

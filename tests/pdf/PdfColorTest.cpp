@@ -142,7 +142,12 @@ TEST_F(PdfColorTest, CieSpacesParseTheirDictionaries) {
       {"[/CalGray << /Gamma 2.2 >>]", csCalGray},
       {"[/CalRGB << /Matrix [1 0 0 0 1 0 0 0] >>]", csCalRGB},  // a short matrix keeps the default
       {"[/CalGray 5]", -1},
-      {"/Pattern", -1},
+      {"/Pattern", csPattern},
+      {"[/Pattern]", csPattern},
+      {"[/Pattern /DeviceRGB]", csPattern},
+      {"[/Pattern /Pattern]", -1},
+      {"[/Pattern /DeviceRGB 1]", -1},
+      {"/I", -1},  // the abbreviation counts only inside an array
       {"[/Indexed /DeviceRGB 1 <00>]", -1},  // a palette shorter than hival asks for
       {"[/Indexed /DeviceRGB 1 <000000FFFFFF>]", csIndexed},
       {"[/Indexed /DeviceRGB -4 <000000>]", csIndexed},  // hival 0

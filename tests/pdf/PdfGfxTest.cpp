@@ -85,7 +85,7 @@ TEST_F(PdfGfxTest, OperatorTablesAreSortedAndComplete) {
   for (int i = 0; i < kPdfOperatorCount; ++i) {
     if (t->m_textOnly[i].handler != t->m_full[i].handler) ++emptied;
   }
-  EXPECT_EQ(emptied, 29);  // 31 marked operators, "ri" and "sh" empty in both tables
+  EXPECT_EQ(emptied, 30);  // 31 marked operators, "ri" empty in both tables
   const PdfOperatorEntry* re = gfx.findOperator("re");
   EXPECT_EQ(t->m_textOnly[re - t->m_full].handler, &PdfGfx::opNone);
 }
