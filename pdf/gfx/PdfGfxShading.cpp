@@ -522,8 +522,10 @@ void PdfGfx::paintRadialShading(PdfAxialShading* sh) {
       }
       PdfColor mid;
       Average(a, b, n, &mid);
+      // Opposite directions: the non-zero fill covers only the ring, and
+      // its hairline outline closes the seams to the neighbouring rings.
       circle(double(ia) / kSteps, px, py, false);
-      circle(double(ib) / kSteps, px + sides, py + sides, false);
+      circle(double(ib) / kSteps, px + sides, py + sides, true);
       // Two closed polygons in one path.
       if (++m_shadingPieces <= kMaxPieces) {
         m_state->m_fillColor = mid;
@@ -536,7 +538,7 @@ void PdfGfx::paintRadialShading(PdfAxialShading* sh) {
             for (int32_t k = 1; k < sides; ++k) path->lineTo(px[c * sides + k], py[c * sides + k]);
             m_state->closePath();
           }
-          m_out->eoFill(m_state);
+          m_out->fill(m_state, 1, 1);
         }
         m_state->clearPath();
       }

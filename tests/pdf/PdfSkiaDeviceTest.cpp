@@ -60,14 +60,19 @@ class PdfSkiaDeviceTest : public KrTestHeap {
       for (int32_t x = 0; x < bm.width(); ++x) n += bm.getColor(x, y) != kWhite;
     return n;
   }
-  // A one-page file of 100 x 100 points with `content`, opened from disk.
-  PdfDocument* page(const std::string& content) {
+  // A one-page file of 100 x 100 points with `content`, opened from disk;
+  // `resources` is the page's resource dictionary text, `objects` are
+  // further objects numbered from 5.
+  PdfDocument* page(const std::string& content, const std::string& resources = "",
+                    const std::vector<std::string>& objects = {}) {
     PdfTestFile f;
     f.add("<< /Type /Catalog /Pages 2 0 R >>");
     f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>");
+    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R" +
+          (resources.empty() ? std::string() : " /Resources " + resources) + " >>");
     f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
           "\nendstream");
+    for (const std::string& o : objects) f.add(o);
     f.finish();
     // One file per test: ctest runs the tests of this binary side by side.
     std::string path = ::testing::TempDir() + "/skia-device-" +
@@ -170,9 +175,6 @@ TEST_F(PdfSkiaDeviceTest, ImagesDrawTheirPixelsWhereTheCtmPutsThem) {
        "q 1 0 0 rg 0 0 100 100 re f 40 0 0 40 0 0 cm BI /W 2 /H 1 /BPC 8 /CS /G /Mask [0 10] ID "
        "\x05\x80 EI Q",
        {{10, 80, kRed}, {30, 80, 0xFF808080u}}},
-      {"half opacity",
-       "q /GS1 gs 50 0 0 50 0 0 cm " + image + " Q",
-       {{12, 87, kBlue}}},
   };
   for (const Case& c : cases) {
     PdfDocument* doc = page(c.content);
@@ -184,6 +186,147 @@ TEST_F(PdfSkiaDeviceTest, ImagesDrawTheirPixelsWhereTheCtmPutsThem) {
     // The image ran through to EI: content after it still draws.
     delete doc;
   }
+}
+
+// Pixels within `tol` of an expected colour in each channel.
+::testing::AssertionResult ColorNear(uint32_t got, uint32_t want, int tol) {
+  for (int shift : {16, 8, 0}) {
+    int a = int((got >> shift) & 0xFF), b = int((want >> shift) & 0xFF);
+    if (std::abs(a - b) > tol) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%08X vs %08X", got, want);
+      return ::testing::AssertionFailure() << buf;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(PdfSkiaDeviceTest, ShadingsPaintTheirColours) {
+  const std::string redToBlue =
+      "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >>";
+  const std::string whiteToBlack = "<< /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0 0 0] /N 1 >>";
+  struct Probe {
+    int32_t x, y;
+    uint32_t color;
+  };
+  struct Case {
+    const char* name;
+    std::string content, resources;
+    std::vector<std::string> objects;
+    std::vector<Probe> probes;
+  } cases[] = {
+      {"axial across the page",
+       "/S1 sh",
+       "<< /Shading << /S1 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function " +
+           redToBlue + " >> >> >>",
+       {},
+       {{1, 50, kRed}, {98, 50, kBlue}, {50, 50, 0xFF800080u}}},
+      {"axial without extend leaves the ends",
+       "/S1 sh",
+       "<< /Shading << /S1 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [25 0 75 0] /Function " +
+           redToBlue + " >> >> >>",
+       {},
+       {{10, 50, kWhite}, {90, 50, kWhite}, {27, 50, 0xFFF1000Eu}}},
+      {"axial with extend fills the ends",
+       "/S1 sh",
+       "<< /Shading << /S1 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [25 0 75 0] /Extend "
+       "[true true] /Function " +
+           redToBlue + " >> >> >>",
+       {},
+       {{10, 50, kRed}, {90, 50, kBlue}}},
+      {"vertical axial with a shading box",
+       "/S1 sh",
+       "<< /Shading << /S1 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 0 100] /BBox [0 0 "
+       "50 100] /Function " +
+           redToBlue + " >> >> >>",
+       {},
+       {{25, 98, kRed}, {25, 1, kBlue}, {75, 50, kWhite}}},
+      {"concentric radial",
+       "/S1 sh",
+       "<< /Shading << /S1 << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [50 50 0 50 50 40] "
+       "/Function " +
+           whiteToBlack + " >> >> >>",
+       {},
+       {{50, 50, kWhite}, {50, 88, 0xFF0D0D0Du}, {2, 2, kWhite}}},
+      {"concentric radial extended outwards",
+       "/S1 sh",
+       "<< /Shading << /S1 << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [50 50 0 50 50 40] "
+       "/Extend [false true] /Function " +
+           whiteToBlack + " >> >> >>",
+       {},
+       {{2, 2, kBlack}, {50, 50, kWhite}}},
+      {"radial cone of two side-by-side circles",
+       "/S1 sh",
+       "<< /Shading << /S1 << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [25 50 10 75 50 10] "
+       "/Function " +
+           redToBlue + " >> >> >>",
+       {},
+       {{17, 50, kRed}, {83, 50, kBlue}, {50, 5, kWhite}}},
+      {"function-based through the identity",
+       "/S1 sh",
+       "<< /Shading << /S1 << /ShadingType 1 /ColorSpace /DeviceRGB /Matrix [100 0 0 100 0 0] "
+       "/Function /Identity >> >> >>",
+       {},
+       {{95, 95, 0xFFF20000u}, {5, 5, 0xFF0CF200u}}},
+      {"shading pattern as a fill colour",
+       "/Pattern cs /P1 scn 0 0 50 100 re f",
+       "<< /Pattern << /P1 << /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB "
+       "/Coords [0 0 100 0] /Function " +
+           redToBlue + " >> >> >> >>",
+       {},
+       {{1, 50, kRed}, {75, 50, kWhite}}},
+      {"coloured tiling pattern",
+       "/Pattern cs /P1 scn 0 0 100 100 re f",
+       "<< /Pattern << /P1 5 0 R >> >>",
+       {"<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 /YStep 20 "
+        "/Length 25 >>\nstream\n1 0 0 rg 0 0 10 10 re f\nendstream"},
+       {{5, 95, kRed}, {15, 95, kWhite}, {45, 75, kRed}, {45, 65, kWhite}}},
+      {"uncoloured tiling pattern in blue",
+       "/P cs 0 0 1 /P1 scn 0 0 100 100 re f",
+       "<< /ColorSpace << /P [/Pattern /DeviceRGB] >> /Pattern << /P1 5 0 R >> >>",
+       {"<< /PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 20 20] /XStep 20 /YStep 20 "
+        "/Length 14 >>\nstream\n0 0 10 10 re f\nendstream"},
+       {{5, 95, kBlue}, {15, 95, kWhite}}},
+      {"half opacity from the graphics state",
+       "/GS1 gs 0 0 1 rg 0 0 100 100 re f",
+       "<< /ExtGState << /GS1 << /ca 0.5 >> >> >>",
+       {},
+       {{50, 50, 0xFF7F7FFFu}}},
+      {"an image at half opacity",
+       "/GS1 gs 50 0 0 50 0 0 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x00 EI",
+       "<< /ExtGState << /GS1 << /ca 0.5 >> >> >>",
+       {},
+       {{25, 75, 0xFF808080u}, {75, 25, kWhite}}},
+  };
+  for (const Case& c : cases) {
+    PdfDocument* doc = page(c.content, c.resources, c.objects);
+    ASSERT_NE(doc, nullptr) << c.name;
+    ASSERT_TRUE(render(doc, 1, 72, SkiaConfig::argb8888)) << c.name;
+    for (const Probe& p : c.probes) {
+      EXPECT_TRUE(ColorNear(bm.getColor(p.x, p.y), p.color, 12))
+          << c.name << " at " << p.x << "," << p.y;
+    }
+    delete doc;
+  }
+}
+
+TEST_F(PdfSkiaDeviceTest, HostileShadingsEndWithinBounds) {
+  // A tiling pattern of a tiny step over the page is not drawn tile by
+  // tile; a pattern drawing itself stops at the form depth.
+  PdfDocument* doc = page("/Pattern cs /P1 scn 0 0 100 100 re f", "<< /Pattern << /P1 5 0 R >> >>",
+                          {"<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 0.01 0.01] "
+                           "/XStep 0.01 /YStep 0.01 /Length 14 >>\nstream\n0 0 1 1 re f\nendstream"});
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(render(doc, 1, 72, SkiaConfig::argb8888));
+  EXPECT_EQ(items, 0);
+  delete doc;
+  doc = page("/Pattern cs /P1 scn 0 0 100 100 re f", "<< /Pattern << /P1 5 0 R >> >>",
+             {"<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 100 100] /XStep 100 "
+              "/YStep 100 /Resources << /Pattern << /P1 5 0 R >> >> /Length 35 >>\nstream\n"
+              "/Pattern cs /P1 scn 0 0 100 100 re f\nendstream"});
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(render(doc, 1, 72, SkiaConfig::argb8888));
+  delete doc;
 }
 
 TEST_F(PdfSkiaDeviceTest, OversizedImagesAreRefusedOrSampledDown) {
