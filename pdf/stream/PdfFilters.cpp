@@ -7,6 +7,7 @@
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/stream/PdfASCII85Stream.h"
 #include "pdf/stream/PdfASCIIHexStream.h"
+#include "pdf/stream/PdfCCITTFaxStream.h"
 #include "pdf/stream/PdfDCTStream.h"
 #include "pdf/stream/PdfEmbeddedStream.h"
 #include "pdf/stream/PdfFlateStream.h"
@@ -26,6 +27,15 @@ int32_t IntParam(PdfObject* params, const char* key, int32_t def) {
   PdfObject obj;
   params->dict->lookup(key, &obj);
   int32_t v = obj.isInt() ? obj.intg : def;
+  obj.free();
+  return v;
+}
+
+bool BoolParam(PdfObject* params, const char* key, bool def) {
+  if (params == nullptr || !params->isDict()) return def;
+  PdfObject obj;
+  params->dict->lookup(key, &obj);
+  bool v = obj.isBool() ? obj.booln != 0 : def;
   obj.free();
   return v;
 }
@@ -55,9 +65,15 @@ PdfStream* PdfStream::makeFilter(const char* name, PdfStream* str, PdfObject* pa
     s = new PdfRunLengthStream(str);
   } else if (!std::strcmp(name, "DCTDecode") || !std::strcmp(name, "DCT")) {
     s = new PdfDCTStream(str, IntParam(params, "ColorTransform", -1));
+  } else if (!std::strcmp(name, "CCITTFaxDecode") || !std::strcmp(name, "CCF")) {
+    s = new PdfCCITTFaxStream(str, IntParam(params, "K", 0), BoolParam(params, "EndOfLine", false),
+                              BoolParam(params, "EncodedByteAlign", false),
+                              IntParam(params, "Columns", 1728), IntParam(params, "Rows", 0),
+                              BoolParam(params, "EndOfBlock", true),
+                              BoolParam(params, "BlackIs1", false));
   } else {
-    // CCITTFax, JBIG2 and JPX decoders are not part of this build: their
-    // data read as an empty stream.
+    // JBIG2 and JPX decoders are not part of this build: their data read
+    // as an empty stream.
     s = new PdfEmptyStream(str);
   }
   if (s == nullptr) PdfSetError(-1);

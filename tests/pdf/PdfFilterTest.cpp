@@ -251,3 +251,102 @@ TEST_F(PdfFilterTest, DctThroughTheFilterChain) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- CCITT fax -----------------------------------------------------------------------------
+
+// Bytes of a bit string ("0"/"1", spaces ignored), padded with zero bits.
+std::string Bits(const std::string& bits) {
+  std::string out;
+  int n = 0, v = 0;
+  for (char c : bits) {
+    if (c != '0' && c != '1') continue;
+    v = (v << 1) | (c == '1');
+    if (++n == 8) {
+      out.push_back(char(v));
+      n = v = 0;
+    }
+  }
+  if (n > 0) out.push_back(char(v << (8 - n)));
+  return out;
+}
+
+std::string Fax(const std::string& data, const std::string& parms) {
+  PdfObject p = PdfTestParse(parms);
+  PdfStream* s = PdfStream::makeFilter("CCITTFaxDecode", PdfTestStream(data), &p);
+  p.free();
+  std::string out = ReadAll(s);
+  delete s;
+  return out;
+}
+
+std::string Hex(const std::string& s) {
+  std::string out;
+  char buf[4];
+  for (unsigned char c : s) {
+    std::snprintf(buf, sizeof buf, "%02X", c);
+    out += buf;
+  }
+  return out;
+}
+
+TEST_F(PdfFilterTest, CcittRowsDecode) {
+  struct Case {
+    const char* note;
+    std::string bits, parms, out;
+  } cases[] = {
+      {"one-dimensional white row", "10011", "<< /K 0 /Columns 8 /Rows 1 /EndOfBlock false >>",
+       "FF"},
+      {"BlackIs1 inverts", "10011",
+       "<< /K 0 /Columns 8 /Rows 1 /EndOfBlock false /BlackIs1 true >>", "00"},
+      {"ten pixels take two bytes", "00111", "<< /K 0 /Columns 10 /Rows 1 /EndOfBlock false >>",
+       "FFC0"},
+      {"Rows ends the data even when more follow",
+       "10011 00110101 000101 0111 0010 10011 10011",
+       "<< /K 0 /Columns 8 /Rows 3 /EndOfBlock false >>", "FF00C0"},
+      {"make-up codes add up", "11011 1100 011", "<< /K 0 /Columns 73 /Rows 1 /EndOfBlock false >>",
+       "FFFFFFFFFFFFFFFFF800"},
+      {"two-dimensional rows and end of block",
+       "1 001 1000 0011 1 1 000000000001 000000000001 1 1 1",
+       "<< /K -1 /Columns 8 >>", "FFE0E0"},
+      {"two-dimensional, byte aligned", "1 0000000 0011000 0011 00000 11 000000 000000000001 000000000001",
+       "<< /K -1 /Columns 8 /EncodedByteAlign true >>", "FFE0E0"},
+      {"vertical right and left moves", "001 1000 0011 011 010 1", "<< /K -1 /Columns 8 /Rows 2 >>",
+       "E0F1"},
+      {"mixed coding: a tag bit per row, ended by return to control",
+       "000000000001 1 10011 000000000001 0 1" + std::string(6 * 13, ' ') +
+           "0000000000011 0000000000011 0000000000011 0000000000011 0000000000011 0000000000011 1010",
+       "<< /K 2 /Columns 8 /EndOfLine true >>", "FFFF"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Hex(Fax(Bits(c.bits), c.parms)), c.out) << c.note;
+  }
+}
+
+TEST_F(PdfFilterTest, CcittHostileInput) {
+  // Columns beyond the cap give an empty stream, not a huge row array.
+  EXPECT_EQ(Fax(Bits("10011"), "<< /K 0 /Columns 16777216 >>"), "");
+  // Garbage ends within a bounded number of rows.
+  std::string noise;
+  for (int i = 0; i < 4000; ++i) noise.push_back(char((i * 7919) >> 3));
+  for (const char* parms : {"<< /K -1 /Columns 100 >>", "<< /K 0 /Columns 100 >>",
+                            "<< /K 4 /Columns 3000 /EndOfLine true >>"}) {
+    std::string out = Fax(noise, parms);
+    EXPECT_LE(out.size(), noise.size() * 8 * 400u) << parms;
+  }
+  // A truncated row ends the stream.
+  EXPECT_EQ(Hex(Fax(Bits("1 001 1000"), "<< /K -1 /Columns 8 >>")), "FF");
+  // lookChar twice answers the same byte.
+  PdfObject p = PdfTestParse("<< /K 0 /Columns 8 /Rows 1 /EndOfBlock false >>");
+  PdfStream* s = PdfStream::makeFilter("CCF", PdfTestStream(Bits("10011")), &p);
+  p.free();
+  s->reset();
+  EXPECT_EQ(s->lookChar(), 0xFF);
+  EXPECT_EQ(s->lookChar(), 0xFF);
+  EXPECT_EQ(s->getChar(), 0xFF);
+  EXPECT_EQ(s->getChar(), -1);
+  delete s;
+}
+
+}  // namespace
