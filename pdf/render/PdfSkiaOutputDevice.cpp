@@ -63,7 +63,29 @@ bool PdfSkiaOutputDevice::clipsTextForPattern(PdfGfxState* state) {
   return state->m_fillColorSpace != nullptr && state->m_fillColorSpace->getMode() == csPattern;
 }
 
+void PdfSkiaOutputDevice::beginTransparencyGroup(PdfGfxState* state, const float* box,
+                                                 PdfColorSpace* blendingColorSpace, bool isolated,
+                                                 bool knockout, bool forSoftMask) {
+  if (m_groupDepth < kMaxGroups) {
+    m_groupStart[m_groupDepth] = m_pageList.size();
+    m_groupIsMask[m_groupDepth] = forSoftMask;
+  }
+  ++m_groupDepth;
+}
+
+void PdfSkiaOutputDevice::endTransparencyGroup(PdfGfxState* state) {
+  if (m_groupDepth <= 0) return;
+  --m_groupDepth;
+  if (m_groupDepth >= kMaxGroups || !m_groupIsMask[m_groupDepth]) return;
+  unsigned start = m_groupStart[m_groupDepth];
+  while (m_pageList.size() > start) {
+    delete m_pageList[m_pageList.size() - 1];
+    m_pageList.remove_last();
+  }
+}
+
 void PdfSkiaOutputDevice::startPage(int32_t pageNum, PdfGfxState* state) {
+  m_groupDepth = 0;
   releaseStates();
   releaseLists();
   m_pageWidth = static_cast<int32_t>(state->m_pageWidth);

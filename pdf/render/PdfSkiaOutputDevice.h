@@ -86,6 +86,14 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
                              int32_t height, PdfImageColorMap* colorMap, PdfStream* maskStr,
                              int32_t maskWidth, int32_t maskHeight, PdfImageColorMap* maskColorMap,
                              PdfRGB* matte) override;
+  // Transparency groups: their content is recorded straight into the page
+  // (no group items yet); the content of a soft-mask group is dropped, so
+  // that a mask never paints the page.
+  void beginTransparencyGroup(PdfGfxState* state, const float* box,
+                              PdfColorSpace* blendingColorSpace, bool isolated, bool knockout,
+                              bool forSoftMask) override;
+  void endTransparencyGroup(PdfGfxState* state) override;
+
   // The device rectangle (x, y, w, h) of the image's unit square under the
   // CTM; false when the matrix is singular or far off the page.
   bool imagePlacement(PdfGfxState* state, int32_t* rect) const;
@@ -134,4 +142,11 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   PdfPath* m_textPath = nullptr;       // owned: the glyphs of the string being shown
   int32_t m_type3Depth = 0;            // glyph procedures running
   PdfPath* m_textClip = nullptr;       // owned: glyphs of the clipping modes
+  // Open groups, innermost last: the page-list size at their start and
+  // whether they build a soft mask. Deeper nesting than this is counted
+  // and treated as ordinary groups.
+  static constexpr int32_t kMaxGroups = 32;
+  uint32_t m_groupStart[kMaxGroups];
+  bool m_groupIsMask[kMaxGroups];
+  int32_t m_groupDepth = 0;
 };

@@ -201,6 +201,11 @@ TEST_F(PdfSkiaDeviceTest, ImagesDrawTheirPixelsWhereTheCtmPutsThem) {
   return ::testing::AssertionSuccess();
 }
 
+std::string StreamObj(const std::string& dict, const std::string& data) {
+  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+         "\nendstream";
+}
+
 TEST_F(PdfSkiaDeviceTest, ShadingsPaintTheirColours) {
   const std::string redToBlue =
       "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >>";
@@ -292,6 +297,18 @@ TEST_F(PdfSkiaDeviceTest, ShadingsPaintTheirColours) {
        "<< /ExtGState << /GS1 << /ca 0.5 >> >> >>",
        {},
        {{50, 50, 0xFF7F7FFFu}}},
+      {"soft-mask content never paints the page",
+       "/GS1 gs 0 0 1 rg 0 0 50 50 re f",
+       "<< /ExtGState << /GS1 << /SMask << /S /Luminosity /G 5 0 R >> >> >> >>",
+       {StreamObj("/Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /CS /DeviceGray >>",
+                  "1 0 0 rg 0 0 100 100 re f")},
+       {{75, 25, kWhite}, {25, 75, kBlue}}},
+      {"a transparency group form draws its content",
+       "/X1 Do",
+       "<< /XObject << /X1 5 0 R >> >>",
+       {StreamObj("/Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >>",
+                  "1 0 0 rg 0 0 100 50 re f")},
+       {{50, 75, kRed}, {50, 25, kWhite}}},
       {"an image at half opacity",
        "/GS1 gs 50 0 0 50 0 0 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x00 EI",
        "<< /ExtGState << /GS1 << /ca 0.5 >> >> >>",
