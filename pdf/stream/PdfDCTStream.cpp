@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "pdf/base/PdfFoundation.h"
+#include "pdf/stream/PdfEmbeddedStream.h"
 
 namespace {
 
@@ -120,7 +121,9 @@ PdfDCTStream::PdfDCTStream(PdfStream* strA, int32_t colorTransformA)
     : PdfFilterStream(strA), st(new PdfDCTState), colorTransform(colorTransformA) {
   if (st == nullptr) return;  // error word set by new
   st->in = str;
-  st->srcBufSize = str->getKind() == strFile ? kFileBlock : 4;
+  // Read in blocks, except straight from the content of a page (an inline
+  // image), where reading ahead would take the content after the image.
+  st->srcBufSize = dynamic_cast<PdfEmbeddedStream*>(str) == nullptr ? kFileBlock : 4;
   st->srcBuf = static_cast<uint8_t*>(PdfMem::alloc(st->srcBufSize));
   if (st->srcBuf == nullptr) {
     PdfSetError(-1);

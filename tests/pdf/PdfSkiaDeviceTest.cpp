@@ -18,6 +18,11 @@
 #include "pdf/render/PdfSkiaOutputDevice.h"
 #include "skia/SkiaBitmap.h"
 
+// clang-format off
+#include <csetjmp>
+#include <jpeglib.h>
+// clang-format on
+
 using namespace krskia;
 
 namespace {
@@ -343,6 +348,46 @@ TEST_F(PdfSkiaDeviceTest, HostileShadingsEndWithinBounds) {
               "/Pattern cs /P1 scn 0 0 100 100 re f\nendstream"});
   ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(render(doc, 1, 72, SkiaConfig::argb8888));
+  delete doc;
+}
+
+// An 8 x 8 grey JPEG of one value.
+std::string GreyJpeg(int value) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &mem, &size);
+  c.image_width = c.image_height = 8;
+  c.input_components = 1;
+  c.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 100, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<JSAMPLE> row(8, JSAMPLE(value));
+  for (int y = 0; y < 8; ++y) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::string out(reinterpret_cast<char*>(mem), size);
+  jpeg_destroy_compress(&c);
+  free(mem);
+  return out;
+}
+
+TEST_F(PdfSkiaDeviceTest, InlineJpegLeavesTheContentAfterIt) {
+  // The decoder reads an inline image's data byte by byte: the fill after
+  // EI still runs.
+  PdfDocument* doc = page("q 50 0 0 50 50 50 cm BI /W 8 /H 8 /BPC 8 /CS /G /F /DCT ID " +
+                          GreyJpeg(0x40) + " EI Q 1 0 0 rg 0 0 10 10 re f");
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(render(doc, 1, 72, SkiaConfig::argb8888));
+  EXPECT_EQ(bm.getColor(5, 95), kRed);
+  uint32_t grey = bm.getColor(75, 25);
+  EXPECT_NEAR(int(grey & 0xFF), 0x40, 4);
   delete doc;
 }
 
