@@ -162,7 +162,7 @@ TEST_F(PdfFilterTest, DctWithoutMarkerIsEmptyAndFailed) {
   PdfDCTStream s(PdfTestStream("no marker here at all"));
   EXPECT_EQ(ReadAll(&s), "");
   EXPECT_TRUE(s.failed());
-  PdfDCTStream t(PdfTestStream(std::string("\xFF\xD8\xFF\xC0 broken", 13)));
+  PdfDCTStream t(PdfTestStream(std::string("\xFF\xD8\xFF\xC0 broken")));
   EXPECT_EQ(ReadAll(&t), "");
   EXPECT_TRUE(t.failed());
 }
