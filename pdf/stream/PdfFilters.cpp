@@ -11,6 +11,7 @@
 #include "pdf/stream/PdfDCTStream.h"
 #include "pdf/stream/PdfEmbeddedStream.h"
 #include "pdf/stream/PdfFlateStream.h"
+#include "pdf/stream/PdfJPXStream.h"
 #include "pdf/stream/PdfLZWStream.h"
 #include "pdf/stream/PdfRunLengthStream.h"
 #include "pdf/stream/PdfStream.h"
@@ -71,9 +72,10 @@ PdfStream* PdfStream::makeFilter(const char* name, PdfStream* str, PdfObject* pa
                               IntParam(params, "Columns", 1728), IntParam(params, "Rows", 0),
                               BoolParam(params, "EndOfBlock", true),
                               BoolParam(params, "BlackIs1", false));
+  } else if (!std::strcmp(name, "JPXDecode")) {
+    s = new PdfJPXStream(str);
   } else {
-    // JBIG2 and JPX decoders are not part of this build: their data read
-    // as an empty stream.
+    // JBIG2 is not part of this build: its data read as an empty stream.
     s = new PdfEmptyStream(str);
   }
   if (s == nullptr) PdfSetError(-1);

@@ -1,0 +1,227 @@
+#include "pdf/stream/PdfJPXStream.h"
+
+#include <openjpeg.h>
+
+#include <cstring>
+
+#include "pdf/base/PdfFoundation.h"
+
+// The decoded picture: width × height pixels of n 8-bit samples.
+struct PdfJPXImage : PdfHeapObject {
+  int32_t width = 0, height = 0, n = 0;
+  int32_t csMode = 0;
+  uint8_t* samples = nullptr;  // PdfMem
+  int64_t size = 0;
+  ~PdfJPXImage() { PdfMem::free(samples); }
+};
+
+namespace {
+
+// Compressed data of one image beyond this are refused.
+constexpr int64_t kMaxInput = int64_t(256) << 20;
+
+struct Source {
+  const uint8_t* data;
+  int64_t size, pos;
+};
+
+OPJ_SIZE_T Read(void* buf, OPJ_SIZE_T n, void* user) {
+  Source* s = static_cast<Source*>(user);
+  int64_t left = s->size - s->pos;
+  if (left <= 0) return OPJ_SIZE_T(-1);
+  OPJ_SIZE_T take = OPJ_SIZE_T(left) < n ? OPJ_SIZE_T(left) : n;
+  std::memcpy(buf, s->data + s->pos, take);
+  s->pos += int64_t(take);
+  return take;
+}
+
+OPJ_OFF_T Skip(OPJ_OFF_T n, void* user) {
+  Source* s = static_cast<Source*>(user);
+  int64_t to = s->pos + n;
+  if (to < 0) to = 0;
+  if (to > s->size) to = s->size;
+  OPJ_OFF_T done = to - s->pos;
+  s->pos = to;
+  return done;
+}
+
+OPJ_BOOL Seek(OPJ_OFF_T at, void* user) {
+  Source* s = static_cast<Source*>(user);
+  if (at < 0 || at > s->size) return OPJ_FALSE;
+  s->pos = at;
+  return OPJ_TRUE;
+}
+
+void Quiet(const char*, void*) {}
+
+uint8_t Clamp(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// Holds the library's objects and frees them on every way out.
+struct Codec {
+  opj_codec_t* codec = nullptr;
+  opj_stream_t* stream = nullptr;
+  opj_image_t* image = nullptr;
+  ~Codec() {
+    if (image != nullptr) opj_image_destroy(image);
+    if (stream != nullptr) opj_stream_destroy(stream);
+    if (codec != nullptr) opj_destroy_codec(codec);
+  }
+};
+
+}  // namespace
+
+PdfJPXStream::PdfJPXStream(PdfStream* strA) : PdfFilterStream(strA) {}
+
+PdfJPXStream::~PdfJPXStream() { delete img; }
+
+void PdfJPXStream::close() { str->close(); }
+
+int32_t PdfJPXStream::width() const { return img != nullptr ? img->width : 0; }
+int32_t PdfJPXStream::height() const { return img != nullptr ? img->height : 0; }
+int32_t PdfJPXStream::components() const { return img != nullptr ? img->n : 0; }
+
+void PdfJPXStream::reset() {
+  pos = 0;
+  if (!tried) decode();
+}
+
+void PdfJPXStream::getImageParams(int32_t* bitsPerComponent, int32_t* csMode) {
+  if (!tried) decode();
+  if (img == nullptr) return;
+  *bitsPerComponent = 8;
+  if (img->csMode != 0) *csMode = img->csMode;
+}
+
+int PdfJPXStream::lookChar() {
+  if (img == nullptr || pos >= img->size) return -1;
+  return img->samples[pos];
+}
+
+int PdfJPXStream::getBlock(char* buf, int n) {
+  if (img == nullptr || n <= 0) return 0;
+  int64_t left = img->size - pos;
+  int take = left < n ? int(left) : n;
+  if (take <= 0) return 0;
+  if (buf != nullptr) std::memcpy(buf, img->samples + pos, size_t(take));
+  pos += take;
+  return take;
+}
+
+bool PdfJPXStream::decode() {
+  tried = true;
+  // The compressed data, whole.
+  str->reset();
+  int64_t cap = 1 << 16, size = 0;
+  uint8_t* data = static_cast<uint8_t*>(PdfMem::alloc(cap));
+  if (data == nullptr) return false;
+  struct FreeData {
+    uint8_t*& p;
+    ~FreeData() { PdfMem::free(p); }
+  } freeData{data};
+  for (;;) {
+    if (size == cap) {
+      if (cap >= kMaxInput) return false;
+      void* q = PdfMem::realloc(data, cap * 2);
+      if (q == nullptr) {
+        PdfSetError(-1);
+        return false;
+      }
+      data = static_cast<uint8_t*>(q);
+      cap *= 2;
+    }
+    int got = str->getBlock(reinterpret_cast<char*>(data + size), int(cap - size));
+    if (got <= 0) break;
+    size += got;
+  }
+  str->close();
+  if (size < 2) return false;
+  Source src{data, size, 0};
+  Codec c;
+  // A bare codestream starts with its SOC marker; anything else is a JP2 file.
+  c.codec = opj_create_decompress(data[0] == 0xFF && data[1] == 0x4F ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
+  if (c.codec == nullptr) return false;
+  opj_set_error_handler(c.codec, Quiet, nullptr);
+  opj_set_warning_handler(c.codec, Quiet, nullptr);
+  opj_set_info_handler(c.codec, Quiet, nullptr);
+  opj_dparameters_t params;
+  opj_set_default_decoder_parameters(&params);
+  if (!opj_setup_decoder(c.codec, &params)) return false;
+  c.stream = opj_stream_create(1 << 16, OPJ_TRUE);
+  if (c.stream == nullptr) return false;
+  opj_stream_set_user_data(c.stream, &src, nullptr);
+  opj_stream_set_user_data_length(c.stream, OPJ_UINT64(size));
+  opj_stream_set_read_function(c.stream, Read);
+  opj_stream_set_skip_function(c.stream, Skip);
+  opj_stream_set_seek_function(c.stream, Seek);
+  if (!opj_read_header(c.stream, c.codec, &c.image) || c.image == nullptr) return false;
+  opj_image_t* im = c.image;
+  int64_t w = int64_t(im->x1) - im->x0, h = int64_t(im->y1) - im->y0;
+  if (w < 1 || h < 1 || im->numcomps < 1 || im->numcomps > 32) return false;
+  // The library keeps 32-bit samples of every component: refuse before it
+  // allocates them.
+  if (uint64_t(w) * uint64_t(h) * im->numcomps * 4 > PdfStream::imageByteCap()) {
+    PdfSetError(16);
+    return false;
+  }
+  if (!opj_decode(c.codec, c.stream, im) || !opj_end_decompress(c.codec, c.stream)) {
+    // A damaged codestream may still have decoded its first parts.
+    if (im->comps[0].data == nullptr) return false;
+  }
+  // Colour components in order; alpha channels are not colour.
+  int32_t idx[32], n = 0;
+  for (OPJ_UINT32 k = 0; k < im->numcomps; ++k) {
+    const opj_image_comp_t& comp = im->comps[k];
+    if (comp.alpha != 0 || comp.data == nullptr || comp.w == 0 || comp.h == 0) continue;
+    idx[n++] = int32_t(k);
+  }
+  if (n == 0) return false;
+  if (n == 2) n = 1;  // grey with an unmarked extra channel
+  if (n > 4) n = 4;
+  PdfJPXImage* out = new PdfJPXImage();
+  if (out == nullptr) return false;
+  out->width = int32_t(w), out->height = int32_t(h), out->n = n;
+  out->size = w * h * n;
+  out->samples = static_cast<uint8_t*>(PdfMem::alloc(out->size));
+  if (out->samples == nullptr) {
+    PdfSetError(-1);
+    delete out;
+    return false;
+  }
+  const bool ycc = n == 3 && (im->color_space == OPJ_CLRSPC_SYCC ||
+                              ((im->color_space == OPJ_CLRSPC_UNKNOWN ||
+                                im->color_space == OPJ_CLRSPC_UNSPECIFIED) &&
+                               (im->comps[idx[1]].dx > 1 || im->comps[idx[1]].dy > 1)));
+  out->csMode = n == 1 ? 1 : n == 3 ? 2 : n == 4 ? 3 : 0;
+  uint8_t* p = out->samples;
+  for (int64_t y = 0; y < h; ++y) {
+    if ((y & 255) == 255) PdfCheckTimeBudget();
+    for (int64_t x = 0; x < w; ++x) {
+      int32_t v[4];
+      for (int32_t k = 0; k < n; ++k) {
+        const opj_image_comp_t& comp = im->comps[idx[k]];
+        // The component grid: subsampled components repeat their samples.
+        int64_t cx = (x + im->x0) / comp.dx - (comp.x0 / comp.dx);
+        int64_t cy = (y + im->y0) / comp.dy - (comp.y0 / comp.dy);
+        if (cx < 0) cx = 0;
+        if (cy < 0) cy = 0;
+        if (cx >= comp.w) cx = comp.w - 1;
+        if (cy >= comp.h) cy = comp.h - 1;
+        int32_t s = comp.data[cy * comp.w + cx];
+        if (comp.sgnd) s += 1 << (comp.prec - 1);
+        int32_t prec = int32_t(comp.prec);
+        v[k] = prec > 8 ? s >> (prec - 8) : prec < 8 && prec > 0 ? s * 255 / ((1 << prec) - 1) : s;
+      }
+      if (ycc) {
+        double yy = v[0], cb = v[1] - 128, cr = v[2] - 128;
+        *p++ = Clamp(int32_t(yy + 1.402 * cr + 0.5));
+        *p++ = Clamp(int32_t(yy - 0.344136 * cb - 0.714136 * cr + 0.5));
+        *p++ = Clamp(int32_t(yy + 1.772 * cb + 0.5));
+      } else {
+        for (int32_t k = 0; k < n; ++k) *p++ = Clamp(v[k]);
+      }
+    }
+  }
+  delete img;
+  img = out;
+  return true;
+}
