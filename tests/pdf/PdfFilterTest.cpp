@@ -350,3 +350,144 @@ TEST_F(PdfFilterTest, CcittHostileInput) {
 }
 
 }  // namespace
+
+// ---- JPEG 2000 -----------------------------------------------------------------------------
+
+#include <openjpeg.h>
+
+namespace {
+
+struct MemOut {
+  std::string bytes;
+  size_t pos = 0;
+};
+
+OPJ_SIZE_T WriteMem(void* buf, OPJ_SIZE_T n, void* user) {
+  MemOut* m = static_cast<MemOut*>(user);
+  if (m->bytes.size() < m->pos + n) m->bytes.resize(m->pos + n);
+  m->bytes.replace(m->pos, n, static_cast<const char*>(buf), n);
+  m->pos += n;
+  return n;
+}
+OPJ_OFF_T SkipMem(OPJ_OFF_T n, void* user) {
+  MemOut* m = static_cast<MemOut*>(user);
+  m->pos += size_t(n);
+  if (m->bytes.size() < m->pos) m->bytes.resize(m->pos);
+  return n;
+}
+OPJ_BOOL SeekMem(OPJ_OFF_T at, void* user) {
+  static_cast<MemOut*>(user)->pos = size_t(at);
+  return OPJ_TRUE;
+}
+
+// A lossless codestream (or JP2 file) of comps components of prec bits,
+// sample (x, y, k) given by f, component k subsampled by dx[k].
+template <class F>
+std::string MakeJ2k(int w, int h, int comps, int prec, F f, bool jp2 = false,
+                    const int* dx = nullptr) {
+  opj_image_cmptparm_t cp[4];
+  std::memset(cp, 0, sizeof cp);
+  for (int k = 0; k < comps; ++k) {
+    int s = dx != nullptr ? dx[k] : 1;
+    cp[k].dx = cp[k].dy = OPJ_UINT32(s);
+    cp[k].w = OPJ_UINT32((w + s - 1) / s);
+    cp[k].h = OPJ_UINT32((h + s - 1) / s);
+    cp[k].prec = OPJ_UINT32(prec);
+    cp[k].sgnd = 0;
+  }
+  opj_image_t* im = opj_image_create(OPJ_UINT32(comps), cp, comps == 1 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB);
+  im->x0 = im->y0 = 0;
+  im->x1 = OPJ_UINT32(w);
+  im->y1 = OPJ_UINT32(h);
+  for (int k = 0; k < comps; ++k) {
+    for (OPJ_UINT32 y = 0; y < cp[k].h; ++y) {
+      for (OPJ_UINT32 x = 0; x < cp[k].w; ++x) im->comps[k].data[y * cp[k].w + x] = f(int(x), int(y), k);
+    }
+  }
+  opj_cparameters_t params;
+  opj_set_default_encoder_parameters(&params);
+  params.tcp_numlayers = 1;
+  params.tcp_rates[0] = 0;
+  params.cp_disto_alloc = 1;
+  params.numresolution = 1;
+  opj_codec_t* codec = opj_create_compress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+  opj_setup_encoder(codec, &params, im);
+  MemOut out;
+  opj_stream_t* s = opj_stream_create(1 << 16, OPJ_FALSE);
+  opj_stream_set_user_data(s, &out, nullptr);
+  opj_stream_set_write_function(s, WriteMem);
+  opj_stream_set_skip_function(s, SkipMem);
+  opj_stream_set_seek_function(s, SeekMem);
+  bool ok = opj_start_compress(codec, im, s) && opj_encode(codec, s) && opj_end_compress(codec, s);
+  opj_stream_destroy(s);
+  opj_destroy_codec(codec);
+  opj_image_destroy(im);
+  return ok ? out.bytes : std::string();
+}
+
+std::string Jpx(const std::string& data, int32_t* bits = nullptr, int32_t* mode = nullptr) {
+  PdfObject none;
+  none.initNull();
+  PdfStream* s = PdfStream::makeFilter("JPXDecode", PdfTestStream(data), &none);
+  int32_t b = 0, m = 0;
+  s->getImageParams(&b, &m);
+  if (bits != nullptr) *bits = b;
+  if (mode != nullptr) *mode = m;
+  std::string out = ReadAll(s);
+  delete s;
+  return out;
+}
+
+TEST_F(PdfFilterTest, JpxDeliversInterleavedSamples) {
+  auto grey = [](int x, int y, int) { return x * 40 + y * 100; };
+  std::string j2k = MakeJ2k(3, 2, 1, 8, grey);
+  ASSERT_FALSE(j2k.empty());
+  int32_t bits = 0, mode = 0;
+  EXPECT_EQ(Hex(Jpx(j2k, &bits, &mode)), "002850648CB4");
+  EXPECT_EQ(bits, 8);
+  EXPECT_EQ(mode, 1);
+  // The same picture in a JP2 file delivers the same bytes.
+  std::string jp2 = MakeJ2k(3, 2, 1, 8, grey, true);
+  ASSERT_FALSE(jp2.empty());
+  EXPECT_NE(jp2.substr(0, 2), j2k.substr(0, 2));
+  EXPECT_EQ(Hex(Jpx(jp2)), "002850648CB4");
+  // Three components of 4 bits come out as 8-bit RGB.
+  auto rgb4 = [](int x, int, int k) { return k == 0 ? 15 : k == 1 ? x : 0; };
+  EXPECT_EQ(Hex(Jpx(MakeJ2k(2, 1, 3, 4, rgb4), &bits, &mode)), "FF0000FF1100");
+  EXPECT_EQ(mode, 2);
+  // A component sampled every second pixel repeats its samples; in a JP2
+  // file declared sRGB the samples come as they are.
+  const int dx[3] = {1, 2, 2};
+  auto sub = [](int x, int, int k) { return k == 0 ? 10 * x : k == 1 ? 200 + x : 7; };
+  std::string out = Jpx(MakeJ2k(4, 1, 3, 8, sub, true, dx));
+  ASSERT_EQ(out.size(), 12u);
+  EXPECT_EQ(uint8_t(out[1]), 200);
+  EXPECT_EQ(uint8_t(out[4]), 200);
+  EXPECT_EQ(uint8_t(out[7]), 201);
+  // A bare codestream with subsampled chroma is taken as YCbCr and turned
+  // into RGB: G = Y - 0.344136 (Cb - 128) - 0.714136 (Cr - 128).
+  out = Jpx(MakeJ2k(4, 1, 3, 8, sub, false, dx));
+  ASSERT_EQ(out.size(), 12u);
+  EXPECT_EQ(uint8_t(out[0]), 0);   // R clipped
+  EXPECT_EQ(uint8_t(out[1]), 62);
+  EXPECT_EQ(uint8_t(out[4]), 72);
+  EXPECT_EQ(uint8_t(out[7]), 81);
+}
+
+TEST_F(PdfFilterTest, JpxHostileData) {
+  std::string j2k = MakeJ2k(16, 16, 3, 8, [](int x, int y, int k) { return (x * y + k) & 255; });
+  ASSERT_GT(j2k.size(), 20u);
+  // Cut short, the image is empty or what was decoded; never more.
+  for (size_t cut : {size_t(2), size_t(20), j2k.size() / 2, j2k.size() - 3}) {
+    EXPECT_LE(Jpx(j2k.substr(0, cut)).size(), 16u * 16 * 3) << cut;
+  }
+  // A header claiming 60000 x 60000 pixels is refused before decoding.
+  std::string huge = j2k;
+  const char big[4] = {0, 0, char(0xEA), 0x60};
+  huge.replace(8, 4, big, 4);
+  huge.replace(12, 4, big, 4);
+  EXPECT_EQ(Jpx(huge), "");
+  EXPECT_EQ(Jpx("not a picture at all"), "");
+}
+
+}  // namespace
