@@ -11,6 +11,7 @@
 #include "pdf/stream/PdfDCTStream.h"
 #include "pdf/stream/PdfEmbeddedStream.h"
 #include "pdf/stream/PdfFlateStream.h"
+#include "pdf/stream/PdfJBIG2Stream.h"
 #include "pdf/stream/PdfJPXStream.h"
 #include "pdf/stream/PdfLZWStream.h"
 #include "pdf/stream/PdfRunLengthStream.h"
@@ -74,8 +75,14 @@ PdfStream* PdfStream::makeFilter(const char* name, PdfStream* str, PdfObject* pa
                               BoolParam(params, "BlackIs1", false));
   } else if (!std::strcmp(name, "JPXDecode")) {
     s = new PdfJPXStream(str);
+  } else if (!std::strcmp(name, "JBIG2Decode")) {
+    PdfObject globals;
+    globals.initNull();
+    if (params != nullptr && params->isDict()) params->dict->lookup("JBIG2Globals", &globals);
+    s = new PdfJBIG2Stream(str, &globals);
+    globals.free();
   } else {
-    // JBIG2 is not part of this build: its data read as an empty stream.
+    // Unknown filters read as an empty stream.
     s = new PdfEmptyStream(str);
   }
   if (s == nullptr) PdfSetError(-1);

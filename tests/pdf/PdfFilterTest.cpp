@@ -491,3 +491,60 @@ TEST_F(PdfFilterTest, JpxHostileData) {
 }
 
 }  // namespace
+
+// ---- JBIG2 ---------------------------------------------------------------------------------
+
+namespace {
+
+std::string Be32(uint32_t v) {
+  return Bytes({int(v >> 24), int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255)});
+}
+
+// A segment of the embedded organisation: number, type, page 1, data.
+std::string Segment(uint32_t number, int type, const std::string& data) {
+  return Be32(number) + Bytes({type, 0, 1}) + Be32(uint32_t(data.size())) + data;
+}
+
+// A page of width × height holding one generic region coded with MMR
+// (two-dimensional fax coding, 1 black).
+std::string Jbig2Page(uint32_t width, uint32_t height, const std::string& mmrBits) {
+  std::string pageInfo = Be32(width) + Be32(height) + Be32(0) + Be32(0) + Bytes({0, 0, 0});
+  std::string region = Be32(width) + Be32(height) + Be32(0) + Be32(0) + Bytes({0}) + Bytes({1}) +
+                       Bits(mmrBits);
+  return Segment(0, 48, pageInfo) + Segment(1, 38, region);
+}
+
+std::string Jbig2(const std::string& data) {
+  PdfObject none;
+  none.initNull();
+  PdfStream* s = PdfStream::makeFilter("JBIG2Decode", PdfTestStream(data), &none);
+  std::string out = ReadAll(s);
+  delete s;
+  return out;
+}
+
+TEST_F(PdfFilterTest, Jbig2GenericRegionDecodes) {
+  // Row 1 white; row 2 white 3, black 5. Black comes out as 0.
+  EXPECT_EQ(Hex(Jbig2(Jbig2Page(8, 2, "1 001 1000 0011"))), "FFE0");
+  // With an end-of-page segment, and read twice.
+  std::string page = Jbig2Page(8, 2, "1 001 1000 0011") + Segment(2, 49, "");
+  PdfObject none;
+  none.initNull();
+  PdfStream* s = PdfStream::makeFilter("JBIG2Decode", PdfTestStream(page), &none);
+  EXPECT_EQ(Hex(ReadAll(s)), "FFE0");
+  EXPECT_EQ(Hex(ReadAll(s)), "FFE0");
+  delete s;
+}
+
+TEST_F(PdfFilterTest, Jbig2HostileData) {
+  // A page claiming 100,000 x 100,000 pixels is refused by the allocator
+  // cap; garbage and truncated data give nothing or the page so far.
+  EXPECT_EQ(Jbig2(Jbig2Page(100000, 100000, "1")), "");
+  EXPECT_EQ(Jbig2("definitely not jbig2"), "");
+  std::string page = Jbig2Page(8, 2, "1 001 1000 0011");
+  for (size_t cut : {size_t(5), size_t(20), page.size() - 2}) {
+    EXPECT_LE(Jbig2(page.substr(0, cut)).size(), 2u) << cut;
+  }
+}
+
+}  // namespace
