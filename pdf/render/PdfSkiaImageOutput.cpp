@@ -23,13 +23,14 @@ SkiaMatrix UnitToPage(const float* ctm, int32_t w, int32_t h) {
   return c.after(SkiaMatrix::make(1.0 / w, 0, 0, -1.0 / h, 0, 1));
 }
 
-// The sampling step that keeps about twice the placed resolution.
+// The sampling step that keeps at least the placed resolution (page pixels
+// are 300 dpi, beyond what a screen shows at ordinary zooms).
 int32_t StepFor(const float* ctm, int32_t width, int32_t height) {
   double dw = std::hypot(double(ctm[0]), double(ctm[1]));
   double dh = std::hypot(double(ctm[2]), double(ctm[3]));
   if (!(dw >= 1)) dw = 1;
   if (!(dh >= 1)) dh = 1;
-  double r = std::min(width / dw, height / dh) / 2;
+  double r = std::min(width / dw, height / dh);
   return r >= 2 ? int32_t(std::min(r, 4096.0)) : 1;
 }
 
