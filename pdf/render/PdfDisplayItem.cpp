@@ -1,10 +1,13 @@
 #include "pdf/render/PdfDisplayItem.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/render/PdfRenderContext.h"
+#include "skia/SkiaCanvas.h"
 #include "skia/SkiaBitmap.h"
 #include "skia/SkiaPaint.h"
 
@@ -180,6 +183,76 @@ void PdfDisplayItem::setSoftMask(const PdfItemList* list) {
   }
   for (unsigned i = 0; i < copy->size(); ++i) ++(*copy)[i]->refCount;
   a->softMask = copy;
+}
+
+void PdfDisplayItem::setSoftMaskAlpha(bool alpha) {
+  PdfItemAttributes* a = attributesToWrite();
+  if (a != nullptr) a->softMaskAlpha = alpha;
+}
+
+bool PdfDisplayItem::drawThroughSoftMask(const PdfRenderContext& ctx) const {
+  const PdfItemList* mask = softMask();
+  if (mask == nullptr || ctx.inSoftMask || ctx.canvas == nullptr) return false;
+  SkiaBitmap* target = ctx.canvas->bitmap();
+  if (target == nullptr || target->isEmpty()) return true;
+  // The item's bounds in view pixels, inside the window and the bitmap.
+  const double z = ctx.zoom();
+  double l = bounds[0] * z - ctx.originX, t = bounds[1] * z - ctx.originY;
+  double r = (double(bounds[0]) + bounds[2]) * z - ctx.originX;
+  double b = (double(bounds[1]) + bounds[3]) * z - ctx.originY;
+  int32_t x0 = int32_t(std::max<double>({std::floor(l) - 1, double(ctx.window.left), 0.0}));
+  int32_t y0 = int32_t(std::max<double>({std::floor(t) - 1, double(ctx.window.top), 0.0}));
+  int32_t x1 = int32_t(std::min<double>({std::ceil(r) + 1, double(ctx.window.right), double(target->width())}));
+  int32_t y1 = int32_t(std::min<double>({std::ceil(b) + 1, double(ctx.window.bottom), double(target->height())}));
+  if (x1 <= x0 || y1 <= y0) return true;
+  const int32_t w = x1 - x0, h = y1 - y0;
+  SkiaBitmap item, maskBits;
+  if (!item.allocPixels(SkiaConfig::argb8888, w, h) || !maskBits.allocPixels(SkiaConfig::argb8888, w, h)) {
+    PdfSetError(-1);
+    return true;
+  }
+  const bool alpha = m_attributes != nullptr && m_attributes->softMaskAlpha;
+  // A luminosity mask starts from its black backdrop: nothing drawn masks out.
+  if (!alpha) maskBits.eraseColor(0xFF000000u);
+  PdfRenderContext off = ctx;
+  off.originX = ctx.originX + x0;
+  off.originY = ctx.originY + y0;
+  off.window = krskia::SkiaIRect::make(0, 0, w, h);
+  off.inSoftMask = true;
+  off.hasBackground = false;
+  {
+    krskia::SkiaCanvas canvas(&item);
+    off.canvas = &canvas;
+    off.bitmap = &item;
+    draw(off);
+  }
+  {
+    krskia::SkiaCanvas canvas(&maskBits);
+    off.canvas = &canvas;
+    off.bitmap = &maskBits;
+    for (unsigned i = 0; i < mask->size(); ++i) (*mask)[i]->draw(off);
+  }
+  if (alpha) {
+    // By alpha: the mask's coverage as an A8 mask.
+    SkiaBitmap a8;
+    if (!a8.allocPixels(SkiaConfig::a8, w, h)) {
+      PdfSetError(-1);
+      return true;
+    }
+    for (int32_t y = 0; y < h; ++y) {
+      const uint32_t* src = reinterpret_cast<const uint32_t*>(maskBits.row(y));
+      uint8_t* dst = a8.row(y);
+      for (int32_t x = 0; x < w; ++x) dst[x] = uint8_t(src[x] >> 24);
+    }
+    PdfApplyMask(&item, &a8, false, nullptr);
+  } else {
+    PdfApplyMask(&item, &maskBits, false, nullptr);
+  }
+  ctx.canvas->save();
+  ctx.canvas->setMatrix(krskia::SkiaMatrix());
+  ctx.canvas->drawBitmap(item, krskia::SkiaMatrix::translate(x0, y0), 255);
+  ctx.canvas->restore();
+  return true;
 }
 
 void PdfDisplayItem::setBackdrop(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {

@@ -42,6 +42,7 @@ struct PdfItemAttributes : PdfHeapObject {
   int32_t sourceSize[2] = {0, 0};
   int32_t highlightValue = -1;
   int32_t further = -1;
+  bool softMaskAlpha = false;  // the soft mask works by alpha, not luminosity
 };
 
 class PdfDisplayItem : public PdfHeapObject {
@@ -86,6 +87,12 @@ class PdfDisplayItem : public PdfHeapObject {
   bool isTranslucent() const;
   // The list's items, each with one more reference.
   void setSoftMask(const PdfItemList* list);
+  void setSoftMaskAlpha(bool alpha);
+  // Draws the item through its soft mask: the item and the mask items are
+  // drawn off screen over the item's bounds, the mask applied, the result
+  // laid on the canvas. False when the item has no soft mask (or the
+  // context is already drawing one), so that the caller draws as usual.
+  bool drawThroughSoftMask(const PdfRenderContext& ctx) const;
   void setBackdrop(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
   const uint32_t* backdrop() const { return m_backdrop; }
 

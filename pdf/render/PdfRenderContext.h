@@ -20,6 +20,7 @@ struct PdfRenderContext {
   bool hasBackground = false;
   uint32_t background = 0xFFFFFF;
   uint32_t ink = 0xFF000000u;
+  bool inSoftMask = false;  // drawing off screen for a soft mask: masks are not applied again
   double zoom() const { return zoomDen > 0 ? double(zoomNum) / zoomDen : 1.0; }
 
   // Stores everything and recomputes the generation: the CRC-32 of the

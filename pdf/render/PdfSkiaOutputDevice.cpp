@@ -7,12 +7,14 @@
 #include "pdf/gfx/PdfPath.h"
 #include "pdf/render/PdfDisplayList.h"
 #include "pdf/render/PdfRenderContext.h"
+#include "pdf/render/PdfSoftMask.h"
 
 using krskia::SkiaFillType;
 
 PdfSkiaOutputDevice::PdfSkiaOutputDevice(void* renderTarget) : m_renderTarget(renderTarget) {}
 
 PdfSkiaOutputDevice::~PdfSkiaOutputDevice() {
+  PdfSoftMask::release(m_pendingMask);
   delete m_textPath;
   delete m_textClip;
   releaseStates();
@@ -77,11 +79,44 @@ void PdfSkiaOutputDevice::endTransparencyGroup(PdfGfxState* state) {
   if (m_groupDepth <= 0) return;
   --m_groupDepth;
   if (m_groupDepth >= kMaxGroups || !m_groupIsMask[m_groupDepth]) return;
+  // The mask group's items leave the page for the pending mask.
   unsigned start = m_groupStart[m_groupDepth];
-  while (m_pageList.size() > start) {
-    delete m_pageList[m_pageList.size() - 1];
-    m_pageList.remove_last();
+  PdfSoftMask::release(m_pendingMask);
+  m_pendingMask = new PdfSoftMask();
+  for (unsigned i = start; i < m_pageList.size(); ++i) {
+    PdfDisplayItem* item = m_pageList[i];
+    bool kept = false;
+    if (m_pendingMask != nullptr) {
+      try {
+        m_pendingMask->items.add(item);
+        ++item->refCount;  // the mask's reference
+        kept = true;
+      } catch (const std::bad_alloc&) {
+        PdfSetError(-1);
+      }
+    }
+    if (!kept) delete item;
   }
+  while (m_pageList.size() > start) m_pageList.remove_last();
+}
+
+void PdfSkiaOutputDevice::setSoftMask(PdfGfxState* state, const float* box, bool alpha,
+                                      PdfFunction* transferFunc, const PdfColor* backdropColor) {
+  if (m_pendingMask == nullptr) return;
+  m_pendingMask->alpha = alpha;
+  if (m_state == nullptr) {
+    PdfSoftMask::release(m_pendingMask);
+  } else {
+    PdfSoftMask::release(m_state->softMask);
+    m_state->softMask = m_pendingMask;
+  }
+  m_pendingMask = nullptr;
+}
+
+void PdfSkiaOutputDevice::clearSoftMask(PdfGfxState* state) {
+  if (m_state == nullptr) return;
+  PdfSoftMask::release(m_state->softMask);
+  m_state->softMask = nullptr;
 }
 
 void PdfSkiaOutputDevice::startPage(int32_t pageNum, PdfGfxState* state) {
@@ -116,6 +151,8 @@ void PdfSkiaOutputDevice::saveState(PdfGfxState* state) {
       s->clipRect[2] = s->clipRect[3] = 0;
     }
   }
+  s->softMask = m_state->softMask;
+  if (s->softMask != nullptr) ++s->softMask->refs;
   s->previous = m_state;
   m_state = s;
 }
@@ -173,6 +210,10 @@ bool PdfSkiaOutputDevice::itemClip(const int32_t* rect, int32_t* out) const {
 }
 
 void PdfSkiaOutputDevice::appendItem(PdfDisplayItem* item) {
+  if (m_state != nullptr && m_state->softMask != nullptr) {
+    item->setSoftMask(&m_state->softMask->items);
+    item->setSoftMaskAlpha(m_state->softMask->alpha);
+  }
   try {
     m_pageList.add(item);
   } catch (const std::bad_alloc&) {

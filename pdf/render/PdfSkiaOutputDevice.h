@@ -87,12 +87,16 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
                              int32_t maskWidth, int32_t maskHeight, PdfImageColorMap* maskColorMap,
                              PdfRGB* matte) override;
   // Transparency groups: their content is recorded straight into the page
-  // (no group items yet); the content of a soft-mask group is dropped, so
-  // that a mask never paints the page.
+  // (no group items yet). The content of a soft-mask group becomes the
+  // mask of the state (setSoftMask): every item drawn under it carries the
+  // mask items and is drawn through them.
   void beginTransparencyGroup(PdfGfxState* state, const float* box,
                               PdfColorSpace* blendingColorSpace, bool isolated, bool knockout,
                               bool forSoftMask) override;
   void endTransparencyGroup(PdfGfxState* state) override;
+  void setSoftMask(PdfGfxState* state, const float* box, bool alpha, PdfFunction* transferFunc,
+                   const PdfColor* backdropColor) override;
+  void clearSoftMask(PdfGfxState* state) override;
 
   // The device rectangle (x, y, w, h) of the image's unit square under the
   // CTM; false when the matrix is singular or far off the page.
@@ -149,4 +153,5 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   uint32_t m_groupStart[kMaxGroups];
   bool m_groupIsMask[kMaxGroups];
   int32_t m_groupDepth = 0;
+  struct PdfSoftMask* m_pendingMask = nullptr;  // owned: the last mask group's items
 };

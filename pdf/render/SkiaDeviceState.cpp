@@ -1,5 +1,7 @@
 #include "pdf/render/SkiaDeviceState.h"
 
+#include "pdf/render/PdfSoftMask.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -107,4 +109,9 @@ void SkiaIntersectRect(const int32_t* a, const int32_t* b, int32_t* out) {
     return;
   }
   out[0] = int32_t(l), out[1] = int32_t(t), out[2] = int32_t(r - l), out[3] = int32_t(bt - t);
+}
+
+SkiaDeviceState::~SkiaDeviceState() {
+  delete clipPaths;
+  PdfSoftMask::release(softMask);
 }

@@ -64,13 +64,16 @@ enum : uint32_t {
   kSkiaFlagStrokeNonMarking = 0x200,
 };
 
+struct PdfSoftMask;
+
 struct SkiaDeviceState : PdfHeapObject {
   int32_t clipRect[4] = {0, 0, 0, 0};   // x, y, width, height
   SkiaClipRecord* clipPaths = nullptr;  // owned
   SkiaDeviceState* previous = nullptr;
   uint32_t flags = 0;
+  PdfSoftMask* softMask = nullptr;  // one reference, or null
 
-  ~SkiaDeviceState() { delete clipPaths; }
+  ~SkiaDeviceState();
 };
 
 // Intersects two (x, y, w, h) rectangles; an empty result is all zero.

@@ -1,0 +1,19 @@
+// A soft mask of the graphics state: the items of its mask group (each
+// holding one reference for the mask) and whether it masks by alpha or by
+// luminosity. Shared by the saved device states through a count.
+#pragma once
+
+#include "pdf/base/PdfMem.h"
+#include "pdf/render/PdfDisplayItem.h"
+
+struct PdfSoftMask : PdfHeapObject {
+  int32_t refs = 1;
+  bool alpha = false;
+  PdfItemList items;
+
+  static void release(PdfSoftMask* m) {
+    if (m == nullptr || --m->refs > 0) return;
+    for (unsigned i = 0; i < m->items.size(); ++i) PdfDisplayItem::releaseShared(m->items[i]);
+    delete m;
+  }
+};
