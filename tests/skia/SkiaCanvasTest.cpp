@@ -272,4 +272,48 @@ TEST_F(SkiaCanvasTest, MaskRefusedByTheHeapLeavesAnEmptyClipAndAUsableCanvas) {
   EXPECT_EQ(bm.getColor(5, 5), kRed);
 }
 
+TEST_F(SkiaCanvasTest, BitmapsMapEachPixelToTheSourcePixelUnderItsCentre) {
+  // A 2 x 2 source (red, blue / blue, red) scaled by 5 and moved by (3, 4):
+  // every destination pixel against a per-pixel reference.
+  SkiaBitmap src;
+  ASSERT_TRUE(src.allocPixels(SkiaConfig::argb8888, 2, 2));
+  const uint32_t px[4] = {kRed, kBlue, kBlue, kRed};
+  for (int32_t i = 0; i < 4; ++i) reinterpret_cast<uint32_t*>(src.row(i / 2))[i % 2] = px[i];
+  for (SkiaConfig config : {SkiaConfig::argb8888, SkiaConfig::rgb565}) {
+    make(config, 20, 20);
+    SkiaCanvas canvas(&bm);
+    ASSERT_TRUE(canvas.drawBitmap(src, SkiaMatrix::make(5, 0, 0, 5, 3, 4), 255));
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < 20; ++y) {
+      for (int32_t x = 0; x < 20; ++x) {
+        double u = (x + 0.5 - 3) / 5, v = (y + 0.5 - 4) / 5;
+        uint32_t want = u >= 0 && v >= 0 && u < 2 && v < 2 ? px[int(v) * 2 + int(u)] : kWhite;
+        wrong += bm.getColor(x, y) != want;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << int(config);
+  }
+  // The clip bounds what is drawn; half opacity blends; an A8 source paints
+  // its colour by coverage.
+  make(SkiaConfig::argb8888, 20, 20);
+  SkiaCanvas canvas(&bm);
+  canvas.clipRect(SkiaRect::make(0, 0, 8, 20));
+  canvas.drawBitmap(src, SkiaMatrix::make(5, 0, 0, 5, 3, 4), 128);
+  EXPECT_EQ(bm.getColor(10, 5), kWhite);
+  uint32_t half = bm.getColor(5, 5);
+  EXPECT_NEAR(int((half >> 16) & 0xFF), 255, 1);
+  EXPECT_NEAR(int(half & 0xFF), 127, 2);
+  SkiaBitmap mask;
+  ASSERT_TRUE(mask.allocPixels(SkiaConfig::a8, 1, 1));
+  mask.row(0)[0] = 255;
+  make(SkiaConfig::argb8888, 4, 4);
+  SkiaCanvas c2(&bm);
+  c2.drawBitmap(mask, SkiaMatrix::make(2, 0, 0, 2, 0, 0), 255, kBlue);
+  EXPECT_EQ(bm.getColor(1, 1), kBlue);
+  EXPECT_EQ(bm.getColor(3, 3), kWhite);
+  // A singular matrix draws nothing.
+  EXPECT_TRUE(c2.drawBitmap(src, SkiaMatrix::make(0, 0, 0, 0, 1, 1), 255));
+  EXPECT_EQ(bm.getColor(3, 3), kWhite);
+}
+
 }  // namespace
