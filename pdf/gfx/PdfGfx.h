@@ -38,6 +38,15 @@ constexpr int32_t kPdfMaxContentObjects = 2000001;
 constexpr int32_t kPdfMaxFormDepth = 20;
 
 // One resource dictionary in effect; the chain ends with the page's.
+// The border of an annotation as the viewer keeps it: width, dash lengths
+// (borrowed) and style (1 dashed, 4 underline, others solid).
+struct PdfAnnotBorderStyle {
+  float width = 1;
+  int32_t dashLength = 0;
+  const float* dash = nullptr;
+  int32_t style = 0;
+};
+
 class PdfGfxResources : public PdfHeapObject {
  public:
   PdfGfxResources(PdfXRef* xref, PdfDict* resDict, PdfGfxResources* next);
@@ -168,6 +177,11 @@ class PdfGfx : public PdfHeapObject {
   void applySoftMask(PdfObject* streamObj, bool alpha, PdfColorSpace* blendingColorSpace,
                      bool isolated, bool knockout, PdfFunction* transferFunc,
                      const PdfColor* backdrop);
+  // An annotation's appearance stream fitted to its rectangle (page
+  // default user space) and its border; color (count floats) may be null.
+  void drawAnnotationAppearance(PdfObject* appearance, const PdfAnnotBorderStyle* border,
+                                const float* color, int32_t colorCount, float xMin, float yMin,
+                                float xMax, float yMax);
   // XObjects (PdfGfxXObject.cpp).
   void opXObject(PdfObject* args, int32_t numArgs);
   // An image XObject or inline image: its dictionary read, its colour map

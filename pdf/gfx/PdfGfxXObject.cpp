@@ -1,5 +1,7 @@
 // "Do": image and form XObjects; the image dictionary reading shared with
 // inline images; forms and transparency groups run inside the page.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "pdf/base/PdfArray.h"
@@ -430,4 +432,137 @@ void PdfGfx::runForm(PdfObject* streamObj, PdfDict* resDict, const float* matrix
   } else if (group) {
     m_out->paintTransparencyGroup(m_state, box);
   }
+}
+
+void PdfGfx::drawAnnotationAppearance(PdfObject* appearance, const PdfAnnotBorderStyle* border,
+                                      const float* color, int32_t colorCount, float xMin,
+                                      float yMin, float xMax, float yMax) {
+  if (m_state == nullptr) return;
+  // The rectangle from default user space through the base matrix to the
+  // device, and back through the inverse CTM into the current user space.
+  const float* b = m_baseMatrix;
+  const float* c = m_state->m_ctm;
+  double det = double(c[0]) * c[3] - double(c[1]) * c[2];
+  if (det == 0) return;
+  double i0 = c[3] / det, i1 = -c[1] / det, i2 = -c[2] / det, i3 = c[0] / det;
+  double i4 = (c[2] * c[5] - c[3] * c[4]) / det, i5 = (c[1] * c[4] - c[0] * c[5]) / det;
+  auto toUser = [&](double x, double y, double* ux, double* uy) {
+    double dx = x * b[0] + y * b[2] + b[4], dy = x * b[1] + y * b[3] + b[5];
+    *ux = dx * i0 + dy * i2 + i4;
+    *uy = dx * i1 + dy * i3 + i5;
+  };
+  double ax0, ay0, ax1, ay1;
+  toUser(xMin, yMin, &ax0, &ay0);
+  toUser(xMax, yMax, &ax1, &ay1);
+  if (ax0 > ax1) std::swap(ax0, ax1);
+  if (ay0 > ay1) std::swap(ay0, ay1);
+
+  if (appearance != nullptr && appearance->isStream() && appearance->stream->getDict() != nullptr) {
+    PdfDict* dict = appearance->stream->getDict();
+    ObjGuard bbox;
+    dict->lookup("BBox", bbox.get());
+    float box[4];
+    if (bbox->isArray() && bbox->array->getLength() >= 4) {
+      for (int32_t i = 0; i < 4; ++i) {
+        ObjGuard e;
+        bbox->array->get(i, e.get());
+        box[i] = e->isNum() ? float(e->getNum()) : 0.0f;
+      }
+      float m[6] = {1, 0, 0, 1, 0, 0};
+      ObjGuard mo;
+      dict->lookup("Matrix", mo.get());
+      if (mo->isArray() && mo->array->getLength() >= 6) {
+        for (int32_t i = 0; i < 6; ++i) {
+          ObjGuard e;
+          mo->array->get(i, e.get());
+          m[i] = e->isNum() ? float(e->getNum()) : 0.0f;
+        }
+      }
+      // The box's corners through the matrix; their bounds fitted to the rectangle.
+      double fx0 = 1e30, fy0 = 1e30, fx1 = -1e30, fy1 = -1e30;
+      const float xs[2] = {box[0], box[2]}, ys[2] = {box[1], box[3]};
+      for (float x : xs) {
+        for (float y : ys) {
+          double tx = x * m[0] + y * m[2] + m[4], ty = x * m[1] + y * m[3] + m[5];
+          fx0 = std::min(fx0, tx), fx1 = std::max(fx1, tx);
+          fy0 = std::min(fy0, ty), fy1 = std::max(fy1, ty);
+        }
+      }
+      double sx = fx1 - fx0 != 0 ? (ax1 - ax0) / (fx1 - fx0) : 1;
+      double sy = fy1 - fy0 != 0 ? (ay1 - ay0) / (fy1 - fy0) : 1;
+      float fm[6] = {float(m[0] * sx), float(m[1] * sy), float(m[2] * sx), float(m[3] * sy),
+                     float(m[4] * sx + ax0 - fx0 * sx), float(m[5] * sy + ay0 - fy0 * sy)};
+      switch (m_state->m_rotate) {
+        case 90:
+          fm[0] = 0, fm[1] = 1, fm[2] = -1, fm[3] = 0;
+          break;
+        case 180:
+          fm[0] = -1, fm[1] = 0, fm[2] = 0, fm[3] = -1;
+          break;
+        case 270:
+          fm[0] = 0, fm[1] = -1, fm[2] = 1, fm[3] = 0;
+          break;
+        default:
+          break;
+      }
+      ObjGuard res;
+      dict->lookup("Resources", res.get());
+      if (m_formDepth <= kPdfMaxFormDepth) {
+        ++m_formDepth;
+        try {
+          runForm(appearance, res->isDict() ? res->dict : nullptr, fm, box, false, false, nullptr,
+                  false, false, false, nullptr, nullptr);
+        } catch (...) {
+          --m_formDepth;
+          throw;
+        }
+        --m_formDepth;
+      }
+    }
+  }
+
+  if (border == nullptr || !(border->width > 0)) return;
+  if (m_state->m_strokeColorSpace == nullptr ||
+      m_state->m_strokeColorSpace->getMode() != csDeviceRGB) {
+    PdfColorSpace* rgb = PdfDeviceRGBColorSpace::create();
+    if (rgb == nullptr) {
+      PdfSetError(-1);
+      return;
+    }
+    m_state->setStrokePattern(nullptr);
+    m_state->setStrokeColorSpace(rgb);
+    m_out->updateStrokeColorSpace(m_state);
+  }
+  for (int32_t i = 0; i < 3; ++i) {
+    m_state->m_strokeColor.c[i] =
+        color != nullptr && colorCount == 3 ? PdfColorComp(color[i] * 65536.0f) : 0;
+  }
+  m_out->updateStrokeColor(m_state);
+  double x = (b[0] + b[2]) * i0 + (b[1] + b[3]) * i2;
+  double y = (b[0] + b[2]) * i1 + (b[1] + b[3]) * i3;
+  double scale = std::sqrt(0.5 * (x * x + y * y));
+  m_state->m_lineWidth = float(border->width * scale);
+  m_out->updateLineWidth(m_state);
+  if (border->style == 1 && border->dashLength > 0 && border->dash != nullptr) {
+    float* dash = static_cast<float*>(PdfMem::allocArray(border->dashLength, sizeof(float)));
+    if (dash != nullptr) {
+      for (int32_t i = 0; i < border->dashLength; ++i) dash[i] = float(border->dash[i] * scale);
+      m_state->setLineDash(dash, border->dashLength, 0);
+      m_out->updateLineDash(m_state);
+    }
+  }
+  m_state->clearPath();
+  PdfPath* path = m_state->m_path;
+  if (path == nullptr) return;
+  const bool top = m_out->isTopDown();
+  double y0 = top ? ay1 : ay0, y1 = top ? ay0 : ay1;
+  path->moveTo(float(ax0), float(y0));
+  path->lineTo(float(ax1), float(y0));
+  if (border->style != 4) {
+    path->lineTo(float(ax1), float(y1));
+    path->lineTo(float(ax0), float(y1));
+    m_state->closePath();
+  }
+  m_out->stroke(m_state);
+  m_state->clearPath();
 }

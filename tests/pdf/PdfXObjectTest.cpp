@@ -2,6 +2,7 @@
 // the image colour maps.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "common/KrTestHeap.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/doc/PdfCatalog.h"
+#include "pdf/gfx/PdfGfx.h"
 #include "pdf/gfx/PdfImageColorMap.h"
 #include "pdf/gfx/PdfSpecialColorSpace.h"
 #include "pdf/parse/PdfDocument.h"
@@ -237,6 +239,63 @@ TEST_F(PdfXObjectTest, RecursiveFormsStop) {
   size_t fills = 0;
   for (size_t p = 0; (p = log.find("f (", p)) != std::string::npos; ++p) ++fills;
   EXPECT_EQ(fills, 21u);  // the page's form and 20 nested ones
+}
+
+// ---- annotation appearances -------------------------------------------------------------
+
+PdfObject AppearanceStream(const std::string& dict, const std::string& data) {
+  PdfObject d = PdfTestParse(dict);
+  char* copy = static_cast<char*>(PdfMem::alloc(int64_t(data.size()) + 1));
+  std::memcpy(copy, data.data(), data.size());
+  PdfMemStream* s = new PdfMemStream(copy, 0, int64_t(data.size()), &d);
+  s->setNeedFree(true);
+  PdfObject o;
+  o.initStream(s);
+  return o;
+}
+
+std::string Appearance(int32_t rotate, const PdfAnnotBorderStyle* border, bool topDown = false) {
+  const float letter[4] = {0, 0, 612, 792};
+  XObjectDevice dev;
+  dev.topDown = topDown;
+  dev.logRestores = false;
+  PdfGfx gfx;
+  gfx.initPage(nullptr, &dev, 1, nullptr, nullptr, 72, 72, letter, nullptr, rotate, nullptr,
+               nullptr, nullptr);
+  dev.log.clear();
+  PdfObject ap = AppearanceStream("<< /BBox [0 0 10 10] >>", "0 0 1 1 re f");
+  const float red[3] = {1, 0, 0};
+  gfx.drawAnnotationAppearance(&ap, border, red, 3, 100, 100, 120, 140);
+  ap.free();
+  return dev.log;
+}
+
+TEST_F(PdfXObjectTest, AnnotationAppearancesFitTheirRectangle) {
+  // BBox 0 0 10 10 into 100 100 120 140: scaled by 2 and 4, moved to the corner.
+  std::string log = Appearance(0, nullptr);
+  EXPECT_NE(log.find("cm 2 0 0 4 100 100 "), std::string::npos) << log;
+  EXPECT_NE(log.find("f "), std::string::npos) << log;
+  // On a page turned a quarter, the matrix turns and keeps its move.
+  log = Appearance(90, nullptr);
+  EXPECT_NE(log.find("cm 0 1 -1 0 100 100 "), std::string::npos) << log;
+  // An underline border is one open line along the bottom edge (the top
+  // edge on a top-down device); a solid one closes the rectangle.
+  PdfAnnotBorderStyle under;
+  under.width = 2;
+  under.style = 4;
+  log = Appearance(0, &under);
+  EXPECT_NE(log.find("S (100,100)(120,100)"), std::string::npos) << log;
+  EXPECT_EQ(log.find("S (100,100)(120,100)(120,140)"), std::string::npos) << log;
+  EXPECT_NE(log.find("strokeColor 65536 0 0"), std::string::npos) << log;
+  log = Appearance(0, &under, true);
+  EXPECT_NE(log.find("S (100,140)(120,140)"), std::string::npos) << log;
+  PdfAnnotBorderStyle solid;
+  solid.width = 1;
+  log = Appearance(0, &solid);
+  EXPECT_NE(log.find("S (100,100)(120,100)(120,140)(100,140)(100,100)z"), std::string::npos) << log;
+  PdfAnnotBorderStyle none;
+  none.width = 0;
+  EXPECT_EQ(Appearance(0, &none).find("S ("), std::string::npos);
 }
 
 // ---- image row reader --------------------------------------------------------------------
