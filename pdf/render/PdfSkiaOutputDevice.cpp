@@ -78,7 +78,11 @@ void PdfSkiaOutputDevice::beginTransparencyGroup(PdfGfxState* state, const float
 void PdfSkiaOutputDevice::endTransparencyGroup(PdfGfxState* state) {
   if (m_groupDepth <= 0) return;
   --m_groupDepth;
-  if (m_groupDepth >= kMaxGroups || !m_groupIsMask[m_groupDepth]) return;
+  if (m_groupDepth >= kMaxGroups) return;
+  if (!m_groupIsMask[m_groupDepth]) {
+    m_closedGroupStart = m_groupStart[m_groupDepth];
+    return;
+  }
   // The mask group's items leave the page for the pending mask.
   unsigned start = m_groupStart[m_groupDepth];
   PdfSoftMask::release(m_pendingMask);
@@ -98,6 +102,27 @@ void PdfSkiaOutputDevice::endTransparencyGroup(PdfGfxState* state) {
     if (!kept) delete item;
   }
   while (m_pageList.size() > start) m_pageList.remove_last();
+}
+
+void PdfSkiaOutputDevice::paintTransparencyGroup(PdfGfxState* state, const float* box) {
+  if (m_closedGroupStart > m_pageList.size()) return;
+  const float opacity = state->m_fillOpacity;
+  for (unsigned i = m_closedGroupStart; i < m_pageList.size(); ++i) {
+    PdfDisplayItem* item = m_pageList[i];
+    const PdfItemAttributes* a = item->attributes();
+    if (opacity < 1.0f) {
+      float fill = a != nullptr ? a->fillAlpha / 255.0f : 1.0f;
+      float stroke = a != nullptr ? a->strokeAlpha / 255.0f : 1.0f;
+      item->setFillOpacity(fill * opacity);
+      item->setStrokeOpacity(stroke * opacity);
+    }
+    if (state->m_blendMode != 0 && item->blendMode() == 0) item->setBlendMode(state->m_blendMode);
+    if (m_state != nullptr && m_state->softMask != nullptr && item->softMask() == nullptr) {
+      item->setSoftMask(&m_state->softMask->items);
+      item->setSoftMaskAlpha(m_state->softMask->alpha);
+    }
+  }
+  m_closedGroupStart = m_pageList.size();
 }
 
 void PdfSkiaOutputDevice::setSoftMask(PdfGfxState* state, const float* box, bool alpha,

@@ -94,6 +94,9 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
                               PdfColorSpace* blendingColorSpace, bool isolated, bool knockout,
                               bool forSoftMask) override;
   void endTransparencyGroup(PdfGfxState* state) override;
+  // The group's items take the state's opacity, blend mode and soft mask
+  // (item by item: overlaps inside the group blend twice).
+  void paintTransparencyGroup(PdfGfxState* state, const float* box) override;
   void setSoftMask(PdfGfxState* state, const float* box, bool alpha, PdfFunction* transferFunc,
                    const PdfColor* backdropColor) override;
   void clearSoftMask(PdfGfxState* state) override;
@@ -153,5 +156,6 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   uint32_t m_groupStart[kMaxGroups];
   bool m_groupIsMask[kMaxGroups];
   int32_t m_groupDepth = 0;
+  uint32_t m_closedGroupStart = 0;  // page-list size at the start of the group last closed
   struct PdfSoftMask* m_pendingMask = nullptr;  // owned: the last mask group's items
 };
