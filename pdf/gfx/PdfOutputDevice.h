@@ -139,6 +139,7 @@ class PdfOutputDevice : public PdfHeapObject {
   virtual void drawImageWithMask(PdfGfxState* state, PdfObject* ref, PdfStream* str, int32_t width,
                                  int32_t height, PdfImageColorMap* colorMap, PdfStream* maskStr,
                                  int32_t maskWidth, int32_t maskHeight, bool maskInvert);
+  // The matte (or null) is lent for the call.
   virtual void drawImageWithSoftMask(PdfGfxState* state, PdfObject* ref, PdfStream* str,
                                      int32_t width, int32_t height, PdfImageColorMap* colorMap,
                                      PdfStream* maskStr, int32_t maskWidth, int32_t maskHeight,
