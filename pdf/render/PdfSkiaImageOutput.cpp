@@ -9,6 +9,8 @@
 #include "pdf/render/PdfImageDecoder.h"
 #include "pdf/render/PdfImageItem.h"
 #include "pdf/render/PdfSkiaOutputDevice.h"
+#include "pdf/base/PdfDict.h"
+#include "pdf/stream/PdfJPXStream.h"
 #include "pdf/stream/PdfStream.h"
 
 using krskia::SkiaBitmap;
@@ -125,6 +127,21 @@ void PdfSkiaOutputDevice::drawImage(PdfGfxState* state, PdfObject* ref, PdfStrea
   if (step == 0 || !PdfImageDecoder::decodeColor(str, width, height, colorMap, maskColors, step,
                                                  &item->bitmap())) {
     return;
+  }
+  // A JPEG 2000 picture may carry its own soft mask (SMaskInData).
+  if (str->getKind() == strJPX && str->getDict() != nullptr) {
+    PdfObject inData;
+    str->getDict()->lookup("SMaskInData", &inData);
+    bool wanted = inData.isInt() && inData.intg > 0;
+    inData.free();
+    PdfJPXStream* jpx = static_cast<PdfJPXStream*>(str);
+    const uint8_t* alpha = jpx->alphaPlane();
+    SkiaBitmap mask;
+    if (wanted && alpha != nullptr &&
+        mask.setExternalPixels(krskia::SkiaConfig::a8, jpx->width(), jpx->height(), jpx->width(),
+                               const_cast<uint8_t*>(alpha))) {
+      PdfImageDecoder::applyAlpha(&item->bitmap(), mask);
+    }
   }
   hold.p = nullptr;
   finishImageItem(item, state);

@@ -11,8 +11,12 @@ struct PdfJPXImage : PdfHeapObject {
   int32_t width = 0, height = 0, n = 0;
   int32_t csMode = 0;
   uint8_t* samples = nullptr;  // PdfMem
+  uint8_t* alpha = nullptr;    // PdfMem, or null
   int64_t size = 0;
-  ~PdfJPXImage() { PdfMem::free(samples); }
+  ~PdfJPXImage() {
+    PdfMem::free(samples);
+    PdfMem::free(alpha);
+  }
 };
 
 namespace {
@@ -79,6 +83,7 @@ void PdfJPXStream::close() { str->close(); }
 int32_t PdfJPXStream::width() const { return img != nullptr ? img->width : 0; }
 int32_t PdfJPXStream::height() const { return img != nullptr ? img->height : 0; }
 int32_t PdfJPXStream::components() const { return img != nullptr ? img->n : 0; }
+const uint8_t* PdfJPXStream::alphaPlane() const { return img != nullptr ? img->alpha : nullptr; }
 
 void PdfJPXStream::reset() {
   pos = 0;
@@ -168,10 +173,14 @@ bool PdfJPXStream::decode() {
     if (im->comps[0].data == nullptr) return false;
   }
   // Colour components in order; alpha channels are not colour.
-  int32_t idx[32], n = 0;
+  int32_t idx[32], n = 0, alphaIdx = -1;
   for (OPJ_UINT32 k = 0; k < im->numcomps; ++k) {
     const opj_image_comp_t& comp = im->comps[k];
-    if (comp.alpha != 0 || comp.data == nullptr || comp.w == 0 || comp.h == 0) continue;
+    if (comp.data == nullptr || comp.w == 0 || comp.h == 0) continue;
+    if (comp.alpha != 0) {
+      if (alphaIdx < 0) alphaIdx = int32_t(k);
+      continue;
+    }
     idx[n++] = int32_t(k);
   }
   if (n == 0) return false;
@@ -186,6 +195,23 @@ bool PdfJPXStream::decode() {
     PdfSetError(-1);
     delete out;
     return false;
+  }
+  if (alphaIdx >= 0) {
+    out->alpha = static_cast<uint8_t*>(PdfMem::alloc(w * h));
+    if (out->alpha != nullptr) {
+      const opj_image_comp_t& comp = im->comps[alphaIdx];
+      for (int64_t y = 0; y < h; ++y) {
+        for (int64_t x = 0; x < w; ++x) {
+          int64_t cx = x / comp.dx, cy = y / comp.dy;
+          if (cx >= comp.w) cx = comp.w - 1;
+          if (cy >= comp.h) cy = comp.h - 1;
+          int32_t v = comp.data[cy * comp.w + cx] + (comp.sgnd ? 1 << (comp.prec - 1) : 0);
+          int32_t prec = int32_t(comp.prec);
+          v = prec > 8 ? v >> (prec - 8) : prec < 8 && prec > 0 ? v * 255 / ((1 << prec) - 1) : v;
+          out->alpha[y * w + x] = Clamp(v);
+        }
+      }
+    }
   }
   const bool ycc = n == 3 && (im->color_space == OPJ_CLRSPC_SYCC ||
                               ((im->color_space == OPJ_CLRSPC_UNKNOWN ||

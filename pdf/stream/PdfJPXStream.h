@@ -33,6 +33,9 @@ class PdfJPXStream : public PdfFilterStream {
   int32_t width() const;
   int32_t height() const;
   int32_t components() const;
+  // The decoded alpha channel (width × height bytes, 255 opaque), or null:
+  // what SMaskInData asks images to be masked by.
+  const uint8_t* alphaPlane() const;
 
  private:
   bool decode();

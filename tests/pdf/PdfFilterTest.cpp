@@ -17,6 +17,7 @@
 #include "pdf/stream/PdfASCII85Stream.h"
 #include "pdf/stream/PdfASCIIHexStream.h"
 #include "pdf/stream/PdfDCTStream.h"
+#include "pdf/stream/PdfJPXStream.h"
 #include "pdf/stream/PdfMemStream.h"
 #include "pdf/stream/PdfRunLengthStream.h"
 
@@ -384,7 +385,7 @@ OPJ_BOOL SeekMem(OPJ_OFF_T at, void* user) {
 // sample (x, y, k) given by f, component k subsampled by dx[k].
 template <class F>
 std::string MakeJ2k(int w, int h, int comps, int prec, F f, bool jp2 = false,
-                    const int* dx = nullptr) {
+                    const int* dx = nullptr, bool alphaLast = false) {
   opj_image_cmptparm_t cp[4];
   std::memset(cp, 0, sizeof cp);
   for (int k = 0; k < comps; ++k) {
@@ -397,6 +398,7 @@ std::string MakeJ2k(int w, int h, int comps, int prec, F f, bool jp2 = false,
   }
   opj_image_t* im = opj_image_create(OPJ_UINT32(comps), cp, comps == 1 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB);
   im->x0 = im->y0 = 0;
+  if (alphaLast) im->comps[comps - 1].alpha = 1;
   im->x1 = OPJ_UINT32(w);
   im->y1 = OPJ_UINT32(h);
   for (int k = 0; k < comps; ++k) {
@@ -472,6 +474,18 @@ TEST_F(PdfFilterTest, JpxDeliversInterleavedSamples) {
   EXPECT_EQ(uint8_t(out[1]), 62);
   EXPECT_EQ(uint8_t(out[4]), 72);
   EXPECT_EQ(uint8_t(out[7]), 81);
+}
+
+TEST_F(PdfFilterTest, JpxAlphaIsKeptApartFromTheColour) {
+  auto rgba = [](int x, int, int k) { return k == 3 ? 100 * x : 50 + k; };
+  std::string jp2 = MakeJ2k(2, 1, 4, 8, rgba, true, nullptr, true);
+  ASSERT_FALSE(jp2.empty());
+  PdfJPXStream s(PdfTestStream(jp2));
+  std::string out = ReadAll(&s);
+  EXPECT_EQ(Hex(out), "323334323334");  // RGB only
+  ASSERT_NE(s.alphaPlane(), nullptr);
+  EXPECT_EQ(s.alphaPlane()[0], 0);
+  EXPECT_EQ(s.alphaPlane()[1], 100);
 }
 
 TEST_F(PdfFilterTest, JpxHostileData) {
