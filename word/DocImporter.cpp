@@ -6,6 +6,7 @@
 
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
+#include "word/DocSprm.h"
 
 namespace {
 
@@ -110,13 +111,139 @@ bool DocImporter::inTable(uint32_t fc, uint32_t lcb) const {
 bool DocImporter::readTableStructures() {
   return readDop() && readBinTable(DocFib::kPlcfBteChpx, &m_bteChpx, &m_nBteChpx) &&
          readBinTable(DocFib::kPlcfBtePapx, &m_btePapx, &m_nBtePapx) && readFontTable() &&
-         readPieceTable();
+         readPieceTable() && readStylesheet() && readSections();
 }
 
 bool DocImporter::readDop() {
   const uint32_t fc = m_fib.fc(DocFib::kDop);
   const uint32_t lcb = m_fib.lcb(DocFib::kDop);
-  return lcb != 0 && inTable(fc, lcb);
+  if (lcb == 0 || !inTable(fc, lcb)) return false;
+  // Byte 0 bit 0: facing pages; the 16-bit default tab width at 10.
+  m_facingPages = (m_table[fc] & 1) != 0;
+  if (lcb >= 12) {
+    const int32_t tab = DocSprm::S16(&m_table[fc + 10]);
+    if (tab > 0) m_dxaTab = tab;
+  }
+  return true;
+}
+
+// The stylesheet: a 16-bit header length, the header (cstd, cbSTDBaseInFile,
+// flags, stiMaxWhenSaved, istdMaxFixedWhenSaved, nVerBuiltInNamesWhenSaved,
+// then the three default fonts), then cstd entries, each a 16-bit length and
+// its STD (length 0: an empty slot). A damaged entry ends the sheet.
+bool DocImporter::readStylesheet() {
+  const uint32_t fc = m_fib.fc(DocFib::kStshf);
+  const uint32_t lcb = m_fib.lcb(DocFib::kStshf);
+  if (lcb == 0) return true;
+  if (!inTable(fc, lcb) || lcb < 2) return false;
+  const uint8_t* sheet = &m_table[fc];
+  const uint32_t cbStshi = DocSprm::U16(sheet);
+  if (cbStshi < 2 || cbStshi > lcb - 2) return false;
+  const uint32_t cstd = DocSprm::U16(sheet + 2);
+  if (cbStshi >= 18) {
+    for (int32_t i = 0; i < 3; ++i) m_ftcStandard[i] = DocSprm::U16(sheet + 2 + 12 + 2 * i);
+  }
+  m_styles.clear();
+  uint32_t pos = 2 + cbStshi;
+  for (uint32_t i = 0; i < cstd && pos + 2 <= lcb; ++i) {
+    const uint32_t cbStd = DocSprm::U16(sheet + pos);
+    pos += 2;
+    if (cbStd == 0) {
+      m_styles.emplace_back();
+      continue;
+    }
+    if (cbStd > lcb - pos) break;
+    std::unique_ptr<DocStyle> style(new DocStyle());
+    style->istd = static_cast<uint16_t>(i);
+    style->cbStd = static_cast<uint16_t>(cbStd);
+    if (!style->readStd(sheet + pos, cbStd)) {
+      if (i != 0) break;
+      style.reset();
+    }
+    // Nameless styles are not kept.
+    if (style != nullptr && style->name.empty()) style.reset();
+    m_styles.push_back(std::move(style));
+    pos += cbStd;
+  }
+  for (uint32_t i = 0; i < m_styles.size(); ++i) resolveStyle(i, 0);
+  return true;
+}
+
+// A style's records start as its base style's and take its own lists. Base
+// chains are followed at most kMaxDepth deep; a chain that loops back ends
+// at the style met twice.
+void DocImporter::resolveStyle(uint32_t istd, int32_t depth) {
+  constexpr int32_t kMaxDepth = 64;
+  DocStyle* s = istd < m_styles.size() ? m_styles[istd].get() : nullptr;
+  if (s == nullptr || s->resolveState != 0 || depth > kMaxDepth) return;
+  s->resolveState = 1;
+  const uint32_t base = s->istdBase();
+  if (base != DocStyle::kNoBase && base != istd) {
+    resolveStyle(base, depth + 1);
+    const DocStyle* b = style(base);
+    if (b != nullptr && b->resolveState == 2) {
+      if (b->chp != nullptr) s->chp.reset(new DocChp(*b->chp));
+      if (b->pap != nullptr) s->pap.reset(new DocPap(*b->pap));
+    }
+  }
+  if (s->hasChpx) {
+    if (s->chp == nullptr) s->chp.reset(new DocChp());
+    s->chp->applyList(s->upxChpx.data(), static_cast<uint32_t>(s->upxChpx.size()), 3);
+  }
+  if (s->hasPapx && s->upxPapx.size() >= 2) {
+    if (s->pap == nullptr) s->pap.reset(new DocPap(m_fib.nFib));
+    s->pap->istd = DocSprm::U16(s->upxPapx.data());
+    DocPap* pap = s->pap.get();
+    DocSprm::walk(s->upxPapx.data() + 2, static_cast<uint32_t>(s->upxPapx.size() - 2), 3,
+                  [pap](const DocSprm::Item& item) { pap->applySprm(item.sprm, item.operand, item.size); });
+  }
+  s->resolveState = 2;
+}
+
+const DocStyle* DocImporter::findStyleByName(const std::u16string& name) const {
+  for (const auto& s : m_styles) {
+    if (s != nullptr && s->name == name) return s.get();
+  }
+  return nullptr;
+}
+
+// The section table: n + 1 CPs, then n 12-byte descriptors whose 32-bit
+// field at 2 is the position of the section's property list in
+// "WordDocument" (a signed 16-bit length and its bytes; -1: none).
+bool DocImporter::readSections() {
+  const uint32_t fc = m_fib.fc(DocFib::kPlcfSed);
+  const uint32_t lcb = m_fib.lcb(DocFib::kPlcfSed);
+  if (lcb == 0) return true;
+  // A table that does not divide into whole entries counts as absent.
+  if (!inTable(fc, lcb) || lcb < 4 || (lcb - 4) % 16 != 0) return true;
+  const uint32_t n = (lcb - 4) / 16;
+  if (n == 0) return true;
+  m_sectionCps.resize(n + 1);
+  for (uint32_t i = 0; i <= n; ++i) m_sectionCps[i] = U32(&m_table[fc + i * 4]);
+  m_sections.resize(n);
+  const uint64_t wordSize = m_word.size();
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t fcSepx = U32(&m_table[fc + (n + 1) * 4 + i * 12 + 2]);
+    if (fcSepx == 0xFFFFFFFFu || static_cast<uint64_t>(fcSepx) + 2 > wordSize) continue;
+    const int32_t length = DocSprm::S16(&m_word[fcSepx]);
+    if (length <= 0 || static_cast<uint64_t>(length) > wordSize - fcSepx - 2) continue;
+    m_sections[i].applyList(&m_word[fcSepx + 2], static_cast<uint32_t>(length));
+  }
+  return true;
+}
+
+std::u16string DocImporter::fontName(uint32_t ftc) const {
+  std::u16string name;
+  if (ftc >= m_fonts.size()) return name;
+  // An FFN: its length byte, the flag byte, weight (16), charset, ...,
+  // the name from byte 40 of the entry (39 of the FFN after its length).
+  const std::vector<uint8_t>& f = m_fonts[ftc];
+  for (size_t at = 40; at + 1 < f.size() && at < 40 + 62 && name.size() < 31; at += 2) {
+    const char16_t c = static_cast<char16_t>(f[at] | (f[at + 1] << 8));
+    if (c == 0) break;
+    if (c != u',') name.push_back(c);
+  }
+  return name;
 }
 
 bool DocImporter::readBinTable(int32_t pair, std::vector<uint32_t>* out, uint32_t* count) {
@@ -194,7 +321,8 @@ bool DocImporter::readPieceTable() {
   return true;
 }
 
-void DocImporter::readText(uint32_t cp, uint32_t count, std::u16string* out) const {
+void DocImporter::readText(uint32_t cp, uint32_t count, std::u16string* out,
+                           std::vector<TextRun>* runs) const {
   const uint64_t end = static_cast<uint64_t>(cp) + count;
   const uint64_t wordSize = m_word.size();
   for (uint32_t i = 0; i < m_pieces.size(); ++i) {
@@ -210,6 +338,10 @@ void DocImporter::readText(uint32_t cp, uint32_t count, std::u16string* out) con
     const uint64_t bytes = static_cast<uint64_t>(to - from) * unit;
     if (start > wordSize || bytes > wordSize - start) continue;
     const uint8_t* p = m_word.data() + start;
+    if (runs != nullptr) {
+      runs->push_back(TextRun{static_cast<uint32_t>(out->size()), to - from, i,
+                              static_cast<uint32_t>(start), static_cast<uint32_t>(unit)});
+    }
     for (uint32_t k = 0; k < to - from; ++k) {
       uint16_t ch;
       if (unit == 1) {
@@ -313,4 +445,74 @@ const uint8_t* DocImporter::papxList(uint16_t* istd, uint32_t* size) const {
   *istd = static_cast<uint16_t>(m_fkpPapx[at] | (m_fkpPapx[at + 1] << 8));
   *size = bytes - 2;
   return m_fkpPapx + at + 2;
+}
+
+void DocImporter::applyPieceModifier(uint32_t piece, DocChp* chp, DocPap* pap) const {
+  if (piece >= m_pieces.size()) return;
+  const uint16_t prm = m_pieces[piece].prm;
+  if ((prm & 1) != 0) {
+    // An index into the property lists before the piece table.
+    const uint32_t index = prm >> 1;
+    if (index >= m_prcs.size()) return;
+    const std::vector<uint8_t>& list = m_prcs[index];
+    DocSprm::walk(list.data(), static_cast<uint32_t>(list.size()), 2,
+                  [chp, pap](const DocSprm::Item& item) {
+                    const int32_t g = DocSprm::group(item.sprm);
+                    if (g == DocSprm::kCharacter && chp != nullptr) {
+                      chp->applySprm(item.sprm, item.operand, item.size);
+                    } else if (g == DocSprm::kParagraph && pap != nullptr) {
+                      pap->applySprm(item.sprm, item.operand, item.size);
+                    }
+                  });
+    return;
+  }
+  // One modifier in short form: a field selector and its value.
+  const uint32_t selector = (prm >> 1) & 0x7F;
+  const uint8_t value = static_cast<uint8_t>(prm >> 8);
+  if (selector == 0) return;
+  if (chp != nullptr) chp->applyShort(selector, value);
+  if (pap != nullptr) pap->applyShort(selector, value);
+}
+
+void DocImporter::buildChp(uint32_t fc, uint32_t piece, uint16_t istdPara, DocChp* out,
+                           uint32_t* runEnd) {
+  *out = DocChp(m_ftcStandard[0], m_ftcStandard[1], m_ftcStandard[2]);
+  const DocStyle* para = style(istdPara);
+  if (para != nullptr && para->chp != nullptr) out->copyFrom(*para->chp);
+  const int64_t end = findChpxRun(fc);
+  *runEnd = end > 0 ? static_cast<uint32_t>(end) : 0;
+  uint32_t size = 0;
+  const uint8_t* list = end > 0 ? chpxList(&size) : nullptr;
+  DocSprm::walk(list, size, 3, [this, out](const DocSprm::Item& item) {
+    if (DocSprm::group(item.sprm) != DocSprm::kCharacter) return;
+    out->applySprm(item.sprm, item.operand, item.size);
+    // A character style: its properties, then the rest of the run's own.
+    if (item.sprm == 0x4A30) {
+      const uint16_t istd = out->istd;
+      const DocStyle* cs = style(istd);
+      if (cs != nullptr && cs->chp != nullptr) out->mergeFrom(*cs->chp);
+      out->istd = istd;
+    }
+  });
+  applyPieceModifier(piece, out, nullptr);
+}
+
+void DocImporter::buildPap(uint32_t fc, uint32_t piece, DocPap* out) {
+  *out = DocPap(m_fib.nFib);
+  if (findPapxRun(fc) > 0) {
+    uint16_t istd = 0;
+    uint32_t size = 0;
+    const uint8_t* list = papxList(&istd, &size);
+    const DocStyle* ps = style(istd);
+    if (ps != nullptr && ps->pap != nullptr) *out = *ps->pap;
+    out->istd = istd;
+    DocSprm::walk(list, size, 3, [out](const DocSprm::Item& item) {
+      out->applySprm(item.sprm, item.operand, item.size);
+    });
+  } else {
+    const DocStyle* ps = style(0);
+    if (ps != nullptr && ps->pap != nullptr) *out = *ps->pap;
+    out->istd = 0;
+  }
+  applyPieceModifier(piece, nullptr, out);
 }

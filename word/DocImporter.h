@@ -8,11 +8,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "word/DocChp.h"
 #include "word/DocFib.h"
+#include "word/DocPap.h"
 #include "word/DocPcd.h"
+#include "word/DocSep.h"
+#include "word/DocStyle.h"
 
 class KrStorage;
 
@@ -41,9 +46,21 @@ class DocImporter {
 
   // The CP count of the main text.
   uint32_t mainTextLength() const { return m_fib.ccpText(); }
+  // Where a stretch of text read by readText came from: `count` characters
+  // from text index `at` on lie in piece `piece`, the first at byte `fc` of
+  // "WordDocument", `unit` bytes each.
+  struct TextRun {
+    uint32_t at;
+    uint32_t count;
+    uint32_t piece;
+    uint32_t fc;
+    uint32_t unit;
+  };
   // The characters of [cp, cp + count) as UTF-16, appended to `out`. Pieces
-  // whose bytes lie outside "WordDocument" give nothing.
-  void readText(uint32_t cp, uint32_t count, std::u16string* out) const;
+  // whose bytes lie outside "WordDocument" give nothing. With `runs`, the
+  // source of every stretch appended is added there.
+  void readText(uint32_t cp, uint32_t count, std::u16string* out,
+                std::vector<TextRun>* runs = nullptr) const;
 
   uint32_t pieceCount() const { return static_cast<uint32_t>(m_pieces.size()); }
   const DocPcd& piece(uint32_t i) const { return m_pieces[i]; }
@@ -66,6 +83,38 @@ class DocImporter {
   // 512 bytes is unreadable.
   int64_t findChpxRun(uint32_t fc);
   int64_t findPapxRun(uint32_t fc);
+  // The properties at a byte position of the text in a piece: the style's,
+  // the formatting page's list, then the piece's modifier. `istdPara` is
+  // the paragraph's style, whose character properties runs start from. A
+  // position no readable page holds gets the style's properties alone.
+  // `runEnd` takes the FC where the character run ends (0 when none).
+  void buildChp(uint32_t fc, uint32_t piece, uint16_t istdPara, DocChp* out, uint32_t* runEnd);
+  void buildPap(uint32_t fc, uint32_t piece, DocPap* out);
+  // The piece's modifier on the two records (either may be null).
+  void applyPieceModifier(uint32_t piece, DocChp* chp, DocPap* pap) const;
+
+  // The stylesheet: one slot per istd, null for empty or damaged entries.
+  uint32_t styleCount() const { return static_cast<uint32_t>(m_styles.size()); }
+  const DocStyle* style(uint32_t istd) const {
+    return istd < m_styles.size() ? m_styles[istd].get() : nullptr;
+  }
+  // The first style with the name, or null.
+  const DocStyle* findStyleByName(const std::u16string& name) const;
+  // The stylesheet's default fonts for ASCII, East Asian and other text.
+  uint16_t defaultFont(int32_t which) const { return m_ftcStandard[which]; }
+
+  // A font entry's face name (the name after the fixed part, commas
+  // dropped, at most 31 units); empty for an index without an entry.
+  std::u16string fontName(uint32_t ftc) const;
+
+  // Sections: the section table's n + 1 CPs and the n section records.
+  uint32_t sectionCount() const { return static_cast<uint32_t>(m_sections.size()); }
+  const DocSep& section(uint32_t i) const { return m_sections[i]; }
+  uint32_t sectionCp(uint32_t i) const { return m_sectionCps[i]; }
+  // Document settings from the DOP.
+  int32_t defaultTabWidth() const { return m_dxaTab; }
+  bool facingPages() const { return m_facingPages; }
+
   // The character property list of the run found last: its bytes (inside
   // the loaded page) and size; null when the run has none.
   const uint8_t* chpxList(uint32_t* size) const;
@@ -80,6 +129,9 @@ class DocImporter {
   bool readBinTable(int32_t pair, std::vector<uint32_t>* out, uint32_t* count);
   bool readFontTable();
   bool readPieceTable();
+  bool readStylesheet();
+  bool readSections();
+  void resolveStyle(uint32_t istd, int32_t depth);
   // True when [fc, fc + lcb) lies inside the table stream.
   bool inTable(uint32_t fc, uint32_t lcb) const;
   // Shared search of the two bin tables: entry size 1 (CHPX) or 13 (PAPX).
@@ -102,4 +154,10 @@ class DocImporter {
   uint8_t m_fkpPapx[512] = {};
   int32_t m_iChpxRun = -1;
   int32_t m_iPapxRun = -1;
+  std::vector<std::unique_ptr<DocStyle>> m_styles;
+  uint16_t m_ftcStandard[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+  std::vector<uint32_t> m_sectionCps;
+  std::vector<DocSep> m_sections;
+  int32_t m_dxaTab = 720;
+  bool m_facingPages = false;
 };

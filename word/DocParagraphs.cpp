@@ -14,8 +14,9 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text) {
     }
     return false;
   };
-  auto endParagraph = [&](uint8_t flags) {
+  auto endParagraph = [&](uint8_t flags, uint32_t end) {
     current.breakFlags = flags;
+    current.end = end;
     out.push_back(std::move(current));
     current = DocParagraph();
   };
@@ -46,7 +47,7 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text) {
     // Paragraph ends close the paragraph even inside a field code, so that a
     // broken field cannot swallow the rest of the story.
     if (c == 13 || c == 7) {
-      endParagraph(0);
+      endParagraph(0, static_cast<uint32_t>(i));
       continue;
     }
     if (c == 12) {
@@ -54,18 +55,19 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text) {
       if (i + 1 < n && text[i + 1] == 13) {
         ++i;
       }
-      endParagraph(1);
+      endParagraph(1, static_cast<uint32_t>(i));
       continue;
     }
     if (hidden()) continue;
-    if (c == 9 || c == 11) {
+    if (c == 9 || c == 11 || c >= 32) {
       current.text.push_back(c);
     } else if (c == 0x1E) {
       current.text.push_back(u'-');
-    } else if (c >= 32) {
-      current.text.push_back(c);
+    } else {
+      continue;
     }
+    current.source.push_back(static_cast<uint32_t>(i));
   }
-  if (!current.text.empty()) endParagraph(0);
+  if (!current.text.empty()) endParagraph(0, DocParagraph::kNoMark);
   return out;
 }

@@ -15,7 +15,14 @@
 #include <vector>
 
 struct DocParagraph {
+  static constexpr uint32_t kNoMark = 0xFFFFFFFFu;
+
   std::u16string text;  // without its end mark
+  // Per character of `text`, its index in the story text.
+  std::vector<uint32_t> source;
+  // The index of the character that ends it (the paragraph mark after a
+  // page break), kNoMark for a last paragraph without one.
+  uint32_t end = kNoMark;
   uint8_t breakFlags = 0;  // 0 plain, 1 a page break ends it
 };
 

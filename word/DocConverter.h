@@ -1,0 +1,71 @@
+// DocConverter: writes the parsed Word 97 document (DocImporter) into the
+// word-processor document: the fonts, then the main text paragraph by
+// paragraph, each with its pooled paragraph properties and its runs' pooled
+// character properties, and a section record (page, margins, columns) on
+// the first line of every section. Lines go in unplaced; layout places
+// them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kwp/KwpChar.h"
+#include "word/DocChp.h"
+#include "word/DocImporter.h"
+#include "word/DocPap.h"
+
+class KwpDoc;
+class KwpLine;
+class KwpLinkedText;
+class KwpSection;
+struct DocParagraph;
+
+class DocConverter {
+ public:
+  // Cells per line handed to layout; a longer paragraph goes in as several.
+  static constexpr size_t kPieceCells = 1024;
+
+  DocConverter(DocImporter* importer, KwpDoc* doc) : m_importer(importer), m_doc(doc) {}
+  DocConverter(const DocConverter&) = delete;
+  DocConverter& operator=(const DocConverter&) = delete;
+
+  // Converts the whole main text; a negative status on failure.
+  int32_t run();
+
+ private:
+  struct Position {
+    uint32_t fc = 0;
+    uint32_t piece = 0xFFFFFFFFu;
+  };
+  // Where the text character at `index` lies (its piece and byte position).
+  Position positionOf(uint32_t index);
+  bool convertParagraph(const DocParagraph& p);
+  // The pooled character record of the text character at `index`, with
+  // the properties it came from.
+  uint16_t charIndex(uint32_t index, const DocPap& pap, const DocChp** chp);
+  bool startSection();
+  bool appendLine(const std::vector<KwpChar>& cells, size_t begin, size_t end, int32_t paraPos,
+                  int32_t paraIndex);
+  void layoutPending();
+
+  DocImporter* m_importer;  // borrowed
+  KwpDoc* m_doc;            // borrowed
+  std::u16string m_text;
+  std::vector<DocImporter::TextRun> m_runs;
+  size_t m_runCursor = 0;
+  std::vector<uint16_t> m_fonts;  // DOC font index -> document font
+
+  // Run cache of the paragraph being converted.
+  uint32_t m_cachePiece = 0xFFFFFFFFu;
+  uint32_t m_cacheFrom = 0, m_cacheEnd = 0;
+  uint16_t m_cacheIndex = 0;
+  DocChp m_cacheChp;
+
+  // Sections: the one in force, and whether the next paragraph starts one.
+  uint32_t m_section = 0;
+  bool m_sectionPending = true;
+  KwpSection* m_newSection = nullptr;  // waiting for its first line
+  KwpLinkedText* m_target = nullptr;   // the first line of a new page goes here
+  bool m_firstLine = true;
+};

@@ -1,0 +1,350 @@
+#include "word/DocPropConv.h"
+
+#include <cstdlib>
+
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpParaProps.h"
+#include "kwp/KwpSection.h"
+#include "word/DocChp.h"
+#include "word/DocImporter.h"
+#include "word/DocPap.h"
+#include "word/DocSep.h"
+
+namespace {
+
+// The line-height percentage of single spacing, as the DOCX reader takes it.
+constexpr double kFontLineFactor = 115.0;
+// Page sides beyond this are damage: 22 inches is the largest page Word makes.
+constexpr int32_t kMaxPageSide = 31680;
+constexpr uint32_t kAutomatic = 0xFF000000u;
+
+int32_t clampLength(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Percent of foreground of the shading patterns 1-62.
+double patternPercent(int32_t ipat) {
+  static const double kSteps[] = {5, 10, 20, 25, 30, 40, 50, 60, 70, 75, 80, 90};
+  static const double kFine[] = {2.5,  7.5,  12.5, 15,   17.5, 22.5, 27.5, 32.5, 35,
+                                 37.5, 42.5, 45,   47.5, 52.5, 55,   57.5, 62.5, 65,
+                                 67.5, 72.5, 77.5, 82.5, 85,   87.5, 92.5, 95,   97.5};
+  if (ipat == 1) return 100;
+  if (ipat >= 2 && ipat <= 13) return kSteps[ipat - 2];
+  if (ipat >= 35 && ipat <= 61) return kFine[ipat - 35];
+  if (ipat == 62) return 97;
+  return 1;
+}
+
+// 299 R + 587 G + 114 B above 59,999 counts as a light colour.
+bool isLight(uint32_t c) {
+  const uint32_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+  return 299 * r + 587 * g + 114 * b > 59999;
+}
+
+uint16_t fontOf(const std::vector<uint16_t>& fonts, uint16_t ftc) {
+  return ftc < fonts.size() ? fonts[ftc] : 0;
+}
+
+}  // namespace
+
+void DocPropConv::convertFonts(const DocImporter& importer, KwpDoc* doc,
+                               std::vector<uint16_t>* map) {
+  map->assign(importer.fontCount(), 0);
+  for (uint32_t i = 0; i < importer.fontCount(); ++i) {
+    const std::u16string name = importer.fontName(i);
+    if (name.empty() || name == u"Serif") continue;
+    uint16_t units[32];
+    const size_t n = name.size() < 31 ? name.size() : 31;
+    for (size_t k = 0; k < n; ++k) units[k] = static_cast<uint16_t>(name[k]);
+    units[n] = 0;
+    const int32_t index = doc->m_fonts.addFontName(units);
+    (*map)[i] = index > 0 && index <= 0xFFFF ? static_cast<uint16_t>(index) : 0;
+  }
+}
+
+bool DocPropConv::shadingColour(const DocShd& shd, uint32_t* colour) {
+  const uint32_t fore = shd.cvFore == kAutomatic ? 0 : shd.cvFore & 0xFFFFFF;
+  if (shd.ipat == 0) {
+    if ((shd.cvFore == 0 && shd.cvBack == 0) || shd.cvBack == kAutomatic) return false;
+    *colour = shd.cvBack & 0xFFFFFF;
+    return true;
+  }
+  if (shd.ipat == 1) {
+    *colour = fore;
+    return true;
+  }
+  // Patterns: an automatic foreground gives the grey the pattern shows on
+  // white; a coloured pattern gives no single colour.
+  if (shd.ipat < 0 || shd.ipat > 62) return false;
+  if (fore == 0 && (shd.ipat < 14 || shd.ipat > 25)) {
+    const uint32_t g = 255 - static_cast<uint32_t>(255 * patternPercent(shd.ipat) / 100);
+    *colour = g | (g << 8) | (g << 16);
+    return true;
+  }
+  return false;
+}
+
+uint16_t DocPropConv::underlineKind(uint16_t kul) {
+  switch (kul) {
+    case 2: return 2;
+    case 3: return 3;
+    case 4: return 4;
+    case 6: return 11;
+    case 7: return 5;
+    case 9: return 7;
+    case 10: return 8;
+    case 11: return 9;
+    case 20: return 12;
+    case 23: return 13;
+    case 25: return 14;
+    case 26: return 15;
+    case 27: return 16;
+    case 39: return 6;
+    case 43: return 10;
+    case 55: return 17;
+    default: return 1;
+  }
+}
+
+void DocPropConv::charProps(const DocChp& chp, const DocPap* para,
+                            const std::vector<uint16_t>& fonts, KwpCharProps* p) {
+  p->reset();
+  if (chp.fSymbol != 0) {
+    p->latinFont = p->eastAsianFont = fontOf(fonts, chp.ftcSym);
+  } else if (chp.ftcAscii == chp.ftcFE) {
+    p->latinFont = p->eastAsianFont = fontOf(fonts, chp.ftcAscii);
+  } else {
+    p->eastAsianFont = fontOf(fonts, chp.ftcFE);
+    p->latinFont = fontOf(fonts, chp.ftcAscii);
+  }
+  // Half-points; 0 counts as 5 points.
+  const int32_t hps = chp.hps != 0 ? chp.hps : 10;
+  int32_t size = hps * 10;
+  if (size <= 0 || size > 65535) size = 200;
+  p->size = p->altSize = static_cast<uint16_t>(size);
+  if (chp.fSmallCaps != 0) {
+    p->extFlags |= kKwpExtSmallCaps;
+    p->altSize = static_cast<uint16_t>(size / 2 != 0 ? size / 2 : 200);
+  }
+  if (chp.fCaps != 0) p->extFlags |= kKwpExtAllCaps;
+  if (chp.fBiDi != 0) p->extFlags |= kKwpExtRightToLeft;
+  if (chp.fBold != 0) p->style |= kKwpStyleBold;
+  if (chp.fItalic != 0) p->style |= kKwpStyleItalic;
+  if (chp.iss == 1) p->style |= kKwpStyleSuperscript;
+  if (chp.iss == 2) p->style |= kKwpStyleSubscript;
+  if (chp.fImprint != 0) p->style |= kKwpStyleEngraved;
+  if (chp.fEmboss != 0) p->style |= kKwpStyleEmbossed;
+  if (chp.fOutline != 0) p->style |= kKwpStyleOutline;
+  if (chp.fShadow != 0) p->style |= kKwpStyleShadow;
+  if (chp.kcd != 0) {
+    p->extFlags2 |= 0x01;
+    p->emphasisKind = chp.kcd == 2 ? 1 : 0;
+  }
+  if (chp.wCharScale != 100 && chp.wCharScale > 0 && chp.wCharScale <= 600) {
+    p->widthScale = static_cast<int16_t>(chp.wCharScale);
+    p->widthScale2 = chp.wCharScale;
+  }
+  if (chp.dxaSpace != 0 && chp.hps != 0) {
+    p->extFlags |= kKwpExtSpacingGiven;
+    p->spacing = chp.dxaSpace;
+  }
+  // Background: the highlight, else the character shading.
+  uint32_t back = 0;
+  bool hasBack = false;
+  if (chp.fHighlight != 0) {
+    back = chp.cvHighlight;
+    hasBack = true;
+  } else if (chp.fShdSet != 0) {
+    hasBack = shadingColour(chp.shd, &back);
+  }
+  p->hasBackColour = hasBack ? 1 : 0;
+  p->backColour = hasBack ? back : 0x00FFFFFF;
+  // Automatic text contrasts with what lies behind it.
+  uint32_t colour = 0;
+  if (chp.cv > 0) {
+    colour = static_cast<uint32_t>(chp.cv);
+  } else {
+    uint32_t behind = 0;
+    bool shaded = hasBack;
+    if (shaded) {
+      behind = back;
+    } else if (para != nullptr && para->fShdSet != 0) {
+      shaded = shadingColour(para->shd, &behind);
+    }
+    colour = shaded && !isLight(behind) ? 0xFFFFFF : 0;
+  }
+  const bool inserted = chp.fRMark != 0;
+  if (inserted || chp.fRMarkDel != 0) colour = 0x0000FF;  // red
+  p->textColour = colour;
+  if (chp.kul != 0) {
+    p->style |= kKwpStyleUnderline;
+    p->underlineStyle = underlineKind(chp.kul);
+    p->underlineColour = chp.cvUl != 0 && (chp.cvUl >> 24) != 0xFF ? chp.cvUl : colour;
+  } else if (inserted) {
+    p->style |= kKwpStyleUnderline;
+  }
+  if (chp.fFitText != 0) {
+    p->extFlags |= kKwpExtFitText;
+    p->fitTextWidth = chp.dxaFitText;
+    p->fitTextId = chp.fitTextId;
+  }
+  if (chp.fStrike != 0 || chp.fRMarkDel != 0) {
+    p->style |= kKwpStyleStrike;
+    p->strikeKind = 0;
+  } else if (chp.fDStrike != 0) {
+    p->style |= kKwpStyleStrike;
+    p->strikeKind = 1;
+  }
+}
+
+uint8_t DocPropConv::alignment(uint8_t jc, bool rtl) {
+  switch (jc) {
+    case 1: return 2;
+    case 2: return 1;
+    case 3: return 3;
+    case 4:
+    case 5:
+    case 9: return 6;
+    case 7:
+    case 8: return rtl ? 1 : 0;
+    default: return 0;
+  }
+}
+
+void DocPropConv::paraProps(const DocPap& pap, const ParaContext& context, KwpParaProps* p) {
+  p->reset();
+  const bool rtl = pap.fBiDi != 0;
+  // Bit 7 lets lines break inside words: paragraphs that do not wrap by words.
+  p->align = static_cast<uint8_t>(0x40 | alignment(pap.jc, rtl) | (pap.fWordWrap == 0 ? 0x80 : 0));
+  switch (pap.wAlignFont) {
+    case 0: p->vertAlign = 3; break;
+    case 1: p->vertAlign = 2; break;
+    case 3: p->vertAlign = 0; break;
+    default: p->vertAlign = 1; break;
+  }
+  // A hanging first line takes its room from the left indent.
+  int32_t left = pap.dxaLeft;
+  if (pap.dxaLeft1 < 0) {
+    left += pap.dxaLeft1;
+    if (context.inCell && left < 1) left = 0;
+  }
+  p->firstIndent = pap.dxaLeft1;
+  p->leftIndent = rtl ? pap.dxaRight : left;
+  p->rightIndent = rtl ? left : pap.dxaRight;
+  // Line spacing: a multiple of single lines, exact (negative) or at least.
+  if (pap.dyaLine < 0) {
+    p->lineRule = 2;
+    p->lineValue = -static_cast<int32_t>(pap.dyaLine);
+  } else if (pap.fMultLinespace != 0) {
+    const double m = pap.dyaLine / 240.0;
+    p->lineRule = 1;
+    p->lineValue = pap.dyaLine % 240 == 0 ? kFontLineFactor * m : kFontLineFactor * m + 0.5;
+  } else {
+    p->lineRule = 3;
+    p->lineValue = pap.dyaLine;
+  }
+  p->spaceBefore = pap.fDyaBeforeAuto != 0 ? 280 : (pap.dyaBefore > 0 ? pap.dyaBefore : 0);
+  p->spaceAfter = pap.fDyaAfterAuto != 0 ? 280 : (pap.dyaAfter > 0 ? pap.dyaAfter : 0);
+  uint8_t flags = 0;
+  if (pap.fKinsoku != 0) flags |= 0x02;
+  if (pap.fOverflowPunct != 0) flags |= 0x04;
+  if (pap.fTopLinePunct != 0) flags |= 0x08;
+  if (pap.fWidowControl != 0) flags |= 0x10;
+  if (pap.fKeepFollow != 0) flags |= 0x20;
+  if (pap.fKeep != 0) flags |= 0x40;
+  if (pap.fPageBreakBefore != 0) flags |= 0x80;
+  p->breakFlags = flags;
+  p->paraFlags = static_cast<uint8_t>((rtl ? 0x01 : 0) | (pap.fContextualSpacing != 0 ? 0x10 : 0));
+  // Tabs: at most ten stops after 0. A descriptor holds the alignment in
+  // bits 0-2 and the leader in bits 3-5.
+  p->defaultTab = context.inCell && !pap.tabPos.empty() && pap.tabPos[0] > 0 ? pap.tabPos[0]
+                                                                            : context.defaultTab;
+  int32_t n = 0;
+  for (size_t i = 0; i < pap.tabPos.size() && n < 10; ++i) {
+    if (pap.tabPos[i] <= 0) continue;
+    const uint8_t desc = i < pap.tabDesc.size() ? pap.tabDesc[i] : 0;
+    const uint8_t jc = desc & 7;
+    const uint8_t tlc = (desc >> 3) & 7;
+    p->tabPos[n] = pap.tabPos[i];
+    p->tabLeader[n] = tlc == 1 || tlc == 3 || tlc == 4 ? '.' : (tlc == 2 ? '-' : (tlc == 5 ? 0xA1A6 : 0));
+    static const uint8_t kKinds[5] = {0, 2, 1, 3, 4};
+    p->tabKind[n] = jc < 5 ? kKinds[jc] : 0;
+    ++n;
+  }
+  // Borders: top, left, bottom, right; the last one present gives the line.
+  static const struct {
+    int32_t side;
+    uint32_t flag;
+    int32_t word;
+  } kSides[] = {{DocPap::kTop, 1, 1}, {DocPap::kLeft, 4, 0}, {DocPap::kBottom, 2, 3},
+                {DocPap::kRight, 8, 2}};
+  p->borderSides = 0;
+  for (const auto& s : kSides) {
+    const DocBrc& b = pap.brc[s.side];
+    if (b.brcType == 0) continue;
+    p->borderSides |= s.flag;
+    p->borderWords[s.word] = b.dptSpace * 20;
+    p->borderAttrB = static_cast<int32_t>(b.cv);
+    p->borderWidth = b.dptLineWidth * 20 / 8;
+    if (p->borderWidth < 1) p->borderWidth = 1;
+    p->borderLine1 = b.brcType == 3 ? 2 : 1;
+  }
+  uint32_t shade = 0;
+  if (pap.fShdSet != 0 && !context.inCell && shadingColour(pap.shd, &shade)) p->shadeColour = shade;
+  p->shadePattern = 255;
+}
+
+uint8_t DocPropConv::sectionBreakFlags(uint8_t bkc) {
+  switch (bkc) {
+    case 0: return 4;
+    case 1: return 2;
+    case 3: return 5;
+    case 4: return 6;
+    default: return 3;
+  }
+}
+
+void DocPropConv::section(const DocSep& sep, bool facingPages, KwpSection* s) {
+  s->pageWidth = clampLength(sep.xaPage, 1440, kMaxPageSide);
+  s->pageHeight = clampLength(sep.yaPage, 1440, kMaxPageSide);
+  // Margins leave at least an inch of text each way; a negative top or
+  // bottom margin is the same distance kept exactly.
+  const int32_t maxH = s->pageWidth - 1440, maxV = s->pageHeight - 1440;
+  s->marginLeft = clampLength(std::abs(sep.dxaLeft), 0, maxH);
+  s->marginRight = clampLength(std::abs(sep.dxaRight), 0, maxH - s->marginLeft);
+  s->marginTop = clampLength(std::abs(sep.dyaTop), 0, maxV);
+  s->marginBottom = clampLength(std::abs(sep.dyaBottom), 0, maxV - s->marginTop);
+  s->headerDistance = clampLength(sep.dyaHdrTop, 0, s->pageHeight / 2);
+  s->footerDistance = clampLength(sep.dyaHdrBottom, 0, s->pageHeight / 2);
+  s->gutter = sep.dzaGutter > 0 ? sep.dzaGutter : 0;
+  if (s->gutter > 0) s->marginLeft = clampLength(s->marginLeft + s->gutter, 0, maxH - s->marginRight);
+  s->paperCode = 0;
+  s->textDirection = 0;
+  s->direction2 = 0;
+  if (sep.wTextFlow == 1) {
+    s->textDirection = 1;
+    s->direction2 = 2;
+  } else if (sep.wTextFlow == 4) {
+    s->direction2 = 1;
+  }
+  s->titlePage = sep.fTitlePage != 0 ? 1 : 0;
+  s->oddEven = facingPages ? 1 : 0;
+  const int32_t textWidth = s->pageWidth - s->marginLeft - s->marginRight;
+  int32_t n = static_cast<int32_t>(sep.ccolM1) + 1;
+  if (n > 45) n = 45;
+  const int32_t space = sep.dxaColumns > 0 ? sep.dxaColumns : 0;
+  // Columns narrower than a quarter inch are not kept.
+  while (n > 1 && (textWidth - space * (n - 1)) / n < 360) --n;
+  s->columnCount = n;
+  s->columnSpacing = n > 1 ? space : 0;
+  s->equalColumns = sep.fEvenlySpaced != 0 || n < 2 ? 1 : 0;
+  s->columnWidths.resize(0);
+  s->columnSpacings.resize(0);
+  if (s->equalColumns == 0) {
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t w = sep.rgdxaColumnWidth[i];
+      s->columnWidths.append(w > 0 ? w : (textWidth - space * (n - 1)) / n);
+      s->columnSpacings.append(i + 1 < n && sep.rgdxaColumnSpacing[i] >= 0 ? sep.rgdxaColumnSpacing[i]
+                                                                           : space);
+    }
+  }
+}

@@ -1,0 +1,52 @@
+// DocPropConv: Word 97 properties as the word-processor model's records:
+// character properties (DocChp) as KwpCharProps, paragraph properties
+// (DocPap) as KwpParaProps, section properties (DocSep) as KwpSection, and
+// the DOC font table as the document's fonts.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class DocChp;
+class DocImporter;
+class DocPap;
+class DocSep;
+class KwpCharProps;
+class KwpDoc;
+class KwpParaProps;
+class KwpSection;
+struct DocShd;
+
+class DocPropConv {
+ public:
+  // What a paragraph is converted in.
+  struct ParaContext {
+    int32_t defaultTab = 720;
+    bool inCell = false;
+  };
+
+  // The document's fonts from the DOC font table; `map` takes, per DOC font
+  // index, the index of its document font (0 when it has none). Faces named
+  // "Serif" are not taken; while the document's first font is a symbol
+  // face, the next font goes before it, so that the default font is a text
+  // font once there is one.
+  static void convertFonts(const DocImporter& importer, KwpDoc* doc, std::vector<uint16_t>* map);
+
+  // A character record. `para` (may be null) gives the paragraph shading the
+  // automatic text colour contrasts with.
+  static void charProps(const DocChp& chp, const DocPap* para, const std::vector<uint16_t>& fonts,
+                        KwpCharProps* out);
+  static void paraProps(const DocPap& pap, const ParaContext& context, KwpParaProps* out);
+  // The section's page, margins, columns and header distances.
+  static void section(const DocSep& sep, bool facingPages, KwpSection* out);
+  // The model's break kind of a paragraph end that starts a section of the
+  // DOC break code: 4 continuous, 2 new column, 3 new page, 5 even, 6 odd.
+  static uint8_t sectionBreakFlags(uint8_t bkc);
+
+  // One colour for a shading: false when it gives none.
+  static bool shadingColour(const DocShd& shd, uint32_t* colour);
+  // The model's alignment of a DOC paragraph alignment code.
+  static uint8_t alignment(uint8_t jc, bool rightToLeft);
+  // The model's underline kind of a DOC underline code.
+  static uint16_t underlineKind(uint16_t kul);
+};
