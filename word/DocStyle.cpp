@@ -26,8 +26,8 @@ bool DocStyle::readStd(const uint8_t* bytes, uint32_t size) {
   }
   if (baseSize == 18) {
     if (size < 20) return false;
-    rsid = DocSprm::U32(bytes + 10);
-    post2000 = U16(bytes + 14);
+    rsid = DocSprm::U32(bytes + 12);
+    post2000 = U16(bytes + 16);
   }
   uint32_t pos = baseSize;
   if (pos + 2 > size) return false;

@@ -6,7 +6,7 @@
 //     0  sti and flags        2  stk (low 4 bits), istdBase (high 12)
 //     4  cupx (low 4 bits), istdNext (high 12)
 //     6  bchUpe               8  flags
-//     10 rsid (32 bits)       14 post-2000 word (18-byte base only)
+//     18-byte base only: 10 link word, 12 rsid (32 bits), 16 priority word
 //   then the name (16-bit length, UTF-16 units, a terminating unit), then
 //   per cupx the property lists, each a 16-bit length and its bytes at an
 //   even offset: 1 character; 2 paragraph, character; 3 table, paragraph,

@@ -16,6 +16,7 @@
 #include "word/DocImporter.h"
 #include "word/DocParagraphs.h"
 #include "word/DocPcd.h"
+#include "word/DocStyle.h"
 
 namespace {
 
@@ -521,4 +522,121 @@ TEST_F(DocCorpusTest, EveryFileOpensOrFailsCleanly) {
     }
   }
   EXPECT_GT(opened, 20u);
+}
+
+namespace {
+
+// One STD with a 10-byte base: the name, then the lists cupx asks for (each
+// a 16-bit length and its bytes at an even offset).
+std::vector<uint8_t> Std(uint16_t istdBase, const std::u16string& name,
+                         const std::vector<std::vector<uint8_t>>& lists) {
+  std::vector<uint8_t> b(10, 0);
+  Put16(&b, 2, static_cast<uint32_t>(istdBase) << 4 | 1);
+  Put16(&b, 4, static_cast<uint32_t>(lists.size()));
+  Put16(&b, 10, static_cast<uint32_t>(name.size()));
+  for (char16_t c : name) Put16(&b, b.size(), c);
+  Put16(&b, b.size(), 0);
+  for (const auto& l : lists) {
+    if (b.size() & 1) b.push_back(0);
+    Put16(&b, b.size(), static_cast<uint32_t>(l.size()));
+    b.insert(b.end(), l.begin(), l.end());
+  }
+  return b;
+}
+
+// Appends a stylesheet of the entries (empty: an empty slot) to the table.
+void AddStylesheet(DocFixture* f, const std::vector<std::vector<uint8_t>>& stds) {
+  std::vector<uint8_t>& t = f->table;
+  const uint32_t at = static_cast<uint32_t>(t.size());
+  Put16(&t, at, 18);
+  Put16(&t, at + 2, static_cast<uint32_t>(stds.size()));
+  Put16(&t, at + 4, 10);
+  t.resize(at + 20, 0);
+  for (const auto& s : stds) {
+    Put16(&t, t.size(), static_cast<uint32_t>(s.size()));
+    t.insert(t.end(), s.begin(), s.end());
+  }
+  f->setPair(DocFib::kStshf, at, static_cast<uint32_t>(t.size()) - at);
+}
+
+}  // namespace
+
+TEST(DocStylesheetTest, StylesInheritFromTheirBaseAndLoopsEnd) {
+  DocFixture f({{"Hello\r", true}});
+  AddStylesheet(&f, {
+                        // 0 Normal: centred paragraphs, 12-point text.
+                        Std(0xFFF, u"Normal", {{0, 0, 0x03, 0x24, 0x01}, {0x43, 0x4A, 24, 0}}),
+                        // 1 and 2 are each other's base.
+                        Std(2, u"Loop A", {{0x35, 0x08, 0x01}}),
+                        Std(1, u"Loop B", {{0x36, 0x08, 0x01}}),
+                        {},
+                        Std(0, u"Child", {{0x36, 0x08, 0x01}}),
+                    });
+  DocImporter doc;
+  ASSERT_TRUE(doc.parse(f.word, f.table));
+  ASSERT_EQ(doc.styleCount(), 5u);
+  const DocStyle* normal = doc.style(0);
+  ASSERT_NE(normal, nullptr);
+  EXPECT_EQ(normal->name, u"Normal");
+  ASSERT_NE(normal->pap, nullptr);
+  EXPECT_EQ(normal->pap->jc, 1);
+  ASSERT_NE(normal->chp, nullptr);
+  EXPECT_EQ(normal->chp->hps, 24);
+  // The loop ends: each takes what it could resolve.
+  const DocStyle* a = doc.style(1);
+  const DocStyle* b = doc.style(2);
+  ASSERT_TRUE(a != nullptr && b != nullptr && a->chp != nullptr && b->chp != nullptr);
+  EXPECT_EQ(a->chp->fBold, 1);
+  EXPECT_EQ(b->chp->fItalic, 1);
+  EXPECT_EQ(b->chp->fBold, 0);
+  EXPECT_EQ(doc.style(3), nullptr);  // empty slot
+  const DocStyle* child = doc.style(4);
+  ASSERT_TRUE(child != nullptr && child->chp != nullptr && child->pap != nullptr);
+  EXPECT_EQ(child->chp->fItalic, 1);
+  EXPECT_EQ(child->chp->hps, 24);
+  EXPECT_EQ(child->pap->jc, 1);
+  EXPECT_EQ(doc.findStyleByName(u"Child"), child);
+  EXPECT_EQ(doc.findStyleByName(u"Nothing"), nullptr);
+
+  // A run starts from its paragraph style and takes the page's list.
+  DocChp chp;
+  uint32_t end = 0;
+  doc.buildChp(2000, 0, 4, &chp, &end);
+  EXPECT_EQ(chp.fItalic, 1);
+  EXPECT_EQ(chp.hps, 24);
+  EXPECT_EQ(end, 0u);
+}
+
+TEST(DocStylesheetTest, ADamagedEntryEndsTheSheet) {
+  DocFixture f({{"Hello\r", true}});
+  std::vector<uint8_t> bad = Std(0, u"Bad", {{0x35, 0x08, 0x01}});
+  // Its list says more bytes than the entry holds.
+  Put16(&bad, bad.size() - 5, 200);
+  AddStylesheet(&f, {Std(0xFFF, u"Normal", {{0x35, 0x08, 0x01}}), bad,
+                     Std(0, u"After", {{0x35, 0x08, 0x01}})});
+  DocImporter doc;
+  ASSERT_TRUE(doc.parse(f.word, f.table));
+  EXPECT_EQ(doc.styleCount(), 1u);
+  ASSERT_NE(doc.style(0), nullptr);
+  EXPECT_EQ(doc.findStyleByName(u"After"), nullptr);
+
+  // An entry with the Word 2000 base keeps its revision id.
+  std::vector<uint8_t> std18(18, 0);
+  Put16(&std18, 2, 0xFFF << 4 | 1);
+  Put16(&std18, 4, 1);
+  Put32(&std18, 12, 0x00ABCDEF);
+  Put16(&std18, 18, 2);
+  for (char16_t c : std::u16string(u"N2")) Put16(&std18, std18.size(), c);
+  Put16(&std18, std18.size(), 0);
+  Put16(&std18, std18.size(), 3);
+  std18.insert(std18.end(), {0x35, 0x08, 0x01});
+  DocFixture g({{"Hello\r", true}});
+  AddStylesheet(&g, {std18});
+  DocImporter doc2;
+  ASSERT_TRUE(doc2.parse(g.word, g.table));
+  ASSERT_NE(doc2.style(0), nullptr);
+  EXPECT_EQ(doc2.style(0)->name, u"N2");
+  EXPECT_EQ(doc2.style(0)->rsid, 0x00ABCDEFu);
+  ASSERT_NE(doc2.style(0)->chp, nullptr);
+  EXPECT_EQ(doc2.style(0)->chp->fBold, 1);
 }
