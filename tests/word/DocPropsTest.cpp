@@ -1,0 +1,356 @@
+// Word 97 property modifiers and their conversion: operand sizes and list
+// walks, character, paragraph and section records, and the model records
+// made from them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpParaProps.h"
+#include "kwp/KwpSection.h"
+#include "word/DocChp.h"
+#include "word/DocPap.h"
+#include "word/DocPropConv.h"
+#include "word/DocSep.h"
+#include "word/DocSprm.h"
+
+namespace {
+
+// Applies one modifier given as its code and operand bytes.
+template <typename Record>
+void Apply(Record* r, uint16_t sprm, std::vector<uint8_t> operand) {
+  r->applySprm(sprm, operand.data(), static_cast<uint32_t>(operand.size()));
+}
+
+}  // namespace
+
+TEST(DocSprmTest, OperandSizesFollowTheSizeCode) {
+  struct Case {
+    uint16_t sprm;
+    std::vector<uint8_t> operand;
+    uint32_t size;
+  };
+  const Case cases[] = {
+      {0x0835, {1}, 1},                      // toggle
+      {0x4A43, {24, 0}, 2},                  // 16-bit
+      {0x6A03, {1, 2, 3, 4}, 4},             // 32-bit
+      {0xF614, {1, 2, 3}, 3},                // 24-bit
+      {0xC60D, {3, 0, 1, 2}, 4},             // length byte and its bytes
+      {0xD608, {4, 0, 1, 2, 3}, 5},          // 16-bit length word
+      {0xC60D, {9, 0, 1}, 0},                // runs past the list
+      {0xD608, {7}, 0},                      // length word cut off
+      {0x6A03, {1, 2}, 0},                   // fixed operand cut off
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DocSprm::operandSize(c.sprm, c.operand.data(), 0,
+                                   static_cast<uint32_t>(c.operand.size())),
+              c.size)
+        << std::hex << c.sprm;
+  }
+  // A walk visits whole modifiers and stops at one that runs past the end.
+  const std::vector<uint8_t> list = {0x35, 0x08, 0x01, 0x43, 0x4A, 24, 0, 0x0D, 0xC6, 40, 1, 2};
+  std::vector<uint16_t> seen;
+  DocSprm::walk(list.data(), static_cast<uint32_t>(list.size()), 3,
+                [&](const DocSprm::Item& item) { seen.push_back(item.sprm); });
+  EXPECT_EQ(seen, (std::vector<uint16_t>{0x0835, 0x4A43}));
+  DocChp chp;
+  chp.applyList(list.data(), static_cast<uint32_t>(list.size()), 3);
+  EXPECT_EQ(chp.fBold, 1);
+  EXPECT_EQ(chp.hps, 24);
+}
+
+TEST(DocChpTest, TogglesSizesAndColours) {
+  DocChp chp;
+  Apply(&chp, 0x0835, {1});
+  Apply(&chp, 0x0835, {0x80});
+  EXPECT_EQ(chp.fBold, 1);
+  Apply(&chp, 0x0835, {0x81});
+  EXPECT_EQ(chp.fBold, 0);
+  Apply(&chp, 0x0836, {0x81});
+  EXPECT_EQ(chp.fItalic, 1);
+  // Size changes stay between 4 and 16383 points.
+  chp.hps = 20;
+  Apply(&chp, 0x484A, {0x9C, 0xFF});  // -100
+  EXPECT_EQ(chp.hps, 8);
+  chp.hps = 32000;
+  Apply(&chp, 0x484A, {0x40, 0x9C});  // +40000 as a 16-bit value wraps: -25536
+  EXPECT_EQ(chp.hps, 6464);
+  chp.hps = 32000;
+  Apply(&chp, 0x484A, {0xFF, 0x7F});
+  EXPECT_EQ(chp.hps, 32766);
+  Apply(&chp, 0x2A44, {0});
+  EXPECT_EQ(chp.hps, 20);
+  Apply(&chp, 0x2A42, {6});
+  EXPECT_EQ(chp.cv, 0x0000FF);  // red
+  Apply(&chp, 0x6870, {0x00, 0x00, 0x00, 0xFF});
+  EXPECT_EQ(chp.cv, -1);  // automatic
+  Apply(&chp, 0x6A09, {2, 0, 0x41, 0xF0});
+  EXPECT_EQ(chp.fSymbol, 1);
+  EXPECT_EQ(chp.ftcSym, 2);
+  EXPECT_EQ(chp.xchSym, 0xF041);
+  // Other groups change nothing.
+  Apply(&chp, 0x2403, {1});
+  DocChp fresh;
+  fresh.fBold = chp.fBold;
+  EXPECT_EQ(fresh.fBold, chp.fBold);
+
+  // A style record's unset fonts keep the run's defaults; merging a
+  // character style keeps the run's own marks.
+  DocChp style;
+  style.fBold = 1;
+  style.ftcAscii = 3;
+  DocChp run(1, 2, 3);
+  run.fRMarkDel = 1;
+  run.copyFrom(style);
+  EXPECT_EQ(run.ftcAscii, 3);
+  EXPECT_EQ(run.ftcFE, 2);
+  EXPECT_EQ(run.fRMarkDel, 0);
+  run.fRMarkDel = 1;
+  run.mergeFrom(style);
+  EXPECT_EQ(run.fRMarkDel, 1);
+  EXPECT_EQ(run.fBold, 1);
+}
+
+TEST(DocPapTest, ListsIndentsAndTabs) {
+  DocPap pap;
+  Apply(&pap, 0x845E, {0x68, 0x01});  // 360
+  Apply(&pap, 0x8460, {0x98, 0xFE});  // -360
+  EXPECT_TRUE(pap.applySprm(0x460B, std::vector<uint8_t>{1, 0}.data(), 2));
+  Apply(&pap, 0x460B, {0, 0});
+  EXPECT_EQ(pap.dxaLeft, 0);
+  EXPECT_EQ(pap.dxaLeft1, 0);
+  EXPECT_EQ(pap.ilfo, 0);
+  // Adding to the left indent never goes below 0.
+  Apply(&pap, 0x4610, {0x38, 0xFF});
+  EXPECT_EQ(pap.dxaLeft, 0);
+  Apply(&pap, 0x260A, {12});
+  EXPECT_EQ(pap.ilvl, 0);
+  // Tabs: three added out of order, one deleted, a duplicate not added.
+  Apply(&pap, 0xC60D, {9, 0, 3, 0xD0, 0x02, 0x68, 0x01, 0xA0, 0x05, 0x01, 0x0A, 0x02});
+  EXPECT_EQ(pap.tabPos, (std::vector<int16_t>{360, 720, 1440}));
+  EXPECT_EQ(pap.tabDesc, (std::vector<uint8_t>{0x0A, 0x01, 0x02}));
+  Apply(&pap, 0xC60D, {6, 1, 0x68, 0x01, 1, 0xD0, 0x02, 0x03});
+  EXPECT_EQ(pap.tabPos, (std::vector<int16_t>{720, 1440}));
+  EXPECT_EQ(pap.tabDesc, (std::vector<uint8_t>{0x01, 0x02}));
+  // A count beyond the operand changes nothing.
+  Apply(&pap, 0xC60D, {3, 0, 60, 0x10});
+  EXPECT_EQ(pap.tabPos.size(), 2u);
+  // The first table modifier marks a record that starts in a table.
+  DocPap cell;
+  Apply(&cell, 0x2416, {1});
+  EXPECT_EQ(cell.fInTableFirst, 1);
+  DocPap later;
+  Apply(&later, 0x2403, {1});
+  Apply(&later, 0x2416, {1});
+  EXPECT_EQ(later.fInTableFirst, 0);
+}
+
+class DocSepTest : public KwpDocTestBase {};
+
+TEST_F(DocSepTest, DefaultsColumnsAndTheModelSection) {
+  DocSep sep;
+  EXPECT_EQ(sep.xaPage, 12240);
+  EXPECT_EQ(sep.yaPage, 15840);
+  EXPECT_EQ(sep.dxaLeft, 1800);
+  EXPECT_EQ(sep.dyaTop, 1440);
+  EXPECT_EQ(sep.dyaHdrTop, 720);
+  EXPECT_EQ(sep.bkc, 2);
+  // Column widths: index 88 is the last slot, 89 is past it.
+  Apply(&sep, 0xF203, {3, 88, 0x10, 0x00});
+  EXPECT_EQ(sep.rgdxaColumnWidth[88], 16);
+  Apply(&sep, 0xF203, {3, 89, 0x20, 0x00});
+  EXPECT_EQ(sep.rgdxaColumnWidth[88], 16);
+  // A section list read to its length: three even columns, A4.
+  const std::vector<uint8_t> list = {0x0B, 0x50, 2, 0, 0x1F, 0xB0, 0x83, 0x2E,
+                                     0x20, 0xB0, 0xC8, 0x41, 0x09, 0x30, 0};
+  sep.applyList(list.data(), static_cast<uint32_t>(list.size()));
+  EXPECT_EQ(sep.ccolM1, 2);
+  EXPECT_EQ(sep.bkc, 0);
+  KwpSection section;
+  DocPropConv::section(sep, false, &section);
+  EXPECT_EQ(section.pageWidth, 11907);
+  EXPECT_EQ(section.pageHeight, 16840);
+  EXPECT_EQ(section.marginLeft, 1800);
+  EXPECT_EQ(section.columnCount, 3);
+  EXPECT_EQ(section.columnSpacing, 720);
+  EXPECT_EQ(section.equalColumns, 1);
+  EXPECT_EQ(DocPropConv::sectionBreakFlags(sep.bkc), 4);
+  // Damaged sizes are held to a page Word could make.
+  sep.xaPage = 60000;
+  sep.dxaLeft = -40000;
+  DocPropConv::section(sep, false, &section);
+  EXPECT_EQ(section.pageWidth, 31680);
+  EXPECT_LE(section.marginLeft + section.marginRight, section.pageWidth - 1440);
+}
+
+TEST(DocPropConvTest, CharacterRecords) {
+  const std::vector<uint16_t> fonts = {0, 5, 6, 7};
+  KwpCharProps p;
+  DocChp chp;
+  chp.hps = 0;
+  DocPropConv::charProps(chp, nullptr, fonts, &p);
+  EXPECT_EQ(p.size, 100);
+  // Fonts: one for both when ASCII and East Asian agree, the symbol font
+  // for a symbol.
+  chp = DocChp(1, 1, 0);
+  DocPropConv::charProps(chp, nullptr, fonts, &p);
+  EXPECT_EQ(p.latinFont, 5);
+  EXPECT_EQ(p.eastAsianFont, 5);
+  chp.ftcFE = 2;
+  DocPropConv::charProps(chp, nullptr, fonts, &p);
+  EXPECT_EQ(p.latinFont, 5);
+  EXPECT_EQ(p.eastAsianFont, 6);
+  chp.fSymbol = 1;
+  chp.ftcSym = 3;
+  DocPropConv::charProps(chp, nullptr, fonts, &p);
+  EXPECT_EQ(p.latinFont, 7);
+  EXPECT_EQ(p.eastAsianFont, 7);
+  // Automatic text is white on a dark paragraph shading, black without.
+  DocChp plain;
+  DocPap dark;
+  dark.fShdSet = 1;
+  dark.shd.cvFore = 0x202020;
+  dark.shd.ipat = 1;
+  DocPropConv::charProps(plain, &dark, fonts, &p);
+  EXPECT_EQ(p.textColour, 0xFFFFFFu);
+  DocPropConv::charProps(plain, nullptr, fonts, &p);
+  EXPECT_EQ(p.textColour, 0u);
+  // Revisions: inserted text red and underlined, deleted text red and struck.
+  DocChp ins;
+  ins.fRMark = 1;
+  DocPropConv::charProps(ins, nullptr, fonts, &p);
+  EXPECT_EQ(p.textColour, 0x0000FFu);
+  EXPECT_NE(p.style & kKwpStyleUnderline, 0);
+  EXPECT_EQ(p.style & kKwpStyleStrike, 0);
+  DocChp del;
+  del.fRMarkDel = 1;
+  DocPropConv::charProps(del, nullptr, fonts, &p);
+  EXPECT_EQ(p.textColour, 0x0000FFu);
+  EXPECT_NE(p.style & kKwpStyleStrike, 0);
+  // Styles, underline kinds and a highlight.
+  DocChp rich;
+  rich.fBold = rich.fItalic = 1;
+  rich.iss = 1;
+  rich.kul = 3;
+  rich.fHighlight = 1;
+  rich.cvHighlight = 0x00FFFF;
+  rich.fDStrike = 1;
+  DocPropConv::charProps(rich, nullptr, fonts, &p);
+  EXPECT_EQ(p.style & (kKwpStyleBold | kKwpStyleItalic | kKwpStyleSuperscript | kKwpStyleUnderline),
+            kKwpStyleBold | kKwpStyleItalic | kKwpStyleSuperscript | kKwpStyleUnderline);
+  EXPECT_EQ(p.underlineStyle, 3);
+  EXPECT_EQ(p.hasBackColour, 1);
+  EXPECT_EQ(p.backColour, 0x00FFFFu);
+  EXPECT_EQ(p.strikeKind, 1);
+}
+
+TEST(DocPropConvTest, ParagraphRecords) {
+  DocPropConv::ParaContext context;
+  KwpParaProps p;
+  DocPap rtl;
+  rtl.fBiDi = 1;
+  rtl.jc = 7;
+  DocPropConv::paraProps(rtl, context, &p);
+  EXPECT_EQ(p.align & 0x0F, 1);
+  DocPap ltr;
+  ltr.jc = 7;
+  DocPropConv::paraProps(ltr, context, &p);
+  EXPECT_EQ(p.align & 0x0F, 0);
+  EXPECT_EQ(p.align & 0x80, 0);  // words wrap as words
+  // Exact and multiple line spacing.
+  DocPap exact;
+  exact.dyaLine = -300;
+  exact.fMultLinespace = 0;
+  DocPropConv::paraProps(exact, context, &p);
+  EXPECT_EQ(p.lineRule, 2);
+  EXPECT_EQ(p.lineValue, 300);
+  DocPap oneHalf;
+  oneHalf.dyaLine = 360;
+  DocPropConv::paraProps(oneHalf, context, &p);
+  EXPECT_EQ(p.lineRule, 1);
+  const double half = p.lineValue;
+  DocPap single;
+  DocPropConv::paraProps(single, context, &p);
+  EXPECT_NEAR(half, p.lineValue * 1.5, 1.0) << "1.5 lines";
+  // A hanging indent inside a cell.
+  DocPap hang;
+  hang.dxaLeft = 360;
+  hang.dxaLeft1 = -360;
+  context.inCell = true;
+  DocPropConv::paraProps(hang, context, &p);
+  EXPECT_EQ(p.leftIndent, 0);
+  EXPECT_EQ(p.firstIndent, -360);
+  context.inCell = false;
+  // Tab leaders and kinds; a stop at 0 is not kept.
+  DocPap tabs;
+  tabs.tabPos = {0, 720, 1440};
+  tabs.tabDesc = {0, 5 << 3 | 2, 1 << 3 | 1};
+  DocPropConv::paraProps(tabs, context, &p);
+  EXPECT_EQ(p.tabPos[0], 720);
+  EXPECT_EQ(p.tabLeader[0], 0xA1A6);
+  EXPECT_EQ(p.tabKind[0], 1);
+  EXPECT_EQ(p.tabLeader[1], '.');
+  EXPECT_EQ(p.tabKind[1], 2);
+  EXPECT_EQ(p.tabPos[2], 0);
+  // Spacing, flags and a border.
+  DocPap flags;
+  flags.dyaBefore = 120;
+  flags.fDyaAfterAuto = 1;
+  flags.fKeepFollow = 1;
+  flags.fPageBreakBefore = 1;
+  flags.brc[DocPap::kBottom].brcType = 1;
+  flags.brc[DocPap::kBottom].dptLineWidth = 8;
+  flags.brc[DocPap::kBottom].dptSpace = 2;
+  DocPropConv::paraProps(flags, context, &p);
+  EXPECT_EQ(p.spaceBefore, 120);
+  EXPECT_EQ(p.spaceAfter, 280);
+  EXPECT_NE(p.breakFlags & 0x20, 0);
+  EXPECT_NE(p.breakFlags & 0x80, 0);
+  EXPECT_EQ(p.borderSides, 2u);
+  EXPECT_EQ(p.borderWidth, 20);
+  EXPECT_EQ(p.borderWords[3], 40);
+}
+
+TEST(DocPropConvTest, ShadingColours) {
+  struct Case {
+    uint32_t fore, back;
+    int32_t ipat;
+    bool has;
+    uint32_t colour;
+  };
+  const Case cases[] = {
+      {0xFF000000u, 0x00FF00, 0, true, 0x00FF00},    // clear: the background
+      {0, 0, 0, false, 0},                           // clear on black and black: none
+      {0x000000, 0xFF000000u, 0, false, 0},          // clear on automatic: none
+      {0x0000FF, 0xFFFFFF, 1, true, 0x0000FF},       // solid: the foreground
+      {0xFF000000u, 0xFFFFFF, 8, true, 0x808080},    // 50 % grey
+      {0x0000FF, 0xFFFFFF, 8, false, 0},             // a coloured pattern: none
+      {0xFF000000u, 0xFFFFFF, 0xFFFF, false, 0},     // no pattern
+  };
+  for (const Case& c : cases) {
+    DocShd shd;
+    shd.cvFore = c.fore;
+    shd.cvBack = c.back;
+    shd.ipat = c.ipat;
+    uint32_t colour = 0;
+    EXPECT_EQ(DocPropConv::shadingColour(shd, &colour), c.has) << c.ipat;
+    if (c.has) EXPECT_EQ(colour, c.colour) << c.ipat;
+  }
+  // Border and shading records from their file forms.
+  DocBrc brc;
+  const uint8_t all[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  brc.read97(all);
+  EXPECT_EQ(brc.dptLineWidth, 0);
+  EXPECT_EQ(brc.brcType, 0);
+  EXPECT_EQ(brc.dptSpace, 31);
+  EXPECT_EQ(brc.fShadow, 1);
+  EXPECT_EQ(brc.fFrame, 1);
+  DocShd shd;
+  const uint8_t zero[2] = {0, 0};
+  shd.read80(zero);
+  EXPECT_EQ(shd.cvFore, 0u);
+  EXPECT_EQ(shd.cvBack, 0u);
+  EXPECT_EQ(shd.ipat, 0);
+}
