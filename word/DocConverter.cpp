@@ -19,6 +19,9 @@
 
 namespace {
 
+// The flag byte of page-number and page-count cells.
+constexpr uint8_t kPageCellFlags = 9;
+
 // The body frame that takes the next line: the frame of the last body line,
 // else the first body frame of the first page.
 KwpLinkedText* insertionText(KwpDoc* doc) {
@@ -46,7 +49,7 @@ int32_t DocConverter::run() {
     // An empty story still has its one paragraph.
     if (paragraphs.empty()) paragraphs.emplace_back();
     for (const DocParagraph& p : paragraphs) {
-      if (!convertParagraph(p)) {
+      if (!convertParagraph(p, nullptr)) {
         delete m_newSection;
         m_newSection = nullptr;
         return DocImporter::kStatusBroken;
@@ -100,8 +103,43 @@ uint16_t DocConverter::charIndex(uint32_t index, const DocPap& pap, const DocChp
   return m_cacheIndex;
 }
 
-bool DocConverter::convertParagraph(const DocParagraph& p) {
-  if (m_sectionPending && !startSection()) return false;
+bool DocConverter::convertStory(uint32_t cp, uint32_t length, KwpLinkedText* target) {
+  // The story's text takes the place of the body's while it is converted.
+  std::u16string text;
+  std::vector<DocImporter::TextRun> runs;
+  m_importer->readText(cp, length, &text, &runs);
+  text.swap(m_text);
+  runs.swap(m_runs);
+  const size_t cursor = m_runCursor;
+  m_runCursor = 0;
+  std::vector<DocParagraph> paragraphs = DocParagraphs::split(m_text, true);
+  bool ok = true;
+  for (const DocParagraph& p : paragraphs) {
+    if (!convertParagraph(p, target)) {
+      ok = false;
+      break;
+    }
+  }
+  text.swap(m_text);
+  runs.swap(m_runs);
+  m_runCursor = cursor;
+  m_cachePiece = 0xFFFFFFFFu;
+  return ok;
+}
+
+bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story) {
+  // A page break that starts a paragraph breaks after the paragraph before;
+  // the empty piece in front of the break makes no line of its own.
+  if (story == nullptr && !m_sectionPending && p.text.empty() && p.breakFlags == 1 &&
+      p.end < m_text.size() && m_text[p.end] == 12 && !isSectionMark(p.end)) {
+    KwpLine* last = m_doc->getLastBodyLine();
+    KwpChar* c = last != nullptr ? last->getLast() : nullptr;
+    if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 0) {
+      c->setFlags(1);
+      return true;
+    }
+  }
+  if (story == nullptr && m_sectionPending && !startSection()) return false;
   m_cachePiece = 0xFFFFFFFFu;
   // The paragraph's properties stand at its mark (or its last character).
   uint32_t markAt = p.end;
@@ -120,7 +158,8 @@ bool DocConverter::convertParagraph(const DocParagraph& p) {
   if (paraIndex < 0) paraIndex = 0;
 
   // A page break before the paragraph ends the line before it with a break.
-  if (pap.fPageBreakBefore != 0 && m_newSection == nullptr && pap.fInTable == 0) {
+  if (story == nullptr && pap.fPageBreakBefore != 0 && m_newSection == nullptr &&
+      pap.fInTable == 0) {
     KwpLine* last = m_doc->getLastBodyLine();
     KwpChar* c = last != nullptr ? last->getLast() : nullptr;
     if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 0) {
@@ -130,9 +169,17 @@ bool DocConverter::convertParagraph(const DocParagraph& p) {
 
   std::vector<KwpChar> cells;
   cells.reserve(p.text.size() + 1);
+  size_t nextPageCell = 0;
   for (size_t i = 0; i < p.text.size(); ++i) {
     const DocChp* chp = nullptr;
     const uint16_t props = charIndex(p.source[i], pap, &chp);
+    if (nextPageCell < p.pageCells.size() && p.pageCells[nextPageCell] == i) {
+      ++nextPageCell;
+      KwpChar c;
+      c.set(static_cast<uint16_t>(p.text[i]), props, kKwpCharText, kPageCellFlags);
+      cells.push_back(c);
+      continue;
+    }
     // Hidden text is not shown.
     if (chp->fVanish != 0) continue;
     uint16_t code = static_cast<uint16_t>(p.text[i]);
@@ -148,10 +195,8 @@ bool DocConverter::convertParagraph(const DocParagraph& p) {
     cells.push_back(c);
   }
   // The paragraph end takes the properties of its mark.
-  uint8_t breakFlags = p.breakFlags;
-  const uint32_t sections = m_importer->sectionCount();
-  if (p.end != DocParagraph::kNoMark && m_section + 1 < sections &&
-      p.end + 1 == m_importer->sectionCp(m_section + 1)) {
+  uint8_t breakFlags = story == nullptr ? p.breakFlags : 0;
+  if (story == nullptr && isSectionMark(p.end)) {
     // The section mark: the next paragraph starts the next section.
     ++m_section;
     m_sectionPending = true;
@@ -169,13 +214,25 @@ bool DocConverter::convertParagraph(const DocParagraph& p) {
   for (size_t begin = 0; begin < n; begin += kPieceCells) {
     const size_t end = n - begin > kPieceCells ? begin + kPieceCells : n;
     const int32_t pos = (begin == 0 ? 1 : 0) | (end == n ? 2 : 0);
-    if (!appendLine(cells, begin, end, pos, paraIndex)) return false;
+    if (!appendLine(cells, begin, end, pos, paraIndex, story)) return false;
+  }
+  // A break right before the paragraph mark: the break cell ends the line,
+  // and the mark after it is a paragraph of its own on the next page.
+  if (breakFlags == 1 && p.end < m_text.size() && m_text[p.end] == 13) {
+    KwpChar end;
+    end.set(10, markProps, kKwpCharText, 0);
+    if (!appendLine(std::vector<KwpChar>{end}, 0, 1, 3, paraIndex, story)) return false;
   }
   return true;
 }
 
+bool DocConverter::isSectionMark(uint32_t index) const {
+  return index != DocParagraph::kNoMark && m_section + 1 < m_importer->sectionCount() &&
+         index + 1 == m_importer->sectionCp(m_section + 1);
+}
+
 bool DocConverter::appendLine(const std::vector<KwpChar>& cells, size_t begin, size_t end,
-                              int32_t paraPos, int32_t paraIndex) {
+                              int32_t paraPos, int32_t paraIndex, KwpLinkedText* story) {
   const int32_t n = static_cast<int32_t>(end - begin);
   KwpItemList* list = new KwpItemList(n);
   if (n > 0 && static_cast<int32_t>(list->count()) != n) {
@@ -190,6 +247,10 @@ bool DocConverter::appendLine(const std::vector<KwpChar>& cells, size_t begin, s
   line->m_nTop = 0;
   line->setFlag(kKwpLineParaPos, paraPos);
   line->setFlag(kKwpLineNeedsLayout, 1);
+  if (story != nullptr) {
+    story->append(line);
+    return true;
+  }
   KwpLinkedText* target = m_target != nullptr ? m_target : insertionText(m_doc);
   if (target == nullptr) {
     delete line;
@@ -245,5 +306,93 @@ bool DocConverter::startSection() {
     m_target = firstBodyText(page);
     if (m_firstLine && m_target == nullptr) return false;
   }
+  return readHeadersFooters(section);
+}
+
+bool DocConverter::readHeadersFooters(KwpSection* section) {
+  // Story order of the file, with the slot each fills.
+  static const struct {
+    int32_t slot;
+    bool footer;
+  } kStories[DocImporter::kStories] = {
+      {KwpSection::kEvenHeader, false}, {KwpSection::kHeader, false},
+      {KwpSection::kEvenFooter, true},  {KwpSection::kFooter, true},
+      {KwpSection::kFirstHeader, false}, {KwpSection::kFirstFooter, true},
+  };
+  const uint32_t index = m_section;
+  bool given[KwpSection::kSlots] = {};
+  for (int32_t k = 0; k < DocImporter::kStories; ++k) {
+    uint32_t cp = 0, length = 0;
+    if (!m_importer->headerStory(index, k, &cp, &length)) continue;
+    const auto& story = kStories[k];
+    KwpFrame* frame = story.footer ? section->createFooterFrame() : section->createHeaderFrame();
+    KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
+    if (text == nullptr) {
+      delete frame;
+      continue;
+    }
+    text->clear();
+    if (!convertStory(cp, length, text)) {
+      delete frame;
+      return false;
+    }
+    if (text->first() == nullptr) {
+      DocParagraph empty;
+      if (!convertParagraph(empty, text)) {
+        delete frame;
+        return false;
+      }
+    }
+    switch (story.slot) {
+      case KwpSection::kFirstHeader: section->setFirstHeader(frame); break;
+      case KwpSection::kFirstFooter: section->setFirstFooter(frame); break;
+      case KwpSection::kEvenHeader: section->setEvenHeader(frame); break;
+      case KwpSection::kEvenFooter: section->setEvenFooter(frame); break;
+      case KwpSection::kFooter: section->setFooter(frame); break;
+      default: section->setHeader(frame); break;
+    }
+    given[story.slot] = true;
+    fitHeaderFooter(frame, section, story.footer);
+  }
+  // A story a later section leaves empty is the previous section's.
+  for (int32_t slot = 0; slot < KwpSection::kSlots; ++slot) {
+    if (!given[slot] && index > 0) section->linkToPrevious[slot] = 1;
+  }
   return true;
+}
+
+void DocConverter::fitHeaderFooter(KwpFrame* frame, const KwpSection* section, bool footer) {
+  // Lines are formatted on a page: the document's last page lends itself.
+  KwpTimeSliceSuspend keep;
+  KwpPageArray* set = m_doc->getPageSet();
+  KwpPage* own = frame->storedPage();
+  KwpPage* page = set != nullptr ? set->getAt(set->getCount()) : nullptr;
+  KwpLinkedText* text = frame->linkedText();
+  auto format = [&]() {
+    for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+      l->setFlag(kKwpLineNeedsLayout, 1);
+    }
+    frame->setPage(page, 0);
+    KwpLayout::formatFrameInPlace(m_doc, frame, false);
+    frame->setPage(own, 0);
+  };
+  // First in a frame of half the page, then in one as tall as its text: a
+  // header grows downwards from its distance to the top, a footer upwards
+  // from its distance to the bottom.
+  const int32_t room = section->pageHeight / 2;
+  const int32_t top = section->headerDistance;
+  const int32_t bottom = section->pageHeight - section->footerDistance;
+  frame->m_rect.top = footer ? bottom - room : top;
+  frame->m_rect.bottom = footer ? bottom : top + room;
+  format();
+  int32_t height = 260;
+  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+    if (l->m_nTop == kKwpLineUnplaced) continue;
+    const int32_t end = l->m_nTop + l->getHeight();
+    if (end > height) height = end;
+  }
+  if (height > room) height = room;
+  frame->m_rect.top = footer ? bottom - height : top;
+  frame->m_rect.bottom = footer ? bottom : top + height;
+  format();
 }

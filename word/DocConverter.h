@@ -16,6 +16,7 @@
 #include "word/DocPap.h"
 
 class KwpDoc;
+class KwpFrame;
 class KwpLine;
 class KwpLinkedText;
 class KwpSection;
@@ -40,13 +41,21 @@ class DocConverter {
   };
   // Where the text character at `index` lies (its piece and byte position).
   Position positionOf(uint32_t index);
-  bool convertParagraph(const DocParagraph& p);
+  // One paragraph into the body (story null) or into a story's lines.
+  bool convertParagraph(const DocParagraph& p, KwpLinkedText* story);
+  // The characters [cp, cp + length) as paragraphs of `target`.
+  bool convertStory(uint32_t cp, uint32_t length, KwpLinkedText* target);
+  // The section's header and footer frames from its stories.
+  bool readHeadersFooters(KwpSection* section);
+  void fitHeaderFooter(KwpFrame* frame, const KwpSection* section, bool footer);
   // The pooled character record of the text character at `index`, with
   // the properties it came from.
   uint16_t charIndex(uint32_t index, const DocPap& pap, const DocChp** chp);
   bool startSection();
+  // The character at the text index ends the section in force.
+  bool isSectionMark(uint32_t index) const;
   bool appendLine(const std::vector<KwpChar>& cells, size_t begin, size_t end, int32_t paraPos,
-                  int32_t paraIndex);
+                  int32_t paraIndex, KwpLinkedText* story);
   void layoutPending();
 
   DocImporter* m_importer;  // borrowed

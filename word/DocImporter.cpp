@@ -111,7 +111,7 @@ bool DocImporter::inTable(uint32_t fc, uint32_t lcb) const {
 bool DocImporter::readTableStructures() {
   return readDop() && readBinTable(DocFib::kPlcfBteChpx, &m_bteChpx, &m_nBteChpx) &&
          readBinTable(DocFib::kPlcfBtePapx, &m_btePapx, &m_nBtePapx) && readFontTable() &&
-         readPieceTable() && readStylesheet() && readSections();
+         readPieceTable() && readStylesheet() && readSections() && readHeaderPlc();
 }
 
 bool DocImporter::readDop() {
@@ -229,6 +229,37 @@ bool DocImporter::readSections() {
     if (length <= 0 || static_cast<uint64_t>(length) > wordSize - fcSepx - 2) continue;
     m_sections[i].applyList(&m_word[fcSepx + 2], static_cast<uint32_t>(length));
   }
+  return true;
+}
+
+// The header plex: CPs relative to the header text, six document-wide
+// stories (separators), then six stories per section, and a last CP.
+bool DocImporter::readHeaderPlc() {
+  const uint32_t fc = m_fib.fc(DocFib::kPlcfHdd);
+  const uint32_t lcb = m_fib.lcb(DocFib::kPlcfHdd);
+  if (lcb == 0 || m_fib.ccpHdd() == 0) return true;
+  // A plex that does not divide into CPs counts as absent.
+  if (!inTable(fc, lcb) || lcb % 4 != 0 || lcb < 8) return true;
+  m_hdd.resize(lcb / 4);
+  for (uint32_t i = 0; i < m_hdd.size(); ++i) m_hdd[i] = U32(&m_table[fc + i * 4]);
+  return true;
+}
+
+bool DocImporter::headerStory(uint32_t section, int32_t story, uint32_t* cp,
+                              uint32_t* length) const {
+  *cp = 0;
+  *length = 0;
+  if (story < 0 || story >= kStories) return false;
+  const uint64_t i = 6 + static_cast<uint64_t>(section) * kStories + static_cast<uint64_t>(story);
+  if (i + 1 >= m_hdd.size()) return false;
+  const uint32_t from = m_hdd[i];
+  const uint32_t to = m_hdd[i + 1];
+  const uint32_t ccpHdd = m_fib.ccpHdd();
+  if (to <= from || to > ccpHdd) return false;
+  const uint64_t base = static_cast<uint64_t>(m_fib.ccpText()) + m_fib.ccpFtn();
+  if (base + to > 0xFFFFFFFFu) return false;
+  *cp = static_cast<uint32_t>(base + from);
+  *length = to - from;
   return true;
 }
 

@@ -111,6 +111,14 @@ class DocImporter {
   uint32_t sectionCount() const { return static_cast<uint32_t>(m_sections.size()); }
   const DocSep& section(uint32_t i) const { return m_sections[i]; }
   uint32_t sectionCp(uint32_t i) const { return m_sectionCps[i]; }
+  // Header and footer stories of a section, in file order: even header,
+  // odd header, even footer, odd footer, first-page header, first-page
+  // footer (kStories). False for an empty or missing story; else its CP and
+  // length in the importer's CP space (the header text follows the
+  // footnotes).
+  static constexpr int32_t kStories = 6;
+  bool headerStory(uint32_t section, int32_t story, uint32_t* cp, uint32_t* length) const;
+
   // Document settings from the DOP.
   int32_t defaultTabWidth() const { return m_dxaTab; }
   bool facingPages() const { return m_facingPages; }
@@ -131,6 +139,7 @@ class DocImporter {
   bool readPieceTable();
   bool readStylesheet();
   bool readSections();
+  bool readHeaderPlc();
   void resolveStyle(uint32_t istd, int32_t depth);
   // True when [fc, fc + lcb) lies inside the table stream.
   bool inTable(uint32_t fc, uint32_t lcb) const;
@@ -158,6 +167,7 @@ class DocImporter {
   uint16_t m_ftcStandard[3] = {0xFFFF, 0xFFFF, 0xFFFF};
   std::vector<uint32_t> m_sectionCps;
   std::vector<DocSep> m_sections;
+  std::vector<uint32_t> m_hdd;
   int32_t m_dxaTab = 720;
   bool m_facingPages = false;
 };

@@ -1,8 +1,30 @@
 #include "word/DocParagraphs.h"
 
-std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text) {
+uint16_t DocParagraphs::pageFieldCell(const std::u16string& code) {
+  size_t i = 0;
+  while (i < code.size() && (code[i] == u' ' || code[i] == u'*')) ++i;
+  size_t j = i;
+  while (j < code.size() && code[j] != u' ' && code[j] != u'*' && code[j] != u'\\') ++j;
+  const std::u16string word = code.substr(i, j - i);
+  if (word == u"PAGE") return kPageNumberCell;
+  if (word == u"NUMPAGES") return kPageCountCell;
+  return 0;
+}
+
+std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool pageFields) {
   std::vector<DocParagraph> out;
   DocParagraph current;
+  // The code of the innermost open field (page fields only).
+  std::u16string code;
+  auto pageCell = [&](size_t at) {
+    const uint16_t cell = pageFieldCell(code);
+    code.clear();
+    if (cell == 0) return false;
+    current.pageCells.push_back(static_cast<uint32_t>(current.text.size()));
+    current.text.push_back(static_cast<char16_t>(cell));
+    current.source.push_back(static_cast<uint32_t>(at));
+    return true;
+  };
   // Per open field: true once its separator has been seen (its result shows).
   bool shown[kMaxFieldDepth];
   int32_t depth = 0;
@@ -13,6 +35,13 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text) {
       if (!shown[i]) return true;
     }
     return false;
+  };
+  // Every field around the innermost one shows its result.
+  auto enclosingShown = [&]() {
+    for (int32_t k = 0; k + 1 < depth; ++k) {
+      if (!shown[k]) return false;
+    }
+    return true;
   };
   auto endParagraph = [&](uint8_t flags, uint32_t end) {
     current.breakFlags = flags;
@@ -27,17 +56,22 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text) {
       case 0x13:
         if (depth < kMaxFieldDepth) {
           shown[depth++] = false;
+          code.clear();
         } else {
           ++overflow;
         }
         continue;
       case 0x14:
-        if (overflow == 0 && depth > 0) shown[depth - 1] = true;
+        if (overflow == 0 && depth > 0) {
+          // A page field's result is replaced: it stays hidden.
+          if (!(pageFields && enclosingShown() && pageCell(i))) shown[depth - 1] = true;
+        }
         continue;
       case 0x15:
         if (overflow > 0) {
           --overflow;
         } else if (depth > 0) {
+          if (pageFields && !shown[depth - 1] && !code.empty() && enclosingShown()) pageCell(i);
           --depth;
         }
         continue;
@@ -58,7 +92,12 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text) {
       endParagraph(1, static_cast<uint32_t>(i));
       continue;
     }
-    if (hidden()) continue;
+    if (hidden()) {
+      if (pageFields && overflow == 0 && depth > 0 && !shown[depth - 1] && code.size() < 64) {
+        code.push_back(c);
+      }
+      continue;
+    }
     if (c == 9 || c == 11 || c >= 32) {
       current.text.push_back(c);
     } else if (c == 0x1E) {

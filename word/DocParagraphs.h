@@ -8,6 +8,7 @@
 //            up to 0x15 is shown; fields nest at most kMaxFieldDepth deep,
 //            deeper begins count as text
 //   0x1F, 0 and other controls (picture and note anchors) give no cell
+//   0x28 with a symbol's properties: the converter puts the symbol there
 #pragma once
 
 #include <cstdint>
@@ -24,12 +25,21 @@ struct DocParagraph {
   // page break), kNoMark for a last paragraph without one.
   uint32_t end = kNoMark;
   uint8_t breakFlags = 0;  // 0 plain, 1 a page break ends it
+  // Positions in `text` of page-number (132) and page-count (136) cells.
+  std::vector<uint32_t> pageCells;
 };
 
 class DocParagraphs {
  public:
   static constexpr int32_t kMaxFieldDepth = 32;
 
-  // Splits the text; a last paragraph without its end mark is kept.
-  static std::vector<DocParagraph> split(const std::u16string& text);
+  static constexpr uint16_t kPageNumberCell = 132;
+  static constexpr uint16_t kPageCountCell = 136;
+
+  // Splits the text; a last paragraph without its end mark is kept. With
+  // `pageFields` (headers and footers), PAGE and NUMPAGES fields become
+  // page cells in place of their results.
+  static std::vector<DocParagraph> split(const std::u16string& text, bool pageFields = false);
+  // The page cell of a field code: kPageNumberCell, kPageCountCell or 0.
+  static uint16_t pageFieldCell(const std::u16string& code);
 };

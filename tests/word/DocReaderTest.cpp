@@ -640,3 +640,20 @@ TEST(DocStylesheetTest, ADamagedEntryEndsTheSheet) {
   ASSERT_NE(doc2.style(0)->chp, nullptr);
   EXPECT_EQ(doc2.style(0)->chp->fBold, 1);
 }
+
+TEST(DocParagraphsTest, PageFieldsOfStoriesBecomePageCells) {
+  // "Page " PAGE " of " NUMPAGES, then a field that is not a page field.
+  const std::u16string text =
+      u"Page \x13 PAGE \\* MERGEFORMAT \x14" u"3\x15 of \x13NUMPAGES\x15; \x13 DATE \x14x\x15\r";
+  const std::vector<DocParagraph> story = DocParagraphs::split(text, true);
+  ASSERT_EQ(story.size(), 1u);
+  EXPECT_EQ(story[0].text, u"Page \x84 of \x88; x");
+  EXPECT_EQ(story[0].pageCells, (std::vector<uint32_t>{5, 10}));
+  ASSERT_EQ(story[0].source.size(), story[0].text.size());
+  // In the body the results stay as they were.
+  const std::vector<DocParagraph> body = DocParagraphs::split(text);
+  ASSERT_EQ(body.size(), 1u);
+  EXPECT_EQ(body[0].text, u"Page 3 of ; x");
+  EXPECT_TRUE(body[0].pageCells.empty());
+  EXPECT_EQ(body[0].end, text.size() - 1);
+}
