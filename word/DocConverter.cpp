@@ -21,6 +21,8 @@ namespace {
 
 // The flag byte of page-number and page-count cells.
 constexpr uint8_t kPageCellFlags = 9;
+// The flag byte of list label cells.
+constexpr uint8_t kLabelFlags = 8;
 
 // The body frame that takes the next line: the frame of the last body line,
 // else the first body frame of the first page.
@@ -207,6 +209,8 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     const DocChp* chp = nullptr;
     markProps = charIndex(markAt, pap, &chp);
   }
+  // A list paragraph starts with its number or bullet.
+  if (pap.ilfo != 0 && pap.ilfo != 2047 && breakFlags == 0) insertLabel(pap, markAt, &cells);
   KwpChar mark;
   mark.set(10, markProps, kKwpCharText, breakFlags);
   cells.push_back(mark);
@@ -224,6 +228,39 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     if (!appendLine(std::vector<KwpChar>{end}, 0, 1, 3, paraIndex, story)) return false;
   }
   return true;
+}
+
+void DocConverter::insertLabel(const DocPap& pap, uint32_t markAt, std::vector<KwpChar>* cells) {
+  DocLists& lists = m_importer->lists();
+  const DocLvl* lvl = lists.level(pap.ilfo, pap.ilvl);
+  if (lvl == nullptr) return;
+  const std::u16string label = lists.nextLabel(pap.ilfo, pap.ilvl);
+  if (label.empty()) return;
+  // The label's properties: the paragraph mark's with the level's own, but
+  // no underline, shadow, highlight or shading.
+  DocChp chp;
+  if (markAt != DocParagraph::kNoMark) {
+    const DocChp* mark = nullptr;
+    charIndex(markAt, pap, &mark);
+    chp = *mark;
+  }
+  chp.applyList(lvl->chpx.data(), static_cast<uint32_t>(lvl->chpx.size()), 3);
+  chp.kul = 0;
+  chp.fShadow = 0;
+  chp.fHighlight = 0;
+  chp.fShdSet = 0;
+  chp.fVanish = 0;
+  chp.fSymbol = 0;
+  KwpCharProps record;
+  DocPropConv::charProps(chp, &pap, m_fonts, &record);
+  const uint16_t props = m_doc->m_charProps.findOrAdd(record);
+  std::vector<KwpChar> cellsOfLabel;
+  for (char16_t unit : label) {
+    KwpChar c;
+    c.set(static_cast<uint16_t>(unit), props, kKwpCharText, kLabelFlags);
+    cellsOfLabel.push_back(c);
+  }
+  cells->insert(cells->begin(), cellsOfLabel.begin(), cellsOfLabel.end());
 }
 
 bool DocConverter::isSectionMark(uint32_t index) const {

@@ -52,6 +52,8 @@ class DocConverter {
   // the properties it came from.
   uint16_t charIndex(uint32_t index, const DocPap& pap, const DocChp** chp);
   bool startSection();
+  // The list number or bullet of a list paragraph, before its cells.
+  void insertLabel(const DocPap& pap, uint32_t markAt, std::vector<KwpChar>* cells);
   // The character at the text index ends the section in force.
   bool isSectionMark(uint32_t index) const;
   bool appendLine(const std::vector<KwpChar>& cells, size_t begin, size_t end, int32_t paraPos,

@@ -38,6 +38,8 @@ class DocFib {
     kSttbfFfn = 15,
     kDop = 31,
     kClx = 33,
+    kPlfLst = 73,
+    kPlfLfo = 74,
   };
 
   // Reads the FIB from the start of the stream (bytes borrowed). Pass 0 is

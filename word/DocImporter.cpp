@@ -109,6 +109,11 @@ bool DocImporter::inTable(uint32_t fc, uint32_t lcb) const {
 }
 
 bool DocImporter::readTableStructures() {
+  // A damaged list table leaves the document without lists.
+  if (!m_lists.read(m_table.data(), static_cast<uint32_t>(m_table.size()), m_fib.fc(DocFib::kPlfLst),
+                    m_fib.lcb(DocFib::kPlfLst), m_fib.fc(DocFib::kPlfLfo), m_fib.lcb(DocFib::kPlfLfo))) {
+    m_lists = DocLists();
+  }
   return readDop() && readBinTable(DocFib::kPlcfBteChpx, &m_bteChpx, &m_nBteChpx) &&
          readBinTable(DocFib::kPlcfBtePapx, &m_btePapx, &m_nBtePapx) && readFontTable() &&
          readPieceTable() && readStylesheet() && readSections() && readHeaderPlc();
@@ -195,7 +200,9 @@ void DocImporter::resolveStyle(uint32_t istd, int32_t depth) {
     s->pap->istd = DocSprm::U16(s->upxPapx.data());
     DocPap* pap = s->pap.get();
     DocSprm::walk(s->upxPapx.data() + 2, static_cast<uint32_t>(s->upxPapx.size() - 2), 3,
-                  [pap](const DocSprm::Item& item) { pap->applySprm(item.sprm, item.operand, item.size); });
+                  [this, pap](const DocSprm::Item& item) {
+                    if (pap->applySprm(item.sprm, item.operand, item.size)) applyListLevelPap(pap);
+                  });
   }
   s->resolveState = 2;
 }
@@ -537,8 +544,8 @@ void DocImporter::buildPap(uint32_t fc, uint32_t piece, DocPap* out) {
     const DocStyle* ps = style(istd);
     if (ps != nullptr && ps->pap != nullptr) *out = *ps->pap;
     out->istd = istd;
-    DocSprm::walk(list, size, 3, [out](const DocSprm::Item& item) {
-      out->applySprm(item.sprm, item.operand, item.size);
+    DocSprm::walk(list, size, 3, [this, out](const DocSprm::Item& item) {
+      if (out->applySprm(item.sprm, item.operand, item.size)) applyListLevelPap(out);
     });
   } else {
     const DocStyle* ps = style(0);
@@ -546,4 +553,15 @@ void DocImporter::buildPap(uint32_t fc, uint32_t piece, DocPap* out) {
     out->istd = 0;
   }
   applyPieceModifier(piece, nullptr, out);
+}
+
+void DocImporter::applyListLevelPap(DocPap* pap) {
+  if (pap->ilfo < 1 || pap->ilfo == 2047) return;
+  const DocLvl* lvl = m_lists.level(pap->ilfo, pap->ilvl);
+  if (lvl == nullptr) return;
+  DocSprm::walk(lvl->papx.data(), static_cast<uint32_t>(lvl->papx.size()), 3,
+                [pap](const DocSprm::Item& item) {
+                  // The level's own list modifiers do not apply it again.
+                  if (item.sprm != 0x460B && item.sprm != 0x260A) pap->applySprm(item.sprm, item.operand, item.size);
+                });
 }

@@ -14,6 +14,7 @@
 
 #include "word/DocChp.h"
 #include "word/DocFib.h"
+#include "word/DocList.h"
 #include "word/DocPap.h"
 #include "word/DocPcd.h"
 #include "word/DocSep.h"
@@ -119,6 +120,10 @@ class DocImporter {
   static constexpr int32_t kStories = 6;
   bool headerStory(uint32_t section, int32_t story, uint32_t* cp, uint32_t* length) const;
 
+  // The lists, and the list level properties a paragraph in a list takes.
+  DocLists& lists() { return m_lists; }
+  void applyListLevelPap(DocPap* pap);
+
   // Document settings from the DOP.
   int32_t defaultTabWidth() const { return m_dxaTab; }
   bool facingPages() const { return m_facingPages; }
@@ -168,6 +173,7 @@ class DocImporter {
   std::vector<uint32_t> m_sectionCps;
   std::vector<DocSep> m_sections;
   std::vector<uint32_t> m_hdd;
+  DocLists m_lists;
   int32_t m_dxaTab = 720;
   bool m_facingPages = false;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "kwp/KwpCharProps.h"
@@ -11,6 +12,7 @@
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpSection.h"
 #include "word/DocChp.h"
+#include "word/DocList.h"
 #include "word/DocPap.h"
 #include "word/DocPropConv.h"
 #include "word/DocSep.h"
@@ -353,4 +355,88 @@ TEST(DocPropConvTest, ShadingColours) {
   EXPECT_EQ(shd.cvFore, 0u);
   EXPECT_EQ(shd.cvBack, 0u);
   EXPECT_EQ(shd.ipat, 0);
+}
+
+namespace {
+
+void Put16(std::vector<uint8_t>* b, uint32_t v) {
+  b->push_back(static_cast<uint8_t>(v));
+  b->push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>* b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+
+// One level: start, number format, follow character and number text.
+void PutLevel(std::vector<uint8_t>* b, int32_t start, uint8_t nfc, uint8_t follow,
+              const std::u16string& text) {
+  Put32(b, static_cast<uint32_t>(start));
+  b->push_back(nfc);
+  b->push_back(0);
+  for (int32_t i = 0; i < 9; ++i) b->push_back(0);
+  b->push_back(follow);
+  Put32(b, 0);
+  Put32(b, 0);
+  b->push_back(0);  // no character list
+  b->push_back(4);  // a paragraph list: left indent 720
+  b->push_back(0);
+  b->push_back(0);
+  b->insert(b->end(), {0x5E, 0x84, 0xD0, 0x02});
+  Put16(b, static_cast<uint32_t>(text.size()));
+  for (char16_t c : text) Put16(b, c);
+}
+
+}  // namespace
+
+TEST(DocListsTest, LabelsCountPerLevel) {
+  // Two lists: a simple one starting at 3 ("n."), and a nine-level one
+  // whose second level shows both counters ("n.m "). Then two overrides.
+  std::vector<uint8_t> t;
+  Put16(&t, 2);
+  for (uint32_t lsid : {11u, 22u}) {
+    Put32(&t, lsid);
+    Put32(&t, 0);
+    for (int32_t i = 0; i < 9; ++i) Put16(&t, 0x0FFF);
+    t.push_back(lsid == 11 ? 1 : 0);
+    t.push_back(0);
+  }
+  const uint32_t lcb = static_cast<uint32_t>(t.size());
+  PutLevel(&t, 3, 0, 0, std::u16string(u"\x00.", 2));
+  PutLevel(&t, 1, 0, 1, std::u16string(u"\x00.", 2));
+  PutLevel(&t, 1, 4, 1, std::u16string(u"\x00.\x01", 3));
+  for (int32_t i = 2; i < 9; ++i) PutLevel(&t, 1, 23, 2, u"\xF0B7");
+  const uint32_t lfo = static_cast<uint32_t>(t.size());
+  Put32(&t, 2);
+  for (uint32_t lsid : {11u, 22u}) {
+    Put32(&t, lsid);
+    Put32(&t, 0);
+    Put32(&t, 0);
+    Put32(&t, 0);
+  }
+  DocLists lists;
+  ASSERT_TRUE(lists.read(t.data(), static_cast<uint32_t>(t.size()), 0, lcb, lfo, 36));
+  EXPECT_EQ(lists.listCount(), 2u);
+  EXPECT_EQ(lists.overrideCount(), 2u);
+  EXPECT_EQ(lists.nextLabel(1, 0), u"3.\t");
+  EXPECT_EQ(lists.nextLabel(1, 4), u"4.\t");  // a simple list has one level
+  EXPECT_EQ(lists.nextLabel(1, 0), u"5.\t");
+  EXPECT_EQ(lists.nextLabel(2, 0), u"1. ");
+  EXPECT_EQ(lists.nextLabel(2, 1), u"1.a ");
+  EXPECT_EQ(lists.nextLabel(2, 1), u"1.b ");
+  EXPECT_EQ(lists.nextLabel(2, 0), u"2. ");
+  EXPECT_EQ(lists.nextLabel(2, 1), u"2.a ");  // the deeper level starts again
+  EXPECT_EQ(lists.nextLabel(2, 2), u"\xB7");  // a bullet: its low byte, no follow
+  EXPECT_TRUE(lists.nextLabel(3, 0).empty());  // no such override
+  EXPECT_TRUE(lists.nextLabel(0, 0).empty());
+  // A level's paragraph list is kept for the paragraphs of the list.
+  const DocLvl* lvl = lists.level(2, 1);
+  ASSERT_NE(lvl, nullptr);
+  DocPap pap;
+  DocSprm::walk(lvl->papx.data(), static_cast<uint32_t>(lvl->papx.size()), 3,
+                [&](const DocSprm::Item& i) { pap.applySprm(i.sprm, i.operand, i.size); });
+  EXPECT_EQ(pap.dxaLeft, 720);
+  // A list table cut short is refused.
+  DocLists cut;
+  EXPECT_FALSE(cut.read(t.data(), lcb + 30, 0, lcb, 0, 0));
 }

@@ -1,0 +1,143 @@
+#include "word/DocList.h"
+
+#include "kwp/KwpNumberText.h"
+#include "word/DocSprm.h"
+
+bool DocLists::read(const uint8_t* table, uint32_t size, uint32_t fc, uint32_t lcb, uint32_t fcLfo,
+                    uint32_t lcbLfo) {
+  m_lists.clear();
+  m_lfos.clear();
+  if (lcb == 0) return true;
+  if (fc > size || lcb > size - fc || lcb < 2) return false;
+  const int32_t count = DocSprm::S16(table + fc);
+  if (count <= 0) return true;
+  uint64_t pos = fc + 2;
+  if (static_cast<uint64_t>(count) * 28 > size - pos) return false;
+  m_lists.resize(static_cast<size_t>(count));
+  for (DocLstf& l : m_lists) {
+    l.lsid = DocSprm::U32(table + pos);
+    l.simple = (table[pos + 26] & 1) != 0;
+    pos += 28;
+  }
+  // The levels follow the lists, in list order.
+  for (DocLstf& l : m_lists) {
+    const uint32_t n = l.simple ? 1 : kLevels;
+    l.levels.resize(n);
+    for (DocLvl& v : l.levels) {
+      if (pos + 28 > size) return false;
+      const uint8_t* b = table + pos;
+      v.iStartAt = static_cast<int32_t>(DocSprm::U32(b));
+      v.nfc = b[4];
+      v.flags = b[5];
+      for (int32_t i = 0; i < 9; ++i) v.rgbxchNums[i] = b[6 + i];
+      v.ixchFollow = b[15];
+      const uint32_t cbChpx = b[24];
+      const uint32_t cbPapx = b[25];
+      pos += 28;
+      if (pos + cbPapx + cbChpx + 2 > size) return false;
+      v.papx.assign(table + pos, table + pos + cbPapx);
+      pos += cbPapx;
+      v.chpx.assign(table + pos, table + pos + cbChpx);
+      pos += cbChpx;
+      const uint32_t cch = DocSprm::U16(table + pos);
+      pos += 2;
+      if (pos + 2ull * cch > size) return false;
+      for (uint32_t i = 0; i < cch; ++i) v.text.push_back(static_cast<char16_t>(DocSprm::U16(table + pos + 2 * i)));
+      pos += 2ull * cch;
+    }
+  }
+  // The overrides: a 32-bit count and 16 bytes each.
+  if (lcbLfo < 4 || fcLfo > size || lcbLfo > size - fcLfo) return true;
+  const uint32_t lfos = DocSprm::U32(table + fcLfo);
+  if (lfos > (lcbLfo - 4) / 16) return true;
+  m_lfos.resize(lfos);
+  for (uint32_t i = 0; i < lfos; ++i) {
+    const uint8_t* b = table + fcLfo + 4 + i * 16;
+    m_lfos[i].lsid = DocSprm::U32(b);
+    m_lfos[i].clfolvl = b[12];
+  }
+  return true;
+}
+
+DocLvl* DocLists::level(uint32_t ilfo, uint32_t ilvl, DocLstf** listOut) {
+  if (ilfo < 1 || ilfo > m_lfos.size()) return nullptr;
+  const uint32_t lsid = m_lfos[ilfo - 1].lsid;
+  for (DocLstf& l : m_lists) {
+    if (l.lsid != lsid || l.levels.empty()) continue;
+    if (listOut != nullptr) *listOut = &l;
+    const uint32_t at = l.simple || ilvl >= l.levels.size() ? 0 : ilvl;
+    return &l.levels[at];
+  }
+  return nullptr;
+}
+
+int32_t DocLists::numberKind(uint8_t nfc) {
+  switch (nfc) {
+    case 1: return 1;
+    case 2: return 2;
+    case 3: return 3;
+    case 4: return 4;
+    case 18: return 7;
+    case 23: return 127;
+    case 24:
+    case 41:
+    case 42:
+    case 43: return 5;
+    case 25: return 8;
+    default: return 0;
+  }
+}
+
+std::u16string DocLists::nextLabel(uint32_t ilfo, uint32_t ilvl) {
+  std::u16string label;
+  DocLstf* list = nullptr;
+  DocLvl* lvl = level(ilfo, ilvl, &list);
+  if (lvl == nullptr) return label;
+  const uint32_t at = list->simple || ilvl >= list->levels.size() ? 0 : ilvl;
+  // Count the paragraph.
+  if (!lvl->started && lvl->counter == 1) {
+    lvl->counter = lvl->iStartAt;
+    lvl->started = true;
+  } else {
+    ++lvl->counter;
+  }
+  if (!lvl->bullet() && !list->simple) {
+    // Shallower levels not yet counted start where they start; deeper
+    // levels count again from their start.
+    for (uint32_t k = 0; k < at; ++k) {
+      DocLvl& up = list->levels[k];
+      if (!up.started) {
+        up.counter = up.iStartAt;
+        up.started = true;
+      }
+    }
+    for (uint32_t k = at + 1; k < list->levels.size(); ++k) {
+      DocLvl& down = list->levels[k];
+      if (down.counter != 0) {
+        down.counter = 1;
+        down.started = false;
+      }
+    }
+  }
+  if (lvl->text.empty()) return label;
+  if (lvl->bullet()) {
+    char16_t c = lvl->text[0];
+    if (c >= 0xF000 && c <= 0xF0FF) c = static_cast<char16_t>(c - 0xF000);
+    label.push_back(c);
+  } else {
+    for (char16_t c : lvl->text) {
+      if (c >= 9) {
+        label.push_back(c);
+        continue;
+      }
+      const DocLvl& ref = c < list->levels.size() ? list->levels[c] : *lvl;
+      uint16_t units[kKwpNumberTextCapacity];
+      const int32_t kind = numberKind(ref.nfc);
+      const int32_t n = FormatNumberText(ref.counter, units, kind == 127 ? 0 : kind);
+      for (int32_t k = 0; k < n; ++k) label.push_back(static_cast<char16_t>(units[k]));
+    }
+  }
+  if (lvl->ixchFollow == 0) label.push_back(u'\t');
+  if (lvl->ixchFollow == 1) label.push_back(u' ');
+  return label;
+}

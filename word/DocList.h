@@ -1,0 +1,76 @@
+// DocList: the lists of a Word 97 document and the counters that number
+// their paragraphs. A paragraph names a list through its override index
+// (ilfo, 1-based): the override gives the list's id (lsid), the list its
+// levels (one for a simple list, else nine).
+//
+//   list (LSTF, 28 bytes): lsid 32, tplc 32, nine style indexes, flags
+//     (bit 0 simple list) at 26
+//   level (LVL): LVLF of 28 bytes (iStartAt 32, nfc 8, flags 8, nine
+//     placeholder positions at 6, ixchFollow at 15, the two list sizes at
+//     24 and 25), then the paragraph list, the character list, and the
+//     number text (16-bit length, UTF-16); a unit below 9 in the number
+//     text stands for the counter of that level
+//   override (LFO, 16 bytes): lsid 32 at 0, override count at 12
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DocLvl {
+  int32_t iStartAt = 1;
+  uint8_t nfc = 0;
+  uint8_t flags = 0;
+  uint8_t rgbxchNums[9] = {};
+  uint8_t ixchFollow = 0;
+  std::vector<uint8_t> papx;
+  std::vector<uint8_t> chpx;
+  std::u16string text;
+
+  // Counting state of the conversion.
+  int32_t counter = 1;
+  bool started = false;
+
+  bool bullet() const { return nfc == 23; }
+};
+
+struct DocLstf {
+  uint32_t lsid = 0;
+  bool simple = true;
+  std::vector<DocLvl> levels;
+};
+
+struct DocLfo {
+  uint32_t lsid = 0;
+  uint8_t clfolvl = 0;
+};
+
+class DocLists {
+ public:
+  static constexpr uint32_t kLevels = 9;
+
+  // Reads the lists at [fc, fc + lcb) with their levels after them, and the
+  // overrides at [fcLfo, fcLfo + lcbLfo), from the table stream. False when
+  // a record runs past the stream.
+  bool read(const uint8_t* table, uint32_t tableSize, uint32_t fc, uint32_t lcb, uint32_t fcLfo,
+            uint32_t lcbLfo);
+
+  // The list an override index names and its level for `ilvl`; null when
+  // the index names no list with levels.
+  DocLvl* level(uint32_t ilfo, uint32_t ilvl, DocLstf** list = nullptr);
+
+  // The label of the next paragraph at the level: the number text with the
+  // counters of the levels it names, then the follow character. Counts the
+  // paragraph. Empty when the level has no number text.
+  std::u16string nextLabel(uint32_t ilfo, uint32_t ilvl);
+
+  // The model's number format of a DOC number format (127: bullet).
+  static int32_t numberKind(uint8_t nfc);
+
+  uint32_t listCount() const { return static_cast<uint32_t>(m_lists.size()); }
+  uint32_t overrideCount() const { return static_cast<uint32_t>(m_lfos.size()); }
+
+ private:
+  std::vector<DocLstf> m_lists;
+  std::vector<DocLfo> m_lfos;
+};
