@@ -50,14 +50,23 @@ int32_t DocConverter::run() {
     std::vector<DocParagraph> paragraphs = DocParagraphs::split(m_text);
     // An empty story still has its one paragraph.
     if (paragraphs.empty()) paragraphs.emplace_back();
+    bool ok = true;
     for (const DocParagraph& p : paragraphs) {
       if (!convertParagraph(p, nullptr)) {
-        delete m_newSection;
-        m_newSection = nullptr;
-        return DocImporter::kStatusBroken;
+        ok = false;
+        break;
       }
     }
+    if (ok && m_tableOpen) ok = flushTable();
+    if (!ok) {
+      dropTable();
+      delete m_newSection;
+      m_newSection = nullptr;
+      return DocImporter::kStatusBroken;
+    }
   } catch (const std::bad_alloc&) {
+    m_cellLines = nullptr;
+    dropTable();
     delete m_newSection;
     m_newSection = nullptr;
     return DocImporter::kStatusNoMemory;
@@ -141,7 +150,6 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       return true;
     }
   }
-  if (story == nullptr && m_sectionPending && !startSection()) return false;
   m_cachePiece = 0xFFFFFFFFu;
   // The paragraph's properties stand at its mark (or its last character).
   uint32_t markAt = p.end;
@@ -150,6 +158,31 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   if (markAt != DocParagraph::kNoMark) {
     const Position pos = positionOf(markAt);
     m_importer->buildPap(pos.fc, pos.piece, &pap);
+  }
+  const bool inTable = story == nullptr && pap.fInTable != 0;
+  if (story == nullptr && !inTable && m_tableOpen && !flushTable()) return false;
+  if (story == nullptr && m_sectionPending && !startSection()) return false;
+  // Rows deeper than the first table level flow as paragraphs of their
+  // cell; their row ends hold nothing to show.
+  const bool nested = inTable && (pap.itap > 1 || pap.fInnerTableCell != 0 || pap.fInnerTtp != 0);
+  if (inTable && (nested ? pap.fInnerTtp != 0 : pap.fTtp != 0)) {
+    if (!nested) {
+      // The row end: its mark carries the row's properties.
+      m_tableOpen = true;
+      if (!m_cell.lines.empty()) {
+        m_row.cells.push_back(std::move(m_cell));
+        m_cell = TableCell();
+      }
+      m_row.tap = DocTap();
+      m_row.tap.applyList(pap.tapx.data(), static_cast<uint32_t>(pap.tapx.size()));
+      m_rows.push_back(std::move(m_row));
+      m_row = TableRow();
+    }
+    return true;
+  }
+  if (inTable) {
+    m_tableOpen = true;
+    m_cellLines = &m_cell.lines;
   }
   DocPropConv::ParaContext context;
   context.defaultTab = m_importer->defaultTabWidth();
@@ -160,8 +193,7 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   if (paraIndex < 0) paraIndex = 0;
 
   // A page break before the paragraph ends the line before it with a break.
-  if (story == nullptr && pap.fPageBreakBefore != 0 && m_newSection == nullptr &&
-      pap.fInTable == 0) {
+  if (story == nullptr && !inTable && pap.fPageBreakBefore != 0 && m_newSection == nullptr) {
     KwpLine* last = m_doc->getLastBodyLine();
     KwpChar* c = last != nullptr ? last->getLast() : nullptr;
     if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 0) {
@@ -197,8 +229,8 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     cells.push_back(c);
   }
   // The paragraph end takes the properties of its mark.
-  uint8_t breakFlags = story == nullptr ? p.breakFlags : 0;
-  if (story == nullptr && isSectionMark(p.end)) {
+  uint8_t breakFlags = story == nullptr && !inTable ? p.breakFlags : 0;
+  if (story == nullptr && !inTable && isSectionMark(p.end)) {
     // The section mark: the next paragraph starts the next section.
     ++m_section;
     m_sectionPending = true;
@@ -226,6 +258,14 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     KwpChar end;
     end.set(10, markProps, kKwpCharText, 0);
     if (!appendLine(std::vector<KwpChar>{end}, 0, 1, 3, paraIndex, story)) return false;
+  }
+  if (inTable) {
+    m_cellLines = nullptr;
+    // A cell mark of the first level ends the cell.
+    if (!nested && p.end < m_text.size() && m_text[p.end] == 7) {
+      m_row.cells.push_back(std::move(m_cell));
+      m_cell = TableCell();
+    }
   }
   return true;
 }
@@ -269,7 +309,8 @@ bool DocConverter::isSectionMark(uint32_t index) const {
 }
 
 bool DocConverter::appendLine(const std::vector<KwpChar>& cells, size_t begin, size_t end,
-                              int32_t paraPos, int32_t paraIndex, KwpLinkedText* story) {
+                              int32_t paraPos, int32_t paraIndex, KwpLinkedText* story,
+                              KwpLine** made) {
   const int32_t n = static_cast<int32_t>(end - begin);
   KwpItemList* list = new KwpItemList(n);
   if (n > 0 && static_cast<int32_t>(list->count()) != n) {
@@ -284,6 +325,11 @@ bool DocConverter::appendLine(const std::vector<KwpChar>& cells, size_t begin, s
   line->m_nTop = 0;
   line->setFlag(kKwpLineParaPos, paraPos);
   line->setFlag(kKwpLineNeedsLayout, 1);
+  if (made != nullptr) *made = line;
+  if (m_cellLines != nullptr) {
+    m_cellLines->push_back(line);
+    return true;
+  }
   if (story != nullptr) {
     story->append(line);
     return true;

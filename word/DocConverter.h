@@ -14,11 +14,13 @@
 #include "word/DocChp.h"
 #include "word/DocImporter.h"
 #include "word/DocPap.h"
+#include "word/DocTap.h"
 
 class KwpDoc;
 class KwpFrame;
 class KwpLine;
 class KwpLinkedText;
+class KwpPage;
 class KwpSection;
 struct DocParagraph;
 
@@ -57,7 +59,24 @@ class DocConverter {
   // The character at the text index ends the section in force.
   bool isSectionMark(uint32_t index) const;
   bool appendLine(const std::vector<KwpChar>& cells, size_t begin, size_t end, int32_t paraPos,
-                  int32_t paraIndex, KwpLinkedText* story);
+                  int32_t paraIndex, KwpLinkedText* story, KwpLine** made = nullptr);
+
+  // Tables: the paragraphs of a table go into the cells of its rows; the
+  // table is built when a paragraph outside it follows (or the text ends).
+  struct TableCell {
+    std::vector<KwpLine*> lines;  // owned until the table is built
+  };
+  struct TableRow {
+    std::vector<TableCell> cells;
+    DocTap tap;
+  };
+  // Builds the rows collected into a table frame anchored in a line of its
+  // own; false when the model refuses.
+  bool flushTable();
+  void dropTable();
+  KwpPage* currentPage();
+  int32_t textWidth();
+  static int32_t estimateHeight(KwpDoc* doc, const std::vector<KwpLine*>& lines);
   void layoutPending();
 
   DocImporter* m_importer;  // borrowed
@@ -79,4 +98,10 @@ class DocConverter {
   KwpSection* m_newSection = nullptr;  // waiting for its first line
   KwpLinkedText* m_target = nullptr;   // the first line of a new page goes here
   bool m_firstLine = true;
+
+  std::vector<TableRow> m_rows;
+  TableRow m_row;    // the row being read
+  TableCell m_cell;  // the cell being read
+  bool m_tableOpen = false;
+  std::vector<KwpLine*>* m_cellLines = nullptr;  // where lines go inside a cell
 };

@@ -544,7 +544,13 @@ void DocImporter::buildPap(uint32_t fc, uint32_t piece, DocPap* out) {
     const DocStyle* ps = style(istd);
     if (ps != nullptr && ps->pap != nullptr) *out = *ps->pap;
     out->istd = istd;
+    out->tapx.clear();
     DocSprm::walk(list, size, 3, [this, out](const DocSprm::Item& item) {
+      if (DocSprm::group(item.sprm) == DocSprm::kTable) {
+        const uint8_t* code = item.operand - 2;
+        out->tapx.insert(out->tapx.end(), code, item.operand + item.size);
+        return;
+      }
       if (out->applySprm(item.sprm, item.operand, item.size)) applyListLevelPap(out);
     });
   } else {

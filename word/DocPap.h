@@ -68,6 +68,9 @@ class DocPap {
   uint8_t fInTableFirst = 0;
   uint8_t fContextualSpacing = 0;
   uint8_t bpp = 0;  // a picture's bits per pixel, from the short form
+  // The table modifiers of the paragraph's own list (a row end's row
+  // properties), as they stand in the file.
+  std::vector<uint8_t> tapx;
 
  private:
   void changeTabs(const uint8_t* op, uint32_t size, bool tolerance);

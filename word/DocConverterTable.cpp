@@ -1,0 +1,372 @@
+// The table half of the DOC converter: rows collected from the paragraphs
+// of a table become a table frame with its rows, cells and cell frames,
+// anchored in a line of its own.
+#include <algorithm>
+#include <new>
+
+#include "graphics/shape/KrShape.h"
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpParaProps.h"
+#include "kwp/KwpTable.h"
+#include "word/DocConverter.h"
+#include "word/DocPropConv.h"
+
+namespace {
+
+// Table flag: cells are filled (their frames' shapes are drawn).
+constexpr int32_t kCellFills = 0x20;
+// At most this many rows go into one table; later rows start another.
+constexpr size_t kMaxRows = 65536;
+
+void setNone(KwpBorder* b) { b->set(kKwpNoColour, 0, 0); }
+
+// A DOC border as the model's: dash kind in the low byte, compound kind in
+// the second; widths are eighths of a point as twips, 2 to 96.
+void convertBorder(const DocBrc& brc, KwpBorder* out) {
+  if (brc.brcType == 0) {
+    setNone(out);
+    return;
+  }
+  uint32_t dash = 1, lines = 1;
+  switch (brc.brcType) {
+    case 3: lines = 2; break;
+    case 6: dash = 2; break;
+    case 7:
+    case 22: dash = 5; break;
+    case 8: dash = 6; break;
+    case 9: dash = 11; break;
+    case 10: lines = 2; break;
+    case 11:
+    case 14:
+    case 17: lines = 3; break;
+    case 12:
+    case 15:
+    case 18: lines = 4; break;
+    case 13:
+    case 16:
+    case 19: lines = 5; break;
+    default: break;
+  }
+  int32_t width = brc.dptLineWidth * 20 / 8;
+  width = std::min(96, std::max(2, width));
+  out->set(brc.cv & 0xFFFFFF, dash | (lines << 8), width);
+}
+
+}  // namespace
+
+KwpPage* DocConverter::currentPage() {
+  KwpLine* last = m_doc->getLastBodyLine();
+  KwpFrame* frame = last != nullptr ? last->ownerFrame() : nullptr;
+  KwpPage* page = frame != nullptr ? frame->storedPage() : nullptr;
+  if (page == nullptr) page = m_doc->getPageAt(m_doc->getPageCount());
+  return page;
+}
+
+int32_t DocConverter::textWidth() {
+  const DocSep fallback;
+  const DocSep& sep =
+      m_section < m_importer->sectionCount() ? m_importer->section(m_section) : fallback;
+  const int32_t w = sep.xaPage - std::abs(sep.dxaLeft) - std::abs(sep.dxaRight);
+  return w > 720 ? w : 720;
+}
+
+int32_t DocConverter::estimateHeight(KwpDoc* doc, const std::vector<KwpLine*>& lines) {
+  int64_t h = 0;
+  for (const KwpLine* line : lines) {
+    int32_t size = 0;
+    for (int32_t i = 0; i < line->getCount(); ++i) {
+      const KwpCharProps& r = KwpChar::recordIn(&doc->m_charProps, line->getAt(i)->propIndex);
+      size = std::max<int32_t>(size, r.size);
+    }
+    h += (size > 0 ? size : 200) * 6 / 5;
+  }
+  return static_cast<int32_t>(std::min<int64_t>(h, 0x3FFFFFFF));
+}
+
+void DocConverter::dropTable() {
+  auto drop = [](TableCell& c) {
+    for (KwpLine* l : c.lines) delete l;
+    c.lines.clear();
+  };
+  for (TableRow& r : m_rows) {
+    for (TableCell& c : r.cells) drop(c);
+  }
+  for (TableCell& c : m_row.cells) drop(c);
+  drop(m_cell);
+  m_rows.clear();
+  m_row = TableRow();
+  m_tableOpen = false;
+}
+
+bool DocConverter::flushTable() {
+  m_tableOpen = false;
+  // Cells read after the last row end make a row of their own.
+  if (!m_cell.lines.empty()) {
+    m_row.cells.push_back(std::move(m_cell));
+    m_cell = TableCell();
+  }
+  if (!m_row.cells.empty()) {
+    m_rows.push_back(std::move(m_row));
+    m_row = TableRow();
+  }
+  std::vector<TableRow> rows;
+  rows.swap(m_rows);
+  rows.erase(std::remove_if(rows.begin(), rows.end(), [](const TableRow& r) { return r.cells.empty(); }),
+             rows.end());
+  if (rows.empty()) return true;
+  // Rows past the cap go into a table of their own.
+  std::vector<TableRow> rest;
+  if (rows.size() > kMaxRows) {
+    rest.assign(std::make_move_iterator(rows.begin() + kMaxRows), std::make_move_iterator(rows.end()));
+    rows.resize(kMaxRows);
+  }
+  auto freeRows = [](std::vector<TableRow>* list) {
+    for (TableRow& r : *list) {
+      for (TableCell& c : r.cells) {
+        for (KwpLine* l : c.lines) delete l;
+        c.lines.clear();
+      }
+    }
+  };
+  const int32_t lineWidth = textWidth();
+  KwpPage* page = currentPage();
+  KwpFrame* tf = nullptr;
+  try {
+    tf = m_doc->createFrame(kKwpFrameTable);
+    tf->setContent(tf->createContent(kKwpFrameTable));
+  } catch (const std::bad_alloc&) {
+    delete tf;
+    tf = nullptr;
+  }
+  KwpTable* kt = tf != nullptr ? tf->table() : nullptr;
+  if (kt == nullptr || tf->m_nId > 0xFFFF || page == nullptr) {
+    delete tf;
+    freeRows(&rows);
+    freeRows(&rest);
+    return false;
+  }
+  struct Placed {
+    KwpCell* cell;
+    const DocTc* tc;
+  };
+  const size_t rowCount = rows.size();
+  std::vector<std::vector<Placed>> placed(rowCount);
+  int32_t y = 0;
+  int32_t right = 0;
+  KwpRow* lastRow = nullptr;
+  bool ok = true;
+  const int32_t left0 = rows[0].tap.itcMac > 0 ? rows[0].tap.rgdxaCenter[0] : 0;
+  try {
+    for (size_t r = 0; r < rowCount && ok; ++r) {
+      TableRow& row = rows[r];
+      const DocTap& tap = row.tap;
+      const int32_t n = static_cast<int32_t>(row.cells.size());
+      const int32_t insets = std::max(0, tap.dxaGapHalf);
+      int32_t height = 0;
+      for (const TableCell& c : row.cells) height = std::max(height, estimateHeight(m_doc, c.lines));
+      if (tap.dyaRowHeight > 0) height = std::max(height, tap.dyaRowHeight);
+      if (tap.dyaRowHeight < 0) height = -tap.dyaRowHeight;
+      if (height < 1) height = 1;
+      KwpRow* kr = new KwpRow(kt, n);
+      if (lastRow == nullptr) {
+        kt->setFirstRow(kr);
+      } else {
+        lastRow->insertAfter(kr);
+      }
+      lastRow = kr;
+      int32_t x = 0;
+      for (int32_t i = 0; i < n; ++i) {
+        int32_t width = 0;
+        const bool known = i < tap.itcMac;
+        if (known) {
+          x = tap.rgdxaCenter[i] - left0;
+          width = tap.rgdxaCenter[i + 1] - tap.rgdxaCenter[i];
+        }
+        if (width <= 0) width = lineWidth / std::max(1, n);
+        if (x < 0) x = 0;
+        KrRect rect(x, y, x + width, y + height);
+        KwpCell* kc = kr->getCellAt(i);
+        KwpFrame* cf = kc != nullptr ? kc->createFrame(m_doc, page, &rect) : nullptr;
+        if (cf == nullptr) {
+          ok = false;
+          break;
+        }
+        placed[r].push_back({kc, known ? &tap.rgtc[i] : nullptr});
+        if (tap.dyaRowHeight != 0) kc->m_nSpecHeight = std::abs(tap.dyaRowHeight);
+        if (tap.dyaRowHeight < 0) kc->m_nHeightFlags |= 1;
+        cf->m_textInsets[0] = tap.dxaPadLeft >= 0 ? tap.dxaPadLeft : insets;
+        cf->m_textInsets[1] = tap.dxaPadTop >= 0 ? tap.dxaPadTop : 0;
+        cf->m_textInsets[2] = tap.dxaPadRight >= 0 ? tap.dxaPadRight : insets;
+        cf->m_textInsets[3] = tap.dxaPadBottom >= 0 ? tap.dxaPadBottom : 0;
+        x += width;
+        right = std::max(right, x);
+      }
+      y += height;
+    }
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  if (!ok) {
+    delete tf;
+    freeRows(&rows);
+    freeRows(&rest);
+    return false;
+  }
+
+  // Cell contents, shading and borders.
+  for (size_t r = 0; r < rowCount; ++r) {
+    TableRow& row = rows[r];
+    const DocTap& tap = row.tap;
+    KwpCell* previous = nullptr;
+    for (size_t i = 0; i < placed[r].size(); ++i) {
+      KwpCell* kc = placed[r][i].cell;
+      KwpFrame* cf = kc->m_pFrame;
+      KwpLinkedText* text = cf->linkedText();
+      std::vector<KwpLine*>& lines = row.cells[i].lines;
+      if (text != nullptr) {
+        text->clear();
+        if (lines.empty()) {
+          // Every cell holds at least an empty paragraph.
+          KwpItemList* cells = new KwpItemList(1);
+          cells->cellAt(0)->set(10, 0, kKwpCharText, 0);
+          KwpLine* line = new KwpLine();
+          line->setCells(cells);
+          line->m_nTop = 0;
+          line->setFlag(kKwpLineParaPos, 3);
+          line->setFlag(kKwpLineNeedsLayout, 1);
+          lines.push_back(line);
+        }
+        for (KwpLine* line : lines) text->append(line);
+        lines.clear();
+      }
+      if (i < DocTap::kMaxCells && tap.shdSet[i] != 0) {
+        uint32_t colour = 0;
+        if (DocPropConv::shadingColour(tap.rgshd[i], &colour)) {
+          KrFillFormat f(kFillSolid);
+          f.setColor(colour);
+          KrShape* shape = KrShape::create(1, cf->m_rect);
+          if (shape != nullptr) {
+            shape->setFill(f);
+            cf->setShapeFormat(shape);
+            kt->m_nFlags |= kCellFills;
+          }
+        }
+      }
+      // A cell's own border, else the table's for its place.
+      const DocTc* tc = placed[r][i].tc;
+      const bool firstRow = r == 0, lastRowOf = r + 1 == rowCount;
+      const bool firstCol = i == 0, lastCol = i + 1 == placed[r].size();
+      auto side = [&](const DocBrc* own, int32_t outer, int32_t inner, bool edge) {
+        if (own != nullptr && own->brcType != 0) return *own;
+        return tap.rgbrcTable[edge ? outer : inner];
+      };
+      convertBorder(side(tc ? &tc->brcTop : nullptr, DocTap::kTop, DocTap::kInsideH, firstRow),
+                    &kc->m_borders.top());
+      convertBorder(side(tc ? &tc->brcBottom : nullptr, DocTap::kBottom, DocTap::kInsideH, lastRowOf),
+                    &kc->m_borders.bottom());
+      convertBorder(side(tc ? &tc->brcLeft : nullptr, DocTap::kLeft, DocTap::kInsideV, firstCol),
+                    &kc->m_borders.left());
+      convertBorder(side(tc ? &tc->brcRight : nullptr, DocTap::kRight, DocTap::kInsideV, lastCol),
+                    &kc->m_borders.right());
+      // A cell's left side is the same line as its neighbour's right side.
+      if (previous != nullptr) {
+        if (kc->m_borders.left().width != 0) {
+          previous->m_borders.right() = kc->m_borders.left();
+        } else {
+          kc->m_borders.left() = previous->m_borders.right();
+        }
+      }
+      previous = kc;
+    }
+  }
+
+  // Vertical merges: a first cell takes the merged cells below it.
+  std::vector<KwpCell*> removed;
+  for (size_t r = 0; r < rowCount; ++r) {
+    for (const Placed& c : placed[r]) {
+      if (c.tc == nullptr || c.tc->fVertRestart == 0) continue;
+      if (std::find(removed.begin(), removed.end(), c.cell) != removed.end()) continue;
+      for (size_t below = r + 1; below < rowCount; ++below) {
+        const Placed* found = nullptr;
+        for (const Placed& o : placed[below]) {
+          if (o.cell->getLeft() == c.cell->getLeft() && o.cell->getRight() == c.cell->getRight()) {
+            found = &o;
+            break;
+          }
+        }
+        if (found == nullptr || found->tc == nullptr || found->tc->fVertMerge == 0 ||
+            found->tc->fVertRestart != 0) {
+          break;
+        }
+        c.cell->setBottom(found->cell->getBottom());
+        removed.push_back(found->cell);
+      }
+    }
+  }
+  for (KwpCell* c : removed) {
+    KwpRow* row = c->m_pRow;
+    row->unlinkCell(c);
+    delete c;
+    if (row->m_pFirstCell == nullptr) {
+      kt->unlinkRow(row);
+      delete row;
+    }
+  }
+
+  // The table frame and its line.
+  tf->m_rect = KrRect(0, 0, right, y);
+  tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 | 0x01);  // flows in its line
+  tf->setPage(page, 0);
+  kt->assignId(m_doc);
+  int32_t headers = 0;
+  for (const TableRow& row : rows) {
+    if (row.tap.fTableHeader == 0) break;
+    ++headers;
+  }
+  kt->m_nHeaderRow = headers;
+  m_doc->m_floatFrames.insertByOrder(tf, kKwpOrderAppend);
+
+  // The line takes the paragraph properties of the line before it, without
+  // indents or spacing, aligned as the table is.
+  KwpLine* before = m_doc->getLastBodyLine();
+  KwpParaProps pp = m_doc->m_paraProps.getAt(before != nullptr ? before->m_nParaIndex : 0);
+  KwpParaProps plain;
+  plain.reset();
+  pp.firstIndent = pp.leftIndent = pp.rightIndent = 0;
+  pp.lineRule = plain.lineRule;
+  pp.lineValue = plain.lineValue;
+  pp.spaceBefore = pp.spaceAfter = 0;
+  pp.borderSides = 0;
+  const int32_t jc = rows[0].tap.jc;
+  pp.align = static_cast<uint8_t>((pp.align & 0xF0) | (jc == 1 ? 2 : (jc == 2 ? 1 : 0)));
+  if (jc == 0 && left0 + std::max(0, rows[0].tap.dxaGapHalf) > 0) {
+    pp.leftIndent = left0 + std::max(0, rows[0].tap.dxaGapHalf);
+  }
+  int32_t index = m_doc->m_paraProps.findOrAdd(pp);
+  if (index < 0) index = 0;
+  KwpChar anchor;
+  anchor.set(static_cast<uint16_t>(tf->m_nId), 0, kKwpCharObject, 0);
+  KwpChar mark;
+  mark.set(10, 0, kKwpCharText, 0);
+  KwpLine* line = nullptr;
+  if (!appendLine(std::vector<KwpChar>{anchor, mark}, 0, 2, 3, index, nullptr, &line) || line == nullptr) {
+    freeRows(&rest);
+    return false;
+  }
+  line->setFlag(kKwpLineHasObjects, 1);
+  line->setFlag(kKwpLineTables, 1);
+  tf->m_pAnchorLine = line;
+  tf->m_nAnchorIndex = 0;
+  if (!rest.empty()) {
+    m_rows.swap(rest);
+    return flushTable();
+  }
+  return true;
+}

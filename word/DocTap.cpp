@@ -1,0 +1,104 @@
+#include "word/DocTap.h"
+
+#include "word/DocSprm.h"
+
+namespace {
+
+using DocSprm::S16;
+using DocSprm::U16;
+
+}  // namespace
+
+void DocTc::read(const uint8_t* b) {
+  const uint16_t f = U16(b);
+  fFirstMerged = f & 1;
+  fMerged = (f >> 1) & 1;
+  fVertMerge = (f >> 5) & 1;
+  fVertRestart = (f >> 6) & 1;
+  vertAlign = (f >> 7) & 3;
+  brcTop.read97(b + 4);
+  brcLeft.read97(b + 8);
+  brcBottom.read97(b + 12);
+  brcRight.read97(b + 16);
+}
+
+void DocTap::applyList(const uint8_t* bytes, uint32_t size) {
+  DocSprm::walk(bytes, size, 2, [this](const DocSprm::Item& item) {
+    if (DocSprm::group(item.sprm) == DocSprm::kTable) applySprm(item.sprm, item.operand, item.size);
+  });
+}
+
+void DocTap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
+  if (op == nullptr || size == 0) return;
+  const uint16_t w = size >= 2 ? U16(op) : op[0];
+  switch (sprm) {
+    case 0x5400:
+    case 0x548A: jc = static_cast<int16_t>(w); break;
+    case 0x9602: dxaGapHalf = static_cast<int16_t>(w); break;
+    case 0x9407: dyaRowHeight = static_cast<int16_t>(w); break;
+    case 0x3403: fCantSplit = op[0]; break;
+    case 0x3404: fTableHeader = op[0]; break;
+    case 0x9601:
+      // The row's left edge moves; the boundaries keep their widths.
+      if (itcMac > 0) {
+        const int32_t shift = static_cast<int16_t>(w) - rgdxaCenter[0];
+        for (int32_t i = 0; i <= itcMac; ++i) rgdxaCenter[i] = static_cast<int16_t>(rgdxaCenter[i] + shift);
+      }
+      break;
+    case 0xD608: {
+      // A 16-bit length, the cell count, the count + 1 boundaries, then
+      // one TC per cell while whole TCs remain.
+      if (size < 3) break;
+      const uint8_t n = op[2];
+      if (n > kMaxCells) break;
+      uint32_t pos = 3;
+      if (pos + 2u * (n + 1) > size) break;
+      itcMac = n;
+      for (uint32_t i = 0; i <= n; ++i) rgdxaCenter[i] = S16(op + pos + 2 * i);
+      pos += 2u * (n + 1);
+      for (uint32_t i = 0; i < n && pos + 20 <= size; ++i, pos += 20) rgtc[i].read(op + pos);
+      break;
+    }
+    case 0xD605:
+      // Word 97 borders: top, left, bottom, inside horizontal, inside
+      // vertical, right.
+      for (uint32_t i = 0; i < kTableSides && 1 + 4 * (i + 1) <= size; ++i) rgbrcTable[i].read97(op + 1 + 4 * i);
+      break;
+    case 0xD613:
+      for (uint32_t i = 0; i < kTableSides && 1 + 8 * (i + 1) <= size; ++i) {
+        rgbrcTable[i].read2000(op + 1 + 8 * i);
+        rgbrcTable[i].fRead = 1;
+      }
+      break;
+    case 0xD609:
+      for (uint32_t i = 0; i < kMaxCells && 1 + 2 * (i + 1) <= size; ++i) {
+        rgshd[i].read80(op + 1 + 2 * i);
+        shdSet[i] = 1;
+      }
+      break;
+    case 0xD612:
+    case 0xD670:
+    case 0xD671:
+    case 0xD672: {
+      const uint32_t first = sprm == 0xD671 ? 22 : (sprm == 0xD672 ? 44 : 0);
+      for (uint32_t i = 0; first + i < kMaxCells && 1 + 10 * (i + 1) <= size; ++i) {
+        rgshd[first + i].read(op + 1 + 10 * i);
+        shdSet[first + i] = 1;
+      }
+      break;
+    }
+    case 0xD634: {
+      // Length, cell range, sides (bit 0 top, 1 left, 2 bottom, 3 right),
+      // width type (3 twips) and the 16-bit width.
+      if (size < 7 || op[4] != 3) break;
+      const int32_t width = S16(op + 5);
+      if (width < 0) break;
+      if (op[3] & 1) dxaPadTop = width;
+      if (op[3] & 2) dxaPadLeft = width;
+      if (op[3] & 4) dxaPadBottom = width;
+      if (op[3] & 8) dxaPadRight = width;
+      break;
+    }
+    default: break;
+  }
+}

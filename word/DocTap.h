@@ -1,0 +1,45 @@
+// DocTap: the properties of one Word 97 table row, from the table
+// modifiers (group 5) of the row's end mark: the cell boundaries, each
+// cell's merge flags, borders and shading, the row height and the table's
+// borders.
+#pragma once
+
+#include <cstdint>
+
+#include "word/DocRecords.h"
+
+// A table cell (TC, 20 bytes): a flag word (bit 0 first of a horizontal
+// merge, 1 merged into the cell before, 5 vertically merged into the cell
+// above, 6 first of a vertical merge, bits 7-8 vertical alignment), a word,
+// then four Word 97 borders: top, left, bottom, right.
+struct DocTc {
+  uint8_t fFirstMerged = 0, fMerged = 0, fVertMerge = 0, fVertRestart = 0;
+  uint8_t vertAlign = 0;
+  DocBrc brcTop, brcLeft, brcBottom, brcRight;
+
+  void read(const uint8_t* b);
+};
+
+class DocTap {
+ public:
+  static constexpr int32_t kMaxCells = 64;
+  // Table borders, as the file orders them.
+  enum TableSide { kTop, kLeft, kBottom, kInsideH, kInsideV, kRight, kTableSides };
+
+  void applySprm(uint16_t sprm, const uint8_t* operand, uint32_t size);
+  // Walks a list of table modifiers to its length.
+  void applyList(const uint8_t* bytes, uint32_t size);
+
+  int16_t jc = 0;
+  int32_t dxaGapHalf = 0;
+  // Default cell padding (-1: not given).
+  int32_t dxaPadLeft = -1, dxaPadRight = -1, dxaPadTop = -1, dxaPadBottom = -1;
+  int32_t dyaRowHeight = 0;  // positive: at least; negative: exactly
+  uint8_t fCantSplit = 0, fTableHeader = 0;
+  int16_t itcMac = 0;
+  int16_t rgdxaCenter[kMaxCells + 1] = {};
+  DocTc rgtc[kMaxCells];
+  DocShd rgshd[kMaxCells];
+  uint8_t shdSet[kMaxCells] = {};
+  DocBrc rgbrcTable[kTableSides];
+};
