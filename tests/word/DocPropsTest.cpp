@@ -17,6 +17,7 @@
 #include "word/DocPropConv.h"
 #include "word/DocSep.h"
 #include "word/DocSprm.h"
+#include "word/DocTap.h"
 
 namespace {
 
@@ -439,4 +440,48 @@ TEST(DocListsTest, LabelsCountPerLevel) {
   // A list table cut short is refused.
   DocLists cut;
   EXPECT_FALSE(cut.read(t.data(), lcb + 30, 0, lcb, 0, 0));
+}
+
+TEST(DocTapTest, RowDefinitionBordersAndPadding) {
+  // Two cells at 0, 1440 and 2880; the first starts a vertical merge, the
+  // second continues one and has a single top border.
+  std::vector<uint8_t> list = {0x08, 0xD6};
+  std::vector<uint8_t> op;
+  op.push_back(2);  // cells
+  for (uint32_t b : {0u, 1440u, 2880u}) Put16(&op, b);
+  std::vector<uint8_t> tc1(20, 0), tc2(20, 0);
+  tc1[0] = 0x60;
+  tc2[0] = 0x20;
+  tc2[4] = 8;
+  tc2[5] = 1;
+  op.insert(op.end(), tc1.begin(), tc1.end());
+  op.insert(op.end(), tc2.begin(), tc2.end());
+  Put16(&list, static_cast<uint32_t>(op.size()) + 1);
+  list.insert(list.end(), op.begin(), op.end());
+  // Default padding: left and right 108 twips.
+  list.insert(list.end(), {0x34, 0xD6, 6, 0, 1, 0x0A, 3, 108, 0});
+  // Row height exactly 400.
+  list.insert(list.end(), {0x07, 0x94, 0x70, 0xFE});
+  DocTap tap;
+  tap.applyList(list.data(), static_cast<uint32_t>(list.size()));
+  EXPECT_EQ(tap.itcMac, 2);
+  EXPECT_EQ(tap.rgdxaCenter[1], 1440);
+  EXPECT_EQ(tap.rgdxaCenter[2], 2880);
+  EXPECT_EQ(tap.rgtc[0].fVertRestart, 1);
+  EXPECT_EQ(tap.rgtc[1].fVertMerge, 1);
+  EXPECT_EQ(tap.rgtc[1].fVertRestart, 0);
+  EXPECT_EQ(tap.rgtc[1].brcTop.brcType, 1);
+  EXPECT_EQ(tap.rgtc[1].brcTop.dptLineWidth, 8);
+  EXPECT_EQ(tap.dxaPadLeft, 108);
+  EXPECT_EQ(tap.dxaPadRight, 108);
+  EXPECT_EQ(tap.dxaPadTop, -1);
+  EXPECT_EQ(tap.dyaRowHeight, -400);
+  // A definition of more than 64 cells changes nothing.
+  std::vector<uint8_t> big = {0x08, 0xD6};
+  Put16(&big, 2 + 2 * 66);
+  big.push_back(65);
+  for (int32_t i = 0; i < 66; ++i) Put16(&big, static_cast<uint32_t>(i * 100));
+  DocTap other;
+  other.applyList(big.data(), static_cast<uint32_t>(big.size()));
+  EXPECT_EQ(other.itcMac, 0);
 }
