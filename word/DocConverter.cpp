@@ -43,37 +43,58 @@ KwpLinkedText* firstBodyText(KwpPage* page) {
 
 }  // namespace
 
-int32_t DocConverter::run() {
+DocConverter::~DocConverter() {
+  m_cellLines = nullptr;
+  dropTable();
+  delete m_newSection;
+}
+
+int32_t DocConverter::fail(int32_t status) {
+  m_cellLines = nullptr;
+  dropTable();
+  delete m_newSection;
+  m_newSection = nullptr;
+  m_failed = true;
+  return status;
+}
+
+int32_t DocConverter::run(int32_t pageLimit) {
+  if (m_failed) return DocImporter::kStatusBroken;
+  if (m_done) return DocImporter::kStatusOk;
   try {
-    DocPropConv::convertFonts(*m_importer, m_doc, &m_fonts);
-    m_importer->readText(0, m_importer->mainTextLength(), &m_text, &m_runs);
-    std::vector<DocParagraph> paragraphs = DocParagraphs::split(m_text);
-    // An empty story still has its one paragraph.
-    if (paragraphs.empty()) paragraphs.emplace_back();
-    bool ok = true;
-    for (const DocParagraph& p : paragraphs) {
-      if (!convertParagraph(p, nullptr)) {
-        ok = false;
-        break;
+    if (!m_begun) {
+      m_begun = true;
+      DocPropConv::convertFonts(*m_importer, m_doc, &m_fonts);
+      m_importer->readText(0, m_importer->mainTextLength(), &m_text, &m_runs);
+      m_paragraphs = DocParagraphs::split(m_text);
+      // An empty story still has its one paragraph.
+      if (m_paragraphs.empty()) m_paragraphs.emplace_back();
+    }
+    size_t sinceCheck = 0;
+    while (m_next < m_paragraphs.size()) {
+      if (!convertParagraph(m_paragraphs[m_next], nullptr)) return fail(DocImporter::kStatusBroken);
+      ++m_next;
+      // A step ends between paragraphs outside tables once the pages laid
+      // out so far pass the limit.
+      if (pageLimit != kNoLimit && !m_tableOpen && ++sinceCheck >= kCheckEvery) {
+        sinceCheck = 0;
+        layoutPending();
+        if (m_doc->getPageCount() > pageLimit + 2) return DocImporter::kStatusOk;
       }
     }
-    if (ok && m_tableOpen) ok = flushTable();
-    if (!ok) {
-      dropTable();
-      delete m_newSection;
-      m_newSection = nullptr;
-      return DocImporter::kStatusBroken;
-    }
+    if (m_tableOpen && !flushTable()) return fail(DocImporter::kStatusBroken);
   } catch (const std::bad_alloc&) {
-    m_cellLines = nullptr;
-    dropTable();
-    delete m_newSection;
-    m_newSection = nullptr;
-    return DocImporter::kStatusNoMemory;
+    return fail(DocImporter::kStatusNoMemory);
   }
   delete m_newSection;
   m_newSection = nullptr;
+  m_done = true;
+  // The text is whole: what is left goes through layout, and the paragraph
+  // list is no longer needed.
+  std::vector<DocParagraph>().swap(m_paragraphs);
   m_doc->m_state[1] |= 0x01;
+  // The whole text once more, so that pages an earlier step left ahead of
+  // the text go.
   KwpLine* first = m_doc->getFirstBodyLine();
   if (first != nullptr) {
     KwpTimeSliceSuspend keep;
@@ -375,10 +396,17 @@ bool DocConverter::startSection() {
     // What the earlier sections hold is placed first, so that this
     // section's page follows their last page.
     layoutPending();
-    page = new KwpPage(set);
-    if (!set->insertAfter(set->getCount(), page, true)) {
-      delete page;
-      return false;
+    // A last page that layout left without text takes the section.
+    KwpPage* last = set->getAt(set->getCount());
+    KwpLinkedText* lastText = firstBodyText(last);
+    if (last != nullptr && set->getCount() > 1 && lastText != nullptr && lastText->first() == nullptr) {
+      page = last;
+    } else {
+      page = new KwpPage(set);
+      if (!set->insertAfter(set->getCount(), page, true)) {
+        delete page;
+        return false;
+      }
     }
   }
   if (page != nullptr) {

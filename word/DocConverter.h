@@ -14,6 +14,7 @@
 #include "word/DocChp.h"
 #include "word/DocImporter.h"
 #include "word/DocPap.h"
+#include "word/DocParagraphs.h"
 #include "word/DocTap.h"
 
 class KwpDoc;
@@ -22,19 +23,27 @@ class KwpLine;
 class KwpLinkedText;
 class KwpPage;
 class KwpSection;
-struct DocParagraph;
 
 class DocConverter {
  public:
   // Cells per line handed to layout; a longer paragraph goes in as several.
   static constexpr size_t kPieceCells = 1024;
 
+  static constexpr int32_t kNoLimit = 0x7FFFFFFF;
+  // Paragraphs between two looks at the page count.
+  static constexpr size_t kCheckEvery = 16;
+
   DocConverter(DocImporter* importer, KwpDoc* doc) : m_importer(importer), m_doc(doc) {}
+  ~DocConverter();
   DocConverter(const DocConverter&) = delete;
   DocConverter& operator=(const DocConverter&) = delete;
 
-  // Converts the whole main text; a negative status on failure.
-  int32_t run();
+  // Converts the next portion of the main text: until the pages laid out
+  // pass pageLimit + 2 (between paragraphs, outside tables), or all of it
+  // with kNoLimit. When the text is whole the document is marked loaded.
+  // A negative status on failure; later calls then fail at once.
+  int32_t run(int32_t pageLimit);
+  bool done() const { return m_done; }
 
  private:
   struct Position {
@@ -79,8 +88,15 @@ class DocConverter {
   static int32_t estimateHeight(KwpDoc* doc, const std::vector<KwpLine*>& lines);
   void layoutPending();
 
+  int32_t fail(int32_t status);
+
   DocImporter* m_importer;  // borrowed
   KwpDoc* m_doc;            // borrowed
+  std::vector<DocParagraph> m_paragraphs;
+  size_t m_next = 0;
+  bool m_begun = false;
+  bool m_done = false;
+  bool m_failed = false;
   std::u16string m_text;
   std::vector<DocImporter::TextRun> m_runs;
   size_t m_runCursor = 0;

@@ -11,7 +11,13 @@
 
 DocFilter::DocFilter() = default;
 
-DocFilter::~DocFilter() { closeStorage(); }
+DocFilter::~DocFilter() {
+  // The converter holds lines of the importer's text: it goes first.
+  m_converter.reset();
+  closeStorage();
+}
+
+bool DocFilter::isIdle() const { return m_converter == nullptr || m_converter->done(); }
 
 void DocFilter::closeStorage() {
   delete m_storage;
@@ -20,10 +26,17 @@ void DocFilter::closeStorage() {
 
 bool DocFilter::load(const char* path, int32_t pageSizeCode, int32_t pageLimit) {
   (void)pageSizeCode;
-  (void)pageLimit;
   KwpDoc* doc = KwpDoc::current();
-  // After a failed first call every later call fails at once.
-  if (m_started) return m_status == 1;
+  // After a failed first call every later call fails at once; after a good
+  // one each call converts the next pages.
+  if (m_started) {
+    if (m_status != 1) return false;
+    if (doc != nullptr && m_converter != nullptr && !m_converter->done() && !convert(doc, pageLimit) &&
+        doc->m_nLoadStatus == 1) {
+      doc->m_nLoadStatus = m_status;
+    }
+    return m_status == 1;
+  }
   m_started = true;
   if (path == nullptr || *path == 0) {
     m_status = DocImporter::kStatusBroken;
@@ -36,7 +49,7 @@ bool DocFilter::load(const char* path, int32_t pageSizeCode, int32_t pageLimit) 
       m_status = m_importer->status() < 0 ? m_importer->status() : DocImporter::kStatusBroken;
     }
   }
-  if (m_status == 1 && doc != nullptr && !convert(doc) && m_status == 1) {
+  if (m_status == 1 && doc != nullptr && !convert(doc, pageLimit) && m_status == 1) {
     m_status = DocImporter::kStatusBroken;
   }
   if (doc != nullptr && m_status != 1 && doc->m_nLoadStatus == 1) doc->m_nLoadStatus = m_status;
@@ -44,9 +57,9 @@ bool DocFilter::load(const char* path, int32_t pageSizeCode, int32_t pageLimit) 
   return m_status == 1;
 }
 
-bool DocFilter::convert(KwpDoc* doc) {
-  DocConverter converter(m_importer.get(), doc);
-  const int32_t status = converter.run();
+bool DocFilter::convert(KwpDoc* doc, int32_t pageLimit) {
+  if (m_converter == nullptr) m_converter.reset(new DocConverter(m_importer.get(), doc));
+  const int32_t status = m_converter->run(pageLimit);
   if (status == DocImporter::kStatusOk) return true;
   m_status = status;
   return false;

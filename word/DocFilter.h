@@ -1,7 +1,8 @@
 // DocFilter: the Word 97 reader behind the word-processor open switch. The
-// first load opens the compound file, parses it (DocImporter) and puts the
-// main text into the current document as paragraphs; the document is then
-// whole. A failure leaves its status in the document's load status.
+// first load opens the compound file, parses it (DocImporter) and converts
+// the first pages of the main text into the current document; every later
+// load converts the next pages (DocConverter) until the document is whole.
+// A failure leaves its status in the document's load status.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "kwp/KwpObject.h"
 
+class DocConverter;
 class DocImporter;
 class KrStorage;
 class KwpDoc;
@@ -22,7 +24,7 @@ class DocFilter : public KwpObject {
 
   bool load(const char* path, int32_t pageSizeCode, int32_t pageLimit);
   // True when no further work is left.
-  bool isIdle() const { return true; }
+  bool isIdle() const;
   // Closes and frees the compound file the filter keeps open.
   void closeStorage();
 
@@ -31,10 +33,11 @@ class DocFilter : public KwpObject {
   int32_t status() const { return m_status; }
 
  private:
-  bool convert(KwpDoc* doc);
+  bool convert(KwpDoc* doc, int32_t pageLimit);
 
   KrStorage* m_storage = nullptr;  // owned
   std::unique_ptr<DocImporter> m_importer;
+  std::unique_ptr<DocConverter> m_converter;
   int32_t m_status = 1;
   bool m_started = false;
 };
