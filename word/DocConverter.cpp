@@ -83,6 +83,7 @@ int32_t DocConverter::run(int32_t pageLimit) {
       }
     }
     if (m_tableOpen && !flushTable()) return fail(DocImporter::kStatusBroken);
+    if (!convertEndnotes()) return fail(DocImporter::kStatusBroken);
   } catch (const std::bad_alloc&) {
     return fail(DocImporter::kStatusNoMemory);
   }
@@ -133,6 +134,32 @@ uint16_t DocConverter::charIndex(uint32_t index, const DocPap& pap, const DocChp
   m_cacheEnd = end > pos.fc ? end : pos.fc;
   *chp = &m_cacheChp;
   return m_cacheIndex;
+}
+
+bool DocConverter::convertEndnotes() {
+  const DocFib& fib = m_importer->fib();
+  // After a macro story the notes are not reached.
+  if (fib.ccpEdn() == 0 || fib.ccpMcr() != 0) return true;
+  const uint64_t cp = static_cast<uint64_t>(fib.ccpText()) + fib.ccpFtn() + fib.ccpHdd() + fib.ccpAtn();
+  if (cp + fib.ccpEdn() > 0xFFFFFFFFu) return true;
+  std::u16string text;
+  std::vector<DocImporter::TextRun> runs;
+  m_importer->readText(static_cast<uint32_t>(cp), fib.ccpEdn(), &text, &runs);
+  m_text.swap(text);
+  m_runs.swap(runs);
+  m_runCursor = 0;
+  m_cachePiece = 0xFFFFFFFFu;
+  m_inNotes = true;
+  bool ok = true;
+  for (const DocParagraph& p : DocParagraphs::split(m_text)) {
+    if (!convertParagraph(p, nullptr)) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok && m_tableOpen) ok = flushTable();
+  m_inNotes = false;
+  return ok;
 }
 
 bool DocConverter::convertStory(uint32_t cp, uint32_t length, KwpLinkedText* target) {
@@ -325,7 +352,7 @@ void DocConverter::insertLabel(const DocPap& pap, uint32_t markAt, std::vector<K
 }
 
 bool DocConverter::isSectionMark(uint32_t index) const {
-  return index != DocParagraph::kNoMark && m_section + 1 < m_importer->sectionCount() &&
+  return !m_inNotes && index != DocParagraph::kNoMark && m_section + 1 < m_importer->sectionCount() &&
          index + 1 == m_importer->sectionCp(m_section + 1);
 }
 

@@ -56,6 +56,8 @@ class DocConverter {
   bool convertParagraph(const DocParagraph& p, KwpLinkedText* story);
   // The characters [cp, cp + length) as paragraphs of `target`.
   bool convertStory(uint32_t cp, uint32_t length, KwpLinkedText* target);
+  // The endnotes follow the body text.
+  bool convertEndnotes();
   // The section's header and footer frames from its stories.
   bool readHeadersFooters(KwpSection* section);
   void fitHeaderFooter(KwpFrame* frame, const KwpSection* section, bool footer);
@@ -97,6 +99,7 @@ class DocConverter {
   bool m_begun = false;
   bool m_done = false;
   bool m_failed = false;
+  bool m_inNotes = false;  // converting the endnotes: no section marks
   std::u16string m_text;
   std::vector<DocImporter::TextRun> m_runs;
   size_t m_runCursor = 0;

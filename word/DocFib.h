@@ -76,6 +76,7 @@ class DocFib {
   uint32_t ccpText() const { return rgLw[3]; }
   uint32_t ccpFtn() const { return rgLw[4]; }
   uint32_t ccpHdd() const { return rgLw[5]; }
+  uint32_t ccpMcr() const { return rgLw[6]; }
   uint32_t ccpAtn() const { return rgLw[7]; }
   uint32_t ccpEdn() const { return rgLw[8]; }
   uint32_t ccpTxbx() const { return rgLw[9]; }
