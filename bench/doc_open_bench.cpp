@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     double firstPage = -1, load = 0;
     int pages = 0;
     if (!KrBenchSessionOpen(engine, root, path, &firstPage, &load, &pages)) return 1;
-    std::printf("| %s | %.0f KiB | %d | %.3f s | %.3f s |\n", file.c_str(), kb, pages, firstPage, load);
+    std::printf("| %s | %.0f KiB | %d | %.3f s | %.3f s |\n", file.c_str(), kb, pages, firstPage,
+                load);
   }
   std::printf("peak resident memory: %.1f MiB\n", KrPeakRssKiB() / 1024.0);
   return 0;

@@ -11,7 +11,8 @@ class DocChp {
  public:
   DocChp() = default;
   // With the stylesheet's three default fonts (0xFFFF: none).
-  DocChp(uint16_t ascii, uint16_t fe, uint16_t other) : ftcAscii(ascii), ftcFE(fe), ftcOther(other) {}
+  DocChp(uint16_t ascii, uint16_t fe, uint16_t other)
+      : ftcAscii(ascii), ftcFE(fe), ftcOther(other) {}
 
   // One modifier with its operand of `size` bytes; other groups change nothing.
   void applySprm(uint16_t sprm, const uint8_t* operand, uint32_t size);

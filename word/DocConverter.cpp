@@ -140,7 +140,8 @@ bool DocConverter::convertEndnotes() {
   const DocFib& fib = m_importer->fib();
   // After a macro story the notes are not reached.
   if (fib.ccpEdn() == 0 || fib.ccpMcr() != 0) return true;
-  const uint64_t cp = static_cast<uint64_t>(fib.ccpText()) + fib.ccpFtn() + fib.ccpHdd() + fib.ccpAtn();
+  const uint64_t cp =
+      static_cast<uint64_t>(fib.ccpText()) + fib.ccpFtn() + fib.ccpHdd() + fib.ccpAtn();
   if (cp + fib.ccpEdn() > 0xFFFFFFFFu) return true;
   std::u16string text;
   std::vector<DocImporter::TextRun> runs;
@@ -352,7 +353,8 @@ void DocConverter::insertLabel(const DocPap& pap, uint32_t markAt, std::vector<K
 }
 
 bool DocConverter::isSectionMark(uint32_t index) const {
-  return !m_inNotes && index != DocParagraph::kNoMark && m_section + 1 < m_importer->sectionCount() &&
+  return !m_inNotes && index != DocParagraph::kNoMark &&
+         m_section + 1 < m_importer->sectionCount() &&
          index + 1 == m_importer->sectionCp(m_section + 1);
 }
 
@@ -426,7 +428,8 @@ bool DocConverter::startSection() {
     // A last page that layout left without text takes the section.
     KwpPage* last = set->getAt(set->getCount());
     KwpLinkedText* lastText = firstBodyText(last);
-    if (last != nullptr && set->getCount() > 1 && lastText != nullptr && lastText->first() == nullptr) {
+    if (last != nullptr && set->getCount() > 1 && lastText != nullptr &&
+        lastText->first() == nullptr) {
       page = last;
     } else {
       page = new KwpPage(set);
@@ -453,8 +456,8 @@ bool DocConverter::readHeadersFooters(KwpSection* section) {
     int32_t slot;
     bool footer;
   } kStories[DocImporter::kStories] = {
-      {KwpSection::kEvenHeader, false}, {KwpSection::kHeader, false},
-      {KwpSection::kEvenFooter, true},  {KwpSection::kFooter, true},
+      {KwpSection::kEvenHeader, false},  {KwpSection::kHeader, false},
+      {KwpSection::kEvenFooter, true},   {KwpSection::kFooter, true},
       {KwpSection::kFirstHeader, false}, {KwpSection::kFirstFooter, true},
   };
   const uint32_t index = m_section;
@@ -482,12 +485,24 @@ bool DocConverter::readHeadersFooters(KwpSection* section) {
       }
     }
     switch (story.slot) {
-      case KwpSection::kFirstHeader: section->setFirstHeader(frame); break;
-      case KwpSection::kFirstFooter: section->setFirstFooter(frame); break;
-      case KwpSection::kEvenHeader: section->setEvenHeader(frame); break;
-      case KwpSection::kEvenFooter: section->setEvenFooter(frame); break;
-      case KwpSection::kFooter: section->setFooter(frame); break;
-      default: section->setHeader(frame); break;
+      case KwpSection::kFirstHeader:
+        section->setFirstHeader(frame);
+        break;
+      case KwpSection::kFirstFooter:
+        section->setFirstFooter(frame);
+        break;
+      case KwpSection::kEvenHeader:
+        section->setEvenHeader(frame);
+        break;
+      case KwpSection::kEvenFooter:
+        section->setEvenFooter(frame);
+        break;
+      case KwpSection::kFooter:
+        section->setFooter(frame);
+        break;
+      default:
+        section->setHeader(frame);
+        break;
     }
     given[story.slot] = true;
     fitHeaderFooter(frame, section, story.footer);

@@ -36,23 +36,42 @@ void convertBorder(const DocBrc& brc, KwpBorder* out) {
   }
   uint32_t dash = 1, lines = 1;
   switch (brc.brcType) {
-    case 3: lines = 2; break;
-    case 6: dash = 2; break;
+    case 3:
+      lines = 2;
+      break;
+    case 6:
+      dash = 2;
+      break;
     case 7:
-    case 22: dash = 5; break;
-    case 8: dash = 6; break;
-    case 9: dash = 11; break;
-    case 10: lines = 2; break;
+    case 22:
+      dash = 5;
+      break;
+    case 8:
+      dash = 6;
+      break;
+    case 9:
+      dash = 11;
+      break;
+    case 10:
+      lines = 2;
+      break;
     case 11:
     case 14:
-    case 17: lines = 3; break;
+    case 17:
+      lines = 3;
+      break;
     case 12:
     case 15:
-    case 18: lines = 4; break;
+    case 18:
+      lines = 4;
+      break;
     case 13:
     case 16:
-    case 19: lines = 5; break;
-    default: break;
+    case 19:
+      lines = 5;
+      break;
+    default:
+      break;
   }
   int32_t width = brc.dptLineWidth * 20 / 8;
   width = std::min(96, std::max(2, width));
@@ -118,13 +137,15 @@ bool DocConverter::flushTable() {
   }
   std::vector<TableRow> rows;
   rows.swap(m_rows);
-  rows.erase(std::remove_if(rows.begin(), rows.end(), [](const TableRow& r) { return r.cells.empty(); }),
-             rows.end());
+  rows.erase(
+      std::remove_if(rows.begin(), rows.end(), [](const TableRow& r) { return r.cells.empty(); }),
+      rows.end());
   if (rows.empty()) return true;
   // Rows past the cap go into a table of their own.
   std::vector<TableRow> rest;
   if (rows.size() > kMaxRows) {
-    rest.assign(std::make_move_iterator(rows.begin() + kMaxRows), std::make_move_iterator(rows.end()));
+    rest.assign(std::make_move_iterator(rows.begin() + kMaxRows),
+                std::make_move_iterator(rows.end()));
     rows.resize(kMaxRows);
   }
   auto freeRows = [](std::vector<TableRow>* list) {
@@ -170,7 +191,8 @@ bool DocConverter::flushTable() {
       const int32_t n = static_cast<int32_t>(row.cells.size());
       const int32_t insets = std::max(0, tap.dxaGapHalf);
       int32_t height = 0;
-      for (const TableCell& c : row.cells) height = std::max(height, estimateHeight(m_doc, c.lines));
+      for (const TableCell& c : row.cells)
+        height = std::max(height, estimateHeight(m_doc, c.lines));
       if (tap.dyaRowHeight > 0) height = std::max(height, tap.dyaRowHeight);
       if (tap.dyaRowHeight < 0) height = -tap.dyaRowHeight;
       if (height < 1) height = 1;
@@ -269,8 +291,9 @@ bool DocConverter::flushTable() {
       };
       convertBorder(side(tc ? &tc->brcTop : nullptr, DocTap::kTop, DocTap::kInsideH, firstRow),
                     &kc->m_borders.top());
-      convertBorder(side(tc ? &tc->brcBottom : nullptr, DocTap::kBottom, DocTap::kInsideH, lastRowOf),
-                    &kc->m_borders.bottom());
+      convertBorder(
+          side(tc ? &tc->brcBottom : nullptr, DocTap::kBottom, DocTap::kInsideH, lastRowOf),
+          &kc->m_borders.bottom());
       convertBorder(side(tc ? &tc->brcLeft : nullptr, DocTap::kLeft, DocTap::kInsideV, firstCol),
                     &kc->m_borders.left());
       convertBorder(side(tc ? &tc->brcRight : nullptr, DocTap::kRight, DocTap::kInsideV, lastCol),
@@ -356,7 +379,8 @@ bool DocConverter::flushTable() {
   KwpChar mark;
   mark.set(10, 0, kKwpCharText, 0);
   KwpLine* line = nullptr;
-  if (!appendLine(std::vector<KwpChar>{anchor, mark}, 0, 2, 3, index, nullptr, &line) || line == nullptr) {
+  if (!appendLine(std::vector<KwpChar>{anchor, mark}, 0, 2, 3, index, nullptr, &line) ||
+      line == nullptr) {
     freeRows(&rest);
     return false;
   }

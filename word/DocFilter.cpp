@@ -31,8 +31,8 @@ bool DocFilter::load(const char* path, int32_t pageSizeCode, int32_t pageLimit) 
   // one each call converts the next pages.
   if (m_started) {
     if (m_status != 1) return false;
-    if (doc != nullptr && m_converter != nullptr && !m_converter->done() && !convert(doc, pageLimit) &&
-        doc->m_nLoadStatus == 1) {
+    if (doc != nullptr && m_converter != nullptr && !m_converter->done() &&
+        !convert(doc, pageLimit) && doc->m_nLoadStatus == 1) {
       doc->m_nLoadStatus = m_status;
     }
     return m_status == 1;

@@ -110,8 +110,9 @@ bool DocImporter::inTable(uint32_t fc, uint32_t lcb) const {
 
 bool DocImporter::readTableStructures() {
   // A damaged list table leaves the document without lists.
-  if (!m_lists.read(m_table.data(), static_cast<uint32_t>(m_table.size()), m_fib.fc(DocFib::kPlfLst),
-                    m_fib.lcb(DocFib::kPlfLst), m_fib.fc(DocFib::kPlfLfo), m_fib.lcb(DocFib::kPlfLfo))) {
+  if (!m_lists.read(m_table.data(), static_cast<uint32_t>(m_table.size()),
+                    m_fib.fc(DocFib::kPlfLst), m_fib.lcb(DocFib::kPlfLst),
+                    m_fib.fc(DocFib::kPlfLfo), m_fib.lcb(DocFib::kPlfLfo))) {
     m_lists = DocLists();
   }
   return readDop() && readBinTable(DocFib::kPlcfBteChpx, &m_bteChpx, &m_nBteChpx) &&
@@ -568,6 +569,7 @@ void DocImporter::applyListLevelPap(DocPap* pap) {
   DocSprm::walk(lvl->papx.data(), static_cast<uint32_t>(lvl->papx.size()), 3,
                 [pap](const DocSprm::Item& item) {
                   // The level's own list modifiers do not apply it again.
-                  if (item.sprm != 0x460B && item.sprm != 0x260A) pap->applySprm(item.sprm, item.operand, item.size);
+                  if (item.sprm != 0x460B && item.sprm != 0x260A)
+                    pap->applySprm(item.sprm, item.operand, item.size);
                 });
 }

@@ -27,10 +27,10 @@ class DocImporter {
   // Load statuses (the word-processor document's load status takes them).
   enum : int32_t {
     kStatusOk = 1,
-    kStatusNoMemory = -1,    // or a stream shorter than it says, or a structure unreadable
-    kStatusNoTable = -2,     // no "0Table"/"1Table" stream (Word 6 and 95 files too)
-    kStatusBroken = -4,      // not a compound file, no "WordDocument", a missing core structure
-    kStatusEncrypted = -5,   // encrypted, and no password held
+    kStatusNoMemory = -1,   // or a stream shorter than it says, or a structure unreadable
+    kStatusNoTable = -2,    // no "0Table"/"1Table" stream (Word 6 and 95 files too)
+    kStatusBroken = -4,     // not a compound file, no "WordDocument", a missing core structure
+    kStatusEncrypted = -5,  // encrypted, and no password held
   };
 
   DocImporter() = default;

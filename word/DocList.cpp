@@ -42,7 +42,8 @@ bool DocLists::read(const uint8_t* table, uint32_t size, uint32_t fc, uint32_t l
       const uint32_t cch = DocSprm::U16(table + pos);
       pos += 2;
       if (pos + 2ull * cch > size) return false;
-      for (uint32_t i = 0; i < cch; ++i) v.text.push_back(static_cast<char16_t>(DocSprm::U16(table + pos + 2 * i)));
+      for (uint32_t i = 0; i < cch; ++i)
+        v.text.push_back(static_cast<char16_t>(DocSprm::U16(table + pos + 2 * i)));
       pos += 2ull * cch;
     }
   }
@@ -73,18 +74,27 @@ DocLvl* DocLists::level(uint32_t ilfo, uint32_t ilvl, DocLstf** listOut) {
 
 int32_t DocLists::numberKind(uint8_t nfc) {
   switch (nfc) {
-    case 1: return 1;
-    case 2: return 2;
-    case 3: return 3;
-    case 4: return 4;
-    case 18: return 7;
-    case 23: return 127;
+    case 1:
+      return 1;
+    case 2:
+      return 2;
+    case 3:
+      return 3;
+    case 4:
+      return 4;
+    case 18:
+      return 7;
+    case 23:
+      return 127;
     case 24:
     case 41:
     case 42:
-    case 43: return 5;
-    case 25: return 8;
-    default: return 0;
+    case 43:
+      return 5;
+    case 25:
+      return 8;
+    default:
+      return 0;
   }
 }
 

@@ -74,19 +74,37 @@ bool DocPap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
   const uint8_t first = fFirstModifier;
   fFirstModifier = 0;
   switch (sprm) {
-    case 0x4600: istd = w; break;
+    case 0x4600:
+      istd = w;
+      break;
     case 0xC601:
       if (size >= 3) istd = U16(op + 1);
       break;
-    case 0x2602: istd = b; break;
+    case 0x2602:
+      istd = b;
+      break;
     case 0x2403:
-    case 0x2461: jc = b; break;
-    case 0x2404: fSideBySide = b; break;
-    case 0x2405: fKeep = b; break;
-    case 0x2406: fKeepFollow = b; break;
-    case 0x2407: fPageBreakBefore = b; break;
-    case 0x2408: brcl = b; break;
-    case 0x2409: brcp = b; break;
+    case 0x2461:
+      jc = b;
+      break;
+    case 0x2404:
+      fSideBySide = b;
+      break;
+    case 0x2405:
+      fKeep = b;
+      break;
+    case 0x2406:
+      fKeepFollow = b;
+      break;
+    case 0x2407:
+      fPageBreakBefore = b;
+      break;
+    case 0x2408:
+      brcl = b;
+      break;
+    case 0x2409:
+      brcp = b;
+      break;
     case 0x260A:
       ilvl = b == 12 ? 0 : b;
       list = true;
@@ -97,10 +115,18 @@ bool DocPap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
       ilfo = w;
       list = true;
       break;
-    case 0x240C: fNoLineNumb = b; break;
-    case 0xC60D: changeTabs(op, size, false); break;
-    case 0xC615: changeTabs(op, size, true); break;
-    case 0x845E: dxaLeft = s; break;
+    case 0x240C:
+      fNoLineNumb = b;
+      break;
+    case 0xC60D:
+      changeTabs(op, size, false);
+      break;
+    case 0xC615:
+      changeTabs(op, size, true);
+      break;
+    case 0x845E:
+      dxaLeft = s;
+      break;
     case 0x840F:
       if (nFib == 0xC1) dxaLeft = s;
       break;
@@ -109,25 +135,41 @@ bool DocPap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
       dxaLeft = static_cast<int16_t>(v < 0 ? 0 : (v > 32767 ? 32767 : v));
       break;
     }
-    case 0x845D: dxaRight = s; break;
+    case 0x845D:
+      dxaRight = s;
+      break;
     case 0x8460:
-    case 0x8411: dxaLeft1 = s; break;
-    case 0x4456: dxcLeft = s; break;
-    case 0x4457: dxcLeft1 = s; break;
-    case 0x4455: dxcRight = s; break;
+    case 0x8411:
+      dxaLeft1 = s;
+      break;
+    case 0x4456:
+      dxcLeft = s;
+      break;
+    case 0x4457:
+      dxcLeft1 = s;
+      break;
+    case 0x4455:
+      dxcRight = s;
+      break;
     case 0x6412:
       if (size >= 4) {
         dyaLine = S16(op);
         fMultLinespace = U16(op + 2);
       }
       break;
-    case 0xA413: dyaBefore = s; break;
-    case 0xA414: dyaAfter = s; break;
+    case 0xA413:
+      dyaBefore = s;
+      break;
+    case 0xA414:
+      dyaAfter = s;
+      break;
     case 0x2416:
       fInTable = b;
       if (first != 0) fInTableFirst = 1;
       break;
-    case 0x2417: fTtp = b; break;
+    case 0x2417:
+      fTtp = b;
+      break;
     case 0x8418:
       dxaAbs = s;
       fDxaAbsSet = 1;
@@ -157,12 +199,16 @@ bool DocPap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
     case 0x6629:
       if (size >= 4) brc[sprm == 0x6629 ? kBar : sprm - 0x6424].read97(op);
       break;
-    case 0x242A: fNoAutoHyph = b; break;
+    case 0x242A:
+      fNoAutoHyph = b;
+      break;
     case 0x442B:
       wHeightAbs = w & 0x7FFF;
       fMinHeight = (w >> 15) & 1;
       break;
-    case 0x442C: dcs = w; break;
+    case 0x442C:
+      dcs = w;
+      break;
     case 0x442D:
       shd.read80(op);
       fShdSet = 1;
@@ -175,24 +221,60 @@ bool DocPap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
       dxaFromText = s;
       fDxaFromTextSet = 1;
       break;
-    case 0x2430: fLocked = b; break;
-    case 0x2431: fWidowControl = b; break;
-    case 0x2433: fKinsoku = b; break;
-    case 0x2434: fWordWrap = b; break;
-    case 0x2435: fOverflowPunct = b; break;
-    case 0x2436: fTopLinePunct = b; break;
-    case 0x2437: fAutoSpaceDE = b; break;
-    case 0x2438: fAutoSpaceDN = b; break;
-    case 0x4439: wAlignFont = w; break;
-    case 0x443A: fFrameTextFlow = w; break;
-    case 0x2640: lvl = b; break;
-    case 0x2441: fBiDi = b; break;
-    case 0x2443: fNumRMIns = b; break;
-    case 0x2447: fUsePgsuSettings = b; break;
-    case 0x2448: fAdjustRight = b; break;
-    case 0x6649: itap = static_cast<uint8_t>(d & 0xFF); break;
-    case 0x244B: fInnerTableCell = b; break;
-    case 0x244C: fInnerTtp = b; break;
+    case 0x2430:
+      fLocked = b;
+      break;
+    case 0x2431:
+      fWidowControl = b;
+      break;
+    case 0x2433:
+      fKinsoku = b;
+      break;
+    case 0x2434:
+      fWordWrap = b;
+      break;
+    case 0x2435:
+      fOverflowPunct = b;
+      break;
+    case 0x2436:
+      fTopLinePunct = b;
+      break;
+    case 0x2437:
+      fAutoSpaceDE = b;
+      break;
+    case 0x2438:
+      fAutoSpaceDN = b;
+      break;
+    case 0x4439:
+      wAlignFont = w;
+      break;
+    case 0x443A:
+      fFrameTextFlow = w;
+      break;
+    case 0x2640:
+      lvl = b;
+      break;
+    case 0x2441:
+      fBiDi = b;
+      break;
+    case 0x2443:
+      fNumRMIns = b;
+      break;
+    case 0x2447:
+      fUsePgsuSettings = b;
+      break;
+    case 0x2448:
+      fAdjustRight = b;
+      break;
+    case 0x6649:
+      itap = static_cast<uint8_t>(d & 0xFF);
+      break;
+    case 0x244B:
+      fInnerTableCell = b;
+      break;
+    case 0x244C:
+      fInnerTtp = b;
+      break;
     case 0xC64D:
       if (size >= 11) {
         shd.read(op + 1);
@@ -205,9 +287,15 @@ bool DocPap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
     case 0xC651:
       if (size >= 9) brc[sprm - 0xC64E].read2000(op + 1);
       break;
-    case 0x245B: fDyaBeforeAuto = b; break;
-    case 0x245C: fDyaAfterAuto = b; break;
-    case 0x246D: fContextualSpacing = b; break;
+    case 0x245B:
+      fDyaBeforeAuto = b;
+      break;
+    case 0x245C:
+      fDyaAfterAuto = b;
+      break;
+    case 0x246D:
+      fContextualSpacing = b;
+      break;
     default:
       switch (DocSprm::ispmd(sprm)) {
         case 0x1C:
@@ -234,31 +322,82 @@ bool DocPap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
 
 void DocPap::applyShort(uint32_t selector, uint8_t v) {
   switch (selector) {
-    case 4: istd = v; break;
-    case 5: jc = v; break;
-    case 6: fSideBySide = v; break;
-    case 7: fKeep = v; break;
-    case 8: fKeepFollow = v; break;
-    case 9: fPageBreakBefore = v; break;
-    case 10: brcl = v; break;
-    case 11: brcp = v; break;
-    case 12: ilvl = v; break;
-    case 14: fNoLineNumb = v; break;
-    case 24: fInTable = v; break;
-    case 25: fTtp = v; break;
-    case 29: pcVert = v; break;
-    case 37: wr = v; break;
-    case 44: fNoAutoHyph = v; break;
-    case 50: fLocked = v; break;
-    case 51: fWidowControl = v; break;
-    case 53: fKinsoku = v; break;
-    case 54: fWordWrap = v; break;
-    case 55: fOverflowPunct = v; break;
-    case 56: fTopLinePunct = v; break;
-    case 57: fAutoSpaceDE = v; break;
-    case 58: fAutoSpaceDN = v; break;
-    case 119: bpp = v; break;
-    case 120: lvl = v; break;
-    default: break;
+    case 4:
+      istd = v;
+      break;
+    case 5:
+      jc = v;
+      break;
+    case 6:
+      fSideBySide = v;
+      break;
+    case 7:
+      fKeep = v;
+      break;
+    case 8:
+      fKeepFollow = v;
+      break;
+    case 9:
+      fPageBreakBefore = v;
+      break;
+    case 10:
+      brcl = v;
+      break;
+    case 11:
+      brcp = v;
+      break;
+    case 12:
+      ilvl = v;
+      break;
+    case 14:
+      fNoLineNumb = v;
+      break;
+    case 24:
+      fInTable = v;
+      break;
+    case 25:
+      fTtp = v;
+      break;
+    case 29:
+      pcVert = v;
+      break;
+    case 37:
+      wr = v;
+      break;
+    case 44:
+      fNoAutoHyph = v;
+      break;
+    case 50:
+      fLocked = v;
+      break;
+    case 51:
+      fWidowControl = v;
+      break;
+    case 53:
+      fKinsoku = v;
+      break;
+    case 54:
+      fWordWrap = v;
+      break;
+    case 55:
+      fOverflowPunct = v;
+      break;
+    case 56:
+      fTopLinePunct = v;
+      break;
+    case 57:
+      fAutoSpaceDE = v;
+      break;
+    case 58:
+      fAutoSpaceDN = v;
+      break;
+    case 119:
+      bpp = v;
+      break;
+    case 120:
+      lvl = v;
+      break;
+    default:
+      break;
   }
 }

@@ -85,23 +85,40 @@ bool DocPropConv::shadingColour(const DocShd& shd, uint32_t* colour) {
 
 uint16_t DocPropConv::underlineKind(uint16_t kul) {
   switch (kul) {
-    case 2: return 2;
-    case 3: return 3;
-    case 4: return 4;
-    case 6: return 11;
-    case 7: return 5;
-    case 9: return 7;
-    case 10: return 8;
-    case 11: return 9;
-    case 20: return 12;
-    case 23: return 13;
-    case 25: return 14;
-    case 26: return 15;
-    case 27: return 16;
-    case 39: return 6;
-    case 43: return 10;
-    case 55: return 17;
-    default: return 1;
+    case 2:
+      return 2;
+    case 3:
+      return 3;
+    case 4:
+      return 4;
+    case 6:
+      return 11;
+    case 7:
+      return 5;
+    case 9:
+      return 7;
+    case 10:
+      return 8;
+    case 11:
+      return 9;
+    case 20:
+      return 12;
+    case 23:
+      return 13;
+    case 25:
+      return 14;
+    case 26:
+      return 15;
+    case 27:
+      return 16;
+    case 39:
+      return 6;
+    case 43:
+      return 10;
+    case 55:
+      return 17;
+    default:
+      return 1;
   }
 }
 
@@ -198,15 +215,21 @@ void DocPropConv::charProps(const DocChp& chp, const DocPap* para,
 
 uint8_t DocPropConv::alignment(uint8_t jc, bool rtl) {
   switch (jc) {
-    case 1: return 2;
-    case 2: return 1;
-    case 3: return 3;
+    case 1:
+      return 2;
+    case 2:
+      return 1;
+    case 3:
+      return 3;
     case 4:
     case 5:
-    case 9: return 6;
+    case 9:
+      return 6;
     case 7:
-    case 8: return rtl ? 1 : 0;
-    default: return 0;
+    case 8:
+      return rtl ? 1 : 0;
+    default:
+      return 0;
   }
 }
 
@@ -216,10 +239,18 @@ void DocPropConv::paraProps(const DocPap& pap, const ParaContext& context, KwpPa
   // Bit 7 lets lines break inside words: paragraphs that do not wrap by words.
   p->align = static_cast<uint8_t>(0x40 | alignment(pap.jc, rtl) | (pap.fWordWrap == 0 ? 0x80 : 0));
   switch (pap.wAlignFont) {
-    case 0: p->vertAlign = 3; break;
-    case 1: p->vertAlign = 2; break;
-    case 3: p->vertAlign = 0; break;
-    default: p->vertAlign = 1; break;
+    case 0:
+      p->vertAlign = 3;
+      break;
+    case 1:
+      p->vertAlign = 2;
+      break;
+    case 3:
+      p->vertAlign = 0;
+      break;
+    default:
+      p->vertAlign = 1;
+      break;
   }
   // A hanging first line takes its room from the left indent.
   int32_t left = pap.dxaLeft;
@@ -257,7 +288,7 @@ void DocPropConv::paraProps(const DocPap& pap, const ParaContext& context, KwpPa
   // Tabs: at most ten stops after 0. A descriptor holds the alignment in
   // bits 0-2 and the leader in bits 3-5.
   p->defaultTab = context.inCell && !pap.tabPos.empty() && pap.tabPos[0] > 0 ? pap.tabPos[0]
-                                                                            : context.defaultTab;
+                                                                             : context.defaultTab;
   int32_t n = 0;
   for (size_t i = 0; i < pap.tabPos.size() && n < 10; ++i) {
     if (pap.tabPos[i] <= 0) continue;
@@ -265,7 +296,8 @@ void DocPropConv::paraProps(const DocPap& pap, const ParaContext& context, KwpPa
     const uint8_t jc = desc & 7;
     const uint8_t tlc = (desc >> 3) & 7;
     p->tabPos[n] = pap.tabPos[i];
-    p->tabLeader[n] = tlc == 1 || tlc == 3 || tlc == 4 ? '.' : (tlc == 2 ? '-' : (tlc == 5 ? 0xA1A6 : 0));
+    p->tabLeader[n] =
+        tlc == 1 || tlc == 3 || tlc == 4 ? '.' : (tlc == 2 ? '-' : (tlc == 5 ? 0xA1A6 : 0));
     static const uint8_t kKinds[5] = {0, 2, 1, 3, 4};
     p->tabKind[n] = jc < 5 ? kKinds[jc] : 0;
     ++n;
@@ -275,8 +307,8 @@ void DocPropConv::paraProps(const DocPap& pap, const ParaContext& context, KwpPa
     int32_t side;
     uint32_t flag;
     int32_t word;
-  } kSides[] = {{DocPap::kTop, 1, 1}, {DocPap::kLeft, 4, 0}, {DocPap::kBottom, 2, 3},
-                {DocPap::kRight, 8, 2}};
+  } kSides[] = {
+      {DocPap::kTop, 1, 1}, {DocPap::kLeft, 4, 0}, {DocPap::kBottom, 2, 3}, {DocPap::kRight, 8, 2}};
   p->borderSides = 0;
   for (const auto& s : kSides) {
     const DocBrc& b = pap.brc[s.side];
@@ -295,11 +327,16 @@ void DocPropConv::paraProps(const DocPap& pap, const ParaContext& context, KwpPa
 
 uint8_t DocPropConv::sectionBreakFlags(uint8_t bkc) {
   switch (bkc) {
-    case 0: return 4;
-    case 1: return 2;
-    case 3: return 5;
-    case 4: return 6;
-    default: return 3;
+    case 0:
+      return 4;
+    case 1:
+      return 2;
+    case 3:
+      return 5;
+    case 4:
+      return 6;
+    default:
+      return 3;
   }
 }
 
@@ -316,7 +353,8 @@ void DocPropConv::section(const DocSep& sep, bool facingPages, KwpSection* s) {
   s->headerDistance = clampLength(sep.dyaHdrTop, 0, s->pageHeight / 2);
   s->footerDistance = clampLength(sep.dyaHdrBottom, 0, s->pageHeight / 2);
   s->gutter = sep.dzaGutter > 0 ? sep.dzaGutter : 0;
-  if (s->gutter > 0) s->marginLeft = clampLength(s->marginLeft + s->gutter, 0, maxH - s->marginRight);
+  if (s->gutter > 0)
+    s->marginLeft = clampLength(s->marginLeft + s->gutter, 0, maxH - s->marginRight);
   s->paperCode = 0;
   s->textDirection = 0;
   s->direction2 = 0;
@@ -343,8 +381,8 @@ void DocPropConv::section(const DocSep& sep, bool facingPages, KwpSection* s) {
     for (int32_t i = 0; i < n; ++i) {
       const int32_t w = sep.rgdxaColumnWidth[i];
       s->columnWidths.append(w > 0 ? w : (textWidth - space * (n - 1)) / n);
-      s->columnSpacings.append(i + 1 < n && sep.rgdxaColumnSpacing[i] >= 0 ? sep.rgdxaColumnSpacing[i]
-                                                                           : space);
+      s->columnSpacings.append(
+          i + 1 < n && sep.rgdxaColumnSpacing[i] >= 0 ? sep.rgdxaColumnSpacing[i] : space);
     }
   }
 }

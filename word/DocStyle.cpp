@@ -37,7 +37,8 @@ bool DocStyle::readStd(const uint8_t* bytes, uint32_t size) {
     // No name.
   } else if (cch <= 254) {
     if (static_cast<uint64_t>(cch) * 2 > size - pos) return false;
-    for (uint32_t i = 0; i < cch; ++i) name.push_back(static_cast<char16_t>(U16(bytes + pos + 2 * i)));
+    for (uint32_t i = 0; i < cch; ++i)
+      name.push_back(static_cast<char16_t>(U16(bytes + pos + 2 * i)));
     pos += cch * 2 + 2;  // and the terminating unit
   } else {
     return true;  // no property lists

@@ -33,16 +33,27 @@ void DocTap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
   const uint16_t w = size >= 2 ? U16(op) : op[0];
   switch (sprm) {
     case 0x5400:
-    case 0x548A: jc = static_cast<int16_t>(w); break;
-    case 0x9602: dxaGapHalf = static_cast<int16_t>(w); break;
-    case 0x9407: dyaRowHeight = static_cast<int16_t>(w); break;
-    case 0x3403: fCantSplit = op[0]; break;
-    case 0x3404: fTableHeader = op[0]; break;
+    case 0x548A:
+      jc = static_cast<int16_t>(w);
+      break;
+    case 0x9602:
+      dxaGapHalf = static_cast<int16_t>(w);
+      break;
+    case 0x9407:
+      dyaRowHeight = static_cast<int16_t>(w);
+      break;
+    case 0x3403:
+      fCantSplit = op[0];
+      break;
+    case 0x3404:
+      fTableHeader = op[0];
+      break;
     case 0x9601:
       // The row's left edge moves; the boundaries keep their widths.
       if (itcMac > 0) {
         const int32_t shift = static_cast<int16_t>(w) - rgdxaCenter[0];
-        for (int32_t i = 0; i <= itcMac; ++i) rgdxaCenter[i] = static_cast<int16_t>(rgdxaCenter[i] + shift);
+        for (int32_t i = 0; i <= itcMac; ++i)
+          rgdxaCenter[i] = static_cast<int16_t>(rgdxaCenter[i] + shift);
       }
       break;
     case 0xD608: {
@@ -62,7 +73,8 @@ void DocTap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
     case 0xD605:
       // Word 97 borders: top, left, bottom, inside horizontal, inside
       // vertical, right.
-      for (uint32_t i = 0; i < kTableSides && 1 + 4 * (i + 1) <= size; ++i) rgbrcTable[i].read97(op + 1 + 4 * i);
+      for (uint32_t i = 0; i < kTableSides && 1 + 4 * (i + 1) <= size; ++i)
+        rgbrcTable[i].read97(op + 1 + 4 * i);
       break;
     case 0xD613:
       for (uint32_t i = 0; i < kTableSides && 1 + 8 * (i + 1) <= size; ++i) {
@@ -99,6 +111,7 @@ void DocTap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
       if (op[3] & 8) dxaPadRight = width;
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }

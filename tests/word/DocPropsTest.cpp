@@ -36,20 +36,20 @@ TEST(DocSprmTest, OperandSizesFollowTheSizeCode) {
     uint32_t size;
   };
   const Case cases[] = {
-      {0x0835, {1}, 1},                      // toggle
-      {0x4A43, {24, 0}, 2},                  // 16-bit
-      {0x6A03, {1, 2, 3, 4}, 4},             // 32-bit
-      {0xF614, {1, 2, 3}, 3},                // 24-bit
-      {0xC60D, {3, 0, 1, 2}, 4},             // length byte and its bytes
-      {0xD608, {4, 0, 1, 2, 3}, 5},          // 16-bit length word
-      {0xC60D, {9, 0, 1}, 0},                // runs past the list
-      {0xD608, {7}, 0},                      // length word cut off
-      {0x6A03, {1, 2}, 0},                   // fixed operand cut off
+      {0x0835, {1}, 1},              // toggle
+      {0x4A43, {24, 0}, 2},          // 16-bit
+      {0x6A03, {1, 2, 3, 4}, 4},     // 32-bit
+      {0xF614, {1, 2, 3}, 3},        // 24-bit
+      {0xC60D, {3, 0, 1, 2}, 4},     // length byte and its bytes
+      {0xD608, {4, 0, 1, 2, 3}, 5},  // 16-bit length word
+      {0xC60D, {9, 0, 1}, 0},        // runs past the list
+      {0xD608, {7}, 0},              // length word cut off
+      {0x6A03, {1, 2}, 0},           // fixed operand cut off
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DocSprm::operandSize(c.sprm, c.operand.data(), 0,
-                                   static_cast<uint32_t>(c.operand.size())),
-              c.size)
+    EXPECT_EQ(
+        DocSprm::operandSize(c.sprm, c.operand.data(), 0, static_cast<uint32_t>(c.operand.size())),
+        c.size)
         << std::hex << c.sprm;
   }
   // A walk visits whole modifiers and stops at one that runs past the end.
@@ -166,7 +166,7 @@ TEST_F(DocSepTest, DefaultsColumnsAndTheModelSection) {
   Apply(&sep, 0xF203, {3, 89, 0x20, 0x00});
   EXPECT_EQ(sep.rgdxaColumnWidth[88], 16);
   // A section list read to its length: three even columns, A4.
-  const std::vector<uint8_t> list = {0x0B, 0x50, 2, 0, 0x1F, 0xB0, 0x83, 0x2E,
+  const std::vector<uint8_t> list = {0x0B, 0x50, 2,    0,    0x1F, 0xB0, 0x83, 0x2E,
                                      0x20, 0xB0, 0xC8, 0x41, 0x09, 0x30, 0};
   sep.applyList(list.data(), static_cast<uint32_t>(list.size()));
   EXPECT_EQ(sep.ccolM1, 2);
@@ -324,13 +324,13 @@ TEST(DocPropConvTest, ShadingColours) {
     uint32_t colour;
   };
   const Case cases[] = {
-      {0xFF000000u, 0x00FF00, 0, true, 0x00FF00},    // clear: the background
-      {0, 0, 0, false, 0},                           // clear on black and black: none
-      {0x000000, 0xFF000000u, 0, false, 0},          // clear on automatic: none
-      {0x0000FF, 0xFFFFFF, 1, true, 0x0000FF},       // solid: the foreground
-      {0xFF000000u, 0xFFFFFF, 8, true, 0x808080},    // 50 % grey
-      {0x0000FF, 0xFFFFFF, 8, false, 0},             // a coloured pattern: none
-      {0xFF000000u, 0xFFFFFF, 0xFFFF, false, 0},     // no pattern
+      {0xFF000000u, 0x00FF00, 0, true, 0x00FF00},  // clear: the background
+      {0, 0, 0, false, 0},                         // clear on black and black: none
+      {0x000000, 0xFF000000u, 0, false, 0},        // clear on automatic: none
+      {0x0000FF, 0xFFFFFF, 1, true, 0x0000FF},     // solid: the foreground
+      {0xFF000000u, 0xFFFFFF, 8, true, 0x808080},  // 50 % grey
+      {0x0000FF, 0xFFFFFF, 8, false, 0},           // a coloured pattern: none
+      {0xFF000000u, 0xFFFFFF, 0xFFFF, false, 0},   // no pattern
   };
   for (const Case& c : cases) {
     DocShd shd;
@@ -426,8 +426,8 @@ TEST(DocListsTest, LabelsCountPerLevel) {
   EXPECT_EQ(lists.nextLabel(2, 1), u"1.a ");
   EXPECT_EQ(lists.nextLabel(2, 1), u"1.b ");
   EXPECT_EQ(lists.nextLabel(2, 0), u"2. ");
-  EXPECT_EQ(lists.nextLabel(2, 1), u"2.a ");  // the deeper level starts again
-  EXPECT_EQ(lists.nextLabel(2, 2), u"\xB7");  // a bullet: its low byte, no follow
+  EXPECT_EQ(lists.nextLabel(2, 1), u"2.a ");   // the deeper level starts again
+  EXPECT_EQ(lists.nextLabel(2, 2), u"\xB7");   // a bullet: its low byte, no follow
   EXPECT_TRUE(lists.nextLabel(3, 0).empty());  // no such override
   EXPECT_TRUE(lists.nextLabel(0, 0).empty());
   // A level's paragraph list is kept for the paragraphs of the list.

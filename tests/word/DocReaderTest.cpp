@@ -138,8 +138,8 @@ TEST(DocFibTest, SectionsPastTheBufferReadAsAbsent) {
   DocFixture f({{"Hello\r", true}});
   struct Case {
     const char* name;
-    size_t cut;       // bytes kept
-    size_t patchAt;   // 16-bit word overwritten (0: none)
+    size_t cut;      // bytes kept
+    size_t patchAt;  // 16-bit word overwritten (0: none)
     uint32_t value;
     bool ok;
     uint32_t lcbClx;  // expected
@@ -212,14 +212,18 @@ TEST(DocImporterTest, DamagedTablesFailWithTheirStatus) {
   const Case cases[] = {
       {"no DOP", [](DocFixture* f) { f->setPair(DocFib::kDop, 0, 0); }, -1},
       {"DOP past the table", [](DocFixture* f) { f->setPair(DocFib::kDop, 100, 0xFFFFFF); }, -1},
-      {"empty character bin table", [](DocFixture* f) { f->setPair(DocFib::kPlcfBteChpx, 0, 0); }, -4},
-      {"empty paragraph bin table", [](DocFixture* f) { f->setPair(DocFib::kPlcfBtePapx, 0, 0); }, -4},
-      {"bin table of odd length", [](DocFixture* f) { f->setPair(DocFib::kPlcfBteChpx, 500, 10); }, -1},
+      {"empty character bin table", [](DocFixture* f) { f->setPair(DocFib::kPlcfBteChpx, 0, 0); },
+       -4},
+      {"empty paragraph bin table", [](DocFixture* f) { f->setPair(DocFib::kPlcfBtePapx, 0, 0); },
+       -4},
+      {"bin table of odd length", [](DocFixture* f) { f->setPair(DocFib::kPlcfBteChpx, 500, 10); },
+       -1},
       {"font count 0", [](DocFixture* f) { Put32(&f->table, 524, 0); }, -4},
       {"font count past its table", [](DocFixture* f) { Put32(&f->table, 524, 0x7FFFFFFF); }, -1},
       {"2^31 pieces", [](DocFixture* f) { Put32(&f->table, f->clx() + 6, 0x80000004u); }, -4},
       {"piece table of odd length", [](DocFixture* f) { Put32(&f->table, f->clx() + 6, 15); }, -1},
-      {"Prc longer than the table", [](DocFixture* f) { Put16(&f->table, f->clx() + 1, 0x7FFF); }, -1},
+      {"Prc longer than the table", [](DocFixture* f) { Put16(&f->table, f->clx() + 1, 0x7FFF); },
+       -1},
       {"Clx past the table", [](DocFixture* f) { f->setPair(DocFib::kClx, 0xFFFFFFF0u, 16); }, -1},
       {"encrypted", [](DocFixture* f) { Put16(&f->word, 10, 0x0300); }, -5},
   };
@@ -288,7 +292,7 @@ std::string Hex(const uint8_t* p, uint32_t n) {
 TEST(DocImporterTest, CharacterRunsComeFromTheirFormattingPage) {
   struct Case {
     const char* name;
-    uint32_t at;    // FC searched
+    uint32_t at;  // FC searched
     uint8_t crun;
     uint8_t word;
     std::vector<uint8_t> record;
@@ -363,15 +367,40 @@ TEST(DocParagraphsTest, ControlCharactersBecomeParagraphsAndCells) {
   const Case cases[] = {
       {"plain", u"one\rtwo\r", {"one", "two"}},
       {"no last mark", u"one\rtwo", {"one", "two"}},
-      {"cells end paragraphs", u"a\x07" u"b\x07\x07", {"a", "b", ""}},
+      {"cells end paragraphs",
+       u"a\x07"
+       u"b\x07\x07",
+       {"a", "b", ""}},
       {"page break before the mark", u"a\x0C\rb\r", {"^a", "b"}},
-      {"page break alone", u"a\x0C" u"b\r", {"^a", "b"}},
-      {"tab, line break, hyphens", u"a\tb\x0B" u"c\x1E" u"d\x1F" u"e\r", {"a\tb\x0B" "c-de"}},
+      {"page break alone",
+       u"a\x0C"
+       u"b\r",
+       {"^a", "b"}},
+      {"tab, line break, hyphens",
+       u"a\tb\x0B"
+       u"c\x1E"
+       u"d\x1F"
+       u"e\r",
+       {"a\tb\x0B"
+        "c-de"}},
       {"anchors dropped", u"x\x01y\x08z\r", {"xyz"}},
-      {"field code hidden", u"see \x13 PAGE \x14" u"3\x15 end\r", {"see 3 end"}},
-      {"nested field", u"\x13 IF \x13 PAGE \x14" u"1\x15 \x14yes\x15\r", {"yes"}},
-      {"field without separator", u"a\x13 TOC \x15" u"b\r", {"ab"}},
-      {"stray separator and end", u"a\x14" u"b\x15" u"c\r", {"abc"}},
+      {"field code hidden",
+       u"see \x13 PAGE \x14"
+       u"3\x15 end\r",
+       {"see 3 end"}},
+      {"nested field",
+       u"\x13 IF \x13 PAGE \x14"
+       u"1\x15 \x14yes\x15\r",
+       {"yes"}},
+      {"field without separator",
+       u"a\x13 TOC \x15"
+       u"b\r",
+       {"ab"}},
+      {"stray separator and end",
+       u"a\x14"
+       u"b\x15"
+       u"c\r",
+       {"abc"}},
       {"open field ends at the paragraph mark", u"\x13 TOC\rnext\r", {"", ""}},
   };
   for (const Case& c : cases) {
@@ -390,7 +419,10 @@ TEST(DocParagraphsTest, DeepFieldStacksStayBounded) {
   text += u"code\x14";
   for (int i = 0; i < 10000 - DocParagraphs::kMaxFieldDepth; ++i) text += u"\x15";
   text += u"hidden";
-  for (int i = 0; i < DocParagraphs::kMaxFieldDepth; ++i) text += u"\x14" u"r\x15";
+  for (int i = 0; i < DocParagraphs::kMaxFieldDepth; ++i)
+    text +=
+        u"\x14"
+        u"r\x15";
   text += u"\r";
   std::vector<DocParagraph> got = DocParagraphs::split(text);
   ASSERT_EQ(got.size(), 1u);
@@ -410,7 +442,8 @@ struct CorpusDoc {
     bytes = KrReadFile(KrCorpusDir() + "/" + name);
     if (bytes.empty()) return;
     storage = new KrStorage();
-    storage->attach(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+    storage->attach(reinterpret_cast<const uint8_t*>(bytes.data()),
+                    static_cast<uint32_t>(bytes.size()));
     ok = doc.readStreams(storage);
   }
   ~CorpusDoc() { delete storage; }
@@ -644,7 +677,8 @@ TEST(DocStylesheetTest, ADamagedEntryEndsTheSheet) {
 TEST(DocParagraphsTest, PageFieldsOfStoriesBecomePageCells) {
   // "Page " PAGE " of " NUMPAGES, then a field that is not a page field.
   const std::u16string text =
-      u"Page \x13 PAGE \\* MERGEFORMAT \x14" u"3\x15 of \x13NUMPAGES\x15; \x13 DATE \x14x\x15\r";
+      u"Page \x13 PAGE \\* MERGEFORMAT \x14"
+      u"3\x15 of \x13NUMPAGES\x15; \x13 DATE \x14x\x15\r";
   const std::vector<DocParagraph> story = DocParagraphs::split(text, true);
   ASSERT_EQ(story.size(), 1u);
   EXPECT_EQ(story[0].text, u"Page \x84 of \x88; x");
