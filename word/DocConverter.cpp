@@ -2,8 +2,11 @@
 
 #include <new>
 
+#include "common/KrString.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpField.h"
+#include "kwp/KwpFieldList.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
@@ -23,6 +26,9 @@ namespace {
 constexpr uint8_t kPageCellFlags = 9;
 // The flag byte of list label cells.
 constexpr uint8_t kLabelFlags = 8;
+// Hyperlinks: the flag bytes of their text cells and of their end cell.
+constexpr uint8_t kLinkTextFlags = 196;
+constexpr uint8_t kLinkEndFlags = 194;
 
 // The body frame that takes the next line: the frame of the last body line,
 // else the first body frame of the first page.
@@ -253,9 +259,16 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   std::vector<KwpChar> cells;
   cells.reserve(p.text.size() + 1);
   size_t nextPageCell = 0;
+  size_t nextLink = 0;
+  uint16_t lastProps = 0;
   for (size_t i = 0; i < p.text.size(); ++i) {
+    // A hyperlink that ends here gets its end cell.
+    if (nextLink < p.links.size() && p.links[nextLink].end == i) {
+      addLinkEnd(p, p.links[nextLink++], lastProps, &cells);
+    }
     const DocChp* chp = nullptr;
     const uint16_t props = charIndex(p.source[i], pap, &chp);
+    lastProps = props;
     if (nextPageCell < p.pageCells.size() && p.pageCells[nextPageCell] == i) {
       ++nextPageCell;
       KwpChar c;
@@ -274,9 +287,15 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       if (code < 32) continue;
     }
     KwpChar c;
-    c.set(code, props, kKwpCharText, 0);
+    const bool linked = nextLink < p.links.size() && p.links[nextLink].begin <= i;
+    if (linked) {
+      c.set(code, props, kKwpCharField, kLinkTextFlags);
+    } else {
+      c.set(code, props, kKwpCharText, 0);
+    }
     cells.push_back(c);
   }
+  if (nextLink < p.links.size()) addLinkEnd(p, p.links[nextLink], lastProps, &cells);
   // The paragraph end takes the properties of its mark.
   uint8_t breakFlags = story == nullptr && !inTable ? p.breakFlags : 0;
   if (story == nullptr && !inTable && isSectionMark(p.end)) {
@@ -317,6 +336,30 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     }
   }
   return true;
+}
+
+void DocConverter::addLinkEnd(const DocParagraph& p, const DocParagraph::Link& link, uint16_t props,
+                              std::vector<KwpChar>* cells) {
+  KwpField* field = new KwpField();
+  static const char16_t kMail[] = u"mailto:";
+  const bool mail = link.target.compare(0, 7, kMail) == 0;
+  field->linkKind = mail ? KwpField::kMailAddress : KwpField::kWebAddress;
+  const std::u16string shown = p.text.substr(link.begin, link.end - link.begin);
+  field->displayText =
+      KrString(reinterpret_cast<const KrChar*>(shown.data()), static_cast<uint32_t>(shown.size()));
+  field->target = KrString(reinterpret_cast<const KrChar*>(link.target.data()),
+                           static_cast<uint32_t>(link.target.size()));
+  field->fieldName = KrString("HyperLink");
+  bool stored = false;
+  const int32_t id = m_doc->m_fields.add(field, &stored);
+  if (!stored) {
+    delete field;
+    return;
+  }
+  if (id <= 0 || id > 0xFFFF) return;
+  KwpChar c;
+  c.set(static_cast<uint16_t>(id), props, kKwpCharField, kLinkEndFlags);
+  cells->push_back(c);
 }
 
 void DocConverter::insertLabel(const DocPap& pap, uint32_t markAt, std::vector<KwpChar>* cells) {

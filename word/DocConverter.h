@@ -65,6 +65,9 @@ class DocConverter {
   // the properties it came from.
   uint16_t charIndex(uint32_t index, const DocPap& pap, const DocChp** chp);
   bool startSection();
+  // The end cell of a hyperlink and its field in the document.
+  void addLinkEnd(const DocParagraph& p, const DocParagraph::Link& link, uint16_t props,
+                  std::vector<KwpChar>* cells);
   // The list number or bullet of a list paragraph, before its cells.
   void insertLabel(const DocPap& pap, uint32_t markAt, std::vector<KwpChar>* cells);
   // The character at the text index ends the section in force.

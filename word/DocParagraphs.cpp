@@ -11,11 +11,53 @@ uint16_t DocParagraphs::pageFieldCell(const std::u16string& code) {
   return 0;
 }
 
+bool DocParagraphs::hyperlinkTarget(const std::u16string& code, std::u16string* target) {
+  target->clear();
+  size_t i = 0;
+  const size_t n = code.size();
+  // The next token: a quoted string (quotes removed) or a word.
+  auto token = [&](std::u16string* out) {
+    while (i < n && code[i] == u' ') ++i;
+    if (i >= n) return false;
+    out->clear();
+    if (code[i] == u'"') {
+      ++i;
+      while (i < n && code[i] != u'"') out->push_back(code[i++]);
+      if (i < n) ++i;
+    } else {
+      while (i < n && code[i] != u' ') out->push_back(code[i++]);
+    }
+    return true;
+  };
+  std::u16string word;
+  if (!token(&word) || word != u"HYPERLINK") return false;
+  while (token(&word)) {
+    if (word.size() == 2 && word[0] == u'\\') {
+      // Switches: \l names a bookmark; \o and \t take an argument.
+      if (word[1] == u'l') return false;
+      if (word[1] == u'o' || word[1] == u't') token(&word);
+      continue;
+    }
+    *target = word;
+    return !target->empty();
+  }
+  return false;
+}
+
 std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool pageFields) {
   std::vector<DocParagraph> out;
   DocParagraph current;
-  // The code of the innermost open field (page fields only).
+  // The code of the innermost open field.
   std::u16string code;
+  constexpr size_t kMaxCode = 1024;
+  // The open hyperlink: the depth of its field (0: none), its start.
+  int32_t linkDepth = 0;
+  DocParagraph::Link link{0, 0, std::u16string()};
+  auto closeLink = [&]() {
+    link.end = static_cast<uint32_t>(current.text.size());
+    if (link.end > link.begin) current.links.push_back(link);
+    linkDepth = 0;
+  };
   auto pageCell = [&](size_t at) {
     const uint16_t cell = pageFieldCell(code);
     code.clear();
@@ -44,6 +86,8 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
     return true;
   };
   auto endParagraph = [&](uint8_t flags, uint32_t end) {
+    // A link ends with its paragraph.
+    if (linkDepth != 0) closeLink();
     current.breakFlags = flags;
     current.end = end;
     out.push_back(std::move(current));
@@ -64,6 +108,12 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
       case 0x14:
         if (overflow == 0 && depth > 0) {
           // A page field's result is replaced: it stays hidden.
+          std::u16string target;
+          if (linkDepth == 0 && enclosingShown() && hyperlinkTarget(code, &target)) {
+            linkDepth = depth;
+            link.begin = static_cast<uint32_t>(current.text.size());
+            link.target = target;
+          }
           if (!(pageFields && enclosingShown() && pageCell(i))) shown[depth - 1] = true;
         }
         continue;
@@ -72,6 +122,7 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
           --overflow;
         } else if (depth > 0) {
           if (pageFields && !shown[depth - 1] && !code.empty() && enclosingShown()) pageCell(i);
+          if (linkDepth == depth) closeLink();
           --depth;
         }
         continue;
@@ -93,7 +144,7 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
       continue;
     }
     if (hidden()) {
-      if (pageFields && overflow == 0 && depth > 0 && !shown[depth - 1] && code.size() < 64) {
+      if (overflow == 0 && depth > 0 && !shown[depth - 1] && code.size() < kMaxCode) {
         code.push_back(c);
       }
       continue;

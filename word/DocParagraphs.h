@@ -27,6 +27,14 @@ struct DocParagraph {
   uint8_t breakFlags = 0;  // 0 plain, 1 a page break ends it
   // Positions in `text` of page-number (132) and page-count (136) cells.
   std::vector<uint32_t> pageCells;
+  // Hyperlinks: the result text [begin, end) of a HYPERLINK field to an
+  // outside target (links to bookmarks stay plain text).
+  struct Link {
+    uint32_t begin;
+    uint32_t end;
+    std::u16string target;
+  };
+  std::vector<Link> links;
 };
 
 class DocParagraphs {
@@ -42,4 +50,7 @@ class DocParagraphs {
   static std::vector<DocParagraph> split(const std::u16string& text, bool pageFields = false);
   // The page cell of a field code: kPageNumberCell, kPageCountCell or 0.
   static uint16_t pageFieldCell(const std::u16string& code);
+  // The target of a HYPERLINK field code: its first argument, quoted or
+  // not. False for other fields and for links to a bookmark (\l).
+  static bool hyperlinkTarget(const std::u16string& code, std::u16string* target);
 };

@@ -691,3 +691,41 @@ TEST(DocParagraphsTest, PageFieldsOfStoriesBecomePageCells) {
   EXPECT_TRUE(body[0].pageCells.empty());
   EXPECT_EQ(body[0].end, text.size() - 1);
 }
+
+TEST(DocParagraphsTest, HyperlinkFieldsMarkTheirResult) {
+  struct Case {
+    const char* code;
+    const char16_t* target;  // null: no link
+  };
+  const Case cases[] = {
+      {" HYPERLINK \"http://example.com/a b\" ", u"http://example.com/a b"},
+      {" HYPERLINK http://example.com/x \\o \"tip\"", u"http://example.com/x"},
+      {" HYPERLINK \\o \"tip\" \"mailto:a@b.c\"", u"mailto:a@b.c"},
+      {" HYPERLINK \\l \"bookmark\" ", nullptr},
+      {" PAGEREF x ", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::u16string text = u"See \x13";
+    for (const char* p = c.code; *p; ++p) text.push_back(static_cast<char16_t>(*p));
+    text += u"\x14here\x15 now\r";
+    const std::vector<DocParagraph> out = DocParagraphs::split(text);
+    ASSERT_EQ(out.size(), 1u) << c.code;
+    EXPECT_EQ(out[0].text, u"See here now") << c.code;
+    if (c.target == nullptr) {
+      EXPECT_TRUE(out[0].links.empty()) << c.code;
+      continue;
+    }
+    ASSERT_EQ(out[0].links.size(), 1u) << c.code;
+    EXPECT_EQ(out[0].links[0].begin, 4u);
+    EXPECT_EQ(out[0].links[0].end, 8u);
+    EXPECT_EQ(out[0].links[0].target, c.target) << c.code;
+  }
+  // A link left open ends with its paragraph.
+  const std::vector<DocParagraph> open = DocParagraphs::split(
+      u"\x13HYPERLINK x\x14"
+      u"ab\rcd\r");
+  ASSERT_EQ(open.size(), 2u);
+  ASSERT_EQ(open[0].links.size(), 1u);
+  EXPECT_EQ(open[0].links[0].end, 2u);
+  EXPECT_TRUE(open[1].links.empty());
+}
