@@ -17,6 +17,7 @@
 #include "kwp/KwpSection.h"
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpNotes.h"
 #include "word/DocParagraphs.h"
 #include "word/DocPropConv.h"
 
@@ -142,6 +143,46 @@ uint16_t DocConverter::charIndex(uint32_t index, const DocPap& pap, const DocChp
   return m_cacheIndex;
 }
 
+bool DocConverter::placeFootnote(uint32_t number) {
+  uint32_t cp = 0, length = 0;
+  if (!m_importer->footnoteText(number, &cp, &length)) return true;
+  // The line of the paragraph just written that holds the reference.
+  KwpLine* refLine = nullptr;
+  int32_t guard = 0;
+  for (KwpLine* l = m_doc->getLastBodyLine(); l != nullptr && guard < 64 && refLine == nullptr;
+       l = l->prevInFlow(), ++guard) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      const KwpCharProps& r = KwpChar::recordIn(&m_doc->m_charProps, c->propIndex);
+      if (r.kind == kKwpCharMark && r.kindFlags == KwpNotes::kFootnoteRef && c->code == number) {
+        refLine = l;
+        break;
+      }
+    }
+    if ((l->getFlag(kKwpLineParaPos) & 1) != 0) break;
+  }
+  if (refLine == nullptr) return true;
+  KwpLinkedText lines;
+  m_noteMark = true;
+  const bool ok = convertStory(cp, length, &lines);
+  m_noteMark = false;
+  if (!ok) return false;
+  if (lines.first() == nullptr) return true;
+  // The note's lines and number marks take its number.
+  for (KwpLine* l = lines.first(); l != nullptr; l = lines.nextInList(l)) {
+    l->m_nGroupRef = static_cast<int32_t>(number);
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      KwpChar* c = l->getAt(i);
+      const KwpCharProps& r = KwpChar::recordIn(&m_doc->m_charProps, c->propIndex);
+      if (r.kind == kKwpCharMark && r.kindFlags == KwpNotes::kFootnoteMark)
+        c->code = static_cast<uint16_t>(number);
+    }
+  }
+  m_doc->m_state[0] |= 0x01;
+  KwpNotes::insertFootnotes(refLine, static_cast<int32_t>(number), 1, &lines);
+  return true;
+}
+
 bool DocConverter::convertEndnotes() {
   const DocFib& fib = m_importer->fib();
   // After a macro story the notes are not reached.
@@ -261,7 +302,30 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   size_t nextPageCell = 0;
   size_t nextLink = 0;
   uint16_t lastProps = 0;
+  size_t nextRef = 0;
+  std::vector<uint32_t> notes;  // footnotes referenced in this paragraph
+  auto noteRefsAt = [&](size_t at, uint16_t props) {
+    for (; nextRef < p.noteRefs.size() && p.noteRefs[nextRef].first == at; ++nextRef) {
+      KwpChar c;
+      if (m_noteMark) {
+        // The note's own number mark; its number comes when it is placed.
+        c.set(1, props, kKwpCharMark, KwpNotes::kFootnoteMark);
+        cells.push_back(c);
+        continue;
+      }
+      if (story != nullptr || inTable || m_inNotes) continue;
+      const uint32_t number = m_importer->footnoteAt(p.noteRefs[nextRef].second);
+      if (number == 0 || number > 0xFFFF) continue;
+      c.set(static_cast<uint16_t>(number), props, kKwpCharMark, KwpNotes::kFootnoteRef);
+      cells.push_back(c);
+      notes.push_back(number);
+    }
+  };
   for (size_t i = 0; i < p.text.size(); ++i) {
+    if (nextRef < p.noteRefs.size() && p.noteRefs[nextRef].first == i) {
+      const DocChp* refChp = nullptr;
+      noteRefsAt(i, charIndex(p.noteRefs[nextRef].second, pap, &refChp));
+    }
     // A hyperlink that ends here gets its end cell.
     if (nextLink < p.links.size() && p.links[nextLink].end == i) {
       addLinkEnd(p, p.links[nextLink++], lastProps, &cells);
@@ -296,6 +360,10 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     cells.push_back(c);
   }
   if (nextLink < p.links.size()) addLinkEnd(p, p.links[nextLink], lastProps, &cells);
+  if (nextRef < p.noteRefs.size()) {
+    const DocChp* refChp = nullptr;
+    noteRefsAt(p.text.size(), charIndex(p.noteRefs[nextRef].second, pap, &refChp));
+  }
   // The paragraph end takes the properties of its mark.
   uint8_t breakFlags = story == nullptr && !inTable ? p.breakFlags : 0;
   if (story == nullptr && !inTable && isSectionMark(p.end)) {
@@ -326,6 +394,9 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     KwpChar end;
     end.set(10, markProps, kKwpCharText, 0);
     if (!appendLine(std::vector<KwpChar>{end}, 0, 1, 3, paraIndex, story)) return false;
+  }
+  for (uint32_t number : notes) {
+    if (!placeFootnote(number)) return false;
   }
   if (inTable) {
     m_cellLines = nullptr;
@@ -418,6 +489,13 @@ bool DocConverter::appendLine(const std::vector<KwpChar>& cells, size_t begin, s
   line->m_nTop = 0;
   line->setFlag(kKwpLineParaPos, paraPos);
   line->setFlag(kKwpLineNeedsLayout, 1);
+  for (int32_t i = 0; i < n; ++i) {
+    const KwpChar* c = list->cellAt(i);
+    const KwpCharProps& r = KwpChar::recordIn(&m_doc->m_charProps, c->propIndex);
+    if (r.kind != kKwpCharMark) continue;
+    if (r.kindFlags == KwpNotes::kFootnoteRef) line->setFlag(kKwpLineHasNoteRefs, 1);
+    if (r.kindFlags == KwpNotes::kFootnoteMark) line->setFlag(kKwpLineHasMarks2, 1);
+  }
   if (made != nullptr) *made = line;
   if (m_cellLines != nullptr) {
     m_cellLines->push_back(line);

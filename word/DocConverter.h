@@ -56,6 +56,8 @@ class DocConverter {
   bool convertParagraph(const DocParagraph& p, KwpLinkedText* story);
   // The characters [cp, cp + length) as paragraphs of `target`.
   bool convertStory(uint32_t cp, uint32_t length, KwpLinkedText* target);
+  // A footnote's text into the note area of its reference's line.
+  bool placeFootnote(uint32_t number);
   // The endnotes follow the body text.
   bool convertEndnotes();
   // The section's header and footer frames from its stories.
@@ -102,7 +104,8 @@ class DocConverter {
   bool m_begun = false;
   bool m_done = false;
   bool m_failed = false;
-  bool m_inNotes = false;  // converting the endnotes: no section marks
+  bool m_inNotes = false;   // converting the endnotes: no section marks
+  bool m_noteMark = false;  // converting a note: its reference character is its mark
   std::u16string m_text;
   std::vector<DocImporter::TextRun> m_runs;
   size_t m_runCursor = 0;

@@ -104,7 +104,8 @@ bool DocFib::read(const uint8_t* bytes, uint32_t size, int32_t pass) {
     const uint16_t v = c.u16();
     if (!c.shortRead) nFibNew = v;
     const uint32_t rest = (static_cast<uint32_t>(cswNew) - 1) * 2;
-    for (uint32_t i = 0; i < rest && i < sizeof(newData) && c.has(1); ++i) newData[i] = bytes[c.pos + i];
+    for (uint32_t i = 0; i < rest && i < sizeof(newData) && c.has(1); ++i)
+      newData[i] = bytes[c.pos + i];
   }
   return true;
 }

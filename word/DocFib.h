@@ -31,6 +31,8 @@ class DocFib {
   // Indexes of the fc/lcb pairs used so far.
   enum Pair : int32_t {
     kStshf = 1,
+    kPlcffndRef = 2,
+    kPlcffndTxt = 3,
     kPlcfSed = 6,
     kPlcfHdd = 11,
     kPlcfBteChpx = 12,

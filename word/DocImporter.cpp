@@ -1,5 +1,6 @@
 #include "word/DocImporter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -117,7 +118,8 @@ bool DocImporter::readTableStructures() {
   }
   return readDop() && readBinTable(DocFib::kPlcfBteChpx, &m_bteChpx, &m_nBteChpx) &&
          readBinTable(DocFib::kPlcfBtePapx, &m_btePapx, &m_nBtePapx) && readFontTable() &&
-         readPieceTable() && readStylesheet() && readSections() && readHeaderPlc();
+         readPieceTable() && readStylesheet() && readSections() && readHeaderPlc() &&
+         readFootnotePlcs();
 }
 
 bool DocImporter::readDop() {
@@ -250,6 +252,45 @@ bool DocImporter::readHeaderPlc() {
   if (!inTable(fc, lcb) || lcb % 4 != 0 || lcb < 8) return true;
   m_hdd.resize(lcb / 4);
   for (uint32_t i = 0; i < m_hdd.size(); ++i) m_hdd[i] = U32(&m_table[fc + i * 4]);
+  return true;
+}
+
+// The footnote plexes: reference CPs with a 2-byte item each, and the
+// texts' n + 1 CPs with a 4-byte item each. Plexes that do not divide into
+// whole entries, or disagree on the count, count as absent.
+bool DocImporter::readFootnotePlcs() {
+  const uint32_t fcRef = m_fib.fc(DocFib::kPlcffndRef), lcbRef = m_fib.lcb(DocFib::kPlcffndRef);
+  const uint32_t fcTxt = m_fib.fc(DocFib::kPlcffndTxt), lcbTxt = m_fib.lcb(DocFib::kPlcffndTxt);
+  if (lcbRef == 0 || lcbTxt == 0 || m_fib.ccpFtn() == 0) return true;
+  if (!inTable(fcRef, lcbRef) || !inTable(fcTxt, lcbTxt) || lcbRef < 4 || (lcbRef - 4) % 6 != 0 ||
+      lcbTxt < 8 || lcbTxt % 4 != 0) {
+    return true;
+  }
+  const uint32_t n = (lcbRef - 4) / 6;
+  if (lcbTxt / 4 < n + 1) return true;
+  m_ftnRef.resize(n);
+  for (uint32_t i = 0; i < n; ++i) m_ftnRef[i] = U32(&m_table[fcRef + i * 4]);
+  m_ftnTxt.resize(n + 1);
+  for (uint32_t i = 0; i <= n; ++i) m_ftnTxt[i] = U32(&m_table[fcTxt + i * 4]);
+  return true;
+}
+
+uint32_t DocImporter::footnoteAt(uint32_t cp) const {
+  const auto it = std::lower_bound(m_ftnRef.begin(), m_ftnRef.end(), cp);
+  if (it != m_ftnRef.end() && *it == cp) return static_cast<uint32_t>(it - m_ftnRef.begin()) + 1;
+  // References out of order are looked for one by one.
+  for (uint32_t i = 0; i < m_ftnRef.size(); ++i) {
+    if (m_ftnRef[i] == cp) return i + 1;
+  }
+  return 0;
+}
+
+bool DocImporter::footnoteText(uint32_t number, uint32_t* cp, uint32_t* length) const {
+  if (number < 1 || number >= m_ftnTxt.size()) return false;
+  const uint32_t from = m_ftnTxt[number - 1], to = m_ftnTxt[number];
+  if (to <= from || to > m_fib.ccpFtn()) return false;
+  *cp = m_fib.ccpText() + from;
+  *length = to - from;
   return true;
 }
 

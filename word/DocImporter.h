@@ -124,6 +124,11 @@ class DocImporter {
   DocLists& lists() { return m_lists; }
   void applyListLevelPap(DocPap* pap);
 
+  // Footnotes: the number (1-based) of the footnote whose reference stands
+  // at the main-text CP, or 0; and the CP range of a footnote's text.
+  uint32_t footnoteAt(uint32_t cp) const;
+  bool footnoteText(uint32_t number, uint32_t* cp, uint32_t* length) const;
+
   // Document settings from the DOP.
   int32_t defaultTabWidth() const { return m_dxaTab; }
   bool facingPages() const { return m_facingPages; }
@@ -145,6 +150,7 @@ class DocImporter {
   bool readStylesheet();
   bool readSections();
   bool readHeaderPlc();
+  bool readFootnotePlcs();
   void resolveStyle(uint32_t istd, int32_t depth);
   // True when [fc, fc + lcb) lies inside the table stream.
   bool inTable(uint32_t fc, uint32_t lcb) const;
@@ -173,6 +179,8 @@ class DocImporter {
   std::vector<uint32_t> m_sectionCps;
   std::vector<DocSep> m_sections;
   std::vector<uint32_t> m_hdd;
+  std::vector<uint32_t> m_ftnRef;  // reference CPs
+  std::vector<uint32_t> m_ftnTxt;  // n + 1 text CPs in the footnote story
   DocLists m_lists;
   int32_t m_dxaTab = 720;
   bool m_facingPages = false;

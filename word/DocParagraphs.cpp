@@ -149,6 +149,11 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
       }
       continue;
     }
+    if (c == 2) {
+      current.noteRefs.emplace_back(static_cast<uint32_t>(current.text.size()),
+                                    static_cast<uint32_t>(i));
+      continue;
+    }
     if (c == 9 || c == 11 || c >= 32) {
       current.text.push_back(c);
     } else if (c == 0x1E) {

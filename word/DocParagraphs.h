@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct DocParagraph {
@@ -35,6 +36,9 @@ struct DocParagraph {
     std::u16string target;
   };
   std::vector<Link> links;
+  // Note reference characters (2): their position in `text` (no cell of
+  // their own) and their index in the story text.
+  std::vector<std::pair<uint32_t, uint32_t>> noteRefs;
 };
 
 class DocParagraphs {
