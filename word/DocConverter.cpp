@@ -18,6 +18,7 @@
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpNotes.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "word/DocParagraphs.h"
 #include "word/DocPropConv.h"
 
@@ -81,6 +82,9 @@ int32_t DocConverter::run(int32_t pageLimit) {
     while (m_next < m_paragraphs.size()) {
       if (!convertParagraph(m_paragraphs[m_next], nullptr)) return fail(DocImporter::kStatusBroken);
       ++m_next;
+      // Between paragraphs the engine may pass to a waiting thread; a load
+      // cancelled meanwhile unwinds from here with the state whole.
+      KrContainerTimeCheck();
       // A step ends between paragraphs outside tables once the pages laid
       // out so far pass the limit.
       if (pageLimit != kNoLimit && !m_tableOpen && ++sinceCheck >= kCheckEvery) {
