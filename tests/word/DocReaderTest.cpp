@@ -9,9 +9,17 @@
 #include <vector>
 
 #include "common/KrTestHeap.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpTable.h"
 #include "storage/KrStorage.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/word/DocTestText.h"
+#include "word/DocConverter.h"
 #include "word/DocFib.h"
 #include "word/DocImporter.h"
 #include "word/DocParagraphs.h"
@@ -728,4 +736,46 @@ TEST(DocParagraphsTest, HyperlinkFieldsMarkTheirResult) {
   ASSERT_EQ(open[0].links.size(), 1u);
   EXPECT_EQ(open[0].links[0].end, 2u);
   EXPECT_TRUE(open[1].links.empty());
+}
+
+class DocConvertFixtureTest : public KwpDocTestBase {};
+
+TEST_F(DocConvertFixtureTest, DeepTableLevelsFlowInTheirCell) {
+  // Every paragraph claims table level 255: none starts a table of its own,
+  // the cells' text stays in one cell of one table, and nothing is lost.
+  DocFixture f(
+      {{"A\x07"
+        "B\x07\x07"
+        "after\r",
+        true}});
+  AddPage(&f, DocFib::kPlcfBtePapx, 900, 1, 100,
+          {6, 0, 0, 0x16, 0x24, 0x01, 0x49, 0x66, 0xFF, 0, 0, 0});
+  DocImporter importer;
+  ASSERT_TRUE(importer.parse(f.word, f.table));
+  DocPap pap;
+  importer.buildPap(900, 0, &pap);
+  EXPECT_EQ(pap.itap, 255);
+  EXPECT_EQ(pap.fInTable, 1);
+  DocConverter converter(&importer, doc());
+  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  EXPECT_TRUE(converter.done());
+  int32_t tables = 0;
+  std::u16string cellText;
+  for (KwpFrame* fr = doc()->m_floatFrames.first(); fr != nullptr;
+       fr = doc()->m_floatFrames.next(fr)) {
+    KwpTable* t = fr->table();
+    if (t == nullptr) continue;
+    ++tables;
+    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->next()) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->next()) {
+        KwpLinkedText* text = c->m_pFrame->linkedText();
+        for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+          for (int32_t i = 0; i < l->getCount(); ++i)
+            cellText.push_back(static_cast<char16_t>(l->getAt(i)->code));
+        }
+      }
+    }
+  }
+  EXPECT_EQ(tables, 1);
+  EXPECT_EQ(DocUtf8(cellText), "A\nB\n\nafter\n");
 }
