@@ -14,6 +14,7 @@
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPageArray.h"
 #include "kwp/KwpParaProps.h"
+#include "kwp/KwpRangeList.h"
 #include "kwp/KwpSection.h"
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutDriver.h"
@@ -572,7 +573,44 @@ bool DocConverter::startSection() {
     m_target = firstBodyText(page);
     if (m_firstLine && m_target == nullptr) return false;
   }
+  if (sep.fPgnRestart != 0) startSectionNumbering(sep);
   return readHeadersFooters(section);
+}
+
+void DocConverter::startSectionNumbering(const DocSep& sep) {
+  // Page number formats: 0 decimal, 1 and 2 upper- and lower-case Roman,
+  // 3 and 4 upper- and lower-case letters.
+  const uint8_t format = sep.nfcPgn <= 4 ? sep.nfcPgn : 0;
+  const int32_t start = sep.pgnStart != 0 ? sep.pgnStart : 1;
+  KwpRangeList& table = m_doc->m_sections;
+  if (table.count() == 0 && !table.reset()) return;
+  if (m_firstLine) {
+    KwpRangeRecord* r = table.getAt(0);
+    if (r == nullptr) return;
+    r->firstNumber = start;
+    r->numberFormat = format;
+    return;
+  }
+  // The open range before ends where this section's pages begin.
+  const int32_t firstPage = m_doc->getPageCount();
+  KwpRangeRecord* last = table.getAt(table.count() - 1);
+  if (last == nullptr || firstPage <= last->firstPage) {
+    // Same page as the range before: the restart takes that range over.
+    if (last != nullptr) {
+      last->firstNumber = start;
+      last->numberFormat = format;
+    }
+    return;
+  }
+  KwpRangeRecord record = *last;
+  record.firstPage = firstPage;
+  record.pageCount = 0;
+  record.firstNumber = start;
+  record.numberFormat = format;
+  const int32_t before = last->pageCount;
+  last->pageCount = firstPage - last->firstPage;
+  // A table that cannot grow stays as it was.
+  if (!table.append(record)) table.getAt(table.count() - 1)->pageCount = before;
 }
 
 bool DocConverter::readHeadersFooters(KwpSection* section) {

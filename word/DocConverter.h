@@ -67,6 +67,8 @@ class DocConverter {
   // the properties it came from.
   uint16_t charIndex(uint32_t index, const DocPap& pap, const DocChp** chp);
   bool startSection();
+  // The page numbers of the section's pages start again where it says.
+  void startSectionNumbering(const DocSep& sep);
   // The end cell of a hyperlink and its field in the document.
   void addLinkEnd(const DocParagraph& p, const DocParagraph::Link& link, uint16_t props,
                   std::vector<KwpChar>* cells);
