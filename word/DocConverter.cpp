@@ -11,6 +11,8 @@
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpMemo.h"
+#include "kwp/KwpMemoList.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPageArray.h"
 #include "kwp/KwpParaProps.h"
@@ -32,6 +34,9 @@ constexpr uint8_t kLabelFlags = 8;
 // Hyperlinks: the flag bytes of their text cells and of their end cell.
 constexpr uint8_t kLinkTextFlags = 196;
 constexpr uint8_t kLinkEndFlags = 194;
+// Comments: the flag bytes of their start and end marks.
+constexpr uint8_t kMemoStartFlags = 193;
+constexpr uint8_t kMemoEndFlags = 194;
 
 // The body frame that takes the next line: the frame of the last body line,
 // else the first body frame of the first page.
@@ -326,7 +331,19 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       notes.push_back(number);
     }
   };
+  size_t nextComment = 0;
+  auto commentsAt = [&](size_t at) {
+    for (; nextComment < p.commentRefs.size() && p.commentRefs[nextComment].first == at;
+         ++nextComment) {
+      if (story != nullptr || m_inNotes || m_noteMark) continue;
+      const uint32_t number = m_importer->commentAt(p.commentRefs[nextComment].second);
+      const DocChp* refChp = nullptr;
+      const uint16_t props = charIndex(p.commentRefs[nextComment].second, pap, &refChp);
+      if (number != 0) addComment(number, props, &cells);
+    }
+  };
   for (size_t i = 0; i < p.text.size(); ++i) {
+    if (nextComment < p.commentRefs.size() && p.commentRefs[nextComment].first == i) commentsAt(i);
     if (nextRef < p.noteRefs.size() && p.noteRefs[nextRef].first == i) {
       const DocChp* refChp = nullptr;
       noteRefsAt(i, charIndex(p.noteRefs[nextRef].second, pap, &refChp));
@@ -369,6 +386,7 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     const DocChp* refChp = nullptr;
     noteRefsAt(p.text.size(), charIndex(p.noteRefs[nextRef].second, pap, &refChp));
   }
+  if (nextComment < p.commentRefs.size()) commentsAt(p.text.size());
   // The paragraph end takes the properties of its mark.
   uint8_t breakFlags = story == nullptr && !inTable ? p.breakFlags : 0;
   if (story == nullptr && !inTable && isSectionMark(p.end)) {
@@ -436,6 +454,40 @@ void DocConverter::addLinkEnd(const DocParagraph& p, const DocParagraph::Link& l
   KwpChar c;
   c.set(static_cast<uint16_t>(id), props, kKwpCharField, kLinkEndFlags);
   cells->push_back(c);
+}
+
+void DocConverter::addComment(uint32_t number, uint16_t props, std::vector<KwpChar>* cells) {
+  // The comment's text: its paragraphs, one a line.
+  std::u16string text;
+  uint32_t cp = 0, length = 0;
+  if (m_importer->commentText(number, &cp, &length)) {
+    std::u16string story;
+    m_importer->readText(cp, length, &story);
+    for (const DocParagraph& para : DocParagraphs::split(story)) {
+      if (!text.empty()) text.push_back(u'\n');
+      text += para.text;
+    }
+  }
+  auto toKr = [](const std::u16string& s) {
+    return KrString(reinterpret_cast<const KrChar*>(s.data()), static_cast<uint32_t>(s.size()));
+  };
+  KwpMemo* memo = new KwpMemo();
+  memo->setText(toKr(text));
+  memo->setAuthor(toKr(m_importer->commentAuthor(number)));
+  memo->initials = toKr(m_importer->commentInitials(number));
+  bool stored = false;
+  const int32_t id = m_doc->m_memos.insertWithLowestFreeId(memo, &stored);
+  if (!stored) {
+    delete memo;
+    return;
+  }
+  if (id < 0 || id > 0xFFFF) return;
+  // A comment without a range: its start and end marks together.
+  KwpChar start, end;
+  start.set(static_cast<uint16_t>(id), props, kKwpCharMemo, kMemoStartFlags);
+  end.set(static_cast<uint16_t>(id), props, kKwpCharMemo, kMemoEndFlags);
+  cells->push_back(start);
+  cells->push_back(end);
 }
 
 void DocConverter::insertLabel(const DocPap& pap, uint32_t markAt, std::vector<KwpChar>* cells) {

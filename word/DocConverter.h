@@ -72,6 +72,8 @@ class DocConverter {
   // The end cell of a hyperlink and its field in the document.
   void addLinkEnd(const DocParagraph& p, const DocParagraph::Link& link, uint16_t props,
                   std::vector<KwpChar>* cells);
+  // A comment: a memo of the document and its marks in the text.
+  void addComment(uint32_t number, uint16_t props, std::vector<KwpChar>* cells);
   // The list number or bullet of a list paragraph, before its cells.
   void insertLabel(const DocPap& pap, uint32_t markAt, std::vector<KwpChar>* cells);
   // The character at the text index ends the section in force.

@@ -33,6 +33,8 @@ class DocFib {
     kStshf = 1,
     kPlcffndRef = 2,
     kPlcffndTxt = 3,
+    kPlcfandRef = 4,
+    kPlcfandTxt = 5,
     kPlcfSed = 6,
     kPlcfHdd = 11,
     kPlcfBteChpx = 12,
@@ -40,6 +42,7 @@ class DocFib {
     kSttbfFfn = 15,
     kDop = 31,
     kClx = 33,
+    kGrpXstAtnOwners = 36,
     kPlfLst = 73,
     kPlfLfo = 74,
   };

@@ -119,7 +119,7 @@ bool DocImporter::readTableStructures() {
   return readDop() && readBinTable(DocFib::kPlcfBteChpx, &m_bteChpx, &m_nBteChpx) &&
          readBinTable(DocFib::kPlcfBtePapx, &m_btePapx, &m_nBtePapx) && readFontTable() &&
          readPieceTable() && readStylesheet() && readSections() && readHeaderPlc() &&
-         readFootnotePlcs();
+         readFootnotePlcs() && readAnnotations();
 }
 
 bool DocImporter::readDop() {
@@ -292,6 +292,80 @@ bool DocImporter::footnoteText(uint32_t number, uint32_t* cp, uint32_t* length) 
   *cp = m_fib.ccpText() + from;
   *length = to - from;
   return true;
+}
+
+// Comments: the reference plex (n + 1 CPs, then 30-byte records: the
+// initials as a 16-bit count and nine units, the author index at 20), the
+// text plex (n + 1 CPs in the comment story) and the authors (each a 16-bit
+// length and its units). Structures that do not fit count as absent.
+bool DocImporter::readAnnotations() {
+  const uint32_t fcRef = m_fib.fc(DocFib::kPlcfandRef), lcbRef = m_fib.lcb(DocFib::kPlcfandRef);
+  const uint32_t fcTxt = m_fib.fc(DocFib::kPlcfandTxt), lcbTxt = m_fib.lcb(DocFib::kPlcfandTxt);
+  if (lcbRef == 0 || lcbTxt == 0 || m_fib.ccpAtn() == 0) return true;
+  if (!inTable(fcRef, lcbRef) || !inTable(fcTxt, lcbTxt) || lcbRef < 4 || (lcbRef - 4) % 34 != 0 ||
+      lcbTxt < 8 || lcbTxt % 4 != 0) {
+    return true;
+  }
+  const uint32_t n = (lcbRef - 4) / 34;
+  if (lcbTxt / 4 < n + 1) return true;
+  m_atn.resize(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    Annotation& a = m_atn[i];
+    a.cpRef = U32(&m_table[fcRef + i * 4]);
+    const uint8_t* atrd = &m_table[fcRef + (n + 1) * 4 + i * 30];
+    const uint32_t cch = DocSprm::U16(atrd);
+    for (uint32_t k = 0; k < cch && k < 9; ++k)
+      a.initials.push_back(static_cast<char16_t>(DocSprm::U16(atrd + 2 + 2 * k)));
+    a.ibst = DocSprm::U16(atrd + 20);
+  }
+  m_atnTxt.resize(n + 1);
+  for (uint32_t i = 0; i <= n; ++i) m_atnTxt[i] = U32(&m_table[fcTxt + i * 4]);
+  const uint32_t fcOwn = m_fib.fc(DocFib::kGrpXstAtnOwners),
+                 lcbOwn = m_fib.lcb(DocFib::kGrpXstAtnOwners);
+  if (lcbOwn != 0 && inTable(fcOwn, lcbOwn)) {
+    uint32_t pos = fcOwn;
+    const uint32_t end = fcOwn + lcbOwn;
+    while (end - pos >= 2 && m_authors.size() < 0xFFFF) {
+      const uint32_t cch = DocSprm::U16(&m_table[pos]);
+      pos += 2;
+      if (2ull * cch > end - pos) break;
+      std::u16string name;
+      for (uint32_t k = 0; k < cch; ++k)
+        name.push_back(static_cast<char16_t>(DocSprm::U16(&m_table[pos + 2 * k])));
+      m_authors.push_back(name);
+      pos += 2 * cch;
+    }
+  }
+  return true;
+}
+
+uint32_t DocImporter::commentAt(uint32_t cp) const {
+  for (uint32_t i = 0; i < m_atn.size(); ++i) {
+    if (m_atn[i].cpRef == cp) return i + 1;
+  }
+  return 0;
+}
+
+bool DocImporter::commentText(uint32_t number, uint32_t* cp, uint32_t* length) const {
+  if (number < 1 || number >= m_atnTxt.size()) return false;
+  const uint32_t from = m_atnTxt[number - 1], to = m_atnTxt[number];
+  if (to <= from || to > m_fib.ccpAtn()) return false;
+  const uint64_t base =
+      static_cast<uint64_t>(m_fib.ccpText()) + m_fib.ccpFtn() + m_fib.ccpHdd() + m_fib.ccpMcr();
+  if (base + to > 0xFFFFFFFFu) return false;
+  *cp = static_cast<uint32_t>(base + from);
+  *length = to - from;
+  return true;
+}
+
+std::u16string DocImporter::commentAuthor(uint32_t number) const {
+  if (number < 1 || number > m_atn.size()) return std::u16string();
+  const uint16_t ibst = m_atn[number - 1].ibst;
+  return ibst < m_authors.size() ? m_authors[ibst] : std::u16string();
+}
+
+std::u16string DocImporter::commentInitials(uint32_t number) const {
+  return number >= 1 && number <= m_atn.size() ? m_atn[number - 1].initials : std::u16string();
 }
 
 bool DocImporter::headerStory(uint32_t section, int32_t story, uint32_t* cp,

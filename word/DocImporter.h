@@ -129,6 +129,14 @@ class DocImporter {
   uint32_t footnoteAt(uint32_t cp) const;
   bool footnoteText(uint32_t number, uint32_t* cp, uint32_t* length) const;
 
+  // Comments: the number (1-based) of the comment whose reference stands at
+  // the main-text CP, or 0; the CP range of its text, its author's name and
+  // initials.
+  uint32_t commentAt(uint32_t cp) const;
+  bool commentText(uint32_t number, uint32_t* cp, uint32_t* length) const;
+  std::u16string commentAuthor(uint32_t number) const;
+  std::u16string commentInitials(uint32_t number) const;
+
   // Document settings from the DOP.
   int32_t defaultTabWidth() const { return m_dxaTab; }
   bool facingPages() const { return m_facingPages; }
@@ -151,6 +159,7 @@ class DocImporter {
   bool readSections();
   bool readHeaderPlc();
   bool readFootnotePlcs();
+  bool readAnnotations();
   void resolveStyle(uint32_t istd, int32_t depth);
   // True when [fc, fc + lcb) lies inside the table stream.
   bool inTable(uint32_t fc, uint32_t lcb) const;
@@ -181,6 +190,14 @@ class DocImporter {
   std::vector<uint32_t> m_hdd;
   std::vector<uint32_t> m_ftnRef;  // reference CPs
   std::vector<uint32_t> m_ftnTxt;  // n + 1 text CPs in the footnote story
+  struct Annotation {
+    uint32_t cpRef;
+    std::u16string initials;
+    uint16_t ibst;
+  };
+  std::vector<Annotation> m_atn;
+  std::vector<uint32_t> m_atnTxt;  // n + 1 text CPs in the comment story
+  std::vector<std::u16string> m_authors;
   DocLists m_lists;
   int32_t m_dxaTab = 720;
   bool m_facingPages = false;

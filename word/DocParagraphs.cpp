@@ -149,6 +149,11 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
       }
       continue;
     }
+    if (c == 5) {
+      current.commentRefs.emplace_back(static_cast<uint32_t>(current.text.size()),
+                                       static_cast<uint32_t>(i));
+      continue;
+    }
     if (c == 2) {
       current.noteRefs.emplace_back(static_cast<uint32_t>(current.text.size()),
                                     static_cast<uint32_t>(i));

@@ -39,6 +39,8 @@ struct DocParagraph {
   // Note reference characters (2): their position in `text` (no cell of
   // their own) and their index in the story text.
   std::vector<std::pair<uint32_t, uint32_t>> noteRefs;
+  // Comment reference characters (5), the same way.
+  std::vector<std::pair<uint32_t, uint32_t>> commentRefs;
 };
 
 class DocParagraphs {
