@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <utility>
 
@@ -75,16 +76,23 @@ bool DocImporter::readStreams(KrStorage* storage) {
       setStatus(kStatusNoMemory);
       return false;
     }
+    // The "Data" stream (large paragraph property lists) is optional.
+    KrStream* data = storage->openStream("Data");
+    if (data != nullptr && !ReadWhole(storage, data, &m_data)) m_data.clear();
   } catch (const std::bad_alloc&) {
     setStatus(kStatusNoMemory);
     return false;
   }
-  return parse(std::move(wordBytes), std::move(tableBytes));
+  std::vector<uint8_t> data;
+  data.swap(m_data);
+  return parse(std::move(wordBytes), std::move(tableBytes), std::move(data));
 }
 
-bool DocImporter::parse(std::vector<uint8_t> wordDocument, std::vector<uint8_t> table) {
+bool DocImporter::parse(std::vector<uint8_t> wordDocument, std::vector<uint8_t> table,
+                        std::vector<uint8_t> data) {
   m_word = std::move(wordDocument);
   m_table = std::move(table);
+  if (!data.empty()) m_data = std::move(data);
   if (!m_fib.read(m_word.data(), static_cast<uint32_t>(m_word.size()), 0)) {
     setStatus(kStatusBroken);
     return false;
@@ -661,14 +669,27 @@ void DocImporter::buildPap(uint32_t fc, uint32_t piece, DocPap* out) {
     if (ps != nullptr && ps->pap != nullptr) *out = *ps->pap;
     out->istd = istd;
     out->tapx.clear();
-    DocSprm::walk(list, size, 3, [this, out](const DocSprm::Item& item) {
+    int32_t huge = 0;
+    std::function<void(const DocSprm::Item&)> visit = [&](const DocSprm::Item& item) {
       if (DocSprm::group(item.sprm) == DocSprm::kTable) {
         const uint8_t* code = item.operand - 2;
         out->tapx.insert(out->tapx.end(), code, item.operand + item.size);
         return;
       }
+      // A list too large for the page lies in "Data": a 16-bit length and
+      // its modifiers at the operand's position (followed once).
+      if ((item.sprm == 0x6646 || item.sprm == 0x646B) && item.size >= 4 && huge == 0) {
+        const uint64_t at = DocSprm::U32(item.operand);
+        if (at + 2 > m_data.size()) return;
+        const uint32_t length = DocSprm::U16(&m_data[at]);
+        if (length > m_data.size() - at - 2) return;
+        ++huge;
+        DocSprm::walk(&m_data[at + 2], length, 2, visit);
+        return;
+      }
       if (out->applySprm(item.sprm, item.operand, item.size)) applyListLevelPap(out);
-    });
+    };
+    DocSprm::walk(list, size, 3, visit);
   } else {
     const DocStyle* ps = style(0);
     if (ps != nullptr && ps->pap != nullptr) *out = *ps->pap;

@@ -39,8 +39,10 @@ class DocImporter {
 
   // Reads the streams of the compound file (borrowed) and parses them.
   bool readStreams(KrStorage* storage);
-  // Parses the two streams given as bytes (taken over).
-  bool parse(std::vector<uint8_t> wordDocument, std::vector<uint8_t> table);
+  // Parses the two streams given as bytes (taken over), with the optional
+  // "Data" stream.
+  bool parse(std::vector<uint8_t> wordDocument, std::vector<uint8_t> table,
+             std::vector<uint8_t> data = std::vector<uint8_t>());
 
   int32_t status() const { return m_status; }
   const DocFib& fib() const { return m_fib; }
@@ -171,6 +173,7 @@ class DocImporter {
   DocFib m_fib;
   std::vector<uint8_t> m_word;
   std::vector<uint8_t> m_table;
+  std::vector<uint8_t> m_data;  // the "Data" stream, empty when absent
   std::vector<uint32_t> m_bteChpx;
   std::vector<uint32_t> m_btePapx;
   uint32_t m_nBteChpx = 0;

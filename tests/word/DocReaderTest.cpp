@@ -779,3 +779,27 @@ TEST_F(DocConvertFixtureTest, DeepTableLevelsFlowInTheirCell) {
   EXPECT_EQ(tables, 1);
   EXPECT_EQ(DocUtf8(cellText), "A\nB\n\nafter\n");
 }
+
+TEST(DocImporterTest, LargeParagraphListsComeFromTheDataStream) {
+  // The page's list names a list in "Data": centred, with a row definition.
+  DocFixture f({{"Hello\r", true}});
+  AddPage(&f, DocFib::kPlcfBtePapx, 900, 1, 100, {5, 0, 0, 0x46, 0x66, 8, 0, 0, 0, 0});
+  std::vector<uint8_t> data(8, 0xEE);
+  Put16(&data, 8, 10);
+  data.insert(data.end(), {0x03, 0x24, 0x01, 0x08, 0xD6, 4, 0, 1, 0, 0});
+  // A list that names "Data" again is not followed twice.
+  data.insert(data.end(), {0x46, 0x66, 8, 0, 0, 0});
+  Put16(&data, 8, 16);
+  DocImporter doc;
+  ASSERT_TRUE(doc.parse(f.word, f.table, data));
+  DocPap pap;
+  doc.buildPap(900, 0, &pap);
+  EXPECT_EQ(pap.jc, 1);
+  EXPECT_EQ(pap.tapx.size(), 7u);
+  // A position past the stream changes nothing.
+  DocImporter none;
+  ASSERT_TRUE(none.parse(f.word, f.table, std::vector<uint8_t>(4, 0)));
+  DocPap plain;
+  none.buildPap(900, 0, &plain);
+  EXPECT_EQ(plain.jc, 0);
+}
