@@ -1,9 +1,11 @@
-// DocImporter: the parsed Word 97 document. It holds the "WordDocument" and
-// table streams as bytes, the file information block and the table-stream
-// structures text reading needs first: the piece table (which CP range of the
-// text lies where in "WordDocument", 8-bit or UTF-16), the two bin tables of
-// formatting pages and the font table. Every structure is read only when it
-// lies wholly inside its stream; counts come from lengths and are checked
+// DocImporter: the parsed Word 97 document. It holds the "WordDocument",
+// table and "Data" streams as bytes, the file information block and the
+// table-stream structures: the piece table (which CP range of the text lies
+// where in "WordDocument", 8-bit or UTF-16), the two bin tables of
+// formatting pages, the font table, the stylesheet, the sections, the
+// header, footnote and comment plexes and the lists. It answers the
+// properties in force at a text position. Every structure is read only when
+// it lies wholly inside its stream; counts come from lengths and are checked
 // before anything is allocated.
 #pragma once
 
