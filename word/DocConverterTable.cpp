@@ -188,6 +188,28 @@ bool DocConverter::flushTable() {
     for (size_t r = 0; r < rowCount && ok; ++r) {
       TableRow& row = rows[r];
       const DocTap& tap = row.tap;
+      // Cells merged into the cell before them widen it and give it their
+      // lines; `spans[i]` is the boundary index where kept cell i ends.
+      std::vector<int32_t> starts, spans;
+      {
+        std::vector<TableCell> kept;
+        const int32_t count = static_cast<int32_t>(row.cells.size());
+        for (int32_t i = 0; i < count; ++i) {
+          const bool merged = i > 0 && i < tap.itcMac && tap.rgtc[i].fMerged != 0 &&
+                              tap.rgtc[i].fFirstMerged == 0 && !kept.empty();
+          if (merged) {
+            std::vector<KwpLine*>& into = kept.back().lines;
+            into.insert(into.end(), row.cells[i].lines.begin(), row.cells[i].lines.end());
+            row.cells[i].lines.clear();
+            spans.back() = i + 1;
+            continue;
+          }
+          kept.push_back(std::move(row.cells[i]));
+          starts.push_back(i);
+          spans.push_back(i + 1);
+        }
+        row.cells.swap(kept);
+      }
       const int32_t n = static_cast<int32_t>(row.cells.size());
       const int32_t insets = std::max(0, tap.dxaGapHalf);
       int32_t height = 0;
@@ -206,10 +228,12 @@ bool DocConverter::flushTable() {
       int32_t x = 0;
       for (int32_t i = 0; i < n; ++i) {
         int32_t width = 0;
-        const bool known = i < tap.itcMac;
+        const int32_t from = starts[static_cast<size_t>(i)];
+        const int32_t to = spans[static_cast<size_t>(i)];
+        const bool known = to <= tap.itcMac;
         if (known) {
-          x = tap.rgdxaCenter[i] - left0;
-          width = tap.rgdxaCenter[i + 1] - tap.rgdxaCenter[i];
+          x = tap.rgdxaCenter[from] - left0;
+          width = tap.rgdxaCenter[to] - tap.rgdxaCenter[from];
         }
         if (width <= 0) width = lineWidth / std::max(1, n);
         if (x < 0) x = 0;
@@ -220,7 +244,7 @@ bool DocConverter::flushTable() {
           ok = false;
           break;
         }
-        placed[r].push_back({kc, known ? &tap.rgtc[i] : nullptr});
+        placed[r].push_back({kc, known ? &tap.rgtc[from] : nullptr});
         if (tap.dyaRowHeight != 0) kc->m_nSpecHeight = std::abs(tap.dyaRowHeight);
         if (tap.dyaRowHeight < 0) kc->m_nHeightFlags |= 1;
         cf->m_textInsets[0] = tap.dxaPadLeft >= 0 ? tap.dxaPadLeft : insets;

@@ -803,3 +803,114 @@ TEST(DocImporterTest, LargeParagraphListsComeFromTheDataStream) {
   none.buildPap(900, 0, &plain);
   EXPECT_EQ(plain.jc, 0);
 }
+
+namespace {
+
+// A paragraph formatting page of several runs: run i covers [fcs[i],
+// fcs[i + 1]) and takes records[i] (a PAPX: its count byte first). The
+// records go from word offset 100 on; the page is named by the paragraph
+// bin table.
+void AddPapxRuns(DocFixture* f, const std::vector<uint32_t>& fcs,
+                 const std::vector<std::vector<uint8_t>>& records) {
+  while (f->word.size() % 512 != 0) f->word.push_back(0);
+  const uint32_t pn = static_cast<uint32_t>(f->word.size() / 512);
+  std::vector<uint8_t> page(512, 0);
+  const uint32_t crun = static_cast<uint32_t>(records.size());
+  for (uint32_t i = 0; i <= crun; ++i) Put32(&page, i * 4, fcs[i]);
+  uint32_t word = 100;
+  for (uint32_t i = 0; i < crun; ++i) {
+    page[(crun + 1) * 4 + i * 13] = static_cast<uint8_t>(word);
+    for (size_t k = 0; k < records[i].size(); ++k) page[2 * word + k] = records[i][k];
+    word += static_cast<uint32_t>(records[i].size() + 1) / 2 + 1;
+  }
+  page[511] = static_cast<uint8_t>(crun);
+  f->word.insert(f->word.end(), page.begin(), page.end());
+  DocFib fib;
+  fib.read(f->word.data(), static_cast<uint32_t>(f->word.size()), 0);
+  const uint32_t at = fib.fc(DocFib::kPlcfBtePapx);
+  Put32(&f->table, at, fcs.front());
+  Put32(&f->table, at + 4, fcs.back());
+  Put32(&f->table, at + 8, pn);
+}
+
+// A PAPX of style 0 with the list's modifiers, padded to whole words.
+std::vector<uint8_t> Papx(std::vector<uint8_t> list) {
+  std::vector<uint8_t> r = {0, 0, 0};
+  r.insert(r.end(), list.begin(), list.end());
+  if ((r.size() - 1) % 2 == 0) r.push_back(0);  // 2c - 1 bytes after the count
+  r[0] = static_cast<uint8_t>(r.size() / 2);
+  return r;
+}
+
+}  // namespace
+
+TEST_F(DocConvertFixtureTest, RowsCellsAndMergedCells) {
+  // Two rows of three cells; in the first row the third cell is merged into
+  // the second. Then a paragraph after the table.
+  DocFixture f(
+      {{"A\x07"
+        "B\x07"
+        "C\x07\x07"
+        "D\x07"
+        "E\x07"
+        "F\x07\x07"
+        "after\r",
+        true}});
+  auto row = [](bool merge) {
+    std::vector<uint8_t> l = {0x16, 0x24, 0x01, 0x17, 0x24, 0x01, 0x08, 0xD6};
+    std::vector<uint8_t> op = {3};
+    for (uint32_t b : {0u, 1000u, 2000u, 3000u}) {
+      op.push_back(static_cast<uint8_t>(b));
+      op.push_back(static_cast<uint8_t>(b >> 8));
+    }
+    for (int32_t i = 0; i < 3; ++i) {
+      std::vector<uint8_t> tc(20, 0);
+      if (merge && i == 1) tc[0] = 0x01;
+      if (merge && i == 2) tc[0] = 0x02;
+      tc[4] = 4;  // a top border
+      tc[5] = 1;
+      op.insert(op.end(), tc.begin(), tc.end());
+    }
+    const uint32_t n = static_cast<uint32_t>(op.size()) + 1;
+    l.push_back(static_cast<uint8_t>(n));
+    l.push_back(static_cast<uint8_t>(n >> 8));
+    l.insert(l.end(), op.begin(), op.end());
+    return Papx(l);
+  };
+  const std::vector<uint8_t> cell = Papx({0x16, 0x24, 0x01});
+  AddPapxRuns(&f, {900, 906, 907, 913, 914, 920},
+              {cell, row(true), cell, row(false), Papx({0x03, 0x24, 0x01})});
+  DocImporter importer;
+  ASSERT_TRUE(importer.parse(f.word, f.table));
+  DocConverter converter(&importer, doc());
+  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  std::vector<std::string> rows;
+  std::vector<std::vector<int32_t>> widths;
+  for (KwpFrame* fr = doc()->m_floatFrames.first(); fr != nullptr;
+       fr = doc()->m_floatFrames.next(fr)) {
+    KwpTable* t = fr->table();
+    if (t == nullptr) continue;
+    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->next()) {
+      std::u16string text;
+      widths.emplace_back();
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->next()) {
+        widths.back().push_back(c->getRight() - c->getLeft());
+        EXPECT_GT(c->m_borders.top().width, 0);
+        KwpLinkedText* lines = c->m_pFrame->linkedText();
+        for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) {
+          for (int32_t i = 0; i < l->getCount(); ++i)
+            text.push_back(static_cast<char16_t>(l->getAt(i)->code));
+        }
+        text.push_back(u'|');
+      }
+      rows.push_back(DocUtf8(text));
+    }
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"A\n|B\nC\n|", "D\n|E\n|F\n|"}));
+  EXPECT_EQ(widths, (std::vector<std::vector<int32_t>>{{1000, 2000}, {1000, 1000, 1000}}));
+  // The paragraph after the table is body text, centred.
+  KwpLine* last = doc()->getLastBodyLine();
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->getAt(0)->code, u'a');
+  EXPECT_EQ(doc()->m_paraProps.getAt(last->m_nParaIndex).align & 0x0F, 2);
+}
