@@ -18,6 +18,8 @@
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpRangeList.h"
 #include "kwp/KwpSection.h"
+#include "kwp/KwpStyle.h"
+#include "kwp/KwpStyleSheet.h"
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpNotes.h"
@@ -79,6 +81,7 @@ int32_t DocConverter::run(int32_t pageLimit) {
     if (!m_begun) {
       m_begun = true;
       DocPropConv::convertFonts(*m_importer, m_doc, &m_fonts);
+      convertStyles();
       m_importer->readText(0, m_importer->mainTextLength(), &m_text, &m_runs);
       m_paragraphs = DocParagraphs::split(m_text);
       // An empty story still has its one paragraph.
@@ -119,6 +122,43 @@ int32_t DocConverter::run(int32_t pageLimit) {
     KwpLayout::layoutText(m_doc, first, nullptr, false, 0, false, false);
   }
   return DocImporter::kStatusOk;
+}
+
+void DocConverter::convertStyles() {
+  const uint32_t n = m_importer->styleCount();
+  m_styleIds.assign(n, 0);
+  DocPropConv::ParaContext context;
+  context.defaultTab = m_importer->defaultTabWidth();
+  for (uint32_t istd = 0; istd < n; ++istd) {
+    const DocStyle* s = m_importer->style(istd);
+    if (s == nullptr || s->name.empty()) continue;
+    const KrString name(reinterpret_cast<const KrChar*>(s->name.data()),
+                        static_cast<uint32_t>(s->name.size()));
+    // A style of the same name stands for it; otherwise one is made.
+    if (KwpStyle* found = m_doc->m_styles.findByName(name)) {
+      m_styleIds[istd] = found->id;
+      continue;
+    }
+    KwpStyle style;
+    style.resetToStandard();
+    style.name = name;
+    if (s->pap != nullptr) DocPropConv::paraProps(*s->pap, context, &style.paraProps());
+    DocChp chp(m_importer->defaultFont(0), m_importer->defaultFont(1), m_importer->defaultFont(2));
+    if (s->chp != nullptr) chp.copyFrom(*s->chp);
+    DocPropConv::charProps(chp, s->pap.get(), m_fonts, &style.charProps());
+    const int32_t added = m_doc->m_styles.addStyle(style);
+    if (added > 0) m_styleIds[istd] = added;
+  }
+  // Base and next styles through the same ids.
+  for (uint32_t istd = 0; istd < n; ++istd) {
+    const DocStyle* s = m_importer->style(istd);
+    KwpStyle* style = m_styleIds[istd] > 0 ? m_doc->m_styles.findById(m_styleIds[istd]) : nullptr;
+    if (s == nullptr || style == nullptr) continue;
+    const uint32_t base = s->istdBase(), next = s->istdNext();
+    if (base < n && m_styleIds[base] > 0 && m_styleIds[base] != style->id)
+      style->basedOn = m_styleIds[base];
+    if (next < n && m_styleIds[next] > 0) style->nextStyle = m_styleIds[next];
+  }
 }
 
 DocConverter::Position DocConverter::positionOf(uint32_t index) {
@@ -265,6 +305,7 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     const Position pos = positionOf(markAt);
     m_importer->buildPap(pos.fc, pos.piece, &pap);
   }
+  m_paraStyle = pap.istd;
   const bool inTable = story == nullptr && pap.fInTable != 0;
   if (story == nullptr && !inTable && m_tableOpen && !flushTable()) return false;
   if (story == nullptr && m_sectionPending && !startSection()) return false;
@@ -542,6 +583,9 @@ bool DocConverter::appendLine(const std::vector<KwpChar>& cells, size_t begin, s
   KwpLine* line = new KwpLine();
   line->setCells(list);
   line->m_nParaIndex = paraIndex;
+  if (m_paraStyle < m_styleIds.size() && m_styleIds[m_paraStyle] > 0) {
+    line->m_nParaStyleId = m_styleIds[m_paraStyle];
+  }
   // Pending at position 0: layout places it.
   line->m_nTop = 0;
   line->setFlag(kKwpLineParaPos, paraPos);

@@ -100,6 +100,8 @@ class DocConverter {
   void layoutPending();
 
   int32_t fail(int32_t status);
+  // The named styles as document styles (by name); m_styleIds maps istd.
+  void convertStyles();
 
   DocImporter* m_importer;  // borrowed
   KwpDoc* m_doc;            // borrowed
@@ -113,7 +115,9 @@ class DocConverter {
   std::u16string m_text;
   std::vector<DocImporter::TextRun> m_runs;
   size_t m_runCursor = 0;
-  std::vector<uint16_t> m_fonts;  // DOC font index -> document font
+  std::vector<uint16_t> m_fonts;    // DOC font index -> document font
+  std::vector<int32_t> m_styleIds;  // istd -> document style id (0: none)
+  uint32_t m_paraStyle = 0;         // istd of the paragraph being converted
 
   // Run cache of the paragraph being converted.
   uint32_t m_cachePiece = 0xFFFFFFFFu;
