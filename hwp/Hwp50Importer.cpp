@@ -756,36 +756,7 @@ void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c) {
   } else {
     footer ? section->setFooter(frame) : section->setHeader(frame);
   }
-  // Formatted on the last page, first in half the page, then as tall as its
-  // text: a header grows down from the top margin, a footer up from the bottom.
-  KwpTimeSliceSuspend keep;
-  KwpPageArray* set = doc->getPageSet();
-  KwpPage* own = frame->storedPage();
-  KwpPage* page = set != nullptr ? set->getAt(set->getCount()) : nullptr;
-  auto format = [&]() {
-    for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
-      l->setFlag(kKwpLineNeedsLayout, 1);
-    }
-    frame->setPage(page, 0);
-    KwpLayout::formatFrameInPlace(doc, frame, false);
-    frame->setPage(own, 0);
-  };
-  const int32_t room = section->pageHeight / 2;
-  const int32_t top = section->headerDistance;
-  const int32_t bottom = section->pageHeight - section->footerDistance;
-  frame->m_rect.top = footer ? bottom - room : top;
-  frame->m_rect.bottom = footer ? bottom : top + room;
-  format();
-  int32_t height = 260;
-  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
-    if (l->m_nTop == kKwpLineUnplaced) continue;
-    const int32_t end = l->m_nTop + l->getHeight();
-    if (end > height) height = end;
-  }
-  if (height > room) height = room;
-  frame->m_rect.top = footer ? bottom - height : top;
-  frame->m_rect.bottom = footer ? bottom : top + height;
-  format();
+  KwpLayout::fitHeaderFooterFrame(doc, frame, section, footer);
 }
 
 bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Into& into) {

@@ -1380,41 +1380,7 @@ KwpSection* RtfReader::section() {
 }
 
 void RtfReader::fitHeaderFooter(KwpFrame* frame, bool footer) {
-  KwpSection* s = section();
-  if (s == nullptr || frame == nullptr || frame->linkedText() == nullptr) return;
-  // Lines are formatted on a page: the document's last page lends itself.
-  KwpTimeSliceSuspend keep;
-  KwpPageArray* set = m_pDoc->getPageSet();
-  KwpPage* own = frame->storedPage();
-  KwpPage* page = set != nullptr ? set->getAt(set->getCount()) : nullptr;
-  if (page == nullptr) return;
-  KwpLinkedText* text = frame->linkedText();
-  auto format = [&]() {
-    for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
-      l->setFlag(kKwpLineNeedsLayout, 1);
-    }
-    frame->setPage(page, 0);
-    KwpLayout::formatFrameInPlace(m_pDoc, frame, false);
-    frame->setPage(own, 0);
-  };
-  // A header grows downwards from its distance to the top, a footer upwards
-  // from its distance to the bottom.
-  const int32_t room = s->pageHeight / 2;
-  const int32_t top = s->headerDistance;
-  const int32_t bottom = s->pageHeight - s->footerDistance;
-  frame->m_rect.top = footer ? bottom - room : top;
-  frame->m_rect.bottom = footer ? bottom : top + room;
-  format();
-  int32_t height = 260;
-  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
-    if (l->m_nTop == kKwpLineUnplaced) continue;
-    const int32_t end = l->m_nTop + l->getHeight();
-    if (end > height) height = end;
-  }
-  if (height > room) height = room;
-  frame->m_rect.top = footer ? bottom - height : top;
-  frame->m_rect.bottom = footer ? bottom : top + height;
-  format();
+  KwpLayout::fitHeaderFooterFrame(m_pDoc, frame, section(), footer);
 }
 
 void RtfReader::headerFooter(int32_t slot) {

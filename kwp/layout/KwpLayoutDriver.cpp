@@ -13,6 +13,7 @@
 #include "kwp/KwpPage.h"
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpParaPropsPool.h"
+#include "kwp/KwpSection.h"
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/layout/KwpFieldText.h"
 #include "kwp/layout/KwpLayoutDocState.h"
@@ -420,6 +421,40 @@ KwpLine* relayoutFrom(KwpDoc* doc, KwpLine* line) {
     endLine = frameSteps(doc, startFrame, endLine);
   }
   return endLine;
+}
+
+void fitHeaderFooterFrame(KwpDoc* doc, KwpFrame* frame, const KwpSection* section, bool footer) {
+  if (doc == nullptr || frame == nullptr || section == nullptr || frame->linkedText() == nullptr) return;
+  KwpTimeSliceSuspend keep;
+  KwpPageArray* set = doc->getPageSet();
+  KwpPage* own = frame->storedPage();
+  KwpPage* page = set != nullptr ? set->getAt(set->getCount()) : nullptr;
+  if (page == nullptr) return;
+  KwpLinkedText* text = frame->linkedText();
+  auto format = [&]() {
+    for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+      l->setFlag(kKwpLineNeedsLayout, 1);
+    }
+    frame->setPage(page, 0);
+    formatFrameInPlace(doc, frame, false);
+    frame->setPage(own, 0);
+  };
+  const int32_t room = section->pageHeight / 2;
+  const int32_t top = section->headerDistance;
+  const int32_t bottom = section->pageHeight - section->footerDistance;
+  frame->m_rect.top = footer ? bottom - room : top;
+  frame->m_rect.bottom = footer ? bottom : top + room;
+  format();
+  int32_t height = 260;
+  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+    if (l->m_nTop == kKwpLineUnplaced) continue;
+    const int32_t end = l->m_nTop + l->getHeight();
+    if (end > height) height = end;
+  }
+  if (height > room) height = room;
+  frame->m_rect.top = footer ? bottom - height : top;
+  frame->m_rect.bottom = footer ? bottom : top + height;
+  format();
 }
 
 void formatFrameInPlace(KwpDoc* doc, KwpFrame* frame, bool toPageHeight) {

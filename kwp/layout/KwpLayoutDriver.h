@@ -36,6 +36,8 @@ enum KwpLineStepResult : int32_t {
   kKwpStepStop = 8,
 };
 
+class KwpSection;
+
 namespace KwpLayout {
 
 KwpLine* layoutText(KwpDoc* doc, KwpLine* startLine, KwpLine* stopLine, bool resume,
@@ -43,6 +45,11 @@ KwpLine* layoutText(KwpDoc* doc, KwpLine* startLine, KwpLine* stopLine, bool res
 KwpLine* relayoutFrom(KwpDoc* doc, KwpLine* line);
 int32_t formatLine(KwpDoc* doc, KwpLine* line, bool modeA, bool modeB, bool noPageBreakStep);
 void formatFrameInPlace(KwpDoc* doc, KwpFrame* frame, bool toPageHeight);
+// Sizes an imported header or footer frame to its text: formatted on the
+// document's last page, first in half the section's page, then as tall as
+// its text (at least 260 twips); a header grows down from its distance to
+// the top, a footer up from its distance to the bottom.
+void fitHeaderFooterFrame(KwpDoc* doc, KwpFrame* frame, const KwpSection* section, bool footer);
 KwpLine* formatLinesFrom(KwpDoc* doc, KwpLine* line, int32_t pageLimit);
 int32_t ensureFrameLaidOut(KwpDoc* doc, KwpFrame* frame);
 void relayoutLinkedFrames(KwpDoc* doc, KwpFrame* frame, bool firstPageOnly);

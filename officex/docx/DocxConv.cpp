@@ -770,39 +770,7 @@ void DocxConv::startSection() {
 }
 
 void DocxConv::fitHeaderFooter(KwpFrame* frame, const KwpSection* section, bool footer) {
-  // Lines are formatted on a page: the section's last page lends itself.
-  KwpTimeSliceSuspend keep;
-  KwpPageArray* set = m_doc->getPageSet();
-  KwpPage* own = frame->storedPage();
-  KwpPage* page = set != nullptr ? set->getAt(set->getCount()) : nullptr;
-  KwpLinkedText* text = frame->linkedText();
-  auto format = [&]() {
-    for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
-      l->setFlag(kKwpLineNeedsLayout, 1);
-    }
-    frame->setPage(page, 0);
-    KwpLayout::formatFrameInPlace(m_doc, frame, false);
-    frame->setPage(own, 0);
-  };
-  // First in a frame of half the page, then in one as tall as its text: a
-  // header grows downwards from its distance to the top, a footer upwards
-  // from its distance to the bottom.
-  const int32_t room = section->pageHeight / 2;
-  const int32_t top = section->headerDistance;
-  const int32_t bottom = section->pageHeight - section->footerDistance;
-  frame->m_rect.top = footer ? bottom - room : top;
-  frame->m_rect.bottom = footer ? bottom : top + room;
-  format();
-  int32_t height = 260;
-  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
-    if (l->m_nTop == kKwpLineUnplaced) continue;
-    const int32_t end = l->m_nTop + l->getHeight();
-    if (end > height) height = end;
-  }
-  if (height > room) height = room;
-  frame->m_rect.top = footer ? bottom - height : top;
-  frame->m_rect.bottom = footer ? bottom : top + height;
-  format();
+  KwpLayout::fitHeaderFooterFrame(m_doc, frame, section, footer);
 }
 
 void DocxConv::readHeadersFooters(const DocxSection& docx, KwpSection* section, int32_t index) {

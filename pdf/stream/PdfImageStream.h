@@ -15,7 +15,7 @@ class PdfImageStream : public PdfHeapObject {
   // nComps >= 1. A row wider than 2^31 - 1 samples, or one the heap cannot
   // hold, leaves `line` null (error word -1); callers test isOk.
   PdfImageStream(PdfStream* str, int32_t width, int32_t nComps, int32_t nBits);
-  ~PdfImageStream();
+  virtual ~PdfImageStream();
   PdfImageStream(const PdfImageStream&) = delete;
   PdfImageStream& operator=(const PdfImageStream&) = delete;
 

@@ -339,7 +339,9 @@ TEST(DocPropConvTest, ShadingColours) {
     shd.ipat = c.ipat;
     uint32_t colour = 0;
     EXPECT_EQ(DocPropConv::shadingColour(shd, &colour), c.has) << c.ipat;
-    if (c.has) EXPECT_EQ(colour, c.colour) << c.ipat;
+    if (c.has) {
+      EXPECT_EQ(colour, c.colour) << c.ipat;
+    }
   }
   // Border and shading records from their file forms.
   DocBrc brc;
