@@ -316,6 +316,18 @@ void KwpTable::setFirstRow(KwpRow* row) {
   if (row != nullptr) row->m_pTable = this;
 }
 
+void KwpTable::removeMergedCells(const std::vector<KwpCell*>& cells) {
+  for (KwpCell* c : cells) {
+    KwpRow* row = c->m_pRow;
+    row->unlinkCell(c);
+    delete c;
+    if (row->m_pFirstCell == nullptr) {
+      unlinkRow(row);
+      delete row;
+    }
+  }
+}
+
 void KwpTable::unlinkRow(KwpRow* row) {
   if (row == nullptr || row->m_pTable != this) return;
   if (m_pFirstRow == row) m_pFirstRow = row->m_pNext;

@@ -258,6 +258,9 @@ class KwpTable : public KwpObject {
 
   void setFirstRow(KwpRow* row);
   void unlinkRow(KwpRow* row);
+  // Deletes the cells (cells of this table merged into the ones above
+  // them) and every row left without cells.
+  void removeMergedCells(const std::vector<KwpCell*>& cells);
   int32_t getRowCount() const;
   KwpRow* getRowAt(int32_t i) const;
   KwpRow* lastRow() const;

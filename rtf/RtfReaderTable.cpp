@@ -505,15 +505,7 @@ void RtfReader::buildTable(RtfTable* t) {
       }
     }
   }
-  for (KwpCell* c : removed) {
-    KwpRow* row = c->m_pRow;
-    row->unlinkCell(c);
-    delete c;
-    if (row->m_pFirstCell == nullptr) {
-      kt->unlinkRow(row);
-      delete row;
-    }
-  }
+  kt->removeMergedCells(removed);
 
   tf->m_rect = KrRect(0, 0, right, y);
   tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 | 0x01);  // flows in its line

@@ -357,15 +357,7 @@ bool DocConverter::flushTable() {
       }
     }
   }
-  for (KwpCell* c : removed) {
-    KwpRow* row = c->m_pRow;
-    row->unlinkCell(c);
-    delete c;
-    if (row->m_pFirstCell == nullptr) {
-      kt->unlinkRow(row);
-      delete row;
-    }
-  }
+  kt->removeMergedCells(removed);
 
   // The table frame and its line.
   tf->m_rect = KrRect(0, 0, right, y);

@@ -764,15 +764,7 @@ bool DocxConv::buildTable() {
       }
     }
   }
-  for (KwpCell* c : removed) {
-    KwpRow* row = c->m_pRow;
-    row->unlinkCell(c);
-    delete c;
-    if (row->m_pFirstCell == nullptr) {
-      kt->unlinkRow(row);
-      delete row;
-    }
-  }
+  kt->removeMergedCells(removed);
 
   // ---- the table frame and its line ----
   tf->m_rect = KrRect(0, 0, right, y);
