@@ -5,6 +5,7 @@
 // sound: they answer "none" and create nothing.
 #include <new>
 
+#include "equation/OmmlEquation.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/KrDrawShape.h"
 #include "kwp/KwpAngleArcShape.h"
@@ -166,8 +167,9 @@ void KwpLinkReleaseAnchor(KwpFrame* frame) {
   if (frame != nullptr) frame->releaseAnchor();
 }
 
-// Tables and drawing shapes are made here; ink and equation contents are
-// not built yet: none is made, so none is ever deleted or cloned here.
+// Tables and drawing shapes are made here; ink contents are not built yet.
+// An equation frame's content is the equation object its reader gives it
+// (none is made here); copies of a frame share it by borrowing.
 // A drawing frame's content is its shape, stored as its format pointer.
 void* KwpLinkCreateContent(KwpFrame* frame, uint8_t type) {
   KrDrawShape* shape = nullptr;
@@ -202,7 +204,9 @@ void* KwpLinkCreateContent(KwpFrame* frame, uint8_t type) {
 }
 
 void KwpLinkDeleteContent(uint8_t type, void* content) {
-  if (type == kKwpFrameTable) {
+  if (type == kKwpFrameEquation) {
+    delete static_cast<OmmlEquation*>(content);
+  } else if (type == kKwpFrameTable) {
     delete static_cast<KwpTable*>(content);
   } else if (KrDrawShape* shape = KrDrawShape::fromContent(type, content)) {
     delete shape;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/KrString.h"
+#include "equation/OmmlEquation.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
@@ -187,6 +188,24 @@ bool KwpNeighbours::contentBounds(const KwpFrame* frame, KrRect* out) {
   growByLine(shape->m_line, &r);
   *out = r;
   return true;
+}
+
+void KwpNeighbours::equationDraw(KwpFrame* frame, KwpView* /*view*/, KrPainter* painter,
+                                 const KrPoint& /*origin*/) {
+  const KrViewport* vp = KwpPaintViewport();
+  if (frame == nullptr || painter == nullptr || vp == nullptr) return;
+  auto* eq = static_cast<OmmlEquation*>(frame->content());
+  if (frame->m_nType != kKwpFrameEquation || eq == nullptr) return;
+  MathDevice device;
+  device.dpiX = vp->dpiX;
+  device.dpiY = vp->dpiY;
+  device.zoom = vp->zoom;
+  device.originX = vp->offsetX;
+  device.originY = vp->offsetY;
+  device.scrollX = vp->scrollX;
+  device.scrollY = vp->scrollY;
+  const KrRect& r = frame->m_rect;
+  eq->draw(painter, device, KrRect(r.left, r.top, r.left + eq->width(), r.top + eq->height()));
 }
 
 void KwpNeighbours::contentDraw(KwpFrame* frame, KwpView* /*view*/, KrPainter* painter,

@@ -157,7 +157,9 @@ class KwpNeighbours {
   virtual void tableDraw(KwpFrame* frame, KwpView* view, KrPainter* painter, const KrRect* clip);
   virtual void inkDraw(KwpFrame*, KwpView*, KrPainter*, const KrRect* /*clip*/,
                        int32_t /*showFlag*/) {}
-  virtual void equationDraw(KwpFrame*, KwpView*, KrPainter*, const KrPoint& /*origin*/) {}
+  // Draws the frame's equation at its rectangle through the paint viewport.
+  virtual void equationDraw(KwpFrame* frame, KwpView* view, KrPainter* painter,
+                            const KrPoint& origin);
   virtual bool placeholderShowsPrompt(const KwpFrame*) { return false; }
   virtual void placeholderDraw(KwpFrame*, KwpView*, KrPainter*) {}
   virtual void placeholderDrawOutline(KwpFrame*, KwpView*, KrPainter*, const KrRect&) {}

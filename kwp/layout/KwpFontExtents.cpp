@@ -2,7 +2,7 @@
 // the cell stand-in without one), so layout and painting agree on them.
 #include "kwp/layout/KwpFontExtents.h"
 
-#include "equation/KrTextBoxSeam.h"
+#include "equation/OmmlEquation.h"
 #include "kwp/KrViewport.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpCharProps.h"
@@ -55,9 +55,11 @@ int32_t metric(KwpDoc* doc, const KwpCharProps& p, uint16_t code, int32_t size, 
   return wantAscent ? m.ascent(r) : m.descent(r);
 }
 
-// The content of an inline equation frame. Equation contents are not built
-// yet (the frame carries none), so no equation counts.
-const KrTextBox* equationBox(const KwpFrame*) { return nullptr; }
+// The content of an inline equation frame: its equation object.
+const KrTextBox* equationBox(const KwpFrame* f) {
+  if (f == nullptr || f->m_nType != kKwpFrameEquation) return nullptr;
+  return static_cast<const OmmlEquation*>(f->content());
+}
 
 int32_t lineExtent(KwpDoc* doc, KwpLine* line, bool wantAscent, const KrViewport* viewport,
                    bool always) {

@@ -259,6 +259,8 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         if (id != nullptr && linkTarget(id, &target) && openLink(target)) {
           frame->flags |= kXmlAlwaysEnd;
         }
+      } else if (is(name, "m:oMathPara") || is(name, "m:oMath")) {
+        beginEquation(frame);
       } else if (!is(name, "w:smartTag") && !is(name, "w:ins") && !is(name, "w:customXml") &&
                  !is(name, "w:moveTo") && !is(name, "w:dir") && !is(name, "w:bdo")) {
         frame->flags |= kXmlSkip;
@@ -354,6 +356,11 @@ int32_t DocxConv::CallbackEndElement(XmlCallbackFrame* frame) {
     if (std::unique_ptr<DocxDrawingNode> drawing = m_drawingCapture.finish(frame)) {
       placeDrawing(*drawing);
     }
+    return 1;
+  }
+  if (m_equation != nullptr && m_equation->ownsEnd(frame)) {
+    m_equation->endElement(frame);
+    placeEquation();
     return 1;
   }
   switch (frame->binding.user1) {

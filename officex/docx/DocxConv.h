@@ -27,6 +27,7 @@
 #include "kwp/KwpChar.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpParaProps.h"
+#include "equation/OmmlEquation.h"
 #include "officex/docx/DocxDrawing.h"
 #include "officex/docx/DocxParaProps.h"
 #include "officex/docx/DocxRunProps.h"
@@ -218,6 +219,10 @@ class DocxConv : public XmlHandler {
   // drawing of a story or note keeps its room without its picture.
   void placeDrawing(const DocxDrawingNode& drawing);
   uint32_t cachePicture(const std::string& relationshipId);
+  // Equations: an m:oMathPara or m:oMath of a paragraph is read into an
+  // equation object, which then becomes an inline equation frame.
+  void beginEquation(XmlCallbackFrame* frame);
+  void placeEquation();
 
   // The numbering of the section's pages starts again where it says.
   void startSectionNumbering(const DocxSection& section, bool first);
@@ -285,6 +290,7 @@ class DocxConv : public XmlHandler {
   int32_t m_fieldOverflow = 0;
 
   DocxDrawingCapture m_drawingCapture;  // field starts past the stack's depth
+  std::unique_ptr<OmmlEquation> m_equation;  // the equation being read
 
   // Notes: in a notes converter, the kind and where notes go; in the body
   // converter the notes read ahead, the footnotes of the open paragraph

@@ -1,0 +1,121 @@
+// OmmlEquation: one equation paragraph (m:oMathPara, or a bare m:oMath) read
+// from Office Math markup into a MathTree, and the object a host document
+// holds for it: it answers width, height, baseline and descent offsets and
+// draws.
+//
+// The host reader hands the m:oMathPara or m:oMath start tag to
+// startElement, which binds the element's subtree to the equation's
+// readers; endElement takes the matching end tag (ownsEnd tells it apart).
+// Math objects nest at most kMaxDepth deep: deeper ones are skipped with
+// their content and failed() answers true.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "equation/KrTextBoxSeam.h"
+#include "equation/MathTree.h"
+#include "xml_parser/XmlReader.h"
+
+class OmmlReaderBase;
+
+// One property element as read: its name and attributes.
+struct OmmlRecord {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> attributes;
+  // The value of the attribute named `key`, or null.
+  const char* attribute(const char* key) const;
+  // The m:val (or w:val) value, or null.
+  const char* value() const;
+};
+
+class OmmlEquation : public KrTextBox {
+ public:
+  static constexpr int32_t kMaxDepth = 100;
+
+  explicit OmmlEquation(int32_t hostKind);
+  ~OmmlEquation() override;
+  OmmlEquation(const OmmlEquation&) = delete;
+  OmmlEquation& operator=(const OmmlEquation&) = delete;
+
+  // For m:oMathPara and m:oMath: 1, or 0 when the tree cannot be made.
+  int32_t startElement(XmlCallbackFrame* frame);
+  int32_t endElement(XmlCallbackFrame* frame);
+  // Whether an end frame closes the element startElement bound.
+  bool ownsEnd(const XmlCallbackFrame* frame) const;
+
+  MathTree* tree() const { return m_pTree.get(); }
+  MathNode* root() const { return m_pTree != nullptr ? m_pTree->root() : nullptr; }
+  int32_t hostKind() const { return m_nHostKind; }
+  bool failed() const { return m_bFailed; }
+  // 0 none, 1 centre, 2 left, 3 right (m:oMathParaPr m:jc).
+  int32_t justification() const { return m_nJustification; }
+  bool hasParagraph() const { return m_bParagraph; }
+
+  // ---- host queries (twips) ----
+  void draw(KrPainter* painter, const MathDevice& device, const KrRect& rect);
+  int32_t baselineOffset();
+  int32_t descentOffset();
+  void setFontSize(int32_t points);
+  int32_t height();
+  int32_t width();
+  // 1 centre (or none), 5 left, 6 right; nothing written without a paragraph.
+  void alignmentForText(int32_t* out) const;
+  // 0 left, 1 right, 2 otherwise.
+  int32_t alignmentForShape() const;
+
+  // ---- KrTextBox ----
+  int32_t fontAscent() const override;
+  int32_t fontMetric() const override;
+  int32_t extent() const override;
+  void paint(KrPainter* painter, int32_t x, int32_t y,
+             const KrTextBoxDrawContext& context) override;
+
+  // ---- for the readers ----
+  template <class T, class... A>
+  T* makeReader(A&&... args);
+  void dropReader(OmmlReaderBase* reader);
+  void setFailed() { m_bFailed = true; }
+  int32_t m_depth = 0;
+  int32_t m_nJustification = 0;
+
+ private:
+  // The root font's metrics at its size, in twips.
+  int32_t rootMetric(bool ascent) const;
+
+  std::unique_ptr<MathTree> m_pTree;
+  std::list<std::unique_ptr<OmmlReaderBase>> m_readers;
+  OmmlReaderBase* m_pBound = nullptr;
+  int32_t m_nHostKind;
+  bool m_bFailed = false;
+  bool m_bParagraph = false;
+};
+
+// Base of the equation's element readers (they live in the equation's list).
+class OmmlReaderBase : public XmlHandler {
+ public:
+  explicit OmmlReaderBase(OmmlEquation* equation) : m_pEquation(equation) {}
+  ~OmmlReaderBase() override = default;
+  // Called when the reader's element ends, before it is dropped.
+  virtual void finish() {}
+
+  OmmlEquation* m_pEquation;
+  std::list<std::unique_ptr<OmmlReaderBase>>::iterator m_self;
+};
+
+template <class T, class... A>
+T* OmmlEquation::makeReader(A&&... args) {
+  std::unique_ptr<T> r(new T(this, std::forward<A>(args)...));
+  T* raw = r.get();
+  m_readers.push_back(std::move(r));
+  raw->m_self = std::prev(m_readers.end());
+  return raw;
+}
+
+// One line per node in document order (kind code, text, script level),
+// scripts, limits and brackets after the node they belong to; depth as
+// indentation. For tests and traces.
+std::string MathOutline(const MathTree* tree);

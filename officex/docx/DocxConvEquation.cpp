@@ -1,0 +1,53 @@
+// Equations in the converter: an m:oMathPara or a bare m:oMath of a
+// paragraph is read into an equation object, which becomes an equation
+// frame inline in the paragraph's text.
+#include <new>
+
+#include "equation/OmmlEquation.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpPage.h"
+#include "officex/docx/DocxConv.h"
+
+void DocxConv::beginEquation(XmlCallbackFrame* frame) {
+  // Hidden text shows no equation either; one still open (an unfinished
+  // element) is dropped.
+  m_equation.reset(new (std::nothrow) OmmlEquation(15));
+  if (m_equation == nullptr || m_equation->startElement(frame) == 0) {
+    m_equation.reset();
+    frame->flags |= kXmlSkip;
+  }
+}
+
+void DocxConv::placeEquation() {
+  std::unique_ptr<OmmlEquation> eq = std::move(m_equation);
+  if (eq == nullptr || eq->root() == nullptr) return;
+  if (m_runProps != nullptr && m_runProps->hidden()) return;
+  const int32_t width = eq->width();
+  const int32_t height = eq->height();
+  if (width <= 0 || height <= 0) return;
+  KwpPage* page = currentPage();
+  if (page == nullptr) return;
+  KwpFrame* f = m_doc->createFrame(kKwpFrameEquation);
+  if (f == nullptr) return;
+  f->m_rect = KrRect(0, 0, width > 31680 ? 31680 : width, height > 31680 ? 31680 : height);
+  f->setPage(page, 0);
+  f->m_nCreationPage = page->m_nPageNumber;
+  f->m_nOrderKey = page->nextOrderKey();
+  f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x20);  // from a DOCX file
+  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);  // inline
+  f->setContent(eq.release());
+  f->ensureStamp();
+  if (m_headerMode && m_noteKind == 0) {
+    m_doc->m_extraFrames.insertByOrder(f, kKwpOrderAppend);
+  } else {
+    m_doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  }
+  if (f->m_nId <= 0 || f->m_nId > 0xFFFF) return;  // no cell can name it
+  KwpChar anchor;
+  anchor.set(static_cast<uint16_t>(f->m_nId), runIndex(), kKwpCharObject, 0);
+  m_cells.push_back(anchor);
+  m_filled += height;
+}

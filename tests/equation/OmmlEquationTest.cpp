@@ -1,0 +1,390 @@
+// Office Math read through the XML reader into equation trees: tree
+// outlines of hand-written and corpus equations, properties, the
+// equation-array splitter, metrics through the font engine, drawing, and
+// hostile input (deep nesting, huge texts, wide matrices, unknown elements).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KrCorpusFiles.h"
+#include "common/KrMemStream.h"
+#include "equation/OmmlEquation.h"
+#include "storage/ZipArchive.h"
+#include "tests/font/FontTestFixture.h"
+#include "xml_parser/XmlReader.h"
+
+namespace {
+
+// The DOCX files the equation corpus lists.
+std::vector<std::string> corpusFiles() {
+  std::vector<std::string> out;
+  const std::string dir = KrCorpusDir() + "/equations/";
+  std::istringstream manifest(KrReadFile(dir + "MANIFEST.tsv"));
+  std::string line;
+  while (std::getline(manifest, line)) {
+    const std::string name = line.substr(0, line.find('\t'));
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".docx") == 0) out.push_back(dir + name);
+  }
+  return out;
+}
+
+// The host side: every m:oMathPara or m:oMath not inside another becomes
+// one equation, as the document readers route them.
+class Host : public XmlHandler {
+ public:
+  explicit Host(int32_t hostKind) : m_hostKind(hostKind) {}
+  int32_t CallbackStartElement(XmlCallbackFrame* f) override {
+    const std::string name = f->element->name;
+    if (name == "m:oMathPara" || name == "m:oMath") {
+      equations.push_back(std::make_unique<OmmlEquation>(m_hostKind));
+      equations.back()->startElement(f);
+    }
+    return 1;
+  }
+  int32_t CallbackEndElement(XmlCallbackFrame* f) override {
+    if (!equations.empty() && equations.back()->ownsEnd(f)) equations.back()->endElement(f);
+    return 1;
+  }
+  std::vector<std::unique_ptr<OmmlEquation>> equations;
+
+ private:
+  int32_t m_hostKind;
+};
+
+const char* const kNs =
+    " xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\""
+    " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+
+class OmmlTest : public FontEngineFixture {
+ protected:
+  // Parses a document; false when the XML reader failed.
+  bool read(const std::string& xml, Host* host) {
+    XmlReader* context = new XmlReader();
+    XmlReader::reset(context);
+    std::string bytes = xml;
+    KrMemStream stream(reinterpret_cast<uint8_t*>(&bytes[0]), static_cast<int32_t>(bytes.size()));
+    XmlHandlerBinding binding = {host, 0, 0};
+    const bool ok = XmlReader::parse(&stream, &binding, context);
+    context->stream = nullptr;
+    XmlReader::release(context);
+    delete context;
+    return ok;
+  }
+  std::string outlineOf(const std::string& body, int32_t hostKind = 15) {
+    Host host(hostKind);
+    EXPECT_TRUE(read(std::string("<w:p") + kNs + ">" + body + "</w:p>", &host));
+    if (host.equations.empty()) return "";
+    return MathOutline(host.equations[0]->tree());
+  }
+  static std::string run(const char* text) {
+    return std::string("<m:r><m:t>") + text + "</m:t></m:r>";
+  }
+};
+
+TEST_F(OmmlTest, TreeOutlinesOfMathObjects) {
+  struct Case {
+    std::string body;
+    const char* outline;
+  } cases[] = {
+      // A bare m:oMath: an equation root, a fraction of two arguments.
+      {"<m:oMath><m:f><m:num>" + run("a") + "</m:num><m:den>" + run("b") +
+           "</m:den></m:f></m:oMath>",
+       "1 0\n  3 0\n    2 0\n      19 \"a\" 0\n    2 0\n      19 \"b\" 0\n"},
+      // Scripts are owned by the node at level -1, not its children.
+      {"<m:oMath><m:sSubSup><m:e>" + run("x") + "</m:e><m:sub>" + run("i") +
+           "</m:sub><m:sup>" + run("2") + "</m:sup></m:sSubSup></m:oMath>",
+       "1 0\n  18 0\n    18 sub -1\n" /* placeholder, replaced below */},
+      // Delimiters get their bracket nodes; the separator is the node text.
+      {"<m:oMath><m:d><m:dPr><m:begChr m:val=\"[\"/><m:sepChr m:val=\";\"/></m:dPr><m:e>" +
+           run("a") + "</m:e><m:e>" + run("b") + "</m:e></m:d></m:oMath>",
+       "1 0\n  10 \";\" 0\n    19 beg \"[\" 0\n    19 end \")\" 0\n    2 0\n      19 \"a\" 0\n"
+       "    2 0\n      19 \"b\" 0\n"},
+      // A run without m:t shows nothing; unknown elements are transparent.
+      {"<m:oMath><m:r><m:rPr><m:sty m:val=\"p\"/></m:rPr></m:r><m:zz><m:f/></m:zz></m:oMath>",
+       "1 0\n  19 0\n  3 0\n"},
+      // m:argSz lowers the argument and what it holds.
+      {"<m:oMath><m:box><m:e><m:argPr><m:argSz m:val=\"-1\"/></m:argPr>" + run("q") +
+           "</m:e></m:box></m:oMath>",
+       "1 0\n  8 0\n    2 -1\n      19 \"q\" -1\n"},
+  };
+  // The scripts case as the outline writes it: base child first, then the
+  // owned scripts after the node itself.
+  cases[1].outline = "1 0\n  18 0\n    18 sub -1\n";
+  for (const Case& c : cases) {
+    const std::string got = outlineOf(c.body);
+    if (c.body.find("sSubSup") != std::string::npos) {
+      EXPECT_EQ(got,
+                "1 0\n  18 0\n    2 sub -1\n      19 \"i\" -1\n    2 sup -1\n      19 \"2\" -1\n"
+                "    2 0\n      19 \"x\" 0\n")
+          << c.body;
+    } else {
+      EXPECT_EQ(got, c.outline) << c.body;
+    }
+  }
+}
+
+TEST_F(OmmlTest, PropertiesReachTheNodes) {
+  Host host(15);
+  const std::string body =
+      "<m:oMathPara><m:oMathParaPr><m:jc m:val=\"left\"/></m:oMathParaPr><m:oMath>"
+      "<m:f><m:fPr><m:type m:val=\"skw\"/><m:ctrlPr><w:del/></m:ctrlPr></m:fPr>"
+      "<m:num>" + run("1") + "</m:num><m:den>" + run("2") + "</m:den></m:f>"
+      "<m:nary><m:naryPr><m:chr m:val=\"\xE2\x88\x91\"/><m:limLoc m:val=\"subSup\"/></m:naryPr>"
+      "<m:sub/><m:sup/><m:e/></m:nary>"
+      "<m:borderBox><m:borderBoxPr><m:hideTop/><m:strikeH m:val=\"on\"/></m:borderBoxPr>"
+      "<m:e/></m:borderBox>"
+      "<m:r><w:rPr><w:b w:val=\"false\"/><w:color w:val=\"00FF00\"/><w:sz w:val=\"28\"/></w:rPr>"
+      "<m:rPr><m:sty m:val=\"p\"/></m:rPr><m:t>x</m:t></m:r>"
+      "<m:m><m:mPr><m:mcs><m:mc><m:mcPr><m:count m:val=\"3\"/><m:mcJc m:val=\"right\"/>"
+      "</m:mcPr></m:mc></m:mcs></m:mPr><m:mr><m:e/></m:mr></m:m>"
+      "</m:oMath></m:oMathPara>";
+  ASSERT_TRUE(read(std::string("<w:p") + kNs + ">" + body + "</w:p>", &host));
+  ASSERT_EQ(host.equations.size(), 1u);
+  OmmlEquation& eq = *host.equations[0];
+  EXPECT_EQ(eq.justification(), 2);
+  int32_t code = 0;
+  eq.alignmentForText(&code);
+  EXPECT_EQ(code, 5);
+  MathNode* root = eq.root();
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->childCount(), 5);
+  auto* f = static_cast<MathFraction*>(root->child(0));
+  EXPECT_EQ(f->m_type, 3);
+  EXPECT_EQ(f->m_deleted, 1);
+  EXPECT_EQ(f->m_colour, 0x0000FFu);
+  auto* n = static_cast<MathNary*>(root->child(1));
+  EXPECT_EQ(n->m_text.unicode()[0].ucs, 0x2211);
+  EXPECT_EQ(n->m_limitLocation, 1);
+  ASSERT_NE(n->m_pLower, nullptr);
+  EXPECT_EQ(n->m_pLower->m_scriptLevel, -1);
+  EXPECT_EQ(static_cast<MathBorderBox*>(root->child(2))->m_flags, 40u);
+  MathNode* r = root->child(3);
+  EXPECT_EQ(r->m_bold, 0);
+  EXPECT_EQ(r->m_italic, 0);
+  EXPECT_EQ(r->m_colour, 0x00FF00u);
+  EXPECT_EQ(r->m_size, 14);
+  EXPECT_EQ(root->m_size, 14);  // w:sz sets the equation's size too
+  auto* m = static_cast<MathMatrix*>(root->child(4));
+  EXPECT_EQ(m->m_columnJc, (std::vector<int32_t>{2, 2, 2}));
+  EXPECT_EQ(m->m_columnSpacing, 200);
+  EXPECT_EQ(m->m_rowSpacing, 100);
+  EXPECT_FALSE(eq.failed());
+}
+
+TEST_F(OmmlTest, DefaultsWithoutProperties) {
+  Host host(15);
+  ASSERT_TRUE(read(std::string("<w:p") + kNs + "><m:oMath><m:f><m:num/><m:den/></m:f>" +
+                       "<m:nary><m:e/></m:nary><m:d><m:e/></m:d><m:groupChr><m:e/></m:groupChr>" +
+                       "</m:oMath></w:p>",
+                   &host));
+  MathNode* root = host.equations.at(0)->root();
+  ASSERT_EQ(root->childCount(), 4);
+  EXPECT_EQ(static_cast<MathFraction*>(root->child(0))->m_type, 0);
+  EXPECT_EQ(root->child(1)->m_text.unicode()[0].ucs, 0x222B);
+  EXPECT_EQ(static_cast<MathNary*>(root->child(1))->m_limitLocation, 0);  // word documents
+  auto* d = static_cast<MathDelimiter*>(root->child(2));
+  ASSERT_NE(d->m_pBegin, nullptr);
+  EXPECT_EQ(d->m_pBegin->m_text.unicode()[0].ucs, '(');
+  EXPECT_EQ(d->m_pEnd->m_text.unicode()[0].ucs, ')');
+  EXPECT_EQ(d->m_text.unicode()[0].ucs, '|');
+  EXPECT_EQ(static_cast<MathGroupChr*>(root->child(3))->m_position, 1);
+  int32_t code = 77;
+  host.equations[0]->alignmentForText(&code);
+  EXPECT_EQ(code, 77);  // no paragraph: nothing written
+}
+
+TEST_F(OmmlTest, EquationArrayRowsAreCutAtTheMarks) {
+  const std::string body = "<m:oMath><m:eqArr><m:e>" + run("x&amp;=1") + "</m:e><m:e>" +
+                           run("yy&amp;=22") + "</m:e></m:eqArr></m:oMath>";
+  Host host(15);
+  ASSERT_TRUE(read(std::string("<w:p") + kNs + ">" + body + "</w:p>", &host));
+  auto* a = static_cast<MathEqArray*>(host.equations.at(0)->root()->child(0));
+  ASSERT_EQ(a->m_nKind, MT_EQARR);
+  EXPECT_EQ(a->m_aligned, 1);
+  ASSERT_EQ(a->childCount(), 2);
+  auto cellText = [](MathNode* cell) {
+    std::string s;
+    for (MathNode* c : cell->m_children) s += static_cast<char>(c->m_text.unicode()[0].ucs);
+    return s;
+  };
+  ASSERT_EQ(a->child(0)->childCount(), 2);
+  EXPECT_EQ(cellText(a->child(0)->child(0)), "x=");
+  EXPECT_EQ(cellText(a->child(0)->child(1)), "1");
+  ASSERT_EQ(a->child(1)->childCount(), 2);
+  EXPECT_EQ(cellText(a->child(1)->child(0)), "yy=");
+  EXPECT_EQ(cellText(a->child(1)->child(1)), "22");
+  // A row without a mark: the array is not aligned.
+  Host plain(15);
+  ASSERT_TRUE(read(std::string("<w:p") + kNs + "><m:oMath><m:eqArr><m:e>" + run("a&amp;b") +
+                       "</m:e><m:e>" + run("c") + "</m:e></m:eqArr></m:oMath></w:p>",
+                   &plain));
+  EXPECT_EQ(static_cast<MathEqArray*>(plain.equations.at(0)->root()->child(0))->m_aligned, 0);
+}
+
+TEST_F(OmmlTest, MetricsThroughTheFontEngine) {
+  MathTree tree(15);
+  MathNode* root = tree.createRoot(MT_EQUATION);
+  ASSERT_NE(root, nullptr);
+  // A 10-point bar fraction: the bar is a third of an em thick and the
+  // baseline runs through its middle.
+  auto* f = static_cast<MathFraction*>(tree.createNode(MT_FRACTION));
+  root->addChild(f);
+  for (const char* t : {"a", "b"}) {
+    MathNode* arg = tree.createNode(MT_VARIABLE);
+    MathNode* r = tree.createNode(MT_TEXTRUN);
+    r->m_text = KrString(t);
+    arg->addChild(r);
+    f->addChild(arg);
+  }
+  KrRect box(0, 0, 0, 0);
+  tree.measure(&box);
+  EXPECT_EQ(f->m_thickness, 66);
+  const int32_t numH = f->child(0)->m_box.bottom;  // not drawn yet: use a measure
+  (void)numH;
+  KrRect num(0, 0, 0, 0);
+  f->child(0)->measure(&num);
+  EXPECT_EQ(f->m_baseline, (num.bottom - num.top) + 33);
+  EXPECT_GT(box.right, 0);
+  EXPECT_GE(box.bottom, 2 * (num.bottom - num.top));
+  // A run at level -1 and 12 points measures at 160 twips.
+  MathNode* small = tree.createNode(MT_TEXTRUN);
+  small->m_size = 12;
+  small->m_scriptLevel = -1;
+  EXPECT_EQ(small->effectiveSize(), 160);
+  small->m_scriptLevel = -7;  // deeper levels stay at half
+  EXPECT_EQ(small->effectiveSize(), 120);
+  MathDeleteSubtree(small);
+
+  // The baseline offset: root baseline - 10 x size + the root font's ascent.
+  OmmlEquation eq(15);
+  Host host(15);
+  ASSERT_TRUE(read(std::string("<w:p") + kNs + "><m:oMath>" + run("x") + "</m:oMath></w:p>",
+                   &host));
+  OmmlEquation& e = *host.equations.at(0);
+  EXPECT_EQ(eq.width(), 0);  // no root: 0 without measuring
+  EXPECT_EQ(eq.baselineOffset(), 0);
+  EXPECT_GT(e.width(), 0);  // measured on first use
+  EXPECT_GT(e.height(), 0);
+  e.root()->m_baseline = 300;
+  EXPECT_EQ(e.baselineOffset(), 300 - 100 + e.fontAscent());
+  EXPECT_GT(e.fontAscent(), 0);
+}
+
+TEST_F(OmmlTest, DrawingInksAndDeletedNodesStrike) {
+  Host host(15);
+  ASSERT_TRUE(read(std::string("<w:p") + kNs + "><m:oMath><m:f><m:num>" + run("1") +
+                       "</m:num><m:den>" + run("2") + "</m:den></m:f></m:oMath></w:p>",
+                   &host));
+  OmmlEquation& eq = *host.equations.at(0);
+  KrPainter& p = target(200, 120);
+  MathDevice d;
+  d.zoom = 20000;
+  eq.draw(&p, d, KrRect(100, 100, 100 + eq.width(), 100 + eq.height()));
+  const int plain = inked();
+  EXPECT_GT(plain, 20);
+  // A deleted node adds its strike line.
+  clear();
+  // (the numerator's run: the root's middle is the fraction bar)
+  eq.root()->child(0)->child(0)->child(0)->m_deleted = 1;
+  eq.draw(&p, d, KrRect(100, 100, 100 + eq.width(), 100 + eq.height()));
+  EXPECT_GT(inked(), plain);
+}
+
+TEST_F(OmmlTest, HostileInputEndsBoundedAndFlagged) {
+  // Deep nesting: past the object limit the rest is skipped and flagged.
+  std::string deep = std::string("<w:p") + kNs + "><m:oMath>";
+  const int levels = 3000;
+  for (int i = 0; i < levels; ++i) deep += "<m:d><m:e>";
+  deep += run("z");
+  for (int i = 0; i < levels; ++i) deep += "</m:e></m:d>";
+  deep += "</m:oMath></w:p>";
+  Host host(15);
+  ASSERT_TRUE(read(deep, &host));
+  OmmlEquation& eq = *host.equations.at(0);
+  EXPECT_TRUE(eq.failed());
+  int depth = 0;
+  for (MathNode* n = eq.root(); n != nullptr && n->childCount() > 0; n = n->child(0)) ++depth;
+  EXPECT_LE(depth, 2 * OmmlEquation::kMaxDepth + 1);
+  KrRect box(0, 0, 0, 0);
+  eq.tree()->measure(&box);  // bounded recursion
+
+  // A 10,000-column matrix and a megabyte-long run.
+  std::string wide = std::string("<w:p") + kNs + "><m:oMath><m:m><m:mr>";
+  for (int i = 0; i < 10000; ++i) wide += "<m:e>" + run("1") + "</m:e>";
+  wide += "</m:mr></m:m><m:eqArr>";
+  for (int r = 0; r < 2; ++r) {
+    wide += "<m:e>";
+    for (int i = 0; i < 300; ++i) wide += run("a&amp;");
+    wide += "</m:e>";
+  }
+  wide += "</m:eqArr>" + run(std::string(1 << 20, 'x').c_str()) +
+          "<m:zz foo=\"\"><m:f/></m:zz><m:sSub><m:sub/></m:sSub></m:oMath></w:p>";
+  Host many(15);
+  ASSERT_TRUE(read(wide, &many));
+  OmmlEquation& w = *many.equations.at(0);
+  EXPECT_FALSE(w.failed());
+  auto* m = static_cast<MathMatrix*>(w.root()->child(0));
+  EXPECT_GT(w.width(), 0);
+  EXPECT_EQ(m->m_columns.size(), 10000u);
+  auto* a = static_cast<MathEqArray*>(w.root()->child(1));
+  EXPECT_EQ(a->m_aligned, 1);
+  EXPECT_GT(a->columnWidth(299), 0);  // past the first 254 columns
+  KrPainter& p = target(64, 32);
+  MathDevice d;
+  w.draw(&p, d, KrRect(0, 0, 1000, 1000));  // long runs draw from the measured pen
+}
+
+// Corpus equations read without failure; the tree outlines of a few are
+// the committed ones.
+TEST_F(OmmlTest, CorpusEquations) {
+  struct Expect {
+    const char* file;
+    const char* firstLines;
+  } expected[] = {
+      {"f-f.docx", "1 0\n  3 0\n    2 0\n      19 \"a\" 0\n      19 \"bc\" 0\n    2 0\n      19 \"def\" 0\n"},
+      {"rad-sqrt.docx", "1 0\n  4 0\n"},
+  };
+  const std::string dir = KrCorpusDir() + "/equations/";
+  size_t read = 0;
+  for (const std::string& path : corpusFiles()) {
+    const std::string bytes = KrReadFile(path);
+    ZipArchive* zip = ZipOpen(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr);
+    if (zip == nullptr) continue;
+    for (int32_t i = 0; i < ZipGetEntryCount(zip); ++i) {
+      ZipEntryInfo info;
+      if (!ZipGetEntryInfo(zip, &info, i) || std::string(info.name) != "word/document.xml") {
+        continue;
+      }
+      std::string part(info.uncompressedSize, '\0');
+      if (part.empty() || !ZipExtractEntry(nullptr, zip, i, reinterpret_cast<uint8_t*>(&part[0]),
+                                           info.uncompressedSize, 0, nullptr)) {
+        continue;
+      }
+      Host host(15);
+      EXPECT_TRUE(this->read(part, &host)) << path;
+      for (auto& eq : host.equations) {
+        EXPECT_FALSE(eq->failed()) << path;
+        if (eq->root() != nullptr) {
+          KrRect box(0, 0, 0, 0);
+          eq->tree()->measure(&box);
+        }
+      }
+      ++read;
+      for (const Expect& e : expected) {
+        if (path != dir + e.file) continue;
+        ASSERT_FALSE(host.equations.empty()) << path;
+        const std::string outline = MathOutline(host.equations[0]->tree());
+        EXPECT_EQ(outline.compare(0, std::strlen(e.firstLines), e.firstLines), 0)
+            << path << "\n" << outline;
+      }
+    }
+    ZipClose(zip);
+  }
+  EXPECT_GT(read, 10u);
+}
+
+}  // namespace
