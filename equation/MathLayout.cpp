@@ -237,7 +237,7 @@ void MathRadical::layout(KrRect* out, std::vector<KrRect>& rects, KrRect& self) 
 void MathRadical::drawSelf(KrPainter* p, const MathDevice& d, const KrRect& s, int32_t) {
   if (W(s) == 0 && H(s) == 0) return;
   const int32_t size = std::max(20, roundDiv(m_radicandHeight, 20) * 20);
-  drawText(p, d, m_text, s.left, s.top, size, true);
+  drawGlyphAt(p, d, m_text.unicode()[0].ucs, s.left, s.top, size);
   const int32_t y = s.top + std::max(m_size, m_radicandHeight / 40);
   drawLine(p, d, s.right, y, m_box.right, y);
 }
@@ -331,7 +331,7 @@ void MathNary::layout(KrRect* out, std::vector<KrRect>& rects, KrRect& self) {
 void MathNary::drawSelf(KrPainter* p, const MathDevice& d, const KrRect& s, int32_t) {
   if (W(s) == 0 && H(s) == 0) return;
   const int32_t size = m_grow && m_grownSize > 0 ? m_grownSize : m_size * 20;
-  drawText(p, d, m_text, s.left, s.top, size, true);
+  drawGlyphAt(p, d, m_text.unicode()[0].ucs, s.left, s.top, size);
 }
 
 void MathNary::draw(KrPainter* p, const MathDevice& d, const KrRect& rect) {

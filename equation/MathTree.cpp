@@ -231,6 +231,13 @@ bool MathNode::applyFontTo(KrFontContext* ctx, int32_t sizeTwips) const {
   return true;
 }
 
+KrRect MathNode::textBox(int32_t sizeTwips) const {
+  KrFontContext ctx;
+  if (m_text.length() == 0 || !applyFontTo(&ctx, sizeTwips)) return KrRect(0, 0, 0, 0);
+  ctx.setItalic(0);
+  return KrRect(0, 0, ctx.textWidth(&m_text), ctx.height());
+}
+
 uint32_t MathNode::drawColour() const {
   // The initial colour stands for the host's text colour.
   return (m_colour & 0xFF000000u) != 0 ? 0 : m_colour;
@@ -346,6 +353,27 @@ void MathNode::drawText(KrPainter* painter, const MathDevice& device, const KrSt
   if (old != nullptr) painter->selectFont(old);
 }
 
+void MathNode::drawGlyphAt(KrPainter* painter, const MathDevice& device, uint16_t c, int32_t x,
+                           int32_t y, int32_t sizeTwips) const {
+  if (painter == nullptr) return;
+  KrFontContext ctx;
+  if (!applyFontTo(&ctx, sizeTwips)) return;
+  const int32_t px = MathLengthToDevice(device, sizeTwips, false);
+  if (px <= 0) return;
+  ctx.setDeviceScale(0, device.zoom, device.dpiX, device.dpiY);
+  ctx.setSize(px, 1000);
+  ctx.setItalic(0);
+  ctx.realize();
+  // The ink's offset from the drawing origin, in device pixels.
+  int32_t box[4] = {0, 0, 0, 0};
+  ctx.glyphBox(box, c);
+  const KrPoint at = MathToDevice(device, x, y, true);
+  const KrString one{KrChar(c)};
+  KrFontContext* old = painter->selectFont(&ctx);
+  painter->drawText(&one, at.x - box[0], at.y - box[1], 0);
+  if (old != nullptr) painter->selectFont(old);
+}
+
 void MathNode::drawLine(KrPainter* painter, const MathDevice& device, int32_t x1, int32_t y1,
                         int32_t x2, int32_t y2) const {
   if (painter == nullptr) return;
@@ -363,9 +391,12 @@ void MathNode::drawStrike(KrPainter* painter, const MathDevice& device, int32_t 
   drawLine(painter, device, m_box.left, y, m_box.right, y);
 }
 
-void MathNode::glyphBox(uint32_t c, int32_t sizeTwips, int32_t* w, int32_t* h) const {
+void MathNode::glyphBox(uint32_t c, int32_t sizeTwips, int32_t* w, int32_t* h, int32_t* inkX,
+                        int32_t* inkY) const {
   *w = 0;
   *h = 0;
+  if (inkX != nullptr) *inkX = 0;
+  if (inkY != nullptr) *inkY = 0;
   KrFontContext ctx;
   if (!applyFontTo(&ctx, sizeTwips)) return;
   ctx.setItalic(0);
@@ -379,6 +410,8 @@ void MathNode::glyphBox(uint32_t c, int32_t sizeTwips, int32_t* w, int32_t* h) c
   }
   *w = std::abs(box[2] - box[0]);
   *h = std::abs(box[3] - box[1]);
+  if (inkX != nullptr) *inkX = box[0];
+  if (inkY != nullptr) *inkY = box[1];
   if (*w == 0) *w = ctx.charAdvance(c);
   if (*h == 0) *h = ctx.height();
 }

@@ -145,13 +145,20 @@ class MathNode {
   // Draws the text upright or as the node's style says at the twips point.
   void drawText(KrPainter* painter, const MathDevice& device, const KrString& text, int32_t x,
                 int32_t y, int32_t sizeTwips, bool upright) const;
+  // Draws one character upright with its ink's top-left at the twips point.
+  void drawGlyphAt(KrPainter* painter, const MathDevice& device, uint16_t c, int32_t x,
+                   int32_t y, int32_t sizeTwips) const;
   void drawLine(KrPainter* painter, const MathDevice& device, int32_t x1, int32_t y1,
                 int32_t x2, int32_t y2) const;
   void drawStrike(KrPainter* painter, const MathDevice& device, int32_t y) const;
   // The glyph box (width, height) of one character at a size in twips.
-  void glyphBox(uint32_t c, int32_t sizeTwips, int32_t* w, int32_t* h) const;
+  // With ink, the ink's offset from the text origin (left, top) too.
+  void glyphBox(uint32_t c, int32_t sizeTwips, int32_t* w, int32_t* h, int32_t* inkX = nullptr,
+                int32_t* inkY = nullptr) const;
   int32_t fontHeightTwips(int32_t sizeTwips) const { return sizeTwips; }
   uint32_t drawColour() const;
+  // The upright text box (advance width, font height) of the node's text.
+  KrRect textBox(int32_t sizeTwips) const;
 
   MathNode* m_pParent = nullptr;
   std::vector<MathNode*> m_children;

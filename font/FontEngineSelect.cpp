@@ -252,7 +252,9 @@ bool FontEngine::IsKnownAlias(const char* normalized, const char* family) {
               0 &&
           std::strcmp(family, "Moebius Korea") == 0) ||
          (std::strcmp(normalized, "\xEB\xA7\x91\xEC\x9D\x80 \xEA\xB3\xA0\xEB\x94\x95") == 0 &&
-          std::strcmp(family, "Malgun Gothic") == 0);
+          std::strcmp(family, "Malgun Gothic") == 0) ||
+         // The equation face: the STIX faces installed here.
+         (std::strcmp(normalized, "STIX Math") == 0 && std::strcmp(family, "STIXGeneral") == 0);
 }
 
 bool FontEngine::FaceMatchesName(const char* name8, const char* family, const char* style) const {

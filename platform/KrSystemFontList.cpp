@@ -9,14 +9,19 @@
 namespace {
 
 // Latin, Greek and Cyrillic first: the first face is the engine's default
-// face. Then Chinese, Japanese and Korean, Thai and Arabic.
+// face. Then Chinese, Japanese and Korean, Thai and Arabic, then the STIX
+// faces equations are set in.
 const char kDefaultList[] =
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf:"
     "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf:"
     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf:"
     "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc:"
     "/usr/share/fonts/opentype/tlwg/Loma.otf:"
-    "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf";
+    "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf:"
+    "/usr/share/fonts/opentype/stix/STIXGeneral-Regular.otf:"
+    "/usr/share/fonts/opentype/stix/STIXGeneral-Italic.otf:"
+    "/usr/share/fonts/opentype/stix/STIXGeneral-Bold.otf:"
+    "/usr/share/fonts/opentype/stix/STIXGeneral-BoldItalic.otf";
 
 std::string& Override() {
   static std::string value;
