@@ -443,9 +443,8 @@ void MathDelimiter::drawBracket(KrPainter* p, const MathDevice& d, MathTextRun* 
                                 const KrRect& r) {
   if (node == nullptr || node->m_text.length() != 1 || W(r) == 0) return;
   const int32_t size = m_grow ? std::max(20, roundDiv(H(r), 20) * 20) : node->m_size * 20;
-  int32_t y = r.top;
-  if (node->m_text.unicode()[0].ucs != '|') y -= roundDiv(size, 10);
-  node->drawText(p, d, node->m_text, r.left, y, size, true);
+  // The bracket's ink centred on the row it encloses.
+  node->drawGlyphAt(p, d, node->m_text.unicode()[0].ucs, r.left, r.top, size, H(r));
 }
 
 void MathDelimiter::draw(KrPainter* p, const MathDevice& d, const KrRect& rect) {

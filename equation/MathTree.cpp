@@ -354,7 +354,7 @@ void MathNode::drawText(KrPainter* painter, const MathDevice& device, const KrSt
 }
 
 void MathNode::drawGlyphAt(KrPainter* painter, const MathDevice& device, uint16_t c, int32_t x,
-                           int32_t y, int32_t sizeTwips) const {
+                           int32_t y, int32_t sizeTwips, int32_t centreInHeight) const {
   if (painter == nullptr) return;
   KrFontContext ctx;
   if (!applyFontTo(&ctx, sizeTwips)) return;
@@ -367,7 +367,10 @@ void MathNode::drawGlyphAt(KrPainter* painter, const MathDevice& device, uint16_
   // The ink's offset from the drawing origin, in device pixels.
   int32_t box[4] = {0, 0, 0, 0};
   ctx.glyphBox(box, c);
-  const KrPoint at = MathToDevice(device, x, y, true);
+  KrPoint at = MathToDevice(device, x, y, true);
+  if (centreInHeight > 0) {
+    at.y += (MathLengthToDevice(device, centreInHeight, false) - (box[3] - box[1])) / 2;
+  }
   const KrString one{KrChar(c)};
   KrFontContext* old = painter->selectFont(&ctx);
   painter->drawText(&one, at.x - box[0], at.y - box[1], 0);

@@ -145,9 +145,10 @@ class MathNode {
   // Draws the text upright or as the node's style says at the twips point.
   void drawText(KrPainter* painter, const MathDevice& device, const KrString& text, int32_t x,
                 int32_t y, int32_t sizeTwips, bool upright) const;
-  // Draws one character upright with its ink's top-left at the twips point.
+  // Draws one character upright with its ink's top-left at the twips point
+  // (centred in the height when one is given).
   void drawGlyphAt(KrPainter* painter, const MathDevice& device, uint16_t c, int32_t x,
-                   int32_t y, int32_t sizeTwips) const;
+                   int32_t y, int32_t sizeTwips, int32_t centreInHeight = 0) const;
   void drawLine(KrPainter* painter, const MathDevice& device, int32_t x1, int32_t y1,
                 int32_t x2, int32_t y2) const;
   void drawStrike(KrPainter* painter, const MathDevice& device, int32_t y) const;
