@@ -1,0 +1,98 @@
+// DOCX equations: an m:oMath or m:oMathPara of a paragraph becomes an inline
+// equation frame holding its equation object, measured by the equation,
+// in its line between the paragraph's text; the frame owns the equation.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "equation/OmmlEquation.h"
+#include "font/FontEngine.h"
+#include "font/FontEngineHandle.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpLine.h"
+#include "officex/docx/DocxLoader.h"
+#include "platform/KrSystemFontList.h"
+#include "tests/officex/DocxTestPackage.h"
+#include "tests/officex/DocxTestText.h"
+
+namespace {
+
+const char* kMathNs = " xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"";
+
+std::string textRun(const std::string& t) { return "<w:r><w:t>" + t + "</w:t></w:r>"; }
+std::string mathRun(const std::string& t) { return "<m:r><m:t>" + t + "</m:t></m:r>"; }
+
+class DocxEquationTest : public KwpDocTestBase {
+ protected:
+  void SetUp() override {
+    KwpDocTestBase::SetUp();
+    KrSystemFontListSet(nullptr);
+    m_fonts = FontEngine::Get();
+    ASSERT_NE(m_fonts, nullptr);
+    DocxInstallReader();
+    context()->m_status.nStatus = 1;
+  }
+  void TearDown() override {
+    FontEngine::Release(m_fonts);
+    KwpDocTestBase::TearDown();
+  }
+  void open(const std::string& body) {
+    const std::string path =
+        DocxWriteTemp(testing::TempDir() + "docx_equation_" + std::to_string(getpid()) + ".docx",
+                      DocxPackageBytes(DocxDocumentXml(body), {}));
+    ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+    std::remove(path.c_str());
+  }
+  std::vector<KwpFrame*> objectFrames() {
+    std::vector<KwpFrame*> out;
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* c = l->getAt(i);
+        if (KwpChar::recordIn(&doc()->m_charProps, c->propIndex).kind != kKwpCharObject) continue;
+        out.push_back(doc()->findFrameById(c->code));
+      }
+    }
+    return out;
+  }
+  FontEngineHandle* m_fonts = nullptr;
+};
+
+TEST_F(DocxEquationTest, EquationsBecomeInlineFramesInTheirLine) {
+  open("<w:p>" + textRun("before") + "<m:oMath" + kMathNs + "><m:f><m:num>" + mathRun("a") +
+       "</m:num><m:den>" + mathRun("b") + "</m:den></m:f></m:oMath>" + textRun("after") +
+       "</w:p><w:p><m:oMathPara" + kMathNs + "><m:oMath>" + mathRun("x=1") +
+       "</m:oMath></m:oMathPara></w:p>");
+  std::vector<KwpFrame*> frames = objectFrames();
+  ASSERT_EQ(frames.size(), 2u);
+  for (KwpFrame* f : frames) {
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->m_nType, kKwpFrameEquation);
+    EXPECT_TRUE(f->isInline());
+    auto* eq = static_cast<OmmlEquation*>(f->content());
+    ASSERT_NE(eq, nullptr);
+    EXPECT_EQ(f->m_rect.right - f->m_rect.left, eq->width());
+    EXPECT_EQ(f->m_rect.bottom - f->m_rect.top, eq->height());
+    EXPECT_GT(eq->width(), 0);
+  }
+  // The fraction stands two text lines high.
+  EXPECT_GT(static_cast<OmmlEquation*>(frames[0]->content())->height(),
+            static_cast<OmmlEquation*>(frames[1]->content())->height());
+  const std::string text = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
+  EXPECT_NE(text.find("before"), std::string::npos);
+  EXPECT_NE(text.find("after"), std::string::npos);
+}
+
+TEST_F(DocxEquationTest, AnEmptyOrBrokenEquationLeavesNoFrame) {
+  open(std::string("<w:p>") + textRun("t") + "<m:oMath" + kMathNs + "/><m:oMath" + kMathNs +
+       "><m:zz/></m:oMath></w:p>");
+  EXPECT_TRUE(objectFrames().empty());
+}
+
+}  // namespace
