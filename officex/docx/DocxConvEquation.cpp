@@ -9,6 +9,7 @@
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpPage.h"
+#include "kwp/KwpParaProps.h"
 #include "officex/docx/DocxConv.h"
 
 void DocxConv::beginEquation(XmlCallbackFrame* frame) {
@@ -28,6 +29,8 @@ void DocxConv::placeEquation() {
   const int32_t width = eq->width();
   const int32_t height = eq->height();
   if (width <= 0 || height <= 0) return;
+  const bool hasParagraph = eq->hasParagraph();
+  const int32_t justification = eq->justification();
   KwpPage* page = currentPage();
   if (page == nullptr) return;
   KwpFrame* f = m_doc->createFrame(kKwpFrameEquation);
@@ -50,4 +53,16 @@ void DocxConv::placeEquation() {
   anchor.set(static_cast<uint16_t>(f->m_nId), runIndex(), kKwpCharObject, 0);
   m_cells.push_back(anchor);
   m_filled += height;
+  if (hasParagraph) {
+    // An equation paragraph takes its own justification: centred unless it
+    // says left or right.
+    KwpParaProps pp = m_paraRecord;
+    const uint8_t align = justification == 2 ? 0 : justification == 3 ? 1 : 2;
+    pp.align = static_cast<uint8_t>((pp.align & 0xF0) | align);
+    const int32_t index = m_doc->m_paraProps.findOrAdd(pp);
+    if (index >= 0) {
+      m_paraRecord = pp;
+      m_paraIndex = index;
+    }
+  }
 }

@@ -89,6 +89,23 @@ TEST_F(DocxEquationTest, EquationsBecomeInlineFramesInTheirLine) {
   EXPECT_NE(text.find("after"), std::string::npos);
 }
 
+TEST_F(DocxEquationTest, EquationParagraphsTakeTheirJustification) {
+  open(std::string("<w:p><m:oMathPara") + kMathNs + "><m:oMath>" + mathRun("x") +
+       "</m:oMath></m:oMathPara></w:p><w:p><m:oMathPara" + kMathNs +
+       "><m:oMathParaPr><m:jc m:val=\"left\"/></m:oMathParaPr><m:oMath>" + mathRun("y") +
+       "</m:oMath></m:oMathPara></w:p><w:p><m:oMathPara" + kMathNs +
+       "><m:oMathParaPr><m:jc m:val=\"right\"/></m:oMathParaPr><m:oMath>" + mathRun("z") +
+       "</m:oMath></m:oMathPara></w:p>");
+  std::vector<int32_t> aligns;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    aligns.push_back(doc()->m_paraProps.getAt(l->m_nParaIndex).align & 0x0F);
+  }
+  ASSERT_GE(aligns.size(), 3u);
+  EXPECT_EQ(aligns[0], 2);
+  EXPECT_EQ(aligns[1], 0);
+  EXPECT_EQ(aligns[2], 1);
+}
+
 TEST_F(DocxEquationTest, AnEmptyOrBrokenEquationLeavesNoFrame) {
   open(std::string("<w:p>") + textRun("t") + "<m:oMath" + kMathNs + "/><m:oMath" + kMathNs +
        "><m:zz/></m:oMath></w:p>");
