@@ -6,6 +6,8 @@
 #include <new>
 
 #include "common/KrMath.h"
+#include "font/FontEngine.h"
+#include "font/FontEngineHandle.h"
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
@@ -55,6 +57,17 @@ const KindInfo kKinds[] = {
 };
 
 }  // namespace
+
+// The engine draws every face on the default face's baseline: the shift it
+// gives a character's glyph (device pixels), which measured boxes do not
+// carry. 0 without an engine.
+int32_t MathFaceShift(KrFontContext* ctx, uint16_t c) {
+  if (ctx == nullptr || ctx->engine == nullptr || ctx->engine->engine == nullptr) return 0;
+  ctx->realize();
+  int32_t box[4] = {0, 0, 0, 0};
+  ctx->glyphBox(box, c);
+  return ctx->engine->engine->baselineOffset;
+}
 
 KrPoint MathToDevice(const MathDevice& d, int32_t x, int32_t y, bool withOrigin) {
   int32_t px = mapLength(x, d.dpiX, d.zoom) - d.scrollX;
@@ -326,8 +339,8 @@ void MathNode::measureSelf(KrRect* out) {
   if (m_text.length() == 0) return;
   KrFontContext ctx;
   if (!applyFontTo(&ctx)) return;
-  m_ascent = ctx.ascent();
-  m_metric = ctx.metric();
+  m_ascent = ctx.ascent() * 15;  // pixels at 96 dpi to twips
+  m_metric = ctx.metric() * 15;
   *out = KrRect(0, 0, ctx.textWidth(&m_text), ctx.height());
 }
 
@@ -348,8 +361,9 @@ void MathNode::drawText(KrPainter* painter, const MathDevice& device, const KrSt
   ctx.setSize(px, 1000);
   if (upright) ctx.setItalic(0);
   const KrPoint at = MathToDevice(device, x, y, true);
+  const int32_t shift = MathFaceShift(&ctx, text.unicode()[0].ucs);
   KrFontContext* old = painter->selectFont(&ctx);
-  painter->drawText(&text, at.x, at.y, 0);
+  painter->drawText(&text, at.x, at.y + shift, 0);
   if (old != nullptr) painter->selectFont(old);
 }
 
@@ -367,7 +381,9 @@ void MathNode::drawGlyphAt(KrPainter* painter, const MathDevice& device, uint16_
   // The ink's offset from the drawing origin, in device pixels.
   int32_t box[4] = {0, 0, 0, 0};
   ctx.glyphBox(box, c);
+  const int32_t shift = MathFaceShift(&ctx, c);
   KrPoint at = MathToDevice(device, x, y, true);
+  at.y += shift;
   if (centreInHeight > 0) {
     at.y += (MathLengthToDevice(device, centreInHeight, false) - (box[3] - box[1])) / 2;
   }
@@ -436,8 +452,8 @@ void MathTextRun::measureSelf(KrRect* out) {
   const int32_t size = effectiveSize();
   KrFontContext ctx;
   if (size <= 0 || !applyFontTo(&ctx, size)) return;
-  m_ascent = ctx.ascent();
-  m_metric = ctx.metric();
+  m_ascent = ctx.ascent() * 15;  // pixels at 96 dpi to twips
+  m_metric = ctx.metric() * 15;
   int32_t height = ctx.height();
   if (zeroAscentParent()) height -= m_ascent;
   int32_t pen = 0;
@@ -481,7 +497,8 @@ void MathTextRun::drawSelf(KrPainter* painter, const MathDevice& device, const K
     if (m_italic) ctx.setItalic(asciiLetter(u[i].ucs) ? 1 : 0);
     const int32_t at = static_cast<size_t>(i) < m_advances.size() ? m_advances[i] : 0;
     const KrString one(u[i]);
-    painter->drawText(&one, origin.x + MathLengthToDevice(device, at, true), origin.y, 0);
+    const int32_t shift = MathFaceShift(&ctx, u[i].ucs);
+    painter->drawText(&one, origin.x + MathLengthToDevice(device, at, true), origin.y + shift, 0);
   }
   if (old != nullptr) painter->selectFont(old);
 }

@@ -811,7 +811,8 @@ int32_t OmmlEquation::rootMetric(bool ascent) const {
   if (r == nullptr || r->m_size <= 0) return 0;
   KrFontContext ctx;
   r->applyFontTo(&ctx, r->m_size * 20);
-  return ascent ? ctx.ascent() : ctx.metric();
+  // The metrics come in pixels at 96 dpi.
+  return (ascent ? ctx.ascent() : ctx.metric()) * 15;
 }
 
 void OmmlEquation::draw(KrPainter* painter, const MathDevice& device, const KrRect& rect) {

@@ -13,6 +13,7 @@
 #include "KrCorpusFiles.h"
 #include "common/KrMemStream.h"
 #include "equation/OmmlEquation.h"
+#include "font/KrFontContext.h"
 #include "storage/ZipArchive.h"
 #include "tests/font/FontTestFixture.h"
 #include "xml_parser/XmlReader.h"
