@@ -493,11 +493,13 @@ void MathTextRun::drawSelf(KrPainter* painter, const MathDevice& device, const K
   const int32_t n = m_text.length();
   // Every character is placed from the measured pen positions, so runs of
   // any length land where they were measured.
+  int32_t shift = 0;
   for (int32_t i = 0; i < n; ++i) {
     if (m_italic) ctx.setItalic(asciiLetter(u[i].ucs) ? 1 : 0);
     const int32_t at = static_cast<size_t>(i) < m_advances.size() ? m_advances[i] : 0;
     const KrString one(u[i]);
-    const int32_t shift = MathFaceShift(&ctx, u[i].ucs);
+    // The shift depends on the character's face; runs repeat characters.
+    if (i == 0 || u[i].ucs != u[i - 1].ucs) shift = MathFaceShift(&ctx, u[i].ucs);
     painter->drawText(&one, origin.x + MathLengthToDevice(device, at, true), origin.y + shift, 0);
   }
   if (old != nullptr) painter->selectFont(old);

@@ -4,6 +4,7 @@
 // hostile input (deep nesting, huge texts, wide matrices, unknown elements).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -386,6 +387,50 @@ TEST_F(OmmlTest, CorpusEquations) {
     ZipClose(zip);
   }
   EXPECT_GT(read, 10u);
+}
+
+}  // namespace
+
+namespace {
+
+// The ink of drawn text and signs lies inside the boxes layout gave them
+// (the engine draws other faces on its default face's baseline).
+TEST_F(OmmlTest, InkStaysInsideTheMeasuredBoxes) {
+  struct Case {
+    int32_t kind;
+    uint16_t c;
+  } cases[] = {{MT_TEXTRUN, 'x'}, {MT_TEXTRUN, 'k'}, {MT_NARY, 0x2211}, {MT_RADICAL, 0x221A}};
+  for (const Case& c : cases) {
+    MathTree tree(15);
+    MathNode* n = tree.createRoot(c.kind);
+    ASSERT_NE(n, nullptr);
+    n->m_text = KrString(static_cast<KrChar>(c.c));
+    if (c.kind == MT_RADICAL) n->addChild(tree.createNode(MT_VARIABLE));  // its radicand
+    KrRect box(0, 0, 0, 0);
+    n->measure(&box);
+    ASSERT_GT(box.bottom, 0);
+    KrPainter& p = target(120, 120);
+    MathDevice d;
+    d.zoom = 20000;
+    n->draw(&p, d, KrRect(300, 300, 300 + box.right, 300 + box.bottom));
+    int32_t w = 0, h = 0;
+    m_dib->size(&w, &h);
+    const auto* px = reinterpret_cast<const uint16_t*>(m_dib->bits());
+    int top = h, bottom = -1;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if (px[y * w + x] != 0xFFFF) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+      }
+    }
+    ASSERT_GE(bottom, 0) << c.c;
+    const int32_t boxTop = MathToDevice(d, 0, n->m_box.top, true).y;
+    const int32_t boxBottom = MathToDevice(d, 0, n->m_box.bottom, true).y;
+    EXPECT_GE(top, boxTop - 1) << c.c;
+    EXPECT_LE(bottom, boxBottom + 1) << c.c;
+  }
 }
 
 }  // namespace
