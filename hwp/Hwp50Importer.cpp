@@ -1025,23 +1025,30 @@ bool Hwp50Importer::loadUpToPage(int32_t pageLimit) {
       if (doc->getPageCount() > pageLimit + 2) break;
     }
   }
-  if (m_sectionIndex >= m_sectionCount) {
-    // A body left without any paragraph still has its one empty paragraph.
-    if (LastBodyLine(doc) == nullptr) {
-      Hwp50Paragraph empty;
-      if (!placeParagraph(doc, empty, true)) {
-        m_failed = true;
-        return false;
-      }
-    }
-    // The endnotes follow the body text at its end.
-    if (m_endnotes.first() != nullptr) {
-      KwpLine* last = LastBodyLine(doc);
-      if (last != nullptr) KwpNotes::insertEndnotes(last, 1, m_endnoteCount, &m_endnotes);
-    }
-    m_complete = true;
-    doc->m_state[1] |= 0x01;
-  }
+  if (m_sectionIndex >= m_sectionCount && !finishBody(doc)) return false;
   LayoutPending(doc);
   return true;
 }
+
+bool Hwp50Importer::finishBody(KwpDoc* doc) {
+  // A body left without any paragraph still has its one empty paragraph.
+  if (LastBodyLine(doc) == nullptr) {
+    Hwp50Paragraph empty;
+    if (!placeParagraph(doc, empty, true)) {
+      m_failed = true;
+      return false;
+    }
+  }
+  // The endnotes follow the body text at its end.
+  if (m_endnotes.first() != nullptr) {
+    KwpLine* last = LastBodyLine(doc);
+    if (last != nullptr) KwpNotes::insertEndnotes(last, 1, m_endnoteCount, &m_endnotes);
+  }
+  m_complete = true;
+  doc->m_state[1] |= 0x01;
+  return true;
+}
+
+void Hwp50Importer::layoutPending(KwpDoc* doc) { LayoutPending(doc); }
+
+bool Hwp50Importer::hasBodyLine(KwpDoc* doc) { return LastBodyLine(doc) != nullptr; }

@@ -46,7 +46,16 @@ class Hwp50Importer : public HwpImporter {
   const Hwp50DocInfo& docInfo() const { return m_info; }
   const Hwp50FileHeader& fileHeader() const { return m_header; }
 
- private:
+ protected:
+  // The HWP 3.0 importer reads its own file and hands the paragraphs it
+  // builds to the placement below.
+  // Lays out the body lines not placed yet.
+  static void layoutPending(KwpDoc* doc);
+  static bool hasBodyLine(KwpDoc* doc);
+  // The end of the body: an empty body gets its one paragraph, the endnotes
+  // follow the text, the document is marked complete. False on failure.
+  bool finishBody(KwpDoc* doc);
+
   bool openDocument(KwpDoc* doc);
   // Reads and places section `index`, or goes on with the one paused.
   enum : int32_t { kSectionFailed = 0, kSectionDone = 1, kSectionPaused = 2 };

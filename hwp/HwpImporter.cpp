@@ -4,6 +4,7 @@
 
 #include "common/KrFile.h"
 #include "common/KrSetErrorCode.h"
+#include "hwp/Hwp30Importer.h"
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/Hwp50Importer.h"
 #include "kwp/KwpDoc.h"
@@ -38,10 +39,12 @@ HwpImporter* HwpImporter::Create(const char* path, int32_t flag) {
     return nullptr;
   }
   switch (HwpDetectVersion(path)) {
+    case 1:
+      return new Hwp30Importer(path);
     case 2:
       return new Hwp50Importer(path);
     default:
-      // Unreadable files, and the older flat format, which has no reader yet.
+      // Files that cannot be read as far as the signature.
       SetStatus(kHwpCorrupt);
       return nullptr;
   }

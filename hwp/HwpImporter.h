@@ -1,7 +1,7 @@
 // HwpImporter: the HWP importer behind the word-processor open switch.
-// Create sniffs the file: the older flat format (its 30-byte signature) has
-// no reader yet and is refused with -4; every other readable file goes to
-// the HWP 5.0 importer, which refuses what is not a compound file.
+// Create sniffs the file: the older flat format (its 30-byte signature) goes
+// to the HWP 3.0 importer; every other readable file goes to the HWP 5.0
+// importer, which refuses what is not a compound file.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,801 @@
+#include "hwp/Hwp30Importer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "common/KrFile.h"
+#include "common/KrHeap.h"
+#include "common/KrMath.h"
+#include "common/KrSetErrorCode.h"
+#include "hwp/Hwp30Char.h"
+#include "hwp/Hwp50FileHeader.h"
+#include "hwp/Hwp50Inflate.h"
+#include "hwp/Hwp50Section.h"
+#include "kwp/KwpDoc.h"
+#include "storage/KrContainerTimeCheck.h"
+
+namespace {
+
+constexpr size_t kSignatureSize = 30;
+constexpr size_t kDocInfoSize = 128;
+constexpr size_t kSummarySize = 1008;
+constexpr size_t kCharShapeSize = 31;
+constexpr size_t kParaShapeSize = 187;
+constexpr size_t kParaHeaderSize = 43;
+constexpr uint32_t kMaxCount = 59999;
+constexpr uint32_t kMaxNames = 8192;
+constexpr uint32_t kMaxCells = 60000;
+constexpr size_t kMaxFile = 256u << 20;
+constexpr int32_t kParagraphsPerCheck = 100;
+
+const uint8_t kSignature[30] = {'H', 'W', 'P', ' ', 'D', 'o', 'c', 'u', 'm',  'e',
+                                'n', 't', ' ', 'F', 'i', 'l', 'e', ' ', 'V',  '3',
+                                '.', '0', '0', ' ', 0x1A, 1,  2,   3,   4,   5};
+
+uint16_t Le16(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
+int16_t Le16s(const uint8_t* b) { return static_cast<int16_t>(Le16(b)); }
+uint32_t Le32(const uint8_t* b) {
+  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+         static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+}
+
+}  // namespace
+
+int32_t Hwp30UnitToTwips(int32_t value) { return KrMulDiv(value, 1440, 1800); }
+
+int32_t HwpShadeColor(int32_t percent, int32_t colourIndex, bool darkGreen) {
+  if (percent == 0) return -1;
+  static const uint8_t kFull[8][3] = {{0, 0, 0},     {0, 0, 255},   {0, 255, 0},
+                                      {0, 255, 255}, {255, 0, 0},   {255, 0, 255},
+                                      {255, 255, 0}, {255, 255, 255}};
+  const int32_t index = colourIndex >= 0 && colourIndex < 8 ? colourIndex : 0;
+  int32_t rgb[3];
+  for (int i = 0; i < 3; ++i) {
+    const int32_t full = kFull[index][i];
+    rgb[i] = full + KrMulDiv(255 - full, 100 - percent, 100);
+  }
+  if (index == 2 && darkGreen) rgb[1] = 128 + KrMulDiv(127, 100 - percent, 100);
+  return (rgb[0] & 0xFF) | (rgb[1] & 0xFF) << 8 | (rgb[2] & 0xFF) << 16;
+}
+
+// The body as a byte source: typed little-endian reads that answer the
+// format's short-read values and remember that they fell short.
+struct Hwp30Importer::Source {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  size_t pos = 0;
+  bool shortRead = false;
+
+  size_t left() const { return size - pos; }
+  const uint8_t* take(size_t n) {
+    if (n > left()) {
+      pos = size;
+      shortRead = true;
+      return nullptr;
+    }
+    const uint8_t* at = data + pos;
+    pos += n;
+    return at;
+  }
+  bool skip(size_t n) { return take(n) != nullptr || n == 0; }
+  uint8_t readU8() {
+    const uint8_t* b = take(1);
+    return b != nullptr ? b[0] : 255;
+  }
+  uint16_t readU16() {
+    const uint8_t* b = take(2);
+    return b != nullptr ? Le16(b) : 65535;
+  }
+  int16_t readS16() {
+    const uint8_t* b = take(2);
+    return b != nullptr ? Le16s(b) : -1;
+  }
+  uint32_t readU32() {
+    const uint8_t* b = take(4);
+    return b != nullptr ? Le32(b) : 0xFFFFFFFFu;
+  }
+};
+
+Hwp30Importer::Hwp30Importer(const char* path) : Hwp50Importer(path) {}
+
+Hwp30Importer::~Hwp30Importer() { delete m_src; }
+
+void Hwp30Importer::record(KwpDoc* doc, int32_t code) {
+  if (m_error == 0) m_error = code;
+  fail(doc, code);
+}
+
+bool Hwp30Importer::openFile(KwpDoc* doc) {
+  KrFile* file = KrFileOpen(m_path.c_str(), "rb", 0, 0, 0);
+  if (file == nullptr) {
+    record(doc, kHwpCorrupt);
+    return false;
+  }
+  uint8_t chunk[65536];
+  for (;;) {
+    const int32_t got = KrFileRead(file, chunk, static_cast<int32_t>(sizeof chunk));
+    if (got <= 0) break;
+    if (m_file.size() + static_cast<size_t>(got) > kMaxFile) {
+      KrFileClose(file);
+      record(doc, kHwpCorrupt);
+      return false;
+    }
+    m_file.insert(m_file.end(), chunk, chunk + got);
+  }
+  KrFileClose(file);
+  return true;
+}
+
+bool Hwp30Importer::readHead(KwpDoc* doc) {
+  if (m_file.size() < kSignatureSize) {
+    record(doc, kHwpCorrupt);
+    return false;
+  }
+  if (std::memcmp(m_file.data(), kSignature, kSignatureSize) != 0) {
+    record(doc, -2);
+    return false;
+  }
+  if (m_file.size() < kSignatureSize + kDocInfoSize) {
+    record(doc, kHwpCorrupt);
+    return false;
+  }
+  const uint8_t* info = m_file.data() + kSignatureSize;
+  if (info[125] != 1) {
+    record(doc, kHwpCorrupt);
+    return false;
+  }
+  if (Le16(info + 96) != 0) {
+    record(doc, -5);
+    return false;
+  }
+  Hwp50PageDef& d = m_pageDef;
+  d.height = Hwp30UnitToTwips(Le16(info + 6));
+  d.width = Hwp30UnitToTwips(Le16(info + 8));
+  d.top = Hwp30UnitToTwips(Le16(info + 10));
+  d.bottom = Hwp30UnitToTwips(Le16(info + 12));
+  d.left = Hwp30UnitToTwips(Le16(info + 14));
+  d.right = Hwp30UnitToTwips(Le16(info + 16));
+  d.header = Hwp30UnitToTwips(Le16(info + 18));
+  d.footer = Hwp30UnitToTwips(Le16(info + 20));
+  d.gutter = Hwp30UnitToTwips(Le16(info + 22));
+  d.property = info[5] != 0 ? 1u : 0u;
+  // The summary is read past; the information block is skipped by its length.
+  const size_t body = kSignatureSize + kDocInfoSize + kSummarySize + Le16(info + 126);
+  if (m_file.size() < body) {
+    record(doc, kHwpCorrupt);
+    return false;
+  }
+  m_src = new (std::nothrow) Source();
+  if (m_src == nullptr) {
+    record(doc, kHwpNoMemory);
+    return false;
+  }
+  if (info[124] == 0) {
+    m_src->data = m_file.data() + body;
+    m_src->size = m_file.size() - body;
+    return true;
+  }
+  if (m_file.size() - body > 0xFFFFFFFFu) {
+    record(doc, kHwpCorrupt);
+    return false;
+  }
+  uint8_t* out = nullptr;
+  uint32_t outSize = 0;
+  // A body that breaks off or would inflate past the cap keeps what came
+  // before the fault; the status warns.
+  const int32_t status = Hwp50InflateRaw(m_file.data() + body,
+                                         static_cast<uint32_t>(m_file.size() - body), &out,
+                                         &outSize, true);
+  if (out == nullptr) {
+    record(doc, status == kHwpNoMemory ? kHwpNoMemory : kHwpCorrupt);
+    return false;
+  }
+  if (status != kHwpOk) record(doc, status);
+  std::vector<uint8_t> inflated(out, out + outSize);
+  KrFree(out);
+  m_file.swap(inflated);
+  m_src->data = m_file.data();
+  m_src->size = m_file.size();
+  return true;
+}
+
+bool Hwp30Importer::readFontNames(KwpDoc* doc) {
+  for (int table = 0; table < 7; ++table) {
+    const uint16_t count = m_src->readU16();
+    if (m_src->shortRead) return false;
+    if (count > kMaxNames) {
+      record(doc, kHwpCorrupt);
+      return false;
+    }
+    const uint8_t* names = m_src->take(static_cast<size_t>(count) * 40);
+    if (names == nullptr) return false;
+    if (table > 1) continue;
+    std::vector<std::u16string>& out = table == 0 ? m_info.hangulFaces : m_info.latinFaces;
+    for (uint32_t i = 0; i < count; ++i) {
+      std::u16string name = HwpDecodeString(names + i * 40, 40, 0, 40);
+      if (table == 0 && name.size() <= 1) continue;
+      out.push_back(std::move(name));
+    }
+  }
+  return true;
+}
+
+bool Hwp30Importer::readStyles(KwpDoc* doc) {
+  const uint16_t count = m_src->readU16();
+  if (m_src->shortRead) return false;
+  if (count > kMaxNames) {
+    record(doc, kHwpCorrupt);
+    return false;
+  }
+  if (static_cast<size_t>(count) * (20 + kCharShapeSize + kParaShapeSize) > m_src->left()) {
+    record(doc, kHwpCorrupt);
+    return false;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* name = m_src->take(20);
+    const uint8_t* chars = m_src->take(kCharShapeSize);
+    const uint8_t* para = m_src->take(kParaShapeSize);
+    Hwp50Style style;
+    style.localName = HwpDecodeString(name, 20, 0, 20);
+    style.charShapeId = charShape(chars);
+    style.paraShapeId = paraShape(para);
+    m_info.styles.push_back(std::move(style));
+  }
+  return true;
+}
+
+uint16_t Hwp30Importer::charShape(const uint8_t* b) {
+  const std::string key(reinterpret_cast<const char*>(b), kCharShapeSize - 4);
+  auto found = m_charIds.find(key);
+  if (found != m_charIds.end()) return found->second;
+  if (m_info.charShapes.size() >= kHwpTableLimit) return 0;
+  Hwp50CharShape c;
+  // Font indexes past their tables stand for the first font.
+  c.faceIds[0] = b[2] < m_info.hangulFaces.size() ? b[2] : 0;
+  c.faceIds[1] = b[3] < m_info.latinFaces.size() ? b[3] : 0;
+  int32_t twips = Hwp30UnitToTwips(Le16(b));
+  if (twips <= 0) twips = 200;
+  c.baseSize = twips * 5;  // 1/100 point
+  c.ratios[1] = b[9];
+  c.spacings[0] = static_cast<int8_t>(b[16]);
+  const uint8_t shadeColour = b[23], textColour = b[24], shadeRatio = b[25], a = b[26];
+  uint32_t p = 0;
+  if (a & 0x01) p |= 1u;
+  if (a & 0x02) p |= 2u;
+  if (a & 0x04) p |= 1u << 2;
+  if (a & 0x08) p |= 1u << 8;
+  if (a & 0x10) p |= 1u << 11;
+  if (a & 0x20) p |= 1u << 15;
+  if (a & 0x40) p |= 1u << 16;
+  c.property = p;
+  c.textColour = static_cast<uint32_t>(HwpShadeColor(100, textColour, true));
+  const int32_t shade = HwpShadeColor(shadeRatio, shadeColour, true);
+  c.shadeColour = shade < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(shade);
+  const uint16_t id = static_cast<uint16_t>(m_info.charShapes.size());
+  m_info.charShapes.push_back(c);
+  m_charCache.push_back(-1);
+  m_charIds.emplace(key, id);
+  return id;
+}
+
+uint16_t Hwp30Importer::paraShape(const uint8_t* b) {
+  const std::string key(reinterpret_cast<const char*>(b), kParaShapeSize);
+  auto found = m_paraIds.find(key);
+  if (found != m_paraIds.end()) return found->second;
+  if (m_info.paraShapes.size() >= kHwpTableLimit) return 0;
+  Hwp50ParaShape s;
+  const int32_t indent = Hwp30UnitToTwips(Le16s(b + 4));
+  s.leftMargin = Hwp30UnitToTwips(Le16s(b)) + (indent < 0 ? indent : 0);
+  s.rightMargin = Hwp30UnitToTwips(Le16s(b + 2));
+  s.indent = indent;
+  const uint16_t spacing = Le16(b + 6);
+  uint32_t p1 = 0;
+  if (spacing & 0x8000) {
+    p1 |= 1;  // fixed, in tenths of a twip
+    s.lineSpacing = Hwp30UnitToTwips(spacing & 0x7FFF) * 10;
+  } else {
+    s.lineSpacing = spacing;
+  }
+  s.spaceBelow = Hwp30UnitToTwips(Le16(b + 8));
+  s.spaceAbove = Hwp30UnitToTwips(Le16(b + 183));
+  // The format's alignment byte as the shape's alignment field (0 justify,
+  // 1 left, 2 right, 3 centre, 5 split) and its two line-breaking bits.
+  static const uint8_t kAlign[9] = {1, 1, 2, 3, 0, 0, 0, 5, 0};
+  static const uint8_t kBit7[9] = {0, 1, 1, 1, 1, 0, 0, 1, 1};
+  static const uint8_t kBit6[9] = {0, 1, 1, 1, 1, 0, 1, 1, 1};
+  const uint32_t a = b[11] < 8 ? b[11] : 8;
+  p1 |= static_cast<uint32_t>(kAlign[a]) << 2;
+  if (!kBit6[a]) p1 |= 1u << 5;
+  if (!kBit7[a]) p1 |= 1u << 7;
+  s.property1 = p1;
+  Hwp50TabDef tabs;
+  for (int i = 0; i < 10; ++i) {
+    const uint8_t* t = b + 12 + i * 4;
+    const int32_t pos = Hwp30UnitToTwips(Le16(t + 2));
+    if (pos <= 0) break;
+    Hwp50TabStop stop;
+    stop.position = pos * 10;
+    stop.kind = t[0];
+    stop.fill = t[1] != 0 ? 3 : 0;
+    tabs.stops.push_back(stop);
+  }
+  if (!tabs.stops.empty() && m_info.tabDefs.size() < kHwpTableLimit) {
+    s.tabDefId = static_cast<uint16_t>(m_info.tabDefs.size());
+    m_info.tabDefs.push_back(std::move(tabs));
+  } else {
+    s.tabDefId = 0xFFFF;
+  }
+  const uint8_t shadeRatio = b[180], borderKind = b[181];
+  if ((shadeRatio != 0 || borderKind != 0) && m_info.borderFills.size() < kHwpTableLimit) {
+    Hwp50BorderFill f;
+    if (borderKind >= 1 && borderKind <= 4) {
+      for (Hwp50Border& side : f.sides) {
+        side.kind = borderKind == 4 ? 8 : 1;
+        side.width = borderKind == 2 ? 6 : 0;  // 22 or 5 twips
+      }
+    }
+    const int32_t shade = HwpShadeColor(shadeRatio, 0, true);
+    if (shade >= 0) {
+      f.fillKind = 1;
+      f.hasBackground = true;
+      f.backColour = static_cast<uint32_t>(shade);
+    }
+    m_info.borderFills.push_back(f);
+    s.borderFillId = static_cast<uint16_t>(m_info.borderFills.size());
+  }
+  const uint16_t id = static_cast<uint16_t>(m_info.paraShapes.size());
+  m_info.paraShapes.push_back(s);
+  m_paraCache.push_back(-1);
+  m_paraColumns.push_back(b[172]);
+  m_paraGaps.push_back(Hwp30UnitToTwips(Le16(b + 174)));
+  m_paraIds.emplace(key, id);
+  return id;
+}
+
+void Hwp30Importer::sectionControls(Hwp50Paragraph* p, uint8_t columns, int32_t gap) {
+  auto secd = std::make_unique<Hwp50Control>();
+  secd->id = HwpCtrlId('s', 'e', 'c', 'd');
+  secd->pageDef = std::make_unique<Hwp50PageDef>(m_pageDef);
+  auto cold = std::make_unique<Hwp50Control>();
+  cold->id = HwpCtrlId('c', 'o', 'l', 'd');
+  cold->columnDef = std::make_unique<Hwp50ColumnDef>();
+  cold->columnDef->property = static_cast<uint32_t>(columns < 1 ? 1 : columns) << 2 | 0x1000u;
+  cold->columnDef->gap = gap;
+  p->controls.insert(p->controls.begin(), std::move(cold));
+  p->controls.insert(p->controls.begin(), std::move(secd));
+}
+
+bool Hwp30Importer::readList(std::vector<Hwp50Paragraph>* out, int32_t depth, bool inNote) {
+  KwpDoc* doc = KwpDoc::current();
+  if (depth > kDepthLimit) {
+    record(doc, kHwpCorrupt);
+    return false;
+  }
+  const uint16_t savedPara = m_currentPara;
+  const bool savedHas = m_hasPara;
+  for (;;) {
+    Hwp50Paragraph p;
+    uint8_t breaks = 0, columns = 0;
+    bool newSection = false;
+    int32_t gap = 0;
+    const int32_t read = readParagraph(&p, depth, inNote, &breaks, &newSection, &columns, &gap);
+    if (read < 0) return false;
+    if (read == 0) break;
+    if (out != nullptr) out->push_back(std::move(p));
+  }
+  m_currentPara = savedPara;
+  m_hasPara = savedHas;
+  return true;
+}
+
+int32_t Hwp30Importer::readParagraph(Hwp50Paragraph* p, int32_t depth, bool inNote,
+                                     uint8_t* breaksAfter, bool* newSection, uint8_t* columns,
+                                     int32_t* gap) {
+  KwpDoc* doc = KwpDoc::current();
+  const uint8_t* h = m_src->take(kParaHeaderSize);
+  if (h == nullptr) {
+    record(doc, kHwpCorrupt);
+    return -1;
+  }
+  const uint16_t n = Le16(h + 1);
+  const uint16_t lines = Le16(h + 3);
+  if (n > kMaxCount || lines > kMaxCount) {
+    record(doc, kHwpCorrupt);
+    return -1;
+  }
+  if (n == 0) return 0;
+  const bool ownShape = h[0] == 0;
+  if (ownShape) {
+    const uint8_t* shape = m_src->take(kParaShapeSize);
+    if (shape == nullptr) {
+      record(doc, kHwpCorrupt);
+      return -1;
+    }
+    m_currentPara = paraShape(shape);
+    m_hasPara = true;
+    *columns = shape[172];
+    *gap = m_paraColumns.empty() ? 0 : m_paraGaps[m_currentPara];
+  }
+  *newSection = ownShape && (h[6] & 0x04) != 0;
+  *breaksAfter = h[6] & 0x03;
+  if (!m_src->skip(static_cast<size_t>(lines) * 14)) {
+    record(doc, kHwpCorrupt);
+    return -1;
+  }
+  p->paraShapeId = m_currentPara;
+  // A style past the style list stands for the first style.
+  p->styleId = h[11] < m_info.styles.size() ? h[11] : 0;
+  const uint16_t rep = charShape(h + 12);
+  // The shape of each position: the representative one unless the
+  // paragraph brings its own, where an entry 1 repeats the one before (the
+  // first such entry repeats the representative shape).
+  std::vector<uint16_t> shapes;
+  if (h[5] != 0) {
+    shapes.resize(n);
+    uint16_t previous = rep;
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint8_t entry = m_src->readU8();
+      if (m_src->shortRead) {
+        record(doc, kHwpCorrupt);
+        return -1;
+      }
+      if (entry != 1) {
+        const uint8_t* shape = m_src->take(kCharShapeSize);
+        if (shape == nullptr) {
+          record(doc, kHwpCorrupt);
+          return -1;
+        }
+        previous = charShape(shape);
+      }
+      shapes[i] = previous;
+    }
+  }
+  p->runs.push_back(Hwp50Run{0, shapes.empty() ? rep : shapes[0]});
+  p->charCount = n;
+  uint32_t pos = 0;
+  if (Le32(h + 7) == 0 || (Le32(h + 7) & 0xFFFF) == 0) {
+    // No special characters: n codes, the last one the paragraph end.
+    const uint8_t* codes = m_src->take(static_cast<size_t>(n) * 2);
+    if (codes == nullptr) {
+      record(doc, kHwpCorrupt);
+      return -1;
+    }
+    for (uint32_t i = 0; i + 1 < n; ++i) {
+      const uint16_t unit = HwpCharToUnicode(Le16(codes + 2 * i));
+      if (inNote && unit == u')') continue;
+      p->text.push_back(static_cast<char16_t>(unit));
+      p->positions.push_back(i);
+      if (!shapes.empty() && p->runs.back().charShapeId != shapes[i]) {
+        p->runs.push_back(Hwp50Run{i, shapes[i]});
+      }
+    }
+    return 1;
+  }
+  while (pos < n) {
+    const uint16_t code = m_src->readU16();
+    if (m_src->shortRead) {
+      record(doc, kHwpCorrupt);
+      return -1;
+    }
+    const uint32_t at = pos;
+    uint32_t extra = 0;
+    if (code == 13) {
+      // The paragraph end: placement adds its own.
+      extra = 3;
+    } else if (code < 32) {
+      if (!readSpecial(code, p, depth, inNote, shapes, at, &extra)) return -1;
+    } else {
+      const uint16_t unit = HwpCharToUnicode(code);
+      if (!(inNote && unit == u')')) {
+        p->text.push_back(static_cast<char16_t>(unit));
+        p->positions.push_back(at);
+      }
+    }
+    if (!shapes.empty() && at < n && (p->runs.back().charShapeId != shapes[at])) {
+      p->runs.push_back(Hwp50Run{at, shapes[at]});
+    }
+    pos = at + 1 + extra;
+  }
+  return 1;
+}
+
+bool Hwp30Importer::readSpecial(uint16_t code, Hwp50Paragraph* p, int32_t depth, bool inNote,
+                                const std::vector<uint16_t>& shapes, uint32_t pos,
+                                uint32_t* extra) {
+  (void)shapes;
+  KwpDoc* doc = KwpDoc::current();
+  auto skip = [&](size_t bytes) {
+    if (m_src->skip(bytes)) return true;
+    record(doc, kHwpCorrupt);
+    return false;
+  };
+  auto put = [&](char16_t unit) {
+    p->text.push_back(unit);
+    p->positions.push_back(pos);
+  };
+  *extra = 3;
+  switch (code) {
+    case 1: case 2: case 3: case 4: case 5: case 12: case 27: {
+      const uint32_t length = m_src->readU32();
+      if (m_src->shortRead || length > m_src->left()) {
+        record(doc, kHwpCorrupt);
+        return false;
+      }
+      return skip(static_cast<size_t>(length) + 2);
+    }
+    case 6: {
+      // A bookmark: its name is not kept yet.
+      return skip(6 + 32 + 2);
+    }
+    case 7:
+      *extra = 41;
+      return skip(82);
+    case 8:
+      *extra = 47;
+      return skip(94);
+    case 9:
+      put(9);
+      return skip(6);
+    case 10:
+      return skip(6) && readBox(p, depth);
+    case 11:
+      return skip(6) && readPicture(p, depth);
+    case 14:
+      return skip(6 + 84);
+    case 15:
+      return skip(14) && readList(nullptr, depth + 1, false);
+    case 16: {
+      if (!skip(6 + 8)) return false;
+      const uint8_t kind = m_src->readU8();
+      const uint8_t pages = m_src->readU8();
+      if (m_src->shortRead) {
+        record(doc, kHwpCorrupt);
+        return false;
+      }
+      auto c = std::make_unique<Hwp50Control>();
+      c->id = kind == 1 ? HwpCtrlId('f', 'o', 'o', 't') : HwpCtrlId('h', 'e', 'a', 'd');
+      // Pages: 0 both, 1 odd, 2 even.
+      c->property = pages == 2 ? 1u : pages == 1 ? 2u : 0u;
+      c->anchor = static_cast<uint32_t>(p->text.size());
+      if (!readList(&c->list, depth + 1, false)) return false;
+      if (kind <= 1) p->controls.push_back(std::move(c));
+      return true;
+    }
+    case 17: {
+      if (!skip(6 + 8)) return false;
+      m_src->readU16();
+      const uint16_t kind = m_src->readU16();
+      if (m_src->shortRead || !skip(2)) {
+        record(doc, kHwpCorrupt);
+        return false;
+      }
+      auto c = std::make_unique<Hwp50Control>();
+      c->id = kind == 0 ? HwpCtrlId('f', 'n', ' ', ' ') : HwpCtrlId('e', 'n', ' ', ' ');
+      c->anchor = static_cast<uint32_t>(p->text.size());
+      if (!readList(&c->list, depth + 1, true)) return false;
+      if (!inNote) p->controls.push_back(std::move(c));
+      return true;
+    }
+    case 18: {
+      const uint16_t kind = m_src->readU16();
+      const uint16_t number = m_src->readU16();
+      if (m_src->shortRead || !skip(2)) {
+        record(doc, kHwpCorrupt);
+        return false;
+      }
+      if (kind == 0) {
+        auto c = std::make_unique<Hwp50Control>();
+        c->id = HwpCtrlId('a', 't', 'n', 'o');
+        c->anchor = static_cast<uint32_t>(p->text.size());
+        p->controls.push_back(std::move(c));
+      } else if (kind <= 5 && !inNote) {
+        for (char16_t d : std::to_string(number)) put(d);
+      }
+      return true;
+    }
+    case 19: case 20: case 21:
+      return skip(6);
+    case 22:
+      *extra = 11;
+      return skip(22);
+    case 23: {
+      *extra = 4;
+      const uint8_t* codes = m_src->take(8);
+      if (codes == nullptr) {
+        record(doc, kHwpCorrupt);
+        return false;
+      }
+      for (int i = 0; i < 3; ++i) {
+        const uint16_t unit = HwpCharToUnicode(Le16(codes + 2 * i));
+        if (unit != kHwp30NoChar && unit != 0) put(static_cast<char16_t>(unit));
+      }
+      return true;
+    }
+    case 24:
+      *extra = 2;
+      put(u'-');
+      return skip(4);
+    case 25:
+      *extra = 2;
+      return skip(4);
+    case 26:
+      *extra = 122;
+      return skip(244);
+    case 28:
+      *extra = 31;
+      return skip(62);
+    case 29: {
+      if (!skip(4 + 2 + 1 + 37 + 2)) return false;
+      const uint16_t count = m_src->readU16();
+      if (m_src->shortRead) {
+        record(doc, kHwpCorrupt);
+        return false;
+      }
+      return skip(4 + static_cast<size_t>(count) * 2);
+    }
+    case 30: case 31:
+      *extra = 1;
+      put(u' ');
+      return skip(2);
+    default:
+      // 0 (and 13, handled by the caller): no data.
+      *extra = 0;
+      return true;
+  }
+}
+
+bool Hwp30Importer::readBox(Hwp50Paragraph* p, int32_t depth) {
+  KwpDoc* doc = KwpDoc::current();
+  if (depth >= kDepthLimit) {
+    record(doc, kHwpCorrupt);
+    return false;
+  }
+  const uint8_t* head = m_src->take(84);
+  if (head == nullptr) {
+    record(doc, kHwpCorrupt);
+    return false;
+  }
+  const uint32_t count = Le16(head + 80);
+  // Each cell is a 27-byte record and at least a list end of 43 bytes.
+  if (count >= kMaxCells || static_cast<size_t>(count) * (27 + kParaHeaderSize) > m_src->left()) {
+    record(doc, kHwpCorrupt);
+    return false;
+  }
+  const uint8_t* records = m_src->take(static_cast<size_t>(count) * 27);
+  auto table = std::make_unique<Hwp50Table>();
+  table->width = Hwp30UnitToTwips(Le16(head + 42));
+  table->height = Hwp30UnitToTwips(Le16(head + 44));
+  const int32_t inner[4] = {Hwp30UnitToTwips(Le16s(head + 34)), Hwp30UnitToTwips(Le16s(head + 36)),
+                            Hwp30UnitToTwips(Le16s(head + 38)), Hwp30UnitToTwips(Le16s(head + 40))};
+  // Rows and columns from the cells' edges.
+  std::vector<int32_t> xs, ys;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* r = records + i * 27;
+    const int32_t x = Le16(r + 4), y = Le16(r + 6), w = Le16(r + 8), hh = Le16(r + 10);
+    xs.push_back(Hwp30UnitToTwips(x));
+    xs.push_back(Hwp30UnitToTwips(x + w));
+    ys.push_back(Hwp30UnitToTwips(y));
+    ys.push_back(Hwp30UnitToTwips(y + hh));
+  }
+  // Edges a twip or two apart are the same edge.
+  auto edges = [](std::vector<int32_t>& v) {
+    std::sort(v.begin(), v.end());
+    std::vector<int32_t> out;
+    for (int32_t e : v) {
+      if (out.empty() || e - out.back() > 2) out.push_back(e);
+    }
+    v.swap(out);
+  };
+  edges(xs);
+  edges(ys);
+  auto index = [](const std::vector<int32_t>& v, int32_t e) {
+    size_t i = 0;
+    while (i + 1 < v.size() && v[i + 1] <= e + 2) ++i;
+    return i;
+  };
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* r = records + i * 27;
+    const int32_t x = Le16(r + 4), y = Le16(r + 6), w = Le16(r + 8), hh = Le16(r + 10);
+    Hwp50Cell cell;
+    const size_t c0 = index(xs, Hwp30UnitToTwips(x)), c1 = index(xs, Hwp30UnitToTwips(x + w));
+    const size_t r0 = index(ys, Hwp30UnitToTwips(y)), r1 = index(ys, Hwp30UnitToTwips(y + hh));
+    cell.column = static_cast<uint16_t>(std::min<size_t>(c0, 0xFFFF));
+    cell.row = static_cast<uint16_t>(std::min<size_t>(r0, 0xFFFF));
+    cell.columnSpan = static_cast<uint16_t>(std::clamp<size_t>(c1 > c0 ? c1 - c0 : 1, 1, 0xFFFF));
+    cell.rowSpan = static_cast<uint16_t>(std::clamp<size_t>(r1 > r0 ? r1 - r0 : 1, 1, 0xFFFF));
+    cell.width = Hwp30UnitToTwips(w);
+    cell.height = Hwp30UnitToTwips(hh);
+    std::copy(inner, inner + 4, cell.margins);
+    if (!readList(&cell.paragraphs, depth + 1, false)) return false;
+    table->cells.push_back(std::move(cell));
+  }
+  table->columns = xs.size() > 1 ? static_cast<int32_t>(xs.size() - 1) : 1;
+  table->rows = ys.size() > 1 ? static_cast<int32_t>(ys.size() - 1) : 1;
+  auto c = std::make_unique<Hwp50Control>();
+  c->id = HwpCtrlId('t', 'b', 'l', ' ');
+  c->anchor = static_cast<uint32_t>(p->text.size());
+  // The caption follows the cells.
+  if (!readList(&c->list, depth + 1, false)) return false;
+  if (count > 0) c->table = std::move(table);
+  p->controls.push_back(std::move(c));
+  return true;
+}
+
+bool Hwp30Importer::readPicture(Hwp50Paragraph* p, int32_t depth) {
+  KwpDoc* doc = KwpDoc::current();
+  if (depth >= kDepthLimit) {
+    record(doc, kHwpCorrupt);
+    return false;
+  }
+  const uint8_t* head = m_src->take(348);
+  if (head == nullptr) {
+    record(doc, kHwpCorrupt);
+    return false;
+  }
+  const uint32_t length = Le32(head);
+  if (length > m_src->left()) {
+    record(doc, kHwpCorrupt);
+    return false;
+  }
+  m_src->skip(length);
+  // The caption's text follows its picture.
+  auto c = std::make_unique<Hwp50Control>();
+  c->id = HwpCtrlId('g', 's', 'o', ' ');
+  c->anchor = static_cast<uint32_t>(p->text.size());
+  if (!readList(&c->list, depth + 1, false)) return false;
+  p->controls.push_back(std::move(c));
+  return true;
+}
+
+bool Hwp30Importer::loadUpToPage(int32_t pageLimit) {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr || m_failed) return false;
+  if (!m_started) {
+    m_started = true;
+    if (!openFile(doc) || !readHead(doc) || !readFontNames(doc) || !readStyles(doc)) {
+      if (m_error == 0) record(doc, kHwpCorrupt);
+      m_failed = true;
+      return false;
+    }
+    mapStyles(doc);
+  }
+  bool ended = false;
+  try {
+    while (!ended) {
+      KrContainerTimeCheck();
+      Hwp50Paragraph p;
+      uint8_t breaks = 0, columns = 0;
+      bool newSection = false;
+      int32_t gap = 0;
+      const int32_t read = readParagraph(&p, 0, false, &breaks, &newSection, &columns, &gap);
+      if (read <= 0) {
+        // A failed paragraph ends the list: what was read stays and the
+        // recorded status warns.
+        ended = true;
+        break;
+      }
+      const bool startsSection = m_first || newSection;
+      if (startsSection) sectionControls(&p, columns != 0 ? columns : 1, gap);
+      if ((m_pendingBreak & 0x01) != 0) p.breakKind |= 0x04;
+      if ((m_pendingBreak & 0x02) != 0) p.breakKind |= 0x08;
+      m_pendingBreak = breaks;
+      if (!placeParagraph(doc, p, startsSection)) {
+        m_failed = true;
+        return false;
+      }
+      m_first = false;
+      if (pageLimit != 0x7FFFFFFF && ++m_sinceCheck3 >= kParagraphsPerCheck) {
+        m_sinceCheck3 = 0;
+        layoutPending(doc);
+        if (doc->getPageCount() > pageLimit + 1) break;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    record(doc, kHwpNoMemory);
+    ended = true;
+  }
+  if (ended && !finishBody(doc)) return false;
+  layoutPending(doc);
+  return true;
+}

@@ -1,0 +1,76 @@
+// Hwp30Importer: an HWP 3.0 document (one little-endian file: a 30-byte
+// signature, the document information, the summary, an optional
+// information block and the body, raw deflate data when the document
+// information says so) into the current word-processor document.
+//
+// The body's font names, styles, character and paragraph shapes become the
+// tables the HWP 5.0 placement works from, and its paragraphs, with their
+// notes, headers, footers and boxes (tables, text boxes, equations), become
+// the same paragraph records, so both versions share one way into the
+// model. Reading pauses once the document holds more than pageLimit + 1
+// pages and resumes with the next paragraph of the main list.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "hwp/Hwp50Importer.h"
+#include "hwp/Hwp50Section.h"
+
+// HWP 3.0 lengths (1/1800 inch) as twips, rounded half away from zero.
+int32_t Hwp30UnitToTwips(int32_t value);
+
+// An HWP 3.0 colour index at a percentage as RGB (red in the low byte),
+// blended toward white below 100 percent; -1 for 0 percent.
+int32_t HwpShadeColor(int32_t percent, int32_t colourIndex, bool darkGreen);
+
+class Hwp30Importer : public Hwp50Importer {
+ public:
+  explicit Hwp30Importer(const char* path);
+  ~Hwp30Importer() override;
+
+  bool loadUpToPage(int32_t pageLimit) override;
+
+  // The paper and margins of the document information, for the tests.
+  const Hwp50PageDef& pageDef() const { return m_pageDef; }
+
+  // Nested boxes, lists and paragraphs go at most this deep.
+  static constexpr int32_t kDepthLimit = 32;
+
+ private:
+  struct Source;
+  bool openFile(KwpDoc* doc);
+  bool readHead(KwpDoc* doc);
+  bool readFontNames(KwpDoc* doc);
+  bool readStyles(KwpDoc* doc);
+  // One paragraph: 1 read, 0 the end of its list, -1 a failure (recorded).
+  int32_t readParagraph(Hwp50Paragraph* p, int32_t depth, bool inNote, uint8_t* breaksAfter,
+                        bool* newSection, uint8_t* columns, int32_t* gap);
+  // A whole paragraph list; false on failure (recorded).
+  bool readList(std::vector<Hwp50Paragraph>* out, int32_t depth, bool inNote);
+  bool readSpecial(uint16_t code, Hwp50Paragraph* p, int32_t depth, bool inNote,
+                   const std::vector<uint16_t>& shapes, uint32_t pos, uint32_t* extra);
+  bool readBox(Hwp50Paragraph* p, int32_t depth);
+  bool readPicture(Hwp50Paragraph* p, int32_t depth);
+  uint16_t charShape(const uint8_t* shape);
+  uint16_t paraShape(const uint8_t* shape);
+  void sectionControls(Hwp50Paragraph* p, uint8_t columns, int32_t gap);
+  void record(KwpDoc* doc, int32_t code);
+
+  std::vector<uint8_t> m_file;
+  Source* m_src = nullptr;  // owned
+  Hwp50PageDef m_pageDef;
+  std::vector<std::u16string> m_styleNames;
+  std::map<std::string, uint16_t> m_charIds;  // shape bytes to the shape's id
+  std::map<std::string, uint16_t> m_paraIds;
+  std::vector<uint8_t> m_paraColumns;  // column count per paragraph shape
+  std::vector<int32_t> m_paraGaps;     // column gap per paragraph shape, twips
+  uint16_t m_currentPara = 0;
+  bool m_hasPara = false;
+  bool m_first = true;
+  uint8_t m_pendingBreak = 0;  // breaks after the last paragraph
+  int32_t m_sinceCheck3 = 0;
+  int32_t m_error = 0;  // first failure met while reading
+};
