@@ -57,6 +57,9 @@ uint16_t Johab(uint16_t code) {
   const uint32_t initial = (code >> 10) & 0x1F;
   if (initial >= 2 && initial <= 20) {
     const uint32_t base = 0x8000u | initial << 10 | 0x61u;
+    // The code just before the block is its first medial without a final
+    // part, which is no syllable either.
+    if (code == base - 1) return kBox;
     if (code >= base && code <= base + 860u) {
       const uint32_t k = code - base;
       const int32_t medial = kMedial[k >> 5];
