@@ -8,6 +8,7 @@
 #include "common/KrHeap.h"
 #include "common/KrMath.h"
 #include "common/KrSetErrorCode.h"
+#include "common/KrSummaryInfo.h"
 #include "hwp/Hwp30Char.h"
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/Hwp50Inflate.h"
@@ -57,6 +58,77 @@ int32_t HwpShadeColor(int32_t percent, int32_t colourIndex, bool darkGreen) {
   }
   if (index == 2 && darkGreen) rgb[1] = 128 + KrMulDiv(127, 100 - percent, 100);
   return (rgb[0] & 0xFF) | (rgb[1] & 0xFF) << 8 | (rgb[2] & 0xFF) << 16;
+}
+
+std::u16string Hwp30ExpandDateCode(const uint8_t* data) {
+  const int32_t year = Le16(data + 80), month = Le16(data + 82), weekday = Le16(data + 84);
+  const int32_t day = Le16(data + 86), hour = Le16(data + 88), minute = Le16(data + 90);
+  std::u16string out;
+  auto number = [&](int32_t v) {
+    for (char c : std::to_string(v)) out.push_back(static_cast<char16_t>(c));
+  };
+  auto text = [&](const char* s) {
+    for (; *s != 0; ++s) out.push_back(static_cast<char16_t>(*s));
+  };
+  static const char* const kMonths[12] = {"January", "February", "March",     "April",
+                                          "May",     "june",     "july",      "August",
+                                          "September", "October", "November", "December"};
+  static const char* const kShortDays[7] = {"Mon.", "Tue.", "Wed.", "Thu.",
+                                            "Fri.", "Sat.", "Sun."};
+  static const char* const kDays[7] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                       "Friday", "Saturday", "Sunday"};
+  static const char16_t kKoreanDays[7] = {0xC6D4, 0xD654, 0xC218, 0xBAA9, 0xAE08, 0xD1A0, 0xC77C};
+  static const char16_t kHanjaDays[7] = {0x6708, 0x706B, 0x6C34, 0x6728, 0xF90A, 0x571F, 0x65E5};
+  const bool weekdayKnown = weekday >= 1 && weekday <= 7;
+  const bool morning = hour < 12;
+  for (int32_t i = 0; i < 40; ++i) {
+    const uint16_t raw = Le16(data + 2 * i);
+    if (raw == 0) break;
+    const uint16_t c = HwpCharToUnicode(raw);
+    const uint16_t next = i + 1 < 40 ? HwpCharToUnicode(Le16(data + 2 * (i + 1))) : 0;
+    switch (c) {
+      case u'!': number(year % 100); break;
+      case u'1': number(year); break;
+      case u'2': number(month); break;
+      case u'3': number(day); break;
+      case u'4': number(hour >= 13 ? hour - 12 : hour); break;
+      case u'5': case u'%': number(minute); break;
+      case u'#': text("th"); break;
+      case u'&': text(morning ? "a.m." : "p.m."); break;
+      case u'+': text(morning ? "A.M." : "P.M."); break;
+      case u'*': text(month >= 1 && month <= 12 ? kMonths[month - 1] : "Month"); break;
+      case u'^': if (weekdayKnown) text(kShortDays[weekday - 1]); break;
+      case u'_': if (weekdayKnown) text(kDays[weekday - 1]); break;
+      case u'6':
+        if (weekdayKnown) {
+          out.push_back(kKoreanDays[weekday - 1]);
+        } else {
+          out += u"\uC694\uC77C";
+        }
+        break;
+      case u'7': out += morning ? u"\uC624\uC804" : u"\uC624\uD6C4"; break;
+      case u'$': break;
+      case u'0':
+        ++i;
+        if (next == u'2') number(month);
+        else if (next == u'3') number(day);
+        else if (next == u'5') number(minute);
+        else if (next == u'4') { if (hour <= 9) out.push_back(u'0'); }
+        else if (next != u'1') { out.push_back(u'0'); if (next != 0) out.push_back(next); else --i; }
+        break;
+      case u'~':
+        ++i;
+        if (next == u'!') { out += u"\u5E73\u6210"; number(year - 1988); }
+        else if (next == u'1') { out += u"\u6C11\u570B"; number(year - 1911); }
+        else if (next == u'6') {
+          if (weekdayKnown) out.push_back(kHanjaDays[weekday - 1]); else out += u"\uC694\uC77C";
+        } else if (next == u'7') { out.push_back(morning ? u'\u4E0A' : u'\u4E0B'); out.push_back(u'\u5348'); }
+        else { out.push_back(u'~'); if (next != 0) out.push_back(next); else --i; }
+        break;
+      default: out.push_back(static_cast<char16_t>(c)); break;
+    }
+  }
+  return out;
 }
 
 // The body as a byte source: typed little-endian reads that answer the
@@ -160,7 +232,12 @@ bool Hwp30Importer::readHead(KwpDoc* doc) {
   d.footer = Hwp30UnitToTwips(Le16(info + 20));
   d.gutter = Hwp30UnitToTwips(Le16(info + 22));
   d.property = info[5] != 0 ? 1u : 0u;
-  // The summary is read past; the information block is skipped by its length.
+  if (m_file.size() < kSignatureSize + kDocInfoSize + kSummarySize) {
+    record(doc, kHwpCorrupt);
+    return false;
+  }
+  readSummary(m_file.data() + kSignatureSize + kDocInfoSize);
+  // The information block is skipped by its length.
   const size_t body = kSignatureSize + kDocInfoSize + kSummarySize + Le16(info + 126);
   if (m_file.size() < body) {
     record(doc, kHwpCorrupt);
@@ -198,6 +275,32 @@ bool Hwp30Importer::readHead(KwpDoc* doc) {
   m_src->data = m_file.data();
   m_src->size = m_file.size();
   return true;
+}
+
+void Hwp30Importer::readSummary(const uint8_t* summary) {
+  KrDocProperties* properties = KrCurrentDocProperties();
+  if (properties == nullptr) return;
+  struct Field {
+    size_t offset;
+    int32_t codes;
+    KrString* into;
+  } fields[] = {
+      {0, 56, &properties->summary.title},      {112, 56, &properties->summary.subject},
+      {224, 56, &properties->summary.author},   {448, 112, &properties->summary.keywords},
+      {672, 168, &properties->summary.comments},
+  };
+  for (const Field& f : fields) {
+    std::u16string text;
+    for (int32_t i = 0; i < f.codes; ++i) {
+      const uint16_t code = Le16(summary + f.offset + 2 * static_cast<size_t>(i));
+      if (code == 0) break;
+      text.push_back(static_cast<char16_t>(HwpCharToUnicode(code)));
+    }
+    if (!text.empty()) {
+      *f.into = KrString(reinterpret_cast<const KrChar*>(text.data()),
+                         static_cast<uint32_t>(text.size()));
+    }
+  }
 }
 
 bool Hwp30Importer::readFontNames(KwpDoc* doc) {
@@ -531,9 +634,16 @@ bool Hwp30Importer::readSpecial(uint16_t code, Hwp50Paragraph* p, int32_t depth,
     case 7:
       *extra = 41;
       return skip(82);
-    case 8:
+    case 8: {
       *extra = 47;
-      return skip(94);
+      const uint8_t* data = m_src->take(94);
+      if (data == nullptr) {
+        record(doc, kHwpCorrupt);
+        return false;
+      }
+      for (char16_t unit : Hwp30ExpandDateCode(data)) put(unit);
+      return true;
+    }
     case 9:
       put(9);
       return skip(6);

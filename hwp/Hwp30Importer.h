@@ -26,6 +26,10 @@ int32_t Hwp30UnitToTwips(int32_t value);
 // blended toward white below 100 percent; -1 for 0 percent.
 int32_t HwpShadeColor(int32_t percent, int32_t colourIndex, bool darkGreen);
 
+// The text of a date code: its 94 bytes of data (forty format codes, then
+// year, month, weekday, day, hour and minute), the format expanded.
+std::u16string Hwp30ExpandDateCode(const uint8_t* data);
+
 class Hwp30Importer : public Hwp50Importer {
  public:
   explicit Hwp30Importer(const char* path);
@@ -43,6 +47,9 @@ class Hwp30Importer : public Hwp50Importer {
   struct Source;
   bool openFile(KwpDoc* doc);
   bool readHead(KwpDoc* doc);
+  // Title, subject, author, keywords and comments into the document's
+  // properties, when it has them.
+  void readSummary(const uint8_t* summary);
   bool readFontNames(KwpDoc* doc);
   bool readStyles(KwpDoc* doc);
   // One paragraph: 1 read, 0 the end of its list, -1 a failure (recorded).
