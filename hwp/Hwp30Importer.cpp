@@ -131,6 +131,110 @@ std::u16string Hwp30ExpandDateCode(const uint8_t* data) {
   return out;
 }
 
+namespace {
+
+// The character of number n (from 1) in the sequence of style s, or 0 when
+// the sequence has none.
+char16_t SequenceChar(uint32_t s, uint32_t n) {
+  static const char16_t kSyllables[14] = {0xAC00, 0xB098, 0xB2E4, 0xB77C, 0xB9C8, 0xBC14, 0xC0AC,
+                                          0xC544, 0xC790, 0xCC28, 0xCE74, 0xD0C0, 0xD30C, 0xD558};
+  static const char16_t kConsonants[14] = {0x3131, 0x3134, 0x3137, 0x3139, 0x3141, 0x3142, 0x3145,
+                                           0x3147, 0x3148, 0x314A, 0x314B, 0x314C, 0x314D, 0x314E};
+  static const char16_t kIdeographs[10] = {0x4E00, 0x4E8C, 0x4E09, 0x56DB, 0x4E94,
+                                           0xF9D1, 0x4E03, 0x516B, 0x4E5D, 0x5341};
+  static const uint32_t kCounts[13] = {1, 10, 10, 26, 26, 14, 14, 10, 15, 26, 14, 14, 1};
+  if (s > 12 || n < 1 || n > kCounts[s]) return 0;
+  const uint32_t i = n - 1;
+  switch (s) {
+    case 1: return static_cast<char16_t>(0x2160 + i);
+    case 2: return static_cast<char16_t>(0x2170 + i);
+    case 3: return static_cast<char16_t>(u'A' + i);
+    case 4: return static_cast<char16_t>(u'a' + i);
+    case 5: return kSyllables[i];
+    case 6: return kConsonants[i];
+    case 7: return kIdeographs[i];
+    case 8: return static_cast<char16_t>(0x2460 + i);
+    case 9: return static_cast<char16_t>(0x24D0 + i);
+    case 10: return static_cast<char16_t>(0x326E + i);
+    case 11: return static_cast<char16_t>(0x3260 + i);
+    default: return u'0';
+  }
+}
+
+}  // namespace
+
+std::u16string Hwp30OutlineText(const uint8_t* data) {
+  const uint32_t type = data[2];
+  const uint32_t level = data[3] <= 6 ? data[3] : 0;
+  auto numberOf = [&](uint32_t l) { return static_cast<uint32_t>(Le16(data + 4 + 2 * l)); };
+  std::u16string out;
+  auto digits = [&](uint32_t v) {
+    for (char c : std::to_string(v)) out.push_back(static_cast<char16_t>(c));
+  };
+  if (type <= 2) {
+    if (type == 0) {
+      digits(numberOf(0));
+    } else if (type == 1) {
+      for (uint32_t l = 0; l <= level; ++l) {
+        digits(numberOf(l));
+        out.push_back(u'.');
+      }
+    } else {
+      for (uint32_t l = 0; l < level; ++l) {
+        digits(numberOf(l));
+        out.push_back(u'.');
+      }
+      // The first level's number (in digits, also past 9).
+      digits(numberOf(0));
+      if (level == 0) out.push_back(u'.');
+    }
+    return out;
+  }
+  const uint32_t n = numberOf(level);
+  if (type <= 5) {
+    static const uint8_t kStyles[3][7] = {
+        {1, 5, 0, 5, 0, 5, 2}, {1, 3, 0, 4, 0, 4, 2}, {0, 5, 0, 5, 0, 5, 4}};
+    static const char16_t kBefore[3][7] = {
+        {0, 0, 0, 0, u'(', u'(', 0}, {0, 0, 0, 0, u'(', u'(', 0}, {0, 0, u'(', u'(', 0, 0, 0}};
+    static const char16_t kAfter[3][7] = {{u'.', u'.', u'.', u')', u')', u')', u')'},
+                                          {u'.', u'.', u'.', u')', u')', u')', u')'},
+                                          {u'.', u'.', u')', u')', u')', u')', u'.'}};
+    const uint32_t set = type - 3;
+    if (kBefore[set][level] != 0) out.push_back(kBefore[set][level]);
+    const uint32_t style = kStyles[set][level];
+    if (style == 0) {
+      digits(n);
+    } else if (const char16_t c = SequenceChar(style, n)) {
+      out.push_back(c);
+    }
+    out.push_back(kAfter[set][level]);
+    return out;
+  }
+  static const char16_t kBullets[4][7] = {
+      {0x2022, 0x25E6, 0x25AA, 0x25AB, 0x25A0, 0x25A1, 0x002D},
+      {0x2022, 0x25E6, 0x25A0, 0x25A1, 0x25B2, 0x25B3, 0x002D},
+      {0x25C6, 0x25C7, 0x25A0, 0x25A1, 0x25CF, 0x25CB, 0x002D},
+      {0x2022, 0x25CF, 0x25E6, 0x25CB, 0x25A0, 0x25A1, 0x002D}};
+  const uint32_t style =
+      type >= 129 && type <= 132 ? kBullets[type - 129][level] : Le16(data + 18 + 2 * level);
+  const uint16_t before = HwpCharToUnicode(Le16(data + 32 + 4 * level));
+  const uint16_t after = HwpCharToUnicode(Le16(data + 34 + 4 * level));
+  if (before != 0) out.push_back(static_cast<char16_t>(before));
+  if (style == 128) {
+    // No number.
+  } else if (style > 12) {
+    out.push_back(static_cast<char16_t>(style));
+  } else if (const char16_t c = style < 12 ? SequenceChar(style, n) : 0) {
+    out.push_back(c);
+  } else {
+    // Style 12, or a number past its style's sequence: decimal digits.
+    digits(n);
+  }
+  if (after != 0) out.push_back(static_cast<char16_t>(after));
+  out.push_back(u' ');
+  return out;
+}
+
 // The body as a byte source: typed little-endian reads that answer the
 // format's short-read values and remember that they fell short.
 struct Hwp30Importer::Source {
@@ -732,9 +836,16 @@ bool Hwp30Importer::readSpecial(uint16_t code, Hwp50Paragraph* p, int32_t depth,
     case 26:
       *extra = 122;
       return skip(244);
-    case 28:
+    case 28: {
       *extra = 31;
-      return skip(62);
+      const uint8_t* data = m_src->take(62);
+      if (data == nullptr) {
+        record(doc, kHwpCorrupt);
+        return false;
+      }
+      for (char16_t unit : Hwp30OutlineText(data)) put(unit);
+      return true;
+    }
     case 29: {
       if (!skip(4 + 2 + 1 + 37 + 2)) return false;
       const uint16_t count = m_src->readU16();

@@ -30,6 +30,11 @@ int32_t HwpShadeColor(int32_t percent, int32_t colourIndex, bool darkGreen);
 // year, month, weekday, day, hour and minute), the format expanded.
 std::u16string Hwp30ExpandDateCode(const uint8_t* data);
 
+// The head an outline number puts in front of its paragraph: its 62 bytes of
+// data (kind, type, level, seven numbers, seven styles, seven pairs of the
+// characters before and after).
+std::u16string Hwp30OutlineText(const uint8_t* data);
+
 class Hwp30Importer : public Hwp50Importer {
  public:
   explicit Hwp30Importer(const char* path);
