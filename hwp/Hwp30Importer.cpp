@@ -808,7 +808,25 @@ bool Hwp30Importer::readSpecial(uint16_t code, Hwp50Paragraph* p, int32_t depth,
       }
       return true;
     }
-    case 19: case 20: case 21:
+    case 20: {
+      // The page-number position: the first one counts.
+      const uint16_t position = m_src->readU16();
+      const uint16_t format = m_src->readU16();
+      if (m_src->shortRead || !skip(2)) {
+        record(doc, kHwpCorrupt);
+        return false;
+      }
+      if (!m_pageNumberPlaced && position >= 1 && position <= 8) {
+        m_pageNumberPlaced = true;
+        auto c = std::make_unique<Hwp50Control>();
+        c->id = HwpCtrlId('p', 'g', 'n', 'p');
+        c->property = static_cast<uint32_t>(position) << 8;
+        c->dash = format >= 3 && format <= 5 ? u'-' : 0;
+        p->controls.push_back(std::move(c));
+      }
+      return true;
+    }
+    case 19: case 21:
       return skip(6);
     case 22:
       *extra = 11;

@@ -82,6 +82,7 @@ class Hwp30Importer : public Hwp50Importer {
   uint16_t m_currentPara = 0;
   bool m_hasPara = false;
   bool m_first = true;
+  bool m_pageNumberPlaced = false;
   uint8_t m_pendingBreak = 0;  // breaks after the last paragraph
   int32_t m_sinceCheck3 = 0;
   int32_t m_error = 0;  // first failure met while reading
