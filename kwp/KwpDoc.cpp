@@ -413,6 +413,16 @@ KwpLine* KwpDoc::getFirstBodyLine() const {
   return nullptr;
 }
 
+KwpLinkedText* KwpDoc::insertionText() {
+  KwpLine* last = getLastBodyLine();
+  KwpFrame* frame = last != nullptr ? last->ownerFrame() : nullptr;
+  if (frame == nullptr) {
+    KwpPage* page = getPageAt(1);
+    frame = page != nullptr ? page->getFirstFrame() : nullptr;
+  }
+  return frame != nullptr ? frame->linkedText() : nullptr;
+}
+
 KwpLine* KwpDoc::getLastBodyLine() const {
   const KwpPageArray* set = getPageSet();
   int32_t n = set->getCount();

@@ -96,6 +96,9 @@ class KwpDoc {
   int32_t getPageCount() const;
   KwpLine* getFirstBodyLine() const;
   KwpLine* getLastBodyLine() const;
+  // The body text that takes the next imported line: the frame of the last
+  // body line, else the first body frame of the first page; null without one.
+  KwpLinkedText* insertionText();
   KwpLine* getFirstNormalLine() const;
   bool isEmpty() const;
   int32_t getSectionPageNumber(int32_t page) const;

@@ -107,6 +107,11 @@ KwpWrapRectList* KwpPage::ensureWrapRects() {
 
 KwpFrame* KwpPage::getFirstFrame() const { return m_pBody != nullptr ? m_pBody->first() : nullptr; }
 
+KwpLinkedText* KwpPage::firstBodyText() const {
+  KwpFrame* frame = getFirstFrame();
+  return frame != nullptr ? frame->linkedText() : nullptr;
+}
+
 KwpFrame* KwpPage::getLastFrame() const { return m_pBody != nullptr ? m_pBody->last() : nullptr; }
 
 KwpFrame* KwpPage::getFootnoteFrame() const { return firstOfType(m_pSecond, 18); }

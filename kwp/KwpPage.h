@@ -54,6 +54,8 @@ class KwpPage : public KwpObject {
   KwpFrameList* bodyRing() const { return m_pBody; }
   KwpFrameList* secondRing() const { return m_pSecond; }
   KwpFrame* getFirstFrame() const;
+  // The text of the page's first body frame, or null.
+  KwpLinkedText* firstBodyText() const;
   KwpFrame* getLastFrame() const;
   KwpPageArray* getOwner() const { return m_pOwner; }
   void setOwner(KwpPageArray* owner) { m_pOwner = owner; }

@@ -40,23 +40,6 @@ constexpr uint8_t kLinkEndFlags = 194;
 constexpr uint8_t kMemoStartFlags = 193;
 constexpr uint8_t kMemoEndFlags = 194;
 
-// The body frame that takes the next line: the frame of the last body line,
-// else the first body frame of the first page.
-KwpLinkedText* insertionText(KwpDoc* doc) {
-  KwpLine* last = doc->getLastBodyLine();
-  KwpFrame* frame = last != nullptr ? last->ownerFrame() : nullptr;
-  if (frame == nullptr) {
-    KwpPage* page = doc->getPageAt(1);
-    frame = page != nullptr ? page->getFirstFrame() : nullptr;
-  }
-  return frame != nullptr ? frame->linkedText() : nullptr;
-}
-
-KwpLinkedText* firstBodyText(KwpPage* page) {
-  KwpFrame* frame = page != nullptr ? page->getFirstFrame() : nullptr;
-  return frame != nullptr ? frame->linkedText() : nullptr;
-}
-
 }  // namespace
 
 DocConverter::~DocConverter() {
@@ -606,7 +589,7 @@ bool DocConverter::appendLine(const std::vector<KwpChar>& cells, size_t begin, s
     story->append(line);
     return true;
   }
-  KwpLinkedText* target = m_target != nullptr ? m_target : insertionText(m_doc);
+  KwpLinkedText* target = m_target != nullptr ? m_target : m_doc->insertionText();
   if (target == nullptr) {
     delete line;
     return false;
@@ -649,7 +632,7 @@ bool DocConverter::startSection() {
     layoutPending();
     // A last page that layout left without text takes the section.
     KwpPage* last = set->getAt(set->getCount());
-    KwpLinkedText* lastText = firstBodyText(last);
+    KwpLinkedText* lastText = last != nullptr ? last->firstBodyText() : nullptr;
     if (last != nullptr && set->getCount() > 1 && lastText != nullptr &&
         lastText->first() == nullptr) {
       page = last;
@@ -666,7 +649,7 @@ bool DocConverter::startSection() {
     section->buildPageProps(&page->m_props);
     KwpPage::rebuildBodyFrames(page, m_doc);
     page->m_bSetupDone = 1;
-    m_target = firstBodyText(page);
+    m_target = page != nullptr ? page->firstBodyText() : nullptr;
     if (m_firstLine && m_target == nullptr) return false;
   }
   if (sep.fPgnRestart != 0) startSectionNumbering(sep);

@@ -26,23 +26,6 @@ namespace {
 
 bool is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
-// The body frame that takes the next line: the frame of the last body line,
-// else the first body frame of the first page.
-KwpLinkedText* insertionText(KwpDoc* doc) {
-  KwpLine* last = doc->getLastBodyLine();
-  KwpFrame* frame = last != nullptr ? last->ownerFrame() : nullptr;
-  if (frame == nullptr) {
-    KwpPage* page = doc->getPageAt(1);
-    frame = page != nullptr ? page->getFirstFrame() : nullptr;
-  }
-  return frame != nullptr ? frame->linkedText() : nullptr;
-}
-
-KwpLinkedText* firstBodyText(KwpPage* page) {
-  KwpFrame* frame = page != nullptr ? page->getFirstFrame() : nullptr;
-  return frame != nullptr ? frame->linkedText() : nullptr;
-}
-
 // Decodes one UTF-8 sequence at s (n bytes left); 0xFFFD for damage.
 uint32_t decodeUtf8(const uint8_t* s, int32_t n, int32_t* used) {
   uint8_t b = s[0];
@@ -636,7 +619,7 @@ void DocxConv::placeLine(KwpLine* line) {
     return;
   }
   KwpLinkedText* target = m_target;
-  if (!m_headerMode && target == nullptr) target = insertionText(m_doc);
+  if (!m_headerMode && target == nullptr) target = m_doc->insertionText();
   if (target == nullptr) {
     delete line;
     fail(-4);
@@ -770,7 +753,7 @@ void DocxConv::startSection() {
     section->buildPageProps(&page->m_props);
     KwpPage::rebuildBodyFrames(page, m_doc);
     page->m_bSetupDone = 1;
-    m_target = firstBodyText(page);
+    m_target = page != nullptr ? page->firstBodyText() : nullptr;
   }
   startSectionNumbering(docx, first);
   readHeadersFooters(docx, section, m_sectionIndex);
