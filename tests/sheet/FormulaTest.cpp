@@ -379,6 +379,8 @@ TEST_F(FormulaTest, LookupTextAndDateFunctionsAtTheirEdges) {
       {"ROUND(NPV(0.1,100,100),6)", "173.553719"},
       {"DDB(100,10,4,3)&\" \"&DB(1000,100,5,1)", "\"12.5 369\""},
       {"PMT(-1,1,100)", "#NUM!"},
+      {"VDB(2400,300,10,0,1)&\" \"&ROUND(VDB(2400,300,10,0,10),6)", "\"480 2100\""},
+      {"VDB(2400,300,10,0,11)", "#NUM!"},
       {"IPMT(0.1,0,3,100)", "#NUM!"},
       // Statistical and information functions.
       {"AVERAGEA(A1:B3)&\" \"&MAXA(B1:B3)&MINA(A1:B3)", "\"1.16666666666667 10\""},

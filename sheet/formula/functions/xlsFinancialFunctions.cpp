@@ -325,6 +325,65 @@ bool xlsCalculator::evalFinancialFunction(int32_t index, xlsOperand* args, size_
       finish(depreciation < 0 ? 0 : depreciation);
       return true;
     }
+    case 222: {  // VDB(cost, salvage, life, start, end, factor, no switch)
+      if (!number(0, &a) || !number(1, &b) || !number(2, &c) || !number(3, &d) ||
+          !number(4, &e) || !optional(5, 2, &f)) {
+        return true;
+      }
+      bool noSwitch = false;
+      if (n >= 7 && args[6].type != xlsOperand::kEmpty) {
+        xlsOperand s = args[6];
+        if (!toBoolean(s)) {
+          *result = std::move(s);
+          return true;
+        }
+        noSwitch = s.number != 0;
+      }
+      const double cost = a, salvage = b, life = c, start = d, end = e, factor = f;
+      if (cost < 0 || salvage < 0 || factor <= 0 || life <= 0 || start < 0 || end < start ||
+          end > life || life > 1e6) {
+        result->setError(6);
+        return true;
+      }
+      // Accumulated declining-balance depreciation at a (fractional) time.
+      auto accumulated = [&](double time) {
+        const double k = std::floor(time);
+        auto whole = [&](double w) { return (1 - std::pow(1 - factor / life, w)) * cost; };
+        const double dk = whole(k);
+        return time == k ? dk : dk + (whole(k + 1) - dk) * (time - k);
+      };
+      // Where the straight line takes over (none with the no-switch flag).
+      double switchAt = end;
+      bool straight = false;
+      if (!noSwitch) {
+        double p = factor > 1 ? std::floor(life - life / factor) + 1 : 0;
+        if (p < end) {
+          if (salvage > 0) {
+            const double g = factor / (life - factor) + 1;
+            double q = std::pow(g, p);
+            for (int32_t guard = 0; p < end && guard < 1000000 &&
+                                    (1 / (life - p)) * (1 - (salvage / cost) * q) < factor / life;
+                 ++guard) {
+              p += 1;
+              q *= g;
+            }
+          }
+          if (p < end) {
+            switchAt = p;
+            straight = true;
+          }
+        }
+      }
+      const double limit = cost - salvage;
+      double total = 0, atSwitch = std::min(accumulated(switchAt), limit);
+      if (switchAt > start) total += atSwitch - std::min(accumulated(start), limit);
+      if (straight) {
+        const double part = ((end - std::max(start, switchAt)) / (life - switchAt)) * (limit - atSwitch);
+        if (part > 0) total += part;
+      }
+      finish(total);
+      return true;
+    }
     case 247: {  // DB(cost, salvage, life, period, month)
       if (!number(0, &a) || !number(1, &b) || !number(2, &c) || !number(3, &d) ||
           !optional(4, 12, &e)) {
