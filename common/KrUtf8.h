@@ -3,7 +3,9 @@
 // output capacity, and terminate their output within the capacity.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The Unicode reference decoder in strict mode: stops silently at the first
 // incomplete sequence, overlong form, surrogate, value above U+10FFFF or
@@ -36,3 +38,6 @@ bool KrIsUtf16LittleEndianBom(const uint8_t* bytes);
 // continuation bytes within the length; stray continuation bytes and leads of
 // 5 bytes or more are invalid. Empty text is valid.
 bool KrIsValidUtf8(const uint8_t* bytes, int32_t length);
+// UTF-16 units appended to `out` as UTF-8; a surrogate without its partner
+// becomes U+FFFD.
+void KrAppendUtf16AsUtf8(std::string* out, const uint16_t* units, size_t count);

@@ -13,6 +13,7 @@
 #include "common/KrHeap.h"
 #include "common/KrMath.h"
 #include "common/KrString.h"
+#include "common/KrUtf8.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "storage/KrDecryptContext.h"
 #include "storage/KrStorage.h"
@@ -70,27 +71,7 @@ constexpr uint32_t kDefaultScheme[8] = {0xFFFFFF, 0x000000, 0x808080, 0x000000,
 
 std::string utf8Of(const std::u16string& units) {
   std::string out;
-  for (size_t i = 0; i < units.size(); ++i) {
-    uint32_t c = units[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
+  KrAppendUtf16AsUtf8(&out, reinterpret_cast<const uint16_t*>(units.data()), units.size());
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/KrUtf8.h"
 #include "sheet/formula/functions/xlsFunctionTable.h"
 #include "sheet/formula/xlsOperatorInfo.h"
 #include "sheet/xlsA1Reference.h"
@@ -289,31 +290,7 @@ std::string xlsFormula::toText(int32_t atRow, int32_t atCol,
 
 // UTF-16 units to UTF-8; an unpaired surrogate becomes U+FFFD.
 void appendUtf8(std::string& out, const uint16_t* units, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) {
-    uint32_t c = units[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
+  if (n > 0) KrAppendUtf16AsUtf8(&out, units, static_cast<size_t>(n));
 }
 
 void appendUtf8(std::string& out, const KrString& text) {

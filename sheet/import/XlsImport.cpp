@@ -7,6 +7,7 @@
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
 #include "common/KrSetErrorCode.h"
+#include "common/KrUtf8.h"
 #include "sheet/formula/biff/xlsBiffFormula.h"
 #include "sheet/formula/biff/xlsFormulaStream.h"
 #include "sheet/formula/xlsFormulaCell.h"
@@ -103,30 +104,7 @@ const char* const kBuiltInNames[] = {
 
 std::string Utf8Of(const KrString& s) {
   std::string out;
-  const uint16_t* u = reinterpret_cast<const uint16_t*>(s.unicode());
-  const uint32_t n = static_cast<uint32_t>(s.length());
-  for (uint32_t i = 0; i < n; ++i) {
-    uint32_t c = u[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00u);
-      ++i;
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
+  KrAppendUtf16AsUtf8(&out, reinterpret_cast<const uint16_t*>(s.unicode()), static_cast<size_t>(s.length()));
   return out;
 }
 

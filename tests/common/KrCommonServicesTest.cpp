@@ -495,6 +495,15 @@ std::vector<uint16_t> lenient(const std::string& bytes, int32_t length, int32_t 
   return out;
 }
 
+TEST(KrUtf8Test, Utf16AppendsAsUtf8WithLoneSurrogatesReplaced) {
+  const uint16_t units[] = {'a', 0x00E9, 0x20AC, 0xD83D, 0xDE00, 0xDC00, 'b', 0xD800};
+  std::string out = "x";
+  KrAppendUtf16AsUtf8(&out, units, sizeof units / sizeof units[0]);
+  EXPECT_EQ(out, "xa\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  KrAppendUtf16AsUtf8(&out, nullptr, 3);  // nothing to append
+  EXPECT_EQ(out.size(), 18u);
+}
+
 TEST(KrUtf8Test, LenientDecoderTable) {
   struct Case {
     std::string in;

@@ -32,12 +32,8 @@ std::u16string wide(const std::string& s) {
 }
 
 std::string narrow(const std::u16string& s) {
-  if (s.empty()) return std::string();
-  const size_t capacity = s.size() * 4 + 1;
-  std::string out(capacity, '\0');
-  const int32_t got = KrUtf8Encode(reinterpret_cast<const uint16_t*>(s.data()), static_cast<int32_t>(s.size()),
-                                   reinterpret_cast<uint8_t*>(&out[0]), static_cast<int32_t>(capacity), true);
-  out.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  std::string out;
+  KrAppendUtf16AsUtf8(&out, reinterpret_cast<const uint16_t*>(s.data()), s.size());
   return out;
 }
 
