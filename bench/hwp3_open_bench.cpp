@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/HwpBenchOpen.h"
 #include "bench/KrBenchEngine.h"
 #include "common/KrHeap.h"
 #include "hwp/Hwp30Char.h"
@@ -104,37 +105,13 @@ const Sample& sample() {
   return s;
 }
 
-class OpenBench {
- public:
-  OpenBench() {
-    KrEngineContext* context = KrGetContext();
-    context->m_nCurScreenWidth = 800;
-    context->m_nCurScreenHeight = 600;
-    m_env = new KwpEnvState();
-    context->m_pEnvState = m_env;
-    KwpCharMeasurer::select(&m_measurer);
-    HwpInstallReader();
-  }
-  ~OpenBench() {
-    KwpCharMeasurer::select(nullptr);
-    KrGetContext()->m_pEnvState = nullptr;
-    delete m_env;
-  }
-  OpenBench(const OpenBench&) = delete;
-  OpenBench& operator=(const OpenBench&) = delete;
-
- private:
-  KwpEnvState* m_env;
-  KwpCellMeasurer m_measurer;
-};
-
 // Argument 0: version (3 or 5); argument 1: 0 the first page, 1 the whole.
 void BM_HwpOpen(benchmark::State& state) {
   const Sample& s = sample();
   const std::string& path = state.range(0) == 3 ? s.path3 : s.path5;
   const bool whole = state.range(1) != 0;
   KrBenchHeap heap(int64_t{512} << 20);
-  OpenBench engine;
+  HwpBenchOpen engine;
   int32_t pages = 0;
   for (auto _ : state) {
     KwpDoc* doc = new KwpDoc();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/HwpBenchOpen.h"
 #include "bench/KrBenchEngine.h"
 #include "common/KrHeap.h"
 #include "hwp/Hwp50Inflate.h"
@@ -85,36 +86,11 @@ const Sample& sample() {
   return s;
 }
 
-// The engine around one benchmark: context, heap, environment, measurer.
-class OpenBench {
- public:
-  OpenBench() {
-    KrEngineContext* context = KrGetContext();
-    context->m_nCurScreenWidth = 800;
-    context->m_nCurScreenHeight = 600;
-    m_env = new KwpEnvState();
-    context->m_pEnvState = m_env;
-    KwpCharMeasurer::select(&m_measurer);
-    HwpInstallReader();
-  }
-  ~OpenBench() {
-    KwpCharMeasurer::select(nullptr);
-    KrGetContext()->m_pEnvState = nullptr;
-    delete m_env;
-  }
-  OpenBench(const OpenBench&) = delete;
-  OpenBench& operator=(const OpenBench&) = delete;
-
- private:
-  KwpEnvState* m_env;
-  KwpCellMeasurer m_measurer;
-};
-
 void BM_Hwp5Open(benchmark::State& state) {
   const bool whole = state.range(0) != 0;
   const Sample& s = sample();
   KrBenchHeap heap(int64_t{512} << 20);
-  OpenBench engine;
+  HwpBenchOpen engine;
   int32_t pages = 0;
   double heapMiB = 0;
   for (auto _ : state) {
