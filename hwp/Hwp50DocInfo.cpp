@@ -1,7 +1,9 @@
 #include "hwp/Hwp50DocInfo.h"
 
+#include <cstdio>
 #include <new>
 
+#include "common/KrUtf8.h"
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/Hwp50RecordReader.h"
 
@@ -207,6 +209,19 @@ int32_t ReadAll(Hwp50RecordReader* reader, Hwp50DocInfo* info) {
         break;
       case kTagBinData:
         ++info->binDataCount;
+        if (info->binItems.size() < kHwpTableLimit) {
+          Hwp50BinItem item;
+          item.property = static_cast<uint16_t>(r.readU16());
+          if (item.kind() == 0) {
+            uint32_t length = r.readU16();
+            if (length <= kHwpNameLimit) ReadUnits(&r, length, &item.absolutePath);
+          } else if (item.kind() <= 2) {
+            item.number = static_cast<uint16_t>(r.readU16());
+            const uint32_t length = r.readU16();
+            if (length <= kHwpNameLimit) ReadUnits(&r, length, &item.extension);
+          }
+          info->binItems.push_back(std::move(item));
+        }
         break;
       case kTagFaceName: {
         std::u16string name;
@@ -252,6 +267,22 @@ int32_t ReadAll(Hwp50RecordReader* reader, Hwp50DocInfo* info) {
 }
 
 }  // namespace
+
+std::string Hwp50BinDataStreamName(const Hwp50DocInfo& info, uint32_t id) {
+  std::string name;
+  if (id == 0 || id > info.binItems.size()) return name;
+  const Hwp50BinItem& item = info.binItems[id - 1];
+  if (item.kind() == 0) {
+    KrAppendUtf16AsUtf8(&name, reinterpret_cast<const uint16_t*>(item.absolutePath.data()),
+                        item.absolutePath.size());
+    return name;
+  }
+  char head[16];
+  std::snprintf(head, sizeof head, "BIN%04X.", static_cast<unsigned>(item.number));
+  name = head;
+  for (char16_t u : item.extension) name.push_back(static_cast<char>(u & 0xFF));
+  return name;
+}
 
 int32_t Hwp50ReadDocInfo(const uint8_t* bytes, uint32_t size, uint32_t version,
                          Hwp50DocInfo* info) {

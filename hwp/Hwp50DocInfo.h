@@ -109,6 +109,15 @@ struct Hwp50Style {
   uint16_t charShapeId = 0;
 };
 
+// A binary-data item: a linked file, or a stream of the "BinData" storage.
+struct Hwp50BinItem {
+  uint16_t property = 0;  // bits 0-3 kind: 0 link, 1 embedded, 2 storage
+  uint16_t number = 0;    // embedded and storage items
+  std::u16string extension;
+  std::u16string absolutePath;  // links
+  uint32_t kind() const { return property & 0xF; }
+};
+
 struct Hwp50DocInfo {
   uint16_t sectionCount = 0;
   std::vector<uint32_t> idCounts;  // the ID-mapping slots
@@ -122,6 +131,7 @@ struct Hwp50DocInfo {
   std::vector<Hwp50Bullet> bullets;        // referred to by 1-based ids
   std::vector<Hwp50Style> styles;
   uint32_t binDataCount = 0;
+  std::vector<Hwp50BinItem> binItems;  // referred to by 1-based ids
   uint32_t version = 0;  // the FileHeader's version word
 };
 
@@ -131,3 +141,8 @@ struct Hwp50DocInfo {
 // kHwpNoMemory. The tables keep
 // what was read before a failure. `version` is the FileHeader's word.
 int32_t Hwp50ReadDocInfo(const uint8_t* bytes, uint32_t size, uint32_t version, Hwp50DocInfo* info);
+
+// The name under which binary-data item `id` (1-based) is found: a link's
+// absolute path, or "BIN%04X." and the extension for the other kinds (each
+// extension unit cut to its low byte). Empty for id 0 or an unknown id.
+std::string Hwp50BinDataStreamName(const Hwp50DocInfo& info, uint32_t id);

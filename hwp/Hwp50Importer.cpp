@@ -456,6 +456,11 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
         }
         continue;
       }
+      if (c.picture != nullptr) {
+        KwpChar anchor;
+        if (placePicture(doc, c, into, props, &anchor)) cells.push_back(anchor);
+        continue;
+      }
       if (c.id == HwpCtrlId('a', 't', 'n', 'o')) {
         // Page numbers: a page cell in the number's format.
         if ((c.property & 0xF) != 0) continue;
@@ -1052,3 +1057,5 @@ bool Hwp50Importer::finishBody(KwpDoc* doc) {
 void Hwp50Importer::layoutPending(KwpDoc* doc) { LayoutPending(doc); }
 
 bool Hwp50Importer::hasBodyLine(KwpDoc* doc) { return LastBodyLine(doc) != nullptr; }
+
+KwpLine* Hwp50Importer::lastBodyLine(KwpDoc* doc) { return LastBodyLine(doc); }

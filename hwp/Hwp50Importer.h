@@ -52,6 +52,7 @@ class Hwp50Importer : public HwpImporter {
   // Lays out the body lines not placed yet.
   static void layoutPending(KwpDoc* doc);
   static bool hasBodyLine(KwpDoc* doc);
+  static class KwpLine* lastBodyLine(KwpDoc* doc);
   // The end of the body: an empty body gets its one paragraph, the endnotes
   // follow the text, the document is marked complete. False on failure.
   bool finishBody(KwpDoc* doc);
@@ -85,6 +86,13 @@ class Hwp50Importer : public HwpImporter {
   // A hyperlink field of the document; its id, 0 when it cannot be made.
   int32_t addLink(KwpDoc* doc, int32_t kind, const std::u16string& target,
                   const std::u16string& text);
+  // A picture control's frame, with the object cell that anchors it in
+  // `*anchor`; false (nothing made) without a picture or a place for it.
+  bool placePicture(KwpDoc* doc, const Hwp50Control& c, const Into& into, uint16_t props,
+                    struct KwpChar* anchor);
+  // The picture cache's id of binary-data item `binId`; 0 when it is a
+  // link, missing, or no picture the engine reads.
+  uint32_t cacheBinDataPicture(KwpDoc* doc, uint32_t binId);
   // The footnotes of the paragraph just placed go to their references.
   void placeFootnotes(KwpDoc* doc);
   void emitLine(KwpDoc* doc, KwpLine* line, const Into& into);
@@ -117,6 +125,7 @@ class Hwp50Importer : public HwpImporter {
   int32_t m_sinceCheck = 0;  // paragraphs placed since the pages were counted
   uint32_t m_sectionIndex = 0;
   uint32_t m_sectionCount = 0;
+  int8_t m_binDataState = 0;  // "BinData" listed: 0 not yet, 1 yes, -1 absent
   bool m_started = false;
   bool m_complete = false;
   bool m_failed = false;
@@ -127,3 +136,12 @@ class Hwp50Importer : public HwpImporter {
   std::vector<const Hwp50Control*> m_pendingFootnotes;  // of the paragraph being placed
   KwpLinkedText m_endnotes;  // read endnotes, placed after the body at its end
 };
+
+// Where a floating object placed against the paper or the page starts, in
+// page twips: its reference, alignment and offset (inside and outside
+// alignments follow the page's parity). Anything but the page counts as
+// the paper vertically.
+int32_t Hwp50PictureLeft(const struct Hwp50ObjectPlacement& o, int32_t pageWidth,
+                         int32_t leftMargin, int32_t rightMargin, int32_t width, bool oddPage);
+int32_t Hwp50PictureTop(const struct Hwp50ObjectPlacement& o, int32_t pageHeight,
+                        int32_t topMargin, int32_t bottomMargin, int32_t height);

@@ -1,5 +1,6 @@
 #include "hwp/Hwp50Section.h"
 
+#include <algorithm>
 #include <new>
 
 #include "hwp/Hwp50DocInfo.h"
@@ -15,6 +16,8 @@ enum : uint32_t {
   kTagListHeader = 72,
   kTagPageDef = 73,
   kTagTable = 77,
+  kTagShapeComponent = 76,
+  kTagPicture = 85,
   kTagEquation = 88,
 };
 
@@ -51,10 +54,33 @@ uint16_t MapCode(uint16_t c) {
 }
 
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Le32(const uint8_t* p) {
+  return static_cast<uint32_t>(Le16(p)) | (static_cast<uint32_t>(Le16(p + 2)) << 16);
+}
+
 
 int32_t Twips(uint32_t hwpUnits) { return HwpUnitToTwips(static_cast<int32_t>(hwpUnits)); }
 int32_t Twips16(uint32_t hwpUnits) {
   return HwpUnitToTwips(static_cast<int32_t>(hwpUnits & 0xFFFF));
+}
+
+// The common object block after the control id: property, offsets, size,
+// stacking order and outer margins.
+void ReadPlacement(Hwp50RecordReader* r, Hwp50ObjectPlacement* out) {
+  out->property = r->readU32();
+  auto length = [](int32_t v) {
+    return v > -static_cast<int32_t>(kHwpSizeLimit) && v < static_cast<int32_t>(kHwpSizeLimit)
+               ? Twips(static_cast<uint32_t>(v))
+               : 0;
+  };
+  out->vOffset = length(r->readS32());
+  out->hOffset = length(r->readS32());
+  out->width = length(r->readS32());
+  out->height = length(r->readS32());
+  if (out->width < 0) out->width = 0;
+  if (out->height < 0) out->height = 0;
+  out->zOrder = r->readS32();
+  for (int32_t& m : out->margins) m = HwpUnitToTwips(static_cast<int16_t>(r->readU16()));
 }
 
 }  // namespace
@@ -276,6 +302,7 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
       readTable(header, depth, c);
       return;
     case HwpCtrlId('g', 's', 'o', ' '):
+      ReadPlacement(&r, &c->placement);
       readObjectText(header, depth, c);
       return;
     case HwpCtrlId('e', 'q', 'e', 'd'):
@@ -333,6 +360,8 @@ void Hwp50SectionReader::readObjectText(const Hwp50RecordHeader& header, int32_t
                                         Hwp50Control* c) {
   Hwp50RecordHeader h;
   const uint8_t* data;
+  // Only the object's own shape (not a group's children) can be a picture.
+  bool pictureShape = false;
   while (m_reader.peekRecordHeader(&h) && h.level > header.level) {
     if (h.tag == kTagParaHeader && depth + 1 < kHwpNestLimit) {
       readList(h.level, depth + 1, &c->list);
@@ -340,7 +369,49 @@ void Hwp50SectionReader::readObjectText(const Hwp50RecordHeader& header, int32_t
     }
     if (!take(&h, &data)) return;
     if (h.tag == kTagParaHeader) skipDeeper(h.level);
+    if (h.tag == kTagShapeComponent && h.level == header.level + 1 && h.size >= 4) {
+      pictureShape = Le32(data) == HwpCtrlId('$', 'p', 'i', 'c');
+      if (pictureShape && c->picture == nullptr) c->picture.reset(new Hwp50Picture());
+    } else if (h.tag == kTagPicture && pictureShape && h.level == header.level + 2 &&
+               c->picture != nullptr && c->picture->binId == 0) {
+      readPictureRecord(data, h.size, c->picture.get());
+    }
   }
+  // A picture shape without its picture record shows nothing.
+  if (c->picture != nullptr && c->picture->binId == 0) c->picture.reset();
+}
+
+void Hwp50SectionReader::readPictureRecord(const uint8_t* data, uint32_t size,
+                                           Hwp50Picture* picture) {
+  if (size < 73) return;
+  Hwp50RecordReader r(data, size);
+  picture->borderColour = r.readU32();
+  const int32_t thickness = r.readS32();
+  picture->borderKind = r.readU32() & 0x3F;
+  // Thicknesses up to 13 are codes of the line-width table; larger values
+  // are lengths (read as unsigned, so a negative one is a length too).
+  static const int32_t kWidths[14] = {7, 9, 11, 14, 17, 20, 28, 34, 42, 57, 71, 85, 113, 142};
+  const uint32_t unsignedThickness = static_cast<uint32_t>(thickness);
+  if (picture->borderKind != 0) {
+    picture->borderWidth = unsignedThickness <= 13 ? kWidths[unsignedThickness]
+                           : unsignedThickness < kHwpSizeLimit ? Twips(unsignedThickness)
+                                                               : kWidths[0];
+  }
+  // The corners of the picture's own rectangle: its extent is the far one.
+  int32_t right = 0, bottom = 0;
+  for (int i = 0; i < 4; ++i) {
+    right = std::max(right, r.readS32());
+    bottom = std::max(bottom, r.readS32());
+  }
+  picture->imageRight = right;
+  picture->imageBottom = bottom;
+  for (int32_t& v : picture->crop) v = r.readS32();
+  for (int32_t& m : picture->innerMargins) m = Twips16(r.readU16());
+  picture->brightness = static_cast<int8_t>(r.readS8());
+  picture->contrast = static_cast<int8_t>(r.readS8());
+  picture->effect = static_cast<uint8_t>(r.readU8());
+  picture->binId = static_cast<uint16_t>(r.readU16());
+  if (picture->binId == 0xFFFF) picture->binId = 0;
 }
 
 void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t depth,

@@ -104,6 +104,43 @@ struct Hwp50Table {
   std::vector<Hwp50Cell> cells;
 };
 
+// The common block of an object control (tables, drawing objects).
+// Lengths in twips.
+struct Hwp50ObjectPlacement {
+  // bit 0 as a character; bits 3-4 vertical reference (0 paper, 1 page,
+  // 2 paragraph); 5-7 vertical alignment; 8-9 horizontal reference (0 paper,
+  // 1 page, 2 column, 3 paragraph); 10-12 horizontal alignment; 21-23 wrap.
+  uint32_t property = 0;
+  int32_t vOffset = 0;
+  int32_t hOffset = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t zOrder = 0;
+  int32_t margins[4] = {0, 0, 0, 0};  // left, right, top, bottom
+  bool asCharacter() const { return (property & 1) != 0; }
+  uint32_t vRelative() const { return (property >> 3) & 3; }
+  uint32_t vAlign() const { return (property >> 5) & 7; }
+  uint32_t hRelative() const { return (property >> 8) & 3; }
+  uint32_t hAlign() const { return (property >> 10) & 7; }
+  uint32_t wrap() const { return (property >> 21) & 7; }
+};
+
+// A picture drawing object ("$pic" with its picture record).
+struct Hwp50Picture {
+  uint16_t binId = 0;  // 1-based binary-data item
+  // The picture's own extent and the part of it shown, in its units.
+  int32_t imageRight = 0;
+  int32_t imageBottom = 0;
+  int32_t crop[4] = {0, 0, 0, 0};  // left, top, right, bottom
+  int32_t innerMargins[4] = {0, 0, 0, 0};  // left, right, top, bottom, twips
+  uint32_t borderColour = 0;  // 0x00BBGGRR
+  int32_t borderWidth = 0;    // twips; 0 without a border
+  uint32_t borderKind = 0;    // line type, 0 none
+  int8_t brightness = 0;
+  int8_t contrast = 0;
+  uint8_t effect = 0;  // 0 as is, 1 grey scale, 2 black and white
+};
+
 struct Hwp50Control {
   uint32_t id = 0;
   uint32_t anchor = 0;  // index into the paragraph's text
@@ -116,6 +153,8 @@ struct Hwp50Control {
   std::vector<Hwp50Paragraph> list;
   std::u16string script;              // "eqed": the equation's script; "%hlk": the link command
   std::unique_ptr<Hwp50Table> table;  // "tbl "
+  Hwp50ObjectPlacement placement;     // "tbl ", "gso "
+  std::unique_ptr<Hwp50Picture> picture;  // "gso " holding a picture
 };
 
 class Hwp50SectionReader {
@@ -138,6 +177,9 @@ class Hwp50SectionReader {
   void readTable(const Hwp50RecordHeader& header, int32_t depth, Hwp50Control* c);
   // The paragraphs of every list below the control, in stream order.
   void readObjectText(const Hwp50RecordHeader& header, int32_t depth, Hwp50Control* c);
+  // The picture of a "gso " control's shape record (level + 1) and its
+  // picture record (level + 2); null for other shapes.
+  void readPictureRecord(const uint8_t* data, uint32_t size, Hwp50Picture* picture);
   // Skips every record deeper than `level`.
   void skipDeeper(uint32_t level);
   // Takes the next record; its data becomes `*data`.

@@ -243,3 +243,19 @@ TEST_F(Hwp50ConvertTest, BorderFillsGiveParagraphLinesAndBackground) {
   EXPECT_EQ(b.borderSides, 0u);
   EXPECT_EQ(b.shadeColour, 0xFFFFFFFFu);
 }
+
+TEST(Hwp50DocInfoTest, BinDataItemsNameTheirStreams) {
+  const std::string bytes = BinItemRecord(1, 0x1, u"jpg") + BinItemRecord(1, 0x1A, u"OLE") +
+                            BinItemRecord(2, 0x100, u"bmp") + BinItemRecord(1, 0x1000, u"png") +
+                            BinItemRecord(0, 0, u"C:\\pictures\\a.png");
+  Hwp50DocInfo info;
+  ASSERT_EQ(Read(bytes, &info), kHwpOk);
+  ASSERT_EQ(info.binItems.size(), 5u);
+  const struct {
+    uint32_t id;
+    const char* name;
+  } cases[] = {{1, "BIN0001.jpg"}, {2, "BIN001A.OLE"},          {3, "BIN0100.bmp"},
+               {4, "BIN1000.png"}, {5, "C:\\pictures\\a.png"}, {0, ""},
+               {6, ""}};
+  for (const auto& c : cases) EXPECT_EQ(Hwp50BinDataStreamName(info, c.id), c.name) << c.id;
+}

@@ -380,9 +380,64 @@ inline std::string Deflate(const std::string& data) {
   return out;
 }
 
-// The compound file of a document.
+// A binary-data item record: embedded (kind 1) with its number and
+// extension, or a link (kind 0) to the path.
+inline std::string BinItemRecord(uint16_t kind, uint16_t number, const std::u16string& text,
+                                 uint16_t compression = 0) {
+  std::string d;
+  Le16(&d, static_cast<uint32_t>(kind | (compression << 4)));
+  if (kind == 0) {
+    Le16(&d, static_cast<uint32_t>(text.size()));
+    Units(&d, text);
+    Le16(&d, 0);
+  } else {
+    Le16(&d, number);
+    Le16(&d, static_cast<uint32_t>(text.size()));
+    Units(&d, text);
+  }
+  return Record(18, 1, d);
+}
+
+// A drawing object ("gso ") holding a picture of bin item `binId`, at
+// `level`: the control (property word, offsets and size in HWPUNITs), the
+// shape component and the picture record with its crop (image units,
+// left, top, right, bottom of a 1000 x 1000 picture).
+inline std::string PictureControl(uint32_t level, uint32_t property, int32_t x, int32_t y,
+                                  uint32_t width, uint32_t height, uint16_t binId,
+                                  const int32_t crop[4] = nullptr) {
+  std::string c;
+  Le32(&c, Id('g', 's', 'o', ' '));
+  Le32(&c, property);
+  Le32(&c, static_cast<uint32_t>(y));
+  Le32(&c, static_cast<uint32_t>(x));
+  Le32(&c, width);
+  Le32(&c, height);
+  Le32(&c, 0);  // z-order
+  for (int i = 0; i < 4; ++i) Le16(&c, 0);
+  Le32(&c, 1);  // instance id
+  std::string component;
+  Le32(&component, Id('$', 'p', 'i', 'c'));
+  Le32(&component, Id('$', 'p', 'i', 'c'));
+  component.append(88, '\0');
+  std::string pic;
+  Le32(&pic, 0);  // border colour
+  Le32(&pic, 0);  // thickness
+  Le32(&pic, 0);  // no border
+  for (int32_t v : {0, 0, 1000, 0, 1000, 1000, 0, 1000}) Le32(&pic, static_cast<uint32_t>(v));
+  const int32_t whole[4] = {0, 0, 1000, 1000};
+  for (int i = 0; i < 4; ++i) Le32(&pic, static_cast<uint32_t>((crop != nullptr ? crop : whole)[i]));
+  for (int i = 0; i < 4; ++i) Le16(&pic, 0);
+  pic.append(3, '\0');  // brightness, contrast, effect
+  Le16(&pic, binId);
+  pic.push_back('\0');
+  return Record(71, level, c) + Record(76, level + 1, component) + Record(85, level + 2, pic);
+}
+
+// The compound file of a document, with the "BinData" streams given (name,
+// bytes; stored as the document's streams are).
 inline std::string Document(const std::string& docInfo, const std::vector<std::string>& sections,
-                            uint32_t flags = 0) {
+                            uint32_t flags = 0,
+                            const std::vector<std::pair<std::string, std::string>>& binData = {}) {
   const bool compressed = (flags & 1) != 0;
   auto stored = [compressed](const std::string& s) { return compressed ? Deflate(s) : s; };
   std::vector<cfb::Entry> entries(1);
@@ -411,6 +466,21 @@ inline std::string Document(const std::string& docInfo, const std::vector<std::s
     s.data = stored(sections[i]);
     s.right = i + 1 < sections.size() ? static_cast<uint32_t>(5 + i) : cfb::kNone;
     entries.push_back(s);
+  }
+  if (!binData.empty()) {
+    entries[3].right = static_cast<uint32_t>(entries.size());
+    cfb::Entry storage;
+    storage.name = u"BinData";
+    storage.type = 1;
+    storage.child = static_cast<uint32_t>(entries.size() + 1);
+    entries.push_back(storage);
+    for (size_t i = 0; i < binData.size(); ++i) {
+      cfb::Entry item;
+      item.name = std::u16string(binData[i].first.begin(), binData[i].first.end());
+      item.data = stored(binData[i].second);
+      item.right = i + 1 < binData.size() ? static_cast<uint32_t>(entries.size() + 1) : cfb::kNone;
+      entries.push_back(item);
+    }
   }
   return cfb::Build(entries).bytes;
 }

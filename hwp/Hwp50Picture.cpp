@@ -1,0 +1,219 @@
+// Pictures of HWP 5.0 documents: a "gso " control holding a picture shape
+// becomes a picture frame whose image is the binary-data item it names,
+// read from the "BinData" storage. Pictures treated as characters stand in
+// their line; floating ones placed against the paper or the page keep that
+// place on the page being filled; the others stand in their paragraph's
+// line.
+#include <cstdint>
+#include <new>
+
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "hwp/Hwp50FileHeader.h"
+#include "hwp/Hwp50Importer.h"
+#include "hwp/Hwp50Inflate.h"
+#include "hwp/Hwp50Section.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpPageArray.h"
+#include "platform/BTrace.h"
+#include "storage/KrStorage.h"
+#include "storage/KrStream.h"
+
+namespace {
+
+// A frame is at least a twip wide and high and at most about 22 inches.
+int32_t ClampExtent(int32_t v) {
+  if (v < 1) return 1;
+  return v > 31680 ? 31680 : v;
+}
+
+int32_t ClampPosition(int64_t v) {
+  if (v < -0x1000000) return -0x1000000;
+  return v > 0x1000000 ? 0x1000000 : static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+int32_t Hwp50PictureLeft(const Hwp50ObjectPlacement& o, int32_t pageWidth, int32_t leftMargin,
+                         int32_t rightMargin, int32_t width, bool oddPage) {
+  // Against the paper the whole width counts; against the page, a column or
+  // the paragraph the text width, from the left margin.
+  const bool paper = o.hRelative() == 0;
+  const int64_t room = paper ? pageWidth : static_cast<int64_t>(pageWidth) - leftMargin - rightMargin;
+  const int64_t origin = paper ? 0 : leftMargin;
+  int64_t x = 0;
+  const int64_t far = room - width - o.hOffset;
+  switch (o.hAlign()) {
+    case 0: x = o.hOffset; break;
+    case 1: x = room / 2 - width / 2 + o.hOffset; break;
+    case 2: x = far; break;
+    case 3: x = oddPage ? o.hOffset : far; break;
+    case 4: x = oddPage ? far : o.hOffset; break;
+    default: x = 0; break;
+  }
+  return ClampPosition(origin + x);
+}
+
+int32_t Hwp50PictureTop(const Hwp50ObjectPlacement& o, int32_t pageHeight, int32_t topMargin,
+                        int32_t bottomMargin, int32_t height) {
+  const bool paper = o.vRelative() != 1;
+  const int64_t room = paper ? pageHeight : static_cast<int64_t>(pageHeight) - topMargin - bottomMargin;
+  const int64_t origin = paper ? 0 : topMargin;
+  int64_t y = 0;
+  switch (o.vAlign()) {
+    case 0: y = o.vOffset; break;
+    case 1: y = room / 2 - height / 2 + o.vOffset; break;
+    case 2: y = room - height - o.vOffset; break;
+    default: y = 0; break;
+  }
+  return ClampPosition(origin + y);
+}
+
+uint32_t Hwp50Importer::cacheBinDataPicture(KwpDoc* doc, uint32_t binId) {
+  if (m_storage == nullptr || binId == 0 || binId > m_info.binItems.size()) return 0;
+  const Hwp50BinItem& item = m_info.binItems[binId - 1];
+  // Linked pictures name files on the author's machine: never read.
+  if (item.kind() == 0) return 0;
+  if (m_binDataState == 0) m_binDataState = m_storage->openSubStorage("BinData") == 1 ? 1 : -1;
+  if (m_binDataState < 0) return 0;
+  const std::string name = Hwp50BinDataStreamName(m_info, binId);
+  KrStream* stream = m_storage->findSubStream(name.c_str());
+  if (stream == nullptr) {
+    m_storage->takeError();
+    BTrace("hwp: picture %s not found", name.c_str());
+    return 0;
+  }
+  // Bits 4-5: 0 as the document's streams, 1 compressed, 2 stored.
+  const uint32_t mode = (item.property >> 4) & 3;
+  const bool compressed = mode == 1 || (mode == 0 && m_header.compressed);
+  uint8_t* bytes = nullptr;
+  uint32_t size = 0;
+  int32_t status = Hwp50LoadStream(stream, compressed, &bytes, &size);
+  // Some writers store pictures plain in compressed documents.
+  if (status == kHwpCorrupt && compressed) status = Hwp50LoadStream(stream, false, &bytes, &size);
+  if (status != kHwpOk || bytes == nullptr) return 0;
+  return doc->m_pictures.addPictureBytes(bytes, size);
+}
+
+bool Hwp50Importer::placePicture(KwpDoc* doc, const Hwp50Control& c, const Into& into,
+                                 uint16_t props, KwpChar* anchor) {
+  if (c.picture == nullptr) return false;
+  const Hwp50ObjectPlacement& o = c.placement;
+  const Hwp50Picture& pic = *c.picture;
+  if (o.width <= 0 || o.height <= 0) return false;
+  const int32_t width = ClampExtent(o.width);
+  const int32_t height = ClampExtent(o.height);
+  const bool body = into.text == nullptr && into.lines == nullptr;
+  KwpLine* last = into.lines == nullptr ? lastBodyLine(doc) : nullptr;
+  KwpFrame* owner = last != nullptr ? last->ownerFrame() : nullptr;
+  KwpPage* page = owner != nullptr ? owner->storedPage() : nullptr;
+  if (page == nullptr) page = doc->getPageAt(doc->getPageCount());
+  if (page == nullptr) return false;
+
+  KwpFrame* f = nullptr;
+  try {
+    f = doc->createFrame(kKwpFramePicture);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (f == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
+    delete f;
+    return false;  // no cell can name it
+  }
+  // Floating against the paper or the page: the place is known now. Every
+  // other picture stands in its line (within a cell, a header or a footer
+  // always).
+  const bool floating = body && !o.asCharacter() && o.vRelative() != 2;
+  KrRect rect(0, 0, width, height);
+  if (floating) {
+    const int32_t x = Hwp50PictureLeft(o, page->getWidth(), page->getLeftMargin(),
+                                       page->getRightMargin(), width,
+                                       (page->m_nPageNumber & 1) != 0);
+    const int32_t y =
+        Hwp50PictureTop(o, page->getHeight(), page->getTopMargin(), page->getBottomMargin(), height);
+    rect = KrRect(x, y, x + width, y + height);
+    f->m_nHAnchor = 0;
+    f->m_nVAnchor = 0;
+    // Wrap: square 1, tight 2, through and behind the text 0 with the
+    // behind bit, top and bottom 3, in front of the text 2.
+    uint8_t mode = 0xFF;
+    bool behind = false;
+    switch (o.wrap()) {
+      case 0: mode = 1; break;
+      case 1: mode = (o.property & 0x04) != 0 ? 0 : 2; break;
+      case 2: mode = 0; behind = true; break;
+      case 3: mode = 3; break;
+      case 4: mode = 0; behind = true; break;
+      case 5: mode = 2; break;
+      default: break;
+    }
+    if (mode != 0xFF) {
+      f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (mode << 4));
+      if (behind) f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 | 0x02);
+    }
+    // Outer margins: left, top, right, bottom.
+    f->m_outerMargins[0] = o.margins[0];
+    f->m_outerMargins[1] = o.margins[2];
+    f->m_outerMargins[2] = o.margins[1];
+    f->m_outerMargins[3] = o.margins[3];
+  }
+  f->m_rect = rect;
+  f->setPage(page, 0);
+  f->m_nCreationPage = page->m_nPageNumber;
+  f->m_nOrderKey = page->nextOrderKey();
+  f->m_textInsets[0] = pic.innerMargins[0];
+  f->m_textInsets[1] = pic.innerMargins[2];
+  f->m_textInsets[2] = pic.innerMargins[1];
+  f->m_textInsets[3] = pic.innerMargins[3];
+
+  KrShape* shape = KrShape::create(1, KrRect(0, 0, width, height));
+  if (shape != nullptr) {
+    shape->m_fill.reset(kFillNone);
+    if (pic.borderKind != 0 && pic.borderWidth > 0) {
+      shape->m_line.m_nStyle = 1;
+      shape->m_line.m_nWidth = pic.borderWidth;
+      shape->m_line.m_crColor = pic.borderColour & 0x00FFFFFFu;
+    } else {
+      shape->m_line.m_nStyle = 0;
+    }
+    f->setShapeFormat(shape);
+    const uint32_t id = cacheBinDataPicture(doc, pic.binId);
+    if (id != 0) {
+      KrPictureFormat* format = shape->picture();
+      format->m_nPictureId = id;
+      format->m_nMode = 0;
+      // The part of the picture shown, as fractions cut from each side.
+      const int32_t w = pic.imageRight, h = pic.imageBottom;
+      const int32_t* cr = pic.crop;
+      if (w > 0 && h > 0 && cr[2] > cr[0] && cr[3] > cr[1] &&
+          (cr[0] > 0 || cr[1] > 0 || cr[2] < w || cr[3] < h)) {
+        auto part = [](int64_t cut, int32_t whole) {
+          const double v = static_cast<double>(cut) / whole;
+          return v < 0 ? 0.0 : v > 1 ? 1.0 : v;
+        };
+        KrCropRect crop{};
+        crop.set = 1;
+        crop.left = part(cr[0], w);
+        crop.top = part(cr[1], h);
+        crop.right = part(static_cast<int64_t>(w) - cr[2], w);
+        crop.bottom = part(static_cast<int64_t>(h) - cr[3], h);
+        format->setCrop(&crop);
+      }
+      if (pic.contrast != 0) format->setContrast(pic.contrast, 0);
+      if (pic.brightness != 0) format->setBrightness(pic.brightness, 0);
+      if (pic.effect == 1) format->setGrayscale(1);
+      if (pic.effect == 2) format->setBilevel(1, 50);
+      shape->preparePictures(&doc->m_pictures);
+      f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80);
+    }
+  }
+  if (!floating) f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
+  f->ensureStamp();
+  doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  anchor->set(static_cast<uint16_t>(f->m_nId), props, kKwpCharObject, 0);
+  return true;
+}
