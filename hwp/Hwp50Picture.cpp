@@ -3,7 +3,7 @@
 // read from the "BinData" storage. Pictures treated as characters stand in
 // their line; floating ones placed against the paper or the page keep that
 // place on the page being filled; the others stand in their paragraph's
-// line.
+// line. Embedded OLE objects keep their room as frames of their size.
 #include <cstdint>
 #include <new>
 
@@ -116,7 +116,7 @@ bool Hwp50Importer::placePicture(KwpDoc* doc, const Hwp50Control& c, const Into&
 
   KwpFrame* f = nullptr;
   try {
-    f = doc->createFrame(kKwpFramePicture);
+    f = doc->createFrame(pic.ole ? kKwpFrameEmbedded : kKwpFramePicture);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -181,7 +181,8 @@ bool Hwp50Importer::placePicture(KwpDoc* doc, const Hwp50Control& c, const Into&
       shape->m_line.m_nStyle = 0;
     }
     f->setShapeFormat(shape);
-    const uint32_t id = cacheBinDataPicture(doc, pic.binId);
+    // An embedded object keeps its room; its content is not shown.
+    const uint32_t id = pic.ole ? 0 : cacheBinDataPicture(doc, pic.binId);
     if (id != 0) {
       KrPictureFormat* format = shape->picture();
       format->m_nPictureId = id;

@@ -17,6 +17,7 @@ enum : uint32_t {
   kTagPageDef = 73,
   kTagTable = 77,
   kTagShapeComponent = 76,
+  kTagOle = 84,
   kTagPicture = 85,
   kTagEquation = 88,
 };
@@ -81,6 +82,16 @@ void ReadPlacement(Hwp50RecordReader* r, Hwp50ObjectPlacement* out) {
   if (out->height < 0) out->height = 0;
   out->zOrder = r->readS32();
   for (int32_t& m : out->margins) m = HwpUnitToTwips(static_cast<int16_t>(r->readU16()));
+}
+
+// A border's width in twips: none for line type 0; thicknesses up to 13
+// are codes of the line-width table, larger values lengths (read as
+// unsigned, so a negative one is a length too).
+int32_t BorderWidth(uint32_t lineType, int32_t thickness) {
+  static const int32_t kWidths[14] = {7, 9, 11, 14, 17, 20, 28, 34, 42, 57, 71, 85, 113, 142};
+  if (lineType == 0) return 0;
+  const uint32_t t = static_cast<uint32_t>(thickness);
+  return t <= 13 ? kWidths[t] : t < kHwpSizeLimit ? Twips(t) : kWidths[0];
 }
 
 }  // namespace
@@ -360,8 +371,9 @@ void Hwp50SectionReader::readObjectText(const Hwp50RecordHeader& header, int32_t
                                         Hwp50Control* c) {
   Hwp50RecordHeader h;
   const uint8_t* data;
-  // Only the object's own shape (not a group's children) can be a picture.
-  bool pictureShape = false;
+  // Only the object's own shape (not a group's children) can be a picture
+  // or an OLE object.
+  uint32_t kind = 0;
   while (m_reader.peekRecordHeader(&h) && h.level > header.level) {
     if (h.tag == kTagParaHeader && depth + 1 < kHwpNestLimit) {
       readList(h.level, depth + 1, &c->list);
@@ -370,14 +382,20 @@ void Hwp50SectionReader::readObjectText(const Hwp50RecordHeader& header, int32_t
     if (!take(&h, &data)) return;
     if (h.tag == kTagParaHeader) skipDeeper(h.level);
     if (h.tag == kTagShapeComponent && h.level == header.level + 1 && h.size >= 4) {
-      pictureShape = Le32(data) == HwpCtrlId('$', 'p', 'i', 'c');
-      if (pictureShape && c->picture == nullptr) c->picture.reset(new Hwp50Picture());
-    } else if (h.tag == kTagPicture && pictureShape && h.level == header.level + 2 &&
-               c->picture != nullptr && c->picture->binId == 0) {
-      readPictureRecord(data, h.size, c->picture.get());
+      kind = Le32(data);
+      const bool ole = kind == HwpCtrlId('$', 'o', 'l', 'e');
+      if ((ole || kind == HwpCtrlId('$', 'p', 'i', 'c')) && c->picture == nullptr) {
+        c->picture.reset(new Hwp50Picture());
+        c->picture->ole = ole;
+      }
+    } else if (h.level == header.level + 2 && c->picture != nullptr && c->picture->binId == 0) {
+      if (h.tag == kTagPicture && kind == HwpCtrlId('$', 'p', 'i', 'c'))
+        readPictureRecord(data, h.size, c->picture.get());
+      if (h.tag == kTagOle && kind == HwpCtrlId('$', 'o', 'l', 'e'))
+        readOleRecord(data, h.size, c->picture.get());
     }
   }
-  // A picture shape without its picture record shows nothing.
+  // A picture or OLE shape without its own record shows nothing.
   if (c->picture != nullptr && c->picture->binId == 0) c->picture.reset();
 }
 
@@ -388,15 +406,7 @@ void Hwp50SectionReader::readPictureRecord(const uint8_t* data, uint32_t size,
   picture->borderColour = r.readU32();
   const int32_t thickness = r.readS32();
   picture->borderKind = r.readU32() & 0x3F;
-  // Thicknesses up to 13 are codes of the line-width table; larger values
-  // are lengths (read as unsigned, so a negative one is a length too).
-  static const int32_t kWidths[14] = {7, 9, 11, 14, 17, 20, 28, 34, 42, 57, 71, 85, 113, 142};
-  const uint32_t unsignedThickness = static_cast<uint32_t>(thickness);
-  if (picture->borderKind != 0) {
-    picture->borderWidth = unsignedThickness <= 13 ? kWidths[unsignedThickness]
-                           : unsignedThickness < kHwpSizeLimit ? Twips(unsignedThickness)
-                                                               : kWidths[0];
-  }
+  picture->borderWidth = BorderWidth(picture->borderKind, thickness);
   // The corners of the picture's own rectangle: its extent is the far one.
   int32_t right = 0, bottom = 0;
   for (int i = 0; i < 4; ++i) {
@@ -412,6 +422,22 @@ void Hwp50SectionReader::readPictureRecord(const uint8_t* data, uint32_t size,
   picture->effect = static_cast<uint8_t>(r.readU8());
   picture->binId = static_cast<uint16_t>(r.readU16());
   if (picture->binId == 0xFFFF) picture->binId = 0;
+}
+
+void Hwp50SectionReader::readOleRecord(const uint8_t* data, uint32_t size, Hwp50Picture* picture) {
+  if (size < 26) return;
+  Hwp50RecordReader r(data, size);
+  r.readU32();  // property
+  r.readS32();  // extents: the object's own size is the control's
+  r.readS32();
+  const uint32_t id = r.readU16();
+  // Item ids past 10,000 are damage: no object.
+  if (id > 10000) return;
+  picture->binId = static_cast<uint16_t>(id);
+  picture->borderColour = r.readU32();
+  const int32_t thickness = r.readS32();
+  picture->borderKind = r.readU32() & 0x3F;
+  picture->borderWidth = BorderWidth(picture->borderKind, thickness);
 }
 
 void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t depth,

@@ -125,8 +125,10 @@ struct Hwp50ObjectPlacement {
   uint32_t wrap() const { return (property >> 21) & 7; }
 };
 
-// A picture drawing object ("$pic" with its picture record).
+// A picture drawing object ("$pic" with its picture record), or an
+// embedded OLE object ("$ole" with its OLE record: a frame of its size).
 struct Hwp50Picture {
+  bool ole = false;
   uint16_t binId = 0;  // 1-based binary-data item
   // The picture's own extent and the part of it shown, in its units.
   int32_t imageRight = 0;
@@ -178,8 +180,9 @@ class Hwp50SectionReader {
   // The paragraphs of every list below the control, in stream order.
   void readObjectText(const Hwp50RecordHeader& header, int32_t depth, Hwp50Control* c);
   // The picture of a "gso " control's shape record (level + 1) and its
-  // picture record (level + 2); null for other shapes.
+  // picture or OLE record (level + 2).
   void readPictureRecord(const uint8_t* data, uint32_t size, Hwp50Picture* picture);
+  void readOleRecord(const uint8_t* data, uint32_t size, Hwp50Picture* picture);
   // Skips every record deeper than `level`.
   void skipDeeper(uint32_t level);
   // Takes the next record; its data becomes `*data`.
