@@ -88,6 +88,20 @@ void Hwp50CharShapeToProps(const Hwp50DocInfo& info, uint32_t id, KwpFontTable* 
   }
 }
 
+int32_t Hwp50ThicknessTwips(uint32_t code) {
+  static const int32_t kThickness[16] = {5,  6,  8,  11, 14,  17,  22,  28,
+                                         34, 39, 56, 85, 113, 170, 226, 283};
+  return code < 16 ? kThickness[code] : 0;
+}
+
+uint32_t Hwp50LineStyle(uint32_t kind) {
+  static const uint8_t kCompound[4] = {2, 4, 3, 5};     // kinds 8-11
+  static const uint8_t kDash[6] = {5, 3, 9, 10, 8, 2};  // kinds 2-7
+  const uint32_t compound = kind >= 8 && kind <= 11 ? kCompound[kind - 8] : 1;
+  const uint32_t dash = kind >= 2 && kind <= 7 ? kDash[kind - 2] : 1;
+  return (compound << 8) | dash;
+}
+
 void Hwp50ParaShapeToProps(const Hwp50DocInfo& info, uint32_t id, KwpParaProps* props) {
   props->reset();
   if (info.paraShapes.empty()) return;
@@ -123,8 +137,6 @@ void Hwp50ParaShapeToProps(const Hwp50DocInfo& info, uint32_t id, KwpParaProps* 
   props->spaceAfter = Clamp(s.spaceBelow, 0, kMaxSpacing);
   // Lines around the paragraph and its background from its border fill.
   if (s.borderFillId != 0 && s.borderFillId <= info.borderFills.size()) {
-    static const int32_t kThickness[16] = {5,  6,  8,  11, 14,  17,  22,  28,
-                                           34, 39, 56, 85, 113, 170, 226, 283};
     const Hwp50BorderFill& f = info.borderFills[s.borderFillId - 1u];
     static const uint32_t kFlags[4] = {4, 8, 1, 2};  // left, right, top, bottom
     bool first = true;
@@ -135,7 +147,7 @@ void Hwp50ParaShapeToProps(const Hwp50DocInfo& info, uint32_t id, KwpParaProps* 
       if (!first) continue;
       first = false;
       props->borderAttrB = static_cast<int32_t>(b.colour & 0x00FFFFFFu);
-      props->borderWidth = b.width < 16 ? kThickness[b.width] : 1;
+      props->borderWidth = b.width < 16 ? Hwp50ThicknessTwips(b.width) : 1;
       props->borderLine1 = b.kind >= 8 && b.kind <= 11 ? 2 : 1;
     }
     if ((f.fillKind & 1) != 0 && f.hasBackground && f.backColour < 0xFFFFFFFEu) {

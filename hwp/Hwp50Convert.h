@@ -15,6 +15,11 @@ class KwpParaProps;
 // character shape's property word).
 uint16_t HwpUnderlineStyle(uint32_t shape);
 
+// Line thickness codes 0-15 in twips (0.1 mm to 5 mm); 0 past the table.
+int32_t Hwp50ThicknessTwips(uint32_t code);
+// The model's line style, (compound << 8) | dash, for an HWP line kind.
+uint32_t Hwp50LineStyle(uint32_t kind);
+
 // Fills `props` (reset first) from character shape `id`. Face names go into
 // `fonts` (null: the font fields stay 0).
 void Hwp50CharShapeToProps(const Hwp50DocInfo& info, uint32_t id, KwpFontTable* fonts,

@@ -146,20 +146,12 @@ int32_t SniffFile(const char* path) {
   return Hwp50SniffNonCompound(head, got > 0 ? static_cast<uint32_t>(got) : 0);
 }
 
-// Border thickness codes 0-15 in twips (0.1 mm to 5 mm).
-constexpr int32_t kThickness[16] = {5,  6,  8,  11, 14,  17,  22,  28,
-                                    34, 39, 56, 85, 113, 170, 226, 283};
-
 void SetBorder(const Hwp50Border& b, KwpBorder* out) {
   if (b.kind == 0) {
     out->set(kKwpNoColour, 0, 0);
     return;
   }
-  static const uint8_t kCompound[4] = {2, 4, 3, 5};     // kinds 8-11
-  static const uint8_t kDash[6] = {5, 3, 9, 10, 8, 2};  // kinds 2-7
-  const uint32_t compound = b.kind >= 8 && b.kind <= 11 ? kCompound[b.kind - 8] : 1;
-  const uint32_t dash = b.kind >= 2 && b.kind <= 7 ? kDash[b.kind - 2] : 1;
-  out->set(b.colour & 0x00FFFFFFu, (compound << 8) | dash, b.width < 16 ? kThickness[b.width] : 0);
+  out->set(b.colour & 0x00FFFFFFu, Hwp50LineStyle(b.kind), Hwp50ThicknessTwips(b.width));
 }
 
 // A cell's lines from the border fill of 1-based id `id` (0: none).
@@ -456,9 +448,11 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
         }
         continue;
       }
-      if (c.picture != nullptr) {
+      if (c.picture != nullptr || c.shape != nullptr) {
         KwpChar anchor;
-        if (placePicture(doc, c, into, props, &anchor)) cells.push_back(anchor);
+        const bool placed = c.picture != nullptr ? placePicture(doc, c, into, props, &anchor)
+                                                 : placeShape(doc, c, into, props, &anchor);
+        if (placed) cells.push_back(anchor);
         continue;
       }
       if (c.id == HwpCtrlId('a', 't', 'n', 'o')) {
@@ -627,8 +621,9 @@ void Hwp50Importer::placeFootnotes(KwpDoc* doc) {
 bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into) {
   bool tables = false;
   for (const auto& c : p.controls) tables = tables || c->table != nullptr;
-  // Drawing objects are not placed as objects yet: their text follows the
-  // paragraph, so that it is kept.
+  // The text of drawing objects that are not placed with it (groups,
+  // captions, shapes the engine does not draw) follows the paragraph, so
+  // that it is kept.
   bool objectText = false;
   for (const auto& c : p.controls) {
     objectText = objectText || (c->id == HwpCtrlId('g', 's', 'o', ' ') && !c->list.empty());
@@ -647,7 +642,9 @@ bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Int
   }
   if (!objectText) return true;
   for (const auto& c : p.controls) {
-    if (c->id != HwpCtrlId('g', 's', 'o', ' ')) continue;
+    // A shape placed with its text box took that text already, while the
+    // paragraph's own cells were made.
+    if (c->id != HwpCtrlId('g', 's', 'o', ' ') || c->textPlaced) continue;
     for (const Hwp50Paragraph& inner : c->list) {
       if (!placeContent(doc, inner, into)) return false;
     }

@@ -90,6 +90,16 @@ class Hwp50Importer : public HwpImporter {
   // `*anchor`; false (nothing made) without a picture or a place for it.
   bool placePicture(KwpDoc* doc, const Hwp50Control& c, const Into& into, uint16_t props,
                     struct KwpChar* anchor);
+  // A drawn shape's frame (its text-box text inside), as placePicture.
+  bool placeShape(KwpDoc* doc, const Hwp50Control& c, const Into& into, uint16_t props,
+                  struct KwpChar* anchor);
+  // A frame of the object's size, placed as its control says (floating
+  // against the paper or the page in the body, else standing in its line);
+  // null when it cannot be made.
+  class KwpFrame* newObjectFrame(KwpDoc* doc, const struct Hwp50ObjectPlacement& o,
+                                 const Into& into, uint8_t type);
+  // Lists the frame with the document and sets the cell that anchors it.
+  void listObjectFrame(KwpDoc* doc, class KwpFrame* f, uint16_t props, struct KwpChar* anchor);
   // The picture cache's id of binary-data item `binId`; 0 when it is a
   // link, missing, or no picture the engine reads.
   uint32_t cacheBinDataPicture(KwpDoc* doc, uint32_t binId);

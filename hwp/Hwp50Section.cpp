@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "hwp/Hwp50Convert.h"
 #include "hwp/Hwp50DocInfo.h"
 #include "hwp/Hwp50FileHeader.h"
 
@@ -17,6 +18,9 @@ enum : uint32_t {
   kTagPageDef = 73,
   kTagTable = 77,
   kTagShapeComponent = 76,
+  kTagLine = 78,
+  kTagRectangle = 79,
+  kTagEllipse = 80,
   kTagOle = 84,
   kTagPicture = 85,
   kTagEquation = 88,
@@ -88,10 +92,9 @@ void ReadPlacement(Hwp50RecordReader* r, Hwp50ObjectPlacement* out) {
 // are codes of the line-width table, larger values lengths (read as
 // unsigned, so a negative one is a length too).
 int32_t BorderWidth(uint32_t lineType, int32_t thickness) {
-  static const int32_t kWidths[14] = {7, 9, 11, 14, 17, 20, 28, 34, 42, 57, 71, 85, 113, 142};
   if (lineType == 0) return 0;
   const uint32_t t = static_cast<uint32_t>(thickness);
-  return t <= 13 ? kWidths[t] : t < kHwpSizeLimit ? Twips(t) : kWidths[0];
+  return t <= 13 ? Hwp50ThicknessTwips(t) : t < kHwpSizeLimit ? Twips(t) : Hwp50ThicknessTwips(0);
 }
 
 }  // namespace
@@ -388,6 +391,33 @@ void Hwp50SectionReader::readObjectText(const Hwp50RecordHeader& header, int32_t
         c->picture.reset(new Hwp50Picture());
         c->picture->ole = ole;
       }
+      const bool drawn = kind == HwpCtrlId('$', 'r', 'e', 'c') ||
+                         kind == HwpCtrlId('$', 'e', 'l', 'l') ||
+                         kind == HwpCtrlId('$', 'l', 'i', 'n');
+      if (drawn && c->shape == nullptr && c->picture == nullptr) {
+        c->shape.reset(new Hwp50Shape());
+        c->shape->kind = kind;
+        readShapeLineFill(data, h.size, c->shape.get());
+      }
+    } else if (c->shape != nullptr && h.level == header.level + 2 && !c->shape->complete) {
+      Hwp50Shape* shape = c->shape.get();
+      Hwp50RecordReader k(data, h.size);
+      if (h.tag == kTagListHeader && h.size >= 16) {
+        k.readU32();  // paragraph count: the paragraphs follow at their level
+        shape->textBox = true;
+        shape->textProperty = k.readU32();
+        for (int32_t& m : shape->textMargins) m = Twips16(k.readU16());
+      } else if (h.tag == kTagRectangle && kind == HwpCtrlId('$', 'r', 'e', 'c') && h.size >= 1) {
+        shape->curvature = static_cast<uint8_t>(k.readU8());
+        shape->complete = true;
+      } else if (h.tag == kTagEllipse && kind == HwpCtrlId('$', 'e', 'l', 'l') && h.size >= 4) {
+        shape->arc = (k.readU32() & 2) != 0;
+        shape->complete = true;
+      } else if (h.tag == kTagLine && kind == HwpCtrlId('$', 'l', 'i', 'n') && h.size >= 16) {
+        for (int32_t& v : shape->ends) v = k.readS32();
+        shape->reversed = h.size >= 18 && k.readU16() != 0;
+        shape->complete = true;
+      }
     } else if (h.level == header.level + 2 && c->picture != nullptr && c->picture->binId == 0) {
       if (h.tag == kTagPicture && kind == HwpCtrlId('$', 'p', 'i', 'c'))
         readPictureRecord(data, h.size, c->picture.get());
@@ -395,8 +425,9 @@ void Hwp50SectionReader::readObjectText(const Hwp50RecordHeader& header, int32_t
         readOleRecord(data, h.size, c->picture.get());
     }
   }
-  // A picture or OLE shape without its own record shows nothing.
+  // A picture, OLE or drawn shape without its own record shows nothing.
   if (c->picture != nullptr && c->picture->binId == 0) c->picture.reset();
+  if (c->shape != nullptr && !c->shape->complete) c->shape.reset();
 }
 
 void Hwp50SectionReader::readPictureRecord(const uint8_t* data, uint32_t size,
@@ -422,6 +453,31 @@ void Hwp50SectionReader::readPictureRecord(const uint8_t* data, uint32_t size,
   picture->effect = static_cast<uint8_t>(r.readU8());
   picture->binId = static_cast<uint16_t>(r.readU16());
   if (picture->binId == 0xFFFF) picture->binId = 0;
+}
+
+void Hwp50SectionReader::readShapeLineFill(const uint8_t* data, uint32_t size,
+                                           Hwp50Shape* shape) {
+  // The fixed part: both ids, offsets, sizes, rotation, the matrix count at
+  // 50, the translation, then a scale and a rotation matrix per count.
+  if (size < 52) return;
+  const uint32_t count = Le16(data + 50);
+  const uint64_t start = 100 + 96ull * count;
+  if (start + 17 > size) return;
+  Hwp50RecordReader r(data + start, static_cast<uint32_t>(size - start));
+  shape->lineColour = r.readU32();
+  const int32_t thickness = r.readS32();
+  shape->lineProperty = r.readU32();
+  r.readU8();  // outline style
+  shape->fillType = r.readU32();
+  // Thicknesses above 13 are lengths; codes keep their low byte.
+  const uint32_t t = static_cast<uint32_t>(thickness);
+  shape->lineWidth = t > 13 ? (t < kHwpSizeLimit ? Twips(t) : Hwp50ThicknessTwips(0))
+                            : Hwp50ThicknessTwips(t & 0xFF);
+  if ((shape->fillType & 1) != 0 && r.remaining() >= 12) {
+    shape->backColour = r.readU32();
+    shape->patternColour = r.readU32();
+    shape->patternType = r.readS32();
+  }
 }
 
 void Hwp50SectionReader::readOleRecord(const uint8_t* data, uint32_t size, Hwp50Picture* picture) {

@@ -143,6 +143,27 @@ struct Hwp50Picture {
   uint8_t effect = 0;  // 0 as is, 1 grey scale, 2 black and white
 };
 
+// A drawing shape ("$rec", "$ell", "$lin") with its line and fill, and
+// whether it holds a text box (the control's list is its text then).
+struct Hwp50Shape {
+  uint32_t kind = 0;  // the component id
+  uint32_t lineColour = 0;     // 0x00BBGGRR
+  int32_t lineWidth = 0;       // twips
+  uint32_t lineProperty = 0;   // bits 0-5 line type (0 none)
+  uint32_t fillType = 0;       // bit 0 colour or pattern
+  uint32_t backColour = 0xFFFFFFFFu;
+  uint32_t patternColour = 0;
+  int32_t patternType = -1;    // 0-5 hatches, else none
+  uint8_t curvature = 0;       // rectangles: corner curvature in percent
+  bool arc = false;            // ellipses drawn as arcs
+  bool reversed = false;       // lines: from the right or bottom end
+  int32_t ends[4] = {0, 0, 0, 0};  // lines: start x, y, end x, y
+  bool textBox = false;
+  uint32_t textProperty = 0;   // bits 5-6 vertical alignment
+  int32_t textMargins[4] = {0, 0, 0, 0};  // left, right, top, bottom, twips
+  bool complete = false;       // its kind record was read
+};
+
 struct Hwp50Control {
   uint32_t id = 0;
   uint32_t anchor = 0;  // index into the paragraph's text
@@ -157,6 +178,10 @@ struct Hwp50Control {
   std::unique_ptr<Hwp50Table> table;  // "tbl "
   Hwp50ObjectPlacement placement;     // "tbl ", "gso "
   std::unique_ptr<Hwp50Picture> picture;  // "gso " holding a picture
+  std::unique_ptr<Hwp50Shape> shape;      // "gso " holding a drawing shape
+  // Set once the shape took the list as its text, so that it does not also
+  // follow the paragraph.
+  mutable bool textPlaced = false;
 };
 
 class Hwp50SectionReader {
@@ -183,6 +208,8 @@ class Hwp50SectionReader {
   // picture or OLE record (level + 2).
   void readPictureRecord(const uint8_t* data, uint32_t size, Hwp50Picture* picture);
   void readOleRecord(const uint8_t* data, uint32_t size, Hwp50Picture* picture);
+  // The line and fill part of a shape component record.
+  void readShapeLineFill(const uint8_t* data, uint32_t size, Hwp50Shape* shape);
   // Skips every record deeper than `level`.
   void skipDeeper(uint32_t level);
   // Takes the next record; its data becomes `*data`.

@@ -433,6 +433,51 @@ inline std::string PictureControl(uint32_t level, uint32_t property, int32_t x, 
   return Record(71, level, c) + Record(76, level + 1, component) + Record(85, level + 2, pic);
 }
 
+// A drawing object holding a drawn shape of kind ("$rec", "$ell", "$lin")
+// at `level`, floating against the paper at (x, y) with the size given
+// (HWPUNITs): line colour and type, a solid fill unless `back` is
+// 0xFFFFFFFF, the kind's own record (`kindRecord`, tag and data) and, with
+// `text`, a text box holding it.
+inline std::string ShapeControl(uint32_t level, uint32_t kind, uint32_t x, uint32_t y,
+                                uint32_t width, uint32_t height, uint32_t lineColour,
+                                uint32_t lineType, uint32_t back, uint32_t tag,
+                                const std::string& kindRecord, const std::u16string& text = u"") {
+  std::string c;
+  Le32(&c, Id('g', 's', 'o', ' '));
+  Le32(&c, 0);  // floating against the paper
+  Le32(&c, y);
+  Le32(&c, x);
+  Le32(&c, width);
+  Le32(&c, height);
+  c.append(16, '\0');
+  std::string component;
+  Le32(&component, kind);
+  Le32(&component, kind);
+  component.append(42, '\0');
+  Le16(&component, 1);  // one matrix pair
+  component.append(48 + 96, '\0');
+  Le32(&component, lineColour);
+  Le32(&component, 3);  // thickness code: 0.2 mm
+  Le32(&component, lineType);
+  component.push_back('\0');
+  Le32(&component, back == 0xFFFFFFFFu ? 0 : 1);
+  if (back != 0xFFFFFFFFu) {
+    Le32(&component, back);
+    Le32(&component, 0);
+    Le32(&component, 0xFFFFFFFFu);
+  }
+  std::string s = Record(71, level, c) + Record(76, level + 1, component);
+  if (!text.empty()) {
+    std::string list;
+    Le32(&list, 1);
+    Le32(&list, 0);
+    for (int i = 0; i < 4; ++i) Le16(&list, 500);
+    Le32(&list, 0);
+    s += Record(72, level + 2, list) + Paragraph(level + 2, text);
+  }
+  return s + Record(tag, level + 2, kindRecord);
+}
+
 // The compound file of a document, with the "BinData" streams given (name,
 // bytes; stored as the document's streams are).
 inline std::string Document(const std::string& docInfo, const std::vector<std::string>& sections,

@@ -1,14 +1,18 @@
-// Pictures of HWP 5.0 documents: a "gso " control holding a picture shape
+// Drawing objects of HWP 5.0 documents. A "gso " control holding a picture
 // becomes a picture frame whose image is the binary-data item it names,
-// read from the "BinData" storage. Pictures treated as characters stand in
-// their line; floating ones placed against the paper or the page keep that
-// place on the page being filled; the others stand in their paragraph's
-// line. Embedded OLE objects keep their room as frames of their size.
+// read from the "BinData" storage; embedded OLE objects keep their room as
+// frames of their size; rectangles, ellipses and lines become drawn frames
+// with their line and fill, holding their text-box text. Objects treated as
+// characters stand in their line; floating ones placed against the paper
+// or the page keep that place on the page being filled; the others stand in
+// their paragraph's line.
 #include <cstdint>
 #include <new>
 
+#include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
+#include "hwp/Hwp50Convert.h"
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/Hwp50Importer.h"
 #include "hwp/Hwp50Inflate.h"
@@ -17,6 +21,7 @@
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPageArray.h"
 #include "platform/BTrace.h"
@@ -99,12 +104,9 @@ uint32_t Hwp50Importer::cacheBinDataPicture(KwpDoc* doc, uint32_t binId) {
   return doc->m_pictures.addPictureBytes(bytes, size);
 }
 
-bool Hwp50Importer::placePicture(KwpDoc* doc, const Hwp50Control& c, const Into& into,
-                                 uint16_t props, KwpChar* anchor) {
-  if (c.picture == nullptr) return false;
-  const Hwp50ObjectPlacement& o = c.placement;
-  const Hwp50Picture& pic = *c.picture;
-  if (o.width <= 0 || o.height <= 0) return false;
+KwpFrame* Hwp50Importer::newObjectFrame(KwpDoc* doc, const Hwp50ObjectPlacement& o,
+                                        const Into& into, uint8_t type) {
+  if (o.width <= 0 || o.height <= 0) return nullptr;
   const int32_t width = ClampExtent(o.width);
   const int32_t height = ClampExtent(o.height);
   const bool body = into.text == nullptr && into.lines == nullptr;
@@ -112,20 +114,20 @@ bool Hwp50Importer::placePicture(KwpDoc* doc, const Hwp50Control& c, const Into&
   KwpFrame* owner = last != nullptr ? last->ownerFrame() : nullptr;
   KwpPage* page = owner != nullptr ? owner->storedPage() : nullptr;
   if (page == nullptr) page = doc->getPageAt(doc->getPageCount());
-  if (page == nullptr) return false;
+  if (page == nullptr) return nullptr;
 
   KwpFrame* f = nullptr;
   try {
-    f = doc->createFrame(pic.ole ? kKwpFrameEmbedded : kKwpFramePicture);
+    f = doc->createFrame(type);
   } catch (const std::bad_alloc&) {
-    return false;
+    return nullptr;
   }
   if (f == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
     delete f;
-    return false;  // no cell can name it
+    return nullptr;  // no cell can name it
   }
   // Floating against the paper or the page: the place is known now. Every
-  // other picture stands in its line (within a cell, a header or a footer
+  // other object stands in its line (within a cell, a header or a footer
   // always).
   const bool floating = body && !o.asCharacter() && o.vRelative() != 2;
   KrRect rect(0, 0, width, height);
@@ -160,11 +162,31 @@ bool Hwp50Importer::placePicture(KwpDoc* doc, const Hwp50Control& c, const Into&
     f->m_outerMargins[1] = o.margins[2];
     f->m_outerMargins[2] = o.margins[1];
     f->m_outerMargins[3] = o.margins[3];
+  } else {
+    f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
   }
   f->m_rect = rect;
   f->setPage(page, 0);
   f->m_nCreationPage = page->m_nPageNumber;
   f->m_nOrderKey = page->nextOrderKey();
+  return f;
+}
+
+void Hwp50Importer::listObjectFrame(KwpDoc* doc, KwpFrame* f, uint16_t props, KwpChar* anchor) {
+  f->ensureStamp();
+  doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  anchor->set(static_cast<uint16_t>(f->m_nId), props, kKwpCharObject, 0);
+}
+
+bool Hwp50Importer::placePicture(KwpDoc* doc, const Hwp50Control& c, const Into& into,
+                                 uint16_t props, KwpChar* anchor) {
+  if (c.picture == nullptr) return false;
+  const Hwp50Picture& pic = *c.picture;
+  KwpFrame* f =
+      newObjectFrame(doc, c.placement, into, pic.ole ? kKwpFrameEmbedded : kKwpFramePicture);
+  if (f == nullptr) return false;
+  const int32_t width = f->m_rect.right - f->m_rect.left;
+  const int32_t height = f->m_rect.bottom - f->m_rect.top;
   f->m_textInsets[0] = pic.innerMargins[0];
   f->m_textInsets[1] = pic.innerMargins[2];
   f->m_textInsets[2] = pic.innerMargins[1];
@@ -212,9 +234,73 @@ bool Hwp50Importer::placePicture(KwpDoc* doc, const Hwp50Control& c, const Into&
       f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80);
     }
   }
-  if (!floating) f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
-  f->ensureStamp();
-  doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
-  anchor->set(static_cast<uint16_t>(f->m_nId), props, kKwpCharObject, 0);
+  listObjectFrame(doc, f, props, anchor);
+  return true;
+}
+
+bool Hwp50Importer::placeShape(KwpDoc* doc, const Hwp50Control& c, const Into& into,
+                               uint16_t props, KwpChar* anchor) {
+  if (c.shape == nullptr) return false;
+  const Hwp50Shape& s = *c.shape;
+  KwpFrame* f = newObjectFrame(doc, c.placement, into, kKwpFrameTextBox);
+  if (f == nullptr) return false;
+  const int32_t width = f->m_rect.right - f->m_rect.left;
+  const int32_t height = f->m_rect.bottom - f->m_rect.top;
+  int32_t preset = 1;
+  if (s.kind == HwpCtrlId('$', 'r', 'e', 'c')) preset = s.curvature < 10 ? 1 : 2;
+  if (s.kind == HwpCtrlId('$', 'e', 'l', 'l')) preset = s.arc ? 19 : 3;
+  const bool line = s.kind == HwpCtrlId('$', 'l', 'i', 'n');
+  if (line) preset = 20;
+  KrShape* shape = KrShape::create(preset, KrRect(0, 0, width, height));
+  if (shape != nullptr) {
+    const uint32_t type = s.lineProperty & 0x3F;
+    if (type == 0) {
+      shape->m_line.m_nStyle = 0;
+    } else {
+      const uint32_t style = Hwp50LineStyle(type);
+      shape->m_line.m_nStyle = static_cast<uint8_t>(style & 0xFF);
+      shape->m_line.m_nCompound = static_cast<uint8_t>(style >> 8);
+      shape->m_line.m_nWidth = s.lineWidth;
+      shape->m_line.m_crColor = s.lineColour & 0x00FFFFFFu;
+    }
+    // Solid fills in the background colour; patterns show their background
+    // as a tone. Lines are never filled.
+    if (!line && (s.fillType & 1) != 0 && s.backColour != 0xFFFFFFFFu) {
+      KrFillFormat fill(kFillSolid);
+      fill.setColor(s.backColour & 0x00FFFFFFu);
+      shape->setFill(fill);
+    } else {
+      shape->m_fill.reset(kFillNone);
+    }
+    f->setShapeFormat(shape);
+  }
+  if (line) {
+    // The preset runs from the top left to the bottom right: a line rising
+    // to the right is that line flipped.
+    const int32_t dx = s.ends[2] - s.ends[0], dy = s.ends[3] - s.ends[1];
+    if ((dx < 0) != (dy < 0) && dx != 0 && dy != 0) f->setFlipH(true);
+  }
+  // The text of a text box, laid out inside the shape.
+  if (s.textBox && !c.list.empty()) {
+    try {
+      f->setContent(f->createContent(kKwpFrameTextBox));
+    } catch (const std::bad_alloc&) {
+    }
+    KwpLinkedText* text = f->linkedText();
+    if (text != nullptr) {
+      std::vector<KwpLine*> lines;
+      const Into boxInto{nullptr, &lines};
+      for (const Hwp50Paragraph& p : c.list) {
+        if (!placeContent(doc, p, boxInto)) break;
+      }
+      for (KwpLine* l : lines) text->append(l);
+      f->m_textInsets[0] = s.textMargins[0];
+      f->m_textInsets[1] = s.textMargins[2];
+      f->m_textInsets[2] = s.textMargins[1];
+      f->m_textInsets[3] = s.textMargins[3];
+      c.textPlaced = true;
+    }
+  }
+  listObjectFrame(doc, f, props, anchor);
   return true;
 }
