@@ -178,20 +178,13 @@ void Hwp50Importer::listObjectFrame(KwpDoc* doc, KwpFrame* f, uint16_t props, Kw
   anchor->set(static_cast<uint16_t>(f->m_nId), props, kKwpCharObject, 0);
 }
 
-bool Hwp50Importer::placePicture(KwpDoc* doc, const Hwp50Control& c, const Into& into,
-                                 uint16_t props, KwpChar* anchor) {
-  if (c.picture == nullptr) return false;
-  const Hwp50Picture& pic = *c.picture;
-  KwpFrame* f =
-      newObjectFrame(doc, c.placement, into, pic.ole ? kKwpFrameEmbedded : kKwpFramePicture);
-  if (f == nullptr) return false;
+void Hwp50Importer::dressPictureFrame(KwpDoc* doc, const Hwp50Picture& pic, KwpFrame* f) {
   const int32_t width = f->m_rect.right - f->m_rect.left;
   const int32_t height = f->m_rect.bottom - f->m_rect.top;
   f->m_textInsets[0] = pic.innerMargins[0];
   f->m_textInsets[1] = pic.innerMargins[2];
   f->m_textInsets[2] = pic.innerMargins[1];
   f->m_textInsets[3] = pic.innerMargins[3];
-
   KrShape* shape = KrShape::create(1, KrRect(0, 0, width, height));
   if (shape != nullptr) {
     shape->m_fill.reset(kFillNone);
@@ -234,73 +227,151 @@ bool Hwp50Importer::placePicture(KwpDoc* doc, const Hwp50Control& c, const Into&
       f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80);
     }
   }
+}
+
+bool Hwp50Importer::placePicture(KwpDoc* doc, const Hwp50Control& c, const Into& into,
+                                 uint16_t props, KwpChar* anchor) {
+  if (c.picture == nullptr) return false;
+  const Hwp50Picture& pic = *c.picture;
+  KwpFrame* f =
+      newObjectFrame(doc, c.placement, into, pic.ole ? kKwpFrameEmbedded : kKwpFramePicture);
+  if (f == nullptr) return false;
+  dressPictureFrame(doc, pic, f);
   listObjectFrame(doc, f, props, anchor);
   return true;
 }
 
-bool Hwp50Importer::placeShape(KwpDoc* doc, const Hwp50Control& c, const Into& into,
-                               uint16_t props, KwpChar* anchor) {
-  if (c.shape == nullptr) return false;
-  const Hwp50Shape& s = *c.shape;
-  KwpFrame* f = newObjectFrame(doc, c.placement, into, kKwpFrameTextBox);
-  if (f == nullptr) return false;
-  const int32_t width = f->m_rect.right - f->m_rect.left;
-  const int32_t height = f->m_rect.bottom - f->m_rect.top;
+KrShape* Hwp50Importer::drawnShapeFormat(const Hwp50Shape& s, int32_t width, int32_t height) {
   int32_t preset = 1;
   if (s.kind == HwpCtrlId('$', 'r', 'e', 'c')) preset = s.curvature < 10 ? 1 : 2;
   if (s.kind == HwpCtrlId('$', 'e', 'l', 'l')) preset = s.arc ? 19 : 3;
   const bool line = s.kind == HwpCtrlId('$', 'l', 'i', 'n');
   if (line) preset = 20;
   KrShape* shape = KrShape::create(preset, KrRect(0, 0, width, height));
-  if (shape != nullptr) {
-    const uint32_t type = s.lineProperty & 0x3F;
-    if (type == 0) {
-      shape->m_line.m_nStyle = 0;
-    } else {
-      const uint32_t style = Hwp50LineStyle(type);
-      shape->m_line.m_nStyle = static_cast<uint8_t>(style & 0xFF);
-      shape->m_line.m_nCompound = static_cast<uint8_t>(style >> 8);
-      shape->m_line.m_nWidth = s.lineWidth;
-      shape->m_line.m_crColor = s.lineColour & 0x00FFFFFFu;
-    }
-    // Solid fills in the background colour; patterns show their background
-    // as a tone. Lines are never filled.
-    if (!line && (s.fillType & 1) != 0 && s.backColour != 0xFFFFFFFFu) {
-      KrFillFormat fill(kFillSolid);
-      fill.setColor(s.backColour & 0x00FFFFFFu);
-      shape->setFill(fill);
-    } else {
-      shape->m_fill.reset(kFillNone);
-    }
-    f->setShapeFormat(shape);
+  if (shape == nullptr) return nullptr;
+  const uint32_t type = s.lineProperty & 0x3F;
+  if (type == 0) {
+    shape->m_line.m_nStyle = 0;
+  } else {
+    const uint32_t style = Hwp50LineStyle(type);
+    shape->m_line.m_nStyle = static_cast<uint8_t>(style & 0xFF);
+    shape->m_line.m_nCompound = static_cast<uint8_t>(style >> 8);
+    shape->m_line.m_nWidth = s.lineWidth;
+    shape->m_line.m_crColor = s.lineColour & 0x00FFFFFFu;
   }
-  if (line) {
+  // Solid fills in the background colour; patterns show their background
+  // as a tone. Lines are never filled.
+  if (!line && (s.fillType & 1) != 0 && s.backColour != 0xFFFFFFFFu) {
+    KrFillFormat fill(kFillSolid);
+    fill.setColor(s.backColour & 0x00FFFFFFu);
+    shape->setFill(fill);
+  } else {
+    shape->m_fill.reset(kFillNone);
+  }
+  return shape;
+}
+
+void Hwp50Importer::finishDrawnFrame(KwpDoc* doc, const Hwp50Shape& s, KwpFrame* f) {
+  const int32_t width = f->m_rect.right - f->m_rect.left;
+  const int32_t height = f->m_rect.bottom - f->m_rect.top;
+  if (KrShape* shape = drawnShapeFormat(s, width, height)) f->setShapeFormat(shape);
+  if (s.kind == HwpCtrlId('$', 'l', 'i', 'n')) {
     // The preset runs from the top left to the bottom right: a line rising
     // to the right is that line flipped.
     const int32_t dx = s.ends[2] - s.ends[0], dy = s.ends[3] - s.ends[1];
     if ((dx < 0) != (dy < 0) && dx != 0 && dy != 0) f->setFlipH(true);
   }
   // The text of a text box, laid out inside the shape.
-  if (s.textBox && !c.list.empty()) {
-    try {
-      f->setContent(f->createContent(kKwpFrameTextBox));
-    } catch (const std::bad_alloc&) {
-    }
-    KwpLinkedText* text = f->linkedText();
-    if (text != nullptr) {
-      std::vector<KwpLine*> lines;
-      const Into boxInto{nullptr, &lines};
-      for (const Hwp50Paragraph& p : c.list) {
-        if (!placeContent(doc, p, boxInto)) break;
-      }
-      for (KwpLine* l : lines) text->append(l);
-      f->m_textInsets[0] = s.textMargins[0];
-      f->m_textInsets[1] = s.textMargins[2];
-      f->m_textInsets[2] = s.textMargins[1];
-      f->m_textInsets[3] = s.textMargins[3];
-      c.textPlaced = true;
-    }
+  if (!s.textBox || s.text.empty()) return;
+  try {
+    f->setContent(f->createContent(kKwpFrameTextBox));
+  } catch (const std::bad_alloc&) {
+    return;
   }
-  listObjectFrame(doc, f, props, anchor);
+  KwpLinkedText* text = f->linkedText();
+  if (text == nullptr) return;
+  std::vector<KwpLine*> lines;
+  const Into boxInto{nullptr, &lines};
+  for (const Hwp50Paragraph& p : s.text) {
+    if (!placeContent(doc, p, boxInto)) break;
+  }
+  for (KwpLine* l : lines) text->append(l);
+  f->m_textInsets[0] = s.textMargins[0];
+  f->m_textInsets[1] = s.textMargins[2];
+  f->m_textInsets[2] = s.textMargins[1];
+  f->m_textInsets[3] = s.textMargins[3];
+}
+
+void Hwp50Importer::placeGroupMembers(KwpDoc* doc, const Hwp50Shape& group, int32_t originX,
+                                      int32_t originY, KwpPage* page, uint16_t props,
+                                      std::vector<KwpChar>* anchors) {
+  for (const auto& member : group.children) {
+    if (member->isGroup()) {
+      placeGroupMembers(doc, *member, originX, originY, page, props, anchors);
+      continue;
+    }
+    int32_t l, t, r, b;
+    Hwp50ShapeRect(*member, &l, &t, &r, &b);
+    const int64_t x = static_cast<int64_t>(originX) + l, y = static_cast<int64_t>(originY) + t;
+    KwpFrame* f = nullptr;
+    try {
+      f = doc->createFrame(member->picture != nullptr
+                               ? (member->picture->ole ? kKwpFrameEmbedded : kKwpFramePicture)
+                               : kKwpFrameTextBox);
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    if (f == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
+      delete f;
+      return;
+    }
+    const int32_t left = ClampPosition(x), top = ClampPosition(y);
+    f->m_rect = KrRect(left, top, left + ClampExtent(r - l), top + ClampExtent(b - t));
+    f->m_nHAnchor = 0;
+    f->m_nVAnchor = 0;
+    f->setPage(page, 0);
+    f->m_nCreationPage = page->m_nPageNumber;
+    f->m_nOrderKey = page->nextOrderKey();
+    if (member->picture != nullptr) {
+      dressPictureFrame(doc, *member->picture, f);
+    } else {
+      finishDrawnFrame(doc, *member, f);
+    }
+    KwpChar anchor;
+    listObjectFrame(doc, f, props, &anchor);
+    anchors->push_back(anchor);
+  }
+}
+
+bool Hwp50Importer::placeShape(KwpDoc* doc, const Hwp50Control& c, const Into& into,
+                               uint16_t props, std::vector<KwpChar>* anchors) {
+  if (c.shape == nullptr) return false;
+  const Hwp50Shape& s = *c.shape;
+  if (s.isGroup()) {
+    // Groups are drawn as their members, each a frame of its own; only
+    // groups placed against the paper or the page are drawn so.
+    const bool body = into.text == nullptr && into.lines == nullptr;
+    const Hwp50ObjectPlacement& o = c.placement;
+    if (!body || o.asCharacter() || o.vRelative() == 2) return false;
+    KwpFrame* holder = newObjectFrame(doc, o, into, kKwpFrameTextBox);
+    if (holder == nullptr) return false;
+    // The members' coordinates start at the group's own corner.
+    int32_t l, t, r, b;
+    Hwp50ShapeRect(s, &l, &t, &r, &b);
+    const int32_t x = holder->m_rect.left - l, y = holder->m_rect.top - t;
+    KwpPage* page = holder->storedPage();
+    delete holder;
+    if (page == nullptr) return false;
+    placeGroupMembers(doc, s, x, y, page, props, anchors);
+    c.textPlaced = true;
+    return true;
+  }
+  KwpFrame* f = newObjectFrame(doc, c.placement, into, kKwpFrameTextBox);
+  if (f == nullptr) return false;
+  finishDrawnFrame(doc, s, f);
+  c.textPlaced = true;
+  KwpChar anchor;
+  listObjectFrame(doc, f, props, &anchor);
+  anchors->push_back(anchor);
   return true;
 }

@@ -448,11 +448,15 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
         }
         continue;
       }
-      if (c.picture != nullptr || c.shape != nullptr) {
+      if (c.picture != nullptr) {
         KwpChar anchor;
-        const bool placed = c.picture != nullptr ? placePicture(doc, c, into, props, &anchor)
-                                                 : placeShape(doc, c, into, props, &anchor);
-        if (placed) cells.push_back(anchor);
+        if (placePicture(doc, c, into, props, &anchor)) cells.push_back(anchor);
+        continue;
+      }
+      if (c.shape != nullptr) {
+        std::vector<KwpChar> anchors;
+        if (placeShape(doc, c, into, props, &anchors))
+          cells.insert(cells.end(), anchors.begin(), anchors.end());
         continue;
       }
       if (c.id == HwpCtrlId('a', 't', 'n', 'o')) {
@@ -626,7 +630,8 @@ bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Int
   // that it is kept.
   bool objectText = false;
   for (const auto& c : p.controls) {
-    objectText = objectText || (c->id == HwpCtrlId('g', 's', 'o', ' ') && !c->list.empty());
+    objectText = objectText || (c->id == HwpCtrlId('g', 's', 'o', ' ') &&
+                                (!c->list.empty() || (c->shape != nullptr && !c->textPlaced)));
   }
   // A paragraph that only holds its tables is their anchor lines.
   if (!(tables && p.text.empty()) && !appendParagraph(doc, p, into, 0, nullptr)) return false;
@@ -642,12 +647,24 @@ bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Int
   }
   if (!objectText) return true;
   for (const auto& c : p.controls) {
-    // A shape placed with its text box took that text already, while the
-    // paragraph's own cells were made.
-    if (c->id != HwpCtrlId('g', 's', 'o', ' ') || c->textPlaced) continue;
+    if (c->id != HwpCtrlId('g', 's', 'o', ' ')) continue;
     for (const Hwp50Paragraph& inner : c->list) {
       if (!placeContent(doc, inner, into)) return false;
     }
+    // A shape placed with its text boxes took their text already, while
+    // the paragraph's own cells were made.
+    if (c->shape != nullptr && !c->textPlaced && !placeShapeText(doc, *c->shape, into))
+      return false;
+  }
+  return true;
+}
+
+bool Hwp50Importer::placeShapeText(KwpDoc* doc, const Hwp50Shape& shape, const Into& into) {
+  for (const Hwp50Paragraph& p : shape.text) {
+    if (!placeContent(doc, p, into)) return false;
+  }
+  for (const auto& member : shape.children) {
+    if (!placeShapeText(doc, *member, into)) return false;
   }
   return true;
 }

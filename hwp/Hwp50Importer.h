@@ -90,9 +90,21 @@ class Hwp50Importer : public HwpImporter {
   // `*anchor`; false (nothing made) without a picture or a place for it.
   bool placePicture(KwpDoc* doc, const Hwp50Control& c, const Into& into, uint16_t props,
                     struct KwpChar* anchor);
-  // A drawn shape's frame (its text-box text inside), as placePicture.
+  // A drawn shape's frame (its text-box text inside), or the members of a
+  // group placed against the paper or the page, each anchored by a cell
+  // added to `anchors`; false (nothing made) otherwise.
   bool placeShape(KwpDoc* doc, const Hwp50Control& c, const Into& into, uint16_t props,
-                  struct KwpChar* anchor);
+                  std::vector<struct KwpChar>* anchors);
+  void placeGroupMembers(KwpDoc* doc, const struct Hwp50Shape& group, int32_t originX,
+                         int32_t originY, class KwpPage* page, uint16_t props,
+                         std::vector<struct KwpChar>* anchors);
+  // The shape format of a drawn shape on a frame of that size.
+  static class KrShape* drawnShapeFormat(const struct Hwp50Shape& s, int32_t width,
+                                         int32_t height);
+  // Shape format, flips and text-box text of a drawn shape's frame.
+  void finishDrawnFrame(KwpDoc* doc, const struct Hwp50Shape& s, class KwpFrame* f);
+  // Border, margins and image of a picture or OLE frame.
+  void dressPictureFrame(KwpDoc* doc, const struct Hwp50Picture& pic, class KwpFrame* f);
   // A frame of the object's size, placed as its control says (floating
   // against the paper or the page in the body, else standing in its line);
   // null when it cannot be made.
@@ -109,6 +121,8 @@ class Hwp50Importer : public HwpImporter {
   // A table frame with its rows and cells, anchored by a line of its own;
   // false (nothing made) when it cannot be built.
   bool buildTable(KwpDoc* doc, const Hwp50Table& table, const Into& into);
+  // The text boxes' text of a shape and its members, as paragraphs.
+  bool placeShapeText(KwpDoc* doc, const struct Hwp50Shape& shape, const Into& into);
   // The cells' text as paragraphs, row by row.
   bool flowTable(KwpDoc* doc, const Hwp50Table& table, const Into& into);
   // The file's styles as document styles (one of the same name, or a new

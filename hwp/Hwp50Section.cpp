@@ -1,6 +1,8 @@
 #include "hwp/Hwp50Section.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <new>
 
 #include "hwp/Hwp50Convert.h"
@@ -370,64 +372,251 @@ void Hwp50SectionReader::readList(uint32_t level, int32_t depth, std::vector<Hwp
   }
 }
 
+bool Hwp50Shape::isGroup() const { return kind == HwpCtrlId('$', 'c', 'o', 'n'); }
+
+namespace {
+
+constexpr uint32_t kMaxShapesPerObject = 4096;
+constexpr size_t kMaxGroupDepth = 64;
+
+bool IsDrawnKind(uint32_t kind) {
+  return kind == HwpCtrlId('$', 'r', 'e', 'c') || kind == HwpCtrlId('$', 'e', 'l', 'l') ||
+         kind == HwpCtrlId('$', 'l', 'i', 'n') || kind == HwpCtrlId('$', 'c', 'o', 'n');
+}
+
+double LeDouble(const uint8_t* p) {
+  uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return std::isfinite(d) ? d : 0.0;
+}
+
+// Drops a group's members that never got their kind record, and groups
+// left empty; false when the shape itself shows nothing.
+bool Prune(Hwp50Shape* shape) {
+  if (!shape->isGroup()) {
+    if (shape->picture != nullptr && shape->picture->binId == 0) return false;
+    return shape->complete;
+  }
+  auto& kids = shape->children;
+  kids.erase(std::remove_if(kids.begin(), kids.end(),
+                            [](std::unique_ptr<Hwp50Shape>& k) { return !Prune(k.get()); }),
+             kids.end());
+  shape->complete = !kids.empty();
+  return shape->complete;
+}
+
+}  // namespace
+
 void Hwp50SectionReader::readObjectText(const Hwp50RecordHeader& header, int32_t depth,
                                         Hwp50Control* c) {
   Hwp50RecordHeader h;
   const uint8_t* data;
-  // Only the object's own shape (not a group's children) can be a picture
-  // or an OLE object.
-  uint32_t kind = 0;
+  // The shape whose component record stands at each level below the
+  // control, and the one a text-box list header opened (its paragraphs
+  // follow at that header's level).
+  std::vector<Hwp50Shape*> open;
+  Hwp50Shape* textOwner = nullptr;
+  uint32_t textLevel = 0;
+  uint32_t shapes = 0;
+  // A top-level picture or OLE object, read into the control's own record.
+  uint32_t topKind = 0;
   while (m_reader.peekRecordHeader(&h) && h.level > header.level) {
     if (h.tag == kTagParaHeader && depth + 1 < kHwpNestLimit) {
-      readList(h.level, depth + 1, &c->list);
+      const bool boxed = textOwner != nullptr && h.level == textLevel;
+      readList(h.level, depth + 1, boxed ? &textOwner->text : &c->list);
       continue;
     }
     if (!take(&h, &data)) return;
     if (h.tag == kTagParaHeader) skipDeeper(h.level);
-    if (h.tag == kTagShapeComponent && h.level == header.level + 1 && h.size >= 4) {
-      kind = Le32(data);
-      const bool ole = kind == HwpCtrlId('$', 'o', 'l', 'e');
-      if ((ole || kind == HwpCtrlId('$', 'p', 'i', 'c')) && c->picture == nullptr) {
-        c->picture.reset(new Hwp50Picture());
-        c->picture->ole = ole;
+    const size_t at = h.level - header.level - 1;  // 0 for the object's own shape
+    if (h.tag == kTagShapeComponent && h.size >= 4) {
+      textOwner = nullptr;
+      if (at == 0) {
+        topKind = Le32(data);
+        const bool ole = topKind == HwpCtrlId('$', 'o', 'l', 'e');
+        if ((ole || topKind == HwpCtrlId('$', 'p', 'i', 'c')) && c->picture == nullptr) {
+          c->picture.reset(new Hwp50Picture());
+          c->picture->ole = ole;
+        }
+        open.clear();
+        if (IsDrawnKind(topKind) && c->shape == nullptr && c->picture == nullptr) {
+          c->shape.reset(new Hwp50Shape());
+          if (readShapeComponent(data, h.size, false, c->shape.get())) {
+            open.push_back(c->shape.get());
+            ++shapes;
+          } else {
+            c->shape.reset();
+          }
+        }
+        continue;
       }
-      const bool drawn = kind == HwpCtrlId('$', 'r', 'e', 'c') ||
-                         kind == HwpCtrlId('$', 'e', 'l', 'l') ||
-                         kind == HwpCtrlId('$', 'l', 'i', 'n');
-      if (drawn && c->shape == nullptr && c->picture == nullptr) {
-        c->shape.reset(new Hwp50Shape());
-        c->shape->kind = kind;
-        readShapeLineFill(data, h.size, c->shape.get());
+      // A member of the group one level up; deeper groups than the cap
+      // and members past the cap are dropped.
+      if (at > open.size() || at > kMaxGroupDepth || shapes >= kMaxShapesPerObject) continue;
+      open.resize(at);
+      Hwp50Shape* parent = open.back();
+      if (!parent->isGroup()) continue;
+      std::unique_ptr<Hwp50Shape> member(new Hwp50Shape());
+      if (!readShapeComponent(data, h.size, true, member.get())) continue;
+      const uint32_t kind = member->kind;
+      if (!IsDrawnKind(kind) && kind != HwpCtrlId('$', 'p', 'i', 'c') &&
+          kind != HwpCtrlId('$', 'o', 'l', 'e')) {
+        continue;
       }
-    } else if (c->shape != nullptr && h.level == header.level + 2 && !c->shape->complete) {
-      Hwp50Shape* shape = c->shape.get();
-      Hwp50RecordReader k(data, h.size);
-      if (h.tag == kTagListHeader && h.size >= 16) {
-        k.readU32();  // paragraph count: the paragraphs follow at their level
-        shape->textBox = true;
-        shape->textProperty = k.readU32();
-        for (int32_t& m : shape->textMargins) m = Twips16(k.readU16());
-      } else if (h.tag == kTagRectangle && kind == HwpCtrlId('$', 'r', 'e', 'c') && h.size >= 1) {
-        shape->curvature = static_cast<uint8_t>(k.readU8());
-        shape->complete = true;
-      } else if (h.tag == kTagEllipse && kind == HwpCtrlId('$', 'e', 'l', 'l') && h.size >= 4) {
-        shape->arc = (k.readU32() & 2) != 0;
-        shape->complete = true;
-      } else if (h.tag == kTagLine && kind == HwpCtrlId('$', 'l', 'i', 'n') && h.size >= 16) {
-        for (int32_t& v : shape->ends) v = k.readS32();
-        shape->reversed = h.size >= 18 && k.readU16() != 0;
-        shape->complete = true;
+      if (kind == HwpCtrlId('$', 'p', 'i', 'c') || kind == HwpCtrlId('$', 'o', 'l', 'e')) {
+        member->picture.reset(new Hwp50Picture());
+        member->picture->ole = kind == HwpCtrlId('$', 'o', 'l', 'e');
       }
-    } else if (h.level == header.level + 2 && c->picture != nullptr && c->picture->binId == 0) {
-      if (h.tag == kTagPicture && kind == HwpCtrlId('$', 'p', 'i', 'c'))
-        readPictureRecord(data, h.size, c->picture.get());
-      if (h.tag == kTagOle && kind == HwpCtrlId('$', 'o', 'l', 'e'))
-        readOleRecord(data, h.size, c->picture.get());
+      ++shapes;
+      open.push_back(member.get());
+      parent->children.push_back(std::move(member));
+      continue;
     }
+    if (at == 1 && c->picture != nullptr && c->picture->binId == 0) {
+      if (h.tag == kTagPicture && topKind == HwpCtrlId('$', 'p', 'i', 'c'))
+        readPictureRecord(data, h.size, c->picture.get());
+      if (h.tag == kTagOle && topKind == HwpCtrlId('$', 'o', 'l', 'e'))
+        readOleRecord(data, h.size, c->picture.get());
+      continue;
+    }
+    // Kind records and text-box headers belong to the shape one level up.
+    if (at == 0 || at > open.size()) continue;
+    Hwp50Shape* owner = open[at - 1];
+    if (h.tag == kTagListHeader && h.size >= 16 && !owner->isGroup()) {
+      Hwp50RecordReader k(data, h.size);
+      k.readU32();  // paragraph count: the paragraphs follow at their level
+      owner->textBox = true;
+      owner->textProperty = k.readU32();
+      for (int32_t& m : owner->textMargins) m = Twips16(k.readU16());
+      textOwner = owner;
+      textLevel = h.level;
+      continue;
+    }
+    readShapeKind(h, data, owner);
   }
   // A picture, OLE or drawn shape without its own record shows nothing.
   if (c->picture != nullptr && c->picture->binId == 0) c->picture.reset();
-  if (c->shape != nullptr && !c->shape->complete) c->shape.reset();
+  if (c->shape != nullptr && !Prune(c->shape.get())) c->shape.reset();
+}
+
+bool Hwp50SectionReader::readShapeComponent(const uint8_t* data, uint32_t size, bool child,
+                                            Hwp50Shape* shape) {
+  // The fixed part: the id (twice at the top), offsets, group level and
+  // version, four sizes, flips, rotation and its centre, the matrix count,
+  // the translation, then a scale and a rotation matrix per count.
+  const uint32_t base = child ? 4 : 8;
+  if (size < base + 92) return false;
+  shape->kind = Le32(data);
+  const uint8_t* p = data + base;
+  shape->xOffset = static_cast<int32_t>(Le32(p));
+  shape->yOffset = static_cast<int32_t>(Le32(p + 4));
+  shape->originalWidth = Le32(p + 12);
+  shape->originalHeight = Le32(p + 16);
+  shape->flips = Le32(p + 28) & 3;
+  const uint32_t count = Le16(p + 42);
+  const uint64_t pairs = base + 92 + 96ull * count;
+  if (count > kMaxGroupDepth + 1 || pairs > size) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    std::array<double, 12> m;
+    const uint8_t* q = p + 92 + 96 * i;
+    for (int k = 0; k < 6; ++k) m[k] = LeDouble(q + 8 * k);
+    for (int k = 0; k < 6; ++k) m[6 + k] = LeDouble(q + 48 + 8 * k);
+    shape->matrices.push_back(m);
+  }
+  if (shape->isGroup() || pairs + 17 > size) return true;
+  // The line and fill part follows the matrices.
+  Hwp50RecordReader r(data + pairs, static_cast<uint32_t>(size - pairs));
+  shape->lineColour = r.readU32();
+  const int32_t thickness = r.readS32();
+  shape->lineProperty = r.readU32();
+  r.readU8();  // outline style
+  shape->fillType = r.readU32();
+  // Thicknesses above 13 are lengths; codes keep their low byte.
+  const uint32_t t = static_cast<uint32_t>(thickness);
+  shape->lineWidth = t > 13 ? (t < kHwpSizeLimit ? Twips(t) : Hwp50ThicknessTwips(0))
+                            : Hwp50ThicknessTwips(t & 0xFF);
+  if ((shape->fillType & 1) != 0 && r.remaining() >= 12) {
+    shape->backColour = r.readU32();
+    shape->patternColour = r.readU32();
+    shape->patternType = r.readS32();
+  }
+  return true;
+}
+
+void Hwp50SectionReader::readShapeKind(const Hwp50RecordHeader& h, const uint8_t* data,
+                                       Hwp50Shape* shape) {
+  if (shape->complete) return;
+  Hwp50RecordReader k(data, h.size);
+  const uint32_t kind = shape->kind;
+  if (h.tag == kTagRectangle && kind == HwpCtrlId('$', 'r', 'e', 'c') && h.size >= 1) {
+    shape->curvature = static_cast<uint8_t>(k.readU8());
+    shape->complete = true;
+  } else if (h.tag == kTagEllipse && kind == HwpCtrlId('$', 'e', 'l', 'l') && h.size >= 4) {
+    shape->arc = (k.readU32() & 2) != 0;
+    shape->complete = true;
+  } else if (h.tag == kTagLine && kind == HwpCtrlId('$', 'l', 'i', 'n') && h.size >= 16) {
+    for (int32_t& v : shape->ends) v = k.readS32();
+    shape->reversed = h.size >= 18 && k.readU16() != 0;
+    shape->complete = true;
+  } else if (h.tag == kTagPicture && kind == HwpCtrlId('$', 'p', 'i', 'c') && shape->picture) {
+    readPictureRecord(data, h.size, shape->picture.get());
+    shape->complete = shape->picture->binId != 0;
+  } else if (h.tag == kTagOle && kind == HwpCtrlId('$', 'o', 'l', 'e') && shape->picture) {
+    readOleRecord(data, h.size, shape->picture.get());
+    shape->complete = shape->picture->binId != 0;
+  }
+}
+
+void Hwp50ShapeRect(const Hwp50Shape& shape, int32_t* left, int32_t* top, int32_t* right,
+                    int32_t* bottom) {
+  const double w = shape.originalWidth < kHwpSizeLimit ? shape.originalWidth : 0;
+  const double h = shape.originalHeight < kHwpSizeLimit ? shape.originalHeight : 0;
+  double xs[4] = {0, w, w, 0};
+  double ys[4] = {0, 0, h, h};
+  // Each level's rotation times its scale, the shape's own level first.
+  for (size_t i = shape.matrices.size(); i-- > 0;) {
+    const std::array<double, 12>& m = shape.matrices[i];
+    const double* S = m.data();
+    const double* R = m.data() + 6;
+    const double p00 = R[0] * S[0] + R[1] * S[3], p01 = R[0] * S[1] + R[1] * S[4];
+    const double p02 = R[0] * S[2] + R[1] * S[5] + R[2];
+    const double p10 = R[3] * S[0] + R[4] * S[3], p11 = R[3] * S[1] + R[4] * S[4];
+    const double p12 = R[3] * S[2] + R[4] * S[5] + R[5];
+    for (int k = 0; k < 4; ++k) {
+      const double x = xs[k], y = ys[k];
+      xs[k] = std::trunc(p00 * x + p01 * y + std::trunc(p02));
+      ys[k] = std::trunc(p10 * x + p11 * y + std::trunc(p12));
+    }
+  }
+  double minX = xs[0], maxX = xs[0], minY = ys[0], maxY = ys[0];
+  for (int k = 1; k < 4; ++k) {
+    minX = std::min(minX, xs[k]);
+    maxX = std::max(maxX, xs[k]);
+    minY = std::min(minY, ys[k]);
+    maxY = std::max(maxY, ys[k]);
+  }
+  const double cx = minX + std::floor((maxX - minX + 1) / 2);
+  const double cy = minY + std::floor((maxY - minY + 1) / 2);
+  double sx = 1, sy = 1;
+  if (!shape.matrices.empty()) {
+    sx = shape.matrices.back()[0];
+    sy = shape.matrices.back()[4];
+  }
+  const double hw = std::fabs(w * sx / 2), hh = std::fabs(h * sy / 2);
+  const double dx = shape.xOffset, dy = shape.yOffset;
+  // Positions held within a few pages either side of the paper.
+  auto twips = [](double v) {
+    v = std::trunc(v);
+    if (v < -8.0 * kHwpSizeLimit) v = -8.0 * kHwpSizeLimit;
+    if (v > 8.0 * kHwpSizeLimit) v = 8.0 * kHwpSizeLimit;
+    return HwpUnitToTwips(static_cast<int32_t>(v));
+  };
+  *left = twips(cx - hw + dx);
+  *top = twips(cy - hh + dy);
+  *right = twips(cx + hw + dx);
+  *bottom = twips(cy + hh + dy);
 }
 
 void Hwp50SectionReader::readPictureRecord(const uint8_t* data, uint32_t size,
@@ -453,31 +642,6 @@ void Hwp50SectionReader::readPictureRecord(const uint8_t* data, uint32_t size,
   picture->effect = static_cast<uint8_t>(r.readU8());
   picture->binId = static_cast<uint16_t>(r.readU16());
   if (picture->binId == 0xFFFF) picture->binId = 0;
-}
-
-void Hwp50SectionReader::readShapeLineFill(const uint8_t* data, uint32_t size,
-                                           Hwp50Shape* shape) {
-  // The fixed part: both ids, offsets, sizes, rotation, the matrix count at
-  // 50, the translation, then a scale and a rotation matrix per count.
-  if (size < 52) return;
-  const uint32_t count = Le16(data + 50);
-  const uint64_t start = 100 + 96ull * count;
-  if (start + 17 > size) return;
-  Hwp50RecordReader r(data + start, static_cast<uint32_t>(size - start));
-  shape->lineColour = r.readU32();
-  const int32_t thickness = r.readS32();
-  shape->lineProperty = r.readU32();
-  r.readU8();  // outline style
-  shape->fillType = r.readU32();
-  // Thicknesses above 13 are lengths; codes keep their low byte.
-  const uint32_t t = static_cast<uint32_t>(thickness);
-  shape->lineWidth = t > 13 ? (t < kHwpSizeLimit ? Twips(t) : Hwp50ThicknessTwips(0))
-                            : Hwp50ThicknessTwips(t & 0xFF);
-  if ((shape->fillType & 1) != 0 && r.remaining() >= 12) {
-    shape->backColour = r.readU32();
-    shape->patternColour = r.readU32();
-    shape->patternType = r.readS32();
-  }
 }
 
 void Hwp50SectionReader::readOleRecord(const uint8_t* data, uint32_t size, Hwp50Picture* picture) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,10 +144,20 @@ struct Hwp50Picture {
   uint8_t effect = 0;  // 0 as is, 1 grey scale, 2 black and white
 };
 
-// A drawing shape ("$rec", "$ell", "$lin") with its line and fill, and
-// whether it holds a text box (the control's list is its text then).
+// A drawing shape: "$rec", "$ell", "$lin" with their line and fill,
+// "$pic" and "$ole" inside groups, or a group ("$con") of such shapes.
+// Sizes and offsets are as stored (HWP units): the frames are computed
+// from them with the matrices.
 struct Hwp50Shape {
   uint32_t kind = 0;  // the component id
+  int32_t xOffset = 0;
+  int32_t yOffset = 0;
+  uint32_t originalWidth = 0;
+  uint32_t originalHeight = 0;
+  uint32_t flips = 0;  // bit 0 horizontal, bit 1 vertical
+  // Per nesting level, a scale then a rotation matrix (m00 m01 m02 m10 m11
+  // m12 each), the shape's own last.
+  std::vector<std::array<double, 12>> matrices;
   uint32_t lineColour = 0;     // 0x00BBGGRR
   int32_t lineWidth = 0;       // twips
   uint32_t lineProperty = 0;   // bits 0-5 line type (0 none)
@@ -161,8 +172,19 @@ struct Hwp50Shape {
   bool textBox = false;
   uint32_t textProperty = 0;   // bits 5-6 vertical alignment
   int32_t textMargins[4] = {0, 0, 0, 0};  // left, right, top, bottom, twips
-  bool complete = false;       // its kind record was read
+  std::vector<struct Hwp50Paragraph> text;  // a text box's paragraphs
+  std::unique_ptr<struct Hwp50Picture> picture;  // "$pic", "$ole"
+  std::vector<std::unique_ptr<Hwp50Shape>> children;  // "$con"
+  bool complete = false;       // its kind record was read (groups: a member)
+  bool isGroup() const;
 };
+
+// The frame rectangle of a shape in twips, in the coordinates of the
+// top-level shape's parent: its corners through its matrices (the shape's
+// own first), centred on them at its original size times its last scale,
+// moved by its offsets.
+void Hwp50ShapeRect(const Hwp50Shape& shape, int32_t* left, int32_t* top, int32_t* right,
+                    int32_t* bottom);
 
 struct Hwp50Control {
   uint32_t id = 0;
@@ -208,8 +230,11 @@ class Hwp50SectionReader {
   // picture or OLE record (level + 2).
   void readPictureRecord(const uint8_t* data, uint32_t size, Hwp50Picture* picture);
   void readOleRecord(const uint8_t* data, uint32_t size, Hwp50Picture* picture);
-  // The line and fill part of a shape component record.
-  void readShapeLineFill(const uint8_t* data, uint32_t size, Hwp50Shape* shape);
+  // A shape component record (`child`: inside a group, without the second
+  // id) into `shape`; false when it cannot be read.
+  bool readShapeComponent(const uint8_t* data, uint32_t size, bool child, Hwp50Shape* shape);
+  // The kind record of a shape (rectangle, ellipse, line, picture, OLE).
+  void readShapeKind(const Hwp50RecordHeader& h, const uint8_t* data, Hwp50Shape* shape);
   // Skips every record deeper than `level`.
   void skipDeeper(uint32_t level);
   // Takes the next record; its data becomes `*data`.
