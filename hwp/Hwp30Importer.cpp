@@ -10,6 +10,7 @@
 #include "common/KrSetErrorCode.h"
 #include "common/KrSummaryInfo.h"
 #include "hwp/Hwp30Char.h"
+#include "hwp/Hwp50Convert.h"
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/Hwp50Inflate.h"
 #include "hwp/Hwp50Section.h"
@@ -39,6 +40,34 @@ int16_t Le16s(const uint8_t* b) { return static_cast<int16_t>(Le16(b)); }
 uint32_t Le32(const uint8_t* b) {
   return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
          static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+}
+
+// The placement of a box or picture head: its anchor reference (0 as a
+// character, 1 paragraph, 2 page, 3 paper), wrap kind (0 in front of the
+// text, 1 behind it, 2 around it), position (-2 right or bottom, -3
+// centred, -1 where it is) and outer margins, as the 5.0 object block.
+Hwp50ObjectPlacement Hwp30BoxPlacement(const uint8_t* head) {
+  Hwp50ObjectPlacement o;
+  const uint8_t ref = head[8];
+  static const uint32_t kVertical[4] = {0, 2, 1, 0};
+  static const uint32_t kHorizontal[4] = {0, 3, 1, 0};
+  static const uint32_t kWrap[3] = {5, 4, 0};
+  o.property = ref == 0 ? 1u : 0u;
+  if (ref <= 3) o.property |= (kVertical[ref] << 3) | (kHorizontal[ref] << 8);
+  if (head[9] <= 2) o.property |= kWrap[head[9]] << 21;
+  const int16_t x = Le16s(head + 10), y = Le16s(head + 12);
+  if (x == -2 || x == -3) {
+    o.property |= (x == -2 ? 2u : 1u) << 10;
+  } else if (x != -1) {
+    o.hOffset = Hwp30UnitToTwips(x);
+  }
+  if (ref != 1 && (y == -2 || y == -3)) {
+    o.property |= (y == -2 ? 2u : 1u) << 5;
+  } else if (y != -1 || ref == 1) {
+    o.vOffset = Hwp30UnitToTwips(y);
+  }
+  for (int i = 0; i < 4; ++i) o.margins[i] = Hwp30UnitToTwips(Le16s(head + 18 + 2 * i));
+  return o;
 }
 
 }  // namespace
@@ -978,13 +1007,77 @@ bool Hwp30Importer::readPicture(Hwp50Paragraph* p, int32_t depth) {
     return false;
   }
   m_src->skip(length);
-  // The caption's text follows its picture.
   auto c = std::make_unique<Hwp50Control>();
   c->id = HwpCtrlId('g', 's', 'o', ' ');
   c->anchor = static_cast<uint32_t>(p->text.size());
+  // Linked files, OLE objects and embedded pictures are boxes of their
+  // size; drawings are not drawn yet.
+  const uint8_t kind = head[74];
+  if (kind <= 2) {
+    c->placement = Hwp30BoxPlacement(head);
+    c->placement.width = Hwp30UnitToTwips(Le16(head + 42));
+    c->placement.height = Hwp30UnitToTwips(Le16(head + 44));
+    c->picture.reset(new Hwp50Picture());
+    Hwp50Picture& pic = *c->picture;
+    pic.ole = kind == 1;
+    // Picture boxes show a border when asked, one thin line.
+    if ((head[14] & 1) != 0) {
+      pic.borderKind = 1;
+      pic.borderWidth = Hwp50ThicknessTwips(0);
+    }
+    // Negative picture offsets cut that much of the picture away.
+    const int32_t w = Le16(head + 52), h = Le16(head + 54);
+    const int32_t cut[4] = {Le16s(head + 26), Le16s(head + 28), Le16s(head + 30), Le16s(head + 32)};
+    pic.imageRight = w;
+    pic.imageBottom = h;
+    pic.crop[0] = cut[0] < 0 ? -cut[0] : 0;
+    pic.crop[1] = cut[2] < 0 ? -cut[2] : 0;
+    pic.crop[2] = w - (cut[1] < 0 ? -cut[1] : 0);
+    pic.crop[3] = h - (cut[3] < 0 ? -cut[3] : 0);
+    pic.brightness = static_cast<int8_t>(head[339]);
+    pic.contrast = static_cast<int8_t>(head[340]);
+    pic.effect = head[341];
+    if (kind == 2) {
+      const uint8_t* name = head + 83;
+      size_t n = 0;
+      while (n < 256 && name[n] != 0) ++n;
+      pic.embeddedName.assign(reinterpret_cast<const char*>(name), n);
+    }
+  }
+  // The caption's text follows its picture.
   if (!readList(&c->list, depth + 1, false)) return false;
   p->controls.push_back(std::move(c));
   return true;
+}
+
+void Hwp30Importer::readAddedInfo(KwpDoc* doc) {
+  // Blocks follow the main paragraph list: an id and a length, then the
+  // data. The list ends at the first block that fails its checks.
+  for (int32_t blocks = 0; blocks < 65536; ++blocks) {
+    KrContainerTimeCheck();
+    const uint8_t* header = m_src->take(8);
+    if (header == nullptr) return;
+    const uint32_t id = Le32(header), length = Le32(header + 4);
+    if (length >= 0x10000000u) {
+      record(doc, kHwpCorrupt);
+      return;
+    }
+    if (id > 10 || (id == 0 && length == 0) || length > m_src->left()) return;
+    const uint8_t* data = m_src->take(length);
+    if (id != 1) continue;  // OLE objects, link targets, backgrounds: not shown yet
+    if (length <= 32) return;
+    size_t n = 0;
+    while (n < 16 && data[n] != 0) ++n;
+    const std::string name(reinterpret_cast<const char*>(data), n);
+    const uint32_t size = length - 32;
+    uint8_t* bytes = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(size)));
+    if (bytes == nullptr) {
+      record(doc, kHwpNoMemory);
+      return;
+    }
+    std::memcpy(bytes, data + 32, size);
+    attachWaitingPicture(doc, name, bytes, size);
+  }
 }
 
 bool Hwp30Importer::loadUpToPage(int32_t pageLimit) {
@@ -1012,6 +1105,7 @@ bool Hwp30Importer::loadUpToPage(int32_t pageLimit) {
         // A failed paragraph ends the list: what was read stays and the
         // recorded status warns.
         ended = true;
+        m_listEnded = read == 0;
         break;
       }
       const bool startsSection = m_first || newSection;
@@ -1034,6 +1128,7 @@ bool Hwp30Importer::loadUpToPage(int32_t pageLimit) {
     record(doc, kHwpNoMemory);
     ended = true;
   }
+  if (ended && m_listEnded) readAddedInfo(doc);
   if (ended && !finishBody(doc)) return false;
   layoutPending(doc);
   return true;

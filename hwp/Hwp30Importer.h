@@ -66,6 +66,9 @@ class Hwp30Importer : public Hwp50Importer {
                    const std::vector<uint16_t>& shapes, uint32_t pos, uint32_t* extra);
   bool readBox(Hwp50Paragraph* p, int32_t depth);
   bool readPicture(Hwp50Paragraph* p, int32_t depth);
+  // The added-information blocks after the main list: embedded pictures
+  // go to the frames that name them.
+  void readAddedInfo(KwpDoc* doc);
   uint16_t charShape(const uint8_t* shape);
   uint16_t paraShape(const uint8_t* shape);
   void sectionControls(Hwp50Paragraph* p, uint8_t columns, int32_t gap);
@@ -86,4 +89,5 @@ class Hwp30Importer : public Hwp50Importer {
   uint8_t m_pendingBreak = 0;  // breaks after the last paragraph
   int32_t m_sinceCheck3 = 0;
   int32_t m_error = 0;  // first failure met while reading
+  bool m_listEnded = false;  // the main list reached its end mark
 };

@@ -17,6 +17,7 @@
 #include "hwp/Hwp50Importer.h"
 #include "hwp/Hwp50Inflate.h"
 #include "hwp/Hwp50Section.h"
+#include "common/KrHeap.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
@@ -196,8 +197,11 @@ void Hwp50Importer::dressPictureFrame(KwpDoc* doc, const Hwp50Picture& pic, KwpF
       shape->m_line.m_nStyle = 0;
     }
     f->setShapeFormat(shape);
-    // An embedded object keeps its room; its content is not shown.
+    // An embedded object keeps its room; its content is not shown. An
+    // HWP 3.0 picture waits for its data, which follows the body.
     const uint32_t id = pic.ole ? 0 : cacheBinDataPicture(doc, pic.binId);
+    if (id == 0 && !pic.ole && !pic.embeddedName.empty() && m_waitingPictures.size() < 65535)
+      m_waitingPictures.emplace_back(pic.embeddedName, f->m_nId);
     if (id != 0) {
       KrPictureFormat* format = shape->picture();
       format->m_nPictureId = id;
@@ -227,6 +231,32 @@ void Hwp50Importer::dressPictureFrame(KwpDoc* doc, const Hwp50Picture& pic, KwpF
       f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80);
     }
   }
+}
+
+bool Hwp50Importer::attachWaitingPicture(KwpDoc* doc, const std::string& name, uint8_t* bytes,
+                                         uint32_t size) {
+  std::vector<KwpFrame*> frames;
+  for (const auto& w : m_waitingPictures) {
+    if (w.first != name) continue;
+    KwpFrame* f = doc->findFrameById(w.second);
+    auto* shape = f != nullptr ? dynamic_cast<KrShape*>(f->getShapeFormat()) : nullptr;
+    if (shape != nullptr && shape->picture()->m_nPictureId == 0) frames.push_back(f);
+  }
+  if (frames.empty()) {
+    KrFree(bytes);
+    return false;
+  }
+  const uint32_t id = doc->m_pictures.addPictureBytes(bytes, size);
+  if (id == 0) return false;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    if (i > 0) doc->m_pictures.addUse(id);
+    auto* shape = static_cast<KrShape*>(frames[i]->getShapeFormat());
+    shape->picture()->m_nPictureId = id;
+    shape->picture()->m_nMode = 0;
+    shape->preparePictures(&doc->m_pictures);
+    frames[i]->m_nFlags1 = static_cast<uint8_t>(frames[i]->m_nFlags1 | 0x80);
+  }
+  return true;
 }
 
 bool Hwp50Importer::placePicture(KwpDoc* doc, const Hwp50Control& c, const Into& into,

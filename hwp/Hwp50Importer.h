@@ -112,6 +112,9 @@ class Hwp50Importer : public HwpImporter {
                                  const Into& into, uint8_t type);
   // Lists the frame with the document and sets the cell that anchors it.
   void listObjectFrame(KwpDoc* doc, class KwpFrame* f, uint16_t props, struct KwpChar* anchor);
+  // Gives the frames waiting for the named picture its bytes (engine heap,
+  // owned from here on); whether a frame took them.
+  bool attachWaitingPicture(KwpDoc* doc, const std::string& name, uint8_t* bytes, uint32_t size);
   // The picture cache's id of binary-data item `binId`; 0 when it is a
   // link, missing, or no picture the engine reads.
   uint32_t cacheBinDataPicture(KwpDoc* doc, uint32_t binId);
@@ -149,6 +152,8 @@ class Hwp50Importer : public HwpImporter {
   int32_t m_sinceCheck = 0;  // paragraphs placed since the pages were counted
   uint32_t m_sectionIndex = 0;
   uint32_t m_sectionCount = 0;
+  // Frames (ids) of pictures whose data comes later, by picture name.
+  std::vector<std::pair<std::string, int32_t>> m_waitingPictures;
   int8_t m_binDataState = 0;  // "BinData" listed: 0 not yet, 1 yes, -1 absent
   bool m_started = false;
   bool m_complete = false;

@@ -142,6 +142,9 @@ struct Hwp50Picture {
   int8_t brightness = 0;
   int8_t contrast = 0;
   uint8_t effect = 0;  // 0 as is, 1 grey scale, 2 black and white
+  // HWP 3.0: the name of the embedded picture that brings the image (its
+  // data follows the body), empty for other pictures.
+  std::string embeddedName;
 };
 
 // A drawing shape: "$rec", "$ell", "$lin" with their line and fill,
