@@ -1,8 +1,11 @@
 #include "hwp/Hwp50Convert.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "common/KrMath.h"
+#include "graphics/shape/KrFillFormat.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpFontTable.h"
 #include "kwp/KwpParaProps.h"
@@ -100,6 +103,68 @@ uint32_t Hwp50LineStyle(uint32_t kind) {
   const uint32_t compound = kind >= 8 && kind <= 11 ? kCompound[kind - 8] : 1;
   const uint32_t dash = kind >= 2 && kind <= 7 ? kDash[kind - 2] : 1;
   return (compound << 8) | dash;
+}
+
+void Hwp50ApplyGradient(const Hwp50Gradient& g, int32_t width, int32_t height,
+                        int32_t transparency, KrFillFormat* fill) {
+  fill->reset(kFillGradient);
+  if (transparency < 0) transparency = 0;
+  if (transparency > 255) transparency = 255;
+  const uint8_t a = static_cast<uint8_t>((transparency * 100 + 127) / 255);
+  const uint32_t c1 = g.colour1 & 0x00FFFFFFu, c2 = g.colour2 & 0x00FFFFFFu;
+  fill->m_crColor = c1;
+  fill->m_crBackColor = c2;
+  auto clampPercent = [](int64_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 100 ? 100 : v); };
+  const int32_t angle = ((g.angle % 360) + 360) % 360;
+  switch (g.kind) {
+    case 1: {
+      // Colour 2 at both ends, colour 1 on the centre line.
+      int64_t p = 0;
+      if (angle == 0) {
+        p = 100 - static_cast<int64_t>(g.centreY);
+      } else if (angle == 90) {
+        p = g.centreX;
+      } else if (angle == 180) {
+        p = g.centreY;
+      } else if (angle == 270) {
+        p = 100 - static_cast<int64_t>(g.centreX);
+      } else if (width > 0 && height > 0) {
+        const int32_t b = (angle + 270) % 360;
+        const double W = width, H = height;
+        const double t = std::tan(-angle * 3.141592 / 180.0);
+        const double u = -static_cast<double>(g.centreY) * H, v = W * g.centreX / 100.0;
+        double r = 0;
+        if (b >= 1 && b < 90) {
+          r = ((u / 100 - t * v) / (-t - H / W)) / W * 100;
+        } else if (b >= 91 && b < 180) {
+          r = 100 - ((u / 100 - t * v + H) / (H / W - t)) / W * 100;
+        } else if (b >= 181 && b < 270) {
+          r = 100 - ((u / 100 - t * v) / (-t - H / W)) / W * 100;
+        } else if (b >= 271 && b < 360) {
+          r = ((u / 100 - t * v + H) / (H / W - t)) / W * 100;
+        }
+        p = std::isfinite(r) ? static_cast<int64_t>(std::trunc(std::max(-1e9, std::min(1e9, r)))) : 0;
+      }
+      fill->m_nAngle = (angle + 270) % 360;
+      fill->m_nGradientStyle = 70;
+      fill->addGradientStop(0, c2, a, 0);
+      fill->addGradientStop(clampPercent(p), c1, a, 0);
+      fill->addGradientStop(100, c2, a, 0);
+      break;
+    }
+    case 2:
+    case 3:
+    case 4:
+      fill->m_nAngle = angle;
+      fill->m_nGradientStyle = g.kind == 2 ? 55 : 90;
+      fill->m_ptGradientX = g.centreX;
+      fill->m_ptGradientY = g.centreY;
+      fill->addGradientStop(0, c1, a, 0);
+      fill->addGradientStop(100, c2, a, 0);
+      break;
+    default:
+      break;
+  }
 }
 
 void Hwp50ParaShapeToProps(const Hwp50DocInfo& info, uint32_t id, KwpParaProps* props) {

@@ -20,6 +20,11 @@ int32_t Hwp50ThicknessTwips(uint32_t code);
 // The model's line style, (compound << 8) | dash, for an HWP line kind.
 uint32_t Hwp50LineStyle(uint32_t kind);
 
+// Makes `fill` the gradient of an HWP fill on a frame of width x height
+// twips; `transparency` 0..255 goes to every stop.
+void Hwp50ApplyGradient(const Hwp50Gradient& g, int32_t width, int32_t height,
+                        int32_t transparency, class KrFillFormat* fill);
+
 // Fills `props` (reset first) from character shape `id`. Face names go into
 // `fonts` (null: the font fields stay 0).
 void Hwp50CharShapeToProps(const Hwp50DocInfo& info, uint32_t id, KwpFontTable* fonts,

@@ -66,8 +66,24 @@ void ReadBorderFill(Hwp50RecordReader* r, Hwp50BorderFill* f) {
     f->hasBackground = (f->backColour & 0x80000000u) == 0;
     if (f->patternKind != 0xFFFFFFFFu) f->hasBackground = (f->patternColour & 0x80000000u) == 0;
   }
-  // Gradients and images are not read yet: the rest of the record is left.
+  if ((f->fillKind & 4) != 0 && r->remaining() >= 29) Hwp50ReadGradient(r, &f->gradient);
+  // Image fills are not applied to cells: the rest of the record is left.
 }
+
+}  // namespace
+
+void Hwp50ReadGradient(Hwp50RecordReader* r, Hwp50Gradient* g) {
+  g->kind = static_cast<uint8_t>(r->readU8());
+  g->angle = r->readS32();
+  g->centreX = r->readS32();
+  g->centreY = r->readS32();
+  r->readS32();  // blur
+  r->readU32();  // colour count
+  g->colour1 = r->readU32();
+  g->colour2 = r->readU32();
+}
+
+namespace {
 
 void ReadCharShape(Hwp50RecordReader* r, Hwp50CharShape* c) {
   // Each group is read only when the record still holds all of it.

@@ -23,6 +23,17 @@ struct Hwp50Border {
   uint32_t colour = 0;
 };
 
+// A two-colour gradient (kind 1 linear, 2 radial, 3 conical, 4 square;
+// angle in degrees, centre in percent).
+struct Hwp50Gradient {
+  uint8_t kind = 0;
+  int32_t angle = 0;
+  int32_t centreX = 0;
+  int32_t centreY = 0;
+  uint32_t colour1 = 0;
+  uint32_t colour2 = 0;
+};
+
 struct Hwp50BorderFill {
   uint16_t property = 0;
   Hwp50Border sides[4];  // left, right, top, bottom
@@ -32,7 +43,12 @@ struct Hwp50BorderFill {
   uint32_t patternColour = 0;
   uint32_t patternKind = 0xFFFFFFFFu;
   bool hasBackground = false;
+  Hwp50Gradient gradient;  // fill bit 2
 };
+
+// Reads a gradient block: kind, angle, centre x and y, blur, a colour count
+// (two colours are read whatever it says), the two colours.
+void Hwp50ReadGradient(class Hwp50RecordReader* r, Hwp50Gradient* g);
 
 struct Hwp50CharShape {
   uint16_t faceIds[7] = {0, 0, 0, 0, 0, 0, 0};

@@ -289,9 +289,14 @@ KrShape* Hwp50Importer::drawnShapeFormat(const Hwp50Shape& s, int32_t width, int
     shape->m_line.m_nWidth = s.lineWidth;
     shape->m_line.m_crColor = s.lineColour & 0x00FFFFFFu;
   }
-  // Solid fills in the background colour; patterns show their background
-  // as a tone. Lines are never filled.
-  if (!line && (s.fillType & 1) != 0 && s.backColour != 0xFFFFFFFFu) {
+  // Solid fills in the background colour (patterns show their background
+  // as a tone), replaced by a gradient when there is one. Lines are never
+  // filled.
+  if (!line && (s.fillType & 4) != 0 && s.gradient.kind >= 1 && s.gradient.kind <= 4) {
+    KrFillFormat fill(kFillGradient);
+    Hwp50ApplyGradient(s.gradient, width, height, 0, &fill);
+    shape->setFill(fill);
+  } else if (!line && (s.fillType & 1) != 0 && s.backColour != 0xFFFFFFFFu) {
     KrFillFormat fill(kFillSolid);
     fill.setColor(s.backColour & 0x00FFFFFFu);
     shape->setFill(fill);

@@ -201,16 +201,24 @@ std::u16string LinkTarget(const std::u16string& command, int32_t* kind) {
 // The cell fills of a table are drawn (a flag of the table).
 constexpr int32_t kTableCellFills = 0x20;
 
-// A solid fill for a cell whose border fill has a background colour (null:
-// none). Patterns show their background colour.
+// The fill of a cell whose border fill has a background colour or a
+// gradient (null: none). Patterns show their background colour.
 KrShapeFormat* CellFill(const Hwp50DocInfo& info, uint32_t id, const KrRect& rect) {
   if (id == 0 || id > info.borderFills.size()) return nullptr;
   const Hwp50BorderFill& f = info.borderFills[id - 1];
-  if ((f.fillKind & 1) == 0 || !f.hasBackground || f.backColour >= 0xFFFFFFFEu) return nullptr;
+  const bool solid =
+      (f.fillKind & 1) != 0 && f.hasBackground && f.backColour < 0xFFFFFFFEu;
+  const bool gradient = (f.fillKind & 4) != 0 && f.gradient.kind >= 1 && f.gradient.kind <= 4;
+  if (!solid && !gradient) return nullptr;
   KrShape* shape = KrShape::create(1, rect);
   if (shape == nullptr) return nullptr;
+  // A gradient comes after the colour and replaces it.
   KrFillFormat fill(kFillSolid);
-  fill.setColor(f.backColour & 0x00FFFFFFu);
+  if (gradient) {
+    Hwp50ApplyGradient(f.gradient, rect.right - rect.left, rect.bottom - rect.top, 0, &fill);
+  } else {
+    fill.setColor(f.backColour & 0x00FFFFFFu);
+  }
   shape->setFill(fill);
   return shape;
 }

@@ -542,6 +542,7 @@ bool Hwp50SectionReader::readShapeComponent(const uint8_t* data, uint32_t size, 
     shape->patternColour = r.readU32();
     shape->patternType = r.readS32();
   }
+  if ((shape->fillType & 4) != 0 && r.remaining() >= 29) Hwp50ReadGradient(&r, &shape->gradient);
   return true;
 }
 

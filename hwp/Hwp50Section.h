@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "hwp/Hwp50DocInfo.h"
 #include "hwp/Hwp50RecordReader.h"
 
 constexpr int32_t kHwpNestLimit = 32;
@@ -168,6 +169,7 @@ struct Hwp50Shape {
   uint32_t backColour = 0xFFFFFFFFu;
   uint32_t patternColour = 0;
   int32_t patternType = -1;    // 0-5 hatches, else none
+  Hwp50Gradient gradient;      // fill bit 2
   uint8_t curvature = 0;       // rectangles: corner curvature in percent
   bool arc = false;            // ellipses drawn as arcs
   bool reversed = false;       // lines: from the right or bottom end

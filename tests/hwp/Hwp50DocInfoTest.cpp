@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "graphics/shape/KrFillFormat.h"
 #include "hwp/Hwp50Convert.h"
 #include "hwp/Hwp50DocInfo.h"
 #include "hwp/Hwp50FileHeader.h"
@@ -258,4 +260,56 @@ TEST(Hwp50DocInfoTest, BinDataItemsNameTheirStreams) {
                {4, "BIN1000.png"}, {5, "C:\\pictures\\a.png"}, {0, ""},
                {6, ""}};
   for (const auto& c : cases) EXPECT_EQ(Hwp50BinDataStreamName(info, c.id), c.name) << c.id;
+}
+
+TEST_F(Hwp50ConvertTest, GradientsBecomeGradientFills) {
+  struct Case {
+    Hwp50Gradient g;
+    int32_t style, angle;
+    std::vector<std::pair<int, uint32_t>> stops;  // position, colour
+  } cases[] = {
+      // Linear at 90 degrees, centre x 30: colour 1 at 30 %, colour 2 at both ends.
+      {{1, 90, 30, 0, 0x0000FF, 0x00FF00}, 70, 0, {{0, 0x00FF00}, {30, 0x0000FF}, {100, 0x00FF00}}},
+      {{1, 0, 0, 25, 0x0000FF, 0x00FF00}, 70, 270, {{0, 0x00FF00}, {75, 0x0000FF}, {100, 0x00FF00}}},
+      {{2, 45, 50, 50, 0x111111, 0x222222}, 55, 45, {{0, 0x111111}, {100, 0x222222}}},
+      {{4, 0, 10, 20, 0x111111, 0x222222}, 90, 0, {{0, 0x111111}, {100, 0x222222}}},
+  };
+  for (const Case& c : cases) {
+    KrFillFormat fill(kFillSolid);
+    Hwp50ApplyGradient(c.g, 2000, 1000, 0, &fill);
+    EXPECT_EQ(fill.m_nType, kFillGradient);
+    EXPECT_EQ(fill.m_nGradientStyle, c.style) << int(c.g.kind);
+    EXPECT_EQ(fill.m_nAngle, c.angle) << int(c.g.kind);
+    ASSERT_EQ(fill.m_aStops.count(), c.stops.size()) << int(c.g.kind);
+    for (size_t i = 0; i < c.stops.size(); ++i) {
+      EXPECT_EQ(fill.m_aStops.elementAt(static_cast<uint32_t>(i))->position, c.stops[i].first);
+      EXPECT_EQ(fill.m_aStops.elementAt(static_cast<uint32_t>(i))->color, c.stops[i].second);
+    }
+  }
+  // An angle off the axes takes its centre line's place, within 0..100,
+  // for any size (a flat frame included).
+  for (int32_t angle : {30, 135, 200, 300}) {
+    for (int32_t h : {0, 1, 1000}) {
+      KrFillFormat fill(kFillSolid);
+      Hwp50ApplyGradient({1, angle, 40, 60, 1, 2}, 2000, h, 0, &fill);
+      ASSERT_EQ(fill.m_aStops.count(), 3u);
+      EXPECT_LE(fill.m_aStops.elementAt(1)->position, 100);
+    }
+  }
+  // A border fill with a colour and a gradient keeps both; the gradient is read.
+  std::string d;
+  Le16(&d, 0);
+  d.append(30, '\0');
+  Le32(&d, 5);  // colour and gradient
+  Le32(&d, 0xFFFFFF);
+  Le32(&d, 0);
+  Le32(&d, 0xFFFFFFFFu);
+  d.push_back(2);
+  for (uint32_t v : {0u, 10u, 20u, 0u, 2u, 0x123456u, 0x654321u}) Le32(&d, v);
+  Hwp50DocInfo info;
+  ASSERT_EQ(Read(Record(20, 1, d), &info), kHwpOk);
+  ASSERT_EQ(info.borderFills.size(), 1u);
+  EXPECT_EQ(info.borderFills[0].gradient.kind, 2);
+  EXPECT_EQ(info.borderFills[0].gradient.centreY, 20);
+  EXPECT_EQ(info.borderFills[0].gradient.colour2, 0x654321u);
 }
