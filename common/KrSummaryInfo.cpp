@@ -1,6 +1,7 @@
 #include "common/KrSummaryInfo.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/KrHeap.h"
@@ -70,7 +71,138 @@ int32_t KrDocProperties::set(const KrSummaryInfo* s, const KrDocSummaryInfo* d) 
 
 namespace {
 std::atomic<KrCurrentDocPropertiesFn> g_currentDocProperties{nullptr};
+
+void Keep(KrString* into, const KrString& value) {
+  if (!value.isEmpty()) *into = value;
+}
+
+// Digits at `*p` (at most `most`), advancing; -1 without any.
+int32_t Digits(const char** p, int32_t most) {
+  int32_t v = 0, n = 0;
+  while (n < most && **p >= '0' && **p <= '9') {
+    v = v * 10 + (**p - '0');
+    ++*p;
+    ++n;
+  }
+  return n > 0 ? v : -1;
+}
+
+// Days from 1601-01-01 to the date (proleptic Gregorian).
+int64_t DaysSince1601(int32_t y, int32_t m, int32_t d) {
+  // Days from 0000-03-01, then shifted.
+  const int64_t yy = m <= 2 ? y - 1 : y;
+  const int64_t era = yy / 400;
+  const int64_t yoe = yy - era * 400;
+  const int64_t mp = (m + 9) % 12;
+  const int64_t doy = (153 * mp + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const int64_t days = era * 146097 + doe;  // since 0000-03-01
+  return days - 584694;                      // 1601-01-01 is day 584,694
+}
+
 }  // namespace
+
+bool KrFileTimeFromW3cDate(const char* text, KrFileTimePair* out) {
+  if (text == nullptr || out == nullptr) return false;
+  const char* p = text;
+  const int32_t y = Digits(&p, 4);
+  if (y < 1601 || *p != '-') return false;
+  ++p;
+  const int32_t m = Digits(&p, 2);
+  if (m < 1 || m > 12 || *p != '-') return false;
+  ++p;
+  const int32_t d = Digits(&p, 2);
+  if (d < 1 || d > 31) return false;
+  int64_t seconds = 0;
+  if (*p == 'T') {
+    ++p;
+    const int32_t h = Digits(&p, 2);
+    if (h < 0 || h > 24 || *p != ':') return false;
+    ++p;
+    const int32_t mi = Digits(&p, 2);
+    if (mi < 0 || mi > 59) return false;
+    int32_t s = 0;
+    if (*p == ':') {
+      ++p;
+      s = Digits(&p, 2);
+      if (s < 0 || s > 60) return false;
+      if (*p == '.') {
+        ++p;
+        while (*p >= '0' && *p <= '9') ++p;
+      }
+    }
+    seconds = h * 3600 + mi * 60 + s;
+    if (*p == '+' || *p == '-') {
+      const int32_t sign = *p == '-' ? -1 : 1;
+      ++p;
+      const int32_t zh = Digits(&p, 2);
+      if (zh < 0 || *p != ':') return false;
+      ++p;
+      const int32_t zm = Digits(&p, 2);
+      if (zm < 0) return false;
+      seconds -= sign * (zh * 3600 + zm * 60);  // to UTC
+    }
+  }
+  const int64_t ticks = (DaysSince1601(y, m, d) * 86400 + seconds) * 10000000;
+  if (ticks < 0) return false;
+  out->low = static_cast<uint32_t>(ticks & 0xFFFFFFFF);
+  out->high = static_cast<uint32_t>(static_cast<uint64_t>(ticks) >> 32);
+  return true;
+}
+
+void KrDocProperties::mergeOoxmlProperties(const DocCoreProps* core, const DocAppProps* app) {
+  if (core == nullptr || app == nullptr) return;
+  KrSummaryInfo& s = summary;
+  Keep(&s.title, core->title);
+  Keep(&s.subject, core->subject);
+  Keep(&s.author, core->creator);
+  Keep(&s.keywords, core->keywords);
+  Keep(&s.comments, core->description);
+  Keep(&s.lastAuthor, core->lastModifiedBy);
+  s.revisionNumber = KrString::number(core->revision);
+  Keep(&s.applicationName, app->application);
+  Keep(&s.templateName, app->templateName);
+  KrFileTimeFromW3cDate(core->created.latin1(), &s.created);
+  KrFileTimeFromW3cDate(core->modified.latin1(), &s.lastSaved);
+  KrFileTimeFromW3cDate(core->lastPrinted.latin1(), &s.lastPrinted);
+  // The total editing time is in minutes.
+  const char* minutes = app->totalTime.latin1();
+  if (minutes != nullptr && *minutes != '\0') {
+    const int64_t ticks = static_cast<int64_t>(std::strtoll(minutes, nullptr, 10)) * 600000000LL;
+    if (ticks > 0) {
+      s.editingTime.low = static_cast<uint32_t>(ticks & 0xFFFFFFFF);
+      s.editingTime.high = static_cast<uint32_t>(static_cast<uint64_t>(ticks) >> 32);
+    }
+  }
+  s.pageCount = app->pages;
+  s.wordCount = app->words;
+  s.characterCount = app->characters;
+  s.security = app->docSecurity;
+  KrDocSummaryInfo& d = docSummary;
+  Keep(&d.category, core->category);
+  Keep(&d.contentType, core->contentType);
+  Keep(&d.contentStatus, core->contentStatus);
+  Keep(&d.language, core->language);
+  Keep(&d.documentVersion, core->version);
+  Keep(&d.manager, app->manager);
+  Keep(&d.company, app->company);
+  d.lineCount = app->lines;
+  d.paragraphCount = app->paragraphs;
+  d.slideCount = app->slides;
+  d.hiddenSlideCount = app->hiddenSlides;
+  d.charactersWithSpaces = app->charactersWithSpaces;
+  // The version as the compound files keep it: major in the high word.
+  const float v = app->appVersion;
+  if (v > 0 && v < 65536) {
+    const int32_t major = static_cast<int32_t>(v);
+    const int32_t minor = static_cast<int32_t>((v - major) * 10000 + 0.5f);
+    d.applicationVersion = (major << 16) | (minor & 0xFFFF);
+  }
+  d.scale = app->scaleCrop;
+  d.linksDirty = app->linksUpToDate != 0 ? 0 : 1;
+  d.sharedDocument = app->sharedDoc;
+  d.hyperlinksChanged = app->hyperlinksChanged;
+}
 
 void KrSetCurrentDocPropertiesHook(KrCurrentDocPropertiesFn hook) {
   g_currentDocProperties.store(hook, std::memory_order_release);

@@ -55,12 +55,49 @@ class KrDocSummaryInfo {
   uint8_t sharedDocument = 0, hyperlinksChanged = 0;
 };
 
+// The core properties of a package (empty texts: not given). Dates are the
+// text written in the part.
+struct DocCoreProps {
+  KrString category, contentStatus, contentType, created, creator, identifier, description,
+      keywords, language, lastModifiedBy, lastPrinted, modified;
+  int32_t revision = 3;
+  KrString title, version, subject;
+};
+
+// The extended properties of a package.
+struct DocAppProps {
+  KrString application;
+  float appVersion = 12.0f;
+  int32_t characters = 0, charactersWithSpaces = 0;
+  KrString company;
+  int32_t docSecurity = 0, hiddenSlides = 0;
+  KrString hyperlinkBase;
+  uint8_t hyperlinksChanged = 0;
+  int32_t lines = 0;
+  uint8_t linksUpToDate = 0;
+  KrString manager;
+  int32_t pages = 0, paragraphs = 0;
+  uint8_t scaleCrop = 0, sharedDoc = 0;
+  int32_t slides = 0;
+  KrString templateName, totalTime;
+  int32_t words = 0;
+};
+
+// A W3C date and time ("2013-04-08T18:44:00Z", the date alone, or with a
+// zone offset) as the file time of that moment (100 ns steps since 1601,
+// UTC); false, nothing written, for a text that is none.
+bool KrFileTimeFromW3cDate(const char* text, KrFileTimePair* out);
+
 class KrDocProperties {
  public:
   static void* operator new(size_t size) noexcept;
   static void operator delete(void* block) noexcept;
   // 1 after copying both records, 0 (nothing copied) when either is missing.
   int32_t set(const KrSummaryInfo* summary, const KrDocSummaryInfo* docSummary);
+  // Copies the package's core and extended properties into both records
+  // (fields the package leaves empty keep what they hold); nothing when
+  // either record is missing.
+  void mergeOoxmlProperties(const DocCoreProps* core, const DocAppProps* app);
 
   KrSummaryInfo summary;
   KrDocSummaryInfo docSummary;

@@ -5,6 +5,7 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrSetErrorCode.h"
+#include "common/KrSummaryInfo.h"
 #include "kwp/KwpEngineLinks.h"
 #include "kwp/KwpEnvState.h"
 #include "kwp/KwpFontList.h"
@@ -45,6 +46,12 @@ namespace {
 int32_t* currentResultWord() {
   KwpDoc* doc = KwpDoc::current();
   return doc != nullptr ? &doc->m_nLoadStatus : nullptr;
+}
+
+// The readers of document properties fill the current document's record.
+KrDocProperties* currentProperties() {
+  KwpDoc* doc = KwpDoc::current();
+  return doc != nullptr ? doc->summaryProperties() : nullptr;
 }
 }  // namespace
 
@@ -109,6 +116,7 @@ KwpDoc::KwpDoc()
   KrEngineContext* ctx = KrGetContext();
   if (ctx != nullptr) ctx->m_pKwpDocument = this;
   KrSetDocumentResultWordHook(currentResultWord);
+  KrSetCurrentDocPropertiesHook(currentProperties);
   m_view.attach(this);
   m_caret.attach(this, &m_view);
 }
@@ -383,7 +391,13 @@ void KwpDoc::setUpDefaultPages(bool presentation, int32_t newDocument, int32_t v
 
   m_view.setPageExtent(page->getWidth() + 240, page->getHeight() + 240);
   m_tableSel.setView(&m_view);
+  delete m_pProps;
   m_pProps = nullptr;
+}
+
+KrDocProperties* KwpDoc::summaryProperties() {
+  if (m_pProps == nullptr) m_pProps = new KrDocProperties();
+  return m_pProps;
 }
 
 void KwpDoc::closeSourceStorage() {

@@ -344,7 +344,10 @@ class KwpDoc {
   } m_pen;
   KwpObject* m_pDrawingFormats;  // owned
   int32_t m_nCompatLevel;
-  KwpObject* m_pProps;  // the summary record, owned
+  class KrDocProperties* m_pProps;  // the summary record, owned; made on first use
+  // The summary record, made when the document has none (null when memory
+  // runs out).
+  class KrDocProperties* summaryProperties();
   KrPoint m_origin;
 
  private:

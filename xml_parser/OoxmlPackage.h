@@ -93,6 +93,9 @@ class OoxmlPackage {
   static void setPenDrawingType(const char* type);
   static const char* penDrawingType();
 
+  // Document properties: the package-level core and extended properties.
+  bool readCoreProperties(const XmlHandlerBinding& binding);
+  bool readExtendedProperties(const XmlHandlerBinding& binding);
   // Word processing.
   bool readMainDocument(const XmlHandlerBinding& binding, bool checkOnly);
   bool readMainDocumentIncremental(const XmlHandlerBinding& binding, bool keep);

@@ -110,6 +110,30 @@ void OoxmlPackage::cleanTarget(OoxmlRelationship* relationship, KrString* out) {
   *out = relationship != nullptr ? relationship->target().cleanPath(true) : KrString();
 }
 
+// ---- document properties ------------------------------------------------------------
+
+bool OoxmlPackage::readCoreProperties(const XmlHandlerBinding& binding) {
+  // The core properties relationship lives in the package namespace (the
+  // transitional and the strict writings).
+  static const char* const kTypes[] = {
+      "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
+      "http://schemas.openxmlformats.org/officedocument/2006/relationships/metadata/core-properties",
+  };
+  for (int32_t i = 0; m_relationships != nullptr && i < m_relationships->count(); ++i) {
+    OoxmlRelationship* r = m_relationships->at(i);
+    const KrString type = r->getType();
+    for (const char* t : kTypes) {
+      if (type == KrString(t)) return read(partOf(r), binding);
+    }
+  }
+  return false;
+}
+
+bool OoxmlPackage::readExtendedProperties(const XmlHandlerBinding& binding) {
+  return m_relationships != nullptr &&
+         read(partOf(FirstOfType(m_relationships, "extended-properties")), binding);
+}
+
 // ---- word processing ------------------------------------------------------------------
 
 bool OoxmlPackage::readMainDocument(const XmlHandlerBinding& binding, bool checkOnly) {

@@ -11,6 +11,7 @@
 #include "storage/KrOffCrypt.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
+#include "xml_parser/OoxmlDocProperties.h"
 
 DocxLoader::DocxLoader(KwpObject* package) : m_pPackage(static_cast<DocxPackage*>(package)) {}
 
@@ -43,6 +44,9 @@ bool DocxLoader::step(KwpDoc* doc, int32_t pageLimit) {
       doc->m_nLoadStatus = -4;
       return false;
     }
+    // The document properties come first; a package without them opens too.
+    DocAppReader properties;
+    properties.read(&m_pPackage->package);
     m_reader = std::make_unique<DocxReader>(&m_pPackage->package, doc);
     if (!m_reader->load()) return false;
     m_conv = std::make_unique<DocxConv>(m_reader.get(), doc);

@@ -9,6 +9,7 @@
 #include "graphics/shape/KrPresetGeometry.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlTheme.h"
+#include "xml_parser/OoxmlDocProperties.h"
 #include "xml_parser/OoxmlPackage.h"
 #include "xml_parser/OoxmlRelationships.h"
 
@@ -266,6 +267,9 @@ int32_t PptxLoader::open(const char* path) {
 int32_t PptxLoader::openPackage(OoxmlPackage* package) {
   m_pPackage = package;
   if (package == nullptr || package->getDocumentKind() != 20) return -4;
+  // The document properties; a package without them opens too.
+  DocAppReader properties;
+  properties.read(package);
   return readPresentation() ? 1 : -4;
 }
 
