@@ -1,4 +1,4 @@
-#include "image/OleObject.h"
+#include "image/KrOleObject.h"
 
 #include <zlib.h>
 
@@ -61,36 +61,36 @@ struct MemoryStorage {
 
 }  // namespace
 
-void* OleObject::operator new(size_t size) noexcept { return KrMalloc(static_cast<int32_t>(size)); }
-void OleObject::operator delete(void* block) noexcept { KrFree(block); }
+void* KrOleObject::operator new(size_t size) noexcept { return KrMalloc(static_cast<int32_t>(size)); }
+void KrOleObject::operator delete(void* block) noexcept { KrFree(block); }
 
-OleObject::OleObject(int32_t source, int32_t content, int32_t value)
+KrOleObject::KrOleObject(int32_t source, int32_t content, int32_t value)
     : m_source(source), m_content(content), m_value(value) {}
 
-OleObject::~OleObject() {
+KrOleObject::~KrOleObject() {
   if ((m_content == kEmbeddedFile || m_content == kPresentationData) && m_ownsFile) {
     const char* p = m_path.latin1();
     if (p != nullptr) std::remove(p);
   }
   // The chain is freed iteratively: a long chain cannot exhaust the stack.
-  OleObject* next = m_next;
+  KrOleObject* next = m_next;
   m_next = nullptr;
   while (next != nullptr) {
-    OleObject* after = next->m_next;
+    KrOleObject* after = next->m_next;
     next->m_next = nullptr;
     delete next;
     next = after;
   }
 }
 
-void OleObject::append(OleObject* object) {
+void KrOleObject::append(KrOleObject* object) {
   if (object == nullptr || object == this) return;
-  OleObject* last = this;
+  KrOleObject* last = this;
   while (last->m_next != nullptr) last = last->m_next;
   last->m_next = object;
 }
 
-int32_t OleObject::writeFile(KrStream* stream, uint32_t from, uint32_t to, const char* fileName) {
+int32_t KrOleObject::writeFile(KrStream* stream, uint32_t from, uint32_t to, const char* fileName) {
   char path[kPathCapacity];
   if (!TempPath(fileName, path, sizeof path)) {
     m_error = kNoFile;
@@ -132,7 +132,7 @@ int32_t OleObject::writeFile(KrStream* stream, uint32_t from, uint32_t to, const
   return 1;
 }
 
-int32_t OleObject::writeNative(KrStream* stream) {
+int32_t KrOleObject::writeNative(KrStream* stream) {
   if (stream == nullptr) {
     m_error = kNoNative;
     return 0;
@@ -194,7 +194,7 @@ int32_t OleObject::writeNative(KrStream* stream) {
   return 1;
 }
 
-int32_t OleObject::writeNativeOf(KrStorage* storage) {
+int32_t KrOleObject::writeNativeOf(KrStorage* storage) {
   KrStream* native = storage != nullptr ? storage->openStream("\001Ole10Native") : nullptr;
   if (native == nullptr) {
     if (storage != nullptr) storage->takeError();
@@ -207,7 +207,7 @@ int32_t OleObject::writeNativeOf(KrStorage* storage) {
 OleStorageObject::OleStorageObject(int32_t source, int32_t content, int32_t value,
                                    KrStorage* storage, KrStream* stream, uint32_t offset,
                                    const KrString& id)
-    : OleObject(source, content, value),
+    : KrOleObject(source, content, value),
       m_storage(storage),
       m_stream(stream),
       m_offset(offset),
@@ -299,7 +299,7 @@ int32_t OleStorageObject::extract() {
 OlePackageObject::OlePackageObject(int32_t source, int32_t content, int32_t value,
                                    OoxmlPackage* package, const KrString& part, int32_t mode,
                                    bool partIsPath)
-    : OleObject(source, content, value),
+    : KrOleObject(source, content, value),
       m_package(package),
       m_part(part),
       m_mode(mode),

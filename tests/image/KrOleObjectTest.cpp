@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/KrFileSystem.h"
-#include "image/OleObject.h"
+#include "image/KrOleObject.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
 #include "tests/common/KrTestHeap.h"
@@ -90,7 +90,7 @@ bool Exists(const KrString& path) {
   return p != nullptr && KrFileExists(p);
 }
 
-class OleObjectTest : public KrTestHeap {
+class KrOleObjectTest : public KrTestHeap {
  protected:
   // A storage over bytes kept by the test.
   KrStorage* storage(const std::string& bytes) {
@@ -111,7 +111,7 @@ class OleObjectTest : public KrTestHeap {
 
 }  // namespace
 
-TEST_F(OleObjectTest, PackagedFilesAreWrittenUnderTheirOwnNameAndDeletedWithTheObject) {
+TEST_F(KrOleObjectTest, PackagedFilesAreWrittenUnderTheirOwnNameAndDeletedWithTheObject) {
   const std::string pdf = std::string("%PDF-1.4\n") + std::string(9000, 'x');
   struct Case {
     const char* label;
@@ -122,9 +122,9 @@ TEST_F(OleObjectTest, PackagedFilesAreWrittenUnderTheirOwnNameAndDeletedWithTheO
     KrStorage* doc = storage(Compound(Native(c.label, 0x30000, pdf), "_1234", "ObjectPool"));
     KrString path;
     {
-      OleStorageObject object(OleObject::kDocObjectPool, 0, 0, doc, nullptr, 0, KrString("1234"));
+      OleStorageObject object(KrOleObject::kDocObjectPool, 0, 0, doc, nullptr, 0, KrString("1234"));
       ASSERT_EQ(object.extract(), 1) << c.label;
-      EXPECT_EQ(object.content(), OleObject::kEmbeddedFile);
+      EXPECT_EQ(object.content(), KrOleObject::kEmbeddedFile);
       EXPECT_EQ(object.name(), KrString(c.label));
       path = object.path();
       const char* p = path.latin1();
@@ -139,13 +139,13 @@ TEST_F(OleObjectTest, PackagedFilesAreWrittenUnderTheirOwnNameAndDeletedWithTheO
   }
 }
 
-TEST_F(OleObjectTest, LinksAndOtherNativeData) {
+TEST_F(KrOleObjectTest, LinksAndOtherNativeData) {
   {
-    OleStorageObject link(OleObject::kXlsStorage, 0, 0,
+    OleStorageObject link(KrOleObject::kXlsStorage, 0, 0,
                           storage(Compound(Native("a.doc", 0x10000, ""), "MBD0001")), nullptr, 0,
                           KrString("MBD0001"));
     EXPECT_EQ(link.extract(), 0);
-    EXPECT_EQ(link.content(), OleObject::kLink);
+    EXPECT_EQ(link.content(), KrOleObject::kLink);
     EXPECT_EQ(link.error(), 0);
     EXPECT_TRUE(link.path().isEmpty());
   }
@@ -155,10 +155,10 @@ TEST_F(OleObjectTest, LinksAndOtherNativeData) {
   other += "abcdPAYLOAD-1234zzzz";
   KrString path;
   {
-    OleStorageObject object(OleObject::kXlsStorage, 0, 0, storage(Compound(other, "MBD0002")),
+    OleStorageObject object(KrOleObject::kXlsStorage, 0, 0, storage(Compound(other, "MBD0002")),
                             nullptr, 0, KrString("MBD0002"));
     ASSERT_EQ(object.extract(), 1);
-    EXPECT_EQ(object.content(), OleObject::kPresentationData);
+    EXPECT_EQ(object.content(), KrOleObject::kPresentationData);
     EXPECT_EQ(object.name(), KrString("OLEPresData"));
     path = object.path();
     EXPECT_EQ(ReadFile(path), "PAYLOAD-1234");
@@ -166,7 +166,7 @@ TEST_F(OleObjectTest, LinksAndOtherNativeData) {
   EXPECT_FALSE(Exists(path));
 }
 
-TEST_F(OleObjectTest, PptRecordsPlainOrCompressed) {
+TEST_F(KrOleObjectTest, PptRecordsPlainOrCompressed) {
   const std::string file = "hello, packaged world";
   const std::string inner = Compound(Native("note.txt", 0x30000, file));
   for (int instance : {0, 1}) {
@@ -199,13 +199,13 @@ TEST_F(OleObjectTest, PptRecordsPlainOrCompressed) {
     KrStorage* s = storage(cfb::Build(entries).bytes);
     KrStream* stream = s->openStream("ExOleObjStg");
     ASSERT_NE(stream, nullptr);
-    OleStorageObject object(OleObject::kPptRecord, 0, 0, nullptr, stream, 16, KrString());
+    OleStorageObject object(KrOleObject::kPptRecord, 0, 0, nullptr, stream, 16, KrString());
     ASSERT_EQ(object.extract(), 1) << instance;
     EXPECT_EQ(ReadFile(object.path()), file);
   }
 }
 
-TEST_F(OleObjectTest, PackagePartsHoldTheNativeDataOrAreTheFile) {
+TEST_F(KrOleObjectTest, PackagePartsHoldTheNativeDataOrAreTheFile) {
   zipfx::ZipFixture f;
   f.entries.push_back({"[Content_Types].xml", "<Types/>"});
   f.entries.push_back({"_rels/.rels", "<Relationships/>"});
@@ -216,14 +216,14 @@ TEST_F(OleObjectTest, PackagePartsHoldTheNativeDataOrAreTheFile) {
   ASSERT_TRUE(package.openFromMemory(reinterpret_cast<const uint8_t*>(zip.data()),
                                      static_cast<uint32_t>(zip.size())));
   {
-    OlePackageObject object(OleObject::kPackagePart, 0, 0, &package,
+    OlePackageObject object(KrOleObject::kPackagePart, 0, 0, &package,
                             KrString("/word/embeddings/oleObject1.bin"), 0, false);
     ASSERT_EQ(object.extract(), 1);
     EXPECT_EQ(ReadFile(object.path()), "VSD");
   }
   KrString extracted;
   {
-    OlePackageObject object(OleObject::kPackagePart, OleObject::kEmbeddedFile, 0, &package,
+    OlePackageObject object(KrOleObject::kPackagePart, KrOleObject::kEmbeddedFile, 0, &package,
                             KrString("word/embeddings/Book1.xlsx"), 3, false);
     ASSERT_EQ(object.extract(), 1);
     extracted = object.path();
@@ -232,18 +232,18 @@ TEST_F(OleObjectTest, PackagePartsHoldTheNativeDataOrAreTheFile) {
   EXPECT_FALSE(Exists(extracted));
   // A part name used as the path is never deleted: it is not the object's file.
   {
-    OlePackageObject object(OleObject::kPackagePart, OleObject::kEmbeddedFile, 0, &package,
+    OlePackageObject object(KrOleObject::kPackagePart, KrOleObject::kEmbeddedFile, 0, &package,
                             KrString("word/embeddings/Book1.xlsx"), 3, true);
     ASSERT_EQ(object.extract(), 1);
     EXPECT_EQ(object.path(), KrString("word/embeddings/Book1.xlsx"));
   }
-  OlePackageObject missing(OleObject::kPackagePart, 0, 0, &package, KrString("word/none.bin"), 0,
+  OlePackageObject missing(KrOleObject::kPackagePart, 0, 0, &package, KrString("word/none.bin"), 0,
                            false);
   EXPECT_EQ(missing.extract(), 0);
-  EXPECT_EQ(missing.error(), OleObject::kNoPart);
+  EXPECT_EQ(missing.error(), KrOleObject::kNoPart);
 }
 
-TEST_F(OleObjectTest, DamagedObjectsFailWithTheirCode) {
+TEST_F(KrOleObjectTest, DamagedObjectsFailWithTheirCode) {
   std::string longTemp;
   Put32(&longTemp, 100);
   longTemp += std::string(2, '\0') + "x.bin" + '\0' + "src" + '\0';
@@ -257,26 +257,26 @@ TEST_F(OleObjectTest, DamagedObjectsFailWithTheirCode) {
     std::string native;
     int32_t result, error;
   } cases[] = {
-      {"label of dots", Native("..", 0x30000, "x"), 0, OleObject::kNoFile},
-      {"label ending in a slash", Native("dir/", 0x30000, "x"), 0, OleObject::kNoFile},
-      {"temporary path past the header", longTemp, 0, OleObject::kUnreadable},
-      {"four bytes", std::string("\x01\x02\x03\x04", 4), 0, OleObject::kUnreadable},
+      {"label of dots", Native("..", 0x30000, "x"), 0, KrOleObject::kNoFile},
+      {"label ending in a slash", Native("dir/", 0x30000, "x"), 0, KrOleObject::kNoFile},
+      {"temporary path past the header", longTemp, 0, KrOleObject::kUnreadable},
+      {"four bytes", std::string("\x01\x02\x03\x04", 4), 0, KrOleObject::kUnreadable},
       {"data size past the stream", shortData, 1, 0},
   };
   int n = 0;
   for (const Case& c : cases) {
     const std::string name = "MBD" + std::to_string(++n);
-    OleStorageObject object(OleObject::kXlsStorage, 0, 0, storage(Compound(c.native, name)),
+    OleStorageObject object(KrOleObject::kXlsStorage, 0, 0, storage(Compound(c.native, name)),
                             nullptr, 0, KrString(name.c_str()));
     EXPECT_EQ(object.extract(), c.result) << c.what;
     EXPECT_EQ(object.error(), c.error) << c.what;
   }
   // No storage of that name, and no native stream in it.
-  OleStorageObject absent(OleObject::kDocObjectPool, 0, 0,
+  OleStorageObject absent(KrOleObject::kDocObjectPool, 0, 0,
                           storage(Compound(Native("a", 0x30000, "x"), "_1", "ObjectPool")), nullptr,
                           0, KrString("2"));
   EXPECT_EQ(absent.extract(), 0);
-  EXPECT_EQ(absent.error(), OleObject::kNoNative);
+  EXPECT_EQ(absent.error(), KrOleObject::kNoNative);
   // A compressed PPT object that inflates to another size.
   std::string record;
   record.push_back(0x10);
@@ -300,7 +300,7 @@ TEST_F(OleObjectTest, DamagedObjectsFailWithTheirCode) {
   s.data = record;
   entries.push_back(s);
   KrStorage* st = storage(cfb::Build(entries).bytes);
-  OleStorageObject ppt(OleObject::kPptRecord, 0, 0, nullptr, st->openStream("S"), 0, KrString());
+  OleStorageObject ppt(KrOleObject::kPptRecord, 0, 0, nullptr, st->openStream("S"), 0, KrString());
   EXPECT_EQ(ppt.extract(), 0);
-  EXPECT_EQ(ppt.error(), OleObject::kBadInflate);
+  EXPECT_EQ(ppt.error(), KrOleObject::kBadInflate);
 }

@@ -13,7 +13,7 @@ class KrStorage;
 class KrStream;
 class OoxmlPackage;
 
-class OleObject {
+class KrOleObject {
  public:
   // Where the object lives.
   enum Source : int32_t {
@@ -38,19 +38,19 @@ class OleObject {
 
   static void* operator new(size_t size) noexcept;
   static void operator delete(void* block) noexcept;
-  OleObject(int32_t source, int32_t content, int32_t value);
+  KrOleObject(int32_t source, int32_t content, int32_t value);
   // Deletes the file it wrote (embedded files and presentation data; never
   // a path it was given) and the objects chained behind it.
-  virtual ~OleObject();
-  OleObject(const OleObject&) = delete;
-  OleObject& operator=(const OleObject&) = delete;
+  virtual ~KrOleObject();
+  KrOleObject(const KrOleObject&) = delete;
+  KrOleObject& operator=(const KrOleObject&) = delete;
 
   // 1 when there is something to show (a file at path()).
   virtual int32_t extract() { return 0; }
   virtual int32_t mode() const { return 0; }
 
   // Appends an object (owned from now on) at the end of the chain.
-  void append(OleObject* object);
+  void append(KrOleObject* object);
   // Writes the native data of `stream` out as its content says; 1 when a
   // file was written or a link recognised, else 0 with error() set.
   int32_t writeNative(KrStream* stream);
@@ -61,7 +61,7 @@ class OleObject {
   int32_t value() const { return m_value; }
   const KrString& name() const { return m_name; }
   const KrString& path() const { return m_path; }
-  OleObject* next() const { return m_next; }
+  KrOleObject* next() const { return m_next; }
 
  protected:
   // Finds "\001Ole10Native" among the storage's listed streams and writes
@@ -75,13 +75,13 @@ class OleObject {
   int32_t m_value;
   KrString m_name;
   KrString m_path;
-  OleObject* m_next = nullptr;  // owned
+  KrOleObject* m_next = nullptr;  // owned
   bool m_ownsFile = false;      // path() names a file this object wrote
 };
 
 // An object in a compound file: a DOC object pool entry, a PPT record or an
 // XLS object storage.
-class OleStorageObject : public OleObject {
+class OleStorageObject : public KrOleObject {
  public:
   // `storage` (DOC, XLS) or `stream` (PPT, with the record's offset) are
   // borrowed; `id` names the object: the pool entry number (DOC) or the
@@ -99,7 +99,7 @@ class OleStorageObject : public OleObject {
 
 // An object part of an OOXML package: a compound file holding the native
 // data (mode 0), or the file itself (mode 3).
-class OlePackageObject : public OleObject {
+class OlePackageObject : public KrOleObject {
  public:
   OlePackageObject(int32_t source, int32_t content, int32_t value, OoxmlPackage* package,
                    const KrString& part, int32_t mode, bool partIsPath);
