@@ -112,6 +112,7 @@ const GlyphCacheKey& FontEngine::MakeCacheKey(uint32_t c, int32_t widthDiff, int
   k[14] = static_cast<uint8_t>(faceIndex);
   k[15] = static_cast<uint8_t>(nameFaceIndex);
   k[16] = static_cast<uint8_t>(builtinIndex);
+  k[17] = static_cast<uint8_t>(static_cast<uint16_t>(scalePercent) >> 8);
   return keyBuffer;
 }
 

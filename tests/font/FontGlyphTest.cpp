@@ -75,7 +75,7 @@ TEST_F(GlyphCacheTest, KeyHashAndEquality) {
   EXPECT_EQ(z.hash(), 0u);
   // h = h * 17 + byte: only the first byte set.
   uint32_t expected = 0x41;
-  for (int i = 1; i < 17; ++i) expected *= 17;
+  for (int i = 1; i < GlyphCacheKey::kSize; ++i) expected *= 17;
   EXPECT_EQ(a.hash(), expected);
 }
 
@@ -91,6 +91,27 @@ TEST_F(FontGlyphTest, ColourIsNotPartOfTheKey) {
   e->DrawChar(&p, 40, 10, 0xE9);
   EXPECT_EQ(e->cache->count, before + 1);
   EXPECT_GT(inked(), 0);
+}
+
+TEST_F(FontGlyphTest, ScalesThatShareTheirLowByteAreGlyphsOfTheirOwn) {
+  // 44 % and 300 % agree in their low byte; each draws its own width
+  // whichever comes first.
+  setFace("DejaVu Sans");
+  int32_t widths[2][2] = {};
+  const int32_t orders[2][2] = {{44, 300}, {300, 44}};
+  for (int o = 0; o < 2; ++o) {
+    for (int k = 0; k < 2; ++k) {
+      KrPainter& p = target(400, 60);
+      e->SetScale(orders[o][k]);
+      e->DrawChar(&p, 10, 10, 'M');
+      widths[o][k] = inkedWidth();
+    }
+    e->cache->Clear();
+  }
+  e->SetScale(100);
+  EXPECT_EQ(widths[0][0], widths[1][1]);  // 44 % alone and after 300 %
+  EXPECT_EQ(widths[0][1], widths[1][0]);
+  EXPECT_GT(widths[0][1], 4 * widths[0][0]);
 }
 
 TEST_F(FontGlyphTest, RotatedGlyphsAreDrawnButNeverCached) {

@@ -53,6 +53,22 @@ class FontEngineFixture : public KrTestHeap {
     for (int32_t i = 0; i < w * h; ++i) n += p[i] != 0xFFFF;
     return n;
   }
+  // Columns holding a pixel that is no longer white: the ink's width.
+  int inkedWidth() const {
+    int32_t w = 0, h = 0;
+    m_dib->size(&w, &h);
+    const auto* p = reinterpret_cast<const uint16_t*>(m_dib->bits());
+    int first = -1, last = -1;
+    for (int32_t x = 0; x < w; ++x) {
+      for (int32_t y = 0; y < h; ++y) {
+        if (p[y * w + x] == 0xFFFF) continue;
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+    return first < 0 ? 0 : last - first + 1;
+  }
   void releaseTarget() {
     m_painter.reset();
     m_dib.reset();
