@@ -602,6 +602,9 @@ void MathBar::drawSelf(KrPainter* p, const MathDevice& d, const KrRect& s, int32
   drawLine(p, d, s.left, y, s.right, y);
 }
 
+// The widest a group character is stretched (percent of its own width).
+constexpr int32_t kMaxGroupScale = 5000;
+
 void MathGroupChr::measureSelf(KrRect* out) {
   if (m_text.length() == 0) return;
   KrFontContext ctx;
@@ -642,9 +645,12 @@ void MathGroupChr::layout(KrRect* out, std::vector<KrRect>& rects, KrRect& self)
 
 void MathGroupChr::drawSelf(KrPainter* p, const MathDevice& d, const KrRect& s, int32_t) {
   if (W(s) == 0 || m_text.length() == 0) return;
-  // Drawn at the box's left at the font size; the stretch to the base width
-  // is left to the scale of the face.
+  // The character is stretched across the whole box: a brace spans its base.
+  int32_t scale = static_cast<int32_t>((static_cast<int64_t>(W(m_box)) * 100 + W(s) / 2) / W(s));
+  if (scale < 1) scale = 1;
+  if (scale > kMaxGroupScale) scale = kMaxGroupScale;
   int32_t y = s.top;
+  int32_t x = m_box.left;
   const int32_t f = m_size * 20;
   const uint16_t c = m_text.unicode()[0].ucs;
   if (c == 0x23DE || c == 0x23DF) {
@@ -652,8 +658,9 @@ void MathGroupChr::drawSelf(KrPainter* p, const MathDevice& d, const KrRect& s, 
     glyphBox(c, f, &gw, &gh);
     y += m_position == 0 ? gh - f : f - 13 * gh / 10;
     if (y < m_box.top - f) y = m_box.top - f;
+    if (gw > W(s)) x += static_cast<int32_t>(static_cast<int64_t>(scale) * (gw - W(s)) / 300);
   }
-  drawText(p, d, m_text, m_box.left + (W(m_box) - W(s)) / 2, y, f, true);
+  drawText(p, d, m_text, x, y, f, true, scale);
 }
 
 // ---- boxes, border boxes, phantoms ---------------------------------------------

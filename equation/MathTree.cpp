@@ -351,7 +351,8 @@ void MathNode::drawSelf(KrPainter* painter, const MathDevice& device, const KrRe
 }
 
 void MathNode::drawText(KrPainter* painter, const MathDevice& device, const KrString& text,
-                        int32_t x, int32_t y, int32_t sizeTwips, bool upright) const {
+                        int32_t x, int32_t y, int32_t sizeTwips, bool upright,
+                        int32_t scalePercent) const {
   if (painter == nullptr || text.length() == 0) return;
   KrFontContext ctx;
   if (!applyFontTo(&ctx, sizeTwips)) return;
@@ -360,6 +361,7 @@ void MathNode::drawText(KrPainter* painter, const MathDevice& device, const KrSt
   ctx.setDeviceScale(0, device.zoom, device.dpiX, device.dpiY);
   ctx.setSize(px, 1000);
   if (upright) ctx.setItalic(0);
+  if (scalePercent != 100) ctx.setScale(scalePercent);
   const KrPoint at = MathToDevice(device, x, y, true);
   const int32_t shift = MathFaceShift(&ctx, text.unicode()[0].ucs);
   KrFontContext* old = painter->selectFont(&ctx);

@@ -142,9 +142,10 @@ class MathNode {
   void baseRow(KrRect* out, std::vector<KrRect>& childRects, KrRect& self);
   // Measures every child into a rect at (0, 0).
   void measureChildren(std::vector<KrRect>* rects);
-  // Draws the text upright or as the node's style says at the twips point.
+  // Draws the text upright or as the node's style says at the twips point,
+  // stretched horizontally to `scalePercent`.
   void drawText(KrPainter* painter, const MathDevice& device, const KrString& text, int32_t x,
-                int32_t y, int32_t sizeTwips, bool upright) const;
+                int32_t y, int32_t sizeTwips, bool upright, int32_t scalePercent = 100) const;
   // Draws one character upright with its ink's top-left at the twips point
   // (centred in the height when one is given).
   void drawGlyphAt(KrPainter* painter, const MathDevice& device, uint16_t c, int32_t x,

@@ -433,4 +433,50 @@ TEST_F(OmmlTest, InkStaysInsideTheMeasuredBoxes) {
   }
 }
 
+// A brace under (or over) its base spans the base's width, not its own.
+TEST_F(OmmlTest, GroupCharactersStretchAcrossTheirBase) {
+  for (const char* pos : {"bot", "top"}) {
+    Host host(15);
+    ASSERT_TRUE(read(std::string("<w:p") + kNs + "><m:oMath><m:groupChr><m:groupChrPr><m:pos m:val=\"" +
+                         pos + "\"/></m:groupChrPr><m:e>" + run("abcdefghij") +
+                         "</m:e></m:groupChr></m:oMath></w:p>",
+                     &host));
+    OmmlEquation& eq = *host.equations.at(0);
+    KrPainter& p = target(400, 160);
+    MathDevice d;
+    d.zoom = 20000;
+    eq.draw(&p, d, KrRect(100, 100, 100 + eq.width(), 100 + eq.height()));
+    int32_t w = 0, h = 0;
+    m_dib->size(&w, &h);
+    const auto* px = reinterpret_cast<const uint16_t*>(m_dib->bits());
+    // Rows with ink form two bands (the text and the brace) split by a
+    // blank row: each band's ink width.
+    std::vector<std::pair<int, int>> bands;  // first and last column of each band
+    bool inBand = false;
+    for (int y = 0; y < h; ++y) {
+      int first = -1, last = -1;
+      for (int x = 0; x < w; ++x) {
+        if (px[y * w + x] == 0xFFFF) continue;
+        if (first < 0) first = x;
+        last = x;
+      }
+      if (first < 0) {
+        inBand = false;
+        continue;
+      }
+      if (!inBand) bands.push_back({first, last});
+      inBand = true;
+      bands.back().first = std::min(bands.back().first, first);
+      bands.back().second = std::max(bands.back().second, last);
+    }
+    ASSERT_GE(bands.size(), 2u) << pos;
+    const auto& text = bands[std::string(pos) == "bot" ? 0 : bands.size() - 1];
+    const auto& brace = bands[std::string(pos) == "bot" ? bands.size() - 1 : 0];
+    const int textWidth = text.second - text.first + 1;
+    const int braceWidth = brace.second - brace.first + 1;
+    EXPECT_GT(braceWidth, textWidth * 8 / 10) << pos;
+    EXPECT_LT(braceWidth, textWidth * 13 / 10) << pos;
+  }
+}
+
 }  // namespace
