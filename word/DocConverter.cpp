@@ -229,6 +229,7 @@ bool DocConverter::convertEndnotes() {
   m_text.swap(text);
   m_runs.swap(runs);
   m_runCursor = 0;
+  m_storyCp = static_cast<uint32_t>(cp);
   m_cachePiece = 0xFFFFFFFFu;
   m_inNotes = true;
   bool ok = true;
@@ -252,6 +253,11 @@ bool DocConverter::convertStory(uint32_t cp, uint32_t length, KwpLinkedText* tar
   runs.swap(m_runs);
   const size_t cursor = m_runCursor;
   m_runCursor = 0;
+  const uint32_t storyCp = m_storyCp;
+  m_storyCp = cp;
+  const uint32_t paraStyle = m_paraStyle;
+  std::vector<KwpLine*>* cellLines = m_cellLines;
+  m_cellLines = nullptr;
   std::vector<DocParagraph> paragraphs = DocParagraphs::split(m_text, true);
   bool ok = true;
   for (const DocParagraph& p : paragraphs) {
@@ -263,6 +269,9 @@ bool DocConverter::convertStory(uint32_t cp, uint32_t length, KwpLinkedText* tar
   text.swap(m_text);
   runs.swap(m_runs);
   m_runCursor = cursor;
+  m_storyCp = storyCp;
+  m_paraStyle = paraStyle;
+  m_cellLines = cellLines;
   m_cachePiece = 0xFFFFFFFFu;
   return ok;
 }
@@ -366,7 +375,24 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       if (number != 0) addComment(number, props, &cells);
     }
   };
+  size_t nextObject = 0;
+  auto objectsAt = [&](size_t at) {
+    for (; nextObject < p.objects.size() && p.objects[nextObject].first == at; ++nextObject) {
+      const uint32_t index = p.objects[nextObject].second;
+      const DocChp* chp = nullptr;
+      const uint16_t props = charIndex(index, pap, &chp);
+      if (chp->fSpec == 0 || chp->fVanish != 0) continue;
+      const bool header = inHeaderStory();
+      const uint16_t id = m_text[index] == 1 ? (chp->fData != 0 ? 0 : inlinePicture(*chp, header))
+                                             : drawnObject(index, header);
+      if (id == 0) continue;
+      KwpChar c;
+      c.set(id, props, kKwpCharObject, 0);
+      cells.push_back(c);
+    }
+  };
   for (size_t i = 0; i < p.text.size(); ++i) {
+    if (nextObject < p.objects.size() && p.objects[nextObject].first == i) objectsAt(i);
     if (nextComment < p.commentRefs.size() && p.commentRefs[nextComment].first == i) commentsAt(i);
     if (nextRef < p.noteRefs.size() && p.noteRefs[nextRef].first == i) {
       const DocChp* refChp = nullptr;
@@ -411,6 +437,7 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     noteRefsAt(p.text.size(), charIndex(p.noteRefs[nextRef].second, pap, &refChp));
   }
   if (nextComment < p.commentRefs.size()) commentsAt(p.text.size());
+  if (nextObject < p.objects.size()) objectsAt(p.text.size());
   // The paragraph end takes the properties of its mark.
   uint8_t breakFlags = story == nullptr && !inTable ? p.breakFlags : 0;
   if (story == nullptr && !inTable && isSectionMark(p.end)) {
@@ -547,6 +574,12 @@ void DocConverter::insertLabel(const DocPap& pap, uint32_t markAt, std::vector<K
   cells->insert(cells->begin(), cellsOfLabel.begin(), cellsOfLabel.end());
 }
 
+bool DocConverter::inHeaderStory() const {
+  const DocFib& fib = m_importer->fib();
+  const uint64_t from = static_cast<uint64_t>(fib.ccpText()) + fib.ccpFtn();
+  return m_storyCp >= from && m_storyCp < from + fib.ccpHdd();
+}
+
 bool DocConverter::isSectionMark(uint32_t index) const {
   return !m_inNotes && index != DocParagraph::kNoMark &&
          m_section + 1 < m_importer->sectionCount() &&
@@ -576,6 +609,15 @@ bool DocConverter::appendLine(const std::vector<KwpChar>& cells, size_t begin, s
   for (int32_t i = 0; i < n; ++i) {
     const KwpChar* c = list->cellAt(i);
     const KwpCharProps& r = KwpChar::recordIn(&m_doc->m_charProps, c->propIndex);
+    if (r.kind == kKwpCharObject) {
+      // The line anchors the frame the cell names.
+      if (KwpFrame* f = m_doc->findFrameById(c->code)) {
+        f->m_pAnchorLine = line;
+        f->m_nAnchorIndex = static_cast<uint16_t>(i);
+        line->setFlag(kKwpLineHasObjects, 1);
+      }
+      continue;
+    }
     if (r.kind != kKwpCharMark) continue;
     if (r.kindFlags == KwpNotes::kFootnoteRef) line->setFlag(kKwpLineHasNoteRefs, 1);
     if (r.kindFlags == KwpNotes::kFootnoteMark) line->setFlag(kKwpLineHasMarks2, 1);

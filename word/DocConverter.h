@@ -17,6 +17,7 @@
 #include "word/DocParagraphs.h"
 #include "word/DocTap.h"
 
+class KrShape;
 class KwpDoc;
 class KwpFrame;
 class KwpLine;
@@ -99,6 +100,16 @@ class DocConverter {
   static int32_t estimateHeight(KwpDoc* doc, const std::vector<KwpLine*>& lines);
   void layoutPending();
 
+  // Drawings: the frame of an inline picture or of the drawn object whose
+  // character stands at the story index, its id (0 when none is made).
+  uint16_t inlinePicture(const DocChp& chp, bool header);
+  uint16_t drawnObject(uint32_t index, bool header);
+  bool attachPicture(KwpFrame* frame, KrShape* shape, uint8_t* file, uint32_t size);
+  void registerFrame(KwpFrame* frame, KwpPage* page, bool header);
+  int32_t paragraphTop(KwpPage* page, bool header);
+  // True while a header or footer story is converted.
+  bool inHeaderStory() const;
+
   int32_t fail(int32_t status);
   // The named styles as document styles (by name); m_styleIds maps istd.
   void convertStyles();
@@ -113,6 +124,8 @@ class DocConverter {
   bool m_inNotes = false;   // converting the endnotes: no section marks
   bool m_noteMark = false;  // converting a note: its reference character is its mark
   std::u16string m_text;
+  uint32_t m_storyCp = 0;       // the CP of m_text[0]
+  int32_t m_textboxDepth = 0;   // text boxes being converted
   std::vector<DocImporter::TextRun> m_runs;
   size_t m_runCursor = 0;
   std::vector<uint16_t> m_fonts;    // DOC font index -> document font

@@ -43,6 +43,11 @@ class DocFib {
     kDop = 31,
     kClx = 33,
     kGrpXstAtnOwners = 36,
+    kPlcSpaMom = 40,
+    kPlcSpaHdr = 41,
+    kDggInfo = 50,
+    kPlcftxbxTxt = 56,
+    kPlcfHdrtxbxTxt = 58,
     kPlfLst = 73,
     kPlfLfo = 74,
   };

@@ -124,10 +124,13 @@ bool DocImporter::readTableStructures() {
                     m_fib.fc(DocFib::kPlfLfo), m_fib.lcb(DocFib::kPlfLfo))) {
     m_lists = DocLists();
   }
-  return readDop() && readBinTable(DocFib::kPlcfBteChpx, &m_bteChpx, &m_nBteChpx) &&
-         readBinTable(DocFib::kPlcfBtePapx, &m_btePapx, &m_nBtePapx) && readFontTable() &&
-         readPieceTable() && readStylesheet() && readSections() && readHeaderPlc() &&
-         readFootnotePlcs() && readAnnotations();
+  const bool ok = readDop() && readBinTable(DocFib::kPlcfBteChpx, &m_bteChpx, &m_nBteChpx) &&
+                  readBinTable(DocFib::kPlcfBtePapx, &m_btePapx, &m_nBtePapx) && readFontTable() &&
+                  readPieceTable() && readStylesheet() && readSections() && readHeaderPlc() &&
+                  readFootnotePlcs() && readAnnotations();
+  // Damaged drawings leave the document without them.
+  if (ok) readDrawings();
+  return ok;
 }
 
 bool DocImporter::readDop() {

@@ -23,6 +23,47 @@
 #include "word/DocStyle.h"
 
 class KrStorage;
+class OfficeArtReader;
+class OfficeArtShape;
+
+// An anchor of a drawn object (26 bytes): the shape id, its rectangle in
+// twips against its references, and the flags word:
+//   bit 0 in a header, bits 1-2 horizontal reference (0 margin, 1 page,
+//   2 column), bits 3-4 vertical reference (0 margin, 1 page, 2 paragraph),
+//   bits 5-8 wrapping (1 top and bottom, 2 square, 3 none, 4 tight,
+//   5 through), bit 14 below the text, bit 15 anchor locked.
+struct DocFspa {
+  static constexpr uint32_t kSize = 26;
+  uint32_t spid = 0;
+  int32_t xaLeft = 0, yaTop = 0, xaRight = 0, yaBottom = 0;
+  uint16_t flags = 0;
+
+  void read(const uint8_t* b);
+  uint32_t bx() const { return (flags >> 1) & 3; }
+  uint32_t by() const { return (flags >> 3) & 3; }
+  uint32_t wr() const { return (flags >> 5) & 0xF; }
+  bool belowText() const { return (flags & 0x4000) != 0; }
+};
+
+// An inline picture's record in the "Data" stream: the 68-byte header
+// (total size at 0, header size 68 at 4, the metafile mode at 6, the goal
+// size at 28 and 30, the scales in thousandths at 32 and 34, the crops at
+// 36 to 42), an optional name (mode 0x66), then a shape container and the
+// BLIP store entries of its pictures.
+struct DocPic {
+  uint32_t lcb = 0;
+  uint16_t cbHeader = 0;
+  uint16_t mm = 0;
+  int16_t dxaGoal = 0, dyaGoal = 0;
+  uint16_t mx = 1000, my = 1000;
+  int16_t dxaCropLeft = 0, dyaCropTop = 0, dxaCropRight = 0, dyaCropBottom = 0;
+  // Where the shape container and the store entries lie in "Data".
+  uint32_t shapeAt = 0, shapeLength = 0;
+  uint32_t entriesAt = 0, entriesEnd = 0;
+
+  int32_t width() const { return static_cast<int32_t>(static_cast<int64_t>(dxaGoal) * mx / 1000); }
+  int32_t height() const { return static_cast<int32_t>(static_cast<int64_t>(dyaGoal) * my / 1000); }
+};
 
 class DocImporter {
  public:
@@ -145,6 +186,26 @@ class DocImporter {
   int32_t defaultTabWidth() const { return m_dxaTab; }
   bool facingPages() const { return m_facingPages; }
 
+  // Drawings. The anchor of the drawn object whose character stands at the
+  // CP of the main text (header: of the header story); false when none.
+  bool fspaAt(uint32_t cp, bool header, DocFspa* out) const;
+  // The shape with the id in the drawings, or null.
+  const OfficeArtShape* shapeById(uint32_t spid) const;
+  // The picture file (KrMalloc block, the caller owns it) of a BLIP number
+  // of the drawing group's store; null when there is none.
+  uint8_t* blipFile(uint32_t number, uint32_t* size) const;
+  // The CP range of a text box's story (1-based index of the text-box
+  // plex) in the importer's CP space.
+  bool textboxText(uint32_t index, bool header, uint32_t* cp, uint32_t* length) const;
+  // The picture record at a position of "Data"; false when the header is
+  // not a 68-byte one or the record does not lie inside the stream.
+  bool readPic(uint32_t fcPic, DocPic* out) const;
+  // The shape of an inline picture (null when it has none) and the picture
+  // file of the store entry after it (its BLIP number counts in the
+  // document's store, not in the record).
+  std::unique_ptr<OfficeArtReader> readPicShape(const DocPic& pic) const;
+  uint8_t* picFile(const DocPic& pic, uint32_t* size) const;
+
   // The character property list of the run found last: its bytes (inside
   // the loaded page) and size; null when the run has none.
   const uint8_t* chpxList(uint32_t* size) const;
@@ -165,6 +226,7 @@ class DocImporter {
   bool readFootnotePlcs();
   bool readAnnotations();
   void resolveStyle(uint32_t istd, int32_t depth);
+  void readDrawings();
   // True when [fc, fc + lcb) lies inside the table stream.
   bool inTable(uint32_t fc, uint32_t lcb) const;
   // Shared search of the two bin tables: entry size 1 (CHPX) or 13 (PAPX).
@@ -204,6 +266,10 @@ class DocImporter {
   std::vector<uint32_t> m_atnTxt;  // n + 1 text CPs in the comment story
   std::vector<std::u16string> m_authors;
   DocLists m_lists;
+  std::shared_ptr<OfficeArtReader> m_art;  // the drawings; null when none
+  std::vector<uint32_t> m_spaCps[2];       // main, header: n + 1 CPs
+  std::vector<DocFspa> m_spas[2];
+  std::vector<uint32_t> m_txbxCps[2];      // text-box stories: n + 1 CPs
   int32_t m_dxaTab = 720;
   bool m_facingPages = false;
 };

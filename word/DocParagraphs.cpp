@@ -154,6 +154,11 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
                                        static_cast<uint32_t>(i));
       continue;
     }
+    if (c == 1 || c == 8) {
+      current.objects.emplace_back(static_cast<uint32_t>(current.text.size()),
+                                   static_cast<uint32_t>(i));
+      continue;
+    }
     if (c == 2) {
       current.noteRefs.emplace_back(static_cast<uint32_t>(current.text.size()),
                                     static_cast<uint32_t>(i));

@@ -7,7 +7,8 @@
 //   0x13     field begin: the field code up to 0x14 is hidden, the result
 //            up to 0x15 is shown; fields nest at most kMaxFieldDepth deep,
 //            deeper begins count as text
-//   0x1F, 0 and other controls (picture and note anchors) give no cell
+//   1 and 8 (pictures and drawn objects) are listed as objects
+//   0x1F, 0 and other controls give no cell
 //   0x28 with a symbol's properties: the converter puts the symbol there
 #pragma once
 
@@ -39,6 +40,8 @@ struct DocParagraph {
   // Note reference characters (2): their position in `text` (no cell of
   // their own) and their index in the story text.
   std::vector<std::pair<uint32_t, uint32_t>> noteRefs;
+  // Object characters (1 inline picture, 8 drawn object), the same way.
+  std::vector<std::pair<uint32_t, uint32_t>> objects;
   // Comment reference characters (5), the same way.
   std::vector<std::pair<uint32_t, uint32_t>> commentRefs;
 };

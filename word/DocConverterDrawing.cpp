@@ -1,0 +1,314 @@
+// Drawings in the converter: an inline picture (a picture record in
+// "Data") or a drawn object (an anchor of the drawings) becomes a frame
+// named by an object cell of its line. Pictures draw through the
+// document's picture cache; shapes through their shape format; a text
+// box's story goes into the frame's text.
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrPresetGeometry.h"
+#include "graphics/shape/KrShape.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "word/DocConverter.h"
+#include "word/officeart/OfficeArtReader.h"
+
+namespace {
+
+// A frame side is at least a twip and at most about 22 inches.
+constexpr int32_t kMaxSide = 31680;
+int32_t ClampSide(int64_t v) {
+  if (v < 1) return 1;
+  return v > kMaxSide ? kMaxSide : static_cast<int32_t>(v);
+}
+
+// Twips from EMU.
+int32_t EmuToTwips(uint32_t emu) { return static_cast<int32_t>(static_cast<uint64_t>(emu) / 635); }
+
+uint32_t PropValue(const OfficeArtShape* s, uint16_t number, uint32_t fallback) {
+  const OfficeArtProperty* p = s != nullptr && s->props != nullptr ? s->props->find(number) : nullptr;
+  return p != nullptr ? p->value : fallback;
+}
+
+bool HasProp(const OfficeArtShape* s, uint16_t number) {
+  return s != nullptr && s->props != nullptr && s->props->find(number) != nullptr;
+}
+
+// A boolean of a property's flag word: `bit` the value, bit + 16 whether
+// it is given.
+bool PropBool(const OfficeArtShape* s, uint16_t number, uint32_t bit, bool fallback) {
+  if (!HasProp(s, number)) return fallback;
+  const uint32_t v = PropValue(s, number, 0);
+  if ((v & (bit << 16)) == 0) return fallback;
+  return (v & bit) != 0;
+}
+
+// Scheme and system colours have no table here: they read as the fallback.
+uint32_t Colour(uint32_t v, uint32_t fallback) {
+  if ((v & 0xFF000000u) != 0) return fallback;
+  return v & 0xFFFFFF;
+}
+
+enum : uint16_t {
+  kPropRotation = 0x0004,
+  kPropTextLeft = 0x0081,
+  kPropTextTop = 0x0082,
+  kPropTextRight = 0x0083,
+  kPropTextBottom = 0x0084,
+  kPropCropTop = 0x0100,
+  kPropCropBottom = 0x0101,
+  kPropCropLeft = 0x0102,
+  kPropCropRight = 0x0103,
+  kPropPib = 0x0104,
+  kPropFillType = 0x0180,
+  kPropFillColour = 0x0181,
+  kPropFillOpacity = 0x0182,
+  kPropFillBackColour = 0x0183,
+  kPropFillBooleans = 0x01BF,
+  kPropLineColour = 0x01C0,
+  kPropLineWidth = 0x01CB,
+  kPropLineDashing = 0x01CE,
+  kPropLineBooleans = 0x01FF,
+  kPropShapeBooleans = 0x03BF,
+};
+
+// The crop of a picture, fractions 16.16 of its sides.
+void ApplyCrop(const OfficeArtShape* s, KrShape* shape) {
+  const uint16_t ids[4] = {kPropCropLeft, kPropCropTop, kPropCropRight, kPropCropBottom};
+  double v[4] = {};
+  bool any = false;
+  for (int k = 0; k < 4; ++k) {
+    const int32_t raw = static_cast<int32_t>(PropValue(s, ids[k], 0));
+    v[k] = raw / 65536.0;
+    if (v[k] < -1 || v[k] > 1) v[k] = 0;
+    any = any || v[k] != 0;
+  }
+  if (!any) return;
+  KrCropRect crop{};
+  crop.set = 1;
+  crop.left = v[0];
+  crop.top = v[1];
+  crop.right = v[2];
+  crop.bottom = v[3];
+  shape->picture()->setCrop(&crop);
+}
+
+}  // namespace
+
+bool DocConverter::attachPicture(KwpFrame* frame, KrShape* shape, uint8_t* file, uint32_t size) {
+  if (file == nullptr) return false;
+  // The cache owns the bytes from here on.
+  const uint32_t id = m_doc->m_pictures.addPictureBytes(file, size);
+  if (id == 0) return false;
+  shape->picture()->m_nPictureId = id;
+  shape->picture()->m_nMode = 0;
+  shape->preparePictures(&m_doc->m_pictures);
+  frame->m_nFlags1 = static_cast<uint8_t>(frame->m_nFlags1 | 0x80);
+  return true;
+}
+
+void DocConverter::registerFrame(KwpFrame* f, KwpPage* page, bool header) {
+  f->setPage(page, 0);
+  f->m_nCreationPage = page->m_nPageNumber;
+  f->m_nOrderKey = page->nextOrderKey();
+  f->ensureStamp();
+  if (header) {
+    m_doc->m_extraFrames.insertByOrder(f, kKwpOrderAppend);
+  } else {
+    m_doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  }
+}
+
+uint16_t DocConverter::inlinePicture(const DocChp& chp, bool header) {
+  DocPic pic;
+  if (!m_importer->readPic(chp.fcPic, &pic)) return 0;
+  std::unique_ptr<OfficeArtReader> art = m_importer->readPicShape(pic);
+  const OfficeArtShape* s =
+      art != nullptr && art->m_shapes.count() > 0 ? *art->m_shapes.elementAt(0) : nullptr;
+  // Only pictures are drawn; a picture without its store entry makes nothing.
+  uint32_t size = 0;
+  uint8_t* file = m_importer->picFile(pic, &size);
+  if (file == nullptr) return 0;
+  KwpPage* page = currentPage();
+  const int32_t width = ClampSide(pic.width()), height = ClampSide(pic.height());
+  KwpFrame* f = nullptr;
+  KrShape* shape = nullptr;
+  try {
+    f = m_doc->createFrame(kKwpFramePicture);
+    shape = KrShape::create(1, KrRect(0, 0, width, height));
+  } catch (const std::bad_alloc&) {
+  }
+  if (f == nullptr || shape == nullptr || page == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
+    delete f;
+    delete shape;
+    KrFree(file);
+    return 0;
+  }
+  shape->m_fill.reset(kFillNone);
+  shape->m_line.m_nStyle = 0;
+  f->setShapeFormat(shape);
+  if (!attachPicture(f, shape, file, size)) {
+    delete f;
+    return 0;
+  }
+  ApplyCrop(s, shape);
+  f->m_rect = KrRect(0, 0, width, height);
+  // A picture that flows in its line.
+  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
+  registerFrame(f, page, header);
+  return static_cast<uint16_t>(f->m_nId);
+}
+
+uint16_t DocConverter::drawnObject(uint32_t index, bool header) {
+  // The anchors of the headers count from the start of their story.
+  const uint64_t cp = static_cast<uint64_t>(m_storyCp) + index;
+  const uint64_t headerBase =
+      static_cast<uint64_t>(m_importer->fib().ccpText()) + m_importer->fib().ccpFtn();
+  if (header && cp < headerBase) return 0;
+  DocFspa fspa;
+  const uint64_t at = header ? cp - headerBase : cp;
+  if (at > 0xFFFFFFFFu || !m_importer->fspaAt(static_cast<uint32_t>(at), header, &fspa)) return 0;
+  const uint32_t huge = 0x0FFFFFFF;
+  if (static_cast<uint32_t>(fspa.xaLeft) > huge && static_cast<uint32_t>(fspa.yaTop) > huge &&
+      static_cast<uint32_t>(fspa.xaRight) > huge && static_cast<uint32_t>(fspa.yaBottom) > huge) {
+    return 0;
+  }
+  const OfficeArtShape* s = m_importer->shapeById(fspa.spid);
+  if (s == nullptr || PropBool(s, kPropShapeBooleans, 0x2, false)) return 0;
+  KwpPage* page = currentPage();
+  if (page == nullptr) return 0;
+  const int32_t width = ClampSide(static_cast<int64_t>(fspa.xaRight) - fspa.xaLeft);
+  const int32_t height = ClampSide(static_cast<int64_t>(fspa.yaBottom) - fspa.yaTop);
+  // The place on the page: against the page, its margins or the anchor
+  // paragraph (whose top is where the text before it ends).
+  int64_t x = fspa.xaLeft, y = fspa.yaTop;
+  if (fspa.bx() != 1) x += page->getLeftMargin();
+  if (fspa.by() == 0) {
+    y += page->getTopMargin();
+  } else if (fspa.by() == 2) {
+    y += paragraphTop(page, header);
+  }
+  x = std::max<int64_t>(-0x1000000, std::min<int64_t>(x, 0x1000000));
+  y = std::max<int64_t>(-0x1000000, std::min<int64_t>(y, 0x1000000));
+  const KrRect rect(static_cast<int32_t>(x), static_cast<int32_t>(y),
+                    static_cast<int32_t>(x) + width, static_cast<int32_t>(y) + height);
+
+  const int32_t type = s->shapeType;
+  const bool picture = type == 75 || (HasProp(s, kPropPib) && type != 202 && type != 0);
+  uint32_t size = 0;
+  uint8_t* file = picture ? m_importer->blipFile(PropValue(s, kPropPib, 0), &size) : nullptr;
+  if (picture && file == nullptr) return 0;
+  KwpFrame* f = nullptr;
+  KrShape* shape = nullptr;
+  const int32_t preset =
+      picture || type == 202 || type <= 0 || !IsSupportedPresetNumber(type) ? 1 : type;
+  try {
+    f = m_doc->createFrame(picture ? kKwpFramePicture : kKwpFrameTextBox);
+    shape = KrShape::create(preset, KrRect(0, 0, width, height));
+  } catch (const std::bad_alloc&) {
+  }
+  if (f == nullptr || shape == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
+    delete f;
+    delete shape;
+    KrFree(file);
+    return 0;
+  }
+  f->m_rect = rect;
+  f->setShapeFormat(shape);
+  shape->m_nRotation = (static_cast<int32_t>(PropValue(s, kPropRotation, 0)) >> 16) % 360;
+  if (shape->m_nRotation < 0) shape->m_nRotation += 360;
+  shape->m_bFlipH = (s->flags & 0x40) != 0 ? 1 : 0;
+  shape->m_bFlipV = (s->flags & 0x80) != 0 ? 1 : 0;
+  // Fill: filled unless it says not (a text box too); line likewise.
+  const bool filled = PropBool(s, kPropFillBooleans, 0x10, !picture);
+  if (filled && PropValue(s, kPropFillType, 0) == 0) {
+    shape->m_fill.reset(kFillSolid);
+    shape->m_fill.setColor(Colour(PropValue(s, kPropFillColour, 0xFFFFFF), 0xFFFFFF));
+    const uint32_t opacity = PropValue(s, kPropFillOpacity, 0x10000);
+    shape->m_fill.m_nAlpha = opacity >= 0x10000 ? 255 : static_cast<int32_t>(opacity * 255 / 0x10000);
+  } else if (filled) {
+    // Gradients and patterns: their first colour.
+    shape->m_fill.reset(kFillSolid);
+    shape->m_fill.setColor(Colour(PropValue(s, kPropFillColour, 0xFFFFFF), 0xFFFFFF));
+  } else {
+    shape->m_fill.reset(kFillNone);
+  }
+  const bool lined = PropBool(s, kPropLineBooleans, 0x8, !picture);
+  if (lined) {
+    const uint32_t dash = PropValue(s, kPropLineDashing, 0);
+    shape->m_line.m_nStyle = static_cast<uint8_t>(dash == 0 ? 1 : 2);
+    shape->m_line.m_crColor = Colour(PropValue(s, kPropLineColour, 0), 0);
+    shape->m_line.m_nWidth = std::max(1, EmuToTwips(PropValue(s, kPropLineWidth, 9525)));
+    shape->m_line.m_bHasWidth = 1;
+  } else {
+    shape->m_line.m_nStyle = 0;
+  }
+  if (picture) {
+    if (!attachPicture(f, shape, file, size)) {
+      delete f;
+      return 0;
+    }
+    ApplyCrop(s, shape);
+  } else {
+    f->setContent(f->createContent(kKwpFrameTextBox));
+    f->m_textInsets[0] = EmuToTwips(PropValue(s, kPropTextLeft, 91440));
+    f->m_textInsets[1] = EmuToTwips(PropValue(s, kPropTextTop, 45720));
+    f->m_textInsets[2] = EmuToTwips(PropValue(s, kPropTextRight, 91440));
+    f->m_textInsets[3] = EmuToTwips(PropValue(s, kPropTextBottom, 45720));
+  }
+  // Placed against the page: the layout keeps the rectangle.
+  f->m_nHAnchor = 0;
+  f->m_nVAnchor = 0;
+  // Wrapping: 1 above and below, 2 and 4 around, 3 none (over or under
+  // the text), 5 through.
+  uint8_t wrap = 1;
+  switch (fspa.wr()) {
+    case 1: wrap = 2; break;
+    case 3: wrap = 3; break;
+    default: wrap = 1; break;
+  }
+  f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (wrap << 4));
+  if (wrap == 3 && fspa.belowText()) f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 | 0x02);
+  registerFrame(f, page, header);
+  // A text box's story fills the frame.
+  if (!picture && s->clientTextbox != 0) {
+    uint32_t tcp = 0, length = 0;
+    KwpLinkedText* text = f->linkedText();
+    if (text != nullptr && m_textboxDepth < 2 &&
+        m_importer->textboxText(s->clientTextbox >> 16, header, &tcp, &length)) {
+      ++m_textboxDepth;
+      const bool ok = convertStory(tcp, length, text);
+      --m_textboxDepth;
+      if (!ok) text->clear();
+    }
+  }
+  if (!picture && f->linkedText() != nullptr && f->linkedText()->first() == nullptr) {
+    KwpItemList* cells = new KwpItemList(1);
+    cells->cellAt(0)->set(10, 0, kKwpCharText, 0);
+    KwpLine* line = new KwpLine();
+    line->setCells(cells);
+    line->m_nTop = 0;
+    line->setFlag(kKwpLineParaPos, 3);
+    line->setFlag(kKwpLineNeedsLayout, 1);
+    f->linkedText()->append(line);
+  }
+  return static_cast<uint16_t>(f->m_nId);
+}
+
+int32_t DocConverter::paragraphTop(KwpPage* page, bool header) {
+  if (header) return page->getTopMargin();
+  // The text so far through layout: the last line's bottom on its page.
+  layoutPending();
+  KwpLine* last = m_doc->getLastBodyLine();
+  KwpFrame* frame = last != nullptr ? last->ownerFrame() : nullptr;
+  if (frame == nullptr || frame->storedPage() != page) return page->getTopMargin();
+  return frame->m_rect.top + last->m_nTop + last->getHeight();
+}
