@@ -34,7 +34,8 @@ int32_t ClampSide(int64_t v) {
 int32_t EmuToTwips(uint32_t emu) { return static_cast<int32_t>(static_cast<uint64_t>(emu) / 635); }
 
 uint32_t PropValue(const OfficeArtShape* s, uint16_t number, uint32_t fallback) {
-  const OfficeArtProperty* p = s != nullptr && s->props != nullptr ? s->props->find(number) : nullptr;
+  const OfficeArtProperty* p =
+      s != nullptr && s->props != nullptr ? s->props->find(number) : nullptr;
   return p != nullptr ? p->value : fallback;
 }
 
@@ -233,7 +234,8 @@ uint16_t DocConverter::drawnObject(uint32_t index, bool header) {
     shape->m_fill.reset(kFillSolid);
     shape->m_fill.setColor(Colour(PropValue(s, kPropFillColour, 0xFFFFFF), 0xFFFFFF));
     const uint32_t opacity = PropValue(s, kPropFillOpacity, 0x10000);
-    shape->m_fill.m_nAlpha = opacity >= 0x10000 ? 255 : static_cast<int32_t>(opacity * 255 / 0x10000);
+    shape->m_fill.m_nAlpha =
+        opacity >= 0x10000 ? 255 : static_cast<int32_t>(opacity * 255 / 0x10000);
   } else if (filled) {
     // Gradients and patterns: their first colour.
     shape->m_fill.reset(kFillSolid);
@@ -271,9 +273,15 @@ uint16_t DocConverter::drawnObject(uint32_t index, bool header) {
   // the text), 5 through.
   uint8_t wrap = 1;
   switch (fspa.wr()) {
-    case 1: wrap = 2; break;
-    case 3: wrap = 3; break;
-    default: wrap = 1; break;
+    case 1:
+      wrap = 2;
+      break;
+    case 3:
+      wrap = 3;
+      break;
+    default:
+      wrap = 1;
+      break;
   }
   f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (wrap << 4));
   if (wrap == 3 && fspa.belowText()) f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 | 0x02);

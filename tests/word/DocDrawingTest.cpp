@@ -1,0 +1,429 @@
+// Drawings of Word 97 documents: inline pictures from the "Data" stream,
+// drawn objects from their anchors and the drawings, text boxes, and the
+// BLIP records behind them; on small documents built here and on the
+// corpus.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/KrHeap.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "tests/KrCorpusFiles.h"
+#include "tests/word/DocFixture.h"
+#include "tests/word/DocTestText.h"
+#include "word/DocConverter.h"
+#include "word/DocFilter.h"
+#include "word/DocImporter.h"
+#include "word/officeart/OfficeArtBlip.h"
+
+namespace {
+
+// A 1 x 1 PNG file.
+const std::vector<uint8_t> kPng = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+    0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0A, 0x49, 0x44, 0x41, 0x54, 0x78,
+    0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00,
+    0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+void Append(std::vector<uint8_t>* out, const std::vector<uint8_t>& bytes) {
+  out->insert(out->end(), bytes.begin(), bytes.end());
+}
+
+// A record: its header (version and instance, type, length) and body.
+std::vector<uint8_t> Record(uint16_t version, uint16_t instance, uint16_t type,
+                            const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> r;
+  Put16(&r, 0, static_cast<uint32_t>(version | (instance << 4)));
+  Put16(&r, 2, type);
+  Put32(&r, 4, static_cast<uint32_t>(body.size()));
+  Append(&r, body);
+  return r;
+}
+
+// A PNG BLIP record: the identifier, the tag byte, the file.
+std::vector<uint8_t> PngBlip() {
+  std::vector<uint8_t> body(17, 0x11);
+  Append(&body, kPng);
+  return Record(0, 0x6E0, 0xF01E, body);
+}
+
+// A store entry holding its BLIP (or naming one at foDelay).
+std::vector<uint8_t> StoreEntry(bool withBlip, uint32_t foDelay) {
+  std::vector<uint8_t> body(36, 0);
+  body[0] = body[1] = 6;  // PNG
+  Put32(&body, 24, 1);
+  Put32(&body, 28, foDelay);
+  if (withBlip) Append(&body, PngBlip());
+  return Record(2, 6, 0xF007, body);
+}
+
+// A shape container: its identity, optionally a property table and a text
+// box reference.
+std::vector<uint8_t> Shape(uint32_t spid, uint16_t type, uint32_t flags,
+                           const std::vector<std::pair<uint16_t, uint32_t>>& props,
+                           uint32_t textbox = 0) {
+  std::vector<uint8_t> fsp;
+  Put32(&fsp, 0, spid);
+  Put32(&fsp, 4, flags);
+  std::vector<uint8_t> body = Record(2, type, 0xF00A, fsp);
+  if (!props.empty()) {
+    std::vector<uint8_t> opt;
+    for (const auto& p : props) {
+      const size_t at = opt.size();
+      Put16(&opt, at, p.first);
+      Put32(&opt, at + 2, p.second);
+    }
+    Append(&body, Record(3, static_cast<uint16_t>(props.size()), 0xF00B, opt));
+  }
+  if (textbox != 0) {
+    std::vector<uint8_t> tb;
+    Put32(&tb, 0, textbox);
+    Append(&body, Record(0, 0, 0xF00D, tb));
+  }
+  return Record(15, 0, 0xF004, body);
+}
+
+// A picture record of "Data": the 68-byte header (header size `cbHeader`,
+// the total size `lcb`, 0: the real one), the goal size and scales, then
+// a picture shape and its store entry.
+std::vector<uint8_t> Picf(uint16_t cbHeader, uint32_t lcb, bool withEntry) {
+  std::vector<uint8_t> pic(68, 0);
+  Put16(&pic, 4, cbHeader);
+  Put16(&pic, 6, 0x64);
+  Put16(&pic, 28, 1440);
+  Put16(&pic, 30, 720);
+  Put16(&pic, 32, 500);
+  Put16(&pic, 34, 1000);
+  Append(&pic, Shape(1025, 75, 0xA00, {{0x0104, 1}}));
+  if (withEntry) Append(&pic, StoreEntry(true, 0));
+  Put32(&pic, 0, lcb != 0 ? lcb : static_cast<uint32_t>(pic.size()));
+  return pic;
+}
+
+// The character run [900, 1000) special, with the picture position 0.
+void AddSpecialRun(DocFixture* f) {
+  AddPage(f, DocFib::kPlcfBteChpx, 900, 1, 100, {9, 0x55, 0x08, 1, 0x03, 0x6A, 0, 0, 0, 0});
+}
+
+std::vector<KwpFrame*> FramesOf(KwpDoc* doc) {
+  std::vector<KwpFrame*> out;
+  for (KwpFrame* f = doc->m_floatFrames.first(); f != nullptr; f = doc->m_floatFrames.next(f))
+    out.push_back(f);
+  return out;
+}
+
+// The body line holding an object cell of the frame, or null.
+KwpLine* AnchorOf(KwpDoc* doc, const KwpFrame* frame) {
+  for (KwpLine* l = doc->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c->getKind() == kKwpCharObject && c->code == frame->m_nId) return l;
+    }
+  }
+  return nullptr;
+}
+
+std::string FrameText(KwpFrame* frame) {
+  std::u16string s;
+  KwpLinkedText* text = frame->linkedText();
+  for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr;
+       l = text->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i)
+      s.push_back(static_cast<char16_t>(l->getAt(i)->code));
+  }
+  return DocUtf8(s);
+}
+
+}  // namespace
+
+class DocDrawingTest : public KwpDocTestBase {
+ protected:
+  // Runs a case on a document of its own (the current one meanwhile); the
+  // fixture's document is current again after.
+  template <typename Body>
+  void withDoc(Body body) {
+    KwpDoc* local = new KwpDoc();
+    body(local);
+    delete local;
+    context()->m_pKwpDocument = doc();
+  }
+};
+
+TEST_F(DocDrawingTest, InlinePicturesBecomeInlineFramesOrNothing) {
+  struct Case {
+    const char* name;
+    uint16_t cbHeader;
+    uint32_t lcb;  // 0: the record's own size
+    bool entry;
+    bool framed;
+  };
+  const Case cases[] = {
+      {"good", 68, 0, true, true},
+      {"short header", 64, 0, true, false},
+      {"size past the stream", 68, 100000, true, false},
+      {"no store entry", 68, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    withDoc([&](KwpDoc* kdoc) {
+      DocFixture f({{"a\x01z\r", true}});
+      AddSpecialRun(&f);
+      DocImporter importer;
+      ASSERT_TRUE(importer.parse(f.word, f.table, Picf(c.cbHeader, c.lcb, c.entry)));
+      DocConverter converter(&importer, kdoc);
+      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+      if (!c.framed) {
+        EXPECT_TRUE(frames.empty());
+        // The character is dropped; the text around it stays.
+        KwpLine* first = kdoc->getFirstBodyLine();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->getCount(), 3);
+        return;
+      }
+      ASSERT_EQ(frames.size(), 1u);
+      KwpFrame* pic = frames[0];
+      EXPECT_EQ(pic->m_nType, kKwpFramePicture);
+      // 1440 x 720 twips at 50 % and 100 %.
+      EXPECT_EQ(pic->m_rect.right - pic->m_rect.left, 720);
+      EXPECT_EQ(pic->m_rect.bottom - pic->m_rect.top, 720);
+      EXPECT_TRUE(pic->isInline());
+      KwpLine* line = AnchorOf(kdoc, pic);
+      ASSERT_NE(line, nullptr);
+      EXPECT_EQ(pic->m_pAnchorLine, line);
+      EXPECT_EQ(line->getAt(1)->code, pic->m_nId);
+      KrShape* shape = static_cast<KrShape*>(pic->shapeFormat());
+      ASSERT_NE(shape, nullptr);
+      EXPECT_NE(shape->picture()->m_nPictureId, 0u);
+    });
+  }
+}
+
+// A document with one drawn-object character "\x08" at CP 0, its anchor,
+// and a drawing of a patriarch and the shape; optionally a text-box story.
+struct DrawnFixture {
+  DocFixture f;
+  explicit DrawnFixture(const std::string& text) : f({{text, true}}) { AddSpecialRun(&f); }
+
+  void anchor(uint32_t spid, int32_t left, int32_t top, int32_t right, int32_t bottom,
+              uint16_t flags) {
+    const uint32_t at = static_cast<uint32_t>(f.table.size());
+    Put32(&f.table, at, 0);
+    Put32(&f.table, at + 4, 2);
+    std::vector<uint8_t> spa(26, 0);
+    Put32(&spa, 0, spid);
+    Put32(&spa, 4, static_cast<uint32_t>(left));
+    Put32(&spa, 8, static_cast<uint32_t>(top));
+    Put32(&spa, 12, static_cast<uint32_t>(right));
+    Put32(&spa, 16, static_cast<uint32_t>(bottom));
+    Put16(&spa, 20, flags);
+    Append(&f.table, spa);
+    f.setPair(DocFib::kPlcSpaMom, at, 8 + 26);
+  }
+
+  void drawing(const std::vector<uint8_t>& shape, const std::vector<uint8_t>& store) {
+    std::vector<uint8_t> fdgg(16, 0);
+    std::vector<uint8_t> dgg = Record(0, 0, 0xF006, fdgg);
+    if (!store.empty()) Append(&dgg, Record(15, 1, 0xF001, store));
+    std::vector<uint8_t> info = Record(15, 0, 0xF000, dgg);
+    info.push_back(0);  // the main text's drawing
+    std::vector<uint8_t> group = Shape(1024, 0, 0x5, {});
+    Append(&group, shape);
+    std::vector<uint8_t> dg = Record(0, 1, 0xF008, std::vector<uint8_t>(8, 0));
+    Append(&dg, Record(15, 0, 0xF003, group));
+    Append(&info, Record(15, 0, 0xF002, dg));
+    const uint32_t at = static_cast<uint32_t>(f.table.size());
+    Append(&f.table, info);
+    f.setPair(DocFib::kDggInfo, at, static_cast<uint32_t>(info.size()));
+  }
+
+  // The main text is the first `main` characters; the rest is one text box.
+  void textbox(uint32_t main, uint32_t box) {
+    Put32(&f.word, kRgLw + 12, main);
+    Put32(&f.word, kRgLw + 36, box);
+    const uint32_t at = static_cast<uint32_t>(f.table.size());
+    Put32(&f.table, at, 0);
+    Put32(&f.table, at + 4, box - 1);
+    Put32(&f.table, at + 8, box);
+    f.table.resize(at + 12 + 2 * 22, 0);
+    f.setPair(DocFib::kPlcftxbxTxt, at, 12 + 2 * 22);
+  }
+};
+
+TEST_F(DocDrawingTest, DrawnObjectsBecomeFramesWhereTheirAnchorsSay) {
+  // Page references (bits 1 and 3), no wrapping (3 in bits 5-8).
+  const uint16_t kPage = (1 << 1) | (1 << 3) | (3 << 5);
+  const uint16_t kMargin = 3 << 5;
+  struct Case {
+    const char* name;
+    uint32_t spid;
+    int32_t left, top;
+    uint16_t flags;
+    bool framed;
+  };
+  const Case cases[] = {
+      {"against the page", 1025, 1440, 720, kPage, true},
+      {"against the margins", 1025, 1440, 720, kMargin, true},
+      {"unknown shape", 2000, 1440, 720, kPage, false},
+      {"huge coordinates", 1025, static_cast<int32_t>(0xF0000000u),
+       static_cast<int32_t>(0xF0000000u), kPage, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    withDoc([&](KwpDoc* kdoc) {
+      DrawnFixture d("\x08\r");
+      const bool huge = c.left == static_cast<int32_t>(0xF0000000u);
+      d.anchor(c.spid, c.left, c.top, huge ? c.left : c.left + 2880, huge ? c.top : c.top + 1440,
+               c.flags);
+      // A red rectangle with a line.
+      d.drawing(Shape(1025, 1, 0xA00, {{0x0181, 0x0000FF}, {0x01BF, 0x00100010}}), {});
+      DocImporter importer;
+      ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
+      DocConverter converter(&importer, kdoc);
+      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+      if (!c.framed) {
+        EXPECT_TRUE(frames.empty());
+        return;
+      }
+      ASSERT_EQ(frames.size(), 1u);
+      KwpFrame* fr = frames[0];
+      KwpPage* page = fr->storedPage();
+      ASSERT_NE(page, nullptr);
+      const bool margin = c.flags == kMargin;
+      EXPECT_EQ(fr->m_rect.left, 1440 + (margin ? page->getLeftMargin() : 0));
+      EXPECT_EQ(fr->m_rect.top, 720 + (margin ? page->getTopMargin() : 0));
+      EXPECT_EQ(fr->m_rect.right - fr->m_rect.left, 2880);
+      EXPECT_EQ(fr->m_rect.bottom - fr->m_rect.top, 1440);
+      EXPECT_FALSE(fr->isInline());
+      EXPECT_NE(AnchorOf(kdoc, fr), nullptr);
+      KrShape* shape = static_cast<KrShape*>(fr->shapeFormat());
+      ASSERT_NE(shape, nullptr);
+      EXPECT_EQ(shape->m_fill.m_crColor & 0xFFFFFF, 0x0000FFu);
+    });
+  }
+}
+
+TEST_F(DocDrawingTest, TextBoxesTakeTheirStoryAndPicturesTheirStoreEntry) {
+  withDoc([&](KwpDoc* kdoc) {
+    DrawnFixture d("\x08\rBoxed\r\r");
+    d.anchor(1025, 0, 0, 2880, 1440, 2 | 8);
+    d.drawing(Shape(1025, 202, 0xA00, {}, 0x00010000), {});
+    d.textbox(2, 7);
+    DocImporter importer;
+    ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
+    DocConverter converter(&importer, kdoc);
+    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0]->m_nType, kKwpFrameTextBox);
+    EXPECT_EQ(FrameText(frames[0]), "Boxed\n");
+  });
+  withDoc([&](KwpDoc* kdoc) {
+    // A picture shape whose BLIP lies in "WordDocument" at the entry's
+    // delay offset.
+    DrawnFixture d("\x08\r");
+    const uint32_t at = static_cast<uint32_t>(d.f.word.size());
+    Append(&d.f.word, PngBlip());
+    d.anchor(1025, 0, 0, 2880, 1440, 2 | 8);
+    d.drawing(Shape(1025, 75, 0xA00, {{0x0104, 1}}), StoreEntry(false, at));
+    DocImporter importer;
+    ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
+    uint32_t size = 0;
+    uint8_t* file = importer.blipFile(1, &size);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(size, kPng.size());
+    EXPECT_EQ(std::memcmp(file, kPng.data(), kPng.size()), 0);
+    KrFree(file);
+    EXPECT_EQ(importer.blipFile(2, &size), nullptr);
+    DocConverter converter(&importer, kdoc);
+    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0]->m_nType, kKwpFramePicture);
+  });
+}
+
+TEST_F(DocDrawingTest, BlipRecordsBecomePictureFilesOrNothing) {
+  // A bitmap: the file after the identifier and tag.
+  std::vector<uint8_t> png = PngBlip();
+  uint32_t size = 0;
+  uint8_t* file = OfficeArtBlipFile(png.data(), static_cast<uint32_t>(png.size()), 0, &size);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(size, kPng.size());
+  KrFree(file);
+  // A DIB gets its file header.
+  std::vector<uint8_t> dib(40, 0);
+  Put32(&dib, 0, 40);
+  Put32(&dib, 4, 1);
+  Put32(&dib, 8, 1);
+  Put16(&dib, 12, 1);
+  Put16(&dib, 14, 24);
+  dib.insert(dib.end(), {0, 0, 0xFF, 0});
+  std::vector<uint8_t> body(17, 0);
+  Append(&body, dib);
+  std::vector<uint8_t> dibRecord = Record(0, 0x7A8, 0xF01F, body);
+  file = OfficeArtBlipFile(dibRecord.data(), static_cast<uint32_t>(dibRecord.size()), 0, &size);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(size, 14 + dib.size());
+  EXPECT_EQ(file[0], 'B');
+  EXPECT_EQ(file[1], 'M');
+  EXPECT_EQ(file[10], 54);  // the pixels after both headers
+  KrFree(file);
+  // A metafile whose deflated data do not inflate, a record past the bytes
+  // and a record of another type give nothing.
+  std::vector<uint8_t> meta(16 + 34, 0);
+  Put32(&meta, 16, 1000);
+  Put32(&meta, 16 + 28, 4);
+  meta.insert(meta.end(), {1, 2, 3, 4});
+  std::vector<uint8_t> metaRecord = Record(0, 0x3D4, 0xF01A, meta);
+  EXPECT_EQ(
+      OfficeArtBlipFile(metaRecord.data(), static_cast<uint32_t>(metaRecord.size()), 0, &size),
+      nullptr);
+  EXPECT_EQ(OfficeArtBlipFile(png.data(), 8, 0, &size), nullptr);
+  EXPECT_EQ(OfficeArtBlipFile(png.data(), static_cast<uint32_t>(png.size()), 4, &size), nullptr);
+  std::vector<uint8_t> other = Record(0, 0, 0xF00A, std::vector<uint8_t>(8, 0));
+  EXPECT_EQ(OfficeArtBlipFile(other.data(), static_cast<uint32_t>(other.size()), 0, &size),
+            nullptr);
+}
+
+TEST_F(DocDrawingTest, PicturesOfCorpusFilesBecomeFrames) {
+  struct Case {
+    const char* file;
+    int32_t pictures;  // at least this many picture frames with a picture
+  };
+  const Case cases[] = {
+      {"doc/two_images.doc", 2},
+      {"doc/PngPicture.doc", 1},
+      {"doc/vector_image.doc", 1},
+      {"doc/FloatingPictures.doc", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = KrCorpusDir() + "/" + c.file;
+    if (KrReadFile(path).empty()) continue;
+    withDoc([&](KwpDoc* kdoc) {
+      DocFilter filter;
+      ASSERT_TRUE(filter.load(path.c_str(), 0, DocConverter::kNoLimit));
+      int32_t pictures = 0;
+      for (KwpFrame* f : FramesOf(kdoc)) {
+        if (f->m_nType != kKwpFramePicture) continue;
+        KrShape* shape = static_cast<KrShape*>(f->shapeFormat());
+        if (shape != nullptr && shape->picture()->m_nPictureId != 0) ++pictures;
+      }
+      EXPECT_GE(pictures, c.pictures);
+    });
+  }
+}
