@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "storage/KrDecryptContext.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
 #include "word/DocSprm.h"
@@ -62,9 +63,12 @@ bool DocImporter::readStreams(KrStorage* storage) {
       setStatus(kStatusBroken);
       return false;
     }
-    // No password road yet: an encrypted file is refused as one held no password.
-    if (fib.encrypted()) {
-      setStatus(kStatusEncrypted, true);
+    // XOR-obfuscated files are not read: without a password that is the
+    // password's lack, with one the file's.
+    if (fib.encrypted() && fib.obfuscated()) {
+      KrDecryptContext* context = KrGetDecryptContext(1);
+      setStatus(context != nullptr && context->hasPassword() ? kStatusBroken : kStatusEncrypted,
+                true);
       return false;
     }
     KrStream* table = storage->openStream(fib.whichTableStream() ? "1Table" : "0Table");
@@ -79,6 +83,13 @@ bool DocImporter::readStreams(KrStorage* storage) {
     // The "Data" stream (large paragraph property lists) is optional.
     KrStream* data = storage->openStream("Data");
     if (data != nullptr && !ReadWhole(storage, data, &m_data)) m_data.clear();
+    if (fib.encrypted()) {
+      const int32_t status = decrypt(&wordBytes, &tableBytes, &m_data);
+      if (status != kStatusOk) {
+        setStatus(status, true);
+        return false;
+      }
+    }
   } catch (const std::bad_alloc&) {
     setStatus(kStatusNoMemory);
     return false;
@@ -97,8 +108,13 @@ bool DocImporter::parse(std::vector<uint8_t> wordDocument, std::vector<uint8_t> 
     setStatus(kStatusBroken);
     return false;
   }
-  if (m_fib.encrypted()) {
+  if (m_fib.encrypted() && !m_decrypted) {
     setStatus(kStatusEncrypted, true);
+    return false;
+  }
+  // Deciphered: the rest of the FIB once more from the plain bytes.
+  if (m_decrypted && !m_fib.read(m_word.data(), static_cast<uint32_t>(m_word.size()), 1)) {
+    setStatus(kStatusBroken);
     return false;
   }
   bool ok = false;

@@ -74,6 +74,8 @@ class DocImporter {
     kStatusNoTable = -2,    // no "0Table"/"1Table" stream (Word 6 and 95 files too)
     kStatusBroken = -4,     // not a compound file, no "WordDocument", a missing core structure
     kStatusEncrypted = -5,  // encrypted, and no password held
+    kStatusBadPassword = -22,   // the password does not verify
+    kStatusUnsupported = -25,   // an encryption this reader does not know
   };
 
   DocImporter() = default;
@@ -227,6 +229,10 @@ class DocImporter {
   bool readAnnotations();
   void resolveStyle(uint32_t istd, int32_t depth);
   void readDrawings();
+  // Deciphers the three streams in place with the default password or the
+  // user's; a status.
+  int32_t decrypt(std::vector<uint8_t>* word, std::vector<uint8_t>* table,
+                  std::vector<uint8_t>* data);
   // True when [fc, fc + lcb) lies inside the table stream.
   bool inTable(uint32_t fc, uint32_t lcb) const;
   // Shared search of the two bin tables: entry size 1 (CHPX) or 13 (PAPX).
@@ -234,6 +240,7 @@ class DocImporter {
                   int32_t* run);
 
   int32_t m_status = kStatusOk;
+  bool m_decrypted = false;  // the streams were deciphered
   DocFib m_fib;
   std::vector<uint8_t> m_word;
   std::vector<uint8_t> m_table;

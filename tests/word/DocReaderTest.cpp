@@ -16,6 +16,7 @@
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpTable.h"
+#include "storage/KrDecryptContext.h"
 #include "storage/KrStorage.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/word/DocFixture.h"
@@ -420,7 +421,6 @@ TEST_F(DocCorpusTest, RefusedFilesGiveTheirStatus) {
       {"doc/Word95.doc", -2},
       {"doc/Word6.doc", -2},
       {"doc/Bug60942.doc", -2},
-      {"encrypted/poi-password_tika_binaryrc4.doc", -5},
       {"encrypted/poi-PasswordProtected.doc", -5},
   };
   for (const Case& c : cases) {
@@ -428,6 +428,57 @@ TEST_F(DocCorpusTest, RefusedFilesGiveTheirStatus) {
     if (d.bytes.empty()) continue;
     EXPECT_FALSE(d.ok) << c.file;
     EXPECT_EQ(d.doc.status(), c.status) << c.file;
+  }
+}
+
+TEST_F(DocCorpusTest, EncryptedFilesOpenWithTheirPassword) {
+  struct Case {
+    const char* file;
+    const char* password;  // null: none held
+    int32_t status;
+    const char* text;  // found in the main text when it opens
+  };
+  const Case cases[] = {
+      {"encrypted/poi-password_tika_binaryrc4.doc", "tika", 1,
+       "This is an encrypted Word 2007 File."},
+      {"encrypted/poi-password_tika_binaryrc4.doc", "wrong", -22, nullptr},
+      {"encrypted/poi-password_tika_binaryrc4.doc", "a password of sixteen", -22, nullptr},
+      {"encrypted/poi-password_tika_binaryrc4.doc", nullptr, -5, nullptr},
+      {"encrypted/poi-password_password_cryptoapi.doc", "password", 1, "This is a test"},
+      {"encrypted/poi-password_password_cryptoapi.doc", "Password", -22, nullptr},
+      {"encrypted/msoffcrypto-rc4cryptoapi_password.doc", "Password1234_", 1, ""},
+      {"encrypted/msoffcrypto-plain.doc", nullptr, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + (c.password ? c.password : "(none)"));
+    KrDecryptContext* context = KrGetDecryptContext(0);
+    ASSERT_NE(context, nullptr);
+    context->dropPassword();
+    if (c.password != nullptr) ASSERT_TRUE(context->setPassword(c.password));
+    {
+      CorpusDoc d(c.file);
+      if (d.bytes.empty()) continue;
+      EXPECT_EQ(d.ok, c.status == 1);
+      EXPECT_EQ(d.doc.status(), c.status);
+      if (c.status == 1) {
+        std::string all;
+        for (const std::string& p : d.paragraphs()) all += p + "\n";
+        EXPECT_NE(all.find(c.text), std::string::npos) << all.substr(0, 200);
+        EXPECT_GT(d.doc.pieceCount(), 0u);
+      }
+    }
+    KrDestroyDecryptContext();
+  }
+  // The plain copy of the CryptoAPI file holds the same text.
+  KrDecryptContext* context = KrGetDecryptContext(0);
+  ASSERT_TRUE(context->setPassword("Password1234_"));
+  CorpusDoc enc("encrypted/msoffcrypto-rc4cryptoapi_password.doc");
+  KrDestroyDecryptContext();
+  CorpusDoc plain("encrypted/decrypted/msoffcrypto-rc4cryptoapi_password_plain.doc");
+  if (!enc.bytes.empty() && !plain.bytes.empty()) {
+    ASSERT_TRUE(enc.ok);
+    ASSERT_TRUE(plain.ok);
+    EXPECT_EQ(enc.paragraphs(), plain.paragraphs());
   }
 }
 
