@@ -35,6 +35,14 @@ bool ReadWhole(KrStorage* storage, KrStream* stream, std::vector<uint8_t>* out) 
   return stream->read(out->data(), size) == size;
 }
 
+// XOR-obfuscated files are not read: without a password that is the
+// password's lack, with one the file's.
+int32_t ObfuscatedStatus() {
+  KrDecryptContext* context = KrGetDecryptContext(1);
+  return context != nullptr && context->hasPassword() ? DocImporter::kStatusBroken
+                                                      : DocImporter::kStatusEncrypted;
+}
+
 }  // namespace
 
 void DocImporter::setStatus(int32_t code, bool always) {
@@ -63,12 +71,8 @@ bool DocImporter::readStreams(KrStorage* storage) {
       setStatus(kStatusBroken);
       return false;
     }
-    // XOR-obfuscated files are not read: without a password that is the
-    // password's lack, with one the file's.
     if (fib.encrypted() && fib.obfuscated()) {
-      KrDecryptContext* context = KrGetDecryptContext(1);
-      setStatus(context != nullptr && context->hasPassword() ? kStatusBroken : kStatusEncrypted,
-                true);
+      setStatus(ObfuscatedStatus(), true);
       return false;
     }
     KrStream* table = storage->openStream(fib.whichTableStream() ? "1Table" : "0Table");
@@ -109,7 +113,7 @@ bool DocImporter::parse(std::vector<uint8_t> wordDocument, std::vector<uint8_t> 
     return false;
   }
   if (m_fib.encrypted() && !m_decrypted) {
-    setStatus(kStatusEncrypted, true);
+    setStatus(m_fib.obfuscated() ? ObfuscatedStatus() : kStatusEncrypted, true);
     return false;
   }
   // Deciphered: the rest of the FIB once more from the plain bytes.

@@ -482,6 +482,30 @@ TEST_F(DocCorpusTest, EncryptedFilesOpenWithTheirPassword) {
   }
 }
 
+TEST_F(DocCorpusTest, ObfuscatedAndUndecipheredFilesAreRefused) {
+  struct Case {
+    uint16_t flags;
+    const char* password;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {0x8100, nullptr, -5},   // XOR obfuscation, no password
+      {0x8100, "secret", -4},  // XOR obfuscation is not read
+      {0x0100, "secret", -5},  // encrypted streams handed over undeciphered
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    KrDecryptContext* context = KrGetDecryptContext(0);
+    if (c.password != nullptr) ASSERT_TRUE(context->setPassword(c.password));
+    DocFixture f({{"Hello\r", true}});
+    Put16(&f.word, 10, 0x0200 | c.flags);
+    DocImporter importer;
+    EXPECT_FALSE(importer.parse(f.word, f.table));
+    EXPECT_EQ(importer.status(), c.status);
+    KrDestroyDecryptContext();
+  }
+}
+
 TEST_F(DocCorpusTest, EveryFileOpensOrFailsCleanly) {
   const std::string manifest = KrReadFile(KrCorpusDir() + "/doc/MANIFEST.tsv");
   if (manifest.empty()) GTEST_SKIP() << "no corpus";
