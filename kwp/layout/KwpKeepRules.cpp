@@ -75,8 +75,10 @@ KwpLine* applyKeepRules(KwpDoc* doc, KwpLine* firstLine, KwpLine* endLine, int32
           }
         } else if (atTopOfFrame(line)) {
           // A widow: the last line alone at the top of a frame.
+          // A break before it chose the boundary.
           KwpLine* prev = line->prevInFlow();
-          if (prev != nullptr && !sameFrame(prev, line) && !atTopOfFrame(prev)) {
+          if (prev != nullptr && !sameFrame(prev, line) && !atTopOfFrame(prev) &&
+              !prev->endsWithPageOrColumnBreak()) {
             KwpLine* q = prev->m_pOwner->prevInList(prev);
             bool qAlone = q != nullptr && !q->isParaStart() && atTopOfFrame(q);
             KwpLine* m = prev;
@@ -88,8 +90,10 @@ KwpLine* applyKeepRules(KwpDoc* doc, KwpLine* firstLine, KwpLine* endLine, int32
             }
           }
         }
-      } else if (first && !last && (keep & kWidowControl) != 0) {
-        // An orphan: the first line alone at the bottom of a frame.
+      } else if (first && !last && (keep & kWidowControl) != 0 &&
+                 !line->endsWithPageOrColumnBreak()) {
+        // An orphan: the first line alone at the bottom of a frame (unless a
+        // break ends it there).
         if (next != nullptr && !sameFrame(next, line) && !atTopOfFrame(line) &&
             !samePageAndColumn(frameOf(line), frameOf(next))) {
           moved = moveAndLayout(doc, line, next, pageLimit);
