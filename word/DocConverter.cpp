@@ -10,6 +10,7 @@
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
+#include "kwp/KwpLinkStore.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpMemo.h"
 #include "kwp/KwpMemoList.h"
@@ -67,6 +68,14 @@ int32_t DocConverter::run(int32_t pageLimit) {
       convertStyles();
       m_importer->readText(0, m_importer->mainTextLength(), &m_text, &m_runs);
       m_paragraphs = DocParagraphs::split(m_text);
+      // Bookmarks go to the document's link records by their text range.
+      for (const DocImporter::Bookmark& b : m_importer->bookmarks()) {
+        const int32_t index = m_doc->m_linkStore.m_hyperlinks.add(
+            reinterpret_cast<const uint16_t*>(b.name.data()),
+            static_cast<int32_t>(b.name.size() < 255 ? b.name.size() : 255),
+            static_cast<int32_t>(b.cp), static_cast<int32_t>(b.cpEnd));
+        if (index >= 0) m_doc->m_linkStore.m_hyperlinks.place(index);
+      }
       // An empty story still has its one paragraph.
       if (m_paragraphs.empty()) m_paragraphs.emplace_back();
     }
@@ -383,12 +392,18 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       const uint16_t props = charIndex(index, pap, &chp);
       if (chp->fSpec == 0 || chp->fVanish != 0) continue;
       const bool header = inHeaderStory();
-      const uint16_t id = m_text[index] == 1 ? (chp->fData != 0 ? 0 : inlinePicture(*chp, header))
-                                             : drawnObject(index, header);
-      if (id == 0) continue;
-      KwpChar c;
-      c.set(id, props, kKwpCharObject, 0);
-      cells.push_back(c);
+      std::vector<uint16_t> ids;
+      if (m_text[index] == 8) {
+        drawnObject(index, header, &ids);
+      } else if (chp->fData == 0) {
+        const uint16_t id = inlinePicture(*chp, header);
+        if (id != 0) ids.push_back(id);
+      }
+      for (uint16_t id : ids) {
+        KwpChar c;
+        c.set(id, props, kKwpCharObject, 0);
+        cells.push_back(c);
+      }
     }
   };
   for (size_t i = 0; i < p.text.size(); ++i) {

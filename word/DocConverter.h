@@ -18,6 +18,8 @@
 #include "word/DocTap.h"
 
 class KrShape;
+class OfficeArtShape;
+struct KrRect;
 class KwpDoc;
 class KwpFrame;
 class KwpLine;
@@ -103,7 +105,10 @@ class DocConverter {
   // Drawings: the frame of an inline picture or of the drawn object whose
   // character stands at the story index, its id (0 when none is made).
   uint16_t inlinePicture(const DocChp& chp, bool header);
-  uint16_t drawnObject(uint32_t index, bool header);
+  // A drawn object gives a frame per shape (a group one per member).
+  void drawnObject(uint32_t index, bool header, std::vector<uint16_t>* ids);
+  void shapeFrames(const OfficeArtShape* shape, const KrRect& rect, const DocFspa& fspa,
+                   KwpPage* page, bool header, int32_t depth, std::vector<uint16_t>* ids);
   bool attachPicture(KwpFrame* frame, KrShape* shape, uint8_t* file, uint32_t size);
   void registerFrame(KwpFrame* frame, KwpPage* page, bool header);
   int32_t paragraphTop(KwpPage* page, bool header);
@@ -124,8 +129,8 @@ class DocConverter {
   bool m_inNotes = false;   // converting the endnotes: no section marks
   bool m_noteMark = false;  // converting a note: its reference character is its mark
   std::u16string m_text;
-  uint32_t m_storyCp = 0;       // the CP of m_text[0]
-  int32_t m_textboxDepth = 0;   // text boxes being converted
+  uint32_t m_storyCp = 0;      // the CP of m_text[0]
+  int32_t m_textboxDepth = 0;  // text boxes being converted
   std::vector<DocImporter::TextRun> m_runs;
   size_t m_runCursor = 0;
   std::vector<uint16_t> m_fonts;    // DOC font index -> document font

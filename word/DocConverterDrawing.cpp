@@ -168,24 +168,24 @@ uint16_t DocConverter::inlinePicture(const DocChp& chp, bool header) {
   return static_cast<uint16_t>(f->m_nId);
 }
 
-uint16_t DocConverter::drawnObject(uint32_t index, bool header) {
+void DocConverter::drawnObject(uint32_t index, bool header, std::vector<uint16_t>* ids) {
   // The anchors of the headers count from the start of their story.
   const uint64_t cp = static_cast<uint64_t>(m_storyCp) + index;
   const uint64_t headerBase =
       static_cast<uint64_t>(m_importer->fib().ccpText()) + m_importer->fib().ccpFtn();
-  if (header && cp < headerBase) return 0;
+  if (header && cp < headerBase) return;
   DocFspa fspa;
   const uint64_t at = header ? cp - headerBase : cp;
-  if (at > 0xFFFFFFFFu || !m_importer->fspaAt(static_cast<uint32_t>(at), header, &fspa)) return 0;
+  if (at > 0xFFFFFFFFu || !m_importer->fspaAt(static_cast<uint32_t>(at), header, &fspa)) return;
   const uint32_t huge = 0x0FFFFFFF;
   if (static_cast<uint32_t>(fspa.xaLeft) > huge && static_cast<uint32_t>(fspa.yaTop) > huge &&
       static_cast<uint32_t>(fspa.xaRight) > huge && static_cast<uint32_t>(fspa.yaBottom) > huge) {
-    return 0;
+    return;
   }
   const OfficeArtShape* s = m_importer->shapeById(fspa.spid);
-  if (s == nullptr || PropBool(s, kPropShapeBooleans, 0x2, false)) return 0;
+  if (s == nullptr) return;
   KwpPage* page = currentPage();
-  if (page == nullptr) return 0;
+  if (page == nullptr) return;
   const int32_t width = ClampSide(static_cast<int64_t>(fspa.xaRight) - fspa.xaLeft);
   const int32_t height = ClampSide(static_cast<int64_t>(fspa.yaBottom) - fspa.yaTop);
   // The place on the page: against the page, its margins or the anchor
@@ -201,12 +201,46 @@ uint16_t DocConverter::drawnObject(uint32_t index, bool header) {
   y = std::max<int64_t>(-0x1000000, std::min<int64_t>(y, 0x1000000));
   const KrRect rect(static_cast<int32_t>(x), static_cast<int32_t>(y),
                     static_cast<int32_t>(x) + width, static_cast<int32_t>(y) + height);
+  shapeFrames(s, rect, fspa, page, header, 0, ids);
+}
 
+void DocConverter::shapeFrames(const OfficeArtShape* s, const KrRect& rect, const DocFspa& fspa,
+                               KwpPage* page, bool header, int32_t depth,
+                               std::vector<uint16_t>* ids) {
+  if (s == nullptr || PropBool(s, kPropShapeBooleans, 0x2, false)) return;
+  if (s->isGroup()) {
+    // The members, their anchors mapped from the group's own space onto
+    // its rectangle.
+    if (depth >= OfficeArtReader::kMaxGroupDepth) return;
+    const KrRect& space = s->groupSpace;
+    const int64_t sw = static_cast<int64_t>(space.right) - space.left;
+    const int64_t sh = static_cast<int64_t>(space.bottom) - space.top;
+    const int64_t w = static_cast<int64_t>(rect.right) - rect.left;
+    const int64_t h = static_cast<int64_t>(rect.bottom) - rect.top;
+    for (uint32_t i = 0; i < s->children.count(); ++i) {
+      const OfficeArtShape* child = *s->children.elementAt(i);
+      if (child == nullptr) continue;
+      const KrRect& a = child->childAnchor;
+      auto mapX = [&](int32_t v) {
+        return static_cast<int32_t>(rect.left + (sw > 0 ? (v - space.left) * w / sw : 0));
+      };
+      auto mapY = [&](int32_t v) {
+        return static_cast<int32_t>(rect.top + (sh > 0 ? (v - space.top) * h / sh : 0));
+      };
+      KrRect r(mapX(a.left), mapY(a.top), mapX(a.right), mapY(a.bottom));
+      if (r.right - r.left < 1) r.right = r.left + 1;
+      if (r.bottom - r.top < 1) r.bottom = r.top + 1;
+      shapeFrames(child, r, fspa, page, header, depth + 1, ids);
+    }
+    return;
+  }
+  const int32_t width = ClampSide(static_cast<int64_t>(rect.right) - rect.left);
+  const int32_t height = ClampSide(static_cast<int64_t>(rect.bottom) - rect.top);
   const int32_t type = s->shapeType;
   const bool picture = type == 75 || (HasProp(s, kPropPib) && type != 202 && type != 0);
   uint32_t size = 0;
   uint8_t* file = picture ? m_importer->blipFile(PropValue(s, kPropPib, 0), &size) : nullptr;
-  if (picture && file == nullptr) return 0;
+  if (picture && file == nullptr) return;
   KwpFrame* f = nullptr;
   KrShape* shape = nullptr;
   const int32_t preset =
@@ -220,7 +254,7 @@ uint16_t DocConverter::drawnObject(uint32_t index, bool header) {
     delete f;
     delete shape;
     KrFree(file);
-    return 0;
+    return;
   }
   f->m_rect = rect;
   f->setShapeFormat(shape);
@@ -256,7 +290,7 @@ uint16_t DocConverter::drawnObject(uint32_t index, bool header) {
   if (picture) {
     if (!attachPicture(f, shape, file, size)) {
       delete f;
-      return 0;
+      return;
     }
     ApplyCrop(s, shape);
   } else {
@@ -308,7 +342,7 @@ uint16_t DocConverter::drawnObject(uint32_t index, bool header) {
     line->setFlag(kKwpLineNeedsLayout, 1);
     f->linkedText()->append(line);
   }
-  return static_cast<uint16_t>(f->m_nId);
+  ids->push_back(static_cast<uint16_t>(f->m_nId));
 }
 
 int32_t DocConverter::paragraphTop(KwpPage* page, bool header) {

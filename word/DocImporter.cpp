@@ -6,9 +6,11 @@
 #include <new>
 #include <utility>
 
+#include "common/KrCodePage.h"
 #include "storage/KrDecryptContext.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
+#include "storage/OlePropertySet.h"
 #include "word/DocSprm.h"
 
 namespace {
@@ -93,6 +95,12 @@ bool DocImporter::readStreams(KrStorage* storage) {
         setStatus(status, true);
         return false;
       }
+    } else {
+      // The summary information goes to the document's properties; a
+      // missing or damaged property set changes nothing of the load.
+      OlePropertySet properties;
+      properties.open(storage);
+      storage->takeError();
     }
   } catch (const std::bad_alloc&) {
     setStatus(kStatusNoMemory);
@@ -121,6 +129,7 @@ bool DocImporter::parse(std::vector<uint8_t> wordDocument, std::vector<uint8_t> 
     setStatus(kStatusBroken);
     return false;
   }
+  setCodePage(languageCodePage(m_fib.lid));
   bool ok = false;
   try {
     ok = readTableStructures();
@@ -130,6 +139,116 @@ bool DocImporter::parse(std::vector<uint8_t> wordDocument, std::vector<uint8_t> 
   }
   if (!ok) setStatus(kStatusNoMemory);
   return ok;
+}
+
+int32_t DocImporter::languageCodePage(uint16_t lid) {
+  switch (lid) {
+    case 0x0402:
+    case 0x0419:
+    case 0x0422:
+    case 0x0423:
+    case 0x042F:
+    case 0x0C1A:
+    case 0x0440:
+    case 0x0444:
+    case 0x0450:
+      return 1251;
+    case 0x0405:
+    case 0x040E:
+    case 0x0415:
+    case 0x0418:
+    case 0x041A:
+    case 0x041B:
+    case 0x041C:
+    case 0x0424:
+    case 0x081A:
+    case 0x141A:
+      return 1250;
+    case 0x0408:
+      return 1253;
+    case 0x041F:
+    case 0x042C:
+    case 0x0443:
+      return 1254;
+    case 0x040D:
+      return 1255;
+    case 0x0429:
+    case 0x0420:
+      return 1256;
+    case 0x0425:
+    case 0x0426:
+    case 0x0427:
+      return 1257;
+    case 0x042A:
+      return 1258;
+    case 0x041E:
+      return 874;
+    default:
+      break;
+  }
+  // Arabic of every region.
+  if ((lid & 0x3FF) == 0x01) return 1256;
+  return 0;
+}
+
+void DocImporter::setCodePage(int32_t codePage) {
+  // Code page 1252, and the fallback where the system lacks a converter.
+  for (uint32_t i = 0; i < 128; ++i) {
+    m_high[i] = static_cast<char16_t>(i < 32 ? kCp1252High[i] : 0x80 + i);
+  }
+  m_codePage = 1252;
+  if (codePage == 0 || codePage == 1252) return;
+  // Bytes the page leaves undefined keep their 1252 reading.
+  bool any = false;
+  for (uint32_t i = 0; i < 128; ++i) {
+    const char byte = static_cast<char>(0x80 + i);
+    uint16_t units[4] = {};
+    if (KrMultiByteToWideChar(codePage, &byte, 1, units, 4) != 1 || units[0] == 0xFFFD) continue;
+    m_high[i] = static_cast<char16_t>(units[0]);
+    any = true;
+  }
+  if (any) m_codePage = codePage;
+}
+
+// Bookmarks: the names (an extended string table: 0xFFFF, a 16-bit count,
+// a 16-bit extra size, then per string a 16-bit length, its units and the
+// extra bytes), the starts (n + 1 CPs and a 4-byte record per start whose
+// first word is the index of its end) and the ends (n + 1 CPs). Tables
+// that do not fit count as absent.
+void DocImporter::readBookmarks() {
+  const uint32_t fcName = m_fib.fc(DocFib::kSttbfBkmk), lcbName = m_fib.lcb(DocFib::kSttbfBkmk);
+  const uint32_t fcBkf = m_fib.fc(DocFib::kPlcfBkf), lcbBkf = m_fib.lcb(DocFib::kPlcfBkf);
+  const uint32_t fcBkl = m_fib.fc(DocFib::kPlcfBkl), lcbBkl = m_fib.lcb(DocFib::kPlcfBkl);
+  if (lcbName < 6 || !inTable(fcName, lcbName) || lcbBkf < 4 || !inTable(fcBkf, lcbBkf) ||
+      (lcbBkf - 4) % 8 != 0 || lcbBkl < 4 || !inTable(fcBkl, lcbBkl) || lcbBkl % 4 != 0) {
+    return;
+  }
+  const uint8_t* t = &m_table[fcName];
+  if (DocSprm::U16(t) != 0xFFFF) return;
+  const uint32_t count = DocSprm::U16(t + 2), extra = DocSprm::U16(t + 4);
+  const uint32_t starts = (lcbBkf - 4) / 8, ends = lcbBkl / 4 - 1;
+  std::vector<std::u16string> names;
+  uint32_t pos = 6;
+  for (uint32_t i = 0; i < count && i < starts; ++i) {
+    if (lcbName - pos < 2) break;
+    const uint32_t cch = DocSprm::U16(t + pos);
+    pos += 2;
+    if (2ull * cch + extra > lcbName - pos) break;
+    std::u16string name;
+    for (uint32_t k = 0; k < cch; ++k)
+      name.push_back(static_cast<char16_t>(DocSprm::U16(t + pos + 2 * k)));
+    names.push_back(name);
+    pos += 2 * cch + extra;
+  }
+  const uint32_t limit = m_fib.ccpText();
+  for (uint32_t i = 0; i < names.size(); ++i) {
+    const uint32_t cp = U32(&m_table[fcBkf + 4 * i]);
+    const uint32_t ibkl = DocSprm::U16(&m_table[fcBkf + 4 * (starts + 1) + 4 * i]);
+    if (ibkl >= ends) continue;
+    const uint32_t cpEnd = U32(&m_table[fcBkl + 4 * ibkl]);
+    if (cpEnd < cp || cpEnd > limit) continue;
+    m_bookmarks.push_back(Bookmark{names[i], cp, cpEnd});
+  }
 }
 
 bool DocImporter::inTable(uint32_t fc, uint32_t lcb) const {
@@ -149,7 +268,10 @@ bool DocImporter::readTableStructures() {
                   readPieceTable() && readStylesheet() && readSections() && readHeaderPlc() &&
                   readFootnotePlcs() && readAnnotations();
   // Damaged drawings leave the document without them.
-  if (ok) readDrawings();
+  if (ok) {
+    readDrawings();
+    readBookmarks();
+  }
   return ok;
 }
 
@@ -531,7 +653,7 @@ void DocImporter::readText(uint32_t cp, uint32_t count, std::u16string* out,
       uint16_t ch;
       if (unit == 1) {
         ch = p[k];
-        if (ch >= 0x80 && ch < 0xA0) ch = kCp1252High[ch - 0x80];
+        if (ch >= 0x80) ch = m_high[ch - 0x80];
       } else {
         ch = static_cast<uint16_t>(p[2 * k] | (p[2 * k + 1] << 8));
       }

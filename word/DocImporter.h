@@ -70,12 +70,12 @@ class DocImporter {
   // Load statuses (the word-processor document's load status takes them).
   enum : int32_t {
     kStatusOk = 1,
-    kStatusNoMemory = -1,   // or a stream shorter than it says, or a structure unreadable
-    kStatusNoTable = -2,    // no "0Table"/"1Table" stream (Word 6 and 95 files too)
-    kStatusBroken = -4,     // not a compound file, no "WordDocument", a missing core structure
-    kStatusEncrypted = -5,  // encrypted, and no password held
-    kStatusBadPassword = -22,   // the password does not verify
-    kStatusUnsupported = -25,   // an encryption this reader does not know
+    kStatusNoMemory = -1,      // or a stream shorter than it says, or a structure unreadable
+    kStatusNoTable = -2,       // no "0Table"/"1Table" stream (Word 6 and 95 files too)
+    kStatusBroken = -4,        // not a compound file, no "WordDocument", a missing core structure
+    kStatusEncrypted = -5,     // encrypted, and no password held
+    kStatusBadPassword = -22,  // the password does not verify
+    kStatusUnsupported = -25,  // an encryption this reader does not know
   };
 
   DocImporter() = default;
@@ -91,6 +91,11 @@ class DocImporter {
 
   int32_t status() const { return m_status; }
   const DocFib& fib() const { return m_fib; }
+  // The code page of the 8-bit pieces: the FIB's language's single-byte
+  // page, else 1252.
+  int32_t codePage() const { return m_codePage; }
+  // The single-byte code page of a language id (0: none known).
+  static int32_t languageCodePage(uint16_t lid);
 
   // The CP count of the main text.
   uint32_t mainTextLength() const { return m_fib.ccpText(); }
@@ -184,6 +189,15 @@ class DocImporter {
   std::u16string commentAuthor(uint32_t number) const;
   std::u16string commentInitials(uint32_t number) const;
 
+  // Bookmarks of the main text: name and CP range [cp, cpEnd). Ranges that
+  // leave the main text, end before they start or have no end are dropped.
+  struct Bookmark {
+    std::u16string name;
+    uint32_t cp;
+    uint32_t cpEnd;
+  };
+  const std::vector<Bookmark>& bookmarks() const { return m_bookmarks; }
+
   // Document settings from the DOP.
   int32_t defaultTabWidth() const { return m_dxaTab; }
   bool facingPages() const { return m_facingPages; }
@@ -229,6 +243,8 @@ class DocImporter {
   bool readAnnotations();
   void resolveStyle(uint32_t istd, int32_t depth);
   void readDrawings();
+  void readBookmarks();
+  void setCodePage(int32_t codePage);
   // Deciphers the three streams in place with the default password or the
   // user's; a status.
   int32_t decrypt(std::vector<uint8_t>* word, std::vector<uint8_t>* table,
@@ -241,6 +257,8 @@ class DocImporter {
 
   int32_t m_status = kStatusOk;
   bool m_decrypted = false;  // the streams were deciphered
+  int32_t m_codePage = 1252;
+  char16_t m_high[128] = {};  // bytes 0x80-0xFF of the 8-bit pieces
   DocFib m_fib;
   std::vector<uint8_t> m_word;
   std::vector<uint8_t> m_table;
@@ -273,10 +291,11 @@ class DocImporter {
   std::vector<uint32_t> m_atnTxt;  // n + 1 text CPs in the comment story
   std::vector<std::u16string> m_authors;
   DocLists m_lists;
+  std::vector<Bookmark> m_bookmarks;
   std::shared_ptr<OfficeArtReader> m_art;  // the drawings; null when none
   std::vector<uint32_t> m_spaCps[2];       // main, header: n + 1 CPs
   std::vector<DocFspa> m_spas[2];
-  std::vector<uint32_t> m_txbxCps[2];      // text-box stories: n + 1 CPs
+  std::vector<uint32_t> m_txbxCps[2];  // text-box stories: n + 1 CPs
   int32_t m_dxaTab = 720;
   bool m_facingPages = false;
 };

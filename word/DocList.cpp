@@ -24,27 +24,7 @@ bool DocLists::read(const uint8_t* table, uint32_t size, uint32_t fc, uint32_t l
     const uint32_t n = l.simple ? 1 : kLevels;
     l.levels.resize(n);
     for (DocLvl& v : l.levels) {
-      if (pos + 28 > size) return false;
-      const uint8_t* b = table + pos;
-      v.iStartAt = static_cast<int32_t>(DocSprm::U32(b));
-      v.nfc = b[4];
-      v.flags = b[5];
-      for (int32_t i = 0; i < 9; ++i) v.rgbxchNums[i] = b[6 + i];
-      v.ixchFollow = b[15];
-      const uint32_t cbChpx = b[24];
-      const uint32_t cbPapx = b[25];
-      pos += 28;
-      if (pos + cbPapx + cbChpx + 2 > size) return false;
-      v.papx.assign(table + pos, table + pos + cbPapx);
-      pos += cbPapx;
-      v.chpx.assign(table + pos, table + pos + cbChpx);
-      pos += cbChpx;
-      const uint32_t cch = DocSprm::U16(table + pos);
-      pos += 2;
-      if (pos + 2ull * cch > size) return false;
-      for (uint32_t i = 0; i < cch; ++i)
-        v.text.push_back(static_cast<char16_t>(DocSprm::U16(table + pos + 2 * i)));
-      pos += 2ull * cch;
+      if (!readLevel(table, size, &pos, &v)) return false;
     }
   }
   // The overrides: a 32-bit count and 16 bytes each.
@@ -57,7 +37,64 @@ bool DocLists::read(const uint8_t* table, uint32_t size, uint32_t fc, uint32_t l
     m_lfos[i].lsid = DocSprm::U32(b);
     m_lfos[i].clfolvl = b[12];
   }
+  // The level overrides after the overrides; damaged ones end the reading
+  // (the overrides read so far stay).
+  uint64_t at = static_cast<uint64_t>(fcLfo) + 4 + 16ull * lfos;
+  const uint64_t end = static_cast<uint64_t>(fcLfo) + lcbLfo;
+  for (DocLfo& lfo : m_lfos) {
+    // Each override's data: a CP (not used), then its level overrides.
+    if (at + 4 > end) break;
+    at += 4;
+    if (lfo.clfolvl > kLevels) lfo.clfolvl = 0;
+    for (uint32_t k = 0; k < lfo.clfolvl; ++k) {
+      if (at + 8 > end) return true;
+      DocLfoLvl o;
+      o.iStartAt = static_cast<int32_t>(DocSprm::U32(table + at));
+      const uint32_t flags = DocSprm::U32(table + at + 4);
+      o.ilvl = flags & 0xF;
+      o.startAt = (flags & 0x10) != 0;
+      o.formatting = (flags & 0x20) != 0;
+      at += 8;
+      if (o.formatting && !readLevel(table, static_cast<uint32_t>(end), &at, &o.lvl)) return true;
+      if (o.ilvl < kLevels) lfo.levels.push_back(std::move(o));
+    }
+  }
   return true;
+}
+
+bool DocLists::readLevel(const uint8_t* table, uint32_t size, uint64_t* at, DocLvl* v) {
+  uint64_t pos = *at;
+  if (pos + 28 > size) return false;
+  const uint8_t* b = table + pos;
+  v->iStartAt = static_cast<int32_t>(DocSprm::U32(b));
+  v->nfc = b[4];
+  v->flags = b[5];
+  for (int32_t i = 0; i < 9; ++i) v->rgbxchNums[i] = b[6 + i];
+  v->ixchFollow = b[15];
+  const uint32_t cbChpx = b[24];
+  const uint32_t cbPapx = b[25];
+  pos += 28;
+  if (pos + cbPapx + cbChpx + 2 > size) return false;
+  v->papx.assign(table + pos, table + pos + cbPapx);
+  pos += cbPapx;
+  v->chpx.assign(table + pos, table + pos + cbChpx);
+  pos += cbChpx;
+  const uint32_t cch = DocSprm::U16(table + pos);
+  pos += 2;
+  if (pos + 2ull * cch > size) return false;
+  for (uint32_t i = 0; i < cch; ++i)
+    v->text.push_back(static_cast<char16_t>(DocSprm::U16(table + pos + 2 * i)));
+  pos += 2ull * cch;
+  *at = pos;
+  return true;
+}
+
+DocLfoLvl* DocLists::levelOverride(uint32_t ilfo, uint32_t ilvl) {
+  if (ilfo < 1 || ilfo > m_lfos.size()) return nullptr;
+  for (DocLfoLvl& o : m_lfos[ilfo - 1].levels) {
+    if (o.ilvl == ilvl) return &o;
+  }
+  return nullptr;
 }
 
 DocLvl* DocLists::level(uint32_t ilfo, uint32_t ilvl, DocLstf** listOut) {
@@ -67,6 +104,8 @@ DocLvl* DocLists::level(uint32_t ilfo, uint32_t ilvl, DocLstf** listOut) {
     if (l.lsid != lsid || l.levels.empty()) continue;
     if (listOut != nullptr) *listOut = &l;
     const uint32_t at = l.simple || ilvl >= l.levels.size() ? 0 : ilvl;
+    DocLfoLvl* o = levelOverride(ilfo, at);
+    if (o != nullptr && o->formatting) return &o->lvl;
     return &l.levels[at];
   }
   return nullptr;
@@ -104,8 +143,14 @@ std::u16string DocLists::nextLabel(uint32_t ilfo, uint32_t ilvl) {
   DocLvl* lvl = level(ilfo, ilvl, &list);
   if (lvl == nullptr) return label;
   const uint32_t at = list->simple || ilvl >= list->levels.size() ? 0 : ilvl;
-  // Count the paragraph.
-  if (!lvl->started && lvl->counter == 1) {
+  // Count the paragraph; an override's new start counts once, at its
+  // first paragraph.
+  DocLfoLvl* o = levelOverride(ilfo, at);
+  if (o != nullptr && o->startAt && !o->applied) {
+    o->applied = true;
+    lvl->counter = o->iStartAt;
+    lvl->started = true;
+  } else if (!lvl->started && lvl->counter == 1) {
     lvl->counter = lvl->iStartAt;
     lvl->started = true;
   } else {
@@ -140,7 +185,9 @@ std::u16string DocLists::nextLabel(uint32_t ilfo, uint32_t ilvl) {
         label.push_back(c);
         continue;
       }
-      const DocLvl& ref = c < list->levels.size() ? list->levels[c] : *lvl;
+      // The paragraph's own level is the one in force (an override's own
+      // when it brings one).
+      const DocLvl& ref = c == at || c >= list->levels.size() ? *lvl : list->levels[c];
       uint16_t units[kKwpNumberTextCapacity];
       const int32_t kind = numberKind(ref.nfc);
       const int32_t n = FormatNumberText(ref.counter, units, kind == 127 ? 0 : kind);

@@ -10,7 +10,10 @@
 //     24 and 25), then the paragraph list, the character list, and the
 //     number text (16-bit length, UTF-16); a unit below 9 in the number
 //     text stands for the counter of that level
-//   override (LFO, 16 bytes): lsid 32 at 0, override count at 12
+//   override (LFO, 16 bytes): lsid 32 at 0, override count at 12; after
+//     all of them, per override a 32-bit CP and its level overrides
+//     (LFOLVL, 8 bytes: iStartAt 32, flags 32 with the level in bits 0-3,
+//     a new start at bit 4 and a level of its own (an LVL after it) at 5)
 #pragma once
 
 #include <cstdint>
@@ -40,9 +43,19 @@ struct DocLstf {
   std::vector<DocLvl> levels;
 };
 
+struct DocLfoLvl {
+  uint32_t ilvl = 0;
+  int32_t iStartAt = 1;
+  bool startAt = false;     // the level starts again at iStartAt
+  bool formatting = false;  // the override's own level replaces the list's
+  bool applied = false;     // the new start was counted
+  DocLvl lvl;
+};
+
 struct DocLfo {
   uint32_t lsid = 0;
   uint8_t clfolvl = 0;
+  std::vector<DocLfoLvl> levels;
 };
 
 class DocLists {
@@ -55,9 +68,12 @@ class DocLists {
   bool read(const uint8_t* table, uint32_t tableSize, uint32_t fc, uint32_t lcb, uint32_t fcLfo,
             uint32_t lcbLfo);
 
-  // The list an override index names and its level for `ilvl`; null when
-  // the index names no list with levels.
+  // The list an override index names and its level for `ilvl` (the
+  // override's own when it has one); null when the index names no list
+  // with levels.
   DocLvl* level(uint32_t ilfo, uint32_t ilvl, DocLstf** list = nullptr);
+  // The override of the level in the override index, or null.
+  DocLfoLvl* levelOverride(uint32_t ilfo, uint32_t ilvl);
 
   // The label of the next paragraph at the level: the number text with the
   // counters of the levels it names, then the follow character. Counts the
@@ -66,6 +82,8 @@ class DocLists {
 
   // The model's number format of a DOC number format (127: bullet).
   static int32_t numberKind(uint8_t nfc);
+  // One level record at *pos (moved past it); false when it does not fit.
+  static bool readLevel(const uint8_t* table, uint32_t size, uint64_t* pos, DocLvl* v);
 
   uint32_t listCount() const { return static_cast<uint32_t>(m_lists.size()); }
   uint32_t overrideCount() const { return static_cast<uint32_t>(m_lfos.size()); }

@@ -73,11 +73,14 @@ std::vector<uint8_t> StoreEntry(bool withBlip, uint32_t foDelay) {
 // box reference.
 std::vector<uint8_t> Shape(uint32_t spid, uint16_t type, uint32_t flags,
                            const std::vector<std::pair<uint16_t, uint32_t>>& props,
-                           uint32_t textbox = 0) {
+                           uint32_t textbox = 0, const std::vector<uint8_t>& first = {},
+                           const std::vector<uint8_t>& after = {}) {
   std::vector<uint8_t> fsp;
   Put32(&fsp, 0, spid);
   Put32(&fsp, 4, flags);
-  std::vector<uint8_t> body = Record(2, type, 0xF00A, fsp);
+  std::vector<uint8_t> body = first;
+  Append(&body, Record(2, type, 0xF00A, fsp));
+  Append(&body, after);
   if (!props.empty()) {
     std::vector<uint8_t> opt;
     for (const auto& p : props) {
@@ -314,6 +317,40 @@ TEST_F(DocDrawingTest, DrawnObjectsBecomeFramesWhereTheirAnchorsSay) {
       EXPECT_EQ(shape->m_fill.m_crColor & 0xFFFFFF, 0x0000FFu);
     });
   }
+}
+
+// A rectangle record body (group space or child anchor).
+std::vector<uint8_t> Rect(uint16_t type, int32_t l, int32_t t, int32_t r, int32_t b) {
+  std::vector<uint8_t> body;
+  for (int32_t v : {l, t, r, b}) Put32(&body, body.size(), static_cast<uint32_t>(v));
+  return Record(type == 0xF009 ? 1 : 0, 0, type, body);
+}
+
+TEST_F(DocDrawingTest, GroupsGiveAFramePerMemberInTheGroupsRectangle) {
+  withDoc([&](KwpDoc* kdoc) {
+    DrawnFixture d("\x08\r");
+    d.anchor(1025, 1440, 720, 4320, 2160, (1 << 1) | (1 << 3) | (3 << 5));
+    // The group's space is 1000 x 1000; its members fill two quarters.
+    std::vector<uint8_t> group = Shape(1025, 0, 0x201, {}, 0, Rect(0xF009, 0, 0, 1000, 1000));
+    Append(&group, Shape(1026, 1, 0xA02, {}, 0, {}, Rect(0xF00F, 0, 0, 500, 500)));
+    Append(&group, Shape(1027, 3, 0xA02, {}, 0, {}, Rect(0xF00F, 500, 500, 1000, 1000)));
+    d.drawing(Record(15, 0, 0xF003, group), {});
+    DocImporter importer;
+    ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
+    DocConverter converter(&importer, kdoc);
+    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0]->m_rect.left, 1440);
+    EXPECT_EQ(frames[0]->m_rect.top, 720);
+    EXPECT_EQ(frames[0]->m_rect.right, 2880);
+    EXPECT_EQ(frames[0]->m_rect.bottom, 1440);
+    EXPECT_EQ(frames[1]->m_rect.left, 2880);
+    EXPECT_EQ(frames[1]->m_rect.top, 1440);
+    EXPECT_EQ(frames[1]->m_rect.right, 4320);
+    EXPECT_EQ(frames[1]->m_rect.bottom, 2160);
+    for (KwpFrame* f : frames) EXPECT_NE(AnchorOf(kdoc, f), nullptr);
+  });
 }
 
 TEST_F(DocDrawingTest, TextBoxesTakeTheirStoryAndPicturesTheirStoreEntry) {

@@ -487,3 +487,54 @@ TEST(DocTapTest, RowDefinitionBordersAndPadding) {
   other.applyList(big.data(), static_cast<uint32_t>(big.size()));
   EXPECT_EQ(other.itcMac, 0);
 }
+
+TEST(DocListsTest, OverridesStartAgainOrBringTheirOwnLevel) {
+  // One simple list ("n."); override 1 plain, override 2 starts again at
+  // 5, override 3 brings its own level ("(n)" in lower-case letters).
+  std::vector<uint8_t> t;
+  Put16(&t, 1);
+  Put32(&t, 11);
+  Put32(&t, 0);
+  for (int32_t i = 0; i < 9; ++i) Put16(&t, 0x0FFF);
+  t.push_back(1);
+  t.push_back(0);
+  const uint32_t lcb = static_cast<uint32_t>(t.size());
+  PutLevel(&t, 1, 0, 0, std::u16string(u"\x00.", 2));
+  const uint32_t lfo = static_cast<uint32_t>(t.size());
+  Put32(&t, 3);
+  for (uint8_t levels : {0, 1, 1}) {
+    Put32(&t, 11);
+    Put32(&t, 0);
+    Put32(&t, 0);
+    t.push_back(levels);
+    t.insert(t.end(), {0, 0, 0});
+  }
+  for (int32_t k = 0; k < 3; ++k) {
+    Put32(&t, 0xFFFFFFFFu);
+    if (k == 1) {
+      Put32(&t, 5);
+      Put32(&t, 0x10);  // level 0, a new start
+    } else if (k == 2) {
+      Put32(&t, 1);
+      Put32(&t, 0x20);  // level 0, its own level
+      PutLevel(&t, 1, 4, 1, std::u16string(u"(\x00)", 3));
+    }
+  }
+  const uint32_t lcbLfo = static_cast<uint32_t>(t.size()) - lfo;
+  DocLists lists;
+  ASSERT_TRUE(lists.read(t.data(), static_cast<uint32_t>(t.size()), 0, lcb, lfo, lcbLfo));
+  ASSERT_EQ(lists.overrideCount(), 3u);
+  EXPECT_EQ(lists.nextLabel(1, 0), u"1.\t");
+  EXPECT_EQ(lists.nextLabel(1, 0), u"2.\t");
+  EXPECT_EQ(lists.nextLabel(2, 0), u"5.\t");  // the new start, once
+  EXPECT_EQ(lists.nextLabel(2, 0), u"6.\t");
+  EXPECT_EQ(lists.nextLabel(1, 0), u"7.\t");  // the list's counter is shared
+  EXPECT_EQ(lists.nextLabel(3, 0), u"(a) ");
+  EXPECT_EQ(lists.nextLabel(3, 0), u"(b) ");
+  // Level overrides cut short keep the overrides read before them.
+  DocLists cut;
+  ASSERT_TRUE(cut.read(t.data(), static_cast<uint32_t>(t.size()), 0, lcb, lfo, lcbLfo - 20));
+  EXPECT_EQ(cut.overrideCount(), 3u);
+  EXPECT_EQ(cut.nextLabel(2, 0), u"5.\t");
+  EXPECT_EQ(cut.nextLabel(3, 0), u"6.\t");  // the list's own level
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/KrSummaryInfo.h"
 #include "common/KrTestHeap.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
@@ -506,6 +507,37 @@ TEST_F(DocCorpusTest, ObfuscatedAndUndecipheredFilesAreRefused) {
   }
 }
 
+TEST_F(DocCorpusTest, BookmarksOfCorpusFiles) {
+  CorpusDoc d("doc/pageref.doc");
+  if (d.bytes.empty()) GTEST_SKIP() << "no corpus";
+  ASSERT_TRUE(d.ok);
+  bool found = false;
+  for (const DocImporter::Bookmark& b : d.doc.bookmarks()) {
+    EXPECT_LE(b.cp, b.cpEnd);
+    EXPECT_LE(b.cpEnd, d.doc.mainTextLength());
+    found = found || b.name == u"userref";
+  }
+  EXPECT_TRUE(found);
+}
+
+KrDocProperties* g_properties = nullptr;
+KrDocProperties* TestProperties() { return g_properties; }
+
+TEST_F(DocCorpusTest, SummaryInformationFillsTheDocumentProperties) {
+  KrDocProperties properties;
+  g_properties = &properties;
+  KrSetCurrentDocPropertiesHook(TestProperties);
+  {
+    CorpusDoc d("doc/documentProperties.doc");
+    KrSetCurrentDocPropertiesHook(nullptr);
+    g_properties = nullptr;
+    if (d.bytes.empty()) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(d.ok);
+  }
+  EXPECT_GT(properties.summary.title.length(), 0);
+  EXPECT_GT(properties.summary.author.length(), 0);
+}
+
 TEST_F(DocCorpusTest, EveryFileOpensOrFailsCleanly) {
   const std::string manifest = KrReadFile(KrCorpusDir() + "/doc/MANIFEST.tsv");
   if (manifest.empty()) GTEST_SKIP() << "no corpus";
@@ -742,6 +774,68 @@ TEST_F(DocConvertFixtureTest, DeepTableLevelsFlowInTheirCell) {
   }
   EXPECT_EQ(tables, 1);
   EXPECT_EQ(DocUtf8(cellText), "A\nB\n\nafter\n");
+}
+
+TEST(DocImporterTest, EightBitPiecesReadInTheLanguagesCodePage) {
+  struct Case {
+    uint16_t lid;
+    int32_t codePage;
+    std::u16string text;  // of the bytes 80 C0 E0
+  };
+  const Case cases[] = {
+      {0x0409, 1252, u"\u20AC\u00C0\u00E0"},
+      {0x0419, 1251, u"\u0402\u0410\u0430"},
+      {0x0408, 1253, u"\u20AC\u0390\u03B0"},
+      {0x0411, 1252, u"\u20AC\u00C0\u00E0"},  // double-byte pages keep 1252
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lid);
+    DocFixture f({{"\x80\xC0\xE0\r", true}});
+    Put16(&f.word, 6, c.lid);
+    DocImporter importer;
+    ASSERT_TRUE(importer.parse(f.word, f.table));
+    // Without the system's converter every page reads as 1252.
+    if (importer.codePage() != c.codePage) {
+      EXPECT_EQ(importer.codePage(), 1252);
+      continue;
+    }
+    std::u16string text;
+    importer.readText(0, 3, &text);
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+TEST(DocImporterTest, BookmarksKeepTheirNamesAndRangesInsideTheText) {
+  // Three bookmarks on "Hello\r" (6 characters): "in" [1, 4), "out" ends
+  // past the text, "lost" names an end that does not exist.
+  DocFixture f({{"Hello\r", true}});
+  const uint32_t names = static_cast<uint32_t>(f.table.size());
+  std::vector<uint8_t> sttb = {0xFF, 0xFF, 3, 0, 0, 0};
+  for (const char* n : {"in", "out", "lost"}) {
+    sttb.push_back(static_cast<uint8_t>(std::strlen(n)));
+    sttb.push_back(0);
+    for (const char* c = n; *c != 0; ++c) sttb.insert(sttb.end(), {static_cast<uint8_t>(*c), 0});
+  }
+  f.table.insert(f.table.end(), sttb.begin(), sttb.end());
+  f.setPair(DocFib::kSttbfBkmk, names, static_cast<uint32_t>(sttb.size()));
+  const uint32_t bkf = static_cast<uint32_t>(f.table.size());
+  for (uint32_t v : {1u, 2u, 3u, 6u}) Put32(&f.table, f.table.size(), v);
+  for (uint32_t ibkl : {0u, 1u, 7u}) Put32(&f.table, f.table.size(), ibkl);
+  f.setPair(DocFib::kPlcfBkf, bkf, 4 * 4 + 3 * 4);
+  const uint32_t bkl = static_cast<uint32_t>(f.table.size());
+  for (uint32_t v : {4u, 90u, 6u}) Put32(&f.table, f.table.size(), v);
+  f.setPair(DocFib::kPlcfBkl, bkl, 3 * 4);
+  DocImporter importer;
+  ASSERT_TRUE(importer.parse(f.word, f.table));
+  ASSERT_EQ(importer.bookmarks().size(), 1u);
+  EXPECT_TRUE(importer.bookmarks()[0].name == u"in");
+  EXPECT_EQ(importer.bookmarks()[0].cp, 1u);
+  EXPECT_EQ(importer.bookmarks()[0].cpEnd, 4u);
+  // A count past its table reads nothing.
+  Put16(&f.table, names + 2, 4000);
+  DocImporter damaged;
+  ASSERT_TRUE(damaged.parse(f.word, f.table));
+  EXPECT_LE(damaged.bookmarks().size(), 1u);
 }
 
 TEST(DocImporterTest, LargeParagraphListsComeFromTheDataStream) {
