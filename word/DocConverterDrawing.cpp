@@ -237,6 +237,9 @@ void DocConverter::shapeFrames(const OfficeArtShape* s, const KrRect& rect, cons
   const int32_t width = ClampSide(static_cast<int64_t>(rect.right) - rect.left);
   const int32_t height = ClampSide(static_cast<int64_t>(rect.bottom) - rect.top);
   const int32_t type = s->shapeType;
+  // Text effects (WordArt): the shape engine draws none of them yet; their
+  // fill is the letters', so a box of it would hide the text under it.
+  if (type >= 136 && type <= 175) return;
   const bool picture = type == 75 || (HasProp(s, kPropPib) && type != 202 && type != 0);
   uint32_t size = 0;
   uint8_t* file = picture ? m_importer->blipFile(PropValue(s, kPropPib, 0), &size) : nullptr;

@@ -274,14 +274,16 @@ TEST_F(DocDrawingTest, DrawnObjectsBecomeFramesWhereTheirAnchorsSay) {
     uint32_t spid;
     int32_t left, top;
     uint16_t flags;
+    uint16_t type;
     bool framed;
   };
   const Case cases[] = {
-      {"against the page", 1025, 1440, 720, kPage, true},
-      {"against the margins", 1025, 1440, 720, kMargin, true},
-      {"unknown shape", 2000, 1440, 720, kPage, false},
+      {"against the page", 1025, 1440, 720, kPage, 1, true},
+      {"against the margins", 1025, 1440, 720, kMargin, 1, true},
+      {"unknown shape", 2000, 1440, 720, kPage, 1, false},
       {"huge coordinates", 1025, static_cast<int32_t>(0xF0000000u),
-       static_cast<int32_t>(0xF0000000u), kPage, false},
+       static_cast<int32_t>(0xF0000000u), kPage, 1, false},
+      {"text effect", 1025, 1440, 720, kPage, 136, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -291,7 +293,7 @@ TEST_F(DocDrawingTest, DrawnObjectsBecomeFramesWhereTheirAnchorsSay) {
       d.anchor(c.spid, c.left, c.top, huge ? c.left : c.left + 2880, huge ? c.top : c.top + 1440,
                c.flags);
       // A red rectangle with a line.
-      d.drawing(Shape(1025, 1, 0xA00, {{0x0181, 0x0000FF}, {0x01BF, 0x00100010}}), {});
+      d.drawing(Shape(1025, c.type, 0xA00, {{0x0181, 0x0000FF}, {0x01BF, 0x00100010}}), {});
       DocImporter importer;
       ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
       DocConverter converter(&importer, kdoc);
