@@ -1,5 +1,6 @@
 #include "word/DocConverter.h"
 
+#include <algorithm>
 #include <new>
 
 #include "common/KrString.h"
@@ -68,6 +69,12 @@ int32_t DocConverter::run(int32_t pageLimit) {
       convertStyles();
       m_importer->readText(0, m_importer->mainTextLength(), &m_text, &m_runs);
       m_paragraphs = DocParagraphs::split(m_text);
+      m_memoIds.assign(m_importer->commentCount(), 0);
+      for (uint32_t n = 1; n <= m_importer->commentCount(); ++n) {
+        uint32_t cp = 0;
+        if (m_importer->commentRangeStart(n, &cp)) m_rangeStarts.emplace_back(cp, n);
+      }
+      std::sort(m_rangeStarts.begin(), m_rangeStarts.end());
       // Bookmarks go to the document's link records by their text range.
       for (const DocImporter::Bookmark& b : m_importer->bookmarks()) {
         const int32_t index = m_doc->m_linkStore.m_hyperlinks.add(
@@ -406,7 +413,24 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       }
     }
   };
+  // Comment ranges that open before this character of the main text.
+  auto rangesBefore = [&](uint32_t cp, uint16_t props) {
+    for (; m_nextRange < m_rangeStarts.size() && m_rangeStarts[m_nextRange].first <= cp;
+         ++m_nextRange) {
+      const int32_t id = memoOf(m_rangeStarts[m_nextRange].second);
+      if (id < 0) continue;
+      KwpChar c;
+      c.set(static_cast<uint16_t>(id), props, kKwpCharMemo, kMemoStartFlags);
+      cells.push_back(c);
+    }
+  };
+  const bool mainText = story == nullptr && !m_inNotes && !m_noteMark;
   for (size_t i = 0; i < p.text.size(); ++i) {
+    if (mainText && m_nextRange < m_rangeStarts.size() &&
+        m_rangeStarts[m_nextRange].first <= p.source[i]) {
+      const DocChp* at = nullptr;
+      rangesBefore(p.source[i], charIndex(p.source[i], pap, &at));
+    }
     if (nextObject < p.objects.size() && p.objects[nextObject].first == i) objectsAt(i);
     if (nextComment < p.commentRefs.size() && p.commentRefs[nextComment].first == i) commentsAt(i);
     if (nextRef < p.noteRefs.size() && p.noteRefs[nextRef].first == i) {
@@ -522,7 +546,9 @@ void DocConverter::addLinkEnd(const DocParagraph& p, const DocParagraph::Link& l
   cells->push_back(c);
 }
 
-void DocConverter::addComment(uint32_t number, uint16_t props, std::vector<KwpChar>* cells) {
+int32_t DocConverter::memoOf(uint32_t number) {
+  if (number < 1 || number > m_memoIds.size()) return -1;
+  if (m_memoIds[number - 1] != 0) return m_memoIds[number - 1] - 1;
   // The comment's text: its paragraphs, one a line.
   std::u16string text;
   uint32_t cp = 0, length = 0;
@@ -545,14 +571,22 @@ void DocConverter::addComment(uint32_t number, uint16_t props, std::vector<KwpCh
   const int32_t id = m_doc->m_memos.insertWithLowestFreeId(memo, &stored);
   if (!stored) {
     delete memo;
-    return;
+    return -1;
   }
-  if (id < 0 || id > 0xFFFF) return;
+  if (id < 0 || id > 0xFFFF) return -1;
+  m_memoIds[number - 1] = id + 1;
+  return id;
+}
+
+void DocConverter::addComment(uint32_t number, uint16_t props, std::vector<KwpChar>* cells) {
+  const bool opened = number >= 1 && number <= m_memoIds.size() && m_memoIds[number - 1] != 0;
+  const int32_t id = memoOf(number);
+  if (id < 0) return;
   // A comment without a range: its start and end marks together.
   KwpChar start, end;
   start.set(static_cast<uint16_t>(id), props, kKwpCharMemo, kMemoStartFlags);
   end.set(static_cast<uint16_t>(id), props, kKwpCharMemo, kMemoEndFlags);
-  cells->push_back(start);
+  if (!opened) cells->push_back(start);
   cells->push_back(end);
 }
 

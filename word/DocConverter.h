@@ -75,8 +75,11 @@ class DocConverter {
   // The end cell of a hyperlink and its field in the document.
   void addLinkEnd(const DocParagraph& p, const DocParagraph::Link& link, uint16_t props,
                   std::vector<KwpChar>* cells);
-  // A comment: a memo of the document and its marks in the text.
+  // A comment: a memo of the document and its marks in the text (the end
+  // mark alone when its range already opened it).
   void addComment(uint32_t number, uint16_t props, std::vector<KwpChar>* cells);
+  // The memo of a comment, made on first request; its id or -1.
+  int32_t memoOf(uint32_t number);
   // The list number or bullet of a list paragraph, before its cells.
   void insertLabel(const DocPap& pap, uint32_t markAt, std::vector<KwpChar>* cells);
   // The character at the text index ends the section in force.
@@ -129,6 +132,11 @@ class DocConverter {
   bool m_inNotes = false;   // converting the endnotes: no section marks
   bool m_noteMark = false;  // converting a note: its reference character is its mark
   std::u16string m_text;
+  // Comments with a range: (range start CP, number) in CP order, the next
+  // one to open, and each comment's memo id + 1 (0: none yet).
+  std::vector<std::pair<uint32_t, uint32_t>> m_rangeStarts;
+  size_t m_nextRange = 0;
+  std::vector<int32_t> m_memoIds;
   uint32_t m_storyCp = 0;      // the CP of m_text[0]
   int32_t m_textboxDepth = 0;  // text boxes being converted
   std::vector<DocImporter::TextRun> m_runs;

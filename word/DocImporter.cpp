@@ -470,9 +470,11 @@ bool DocImporter::readAnnotations() {
     for (uint32_t k = 0; k < cch && k < 9; ++k)
       a.initials.push_back(static_cast<char16_t>(DocSprm::U16(atrd + 2 + 2 * k)));
     a.ibst = DocSprm::U16(atrd + 20);
+    a.tag = U32(atrd + 26);
   }
   m_atnTxt.resize(n + 1);
   for (uint32_t i = 0; i <= n; ++i) m_atnTxt[i] = U32(&m_table[fcTxt + i * 4]);
+  readCommentRanges();
   const uint32_t fcOwn = m_fib.fc(DocFib::kGrpXstAtnOwners),
                  lcbOwn = m_fib.lcb(DocFib::kGrpXstAtnOwners);
   if (lcbOwn != 0 && inTable(fcOwn, lcbOwn)) {
@@ -489,6 +491,53 @@ bool DocImporter::readAnnotations() {
       pos += 2 * cch;
     }
   }
+  return true;
+}
+
+// Comment ranges are bookmarks of their own: the tags (an extended string
+// table of empty strings with 10 extra bytes each, the tag at 2), the
+// starts (n + 1 CPs, a 4-byte record each whose first word indexes the
+// ends) and the ends (n + 1 CPs). A range must end at its comment's
+// reference and lie in the main text; others are dropped.
+void DocImporter::readCommentRanges() {
+  const uint32_t fcTag = m_fib.fc(DocFib::kSttbfAtnBkmk), lcbTag = m_fib.lcb(DocFib::kSttbfAtnBkmk);
+  const uint32_t fcBkf = m_fib.fc(DocFib::kPlcfAtnBkf), lcbBkf = m_fib.lcb(DocFib::kPlcfAtnBkf);
+  const uint32_t fcBkl = m_fib.fc(DocFib::kPlcfAtnBkl), lcbBkl = m_fib.lcb(DocFib::kPlcfAtnBkl);
+  if (lcbTag < 6 || !inTable(fcTag, lcbTag) || lcbBkf < 4 || !inTable(fcBkf, lcbBkf) ||
+      (lcbBkf - 4) % 8 != 0 || lcbBkl < 4 || !inTable(fcBkl, lcbBkl) || lcbBkl % 4 != 0) {
+    return;
+  }
+  const uint8_t* t = &m_table[fcTag];
+  if (DocSprm::U16(t) != 0xFFFF) return;
+  const uint32_t count = DocSprm::U16(t + 2), extra = DocSprm::U16(t + 4);
+  if (extra < 6) return;
+  const uint32_t starts = (lcbBkf - 4) / 8, ends = lcbBkl / 4 - 1;
+  uint32_t pos = 6;
+  for (uint32_t i = 0; i < count && i < starts; ++i) {
+    if (lcbTag - pos < 2) return;
+    const uint32_t cch = DocSprm::U16(t + pos);
+    pos += 2;
+    if (2ull * cch + extra > lcbTag - pos) return;
+    const uint32_t tag = U32(t + pos + 2 * cch + 2);
+    pos += 2 * cch + extra;
+    const uint32_t cp = U32(&m_table[fcBkf + 4 * i]);
+    const uint32_t ibkl = DocSprm::U16(&m_table[fcBkf + 4 * (starts + 1) + 4 * i]);
+    if (ibkl >= ends) continue;
+    const uint32_t cpEnd = U32(&m_table[fcBkl + 4 * ibkl]);
+    for (Annotation& a : m_atn) {
+      if (a.tag != tag || a.hasRange) continue;
+      if (cp <= cpEnd && cpEnd <= a.cpRef && a.cpRef <= m_fib.ccpText()) {
+        a.rangeStart = cp;
+        a.hasRange = true;
+      }
+      break;
+    }
+  }
+}
+
+bool DocImporter::commentRangeStart(uint32_t number, uint32_t* cp) const {
+  if (number < 1 || number > m_atn.size() || !m_atn[number - 1].hasRange) return false;
+  *cp = m_atn[number - 1].rangeStart;
   return true;
 }
 

@@ -187,6 +187,10 @@ class DocImporter {
   uint32_t commentAt(uint32_t cp) const;
   bool commentText(uint32_t number, uint32_t* cp, uint32_t* length) const;
   std::u16string commentAuthor(uint32_t number) const;
+  // The CP where the text a comment remarks on starts (its range ends at
+  // the reference); false for a comment without a range.
+  bool commentRangeStart(uint32_t number, uint32_t* cp) const;
+  uint32_t commentCount() const { return static_cast<uint32_t>(m_atn.size()); }
   std::u16string commentInitials(uint32_t number) const;
 
   // Bookmarks of the main text: name and CP range [cp, cpEnd). Ranges that
@@ -286,7 +290,11 @@ class DocImporter {
     uint32_t cpRef;
     std::u16string initials;
     uint16_t ibst;
+    uint32_t tag;             // names its range bookmark
+    uint32_t rangeStart = 0;  // valid with hasRange
+    bool hasRange = false;
   };
+  void readCommentRanges();
   std::vector<Annotation> m_atn;
   std::vector<uint32_t> m_atnTxt;  // n + 1 text CPs in the comment story
   std::vector<std::u16string> m_authors;

@@ -18,6 +18,7 @@
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpMemoList.h"
 #include "kwp/KwpPage.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/word/DocFixture.h"
@@ -463,6 +464,81 @@ TEST_F(DocDrawingTest, PicturesOfCorpusFilesBecomeFrames) {
         if (shape != nullptr && shape->picture()->m_nPictureId != 0) ++pictures;
       }
       EXPECT_GE(pictures, c.pictures);
+    });
+  }
+}
+
+TEST_F(DocDrawingTest, ACommentsRangeOpensItsMemoWhereTheRangeStarts) {
+  // "ab" is remarked on: the range [0, 2) ends at the reference at 2.
+  struct Case {
+    const char* name;
+    uint32_t tag;       // the range's tag; the comment names 7
+    const char* marks;  // 's' start, 'e' end, letters the text
+  };
+  const Case cases[] = {
+      {"with its range", 7,
+       "sab"
+       "e"
+       "cd"},
+      {"a range of another comment", 8,
+       "ab"
+       "se"
+       "cd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    withDoc([&](KwpDoc* kdoc) {
+      DocFixture f(
+          {{"ab\x05"
+            "cd\r\x05note\r",
+            true}});
+      Put32(&f.word, kRgLw + 12, 6);  // ccpText
+      Put32(&f.word, kRgLw + 28, 7);  // ccpAtn
+      // The reference plex: CPs 2 and 6, then one 30-byte record.
+      uint32_t at = static_cast<uint32_t>(f.table.size());
+      Put32(&f.table, at, 2);
+      Put32(&f.table, at + 4, 6);
+      std::vector<uint8_t> atrd(30, 0);
+      Put16(&atrd, 0, 1);
+      Put16(&atrd, 2, 'M');
+      Put32(&atrd, 26, 7);
+      f.table.insert(f.table.end(), atrd.begin(), atrd.end());
+      f.setPair(DocFib::kPlcfandRef, at, 8 + 30);
+      at = static_cast<uint32_t>(f.table.size());
+      Put32(&f.table, at, 0);
+      Put32(&f.table, at + 4, 7);
+      f.setPair(DocFib::kPlcfandTxt, at, 8);
+      // The range: its tag, its start and its end.
+      at = static_cast<uint32_t>(f.table.size());
+      std::vector<uint8_t> tags = {0xFF, 0xFF, 1, 0, 10, 0, 0, 0};
+      std::vector<uint8_t> atnbe(10, 0);
+      Put32(&atnbe, 2, c.tag);
+      tags.insert(tags.end(), atnbe.begin(), atnbe.end());
+      f.table.insert(f.table.end(), tags.begin(), tags.end());
+      f.setPair(DocFib::kSttbfAtnBkmk, at, static_cast<uint32_t>(tags.size()));
+      at = static_cast<uint32_t>(f.table.size());
+      for (uint32_t v : {0u, 6u, 0u}) Put32(&f.table, f.table.size(), v);
+      f.setPair(DocFib::kPlcfAtnBkf, at, 12);
+      at = static_cast<uint32_t>(f.table.size());
+      for (uint32_t v : {2u, 6u}) Put32(&f.table, f.table.size(), v);
+      f.setPair(DocFib::kPlcfAtnBkl, at, 8);
+      DocImporter importer;
+      ASSERT_TRUE(importer.parse(f.word, f.table));
+      DocConverter converter(&importer, kdoc);
+      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      ASSERT_EQ(kdoc->m_memos.getCount(), 1);
+      std::string marks;
+      KwpLine* line = kdoc->getFirstBodyLine();
+      ASSERT_NE(line, nullptr);
+      for (int32_t i = 0; i < line->getCount(); ++i) {
+        const KwpChar* cell = line->getAt(i);
+        if (cell->getKind() == kKwpCharMemo) {
+          marks += (cell->getFlags() & 0x01) != 0 ? 's' : 'e';
+        } else if (cell->code >= 'a' && cell->code <= 'z') {
+          marks += static_cast<char>(cell->code);
+        }
+      }
+      EXPECT_EQ(marks, c.marks);
     });
   }
 }
