@@ -33,15 +33,20 @@ int32_t ClampSide(int64_t v) {
 // Twips from EMU.
 int32_t EmuToTwips(uint32_t emu) { return static_cast<int32_t>(static_cast<uint64_t>(emu) / 635); }
 
+// A property of the shape's main table, else of its second one.
+const OfficeArtProperty* FindProp(const OfficeArtShape* s, uint16_t number) {
+  if (s == nullptr) return nullptr;
+  const OfficeArtProperty* p = s->props != nullptr ? s->props->find(number) : nullptr;
+  if (p == nullptr && s->props2 != nullptr) p = s->props2->find(number);
+  return p;
+}
+
 uint32_t PropValue(const OfficeArtShape* s, uint16_t number, uint32_t fallback) {
-  const OfficeArtProperty* p =
-      s != nullptr && s->props != nullptr ? s->props->find(number) : nullptr;
+  const OfficeArtProperty* p = FindProp(s, number);
   return p != nullptr ? p->value : fallback;
 }
 
-bool HasProp(const OfficeArtShape* s, uint16_t number) {
-  return s != nullptr && s->props != nullptr && s->props->find(number) != nullptr;
-}
+bool HasProp(const OfficeArtShape* s, uint16_t number) { return FindProp(s, number) != nullptr; }
 
 // A boolean of a property's flag word: `bit` the value, bit + 16 whether
 // it is given.
@@ -78,6 +83,10 @@ enum : uint16_t {
   kPropLineWidth = 0x01CB,
   kPropLineDashing = 0x01CE,
   kPropLineBooleans = 0x01FF,
+  kPropPosH = 0x038F,
+  kPropPosRelH = 0x0390,
+  kPropPosV = 0x0391,
+  kPropPosRelV = 0x0392,
   kPropShapeBooleans = 0x03BF,
 };
 
@@ -196,6 +205,33 @@ void DocConverter::drawnObject(uint32_t index, bool header, std::vector<uint16_t
     y += page->getTopMargin();
   } else if (fspa.by() == 2) {
     y += paragraphTop(page, header);
+  }
+  // The shape's own alignment (left, centre, right, inside, outside; top,
+  // centre, bottom) against the page or the text area.
+  const uint32_t posH = PropValue(s, kPropPosH, 0), posV = PropValue(s, kPropPosV, 0);
+  if (posH >= 1 && posH <= 5) {
+    const uint32_t rel = PropValue(s, kPropPosRelH, fspa.bx() == 1 ? 1 : 0);
+    const bool pageRef = rel == 1;
+    const int64_t from = pageRef ? 0 : page->getLeftMargin();
+    const int64_t span = pageRef ? page->getWidth()
+                                 : static_cast<int64_t>(page->getWidth()) - page->getLeftMargin() -
+                                       page->getRightMargin();
+    const bool odd = (page->m_nPageNumber & 1) != 0;
+    uint32_t align = posH;
+    if (align == 4) align = odd ? 1 : 3;
+    if (align == 5) align = odd ? 3 : 1;
+    x = align == 1 ? from : align == 2 ? from + (span - width) / 2 : from + span - width;
+  }
+  if (posV >= 1 && posV <= 3) {
+    const uint32_t rel = PropValue(s, kPropPosRelV, fspa.by() == 1 ? 1 : 0);
+    if (rel == 0 || rel == 1) {
+      const bool pageRef = rel == 1;
+      const int64_t from = pageRef ? 0 : page->getTopMargin();
+      const int64_t span = pageRef ? page->getHeight()
+                                   : static_cast<int64_t>(page->getHeight()) -
+                                         page->getTopMargin() - page->getBottomMargin();
+      y = posV == 1 ? from : posV == 2 ? from + (span - height) / 2 : from + span - height;
+    }
   }
   x = std::max<int64_t>(-0x1000000, std::min<int64_t>(x, 0x1000000));
   y = std::max<int64_t>(-0x1000000, std::min<int64_t>(y, 0x1000000));

@@ -542,3 +542,42 @@ TEST_F(DocDrawingTest, ACommentsRangeOpensItsMemoWhereTheRangeStarts) {
     });
   }
 }
+
+TEST_F(DocDrawingTest, AShapesOwnAlignmentPlacesItOnThePage) {
+  struct Case {
+    uint32_t posH, posRelH, posV, posRelV;
+    const char* name;
+  };
+  const Case cases[] = {
+      {2, 1, 3, 1, "centred on the page, at its bottom"},
+      {3, 0, 1, 0, "right of the text area, at its top"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    withDoc([&](KwpDoc* kdoc) {
+      DrawnFixture d("\x08\r");
+      d.anchor(1025, 100, 100, 100 + 2880, 100 + 1440, (1 << 1) | (1 << 3) | (3 << 5));
+      d.drawing(
+          Shape(1025, 1, 0xA00,
+                {{0x038F, c.posH}, {0x0390, c.posRelH}, {0x0391, c.posV}, {0x0392, c.posRelV}}),
+          {});
+      DocImporter importer;
+      ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
+      DocConverter converter(&importer, kdoc);
+      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+      ASSERT_EQ(frames.size(), 1u);
+      KwpPage* page = frames[0]->storedPage();
+      ASSERT_NE(page, nullptr);
+      const KrRect& r = frames[0]->m_rect;
+      if (c.posRelH == 1) {
+        EXPECT_EQ(r.left, (page->getWidth() - 2880) / 2);
+        EXPECT_EQ(r.bottom - r.top, 1440);
+        EXPECT_EQ(r.top, page->getHeight() - 1440);
+      } else {
+        EXPECT_EQ(r.right, page->getWidth() - page->getRightMargin());
+        EXPECT_EQ(r.top, page->getTopMargin());
+      }
+    });
+  }
+}
