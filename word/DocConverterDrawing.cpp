@@ -193,6 +193,9 @@ void DocConverter::drawnObject(uint32_t index, bool header, std::vector<uint16_t
   }
   const OfficeArtShape* s = m_importer->shapeById(fspa.spid);
   if (s == nullptr) return;
+  // The text before the anchor goes through layout first, so that the
+  // page is the anchor's (or just before it).
+  if (!header) layoutPending();
   KwpPage* page = currentPage();
   if (page == nullptr) return;
   const int32_t width = ClampSide(static_cast<int64_t>(fspa.xaRight) - fspa.xaLeft);
@@ -386,8 +389,7 @@ void DocConverter::shapeFrames(const OfficeArtShape* s, const KrRect& rect, cons
 
 int32_t DocConverter::paragraphTop(KwpPage* page, bool header) {
   if (header) return page->getTopMargin();
-  // The text so far through layout: the last line's bottom on its page.
-  layoutPending();
+  // The text so far (laid out): the last line's bottom on its page.
   KwpLine* last = m_doc->getLastBodyLine();
   KwpFrame* frame = last != nullptr ? last->ownerFrame() : nullptr;
   if (frame == nullptr || frame->storedPage() != page) return page->getTopMargin();
