@@ -581,3 +581,34 @@ TEST_F(DocDrawingTest, AShapesOwnAlignmentPlacesItOnThePage) {
     });
   }
 }
+
+TEST_F(DocDrawingTest, ADrawnObjectGoesOnItsAnchorsPage) {
+  withDoc([&](KwpDoc* kdoc) {
+    // Two pages of short paragraphs, then the object's paragraph; the
+    // anchor plex names its CP.
+    std::string text;
+    for (int32_t i = 0; i < 120; ++i) text += "line\r";
+    const uint32_t cp = static_cast<uint32_t>(text.size());
+    text += "\x08\r";
+    DrawnFixture d(text);
+    // The special run moves to the object's character.
+    AddPage(&d.f, DocFib::kPlcfBteChpx, 900 + cp, 1, 100, {3, 0x55, 0x08, 1});
+    d.anchor(1025, 1440, 720, 4320, 2160, (1 << 1) | (1 << 3) | (3 << 5));
+    // The anchor's CP: the plex's first CP, then the end.
+    const uint32_t plex = d.f.word[kPairs + DocFib::kPlcSpaMom * 8] |
+                          d.f.word[kPairs + DocFib::kPlcSpaMom * 8 + 1] << 8;
+    Put32(&d.f.table, plex, cp);
+    Put32(&d.f.table, plex + 4, cp + 2);
+    d.drawing(Shape(1025, 1, 0xA00, {}), {});
+    DocImporter importer;
+    ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
+    DocConverter converter(&importer, kdoc);
+    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+    ASSERT_EQ(frames.size(), 1u);
+    KwpLine* line = AnchorOf(kdoc, frames[0]);
+    ASSERT_NE(line, nullptr);
+    ASSERT_GT(kdoc->getPageCount(), 1);
+    EXPECT_EQ(frames[0]->storedPage(), line->getPage());
+  });
+}
