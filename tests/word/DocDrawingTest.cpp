@@ -612,3 +612,30 @@ TEST_F(DocDrawingTest, ADrawnObjectGoesOnItsAnchorsPage) {
     EXPECT_EQ(frames[0]->storedPage(), line->getPage());
   });
 }
+
+TEST_F(DocDrawingTest, HostileFilesOpenOrFailCleanly) {
+  // Every hostile file of the manifest loads whole or ends with a
+  // negative status, and the engine goes on.
+  const std::string manifest = KrReadFile(KrCorpusDir() + "/doc/MANIFEST.tsv");
+  if (manifest.empty()) GTEST_SKIP() << "no corpus";
+  size_t tried = 0;
+  size_t pos = 0;
+  while ((pos = manifest.find("hostile/", pos)) != std::string::npos) {
+    const size_t end = manifest.find('\t', pos);
+    const std::string file = manifest.substr(pos, end - pos);
+    pos = end;
+    const std::string path = KrCorpusDir() + "/doc/" + file;
+    if (KrReadFile(path).empty()) continue;
+    SCOPED_TRACE(file);
+    ++tried;
+    withDoc([&](KwpDoc* kdoc) {
+      DocFilter filter;
+      if (!filter.load(path.c_str(), 0, DocConverter::kNoLimit)) {
+        EXPECT_LT(filter.status(), 0);
+      } else {
+        EXPECT_NE(kdoc->getFirstBodyLine(), nullptr);
+      }
+    });
+  }
+  EXPECT_GT(tried, 0u);
+}
