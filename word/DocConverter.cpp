@@ -102,6 +102,11 @@ int32_t DocConverter::run(int32_t pageLimit) {
       }
     }
     if (m_tableOpen && !flushTable()) return fail(DocImporter::kStatusBroken);
+    // Frames of the text's last paragraphs get a line of their own.
+    if (!m_frameCells.empty()) {
+      m_frame = nullptr;
+      if (!convertParagraph(DocParagraph(), nullptr)) return fail(DocImporter::kStatusBroken);
+    }
     if (!convertEndnotes()) return fail(DocImporter::kStatusBroken);
   } catch (const std::bad_alloc&) {
     return fail(DocImporter::kStatusNoMemory);
@@ -317,6 +322,15 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   const bool inTable = story == nullptr && pap.fInTable != 0;
   if (story == nullptr && !inTable && m_tableOpen && !flushTable()) return false;
   if (story == nullptr && m_sectionPending && !startSection()) return false;
+  // Framed paragraphs of the body go into a positioned text frame; the
+  // frame's object cell starts the next paragraph of the body.
+  if (story == nullptr && !inTable && !m_inNotes && pap.framed()) {
+    if (m_frame == nullptr || m_framePap.sameFrame(pap) != 0) openFrame(pap);
+    KwpLinkedText* text = m_frame != nullptr ? m_frame->linkedText() : nullptr;
+    if (text != nullptr) return convertParagraph(p, text);
+  } else if (story == nullptr) {
+    m_frame = nullptr;
+  }
   // Rows deeper than the first table level flow as paragraphs of their
   // cell; their row ends hold nothing to show.
   const bool nested = inTable && (pap.itap > 1 || pap.fInnerTableCell != 0 || pap.fInnerTtp != 0);
@@ -358,6 +372,14 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
 
   std::vector<KwpChar> cells;
   cells.reserve(p.text.size() + 1);
+  if (story == nullptr && !m_frameCells.empty()) {
+    for (uint16_t id : m_frameCells) {
+      KwpChar c;
+      c.set(id, 0, kKwpCharObject, 0);
+      cells.push_back(c);
+    }
+    m_frameCells.clear();
+  }
   size_t nextPageCell = 0;
   size_t nextLink = 0;
   uint16_t lastProps = 0;

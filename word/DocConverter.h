@@ -118,6 +118,9 @@ class DocConverter {
   // True while a header or footer story is converted.
   bool inHeaderStory() const;
 
+  // A positioned text frame for framed paragraphs of these properties.
+  void openFrame(const DocPap& pap);
+
   int32_t fail(int32_t status);
   // The named styles as document styles (by name); m_styleIds maps istd.
   void convertStyles();
@@ -132,6 +135,11 @@ class DocConverter {
   bool m_inNotes = false;   // converting the endnotes: no section marks
   bool m_noteMark = false;  // converting a note: its reference character is its mark
   std::u16string m_text;
+  // Framed paragraphs: the frame being filled, its paragraph properties,
+  // and the frames waiting for the next body paragraph's object cells.
+  KwpFrame* m_frame = nullptr;  // borrowed from the document
+  DocPap m_framePap;
+  std::vector<uint16_t> m_frameCells;
   // Comments with a range: (range start CP, number) in CP order, the next
   // one to open, and each comment's memo id + 1 (0: none yet).
   std::vector<std::pair<uint32_t, uint32_t>> m_rangeStarts;

@@ -395,3 +395,96 @@ int32_t DocConverter::paragraphTop(KwpPage* page, bool header) {
   if (frame == nullptr || frame->storedPage() != page) return page->getTopMargin();
   return frame->m_rect.top + last->m_nTop + last->getHeight();
 }
+
+void DocConverter::openFrame(const DocPap& pap) {
+  m_frame = nullptr;
+  m_framePap = pap;
+  KwpPage* page = currentPage();
+  if (page == nullptr) return;
+  const int32_t textWidth = static_cast<int32_t>(static_cast<int64_t>(page->getWidth()) -
+                                                 page->getLeftMargin() - page->getRightMargin());
+  int32_t width = pap.dxaWidth > 0 ? pap.dxaWidth : (textWidth > 300 ? textWidth : 300);
+  width = ClampSide(width);
+  const int32_t height = ClampSide(pap.wHeightAbs > 0 ? pap.wHeightAbs : 240);
+  // Horizontal: 0 column, 1 margin, 2 page; vertical: 0 margin, 1 page,
+  // 2 paragraph. Special positions: left 0, centre -4, right -8, inside
+  // -12, outside -16; top -4, centre -8, bottom -12.
+  const bool pageH = pap.pcHorz == 2;
+  const int64_t from = pageH ? 0 : page->getLeftMargin();
+  const int64_t span = pageH ? page->getWidth() : textWidth;
+  const bool odd = (page->m_nPageNumber & 1) != 0;
+  int64_t x = from + pap.dxaAbs;
+  switch (pap.dxaAbs) {
+    case 0:
+      x = from;
+      break;
+    case -4:
+      x = from + (span - width) / 2;
+      break;
+    case -8:
+      x = from + span - width;
+      break;
+    case -12:
+      x = odd ? from : from + span - width;
+      break;
+    case -16:
+      x = odd ? from + span - width : from;
+      break;
+    default:
+      break;
+  }
+  const bool pageV = pap.pcVert == 1;
+  int64_t y;
+  if (pap.pcVert == 2) {
+    y = paragraphTop(page, false) + pap.dyaAbs;
+  } else {
+    const int64_t top = pageV ? 0 : page->getTopMargin();
+    const int64_t body = pageV ? page->getHeight()
+                               : static_cast<int64_t>(page->getHeight()) - page->getTopMargin() -
+                                     page->getBottomMargin();
+    y = top + pap.dyaAbs;
+    switch (pap.dyaAbs) {
+      case -4:
+        y = top;
+        break;
+      case -8:
+        y = top + (body - height) / 2;
+        break;
+      case -12:
+        y = top + body - height;
+        break;
+      default:
+        break;
+    }
+  }
+  x = std::max<int64_t>(-0x1000000, std::min<int64_t>(x, 0x1000000));
+  y = std::max<int64_t>(-0x1000000, std::min<int64_t>(y, 0x1000000));
+  KwpFrame* f = nullptr;
+  try {
+    f = m_doc->createFrame(kKwpFrameTextBox);
+    f->setContent(f->createContent(kKwpFrameTextBox));
+  } catch (const std::bad_alloc&) {
+    delete f;
+    return;
+  }
+  if (f == nullptr || f->linkedText() == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
+    delete f;
+    return;
+  }
+  f->m_rect = KrRect(static_cast<int32_t>(x), static_cast<int32_t>(y),
+                     static_cast<int32_t>(x) + width, static_cast<int32_t>(y) + height);
+  // The frame grows with its text unless its height is exact.
+  if (pap.wHeightAbs == 0 || pap.fMinHeight != 0) {
+    f->m_nAutoSize = 1;
+    f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x10);
+  }
+  f->m_nHAnchor = 0;
+  f->m_nVAnchor = 0;
+  // Text goes above and below it (1), or round it.
+  const uint8_t wrap = pap.wr == 1 ? 2 : 1;
+  f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (wrap << 4));
+  for (int i = 0; i < 4; ++i) f->m_outerMargins[i] = i % 2 == 0 ? pap.dxaFromText : pap.dyaFromText;
+  registerFrame(f, page, false);
+  m_frame = f;
+  m_frameCells.push_back(static_cast<uint16_t>(f->m_nId));
+}

@@ -639,3 +639,32 @@ TEST_F(DocDrawingTest, HostileFilesOpenOrFailCleanly) {
   }
   EXPECT_GT(tried, 0u);
 }
+
+TEST_F(DocDrawingTest, FramedParagraphsGoIntoAPositionedFrame) {
+  withDoc([&](KwpDoc* kdoc) {
+    // "boxed": centred on the page, 720 from its top, 2880 wide.
+    DocFixture f({{"boxed\r", true}});
+    AddPage(&f, DocFib::kPlcfBtePapx, 900, 1, 100,
+            {9, 0, 0, 0x18, 0x84, 0xFC, 0xFF, 0x19, 0x84, 0xD0, 0x02, 0x1B, 0x26, 0x90, 0x1A, 0x84,
+             0x40, 0x0B});
+    DocImporter importer;
+    ASSERT_TRUE(importer.parse(f.word, f.table));
+    DocConverter converter(&importer, kdoc);
+    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+    ASSERT_EQ(frames.size(), 1u);
+    KwpFrame* fr = frames[0];
+    EXPECT_EQ(fr->m_nType, kKwpFrameTextBox);
+    EXPECT_EQ(FrameText(fr), "boxed\n");
+    KwpPage* page = fr->storedPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(fr->m_rect.left, (page->getWidth() - 2880) / 2);
+    EXPECT_EQ(fr->m_rect.right - fr->m_rect.left, 2880);
+    EXPECT_EQ(fr->m_rect.top, 720);
+    // The body keeps a line that anchors the frame, and not the text.
+    EXPECT_NE(AnchorOf(kdoc, fr), nullptr);
+    for (KwpLine* l = kdoc->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      for (int32_t i = 0; i < l->getCount(); ++i) EXPECT_NE(l->getAt(i)->code, 'b');
+    }
+  });
+}
