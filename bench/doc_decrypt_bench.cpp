@@ -65,15 +65,11 @@ void ReadStreams(benchmark::State& state, const char* file, const char* password
 void BM_PlainFloor(benchmark::State& state) {
   ReadStreams(state, "encrypted/decrypted/msoffcrypto-rc4cryptoapi_password_plain.doc", nullptr);
 }
-void BM_Rc4CryptoApi(benchmark::State& state) {
-  ReadStreams(state, "encrypted/msoffcrypto-rc4cryptoapi_password.doc", "Password1234_");
-}
 void BM_Rc4(benchmark::State& state) {
   ReadStreams(state, "encrypted/poi-password_tika_binaryrc4.doc", "tika");
 }
 
 BENCHMARK(BM_PlainFloor);
-BENCHMARK(BM_Rc4CryptoApi);
 BENCHMARK(BM_Rc4);
 
 }  // namespace

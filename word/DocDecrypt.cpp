@@ -6,8 +6,8 @@
 //
 //   header version 1.1       RC4: salt (16) at 4, encrypted verifier (16)
 //                            at 20 and its encrypted MD5 (16) at 36
-//   header version 2-4 . 2   RC4 CryptoAPI: the encryption information
-//                            of binary presentations
+//
+// Other headers (RC4 CryptoAPI, AES) are refused as unsupported.
 //
 // The default password setting is tried first, then the user's. Password
 // units are copied only into buffers wiped after use; nothing of them is
@@ -115,25 +115,8 @@ int32_t DocImporter::decrypt(std::vector<uint8_t>* word, std::vector<uint8_t>* t
     };
     ok = DecryptBlocks(word, run) && DecryptBlocks(table, run) && DecryptBlocks(data, run);
     rc4.release();
-  } else if ((major == 2 || major == 3 || major == 4) && minor == 2) {
-    PptEncryptionInfo info;
-    if (PptReadEncryptionInfo(table->data(), static_cast<uint32_t>(table->size()), &info) != 1 ||
-        info.cipherKind() != 1) {
-      return kStatusUnsupported;
-    }
-    PptRc4CryptoApiCipher cipher;
-    cipher.setEncryptionInfo(info);
-    bool open = fallback.given && cipher.verifyPassword(fallback.units, fallback.length);
-    if (!open) {
-      if (!user.given) return kStatusEncrypted;
-      if (!cipher.verifyPassword(user.units, user.length)) return kStatusBadPassword;
-    }
-    auto run = [&cipher](uint32_t block, uint8_t* p, uint32_t n) {
-      return cipher.setBlock(block) && cipher.decrypt(p, n);
-    };
-    ok = DecryptBlocks(word, run) && DecryptBlocks(table, run) && DecryptBlocks(data, run);
   } else {
-    // AES and other encryptions of later versions.
+    // RC4 CryptoAPI, AES and other encryptions of later versions.
     return kStatusUnsupported;
   }
   if (!ok) return kStatusBroken;

@@ -445,9 +445,10 @@ TEST_F(DocCorpusTest, EncryptedFilesOpenWithTheirPassword) {
       {"encrypted/poi-password_tika_binaryrc4.doc", "wrong", -22, nullptr},
       {"encrypted/poi-password_tika_binaryrc4.doc", "a password of sixteen", -22, nullptr},
       {"encrypted/poi-password_tika_binaryrc4.doc", nullptr, -5, nullptr},
-      {"encrypted/poi-password_password_cryptoapi.doc", "password", 1, "This is a test"},
-      {"encrypted/poi-password_password_cryptoapi.doc", "Password", -22, nullptr},
-      {"encrypted/msoffcrypto-rc4cryptoapi_password.doc", "Password1234_", 1, ""},
+      // RC4 CryptoAPI is not read: refused as unsupported, whatever the password.
+      {"encrypted/poi-password_password_cryptoapi.doc", "password", -25, nullptr},
+      {"encrypted/poi-password_password_cryptoapi.doc", nullptr, -25, nullptr},
+      {"encrypted/msoffcrypto-rc4cryptoapi_password.doc", "Password1234_", -25, nullptr},
       {"encrypted/msoffcrypto-plain.doc", nullptr, 1, ""},
   };
   for (const Case& c : cases) {
@@ -469,17 +470,6 @@ TEST_F(DocCorpusTest, EncryptedFilesOpenWithTheirPassword) {
       }
     }
     KrDestroyDecryptContext();
-  }
-  // The plain copy of the CryptoAPI file holds the same text.
-  KrDecryptContext* context = KrGetDecryptContext(0);
-  ASSERT_TRUE(context->setPassword("Password1234_"));
-  CorpusDoc enc("encrypted/msoffcrypto-rc4cryptoapi_password.doc");
-  KrDestroyDecryptContext();
-  CorpusDoc plain("encrypted/decrypted/msoffcrypto-rc4cryptoapi_password_plain.doc");
-  if (!enc.bytes.empty() && !plain.bytes.empty()) {
-    ASSERT_TRUE(enc.ok);
-    ASSERT_TRUE(plain.ok);
-    EXPECT_EQ(enc.paragraphs(), plain.paragraphs());
   }
 }
 
