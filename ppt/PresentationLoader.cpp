@@ -19,9 +19,12 @@
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpParaProps.h"
+#include "kwp/KwpTable.h"
+#include "kwp/KwpTableSelection.h"
 #include "officex/docx/DocxLoader.h"
 #include "officex/docx/DocxPackage.h"
 #include "ppt/binary/PptImporter.h"
+#include "ppt/model/SlideTable.h"
 #include "ppt/pptx/PptxLoader.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "xml_parser/OoxmlPackage.h"
@@ -318,8 +321,133 @@ void anchorText(KwpFrame* f, const QbShape& s) {
   f->m_textInsets[1] = static_cast<int32_t>(s.insets[1] + (s.anchor == 1 ? room / 2 : room));
 }
 
+// Table flag: the cells' fills are drawn before their text and lines.
+constexpr int32_t kTableCellFills = 0x20;
+
+void setBorder(const SlideBorder& b, KwpBorder* out) {
+  if (!b.present || b.width <= 0) {
+    out->set(kKwpNoColour, 0, 0);
+    return;
+  }
+  out->set(b.colour & 0x00FFFFFFu, (static_cast<uint32_t>(b.compound & 0xFF) << 8) | (b.dash & 0xFF), b.width);
+}
+
+// A table frame (type 15) with one cell frame (type 16) per cell; false
+// when the table cannot be made (nothing is left behind).
+bool addTable(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, SlidePictureSource* package) {
+  const SlideTable& t = *s.table;
+  if (t.empty()) return false;
+  KwpFrame* tf = nullptr;
+  try {
+    tf = doc->createFrame(kKwpFrameTable);
+    tf->setContent(tf->createContent(kKwpFrameTable));
+  } catch (const std::bad_alloc&) {
+    delete tf;
+    return false;
+  }
+  KwpTable* kt = tf->table();
+  if (kt == nullptr) {
+    delete tf;
+    return false;
+  }
+  KrRect bounds = t.bounds;
+  bounds.normalize();
+  KwpRow* lastRow = nullptr;
+  bool ok = true;
+  try {
+    for (const SlideTableRow& row : t.rows) {
+      if (row.cells.empty()) continue;
+      auto* kr = new KwpRow(kt, static_cast<int32_t>(row.cells.size()));
+      if (lastRow == nullptr) {
+        kt->setFirstRow(kr);
+      } else {
+        lastRow->insertAfter(kr);
+      }
+      lastRow = kr;
+      for (size_t i = 0; i < row.cells.size() && ok; ++i) {
+        const SlideTableCell& c = row.cells[i];
+        KwpCell* kc = kr->getCellAt(static_cast<int32_t>(i));
+        KrRect rect = c.rect;
+        rect.normalize();
+        KwpFrame* cf = kc != nullptr ? kc->createFrame(doc, page, &rect) : nullptr;
+        if (cf == nullptr) {
+          ok = false;
+          break;
+        }
+        cf->m_nCreationPage = page->m_nPageNumber;
+        cf->m_nFlags1 = static_cast<uint8_t>(cf->m_nFlags1 | kPresentationText);
+        static const QbShape kEmpty;
+        const QbShape& cs = c.shape != nullptr ? *c.shape : kEmpty;
+        if (cs.fill.kind != 0) {
+          QbShape fillOnly;
+          fillOnly.fill = cs.fill;
+          fillOnly.line.visible = false;
+          KrShape* shape = makeShape(fillOnly, rect);
+          cf->setShapeFormat(shape);
+          attachPictures(doc, package, fillOnly, shape, cf);
+          kt->m_nFlags |= kTableCellFills;
+        }
+        for (int k = 0; k < 4; ++k) cf->m_textInsets[k] = cs.insets[k];
+        cf->m_nVertical = cs.vertical ? 1 : 0;
+        fillLines(doc, cf, cs);
+        KwpLinkedText* text = cf->linkedText();
+        if (text != nullptr && text->first() == nullptr) {
+          // A cell without text keeps an empty paragraph.
+          SlideParagraph empty;
+          if (!cs.paragraphs.empty()) empty.endRun = cs.paragraphs.back().endRun;
+          QbShape holder;
+          holder.paragraphs.push_back(empty);
+          fillLines(doc, cf, holder);
+        }
+        anchorText(cf, cs);
+        setBorder(c.sides[0], &kc->m_borders.left());
+        setBorder(c.sides[1], &kc->m_borders.top());
+        setBorder(c.sides[2], &kc->m_borders.right());
+        setBorder(c.sides[3], &kc->m_borders.bottom());
+        if (c.falling.present || c.rising.present) {
+          KwpCellDiagonals d;
+          d.init();
+          if (c.falling.present) {
+            setBorder(c.falling, &d.falling);
+            d.mask |= 2;
+          }
+          if (c.rising.present) {
+            setBorder(c.rising, &d.rising);
+            d.mask |= 1;
+          }
+          kc->setDiagonals(&d);
+        }
+        // The file's height is the least the row keeps; text may grow it.
+        kc->m_nSpecHeight = rect.bottom - rect.top;
+      }
+      if (!ok) break;
+    }
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  if (!ok || lastRow == nullptr) {
+    delete tf;
+    return false;
+  }
+  tf->m_rect = bounds;
+  tf->m_name = KrString(s.name.c_str());
+  tf->setPage(page, 0);
+  tf->m_nCreationPage = page->m_nPageNumber;
+  tf->m_nOrderKey = page->nextOrderKey();
+  kt->assignId(doc);
+  ring->insertByOrder(tf, kKwpOrderAppend);
+  tf->ensureStamp();
+  return true;
+}
+
 void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, int32_t* made,
               SlidePictureSource* package) {
+  if (s.table != nullptr && !s.hidden) {
+    if (addTable(doc, page, ring, s, package)) {
+      ++*made;
+      return;
+    }
+  }
   if (s.kind == QbShape::kGroup) {
     for (const auto& m : static_cast<const QbGroup&>(s).members) {
       addShape(doc, page, ring, *m, made, package);
@@ -444,6 +572,9 @@ int32_t PresentationLoader::buildPageFrom(KwpDoc* doc, const SlidePageRecord& re
   addBackground(doc, page, record.background, package);
   int32_t made = 0;
   for (const auto& s : record.shapes) addShape(doc, page, ring, *s, &made, package);
+  // The cells of the page's tables are laid out and their rows fitted to
+  // their text.
+  doc->m_tableSel.prepareTablesAfterLoad(doc);
   return made;
 }
 

@@ -21,6 +21,7 @@
 #include "storage/PptRc4CryptoApi.h"
 #include "ppt/binary/PptHeadersFooters.h"
 #include "ppt/binary/PptPropertyTable.h"
+#include "ppt/model/SlideTable.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ enum : uint16_t {
   kPropLineEndArrow = 0x01D1,
   kPropLineBooleans = 0x01FF,
   kPropShapeBooleans = 0x03BF,
+  kPropTableProperties = 0x039F,
 };
 
 // Shape flags of the shape identity record.
@@ -880,6 +882,19 @@ void PptImporter::readShapes(ShapeContext& cx, const PptRecordHeader& group, int
   if (!index.build(m_doc, group.position)) return;
   ShapeContext inner = cx;
   bool first = true;
+  // A table group: its own shape's tertiary property table begins with the
+  // table property; its members become the cells and borders of a table.
+  bool table = false;
+  if (index.count() > 0 && index.at(0).type() == kPptSpContainer) {
+    PptRecordIndex own;
+    if (own.build(m_doc, index.at(0).position)) {
+      if (const PptRecordHeader* tert = own.find(kPptTertiaryFopt, 0)) {
+        const uint32_t n = m_doc.bodyLength(*tert);
+        table = tert->instance() > 0 && n >= 6 && (m_doc.u16(tert->body()) & 0x3FFF) == kPropTableProperties;
+      }
+    }
+  }
+  const size_t firstMember = cx.record->shapes.size();
   for (uint32_t i = 0; i < index.count(); ++i) {
     const PptRecordHeader h = index.at(i);
     if (h.type() == kPptSpContainer) {
@@ -903,6 +918,27 @@ void PptImporter::readShapes(ShapeContext& cx, const PptRecordHeader& group, int
       readShapes(inner, h, depth + 1);
     }
     first = false;
+  }
+  if (table && cx.record->shapes.size() > firstMember) {
+    std::vector<std::unique_ptr<QbShape>> members;
+    for (size_t i = firstMember; i < cx.record->shapes.size(); ++i) members.push_back(std::move(cx.record->shapes[i]));
+    cx.record->shapes.resize(firstMember);
+    std::unique_ptr<SlideTable> built = SlideTableBuilder::build(&members);
+    if (built != nullptr) {
+      auto holder = std::make_unique<QbShape>();
+      holder->rect = built->bounds;
+      for (SlideTableRow& row : built->rows) {
+        for (SlideTableCell& c : row.cells) {
+          // Cells of a binary table keep their text against their edges.
+          for (int32_t& inset : c.shape->insets) inset = 0;
+          c.shape->line.visible = false;
+        }
+      }
+      holder->table = std::move(built);
+      cx.record->shapes.push_back(std::move(holder));
+    }
+    // What the table did not take stays a shape of its own.
+    for (auto& m : members) cx.record->shapes.push_back(std::move(m));
   }
 }
 

@@ -11,6 +11,8 @@
 #include "common/KrRect.h"
 #include "graphics/shape/KrShapeGeometryData.h"
 
+struct SlideTable;
+
 // Colours are 0x00BBGGRR; kQbNoColour marks no colour.
 constexpr uint32_t kQbNoColour = 0xFCFCFC;
 
@@ -117,6 +119,9 @@ class QbShape {
   std::vector<GeometryGuide> guides;
   std::vector<GeometryVertex> vertices;
   std::vector<GeometrySegment> segments;
+  // A table: a graphic frame's, or a binary presentation's table group
+  // (SlideTable.h). The page builder makes a table frame of it.
+  std::shared_ptr<SlideTable> table;
 };
 
 class QbGroup : public QbShape {

@@ -95,6 +95,25 @@ class PptxLoader {
   // A diagram frame's saved drawing as a group, or null when it has none.
   std::unique_ptr<QbGroup> convertDiagram(const PptxXmlNode* frame, Context& cx, int32_t depth);
   void readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* out);
+  // What a table style gives a cell's text (-1, no colour, empty: nothing).
+  struct TextOverride {
+    int32_t bold = -1;
+    int32_t italic = -1;
+    uint32_t colour = kQbNoColour;
+    std::string font;
+  };
+  // Converts a text body's paragraphs into the shape: the level styles in
+  // force lowest first, the colour of the shape's font reference, whether
+  // the shape is a placeholder, and a table cell's style (or null).
+  void convertText(const PptxXmlNode* txBody, const std::vector<const PptxXmlNode*>& styles, Context& cx,
+                   uint32_t fontRefColour, bool placeholder, const TextOverride* cell, QbShape* shape);
+  // A graphic frame's table (a:tbl) into the frame's shape record: its
+  // cells with their text, fills and borders from the cells' own
+  // properties over the table style's. False when there is no table.
+  // The frame's offset (x, y) is in EMU of the frame's coordinate space.
+  bool convertTable(const PptxXmlNode* tbl, Context& cx, int64_t x, int64_t y, QbShape* frame);
+  // The table styles of the package (the tableStyles part), read once.
+  const PptxXmlNode* tableStyle(const char* styleId);
   // The record of a page part: size, master-shape switch, background, shapes.
   void fillRecord(SlidePageRecord* record, const std::string& part, const PptxXmlNode* root,
                   const LayoutInfo* layout, MasterInfo* master);
@@ -110,6 +129,8 @@ class PptxLoader {
   std::vector<std::unique_ptr<LayoutInfo>> m_layouts;
   int32_t m_nCurrentSlide = 0;
   std::map<std::string, std::vector<PartRel>> m_rels;
+  std::unique_ptr<PptxXmlNode> m_tableStyles;
+  bool m_bTableStylesRead = false;
 };
 
 // The text of automatic number n in a numbering scheme named as DrawingML

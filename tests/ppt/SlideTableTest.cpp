@@ -1,0 +1,348 @@
+// Tables of both presentation formats: the binary table group's cells
+// snapped into rows with their border lines, the DrawingML table's spans,
+// merges, style parts and cell lines, and the table frame the page builder
+// makes of either.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/KrEngineContext.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpTable.h"
+#include "ppt/PresentationLoader.h"
+#include "ppt/model/SlideTable.h"
+#include "ppt/pptx/PptxLoader.h"
+#include "tests/KrCorpusFiles.h"
+#include "tests/ppt/PptxTestDeck.h"
+
+namespace {
+
+std::unique_ptr<QbShape> member(int32_t preset, int32_t l, int32_t t, int32_t r, int32_t b, bool flipV = false) {
+  auto s = std::make_unique<QbShape>();
+  s->preset = preset;
+  s->rect = KrRect(l, t, r, b);
+  s->flipV = flipV;
+  s->line.visible = true;
+  s->line.width = 12700;  // one point
+  s->line.colour = 0x0000FF;
+  return s;
+}
+
+}  // namespace
+
+TEST(SlideTableBuilderTest, EdgesWithinFourTwipsMeetAndFartherOnesStayApart) {
+  struct Case {
+    int32_t secondLeft;  // the second cell's left against the first's right (1000)
+    int32_t expectedLeft;
+  } cases[] = {{1000, 1000}, {1003, 1000}, {997, 1000}, {1004, 1000}, {1005, 1005}, {994, 994}};
+  for (const Case& c : cases) {
+    std::vector<KrRect> rects = {KrRect(0, 0, 1000, 500), KrRect(c.secondLeft, 2, 2000, 500)};
+    const KrRect bounds = SlideTableBuilder::snap(&rects);
+    EXPECT_EQ(rects[1].left, c.expectedLeft) << c.secondLeft;
+    EXPECT_EQ(rects[1].top, 0) << c.secondLeft;  // 2 twips from the first top
+    EXPECT_EQ(bounds.right, 2000);
+  }
+}
+
+TEST(SlideTableBuilderTest, CellsFormRowsByTopAndBordersComeFromLines) {
+  std::vector<std::unique_ptr<QbShape>> members;
+  // Two rows of two cells, the second row's cells arriving right to left
+  // and one of them 3 twips off the grid.
+  members.push_back(member(1, 0, 0, 1000, 500));
+  members.push_back(member(1, 1000, 0, 2000, 500));
+  members.push_back(member(1, 1002, 503, 2000, 1000));
+  members.push_back(member(1, 0, 500, 1000, 1000));
+  // Lines: the top edge over both columns, the middle vertical of row 1,
+  // a diagonal over the last cell drawn flipped, and one unrelated line.
+  members.push_back(member(20, 0, 0, 2000, 0));
+  members.push_back(member(20, 1000, 0, 1000, 500));
+  members.push_back(member(20, 1000, 500, 2000, 1000, true));
+  // A shape after the run stays out of the table.
+  members.push_back(member(5, 0, 0, 10, 10));
+  std::unique_ptr<SlideTable> t = SlideTableBuilder::build(&members);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->rows.size(), 2u);
+  ASSERT_EQ(t->rows[0].cells.size(), 2u);
+  ASSERT_EQ(t->rows[1].cells.size(), 2u);
+  EXPECT_EQ(t->bounds.right, 2000);
+  EXPECT_EQ(t->bounds.bottom, 1000);
+  EXPECT_EQ(t->rows[1].cells[0].rect.left, 0);
+  EXPECT_EQ(t->rows[1].cells[1].rect.left, 1000);  // snapped from 1002
+  EXPECT_EQ(t->rows[1].cells[1].rect.top, 500);
+  // Borders: top of both first-row cells, right of the first and left of
+  // the second, an up-diagonal on the last cell.
+  const SlideTableCell& a = t->rows[0].cells[0];
+  const SlideTableCell& b = t->rows[0].cells[1];
+  EXPECT_TRUE(a.sides[1].present);
+  EXPECT_TRUE(b.sides[1].present);
+  EXPECT_TRUE(a.sides[2].present);
+  EXPECT_TRUE(b.sides[0].present);
+  EXPECT_FALSE(a.sides[0].present);
+  EXPECT_FALSE(a.sides[3].present);
+  EXPECT_EQ(a.sides[1].width, 20);  // one point
+  EXPECT_EQ(a.sides[1].colour, 0x0000FFu);
+  EXPECT_TRUE(t->rows[1].cells[1].rising.present);
+  EXPECT_FALSE(t->rows[1].cells[1].falling.present);
+  ASSERT_EQ(members.size(), 1u);
+  EXPECT_EQ(members[0]->preset, 5);
+}
+
+TEST(SlideTableBuilderTest, CellsWithoutLinesHaveNoBordersAndEqualLeftsKeepTheirOrder) {
+  std::vector<std::unique_ptr<QbShape>> members;
+  members.push_back(member(1, 0, 0, 1000, 500));
+  members.back()->name = "first";
+  members.push_back(member(1, 0, 0, 1000, 500));
+  members.back()->name = "second";
+  std::unique_ptr<SlideTable> t = SlideTableBuilder::build(&members);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->rows.size(), 1u);
+  ASSERT_EQ(t->rows[0].cells.size(), 2u);
+  EXPECT_EQ(t->rows[0].cells[0].shape->name, "first");
+  EXPECT_EQ(t->rows[0].cells[1].shape->name, "second");
+  for (const SlideTableCell& c : t->rows[0].cells) {
+    for (const SlideBorder& b : c.sides) EXPECT_FALSE(b.present);
+  }
+  // A run that starts with a line has no cell.
+  std::vector<std::unique_ptr<QbShape>> lines;
+  lines.push_back(member(20, 0, 0, 10, 0));
+  EXPECT_EQ(SlideTableBuilder::build(&lines), nullptr);
+  EXPECT_EQ(lines.size(), 1u);
+}
+
+namespace {
+
+std::string cell(const std::string& text, const std::string& attrs = "", const std::string& tcPr = "<a:tcPr/>") {
+  return "<a:tc" + attrs + "><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang='en-US'/><a:t>" + text +
+         "</a:t></a:r></a:p></a:txBody>" + tcPr + "</a:tc>";
+}
+
+// A graphic frame at one inch by one inch holding the table.
+std::string tableFrame(const std::string& tblPr, const std::string& grid, const std::string& rows) {
+  return "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id='4' name='Table 4'/><p:cNvGraphicFramePr/><p:nvPr/>"
+         "</p:nvGraphicFramePr><p:xfrm><a:off x='914400' y='914400'/><a:ext cx='2743200' cy='1097280'/></p:xfrm>"
+         "<a:graphic><a:graphicData uri='http://schemas.openxmlformats.org/drawingml/2006/table'><a:tbl>" +
+         tblPr + "<a:tblGrid>" + grid + "</a:tblGrid>" + rows + "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+}
+
+const char* kGrid3 = "<a:gridCol w='914400'/><a:gridCol w='914400'/><a:gridCol w='914400'/>";
+
+// A style: the whole table light with white inside lines, a first row in
+// accent 1 with a thick bottom line, the first band row darker.
+const char* kStyles =
+    "<a:tblStyleLst xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main' def='{S}'>"
+    "<a:tblStyle styleId='{S}' styleName='s'>"
+    "<a:wholeTbl><a:tcTxStyle><a:schemeClr val='dk1'/></a:tcTxStyle><a:tcStyle><a:tcBdr>"
+    "<a:insideH><a:ln w='12700'><a:solidFill><a:srgbClr val='FFFFFF'/></a:solidFill></a:ln></a:insideH>"
+    "<a:insideV><a:ln w='12700'><a:solidFill><a:srgbClr val='FFFFFF'/></a:solidFill></a:ln></a:insideV>"
+    "</a:tcBdr><a:fill><a:solidFill><a:srgbClr val='DDEEFF'/></a:solidFill></a:fill></a:tcStyle></a:wholeTbl>"
+    "<a:band1H><a:tcStyle><a:tcBdr/><a:fill><a:solidFill><a:srgbClr val='AABBCC'/></a:solidFill></a:fill>"
+    "</a:tcStyle></a:band1H>"
+    "<a:firstRow><a:tcTxStyle b='on'><a:schemeClr val='lt1'/></a:tcTxStyle><a:tcStyle><a:tcBdr><a:bottom>"
+    "<a:ln w='38100'><a:solidFill><a:schemeClr val='lt1'/></a:solidFill></a:ln></a:bottom></a:tcBdr>"
+    "<a:fill><a:solidFill><a:schemeClr val='accent1'/></a:solidFill></a:fill></a:tcStyle></a:firstRow>"
+    "</a:tblStyle></a:tblStyleLst>";
+
+void addTableStyles(PptxTestDeck& deck) {
+  deck.parts["ppt/tableStyles.xml"] = kStyles;
+  deck.parts["ppt/_rels/presentation.xml.rels"] = PptxTestDeck::rels(
+      {{"rId1", "slideMaster", "slideMasters/slideMaster1.xml"},
+       {"rId2", "slide", "slides/slide1.xml"},
+       {"rId3", "tableStyles", "tableStyles.xml"}});
+}
+
+class PptxTableTest : public KwpDocTestBase {
+ protected:
+  std::unique_ptr<SlidePageRecord> load(PptxTestDeck& deck, const char* name) {
+    m_reader = std::make_unique<PptxLoader>();
+    if (m_reader->open(deck.write(name).c_str()) != 1) return nullptr;
+    return m_reader->loadSlide(1, &m_layout, &m_master);
+  }
+  void TearDown() override {
+    m_reader.reset();
+    KwpDocTestBase::TearDown();
+  }
+  static const SlideTable* tableOf(const SlidePageRecord* record) {
+    if (record == nullptr || record->shapes.size() != 1) return nullptr;
+    return record->shapes[0]->table.get();
+  }
+  std::unique_ptr<PptxLoader> m_reader;
+  std::string m_layout, m_master;
+};
+
+std::string text(const QbShape& s) {
+  std::string out;
+  for (const SlideParagraph& p : s.paragraphs) {
+    for (const SlideTextRun& r : p.runs) {
+      for (char16_t c : r.text) out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(PptxTableTest, SpansCoverTheirColumnsAndRowsAndMergedCellsMakeNone) {
+  PptxTestDeck deck(tableFrame(
+      "<a:tblPr/>", kGrid3,
+      "<a:tr h='365760'>" + cell("wide", " gridSpan='2'") + cell("", " hMerge='1'") + cell("tall", " rowSpan='3'") +
+          "</a:tr><a:tr h='365760'>" + cell("a") + cell("b") + cell("", " vMerge='1'") +
+          "</a:tr><a:tr h='365760'>" + cell("c") + cell("d") + cell("", " vMerge='1'") + "</a:tr>"));
+  auto record = load(deck, "spans.pptx");
+  const SlideTable* t = tableOf(record.get());
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->rows.size(), 3u);
+  ASSERT_EQ(t->rows[0].cells.size(), 2u);
+  ASSERT_EQ(t->rows[1].cells.size(), 2u);
+  const SlideTableCell& wide = t->rows[0].cells[0];
+  const SlideTableCell& tall = t->rows[0].cells[1];
+  EXPECT_EQ(text(*wide.shape), "wide");
+  EXPECT_EQ(wide.rect.left, 1440);
+  EXPECT_EQ(wide.rect.right, 1440 + 2 * 1440);
+  EXPECT_EQ(tall.rect.left, 1440 + 2 * 1440);
+  EXPECT_EQ(tall.rect.top, 1440);
+  EXPECT_EQ(tall.rect.bottom, 1440 + 3 * 576);  // three rows of 0.4 inch
+  EXPECT_EQ(t->rows[1].cells[1].rect.right, 1440 + 2 * 1440);
+  EXPECT_EQ(t->bounds.right, 1440 + 3 * 1440);
+  // Without a style or lines there are no borders and no fills.
+  for (const SlideTableRow& row : t->rows) {
+    for (const SlideTableCell& c : row.cells) {
+      for (const SlideBorder& b : c.sides) EXPECT_FALSE(b.present);
+      EXPECT_EQ(c.shape->fill.kind, 0);
+    }
+  }
+}
+
+TEST_F(PptxTableTest, CellAnchorsMarginsAndDirection) {
+  struct Case {
+    const char* tcPr;
+    int32_t anchor;
+    int32_t leftInset;
+    bool vertical;
+  } cases[] = {
+      {"<a:tcPr/>", 0, 144, false},
+      {"<a:tcPr anchor='ctr'/>", 1, 144, false},
+      {"<a:tcPr anchor='b' marL='0'/>", 2, 0, false},
+      {"<a:tcPr vert='vert270' marL='182880'/>", 0, 288, true},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck(tableFrame("<a:tblPr/>", "<a:gridCol w='914400'/>",
+                                 "<a:tr h='365760'>" + cell("x", "", c.tcPr) + "</a:tr>"));
+    auto record = load(deck, "anchors.pptx");
+    const SlideTable* t = tableOf(record.get());
+    ASSERT_NE(t, nullptr) << c.tcPr;
+    const QbShape& s = *t->rows[0].cells[0].shape;
+    EXPECT_EQ(s.anchor, c.anchor) << c.tcPr;
+    EXPECT_EQ(s.insets[0], c.leftInset) << c.tcPr;
+    EXPECT_EQ(s.insets[1], 72) << c.tcPr;
+    EXPECT_EQ(s.vertical, c.vertical) << c.tcPr;
+  }
+}
+
+TEST_F(PptxTableTest, StylePartsGiveFillsTextAndBordersAndCellLinesWin) {
+  const std::string ownLeft =
+      "<a:tcPr><a:lnL w='25400'><a:solidFill><a:srgbClr val='FF0000'/></a:solidFill></a:lnL>"
+      "<a:lnB><a:noFill/></a:lnB><a:solidFill><a:srgbClr val='00FF00'/></a:solidFill></a:tcPr>";
+  PptxTestDeck deck(tableFrame("<a:tblPr firstRow='1' bandRow='1'><a:tableStyleId>{S}</a:tableStyleId></a:tblPr>",
+                               "<a:gridCol w='914400'/><a:gridCol w='914400'/>",
+                               "<a:tr h='365760'>" + cell("h1") + cell("h2") + "</a:tr><a:tr h='365760'>" +
+                                   cell("b1") + cell("b2", "", ownLeft) + "</a:tr><a:tr h='365760'>" + cell("c1") +
+                                   cell("c2") + "</a:tr>"));
+  addTableStyles(deck);
+  auto record = load(deck, "styled.pptx");
+  const SlideTable* t = tableOf(record.get());
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->rows.size(), 3u);
+  const SlideTableCell& h1 = t->rows[0].cells[0];
+  const SlideTableCell& b1 = t->rows[1].cells[0];
+  const SlideTableCell& b2 = t->rows[1].cells[1];
+  const SlideTableCell& c1 = t->rows[2].cells[0];
+  // Fills: the header in accent 1 (0x00BBGGRR), the first band row, the
+  // second body row the whole table's, the cell's own green.
+  EXPECT_EQ(h1.shape->fill.colour, 0xBD814Fu);
+  EXPECT_EQ(b1.shape->fill.colour, 0xCCBBAAu);
+  EXPECT_EQ(c1.shape->fill.colour, 0xFFEEDDu);
+  EXPECT_EQ(b2.shape->fill.colour, 0x00FF00u);
+  // Text: the header bold in lt1, the body in dk1.
+  ASSERT_FALSE(h1.shape->paragraphs.empty());
+  ASSERT_FALSE(h1.shape->paragraphs[0].runs.empty());
+  EXPECT_TRUE(h1.shape->paragraphs[0].runs[0].bold);
+  EXPECT_EQ(h1.shape->paragraphs[0].runs[0].colour, 0xFFFFFFu);
+  EXPECT_FALSE(b1.shape->paragraphs[0].runs[0].bold);
+  EXPECT_EQ(b1.shape->paragraphs[0].runs[0].colour, 0x000000u);
+  // Borders: the header's thick bottom, inside lines between cells, no
+  // outer lines (the style gives none), the cell's own left and its
+  // removed bottom.
+  EXPECT_TRUE(h1.sides[3].present);
+  EXPECT_EQ(h1.sides[3].width, 60);
+  EXPECT_FALSE(h1.sides[0].present);
+  EXPECT_FALSE(h1.sides[1].present);
+  EXPECT_TRUE(h1.sides[2].present);  // inside vertical
+  EXPECT_EQ(h1.sides[2].width, 20);
+  EXPECT_TRUE(b1.sides[3].present);  // inside horizontal
+  EXPECT_FALSE(c1.sides[3].present);
+  EXPECT_TRUE(b2.sides[0].present);
+  EXPECT_EQ(b2.sides[0].colour, 0x0000FFu);
+  EXPECT_EQ(b2.sides[0].width, 40);
+  EXPECT_FALSE(b2.sides[3].present);
+}
+
+TEST_F(PptxTableTest, PageBuilderMakesATableFrameWithLaidOutCells) {
+  PptxTestDeck deck(tableFrame("<a:tblPr firstRow='1' bandRow='1'><a:tableStyleId>{S}</a:tableStyleId></a:tblPr>",
+                               "<a:gridCol w='914400'/><a:gridCol w='914400'/>",
+                               "<a:tr h='365760'>" + cell("h1") + cell("h2") + "</a:tr><a:tr h='365760'>" +
+                                   cell("b1") + cell("b2") + "</a:tr>"));
+  addTableStyles(deck);
+  auto record = load(deck, "frame.pptx");
+  ASSERT_NE(tableOf(record.get()), nullptr);
+  doc()->clear(true);
+  doc()->newDocument(nullptr, kKwpDocPptx, 7);
+  KwpPage* page = doc()->m_pages.getAt(1);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(PresentationLoader::buildPage(doc(), *record, page, &doc()->m_floatFrames, nullptr), 1);
+  KwpFrame* tf = doc()->m_floatFrames.last();
+  ASSERT_NE(tf, nullptr);
+  ASSERT_EQ(tf->m_nType, kKwpFrameTable);
+  EXPECT_EQ(tf->m_rect.left, 1440);
+  EXPECT_EQ(tf->m_rect.right, 1440 + 2 * 1440);
+  KwpTable* t = tf->table();
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->getRowCount(), 2);
+  KwpCell* h1 = t->getRowAt(0)->getCellAt(0);
+  ASSERT_NE(h1, nullptr);
+  ASSERT_NE(h1->m_pFrame, nullptr);
+  EXPECT_EQ(h1->m_pFrame->m_nType, kKwpFrameCell);
+  EXPECT_EQ(h1->m_borders.bottom().width, 60);
+  EXPECT_EQ(h1->m_borders.left().width, 0);
+  EXPECT_EQ(h1->m_borders.left().colour, kKwpNoColour);
+  EXPECT_NE(h1->m_pFrame->shapeFormat(), nullptr);  // the fill
+  // The cells' text is laid out: its lines are placed.
+  KwpLine* line = KwpFrame::firstLine(h1->m_pFrame);
+  ASSERT_NE(line, nullptr);
+  EXPECT_NE(line->m_nTop, kKwpLineUnplaced);
+  EXPECT_EQ(line->getAt(0)->code, 'h');
+}
+
+TEST_F(PptxTableTest, CorpusTablesBecomeTables) {
+  for (const char* name : {"table_test.pptx", "table-with-theme.pptx", "table-with-no-theme.pptx"}) {
+    m_reader = std::make_unique<PptxLoader>();
+    ASSERT_EQ(m_reader->open((KrCorpusDir() + "/pptx/" + name).c_str()), 1) << name;
+    int tables = 0;
+    for (int32_t n = 1; n <= m_reader->slideCount(); ++n) {
+      auto record = m_reader->loadSlide(n, &m_layout, &m_master);
+      ASSERT_NE(record, nullptr);
+      for (const auto& s : record->shapes) {
+        if (s->table == nullptr) continue;
+        ++tables;
+        EXPECT_FALSE(s->table->rows.empty()) << name;
+        EXPECT_FALSE(s->table->rows[0].cells.empty()) << name;
+      }
+    }
+    EXPECT_GT(tables, 0) << name;
+  }
+}
