@@ -4,6 +4,7 @@
 // makes of either.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "common/KrEngineContext.h"
@@ -16,6 +17,7 @@
 #include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
 #include "ppt/PresentationLoader.h"
+#include "ppt/binary/PptImporter.h"
 #include "ppt/model/SlideTable.h"
 #include "ppt/pptx/PptxLoader.h"
 #include "tests/KrCorpusFiles.h"
@@ -341,6 +343,33 @@ TEST_F(PptxTableTest, CorpusTablesBecomeTables) {
         ++tables;
         EXPECT_FALSE(s->table->rows.empty()) << name;
         EXPECT_FALSE(s->table->rows[0].cells.empty()) << name;
+      }
+    }
+    EXPECT_GT(tables, 0) << name;
+  }
+}
+
+TEST_F(PptxTableTest, BinaryTableGroupsBecomeTables) {
+  for (const char* name : {"table_test.ppt", "bug57820-initTableNullRefrenceException.ppt"}) {
+    PptImporter ppt;
+    ASSERT_EQ(ppt.open((KrCorpusDir() + "/ppt/" + name).c_str()), 1) << name;
+    int tables = 0;
+    for (int32_t n = 1; n <= ppt.slideCount(); ++n) {
+      int32_t master = -1;
+      auto record = ppt.loadSlide(n, &master);
+      ASSERT_NE(record, nullptr);
+      for (const auto& s : record->shapes) {
+        if (s->table == nullptr) continue;
+        ++tables;
+        ASSERT_FALSE(s->table->rows.empty()) << name;
+        std::printf("%s: %zu rows, %zu cells in the first\n", name, s->table->rows.size(), s->table->rows[0].cells.size());
+        // Cells of one row share their top; rows follow each other.
+        for (size_t r = 0; r < s->table->rows.size(); ++r) {
+          const SlideTableRow& row = s->table->rows[r];
+          ASSERT_FALSE(row.cells.empty());
+          for (const SlideTableCell& c : row.cells) EXPECT_EQ(c.rect.top, row.cells[0].rect.top);
+          if (r > 0) EXPECT_GT(row.cells[0].rect.top, s->table->rows[r - 1].cells[0].rect.top);
+        }
       }
     }
     EXPECT_GT(tables, 0) << name;
