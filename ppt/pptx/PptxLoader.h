@@ -112,6 +112,14 @@ class PptxLoader {
   // properties over the table style's. False when there is no table.
   // The frame's offset (x, y) is in EMU of the frame's coordinate space.
   bool convertTable(const PptxXmlNode* tbl, Context& cx, int64_t x, int64_t y, QbShape* frame);
+  // The picture an embedded object's frame shows (the picture saved with
+  // it, else its shape in the slide's legacy drawing) into the frame's
+  // record, which becomes a picture; false when there is none.
+  bool convertObjectPreview(const PptxXmlNode* data, const PptxXmlNode* ole, Context& cx, QbShape* frame);
+  // The pictures of a slide's legacy drawing that no object frame shows.
+  void addLegacyPictures(Context& cx, SlidePageRecord* page);
+  // The image part of a legacy drawing shape's image data, empty when none.
+  std::string vmlImageOf(const std::string& vmlPart, const PptxXmlNode* shape);
   // The table styles of the package (the tableStyles part), read once.
   const PptxXmlNode* tableStyle(const char* styleId);
   // The record of a page part: size, master-shape switch, background, shapes.

@@ -1,7 +1,7 @@
 // Tables of both presentation formats: the binary table group's cells
 // snapped into rows with their border lines, the DrawingML table's spans,
 // merges, style parts and cell lines, and the table frame the page builder
-// makes of either.
+// makes of either; embedded objects' previews and legacy drawing pictures.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -373,5 +373,93 @@ TEST_F(PptxTableTest, BinaryTableGroupsBecomeTables) {
       }
     }
     EXPECT_GT(tables, 0) << name;
+  }
+}
+
+namespace {
+
+std::string oleFrame(const char* spid, const std::string& inner = "<p:embed/>") {
+  return std::string(
+             "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id='5' name='Object 5'/><p:cNvGraphicFramePr/><p:nvPr/>"
+             "</p:nvGraphicFramePr><p:xfrm><a:off x='914400' y='914400'/><a:ext cx='914400' cy='914400'/></p:xfrm>"
+             "<a:graphic><a:graphicData uri='http://schemas.openxmlformats.org/presentationml/2006/ole'>"
+             "<p:oleObj spid='") +
+         spid + "' r:id='rId3' progId='Paint.Picture'>" + inner + "</p:oleObj></a:graphicData></a:graphic></p:graphicFrame>";
+}
+
+std::string vmlShape(const char* id, const char* style, const char* relid) {
+  return std::string("<v:shape id='") + id + "' type='#_x0000_t75' style='" + style + "'>" +
+         (relid != nullptr ? std::string("<v:imagedata o:relid='") + relid + "' o:title=''/>" : std::string()) +
+         "</v:shape>";
+}
+
+void addLegacyDrawing(PptxTestDeck& deck, const std::string& shapes) {
+  deck.parts["ppt/slides/_rels/slide1.xml.rels"] = PptxTestDeck::rels(
+      {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"},
+       {"rId2", "vmlDrawing", "../drawings/vmlDrawing1.vml"},
+       {"rId3", "oleObject", "../embeddings/oleObject1.bin"}});
+  deck.parts["ppt/drawings/vmlDrawing1.vml"] =
+      "<xml xmlns:v='urn:schemas-microsoft-com:vml' xmlns:o='urn:schemas-microsoft-com:office:office'>" + shapes +
+      "</xml>";
+  deck.parts["ppt/drawings/_rels/vmlDrawing1.vml.rels"] = PptxTestDeck::rels(
+      {{"rId1", "image", "../media/image1.png"},
+       {"rId2", "image", "../media/image2.png"},
+       {"rId9", "image", "file:///etc/passwd"}});
+  deck.parts["ppt/media/image1.png"] = "one";
+  deck.parts["ppt/media/image2.png"] = "two";
+  deck.parts["ppt/embeddings/oleObject1.bin"] = "object";
+}
+
+}  // namespace
+
+TEST_F(PptxTableTest, ObjectFramesShowTheirPreviewAndLegacyPicturesTheirPlace) {
+  PptxTestDeck deck(oleFrame("_x0000_s1"));
+  addLegacyDrawing(deck, vmlShape("_x0000_s1", "position:absolute;left:10pt;top:10pt;width:5pt;height:5pt", "rId1") +
+                             vmlShape("_x0000_s2", "position:absolute;margin-left:72pt;margin-top:36pt;"
+                                                   "width:144pt;height:10.08pt",
+                                      "rId2") +
+                             vmlShape("_x0000_s3", "left:1pt;top:1pt;width:1pt;height:1pt", nullptr) +
+                             vmlShape("_x0000_s4", "left:1pt;top:1pt;width:1pt;height:1pt", "rId9"));
+  auto record = load(deck, "ole.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 2u);
+  const QbShape& frame = *record->shapes[0];
+  EXPECT_EQ(frame.kind, QbShape::kPicture);
+  EXPECT_EQ(frame.pictureTarget, "ppt/media/image1.png");
+  EXPECT_EQ(frame.rect.left, 1440);  // the frame's place, not the drawing's
+  const QbShape& legacy = *record->shapes[1];
+  EXPECT_EQ(legacy.kind, QbShape::kPicture);
+  EXPECT_EQ(legacy.pictureTarget, "ppt/media/image2.png");
+  EXPECT_EQ(legacy.rect.left, 1440);
+  EXPECT_EQ(legacy.rect.top, 720);
+  EXPECT_EQ(legacy.rect.right, 1440 + 2880);
+  EXPECT_EQ(legacy.rect.bottom, 720 + 201);  // 10.08 pt, truncated
+}
+
+TEST_F(PptxTableTest, ObjectFramesWithoutAPreviewStayFrames) {
+  struct Case {
+    const char* name;
+    std::string frame;
+    bool drawing;
+    uint8_t kind;
+  } cases[] = {
+      {"no drawing", oleFrame("_x0000_s1"), false, QbShape::kGraphicFrame},
+      {"unknown shape", oleFrame("_x0000_s7"), true, QbShape::kGraphicFrame},
+      {"own picture", oleFrame("_x0000_s7", "<p:embed/><p:pic><p:blipFill><a:blip r:embed='rId4'/></p:blipFill></p:pic>"),
+       true, QbShape::kPicture},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck(c.frame);
+    if (c.drawing) {
+      addLegacyDrawing(deck, vmlShape("_x0000_s1", "left:0;top:0;width:5pt;height:5pt", "rId9"));
+      deck.parts["ppt/slides/_rels/slide1.xml.rels"] = PptxTestDeck::rels(
+          {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"},
+           {"rId2", "vmlDrawing", "../drawings/vmlDrawing1.vml"},
+           {"rId4", "image", "../media/image1.png"}});
+    }
+    auto record = load(deck, "ole2.pptx");
+    ASSERT_NE(record, nullptr) << c.name;
+    ASSERT_EQ(record->shapes.size(), 1u) << c.name;  // the external image shows nowhere
+    EXPECT_EQ(record->shapes[0]->kind, c.kind) << c.name;
   }
 }
