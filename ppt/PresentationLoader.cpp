@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
 #include "image/KrDibLoad.h"
 #include "common/KrHeap.h"
+#include "common/KrMath.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
@@ -196,6 +198,38 @@ bool addCustomGeometry(const QbShape& s, KrShape* shape) {
   return true;
 }
 
+// The shape's shadow and effect records into its format.
+void applyShadowAndEffects(const QbShape& s, KrShape* shape) {
+  const QbShadow& q = s.shadow;
+  if (q.type >= 0) {
+    KrShadowFormat shadow;
+    shadow.m_nShadowType = q.type;
+    shadow.m_crColor = q.colour & 0x00FFFFFFu;
+    shadow.m_nAlpha = std::max(0, std::min(255, static_cast<int32_t>((static_cast<int64_t>(q.opacity) * 255 + 0x8000) >> 16)));
+    // The format keeps the default pair as it is and other offsets in twips.
+    auto twips = [](int32_t emu) { return static_cast<int32_t>(KrMulDivD(emu, 1440.0, 914400.0)); };
+    if (!(q.offsetX == 25400 && q.offsetY == 25400)) {
+      shadow.m_nOffsetX = twips(q.offsetX);
+      shadow.m_nOffsetY = twips(q.offsetY);
+    }
+    shadow.m_nSecondOffsetX = twips(q.secondX);
+    shadow.m_nSecondOffsetY = twips(q.secondY);
+    shadow.m_nScaleXToX = q.scaleXToX;
+    shadow.m_nScaleYToX = q.scaleYToX;
+    shadow.m_nScaleXToY = q.scaleXToY;
+    shadow.m_nScaleYToY = q.scaleYToY;
+    shadow.m_nOriginX = q.originX;
+    shadow.m_nOriginY = q.originY;
+    shape->setShadow(shadow);
+  }
+  const QbEffects& e = s.effects;
+  if (e.hasGlow) shape->setGlow(e.glow);
+  if (e.hasOuter) shape->setOuterShadow(e.outer);
+  if (e.hasInner) shape->setInnerShadow(e.inner);
+  if (e.hasReflection) shape->setReflection(e.reflection);
+  if (e.hasSoftEdge) shape->setSoftEdge(e.softEdge);
+}
+
 KrShape* makeShape(const QbShape& s, const KrRect& rect) {
   int32_t preset = s.preset;
   if (s.kind == QbShape::kPicture || s.kind == QbShape::kGraphicFrame) preset = 1;
@@ -240,6 +274,7 @@ KrShape* makeShape(const QbShape& s, const KrRect& rect) {
   } else {
     shape->m_fill.reset(kFillNone);
   }
+  applyShadowAndEffects(s, shape);
   if (s.line.visible) {
     shape->m_line.m_nStyle = static_cast<uint8_t>(s.line.dash >= 2 && s.line.dash <= 14 ? s.line.dash : 1);
     shape->m_line.m_crColor = s.line.colour;

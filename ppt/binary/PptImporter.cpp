@@ -55,6 +55,20 @@ enum : uint16_t {
   kPropLineBooleans = 0x01FF,
   kPropShapeBooleans = 0x03BF,
   kPropTableProperties = 0x039F,
+  kPropShadowType = 0x0200,
+  kPropShadowColour = 0x0201,
+  kPropShadowOpacity = 0x0204,
+  kPropShadowOffsetX = 0x0205,
+  kPropShadowOffsetY = 0x0206,
+  kPropShadowSecondX = 0x0207,
+  kPropShadowSecondY = 0x0208,
+  kPropShadowScaleXToX = 0x0209,
+  kPropShadowScaleYToX = 0x020A,
+  kPropShadowScaleXToY = 0x020B,
+  kPropShadowScaleYToY = 0x020C,
+  kPropShadowOriginX = 0x0210,
+  kPropShadowOriginY = 0x0211,
+  kPropShadowBooleans = 0x023F,
 };
 
 // Shape flags of the shape identity record.
@@ -635,6 +649,21 @@ int32_t PptImporter::masterIndexOf(uint32_t slideId) const {
   return -1;
 }
 
+uint32_t PptImporter::shadowColourOf(uint32_t v, const uint32_t* scheme, uint32_t base) const {
+  if ((v & 0x10000000) == 0) return colourOf(v, scheme, 2);
+  // A colour derived from the shape's fill: lightened (second byte 2) or
+  // darkened by the amount in the third byte.
+  const uint32_t amount = (v >> 16) & 0xFF;
+  const bool lighten = ((v >> 8) & 0xFF) == 2;
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const uint32_t c = (base >> shift) & 0xFF;
+    const uint32_t d = lighten ? 255 - (255 - c) * amount / 255 : c * amount / 255;
+    out |= (d & 0xFF) << shift;
+  }
+  return out;
+}
+
 uint32_t PptImporter::colourOf(uint32_t v, const uint32_t* scheme, uint32_t fallbackIndex) const {
   if ((v & 0x08000000) != 0) return (v & 0xFF) < 8 ? scheme[v & 0xFF] : scheme[fallbackIndex];
   if ((v & 0x10000000) != 0) return scheme[fallbackIndex];
@@ -1115,6 +1144,27 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   shape->line.dash = dash == 0 ? 0 : static_cast<int32_t>(std::min<uint32_t>(dash + 1, 14));
   shape->line.headEnd = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropLineStartArrow, 0), 6));
   shape->line.tailEnd = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropLineEndArrow, 0), 6));
+  // Shadow.
+  if ((propValue(&props, kPropShadowBooleans, 0) & 0x2) != 0) {
+    QbShadow& q = shape->shadow;
+    q.type = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropShadowType, 0), 5));
+    q.colour = shadowColourOf(propValue(&props, kPropShadowColour, 0x808080), cx.scheme,
+                              fill.kind != 0 ? fill.colour : 0x808080);
+    if (hasProp(&props, kPropShadowOpacity)) {
+      q.opacity = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropShadowOpacity, 0x10000), 0x10000));
+    }
+    auto i32 = [&](uint16_t id, uint32_t fallback) { return static_cast<int32_t>(propValue(&props, id, fallback)); };
+    q.offsetX = i32(kPropShadowOffsetX, 25400);
+    q.offsetY = i32(kPropShadowOffsetY, 25400);
+    q.secondX = i32(kPropShadowSecondX, 0);
+    q.secondY = i32(kPropShadowSecondY, 0);
+    q.scaleXToX = i32(kPropShadowScaleXToX, 0);
+    q.scaleYToX = i32(kPropShadowScaleYToX, 0);
+    q.scaleXToY = i32(kPropShadowScaleXToY, 0);
+    q.scaleYToY = i32(kPropShadowScaleYToY, 0);
+    q.originX = i32(kPropShadowOriginX, 0);
+    q.originY = i32(kPropShadowOriginY, 0);
+  }
   // Text box.
   shape->insets[0] = emuToTwips(propValue(&props, kPropTextLeft, 91440));
   shape->insets[1] = emuToTwips(propValue(&props, kPropTextTop, 45720));

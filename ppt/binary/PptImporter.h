@@ -122,6 +122,9 @@ class PptImporter : public SlidePictureSource {
   void readShape(ShapeContext& cx, const PptRecordHeader& container, bool groupShape, KrRect* groupRect,
                  KrRect* groupSpace);
   uint32_t colourOf(uint32_t officeArt, const uint32_t* scheme, uint32_t fallbackIndex) const;
+  // A shadow colour: as colourOf (scheme entry 2 for an index past it), or
+  // derived from the base (the shape's fill colour).
+  uint32_t shadowColourOf(uint32_t officeArt, const uint32_t* scheme, uint32_t base) const;
 
   std::vector<uint8_t> m_docBytes;
   std::vector<uint8_t> m_userBytes;

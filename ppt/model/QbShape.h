@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/KrRect.h"
+#include "graphics/shape/KrShapeEffects.h"
 #include "graphics/shape/KrShapeGeometryData.h"
 
 struct SlideTable;
@@ -71,6 +72,33 @@ struct QbLine {
   int32_t tailEnd = 0;
 };
 
+// A shadow as the drawing records describe one: type -1 none, 0 offset,
+// 1 double, 2 rich, 3 shape, 4 drawing, 5 emboss or engrave, 6 a DrawingML
+// outer shadow (drawn as its effect record). Offsets in EMU, opacity,
+// scales and origins 16.16.
+struct QbShadow {
+  int32_t type = -1;
+  uint32_t colour = 0x808080;
+  int32_t opacity = 0x10000;
+  int32_t offsetX = 25400, offsetY = 25400;
+  int32_t secondX = 0, secondY = 0;
+  int32_t scaleXToX = 0x10000, scaleYToX = 0, scaleXToY = 0, scaleYToY = 0x10000;
+  int32_t originX = 0, originY = 0;
+};
+
+// The DrawingML effects of a shape, each present when its flag is set
+// (records in the shape format's units: thousandths of a twip, 1/60000
+// degree, 1/100000 scales, alpha bytes).
+struct QbEffects {
+  bool hasGlow = false, hasOuter = false, hasInner = false, hasReflection = false, hasSoftEdge = false;
+  KrGlowEffect glow{};
+  KrOuterShadowEffect outer{};
+  KrInnerShadowEffect inner{};
+  KrReflectionEffect reflection{};
+  KrSoftEdgeEffect softEdge{};
+  bool any() const { return hasGlow || hasOuter || hasInner || hasReflection || hasSoftEdge; }
+};
+
 class QbShape {
  public:
   enum Kind : uint8_t { kShape = 1, kPicture = 2, kGraphicFrame = 3, kConnector = 4, kGroup = 5 };
@@ -97,6 +125,8 @@ class QbShape {
   uint16_t adjustMask = 0;
   QbFill fill;
   QbLine line;
+  QbShadow shadow;
+  QbEffects effects;
   bool hidden = false;
   // Text.
   std::vector<SlideParagraph> paragraphs;

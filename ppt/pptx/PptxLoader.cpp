@@ -839,6 +839,137 @@ void PptxLoader::readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* ou
   }
 }
 
+namespace {
+
+// The origin of a shadow aligned by an alignment name, in halves of the
+// shape (16.16): x and y.
+void shadowOrigin(const char* algn, int32_t* x, int32_t* y) {
+  static const struct {
+    const char* name;
+    int32_t x, y;
+  } kOrigins[] = {{"b", 0, 1}, {"bl", -1, 1}, {"br", 1, 1}, {"l", -1, 0}, {"r", 1, 0},
+                  {"t", 0, -1}, {"tl", -1, -1}, {"tr", 1, -1}};
+  *x = *y = 0;
+  for (const auto& o : kOrigins) {
+    if (algn != nullptr && std::strcmp(algn, o.name) == 0) {
+      *x = o.x * 32768;
+      *y = o.y * 32768;
+    }
+  }
+}
+
+// The alignment code of an effect's algn (bottom 0 ... top right 8).
+int32_t alignmentCode(const char* algn) {
+  static const char* const kNames[9] = {"b", "bl", "br", "ctr", "l", "r", "t", "tl", "tr"};
+  for (int32_t i = 0; i < 9; ++i) {
+    if (algn != nullptr && std::strcmp(algn, kNames[i]) == 0) return i;
+  }
+  return 3;
+}
+
+int32_t fine(int64_t emu) {
+  const int64_t bounded = emu < 0 ? 0 : emu > 51206400 ? 51206400 : emu;
+  return KrEmuToFineTwips(static_cast<int32_t>(bounded));
+}
+
+int32_t angle(const PptxXmlNode* e, const char* name) {
+  return static_cast<int32_t>(((e->attrInt(name, 0) % 21600000) + 21600000) % 21600000);
+}
+
+int32_t scale(const PptxXmlNode* e, const char* name, int32_t fallback) {
+  return clampInt(e->attrInt(name, fallback), -10000000, 10000000);
+}
+
+}  // namespace
+
+void PptxLoader::readEffects(const PptxXmlNode* list, const Context& cx, bool picture, QbShape* shape) {
+  if (list == nullptr) return;
+  QbEffects& fx = shape->effects;
+  for (const auto& node : list->children) {
+    const PptxXmlNode* e = node.get();
+    uint32_t c = 0;
+    int32_t alpha = -1;
+    const bool coloured = cx.colour(e, &c, &alpha);
+    const uint8_t alphaByte = static_cast<uint8_t>(alpha >= 0 ? alpha : 255);
+    if (e->name == "outerShdw" || e->name == "prstShdw") {
+      // The shadow as the drawing records give one.
+      const bool outer = e->name == "outerShdw";
+      const double dir = static_cast<double>(angle(e, "dir")) / 60000.0 * 3.14159265358979323846 / 180.0;
+      const double dist = static_cast<double>(std::max<int64_t>(0, std::min<int64_t>(e->attrInt("dist", 0), 51206400)));
+      QbShadow q;
+      q.type = outer ? 6 : 0;
+      q.offsetX = static_cast<int32_t>(dist * std::cos(dir));
+      q.offsetY = static_cast<int32_t>(dist * std::sin(dir));
+      if (coloured) q.colour = c;
+      if (outer) {
+        q.opacity = alpha >= 0 ? alpha * 65536 / 255 : picture ? 65536 : 39321;
+        const int64_t sx = e->attrInt("sx", 0), sy = e->attrInt("sy", 0);
+        q.scaleXToX = sx == 0 ? 0x10000 : static_cast<int32_t>(std::max<int64_t>(-0x7FFF0000LL, std::min<int64_t>(sx * 65536 / 100000, 0x7FFF0000LL)));
+        q.scaleYToY = sy == 0 ? 0x10000 : static_cast<int32_t>(std::max<int64_t>(-0x7FFF0000LL, std::min<int64_t>(sy * 65536 / 100000, 0x7FFF0000LL)));
+        auto skew = [](int64_t v) {
+          const double t = std::tan(static_cast<double>(v) / 60000.0 * 3.14159265358979323846 / 180.0) * 65536.0;
+          return v == 0 || !(t > -2.0e9 && t < 2.0e9) ? 0 : static_cast<int32_t>(t);
+        };
+        q.scaleYToX = skew(e->attrInt("kx", 0));
+        q.scaleXToY = skew(e->attrInt("ky", 0));
+        shadowOrigin(e->attr("algn"), &q.originX, &q.originY);
+        KrOuterShadowEffect& o = fx.outer;
+        o.kind = kEffectOuterShadow;
+        o.rotateWithShape = e->attrBool("rotWithShape", true) ? 1 : 0;
+        o.alignment = alignmentCode(e->attr("algn"));
+        o.blurRadius = fine(e->attrInt("blurRad", 0));
+        o.direction = angle(e, "dir");
+        o.distance = fine(e->attrInt("dist", 0));
+        o.skewX = scale(e, "kx", 0);
+        o.skewY = scale(e, "ky", 0);
+        o.scaleX = scale(e, "sx", 100000);
+        o.scaleY = scale(e, "sy", 100000);
+        o.color = coloured ? c : 0;
+        o.alpha = alphaByte;
+        fx.hasOuter = true;
+      }
+      shape->shadow = q;
+    } else if (e->name == "innerShdw") {
+      KrInnerShadowEffect& i = fx.inner;
+      i.kind = kEffectInnerShadow;
+      i.blurRadius = fine(e->attrInt("blurRad", 0));
+      i.direction = angle(e, "dir");
+      i.distance = fine(e->attrInt("dist", 0));
+      i.color = coloured ? c : 0;
+      i.alpha = alphaByte;
+      fx.hasInner = true;
+    } else if (e->name == "glow") {
+      fx.glow.kind = kEffectGlow;
+      fx.glow.radius = fine(e->attrInt("rad", 0));
+      fx.glow.color = coloured ? c : 0;
+      fx.glow.alpha = alphaByte;
+      fx.hasGlow = true;
+    } else if (e->name == "reflection") {
+      KrReflectionEffect& r = fx.reflection;
+      r = KrReflectionEffect{};
+      r.kind = kEffectReflection;
+      r.alignment = alignmentCode(e->attr("algn") != nullptr ? e->attr("algn") : "b");
+      r.blurRadius = fine(e->attrInt("blurRad", 0));
+      r.direction = angle(e, "dir");
+      r.distance = fine(e->attrInt("dist", 0));
+      r.startAlpha = scale(e, "stA", 100000);
+      r.endAlpha = scale(e, "endA", 0);
+      r.startPosition = scale(e, "stPos", 0);
+      r.endPosition = scale(e, "endPos", 100000);
+      r.fadeDirection = static_cast<int32_t>(e->attrInt("fadeDir", 5400000));
+      r.skewX = scale(e, "kx", 0);
+      r.skewY = scale(e, "ky", 0);
+      r.scaleX = scale(e, "sx", 100000);
+      r.scaleY = scale(e, "sy", 100000);
+      fx.hasReflection = true;
+    } else if (e->name == "softEdge") {
+      fx.softEdge.kind = kEffectSoftEdge;
+      fx.softEdge.radius = fine(e->attrInt("rad", 0));
+      fx.hasSoftEdge = true;
+    }
+  }
+}
+
 std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context& cx) {
   auto shape = std::make_unique<QbShape>();
   const std::string& n = sp->name;
@@ -977,6 +1108,9 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       shape->line.tailEnd = t != nullptr && std::strcmp(t, "none") != 0 ? 1 : 0;
     }
   }
+
+  readEffects(spPr != nullptr ? spPr->child("effectLst") : nullptr, cx, shape->kind == QbShape::kPicture,
+              shape.get());
 
   // Pictures.
   if (shape->kind == QbShape::kPicture) {

@@ -95,6 +95,10 @@ class PptxLoader {
   // A diagram frame's saved drawing as a group, or null when it has none.
   std::unique_ptr<QbGroup> convertDiagram(const PptxXmlNode* frame, Context& cx, int32_t depth);
   void readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* out);
+  // The effects of an effect list (glow, shadows, reflection, soft edge)
+  // into the shape: effect records, and a shadow as the drawing records
+  // give one (a picture's outer shadow is opaque unless its colour says).
+  void readEffects(const PptxXmlNode* list, const Context& cx, bool picture, QbShape* shape);
   // What a table style gives a cell's text (-1, no colour, empty: nothing).
   struct TextOverride {
     int32_t bold = -1;

@@ -1,0 +1,219 @@
+// Shadows and effects of slide shapes: DrawingML effect lists into effect
+// records and shadow fields, binary shadow properties, and the shape format
+// the page builder gives them; and a binary table group read from its
+// records.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/KrEngineContext.h"
+#include "graphics/shape/KrShadowFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpTable.h"
+#include "ppt/PresentationLoader.h"
+#include "ppt/model/SlideTable.h"
+#include "ppt/pptx/PptxLoader.h"
+#include "tests/ppt/PptTestDeck.h"
+#include "tests/ppt/PptxTestDeck.h"
+
+using namespace ppt_test;
+
+namespace {
+
+std::string shapeWith(const std::string& effects, const char* kind = "sp") {
+  const std::string k = kind;
+  const std::string nv = k == "pic" ? "<p:nvPicPr><p:cNvPr id='3' name='s'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
+                                    : "<p:nvSpPr><p:cNvPr id='3' name='s'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>";
+  return "<p:" + k + ">" + nv + "<p:spPr><a:xfrm><a:off x='0' y='0'/><a:ext cx='914400' cy='914400'/></a:xfrm>" +
+         "<a:prstGeom prst='rect'/><a:effectLst>" + effects + "</a:effectLst></p:spPr></p:" + k + ">";
+}
+
+class SlideEffectsTest : public KwpDocTestBase {
+ protected:
+  std::unique_ptr<SlidePageRecord> load(const std::string& tree, const char* name) {
+    PptxTestDeck deck(tree);
+    m_reader = std::make_unique<PptxLoader>();
+    if (m_reader->open(deck.write(name).c_str()) != 1) return nullptr;
+    std::string layout, master;
+    return m_reader->loadSlide(1, &layout, &master);
+  }
+  void TearDown() override {
+    m_reader.reset();
+    KwpDocTestBase::TearDown();
+  }
+  std::unique_ptr<PptxLoader> m_reader;
+};
+
+}  // namespace
+
+TEST_F(SlideEffectsTest, OuterShadowsGiveOffsetsScalesOriginsAndOpacity) {
+  struct Case {
+    const char* effect;
+    const char* kind;
+    int32_t offsetX, offsetY, scaleXToX, scaleYToY, originX, originY, opacity;
+  } cases[] = {
+      {"<a:outerShdw dist='38100' dir='5400000'><a:srgbClr val='000000'/></a:outerShdw>", "sp", 0, 38100, 0x10000,
+       0x10000, 0, 0, 39321},
+      {"<a:outerShdw dist='38100' dir='0' algn='bl' sy='50000'><a:srgbClr val='000000'><a:alpha val='40000'/>"
+       "</a:srgbClr></a:outerShdw>",
+       "sp", 38100, 0, 0x10000, 32768, -32768, 32768, 26214},
+      {"<a:outerShdw dist='12700' dir='0'><a:srgbClr val='000000'/></a:outerShdw>", "pic", 12700, 0, 0x10000, 0x10000,
+       0, 0, 65536},
+  };
+  for (const Case& c : cases) {
+    auto record = load(shapeWith(c.effect, c.kind), "shadow.pptx");
+    ASSERT_NE(record, nullptr) << c.effect;
+    ASSERT_EQ(record->shapes.size(), 1u) << c.effect;
+    const QbShape& s = *record->shapes[0];
+    EXPECT_EQ(s.shadow.type, 6) << c.effect;
+    EXPECT_EQ(s.shadow.offsetX, c.offsetX) << c.effect;
+    EXPECT_EQ(s.shadow.offsetY, c.offsetY) << c.effect;
+    EXPECT_EQ(s.shadow.scaleXToX, c.scaleXToX) << c.effect;
+    EXPECT_EQ(s.shadow.scaleYToY, c.scaleYToY) << c.effect;
+    EXPECT_EQ(s.shadow.scaleYToX, 0) << c.effect;
+    EXPECT_EQ(s.shadow.originX, c.originX) << c.effect;
+    EXPECT_EQ(s.shadow.originY, c.originY) << c.effect;
+    EXPECT_NEAR(s.shadow.opacity, c.opacity, 200) << c.effect;
+    EXPECT_TRUE(s.effects.hasOuter) << c.effect;
+    EXPECT_EQ(s.effects.outer.kind, kEffectOuterShadow);
+    EXPECT_EQ(s.effects.outer.distance, KrEmuToFineTwips(c.offsetX + c.offsetY));
+  }
+}
+
+TEST_F(SlideEffectsTest, GlowAndReflectionAreRecordsWithoutShadow) {
+  auto record = load(shapeWith("<a:glow rad='63500'><a:schemeClr val='accent1'><a:alpha val='40000'/></a:schemeClr>"
+                               "</a:glow><a:reflection blurRad='6350' stA='52000' endPos='35000' dist='38100' "
+                               "dir='5400000'/><a:softEdge rad='12700'/>"),
+                     "glow.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  const QbShape& s = *record->shapes[0];
+  EXPECT_EQ(s.shadow.type, -1);
+  EXPECT_FALSE(s.effects.hasOuter);
+  ASSERT_TRUE(s.effects.hasGlow);
+  EXPECT_EQ(s.effects.glow.radius, KrEmuToFineTwips(63500));
+  EXPECT_EQ(s.effects.glow.color, 0xBD814Fu);  // accent 1 as 0x00BBGGRR
+  EXPECT_EQ(s.effects.glow.alpha, 102);
+  ASSERT_TRUE(s.effects.hasReflection);
+  EXPECT_EQ(s.effects.reflection.startAlpha, 52000);
+  EXPECT_EQ(s.effects.reflection.endPosition, 35000);
+  EXPECT_EQ(s.effects.reflection.direction, 5400000);
+  EXPECT_TRUE(s.effects.hasSoftEdge);
+
+  // The page builder hands the records to the shape format.
+  doc()->clear(true);
+  doc()->newDocument(nullptr, kKwpDocPptx, 7);
+  KwpPage* page = doc()->m_pages.getAt(1);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(PresentationLoader::buildPage(doc(), *record, page, &doc()->m_floatFrames, nullptr), 1);
+  KwpFrame* f = doc()->m_floatFrames.last();
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(f->shapeFormat(), nullptr);
+  EXPECT_EQ(f->shapeFormat()->glow().kind, kEffectGlow);
+  EXPECT_EQ(f->shapeFormat()->glow().radius, KrEmuToFineTwips(63500));
+  EXPECT_EQ(f->shapeFormat()->reflection().kind, kEffectReflection);
+  EXPECT_TRUE(f->shapeFormat()->hasEffects());
+}
+
+TEST_F(SlideEffectsTest, BinaryShadowPropertiesMakeAClassicShadow) {
+  struct Case {
+    std::vector<std::pair<uint16_t, uint32_t>> props;
+    int32_t type;
+    uint32_t colour;
+    int32_t offsetX;  // twips in the format
+  } cases[] = {
+      // No shadow switch: none.
+      {{{0x0201, 0x00FF00}}, -1, 0, 0},
+      // On, defaults: an offset shadow in grey at the default pair.
+      {{{0x023F, 0x00020002}}, 0, 0x808080, 25400},
+      // Double shadow in blue, offset 12700 EMU (20 twips).
+      {{{0x023F, 0x2}, {0x0200, 1}, {0x0201, 0xFF0000}, {0x0205, 12700}, {0x0206, 12700}}, 1, 0xFF0000, 20},
+  };
+  for (const Case& c : cases) {
+    Deck deck;
+    deck.slides.push_back(box(kPptSlide, {slideAtom(0x80000000, 0),
+                                          drawing({box(kPptSpContainer, {fsp(1, 1025, 0xA00), anchor16(0, 0, 100, 100),
+                                                                         fopt(c.props)})})}));
+    PptImporter importer;
+    ASSERT_EQ(deck.open(&importer), 1);
+    int32_t master = -1;
+    auto record = importer.loadSlide(1, &master);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    EXPECT_EQ(record->shapes[0]->shadow.type, c.type) << c.type;
+    if (c.type < 0) continue;
+    EXPECT_EQ(record->shapes[0]->shadow.colour, c.colour);
+    doc()->clear(true);
+    doc()->newDocument(nullptr, kKwpDocPpt, 7);
+    KwpPage* page = doc()->m_pages.getAt(1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(PresentationLoader::buildPageFrom(doc(), *record, page, &doc()->m_floatFrames, nullptr), 1);
+    KwpFrame* f = doc()->m_floatFrames.last();
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->shapeFormat(), nullptr);
+    KrShadowFormat* shadow = f->shapeFormat()->shadow();
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->m_nShadowType, c.type);
+    EXPECT_EQ(shadow->m_nOffsetX, c.offsetX);
+    EXPECT_TRUE(f->shapeFormat()->hasShadow());
+  }
+}
+
+TEST_F(SlideEffectsTest, BinaryTableGroupBecomesOneTableShape) {
+  // A group whose own shape carries the table property: two cells side by
+  // side and the line between them; a plain group next to it stays shapes.
+  auto member = [](uint16_t type, uint32_t spid, std::initializer_list<uint32_t> anchor, bool line) {
+    std::vector<std::pair<uint16_t, uint32_t>> props;
+    if (line) props = {{0x01FF, 0x00080008}, {0x01CB, 25400}};
+    return box(kPptSpContainer, {fsp(type, spid, 0xA02), rec(kPptChildAnchor, words(anchor)), fopt(props)});
+  };
+  Bytes tertiary;
+  put16(&tertiary, 0x039F);
+  put32(&tertiary, 1);
+  auto group = [&](bool table) {
+    std::vector<Bytes> own = {fsp(0, 2000, 0x201), rec(kPptFspgr, words({0, 0, 575, 575})), anchor16(0, 0, 575, 575)};
+    if (table) own.push_back(rec(kPptTertiaryFopt, tertiary, 1, 3));
+    return box(kPptSpgrContainer, {box(kPptSpContainer, own), member(1, 2001, {0, 0, 287, 575}, false),
+                                   member(1, 2002, {287, 0, 575, 575}, false),
+                                   member(20, 2003, {287, 0, 287, 575}, true)});
+  };
+  Deck deck;
+  deck.slides.push_back(box(kPptSlide, {slideAtom(0x80000000, 0), drawing({group(true), group(false)})}));
+  PptImporter importer;
+  ASSERT_EQ(deck.open(&importer), 1);
+  int32_t master = -1;
+  auto record = importer.loadSlide(1, &master);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 4u);  // the table, then the plain group's three
+  const QbShape& t = *record->shapes[0];
+  ASSERT_NE(t.table, nullptr);
+  ASSERT_EQ(t.table->rows.size(), 1u);
+  ASSERT_EQ(t.table->rows[0].cells.size(), 2u);
+  const SlideTableCell& left = t.table->rows[0].cells[0];
+  const SlideTableCell& right = t.table->rows[0].cells[1];
+  EXPECT_TRUE(left.sides[2].present);
+  EXPECT_TRUE(right.sides[0].present);
+  EXPECT_EQ(left.sides[2].width, 40);  // two points
+  EXPECT_EQ(left.shape->insets[0], 0);
+  EXPECT_EQ(record->shapes[1]->table, nullptr);
+
+  doc()->clear(true);
+  doc()->newDocument(nullptr, kKwpDocPpt, 7);
+  KwpPage* page = doc()->m_pages.getAt(1);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(PresentationLoader::buildPageFrom(doc(), *record, page, &doc()->m_floatFrames, nullptr), 4);
+  int tables = 0;
+  for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+    if (f->m_nType != kKwpFrameTable) continue;
+    ++tables;
+    ASSERT_NE(f->table(), nullptr);
+    EXPECT_EQ(f->table()->getRowCount(), 1);
+    EXPECT_EQ(f->table()->getRowAt(0)->getCellCount(), 2);
+  }
+  EXPECT_EQ(tables, 1);
+}
