@@ -19,6 +19,7 @@
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpMemo.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpTable.h"
@@ -535,6 +536,25 @@ void addBackground(KwpDoc* doc, KwpPage* page, const QbFill& fill, SlidePictureS
   page->secondRing()->insertByOrder(f, kKwpOrderAppend);
 }
 
+// The slide's comments as memos of the document, marked on the page.
+void addComments(KwpDoc* doc, KwpPage* page, const SlidePageRecord& record) {
+  for (const SlideComment& c : record.comments) {
+    std::vector<KrChar> units(c.text.begin(), c.text.end());
+    auto* memo = new KwpMemo(KrString(units.data(), static_cast<uint32_t>(units.size())));
+    memo->markerX = c.x;
+    memo->markerY = c.y;
+    bool stored = false;
+    doc->m_memos.insertWithLowestFreeId(memo, &stored);
+    if (!stored) {
+      delete memo;
+      return;
+    }
+    const uint32_t at = page->m_memoMarkers.size();
+    if (!page->m_memoMarkers.resize(at + 1) || !page->m_memoMarkers.setAt(at, memo)) return;
+    page->m_nMemoMarkerCount = static_cast<int32_t>(at + 1);
+  }
+}
+
 void sizePage(KwpPage* page, const SlidePageRecord& record) {
   page->m_size.width = record.width;
   page->m_size.height = record.height;
@@ -607,6 +627,7 @@ int32_t PresentationLoader::buildPageFrom(KwpDoc* doc, const SlidePageRecord& re
   addBackground(doc, page, record.background, package);
   int32_t made = 0;
   for (const auto& s : record.shapes) addShape(doc, page, ring, *s, &made, package);
+  addComments(doc, page, record);
   // The cells of the page's tables are laid out and their rows fitted to
   // their text.
   doc->m_tableSel.prepareTablesAfterLoad(doc);

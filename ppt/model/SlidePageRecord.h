@@ -5,9 +5,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ppt/model/QbShape.h"
+
+// A review comment of a slide: its text, index and the place of its marker
+// (the comments part's units, eighths of a point).
+struct SlideComment {
+  std::u16string text;
+  int32_t index = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+};
 
 class SlidePageRecord {
  public:
@@ -25,4 +35,5 @@ class SlidePageRecord {
   int32_t masterIdWord = 0;
   bool hidden = false;
   std::vector<std::unique_ptr<QbShape>> shapes;
+  std::vector<SlideComment> comments;
 };

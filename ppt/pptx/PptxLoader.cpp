@@ -1324,6 +1324,7 @@ std::unique_ptr<SlidePageRecord> PptxLoader::loadSlide(int32_t n, std::string* l
   m_nCurrentSlide = n;
   record->hidden = tree->attr("show") != nullptr && !tree->attrBool("show", true);
   fillRecord(record.get(), part, tree.get(), layout, master);
+  readComments(part, record.get());
   // Only layouts and masters keep their relationships: one slide's at a time.
   m_rels.erase(part);
   return record;
@@ -1802,4 +1803,32 @@ void PptxLoader::addLegacyPictures(Context& cx, SlidePageRecord* page) {
     picture->pictureTarget = target;
     page->shapes.push_back(std::move(picture));
   }
+}
+
+// ---- comments ----------------------------------------------------------------
+
+void PptxLoader::readComments(const std::string& slidePart, SlidePageRecord* record) {
+  const std::string part = relatedPart(slidePart, "comments");
+  if (part.empty()) return;
+  std::unique_ptr<PptxXmlNode> list = PptxXmlNode::parsePart(m_pPackage, part.c_str());
+  if (list == nullptr) return;
+  // The record being read is not cleared between comments: a comment
+  // without a text keeps the one before it.
+  SlideComment current;
+  std::vector<SlideComment> comments;
+  for (const auto& cm : list->children) {
+    if (cm->name != "cm") continue;
+    for (const auto& a : cm->attributes) {
+      const size_t colon = a.first.find(':');
+      const char first = a.first[colon == std::string::npos ? 0 : colon + 1];
+      if (first == 'i') current.index = clampInt(std::strtoll(a.second.c_str(), nullptr, 10), 0, 0x7FFFFFFF);
+    }
+    if (const PptxXmlNode* pos = cm->child("pos")) {
+      current.x = clampInt(pos->attrInt("x", 0), -0x7FFFFFFF, 0x7FFFFFFF);
+      current.y = clampInt(pos->attrInt("y", 0), -0x7FFFFFFF, 0x7FFFFFFF);
+    }
+    if (const PptxXmlNode* text = cm->child("text")) current.text = utf8ToUtf16(text->text);
+    comments.push_back(current);
+  }
+  record->comments = std::move(comments);
 }

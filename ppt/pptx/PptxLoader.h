@@ -124,6 +124,8 @@ class PptxLoader {
   void addLegacyPictures(Context& cx, SlidePageRecord* page);
   // The image part of a legacy drawing shape's image data, empty when none.
   std::string vmlImageOf(const std::string& vmlPart, const PptxXmlNode* shape);
+  // The review comments of a slide (its comments part) into its record.
+  void readComments(const std::string& slidePart, SlidePageRecord* record);
   // The table styles of the package (the tableStyles part), read once.
   const PptxXmlNode* tableStyle(const char* styleId);
   // The record of a page part: size, master-shape switch, background, shapes.

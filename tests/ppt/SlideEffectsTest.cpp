@@ -1,7 +1,7 @@
 // Shadows and effects of slide shapes: DrawingML effect lists into effect
 // records and shadow fields, binary shadow properties, and the shape format
-// the page builder gives them; and a binary table group read from its
-// records.
+// the page builder gives them; a binary table group read from its records;
+// slide comments.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +13,7 @@
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
+#include "kwp/KwpMemo.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
 #include "ppt/PresentationLoader.h"
@@ -216,4 +217,46 @@ TEST_F(SlideEffectsTest, BinaryTableGroupBecomesOneTableShape) {
     EXPECT_EQ(f->table()->getRowAt(0)->getCellCount(), 2);
   }
   EXPECT_EQ(tables, 1);
+}
+
+TEST_F(SlideEffectsTest, CommentsComeFromTheSlidesCommentsPartAndMarkThePage) {
+  PptxTestDeck deck(shapeWith(""));
+  deck.parts["ppt/slides/_rels/slide1.xml.rels"] =
+      PptxTestDeck::rels({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"},
+                          {"rId2", "comments", "../comments/comment7.xml"}});
+  // The second comment has no text of its own: it keeps the first's.
+  deck.parts["ppt/comments/comment7.xml"] =
+      std::string("<p:cmLst") + PptxTestDeck::kNs +
+      "><p:cm authorId='0' idx='1'><p:pos x='3472' y='1558'/><p:text>first note</p:text></p:cm>"
+      "<p:cm authorId='0' idx='2'><p:pos x='10' y='20'/></p:cm></p:cmLst>";
+  m_reader = std::make_unique<PptxLoader>();
+  ASSERT_EQ(m_reader->open(deck.write("comments.pptx").c_str()), 1);
+  std::string layout, master;
+  auto record = m_reader->loadSlide(1, &layout, &master);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->comments.size(), 2u);
+  EXPECT_EQ(record->comments[0].text, u"first note");
+  EXPECT_EQ(record->comments[0].index, 1);
+  EXPECT_EQ(record->comments[0].x, 3472);
+  EXPECT_EQ(record->comments[0].y, 1558);
+  EXPECT_EQ(record->comments[1].text, u"first note");
+  EXPECT_EQ(record->comments[1].index, 2);
+  EXPECT_EQ(record->comments[1].x, 10);
+
+  doc()->clear(true);
+  doc()->newDocument(nullptr, kKwpDocPptx, 7);
+  KwpPage* page = doc()->m_pages.getAt(1);
+  ASSERT_NE(page, nullptr);
+  const int32_t before = doc()->m_memos.getCount();
+  PresentationLoader::buildPage(doc(), *record, page, &doc()->m_floatFrames, nullptr);
+  EXPECT_EQ(doc()->m_memos.getCount(), before + 2);
+  EXPECT_EQ(page->m_nMemoMarkerCount, 2);
+
+  // An empty list keeps no comments.
+  deck.parts["ppt/comments/comment7.xml"] = std::string("<p:cmLst") + PptxTestDeck::kNs + "/>";
+  m_reader = std::make_unique<PptxLoader>();
+  ASSERT_EQ(m_reader->open(deck.write("comments2.pptx").c_str()), 1);
+  record = m_reader->loadSlide(1, &layout, &master);
+  ASSERT_NE(record, nullptr);
+  EXPECT_TRUE(record->comments.empty());
 }
