@@ -536,6 +536,40 @@ void addBackground(KwpDoc* doc, KwpPage* page, const QbFill& fill, SlidePictureS
   page->secondRing()->insertByOrder(f, kKwpOrderAppend);
 }
 
+// The notes page's body text as hidden notes frames (type 23) of the page's
+// second ring; a body holding only "*" (the notes master's mark) makes none.
+void addNotesFrames(KwpDoc* doc, KwpPage* page, const SlidePageRecord& record) {
+  KwpFrameList* ring = page->secondRing();
+  if (ring == nullptr) return;
+  for (const auto& n : record.notes) {
+    const QbShape& s = *n;
+    if (s.paragraphs.size() == 1 && s.paragraphs[0].runs.size() == 1 && s.paragraphs[0].runs[0].text == u"*") {
+      continue;
+    }
+    KrRect rect = s.rect;
+    rect.normalize();
+    if (rect.right - rect.left < 1) rect.right = rect.left + 1;
+    if (rect.bottom - rect.top < 1) rect.bottom = rect.top + 1;
+    KwpFrame* f = nullptr;
+    try {
+      f = doc->createFrame(kKwpFrameSlideNotes);
+      f->setContent(f->createContent(kKwpFrameSlideNotes));
+    } catch (const std::bad_alloc&) {
+      delete f;
+      return;
+    }
+    f->m_rect = rect;
+    f->setPage(page, 0);
+    f->m_nCreationPage = page->m_nPageNumber;
+    for (int i = 0; i < 4; ++i) f->m_textInsets[i] = s.insets[i];
+    f->m_nVertical = s.vertical ? 1 : 0;
+    fillLines(doc, f, s);
+    f->m_nFlags2 = static_cast<uint8_t>(f->m_nFlags2 | 0x08);
+    f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 & ~0x30);
+    ring->insertByOrder(f, kKwpOrderAppend);
+  }
+}
+
 // The slide's comments as memos of the document, marked on the page.
 void addComments(KwpDoc* doc, KwpPage* page, const SlidePageRecord& record) {
   for (const SlideComment& c : record.comments) {
@@ -628,6 +662,7 @@ int32_t PresentationLoader::buildPageFrom(KwpDoc* doc, const SlidePageRecord& re
   int32_t made = 0;
   for (const auto& s : record.shapes) addShape(doc, page, ring, *s, &made, package);
   addComments(doc, page, record);
+  addNotesFrames(doc, page, record);
   // The cells of the page's tables are laid out and their rows fitted to
   // their text.
   doc->m_tableSel.prepareTablesAfterLoad(doc);

@@ -481,7 +481,8 @@ void PptImporter::readSlideLists() {
   m_lists.clear();
   // Lists by position: masters, slides, notes.
   uint32_t listNo = 0;
-  for (uint32_t i = 0; i < m_document.count() && listNo < 2; ++i) {
+  m_notes.clear();
+  for (uint32_t i = 0; i < m_document.count() && listNo < 3; ++i) {
     const PptRecordHeader& h = m_document.at(i);
     if (h.type() != kPptSlideListWithText) continue;
     m_lists.emplace_back();
@@ -490,7 +491,7 @@ void PptImporter::readSlideLists() {
       ++listNo;
       continue;
     }
-    std::vector<SlideEntry>& target = listNo == 0 ? m_masters : m_slides;
+    std::vector<SlideEntry>& target = listNo == 0 ? m_masters : listNo == 1 ? m_slides : m_notes;
     for (uint32_t k = 0; k < list.count(); ++k) {
       const PptRecordHeader& a = list.at(k);
       if (a.type() == kPptSlidePersistAtom) {
@@ -622,6 +623,7 @@ bool PptImporter::readPage(const SlideEntry& entry, PageInfo* info) {
   if (const PptRecordHeader* atom = info->index.find(kPptSlideAtom, 0)) {
     if (m_doc.bodyLength(*atom) >= 22) {
       info->masterIdRef = m_doc.u32(atom->body() + 12);
+      info->notesIdRef = m_doc.u32(atom->body() + 16);
       info->flags = m_doc.u16(atom->body() + 20);
     }
   }
@@ -732,7 +734,22 @@ std::unique_ptr<SlidePageRecord> PptImporter::loadSlide(int32_t n, int32_t* mast
   if (master != nullptr) *master = m;
   auto record = buildRecord(entry, info, SlidePageRecord::kSlide, parent, styles);
   if (record != nullptr) record->number = n;
+  if (record != nullptr && info.notesIdRef != 0) readNotes(info.notesIdRef, record.get());
   return record;
+}
+
+void PptImporter::readNotes(uint32_t notesId, SlidePageRecord* slide) {
+  for (const SlideEntry& e : m_notes) {
+    if (e.slideId != notesId) continue;
+    PageInfo info;
+    if (!readPage(e, &info) || info.index.container().type() != kPptNotes) return;
+    std::unique_ptr<SlidePageRecord> notes = buildRecord(e, info, SlidePageRecord::kNotes, nullptr, &m_defaultStyles);
+    if (notes == nullptr) return;
+    for (auto& s : notes->shapes) {
+      if (s != nullptr && s->placeholder == 12 && !s->paragraphs.empty()) slide->notes.push_back(std::move(s));
+    }
+    return;
+  }
 }
 
 namespace {
@@ -1046,7 +1063,8 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   const bool background = (flags & kFlagBackground) != 0;
   if (!background && !placed) return;
   if (cx.footers != nullptr ? !cx.footers->shows(placeholder)
-                            : placeholder != 0 && cx.pageKind != SlidePageRecord::kSlide) {
+                            : placeholder != 0 && cx.pageKind != SlidePageRecord::kSlide &&
+                                  !(cx.pageKind == SlidePageRecord::kNotes && placeholder == 12)) {
     return;
   }
 
@@ -1084,6 +1102,7 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
 
   auto shape = std::make_unique<QbShape>();
   shape->id = static_cast<int32_t>(spid & 0x7FFFFFFF);
+  shape->placeholder = placeholder;
   shape->rotation = rotationOf(propValue(&props, kPropRotation, 0)) % 360;
   shape->flipH = (flags & kFlagFlipH) != 0;
   shape->flipV = (flags & kFlagFlipV) != 0;

@@ -94,6 +94,7 @@ class PptImporter : public SlidePictureSource {
     int64_t offset = -1;
     PptRecordIndex index;
     uint32_t masterIdRef = 0;
+    uint32_t notesIdRef = 0;
     uint16_t flags = 0;
     bool hasScheme = false;
     uint32_t scheme[8] = {};
@@ -113,6 +114,9 @@ class PptImporter : public SlidePictureSource {
   void readOutlineNumbering(uint32_t slideId, uint32_t textType, std::vector<PptAutoNumber>* out);
   bool findVersion9Blob(const PptRecordHeader& owner, PptRecordIndex* blob);
   bool readPage(const SlideEntry& entry, PageInfo* info);
+  // The body text shapes of the notes page with that id into the slide's
+  // record.
+  void readNotes(uint32_t notesId, SlidePageRecord* slide);
   int32_t masterIndexOf(uint32_t slideId) const;
   const PptMasterStyles* stylesOf(int32_t masterIndex);
   std::unique_ptr<SlidePageRecord> buildRecord(const SlideEntry& entry, PageInfo& info, uint8_t kind,
@@ -139,6 +143,7 @@ class PptImporter : public SlidePictureSource {
   int32_t m_nFirstSlideNumber = 1;
   std::vector<SlideEntry> m_masters;
   std::vector<SlideEntry> m_slides;
+  std::vector<SlideEntry> m_notes;
   std::vector<PptRecordIndex> m_lists;  // the slide lists, in order
   std::vector<std::string> m_fonts;
   PptMasterStyles m_defaultStyles;  // the environment's

@@ -128,6 +128,9 @@ class QbShape {
   QbShadow shadow;
   QbEffects effects;
   bool hidden = false;
+  // The placeholder kind of a binary presentation's shape (12 the body of
+  // a notes page; the PPTX reader gives a notes body 12 too), 0 for none.
+  int32_t placeholder = 0;
   // Text.
   std::vector<SlideParagraph> paragraphs;
   int32_t insets[4] = {144, 72, 144, 72};  // left, top, right, bottom, twips

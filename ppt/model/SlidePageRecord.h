@@ -36,4 +36,6 @@ class SlidePageRecord {
   bool hidden = false;
   std::vector<std::unique_ptr<QbShape>> shapes;
   std::vector<SlideComment> comments;
+  // The body text shapes of the slide's notes page.
+  std::vector<std::unique_ptr<QbShape>> notes;
 };

@@ -984,7 +984,9 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
   const PlaceholderKey key = placeholderOf(sp);
   // Placeholders on layouts and masters show on slides only through the
   // slide's own placeholders: they are left out of those pages.
-  if (key.present && cx.pageKind != SlidePageRecord::kSlide) return nullptr;
+  if (key.present && (cx.pageKind == SlidePageRecord::kLayout || cx.pageKind == SlidePageRecord::kMaster)) {
+    return nullptr;
+  }
   const PptxXmlNode* layoutPh = cx.pageKind == SlidePageRecord::kSlide ? findPlaceholder(cx.layout, key, false) : nullptr;
   const PptxXmlNode* masterPh = findPlaceholder(cx.master, key, true);
   if (layoutPh != nullptr && masterPh == nullptr) masterPh = findPlaceholder(cx.master, placeholderOf(layoutPh), true);
@@ -1163,7 +1165,10 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
   std::vector<const PptxXmlNode*> styles;
   if (key.present && cx.master != nullptr) {
     const std::string cls = masterClass(key.type);
-    const char* which = cls == "title" ? "txStyles/titleStyle" : cls == "body" ? "txStyles/bodyStyle" : "txStyles/otherStyle";
+    const char* which = cx.pageKind == SlidePageRecord::kNotes ? "notesStyle"
+                        : cls == "title"                       ? "txStyles/titleStyle"
+                        : cls == "body"                        ? "txStyles/bodyStyle"
+                                                               : "txStyles/otherStyle";
     styles.push_back(cx.master->path(which));
   } else {
     styles.push_back(cx.defaultTextStyle);
@@ -1325,6 +1330,7 @@ std::unique_ptr<SlidePageRecord> PptxLoader::loadSlide(int32_t n, std::string* l
   record->hidden = tree->attr("show") != nullptr && !tree->attrBool("show", true);
   fillRecord(record.get(), part, tree.get(), layout, master);
   readComments(part, record.get());
+  readNotes(part, master, record.get());
   // Only layouts and masters keep their relationships: one slide's at a time.
   m_rels.erase(part);
   return record;
@@ -1831,4 +1837,36 @@ void PptxLoader::readComments(const std::string& slidePart, SlidePageRecord* rec
     comments.push_back(current);
   }
   record->comments = std::move(comments);
+}
+
+// ---- notes pages ---------------------------------------------------------------
+
+void PptxLoader::readNotes(const std::string& slidePart, MasterInfo* master, SlidePageRecord* record) {
+  const std::string part = relatedPart(slidePart, "notesSlide");
+  if (part.empty()) return;
+  std::unique_ptr<PptxXmlNode> tree = PptxXmlNode::parsePart(m_pPackage, part.c_str());
+  const PptxXmlNode* spTree = tree != nullptr ? tree->path("cSld/spTree") : nullptr;
+  if (spTree == nullptr) return;
+  // The notes master gives the body its place and its text style.
+  const std::string notesMaster = relatedPart(part, "notesMaster");
+  if (!notesMaster.empty() && notesMaster != m_notesMasterPart) {
+    m_notesMasterPart = notesMaster;
+    m_notesMaster = PptxXmlNode::parsePart(m_pPackage, notesMaster.c_str());
+  }
+  Context cx;
+  cx.part = part;
+  cx.pageKind = SlidePageRecord::kNotes;
+  cx.master = notesMaster.empty() ? nullptr : m_notesMaster.get();
+  cx.theme = master != nullptr ? master->theme.get() : nullptr;
+  cx.defaultTextStyle = m_presentation->child("defaultTextStyle");
+  for (const auto& c : spTree->children) {
+    if (c->name != "sp") continue;
+    const PlaceholderKey key = placeholderOf(c.get());
+    if (!key.present || key.type != "body") continue;
+    std::unique_ptr<QbShape> shape = convertShape(c.get(), cx);
+    if (shape == nullptr || shape->paragraphs.empty()) continue;
+    shape->placeholder = 12;
+    record->notes.push_back(std::move(shape));
+  }
+  m_rels.erase(part);
 }

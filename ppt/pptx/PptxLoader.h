@@ -124,6 +124,8 @@ class PptxLoader {
   void addLegacyPictures(Context& cx, SlidePageRecord* page);
   // The image part of a legacy drawing shape's image data, empty when none.
   std::string vmlImageOf(const std::string& vmlPart, const PptxXmlNode* shape);
+  // The body text of a slide's notes page into its record.
+  void readNotes(const std::string& slidePart, MasterInfo* master, SlidePageRecord* record);
   // The review comments of a slide (its comments part) into its record.
   void readComments(const std::string& slidePart, SlidePageRecord* record);
   // The table styles of the package (the tableStyles part), read once.
@@ -144,6 +146,8 @@ class PptxLoader {
   int32_t m_nCurrentSlide = 0;
   std::map<std::string, std::vector<PartRel>> m_rels;
   std::unique_ptr<PptxXmlNode> m_tableStyles;
+  std::string m_notesMasterPart;
+  std::unique_ptr<PptxXmlNode> m_notesMaster;
   bool m_bTableStylesRead = false;
 };
 

@@ -1,7 +1,7 @@
 // Shadows and effects of slide shapes: DrawingML effect lists into effect
 // records and shadow fields, binary shadow properties, and the shape format
 // the page builder gives them; a binary table group read from its records;
-// slide comments.
+// slide comments; notes pages.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +17,10 @@
 #include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
 #include "ppt/PresentationLoader.h"
+#include "ppt/binary/PptImporter.h"
+#include "tests/KrCorpusFiles.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
 #include "ppt/model/SlideTable.h"
 #include "ppt/pptx/PptxLoader.h"
 #include "tests/ppt/PptTestDeck.h"
@@ -259,4 +263,50 @@ TEST_F(SlideEffectsTest, CommentsComeFromTheSlidesCommentsPartAndMarkThePage) {
   record = m_reader->loadSlide(1, &layout, &master);
   ASSERT_NE(record, nullptr);
   EXPECT_TRUE(record->comments.empty());
+}
+
+namespace {
+
+std::u16string notesText(const SlidePageRecord& record) {
+  std::u16string out;
+  for (const auto& n : record.notes) {
+    for (const SlideParagraph& p : n->paragraphs) {
+      for (const SlideTextRun& r : p.runs) out += r.text;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(SlideEffectsTest, NotesPagesOfBothFormatsGiveTheSlideTheirBodyText) {
+  // The same deck saved in both formats: slide 1's notes.
+  const std::u16string expected = u"I am the notes of the first slide";
+  PptImporter ppt;
+  ASSERT_EQ(ppt.open((KrCorpusDir() + "/ppt/SampleShow.ppt").c_str()), 1);
+  int32_t master = -1;
+  auto binary = ppt.loadSlide(1, &master);
+  ASSERT_NE(binary, nullptr);
+  EXPECT_NE(notesText(*binary).find(expected), std::u16string::npos);
+
+  m_reader = std::make_unique<PptxLoader>();
+  ASSERT_EQ(m_reader->open((KrCorpusDir() + "/pptx/SampleShow.pptx").c_str()), 1);
+  std::string layout, masterKey;
+  auto package = m_reader->loadSlide(1, &layout, &masterKey);
+  ASSERT_NE(package, nullptr);
+  EXPECT_NE(notesText(*package).find(expected), std::u16string::npos);
+  ASSERT_FALSE(package->notes.empty());
+  EXPECT_GT(package->notes[0]->rect.right, package->notes[0]->rect.left);  // placed by the notes master
+
+  // The page gets a hidden notes frame in its second ring.
+  doc()->clear(true);
+  doc()->newDocument(nullptr, kKwpDocPptx, 7);
+  KwpPage* page = doc()->m_pages.getAt(1);
+  ASSERT_NE(page, nullptr);
+  PresentationLoader::buildPage(doc(), *package, page, &doc()->m_floatFrames, nullptr);
+  KwpFrame* notes = page->getNotesFrame();
+  ASSERT_NE(notes, nullptr);
+  EXPECT_NE(notes->m_nFlags2 & 0x08, 0);
+  ASSERT_NE(notes->linkedText(), nullptr);
+  EXPECT_NE(notes->linkedText()->first(), nullptr);
 }
