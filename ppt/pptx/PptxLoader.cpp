@@ -970,6 +970,267 @@ void PptxLoader::readEffects(const PptxXmlNode* list, const Context& cx, bool pi
   }
 }
 
+namespace {
+
+// Builds a custom outline of constant vertices and segments from the paths
+// of a custom geometry.
+class OutlineBuilder {
+ public:
+  static constexpr size_t kMaxVertices = 65536;
+
+  OutlineBuilder(double scaleX, double scaleY) : m_sx(scaleX), m_sy(scaleY) {}
+
+  // A coordinate of a path: a number or a guide's name (the shape's own
+  // guides, evaluated in the shape's space, and the built-in names).
+  bool value(const char* text, bool horizontal, double* out) const {
+    if (text == nullptr) return false;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end != text && *end == 0) {
+      *out = v;
+      return true;
+    }
+    if (m_guides == nullptr) return false;
+    auto found = m_guides->find(text);
+    if (found == m_guides->end()) return false;
+    // A guide's value is a number of the path's space like any other.
+    (void)horizontal;
+    *out = found->second;
+    return true;
+  }
+  void setGuides(const std::map<std::string, double>* guides) { m_guides = guides; }
+  bool point(const PptxXmlNode* pt, double* x, double* y) const {
+    return pt != nullptr && value(pt->attr("x"), true, x) && value(pt->attr("y"), false, y);
+  }
+  void vertex(double x, double y) {
+    m_x = x;
+    m_y = y;
+    GeometryVertex v{};
+    v.x.kind = 0;
+    v.x.value = static_cast<uint32_t>(static_cast<int32_t>(std::llround(std::max(-1.0e9, std::min(1.0e9, x * m_sx)))));
+    v.y.kind = 0;
+    v.y.value = static_cast<uint32_t>(static_cast<int32_t>(std::llround(std::max(-1.0e9, std::min(1.0e9, y * m_sy)))));
+    vertices.push_back(v);
+  }
+  void segment(uint16_t command, uint16_t count) {
+    if (!segments.empty() && segments.back().command == command && command != kSegMoveTo &&
+        command != kSegClose && command != kSegEnd && segments.back().count < 0xFFFF) {
+      ++segments.back().count;
+      return;
+    }
+    segments.push_back(GeometrySegment{command, count, 0});
+  }
+  // An elliptic arc from the current point as cubic curves of at most a
+  // quarter turn each.
+  void arc(double rx, double ry, double startDeg, double swingDeg) {
+    const double kPi = 3.14159265358979323846;
+    const double a0 = startDeg * kPi / 180.0;
+    const double cx = m_x - rx * std::cos(a0), cy = m_y - ry * std::sin(a0);
+    const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(swingDeg) / 90.0)));
+    const double step = swingDeg * kPi / 180.0 / pieces;
+    double a = a0;
+    for (int i = 0; i < pieces && i < 8; ++i) {
+      const double b = a + step;
+      const double k = 4.0 / 3.0 * std::tan(step / 4.0);
+      const double x0 = cx + rx * std::cos(a), y0 = cy + ry * std::sin(a);
+      const double x3 = cx + rx * std::cos(b), y3 = cy + ry * std::sin(b);
+      vertex(x0 - k * rx * std::sin(a), y0 + k * ry * std::cos(a));
+      vertex(x3 + k * rx * std::sin(b), y3 - k * ry * std::cos(b));
+      vertex(x3, y3);
+      segment(kSegCurveTo, 1);
+      a = b;
+    }
+  }
+
+  std::vector<GeometryVertex> vertices;
+  std::vector<GeometrySegment> segments;
+
+ private:
+  double m_sx, m_sy;
+  double m_x = 0, m_y = 0;
+  const std::map<std::string, double>* m_guides = nullptr;
+};
+
+// The guides of a custom geometry over a w × h space: the built-in names,
+// then the adjust values and guides in order; a formula naming anything
+// unknown makes its guide unknown.
+std::map<std::string, double> evaluateGuides(const PptxXmlNode* cust, double w, double h) {
+  std::map<std::string, double> g;
+  const double ss = std::min(w, h), ls = std::max(w, h);
+  g["l"] = 0;
+  g["t"] = 0;
+  g["r"] = w;
+  g["b"] = h;
+  g["w"] = w;
+  g["h"] = h;
+  g["hc"] = w / 2;
+  g["vc"] = h / 2;
+  g["ss"] = ss;
+  g["ls"] = ls;
+  for (int d : {2, 3, 4, 5, 6, 8, 10, 12, 16, 32}) {
+    g["wd" + std::to_string(d)] = w / d;
+    g["hd" + std::to_string(d)] = h / d;
+    g["ssd" + std::to_string(d)] = ss / d;
+  }
+  g["cd2"] = 10800000;
+  g["cd4"] = 5400000;
+  g["cd8"] = 2700000;
+  g["3cd4"] = 16200000;
+  g["3cd8"] = 8100000;
+  g["5cd8"] = 13500000;
+  g["7cd8"] = 18900000;
+  const double kPi = 3.14159265358979323846;
+  auto rad = [kPi](double a) { return a / 60000.0 * kPi / 180.0; };
+  for (const char* listName : {"avLst", "gdLst"}) {
+    const PptxXmlNode* list = cust->child(listName);
+    if (list == nullptr) continue;
+    for (const auto& gd : list->children) {
+      const char* name = gd->attr("name");
+      const char* fmla = gd->attr("fmla");
+      if (name == nullptr || fmla == nullptr || g.size() > 4096) continue;
+      std::vector<std::string> words;
+      for (const char* p = fmla; *p != 0;) {
+        while (*p == ' ') ++p;
+        const char* q = p;
+        while (*q != 0 && *q != ' ') ++q;
+        if (q > p) words.emplace_back(p, q);
+        p = q;
+      }
+      if (words.empty()) continue;
+      std::vector<double> a;
+      bool known = true;
+      for (size_t i = 1; i < words.size(); ++i) {
+        char* end = nullptr;
+        const double v = std::strtod(words[i].c_str(), &end);
+        if (end != words[i].c_str() && *end == 0) {
+          a.push_back(v);
+          continue;
+        }
+        auto found = g.find(words[i]);
+        if (found == g.end()) {
+          known = false;
+          break;
+        }
+        a.push_back(found->second);
+      }
+      const std::string& op = words[0];
+      const size_t need = op == "val" || op == "abs" || op == "sqrt" ? 1
+                          : op == "at2" || op == "cos" || op == "sin" || op == "tan" || op == "max" || op == "min" ? 2
+                                                                                                                  : 3;
+      if (!known || a.size() < need) continue;
+      double v = 0;
+      if (op == "val") v = a[0];
+      else if (op == "*/") v = a[2] != 0 ? a[0] * a[1] / a[2] : 0;
+      else if (op == "+-") v = a[0] + a[1] - a[2];
+      else if (op == "+/") v = a[2] != 0 ? (a[0] + a[1]) / a[2] : 0;
+      else if (op == "?:") v = a[0] > 0 ? a[1] : a[2];
+      else if (op == "abs") v = std::fabs(a[0]);
+      else if (op == "sqrt") v = a[0] > 0 ? std::sqrt(a[0]) : 0;
+      else if (op == "max") v = std::max(a[0], a[1]);
+      else if (op == "min") v = std::min(a[0], a[1]);
+      else if (op == "at2") v = std::atan2(a[1], a[0]) * 180.0 / kPi * 60000.0;
+      else if (op == "cos") v = a[0] * std::cos(rad(a[1]));
+      else if (op == "sin") v = a[0] * std::sin(rad(a[1]));
+      else if (op == "tan") v = a[0] * std::tan(rad(a[1]));
+      else if (op == "mod") v = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+      else if (op == "pin") v = a[1] < a[0] ? a[0] : a[1] > a[2] ? a[2] : a[1];
+      else if (op == "cat2") v = a[0] * std::cos(std::atan2(a[2], a[1]));
+      else if (op == "sat2") v = a[0] * std::sin(std::atan2(a[2], a[1]));
+      else continue;
+      if (!(v > -1.0e12 && v < 1.0e12)) continue;
+      g[name] = v;
+    }
+  }
+  return g;
+}
+
+}  // namespace
+
+void PptxLoader::readCustomGeometry(const PptxXmlNode* cust, int64_t w, int64_t h, QbShape* shape) {
+  const PptxXmlNode* list = cust->child("pathLst");
+  if (list == nullptr) return;
+  // The outline's space: the first path's size, else the shape's.
+  double spaceW = 0, spaceH = 0;
+  for (const auto& p : list->children) {
+    if (p->name != "path") continue;
+    spaceW = static_cast<double>(p->attrInt("w", 0));
+    spaceH = static_cast<double>(p->attrInt("h", 0));
+    break;
+  }
+  if (spaceW <= 0) spaceW = static_cast<double>(std::max<int64_t>(1, w));
+  if (spaceH <= 0) spaceH = static_cast<double>(std::max<int64_t>(1, h));
+  if (spaceW > 1.0e9 || spaceH > 1.0e9) return;
+  // Guides are evaluated over the shape's extent.
+  const std::map<std::string, double> guides =
+      evaluateGuides(cust, static_cast<double>(std::max<int64_t>(1, w)), static_cast<double>(std::max<int64_t>(1, h)));
+  std::vector<GeometryVertex> vertices;
+  std::vector<GeometrySegment> segments;
+  for (const auto& p : list->children) {
+    if (p->name != "path") continue;
+    double pw = static_cast<double>(p->attrInt("w", 0)), ph = static_cast<double>(p->attrInt("h", 0));
+    if (pw <= 0) pw = spaceW;
+    if (ph <= 0) ph = spaceH;
+    OutlineBuilder b(spaceW / pw, spaceH / ph);
+    b.setGuides(&guides);
+    bool ok = true;
+    if (const char* fill = p->attr("fill")) {
+      if (std::strcmp(fill, "none") == 0) b.segment(kSegNoFill, 0);
+    }
+    if (p->attr("stroke") != nullptr && !p->attrBool("stroke", true)) b.segment(kSegNoLine, 0);
+    for (const auto& c : p->children) {
+      double x = 0, y = 0;
+      if (c->name == "moveTo" || c->name == "lnTo") {
+        if (!(ok = b.point(c->child("pt"), &x, &y))) break;
+        b.vertex(x, y);
+        b.segment(c->name == "moveTo" ? kSegMoveTo : kSegLineTo, 1);
+      } else if (c->name == "cubicBezTo" || c->name == "quadBezTo") {
+        std::vector<std::pair<double, double>> pts;
+        for (const auto& pt : c->children) {
+          if (pt->name != "pt") continue;
+          if (!(ok = b.point(pt.get(), &x, &y))) break;
+          pts.emplace_back(x, y);
+        }
+        const size_t need = c->name == "cubicBezTo" ? 3 : 2;
+        if (!ok || pts.size() != need) {
+          ok = false;
+          break;
+        }
+        for (const auto& q : pts) b.vertex(q.first, q.second);
+        b.segment(need == 3 ? kSegCurveTo : kSegQuadTo, 1);
+      } else if (c->name == "arcTo") {
+        double rx = 0, ry = 0, st = 0, sw = 0;
+        if (!(ok = b.value(c->attr("wR"), true, &rx) && b.value(c->attr("hR"), false, &ry) &&
+                   b.value(c->attr("stAng"), true, &st) && b.value(c->attr("swAng"), true, &sw))) {
+          break;
+        }
+        b.arc(rx, ry, st / 60000.0, sw / 60000.0);
+      } else if (c->name == "close") {
+        b.segment(kSegClose, 1);
+      }
+      if (b.vertices.size() + vertices.size() > OutlineBuilder::kMaxVertices) {
+        ok = false;
+        break;
+      }
+    }
+    // A path with coordinates the reader cannot evaluate leaves the shape
+    // its preset outline.
+    if (!ok) return;
+    b.segment(kSegEnd, 0);
+    // Segments count their vertices relative to the path; the path's own
+    // list follows the earlier ones.
+    vertices.insert(vertices.end(), b.vertices.begin(), b.vertices.end());
+    segments.insert(segments.end(), b.segments.begin(), b.segments.end());
+  }
+  if (vertices.empty()) return;
+  shape->customGeometry = true;
+  shape->geometryRect[0] = 0;
+  shape->geometryRect[1] = 0;
+  shape->geometryRect[2] = static_cast<int32_t>(spaceW);
+  shape->geometryRect[3] = static_cast<int32_t>(spaceH);
+  shape->vertices = std::move(vertices);
+  shape->segments = std::move(segments);
+}
+
 std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context& cx) {
   auto shape = std::make_unique<QbShape>();
   const std::string& n = sp->name;
@@ -1032,6 +1293,9 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
         }
       }
     }
+  }
+  if (const PptxXmlNode* cust = spPr != nullptr ? spPr->child("custGeom") : nullptr) {
+    readCustomGeometry(cust, w, h, shape.get());
   }
   if (shape->kind == QbShape::kConnector && shape->preset == 1) shape->preset = 20;
 

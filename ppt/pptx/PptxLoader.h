@@ -95,6 +95,12 @@ class PptxLoader {
   // A diagram frame's saved drawing as a group, or null when it has none.
   std::unique_ptr<QbGroup> convertDiagram(const PptxXmlNode* frame, Context& cx, int32_t depth);
   void readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* out);
+  // A custom geometry's paths (numbers and the paths' own names l, t, r,
+  // b, w, h, hc, vc, wd2, hd2) into the shape's custom outline, in the
+  // first path's space; a path the reader cannot evaluate leaves the
+  // shape its preset. The shape's extent (EMU) stands in for a path
+  // without a size.
+  void readCustomGeometry(const PptxXmlNode* cust, int64_t w, int64_t h, QbShape* shape);
   // The effects of an effect list (glow, shadows, reflection, soft edge)
   // into the shape: effect records, and a shadow as the drawing records
   // give one (a picture's outer shadow is opaque unless its colour says).

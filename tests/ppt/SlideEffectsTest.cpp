@@ -310,3 +310,47 @@ TEST_F(SlideEffectsTest, NotesPagesOfBothFormatsGiveTheSlideTheirBodyText) {
   ASSERT_NE(notes->linkedText(), nullptr);
   EXPECT_NE(notes->linkedText()->first(), nullptr);
 }
+
+TEST_F(SlideEffectsTest, CustomGeometryPathsBecomeCustomOutlines) {
+  auto custom = [](const std::string& paths) {
+    return "<p:sp><p:nvSpPr><p:cNvPr id='3' name='s'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
+           "<a:off x='0' y='0'/><a:ext cx='914400' cy='457200'/></a:xfrm><a:custGeom><a:avLst/><a:gdLst/>"
+           "<a:pathLst>" + paths + "</a:pathLst></a:custGeom></p:spPr></p:sp>";
+  };
+  struct Case {
+    const char* name;
+    std::string paths;
+    bool custom;
+    size_t vertices;
+    std::vector<uint16_t> commands;
+  } cases[] = {
+      {"lines", "<a:path w='100' h='50'><a:moveTo><a:pt x='0' y='0'/></a:moveTo><a:lnTo><a:pt x='100' y='0'/>"
+                "</a:lnTo><a:lnTo><a:pt x='r' y='b'/></a:lnTo><a:close/></a:path>",
+       true, 3, {kSegMoveTo, kSegLineTo, kSegClose, kSegEnd}},
+      {"curve and arc", "<a:path w='100' h='100' fill='none'><a:moveTo><a:pt x='0' y='50'/></a:moveTo>"
+                        "<a:cubicBezTo><a:pt x='0' y='0'/><a:pt x='50' y='0'/><a:pt x='50' y='50'/></a:cubicBezTo>"
+                        "<a:arcTo wR='25' hR='25' stAng='0' swAng='10800000'/></a:path>",
+       true, 1 + 3 + 6, {kSegNoFill, kSegMoveTo, kSegCurveTo, kSegEnd}},
+      {"guide names", "<a:path w='100' h='100'><a:moveTo><a:pt x='x1' y='0'/></a:moveTo></a:path>", false, 0, {}},
+  };
+  for (const Case& c : cases) {
+    auto record = load(custom(c.paths), "custom.pptx");
+    ASSERT_NE(record, nullptr) << c.name;
+    ASSERT_EQ(record->shapes.size(), 1u) << c.name;
+    const QbShape& s = *record->shapes[0];
+    EXPECT_EQ(s.customGeometry, c.custom) << c.name;
+    if (!c.custom) continue;
+    EXPECT_EQ(s.vertices.size(), c.vertices) << c.name;
+    std::vector<uint16_t> commands;
+    for (const GeometrySegment& g : s.segments) commands.push_back(g.command);
+    EXPECT_EQ(commands, c.commands) << c.name;
+    EXPECT_EQ(s.geometryRect[2], 100) << c.name;
+  }
+  // The arc of the second case ends half a turn on: at (0, 50) from the
+  // curve's end (50, 50) about (25, 50).
+  auto record = load(custom(cases[1].paths), "custom2.pptx");
+  ASSERT_NE(record, nullptr);
+  const GeometryVertex& last = record->shapes[0]->vertices.back();
+  EXPECT_EQ(static_cast<int32_t>(last.x.value), 0);
+  EXPECT_EQ(static_cast<int32_t>(last.y.value), 50);
+}
