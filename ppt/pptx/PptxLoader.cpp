@@ -297,6 +297,12 @@ bool PptxLoader::readPresentation() {
       m_nSlideH = emuToTwips(cy);
     }
   }
+  // The first slide number: the attribute's first run of digits.
+  if (const char* first = m_presentation->attr("firstSlideNum")) {
+    const char* p = first;
+    while (*p != 0 && (*p < '0' || *p > '9')) ++p;
+    m_nFirstSlideNumber = clampInt(std::strtoll(p, nullptr, 10), 0, 0x7FFFFFFF);
+  }
   if (const PptxXmlNode* list = m_presentation->child("sldIdLst")) {
     for (const auto& id : list->children) {
       const char* rid = id->attr("id");
@@ -1505,7 +1511,8 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
         if (rn->name == "fld") {
           const char* type = rn->attr("type");
           if (type != nullptr && std::strcmp(type, "slidenum") == 0 && cx.pageKind == SlidePageRecord::kSlide) {
-            text = std::to_string(m_nCurrentSlide);
+            // Numbered from the presentation's first slide number.
+            text = std::to_string(static_cast<int64_t>(m_nFirstSlideNumber) + m_nCurrentSlide - 1);
           }
         }
         run.text = utf8ToUtf16(text);

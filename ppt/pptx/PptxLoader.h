@@ -31,6 +31,8 @@ class PptxLoader {
   int32_t slideCount() const { return static_cast<int32_t>(m_slideIds.size()); }
   int32_t slideWidth() const { return m_nSlideW; }
   int32_t slideHeight() const { return m_nSlideH; }
+  // The number the first slide shows (firstSlideNum, 1 when absent).
+  int32_t firstSlideNumber() const { return m_nFirstSlideNumber; }
   OoxmlPackage* package() const { return m_pPackage; }
 
   // The page record of slide n (1-based; past the end reads slide 1), or
@@ -150,6 +152,7 @@ class PptxLoader {
   std::vector<std::unique_ptr<MasterInfo>> m_masters;
   std::vector<std::unique_ptr<LayoutInfo>> m_layouts;
   int32_t m_nCurrentSlide = 0;
+  int32_t m_nFirstSlideNumber = 1;
   std::map<std::string, std::vector<PartRel>> m_rels;
   std::unique_ptr<PptxXmlNode> m_tableStyles;
   std::string m_notesMasterPart;

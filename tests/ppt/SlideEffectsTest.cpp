@@ -354,3 +354,29 @@ TEST_F(SlideEffectsTest, CustomGeometryPathsBecomeCustomOutlines) {
   EXPECT_EQ(static_cast<int32_t>(last.x.value), 0);
   EXPECT_EQ(static_cast<int32_t>(last.y.value), 50);
 }
+
+TEST_F(SlideEffectsTest, SlideNumberFieldsCountFromTheFirstSlideNumber) {
+  struct Case {
+    const char* attribute;
+    const char* expected;
+  } cases[] = {{"", "1"}, {" firstSlideNum='5'", "5"}, {" firstSlideNum='x12'", "12"}};
+  for (const Case& c : cases) {
+    PptxTestDeck deck(
+        "<p:sp><p:nvSpPr><p:cNvPr id='3' name='n'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
+        "<a:off x='0' y='0'/><a:ext cx='914400' cy='457200'/></a:xfrm></p:spPr><p:txBody><a:bodyPr/><a:p>"
+        "<a:fld id='{1}' type='slidenum'><a:t>&lt;#&gt;</a:t></a:fld></a:p></p:txBody></p:sp>");
+    std::string& presentation = deck.parts["ppt/presentation.xml"];
+    presentation.insert(presentation.find("><p:sldMasterIdLst>"), c.attribute);
+    m_reader = std::make_unique<PptxLoader>();
+    ASSERT_EQ(m_reader->open(deck.write("number.pptx").c_str()), 1) << c.attribute;
+    std::string layout, master;
+    auto record = m_reader->loadSlide(1, &layout, &master);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    ASSERT_FALSE(record->shapes[0]->paragraphs.empty());
+    ASSERT_FALSE(record->shapes[0]->paragraphs[0].runs.empty());
+    std::string text;
+    for (char16_t u : record->shapes[0]->paragraphs[0].runs[0].text) text += static_cast<char>(u);
+    EXPECT_EQ(text, c.expected) << c.attribute;
+  }
+}
