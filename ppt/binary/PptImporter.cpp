@@ -55,6 +55,10 @@ enum : uint16_t {
   kPropLineBooleans = 0x01FF,
   kPropShapeBooleans = 0x03BF,
   kPropTableProperties = 0x039F,
+  kPropGeoTextUnicode = 0x00C0,
+  kPropGeoTextSize = 0x00C3,
+  kPropGeoTextFont = 0x00C5,
+  kPropGeoTextBooleans = 0x00FF,
   kPropShadowType = 0x0200,
   kPropShadowColour = 0x0201,
   kPropShadowOpacity = 0x0204,
@@ -1268,7 +1272,74 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
     }
     fillFields(&shape->paragraphs, std::move(fields));
   }
+  if (type >= 136 && type <= 175) applyWordArt(props, shape.get());
   cx.record->shapes.push_back(std::move(shape));
+}
+
+namespace {
+
+// UTF-16 text of a property's complex data (value / 2 units, a final
+// terminator dropped).
+std::u16string complexText(const PptPropertyTable& props, uint16_t id) {
+  uint32_t length = 0;
+  const uint8_t* data = props.complexData(id, &length);
+  std::u16string out;
+  for (uint32_t i = 0; data != nullptr && i + 1 < length; i += 2) {
+    const char16_t u = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+    if (u == 0) break;
+    out.push_back(u);
+  }
+  return out;
+}
+
+}  // namespace
+
+void PptImporter::applyWordArt(const PptPropertyTable& props, QbShape* shape) const {
+  // WordArt: its text drawn along a text path. Until text paths are drawn
+  // the text shows as the shape's own text, centred, in the WordArt's
+  // face and size and the colour of its fill; the outline is not drawn.
+  const std::u16string text = complexText(props, kPropGeoTextUnicode);
+  if (text.empty()) return;
+  SlideTextRun run;
+  const uint32_t size = propValue(&props, kPropGeoTextSize, 36u << 16) >> 16;
+  run.size = static_cast<int32_t>(std::max<uint32_t>(1, std::min<uint32_t>(size, 4000)) * 100);
+  run.colour = shape->fill.kind != 0 && shape->fill.colour != kQbNoColour ? shape->fill.colour : 0;
+  const std::u16string face = complexText(props, kPropGeoTextFont);
+  for (char16_t u : face) {
+    if (u < 0x80) run.latinFont.push_back(static_cast<char>(u));
+  }
+  const uint32_t flags = propValue(&props, kPropGeoTextBooleans, 0);
+  run.bold = (flags & 0x20) != 0;
+  run.italic = (flags & 0x10) != 0;
+  shape->paragraphs.clear();
+  SlideParagraph para;
+  para.align = 2;
+  std::u16string line;
+  for (char16_t u : text) {
+    if (u == u'\n' || u == u'\r') {
+      run.text = line;
+      para.runs.push_back(run);
+      para.endRun = run;
+      shape->paragraphs.push_back(para);
+      para.runs.clear();
+      line.clear();
+      continue;
+    }
+    line.push_back(u);
+  }
+  run.text = line;
+  para.runs.push_back(run);
+  para.endRun = run;
+  shape->paragraphs.push_back(para);
+  shape->fill = QbFill();
+  shape->line.visible = false;
+  shape->customGeometry = false;
+  shape->vertices.clear();
+  shape->segments.clear();
+  shape->guides.clear();
+  shape->preset = 1;
+  shape->anchor = 1;
+  shape->wrap = false;
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include "ppt/model/SlidePictureSource.h"
 
 
+class PptPropertyTable;
 class PptRc4CryptoApiCipher;
 
 class PptImporter : public SlidePictureSource {
@@ -126,6 +127,8 @@ class PptImporter : public SlidePictureSource {
   void readShape(ShapeContext& cx, const PptRecordHeader& container, bool groupShape, KrRect* groupRect,
                  KrRect* groupSpace);
   uint32_t colourOf(uint32_t officeArt, const uint32_t* scheme, uint32_t fallbackIndex) const;
+  // A WordArt shape's text, size and face into its text.
+  void applyWordArt(const PptPropertyTable& props, QbShape* shape) const;
   // A shadow colour: as colourOf (scheme entry 2 for an index past it), or
   // derived from the base (the shape's fill colour).
   uint32_t shadowColourOf(uint32_t officeArt, const uint32_t* scheme, uint32_t base) const;

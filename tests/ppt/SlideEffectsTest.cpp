@@ -380,3 +380,46 @@ TEST_F(SlideEffectsTest, SlideNumberFieldsCountFromTheFirstSlideNumber) {
     EXPECT_EQ(text, c.expected) << c.attribute;
   }
 }
+
+TEST_F(SlideEffectsTest, BinaryWordArtShowsItsTextInItsFaceAndSize) {
+  // A text-path shape (type 136) with "Hi" on two lines, 40 pt Impact, bold,
+  // filled red.
+  Bytes props;
+  auto prop = [&](uint16_t id, uint32_t value) {
+    put16(&props, id);
+    put32(&props, value);
+  };
+  const Bytes text = utf16(u"Hi\nyou");
+  const Bytes face = utf16(u"Impact");
+  prop(0x80C0, static_cast<uint32_t>(text.size() + 2));
+  prop(0x00C3, 40u << 16);
+  prop(0x80C5, static_cast<uint32_t>(face.size() + 2));
+  prop(0x00FF, 0x00200020);
+  prop(0x0181, 0x0000FF);
+  append(&props, text);
+  append(&props, Bytes{0, 0});
+  append(&props, face);
+  append(&props, Bytes{0, 0});
+  Deck deck;
+  deck.slides.push_back(box(kPptSlide, {slideAtom(0x80000000, 0),
+                                        drawing({box(kPptSpContainer, {fsp(136, 1025, 0xA00), anchor16(0, 0, 200, 100),
+                                                                       rec(kPptFopt, props, 5, 3)})})}));
+  PptImporter importer;
+  ASSERT_EQ(deck.open(&importer), 1);
+  int32_t master = -1;
+  auto record = importer.loadSlide(1, &master);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  const QbShape& s = *record->shapes[0];
+  ASSERT_EQ(s.paragraphs.size(), 2u);
+  ASSERT_EQ(s.paragraphs[0].runs.size(), 1u);
+  EXPECT_EQ(s.paragraphs[0].runs[0].text, u"Hi");
+  EXPECT_EQ(s.paragraphs[1].runs[0].text, u"you");
+  EXPECT_EQ(s.paragraphs[0].runs[0].size, 4000);
+  EXPECT_EQ(s.paragraphs[0].runs[0].latinFont, "Impact");
+  EXPECT_TRUE(s.paragraphs[0].runs[0].bold);
+  EXPECT_EQ(s.paragraphs[0].runs[0].colour, 0x0000FFu);
+  EXPECT_EQ(s.paragraphs[0].align, 2);
+  EXPECT_EQ(s.fill.kind, 0);
+  EXPECT_FALSE(s.line.visible);
+}
