@@ -547,7 +547,11 @@ void PptImporter::readDrawingGroup() {
 }
 
 bool PptImporter::findVersion9Blob(const PptRecordHeader& owner, PptRecordIndex* blob) {
-  // The owner's program tags, the binary tag named "___PPT9", its blob.
+  return findTagBlob(owner, u"___PPT9", blob);
+}
+
+bool PptImporter::findTagBlob(const PptRecordHeader& owner, const std::u16string& wanted, PptRecordIndex* blob) {
+  // The owner's program tags, the binary tag of that name, its blob.
   PptRecordIndex data;
   if (!data.build(m_doc, owner.position)) return false;
   const PptRecordHeader* tags = data.find(kPptProgTags, 0);
@@ -558,9 +562,9 @@ bool PptImporter::findVersion9Blob(const PptRecordHeader& owner, PptRecordIndex*
     PptRecordIndex tag;
     if (!tag.build(m_doc, tagIndex.at(i).position) || tag.count() < 2) continue;
     const PptRecordHeader& name = tag.at(0);
-    static const char16_t kName[] = u"___PPT9";
-    bool match = name.type() == kPptCString && m_doc.bodyLength(name) == 14;
-    for (uint32_t k = 0; match && k < 7; ++k) match = m_doc.u16(name.body() + 2 * k) == kName[k];
+    const uint32_t units = static_cast<uint32_t>(wanted.size());
+    bool match = name.type() == kPptCString && m_doc.bodyLength(name) == 2 * units;
+    for (uint32_t k = 0; match && k < units; ++k) match = m_doc.u16(name.body() + 2 * k) == wanted[k];
     if (match && tag.at(1).type() == kPptBinaryTagDataBlob && blob->buildAny(m_doc, tag.at(1).position)) return true;
   }
   return false;
@@ -739,7 +743,34 @@ std::unique_ptr<SlidePageRecord> PptImporter::loadSlide(int32_t n, int32_t* mast
   auto record = buildRecord(entry, info, SlidePageRecord::kSlide, parent, styles);
   if (record != nullptr) record->number = n;
   if (record != nullptr && info.notesIdRef != 0) readNotes(info.notesIdRef, record.get());
+  if (record != nullptr) readComments(info.index.container(), record.get());
   return record;
+}
+
+void PptImporter::readComments(const PptRecordHeader& slide, SlidePageRecord* record) {
+  // The slide's "___PPT10" tag blob holds one container per comment: its
+  // strings (author, text, initials) and an atom with the index, the date
+  // and the anchor.
+  PptRecordIndex blob;
+  if (!findTagBlob(slide, u"___PPT10", &blob)) return;
+  for (uint32_t i = 0; i < blob.count() && record->comments.size() < 4096; ++i) {
+    if (blob.at(i).type() != kPptComment10) continue;
+    PptRecordIndex c;
+    if (!c.build(m_doc, blob.at(i).position)) continue;
+    SlideComment comment;
+    for (uint32_t k = 0; k < c.count(); ++k) {
+      const PptRecordHeader& h = c.at(k);
+      if (h.type() == kPptCString && h.instance() == 1) {
+        const uint32_t n = m_doc.bodyLength(h) / 2;
+        for (uint32_t u = 0; u < n; ++u) comment.text.push_back(static_cast<char16_t>(m_doc.u16(h.body() + 2 * u)));
+      } else if (h.type() == kPptComment10Atom && m_doc.bodyLength(h) >= 28) {
+        comment.index = m_doc.i32(h.body());
+        comment.x = m_doc.i32(h.body() + 20);
+        comment.y = m_doc.i32(h.body() + 24);
+      }
+    }
+    record->comments.push_back(std::move(comment));
+  }
 }
 
 void PptImporter::readNotes(uint32_t notesId, SlidePageRecord* slide) {

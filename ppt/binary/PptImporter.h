@@ -114,6 +114,10 @@ class PptImporter : public SlidePictureSource {
   void readNumbering(const PptRecordHeader& clientData, std::vector<PptAutoNumber>* out);
   void readOutlineNumbering(uint32_t slideId, uint32_t textType, std::vector<PptAutoNumber>* out);
   bool findVersion9Blob(const PptRecordHeader& owner, PptRecordIndex* blob);
+  // The data blob of the owner's binary program tag of that name.
+  bool findTagBlob(const PptRecordHeader& owner, const std::u16string& name, PptRecordIndex* blob);
+  // The review comments of a slide container into its record.
+  void readComments(const PptRecordHeader& slide, SlidePageRecord* record);
   bool readPage(const SlideEntry& entry, PageInfo* info);
   // The body text shapes of the notes page with that id into the slide's
   // record.

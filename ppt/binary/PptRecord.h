@@ -210,6 +210,8 @@ enum PptRecordType : uint16_t {
   kPptProgBinaryTag = 0x138A,
   kPptBinaryTagDataBlob = 0x138B,
   kPptPersistDirectoryAtom = 0x1772,
+  kPptComment10 = 0x2EE0,
+  kPptComment10Atom = 0x2EE1,
   kPptCryptSession10Container = 0x2F14,
   kPptDggContainer = 0xF000,
   kPptBStoreContainer = 0xF001,

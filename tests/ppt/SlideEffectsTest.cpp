@@ -4,6 +4,7 @@
 // slide comments; notes pages.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "common/KrEngineContext.h"
@@ -422,4 +423,32 @@ TEST_F(SlideEffectsTest, BinaryWordArtShowsItsTextInItsFaceAndSize) {
   EXPECT_EQ(s.paragraphs[0].align, 2);
   EXPECT_EQ(s.fill.kind, 0);
   EXPECT_FALSE(s.line.visible);
+}
+
+TEST_F(SlideEffectsTest, CorpusCommentsOfBothFormats) {
+  PptImporter ppt;
+  ASSERT_EQ(ppt.open((KrCorpusDir() + "/ppt/WithComments.ppt").c_str()), 1);
+  size_t binary = 0;
+  for (int32_t n = 1; n <= ppt.slideCount(); ++n) {
+    int32_t master = -1;
+    auto record = ppt.loadSlide(n, &master);
+    ASSERT_NE(record, nullptr);
+    for (const SlideComment& c : record->comments) {
+      EXPECT_FALSE(c.text.empty());
+    }
+    binary += record->comments.size();
+  }
+  EXPECT_GT(binary, 0u);
+
+  m_reader = std::make_unique<PptxLoader>();
+  ASSERT_EQ(m_reader->open((KrCorpusDir() + "/pptx/45545_Comment.pptx").c_str()), 1);
+  size_t package = 0;
+  for (int32_t n = 1; n <= m_reader->slideCount(); ++n) {
+    std::string layout, master;
+    auto record = m_reader->loadSlide(n, &layout, &master);
+    ASSERT_NE(record, nullptr);
+    for (const SlideComment& c : record->comments) EXPECT_FALSE(c.text.empty());
+    package += record->comments.size();
+  }
+  EXPECT_GT(package, 0u);
 }

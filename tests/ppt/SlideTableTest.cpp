@@ -362,7 +362,6 @@ TEST_F(PptxTableTest, BinaryTableGroupsBecomeTables) {
         if (s->table == nullptr) continue;
         ++tables;
         ASSERT_FALSE(s->table->rows.empty()) << name;
-        std::printf("%s: %zu rows, %zu cells in the first\n", name, s->table->rows.size(), s->table->rows[0].cells.size());
         // Cells of one row share their top; rows follow each other.
         for (size_t r = 0; r < s->table->rows.size(); ++r) {
           const SlideTableRow& row = s->table->rows[r];
