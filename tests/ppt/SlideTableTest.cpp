@@ -367,7 +367,9 @@ TEST_F(PptxTableTest, BinaryTableGroupsBecomeTables) {
           const SlideTableRow& row = s->table->rows[r];
           ASSERT_FALSE(row.cells.empty());
           for (const SlideTableCell& c : row.cells) EXPECT_EQ(c.rect.top, row.cells[0].rect.top);
-          if (r > 0) EXPECT_GT(row.cells[0].rect.top, s->table->rows[r - 1].cells[0].rect.top);
+          if (r > 0) {
+            EXPECT_GT(row.cells[0].rect.top, s->table->rows[r - 1].cells[0].rect.top);
+          }
         }
       }
     }
