@@ -4,6 +4,7 @@
 // makes of either; embedded objects' previews and legacy drawing pictures.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -462,5 +463,41 @@ TEST_F(PptxTableTest, ObjectFramesWithoutAPreviewStayFrames) {
     ASSERT_NE(record, nullptr) << c.name;
     ASSERT_EQ(record->shapes.size(), 1u) << c.name;  // the external image shows nowhere
     EXPECT_EQ(record->shapes[0]->kind, c.kind) << c.name;
+  }
+}
+
+TEST_F(PptxTableTest, TheSameTableSavedInBothFormatsSitsInTheSamePlace) {
+  // table_test.ppt and table_test.pptx hold the same 6 × 3 table.
+  PptImporter ppt;
+  ASSERT_EQ(ppt.open((KrCorpusDir() + "/ppt/table_test.ppt").c_str()), 1);
+  int32_t master = -1;
+  auto binary = ppt.loadSlide(1, &master);
+  m_reader = std::make_unique<PptxLoader>();
+  ASSERT_EQ(m_reader->open((KrCorpusDir() + "/pptx/table_test.pptx").c_str()), 1);
+  auto package = m_reader->loadSlide(1, &m_layout, &m_master);
+  ASSERT_NE(binary, nullptr);
+  ASSERT_NE(package, nullptr);
+  const SlideTable* a = nullptr;
+  const SlideTable* b = nullptr;
+  for (const auto& s : binary->shapes) a = s->table != nullptr ? s->table.get() : a;
+  for (const auto& s : package->shapes) b = s->table != nullptr ? s->table.get() : b;
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(a->rows.size(), b->rows.size());
+  for (size_t r = 0; r < a->rows.size(); ++r) {
+    ASSERT_EQ(a->rows[r].cells.size(), b->rows[r].cells.size()) << r;
+    for (size_t c = 0; c < a->rows[r].cells.size(); ++c) {
+      const KrRect& x = a->rows[r].cells[c].rect;
+      const KrRect& y = b->rows[r].cells[c].rect;
+      // Master units become twips by 1440 / 575 where the package's EMU
+      // count 576 to the inch: the binary table is larger by 576 / 575.
+      auto same = [](int32_t binaryTwips, int32_t packageTwips) {
+        return std::abs(binaryTwips * 575.0 / 576.0 - packageTwips) <= 1.5;
+      };
+      EXPECT_TRUE(same(x.left, y.left)) << r << "," << c << ": " << x.left << " " << y.left;
+      EXPECT_TRUE(same(x.top, y.top)) << r << "," << c << ": " << x.top << " " << y.top;
+      EXPECT_TRUE(same(x.right, y.right)) << r << "," << c << ": " << x.right << " " << y.right;
+      EXPECT_TRUE(same(x.bottom, y.bottom)) << r << "," << c << ": " << x.bottom << " " << y.bottom;
+    }
   }
 }
