@@ -85,7 +85,7 @@ std::unique_ptr<SlideTable> SlideTableBuilder::build(std::vector<std::unique_ptr
       break;
     }
   }
-  if (cells == 0) return nullptr;
+  if (cells == 0 || end > kMaxMembers) return nullptr;
   std::vector<KrRect> rects;
   rects.reserve(end);
   for (size_t i = 0; i < end; ++i) {

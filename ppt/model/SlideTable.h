@@ -54,12 +54,16 @@ class SlideTableBuilder {
  public:
   // Near: two edges 1 to 4 twips apart.
   static constexpr int32_t kSnapTolerance = 4;
+  // Runs of more members than this are left as shapes (the snapping and
+  // the border search compare every member with every other).
+  static constexpr size_t kMaxMembers = 8192;
 
   // Builds the table from the members (moved out of the list: the cells'
   // shapes into the cells, the lines consumed). Members that are neither
   // rectangles (preset 1) nor lines (preset 20), or rectangles after the
   // first line, end the run; what follows them is left in `members` after
-  // the return. Null when there is no cell.
+  // the return. Null when there is no cell or the run is longer than
+  // kMaxMembers.
   static std::unique_ptr<SlideTable> build(std::vector<std::unique_ptr<QbShape>>* members);
 
   // Snaps the rectangles' edges onto each other (in order, each rectangle's

@@ -501,3 +501,13 @@ TEST_F(PptxTableTest, TheSameTableSavedInBothFormatsSitsInTheSamePlace) {
     }
   }
 }
+
+TEST(SlideTableBuilderTest, OverlongRunsStayShapes) {
+  std::vector<std::unique_ptr<QbShape>> members;
+  for (size_t i = 0; i <= SlideTableBuilder::kMaxMembers; ++i) {
+    const int32_t x = static_cast<int32_t>(i % 100) * 10, y = static_cast<int32_t>(i / 100) * 10;
+    members.push_back(member(1, x, y, x + 10, y + 10));
+  }
+  EXPECT_EQ(SlideTableBuilder::build(&members), nullptr);
+  EXPECT_EQ(members.size(), SlideTableBuilder::kMaxMembers + 1);
+}
