@@ -160,6 +160,8 @@ struct PptxLoader::Context {
   // The legacy drawing shapes an object frame of the page already shows
   // (shared by the page's nested contexts).
   std::shared_ptr<std::vector<std::string>> legacyShown = std::make_shared<std::vector<std::string>>();
+  // The theme's effect styles (effectStyleLst), or null.
+  const PptxXmlNode* effectStyles = nullptr;
 
   bool colour(const PptxXmlNode* holder, uint32_t* out, int32_t* alpha = nullptr,
               uint32_t placeholderColour = kQbNoColour) const {
@@ -888,14 +890,17 @@ int32_t scale(const PptxXmlNode* e, const char* name, int32_t fallback) {
 
 }  // namespace
 
-void PptxLoader::readEffects(const PptxXmlNode* list, const Context& cx, bool picture, QbShape* shape) {
+void PptxLoader::readEffects(const PptxXmlNode* list, const Context& cx, bool picture, QbShape* shape,
+                             bool themeStyle, uint32_t styleColour) {
   if (list == nullptr) return;
   QbEffects& fx = shape->effects;
   for (const auto& node : list->children) {
     const PptxXmlNode* e = node.get();
+    // A theme's effect style gives only its outer shadow.
+    if (themeStyle && e->name != "outerShdw") continue;
     uint32_t c = 0;
     int32_t alpha = -1;
-    const bool coloured = cx.colour(e, &c, &alpha);
+    const bool coloured = cx.colour(e, &c, &alpha, styleColour);
     const uint8_t alphaByte = static_cast<uint8_t>(alpha >= 0 ? alpha : 255);
     if (e->name == "outerShdw" || e->name == "prstShdw") {
       // The shadow as the drawing records give one.
@@ -934,7 +939,7 @@ void PptxLoader::readEffects(const PptxXmlNode* list, const Context& cx, bool pi
         o.alpha = alphaByte;
         fx.hasOuter = true;
       }
-      shape->shadow = q;
+      if (!themeStyle) shape->shadow = q;
     } else if (e->name == "innerShdw") {
       KrInnerShadowEffect& i = fx.inner;
       i.kind = kEffectInnerShadow;
@@ -1381,8 +1386,22 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
     }
   }
 
-  readEffects(spPr != nullptr ? spPr->child("effectLst") : nullptr, cx, shape->kind == QbShape::kPicture,
-              shape.get());
+  const PptxXmlNode* effectList = spPr != nullptr ? spPr->child("effectLst") : nullptr;
+  readEffects(effectList, cx, shape->kind == QbShape::kPicture, shape.get(), false, kQbNoColour);
+  if (effectList == nullptr && style != nullptr && cx.effectStyles != nullptr) {
+    // The style's effect reference: the outer shadow of the theme's effect
+    // style of that number, in the reference's colour.
+    const PptxXmlNode* ref = style->child("effectRef");
+    const int64_t idx = ref != nullptr ? ref->attrInt("idx", 0) : 0;
+    int64_t k = 0;
+    for (const auto& entry : cx.effectStyles->children) {
+      if (entry->name != "effectStyle" || ++k != idx) continue;
+      uint32_t refColour = kQbNoColour;
+      cx.colour(ref, &refColour);
+      readEffects(entry->child("effectLst"), cx, shape->kind == QbShape::kPicture, shape.get(), true, refColour);
+      break;
+    }
+  }
 
   // Pictures.
   if (shape->kind == QbShape::kPicture) {
@@ -1568,6 +1587,14 @@ void PptxLoader::fillRecord(SlidePageRecord* record, const std::string& part, co
   cx.theme = master != nullptr ? master->theme.get() : nullptr;
   cx.defaultTextStyle = m_presentation->child("defaultTextStyle");
   cx.pageKind = record->kind;
+  if (master != nullptr) {
+    if (!master->themeTreeRead) {
+      master->themeTreeRead = true;
+      const std::string themePart = relatedPart(master->part, "theme");
+      if (!themePart.empty()) master->themeTree = PptxXmlNode::parsePart(m_pPackage, themePart.c_str());
+    }
+    if (master->themeTree != nullptr) cx.effectStyles = master->themeTree->path("themeElements/fmtScheme/effectStyleLst");
+  }
   if (record->kind != SlidePageRecord::kMaster) {
     record->showMasterShapes = root->attrBool("showMasterSp", true);
     if (master != nullptr && layout != nullptr) {

@@ -65,6 +65,8 @@ class PptxLoader {
     std::string part;
     std::unique_ptr<PptxXmlNode> tree;
     std::unique_ptr<DmlTheme> theme;
+    std::unique_ptr<PptxXmlNode> themeTree;  // the theme part, for its effect styles
+    bool themeTreeRead = false;
     int64_t id = 0;  // the presentation part's sldMasterId id
   };
   struct PartRel {
@@ -106,7 +108,10 @@ class PptxLoader {
   // The effects of an effect list (glow, shadows, reflection, soft edge)
   // into the shape: effect records, and a shadow as the drawing records
   // give one (a picture's outer shadow is opaque unless its colour says).
-  void readEffects(const PptxXmlNode* list, const Context& cx, bool picture, QbShape* shape);
+  // A theme's effect style (themeStyle) gives only its outer shadow's
+  // effect record, its placeholder colour the style reference's.
+  void readEffects(const PptxXmlNode* list, const Context& cx, bool picture, QbShape* shape, bool themeStyle,
+                   uint32_t styleColour);
   // What a table style gives a cell's text (-1, no colour, empty: nothing).
   struct TextOverride {
     int32_t bold = -1;

@@ -452,3 +452,41 @@ TEST_F(SlideEffectsTest, CorpusCommentsOfBothFormats) {
   }
   EXPECT_GT(package, 0u);
 }
+
+TEST_F(SlideEffectsTest, StyleEffectReferencesTakeTheThemesOuterShadow) {
+  struct Case {
+    int idx;
+    bool own;  // the shape has an effect list of its own
+    bool outer;
+  } cases[] = {{0, false, false}, {1, false, false}, {3, false, true}, {3, true, false}, {9, false, false}};
+  for (const Case& c : cases) {
+    const std::string own = c.own ? "<a:effectLst/>" : "";
+    PptxTestDeck deck("<p:sp><p:nvSpPr><p:cNvPr id='3' name='s'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
+                      "<a:off x='0' y='0'/><a:ext cx='914400' cy='457200'/></a:xfrm>" + own +
+                      "</p:spPr><p:style><a:lnRef idx='0'><a:schemeClr val='accent1'/></a:lnRef>"
+                      "<a:fillRef idx='0'><a:schemeClr val='accent1'/></a:fillRef><a:effectRef idx='" +
+                      std::to_string(c.idx) +
+                      "'><a:schemeClr val='accent1'/></a:effectRef><a:fontRef idx='minor'/></p:style></p:sp>");
+    std::string& theme = deck.parts["ppt/theme/theme1.xml"];
+    theme.insert(theme.find("</a:themeElements>"),
+                 "<a:fmtScheme name='f'><a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle>"
+                 "<a:effectStyle><a:effectLst><a:glow rad='1'><a:srgbClr val='FF0000'/></a:glow></a:effectLst>"
+                 "</a:effectStyle><a:effectStyle><a:effectLst><a:outerShdw blurRad='40000' dist='23000' "
+                 "dir='5400000'><a:schemeClr val='phClr'><a:alpha val='35000'/></a:schemeClr></a:outerShdw>"
+                 "</a:effectLst></a:effectStyle></a:effectStyleLst></a:fmtScheme>");
+    m_reader = std::make_unique<PptxLoader>();
+    ASSERT_EQ(m_reader->open(deck.write("effectref.pptx").c_str()), 1);
+    std::string layout, master;
+    auto record = m_reader->loadSlide(1, &layout, &master);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    const QbShape& s = *record->shapes[0];
+    EXPECT_EQ(s.effects.hasOuter, c.outer) << c.idx << c.own;
+    EXPECT_FALSE(s.effects.hasGlow) << c.idx;
+    EXPECT_EQ(s.shadow.type, -1) << c.idx;  // no shadow properties from a style
+    if (c.outer) {
+      EXPECT_EQ(s.effects.outer.color, 0xBD814Fu);
+      EXPECT_EQ(s.effects.outer.distance, KrEmuToFineTwips(23000));
+    }
+  }
+}
