@@ -24,6 +24,7 @@
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
+#include "kwp/layout/KwpLayoutDriver.h"
 #include "officex/docx/DocxLoader.h"
 #include "officex/docx/DocxPackage.h"
 #include "ppt/binary/PptImporter.h"
@@ -473,6 +474,15 @@ bool addTable(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   kt->assignId(doc);
   ring->insertByOrder(tf, kKwpOrderAppend);
   tf->ensureStamp();
+  if (ring != &doc->m_floatFrames) {
+    // Tables of layouts and masters are not fitted with the slides'
+    // tables: their cells' text is laid out here, rows as read.
+    for (KwpRow* r = kt->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+        if (c->m_pFrame != nullptr) KwpLayout::relayoutLinkedFrames(doc, c->m_pFrame, false);
+      }
+    }
+  }
   return true;
 }
 
