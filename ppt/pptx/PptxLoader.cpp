@@ -16,6 +16,8 @@
 
 namespace {
 
+// Comments of a slide past this many are not read.
+constexpr size_t kMaxComments = 4096;
 // Group nesting past this depth is flattened into the deepest group kept.
 constexpr int32_t kMaxGroupDepth = 64;
 // Slide sizes outside this range (EMU) fall back to the 4:3 default.
@@ -2122,6 +2124,7 @@ void PptxLoader::readComments(const std::string& slidePart, SlidePageRecord* rec
   std::vector<SlideComment> comments;
   for (const auto& cm : list->children) {
     if (cm->name != "cm") continue;
+    if (comments.size() >= kMaxComments) break;
     for (const auto& a : cm->attributes) {
       const size_t colon = a.first.find(':');
       const char first = a.first[colon == std::string::npos ? 0 : colon + 1];
