@@ -16,6 +16,8 @@
 
 namespace {
 
+// The fill of a graphic frame whose table or object cannot be shown.
+constexpr uint32_t kGreyBox = 0xF0F0F0;
 // Comments of a slide past this many are not read.
 constexpr size_t kMaxComments = 4096;
 // Group nesting past this depth is flattened into the deepest group kept.
@@ -1418,10 +1420,17 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
   }
   if (shape->kind == QbShape::kGraphicFrame) {
     // Tables become table frames; charts and objects stay empty frames.
+    bool failed = false;
     if (const PptxXmlNode* tbl = sp->path("graphic/graphicData/tbl")) {
-      convertTable(tbl, page, off->attrInt("x", 0), off->attrInt("y", 0), shape.get());
+      failed = !convertTable(tbl, page, off->attrInt("x", 0), off->attrInt("y", 0), shape.get());
     } else if (const PptxXmlNode* ole = findBelow(sp->path("graphic/graphicData"), "oleObj")) {
-      convertObjectPreview(sp->path("graphic/graphicData"), ole, cx, shape.get());
+      failed = !convertObjectPreview(sp->path("graphic/graphicData"), ole, cx, shape.get());
+    }
+    if (failed) {
+      // A table or object that cannot be shown is a light grey box.
+      shape->fill = QbFill();
+      shape->fill.kind = 1;
+      shape->fill.colour = kGreyBox;
     }
     return shape;
   }

@@ -463,6 +463,10 @@ TEST_F(PptxTableTest, ObjectFramesWithoutAPreviewStayFrames) {
     ASSERT_NE(record, nullptr) << c.name;
     ASSERT_EQ(record->shapes.size(), 1u) << c.name;  // the external image shows nowhere
     EXPECT_EQ(record->shapes[0]->kind, c.kind) << c.name;
+    // Without a preview the frame is a light grey box.
+    const bool grey = c.kind == QbShape::kGraphicFrame;
+    EXPECT_EQ(record->shapes[0]->fill.kind, grey ? 1 : 0) << c.name;
+    if (grey) EXPECT_EQ(record->shapes[0]->fill.colour, 0xF0F0F0u) << c.name;
   }
 }
 
@@ -510,4 +514,17 @@ TEST(SlideTableBuilderTest, OverlongRunsStayShapes) {
   }
   EXPECT_EQ(SlideTableBuilder::build(&members), nullptr);
   EXPECT_EQ(members.size(), SlideTableBuilder::kMaxMembers + 1);
+}
+
+TEST_F(PptxTableTest, TablesWithoutGridOrRowsAreGreyBoxes) {
+  for (const std::string& frame : {tableFrame("<a:tblPr/>", "", "<a:tr h='365760'>" + cell("x") + "</a:tr>"),
+                                   tableFrame("<a:tblPr/>", kGrid3, "")}) {
+    PptxTestDeck deck(frame);
+    auto record = load(deck, "grey.pptx");
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    EXPECT_EQ(record->shapes[0]->table, nullptr);
+    EXPECT_EQ(record->shapes[0]->fill.kind, 1);
+    EXPECT_EQ(record->shapes[0]->fill.colour, 0xF0F0F0u);
+  }
 }
