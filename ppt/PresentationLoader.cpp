@@ -418,6 +418,8 @@ bool addTable(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
         if (cs.fill.kind != 0) {
           QbShape fillOnly;
           fillOnly.fill = cs.fill;
+          fillOnly.shadow = cs.shadow;
+          fillOnly.effects = cs.effects;
           fillOnly.line.visible = false;
           KrShape* shape = makeShape(fillOnly, rect);
           cf->setShapeFormat(shape);

@@ -1853,6 +1853,9 @@ bool PptxLoader::convertTable(const PptxXmlNode* tbl, Context& cx, int64_t x, in
 
   std::vector<const PptxXmlNode*> textStyles = {cx.defaultTextStyle};
   if (cx.master != nullptr) textStyles.push_back(cx.master->path("txStyles/otherStyle"));
+  // The table's own effects (its outer shadow) pass to every cell.
+  QbShape tableEffects;
+  readEffects(tblPr != nullptr ? tblPr->child("effectLst") : nullptr, cx, false, &tableEffects, false, kQbNoColour);
 
   auto table = std::make_shared<SlideTable>();
   bool first = true;
@@ -1876,6 +1879,8 @@ bool PptxLoader::convertTable(const PptxXmlNode* tbl, Context& cx, int64_t x, in
       cell.shape = std::make_unique<QbShape>();
       QbShape* shape = cell.shape.get();
       shape->rect = cell.rect;
+      shape->shadow = tableEffects.shadow;
+      shape->effects = tableEffects.effects;
       const std::vector<TableStylePart> parts =
           tableStyleParts(style, tblPr, r, std::min(at, colCount - 1), rowCount, colCount);
       // Fill and text: the style's parts in order, then the cell's own fill.

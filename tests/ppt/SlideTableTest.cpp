@@ -17,6 +17,7 @@
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
+#include "graphics/shape/KrShapeFormat.h"
 #include "ppt/PresentationLoader.h"
 #include "ppt/binary/PptImporter.h"
 #include "ppt/model/SlideTable.h"
@@ -527,4 +528,33 @@ TEST_F(PptxTableTest, TablesWithoutGridOrRowsAreGreyBoxes) {
     EXPECT_EQ(record->shapes[0]->fill.kind, 1);
     EXPECT_EQ(record->shapes[0]->fill.colour, 0xF0F0F0u);
   }
+}
+
+TEST_F(PptxTableTest, TableShadowsPassToTheCells) {
+  PptxTestDeck deck(tableFrame(
+      "<a:tblPr><a:effectLst><a:outerShdw blurRad='50800' dist='38100' dir='2700000'><a:srgbClr val='000000'>"
+      "<a:alpha val='40000'/></a:srgbClr></a:outerShdw></a:effectLst></a:tblPr>",
+      "<a:gridCol w='914400'/><a:gridCol w='914400'/>",
+      "<a:tr h='365760'>" + cell("a", "", "<a:tcPr><a:solidFill><a:srgbClr val='FF0000'/></a:solidFill></a:tcPr>") +
+          cell("b") + "</a:tr>"));
+  auto record = load(deck, "shadow.pptx");
+  const SlideTable* t = tableOf(record.get());
+  ASSERT_NE(t, nullptr);
+  for (const SlideTableCell& c : t->rows[0].cells) {
+    EXPECT_TRUE(c.shape->effects.hasOuter);
+    EXPECT_EQ(c.shape->shadow.type, 6);
+  }
+  doc()->clear(true);
+  doc()->newDocument(nullptr, kKwpDocPptx, 7);
+  KwpPage* page = doc()->m_pages.getAt(1);
+  ASSERT_NE(page, nullptr);
+  PresentationLoader::buildPage(doc(), *record, page, &doc()->m_floatFrames, nullptr);
+  KwpFrame* tf = doc()->m_floatFrames.last();
+  ASSERT_NE(tf, nullptr);
+  ASSERT_EQ(tf->m_nType, kKwpFrameTable);
+  KwpCell* filled = tf->table()->getRowAt(0)->getCellAt(0);
+  ASSERT_NE(filled->m_pFrame->shapeFormat(), nullptr);
+  EXPECT_EQ(filled->m_pFrame->shapeFormat()->outerShadow().kind, kEffectOuterShadow);
+  // A cell without a fill has no format to carry it.
+  EXPECT_EQ(tf->table()->getRowAt(0)->getCellAt(1)->m_pFrame->shapeFormat(), nullptr);
 }
