@@ -582,6 +582,16 @@ void addNotesFrames(KwpDoc* doc, KwpPage* page, const SlidePageRecord& record) {
   }
 }
 
+// Whether the shape is or holds a table (groups are at most 64 deep).
+bool holdsTable(const QbShape& s, int32_t depth) {
+  if (s.table != nullptr) return true;
+  if (s.kind != QbShape::kGroup || depth > 64) return false;
+  for (const auto& m : static_cast<const QbGroup&>(s).members) {
+    if (holdsTable(*m, depth + 1)) return true;
+  }
+  return false;
+}
+
 // The slide's comments as memos of the document, marked on the page.
 void addComments(KwpDoc* doc, KwpPage* page, const SlidePageRecord& record) {
   for (const SlideComment& c : record.comments) {
@@ -677,7 +687,9 @@ int32_t PresentationLoader::buildPageFrom(KwpDoc* doc, const SlidePageRecord& re
   addNotesFrames(doc, page, record);
   // The cells of the page's tables are laid out and their rows fitted to
   // their text.
-  doc->m_tableSel.prepareTablesAfterLoad(doc);
+  const bool tables = std::any_of(record.shapes.begin(), record.shapes.end(),
+                                  [](const std::unique_ptr<QbShape>& s) { return holdsTable(*s, 0); });
+  if (tables) doc->m_tableSel.prepareTablesAfterLoad(doc);
   return made;
 }
 

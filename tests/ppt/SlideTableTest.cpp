@@ -558,3 +558,25 @@ TEST_F(PptxTableTest, TableShadowsPassToTheCells) {
   // A cell without a fill has no format to carry it.
   EXPECT_EQ(tf->table()->getRowAt(0)->getCellAt(1)->m_pFrame->shapeFormat(), nullptr);
 }
+
+TEST_F(PptxTableTest, TablesInsideGroupsAreLaidOutToo) {
+  PptxTestDeck deck(
+      "<p:grpSp><p:nvGrpSpPr><p:cNvPr id='9' name='g'/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr><a:xfrm>"
+      "<a:off x='0' y='0'/><a:ext cx='914400' cy='914400'/><a:chOff x='0' y='0'/><a:chExt cx='914400' cy='914400'/>"
+      "</a:xfrm></p:grpSpPr>" +
+      tableFrame("<a:tblPr/>", "<a:gridCol w='914400'/>", "<a:tr h='365760'>" + cell("in") + "</a:tr>") +
+      "</p:grpSp>");
+  auto record = load(deck, "grouped.pptx");
+  ASSERT_NE(record, nullptr);
+  doc()->clear(true);
+  doc()->newDocument(nullptr, kKwpDocPptx, 7);
+  KwpPage* page = doc()->m_pages.getAt(1);
+  ASSERT_NE(page, nullptr);
+  PresentationLoader::buildPage(doc(), *record, page, &doc()->m_floatFrames, nullptr);
+  KwpFrame* tf = doc()->m_floatFrames.last();
+  ASSERT_NE(tf, nullptr);
+  ASSERT_EQ(tf->m_nType, kKwpFrameTable);
+  KwpLine* line = KwpFrame::firstLine(tf->table()->getRowAt(0)->getCellAt(0)->m_pFrame);
+  ASSERT_NE(line, nullptr);
+  EXPECT_NE(line->m_nTop, kKwpLineUnplaced);
+}
