@@ -659,6 +659,28 @@ int32_t PptImporter::masterIndexOf(uint32_t slideId) const {
   return -1;
 }
 
+QbShadow PptImporter::shadowOf(const PptPropertyTable& props, const uint32_t* scheme, uint32_t base) const {
+  QbShadow q;
+  if ((propValue(&props, kPropShadowBooleans, 0) & 0x2) == 0) return q;
+  q.type = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropShadowType, 0), 5));
+  q.colour = shadowColourOf(propValue(&props, kPropShadowColour, 0x808080), scheme, base);
+  if (hasProp(&props, kPropShadowOpacity)) {
+    q.opacity = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropShadowOpacity, 0x10000), 0x10000));
+  }
+  auto i32 = [&](uint16_t id, uint32_t fallback) { return static_cast<int32_t>(propValue(&props, id, fallback)); };
+  q.offsetX = i32(kPropShadowOffsetX, 25400);
+  q.offsetY = i32(kPropShadowOffsetY, 25400);
+  q.secondX = i32(kPropShadowSecondX, 0);
+  q.secondY = i32(kPropShadowSecondY, 0);
+  q.scaleXToX = i32(kPropShadowScaleXToX, 0);
+  q.scaleYToX = i32(kPropShadowScaleYToX, 0);
+  q.scaleXToY = i32(kPropShadowScaleXToY, 0);
+  q.scaleYToY = i32(kPropShadowScaleYToY, 0);
+  q.originX = i32(kPropShadowOriginX, 0);
+  q.originY = i32(kPropShadowOriginY, 0);
+  return q;
+}
+
 uint32_t PptImporter::shadowColourOf(uint32_t v, const uint32_t* scheme, uint32_t base) const {
   if ((v & 0x10000000) == 0) return colourOf(v, scheme, 2);
   // A colour derived from the shape's fill: lightened (second byte 2) or
@@ -966,12 +988,20 @@ void PptImporter::readShapes(ShapeContext& cx, const PptRecordHeader& group, int
   // A table group: its own shape's tertiary property table begins with the
   // table property; its members become the cells and borders of a table.
   bool table = false;
+  QbShadow tableShadow;
   if (index.count() > 0 && index.at(0).type() == kPptSpContainer) {
     PptRecordIndex own;
     if (own.build(m_doc, index.at(0).position)) {
       if (const PptRecordHeader* tert = own.find(kPptTertiaryFopt, 0)) {
         const uint32_t n = m_doc.bodyLength(*tert);
         table = tert->instance() > 0 && n >= 6 && (m_doc.u16(tert->body()) & 0x3FFF) == kPropTableProperties;
+      }
+      // A table's shadow is its cells'.
+      const PptRecordHeader* opt = table ? own.find(kPptFopt, 0) : nullptr;
+      if (opt != nullptr && m_doc.bodyLength(*opt) > 0) {
+        PptPropertyTable props;
+        props.read(m_doc.data() + opt->body(), m_doc.bodyLength(*opt), opt->instance());
+        tableShadow = shadowOf(props, cx.scheme, 0x808080);
       }
     }
   }
@@ -1013,6 +1043,7 @@ void PptImporter::readShapes(ShapeContext& cx, const PptRecordHeader& group, int
           // Cells of a binary table keep their text against their edges.
           for (int32_t& inset : c.shape->insets) inset = 0;
           c.shape->line.visible = false;
+          if (tableShadow.type >= 0) c.shape->shadow = tableShadow;
         }
       }
       holder->table = std::move(built);
@@ -1199,26 +1230,7 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   shape->line.headEnd = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropLineStartArrow, 0), 6));
   shape->line.tailEnd = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropLineEndArrow, 0), 6));
   // Shadow.
-  if ((propValue(&props, kPropShadowBooleans, 0) & 0x2) != 0) {
-    QbShadow& q = shape->shadow;
-    q.type = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropShadowType, 0), 5));
-    q.colour = shadowColourOf(propValue(&props, kPropShadowColour, 0x808080), cx.scheme,
-                              fill.kind != 0 ? fill.colour : 0x808080);
-    if (hasProp(&props, kPropShadowOpacity)) {
-      q.opacity = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropShadowOpacity, 0x10000), 0x10000));
-    }
-    auto i32 = [&](uint16_t id, uint32_t fallback) { return static_cast<int32_t>(propValue(&props, id, fallback)); };
-    q.offsetX = i32(kPropShadowOffsetX, 25400);
-    q.offsetY = i32(kPropShadowOffsetY, 25400);
-    q.secondX = i32(kPropShadowSecondX, 0);
-    q.secondY = i32(kPropShadowSecondY, 0);
-    q.scaleXToX = i32(kPropShadowScaleXToX, 0);
-    q.scaleYToX = i32(kPropShadowScaleYToX, 0);
-    q.scaleXToY = i32(kPropShadowScaleXToY, 0);
-    q.scaleYToY = i32(kPropShadowScaleYToY, 0);
-    q.originX = i32(kPropShadowOriginX, 0);
-    q.originY = i32(kPropShadowOriginY, 0);
-  }
+  shape->shadow = shadowOf(props, cx.scheme, fill.kind != 0 ? fill.colour : 0x808080);
   // Text box.
   shape->insets[0] = emuToTwips(propValue(&props, kPropTextLeft, 91440));
   shape->insets[1] = emuToTwips(propValue(&props, kPropTextTop, 45720));

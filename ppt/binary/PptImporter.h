@@ -136,6 +136,9 @@ class PptImporter : public SlidePictureSource {
   // A shadow colour: as colourOf (scheme entry 2 for an index past it), or
   // derived from the base (the shape's fill colour).
   uint32_t shadowColourOf(uint32_t officeArt, const uint32_t* scheme, uint32_t base) const;
+  // The shadow of a property table (type -1 when it has none), a derived
+  // colour from the base.
+  QbShadow shadowOf(const PptPropertyTable& props, const uint32_t* scheme, uint32_t base) const;
 
   std::vector<uint8_t> m_docBytes;
   std::vector<uint8_t> m_userBytes;

@@ -182,7 +182,8 @@ TEST_F(SlideEffectsTest, BinaryTableGroupBecomesOneTableShape) {
   put16(&tertiary, 0x039F);
   put32(&tertiary, 1);
   auto group = [&](bool table) {
-    std::vector<Bytes> own = {fsp(0, 2000, 0x201), rec(kPptFspgr, words({0, 0, 575, 575})), anchor16(0, 0, 575, 575)};
+    std::vector<Bytes> own = {fsp(0, 2000, 0x201), rec(kPptFspgr, words({0, 0, 575, 575})), anchor16(0, 0, 575, 575),
+                              fopt({{0x023F, 0x00020002}, {0x0201, 0x00FF00}})};
     if (table) own.push_back(rec(kPptTertiaryFopt, tertiary, 1, 3));
     return box(kPptSpgrContainer, {box(kPptSpContainer, own), member(1, 2001, {0, 0, 287, 575}, false),
                                    member(1, 2002, {287, 0, 575, 575}, false),
@@ -206,6 +207,9 @@ TEST_F(SlideEffectsTest, BinaryTableGroupBecomesOneTableShape) {
   EXPECT_TRUE(right.sides[0].present);
   EXPECT_EQ(left.sides[2].width, 40);  // two points
   EXPECT_EQ(left.shape->insets[0], 0);
+  // The group's shadow is its cells'.
+  EXPECT_EQ(left.shape->shadow.type, 0);
+  EXPECT_EQ(right.shape->shadow.colour, 0x00FF00u);
   EXPECT_EQ(record->shapes[1]->table, nullptr);
 
   doc()->clear(true);
