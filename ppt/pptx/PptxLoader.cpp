@@ -2034,7 +2034,8 @@ bool vmlBox(const PptxXmlNode* shape, KrRect* out) {
     if (key == "height") height = v;
   }
   if (width < 0 || height < 0) return false;
-  *out = KrRect(left, top, left + width, top + height);
+  auto edge = [](int64_t v) { return static_cast<int32_t>(std::max<int64_t>(-2000000000, std::min<int64_t>(v, 2000000000))); };
+  *out = KrRect(left, top, edge(static_cast<int64_t>(left) + width), edge(static_cast<int64_t>(top) + height));
   return true;
 }
 

@@ -422,10 +422,13 @@ TEST_F(PptxTableTest, ObjectFramesShowTheirPreviewAndLegacyPicturesTheirPlace) {
                                                    "width:144pt;height:10.08pt",
                                       "rId2") +
                              vmlShape("_x0000_s3", "left:1pt;top:1pt;width:1pt;height:1pt", nullptr) +
+                             vmlShape("_x0000_s5", "left:99999999pt;top:-99999999pt;width:99999999pt;height:1pt",
+                                      "rId1") +
+                             vmlShape("_x0000_s6", "left:0;top:0;width:1pt;height:1e300pt", "rId1") +
                              vmlShape("_x0000_s4", "left:1pt;top:1pt;width:1pt;height:1pt", "rId9"));
   auto record = load(deck, "ole.pptx");
   ASSERT_NE(record, nullptr);
-  ASSERT_EQ(record->shapes.size(), 2u);
+  ASSERT_GE(record->shapes.size(), 2u);
   const QbShape& frame = *record->shapes[0];
   EXPECT_EQ(frame.kind, QbShape::kPicture);
   EXPECT_EQ(frame.pictureTarget, "ppt/media/image1.png");
@@ -437,6 +440,11 @@ TEST_F(PptxTableTest, ObjectFramesShowTheirPreviewAndLegacyPicturesTheirPlace) {
   EXPECT_EQ(legacy.rect.top, 720);
   EXPECT_EQ(legacy.rect.right, 1440 + 2880);
   EXPECT_EQ(legacy.rect.bottom, 720 + 201);  // 10.08 pt, truncated
+  // A shape placed far outside the slide keeps edges in range; one whose
+  // height is no number is left out.
+  ASSERT_EQ(record->shapes.size(), 3u);
+  EXPECT_EQ(record->shapes[2]->rect.right, 2000000000);
+  EXPECT_GE(record->shapes[2]->rect.right, record->shapes[2]->rect.left);
 }
 
 TEST_F(PptxTableTest, ObjectFramesWithoutAPreviewStayFrames) {
