@@ -12,6 +12,7 @@
 #include "common/KrMath.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpCharProps.h"
+#include "kwp/KwpChartFrame.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFontRecord.h"
 #include "kwp/KwpFrame.h"
@@ -495,6 +496,24 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
       ++*made;
       return;
     }
+  }
+  if (!s.chartPart.empty() && !s.hidden) {
+    // A chart frame (type 24) with its part; the chart code draws it.
+    auto* chart = new KwpChartFrame();
+    chart->setId(doc->issueFrameId(), 0);
+    KrRect rect = s.rect;
+    rect.normalize();
+    chart->m_rect = rect;
+    chart->m_name = KrString(s.name.c_str());
+    chart->m_chartPart = KrString(s.chartPart.c_str());
+    chart->m_nChartId = s.id;
+    chart->setPage(page, 0);
+    chart->m_nCreationPage = page->m_nPageNumber;
+    chart->m_nOrderKey = page->nextOrderKey();
+    ring->insertByOrder(chart, kKwpOrderAppend);
+    chart->ensureStamp();
+    ++*made;
+    return;
   }
   if (s.kind == QbShape::kGroup) {
     for (const auto& m : static_cast<const QbGroup&>(s).members) {

@@ -152,6 +152,10 @@ class QbShape {
   std::vector<GeometryGuide> guides;
   std::vector<GeometryVertex> vertices;
   std::vector<GeometrySegment> segments;
+  // A chart graphic frame: the chart part of the package and the
+  // relationship id that names it (the chart is drawn by the chart code).
+  std::string chartPart;
+  std::string chartRelId;
   // A table: a graphic frame's, or a binary presentation's table group
   // (SlideTable.h). The page builder makes a table frame of it.
   std::shared_ptr<SlideTable> table;

@@ -1425,6 +1425,14 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       failed = !convertTable(tbl, page, off->attrInt("x", 0), off->attrInt("y", 0), shape.get());
     } else if (const PptxXmlNode* ole = findBelow(sp->path("graphic/graphicData"), "oleObj")) {
       failed = !convertObjectPreview(sp->path("graphic/graphicData"), ole, cx, shape.get());
+    } else if (const PptxXmlNode* chart = sp->path("graphic/graphicData/chart")) {
+      // A chart frame keeps its chart part for the chart code.
+      const char* rid = chart->attrQualified("r:id");
+      if (rid == nullptr) rid = chart->attr("id");
+      if (rid != nullptr) {
+        shape->chartRelId = rid;
+        shape->chartPart = targetOf(cx.part, rid);
+      }
     }
     if (failed) {
       // A table or object that cannot be shown is a light grey box.

@@ -588,3 +588,28 @@ TEST_F(PptxTableTest, TablesInsideGroupsAreLaidOutToo) {
   ASSERT_NE(line, nullptr);
   EXPECT_NE(line->m_nTop, kKwpLineUnplaced);
 }
+
+TEST_F(PptxTableTest, ChartFramesKeepTheirChartPart) {
+  m_reader = std::make_unique<PptxLoader>();
+  ASSERT_EQ(m_reader->open((KrCorpusDir() + "/pptx/bar-chart.pptx").c_str()), 1);
+  auto record = m_reader->loadSlide(1, &m_layout, &m_master);
+  ASSERT_NE(record, nullptr);
+  const QbShape* chart = nullptr;
+  for (const auto& s : record->shapes) chart = !s->chartPart.empty() ? s.get() : chart;
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(chart->chartRelId, "rId2");
+  EXPECT_EQ(chart->chartPart.compare(0, 11, "ppt/charts/"), 0) << chart->chartPart;
+
+  doc()->clear(true);
+  doc()->newDocument(nullptr, kKwpDocPptx, 7);
+  KwpPage* page = doc()->m_pages.getAt(1);
+  ASSERT_NE(page, nullptr);
+  PresentationLoader::buildPage(doc(), *record, page, &doc()->m_floatFrames, nullptr);
+  int charts = 0;
+  for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+    if (f->m_nType != kKwpFrameChart) continue;
+    ++charts;
+    EXPECT_EQ(f->m_rect, chart->rect);
+  }
+  EXPECT_EQ(charts, 1);
+}
