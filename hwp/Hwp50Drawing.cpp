@@ -6,12 +6,14 @@
 // characters stand in their line; floating ones placed against the paper
 // or the page keep that place on the page being filled; the others stand in
 // their paragraph's line.
+#include <cmath>
 #include <cstdint>
 #include <new>
 
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeEffects.h"
 #include "hwp/Hwp50Convert.h"
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/Hwp50Importer.h"
@@ -40,6 +42,83 @@ int32_t ClampExtent(int32_t v) {
 int32_t ClampPosition(int64_t v) {
   if (v < -0x1000000) return -0x1000000;
   return v > 0x1000000 ? 0x1000000 : static_cast<int32_t>(v);
+}
+
+// A stored value times its factor, truncated toward zero and held to 32 bits.
+int32_t Scaled(double v, double factor) {
+  const double r = std::trunc(v * factor);
+  if (!(r > -2147483647.0)) return r != r ? 0 : -2147483647;
+  return r < 2147483647.0 ? static_cast<int32_t>(r) : 2147483647;
+}
+
+uint8_t AlphaByte(double v) {
+  const int32_t a = Scaled(v, 255);
+  return static_cast<uint8_t>(a < 0 ? 0 : a > 255 ? 255 : a);
+}
+
+uint32_t SwapRedBlue(uint32_t c) {
+  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+// Effect alignments: HWP 0..8 to the format's.
+int32_t EffectAlignment(int32_t hwp) {
+  static const int32_t kMap[9] = {7, 6, 8, 4, 3, 5, 1, 0, 2};
+  return hwp >= 0 && hwp <= 8 ? kMap[hwp] : 3;
+}
+
+// The picture's shadow, glow and reflection as the format's effect records.
+void ApplyPictureEffects(const Hwp50Picture& pic, KrShape* shape) {
+  if ((pic.effects & 1) != 0) {
+    const Hwp50Picture::Shadow& s = pic.shadow;
+    if (s.style == 0) {
+      KrOuterShadowEffect e = KrDefaultOuterShadow();
+      e.alignment = EffectAlignment(s.alignment);
+      e.color = SwapRedBlue(s.colour);
+      e.rotateWithShape = static_cast<uint8_t>(s.rotateWithShape != 0);
+      e.alpha = AlphaByte(s.transparency);
+      e.blurRadius = Scaled(s.blur, 200);
+      e.direction = Scaled(s.direction, 60000);
+      e.distance = Scaled(s.distance, 200);
+      e.skewX = Scaled(s.skewX, 60000);
+      e.skewY = Scaled(s.skewY, 60000);
+      e.scaleX = Scaled(s.scaleX, 100000);
+      e.scaleY = Scaled(s.scaleY, 100000);
+      shape->setOuterShadow(e);
+    } else if (s.style == 1) {
+      KrInnerShadowEffect e = KrDefaultInnerShadow();
+      e.color = s.colour;
+      e.alpha = AlphaByte(s.transparency);
+      e.blurRadius = Scaled(s.blur, 200);
+      e.direction = Scaled(s.direction, 60000);
+      e.distance = Scaled(s.distance, 200);
+      shape->setInnerShadow(e);
+    }
+  }
+  if ((pic.effects & 2) != 0) {
+    KrGlowEffect e = KrDefaultGlow();
+    e.color = SwapRedBlue(pic.glow.colour);
+    e.alpha = AlphaByte(1.0 - pic.glow.transparency);
+    e.radius = Scaled(pic.glow.radius, 200);
+    shape->setGlow(e);
+  }
+  if ((pic.effects & 8) != 0) {
+    const Hwp50Picture::Reflection& r = pic.reflection;
+    KrReflectionEffect e = KrDefaultReflection();
+    e.reserved = static_cast<uint8_t>(r.rotateWithShape != 0);
+    e.alignment = EffectAlignment(r.alignment);
+    e.blurRadius = Scaled(r.radius, 200);
+    e.direction = 5400000;
+    e.distance = Scaled(r.distance, 200);
+    e.startAlpha = Scaled(r.startTransparency, 100000);
+    e.endAlpha = 300;
+    e.endPosition = Scaled(r.endPosition, 100000);
+    e.fadeDirection = 5400000;
+    e.skewX = Scaled(r.skewX, 60000);
+    e.skewY = Scaled(r.skewY, 60000);
+    e.scaleX = Scaled(r.scaleX, 100000);
+    e.scaleY = Scaled(r.scaleY, 100000);
+    shape->setReflection(e);
+  }
 }
 
 }  // namespace
@@ -196,6 +275,7 @@ void Hwp50Importer::dressPictureFrame(KwpDoc* doc, const Hwp50Picture& pic, KwpF
     } else {
       shape->m_line.m_nStyle = 0;
     }
+    ApplyPictureEffects(pic, shape);
     f->setShapeFormat(shape);
     // An embedded object keeps its room; its content is not shown. An
     // HWP 3.0 picture waits for its data, which follows the body.

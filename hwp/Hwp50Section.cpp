@@ -643,6 +643,79 @@ void Hwp50SectionReader::readPictureRecord(const uint8_t* data, uint32_t size,
   picture->effect = static_cast<uint8_t>(r.readU8());
   picture->binId = static_cast<uint16_t>(r.readU16());
   if (picture->binId == 0xFFFF) picture->binId = 0;
+  if (size <= 78) return;
+  // Border transparency, instance id, then the effect flags and blocks in
+  // bit order: shadow, glow, soft edge, reflection.
+  r.readU8();
+  r.readU32();
+  if (size <= 82) return;
+  picture->effects = r.readU32() & 0x0F;
+  auto f32 = [&r]() {
+    const uint32_t bits = r.readU32();
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return std::isfinite(v) ? v : 0.0f;
+  };
+  // A colour block: its type, the colour, a count of colour effects and,
+  // for one effect, its type and value. Colours with one effect stand for
+  // the format's theme colours.
+  auto colour = [&r]() {
+    r.readU32();
+    uint32_t c = r.readU32();
+    if (r.readU32() == 1) {
+      r.readU32();
+      r.readU32();
+      static const uint32_t kMap[6][2] = {{0x699B37, 0x69C111}, {0xCA56A7, 0xF62BB8},
+                                          {0xE9AE2B, 0xFFC900}, {0xC75252, 0xF32626},
+                                          {0x315F97, 0x0B5BBD}, {0x358791, 0x12A2B4}};
+      uint32_t used = 0;
+      for (const auto& m : kMap) {
+        if (m[0] == c) used = m[1];
+      }
+      c = used;
+    }
+    return c;
+  };
+  if ((picture->effects & 1) != 0) {
+    Hwp50Picture::Shadow& s = picture->shadow;
+    s.style = r.readS32();
+    s.transparency = f32();
+    s.blur = f32();
+    s.direction = f32();
+    s.distance = f32();
+    s.alignment = r.readS32();
+    s.skewX = f32();
+    s.skewY = f32();
+    s.scaleX = f32();
+    s.scaleY = f32();
+    s.rotateWithShape = r.readS32();
+    s.colour = colour();
+  }
+  if ((picture->effects & 2) != 0) {
+    picture->glow.transparency = f32();
+    picture->glow.radius = f32();
+    picture->glow.colour = colour();
+  }
+  if ((picture->effects & 4) != 0) f32();  // soft edge: read, not shown
+  if ((picture->effects & 8) != 0) {
+    Hwp50Picture::Reflection& e = picture->reflection;
+    e.alignment = r.readS32();
+    e.radius = f32();
+    e.direction = f32();
+    e.distance = f32();
+    e.skewX = f32();
+    e.skewY = f32();
+    e.scaleX = f32();
+    e.scaleY = f32();
+    e.rotateWithShape = r.readS32();
+    e.startTransparency = f32();
+    e.startPosition = f32();
+    e.endTransparency = f32();
+    e.endPosition = f32();
+    e.offsetDirection = f32();
+  }
+  // A record that ends inside a block shows no effects.
+  if (r.error() != 0) picture->effects = 0;
 }
 
 void Hwp50SectionReader::readOleRecord(const uint8_t* data, uint32_t size, Hwp50Picture* picture) {

@@ -143,6 +143,28 @@ struct Hwp50Picture {
   int8_t brightness = 0;
   int8_t contrast = 0;
   uint8_t effect = 0;  // 0 as is, 1 grey scale, 2 black and white
+  // Picture effects as stored (lengths in points, angles in degrees,
+  // transparencies 0..1); `effects` bit 0 shadow, 1 glow, 3 reflection.
+  uint32_t effects = 0;
+  struct Shadow {
+    int32_t style = 0;  // 0 outer, 1 inner
+    float transparency = 0, blur = 0, direction = 0, distance = 0;
+    int32_t alignment = 0;
+    float skewX = 0, skewY = 0, scaleX = 1, scaleY = 1;
+    int32_t rotateWithShape = 0;
+    uint32_t colour = 0;  // 0x00BBGGRR as stored
+  } shadow;
+  struct Glow {
+    float transparency = 0, radius = 0;
+    uint32_t colour = 0;
+  } glow;
+  struct Reflection {
+    int32_t alignment = 0;
+    float radius = 0, direction = 0, distance = 0, skewX = 0, skewY = 0, scaleX = 1, scaleY = 1;
+    int32_t rotateWithShape = 0;
+    float startTransparency = 0, startPosition = 0, endTransparency = 0, endPosition = 0;
+    float offsetDirection = 0;
+  } reflection;
   // HWP 3.0: the name of the embedded picture that brings the image (its
   // data follows the body), empty for other pictures.
   std::string embeddedName;
