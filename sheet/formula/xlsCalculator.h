@@ -63,6 +63,8 @@ class xlsCalculator {
   static bool isBondFunction(const std::string& name);
   static bool isEngineeringFunction(const std::string& name);
   static bool isCalendarFunction(const std::string& name);
+  static bool isBesselFunction(const std::string& name);
+  static bool isConvertFunction(const std::string& name);
   int32_t getRow() const { return row_; }
   int32_t getColumn() const { return col_; }
 
@@ -92,6 +94,13 @@ class xlsCalculator {
   bool evalEngineeringFunction(const std::string& name, xlsOperand* args, size_t n,
                                xlsOperand* result);
   bool evalCalendarFunction(const std::string& name, xlsOperand* args, size_t n, xlsOperand* result);
+  bool evalBesselFunction(const std::string& name, xlsOperand* args, size_t n, xlsOperand* result);
+  bool evalConvertFunction(const std::string& name, xlsOperand* args, size_t n, xlsOperand* result);
+  // The array statistics (MODE, PERCENTILE, RANK, PROB, the matrix
+  // functions ...), SUBTOTAL, and the distributions with their tests.
+  bool evalArrayStatisticsFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
+  bool evalDistributionFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
+  void subtotal(xlsOperand* args, size_t n, xlsOperand* result);
   // Lookup helpers: a value of a table argument (an array or one area of one
   // sheet), the used length of a run of cells, the position along a table's
   // row or column that matches (-1 none), the conditional aggregates and

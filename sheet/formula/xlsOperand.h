@@ -63,6 +63,16 @@ class xlsCellSource {
   // The sheet formulas are evaluated on when they name no sheet.
   virtual int32_t getCurrentSheet() const { return 0; }
   virtual int32_t getSheetCount() const { return 1; }
+  // Rows hidden on the sheet (SUBTOTAL's codes from 101 pass over them).
+  virtual bool isRowHidden(int32_t sheet, int32_t row) const {
+    (void)sheet, (void)row;
+    return false;
+  }
+  // A cell whose formula holds a SUBTOTAL (SUBTOTAL passes over it).
+  virtual bool isSubtotalCell(int32_t sheet, int32_t row, int32_t col) const {
+    (void)sheet, (void)row, (void)col;
+    return false;
+  }
   // The index of the sheet of that name (caseless), or -1.
   virtual int32_t findSheet(const char* name, size_t length) const {
     (void)name, (void)length;

@@ -96,3 +96,15 @@ void xlsSheetCellSource::getUsedArea(int32_t sheet, int32_t* lastRow, int32_t* l
   *lastRow = used.row2;
   *lastCol = used.col2;
 }
+
+bool xlsSheetCellSource::isRowHidden(int32_t sheet, int32_t row) const {
+  const xlsSheet* s = sheetAt(sheet);
+  return s != nullptr && s->isRowHidden(row);
+}
+
+bool xlsSheetCellSource::isSubtotalCell(int32_t sheet, int32_t row, int32_t col) const {
+  const xlsSheet* s = sheetAt(sheet);
+  const xlsCellRecord* cell = s != nullptr ? s->getCell(row, col) : nullptr;
+  const xlsObj* f = cell != nullptr ? cell->getFormula() : nullptr;
+  return f != nullptr && static_cast<const xlsFormula*>(f)->containsSubtotal();
+}

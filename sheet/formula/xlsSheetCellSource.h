@@ -19,6 +19,8 @@ class xlsSheetCellSource : public xlsCellSource {
   void getUsedArea(int32_t sheet, int32_t* lastRow, int32_t* lastCol) const override;
   int32_t getCurrentSheet() const override { return current_; }
   int32_t getSheetCount() const override;
+  bool isRowHidden(int32_t sheet, int32_t row) const override;
+  bool isSubtotalCell(int32_t sheet, int32_t row, int32_t col) const override;
   int32_t findSheet(const char* name, size_t length) const override;
   // Compiles a name's pending formula text on first use.
   const xlsFormula* findName(const char* name, size_t length, int32_t sheet) const override;

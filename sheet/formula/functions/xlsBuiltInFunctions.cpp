@@ -280,6 +280,9 @@ bool xlsCalculator::isImplemented(int32_t index) {
       // statistical and information
       86, 261, 271, 273, 276, 277, 280, 283, 284, 290, 291, 293, 294, 295, 296, 297, 299, 300,
       302, 319, 331, 361, 362, 363, 364, 365, 366, 367,
+      // array statistics, SUBTOTAL, distributions and tests
+      83, 163, 164, 165, 216, 317, 327, 328, 329, 330, 344,
+      270, 272, 274, 275, 278, 281, 282, 286, 287, 289, 292, 301, 306, 310, 316, 324, 332,
   };
   // clang-format on
   for (int16_t i : kComputed) {
@@ -291,7 +294,8 @@ bool xlsCalculator::isImplemented(int32_t index) {
 bool xlsCalculator::isImplemented(const xlsToken& call) {
   if (call.function == xlsFunctionInfo::kCallByName)
     return isAddInImplemented(call.text) || isBondFunction(call.text) ||
-           isEngineeringFunction(call.text) || isCalendarFunction(call.text);
+           isEngineeringFunction(call.text) || isCalendarFunction(call.text) ||
+           isBesselFunction(call.text) || isConvertFunction(call.text);
   return isImplemented(call.function);
 }
 
@@ -308,7 +312,9 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
   if (info != nullptr && info->getIndex() == xlsFunctionInfo::kCallByName &&
       (evalAddInFunction(t.text, args, n, &result) || evalBondFunction(t.text, args, n, &result) ||
        evalEngineeringFunction(t.text, args, n, &result) ||
-       evalCalendarFunction(t.text, args, n, &result))) {
+       evalCalendarFunction(t.text, args, n, &result) ||
+       evalBesselFunction(t.text, args, n, &result) ||
+       evalConvertFunction(t.text, args, n, &result))) {
     finish();
     return;
   }
@@ -785,7 +791,9 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
           evalTextFunction(t.function, args, n, &result) ||
           evalDatabaseFunction(t.function, args, n, &result) ||
           evalFinancialFunction(t.function, args, n, &result) ||
-          evalStatisticalFunction(t.function, args, n, &result)) {
+          evalStatisticalFunction(t.function, args, n, &result) ||
+          evalArrayStatisticsFunction(t.function, args, n, &result) ||
+          evalDistributionFunction(t.function, args, n, &result)) {
         break;
       }
       result.setError(8);  // the library that supplies it is not part of this engine

@@ -1,0 +1,536 @@
+// Statistics over whole arrays: MODE, PERCENTILE, QUARTILE, PERCENTRANK,
+// RANK, PROB, the matrix functions MDETERM, MINVERSE, MMULT and TRANSPOSE,
+// and SUBTOTAL (which passes over the results of other SUBTOTALs and, for
+// the codes from 101, over hidden rows).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "sheet/formula/xlsCalculator.h"
+
+namespace {
+
+// Arrays and areas read as matrices hold at most this many cells; a larger
+// argument is refused with #VALUE! rather than read.
+constexpr size_t kMaxMatrixCells = size_t{1} << 22;
+// Square matrices inverted or reduced hold at most this many rows (the work
+// grows with the cube).
+constexpr int32_t kMaxSquareRows = 512;
+
+// The determinant by Gaussian elimination with partial pivoting; the
+// matrix is overwritten.
+double determinant(std::vector<double>& a, int32_t n) {
+  double det = 1;
+  for (int32_t k = 0; k < n; ++k) {
+    int32_t pivot = k;
+    for (int32_t i = k + 1; i < n; ++i) {
+      if (std::fabs(a[static_cast<size_t>(i * n + k)]) > std::fabs(a[static_cast<size_t>(pivot * n + k)])) pivot = i;
+    }
+    const double p = a[static_cast<size_t>(pivot * n + k)];
+    if (p == 0) return 0;
+    if (pivot != k) {
+      for (int32_t j = 0; j < n; ++j) std::swap(a[static_cast<size_t>(k * n + j)], a[static_cast<size_t>(pivot * n + j)]);
+      det = -det;
+    }
+    det *= p;
+    for (int32_t i = k + 1; i < n; ++i) {
+      const double f = a[static_cast<size_t>(i * n + k)] / p;
+      if (f == 0) continue;
+      for (int32_t j = k; j < n; ++j) a[static_cast<size_t>(i * n + j)] -= f * a[static_cast<size_t>(k * n + j)];
+    }
+  }
+  return det;
+}
+
+// The inverse by Gauss-Jordan elimination; false for a singular matrix.
+bool invert(std::vector<double>& a, int32_t n, std::vector<double>* out) {
+  out->assign(static_cast<size_t>(n) * static_cast<size_t>(n), 0);
+  for (int32_t i = 0; i < n; ++i) (*out)[static_cast<size_t>(i * n + i)] = 1;
+  for (int32_t k = 0; k < n; ++k) {
+    int32_t pivot = k;
+    for (int32_t i = k + 1; i < n; ++i) {
+      if (std::fabs(a[static_cast<size_t>(i * n + k)]) > std::fabs(a[static_cast<size_t>(pivot * n + k)])) pivot = i;
+    }
+    const double p = a[static_cast<size_t>(pivot * n + k)];
+    if (p == 0) return false;
+    if (pivot != k) {
+      for (int32_t j = 0; j < n; ++j) {
+        std::swap(a[static_cast<size_t>(k * n + j)], a[static_cast<size_t>(pivot * n + j)]);
+        std::swap((*out)[static_cast<size_t>(k * n + j)], (*out)[static_cast<size_t>(pivot * n + j)]);
+      }
+    }
+    for (int32_t j = 0; j < n; ++j) {
+      a[static_cast<size_t>(k * n + j)] /= p;
+      (*out)[static_cast<size_t>(k * n + j)] /= p;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      if (i == k) continue;
+      const double f = a[static_cast<size_t>(i * n + k)];
+      if (f == 0) continue;
+      for (int32_t j = 0; j < n; ++j) {
+        a[static_cast<size_t>(i * n + j)] -= f * a[static_cast<size_t>(k * n + j)];
+        (*out)[static_cast<size_t>(i * n + j)] -= f * (*out)[static_cast<size_t>(k * n + j)];
+      }
+    }
+  }
+  return true;
+}
+
+// The k-th fraction (0..1) of sorted numbers, interpolated between neighbours.
+double percentileOf(const std::vector<double>& v, double k) {
+  const double at = k * static_cast<double>(v.size() - 1);
+  const size_t i = static_cast<size_t>(std::floor(at));
+  if (i + 1 >= v.size()) return v.back();
+  return v[i] + (at - static_cast<double>(i)) * (v[i + 1] - v[i]);
+}
+
+}  // namespace
+
+bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args, size_t n,
+                                                xlsOperand* result) {
+  auto number = [&](size_t i, double* x) {
+    xlsOperand a = i < n ? args[i] : xlsOperand();
+    if (!toNumber(a)) {
+      *result = std::move(a);
+      return false;
+    }
+    *x = a.number;
+    return true;
+  };
+  // The numbers of arguments from..to-1: references and arrays give their
+  // numbers (other values passed over), direct values are coerced; the
+  // first error ends the walk as the result.
+  auto numbers = [&](size_t from, size_t to, std::vector<double>* out) {
+    for (size_t i = from; i < to && i < n; ++i) {
+      const xlsOperand& a = args[i];
+      if (a.isReference() || a.type == xlsOperand::kArray) {
+        bool failed = false;
+        const bool ok = forEachCell(a, [&](const xlsOperand& cell) {
+          if (cell.type == xlsOperand::kNumber) {
+            out->push_back(cell.number);
+          } else if (cell.isError()) {
+            *result = cell;
+            failed = true;
+            return false;
+          }
+          return true;
+        });
+        if (!ok) result->setError(4);
+        if (failed || !ok) return false;
+        continue;
+      }
+      if (a.type == xlsOperand::kEmpty) continue;
+      double x = 0;
+      if (!number(i, &x)) return false;
+      out->push_back(x);
+    }
+    return true;
+  };
+  // An argument as a matrix of plain values (row by row); false with
+  // #VALUE! for a union, a span of sheets or more than kMaxMatrixCells cells.
+  auto matrix = [&](size_t i, int32_t* rows, int32_t* cols, std::vector<xlsOperand>* out) {
+    const xlsOperand& a = args[i];
+    out->clear();
+    if (a.type == xlsOperand::kArray) {
+      *rows = a.arrayRows, *cols = a.arrayColumns;
+      *out = a.items;
+      return true;
+    }
+    if (a.type == xlsOperand::kCellRef || a.type == xlsOperand::kArea) {
+      *rows = a.row2 - a.row1 + 1, *cols = a.col2 - a.col1 + 1;
+      if (a.sheet1 != a.sheet2 || *rows < 1 || *cols < 1 ||
+          static_cast<size_t>(*rows) * static_cast<size_t>(*cols) > kMaxMatrixCells) {
+        result->setError(3);
+        return false;
+      }
+      out->resize(static_cast<size_t>(*rows) * static_cast<size_t>(*cols));
+      size_t k = 0;
+      for (int32_t r = a.row1; r <= a.row2; ++r) {
+        for (int32_t c = a.col1; c <= a.col2; ++c) readCell(a.sheet1, r, c, &(*out)[k++]);
+      }
+      return true;
+    }
+    if (a.isReference()) {
+      result->setError(3);
+      return false;
+    }
+    xlsOperand v = a;
+    resolve(v);
+    *rows = *cols = 1;
+    out->push_back(v);
+    return true;
+  };
+  // A matrix of numbers only: an error cell gives its error, anything else
+  // that is no number #VALUE!.
+  auto numericMatrix = [&](size_t i, int32_t* rows, int32_t* cols, std::vector<double>* out) {
+    std::vector<xlsOperand> cells;
+    if (!matrix(i, rows, cols, &cells)) return false;
+    out->clear();
+    out->reserve(cells.size());
+    for (const xlsOperand& c : cells) {
+      if (c.isError()) {
+        *result = c;
+        return false;
+      }
+      if (c.type != xlsOperand::kNumber) {
+        result->setError(3);
+        return false;
+      }
+      out->push_back(c.number);
+    }
+    return true;
+  };
+  auto setArray = [&](int32_t rows, int32_t cols, const std::vector<double>& values) {
+    result->setEmpty();
+    result->type = xlsOperand::kArray;
+    result->arrayRows = rows, result->arrayColumns = cols;
+    result->items.assign(values.size(), xlsOperand());
+    for (size_t k = 0; k < values.size(); ++k) {
+      if (std::isfinite(values[k]))
+        result->items[k].setNumber(values[k]);
+      else
+        result->items[k].setError(6);
+    }
+  };
+  double x = 0, y = 0;
+  switch (index) {
+    case 330: {  // MODE: the most frequent number, the first seen among equals
+      // Its arguments are arrays: areas give their numbers; a single value
+      // (or cell) that is text is passed over, a boolean or a blank cell refused.
+      std::vector<double> v;
+      for (size_t i = 0; i < n; ++i) {
+        const xlsOperand& a = args[i];
+        if (a.type == xlsOperand::kArea || a.type == xlsOperand::kUnion || a.type == xlsOperand::kArray) {
+          if (!numbers(i, i + 1, &v)) return true;
+          continue;
+        }
+        xlsOperand single = a;
+        resolve(single);
+        if (single.isError()) {
+          *result = std::move(single);
+          return true;
+        }
+        if (single.type == xlsOperand::kBoolean || single.type == xlsOperand::kEmpty) {
+          result->setError(3);
+          return true;
+        }
+        if (single.type == xlsOperand::kNumber) v.push_back(single.number);
+      }
+      std::map<double, int64_t> counts;
+      for (double e : v) ++counts[e];
+      int64_t best = 1;
+      double mode = 0;
+      for (double e : v) {
+        const int64_t c = counts[e];
+        if (c > best) best = c, mode = e;
+      }
+      if (best < 2)
+        result->setError(7);
+      else
+        result->setNumber(mode);
+      return true;
+    }
+    case 328:    // PERCENTILE(values, k)
+    case 327: {  // QUARTILE(values, quart)
+      std::vector<double> v;
+      if (!numbers(0, 1, &v) || !number(1, &x)) return true;
+      if (index == 327) {
+        x = std::trunc(x);
+        if (x < 0 || x > 4) {
+          result->setError(6);
+          return true;
+        }
+        x /= 4;
+      }
+      if (v.empty() || x < 0 || x > 1) {
+        result->setError(6);
+        return true;
+      }
+      std::sort(v.begin(), v.end());
+      result->setNumber(percentileOf(v, x));
+      return true;
+    }
+    case 329: {  // PERCENTRANK(values, x, significance)
+      std::vector<double> v;
+      if (!numbers(0, 1, &v) || !number(1, &x)) return true;
+      double digits = 3;
+      if (n >= 3 && args[2].type != xlsOperand::kEmpty && !number(2, &digits)) return true;
+      digits = std::trunc(digits);
+      if (v.empty() || digits < 1) {
+        result->setError(6);
+        return true;
+      }
+      std::sort(v.begin(), v.end());
+      if (x < v.front() || x > v.back()) {
+        result->setError(7);
+        return true;
+      }
+      double rank = 1;
+      if (v.size() > 1) {
+        const size_t below = static_cast<size_t>(std::lower_bound(v.begin(), v.end(), x) - v.begin());
+        const double last = static_cast<double>(v.size() - 1);
+        if (v[below] == x) {
+          rank = static_cast<double>(below) / last;
+        } else {  // between v[below - 1] and v[below]
+          const double lo = v[below - 1], hi = v[below];
+          rank = (static_cast<double>(below - 1) + (x - lo) / (hi - lo)) / last;
+        }
+      }
+      const double scale = std::pow(10.0, std::min(digits, 15.0));
+      result->setNumber(std::floor(rank * scale * (1 + 1e-13)) / scale);
+      return true;
+    }
+    case 216: {  // RANK(number, reference, order)
+      if (!number(0, &x)) return true;
+      if (n < 2 || !args[1].isReference()) {
+        result->setError(3);
+        return true;
+      }
+      double order = 0;
+      if (n >= 3 && args[2].type != xlsOperand::kEmpty && !number(2, &order)) return true;
+      int64_t ahead = 0;
+      bool found = false;
+      const bool ok = forEachCell(args[1], [&](const xlsOperand& cell) {
+        if (cell.type != xlsOperand::kNumber) return true;
+        if (cell.number == x) found = true;
+        if (order == 0 ? cell.number > x : cell.number < x) ++ahead;
+        return true;
+      });
+      if (!ok)
+        result->setError(4);
+      else if (!found)
+        result->setError(7);
+      else
+        result->setNumber(static_cast<double>(ahead + 1));
+      return true;
+    }
+    case 317: {  // PROB(values, probabilities, lower, upper)
+      int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+      std::vector<xlsOperand> xs, ps;
+      if (!matrix(0, &r1, &c1, &xs) || !matrix(1, &r2, &c2, &ps)) return true;
+      if (!number(2, &x)) return true;
+      const bool hasUpper = n >= 4 && args[3].type != xlsOperand::kEmpty;
+      y = x;
+      if (hasUpper && !number(3, &y)) return true;
+      if (xs.size() != ps.size()) {
+        result->setError(7);
+        return true;
+      }
+      double total = 0, inside = 0;
+      int64_t weighed = 0;
+      for (size_t k = 0; k < xs.size(); ++k) {
+        if (xs[k].isError() || ps[k].isError()) {
+          *result = xs[k].isError() ? xs[k] : ps[k];
+          return true;
+        }
+        if (ps[k].type != xlsOperand::kNumber) continue;
+        const double p = ps[k].number;
+        if (p < 0 || p > 1) {
+          result->setError(6);
+          return true;
+        }
+        total += p;
+        ++weighed;
+        if (xs[k].type == xlsOperand::kNumber && xs[k].number >= x && xs[k].number <= y) inside += p;
+      }
+      if (weighed == 0) {  // no probability at all
+        result->setError(2);
+        return true;
+      }
+      if (std::fabs(total - 1) > 1e-7) {
+        result->setError(6);
+        return true;
+      }
+      result->setNumber(inside);
+      return true;
+    }
+    case 163:    // MDETERM
+    case 164: {  // MINVERSE
+      int32_t rows = 0, cols = 0;
+      std::vector<double> a;
+      if (!numericMatrix(0, &rows, &cols, &a)) return true;
+      if (rows != cols || rows > kMaxSquareRows) {
+        result->setError(3);
+        return true;
+      }
+      if (index == 163) {
+        const double d = determinant(a, rows);
+        if (std::isfinite(d))
+          result->setNumber(d);
+        else
+          result->setError(6);
+        return true;
+      }
+      std::vector<double> inverse;
+      if (!invert(a, rows, &inverse)) {
+        result->setError(6);
+        return true;
+      }
+      setArray(rows, cols, inverse);
+      return true;
+    }
+    case 165: {  // MMULT
+      int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+      std::vector<double> a, b;
+      if (!numericMatrix(0, &r1, &c1, &a) || !numericMatrix(1, &r2, &c2, &b)) return true;
+      const double work = static_cast<double>(r1) * c1 * c2;
+      if (c1 != r2 || static_cast<size_t>(r1) * static_cast<size_t>(c2) > kMaxMatrixCells ||
+          work > 1e9) {
+        result->setError(3);
+        return true;
+      }
+      std::vector<double> product(static_cast<size_t>(r1) * static_cast<size_t>(c2), 0);
+      for (int32_t i = 0; i < r1; ++i) {
+        for (int32_t k = 0; k < c1; ++k) {
+          const double f = a[static_cast<size_t>(i) * c1 + k];
+          for (int32_t j = 0; j < c2; ++j)
+            product[static_cast<size_t>(i) * c2 + j] += f * b[static_cast<size_t>(k) * c2 + j];
+        }
+      }
+      setArray(r1, c2, product);
+      return true;
+    }
+    case 83: {  // TRANSPOSE
+      int32_t rows = 0, cols = 0;
+      std::vector<xlsOperand> cells;
+      if (!matrix(0, &rows, &cols, &cells)) return true;
+      result->setEmpty();
+      result->type = xlsOperand::kArray;
+      result->arrayRows = cols, result->arrayColumns = rows;
+      result->items.assign(cells.size(), xlsOperand());
+      for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = 0; c < cols; ++c) {
+          xlsOperand& out = result->items[static_cast<size_t>(c) * rows + r];
+          out = cells[static_cast<size_t>(r) * cols + c];
+          if (out.type == xlsOperand::kEmpty) out.setNumber(0);
+        }
+      }
+      return true;
+    }
+    case 344:  // SUBTOTAL
+      subtotal(args, n, result);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void xlsCalculator::subtotal(xlsOperand* args, size_t n, xlsOperand* result) {
+  xlsOperand code = args[0];
+  if (!toNumber(code)) {
+    *result = std::move(code);
+    return;
+  }
+  const int32_t c = static_cast<int32_t>(std::trunc(code.number));
+  const int32_t kind = c > 100 ? c - 100 : c;
+  if (kind < 1 || kind > 11 || (c > 11 && c < 101) || c > 111) {
+    result->setError(3);
+    return;
+  }
+  const bool skipHidden = c > 100;
+  std::vector<double> values;
+  int64_t present = 0;
+  bool failed = false;
+  // The cells of one area: SUBTOTAL results and (from 101) hidden rows are passed over.
+  auto takeArea = [&](const xlsOperand& ref) {
+    if (ref.sheet1 < 0 || ref.sheet2 >= sheetCount_ || ref.sheet1 > ref.sheet2) {
+      result->setError(4);
+      failed = true;
+      return;
+    }
+    xlsOperand cell;
+    for (int32_t s = ref.sheet1; s <= ref.sheet2 && !failed; ++s) {
+      int32_t lastRow = kA1MaxRows - 1, lastCol = kA1MaxColumns - 1;
+      if (cells_ != nullptr) cells_->getUsedArea(s, &lastRow, &lastCol);
+      const int32_t r2 = std::min(std::min(ref.row2, lastRow), kA1MaxRows - 1);
+      const int32_t c2 = std::min(std::min(ref.col2, lastCol), kA1MaxColumns - 1);
+      for (int32_t r = std::max(ref.row1, 0); r <= r2 && !failed; ++r) {
+        if (cells_ == nullptr) break;
+        if (skipHidden && cells_->isRowHidden(s, r)) continue;
+        for (int32_t col = std::max(ref.col1, 0); col <= c2; ++col) {
+          if (cells_->isSubtotalCell(s, r, col)) continue;
+          cells_->readCell(s, r, col, &cell);
+          if (cell.type == xlsOperand::kEmpty) continue;
+          ++present;
+          if (cell.type == xlsOperand::kNumber) {
+            values.push_back(cell.number);
+          } else if (cell.isError() && kind != 2 && kind != 3) {
+            *result = cell;
+            failed = true;
+            break;
+          }
+        }
+      }
+    }
+  };
+  for (size_t i = 1; i < n && !failed; ++i) {
+    const xlsOperand& a = args[i];
+    if (a.isSingleReference()) {
+      takeArea(a);
+    } else if (a.type == xlsOperand::kUnion) {
+      for (const xlsOperand& item : a.items) {
+        if (!failed) takeArea(item);
+      }
+    } else {
+      // Only references are summarised.
+      if (a.isError())
+        *result = a;
+      else
+        result->setError(3);
+      failed = true;
+    }
+  }
+  if (failed) return;
+  const double count = static_cast<double>(values.size());
+  double sum = 0;
+  for (double v : values) sum += v;
+  auto variance = [&](bool sample) {
+    const double mean = sum / count;
+    double squares = 0;
+    for (double v : values) squares += (v - mean) * (v - mean);
+    return squares / (sample ? count - 1 : count);
+  };
+  switch (kind) {
+    case 1:  // AVERAGE
+      if (values.empty())
+        result->setError(2);
+      else
+        result->setNumber(sum / count);
+      return;
+    case 2:  // COUNT
+      result->setNumber(count);
+      return;
+    case 3:  // COUNTA
+      result->setNumber(static_cast<double>(present));
+      return;
+    case 4:  // MAX
+    case 5:  // MIN
+      if (values.empty())
+        result->setNumber(0);
+      else
+        result->setNumber(kind == 4 ? *std::max_element(values.begin(), values.end())
+                                    : *std::min_element(values.begin(), values.end()));
+      return;
+    case 6: {  // PRODUCT
+      double p = values.empty() ? 0 : 1;
+      for (double v : values) p *= v;
+      result->setNumber(p);
+      return;
+    }
+    case 9:  // SUM
+      result->setNumber(sum);
+      return;
+    default: {  // 7 STDEV, 8 STDEVP, 10 VAR, 11 VARP
+      const bool sample = kind == 7 || kind == 10;
+      if (count < (sample ? 2 : 1)) {
+        result->setError(2);
+        return;
+      }
+      const double v = std::max(0.0, variance(sample));
+      result->setNumber(kind == 7 || kind == 8 ? std::sqrt(v) : v);
+      return;
+    }
+  }
+}

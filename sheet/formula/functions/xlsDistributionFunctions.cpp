@@ -1,0 +1,424 @@
+// The distributions of Student's t, F, chi-square, gamma and beta with their
+// inverses, the hypergeometric and negative binomial masses, CRITBINOM, and
+// the tests CHITEST, FTEST, TTEST and ZTEST. The incomplete gamma and beta
+// integrals are summed as series or continued fractions with bounded loops;
+// the inverses search a bracket with Newton steps kept inside it.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "sheet/formula/xlsCalculator.h"
+
+namespace {
+
+constexpr double kEpsilon = 1.1102230246251565e-16;
+constexpr double kTiny = 1e-300;
+constexpr int32_t kMaxTerms = 2000;
+
+// P(a, x), the regularized lower incomplete gamma integral, and Q = 1 - P.
+double gammaSeries(double a, double x) {
+  double term = 1.0 / a, sum = term;
+  for (int32_t k = 1; k < kMaxTerms; ++k) {
+    term *= x / (a + k);
+    sum += term;
+    if (std::fabs(term) < std::fabs(sum) * kEpsilon) break;
+  }
+  return sum * std::exp(-x + a * std::log(x) - std::lgamma(a));
+}
+
+double gammaFraction(double a, double x) {
+  // Lentz's method for the continued fraction of Q.
+  double b = x + 1 - a, c = 1 / kTiny, d = 1 / b, h = d;
+  for (int32_t i = 1; i < kMaxTerms; ++i) {
+    const double an = -i * (i - a);
+    b += 2;
+    d = an * d + b;
+    if (std::fabs(d) < kTiny) d = kTiny;
+    c = b + an / c;
+    if (std::fabs(c) < kTiny) c = kTiny;
+    d = 1 / d;
+    const double delta = d * c;
+    h *= delta;
+    if (std::fabs(delta - 1) < kEpsilon) break;
+  }
+  return std::exp(-x + a * std::log(x) - std::lgamma(a)) * h;
+}
+
+double gammaP(double a, double x) {
+  if (x <= 0 || a <= 0) return 0;
+  return x < a + 1 ? gammaSeries(a, x) : 1 - gammaFraction(a, x);
+}
+
+double gammaQ(double a, double x) {
+  if (x <= 0 || a <= 0) return 1;
+  return x < a + 1 ? 1 - gammaSeries(a, x) : gammaFraction(a, x);
+}
+
+// I_x(a, b), the regularized incomplete beta integral.
+double betaFraction(double a, double b, double x) {
+  const double qab = a + b, qap = a + 1, qam = a - 1;
+  double c = 1, d = 1 - qab * x / qap;
+  if (std::fabs(d) < kTiny) d = kTiny;
+  d = 1 / d;
+  double h = d;
+  for (int32_t m = 1; m < kMaxTerms; ++m) {
+    const int32_t m2 = 2 * m;
+    double aa = m * (b - m) * x / ((qam + m2) * (a + m2));
+    d = 1 + aa * d;
+    if (std::fabs(d) < kTiny) d = kTiny;
+    c = 1 + aa / c;
+    if (std::fabs(c) < kTiny) c = kTiny;
+    d = 1 / d;
+    h *= d * c;
+    aa = -(a + m) * (qab + m) * x / ((a + m2) * (qap + m2));
+    d = 1 + aa * d;
+    if (std::fabs(d) < kTiny) d = kTiny;
+    c = 1 + aa / c;
+    if (std::fabs(c) < kTiny) c = kTiny;
+    d = 1 / d;
+    const double delta = d * c;
+    h *= delta;
+    if (std::fabs(delta - 1) < kEpsilon) break;
+  }
+  return h;
+}
+
+double logBetaFront(double a, double b, double x) {
+  return std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) + a * std::log(x) + b * std::log1p(-x);
+}
+
+double betaI(double a, double b, double x) {
+  if (x <= 0) return 0;
+  if (x >= 1) return 1;
+  const double front = std::exp(logBetaFront(a, b, x));
+  if (x < (a + 1) / (a + b + 2)) return front * betaFraction(a, b, x) / a;
+  return 1 - front * betaFraction(b, a, 1 - x) / b;
+}
+
+// The density of the beta distribution, the derivative of betaI.
+double betaDensity(double a, double b, double x) {
+  if (x <= 0 || x >= 1) return 0;
+  return std::exp(logBetaFront(a, b, x) - std::log(x) - std::log1p(-x));
+}
+
+// x in [lo, hi] with f(x) = target for an increasing f; Newton steps that
+// leave the bracket are replaced by halving. At most 300 rounds.
+template <typename F, typename D>
+double solveIncreasing(F f, D derivative, double target, double lo, double hi, double x) {
+  for (int32_t i = 0; i < 300; ++i) {
+    const double e = f(x) - target;
+    if (e == 0) return x;
+    if (e < 0)
+      lo = x;
+    else
+      hi = x;
+    const double slope = derivative(x);
+    double next = slope > 0 ? x - e / slope : 0.5 * (lo + hi);
+    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+    if (std::fabs(next - x) <= 4 * kEpsilon * std::fabs(next) || hi - lo <= 4 * kEpsilon * std::fabs(hi))
+      return next;
+    x = next;
+  }
+  return x;
+}
+
+double betaInverse(double a, double b, double p) {
+  if (p <= 0) return 0;
+  if (p >= 1) return 1;
+  const double mean = a / (a + b);
+  return solveIncreasing([&](double x) { return betaI(a, b, x); },
+                         [&](double x) { return betaDensity(a, b, x); }, p, 0, 1, mean);
+}
+
+// x with P(a, x) = p.
+double gammaInverse(double a, double p) {
+  if (p <= 0) return 0;
+  double hi = std::max(1.0, a);
+  for (int32_t i = 0; i < 2000 && gammaP(a, hi) < p; ++i) hi *= 2;
+  auto density = [&](double x) {
+    return x <= 0 ? 0 : std::exp(-x + (a - 1) * std::log(x) - std::lgamma(a));
+  };
+  return solveIncreasing([&](double x) { return gammaP(a, x); }, density, p, 0, hi,
+                         std::min(a, hi / 2));
+}
+
+// The upper tail of Student's t for t >= 0.
+double studentUpper(double df, double t) { return 0.5 * betaI(df / 2, 0.5, df / (df + t * t)); }
+
+double fUpper(double x, double d1, double d2) { return betaI(d2 / 2, d1 / 2, d2 / (d2 + d1 * x)); }
+
+double logChoose(double n, double k) {
+  return std::lgamma(n + 1) - std::lgamma(k + 1) - std::lgamma(n - k + 1);
+}
+
+double binomialCdf(double k, double n, double p) {
+  if (k >= n) return 1;
+  if (k < 0) return 0;
+  return betaI(n - k, k + 1, 1 - p);
+}
+
+struct Moments {
+  double n = 0, sum = 0, squares = 0;
+  void add(double v) { n += 1, sum += v, squares += v * v; }
+  double variance() const { return std::max(0.0, (n * squares - sum * sum) / (n * (n - 1))); }
+};
+
+}  // namespace
+
+bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, size_t n,
+                                             xlsOperand* result) {
+  switch (index) {
+    case 301: case 332: case 281: case 282: case 274: case 275: case 286: case 287:
+    case 270: case 272: case 289: case 292: case 278: case 306: case 310: case 316: case 324:
+      break;
+    default:
+      return false;
+  }
+  auto fail = [&](int32_t code) {
+    result->setError(code);
+    return true;
+  };
+  auto finish = [&](double v) {
+    if (std::isfinite(v))
+      result->setNumber(v);
+    else
+      result->setError(6);
+    return true;
+  };
+  // The numbers of an array argument (numbers only; the first error ends).
+  auto moments = [&](const xlsOperand& a, Moments* m, std::vector<double>* keep) {
+    if (!a.isReference() && a.type != xlsOperand::kArray) {
+      xlsOperand v = a;
+      if (!toNumber(v)) {
+        *result = std::move(v);
+        return false;
+      }
+      m->add(v.number);
+      if (keep != nullptr) keep->push_back(v.number);
+      return true;
+    }
+    bool failed = false;
+    const bool ok = forEachCell(a, [&](const xlsOperand& cell) {
+      if (cell.isError()) {
+        *result = cell;
+        failed = true;
+        return false;
+      }
+      if (cell.type == xlsOperand::kNumber) {
+        m->add(cell.number);
+        if (keep != nullptr) keep->push_back(cell.number);
+      } else if (keep != nullptr) {
+        keep->push_back(NAN);  // keeps the positions of pairs
+      }
+      return true;
+    });
+    if (!ok) result->setError(4);
+    return ok && !failed;
+  };
+  // Tests over arrays read their arrays themselves.
+  if (index == 306 || index == 310 || index == 316 || index == 324) {
+    if (index == 324) {  // ZTEST(array, mean, sigma)
+      xlsOperand mu = n > 1 ? args[1] : xlsOperand();
+      if (!toNumber(mu)) {
+        *result = std::move(mu);
+        return true;
+      }
+      double sigma = 0;
+      const bool hasSigma = n == 3 && args[2].type != xlsOperand::kEmpty;
+      if (hasSigma) {
+        xlsOperand s = args[2];
+        if (!toNumber(s)) {
+          *result = std::move(s);
+          return true;
+        }
+        sigma = s.number;
+        if (sigma == 0) return fail(6);
+      }
+      Moments m;
+      if (!moments(args[0], &m, nullptr)) return true;
+      if (m.n == 0 || (!hasSigma && m.n == 1)) return fail(2);
+      if (!hasSigma) sigma = std::sqrt(m.variance());
+      if (sigma == 0) return fail(2);
+      const double z = (m.sum / m.n - mu.number) / (sigma / std::sqrt(m.n));
+      return finish(0.5 * std::erfc(z / std::sqrt(2.0)));
+    }
+    std::vector<double> a, b;
+    Moments ma, mb;
+    if (n < 2 || !moments(args[0], &ma, &a) || !moments(args[1], &mb, &b)) return true;
+    if (index == 310) {  // FTEST
+      if (ma.n < 2 || mb.n < 2) return fail(2);
+      const double va = ma.variance(), vb = mb.variance();
+      if (va == 0 || vb == 0) return fail(2);
+      double r = va <= vb ? 2 * fUpper(vb / va, mb.n - 1, ma.n - 1) : 2 * fUpper(va / vb, ma.n - 1, mb.n - 1);
+      if (r > 1) r = 2 - r;
+      return finish(r);
+    }
+    if (index == 306) {  // CHITEST(actual, expected)
+      if (a.size() != b.size()) return fail(7);
+      double sum = 0;
+      int64_t pairs = 0;
+      for (size_t k = 0; k < a.size(); ++k) {
+        if (std::isnan(a[k]) || std::isnan(b[k])) continue;
+        if (b[k] == 0) return fail(2);
+        sum += (a[k] - b[k]) * (a[k] - b[k]) / b[k];
+        ++pairs;
+      }
+      if (pairs < 1) return fail(2);
+      int32_t rows = 1, cols = static_cast<int32_t>(a.size());
+      if (args[0].isSingleReference()) {
+        rows = args[0].row2 - args[0].row1 + 1, cols = args[0].col2 - args[0].col1 + 1;
+      } else if (args[0].type == xlsOperand::kArray) {
+        rows = args[0].arrayRows, cols = args[0].arrayColumns;
+      }
+      const double df = rows >= 2 && cols >= 2 ? static_cast<double>(rows - 1) * (cols - 1)
+                        : rows >= 2 ? rows - 1 : cols - 1;
+      if (df < 1) return fail(7);
+      return finish(gammaQ(df / 2, sum / 2));
+    }
+    // TTEST(array1, array2, tails, type)
+    xlsOperand tailsOp = n > 2 ? args[2] : xlsOperand(), typeOp = n > 3 ? args[3] : xlsOperand();
+    if (!toNumber(tailsOp)) {
+      *result = std::move(tailsOp);
+      return true;
+    }
+    if (!toNumber(typeOp)) {
+      *result = std::move(typeOp);
+      return true;
+    }
+    const double tails = std::trunc(tailsOp.number), type = std::trunc(typeOp.number);
+    if ((tails != 1 && tails != 2) || type < 1 || type > 3) return fail(6);
+    double t = 0, df = 0;
+    if (type == 1) {
+      if (a.size() != b.size()) return fail(7);
+      Moments d;
+      for (size_t k = 0; k < a.size(); ++k) {
+        if (!std::isnan(a[k]) && !std::isnan(b[k])) d.add(a[k] - b[k]);
+      }
+      if (d.n < 2) return fail(2);
+      const double v = d.variance() / d.n;
+      if (v == 0) return fail(2);
+      t = std::fabs(d.sum / d.n) / std::sqrt(v);
+      df = d.n - 1;
+    } else {
+      if (ma.n < 2 || mb.n < 2) return fail(2);
+      const double diff = std::fabs(ma.sum / ma.n - mb.sum / mb.n);
+      if (type == 2) {
+        const double v = ((ma.squares - ma.sum * ma.sum / ma.n) + (mb.squares - mb.sum * mb.sum / mb.n)) /
+                         (ma.n + mb.n - 2) * (1 / ma.n + 1 / mb.n);
+        if (v <= 0) return fail(2);
+        t = diff / std::sqrt(v);
+        df = ma.n + mb.n - 2;
+      } else {
+        const double wa = ma.variance() / ma.n, wb = mb.variance() / mb.n;
+        if (wa + wb <= 0) return fail(2);
+        t = diff / std::sqrt(wa + wb);
+        df = (wa + wb) * (wa + wb) / (wa * wa / (ma.n - 1) + wb * wb / (mb.n - 1));
+      }
+    }
+    return finish(studentUpper(df, t) * tails);
+  }
+  double v[5] = {0, 0, 0, 0, 0};
+  bool given[5] = {false, false, false, false, false};
+  for (size_t i = 0; i < n && i < 5; ++i) {
+    xlsOperand a = args[i];
+    resolve(a);
+    if (a.type == xlsOperand::kEmpty) continue;
+    if (!toNumber(a)) {
+      *result = std::move(a);
+      return true;
+    }
+    v[i] = a.number;
+    given[i] = true;
+  }
+  const double x = v[0];
+  switch (index) {
+    case 301: {  // TDIST(x, df, tails)
+      const double df = std::trunc(v[1]), tails = std::trunc(v[2]);
+      if (x < 0 || df < 1 || (tails != 1 && tails != 2)) return fail(6);
+      return finish(studentUpper(std::min(df, 1e7), x) * tails);
+    }
+    case 332: {  // TINV(p, df): the two-tailed inverse
+      const double df = std::trunc(v[1]);
+      if (x <= 0 || x > 1 || df < 1) return fail(6);
+      if (x == 1) return finish(0);
+      const double d = std::min(df, 1e8);
+      const double w = betaInverse(d / 2, 0.5, x);
+      return finish(std::sqrt(d * (1 - w) / w));
+    }
+    case 281: {  // FDIST(x, d1, d2)
+      const double d1 = std::trunc(v[1]), d2 = std::trunc(v[2]);
+      if (x < 0 || v[1] < 1 || v[1] > 1e10 || v[2] < 1 || v[2] > 1e10) return fail(6);
+      return finish(fUpper(x, d1, d2));
+    }
+    case 282: {  // FINV(p, d1, d2)
+      const double d1 = std::trunc(v[1]), d2 = std::trunc(v[2]);
+      if (x <= 0 || x > 1 || v[1] < 1 || v[1] > 1e10 || v[2] < 1 || v[2] > 1e10) return fail(6);
+      if (x == 1) return finish(0);
+      const double w = betaInverse(d2 / 2, d1 / 2, x);
+      return finish(d2 * (1 - w) / (d1 * w));
+    }
+    case 274: {  // CHIDIST(x, df)
+      if (x < 0 || v[1] < 1 || v[1] >= 1e10) return fail(6);
+      return finish(gammaQ(std::trunc(v[1]) / 2, x / 2));
+    }
+    case 275: {  // CHIINV(p, df)
+      if (x <= 0 || x > 1 || v[1] < 1 || v[1] >= 1e10) return fail(6);
+      return finish(2 * gammaInverse(std::trunc(v[1]) / 2, 1 - x));
+    }
+    case 286: {  // GAMMADIST(x, alpha, beta, cumulative)
+      xlsOperand c = n > 3 ? args[3] : xlsOperand();
+      if (!toBoolean(c)) {
+        *result = std::move(c);
+        return true;
+      }
+      const double a = v[1], b = v[2];
+      if (x < 0 || a <= 0 || b <= 0) return fail(6);
+      if (c.number != 0) return finish(gammaP(a, x / b));
+      if (x == 0) return finish(a == 1 ? 1 / b : a < 1 ? NAN : 0);
+      return finish(std::exp(-x / b + (a - 1) * std::log(x) - (a * std::log(b) + std::lgamma(a))));
+    }
+    case 287: {  // GAMMAINV(p, alpha, beta)
+      const double a = v[1], b = v[2];
+      if (x < 0 || x >= 1 || a <= 0 || b <= 0) return fail(6);
+      return finish(b * gammaInverse(a, x));
+    }
+    case 270:    // BETADIST(x, alpha, beta, A, B)
+    case 272: {  // BETAINV(p, alpha, beta, A, B)
+      const double a = v[1], b = v[2];
+      const double lo = given[3] ? v[3] : 0, hi = given[4] ? v[4] : 1;
+      if (a <= 0 || b <= 0 || !(lo < hi)) return fail(6);
+      if (index == 270) {
+        if (x < lo || x > hi) return fail(6);
+        return finish(betaI(a, b, (x - lo) / (hi - lo)));
+      }
+      if (x <= 0 || x > 1) return fail(6);
+      return finish(lo + (hi - lo) * betaInverse(a, b, x));
+    }
+    case 289: {  // HYPGEOMDIST(sample successes, sample size, population successes, population)
+      const double s = std::trunc(v[0]), k = std::trunc(v[1]), m = std::trunc(v[2]), N = std::trunc(v[3]);
+      if (s < 0 || s > k || s > m || s < k - (N - m) || k <= 0 || k > N || m <= 0 || m > N)
+        return fail(6);
+      return finish(std::exp(logChoose(m, s) + logChoose(N - m, k - s) - logChoose(N, k)));
+    }
+    case 292: {  // NEGBINOMDIST(failures, successes, p)
+      const double f = std::trunc(v[0]), s = std::trunc(v[1]), p = v[2];
+      if (f < 0 || s < 1 || p <= 0 || p >= 1) return fail(6);
+      return finish(std::exp(s * std::log(p) + f * std::log1p(-p) + logChoose(f + s - 1, s - 1)));
+    }
+    default: {  // CRITBINOM(trials, p, alpha): the least k with P(X <= k) >= alpha
+      const double trials = std::trunc(v[0]), p = v[1], alpha = v[2];
+      if (trials < 0 || trials > 2147483647.0 || p <= 0 || p >= 1 || alpha <= 0 || alpha >= 1)
+        return fail(6);
+      double lo = -1, hi = trials;  // P(X <= lo) < alpha <= P(X <= hi)
+      for (int32_t i = 0; i < 100 && hi - lo > 1; ++i) {
+        const double mid = std::floor((lo + hi) / 2);
+        if (binomialCdf(mid, trials, p) >= alpha)
+          hi = mid;
+        else
+          lo = mid;
+      }
+      return finish(hi);
+    }
+  }
+}
