@@ -101,6 +101,7 @@ class xlsCalculator {
   bool evalArrayStatisticsFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
   bool evalDistributionFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
   void subtotal(xlsOperand* args, size_t n, xlsOperand* result);
+  void fvSchedule(xlsOperand* args, size_t n, xlsOperand* result);
   // Lookup helpers: a value of a table argument (an array or one area of one
   // sheet), the used length of a run of cells, the position along a table's
   // row or column that matches (-1 none), the conditional aggregates and

@@ -16,7 +16,8 @@ namespace {
 enum Bond : int32_t {
   kNoBond = 0, kYearFrac, kCoupPcd, kCoupNcd, kCoupNum, kCoupDays, kCoupDayBs, kCoupDaysNc,
   kAccrInt, kAccrIntM, kDisc, kIntRate, kYieldDisc, kPriceDisc, kReceived, kPriceMat, kYieldMat,
-  kTbillEq, kTbillPrice, kTbillYield, kIsPmt, kCumIpmt, kCumPrinc,
+  kTbillEq, kTbillPrice, kTbillYield, kIsPmt, kCumIpmt, kCumPrinc, kPrice, kYield, kDuration,
+  kMDuration, kOddFPrice, kOddFYield, kOddLPrice, kOddLYield, kFvSchedule,
 };
 
 Bond bondOf(const std::string& name) {
@@ -33,7 +34,10 @@ Bond bondOf(const std::string& name) {
       {"YIELDDISC", kYieldDisc}, {"PRICEDISC", kPriceDisc}, {"RECEIVED", kReceived},
       {"PRICEMAT", kPriceMat}, {"YIELDMAT", kYieldMat}, {"TBILLEQ", kTbillEq},
       {"TBILLPRICE", kTbillPrice}, {"TBILLYIELD", kTbillYield}, {"ISPMT", kIsPmt},
-      {"CUMIPMT", kCumIpmt}, {"CUMPRINC", kCumPrinc},
+      {"CUMIPMT", kCumIpmt}, {"CUMPRINC", kCumPrinc}, {"PRICE", kPrice}, {"YIELD", kYield},
+      {"DURATION", kDuration}, {"MDURATION", kMDuration}, {"ODDFPRICE", kOddFPrice},
+      {"ODDFYIELD", kOddFYield}, {"ODDLPRICE", kOddLPrice}, {"ODDLYIELD", kOddLYield},
+      {"FVSCHEDULE", kFvSchedule},
   };
   for (const auto& e : kNames) {
     if (n == e.name) return e.id;
@@ -89,9 +93,13 @@ bool xlsCalculator::evalBondFunction(const std::string& name, xlsOperand* args, 
   const Bond id = bondOf(name);
   if (id == kNoBond) return false;
   // "Numbers" over every argument: the first error among them ends the call.
-  double v[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  bool given[8] = {false, false, false, false, false, false, false, false};
-  for (size_t i = 0; i < n && i < 8; ++i) {
+  if (id == kFvSchedule) {
+    fvSchedule(args, n, result);
+    return true;
+  }
+  double v[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+  bool given[9] = {false, false, false, false, false, false, false, false, false};
+  for (size_t i = 0; i < n && i < 9; ++i) {
     xlsOperand a = args[i];
     resolve(a);
     if (a.type == xlsOperand::kEmpty) continue;
@@ -181,6 +189,33 @@ bool xlsCalculator::evalBondFunction(const std::string& name, xlsOperand* args, 
     *pcd = c;
     *ncd = addMonths(maturity, -(back - months), endOfMonth);
   };
+  // The coupon quantities of a settlement date on maturity's schedule: the
+  // coupon dates around it, the coupons left, the days of its period and
+  // the days before and after it.
+  struct Schedule {
+    double pcd, ncd, count, days, daysBefore, daysAfter;
+  };
+  auto schedule = [&](const Date& settle, double settleSerial, const Date& maturity,
+                      int32_t frequency, int32_t basis) {
+    Date pcd{}, ncd{};
+    coupons(settle, maturity, frequency, &pcd, &ncd);
+    Schedule q{};
+    q.pcd = serialOf(pcd);
+    q.ncd = serialOf(ncd);
+    q.count = static_cast<double>(frequency * ((maturity.y - pcd.y) * 12 + maturity.m - pcd.m) / 12);
+    q.days = basis == 1 ? q.ncd - q.pcd : basis == 3 ? 365.0 / frequency : 360.0 / frequency;
+    if (basis == 0 || basis == 4) {
+      double bs = static_cast<double>(days360(pcd, settle, basis == 4));
+      if (basis == 0 && frequency == 1 && maturity.m == 2 && maturity.d >= 28 && settle.d == 31) bs += 1;
+      if (bs < 0) bs = 0;
+      q.daysBefore = bs;
+      q.daysAfter = q.days - bs;
+    } else {
+      q.daysBefore = settleSerial - q.pcd;
+      q.daysAfter = q.ncd - settleSerial;
+    }
+    return q;
+  };
   int32_t basis = 0;
   Date d1{}, d2{}, d3{};
   double s1 = 0, s2 = 0, s3 = 0;
@@ -199,39 +234,15 @@ bool xlsCalculator::evalBondFunction(const std::string& name, xlsOperand* args, 
       const double f = std::trunc(v[2]);
       if ((f != 1 && f != 2 && f != 4) || !(s1 < s2) || s1 < 1) return fail();
       const int32_t frequency = static_cast<int32_t>(f);
-      Date pcd{}, ncd{};
-      coupons(d1, d2, frequency, &pcd, &ncd);
-      const double sp = serialOf(pcd), sn = serialOf(ncd);
+      const Schedule q = schedule(d1, s1, d2, frequency, basis);
       double r = 0;
       switch (id) {
-        case kCoupPcd: r = sp; break;
-        case kCoupNcd: r = sn; break;
-        case kCoupNum:
-          r = static_cast<double>(frequency * ((d2.y - pcd.y) * 12 + d2.m - pcd.m) / 12);
-          break;
-        case kCoupDays:
-          r = basis == 1 ? sn - sp : basis == 3 ? 365.0 / frequency : 360.0 / frequency;
-          break;
-        case kCoupDayBs:
-          if (basis == 0 || basis == 4) {
-            r = static_cast<double>(days360(pcd, d1, basis == 4));
-            if (basis == 0 && frequency == 1 && d2.m == 2 && d2.d >= 28 && d1.d == 31) r += 1;
-            if (r < 0) r = 0;
-          } else {
-            r = s1 - sp;
-          }
-          break;
-        default: {  // COUPDAYSNC
-          if (basis == 0 || basis == 4) {
-            const double days = basis == 1 ? sn - sp : 360.0 / frequency;
-            double bs = static_cast<double>(days360(pcd, d1, basis == 4));
-            if (basis == 0 && frequency == 1 && d2.m == 2 && d2.d >= 28 && d1.d == 31) bs += 1;
-            r = days - (bs < 0 ? 0 : bs);
-          } else {
-            r = sn - s1;
-          }
-          break;
-        }
+        case kCoupPcd: r = q.pcd; break;
+        case kCoupNcd: r = q.ncd; break;
+        case kCoupNum: r = q.count; break;
+        case kCoupDays: r = q.days; break;
+        case kCoupDayBs: r = q.daysBefore; break;
+        default: r = q.daysAfter; break;
       }
       result->setNumber(r);
       return true;
@@ -355,6 +366,194 @@ bool xlsCalculator::evalBondFunction(const std::string& name, xlsOperand* args, 
       result->setNumber(pv * rate / nper * per - pv * rate);
       return true;
     }
+    case kPrice:
+    case kYield:
+    case kDuration:
+    case kMDuration:
+    case kOddFPrice:
+    case kOddFYield:
+    case kOddLPrice:
+    case kOddLYield: {
+      // PRICE, YIELD (settlement, maturity, rate, yld | pr, redemption, frequency, basis);
+      // DURATION, MDURATION (settlement, maturity, coupon, yld, frequency, basis);
+      // ODDF* (settlement, maturity, issue, first coupon, rate, yld | pr, redemption, frequency, basis);
+      // ODDL* (settlement, maturity, last interest, rate, yld | pr, redemption, frequency, basis).
+      const bool oddFirst = id == kOddFPrice || id == kOddFYield;
+      const bool oddLast = id == kOddLPrice || id == kOddLYield;
+      const bool duration = id == kDuration || id == kMDuration;
+      const size_t at = oddFirst ? 4 : oddLast ? 3 : 2;  // the rate's position
+      Date d4{};
+      double s4 = 0;
+      if (!date(0, &d1, &s1) || !date(1, &d2, &s2)) return fail();
+      if ((oddFirst || oddLast) && !date(2, &d3, &s3)) return fail();
+      if (oddFirst && !date(3, &d4, &s4)) return fail();
+      const double rate = v[at], y = v[at + 1];
+      const double redemption = duration ? 100 : v[at + 2];
+      const size_t fAt = duration ? at + 2 : at + 3;
+      const double f = std::trunc(v[fAt]);
+      if (!basisAt(fAt + 1, &basis)) return fail();
+      const bool isYield = id == kYield || id == kOddFYield || id == kOddLYield;
+      if (rate < 0 || (isYield ? y <= 0 : y < 0) || redemption <= 0 || (f != 1 && f != 2 && f != 4) ||
+          !(s1 < s2))
+        return fail();
+      if (oddFirst && !(s3 <= s1 && s1 < s4 && s4 < s2)) return fail();
+      if (oddLast && !(s3 <= s1)) return fail();
+      const int32_t frequency = static_cast<int32_t>(f);
+      const double coupon = 100 * rate / f;
+      if (oddLast) {
+        // Quasi-coupon periods stepped forward from the last interest date;
+        // the last one is cut at maturity.
+        const int64_t months = 12 / frequency;
+        const bool endOfMonth = d3.d == xlsDates::daysIn(d3.y, d3.m);
+        auto counted = [&](const Date& from, const Date& to) {
+          if (basis == 0 || basis == 4) return static_cast<double>(days360(from, to, basis == 4));
+          return serialOf(to) - serialOf(from);
+        };
+        double dc = 0, a = 0, dsc = 0;
+        Date c = d3;
+        for (int64_t k = 1; before(c, d2) && k <= 200000; ++k) {
+          const Date q = addMonths(d3, k * months, endOfMonth);
+          // A quasi period's length: 360 / f on the 30/360 bases, else its actual days.
+          const double nl = basis == 0 || basis == 4 ? 360.0 / frequency : serialOf(q) - serialOf(c);
+          const Date& end = before(d2, q) ? d2 : q;
+          const double d = counted(c, end);
+          dc += d / nl;
+          if (!before(d1, end)) {
+            a += d / nl;
+          } else if (!before(c, d1)) {
+            dsc += d / nl;
+          } else {
+            const double g = counted(d1, end);
+            dsc += g / nl;
+            a += (d - g) / nl;
+          }
+          c = q;
+        }
+        double r;
+        if (id == kOddLPrice)
+          r = (redemption + dc * coupon) / (1 + dsc * y / f) - a * coupon;
+        else
+          r = ((redemption + dc * coupon) - (y + a * coupon)) / (y + a * coupon) * f / dsc;
+        if (!std::isfinite(r)) return fail();
+        result->setNumber(r);
+        return true;
+      }
+      // Coupon quantities of a regular bond on maturity's schedule.
+      const Schedule q = schedule(d1, s1, d2, frequency, basis);
+      // The days after settlement are the period's days less those before
+      // it, on every basis (bases 2 and 3 have periods of fixed length).
+      double count = q.count, aE = q.daysBefore / q.days, dscE = 1 - aE;
+      // An odd first period: the quasi-coupon periods stepped back from the
+      // first coupon over the issue date; the coupon of the first coupon
+      // date holds the fractions of them counted from issue (dcSum), the
+      // accrued interest the fractions from issue to settlement (aSum), and
+      // settlement lies `whole` quasi periods before the first coupon's.
+      double dcSum = 0, aSum = 0, whole = 0;
+      if (oddFirst) {
+        const int64_t months = 12 / frequency;
+        const bool endOfMonth = d4.d == xlsDates::daysIn(d4.y, d4.m);
+        auto counted = [&](const Date& from, const Date& to) {
+          if (basis == 0 || basis == 4) return static_cast<double>(days360(from, to, basis == 4));
+          return serialOf(to) - serialOf(from);
+        };
+        // A quasi period's length as COUPDAYS gives it.
+        auto length = [&](const Date& from, const Date& to) {
+          return basis == 1 ? serialOf(to) - serialOf(from) : basis == 3 ? 365.0 / frequency
+                                                                         : 360.0 / frequency;
+        };
+        Date end = d4;
+        bool found = false;
+        for (int64_t k = 1; k <= 200000; ++k) {
+          const Date start = addMonths(d4, -k * months, endOfMonth);
+          const double nl = length(start, end);
+          // A period wholly after issue counts as one, a cut one by its days.
+          const bool full = !before(start, d3);
+          const Date& from = full ? start : d3;
+          dcSum += full ? 1 : counted(from, end) / nl;
+          if (before(from, d1))
+            aSum += before(d1, end) ? counted(from, d1) / nl : full ? 1 : counted(from, end) / nl;
+          if (!before(d1, start) && before(d1, end)) {  // settlement's quasi period
+            // From settlement to its end: the period less the days before
+            // on the 30/360 bases, the actual days on the others.
+            dscE = basis == 0 || basis == 4 ? 1 - counted(start, d1) / nl : counted(d1, end) / nl;
+            found = true;
+          } else if (!before(end, d1) && before(d1, start)) {
+            whole += 1;
+          }
+          if (!before(d3, start)) break;
+          end = start;
+        }
+        if (!found) return fail();
+        // The coupons after the first one, up to maturity.
+        count = 0;
+        for (Date c = d4; before(c, d2) && count < 200000;) {
+          count += 1;
+          c = addMonths(d4, static_cast<int64_t>(count) * months, endOfMonth);
+        }
+      }
+      auto price = [&](double yld) {
+        const double base = 1 + yld / f;
+        if (oddFirst) {
+          double p = redemption / std::pow(base, count + whole + dscE) +
+                     coupon * dcSum / std::pow(base, whole + dscE);
+          for (double k = 1; k <= count; ++k) p += coupon / std::pow(base, k + whole + dscE);
+          return p - coupon * aSum;
+        }
+        double p = redemption / std::pow(base, count - 1 + dscE);
+        for (double k = 0; k < count; ++k) p += coupon / std::pow(base, k + dscE);
+        return p - coupon * aE;
+      };
+      if (count > 1e6) return fail();
+      if (duration) {
+        const double base = 1 + y / f;
+        double w = 100 / std::pow(base, count - 1 + dscE), t = (count - 1 + dscE) * w;
+        for (double k = 0; k < count; ++k) {
+          const double tk = k + dscE, ck = rate * 100 / (f * std::pow(base, tk));
+          w += ck;
+          t += ck * tk;
+        }
+        double r = t / w / f;
+        if (id == kMDuration) r /= base;
+        if (!std::isfinite(r)) return fail();
+        result->setNumber(r);
+        return true;
+      }
+      if (!isYield) {
+        const double r = price(y);
+        if (!std::isfinite(r)) return fail();
+        result->setNumber(r);
+        return true;
+      }
+      // The yield: a bracketing secant search on the price.
+      double y0 = 0, p0 = price(0), y1 = 0.1, p1 = price(0.1), yld = 0;
+      bool converged = false;
+      for (int32_t i = 0; i < 100; ++i) {
+        yld = y0 + (y - p0) / (p1 - p0) * (y1 - y0);
+        if (yld > y1) {
+          y0 = y1, p0 = p1;
+          y1 = yld, p1 = price(yld);
+        } else if (yld > y0 + 0.8 * (y1 - y0)) {
+          y0 = yld, p0 = price(yld);
+        } else if (yld > y0) {
+          y1 = yld, p1 = price(yld);
+        } else if (yld <= 0) {
+          y1 = y0, p1 = p0;
+          y0 = 0, p0 = price(0);
+          yld = 0;
+        } else {
+          y1 = y0, p1 = p0;
+          y0 = yld, p0 = price(yld);
+        }
+        if (!std::isfinite(yld) || !std::isfinite(p0) || !std::isfinite(p1)) break;
+        if (std::fabs(p0 - p1) < p0 * 1e-14) {
+          converged = true;
+          break;
+        }
+      }
+      if (!converged || !std::isfinite(yld)) return fail();
+      result->setNumber(yld);
+      return true;
+    }
     default: {  // CUMIPMT, CUMPRINC (rate, nper, pv, start, end, type)
       // Periods from the first whole one at or after start to the last at
       // or before end, as Excel's saved results show; the type is 0 or 1.
@@ -378,4 +577,60 @@ bool xlsCalculator::evalBondFunction(const std::string& name, xlsOperand* args, 
       return true;
     }
   }
+}
+
+// FVSCHEDULE(principal, rates): the principal compounded by each rate in
+// turn; blanks count as 0, other values that are no number are refused.
+void xlsCalculator::fvSchedule(xlsOperand* args, size_t n, xlsOperand* result) {
+  xlsOperand principal = n > 0 ? args[0] : xlsOperand();
+  resolve(principal);
+  if (principal.type == xlsOperand::kBoolean) {
+    result->setError(3);
+    return;
+  }
+  if (!toNumber(principal)) {
+    *result = std::move(principal);
+    return;
+  }
+  double value = principal.number;
+  bool failed = false;
+  auto take = [&](const xlsOperand& rate) {
+    double r = 0;
+    if (rate.type == xlsOperand::kNumber) {
+      r = rate.number;
+    } else if (rate.isError()) {
+      *result = rate;
+      failed = true;
+      return false;
+    } else if (rate.type != xlsOperand::kEmpty) {
+      double parsed = 0;
+      if (rate.type != xlsOperand::kText || !textToNumber(rate.text, date1904_, &parsed)) {
+        result->setError(3);
+        failed = true;
+        return false;
+      }
+      r = parsed;
+    }
+    value *= 1 + r;
+    return true;
+  };
+  if (n < 2) {
+    result->setError(7);
+    return;
+  }
+  if (args[1].isReference() || args[1].type == xlsOperand::kArray) {
+    if (!forEachCell(args[1], take)) {
+      result->setError(4);
+      return;
+    }
+  } else {
+    xlsOperand r = args[1];
+    resolve(r);
+    take(r);
+  }
+  if (failed) return;
+  if (std::isfinite(value))
+    result->setNumber(value);
+  else
+    result->setError(6);
 }
