@@ -1,6 +1,6 @@
 // Functions of the analysis add-in called by name: GCD, LCM, ISEVEN, ISODD,
 // MROUND, QUOTIENT, SQRTPI, FACTDOUBLE, MULTINOMIAL, DELTA, GESTEP,
-// ISO.CEILING, EDATE, EOMONTH, EFFECT, NOMINAL, DOLLARDE, DOLLARFR and the
+// ISO.CEILING, EDATE, EOMONTH, EFFECT, NOMINAL, DOLLARDE, DOLLARFR, SERIESSUM and the
 // base conversions between binary, octal, decimal and hexadecimal. Names
 // compare without case; a "_xll." prefix is dropped.
 #include <algorithm>
@@ -19,7 +19,7 @@ enum AddIn : int32_t {
   kNone = 0, kGcd, kLcm, kIsEven, kIsOdd, kMround, kQuotient, kSqrtPi, kFactDouble, kMultinomial,
   kDelta, kGestep, kIsoCeiling, kEdate, kEomonth, kEffect, kNominal, kDollarDe, kDollarFr,
   kBin2Dec, kBin2Oct, kBin2Hex, kOct2Bin, kOct2Dec, kOct2Hex, kDec2Bin, kDec2Oct, kDec2Hex,
-  kHex2Bin, kHex2Oct, kHex2Dec,
+  kHex2Bin, kHex2Oct, kHex2Dec, kSeriesSum,
 };
 
 AddIn addInOf(const std::string& name) {
@@ -38,6 +38,7 @@ AddIn addInOf(const std::string& name) {
       {"BIN2DEC", kBin2Dec}, {"BIN2OCT", kBin2Oct}, {"BIN2HEX", kBin2Hex}, {"OCT2BIN", kOct2Bin},
       {"OCT2DEC", kOct2Dec}, {"OCT2HEX", kOct2Hex}, {"DEC2BIN", kDec2Bin}, {"DEC2OCT", kDec2Oct},
       {"DEC2HEX", kDec2Hex}, {"HEX2BIN", kHex2Bin}, {"HEX2OCT", kHex2Oct}, {"HEX2DEC", kHex2Dec},
+      {"SERIESSUM", kSeriesSum},
   };
   for (const auto& e : kNames) {
     if (n == e.name) return e.id;
@@ -244,6 +245,51 @@ bool xlsCalculator::evalAddInFunction(const std::string& name, xlsOperand* args,
       else
         result->setNumber(std::trunc(x / y));
       return true;
+    case kSeriesSum: {  // SERIESSUM(x, n, m, coefficients): sum of a_i x^(n + i m)
+      double step = 0;
+      if (n < 4) {
+        result->setError(7);
+        return true;
+      }
+      if (!number(0, &x) || !number(1, &y) || !number(2, &step)) return true;
+      std::vector<xlsOperand> coefficients;
+      const xlsOperand& c = args[3];
+      if (c.isReference() || c.type == xlsOperand::kArray) {
+        if (!forEachCell(c, [&](const xlsOperand& cell) {
+              coefficients.push_back(cell);
+              return true;
+            })) {
+          result->setError(4);
+          return true;
+        }
+      } else {
+        coefficients.push_back(c);
+        resolve(coefficients.back());
+      }
+      double sum = 0;
+      for (size_t i = 0; i < coefficients.size(); ++i) {
+        const xlsOperand& a = coefficients[i];
+        if (a.isError()) {
+          *result = a;
+          return true;
+        }
+        if (a.type != xlsOperand::kNumber) {
+          result->setError(3);
+          return true;
+        }
+        const double power = y + static_cast<double>(i) * step;
+        if (x == 0 && power <= 0) {  // 0 to a power that is not positive
+          result->setError(6);
+          return true;
+        }
+        sum += a.number * std::pow(x, power);
+      }
+      if (std::isfinite(sum))
+        result->setNumber(sum);
+      else
+        result->setError(6);
+      return true;
+    }
     case kSqrtPi:
       if (!number(0, &x)) return true;
       if (x < 0)

@@ -1,6 +1,7 @@
 // Text functions: LEN, LEFT, RIGHT, MID, UPPER, LOWER, PROPER, TRIM, CLEAN,
 // REPLACE, SUBSTITUTE, REPT, EXACT, FIND, SEARCH, CONCATENATE, CHAR, CODE,
-// VALUE, T, N, TEXT, FIXED, DOLLAR and ROMAN. Text is measured in UTF-16 units as
+// VALUE, T, N, TEXT, FIXED, DOLLAR (and its local-currency twin), HYPERLINK and
+// ROMAN. Text is measured in UTF-16 units as
 // Excel counts characters; results are cut at 32,767 units.
 #include <cmath>
 #include <cstdint>
@@ -550,6 +551,7 @@ bool xlsCalculator::evalTextFunction(int32_t index, xlsOperand* args, size_t n,
       return true;
     }
     case 14:     // FIXED
+    case 13:     // the local currency form, as workbooks saved by Excel use it (dollars)
     case 204: {  // DOLLAR
       if (!number(0, &x)) return true;
       y = 2;
@@ -570,12 +572,19 @@ bool xlsCalculator::evalTextFunction(int32_t index, xlsOperand* args, size_t n,
       }
       const int32_t decimals = static_cast<int32_t>(std::max(-127.0, d));
       std::string out = fixedText(x, decimals, plain);
-      if (index == 204) {
+      if (index != 14) {
         const bool negative = !out.empty() && out[0] == '-';
         if (negative) out.erase(0, 1);
         out = negative ? "($" + out + ")" : "$" + out;
       }
       result->setText(out);
+      return true;
+    }
+    case 359: {  // HYPERLINK(target, friendly name): the name shown, else the target
+      xlsOperand shown = n >= 2 && args[1].type != xlsOperand::kEmpty ? args[1] : args[0];
+      resolve(shown);
+      if (shown.type == xlsOperand::kEmpty) shown.setNumber(0);
+      *result = std::move(shown);
       return true;
     }
     case 354: {  // ROMAN
