@@ -14,12 +14,18 @@ namespace {
 
 constexpr double kEpsilon = 1.1102230246251565e-16;
 constexpr double kTiny = 1e-300;
-constexpr int32_t kMaxTerms = 2000;
+// Series and continued fractions need about the square root of their
+// parameters in terms near the centre; the bound follows it (a million
+// terms at the largest parameters the functions admit).
+int32_t termBound(double parameter) {
+  return static_cast<int32_t>(std::min(2.0e6, 2000 + 12 * std::sqrt(std::fabs(parameter))));
+}
 
 // P(a, x), the regularized lower incomplete gamma integral, and Q = 1 - P.
 double gammaSeries(double a, double x) {
   double term = 1.0 / a, sum = term;
-  for (int32_t k = 1; k < kMaxTerms; ++k) {
+  const int32_t bound = termBound(a);
+  for (int32_t k = 1; k < bound; ++k) {
     term *= x / (a + k);
     sum += term;
     if (std::fabs(term) < std::fabs(sum) * kEpsilon) break;
@@ -30,7 +36,8 @@ double gammaSeries(double a, double x) {
 double gammaFraction(double a, double x) {
   // Lentz's method for the continued fraction of Q.
   double b = x + 1 - a, c = 1 / kTiny, d = 1 / b, h = d;
-  for (int32_t i = 1; i < kMaxTerms; ++i) {
+  const int32_t bound = termBound(a);
+  for (int32_t i = 1; i < bound; ++i) {
     const double an = -i * (i - a);
     b += 2;
     d = an * d + b;
@@ -62,7 +69,8 @@ double betaFraction(double a, double b, double x) {
   if (std::fabs(d) < kTiny) d = kTiny;
   d = 1 / d;
   double h = d;
-  for (int32_t m = 1; m < kMaxTerms; ++m) {
+  const int32_t bound = termBound(a + b);
+  for (int32_t m = 1; m < bound; ++m) {
     const int32_t m2 = 2 * m;
     double aa = m * (b - m) * x / ((qam + m2) * (a + m2));
     d = 1 + aa * d;

@@ -1,0 +1,454 @@
+// The numeric kernels of the worksheet functions at their edges: Bessel
+// functions, unit conversion, distributions and their inverses, the tests
+// over arrays, array statistics, bond prices and yields, SUBTOTAL over
+// hidden rows, and arguments large enough to exhaust time or memory.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "sheet/formula/xlsCalculator.h"
+#include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/formula/xlsFormulaManager.h"
+#include "sheet/formula/xlsFormulaParser.h"
+#include "sheet/formula/xlsSheetCellSource.h"
+#include "sheet/xlsA1Reference.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsSheet.h"
+
+namespace {
+
+// Cells of one sheet in a map, with rows that may be hidden and cells that
+// may stand for SUBTOTAL formulas.
+class MapCells : public xlsCellSource {
+ public:
+  void setNumber(const char* a1, double d) {
+    xlsOperand v;
+    v.setNumber(d);
+    cells_[position(a1)] = v;
+  }
+  void setText(const char* a1, const char* s) {
+    xlsOperand v;
+    v.setText(s);
+    cells_[position(a1)] = v;
+  }
+  void hideRow(int32_t row) { hidden_[row] = true; }
+  void markSubtotal(const char* a1) { subtotals_[position(a1)] = true; }
+  void readCell(int32_t, int32_t row, int32_t col, xlsOperand* out) const override {
+    auto it = cells_.find({row, col});
+    if (it == cells_.end())
+      out->setEmpty();
+    else
+      *out = it->second;
+  }
+  void getUsedArea(int32_t, int32_t* lastRow, int32_t* lastCol) const override {
+    *lastRow = 0, *lastCol = 0;
+    for (const auto& c : cells_) {
+      *lastRow = std::max(*lastRow, c.first.first);
+      *lastCol = std::max(*lastCol, c.first.second);
+    }
+  }
+  bool isRowHidden(int32_t, int32_t row) const override { return hidden_.count(row) != 0; }
+  bool isSubtotalCell(int32_t, int32_t row, int32_t col) const override {
+    return subtotals_.count({row, col}) != 0;
+  }
+
+ private:
+  static std::pair<int32_t, int32_t> position(const char* a1) {
+    xlsRangeRef r;
+    readA1Reference(a1, std::char_traits<char>::length(a1), &r);
+    return {r.row1, r.col1};
+  }
+  std::map<std::pair<int32_t, int32_t>, xlsOperand> cells_;
+  std::map<int32_t, bool> hidden_;
+  std::map<std::pair<int32_t, int32_t>, bool> subtotals_;
+};
+
+xlsOperand evaluate(const xlsCellSource& cells, const std::string& text) {
+  xlsFormula f;
+  xlsFormulaParser parser;
+  xlsOperand r;
+  const int16_t err = parser.parse(text, 40, 10, &f);
+  if (err != 0) {
+    r.setText("parse error " + std::to_string(err));
+    return r;
+  }
+  xlsCalculator calc(&cells);
+  calc.evaluate(f, 40, 10, &r);
+  return r;
+}
+
+// A number within a relative tolerance, or an error value by its text.
+struct Case {
+  const char* formula;
+  double number;  // NaN when an error is expected
+  const char* error;
+  double tolerance;
+};
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+void expectCases(const xlsCellSource& cells, const Case* cases, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const Case& c = cases[i];
+    const xlsOperand r = evaluate(cells, c.formula);
+    if (c.error != nullptr) {
+      ASSERT_EQ(r.type, xlsOperand::kError) << c.formula << " gave " << r.number << r.text;
+      EXPECT_STREQ(errorText(static_cast<int32_t>(r.number)), c.error) << c.formula;
+      continue;
+    }
+    ASSERT_EQ(r.type, xlsOperand::kNumber)
+        << c.formula << " gave type " << r.type << " " << r.text << " "
+        << (r.type == xlsOperand::kError ? errorText(static_cast<int32_t>(r.number)) : "");
+    const double scale = std::max(1e-300, std::fabs(c.number));
+    EXPECT_LE(std::fabs(r.number - c.number), c.tolerance * scale)
+        << c.formula << " = " << numberText(r.number) << ", want " << c.number;
+  }
+}
+
+class FunctionKernelTest : public ::testing::Test {
+ protected:
+  MapCells cells;
+};
+
+TEST_F(FunctionKernelTest, BesselFunctionsFollowTheSavedApproximations) {
+  const Case cases[] = {
+      // Values Excel saves (its approximations, not the exact functions).
+      {"BESSELJ(0,0)", 1.00000000283141, nullptr, 1e-14},
+      {"BESSELI(0.2,0)", 1.0100250221205638, nullptr, 1e-15},
+      {"BESSELI(0.2,1)", 0.10050083385903322, nullptr, 1e-15},
+      {"BESSELI(2,0)", 2.2795853072960259, nullptr, 1e-15},
+      {"BESSELJ(1.9,2)", 0.329925829, nullptr, 1e-7},
+      {"BESSELI(1.5,1)", 0.981666, nullptr, 1e-5},
+      {"BESSELK(1.5,1)", 0.277388, nullptr, 1e-5},
+      {"BESSELY(2.5,1)", 0.145918, nullptr, 1e-5},
+      // The order is truncated; odd orders of I are odd functions.
+      {"BESSELJ(1,1.9)-BESSELJ(1,1)", 0, nullptr, 1},
+      {"BESSELI(-2,1)+BESSELI(2,1)", 0, nullptr, 1},
+      {"BESSELI(-2,2)-BESSELI(2,2)", 0, nullptr, 1},
+      // Order 100: the recurrences stay finite and tiny.
+      {"BESSELJ(5,100)>0", kNaN, nullptr, 0},
+      {"BESSELJ(1,-1)", kNaN, "#NUM!", 0},
+      {"BESSELK(0,1)", kNaN, "#NUM!", 0},
+      {"BESSELY(0,1)", kNaN, "#NUM!", 0},
+      {"BESSELY(-1,0)", kNaN, "#NUM!", 0},
+      {"BESSELK(1,1000)", kNaN, "#NUM!", 0},   // overflows
+      {"BESSELJ(1,1E9)", kNaN, "#NUM!", 0},    // no billion-step recurrence
+      {"BESSELJ(TRUE,1)", kNaN, "#VALUE!", 0},
+      {"BESSELJ(\"x\",1)", kNaN, "#VALUE!", 0},
+  };
+  for (const Case& c : cases) {
+    if (std::isnan(c.number) && c.error == nullptr) {
+      const xlsOperand r = evaluate(cells, c.formula);
+      EXPECT_EQ(r.type, xlsOperand::kBoolean) << c.formula;
+      EXPECT_NE(r.number, 0) << c.formula;
+      continue;
+    }
+    if (c.tolerance == 1) {  // an identity: the difference is exactly 0
+      const xlsOperand r = evaluate(cells, c.formula);
+      ASSERT_EQ(r.type, xlsOperand::kNumber) << c.formula;
+      EXPECT_EQ(r.number, 0) << c.formula;
+      continue;
+    }
+    expectCases(cells, &c, 1);
+  }
+  // Orders 0 to 100 give numbers for I and J (K and Y may overflow to #NUM!).
+  for (int32_t order = 0; order <= 100; order += 7) {
+    for (const char* f : {"BESSELI", "BESSELJ"}) {
+      const std::string text = std::string(f) + "(3.5," + std::to_string(order) + ")";
+      const xlsOperand r = evaluate(cells, text);
+      ASSERT_EQ(r.type, xlsOperand::kNumber) << text;
+      EXPECT_TRUE(std::isfinite(r.number)) << text;
+    }
+  }
+}
+
+TEST_F(FunctionKernelTest, ConvertUnitsAndPrefixes) {
+  const Case cases[] = {
+      {"CONVERT(1,\"m\",\"mi\")", 0.000621371192237334, nullptr, 1e-14},
+      {"CONVERT(100,\"C\",\"F\")", 212, nullptr, 1e-15},
+      {"CONVERT(1,\"gal\",\"l\")", 3.785412, nullptr, 1e-15},
+      {"CONVERT(1,\"l\",\"gal\")", 0.264172037284185, nullptr, 1e-15},
+      {"CONVERT(1,\"km\",\"m\")", 1000, nullptr, 1e-15},
+      {"CONVERT(1000,\"mK\",\"C\")", -272.15, nullptr, 1e-13},
+      {"CONVERT(1,\"eJ\",\"J\")", 10, nullptr, 1e-15},     // e is ten
+      {"CONVERT(1,\"J\",\"e\")", 10000000, nullptr, 1e-15},  // the erg
+      {"CONVERT(1,\"lbm\",\"g\")", 453.59237, nullptr, 1e-15},
+      {"CONVERT(2,\"hr\",\"mn\")", 120, nullptr, 1e-15},
+      {"CONVERT(1,\"m\",\"sec\")", kNaN, "#N/A", 0},   // other category
+      {"CONVERT(1,\"kft\",\"m\")", kNaN, "#N/A", 0},   // ft takes no prefix
+      {"CONVERT(1,\"kkJ\",\"J\")", kNaN, "#N/A", 0},   // one prefix only
+      {"CONVERT(1,\"\",\"m\")", kNaN, "#N/A", 0},
+      {"CONVERT(1,\"M\",\"m\")", kNaN, "#N/A", 0},     // case matters
+      {"CONVERT(\"a\",\"m\",\"m\")", kNaN, "#VALUE!", 0},
+      {"CONVERT(1/0,\"m\",\"m\")", kNaN, "#DIV/0!", 0},
+  };
+  expectCases(cells, cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST_F(FunctionKernelTest, DistributionsAndInverses) {
+  const Case cases[] = {
+      // Closed forms.
+      {"TDIST(1,1,2)", 0.5, nullptr, 1e-12},
+      {"TDIST(1,1,1)", 0.25, nullptr, 1e-12},
+      {"TDIST(0,5,1)", 0.5, nullptr, 1e-12},
+      {"CHIDIST(3,2)", std::exp(-1.5), nullptr, 1e-12},
+      {"GAMMADIST(2,1,3,TRUE)", 1 - std::exp(-2.0 / 3), nullptr, 1e-12},
+      {"BETADIST(0.3,1,1)", 0.3, nullptr, 1e-12},
+      {"BETADIST(0.5,2,2)", 0.5, nullptr, 1e-12},
+      {"FDIST(1,7,7)", 0.5, nullptr, 1e-12},
+      // Published examples of the functions.
+      {"CHIDIST(18.307,10)", 0.050000589, nullptr, 1e-6},
+      {"CHIINV(0.050001,10)", 18.306973, nullptr, 1e-6},
+      {"TDIST(1.959999998,60,2)", 0.054644930, nullptr, 1e-6},
+      {"TINV(0.054644930,60)", 1.959999998, nullptr, 1e-6},
+      {"FDIST(15.20686486,6,4)", 0.01, nullptr, 1e-6},
+      {"FINV(0.01,6,4)", 15.206865, nullptr, 1e-6},
+      {"GAMMADIST(10.00001131,9,2,FALSE)", 0.032639, nullptr, 1e-4},
+      {"GAMMADIST(10.00001131,9,2,TRUE)", 0.068094, nullptr, 1e-4},
+      {"GAMMAINV(0.068094,9,2)", 10.0000112, nullptr, 1e-5},
+      {"BETADIST(2,8,10,1,3)", 0.6854706, nullptr, 1e-6},
+      {"BETAINV(0.685470581,8,10,1,3)", 2, nullptr, 1e-7},
+      {"HYPGEOMDIST(1,4,8,20)", 0.363261093911249, nullptr, 1e-12},
+      {"NEGBINOMDIST(10,5,0.25)", 0.0550486603, nullptr, 1e-8},
+      {"CRITBINOM(6,0.5,0.75)", 4, nullptr, 0},
+      // Degrees of freedom 1 and 10^7: the t distribution meets the normal one.
+      {"TDIST(1,10000000,2)", 0.317310507862914, nullptr, 1e-6},
+      {"TDIST(1,1E12,2)", 0.317310507862914, nullptr, 1e-6},
+      {"CHIDIST(10000000,10000000)", 0.5, nullptr, 1e-3},
+      {"CHIDIST(9000000000,9000000000)", 0.5, nullptr, 1e-3},
+      // p near 0 and 1.
+      {"CHIINV(1,5)", 0, nullptr, 0},
+      {"CHIINV(1E-15,3)>70", kNaN, nullptr, 0},
+      {"TINV(1,10)", 0, nullptr, 0},
+      {"TINV(1E-12,3)>1000", kNaN, nullptr, 0},
+      {"GAMMAINV(0,2,1)", 0, nullptr, 0},
+      {"BETAINV(1,2,3)", 1, nullptr, 0},
+      {"CHIINV(0,5)", kNaN, "#NUM!", 0},
+      {"TINV(0,5)", kNaN, "#NUM!", 0},
+      {"FINV(0,5,5)", kNaN, "#NUM!", 0},
+      {"BETAINV(0,2,3)", kNaN, "#NUM!", 0},
+      {"GAMMAINV(1,2,3)", kNaN, "#NUM!", 0},
+      // Domains.
+      {"TDIST(-1,5,1)", kNaN, "#NUM!", 0},
+      {"TDIST(1,0,1)", kNaN, "#NUM!", 0},
+      {"TDIST(1,5,3)", kNaN, "#NUM!", 0},
+      {"FDIST(1,0,5)", kNaN, "#NUM!", 0},
+      {"CHIDIST(1,1E10)", kNaN, "#NUM!", 0},
+      {"BETADIST(4,2,3,1,3)", kNaN, "#NUM!", 0},
+      {"HYPGEOMDIST(5,4,8,20)", kNaN, "#NUM!", 0},
+      {"NEGBINOMDIST(1,0,0.5)", kNaN, "#NUM!", 0},
+      {"CRITBINOM(10,1.5,0.5)", kNaN, "#NUM!", 0},
+      {"TDIST(\"a\",5,1)", kNaN, "#VALUE!", 0},
+  };
+  for (const Case& c : cases) {
+    if (std::isnan(c.number) && c.error == nullptr) {
+      const xlsOperand r = evaluate(cells, c.formula);
+      EXPECT_EQ(r.type, xlsOperand::kBoolean) << c.formula;
+      EXPECT_NE(r.number, 0) << c.formula;
+      continue;
+    }
+    expectCases(cells, &c, 1);
+  }
+  // Inverses undo their distributions.
+  const char* roundTrips[] = {
+      "TINV(TDIST(2.5,7,2),7)-2.5",          "CHIINV(CHIDIST(4.2,6),6)-4.2",
+      "FINV(FDIST(3.1,4,9),4,9)-3.1",        "GAMMAINV(GAMMADIST(3,2.5,1.5,TRUE),2.5,1.5)-3",
+      "BETAINV(BETADIST(0.7,0.5,0.5),0.5,0.5)-0.7", "BETAINV(BETADIST(0.01,30,2),30,2)-0.01",
+  };
+  for (const char* f : roundTrips) {
+    const xlsOperand r = evaluate(cells, f);
+    ASSERT_EQ(r.type, xlsOperand::kNumber) << f;
+    EXPECT_LE(std::fabs(r.number), 1e-9) << f;
+  }
+}
+
+TEST_F(FunctionKernelTest, TestsOverArrays) {
+  const Case cases[] = {
+      {"TTEST({3,4,5,8,9,1,2,4,5},{6,19,3,2,14,4,5,17,1},2,1)", 0.196016, nullptr, 1e-5},
+      {"FTEST({6,7,9,15,21},{20,28,31,38,40})", 0.648318, nullptr, 1e-5},
+      {"CHITEST({58,11,10;35,25,23},{45.35,17.56,16.09;47.65,18.44,16.91})", 0.000308192, nullptr,
+       1e-4},
+      {"ZTEST({3,6,7,8,6,5,4,2,1,9},4)", 0.090574, nullptr, 1e-4},
+      {"ZTEST({3,6,7,8,6,5,4,2,1,9},6)", 0.863043, nullptr, 1e-5},
+      {"TTEST({1,2,3},{1,2},2,1)", kNaN, "#N/A", 0},   // pairs of unequal lengths
+      {"TTEST({1,2,3},{4,5,6},3,2)", kNaN, "#NUM!", 0},
+      {"FTEST({1},{1,2})", kNaN, "#DIV/0!", 0},
+      {"FTEST({2,2},{1,2})", kNaN, "#DIV/0!", 0},      // no variance
+      {"CHITEST({1,2},{0,2})", kNaN, "#DIV/0!", 0},
+      {"CHITEST({1,2,3},{1,2})", kNaN, "#N/A", 0},
+      {"ZTEST({5},4)", kNaN, "#DIV/0!", 0},
+  };
+  expectCases(cells, cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST_F(FunctionKernelTest, ArrayStatistics) {
+  cells.setNumber("A1", 7);
+  cells.setNumber("A2", 3.5);
+  cells.setNumber("A3", 3.5);
+  cells.setNumber("A4", 1);
+  cells.setText("A5", "x");
+  cells.setNumber("A6", 2);
+  const Case cases[] = {
+      {"PERCENTILE({1,3,2,4},0.3)", 1.9, nullptr, 1e-14},
+      {"PERCENTILE({1,3,2,4},1)", 4, nullptr, 0},
+      {"QUARTILE({1,2,4,7,8,9,10,12},1)", 3.5, nullptr, 1e-14},
+      {"QUARTILE({1,2,4,7,8,9,10,12},4)", 12, nullptr, 0},
+      {"PERCENTRANK({13,12,11,8,4,3,2,1,1,1},2)", 0.333, nullptr, 1e-14},
+      {"PERCENTRANK({13,12,11,8,4,3,2,1,1,1},4)", 0.555, nullptr, 1e-14},
+      {"PERCENTRANK({13,12,11,8,4,3,2,1,1,1},8)", 0.666, nullptr, 1e-14},
+      {"PERCENTRANK({13,12,11,8,4,3,2,1,1,1},5)", 0.583, nullptr, 1e-14},
+      {"PERCENTRANK({13,12,11,8,4,3,2,1,1,1},5,1)", 0.5, nullptr, 1e-14},
+      {"MODE({5.6,4,4,3,2,4})", 4, nullptr, 0},
+      {"MODE(A1:A6)", 3.5, nullptr, 0},
+      {"RANK(A2,A1:A6)", 2, nullptr, 0},
+      {"RANK(A2,A1:A6,1)", 3, nullptr, 0},
+      {"RANK(A1,A1:A6,1)", 5, nullptr, 0},
+      {"PROB({0,1,2,3},{0.2,0.3,0.1,0.4},2)", 0.1, nullptr, 1e-14},
+      {"PROB({0,1,2,3},{0.2,0.3,0.1,0.4},1,3)", 0.8, nullptr, 1e-14},
+      {"MDETERM({1,3,8,5;1,3,6,1;1,1,1,0;7,3,10,2})", 88, nullptr, 1e-13},
+      {"MDETERM({3,6;1,1})", -3, nullptr, 1e-14},
+      {"INDEX(MINVERSE({4,-1;2,0}),1,2)", 0.5, nullptr, 1e-14},
+      {"INDEX(MMULT({1,2;3,4},{5;6}),2,1)", 39, nullptr, 0},
+      {"SUM(MMULT({1,2;3,4},{5;6}))", 56, nullptr, 0},
+      {"INDEX(TRANSPOSE({1,2,3}),3,1)", 3, nullptr, 0},
+      {"PERCENTILE({1,2},1.5)", kNaN, "#NUM!", 0},
+      {"QUARTILE({1,2},5)", kNaN, "#NUM!", 0},
+      {"PERCENTRANK({1,2,3},4)", kNaN, "#N/A", 0},
+      {"MODE({1,2,3})", kNaN, "#N/A", 0},
+      {"RANK(99,A1:A6)", kNaN, "#N/A", 0},
+      {"PROB({1,2},{0.5,0.6},1)", kNaN, "#NUM!", 0},     // does not sum to 1
+      {"PROB({1,2},{0.5,0.5,0},1)", kNaN, "#N/A", 0},
+      {"MDETERM({1,2,3})", kNaN, "#VALUE!", 0},
+      {"MDETERM({1,\"a\";1,2})", kNaN, "#VALUE!", 0},
+      {"INDEX(MINVERSE({1,2;2,4}),1,1)", kNaN, "#NUM!", 0},  // singular
+      {"MMULT({1,2},{1,2})", kNaN, "#VALUE!", 0},
+  };
+  expectCases(cells, cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST_F(FunctionKernelTest, BondPricesAndYields) {
+  const Case cases[] = {
+      {"PRICE(DATE(2008,2,15),DATE(2017,11,15),0.0575,0.065,100,2,0)", 94.63436, nullptr, 1e-6},
+      {"YIELD(DATE(2008,2,15),DATE(2016,11,15),0.0575,95.04287,100,2,0)", 0.065, nullptr, 1e-5},
+      // A price at the coupon rate on a coupon date is the redemption.
+      {"PRICE(DATE(2020,3,1),DATE(2030,3,1),0.05,0.05,100,1,1)", 100, nullptr, 1e-12},
+      // The yield of a price reproduces the yield.
+      {"YIELD(DATE(2021,5,3),DATE(2031,1,15),0.04,PRICE(DATE(2021,5,3),DATE(2031,1,15),0.04,"
+       "0.071,105,4,3),105,4,3)",
+       0.071, nullptr, 1e-10},
+      {"DURATION(DATE(2018,7,1),DATE(2048,1,1),0.08,0.09,2,1)", 10.9191453, nullptr, 1e-7},
+      {"MDURATION(DATE(2008,1,1),DATE(2016,1,1),0.08,0.09,2,1)", 5.7357, nullptr, 1e-4},
+      {"ODDFPRICE(DATE(2008,11,11),DATE(2021,3,1),DATE(2008,10,15),DATE(2009,3,1),0.0785,0.0625,"
+       "100,2,1)",
+       113.597717, nullptr, 1e-7},
+      {"ODDFYIELD(DATE(2008,11,11),DATE(2021,3,1),DATE(2008,10,15),DATE(2009,3,1),0.0575,84.5,100,"
+       "2,0)",
+       0.0772, nullptr, 1e-3},
+      {"ODDLPRICE(DATE(2008,2,7),DATE(2008,6,15),DATE(2007,10,15),0.0375,0.0405,100,2,0)",
+       99.87829, nullptr, 1e-6},
+      {"ODDLYIELD(DATE(2008,4,20),DATE(2008,6,15),DATE(2007,12,24),0.0375,99.875,100,2,0)",
+       0.045192, nullptr, 1e-4},
+      {"FVSCHEDULE(1,{0.09,0.11,0.1})", 1.33089, nullptr, 1e-12},
+      // Settlement not before maturity, odd dates out of order, bad frequency or basis.
+      {"PRICE(DATE(2020,1,1),DATE(2020,1,1),0.05,0.05,100,2)", kNaN, "#NUM!", 0},
+      {"PRICE(DATE(2020,1,1),DATE(2025,1,1),0.05,0.05,100,3)", kNaN, "#NUM!", 0},
+      {"PRICE(DATE(2020,1,1),DATE(2025,1,1),0.05,0.05,100,2,5)", kNaN, "#NUM!", 0},
+      {"YIELD(DATE(2020,1,1),DATE(2025,1,1),0.05,0,100,2)", kNaN, "#NUM!", 0},
+      {"ODDFPRICE(DATE(2008,11,11),DATE(2021,3,1),DATE(2008,12,15),DATE(2009,3,1),0.07,0.06,100,2)",
+       kNaN, "#NUM!", 0},  // issue after settlement
+      {"ODDLPRICE(DATE(2008,2,7),DATE(2008,6,15),DATE(2008,3,15),0.0375,0.0405,100,2,0)", kNaN,
+       "#NUM!", 0},  // last interest after settlement
+      {"PRICE(DATE(2020,1,1),DATE(2025,1,1),\"a\",0.05,100,2)", kNaN, "#VALUE!", 0},
+  };
+  expectCases(cells, cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST_F(FunctionKernelTest, SubtotalPassesOverHiddenRowsAndOtherSubtotals) {
+  cells.setNumber("B1", 1);
+  cells.setNumber("B2", 2);
+  cells.setNumber("B3", 4);   // hidden
+  cells.setNumber("B4", 7);   // another SUBTOTAL's result
+  cells.setText("B5", "t");
+  cells.hideRow(2);
+  cells.markSubtotal("B4");
+  const Case cases[] = {
+      {"SUBTOTAL(9,B1:B5)", 7, nullptr, 0},
+      {"SUBTOTAL(109,B1:B5)", 3, nullptr, 0},
+      {"SUBTOTAL(1,B1:B5)", 7.0 / 3, nullptr, 1e-15},
+      {"SUBTOTAL(2,B1:B5)", 3, nullptr, 0},
+      {"SUBTOTAL(3,B1:B5)", 4, nullptr, 0},     // every non-empty value
+      {"SUBTOTAL(103,B1:B5)", 3, nullptr, 0},
+      {"SUBTOTAL(4,B1:B5)", 4, nullptr, 0},
+      {"SUBTOTAL(5,B1:B5)", 1, nullptr, 0},
+      {"SUBTOTAL(6,B1:B5)", 8, nullptr, 0},
+      {"SUBTOTAL(8,B1:B2)", 0.5, nullptr, 1e-15},
+      {"SUBTOTAL(11,B1:B2)", 0.25, nullptr, 1e-15},
+      {"SUBTOTAL(7,B1:B1)", kNaN, "#DIV/0!", 0},
+      {"SUBTOTAL(9,B1,B2:B3)", 7, nullptr, 0},
+      {"SUBTOTAL(12,B1:B5)", kNaN, "#VALUE!", 0},
+      {"SUBTOTAL(0,B1:B5)", kNaN, "#VALUE!", 0},
+      {"SUBTOTAL(9,5)", kNaN, "#VALUE!", 0},
+  };
+  expectCases(cells, cases, sizeof cases / sizeof cases[0]);
+}
+
+// The same through a sheet of the model: its hidden rows and its formula cells.
+TEST(FunctionKernelOnSheet, SubtotalReadsTheSheetsRowsAndFormulas) {
+  xlsBook* book = new xlsBook(nullptr, false, false);
+  book->reset(true);
+  if (book->getCount() < 1) book->addSheet(0);
+  xlsSheet* sheet = book->getSheet(0);
+  for (int32_t r = 0; r < 5; ++r) sheet->getOrCreateCell(r, 0)->setNumber(r + 1);  // 1..4, A5 replaced
+  sheet->setRowsHidden(1, 1, true);
+  auto* manager = static_cast<xlsFormulaManager*>(book->getFormulaContext());
+  ASSERT_NE(manager, nullptr);
+  int16_t error = 0;
+  const xlsFormula* inner = manager->compileFormula(book, 0, 4, 0, "SUBTOTAL(9,A1:A2)", &error);
+  ASSERT_NE(inner, nullptr);
+  auto* cell = static_cast<xlsFormulaCell*>(manager->createFormulaCell(sheet, 4, 0));
+  cell->swapFormula(inner);
+  xlsCellRecord* old = sheet->getCell(4, 0);
+  sheet->setCellAt(4, 0, cell);
+  old->release();
+  xlsOperand three;
+  three.setNumber(3);
+  cell->storeResult(three);
+  xlsSheetCellSource source(book, 0);
+  EXPECT_EQ(evaluate(source, "SUBTOTAL(9,A1:A5)").number, 10);   // the inner result passed over
+  EXPECT_EQ(evaluate(source, "SUBTOTAL(109,A1:A5)").number, 8);  // and row 2
+  EXPECT_EQ(evaluate(source, "SUM(A1:A5)").number, 13);
+  delete book;
+}
+
+TEST_F(FunctionKernelTest, HostileArgumentsAreRefusedOrBounded) {
+  cells.setNumber("A1", 1);
+  const Case cases[] = {
+      {"MMULT(A1:NTP10000,A1:NTP10000)", kNaN, "#VALUE!", 0},
+      {"MINVERSE(A1:NTP10000)", kNaN, "#VALUE!", 0},
+      {"MDETERM(A1:ZZ9999)", kNaN, "#VALUE!", 0},   // text-free but far too large
+      {"TRANSPOSE(A1:XFD1048576)", kNaN, "#VALUE!", 0},
+      {"LARGE({1,2},2^31)", kNaN, "#NUM!", 0},
+      {"ROMAN(4000)", kNaN, "#VALUE!", 0},
+      {"BESSELI(1,1E9)", kNaN, "#NUM!", 0},
+      {"CRITBINOM(2147483647,0.5,0.5)", 1073741823, nullptr, 1e-9},
+      {"HYPGEOMDIST(1000,1000000,2000000,100000000)>0", kNaN, nullptr, 0},
+      {"PERCENTILE(A1:XFD1048576,0.5)", 1, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    if (std::isnan(c.number) && c.error == nullptr) {
+      const xlsOperand r = evaluate(cells, c.formula);
+      EXPECT_EQ(r.type, xlsOperand::kBoolean) << c.formula;
+      continue;
+    }
+    expectCases(cells, &c, 1);
+  }
+  const xlsOperand rept = evaluate(cells, "LEN(REPT(\"ab\",1000000000))");
+  EXPECT_EQ(rept.type, xlsOperand::kError);
+}
+
+}  // namespace
