@@ -1,5 +1,7 @@
 // Statistics over whole arrays: MODE, PERCENTILE, QUARTILE, PERCENTRANK,
-// RANK, PROB, the matrix functions MDETERM, MINVERSE, MMULT and TRANSPOSE,
+// RANK, PROB, FREQUENCY, the regressions LINEST, LOGEST, TREND and GROWTH
+// (least squares by Householder reflections), the matrix functions MDETERM,
+// MINVERSE, MMULT and TRANSPOSE,
 // and SUBTOTAL (which passes over the results of other SUBTOTALs and, for
 // the codes from 101, over hidden rows).
 #include <algorithm>
@@ -84,6 +86,62 @@ double percentileOf(const std::vector<double>& v, double k) {
   const size_t i = static_cast<size_t>(std::floor(at));
   if (i + 1 >= v.size()) return v.back();
   return v[i] + (at - static_cast<double>(i)) * (v[i + 1] - v[i]);
+}
+
+// Least squares by Householder reflections: the n x p matrix a (row by
+// row) and the n values y are overwritten; coefficients in beta, the
+// diagonal of (A'A)^-1 in inverseDiagonal. False when a column depends on
+// the others (the fit has no unique solution).
+bool leastSquares(std::vector<double>& a, std::vector<double>& y, int32_t n, int32_t p,
+                  std::vector<double>* beta, std::vector<double>* inverseDiagonal) {
+  auto at = [&](int32_t i, int32_t j) -> double& { return a[static_cast<size_t>(i) * p + j]; };
+  std::vector<double> diagonal(static_cast<size_t>(p));
+  double largest = 0;
+  for (double v : a) largest = std::max(largest, std::fabs(v));
+  for (int32_t k = 0; k < p; ++k) {
+    double norm = 0;
+    for (int32_t i = k; i < n; ++i) norm += at(i, k) * at(i, k);
+    norm = std::sqrt(norm);
+    if (norm <= 1e-13 * std::max(1.0, largest) * std::sqrt(static_cast<double>(n))) return false;
+    const double alpha = at(k, k) > 0 ? -norm : norm;
+    at(k, k) -= alpha;
+    const double vv = -at(k, k) * alpha;  // v'v / 2
+    for (int32_t j = k + 1; j < p; ++j) {
+      double dot = 0;
+      for (int32_t i = k; i < n; ++i) dot += at(i, k) * at(i, j);
+      const double f = dot / vv;
+      for (int32_t i = k; i < n; ++i) at(i, j) -= f * at(i, k);
+    }
+    double dot = 0;
+    for (int32_t i = k; i < n; ++i) dot += at(i, k) * y[static_cast<size_t>(i)];
+    const double f = dot / vv;
+    for (int32_t i = k; i < n; ++i) y[static_cast<size_t>(i)] -= f * at(i, k);
+    diagonal[static_cast<size_t>(k)] = alpha;
+  }
+  // R holds alpha on its diagonal and the reduced columns above it.
+  auto r = [&](int32_t i, int32_t j) { return i == j ? diagonal[static_cast<size_t>(i)] : at(i, j); };
+  beta->assign(static_cast<size_t>(p), 0);
+  for (int32_t i = p - 1; i >= 0; --i) {
+    double v = y[static_cast<size_t>(i)];
+    for (int32_t j = i + 1; j < p; ++j) v -= r(i, j) * (*beta)[static_cast<size_t>(j)];
+    (*beta)[static_cast<size_t>(i)] = v / r(i, i);
+  }
+  // (A'A)^-1 = R^-1 R^-T: its diagonal is the squared row norms of R^-1.
+  std::vector<double> inverse(static_cast<size_t>(p) * p, 0);
+  for (int32_t j = 0; j < p; ++j) {
+    for (int32_t i = j; i >= 0; --i) {
+      double v = i == j ? 1 : 0;
+      for (int32_t m = i + 1; m <= j; ++m) v -= r(i, m) * inverse[static_cast<size_t>(m) * p + j];
+      inverse[static_cast<size_t>(i) * p + j] = v / r(i, i);
+    }
+  }
+  inverseDiagonal->assign(static_cast<size_t>(p), 0);
+  for (int32_t i = 0; i < p; ++i) {
+    double v = 0;
+    for (int32_t j = i; j < p; ++j) v += inverse[static_cast<size_t>(i) * p + j] * inverse[static_cast<size_t>(i) * p + j];
+    (*inverseDiagonal)[static_cast<size_t>(i)] = v;
+  }
+  return true;
 }
 
 }  // namespace
@@ -193,6 +251,10 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
       else
         result->items[k].setError(6);
     }
+  };
+  auto fail = [&](int32_t code) {
+    result->setError(code);
+    return true;
   };
   double x = 0, y = 0;
   switch (index) {
@@ -407,6 +469,166 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
           if (out.type == xlsOperand::kEmpty) out.setNumber(0);
         }
       }
+      return true;
+    }
+    case 49:     // LINEST(known y, known x, const, stats)
+    case 51:     // LOGEST
+    case 50:     // TREND(known y, known x, new x, const)
+    case 52: {   // GROWTH
+      const bool logarithmic = index == 51 || index == 52;
+      const bool predicting = index == 50 || index == 52;
+      int32_t yr = 0, yc = 0, xr = 0, xc = 0;
+      std::vector<double> ys, xs;
+      if (!numericMatrix(0, &yr, &yc, &ys)) return true;
+      const bool hasX = n >= 2 && args[1].type != xlsOperand::kEmpty;
+      if (hasX && !numericMatrix(1, &xr, &xc, &xs)) return true;
+      bool withConstant = true, stats = false;
+      const size_t constAt = predicting ? 3 : 2;
+      auto flag = [&](size_t i, bool* out) {
+        if (i >= n || args[i].type == xlsOperand::kEmpty) return true;
+        xlsOperand b = args[i];
+        if (!toBoolean(b)) {
+          *result = std::move(b);
+          return false;
+        }
+        *out = b.number != 0;
+        return true;
+      };
+      if (!flag(constAt, &withConstant) || (!predicting && !flag(3, &stats))) return true;
+      // Observations along y's column (or row); the variables are x's
+      // columns (or rows) then; a y of several rows and columns takes one x of its shape.
+      const int32_t count = static_cast<int32_t>(ys.size());
+      const bool alongRows = yr == 1 && yc > 1;
+      int32_t k = 1;
+      if (!hasX) {
+        xs.resize(ys.size());
+        for (int32_t i = 0; i < count; ++i) xs[static_cast<size_t>(i)] = i + 1;
+        xr = yr, xc = yc;
+      } else if (yc == 1 && yr > 1) {
+        if (xr != yr) return fail(4);
+        k = xc;
+      } else if (alongRows) {
+        if (xc != yc) return fail(4);
+        k = xr;
+      } else if (xr != yr || xc != yc) {
+        return fail(4);
+      }
+      if (static_cast<int64_t>(k) * count > static_cast<int64_t>(kMaxMatrixCells) || k > 255)
+        return fail(3);
+      auto xAt = [&](const std::vector<double>& m, int32_t cols, int32_t obs, int32_t var) {
+        if (k == 1 && !(yc == 1 && yr > 1) && !alongRows) return m[static_cast<size_t>(obs)];
+        return alongRows ? m[static_cast<size_t>(var) * cols + obs] : m[static_cast<size_t>(obs) * cols + var];
+      };
+      std::vector<double> target(ys);
+      if (logarithmic) {
+        for (double& v : target) {
+          if (v <= 0) return fail(6);
+          v = std::log(v);
+        }
+      }
+      const int32_t p = k + (withConstant ? 1 : 0);
+      if (count < p || count < 1) return fail(6);
+      std::vector<double> design(static_cast<size_t>(count) * p);
+      for (int32_t i = 0; i < count; ++i) {
+        for (int32_t j = 0; j < k; ++j) design[static_cast<size_t>(i) * p + j] = xAt(xs, xc, i, j);
+        if (withConstant) design[static_cast<size_t>(i) * p + k] = 1;
+      }
+      std::vector<double> work(design), residual(target), beta, inverseDiagonal;
+      if (!leastSquares(work, residual, count, p, &beta, &inverseDiagonal)) return fail(6);
+      const double intercept = withConstant ? beta[static_cast<size_t>(k)] : 0;
+      auto predict = [&](const double* point) {
+        double v = intercept;
+        for (int32_t j = 0; j < k; ++j) v += beta[static_cast<size_t>(j)] * point[j];
+        return logarithmic ? std::exp(v) : v;
+      };
+      if (predicting) {
+        // New x: given, or the known x; one prediction per observation of it.
+        int32_t nr = xr, nc = xc;
+        std::vector<double> fresh = xs;
+        if (n >= 3 && args[2].type != xlsOperand::kEmpty && !numericMatrix(2, &nr, &nc, &fresh))
+          return true;
+        int32_t points = 0, outRows = 0, outCols = 0;
+        if (k == 1) {
+          points = nr * nc, outRows = nr, outCols = nc;
+        } else if (alongRows) {
+          if (nr != k) return fail(4);
+          points = nc, outRows = 1, outCols = nc;
+        } else {
+          if (nc != k) return fail(4);
+          points = nr, outRows = nr, outCols = 1;
+        }
+        std::vector<double> out(static_cast<size_t>(points)), point(static_cast<size_t>(k));
+        for (int32_t i = 0; i < points; ++i) {
+          for (int32_t j = 0; j < k; ++j)
+            point[static_cast<size_t>(j)] = k == 1 ? fresh[static_cast<size_t>(i)]
+                                            : alongRows ? fresh[static_cast<size_t>(j) * nc + i]
+                                                        : fresh[static_cast<size_t>(i) * nc + j];
+          out[static_cast<size_t>(i)] = predict(point.data());
+        }
+        setArray(outRows, outCols, out);
+        return true;
+      }
+      // Row 1: the coefficients, last variable first, then the constant.
+      const int32_t rows = stats ? 5 : 1, cols = k + 1;
+      std::vector<double> out(static_cast<size_t>(rows) * cols, NAN);
+      for (int32_t j = 0; j < k; ++j) {
+        const double m = beta[static_cast<size_t>(k - 1 - j)];
+        out[static_cast<size_t>(j)] = logarithmic ? std::exp(m) : m;
+      }
+      out[static_cast<size_t>(k)] = logarithmic ? std::exp(intercept) : intercept;
+      if (stats) {
+        double mean = 0;
+        for (double v : target) mean += v;
+        mean /= count;
+        double ssResid = 0, ssTotal = 0;
+        for (int32_t i = 0; i < count; ++i) {
+          double fit = intercept;
+          for (int32_t j = 0; j < k; ++j) fit += beta[static_cast<size_t>(j)] * design[static_cast<size_t>(i) * p + j];
+          const double t = target[static_cast<size_t>(i)];
+          ssResid += (t - fit) * (t - fit);
+          ssTotal += withConstant ? (t - mean) * (t - mean) : t * t;
+        }
+        const double df = count - p;
+        const double ssReg = ssTotal - ssResid;
+        const double variance = df > 0 ? ssResid / df : NAN;
+        for (int32_t j = 0; j < k; ++j)
+          out[static_cast<size_t>(cols + j)] = std::sqrt(inverseDiagonal[static_cast<size_t>(k - 1 - j)] * variance);
+        if (withConstant) out[static_cast<size_t>(cols + k)] = std::sqrt(inverseDiagonal[static_cast<size_t>(k)] * variance);
+        out[static_cast<size_t>(2 * cols)] = ssTotal > 0 ? ssReg / ssTotal : 1;
+        out[static_cast<size_t>(2 * cols + 1)] = std::sqrt(variance);
+        out[static_cast<size_t>(3 * cols)] = (ssReg / k) / variance;
+        out[static_cast<size_t>(3 * cols + 1)] = df;
+        out[static_cast<size_t>(4 * cols)] = ssReg;
+        out[static_cast<size_t>(4 * cols + 1)] = ssResid;
+      }
+      setArray(rows, cols, out);
+      // Places without a statistic are #N/A (setArray made them #NUM!).
+      for (size_t i = 0; i < out.size(); ++i) {
+        if (std::isnan(out[i])) result->items[i].setError(7);
+      }
+      return true;
+    }
+    case 252: {  // FREQUENCY(data, bins): counts per bin, and one for above the last
+      std::vector<double> data, bins;
+      if (!numbers(0, 1, &data) || !numbers(1, 2, &bins)) return true;
+      std::vector<double> sorted(bins);
+      std::sort(sorted.begin(), sorted.end());
+      std::vector<double> counts(bins.size() + 1, 0);
+      for (double v : data) {
+        const size_t slot = static_cast<size_t>(std::lower_bound(sorted.begin(), sorted.end(), v) - sorted.begin());
+        if (slot == sorted.size()) {
+          counts.back() += 1;
+          continue;
+        }
+        // Back to the bins' own order: the first bin of that value.
+        for (size_t b = 0; b < bins.size(); ++b) {
+          if (bins[b] == sorted[slot]) {
+            counts[b] += 1;
+            break;
+          }
+        }
+      }
+      setArray(static_cast<int32_t>(counts.size()), 1, counts);
       return true;
     }
     case 344:  // SUBTOTAL

@@ -316,6 +316,26 @@ TEST_F(FunctionKernelTest, ArrayStatistics) {
       {"INDEX(MMULT({1,2;3,4},{5;6}),2,1)", 39, nullptr, 0},
       {"SUM(MMULT({1,2;3,4},{5;6}))", 56, nullptr, 0},
       {"INDEX(TRANSPOSE({1,2,3}),3,1)", 3, nullptr, 0},
+      // Regressions: coefficients last variable first, then the constant.
+      {"INDEX(LINEST({1,9,5,7},{0,4,2,3}),1,1)", 2, nullptr, 1e-13},
+      {"INDEX(LINEST({1,9,5,7},{0,4,2,3}),1,2)", 1, nullptr, 1e-13},
+      {"INDEX(LINEST({1;2;4},{1;2;3},TRUE,TRUE),1,1)", 1.5, nullptr, 1e-13},
+      {"INDEX(LINEST({1;2;4},{1;2;3},TRUE,TRUE),2,1)", 0.288675134594813, nullptr, 1e-12},
+      {"INDEX(LINEST({1;2;4},{1;2;3},TRUE,TRUE),3,1)", 27.0 / 28, nullptr, 1e-12},
+      {"INDEX(LINEST({1;2;4},{1;2;3},TRUE,TRUE),4,1)", 27, nullptr, 1e-11},
+      {"INDEX(LINEST({1;2;4},{1;2;3},TRUE,TRUE),4,2)", 1, nullptr, 0},
+      {"INDEX(LINEST({1;2;4},{1;2;3},TRUE,TRUE),5,2)", 1.0 / 6, nullptr, 1e-12},
+      {"INDEX(LINEST({2;4;7},{1;2;3},FALSE,TRUE),2,2)", kNaN, "#N/A", 0},  // no constant, no error of it
+      {"INDEX(LINEST({2;4;6},{1;2;3},FALSE),1,1)", 2, nullptr, 1e-13},
+      {"INDEX(LINEST({3;5;7;9},{1,0;2,0;3,1;4,1}),1,3)", 1, nullptr, 1e-12},  // y = 2a + 0b + 1
+      {"TREND({1,9,5,7},{0,4,2,3},5)", 11, nullptr, 1e-13},
+      {"INDEX(GROWTH({2,4,8},{1,2,3},{4,5}),1,2)", 32, nullptr, 1e-12},
+      {"INDEX(LOGEST({2,4,8},{1,2,3}),1,1)", 2, nullptr, 1e-13},
+      {"INDEX(FREQUENCY({79,85,78,85,50,81,95,88,97},{70,79,89}),3,1)", 4, nullptr, 0},
+      {"INDEX(FREQUENCY({79,85,78,85,50,81,95,88,97},{70,79,89}),4,1)", 2, nullptr, 0},
+      {"LINEST({1,2,3},{1,2})", kNaN, "#REF!", 0},
+      {"LINEST({1;2;3},{1,1;2,2;3,3})", kNaN, "#NUM!", 0},   // dependent columns
+      {"LOGEST({1,-2,3})", kNaN, "#NUM!", 0},
       {"PERCENTILE({1,2},1.5)", kNaN, "#NUM!", 0},
       {"QUARTILE({1,2},5)", kNaN, "#NUM!", 0},
       {"PERCENTRANK({1,2,3},4)", kNaN, "#N/A", 0},
