@@ -100,6 +100,8 @@ class xlsCalculator {
   // functions ...), SUBTOTAL, and the distributions with their tests.
   bool evalArrayStatisticsFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
   bool evalDistributionFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
+  // INFO and CELL.
+  bool evalInformationFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
   void subtotal(xlsOperand* args, size_t n, xlsOperand* result);
   void fvSchedule(xlsOperand* args, size_t n, xlsOperand* result);
   // Lookup helpers: a value of a table argument (an array or one area of one

@@ -68,6 +68,15 @@ class xlsCellSource {
     (void)sheet, (void)row;
     return false;
   }
+  // A cell that holds a formula, and the name of a sheet (CELL tells them).
+  virtual bool isFormulaCell(int32_t sheet, int32_t row, int32_t col) const {
+    (void)sheet, (void)row, (void)col;
+    return false;
+  }
+  virtual std::string getSheetName(int32_t sheet) const {
+    (void)sheet;
+    return std::string();
+  }
   // A cell whose formula holds a SUBTOTAL (SUBTOTAL passes over it).
   virtual bool isSubtotalCell(int32_t sheet, int32_t row, int32_t col) const {
     (void)sheet, (void)row, (void)col;

@@ -108,3 +108,16 @@ bool xlsSheetCellSource::isSubtotalCell(int32_t sheet, int32_t row, int32_t col)
   const xlsObj* f = cell != nullptr ? cell->getFormula() : nullptr;
   return f != nullptr && static_cast<const xlsFormula*>(f)->containsSubtotal();
 }
+
+bool xlsSheetCellSource::isFormulaCell(int32_t sheet, int32_t row, int32_t col) const {
+  const xlsSheet* s = sheetAt(sheet);
+  const xlsCellRecord* cell = s != nullptr ? s->getCell(row, col) : nullptr;
+  return cell != nullptr && cell->isFormula();
+}
+
+std::string xlsSheetCellSource::getSheetName(int32_t sheet) const {
+  const xlsSheet* s = sheetAt(sheet);
+  std::string out;
+  if (s != nullptr) appendUtf8(out, s->getName());
+  return out;
+}

@@ -21,6 +21,8 @@ class xlsSheetCellSource : public xlsCellSource {
   int32_t getSheetCount() const override;
   bool isRowHidden(int32_t sheet, int32_t row) const override;
   bool isSubtotalCell(int32_t sheet, int32_t row, int32_t col) const override;
+  bool isFormulaCell(int32_t sheet, int32_t row, int32_t col) const override;
+  std::string getSheetName(int32_t sheet) const override;
   int32_t findSheet(const char* name, size_t length) const override;
   // Compiles a name's pending formula text on first use.
   const xlsFormula* findName(const char* name, size_t length, int32_t sheet) const override;

@@ -281,7 +281,7 @@ bool xlsCalculator::isImplemented(int32_t index) {
       86, 261, 271, 273, 276, 277, 280, 283, 284, 290, 291, 293, 294, 295, 296, 297, 299, 300,
       302, 319, 331, 361, 362, 363, 364, 365, 366, 367,
       // array statistics, SUBTOTAL, distributions and tests
-      49, 50, 51, 52, 83, 163, 164, 165, 216, 252, 317, 327, 328, 329, 330, 344,
+      125, 244, 49, 50, 51, 52, 83, 163, 164, 165, 216, 252, 317, 327, 328, 329, 330, 344,
       270, 272, 274, 275, 278, 281, 282, 286, 287, 289, 292, 301, 306, 310, 316, 324, 332,
   };
   // clang-format on
@@ -793,7 +793,8 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
           evalFinancialFunction(t.function, args, n, &result) ||
           evalStatisticalFunction(t.function, args, n, &result) ||
           evalArrayStatisticsFunction(t.function, args, n, &result) ||
-          evalDistributionFunction(t.function, args, n, &result)) {
+          evalDistributionFunction(t.function, args, n, &result) ||
+          evalInformationFunction(t.function, args, n, &result)) {
         break;
       }
       result.setError(8);  // the library that supplies it is not part of this engine

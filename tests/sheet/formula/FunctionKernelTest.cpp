@@ -442,7 +442,46 @@ TEST(FunctionKernelOnSheet, SubtotalReadsTheSheetsRowsAndFormulas) {
   EXPECT_EQ(evaluate(source, "SUBTOTAL(9,A1:A5)").number, 10);   // the inner result passed over
   EXPECT_EQ(evaluate(source, "SUBTOTAL(109,A1:A5)").number, 8);  // and row 2
   EXPECT_EQ(evaluate(source, "SUM(A1:A5)").number, 13);
+  // CELL reads the sheet's name and tells formula cells.
+  sheet->setName(KrString("Data"));
+  EXPECT_EQ(evaluate(source, "CELL(\"sheetname\",A1)").text, "Data");
+  EXPECT_EQ(evaluate(source, "CELL(\"formulatype\",A5)").text, "fv");
+  EXPECT_EQ(evaluate(source, "CELL(\"formulatype\",A1)").text, "v");
   delete book;
+}
+
+TEST_F(FunctionKernelTest, InfoAndCell) {
+  cells.setNumber("A1", 4.5);
+  cells.setText("A5", "x");
+  const std::pair<const char*, const char*> texts[] = {
+      {"INFO(\"SYSTEM\")", "linux"},       {"INFO(\"system\")", "linux"},
+      {"INFO(\"osversion\")", "osversion"}, {"INFO(\"OSVERSION\")", "OSVERSION"},
+      {"INFO(\"origin\")", "$A:$A$1"},     {"INFO(\"recalc\")", "Automatic"},
+      {"CELL(\"address\",B2)", "$B$2"},     {"CELL(\"ADDRESS\",C5:D9)", "$C$5"},
+      {"CELL(\"address\")", "$K$41"},       // the formula's own cell
+      {"CELL(\"type\",A1)", "v"},           {"CELL(\"type\",A5)", "l"},
+      {"CELL(\"type\",Z99)", "b"},          {"CELL(\"datatype\",A5)", "l"},
+      {"CELL(\"sheet\",A1)", "A"},          {"CELL(\"sheetname\",A1)", "A"},
+  };
+  for (const auto& t : texts) {
+    const xlsOperand r = evaluate(cells, t.first);
+    EXPECT_EQ(r.type, xlsOperand::kText) << t.first;
+    EXPECT_EQ(r.text, t.second) << t.first;
+  }
+  const Case cases[] = {
+      {"INFO(\"numfile\")", 1, nullptr, 0},
+      {"CELL(\"row\")", 41, nullptr, 0},
+      {"CELL(\"col\",C5:D9)", 3, nullptr, 0},
+      {"CELL(\"contents\",A1)", 4.5, nullptr, 0},
+      {"INFO(\"system \")", kNaN, "#VALUE!", 0},
+      {"INFO(\"author\")", kNaN, "#VALUE!", 0},
+      {"INFO(\"memavail\")", kNaN, "#N/A", 0},
+      {"INFO(1/0)", kNaN, "#DIV/0!", 0},
+      {"CELL(\"bold\",A1)", kNaN, "#N/A", 0},     // formats are not reachable here
+      {"CELL(\"nonsense\",A1)", kNaN, "#VALUE!", 0},
+      {"CELL(\"row\",1)", kNaN, "#N/A", 0},
+  };
+  expectCases(cells, cases, sizeof cases / sizeof cases[0]);
 }
 
 TEST_F(FunctionKernelTest, HostileArgumentsAreRefusedOrBounded) {
