@@ -1,10 +1,13 @@
-// INFO and CELL: facts about the workbook and about a cell that the
+// INFO, CELL and DATEDIF. INFO and CELL tell facts about the workbook and about a cell that the
 // calculator can reach through its cell source. CELL's keys about fonts,
 // borders, alignment and sizes need the sheet's formats, which the source
 // does not give; they answer #N/A.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
+#include "sheet/formula/functions/xlsDateSerials_p.h"
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/xlsA1Reference.h"
 
@@ -27,6 +30,58 @@ bool sameKey(const std::string& text, const char* key) {
 
 bool xlsCalculator::evalInformationFunction(int32_t index, xlsOperand* args, size_t n,
                                             xlsOperand* result) {
+  if (index == 351) {  // DATEDIF(start, end, unit)
+    xlsOperand a = n > 0 ? args[0] : xlsOperand(), b = n > 1 ? args[1] : xlsOperand();
+    xlsOperand unit = n > 2 ? args[2] : xlsOperand();
+    if (!toNumber(a)) {
+      *result = std::move(a);
+      return true;
+    }
+    if (!toNumber(b)) {
+      *result = std::move(b);
+      return true;
+    }
+    if (!toText(unit)) {
+      *result = std::move(unit);
+      return true;
+    }
+    const double start = std::trunc(a.number), end = std::trunc(b.number);
+    if (start < 0 || end < 0 || start > end || end >= 2958466) {
+      result->setError(6);
+      return true;
+    }
+    int64_t y1, m1, d1, y2, m2, d2;
+    xlsDates::fromSerial(static_cast<int64_t>(start), date1904_, &y1, &m1, &d1);
+    xlsDates::fromSerial(static_cast<int64_t>(end), date1904_, &y2, &m2, &d2);
+    const std::string& u = unit.text;
+    const int64_t months = (y2 - y1) * 12 + (m2 - m1) - (d2 < d1 ? 1 : 0);
+    if (sameKey(u, "Y")) {
+      result->setNumber(static_cast<double>(months / 12));
+    } else if (sameKey(u, "M")) {
+      result->setNumber(static_cast<double>(months));
+    } else if (sameKey(u, "D")) {
+      result->setNumber(end - start);
+    } else if (sameKey(u, "MD")) {
+      // Days past the last whole month: into the month before the end's when the day is behind.
+      int64_t days = d2 - d1;
+      if (days < 0) {
+        const int64_t py = m2 == 1 ? y2 - 1 : y2, pm = m2 == 1 ? 12 : m2 - 1;
+        days += xlsDates::daysIn(py, pm);
+      }
+      result->setNumber(static_cast<double>(days));
+    } else if (sameKey(u, "YM")) {
+      result->setNumber(static_cast<double>(months % 12));
+    } else if (sameKey(u, "YD")) {
+      // Days from the start's anniversary on or before the end.
+      const bool behind = m2 < m1 || (m2 == m1 && d2 < d1);
+      const int64_t year = behind ? y2 - 1 : y2;
+      const int64_t day = std::min(d1, xlsDates::daysIn(year, m1));
+      result->setNumber(end - static_cast<double>(xlsDates::toSerial(year, m1, day, date1904_)));
+    } else {
+      result->setError(6);
+    }
+    return true;
+  }
   if (index == 244) {  // INFO(key)
     xlsOperand key = n > 0 ? args[0] : xlsOperand();
     resolve(key);

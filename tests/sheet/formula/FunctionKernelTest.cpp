@@ -450,7 +450,7 @@ TEST(FunctionKernelOnSheet, SubtotalReadsTheSheetsRowsAndFormulas) {
   delete book;
 }
 
-TEST_F(FunctionKernelTest, InfoAndCell) {
+TEST_F(FunctionKernelTest, InfoCellAndDatedif) {
   cells.setNumber("A1", 4.5);
   cells.setText("A5", "x");
   const std::pair<const char*, const char*> texts[] = {
@@ -480,6 +480,17 @@ TEST_F(FunctionKernelTest, InfoAndCell) {
       {"CELL(\"bold\",A1)", kNaN, "#N/A", 0},     // formats are not reachable here
       {"CELL(\"nonsense\",A1)", kNaN, "#VALUE!", 0},
       {"CELL(\"row\",1)", kNaN, "#N/A", 0},
+      // DATEDIF's units.
+      {"DATEDIF(DATE(2001,1,15),DATE(2003,1,14),\"Y\")", 1, nullptr, 0},
+      {"DATEDIF(DATE(2001,1,15),DATE(2003,1,15),\"y\")", 2, nullptr, 0},
+      {"DATEDIF(DATE(2001,1,15),DATE(2001,3,14),\"M\")", 1, nullptr, 0},
+      {"DATEDIF(DATE(2001,1,15),DATE(2001,3,14),\"D\")", 58, nullptr, 0},
+      {"DATEDIF(DATE(2001,1,15),DATE(2001,1,20),\"YM\")", 0, nullptr, 0},
+      {"DATEDIF(DATE(2001,1,20),DATE(2002,1,15),\"YM\")", 11, nullptr, 0},
+      {"DATEDIF(DATE(2001,1,31),DATE(2001,3,1),\"MD\")", -2, nullptr, 0},   // into February's 28 days
+      {"DATEDIF(DATE(2001,6,10),DATE(2003,2,1),\"YD\")", 236, nullptr, 0},
+      {"DATEDIF(DATE(2003,1,1),DATE(2001,1,1),\"D\")", kNaN, "#NUM!", 0},
+      {"DATEDIF(DATE(2001,1,1),DATE(2003,1,1),\"Q\")", kNaN, "#NUM!", 0},
   };
   expectCases(cells, cases, sizeof cases / sizeof cases[0]);
 }
