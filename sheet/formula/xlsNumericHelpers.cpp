@@ -90,3 +90,18 @@ int32_t DecimalExponent(double x) {
 }
 
 bool IsFiniteDouble(double x) { return x > -1.7976931348623157e308 && x < 1.7976931348623157e308; }
+
+double SquaredDeviations(const double* values, size_t n) {
+  if (n == 0) return 0;
+  double sum = 0;
+  for (size_t i = 0; i < n; ++i) sum += values[i];
+  const double mean = sum / static_cast<double>(n);
+  double squares = 0, drift = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const double d = values[i] - mean;
+    squares += d * d;
+    drift += d;
+  }
+  const double r = squares - drift * drift / static_cast<double>(n);
+  return r > 0 ? r : 0;
+}

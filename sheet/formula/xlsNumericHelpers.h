@@ -3,6 +3,7 @@
 // integer (an absolute 0.1 beyond 4e14), and rounding to decimal places.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 int32_t Clamp(int32_t lo, int32_t v, int32_t hi);
@@ -19,3 +20,6 @@ double RoundToDigits(double x, int32_t d);
 double RoundDigitsDirected(double x, int32_t d, bool awayFromZero);
 int32_t DecimalExponent(double x);
 bool IsFiniteDouble(double x);
+// The sum of squared deviations from the mean of n values, by the
+// corrected two-pass form (equal values give exactly 0; never negative).
+double SquaredDeviations(const double* values, size_t n);

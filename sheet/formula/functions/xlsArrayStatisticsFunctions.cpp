@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sheet/formula/xlsCalculator.h"
+#include "sheet/formula/xlsNumericHelpers.h"
 
 namespace {
 
@@ -709,10 +710,7 @@ void xlsCalculator::subtotal(xlsOperand* args, size_t n, xlsOperand* result) {
   double sum = 0;
   for (double v : values) sum += v;
   auto variance = [&](bool sample) {
-    const double mean = sum / count;
-    double squares = 0;
-    for (double v : values) squares += (v - mean) * (v - mean);
-    return squares / (sample ? count - 1 : count);
+    return SquaredDeviations(values.data(), values.size()) / (sample ? count - 1 : count);
   };
   switch (kind) {
     case 1:  // AVERAGE

@@ -348,7 +348,13 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
     double high = -std::numeric_limits<double>::infinity(), low = -high;
     int64_t count = 0, present = 0;
     bool failed = false;
+    // Variances are taken from the deviations from the mean (a second
+    // pass over the values): the sums of squares lose every digit when the
+    // values are large and close.
+    const bool spread = kind == kVar || kind == kVarP || kind == kStdev || kind == kStdevP;
+    std::vector<double> values;
     auto add = [&](double v) {
+      if (spread) values.push_back(v);
       sum += v, squares += v * v, product *= v, ++count;
       if (v > high) high = v;
       if (v < low) low = v;
@@ -413,14 +419,13 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
         case kVarP:
         case kStdev:
         case kStdevP: {
-          // (n Sxx - Sx^2) / (n (n - sample)), as the sums give it.
           const double sample = (kind == kVar || kind == kStdev) ? 1 : 0;
           const double n = static_cast<double>(count);
           if (n <= sample) {
             result.setError(2);
             break;
           }
-          const double v = (n * squares - sum * sum) / (n * (n - sample));
+          const double v = SquaredDeviations(values.data(), values.size()) / (n - sample);
           result.setNumber(kind == kVar || kind == kVarP ? v : std::sqrt(v));
           break;
         }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sheet/formula/xlsCalculator.h"
+#include "sheet/formula/xlsNumericHelpers.h"
 
 namespace {
 
@@ -153,8 +154,7 @@ bool xlsCalculator::evalStatisticalFunction(int32_t index, xlsOperand* args, siz
         result->setError(2);
         return true;
       }
-      const double mean = sum / k;
-      for (double e : v) squares += (e - mean) * (e - mean);
+      squares = SquaredDeviations(v.data(), v.size());
       const double variance = squares / (sample ? k - 1 : k);
       result->setNumber(index == 364 || index == 366 ? std::sqrt(variance) : variance);
       return true;

@@ -417,6 +417,26 @@ TEST_F(FunctionKernelTest, SubtotalPassesOverHiddenRowsAndOtherSubtotals) {
   expectCases(cells, cases, sizeof cases / sizeof cases[0]);
 }
 
+// Variances of equal values are exactly 0 whatever their size (the sums of
+// squares would leave rounding noise or a square root of a negative).
+TEST_F(FunctionKernelTest, VariancesOfEqualValuesAreZero) {
+  cells.setNumber("C1", 123456789.123);
+  cells.setNumber("C2", 123456789.123);
+  cells.setNumber("C3", 123456789.123);
+  const Case cases[] = {
+      {"STDEV(1.1,1.1,1.1,1.1,1.1,1.1,1.1)", 0, nullptr, 0},
+      {"STDEV(C1:C3)", 0, nullptr, 0},
+      {"VAR(C1:C3)", 0, nullptr, 0},
+      {"STDEVP(C1:C3)", 0, nullptr, 0},
+      {"STDEVA(1.1,1.1,1.1,1.1,1.1,1.1,1.1)", 0, nullptr, 0},
+      {"VARPA(C1:C3)", 0, nullptr, 0},
+      {"SUBTOTAL(7,C1:C3)", 0, nullptr, 0},
+      {"VAR(1,2,3,4)", 5.0 / 3, nullptr, 1e-15},
+      {"STDEVP(1,2,3,4)", std::sqrt(1.25), nullptr, 1e-15},
+  };
+  expectCases(cells, cases, sizeof cases / sizeof cases[0]);
+}
+
 // The same through a sheet of the model: its hidden rows and its formula cells.
 TEST(FunctionKernelOnSheet, SubtotalReadsTheSheetsRowsAndFormulas) {
   xlsBook* book = new xlsBook(nullptr, false, false);
