@@ -33,18 +33,30 @@ class ColumnCells : public xlsCellSource {
       return;
     }
     switch (col) {
-      case 0: out->setNumber(a_[row]); break;
-      case 1: out->setNumber(b_[row]); break;
-      case 2: out->setNumber(c_[row]); break;
+      case 0:
+        out->setNumber(a_[row]);
+        break;
+      case 1:
+        out->setNumber(b_[row]);
+        break;
+      case 2:
+        out->setNumber(c_[row]);
+        break;
       case 3:
-        if (row < 12) out->setNumber(row == 0 ? -10000 : 1000 + 37 * row);
-        else out->setEmpty();
+        if (row < 12)
+          out->setNumber(row == 0 ? -10000 : 1000 + 37 * row);
+        else
+          out->setEmpty();
         break;
       case 4:
-        if (row < 12) out->setNumber(39448 + 31 * row);
-        else out->setEmpty();
+        if (row < 12)
+          out->setNumber(39448 + 31 * row);
+        else
+          out->setEmpty();
         break;
-      default: out->setEmpty(); break;
+      default:
+        out->setEmpty();
+        break;
     }
   }
   void getUsedArea(int32_t, int32_t* lastRow, int32_t* lastCol) const override {
@@ -109,9 +121,7 @@ void BM_GammaLnFloorLgamma(benchmark::State& state) {
 }
 BENCHMARK(BM_GammaLnFloorLgamma)->Unit(benchmark::kMillisecond);
 
-void BM_BinomDist(benchmark::State& state) {
-  runCalls(state, "BINOMDIST(B1,10,C1,FALSE)", kCalls);
-}
+void BM_BinomDist(benchmark::State& state) { runCalls(state, "BINOMDIST(B1,10,C1,FALSE)", kCalls); }
 BENCHMARK(BM_BinomDist)->Unit(benchmark::kMillisecond);
 
 // Lookups and conditional sums over the whole 100,000 rows: items are cells scanned.
@@ -143,7 +153,9 @@ void BM_VlookupSorted(benchmark::State& state) {
 }
 BENCHMARK(BM_VlookupSorted)->Unit(benchmark::kMicrosecond);
 
-void BM_MatchExact(benchmark::State& state) { runScan(state, "MATCH(99999,$A$1:$A$100000,0)", kRows); }
+void BM_MatchExact(benchmark::State& state) {
+  runScan(state, "MATCH(99999,$A$1:$A$100000,0)", kRows);
+}
 BENCHMARK(BM_MatchExact)->Unit(benchmark::kMillisecond);
 
 void BM_Sumifs(benchmark::State& state) {

@@ -29,19 +29,23 @@ double determinant(std::vector<double>& a, int32_t n) {
   for (int32_t k = 0; k < n; ++k) {
     int32_t pivot = k;
     for (int32_t i = k + 1; i < n; ++i) {
-      if (std::fabs(a[static_cast<size_t>(i * n + k)]) > std::fabs(a[static_cast<size_t>(pivot * n + k)])) pivot = i;
+      if (std::fabs(a[static_cast<size_t>(i * n + k)]) >
+          std::fabs(a[static_cast<size_t>(pivot * n + k)]))
+        pivot = i;
     }
     const double p = a[static_cast<size_t>(pivot * n + k)];
     if (p == 0) return 0;
     if (pivot != k) {
-      for (int32_t j = 0; j < n; ++j) std::swap(a[static_cast<size_t>(k * n + j)], a[static_cast<size_t>(pivot * n + j)]);
+      for (int32_t j = 0; j < n; ++j)
+        std::swap(a[static_cast<size_t>(k * n + j)], a[static_cast<size_t>(pivot * n + j)]);
       det = -det;
     }
     det *= p;
     for (int32_t i = k + 1; i < n; ++i) {
       const double f = a[static_cast<size_t>(i * n + k)] / p;
       if (f == 0) continue;
-      for (int32_t j = k; j < n; ++j) a[static_cast<size_t>(i * n + j)] -= f * a[static_cast<size_t>(k * n + j)];
+      for (int32_t j = k; j < n; ++j)
+        a[static_cast<size_t>(i * n + j)] -= f * a[static_cast<size_t>(k * n + j)];
     }
   }
   return det;
@@ -54,14 +58,17 @@ bool invert(std::vector<double>& a, int32_t n, std::vector<double>* out) {
   for (int32_t k = 0; k < n; ++k) {
     int32_t pivot = k;
     for (int32_t i = k + 1; i < n; ++i) {
-      if (std::fabs(a[static_cast<size_t>(i * n + k)]) > std::fabs(a[static_cast<size_t>(pivot * n + k)])) pivot = i;
+      if (std::fabs(a[static_cast<size_t>(i * n + k)]) >
+          std::fabs(a[static_cast<size_t>(pivot * n + k)]))
+        pivot = i;
     }
     const double p = a[static_cast<size_t>(pivot * n + k)];
     if (p == 0) return false;
     if (pivot != k) {
       for (int32_t j = 0; j < n; ++j) {
         std::swap(a[static_cast<size_t>(k * n + j)], a[static_cast<size_t>(pivot * n + j)]);
-        std::swap((*out)[static_cast<size_t>(k * n + j)], (*out)[static_cast<size_t>(pivot * n + j)]);
+        std::swap((*out)[static_cast<size_t>(k * n + j)],
+                  (*out)[static_cast<size_t>(pivot * n + j)]);
       }
     }
     for (int32_t j = 0; j < n; ++j) {
@@ -120,7 +127,9 @@ bool leastSquares(std::vector<double>& a, std::vector<double>& y, int32_t n, int
     diagonal[static_cast<size_t>(k)] = alpha;
   }
   // R holds alpha on its diagonal and the reduced columns above it.
-  auto r = [&](int32_t i, int32_t j) { return i == j ? diagonal[static_cast<size_t>(i)] : at(i, j); };
+  auto r = [&](int32_t i, int32_t j) {
+    return i == j ? diagonal[static_cast<size_t>(i)] : at(i, j);
+  };
   beta->assign(static_cast<size_t>(p), 0);
   for (int32_t i = p - 1; i >= 0; --i) {
     double v = y[static_cast<size_t>(i)];
@@ -139,7 +148,8 @@ bool leastSquares(std::vector<double>& a, std::vector<double>& y, int32_t n, int
   inverseDiagonal->assign(static_cast<size_t>(p), 0);
   for (int32_t i = 0; i < p; ++i) {
     double v = 0;
-    for (int32_t j = i; j < p; ++j) v += inverse[static_cast<size_t>(i) * p + j] * inverse[static_cast<size_t>(i) * p + j];
+    for (int32_t j = i; j < p; ++j)
+      v += inverse[static_cast<size_t>(i) * p + j] * inverse[static_cast<size_t>(i) * p + j];
     (*inverseDiagonal)[static_cast<size_t>(i)] = v;
   }
   return true;
@@ -265,7 +275,8 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
       std::vector<double> v;
       for (size_t i = 0; i < n; ++i) {
         const xlsOperand& a = args[i];
-        if (a.type == xlsOperand::kArea || a.type == xlsOperand::kUnion || a.type == xlsOperand::kArray) {
+        if (a.type == xlsOperand::kArea || a.type == xlsOperand::kUnion ||
+            a.type == xlsOperand::kArray) {
           if (!numbers(i, i + 1, &v)) return true;
           continue;
         }
@@ -332,7 +343,8 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
       }
       double rank = 1;
       if (v.size() > 1) {
-        const size_t below = static_cast<size_t>(std::lower_bound(v.begin(), v.end(), x) - v.begin());
+        const size_t below =
+            static_cast<size_t>(std::lower_bound(v.begin(), v.end(), x) - v.begin());
         const double last = static_cast<double>(v.size() - 1);
         if (v[below] == x) {
           rank = static_cast<double>(below) / last;
@@ -396,7 +408,8 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
         }
         total += p;
         ++weighed;
-        if (xs[k].type == xlsOperand::kNumber && xs[k].number >= x && xs[k].number <= y) inside += p;
+        if (xs[k].type == xlsOperand::kNumber && xs[k].number >= x && xs[k].number <= y)
+          inside += p;
       }
       if (weighed == 0) {  // no probability at all
         result->setError(2);
@@ -472,10 +485,10 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
       }
       return true;
     }
-    case 49:     // LINEST(known y, known x, const, stats)
-    case 51:     // LOGEST
-    case 50:     // TREND(known y, known x, new x, const)
-    case 52: {   // GROWTH
+    case 49:    // LINEST(known y, known x, const, stats)
+    case 51:    // LOGEST
+    case 50:    // TREND(known y, known x, new x, const)
+    case 52: {  // GROWTH
       const bool logarithmic = index == 51 || index == 52;
       const bool predicting = index == 50 || index == 52;
       int32_t yr = 0, yc = 0, xr = 0, xc = 0;
@@ -518,7 +531,8 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
         return fail(3);
       auto xAt = [&](const std::vector<double>& m, int32_t cols, int32_t obs, int32_t var) {
         if (k == 1 && !(yc == 1 && yr > 1) && !alongRows) return m[static_cast<size_t>(obs)];
-        return alongRows ? m[static_cast<size_t>(var) * cols + obs] : m[static_cast<size_t>(obs) * cols + var];
+        return alongRows ? m[static_cast<size_t>(var) * cols + obs]
+                         : m[static_cast<size_t>(obs) * cols + var];
       };
       std::vector<double> target(ys);
       if (logarithmic) {
@@ -561,7 +575,7 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
         std::vector<double> out(static_cast<size_t>(points)), point(static_cast<size_t>(k));
         for (int32_t i = 0; i < points; ++i) {
           for (int32_t j = 0; j < k; ++j)
-            point[static_cast<size_t>(j)] = k == 1 ? fresh[static_cast<size_t>(i)]
+            point[static_cast<size_t>(j)] = k == 1      ? fresh[static_cast<size_t>(i)]
                                             : alongRows ? fresh[static_cast<size_t>(j) * nc + i]
                                                         : fresh[static_cast<size_t>(i) * nc + j];
           out[static_cast<size_t>(i)] = predict(point.data());
@@ -584,7 +598,8 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
         double ssResid = 0, ssTotal = 0;
         for (int32_t i = 0; i < count; ++i) {
           double fit = intercept;
-          for (int32_t j = 0; j < k; ++j) fit += beta[static_cast<size_t>(j)] * design[static_cast<size_t>(i) * p + j];
+          for (int32_t j = 0; j < k; ++j)
+            fit += beta[static_cast<size_t>(j)] * design[static_cast<size_t>(i) * p + j];
           const double t = target[static_cast<size_t>(i)];
           ssResid += (t - fit) * (t - fit);
           ssTotal += withConstant ? (t - mean) * (t - mean) : t * t;
@@ -593,8 +608,11 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
         const double ssReg = ssTotal - ssResid;
         const double variance = df > 0 ? ssResid / df : NAN;
         for (int32_t j = 0; j < k; ++j)
-          out[static_cast<size_t>(cols + j)] = std::sqrt(inverseDiagonal[static_cast<size_t>(k - 1 - j)] * variance);
-        if (withConstant) out[static_cast<size_t>(cols + k)] = std::sqrt(inverseDiagonal[static_cast<size_t>(k)] * variance);
+          out[static_cast<size_t>(cols + j)] =
+              std::sqrt(inverseDiagonal[static_cast<size_t>(k - 1 - j)] * variance);
+        if (withConstant)
+          out[static_cast<size_t>(cols + k)] =
+              std::sqrt(inverseDiagonal[static_cast<size_t>(k)] * variance);
         out[static_cast<size_t>(2 * cols)] = ssTotal > 0 ? ssReg / ssTotal : 1;
         out[static_cast<size_t>(2 * cols + 1)] = std::sqrt(variance);
         out[static_cast<size_t>(3 * cols)] = (ssReg / k) / variance;
@@ -616,7 +634,8 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
       std::sort(sorted.begin(), sorted.end());
       std::vector<double> counts(bins.size() + 1, 0);
       for (double v : data) {
-        const size_t slot = static_cast<size_t>(std::lower_bound(sorted.begin(), sorted.end(), v) - sorted.begin());
+        const size_t slot =
+            static_cast<size_t>(std::lower_bound(sorted.begin(), sorted.end(), v) - sorted.begin());
         if (slot == sorted.size()) {
           counts.back() += 1;
           continue;

@@ -34,14 +34,16 @@ constexpr int32_t kMaxOrder = 100000;
 // The asymptotic amplitude and phase polynomials shared by J0 and Y0, and by J1 and Y1.
 void asymptotic0(double z, double* p, double* q) {
   const double y = z * z;
-  *p = 1.0 + y * (-0.1098628627e-2 + y * (0.2734510407e-4 + y * (-0.2073370639e-5 + y * 0.2093887211e-6)));
+  *p = 1.0 + y * (-0.1098628627e-2 +
+                  y * (0.2734510407e-4 + y * (-0.2073370639e-5 + y * 0.2093887211e-6)));
   *q = -0.1562499995e-1 +
        y * (0.1430488765e-3 + y * (-0.6911147651e-5 + y * (0.7621095161e-6 - y * 0.934935152e-7)));
 }
 
 void asymptotic1(double z, double* p, double* q) {
   const double y = z * z;
-  *p = 1.0 + y * (0.183105e-2 + y * (-0.3516396496e-4 + y * (0.2457520174e-5 + y * (-0.240337019e-6))));
+  *p = 1.0 +
+       y * (0.183105e-2 + y * (-0.3516396496e-4 + y * (0.2457520174e-5 + y * (-0.240337019e-6))));
   *q = 0.04687499995 +
        y * (-0.2002690873e-3 + y * (0.8449199096e-5 + y * (-0.88228987e-6 + y * 0.105787412e-6)));
 }
@@ -50,10 +52,13 @@ double besselJ0(double x) {
   const double ax = std::fabs(x);
   if (ax < 8.0) {
     const double y = x * x;
-    const double a = 57568490574.0 +
-                     y * (-13362590354.0 + y * (651619640.7 + y * (-11214424.18 + y * (77392.33017 + y * (-184.9052456)))));
-    const double b = 57568490411.0 +
-                     y * (1029532985.0 + y * (9494680.718 + y * (59272.64853 + y * (267.8532712 + y * 1.0))));
+    const double a =
+        57568490574.0 +
+        y * (-13362590354.0 +
+             y * (651619640.7 + y * (-11214424.18 + y * (77392.33017 + y * (-184.9052456)))));
+    const double b =
+        57568490411.0 +
+        y * (1029532985.0 + y * (9494680.718 + y * (59272.64853 + y * (267.8532712 + y * 1.0))));
     return a / b;
   }
   const double z = 8.0 / ax, xx = ax - 0.785398164;
@@ -66,10 +71,13 @@ double besselJ1(double x) {
   const double ax = std::fabs(x);
   if (ax < 8.0) {
     const double y = x * x;
-    const double a = x * (72362614232.0 +
-                          y * (-7895059235.0 + y * (242396853.1 + y * (-2972611.439 + y * (15704.48260 + y * (-30.16036606))))));
-    const double b = 144725228442.0 +
-                     y * (2300535178.0 + y * (18583304.74 + y * (99447.43394 + y * (376.9991397 + y * 1.0))));
+    const double a =
+        x * (72362614232.0 +
+             y * (-7895059235.0 +
+                  y * (242396853.1 + y * (-2972611.439 + y * (15704.48260 + y * (-30.16036606))))));
+    const double b =
+        144725228442.0 +
+        y * (2300535178.0 + y * (18583304.74 + y * (99447.43394 + y * (376.9991397 + y * 1.0))));
     return a / b;
   }
   const double z = 8.0 / ax, xx = ax - 2.356194491;
@@ -82,10 +90,13 @@ double besselJ1(double x) {
 double besselY0(double x) {
   if (x < 8.0) {
     const double y = x * x;
-    const double a = -2957821389.0 +
-                     y * (7062834065.0 + y * (-512359803.6 + y * (10879881.29 + y * (-86327.92757 + y * 228.4622733))));
-    const double b = 40076544269.0 +
-                     y * (745249964.8 + y * (7189466.438 + y * (47447.26470 + y * (226.1030244 + y * 1.0))));
+    const double a =
+        -2957821389.0 +
+        y * (7062834065.0 +
+             y * (-512359803.6 + y * (10879881.29 + y * (-86327.92757 + y * 228.4622733))));
+    const double b =
+        40076544269.0 +
+        y * (745249964.8 + y * (7189466.438 + y * (47447.26470 + y * (226.1030244 + y * 1.0))));
     return a / b + 0.636619772 * besselJ0(x) * std::log(x);
   }
   const double z = 8.0 / x, xx = x - 0.785398164;
@@ -97,10 +108,16 @@ double besselY0(double x) {
 double besselY1(double x) {
   if (x < 8.0) {
     const double y = x * x;
-    const double a = x * (-0.4900604943e13 +
-                          y * (0.1275274390e13 + y * (-0.5153438139e11 + y * (0.7349264551e9 + y * (-0.4237922726e7 + y * 0.8511937935e4)))));
-    const double b = 0.2499580570e14 +
-                     y * (0.4244419664e12 + y * (0.3733650367e10 + y * (0.2245904002e8 + y * (0.1020426050e6 + y * (0.3549632885e3 + y)))));
+    const double a =
+        x * (-0.4900604943e13 +
+             y * (0.1275274390e13 +
+                  y * (-0.5153438139e11 +
+                       y * (0.7349264551e9 + y * (-0.4237922726e7 + y * 0.8511937935e4)))));
+    const double b =
+        0.2499580570e14 +
+        y * (0.4244419664e12 +
+             y * (0.3733650367e10 +
+                  y * (0.2245904002e8 + y * (0.1020426050e6 + y * (0.3549632885e3 + y)))));
     return a / b + 0.636619772 * (besselJ1(x) * std::log(x) - 1.0 / x);
   }
   const double z = 8.0 / x, xx = x - 2.356194491;
@@ -113,12 +130,19 @@ double besselI0(double x) {
   const double ax = std::fabs(x);
   if (ax < 3.75) {
     const double y = (x / 3.75) * (x / 3.75);
-    return 1.0 + y * (3.5156229 + y * (3.0899424 + y * (1.2067492 + y * (0.2659732 + y * (0.360768e-1 + y * 0.45813e-2)))));
+    return 1.0 + y * (3.5156229 +
+                      y * (3.0899424 +
+                           y * (1.2067492 + y * (0.2659732 + y * (0.360768e-1 + y * 0.45813e-2)))));
   }
   const double y = 3.75 / ax;
   return (std::exp(ax) / std::sqrt(ax)) *
-         (0.39894228 + y * (0.1328592e-1 + y * (0.225319e-2 + y * (-0.157565e-2 + y * (0.916281e-2 +
-          y * (-0.2057706e-1 + y * (0.2635537e-1 + y * (-0.1647633e-1 + y * 0.392377e-2))))))));
+         (0.39894228 +
+          y * (0.1328592e-1 +
+               y * (0.225319e-2 +
+                    y * (-0.157565e-2 +
+                         y * (0.916281e-2 +
+                              y * (-0.2057706e-1 +
+                                   y * (0.2635537e-1 + y * (-0.1647633e-1 + y * 0.392377e-2))))))));
 }
 
 double besselI1(double x) {
@@ -126,11 +150,15 @@ double besselI1(double x) {
   double r;
   if (ax < 3.75) {
     const double y = (x / 3.75) * (x / 3.75);
-    r = ax * (0.5 + y * (0.87890594 + y * (0.51498869 + y * (0.15084934 + y * (0.2658733e-1 + y * (0.301532e-2 + y * 0.32411e-3))))));
+    r = ax * (0.5 +
+              y * (0.87890594 +
+                   y * (0.51498869 + y * (0.15084934 + y * (0.2658733e-1 +
+                                                            y * (0.301532e-2 + y * 0.32411e-3))))));
   } else {
     const double y = 3.75 / ax;
     r = 0.2282967e-1 + y * (-0.2895312e-1 + y * (0.1787654e-1 - y * 0.420059e-2));
-    r = 0.39894228 + y * (-0.3988024e-1 + y * (-0.362018e-2 + y * (0.163801e-2 + y * (-0.1031555e-1 + y * r))));
+    r = 0.39894228 +
+        y * (-0.3988024e-1 + y * (-0.362018e-2 + y * (0.163801e-2 + y * (-0.1031555e-1 + y * r))));
     r *= std::exp(ax) / std::sqrt(ax);
   }
   return x < 0 ? -r : r;
@@ -140,22 +168,35 @@ double besselK0(double x) {
   if (x <= 2.0) {
     const double y = x * x / 4.0;
     return (-std::log(x / 2.0) * besselI0(x)) +
-           (-0.57721566 + y * (0.42278420 + y * (0.23069756 + y * (0.3488590e-1 + y * (0.262698e-2 + y * (0.10750e-3 + y * 0.74e-5))))));
+           (-0.57721566 +
+            y * (0.42278420 +
+                 y * (0.23069756 +
+                      y * (0.3488590e-1 + y * (0.262698e-2 + y * (0.10750e-3 + y * 0.74e-5))))));
   }
   const double y = 2.0 / x;
   return (std::exp(-x) / std::sqrt(x)) *
-         (1.25331414 + y * (-0.7832358e-1 + y * (0.2189568e-1 + y * (-0.1062446e-1 + y * (0.587872e-2 + y * (-0.251540e-2 + y * 0.53208e-3))))));
+         (1.25331414 +
+          y * (-0.7832358e-1 +
+               y * (0.2189568e-1 + y * (-0.1062446e-1 +
+                                        y * (0.587872e-2 + y * (-0.251540e-2 + y * 0.53208e-3))))));
 }
 
 double besselK1(double x) {
   if (x <= 2.0) {
     const double y = x * x / 4.0;
     return (std::log(x / 2.0) * besselI1(x)) +
-           (1.0 / x) * (1.0 + y * (0.15443144 + y * (-0.67278579 + y * (-0.18156897 + y * (-0.1919402e-1 + y * (-0.110404e-2 + y * (-0.4686e-4)))))));
+           (1.0 / x) *
+               (1.0 + y * (0.15443144 +
+                           y * (-0.67278579 +
+                                y * (-0.18156897 + y * (-0.1919402e-1 +
+                                                        y * (-0.110404e-2 + y * (-0.4686e-4)))))));
   }
   const double y = 2.0 / x;
   return (std::exp(-x) / std::sqrt(x)) *
-         (1.25331414 + y * (0.23498619 + y * (-0.3655620e-1 + y * (0.1504268e-1 + y * (-0.780353e-2 + y * (0.325614e-2 + y * (-0.68245e-3)))))));
+         (1.25331414 + y * (0.23498619 + y * (-0.3655620e-1 +
+                                              y * (0.1504268e-1 +
+                                                   y * (-0.780353e-2 +
+                                                        y * (0.325614e-2 + y * (-0.68245e-3)))))));
 }
 
 }  // namespace
@@ -186,7 +227,8 @@ double xlsBesselJ(int32_t n, double x) {
       above = at;
       at = below;
       if (std::fabs(at) > kRescale) {
-        at *= kRescaleInverse, above *= kRescaleInverse, r *= kRescaleInverse, sum *= kRescaleInverse;
+        at *= kRescaleInverse, above *= kRescaleInverse, r *= kRescaleInverse,
+            sum *= kRescaleInverse;
       }
       if (even) sum += at;
       even = !even;
@@ -243,7 +285,9 @@ double xlsBesselK(int32_t n, double x) {
   return at;
 }
 
-bool xlsCalculator::isBesselFunction(const std::string& name) { return besselOf(name) != kNoBessel; }
+bool xlsCalculator::isBesselFunction(const std::string& name) {
+  return besselOf(name) != kNoBessel;
+}
 
 bool xlsCalculator::evalBesselFunction(const std::string& name, xlsOperand* args, size_t n,
                                        xlsOperand* result) {
@@ -272,10 +316,18 @@ bool xlsCalculator::evalBesselFunction(const std::string& name, xlsOperand* args
   const int32_t k = static_cast<int32_t>(order);
   double r = 0;
   switch (id) {
-    case kBesselI: r = xlsBesselI(k, x); break;
-    case kBesselJ: r = xlsBesselJ(k, x); break;
-    case kBesselK: r = xlsBesselK(k, x); break;
-    default: r = xlsBesselY(k, x); break;
+    case kBesselI:
+      r = xlsBesselI(k, x);
+      break;
+    case kBesselJ:
+      r = xlsBesselJ(k, x);
+      break;
+    case kBesselK:
+      r = xlsBesselK(k, x);
+      break;
+    default:
+      r = xlsBesselY(k, x);
+      break;
   }
   if (std::isfinite(r))
     result->setNumber(r);

@@ -93,7 +93,8 @@ double betaFraction(double a, double b, double x) {
 }
 
 double logBetaFront(double a, double b, double x) {
-  return std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) + a * std::log(x) + b * std::log1p(-x);
+  return std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) + a * std::log(x) +
+         b * std::log1p(-x);
 }
 
 double betaI(double a, double b, double x) {
@@ -124,7 +125,8 @@ double solveIncreasing(F f, D derivative, double target, double lo, double hi, d
     const double slope = derivative(x);
     double next = slope > 0 ? x - e / slope : 0.5 * (lo + hi);
     if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-    if (std::fabs(next - x) <= 4 * kEpsilon * std::fabs(next) || hi - lo <= 4 * kEpsilon * std::fabs(hi))
+    if (std::fabs(next - x) <= 4 * kEpsilon * std::fabs(next) ||
+        hi - lo <= 4 * kEpsilon * std::fabs(hi))
       return next;
     x = next;
   }
@@ -177,8 +179,23 @@ struct Moments {
 bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, size_t n,
                                              xlsOperand* result) {
   switch (index) {
-    case 301: case 332: case 281: case 282: case 274: case 275: case 286: case 287:
-    case 270: case 272: case 289: case 292: case 278: case 306: case 310: case 316: case 324:
+    case 301:
+    case 332:
+    case 281:
+    case 282:
+    case 274:
+    case 275:
+    case 286:
+    case 287:
+    case 270:
+    case 272:
+    case 289:
+    case 292:
+    case 278:
+    case 306:
+    case 310:
+    case 316:
+    case 324:
       break;
     default:
       return false;
@@ -258,7 +275,8 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
       if (ma.n < 2 || mb.n < 2) return fail(2);
       const double va = ma.variance(), vb = mb.variance();
       if (va == 0 || vb == 0) return fail(2);
-      double r = va <= vb ? 2 * fUpper(vb / va, mb.n - 1, ma.n - 1) : 2 * fUpper(va / vb, ma.n - 1, mb.n - 1);
+      double r = va <= vb ? 2 * fUpper(vb / va, mb.n - 1, ma.n - 1)
+                          : 2 * fUpper(va / vb, ma.n - 1, mb.n - 1);
       if (r > 1) r = 2 - r;
       return finish(r);
     }
@@ -280,7 +298,8 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
         rows = args[0].arrayRows, cols = args[0].arrayColumns;
       }
       const double df = rows >= 2 && cols >= 2 ? static_cast<double>(rows - 1) * (cols - 1)
-                        : rows >= 2 ? rows - 1 : cols - 1;
+                        : rows >= 2            ? rows - 1
+                                               : cols - 1;
       if (df < 1) return fail(7);
       return finish(gammaQ(df / 2, sum / 2));
     }
@@ -312,8 +331,9 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
       if (ma.n < 2 || mb.n < 2) return fail(2);
       const double diff = std::fabs(ma.sum / ma.n - mb.sum / mb.n);
       if (type == 2) {
-        const double v = ((ma.squares - ma.sum * ma.sum / ma.n) + (mb.squares - mb.sum * mb.sum / mb.n)) /
-                         (ma.n + mb.n - 2) * (1 / ma.n + 1 / mb.n);
+        const double v =
+            ((ma.squares - ma.sum * ma.sum / ma.n) + (mb.squares - mb.sum * mb.sum / mb.n)) /
+            (ma.n + mb.n - 2) * (1 / ma.n + 1 / mb.n);
         if (v <= 0) return fail(2);
         t = diff / std::sqrt(v);
         df = ma.n + mb.n - 2;
@@ -404,7 +424,8 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
       return finish(lo + (hi - lo) * betaInverse(a, b, x));
     }
     case 289: {  // HYPGEOMDIST(sample successes, sample size, population successes, population)
-      const double s = std::trunc(v[0]), k = std::trunc(v[1]), m = std::trunc(v[2]), N = std::trunc(v[3]);
+      const double s = std::trunc(v[0]), k = std::trunc(v[1]), m = std::trunc(v[2]),
+                   N = std::trunc(v[3]);
       if (s < 0 || s > k || s > m || s < k - (N - m) || k <= 0 || k > N || m <= 0 || m > N)
         return fail(6);
       return finish(std::exp(logChoose(m, s) + logChoose(N - m, k - s) - logChoose(N, k)));

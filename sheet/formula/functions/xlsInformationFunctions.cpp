@@ -140,10 +140,14 @@ bool xlsCalculator::evalInformationFunction(int32_t index, xlsOperand* args, siz
   readCell(sheet, row, col, &value);
   auto kind = [&]() {  // "b" blank, "l" text, "n" #N/A, "e" other errors, "v" values
     switch (value.type) {
-      case xlsOperand::kEmpty: return "b";
-      case xlsOperand::kText: return "l";
-      case xlsOperand::kError: return value.number == 7 ? "n" : "e";
-      default: return "v";
+      case xlsOperand::kEmpty:
+        return "b";
+      case xlsOperand::kText:
+        return "l";
+      case xlsOperand::kError:
+        return value.number == 7 ? "n" : "e";
+      default:
+        return "v";
     }
   };
   if (sameKey(k, "address") || sameKey(k, "coord")) {
@@ -163,14 +167,16 @@ bool xlsCalculator::evalInformationFunction(int32_t index, xlsOperand* args, siz
     if (result->type == xlsOperand::kEmpty) result->setNumber(0);
   } else if (sameKey(k, "type")) {
     const bool formula = cells_ != nullptr && cells_->isFormulaCell(sheet, row, col);
-    result->setText(value.type == xlsOperand::kEmpty ? "b"
-                    : value.type == xlsOperand::kText && !formula ? "l" : "v");
+    result->setText(value.type == xlsOperand::kEmpty              ? "b"
+                    : value.type == xlsOperand::kText && !formula ? "l"
+                                                                  : "v");
   } else if (sameKey(k, "datatype")) {
     result->setText(kind());
   } else if (sameKey(k, "formulatype")) {
     const bool formula = cells_ != nullptr && cells_->isFormulaCell(sheet, row, col);
     result->setText(value.type == xlsOperand::kEmpty ? std::string("b")
-                    : formula ? std::string("f") + kind() : std::string(kind()));
+                    : formula                        ? std::string("f") + kind()
+                                                     : std::string(kind()));
   } else if (sameKey(k, "sheet")) {
     std::string out;
     appendColumnLetters(out, sheet);
@@ -180,12 +186,38 @@ bool xlsCalculator::evalInformationFunction(int32_t index, xlsOperand* args, siz
     if (name.empty()) appendColumnLetters(name, sheet);
     result->setText(name);
   } else {
-    static const char* const kFormatKeys[] = {
-        "across", "backgroundcolor", "bold", "bottomborder", "bottombordercolor", "color",
-        "filedate", "filename", "fontface", "fontsize", "format", "halign", "height", "italic",
-        "leftborder", "leftbordercolor", "orientation", "parentheses", "pattern", "patterncolor",
-        "prefix", "protect", "rightborder", "rightbordercolor", "rotation", "textcolor",
-        "topborder", "topbordercolor", "underline", "valign", "width", "wrap"};
+    static const char* const kFormatKeys[] = {"across",
+                                              "backgroundcolor",
+                                              "bold",
+                                              "bottomborder",
+                                              "bottombordercolor",
+                                              "color",
+                                              "filedate",
+                                              "filename",
+                                              "fontface",
+                                              "fontsize",
+                                              "format",
+                                              "halign",
+                                              "height",
+                                              "italic",
+                                              "leftborder",
+                                              "leftbordercolor",
+                                              "orientation",
+                                              "parentheses",
+                                              "pattern",
+                                              "patterncolor",
+                                              "prefix",
+                                              "protect",
+                                              "rightborder",
+                                              "rightbordercolor",
+                                              "rotation",
+                                              "textcolor",
+                                              "topborder",
+                                              "topbordercolor",
+                                              "underline",
+                                              "valign",
+                                              "width",
+                                              "wrap"};
     bool known = false;
     for (const char* f : kFormatKeys) known = known || sameKey(k, f);
     result->setError(known ? 7 : 3);

@@ -136,8 +136,8 @@ TEST_F(FunctionKernelTest, BesselFunctionsFollowTheSavedApproximations) {
       {"BESSELK(0,1)", kNaN, "#NUM!", 0},
       {"BESSELY(0,1)", kNaN, "#NUM!", 0},
       {"BESSELY(-1,0)", kNaN, "#NUM!", 0},
-      {"BESSELK(1,1000)", kNaN, "#NUM!", 0},   // overflows
-      {"BESSELJ(1,1E9)", kNaN, "#NUM!", 0},    // no billion-step recurrence
+      {"BESSELK(1,1000)", kNaN, "#NUM!", 0},  // overflows
+      {"BESSELJ(1,1E9)", kNaN, "#NUM!", 0},   // no billion-step recurrence
       {"BESSELJ(TRUE,1)", kNaN, "#VALUE!", 0},
       {"BESSELJ(\"x\",1)", kNaN, "#VALUE!", 0},
   };
@@ -175,15 +175,15 @@ TEST_F(FunctionKernelTest, ConvertUnitsAndPrefixes) {
       {"CONVERT(1,\"l\",\"gal\")", 0.264172037284185, nullptr, 1e-15},
       {"CONVERT(1,\"km\",\"m\")", 1000, nullptr, 1e-15},
       {"CONVERT(1000,\"mK\",\"C\")", -272.15, nullptr, 1e-13},
-      {"CONVERT(1,\"eJ\",\"J\")", 10, nullptr, 1e-15},     // e is ten
+      {"CONVERT(1,\"eJ\",\"J\")", 10, nullptr, 1e-15},       // e is ten
       {"CONVERT(1,\"J\",\"e\")", 10000000, nullptr, 1e-15},  // the erg
       {"CONVERT(1,\"lbm\",\"g\")", 453.59237, nullptr, 1e-15},
       {"CONVERT(2,\"hr\",\"mn\")", 120, nullptr, 1e-15},
-      {"CONVERT(1,\"m\",\"sec\")", kNaN, "#N/A", 0},   // other category
-      {"CONVERT(1,\"kft\",\"m\")", kNaN, "#N/A", 0},   // ft takes no prefix
-      {"CONVERT(1,\"kkJ\",\"J\")", kNaN, "#N/A", 0},   // one prefix only
+      {"CONVERT(1,\"m\",\"sec\")", kNaN, "#N/A", 0},  // other category
+      {"CONVERT(1,\"kft\",\"m\")", kNaN, "#N/A", 0},  // ft takes no prefix
+      {"CONVERT(1,\"kkJ\",\"J\")", kNaN, "#N/A", 0},  // one prefix only
       {"CONVERT(1,\"\",\"m\")", kNaN, "#N/A", 0},
-      {"CONVERT(1,\"M\",\"m\")", kNaN, "#N/A", 0},     // case matters
+      {"CONVERT(1,\"M\",\"m\")", kNaN, "#N/A", 0},  // case matters
       {"CONVERT(\"a\",\"m\",\"m\")", kNaN, "#VALUE!", 0},
       {"CONVERT(1/0,\"m\",\"m\")", kNaN, "#DIV/0!", 0},
   };
@@ -256,9 +256,12 @@ TEST_F(FunctionKernelTest, DistributionsAndInverses) {
   }
   // Inverses undo their distributions.
   const char* roundTrips[] = {
-      "TINV(TDIST(2.5,7,2),7)-2.5",          "CHIINV(CHIDIST(4.2,6),6)-4.2",
-      "FINV(FDIST(3.1,4,9),4,9)-3.1",        "GAMMAINV(GAMMADIST(3,2.5,1.5,TRUE),2.5,1.5)-3",
-      "BETAINV(BETADIST(0.7,0.5,0.5),0.5,0.5)-0.7", "BETAINV(BETADIST(0.01,30,2),30,2)-0.01",
+      "TINV(TDIST(2.5,7,2),7)-2.5",
+      "CHIINV(CHIDIST(4.2,6),6)-4.2",
+      "FINV(FDIST(3.1,4,9),4,9)-3.1",
+      "GAMMAINV(GAMMADIST(3,2.5,1.5,TRUE),2.5,1.5)-3",
+      "BETAINV(BETADIST(0.7,0.5,0.5),0.5,0.5)-0.7",
+      "BETAINV(BETADIST(0.01,30,2),30,2)-0.01",
   };
   for (const char* f : roundTrips) {
     const xlsOperand r = evaluate(cells, f);
@@ -275,10 +278,10 @@ TEST_F(FunctionKernelTest, TestsOverArrays) {
        1e-4},
       {"ZTEST({3,6,7,8,6,5,4,2,1,9},4)", 0.090574, nullptr, 1e-4},
       {"ZTEST({3,6,7,8,6,5,4,2,1,9},6)", 0.863043, nullptr, 1e-5},
-      {"TTEST({1,2,3},{1,2},2,1)", kNaN, "#N/A", 0},   // pairs of unequal lengths
+      {"TTEST({1,2,3},{1,2},2,1)", kNaN, "#N/A", 0},  // pairs of unequal lengths
       {"TTEST({1,2,3},{4,5,6},3,2)", kNaN, "#NUM!", 0},
       {"FTEST({1},{1,2})", kNaN, "#DIV/0!", 0},
-      {"FTEST({2,2},{1,2})", kNaN, "#DIV/0!", 0},      // no variance
+      {"FTEST({2,2},{1,2})", kNaN, "#DIV/0!", 0},  // no variance
       {"CHITEST({1,2},{0,2})", kNaN, "#DIV/0!", 0},
       {"CHITEST({1,2,3},{1,2})", kNaN, "#N/A", 0},
       {"ZTEST({5},4)", kNaN, "#DIV/0!", 0},
@@ -325,7 +328,8 @@ TEST_F(FunctionKernelTest, ArrayStatistics) {
       {"INDEX(LINEST({1;2;4},{1;2;3},TRUE,TRUE),4,1)", 27, nullptr, 1e-11},
       {"INDEX(LINEST({1;2;4},{1;2;3},TRUE,TRUE),4,2)", 1, nullptr, 0},
       {"INDEX(LINEST({1;2;4},{1;2;3},TRUE,TRUE),5,2)", 1.0 / 6, nullptr, 1e-12},
-      {"INDEX(LINEST({2;4;7},{1;2;3},FALSE,TRUE),2,2)", kNaN, "#N/A", 0},  // no constant, no error of it
+      {"INDEX(LINEST({2;4;7},{1;2;3},FALSE,TRUE),2,2)", kNaN, "#N/A",
+       0},  // no constant, no error of it
       {"INDEX(LINEST({2;4;6},{1;2;3},FALSE),1,1)", 2, nullptr, 1e-13},
       {"INDEX(LINEST({3;5;7;9},{1,0;2,0;3,1;4,1}),1,3)", 1, nullptr, 1e-12},  // y = 2a + 0b + 1
       {"TREND({1,9,5,7},{0,4,2,3},5)", 11, nullptr, 1e-13},
@@ -334,14 +338,14 @@ TEST_F(FunctionKernelTest, ArrayStatistics) {
       {"INDEX(FREQUENCY({79,85,78,85,50,81,95,88,97},{70,79,89}),3,1)", 4, nullptr, 0},
       {"INDEX(FREQUENCY({79,85,78,85,50,81,95,88,97},{70,79,89}),4,1)", 2, nullptr, 0},
       {"LINEST({1,2,3},{1,2})", kNaN, "#REF!", 0},
-      {"LINEST({1;2;3},{1,1;2,2;3,3})", kNaN, "#NUM!", 0},   // dependent columns
+      {"LINEST({1;2;3},{1,1;2,2;3,3})", kNaN, "#NUM!", 0},  // dependent columns
       {"LOGEST({1,-2,3})", kNaN, "#NUM!", 0},
       {"PERCENTILE({1,2},1.5)", kNaN, "#NUM!", 0},
       {"QUARTILE({1,2},5)", kNaN, "#NUM!", 0},
       {"PERCENTRANK({1,2,3},4)", kNaN, "#N/A", 0},
       {"MODE({1,2,3})", kNaN, "#N/A", 0},
       {"RANK(99,A1:A6)", kNaN, "#N/A", 0},
-      {"PROB({1,2},{0.5,0.6},1)", kNaN, "#NUM!", 0},     // does not sum to 1
+      {"PROB({1,2},{0.5,0.6},1)", kNaN, "#NUM!", 0},  // does not sum to 1
       {"PROB({1,2},{0.5,0.5,0},1)", kNaN, "#N/A", 0},
       {"MDETERM({1,2,3})", kNaN, "#VALUE!", 0},
       {"MDETERM({1,\"a\";1,2})", kNaN, "#VALUE!", 0},
@@ -369,8 +373,8 @@ TEST_F(FunctionKernelTest, BondPricesAndYields) {
       {"ODDFYIELD(DATE(2008,11,11),DATE(2021,3,1),DATE(2008,10,15),DATE(2009,3,1),0.0575,84.5,100,"
        "2,0)",
        0.0772, nullptr, 1e-3},
-      {"ODDLPRICE(DATE(2008,2,7),DATE(2008,6,15),DATE(2007,10,15),0.0375,0.0405,100,2,0)",
-       99.87829, nullptr, 1e-6},
+      {"ODDLPRICE(DATE(2008,2,7),DATE(2008,6,15),DATE(2007,10,15),0.0375,0.0405,100,2,0)", 99.87829,
+       nullptr, 1e-6},
       {"ODDLYIELD(DATE(2008,4,20),DATE(2008,6,15),DATE(2007,12,24),0.0375,99.875,100,2,0)",
        0.045192, nullptr, 1e-4},
       {"FVSCHEDULE(1,{0.09,0.11,0.1})", 1.33089, nullptr, 1e-12},
@@ -391,27 +395,20 @@ TEST_F(FunctionKernelTest, BondPricesAndYields) {
 TEST_F(FunctionKernelTest, SubtotalPassesOverHiddenRowsAndOtherSubtotals) {
   cells.setNumber("B1", 1);
   cells.setNumber("B2", 2);
-  cells.setNumber("B3", 4);   // hidden
-  cells.setNumber("B4", 7);   // another SUBTOTAL's result
+  cells.setNumber("B3", 4);  // hidden
+  cells.setNumber("B4", 7);  // another SUBTOTAL's result
   cells.setText("B5", "t");
   cells.hideRow(2);
   cells.markSubtotal("B4");
   const Case cases[] = {
-      {"SUBTOTAL(9,B1:B5)", 7, nullptr, 0},
-      {"SUBTOTAL(109,B1:B5)", 3, nullptr, 0},
-      {"SUBTOTAL(1,B1:B5)", 7.0 / 3, nullptr, 1e-15},
-      {"SUBTOTAL(2,B1:B5)", 3, nullptr, 0},
-      {"SUBTOTAL(3,B1:B5)", 4, nullptr, 0},     // every non-empty value
-      {"SUBTOTAL(103,B1:B5)", 3, nullptr, 0},
-      {"SUBTOTAL(4,B1:B5)", 4, nullptr, 0},
-      {"SUBTOTAL(5,B1:B5)", 1, nullptr, 0},
-      {"SUBTOTAL(6,B1:B5)", 8, nullptr, 0},
-      {"SUBTOTAL(8,B1:B2)", 0.5, nullptr, 1e-15},
-      {"SUBTOTAL(11,B1:B2)", 0.25, nullptr, 1e-15},
-      {"SUBTOTAL(7,B1:B1)", kNaN, "#DIV/0!", 0},
-      {"SUBTOTAL(9,B1,B2:B3)", 7, nullptr, 0},
-      {"SUBTOTAL(12,B1:B5)", kNaN, "#VALUE!", 0},
-      {"SUBTOTAL(0,B1:B5)", kNaN, "#VALUE!", 0},
+      {"SUBTOTAL(9,B1:B5)", 7, nullptr, 0},           {"SUBTOTAL(109,B1:B5)", 3, nullptr, 0},
+      {"SUBTOTAL(1,B1:B5)", 7.0 / 3, nullptr, 1e-15}, {"SUBTOTAL(2,B1:B5)", 3, nullptr, 0},
+      {"SUBTOTAL(3,B1:B5)", 4, nullptr, 0},  // every non-empty value
+      {"SUBTOTAL(103,B1:B5)", 3, nullptr, 0},         {"SUBTOTAL(4,B1:B5)", 4, nullptr, 0},
+      {"SUBTOTAL(5,B1:B5)", 1, nullptr, 0},           {"SUBTOTAL(6,B1:B5)", 8, nullptr, 0},
+      {"SUBTOTAL(8,B1:B2)", 0.5, nullptr, 1e-15},     {"SUBTOTAL(11,B1:B2)", 0.25, nullptr, 1e-15},
+      {"SUBTOTAL(7,B1:B1)", kNaN, "#DIV/0!", 0},      {"SUBTOTAL(9,B1,B2:B3)", 7, nullptr, 0},
+      {"SUBTOTAL(12,B1:B5)", kNaN, "#VALUE!", 0},     {"SUBTOTAL(0,B1:B5)", kNaN, "#VALUE!", 0},
       {"SUBTOTAL(9,5)", kNaN, "#VALUE!", 0},
   };
   expectCases(cells, cases, sizeof cases / sizeof cases[0]);
@@ -443,7 +440,8 @@ TEST(FunctionKernelOnSheet, SubtotalReadsTheSheetsRowsAndFormulas) {
   book->reset(true);
   if (book->getCount() < 1) book->addSheet(0);
   xlsSheet* sheet = book->getSheet(0);
-  for (int32_t r = 0; r < 5; ++r) sheet->getOrCreateCell(r, 0)->setNumber(r + 1);  // 1..4, A5 replaced
+  for (int32_t r = 0; r < 5; ++r)
+    sheet->getOrCreateCell(r, 0)->setNumber(r + 1);  // 1..4, A5 replaced
   sheet->setRowsHidden(1, 1, true);
   auto* manager = static_cast<xlsFormulaManager*>(book->getFormulaContext());
   ASSERT_NE(manager, nullptr);
@@ -474,11 +472,11 @@ TEST_F(FunctionKernelTest, InfoCellAndDatedif) {
   cells.setNumber("A1", 4.5);
   cells.setText("A5", "x");
   const std::pair<const char*, const char*> texts[] = {
-      {"INFO(\"SYSTEM\")", "linux"},       {"INFO(\"system\")", "linux"},
+      {"INFO(\"SYSTEM\")", "linux"},        {"INFO(\"system\")", "linux"},
       {"INFO(\"osversion\")", "osversion"}, {"INFO(\"OSVERSION\")", "OSVERSION"},
-      {"INFO(\"origin\")", "$A:$A$1"},     {"INFO(\"recalc\")", "Automatic"},
+      {"INFO(\"origin\")", "$A:$A$1"},      {"INFO(\"recalc\")", "Automatic"},
       {"CELL(\"address\",B2)", "$B$2"},     {"CELL(\"ADDRESS\",C5:D9)", "$C$5"},
-      {"CELL(\"address\")", "$K$41"},       // the formula's own cell
+      {"CELL(\"address\")", "$K$41"},  // the formula's own cell
       {"CELL(\"type\",A1)", "v"},           {"CELL(\"type\",A5)", "l"},
       {"CELL(\"type\",Z99)", "b"},          {"CELL(\"datatype\",A5)", "l"},
       {"CELL(\"sheet\",A1)", "A"},          {"CELL(\"sheetname\",A1)", "A"},
@@ -497,7 +495,7 @@ TEST_F(FunctionKernelTest, InfoCellAndDatedif) {
       {"INFO(\"author\")", kNaN, "#VALUE!", 0},
       {"INFO(\"memavail\")", kNaN, "#N/A", 0},
       {"INFO(1/0)", kNaN, "#DIV/0!", 0},
-      {"CELL(\"bold\",A1)", kNaN, "#N/A", 0},     // formats are not reachable here
+      {"CELL(\"bold\",A1)", kNaN, "#N/A", 0},  // formats are not reachable here
       {"CELL(\"nonsense\",A1)", kNaN, "#VALUE!", 0},
       {"CELL(\"row\",1)", kNaN, "#N/A", 0},
       // DATEDIF's units.
@@ -507,7 +505,8 @@ TEST_F(FunctionKernelTest, InfoCellAndDatedif) {
       {"DATEDIF(DATE(2001,1,15),DATE(2001,3,14),\"D\")", 58, nullptr, 0},
       {"DATEDIF(DATE(2001,1,15),DATE(2001,1,20),\"YM\")", 0, nullptr, 0},
       {"DATEDIF(DATE(2001,1,20),DATE(2002,1,15),\"YM\")", 11, nullptr, 0},
-      {"DATEDIF(DATE(2001,1,31),DATE(2001,3,1),\"MD\")", -2, nullptr, 0},   // into February's 28 days
+      {"DATEDIF(DATE(2001,1,31),DATE(2001,3,1),\"MD\")", -2, nullptr,
+       0},  // into February's 28 days
       {"DATEDIF(DATE(2001,6,10),DATE(2003,2,1),\"YD\")", 236, nullptr, 0},
       {"DATEDIF(DATE(2003,1,1),DATE(2001,1,1),\"D\")", kNaN, "#NUM!", 0},
       {"DATEDIF(DATE(2001,1,1),DATE(2003,1,1),\"Q\")", kNaN, "#NUM!", 0},
@@ -520,7 +519,7 @@ TEST_F(FunctionKernelTest, HostileArgumentsAreRefusedOrBounded) {
   const Case cases[] = {
       {"MMULT(A1:NTP10000,A1:NTP10000)", kNaN, "#VALUE!", 0},
       {"MINVERSE(A1:NTP10000)", kNaN, "#VALUE!", 0},
-      {"MDETERM(A1:ZZ9999)", kNaN, "#VALUE!", 0},   // text-free but far too large
+      {"MDETERM(A1:ZZ9999)", kNaN, "#VALUE!", 0},  // text-free but far too large
       {"TRANSPOSE(A1:XFD1048576)", kNaN, "#VALUE!", 0},
       {"LARGE({1,2},2^31)", kNaN, "#NUM!", 0},
       {"ROMAN(4000)", kNaN, "#VALUE!", 0},
