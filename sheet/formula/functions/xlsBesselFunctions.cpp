@@ -199,10 +199,8 @@ double besselK1(double x) {
                                                         y * (0.325614e-2 + y * (-0.68245e-3)))))));
 }
 
-}  // namespace
-
 // J_n(x) for n >= 0.
-double xlsBesselJ(int32_t n, double x) {
+double besselJ(int32_t n, double x) {
   if (n == 0) return besselJ0(x);
   if (n == 1) return besselJ1(x);
   const double ax = std::fabs(x);
@@ -240,7 +238,7 @@ double xlsBesselJ(int32_t n, double x) {
   return (x < 0 && (n & 1) != 0) ? -r : r;
 }
 
-double xlsBesselY(int32_t n, double x) {
+double besselY(int32_t n, double x) {
   if (n == 0) return besselY0(x);
   if (n == 1) return besselY1(x);
   const double tox = 2.0 / x;
@@ -253,7 +251,7 @@ double xlsBesselY(int32_t n, double x) {
   return at;
 }
 
-double xlsBesselI(int32_t n, double x) {
+double besselI(int32_t n, double x) {
   if (n == 0) return besselI0(x);
   if (n == 1) return besselI1(x);
   if (x == 0) return 0;
@@ -272,7 +270,7 @@ double xlsBesselI(int32_t n, double x) {
   return (x < 0 && (n & 1) != 0) ? -r : r;
 }
 
-double xlsBesselK(int32_t n, double x) {
+double besselK(int32_t n, double x) {
   if (n == 0) return besselK0(x);
   if (n == 1) return besselK1(x);
   const double tox = 2.0 / x;
@@ -284,6 +282,8 @@ double xlsBesselK(int32_t n, double x) {
   }
   return at;
 }
+
+}  // namespace
 
 bool xlsCalculator::isBesselFunction(const std::string& name) {
   return besselOf(name) != kNoBessel;
@@ -317,16 +317,16 @@ bool xlsCalculator::evalBesselFunction(const std::string& name, xlsOperand* args
   double r = 0;
   switch (id) {
     case kBesselI:
-      r = xlsBesselI(k, x);
+      r = besselI(k, x);
       break;
     case kBesselJ:
-      r = xlsBesselJ(k, x);
+      r = besselJ(k, x);
       break;
     case kBesselK:
-      r = xlsBesselK(k, x);
+      r = besselK(k, x);
       break;
     default:
-      r = xlsBesselY(k, x);
+      r = besselY(k, x);
       break;
   }
   if (std::isfinite(r))
