@@ -2,7 +2,8 @@
 // bases, the coupon schedule (COUPPCD, COUPNCD, COUPNUM, COUPDAYS,
 // COUPDAYBS, COUPDAYSNC), ACCRINT, ACCRINTM, DISC, INTRATE, YIELDDISC,
 // PRICEDISC, RECEIVED, PRICEMAT, YIELDMAT, TBILLEQ, TBILLPRICE, TBILLYIELD,
-// ISPMT, CUMIPMT and CUMPRINC.
+// ISPMT, CUMIPMT, CUMPRINC, PRICE, YIELD, DURATION, MDURATION, the odd-period
+// prices and yields, FVSCHEDULE, AMORDEGRC and AMORLINC.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,7 +18,7 @@ enum Bond : int32_t {
   kNoBond = 0, kYearFrac, kCoupPcd, kCoupNcd, kCoupNum, kCoupDays, kCoupDayBs, kCoupDaysNc,
   kAccrInt, kAccrIntM, kDisc, kIntRate, kYieldDisc, kPriceDisc, kReceived, kPriceMat, kYieldMat,
   kTbillEq, kTbillPrice, kTbillYield, kIsPmt, kCumIpmt, kCumPrinc, kPrice, kYield, kDuration,
-  kMDuration, kOddFPrice, kOddFYield, kOddLPrice, kOddLYield, kFvSchedule,
+  kMDuration, kOddFPrice, kOddFYield, kOddLPrice, kOddLYield, kFvSchedule, kAmorDegrc, kAmorLinc,
 };
 
 Bond bondOf(const std::string& name) {
@@ -37,7 +38,7 @@ Bond bondOf(const std::string& name) {
       {"CUMIPMT", kCumIpmt}, {"CUMPRINC", kCumPrinc}, {"PRICE", kPrice}, {"YIELD", kYield},
       {"DURATION", kDuration}, {"MDURATION", kMDuration}, {"ODDFPRICE", kOddFPrice},
       {"ODDFYIELD", kOddFYield}, {"ODDLPRICE", kOddLPrice}, {"ODDLYIELD", kOddLYield},
-      {"FVSCHEDULE", kFvSchedule},
+      {"FVSCHEDULE", kFvSchedule}, {"AMORDEGRC", kAmorDegrc}, {"AMORLINC", kAmorLinc},
   };
   for (const auto& e : kNames) {
     if (n == e.name) return e.id;
@@ -552,6 +553,59 @@ bool xlsCalculator::evalBondFunction(const std::string& name, xlsOperand* args, 
       }
       if (!converged || !std::isfinite(yld)) return fail();
       result->setNumber(yld);
+      return true;
+    }
+    case kAmorDegrc:
+    case kAmorLinc: {
+      // (cost, date purchased, end of the first period, salvage, period, rate, basis)
+      if (!date(1, &d1, &s1) || !date(2, &d2, &s2) || !basisAt(6, &basis)) return fail();
+      const double cost = v[0], salvage = v[3], period = std::trunc(v[4]), rate = v[5];
+      if (period < 0 || rate < 0 || salvage < 0 || cost <= 0 || basis == 2 || !(s1 < s2))
+        return fail();
+      // The first period's part of a year (basis 1: the purchase year's days).
+      const double first = basis == 1 ? (s2 - s1) / (xlsDates::isLeap(d1.y) ? 366.0 : 365.0)
+                                      : yearFrac(s1, s2, basis);
+      if (id == kAmorLinc) {
+        const double full = cost * rate;
+        if (full <= 0) {
+          result->setNumber(0);
+          return true;
+        }
+        double value = cost;
+        // Past this many periods the value has long reached salvage.
+        const double last = std::min(period, cost / full + 2);
+        double amount = 0;
+        for (double i = 0; i <= last; ++i) {
+          amount = i == 0 ? full * first : full;
+          if (value - amount < salvage) amount = value - salvage;
+          if (amount < 0) amount = 0;
+          value -= amount;
+        }
+        result->setNumber(period > last ? 0 : amount);
+        return true;
+      }
+      if (rate <= 0) return fail();
+      const double life = 1 / rate;
+      if (!((life >= 3 && life <= 4) || life >= 5)) return fail();
+      const double coefficient = life <= 4 ? 1.5 : life <= 6 ? 2.0 : 2.5;
+      const double whole = std::floor(life);
+      double value = cost, base = cost * rate;
+      for (double i = 0; i <= period && i <= whole + 1; ++i) {
+        double amount = i == whole - 1 ? value * 0.5 : i == whole ? value
+                        : coefficient * base * (i == 0 ? first : 1);
+        amount = std::floor(amount + 0.5);
+        if (value < salvage) {
+          result->setNumber(0);
+          return true;
+        }
+        if (i == period) {
+          result->setNumber(amount);
+          return true;
+        }
+        value -= amount;
+        base = rate * value;
+      }
+      result->setNumber(0);
       return true;
     }
     default: {  // CUMIPMT, CUMPRINC (rate, nper, pv, start, end, type)

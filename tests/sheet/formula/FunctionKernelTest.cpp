@@ -378,6 +378,18 @@ TEST_F(FunctionKernelTest, BondPricesAndYields) {
       {"ODDLYIELD(DATE(2008,4,20),DATE(2008,6,15),DATE(2007,12,24),0.0375,99.875,100,2,0)",
        0.045192, nullptr, 1e-4},
       {"FVSCHEDULE(1,{0.09,0.11,0.1})", 1.33089, nullptr, 1e-12},
+      // French depreciation: the first period by its part of the year.
+      {"AMORLINC(2400,DATE(2008,8,19),DATE(2008,12,31),300,1,0.15,1)", 360, nullptr, 1e-12},
+      {"AMORLINC(2400,DATE(2008,8,19),DATE(2008,12,31),300,0,0.15,1)", 360 * 134.0 / 366, nullptr,
+       1e-12},
+      {"AMORLINC(2400,DATE(2008,8,19),DATE(2008,12,31),300,6,0.15,1)",
+       2100 - 360 * 134.0 / 366 - 5 * 360, nullptr, 1e-9},  // down to salvage
+      {"AMORLINC(2400,DATE(2008,8,19),DATE(2008,12,31),300,7,0.15,1)", 0, nullptr, 0},
+      {"AMORDEGRC(2400,DATE(2008,8,19),DATE(2008,12,31),300,1,0.15,1)", 776, nullptr, 0},
+      {"AMORDEGRC(2400,DATE(2008,8,19),DATE(2008,12,31),300,0,0.15,1)", 330, nullptr, 0},
+      {"AMORDEGRC(1000,DATE(2008,1,1),DATE(2008,12,31),0,1000000000,0.25,0)", 0, nullptr, 0},
+      {"AMORDEGRC(2400,DATE(2008,8,19),DATE(2008,12,31),300,1,0.22,1)", kNaN, "#NUM!", 0},
+      {"AMORLINC(2400,DATE(2008,8,19),DATE(2008,12,31),300,1,0.15,2)", kNaN, "#NUM!", 0},
       // Settlement not before maturity, odd dates out of order, bad frequency or basis.
       {"PRICE(DATE(2020,1,1),DATE(2020,1,1),0.05,0.05,100,2)", kNaN, "#NUM!", 0},
       {"PRICE(DATE(2020,1,1),DATE(2025,1,1),0.05,0.05,100,3)", kNaN, "#NUM!", 0},
