@@ -550,6 +550,11 @@ void xlsCalculator::evalOperator(uint8_t code) {
 
 void xlsCalculator::evaluate(const xlsFormula& formula, int32_t row, int32_t col,
                              xlsOperand* result) {
+  evaluateKeeping(formula, row, col, result, false);
+}
+
+void xlsCalculator::evaluateKeeping(const xlsFormula& formula, int32_t row, int32_t col,
+                                    xlsOperand* result, bool keepArray) {
   sheet_ = cells_ != nullptr ? cells_->getCurrentSheet() : 0;
   sheetCount_ = cells_ != nullptr ? cells_->getSheetCount() : 1;
   row_ = row;
@@ -567,8 +572,19 @@ void xlsCalculator::evaluate(const xlsFormula& formula, int32_t row, int32_t col
   }
   *result = std::move(stack_.back());
   stack_.clear();
+  if (keepArray && result->type == xlsOperand::kArray) {
+    for (xlsOperand& item : result->items) {
+      if (item.type == xlsOperand::kEmpty) item.setNumber(0);
+    }
+    return;
+  }
   resolve(*result);
   if (result->type == xlsOperand::kEmpty) result->setNumber(0);
+}
+
+void xlsCalculator::evaluateArray(const xlsFormula& formula, int32_t row, int32_t col,
+                                  xlsOperand* result) {
+  evaluateKeeping(formula, row, col, result, true);
 }
 
 // IF and CHOOSE jumps: the attribute takes its operand (the condition or

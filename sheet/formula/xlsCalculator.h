@@ -31,6 +31,9 @@ class xlsCalculator {
   // The result is a plain value (a reference result is read by implicit
   // intersection; an empty cell is 0).
   void evaluate(const xlsFormula& formula, int32_t row, int32_t col, xlsOperand* result);
+  // The same for an array formula: a matrix result stays a matrix (its
+  // empty places 0); any other result is read as evaluate reads it.
+  void evaluateArray(const xlsFormula& formula, int32_t row, int32_t col, xlsOperand* result);
 
   // Coercions in place; false when the operand is (or became) an error.
   void resolve(xlsOperand& op);
@@ -73,6 +76,8 @@ class xlsCalculator {
   bool walkArgument(const xlsOperand& a, xlsOperand* result, Take&& take);
   template <typename Visit>
   bool walkReference(const xlsOperand& ref, Visit& visit, bool* going);
+  void evaluateKeeping(const xlsFormula& formula, int32_t row, int32_t col, xlsOperand* result,
+                       bool keepArray);
   void run(const xlsFormula& formula, int32_t depth);
   size_t runAttribute(const xlsToken& t, size_t at, size_t count);
   void pushReference(const xlsToken& t);

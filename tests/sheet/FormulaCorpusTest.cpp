@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "SheetTestHelpers.h"
@@ -119,6 +120,104 @@ bool matchesCached(const Cell& c, const xlsOperand& r, bool isVolatile) {
   return false;
 }
 
+// The functions whose result is a matrix: an array formula that calls one
+// of them outermost is computed as a whole (a formula of single values
+// that spills into one cell is computed as any other).
+bool returnsMatrix(const xlsFormula& f) {
+  if (f.tokens.empty()) return false;
+  const xlsToken& last = f.tokens.back();
+  if (last.code != kPtgFuncVar) return false;
+  switch (last.function) {
+    case 49: case 50: case 51: case 52:  // LINEST, TREND, LOGEST, GROWTH
+    case 83: case 164: case 165:         // TRANSPOSE, MINVERSE, MMULT
+    case 252:                            // FREQUENCY
+      return true;
+    default:
+      return false;
+  }
+}
+
+void runArrayFormula(const Cell& c, const std::string& file, const std::set<std::string>& listed,
+                     xlsBook* book, bool date1904,
+                     const std::map<std::tuple<int32_t, int32_t, int32_t>, const Cell*>& byPosition,
+                     Counts* counts, std::vector<std::string>* failures) {
+  const std::string upper = normalise(c.formula);
+  if (c.formula.empty() || upper.find("_XLFN.") != std::string::npos ||
+      upper.find("_XLWS.") != std::string::npos || upper.find('[') != std::string::npos) {
+    ++counts->unsupported;
+    return;
+  }
+  xlsSheetCellSource source(book, c.sheet);
+  xlsFormulaParser parser;
+  parser.setWorkbook(&source, c.sheet, false);
+  xlsFormula formula;
+  if (parser.parse(c.formula, c.row, c.col, &formula) != 0) {
+    ++counts->unsupported;
+    return;
+  }
+  xlsRangeRef range;
+  range.row1 = range.row2 = c.row;
+  range.col1 = range.col2 = c.col;
+  if (!c.ref.empty() && readA1Reference(c.ref.data(), c.ref.size(), &range) == 0) {
+    range.row1 = range.row2 = c.row;
+    range.col1 = range.col2 = c.col;
+  }
+  // A spill of one cell from single values only is what the plain
+  // evaluation computes; areas, array constants and names could spread.
+  bool plain = range.row1 == range.row2 && range.col1 == range.col2;
+  for (const xlsToken& t : formula.tokens) {
+    if (t.code == kPtgArea || t.code == kPtgArea3d || t.code == kPtgArray || t.code == kPtgName ||
+        t.code == kPtgUnion || t.code == kPtgRange)
+      plain = false;
+  }
+  if (!returnsMatrix(formula) && !plain) {
+    ++counts->unsupported;
+    return;
+  }
+  for (const xlsToken& t : formula.tokens) {
+    if (t.code == kPtgFuncVar && !xlsCalculator::isImplemented(t)) {
+      ++counts->unsupported;
+      return;
+    }
+  }
+  xlsCalculator calc(&source);
+  calc.setDate1904(date1904);
+  xlsOperand r;
+  calc.evaluateArray(formula, c.row, c.col, &r);
+  for (int32_t row = range.row1; row <= range.row2; ++row) {
+    for (int32_t col = range.col1; col <= range.col2; ++col) {
+      auto it = byPosition.find({c.sheet, row, col});
+      if (it == byPosition.end()) continue;
+      const Cell& want = *it->second;
+      // A place past the matrix is #N/A; a plain result fills the range.
+      xlsOperand element;
+      if (r.type == xlsOperand::kArray) {
+        const int32_t i = row - range.row1, j = col - range.col1;
+        if (i < r.arrayRows && j < r.arrayColumns)
+          element = r.items[static_cast<size_t>(i) * r.arrayColumns + j];
+        else
+          element.setError(7);
+      } else {
+        element = r;
+      }
+      std::string a1;
+      appendA1CellRef(a1, row, col, false, false);
+      const std::string key = file + "\t" + a1 + (c.sheet != 0 ? "@" + std::to_string(c.sheet) : "");
+      if (matchesCached(want, element, false)) {
+        ++counts->matched;
+      } else if (listed.count(key) != 0) {
+        ++counts->listed;
+      } else {
+        ++counts->failed;
+        failures->push_back(key + "\tarray " + c.formula + "\twant " + want.type + ":" + want.value +
+                            " got " + (element.type == xlsOperand::kNumber ? numberText(element.number)
+                                       : element.type == xlsOperand::kError ? std::string(errorText(static_cast<int32_t>(element.number)))
+                                       : element.text));
+      }
+    }
+  }
+}
+
 Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
                    std::vector<std::string>* failures) {
   Counts counts;
@@ -185,6 +284,8 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
     name->setPendingText(n[2]);
     book->addName(name);
   }
+  std::map<std::tuple<int32_t, int32_t, int32_t>, const Cell*> byPosition;
+  for (const Cell& c : cells) byPosition[{c.sheet, c.row, c.col}] = &c;
   // Shared formula masters by sheet and si.
   std::map<std::pair<int32_t, std::string>, const Cell*> masters;
   for (const Cell& c : cells) {
@@ -212,7 +313,10 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
     const bool isListed = listed.count(key) != 0;
     const std::string upper = normalise(text);
     if (c.kind != "normal" && c.kind != "shared") {
-      ++counts.unsupported;  // array formulas and dynamic-array spills
+      // Array formulas and dynamic-array spills: those whose outermost call
+      // returns a matrix are computed, and every cell of their range
+      // compared with its place of the matrix; the rest stay unsupported.
+      runArrayFormula(c, file, listed, book, date1904, byPosition, &counts, failures);
       continue;
     }
     if (upper.find("_XLFN.") != std::string::npos || upper.find("_XLWS.") != std::string::npos ||
