@@ -355,6 +355,32 @@ TEST_F(FunctionKernelTest, ArrayStatistics) {
   expectCases(cells, cases, sizeof cases / sizeof cases[0]);
 }
 
+// An array formula keeps its matrix; the plain evaluation reads its first value.
+TEST_F(FunctionKernelTest, ArrayFormulasKeepTheirMatrix) {
+  xlsFormula f;
+  xlsFormulaParser parser;
+  ASSERT_EQ(parser.parse("MMULT({1,2;3,4},{5,6;7,8})", 0, 0, &f), 0);
+  xlsCalculator calc(&cells);
+  xlsOperand r;
+  calc.evaluateArray(f, 0, 0, &r);
+  ASSERT_EQ(r.type, xlsOperand::kArray);
+  ASSERT_EQ(r.arrayRows, 2);
+  ASSERT_EQ(r.arrayColumns, 2);
+  const double want[] = {19, 22, 43, 50};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(r.items[i].number, want[i]);
+  calc.evaluate(f, 0, 0, &r);
+  ASSERT_EQ(r.type, xlsOperand::kNumber);
+  EXPECT_EQ(r.number, 19);
+  // TRANSPOSE of blanks gives 0 in the matrix; a plain result stays plain.
+  ASSERT_EQ(parser.parse("TRANSPOSE(Q1:Q2)", 0, 0, &f), 0);
+  calc.evaluateArray(f, 0, 0, &r);
+  ASSERT_EQ(r.type, xlsOperand::kArray);
+  EXPECT_EQ(r.items[1].type, xlsOperand::kNumber);
+  ASSERT_EQ(parser.parse("1+2", 0, 0, &f), 0);
+  calc.evaluateArray(f, 0, 0, &r);
+  EXPECT_EQ(r.number, 3);
+}
+
 TEST_F(FunctionKernelTest, BondPricesAndYields) {
   const Case cases[] = {
       {"PRICE(DATE(2008,2,15),DATE(2017,11,15),0.0575,0.065,100,2,0)", 94.63436, nullptr, 1e-6},
