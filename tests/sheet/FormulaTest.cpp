@@ -288,7 +288,7 @@ TEST_F(FormulaTest, BuiltInFunctions) {
       {"{5,6}+1", "6"},
       {"AND({TRUE,FALSE})", "FALSE"},
       // Known functions this engine does not compute, and unknown names.
-      {"GETPIVOTDATA(\"Sales\",A1)", "#FORMULA!"},
+      {"REGISTERID(\"lib\",\"proc\")", "#FORMULA!"},
       {"NOSUCH(1)", "#NAME?"},
   };
   for (const auto& c : cases) EXPECT_EQ(eval(c.first), c.second) << c.first;

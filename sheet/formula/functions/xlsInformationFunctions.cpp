@@ -1,7 +1,8 @@
-// INFO, CELL and DATEDIF. INFO and CELL tell facts about the workbook and about a cell that the
-// calculator can reach through its cell source. CELL's keys about fonts,
-// borders, alignment and sizes need the sheet's formats, which the source
-// does not give; they answer #N/A.
+// INFO, CELL, DATEDIF and GETPIVOTDATA. INFO and CELL tell facts about the
+// workbook and about a cell that the calculator reaches through its cell
+// source; CELL's keys about fonts, borders, alignment and sizes need the
+// sheet's formats, which the source does not give: they answer #N/A.
+// GETPIVOTDATA finds no pivot table through the source and answers #REF!.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -80,6 +81,10 @@ bool xlsCalculator::evalInformationFunction(int32_t index, xlsOperand* args, siz
     } else {
       result->setError(6);
     }
+    return true;
+  }
+  if (index == 358) {  // GETPIVOTDATA: no pivot table reaches the calculator
+    result->setError(4);
     return true;
   }
   if (index == 244) {  // INFO(key)

@@ -536,6 +536,7 @@ TEST_F(FunctionKernelTest, InfoCellAndDatedif) {
       {"CELL(\"bold\",A1)", kNaN, "#N/A", 0},  // formats are not reachable here
       {"CELL(\"nonsense\",A1)", kNaN, "#VALUE!", 0},
       {"CELL(\"row\",1)", kNaN, "#N/A", 0},
+      {"GETPIVOTDATA(\"Sales\",A1)", kNaN, "#REF!", 0},  // no pivot tables reach the calculator
       // DATEDIF's units.
       {"DATEDIF(DATE(2001,1,15),DATE(2003,1,14),\"Y\")", 1, nullptr, 0},
       {"DATEDIF(DATE(2001,1,15),DATE(2003,1,15),\"y\")", 2, nullptr, 0},
