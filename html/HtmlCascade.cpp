@@ -264,6 +264,17 @@ void HtmlCascade::compute(HtmlElement* e, const HtmlStyle& p) {
     if (d.has(kCssFontVariant)) s->smallCaps = d.smallCaps;
     if (d.has(kCssPageBreakBefore)) s->pageBreak = d.pageBreak;
     if (d.has(kCssWhiteSpace)) s->preserveSpace = d.preserveSpace;
+    if (d.has(kCssWidth)) {
+      if (d.width.unit == kCssPercent) {
+        s->widthPercent = d.width.value;
+      } else if (d.width.unit == kCssTwips) {
+        s->width = d.width.value;
+      }
+    }
+    if (d.has(kCssHeight) && d.height.unit == kCssTwips) s->height = d.height.value;
+    for (int k = 0; k < 4; ++k) {
+      if (d.has(static_cast<HtmlCssProperty>(kCssBorderLeft + k))) s->borders[k] = d.borders[k];
+    }
   }
   const HtmlStyle& mine = *s;
   e->style = std::move(s);

@@ -317,6 +317,23 @@ void HtmlDeclarations::parse(const std::string& block) {
         fontFamily = first;
         mark(kCssFontFamily);
       }
+    } else if (name == "width" || name == "height") {
+      if (HtmlCssParseLength(lv, &len) && len.unit != kCssAuto && len.unit != kCssEm && len.value > 0) {
+        (name == "width" ? width : height) = len;
+        mark(name == "width" ? kCssWidth : kCssHeight);
+      }
+    } else if (name == "border" || name == "border-left" || name == "border-top" || name == "border-right" ||
+               name == "border-bottom") {
+      HtmlCssBorder b;
+      if (HtmlCssParseBorder(value, &b)) {
+        static const char* const kSides[4] = {"border-left", "border-top", "border-right", "border-bottom"};
+        for (int k = 0; k < 4; ++k) {
+          if (name == "border" || name == kSides[k]) {
+            borders[k] = b;
+            mark(static_cast<HtmlCssProperty>(kCssBorderLeft + k));
+          }
+        }
+      }
     } else if (name == "font-size") {
       if (FontSizeKeyword(lv, &len) || HtmlCssParseLength(lv, &len)) {
         if (len.unit != kCssAuto && len.value > 0) {
@@ -507,9 +524,67 @@ void HtmlDeclarations::merge(const HtmlDeclarations& o) {
       case kCssVisibility: hidden = o.hidden; break;
       case kCssPageBreakBefore: pageBreak = o.pageBreak; break;
       case kCssWhiteSpace: preserveSpace = o.preserveSpace; break;
+      case kCssWidth: width = o.width; break;
+      case kCssHeight: height = o.height; break;
+      case kCssBorderLeft: borders[0] = o.borders[0]; break;
+      case kCssBorderTop: borders[1] = o.borders[1]; break;
+      case kCssBorderRight: borders[2] = o.borders[2]; break;
+      case kCssBorderBottom: borders[3] = o.borders[3]; break;
       default: break;
     }
   }
+}
+
+bool HtmlCssParseBorder(const std::string& value, HtmlCssBorder* side) {
+  *side = HtmlCssBorder();
+  side->set = true;
+  bool styled = false, hidden = false;
+  size_t i = 0;
+  while (i < value.size()) {
+    while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) ++i;
+    size_t e = i;
+    int depth = 0;  // a colour function keeps its blanks
+    while (e < value.size() && (depth > 0 || (value[e] != ' ' && value[e] != '\t'))) {
+      if (value[e] == '(') ++depth;
+      if (value[e] == ')' && depth > 0) --depth;
+      ++e;
+    }
+    if (e == i) break;
+    const std::string w = Lower(value.substr(i, e - i));
+    i = e;
+    HtmlCssLength len;
+    uint32_t colour = 0;
+    if (w == "none" || w == "hidden") {
+      hidden = true;
+    } else if (w == "solid" || w == "groove" || w == "ridge" || w == "inset" || w == "outset") {
+      side->type = 0x0101, styled = true;
+    } else if (w == "dotted") {
+      side->type = 0x0102, styled = true;
+    } else if (w == "dashed") {
+      side->type = 0x0105, styled = true;
+    } else if (w == "double") {
+      side->type = 0x0201, styled = true;
+    } else if (w == "thin") {
+      side->width = 15;
+    } else if (w == "medium") {
+      side->width = 45;
+    } else if (w == "thick") {
+      side->width = 75;
+    } else if (w == "windowtext" || w == "auto") {
+      side->colour = 0;
+    } else if (((w[0] >= '0' && w[0] <= '9') || w[0] == '.') && HtmlCssParseLength(w, &len)) {
+      side->width = len.unit == kCssTwips ? len.value : 15;
+      if (side->width <= 0) hidden = true;
+    } else if (HtmlCssParseColour(w, &colour)) {
+      side->colour = colour;
+    } else {
+      return false;
+    }
+  }
+  // Without a style a border draws nothing.
+  side->none = hidden || !styled;
+  side->width = std::max(2, std::min(side->width, 96));
+  return true;
 }
 
 // ---- style sheets ----

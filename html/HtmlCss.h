@@ -18,6 +18,7 @@ enum HtmlCssProperty : uint8_t {
   kCssMarginRight, kCssPaddingLeft, kCssPaddingRight, kCssTextIndent, kCssLineHeight,
   kCssDisplay, kCssDirection, kCssListStyle, kCssVerticalAlign, kCssTextTransform,
   kCssFontVariant, kCssVisibility, kCssPageBreakBefore, kCssWhiteSpace,
+  kCssWidth, kCssHeight, kCssBorderLeft, kCssBorderTop, kCssBorderRight, kCssBorderBottom,
   kCssPropertyCount
 };
 
@@ -29,6 +30,18 @@ struct HtmlCssLength {
   int32_t value = 0;  // twips, or thousandths of an em / of 100 percent
   HtmlCssUnit unit = kCssTwips;
 };
+
+// One side of a border ("solid windowtext 1.0pt", "1px dotted #ccc",
+// "none"): a line type as the word processor keeps it (dash kind in the low
+// byte, compound kind in the second), a width in twips.
+struct HtmlCssBorder {
+  bool set = false;
+  bool none = true;
+  uint32_t colour = 0;
+  uint32_t type = 0x0101;
+  int32_t width = 15;
+};
+bool HtmlCssParseBorder(const std::string& text, HtmlCssBorder* out);
 
 enum : uint8_t { kCssDisplayInline, kCssDisplayBlock, kCssDisplayListItem, kCssDisplayNone };
 enum : uint8_t { kCssAlignLeft, kCssAlignRight, kCssAlignCenter, kCssAlignJustify };
@@ -57,6 +70,8 @@ struct HtmlDeclarations {
   uint8_t verticalAlign = kCssVAlignBaseline;
   bool upperCase = false, smallCaps = false, hidden = false, pageBreak = false;
   bool preserveSpace = false;  // white-space pre, pre-wrap, break-spaces
+  HtmlCssLength width, height;
+  HtmlCssBorder borders[4];  // left, top, right, bottom
 
   bool has(HtmlCssProperty p) const { return (set >> p & 1u) != 0; }
   // Parses "name: value; ..." (the text of a style attribute or a rule).
@@ -135,5 +150,9 @@ struct HtmlStyle {
   bool upperCase = false, smallCaps = false, hidden = false, pageBreak = false;
   bool listStyleGiven = false;
   bool alignGiven = false;
-  bool preserveSpace = false;  // blanks and line breaks of the text are kept  // text-align set on this element or an ancestor
+  bool preserveSpace = false;  // blanks and line breaks of the text are kept
+  // Not inherited: the box's width (twips, or thousandths of 100 percent
+  // in widthPercent), height (twips) and borders.
+  int32_t width = 0, widthPercent = 0, height = 0;
+  HtmlCssBorder borders[4];
 };

@@ -119,6 +119,30 @@ std::u16string HtmlConverter::ListLabel(uint8_t kind, int32_t n) {
 
 HtmlConverter::HtmlConverter(KwpDoc* doc) : m_doc(doc) { m_blocks.push_back(Block()); }
 
+HtmlConverter::~HtmlConverter() = default;
+
+HtmlConverter::TableBuild::~TableBuild() {
+  for (auto& c : cells) {
+    for (KwpLine* line : c->lines) delete line;
+  }
+}
+
+KwpPage* HtmlConverter::currentPage() {
+  KwpLine* last = m_doc->getLastBodyLine();
+  KwpFrame* frame = last != nullptr ? last->ownerFrame() : nullptr;
+  KwpPage* page = frame != nullptr ? frame->storedPage() : nullptr;
+  if (page == nullptr) page = m_doc->getPageAt(m_doc->getPageCount());
+  return page;
+}
+
+int32_t HtmlConverter::textWidth() {
+  if (m_available > 0) return m_available;
+  KwpPage* page = currentPage();
+  if (page == nullptr) return 9638;
+  const int32_t w = page->getWidth() - page->getLeftMargin() - page->getRightMargin();
+  return w > 0 ? w : 9638;
+}
+
 uint16_t HtmlConverter::fontIndex(const std::string& face) {
   const auto it = m_fonts.find(face);
   if (it != m_fonts.end()) return it->second;
@@ -213,6 +237,9 @@ void HtmlConverter::enter(const HtmlElement* e) {
       endParagraph();
       m_pendingSpace = std::max(m_pendingSpace, 120);
       return;
+    case kHtmlTagImg:
+      picture(e, s);
+      return;
     case kHtmlTagTextarea:
     case kHtmlTagXmp:
     case kHtmlTagListing:
@@ -227,7 +254,13 @@ void HtmlConverter::enter(const HtmlElement* e) {
   }
   Frame f;
   f.element = e;
-  if (s.display == kCssDisplayBlock || s.display == kCssDisplayListItem) {
+  if (tag == kHtmlTagTable && m_tables.size() < static_cast<size_t>(kMaxTableDepth)) {
+    beginTable(e, &f);
+  } else if (tag == kHtmlTagTr && !m_tables.empty() && m_tables.back()->open == nullptr) {
+    beginRow(e, &f);
+  } else if ((tag == kHtmlTagTd || tag == kHtmlTagTh) && !m_tables.empty() && m_tables.back()->open == nullptr) {
+    beginCell(e, &f);
+  } else if (s.display == kCssDisplayBlock || s.display == kCssDisplayListItem) {
     beginBlock(e, s, &f);
   } else {
     if (tag == kHtmlTagA && e->attribute("href") == nullptr) addBookmark(e);
@@ -239,7 +272,13 @@ void HtmlConverter::enter(const HtmlElement* e) {
 
 void HtmlConverter::leave(const Frame& f) {
   if (f.element->style == nullptr) return;  // the document element
-  if (f.block) {
+  if (f.table) {
+    endTable();
+  } else if (f.cell) {
+    endCell();
+  } else if (f.row) {
+    // Nothing to close: the cells carry the row.
+  } else if (f.block) {
     endBlock(f.element, *f.element->style, f);
   } else if (f.link) {
     closeLink();
@@ -481,6 +520,7 @@ void HtmlConverter::endParagraph() {
   m_pendingSpace = 0;
   const int32_t index = m_doc->m_paraProps.findOrAdd(pp);
   // A page break before this paragraph ends the one before it with a break.
+  if (m_sink != nullptr) m_pageBreak = false;
   if (m_pageBreak) {
     m_pageBreak = false;
     KwpLine* last = m_doc->getLastBodyLine();
@@ -495,9 +535,9 @@ void HtmlConverter::endParagraph() {
     const size_t end = std::min(n, begin + kPieceCells);
     int32_t pos = begin == 0 ? 1 : 0;
     if (end == n) pos |= 2;
-    if (!appendLine(begin, end, pos)) break;
-    KwpLine* line = m_doc->getLastBodyLine();
-    if (line != nullptr) line->m_nParaIndex = index >= 0 ? index : 0;
+    KwpLine* line = appendLine(begin, end, pos);
+    if (line == nullptr) break;
+    line->m_nParaIndex = index >= 0 ? index : 0;
   }
   m_cellCount += static_cast<int64_t>(n);
   m_cells.clear();
@@ -506,20 +546,20 @@ void HtmlConverter::endParagraph() {
   ++m_paragraphs;
 }
 
-bool HtmlConverter::appendLine(size_t begin, size_t end, int32_t paraPos) {
+KwpLine* HtmlConverter::appendLine(size_t begin, size_t end, int32_t paraPos) {
   const int32_t n = static_cast<int32_t>(end - begin);
-  KwpLinkedText* target = InsertionText(m_doc);
-  if (!HeapHasRoom() || target == nullptr) {
-    KrSetErrorCode(target == nullptr ? -4 : -1);
+  KwpLinkedText* target = m_sink != nullptr ? nullptr : InsertionText(m_doc);
+  if (!HeapHasRoom() || (target == nullptr && m_sink == nullptr)) {
+    KrSetErrorCode(HeapHasRoom() ? -4 : -1);
     m_failed = true;
-    return false;
+    return nullptr;
   }
   KwpItemList* cells = new KwpItemList(n);
   if (n > 0 && static_cast<int32_t>(cells->count()) != n) {
     delete cells;
     KrSetErrorCode(-1);
     m_failed = true;
-    return false;
+    return nullptr;
   }
   for (int32_t i = 0; i < n; ++i) *cells->cellAt(i) = m_cells[begin + static_cast<size_t>(i)];
   KwpLine* line = new KwpLine();
@@ -529,11 +569,34 @@ bool HtmlConverter::appendLine(size_t begin, size_t end, int32_t paraPos) {
   line->m_nTop = 0;
   line->setFlag(kKwpLineParaPos, paraPos);
   line->setFlag(kKwpLineNeedsLayout, 1);
+  for (int32_t i = 0; i < n; ++i) {
+    if (cells->cellAt(i)->getKind() == kKwpCharObject) line->setFlag(kKwpLineHasObjects, 1);
+  }
+  placeLine(line);
+  return line;
+}
+
+void HtmlConverter::placeLine(KwpLine* line) {
+  if (m_sink != nullptr) {
+    m_sink->push_back(line);
+    return;
+  }
+  KwpLinkedText* target = InsertionText(m_doc);
+  if (target == nullptr) {
+    delete line;
+    KrSetErrorCode(-4);
+    m_failed = true;
+    return;
+  }
   target->append(line);
-  return true;
 }
 
 void HtmlConverter::finish() {
+  // Tables the page left open end with it.
+  while (!m_tables.empty() && !m_failed) {
+    if (m_tables.back()->open != nullptr) endCell();
+    endTable();
+  }
   endParagraph();
   if (m_linkOpen) m_linkOpen = false;
   if (m_doc->getLastBodyLine() == nullptr && !m_failed) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,15 +16,33 @@
 #include "kwp/KwpCharProps.h"
 
 class HtmlElement;
+class HtmlMhtArchive;
 struct HtmlStyle;
 class KwpDoc;
+class KwpFrame;
+class KwpLine;
+class KwpPage;
 
 class HtmlConverter {
  public:
   static constexpr int32_t kPieceCells = 1024;
   static constexpr int64_t kMaxDocumentCells = 16 * 1024 * 1024;
 
+  // Tables nest this deep at most; deeper ones flow as paragraphs.
+  static constexpr int32_t kMaxTableDepth = 64;
+  // A picture file larger than this is not read.
+  static constexpr int64_t kMaxPictureBytes = 64 << 20;
+
   explicit HtmlConverter(KwpDoc* doc);
+  ~HtmlConverter();
+  HtmlConverter(const HtmlConverter&) = delete;
+  HtmlConverter& operator=(const HtmlConverter&) = delete;
+  // Where pictures come from: the page's folder (with its "/", empty for
+  // the current folder) and the web archive's parts (may be null).
+  void setResources(const std::string& folder, const HtmlMhtArchive* archive) {
+    m_folder = folder;
+    m_archive = archive;
+  }
   // Converts the tree under `root` portion by portion: each call visits up to
   // `budget` nodes and resumes where the last one stopped. False when the
   // document could not take them (no body frame, or memory ran out).
@@ -52,7 +71,35 @@ class HtmlConverter {
     bool block = false;
     bool list = false;
     bool link = false;
+    bool table = false, row = false, cell = false;
     const HtmlStyle* outerBlock = nullptr;
+  };
+  // The paragraph context a table cell starts afresh and gives back.
+  struct Context {
+    std::vector<KwpLine*>* sink = nullptr;
+    std::vector<Block> blocks;
+    const HtmlStyle* blockStyle = nullptr;
+    int32_t pendingSpace = 0;
+    int32_t paragraphs = 0;
+    int32_t available = 0;
+    bool pageBreak = false;
+  };
+  struct TableCell {
+    const HtmlElement* element = nullptr;
+    std::vector<KwpLine*> lines;  // owned until the table is built
+    Context saved;
+  };
+  struct TableRow {
+    const HtmlElement* element = nullptr;
+    std::vector<TableCell*> cells;
+  };
+  struct TableBuild {
+    const HtmlElement* element = nullptr;
+    std::vector<TableRow> rows;
+    std::vector<std::unique_ptr<TableCell>> cells;  // in page order
+    TableCell* open = nullptr;                      // the cell being filled
+    int32_t available = 0;
+    ~TableBuild();
   };
   void enter(const HtmlElement* e);
   void leave(const Frame& f);
@@ -68,9 +115,36 @@ class HtmlConverter {
   void addBookmark(const HtmlElement* e);
   void openLink(const std::u16string& target);
   void closeLink();
-  bool appendLine(size_t begin, size_t end, int32_t paraPos);
+  KwpLine* appendLine(size_t begin, size_t end, int32_t paraPos);
+  void placeLine(KwpLine* line);
+  KwpPage* currentPage();
+  int32_t textWidth();
+  // Tables (HtmlImportTable.cpp).
+  void beginTable(const HtmlElement* e, Frame* f);
+  void beginRow(const HtmlElement* e, Frame* f);
+  void beginCell(const HtmlElement* e, Frame* f);
+  void endCell();
+  void endTable();
+  bool buildTable(TableBuild* t);
+  void flowTable(TableBuild* t);
+  void measureCell(const std::vector<KwpLine*>& lines, int32_t* minWidth, int32_t* maxWidth);
+  int32_t estimateHeight(const std::vector<KwpLine*>& lines, int32_t width);
+  // Pictures (HtmlImportPicture.cpp).
+  void picture(const HtmlElement* e, const HtmlStyle& s);
+  uint32_t loadPicture(const std::string& reference);
+  // Appends an anchor of the frame to the paragraph.
+  void anchorFrame(KwpFrame* frame, const HtmlStyle& s);
 
   KwpDoc* m_doc;  // borrowed
+  std::string m_folder;
+  const HtmlMhtArchive* m_archive = nullptr;  // borrowed
+  // Where paragraphs go: a table cell's lines, or the body when null.
+  std::vector<KwpLine*>* m_sink = nullptr;
+  int32_t m_available = 0;  // twips the current block may take; 0: the page's
+  std::vector<std::unique_ptr<TableBuild>> m_tables;
+  // Widths of the frames made here, by id (measuring cells).
+  std::map<int32_t, int32_t> m_frameWidths, m_frameHeights;
+  std::map<std::string, uint32_t> m_pictureIds;
   bool m_failed = false;
   // The paragraph being built.
   bool m_inPara = false;

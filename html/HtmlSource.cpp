@@ -138,6 +138,7 @@ bool HtmlImport::import(KwpObject* loader, KwpDoc* doc) {
   try {
     if (!driver->m_converter) {
       driver->m_converter = std::make_unique<HtmlConverter>(doc);
+      driver->m_converter->setResources(driver->folder(), &driver->archive());
       // The page colour of the body; white is the page's own.
       const HtmlElement* body = FindBody(root);
       uint32_t colour = 0;

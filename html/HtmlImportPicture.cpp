@@ -1,0 +1,182 @@
+// Pictures of the element walk: an img becomes a picture frame in the text.
+// Its bytes come from the web archive's part of that name, or from a
+// regular file beside the page; remote references are never fetched, and a
+// picture that cannot be read keeps the place its attributes give it.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/KrHeap.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "html/HtmlCascade.h"
+#include "html/HtmlCss.h"
+#include "html/HtmlElement.h"
+#include "html/HtmlImport.h"
+#include "html/HtmlMht.h"
+#include "html/HtmlTable.h"
+#include "html/HtmlText.h"
+#include "image/ImageDecoder.h"
+#include "image/KrDib.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpPage.h"
+
+namespace {
+
+bool StartsWithNoCase(const std::string& s, const char* prefix) {
+  const size_t n = std::strlen(prefix);
+  if (s.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (HtmlLowerAscii(s[i]) != prefix[i]) return false;
+  }
+  return true;
+}
+
+// A width or height from the style attribute ("width:120px"), twips; 0 when
+// not given.
+int32_t StyleLength(const HtmlElement* e, const char* name) {
+  const std::u16string* style = e->attribute("style");
+  if (style == nullptr) return 0;
+  const std::string text = HtmlToUtf8(*style);
+  HtmlDeclarations d;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = text.find(';', i);
+    if (end == std::string::npos) end = text.size();
+    const std::string decl = text.substr(i, end - i);
+    i = end + 1;
+    const size_t colon = decl.find(':');
+    if (colon == std::string::npos) continue;
+    std::string key;
+    for (char c : decl.substr(0, colon)) {
+      if (c != ' ' && c != '\t' && c != '\r' && c != '\n') key.push_back(HtmlLowerAscii(c));
+    }
+    if (key != name) continue;
+    HtmlCssLength len;
+    if (HtmlCssParseLength(decl.substr(colon + 1), &len) && len.unit == kCssTwips && len.value > 0) return len.value;
+  }
+  return 0;
+}
+
+int32_t ClampExtent(int64_t v) { return static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(v, 31680))); }
+
+}  // namespace
+
+uint32_t HtmlConverter::loadPicture(const std::string& reference) {
+  if (reference.empty()) return 0;
+  // Nothing is fetched from the network; inline data is not read either.
+  if (StartsWithNoCase(reference, "http:") || StartsWithNoCase(reference, "https:") ||
+      StartsWithNoCase(reference, "ftp:") || StartsWithNoCase(reference, "data:")) {
+    return 0;
+  }
+  const auto known = m_pictureIds.find(reference);
+  if (known != m_pictureIds.end()) {
+    if (known->second != 0) m_doc->m_pictures.addUse(known->second);
+    return known->second;
+  }
+  std::string bytes;
+  const HtmlMhtPart* part = m_archive != nullptr ? m_archive->resource(reference) : nullptr;
+  if (part != nullptr) {
+    if (part->body.size() <= static_cast<size_t>(kMaxPictureBytes)) bytes = part->body;
+  } else if (!StartsWithNoCase(reference, "cid:")) {
+    const std::string path = HtmlResolveLocal(m_folder, reference);
+    struct stat st;
+    // Only regular files, and not past the cap: a pipe or a device would
+    // never end.
+    if (!path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        st.st_size <= kMaxPictureBytes) {
+      HtmlReadFile(path, &bytes, kMaxPictureBytes);
+    }
+  }
+  uint32_t id = 0;
+  if (!bytes.empty() && bytes.size() <= 0x7FFFFFFF) {
+    auto* copy = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(bytes.size())));
+    if (copy != nullptr) {
+      std::memcpy(copy, bytes.data(), bytes.size());
+      id = m_doc->m_pictures.addPictureBytes(copy, static_cast<uint32_t>(bytes.size()));
+    }
+  }
+  if (m_pictureIds.size() < 4096) m_pictureIds[reference] = id;
+  return id;
+}
+
+void HtmlConverter::picture(const HtmlElement* e, const HtmlStyle& s) {
+  if (s.hidden) return;
+  const uint32_t id = loadPicture(e->attributeUtf8("src"));
+  // Sizes in twips: the attributes, the style, the picture's own.
+  int64_t w = 0, h = 0;
+  const int32_t available = textWidth();
+  const int32_t aw = HtmlParseLengthAttribute(e->attributeUtf8("width"));
+  const int32_t ah = HtmlParseLengthAttribute(e->attributeUtf8("height"));
+  w = aw > 0 ? static_cast<int64_t>(aw) * 15 : aw < 0 ? static_cast<int64_t>(available) * -aw / 100 : 0;
+  h = ah > 0 ? static_cast<int64_t>(ah) * 15 : 0;
+  if (w == 0) w = StyleLength(e, "width");
+  if (h == 0) h = StyleLength(e, "height");
+  int64_t pw = 0, ph = 0;
+  if (id != 0) {
+    PictureCacheEntry* entry = m_doc->m_pictures.find(id);
+    KrImageInfo info;
+    if (entry != nullptr && entry->m_pImage != nullptr && entry->m_pImage->sourceImageInfo(&info) != 0 &&
+        info.width > 0 && info.height > 0) {
+      pw = static_cast<int64_t>(info.width) * 1440 / std::max(1, info.dpiX > 0 ? info.dpiX : 96);
+      ph = static_cast<int64_t>(info.height) * 1440 / std::max(1, info.dpiY > 0 ? info.dpiY : 96);
+    }
+  }
+  if (w > 0 && h == 0) h = pw > 0 ? w * ph / pw : w;
+  if (h > 0 && w == 0) w = ph > 0 ? h * pw / ph : h;
+  if (w == 0 && h == 0) {
+    w = pw;
+    h = ph;
+  }
+  if (w <= 0 || h <= 0) {
+    // Nothing to show and no place given: the alternative text stands in.
+    const std::u16string* alt = e->attribute("alt");
+    if (alt != nullptr && !alt->empty()) text(*alt, s, false);
+    return;
+  }
+  // A picture wider than the text shrinks to it, keeping its proportions.
+  if (w > available && available > 0) {
+    h = h * available / w;
+    w = available;
+  }
+  const int32_t width = ClampExtent(w), height = ClampExtent(h);
+  KwpPage* page = currentPage();
+  if (page == nullptr) return;
+  KwpFrame* f = m_doc->createFrame(kKwpFramePicture);
+  f->m_rect = KrRect(0, 0, width, height);
+  f->setPage(page, 0);
+  f->m_nCreationPage = page->m_nPageNumber;
+  f->m_nOrderKey = page->nextOrderKey();
+  KrShape* shape = KrShape::create(1, KrRect(0, 0, width, height));
+  if (shape != nullptr) {
+    shape->m_fill.reset(kFillNone);
+    shape->m_line.m_nStyle = 0;
+    f->setShapeFormat(shape);
+    if (id != 0) {
+      shape->picture()->m_nPictureId = id;
+      shape->picture()->m_nMode = 0;
+      shape->preparePictures(&m_doc->m_pictures);
+      f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80);
+    }
+  }
+  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);  // in the text
+  f->ensureStamp();
+  m_doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  if (f->m_nId <= 0 || f->m_nId > 0xFFFF) return;  // no cell can name it
+  if (m_frameWidths.size() < 65536) {
+    m_frameWidths[f->m_nId] = width;
+    m_frameHeights[f->m_nId] = height;
+  }
+  anchorFrame(f, s);
+}
+
+void HtmlConverter::anchorFrame(KwpFrame* frame, const HtmlStyle& s) {
+  if (!m_inPara) beginParagraph(s);
+  KwpChar c;
+  c.set(static_cast<uint16_t>(frame->m_nId), propsOf(s, false), kKwpCharObject, 0);
+  m_cells.push_back(c);
+  m_lastSpace = false;
+}

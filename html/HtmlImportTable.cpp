@@ -1,0 +1,523 @@
+// Tables of the element walk: a table's cells collect their paragraphs in
+// lines of their own; at the table's end the cells are placed on a grid,
+// measured, given column widths and row heights, and become a table frame
+// with cell frames (spans merged), borders, fills and insets, anchored in a
+// line of its own. Text between cells goes before the table, as browsers
+// put it.
+#include <algorithm>
+#include <new>
+
+#include "graphics/shape/KrShape.h"
+#include "html/HtmlCss.h"
+#include "html/HtmlElement.h"
+#include "html/HtmlImport.h"
+#include "html/HtmlTable.h"
+#include "html/HtmlText.h"
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpParaProps.h"
+#include "kwp/KwpTable.h"
+
+namespace {
+
+constexpr int32_t kCellFills = 0x20;  // table flag: cell frames' shapes are drawn
+
+void SetNone(KwpBorder* b) { b->set(kKwpNoColour, 0, 0); }
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s) c = HtmlLowerAscii(c);
+  return s;
+}
+
+// A width from the attribute, else from the style: pixels, or a negative
+// percentage; 0 when neither gives one.
+int32_t WidthOf(const HtmlElement* e) {
+  const int32_t w = HtmlParseLengthAttribute(e->attributeUtf8("width"));
+  if (w != 0 || e->style == nullptr) return w;
+  if (e->style->widthPercent > 0) return -std::max(1, std::min(100, (e->style->widthPercent + 5) / 10));
+  if (e->style->width > 0) return std::max(1, std::min(100000, e->style->width / 15));
+  return 0;
+}
+
+bool Colour(const HtmlElement* e, const char* name, uint32_t* out) {
+  return e != nullptr && HtmlParseColourAttribute(e->attributeUtf8(name), out);
+}
+
+// A cell's fill: its own bgcolor or background, else its row's, else the
+// table's.
+bool CellFill(const HtmlElement* cell, const HtmlElement* row, const HtmlElement* table, uint32_t* out) {
+  for (const HtmlElement* e : {cell, row, table}) {
+    if (e == nullptr) continue;
+    if (Colour(e, "bgcolor", out)) return true;
+    if (e->style != nullptr && e->style->background != kCssNoColour) {
+      *out = e->style->background;
+      return true;
+    }
+  }
+  return false;
+}
+
+int32_t Pixels(const HtmlElement* e, const char* name, int32_t unset) {
+  const std::u16string* v = e != nullptr ? e->attribute(name) : nullptr;
+  if (v == nullptr) return unset;
+  const int32_t n = HtmlParseLengthAttribute(HtmlToUtf8(*v));
+  return n >= 0 ? n : unset;
+}
+
+}  // namespace
+
+void HtmlConverter::beginTable(const HtmlElement* e, Frame* f) {
+  endParagraph();
+  auto t = std::make_unique<TableBuild>();
+  t->element = e;
+  t->available = textWidth();
+  m_tables.push_back(std::move(t));
+  f->table = true;
+}
+
+void HtmlConverter::beginRow(const HtmlElement* e, Frame* f) {
+  TableRow row;
+  row.element = e;
+  m_tables.back()->rows.push_back(row);
+  f->row = true;
+}
+
+void HtmlConverter::beginCell(const HtmlElement* e, Frame* f) {
+  TableBuild* t = m_tables.back().get();
+  // Stray text before the cell goes before the table.
+  endParagraph();
+  if (t->rows.empty()) t->rows.push_back(TableRow());
+  auto cell = std::make_unique<TableCell>();
+  cell->element = e;
+  Context& c = cell->saved;
+  c.sink = m_sink;
+  c.blocks = m_blocks;
+  c.blockStyle = m_blockStyle;
+  c.pendingSpace = m_pendingSpace;
+  c.paragraphs = m_paragraphs;
+  c.available = m_available;
+  c.pageBreak = m_pageBreak;
+  m_sink = &cell->lines;
+  m_blocks.assign(1, Block());
+  m_blockStyle = e->style.get();
+  m_pendingSpace = 0;
+  m_paragraphs = 0;
+  m_pageBreak = false;
+  const int32_t w = WidthOf(e);
+  m_available = w > 0 ? std::min(w * 15, t->available) : w < 0 ? t->available * -w / 100 : t->available;
+  t->rows.back().cells.push_back(cell.get());
+  t->open = cell.get();
+  t->cells.push_back(std::move(cell));
+  f->cell = true;
+}
+
+void HtmlConverter::endCell() {
+  if (m_tables.empty()) return;
+  TableBuild* t = m_tables.back().get();
+  TableCell* cell = t->open;
+  if (cell == nullptr) return;
+  endParagraph();
+  const Context& c = cell->saved;
+  m_sink = c.sink;
+  m_blocks = c.blocks;
+  if (m_blocks.empty()) m_blocks.push_back(Block());
+  m_blockStyle = c.blockStyle;
+  m_pendingSpace = c.pendingSpace;
+  m_paragraphs = c.paragraphs;
+  m_available = c.available;
+  m_pageBreak = c.pageBreak;
+  t->open = nullptr;
+}
+
+void HtmlConverter::endTable() {
+  if (m_tables.empty()) return;
+  if (m_tables.back()->open != nullptr) endCell();
+  endParagraph();
+  std::unique_ptr<TableBuild> t = std::move(m_tables.back());
+  m_tables.pop_back();
+  if (m_failed) return;
+  bool built = false;
+  try {
+    built = buildTable(t.get());
+  } catch (const std::bad_alloc&) {
+    built = false;
+  }
+  if (!built) flowTable(t.get());
+}
+
+void HtmlConverter::flowTable(TableBuild* t) {
+  for (auto& cell : t->cells) {
+    for (KwpLine* line : cell->lines) {
+      if (m_failed) {
+        delete line;
+      } else {
+        placeLine(line);
+      }
+    }
+    cell->lines.clear();
+  }
+}
+
+namespace {
+
+// The advance the layout will roughly give a character: half an em for
+// Latin text, a whole one for ideographs and wide forms.
+int32_t Advance(uint16_t code, int32_t size) {
+  if (code == u' ') return size / 4;
+  if (code >= 0x2E80) return size;
+  if ((code >= 'A' && code <= 'Z') || code == 'm' || code == 'w') return size * 7 / 10;
+  return size * 11 / 20;
+}
+
+}  // namespace
+
+void HtmlConverter::measureCell(const std::vector<KwpLine*>& lines, int32_t* minWidth, int32_t* maxWidth) {
+  int64_t widest = 0, word = 0, line = 0, longest = 0;
+  for (const KwpLine* l : lines) {
+    const int32_t n = l->getCount();
+    for (int32_t i = 0; i < n; ++i) {
+      const KwpChar* c = l->getAt(i);
+      const uint8_t kind = c->getKind();
+      if (kind == kKwpCharObject) {
+        const auto it = m_frameWidths.find(c->code);
+        const int64_t w = it != m_frameWidths.end() ? it->second : 0;
+        longest = std::max(longest, w);
+        line += w;
+        word = 0;
+        continue;
+      }
+      const int32_t size = KwpChar::recordIn(&m_doc->m_charProps, c->propIndex).size;
+      if (c->code == 10 || c->code == 11) {
+        widest = std::max(widest, line);
+        line = word = 0;
+        continue;
+      }
+      const int32_t a = Advance(c->code, size > 0 ? size : 240);
+      line += a;
+      if (c->code == u' ' || c->code == 9 || c->code >= 0x2E80) {
+        word = c->code >= 0x2E80 ? a : 0;
+      } else {
+        word += a;
+      }
+      longest = std::max(longest, word);
+    }
+  }
+  widest = std::max(widest, line);
+  *minWidth = static_cast<int32_t>(std::min<int64_t>(longest, 0x3FFFFFFF));
+  *maxWidth = static_cast<int32_t>(std::min<int64_t>(std::max(widest, longest), 0x3FFFFFFF));
+}
+
+int32_t HtmlConverter::estimateHeight(const std::vector<KwpLine*>& lines, int32_t width) {
+  if (width < 60) width = 60;
+  int64_t h = 0, run = 0, size = 0, objects = 0;
+  for (const KwpLine* l : lines) {
+    const int32_t n = l->getCount();
+    for (int32_t i = 0; i < n; ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c->getKind() == kKwpCharObject) {
+        const auto it = m_frameHeights.find(c->code);
+        if (it != m_frameHeights.end()) objects = std::max<int64_t>(objects, it->second);
+        const auto w = m_frameWidths.find(c->code);
+        if (w != m_frameWidths.end()) run += w->second;
+        continue;
+      }
+      const int32_t s = KwpChar::recordIn(&m_doc->m_charProps, c->propIndex).size;
+      size = std::max<int64_t>(size, s > 0 ? s : 240);
+      if (c->code == 10 || c->code == 11) {
+        const int64_t rows = std::max<int64_t>(1, (run + width - 1) / width);
+        h += std::max(rows * size * 6 / 5, objects);
+        run = size = objects = 0;
+        continue;
+      }
+      run += Advance(c->code, static_cast<int32_t>(size));
+    }
+    if (h > 0x3FFFFFFF) break;
+  }
+  return static_cast<int32_t>(std::min<int64_t>(h, 0x3FFFFFFF));
+}
+
+bool HtmlConverter::buildTable(TableBuild* t) {
+  const HtmlElement* te = t->element;
+  // ---- the grid ----
+  HtmlTableGrid grid;
+  std::vector<TableCell*> placed;
+  std::vector<const HtmlElement*> rowOf;  // by placed cell
+  std::vector<const HtmlElement*> gridRows;
+  for (const TableRow& row : t->rows) {
+    if (row.cells.empty()) continue;
+    grid.beginRow();
+    if (!grid.full()) gridRows.push_back(row.element);
+    for (TableCell* cell : row.cells) {
+      const int32_t colspan = HtmlParseSpanAttribute(cell->element->attributeUtf8("colspan"), HtmlTableGrid::kMaxColspan);
+      const int32_t rowspan = HtmlParseSpanAttribute(cell->element->attributeUtf8("rowspan"), HtmlTableGrid::kMaxRowspan);
+      if (!grid.addCell(colspan, rowspan, static_cast<int32_t>(placed.size()))) break;
+      placed.push_back(cell);
+      rowOf.push_back(row.element);
+    }
+    if (grid.full()) break;
+  }
+  grid.finish();
+  const int32_t columns = grid.columns(), rows = grid.rows();
+  if (columns == 0 || rows == 0) return false;
+
+  // ---- attributes ----
+  const std::u16string* borderAttr = te->attribute("border");
+  int32_t border = borderAttr == nullptr ? 0 : borderAttr->empty() ? 1 : std::max(0, Pixels(te, "border", 0));
+  border = std::min(border, 100);
+  const int32_t padding = std::min(Pixels(te, "cellpadding", 1), 100);
+  const int32_t spacing = std::min(Pixels(te, "cellspacing", 2), 100);
+  const int32_t inset = std::max(15, std::min((padding + spacing) * 15, 1500));
+  uint32_t borderColour = 0;
+  if (!Colour(te, "bordercolor", &borderColour) && !Colour(te, "bordercolordark", &borderColour)) borderColour = 0;
+  const int32_t tableWidth = WidthOf(te);
+
+  // ---- widths ----
+  const std::vector<HtmlTableBox>& boxes = grid.boxes();
+  std::vector<HtmlTableColumnInput> inputs;
+  inputs.reserve(boxes.size());
+  for (const HtmlTableBox& b : boxes) {
+    HtmlTableColumnInput in;
+    in.column = b.column;
+    in.span = b.colspan;
+    if (b.cell >= 0) {
+      const TableCell* cell = placed[static_cast<size_t>(b.cell)];
+      measureCell(cell->lines, &in.minWidth, &in.maxWidth);
+      if (cell->element->attribute("nowrap") != nullptr) in.minWidth = in.maxWidth;
+      in.minWidth += 2 * inset + 5;
+      in.maxWidth += 2 * inset + 5;
+      in.width = WidthOf(cell->element);
+    }
+    inputs.push_back(in);
+  }
+  const std::vector<int32_t> edges = HtmlTableColumns::solve(columns, inputs, tableWidth, t->available);
+  auto left = [&](int32_t column) { return column == 0 ? 0 : edges[static_cast<size_t>(column - 1)]; };
+  auto right = [&](int32_t column) { return edges[static_cast<size_t>(column)]; };
+
+  // ---- heights ----
+  std::vector<int64_t> rowHeight(static_cast<size_t>(rows), 0);
+  for (int32_t r = 0; r < rows; ++r) {
+    const int32_t h = Pixels(r < static_cast<int32_t>(gridRows.size()) ? gridRows[static_cast<size_t>(r)] : nullptr,
+                             "height", 0);
+    rowHeight[static_cast<size_t>(r)] = std::min<int64_t>(static_cast<int64_t>(h) * 15, 31680);
+  }
+  std::vector<int32_t> boxHeight(boxes.size(), 0);
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const HtmlTableBox& b = boxes[i];
+    int64_t h = 2 * inset + 240 * 6 / 5;
+    if (b.cell >= 0) {
+      const TableCell* cell = placed[static_cast<size_t>(b.cell)];
+      const int32_t w = right(b.column + b.colspan - 1) - left(b.column) - 2 * inset;
+      h = std::max<int64_t>(h, estimateHeight(cell->lines, w) + 2 * inset);
+      h = std::max<int64_t>(h, static_cast<int64_t>(Pixels(cell->element, "height", 0)) * 15);
+    }
+    boxHeight[i] = static_cast<int32_t>(std::min<int64_t>(h, 0x3FFFFFF));
+    if (b.rowspan == 1 && (b.cell >= 0 || rowHeight[static_cast<size_t>(b.row)] == 0)) {
+      int64_t& rh = rowHeight[static_cast<size_t>(b.row)];
+      rh = std::max<int64_t>(rh, boxHeight[i]);
+    }
+  }
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const HtmlTableBox& b = boxes[i];
+    if (b.rowspan == 1) continue;
+    int64_t have = 0;
+    for (int32_t r = b.row; r < b.row + b.rowspan; ++r) have += rowHeight[static_cast<size_t>(r)];
+    if (have < boxHeight[i]) rowHeight[static_cast<size_t>(b.row + b.rowspan - 1)] += boxHeight[i] - have;
+  }
+  std::vector<int32_t> rowTop(static_cast<size_t>(rows) + 1, 0);
+  for (int32_t r = 0; r < rows; ++r) {
+    const int64_t y = rowTop[static_cast<size_t>(r)] + std::max<int64_t>(rowHeight[static_cast<size_t>(r)], 60);
+    rowTop[static_cast<size_t>(r) + 1] = static_cast<int32_t>(std::min<int64_t>(y, 0x3FFFFFFF));
+  }
+
+  // ---- the table frame ----
+  KwpPage* page = currentPage();
+  if (page == nullptr) return false;
+  KwpFrame* tf = m_doc->createFrame(kKwpFrameTable);
+  tf->setContent(tf->createContent(kKwpFrameTable));
+  KwpTable* kt = tf->table();
+  // An anchor names its frame in 16 bits.
+  if (kt == nullptr || tf->m_nId > 0xFFFF) {
+    delete tf;
+    return false;
+  }
+  const HtmlStyle* tableStyle = te->style.get();
+  const uint16_t plainProps = tableStyle != nullptr ? propsOf(*tableStyle, false) : 0;
+  struct Placed {
+    KwpCell* cell;
+    int32_t box;
+    bool start;
+  };
+  std::vector<std::vector<Placed>> rowCells(static_cast<size_t>(rows));
+  KwpRow* lastRow = nullptr;
+  bool ok = true;
+  try {
+    for (int32_t r = 0; r < rows && ok; ++r) {
+      std::vector<Placed>& list = rowCells[static_cast<size_t>(r)];
+      for (int32_t c = 0; c < columns;) {
+        const int32_t b = grid.boxAt(c, r);
+        if (b < 0) break;
+        list.push_back({nullptr, b, boxes[static_cast<size_t>(b)].row == r});
+        c += boxes[static_cast<size_t>(b)].colspan;
+      }
+      KwpRow* kr = new KwpRow(kt, static_cast<int32_t>(list.size()));
+      if (lastRow == nullptr) {
+        kt->setFirstRow(kr);
+      } else {
+        lastRow->insertAfter(kr);
+      }
+      lastRow = kr;
+      for (size_t i = 0; i < list.size(); ++i) {
+        const HtmlTableBox& b = boxes[static_cast<size_t>(list[i].box)];
+        KwpCell* kc = kr->getCellAt(static_cast<int32_t>(i));
+        KrRect rect(left(b.column), rowTop[static_cast<size_t>(r)], right(b.column + b.colspan - 1),
+                    rowTop[static_cast<size_t>(r) + 1]);
+        KwpFrame* cf = kc != nullptr ? kc->createFrame(m_doc, page, &rect) : nullptr;
+        if (cf == nullptr) {
+          ok = false;
+          break;
+        }
+        list[i].cell = kc;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  if (!ok) {
+    delete tf;
+    return false;
+  }
+
+  // ---- contents, insets, fills and borders ----
+  for (int32_t r = 0; r < rows; ++r) {
+    for (const Placed& p : rowCells[static_cast<size_t>(r)]) {
+      const HtmlTableBox& b = boxes[static_cast<size_t>(p.box)];
+      KwpFrame* cf = p.cell->m_pFrame;
+      TableCell* cell = b.cell >= 0 && p.start ? placed[static_cast<size_t>(b.cell)] : nullptr;
+      KwpLinkedText* text = cf->linkedText();
+      if (text != nullptr) {
+        text->clear();
+        if (cell != nullptr) {
+          for (KwpLine* line : cell->lines) text->append(line);
+          cell->lines.clear();
+        }
+        if (text->first() == nullptr) {
+          // Every cell holds at least an empty paragraph.
+          const HtmlStyle* s = cell != nullptr ? cell->element->style.get() : nullptr;
+          KwpItemList* items = new KwpItemList(1);
+          items->cellAt(0)->set(10, s != nullptr ? propsOf(*s, false) : plainProps, kKwpCharText, 0);
+          KwpLine* line = new KwpLine();
+          line->setCells(items);
+          line->m_nParaIndex = 0;
+          line->m_nTop = 0;
+          line->setFlag(kKwpLineParaPos, 3);
+          line->setFlag(kKwpLineNeedsLayout, 1);
+          text->append(line);
+        }
+      }
+      for (int k = 0; k < 4; ++k) cf->m_textInsets[k] = inset;
+      for (KwpBorder& side : p.cell->m_borders.m_sides) SetNone(&side);
+      if (!p.start) continue;
+      const HtmlElement* rowElement = b.cell >= 0 ? rowOf[static_cast<size_t>(b.cell)] : nullptr;
+      uint32_t fill = 0;
+      if (CellFill(cell != nullptr ? cell->element : nullptr, rowElement, te, &fill)) {
+        KrShape* shape = KrShape::create(1, cf->m_rect);
+        if (shape != nullptr) {
+          KrFillFormat f(kFillSolid);
+          f.setColor(fill);
+          shape->setFill(f);
+          cf->setShapeFormat(shape);
+          kt->m_nFlags |= kCellFills;
+        }
+      }
+      if (cell == nullptr) continue;  // fillers draw no lines
+      const HtmlStyle* cs = cell->element->style.get();
+      if (cs != nullptr) {
+        // Paddings of the cell's style (kept in its margins) are its insets.
+        if (cs->marginLeft > 0 || cs->marginRight > 0) {
+          cf->m_textInsets[0] = std::min(cs->marginLeft, 1500);
+          cf->m_textInsets[2] = std::min(cs->marginRight, 1500);
+          cf->m_textInsets[1] = cf->m_textInsets[3] = std::min(inset, 30);
+        }
+      }
+      for (int k = 0; k < 4; ++k) {
+        KwpBorder& side = p.cell->m_borders.m_sides[k];
+        const HtmlCssBorder* css = cs != nullptr ? &cs->borders[k] : nullptr;
+        if (css != nullptr && css->set) {
+          if (!css->none) side.set(css->colour, css->type, css->width);
+        } else if (border > 0) {
+          // The cells' lines are a pixel wide; the table's own border is
+          // the outer sides'.
+          const bool outer = (k == 0 && b.column == 0) || (k == 1 && b.row == 0) ||
+                             (k == 2 && b.column + b.colspan == columns) || (k == 3 && b.row + b.rowspan == rows);
+          side.set(borderColour, 0x0101, outer ? std::max(15, std::min(border * 15, 96)) : 15);
+        }
+      }
+    }
+  }
+
+  // ---- row spans: the first row's cell takes the rows below ----
+  std::vector<KwpCell*> removed;
+  for (int32_t r = 0; r < rows; ++r) {
+    for (const Placed& p : rowCells[static_cast<size_t>(r)]) {
+      const HtmlTableBox& b = boxes[static_cast<size_t>(p.box)];
+      if (p.start && b.rowspan > 1) p.cell->setBottom(rowTop[static_cast<size_t>(b.row + b.rowspan)]);
+      if (!p.start) removed.push_back(p.cell);
+    }
+  }
+  kt->removeMergedCells(removed);
+
+  const int32_t width = edges.back();
+  const int32_t height = rowTop.back();
+  tf->m_rect = KrRect(0, 0, width, height);
+  tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 | 0x01);  // flows in its line
+  tf->setPage(page, 0);
+  kt->assignId(m_doc);
+  m_doc->m_floatFrames.insertByOrder(tf, kKwpOrderAppend);
+  if (m_frameWidths.size() < 65536) {
+    m_frameWidths[tf->m_nId] = width;
+    m_frameHeights[tf->m_nId] = height;
+  }
+
+  // ---- the anchor line, aligned as the table ----
+  KwpParaProps pp;
+  pp.reset();
+  const std::string align = LowerAscii(te->attributeUtf8("align"));
+  int32_t a = 0;
+  if (align == "center" || align == "middle") {
+    a = 2;
+  } else if (align == "right") {
+    a = 1;
+  } else if (align.empty() && m_blockStyle != nullptr && m_blockStyle->textAlign == kCssAlignCenter) {
+    a = 2;
+  }
+  pp.align = static_cast<uint8_t>((pp.align & 0xF0) | a);
+  pp.leftIndent = m_blocks.back().left;
+  pp.spaceBefore = m_paragraphs == 0 ? 0 : m_pendingSpace;
+  m_pendingSpace = 0;
+  const int32_t index = m_doc->m_paraProps.findOrAdd(pp);
+  m_cells.clear();
+  KwpChar anchor;
+  anchor.set(static_cast<uint16_t>(tf->m_nId), plainProps, kKwpCharObject, 0);
+  KwpChar mark;
+  mark.set(10, plainProps, kKwpCharText, 0);
+  m_cells.push_back(anchor);
+  m_cells.push_back(mark);
+  KwpLine* line = appendLine(0, 2, 3);
+  m_cells.clear();
+  if (line == nullptr) return true;  // the frame stays with the document
+  line->m_nParaIndex = index >= 0 ? index : 0;
+  line->setFlag(kKwpLineHasObjects, 1);
+  line->setFlag(kKwpLineTables, 1);
+  tf->m_pAnchorLine = line;
+  tf->m_nAnchorIndex = 0;
+  ++m_paragraphs;
+  // Cells past the grid's cap follow as paragraphs.
+  flowTable(t);
+  return true;
+}
