@@ -109,12 +109,18 @@ void HtmlConverter::picture(const HtmlElement* e, const HtmlStyle& s) {
   // Sizes in twips: the attributes, the style, the picture's own.
   int64_t w = 0, h = 0;
   const int32_t available = textWidth();
-  const int32_t aw = HtmlParseLengthAttribute(e->attributeUtf8("width"));
-  const int32_t ah = HtmlParseLengthAttribute(e->attributeUtf8("height"));
-  w = aw > 0 ? static_cast<int64_t>(aw) * 15 : aw < 0 ? static_cast<int64_t>(available) * -aw / 100 : 0;
-  h = ah > 0 ? static_cast<int64_t>(ah) * 15 : 0;
-  if (w == 0) w = StyleLength(e, "width");
-  if (h == 0) h = StyleLength(e, "height");
+  const HtmlElement* box = e;
+  if (e->tag() == kHtmlTagOther) {
+    // The picture of a VML shape: the shape's style gives its size.
+    box = e->parent() != nullptr ? e->parent() : e;
+  } else {
+    const int32_t aw = HtmlParseLengthAttribute(e->attributeUtf8("width"));
+    const int32_t ah = HtmlParseLengthAttribute(e->attributeUtf8("height"));
+    w = aw > 0 ? static_cast<int64_t>(aw) * 15 : aw < 0 ? static_cast<int64_t>(available) * -aw / 100 : 0;
+    h = ah > 0 ? static_cast<int64_t>(ah) * 15 : 0;
+  }
+  if (w == 0) w = StyleLength(box, "width");
+  if (h == 0) h = StyleLength(box, "height");
   int64_t pw = 0, ph = 0;
   if (id != 0) {
     PictureCacheEntry* entry = m_doc->m_pictures.find(id);

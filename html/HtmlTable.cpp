@@ -55,7 +55,9 @@ bool HtmlTableGrid::addCell(int32_t colspan, int32_t rowspan, int32_t cell) {
 }
 
 void HtmlTableGrid::finish() {
-  m_rows = m_row + 1;
+  // Rows are those where cells start: a rowspan makes none of its own.
+  m_rows = 0;
+  for (const HtmlTableBox& b : m_boxes) m_rows = std::max(m_rows, b.row + 1);
   if (m_rows <= 0 || m_columns <= 0) {
     m_rows = m_columns = 0;
     m_boxes.clear();
@@ -210,10 +212,18 @@ std::vector<int32_t> HtmlTableColumns::solve(int32_t columns, const std::vector<
     left -= pool;
   }
   if (left > 0 && given) {
-    // A table wider than its content: the automatic columns take the rest
-    // by their widths, or every column when none is automatic.
+    // A table wider than its content: its columns take
+    // the rest by their widths: first the automatic columns, else the
+    // fixed ones, else the percentages.
+    std::vector<int64_t> fixedWidth(n, 0);
+    bool anyFixed = false;
+    for (size_t k = 0; k < n; ++k) {
+      if (percent[k] == 0 && fixed[k] > 0) fixedWidth[k] = width[k], anyFixed = true;
+    }
     if (anyAuto) {
       Spread(&width, autoMax, 0, columns, left);
+    } else if (anyFixed) {
+      Spread(&width, fixedWidth, 0, columns, left);
     } else {
       Spread(&width, width, 0, columns, left);
     }

@@ -1,0 +1,242 @@
+// Tables and pictures of HTML pages: the grid placement of cells with spans,
+// the column widths, the document tables made from pages (merges, borders,
+// fills), pictures from files and web archive parts, and hostile sources.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "html/HtmlSource.h"
+#include "html/HtmlTable.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpTable.h"
+#include "platform/KrIcuConverters.h"
+#include "tests/KrCorpusFiles.h"
+
+namespace {
+
+// The boxes of a grid as "column,row colspan x rowspan #cell" lines.
+std::string Boxes(const HtmlTableGrid& g) {
+  std::string s;
+  for (const HtmlTableBox& b : g.boxes()) {
+    s += std::to_string(b.column) + "," + std::to_string(b.row) + " " + std::to_string(b.colspan) + "x" +
+         std::to_string(b.rowspan) + " #" + std::to_string(b.cell) + "\n";
+  }
+  return s;
+}
+
+struct GridCase {
+  const char* name;
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> rows;  // (colspan, rowspan) per cell
+  int32_t columns, gridRows;
+  const char* boxes;
+};
+
+}  // namespace
+
+TEST(HtmlTableGridTest, CellsTakeTheFirstFreeSlotsAndSpansAreSettled) {
+  const GridCase cases[] = {
+      {"a colspan over two single cells", {{{2, 1}}, {{1, 1}, {1, 1}}}, 2, 2, "0,0 2x1 #0\n0,1 1x1 #1\n1,1 1x1 #2\n"},
+      {"a short row gets a filler", {{{1, 1}, {1, 1}, {1, 1}}, {{1, 1}}}, 3, 2,
+       "0,0 1x1 #0\n1,0 1x1 #1\n2,0 1x1 #2\n0,1 1x1 #3\n1,1 2x1 #-1\n"},
+      {"a rowspan pushes the next row's cell right", {{{1, 2}, {1, 1}}, {{1, 1}}}, 2, 2,
+       "0,0 1x2 #0\n1,0 1x1 #1\n1,1 1x1 #2\n"},
+      {"a rowspan past the last row ends there", {{{1, 9}, {1, 1}}, {{1, 1}}}, 2, 2,
+       "0,0 1x2 #0\n1,0 1x1 #1\n1,1 1x1 #2\n"},
+      {"a later colspan shortens an earlier rowspan",
+       {{{1, 1}, {1, 3}}, {{1, 1}}, {{2, 1}}}, 2, 3,
+       "0,0 1x1 #0\n1,0 1x2 #1\n0,1 1x1 #2\n0,2 2x1 #3\n"},
+  };
+  for (const GridCase& c : cases) {
+    HtmlTableGrid g;
+    int32_t n = 0;
+    for (const auto& row : c.rows) {
+      g.beginRow();
+      for (const auto& cell : row) EXPECT_TRUE(g.addCell(cell.first, cell.second, n++)) << c.name;
+    }
+    g.finish();
+    EXPECT_EQ(g.columns(), c.columns) << c.name;
+    EXPECT_EQ(g.rows(), c.gridRows) << c.name;
+    EXPECT_EQ(Boxes(g), c.boxes) << c.name;
+  }
+}
+
+TEST(HtmlTableGridTest, HugeSpansAreBoundedAndTheGridIsCapped) {
+  EXPECT_EQ(HtmlParseSpanAttribute("2147483647", HtmlTableGrid::kMaxColspan), 1000);
+  EXPECT_EQ(HtmlParseSpanAttribute("99999999999999999999", HtmlTableGrid::kMaxRowspan), 65534);
+  EXPECT_EQ(HtmlParseSpanAttribute("0", HtmlTableGrid::kMaxRowspan), 1);
+  EXPECT_EQ(HtmlParseSpanAttribute("-3", HtmlTableGrid::kMaxColspan), 1);
+  EXPECT_EQ(HtmlParseSpanAttribute(" 3 ", HtmlTableGrid::kMaxColspan), 3);
+  EXPECT_EQ(HtmlParseLengthAttribute("80%"), -80);
+  EXPECT_EQ(HtmlParseLengthAttribute("250%"), -100);
+  EXPECT_EQ(HtmlParseLengthAttribute("120.5"), 120);
+  EXPECT_EQ(HtmlParseLengthAttribute("wide"), 0);
+
+  // 1,000 columns a row: the thousand-and-first row is over the cap.
+  HtmlTableGrid g;
+  int32_t taken = 0;
+  for (int32_t r = 0; r < 1001; ++r) {
+    g.beginRow();
+    if (g.addCell(1000000, 1, r)) ++taken;
+  }
+  EXPECT_TRUE(g.full());
+  EXPECT_EQ(taken, 1000);
+  g.finish();
+  EXPECT_EQ(g.columns(), 1000);
+  EXPECT_EQ(g.rows(), 1000);
+}
+
+namespace {
+
+struct ColumnCase {
+  const char* name;
+  int32_t columns;
+  std::vector<HtmlTableColumnInput> cells;
+  int32_t tableWidth, available;
+  std::vector<int32_t> edges;
+};
+
+}  // namespace
+
+TEST(HtmlTableColumnsTest, WidthsFollowContentAttributesAndTheTableWidth) {
+  const ColumnCase cases[] = {
+      {"automatic columns take their widest content", 2, {{0, 1, 100, 1000, 0}, {1, 1, 100, 2000, 0}}, 0, 9000,
+       {1000, 3000}},
+      {"content wider than the page shares it by what each wants beyond its minimum", 2,
+       {{0, 1, 1000, 5000, 0}, {1, 1, 1000, 9000, 0}}, 0, 6000, {2333, 6000}},
+      {"a percent column is settled before a fixed one", 2, {{0, 1, 100, 100, -30}, {1, 1, 100, 100, 100}}, 600,
+       9000, {2700, 9000}},
+      {"a fixed-width table spreads what its content leaves", 2, {{0, 1, 100, 1000, 0}, {1, 1, 100, 3000, 0}},
+       400, 9000, {1500, 6000}},
+      {"minimums win over a narrow table", 2, {{0, 1, 4000, 4000, 0}, {1, 1, 4000, 4000, 0}}, 100, 9000,
+       {4000, 8000}},
+      {"a span's content is spread over its columns", 2,
+       {{0, 2, 0, 4000, 0}, {0, 1, 0, 1000, 0}, {1, 1, 0, 1000, 0}}, 0, 9000, {2000, 4000}},
+      {"a column only fillers cover is at least 60 twips", 2, {{0, 1, 500, 500, 0}}, 0, 9000, {500, 560}},
+  };
+  for (const ColumnCase& c : cases) {
+    EXPECT_EQ(HtmlTableColumns::solve(c.columns, c.cells, c.tableWidth, c.available), c.edges) << c.name;
+  }
+}
+
+class HtmlTableTest : public KwpDocTestBase {
+ protected:
+  void SetUp() override {
+    KwpDocTestBase::SetUp();
+    HtmlInstallReader();
+    loadUCNVlib();
+    context()->m_status.nStatus = 1;
+    m_dir = testing::TempDir() + "html_table_" + std::to_string(getpid()) + "/";
+    mkdir(m_dir.c_str(), 0700);
+  }
+  void TearDown() override {
+    for (const std::string& f : m_files) std::remove(f.c_str());
+    rmdir(m_dir.c_str());
+    KwpDocTestBase::TearDown();
+  }
+
+  std::string write(const std::string& name, const std::string& bytes) {
+    const std::string path = m_dir + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    m_files.push_back(path);
+    return path;
+  }
+
+  int32_t openAll(const std::string& path) {
+    if (doc()->openFile(nullptr, path.c_str(), 7, 1) != 1) return 0;
+    for (int32_t guard = 0, next = 1; !doc()->isLoaded() && guard < 10000; ++guard) {
+      if (doc()->continueLoading(++next) != 1) return 0;
+    }
+    return doc()->isLoaded() ? 1 : 0;
+  }
+
+  std::vector<KwpFrame*> frames(uint8_t type) {
+    std::vector<KwpFrame*> out;
+    for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+      if (f->m_nType == type) out.push_back(f);
+    }
+    return out;
+  }
+
+  static std::string cellText(KwpCell* cell) {
+    std::string s;
+    KwpLinkedText* text = cell->m_pFrame != nullptr ? cell->m_pFrame->linkedText() : nullptr;
+    for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* c = l->getAt(i);
+        if (c->getKind() == kKwpCharObject) {
+          s += "<obj>";
+        } else if (c->code == 10) {
+          s += "/";
+        } else if (c->code < 0x80) {
+          s += static_cast<char>(c->code);
+        }
+      }
+    }
+    return s;
+  }
+
+  // Rows joined by "\n", cells by "|", each cell's paragraphs ended by "/".
+  static std::string tableText(KwpTable* t) {
+    std::string s;
+    for (KwpRow* r = t->getRowAt(0); r != nullptr; r = r->next()) {
+      for (int32_t i = 0; i < r->getCellCount(); ++i) s += (i > 0 ? "|" : "") + cellText(r->getCellAt(i));
+      s += "\n";
+    }
+    return s;
+  }
+
+  std::string m_dir;
+  std::vector<std::string> m_files;
+};
+
+TEST_F(HtmlTableTest, PagesWithTablesBecomeDocumentTables) {
+  const std::string page =
+      "<html><body><p>before</p>"
+      "<table border=1 bgcolor=#ff0000 width=400>"
+      "<tr><td colspan=2>wide</td><td rowspan=2 bgcolor=#00ff00>tall</td></tr>"
+      "<tr><td>a<td><table><tr><td>inner</td></tr></table></td></tr>"
+      "<tr><td style='border:none'>x</td><td></td></tr>"
+      "</table><p>after</p></body></html>";
+  ASSERT_EQ(openAll(write("t.htm", page)), 1);
+  const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_EQ(tables.size(), 2u);
+  // The nested table is finished first.
+  KwpTable* inner = tables[0]->table();
+  KwpTable* outer = tables[1]->table();
+  EXPECT_EQ(tableText(inner), "inner/\n");
+  // The merged cell is in the first row only; the short last row gets an
+  // empty filler.
+  EXPECT_EQ(tableText(outer), "wide/|tall/\na/|<obj>/\nx/|/|/\n");
+  KwpRow* first = outer->getRowAt(0);
+  KwpRow* second = first->next();
+  KwpCell* tall = first->getCellAt(1);
+  EXPECT_EQ(tall->getBottom(), second->getCellAt(0)->getBottom());
+  // The table is 400 pixels wide; its spanning cell covers two columns.
+  EXPECT_EQ(outer->getRowAt(0)->getCellAt(1)->getRight() - tables[1]->m_rect.left, 6000);
+  EXPECT_EQ(first->getCellAt(0)->getRight(), second->getCellAt(1)->getRight());
+  // Borders: a one-pixel line inside, the table's border outside, none
+  // where the cell's style says so; fillers draw none.
+  EXPECT_EQ(second->getCellAt(0)->m_borders.right().width, 15);
+  EXPECT_EQ(second->getCellAt(0)->m_borders.left().width, 15);
+  KwpRow* third = second->next();
+  EXPECT_EQ(third->getCellAt(0)->m_borders.left().width, 0);
+  EXPECT_EQ(third->getCellAt(2)->m_borders.top().width, 0);
+  // Fills: the cell's own colour, else the table's.
+  ASSERT_NE(tall->m_pFrame->shapeFormat(), nullptr);
+  ASSERT_NE(first->getCellAt(0)->m_pFrame->shapeFormat(), nullptr);
+  EXPECT_EQ(tall->m_pFrame->shapeFormat()->m_fill.m_crColor, 0x00FF00u);
+  EXPECT_EQ(first->getCellAt(0)->m_pFrame->shapeFormat()->m_fill.m_crColor, 0x0000FFu);
+}
