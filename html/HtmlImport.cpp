@@ -240,6 +240,13 @@ void HtmlConverter::enter(const HtmlElement* e) {
     case kHtmlTagImg:
       picture(e, s);
       return;
+    case kHtmlTagOther:
+      // The picture of a VML shape.
+      if (e->name == "v:imagedata" && e->parent() != nullptr && e->parent()->name == "v:shape") {
+        picture(e, s);
+        return;
+      }
+      break;
     case kHtmlTagTextarea:
     case kHtmlTagXmp:
     case kHtmlTagListing:

@@ -240,3 +240,72 @@ TEST_F(HtmlTableTest, PagesWithTablesBecomeDocumentTables) {
   EXPECT_EQ(tall->m_pFrame->shapeFormat()->m_fill.m_crColor, 0x00FF00u);
   EXPECT_EQ(first->getCellAt(0)->m_pFrame->shapeFormat()->m_fill.m_crColor, 0x0000FFu);
 }
+
+namespace {
+
+// A 2 x 1 pixel PNG.
+const unsigned char kPng[] = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x7B, 0x40, 0xE8, 0xDD, 0x00, 0x00, 0x00,
+    0x0F, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x08, 0x00, 0x00, 0x00, 0xFF,
+    0xFF, 0x03, 0x00, 0x1E, 0xF7, 0x04, 0xFE, 0x8F, 0x2E, 0x5D, 0x6D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E,
+    0x44, 0xAE, 0x42, 0x60, 0x82};
+
+}  // namespace
+
+TEST_F(HtmlTableTest, PicturesComeFromFilesBesideThePageAndNeverFromTheNetwork) {
+  write("dot.png", std::string(reinterpret_cast<const char*>(kPng), sizeof kPng));
+  // A pipe would never end, and a sparse file of 10 GB is past the cap.
+  const std::string fifo = m_dir + "pipe.png";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  m_files.push_back(fifo);
+  const std::string sparse = m_dir + "huge.png";
+  {
+    const int fd = open(sparse.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(10) << 30), 0);
+    close(fd);
+    m_files.push_back(sparse);
+  }
+  const std::string page =
+      "<html><body><p>"
+      "<img src='dot.png'>"                           // its own size: 2 x 1 pixels
+      "<img src='dot.png' width=40>"                  // the height keeps the proportions
+      "<img src='http://example.com/x.png' width=30 height=20>"
+      "<img src='pipe.png' width=10 height=10>"
+      "<img src='huge.png' width=12 height=12>"
+      "<img src='missing.png' alt='gone'>"
+      "</p></body></html>";
+  ASSERT_EQ(openAll(write("p.htm", page)), 1);
+  const std::vector<KwpFrame*> pictures = frames(kKwpFramePicture);
+  ASSERT_EQ(pictures.size(), 5u);
+  struct Expect {
+    int32_t width, height;
+    bool picture;
+  } const expect[] = {{30, 15, true}, {600, 300, true}, {450, 300, false}, {150, 150, false}, {180, 180, false}};
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    KwpFrame* f = pictures[i];
+    EXPECT_EQ(f->m_rect.right - f->m_rect.left, expect[i].width) << i;
+    EXPECT_EQ(f->m_rect.bottom - f->m_rect.top, expect[i].height) << i;
+    EXPECT_EQ((f->m_nFlags1 & 0x80) != 0, expect[i].picture) << i;
+  }
+  // The two references to one file share one picture.
+  EXPECT_EQ(doc()->m_pictures.count(), 1u);
+  // The picture without a place shows its alternative text.
+  std::string body;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->code < 0x80 && l->getAt(i)->getKind() == kKwpCharText) body += static_cast<char>(l->getAt(i)->code);
+    }
+  }
+  EXPECT_NE(body.find("gone"), std::string::npos);
+}
+
+TEST_F(HtmlTableTest, WebArchivePicturesComeFromTheirParts) {
+  const std::string path = KrCorpusDir() + "/html/pt-PU001-Test001.mht";
+  if (access(path.c_str(), R_OK) != 0) GTEST_SKIP() << "corpus not found";
+  ASSERT_EQ(openAll(path), 1);
+  const std::vector<KwpFrame*> pictures = frames(kKwpFramePicture);
+  ASSERT_EQ(pictures.size(), 3u);
+  for (KwpFrame* f : pictures) EXPECT_NE(f->m_nFlags1 & 0x80, 0);
+}
