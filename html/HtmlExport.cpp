@@ -1,0 +1,495 @@
+#include "html/HtmlExport.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <new>
+#include <set>
+
+#include "common/KrFile.h"
+#include "common/KrHeap.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShapeFormat.h"
+#include "html/HtmlElement.h"
+#include "image/KrDib.h"
+#include "image/PictureCache.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFontRecord.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpParaProps.h"
+#include "kwp/KwpTable.h"
+
+namespace {
+
+// Tables nest this deep at most in the output; deeper ones give their text.
+constexpr int32_t kMaxNesting = 32;
+
+void Ascii(std::u16string* out, const char* s) {
+  for (; *s != 0; ++s) out->push_back(static_cast<unsigned char>(*s));
+}
+
+void Number(std::u16string* out, int64_t v) { Ascii(out, std::to_string(v).c_str()); }
+
+// Points with up to two decimals ("10.5pt").
+void Points(std::u16string* out, int32_t twips) {
+  const int64_t hundredths = static_cast<int64_t>(twips) * 5;  // twips / 20 * 100
+  Number(out, hundredths / 100);
+  const int64_t rest = (hundredths < 0 ? -hundredths : hundredths) % 100;
+  if (rest != 0) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, ".%02d", static_cast<int>(rest));
+    if (buf[2] == '0') buf[2] = 0;
+    Ascii(out, buf);
+  }
+  Ascii(out, "pt");
+}
+
+void Colour(std::u16string* out, uint32_t bgr) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%02X%02X%02X", bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+  Ascii(out, buf);
+}
+
+void Escaped(std::u16string* out, uint16_t c) {
+  switch (c) {
+    case u'&': Ascii(out, "&amp;"); break;
+    case u'<': Ascii(out, "&lt;"); break;
+    case u'>': Ascii(out, "&gt;"); break;
+    case u'"': Ascii(out, "&quot;"); break;
+    case 0xA0: Ascii(out, "&nbsp;"); break;
+    default: out->push_back(static_cast<char16_t>(c)); break;
+  }
+}
+
+const char* PictureType(const std::string& bytes, const char** extension) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  if (n >= 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') return *extension = "png", "image/png";
+  if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return *extension = "jpg", "image/jpeg";
+  if (n >= 6 && std::memcmp(b, "GIF8", 4) == 0) return *extension = "gif", "image/gif";
+  if (n >= 2 && b[0] == 'B' && b[1] == 'M') return *extension = "bmp", "image/bmp";
+  *extension = "bin";
+  return "application/octet-stream";
+}
+
+class Writer {
+ public:
+  Writer(KwpDoc* doc, std::vector<HtmlExportPart>* parts) : m_doc(doc), m_parts(parts) {}
+
+  std::u16string out;
+  int32_t blocks = 0;
+
+  // Writes the lines from `first` on, each next one given by `next`.
+  template <typename Next>
+  void flow(KwpLine* first, Next next) {
+    for (KwpLine* l = first; l != nullptr; l = next(l)) {
+      const int32_t n = l->getCount();
+      for (int32_t i = 0; i < n; ++i) cell(l, *l->getAt(i));
+    }
+    closeParagraph(false);
+  }
+
+ private:
+  void openParagraph(const KwpLine* line) {
+    if (m_open) return;
+    m_afterTable = false;
+    m_open = true;
+    m_empty = true;
+    m_paraIndex = line->m_nParaIndex;
+    const KwpParaProps& pp = m_doc->m_paraProps.getAt(line->m_nParaIndex);
+    Ascii(&out, "\r\n<p style=\"margin:0");
+    if (pp.leftIndent != 0) Ascii(&out, ";margin-left:"), Points(&out, pp.leftIndent);
+    if (pp.rightIndent != 0) Ascii(&out, ";margin-right:"), Points(&out, pp.rightIndent);
+    if (pp.firstIndent != 0) Ascii(&out, ";text-indent:"), Points(&out, pp.firstIndent);
+    if (pp.spaceBefore > 0) Ascii(&out, ";margin-top:"), Points(&out, pp.spaceBefore);
+    if (pp.spaceAfter > 0) Ascii(&out, ";margin-bottom:"), Points(&out, pp.spaceAfter);
+    static const char* const kAlign[4] = {nullptr, "right", "center", "justify"};
+    const int32_t a = pp.align & 0x0F;
+    if (a > 0 && a < 4) Ascii(&out, ";text-align:"), Ascii(&out, kAlign[a]);
+    Ascii(&out, "\">");
+  }
+
+  void closeSpan() {
+    if (!m_spanOpen) return;
+    Ascii(&out, "</span>");
+    m_spanOpen = false;
+  }
+
+  void closeParagraph(bool always) {
+    if (!m_open) return;
+    closeSpan();
+    // An empty paragraph keeps its line.
+    if (m_empty && always) Ascii(&out, "&nbsp;");
+    Ascii(&out, "</p>");
+    m_open = false;
+    ++blocks;
+  }
+
+  void span(uint16_t props) {
+    if (m_spanOpen && props == m_spanProps) return;
+    closeSpan();
+    const KwpCharProps& cp = KwpChar::recordIn(&m_doc->m_charProps, props);
+    Ascii(&out, "<span style=\"");
+    const KwpFontRecord* font = m_doc->m_fonts.getAt(cp.latinFont);
+    if (font != nullptr && font->faceName[0] != 0) {
+      Ascii(&out, "font-family:'");
+      for (int i = 0; i < 32 && font->faceName[i] != 0; ++i) {
+        const uint16_t c = font->faceName[i];
+        if (c != '\'' && c != '"' && c != '<' && c != '>' && c != '&' && c >= 32) out.push_back(static_cast<char16_t>(c));
+      }
+      Ascii(&out, "';");
+    }
+    if (cp.size > 0) Ascii(&out, "font-size:"), Points(&out, cp.size), Ascii(&out, ";");
+    if ((cp.style & kKwpStyleBold) != 0) Ascii(&out, "font-weight:bold;");
+    if ((cp.style & kKwpStyleItalic) != 0) Ascii(&out, "font-style:italic;");
+    if ((cp.style & kKwpStyleUnderline) != 0) Ascii(&out, "text-decoration:underline;");
+    if ((cp.style & kKwpStyleStrike) != 0) Ascii(&out, "text-decoration:line-through;");
+    if ((cp.style & kKwpStyleSuperscript) != 0) Ascii(&out, "vertical-align:super;");
+    if ((cp.style & kKwpStyleSubscript) != 0) Ascii(&out, "vertical-align:sub;");
+    if (cp.textColour != 0 && cp.textColour != 0xFFFFFFFFu) Ascii(&out, "color:"), Colour(&out, cp.textColour), Ascii(&out, ";");
+    Ascii(&out, "\">");
+    m_spanOpen = true;
+    m_spanProps = props;
+  }
+
+  void cell(const KwpLine* line, const KwpChar& c) {
+    const uint8_t kind = c.getKind();
+    if (kind == kKwpCharObject) {
+      object(line, c);
+      return;
+    }
+    const bool text = kind == kKwpCharText || (kind == kKwpCharField && c.getFlags() == 196);
+    if (!text) return;
+    if (c.code == 10) {
+      // The mark of a table's own line.
+      if (!m_open && m_afterTable) {
+        m_afterTable = false;
+        return;
+      }
+      if (!m_open) openParagraph(line);
+      closeParagraph(true);
+      return;
+    }
+    openParagraph(line);
+    if (c.code == 11) {
+      closeSpan();
+      Ascii(&out, "<br>");
+      m_empty = false;
+      return;
+    }
+    if (c.code == 9) {
+      span(c.propIndex);
+      Ascii(&out, "&nbsp;&nbsp;&nbsp; ");
+      m_empty = false;
+      return;
+    }
+    if (c.code < 32 || c.code == 0xFFFE || c.code == 0xFFFF) return;
+    span(c.propIndex);
+    Escaped(&out, c.code);
+    m_empty = false;
+  }
+
+  void object(const KwpLine* line, const KwpChar& c) {
+    KwpFrame* f = m_doc->m_floatFrames.findById(c.code);
+    if (f == nullptr) return;
+    if (f->m_nType == kKwpFrameTable && f->table() != nullptr) {
+      // A table ends the paragraph around it; what follows opens another.
+      closeParagraph(false);
+      table(f->table());
+      m_afterTable = true;
+      return;
+    }
+    KrShapeFormat* format = f->shapeFormat();
+    const KrPictureFormat* pf = format != nullptr ? format->m_pPicture : nullptr;
+    const uint32_t id = pf != nullptr ? pf->m_nPictureId : 0;
+    if (id == 0) return;
+    const std::string name = pictureName(id);
+    if (name.empty()) return;
+    openParagraph(line);
+    closeSpan();
+    const int32_t w = std::max(1, (f->m_rect.right - f->m_rect.left + 7) / 15);
+    const int32_t h = std::max(1, (f->m_rect.bottom - f->m_rect.top + 7) / 15);
+    Ascii(&out, "<img width=\"");
+    Number(&out, w);
+    Ascii(&out, "\" height=\"");
+    Number(&out, h);
+    Ascii(&out, "\" src=\"cid:");
+    Ascii(&out, name.c_str());
+    Ascii(&out, "\" alt=\"\">");
+    m_empty = false;
+  }
+
+  // The part name of a picture, its bytes kept once; empty when it has no
+  // bytes to give.
+  std::string pictureName(uint32_t id) {
+    const auto it = m_names.find(id);
+    if (it != m_names.end()) return it->second;
+    std::string name;
+    PictureCacheEntry* entry = m_doc->m_pictures.find(id);
+    uint32_t size = 0;
+    const uint8_t* data = entry != nullptr && entry->m_pImage != nullptr ? entry->m_pImage->sourceData(&size, 1) : nullptr;
+    if (data != nullptr && size > 0 && m_parts != nullptr) {
+      HtmlExportPart part;
+      part.bytes.assign(reinterpret_cast<const char*>(data), size);
+      const char* extension = nullptr;
+      part.contentType = PictureType(part.bytes, &extension);
+      part.name = "image" + std::to_string(m_parts->size() + 1) + "." + extension;
+      name = part.name;
+      m_parts->push_back(std::move(part));
+    }
+    m_names[id] = name;
+    return name;
+  }
+
+  void table(KwpTable* t) {
+    if (m_depth >= kMaxNesting) return;
+    ++m_depth;
+    // Column and row edges of every cell, deduplicated in order: a cell
+    // spans the columns between its left and right edge.
+    std::set<int32_t> xs, ys;
+    for (KwpRow* r = t->getRowAt(0); r != nullptr; r = r->next()) {
+      for (int32_t i = 0; i < r->getCellCount(); ++i) {
+        KwpCell* c = r->getCellAt(i);
+        if (c == nullptr || c->m_pFrame == nullptr) continue;
+        xs.insert(c->getLeft());
+        xs.insert(c->getRight());
+        ys.insert(c->getTop());
+        ys.insert(c->getBottom());
+      }
+    }
+    const std::vector<int32_t> x(xs.begin(), xs.end()), y(ys.begin(), ys.end());
+    auto indexOf = [](const std::vector<int32_t>& v, int32_t e) {
+      return static_cast<int32_t>(std::lower_bound(v.begin(), v.end(), e) - v.begin());
+    };
+    Ascii(&out, "\r\n<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" style=\"border-collapse:collapse\">");
+    for (KwpRow* r = t->getRowAt(0); r != nullptr; r = r->next()) {
+      Ascii(&out, "\r\n<tr>");
+      for (int32_t i = 0; i < r->getCellCount(); ++i) {
+        KwpCell* c = r->getCellAt(i);
+        if (c == nullptr || c->m_pFrame == nullptr) continue;
+        const int32_t colspan = std::max(1, indexOf(x, c->getRight()) - indexOf(x, c->getLeft()));
+        const int32_t rowspan = std::max(1, indexOf(y, c->getBottom()) - indexOf(y, c->getTop()));
+        Ascii(&out, "<td width=\"");
+        Number(&out, std::max(1, (c->getRight() - c->getLeft() + 7) / 15));
+        Ascii(&out, "\"");
+        if (colspan > 1) Ascii(&out, " colspan=\""), Number(&out, colspan), Ascii(&out, "\"");
+        if (rowspan > 1) Ascii(&out, " rowspan=\""), Number(&out, rowspan), Ascii(&out, "\"");
+        Ascii(&out, " style=\"");
+        static const char* const kSides[4] = {"border-left:", "border-top:", "border-right:", "border-bottom:"};
+        for (int k = 0; k < 4; ++k) {
+          const KwpBorder& b = c->m_borders.m_sides[k];
+          Ascii(&out, kSides[k]);
+          if (b.width <= 0 || b.colour == kKwpNoColour) {
+            Ascii(&out, "none;");
+            continue;
+          }
+          Ascii(&out, b.compoundKind() == 2 ? "double " : b.dashKind() == 2 ? "dotted " : b.dashKind() >= 3 ? "dashed " : "solid ");
+          Points(&out, b.width);
+          Ascii(&out, " ");
+          Colour(&out, b.colour);
+          Ascii(&out, ";");
+        }
+        KrShapeFormat* fill = c->m_pFrame->shapeFormat();
+        if (fill != nullptr && fill->m_fill.m_nType == kFillSolid) {
+          Ascii(&out, "background:");
+          Colour(&out, fill->m_fill.m_crColor);
+          Ascii(&out, ";");
+        }
+        Ascii(&out, "\">");
+        KwpLinkedText* text = c->m_pFrame->linkedText();
+        if (text != nullptr) flow(text->first(), [text](KwpLine* l) { return text->nextInList(l); });
+        Ascii(&out, "</td>");
+      }
+      Ascii(&out, "</tr>");
+    }
+    Ascii(&out, "\r\n</table>");
+    ++blocks;
+    --m_depth;
+  }
+
+  KwpDoc* m_doc;
+  std::vector<HtmlExportPart>* m_parts;
+  std::map<uint32_t, std::string> m_names;
+  bool m_open = false, m_empty = true, m_spanOpen = false, m_afterTable = false;
+  uint16_t m_spanProps = 0;
+  int32_t m_paraIndex = 0;
+  int32_t m_depth = 0;
+};
+
+}  // namespace
+
+bool HtmlExporter::exportText(KwpDoc* doc, KwpLine* lines, bool wholePage, std::u16string* out,
+                              std::vector<HtmlExportPart>* parts) {
+  out->clear();
+  if (doc == nullptr) return false;
+  KwpLine* first = lines != nullptr ? lines : doc->getFirstBodyLine();
+  if (first == nullptr) return false;
+  Writer w(doc, parts);
+  w.flow(first, [](KwpLine* l) { return l->nextInFlow(); });
+  if (!wholePage) {
+    *out = std::move(w.out);
+    // The body content starts with its first tag.
+    if (out->size() >= 2 && (*out)[0] == u'\r' && (*out)[1] == u'\n') out->erase(0, 2);
+    return w.blocks > 0;
+  }
+  std::u16string& s = *out;
+  Ascii(&s,
+        "<html xmlns:v=\"urn:schemas-microsoft-com:vml\"\r\n"
+        "xmlns:k=\"urn:schemas-taveloexternel-com:office:html\"\r\n"
+        "xmlns:o=\"urn:schemas-microsoft-com:office:office\"\r\n"
+        "xmlns:w=\"urn:schemas-microsoft-com:office:word\">\r\n<head>\r\n"
+        "<meta http-equiv=Content-Type content=\"text/html;charset=utf-8\">\r\n"
+        "<meta name=Generator content=\"Gintrex KTextAx Unicode 1.0\">\r\n"
+        "<style>\r\nv\\:* {behavior:url(#default#VML);}\r\no\\:* {behavior:url(#default#VML);}\r\n"
+        "w\\:* {behavior:url(#default#VML);}\r\n</style>\r\n</head>\r\n<body");
+  if (doc->m_nBackgroundColour != 0xFFFFFFFFu && doc->m_nBackgroundColour != 0xFFFFFF) {
+    Ascii(&s, " bgcolor=\"");
+    Colour(&s, doc->m_nBackgroundColour);
+    Ascii(&s, "\"");
+  }
+  Ascii(&s, ">");
+  s += w.out;
+  Ascii(&s, "\r\n</body>\r\n</html>");
+  return true;
+}
+
+uint16_t* HtmlExporter::exportToBuffer(KwpDoc* doc, KwpLine* lines) {
+  std::u16string text;
+  try {
+    if (!exportText(doc, lines, false, &text, nullptr) || text.empty()) return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  const size_t bytes = (text.size() + 1) * sizeof(uint16_t);
+  if (bytes > 0x7FFFFFFF) return nullptr;
+  auto* buffer = static_cast<uint16_t*>(KrMalloc(static_cast<int32_t>(bytes)));
+  if (buffer == nullptr) return nullptr;
+  for (size_t i = 0; i < text.size(); ++i) buffer[i] = text[i];
+  buffer[text.size()] = 0;
+  return buffer;
+}
+
+std::string HtmlEncodeQuotedPrintable(const std::string& bytes) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  size_t column = 0;
+  auto put = [&](const char* s, size_t n) {
+    // Soft line breaks keep lines within 76 characters.
+    if (column + n > 75) {
+      out += "=\r\n";
+      column = 0;
+    }
+    out.append(s, n);
+    column += n;
+  };
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      // A line break stays one; blanks before it are encoded.
+      if (!out.empty() && column > 0 && (out.back() == ' ' || out.back() == '\t')) {
+        const char last = out.back();
+        out.pop_back();
+        const char enc[3] = {'=', kHex[last >> 4], kHex[last & 15]};
+        --column;
+        put(enc, 3);
+      }
+      out += "\r\n";
+      column = 0;
+      ++i;
+      continue;
+    }
+    if ((c >= 33 && c <= 126 && c != '=') || c == ' ' || c == '\t') {
+      const char ch = static_cast<char>(c);
+      put(&ch, 1);
+    } else {
+      const char enc[3] = {'=', kHex[c >> 4], kHex[c & 15]};
+      put(enc, 3);
+    }
+  }
+  return out;
+}
+
+std::string HtmlEncodeBase64(const std::string& bytes) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve(bytes.size() * 4 / 3 + bytes.size() / 57 * 2 + 8);
+  size_t column = 0;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const uint32_t a = static_cast<unsigned char>(bytes[i]);
+    const uint32_t b = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+    const uint32_t c = i + 2 < bytes.size() ? static_cast<unsigned char>(bytes[i + 2]) : 0;
+    const uint32_t v = a << 16 | b << 8 | c;
+    out += kAlphabet[v >> 18 & 63];
+    out += kAlphabet[v >> 12 & 63];
+    out += i + 1 < bytes.size() ? kAlphabet[v >> 6 & 63] : '=';
+    out += i + 2 < bytes.size() ? kAlphabet[v & 63] : '=';
+    column += 4;
+    if (column >= 76) {
+      out += "\r\n";
+      column = 0;
+    }
+  }
+  if (column > 0) out += "\r\n";
+  return out;
+}
+
+std::string HtmlExporter::mhtBytes(const std::string& pageUtf8, const std::vector<HtmlExportPart>& parts) {
+  // A boundary that no quoted-printable or base64 line can hold ("_" and
+  // "=" at its start never begin an encoded line this way).
+  const std::string boundary = "----=_NextPart_KTX_0001";
+  std::string s;
+  s += "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"" + boundary +
+       "\"; type=\"text/html\"\r\n\r\nThis is a multi-part message in MIME format.\r\n\r\n";
+  s += "--" + boundary + "\r\nContent-Type: text/html; charset=\"utf-8\"\r\n"
+       "Content-Transfer-Encoding: quoted-printable\r\nContent-Location: page.htm\r\n\r\n";
+  s += HtmlEncodeQuotedPrintable(pageUtf8);
+  s += "\r\n";
+  for (const HtmlExportPart& p : parts) {
+    s += "\r\n--" + boundary + "\r\nContent-Type: " + p.contentType +
+         "\r\nContent-Transfer-Encoding: base64\r\nContent-ID: <" + p.name + ">\r\nContent-Location: " + p.name +
+         "\r\n\r\n";
+    s += HtmlEncodeBase64(p.bytes);
+  }
+  s += "\r\n--" + boundary + "--\r\n";
+  return s;
+}
+
+int32_t HtmlExporter::exportToTempFile(const char* path, KwpDoc* doc, KwpLine* lines) {
+  if (path == nullptr || *path == 0 || doc == nullptr) return 0;
+  std::string bytes;
+  try {
+    std::u16string page;
+    std::vector<HtmlExportPart> parts;
+    if (!exportText(doc, lines, true, &page, &parts)) return 0;
+    bytes = mhtBytes(HtmlToUtf8(page), parts);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  // Written beside the target under a name of its own, then renamed over it.
+  const std::string target(path);
+  const std::string temporary = target + ".~" + std::to_string(static_cast<long>(getpid())) + ".tmp";
+  KrFile* file = KrFileOpen(temporary.c_str(), "wb", 0, 0, 0);
+  if (file == nullptr) return 0;
+  bool ok = true;
+  for (size_t at = 0; at < bytes.size() && ok;) {
+    const int32_t n = static_cast<int32_t>(std::min<size_t>(bytes.size() - at, 1 << 20));
+    ok = KrFileWrite(file, bytes.data() + at, n) == n;
+    at += static_cast<size_t>(n);
+  }
+  ok = KrFileClose(file) == 0 && ok;
+  if (ok) ok = std::rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    std::remove(temporary.c_str());
+    return 0;
+  }
+  return 1;
+}

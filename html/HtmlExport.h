@@ -1,0 +1,47 @@
+// HtmlExporter: the open word-processor document as HTML. Paragraphs become
+// p elements with their alignment, indents and spacing, runs span elements
+// with inline CSS, tables table elements whose spans come from the cells'
+// edges, pictures img elements naming "cid:" parts.
+//
+// Two forms: the memory form (copy as HTML) gives the body content alone as
+// UTF-16 without a byte-order mark; the file form writes a web archive
+// (multipart/related: the page as UTF-8 in quoted-printable, each picture a
+// base64 part whose Content-ID and Content-Location are the page's "cid:"
+// reference). The archive is written under a temporary name in the target's
+// folder and renamed over the target, so a failed save leaves no half file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class KwpDoc;
+class KwpLine;
+
+struct HtmlExportPart {
+  std::string name;         // the Content-ID and Content-Location ("image1.png")
+  std::string contentType;  // "image/png", ...
+  std::string bytes;
+};
+
+class HtmlExporter {
+ public:
+  // The document's body (from `lines`, or from its first body line when
+  // null) as HTML: the whole page with head and body, or only the body's
+  // content. Pictures go to `parts` when given. False when there is no
+  // line to start from.
+  static bool exportText(KwpDoc* doc, KwpLine* lines, bool wholePage, std::u16string* out,
+                         std::vector<HtmlExportPart>* parts);
+  // The memory form: a new zero-terminated UTF-16 buffer (engine heap,
+  // the caller's) of the body content, or null.
+  static uint16_t* exportToBuffer(KwpDoc* doc, KwpLine* lines);
+  // The file form: the document as a web archive at `path`. 1 when the
+  // whole file was written, else 0 (and no file is left).
+  static int32_t exportToTempFile(const char* path, KwpDoc* doc, KwpLine* lines);
+  // The archive's bytes for a page and its parts.
+  static std::string mhtBytes(const std::string& pageUtf8, const std::vector<HtmlExportPart>& parts);
+};
+
+// Transfer encodings of the archive writer.
+std::string HtmlEncodeQuotedPrintable(const std::string& bytes);
+std::string HtmlEncodeBase64(const std::string& bytes);

@@ -1,0 +1,265 @@
+// Writing documents as HTML: the body content of copy-as-HTML, the web
+// archive of a save, its transfer encodings, failed saves, and the round
+// trip of corpus documents through a saved archive.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "common/KrHeap.h"
+#include "html/HtmlElement.h"
+#include "html/HtmlExport.h"
+#include "html/HtmlMht.h"
+#include "html/HtmlSource.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpTable.h"
+#include "platform/KrIcuConverters.h"
+#include "tests/KrCorpusFiles.h"
+
+namespace {
+
+// What a round trip keeps: the body text, the cells' texts and the shown
+// pictures, blanks collapsed.
+struct Content {
+  std::string text, cells;
+  int32_t pictures = 0;
+};
+
+void Normalized(std::string* s, uint16_t code, bool* blank) {
+  const bool space = code == 32 || code == 9 || code == 10 || code == 11 || code == 0xA0;
+  if (space) {
+    *blank = true;
+    return;
+  }
+  if (*blank && !s->empty()) s->push_back(' ');
+  *blank = false;
+  if (code < 0x80) {
+    s->push_back(static_cast<char>(code));
+  } else {
+    s->append("\\u" + std::to_string(code) + ";");
+  }
+}
+
+bool IsText(const KwpChar* c) {
+  return c->getKind() == kKwpCharText || (c->getKind() == kKwpCharField && c->getFlags() == 196);
+}
+
+Content ContentOf(KwpDoc* doc) {
+  Content out;
+  bool blank = false;
+  for (KwpLine* l = doc->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (IsText(l->getAt(i))) Normalized(&out.text, l->getAt(i)->code, &blank);
+    }
+  }
+  for (KwpFrame* f = doc->m_floatFrames.first(); f != nullptr; f = doc->m_floatFrames.next(f)) {
+    if (f->m_nType == kKwpFramePicture && (f->m_nFlags1 & 0x80) != 0) ++out.pictures;
+    if (f->m_nType != kKwpFrameTable || f->table() == nullptr) continue;
+    for (KwpRow* r = f->table()->getRowAt(0); r != nullptr; r = r->next()) {
+      for (int32_t i = 0; i < r->getCellCount(); ++i) {
+        KwpCell* c = r->getCellAt(i);
+        KwpLinkedText* text = c != nullptr && c->m_pFrame != nullptr ? c->m_pFrame->linkedText() : nullptr;
+        std::string cell;
+        bool b = false;
+        for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
+          for (int32_t k = 0; k < l->getCount(); ++k) {
+            if (IsText(l->getAt(k))) Normalized(&cell, l->getAt(k)->code, &b);
+          }
+        }
+        if (!cell.empty()) out.cells += cell + "|";
+      }
+    }
+  }
+  return out;
+}
+
+// Whether Python's strict parser finds every element of the page closed.
+// -1 when there is no Python to ask.
+int32_t UnclosedElements(const std::string& htmlPath) {
+  const std::string script =
+      "import sys\n"
+      "from html.parser import HTMLParser\n"
+      "VOID={'br','img','meta','hr','input','link','col','area','base','param','source','wbr'}\n"
+      "class P(HTMLParser):\n"
+      "  def __init__(s):\n"
+      "    super().__init__(); s.stack=[]; s.bad=0\n"
+      "  def handle_starttag(s,t,a):\n"
+      "    if t not in VOID: s.stack.append(t)\n"
+      "  def handle_endtag(s,t):\n"
+      "    if t in VOID: return\n"
+      "    if not s.stack or s.stack[-1]!=t: s.bad+=1; return\n"
+      "    s.stack.pop()\n"
+      "p=P(); p.feed(open(sys.argv[1],encoding='utf-8').read()); p.close()\n"
+      "print(p.bad+len(p.stack))\n";
+  const std::string scriptPath = htmlPath + ".py";
+  std::ofstream(scriptPath) << script;
+  const std::string command = "python3 '" + scriptPath + "' '" + htmlPath + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  int32_t result = -1;
+  if (pipe != nullptr) {
+    char buf[32] = {0};
+    if (std::fgets(buf, sizeof buf, pipe) != nullptr) result = std::atoi(buf);
+    if (pclose(pipe) != 0) result = -1;
+  }
+  std::remove(scriptPath.c_str());
+  return result;
+}
+
+}  // namespace
+
+class HtmlExportTest : public KwpDocTestBase {
+ protected:
+  void SetUp() override {
+    KwpDocTestBase::SetUp();
+    HtmlInstallReader();
+    loadUCNVlib();
+    context()->m_status.nStatus = 1;
+    m_dir = testing::TempDir() + "html_export_" + std::to_string(getpid()) + "/";
+    mkdir(m_dir.c_str(), 0700);
+  }
+  void TearDown() override {
+    for (const std::string& f : m_files) std::remove(f.c_str());
+    rmdir(m_dir.c_str());
+    KwpDocTestBase::TearDown();
+  }
+
+  std::string path(const std::string& name) {
+    m_files.push_back(m_dir + name);
+    return m_dir + name;
+  }
+  std::string write(const std::string& name, const std::string& bytes) {
+    const std::string p = path(name);
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+  }
+
+  static int32_t openAll(KwpDoc* d, const std::string& file) {
+    if (d->openFile(nullptr, file.c_str(), 7, 1) != 1) return 0;
+    for (int32_t guard = 0, next = 1; !d->isLoaded() && guard < 10000; ++guard) {
+      if (d->continueLoading(++next) != 1) return 0;
+    }
+    return d->isLoaded() ? 1 : 0;
+  }
+
+  // The folder's entries other than "." and "..".
+  int32_t filesIn(const std::string& folder) {
+    int32_t n = 0;
+    const std::string command = "ls -A '" + folder + "' 2>/dev/null | wc -l";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe != nullptr) {
+      char buf[32] = {0};
+      if (std::fgets(buf, sizeof buf, pipe) != nullptr) n = std::atoi(buf);
+      pclose(pipe);
+    }
+    return n;
+  }
+
+  std::string m_dir;
+  std::vector<std::string> m_files;
+};
+
+TEST_F(HtmlExportTest, CopyAsHtmlGivesTheBodyContentAsUtf16) {
+  const std::string page =
+      "<html><body><p>one &amp; <b>two</b></p>"
+      "<table border=1><tr><td colspan=2>wide</td></tr><tr><td>a</td><td>b</td></tr></table>"
+      "<p>three</p></body></html>";
+  ASSERT_EQ(openAll(doc(), write("c.htm", page)), 1);
+  uint16_t* buffer = HtmlExporter::exportToBuffer(doc(), nullptr);
+  ASSERT_NE(buffer, nullptr);
+  std::u16string text;
+  for (const uint16_t* p = buffer; *p != 0; ++p) text.push_back(static_cast<char16_t>(*p));
+  KrFree(buffer);
+  // No byte-order mark, no line break first, no page around the content.
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text[0], u'<');
+  EXPECT_EQ(text.find(u"<html"), std::u16string::npos);
+  EXPECT_EQ(text.find(u"<body"), std::u16string::npos);
+  EXPECT_NE(text.find(u"one &amp; "), std::u16string::npos);
+  EXPECT_NE(text.find(u"font-weight:bold;\">two</span>"), std::u16string::npos);
+  EXPECT_NE(text.find(u"colspan=\"2\""), std::u16string::npos);
+  EXPECT_LT(text.find(u"one"), text.find(u"<table"));
+  EXPECT_LT(text.find(u"</table>"), text.find(u"three"));
+}
+
+TEST_F(HtmlExportTest, TransferEncodingsReadBack) {
+  std::string bytes;
+  for (int i = 0; i < 600; ++i) bytes.push_back(static_cast<char>(i * 7 + 3));
+  bytes += "line with = and trailing blank \r\nnext";
+  EXPECT_EQ(HtmlDecodeBase64(HtmlEncodeBase64(bytes)), bytes);
+  const std::string qp = HtmlEncodeQuotedPrintable(bytes);
+  EXPECT_EQ(HtmlDecodeQuotedPrintable(qp), bytes);
+  // Lines stay within 76 characters.
+  size_t column = 0;
+  for (char c : qp) {
+    column = c == '\n' ? 0 : column + 1;
+    EXPECT_LE(column, 77u);
+  }
+}
+
+TEST_F(HtmlExportTest, AFailedSaveAnswersZeroAndLeavesNoFile) {
+  ASSERT_EQ(openAll(doc(), write("f.htm", "<p>text</p>")), 1);
+  const int32_t before = filesIn(m_dir);
+  // A folder that does not exist, and a target that is a folder.
+  EXPECT_EQ(HtmlExporter::exportToTempFile((m_dir + "missing/out.mht").c_str(), doc(), nullptr), 0);
+  const std::string folder = m_dir + "folder.mht";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  EXPECT_EQ(HtmlExporter::exportToTempFile(folder.c_str(), doc(), nullptr), 0);
+  rmdir(folder.c_str());
+  EXPECT_EQ(filesIn(m_dir), before);
+  EXPECT_EQ(HtmlExporter::exportToTempFile(nullptr, doc(), nullptr), 0);
+  EXPECT_EQ(HtmlExporter::exportToTempFile("x.mht", nullptr, nullptr), 0);
+}
+
+TEST_F(HtmlExportTest, SavedArchivesReopenWithTheSameTextTablesAndPictures) {
+  const char* const cases[] = {
+      "html/pt-Test-02.html", "html/pt-Test-03.html", "html/pt-ResumeTemplate.html", "html/pt-TaskPlanTemplate.html",
+      "html/pt-5DayTourPlanTemplate.html", "html/pt-PU001-Test001.mht", "html/pt-Hebrew-01.html",
+      "html/tika-testMHTMLFirefox.mhtml",
+  };
+  int32_t tried = 0;
+  for (const char* name : cases) {
+    const std::string source = KrCorpusDir() + "/" + name;
+    if (access(source.c_str(), R_OK) != 0) continue;
+    ++tried;
+    SCOPED_TRACE(name);
+    KwpDoc* first = new KwpDoc();
+    ASSERT_EQ(openAll(first, source), 1);
+    const Content original = ContentOf(first);
+    const std::string target = path("round.mht");
+    ASSERT_EQ(HtmlExporter::exportToTempFile(target.c_str(), first, nullptr), 1);
+    // The page parses with every element closed.
+    std::u16string page;
+    std::vector<HtmlExportPart> parts;
+    ASSERT_TRUE(HtmlExporter::exportText(first, nullptr, true, &page, &parts));
+    const std::string htmlPath = write("round.html", HtmlToUtf8(page));
+    const int32_t unclosed = UnclosedElements(htmlPath);
+    if (unclosed >= 0) {
+      EXPECT_EQ(unclosed, 0);
+    }
+    delete first;
+
+    KwpDoc* again = new KwpDoc();
+    ASSERT_EQ(openAll(again, target), 1);
+    const Content back = ContentOf(again);
+    delete again;
+    EXPECT_EQ(back.text, original.text);
+    EXPECT_EQ(back.cells, original.cells);
+    EXPECT_EQ(back.pictures, original.pictures);
+    // The archive is the only file the save made.
+    EXPECT_EQ(filesIn(m_dir), 2);
+    std::remove(target.c_str());
+    std::remove(htmlPath.c_str());
+  }
+  if (tried == 0) GTEST_SKIP() << "corpus not found";
+}
