@@ -154,6 +154,8 @@ class Writer {
     if ((cp.style & kKwpStyleStrike) != 0) Ascii(&out, "text-decoration:line-through;");
     if ((cp.style & kKwpStyleSuperscript) != 0) Ascii(&out, "vertical-align:super;");
     if ((cp.style & kKwpStyleSubscript) != 0) Ascii(&out, "vertical-align:sub;");
+    if ((cp.extFlags & kKwpExtAllCaps) != 0) Ascii(&out, "text-transform:uppercase;");
+    if ((cp.extFlags & kKwpExtSmallCaps) != 0) Ascii(&out, "font-variant:small-caps;");
     if (cp.textColour != 0 && cp.textColour != 0xFFFFFFFFu) Ascii(&out, "color:"), Colour(&out, cp.textColour), Ascii(&out, ";");
     Ascii(&out, "\">");
     m_spanOpen = true;

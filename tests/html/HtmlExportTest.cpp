@@ -17,6 +17,8 @@
 #include "html/HtmlMht.h"
 #include "html/HtmlSource.h"
 #include "kwp/KwpChar.h"
+#include "officex/docx/DocxLoader.h"
+#include "word/DocFilter.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpFrame.h"
@@ -123,6 +125,8 @@ class HtmlExportTest : public KwpDocTestBase {
   void SetUp() override {
     KwpDocTestBase::SetUp();
     HtmlInstallReader();
+    DocxInstallReader();
+    DocInstallReader();
     loadUCNVlib();
     context()->m_status.nStatus = 1;
     m_dir = testing::TempDir() + "html_export_" + std::to_string(getpid()) + "/";
@@ -222,13 +226,23 @@ TEST_F(HtmlExportTest, AFailedSaveAnswersZeroAndLeavesNoFile) {
 }
 
 TEST_F(HtmlExportTest, SavedArchivesReopenWithTheSameTextTablesAndPictures) {
-  const char* const cases[] = {
-      "html/pt-Test-02.html", "html/pt-Test-03.html", "html/pt-ResumeTemplate.html", "html/pt-TaskPlanTemplate.html",
-      "html/pt-5DayTourPlanTemplate.html", "html/pt-PU001-Test001.mht", "html/pt-Hebrew-01.html",
-      "html/tika-testMHTMLFirefox.mhtml",
+  // Each with whether it shows tables and pictures, so that a trip that
+  // loses both cannot pass.
+  const struct {
+    const char* name;
+    bool tables, pictures;
+  } cases[] = {
+      {"html/pt-Test-02.html", true, false},          {"html/pt-Test-03.html", true, false},
+      {"html/pt-ResumeTemplate.html", true, false},   {"html/pt-TaskPlanTemplate.html", true, false},
+      {"html/pt-5DayTourPlanTemplate.html", true, false}, {"html/pt-PU001-Test001.mht", false, true},
+      {"html/pt-Hebrew-01.html", false, false},       {"html/tika-testMHTMLFirefox.mhtml", false, false},
+      {"docx/HC029-Table-Merged-Cells.docx", true, false}, {"docx/TestTableColumns.docx", false, false},
+      {"docx/WithGIF.docx", false, true},             {"docx/shp-inline-shape-access.docx", false, true},
+      {"doc/PngPicture.doc", false, false},            {"doc/Bug47958.doc", true, false},
   };
   int32_t tried = 0;
-  for (const char* name : cases) {
+  for (const auto& c : cases) {
+    const char* name = c.name;
     const std::string source = KrCorpusDir() + "/" + name;
     if (access(source.c_str(), R_OK) != 0) continue;
     ++tried;
@@ -236,6 +250,8 @@ TEST_F(HtmlExportTest, SavedArchivesReopenWithTheSameTextTablesAndPictures) {
     KwpDoc* first = new KwpDoc();
     ASSERT_EQ(openAll(first, source), 1);
     const Content original = ContentOf(first);
+    if (c.tables) EXPECT_FALSE(original.cells.empty());
+    if (c.pictures) EXPECT_GT(original.pictures, 0);
     const std::string target = path("round.mht");
     ASSERT_EQ(HtmlExporter::exportToTempFile(target.c_str(), first, nullptr), 1);
     // The page parses with every element closed.
