@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/KrEngineContext.h"
+#include "html/HtmlImport.h"
 #include "html/HtmlSource.h"
 #include "html/HtmlTable.h"
 #include "kwp/KwpChar.h"
@@ -308,4 +309,40 @@ TEST_F(HtmlTableTest, WebArchivePicturesComeFromTheirParts) {
   const std::vector<KwpFrame*> pictures = frames(kKwpFramePicture);
   ASSERT_EQ(pictures.size(), 3u);
   for (KwpFrame* f : pictures) EXPECT_NE(f->m_nFlags1 & 0x80, 0);
+}
+
+TEST_F(HtmlTableTest, HostileTablesEndWithinTheirCaps) {
+  std::string deep = "<html><body>";
+  for (int i = 0; i < 1000; ++i) deep += "<table><tr><td>";
+  deep += "core";
+  std::string frames = "<html><body>";
+  for (int i = 0; i < 1000; ++i) frames += "<iframe src='f.htm'>";
+  frames += "inside";
+  const struct {
+    const char* name;
+    std::string page;
+    int32_t tables;
+  } cases[] = {
+      {"colspan of 2^31-1", "<table><tr><td colspan=2147483647>a</td><td>b</td></tr></table>", 1},
+      {"rowspan of 2^31-1", "<table><tr><td rowspan=2147483647>a</td></tr><tr><td>b</td></tr></table>", 1},
+      {"a table without cells", "<table><tr></tr><caption>cap</caption></table><p>after</p>", 0},
+      {"1,000 nested tables", deep, HtmlConverter::kMaxTableDepth},
+      {"1,000 nested iframes", frames, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpDoc* d = new KwpDoc();
+    const std::string file = write("hostile.htm", c.page);
+    ASSERT_EQ(d->openFile(nullptr, file.c_str(), 7, 1), 1);
+    for (int32_t guard = 0, next = 1; !d->isLoaded() && guard < 10000; ++guard) {
+      if (d->continueLoading(++next) != 1) break;
+    }
+    EXPECT_TRUE(d->isLoaded());
+    int32_t tables = 0;
+    for (KwpFrame* f = d->m_floatFrames.first(); f != nullptr; f = d->m_floatFrames.next(f)) {
+      if (f->m_nType == kKwpFrameTable) ++tables;
+    }
+    EXPECT_EQ(tables, c.tables);
+    delete d;
+  }
 }
