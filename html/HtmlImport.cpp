@@ -9,6 +9,7 @@
 #include "common/KrString.h"
 #include "html/HtmlCss.h"
 #include "html/HtmlElement.h"
+#include "html/HtmlSource.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpField.h"
 #include "kwp/KwpFrame.h"
@@ -201,7 +202,7 @@ bool HtmlConverter::convert(const HtmlElement* root, size_t budget) {
   m_lastStyle = nullptr;
   while (!m_stack.empty() && budget > 0 && !m_failed) {
     Frame& f = m_stack.back();
-    const auto& children = f.element->children();
+    const auto& children = (f.content != nullptr ? f.content : f.element)->children();
     if (f.next < children.size()) {
       const HtmlElement* c = children[f.next++];
       --budget;
@@ -227,6 +228,13 @@ void HtmlConverter::enter(const HtmlElement* e) {
   if (style == nullptr) return;
   const HtmlStyle& s = *style;
   const int16_t tag = e->tag();
+  if ((tag == kHtmlTagIframe || tag == kHtmlTagFrameset || tag == kHtmlTagFrame) && s.display != kCssDisplayNone &&
+      !s.hidden) {
+    Frame f;
+    f.element = e;
+    if (beginFrame(e, &f)) m_stack.push_back(f);
+    return;
+  }
   if ((e->flags() & kHtmlTagHidden) != 0 || s.display == kCssDisplayNone) return;
   if (tag == kHtmlTagStyle || tag == kHtmlTagScript) return;
   switch (tag) {
@@ -279,8 +287,10 @@ void HtmlConverter::enter(const HtmlElement* e) {
 
 void HtmlConverter::leave(const Frame& f) {
   if (f.element->style == nullptr) return;  // the document element
+  if (f.page) leavePage(f);
   if (f.table) {
     endTable();
+    if (f.cell) endCell();
   } else if (f.cell) {
     endCell();
   } else if (f.row) {

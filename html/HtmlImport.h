@@ -17,6 +17,7 @@
 
 class HtmlElement;
 class HtmlMhtArchive;
+class HtmlParseDriver;
 struct HtmlStyle;
 class KwpDoc;
 class KwpFrame;
@@ -39,10 +40,15 @@ class HtmlConverter {
   HtmlConverter& operator=(const HtmlConverter&) = delete;
   // Where pictures come from: the page's folder (with its "/", empty for
   // the current folder) and the web archive's parts (may be null).
-  void setResources(const std::string& folder, const HtmlMhtArchive* archive) {
+  void setResources(const std::string& folder, const HtmlMhtArchive* archive, const std::string& path) {
     m_folder = folder;
     m_archive = archive;
+    m_pagePath = path;
   }
+  // Pages of frames and iframes nest this deep at most, and this many load
+  // in all; each loads once.
+  static constexpr int32_t kMaxPageNesting = 8;
+  static constexpr int32_t kMaxNestedPages = 256;
   // Converts the tree under `root` portion by portion: each call visits up to
   // `budget` nodes and resumes where the last one stopped. False when the
   // document could not take them (no body frame, or memory ran out).
@@ -73,6 +79,12 @@ class HtmlConverter {
     bool link = false;
     bool table = false, row = false, cell = false;
     const HtmlStyle* outerBlock = nullptr;
+    // A frame's page: its children are walked instead of the element's,
+    // with the page's folder for its references.
+    const HtmlElement* content = nullptr;
+    bool page = false;
+    std::string folder;
+    const HtmlMhtArchive* archive = nullptr;
   };
   // The paragraph context a table cell starts afresh and gives back.
   struct Context {
@@ -88,6 +100,7 @@ class HtmlConverter {
     const HtmlElement* element = nullptr;
     std::vector<KwpLine*> lines;  // owned until the table is built
     Context saved;
+    int32_t width = 0, height = 0;  // frames: pixels (negative width: percent); 0 from the element
   };
   struct TableRow {
     const HtmlElement* element = nullptr;
@@ -99,6 +112,13 @@ class HtmlConverter {
     std::vector<std::unique_ptr<TableCell>> cells;  // in page order
     TableCell* open = nullptr;                      // the cell being filled
     int32_t available = 0;
+    // Frame sets and iframes: the table's width (pixels, negative percent),
+    // a grey line round its cells, and the slots of a frame set.
+    int32_t width = 0;
+    bool frameLines = false;
+    bool frameset = false, byColumns = false;
+    std::vector<int32_t> slots;  // pixels, negative percent, 0 a share of the rest
+    size_t nextSlot = 0;
     ~TableBuild();
   };
   void enter(const HtmlElement* e);
@@ -129,6 +149,11 @@ class HtmlConverter {
   void flowTable(TableBuild* t);
   void measureCell(const std::vector<KwpLine*>& lines, int32_t* minWidth, int32_t* maxWidth);
   int32_t estimateHeight(const std::vector<KwpLine*>& lines, int32_t width);
+  // Frames (HtmlImportFrame.cpp): a frame set becomes a table of its
+  // frames, an iframe a table of one cell, each cell holding its page.
+  bool beginFrame(const HtmlElement* e, Frame* f);
+  void enterPage(const HtmlElement* e, const std::string& src, Frame* f);
+  void leavePage(const Frame& f);
   // Pictures (HtmlImportPicture.cpp).
   void picture(const HtmlElement* e, const HtmlStyle& s);
   uint32_t loadPicture(const std::string& reference);
@@ -145,6 +170,9 @@ class HtmlConverter {
   // Widths of the frames made here, by id (measuring cells).
   std::map<int32_t, int32_t> m_frameWidths, m_frameHeights;
   std::map<std::string, uint32_t> m_pictureIds;
+  std::string m_pagePath;
+  std::map<std::string, std::unique_ptr<HtmlParseDriver>> m_pages;  // by path, each loaded once
+  std::vector<std::string> m_loading;  // the pages being converted, outermost first
   bool m_failed = false;
   // The paragraph being built.
   bool m_inPara = false;

@@ -275,7 +275,7 @@ bool HtmlConverter::buildTable(TableBuild* t) {
   const int32_t inset = std::max(15, std::min((padding + spacing) * 15, 1500));
   uint32_t borderColour = 0;
   if (!Colour(te, "bordercolor", &borderColour) && !Colour(te, "bordercolordark", &borderColour)) borderColour = 0;
-  const int32_t tableWidth = WidthOf(te);
+  const int32_t tableWidth = t->width != 0 ? t->width : WidthOf(te);
 
   // ---- widths ----
   const std::vector<HtmlTableBox>& boxes = grid.boxes();
@@ -291,7 +291,7 @@ bool HtmlConverter::buildTable(TableBuild* t) {
       if (cell->element->attribute("nowrap") != nullptr) in.minWidth = in.maxWidth;
       in.minWidth += 2 * inset + 5;
       in.maxWidth += 2 * inset + 5;
-      in.width = WidthOf(cell->element);
+      in.width = cell->width != 0 ? cell->width : WidthOf(cell->element);
     }
     inputs.push_back(in);
   }
@@ -314,7 +314,8 @@ bool HtmlConverter::buildTable(TableBuild* t) {
       const TableCell* cell = placed[static_cast<size_t>(b.cell)];
       const int32_t w = right(b.column + b.colspan - 1) - left(b.column) - 2 * inset;
       h = std::max<int64_t>(h, estimateHeight(cell->lines, w) + 2 * inset);
-      h = std::max<int64_t>(h, static_cast<int64_t>(Pixels(cell->element, "height", 0)) * 15);
+      const int32_t own = cell->height > 0 ? cell->height : Pixels(cell->element, "height", 0);
+      h = std::max<int64_t>(h, static_cast<int64_t>(own) * 15);
     }
     boxHeight[i] = static_cast<int32_t>(std::min<int64_t>(h, 0x3FFFFFF));
     if (b.rowspan == 1 && (b.cell >= 0 || rowHeight[static_cast<size_t>(b.row)] == 0)) {
@@ -450,6 +451,8 @@ bool HtmlConverter::buildTable(TableBuild* t) {
         const HtmlCssBorder* css = cs != nullptr ? &cs->borders[k] : nullptr;
         if (css != nullptr && css->set) {
           if (!css->none) side.set(css->colour, css->type, css->width);
+        } else if (t->frameLines) {
+          side.set(0x808080, 0x0101, 30);
         } else if (border > 0) {
           // The cells' lines are a pixel wide; the table's own border is
           // the outer sides'.

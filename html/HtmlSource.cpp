@@ -56,6 +56,7 @@ HtmlElement* HtmlParseDriver::parseFile(KwpDoc* doc, const char* path) {
   // A bare name is in the current folder.
   const size_t slash = p.rfind('/');
   m_folder = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+  m_path = p;
   std::string bytes;
   if (!HtmlReadFile(p, &bytes, kMaxPageBytes)) {
     KrSetErrorCode(-4);
@@ -138,7 +139,7 @@ bool HtmlImport::import(KwpObject* loader, KwpDoc* doc) {
   try {
     if (!driver->m_converter) {
       driver->m_converter = std::make_unique<HtmlConverter>(doc);
-      driver->m_converter->setResources(driver->folder(), &driver->archive());
+      driver->m_converter->setResources(driver->folder(), &driver->archive(), driver->path());
       // The page colour of the body; white is the page's own.
       const HtmlElement* body = FindBody(root);
       uint32_t colour = 0;

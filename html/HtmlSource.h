@@ -36,6 +36,7 @@ class HtmlParseDriver : public KwpObject {
 
   HtmlElement* root() const { return m_root.get(); }
   const std::string& folder() const { return m_folder; }
+  const std::string& path() const { return m_path; }
   const HtmlMhtArchive& archive() const { return m_archive; }
   // Import state, kept between the portions.
   std::unique_ptr<HtmlConverter> m_converter;
@@ -43,6 +44,7 @@ class HtmlParseDriver : public KwpObject {
  private:
   std::unique_ptr<HtmlElement> m_root;
   std::string m_folder;  // of the page, with its "/"; empty for the current folder
+  std::string m_path;
   HtmlMhtArchive m_archive;
 };
 

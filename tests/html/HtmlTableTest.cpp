@@ -327,7 +327,7 @@ TEST_F(HtmlTableTest, HostileTablesEndWithinTheirCaps) {
       {"rowspan of 2^31-1", "<table><tr><td rowspan=2147483647>a</td></tr><tr><td>b</td></tr></table>", 1},
       {"a table without cells", "<table><tr></tr><caption>cap</caption></table><p>after</p>", 0},
       {"1,000 nested tables", deep, HtmlConverter::kMaxTableDepth},
-      {"1,000 nested iframes", frames, 0},
+      {"1,000 nested iframes: the first shows an empty box", frames, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -345,4 +345,46 @@ TEST_F(HtmlTableTest, HostileTablesEndWithinTheirCaps) {
     EXPECT_EQ(tables, c.tables);
     delete d;
   }
+}
+
+TEST_F(HtmlTableTest, FramesAndIframesShowTheirPagesOnce) {
+  // a.htm: two columns, b.htm and c.htm; c.htm includes b.htm and a.htm
+  // again, and b.htm an iframe of c.htm.
+  write("b.htm", "<html><body><p>page b</p><iframe src='c.htm' width=60 height=50></iframe></body></html>");
+  write("c.htm", "<html><body><p>page c</p><iframe src='a.htm' width=20 height=20>no frames</iframe></body></html>");
+  const std::string a = write("a.htm",
+                              "<html><frameset cols='100,*'><frame src='b.htm'><frame src='c.htm'>"
+                              "<noframes>old browsers</noframes></frameset></html>");
+  ASSERT_EQ(openAll(a), 1);
+  std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_FALSE(tables.empty());
+  KwpTable* set = tables.back()->table();
+  ASSERT_EQ(set->getRowCount(), 1);
+  KwpRow* row = set->getRowAt(0);
+  ASSERT_EQ(row->getCellCount(), 2);
+  // The first slot is 100 pixels wide; the star takes the rest of the page.
+  KwpCell* left = row->getCellAt(0);
+  KwpCell* right = row->getCellAt(1);
+  EXPECT_EQ(left->getRight() - left->getLeft(), 1500);
+  EXPECT_GT(right->getRight() - right->getLeft(), 6000);
+  EXPECT_EQ(left->m_borders.left().colour, 0x808080u);
+  // b shows c inside its iframe, and c's iframe of a stays empty: each
+  // page shows within its own nesting once, and nothing of the frame set's
+  // fallback text appears.
+  EXPECT_EQ(cellText(left), "page b/<obj>/");
+  EXPECT_EQ(cellText(right), "page c/<obj>/");
+  int32_t pageC = 0;
+  std::string all;
+  for (KwpFrame* f : tables) {
+    for (KwpRow* r = f->table()->getRowAt(0); r != nullptr; r = r->next()) {
+      for (int32_t i = 0; i < r->getCellCount(); ++i) {
+        const std::string t = cellText(r->getCellAt(i));
+        all += t + "|";
+        if (t.find("page c") != std::string::npos) ++pageC;
+      }
+    }
+  }
+  EXPECT_EQ(pageC, 2) << all;
+  EXPECT_EQ(all.find("no frames"), std::string::npos) << all;
+  EXPECT_EQ(all.find("old browsers"), std::string::npos) << all;
 }
