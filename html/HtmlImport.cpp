@@ -228,6 +228,10 @@ void HtmlConverter::enter(const HtmlElement* e) {
   if (style == nullptr) return;
   const HtmlStyle& s = *style;
   const int16_t tag = e->tag();
+  if ((tag == kHtmlTagInput || tag == kHtmlTagSelect) && s.display != kCssDisplayNone) {
+    formControl(e, s);
+    return;
+  }
   if ((tag == kHtmlTagIframe || tag == kHtmlTagFrameset || tag == kHtmlTagFrame) && s.display != kCssDisplayNone &&
       !s.hidden) {
     Frame f;
@@ -248,6 +252,9 @@ void HtmlConverter::enter(const HtmlElement* e) {
     case kHtmlTagImg:
       picture(e, s);
       return;
+    case kHtmlTagTextarea:
+      formControl(e, s);
+      return;
     case kHtmlTagOther:
       // The picture of a VML shape.
       if (e->name == "v:imagedata" && e->parent() != nullptr && e->parent()->name == "v:shape") {
@@ -255,7 +262,6 @@ void HtmlConverter::enter(const HtmlElement* e) {
         return;
       }
       break;
-    case kHtmlTagTextarea:
     case kHtmlTagXmp:
     case kHtmlTagListing:
     case kHtmlTagPlaintext:

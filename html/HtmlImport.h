@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +120,10 @@ class HtmlConverter {
     bool frameset = false, byColumns = false;
     std::vector<int32_t> slots;  // pixels, negative percent, 0 a share of the rest
     size_t nextSlot = 0;
+    // Form controls: their own fill, line and insets.
+    uint32_t fill = 0xFFFFFFFFu, lineColour = 0;
+    int32_t lineWidth = 0;
+    int32_t insets = -1;
     ~TableBuild();
   };
   void enter(const HtmlElement* e);
@@ -154,6 +159,9 @@ class HtmlConverter {
   bool beginFrame(const HtmlElement* e, Frame* f);
   void enterPage(const HtmlElement* e, const std::string& src, Frame* f);
   void leavePage(const Frame& f);
+  // Form controls (HtmlImportForm.cpp): boxes that show their caption,
+  // text or chosen option.
+  void formControl(const HtmlElement* e, const HtmlStyle& s);
   // Pictures (HtmlImportPicture.cpp).
   void picture(const HtmlElement* e, const HtmlStyle& s);
   uint32_t loadPicture(const std::string& reference);

@@ -272,7 +272,7 @@ bool HtmlConverter::buildTable(TableBuild* t) {
   border = std::min(border, 100);
   const int32_t padding = std::min(Pixels(te, "cellpadding", 1), 100);
   const int32_t spacing = std::min(Pixels(te, "cellspacing", 2), 100);
-  const int32_t inset = std::max(15, std::min((padding + spacing) * 15, 1500));
+  const int32_t inset = t->insets >= 0 ? t->insets : std::max(15, std::min((padding + spacing) * 15, 1500));
   uint32_t borderColour = 0;
   if (!Colour(te, "bordercolor", &borderColour) && !Colour(te, "bordercolordark", &borderColour)) borderColour = 0;
   const int32_t tableWidth = t->width != 0 ? t->width : WidthOf(te);
@@ -426,7 +426,9 @@ bool HtmlConverter::buildTable(TableBuild* t) {
       if (!p.start) continue;
       const HtmlElement* rowElement = b.cell >= 0 ? rowOf[static_cast<size_t>(b.cell)] : nullptr;
       uint32_t fill = 0;
-      if (CellFill(cell != nullptr ? cell->element : nullptr, rowElement, te, &fill)) {
+      const bool filled = t->fill != kCssNoColour ? (fill = t->fill, true)
+                                                  : CellFill(cell != nullptr ? cell->element : nullptr, rowElement, te, &fill);
+      if (filled) {
         KrShape* shape = KrShape::create(1, cf->m_rect);
         if (shape != nullptr) {
           KrFillFormat f(kFillSolid);
@@ -451,6 +453,8 @@ bool HtmlConverter::buildTable(TableBuild* t) {
         const HtmlCssBorder* css = cs != nullptr ? &cs->borders[k] : nullptr;
         if (css != nullptr && css->set) {
           if (!css->none) side.set(css->colour, css->type, css->width);
+        } else if (t->lineWidth > 0) {
+          side.set(t->lineColour, 0x0101, t->lineWidth);
         } else if (t->frameLines) {
           side.set(0x808080, 0x0101, 30);
         } else if (border > 0) {

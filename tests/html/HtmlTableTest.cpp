@@ -388,3 +388,37 @@ TEST_F(HtmlTableTest, FramesAndIframesShowTheirPagesOnce) {
   EXPECT_EQ(all.find("no frames"), std::string::npos) << all;
   EXPECT_EQ(all.find("old browsers"), std::string::npos) << all;
 }
+
+TEST_F(HtmlTableTest, FormControlsBecomeBoxesWithTheirCaptions) {
+  const std::string page =
+      "<html><body><form>"
+      "<input type=text size=20 value='Jane'>"
+      "<input value='plain'>"
+      "<input type=checkbox checked><input type=radio>"
+      "<input type=submit value='Send'>"
+      "<input type=hidden value='secret'>"
+      "<select><option>a<option selected>bbb<option>cc</select>"
+      "<textarea cols=40 rows=3>area text</textarea>"
+      "</form></body></html>";
+  ASSERT_EQ(openAll(write("form.htm", page)), 1);
+  const std::vector<KwpFrame*> boxes = frames(kKwpFrameTable);
+  struct Expect {
+    const char* text;
+    int32_t width;  // twips
+  } const expect[] = {
+      {"Jane/", 150 * 15},  {"plain/", 101 * 15}, {"\xE2\x9C\x93", 22 * 15}, {"/", 22 * 15},
+      {"Send/", (32 + 32 * 3 / 13 + 5) * 15},     {"bbb/", (24 + 23) * 15}, {"area text/", 301 * 15},
+  };
+  ASSERT_EQ(boxes.size(), sizeof expect / sizeof expect[0]);
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    KwpCell* cell = boxes[i]->table()->getRowAt(0)->getCellAt(0);
+    // Characters past ASCII are left out of cellText: the tick shows as
+    // its paragraph mark only.
+    const std::string want = expect[i].text[0] == '\xE2' ? "/" : expect[i].text;
+    EXPECT_EQ(cellText(cell), want) << i;
+    EXPECT_EQ(cell->getRight() - cell->getLeft(), expect[i].width) << i;
+  }
+  // The tick is there.
+  KwpLinkedText* tick = boxes[2]->table()->getRowAt(0)->getCellAt(0)->m_pFrame->linkedText();
+  EXPECT_EQ(tick->first()->getAt(0)->code, 0x2713);
+}
