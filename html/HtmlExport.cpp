@@ -19,6 +19,8 @@
 #include "kwp/KwpChar.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpField.h"
+#include "kwp/KwpFieldList.h"
 #include "kwp/KwpFontRecord.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
@@ -123,8 +125,36 @@ class Writer {
     m_spanOpen = false;
   }
 
+  // Link text is written apart until its end names the target.
+  void beginLink() {
+    closeSpan();
+    m_inLink = true;
+    m_before.swap(out);
+    out.clear();
+  }
+  void endLink(uint16_t fieldId) {
+    if (!m_inLink) return;
+    closeSpan();
+    m_inLink = false;
+    std::u16string text;
+    text.swap(out);
+    out.swap(m_before);
+    m_before.clear();
+    const KwpFieldBase* base = m_doc->m_fields.findById(fieldId);
+    const auto* field = dynamic_cast<const KwpField*>(base);
+    std::u16string target;
+    if (field != nullptr) {
+      const KrChar* units = field->target.unicode();
+      for (int32_t i = 0; units != nullptr && i < field->target.length() && i < 2048; ++i) Escaped(&target, units[i].ucs);
+    }
+    if (!target.empty()) Ascii(&out, "<a href=\""), out += target, Ascii(&out, "\">");
+    out += text;
+    if (!target.empty()) Ascii(&out, "</a>");
+  }
+
   void closeParagraph(bool always) {
     if (!m_open) return;
+    if (m_inLink) endLink(0);
     closeSpan();
     // An empty paragraph keeps its line.
     if (m_empty && always) Ascii(&out, "&nbsp;");
@@ -168,8 +198,17 @@ class Writer {
       object(line, c);
       return;
     }
-    const bool text = kind == kKwpCharText || (kind == kKwpCharField && c.getFlags() == 196);
+    if (kind == kKwpCharField && c.getFlags() == 194) {
+      endLink(c.code);
+      return;
+    }
+    const bool link = kind == kKwpCharField && c.getFlags() == 196;
+    const bool text = kind == kKwpCharText || link;
     if (!text) return;
+    if (link && !m_inLink && c.code != 10) {
+      openParagraph(line);
+      beginLink();
+    }
     if (c.code == 10) {
       // The mark of a table's own line.
       if (!m_open && m_afterTable) {
@@ -320,7 +359,8 @@ class Writer {
   KwpDoc* m_doc;
   std::vector<HtmlExportPart>* m_parts;
   std::map<uint32_t, std::string> m_names;
-  bool m_open = false, m_empty = true, m_spanOpen = false, m_afterTable = false;
+  bool m_open = false, m_empty = true, m_spanOpen = false, m_afterTable = false, m_inLink = false;
+  std::u16string m_before;  // the output before an open link
   uint16_t m_spanProps = 0;
   int32_t m_paraIndex = 0;
   int32_t m_depth = 0;

@@ -177,7 +177,7 @@ TEST_F(HtmlExportTest, CopyAsHtmlGivesTheBodyContentAsUtf16) {
   const std::string page =
       "<html><body><p>one &amp; <b>two</b></p>"
       "<table border=1><tr><td colspan=2>wide</td></tr><tr><td>a</td><td>b</td></tr></table>"
-      "<p>three</p></body></html>";
+      "<p>three <a href='http://example.com/?a=1&amp;b=2'>a link</a> after</p></body></html>";
   ASSERT_EQ(openAll(doc(), write("c.htm", page)), 1);
   uint16_t* buffer = HtmlExporter::exportToBuffer(doc(), nullptr);
   ASSERT_NE(buffer, nullptr);
@@ -194,6 +194,11 @@ TEST_F(HtmlExportTest, CopyAsHtmlGivesTheBodyContentAsUtf16) {
   EXPECT_NE(text.find(u"colspan=\"2\""), std::u16string::npos);
   EXPECT_LT(text.find(u"one"), text.find(u"<table"));
   EXPECT_LT(text.find(u"</table>"), text.find(u"three"));
+  // A link keeps its target, its text and what follows it.
+  const size_t link = text.find(u"<a href=\"http://example.com/?a=1&amp;b=2\">");
+  ASSERT_NE(link, std::u16string::npos);
+  EXPECT_LT(link, text.find(u"a link</span></a>"));
+  EXPECT_LT(text.find(u"</a>"), text.find(u"after"));
 }
 
 TEST_F(HtmlExportTest, TransferEncodingsReadBack) {
