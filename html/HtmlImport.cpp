@@ -261,6 +261,8 @@ void HtmlConverter::enter(const HtmlElement* e) {
         picture(e, s);
         return;
       }
+      // VML shapes; their text boxes' text is walked after them.
+      if (e->name.size() > 2 && e->name[0] == 'v' && e->name[1] == ':') vmlShape(e, s);
       break;
     case kHtmlTagXmp:
     case kHtmlTagListing:

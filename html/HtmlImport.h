@@ -165,6 +165,9 @@ class HtmlConverter {
   // Pictures (HtmlImportPicture.cpp).
   void picture(const HtmlElement* e, const HtmlStyle& s);
   uint32_t loadPicture(const std::string& reference);
+  // A VML rectangle, rounded rectangle or oval: a shape in the text (its
+  // text box's text follows it). False for other elements.
+  bool vmlShape(const HtmlElement* e, const HtmlStyle& s);
   // Appends an anchor of the frame to the paragraph.
   void anchorFrame(KwpFrame* frame, const HtmlStyle& s);
 

@@ -422,3 +422,20 @@ TEST_F(HtmlTableTest, FormControlsBecomeBoxesWithTheirCaptions) {
   KwpLinkedText* tick = boxes[2]->table()->getRowAt(0)->getCellAt(0)->m_pFrame->linkedText();
   EXPECT_EQ(tick->first()->getAt(0)->code, 0x2713);
 }
+
+TEST_F(HtmlTableTest, VmlShapesBecomeShapesInTheText) {
+  const std::string page =
+      "<html><body><p>a <v:rect style='width:100pt;height:50pt' fillcolor='#c0504d [3205]' strokeweight='2pt'>"
+      "<v:textbox>inside</v:textbox></v:rect> b <v:oval style='width:60pt;height:60pt' stroked='f'/>"
+      "<v:oval style='width:0;height:0'/> c</p></body></html>";
+  ASSERT_EQ(openAll(write("vml.htm", page)), 1);
+  const std::vector<KwpFrame*> shapes = frames(kKwpFramePicture);
+  ASSERT_EQ(shapes.size(), 2u);
+  EXPECT_EQ(shapes[0]->m_rect.right - shapes[0]->m_rect.left, 2000);
+  EXPECT_EQ(shapes[0]->m_rect.bottom - shapes[0]->m_rect.top, 1000);
+  ASSERT_NE(shapes[0]->shapeFormat(), nullptr);
+  EXPECT_EQ(shapes[0]->shapeFormat()->m_fill.m_crColor, 0x4D50C0u);
+  EXPECT_EQ(shapes[0]->shapeFormat()->m_line.m_nWidth, 40);
+  ASSERT_NE(shapes[1]->shapeFormat(), nullptr);
+  EXPECT_EQ(shapes[1]->shapeFormat()->m_line.m_nStyle, 0);
+}
