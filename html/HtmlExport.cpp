@@ -369,13 +369,13 @@ class Writer {
 }  // namespace
 
 bool HtmlExporter::exportText(KwpDoc* doc, KwpLine* lines, bool wholePage, std::u16string* out,
-                              std::vector<HtmlExportPart>* parts) {
+                              std::vector<HtmlExportPart>* parts, KwpLine* last) {
   out->clear();
   if (doc == nullptr) return false;
   KwpLine* first = lines != nullptr ? lines : doc->getFirstBodyLine();
   if (first == nullptr) return false;
   Writer w(doc, parts);
-  w.flow(first, [](KwpLine* l) { return l->nextInFlow(); });
+  w.flow(first, [last](KwpLine* l) { return l == last ? nullptr : l->nextInFlow(); });
   if (!wholePage) {
     *out = std::move(w.out);
     // The body content starts with its first tag.
@@ -403,10 +403,10 @@ bool HtmlExporter::exportText(KwpDoc* doc, KwpLine* lines, bool wholePage, std::
   return true;
 }
 
-uint16_t* HtmlExporter::exportToBuffer(KwpDoc* doc, KwpLine* lines) {
+uint16_t* HtmlExporter::exportToBuffer(KwpDoc* doc, KwpLine* first, KwpLine* last) {
   std::u16string text;
   try {
-    if (!exportText(doc, lines, false, &text, nullptr) || text.empty()) return nullptr;
+    if (!exportText(doc, first, false, &text, nullptr, last) || text.empty()) return nullptr;
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

@@ -26,15 +26,16 @@ struct HtmlExportPart {
 
 class HtmlExporter {
  public:
-  // The document's body (from `lines`, or from its first body line when
-  // null) as HTML: the whole page with head and body, or only the body's
-  // content. Pictures go to `parts` when given. False when there is no
-  // line to start from.
-  static bool exportText(KwpDoc* doc, KwpLine* lines, bool wholePage, std::u16string* out,
-                         std::vector<HtmlExportPart>* parts);
-  // The memory form: a new zero-terminated UTF-16 buffer (engine heap,
-  // the caller's) of the body content, or null.
-  static uint16_t* exportToBuffer(KwpDoc* doc, KwpLine* lines);
+  // The document's body lines from `first` (its first body line when null)
+  // to `last` (its end when null) as HTML: the whole page with head and
+  // body, or only the body's content. Pictures go to `parts` when given.
+  // False when there is no line to start from.
+  static bool exportText(KwpDoc* doc, KwpLine* first, bool wholePage, std::u16string* out,
+                         std::vector<HtmlExportPart>* parts, KwpLine* last = nullptr);
+  // The memory form (copy as HTML of the lines first..last): a new
+  // zero-terminated UTF-16 buffer (engine heap, the caller's) of the body
+  // content, or null.
+  static uint16_t* exportToBuffer(KwpDoc* doc, KwpLine* first, KwpLine* last = nullptr);
   // The file form: the document as a web archive at `path`. 1 when the
   // whole file was written, else 0 (and no file is left).
   static int32_t exportToTempFile(const char* path, KwpDoc* doc, KwpLine* lines);

@@ -199,6 +199,21 @@ TEST_F(HtmlExportTest, CopyAsHtmlGivesTheBodyContentAsUtf16) {
   ASSERT_NE(link, std::u16string::npos);
   EXPECT_LT(link, text.find(u"a link</span></a>"));
   EXPECT_LT(text.find(u"</a>"), text.find(u"after"));
+
+  // A selection of the first paragraph's lines alone.
+  KwpLine* first = doc()->getFirstBodyLine();
+  KwpLine* last = first;
+  while (last != nullptr && last->getCount() > 0 && last->getAt(last->getCount() - 1)->code != 10) {
+    last = last->nextInFlow();
+  }
+  uint16_t* part = HtmlExporter::exportToBuffer(doc(), first, last);
+  ASSERT_NE(part, nullptr);
+  std::u16string selected;
+  for (const uint16_t* p = part; *p != 0; ++p) selected.push_back(static_cast<char16_t>(*p));
+  KrFree(part);
+  EXPECT_NE(selected.find(u"two"), std::u16string::npos);
+  EXPECT_EQ(selected.find(u"<table"), std::u16string::npos);
+  EXPECT_EQ(selected.find(u"three"), std::u16string::npos);
 }
 
 TEST_F(HtmlExportTest, TransferEncodingsReadBack) {
