@@ -318,6 +318,9 @@ TEST_F(HtmlTableTest, HostileTablesEndWithinTheirCaps) {
   std::string frames = "<html><body>";
   for (int i = 0; i < 1000; ++i) frames += "<iframe src='f.htm'>";
   frames += "inside";
+  std::string path = "<p><v:polyline points='";
+  for (int i = 0; i < 1000000; ++i) path += std::to_string(i % 997) + "," + std::to_string(i % 991) + " ";
+  path += "'/>text</p>";
   const struct {
     const char* name;
     std::string page;
@@ -328,6 +331,7 @@ TEST_F(HtmlTableTest, HostileTablesEndWithinTheirCaps) {
       {"a table without cells", "<table><tr></tr><caption>cap</caption></table><p>after</p>", 0},
       {"1,000 nested tables", deep, HtmlConverter::kMaxTableDepth},
       {"1,000 nested iframes: the first shows an empty box", frames, 1},
+      {"a VML path of a million points", path, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
