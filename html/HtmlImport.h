@@ -194,6 +194,7 @@ class HtmlConverter {
   const HtmlStyle* m_labelStyle = nullptr;
   int32_t m_pendingSpace = 0;
   bool m_pageBreak = false;
+  bool m_rule = false;  // the paragraph being ended is a horizontal rule
   std::vector<Block> m_blocks;
   std::vector<List> m_lists;
   const HtmlStyle* m_blockStyle = nullptr;  // the innermost block's style

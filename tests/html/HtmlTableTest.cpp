@@ -22,6 +22,7 @@
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpParaProps.h"
 #include "kwp/KwpTable.h"
 #include "platform/KrIcuConverters.h"
 #include "tests/KrCorpusFiles.h"
@@ -442,4 +443,13 @@ TEST_F(HtmlTableTest, VmlShapesBecomeShapesInTheText) {
   EXPECT_EQ(shapes[0]->shapeFormat()->m_line.m_nWidth, 40);
   ASSERT_NE(shapes[1]->shapeFormat(), nullptr);
   EXPECT_EQ(shapes[1]->shapeFormat()->m_line.m_nStyle, 0);
+}
+
+TEST_F(HtmlTableTest, HorizontalRulesDrawALineUnderAnEmptyParagraph) {
+  ASSERT_EQ(openAll(write("hr.htm", "<p>above</p><hr><p>below</p>")), 1);
+  std::vector<uint32_t> sides;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    sides.push_back(doc()->m_paraProps.getAt(l->m_nParaIndex).borderSides);
+  }
+  EXPECT_EQ(sides, (std::vector<uint32_t>{0, 2, 0}));
 }
