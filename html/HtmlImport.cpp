@@ -283,7 +283,9 @@ void HtmlConverter::enter(const HtmlElement* e) {
   }
   Frame f;
   f.element = e;
-  if (tag == kHtmlTagTable && m_tables.size() < static_cast<size_t>(kMaxTableDepth)) {
+  if (tag == kHtmlTagDiv && beginLayer(e, &f)) {
+    // A positioned layer: its content goes into a text box.
+  } else if (tag == kHtmlTagTable && m_tables.size() < static_cast<size_t>(kMaxTableDepth)) {
     beginTable(e, &f);
   } else if (tag == kHtmlTagTr && !m_tables.empty() && m_tables.back()->open == nullptr) {
     beginRow(e, &f);
@@ -302,7 +304,9 @@ void HtmlConverter::enter(const HtmlElement* e) {
 void HtmlConverter::leave(const Frame& f) {
   if (f.element->style == nullptr) return;  // the document element
   if (f.page) leavePage(f);
-  if (f.table) {
+  if (f.layer) {
+    endLayer();
+  } else if (f.table) {
     endTable();
     if (f.cell) endCell();
   } else if (f.cell) {
@@ -630,7 +634,8 @@ void HtmlConverter::placeLine(KwpLine* line) {
 }
 
 void HtmlConverter::finish() {
-  // Tables the page left open end with it.
+  // Tables and layers the page left open end with it.
+  while (!m_layers.empty() && !m_failed) endLayer();
   while (!m_tables.empty() && !m_failed) {
     if (m_tables.back()->open != nullptr) endCell();
     endTable();

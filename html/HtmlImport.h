@@ -78,7 +78,7 @@ class HtmlConverter {
     bool block = false;
     bool list = false;
     bool link = false;
-    bool table = false, row = false, cell = false;
+    bool table = false, row = false, cell = false, layer = false;
     const HtmlStyle* outerBlock = nullptr;
     // A frame's page: its children are walked instead of the element's,
     // with the page's folder for its references.
@@ -154,6 +154,17 @@ class HtmlConverter {
   void flowTable(TableBuild* t);
   void measureCell(const std::vector<KwpLine*>& lines, int32_t* minWidth, int32_t* maxWidth);
   int32_t estimateHeight(const std::vector<KwpLine*>& lines, int32_t width);
+  // Layers (HtmlImportLayer.cpp): a div placed absolutely with a size
+  // becomes a text box at its place on the page.
+  struct Layer {
+    const HtmlElement* element = nullptr;
+    std::vector<KwpLine*> lines;  // owned until the box is made
+    Context saved;
+    int32_t left = 0, top = 0, width = 0, height = 0;  // twips
+    ~Layer();
+  };
+  bool beginLayer(const HtmlElement* e, Frame* f);
+  void endLayer();
   // Frames (HtmlImportFrame.cpp): a frame set becomes a table of its
   // frames, an iframe a table of one cell, each cell holding its page.
   bool beginFrame(const HtmlElement* e, Frame* f);
@@ -178,6 +189,7 @@ class HtmlConverter {
   std::vector<KwpLine*>* m_sink = nullptr;
   int32_t m_available = 0;  // twips the current block may take; 0: the page's
   std::vector<std::unique_ptr<TableBuild>> m_tables;
+  std::vector<std::unique_ptr<Layer>> m_layers;
   // Widths of the frames made here, by id (measuring cells).
   std::map<int32_t, int32_t> m_frameWidths, m_frameHeights;
   std::map<std::string, uint32_t> m_pictureIds;

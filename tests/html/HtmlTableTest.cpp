@@ -22,6 +22,7 @@
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpTable.h"
 #include "platform/KrIcuConverters.h"
@@ -452,4 +453,37 @@ TEST_F(HtmlTableTest, HorizontalRulesDrawALineUnderAnEmptyParagraph) {
     sides.push_back(doc()->m_paraProps.getAt(l->m_nParaIndex).borderSides);
   }
   EXPECT_EQ(sides, (std::vector<uint32_t>{0, 2, 0}));
+}
+
+TEST_F(HtmlTableTest, AbsoluteLayersBecomeTextBoxesAtTheirPlace) {
+  const std::string page =
+      "<p>before</p><div style='position:absolute;left:200pt;top:100pt;width:150pt;height:60pt'>"
+      "<p>in the layer</p></div><div style='position:absolute;left:0'>no size: flows</div>"
+      "<div style='position:relative;width:10pt;height:10pt'>relative: flows</div>";
+  ASSERT_EQ(openAll(write("layer.htm", page)), 1);
+  const std::vector<KwpFrame*> boxes = frames(kKwpFrameTextBox);
+  ASSERT_EQ(boxes.size(), 1u);
+  KwpFrame* box = boxes[0];
+  KwpPage* p = doc()->getPageAt(1);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(box->m_rect.left - p->getLeftMargin(), 4000);
+  EXPECT_EQ(box->m_rect.top - p->getTopMargin(), 2000);
+  EXPECT_EQ(box->m_rect.right - box->m_rect.left, 3000);
+  EXPECT_EQ(box->m_rect.bottom - box->m_rect.top, 1200);
+  std::string inside;
+  KwpLinkedText* text = box->linkedText();
+  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->code >= 32 && l->getAt(i)->code < 0x80) inside += static_cast<char>(l->getAt(i)->code);
+    }
+  }
+  EXPECT_EQ(inside, "in the layer");
+  std::string body;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c->getKind() == kKwpCharText && c->code >= 32 && c->code < 0x80) body += static_cast<char>(c->code);
+    }
+  }
+  EXPECT_EQ(body, "beforeno size: flowsrelative: flows");
 }

@@ -1,0 +1,159 @@
+// Layers of the element walk: a div whose style places it absolutely, with
+// a width and a height, becomes a text box on the page at its left and top
+// (from the page's text area), holding the div's paragraphs; the text
+// around it is not moved. Other divs flow in the text.
+#include <algorithm>
+#include <new>
+
+#include "graphics/shape/KrShape.h"
+#include "html/HtmlCss.h"
+#include "html/HtmlElement.h"
+#include "html/HtmlImport.h"
+#include "html/HtmlText.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+
+namespace {
+
+// The declarations of a style attribute by name (lower case), values
+// trimmed.
+std::string StyleValue(const HtmlElement* e, const char* name) {
+  const std::u16string* style = e->attribute("style");
+  if (style == nullptr) return std::string();
+  const std::string text = HtmlToUtf8(*style);
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = text.find(';', i);
+    if (end == std::string::npos) end = text.size();
+    const std::string decl = text.substr(i, end - i);
+    i = end + 1;
+    const size_t colon = decl.find(':');
+    if (colon == std::string::npos) continue;
+    std::string key;
+    for (char c : decl.substr(0, colon)) {
+      if (c != ' ' && c != '\t' && c != '\r' && c != '\n') key.push_back(HtmlLowerAscii(c));
+    }
+    if (key != name) continue;
+    std::string value = decl.substr(colon + 1);
+    value.erase(0, value.find_first_not_of(" \t\r\n"));
+    value.erase(value.find_last_not_of(" \t\r\n") + 1);
+    for (char& c : value) c = HtmlLowerAscii(c);
+    return value;
+  }
+  return std::string();
+}
+
+bool Length(const HtmlElement* e, const char* name, int32_t* out) {
+  HtmlCssLength len;
+  const std::string v = StyleValue(e, name);
+  if (v.empty() || !HtmlCssParseLength(v, &len) || len.unit != kCssTwips) return false;
+  *out = std::max(-31680, std::min(len.value, 31680));
+  return true;
+}
+
+}  // namespace
+
+HtmlConverter::Layer::~Layer() {
+  for (KwpLine* line : lines) delete line;
+}
+
+bool HtmlConverter::beginLayer(const HtmlElement* e, Frame* f) {
+  const std::string position = StyleValue(e, "position");
+  if (position.compare(0, 8, "absolute") != 0 || m_layers.size() >= 8) return false;
+  int32_t left = 0, top = 0, width = 0, height = 0;
+  Length(e, "left", &left);
+  Length(e, "top", &top);
+  int32_t margin = 0;
+  if (Length(e, "margin-left", &margin)) left += margin;
+  if (Length(e, "margin-top", &margin)) top += margin;
+  if (!Length(e, "width", &width) || !Length(e, "height", &height) || width <= 0 || height <= 0) return false;
+  endParagraph();
+  auto layer = std::make_unique<Layer>();
+  layer->element = e;
+  layer->left = left;
+  layer->top = top;
+  layer->width = width;
+  layer->height = height;
+  Context& c = layer->saved;
+  c.sink = m_sink;
+  c.blocks = m_blocks;
+  c.blockStyle = m_blockStyle;
+  c.pendingSpace = m_pendingSpace;
+  c.paragraphs = m_paragraphs;
+  c.available = m_available;
+  c.pageBreak = m_pageBreak;
+  m_sink = &layer->lines;
+  m_blocks.assign(1, Block());
+  m_blockStyle = e->style.get();
+  m_pendingSpace = 0;
+  m_paragraphs = 0;
+  m_pageBreak = false;
+  m_available = width;
+  m_layers.push_back(std::move(layer));
+  f->layer = true;
+  return true;
+}
+
+void HtmlConverter::endLayer() {
+  if (m_layers.empty()) return;
+  endParagraph();
+  std::unique_ptr<Layer> layer = std::move(m_layers.back());
+  m_layers.pop_back();
+  const Context& c = layer->saved;
+  m_sink = c.sink;
+  m_blocks = c.blocks;
+  if (m_blocks.empty()) m_blocks.push_back(Block());
+  m_blockStyle = c.blockStyle;
+  m_pendingSpace = c.pendingSpace;
+  m_paragraphs = c.paragraphs;
+  m_available = c.available;
+  m_pageBreak = c.pageBreak;
+  if (m_failed || layer->lines.empty()) return;
+  KwpPage* page = currentPage();
+  if (page == nullptr) return;
+  KwpFrame* f = nullptr;
+  try {
+    f = m_doc->createFrame(kKwpFrameTextBox);
+    f->setContent(f->createContent(kKwpFrameTextBox));
+  } catch (const std::bad_alloc&) {
+    delete f;
+    return;
+  }
+  KwpLinkedText* text = f->linkedText();
+  if (text == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
+    delete f;
+    return;
+  }
+  const int32_t x = page->getLeftMargin() + layer->left, y = page->getTopMargin() + layer->top;
+  f->m_rect = KrRect(x, y, x + layer->width, y + layer->height);
+  // Placed against the page, over or under the text.
+  f->m_nHAnchor = 0;
+  f->m_nVAnchor = 0;
+  f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (3 << 4));
+  f->setPage(page, 0);
+  f->m_nCreationPage = page->m_nPageNumber;
+  f->m_nOrderKey = page->nextOrderKey();
+  const HtmlStyle* s = layer->element->style.get();
+  KrShape* shape = KrShape::create(1, KrRect(0, 0, layer->width, layer->height));
+  if (shape != nullptr) {
+    shape->m_line.m_nStyle = 0;
+    if (s != nullptr && s->background != kCssNoColour) {
+      KrFillFormat fill(kFillSolid);
+      fill.setColor(s->background);
+      shape->setFill(fill);
+    } else {
+      shape->m_fill.reset(kFillNone);
+    }
+    f->setShapeFormat(shape);
+  }
+  for (KwpLine* line : layer->lines) text->append(line);
+  layer->lines.clear();
+  for (int k = 0; k < 4; ++k) f->m_textInsets[k] = 0;
+  f->ensureStamp();
+  m_doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  if (s != nullptr) anchorFrame(f, *s);
+}
