@@ -26,6 +26,7 @@
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpTable.h"
 
@@ -245,6 +246,31 @@ class Writer {
       // A table ends the paragraph around it; what follows opens another.
       closeParagraph(false);
       table(f->table());
+      m_afterTable = true;
+      return;
+    }
+    if (f->m_nType == kKwpFrameTextBox && f->linkedText() != nullptr && m_depth < kMaxNesting) {
+      // A text box: a layer placed where the box is, from the page's text area.
+      closeParagraph(false);
+      KwpPage* page = f->storedPage();
+      const int32_t left = f->m_rect.left - (page != nullptr ? page->getLeftMargin() : 0);
+      const int32_t top = f->m_rect.top - (page != nullptr ? page->getTopMargin() : 0);
+      Ascii(&out, "\r\n<div style=\"position:absolute;left:");
+      Points(&out, left);
+      Ascii(&out, ";top:");
+      Points(&out, top);
+      Ascii(&out, ";width:");
+      Points(&out, f->m_rect.right - f->m_rect.left);
+      Ascii(&out, ";height:");
+      Points(&out, f->m_rect.bottom - f->m_rect.top);
+      KrShapeFormat* box = f->shapeFormat();
+      if (box != nullptr && box->m_fill.m_nType == kFillSolid) Ascii(&out, ";background:"), Colour(&out, box->m_fill.m_crColor);
+      Ascii(&out, "\">");
+      ++m_depth;
+      KwpLinkedText* text = f->linkedText();
+      flow(text->first(), [text](KwpLine* l) { return text->nextInList(l); });
+      --m_depth;
+      Ascii(&out, "</div>");
       m_afterTable = true;
       return;
     }

@@ -34,7 +34,7 @@ namespace {
 // What a round trip keeps: the body text, the cells' texts and the shown
 // pictures, blanks collapsed.
 struct Content {
-  std::string text, cells;
+  std::string text, cells, boxes;
   int32_t pictures = 0;
 };
 
@@ -67,6 +67,16 @@ Content ContentOf(KwpDoc* doc) {
   }
   for (KwpFrame* f = doc->m_floatFrames.first(); f != nullptr; f = doc->m_floatFrames.next(f)) {
     if (f->m_nType == kKwpFramePicture && (f->m_nFlags1 & 0x80) != 0) ++out.pictures;
+    if (f->m_nType == kKwpFrameTextBox && f->linkedText() != nullptr) {
+      KwpLinkedText* text = f->linkedText();
+      bool b = false;
+      for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+        for (int32_t k = 0; k < l->getCount(); ++k) {
+          if (IsText(l->getAt(k))) Normalized(&out.boxes, l->getAt(k)->code, &b);
+        }
+      }
+      out.boxes += "|";
+    }
     if (f->m_nType != kKwpFrameTable || f->table() == nullptr) continue;
     for (KwpRow* r = f->table()->getRowAt(0); r != nullptr; r = r->next()) {
       for (int32_t i = 0; i < r->getCellCount(); ++i) {
@@ -260,18 +270,34 @@ TEST_F(HtmlExportTest, SavedArchivesReopenWithTheSameTextTablesAndPictures) {
       {"docx/WithGIF.docx", false, true},             {"docx/shp-inline-shape-access.docx", false, true},
       {"doc/PngPicture.doc", false, false},            {"doc/Bug47958.doc", true, false},
   };
+  // A layer's text goes with it.
+  const std::string layered = write("layered.htm",
+      "<p>body</p><div style='position:absolute;left:20pt;top:30pt;width:100pt;height:40pt'><p>boxed</p></div>");
+  const int32_t baseline = filesIn(m_dir);
   int32_t tried = 0;
-  for (const auto& c : cases) {
-    const char* name = c.name;
-    const std::string source = KrCorpusDir() + "/" + name;
+  std::vector<std::string> sources;
+  for (const auto& c : cases) sources.push_back(KrCorpusDir() + "/" + c.name);
+  sources.push_back(layered);
+  for (size_t k = 0; k < sources.size(); ++k) {
+    const auto& c = k < sizeof cases / sizeof cases[0] ? cases[k] : cases[0];
+    const bool own = k >= sizeof cases / sizeof cases[0];
+    const char* name = own ? "layered page" : c.name;
+    const std::string& source = sources[k];
     if (access(source.c_str(), R_OK) != 0) continue;
     ++tried;
     SCOPED_TRACE(name);
     KwpDoc* first = new KwpDoc();
     ASSERT_EQ(openAll(first, source), 1);
     const Content original = ContentOf(first);
-    if (c.tables) EXPECT_FALSE(original.cells.empty());
-    if (c.pictures) EXPECT_GT(original.pictures, 0);
+    if (!own && c.tables) {
+      EXPECT_FALSE(original.cells.empty());
+    }
+    if (!own && c.pictures) {
+      EXPECT_GT(original.pictures, 0);
+    }
+    if (own) {
+      EXPECT_EQ(original.boxes, "boxed|");
+    }
     const std::string target = path("round.mht");
     ASSERT_EQ(HtmlExporter::exportToTempFile(target.c_str(), first, nullptr), 1);
     // The page parses with every element closed.
@@ -292,8 +318,9 @@ TEST_F(HtmlExportTest, SavedArchivesReopenWithTheSameTextTablesAndPictures) {
     EXPECT_EQ(back.text, original.text);
     EXPECT_EQ(back.cells, original.cells);
     EXPECT_EQ(back.pictures, original.pictures);
+    EXPECT_EQ(back.boxes, original.boxes);
     // The archive is the only file the save made.
-    EXPECT_EQ(filesIn(m_dir), 2);
+    EXPECT_EQ(filesIn(m_dir), baseline + 2);
     std::remove(target.c_str());
     std::remove(htmlPath.c_str());
   }
