@@ -12,6 +12,7 @@
 #include "common/KrFile.h"
 #include "common/KrHeap.h"
 #include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "html/HtmlElement.h"
 #include "image/KrDib.h"
@@ -277,7 +278,10 @@ class Writer {
     KrShapeFormat* format = f->shapeFormat();
     const KrPictureFormat* pf = format != nullptr ? format->m_pPicture : nullptr;
     const uint32_t id = pf != nullptr ? pf->m_nPictureId : 0;
-    if (id == 0) return;
+    if (id == 0) {
+      shape(line, f);
+      return;
+    }
     const std::string name = pictureName(id);
     if (name.empty()) return;
     openParagraph(line);
@@ -291,6 +295,41 @@ class Writer {
     Ascii(&out, "\" src=\"cid:");
     Ascii(&out, name.c_str());
     Ascii(&out, "\" alt=\"\">");
+    m_empty = false;
+  }
+
+  // A rectangle or oval without a picture: a VML shape of its size, fill
+  // and line.
+  void shape(const KwpLine* line, KwpFrame* f) {
+    const auto* shape = dynamic_cast<const KrShape*>(f->shapeFormat());
+    if (shape == nullptr || f->m_nType != kKwpFramePicture) return;
+    const int32_t preset = shape->presetNumber();
+    if (preset != 1 && preset != 3) return;
+    openParagraph(line);
+    closeSpan();
+    const char* tag = preset == 1 ? "v:rect" : "v:oval";
+    Ascii(&out, "<");
+    Ascii(&out, tag);
+    Ascii(&out, " style=\"width:");
+    Points(&out, f->m_rect.right - f->m_rect.left);
+    Ascii(&out, ";height:");
+    Points(&out, f->m_rect.bottom - f->m_rect.top);
+    Ascii(&out, "\"");
+    if (shape->m_fill.m_nType == kFillSolid) {
+      Ascii(&out, " fillcolor=\""), Colour(&out, shape->m_fill.m_crColor), Ascii(&out, "\"");
+    } else {
+      Ascii(&out, " filled=\"f\"");
+    }
+    if (shape->m_line.m_nStyle == 0) {
+      Ascii(&out, " stroked=\"f\"");
+    } else {
+      Ascii(&out, " strokecolor=\""), Colour(&out, shape->m_line.m_crColor), Ascii(&out, "\" strokeweight=\"");
+      Points(&out, shape->m_line.m_nWidth);
+      Ascii(&out, "\"");
+    }
+    Ascii(&out, "></");
+    Ascii(&out, tag);
+    Ascii(&out, ">");
     m_empty = false;
   }
 

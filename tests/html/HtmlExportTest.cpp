@@ -67,6 +67,10 @@ Content ContentOf(KwpDoc* doc) {
   }
   for (KwpFrame* f = doc->m_floatFrames.first(); f != nullptr; f = doc->m_floatFrames.next(f)) {
     if (f->m_nType == kKwpFramePicture && (f->m_nFlags1 & 0x80) != 0) ++out.pictures;
+    if (f->m_nType == kKwpFramePicture && (f->m_nFlags1 & 0x80) == 0) {
+      out.boxes += "shape " + std::to_string(f->m_rect.right - f->m_rect.left) + "x" +
+                   std::to_string(f->m_rect.bottom - f->m_rect.top) + "|";
+    }
     if (f->m_nType == kKwpFrameTextBox && f->linkedText() != nullptr) {
       KwpLinkedText* text = f->linkedText();
       bool b = false;
@@ -272,7 +276,9 @@ TEST_F(HtmlExportTest, SavedArchivesReopenWithTheSameTextTablesAndPictures) {
   };
   // A layer's text goes with it.
   const std::string layered = write("layered.htm",
-      "<p>body</p><div style='position:absolute;left:20pt;top:30pt;width:100pt;height:40pt'><p>boxed</p></div>");
+      "<p>body <v:rect style='width:50pt;height:20pt' fillcolor='#ff0000'></v:rect> <v:oval "
+      "style='width:20pt;height:20pt' stroked='f'></v:oval></p>"
+      "<div style='position:absolute;left:20pt;top:30pt;width:100pt;height:40pt'><p>boxed</p></div>");
   const int32_t baseline = filesIn(m_dir);
   int32_t tried = 0;
   std::vector<std::string> sources;
@@ -296,7 +302,7 @@ TEST_F(HtmlExportTest, SavedArchivesReopenWithTheSameTextTablesAndPictures) {
       EXPECT_GT(original.pictures, 0);
     }
     if (own) {
-      EXPECT_EQ(original.boxes, "boxed|");
+      EXPECT_EQ(original.boxes, "shape 1000x400|shape 400x400|boxed|");
     }
     const std::string target = path("round.mht");
     ASSERT_EQ(HtmlExporter::exportToTempFile(target.c_str(), first, nullptr), 1);
