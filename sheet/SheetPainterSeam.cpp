@@ -22,6 +22,11 @@ KR_SHEET_PAINTER_WEAK void SheetPainterNotifyResolution(int32_t) {}
 
 KR_SHEET_PAINTER_WEAK void SheetPainterSetResolution(int32_t, int32_t) {}
 
+KR_SHEET_PAINTER_WEAK int32_t SheetPaintChartFrame(KrPainter*, xlsChartFrame*, const KrRect&, int32_t,
+                                                   int32_t) {
+  return 0;
+}
+
 int32_t GetSheetConfigFlagA() {
   const xlsFrame* frame = GetSheetFrame();
   return frame != nullptr && frame->isCurrentPageRead() ? 1 : 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/FileStream.h"
+#include "image/PictureCache.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsImport.h"
@@ -88,7 +89,9 @@ xlsBook::xlsBook(void* owner, bool auxiliary, bool largeGrid) : auxiliary_(auxil
 }
 
 xlsBook::~xlsBook() {
+  // The sheets' shapes hold pictures of the cache: they go first.
   for (int32_t i = 0; i < getCount(); ++i) deleteAt(i);
+  delete pictures_;
   delete palette_;
   delete dxfs_;
   if (bookSet_ != nullptr) {
@@ -96,6 +99,11 @@ xlsBook::~xlsBook() {
     if (at >= 0) bookSet_->setAt(at, nullptr);
     if (ownsBookSet_) delete bookSet_;
   }
+}
+
+PictureCache* xlsBook::getPictures() {
+  if (pictures_ == nullptr) pictures_ = new PictureCache();
+  return pictures_;
 }
 
 void xlsBook::setOwner(void* owner) {

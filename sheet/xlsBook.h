@@ -208,6 +208,9 @@ class xlsBook : public xlsCollection {
   bool isAuxiliary() const { return auxiliary_; }
   bool isLargeGrid() const { return largeGrid_; }
   xlsBookWindow window;
+  // The pictures of the workbook's drawing objects (made on first use; owned).
+  class PictureCache* getPictures();
+  class PictureCache* peekPictures() const { return pictures_; }
 
  private:
   void* owner_ = nullptr;  // borrowed
@@ -217,6 +220,7 @@ class xlsBook : public xlsCollection {
   bool largeGrid_;
   xlsPalette* palette_ = nullptr;
   class xlsDxfList* dxfs_ = nullptr;  // owned
+  class PictureCache* pictures_ = nullptr;  // owned
   xlsOwningList fonts_;
   xlsOwningList cellFormats_;
   xlsOwningList numberFormats_;

@@ -9,6 +9,8 @@
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsComment.h"
+#include "sheet/xlsSheetObj.h"
 
 // ---- merged cells ----
 
@@ -182,6 +184,8 @@ xlsPageSetup* xlsSheet::getPageSetup() {
 }
 
 xlsSheet::~xlsSheet() {
+  delete objects_;
+  delete comments_;
   delete window_;
   delete pageSetup_;
   delete rowHeaderTexts_;
@@ -222,6 +226,7 @@ void xlsSheet::copyFrom(const xlsObj* sourceObj, void* context) {
   if (source == nullptr || source == this) return;
   if (source->window_ != nullptr) getWindow()->copyFrom(source->window_);
   if (source->pageSetup_ != nullptr) getPageSetup()->copyFrom(source->pageSetup_);
+  if (source->comments_ != nullptr) *getComments() = *source->comments_;
   for (int32_t i = source->getCount(); i < getCount(); ++i) dropRow(i);
   setCount(source->getCount(), true);
   for (int32_t r = 0; r < source->getCount(); ++r) {
@@ -405,7 +410,19 @@ void xlsSheet::reset(bool clearName) {
   colHeaderTexts_->deleteRange(0, colHeaderTexts_->getCount());
   colHeaderTexts_->clear();
   merged_.reset();
+  if (objects_ != nullptr) objects_->clear();
+  if (comments_ != nullptr) comments_->clear();
   if (clearName) name_ = KrString();
+}
+
+xlsSheetObjList* xlsSheet::getObjects() {
+  if (objects_ == nullptr) objects_ = new xlsSheetObjList();
+  return objects_;
+}
+
+xlsCommentList* xlsSheet::getComments() {
+  if (comments_ == nullptr) comments_ = new xlsCommentList();
+  return comments_;
 }
 
 // ---- header texts and notifications ----

@@ -267,6 +267,12 @@ class xlsSheet : public xlsCollection {
   // How the sheet is printed (made on first use; owned).
   class xlsPageSetup* getPageSetup();
   const class xlsPageSetup* peekPageSetup() const { return pageSetup_; }
+  // The drawing objects in drawing order and the cell comments (made on
+  // first use; owned).
+  class xlsSheetObjList* getObjects();
+  const class xlsSheetObjList* peekObjects() const { return objects_; }
+  class xlsCommentList* getComments();
+  const class xlsCommentList* peekComments() const { return comments_; }
 
  private:
   xlsObj** rowStorage_ = nullptr;  // the storage's slots, cached
@@ -283,6 +289,8 @@ class xlsSheet : public xlsCollection {
   xlsRowColInfoList* colInfo_ = nullptr;
   class xlsSheetWindow* window_ = nullptr;  // owned
   class xlsPageSetup* pageSetup_ = nullptr;  // owned
+  class xlsSheetObjList* objects_ = nullptr;  // owned
+  class xlsCommentList* comments_ = nullptr;  // owned
   xlsOwningList* rowHeaderTexts_ = nullptr;
   xlsOwningList* colHeaderTexts_ = nullptr;
   xlsMergedCells merged_;

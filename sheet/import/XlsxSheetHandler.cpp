@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/KrUtf8.h"
+#include "sheet/import/XlsxDrawingReader.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsPageSetup.h"
@@ -122,6 +124,21 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
       break;
   }
   if (std::strcmp(local, "worksheet") == 0) return 1;
+  if (std::strcmp(local, "drawing") == 0) {
+    const char* id = XlsxFindAttr(a, "id");
+    if (id != nullptr && drawingIds_.size() < 64) drawingIds_.emplace_back(id);
+  }
+  // The drawing and comments parts come after the sheet part, each with its
+  // root element at the top.
+  if (f->binding.user2 == 0 && f->binding.user1 == 0 &&
+      (std::strcmp(local, "wsDr") == 0 || std::strcmp(local, "comments") == 0)) {
+    auto& list = local[0] == 'w' ? drawings_ : comments_;
+    if (list.size() < 64) {
+      list.push_back(std::make_unique<XlsxTreeBuilder>());
+      list.back()->begin(f);
+      return 1;
+    }
+  }
   if (std::strcmp(local, "sheetData") == 0) {
     f->binding.user2 = kSheetData;
     f->binding.user1 = kInData;
@@ -418,4 +435,42 @@ void XlsxSheetHandler::readMergeCell(const char* const* a) {
   sheet_->addMergedRanges(xlsRange(r.row1 - 1, r.col1, r.row2 - 1, r.col2));
 }
 
-void XlsxSheetHandler::finish() { sheet_->rebuildMergedCells(); }
+XlsxSheetHandler::XlsxSheetHandler(xlsxBook* book, xlsxSheet* sheet) : book_(book), sheet_(sheet) {}
+
+XlsxSheetHandler::~XlsxSheetHandler() = default;
+
+void XlsxSheetHandler::finish() {
+  sheet_->rebuildMergedCells();
+  if (!overBudget_) finishDrawings();
+}
+
+void XlsxSheetHandler::finishDrawings() {
+  if (drawings_.empty() && comments_.empty()) return;
+  XlsxDrawingContext context;
+  context.package = &book_->package();
+  context.theme = book_->drawingTheme();
+  const std::string sheetPart = book_->sheetPartName(sheet_);
+  bool truncated = false;
+  for (size_t i = 0; i < drawings_.size(); ++i) {
+    std::unique_ptr<XlsxXmlNode> tree = drawings_[i]->take();
+    if (tree == nullptr) continue;
+    context.drawingPart.clear();
+    if (i < drawingIds_.size() && !sheetPart.empty()) {
+      KrString path;
+      book_->package().getTargetPathById(&path, sheetPart.c_str(), drawingIds_[i].c_str());
+      KrAppendUtf16AsUtf8(&context.drawingPart, reinterpret_cast<const uint16_t*>(path.unicode()),
+                          static_cast<size_t>(path.length()));
+      while (!context.drawingPart.empty() && context.drawingPart[0] == '/') context.drawingPart.erase(0, 1);
+    }
+    XlsxReadDrawing(*tree, context, sheet_, &truncated);
+    if (drawings_[i]->cut()) truncated = true;
+  }
+  for (auto& builder : comments_) {
+    std::unique_ptr<XlsxXmlNode> tree = builder->take();
+    if (tree != nullptr) XlsxReadComments(*tree, sheet_);
+    if (builder->cut()) truncated = true;
+  }
+  if (truncated) book_->addWarning(xlsxBook::kWarningBeyondGrid);
+  drawings_.clear();
+  comments_.clear();
+}

@@ -6,20 +6,25 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "xml_parser/XmlReader.h"
 
 class xlsxBook;
 class xlsxSheet;
 class xlsCellRecord;
+class XlsxTreeBuilder;
 
 class XlsxSheetHandler : public XmlHandler {
  public:
-  XlsxSheetHandler(xlsxBook* book, xlsxSheet* sheet) : book_(book), sheet_(sheet) {}
+  XlsxSheetHandler(xlsxBook* book, xlsxSheet* sheet);
+  ~XlsxSheetHandler() override;
   int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
   int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
-  // Completes the sheet after its part was read (merged-cell lookup).
+  // Completes the sheet after its part was read (merged-cell lookup, the
+  // drawing objects and comments of the parts read after it).
   void finish();
   // True when the sheet's text passed the budget: the read was given up.
   bool overBudget() const { return overBudget_; }
@@ -38,6 +43,8 @@ class XlsxSheetHandler : public XmlHandler {
   void readPageMargins(const char* const* a);
   void readPane(const char* const* a);
 
+  void finishDrawings();
+
   xlsxBook* book_;    // borrowed
   xlsxSheet* sheet_;  // borrowed
   bool viewRead_ = false;
@@ -50,4 +57,9 @@ class XlsxSheetHandler : public XmlHandler {
   std::string inlineText_;
   int64_t textUnits_ = 0;
   bool overBudget_ = false;
+  // The relationship ids of the sheet's drawing parts, and the gathered
+  // drawing and comments parts (in the order read).
+  std::vector<std::string> drawingIds_;
+  std::vector<std::unique_ptr<XlsxTreeBuilder>> drawings_;
+  std::vector<std::unique_ptr<XlsxTreeBuilder>> comments_;
 };

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "common/KrUtf8.h"
+#include "officex/docx/DmlTheme.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/XlsxSheetHandler.h"
 #include "sheet/xlsDxf.h"
@@ -601,7 +603,60 @@ xlsxBook::xlsxBook(void* owner) : xlsBook(owner, false, true) {
   while (palette->getCount() < kXlsxThemeBase) palette->append(0);
 }
 
-xlsxBook::~xlsxBook() { delete reader_; }
+xlsxBook::~xlsxBook() {
+  delete reader_;
+  delete theme_;
+}
+
+const DmlTheme* xlsxBook::drawingTheme() {
+  if (!themeRead_) {
+    themeRead_ = true;
+    auto* theme = new DmlTheme();
+    XmlHandlerBinding binding = {theme, 0, 0};
+    bool ok = false;
+    try {
+      ok = package_.readTheme(binding);
+    } catch (...) {
+      ok = false;
+    }
+    if (ok) {
+      theme_ = theme;
+    } else {
+      delete theme;
+    }
+  }
+  return theme_;
+}
+
+namespace {
+std::string Utf8Of(const KrString& s) {
+  std::string out;
+  KrAppendUtf16AsUtf8(&out, reinterpret_cast<const uint16_t*>(s.unicode()), static_cast<size_t>(s.length()));
+  while (!out.empty() && out[0] == '/') out.erase(0, 1);
+  return out;
+}
+}  // namespace
+
+std::string xlsxBook::workbookPartName() {
+  OoxmlRelationships* rels = package_.relationships();
+  if (rels == nullptr) return std::string();
+  for (int32_t i = 0; i < rels->count(); ++i) {
+    OoxmlRelationship* r = rels->at(i);
+    if (r != nullptr && OoxmlPackage::isRelationshipType(r->getType(), "officeDocument")) {
+      return Utf8Of(r->target().cleanPath(true));
+    }
+  }
+  return std::string();
+}
+
+std::string xlsxBook::sheetPartName(const xlsxSheet* sheet) {
+  if (sheet == nullptr || sheet->relationshipId.empty()) return std::string();
+  const std::string workbook = workbookPartName();
+  if (workbook.empty()) return std::string();
+  KrString path;
+  package_.getTargetPathById(&path, workbook.c_str(), sheet->relationshipId.c_str());
+  return Utf8Of(path);
+}
 
 xlsSheet* xlsxBook::createSheet(int32_t index) { return new xlsxSheet(this, index); }
 

@@ -13,6 +13,7 @@
 #include "sheet/xlsBook.h"
 #include "xml_parser/OoxmlPackage.h"
 
+class DmlTheme;
 class XlsxWorkbookPartReader;
 
 // One item of the shared-string table: its text and its rich-text runs
@@ -57,6 +58,13 @@ class xlsxBook : public xlsBook {
   }
   // File cell-format index to model index; 15 for an index the file did not define.
   int32_t mapCellFormatIndex(int32_t fileIndex) const;
+  // The workbook's theme as the drawing readers resolve colours with it
+  // (read on first use; null when the package has none).
+  const DmlTheme* drawingTheme();
+  // The package names of the workbook part and of a sheet's part ("" when
+  // the package does not name them).
+  std::string workbookPartName();
+  std::string sheetPartName(const xlsxSheet* sheet);
   uint32_t warnings() const { return warnings_; }
   void addWarning(uint32_t w) { warnings_ |= w; }
   // True when the workbook part held more sheets than the engine keeps.
@@ -66,6 +74,8 @@ class xlsxBook : public xlsBook {
   friend class XlsxWorkbookPartReader;
   OoxmlPackage package_;
   XlsxWorkbookPartReader* reader_ = nullptr;  // owned
+  DmlTheme* theme_ = nullptr;                 // owned
+  bool themeRead_ = false;
   std::vector<XlsxSharedString> strings_;
   std::vector<int32_t> cellFormatMap_;
   uint32_t warnings_ = 0;

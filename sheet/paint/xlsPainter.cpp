@@ -13,9 +13,11 @@
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
+#include "sheet/xlsComment.h"
 #include "sheet/xlsNumFormat.h"
 #include "sheet/xlsPalette.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
 
 namespace {
 
@@ -129,6 +131,21 @@ xlsRange xlsPainter::pageArea(xlsSheet* sheet) {
       if (m == nullptr) continue;
       lastRow = std::max(lastRow, m->row2);
       lastCol = std::max(lastCol, m->col2);
+    }
+    // The drawing objects and the commented cells are on the page too.
+    if (const xlsSheetObjList* objects = sheet->peekObjects()) {
+      for (int32_t i = 0; i < objects->count(); ++i) {
+        const xlsSheetObj* o = objects->at(i);
+        if (o == nullptr || o->visible == 0) continue;
+        lastRow = std::max(lastRow, o->anchor.row2);
+        lastCol = std::max(lastCol, o->anchor.col2);
+      }
+    }
+    if (const xlsCommentList* comments = sheet->peekComments()) {
+      for (int32_t i = 0; i < comments->count(); ++i) {
+        lastRow = std::max(lastRow, comments->at(i)->row);
+        lastCol = std::max(lastCol, comments->at(i)->col);
+      }
     }
   }
   if (lastRow < 0 || lastCol < 0) return xlsRange(0, 0, 29, 9);
@@ -912,6 +929,8 @@ bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int3
   paintFills(painter);
   paintTexts(painter, whole);
   paintBorders(painter);
+  paintCommentMarks(painter);
+  paintObjects(painter, whole);
   if (m_bRowHeadings || m_bColHeadings) {
     const int32_t left = rtl ? m_cols.getEndPx() : x;
     paintHeadings(painter, left, y, left + bandW, y + bandH);

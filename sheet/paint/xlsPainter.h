@@ -27,6 +27,7 @@ class xlsFormattedText;
 class xlsNumFormatContext;
 class xlsTextBuffer;
 class xlsSheet;
+class xlsSheetObj;
 struct KrRect;
 
 class xlsPainter {
@@ -104,6 +105,12 @@ class xlsPainter {
                                xlsTextBuffer* display, int32_t width, int32_t digitWidth,
                                const std::function<int32_t(const KrString&)>& measure);
 
+  // The rectangle (device pixels of the last paint's layout) an object's
+  // anchor gives it; false when the sheet has no row or column records.
+  bool objectRect(const xlsSheetObj* object, KrRect* out) const;
+  // The colour of the comment markers (0x00BBGGRR).
+  static constexpr uint32_t kCommentMarkColour = 0x0000FF;
+
   // Painter colour (0x00BBGGRR) of a colour reference of the model (a
   // palette slot, or a direct colour marked by bit 24 or 25).
   uint32_t colourOf(uint32_t reference) const;
@@ -138,6 +145,13 @@ class xlsPainter {
                         uint16_t rotation, uint16_t h, uint16_t valign, const CellBox& box,
                         int32_t margin, const KrRect& clip);
   bool isBlank(int32_t row, int32_t col);
+  // Drawing objects over the cells, in drawing order, and the comment marks.
+  int64_t columnPx(int32_t col, int32_t offset, bool fraction) const;
+  int64_t rowPx(int32_t row, int32_t offset, bool fraction) const;
+  void paintObjects(KrPainter* painter, const KrRect& clip);
+  void paintObject(KrPainter* painter, xlsSheetObj* object, const KrRect& rect, int32_t addRotation);
+  void paintShapeText(KrPainter* painter, const xlsSheetObj* object, const KrRect& rect);
+  void paintCommentMarks(KrPainter* painter);
   void paintHeadings(KrPainter* painter, int32_t bandLeft, int32_t bandTop, int32_t bandRight,
                      int32_t bandBottom);
 

@@ -1,0 +1,796 @@
+#include "sheet/import/XlsxDrawingReader.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/KrUtf8.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrPresetGeometry.h"
+#include "graphics/shape/KrShape.h"
+#include "image/PictureCache.h"
+#include "officex/docx/DmlColor.h"
+#include "officex/docx/DmlTheme.h"
+#include "sheet/import/XlsxReadHelpers.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsComment.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+#include "xml_parser/OoxmlPackage.h"
+
+// ---- element trees ------------------------------------------------------------------------
+
+const char* XlsxXmlNode::attr(const char* local) const {
+  for (size_t i = 0; i + 1 < attrs.size(); i += 2) {
+    if (attrs[i] == local) return attrs[i + 1].c_str();
+  }
+  return nullptr;
+}
+
+int64_t XlsxXmlNode::attrInt(const char* local, int64_t fallback) const {
+  const char* v = attr(local);
+  if (v == nullptr || *v == '\0') return fallback;
+  char* end = nullptr;
+  const long long n = std::strtoll(v, &end, 10);
+  return end == v ? fallback : static_cast<int64_t>(n);
+}
+
+const XlsxXmlNode* XlsxXmlNode::child(const char* local) const {
+  for (const auto& c : children) {
+    if (c->name == local) return c.get();
+  }
+  return nullptr;
+}
+
+const XlsxXmlNode* XlsxXmlNode::path(const char* p) const {
+  const XlsxXmlNode* n = this;
+  std::string part;
+  for (const char* s = p;; ++s) {
+    if (*s == '/' || *s == '\0') {
+      n = n->child(part.c_str());
+      if (n == nullptr || *s == '\0') return n;
+      part.clear();
+    } else {
+      part.push_back(*s);
+    }
+  }
+}
+
+std::vector<const char*> XlsxXmlNode::attributeArray() const {
+  std::vector<const char*> out;
+  for (const std::string& a : attrs) out.push_back(a.c_str());
+  out.push_back(nullptr);
+  out.push_back(nullptr);
+  return out;
+}
+
+std::unique_ptr<XlsxXmlNode> XlsxTreeBuilder::nodeOf(const XmlElementInfo* e) {
+  auto n = std::make_unique<XlsxXmlNode>();
+  n->name = XlsxLocalName(e->name);
+  for (const char* const* a = e->attributes; a != nullptr && a[0] != nullptr; a += 2) {
+    n->attrs.emplace_back(XlsxLocalName(a[0]));
+    n->attrs.emplace_back(a[1] != nullptr ? a[1] : "");
+  }
+  return n;
+}
+
+void XlsxTreeBuilder::begin(XmlCallbackFrame* f) {
+  root_ = nodeOf(f->element);
+  stack_.assign(1, root_.get());
+  nodes_ = 1;
+  cut_ = false;
+  f->binding.handler = this;
+  f->flags |= kXmlAlwaysEnd;
+}
+
+int32_t XlsxTreeBuilder::CallbackStartElement(XmlCallbackFrame* f) {
+  if (stack_.empty() || nodes_ >= kMaxNodes) {
+    cut_ = cut_ || nodes_ >= kMaxNodes;
+    f->flags |= kXmlSkip;
+    return 1;
+  }
+  std::unique_ptr<XlsxXmlNode> n = nodeOf(f->element);
+  XlsxXmlNode* raw = n.get();
+  stack_.back()->children.push_back(std::move(n));
+  stack_.push_back(raw);
+  ++nodes_;
+  f->flags |= kXmlAlwaysEnd;
+  return 1;
+}
+
+int32_t XlsxTreeBuilder::CallbackEndElement(XmlCallbackFrame* f) {
+  if (stack_.empty()) return 1;
+  if (f->element->text != nullptr && f->element->textLength > 0) {
+    stack_.back()->text.assign(f->element->text, static_cast<size_t>(f->element->textLength));
+  }
+  stack_.pop_back();
+  return 1;
+}
+
+// ---- small conversions --------------------------------------------------------------------
+
+int64_t XlsxEmuToTwips(int64_t emu) {
+  // 1440 / 914400 = 1 / 635.
+  if (emu >= 0) return (emu + 317) / 635;
+  return -((-emu + 317) / 635);
+}
+
+int32_t XlsxHyperlinkKind(const std::string& t, std::string* address, std::string* location) {
+  address->clear();
+  location->clear();
+  auto starts = [&t](const char* p) { return t.compare(0, std::strlen(p), p) == 0; };
+  if (starts("http://")) {
+    *address = t;
+    return 3;
+  }
+  if (starts("file:///")) {
+    *address = t.substr(8);
+    return 7;
+  }
+  if (starts("mailto:")) {
+    *address = t;
+    return 15;
+  }
+  if (starts("tel:")) {
+    *address = t;
+    return 31;
+  }
+  const size_t hash = t.find('#');
+  if (hash != std::string::npos) {
+    *location = t.substr(hash + 1);
+    return 32;
+  }
+  *address = t;
+  return 1;
+}
+
+namespace {
+
+int32_t ClampTwips(int64_t v) {
+  return static_cast<int32_t>(std::max<int64_t>(-(int64_t{1} << 30), std::min<int64_t>(v, int64_t{1} << 30)));
+}
+
+int16_t ClampOffset(int64_t v) {
+  return static_cast<int16_t>(std::max<int64_t>(0, std::min<int64_t>(v, 32767)));
+}
+
+KrString FromUtf8(const std::string& s) { return Utf8ToKrString(s.c_str(), static_cast<int32_t>(s.size())); }
+
+std::u16string Utf8ToU16(const std::string& s) {
+  KrString k = FromUtf8(s);
+  const auto* u = reinterpret_cast<const char16_t*>(k.unicode());
+  return u != nullptr ? std::u16string(u, static_cast<size_t>(k.length())) : std::u16string();
+}
+
+struct Xfrm {
+  bool has = false;
+  int64_t x = 0, y = 0, cx = 0, cy = 0;
+  bool hasChild = false;
+  int64_t chx = 0, chy = 0, chcx = 0, chcy = 0;
+  int32_t rotation = 0;
+  bool flipH = false, flipV = false;
+};
+
+Xfrm ReadXfrm(const XlsxXmlNode* xfrm) {
+  Xfrm out;
+  if (xfrm == nullptr) return out;
+  out.has = true;
+  if (const XlsxXmlNode* off = xfrm->child("off")) {
+    out.x = off->attrInt("x", 0);
+    out.y = off->attrInt("y", 0);
+  }
+  if (const XlsxXmlNode* ext = xfrm->child("ext")) {
+    out.cx = std::max<int64_t>(0, ext->attrInt("cx", 0));
+    out.cy = std::max<int64_t>(0, ext->attrInt("cy", 0));
+  }
+  const XlsxXmlNode* choff = xfrm->child("chOff");
+  const XlsxXmlNode* chext = xfrm->child("chExt");
+  if (choff != nullptr && chext != nullptr) {
+    out.hasChild = true;
+    out.chx = choff->attrInt("x", 0);
+    out.chy = choff->attrInt("y", 0);
+    out.chcx = std::max<int64_t>(0, chext->attrInt("cx", 0));
+    out.chcy = std::max<int64_t>(0, chext->attrInt("cy", 0));
+  }
+  int64_t rot = xfrm->attrInt("rot", 0) / 60000;
+  rot %= 360;
+  if (rot < 0) rot += 360;
+  out.rotation = static_cast<int32_t>(rot);
+  out.flipH = XlsxReadBool(xfrm->attr("flipH"));
+  out.flipV = XlsxReadBool(xfrm->attr("flipV"));
+  return out;
+}
+
+KrRect TwipsRect(int64_t x, int64_t y, int64_t cx, int64_t cy) {
+  const int32_t l = ClampTwips(XlsxEmuToTwips(x)), t = ClampTwips(XlsxEmuToTwips(y));
+  return KrRect(l, t, ClampTwips(int64_t{l} + XlsxEmuToTwips(cx)), ClampTwips(int64_t{t} + XlsxEmuToTwips(cy)));
+}
+
+// The first colour element under `holder` (solidFill, a style reference, a
+// gradient stop), resolved; alpha 0..255.
+bool ResolveColour(const XlsxXmlNode* holder, const DmlTheme* theme, uint32_t* out, int32_t* alpha) {
+  if (holder == nullptr) return false;
+  for (const auto& c : holder->children) {
+    const std::string qualified = "a:" + c->name;
+    std::vector<const char*> attrs = c->attributeArray();
+    XmlElementInfo info{qualified.c_str(), attrs.data(), nullptr, 0};
+    DmlColor colour;
+    if (!colour.readColour(&info)) continue;
+    int32_t a = 255;
+    for (const auto& t : c->children) {
+      if (t->name == "alpha") {
+        a = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(t->attrInt("val", 100000), 100000)) * 255 / 100000);
+        continue;
+      }
+      const std::string tq = "a:" + t->name;
+      std::vector<const char*> ta = t->attributeArray();
+      XmlElementInfo ti{tq.c_str(), ta.data(), nullptr, 0};
+      colour.readTransform(&ti);
+    }
+    if (!colour.resolve(theme, out)) return false;
+    if (alpha != nullptr) *alpha = a;
+    return true;
+  }
+  return false;
+}
+
+int32_t DashStyle(const char* v) {
+  static const struct {
+    const char* name;
+    int32_t style;
+  } kDashes[] = {{"dash", 5},    {"dashDot", 6},    {"dot", 2},           {"lgDash", 8},
+                 {"lgDashDot", 9}, {"lgDashDotDot", 10}, {"solid", 1}, {"sysDash", 4},
+                 {"sysDashDot", 6}, {"sysDashDotDot", 11}, {"sysDot", 2}};
+  for (const auto& d : kDashes) {
+    if (v != nullptr && std::strcmp(v, d.name) == 0) return d.style;
+  }
+  return 1;
+}
+
+int32_t LineEndKind(const XlsxXmlNode* end) {
+  const char* t = end != nullptr ? end->attr("type") : nullptr;
+  if (t == nullptr) return 0;
+  // arrow, diamond, oval, stealth, triangle as the shape line numbers them.
+  static const struct {
+    const char* name;
+    int32_t kind;
+  } kEnds[] = {{"triangle", 1}, {"stealth", 3}, {"diamond", 4}, {"oval", 5}, {"arrow", 2}};
+  for (const auto& e : kEnds) {
+    if (std::strcmp(t, e.name) == 0) return e.kind;
+  }
+  return 0;
+}
+
+// Loads the image part named by a relationship of the drawing part into the
+// workbook's picture cache: its id, 0 when the part is missing or no picture.
+uint32_t CachePicture(const XlsxDrawingContext& cx, xlsBook* book, const char* rid) {
+  if (cx.package == nullptr || book == nullptr || rid == nullptr || *rid == '\0') return 0;
+  KrString path;
+  cx.package->getImagePathById(&path, cx.drawingPart.c_str(), rid);
+  std::string name;
+  KrAppendUtf16AsUtf8(&name, reinterpret_cast<const uint16_t*>(path.unicode()), static_cast<size_t>(path.length()));
+  while (!name.empty() && name[0] == '/') name.erase(0, 1);
+  if (name.empty() || !cx.package->hasEntry(name.c_str())) return 0;
+  uint32_t size = 0;
+  uint8_t* bytes = cx.package->loadPart(name.c_str(), &size);
+  return bytes != nullptr ? book->getPictures()->addPictureBytes(bytes, size) : 0;
+}
+
+void ApplyFill(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDrawingContext& cx, xlsBook* book,
+               KrShape* shape) {
+  uint32_t c = 0;
+  int32_t alpha = 255;
+  if (spPr != nullptr) {
+    if (spPr->child("noFill") != nullptr) {
+      shape->m_fill.reset(kFillNone);
+      return;
+    }
+    if (const XlsxXmlNode* solid = spPr->child("solidFill")) {
+      if (ResolveColour(solid, cx.theme, &c, &alpha)) {
+        shape->m_fill.reset(kFillSolid);
+        shape->m_fill.setColor(c);
+        shape->m_fill.m_nAlpha = alpha;
+      } else {
+        shape->m_fill.reset(kFillNone);
+      }
+      return;
+    }
+    if (const XlsxXmlNode* grad = spPr->child("gradFill")) {
+      const XlsxXmlNode* list = grad->child("gsLst");
+      std::vector<std::pair<int32_t, uint32_t>> stops;
+      for (size_t i = 0; list != nullptr && i < list->children.size() && stops.size() < 64; ++i) {
+        const XlsxXmlNode* gs = list->children[i].get();
+        if (gs->name != "gs" || !ResolveColour(gs, cx.theme, &c, nullptr)) continue;
+        const int64_t pos = std::max<int64_t>(0, std::min<int64_t>(gs->attrInt("pos", 0), 100000));
+        stops.emplace_back(static_cast<int32_t>(pos * 255 / 100000), c);
+      }
+      if (stops.empty()) {
+        shape->m_fill.reset(kFillNone);
+      } else if (stops.size() == 1) {
+        shape->m_fill.reset(kFillSolid);
+        shape->m_fill.setColor(stops[0].second);
+      } else {
+        std::sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        shape->m_fill.reset(kFillGradient);
+        for (const auto& s : stops) shape->m_fill.addGradientStop(static_cast<uint8_t>(s.first), s.second, 0, 0);
+        shape->m_fill.m_nGradientStyle = 60;
+        const XlsxXmlNode* lin = grad->child("lin");
+        shape->m_fill.m_nAngle = lin != nullptr ? static_cast<int32_t>((lin->attrInt("ang", 0) / 60000) % 360) : 90;
+        shape->m_fill.m_crColor = stops.front().second;
+        shape->m_fill.m_crBackColor = stops.back().second;
+      }
+      return;
+    }
+    if (const XlsxXmlNode* patt = spPr->child("pattFill")) {
+      // A pattern shows as its foreground colour.
+      if (ResolveColour(patt->child("fgClr"), cx.theme, &c, &alpha)) {
+        shape->m_fill.reset(kFillSolid);
+        shape->m_fill.setColor(c);
+      } else {
+        shape->m_fill.reset(kFillNone);
+      }
+      return;
+    }
+    if (const XlsxXmlNode* blip = spPr->path("blipFill/blip")) {
+      const uint32_t id = CachePicture(cx, book, blip->attr("embed"));
+      shape->m_fill.reset(id != 0 ? kFillPicture : kFillNone);
+      if (id != 0) {
+        shape->m_fill.picture()->m_nPictureId = id;
+        shape->preparePictures(book->getPictures());
+      }
+      return;
+    }
+  }
+  const XlsxXmlNode* ref = style != nullptr ? style->child("fillRef") : nullptr;
+  const int64_t idx = ref != nullptr ? ref->attrInt("idx", 0) : 0;
+  if (idx > 0 && idx != 1000 && ResolveColour(ref, cx.theme, &c, &alpha)) {
+    shape->m_fill.reset(kFillSolid);
+    shape->m_fill.setColor(c);
+  } else {
+    shape->m_fill.reset(kFillNone);
+  }
+}
+
+void ApplyLine(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDrawingContext& cx, KrShape* shape,
+               bool textBox) {
+  bool visible = false;
+  uint32_t colour = 0;
+  int64_t width = 9525;
+  const XlsxXmlNode* ref = style != nullptr ? style->child("lnRef") : nullptr;
+  const int64_t idx = ref != nullptr ? ref->attrInt("idx", 0) : 0;
+  uint32_t c = 0;
+  if (idx > 0 && idx != 1000 && ResolveColour(ref, cx.theme, &c, nullptr)) {
+    visible = !textBox;
+    colour = c;
+    width = idx == 1 ? 9525 : idx == 2 ? 25400 : 38100;
+  }
+  const XlsxXmlNode* ln = spPr != nullptr ? spPr->child("ln") : nullptr;
+  int32_t dash = 1;
+  if (ln != nullptr) {
+    const int64_t w = ln->attrInt("w", -1);
+    if (w >= 0 && w <= 20116800) width = w;
+    if (ln->child("noFill") != nullptr) {
+      visible = false;
+    } else if (const XlsxXmlNode* solid = ln->child("solidFill")) {
+      if (ResolveColour(solid, cx.theme, &c, nullptr)) {
+        visible = true;
+        colour = c;
+      }
+    } else if (const XlsxXmlNode* grad = ln->child("gradFill")) {
+      const XlsxXmlNode* gs = grad->path("gsLst/gs");
+      if (ResolveColour(gs, cx.theme, &c, nullptr)) {
+        visible = true;
+        colour = c;
+      }
+    }
+    if (const XlsxXmlNode* d = ln->child("prstDash")) dash = DashStyle(d->attr("val"));
+  }
+  if (!visible) {
+    shape->m_line.m_nStyle = 0;
+    return;
+  }
+  shape->m_line.m_nStyle = static_cast<uint8_t>(dash);
+  shape->m_line.m_crColor = colour;
+  shape->m_line.m_nWidth = std::max<int32_t>(1, static_cast<int32_t>(XlsxEmuToTwips(width)));
+  shape->m_line.m_bHasWidth = 1;
+  if (ln != nullptr) {
+    const int32_t head = LineEndKind(ln->child("headEnd")), tail = LineEndKind(ln->child("tailEnd"));
+    if (head != 0 || tail != 0) shape->m_line.setEndKinds(head, tail);
+  }
+}
+
+void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDrawingContext& cx,
+              xlsShapeText* out) {
+  if (txBody == nullptr) return;
+  uint32_t defaultColour = 0;
+  bool hasDefault = false;
+  if (style != nullptr) hasDefault = ResolveColour(style->child("fontRef"), cx.theme, &defaultColour, nullptr);
+  if (const XlsxXmlNode* body = txBody->child("bodyPr")) {
+    static const char* const kInsets[4] = {"lIns", "tIns", "rIns", "bIns"};
+    for (int i = 0; i < 4; ++i) {
+      const int64_t v = body->attrInt(kInsets[i], -1);
+      if (v >= 0 && v <= 51206400) out->insets[i] = static_cast<int32_t>(XlsxEmuToTwips(v));
+    }
+    const char* anchor = body->attr("anchor");
+    if (anchor != nullptr) out->anchor = std::strcmp(anchor, "ctr") == 0 ? 1 : std::strcmp(anchor, "b") == 0 ? 2 : 0;
+    const char* wrap = body->attr("wrap");
+    out->wrap = wrap != nullptr && std::strcmp(wrap, "none") == 0 ? 0 : 1;
+    const char* vert = body->attr("vert");
+    out->vertical = vert != nullptr && std::strcmp(vert, "horz") != 0 ? 1 : 0;
+  }
+  size_t units = 0, runs = 0;
+  for (const auto& p : txBody->children) {
+    if (p->name != "p") continue;
+    if (out->paragraphs.size() >= xlsShapeText::kMaxParagraphs) break;
+    xlsShapeParagraph para;
+    int32_t paraSize = 0;
+    if (const XlsxXmlNode* pPr = p->child("pPr")) {
+      const char* algn = pPr->attr("algn");
+      if (algn != nullptr) {
+        para.align = std::strcmp(algn, "ctr") == 0 ? 1 : std::strcmp(algn, "r") == 0 ? 2
+                     : (std::strcmp(algn, "just") == 0 || std::strcmp(algn, "dist") == 0) ? 3 : 0;
+      }
+      if (const XlsxXmlNode* def = pPr->child("defRPr")) {
+        const int64_t sz = def->attrInt("sz", 0);
+        if (sz >= 100 && sz <= 400000) paraSize = static_cast<int32_t>(sz / 5);
+      }
+    }
+    for (const auto& r : p->children) {
+      const bool isBreak = r->name == "br";
+      if (r->name != "r" && r->name != "fld" && !isBreak) continue;
+      if (runs >= xlsShapeText::kMaxRuns || units >= xlsShapeText::kMaxUnits) break;
+      xlsShapeTextRun run;
+      if (paraSize > 0) run.sizeTwips = paraSize;
+      run.hasColour = hasDefault ? 1 : 0;
+      run.colour = defaultColour;
+      if (const XlsxXmlNode* rPr = r->child("rPr")) {
+        const int64_t sz = rPr->attrInt("sz", 0);
+        if (sz >= 100 && sz <= 400000) run.sizeTwips = static_cast<int32_t>(sz / 5);
+        run.bold = XlsxReadBool(rPr->attr("b")) ? 1 : 0;
+        run.italic = XlsxReadBool(rPr->attr("i")) ? 1 : 0;
+        const char* u = rPr->attr("u");
+        run.underline = u != nullptr && std::strcmp(u, "none") != 0 ? 1 : 0;
+        uint32_t c = 0;
+        if (ResolveColour(rPr->child("solidFill"), cx.theme, &c, nullptr)) {
+          run.hasColour = 1;
+          run.colour = c;
+        }
+        if (const XlsxXmlNode* latin = rPr->child("latin")) {
+          const char* face = latin->attr("typeface");
+          if (face != nullptr && face[0] != '+') run.face = face;
+        }
+      }
+      if (isBreak) {
+        run.text = u"\n";
+      } else if (const XlsxXmlNode* t = r->child("t")) {
+        run.text = Utf8ToU16(t->text);
+      }
+      units += run.text.size();
+      ++runs;
+      para.runs.push_back(std::move(run));
+    }
+    out->paragraphs.push_back(std::move(para));
+  }
+}
+
+// The non-visual properties: id, name, description, hidden, hyperlink.
+void ReadNonVisual(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsSheetObj* obj) {
+  const XlsxXmlNode* nv = nullptr;
+  for (const auto& c : n.children) {
+    if (c->name.size() > 2 && c->name.compare(0, 2, "nv") == 0) {
+      nv = c.get();
+      break;
+    }
+  }
+  if (nv == nullptr) return;
+  if (const XlsxXmlNode* c = nv->child("cNvPr")) {
+    const int64_t id = c->attrInt("id", 0);
+    obj->setId(static_cast<uint32_t>(id >= 0 && id <= 0xFFFFFFFFLL ? id : 0));
+    if (const char* name = c->attr("name")) obj->name = Utf8ToKrString(name);
+    if (const char* d = c->attr("descr")) obj->description = Utf8ToKrString(d);
+    if (XlsxReadBool(c->attr("hidden"))) obj->visible = 0;
+    if (const XlsxXmlNode* link = c->child("hlinkClick")) {
+      const char* rid = link->attr("id");
+      if (rid != nullptr && *rid != '\0' && cx.package != nullptr) {
+        KrString target;
+        cx.package->getTargetTextById(&target, cx.drawingPart.c_str(), rid);
+        std::string t;
+        KrAppendUtf16AsUtf8(&t, reinterpret_cast<const uint16_t*>(target.unicode()), static_cast<size_t>(target.length()));
+        if (!t.empty()) {
+          auto* h = new xlsObjHyperlink();
+          std::string address, location;
+          h->kind = XlsxHyperlinkKind(t, &address, &location);
+          h->address = FromUtf8(address);
+          h->location = FromUtf8(location);
+          if (const char* tip = link->attr("tooltip")) h->tooltip = Utf8ToKrString(tip);
+          obj->setHyperlink(h);
+        }
+      }
+    }
+  }
+  for (const auto& c : nv->children) {
+    if (c->name == "cNvSpPr" && XlsxReadBool(c->attr("txBox"))) obj->isTextBoxShape = 1;
+  }
+}
+
+void ApplyXfrm(const Xfrm& x, xlsSheetObj* obj) {
+  if (!x.has) return;
+  obj->logical = TwipsRect(x.x, x.y, x.cx, x.cy);
+  obj->setRotation(x.rotation);
+  obj->setFlips(x.flipH, x.flipV);
+}
+
+KrShape* MakeShape(const XlsxXmlNode* spPr, int32_t fallbackPreset) {
+  int32_t preset = fallbackPreset;
+  const XlsxXmlNode* geom = spPr != nullptr ? spPr->child("prstGeom") : nullptr;
+  if (geom != nullptr) {
+    const int32_t n = PresetNumberFromName(geom->attr("prst") != nullptr ? geom->attr("prst") : "rect");
+    preset = n > 0 ? n : 1;
+  }
+  KrShape* shape = KrShape::create(preset, KrRect(0, 0, 0, 0));
+  if (shape == nullptr) return nullptr;
+  shape->m_bOoxmlSource = 1;
+  if (geom != nullptr) {
+    if (const XlsxXmlNode* av = geom->child("avLst")) {
+      ShapeAdjustValues adjust{};
+      int32_t count = 0;
+      for (const auto& gd : av->children) {
+        const char* f = gd->attr("fmla");
+        if (f == nullptr || std::strncmp(f, "val ", 4) != 0 || count >= 8) continue;
+        adjust.value[count] = static_cast<int32_t>(std::strtol(f + 4, nullptr, 10));
+        adjust.given[count] = 1;
+        ++count;
+      }
+      if (count > 0) shape->setAdjustValues(adjust);
+    }
+  }
+  return shape;
+}
+
+xlsSheetObj* ReadObject(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsSheet* sheet, int32_t depth);
+
+xlsSheetObj* ReadGroup(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsSheet* sheet, int32_t depth) {
+  auto* group = new xlsGroup(sheet);
+  ReadNonVisual(n, cx, group);
+  const Xfrm x = ReadXfrm(n.path("grpSpPr/xfrm"));
+  ApplyXfrm(x, group);
+  if (x.hasChild) {
+    group->childBox = TwipsRect(x.chx, x.chy, x.chcx, x.chcy);
+  } else {
+    group->childBox = group->logical;
+  }
+  // Past the nesting bound a group is read as empty.
+  if (depth + 1 >= xlsGroup::kMaxDepth) return group;
+  for (const auto& c : n.children) {
+    if (xlsSheetObj* child = ReadObject(*c, cx, sheet, depth + 1)) group->addChild(child);
+  }
+  return group;
+}
+
+xlsSheetObj* ReadObject(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsSheet* sheet, int32_t depth) {
+  if (depth >= xlsGroup::kMaxDepth) return nullptr;
+  xlsBook* book = sheet->getBook();
+  if (n.name == "AlternateContent") {
+    const XlsxXmlNode* choice = n.child("Choice");
+    if (choice == nullptr) choice = n.child("Fallback");
+    if (choice == nullptr) return nullptr;
+    for (const auto& c : choice->children) {
+      if (xlsSheetObj* o = ReadObject(*c, cx, sheet, depth)) return o;
+    }
+    return nullptr;
+  }
+  if (n.name == "grpSp") return ReadGroup(n, cx, sheet, depth);
+  if (n.name == "graphicFrame") {
+    const XlsxXmlNode* data = n.path("graphic/graphicData");
+    const XlsxXmlNode* chart = data != nullptr ? data->child("chart") : nullptr;
+    xlsSheetObj* obj = nullptr;
+    if (chart != nullptr) {
+      auto* frame = new xlsChartFrame(sheet);
+      const char* rid = chart->attr("id");
+      if (rid != nullptr && cx.package != nullptr) {
+        KrString path;
+        cx.package->getTargetPathById(&path, cx.drawingPart.c_str(), rid);
+        KrAppendUtf16AsUtf8(&frame->chartPart, reinterpret_cast<const uint16_t*>(path.unicode()),
+                            static_cast<size_t>(path.length()));
+        while (!frame->chartPart.empty() && frame->chartPart[0] == '/') frame->chartPart.erase(0, 1);
+      }
+      obj = frame;
+    } else {
+      // Other graphic frames (tables, diagrams) keep their place without content.
+      obj = new xlsSheetObj(sheet);
+      obj->setShapeType(xlsSheetObj::kRect);
+    }
+    ReadNonVisual(n, cx, obj);
+    ApplyXfrm(ReadXfrm(n.child("xfrm")), obj);
+    return obj;
+  }
+  const bool pic = n.name == "pic";
+  const bool connector = n.name == "cxnSp";
+  if (!pic && !connector && n.name != "sp") return nullptr;
+  const XlsxXmlNode* spPr = n.child("spPr");
+  const XlsxXmlNode* style = n.child("style");
+  auto* obj = new xlsSheetObj(sheet);
+  ReadNonVisual(n, cx, obj);
+  ApplyXfrm(ReadXfrm(spPr != nullptr ? spPr->child("xfrm") : nullptr), obj);
+  KrShape* shape = MakeShape(spPr, connector ? 20 : 1);
+  if (shape == nullptr) {
+    delete obj;
+    return nullptr;
+  }
+  obj->setShape(shape);
+  obj->setShapeType(pic ? xlsSheetObj::kPictureFrame : obj->isTextBoxShape ? xlsSheetObj::kTextBox : shape->m_nPreset);
+  shape->m_nRotation = obj->getRotation();
+  shape->m_bFlipH = obj->isFlippedH() ? 1 : 0;
+  shape->m_bFlipV = obj->isFlippedV() ? 1 : 0;
+  if (pic) {
+    obj->pictureFlag = 1;
+    shape->m_fill.reset(kFillNone);
+    const XlsxXmlNode* blipFill = n.child("blipFill");
+    const XlsxXmlNode* blip = blipFill != nullptr ? blipFill->child("blip") : nullptr;
+    const uint32_t id = blip != nullptr ? CachePicture(cx, book, blip->attr("embed")) : 0;
+    if (id != 0) {
+      obj->pictureId = id;
+      shape->picture()->m_nPictureId = id;
+      shape->picture()->m_nMode = 0;
+      if (const XlsxXmlNode* src = blipFill->child("srcRect")) {
+        KrCropRect crop{};
+        crop.set = 1;
+        crop.left = static_cast<double>(src->attrInt("l", 0)) / 100000.0;
+        crop.top = static_cast<double>(src->attrInt("t", 0)) / 100000.0;
+        crop.right = static_cast<double>(src->attrInt("r", 0)) / 100000.0;
+        crop.bottom = static_cast<double>(src->attrInt("b", 0)) / 100000.0;
+        shape->picture()->setCrop(&crop);
+      }
+      shape->preparePictures(book->getPictures());
+    }
+    ApplyLine(spPr, style, cx, shape, false);
+    return obj;
+  }
+  ApplyFill(spPr, style, cx, book, shape);
+  ApplyLine(spPr, style, cx, shape, obj->isTextBoxShape != 0);
+  if (!connector) {
+    ReadText(n.child("txBody"), style, cx, &obj->text);
+    obj->hasText = obj->text.isEmpty() ? 0 : 1;
+  }
+  return obj;
+}
+
+// The cell and offset (twips) of a position in twips from the sheet's origin.
+void PlaceAt(const xlsRowColInfoList* list, int64_t twips, int32_t* index, int16_t* offset) {
+  int32_t i = 0, off = 0;
+  xlsSheet::positionToIndex(list, std::max<int64_t>(0, twips), 1, &i, &off, true);
+  *index = i;
+  *offset = ClampOffset(off);
+}
+
+void ReadMarker(const XlsxXmlNode* m, int32_t* col, int16_t* colOff, int32_t* row, int16_t* rowOff) {
+  if (m == nullptr) return;
+  auto num = [m](const char* name) -> int64_t {
+    const XlsxXmlNode* c = m->child(name);
+    return c != nullptr ? std::strtoll(c->text.c_str(), nullptr, 10) : 0;
+  };
+  *col = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(num("col"), 16383)));
+  *row = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(num("row"), 1048575)));
+  *colOff = ClampOffset(XlsxEmuToTwips(num("colOff")));
+  *rowOff = ClampOffset(XlsxEmuToTwips(num("rowOff")));
+}
+
+}  // namespace
+
+int32_t XlsxReadDrawing(const XlsxXmlNode& wsDr, const XlsxDrawingContext& cx, xlsSheet* sheet, bool* truncated) {
+  if (sheet == nullptr) return 0;
+  xlsSheetObjList* list = sheet->getObjects();
+  int32_t added = 0;
+  std::vector<const XlsxXmlNode*> anchors;
+  for (const auto& c : wsDr.children) {
+    if (c->name == "AlternateContent") {
+      const XlsxXmlNode* choice = c->child("Choice");
+      if (choice == nullptr) continue;
+      for (const auto& a : choice->children) anchors.push_back(a.get());
+    } else {
+      anchors.push_back(c.get());
+    }
+  }
+  for (const XlsxXmlNode* a : anchors) {
+    const bool two = a->name == "twoCellAnchor", one = a->name == "oneCellAnchor", abs = a->name == "absoluteAnchor";
+    if (!two && !one && !abs) continue;
+    xlsSheetObj* obj = nullptr;
+    for (const auto& c : a->children) {
+      obj = ReadObject(*c, cx, sheet, 0);
+      if (obj != nullptr) break;
+    }
+    if (obj == nullptr) continue;
+    xlsAnchor& an = obj->anchor;
+    obj->ooxmlOffsets = true;
+    if (two) {
+      ReadMarker(a->child("from"), &an.col1, &an.dx1, &an.row1, &an.dy1);
+      ReadMarker(a->child("to"), &an.col2, &an.dx2, &an.row2, &an.dy2);
+      if (an.row2 < an.row1 || (an.row2 == an.row1 && an.dy2 < an.dy1)) {
+        an.row2 = an.row1;
+        an.dy2 = an.dy1;
+      }
+      if (an.col2 < an.col1 || (an.col2 == an.col1 && an.dx2 < an.dx1)) {
+        an.col2 = an.col1;
+        an.dx2 = an.dx1;
+      }
+    } else {
+      const XlsxXmlNode* ext = a->child("ext");
+      const int64_t cx2 = ext != nullptr ? XlsxEmuToTwips(std::max<int64_t>(0, ext->attrInt("cx", 0))) : 0;
+      const int64_t cy2 = ext != nullptr ? XlsxEmuToTwips(std::max<int64_t>(0, ext->attrInt("cy", 0))) : 0;
+      int64_t left = 0, top = 0;
+      if (one) {
+        ReadMarker(a->child("from"), &an.col1, &an.dx1, &an.row1, &an.dy1);
+        left = xlsSheet::getColumnPosition(sheet->getColumnInfoList(), an.col1) + an.dx1;
+        top = xlsSheet::getColumnPosition(sheet->getRowInfoList(), an.row1) + an.dy1;
+      } else {
+        const XlsxXmlNode* pos = a->child("pos");
+        left = pos != nullptr ? XlsxEmuToTwips(std::max<int64_t>(0, pos->attrInt("x", 0))) : 0;
+        top = pos != nullptr ? XlsxEmuToTwips(std::max<int64_t>(0, pos->attrInt("y", 0))) : 0;
+        PlaceAt(sheet->getColumnInfoList(), left, &an.col1, &an.dx1);
+        PlaceAt(sheet->getRowInfoList(), top, &an.row1, &an.dy1);
+      }
+      obj->anchorKind = one ? 1 : 0;
+      obj->extWidth = ClampTwips(cx2);
+      obj->extHeight = ClampTwips(cy2);
+      PlaceAt(sheet->getColumnInfoList(), left + cx2, &an.col2, &an.dx2);
+      PlaceAt(sheet->getRowInfoList(), top + cy2, &an.row2, &an.dy2);
+    }
+    if (const XlsxXmlNode* client = a->child("clientData")) {
+      const char* prints = client->attr("fPrintsWithSheet");
+      if (prints != nullptr) obj->printsWithSheet = XlsxReadInt(prints) != 0 ? 1 : 0;
+    }
+    if (!list->add(obj)) {
+      if (truncated != nullptr) *truncated = true;
+      break;
+    }
+    ++added;
+  }
+  return added;
+}
+
+int32_t XlsxReadComments(const XlsxXmlNode& root, xlsSheet* sheet) {
+  if (sheet == nullptr) return 0;
+  std::vector<KrString> authors;
+  if (const XlsxXmlNode* list = root.child("authors")) {
+    for (const auto& a : list->children) {
+      if (a->name == "author" && authors.size() < 65536) authors.push_back(FromUtf8(a->text));
+    }
+  }
+  const XlsxXmlNode* list = root.child("commentList");
+  if (list == nullptr) return 0;
+  xlsCommentList* comments = sheet->getComments();
+  int32_t read = 0;
+  for (const auto& c : list->children) {
+    if (c->name != "comment") continue;
+    int32_t row = 0, col = 0;
+    if (!XlsxParseCellRef(c->attr("ref"), &row, &col) || row < 0 || col < 0) continue;
+    xlsComment comment(row, col);
+    const int64_t author = c->attrInt("authorId", -1);
+    if (author >= 0 && author < static_cast<int64_t>(authors.size())) comment.author = authors[static_cast<size_t>(author)];
+    std::u16string text;
+    if (const XlsxXmlNode* t = c->child("text")) {
+      for (const auto& part : t->children) {
+        if (part->name == "t") {
+          // Text placed directly under the comment's text element.
+          text += Utf8ToU16(part->text);
+        } else if (part->name == "r") {
+          xlsCommentRun run;
+          run.start = static_cast<int32_t>(text.size());
+          if (const XlsxXmlNode* pr = part->child("rPr")) {
+            run.bold = pr->child("b") != nullptr ? 1 : 0;
+            run.italic = pr->child("i") != nullptr ? 1 : 0;
+          }
+          comment.runs.push_back(run);
+          if (const XlsxXmlNode* rt = part->child("t")) text += Utf8ToU16(rt->text);
+        }
+        if (text.size() > 32767) {
+          text.resize(32767);
+          break;
+        }
+      }
+    }
+    comment.text = KrString(reinterpret_cast<const KrChar*>(text.data()), static_cast<uint32_t>(text.size()));
+    if (comments->set(comment)) ++read;
+  }
+  return read;
+}

@@ -1,0 +1,81 @@
+// The drawing layer of an XLSX worksheet: the drawing part (anchors with
+// shapes, pictures, connectors, groups and graphic frames) and the comments
+// part. Both parts arrive through the worksheet's handler; their subtrees
+// are gathered into small element trees (XlsxXmlNode) and turned into the
+// sheet's objects and comments once the sheet part is read.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "xml_parser/XmlReader.h"
+
+class DmlTheme;
+class OoxmlPackage;
+class xlsSheet;
+class xlsSheetObj;
+
+// One element: its local name, its attributes by local name, its text and
+// its children.
+struct XlsxXmlNode {
+  std::string name;
+  std::vector<std::string> attrs;  // name, value, name, value, ...
+  std::string text;
+  std::vector<std::unique_ptr<XlsxXmlNode>> children;
+
+  const char* attr(const char* local) const;
+  int64_t attrInt(const char* local, int64_t fallback) const;
+  const XlsxXmlNode* child(const char* local) const;
+  // A chain of children: "spPr/xfrm/off".
+  const XlsxXmlNode* path(const char* slashSeparated) const;
+  // The attributes as the XML reader hands them (null-terminated pairs).
+  std::vector<const char*> attributeArray() const;
+};
+
+// Gathers the subtree of the element it is handed at into a tree. The
+// element count is bounded: past it the rest is skipped and the tree is
+// marked cut.
+class XlsxTreeBuilder : public XmlHandler {
+ public:
+  static constexpr int32_t kMaxNodes = 400000;
+  // Starts the tree with the element whose start is being handled and hands
+  // the frame's subtree to this builder.
+  void begin(XmlCallbackFrame* frame);
+  int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
+  int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
+  // The finished tree (owned by the caller from now on), or null.
+  std::unique_ptr<XlsxXmlNode> take() { return std::move(root_); }
+  bool done() const { return stack_.empty() && root_ != nullptr; }
+  bool cut() const { return cut_; }
+
+ private:
+  static std::unique_ptr<XlsxXmlNode> nodeOf(const XmlElementInfo* element);
+  std::unique_ptr<XlsxXmlNode> root_;
+  std::vector<XlsxXmlNode*> stack_;
+  int32_t nodes_ = 0;
+  bool cut_ = false;
+};
+
+// What the conversion needs of the package.
+struct XlsxDrawingContext {
+  OoxmlPackage* package = nullptr;  // borrowed
+  std::string drawingPart;          // the drawing part's name ("xl/drawings/drawing1.xml")
+  const DmlTheme* theme = nullptr;  // borrowed, may be null
+};
+
+// EMU to twips: value x 1440 / 914400, rounded half away from zero, 64-bit.
+int64_t XlsxEmuToTwips(int64_t emu);
+
+// The kind and address of a click hyperlink target (kinds as xlsObjHyperlink).
+int32_t XlsxHyperlinkKind(const std::string& target, std::string* address, std::string* location);
+
+// Turns a wsDr tree into objects appended to the sheet's object list; the
+// number of objects added (groups count once). Objects past the sheet's
+// bound are dropped and `truncated` is set.
+int32_t XlsxReadDrawing(const XlsxXmlNode& wsDr, const XlsxDrawingContext& context, xlsSheet* sheet,
+                        bool* truncated);
+
+// Turns a comments tree into the sheet's comments; the number read.
+int32_t XlsxReadComments(const XlsxXmlNode& comments, xlsSheet* sheet);

@@ -1,0 +1,279 @@
+// The drawing layer of a sheet paint: the objects over the cells in drawing
+// order (shapes and pictures through the shape engine, the text of text
+// boxes and shapes, groups with their members, chart frames through the
+// chart hook) and the marks of cells with comments.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "common/KrRect.h"
+#include "common/KrString.h"
+#include "font/KrFontContext.h"
+#include "graphics/KrPainter.h"
+#include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapePaint.h"
+#include "sheet/SheetPainterSeam.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsComment.h"
+#include "sheet/xlsRowColInfoList.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+
+namespace {
+constexpr int64_t kFar = int64_t{1} << 29;
+
+int32_t ClampPx(int64_t v) { return static_cast<int32_t>(std::max(-kFar, std::min(v, kFar))); }
+}  // namespace
+
+int64_t xlsPainter::columnPx(int32_t col, int32_t offset, bool fraction) const {
+  const xlsRowColInfoList* list = m_pSheet->getColumnInfoList();
+  if (list == nullptr) return 0;
+  int64_t start;
+  const int32_t i = m_cols.find(col);
+  if (i >= 0) {
+    start = m_cols.at(i).startPx;
+  } else {
+    start = m_cols.getStartPx() +
+            rclist::twipsToPx(list->positionOf(col) - list->positionOf(m_area.col1), m_nResX);
+  }
+  int64_t twips = offset;
+  if (fraction) twips = static_cast<int64_t>(list->sizeOrZero(col)) * std::min(offset, 1024) / 1024;
+  return start + rclist::twipsToPx(twips, m_nResX);
+}
+
+int64_t xlsPainter::rowPx(int32_t row, int32_t offset, bool fraction) const {
+  const xlsRowColInfoList* list = m_pSheet->getRowInfoList();
+  if (list == nullptr) return 0;
+  int64_t start;
+  const int32_t i = m_rows.find(row);
+  if (i >= 0) {
+    start = m_rows.at(i).startPx;
+  } else {
+    start = m_rows.getStartPx() +
+            rclist::twipsToPx(list->positionOf(row) - list->positionOf(m_area.row1), m_nResY);
+  }
+  int64_t twips = offset;
+  if (fraction) twips = static_cast<int64_t>(list->sizeOrZero(row)) * std::min(offset, 256) / 256;
+  return start + rclist::twipsToPx(twips, m_nResY);
+}
+
+bool xlsPainter::objectRect(const xlsSheetObj* o, KrRect* out) const {
+  if (o == nullptr || out == nullptr || m_pSheet == nullptr || m_pSheet->getRowInfoList() == nullptr ||
+      m_pSheet->getColumnInfoList() == nullptr) {
+    return false;
+  }
+  const xlsAnchor& a = o->anchor;
+  const bool fraction = !o->ooxmlOffsets;
+  const int64_t left = columnPx(a.col1, a.dx1, fraction);
+  const int64_t top = rowPx(a.row1, a.dy1, fraction);
+  int64_t right, bottom;
+  if (o->anchorKind != 2) {
+    right = left + rclist::twipsToPx(o->extWidth, m_nResX);
+    bottom = top + rclist::twipsToPx(o->extHeight, m_nResY);
+  } else {
+    right = columnPx(a.col2, a.dx2, fraction);
+    bottom = rowPx(a.row2, a.dy2, fraction);
+  }
+  *out = KrRect(ClampPx(left), ClampPx(top), ClampPx(std::max(left, right)), ClampPx(std::max(top, bottom)));
+  return true;
+}
+
+void xlsPainter::paintObjects(KrPainter* painter, const KrRect& clip) {
+  xlsSheetObjList* list = m_pSheet->getObjects();
+  for (int32_t i = 0; i < list->count(); ++i) {
+    xlsSheetObj* o = list->at(i);
+    KrRect rect;
+    if (o == nullptr || o->visible == 0 || !objectRect(o, &rect)) continue;
+    if (rect.right < clip.left || rect.left > clip.right || rect.bottom < clip.top || rect.top > clip.bottom) {
+      // A turned object may reach out of its rectangle: only far ones are left out.
+      if (o->getRotation() == 0) continue;
+    }
+    paintObject(painter, o, rect, 0);
+    if (o->isGroupObject() && !o->isChart()) {
+      const auto* g = static_cast<const xlsGroup*>(o);
+      g->layoutChildren(rect, 0, [&](xlsSheetObj* child, const KrRect& r, int32_t) {
+        if (child->visible != 0) paintObject(painter, child, r, 0);
+      });
+    }
+  }
+}
+
+void xlsPainter::paintObject(KrPainter* painter, xlsSheetObj* o, const KrRect& rect, int32_t /*addRotation*/) {
+  if (o->isChart()) {
+    SheetPaintChartFrame(painter, static_cast<xlsChartFrame*>(o), rect, m_nResX, m_nResY);
+    return;
+  }
+  KrShape* shape = o->shape();
+  const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
+  if (shape != nullptr && (w > 0 || h > 0)) {
+    ShapeDrawView view{static_cast<int16_t>(std::min(m_nResX, 32767)), static_cast<int16_t>(std::min(m_nResY, 32767)),
+                       10000, 0};
+    view.pPainter = painter;
+    const KrRect box(0, 0, static_cast<int32_t>(static_cast<int64_t>(w) * 1440 / m_nResX),
+                     static_cast<int32_t>(static_cast<int64_t>(h) * 1440 / m_nResY));
+    if (shape->isVisible() || o->pictureId != 0) {
+      shape->buildGeometry(box, view.zoom, view.resX, view.resY);
+      shape->draw(&view, painter, box, rect.left, rect.top, 0);
+    }
+  }
+  if (o->hasText != 0) paintShapeText(painter, o, rect);
+}
+
+namespace {
+struct RunFont {
+  KrFontContext font;
+  int32_t px = 1;
+  int32_t start = 0;
+  int32_t end = 0;
+};
+}  // namespace
+
+void xlsPainter::paintShapeText(KrPainter* painter, const xlsSheetObj* o, const KrRect& rect) {
+  const xlsShapeText& t = o->text;
+  const int32_t il = static_cast<int32_t>(rclist::twipsToPx(t.insets[0], m_nResX));
+  const int32_t it = static_cast<int32_t>(rclist::twipsToPx(t.insets[1], m_nResY));
+  const int32_t ir = static_cast<int32_t>(rclist::twipsToPx(t.insets[2], m_nResX));
+  const int32_t ib = static_cast<int32_t>(rclist::twipsToPx(t.insets[3], m_nResY));
+  const KrRect inner(rect.left + il, rect.top + it, rect.right - ir, rect.bottom - ib);
+  const int32_t width = std::max(1, inner.right - inner.left);
+  const xlsFont* base = m_pBook != nullptr ? m_pBook->getDefaultFont() : nullptr;
+
+  struct Para {
+    std::u16string units;
+    std::vector<std::unique_ptr<RunFont>> fonts;
+    std::vector<std::pair<int32_t, int32_t>> lines;
+    std::vector<int32_t> heights;
+    uint8_t align = 0;
+  };
+  std::vector<Para> paras;
+  int64_t total = 0;
+  constexpr int32_t kMaxLines = 2000;
+  int32_t lineCount = 0;
+  for (const xlsShapeParagraph& p : t.paragraphs) {
+    if (lineCount >= kMaxLines) break;
+    Para para;
+    para.align = p.align;
+    for (const xlsShapeTextRun& r : p.runs) {
+      auto f = std::make_unique<RunFont>();
+      const int32_t size = r.sizeTwips > 0 ? r.sizeTwips : 220;
+      f->px = std::max(1, static_cast<int32_t>(rclist::twipsToPx(size, m_nResY)));
+      if (!r.face.empty()) {
+        const KrString face = KrString::fromCodePage(65001, r.face.c_str());
+        f->font.setFaceName(reinterpret_cast<const uint16_t*>(face.unicode()), face.length());
+      } else if (base != nullptr && base->faceName.length() > 0) {
+        f->font.setFaceName(reinterpret_cast<const uint16_t*>(base->faceName.unicode()), base->faceName.length());
+      }
+      f->font.setFont(f->px, r.bold, r.underline, 0, r.italic, -1, 0, 0);
+      f->font.setColor(r.hasColour ? r.colour : 0);
+      f->start = static_cast<int32_t>(para.units.size());
+      para.units += r.text;
+      f->end = static_cast<int32_t>(para.units.size());
+      para.fonts.push_back(std::move(f));
+    }
+    const auto* units = reinterpret_cast<const uint16_t*>(para.units.data());
+    auto measure = [&para, units](int32_t start, int32_t count) {
+      int32_t sum = 0;
+      for (auto& f : para.fonts) {
+        const int32_t s = std::max(start, f->start), e = std::min(start + count, f->end);
+        if (e > s) sum += f->font.rangeWidth(units, s, e - s);
+      }
+      return sum;
+    };
+    if (para.units.empty()) {
+      para.lines.emplace_back(0, 0);
+    } else {
+      breakLines(units, static_cast<int32_t>(para.units.size()), t.wrap != 0 ? width : 0, kMaxLines - lineCount,
+                 measure, &para.lines);
+      if (para.lines.empty()) para.lines.emplace_back(0, 0);
+    }
+    for (const auto& l : para.lines) {
+      int32_t px = 0;
+      for (auto& f : para.fonts) {
+        if (f->end > l.first && f->start < l.first + std::max(1, l.second)) px = std::max(px, f->px);
+      }
+      if (px == 0) px = para.fonts.empty() ? static_cast<int32_t>(rclist::twipsToPx(220, m_nResY)) : para.fonts.back()->px;
+      para.heights.push_back(px + (px + 4) / 5);
+      total += para.heights.back();
+    }
+    lineCount += static_cast<int32_t>(para.lines.size());
+    paras.push_back(std::move(para));
+  }
+  int64_t y = inner.top;
+  const int64_t room = inner.bottom - inner.top;
+  if (t.anchor == 1) y = inner.top + (room - total) / 2;
+  if (t.anchor == 2) y = inner.bottom - total;
+
+  const KrRect saved = painter->getClipRect();
+  KrRect textClip = rect;
+  if (!saved.isNull()) {
+    textClip.left = std::max(textClip.left, saved.left);
+    textClip.top = std::max(textClip.top, saved.top);
+    textClip.right = std::min(textClip.right, saved.right);
+    textClip.bottom = std::min(textClip.bottom, saved.bottom);
+  }
+  if (textClip.right <= textClip.left || textClip.bottom <= textClip.top) return;
+  painter->setClipRect(&textClip);
+  KrFontContext* previous = nullptr;
+  bool selected = false;
+  for (Para& para : paras) {
+    const auto* units = reinterpret_cast<const uint16_t*>(para.units.data());
+    for (size_t li = 0; li < para.lines.size(); ++li) {
+      const auto& l = para.lines[li];
+      const int32_t lh = para.heights[li];
+      int32_t lineWidth = 0;
+      for (auto& f : para.fonts) {
+        const int32_t s = std::max(l.first, f->start), e = std::min(l.first + l.second, f->end);
+        if (e > s) lineWidth += f->font.rangeWidth(units, s, e - s);
+      }
+      int64_t x = inner.left;
+      if (para.align == 1) x = inner.left + (width - lineWidth) / 2;
+      if (para.align == 2) x = inner.right - lineWidth;
+      for (auto& f : para.fonts) {
+        const int32_t s = std::max(l.first, f->start), e = std::min(l.first + l.second, f->end);
+        if (e <= s) continue;
+        KrString piece(reinterpret_cast<const KrChar*>(units) + s, static_cast<uint32_t>(e - s));
+        KrFontContext* before = painter->selectFont(&f->font);
+        if (!selected) {
+          previous = before;
+          selected = true;
+        }
+        const int32_t top = static_cast<int32_t>(y) + (lh - f->px) * 2 / 3;
+        f->font.drawString(painter, static_cast<int32_t>(x), top, &piece, e - s, nullptr);
+        x += f->font.rangeWidth(units, s, e - s);
+      }
+      y += lh;
+    }
+  }
+  if (selected) painter->selectFont(previous);
+  painter->setClipRect(saved.isNull() ? nullptr : &saved);
+}
+
+void xlsPainter::paintCommentMarks(KrPainter* painter) {
+  const xlsCommentList* comments = m_pSheet->peekComments();
+  if (comments == nullptr || comments->count() == 0) return;
+  const int32_t size = std::max(3, static_cast<int32_t>(rclist::twipsToPx(75, m_nResX)));
+  for (int32_t i = 0; i < comments->count(); ++i) {
+    const xlsComment* c = comments->at(i);
+    const int32_t ri = m_rows.find(c->row), ci = m_cols.find(c->col);
+    if (ri < 0 || ci < 0) continue;
+    int32_t top = m_rows.at(ri).startPx, right = m_cols.at(ci).endPx - 1, left = m_cols.at(ci).startPx;
+    if (const xlsRange* merged = m_pSheet->getMergedRange(c->row, c->col)) {
+      int32_t s = 0, e = 0;
+      if (m_cols.getSpan(merged->col1, merged->col2, &s, &e)) {
+        left = s;
+        right = e - 1;
+      }
+    }
+    // The mark sits in the corner that follows the text direction.
+    const bool atLeft = m_cols.isMirrored();
+    for (int32_t k = 0; k < size; ++k) {
+      const int32_t run = size - k;
+      if (atLeft) {
+        painter->fillSolidRect(left + 1, top + 1 + k, left + 1 + run, top + 2 + k, kCommentMarkColour);
+      } else {
+        painter->fillSolidRect(right - run, top + 1 + k, right, top + 2 + k, kCommentMarkColour);
+      }
+    }
+  }
+}

@@ -1,0 +1,59 @@
+// xlsComment: a cell comment (its cell, author, text with rich-text runs and
+// whether its box shows all the time); xlsCommentList: the comments of a
+// sheet kept in walk order (by row, then column), one a cell. Rows and
+// columns are full 32-bit values, so a comment far down a large grid never
+// answers for another row.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "common/KrString.h"
+
+struct xlsCommentRun {
+  int32_t start = 0;  // UTF-16 units into the text
+  int32_t fontIndex = -1;
+  uint8_t bold = 0;
+  uint8_t italic = 0;
+};
+
+class xlsComment {
+ public:
+  xlsComment() = default;
+  xlsComment(int32_t row, int32_t col) : row(row), col(col) {}
+  int32_t row = 0;
+  int32_t col = 0;
+  KrString author;
+  KrString text;
+  std::vector<xlsCommentRun> runs;
+  uint8_t visible = 0;
+  // The drawing object id of its box (0: none).
+  uint32_t objectId = 0;
+};
+
+class xlsCommentList {
+ public:
+  int32_t count() const { return static_cast<int32_t>(m_items.size()); }
+  // The i-th comment in walk order, or null.
+  const xlsComment* at(int32_t i) const {
+    return i >= 0 && i < count() ? &m_items[static_cast<size_t>(i)] : nullptr;
+  }
+  xlsComment* at(int32_t i) { return i >= 0 && i < count() ? &m_items[static_cast<size_t>(i)] : nullptr; }
+  const xlsComment* find(int32_t row, int32_t col) const;
+  xlsComment* find(int32_t row, int32_t col);
+  // Adds the comment, replacing the one of its cell. False when the list is
+  // full or the cell is not on the grid.
+  bool set(const xlsComment& comment);
+  // True when a comment was removed.
+  bool remove(int32_t row, int32_t col);
+  void clear() { m_items.clear(); }
+  // The next comment after the cell in walk order (row -1: the first), or null.
+  const xlsComment* next(int32_t row, int32_t col) const;
+
+  static constexpr int32_t kMaxComments = 1 << 20;
+
+ private:
+  // The first position whose cell is not before (row, col).
+  size_t lowerBound(int32_t row, int32_t col) const;
+  std::vector<xlsComment> m_items;
+};

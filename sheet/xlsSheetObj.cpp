@@ -1,0 +1,203 @@
+#include "sheet/xlsSheetObj.h"
+
+#include "graphics/shape/KrShape.h"
+
+bool xlsShapeText::isEmpty() const {
+  for (const xlsShapeParagraph& p : paragraphs) {
+    for (const xlsShapeTextRun& r : p.runs) {
+      if (!r.text.empty()) return false;
+    }
+  }
+  return true;
+}
+
+std::u16string xlsShapeText::plainText() const {
+  std::u16string out;
+  for (size_t i = 0; i < paragraphs.size(); ++i) {
+    if (i > 0) out.push_back(u'\n');
+    for (const xlsShapeTextRun& r : paragraphs[i].runs) out += r.text;
+  }
+  return out;
+}
+
+xlsSheetObj::xlsSheetObj(xlsSheet* sheet)
+    : m_pSheet(sheet), m_pBook(sheet != nullptr ? sheet->getBook() : nullptr) {
+  ooxmlOffsets = false;
+}
+
+xlsSheetObj::~xlsSheetObj() {
+  delete m_pLink;
+  delete m_pShape;
+}
+
+xlsObj* xlsSheetObj::clone(void* context) const {
+  auto* copy = new xlsSheetObj(m_pSheet);
+  copy->copyFrom(this, context);
+  return copy;
+}
+
+void xlsSheetObj::copyFrom(const xlsObj* source, void*) {
+  if (source == nullptr || source == this) return;
+  const auto* o = static_cast<const xlsSheetObj*>(source);
+  anchor = o->anchor;
+  ooxmlOffsets = o->ooxmlOffsets;
+  anchorKind = o->anchorKind;
+  extWidth = o->extWidth;
+  extHeight = o->extHeight;
+  logical = o->logical;
+  name = o->name;
+  description = o->description;
+  recordName = o->recordName;
+  text = o->text;
+  commentFlag = o->commentFlag;
+  pictureFlag = o->pictureFlag;
+  visible = o->visible;
+  hasText = o->hasText;
+  printsWithSheet = o->printsWithSheet;
+  isTextBoxShape = o->isTextBoxShape;
+  pictureId = o->pictureId;
+  m_nShapeType = o->m_nShapeType;
+  m_nId = o->m_nId;
+  m_nRotation = o->m_nRotation;
+  m_nFlips = o->m_nFlips;
+  setHyperlink(o->m_pLink != nullptr ? new xlsObjHyperlink(*o->m_pLink) : nullptr);
+  KrShape* shape = nullptr;
+  if (o->m_pShape != nullptr) shape = o->m_pShape->clone();
+  setShape(shape);
+}
+
+int32_t xlsSheetObj::getObjectType() const {
+  if (m_pShape == nullptr && m_nShapeType != kGroup && m_nShapeType != kChart) return kKindGroup;
+  if (commentFlag != 0) return kKindComment;
+  if (pictureFlag != 0) return kKindPicture;
+  switch (m_nShapeType) {
+    case 20:
+    case 32:
+      return kKindLine;
+    case kChart:
+      return kKindChart;
+    case kPictureFrame:
+      return kKindPicture;
+    case kFreeform:
+      return kKindPolygon;
+    case kGroup:
+    case -1:
+      return kKindGroup;
+    case kRect:
+    case kRoundRect:
+    case kTextBox:
+      return kKindRectangle;
+    case kEllipse:
+      return kKindOval;
+    case kArc:
+      return kKindArc;
+    default:
+      return kKindDrawing;
+  }
+}
+
+bool xlsSheetObj::isLineShape() const {
+  if (m_pShape == nullptr) return false;
+  return m_nShapeType == kLine || (m_nShapeType >= 32 && m_nShapeType <= 40);
+}
+
+const xlsSheetObj* xlsSheetObj::getTopGroup() const {
+  const xlsSheetObj* top = this;
+  for (int32_t depth = 0; top->m_pParent != nullptr && depth < xlsGroup::kMaxDepth + 1; ++depth) {
+    top = top->m_pParent;
+  }
+  return top;
+}
+
+void xlsSheetObj::setShape(KrShape* shape) {
+  if (shape == m_pShape) return;
+  delete m_pShape;
+  m_pShape = shape;
+}
+
+void xlsSheetObj::setRotation(int32_t degrees) {
+  degrees %= 360;
+  if (degrees < 0) degrees += 360;
+  m_nRotation = degrees;
+}
+
+void xlsSheetObj::setHyperlink(xlsObjHyperlink* link) {
+  if (link == m_pLink) return;
+  delete m_pLink;
+  m_pLink = link;
+}
+
+xlsGroupBase::xlsGroupBase(xlsSheet* sheet) : xlsSheetObj(sheet) {}
+
+xlsGroupBase::~xlsGroupBase() {
+  for (xlsSheetObj* child : m_children) {
+    if (child != this) delete child;
+  }
+}
+
+void xlsGroupBase::addChild(xlsSheetObj* child) {
+  if (child == nullptr || child == this) return;
+  child->setParent(this);
+  m_children.push_back(child);
+}
+
+xlsGroup::xlsGroup(xlsSheet* sheet) : xlsGroupBase(sheet) { m_nShapeType = kGroup; }
+
+bool xlsGroup::unionChildBounds(KrRect* out) const {
+  bool any = false;
+  KrRect u(0x7FFFFFFF, 0x7FFFFFFF, 0, 0);
+  for (const xlsSheetObj* child : m_children) {
+    if (child == nullptr || child == this) continue;
+    const KrRect& r = child->logical;
+    u.left = std::min(u.left, r.left);
+    u.top = std::min(u.top, r.top);
+    u.right = std::max(u.right, r.right);
+    u.bottom = std::max(u.bottom, r.bottom);
+    any = true;
+  }
+  if (any && out != nullptr) *out = u;
+  return any;
+}
+
+xlsChartFrame::xlsChartFrame(xlsSheet* sheet) : xlsGroup(sheet) { m_nShapeType = kChart; }
+
+bool xlsSheetObjList::add(xlsSheetObj* object) {
+  if (object == nullptr) return false;
+  if (count() >= kMaxObjects) {
+    delete object;
+    return false;
+  }
+  m_items.push_back(object);
+  return true;
+}
+
+void xlsSheetObjList::removeAt(int32_t i) {
+  if (i < 0 || i >= count()) return;
+  delete m_items[static_cast<size_t>(i)];
+  m_items.erase(m_items.begin() + i);
+}
+
+void xlsSheetObjList::clear() {
+  for (xlsSheetObj* o : m_items) delete o;
+  m_items.clear();
+}
+
+namespace {
+xlsSheetObj* FindIn(xlsSheetObj* o, uint32_t id, int32_t depth) {
+  if (o == nullptr) return nullptr;
+  if (o->getId() == id) return o;
+  if (!o->isGroupObject() || depth >= xlsGroup::kMaxDepth) return nullptr;
+  const auto* g = static_cast<const xlsGroupBase*>(o);
+  for (int32_t i = 0; i < g->childCount(); ++i) {
+    if (xlsSheetObj* hit = FindIn(g->childAt(i), id, depth + 1)) return hit;
+  }
+  return nullptr;
+}
+}  // namespace
+
+xlsSheetObj* xlsSheetObjList::findById(uint32_t id) const {
+  for (xlsSheetObj* o : m_items) {
+    if (xlsSheetObj* hit = FindIn(o, id, 0)) return hit;
+  }
+  return nullptr;
+}

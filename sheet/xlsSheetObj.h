@@ -1,0 +1,293 @@
+// xlsSheetObj: a drawing object on a worksheet (shape, picture, line or
+// connector, text box, comment box, control, group, chart frame). Both
+// readers build the same model: a cell anchor (the two corner cells with
+// offsets inside them), a shape of the shape engine (geometry, fill, line,
+// picture, rotation and flips), the identifier and names, the text of a
+// text box, a click hyperlink, and for a group its children.
+//
+// The sheet keeps its objects in an xlsSheetObjList in drawing order (the
+// first object lies at the bottom).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/KrRect.h"
+#include "common/KrString.h"
+#include "sheet/xlsObj.h"
+#include "sheet/xlsSheet.h"
+
+class KrShape;
+class xlsBook;
+
+// A run of shape text and the look it is drawn with.
+struct xlsShapeTextRun {
+  std::u16string text;
+  int32_t sizeTwips = 220;  // 0: the paragraph's default
+  uint8_t bold = 0;
+  uint8_t italic = 0;
+  uint8_t underline = 0;
+  uint8_t hasColour = 0;
+  uint32_t colour = 0;  // 0x00BBGGRR
+  std::string face;     // empty: the workbook's default face
+};
+
+struct xlsShapeParagraph {
+  uint8_t align = 0;  // 0 left, 1 centre, 2 right, 3 justified
+  std::vector<xlsShapeTextRun> runs;
+};
+
+// The text of a shape: its paragraphs, the insets (twips), where the block
+// sits in the box (0 top, 1 middle, 2 bottom) and whether lines wrap.
+struct xlsShapeText {
+  std::vector<xlsShapeParagraph> paragraphs;
+  int32_t insets[4] = {144, 72, 144, 72};  // left, top, right, bottom
+  uint8_t anchor = 0;
+  uint8_t wrap = 1;
+  uint8_t vertical = 0;
+  bool isEmpty() const;
+  // All runs of all paragraphs, paragraphs joined by LF.
+  std::u16string plainText() const;
+  // Bounds on what a hostile file may pile up.
+  static constexpr size_t kMaxParagraphs = 10000;
+  static constexpr size_t kMaxRuns = 100000;
+  static constexpr size_t kMaxUnits = 1 << 20;
+};
+
+// A click hyperlink of a shape (kinds: 1 file or URL as written, 3 http,
+// 7 local file, 15 mail, 31 telephone, 32 place in the workbook).
+struct xlsObjHyperlink {
+  int32_t kind = 0;
+  KrString address;
+  KrString location;
+  KrString tooltip;
+};
+
+class xlsSheetObj : public xlsObj {
+ public:
+  // Shape type codes of the drawing numbering, and the codes the program adds.
+  enum : int32_t {
+    kRect = 1,
+    kRoundRect = 2,
+    kEllipse = 3,
+    kArc = 19,
+    kLine = 20,
+    kPictureFrame = 75,
+    kChart = 201,
+    kTextBox = 202,
+    kFreeform = 206,
+    kGroup = 209,
+  };
+  // Object kinds of the BIFF object record.
+  enum : int32_t {
+    kKindGroup = 0,
+    kKindLine = 1,
+    kKindRectangle = 2,
+    kKindOval = 3,
+    kKindArc = 4,
+    kKindChart = 5,
+    kKindButton = 7,
+    kKindPicture = 8,
+    kKindPolygon = 9,
+    kKindCheckBox = 11,
+    kKindComment = 25,
+    kKindDrawing = 30,
+  };
+
+  explicit xlsSheetObj(xlsSheet* sheet);
+  ~xlsSheetObj() override;
+
+  const char* getClassName() const override { return "xlsSheetObj"; }
+  xlsObj* clone(void* context) const override;
+  void copyFrom(const xlsObj* source, void* context) override;
+  int32_t compareTo(const xlsObj* other) const override { return other == this ? 0 : 1; }
+
+  // The object kind (see the enum) by the shape type and flags.
+  virtual int32_t getObjectType() const;
+  bool isLineShape() const;
+  virtual bool isChart() const { return m_nShapeType == kChart; }
+  virtual bool isGroupObject() const { return false; }
+
+  xlsSheet* getSheet() const { return m_pSheet; }
+  xlsBook* getBook() const { return m_pBook; }
+  xlsSheetObj* getParent() const { return m_pParent; }
+  void setParent(xlsSheetObj* parent) { m_pParent = parent; }
+  // The outermost group the object belongs to (itself when in none).
+  const xlsSheetObj* getTopGroup() const;
+
+  // The shape (owned): geometry, fill, line, picture, rotation and flips.
+  KrShape* shape() const { return m_pShape; }
+  void setShape(KrShape* shape);  // takes ownership, deletes the old one
+
+  int32_t getShapeType() const { return m_nShapeType; }
+  void setShapeType(int32_t type) { m_nShapeType = type; }
+  uint32_t getId() const { return m_nId; }
+  void setId(uint32_t id) { m_nId = id; }
+  int32_t getRotation() const { return m_nRotation; }
+  // Degrees, kept in 0..359.
+  void setRotation(int32_t degrees);
+  bool isFlippedH() const { return (m_nFlips & 0x40) != 0; }
+  bool isFlippedV() const { return (m_nFlips & 0x80) != 0; }
+  void setFlips(bool h, bool v) { m_nFlips = static_cast<uint8_t>((h ? 0x40 : 0) | (v ? 0x80 : 0)); }
+
+  // The cell anchor; `ooxmlOffsets` says the offsets are twips (else 1/1024
+  // of the column width and 1/256 of the row height).
+  xlsAnchor anchor;
+  bool ooxmlOffsets = false;
+  // 2: the object spans the anchor's two cells; 1: it starts at the first
+  // cell and keeps its size (extWidth, extHeight in twips); 0: it keeps its
+  // place and size on the sheet (the first cell and offset are derived).
+  uint8_t anchorKind = 2;
+  int32_t extWidth = 0;
+  int32_t extHeight = 0;
+  // The position inside the parent group's space (twips), for group members.
+  KrRect logical{0, 0, 0, 0};
+
+  KrString name;
+  KrString description;
+  KrString recordName;
+  xlsShapeText text;
+  xlsObjHyperlink* hyperlink() const { return m_pLink; }
+  void setHyperlink(xlsObjHyperlink* link);  // takes ownership
+
+  uint8_t commentFlag = 0;
+  uint8_t pictureFlag = 0;
+  uint8_t visible = 1;
+  uint8_t hasText = 0;
+  uint8_t printsWithSheet = 1;
+  uint8_t isTextBoxShape = 0;
+  // Picture cache id of the object's picture (0: none).
+  uint32_t pictureId = 0;
+
+ protected:
+  xlsSheet* m_pSheet;                // borrowed
+  xlsBook* m_pBook;                  // borrowed
+  xlsSheetObj* m_pParent = nullptr;  // borrowed: the enclosing group
+  KrShape* m_pShape = nullptr;       // owned
+  xlsObjHyperlink* m_pLink = nullptr;  // owned
+  int32_t m_nShapeType = kRect;
+  uint32_t m_nId = 0;
+  int32_t m_nRotation = 0;
+  uint8_t m_nFlips = 0;
+};
+
+// The part every group shares: the children and their coordinate box.
+class xlsGroupBase : public xlsSheetObj {
+ public:
+  explicit xlsGroupBase(xlsSheet* sheet);
+  ~xlsGroupBase() override;
+  const char* getClassName() const override { return "xlsGroupBase"; }
+  bool isGroupObject() const override { return true; }
+
+  int32_t childCount() const { return static_cast<int32_t>(m_children.size()); }
+  xlsSheetObj* childAt(int32_t i) const {
+    return i >= 0 && i < childCount() ? m_children[static_cast<size_t>(i)] : nullptr;
+  }
+  // Takes ownership; the child's parent becomes this group.
+  void addChild(xlsSheetObj* child);
+
+  // The group's own box in its parent's space and the box its children's
+  // positions are given in (twips).
+  KrRect childBox{0, 0, 0, 0};
+
+ protected:
+  std::vector<xlsSheetObj*> m_children;  // owned
+};
+
+class xlsGroup : public xlsGroupBase {
+ public:
+  explicit xlsGroup(xlsSheet* sheet);
+  const char* getClassName() const override { return "xlsGroup"; }
+  int32_t getObjectType() const override { return kKindGroup; }
+
+  // Groups nest at most this deep; deeper groups are read as empty.
+  static constexpr int32_t kMaxDepth = 64;
+
+  // The union of the children's logical rectangles; false without children.
+  bool unionChildBounds(KrRect* out) const;
+  // The children's rectangles for the group's rectangle `box` (children of
+  // nested groups included, each visited after its group): visit(child,
+  // rect, depth). The group's flips mirror the children's places.
+  template <typename Visit>
+  void layoutChildren(const KrRect& box, int32_t depth, const Visit& visit) const;
+};
+
+// A chart placed on a sheet: its anchor and the chart part it shows.
+class xlsChartFrame : public xlsGroup {
+ public:
+  explicit xlsChartFrame(xlsSheet* sheet);
+  const char* getClassName() const override { return "xlsChartFrame"; }
+  bool isKindOf(int32_t id) const override { return id == 22 || xlsGroup::isKindOf(id); }
+  bool isChart() const override { return true; }
+  int32_t getObjectType() const override { return kKindChart; }
+  // The package part of the chart ("xl/charts/chart1.xml"), empty for a
+  // chart of a binary workbook.
+  std::string chartPart;
+};
+
+// The objects of a sheet in drawing order (owned).
+class xlsSheetObjList {
+ public:
+  xlsSheetObjList() = default;
+  ~xlsSheetObjList() { clear(); }
+  xlsSheetObjList(const xlsSheetObjList&) = delete;
+  xlsSheetObjList& operator=(const xlsSheetObjList&) = delete;
+
+  // Takes ownership. False (object deleted) once the list holds the most
+  // objects a sheet keeps.
+  bool add(xlsSheetObj* object);
+  int32_t count() const { return static_cast<int32_t>(m_items.size()); }
+  xlsSheetObj* at(int32_t i) const {
+    return i >= 0 && i < count() ? m_items[static_cast<size_t>(i)] : nullptr;
+  }
+  // Deletes the object at i.
+  void removeAt(int32_t i);
+  void clear();
+  // The object (top level or inside a group) with the identifier, or null.
+  xlsSheetObj* findById(uint32_t id) const;
+
+  static constexpr int32_t kMaxObjects = 200000;
+
+ private:
+  std::vector<xlsSheetObj*> m_items;
+};
+
+// ---- group layout ------------------------------------------------------------
+
+template <typename Visit>
+void xlsGroup::layoutChildren(const KrRect& box, int32_t depth, const Visit& visit) const {
+  if (depth >= kMaxDepth || m_children.empty()) return;
+  KrRect from = childBox;
+  if (from.right <= from.left || from.bottom <= from.top) {
+    if (!unionChildBounds(&from)) return;
+  }
+  const int64_t fw = std::max<int64_t>(1, static_cast<int64_t>(from.right) - from.left);
+  const int64_t fh = std::max<int64_t>(1, static_cast<int64_t>(from.bottom) - from.top);
+  const int64_t bw = static_cast<int64_t>(box.right) - box.left;
+  const int64_t bh = static_cast<int64_t>(box.bottom) - box.top;
+  for (xlsSheetObj* child : m_children) {
+    if (child == nullptr || child == this) continue;
+    int64_t l = box.left + (static_cast<int64_t>(child->logical.left) - from.left) * bw / fw;
+    int64_t t = box.top + (static_cast<int64_t>(child->logical.top) - from.top) * bh / fh;
+    int64_t r = box.left + (static_cast<int64_t>(child->logical.right) - from.left) * bw / fw;
+    int64_t b = box.top + (static_cast<int64_t>(child->logical.bottom) - from.top) * bh / fh;
+    if (isFlippedH()) {
+      const int64_t nl = box.left + box.right - r;
+      r = box.left + box.right - l;
+      l = nl;
+    }
+    if (isFlippedV()) {
+      const int64_t nt = box.top + box.bottom - b;
+      b = box.top + box.bottom - t;
+      t = nt;
+    }
+    KrRect rect(static_cast<int32_t>(l), static_cast<int32_t>(t), static_cast<int32_t>(r),
+                static_cast<int32_t>(b));
+    visit(child, rect, depth + 1);
+    if (child->isGroupObject()) {
+      static_cast<const xlsGroup*>(child)->layoutChildren(rect, depth + 1, visit);
+    }
+  }
+}
