@@ -84,8 +84,8 @@ void XlsxTreeBuilder::begin(XmlCallbackFrame* f) {
 }
 
 int32_t XlsxTreeBuilder::CallbackStartElement(XmlCallbackFrame* f) {
-  if (stack_.empty() || nodes_ >= kMaxNodes) {
-    cut_ = cut_ || nodes_ >= kMaxNodes;
+  if (stack_.empty() || nodes_ >= kMaxNodes || stack_.size() >= kMaxDepth) {
+    cut_ = cut_ || !stack_.empty();
     f->flags |= kXmlSkip;
     return 1;
   }
@@ -628,7 +628,12 @@ xlsSheetObj* ReadObject(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsS
     const XlsxXmlNode* blipFill = n.child("blipFill");
     const XlsxXmlNode* blip = blipFill != nullptr ? blipFill->child("blip") : nullptr;
     const uint32_t id = blip != nullptr ? CachePicture(cx, book, blip->attr("embed")) : 0;
-    if (id != 0) {
+    if (id == 0) {
+      // A picture whose part is missing, outside the package or no picture is left out.
+      delete obj;
+      return nullptr;
+    }
+    {
       obj->pictureId = id;
       shape->picture()->m_nPictureId = id;
       shape->picture()->m_nMode = 0;

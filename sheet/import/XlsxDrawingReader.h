@@ -35,11 +35,12 @@ struct XlsxXmlNode {
 };
 
 // Gathers the subtree of the element it is handed at into a tree. The
-// element count is bounded: past it the rest is skipped and the tree is
-// marked cut.
+// element count and the nesting are bounded: past them the rest is skipped
+// and the tree is marked cut.
 class XlsxTreeBuilder : public XmlHandler {
  public:
   static constexpr int32_t kMaxNodes = 400000;
+  static constexpr size_t kMaxDepth = 2048;
   // Starts the tree with the element whose start is being handled and hands
   // the frame's subtree to this builder.
   void begin(XmlCallbackFrame* frame);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/storage/ZipFixture.h"
@@ -20,6 +21,8 @@ struct XlsxFixture {
   std::string strings;
   std::string workbookPr;
   bool withWorkbook = true;
+  // Further entries as they are (drawing parts, relationship parts, media).
+  std::vector<std::pair<std::string, std::string>> parts;
 
   std::string build() const {
     zipfx::ZipFixture f;
@@ -51,6 +54,7 @@ struct XlsxFixture {
       f.entries.push_back({"xl/sharedStrings.xml", strings});
     }
     f.entries.push_back({"xl/_rels/workbook.xml.rels", rels + "</Relationships>"});
+    for (const auto& p : parts) f.entries.push_back({p.first, p.second});
     if (withWorkbook) {
       f.entries.push_back(
           {"xl/workbook.xml",

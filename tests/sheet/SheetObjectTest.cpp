@@ -1,0 +1,481 @@
+// The drawing objects and comments of a sheet: the XLSX drawing part
+// (anchors, shapes, pictures, groups, chart frames, hyperlinks) and the
+// comments part, read from the corpus and from packages built here,
+// hostile ones included; the comment list's edits and walk.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KrCorpusFiles.h"
+#include "XlsxFixture.h"
+#include "graphics/shape/KrShape.h"
+#include "sheet/import/XlsxDrawingReader.h"
+#include "sheet/xlsComment.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+
+namespace {
+
+std::string Utf8(const KrString& s) {
+  std::string out;
+  for (int32_t i = 0; i < s.length(); ++i) {
+    const KrChar c = s.unicode()[i];
+    out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  }
+  return out;
+}
+
+std::string Utf8(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  return out;
+}
+
+// A 2 x 2 RGB picture.
+const std::string kPng(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00"
+    "\x02\x08\x02\x00\x00\x00\xfd\xd4\x9a\x73\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf"
+    "\xc0\x00\x44\x0c\x10\x0a\x00\x1f\xee\x03\xfd\x8b\x5f\x14\xd4\x00\x00\x00\x00\x49\x45\x4e\x44"
+    "\xae\x42\x60\x82",
+    73);
+
+const char* const kDrawingRoot =
+    "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">";
+
+std::string Rel(const char* id, const char* type, const std::string& target, bool external = false) {
+  return std::string("<Relationship Id=\"") + id + "\" Type=\"" + kRel + type + "\" Target=\"" + target + "\"" +
+         (external ? " TargetMode=\"External\"" : "") + "/>";
+}
+
+// A one-sheet package whose sheet has the drawing part `anchors` (and the
+// drawing's relationships `drawingRels`), and optionally a comments part.
+XlsxFixture WithDrawing(const std::string& anchors, const std::string& drawingRels = "",
+                        const std::string& comments = "") {
+  XlsxFixture f;
+  f.sheets = {"<sheetData/><drawing r:id=\"rD\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/>"};
+  std::string sheetRels = "<Relationships>" + Rel("rD", "drawing", "../drawings/drawing1.xml");
+  if (!comments.empty()) {
+    sheetRels += Rel("rC", "comments", "../comments1.xml");
+    f.parts.push_back({"xl/comments1.xml", comments});
+  }
+  f.parts.push_back({"xl/worksheets/_rels/sheet1.xml.rels", sheetRels + "</Relationships>"});
+  f.parts.push_back({"xl/drawings/drawing1.xml", std::string(kDrawingRoot) + anchors + "</xdr:wsDr>"});
+  f.parts.push_back({"xl/drawings/_rels/drawing1.xml.rels", "<Relationships>" + drawingRels + "</Relationships>"});
+  return f;
+}
+
+std::string From(int col, int colOff, int row, int rowOff, const char* tag = "from") {
+  return std::string("<xdr:") + tag + "><xdr:col>" + std::to_string(col) + "</xdr:col><xdr:colOff>" +
+         std::to_string(colOff) + "</xdr:colOff><xdr:row>" + std::to_string(row) + "</xdr:row><xdr:rowOff>" +
+         std::to_string(rowOff) + "</xdr:rowOff></xdr:" + tag + ">";
+}
+
+std::string Shape(int id, const char* name, const std::string& spPr, const std::string& extra = "") {
+  return "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name +
+         "\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>" + spPr + "</xdr:spPr>" + extra + "</xdr:sp>";
+}
+
+std::string Picture(int id, const char* rid) {
+  return "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + std::to_string(id) +
+         "\" name=\"Picture\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"" + rid +
+         "\"/></xdr:blipFill><xdr:spPr><a:prstGeom prst=\"rect\"/></xdr:spPr></xdr:pic>";
+}
+
+std::string TwoCell(const std::string& object, int c1 = 1, int r1 = 1, int c2 = 3, int r2 = 4) {
+  return "<xdr:twoCellAnchor>" + From(c1, 0, r1, 0) + From(c2, 0, r2, 0, "to") + object +
+         "<xdr:clientData/></xdr:twoCellAnchor>";
+}
+
+class SheetObjects : public ::testing::Test {
+ protected:
+  xlsSheet* load(const XlsxFixture& f) {
+    book_ = std::make_unique<OpenBook>();
+    EXPECT_TRUE(book_->readFirstSheet(f.build()));
+    return book_->book->getSheet(0);
+  }
+  xlsSheet* loadCorpus(const char* name, int32_t sheet = 0) {
+    book_ = std::make_unique<OpenBook>();
+    EXPECT_TRUE(book_->open(KrReadFile(KrCorpusDir() + "/xlsx/" + name))) << name;
+    EXPECT_EQ(book_->book->ReadWorkbook(), 1);
+    EXPECT_EQ(book_->book->ReadXlsxPage(sheet), 1);
+    return book_->book->getSheet(sheet);
+  }
+  static int32_t count(const xlsSheet* s) { return s->peekObjects() == nullptr ? 0 : s->peekObjects()->count(); }
+  std::unique_ptr<OpenBook> book_;
+};
+
+}  // namespace
+
+TEST(SheetObjectUnits, EmuToTwipsRoundsHalfAwayFromZero) {
+  static const struct {
+    int64_t emu, twips;
+  } kCases[] = {{0, 0},          {635, 1},        {317, 0},           {318, 1},         {-318, -1},
+                {914400, 1440},  {12700, 20},     {952500, 1500},     {-914400, -1440},
+                {int64_t{1} << 40, ((int64_t{1} << 40) + 317) / 635}};
+  for (const auto& c : kCases) EXPECT_EQ(XlsxEmuToTwips(c.emu), c.twips) << c.emu;
+}
+
+TEST(SheetObjectUnits, HyperlinkTargetsGiveKinds) {
+  static const struct {
+    const char* target;
+    int32_t kind;
+    const char* address;
+    const char* location;
+  } kCases[] = {
+      {"http://example.com/a", 3, "http://example.com/a", ""},
+      {"https://example.com/a", 1, "https://example.com/a", ""},  // only http:// is kind 3
+      {"file:///C:/a.xlsx", 7, "C:/a.xlsx", ""},
+      {"mailto:a@b.c", 15, "mailto:a@b.c", ""},
+      {"tel:123", 31, "tel:123", ""},
+      {"#Sheet2!A1", 32, "", "Sheet2!A1"},
+      {"other.xlsx", 1, "other.xlsx", ""},
+  };
+  for (const auto& c : kCases) {
+    std::string address, location;
+    EXPECT_EQ(XlsxHyperlinkKind(c.target, &address, &location), c.kind) << c.target;
+    EXPECT_EQ(address, c.address) << c.target;
+    EXPECT_EQ(location, c.location) << c.target;
+  }
+}
+
+TEST(SheetObjectModel, KindsFollowTheShapeType) {
+  xlsxBook book(nullptr);
+  xlsSheet* sheet = book.addSheet(0);
+  static const struct {
+    int32_t type;
+    int32_t kind;
+  } kCases[] = {{1, 2}, {2, 2}, {202, 2}, {3, 3}, {19, 4}, {20, 1}, {32, 1}, {75, 8}, {206, 9}, {5, 30}, {33, 30}};
+  for (const auto& c : kCases) {
+    xlsSheetObj o(sheet);
+    o.setShape(KrShape::create(1, KrRect(0, 0, 0, 0)));
+    o.setShapeType(c.type);
+    EXPECT_EQ(o.getObjectType(), c.kind) << c.type;
+    o.commentFlag = 1;
+    EXPECT_EQ(o.getObjectType(), xlsSheetObj::kKindComment);
+  }
+  xlsSheetObj bare(sheet);
+  EXPECT_EQ(bare.getObjectType(), xlsSheetObj::kKindGroup);
+  xlsChartFrame chart(sheet);
+  EXPECT_TRUE(chart.isChart());
+  EXPECT_EQ(chart.getObjectType(), xlsSheetObj::kKindChart);
+}
+
+TEST(SheetObjectModel, GroupLayoutScalesAndMirrorsChildren) {
+  xlsxBook book(nullptr);
+  xlsSheet* sheet = book.addSheet(0);
+  auto* g = new xlsGroup(sheet);
+  g->childBox = KrRect(0, 0, 1000, 1000);
+  auto* a = new xlsSheetObj(sheet);
+  a->logical = KrRect(0, 0, 500, 250);
+  auto* b = new xlsSheetObj(sheet);
+  b->logical = KrRect(500, 500, 1000, 1000);
+  g->addChild(a);
+  g->addChild(b);
+  EXPECT_EQ(a->getTopGroup(), g);
+  std::vector<KrRect> got;
+  g->layoutChildren(KrRect(100, 100, 300, 500), 0, [&](xlsSheetObj*, const KrRect& r, int32_t) { got.push_back(r); });
+  ASSERT_EQ(got.size(), 2u);
+  // Doubling the box's width doubles the children's widths and distances.
+  EXPECT_EQ(got[0].left, 100);
+  EXPECT_EQ(got[0].right, 200);
+  EXPECT_EQ(got[0].bottom, 200);
+  EXPECT_EQ(got[1].left, 200);
+  EXPECT_EQ(got[1].top, 300);
+  got.clear();
+  g->setFlips(true, false);
+  g->layoutChildren(KrRect(100, 100, 300, 500), 0, [&](xlsSheetObj*, const KrRect& r, int32_t) { got.push_back(r); });
+  EXPECT_EQ(got[0].left, 200);
+  EXPECT_EQ(got[0].right, 300);
+  // A group without children visits nothing.
+  xlsGroup empty(sheet);
+  int32_t visits = 0;
+  empty.layoutChildren(KrRect(0, 0, 10, 10), 0, [&](xlsSheetObj*, const KrRect&, int32_t) { ++visits; });
+  EXPECT_EQ(visits, 0);
+  delete g;
+}
+
+TEST(SheetComments, SetReplaceRemoveAndWalkWithFullRows) {
+  xlsCommentList list;
+  static const struct {
+    int32_t row, col;
+    const char* text;
+  } kAdds[] = {{5, 2, "c"}, {0, 0, "a"}, {70000, 1, "far"}, {5, 1, "b"}, {4464, 1, "near"}};
+  for (const auto& a : kAdds) {
+    xlsComment c(a.row, a.col);
+    c.text = KrString(a.text);
+    EXPECT_TRUE(list.set(c));
+  }
+  const char* const kOrder[] = {"a", "b", "c", "near", "far"};
+  ASSERT_EQ(list.count(), 5);
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(Utf8(list.at(i)->text), kOrder[i]) << i;
+  // A comment 65,536 rows further down is a comment of its own.
+  ASSERT_NE(list.find(70000, 1), nullptr);
+  EXPECT_EQ(Utf8(list.find(70000, 1)->text), "far");
+  EXPECT_EQ(Utf8(list.find(4464, 1)->text), "near");
+  EXPECT_EQ(list.find(70000 - 65536 + 1, 1), nullptr);
+  // Replacing keeps one comment a cell.
+  xlsComment again(5, 1);
+  again.text = KrString("b2");
+  EXPECT_TRUE(list.set(again));
+  EXPECT_EQ(list.count(), 5);
+  EXPECT_EQ(Utf8(list.find(5, 1)->text), "b2");
+  // The walk goes on from a cell, also from one without a comment.
+  EXPECT_EQ(Utf8(list.next(-1, 0)->text), "a");
+  EXPECT_EQ(Utf8(list.next(5, 1)->text), "c");
+  EXPECT_EQ(Utf8(list.next(6, 0)->text), "near");
+  EXPECT_EQ(list.next(70000, 1), nullptr);
+  EXPECT_TRUE(list.remove(5, 2));
+  EXPECT_FALSE(list.remove(5, 2));
+  EXPECT_EQ(list.count(), 4);
+  EXPECT_FALSE(list.set(xlsComment(-1, 0)));
+}
+
+TEST_F(SheetObjects, CorpusPicturesAndTextBoxLandOnTheirCells) {
+  xlsSheet* s = loadCorpus("WithDrawing.xlsx");
+  ASSERT_NE(s, nullptr);
+  static const struct {
+    const char* name;
+    int32_t kind;
+    int32_t col1, row1, col2, row2;
+  } kObjects[] = {
+      {"Picture 1", 8, 0, 0, 3, 8},   {"Picture 2", 8, 4, 1, 8, 10}, {"Picture 4", 8, 8, 1, 10, 6},
+      {"Picture 6", 8, 0, 10, 3, 16}, {"TextBox 8", 2, 3, 15, 5, 18}, {"Picture 7", 8, 8, 9, 11, 19},
+  };
+  ASSERT_EQ(count(s), 6);
+  for (int32_t i = 0; i < 6; ++i) {
+    const xlsSheetObj* o = s->peekObjects()->at(i);
+    const auto& e = kObjects[i];
+    EXPECT_EQ(Utf8(o->name), e.name);
+    EXPECT_EQ(o->getObjectType(), e.kind) << e.name;
+    EXPECT_EQ(o->anchor.col1, e.col1) << e.name;
+    EXPECT_EQ(o->anchor.row1, e.row1) << e.name;
+    EXPECT_EQ(o->anchor.col2, e.col2) << e.name;
+    EXPECT_EQ(o->anchor.row2, e.row2) << e.name;
+    if (e.kind == 8) EXPECT_NE(o->pictureId, 0u) << e.name;
+  }
+  const xlsSheetObj* box = s->peekObjects()->at(4);
+  EXPECT_EQ(box->getShapeType(), xlsSheetObj::kTextBox);
+  EXPECT_EQ(box->anchorKind, 1);
+  EXPECT_EQ(box->extWidth, XlsxEmuToTwips(1905971));
+  EXPECT_EQ(Utf8(box->text.plainText()), "Sheet with various pictures\n(jpeg, png, wmf, emf and pict)");
+  ASSERT_EQ(box->text.paragraphs.size(), 2u);
+  EXPECT_EQ(box->text.paragraphs[0].align, 1);
+  EXPECT_EQ(box->text.paragraphs[0].runs[0].sizeTwips, 220);
+  EXPECT_EQ(box->text.anchor, 1);
+  // The picture of the first anchor is named by its description.
+  EXPECT_EQ(Utf8(s->peekObjects()->at(0)->description), "clock.jpg");
+}
+
+TEST_F(SheetObjects, CorpusTextBoxAndChartFrames) {
+  xlsSheet* s = loadCorpus("WithTextBox.xlsx");
+  ASSERT_GE(count(s), 1);
+  std::string all;
+  for (int32_t i = 0; i < count(s); ++i) all += Utf8(s->peekObjects()->at(i)->text.plainText()) + "|";
+  for (const char* line : {"Line 1", "Line 2", "Line 3"}) EXPECT_NE(all.find(line), std::string::npos) << all;
+
+  s = loadCorpus("WithThreeCharts.xlsx");
+  int32_t charts = 0;
+  for (int32_t i = 0; i < count(s); ++i) {
+    const xlsSheetObj* o = s->peekObjects()->at(i);
+    if (!o->isChart()) continue;
+    ++charts;
+    const std::string& part = static_cast<const xlsChartFrame*>(o)->chartPart;
+    EXPECT_EQ(part.rfind("xl/charts/chart", 0), 0u) << part;
+  }
+  EXPECT_EQ(charts, 3);
+}
+
+TEST_F(SheetObjects, AnchorsOfTheThreeKinds) {
+  const std::string rect = Shape(2, "R", "<a:prstGeom prst=\"ellipse\"/>");
+  xlsSheet* s = load(WithDrawing(
+      TwoCell(rect, 1, 2, 3, 5) +
+      "<xdr:oneCellAnchor>" + From(2, 635, 1, 1270) + "<xdr:ext cx=\"914400\" cy=\"457200\"/>" + rect +
+      "<xdr:clientData fPrintsWithSheet=\"0\"/></xdr:oneCellAnchor>"
+      "<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"1828800\" cy=\"914400\"/>" + rect +
+      "<xdr:clientData/></xdr:absoluteAnchor>"
+      // The to cell before the from cell: the object stays inside its first cell.
+      + TwoCell(rect, 4, 6, 2, 3)));
+  ASSERT_EQ(count(s), 4);
+  const xlsSheetObj* two = s->peekObjects()->at(0);
+  EXPECT_EQ(two->anchorKind, 2);
+  EXPECT_TRUE(two->ooxmlOffsets);
+  EXPECT_EQ(two->anchor.col1, 1);
+  EXPECT_EQ(two->anchor.row1, 2);
+  EXPECT_EQ(two->anchor.col2, 3);
+  EXPECT_EQ(two->anchor.row2, 5);
+  EXPECT_EQ(two->getShapeType(), 3);
+  EXPECT_EQ(two->getObjectType(), xlsSheetObj::kKindOval);
+  const xlsSheetObj* one = s->peekObjects()->at(1);
+  EXPECT_EQ(one->anchorKind, 1);
+  EXPECT_EQ(one->anchor.dx1, 1);
+  EXPECT_EQ(one->anchor.dy1, 2);
+  EXPECT_EQ(one->extWidth, 1440);
+  EXPECT_EQ(one->extHeight, 720);
+  EXPECT_EQ(one->printsWithSheet, 0);
+  const xlsSheetObj* abs = s->peekObjects()->at(2);
+  EXPECT_EQ(abs->anchorKind, 0);
+  EXPECT_EQ(abs->anchor.col1, 0);
+  EXPECT_EQ(abs->anchor.row1, 0);
+  EXPECT_EQ(abs->extWidth, 2880);
+  const xlsSheetObj* back = s->peekObjects()->at(3);
+  EXPECT_EQ(back->anchor.col2, back->anchor.col1);
+  EXPECT_EQ(back->anchor.row2, back->anchor.row1);
+}
+
+TEST_F(SheetObjects, ShapeFormatsTextAndHyperlink) {
+  const std::string spPr =
+      "<a:xfrm rot=\"5400000\" flipH=\"1\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm>"
+      "<a:prstGeom prst=\"roundRect\"><a:avLst><a:gd name=\"adj\" fmla=\"val 30000\"/></a:avLst></a:prstGeom>"
+      "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+      "<a:ln w=\"25400\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill><a:prstDash val=\"sysDot\"/>"
+      "</a:ln>";
+  const std::string text =
+      "<xdr:txBody><a:bodyPr anchor=\"b\" lIns=\"0\" wrap=\"none\"/><a:p><a:pPr algn=\"r\"/>"
+      "<a:r><a:rPr sz=\"1400\" b=\"1\"><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:rPr>"
+      "<a:t>Big</a:t></a:r><a:br/><a:r><a:t>next</a:t></a:r></a:p><a:p/></xdr:txBody>";
+  const std::string linked =
+      "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"9\" name=\"L\"><a:hlinkClick r:id=\"rL\" tooltip=\"Go\"/></xdr:cNvPr>"
+      "<xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr/></xdr:sp>";
+  xlsSheet* s = load(WithDrawing(TwoCell(Shape(3, "S", spPr, text)) + TwoCell(linked),
+                                 Rel("rL", "hyperlink", "http://example.com/", true)));
+  ASSERT_EQ(count(s), 2);
+  const xlsSheetObj* o = s->peekObjects()->at(0);
+  const KrShape* shape = o->shape();
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(o->getRotation(), 90);
+  EXPECT_TRUE(o->isFlippedH());
+  EXPECT_EQ(shape->m_nRotation, 90);
+  EXPECT_EQ(shape->m_bFlipH, 1);
+  EXPECT_EQ(shape->m_fill.m_nType, kFillSolid);
+  EXPECT_EQ(shape->m_fill.m_crColor, 0x0000FFu);  // red in the low byte
+  EXPECT_EQ(shape->m_line.m_nStyle, 2);
+  EXPECT_EQ(shape->m_line.m_crColor, 0xFF0000u);
+  EXPECT_EQ(shape->m_line.m_nWidth, 40);
+  EXPECT_EQ(shape->m_adjust.value[0], 30000);
+  ASSERT_EQ(o->text.paragraphs.size(), 2u);
+  EXPECT_EQ(o->text.anchor, 2);
+  EXPECT_EQ(o->text.wrap, 0);
+  EXPECT_EQ(o->text.insets[0], 0);
+  const xlsShapeParagraph& p = o->text.paragraphs[0];
+  EXPECT_EQ(p.align, 2);
+  ASSERT_EQ(p.runs.size(), 3u);
+  EXPECT_EQ(p.runs[0].sizeTwips, 280);
+  EXPECT_EQ(p.runs[0].bold, 1);
+  EXPECT_EQ(p.runs[0].colour, 0x00FF00u);
+  EXPECT_EQ(Utf8(o->text.plainText()), "Big\nnext\n");
+  const xlsObjHyperlink* link = s->peekObjects()->at(1)->hyperlink();
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->kind, 3);
+  EXPECT_EQ(Utf8(link->address), "http://example.com/");
+  EXPECT_EQ(Utf8(link->tooltip), "Go");
+}
+
+TEST_F(SheetObjects, GroupsKeepTheirMembersInTheirChildSpace) {
+  const std::string group =
+      "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"4\" name=\"G\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
+      "<xdr:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"635000\" cy=\"635000\"/>"
+      "<a:chOff x=\"635\" y=\"635\"/><a:chExt cx=\"6350\" cy=\"6350\"/></a:xfrm></xdr:grpSpPr>" +
+      Shape(5, "A", "<a:xfrm><a:off x=\"635\" y=\"635\"/><a:ext cx=\"3175\" cy=\"6350\"/></a:xfrm>") +
+      Picture(6, "rP") + "</xdr:grpSp>";
+  xlsSheet* s = load(WithDrawing(TwoCell(group), Rel("rP", "image", "../media/p.png")));
+  ASSERT_EQ(count(s), 1);
+  const xlsSheetObj* g = s->peekObjects()->at(0);
+  ASSERT_TRUE(g->isGroupObject());
+  const auto* grp = static_cast<const xlsGroup*>(g);
+  EXPECT_EQ(grp->getObjectType(), xlsSheetObj::kKindGroup);
+  EXPECT_EQ(grp->childBox.left, 1);
+  EXPECT_EQ(grp->childBox.right, 11);
+  // The picture part is missing from the package: the picture is left out.
+  ASSERT_EQ(grp->childCount(), 1);
+  EXPECT_EQ(grp->childAt(0)->logical.right, 6);
+  EXPECT_EQ(grp->childAt(0)->getParent(), g);
+  EXPECT_EQ(s->peekObjects()->findById(5), grp->childAt(0));
+}
+
+TEST_F(SheetObjects, HostileDrawingsOpenWithoutTheBadObjects) {
+  // A thousand nested groups: the nesting is cut at the bound.
+  std::string deep;
+  for (int i = 0; i < 1000; ++i) deep += "<xdr:grpSp><xdr:grpSpPr/>";
+  deep += Shape(7, "deep", "");
+  for (int i = 0; i < 1000; ++i) deep += "</xdr:grpSp>";
+  XlsxFixture f = WithDrawing(
+      TwoCell(deep) + TwoCell(Picture(2, "rMissing")) + TwoCell(Picture(3, "rOut")) + TwoCell(Picture(4, "rExt")) +
+          TwoCell(Picture(5, "rNot")) + TwoCell(Picture(6, "rGood")) + "<xdr:twoCellAnchor><xdr:from/></xdr:twoCellAnchor>",
+      Rel("rOut", "image", "../../../../etc/passwd") + Rel("rExt", "image", "http://example.com/a.png", true) +
+          Rel("rNot", "image", "../media/x.png") + Rel("rGood", "image", "../media/p.png"));
+  f.parts.push_back({"xl/media/x.png", "not a picture"});
+  f.parts.push_back({"xl/media/p.png", kPng});
+  xlsSheet* s = load(f);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(count(s), 2);
+  const xlsSheetObj* top = s->peekObjects()->at(0);
+  int32_t depth = 0;
+  for (const xlsSheetObj* o = top; o != nullptr && o->isGroupObject(); ++depth) {
+    const auto* g = static_cast<const xlsGroupBase*>(o);
+    o = g->childCount() > 0 ? g->childAt(0) : nullptr;
+  }
+  EXPECT_LE(depth, xlsGroup::kMaxDepth);
+  EXPECT_EQ(s->peekObjects()->findById(7), nullptr);
+  EXPECT_EQ(s->peekObjects()->at(1)->getId(), 6u);
+  EXPECT_NE(s->peekObjects()->at(1)->pictureId, 0u);
+}
+
+TEST_F(SheetObjects, CommentsOfTheCorpusInWalkOrder) {
+  static const struct {
+    const char* file;
+    int32_t count;
+    int32_t row, col;  // of the first comment
+    const char* author;
+    const char* text;  // of the first comment
+  } kFiles[] = {
+      {"comments.xlsx", 3, 0, 0, "Sven Nissel", "comment top row1 (index0)\n"},
+      {"commentTest.xlsx", -1, 0, 0, "Shaun Kalley", "Shaun Kalley:\nComment A1"},
+  };
+  for (const auto& c : kFiles) {
+    xlsSheet* s = loadCorpus(c.file);
+    const xlsCommentList* list = s->peekComments();
+    ASSERT_NE(list, nullptr) << c.file;
+    if (c.count >= 0) EXPECT_EQ(list->count(), c.count) << c.file;
+    ASSERT_GT(list->count(), 0);
+    const xlsComment* first = list->at(0);
+    EXPECT_EQ(first->row, c.row);
+    EXPECT_EQ(first->col, c.col);
+    EXPECT_EQ(Utf8(first->author), c.author);
+    EXPECT_EQ(Utf8(first->text), c.text) << c.file;
+    for (int32_t i = 1; i < list->count(); ++i) {
+      const xlsComment* a = list->at(i - 1);
+      const xlsComment* b = list->at(i);
+      EXPECT_TRUE(a->row < b->row || (a->row == b->row && a->col < b->col)) << c.file << " " << i;
+    }
+  }
+  xlsSheet* s = loadCorpus("comments.xlsx");
+  EXPECT_EQ(Utf8(s->peekComments()->find(3, 0)->text), "comment top row4 (index3)\n");
+}
+
+TEST_F(SheetObjects, CommentTextsOfRunsAndPlainText) {
+  const char* comments =
+      "<comments><authors><author>A</author><author>B</author></authors><commentList>"
+      "<comment ref=\"B70000\" authorId=\"1\"><text><t>plain</t></text></comment>"
+      "<comment ref=\"A1\" authorId=\"7\"><text><r><rPr><b/></rPr><t>bold</t></r><r><t> rest</t></r>"
+      "<rPh><t>phonetic</t></rPh></text></comment>"
+      "<comment ref=\"not a cell\" authorId=\"0\"><text><t>x</t></text></comment>"
+      "</commentList></comments>";
+  xlsSheet* s = load(WithDrawing("", "", comments));
+  const xlsCommentList* list = s->peekComments();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(Utf8(list->at(0)->text), "bold rest");
+  EXPECT_EQ(list->at(0)->author.length(), 0);  // an author index past the list
+  ASSERT_EQ(list->at(0)->runs.size(), 2u);
+  EXPECT_EQ(list->at(0)->runs[0].bold, 1);
+  EXPECT_EQ(list->at(0)->runs[1].start, 4);
+  EXPECT_EQ(list->at(1)->row, 69999);
+  EXPECT_EQ(list->at(1)->col, 1);
+  EXPECT_EQ(Utf8(list->at(1)->author), "B");
+  EXPECT_EQ(Utf8(list->at(1)->text), "plain");
+}
