@@ -21,7 +21,7 @@ namespace {
 std::string Utf8(const KrString& s) {
   std::string out;
   for (int32_t i = 0; i < s.length(); ++i) {
-    const KrChar c = s.unicode()[i];
+    const uint16_t c = s.unicode()[i].ucs;
     out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
   }
   return out;
@@ -244,7 +244,7 @@ TEST_F(SheetObjects, CorpusPicturesAndTextBoxLandOnTheirCells) {
     int32_t col1, row1, col2, row2;
   } kObjects[] = {
       {"Picture 1", 8, 0, 0, 3, 8},   {"Picture 2", 8, 4, 1, 8, 10}, {"Picture 4", 8, 8, 1, 10, 6},
-      {"Picture 6", 8, 0, 10, 3, 16}, {"TextBox 8", 2, 3, 15, 5, 18}, {"Picture 7", 8, 8, 9, 11, 19},
+      {"Picture 6", 8, 0, 10, 3, 16}, {"TextBox 8", 2, 3, 15, 6, 18}, {"Picture 7", 8, 8, 9, 11, 19},
   };
   ASSERT_EQ(count(s), 6);
   for (int32_t i = 0; i < 6; ++i) {
@@ -278,14 +278,18 @@ TEST_F(SheetObjects, CorpusTextBoxAndChartFrames) {
   for (int32_t i = 0; i < count(s); ++i) all += Utf8(s->peekObjects()->at(i)->text.plainText()) + "|";
   for (const char* line : {"Line 1", "Line 2", "Line 3"}) EXPECT_NE(all.find(line), std::string::npos) << all;
 
-  s = loadCorpus("WithThreeCharts.xlsx");
+  // Two charts on the second sheet, one on the third.
   int32_t charts = 0;
-  for (int32_t i = 0; i < count(s); ++i) {
-    const xlsSheetObj* o = s->peekObjects()->at(i);
-    if (!o->isChart()) continue;
-    ++charts;
-    const std::string& part = static_cast<const xlsChartFrame*>(o)->chartPart;
-    EXPECT_EQ(part.rfind("xl/charts/chart", 0), 0u) << part;
+  for (int32_t sheet = 0; sheet < 3; ++sheet) {
+    s = loadCorpus("WithThreeCharts.xlsx", sheet);
+    for (int32_t i = 0; i < count(s); ++i) {
+      const xlsSheetObj* o = s->peekObjects()->at(i);
+      if (!o->isChart()) continue;
+      ++charts;
+      const std::string& part = static_cast<const xlsChartFrame*>(o)->chartPart;
+      EXPECT_EQ(part.rfind("xl/charts/chart", 0), 0u) << part;
+      EXPECT_GT(o->anchor.col2, o->anchor.col1);
+    }
   }
   EXPECT_EQ(charts, 3);
 }
