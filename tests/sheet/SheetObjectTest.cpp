@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
+#include "XlsxDrawingFixture.h"
 #include "XlsxFixture.h"
 #include "graphics/shape/KrShape.h"
 #include "sheet/import/XlsxDrawingReader.h"
 #include "sheet/xlsComment.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
+
+using namespace xlsxdraw;
 
 namespace {
 
@@ -31,64 +34,6 @@ std::string Utf8(const std::u16string& s) {
   std::string out;
   for (char16_t c : s) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
   return out;
-}
-
-// A 2 x 2 RGB picture.
-const std::string kPng(
-    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00"
-    "\x02\x08\x02\x00\x00\x00\xfd\xd4\x9a\x73\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf"
-    "\xc0\x00\x44\x0c\x10\x0a\x00\x1f\xee\x03\xfd\x8b\x5f\x14\xd4\x00\x00\x00\x00\x49\x45\x4e\x44"
-    "\xae\x42\x60\x82",
-    73);
-
-const char* const kDrawingRoot =
-    "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
-    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-    "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">";
-
-std::string Rel(const char* id, const char* type, const std::string& target, bool external = false) {
-  return std::string("<Relationship Id=\"") + id + "\" Type=\"" + kRel + type + "\" Target=\"" + target + "\"" +
-         (external ? " TargetMode=\"External\"" : "") + "/>";
-}
-
-// A one-sheet package whose sheet has the drawing part `anchors` (and the
-// drawing's relationships `drawingRels`), and optionally a comments part.
-XlsxFixture WithDrawing(const std::string& anchors, const std::string& drawingRels = "",
-                        const std::string& comments = "") {
-  XlsxFixture f;
-  f.sheets = {"<sheetData/><drawing r:id=\"rD\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/>"};
-  std::string sheetRels = "<Relationships>" + Rel("rD", "drawing", "../drawings/drawing1.xml");
-  if (!comments.empty()) {
-    sheetRels += Rel("rC", "comments", "../comments1.xml");
-    f.parts.push_back({"xl/comments1.xml", comments});
-  }
-  f.parts.push_back({"xl/worksheets/_rels/sheet1.xml.rels", sheetRels + "</Relationships>"});
-  f.parts.push_back({"xl/drawings/drawing1.xml", std::string(kDrawingRoot) + anchors + "</xdr:wsDr>"});
-  f.parts.push_back({"xl/drawings/_rels/drawing1.xml.rels", "<Relationships>" + drawingRels + "</Relationships>"});
-  return f;
-}
-
-std::string From(int col, int colOff, int row, int rowOff, const char* tag = "from") {
-  return std::string("<xdr:") + tag + "><xdr:col>" + std::to_string(col) + "</xdr:col><xdr:colOff>" +
-         std::to_string(colOff) + "</xdr:colOff><xdr:row>" + std::to_string(row) + "</xdr:row><xdr:rowOff>" +
-         std::to_string(rowOff) + "</xdr:rowOff></xdr:" + tag + ">";
-}
-
-std::string Shape(int id, const char* name, const std::string& spPr, const std::string& extra = "") {
-  return "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name +
-         "\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>" + spPr + "</xdr:spPr>" + extra + "</xdr:sp>";
-}
-
-std::string Picture(int id, const char* rid) {
-  return "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + std::to_string(id) +
-         "\" name=\"Picture\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"" + rid +
-         "\"/></xdr:blipFill><xdr:spPr><a:prstGeom prst=\"rect\"/></xdr:spPr></xdr:pic>";
-}
-
-std::string TwoCell(const std::string& object, int c1 = 1, int r1 = 1, int c2 = 3, int r2 = 4) {
-  return "<xdr:twoCellAnchor>" + From(c1, 0, r1, 0) + From(c2, 0, r2, 0, "to") + object +
-         "<xdr:clientData/></xdr:twoCellAnchor>";
 }
 
 class SheetObjects : public ::testing::Test {

@@ -12,14 +12,17 @@
 
 #include "KrCorpusFiles.h"
 #include "SheetTestHelpers.h"
+#include "XlsxDrawingFixture.h"
 #include "XlsxFixture.h"
 #include "font/FontTestFixture.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsCellFormat.h"
+#include "sheet/xlsComment.h"
 #include "sheet/xlsNumFormat.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
 #include "sheet/xlsValue.h"
 
 namespace {
@@ -816,4 +819,93 @@ TEST_F(SheetPainterTest, HeadingBandsShowLettersAndNumbers) {
   // Hidden column B: column C's heading starts with a doubled separator.
   EXPECT_TRUE(Near(pixel(c1.left, bandH / 2), 0xC6C6C6));
   EXPECT_TRUE(Near(pixel(c1.left + 1, bandH / 2), 0xC6C6C6));
+}
+
+// ---- drawing objects and comment marks ----
+
+TEST_F(SheetPainterTest, ObjectsLieOnTheCellsTheirAnchorsName) {
+  using namespace xlsxdraw;
+  const std::string red = Shape(2, "red", "<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>");
+  const std::string blue = Shape(3, "blue", "<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill>");
+  XlsxFixture f = WithDrawing(
+      TwoCell(red, 1, 1, 3, 3) +
+      // 914,400 EMU across (96 px) and 457,200 down (48 px) from 1/4 inch into C7.
+      "<xdr:oneCellAnchor>" + From(2, 228600, 6, 0) + "<xdr:ext cx=\"914400\" cy=\"457200\"/>" + blue +
+      "<xdr:clientData/></xdr:oneCellAnchor>" +
+      // Half of B10 (twips offsets: 365 of 1095 twips across, 200 of 400 down) to the top of C12.
+      "<xdr:twoCellAnchor>" + From(1, 231775, 9, 127000) + From(2, 0, 11, 0, "to") + blue +
+      "<xdr:clientData/></xdr:twoCellAnchor>");
+  f.sheets[0] = kCols + f.sheets[0];
+  load(f);
+  const xlsRange area(0, 0, 13, 5);
+  paint(area, "objects");
+  xlsPainter painter;
+  painter.attach(book_->book.get(), sheet());
+  painter.setDevice(96, 96, 10000);
+  KrPainter& p = *m_painter;
+  ASSERT_TRUE(painter.paint(&p, area, 0, 0, nullptr));
+  const xlsSheetObjList* objects = sheet()->peekObjects();
+  ASSERT_NE(objects, nullptr);
+  ASSERT_EQ(objects->count(), 3);
+  struct Expect {
+    int32_t left, top, right, bottom;
+  };
+  const Box b2 = cell(1, 1), d4 = cell(3, 3), c7 = cell(6, 2), b10 = cell(9, 1), c12 = cell(11, 2);
+  const Expect kRects[] = {
+      {b2.left, b2.top, d4.left, d4.top},
+      {c7.left + 24, c7.top, c7.left + 24 + 96, c7.top + 48},
+      {b10.left + 24, b10.top + 13, c12.left, c12.top},
+  };
+  for (int32_t i = 0; i < 3; ++i) {
+    KrRect r;
+    ASSERT_TRUE(painter.objectRect(objects->at(i), &r));
+    EXPECT_NEAR(r.left, kRects[i].left, 1) << i;
+    EXPECT_NEAR(r.top, kRects[i].top, 1) << i;
+    EXPECT_NEAR(r.right, kRects[i].right, 1) << i;
+    EXPECT_NEAR(r.bottom, kRects[i].bottom, 1) << i;
+  }
+  // The red rectangle covers B2:C3 and leaves D4 and A1 alone.
+  const Box c3 = cell(2, 2);
+  EXPECT_TRUE(Near(pixel((b2.left + b2.right) / 2, (b2.top + b2.bottom) / 2), 0xFF0000));
+  EXPECT_TRUE(Near(pixel((c3.left + c3.right) / 2, (c3.top + c3.bottom) / 2), 0xFF0000));
+  EXPECT_FALSE(Near(pixel((d4.left + d4.right) / 2, (d4.top + d4.bottom) / 2), 0xFF0000));
+  EXPECT_EQ(inkIn(cell(0, 0)), 0);
+  EXPECT_TRUE(Near(pixel(c7.left + 24 + 48, c7.top + 24), 0x0000FF));
+  EXPECT_FALSE(Near(pixel(c7.left + 10, c7.top + 24), 0x0000FF));
+}
+
+TEST_F(SheetPainterTest, DrawnLaterLiesOnTopAndHiddenObjectsPaintNothing) {
+  using namespace xlsxdraw;
+  const std::string red = Shape(2, "red", "<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>");
+  const std::string hidden =
+      "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"4\" name=\"h\" hidden=\"1\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>"
+      "<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></xdr:spPr></xdr:sp>";
+  const std::string blue = Shape(3, "blue", "<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill>");
+  XlsxFixture f = WithDrawing(TwoCell(red, 0, 0, 2, 2) + TwoCell(blue, 1, 1, 3, 3) + TwoCell(hidden, 3, 3, 4, 4));
+  f.sheets[0] = kCols + f.sheets[0];
+  load(f);
+  paint(xlsRange(0, 0, 5, 5), "object-order");
+  const Box a1 = cell(0, 0), b2 = cell(1, 1), d4 = cell(3, 3);
+  EXPECT_TRUE(Near(pixel((a1.left + a1.right) / 2, (a1.top + a1.bottom) / 2), 0xFF0000));
+  EXPECT_TRUE(Near(pixel((b2.left + b2.right) / 2, (b2.top + b2.bottom) / 2), 0x0000FF));
+  EXPECT_EQ(inkIn(d4), 0);
+}
+
+TEST_F(SheetPainterTest, CommentedCellsShowAMarkInTheirCorner) {
+  using namespace xlsxdraw;
+  XlsxFixture f = WithDrawing("", "",
+                              "<comments><authors><author>A</author></authors><commentList>"
+                              "<comment ref=\"B2\" authorId=\"0\"><text><t>note</t></text></comment>"
+                              "</commentList></comments>");
+  f.sheets[0] = kCols + f.sheets[0];
+  load(f);
+  paint(xlsRange(0, 0, 4, 4), "comment-mark");
+  const Box b2 = cell(1, 1), c2 = cell(1, 2);
+  EXPECT_TRUE(Near(pixel(b2.right - 3, b2.top + 2), 0xFF0000));
+  EXPECT_FALSE(Near(pixel(b2.left + 3, b2.top + 2), 0xFF0000));
+  EXPECT_EQ(inkIn(c2), 0);
+  // A comment far below the cells makes the page reach it.
+  xlsComment far(40, 1);
+  sheet()->getComments()->set(far);
+  EXPECT_GE(xlsPainter::pageArea(sheet()).row2, 40);
 }
