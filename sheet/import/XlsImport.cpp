@@ -30,6 +30,11 @@
 namespace {
 enum : uint16_t {
   kBof = 0x0809,
+  kMsoDrawingGroup = 0x00EB,
+  kMsoDrawing = 0x00EC,
+  kObj = 0x005D,
+  kTxo = 0x01B6,
+  kNote = 0x001C,
   kEof = 0x000A,
   kFilePass = 0x002F,
   kBoundSheet = 0x0085,
@@ -142,9 +147,19 @@ int16_t XlsImport::readWorkbookGlobals(int32_t* status) {
   if (status == nullptr) status = &dummy;
   if (book_ == nullptr) return -1;
   bool first = true;
+  bool inDrawingGroup = false;
   while (true) {
     if (nextRecord() != 1) return -1;
     const uint16_t id = recordId();
+    // The workbook's pictures: MSODRAWINGGROUP and the CONTINUE records after it.
+    if (biff8_ && (id == kMsoDrawingGroup || (inDrawingGroup && rawId() == kContinue))) {
+      inDrawingGroup = true;
+      if (drawingGroup_.size() + recordData().size() <= XlsDrawingReader::kMaxBytes) {
+        drawingGroup_.insert(drawingGroup_.end(), recordData().begin(), recordData().end());
+      }
+      continue;
+    }
+    inDrawingGroup = false;
     if (first) {
       first = false;
       if (rawId() != kBof) return -1;
@@ -675,6 +690,11 @@ void XlsImport::readLinkRecord() {
 }
 
 void XlsImport::finishGlobals() {
+  if (!drawingGroup_.empty()) {
+    blips_ = XlsReadBlipStore(drawingGroup_.data(), drawingGroup_.size(), book_);
+    drawingGroup_.clear();
+    drawingGroup_.shrink_to_fit();
+  }
   // Macro sheets and modules have no place among the sheets shown.
   for (int32_t i = static_cast<int32_t>(sheets_.size()); i-- > 0;) {
     SheetEntry& e = sheets_[static_cast<size_t>(i)];
@@ -754,8 +774,16 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
     xlsCacheManager** p;
     ~Reset() { *p = nullptr; }
   } reset{&cache_};
+  // The drawing records of the sheet, turned into objects at its end.
+  XlsDrawingReader drawing;
+  bool inDrawing = false;
+  auto finishDrawing = [&]() {
+    drawing.finish(sheet, blips_);
+    if (drawing.truncated()) warnings_ |= kWarningDropped;
+  };
   while (true) {
     if (nextRecord() != 1) {
+      if (biff8_) finishDrawing();
       sheet->rebuildMergedCells();
       *status = sheetStatus_ != 0 ? sheetStatus_ : kStatusNoEof;
       sheet->loaded = 1;
@@ -769,8 +797,26 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
       continue;
     }
     firstAfterBof = false;
+    if (biff8_) {
+      const std::vector<uint8_t>& data = recordData();
+      const bool continued = rawId() == kContinue;
+      if (id == kMsoDrawing || (continued && inDrawing && !drawing.expectsText())) {
+        drawing.addDrawing(data.data(), data.size());
+        inDrawing = true;
+        continue;
+      }
+      inDrawing = false;
+      if (continued && drawing.expectsText()) {
+        drawing.addTextContinue(data.data(), data.size());
+        continue;
+      }
+      if (id == kObj) drawing.addObject(data.data(), data.size());
+      if (id == kTxo) drawing.addTextObject(data.data(), data.size());
+      if (id == kNote) drawing.addNote(data.data(), data.size());
+    }
     switch (id) {
       case kEof:
+        if (biff8_) finishDrawing();
         sheet->rebuildMergedCells();
         sheet->loaded = 1;
         if (sheetStatus_ != 0) *status = sheetStatus_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/KrString.h"
+#include "sheet/import/XlsDrawingReader.h"
 #include "sheet/import/XlsRecordReader.h"
 
 class xlsBook;
@@ -138,6 +139,10 @@ class XlsImport : public XlsRecordReader {
   bool frozen_ = false;
   int64_t cellsStored_ = 0;
   bool outOfMemory_ = false;
+  // The MSODRAWINGGROUP bytes while the globals are read, then the
+  // workbook's pictures in store order.
+  std::vector<uint8_t> drawingGroup_;
+  std::vector<uint32_t> blips_;
   // The memory a sheet may take: free heap at its start and the reserve
   // (computed in 64 bits; negative means nothing more), checked every 50 rows.
   int64_t heapAtStart_ = 0;

@@ -1,0 +1,710 @@
+#include "sheet/import/XlsDrawingReader.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/KrHeap.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrPresetGeometry.h"
+#include "graphics/shape/KrShape.h"
+#include "image/PictureCache.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsComment.h"
+#include "sheet/xlsPalette.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+
+namespace {
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t U32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
+
+// One OfficeArt record header inside [pos, end): refused when it does not
+// fit or its length passes the end of what contains it.
+struct Rec {
+  uint16_t ver = 0, inst = 0, type = 0;
+  size_t body = 0, end = 0;
+  bool container() const { return ver == 0xF; }
+};
+
+bool ReadRec(const uint8_t* d, size_t pos, size_t end, Rec* r) {
+  if (pos > end || end - pos < 8) return false;
+  const uint16_t vi = U16(d + pos);
+  const uint32_t len = U32(d + pos + 4);
+  if (len > end - pos - 8) return false;
+  r->ver = static_cast<uint16_t>(vi & 0xF);
+  r->inst = static_cast<uint16_t>(vi >> 4);
+  r->type = U16(d + pos + 2);
+  r->body = pos + 8;
+  r->end = pos + 8 + len;
+  return true;
+}
+
+enum : uint16_t {
+  kDggContainer = 0xF000,
+  kBStoreContainer = 0xF001,
+  kDgContainer = 0xF002,
+  kSpgrContainer = 0xF003,
+  kSpContainer = 0xF004,
+  kFbse = 0xF007,
+  kFspgr = 0xF009,
+  kFsp = 0xF00A,
+  kFopt = 0xF00B,
+  kClientTextbox = 0xF00D,
+  kChildAnchor = 0xF00F,
+  kClientAnchor = 0xF010,
+  kClientData = 0xF011,
+};
+
+// Heap bytes for the picture cache (which owns them from then on).
+uint8_t* HeapCopy(const uint8_t* a, size_t na, const uint8_t* b, size_t nb) {
+  if (na + nb == 0 || na + nb > 0x7FFFFFFF) return nullptr;
+  auto* out = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(na + nb)));
+  if (out == nullptr) return nullptr;
+  if (na > 0) std::memcpy(out, a, na);
+  if (nb > 0) std::memcpy(out + na, b, nb);
+  return out;
+}
+
+constexpr uint32_t kMaxPicture = 64u << 20;
+
+// One BLIP record as picture-file bytes for the cache: 0 when refused.
+uint32_t ReadBlip(const uint8_t* d, const Rec& r, xlsBook* book) {
+  const size_t uids = (r.inst & 1) != 0 ? 32 : 16;
+  const size_t size = r.end - r.body;
+  const uint8_t* p = d + r.body;
+  PictureCache* cache = book->getPictures();
+  switch (r.type) {
+    case 0xF01A:    // EMF
+    case 0xF01B:    // WMF
+    case 0xF01C: {  // PICT
+      if (size < uids + 34) return 0;
+      const uint8_t* h = p + uids;
+      const uint32_t full = U32(h);
+      const uint32_t saved = U32(h + 28);
+      const uint8_t compression = h[32];
+      const uint8_t* data = h + 34;
+      const size_t room = size - uids - 34;
+      if (saved > room || full > kMaxPicture) return 0;
+      std::vector<uint8_t> plain;
+      if (compression == 0) {
+        plain.resize(full);
+        uLongf got = full;
+        if (full == 0 || uncompress(plain.data(), &got, data, saved) != Z_OK) return 0;
+        plain.resize(got);
+      } else {
+        plain.assign(data, data + saved);
+      }
+      if (r.type == 0xF01B && plain.size() >= 4 && U32(plain.data()) != 0x9AC6CDD7u) {
+        // A placeable header in front of the bare metafile, sized by the bounds.
+        uint8_t head[22] = {0xD7, 0xCD, 0xC6, 0x9A, 0, 0};
+        const int32_t l = I32(h + 4), t = I32(h + 8), rr = I32(h + 12), b = I32(h + 16);
+        const int32_t ptx = I32(h + 20);
+        int64_t inch = 1440;
+        if (ptx > 0 && rr > l) inch = static_cast<int64_t>(rr - l) * 914400 / ptx;
+        if (inch <= 0 || inch > 0xFFFF) inch = 1440;
+        const int16_t box[4] = {static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(rr),
+                                static_cast<int16_t>(b)};
+        for (int i = 0; i < 4; ++i) {
+          head[6 + 2 * i] = static_cast<uint8_t>(box[i] & 0xFF);
+          head[7 + 2 * i] = static_cast<uint8_t>((box[i] >> 8) & 0xFF);
+        }
+        head[14] = static_cast<uint8_t>(inch & 0xFF);
+        head[15] = static_cast<uint8_t>(inch >> 8);
+        uint16_t sum = 0;
+        for (int i = 0; i < 10; ++i) sum = static_cast<uint16_t>(sum ^ U16(head + 2 * i));
+        head[20] = static_cast<uint8_t>(sum & 0xFF);
+        head[21] = static_cast<uint8_t>(sum >> 8);
+        uint8_t* bytes = HeapCopy(head, sizeof head, plain.data(), plain.size());
+        return bytes != nullptr ? cache->addPictureBytes(bytes, static_cast<uint32_t>(sizeof head + plain.size())) : 0;
+      }
+      uint8_t* bytes = HeapCopy(plain.data(), plain.size(), nullptr, 0);
+      return bytes != nullptr ? cache->addPictureBytes(bytes, static_cast<uint32_t>(plain.size())) : 0;
+    }
+    case 0xF01D:  // JPEG
+    case 0xF02A:
+    case 0xF01E:  // PNG
+    case 0xF029:  // TIFF
+    case 0xF01F: {  // DIB
+      if (size <= uids + 1 || size - uids - 1 > kMaxPicture) return 0;
+      const uint8_t* data = p + uids + 1;
+      const size_t n = size - uids - 1;
+      if (r.type == 0xF01F) {
+        // A file header in front of the bare bitmap.
+        if (n < 40) return 0;
+        const uint32_t headerSize = U32(data);
+        const uint16_t bits = U16(data + 14);
+        const uint32_t compression = U32(data + 16);
+        uint32_t colours = U32(data + 32);
+        if (colours == 0 && bits <= 8) colours = 1u << bits;
+        uint64_t offset = 14 + uint64_t{headerSize} + uint64_t{colours} * 4;
+        if (compression == 3 && headerSize == 40) offset += 12;
+        if (headerSize < 12 || offset > n + 14) return 0;
+        uint8_t head[14] = {'B', 'M'};
+        const uint32_t total = static_cast<uint32_t>(n + 14);
+        for (int i = 0; i < 4; ++i) head[2 + i] = static_cast<uint8_t>(total >> (8 * i));
+        for (int i = 0; i < 4; ++i) head[10 + i] = static_cast<uint8_t>(offset >> (8 * i));
+        uint8_t* bytes = HeapCopy(head, sizeof head, data, n);
+        return bytes != nullptr ? cache->addPictureBytes(bytes, total) : 0;
+      }
+      uint8_t* bytes = HeapCopy(data, n, nullptr, 0);
+      return bytes != nullptr ? cache->addPictureBytes(bytes, static_cast<uint32_t>(n)) : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+std::vector<uint32_t> XlsReadBlipStore(const uint8_t* d, size_t size, xlsBook* book) {
+  std::vector<uint32_t> ids;
+  if (d == nullptr || book == nullptr) return ids;
+  Rec dgg;
+  if (!ReadRec(d, 0, size, &dgg) || dgg.type != kDggContainer) return ids;
+  for (size_t pos = dgg.body; pos < dgg.end;) {
+    Rec r;
+    if (!ReadRec(d, pos, dgg.end, &r)) break;
+    pos = r.end;
+    if (r.type != kBStoreContainer) continue;
+    for (size_t q = r.body; q < r.end && ids.size() < 65536;) {
+      Rec e;
+      if (!ReadRec(d, q, r.end, &e)) break;
+      q = e.end;
+      if (e.type != kFbse) {
+        ids.push_back(0);
+        continue;
+      }
+      uint32_t id = 0;
+      if (e.end - e.body >= 36) {
+        const uint8_t cbName = d[e.body + 33];
+        const size_t blipAt = e.body + 36 + cbName;
+        Rec blip;
+        // A BLIP that claims more than the entry holds is refused.
+        if (blipAt < e.end && ReadRec(d, blipAt, e.end, &blip)) id = ReadBlip(d, blip, book);
+      }
+      ids.push_back(id);
+    }
+  }
+  return ids;
+}
+
+// ---- records of a sheet ---------------------------------------------------------------------
+
+void XlsDrawingReader::addDrawing(const uint8_t* data, size_t size) {
+  if (data == nullptr || size == 0) return;
+  if (drawing_.size() + size > kMaxBytes) {
+    truncated_ = true;
+    return;
+  }
+  drawing_.insert(drawing_.end(), data, data + size);
+}
+
+void XlsDrawingReader::addObject(const uint8_t* data, size_t size) {
+  ObjRecord o;
+  // The first sub-record is the common object data: ft 0x15, then kind and id.
+  if (size >= 8 && U16(data) == 0x15) {
+    o.kind = U16(data + 4);
+    o.id = U16(data + 6);
+  }
+  if (objects_.size() < static_cast<size_t>(xlsSheetObjList::kMaxObjects)) objects_.push_back(o);
+  textPending_ = 0;
+}
+
+void XlsDrawingReader::addTextObject(const uint8_t* data, size_t size) {
+  TextRecord t;
+  int32_t runBytes = 0;
+  if (size >= 14) {
+    t.options = U16(data);
+    t.expected = U16(data + 10);
+    runBytes = U16(data + 12);
+  }
+  if (texts_.size() < static_cast<size_t>(xlsSheetObjList::kMaxObjects)) texts_.push_back(t);
+  textRead_ = t.expected == 0;
+  textPending_ = (t.expected > 0 ? 1 : 0) + (runBytes > 0 ? 1 : 0);
+}
+
+void XlsDrawingReader::addTextContinue(const uint8_t* data, size_t size) {
+  if (textPending_ <= 0) return;
+  if (textRead_ || texts_.empty() || size == 0) {
+    // The formatting runs: read past.
+    --textPending_;
+    return;
+  }
+  TextRecord& t = texts_.back();
+  const bool wide = (data[0] & 1) != 0;
+  const size_t room = size - 1;
+  const size_t want = static_cast<size_t>(t.expected) - t.text.size();
+  const size_t n = std::min(want, wide ? room / 2 : room);
+  for (size_t i = 0; i < n; ++i) {
+    t.text.push_back(wide ? static_cast<char16_t>(U16(data + 1 + 2 * i)) : static_cast<char16_t>(data[1 + i]));
+  }
+  // The text ends with the announced characters or with the CONTINUE
+  // records that carry it (a short text stays short).
+  if (t.text.size() >= static_cast<size_t>(t.expected) || n < want) {
+    textRead_ = true;
+    --textPending_;
+  }
+}
+
+void XlsDrawingReader::addNote(const uint8_t* data, size_t size) {
+  if (size < 8) return;
+  Note n;
+  n.row = U16(data);
+  n.col = U16(data + 2);
+  n.options = U16(data + 4);
+  n.objectId = U16(data + 6);
+  if (size >= 11) {
+    const size_t count = U16(data + 8);
+    const bool wide = (data[10] & 1) != 0;
+    const size_t room = size - 11;
+    const size_t k = std::min(count, wide ? room / 2 : room);
+    std::u16string a;
+    for (size_t i = 0; i < k; ++i) a.push_back(wide ? static_cast<char16_t>(U16(data + 11 + 2 * i)) : data[11 + i]);
+    n.author = KrString(reinterpret_cast<const KrChar*>(a.data()), static_cast<uint32_t>(a.size()));
+  }
+  if (notes_.size() < static_cast<size_t>(xlsCommentList::kMaxComments)) notes_.push_back(n);
+}
+
+// ---- the shape tree -------------------------------------------------------------------------
+
+namespace {
+
+struct Walk {
+  const uint8_t* d = nullptr;
+  xlsSheet* sheet = nullptr;
+  const std::vector<uint32_t>* blips = nullptr;
+  size_t clientData = 0;  // OBJ records met so far
+  size_t clientText = 0;  // TXO records met so far
+};
+
+// A colour of the drawing properties as a painter colour (0x00BBGGRR).
+uint32_t ColourOf(uint32_t v, const xlsSheet* sheet, bool fill) {
+  const uint8_t flags = static_cast<uint8_t>(v >> 24);
+  if ((flags & 0x08) != 0 || (flags & 0x01) != 0) {
+    const int32_t index = static_cast<int32_t>(v & 0xFF);
+    const xlsPalette* palette = sheet != nullptr && sheet->getBook() != nullptr ? sheet->getBook()->getPalette() : nullptr;
+    if (index == 0x40 || index == 0x51) return 0x000000;  // window text, tooltip text
+    if (index == 0x41) return 0xFFFFFF;                   // window background
+    if (index == 0x50) return 0xE1FFFF;                   // tooltip background
+    if (palette != nullptr && index < palette->getCount()) return palette->getColor(index) & 0xFFFFFF;
+    return fill ? 0xFFFFFF : 0x000000;
+  }
+  if ((flags & 0x10) != 0) return fill ? 0xFFFFFF : 0x000000;  // a system colour
+  return v & 0xFFFFFF;
+}
+
+struct Props {
+  bool filled = true, lined = true, hidden = false;
+  bool fillSet = false, lineSet = false;
+  uint32_t fillColour = 0xFFFFFF, lineColour = 0x000000;
+  uint32_t fillType = 0;
+  int32_t fillAlpha = 255;
+  int64_t lineWidth = 9525;
+  int32_t dash = 0;
+  int32_t rotation = 0;
+  uint32_t blip = 0;
+  int32_t adjust[8] = {};
+  uint8_t adjustGiven[8] = {};
+  int32_t insets[4] = {91440, 45720, 91440, 45720};
+  int32_t textAnchor = 0;
+  std::u16string name, description;
+};
+
+// The property table: simple values, then the complex data in property
+// order. A table whose complex data passes the record is refused whole.
+bool ReadProps(const uint8_t* d, const Rec& r, Props* out) {
+  const size_t count = r.inst;
+  const size_t table = count * 6;
+  if (table > r.end - r.body) return false;
+  size_t complexAt = r.body + table;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* e = d + r.body + 6 * i;
+    if ((U16(e) & 0x8000) != 0) {
+      const uint32_t len = U32(e + 2);
+      if (len > r.end - complexAt) return false;
+      complexAt += len;
+    }
+  }
+  complexAt = r.body + table;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* e = d + r.body + 6 * i;
+    const uint16_t id = static_cast<uint16_t>(U16(e) & 0x3FFF);
+    const bool complex = (U16(e) & 0x8000) != 0;
+    const uint32_t v = U32(e + 2);
+    if (complex) {
+      const uint8_t* data = d + complexAt;
+      complexAt += v;
+      if (id == 0x380 || id == 0x381) {
+        std::u16string& s = id == 0x380 ? out->name : out->description;
+        for (uint32_t k = 0; k + 1 < v && k < 2048; k += 2) {
+          const char16_t c = static_cast<char16_t>(U16(data + k));
+          if (c == 0) break;
+          s.push_back(c);
+        }
+      }
+      continue;
+    }
+    switch (id) {
+      case 0x004:
+        out->rotation = static_cast<int32_t>(v) >> 16;
+        break;
+      case 0x104:
+        out->blip = v;
+        break;
+      case 0x081:
+      case 0x082:
+      case 0x083:
+      case 0x084:
+        out->insets[id - 0x081] = static_cast<int32_t>(std::min<uint32_t>(v, 51206400));
+        break;
+      case 0x087:
+        out->textAnchor = static_cast<int32_t>(v);
+        break;
+      case 0x180:
+        out->fillType = v;
+        break;
+      case 0x181:
+        out->fillColour = v;
+        out->fillSet = true;
+        break;
+      case 0x182:
+        out->fillAlpha = static_cast<int32_t>(std::min<uint64_t>(uint64_t{v} * 255 / 65536, 255));
+        break;
+      case 0x1BF:
+        if ((v & 0x100000) != 0) out->filled = (v & 0x10) != 0;
+        break;
+      case 0x1C0:
+        out->lineColour = v;
+        out->lineSet = true;
+        break;
+      case 0x1CB:
+        out->lineWidth = std::min<uint32_t>(v, 20116800);
+        break;
+      case 0x1CE:
+        out->dash = static_cast<int32_t>(v);
+        break;
+      case 0x1FF:
+        if ((v & 0x80000) != 0) out->lined = (v & 0x8) != 0;
+        break;
+      case 0x3BF:
+        if ((v & 0x20000) != 0) out->hidden = (v & 0x2) != 0;
+        break;
+      default:
+        if (id >= 0x147 && id <= 0x14E) {
+          out->adjust[id - 0x147] = static_cast<int32_t>(v);
+          out->adjustGiven[id - 0x147] = 1;
+        }
+        break;
+    }
+  }
+  return true;
+}
+
+struct ShapeRecord {
+  bool have = false, group = false, patriarch = false, flipH = false, flipV = false;
+  uint16_t type = 0;
+  uint32_t id = 0;
+  bool anchored = false, childAnchored = false, groupBox = false;
+  xlsAnchor anchor;
+  KrRect child{0, 0, 0, 0}, box{0, 0, 0, 0};
+  Props props;
+  bool propsRead = false;
+  int32_t objIndex = -1, textIndex = -1;
+};
+
+void ReadShapeRecords(Walk& w, const Rec& sp, ShapeRecord* s) {
+  const uint8_t* d = w.d;
+  for (size_t pos = sp.body; pos < sp.end;) {
+    Rec r;
+    if (!ReadRec(d, pos, sp.end, &r)) break;
+    pos = r.end;
+    const size_t n = r.end - r.body;
+    const uint8_t* b = d + r.body;
+    switch (r.type) {
+      case kFsp:
+        if (n >= 8) {
+          s->have = true;
+          s->type = r.inst;
+          s->id = U32(b);
+          const uint32_t f = U32(b + 4);
+          s->group = (f & 0x1) != 0;
+          s->patriarch = (f & 0x4) != 0;
+          s->flipH = (f & 0x40) != 0;
+          s->flipV = (f & 0x80) != 0;
+        }
+        break;
+      case kFspgr:
+        if (n >= 16) {
+          s->groupBox = true;
+          s->box = KrRect(I32(b), I32(b + 4), I32(b + 8), I32(b + 12));
+        }
+        break;
+      case kFopt:
+        s->propsRead = ReadProps(d, r, &s->props);
+        if (!s->propsRead) s->props = Props();
+        break;
+      case kClientAnchor:
+        if (n >= 18) {
+          s->anchored = true;
+          s->anchor.col1 = U16(b + 2);
+          s->anchor.dx1 = static_cast<int16_t>(std::min<uint16_t>(U16(b + 4), 1024));
+          s->anchor.row1 = U16(b + 6);
+          s->anchor.dy1 = static_cast<int16_t>(std::min<uint16_t>(U16(b + 8), 256));
+          s->anchor.col2 = U16(b + 10);
+          s->anchor.dx2 = static_cast<int16_t>(std::min<uint16_t>(U16(b + 12), 1024));
+          s->anchor.row2 = U16(b + 14);
+          s->anchor.dy2 = static_cast<int16_t>(std::min<uint16_t>(U16(b + 16), 256));
+        }
+        break;
+      case kChildAnchor:
+        if (n >= 16) {
+          s->childAnchored = true;
+          s->child = KrRect(I32(b), I32(b + 4), I32(b + 8), I32(b + 12));
+        }
+        break;
+      case kClientData:
+        s->objIndex = static_cast<int32_t>(w.clientData++);
+        break;
+      case kClientTextbox:
+        s->textIndex = static_cast<int32_t>(w.clientText++);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+int32_t DashStyle(int32_t dash) {
+  // Solid, dash, dot, dash dot, dash dot dot, then the long forms.
+  static const int32_t kStyles[] = {1, 4, 2, 6, 11, 5, 8, 9, 10};
+  return dash >= 0 && dash < 9 ? kStyles[dash] : 1;
+}
+
+xlsSheetObj* MakeObject(Walk& w, const ShapeRecord& s, const std::vector<std::pair<uint16_t, uint16_t>>& objs,
+                        const std::vector<std::u16string>& texts) {
+  const uint16_t kind = s.objIndex >= 0 && static_cast<size_t>(s.objIndex) < objs.size()
+                            ? objs[static_cast<size_t>(s.objIndex)].first
+                            : 0xFFFF;
+  xlsSheetObj* o = nullptr;
+  if (kind == 5) {
+    o = new xlsChartFrame(w.sheet);
+  } else if (s.group) {
+    o = new xlsGroup(w.sheet);
+  } else {
+    o = new xlsSheetObj(w.sheet);
+  }
+  o->setId(s.id);
+  if (s.anchored) o->anchor = s.anchor;
+  o->ooxmlOffsets = false;
+  if (s.childAnchored) o->logical = s.child;
+  o->setRotation(s.props.rotation);
+  o->setFlips(s.flipH, s.flipV);
+  if (s.props.hidden) o->visible = 0;
+  if (!s.props.name.empty()) {
+    o->name = KrString(reinterpret_cast<const KrChar*>(s.props.name.data()), static_cast<uint32_t>(s.props.name.size()));
+  }
+  if (!s.props.description.empty()) {
+    o->description = KrString(reinterpret_cast<const KrChar*>(s.props.description.data()),
+                              static_cast<uint32_t>(s.props.description.size()));
+  }
+  if (s.group) {
+    auto* g = static_cast<xlsGroup*>(o);
+    g->childBox = s.box;
+    return o;
+  }
+  if (kind == 5) return o;
+  const bool picture = s.type == 75 || kind == 8;
+  const int32_t type = s.type;
+  const int32_t preset = type > 0 && type != 202 && type != 75 && IsSupportedPresetNumber(type) ? type : 1;
+  KrShape* shape = KrShape::create(preset, KrRect(0, 0, 0, 0));
+  if (shape == nullptr) return o;
+  shape->m_bOoxmlSource = 0;
+  for (int32_t i = 0; i < 8; ++i) {
+    if (s.props.adjustGiven[i] != 0) shape->setAdjustValue(i, s.props.adjust[i]);
+  }
+  shape->m_nRotation = o->getRotation();
+  shape->m_bFlipH = s.flipH ? 1 : 0;
+  shape->m_bFlipV = s.flipV ? 1 : 0;
+  o->setShape(shape);
+  o->setShapeType(type == 0 ? xlsSheetObj::kRect : type);
+  const Props& p = s.props;
+  if (picture) {
+    o->pictureFlag = 1;
+    shape->m_fill.reset(kFillNone);
+    const uint32_t id = p.blip >= 1 && p.blip <= w.blips->size() ? (*w.blips)[p.blip - 1] : 0;
+    if (id != 0) {
+      o->pictureId = id;
+      shape->picture()->m_nPictureId = id;
+      shape->picture()->m_nMode = 0;
+      shape->preparePictures(w.sheet->getBook()->getPictures());
+    }
+  } else if (p.filled && (p.fillType == 0 || !p.fillSet || p.fillType != 3)) {
+    shape->m_fill.reset(kFillSolid);
+    shape->m_fill.setColor(ColourOf(p.fillColour, w.sheet, true));
+    shape->m_fill.m_nAlpha = p.fillAlpha;
+  } else if (p.filled && p.fillType == 3 && p.blip >= 1 && p.blip <= w.blips->size() &&
+             (*w.blips)[p.blip - 1] != 0) {
+    shape->m_fill.reset(kFillPicture);
+    shape->m_fill.picture()->m_nPictureId = (*w.blips)[p.blip - 1];
+    shape->preparePictures(w.sheet->getBook()->getPictures());
+  } else {
+    shape->m_fill.reset(kFillNone);
+  }
+  const bool lined = picture ? (p.lineSet && p.lined) : p.lined;
+  if (lined) {
+    shape->m_line.m_nStyle = static_cast<uint8_t>(DashStyle(p.dash));
+    shape->m_line.m_crColor = ColourOf(p.lineColour, w.sheet, false);
+    shape->m_line.m_nWidth = std::max<int32_t>(1, static_cast<int32_t>((p.lineWidth + 317) / 635));
+    shape->m_line.m_bHasWidth = 1;
+  } else {
+    shape->m_line.m_nStyle = 0;
+  }
+  if (kind == 25) o->commentFlag = 1;
+  if (s.textIndex >= 0 && static_cast<size_t>(s.textIndex) < texts.size() &&
+      !texts[static_cast<size_t>(s.textIndex)].empty()) {
+    xlsShapeParagraph para;
+    xlsShapeTextRun run;
+    run.text = texts[static_cast<size_t>(s.textIndex)];
+    // Line ends inside the text are LF, CR LF or a lone CR.
+    para.runs.push_back(std::move(run));
+    o->text.paragraphs.push_back(std::move(para));
+    for (int i = 0; i < 4; ++i) o->text.insets[i] = static_cast<int32_t>((p.insets[i] + 317) / 635);
+    o->text.anchor = static_cast<uint8_t>(p.textAnchor == 1 || p.textAnchor == 4 ? 1 : (p.textAnchor == 2 || p.textAnchor == 5) ? 2 : 0);
+    o->hasText = 1;
+  }
+  return o;
+}
+
+struct Tree {
+  Walk* w;
+  const std::vector<std::pair<uint16_t, uint16_t>>* objs;
+  const std::vector<std::u16string>* texts;
+  // The comment boxes met (borrowed) by the id of their object record.
+  std::vector<std::pair<uint16_t, xlsSheetObj*>> comments;
+};
+
+// Reads a group container: its first shape is the group itself (the
+// patriarch at the top: its members become top-level objects).
+void ReadGroupInto(Tree& t, const Rec& grp, int32_t depth, xlsGroup* into, std::vector<xlsSheetObj*>* top,
+                   bool* truncated);
+
+xlsSheetObj* ReadShape(Tree& t, const Rec& sp) {
+  ShapeRecord s;
+  ReadShapeRecords(*t.w, sp, &s);
+  if (!s.have) return nullptr;
+  xlsSheetObj* o = MakeObject(*t.w, s, *t.objs, *t.texts);
+  if (o != nullptr && o->commentFlag != 0 && s.objIndex >= 0) {
+    t.comments.emplace_back((*t.objs)[static_cast<size_t>(s.objIndex)].second, o);
+  }
+  return o;
+}
+
+void ReadGroupInto(Tree& t, const Rec& grp, int32_t depth, xlsGroup* into, std::vector<xlsSheetObj*>* top,
+                   bool* truncated) {
+  const uint8_t* d = t.w->d;
+  bool first = true;
+  for (size_t pos = grp.body; pos < grp.end;) {
+    Rec r;
+    if (!ReadRec(d, pos, grp.end, &r)) break;
+    pos = r.end;
+    xlsSheetObj* o = nullptr;
+    if (r.type == kSpContainer) {
+      if (first) {
+        first = false;
+        // The group's own shape: the caller made the group from it.
+        ShapeRecord s;
+        ReadShapeRecords(*t.w, r, &s);
+        continue;
+      }
+      o = ReadShape(t, r);
+    } else if (r.type == kSpgrContainer) {
+      first = false;
+      // A nested group: made from its first shape, filled from the rest;
+      // past the nesting bound a group is read as empty.
+      Rec head;
+      if (!ReadRec(d, r.body, r.end, &head) || head.type != kSpContainer) continue;
+      ShapeRecord s;
+      ReadShapeRecords(*t.w, head, &s);
+      s.group = true;
+      o = MakeObject(*t.w, s, *t.objs, *t.texts);
+      if (o != nullptr && depth + 1 < XlsDrawingReader::kMaxDepth) {
+        ReadGroupInto(t, r, depth + 1, static_cast<xlsGroup*>(o), nullptr, truncated);
+      }
+    }
+    if (o == nullptr) continue;
+    if (into != nullptr) {
+      into->addChild(o);
+    } else if (top != nullptr) {
+      if (top->size() >= static_cast<size_t>(xlsSheetObjList::kMaxObjects)) {
+        delete o;
+        *truncated = true;
+        continue;
+      }
+      top->push_back(o);
+    } else {
+      delete o;
+    }
+  }
+}
+
+}  // namespace
+
+int32_t XlsDrawingReader::finish(xlsSheet* sheet, const std::vector<uint32_t>& blips) {
+  if (sheet == nullptr) return 0;
+  Walk w;
+  w.d = drawing_.data();
+  w.sheet = sheet;
+  w.blips = &blips;
+  std::vector<std::pair<uint16_t, uint16_t>> objs;
+  for (const ObjRecord& o : objects_) objs.emplace_back(o.kind, o.id);
+  std::vector<std::u16string> texts;
+  for (const TextRecord& t : texts_) texts.push_back(t.text);
+  Tree tree{&w, &objs, &texts, {}};
+  std::vector<xlsSheetObj*> top;
+  // The sheet's drawing is one DgContainer; its shape tree is the first group.
+  Rec dg;
+  if (!drawing_.empty() && ReadRec(w.d, 0, drawing_.size(), &dg) && dg.type == kDgContainer) {
+    for (size_t pos = dg.body; pos < dg.end;) {
+      Rec r;
+      if (!ReadRec(w.d, pos, dg.end, &r)) break;
+      pos = r.end;
+      if (r.type == kSpgrContainer) ReadGroupInto(tree, r, 0, nullptr, &top, &truncated_);
+    }
+  }
+  // Comment boxes hold the comments' texts; the NOTE records give the
+  // cells. A box shows only when its comment is shown all the time.
+  xlsCommentList* comments = notes_.empty() ? nullptr : sheet->getComments();
+  for (auto& box : tree.comments) box.second->visible = 0;
+  for (const Note& n : notes_) {
+    xlsComment c(n.row, n.col);
+    c.author = n.author;
+    c.visible = (n.options & 0x2) != 0 ? 1 : 0;
+    c.objectId = n.objectId;
+    for (auto& box : tree.comments) {
+      if (box.first != n.objectId) continue;
+      const std::u16string text = box.second->text.plainText();
+      c.text = KrString(reinterpret_cast<const KrChar*>(text.data()), static_cast<uint32_t>(text.size()));
+      box.second->visible = c.visible;
+      break;
+    }
+    comments->set(c);
+  }
+  int32_t added = 0;
+  xlsSheetObjList* list = sheet->getObjects();
+  for (xlsSheetObj* o : top) {
+    if (!list->add(o)) {
+      truncated_ = true;
+      continue;
+    }
+    ++added;
+  }
+  drawing_.clear();
+  return added;
+}

@@ -1,0 +1,70 @@
+// The drawing layer of a BIFF8 workbook. The globals' MSODRAWINGGROUP
+// records hold the workbook's pictures (the OfficeArt BLIP store); each
+// sheet's MSODRAWING records hold its shape tree, with the OBJ, TXO and
+// NOTE records that follow each shape's client data. XlsDrawingReader
+// gathers both as the record reader meets them and turns them into the
+// sheet's objects and comments at the end of the sheet.
+//
+// Every length of the OfficeArt headers is checked against its container
+// and the gathered bytes: a record that claims more is refused, the shape
+// keeps its defaults and reading resumes after the container.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/KrString.h"
+
+class xlsBook;
+class xlsSheet;
+
+// The pictures of the BLIP store in store order (0: a slot without a
+// picture the engine reads), added to the workbook's picture cache.
+std::vector<uint32_t> XlsReadBlipStore(const uint8_t* data, size_t size, xlsBook* book);
+
+class XlsDrawingReader {
+ public:
+  // Most bytes of drawing records gathered for one sheet (or the globals).
+  static constexpr size_t kMaxBytes = size_t{64} << 20;
+  // Nesting bound of shape groups.
+  static constexpr int32_t kMaxDepth = 64;
+
+  // The record handlers: MSODRAWING and the CONTINUE records after it, OBJ,
+  // TXO (its text and runs arrive in the CONTINUE records after it) and NOTE.
+  void addDrawing(const uint8_t* data, size_t size);
+  void addObject(const uint8_t* data, size_t size);
+  void addTextObject(const uint8_t* data, size_t size);
+  void addTextContinue(const uint8_t* data, size_t size);
+  void addNote(const uint8_t* data, size_t size);
+  bool expectsText() const { return textPending_ > 0; }
+
+  // Builds the sheet's objects and comments; the number of objects added.
+  // Pictures name entries of `blips` (the globals' store).
+  int32_t finish(xlsSheet* sheet, const std::vector<uint32_t>& blips);
+  bool truncated() const { return truncated_; }
+
+ private:
+  struct ObjRecord {
+    uint16_t kind = 0;
+    uint16_t id = 0;
+  };
+  struct TextRecord {
+    std::u16string text;
+    int32_t expected = 0;  // characters the TXO announced
+    uint16_t options = 0;
+  };
+  struct Note {
+    int32_t row = 0, col = 0;
+    uint16_t options = 0;
+    uint16_t objectId = 0;
+    KrString author;
+  };
+  std::vector<uint8_t> drawing_;
+  std::vector<ObjRecord> objects_;
+  std::vector<TextRecord> texts_;
+  std::vector<Note> notes_;
+  int32_t textPending_ = 0;  // CONTINUE records of the last TXO still to come
+  bool textRead_ = false;    // the last TXO's text is in; the runs come next
+  bool truncated_ = false;
+};
