@@ -590,6 +590,33 @@ struct Tree {
   std::vector<std::pair<uint16_t, xlsSheetObj*>> comments;
 };
 
+// Counts the client data and client text records of a subtree without
+// building anything (walked with a stack of its own, so any nesting is safe).
+void CountClientRecords(Walk& w, const Rec& tree) {
+  std::vector<size_t> ends = {tree.end};
+  size_t pos = tree.body;
+  while (!ends.empty()) {
+    if (pos >= ends.back()) {
+      pos = ends.back();
+      ends.pop_back();
+      continue;
+    }
+    Rec r;
+    if (!ReadRec(w.d, pos, ends.back(), &r)) {
+      pos = ends.back();
+      continue;
+    }
+    if (r.type == kClientData) ++w.clientData;
+    if (r.type == kClientTextbox) ++w.clientText;
+    if (r.container() && ends.size() < 100000) {
+      ends.push_back(r.end);
+      pos = r.body;
+    } else {
+      pos = r.end;
+    }
+  }
+}
+
 // Reads a group container: its first shape is the group itself (the
 // patriarch at the top: its members become top-level objects).
 void ReadGroupInto(Tree& t, const Rec& grp, int32_t depth, xlsGroup* into, std::vector<xlsSheetObj*>* top,
@@ -617,10 +644,10 @@ void ReadGroupInto(Tree& t, const Rec& grp, int32_t depth, xlsGroup* into, std::
     xlsSheetObj* o = nullptr;
     if (r.type == kSpContainer) {
       if (first) {
+        // The group's own shape: the caller made the group from it (the
+        // patriarch at the top has no object record).
         first = false;
-        // The group's own shape: the caller made the group from it.
-        ShapeRecord s;
-        ReadShapeRecords(*t.w, r, &s);
+        if (into == nullptr) CountClientRecords(*t.w, r);
         continue;
       }
       o = ReadShape(t, r);
@@ -636,6 +663,10 @@ void ReadGroupInto(Tree& t, const Rec& grp, int32_t depth, xlsGroup* into, std::
       o = MakeObject(*t.w, s, *t.objs, *t.texts);
       if (o != nullptr && depth + 1 < XlsDrawingReader::kMaxDepth) {
         ReadGroupInto(t, r, depth + 1, static_cast<xlsGroup*>(o), nullptr, truncated);
+      } else {
+        // Past the bound the group stays empty; its members' object
+        // records are counted so that the later shapes keep theirs.
+        CountClientRecords(*t.w, Rec{head.ver, head.inst, head.type, head.end, r.end});
       }
     }
     if (o == nullptr) continue;

@@ -810,7 +810,11 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
         drawing.addTextContinue(data.data(), data.size());
         continue;
       }
-      if (id == kObj) drawing.addObject(data.data(), data.size());
+      // Drawing data may also go on in CONTINUE records after an OBJ.
+      if (id == kObj) {
+        drawing.addObject(data.data(), data.size());
+        inDrawing = true;
+      }
       if (id == kTxo) drawing.addTextObject(data.data(), data.size());
       if (id == kNote) drawing.addNote(data.data(), data.size());
     }

@@ -1,0 +1,417 @@
+// The drawing layer of BIFF8 workbooks: OfficeArt shape trees, property
+// tables, anchors and groups, the BLIP store, OBJ, TXO and NOTE records;
+// from the corpus and from records built here, hostile ones included.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "KrCorpusFiles.h"
+#include "graphics/shape/KrShape.h"
+#include "sheet/import/XlsDrawingReader.h"
+#include "sheet/import/xlsBiffBook.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsComment.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+
+namespace {
+
+std::string Ascii(const KrString& s) {
+  std::string out;
+  for (int32_t i = 0; i < s.length(); ++i) {
+    const uint16_t c = s.unicode()[i].ucs;
+    out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  }
+  return out;
+}
+
+using Bytes = std::vector<uint8_t>;
+
+void Put16(Bytes* out, uint32_t v) {
+  out->push_back(static_cast<uint8_t>(v));
+  out->push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(Bytes* out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+// An OfficeArt record: version and instance, type, body; `length` overrides
+// the length written (for records whose length lies).
+Bytes Art(uint16_t ver, uint16_t inst, uint16_t type, const Bytes& body, int64_t length = -1) {
+  Bytes out;
+  Put16(&out, static_cast<uint32_t>(ver | (inst << 4)));
+  Put16(&out, type);
+  Put32(&out, static_cast<uint32_t>(length >= 0 ? length : static_cast<int64_t>(body.size())));
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+Bytes Container(uint16_t type, const std::vector<Bytes>& children, int64_t length = -1) {
+  Bytes body;
+  for (const Bytes& c : children) body.insert(body.end(), c.begin(), c.end());
+  return Art(0xF, 0, type, body, length);
+}
+Bytes Fsp(uint16_t shapeType, uint32_t id, uint32_t flags) {
+  Bytes b;
+  Put32(&b, id);
+  Put32(&b, flags);
+  return Art(2, shapeType, 0xF00A, b);
+}
+Bytes Anchor(uint16_t c1, uint16_t dx1, uint16_t r1, uint16_t dy1, uint16_t c2, uint16_t dx2, uint16_t r2,
+             uint16_t dy2) {
+  Bytes b;
+  for (uint16_t v : {uint16_t{0}, c1, dx1, r1, dy1, c2, dx2, r2, dy2}) Put16(&b, v);
+  return Art(0, 0, 0xF010, b);
+}
+Bytes Rect4(uint16_t type, int32_t l, int32_t t, int32_t r, int32_t bt) {
+  Bytes b;
+  for (int32_t v : {l, t, r, bt}) Put32(&b, static_cast<uint32_t>(v));
+  return Art(type == 0xF009 ? 1 : 0, 0, type, b);
+}
+struct Prop {
+  uint16_t id;
+  uint32_t value;
+  Bytes complex;
+};
+Bytes Opt(const std::vector<Prop>& props, int64_t complexLength = -1) {
+  Bytes b, tail;
+  for (const Prop& p : props) {
+    const bool complex = !p.complex.empty() || complexLength >= 0;
+    Put16(&b, static_cast<uint32_t>(p.id | (complex ? 0x8000 : 0)));
+    Put32(&b, complex ? static_cast<uint32_t>(complexLength >= 0 ? complexLength : static_cast<int64_t>(p.complex.size()))
+                      : p.value);
+    tail.insert(tail.end(), p.complex.begin(), p.complex.end());
+  }
+  b.insert(b.end(), tail.begin(), tail.end());
+  return Art(3, static_cast<uint16_t>(props.size()), 0xF00B, b);
+}
+Bytes ClientData() { return Art(0, 0, 0xF011, {}); }
+Bytes ClientText() { return Art(0, 0, 0xF00D, {}); }
+
+Bytes Patriarch() { return Container(0xF004, {Rect4(0xF009, 0, 0, 0, 0), Fsp(0, 1024, 0x5)}); }
+Bytes Drawing(const std::vector<Bytes>& shapes) {
+  std::vector<Bytes> tree = {Patriarch()};
+  tree.insert(tree.end(), shapes.begin(), shapes.end());
+  return Container(0xF002, {Art(0, 0, 0xF008, Bytes(8, 0)), Container(0xF003, tree)});
+}
+// An OBJ record of a kind and id (the common object data only).
+Bytes Obj(uint16_t kind, uint16_t id) {
+  Bytes b;
+  Put16(&b, 0x15);
+  Put16(&b, 0x12);
+  Put16(&b, kind);
+  Put16(&b, id);
+  for (int i = 0; i < 14; ++i) b.push_back(0);
+  return b;
+}
+Bytes Txo(uint16_t characters, uint16_t runBytes) {
+  Bytes b(18, 0);
+  b[10] = static_cast<uint8_t>(characters);
+  b[11] = static_cast<uint8_t>(characters >> 8);
+  b[12] = static_cast<uint8_t>(runBytes);
+  return b;
+}
+Bytes Chars(const std::string& s) {
+  Bytes b = {0};
+  b.insert(b.end(), s.begin(), s.end());
+  return b;
+}
+Bytes Note(uint16_t row, uint16_t col, uint16_t options, uint16_t id, const std::string& author) {
+  Bytes b;
+  for (uint16_t v : {row, col, options, id, static_cast<uint16_t>(author.size())}) Put16(&b, v);
+  b.push_back(0);
+  b.insert(b.end(), author.begin(), author.end());
+  return b;
+}
+
+class XlsObjects : public ::testing::Test {
+ protected:
+  void SetUp() override { sheet_ = book_.addSheet(0); }
+  xlsSheetObjList* objects() { return sheet_->getObjects(); }
+  void read(XlsDrawingReader& r, const std::vector<uint32_t>& blips = {}) { r.finish(sheet_, blips); }
+  xlsBook book_{nullptr, false, false};
+  xlsSheet* sheet_ = nullptr;
+};
+
+// A 2 x 2 RGB picture.
+const std::string kPng(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00"
+    "\x02\x08\x02\x00\x00\x00\xfd\xd4\x9a\x73\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf"
+    "\xc0\x00\x44\x0c\x10\x0a\x00\x1f\xee\x03\xfd\x8b\x5f\x14\xd4\x00\x00\x00\x00\x49\x45\x4e\x44"
+    "\xae\x42\x60\x82",
+    73);
+
+// An FBSE entry holding `blip`, or one whose embedded BLIP claims `claim` bytes.
+Bytes Fbse(const Bytes& blip) {
+  Bytes b(36, 0);
+  b.insert(b.end(), blip.begin(), blip.end());
+  return Art(2, 6, 0xF007, b);
+}
+Bytes PngBlip(const std::string& png, int64_t claim = -1) {
+  Bytes b(17, 0);  // the picture's id and the tag byte
+  b.insert(b.end(), png.begin(), png.end());
+  return Art(0, 0x6E0, 0xF01E, b, claim);
+}
+
+}  // namespace
+
+TEST_F(XlsObjects, ShapesTakeTheirAnchorsPropertiesAndRecords) {
+  XlsDrawingReader r;
+  const Bytes name = {'B', 0, 'o', 0, 'x', 0, 0, 0};
+  const Bytes drawing = Drawing({
+      Container(0xF004, {Fsp(1, 1025, 0xA00 | 0x40), Opt({{0x181, 0x0000FF, {}}, {0x1C0, 0x08000041, {}},
+                                                          {0x1CB, 25400, {}}, {0x004, 45u << 16, {}},
+                                                          {0x380, 0, name}}),
+                         Anchor(1, 512, 2, 128, 3, 0, 5, 0), ClientData(), ClientText()}),
+      Container(0xF004, {Fsp(3, 1026, 0xA00), Opt({{0x1BF, 0x100000, {}}, {0x1FF, 0x80000, {}}}),
+                         Anchor(0, 0, 0, 0, 1, 0, 1, 0), ClientData()}),
+  });
+  r.addDrawing(drawing.data(), drawing.size());
+  Bytes o1 = Obj(2, 1), o2 = Obj(3, 2), txo = Txo(5, 16), text = Chars("Hello"), runs(16, 0);
+  r.addObject(o1.data(), o1.size());
+  r.addTextObject(txo.data(), txo.size());
+  ASSERT_TRUE(r.expectsText());
+  r.addTextContinue(text.data(), text.size());
+  r.addTextContinue(runs.data(), runs.size());
+  EXPECT_FALSE(r.expectsText());
+  r.addObject(o2.data(), o2.size());
+  read(r);
+  ASSERT_EQ(objects()->count(), 2);
+  const xlsSheetObj* a = objects()->at(0);
+  EXPECT_EQ(a->getId(), 1025u);
+  EXPECT_EQ(Ascii(a->name), "Box");
+  EXPECT_EQ(a->getObjectType(), xlsSheetObj::kKindRectangle);
+  EXPECT_FALSE(a->ooxmlOffsets);
+  EXPECT_EQ(a->anchor.col1, 1);
+  EXPECT_EQ(a->anchor.dx1, 512);
+  EXPECT_EQ(a->anchor.row1, 2);
+  EXPECT_EQ(a->anchor.dy1, 128);
+  EXPECT_EQ(a->anchor.col2, 3);
+  EXPECT_EQ(a->anchor.row2, 5);
+  EXPECT_EQ(a->getRotation(), 45);
+  EXPECT_TRUE(a->isFlippedH());
+  ASSERT_NE(a->shape(), nullptr);
+  EXPECT_EQ(a->shape()->m_fill.m_nType, kFillSolid);
+  EXPECT_EQ(a->shape()->m_fill.m_crColor, 0x0000FFu);
+  EXPECT_EQ(a->shape()->m_line.m_crColor, 0xFFFFFFu);  // palette entry: window background
+  EXPECT_EQ(a->shape()->m_line.m_nWidth, 40);
+  const std::u16string plain = a->text.plainText();
+  EXPECT_EQ(std::string(plain.begin(), plain.end()), "Hello");
+  const xlsSheetObj* b = objects()->at(1);
+  EXPECT_EQ(b->getObjectType(), xlsSheetObj::kKindOval);
+  EXPECT_EQ(b->shape()->m_fill.m_nType, kFillNone);
+  EXPECT_EQ(b->shape()->m_line.m_nStyle, 0);
+  EXPECT_EQ(b->hasText, 0);
+}
+
+TEST_F(XlsObjects, GroupsNestWithTheirChildAnchorsAndStopAtTheBound) {
+  auto member = [](uint32_t id, int32_t l, int32_t r) {
+    return Container(0xF004, {Fsp(1, id, 0xA02), Rect4(0xF00F, l, 0, r, 100), ClientData()});
+  };
+  const Bytes inner = Container(0xF003, {Container(0xF004, {Rect4(0xF009, 0, 0, 10, 10), Fsp(0, 3000, 0x203),
+                                                            Rect4(0xF00F, 500, 0, 1000, 100), ClientData()}),
+                                         member(3001, 0, 5)});
+  const Bytes group = Container(
+      0xF003, {Container(0xF004, {Rect4(0xF009, 0, 0, 1000, 100), Fsp(0, 2000, 0x201), Anchor(0, 0, 0, 0, 4, 0, 4, 0),
+                                  ClientData()}),
+               member(2001, 0, 500), inner});
+  // A thousand groups inside each other.
+  Bytes deep = member(9999, 0, 1);
+  for (int i = 0; i < 1000; ++i) {
+    deep = Container(0xF003, {Container(0xF004, {Rect4(0xF009, 0, 0, 1, 1), Fsp(0, 5000 + i, 0x203), ClientData()}),
+                              deep});
+  }
+  const Bytes drawing = Drawing({group, Container(0xF003, {Container(0xF004, {Fsp(0, 4000, 0x201),
+                                                                              Anchor(0, 0, 0, 0, 1, 0, 1, 0)}),
+                                                           deep})});
+  XlsDrawingReader r;
+  r.addDrawing(drawing.data(), drawing.size());
+  read(r);
+  ASSERT_EQ(objects()->count(), 2);
+  const auto* g = static_cast<const xlsGroup*>(objects()->at(0));
+  ASSERT_TRUE(g->isGroupObject());
+  EXPECT_EQ(g->getObjectType(), xlsSheetObj::kKindGroup);
+  EXPECT_EQ(g->childBox.right, 1000);
+  ASSERT_EQ(g->childCount(), 2);
+  EXPECT_EQ(g->childAt(0)->getId(), 2001u);
+  EXPECT_EQ(g->childAt(0)->logical.right, 500);
+  const auto* n = static_cast<const xlsGroup*>(g->childAt(1));
+  ASSERT_TRUE(n->isGroupObject());
+  EXPECT_EQ(n->logical.left, 500);
+  EXPECT_EQ(n->childBox.right, 10);
+  ASSERT_EQ(n->childCount(), 1);
+  EXPECT_EQ(n->childAt(0)->getTopGroup(), g);
+  int32_t depth = 0;
+  for (const xlsSheetObj* o = objects()->at(1); o != nullptr && o->isGroupObject(); ++depth) {
+    const auto* x = static_cast<const xlsGroupBase*>(o);
+    o = x->childCount() > 0 ? x->childAt(0) : nullptr;
+  }
+  EXPECT_LE(depth, XlsDrawingReader::kMaxDepth + 1);
+  EXPECT_EQ(objects()->findById(9999), nullptr);
+}
+
+TEST_F(XlsObjects, LyingLengthsAreRefusedAndReadingGoesOn) {
+  const Bytes good = Container(0xF004, {Fsp(1, 1100, 0xA00), Anchor(0, 0, 0, 0, 1, 0, 1, 0), ClientData()});
+  static const struct {
+    const char* what;
+    int32_t shapes;  // objects expected beside the good one
+  } kCases[] = {{"child longer than its container", 0}, {"complex data past the table", 1},
+                {"property count past the record", 1}, {"container past the drawing", 0}};
+  for (int c = 0; c < 4; ++c) {
+    sheet_->getObjects()->clear();
+    std::vector<Bytes> shapes;
+    if (c == 0) {
+      // The FSP claims 4,000 bytes inside a container of a few dozen.
+      shapes.push_back(Container(0xF004, {Art(2, 1, 0xF00A, Bytes(8, 0), 4000), ClientData()}));
+    } else if (c == 1) {
+      shapes.push_back(Container(0xF004, {Fsp(1, 1200, 0xA00), Opt({{0x181, 0, {1, 2}}}, 0x7FFFFFF0),
+                                          Anchor(0, 0, 0, 0, 1, 0, 1, 0), ClientData()}));
+    } else if (c == 2) {
+      Bytes opt = Opt({{0x181, 0xFF, {}}});
+      opt[0] = static_cast<uint8_t>(3 | (0x7FF << 4));  // 2,047 properties in 6 bytes
+      opt[1] = static_cast<uint8_t>(0x7FF >> 4);
+      shapes.push_back(Container(0xF004, {Fsp(1, 1200, 0xA00), opt, Anchor(0, 0, 0, 0, 1, 0, 1, 0), ClientData()}));
+    }
+    shapes.push_back(good);
+    Bytes drawing = Drawing(shapes);
+    if (c == 3) drawing = Container(0xF002, {Container(0xF003, {Patriarch(), good})}, 1 << 30);
+    XlsDrawingReader r;
+    r.addDrawing(drawing.data(), drawing.size());
+    Bytes o = Obj(2, 1);
+    r.addObject(o.data(), o.size());
+    r.addObject(o.data(), o.size());
+    read(r);
+    EXPECT_EQ(objects()->count(), c == 3 ? 0 : kCases[c].shapes + 1) << kCases[c].what;
+    if (c == 1 || c == 2) {
+      // The bad table is dropped whole: the shape keeps its default fill.
+      ASSERT_NE(objects()->at(0)->shape(), nullptr);
+      EXPECT_EQ(objects()->at(0)->shape()->m_fill.m_crColor, 0xFFFFFFu) << kCases[c].what;
+    }
+  }
+}
+
+TEST_F(XlsObjects, BlipStoreKeepsItsSlotsAndRefusesBadPictures) {
+  Bytes deflated(compressBound(kPng.size()));
+  uLongf n = deflated.size();
+  ASSERT_EQ(compress(deflated.data(), &n, reinterpret_cast<const Bytef*>(kPng.data()), kPng.size()), Z_OK);
+  // An EMF whose header says its deflated data is larger than the record.
+  Bytes emf(16 + 34, 0);
+  emf[16] = 0x10;
+  emf[16 + 28] = 0xFF;
+  emf[16 + 29] = 0xFF;
+  const Bytes store = Container(
+      0xF000, {Art(0, 0, 0xF006, Bytes(16, 0)),
+               Container(0xF001, {Fbse(PngBlip(kPng)), Fbse(PngBlip(kPng, 0x7FFFFFFF)), Fbse(PngBlip("not a picture")),
+                                  Fbse(Art(0, 0x3D4, 0xF01A, emf)), Fbse(PngBlip(kPng))})});
+  const std::vector<uint32_t> ids = XlsReadBlipStore(store.data(), store.size(), &book_);
+  ASSERT_EQ(ids.size(), 5u);
+  EXPECT_NE(ids[0], 0u);
+  EXPECT_EQ(ids[1], 0u);  // a BLIP claiming 2 GB
+  EXPECT_EQ(ids[2], 0u);
+  EXPECT_EQ(ids[3], 0u);
+  EXPECT_NE(ids[4], 0u);
+  // A picture frame names its BLIP by its 1-based store index.
+  const Bytes drawing = Drawing({Container(0xF004, {Fsp(75, 1300, 0xA00), Opt({{0x104, 1, {}}}),
+                                                    Anchor(0, 0, 0, 0, 2, 0, 2, 0), ClientData()}),
+                                 Container(0xF004, {Fsp(75, 1301, 0xA00), Opt({{0x104, 40, {}}}),
+                                                    Anchor(0, 0, 0, 0, 2, 0, 2, 0), ClientData()})});
+  XlsDrawingReader r;
+  r.addDrawing(drawing.data(), drawing.size());
+  Bytes o = Obj(8, 1);
+  r.addObject(o.data(), o.size());
+  r.addObject(o.data(), o.size());
+  read(r, ids);
+  ASSERT_EQ(objects()->count(), 2);
+  EXPECT_EQ(objects()->at(0)->pictureId, ids[0]);
+  EXPECT_EQ(objects()->at(0)->getObjectType(), xlsSheetObj::kKindPicture);
+  EXPECT_EQ(objects()->at(1)->pictureId, 0u);
+}
+
+TEST_F(XlsObjects, NotesTakeTheTextsOfTheirBoxes) {
+  const Bytes drawing = Drawing({
+      Container(0xF004, {Fsp(202, 1400, 0xA00), Anchor(2, 0, 1, 0, 4, 0, 5, 0), ClientData(), ClientText()}),
+      Container(0xF004, {Fsp(202, 1401, 0xA00), Anchor(2, 0, 1, 0, 4, 0, 5, 0), ClientData(), ClientText()}),
+  });
+  XlsDrawingReader r;
+  r.addDrawing(drawing.data(), drawing.size());
+  Bytes o1 = Obj(25, 7), o2 = Obj(25, 8);
+  Bytes t1 = Txo(5, 0), c1 = Chars("first");
+  // The second text says 50 characters but its CONTINUE carries 6.
+  Bytes t2 = Txo(50, 0), c2 = Chars("second");
+  r.addObject(o1.data(), o1.size());
+  r.addTextObject(t1.data(), t1.size());
+  r.addTextContinue(c1.data(), c1.size());
+  r.addObject(o2.data(), o2.size());
+  r.addTextObject(t2.data(), t2.size());
+  r.addTextContinue(c2.data(), c2.size());
+  EXPECT_FALSE(r.expectsText());
+  Bytes n1 = Note(0, 1, 0, 7, "Ann"), n2 = Note(9, 0, 2, 8, "Bo"), n3 = Note(3, 3, 0, 99, "");
+  r.addNote(n2.data(), n2.size());
+  r.addNote(n1.data(), n1.size());
+  r.addNote(n3.data(), n3.size());
+  read(r);
+  const xlsCommentList* list = sheet_->peekComments();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 3);
+  EXPECT_EQ(Ascii(list->at(0)->text), "first");
+  EXPECT_EQ(Ascii(list->at(0)->author), "Ann");
+  EXPECT_EQ(list->at(0)->visible, 0);
+  EXPECT_EQ(Ascii(list->at(2)->text), "second");
+  EXPECT_EQ(list->at(2)->visible, 1);
+  EXPECT_EQ(list->at(1)->text.length(), 0);  // a note without its box
+  // Only the box of the comment shown all the time is painted.
+  ASSERT_EQ(objects()->count(), 2);
+  EXPECT_EQ(objects()->at(0)->getObjectType(), xlsSheetObj::kKindComment);
+  EXPECT_EQ(objects()->at(0)->visible, 0);
+  EXPECT_EQ(objects()->at(1)->visible, 1);
+}
+
+TEST(XlsObjectCorpus, PicturesShapesAndCommentsOfTheCorpus) {
+  static const struct {
+    const char* file;
+    int32_t objects, pictures, comments;
+    int32_t row, col;           // of the first comment in walk order
+    const char* text;           // its text
+    const char* author;
+  } kFiles[] = {
+      {"SimpleWithImages.xls", 4, 4, 0, 0, 0, "", ""},
+      {"SimpleWithComments.xls", 3, 0, 3, 0, 1, "Yegor Kozlov:\nfirst cell", "Yegor Kozlov"},
+      {"comments.xls", 3, 0, 3, 0, 0, "comment top row1 (index0)\n", "Sven Nissel"},
+      {"DrawingAndComments.xls", 5, 0, 3, 3, 1, "evgeniy:\ndbgdfbtgbfdgb", "evgeniy"},
+  };
+  for (const auto& c : kFiles) {
+    xlsBiffBook book(nullptr);
+    int32_t status = 0;
+    ASSERT_EQ(book.open(KrString((KrCorpusDir() + "/xls/" + c.file).c_str()), &status), 1) << c.file;
+    ASSERT_EQ(book.readSheet(0, &status), 1) << c.file;
+    xlsSheet* s = book.getSheet(0);
+    const xlsSheetObjList* objects = s->peekObjects();
+    const int32_t total = objects != nullptr ? objects->count() : 0;
+    int32_t pictures = 0;
+    for (int32_t i = 0; i < total; ++i) pictures += objects->at(i)->pictureId != 0 ? 1 : 0;
+    EXPECT_EQ(total, c.objects) << c.file;
+    EXPECT_EQ(pictures, c.pictures) << c.file;
+    const xlsCommentList* comments = s->peekComments();
+    EXPECT_EQ(comments != nullptr ? comments->count() : 0, c.comments) << c.file;
+    if (c.comments == 0 || comments == nullptr) continue;
+    EXPECT_EQ(comments->at(0)->row, c.row) << c.file;
+    EXPECT_EQ(comments->at(0)->col, c.col) << c.file;
+    EXPECT_EQ(Ascii(comments->at(0)->text), c.text) << c.file;
+    EXPECT_EQ(Ascii(comments->at(0)->author), c.author) << c.file;
+  }
+  // The shapes of the drawing sheet: an oval and a rectangle over the cells.
+  xlsBiffBook book(nullptr);
+  int32_t status = 0;
+  ASSERT_EQ(book.open(KrString((KrCorpusDir() + "/xls/DrawingAndComments.xls").c_str()), &status), 1);
+  ASSERT_EQ(book.readSheet(0, &status), 1);
+  const xlsSheetObjList* objects = book.getSheet(0)->peekObjects();
+  ASSERT_EQ(objects->count(), 5);
+  EXPECT_EQ(objects->at(3)->getObjectType(), xlsSheetObj::kKindOval);
+  EXPECT_EQ(objects->at(3)->anchor.row1, 12);
+  EXPECT_EQ(objects->at(4)->getObjectType(), xlsSheetObj::kKindRectangle);
+  EXPECT_EQ(objects->at(4)->anchor.col2, 7);
+  EXPECT_EQ(objects->at(0)->getObjectType(), xlsSheetObj::kKindComment);
+  EXPECT_EQ(objects->at(0)->visible, 0);
+}
