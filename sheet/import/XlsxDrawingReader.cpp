@@ -270,10 +270,17 @@ uint32_t CachePicture(const XlsxDrawingContext& cx, xlsBook* book, const char* r
   std::string name;
   KrAppendUtf16AsUtf8(&name, reinterpret_cast<const uint16_t*>(path.unicode()), static_cast<size_t>(path.length()));
   while (!name.empty() && name[0] == '/') name.erase(0, 1);
-  if (name.empty() || !cx.package->hasEntry(name.c_str())) return 0;
-  uint32_t size = 0;
-  uint8_t* bytes = cx.package->loadPart(name.c_str(), &size);
-  return bytes != nullptr ? book->getPictures()->addPictureBytes(bytes, size) : 0;
+  if (name.empty()) return 0;
+  const auto known = cx.pictures.find(name);
+  if (known != cx.pictures.end()) return known->second;
+  uint32_t id = 0;
+  if (cx.package->hasEntry(name.c_str())) {
+    uint32_t size = 0;
+    uint8_t* bytes = cx.package->loadPart(name.c_str(), &size);
+    id = bytes != nullptr ? book->getPictures()->addPictureBytes(bytes, size) : 0;
+  }
+  if (cx.pictures.size() < 100000) cx.pictures[name] = id;
+  return id;
 }
 
 void ApplyFill(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDrawingContext& cx, xlsBook* book,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,9 @@ struct XlsxDrawingContext {
   OoxmlPackage* package = nullptr;  // borrowed
   std::string drawingPart;          // the drawing part's name ("xl/drawings/drawing1.xml")
   const DmlTheme* theme = nullptr;  // borrowed, may be null
+  // The picture parts read so far and their cache ids: a part named by
+  // many pictures is loaded once.
+  mutable std::map<std::string, uint32_t> pictures;
 };
 
 // EMU to twips: value x 1440 / 914400, rounded half away from zero, 64-bit.
