@@ -84,6 +84,11 @@ void XlsxTreeBuilder::begin(XmlCallbackFrame* f) {
 }
 
 int32_t XlsxTreeBuilder::CallbackStartElement(XmlCallbackFrame* f) {
+  if (root_ == nullptr) {
+    // A part read with this builder as its handler: its root starts the tree.
+    begin(f);
+    return 1;
+  }
   if (stack_.empty() || nodes_ >= kMaxNodes || stack_.size() >= kMaxDepth) {
     cut_ = cut_ || !stack_.empty();
     f->flags |= kXmlSkip;
@@ -805,4 +810,77 @@ int32_t XlsxReadComments(const XlsxXmlNode& root, xlsSheet* sheet) {
     if (comments->set(comment)) ++read;
   }
   return read;
+}
+
+int32_t XlsxReadCommentShapes(const XlsxXmlNode& vml, xlsSheet* sheet) {
+  xlsCommentList* comments = sheet != nullptr ? sheet->getComments() : nullptr;
+  if (comments == nullptr || comments->count() == 0) return 0;
+  int32_t added = 0;
+  for (const auto& shape : vml.children) {
+    if (shape->name != "shape") continue;
+    const XlsxXmlNode* data = shape->child("ClientData");
+    const char* type = data != nullptr ? data->attr("ObjectType") : nullptr;
+    if (type == nullptr || std::strcmp(type, "Note") != 0) continue;
+    const XlsxXmlNode* row = data->child("Row");
+    const XlsxXmlNode* col = data->child("Column");
+    if (row == nullptr || col == nullptr) continue;
+    xlsComment* c = comments->find(static_cast<int32_t>(std::strtol(row->text.c_str(), nullptr, 10)),
+                                   static_cast<int32_t>(std::strtol(col->text.c_str(), nullptr, 10)));
+    if (c == nullptr) continue;
+    c->visible = data->child("Visible") != nullptr ? 1 : 0;
+    const XlsxXmlNode* anchor = data->child("Anchor");
+    if (c->visible == 0 || anchor == nullptr) continue;
+    // Left column, its offset, top row, its offset, then the right and
+    // bottom ones; offsets in pixels at 96 dpi.
+    int64_t v[8] = {};
+    const char* p = anchor->text.c_str();
+    int32_t n = 0;
+    while (n < 8 && *p != '\0') {
+      char* end = nullptr;
+      const long long x = std::strtoll(p, &end, 10);
+      if (end == p) {
+        ++p;
+        continue;
+      }
+      v[n++] = std::max<long long>(0, std::min<long long>(x, 1048575));
+      p = end;
+    }
+    if (n < 8) continue;
+    auto* box = new xlsSheetObj(sheet);
+    box->commentFlag = 1;
+    box->setShapeType(xlsSheetObj::kTextBox);
+    box->ooxmlOffsets = true;
+    box->anchor.col1 = static_cast<int32_t>(std::min<int64_t>(v[0], 16383));
+    box->anchor.dx1 = ClampOffset(v[1] * 15);
+    box->anchor.row1 = static_cast<int32_t>(v[2]);
+    box->anchor.dy1 = ClampOffset(v[3] * 15);
+    box->anchor.col2 = static_cast<int32_t>(std::min<int64_t>(v[4], 16383));
+    box->anchor.dx2 = ClampOffset(v[5] * 15);
+    box->anchor.row2 = static_cast<int32_t>(v[6]);
+    box->anchor.dy2 = ClampOffset(v[7] * 15);
+    KrShape* s = KrShape::create(1, KrRect(0, 0, 0, 0));
+    if (s != nullptr) {
+      // The tooltip colours of a comment box.
+      s->m_fill.reset(kFillSolid);
+      s->m_fill.setColor(0xE1FFFF);
+      s->m_line.m_nStyle = 1;
+      s->m_line.m_crColor = 0;
+      s->m_line.m_nWidth = 10;
+      s->m_line.m_bHasWidth = 1;
+    }
+    box->setShape(s);
+    xlsShapeParagraph para;
+    xlsShapeTextRun run;
+    run.sizeTwips = 180;
+    const auto* u = reinterpret_cast<const char16_t*>(c->text.unicode());
+    if (u != nullptr) run.text.assign(u, static_cast<size_t>(c->text.length()));
+    para.runs.push_back(std::move(run));
+    box->text.paragraphs.push_back(std::move(para));
+    box->text.insets[0] = box->text.insets[2] = 60;
+    box->text.insets[1] = box->text.insets[3] = 30;
+    box->hasText = box->text.isEmpty() ? 0 : 1;
+    if (!sheet->getObjects()->add(box)) break;
+    ++added;
+  }
+  return added;
 }

@@ -84,3 +84,8 @@ int32_t XlsxReadDrawing(const XlsxXmlNode& wsDr, const XlsxDrawingContext& conte
 
 // Turns a comments tree into the sheet's comments; the number read.
 int32_t XlsxReadComments(const XlsxXmlNode& comments, xlsSheet* sheet);
+
+// The comment boxes of a legacy (VML) drawing: each note's shown state, and
+// for a comment shown all the time its box (at the note's anchor, with the
+// comment's text) appended to the sheet's objects. The number of boxes added.
+int32_t XlsxReadCommentShapes(const XlsxXmlNode& vml, xlsSheet* sheet);

@@ -124,6 +124,10 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
       break;
   }
   if (std::strcmp(local, "worksheet") == 0) return 1;
+  if (std::strcmp(local, "legacyDrawing") == 0) {
+    const char* id = XlsxFindAttr(a, "id");
+    if (id != nullptr) legacyDrawingId_ = id;
+  }
   if (std::strcmp(local, "drawing") == 0) {
     const char* id = XlsxFindAttr(a, "id");
     if (id != nullptr && drawingIds_.size() < 64) drawingIds_.emplace_back(id);
@@ -469,6 +473,18 @@ void XlsxSheetHandler::finishDrawings() {
     std::unique_ptr<XlsxXmlNode> tree = builder->take();
     if (tree != nullptr) XlsxReadComments(*tree, sheet_);
     if (builder->cut()) truncated = true;
+  }
+  // The legacy drawing says which comments show all the time, and where.
+  if (!comments_.empty() && !legacyDrawingId_.empty() && !sheetPart.empty()) {
+    XlsxTreeBuilder vml;
+    XmlHandlerBinding binding = {&vml, 0, 0};
+    try {
+      book_->package().readRelatedPartById(binding, sheetPart.c_str(), "vmlDrawing", legacyDrawingId_.c_str());
+    } catch (...) {
+      // A legacy drawing that cannot be read leaves the comments hidden.
+    }
+    std::unique_ptr<XlsxXmlNode> tree = vml.take();
+    if (tree != nullptr) XlsxReadCommentShapes(*tree, sheet_);
   }
   if (truncated) book_->addWarning(xlsxBook::kWarningBeyondGrid);
   drawings_.clear();

@@ -60,6 +60,7 @@ class XlsxSheetHandler : public XmlHandler {
   // The relationship ids of the sheet's drawing parts, and the gathered
   // drawing and comments parts (in the order read).
   std::vector<std::string> drawingIds_;
+  std::string legacyDrawingId_;
   std::vector<std::unique_ptr<XlsxTreeBuilder>> drawings_;
   std::vector<std::unique_ptr<XlsxTreeBuilder>> comments_;
 };

@@ -428,3 +428,40 @@ TEST_F(SheetObjects, CommentTextsOfRunsAndPlainText) {
   EXPECT_EQ(Utf8(list->at(1)->author), "B");
   EXPECT_EQ(Utf8(list->at(1)->text), "plain");
 }
+
+TEST_F(SheetObjects, LegacyDrawingShowsTheCommentsShownAllTheTime) {
+  const char* comments =
+      "<comments><authors><author>A</author></authors><commentList>"
+      "<comment ref=\"B2\" authorId=\"0\"><text><t>shown</t></text></comment>"
+      "<comment ref=\"C5\" authorId=\"0\"><text><t>hidden</t></text></comment>"
+      "</commentList></comments>";
+  auto note = [](int row, int col, bool visible, const char* anchor) {
+    return std::string("<v:shape type=\"#_x0000_t202\"><x:ClientData ObjectType=\"Note\">") +
+           (visible ? "<x:Visible/>" : "") + "<x:Anchor>" + anchor + "</x:Anchor><x:Row>" + std::to_string(row) +
+           "</x:Row><x:Column>" + std::to_string(col) + "</x:Column></x:ClientData></v:shape>";
+  };
+  const std::string vml = "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">" +
+                          note(1, 1, true, "2, 15, 0, 10, 4, 20, 4, 5") + note(4, 2, false, "3, 15, 3, 10, 5, 20, 7, 5") +
+                          note(9, 9, true, "1, 1, 1, 1, 2, 2, 2, 2") +  // a note without its comment
+                          note(1, 1, true, "1, 2, 3") + "</xml>";
+  xlsSheet* s = load(WithDrawing("", "", comments, vml));
+  const xlsCommentList* list = s->peekComments();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->find(1, 1)->visible, 1);
+  EXPECT_EQ(list->find(4, 2)->visible, 0);
+  ASSERT_EQ(count(s), 1);
+  const xlsSheetObj* box = s->peekObjects()->at(0);
+  EXPECT_EQ(box->getObjectType(), xlsSheetObj::kKindComment);
+  EXPECT_EQ(box->anchor.col1, 2);
+  EXPECT_EQ(box->anchor.dx1, 225);  // 15 px
+  EXPECT_EQ(box->anchor.row1, 0);
+  EXPECT_EQ(box->anchor.dy1, 150);
+  EXPECT_EQ(box->anchor.col2, 4);
+  EXPECT_EQ(box->anchor.row2, 4);
+  EXPECT_EQ(Utf8(box->text.plainText()), "shown");
+  // The corpus comments are all hidden.
+  s = loadCorpus("comments.xlsx");
+  for (int32_t i = 0; i < s->peekComments()->count(); ++i) EXPECT_EQ(s->peekComments()->at(i)->visible, 0);
+  EXPECT_EQ(count(s), 0);
+}

@@ -31,13 +31,18 @@ inline std::string Rel(const char* id, const char* type, const std::string& targ
 // A one-sheet package whose sheet has the drawing part `anchors` (and the
 // drawing's relationships `drawingRels`), and optionally a comments part.
 inline XlsxFixture WithDrawing(const std::string& anchors, const std::string& drawingRels = "",
-                        const std::string& comments = "") {
+                        const std::string& comments = "", const std::string& vml = "") {
   XlsxFixture f;
   f.sheets = {"<sheetData/><drawing r:id=\"rD\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/>"};
   std::string sheetRels = "<Relationships>" + Rel("rD", "drawing", "../drawings/drawing1.xml");
   if (!comments.empty()) {
     sheetRels += Rel("rC", "comments", "../comments1.xml");
     f.parts.push_back({"xl/comments1.xml", comments});
+  }
+  if (!vml.empty()) {
+    f.sheets[0] += "<legacyDrawing r:id=\"rV\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/>";
+    sheetRels += Rel("rV", "vmlDrawing", "../drawings/vmlDrawing1.vml");
+    f.parts.push_back({"xl/drawings/vmlDrawing1.vml", vml});
   }
   f.parts.push_back({"xl/worksheets/_rels/sheet1.xml.rels", sheetRels + "</Relationships>"});
   f.parts.push_back({"xl/drawings/drawing1.xml", std::string(kDrawingRoot) + anchors + "</xdr:wsDr>"});
