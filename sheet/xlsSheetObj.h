@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -209,9 +210,12 @@ class xlsGroup : public xlsGroupBase {
   bool unionChildBounds(KrRect* out) const;
   // The children's rectangles for the group's rectangle `box` (children of
   // nested groups included, each visited after its group): visit(child,
-  // rect, depth). The group's flips mirror the children's places.
+  // rect, depth, rotation). The group's flips mirror the children's places;
+  // its rotation (with `turn`, the rotation of the groups around it) turns
+  // their centres about the box's centre and is the `rotation` added to
+  // their own.
   template <typename Visit>
-  void layoutChildren(const KrRect& box, int32_t depth, const Visit& visit) const;
+  void layoutChildren(const KrRect& box, int32_t depth, const Visit& visit, int32_t turn = 0) const;
 };
 
 // A chart placed on a sheet: its anchor and the chart part it shows.
@@ -257,8 +261,12 @@ class xlsSheetObjList {
 // ---- group layout ------------------------------------------------------------
 
 template <typename Visit>
-void xlsGroup::layoutChildren(const KrRect& box, int32_t depth, const Visit& visit) const {
+void xlsGroup::layoutChildren(const KrRect& box, int32_t depth, const Visit& visit, int32_t turn) const {
   if (depth >= kMaxDepth || m_children.empty()) return;
+  const int32_t rotation = (turn + getRotation()) % 360;
+  const double angle = getRotation() * 3.14159265358979323846 / 180.0;
+  const double cosA = std::cos(angle), sinA = std::sin(angle);
+  const double cx = (static_cast<double>(box.left) + box.right) / 2, cy = (static_cast<double>(box.top) + box.bottom) / 2;
   KrRect from = childBox;
   if (from.right <= from.left || from.bottom <= from.top) {
     if (!unionChildBounds(&from)) return;
@@ -283,11 +291,21 @@ void xlsGroup::layoutChildren(const KrRect& box, int32_t depth, const Visit& vis
       b = box.top + box.bottom - t;
       t = nt;
     }
+    if (getRotation() != 0) {
+      // The child keeps its size; its centre turns with the group.
+      const double mx = (l + r) / 2.0 - cx, my = (t + b) / 2.0 - cy;
+      const double nx = cx + mx * cosA - my * sinA, ny = cy + mx * sinA + my * cosA;
+      const int64_t w = r - l, h = b - t;
+      l = static_cast<int64_t>(std::llround(nx - w / 2.0));
+      t = static_cast<int64_t>(std::llround(ny - h / 2.0));
+      r = l + w;
+      b = t + h;
+    }
     KrRect rect(static_cast<int32_t>(l), static_cast<int32_t>(t), static_cast<int32_t>(r),
                 static_cast<int32_t>(b));
-    visit(child, rect, depth + 1);
+    visit(child, rect, depth + 1, rotation);
     if (child->isGroupObject()) {
-      static_cast<const xlsGroup*>(child)->layoutChildren(rect, depth + 1, visit);
+      static_cast<const xlsGroup*>(child)->layoutChildren(rect, depth + 1, visit, rotation);
     }
   }
 }

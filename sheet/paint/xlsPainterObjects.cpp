@@ -92,14 +92,14 @@ void xlsPainter::paintObjects(KrPainter* painter, const KrRect& clip) {
     paintObject(painter, o, rect, 0);
     if (o->isGroupObject() && !o->isChart()) {
       const auto* g = static_cast<const xlsGroup*>(o);
-      g->layoutChildren(rect, 0, [&](xlsSheetObj* child, const KrRect& r, int32_t) {
-        if (child->visible != 0) paintObject(painter, child, r, 0);
+      g->layoutChildren(rect, 0, [&](xlsSheetObj* child, const KrRect& r, int32_t, int32_t turn) {
+        if (child->visible != 0) paintObject(painter, child, r, turn);
       });
     }
   }
 }
 
-void xlsPainter::paintObject(KrPainter* painter, xlsSheetObj* o, const KrRect& rect, int32_t /*addRotation*/) {
+void xlsPainter::paintObject(KrPainter* painter, xlsSheetObj* o, const KrRect& rect, int32_t addRotation) {
   if (o->isChart()) {
     SheetPaintChartFrame(painter, static_cast<xlsChartFrame*>(o), rect, m_nResX, m_nResY);
     return;
@@ -113,8 +113,12 @@ void xlsPainter::paintObject(KrPainter* painter, xlsSheetObj* o, const KrRect& r
     const KrRect box(0, 0, static_cast<int32_t>(static_cast<int64_t>(w) * 1440 / m_nResX),
                      static_cast<int32_t>(static_cast<int64_t>(h) * 1440 / m_nResY));
     if (shape->isVisible() || o->pictureId != 0) {
+      // A member of a turned group turns with it for this paint.
+      const int32_t own = shape->m_nRotation;
+      shape->m_nRotation = (own + addRotation) % 360;
       shape->buildGeometry(box, view.zoom, view.resX, view.resY);
       shape->draw(&view, painter, box, rect.left, rect.top, 0);
+      shape->m_nRotation = own;
     }
   }
   if (o->hasText != 0) paintShapeText(painter, o, rect);

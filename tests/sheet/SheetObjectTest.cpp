@@ -123,7 +123,7 @@ TEST(SheetObjectModel, GroupLayoutScalesAndMirrorsChildren) {
   g->addChild(b);
   EXPECT_EQ(a->getTopGroup(), g);
   std::vector<KrRect> got;
-  g->layoutChildren(KrRect(100, 100, 300, 500), 0, [&](xlsSheetObj*, const KrRect& r, int32_t) { got.push_back(r); });
+  g->layoutChildren(KrRect(100, 100, 300, 500), 0, [&](xlsSheetObj*, const KrRect& r, int32_t, int32_t) { got.push_back(r); });
   ASSERT_EQ(got.size(), 2u);
   // Doubling the box's width doubles the children's widths and distances.
   EXPECT_EQ(got[0].left, 100);
@@ -133,13 +133,35 @@ TEST(SheetObjectModel, GroupLayoutScalesAndMirrorsChildren) {
   EXPECT_EQ(got[1].top, 300);
   got.clear();
   g->setFlips(true, false);
-  g->layoutChildren(KrRect(100, 100, 300, 500), 0, [&](xlsSheetObj*, const KrRect& r, int32_t) { got.push_back(r); });
+  g->layoutChildren(KrRect(100, 100, 300, 500), 0, [&](xlsSheetObj*, const KrRect& r, int32_t, int32_t) { got.push_back(r); });
   EXPECT_EQ(got[0].left, 200);
   EXPECT_EQ(got[0].right, 300);
+  // A group turned by 90 degrees turns its members' centres and adds its
+  // turn to theirs; 350 and 20 make 10.
+  got.clear();
+  std::vector<int32_t> turns;
+  g->setFlips(false, false);
+  g->setRotation(90);
+  g->layoutChildren(KrRect(0, 0, 200, 200), 0, [&](xlsSheetObj*, const KrRect& r, int32_t, int32_t turn) {
+    got.push_back(r);
+    turns.push_back(turn);
+  });
+  ASSERT_EQ(got.size(), 2u);
+  // The first member, 100 x 50 at the top left, ends 100 x 50 at the top right.
+  EXPECT_EQ(got[0].left, 125);
+  EXPECT_EQ(got[0].top, 25);
+  EXPECT_EQ(got[0].right - got[0].left, 100);
+  EXPECT_EQ(turns[0], 90);
+  turns.clear();
+  g->setRotation(20);
+  g->layoutChildren(KrRect(0, 0, 200, 200), 0, [&](xlsSheetObj*, const KrRect&, int32_t, int32_t turn) {
+    turns.push_back(turn);
+  }, 350);
+  EXPECT_EQ(turns[0], 10);
   // A group without children visits nothing.
   xlsGroup empty(sheet);
   int32_t visits = 0;
-  empty.layoutChildren(KrRect(0, 0, 10, 10), 0, [&](xlsSheetObj*, const KrRect&, int32_t) { ++visits; });
+  empty.layoutChildren(KrRect(0, 0, 10, 10), 0, [&](xlsSheetObj*, const KrRect&, int32_t, int32_t) { ++visits; });
   EXPECT_EQ(visits, 0);
   delete g;
 }

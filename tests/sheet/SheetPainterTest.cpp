@@ -864,6 +864,25 @@ TEST_F(SheetPainterTest, ObjectsLieOnTheCellsTheirAnchorsName) {
     EXPECT_NEAR(r.right, kRects[i].right, 1) << i;
     EXPECT_NEAR(r.bottom, kRects[i].bottom, 1) << i;
   }
+  // Offsets as fractions of the cell (binary workbooks): half of B and of
+  // row 3 to a quarter of D and of row 6.
+  auto* binary = new xlsSheetObj(sheet());
+  binary->anchor.col1 = 1;
+  binary->anchor.dx1 = 512;
+  binary->anchor.row1 = 2;
+  binary->anchor.dy1 = 128;
+  binary->anchor.col2 = 3;
+  binary->anchor.dx2 = 256;
+  binary->anchor.row2 = 5;
+  binary->anchor.dy2 = 64;
+  sheet()->getObjects()->add(binary);
+  KrRect fr;
+  ASSERT_TRUE(painter.objectRect(binary, &fr));
+  const Box b3 = cell(2, 1), d6 = cell(5, 3);
+  EXPECT_NEAR(fr.left, (b3.left + b3.right) / 2, 1);
+  EXPECT_NEAR(fr.top, (b3.top + b3.bottom) / 2, 1);
+  EXPECT_NEAR(fr.right, d6.left + (d6.right - d6.left) / 4, 1);
+  EXPECT_NEAR(fr.bottom, d6.top + (d6.bottom - d6.top) / 4, 1);
   // The red rectangle covers B2:C3 and leaves D4 and A1 alone.
   const Box c3 = cell(2, 2);
   EXPECT_TRUE(Near(pixel((b2.left + b2.right) / 2, (b2.top + b2.bottom) / 2), 0xFF0000));
