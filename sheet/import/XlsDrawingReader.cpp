@@ -313,7 +313,6 @@ struct Props {
   int32_t adjust[8] = {};
   uint8_t adjustGiven[8] = {};
   int32_t insets[4] = {91440, 45720, 91440, 45720};
-  int32_t textAnchor = 0;
   std::u16string name, description;
 };
 
@@ -363,9 +362,6 @@ bool ReadProps(const uint8_t* d, const Rec& r, Props* out) {
       case 0x083:
       case 0x084:
         out->insets[id - 0x081] = static_cast<int32_t>(std::min<uint32_t>(v, 51206400));
-        break;
-      case 0x087:
-        out->textAnchor = static_cast<int32_t>(v);
         break;
       case 0x180:
         out->fillType = v;
@@ -488,7 +484,7 @@ int32_t DashStyle(int32_t dash) {
 }
 
 xlsSheetObj* MakeObject(Walk& w, const ShapeRecord& s, const std::vector<std::pair<uint16_t, uint16_t>>& objs,
-                        const std::vector<std::u16string>& texts) {
+                        const std::vector<std::pair<std::u16string, uint16_t>>& texts) {
   const uint16_t kind = s.objIndex >= 0 && static_cast<size_t>(s.objIndex) < objs.size()
                             ? objs[static_cast<size_t>(s.objIndex)].first
                             : 0xFFFF;
@@ -568,15 +564,20 @@ xlsSheetObj* MakeObject(Walk& w, const ShapeRecord& s, const std::vector<std::pa
   }
   if (kind == 25) o->commentFlag = 1;
   if (s.textIndex >= 0 && static_cast<size_t>(s.textIndex) < texts.size() &&
-      !texts[static_cast<size_t>(s.textIndex)].empty()) {
+      !texts[static_cast<size_t>(s.textIndex)].first.empty()) {
+    const auto& source = texts[static_cast<size_t>(s.textIndex)];
     xlsShapeParagraph para;
+    // The text object's alignment: bits 1-3 across (1 left, 2 centre,
+    // 3 right, 4 justified), bits 4-6 down (1 top, 2 middle, 3 bottom).
+    const int32_t across = (source.second >> 1) & 7, down = (source.second >> 4) & 7;
+    para.align = static_cast<uint8_t>(across == 2 ? 1 : across == 3 ? 2 : across == 4 ? 3 : 0);
     xlsShapeTextRun run;
-    run.text = texts[static_cast<size_t>(s.textIndex)];
+    run.text = source.first;
     // Line ends inside the text are LF, CR LF or a lone CR.
     para.runs.push_back(std::move(run));
     o->text.paragraphs.push_back(std::move(para));
     for (int i = 0; i < 4; ++i) o->text.insets[i] = static_cast<int32_t>((p.insets[i] + 317) / 635);
-    o->text.anchor = static_cast<uint8_t>(p.textAnchor == 1 || p.textAnchor == 4 ? 1 : (p.textAnchor == 2 || p.textAnchor == 5) ? 2 : 0);
+    o->text.anchor = static_cast<uint8_t>(down == 2 ? 1 : down == 3 ? 2 : 0);
     o->hasText = 1;
   }
   return o;
@@ -585,7 +586,7 @@ xlsSheetObj* MakeObject(Walk& w, const ShapeRecord& s, const std::vector<std::pa
 struct Tree {
   Walk* w;
   const std::vector<std::pair<uint16_t, uint16_t>>* objs;
-  const std::vector<std::u16string>* texts;
+  const std::vector<std::pair<std::u16string, uint16_t>>* texts;
   // The comment boxes met (borrowed) by the id of their object record.
   std::vector<std::pair<uint16_t, xlsSheetObj*>> comments;
 };
@@ -695,8 +696,8 @@ int32_t XlsDrawingReader::finish(xlsSheet* sheet, const std::vector<uint32_t>& b
   w.blips = &blips;
   std::vector<std::pair<uint16_t, uint16_t>> objs;
   for (const ObjRecord& o : objects_) objs.emplace_back(o.kind, o.id);
-  std::vector<std::u16string> texts;
-  for (const TextRecord& t : texts_) texts.push_back(t.text);
+  std::vector<std::pair<std::u16string, uint16_t>> texts;
+  for (const TextRecord& t : texts_) texts.emplace_back(t.text, t.options);
   Tree tree{&w, &objs, &texts, {}};
   std::vector<xlsSheetObj*> top;
   // The sheet's drawing is one DgContainer; its shape tree is the first group.

@@ -106,8 +106,9 @@ Bytes Obj(uint16_t kind, uint16_t id) {
   for (int i = 0; i < 14; ++i) b.push_back(0);
   return b;
 }
-Bytes Txo(uint16_t characters, uint16_t runBytes) {
+Bytes Txo(uint16_t characters, uint16_t runBytes, uint16_t options = 0) {
   Bytes b(18, 0);
+  b[0] = static_cast<uint8_t>(options);
   b[10] = static_cast<uint8_t>(characters);
   b[11] = static_cast<uint8_t>(characters >> 8);
   b[12] = static_cast<uint8_t>(runBytes);
@@ -169,7 +170,7 @@ TEST_F(XlsObjects, ShapesTakeTheirAnchorsPropertiesAndRecords) {
                          Anchor(0, 0, 0, 0, 1, 0, 1, 0), ClientData()}),
   });
   r.addDrawing(drawing.data(), drawing.size());
-  Bytes o1 = Obj(2, 1), o2 = Obj(3, 2), txo = Txo(5, 16), text = Chars("Hello"), runs(16, 0);
+  Bytes o1 = Obj(2, 1), o2 = Obj(3, 2), txo = Txo(5, 16, (2 << 1) | (3 << 4)), text = Chars("Hello"), runs(16, 0);
   r.addObject(o1.data(), o1.size());
   r.addTextObject(txo.data(), txo.size());
   ASSERT_TRUE(r.expectsText());
@@ -199,6 +200,8 @@ TEST_F(XlsObjects, ShapesTakeTheirAnchorsPropertiesAndRecords) {
   EXPECT_EQ(a->shape()->m_line.m_nWidth, 40);
   const std::u16string plain = a->text.plainText();
   EXPECT_EQ(std::string(plain.begin(), plain.end()), "Hello");
+  EXPECT_EQ(a->text.paragraphs[0].align, 1);  // centred
+  EXPECT_EQ(a->text.anchor, 2);               // at the bottom
   const xlsSheetObj* b = objects()->at(1);
   EXPECT_EQ(b->getObjectType(), xlsSheetObj::kKindOval);
   EXPECT_EQ(b->shape()->m_fill.m_nType, kFillNone);
