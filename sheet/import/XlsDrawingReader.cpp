@@ -8,6 +8,7 @@
 #include "common/KrHeap.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
+#include "graphics/shape/KrShapeGeometryData.h"
 #include "graphics/shape/KrShape.h"
 #include "image/PictureCache.h"
 #include "sheet/xlsBook.h"
@@ -314,7 +315,117 @@ struct Props {
   uint8_t adjustGiven[8] = {};
   int32_t insets[4] = {91440, 45720, 91440, 45720};
   std::u16string name, description;
+  // The outline of a free form: its coordinate box and the complex data of
+  // its vertices, segments and guides (each an array with its header).
+  int32_t geometry[4] = {0, 0, 21600, 21600};
+  std::vector<uint8_t> vertices, segments, guides;
 };
+
+// An array of a property's complex data: its count, element size and
+// elements; false unless the size is one the array may have and count x
+// size fits the data behind the header.
+bool ArrayOf(const std::vector<uint8_t>& data, std::initializer_list<uint32_t> sizes, uint32_t* count,
+             uint32_t* size, const uint8_t** elements) {
+  if (data.size() < 6) return false;
+  *count = U16(data.data());
+  const int16_t element = static_cast<int16_t>(U16(data.data() + 4));
+  // Sizes of 0xFFF0 and up are a quarter of their negation.
+  *size = element < 0 ? static_cast<uint32_t>(-static_cast<int32_t>(element)) / 4 : static_cast<uint32_t>(element);
+  *elements = data.data() + 6;
+  if (std::find(sizes.begin(), sizes.end(), *size) == sizes.end()) return false;
+  return uint64_t{*count} * *size <= data.size() - 6;
+}
+
+// A path word as a segment command: the type in the top bits, the count
+// below; escapes carry their code in bits 8-11.
+GeometrySegment SegmentOf(uint16_t w) {
+  const uint16_t counted = (w & 0xFFF) != 0 ? (w & 0xFFF) : 1;
+  GeometrySegment g{0, w, w};
+  switch (w >> 12) {
+    case 0: case 1: g = {kSegLineTo, counted, w}; break;
+    case 2: case 3: g = {kSegCurveTo, counted, w}; break;
+    case 4: g = {kSegMoveTo, counted, w}; break;
+    case 6: g = {kSegClose, 0, w}; break;
+    case 8: g = {kSegEnd, 0, w}; break;
+    case 10: case 11:
+      switch ((w >> 8) & 15) {
+        case 0: g = {kSegLineTo, counted, w}; break;
+        case 1: g = {kSegAngleEllipseTo, static_cast<uint16_t>((w & 255) / 3), w}; break;
+        case 2: g = {kSegAngleEllipse, static_cast<uint16_t>((w & 255) / 3), w}; break;
+        case 3: g = {kSegArcTo, static_cast<uint16_t>((w >> 2) & 63), w}; break;
+        case 4: g = {kSegArc, static_cast<uint16_t>((w >> 2) & 63), w}; break;
+        case 5: g = {kSegClockwiseArcTo, static_cast<uint16_t>((w >> 2) & 63), w}; break;
+        case 6: g = {kSegClockwiseArc, static_cast<uint16_t>((w >> 2) & 63), w}; break;
+        case 7: g = {kSegQuadrantX, static_cast<uint16_t>(w & 255), w}; break;
+        case 8: g = {kSegQuadrantY, static_cast<uint16_t>(w & 255), w}; break;
+        case 10: g = {kSegNoFill, 0, w}; break;
+        case 11: g = {kSegNoLine, 0, w}; break;
+        default: break;
+      }
+      break;
+    default: break;
+  }
+  return g;
+}
+
+// Hands the shape the free-form outline of the properties; false (nothing
+// handed) when the vertices are missing or refused.
+bool AddFreeForm(const Props& p, KrShape* shape) {
+  uint32_t n = 0, cb = 0;
+  const uint8_t* e = nullptr;
+  if (!ArrayOf(p.vertices, {4, 8}, &n, &cb, &e) || n == 0) return false;
+  auto* vertices = new KrTypedArray<GeometryVertex>();
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint8_t* q = e + i * cb;
+    // Short coordinates are signed.
+    const uint32_t x = cb == 8 ? U32(q) : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(U16(q))));
+    const uint32_t y = cb == 8 ? U32(q + 4) : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(U16(q + 2))));
+    GeometryVertex v{};
+    DecodeGeometryOperand(&v.x, x);
+    DecodeGeometryOperand(&v.y, y);
+    vertices->append(v);
+  }
+  auto* segments = new KrTypedArray<GeometrySegment>();
+  if (ArrayOf(p.segments, {2}, &n, &cb, &e)) {
+    for (uint32_t i = 0; i < n; ++i) {
+      const GeometrySegment g = SegmentOf(U16(e + 2 * i));
+      // A command like the one before it joins it.
+      GeometrySegment* last = segments->count() > 0 ? segments->elementAt(segments->count() - 1) : nullptr;
+      if (last != nullptr && last->command == g.command && g.command != kSegClose && g.command != kSegEnd) {
+        last->count = static_cast<uint16_t>(std::min<uint32_t>(uint32_t{last->count} + g.count, 0xFFF));
+      } else {
+        segments->append(g);
+      }
+    }
+  } else {
+    // Without segments the vertices make one open line.
+    segments->append(GeometrySegment{kSegMoveTo, 1, 0x4000});
+    if (vertices->count() > 1) {
+      segments->append(GeometrySegment{kSegLineTo, static_cast<uint16_t>(std::min<uint32_t>(vertices->count() - 1, 0xFFF)), 1});
+    }
+    segments->append(GeometrySegment{kSegEnd, 0, 0x8000});
+  }
+  auto* rect = static_cast<int32_t*>(KrMalloc(16));
+  if (rect == nullptr) {
+    delete vertices;
+    delete segments;
+    return false;
+  }
+  for (int k = 0; k < 4; ++k) rect[k] = p.geometry[k];
+  shape->addCustomProp(1, rect);
+  if (ArrayOf(p.guides, {8}, &n, &cb, &e) && n > 0) {
+    auto* guides = new KrTypedArray<GeometryGuide>();
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint8_t* q = e + 8 * i;
+      guides->append(GeometryGuide{U16(q), static_cast<int16_t>(U16(q + 2)), static_cast<int16_t>(U16(q + 4)),
+                                   static_cast<int16_t>(U16(q + 6))});
+    }
+    shape->addCustomProp(2, guides);
+  }
+  shape->addCustomProp(3, vertices);
+  shape->addCustomProp(4, segments);
+  return true;
+}
 
 // The property table: simple values, then the complex data in property
 // order. A table whose complex data passes the record is refused whole.
@@ -340,6 +451,10 @@ bool ReadProps(const uint8_t* d, const Rec& r, Props* out) {
     if (complex) {
       const uint8_t* data = d + complexAt;
       complexAt += v;
+      if ((id == 0x145 || id == 0x146 || id == 0x156) && v <= (1u << 20)) {
+        std::vector<uint8_t>& target = id == 0x145 ? out->vertices : id == 0x146 ? out->segments : out->guides;
+        target.assign(data, data + v);
+      }
       if (id == 0x380 || id == 0x381) {
         std::u16string& s = id == 0x380 ? out->name : out->description;
         for (uint32_t k = 0; k + 1 < v && k < 2048; k += 2) {
@@ -356,6 +471,12 @@ bool ReadProps(const uint8_t* d, const Rec& r, Props* out) {
         break;
       case 0x104:
         out->blip = v;
+        break;
+      case 0x140:
+      case 0x141:
+      case 0x142:
+      case 0x143:
+        out->geometry[id - 0x140] = static_cast<int32_t>(v);
         break;
       case 0x081:
       case 0x082:
@@ -518,10 +639,16 @@ xlsSheetObj* MakeObject(Walk& w, const ShapeRecord& s, const std::vector<std::pa
   if (kind == 5) return o;
   const bool picture = s.type == 75 || kind == 8;
   const int32_t type = s.type;
-  const int32_t preset = type > 0 && type != 202 && type != 75 && IsSupportedPresetNumber(type) ? type : 1;
+  const bool freeForm = !picture && (type == 0 || type == 100) && !s.props.vertices.empty();
+  const int32_t preset = freeForm ? 0 : type > 0 && type != 202 && type != 75 && IsSupportedPresetNumber(type) ? type : 1;
   KrShape* shape = KrShape::create(preset, KrRect(0, 0, 0, 0));
   if (shape == nullptr) return o;
   shape->m_bOoxmlSource = 0;
+  if (freeForm && !AddFreeForm(s.props, shape)) {
+    // Vertices that are refused leave the free form a rectangle.
+    shape->clearCustomProps();
+    shape->m_nPreset = 1;
+  }
   for (int32_t i = 0; i < 8; ++i) {
     if (s.props.adjustGiven[i] != 0) shape->setAdjustValue(i, s.props.adjust[i]);
   }
@@ -529,7 +656,7 @@ xlsSheetObj* MakeObject(Walk& w, const ShapeRecord& s, const std::vector<std::pa
   shape->m_bFlipH = s.flipH ? 1 : 0;
   shape->m_bFlipV = s.flipV ? 1 : 0;
   o->setShape(shape);
-  o->setShapeType(type == 0 ? xlsSheetObj::kRect : type);
+  o->setShapeType(freeForm ? xlsSheetObj::kFreeform : type == 0 ? xlsSheetObj::kRect : type);
   const Props& p = s.props;
   if (picture) {
     o->pictureFlag = 1;

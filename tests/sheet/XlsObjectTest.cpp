@@ -295,6 +295,46 @@ TEST_F(XlsObjects, LyingLengthsAreRefusedAndReadingGoesOn) {
   }
 }
 
+TEST_F(XlsObjects, FreeFormsTakeTheirOutlineAndRefuseBadArrays) {
+  auto array = [](uint16_t count, uint16_t size, const std::vector<uint32_t>& words, int bytesPerWord) {
+    Bytes b;
+    Put16(&b, count);
+    Put16(&b, count);
+    Put16(&b, size);
+    for (uint32_t w : words) (bytesPerWord == 4 ? Put32 : Put16)(&b, w);
+    return b;
+  };
+  // A triangle: three vertices of 8 bytes, move, two lines, close, end.
+  const Bytes vertices = array(3, 8, {0, 0, 100, 0, 50, 100}, 4);
+  const Bytes segments = array(5, 2, {0x4000, 0x0001, 0x0001, 0x6001, 0x8000}, 2);
+  static const struct {
+    const char* what;
+    Bytes vertices;
+    bool freeForm;
+  } kCases[] = {
+      {"triangle", vertices, true},
+      {"elements of 36 bytes", array(3, 36, {0, 0, 100, 0, 50, 100}, 4), false},
+      {"more elements than bytes", array(300, 8, {0, 0, 100, 0, 50, 100}, 4), false},
+  };
+  for (const auto& c : kCases) {
+    sheet_->getObjects()->clear();
+    const Bytes drawing = Drawing({Container(
+        0xF004, {Fsp(0, 1500, 0xA00), Opt({{0x142, 100, {}}, {0x143, 100, {}}, {0x145, 0, c.vertices}, {0x146, 0, segments}}),
+                 Anchor(0, 0, 0, 0, 2, 0, 2, 0), ClientData()})});
+    XlsDrawingReader r;
+    r.addDrawing(drawing.data(), drawing.size());
+    Bytes o = Obj(9, 1);
+    r.addObject(o.data(), o.size());
+    read(r);
+    ASSERT_EQ(objects()->count(), 1) << c.what;
+    const xlsSheetObj* f = objects()->at(0);
+    ASSERT_NE(f->shape(), nullptr);
+    EXPECT_EQ(f->shape()->presetNumber(), c.freeForm ? 0 : 1) << c.what;
+    EXPECT_EQ(f->getShapeType(), xlsSheetObj::kFreeform) << c.what;
+    EXPECT_EQ(f->getObjectType(), xlsSheetObj::kKindPolygon) << c.what;
+  }
+}
+
 TEST_F(XlsObjects, BlipStoreKeepsItsSlotsAndRefusesBadPictures) {
   Bytes deflated(compressBound(kPng.size()));
   uLongf n = deflated.size();
@@ -404,7 +444,7 @@ TEST(XlsObjectCorpus, PicturesShapesAndCommentsOfTheCorpus) {
     EXPECT_EQ(Ascii(comments->at(0)->text), c.text) << c.file;
     EXPECT_EQ(Ascii(comments->at(0)->author), c.author) << c.file;
   }
-  // The shapes of the drawing sheet: an oval and a rectangle over the cells.
+  // The shapes of the drawing sheet: an oval and a free-hand line over the cells.
   xlsBiffBook book(nullptr);
   int32_t status = 0;
   ASSERT_EQ(book.open(KrString((KrCorpusDir() + "/xls/DrawingAndComments.xls").c_str()), &status), 1);
@@ -413,7 +453,7 @@ TEST(XlsObjectCorpus, PicturesShapesAndCommentsOfTheCorpus) {
   ASSERT_EQ(objects->count(), 5);
   EXPECT_EQ(objects->at(3)->getObjectType(), xlsSheetObj::kKindOval);
   EXPECT_EQ(objects->at(3)->anchor.row1, 12);
-  EXPECT_EQ(objects->at(4)->getObjectType(), xlsSheetObj::kKindRectangle);
+  EXPECT_EQ(objects->at(4)->getObjectType(), xlsSheetObj::kKindPolygon);  // a free-hand line
   EXPECT_EQ(objects->at(4)->anchor.col2, 7);
   EXPECT_EQ(objects->at(0)->getObjectType(), xlsSheetObj::kKindComment);
   EXPECT_EQ(objects->at(0)->visible, 0);
