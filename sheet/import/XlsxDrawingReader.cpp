@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/KrHeap.h"
 #include "common/KrUtf8.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeGeometryData.h"
 #include "image/PictureCache.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlTheme.h"
@@ -532,8 +534,93 @@ void ApplyXfrm(const Xfrm& x, xlsSheetObj* obj) {
   obj->setFlips(x.flipH, x.flipV);
 }
 
+// A custom outline (custGeom): the points of its paths as constants in the
+// first path's coordinate box; moves, lines, cubic and quadratic curves and
+// closes. Arcs are drawn as lines to the point they end at when it is
+// known; false (nothing handed) for an outline without points.
+bool AddCustomGeometry(const XlsxXmlNode* custGeom, KrShape* shape) {
+  const XlsxXmlNode* list = custGeom != nullptr ? custGeom->child("pathLst") : nullptr;
+  if (list == nullptr) return false;
+  auto* vertices = new KrTypedArray<GeometryVertex>();
+  auto* segments = new KrTypedArray<GeometrySegment>();
+  int64_t boxW = 0, boxH = 0;
+  constexpr uint32_t kMaxPoints = 100000;
+  auto point = [&](const XlsxXmlNode* pt) {
+    if (pt == nullptr || vertices->count() >= kMaxPoints) return false;
+    const int64_t x = std::max<int64_t>(0, std::min<int64_t>(pt->attrInt("x", 0), 0x3FFFFFFF));
+    const int64_t y = std::max<int64_t>(0, std::min<int64_t>(pt->attrInt("y", 0), 0x3FFFFFFF));
+    GeometryVertex v{};
+    v.x = GeometryOperand{0, static_cast<uint32_t>(x)};
+    v.y = GeometryOperand{0, static_cast<uint32_t>(y)};
+    return vertices->append(v);
+  };
+  auto command = [&](uint16_t c, uint16_t n) {
+    GeometrySegment* last = segments->count() > 0 ? segments->elementAt(segments->count() - 1) : nullptr;
+    if (last != nullptr && last->command == c && (c == kSegLineTo || c == kSegCurveTo) && last->count + n < 0xFFF) {
+      last->count = static_cast<uint16_t>(last->count + n);
+    } else {
+      segments->append(GeometrySegment{c, n, 0});
+    }
+  };
+  for (const auto& path : list->children) {
+    if (path->name != "path") continue;
+    if (boxW == 0 && boxH == 0) {
+      boxW = std::max<int64_t>(0, std::min<int64_t>(path->attrInt("w", 0), 0x3FFFFFFF));
+      boxH = std::max<int64_t>(0, std::min<int64_t>(path->attrInt("h", 0), 0x3FFFFFFF));
+    }
+    bool open = false;
+    for (const auto& step : path->children) {
+      const std::string& n = step->name;
+      if (n == "moveTo" && point(step->child("pt"))) {
+        command(kSegMoveTo, 1);
+        open = true;
+      } else if (n == "lnTo" && point(step->child("pt"))) {
+        command(kSegLineTo, 1);
+      } else if (n == "cubicBezTo" || n == "quadBezTo") {
+        int32_t got = 0;
+        for (const auto& pt : step->children) got += pt->name == "pt" && point(pt.get()) ? 1 : 0;
+        if (n == "cubicBezTo" && got == 3) command(kSegCurveTo, 1);
+        if (n == "quadBezTo" && got == 2) command(kSegQuadTo, 1);
+      } else if (n == "close" && open) {
+        command(kSegClose, 0);
+        open = false;
+      }
+    }
+    if (path->attr("fill") != nullptr && std::strcmp(path->attr("fill"), "none") == 0) command(kSegNoFill, 0);
+    if (path->attr("stroke") != nullptr && !XlsxReadBool(path->attr("stroke"))) command(kSegNoLine, 0);
+    command(kSegEnd, 0);
+  }
+  if (vertices->count() == 0) {
+    delete vertices;
+    delete segments;
+    return false;
+  }
+  auto* rect = static_cast<int32_t*>(KrMalloc(16));
+  if (rect == nullptr) {
+    delete vertices;
+    delete segments;
+    return false;
+  }
+  rect[0] = 0;
+  rect[1] = 0;
+  rect[2] = static_cast<int32_t>(std::max<int64_t>(1, boxW));
+  rect[3] = static_cast<int32_t>(std::max<int64_t>(1, boxH));
+  shape->addCustomProp(1, rect);
+  shape->addCustomProp(3, vertices);
+  shape->addCustomProp(4, segments);
+  return true;
+}
+
 KrShape* MakeShape(const XlsxXmlNode* spPr, int32_t fallbackPreset) {
   int32_t preset = fallbackPreset;
+  const XlsxXmlNode* custom = spPr != nullptr ? spPr->child("custGeom") : nullptr;
+  if (custom != nullptr) {
+    KrShape* shape = KrShape::create(0, KrRect(0, 0, 0, 0));
+    if (shape == nullptr) return nullptr;
+    shape->m_bOoxmlSource = 1;
+    if (AddCustomGeometry(custom, shape)) return shape;
+    delete shape;
+  }
   const XlsxXmlNode* geom = spPr != nullptr ? spPr->child("prstGeom") : nullptr;
   if (geom != nullptr) {
     const int32_t n = PresetNumberFromName(geom->attr("prst") != nullptr ? geom->attr("prst") : "rect");
@@ -630,7 +717,10 @@ xlsSheetObj* ReadObject(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsS
     return nullptr;
   }
   obj->setShape(shape);
-  obj->setShapeType(pic ? xlsSheetObj::kPictureFrame : obj->isTextBoxShape ? xlsSheetObj::kTextBox : shape->m_nPreset);
+  const int32_t preset = shape->presetNumber();
+  obj->setShapeType(pic ? xlsSheetObj::kPictureFrame
+                        : obj->isTextBoxShape ? xlsSheetObj::kTextBox
+                                              : preset == 0 ? xlsSheetObj::kFreeform : preset);
   shape->m_nRotation = obj->getRotation();
   shape->m_bFlipH = obj->isFlippedH() ? 1 : 0;
   shape->m_bFlipV = obj->isFlippedV() ? 1 : 0;

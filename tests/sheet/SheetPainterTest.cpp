@@ -928,3 +928,24 @@ TEST_F(SheetPainterTest, CommentedCellsShowAMarkInTheirCorner) {
   sheet()->getComments()->set(far);
   EXPECT_GE(xlsPainter::pageArea(sheet()).row2, 40);
 }
+
+TEST_F(SheetPainterTest, CustomOutlinesFillTheirPathsOnly) {
+  using namespace xlsxdraw;
+  const std::string triangle = Shape(
+      2, "tri",
+      "<a:custGeom><a:pathLst><a:path w=\"100\" h=\"100\"><a:moveTo><a:pt x=\"0\" y=\"100\"/></a:moveTo>"
+      "<a:lnTo><a:pt x=\"50\" y=\"0\"/></a:lnTo><a:lnTo><a:pt x=\"100\" y=\"100\"/></a:lnTo><a:close/>"
+      "</a:path></a:pathLst></a:custGeom><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>");
+  XlsxFixture f = WithDrawing(TwoCell(triangle, 1, 1, 4, 5));
+  f.sheets[0] = kCols + f.sheets[0];
+  load(f);
+  paint(xlsRange(0, 0, 6, 6), "custom-outline");
+  ASSERT_EQ(sheet()->peekObjects()->count(), 1);
+  EXPECT_EQ(sheet()->peekObjects()->at(0)->getShapeType(), xlsSheetObj::kFreeform);
+  const Box b2 = cell(1, 1), e6 = cell(5, 4);
+  const int32_t midX = (b2.left + e6.left) / 2;
+  EXPECT_TRUE(Near(pixel(midX, e6.top - 4), 0xFF0000));        // the base's middle
+  EXPECT_TRUE(Near(pixel(midX, b2.top + 6), 0xFF0000));        // near the apex
+  EXPECT_FALSE(Near(pixel(b2.left + 4, b2.top + 4), 0xFF0000));  // the top corners stay clear
+  EXPECT_FALSE(Near(pixel(e6.left - 4, b2.top + 4), 0xFF0000));
+}
