@@ -50,6 +50,8 @@ void xlsSheetObj::copyFrom(const xlsObj* source, void*) {
   recordName = o->recordName;
   text = o->text;
   commentFlag = o->commentFlag;
+  commentRow = o->commentRow;
+  commentCol = o->commentCol;
   pictureFlag = o->pictureFlag;
   visible = o->visible;
   hasText = o->hasText;

@@ -154,6 +154,9 @@ class xlsSheetObj : public xlsObj {
   void setHyperlink(xlsObjHyperlink* link);  // takes ownership
 
   uint8_t commentFlag = 0;
+  // The cell of the comment a comment box shows (-1: none known).
+  int32_t commentRow = -1;
+  int32_t commentCol = -1;
   uint8_t pictureFlag = 0;
   uint8_t visible = 1;
   uint8_t hasText = 0;

@@ -9,6 +9,7 @@
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShapeGeometryData.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "image/PictureCache.h"
 #include "sheet/xlsBook.h"
@@ -318,6 +319,10 @@ struct Props {
   // The outline of a free form: its coordinate box and the complex data of
   // its vertices, segments and guides (each an array with its header).
   int32_t geometry[4] = {0, 0, 21600, 21600};
+  // The classic shadow: on, colour, offsets in EMU.
+  bool shadow = false;
+  uint32_t shadowColour = 0x808080;
+  int32_t shadowX = 25400, shadowY = 25400;
   std::vector<uint8_t> vertices, segments, guides;
 };
 
@@ -510,6 +515,18 @@ bool ReadProps(const uint8_t* d, const Rec& r, Props* out) {
       case 0x1FF:
         if ((v & 0x80000) != 0) out->lined = (v & 0x8) != 0;
         break;
+      case 0x201:
+        out->shadowColour = v;
+        break;
+      case 0x205:
+        out->shadowX = static_cast<int32_t>(v);
+        break;
+      case 0x206:
+        out->shadowY = static_cast<int32_t>(v);
+        break;
+      case 0x23F:
+        if ((v & 0x20000) != 0) out->shadow = (v & 0x2) != 0;
+        break;
       case 0x3BF:
         if ((v & 0x20000) != 0) out->hidden = (v & 0x2) != 0;
         break;
@@ -689,6 +706,19 @@ xlsSheetObj* MakeObject(Walk& w, const ShapeRecord& s, const std::vector<std::pa
   } else {
     shape->m_line.m_nStyle = 0;
   }
+  if (p.shadow) {
+    KrShadowFormat shadow;
+    shadow.reset(kFillSolid);
+    shadow.setColor(ColourOf(p.shadowColour, w.sheet, false));
+    shadow.m_nShadowType = 0;
+    auto twips = [](int32_t emu) {
+      const int64_t v = std::max<int64_t>(-1828800, std::min<int64_t>(emu, 1828800));
+      return static_cast<int32_t>(v >= 0 ? (v + 317) / 635 : -((-v + 317) / 635));
+    };
+    shadow.m_nOffsetX = twips(p.shadowX);
+    shadow.m_nOffsetY = twips(p.shadowY);
+    shape->setShadow(shadow);
+  }
   if (kind == 25) o->commentFlag = 1;
   if (s.textIndex >= 0 && static_cast<size_t>(s.textIndex) < texts.size() &&
       !texts[static_cast<size_t>(s.textIndex)].first.empty()) {
@@ -851,6 +881,8 @@ int32_t XlsDrawingReader::finish(xlsSheet* sheet, const std::vector<uint32_t>& b
       const std::u16string text = box.second->text.plainText();
       c.text = KrString(reinterpret_cast<const KrChar*>(text.data()), static_cast<uint32_t>(text.size()));
       box.second->visible = c.visible;
+      box.second->commentRow = c.row;
+      box.second->commentCol = c.col;
       break;
     }
     comments->set(c);

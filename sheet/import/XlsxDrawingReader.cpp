@@ -8,6 +8,7 @@
 #include "common/KrUtf8.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeGeometryData.h"
 #include "image/PictureCache.h"
@@ -938,6 +939,8 @@ int32_t XlsxReadCommentShapes(const XlsxXmlNode& vml, xlsSheet* sheet) {
     if (n < 8) continue;
     auto* box = new xlsSheetObj(sheet);
     box->commentFlag = 1;
+    box->commentRow = c->row;
+    box->commentCol = c->col;
     box->setShapeType(xlsSheetObj::kTextBox);
     box->ooxmlOffsets = true;
     box->anchor.col1 = static_cast<int32_t>(std::min<int64_t>(v[0], 16383));
@@ -957,6 +960,14 @@ int32_t XlsxReadCommentShapes(const XlsxXmlNode& vml, xlsSheet* sheet) {
       s->m_line.m_crColor = 0;
       s->m_line.m_nWidth = 10;
       s->m_line.m_bHasWidth = 1;
+      // A comment box casts a black shadow one pixel to the right and down.
+      KrShadowFormat shadow;
+      shadow.reset(kFillSolid);
+      shadow.setColor(0);
+      shadow.m_nShadowType = 0;
+      shadow.m_nOffsetX = 15;
+      shadow.m_nOffsetY = 15;
+      s->setShadow(shadow);
     }
     box->setShape(s);
     xlsShapeParagraph para;

@@ -10,6 +10,7 @@
 #include "common/KrString.h"
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
+#include "graphics/KrPen.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapePaint.h"
 #include "sheet/SheetPainterSeam.h"
@@ -89,6 +90,7 @@ void xlsPainter::paintObjects(KrPainter* painter, const KrRect& clip) {
       // A turned object may reach out of its rectangle: only far ones are left out.
       if (o->getRotation() == 0) continue;
     }
+    if (o->commentFlag != 0 && o->commentRow >= 0) paintCommentLeader(painter, o, rect);
     paintObject(painter, o, rect, 0);
     if (o->isGroupObject() && !o->isChart()) {
       const auto* g = static_cast<const xlsGroup*>(o);
@@ -251,6 +253,19 @@ void xlsPainter::paintShapeText(KrPainter* painter, const xlsSheetObj* o, const 
   }
   if (selected) painter->selectFont(previous);
   painter->setClipRect(saved.isNull() ? nullptr : &saved);
+}
+
+void xlsPainter::paintCommentLeader(KrPainter* painter, const xlsSheetObj* box, const KrRect& rect) {
+  // A line from the commented cell's corner to the box's corner.
+  const int32_t ri = m_rows.find(box->commentRow), ci = m_cols.find(box->commentCol);
+  if (ri < 0 || ci < 0) return;
+  const int32_t x1 = m_cols.isMirrored() ? m_cols.at(ci).startPx : m_cols.at(ci).endPx - 1;
+  const int32_t y1 = m_rows.at(ri).startPx + 1;
+  const int32_t x2 = m_cols.isMirrored() ? rect.right : rect.left, y2 = rect.top;
+  KrPen pen(0, 1, 0u);
+  KrPen* previous = painter->selectPen(&pen);
+  painter->drawLine(x1, y1, x2, y2);
+  painter->selectPen(previous);
 }
 
 void xlsPainter::paintCommentMarks(KrPainter* painter) {

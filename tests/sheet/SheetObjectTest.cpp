@@ -482,6 +482,9 @@ TEST_F(SheetObjects, LegacyDrawingShowsTheCommentsShownAllTheTime) {
   EXPECT_EQ(box->anchor.col2, 4);
   EXPECT_EQ(box->anchor.row2, 4);
   EXPECT_EQ(Utf8(box->text.plainText()), "shown");
+  EXPECT_EQ(box->commentRow, 1);
+  EXPECT_EQ(box->commentCol, 1);
+  EXPECT_TRUE(box->shape()->hasShadow());
   // The corpus comments are all hidden.
   s = loadCorpus("comments.xlsx");
   for (int32_t i = 0; i < s->peekComments()->count(); ++i) EXPECT_EQ(s->peekComments()->at(i)->visible, 0);

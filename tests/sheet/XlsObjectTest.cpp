@@ -409,6 +409,9 @@ TEST_F(XlsObjects, NotesTakeTheTextsOfTheirBoxes) {
   EXPECT_EQ(objects()->at(0)->getObjectType(), xlsSheetObj::kKindComment);
   EXPECT_EQ(objects()->at(0)->visible, 0);
   EXPECT_EQ(objects()->at(1)->visible, 1);
+  EXPECT_EQ(objects()->at(1)->commentRow, 9);
+  EXPECT_EQ(objects()->at(1)->commentCol, 0);
+  ASSERT_NE(objects()->at(1)->shape(), nullptr);
 }
 
 TEST(XlsObjectCorpus, PicturesShapesAndCommentsOfTheCorpus) {
