@@ -33,7 +33,9 @@ int64_t xlsPainter::columnPx(int32_t col, int32_t offset, bool fraction) const {
   int64_t start;
   const int32_t i = m_cols.find(col);
   if (i >= 0) {
-    start = m_cols.at(i).startPx;
+    // Places are worked out left to right; objectRect mirrors them back.
+    start = m_cols.isMirrored() ? int64_t{m_cols.getStartPx()} + m_cols.getEndPx() - m_cols.at(i).endPx
+                                : m_cols.at(i).startPx;
   } else {
     start = m_cols.getStartPx() +
             rclist::twipsToPx(list->positionOf(col) - list->positionOf(m_area.col1), m_nResX);
@@ -66,7 +68,7 @@ bool xlsPainter::objectRect(const xlsSheetObj* o, KrRect* out) const {
   }
   const xlsAnchor& a = o->anchor;
   const bool fraction = !o->ooxmlOffsets;
-  const int64_t left = columnPx(a.col1, a.dx1, fraction);
+  int64_t left = columnPx(a.col1, a.dx1, fraction);
   const int64_t top = rowPx(a.row1, a.dy1, fraction);
   int64_t right, bottom;
   if (o->anchorKind != 2) {
@@ -76,7 +78,15 @@ bool xlsPainter::objectRect(const xlsSheetObj* o, KrRect* out) const {
     right = columnPx(a.col2, a.dx2, fraction);
     bottom = rowPx(a.row2, a.dy2, fraction);
   }
-  *out = KrRect(ClampPx(left), ClampPx(top), ClampPx(std::max(left, right)), ClampPx(std::max(top, bottom)));
+  right = std::max(left, right);
+  if (m_cols.isMirrored()) {
+    // A right-to-left sheet shows its objects mirrored (their contents are not).
+    const int64_t both = int64_t{m_cols.getStartPx()} + m_cols.getEndPx();
+    const int64_t l = both - right;
+    right = both - left;
+    left = l;
+  }
+  *out = KrRect(ClampPx(left), ClampPx(top), ClampPx(right), ClampPx(std::max(top, bottom)));
   return true;
 }
 

@@ -949,3 +949,17 @@ TEST_F(SheetPainterTest, CustomOutlinesFillTheirPathsOnly) {
   EXPECT_FALSE(Near(pixel(b2.left + 4, b2.top + 4), 0xFF0000));  // the top corners stay clear
   EXPECT_FALSE(Near(pixel(e6.left - 4, b2.top + 4), 0xFF0000));
 }
+
+TEST_F(SheetPainterTest, RightToLeftSheetsMirrorTheirObjects) {
+  using namespace xlsxdraw;
+  const std::string red = Shape(2, "red", "<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>");
+  XlsxFixture f = WithDrawing(TwoCell(red, 1, 1, 2, 2));
+  f.sheets[0] = std::string("<sheetViews><sheetView rightToLeft=\"1\" workbookViewId=\"0\"/></sheetViews>") + kCols + f.sheets[0];
+  load(f);
+  paint(xlsRange(0, 0, 4, 4), "object-rtl");
+  const Box b2 = cell(1, 1), a2 = cell(1, 0), c2 = cell(1, 2);
+  ASSERT_GT(a2.left, b2.left);  // the first column is at the right
+  EXPECT_TRUE(Near(pixel((b2.left + b2.right) / 2, (b2.top + b2.bottom) / 2), 0xFF0000));
+  EXPECT_EQ(inkIn(a2), 0);
+  EXPECT_EQ(inkIn(c2), 0);
+}
