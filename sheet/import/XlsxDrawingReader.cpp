@@ -970,12 +970,24 @@ int32_t XlsxReadCommentShapes(const XlsxXmlNode& vml, xlsSheet* sheet) {
       s->setShadow(shadow);
     }
     box->setShape(s);
+    // The comment's runs keep their weight and slant (the author in bold).
     xlsShapeParagraph para;
-    xlsShapeTextRun run;
-    run.sizeTwips = 180;
     const auto* u = reinterpret_cast<const char16_t*>(c->text.unicode());
-    if (u != nullptr) run.text.assign(u, static_cast<size_t>(c->text.length()));
-    para.runs.push_back(std::move(run));
+    const size_t length = u != nullptr ? static_cast<size_t>(c->text.length()) : 0;
+    std::vector<xlsCommentRun> runs = c->runs;
+    if (runs.empty() || runs[0].start > 0) runs.insert(runs.begin(), xlsCommentRun{});
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const size_t from = std::min<size_t>(static_cast<size_t>(std::max(0, runs[i].start)), length);
+      const size_t to = i + 1 < runs.size() ? std::min<size_t>(static_cast<size_t>(std::max(0, runs[i + 1].start)), length)
+                                            : length;
+      if (to <= from) continue;
+      xlsShapeTextRun run;
+      run.sizeTwips = 180;
+      run.bold = runs[i].bold;
+      run.italic = runs[i].italic;
+      run.text.assign(u + from, to - from);
+      para.runs.push_back(std::move(run));
+    }
     box->text.paragraphs.push_back(std::move(para));
     box->text.insets[0] = box->text.insets[2] = 60;
     box->text.insets[1] = box->text.insets[3] = 30;

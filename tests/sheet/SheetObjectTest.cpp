@@ -454,7 +454,7 @@ TEST_F(SheetObjects, CommentTextsOfRunsAndPlainText) {
 TEST_F(SheetObjects, LegacyDrawingShowsTheCommentsShownAllTheTime) {
   const char* comments =
       "<comments><authors><author>A</author></authors><commentList>"
-      "<comment ref=\"B2\" authorId=\"0\"><text><t>shown</t></text></comment>"
+      "<comment ref=\"B2\" authorId=\"0\"><text><r><rPr><b/></rPr><t>A:</t></r><r><t>shown</t></r></text></comment>"
       "<comment ref=\"C5\" authorId=\"0\"><text><t>hidden</t></text></comment>"
       "</commentList></comments>";
   auto note = [](int row, int col, bool visible, const char* anchor) {
@@ -481,7 +481,10 @@ TEST_F(SheetObjects, LegacyDrawingShowsTheCommentsShownAllTheTime) {
   EXPECT_EQ(box->anchor.dy1, 150);
   EXPECT_EQ(box->anchor.col2, 4);
   EXPECT_EQ(box->anchor.row2, 4);
-  EXPECT_EQ(Utf8(box->text.plainText()), "shown");
+  EXPECT_EQ(Utf8(box->text.plainText()), "A:shown");
+  ASSERT_EQ(box->text.paragraphs[0].runs.size(), 2u);
+  EXPECT_EQ(box->text.paragraphs[0].runs[0].bold, 1);
+  EXPECT_EQ(box->text.paragraphs[0].runs[1].bold, 0);
   EXPECT_EQ(box->commentRow, 1);
   EXPECT_EQ(box->commentCol, 1);
   EXPECT_TRUE(box->shape()->hasShadow());
