@@ -235,7 +235,11 @@ void XlsDrawingReader::addTextObject(const uint8_t* data, size_t size) {
 void XlsDrawingReader::addTextContinue(const uint8_t* data, size_t size) {
   if (textPending_ <= 0) return;
   if (textRead_ || texts_.empty() || size == 0) {
-    // The formatting runs: read past.
+    // The formatting runs: eight bytes each, the first character and the font.
+    if (!texts_.empty()) {
+      TextRecord& t = texts_.back();
+      for (size_t i = 0; i + 8 <= size && t.runs.size() < 4096; i += 8) t.runs.emplace_back(U16(data + i), U16(data + i + 2));
+    }
     --textPending_;
     return;
   }
@@ -622,7 +626,9 @@ int32_t DashStyle(int32_t dash) {
 }
 
 xlsSheetObj* MakeObject(Walk& w, const ShapeRecord& s, const std::vector<std::pair<uint16_t, uint16_t>>& objs,
-                        const std::vector<std::pair<std::u16string, uint16_t>>& texts) {
+                        const std::vector<std::pair<std::u16string, uint16_t>>& texts,
+                        const std::vector<std::vector<std::pair<uint16_t, uint16_t>>>& runs,
+                        const std::vector<uint8_t>& fontStyles) {
   const uint16_t kind = s.objIndex >= 0 && static_cast<size_t>(s.objIndex) < objs.size()
                             ? objs[static_cast<size_t>(s.objIndex)].first
                             : 0xFFFF;
@@ -728,10 +734,27 @@ xlsSheetObj* MakeObject(Walk& w, const ShapeRecord& s, const std::vector<std::pa
     // 3 right, 4 justified), bits 4-6 down (1 top, 2 middle, 3 bottom).
     const int32_t across = (source.second >> 1) & 7, down = (source.second >> 4) & 7;
     para.align = static_cast<uint8_t>(across == 2 ? 1 : across == 3 ? 2 : across == 4 ? 3 : 0);
-    xlsShapeTextRun run;
-    run.text = source.first;
-    // Line ends inside the text are LF, CR LF or a lone CR.
-    para.runs.push_back(std::move(run));
+    // The runs in their fonts' weight and slant (a comment's author is bold).
+    const auto& marks = runs[static_cast<size_t>(s.textIndex)];
+    const size_t length = source.first.size();
+    size_t from = 0;
+    uint8_t style = 0;
+    auto flush = [&](size_t to) {
+      if (to <= from) return;
+      xlsShapeTextRun run;
+      run.text = source.first.substr(from, to - from);
+      run.bold = style & 1;
+      run.italic = (style >> 1) & 1;
+      para.runs.push_back(std::move(run));
+      from = to;
+    };
+    for (const auto& m : marks) {
+      const size_t at = std::min<size_t>(m.first, length);
+      if (at < from) continue;
+      flush(at);
+      style = m.second < fontStyles.size() ? fontStyles[m.second] : 0;
+    }
+    flush(length);
     o->text.paragraphs.push_back(std::move(para));
     for (int i = 0; i < 4; ++i) o->text.insets[i] = static_cast<int32_t>((p.insets[i] + 317) / 635);
     o->text.anchor = static_cast<uint8_t>(down == 2 ? 1 : down == 3 ? 2 : 0);
@@ -744,6 +767,8 @@ struct Tree {
   Walk* w;
   const std::vector<std::pair<uint16_t, uint16_t>>* objs;
   const std::vector<std::pair<std::u16string, uint16_t>>* texts;
+  const std::vector<std::vector<std::pair<uint16_t, uint16_t>>>* runs;
+  const std::vector<uint8_t>* fontStyles;
   // The comment boxes met (borrowed) by the id of their object record.
   std::vector<std::pair<uint16_t, xlsSheetObj*>> comments;
 };
@@ -784,7 +809,7 @@ xlsSheetObj* ReadShape(Tree& t, const Rec& sp) {
   ShapeRecord s;
   ReadShapeRecords(*t.w, sp, &s);
   if (!s.have) return nullptr;
-  xlsSheetObj* o = MakeObject(*t.w, s, *t.objs, *t.texts);
+  xlsSheetObj* o = MakeObject(*t.w, s, *t.objs, *t.texts, *t.runs, *t.fontStyles);
   if (o != nullptr && o->commentFlag != 0 && s.objIndex >= 0) {
     t.comments.emplace_back((*t.objs)[static_cast<size_t>(s.objIndex)].second, o);
   }
@@ -818,7 +843,7 @@ void ReadGroupInto(Tree& t, const Rec& grp, int32_t depth, xlsGroup* into, std::
       ShapeRecord s;
       ReadShapeRecords(*t.w, head, &s);
       s.group = true;
-      o = MakeObject(*t.w, s, *t.objs, *t.texts);
+      o = MakeObject(*t.w, s, *t.objs, *t.texts, *t.runs, *t.fontStyles);
       if (o != nullptr && depth + 1 < XlsDrawingReader::kMaxDepth) {
         ReadGroupInto(t, r, depth + 1, static_cast<xlsGroup*>(o), nullptr, truncated);
       } else {
@@ -845,7 +870,8 @@ void ReadGroupInto(Tree& t, const Rec& grp, int32_t depth, xlsGroup* into, std::
 
 }  // namespace
 
-int32_t XlsDrawingReader::finish(xlsSheet* sheet, const std::vector<uint32_t>& blips) {
+int32_t XlsDrawingReader::finish(xlsSheet* sheet, const std::vector<uint32_t>& blips,
+                                 const std::vector<uint8_t>& fontStyles) {
   if (sheet == nullptr) return 0;
   Walk w;
   w.d = drawing_.data();
@@ -854,8 +880,12 @@ int32_t XlsDrawingReader::finish(xlsSheet* sheet, const std::vector<uint32_t>& b
   std::vector<std::pair<uint16_t, uint16_t>> objs;
   for (const ObjRecord& o : objects_) objs.emplace_back(o.kind, o.id);
   std::vector<std::pair<std::u16string, uint16_t>> texts;
-  for (const TextRecord& t : texts_) texts.emplace_back(t.text, t.options);
-  Tree tree{&w, &objs, &texts, {}};
+  std::vector<std::vector<std::pair<uint16_t, uint16_t>>> runs;
+  for (const TextRecord& t : texts_) {
+    texts.emplace_back(t.text, t.options);
+    runs.push_back(t.runs);
+  }
+  Tree tree{&w, &objs, &texts, &runs, &fontStyles, {}};
   std::vector<xlsSheetObj*> top;
   // The sheet's drawing is one DgContainer; its shape tree is the first group.
   Rec dg;

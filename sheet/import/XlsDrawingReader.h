@@ -40,8 +40,11 @@ class XlsDrawingReader {
   bool expectsText() const { return textPending_ > 0; }
 
   // Builds the sheet's objects and comments; the number of objects added.
-  // Pictures name entries of `blips` (the globals' store).
-  int32_t finish(xlsSheet* sheet, const std::vector<uint32_t>& blips);
+  // Pictures name entries of `blips` (the globals' store); the text runs
+  // name the fonts of the file, whose weight and slant `fontStyles` gives
+  // (bit 0 bold, bit 1 italic, by the font index as the records write it).
+  int32_t finish(xlsSheet* sheet, const std::vector<uint32_t>& blips,
+                 const std::vector<uint8_t>& fontStyles = std::vector<uint8_t>());
   bool truncated() const { return truncated_; }
 
  private:
@@ -53,6 +56,7 @@ class XlsDrawingReader {
     std::u16string text;
     int32_t expected = 0;  // characters the TXO announced
     uint16_t options = 0;
+    std::vector<std::pair<uint16_t, uint16_t>> runs;  // first character, font
   };
   struct Note {
     int32_t row = 0, col = 0;

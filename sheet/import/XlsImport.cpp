@@ -778,7 +778,15 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
   XlsDrawingReader drawing;
   bool inDrawing = false;
   auto finishDrawing = [&]() {
-    drawing.finish(sheet, blips_);
+    // The weight and slant of the file's fonts for the text runs (font 4
+    // is not written: index 4 reads as font 1 and later ones shift by one).
+    std::vector<uint8_t> styles;
+    for (size_t i = 0; i <= fontMap_.size() && i < 4096; ++i) {
+      const size_t file = i == 4 ? 1 : i > 4 ? i - 1 : i;
+      const xlsFont* f = file < fontMap_.size() ? book_->getFontAt(fontMap_[file]) : nullptr;
+      styles.push_back(static_cast<uint8_t>(f == nullptr ? 0 : (f->bold != 0 ? 1 : 0) | (f->italic != 0 ? 2 : 0)));
+    }
+    drawing.finish(sheet, blips_, styles);
     if (drawing.truncated()) warnings_ |= kWarningDropped;
   };
   while (true) {

@@ -131,7 +131,9 @@ class XlsObjects : public ::testing::Test {
  protected:
   void SetUp() override { sheet_ = book_.addSheet(0); }
   xlsSheetObjList* objects() { return sheet_->getObjects(); }
-  void read(XlsDrawingReader& r, const std::vector<uint32_t>& blips = {}) { r.finish(sheet_, blips); }
+  void read(XlsDrawingReader& r, const std::vector<uint32_t>& blips = {}, const std::vector<uint8_t>& styles = {}) {
+    r.finish(sheet_, blips, styles);
+  }
   xlsBook book_{nullptr, false, false};
   xlsSheet* sheet_ = nullptr;
 };
@@ -380,12 +382,15 @@ TEST_F(XlsObjects, NotesTakeTheTextsOfTheirBoxes) {
   XlsDrawingReader r;
   r.addDrawing(drawing.data(), drawing.size());
   Bytes o1 = Obj(25, 7), o2 = Obj(25, 8);
-  Bytes t1 = Txo(5, 0), c1 = Chars("first");
+  // The first text's runs: characters 0-1 in font 6 (bold), the rest in font 0.
+  Bytes t1 = Txo(5, 16), c1 = Chars("first"), runs1;
+  for (uint16_t v : {0, 6, 0, 0, 2, 0, 0, 0}) Put16(&runs1, v);
   // The second text says 50 characters but its CONTINUE carries 6.
   Bytes t2 = Txo(50, 0), c2 = Chars("second");
   r.addObject(o1.data(), o1.size());
   r.addTextObject(t1.data(), t1.size());
   r.addTextContinue(c1.data(), c1.size());
+  r.addTextContinue(runs1.data(), runs1.size());
   r.addObject(o2.data(), o2.size());
   r.addTextObject(t2.data(), t2.size());
   r.addTextContinue(c2.data(), c2.size());
@@ -394,7 +399,7 @@ TEST_F(XlsObjects, NotesTakeTheTextsOfTheirBoxes) {
   r.addNote(n2.data(), n2.size());
   r.addNote(n1.data(), n1.size());
   r.addNote(n3.data(), n3.size());
-  read(r);
+  read(r, {}, {0, 0, 0, 0, 0, 0, 1});
   const xlsCommentList* list = sheet_->peekComments();
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->count(), 3);
@@ -409,6 +414,12 @@ TEST_F(XlsObjects, NotesTakeTheTextsOfTheirBoxes) {
   EXPECT_EQ(objects()->at(0)->getObjectType(), xlsSheetObj::kKindComment);
   EXPECT_EQ(objects()->at(0)->visible, 0);
   EXPECT_EQ(objects()->at(1)->visible, 1);
+  const std::vector<xlsShapeParagraph>& paras = objects()->at(0)->text.paragraphs;
+  ASSERT_EQ(paras.size(), 1u);
+  ASSERT_EQ(paras[0].runs.size(), 2u);
+  EXPECT_EQ(paras[0].runs[0].bold, 1);
+  EXPECT_EQ(paras[0].runs[1].bold, 0);
+  EXPECT_EQ(std::string(paras[0].runs[1].text.begin(), paras[0].runs[1].text.end()), "rst");
   EXPECT_EQ(objects()->at(1)->commentRow, 9);
   EXPECT_EQ(objects()->at(1)->commentCol, 0);
   ASSERT_NE(objects()->at(1)->shape(), nullptr);
