@@ -323,6 +323,8 @@ struct Props {
   // The outline of a free form: its coordinate box and the complex data of
   // its vertices, segments and guides (each an array with its header).
   int32_t geometry[4] = {0, 0, 21600, 21600};
+  // The picture's crop from the top, bottom, left and right (16.16 fractions).
+  int32_t crop[4] = {0, 0, 0, 0};
   // The classic shadow: on, colour, offsets in EMU.
   bool shadow = false;
   uint32_t shadowColour = 0x808080;
@@ -480,6 +482,12 @@ bool ReadProps(const uint8_t* d, const Rec& r, Props* out) {
         break;
       case 0x104:
         out->blip = v;
+        break;
+      case 0x100:
+      case 0x101:
+      case 0x102:
+      case 0x103:
+        out->crop[id - 0x100] = static_cast<int32_t>(v);
         break;
       case 0x140:
       case 0x141:
@@ -689,6 +697,17 @@ xlsSheetObj* MakeObject(Walk& w, const ShapeRecord& s, const std::vector<std::pa
       o->pictureId = id;
       shape->picture()->m_nPictureId = id;
       shape->picture()->m_nMode = 0;
+      if (p.crop[0] != 0 || p.crop[1] != 0 || p.crop[2] != 0 || p.crop[3] != 0) {
+        // Fractions past the picture are left out.
+        auto fraction = [](int32_t v) { return std::max(-1.0, std::min(1.0, v / 65536.0)); };
+        KrCropRect crop{};
+        crop.set = 1;
+        crop.top = fraction(p.crop[0]);
+        crop.bottom = fraction(p.crop[1]);
+        crop.left = fraction(p.crop[2]);
+        crop.right = fraction(p.crop[3]);
+        shape->picture()->setCrop(&crop);
+      }
       shape->preparePictures(w.sheet->getBook()->getPictures());
     }
   } else if (p.filled && (p.fillType == 0 || !p.fillSet || p.fillType != 3)) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
+#include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "sheet/import/XlsDrawingReader.h"
 #include "sheet/import/xlsBiffBook.h"
@@ -358,7 +359,7 @@ TEST_F(XlsObjects, BlipStoreKeepsItsSlotsAndRefusesBadPictures) {
   EXPECT_EQ(ids[3], 0u);
   EXPECT_NE(ids[4], 0u);
   // A picture frame names its BLIP by its 1-based store index.
-  const Bytes drawing = Drawing({Container(0xF004, {Fsp(75, 1300, 0xA00), Opt({{0x104, 1, {}}}),
+  const Bytes drawing = Drawing({Container(0xF004, {Fsp(75, 1300, 0xA00), Opt({{0x104, 1, {}}, {0x102, 0x4000, {}}}),
                                                     Anchor(0, 0, 0, 0, 2, 0, 2, 0), ClientData()}),
                                  Container(0xF004, {Fsp(75, 1301, 0xA00), Opt({{0x104, 40, {}}}),
                                                     Anchor(0, 0, 0, 0, 2, 0, 2, 0), ClientData()})});
@@ -371,6 +372,8 @@ TEST_F(XlsObjects, BlipStoreKeepsItsSlotsAndRefusesBadPictures) {
   ASSERT_EQ(objects()->count(), 2);
   EXPECT_EQ(objects()->at(0)->pictureId, ids[0]);
   EXPECT_EQ(objects()->at(0)->getObjectType(), xlsSheetObj::kKindPicture);
+  ASSERT_NE(objects()->at(0)->shape(), nullptr);
+  EXPECT_DOUBLE_EQ(objects()->at(0)->shape()->picture()->cropRect().left, 0.25);  // a quarter cut off the left
   EXPECT_EQ(objects()->at(1)->pictureId, 0u);
 }
 
