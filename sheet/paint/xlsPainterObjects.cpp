@@ -220,8 +220,11 @@ void xlsPainter::paintShapeText(KrPainter* painter, const xlsSheetObj* o, const 
   if (t.anchor == 1) y = inner.top + (room - total) / 2;
   if (t.anchor == 2) y = inner.bottom - total;
 
+  // The text stays inside the shape across; up and down it may run out of
+  // a shape too low for it, as the producer shows it.
   const KrRect saved = painter->getClipRect();
-  KrRect textClip = rect;
+  KrRect textClip(rect.left, static_cast<int32_t>(std::min<int64_t>(rect.top, y)), rect.right,
+                  static_cast<int32_t>(std::max<int64_t>(rect.bottom, y + total)));
   if (!saved.isNull()) {
     textClip.left = std::max(textClip.left, saved.left);
     textClip.top = std::max(textClip.top, saved.top);

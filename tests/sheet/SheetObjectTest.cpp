@@ -493,3 +493,18 @@ TEST_F(SheetObjects, LegacyDrawingShowsTheCommentsShownAllTheTime) {
   for (int32_t i = 0; i < s->peekComments()->count(); ++i) EXPECT_EQ(s->peekComments()->at(i)->visible, 0);
   EXPECT_EQ(count(s), 0);
 }
+
+TEST_F(SheetObjects, ThemeColoursOfTheCorpusResolve) {
+  xlsSheet* s = loadCorpus("ConditionalFormattingSamples.xlsx");
+  ASSERT_GE(count(s), 2);
+  // A rounded rectangle in accent 1 at 40 % with 60 % added: light blue.
+  const xlsSheetObj* button = s->peekObjects()->at(1);
+  ASSERT_NE(button->shape(), nullptr);
+  EXPECT_EQ(button->shape()->presetNumber(), 2);
+  EXPECT_EQ(button->shape()->m_fill.m_nType, kFillSolid);
+  const uint32_t c = button->shape()->m_fill.m_crColor;
+  EXPECT_EQ(c, 0xE5CCB8u);  // B8CCE5 with red in the low byte
+  EXPECT_EQ(button->shape()->m_line.m_nStyle, 1);
+  ASSERT_NE(button->hyperlink(), nullptr);
+  EXPECT_EQ(button->hyperlink()->kind, 32);  // a place in the workbook
+}
