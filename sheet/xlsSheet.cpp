@@ -10,6 +10,7 @@
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsComment.h"
+#include "sheet/xlsHyperlink.h"
 #include "sheet/xlsSheetObj.h"
 
 // ---- merged cells ----
@@ -186,6 +187,7 @@ xlsPageSetup* xlsSheet::getPageSetup() {
 xlsSheet::~xlsSheet() {
   delete objects_;
   delete comments_;
+  delete hyperlinks_;
   delete window_;
   delete pageSetup_;
   delete rowHeaderTexts_;
@@ -227,6 +229,7 @@ void xlsSheet::copyFrom(const xlsObj* sourceObj, void* context) {
   if (source->window_ != nullptr) getWindow()->copyFrom(source->window_);
   if (source->pageSetup_ != nullptr) getPageSetup()->copyFrom(source->pageSetup_);
   if (source->comments_ != nullptr) *getComments() = *source->comments_;
+  if (source->hyperlinks_ != nullptr) *getHyperlinks() = *source->hyperlinks_;
   for (int32_t i = source->getCount(); i < getCount(); ++i) dropRow(i);
   setCount(source->getCount(), true);
   for (int32_t r = 0; r < source->getCount(); ++r) {
@@ -412,12 +415,18 @@ void xlsSheet::reset(bool clearName) {
   merged_.reset();
   if (objects_ != nullptr) objects_->clear();
   if (comments_ != nullptr) comments_->clear();
+  if (hyperlinks_ != nullptr) hyperlinks_->clear();
   if (clearName) name_ = KrString();
 }
 
 xlsSheetObjList* xlsSheet::getObjects() {
   if (objects_ == nullptr) objects_ = new xlsSheetObjList();
   return objects_;
+}
+
+xlsHyperlinkList* xlsSheet::getHyperlinks() {
+  if (hyperlinks_ == nullptr) hyperlinks_ = new xlsHyperlinkList();
+  return hyperlinks_;
 }
 
 xlsCommentList* xlsSheet::getComments() {

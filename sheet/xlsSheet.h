@@ -273,6 +273,9 @@ class xlsSheet : public xlsCollection {
   const class xlsSheetObjList* peekObjects() const { return objects_; }
   class xlsCommentList* getComments();
   const class xlsCommentList* peekComments() const { return comments_; }
+  // The hyperlinks of cells (made on first use; owned).
+  class xlsHyperlinkList* getHyperlinks();
+  const class xlsHyperlinkList* peekHyperlinks() const { return hyperlinks_; }
 
  private:
   xlsObj** rowStorage_ = nullptr;  // the storage's slots, cached
@@ -291,6 +294,7 @@ class xlsSheet : public xlsCollection {
   class xlsPageSetup* pageSetup_ = nullptr;  // owned
   class xlsSheetObjList* objects_ = nullptr;  // owned
   class xlsCommentList* comments_ = nullptr;  // owned
+  class xlsHyperlinkList* hyperlinks_ = nullptr;  // owned
   xlsOwningList* rowHeaderTexts_ = nullptr;
   xlsOwningList* colHeaderTexts_ = nullptr;
   xlsMergedCells merged_;

@@ -14,6 +14,7 @@
 #include "image/PictureCache.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsComment.h"
+#include "sheet/xlsHyperlink.h"
 #include "sheet/xlsPalette.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
@@ -947,4 +948,116 @@ int32_t XlsDrawingReader::finish(xlsSheet* sheet, const std::vector<uint32_t>& b
   }
   drawing_.clear();
   return added;
+}
+
+// ---- hyperlinks -----------------------------------------------------------------------------
+
+namespace {
+// A counted UTF-16 string of a hyperlink record (the count in characters,
+// the terminating NUL included) at *pos; false past the end.
+bool LinkString(const uint8_t* d, size_t n, size_t* pos, std::u16string* out) {
+  if (n - *pos < 4) return false;
+  const uint64_t count = U32(d + *pos);
+  *pos += 4;
+  if (count * 2 > n - *pos) return false;
+  out->clear();
+  for (uint64_t i = 0; i < count; ++i) {
+    const char16_t c = static_cast<char16_t>(U16(d + *pos + 2 * i));
+    if (c == 0) break;
+    out->push_back(c);
+  }
+  *pos += static_cast<size_t>(count * 2);
+  return true;
+}
+
+KrString Str(const std::u16string& s) {
+  return KrString(reinterpret_cast<const KrChar*>(s.data()), static_cast<uint32_t>(s.size()));
+}
+}  // namespace
+
+bool XlsReadHyperlink(const uint8_t* d, size_t n, xlsHyperlink* out) {
+  if (d == nullptr || out == nullptr || n < 32) return false;
+  out->range = xlsRange(U16(d), U16(d + 4), U16(d + 2), U16(d + 6));
+  const uint32_t flags = U32(d + 28);
+  size_t pos = 32;
+  std::u16string text;
+  out->kind = 0;
+  if ((flags & 0x14) == 0x14) {
+    if (!LinkString(d, n, &pos, &text)) return false;
+    out->display = Str(text);
+  }
+  if ((flags & 0x80) != 0 && !LinkString(d, n, &pos, &text)) return false;
+  if ((flags & 0x01) != 0) {
+    if ((flags & 0x100) != 0) {
+      if (!LinkString(d, n, &pos, &text)) return false;
+      out->address = Str(text);
+      out->kind = 7;
+    } else {
+      if (n - pos < 16) return false;
+      const uint32_t clsid = U32(d + pos);
+      pos += 16;
+      if (clsid == 0x79EAC9E0u) {
+        // A URL moniker: its length in bytes, the address up to its NUL.
+        if (n - pos < 4) return false;
+        const uint32_t bytes = U32(d + pos);
+        pos += 4;
+        if (bytes > n - pos) return false;
+        text.clear();
+        for (uint32_t i = 0; i + 1 < bytes; i += 2) {
+          const char16_t c = static_cast<char16_t>(U16(d + pos + i));
+          if (c == 0) break;
+          text.push_back(c);
+        }
+        pos += bytes;
+        std::u16string lower;
+        for (char16_t c : text.substr(0, 7)) lower.push_back(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c);
+        out->address = Str(text);
+        out->kind = lower == u"mailto:" ? 15 : 3;
+      } else if (clsid == 0x00000303u) {
+        // A file moniker: the 8-bit path (its Unicode extension is passed over).
+        if (n - pos < 6) return false;
+        const uint32_t length = U32(d + pos + 2);
+        pos += 6;
+        if (length > n - pos) return false;
+        text.clear();
+        for (uint32_t i = 0; i < length && d[pos + i] != 0; ++i) text.push_back(static_cast<char16_t>(d[pos + i]));
+        pos += length;
+        out->address = Str(text);
+        out->kind = 1;
+        // endServer, version, 20 reserved bytes and the Unicode part's size and bytes.
+        if (n - pos >= 28) {
+          const uint32_t extra = U32(d + pos + 24);
+          pos += 28;
+          pos += std::min<size_t>(extra, n - pos);
+        } else {
+          pos = n;
+        }
+      } else {
+        return false;
+      }
+    }
+  }
+  if ((flags & 0x08) != 0) {
+    if (!LinkString(d, n, &pos, &text)) return false;
+    out->location = Str(text);
+    if (out->kind == 0) out->kind = 32;
+  }
+  return out->kind != 0;
+}
+
+bool XlsReadHyperlinkTooltip(const uint8_t* d, size_t n, int32_t range[4], KrString* tooltip) {
+  // The record type again, the range, then the text up to its NUL.
+  if (d == nullptr || n < 10 || range == nullptr || tooltip == nullptr) return false;
+  range[0] = U16(d + 2);
+  range[1] = U16(d + 4);
+  range[2] = U16(d + 6);
+  range[3] = U16(d + 8);
+  std::u16string text;
+  for (size_t i = 10; i + 1 < n; i += 2) {
+    const char16_t c = static_cast<char16_t>(U16(d + i));
+    if (c == 0) break;
+    text.push_back(c);
+  }
+  *tooltip = Str(text);
+  return true;
 }

@@ -18,10 +18,17 @@
 
 class xlsBook;
 class xlsSheet;
+struct xlsHyperlink;
 
 // The pictures of the BLIP store in store order (0: a slot without a
 // picture the engine reads), added to the workbook's picture cache.
 std::vector<uint32_t> XlsReadBlipStore(const uint8_t* data, size_t size, xlsBook* book);
+
+// A HLINK record (BIFF8) as a cell hyperlink: false when the record is too
+// short for what its flags announce (every length is checked against it).
+bool XlsReadHyperlink(const uint8_t* data, size_t size, xlsHyperlink* out);
+// A HLINKTOOLTIP record: the range and the tooltip text; false when short.
+bool XlsReadHyperlinkTooltip(const uint8_t* data, size_t size, int32_t range[4], KrString* tooltip);
 
 class XlsDrawingReader {
  public:

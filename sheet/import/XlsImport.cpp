@@ -22,6 +22,7 @@
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsName.h"
 #include "sheet/xlsNumFormat.h"
+#include "sheet/xlsHyperlink.h"
 #include "sheet/xlsPalette.h"
 #include "sheet/xlsRange.h"
 #include "sheet/xlsRowColInfoList.h"
@@ -35,6 +36,8 @@ enum : uint16_t {
   kObj = 0x005D,
   kTxo = 0x01B6,
   kNote = 0x001C,
+  kHlink = 0x01B8,
+  kHlinkTooltip = 0x0800,
   kEof = 0x000A,
   kFilePass = 0x002F,
   kBoundSheet = 0x0085,
@@ -825,6 +828,23 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
       }
       if (id == kTxo) drawing.addTextObject(data.data(), data.size());
       if (id == kNote) drawing.addNote(data.data(), data.size());
+      if (id == kHlink) {
+        xlsHyperlink link;
+        if (XlsReadHyperlink(data.data(), data.size(), &link)) {
+          sheet->getHyperlinks()->add(link);
+        } else {
+          warnings_ |= kWarningDropped;
+        }
+      }
+      if (id == kHlinkTooltip) {
+        int32_t r[4] = {};
+        KrString tip;
+        if (XlsReadHyperlinkTooltip(data.data(), data.size(), r, &tip) && sheet->peekHyperlinks() != nullptr) {
+          if (xlsHyperlink* link = sheet->getHyperlinks()->findRange(xlsRange(r[0], r[2], r[1], r[3]))) {
+            link->tooltip = tip;
+          }
+        }
+      }
     }
     switch (id) {
       case kEof:

@@ -9,6 +9,7 @@
 #include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/xlsHyperlink.h"
 #include "sheet/xlsRange.h"
 
 namespace {
@@ -17,7 +18,8 @@ enum Container : uintptr_t {
   kCols = 12,
   kSheetData = 13,
   kSheetViews = 15,
-  kMergeCells = 18
+  kMergeCells = 18,
+  kHyperlinks = 19
 };
 enum Place : uintptr_t { kInData = 0, kInRow = 1, kInCell = 2, kInInline = 3, kSkippedRow = 4 };
 enum Kind : int32_t {
@@ -110,6 +112,22 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
       if (std::strcmp(local, "mergeCell") == 0) readMergeCell(a);
       f->flags |= kXmlSkip;
       return 1;
+    case kHyperlinks:
+      if (std::strcmp(local, "hyperlink") == 0 && links_.size() < static_cast<size_t>(xlsHyperlinkList::kMaxLinks)) {
+        PendingLink l;
+        auto text = [a](const char* name) {
+          const char* v = XlsxFindAttr(a, name);
+          return v != nullptr ? std::string(v) : std::string();
+        };
+        l.ref = text("ref");
+        l.id = text("id");
+        l.location = text("location");
+        l.tooltip = text("tooltip");
+        l.display = text("display");
+        links_.push_back(std::move(l));
+      }
+      f->flags |= kXmlSkip;
+      return 1;
     case kSheetViews:
       // The first view is the one shown; its pane and selections stay inside it.
       if (std::strcmp(local, "sheetView") == 0 && !viewRead_) {
@@ -154,6 +172,10 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
   }
   if (std::strcmp(local, "mergeCells") == 0) {
     f->binding.user2 = kMergeCells;
+    return 1;
+  }
+  if (std::strcmp(local, "hyperlinks") == 0) {
+    f->binding.user2 = kHyperlinks;
     return 1;
   }
   if (std::strcmp(local, "sheetViews") == 0) {
@@ -445,7 +467,43 @@ XlsxSheetHandler::~XlsxSheetHandler() = default;
 
 void XlsxSheetHandler::finish() {
   sheet_->rebuildMergedCells();
-  if (!overBudget_) finishDrawings();
+  if (!overBudget_) {
+    finishLinks();
+    finishDrawings();
+  }
+}
+
+void XlsxSheetHandler::finishLinks() {
+  if (links_.empty()) return;
+  const std::string sheetPart = book_->sheetPartName(sheet_);
+  xlsHyperlinkList* list = sheet_->getHyperlinks();
+  for (const PendingLink& p : links_) {
+    xlsHyperlink link;
+    const xlsRange r = XlsxParseRangeRef(p.ref.c_str());
+    if (r.row1 <= 0 || r.col1 < 0 || r.row2 < r.row1 || r.col2 < r.col1) continue;
+    link.range = xlsRange(r.row1 - 1, r.col1, r.row2 - 1, r.col2);
+    std::string target;
+    if (!p.id.empty() && !sheetPart.empty()) {
+      KrString t;
+      book_->package().getTargetTextById(&t, sheetPart.c_str(), p.id.c_str());
+      KrAppendUtf16AsUtf8(&target, reinterpret_cast<const uint16_t*>(t.unicode()), static_cast<size_t>(t.length()));
+    }
+    std::string address, location;
+    if (!target.empty()) {
+      link.kind = XlsxHyperlinkKind(target, &address, &location);
+    } else if (!p.location.empty()) {
+      link.kind = 32;
+    } else {
+      continue;
+    }
+    if (!p.location.empty()) location = p.location;
+    link.address = Utf8ToKrString(address.c_str(), static_cast<int32_t>(address.size()));
+    link.location = Utf8ToKrString(location.c_str(), static_cast<int32_t>(location.size()));
+    link.tooltip = Utf8ToKrString(p.tooltip.c_str(), static_cast<int32_t>(p.tooltip.size()));
+    link.display = Utf8ToKrString(p.display.c_str(), static_cast<int32_t>(p.display.size()));
+    if (!list->add(link)) break;
+  }
+  links_.clear();
 }
 
 void XlsxSheetHandler::finishDrawings() {

@@ -44,6 +44,7 @@ class XlsxSheetHandler : public XmlHandler {
   void readPane(const char* const* a);
 
   void finishDrawings();
+  void finishLinks();
 
   xlsxBook* book_;    // borrowed
   xlsxSheet* sheet_;  // borrowed
@@ -61,6 +62,11 @@ class XlsxSheetHandler : public XmlHandler {
   // drawing and comments parts (in the order read).
   std::vector<std::string> drawingIds_;
   std::string legacyDrawingId_;
+  // The cell hyperlinks as read (the relationship targets are looked up at the end).
+  struct PendingLink {
+    std::string ref, id, location, tooltip, display;
+  };
+  std::vector<PendingLink> links_;
   std::vector<std::unique_ptr<XlsxTreeBuilder>> drawings_;
   std::vector<std::unique_ptr<XlsxTreeBuilder>> comments_;
 };

@@ -14,6 +14,7 @@
 #include "graphics/shape/KrShape.h"
 #include "sheet/import/XlsxDrawingReader.h"
 #include "sheet/xlsComment.h"
+#include "sheet/xlsHyperlink.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
 
@@ -507,4 +508,36 @@ TEST_F(SheetObjects, ThemeColoursOfTheCorpusResolve) {
   EXPECT_EQ(button->shape()->m_line.m_nStyle, 1);
   ASSERT_NE(button->hyperlink(), nullptr);
   EXPECT_EQ(button->hyperlink()->kind, 32);  // a place in the workbook
+}
+
+TEST_F(SheetObjects, CellHyperlinksOfTheSheetPart) {
+  XlsxFixture f;
+  f.sheets = {"<sheetData/><hyperlinks xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+              "<hyperlink ref=\"B2\" r:id=\"rH\" tooltip=\"Tip\" display=\"Site\"/>"
+              "<hyperlink ref=\"C3:D4\" location=\"'Sheet 2'!A1\"/>"
+              "<hyperlink ref=\"E5\" r:id=\"rM\" location=\"part\"/>"
+              "<hyperlink ref=\"not a ref\" location=\"x\"/><hyperlink ref=\"F6\"/></hyperlinks>"};
+  f.parts.push_back({"xl/worksheets/_rels/sheet1.xml.rels",
+                     "<Relationships>" + xlsxdraw::Rel("rH", "hyperlink", "http://example.com/", true) +
+                         xlsxdraw::Rel("rM", "hyperlink", "mailto:a@b.c", true) + "</Relationships>"});
+  xlsSheet* s = load(f);
+  const xlsHyperlinkList* links = s->peekHyperlinks();
+  ASSERT_NE(links, nullptr);
+  ASSERT_EQ(links->count(), 3);
+  static const struct {
+    int32_t row, col, kind;
+    const char* address;
+    const char* location;
+  } kLinks[] = {{1, 1, 3, "http://example.com/", ""}, {3, 3, 32, "", "'Sheet 2'!A1"}, {4, 4, 15, "mailto:a@b.c", "part"}};
+  for (const auto& e : kLinks) {
+    const xlsHyperlink* l = links->find(e.row, e.col);
+    ASSERT_NE(l, nullptr) << e.row;
+    EXPECT_EQ(l->kind, e.kind) << e.row;
+    EXPECT_EQ(Utf8(l->address), e.address) << e.row;
+    EXPECT_EQ(Utf8(l->location), e.location) << e.row;
+  }
+  EXPECT_EQ(Utf8(links->find(1, 1)->tooltip), "Tip");
+  EXPECT_EQ(Utf8(links->find(1, 1)->display), "Site");
+  EXPECT_NE(links->find(2, 2), nullptr);  // C3, the first cell of C3:D4
+  EXPECT_EQ(links->find(0, 0), nullptr);
 }

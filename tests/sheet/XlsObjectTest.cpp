@@ -15,6 +15,7 @@
 #include "sheet/import/xlsBiffBook.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsComment.h"
+#include "sheet/xlsHyperlink.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
 
@@ -474,4 +475,116 @@ TEST(XlsObjectCorpus, PicturesShapesAndCommentsOfTheCorpus) {
   EXPECT_EQ(objects->at(4)->anchor.col2, 7);
   EXPECT_EQ(objects->at(0)->getObjectType(), xlsSheetObj::kKindComment);
   EXPECT_EQ(objects->at(0)->visible, 0);
+}
+
+namespace {
+void PutText(Bytes* b, const std::string& s) {
+  Put32(b, static_cast<uint32_t>(s.size() + 1));
+  for (char c : s) Put16(b, static_cast<uint8_t>(c));
+  Put16(b, 0);
+}
+// A HLINK record of the range with the flags, then the pieces in order.
+Bytes Hlink(uint16_t r1, uint16_t r2, uint16_t c1, uint16_t c2, uint32_t flags, const Bytes& rest) {
+  Bytes b;
+  for (uint16_t v : {r1, r2, c1, c2}) Put16(&b, v);
+  b.insert(b.end(), 16, 0);
+  Put32(&b, 2);
+  Put32(&b, flags);
+  b.insert(b.end(), rest.begin(), rest.end());
+  return b;
+}
+Bytes UrlMoniker(const std::string& url) {
+  Bytes b;
+  Put32(&b, 0x79EAC9E0);
+  b.insert(b.end(), 12, 0);
+  Put32(&b, static_cast<uint32_t>(2 * (url.size() + 1)));
+  for (char c : url) Put16(&b, static_cast<uint8_t>(c));
+  Put16(&b, 0);
+  return b;
+}
+}  // namespace
+
+TEST(XlsHyperlinks, RecordsGiveKindsAddressesAndPlaces) {
+  Bytes display;
+  PutText(&display, "Click");
+  Bytes url = display;
+  const Bytes moniker = UrlMoniker("http://example.com/");
+  url.insert(url.end(), moniker.begin(), moniker.end());
+  Bytes mail = UrlMoniker("MAILTO:a@b.c");
+  Bytes place;
+  PutText(&place, "Sheet2!B3");
+  Bytes asString;
+  PutText(&asString, "C:\\a.xls");
+  Bytes file;
+  Put32(&file, 0x00000303);
+  file.insert(file.end(), 12, 0);
+  Put16(&file, 0);
+  Put32(&file, 6);
+  for (char c : std::string("a.xls")) file.push_back(static_cast<uint8_t>(c));
+  file.push_back(0);
+  file.insert(file.end(), 24, 0);
+  Put32(&file, 0);
+  Bytes truncated = UrlMoniker("http://example.com/");
+  truncated.resize(truncated.size() - 10);
+  static const struct {
+    const char* what;
+    uint32_t flags;
+    Bytes rest;
+    bool ok;
+    int32_t kind;
+    const char* address;
+    const char* location;
+  } kCases[] = {
+      {"URL with its display text", 0x17, url, true, 3, "http://example.com/", ""},
+      {"mail address", 0x03, mail, true, 15, "MAILTO:a@b.c", ""},
+      {"place in the workbook", 0x08, place, true, 32, "", "Sheet2!B3"},
+      {"moniker kept as a string", 0x101, asString, true, 7, "C:\\a.xls", ""},
+      {"file moniker", 0x01, file, true, 1, "a.xls", ""},
+      {"moniker past the record", 0x03, truncated, false, 0, "", ""},
+      {"nothing to link to", 0x00, {}, false, 0, "", ""},
+  };
+  for (const auto& c : kCases) {
+    const Bytes record = Hlink(2, 3, 1, 4, c.flags, c.rest);
+    xlsHyperlink link;
+    EXPECT_EQ(XlsReadHyperlink(record.data(), record.size(), &link), c.ok) << c.what;
+    if (!c.ok) continue;
+    EXPECT_EQ(link.kind, c.kind) << c.what;
+    EXPECT_EQ(Ascii(link.address), c.address) << c.what;
+    EXPECT_EQ(Ascii(link.location), c.location) << c.what;
+    EXPECT_EQ(link.range.row1, 2);
+    EXPECT_EQ(link.range.row2, 3);
+    EXPECT_EQ(link.range.col1, 1);
+    EXPECT_EQ(link.range.col2, 4);
+  }
+  const Bytes withName = Hlink(0, 0, 0, 0, 0x17, url);
+  xlsHyperlink named;
+  ASSERT_TRUE(XlsReadHyperlink(withName.data(), withName.size(), &named));
+  EXPECT_EQ(Ascii(named.display), "Click");
+  Bytes tip;
+  Put16(&tip, 0x0800);
+  for (uint16_t v : {2, 3, 1, 4}) Put16(&tip, v);
+  for (char ch : std::string("Go there")) Put16(&tip, static_cast<uint8_t>(ch));
+  Put16(&tip, 0);
+  int32_t range[4] = {};
+  KrString text;
+  ASSERT_TRUE(XlsReadHyperlinkTooltip(tip.data(), tip.size(), range, &text));
+  EXPECT_EQ(range[0], 2);
+  EXPECT_EQ(range[3], 4);
+  EXPECT_EQ(Ascii(text), "Go there");
+}
+
+TEST(XlsHyperlinks, CorpusLinksOfTheirCells) {
+  xlsBiffBook book(nullptr);
+  int32_t status = 0;
+  ASSERT_EQ(book.open(KrString((KrCorpusDir() + "/xls/WithHyperlink.xls").c_str()), &status), 1);
+  ASSERT_EQ(book.readSheet(0, &status), 1);
+  const xlsHyperlinkList* links = book.getSheet(0)->peekHyperlinks();
+  ASSERT_NE(links, nullptr);
+  ASSERT_GE(links->count(), 1);
+  for (int32_t i = 0; i < links->count(); ++i) {
+    const xlsHyperlink* l = links->at(i);
+    EXPECT_NE(l->kind, 0);
+    EXPECT_TRUE(l->address.length() > 0 || l->location.length() > 0);
+    EXPECT_EQ(links->find(l->range.row1, l->range.col1) != nullptr, true);
+  }
 }
