@@ -128,7 +128,8 @@ void xlsPainter::paintObject(KrPainter* painter, xlsSheetObj* o, const KrRect& r
       // A member of a turned group turns with it for this paint.
       const int32_t own = shape->m_nRotation;
       shape->m_nRotation = (own + addRotation) % 360;
-      shape->buildGeometry(box, view.zoom, view.resX, view.resY);
+      // The outline is built again only when the box changed.
+      if (!shape->isGeometryCurrent(box)) shape->buildGeometry(box, view.zoom, view.resX, view.resY);
       shape->draw(&view, painter, box, rect.left, rect.top, 0);
       shape->m_nRotation = own;
     }
