@@ -123,6 +123,20 @@ int64_t XlsxEmuToTwips(int64_t emu) {
   return -((-emu + 317) / 635);
 }
 
+std::string XlsxResolveThemeFont(const char* name, const DmlTheme* theme) {
+  if (name == nullptr) return std::string();
+  if (name[0] != '+' || std::strlen(name) != 6 || name[3] != '-') return name;
+  if (theme == nullptr) return std::string();
+  const bool major = std::strncmp(name + 1, "mj", 2) == 0;
+  if (!major && std::strncmp(name + 1, "mn", 2) != 0) return std::string();
+  const DmlTheme::FontCollection& fonts = major ? theme->major() : theme->minor();
+  const char* script = name + 4;
+  if (std::strcmp(script, "lt") == 0) return fonts.latin;
+  if (std::strcmp(script, "ea") == 0) return fonts.eastAsian;
+  if (std::strcmp(script, "cs") == 0) return fonts.complex;
+  return std::string();
+}
+
 int32_t XlsxHyperlinkKind(const std::string& t, std::string* address, std::string* location) {
   address->clear();
   location->clear();
@@ -471,8 +485,7 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
           run.colour = c;
         }
         if (const XlsxXmlNode* latin = rPr->child("latin")) {
-          const char* face = latin->attr("typeface");
-          if (face != nullptr && face[0] != '+') run.face = face;
+          if (const char* face = latin->attr("typeface")) run.face = XlsxResolveThemeFont(face, cx.theme);
         }
       }
       if (isBreak) {

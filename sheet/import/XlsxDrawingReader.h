@@ -73,6 +73,12 @@ struct XlsxDrawingContext {
 // EMU to twips: value x 1440 / 914400, rounded half away from zero, 64-bit.
 int64_t XlsxEmuToTwips(int64_t emu);
 
+// A font name of DrawingML text: "+mj-lt", "+mj-ea", "+mj-cs", "+mn-lt",
+// "+mn-ea" and "+mn-cs" name the theme's major or minor latin, East Asian or
+// complex-script face (empty without a theme or a face there); any other
+// name stays as it is.
+std::string XlsxResolveThemeFont(const char* name, const DmlTheme* theme);
+
 // The kind and address of a click hyperlink target (kinds as xlsObjHyperlink).
 int32_t XlsxHyperlinkKind(const std::string& target, std::string* address, std::string* location);
 

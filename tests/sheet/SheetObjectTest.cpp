@@ -12,6 +12,7 @@
 #include "XlsxDrawingFixture.h"
 #include "XlsxFixture.h"
 #include "graphics/shape/KrShape.h"
+#include "officex/docx/DmlTheme.h"
 #include "sheet/import/XlsxDrawingReader.h"
 #include "sheet/xlsComment.h"
 #include "sheet/xlsHyperlink.h"
@@ -87,6 +88,21 @@ TEST(SheetObjectUnits, HyperlinkTargetsGiveKinds) {
     EXPECT_EQ(address, c.address) << c.target;
     EXPECT_EQ(location, c.location) << c.target;
   }
+}
+
+TEST(SheetObjectUnits, ThemeFontNames) {
+  DmlTheme theme;
+  EXPECT_EQ(XlsxResolveThemeFont("Arial", &theme), "Arial");
+  EXPECT_EQ(XlsxResolveThemeFont("+mn-lt", nullptr), "");
+  EXPECT_EQ(XlsxResolveThemeFont("+xx-lt", &theme), "");
+}
+
+TEST_F(SheetObjects, ThemeFontNamesOfTheCorpusTheme) {
+  loadCorpus("WithDrawing.xlsx");
+  const DmlTheme* theme = book_->book->drawingTheme();
+  ASSERT_NE(theme, nullptr);
+  EXPECT_EQ(XlsxResolveThemeFont("+mn-lt", theme), "Calibri");
+  EXPECT_EQ(XlsxResolveThemeFont("+mj-lt", theme), "Cambria");
 }
 
 TEST(SheetObjectModel, KindsFollowTheShapeType) {
