@@ -116,6 +116,10 @@ class OoxmlPackage {
   // such part; the caller deletes the list.
   OoxmlRelationshipList* getHyperlinksOfMainPart(const char* localType, const char* id);
   void getMainImagePath(KrString* out, const char* id);
+  // The image target `id` of a part the main part names by type (and id,
+  // when given): a header's, footer's or notes part's picture.
+  void getImagePathOfMainPart(KrString* out, const char* localType, const char* partId,
+                              const char* id);
   uint8_t* extractMainImage(const char* id, OoxmlImageInfo* info);
   void getMediaTarget(KrString* out, const char* partName, const char* id, bool audio);
   // Presentations.

@@ -188,6 +188,12 @@ void OoxmlPackage::getMainImagePath(KrString* out, const char* id) {
   cleanTarget(id != nullptr ? select(mainPart(), "image", id) : nullptr, out);
 }
 
+void OoxmlPackage::getImagePathOfMainPart(KrString* out, const char* localType, const char* partId,
+                                          const char* id) {
+  OoxmlPart* part = localType != nullptr ? step(mainPart(), localType, partId) : nullptr;
+  cleanTarget(part != nullptr && id != nullptr ? select(part, "image", id) : nullptr, out);
+}
+
 uint8_t* OoxmlPackage::extractMainImage(const char* id, OoxmlImageInfo* info) {
   KrString path;
   getMainImagePath(&path, id);

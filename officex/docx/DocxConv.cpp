@@ -19,6 +19,7 @@
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "officex/docx/DocxReader.h"
+#include "officex/vml/DocxPictReader.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "xml_parser/OoxmlPackage.h"
 
@@ -59,10 +60,14 @@ bool heapHasRoom() {
 
 }  // namespace
 
-DocxConv::DocxConv(DocxReader* reader, KwpDoc* doc) : m_reader(reader), m_doc(doc) {}
+DocxConv::DocxConv(DocxReader* reader, KwpDoc* doc) : m_reader(reader), m_doc(doc) {
+  m_drawingCapture.setStoryOpener(this);
+}
 
 DocxConv::DocxConv(DocxReader* reader, KwpDoc* doc, KwpLinkedText* target)
-    : m_reader(reader), m_doc(doc), m_target(target), m_headerMode(true), m_sectionPending(false) {}
+    : m_reader(reader), m_doc(doc), m_target(target), m_headerMode(true), m_sectionPending(false) {
+  m_drawingCapture.setStoryOpener(this);
+}
 
 DocxConv::DocxConv(DocxReader* reader, KwpDoc* doc, NoteStore* store, int32_t kind)
     : m_reader(reader),
@@ -70,7 +75,10 @@ DocxConv::DocxConv(DocxReader* reader, KwpDoc* doc, NoteStore* store, int32_t ki
       m_headerMode(true),
       m_sectionPending(false),
       m_noteKind(kind),
-      m_noteStore(store) {}
+      m_noteStore(store) {
+  m_drawingCapture.setStoryOpener(this);
+  m_picturePartType = kind == 1 ? "footnotes" : "endnotes";
+}
 
 DocxConv::~DocxConv() {
   endIncrementalParse();
@@ -176,6 +184,37 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->flags |= kXmlSkip;
       }
       break;
+    case kAltContent: {
+      // The first choice whose namespaces the reader knows, else the fallback.
+      bool take = false;
+      if (is(name, "mc:Choice") && !m_choiceTaken) {
+        const char* requires = DocxAttr(e, "Requires");
+        take = requires != nullptr;
+        std::string list = requires != nullptr ? requires : "";
+        size_t at = 0;
+        while (take && at < list.size()) {
+          size_t end = list.find(' ', at);
+          if (end == std::string::npos) end = list.size();
+          const std::string prefix = list.substr(at, end - at);
+          at = end + 1;
+          if (prefix.empty()) continue;
+          static const char* const kKnown[] = {"wps", "wpg", "wpc", "wp14", "w14", "w15",
+                                               "a14", "v", "o", "w10"};
+          bool known = false;
+          for (const char* k : kKnown) known = known || prefix == k;
+          take = known;
+        }
+      } else if (is(name, "mc:Fallback")) {
+        take = !m_choiceTaken;
+      }
+      if (take) {
+        m_choiceTaken = true;
+        frame->binding.user1 = frame->binding.user2;
+      } else {
+        frame->flags |= kXmlSkip;
+      }
+      break;
+    }
     case kSdt:
       if (is(name, "w:sdtContent")) {
         frame->binding.user1 = frame->binding.user2;
@@ -244,6 +283,10 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         }
       } else if (is(name, "m:oMathPara") || is(name, "m:oMath")) {
         beginEquation(frame);
+      } else if (is(name, "mc:AlternateContent")) {
+        m_choiceTaken = false;
+        frame->binding.user1 = kAltContent;
+        frame->binding.user2 = kPara;
       } else if (!is(name, "w:smartTag") && !is(name, "w:ins") && !is(name, "w:customXml") &&
                  !is(name, "w:moveTo") && !is(name, "w:dir") && !is(name, "w:bdo")) {
         frame->flags |= kXmlSkip;
@@ -295,6 +338,13 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->flags = static_cast<uint8_t>((frame->flags & ~kXmlSkip) | kXmlAlwaysEnd);
       } else if (is(name, "w:drawing")) {
         m_drawingCapture.begin(frame);
+      } else if ((is(name, "w:pict") || is(name, "w:object")) && m_pict == nullptr) {
+        beginPict(frame);
+      } else if (is(name, "mc:AlternateContent")) {
+        m_choiceTaken = false;
+        frame->binding.user1 = kAltContent;
+        frame->binding.user2 = kRun;
+        frame->flags &= static_cast<uint8_t>(~kXmlSkip);
       } else if (is(name, "w:tab") || is(name, "w:ptab")) {
         appendCell(9);
       } else if (is(name, "w:br")) {
@@ -339,6 +389,10 @@ int32_t DocxConv::CallbackEndElement(XmlCallbackFrame* frame) {
     if (std::unique_ptr<DocxDrawingNode> drawing = m_drawingCapture.finish(frame)) {
       placeDrawing(*drawing);
     }
+    return 1;
+  }
+  if (m_pict != nullptr && frame->binding.handler == m_pict.get()) {
+    placePict();
     return 1;
   }
   if (m_equation != nullptr && m_equation->ownsEnd(frame)) {
@@ -781,6 +835,8 @@ void DocxConv::readHeadersFooters(const DocxSection& docx, KwpSection* section, 
       DocxConv story(m_reader, m_doc, text);
       story.m_storyType = ref.footer ? "footer" : "header";
       story.m_storyId = ref.id;
+      story.m_picturePartType = story.m_storyType;
+      story.m_picturePartId = ref.id;
       m_reader->parseHeaderFooter(ref.id.c_str(), ref.footer, &story);
       if (story.failed()) m_bFailed = true;
     }

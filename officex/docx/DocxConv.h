@@ -31,13 +31,16 @@
 #include "officex/docx/DocxDrawing.h"
 #include "officex/docx/DocxParaProps.h"
 #include "officex/docx/DocxRunProps.h"
+#include "officex/docx/DocxStory.h"
 #include "officex/docx/DocxTable.h"
 #include "xml_parser/XmlReader.h"
 
 class DmlTheme;
+class DocxPictReader;
 class DocxReader;
 class DocxSection;
 class KwpDoc;
+class KrShape;
 class KrShapeFormat;
 class OoxmlRelationship;
 struct KwpBorder;
@@ -48,7 +51,7 @@ class KwpLinkedText;
 class KwpPage;
 class KwpSection;
 
-class DocxConv : public XmlHandler {
+class DocxConv : public XmlHandler, public DocxStoryOpener {
  public:
   static constexpr int32_t kNoLimit = 0x7FFFFFFF;
   // A paragraph is handed to the model in pieces of at most this many cells.
@@ -75,6 +78,13 @@ class DocxConv : public XmlHandler {
 
   int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
   int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
+
+  // Text boxes: a converter of this one's part for the box's paragraphs.
+  std::unique_ptr<DocxStory> openStory() override;
+  // Text boxes hold text boxes at most this deep.
+  static constexpr int32_t kMaxStoryDepth = 4;
+  // Groups nest at most this deep; deeper members are left out.
+  static constexpr int32_t kMaxGroupDepth = 32;
 
   // Pages the conversion so far is estimated to fill.
   int32_t estimatedPages() const { return m_estimatedPages; }
@@ -109,6 +119,7 @@ class DocxConv : public XmlHandler {
     kText = 44,
     kInstr = 45,
     kSdt = 65,
+    kAltContent = 66,
     kNotes = 28,
   };
 
@@ -217,8 +228,25 @@ class DocxConv : public XmlHandler {
   // (its picture, or blank at its size) inline in the text or anchored in
   // the paragraph. Pictures come from the main part's relationships; a
   // drawing of a story or note keeps its room without its picture.
-  void placeDrawing(const DocxDrawingNode& drawing);
+  void placeDrawing(DocxDrawingNode& drawing);
   uint32_t cachePicture(const std::string& relationshipId);
+  // The frames of a drawing's content at `rect` (twips, page or inline
+  // coordinates): a shape (wps:wsp) as a text box frame with its shape
+  // format and text, a picture, a group or canvas as a group frame of its
+  // members. Null when the content makes nothing.
+  KwpFrame* makeShapeFrame(DocxDrawingNode& shape, const KrRect& rect, KwpPage* page);
+  KwpFrame* makePictureFrame(const std::string& pictureId, const int32_t crop[4],
+                             const KrRect& rect, KwpPage* page, KrShape* shape);
+  KwpFrame* makeGroupFrame(DocxDrawingNode& group, const KrRect& rect, KwpPage* page,
+                           int32_t depth);
+  // Registers a made frame on its page (order, stamp).
+  void enterFrame(KwpFrame* frame, KwpPage* page);
+  // The text a story converter read, into the frame's text.
+  void adoptStory(DocxStory* story, KwpFrame* frame);
+  // VML: a run's w:pict or w:object, read whole by the VML reader, then
+  // its shapes placed as frames.
+  void beginPict(XmlCallbackFrame* frame);
+  void placePict();
   // Equations: an m:oMathPara or m:oMath of a paragraph is read into an
   // equation object, which then becomes an inline equation frame.
   void beginEquation(XmlCallbackFrame* frame);
@@ -286,10 +314,17 @@ class DocxConv : public XmlHandler {
   std::vector<OoxmlRelationship*>* m_partLinks = nullptr;
   bool m_partLinksRead = false;
 
+  bool m_choiceTaken = false;  // the open mc:AlternateContent took a choice
   std::vector<Field> m_fields;
   int32_t m_fieldOverflow = 0;
 
   DocxDrawingCapture m_drawingCapture;  // field starts past the stack's depth
+  std::unique_ptr<DocxPictReader> m_pict;  // the w:pict being read
+  // Which part's relationships name pictures: empty the main part, else a
+  // header, footer or notes part by type (and id).
+  std::string m_picturePartType, m_picturePartId;
+  int32_t m_storyDepth = 0;     // text boxes around this converter's text
+  bool m_floatStory = false;    // a body text box's converter: frames float with the body
   std::unique_ptr<OmmlEquation> m_equation;  // the equation being read
 
   // Notes: in a notes converter, the kind and where notes go; in the body

@@ -1,20 +1,32 @@
-// Drawings in the converter: a run's w:drawing becomes a frame holding its
-// picture (or a blank frame of its size when it holds nothing the engine
-// draws yet), inline in the text or anchored in the paragraph.
+// Drawings in the converter: a run's w:drawing becomes a frame inline in the
+// text or anchored in the paragraph: a picture frame, a shape frame (a text
+// box frame with the shape's format and its text box's lines), or a group
+// frame whose members are placed inside the group's box; a drawing that
+// holds nothing the engine draws keeps its room as a blank frame. A run's
+// w:pict (VML) becomes frames the same way.
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "common/KrString.h"
 #include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
+#include "kwp/layout/KwpLayoutDriver.h"
+#include "officex/docx/DmlShapeProps.h"
 #include "officex/docx/DocxConv.h"
 #include "officex/docx/DocxReader.h"
 #include "officex/package/OoxmlPictureCache.h"
+#include "officex/vml/DocxPictReader.h"
+#include "officex/vml/VmlColor.h"
+#include "officex/vml/VmlNumber.h"
 #include "platform/BTrace.h"
 #include "xml_parser/OoxmlPackage.h"
 
@@ -26,21 +38,422 @@ int32_t clampExtent(int32_t v) {
   return v > 31680 ? 31680 : v;
 }
 
+int32_t clampPlace(double v) {
+  if (!(v > -16777216.0)) return -16777216;
+  if (v > 16777216.0) return 16777216;
+  return static_cast<int32_t>(std::lround(v));
+}
+
+// Where an anchored object goes, in page coordinates: against the page, its
+// margins, the column or the paragraph (the text estimated so far), at its
+// offset or alignment.
+struct Anchor {
+  int32_t hRelative = 2, vRelative = 3;  // 0 page, 1 margin, 2 column, 3 paragraph
+  int32_t hAlign = 0, vAlign = 0;        // 0 offset, 1 left/top, 2 centre, 3 right/bottom, 4, 5
+  int32_t x = 0, y = 0;
+};
+
+KrRect anchoredRect(const KwpPage* page, int64_t filled, const Anchor& a, int32_t width,
+                    int32_t height) {
+  const int32_t left = page->getLeftMargin(), top = page->getTopMargin();
+  const int32_t right = page->getWidth() - page->getRightMargin();
+  const int32_t bottom = page->getHeight() - page->getBottomMargin();
+  const int32_t spanLeft = a.hRelative == 0 ? 0 : left;
+  const int32_t spanRight = a.hRelative == 0 ? page->getWidth() : right;
+  int32_t spanTop = a.vRelative == 0 ? 0 : top;
+  const int32_t spanBottom = a.vRelative == 0 ? page->getHeight() : bottom;
+  if (a.vRelative == 3) {
+    const int64_t y = static_cast<int64_t>(top) + filled;
+    spanTop = static_cast<int32_t>(y < bottom ? y : bottom);
+  }
+  double x = spanLeft + static_cast<double>(a.x);
+  switch (a.hAlign) {
+    case 1: case 4: x = spanLeft; break;
+    case 2: x = spanLeft + (static_cast<double>(spanRight) - spanLeft - width) / 2; break;
+    case 3: case 5: x = static_cast<double>(spanRight) - width; break;
+    default: break;
+  }
+  double y = spanTop + static_cast<double>(a.y);
+  switch (a.vAlign) {
+    case 1: case 4: y = spanTop; break;
+    case 2: y = spanTop + (static_cast<double>(spanBottom) - spanTop - height) / 2; break;
+    case 3: case 5: y = static_cast<double>(spanBottom) - height; break;
+    default: break;
+  }
+  const int32_t l = clampPlace(x), t = clampPlace(y);
+  return KrRect(l, t, l + width, t + height);
+}
+
+// The inset of a text body side: the attribute in EMU, else the default.
+int32_t bodyInset(const DocxDrawingNode* bodyPr, const char* name, int32_t fallback) {
+  if (bodyPr == nullptr) return fallback;
+  const int64_t v = bodyPr->attrInt(name, -1);
+  if (v < 0 || v > 51206400) return fallback;
+  return static_cast<int32_t>(v / 635);
+}
+
+// The first child node that is an element of one of the names, or null.
+DocxDrawingNode* firstOf(DocxDrawingNode* node, std::initializer_list<const char*> names) {
+  if (node == nullptr) return nullptr;
+  for (auto& c : node->children) {
+    for (const char* n : names) {
+      if (c->node.is(n)) return c.get();
+    }
+  }
+  return nullptr;
+}
+
+// A node found on a path below `node` (non-const), or null.
+DocxDrawingNode* pathOf(DocxDrawingNode* node, std::initializer_list<const char*> names) {
+  DocxDrawingNode* n = node;
+  for (const char* name : names) {
+    if (n == nullptr) return nullptr;
+    DocxDrawingNode* next = nullptr;
+    for (auto& c : n->children) {
+      if (c->node.is(name)) {
+        next = c.get();
+        break;
+      }
+    }
+    n = next;
+  }
+  return n;
+}
+
+// Shape appearance from a VML shape: fill and stroke.
+void vmlAppearance(const DocxShape& s, KrShape* shape) {
+  if (s.m_filled) {
+    const uint32_t colour = s.m_fillColor.empty() ? 0xFFFFFF : VmlParseColor(s.m_fillColor.c_str());
+    const VmlFillAttrs* fill = s.m_fill.get();
+    if (fill != nullptr && (fill->type == "gradient" || fill->type == "gradientRadial")) {
+      const uint32_t second = VmlParseRelativeColor(fill->color2.c_str(), colour);
+      shape->m_fill.reset(kFillGradient);
+      shape->m_fill.addGradientStop(0, colour, 0, 0);
+      shape->m_fill.addGradientStop(100, second, 0, 0);
+      shape->m_fill.m_nGradientStyle = 60;
+      // VML angles run anticlockwise from the bottom; 0 is top to bottom.
+      const int32_t angle = fill->gradient != nullptr ? fill->gradient->angle : 0;
+      shape->m_fill.m_nAngle = ((90 - angle) % 360 + 360) % 360;
+      shape->m_fill.m_crColor = colour;
+      shape->m_fill.m_crBackColor = second;
+    } else {
+      shape->m_fill.reset(kFillSolid);
+      shape->m_fill.setColor(colour);
+      if (fill != nullptr && !fill->opacity.empty()) {
+        shape->m_fill.m_nAlpha = vmlFillAlpha(fill->opacity.c_str());
+      }
+    }
+  } else {
+    shape->m_fill.reset(kFillNone);
+  }
+  if (s.m_stroked) {
+    const VmlStrokeAttrs* st = s.m_stroke.get();
+    shape->m_line.m_crColor = st != nullptr && !st->color.empty() ? VmlParseColor(st->color.c_str()) : 0;
+    const int32_t weight = st != nullptr ? st->weight : 15;
+    shape->m_line.m_nWidth = weight < 1 ? 1 : weight > 2880 ? 2880 : weight;
+    shape->m_line.m_bHasWidth = 1;
+    int32_t dash = 1;
+    if (st != nullptr && !st->dashStyle.empty()) {
+      dash = vmlDashCode(st->dashStyle.c_str(), vmlCapCode(st->endCap.c_str()));
+    }
+    shape->m_line.m_nStyle = static_cast<uint8_t>(dash >= 1 && dash <= 14 ? dash : 1);
+    if (st != nullptr) {
+      const int32_t head = vmlArrowKind(st->startArrow.c_str()) != 0 ? 1 : 0;
+      const int32_t tail = vmlArrowKind(st->endArrow.c_str()) != 0 ? 1 : 0;
+      if (head != 0 || tail != 0) shape->m_line.setEndKinds(head, tail);
+    }
+  } else {
+    shape->m_line.m_nStyle = 0;
+  }
+}
+
+// The VML preset of a shape: rectangles, round rectangles, ovals, lines and
+// the shape types the preset engine knows; other outlines draw as their box.
+int32_t vmlPreset(const DocxShape& s) {
+  switch (s.m_kind) {
+    case DocxShape::kRect:
+      return s.m_hasArcSize ? 2 : 1;
+    case DocxShape::kOval:
+      return 3;
+    case DocxShape::kLine:
+      return 20;
+    case DocxShape::kCustom: {
+      const int32_t t = s.shapeType();
+      if (t == 202 || t == 75 || t <= 0) return 1;
+      return IsSupportedPresetNumber(t) ? t : 1;
+    }
+    default:
+      return 1;
+  }
+}
+
+// A VML text box inset "l,t,r,b" (defaults 0.1 in and 0.05 in).
+void vmlInsets(const std::string& text, int32_t out[4]) {
+  static const int32_t kDefaults[4] = {144, 72, 144, 72};
+  for (int i = 0; i < 4; ++i) out[i] = kDefaults[i];
+  size_t start = 0;
+  for (int i = 0; i < 4 && start <= text.size(); ++i) {
+    size_t end = text.find(',', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string piece = text.substr(start, end - start);
+    if (!piece.empty()) {
+      const int32_t v = vmlLength(piece.c_str());
+      if (v >= 0 && v <= 14400) out[i] = v;
+    }
+    start = end + 1;
+  }
+}
+
 }  // namespace
 
+std::unique_ptr<DocxStory> DocxConv::openStory() {
+  if (m_bFailed || m_storyDepth >= kMaxStoryDepth) return nullptr;
+  auto story = std::make_unique<DocxStory>();
+  story->text = std::make_unique<KwpLinkedText>();
+  auto* conv = new DocxConv(m_reader, m_doc, story->text.get());
+  conv->m_storyDepth = m_storyDepth + 1;
+  conv->m_storyType = m_storyType;
+  conv->m_storyId = m_storyId;
+  conv->m_picturePartType = m_picturePartType;
+  conv->m_picturePartId = m_picturePartId;
+  conv->m_floatStory = !m_headerMode || m_floatStory;
+  story->reader.reset(conv);
+  story->binding = XmlHandlerBinding{conv, kBody, 0};
+  return story;
+}
+
+void DocxConv::adoptStory(DocxStory* story, KwpFrame* frame) {
+  if (frame == nullptr) return;
+  auto* conv = story != nullptr ? static_cast<DocxConv*>(story->reader.get()) : nullptr;
+  if (conv != nullptr) {
+    conv->endParagraph();
+    if (conv->failed()) m_bFailed = true;
+  }
+  KwpLinkedText* text = frame->linkedText();
+  if (text == nullptr) return;
+  if (story != nullptr && story->text != nullptr) text->moveAllToEnd(story->text.get());
+  if (text->first() == nullptr) {
+    // An empty box keeps one empty paragraph.
+    DocxConv empty(m_reader, m_doc, text);
+    empty.beginParagraph();
+    empty.endParagraph();
+  }
+}
+
 uint32_t DocxConv::cachePicture(const std::string& relationshipId) {
-  // Stories and notes name their pictures through their own parts.
-  if (relationshipId.empty() || m_headerMode || m_noteKind != 0) return 0;
+  if (relationshipId.empty()) return 0;
+  // A header or note without its part's name names no picture.
+  if (m_headerMode && !m_floatStory && m_picturePartType.empty()) return 0;
   OoxmlPackage* package = m_reader->package();
   if (package == nullptr) return 0;
   KrString path;
-  package->getMainImagePath(&path, relationshipId.c_str());
+  if (m_picturePartType.empty()) {
+    package->getMainImagePath(&path, relationshipId.c_str());
+  } else {
+    package->getImagePathOfMainPart(&path, m_picturePartType.c_str(),
+                                    m_picturePartId.empty() ? nullptr : m_picturePartId.c_str(),
+                                    relationshipId.c_str());
+  }
   const char* name = path.latin1();
   if (name == nullptr || *name == '\0') return 0;
   return OoxmlCachePartPicture(&m_doc->m_pictures, package, name);
 }
 
-void DocxConv::placeDrawing(const DocxDrawingNode& drawing) {
+void DocxConv::enterFrame(KwpFrame* f, KwpPage* page) {
+  f->setPage(page, 0);
+  f->m_nCreationPage = page->m_nPageNumber;
+  f->m_nOrderKey = page->nextOrderKey();
+  f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x20);  // from a DOCX file
+}
+
+KwpFrame* DocxConv::makePictureFrame(const std::string& pictureId, const int32_t crop[4],
+                                     const KrRect& rect, KwpPage* page, KrShape* shape) {
+  KwpFrame* f = m_doc->createFrame(kKwpFramePicture);
+  f->m_rect = rect;
+  enterFrame(f, page);
+  if (shape == nullptr) shape = KrShape::create(1, KrRect(0, 0, rect.right - rect.left, rect.bottom - rect.top));
+  if (shape == nullptr) return f;
+  shape->m_bOoxmlSource = 1;
+  f->setShapeFormat(shape);
+  const uint32_t id = cachePicture(pictureId);
+  if (id != 0) {
+    shape->picture()->m_nPictureId = id;
+    shape->picture()->m_nMode = 0;
+    if (crop != nullptr && (crop[0] != 0 || crop[1] != 0 || crop[2] != 0 || crop[3] != 0)) {
+      KrCropRect c{};
+      c.set = 1;
+      c.left = crop[0] / 100000.0;
+      c.top = crop[1] / 100000.0;
+      c.right = crop[2] / 100000.0;
+      c.bottom = crop[3] / 100000.0;
+      shape->picture()->setCrop(&c);
+    }
+    shape->preparePictures(&m_doc->m_pictures);
+    f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80);
+  } else if (!pictureId.empty()) {
+    BTrace("docx: picture %s not shown", pictureId.c_str());
+  }
+  return f;
+}
+
+KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpPage* page) {
+  DmlShapeProps props;
+  DmlReadShapeProps(sp.child("wps:spPr"), sp.child("wps:style"), m_reader->theme(), &props);
+  if (props.custom && (props.extX <= 0 || props.extY <= 0)) {
+    // The outline's space is the frame when the transform gives no extent.
+    const DocxDrawingNode* cust = sp.path({"wps:spPr", "a:custGeom"});
+    if (cust != nullptr) {
+      props.custom = DmlBuildCustomGeometry(*cust, (rect.right - rect.left) * 635.0,
+                                            (rect.bottom - rect.top) * 635.0, &props.geometry);
+    }
+  }
+  KrShape* shape = DmlMakeShape(props);
+  KwpFrame* f = m_doc->createFrame(kKwpFrameTextBox);
+  f->m_rect = rect;
+  enterFrame(f, page);
+  if (shape != nullptr) {
+    f->setShapeFormat(shape);
+    if (props.fill.kind == DmlFill::kPicture) {
+      const uint32_t id = cachePicture(props.fill.pictureId);
+      if (id != 0) {
+        shape->m_fill.reset(kFillPicture);
+        shape->m_fill.picture()->m_nPictureId = id;
+        shape->preparePictures(&m_doc->m_pictures);
+        f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80);
+      }
+    }
+  }
+  f->setContent(f->createContent(kKwpFrameTextBox));
+  const DocxDrawingNode* bodyPr = sp.child("wps:bodyPr");
+  f->m_textInsets[0] = bodyInset(bodyPr, "lIns", 144);
+  f->m_textInsets[1] = bodyInset(bodyPr, "tIns", 72);
+  f->m_textInsets[2] = bodyInset(bodyPr, "rIns", 144);
+  f->m_textInsets[3] = bodyInset(bodyPr, "bIns", 72);
+  DocxDrawingNode* content = pathOf(&sp, {"wps:txbx", "w:txbxContent"});
+  adoptStory(content != nullptr ? content->story.get() : nullptr, f);
+  // The text lines are placed in the box now; the box keeps its size.
+  if (f->linkedText() != nullptr) KwpLayout::formatFrameInPlace(m_doc, f, false);
+  // Text anchored at the middle or the bottom: the top inset takes the room
+  // the text leaves.
+  const char* anchor = bodyPr != nullptr ? bodyPr->attr("anchor") : nullptr;
+  if (anchor != nullptr && (std::strcmp(anchor, "ctr") == 0 || std::strcmp(anchor, "b") == 0)) {
+    KwpLinkedText* text = f->linkedText();
+    int32_t used = 0;
+    for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
+      if (l->m_nTop == kKwpLineUnplaced) continue;
+      const int32_t end = l->m_nTop + l->getHeight();
+      if (end > used) used = end;
+    }
+    const int32_t inner = (rect.bottom - rect.top) - f->m_textInsets[1] - f->m_textInsets[3];
+    const int32_t room = inner - used;
+    if (used > 0 && room > 0) {
+      f->m_textInsets[1] += std::strcmp(anchor, "ctr") == 0 ? room / 2 : room;
+      for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+        l->setFlag(kKwpLineNeedsLayout, 1);
+      }
+      KwpLayout::formatFrameInPlace(m_doc, f, false);
+    }
+  }
+  f->ensureStamp();
+  return f;
+}
+
+KwpFrame* DocxConv::makeGroupFrame(DocxDrawingNode& group, const KrRect& rect, KwpPage* page,
+                                   int32_t depth) {
+  if (depth >= kMaxGroupDepth) return nullptr;
+  // The group's child space onto its box: scale 1 when the child extent is
+  // missing or zero.
+  double offX = 0, offY = 0, chOffX = 0, chOffY = 0, extX = 0, extY = 0, chExtX = 0, chExtY = 0;
+  const DocxDrawingNode* xfrm = pathOf(&group, {"wpg:grpSpPr", "a:xfrm"});
+  if (xfrm == nullptr) xfrm = pathOf(&group, {"wpc:whole", "a:xfrm"});
+  if (xfrm != nullptr) {
+    if (const DocxDrawingNode* n = xfrm->child("a:off")) {
+      offX = static_cast<double>(n->attrInt("x", 0));
+      offY = static_cast<double>(n->attrInt("y", 0));
+    }
+    if (const DocxDrawingNode* n = xfrm->child("a:ext")) {
+      extX = static_cast<double>(n->attrInt("cx", 0));
+      extY = static_cast<double>(n->attrInt("cy", 0));
+    }
+    if (const DocxDrawingNode* n = xfrm->child("a:chOff")) {
+      chOffX = static_cast<double>(n->attrInt("x", 0));
+      chOffY = static_cast<double>(n->attrInt("y", 0));
+    }
+    if (const DocxDrawingNode* n = xfrm->child("a:chExt")) {
+      chExtX = static_cast<double>(n->attrInt("cx", 0));
+      chExtY = static_cast<double>(n->attrInt("cy", 0));
+    }
+  }
+  (void)offX;
+  (void)offY;
+  const double boxW = rect.right - rect.left, boxH = rect.bottom - rect.top;
+  // Twips of the box per EMU of the child space.
+  const double sx = chExtX > 0 ? boxW / chExtX : (extX > 0 ? boxW / extX : 1.0 / 635.0);
+  const double sy = chExtY > 0 ? boxH / chExtY : (extY > 0 ? boxH / extY : 1.0 / 635.0);
+  if (xfrm == nullptr) chOffX = chOffY = 0;
+
+  KwpFrame* g = m_doc->createFrame(kKwpFrameGroup);
+  g->m_rect = rect;
+  enterFrame(g, page);
+  KwpFrameList* members = nullptr;
+  try {
+    members = new KwpFrameList();
+  } catch (const std::bad_alloc&) {
+    delete g;
+    return nullptr;
+  }
+  g->setContent(members);
+  members->setPage(page, g, 0);
+  int32_t made = 0;
+  for (auto& child : group.children) {
+    if (m_bFailed) break;
+    DocxDrawingNode& c = *child;
+    const bool shape = c.node.is("wps:wsp");
+    const bool pic = c.node.is("pic:pic");
+    const bool inner = c.node.is("wpg:grpSp") || c.node.is("wpg:wgp");
+    if (!shape && !pic && !inner) continue;
+    const DocxDrawingNode* cx = inner ? pathOf(&c, {"wpg:grpSpPr", "a:xfrm"})
+                               : pic  ? pathOf(&c, {"pic:spPr", "a:xfrm"})
+                                      : pathOf(&c, {"wps:spPr", "a:xfrm"});
+    if (cx == nullptr) continue;
+    const DocxDrawingNode* off = cx->child("a:off");
+    const DocxDrawingNode* ext = cx->child("a:ext");
+    if (off == nullptr || ext == nullptr) continue;
+    const double x = static_cast<double>(off->attrInt("x", 0)) - chOffX;
+    const double y = static_cast<double>(off->attrInt("y", 0)) - chOffY;
+    const double w = static_cast<double>(ext->attrInt("cx", 0));
+    const double h = static_cast<double>(ext->attrInt("cy", 0));
+    if (w < 0 || h < 0) continue;
+    const int32_t l = clampPlace(rect.left + x * sx), t = clampPlace(rect.top + y * sy);
+    const int32_t cw = clampExtent(clampPlace(w * sx)), ch = clampExtent(clampPlace(h * sy));
+    const KrRect r(l, t, l + cw, t + ch);
+    KwpFrame* m = nullptr;
+    if (shape) {
+      m = makeShapeFrame(c, r, page);
+    } else if (pic) {
+      std::string id;
+      int32_t crop[4] = {0, 0, 0, 0};
+      if (const DocxDrawingNode* blip = c.path({"pic:blipFill", "a:blip"})) {
+        if (const char* e = blip->attr("r:embed")) id = e;
+      }
+      m = makePictureFrame(id, crop, r, page, nullptr);
+      if (m != nullptr) m->ensureStamp();
+    } else {
+      m = makeGroupFrame(c, r, page, depth + 1);
+    }
+    if (m == nullptr) continue;
+    members->insertByOrder(m, kKwpOrderAppend);
+    ++made;
+  }
+  if (made == 0) {
+    delete g;
+    return nullptr;
+  }
+  g->ensureStamp();
+  return g;
+}
+
+void DocxConv::placeDrawing(DocxDrawingNode& drawing) {
   DocxDrawingInfo info;
   if (!DocxReadDrawing(drawing, &info) || info.hidden) return;
   if (m_runProps != nullptr && m_runProps->hidden()) return;
@@ -51,42 +464,37 @@ void DocxConv::placeDrawing(const DocxDrawingNode& drawing) {
   KwpPage* page = currentPage();
   if (page == nullptr) return;
 
-  KwpFrame* f = m_doc->createFrame(kKwpFramePicture);
   KrRect rect(0, 0, width, height);
   if (!info.inlineObject) {
-    // Against the page or its margins the place is known now; against the
-    // column or the paragraph it is taken from the text estimated so far.
-    int32_t left = page->getLeftMargin(), top = page->getTopMargin();
-    const int32_t right = page->getWidth() - page->getRightMargin();
-    const int32_t bottom = page->getHeight() - page->getBottomMargin();
-    int32_t spanLeft = info.hRelative == 0 ? 0 : left;
-    int32_t spanRight = info.hRelative == 0 ? page->getWidth() : right;
-    int32_t spanTop = info.vRelative == 0 ? 0 : top;
-    int32_t spanBottom = info.vRelative == 0 ? page->getHeight() : bottom;
-    if (info.vRelative == 3) {
-      int64_t y = static_cast<int64_t>(top) + m_filled;
-      spanTop = static_cast<int32_t>(y < bottom ? y : bottom);
+    Anchor a;
+    a.hRelative = info.hRelative;
+    a.vRelative = info.vRelative;
+    a.hAlign = info.hAlign;
+    a.vAlign = info.vAlign;
+    a.x = info.x;
+    a.y = info.y;
+    rect = anchoredRect(page, m_filled, a, width, height);
+  }
+  auto* graphic = const_cast<DocxDrawingNode*>(info.graphic);
+  DocxDrawingNode* content = firstOf(graphic, {"wps:wsp", "wpg:wgp", "wpc:wpc", "pic:pic"});
+  KwpFrame* f = nullptr;
+  if (content != nullptr && content->node.is("wps:wsp")) {
+    f = makeShapeFrame(*content, rect, page);
+  } else if (content != nullptr && (content->node.is("wpg:wgp") || content->node.is("wpc:wpc"))) {
+    f = makeGroupFrame(*content, rect, page, 0);
+  }
+  if (f == nullptr) {
+    f = makePictureFrame(info.pictureId, info.crop, rect, page,
+                         KrShape::create(1, KrRect(0, 0, width, height)));
+    if (KrShapeFormat* format = f->shapeFormat()) {
+      auto* shape = static_cast<KrShape*>(format);
+      if ((f->m_nFlags1 & 0x80) == 0) {
+        shape->m_fill.reset(kFillNone);
+        shape->m_line.m_nStyle = 0;
+      }
     }
-    int64_t x = spanLeft + static_cast<int64_t>(info.x);
-    switch (info.hAlign) {
-      case 1: case 4: x = spanLeft; break;
-      case 2: x = spanLeft + (static_cast<int64_t>(spanRight) - spanLeft - width) / 2; break;
-      case 3: case 5: x = static_cast<int64_t>(spanRight) - width; break;
-      default: break;
-    }
-    int64_t y = spanTop + static_cast<int64_t>(info.y);
-    switch (info.vAlign) {
-      case 1: case 4: y = spanTop; break;
-      case 2: y = spanTop + (static_cast<int64_t>(spanBottom) - spanTop - height) / 2; break;
-      case 3: case 5: y = static_cast<int64_t>(spanBottom) - height; break;
-      default: break;
-    }
-    if (x < -0x1000000) x = -0x1000000;
-    if (x > 0x1000000) x = 0x1000000;
-    if (y < -0x1000000) y = -0x1000000;
-    if (y > 0x1000000) y = 0x1000000;
-    rect = KrRect(static_cast<int32_t>(x), static_cast<int32_t>(y),
-                  static_cast<int32_t>(x) + width, static_cast<int32_t>(y) + height);
+  }
+  if (!info.inlineObject) {
     // Placed against the page: the layout keeps the rectangle.
     f->m_nHAnchor = 0;
     f->m_nVAnchor = 0;
@@ -98,40 +506,9 @@ void DocxConv::placeDrawing(const DocxDrawingNode& drawing) {
       for (int i = 0; i < 4; ++i) f->m_outerMargins[i] = info.distance[i];
     }
   }
-  f->m_rect = rect;
-  f->setPage(page, 0);
-  f->m_nCreationPage = page->m_nPageNumber;
-  f->m_nOrderKey = page->nextOrderKey();
-  f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x20);  // from a DOCX file
-
-  KrShape* shape = KrShape::create(1, KrRect(0, 0, width, height));
-  if (shape != nullptr) {
-    shape->m_bOoxmlSource = 1;
-    shape->m_fill.reset(kFillNone);
-    shape->m_line.m_nStyle = 0;
-    f->setShapeFormat(shape);
-    const uint32_t id = cachePicture(info.pictureId);
-    if (id != 0) {
-      shape->picture()->m_nPictureId = id;
-      shape->picture()->m_nMode = 0;
-      if (info.crop[0] != 0 || info.crop[1] != 0 || info.crop[2] != 0 || info.crop[3] != 0) {
-        KrCropRect crop{};
-        crop.set = 1;
-        crop.left = info.crop[0] / 100000.0;
-        crop.top = info.crop[1] / 100000.0;
-        crop.right = info.crop[2] / 100000.0;
-        crop.bottom = info.crop[3] / 100000.0;
-        shape->picture()->setCrop(&crop);
-      }
-      shape->preparePictures(&m_doc->m_pictures);
-      f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80);
-    } else if (!info.pictureId.empty()) {
-      BTrace("docx: picture %s not shown", info.pictureId.c_str());
-    }
-  }
   if (info.inlineObject) f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
   f->ensureStamp();
-  if (m_headerMode && m_noteKind == 0) {
+  if (m_headerMode && m_noteKind == 0 && !m_floatStory) {
     m_doc->m_extraFrames.insertByOrder(f, kKwpOrderAppend);
   } else {
     m_doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
@@ -141,4 +518,184 @@ void DocxConv::placeDrawing(const DocxDrawingNode& drawing) {
   anchor.set(static_cast<uint16_t>(f->m_nId), runIndex(), kKwpCharObject, 0);
   m_cells.push_back(anchor);
   if (info.inlineObject) m_filled += height;
+}
+
+// --- VML ---------------------------------------------------------------------
+
+void DocxConv::beginPict(XmlCallbackFrame* frame) {
+  m_pict = std::make_unique<DocxPictReader>();
+  m_pict->setStoryOpener(this);
+  frame->binding = XmlHandlerBinding{m_pict.get(), 0, 0};
+  frame->flags = static_cast<uint8_t>((frame->flags & ~kXmlSkip) | kXmlAlwaysEnd);
+}
+
+void DocxConv::placePict() {
+  std::unique_ptr<DocxPictReader> pict = std::move(m_pict);
+  if (pict == nullptr || m_bFailed) return;
+  if (m_runProps != nullptr && m_runProps->hidden()) return;
+  KwpPage* page = currentPage();
+  if (page == nullptr) return;
+  for (auto& top : pict->m_shapes) {
+    DocxShape& s = *top;
+    if (s.m_style == nullptr || !s.m_style->visible) continue;
+    const DocxShapeStyle& st = *s.m_style;
+    int32_t w = st.width, h = st.height;
+    if (s.m_kind == DocxShape::kLine) {
+      w = std::abs(s.m_toX - s.m_fromX);
+      h = std::abs(s.m_toY - s.m_fromY);
+    }
+    if (w <= 0 && h <= 0) continue;
+    w = clampExtent(w);
+    h = clampExtent(h);
+    const bool inlineObject = st.position != 1;
+    KrRect rect(0, 0, w, h);
+    int32_t baseX = st.marginLeft + st.left, baseY = st.marginTop + st.top;
+    if (s.m_kind == DocxShape::kLine) {
+      baseX = std::min(s.m_fromX, s.m_toX);
+      baseY = std::min(s.m_fromY, s.m_toY);
+    }
+    if (!inlineObject) {
+      Anchor a;
+      // Relations: 0 margin, 1 page, 2 text, 3 character, 4 line, 5-8 margin areas.
+      static const int32_t kH[9] = {1, 0, 2, 3, 2, 0, 0, 0, 0};
+      static const int32_t kV[9] = {1, 0, 3, 3, 3, 0, 0, 0, 0};
+      a.hRelative = st.relationH >= 0 && st.relationH < 9 ? kH[st.relationH] : 2;
+      a.vRelative = st.relationV >= 0 && st.relationV < 9 ? kV[st.relationV] : 3;
+      // Positions: 1 left, 2 top, 3 right, 4 bottom, 5 centre, 6 inside, 7 outside.
+      static const int32_t kAlign[8] = {0, 1, 1, 3, 3, 2, 4, 5};
+      a.hAlign = st.positionH >= 0 && st.positionH < 8 ? kAlign[st.positionH] : 0;
+      a.vAlign = st.positionV >= 0 && st.positionV < 8 ? kAlign[st.positionV] : 0;
+      a.x = baseX;
+      a.y = baseY;
+      rect = anchoredRect(page, m_filled, a, w, h);
+    }
+    const int32_t dx = rect.left - baseX, dy = rect.top - baseY;
+
+    // One VML shape as a frame at its place (members of groups included).
+    struct Builder {
+      DocxConv* conv;
+      KwpPage* page;
+      int32_t dx, dy;
+      KwpFrame* build(DocxShape& v, const KrRect& r, int32_t depth) {
+        if (v.m_kind == DocxShape::kGroup) {
+          if (depth >= kMaxGroupDepth) return nullptr;
+          KwpFrame* g = conv->m_doc->createFrame(kKwpFrameGroup);
+          g->m_rect = r;
+          conv->enterFrame(g, page);
+          KwpFrameList* members = nullptr;
+          try {
+            members = new KwpFrameList();
+          } catch (const std::bad_alloc&) {
+            delete g;
+            return nullptr;
+          }
+          g->setContent(members);
+          members->setPage(page, g, 0);
+          int32_t made = 0;
+          for (auto& child : v.m_children) {
+            if (child->m_style == nullptr || !child->m_style->visible) continue;
+            const DocxShapeStyle& cs = *child->m_style;
+            KrRect cr;
+            if (child->m_kind == DocxShape::kLine) {
+              cr = KrRect(dx + std::min(child->m_fromX, child->m_toX), dy + std::min(child->m_fromY, child->m_toY),
+                          dx + std::max(child->m_fromX, child->m_toX), dy + std::max(child->m_fromY, child->m_toY));
+            } else {
+              cr = KrRect(dx + cs.left, dy + cs.top, dx + cs.left + cs.width, dy + cs.top + cs.height);
+            }
+            if (cr.right - cr.left < 1) cr.right = cr.left + 1;
+            if (cr.bottom - cr.top < 1) cr.bottom = cr.top + 1;
+            KwpFrame* m = build(*child, cr, depth + 1);
+            if (m == nullptr) continue;
+            members->insertByOrder(m, kKwpOrderAppend);
+            ++made;
+          }
+          if (made == 0) {
+            delete g;
+            return nullptr;
+          }
+          g->ensureStamp();
+          return g;
+        }
+        const int32_t cw = r.right - r.left, ch = r.bottom - r.top;
+        KrShape* shape = KrShape::create(vmlPreset(v), KrRect(0, 0, cw, ch));
+        if (shape == nullptr) return nullptr;
+        shape->m_bOoxmlSource = 0;
+        if (v.m_kind == DocxShape::kRect && v.m_hasArcSize) {
+          shape->setAdjustValue(0, static_cast<int32_t>(static_cast<int64_t>(v.m_arcSize) * 21600 / 100000));
+        } else if (v.m_kind == DocxShape::kCustom) {
+          for (size_t i = 0; i < v.m_adjust.size() && i < 10; ++i) {
+            shape->setAdjustValue(static_cast<int32_t>(i), v.m_adjust[i]);
+          }
+        }
+        if (v.m_style != nullptr) {
+          shape->m_nRotation = v.m_style->rotation;
+          shape->m_bFlipH = v.m_style->flipX;
+          shape->m_bFlipV = v.m_style->flipY;
+        }
+        if (v.m_kind == DocxShape::kLine) {
+          shape->m_bFlipH = v.m_toX < v.m_fromX ? 1 : 0;
+          shape->m_bFlipV = v.m_toY < v.m_fromY ? 1 : 0;
+        }
+        vmlAppearance(v, shape);
+        if (v.m_imageData != nullptr && !v.m_imageData->relationshipId.empty()) {
+          shape->m_fill.reset(kFillNone);
+          shape->m_line.m_nStyle = v.m_stroke != nullptr && v.m_stroked ? shape->m_line.m_nStyle : 0;
+          KwpFrame* f = conv->makePictureFrame(v.m_imageData->relationshipId, nullptr, r, page, shape);
+          f->ensureStamp();
+          return f;
+        }
+        KwpFrame* f = conv->m_doc->createFrame(kKwpFrameTextBox);
+        f->m_rect = r;
+        conv->enterFrame(f, page);
+        f->setShapeFormat(shape);
+        if (v.m_fill != nullptr && !v.m_fill->relationshipId.empty() && v.m_filled) {
+          const uint32_t id = conv->cachePicture(v.m_fill->relationshipId);
+          if (id != 0) {
+            shape->m_fill.reset(kFillPicture);
+            shape->m_fill.picture()->m_nPictureId = id;
+            shape->preparePictures(&conv->m_doc->m_pictures);
+            f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80);
+          }
+        }
+        f->setContent(f->createContent(kKwpFrameTextBox));
+        vmlInsets(v.m_textInset, f->m_textInsets);
+        conv->adoptStory(v.m_story.get(), f);
+        if (f->linkedText() != nullptr) KwpLayout::formatFrameInPlace(conv->m_doc, f, false);
+        f->ensureStamp();
+        return f;
+      }
+    };
+    Builder builder{this, page, dx, dy};
+    KwpFrame* f = builder.build(s, rect, 0);
+    if (f == nullptr) continue;
+    if (!inlineObject) {
+      f->m_nHAnchor = 0;
+      f->m_nVAnchor = 0;
+      // Wrap: 0 none (in front, or behind with a negative z-index), 1
+      // square, 2 top and bottom.
+      int32_t wrap = s.m_wrapType == 1 ? 1 : s.m_wrapType == 2 ? 3 : (st.zIndex < 0 ? 4 : 0);
+      static const uint8_t kWrapModes[5] = {3, 1, 1, 2, 3};
+      f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (kWrapModes[wrap] << 4));
+      if (wrap == 4) f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 | 0x02);
+      if (wrap == 1 || wrap == 3) {
+        f->m_outerMargins[0] = st.wrapLeft;
+        f->m_outerMargins[1] = st.wrapTop;
+        f->m_outerMargins[2] = st.wrapRight;
+        f->m_outerMargins[3] = st.wrapBottom;
+      }
+    } else {
+      f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
+    }
+    f->ensureStamp();
+    if (m_headerMode && m_noteKind == 0 && !m_floatStory) {
+      m_doc->m_extraFrames.insertByOrder(f, kKwpOrderAppend);
+    } else {
+      m_doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+    }
+    if (f->m_nId <= 0 || f->m_nId > 0xFFFF) continue;
+    KwpChar anchor;
+    anchor.set(static_cast<uint16_t>(f->m_nId), runIndex(), kKwpCharObject, 0);
+    m_cells.push_back(anchor);
+    if (inlineObject) m_filled += h;
+  }
 }

@@ -115,6 +115,8 @@ bool DocxReadDrawing(const DocxDrawingNode& drawing, DocxDrawingInfo* out) {
       out->wrap = behind != nullptr && DocxOnOff(behind) ? 4 : 0;
     }
   }
+  out->holder = holder;
+  out->graphic = holder->path({"a:graphic", "a:graphicData"});
   const DocxDrawingNode* pic = holder->path({"a:graphic", "a:graphicData", "pic:pic"});
   if (pic != nullptr) {
     if (const DocxDrawingNode* blip = pic->path({"pic:blipFill", "a:blip"})) {
@@ -156,6 +158,16 @@ int32_t DocxDrawingCapture::CallbackStartElement(XmlCallbackFrame* frame) {
   DocxDrawingNode* raw = node.get();
   parent->children.push_back(std::move(node));
   ++m_nodes;
+  if (raw->node.is("w:txbxContent")) {
+    // The text box's paragraphs go to a converter of their own.
+    raw->story = m_opener != nullptr ? m_opener->openStory() : nullptr;
+    if (raw->story == nullptr) {
+      frame->flags |= kXmlSkip;
+      return 1;
+    }
+    frame->binding = raw->story->binding;
+    return 1;
+  }
   frame->binding.handler = this;
   frame->binding.user1 = depth + 1;
   frame->binding.user2 = reinterpret_cast<uintptr_t>(raw);

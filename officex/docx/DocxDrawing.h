@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "officex/docx/DocxStory.h"
 #include "officex/docx/DocxXml.h"
 #include "xml_parser/XmlReader.h"
 
@@ -16,6 +17,8 @@ struct DocxDrawingNode {
   DocxNode node;
   std::string text;
   std::vector<std::unique_ptr<DocxDrawingNode>> children;
+  // A w:txbxContent node: its text, read by a story converter.
+  std::unique_ptr<DocxStory> story;
 
   // The first child of that qualified name, or null.
   const DocxDrawingNode* child(const char* qualified) const;
@@ -47,6 +50,9 @@ struct DocxDrawingInfo {
   // thousandths of a percent of each side.
   std::string pictureId;
   int32_t crop[4] = {0, 0, 0, 0};
+  // The graphic's data (a:graphicData; null without one) and its holder.
+  const DocxDrawingNode* graphic = nullptr;
+  const DocxDrawingNode* holder = nullptr;
 };
 
 // Reads the tree of a w:drawing element; false when it holds neither an
@@ -64,6 +70,9 @@ class DocxDrawingCapture : public XmlHandler {
   static constexpr int32_t kMaxDepth = 64;
 
   void begin(XmlCallbackFrame* frame);
+  // Text boxes met inside the drawing are read through `opener` (null:
+  // their text is skipped).
+  void setStoryOpener(DocxStoryOpener* opener) { m_opener = opener; }
   // Whether the end frame is the captured element's.
   bool owns(const XmlCallbackFrame* frame) const { return frame->binding.handler == this; }
   // The tree of the element the end frame closes (null for any other).
@@ -77,4 +86,5 @@ class DocxDrawingCapture : public XmlHandler {
 
   std::unique_ptr<DocxDrawingNode> m_root;
   int32_t m_nodes = 0;
+  DocxStoryOpener* m_opener = nullptr;  // borrowed
 };

@@ -94,6 +94,26 @@ int32_t DocxPictReader::CallbackStartElement(XmlCallbackFrame* frame) {
                                                                  : 1;
   } else if (!shape && (std::strcmp(name, "w:pict") == 0 || std::strcmp(name, "w:object") == 0)) {
     return 1;  // the reader bound to the element itself: read its children
+  } else if (shape && std::strcmp(name, "v:textbox") == 0) {
+    const char* inset = attribute(frame->element->attributes, "inset");
+    if (inset) shape->m_textInset = inset;
+    if (const char* style = attribute(frame->element->attributes, "style")) {
+      DocxShapeStyle boxStyle;
+      boxStyle.textBox.reset(new DocxTextBoxStyle());
+      boxStyle.parse(style);
+      shape->m_textBoxStyle = std::move(boxStyle.textBox);
+    }
+    frame->flags |= kXmlAlwaysEnd;
+    m_open.push_back({nullptr, false});
+    return 1;
+  } else if (shape && !shape->m_story && std::strcmp(name, "w:txbxContent") == 0 && !m_open.empty() &&
+             !m_open.back().shape) {
+    // The text box's paragraphs go to a converter of their own.
+    shape->m_story = m_opener ? m_opener->openStory() : nullptr;
+    if (shape->m_story) {
+      frame->binding = shape->m_story->binding;
+      return 1;
+    }
   } else if (shape && std::strcmp(name, "w10:anchorlock") == 0) {
     shape->m_anchorLock = 1;
   } else if (shape && std::strcmp(name, "v:fill") == 0) {
@@ -129,8 +149,9 @@ int32_t DocxPictReader::CallbackStartElement(XmlCallbackFrame* frame) {
   return 1;
 }
 
-int32_t DocxPictReader::CallbackEndElement(XmlCallbackFrame*) {
-  if (m_open.empty()) return 1;
+int32_t DocxPictReader::CallbackEndElement(XmlCallbackFrame* frame) {
+  // A text box's content is another reader's element.
+  if (frame->binding.handler != this || m_open.empty()) return 1;
   Open open = std::move(m_open.back());
   m_open.pop_back();
   if (!open.shape) return 1;

@@ -23,6 +23,10 @@ class DocxPictReader : public XmlHandler {
   int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
   int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
 
+  // Text boxes met in the shapes are read through `opener` (null: their
+  // text is skipped).
+  void setStoryOpener(DocxStoryOpener* opener) { m_opener = opener; }
+
   // The top-level shapes in file order (shape types not included).
   std::vector<std::unique_ptr<DocxShape>> m_shapes;
 
@@ -40,4 +44,5 @@ class DocxPictReader : public XmlHandler {
   std::vector<Open> m_open;
   std::unique_ptr<DocxShape> m_shapeType;  // the remembered top-level shape type
   int32_t m_groupDepth = 0;
+  DocxStoryOpener* m_opener = nullptr;  // borrowed
 };

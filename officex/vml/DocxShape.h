@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "officex/docx/DocxStory.h"
 #include "officex/vml/DocxShapeStyle.h"
 #include "officex/vml/VmlAppearance.h"
 #include "officex/vml/VmlFormula.h"
@@ -64,6 +65,10 @@ class DocxShape {
   std::unique_ptr<VmlShadowAttrs> m_shadow;   // v:shadow
   std::unique_ptr<VmlImageData> m_imageData;  // v:imagedata (custom shapes)
   std::string m_textPath;                     // the string of v:textpath (custom shapes)
+  // v:textbox: its inset text and the text of its w:txbxContent.
+  std::string m_textInset;
+  std::unique_ptr<DocxTextBoxStyle> m_textBoxStyle;
+  std::unique_ptr<DocxStory> m_story;
   VmlStrokeAttrs* stroke();                   // made when missing
   uint8_t m_allowOverlap = 1;
   uint8_t m_filled = 1;

@@ -1,0 +1,603 @@
+#include "officex/docx/DmlShapeProps.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "common/KrHeap.h"
+#include "graphics/shape/KrPresetGeometry.h"
+#include "graphics/shape/KrShape.h"
+#include "officex/docx/DmlColor.h"
+#include "officex/docx/DocxDrawing.h"
+#include "platform/BTrace.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int32_t kSpace = 21600;  // the custom outline's coordinate space
+
+// A captured node as the element record the colour reader takes.
+class NodeElement {
+ public:
+  explicit NodeElement(const DocxNode& node) {
+    for (const auto& a : node.attributes) {
+      m_attrs.push_back(a.first.c_str());
+      m_attrs.push_back(a.second.c_str());
+    }
+    m_attrs.push_back(nullptr);
+    m_info.name = node.name.c_str();
+    m_info.attributes = m_attrs.data();
+    m_info.text = nullptr;
+    m_info.textLength = 0;
+  }
+  const XmlElementInfo* info() const { return &m_info; }
+
+ private:
+  std::vector<const char*> m_attrs;
+  XmlElementInfo m_info{};
+};
+
+int32_t clampInt(int64_t v, int64_t lo, int64_t hi) {
+  return static_cast<int32_t>(v < lo ? lo : v > hi ? hi : v);
+}
+
+const char* localName(const std::string& qualified) {
+  const size_t colon = qualified.find(':');
+  return colon == std::string::npos ? qualified.c_str() : qualified.c_str() + colon + 1;
+}
+
+bool isColourName(const char* local) {
+  static const char* const kNames[] = {"srgbClr", "schemeClr", "sysClr", "prstClr", "hslClr",
+                                       "scrgbClr"};
+  for (const char* n : kNames) {
+    if (std::strcmp(local, n) == 0) return true;
+  }
+  return false;
+}
+
+void readGradient(const DocxDrawingNode* grad, const DmlTheme* theme, DmlFill* out) {
+  const DocxDrawingNode* list = grad->child("a:gsLst");
+  std::vector<DmlFill::Stop> stops;
+  if (list != nullptr) {
+    for (const auto& gs : list->children) {
+      uint32_t c = 0;
+      if (!gs->node.is("a:gs") || !DmlReadColour(gs.get(), theme, &c)) continue;
+      stops.push_back(DmlFill::Stop{clampInt(gs->attrInt("pos", 0) / 1000, 0, 100), c});
+    }
+  }
+  if (stops.empty()) {
+    out->kind = DmlFill::kNone;
+    return;
+  }
+  if (stops.size() == 1) {
+    out->kind = DmlFill::kSolid;
+    out->colour = stops.front().colour;
+    return;
+  }
+  out->kind = DmlFill::kGradient;
+  out->stops = stops;
+  out->colour = stops.front().colour;
+  out->angle = 90;  // without a:lin: top to bottom
+  if (const DocxDrawingNode* lin = grad->child("a:lin")) {
+    out->angle = static_cast<int32_t>((lin->attrInt("ang", 0) / 60000) % 360);
+  }
+}
+
+// --- custom geometry ------------------------------------------------------
+
+class GuideSet {
+ public:
+  GuideSet(double w, double h) : m_w(w), m_h(h) {}
+
+  double operand(const char* token) const {
+    if (token == nullptr || *token == '\0') return 0;
+    char* end = nullptr;
+    const double v = std::strtod(token, &end);
+    if (end != token && *end == '\0') return v;
+    auto it = m_values.find(token);
+    if (it != m_values.end()) return it->second;
+    return builtin(token);
+  }
+
+  // Evaluates "op a b c" and keeps it under `name`.
+  void define(const char* name, const char* formula) {
+    if (name == nullptr || formula == nullptr) return;
+    if (static_cast<int32_t>(m_values.size()) >= DmlShapeProps::kMaxGuides) return;
+    char op[8] = {};
+    char a[64] = {}, b[64] = {}, c[64] = {};
+    const int n = std::sscanf(formula, "%7s %63s %63s %63s", op, a, b, c);
+    if (n < 1) return;
+    const double x = operand(a), y = operand(b), z = operand(c);
+    double v = 0;
+    const double toRad = kPi / 10800000.0;
+    if (std::strcmp(op, "*/") == 0) {
+      v = z != 0 ? x * y / z : 0;
+    } else if (std::strcmp(op, "+-") == 0) {
+      v = x + y - z;
+    } else if (std::strcmp(op, "+/") == 0) {
+      v = z != 0 ? (x + y) / z : 0;
+    } else if (std::strcmp(op, "?:") == 0) {
+      v = x > 0 ? y : z;
+    } else if (std::strcmp(op, "abs") == 0) {
+      v = std::fabs(x);
+    } else if (std::strcmp(op, "at2") == 0) {
+      v = std::atan2(y, x) / toRad;
+    } else if (std::strcmp(op, "cat2") == 0) {
+      v = x * std::cos(std::atan2(z, y));
+    } else if (std::strcmp(op, "cos") == 0) {
+      v = x * std::cos(y * toRad);
+    } else if (std::strcmp(op, "max") == 0) {
+      v = x > y ? x : y;
+    } else if (std::strcmp(op, "min") == 0) {
+      v = x < y ? x : y;
+    } else if (std::strcmp(op, "mod") == 0) {
+      v = std::sqrt(x * x + y * y + z * z);
+    } else if (std::strcmp(op, "pin") == 0) {
+      v = y < x ? x : y > z ? z : y;
+    } else if (std::strcmp(op, "sat2") == 0) {
+      v = x * std::sin(std::atan2(z, y));
+    } else if (std::strcmp(op, "sin") == 0) {
+      v = x * std::sin(y * toRad);
+    } else if (std::strcmp(op, "sqrt") == 0) {
+      v = x > 0 ? std::sqrt(x) : 0;
+    } else if (std::strcmp(op, "tan") == 0) {
+      v = x * std::tan(y * toRad);
+    } else if (std::strcmp(op, "val") == 0) {
+      v = x;
+    }
+    if (!std::isfinite(v)) v = 0;
+    m_values[name] = v;
+  }
+
+ private:
+  double builtin(const char* t) const {
+    const double w = m_w, h = m_h;
+    const double ss = w < h ? w : h, ls = w > h ? w : h;
+    struct Named {
+      const char* name;
+      double value;
+    };
+    const Named table[] = {
+        {"w", w},          {"h", h},          {"l", 0},          {"t", 0},
+        {"r", w},          {"b", h},          {"hc", w / 2},     {"vc", h / 2},
+        {"ss", ss},        {"ls", ls},        {"wd2", w / 2},    {"wd3", w / 3},
+        {"wd4", w / 4},    {"wd5", w / 5},    {"wd6", w / 6},    {"wd8", w / 8},
+        {"wd10", w / 10},  {"wd12", w / 12},  {"wd32", w / 32},  {"hd2", h / 2},
+        {"hd3", h / 3},    {"hd4", h / 4},    {"hd5", h / 5},    {"hd6", h / 6},
+        {"hd8", h / 8},    {"hd10", h / 10},  {"hd12", h / 12},  {"hd32", h / 32},
+        {"ssd2", ss / 2},  {"ssd4", ss / 4},  {"ssd6", ss / 6},  {"ssd8", ss / 8},
+        {"ssd16", ss / 16}, {"ssd32", ss / 32}, {"cd2", 10800000}, {"cd4", 5400000},
+        {"cd8", 2700000},  {"3cd4", 16200000}, {"3cd8", 8100000}, {"5cd8", 13500000},
+        {"7cd8", 18900000},
+    };
+    for (const Named& n : table) {
+      if (std::strcmp(n.name, t) == 0) return n.value;
+    }
+    return 0;
+  }
+
+  double m_w, m_h;
+  std::map<std::string, double> m_values;
+};
+
+class PathBuilder {
+ public:
+  PathBuilder(DmlGeometry* out, double width, double height) : m_out(out), m_w(width), m_h(height) {}
+
+  bool full() const { return m_out->vertices.size() >= static_cast<size_t>(DmlShapeProps::kMaxPathPoints); }
+
+  void command(uint16_t code) {
+    if (!m_out->segments.empty() && m_out->segments.back().command == code &&
+        (code == kSegLineTo || code == kSegCurveTo) && m_out->segments.back().count < 0xFFFF) {
+      ++m_out->segments.back().count;
+      return;
+    }
+    m_out->segments.push_back(GeometrySegment{code, 1, 0});
+  }
+
+  void vertex(double x, double y) {
+    GeometryVertex v{};
+    v.x.kind = 0;
+    v.y.kind = 0;
+    v.x.value = static_cast<uint32_t>(toSpace(x, m_w));
+    v.y.value = static_cast<uint32_t>(toSpace(y, m_h));
+    m_out->vertices.push_back(v);
+  }
+
+  void moveTo(double x, double y) {
+    if (full()) return;
+    command(kSegMoveTo);
+    vertex(x, y);
+    m_x = x;
+    m_y = y;
+    m_startX = x;
+    m_startY = y;
+    m_open = true;
+  }
+  void lineTo(double x, double y) {
+    if (full()) return;
+    if (!m_open) moveTo(m_x, m_y);
+    command(kSegLineTo);
+    vertex(x, y);
+    m_x = x;
+    m_y = y;
+  }
+  void cubicTo(double x1, double y1, double x2, double y2, double x, double y) {
+    if (full()) return;
+    if (!m_open) moveTo(m_x, m_y);
+    command(kSegCurveTo);
+    vertex(x1, y1);
+    vertex(x2, y2);
+    vertex(x, y);
+    m_x = x;
+    m_y = y;
+  }
+  void quadTo(double x1, double y1, double x, double y) {
+    cubicTo(m_x + 2.0 / 3.0 * (x1 - m_x), m_y + 2.0 / 3.0 * (y1 - m_y), x + 2.0 / 3.0 * (x1 - x),
+            y + 2.0 / 3.0 * (y1 - y), x, y);
+  }
+  // An elliptic arc from the current point: radii, start and sweep angles
+  // in 60,000ths of a degree, as the eye sees them on the ellipse.
+  void arcTo(double wR, double hR, double start, double sweep) {
+    if (wR <= 0 || hR <= 0) return;
+    const double a0 = parametric(start * kPi / 10800000.0, wR, hR);
+    double a1 = parametric((start + sweep) * kPi / 10800000.0, wR, hR);
+    double swing = sweep * kPi / 10800000.0;
+    if (swing > 2 * kPi) swing = 2 * kPi;
+    if (swing < -2 * kPi) swing = -2 * kPi;
+    // The parametric sweep keeps the direction and the whole turns.
+    double d = a1 - a0;
+    if (swing >= 0) {
+      while (d < 0) d += 2 * kPi;
+      if (swing >= 2 * kPi - 1e-9) d = 2 * kPi;
+    } else {
+      while (d > 0) d -= 2 * kPi;
+      if (swing <= -2 * kPi + 1e-9) d = -2 * kPi;
+    }
+    const double cx = m_x - wR * std::cos(a0), cy = m_y - hR * std::sin(a0);
+    const int pieces = static_cast<int>(std::ceil(std::fabs(d) / (kPi / 2) - 1e-9));
+    if (pieces <= 0) return;
+    const double step = d / pieces;
+    const double k = 4.0 / 3.0 * std::tan(step / 4);
+    double t = a0;
+    for (int i = 0; i < pieces; ++i) {
+      const double t2 = t + step;
+      const double c0 = std::cos(t), s0 = std::sin(t), c1 = std::cos(t2), s1 = std::sin(t2);
+      cubicTo(cx + wR * (c0 - k * s0), cy + hR * (s0 + k * c0), cx + wR * (c1 + k * s1),
+              cy + hR * (s1 - k * c1), cx + wR * c1, cy + hR * s1);
+      t = t2;
+    }
+    (void)a1;
+  }
+  void close() {
+    if (!m_open) return;
+    command(kSegClose);
+    m_x = m_startX;
+    m_y = m_startY;
+  }
+  void endFigure() {
+    if (!m_out->segments.empty() && m_out->segments.back().command != kSegEnd) {
+      command(kSegEnd);
+    }
+    m_open = false;
+  }
+
+ private:
+  static double parametric(double visual, double wR, double hR) {
+    return std::atan2(wR * std::sin(visual), hR * std::cos(visual));
+  }
+  static int32_t toSpace(double v, double extent) {
+    const double s = extent > 0 ? v / extent * kSpace : 0;
+    if (!std::isfinite(s)) return 0;
+    return static_cast<int32_t>(std::lround(s < -1e8 ? -1e8 : s > 1e8 ? 1e8 : s));
+  }
+
+  DmlGeometry* m_out;
+  double m_w, m_h;
+  double m_x = 0, m_y = 0, m_startX = 0, m_startY = 0;
+  bool m_open = false;
+};
+
+}  // namespace
+
+bool DmlReadColour(const DocxDrawingNode* holder, const DmlTheme* theme, uint32_t* out,
+                   int32_t* alpha) {
+  if (holder == nullptr) return false;
+  for (const auto& c : holder->children) {
+    if (!isColourName(localName(c->node.name))) continue;
+    DmlColor dml;
+    NodeElement element(c->node);
+    if (!dml.readColour(element.info())) return false;
+    for (const auto& t : c->children) {
+      if (std::strcmp(localName(t->node.name), "alpha") == 0) {
+        if (alpha != nullptr) *alpha = clampInt(t->attrInt("val", 100000) * 255 / 100000, 0, 255);
+        continue;
+      }
+      NodeElement te(t->node);
+      dml.readTransform(te.info());
+    }
+    return dml.resolve(theme, out);
+  }
+  return false;
+}
+
+bool DmlReadFill(const DocxDrawingNode* holder, const DmlTheme* theme, DmlFill* out) {
+  if (holder == nullptr) return false;
+  for (const auto& c : holder->children) {
+    const char* name = localName(c->node.name);
+    if (std::strcmp(name, "noFill") == 0) {
+      *out = DmlFill();
+      out->kind = DmlFill::kNone;
+      return true;
+    }
+    if (std::strcmp(name, "solidFill") == 0) {
+      *out = DmlFill();
+      int32_t alpha = 255;
+      if (DmlReadColour(c.get(), theme, &out->colour, &alpha)) {
+        out->kind = DmlFill::kSolid;
+        out->alpha = alpha;
+      } else {
+        out->kind = DmlFill::kNone;
+      }
+      return true;
+    }
+    if (std::strcmp(name, "gradFill") == 0) {
+      *out = DmlFill();
+      readGradient(c.get(), theme, out);
+      return true;
+    }
+    if (std::strcmp(name, "blipFill") == 0) {
+      *out = DmlFill();
+      const DocxDrawingNode* blip = c->child("a:blip");
+      const char* id = blip != nullptr ? blip->attr("r:embed") : nullptr;
+      out->kind = id != nullptr ? DmlFill::kPicture : DmlFill::kNone;
+      if (id != nullptr) out->pictureId = id;
+      return true;
+    }
+    if (std::strcmp(name, "pattFill") == 0) {
+      // A pattern shows as its foreground colour.
+      *out = DmlFill();
+      out->kind = DmlReadColour(c->child("a:fgClr"), theme, &out->colour) ? DmlFill::kSolid
+                                                                          : DmlFill::kNone;
+      return true;
+    }
+  }
+  return false;
+}
+
+void DmlReadLine(const DocxDrawingNode* ln, const DmlTheme* theme, DmlLine* out) {
+  if (ln == nullptr) return;
+  out->given = true;
+  const int64_t width = ln->attrInt("w", -1);
+  if (width >= 0 && width <= 20116800) out->width = width;
+  DmlFill fill;
+  if (DmlReadFill(ln, theme, &fill)) {
+    out->visible = fill.kind == DmlFill::kSolid || fill.kind == DmlFill::kGradient;
+    if (out->visible) out->colour = fill.colour;
+  }
+  if (const DocxDrawingNode* dash = ln->child("a:prstDash")) {
+    static const struct {
+      const char* name;
+      int32_t style;
+    } kDashes[] = {{"solid", 1},         {"sysDot", 2},        {"sysDash", 4},   {"dash", 5},
+                   {"dashDot", 6},       {"lgDash", 8},        {"lgDashDot", 9}, {"lgDashDotDot", 10},
+                   {"sysDashDot", 11},   {"sysDashDotDot", 12}, {"dot", 14}};
+    const char* v = dash->attr("val");
+    out->dash = 1;
+    for (const auto& d : kDashes) {
+      if (v != nullptr && std::strcmp(v, d.name) == 0) out->dash = d.style;
+    }
+  }
+  auto endKind = [](const DocxDrawingNode* end) {
+    const char* t = end != nullptr ? end->attr("type") : nullptr;
+    return t != nullptr && std::strcmp(t, "none") != 0 ? 1 : 0;
+  };
+  if (const DocxDrawingNode* head = ln->child("a:headEnd")) out->headEnd = endKind(head);
+  if (const DocxDrawingNode* tail = ln->child("a:tailEnd")) out->tailEnd = endKind(tail);
+}
+
+bool DmlBuildCustomGeometry(const DocxDrawingNode& custGeom, double width, double height,
+                            DmlGeometry* out) {
+  out->vertices.clear();
+  out->segments.clear();
+  const double w = width > 0 ? width : 1, h = height > 0 ? height : 1;
+  GuideSet guides(w, h);
+  for (const char* list : {"a:avLst", "a:gdLst"}) {
+    const DocxDrawingNode* l = custGeom.child(list);
+    if (l == nullptr) continue;
+    for (const auto& gd : l->children) {
+      if (gd->node.is("a:gd")) guides.define(gd->attr("name"), gd->attr("fmla"));
+    }
+  }
+  const DocxDrawingNode* paths = custGeom.child("a:pathLst");
+  if (paths == nullptr) return false;
+  PathBuilder builder(out, w, h);
+  for (const auto& path : paths->children) {
+    if (!path->node.is("a:path")) continue;
+    const double pw = static_cast<double>(path->attrInt("w", 0));
+    const double ph = static_cast<double>(path->attrInt("h", 0));
+    const double sx = pw > 0 ? w / pw : 1, sy = ph > 0 ? h / ph : 1;
+    const char* fill = path->attr("fill");
+    const char* stroke = path->attr("stroke");
+    if (stroke != nullptr && (std::strcmp(stroke, "0") == 0 || std::strcmp(stroke, "false") == 0)) {
+      builder.command(kSegNoLine);
+    }
+    if (fill != nullptr && std::strcmp(fill, "none") == 0) builder.command(kSegNoFill);
+    auto pt = [&](const DocxDrawingNode* p, int32_t i, double* x, double* y) {
+      int32_t k = 0;
+      for (const auto& c : p->children) {
+        if (!c->node.is("a:pt")) continue;
+        if (k++ == i) {
+          *x = guides.operand(c->attr("x")) * sx;
+          *y = guides.operand(c->attr("y")) * sy;
+          return true;
+        }
+      }
+      return false;
+    };
+    for (const auto& cmd : path->children) {
+      if (builder.full()) break;
+      const char* name = localName(cmd->node.name);
+      double x = 0, y = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      if (std::strcmp(name, "moveTo") == 0) {
+        if (pt(cmd.get(), 0, &x, &y)) builder.moveTo(x, y);
+      } else if (std::strcmp(name, "lnTo") == 0) {
+        if (pt(cmd.get(), 0, &x, &y)) builder.lineTo(x, y);
+      } else if (std::strcmp(name, "cubicBezTo") == 0) {
+        if (pt(cmd.get(), 0, &x1, &y1) && pt(cmd.get(), 1, &x2, &y2) && pt(cmd.get(), 2, &x, &y)) {
+          builder.cubicTo(x1, y1, x2, y2, x, y);
+        }
+      } else if (std::strcmp(name, "quadBezTo") == 0) {
+        if (pt(cmd.get(), 0, &x1, &y1) && pt(cmd.get(), 1, &x, &y)) builder.quadTo(x1, y1, x, y);
+      } else if (std::strcmp(name, "arcTo") == 0) {
+        builder.arcTo(guides.operand(cmd->attr("wR")) * sx, guides.operand(cmd->attr("hR")) * sy,
+                      guides.operand(cmd->attr("stAng")), guides.operand(cmd->attr("swAng")));
+      } else if (std::strcmp(name, "close") == 0) {
+        builder.close();
+      }
+    }
+    builder.endFigure();
+  }
+  // Only markers and ends: nothing to draw.
+  return !out->vertices.empty();
+}
+
+void DmlReadShapeProps(const DocxDrawingNode* spPr, const DocxDrawingNode* style,
+                       const DmlTheme* theme, DmlShapeProps* out) {
+  *out = DmlShapeProps();
+  if (spPr != nullptr) {
+    if (const DocxDrawingNode* xfrm = spPr->child("a:xfrm")) {
+      out->hasTransform = true;
+      if (const DocxDrawingNode* off = xfrm->child("a:off")) {
+        out->offX = off->attrInt("x", 0);
+        out->offY = off->attrInt("y", 0);
+      }
+      if (const DocxDrawingNode* ext = xfrm->child("a:ext")) {
+        out->extX = ext->attrInt("cx", 0);
+        out->extY = ext->attrInt("cy", 0);
+        if (out->extX < 0 || out->extX > 0x7FFFFFFFLL * 64) out->extX = 0;
+        if (out->extY < 0 || out->extY > 0x7FFFFFFFLL * 64) out->extY = 0;
+      }
+      out->rotation = static_cast<int32_t>(((xfrm->attrInt("rot", 0) / 60000) % 360 + 360) % 360);
+      const char* fh = xfrm->attr("flipH");
+      const char* fv = xfrm->attr("flipV");
+      out->flipH = fh != nullptr && (std::strcmp(fh, "1") == 0 || std::strcmp(fh, "true") == 0);
+      out->flipV = fv != nullptr && (std::strcmp(fv, "1") == 0 || std::strcmp(fv, "true") == 0);
+    }
+    if (const DocxDrawingNode* geom = spPr->child("a:prstGeom")) {
+      const char* prst = geom->attr("prst");
+      const int32_t number = PresetNumberFromName(prst != nullptr ? prst : "rect");
+      out->preset = number > 0 ? number : 1;
+      if (const DocxDrawingNode* av = geom->child("a:avLst")) {
+        for (const auto& gd : av->children) {
+          const char* f = gd->attr("fmla");
+          if (f == nullptr || std::strncmp(f, "val ", 4) != 0 || out->adjustCount >= 8) continue;
+          const long long v = std::strtoll(f + 4, nullptr, 10);
+          out->adjust[out->adjustCount++] = clampInt(v, -0x7FFFFFFF, 0x7FFFFFFF);
+        }
+      }
+    } else if (const DocxDrawingNode* cust = spPr->child("a:custGeom")) {
+      out->custom = DmlBuildCustomGeometry(*cust, static_cast<double>(out->extX),
+                                           static_cast<double>(out->extY), &out->geometry);
+    }
+  }
+  // The style's references first; the properties' own values go over them.
+  if (style != nullptr) {
+    if (const DocxDrawingNode* ref = style->child("a:fillRef")) {
+      uint32_t c = 0;
+      if (ref->attrInt("idx", 0) > 0 && DmlReadColour(ref, theme, &c)) {
+        out->fill.kind = DmlFill::kSolid;
+        out->fill.colour = c;
+      } else {
+        out->fill.kind = DmlFill::kNone;
+      }
+    }
+    if (const DocxDrawingNode* ref = style->child("a:lnRef")) {
+      const int64_t idx = ref->attrInt("idx", 0);
+      uint32_t c = 0;
+      out->line.given = true;
+      if (idx > 0 && DmlReadColour(ref, theme, &c)) {
+        out->line.visible = true;
+        out->line.colour = c;
+        out->line.width = idx == 1 ? 9525 : idx == 2 ? 25400 : 38100;
+      }
+    }
+  }
+  if (spPr != nullptr) {
+    DmlReadFill(spPr, theme, &out->fill);
+    DmlReadLine(spPr->child("a:ln"), theme, &out->line);
+  }
+}
+
+KrShape* DmlMakeShape(const DmlShapeProps& props) {
+  const bool custom = props.custom && !props.geometry.vertices.empty();
+  KrShape* shape = KrShape::create(custom ? 0 : props.preset, KrRect());
+  if (shape == nullptr) return nullptr;
+  shape->m_bOoxmlSource = 1;
+  if (custom) {
+    auto* rect = static_cast<int32_t*>(KrMalloc(16));
+    bool ok = rect != nullptr;
+    if (ok) {
+      rect[0] = 0;
+      rect[1] = 0;
+      rect[2] = kSpace;
+      rect[3] = kSpace;
+      ok = shape->addCustomProp(1, rect);
+    }
+    if (ok) {
+      auto* vertices = new KrTypedArray<GeometryVertex>();
+      for (const GeometryVertex& v : props.geometry.vertices) vertices->append(v);
+      ok = shape->addCustomProp(3, vertices);
+    }
+    if (ok) {
+      auto* segments = new KrTypedArray<GeometrySegment>();
+      for (const GeometrySegment& s : props.geometry.segments) segments->append(s);
+      ok = shape->addCustomProp(4, segments);
+    }
+    if (!ok) {
+      BTrace("docx: custom outline not kept");
+      shape->clearCustomProps();
+    }
+  }
+  shape->m_nRotation = props.rotation;
+  shape->m_bFlipH = props.flipH ? 1 : 0;
+  shape->m_bFlipV = props.flipV ? 1 : 0;
+  if (props.adjustCount > 0 && !custom) {
+    ShapeAdjustValues adjust{};
+    for (int32_t i = 0; i < props.adjustCount && i < 8; ++i) {
+      adjust.value[i] = props.adjust[i];
+      adjust.given[i] = 1;
+    }
+    shape->setAdjustValues(adjust);
+  }
+  const DmlFill& fill = props.fill;
+  if (fill.kind == DmlFill::kGradient && fill.stops.size() >= 2) {
+    shape->m_fill.reset(kFillGradient);
+    for (const DmlFill::Stop& stop : fill.stops) {
+      shape->m_fill.addGradientStop(static_cast<uint8_t>(stop.position), stop.colour, 0, 0);
+    }
+    shape->m_fill.m_nGradientStyle = 60;
+    shape->m_fill.m_nAngle = fill.angle;
+    shape->m_fill.m_crColor = fill.stops.front().colour;
+    shape->m_fill.m_crBackColor = fill.stops.back().colour;
+  } else if (fill.kind == DmlFill::kSolid) {
+    shape->m_fill.reset(kFillSolid);
+    shape->m_fill.setColor(fill.colour);
+    shape->m_fill.m_nAlpha = fill.alpha;
+  } else {
+    shape->m_fill.reset(kFillNone);
+  }
+  const DmlLine& line = props.line;
+  if (line.visible) {
+    shape->m_line.m_nStyle = static_cast<uint8_t>(line.dash >= 1 && line.dash <= 14 ? line.dash : 1);
+    shape->m_line.m_crColor = line.colour;
+    const int64_t twips = line.width * 1440 / 914400;
+    shape->m_line.m_nWidth = twips < 1 ? 1 : static_cast<int32_t>(twips);
+    shape->m_line.m_bHasWidth = 1;
+    if (line.headEnd != 0 || line.tailEnd != 0) shape->m_line.setEndKinds(line.headEnd, line.tailEnd);
+  } else {
+    shape->m_line.m_nStyle = 0;
+  }
+  return shape;
+}

@@ -1,0 +1,91 @@
+// DmlShapeProps: the DrawingML shape properties of a drawing's shape
+// (spPr: transform, preset or custom geometry, fill, line) and its style
+// references (wps:style / p:style: lnRef, fillRef), read from a captured
+// drawing tree, and their application to a shape format.
+//
+// Custom geometry is evaluated once, at the shape's extent: the guides in
+// doubles (at most kMaxGuides, each referring only to those before it), the
+// path commands into constant vertices of a 21600 by 21600 space, arcs as
+// cubic curves. Bounds: kMaxPathPoints vertices a shape.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graphics/shape/KrShapeGeometryData.h"
+
+struct DocxDrawingNode;
+class DmlTheme;
+class KrShape;
+
+struct DmlFill {
+  enum Kind : uint8_t { kUnset, kNone, kSolid, kGradient, kPicture };
+  Kind kind = kUnset;
+  uint32_t colour = 0;  // 0x00BBGGRR
+  int32_t alpha = 255;
+  struct Stop {
+    int32_t position;  // percent
+    uint32_t colour;
+  };
+  std::vector<Stop> stops;
+  int32_t angle = 0;  // degrees of a linear gradient
+  std::string pictureId;  // a picture fill's relationship id
+};
+
+struct DmlLine {
+  bool given = false;    // the shape or its style says something
+  bool visible = false;
+  int64_t width = 9525;  // EMU
+  uint32_t colour = 0;
+  int32_t dash = 1;      // the pen's dash style (1 solid)
+  int32_t headEnd = 0, tailEnd = 0;
+};
+
+struct DmlGeometry {
+  // Built vertices (21600 space) and segments; empty: no custom outline.
+  std::vector<GeometryVertex> vertices;
+  std::vector<GeometrySegment> segments;
+};
+
+struct DmlShapeProps {
+  static constexpr int32_t kMaxGuides = 256;
+  static constexpr int32_t kMaxPathPoints = 65536;
+
+  // a:xfrm (EMU); `hasTransform` when the element was there.
+  bool hasTransform = false;
+  int64_t offX = 0, offY = 0, extX = 0, extY = 0;
+  int32_t rotation = 0;  // whole degrees, 0..359
+  bool flipH = false, flipV = false;
+  // Preset number (1 rectangle) and the adjust values given as "val n".
+  int32_t preset = 1;
+  int32_t adjustCount = 0;
+  int32_t adjust[8] = {};
+  bool custom = false;
+  DmlGeometry geometry;
+  DmlFill fill;
+  DmlLine line;
+};
+
+// The colour of the first colour child of `holder` (a:srgbClr, a:schemeClr,
+// ...), with its transforms; `alpha` (0..255) from an a:alpha transform.
+// False when there is none or it does not resolve.
+bool DmlReadColour(const DocxDrawingNode* holder, const DmlTheme* theme, uint32_t* out,
+                   int32_t* alpha = nullptr);
+// A fill child of `holder` (a:noFill, a:solidFill, a:gradFill, a:blipFill);
+// false when `holder` has none (then `out` is unchanged).
+bool DmlReadFill(const DocxDrawingNode* holder, const DmlTheme* theme, DmlFill* out);
+// An a:ln element over what `out` holds.
+void DmlReadLine(const DocxDrawingNode* ln, const DmlTheme* theme, DmlLine* out);
+// The shape properties and the style references of a shape (style may be
+// null). The style's line and fill apply where the properties are silent.
+void DmlReadShapeProps(const DocxDrawingNode* spPr, const DocxDrawingNode* style,
+                       const DmlTheme* theme, DmlShapeProps* out);
+// Builds the custom geometry of a:custGeom at the extent (EMU); false when
+// it makes no outline.
+bool DmlBuildCustomGeometry(const DocxDrawingNode& custGeom, double width, double height,
+                            DmlGeometry* out);
+// A shape format for the properties (preset, adjust values, custom outline,
+// rotation, flips, fill and line; a picture fill is left to the caller);
+// null when the heap refuses.
+KrShape* DmlMakeShape(const DmlShapeProps& props);
