@@ -10,7 +10,9 @@
 
 #include "common/KrString.h"
 #include "graphics/shape/KrPictureFormat.h"
+#include "common/KrUtf8.h"
 #include "graphics/shape/KrPresetGeometry.h"
+#include "graphics/shape/KrShapeRecords.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
@@ -180,6 +182,8 @@ int32_t vmlPreset(const DocxShape& s) {
     case DocxShape::kCustom: {
       const int32_t t = s.shapeType();
       if (t == 202 || t == 75 || t <= 0) return 1;
+      // Text effects (WordArt) keep their number: their text draws them.
+      if (t >= 136 && t <= 175) return t;
       return IsSupportedPresetNumber(t) ? t : 1;
     }
     default:
@@ -637,6 +641,24 @@ void DocxConv::placePict() {
           shape->m_bFlipV = v.m_toY < v.m_fromY ? 1 : 0;
         }
         vmlAppearance(v, shape);
+        if (shape->isTextEffect()) {
+          // WordArt: the text path's string is the shape's text.
+          std::vector<uint16_t> units(v.m_textPath.size() + 1);
+          const int32_t n = KrUtf8ToWide(reinterpret_cast<const uint8_t*>(v.m_textPath.data()),
+                                         static_cast<int32_t>(v.m_textPath.size()), units.data(),
+                                         static_cast<int32_t>(units.size()));
+          int32_t count = n;
+          while (count > 0 && units[static_cast<size_t>(count) - 1] == 0) --count;
+          if (count <= 0) {
+            delete shape;
+            return nullptr;
+          }
+          auto* path = new (std::nothrow) ShapeTextPath();
+          if (path != nullptr) {
+            path->m_strText = KrString(reinterpret_cast<const KrChar*>(units.data()), static_cast<uint32_t>(count));
+            shape->m_pTextPath = path;
+          }
+        }
         if (v.m_imageData != nullptr && !v.m_imageData->relationshipId.empty()) {
           shape->m_fill.reset(kFillNone);
           shape->m_line.m_nStyle = v.m_stroke != nullptr && v.m_stroked ? shape->m_line.m_nStyle : 0;

@@ -50,6 +50,19 @@ void readPosition(const DocxDrawingNode* p, bool horizontal, int32_t* offset, in
   }
 }
 
+// A holder's child that may sit in alternate content (positions written
+// both as percentages and as offsets): the element itself, else the
+// fallback's, else the first choice's.
+const DocxDrawingNode* childOrAlternate(const DocxDrawingNode* holder, const char* name) {
+  if (const DocxDrawingNode* direct = holder->child(name)) return direct;
+  for (const auto& c : holder->children) {
+    if (!c->node.is("mc:AlternateContent")) continue;
+    if (const DocxDrawingNode* f = c->path({"mc:Fallback", name})) return f;
+    if (const DocxDrawingNode* f = c->path({"mc:Choice", name})) return f;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 const DocxDrawingNode* DocxDrawingNode::child(const char* qualified) const {
@@ -96,8 +109,10 @@ bool DocxReadDrawing(const DocxDrawingNode& drawing, DocxDrawingInfo* out) {
     out->hidden = hidden != nullptr && DocxOnOff(hidden);
   }
   if (!out->inlineObject) {
-    readPosition(holder->child("wp:positionH"), true, &out->x, &out->hAlign, &out->hRelative);
-    readPosition(holder->child("wp:positionV"), false, &out->y, &out->vAlign, &out->vRelative);
+    readPosition(childOrAlternate(holder, "wp:positionH"), true, &out->x, &out->hAlign,
+                 &out->hRelative);
+    readPosition(childOrAlternate(holder, "wp:positionV"), false, &out->y, &out->vAlign,
+                 &out->vRelative);
     static const char* const kDistances[4] = {"distL", "distT", "distR", "distB"};
     for (int i = 0; i < 4; ++i) {
       const int64_t d = holder->attrInt(kDistances[i], 0);

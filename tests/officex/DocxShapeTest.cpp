@@ -1,0 +1,412 @@
+// DOCX shapes: DrawingML shapes, groups and canvases and VML shapes become
+// frames with their shape formats; text boxes keep their paragraphs in the
+// frame's own text; alternate content shows one of its forms; pictures of
+// headers come from the header's own relationships.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "officex/docx/DmlShapeProps.h"
+#include "officex/docx/DocxDrawing.h"
+#include "officex/docx/DocxLoader.h"
+#include "tests/officex/DocxTestPackage.h"
+#include "tests/officex/DocxTestText.h"
+
+namespace {
+
+const std::string kPng(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00"
+    "\x02\x08\x02\x00\x00\x00\xfd\xd4\x9a\x73\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf"
+    "\xc0\x00\x44\x0c\x10\x0a\x00\x1f\xee\x03\xfd\x8b\x5f\x14\xd4\x00\x00\x00\x00\x49\x45\x4e\x44"
+    "\xae\x42\x60\x82",
+    73);
+
+const char* kNs =
+    "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\" "
+    "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\" "
+    "xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\" "
+    "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+    "xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\"";
+
+// An anchored drawing at (1440, 2880) twips from the page corner, 2880 x
+// 1440 twips, around `graphicData` content.
+std::string anchored(const std::string& content, const std::string& wrap = "<wp:wrapNone/>") {
+  return std::string("<w:r><w:drawing ") + kNs +
+         "><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" behindDoc=\"0\">"
+         "<wp:positionH relativeFrom=\"page\"><wp:posOffset>914400</wp:posOffset></wp:positionH>"
+         "<wp:positionV relativeFrom=\"page\"><wp:posOffset>1828800</wp:posOffset></wp:positionV>"
+         "<wp:extent cx=\"1828800\" cy=\"914400\"/>" +
+         wrap + "<wp:docPr id=\"1\" name=\"s\"/><a:graphic><a:graphicData uri=\"x\">" + content +
+         "</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+}
+
+std::string shape(const std::string& spPr, const std::string& text = "",
+                  const std::string& style = "") {
+  std::string s = "<wps:wsp><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" "
+                  "cy=\"914400\"/></a:xfrm>" +
+                  spPr + "</wps:spPr>" + style;
+  if (!text.empty()) s += "<wps:txbx><w:txbxContent>" + text + "</w:txbxContent></wps:txbx>";
+  return s + "<wps:bodyPr lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\"/></wps:wsp>";
+}
+
+std::string para(const std::string& t) { return "<w:p><w:r><w:t>" + t + "</w:t></w:r></w:p>"; }
+
+KrShape* shapeOf(KwpFrame* f) {
+  return f != nullptr ? dynamic_cast<KrShape*>(f->getShapeFormat()) : nullptr;
+}
+
+std::string frameText(KwpDoc* doc, KwpFrame* f) {
+  KwpLinkedText* text = f != nullptr ? f->linkedText() : nullptr;
+  std::string s;
+  for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
+    s += DocxTextOfLine(doc, l, 0);
+  }
+  return s;
+}
+
+// A captured node built by hand.
+std::unique_ptr<DocxDrawingNode> node(const char* name,
+                                      std::vector<std::pair<std::string, std::string>> attrs = {}) {
+  auto n = std::make_unique<DocxDrawingNode>();
+  n->node.name = name;
+  n->node.attributes = std::move(attrs);
+  return n;
+}
+
+DocxDrawingNode* add(DocxDrawingNode* parent, std::unique_ptr<DocxDrawingNode> child) {
+  parent->children.push_back(std::move(child));
+  return parent->children.back().get();
+}
+
+}  // namespace
+
+class DocxShapeTest : public KwpDocTestBase {
+ protected:
+  void SetUp() override {
+    KwpDocTestBase::SetUp();
+    DocxInstallReader();
+    context()->m_status.nStatus = 1;
+  }
+
+  void open(const std::string& body, std::vector<DocxTestPart> parts = {}) {
+    parts.push_back({"rIdP", "image", "media/p.png", kPng});
+    const std::string path = DocxWriteTemp(testing::TempDir() + "docx_shape.docx",
+                                           DocxPackageBytes(DocxDocumentXml(body), parts));
+    ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1)
+        << "status " << context()->m_status.nStatus << " " << doc()->m_nLoadStatus;
+    std::remove(path.c_str());
+  }
+
+  std::vector<KwpFrame*> objectFrames() {
+    std::vector<KwpFrame*> out;
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* c = l->getAt(i);
+        if (KwpChar::recordIn(&doc()->m_charProps, c->propIndex).kind != kKwpCharObject) continue;
+        out.push_back(doc()->findFrameById(c->code));
+      }
+    }
+    return out;
+  }
+
+  KwpFrame* onlyFrame() {
+    std::vector<KwpFrame*> frames = objectFrames();
+    EXPECT_EQ(frames.size(), 1u);
+    return frames.empty() ? nullptr : frames[0];
+  }
+
+  std::string bodyText() { return DocxTextOfLines(doc(), doc()->getFirstBodyLine()); }
+};
+
+TEST_F(DocxShapeTest, ShapeWithTextBoxIsAFrameOfItsFormatAndText) {
+  open("<w:p>" +
+       anchored(shape("<a:prstGeom prst=\"ellipse\"><a:avLst/></a:prstGeom>"
+                      "<a:solidFill><a:srgbClr val=\"FF0000\"><a:alpha val=\"50000\"/></a:srgbClr>"
+                      "</a:solidFill><a:ln w=\"25400\"><a:solidFill><a:srgbClr val=\"0000FF\"/>"
+                      "</a:solidFill><a:prstDash val=\"dash\"/></a:ln>",
+                      para("inside the box") + para("second")),
+                "<wp:wrapSquare wrapText=\"bothSides\"/>") +
+       "<w:r><w:t>body</w:t></w:r></w:p>");
+  KwpFrame* f = onlyFrame();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->m_nType, kKwpFrameTextBox);
+  EXPECT_FALSE(f->isInline());
+  EXPECT_EQ(f->m_rect, KrRect(1440, 2880, 1440 + 2880, 2880 + 1440));
+  KrShape* s = shapeOf(f);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->presetNumber(), 3);
+  EXPECT_EQ(s->m_fill.m_nType, kFillSolid);
+  EXPECT_EQ(s->m_fill.m_crColor & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(s->m_fill.m_nAlpha, 127);
+  EXPECT_EQ(s->m_line.m_nStyle, 5);
+  EXPECT_EQ(s->m_line.m_crColor & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(s->m_line.m_nWidth, 40);
+  // The box's paragraphs are its own; the body keeps only its own text.
+  const std::string inside = frameText(doc(), f);
+  EXPECT_NE(inside.find("inside the box"), std::string::npos) << inside;
+  EXPECT_NE(inside.find("second"), std::string::npos) << inside;
+  const std::string body = bodyText();
+  EXPECT_NE(body.find("body"), std::string::npos);
+  EXPECT_EQ(body.find("inside"), std::string::npos) << body;
+  // Square wrapping: text goes round the frame.
+  EXPECT_EQ((f->m_nFlags0 >> 4) & 0x03, 1);
+}
+
+TEST_F(DocxShapeTest, FillsLinesAndGeometryFromTheShapeProperties) {
+  struct Case {
+    const char* name;
+    std::string spPr, style;
+    int32_t preset;
+    int32_t fill;      // fill type
+    uint32_t colour;   // fill colour (solid) or first stop
+    bool line;         // a visible line
+  } cases[] = {
+      {"rectangle without fill or line", "<a:prstGeom prst=\"rect\"/><a:noFill/><a:ln><a:noFill/></a:ln>", "", 1,
+       kFillNone, 0, false},
+      {"rounded rectangle, solid", "<a:prstGeom prst=\"roundRect\"/><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill>",
+       "", 2, kFillSolid, 0x00FF00, false},
+      {"gradient of two stops",
+       "<a:prstGeom prst=\"rect\"/><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"000000\"/></a:gs>"
+       "<a:gs pos=\"100000\"><a:srgbClr val=\"FFFFFF\"/></a:gs></a:gsLst><a:lin ang=\"5400000\"/></a:gradFill>",
+       "", 1, kFillGradient, 0x000000, false},
+      {"a gradient of one stop is solid",
+       "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst></a:gradFill>", "", 1,
+       kFillSolid, 0xFF0000, false},
+      {"an unknown preset is a rectangle", "<a:prstGeom prst=\"noSuchShape\"/>", "", 1, kFillNone, 0, false},
+      {"style references give fill and line",
+       "<a:prstGeom prst=\"rect\"/>",
+       "<wps:style><a:lnRef idx=\"2\"><a:srgbClr val=\"112233\"/></a:lnRef><a:fillRef idx=\"1\">"
+       "<a:srgbClr val=\"445566\"/></a:fillRef></wps:style>",
+       1, kFillSolid, 0x665544, true},
+      {"the shape's own fill wins over its style",
+       "<a:prstGeom prst=\"rect\"/><a:noFill/>",
+       "<wps:style><a:fillRef idx=\"1\"><a:srgbClr val=\"445566\"/></a:fillRef></wps:style>", 1, kFillNone, 0,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open("<w:p>" + anchored(shape(c.spPr, "", c.style)) + "</w:p>");
+    KrShape* s = shapeOf(onlyFrame());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->presetNumber(), c.preset);
+    EXPECT_EQ(s->m_fill.m_nType, c.fill);
+    if (c.fill != kFillNone) EXPECT_EQ(s->m_fill.m_crColor & 0xFFFFFF, c.colour);
+    EXPECT_EQ(s->m_line.m_nStyle != 0, c.line);
+  }
+}
+
+TEST_F(DocxShapeTest, GroupMembersArePlacedInTheGroupBox) {
+  struct Case {
+    const char* name;
+    const char* chExt;
+    KrRect first, second;  // member rectangles
+  } cases[] = {
+      // Child space 2880 x 1440 EMU x 635 onto the 2880 x 1440 twips box.
+      {"scaled child space", "<a:chExt cx=\"3657600\" cy=\"1828800\"/>", KrRect(1440, 2880, 2880, 3600),
+       KrRect(2880, 3600, 4320, 4320)},
+      // Without a child extent the child space keeps its scale.
+      {"no child extent", "<a:chExt cx=\"0\" cy=\"0\"/>", KrRect(1440, 2880, 4320, 4320),
+       KrRect(4320, 4320, 7200, 5760)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    auto member = [](int x, int y) {
+      return "<wps:wsp><wps:spPr><a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+             "\"/><a:ext cx=\"1828800\" cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"/>"
+             "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></wps:spPr><wps:bodyPr/></wps:wsp>";
+    };
+    const std::string group = std::string("<wpg:wgp><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+                                          "<a:ext cx=\"1828800\" cy=\"914400\"/><a:chOff x=\"0\" y=\"0\"/>") +
+                              c.chExt + "</a:xfrm></wpg:grpSpPr>" + member(0, 0) + member(1828800, 914400) +
+                              "<wpg:grpSp><wpg:grpSpPr/></wpg:grpSp></wpg:wgp>";
+    open("<w:p>" + anchored(group) + "</w:p>");
+    KwpFrame* g = onlyFrame();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->m_nType, kKwpFrameGroup);
+    KwpFrameList* members = g->memberList();
+    ASSERT_NE(members, nullptr);
+    std::vector<KwpFrame*> list;
+    for (KwpFrame* m = members->first(); m != nullptr; m = members->next(m)) list.push_back(m);
+    // The inner group without members makes no frame.
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->m_rect, c.first);
+    EXPECT_EQ(list[1]->m_rect, c.second);
+    EXPECT_EQ(shapeOf(list[0])->m_fill.m_nType, kFillSolid);
+  }
+}
+
+TEST_F(DocxShapeTest, AlternateContentShowsOneForm) {
+  struct Case {
+    const char* name;
+    const char* requires;
+    const char* expected;  // the text of the form shown
+  } cases[] = {
+      {"a known choice", "wps", "choice"},
+      {"an unknown choice falls back", "cx1", "fallback"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open(std::string("<w:p><w:r><mc:AlternateContent ") + kNs + "><mc:Choice Requires=\"" + c.requires +
+         "\"><w:t>choice</w:t></mc:Choice><mc:Fallback><w:t>fallback</w:t></mc:Fallback>"
+         "</mc:AlternateContent></w:r></w:p>");
+    const std::string body = bodyText();
+    EXPECT_NE(body.find(c.expected), std::string::npos) << body;
+    EXPECT_EQ(body.find(std::string(c.expected) == "choice" ? "fallback" : "choice"), std::string::npos) << body;
+  }
+}
+
+TEST_F(DocxShapeTest, VmlShapesBecomeFrames) {
+  open(std::string("<w:p><w:r><w:pict ") + kNs +
+       "><v:rect style=\"position:absolute;margin-left:72pt;margin-top:144pt;width:144pt;height:72pt;"
+       "mso-position-horizontal-relative:page;mso-position-vertical-relative:page\" fillcolor=\"#ff0000\" "
+       "strokecolor=\"blue\" strokeweight=\"2pt\"><v:textbox inset=\"0,0,0,0\"><w:txbxContent>" +
+       para("vml text") +
+       "</w:txbxContent></v:textbox></v:rect></w:pict></w:r>"
+       "<w:r><w:pict><v:oval style=\"width:36pt;height:18pt\" filled=\"f\"/></w:pict></w:r>"
+       "<w:r><w:pict><v:shape style=\"width:36pt;height:36pt\"><v:imagedata r:id=\"rIdP\"/></v:shape></w:pict></w:r>"
+       "<w:r><w:pict><v:group style=\"position:absolute;left:0;top:0;width:144pt;height:144pt;"
+       "mso-position-horizontal-relative:page;mso-position-vertical-relative:page\" coordsize=\"100,100\">"
+       "<v:rect style=\"left:50;top:50;width:50;height:50\"/></v:group></w:pict></w:r></w:p>");
+  std::vector<KwpFrame*> frames = objectFrames();
+  ASSERT_EQ(frames.size(), 4u);
+  KwpFrame* box = frames[0];
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->m_nType, kKwpFrameTextBox);
+  EXPECT_EQ(box->m_rect, KrRect(1440, 2880, 1440 + 2880, 2880 + 1440));
+  KrShape* s = shapeOf(box);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->m_fill.m_nType, kFillSolid);
+  EXPECT_EQ(s->m_fill.m_crColor & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(s->m_line.m_crColor & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(s->m_line.m_nWidth, 40);
+  EXPECT_NE(frameText(doc(), box).find("vml text"), std::string::npos);
+  EXPECT_EQ(bodyText().find("vml text"), std::string::npos);
+
+  KwpFrame* oval = frames[1];
+  ASSERT_NE(oval, nullptr);
+  EXPECT_TRUE(oval->isInline());
+  EXPECT_EQ(shapeOf(oval)->presetNumber(), 3);
+  EXPECT_EQ(shapeOf(oval)->m_fill.m_nType, kFillNone);
+  EXPECT_EQ(oval->m_rect.right - oval->m_rect.left, 720);
+
+  KwpFrame* picture = frames[2];
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->m_nType, kKwpFramePicture);
+  EXPECT_NE(shapeOf(picture)->picture()->m_nPictureId, 0u);
+
+  KwpFrame* group = frames[3];
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->m_nType, kKwpFrameGroup);
+  KwpFrame* member = group->memberList()->first();
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(member->m_rect, KrRect(1440, 1440, 2880, 2880));
+}
+
+TEST_F(DocxShapeTest, HeaderPicturesComeFromTheHeaderPart) {
+  const std::string header = std::string("<?xml version=\"1.0\"?><w:hdr ") + kDocxWordNs + "><w:p>" +
+                             "<w:r><w:drawing " + kNs +
+                             "><wp:inline><wp:extent cx=\"914400\" cy=\"914400\"/><wp:docPr id=\"3\" name=\"h\"/>"
+                             "<a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"rIdH\"/>"
+                             "</pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>"
+                             "</w:p></w:hdr>";
+  const std::string headerRels =
+      "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+      "relationships\"><Relationship Id=\"rIdH\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+      "2006/relationships/image\" Target=\"media/h.png\"/></Relationships>";
+  open(para("text") + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHdr\"/></w:sectPr>",
+       {{"rIdHdr", "header", "header1.xml", header},
+        {"rIdHR", "x-rels", "_rels/header1.xml.rels", headerRels},
+        {"rIdM", "x-media", "media/h.png", kPng}});
+  int32_t pictures = 0;
+  for (KwpFrame* f = doc()->m_extraFrames.first(); f != nullptr; f = doc()->m_extraFrames.next(f)) {
+    KrShape* s = shapeOf(f);
+    if (f->m_nType == kKwpFramePicture && s != nullptr && s->picture()->m_nPictureId != 0) ++pictures;
+  }
+  EXPECT_EQ(pictures, 1);
+}
+
+TEST_F(DocxShapeTest, HostileShapesEndCleanly) {
+  // Groups nested far past the bound, text boxes inside text boxes, and
+  // a custom outline of many points: the load ends and the text is kept.
+  std::string deep;
+  for (int i = 0; i < 200; ++i) {
+    deep += "<wpg:grpSp><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"10\" cy=\"10\"/>"
+            "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"0\" cy=\"0\"/></a:xfrm></wpg:grpSpPr>";
+  }
+  for (int i = 0; i < 200; ++i) deep += "</wpg:grpSp>";
+  std::string boxes = para("innermost");
+  for (int i = 0; i < 12; ++i) {
+    boxes = "<w:p>" + anchored(shape("<a:prstGeom prst=\"rect\"/>", boxes)) + "</w:p>";
+  }
+  std::string points;
+  for (int i = 0; i < 1000; ++i) points += "<a:lnTo><a:pt x=\"" + std::to_string(i) + "\" y=\"5\"/></a:lnTo>";
+  open("<w:p>" + anchored("<wpg:wgp><wpg:grpSpPr/>" + deep + "</wpg:wgp>") + "</w:p>" + boxes + "<w:p>" +
+       anchored(shape("<a:custGeom><a:gdLst><a:gd name=\"g\" fmla=\"*/ g g 0\"/></a:gdLst><a:pathLst>"
+                      "<a:path w=\"0\" h=\"0\"><a:moveTo><a:pt x=\"g\" y=\"nope\"/></a:moveTo>" +
+                      points + "<a:arcTo wR=\"5\" hR=\"5\" stAng=\"0\" swAng=\"999999999999\"/><a:close/></a:path>"
+                      "</a:pathLst></a:custGeom>")) +
+       "<w:r><w:t>after</w:t></w:r></w:p>");
+  EXPECT_NE(bodyText().find("after"), std::string::npos);
+}
+
+TEST(DmlCustomGeometry, PathsBecomeVerticesOfTheShapeSpace) {
+  // A triangle on a 100 x 50 path over a 200 x 100 shape, then a quarter arc.
+  auto cust = node("a:custGeom");
+  DocxDrawingNode* gd = add(cust.get(), node("a:gdLst"));
+  add(gd, node("a:gd", {{"name", "half"}, {"fmla", "*/ w 1 2"}}));
+  DocxDrawingNode* list = add(cust.get(), node("a:pathLst"));
+  DocxDrawingNode* path = add(list, node("a:path", {{"w", "100"}, {"h", "50"}}));
+  auto point = [](DocxDrawingNode* cmd, const char* x, const char* y) {
+    add(cmd, node("a:pt", {{"x", x}, {"y", y}}));
+  };
+  point(add(path, node("a:moveTo")), "0", "50");
+  point(add(path, node("a:lnTo")), "50", "0");
+  point(add(path, node("a:lnTo")), "100", "50");
+  add(path, node("a:close"));
+  DocxDrawingNode* arc = add(list, node("a:path", {{"fill", "none"}}));
+  point(add(arc, node("a:moveTo")), "half", "0");
+  add(arc, node("a:arcTo", {{"wR", "100"}, {"hR", "100"}, {"stAng", "-5400000"}, {"swAng", "5400000"}}));
+
+  DmlGeometry g;
+  ASSERT_TRUE(DmlBuildCustomGeometry(*cust, 200, 100, &g));
+  ASSERT_GE(g.vertices.size(), 3u + 1u + 3u);
+  auto at = [&](size_t i) { return std::make_pair(static_cast<int32_t>(g.vertices[i].x.value),
+                                                  static_cast<int32_t>(g.vertices[i].y.value)); };
+  EXPECT_EQ(at(0), std::make_pair(0, 21600));
+  EXPECT_EQ(at(1), std::make_pair(10800, 0));
+  EXPECT_EQ(at(2), std::make_pair(21600, 21600));
+  // The arc starts at the top centre and ends a radius right and down.
+  EXPECT_EQ(at(3), std::make_pair(10800, 0));
+  EXPECT_EQ(at(g.vertices.size() - 1), std::make_pair(21600, 21600));
+  const std::vector<uint16_t> expected = {kSegMoveTo, kSegLineTo, kSegClose, kSegEnd,
+                                          kSegNoFill, kSegMoveTo, kSegCurveTo, kSegEnd};
+  std::vector<uint16_t> commands;
+  for (const GeometrySegment& s : g.segments) commands.push_back(s.command);
+  EXPECT_EQ(commands, expected);
+  EXPECT_EQ(g.segments[1].count, 2);
+
+  // Nothing but markers draws nothing.
+  auto empty = node("a:custGeom");
+  add(empty.get(), node("a:pathLst"));
+  EXPECT_FALSE(DmlBuildCustomGeometry(*empty, 10, 10, &g));
+}
