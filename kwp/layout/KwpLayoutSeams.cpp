@@ -4,6 +4,7 @@
 
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
@@ -41,8 +42,25 @@ int32_t getSegment(int32_t index, int32_t* outStart, int32_t* outWidth) {
 
 void fitFrameWidthToLines(KwpDoc*, KwpFrame*) {}
 
+namespace {
+
+// A group's members (and theirs) move with the group, at most 64 deep.
+void moveMembersBy(KwpFrame* group, int32_t dx, int32_t dy, int32_t depth) {
+  KwpFrameList* members = group->memberList();
+  if (members == nullptr || depth >= 64 || (dx == 0 && dy == 0)) return;
+  for (KwpFrame* m = members->first(); m != nullptr; m = members->next(m)) {
+    if (m->isGroup()) moveMembersBy(m, dx, dy, depth + 1);
+    m->m_rect.offset(dx, dy);
+  }
+}
+
+}  // namespace
+
 void placeFrameAt(KwpDoc*, KwpPage*, KwpFrame* frame, const KrRect& rect) {
   if (frame == nullptr) return;
+  if (frame->isGroup()) {
+    moveMembersBy(frame, rect.left - frame->m_rect.left, rect.top - frame->m_rect.top, 0);
+  }
   // A table's cells follow its frame.
   if (frame->m_nType == kKwpFrameTable) {
     KwpTableCode::current().moveCellsBy(frame, rect.left - frame->m_rect.left,

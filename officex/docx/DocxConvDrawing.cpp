@@ -623,9 +623,15 @@ void DocxConv::placePict() {
         const int32_t cw = r.right - r.left, ch = r.bottom - r.top;
         KrShape* shape = KrShape::create(vmlPreset(v), KrRect(0, 0, cw, ch));
         if (shape == nullptr) return nullptr;
-        shape->m_bOoxmlSource = 0;
+        // Rectangles, ovals and lines take the DrawingML outlines; shape
+        // types keep their own adjust values.
+        shape->m_bOoxmlSource = v.m_kind == DocxShape::kCustom ? 0 : 1;
         if (v.m_kind == DocxShape::kRect && v.m_hasArcSize) {
-          shape->setAdjustValue(0, static_cast<int32_t>(static_cast<int64_t>(v.m_arcSize) * 21600 / 100000));
+          // The corner's share of the shorter side, at most half of it.
+          ShapeAdjustValues adjust{};
+          adjust.value[0] = v.m_arcSize < 0 ? 0 : v.m_arcSize > 50000 ? 50000 : v.m_arcSize;
+          adjust.given[0] = 1;
+          shape->setAdjustValues(adjust);
         } else if (v.m_kind == DocxShape::kCustom) {
           for (size_t i = 0; i < v.m_adjust.size() && i < 10; ++i) {
             shape->setAdjustValue(static_cast<int32_t>(i), v.m_adjust[i]);

@@ -148,7 +148,9 @@ void DocxShape::readAttribute(const char* name, const char* value) {
   } else if (m_kind == kGroup && std::strcmp(name, "editas") == 0) {
     readShortText(name, value, &m_editAs);
   } else if ((m_kind == kRect || m_kind == kOval) && std::strcmp(name, "arcsize") == 0) {
-    m_arcSize = vmlClamp(vmlFraction(value) * 100000.0);
+    // A fraction of the shorter side ("0.2", "13107f") or a percentage ("20%").
+    const double fraction = std::strchr(value, '%') != nullptr ? vmlDecimal(value) / 100.0 : vmlFraction(value);
+    m_arcSize = vmlClamp(fraction * 100000.0);
     m_hasArcSize = 1;
   } else if ((m_kind == kRect || m_kind == kOval) && std::strcmp(name, "alt") == 0) {
     if (std::strncmp(value, "PenDraw", 7) == 0 && (value[7] == 0 || value[7] == ' ')) {

@@ -259,6 +259,14 @@ TEST(DocxShape, OddValuesAreIgnoredNotFatal) {
   ASSERT_NE(s.m_style, nullptr);  // attributes after the odd ones are still read
   EXPECT_EQ(s.m_style->width, 200);
 
+  // The corner size as a fraction, in 16.16 fixed point or as a percentage.
+  for (const auto& c : std::vector<std::pair<const char*, int32_t>>{{"0.2", 20000}, {"20%", 20000}, {"13107f", 19999}}) {
+    DocxShape r(DocxShape::kRect, false);
+    const char* arc[] = {"arcsize", c.first, nullptr};
+    r.readAttributes(arc);
+    EXPECT_EQ(r.m_arcSize, c.second) << c.first;
+  }
+
   DocxShape poly(DocxShape::kPolyline, false);
   const char* one[] = {"points", "5", nullptr};
   poly.readAttributes(one);
