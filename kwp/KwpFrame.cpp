@@ -198,6 +198,7 @@ void KwpFrame::copyFrom(const KwpFrame& s) {
   m_pPage = s.m_pPage;
   m_nAnchorOffsetX = s.m_nAnchorOffsetX;
   m_nAnchorOffsetY = s.m_nAnchorOffsetY;
+  m_nParagraphOffsetY = s.m_nParagraphOffsetY;
   m_rect = s.m_rect;
   std::memcpy(m_outerMargins, s.m_outerMargins, sizeof(m_outerMargins));
   std::memcpy(m_textInsets, s.m_textInsets, sizeof(m_textInsets));

@@ -369,7 +369,7 @@ class KwpFrame : public KwpObject {
   uint8_t m_nFlags0;  // bit 1 behind text; bits 4, 5 floating
   uint8_t m_nFlags1;  // bits 0-1 inline; 4 presentation text; 6 relayout done; 7 picture
   uint8_t m_nFlags2;  // bit 3 hidden
-  uint8_t m_nFlags3;  // bit 0 hyperlink; 4 text may grow; 5 DOCX; 7 relayout mark
+  uint8_t m_nFlags3;  // bit 0 hyperlink; 4 text may grow; 5 DOCX; 6 follows its paragraph; 7 relayout mark
   uint8_t m_nFlags4;  // bits 0-3 position marks; bit 5 no guide
   uint8_t m_nViewState;
   uint8_t m_nFlags5;
@@ -388,6 +388,8 @@ class KwpFrame : public KwpObject {
  public:
   int32_t m_nAnchorOffsetX;
   int32_t m_nAnchorOffsetY;
+  // With flag 3 bit 6: the top below its paragraph's first line.
+  int32_t m_nParagraphOffsetY = 0;
   KrRect m_rect;
   int32_t m_outerMargins[4];
   int32_t m_textInsets[4];

@@ -220,7 +220,7 @@ std::unique_ptr<DocxStory> DocxConv::openStory() {
   conv->m_storyId = m_storyId;
   conv->m_picturePartType = m_picturePartType;
   conv->m_picturePartId = m_picturePartId;
-  conv->m_floatStory = !m_headerMode || m_floatStory;
+  conv->m_floatStory = !m_headerMode || m_floatStory || m_noteKind != 0;
   story->reader.reset(conv);
   story->binding = XmlHandlerBinding{conv, kBody, 0};
   return story;
@@ -499,9 +499,16 @@ void DocxConv::placeDrawing(DocxDrawingNode& drawing) {
     }
   }
   if (!info.inlineObject) {
-    // Placed against the page: the layout keeps the rectangle.
+    // Placed against the page: the layout keeps the rectangle, or, against
+    // the paragraph, moves it to its offset below the paragraph's start.
     f->m_nHAnchor = 0;
     f->m_nVAnchor = 0;
+    f->m_nAnchorOffsetX = f->m_rect.left;
+    f->m_nAnchorOffsetY = f->m_rect.top;
+    if (info.vRelative == 3 && info.vAlign == 0) {
+      f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x40);
+      f->m_nParagraphOffsetY = info.y;
+    }
     // Text goes round (1), above and below (2), or over or under it (3).
     static const uint8_t kWrapModes[5] = {3, 1, 1, 2, 3};
     f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (kWrapModes[info.wrap] << 4));
@@ -699,6 +706,13 @@ void DocxConv::placePict() {
     if (!inlineObject) {
       f->m_nHAnchor = 0;
       f->m_nVAnchor = 0;
+      f->m_nAnchorOffsetX = f->m_rect.left;
+      f->m_nAnchorOffsetY = f->m_rect.top;
+      if (st.relationV >= 2 && st.relationV <= 4 && st.positionV == 0) {
+        // Against the text: below the paragraph's start.
+        f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x40);
+        f->m_nParagraphOffsetY = baseY;
+      }
       // Wrap: 0 none (in front, or behind with a negative z-index), 1
       // square, 2 top and bottom.
       int32_t wrap = s.m_wrapType == 1 ? 1 : s.m_wrapType == 2 ? 3 : (st.zIndex < 0 ? 4 : 0);

@@ -21,6 +21,7 @@
 #include "officex/docx/DmlShapeProps.h"
 #include "officex/docx/DocxDrawing.h"
 #include "officex/docx/DocxLoader.h"
+#include "tests/KrCorpusFiles.h"
 #include "tests/officex/DocxTestPackage.h"
 #include "tests/officex/DocxTestText.h"
 
@@ -367,6 +368,70 @@ TEST_F(DocxShapeTest, HostileShapesEndCleanly) {
                       "</a:pathLst></a:custGeom>")) +
        "<w:r><w:t>after</w:t></w:r></w:p>");
   EXPECT_NE(bodyText().find("after"), std::string::npos);
+}
+
+TEST_F(DocxShapeTest, ObjectsAgainstTheParagraphFollowItsFirstLine) {
+  // The same shape 0.5 in below the start of the second paragraph, after a
+  // short and after a long first paragraph: the shape moves with it.
+  const std::string word = "words words words words words words words words words words ";
+  int32_t frameTop[2] = {0, 0}, lineTop[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    TearDown();
+    SetUp();
+    std::string first;
+    for (int i = 0; i < (k == 0 ? 1 : 12); ++i) first += word;
+    const std::string drawing = std::string("<w:r><w:drawing ") + kNs +
+                                "><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
+                                "<wp:positionH relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset></wp:positionH>"
+                                "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>457200</wp:posOffset></wp:positionV>"
+                                "<wp:extent cx=\"914400\" cy=\"457200\"/><wp:wrapNone/><wp:docPr id=\"1\" name=\"s\"/>"
+                                "<a:graphic><a:graphicData>" +
+                                shape("<a:prstGeom prst=\"rect\"/>") +
+                                "</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+    open(para(first) + "<w:p>" + drawing + "<w:r><w:t>second</w:t></w:r></w:p>");
+    KwpFrame* f = onlyFrame();
+    ASSERT_NE(f, nullptr);
+    frameTop[k] = f->m_rect.top;
+    KwpLine* second = doc()->getFirstBodyLine();
+    while (second != nullptr && !(second->isParaStart() && second != doc()->getFirstBodyLine())) {
+      second = second->nextInFlow();
+    }
+    ASSERT_NE(second, nullptr);
+    lineTop[k] = second->m_nTop;
+  }
+  EXPECT_GT(lineTop[1], lineTop[0]);
+  EXPECT_EQ(frameTop[1] - frameTop[0], lineTop[1] - lineTop[0]);
+}
+
+TEST_F(DocxShapeTest, CorpusShapesAndTextBoxes) {
+  // A DrawingML text box (its VML fallback not shown as well), a page-wide
+  // gradient rectangle behind the text, and a VML OLE preview picture.
+  struct Case {
+    const char* file;
+    const char* boxText;  // text of some frame's own lines ("" none looked for)
+    int32_t gradients;    // frames with a gradient fill, at least
+    int32_t pictures;     // frames holding a picture, at least
+  } cases[] = {
+      {"HC031-Complicated-Document.docx", "Here is a text box.", 1, 0},
+      {"drawing.docx", "", 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TearDown();
+    SetUp();
+    const std::string path = KrCorpusDir() + "/docx/" + c.file;
+    ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+    int32_t boxes = 0, gradients = 0, pictures = 0;
+    for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+      if (*c.boxText != '\0' && frameText(doc(), f).find(c.boxText) != std::string::npos) ++boxes;
+      KrShape* s = shapeOf(f);
+      if (s != nullptr && s->m_fill.m_nType == kFillGradient) ++gradients;
+      if (s != nullptr && (f->m_nFlags1 & 0x80) != 0 && s->picture()->m_nPictureId != 0) ++pictures;
+    }
+    if (*c.boxText != '\0') EXPECT_EQ(boxes, 1) << "the box once, not its fallback too";
+    EXPECT_GE(gradients, c.gradients);
+    EXPECT_GE(pictures, c.pictures);
+  }
 }
 
 TEST(DmlCustomGeometry, PathsBecomeVerticesOfTheShapeSpace) {
