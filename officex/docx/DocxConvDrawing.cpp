@@ -4,10 +4,14 @@
 // frame whose members are placed inside the group's box; a drawing that
 // holds nothing the engine draws keeps its room as a blank frame. A run's
 // w:pict (VML) becomes frames the same way.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <new>
 
+#include "common/KrHeap.h"
 #include "common/KrString.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "common/KrUtf8.h"
@@ -29,6 +33,7 @@
 #include "officex/vml/DocxPictReader.h"
 #include "officex/vml/VmlColor.h"
 #include "officex/vml/VmlNumber.h"
+#include "officex/vml/VmlPath.h"
 #include "platform/BTrace.h"
 #include "xml_parser/OoxmlPackage.h"
 
@@ -189,6 +194,86 @@ int32_t vmlPreset(const DocxShape& s) {
     default:
       return 1;
   }
+}
+
+// A VML custom outline: the path's points and segments over the shape's
+// coordinate space, its formulas as the outline's guides (path values of
+// adjust values through guides of their own). False when the path gives
+// no point or the shape refuses a list.
+bool vmlCustomOutline(const DocxShape& v, KrShape* shape) {
+  VmlPath path;
+  if (v.m_kind == DocxShape::kPolyline) {
+    // Polylines: their points, joined, in their own bounding space.
+    if (v.m_points.size() < 4) return false;
+    std::string text = "m";
+    for (size_t i = 0; i + 1 < v.m_points.size(); i += 2) {
+      if (i == 2) text += "l";
+      text += std::to_string(v.m_points[i]) + "," + std::to_string(v.m_points[i + 1]) + ",";
+    }
+    text += "e";
+    path.parse(text.c_str(), 0, 0);
+  } else {
+    path.parse(v.m_path.c_str(), v.m_originX, v.m_originY);
+  }
+  if (path.points.empty()) return false;
+  int32_t width = v.m_coordWidth, height = v.m_coordHeight;
+  if (v.m_kind == DocxShape::kPolyline) {
+    // The space of the points themselves (lengths of the shape's box).
+    int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+    for (const VmlPathPoint& p : path.points) {
+      minX = std::min(minX, p.x);
+      maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
+    }
+    for (VmlPathPoint& p : path.points) {
+      p.x -= minX;
+      p.y -= minY;
+    }
+    width = std::max(1, maxX - minX);
+    height = std::max(1, maxY - minY);
+  }
+  if (width <= 0 || height <= 0) return false;
+  auto* rect = static_cast<int32_t*>(KrMalloc(16));
+  if (rect == nullptr) return false;
+  rect[0] = 0;
+  rect[1] = 0;
+  rect[2] = width;
+  rect[3] = height;
+  if (!shape->addCustomProp(1, rect)) return false;
+  auto* guides = new KrTypedArray<GeometryGuide>();
+  for (const VmlFormula& f : v.encodedFormulas()) {
+    guides->append(GeometryGuide{f.operation, static_cast<int16_t>(f.args[0]), static_cast<int16_t>(f.args[1]),
+                                 static_cast<int16_t>(f.args[2])});
+  }
+  auto operand = [&](int32_t kind, int32_t value) {
+    GeometryOperand o{};
+    if (kind == kVmlValueFormula && value >= 0 && value < 1024) {
+      o.kind = 1;
+      o.value = static_cast<uint32_t>(value);
+    } else if (kind == kVmlValueAdjust && value >= 0 && value < 10 && guides->count() < 1024) {
+      // adjust n + 0 - 0
+      guides->append(GeometryGuide{static_cast<uint16_t>(0 | kVmlRefFirst),
+                                   static_cast<int16_t>(kVmlArgAdjust0 + value), 0, 0});
+      o.kind = 1;
+      o.value = guides->count() - 1;
+    } else {
+      o.kind = 0;
+      o.value = static_cast<uint32_t>(kind == kVmlValueLiteral ? value : 0);
+    }
+    return o;
+  };
+  auto* vertices = new KrTypedArray<GeometryVertex>();
+  for (const VmlPathPoint& p : path.points) {
+    GeometryVertex gv{};
+    gv.x = operand(p.xKind, p.x);
+    gv.y = operand(p.yKind, p.y);
+    vertices->append(gv);
+  }
+  auto* segments = new KrTypedArray<GeometrySegment>();
+  for (const VmlPathSegment& seg : path.segments) segments->append(GeometrySegment{seg.kind, seg.count, 0});
+  const bool guidesKept = guides->count() == 0 ? (delete guides, true) : shape->addCustomProp(2, guides);
+  return guidesKept && shape->addCustomProp(3, vertices) && shape->addCustomProp(4, segments);
 }
 
 // A VML text box inset "l,t,r,b" (defaults 0.1 in and 0.05 in).
@@ -548,12 +633,29 @@ void DocxConv::placePict() {
   if (page == nullptr) return;
   for (auto& top : pict->m_shapes) {
     DocxShape& s = *top;
+    // Lines and polylines often carry no style: they sit in the text.
+    if (s.m_style == nullptr && (s.m_kind == DocxShape::kLine || s.m_kind == DocxShape::kPolyline)) {
+      s.m_style = std::make_unique<DocxShapeStyle>();
+    }
     if (s.m_style == nullptr || !s.m_style->visible) continue;
     const DocxShapeStyle& st = *s.m_style;
     int32_t w = st.width, h = st.height;
+    int32_t polyX = 0, polyY = 0;  // a polyline's box corner
     if (s.m_kind == DocxShape::kLine) {
       w = std::abs(s.m_toX - s.m_fromX);
       h = std::abs(s.m_toY - s.m_fromY);
+    } else if (s.m_kind == DocxShape::kPolyline && s.m_points.size() >= 4) {
+      int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+      for (size_t i = 0; i + 1 < s.m_points.size(); i += 2) {
+        minX = std::min(minX, s.m_points[i]);
+        maxX = std::max(maxX, s.m_points[i]);
+        minY = std::min(minY, s.m_points[i + 1]);
+        maxY = std::max(maxY, s.m_points[i + 1]);
+      }
+      polyX = minX;
+      polyY = minY;
+      w = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(maxX) - minX, 31680));
+      h = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(maxY) - minY, 31680));
     }
     if (w <= 0 && h <= 0) continue;
     w = clampExtent(w);
@@ -564,6 +666,9 @@ void DocxConv::placePict() {
     if (s.m_kind == DocxShape::kLine) {
       baseX = std::min(s.m_fromX, s.m_toX);
       baseY = std::min(s.m_fromY, s.m_toY);
+    } else if (s.m_kind == DocxShape::kPolyline) {
+      baseX += polyX;
+      baseY += polyY;
     }
     if (!inlineObject) {
       Anchor a;
@@ -628,11 +733,23 @@ void DocxConv::placePict() {
           return g;
         }
         const int32_t cw = r.right - r.left, ch = r.bottom - r.top;
-        KrShape* shape = KrShape::create(vmlPreset(v), KrRect(0, 0, cw, ch));
+        // A path of its own (a free-form shape, or a shape type the preset
+        // engine does not know) draws as a custom outline.
+        const int32_t type = v.m_kind == DocxShape::kCustom ? v.shapeType() : -1;
+        const bool ownPath = v.m_kind == DocxShape::kPolyline ||
+                             (v.m_kind == DocxShape::kCustom && !v.m_path.empty() && type != 202 && type != 75 &&
+                              !(type >= 136 && type <= 175) && (type <= 0 || !IsSupportedPresetNumber(type)));
+        KrShape* shape = KrShape::create(ownPath ? 0 : vmlPreset(v), KrRect(0, 0, cw, ch));
         if (shape == nullptr) return nullptr;
+        if (ownPath && !vmlCustomOutline(v, shape)) {
+          shape->clearCustomProps();
+          delete shape;
+          shape = KrShape::create(1, KrRect(0, 0, cw, ch));
+          if (shape == nullptr) return nullptr;
+        }
         // Rectangles, ovals and lines take the DrawingML outlines; shape
         // types keep their own adjust values.
-        shape->m_bOoxmlSource = v.m_kind == DocxShape::kCustom ? 0 : 1;
+        shape->m_bOoxmlSource = v.m_kind == DocxShape::kCustom || ownPath ? 0 : 1;
         if (v.m_kind == DocxShape::kRect && v.m_hasArcSize) {
           // The corner's share of the shorter side, at most half of it.
           ShapeAdjustValues adjust{};

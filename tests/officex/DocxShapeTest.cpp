@@ -287,9 +287,37 @@ TEST_F(DocxShapeTest, VmlShapesBecomeFrames) {
        "<w:r><w:pict><v:shape style=\"width:36pt;height:36pt\"><v:imagedata r:id=\"rIdP\"/></v:shape></w:pict></w:r>"
        "<w:r><w:pict><v:group style=\"position:absolute;left:0;top:0;width:144pt;height:144pt;"
        "mso-position-horizontal-relative:page;mso-position-vertical-relative:page\" coordsize=\"100,100\">"
-       "<v:rect style=\"left:50;top:50;width:50;height:50\"/></v:group></w:pict></w:r></w:p>");
+       "<v:rect style=\"left:50;top:50;width:50;height:50\"/></v:group></w:pict></w:r>"
+       "<w:r><w:pict><v:shape style=\"width:72pt;height:72pt\" coordsize=\"1000,1000\" "
+       "path=\"m0,1000l500,0,1000,1000xe\"/></w:pict></w:r>"
+       "<w:r><w:pict><v:polyline points=\"0,0,36pt,54pt,72pt,0\" filled=\"f\"/></w:pict></w:r>"
+       "<w:r><w:pict><v:line from=\"72pt,0\" to=\"0,36pt\"/></w:pict></w:r></w:p>");
   std::vector<KwpFrame*> frames = objectFrames();
-  ASSERT_EQ(frames.size(), 4u);
+  ASSERT_EQ(frames.size(), 7u);
+  // A path, a polyline: custom outlines (space, vertices, segments); a
+  // line drawn from its right end: flipped.
+  struct Outline {
+    size_t frame;
+    int32_t width, height;
+    uint32_t props;
+  } outlines[] = {{4, 1440, 1440, 3}, {5, 1440, 1080, 3}};
+  for (const Outline& o : outlines) {
+    SCOPED_TRACE(o.frame);
+    KwpFrame* f = frames[o.frame];
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->m_rect.right - f->m_rect.left, o.width);
+    EXPECT_EQ(f->m_rect.bottom - f->m_rect.top, o.height);
+    ASSERT_NE(shapeOf(f), nullptr);
+    EXPECT_EQ(shapeOf(f)->presetNumber(), 0);
+    EXPECT_EQ(shapeOf(f)->m_customProps.count(), o.props);
+  }
+  KwpFrame* line = frames[6];
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(shapeOf(line)->presetNumber(), 20);
+  EXPECT_EQ(line->m_rect.right - line->m_rect.left, 1440);
+  EXPECT_EQ(line->m_rect.bottom - line->m_rect.top, 720);
+  EXPECT_EQ(shapeOf(line)->m_bFlipH, 1);
+  EXPECT_EQ(shapeOf(line)->m_bFlipV, 0);
   KwpFrame* box = frames[0];
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->m_nType, kKwpFrameTextBox);
