@@ -1,0 +1,125 @@
+// End-to-end figures for generated DOCX documents of about 50 pages full of
+// shapes (VML shapes and text boxes, and DrawingML shapes and text boxes)
+// against a text-only document of the same length in the same run,
+// measured through the shipped library as a host drives it: time from
+// IOpen to the first painted page and to the whole document, per page and
+// as a ratio to the text document, and peak resident memory.
+//
+//   bench_docx_shapes [--lib LIB] [--pages N]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bench/KrBenchClock.h"
+#include "tests/officex/DocxTestPackage.h"
+#include "tools/kmvhost/KmvEngine.h"
+#include "tools/kmvhost/KmvSession.h"
+
+namespace {
+
+const char* kSection =
+    "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+    "w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\"/></w:sectPr>";
+
+const char* kNs =
+    "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\" "
+    "xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:w10=\"urn:schemas-microsoft-com:office:word\"";
+
+std::string paragraph(int i, const std::string& objects) {
+  return "<w:p>" + objects + "<w:r><w:t xml:space=\"preserve\">Paragraph " + std::to_string(i) +
+         " of the generated document, </w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>with a bold "
+         "run</w:t></w:r><w:r><w:t xml:space=\"preserve\"> and plain text after it.</w:t></w:r></w:p>";
+}
+
+// About 45 paragraphs a page; with shapes, every fifth paragraph holds one
+// anchored shape with a text box and one inline shape.
+std::string body(int pages, int kind) {
+  std::string out;
+  for (int i = 0; i < pages * 45; ++i) {
+    std::string objects;
+    if (kind == 1 && i % 5 == 0) {
+      objects = std::string("<w:r><w:pict ") + kNs +
+                "><v:roundrect style=\"position:absolute;margin-left:300pt;margin-top:0;width:120pt;"
+                "height:40pt\" arcsize=\"20%\" fillcolor=\"#ffff99\" strokecolor=\"#c00000\"><v:textbox>"
+                "<w:txbxContent><w:p><w:r><w:t>Box " +
+                std::to_string(i) +
+                "</w:t></w:r></w:p></w:txbxContent></v:textbox><w10:wrap type=\"square\"/></v:roundrect>"
+                "</w:pict></w:r><w:r><w:pict><v:oval style=\"width:18pt;height:12pt\" fillcolor=\"#5b9bd5\"/>"
+                "</w:pict></w:r>";
+    } else if (kind == 2 && i % 5 == 0) {
+      objects = std::string("<w:r><w:drawing ") + kNs +
+                "><wp:anchor distT=\"0\" distB=\"0\" distL=\"114300\" distR=\"114300\"><wp:positionH "
+                "relativeFrom=\"column\"><wp:posOffset>3810000</wp:posOffset></wp:positionH><wp:positionV "
+                "relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV><wp:extent "
+                "cx=\"1524000\" cy=\"508000\"/><wp:wrapSquare wrapText=\"bothSides\"/><wp:docPr id=\"1\" "
+                "name=\"s\"/><a:graphic><a:graphicData><wps:wsp><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+                "<a:ext cx=\"1524000\" cy=\"508000\"/></a:xfrm><a:prstGeom prst=\"ellipse\"/><a:solidFill>"
+                "<a:srgbClr val=\"FFFF99\"/></a:solidFill><a:ln w=\"12700\"><a:solidFill><a:srgbClr "
+                "val=\"C00000\"/></a:solidFill></a:ln></wps:spPr><wps:txbx><w:txbxContent><w:p><w:r><w:t>Box " +
+                std::to_string(i) +
+                "</w:t></w:r></w:p></w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp></a:graphicData>"
+                "</a:graphic></wp:anchor></w:drawing></w:r>";
+    }
+    out += paragraph(i, objects);
+  }
+  return out + kSection;
+}
+
+struct Figures {
+  int pages = 0;
+  double mb = 0;
+  double firstPage = -1;
+  double load = 0;
+};
+
+bool measure(KmvEngine& engine, const std::string& root, const std::string& text, const char* name,
+             Figures& out) {
+  const std::string xml = DocxDocumentXml(text);
+  // The file's name takes the process id.
+  const std::string path =
+      DocxWriteTemp(root + "/bench_docx_shapes_" + name + ".docx", DocxPackageBytes(xml));
+  out.mb = xml.size() / 1e6;
+  return KrBenchSessionOpen(engine, root, path, &out.firstPage, &out.load, &out.pages);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string lib = KR_BENCH_LIBRARY;
+  int pages = 50;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--lib")) lib = argv[i + 1];
+    if (!std::strcmp(argv[i], "--pages")) pages = std::atoi(argv[i + 1]);
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string root = tmp && *tmp ? tmp : "/tmp";
+  KmvEngine engine;
+  std::string error;
+  if (!engine.load(lib.c_str(), error)) {
+    std::fprintf(stderr, "%s: %s\n", lib.c_str(), error.c_str());
+    return 1;
+  }
+  Figures f[3];
+  const char* names[3] = {"text only", "VML shapes", "DrawingML shapes"};
+  const char* files[3] = {"text", "vml", "dml"};
+  for (int k = 0; k < 3; ++k) {
+    if (!measure(engine, root, body(pages, k), files[k], f[k])) return 1;
+  }
+  std::printf("| document | pages | document.xml | first page | whole load | load per page |\n");
+  std::printf("|---|---|---|---|---|---|\n");
+  for (int k = 0; k < 3; ++k) {
+    std::printf("| %s | %d | %.1f MB | %.3f s | %.3f s | %.2f ms |\n", names[k], f[k].pages, f[k].mb,
+                f[k].firstPage, f[k].load, f[k].pages > 0 ? f[k].load * 1000 / f[k].pages : 0.0);
+  }
+  for (int k = 1; k < 3; ++k) {
+    if (f[0].firstPage > 0 && f[0].load > 0 && f[k].pages > 0 && f[0].pages > 0) {
+      std::printf("%s / text: first page %.2f, whole load per page %.2f\n", names[k],
+                  f[k].firstPage / f[0].firstPage, (f[k].load / f[k].pages) / (f[0].load / f[0].pages));
+    }
+  }
+  std::printf("peak resident memory: %.1f MiB\n", KrPeakRssKiB() / 1024.0);
+  return 0;
+}
