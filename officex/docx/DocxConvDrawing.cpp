@@ -525,6 +525,13 @@ KwpFrame* DocxConv::makeGroupFrame(DocxDrawingNode& group, const KrRect& rect, K
       if (const DocxDrawingNode* blip = c.path({"pic:blipFill", "a:blip"})) {
         if (const char* e = blip->attr("r:embed")) id = e;
       }
+      if (const DocxDrawingNode* src = c.path({"pic:blipFill", "a:srcRect"})) {
+        static const char* const kSides[4] = {"l", "t", "r", "b"};
+        for (int i = 0; i < 4; ++i) {
+          const int64_t v = src->attrInt(kSides[i], 0);
+          crop[i] = static_cast<int32_t>(v < -100000 ? -100000 : v > 100000 ? 100000 : v);
+        }
+      }
       m = makePictureFrame(id, crop, r, page, nullptr);
       if (m != nullptr) m->ensureStamp();
     } else {
@@ -792,7 +799,16 @@ void DocxConv::placePict() {
         if (v.m_imageData != nullptr && !v.m_imageData->relationshipId.empty()) {
           shape->m_fill.reset(kFillNone);
           shape->m_line.m_nStyle = v.m_stroke != nullptr && v.m_stroked ? shape->m_line.m_nStyle : 0;
-          KwpFrame* f = conv->makePictureFrame(v.m_imageData->relationshipId, nullptr, r, page, shape);
+          // Crops are fractions of each side (16.16 fixed point or decimal).
+          const std::string* sides[4] = {&v.m_imageData->cropLeft, &v.m_imageData->cropTop,
+                                         &v.m_imageData->cropRight, &v.m_imageData->cropBottom};
+          int32_t crop[4] = {0, 0, 0, 0};
+          for (int i = 0; i < 4; ++i) {
+            if (sides[i]->empty()) continue;
+            const double fraction = vmlFraction(sides[i]->c_str());
+            crop[i] = fraction > -1.0 && fraction < 1.0 ? static_cast<int32_t>(fraction * 100000.0) : 0;
+          }
+          KwpFrame* f = conv->makePictureFrame(v.m_imageData->relationshipId, crop, r, page, shape);
           f->ensureStamp();
           return f;
         }

@@ -284,7 +284,7 @@ TEST_F(DocxShapeTest, VmlShapesBecomeFrames) {
        para("vml text") +
        "</w:txbxContent></v:textbox></v:rect></w:pict></w:r>"
        "<w:r><w:pict><v:oval style=\"width:36pt;height:18pt\" filled=\"f\"/></w:pict></w:r>"
-       "<w:r><w:pict><v:shape style=\"width:36pt;height:36pt\"><v:imagedata r:id=\"rIdP\"/></v:shape></w:pict></w:r>"
+       "<w:r><w:pict><v:shape style=\"width:36pt;height:36pt\"><v:imagedata r:id=\"rIdP\" cropleft=\"16384f\" croptop=\".1\"/></v:shape></w:pict></w:r>"
        "<w:r><w:pict><v:group style=\"position:absolute;left:0;top:0;width:144pt;height:144pt;"
        "mso-position-horizontal-relative:page;mso-position-vertical-relative:page\" coordsize=\"100,100\">"
        "<v:rect style=\"left:50;top:50;width:50;height:50\"/></v:group></w:pict></w:r>"
@@ -342,6 +342,9 @@ TEST_F(DocxShapeTest, VmlShapesBecomeFrames) {
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->m_nType, kKwpFramePicture);
   EXPECT_NE(shapeOf(picture)->picture()->m_nPictureId, 0u);
+  EXPECT_DOUBLE_EQ(shapeOf(picture)->picture()->cropRect().left, 0.25);
+  EXPECT_DOUBLE_EQ(shapeOf(picture)->picture()->cropRect().top, 0.1);
+  EXPECT_DOUBLE_EQ(shapeOf(picture)->picture()->cropRect().right, 0.0);
 
   KwpFrame* group = frames[3];
   ASSERT_NE(group, nullptr);
