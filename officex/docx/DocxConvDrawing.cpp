@@ -647,6 +647,13 @@ void DocxConv::placePict() {
     if (s.m_style == nullptr || !s.m_style->visible) continue;
     const DocxShapeStyle& st = *s.m_style;
     int32_t w = st.width, h = st.height;
+    if (s.m_horizontalRule && st.width <= 0) {
+      // A rule without a width spans its share of the text width.
+      const int64_t full = textWidth();
+      const int64_t share = s.m_rulePercent > 0 && s.m_rulePercent < 1000 ? full * s.m_rulePercent / 1000 : full;
+      w = static_cast<int32_t>(share > 0 ? share : 1);
+      if (h <= 0) h = 30;
+    }
     int32_t polyX = 0, polyY = 0;  // a polyline's box corner
     if (s.m_kind == DocxShape::kLine) {
       w = std::abs(s.m_toX - s.m_fromX);

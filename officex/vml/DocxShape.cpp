@@ -152,6 +152,12 @@ void DocxShape::readAttribute(const char* name, const char* value) {
     const double fraction = std::strchr(value, '%') != nullptr ? vmlDecimal(value) / 100.0 : vmlFraction(value);
     m_arcSize = vmlClamp(fraction * 100000.0);
     m_hasArcSize = 1;
+  } else if (m_kind == kRect && std::strcmp(name, "o:hr") == 0) {
+    readBool(name, value, &m_horizontalRule);
+  } else if (m_kind == kRect && std::strcmp(name, "o:hrpct") == 0) {
+    m_rulePercent = vmlInt(value);
+  } else if (m_kind == kRect && std::strcmp(name, "o:hralign") == 0) {
+    m_ruleAlign = std::strcmp(value, "center") == 0 ? 1 : std::strcmp(value, "right") == 0 ? 2 : 0;
   } else if ((m_kind == kRect || m_kind == kOval) && std::strcmp(name, "alt") == 0) {
     if (std::strncmp(value, "PenDraw", 7) == 0 && (value[7] == 0 || value[7] == ' ')) {
       m_penDrawing = value;

@@ -82,6 +82,11 @@ class DocxShape {
   // Rectangles.
   int32_t m_arcSize = 0;  // 1/100,000 of the shorter side
   uint8_t m_hasArcSize = 0;
+  // Horizontal rules (o:hr): their share of the text width in tenths of a
+  // percent (0 the whole width) and alignment (0 left, 1 centre, 2 right).
+  uint8_t m_horizontalRule = 0;
+  int32_t m_rulePercent = 0;
+  int32_t m_ruleAlign = 0;
   std::string m_penDrawing;
   int32_t m_penDrawingIndex = 0;
   // Lines.

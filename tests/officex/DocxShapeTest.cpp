@@ -354,6 +354,27 @@ TEST_F(DocxShapeTest, VmlShapesBecomeFrames) {
   EXPECT_EQ(member->m_rect, KrRect(1440, 1440, 2880, 2880));
 }
 
+TEST_F(DocxShapeTest, HorizontalRulesSpanTheirShareOfTheText) {
+  // The default page: 12240 twips wide, 1440 twips margins.
+  struct Case {
+    const char* attributes;
+    int32_t width;
+  } cases[] = {{"o:hr=\"t\"", 9360}, {"o:hr=\"t\" o:hrpct=\"500\"", 4680}, {"", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    TearDown();
+    SetUp();
+    open(std::string("<w:p><w:r><w:pict ") + kNs + "><v:rect style=\"width:0;height:1.5pt\" " + c.attributes +
+         " fillcolor=\"#aca899\" stroked=\"f\"/></w:pict></w:r></w:p>"
+         "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+         "w:bottom=\"1440\" w:left=\"1440\"/></w:sectPr>");
+    KwpFrame* f = onlyFrame();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->m_rect.right - f->m_rect.left, c.width);
+    EXPECT_EQ(f->m_rect.bottom - f->m_rect.top, 30);
+  }
+}
+
 TEST_F(DocxShapeTest, HeaderPicturesComeFromTheHeaderPart) {
   const std::string header = std::string("<?xml version=\"1.0\"?><w:hdr ") + kDocxWordNs + "><w:p>" +
                              "<w:r><w:drawing " + kNs +
