@@ -422,6 +422,20 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
   adoptStory(content != nullptr ? content->story.get() : nullptr, f);
   // The text lines are placed in the box now; the box keeps its size.
   if (f->linkedText() != nullptr) KwpLayout::formatFrameInPlace(m_doc, f, false);
+  // A box that fits its shape to its text grows when the text needs more
+  // room than the extent gives (at most the largest frame).
+  if (bodyPr != nullptr && bodyPr->child("a:spAutoFit") != nullptr && f->linkedText() != nullptr) {
+    int32_t used = 0;
+    KwpLinkedText* text = f->linkedText();
+    for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+      if (l->m_nTop == kKwpLineUnplaced) continue;
+      used = std::max(used, l->m_nTop + l->getHeight());
+    }
+    const int64_t needed = static_cast<int64_t>(used) + f->m_textInsets[1] + f->m_textInsets[3];
+    if (used > 0 && needed > f->m_rect.bottom - f->m_rect.top) {
+      f->m_rect.bottom = f->m_rect.top + static_cast<int32_t>(std::min<int64_t>(needed, 31680));
+    }
+  }
   // Text anchored at the middle or the bottom: the top inset takes the room
   // the text leaves.
   const char* anchor = bodyPr != nullptr ? bodyPr->attr("anchor") : nullptr;

@@ -167,6 +167,31 @@ TEST_F(DocxShapeTest, ShapeWithTextBoxIsAFrameOfItsFormatAndText) {
   EXPECT_EQ((f->m_nFlags0 >> 4) & 0x03, 1);
 }
 
+TEST_F(DocxShapeTest, BoxesThatFitTheirTextGrow) {
+  struct Case {
+    const char* bodyPr;
+    bool grows;
+  } cases[] = {{"<wps:bodyPr><a:spAutoFit/></wps:bodyPr>", true}, {"<wps:bodyPr><a:noAutofit/></wps:bodyPr>", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bodyPr);
+    TearDown();
+    SetUp();
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += para("line " + std::to_string(i));
+    std::string sp = shape("<a:prstGeom prst=\"rect\"/>", text);
+    sp.replace(sp.find("<wps:bodyPr"), std::string::npos, std::string(c.bodyPr) + "</wps:wsp>");
+    open("<w:p>" + anchored(sp) + "</w:p>");
+    KwpFrame* f = onlyFrame();
+    ASSERT_NE(f, nullptr);
+    const int32_t height = f->m_rect.bottom - f->m_rect.top;
+    if (c.grows) {
+      EXPECT_GT(height, 1440) << "twelve lines need more than an inch";
+    } else {
+      EXPECT_EQ(height, 1440);
+    }
+  }
+}
+
 TEST_F(DocxShapeTest, FillsLinesAndGeometryFromTheShapeProperties) {
   struct Case {
     const char* name;
