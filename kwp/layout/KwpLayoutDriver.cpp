@@ -455,6 +455,19 @@ void fitHeaderFooterFrame(KwpDoc* doc, KwpFrame* frame, const KwpSection* sectio
   frame->m_rect.top = footer ? bottom - height : top;
   frame->m_rect.bottom = footer ? bottom : top + height;
   format();
+  // A line the measured height leaves unplaced (an inline object taller
+  // than its line reaches above the line's top): the story takes a default
+  // line more, within its room.
+  bool dropped = false;
+  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+    if (l->m_nTop == kKwpLineUnplaced && l->getCount() > 0) dropped = true;
+  }
+  if (dropped && height < room) {
+    height = height + 260 < room ? height + 260 : room;
+    frame->m_rect.top = footer ? bottom - height : top;
+    frame->m_rect.bottom = footer ? bottom : top + height;
+    format();
+  }
 }
 
 void formatFrameInPlace(KwpDoc* doc, KwpFrame* frame, bool toPageHeight) {

@@ -18,6 +18,7 @@
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpSection.h"
 #include "officex/docx/DmlShapeProps.h"
 #include "officex/docx/DocxDrawing.h"
 #include "officex/docx/DocxLoader.h"
@@ -415,6 +416,15 @@ TEST_F(DocxShapeTest, HeaderPicturesComeFromTheHeaderPart) {
        {{"rIdHdr", "header", "header1.xml", header},
         {"rIdHR", "x-rels", "_rels/header1.xml.rels", headerRels},
         {"rIdM", "x-media", "media/h.png", kPng}});
+  // The header's line with its picture is placed in the header.
+  KwpSection* section = doc()->getFirstBodyLine()->getSection();
+  ASSERT_NE(section, nullptr);
+  KwpFrame* headerFrame = section->frameAt(KwpSection::kHeader);
+  ASSERT_NE(headerFrame, nullptr);
+  KwpLine* line = headerFrame->linkedText()->first();
+  ASSERT_NE(line, nullptr);
+  EXPECT_NE(line->m_nTop, kKwpLineUnplaced);
+  EXPECT_GE(headerFrame->m_rect.bottom - headerFrame->m_rect.top, 1440);
   int32_t pictures = 0;
   for (KwpFrame* f = doc()->m_extraFrames.first(); f != nullptr; f = doc()->m_extraFrames.next(f)) {
     KrShape* s = shapeOf(f);
