@@ -12,8 +12,9 @@
 // holds it. Footnotes go to their pages' note areas, endnotes after the
 // body, comments become memos, hyperlinks link fields; page fields of
 // headers and footers become page cells, other fields show their result
-// text. Drawings become picture frames (inline in their line, or anchored
-// in it); equations are skipped.
+// text. Drawings become frames inline in their line or anchored in it:
+// pictures, shapes with their formats, text boxes (their paragraphs read by
+// a converter of their own), groups; VML (w:pict) shapes likewise.
 #pragma once
 
 #include <cstdint>

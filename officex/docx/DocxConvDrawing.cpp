@@ -510,7 +510,16 @@ KwpFrame* DocxConv::makeGroupFrame(DocxDrawingNode& group, const KrRect& rect, K
   int32_t made = 0;
   for (auto& child : group.children) {
     if (m_bFailed) break;
-    DocxDrawingNode& c = *child;
+    DocxDrawingNode* member = child.get();
+    if (member->node.is("mc:AlternateContent")) {
+      // A member written in two forms: the shape form, else the fallback's.
+      DocxDrawingNode* choice = firstOf(member, {"mc:Choice"});
+      DocxDrawingNode* form = firstOf(choice, {"wps:wsp", "pic:pic", "wpg:grpSp"});
+      if (form == nullptr) form = firstOf(firstOf(member, {"mc:Fallback"}), {"wps:wsp", "pic:pic", "wpg:grpSp"});
+      if (form == nullptr) continue;
+      member = form;
+    }
+    DocxDrawingNode& c = *member;
     const bool shape = c.node.is("wps:wsp");
     const bool pic = c.node.is("pic:pic");
     const bool inner = c.node.is("wpg:grpSp") || c.node.is("wpg:wgp");
@@ -594,8 +603,20 @@ void DocxConv::placeDrawing(DocxDrawingNode& drawing) {
     f = makeGroupFrame(*content, rect, page, 0);
   }
   if (f == nullptr) {
-    f = makePictureFrame(info.pictureId, info.crop, rect, page,
-                         KrShape::create(1, KrRect(0, 0, width, height)));
+    // A picture keeps its box; its outline, rotation and flips come from
+    // its shape properties.
+    KrShape* shape = nullptr;
+    if (content != nullptr && content->node.is("pic:pic")) {
+      DmlShapeProps props;
+      DmlReadShapeProps(content->child("pic:spPr"), nullptr, m_reader->theme(), &props);
+      props.preset = 1;
+      props.custom = false;
+      props.adjustCount = 0;
+      props.fill = DmlFill();
+      shape = DmlMakeShape(props);
+    }
+    if (shape == nullptr) shape = KrShape::create(1, KrRect(0, 0, width, height));
+    f = makePictureFrame(info.pictureId, info.crop, rect, page, shape);
     if (KrShapeFormat* format = f->shapeFormat()) {
       auto* shape = static_cast<KrShape*>(format);
       if ((f->m_nFlags1 & 0x80) == 0) {

@@ -238,6 +238,27 @@ TEST_F(DocxShapeTest, FillsLinesAndGeometryFromTheShapeProperties) {
   }
 }
 
+TEST_F(DocxShapeTest, PicturesTakeTheirOutlineAndRotation) {
+  open("<w:p>" +
+       anchored("<pic:pic><pic:blipFill><a:blip r:embed=\"rIdP\"/></pic:blipFill><pic:spPr><a:xfrm rot=\"5400000\" "
+                "flipH=\"1\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"914400\"/></a:xfrm>"
+                "<a:prstGeom prst=\"ellipse\"/><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill>"
+                "<a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></pic:spPr></pic:pic>") +
+       "</w:p>");
+  KwpFrame* f = onlyFrame();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->m_nType, kKwpFramePicture);
+  KrShape* s = shapeOf(f);
+  ASSERT_NE(s, nullptr);
+  EXPECT_NE(s->picture()->m_nPictureId, 0u);
+  EXPECT_EQ(s->presetNumber(), 1) << "the picture keeps its box";
+  EXPECT_EQ(s->m_fill.m_nType, kFillNone);
+  EXPECT_EQ(s->m_line.m_nWidth, 20);
+  EXPECT_EQ(s->m_line.m_crColor & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(s->m_nRotation, 90);
+  EXPECT_EQ(s->m_bFlipH, 1);
+}
+
 TEST_F(DocxShapeTest, GroupMembersArePlacedInTheGroupBox) {
   struct Case {
     const char* name;
@@ -262,7 +283,9 @@ TEST_F(DocxShapeTest, GroupMembersArePlacedInTheGroupBox) {
     };
     const std::string group = std::string("<wpg:wgp><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
                                           "<a:ext cx=\"1828800\" cy=\"914400\"/><a:chOff x=\"0\" y=\"0\"/>") +
-                              c.chExt + "</a:xfrm></wpg:grpSpPr>" + member(0, 0) + member(1828800, 914400) +
+                              c.chExt + "</a:xfrm></wpg:grpSpPr>" + member(0, 0) +
+                              "<mc:AlternateContent><mc:Choice Requires=\"wps\">" + member(1828800, 914400) +
+                              "</mc:Choice><mc:Fallback/></mc:AlternateContent>" +
                               "<wpg:grpSp><wpg:grpSpPr/></wpg:grpSp></wpg:wgp>";
     open("<w:p>" + anchored(group) + "</w:p>");
     KwpFrame* g = onlyFrame();
