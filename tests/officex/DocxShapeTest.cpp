@@ -328,7 +328,7 @@ TEST_F(DocxShapeTest, AlternateContentShowsOneForm) {
 TEST_F(DocxShapeTest, VmlShapesBecomeFrames) {
   open(std::string("<w:p><w:r><w:pict ") + kNs +
        "><v:rect style=\"position:absolute;margin-left:72pt;margin-top:144pt;width:144pt;height:72pt;"
-       "mso-position-horizontal-relative:page;mso-position-vertical-relative:page\" fillcolor=\"#ff0000\" "
+       "mso-position-horizontal-relative:page;mso-position-vertical-relative:page;rotation:30;z-index:-5\" fillcolor=\"#ff0000\" "
        "strokecolor=\"blue\" strokeweight=\"2pt\"><v:textbox inset=\"0,0,0,0\"><w:txbxContent>" +
        para("vml text") +
        "</w:txbxContent></v:textbox></v:rect></w:pict></w:r>"
@@ -377,6 +377,8 @@ TEST_F(DocxShapeTest, VmlShapesBecomeFrames) {
   EXPECT_EQ(s->m_fill.m_crColor & 0xFFFFFF, 0x0000FFu);
   EXPECT_EQ(s->m_line.m_crColor & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(s->m_line.m_nWidth, 40);
+  EXPECT_EQ(s->m_nRotation, 30);
+  EXPECT_NE(box->m_nFlags0 & 0x02, 0) << "a negative z-index goes behind the text";
   EXPECT_NE(frameText(doc(), box).find("vml text"), std::string::npos);
   EXPECT_EQ(bodyText().find("vml text"), std::string::npos);
 
