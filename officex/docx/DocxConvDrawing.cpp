@@ -272,8 +272,16 @@ bool vmlCustomOutline(const DocxShape& v, KrShape* shape) {
   }
   auto* segments = new KrTypedArray<GeometrySegment>();
   for (const VmlPathSegment& seg : path.segments) segments->append(GeometrySegment{seg.kind, seg.count, 0});
-  const bool guidesKept = guides->count() == 0 ? (delete guides, true) : shape->addCustomProp(2, guides);
-  return guidesKept && shape->addCustomProp(3, vertices) && shape->addCustomProp(4, segments);
+  // The shape owns each list it is handed, also one it refuses.
+  bool kept = true;
+  if (guides->count() == 0) {
+    delete guides;
+  } else {
+    kept = shape->addCustomProp(2, guides);
+  }
+  kept = shape->addCustomProp(3, vertices) && kept;
+  kept = shape->addCustomProp(4, segments) && kept;
+  return kept;
 }
 
 // A VML text box inset "l,t,r,b" (defaults 0.1 in and 0.05 in).
