@@ -473,7 +473,15 @@ TEST_F(DocxShapeTest, HostileShapesEndCleanly) {
   }
   std::string points;
   for (int i = 0; i < 1000; ++i) points += "<a:lnTo><a:pt x=\"" + std::to_string(i) + "\" y=\"5\"/></a:lnTo>";
-  open("<w:p>" + anchored("<wpg:wgp><wpg:grpSpPr/>" + deep + "</wpg:wgp>") + "</w:p>" + boxes + "<w:p>" +
+  // VML: groups 1,000 deep, a formula cycle in a path of its own.
+  std::string vml = std::string("<w:r><w:pict ") + kNs + ">";
+  for (int i = 0; i < 1000; ++i) vml += "<v:group style=\"width:10pt;height:10pt\" coordsize=\"10,10\">";
+  vml += "<v:rect style=\"width:5;height:5\"/>";
+  for (int i = 0; i < 1000; ++i) vml += "</v:group>";
+  vml += "</w:pict></w:r><w:r><w:pict><v:shape style=\"width:10pt;height:10pt\" coordsize=\"10,10\" "
+         "path=\"m@0,@1l@1,@0xe\"><v:formulas><v:f eqn=\"sum @1 0 0\"/><v:f eqn=\"sum @0 1 0\"/>"
+         "</v:formulas></v:shape></w:pict></w:r>";
+  open("<w:p>" + vml + anchored("<wpg:wgp><wpg:grpSpPr/>" + deep + "</wpg:wgp>") + "</w:p>" + boxes + "<w:p>" +
        anchored(shape("<a:custGeom><a:gdLst><a:gd name=\"g\" fmla=\"*/ g g 0\"/></a:gdLst><a:pathLst>"
                       "<a:path w=\"0\" h=\"0\"><a:moveTo><a:pt x=\"g\" y=\"nope\"/></a:moveTo>" +
                       points + "<a:arcTo wR=\"5\" hR=\"5\" stAng=\"0\" swAng=\"999999999999\"/><a:close/></a:path>"
