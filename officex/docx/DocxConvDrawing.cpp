@@ -19,6 +19,8 @@
 #include "graphics/shape/KrShapeRecords.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/KwpChar.h"
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpCharPropsPool.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
@@ -428,6 +430,24 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
   f->m_textInsets[3] = bodyInset(bodyPr, "bIns", 72);
   DocxDrawingNode* content = pathOf(&sp, {"wps:txbx", "w:txbxContent"});
   adoptStory(content != nullptr ? content->story.get() : nullptr, f);
+  // The shape style's font colour is the colour of text that names none
+  // (automatic black).
+  uint32_t fontColour = 0;
+  const DocxDrawingNode* fontRef = sp.path({"wps:style", "a:fontRef"});
+  if (content != nullptr && fontRef != nullptr && DmlReadColour(fontRef, m_reader->theme(), &fontColour) &&
+      fontColour != 0 && f->linkedText() != nullptr) {
+    KwpLinkedText* text = f->linkedText();
+    for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        KwpChar* c = l->getAt(i);
+        const KwpCharProps& r = KwpChar::recordIn(&m_doc->m_charProps, c->propIndex);
+        if (r.kind != kKwpCharText || r.textColour != 0) continue;
+        KwpCharProps coloured = r;
+        coloured.textColour = fontColour;
+        c->propIndex = m_doc->m_charProps.findOrAdd(coloured);
+      }
+    }
+  }
   // The text lines are placed in the box now; the box keeps its size.
   if (f->linkedText() != nullptr) KwpLayout::formatFrameInPlace(m_doc, f, false);
   // A box that fits its shape to its text grows when the text needs more

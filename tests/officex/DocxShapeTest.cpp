@@ -168,6 +168,28 @@ TEST_F(DocxShapeTest, ShapeWithTextBoxIsAFrameOfItsFormatAndText) {
   EXPECT_EQ((f->m_nFlags0 >> 4) & 0x03, 1);
 }
 
+TEST_F(DocxShapeTest, TextWithoutAColourTakesTheShapeStyleFontColour) {
+  open("<w:p>" +
+       anchored(shape("<a:prstGeom prst=\"rect\"/>",
+                      "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:rPr><w:color w:val=\"FF0000\"/></w:rPr><w:t>b</w:t>"
+                      "</w:r></w:p>",
+                      "<wps:style><a:fontRef idx=\"minor\"><a:srgbClr val=\"FFFFFF\"/></a:fontRef></wps:style>")) +
+       "<w:r><w:t>c</w:t></w:r></w:p>");
+  KwpFrame* f = onlyFrame();
+  ASSERT_NE(f, nullptr);
+  KwpLine* line = f->linkedText()->first();
+  ASSERT_NE(line, nullptr);
+  ASSERT_GE(line->getCount(), 2);
+  auto colour = [&](const KwpChar* c) { return KwpChar::recordIn(&doc()->m_charProps, c->propIndex).textColour; };
+  EXPECT_EQ(colour(line->getAt(0)), 0xFFFFFFu);
+  EXPECT_EQ(colour(line->getAt(1)), 0x0000FFu) << "a colour of its own stays";
+  // The body's text is not touched.
+  KwpLine* body = doc()->getFirstBodyLine();
+  for (int32_t i = 0; i < body->getCount(); ++i) {
+    if (body->getAt(i)->code == 'c') EXPECT_EQ(colour(body->getAt(i)), 0u);
+  }
+}
+
 TEST_F(DocxShapeTest, BoxesThatFitTheirTextGrow) {
   struct Case {
     const char* bodyPr;
