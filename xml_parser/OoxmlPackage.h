@@ -120,6 +120,8 @@ class OoxmlPackage {
   // when given): a header's, footer's or notes part's picture.
   void getImagePathOfMainPart(KrString* out, const char* localType, const char* partId,
                               const char* id);
+  // The cleaned target of the main part's relationship `id`, of any type.
+  void getMainTargetPath(KrString* out, const char* id);
   uint8_t* extractMainImage(const char* id, OoxmlImageInfo* info);
   void getMediaTarget(KrString* out, const char* partName, const char* id, bool audio);
   // Presentations.

@@ -194,6 +194,18 @@ void OoxmlPackage::getImagePathOfMainPart(KrString* out, const char* localType, 
   cleanTarget(part != nullptr && id != nullptr ? select(part, "image", id) : nullptr, out);
 }
 
+void OoxmlPackage::getMainTargetPath(KrString* out, const char* id) {
+  *out = KrString();
+  OoxmlPart* part = mainPart();
+  OoxmlRelationships* rels = part != nullptr ? part->getRelationships() : nullptr;
+  for (int32_t i = 0; rels != nullptr && id != nullptr && i < rels->count(); ++i) {
+    if (IdEquals(rels->at(i), id)) {
+      cleanTarget(rels->at(i), out);
+      return;
+    }
+  }
+}
+
 uint8_t* OoxmlPackage::extractMainImage(const char* id, OoxmlImageInfo* info) {
   KrString path;
   getMainImagePath(&path, id);

@@ -235,11 +235,20 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // coordinates): a shape (wps:wsp) as a text box frame with its shape
   // format and text, a picture, a group or canvas as a group frame of its
   // members. Null when the content makes nothing.
-  KwpFrame* makeShapeFrame(DocxDrawingNode& shape, const KrRect& rect, KwpPage* page);
+  // `diagram`: a shape of a diagram's drawing part (dsp:), its text a
+  // DrawingML text body.
+  KwpFrame* makeShapeFrame(DocxDrawingNode& shape, const KrRect& rect, KwpPage* page, bool diagram);
   KwpFrame* makePictureFrame(const std::string& pictureId, const int32_t crop[4],
                              const KrRect& rect, KwpPage* page, KrShape* shape);
   KwpFrame* makeGroupFrame(DocxDrawingNode& group, const KrRect& rect, KwpPage* page,
-                           int32_t depth);
+                           int32_t depth, bool diagram);
+  // A diagram shows the drawing its file carries (the drawing part its
+  // data part names); null without one.
+  KwpFrame* makeDiagramFrame(const DocxDrawingNode& relIds, const KrRect& rect, KwpPage* page);
+  // A DrawingML text body's paragraphs (a:p) as the frame's lines: their
+  // text with sizes, weights and colours of their runs, alignment; other
+  // properties are the document's defaults.
+  void fillDrawingText(const DocxDrawingNode* txBody, const DocxDrawingNode* fontRef, KwpFrame* frame);
   // Registers a made frame on its page (order, stamp).
   void enterFrame(KwpFrame* frame, KwpPage* page);
   // The text a story converter read, into the frame's text.

@@ -395,12 +395,14 @@ KwpFrame* DocxConv::makePictureFrame(const std::string& pictureId, const int32_t
   return f;
 }
 
-KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpPage* page) {
+KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpPage* page, bool diagram) {
+  const char* spPrName = diagram ? "dsp:spPr" : "wps:spPr";
+  const char* styleName = diagram ? "dsp:style" : "wps:style";
   DmlShapeProps props;
-  DmlReadShapeProps(sp.child("wps:spPr"), sp.child("wps:style"), m_reader->theme(), &props);
+  DmlReadShapeProps(sp.child(spPrName), sp.child(styleName), m_reader->theme(), &props);
   if (props.custom && (props.extX <= 0 || props.extY <= 0)) {
     // The outline's space is the frame when the transform gives no extent.
-    const DocxDrawingNode* cust = sp.path({"wps:spPr", "a:custGeom"});
+    const DocxDrawingNode* cust = sp.path({spPrName, "a:custGeom"});
     if (cust != nullptr) {
       props.custom = DmlBuildCustomGeometry(*cust, (rect.right - rect.left) * 635.0,
                                             (rect.bottom - rect.top) * 635.0, &props.geometry);
@@ -423,17 +425,21 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
     }
   }
   f->setContent(f->createContent(kKwpFrameTextBox));
-  const DocxDrawingNode* bodyPr = sp.child("wps:bodyPr");
+  const DocxDrawingNode* bodyPr = diagram ? sp.path({"dsp:txBody", "a:bodyPr"}) : sp.child("wps:bodyPr");
   f->m_textInsets[0] = bodyInset(bodyPr, "lIns", 144);
   f->m_textInsets[1] = bodyInset(bodyPr, "tIns", 72);
   f->m_textInsets[2] = bodyInset(bodyPr, "rIns", 144);
   f->m_textInsets[3] = bodyInset(bodyPr, "bIns", 72);
   DocxDrawingNode* content = pathOf(&sp, {"wps:txbx", "w:txbxContent"});
-  adoptStory(content != nullptr ? content->story.get() : nullptr, f);
+  if (diagram) {
+    fillDrawingText(sp.child("dsp:txBody"), sp.path({styleName, "a:fontRef"}), f);
+  } else {
+    adoptStory(content != nullptr ? content->story.get() : nullptr, f);
+  }
   // The shape style's font colour is the colour of text that names none
   // (automatic black).
   uint32_t fontColour = 0;
-  const DocxDrawingNode* fontRef = sp.path({"wps:style", "a:fontRef"});
+  const DocxDrawingNode* fontRef = sp.path({styleName, "a:fontRef"});
   if (content != nullptr && fontRef != nullptr && DmlReadColour(fontRef, m_reader->theme(), &fontColour) &&
       fontColour != 0 && f->linkedText() != nullptr) {
     KwpLinkedText* text = f->linkedText();
@@ -490,12 +496,16 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
 }
 
 KwpFrame* DocxConv::makeGroupFrame(DocxDrawingNode& group, const KrRect& rect, KwpPage* page,
-                                   int32_t depth) {
+                                   int32_t depth, bool diagram) {
+  const char* groupPrName = diagram ? "dsp:grpSpPr" : "wpg:grpSpPr";
+  const char* shapeName = diagram ? "dsp:sp" : "wps:wsp";
+  const char* innerName = diagram ? "dsp:grpSp" : "wpg:grpSp";
+  const char* spPrName = diagram ? "dsp:spPr" : "wps:spPr";
   if (depth >= kMaxGroupDepth) return nullptr;
   // The group's child space onto its box: scale 1 when the child extent is
   // missing or zero.
   double offX = 0, offY = 0, chOffX = 0, chOffY = 0, extX = 0, extY = 0, chExtX = 0, chExtY = 0;
-  const DocxDrawingNode* xfrm = pathOf(&group, {"wpg:grpSpPr", "a:xfrm"});
+  const DocxDrawingNode* xfrm = pathOf(&group, {groupPrName, "a:xfrm"});
   if (xfrm == nullptr) xfrm = pathOf(&group, {"wpc:whole", "a:xfrm"});
   if (xfrm != nullptr) {
     if (const DocxDrawingNode* n = xfrm->child("a:off")) {
@@ -548,13 +558,13 @@ KwpFrame* DocxConv::makeGroupFrame(DocxDrawingNode& group, const KrRect& rect, K
       member = form;
     }
     DocxDrawingNode& c = *member;
-    const bool shape = c.node.is("wps:wsp");
+    const bool shape = c.node.is(shapeName);
     const bool pic = c.node.is("pic:pic");
-    const bool inner = c.node.is("wpg:grpSp") || c.node.is("wpg:wgp");
+    const bool inner = c.node.is(innerName) || c.node.is("wpg:wgp");
     if (!shape && !pic && !inner) continue;
-    const DocxDrawingNode* cx = inner ? pathOf(&c, {"wpg:grpSpPr", "a:xfrm"})
+    const DocxDrawingNode* cx = inner ? pathOf(&c, {groupPrName, "a:xfrm"})
                                : pic  ? pathOf(&c, {"pic:spPr", "a:xfrm"})
-                                      : pathOf(&c, {"wps:spPr", "a:xfrm"});
+                                      : pathOf(&c, {spPrName, "a:xfrm"});
     if (cx == nullptr) continue;
     const DocxDrawingNode* off = cx->child("a:off");
     const DocxDrawingNode* ext = cx->child("a:ext");
@@ -569,7 +579,7 @@ KwpFrame* DocxConv::makeGroupFrame(DocxDrawingNode& group, const KrRect& rect, K
     const KrRect r(l, t, l + cw, t + ch);
     KwpFrame* m = nullptr;
     if (shape) {
-      m = makeShapeFrame(c, r, page);
+      m = makeShapeFrame(c, r, page, diagram);
     } else if (pic) {
       std::string id;
       int32_t crop[4] = {0, 0, 0, 0};
@@ -586,7 +596,7 @@ KwpFrame* DocxConv::makeGroupFrame(DocxDrawingNode& group, const KrRect& rect, K
       m = makePictureFrame(id, crop, r, page, nullptr);
       if (m != nullptr) m->ensureStamp();
     } else {
-      m = makeGroupFrame(c, r, page, depth + 1);
+      m = makeGroupFrame(c, r, page, depth + 1, diagram);
     }
     if (m == nullptr) continue;
     members->insertByOrder(m, kKwpOrderAppend);
@@ -626,9 +636,11 @@ void DocxConv::placeDrawing(DocxDrawingNode& drawing) {
   DocxDrawingNode* content = firstOf(graphic, {"wps:wsp", "wpg:wgp", "wpc:wpc", "pic:pic"});
   KwpFrame* f = nullptr;
   if (content != nullptr && content->node.is("wps:wsp")) {
-    f = makeShapeFrame(*content, rect, page);
+    f = makeShapeFrame(*content, rect, page, false);
   } else if (content != nullptr && (content->node.is("wpg:wgp") || content->node.is("wpc:wpc"))) {
-    f = makeGroupFrame(*content, rect, page, 0);
+    f = makeGroupFrame(*content, rect, page, 0, false);
+  } else if (DocxDrawingNode* diagram = firstOf(graphic, {"dgm:relIds"})) {
+    f = makeDiagramFrame(*diagram, rect, page);
   }
   if (f == nullptr) {
     // A picture keeps its box; its outline, rotation and flips come from

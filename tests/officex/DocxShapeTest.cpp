@@ -545,6 +545,57 @@ TEST_F(DocxShapeTest, ObjectsAgainstTheParagraphFollowItsFirstLine) {
   EXPECT_EQ(frameTop[1] - frameTop[0], lineTop[1] - lineTop[0]);
 }
 
+TEST_F(DocxShapeTest, DiagramsShowTheDrawingTheirFileCarries) {
+  auto sp = [](int x, const char* text) {
+    return "<dsp:sp><dsp:nvSpPr/><dsp:spPr><a:xfrm><a:off x=\"" + std::to_string(x) +
+           "\" y=\"0\"/><a:ext cx=\"914400\" cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"rect\"/>"
+           "<a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill></dsp:spPr><dsp:style><a:fontRef idx=\"minor\">"
+           "<a:srgbClr val=\"FFFFFF\"/></a:fontRef></dsp:style><dsp:txBody><a:bodyPr anchor=\"ctr\"/><a:p>"
+           "<a:pPr algn=\"ctr\"/><a:r><a:rPr sz=\"1800\"/><a:t>" +
+           std::string(text) + "</a:t></a:r></a:p></dsp:txBody></dsp:sp>";
+  };
+  const std::string drawing = std::string("<?xml version=\"1.0\"?><dsp:drawing ") + kNs +
+                              " xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\"><dsp:spTree>"
+                              "<dsp:nvGrpSpPr/><dsp:grpSpPr/>" + sp(0, "Step one") + sp(1828800, "Step two") +
+                              "</dsp:spTree></dsp:drawing>";
+  struct Case {
+    const char* name;
+    std::string data;  // the data part
+    size_t members;    // 0: a blank frame keeps the room
+  } cases[] = {
+      {"with its drawing",
+       "<?xml version=\"1.0\"?><dgm:dataModel xmlns:dgm=\"d\" xmlns:a=\"a\" xmlns:dsp=\"s\"><dgm:extLst>"
+       "<a:ext uri=\"x\"><dsp:dataModelExt relId=\"rIdDr\"/></a:ext></dgm:extLst></dgm:dataModel>",
+       2},
+      {"without a drawing", "<?xml version=\"1.0\"?><dgm:dataModel xmlns:dgm=\"d\"/>", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open("<w:p>" + anchored("<dgm:relIds xmlns:dgm=\"d\" r:dm=\"rIdDm\" r:lo=\"rIdLo\"/>") + "</w:p>",
+         {{"rIdDm", "diagramData", "diagrams/data1.xml", c.data},
+          {"rIdDr", "diagramDrawing", "diagrams/drawing1.xml", drawing}});
+    KwpFrame* f = onlyFrame();
+    ASSERT_NE(f, nullptr);
+    if (c.members == 0) {
+      EXPECT_EQ(f->m_nType, kKwpFramePicture);
+      continue;
+    }
+    ASSERT_EQ(f->m_nType, kKwpFrameGroup);
+    std::vector<KwpFrame*> list;
+    for (KwpFrame* m = f->memberList()->first(); m != nullptr; m = f->memberList()->next(m)) list.push_back(m);
+    ASSERT_EQ(list.size(), c.members);
+    EXPECT_EQ(list[1]->m_rect, KrRect(1440 + 2880, 2880, 1440 + 2880 + 1440, 2880 + 720));
+    EXPECT_EQ(frameText(doc(), list[0]).substr(0, 8), "Step one");
+    KwpLine* line = list[0]->linkedText()->first();
+    const KwpCharProps& r = KwpChar::recordIn(&doc()->m_charProps, line->getAt(0)->propIndex);
+    EXPECT_EQ(r.size, 360);
+    EXPECT_EQ(r.textColour, 0xFFFFFFu);
+    EXPECT_EQ(doc()->m_paraProps.getAt(line->m_nParaIndex).align & 0x0F, 2);
+  }
+}
+
 TEST_F(DocxShapeTest, CorpusShapesAndTextBoxes) {
   // A DrawingML text box (its VML fallback not shown as well), a page-wide
   // gradient rectangle behind the text, and a VML OLE preview picture.

@@ -1,0 +1,217 @@
+// Diagrams in the converter: a drawing's dgm:relIds names the diagram's
+// data part, whose extension names the drawing the producer saved for it
+// (a dsp:drawing part of the main part). That drawing's shape tree becomes
+// a group frame of shapes; their DrawingML text bodies become their lines.
+// Without a saved drawing the diagram keeps its room as a blank frame.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/KrString.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpCharPropsPool.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpParaProps.h"
+#include "officex/docx/DmlShapeProps.h"
+#include "officex/docx/DocxConv.h"
+#include "officex/docx/DocxReader.h"
+#include "officex/docx/DocxSettings.h"
+#include "officex/docx/DocxStyles.h"
+#include "officex/docx/DocxXml.h"
+#include "xml_parser/OoxmlPackage.h"
+
+namespace {
+
+// Finds the data part's dsp:dataModelExt and keeps its relationship id.
+class DiagramDataScan : public XmlHandler {
+ public:
+  std::string relId;
+  int32_t CallbackStartElement(XmlCallbackFrame* frame) override {
+    frame->binding.handler = this;
+    if (!relId.empty()) {
+      frame->flags |= kXmlSkip;
+      return 1;
+    }
+    if (std::strcmp(frame->element->name, "dsp:dataModelExt") == 0) {
+      const char* id = DocxAttr(frame->element, "relId");
+      if (id != nullptr) relId = id;
+    }
+    return 1;
+  }
+};
+
+// Captures the dsp:spTree of a diagram drawing part.
+class DiagramDrawingRead : public XmlHandler {
+ public:
+  DocxDrawingCapture capture;
+  std::unique_ptr<DocxDrawingNode> tree;
+  bool started = false;
+
+  int32_t CallbackStartElement(XmlCallbackFrame* frame) override {
+    frame->binding.handler = this;
+    if (frame->binding.user1 == 0) {
+      // The part's root element.
+      frame->binding.user1 = 1;
+      return 1;
+    }
+    if (!started && std::strcmp(frame->element->name, "dsp:spTree") == 0) {
+      started = true;
+      capture.begin(frame);
+      return 1;
+    }
+    frame->flags |= kXmlSkip;
+    return 1;
+  }
+  int32_t CallbackEndElement(XmlCallbackFrame* frame) override {
+    if (capture.owns(frame) && tree == nullptr) tree = capture.finish(frame);
+    return 1;
+  }
+};
+
+void appendUtf8(const std::string& text, std::vector<uint16_t>* out) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    uint32_t c = s[i];
+    size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (i + len > n) len = 1;
+    if (len > 1) {
+      c &= len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07;
+      for (size_t k = 1; k < len; ++k) c = (c << 6) | (s[i + k] & 0x3F);
+    } else if (c >= 0x80) {
+      c = 0xFFFD;
+    }
+    i += len;
+    if (c < 32) continue;
+    if (c > 0xFFFF) {
+      c -= 0x10000;
+      out->push_back(static_cast<uint16_t>(0xD800 + (c >> 10)));
+      out->push_back(static_cast<uint16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      out->push_back(static_cast<uint16_t>(c));
+    }
+  }
+}
+
+}  // namespace
+
+KwpFrame* DocxConv::makeDiagramFrame(const DocxDrawingNode& relIds, const KrRect& rect, KwpPage* page) {
+  // The diagram's parts are the main part's.
+  if (!m_picturePartType.empty() || (m_headerMode && !m_floatStory)) return nullptr;
+  const char* dm = relIds.attr("r:dm");
+  OoxmlPackage* package = m_reader->package();
+  if (dm == nullptr || package == nullptr) return nullptr;
+  KrString dataPath;
+  package->getMainTargetPath(&dataPath, dm);
+  const char* dataName = dataPath.latin1();
+  if (dataName == nullptr || *dataName == '\0') return nullptr;
+  DiagramDataScan scan;
+  if (!package->readPartByName(XmlHandlerBinding{&scan, 0, 0}, dataName) || scan.relId.empty()) return nullptr;
+  KrString drawingPath;
+  package->getMainTargetPath(&drawingPath, scan.relId.c_str());
+  const char* drawingName = drawingPath.latin1();
+  if (drawingName == nullptr || *drawingName == '\0') return nullptr;
+  DiagramDrawingRead read;
+  package->readPartByName(XmlHandlerBinding{&read, 0, 0}, drawingName);
+  if (read.tree == nullptr) return nullptr;
+  return makeGroupFrame(*read.tree, rect, page, 0, true);
+}
+
+void DocxConv::fillDrawingText(const DocxDrawingNode* txBody, const DocxDrawingNode* fontRef, KwpFrame* frame) {
+  KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
+  if (text == nullptr) return;
+  const DocxApplyEnv env = m_reader->env();
+  const DocxStyles* styles = m_reader->styles();
+  const int32_t defaultTab = m_reader->settings() != nullptr ? m_reader->settings()->defaultTabStop : 720;
+  KwpCharProps base;
+  base.reset();
+  KwpParaProps paraBase;
+  paraBase.reset();
+  paraBase.defaultTab = defaultTab;
+  if (styles != nullptr) {
+    styles->defaultRunProps().apply(&base, env);
+    styles->defaultParaProps().apply(&paraBase, env, defaultTab);
+  }
+  uint32_t colour = 0;
+  if (DmlReadColour(fontRef, m_reader->theme(), &colour)) base.textColour = colour;
+  // Diagram text sits tight: no space around its paragraphs.
+  paraBase.spaceBefore = 0;
+  paraBase.spaceAfter = 0;
+  int32_t budget = 65536;  // cells a text body gives at most
+  if (txBody != nullptr) {
+    for (const auto& p : txBody->children) {
+      if (!p->node.is("a:p") || budget <= 0) continue;
+      KwpParaProps pp = paraBase;
+      if (const DocxDrawingNode* pPr = p->child("a:pPr")) {
+        const char* algn = pPr->attr("algn");
+        if (algn != nullptr) {
+          const int32_t align = std::strcmp(algn, "ctr") == 0 ? 2 : std::strcmp(algn, "r") == 0 ? 1
+                                : std::strcmp(algn, "just") == 0 ? 3 : 0;
+          pp.align = static_cast<uint8_t>((pp.align & 0xF0) | align);
+        }
+      }
+      const int32_t paraIndex = m_doc->m_paraProps.findOrAdd(pp);
+      std::vector<KwpChar> cells;
+      auto runProps = [&](const DocxDrawingNode* rPr) {
+        KwpCharProps cp = base;
+        if (rPr != nullptr) {
+          const int64_t sz = rPr->attrInt("sz", 0);
+          if (sz >= 100 && sz <= 400000) cp.size = static_cast<int32_t>(sz / 5);
+          uint32_t c = 0;
+          if (DmlReadColour(rPr->child("a:solidFill"), m_reader->theme(), &c)) cp.textColour = c;
+        }
+        return m_doc->m_charProps.findOrAdd(cp);
+      };
+      uint16_t endProps = runProps(p->child("a:endParaRPr"));
+      for (const auto& r : p->children) {
+        if (budget <= 0) break;
+        if (r->node.is("a:br")) {
+          KwpChar c;
+          c.set(11, runProps(r->child("a:rPr")), kKwpCharText, 0);
+          cells.push_back(c);
+          continue;
+        }
+        if (!r->node.is("a:r") && !r->node.is("a:fld")) continue;
+        const DocxDrawingNode* t = r->child("a:t");
+        if (t == nullptr) continue;
+        const uint16_t props = runProps(r->child("a:rPr"));
+        endProps = props;
+        std::vector<uint16_t> units;
+        appendUtf8(t->text, &units);
+        for (uint16_t u : units) {
+          if (budget-- <= 0) break;
+          KwpChar c;
+          c.set(u, props, kKwpCharText, 0);
+          cells.push_back(c);
+        }
+      }
+      KwpChar mark;
+      mark.set(10, endProps, kKwpCharText, 0);
+      cells.push_back(mark);
+      auto* list = new KwpItemList(static_cast<int32_t>(cells.size()));
+      if (list->count() != cells.size()) {
+        delete list;
+        break;
+      }
+      for (size_t i = 0; i < cells.size(); ++i) *list->cellAt(static_cast<int32_t>(i)) = cells[i];
+      auto* line = new KwpLine();
+      line->setCells(list);
+      line->m_nParaIndex = paraIndex >= 0 ? paraIndex : 0;
+      line->m_nTop = 0;
+      line->setFlag(kKwpLineParaPos, 3);
+      line->setFlag(kKwpLineNeedsLayout, 1);
+      text->append(line);
+    }
+  }
+  if (text->first() == nullptr) {
+    DocxConv empty(m_reader, m_doc, text);
+    empty.beginParagraph();
+    empty.endParagraph();
+  }
+}
