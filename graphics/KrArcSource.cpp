@@ -66,6 +66,11 @@ void KrArcSource::setStartPoint(double& x, double& y) {
   y = m_dCy + std::sin(m_dStart) * m_dRy;
 }
 
+void KrArcSource::endPoint(double* x, double* y) const {
+  *x = m_dCx + std::cos(m_dEnd) * m_dRx;
+  *y = m_dCy + std::sin(m_dEnd) * m_dRy;
+}
+
 void KrArcSource::rewind(unsigned) {
   m_nState = kMove;
   m_dAngle = m_dStart;

@@ -13,6 +13,8 @@ class KrArcSource {
   void setAngles(double a1, double a2);
   // Stores the given start point; answers the arc's own start point in x, y.
   void setStartPoint(double& x, double& y);
+  // The point the arc ends at (the current point after an arc drawn "to").
+  void endPoint(double* x, double* y) const;
   void bounds(int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY);
   void rewind(unsigned pathId = 0);
   unsigned vertex(double* x, double* y);

@@ -465,11 +465,14 @@ void KrOutlineBuilder::replay(agg::path_storage& path, const GfxObjList* list) {
                         -a->endAngle * 3.141592653589793 / 180.0, a->direction != 1);
         src.m_bPie = a->variant == 1;
         if (a->variant == 2 && path.total_vertices() > 0) {
+          // An arc drawn "to" goes on with the figure before it.
           double x, y;
           lastVertex(path, &x, &y);
           src.setStartPoint(x, y);
+          path.join_path(src, 0);
+        } else {
+          joinSource(path, src);
         }
-        joinSource(path, src);
         if (a->variant != 2) path.end_poly(agg::path_flags_close);
         break;
       }

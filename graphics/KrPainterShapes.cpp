@@ -1614,13 +1614,19 @@ bool KrPainter::replayPath(bool fill) {
                         -a->endAngle * kPi / 180.0, a->direction != 1);
         src.m_bPie = a->variant == 1;
         if (a->variant == 2) {
+          // A line joins the current point to the arc; the arc's end is the
+          // current point after it.
           double x = m_dCurX, y = m_dCurY;
           src.setStartPoint(x, y);
-          m_dCurX = x;
-          m_dCurY = y;
+          src.endPoint(&m_dCurX, &m_dCurY);
         }
         if (fill) {
-          KrAddTransformed(this, src, matrix);
+          // An arc drawn "to" goes on with the figure before it.
+          if (a->variant == 2) {
+            addContinued(src);
+          } else {
+            KrAddTransformed(this, src, matrix);
+          }
         } else if (a->variant == 1) {
           agg::path_storage closed;
           closed.concat_path(src, 0);

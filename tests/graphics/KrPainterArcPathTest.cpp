@@ -208,6 +208,35 @@ TEST_F(ArcPathTest, RecordedTriangleFillsAndStrokesClosed) {
   EXPECT_EQ(m_painter->m_path.count(), 4);  // the path is not consumed
 }
 
+// A rounded box recorded as lines and arcs drawn "to": each side starts
+// where the arc before it ends, so the fill covers the box and leaves only
+// the corners outside the arcs.
+TEST_F(ArcPathTest, RecordedArcsDrawnToGoOnWithTheirFigure) {
+  m_pen->m_nStyle = 255;  // fill only
+  m_painter->selectPen(m_pen.get());
+  m_painter->m_nArcDirection = 2;  // clockwise on the screen, as the corners go
+  m_painter->beginPath(true);
+  m_painter->moveTo(4, 14);
+  m_painter->arcTo(4, 4, 24, 24, 180, 90);   // top left: (4, 14) to (14, 4)
+  m_painter->lineTo(50, 4);
+  m_painter->arcTo(40, 4, 60, 24, 90, 0);    // top right, to (60, 14)
+  m_painter->lineTo(60, 34);
+  m_painter->arcTo(40, 24, 60, 44, 0, -90);  // bottom right, to (50, 44)
+  m_painter->lineTo(14, 44);
+  m_painter->arcTo(4, 24, 24, 44, -90, -180);  // bottom left, to (4, 34)
+  m_painter->closeFigure();
+  m_painter->endPath();
+  ASSERT_TRUE(m_painter->fillPath());
+  // Inside along every side and in the middle: filled.
+  for (const auto& at : {std::pair<int, int>{32, 6}, {58, 24}, {32, 42}, {6, 24}, {32, 24},
+                         {10, 10}, {54, 38}}) {
+    EXPECT_EQ(px(at.first, at.second), 0x001F) << at.first << "," << at.second;
+  }
+  // The very corners lie outside the arcs.
+  EXPECT_EQ(px(5, 5), kBg);
+  EXPECT_EQ(px(59, 43), kBg);
+}
+
 TEST_F(ArcPathTest, SecondaryClipRectangleBoundsTheReplay) {
   const KrRect b(0, 0, 20, 48);
   m_painter->setSecondaryClipRectB(&b);
