@@ -28,6 +28,7 @@ class ShapeExtrusionModel;
 class ShapeExtrusionView;
 class ShapeRenderItemList;
 class ShapeTextPath;
+struct TransformChain;
 
 // The passes of a printed shape: device sizes and the offsets that move
 // each pass's bounds to the target's corner.
@@ -238,9 +239,27 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   virtual int32_t visualBounds(const ShapeDrawView* view, KrPoint* size, KrPoint* offset,
                                const KrRect& box, int32_t flag) const;
   KrRectF outerBounds(const KrRect& box, int32_t flag) const;
-  // The bounds of the classic shadow's copies: the visual bounds moved by
-  // the shadow offsets (twips); the visual bounds without a visible shadow.
-  KrRect shadowBounds(const KrRect& box) const;
+  // The classic shadow. Its kind (type + 1 for types 0 to 7, else 0) and
+  // direction code (0 to 21); the chains that place its first and second
+  // copy, in document units (boundsMode 1) or in device pixels for the view
+  // and origin (boundsMode 0); the extent of a box turned by an angle.
+  int32_t shadowKind() const;
+  int32_t shadowDirection() const;
+  void buildShadowChains(TransformChain* first, TransformChain* second, const KrRect& box,
+                         int32_t boundsMode, const ShapeDrawView* view,
+                         const KrPoint* origin) const;
+  static KrPoint rotatedExtent(const KrRect& box, float cosA, float sinA);
+  // The bounds of the shadow's first copy (twips), the box grown by the
+  // line; the visual bounds without a visible shadow.
+  KrRect shadowBounds(const KrRect& box, bool wholeLine = false) const;
+  // One shadow copy: the outline (device points with the origin added)
+  // through the chain with the selected brush and pen. A copy with a point
+  // that has no image under the chain's perspective is not drawn.
+  void paintShadow(const ShapeDrawView* view, KrPainter* painter, TransformChain* chain,
+                   int32_t originX, int32_t originY, const KrPoint* points, int32_t count);
+  // The outer outline the shadows of some presets use instead of their own
+  // segments; false for the other presets.
+  bool shadowSegments(KrTypedArray<GeometrySegment>* list) const;
   bool isExtrusionFlat() const;
   bool isClosedOutline() const;
   virtual bool hasPicture(bool* drawable) const;

@@ -209,44 +209,6 @@ void KrShape::drawSilhouette(const ShapeDrawView* view, KrPainter* painter, cons
   paintSilhouette(view, painter, rect, originX, originY, lineWidth, alpha, color, false);
 }
 
-// The classic shadow: the shape's outline moved by the shadow offsets and
-// painted in the shadow colour. Double shadows put a light copy at the
-// second offset first; emboss shadows a lighter copy at the mirrored offset.
-void KrShape::drawFormatShadow(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
-                               int32_t originX, int32_t originY, int32_t) {
-  if (view == nullptr || painter == nullptr || m_pShadow == nullptr) return;
-  KrShadowFormat& shadow = *m_pShadow;
-  int32_t kind =
-      shadow.m_nShadowType >= 0 && shadow.m_nShadowType <= 7 ? shadow.m_nShadowType + 1 : 0;
-  if (kind == 0) return;
-  if (shadow.m_nShadowType == 0 && shadow.m_nOffsetX == 25400) {
-    // The default pair is in EMU; the format keeps it in twips from now on.
-    auto twips = [](int32_t emu) {
-      int64_t v = int64_t(emu) * 1440;
-      return static_cast<int32_t>(v >= 0 ? (v + 457200) / 914400 : -((-v + 457200) / 914400));
-    };
-    shadow.m_nOffsetX = twips(shadow.m_nOffsetX);
-    shadow.m_nOffsetY = twips(shadow.m_nOffsetY);
-  }
-  auto dev = [&](int32_t twips) { return KrLogToPixel(twips, view->resX, view->zoom); };
-  int32_t dx = dev(shadow.m_nOffsetX), dy = dev(shadow.m_nOffsetY);
-  uint32_t color = KrResolveColorRef(shadow.m_crColor) & 0xFFFFFF;
-  int32_t alpha = shadow.effectiveAlpha();
-  int32_t width = m_line.m_nWidth;
-  if (kind == 2) {
-    paintSilhouette(view, painter, rect, originX + dev(shadow.m_nSecondOffsetX),
-                    originY + dev(shadow.m_nSecondOffsetY), width, alpha, 0xF2F2F2, true);
-  } else if (kind == 6) {
-    uint32_t light = 0;
-    for (int i = 0; i < 3; ++i) {
-      uint32_t c = (color >> (8 * i)) & 255;
-      light |= (c <= 153 ? c + 102 : 255) << (8 * i);
-    }
-    paintSilhouette(view, painter, rect, originX - dx, originY - dy, width, alpha, light, true);
-  }
-  paintSilhouette(view, painter, rect, originX + dx, originY + dy, width, alpha, color, true);
-}
-
 void KrShape::drawBody(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
                        int32_t originX, int32_t originY, int32_t flag) {
   // The 3-D body is drawn flat until extrusions are drawn.

@@ -253,22 +253,6 @@ int32_t KrShape::visualBounds(const ShapeDrawView* view, KrPoint* size, KrPoint*
   return 1;
 }
 
-KrRect KrShape::shadowBounds(const KrRect& box) const {
-  KrRect v = computeVisualBounds(box, ShapeHoldsPicture(KrShapeFormat::m_pPicture));
-  if (!(m_bEffectsEnabled && hasShadow())) return v;
-  const KrShadowFormat& s = *m_pShadow;
-  bool emu = s.m_nShadowType == 0 && s.m_nOffsetX == 25400;
-  int32_t ox = emu ? 40 : s.m_nOffsetX, oy = emu ? 40 : s.m_nOffsetY;
-  auto moved = [&v](int32_t dx, int32_t dy) {
-    return KrRect(KrPoint::wrap(int64_t(v.left) + dx), KrPoint::wrap(int64_t(v.top) + dy),
-                  KrPoint::wrap(int64_t(v.right) + dx), KrPoint::wrap(int64_t(v.bottom) + dy));
-  };
-  KrRect out = moved(ox, oy);
-  if (s.m_nShadowType == 1) out = unite(out, moved(s.m_nSecondOffsetX, s.m_nSecondOffsetY));
-  if (s.m_nShadowType == 5) out = unite(out, moved(-ox, -oy));
-  return out;
-}
-
 KrRectF KrShape::outerBounds(const KrRect& box, int32_t) const {
   // The effect render items and the extrusion model give no bounds of their
   // own yet: every route answers the visual bounds, with the classic shadow
