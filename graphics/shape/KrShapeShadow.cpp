@@ -344,7 +344,9 @@ void KrShape::buildShadowChains(TransformChain* first, TransformChain* second, c
   if (first == nullptr || second == nullptr || m_pShadow == nullptr) return;
   if (boundsMode == 0 && view == nullptr) return;
   KrShadowFormat& s = *m_pShadow;
-  int32_t turn = effectiveRotation();
+  // Whole turns (a flipped unturned shape answers 360) are no turn: the
+  // float sine of 360 degrees would move points by a pixel.
+  int32_t turn = effectiveRotation() % 360;
   KrRect b = drawBox(box);
   if (s.m_nShadowType == 0 && s.m_nOffsetX == 25400) {
     // The default pair is in EMU; the format keeps it in twips from now on.
