@@ -27,6 +27,7 @@ class ShapeExtrusion;
 class ShapeExtrusionModel;
 class ShapeExtrusionView;
 class ShapeRenderItemList;
+struct ShapeRenderItem;
 class ShapeTextPath;
 struct TransformChain;
 
@@ -167,8 +168,26 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
                           int32_t originX, int32_t originY, int32_t passOn);
   void drawFormatShadow(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
                         int32_t originX, int32_t originY, int32_t flag);
+  // The render-item cache: 1 when the items for the rectangle are ready
+  // (made now or kept from an earlier paint for the same view, box and
+  // effect records), 0 when the shape is to be drawn directly.
   int32_t prepareEffectItems(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
                              int32_t flag);
+  // The effect kinds in the order they are rendered (false with 3-D).
+  bool effectKinds(KrTypedArray<int32_t>* out) const;
+  // The shape drawn offscreen into a new item of kind 1, cropped to what was
+  // drawn; null when it cannot be made or is larger than the effect cap.
+  ShapeRenderItem* makeContentItem(const ShapeDrawView* view, const KrRect& box, int32_t flag);
+  // One effect kind from the content item: the content changed in place
+  // (soft edge, inner shadow) or new items appended (glow, outer shadow,
+  // reflection). 0 only without a content item.
+  int32_t renderEffectItem(ShapeRenderItem* content, const ShapeDrawView* view, const KrRect& box,
+                           ShapeRenderItemList* list, int32_t kind);
+  // The cached items of a kind (8: all) at the rectangle's place; 1 when
+  // there were items to draw.
+  int32_t drawRenderItems(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
+                          int32_t originX, int32_t originY, int32_t kind);
+  void freeRenderItems();
   bool isGeometryCurrent(const KrRect& rect) const;
   // The picture steps: the picture (clip through the geometry or the
   // rectangle) after the fill and line, and the picture clipped to the

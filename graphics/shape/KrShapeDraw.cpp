@@ -68,12 +68,6 @@ bool KrShape::isGeometryCurrent(const KrRect& rect) const {
          m_pRenderItems->contains(1);
 }
 
-// The offscreen effect rendering belongs to the effect steps; until they
-// exist no render item is made and the shape is drawn directly.
-int32_t KrShape::prepareEffectItems(const ShapeDrawView*, KrPainter*, const KrRect&, int32_t) {
-  return 0;
-}
-
 int32_t KrShape::drawPictureFill(const ShapeDrawView*, KrPainter*, const KrRect&, int32_t, int32_t,
                                  int32_t) {
   // Picture fills are painted by the shape painter through a picture brush
@@ -229,10 +223,7 @@ void KrShape::draw(const ShapeDrawView* view, KrPainter* painter, const KrRect& 
     if (prepareEffectItems(view, painter, rect, flag) == 1) {
       ShapeInterruptionGuard interruption;
       ShapeClipScope clip(painter, m_pClipRects);
-      if (m_pRenderItems != nullptr) {
-        ShapeRenderView rv{view->resX, view->resY, view->zoom};
-        m_pRenderItems->drawAll(painter, KrPoint(originX, originY), rv);
-      }
+      drawRenderItems(view, painter, rect, originX, originY, 8);
       return;
     }
     ShapeInterruptionGuard interruption;
@@ -382,8 +373,7 @@ void KrShape::drawShadows(const ShapeDrawView* view, KrPainter* painter, const K
       isVisible() && prepareEffectItems(view, painter, rect, flag) == 1 &&
       m_pRenderItems != nullptr && !m_pRenderItems->isEmpty()) {
     ShapeInterruptionGuard interruption;
-    ShapeRenderView rv{view->resX, view->resY, view->zoom};
-    m_pRenderItems->drawAll(painter, KrPoint(originX, originY), rv);
+    drawRenderItems(view, painter, rect, originX, originY, 2);
     return;
   }
   if (m_bEffectsEnabled && hasShadow()) {
@@ -470,8 +460,7 @@ void KrShapeRenderProbe::draw(const ShapeDrawView* view, KrPainter* painter, con
         pShape->m_pRenderItems != nullptr && !pShape->m_pRenderItems->isEmpty()) {
       ShapeInterruptionGuard interruption;
       ShapeClipScope clip(painter, pShape->m_pClipRects);
-      ShapeRenderView rv{view->resX, view->resY, view->zoom};
-      pShape->m_pRenderItems->drawAll(painter, KrPoint(originX, originY), rv);
+      pShape->drawRenderItems(view, painter, rect, originX, originY, 8);
       return;
     }
     uint8_t saved = pShape->m_bEffectsEnabled;

@@ -1,0 +1,241 @@
+// The render-item cache of a shape with DrawingML effects: the content item
+// drawn offscreen, the effect items derived from it in a fixed order, the
+// rebuild test and the drawing of the cached items.
+#include <algorithm>
+#include <cstring>
+
+#include "common/KrUnits.h"
+#include "graphics/KrPainter.h"
+#include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeEffectRender.h"
+#include "graphics/shape/KrShapePaint.h"
+#include "graphics/shape/KrShapeRenderItems.h"
+#include "graphics/shape/ShapePainterGuard.h"
+#include "image/KrDib.h"
+
+namespace {
+
+// Words of a render-item list: the view and box it was rendered for and a
+// stamp of the effect records, so a change of any of them rebuilds it.
+enum : int { kWordResX = 0, kWordZoom = 1, kWordResY = 2, kWordWidth, kWordHeight, kWordStamp };
+
+uint32_t mix(uint32_t h, int64_t v) {
+  for (int i = 0; i < 8; ++i) {
+    h ^= static_cast<uint8_t>(v >> (8 * i));
+    h *= 16777619u;
+  }
+  return h;
+}
+
+uint32_t effectStamp(const KrShape& s) {
+  uint32_t h = 2166136261u;
+  if (const KrGlowEffect* g = s.m_pGlow) {
+    for (int64_t v : {int64_t(1), int64_t(g->radius), int64_t(g->color), int64_t(g->alpha)})
+      h = mix(h, v);
+  }
+  if (const KrSoftEdgeEffect* e = s.m_pSoftEdge) h = mix(mix(h, 2), e->radius);
+  if (const KrInnerShadowEffect* i = s.m_pInnerShadow) {
+    for (int64_t v : {int64_t(3), int64_t(i->blurRadius), int64_t(i->direction),
+                      int64_t(i->distance), int64_t(i->color), int64_t(i->alpha)})
+      h = mix(h, v);
+  }
+  if (const KrOuterShadowEffect* o = s.m_pOuterShadow) {
+    for (int64_t v : {int64_t(4), int64_t(o->rotateWithShape), int64_t(o->alignment),
+                      int64_t(o->blurRadius), int64_t(o->direction), int64_t(o->distance),
+                      int64_t(o->skewX), int64_t(o->skewY), int64_t(o->scaleX),
+                      int64_t(o->scaleY), int64_t(o->color), int64_t(o->alpha)})
+      h = mix(h, v);
+  }
+  if (const KrReflectionEffect* r = s.m_pReflection) {
+    for (int64_t v :
+         {int64_t(5), int64_t(r->alignment), int64_t(r->blurRadius), int64_t(r->direction),
+          int64_t(r->distance), int64_t(r->startAlpha), int64_t(r->endAlpha),
+          int64_t(r->startPosition), int64_t(r->endPosition), int64_t(r->fadeDirection),
+          int64_t(r->skewX), int64_t(r->skewY), int64_t(r->scaleX), int64_t(r->scaleY)})
+      h = mix(h, v);
+  }
+  h = mix(h, s.effectiveRotation());
+  return h;
+}
+
+void viewWords(int32_t words[10], const ShapeDrawView& view, const KrRect& box, uint32_t stamp) {
+  std::memset(words, 0, 10 * sizeof(int32_t));
+  words[kWordResX] = view.resX;
+  words[kWordZoom] = view.zoom;
+  words[kWordResY] = view.resY;
+  words[kWordWidth] = KrPoint::wrap(int64_t(box.right) - box.left);
+  words[kWordHeight] = KrPoint::wrap(int64_t(box.bottom) - box.top);
+  words[kWordStamp] = static_cast<int32_t>(stamp);
+}
+
+}  // namespace
+
+bool KrShape::effectKinds(KrTypedArray<int32_t>* out) const {
+  if (out == nullptr || has3D()) return false;
+  if (m_pInnerShadow != nullptr) out->append(kEffectInnerShadow);
+  if (m_pSoftEdge != nullptr) out->append(kEffectSoftEdge);
+  if (m_pGlow != nullptr) out->append(kEffectGlow);
+  if (m_pOuterShadow != nullptr) out->append(kEffectOuterShadow);
+  if (m_pReflection != nullptr) out->append(kEffectReflection);
+  return true;
+}
+
+ShapeRenderItem* KrShape::makeContentItem(const ShapeDrawView* view, const KrRect& box,
+                                          int32_t flag) {
+  if (view == nullptr) return nullptr;
+  KrPoint size, offset;
+  if (visualBounds(view, &size, &offset, box, 1) != 1) return nullptr;
+  if (!(size.x >= 1 && size.y >= 1 && size.x <= kShapeEffectMaxSide &&
+        size.y <= kShapeEffectMaxSide && int64_t(size.x) * size.y <= kShapeEffectMaxPixels)) {
+    return nullptr;
+  }
+  KrDib* picture = KrDibNew();
+  if (picture == nullptr) return nullptr;
+  if (picture->create(size.x, size.y, 16) != 1) {
+    delete picture;
+    return nullptr;
+  }
+  KrPoint origin = ShapeFineToDevice(
+      KrPoint(KrPoint::wrap(-int64_t(offset.x)), KrPoint::wrap(-int64_t(offset.y))), view);
+  {
+    KrPainter painter;
+    if (!painter.begin(picture) || !painter.setAlphaMode(true, false)) {
+      delete picture;
+      return nullptr;
+    }
+    draw2D(view, &painter, box.left, box.top, box.right, box.bottom, origin.x, origin.y,
+           flag != 0 && ShapeHoldsPicture(KrShapeFormat::m_pPicture), 1);
+  }
+  KrRect drawn(0, 0, 0, 0);
+  {
+    int32_t w = 0, h = 0;
+    picture->size(&w, &h);
+    const uint8_t* m = picture->maskBits();
+    int32_t l = w, t = h, r = -1, b = -1;
+    for (int32_t y = 0; m != nullptr && y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x) {
+        if (m[size_t(y) * w + x] == 0) continue;
+        l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+      }
+    }
+    if (r >= 0) drawn = KrRect(l, t, r + 1, b + 1);
+    if (r < 0 || ((l != 0 || t != 0 || r + 1 != w || b + 1 != h) &&
+                  picture->crop(drawn.left, drawn.top, drawn.right, drawn.bottom) != 1)) {
+      delete picture;
+      return nullptr;
+    }
+  }
+  ShapeRenderItem* item = ShapeRenderItem::create(1, picture);
+  if (item == nullptr) {
+    delete picture;
+    return nullptr;
+  }
+  KrPoint fineSize =
+      ShapeDeviceToFine(KrPoint(drawn.right - drawn.left, drawn.bottom - drawn.top), *view);
+  KrPoint fineCorner = ShapeDeviceToFine(KrPoint(drawn.left, drawn.top), *view);
+  item->m_p2[0] = static_cast<float>(fineSize.x);
+  item->m_p2[1] = static_cast<float>(fineSize.y);
+  item->m_rect2[2] = fineSize.x;
+  item->m_rect2[3] = fineSize.y;
+  item->m_nTag = effectiveRotation();
+  item->m_offset[0] = static_cast<float>(double(offset.x) + fineCorner.x);
+  item->m_offset[1] = static_cast<float>(double(offset.y) + fineCorner.y);
+  return item;
+}
+
+int32_t KrShape::renderEffectItem(ShapeRenderItem* content, const ShapeDrawView* view,
+                                  const KrRect& box, ShapeRenderItemList* list, int32_t kind) {
+  if (content == nullptr) return 0;
+  ShapeEffectBase base{this, view, static_cast<double>(rotation())};
+  switch (kind) {
+    case kEffectGlow:
+      if (m_pGlow != nullptr && isVisible() && list != nullptr) {
+        ShapeGlowRenderer glow(base, *m_pGlow);
+        ShapeRenderItem* item = glow.render(content, box);
+        if (item != nullptr) list->append(item, nullptr);
+      }
+      break;
+    case kEffectInnerShadow:
+      if (m_pInnerShadow != nullptr) ShapeInnerShadowRenderer{base, *m_pInnerShadow}.render(content);
+      break;
+    case kEffectOuterShadow:
+      if (m_pOuterShadow != nullptr && list != nullptr) {
+        ShapeRenderItem* item = ShapeOuterShadowRenderer{base, *m_pOuterShadow}.render(content, list);
+        if (item != nullptr) list->append(item, nullptr);
+      }
+      break;
+    case kEffectReflection:
+      if (m_pReflection != nullptr && list != nullptr) {
+        int32_t words[10] = {};
+        ShapeRenderItemList items(0, words);
+        ShapeReflectionRenderer{base, m_pReflection}.render(content, list, &items);
+        list->append(nullptr, &items);
+      }
+      break;
+    case kEffectSoftEdge:
+      if (m_pSoftEdge != nullptr && isVisible()) {
+        ShapeSoftEdgeRenderer{base, *m_pSoftEdge}.render(content);
+      }
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+void KrShape::freeRenderItems() {
+  delete m_pRenderItems;
+  m_pRenderItems = nullptr;
+}
+
+int32_t KrShape::prepareEffectItems(const ShapeDrawView* view, KrPainter*, const KrRect& rect,
+                                    int32_t flag) {
+  if (view == nullptr) return 0;
+  KrRect box = drawBox(rect);
+  int32_t words[10];
+  viewWords(words, *view, box, effectStamp(*this));
+  if (m_pRenderItems != nullptr) {
+    if (!m_pRenderItems->isEmpty() && std::equal(words, words + 10, m_pRenderItems->m_words)) {
+      return 1;
+    }
+    freeRenderItems();
+  }
+  // The extruded body has no offscreen route: a 3-D shape draws directly.
+  if (has3D()) return 0;
+  ShapeRenderItem* content = makeContentItem(view, box, flag);
+  if (content == nullptr) return 0;
+  auto* list = new (std::nothrow) ShapeRenderItemList(effectiveRotation(), words);
+  if (list == nullptr || !list->append(content, nullptr)) {
+    if (list == nullptr) ShapeRenderItem::destroy(content);
+    delete list;
+    return 0;
+  }
+  m_pRenderItems = list;
+  KrTypedArray<int32_t> kinds;
+  if (effectKinds(&kinds)) {
+    for (uint32_t i = 0; i < kinds.count(); ++i) {
+      if (renderEffectItem(content, view, box, list, *kinds.elementAt(i)) == 0) break;
+    }
+  }
+  return 1;
+}
+
+int32_t KrShape::drawRenderItems(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
+                                 int32_t originX, int32_t originY, int32_t kind) {
+  if (view == nullptr || painter == nullptr || m_pRenderItems == nullptr ||
+      m_pRenderItems->isEmpty()) {
+    return 0;
+  }
+  // The items are placed for the effects box; the rectangle's own corner
+  // moves them to where the frame put the shape.
+  KrRect box = drawBox(rect);
+  KrPoint at(KrPoint::wrap(int64_t(originX) +
+                           KrLogToPixel(KrPoint::wrap(int64_t(rect.left) - box.left), view->resX,
+                                        view->zoom)),
+             KrPoint::wrap(int64_t(originY) +
+                           KrLogToPixel(KrPoint::wrap(int64_t(rect.top) - box.top), view->resY,
+                                        view->zoom)));
+  ShapeRenderView rv{view->resX, view->resY, view->zoom};
+  m_pRenderItems->drawKind(painter, at, rv, kind);
+  return 1;
+}
