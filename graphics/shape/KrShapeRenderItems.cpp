@@ -173,7 +173,14 @@ void ShapeRenderItemList::drawKind(KrPainter* painter, const KrPoint& origin,
     int32_t y = KrPoint::wrap(static_cast<int64_t>(pos[1]) + origin.y);
     int32_t dw = KrPoint::truncate(static_cast<double>(pw * s));
     int32_t dh = KrPoint::truncate(static_cast<double>(ph * s));
-    painter->stretchImage(x, y, dw, dh, it->m_pPicture, 0, 0, pw, ph, 0xCC0020, nullptr);
+    // The picture's mask is its coverage: the item blends through it.
+    const KrBitmapInfoHeader* mask = it->m_pPicture->maskDib();
+    if (mask != nullptr) {
+      painter->blitImage(x, y, dw, dh, it->m_pPicture->dib(), 0, 0, pw, ph, 1, 0xFFFFFFFFu,
+                         0xCC0020, nullptr, reinterpret_cast<const uint8_t*>(mask));
+    } else {
+      painter->stretchImage(x, y, dw, dh, it->m_pPicture, 0, 0, pw, ph, 0xCC0020, nullptr);
+    }
   }
 }
 
