@@ -1,7 +1,9 @@
 // inspect.sh shape PRESET WIDTH HEIGHT OUT.png [--ooxml]
-// [--fill gradient|hatch|picture FILE.png] [--line dash,arrows]: one shape
-// drawn at 100 % zoom and 96 dpi (the box in twips, 15 twips a pixel) on a
-// white image with an 8-pixel margin. A picture fill shows a PNG file.
+// [--fill gradient|hatch|picture FILE.png] [--line dash,arrows]
+// [--effect glow|softedge|inner|outer|reflection]... [--shadow offset|double|emboss|perspective]
+// [--zoom Z]: one shape drawn at 96 dpi (the box in twips, 15 twips a pixel
+// at 100 %) on a white image with an 8-pixel margin (64 with effects or a
+// shadow). A picture fill shows a PNG file.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapePaint.h"
 #include "image/KrDib.h"
@@ -24,14 +27,17 @@ int main(int argc, char** argv) {
   if (arg < argc && std::strcmp(argv[arg], "shape") == 0) ++arg;
   const char* usage =
       "usage: shape PRESET WIDTH HEIGHT OUT.png [--ooxml] [--fill gradient|hatch|picture FILE.png] "
-      "[--line dash,arrows]";
+      "[--line dash,arrows] [--effect glow|softedge|inner|outer|reflection] "
+      "[--shadow offset|double|emboss|perspective] [--zoom Z]";
   if (argc - arg < 4) KrInspectFail("%s", usage);
   int32_t preset = static_cast<int32_t>(std::strtol(argv[arg], nullptr, 10));
   int32_t w = static_cast<int32_t>(std::strtol(argv[arg + 1], nullptr, 10));
   int32_t h = static_cast<int32_t>(std::strtol(argv[arg + 2], nullptr, 10));
   std::string out = argv[arg + 3];
   bool ooxml = false, dash = false, arrows = false;
-  std::string fill = "solid", pictureFile;
+  std::string fill = "solid", pictureFile, shadowKind;
+  std::vector<std::string> effects;
+  int32_t zoom = 10000;
   for (int i = arg + 4; i < argc; ++i) {
     if (std::strcmp(argv[i], "--ooxml") == 0) {
       ooxml = true;
@@ -41,6 +47,13 @@ int main(int argc, char** argv) {
         if (i + 1 >= argc) KrInspectFail("%s", usage);
         pictureFile = argv[++i];
       }
+    } else if (std::strcmp(argv[i], "--effect") == 0 && i + 1 < argc) {
+      effects.push_back(argv[++i]);
+    } else if (std::strcmp(argv[i], "--shadow") == 0 && i + 1 < argc) {
+      shadowKind = argv[++i];
+    } else if (std::strcmp(argv[i], "--zoom") == 0 && i + 1 < argc) {
+      zoom = static_cast<int32_t>(std::strtol(argv[++i], nullptr, 10));
+      if (zoom < 1000 || zoom > 40000) KrInspectFail("zoom out of range (1000 to 40000)");
     } else if (std::strcmp(argv[i], "--line") == 0 && i + 1 < argc) {
       std::string v = argv[++i];
       dash = v.find("dash") != std::string::npos;
@@ -92,11 +105,69 @@ int main(int argc, char** argv) {
     shape->m_line.setStartSize(5);
     shape->m_line.setEndSize(5);
   }
-  ShapeDrawView view{96, 96, 10000, 1};
+  // Effect sizes in thousandths of a twip: 15000 is one pixel at 100 %.
+  const int32_t px = 15000;
+  for (const std::string& e : effects) {
+    if (e == "glow") {
+      shape->setGlow(KrGlowEffect{kEffectGlow, 8 * px, 0x20C040, 180});
+    } else if (e == "softedge") {
+      shape->setSoftEdge(KrSoftEdgeEffect{kEffectSoftEdge, 6 * px});
+    } else if (e == "inner") {
+      shape->setInnerShadow(
+          KrInnerShadowEffect{kEffectInnerShadow, 6 * px, 45 * 60000, 4 * px, 0x000000, 160});
+    } else if (e == "outer") {
+      KrOuterShadowEffect o{};
+      o.kind = kEffectOuterShadow;
+      o.alignment = 7;
+      o.blurRadius = 6 * px;
+      o.direction = 45 * 60000;
+      o.distance = 8 * px;
+      o.scaleX = o.scaleY = 100000;
+      o.alpha = 110;
+      shape->setOuterShadow(o);
+    } else if (e == "reflection") {
+      KrReflectionEffect r{};
+      r.kind = kEffectReflection;
+      r.alignment = 1;
+      r.blurRadius = px / 2;
+      r.distance = 2 * px;
+      r.startAlpha = 60000;
+      r.endPosition = 60000;
+      r.scaleX = 100000;
+      r.scaleY = -100000;
+      shape->setReflection(r);
+    } else {
+      KrInspectFail("%s", usage);
+    }
+  }
+  if (!shadowKind.empty()) {
+    KrShadowFormat s;
+    s.m_crColor = 0x808080;
+    s.m_nOffsetX = s.m_nOffsetY = 90;
+    if (shadowKind == "offset") {
+      s.m_nShadowType = 0;
+    } else if (shadowKind == "double") {
+      s.m_nShadowType = 1;
+      s.m_nSecondOffsetX = s.m_nSecondOffsetY = 180;
+    } else if (shadowKind == "emboss") {
+      s.m_nShadowType = 5;
+    } else if (shadowKind == "perspective") {
+      s.m_nShadowType = 2;
+      s.m_nScaleYToX = 65536 * 5 / 4;
+      s.m_nScaleYToY = 65536 * 5 / 4;
+    } else {
+      KrInspectFail("%s", usage);
+    }
+    shape->setShadow(s);
+  }
+  ShapeDrawView view{96, 96, zoom, 1};
   shape->buildGeometry(KrRect(0, 0, w, h), view.zoom, view.resX, view.resY);
-  const int32_t margin = 8;
+  const bool decorated = !effects.empty() || !shadowKind.empty();
+  const int32_t margin = decorated ? 64 : 8;
   KrDib image;
-  if (image.create(w / 15 + 2 * margin + 1, h / 15 + 2 * margin + 1, 16) != 1) {
+  int64_t dw = int64_t(w) * zoom / 150000, dh = int64_t(h) * zoom / 150000;
+  if (image.create(static_cast<int32_t>(dw + 2 * margin + 1),
+                   static_cast<int32_t>(dh + 2 * margin + 1), 16) != 1) {
     KrInspectFail("no memory for the image");
   }
   int32_t iw = 0, ih = 0;
@@ -109,7 +180,11 @@ int main(int argc, char** argv) {
   {
     KrPainter painter;
     if (!painter.begin(&image)) KrInspectFail("painter refused the image");
-    shape->paintGeometry(&view, &painter, 0, 0, w, h, margin, margin, false, true);
+    if (decorated) {
+      shape->draw(&view, &painter, KrRect(0, 0, w, h), margin, margin, 0);
+    } else {
+      shape->paintGeometry(&view, &painter, 0, 0, w, h, margin, margin, false, true);
+    }
   }
   std::string error;
   bool ok = KmvWritePng(out, image.bits(), iw, ih, stride, error);

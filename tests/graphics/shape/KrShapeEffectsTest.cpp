@@ -14,6 +14,7 @@
 
 #include "common/KrTestHeap.h"
 #include "graphics/KrPainter.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeEffectRender.h"
 #include "graphics/shape/KrShapeEffects.h"
@@ -319,5 +320,127 @@ TEST(ShapeEffectMathTest, AlignmentAnchorsAndMatrices) {
   EXPECT_EQ(RotatedSquareExtent(100, 0).x, 100);
   EXPECT_EQ(RotatedSquareExtent(100, 0).y, 100);
 }
+
+}  // namespace
+
+// --- reviewed references: each effect and classic shadow at two zooms ---
+
+#include <png.h>
+
+namespace {
+
+struct RefCase {
+  const char* name;
+  const char* effect;  // glow, softedge, inner, outer, reflection, or a shadow kind
+  int32_t zoom;
+};
+
+void decorate(KrShape* s, const std::string& e) {
+  const int32_t px = 15000;
+  if (e == "glow") {
+    s->setGlow(KrGlowEffect{kEffectGlow, 8 * px, 0x20C040, 180});
+  } else if (e == "softedge") {
+    s->setSoftEdge(KrSoftEdgeEffect{kEffectSoftEdge, 6 * px});
+  } else if (e == "inner") {
+    s->setInnerShadow(
+        KrInnerShadowEffect{kEffectInnerShadow, 6 * px, 45 * 60000, 4 * px, 0x000000, 160});
+  } else if (e == "outer") {
+    KrOuterShadowEffect o = outer(8 * px, 6 * px, 110);
+    o.alignment = 7;
+    s->setOuterShadow(o);
+  } else if (e == "reflection") {
+    KrReflectionEffect r = reflection();
+    r.alignment = 1;
+    r.blurRadius = px / 2;
+    r.distance = 2 * px;
+    r.startAlpha = 60000;
+    r.endPosition = 60000;
+    s->setReflection(r);
+  } else {
+    KrShadowFormat sh;
+    sh.m_crColor = 0x808080;
+    sh.m_nOffsetX = sh.m_nOffsetY = 90;
+    sh.m_nShadowType = e == "offset" ? 0 : e == "double" ? 1 : e == "emboss" ? 5 : 2;
+    sh.m_nSecondOffsetX = sh.m_nSecondOffsetY = 180;
+    if (e == "perspective") sh.m_nScaleYToX = sh.m_nScaleYToY = 65536 * 5 / 4;
+    s->setShadow(sh);
+  }
+}
+
+class EffectReferenceTest : public KrTestHeap, public ::testing::WithParamInterface<RefCase> {};
+
+TEST_P(EffectReferenceTest, MatchesTheReviewedImage) {
+  const RefCase& c = GetParam();
+  KrShape shape(5);  // an isosceles triangle: slanted and straight edges
+  shape.m_bOoxmlSource = std::string(c.effect).find_first_of("gsior") == 0 ? 1 : 0;
+  shape.m_fill.reset(kFillSolid);
+  shape.m_fill.setColor(0x30A0F0);
+  shape.m_line.m_nWidth = 30;
+  shape.m_line.m_crColor = 0x202020;
+  decorate(&shape, c.effect);
+  ShapeDrawView view{96, 96, c.zoom, 1};
+  const KrRect box(0, 0, 1500, 1200);
+  shape.buildGeometry(box, view.zoom, view.resX, view.resY);
+  const int32_t margin = 64 * c.zoom / 10000;
+  int32_t w = 1500 * c.zoom / 150000 + 2 * margin, h = 1200 * c.zoom / 150000 + 2 * margin;
+  KrDib image;
+  ASSERT_EQ(image.create(w, h, 16), 1);
+  image.fill(0xFFFFFF, 255);
+  {
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&image));
+    shape.draw(&view, &painter, box, margin, margin, 0);
+  }
+  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      uint32_t p = pixel(image, x, y);
+      uint8_t* q = &rgb[(size_t(y) * w + x) * 3];
+      q[0] = uint8_t(red(p)), q[1] = uint8_t(green(p)), q[2] = uint8_t(blue(p));
+    }
+  }
+  std::string path = std::string(KR_SHAPE_REF_DIR) + "/effect_" + c.name + ".png";
+  png_image io{};
+  io.version = PNG_IMAGE_VERSION;
+  if (std::getenv("KR_WRITE_SHAPE_REFS") != nullptr) {
+    io.width = static_cast<png_uint_32>(w);
+    io.height = static_cast<png_uint_32>(h);
+    io.format = PNG_FORMAT_RGB;
+    ASSERT_TRUE(png_image_write_to_file(&io, path.c_str(), 0, rgb.data(), 0, nullptr));
+    return;
+  }
+  ASSERT_TRUE(png_image_begin_read_from_file(&io, path.c_str())) << path;
+  io.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> ref(PNG_IMAGE_SIZE(io));
+  ASSERT_TRUE(png_image_finish_read(&io, nullptr, ref.data(), 0, nullptr));
+  ASSERT_EQ(int32_t(io.width), w);
+  ASSERT_EQ(int32_t(io.height), h);
+  int off = 0;
+  for (size_t i = 0; i < rgb.size(); i += 3) {
+    for (int k = 0; k < 3; ++k) {
+      if (std::abs(int(rgb[i + k]) - int(ref[i + k])) > 24) {
+        ++off;
+        break;
+      }
+    }
+  }
+  // A few edge pixels may move by a shade; more is a change of the drawing.
+  EXPECT_LE(off, w * h / 200) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Effects, EffectReferenceTest,
+    ::testing::Values(RefCase{"glow", "glow", 10000}, RefCase{"glow_2x", "glow", 20000},
+                      RefCase{"softedge", "softedge", 10000},
+                      RefCase{"softedge_2x", "softedge", 20000},
+                      RefCase{"inner", "inner", 10000}, RefCase{"inner_2x", "inner", 20000},
+                      RefCase{"outer", "outer", 10000}, RefCase{"outer_2x", "outer", 20000},
+                      RefCase{"reflection", "reflection", 10000},
+                      RefCase{"reflection_2x", "reflection", 20000},
+                      RefCase{"shadow_offset", "offset", 10000},
+                      RefCase{"shadow_double_2x", "double", 20000},
+                      RefCase{"shadow_emboss", "emboss", 10000},
+                      RefCase{"shadow_perspective", "perspective", 10000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
