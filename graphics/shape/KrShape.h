@@ -258,6 +258,10 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   virtual int32_t visualBounds(const ShapeDrawView* view, KrPoint* size, KrPoint* offset,
                                const KrRect& box, int32_t flag) const;
   KrRectF outerBounds(const KrRect& box, int32_t flag) const;
+  // How far the DrawingML effects reach (twips): the visual bounds grown by
+  // the glow, moved and scaled for the outer shadow and mirrored for the
+  // reflection, as their renderers place their items.
+  KrRectF effectBounds(const KrRect& box) const;
   // The classic shadow. Its kind (type + 1 for types 0 to 7, else 0) and
   // direction code (0 to 21); the chains that place its first and second
   // copy, in document units (boundsMode 1) or in device pixels for the view

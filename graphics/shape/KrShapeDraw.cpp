@@ -386,6 +386,18 @@ void KrShape::drawForPrint(const ShapeDrawView* view, KrPainter* painter, const 
                            int32_t originX, int32_t originY, int32_t flag) {
   if (view == nullptr || painter == nullptr) return;
   DrawingModeScope modeScope(painter);
+  if (usesEffectsRoute() && isVisible()) {
+    // Printed from render items made for the print view, then released so
+    // the next screen paint renders its own.
+    LayerScope layer(painter);
+    ShapeInterruptionGuard interruption;
+    ShapeClipScope clip(painter, m_pClipRects);
+    if (prepareEffectItems(view, painter, rect, flag) == 1) {
+      drawRenderItems(view, painter, rect, originX, originY, 8);
+      freeRenderItems();
+      return;
+    }
+  }
   bool picture = ShapeHoldsPicture(KrShapeFormat::m_pPicture);
   bool fast =
       !picture && ((m_nPreset == 1 && m_geometry.segments.count() == 0) || m_nPreset == 20) &&

@@ -2,6 +2,8 @@
 // drawn offscreen, the effect items derived from it in a fixed order, the
 // rebuild test and the drawing of the cached items.
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "common/KrUnits.h"
@@ -238,4 +240,66 @@ int32_t KrShape::drawRenderItems(const ShapeDrawView* view, KrPainter* painter, 
   ShapeRenderView rv{view->resX, view->resY, view->zoom};
   m_pRenderItems->drawKind(painter, at, rv, kind);
   return 1;
+}
+
+KrRectF KrShape::effectBounds(const KrRect& box) const {
+  KrRectF v = visualBoundsF(box);
+  KrRectF out = v;
+  int32_t theta = rotation();
+  auto grow = [](KrRectF r, float e) { return KrRectF{r.left - e, r.top - e, r.right + e, r.bottom + e}; };
+  // The renderers work in fine units; the bounds answer in twips.
+  KrRectF fine{v.left * 1000, v.top * 1000, v.right * 1000, v.bottom * 1000};
+  auto twips = [](const KrRectF& r) {
+    return KrRectF{r.left / 1000, r.top / 1000, r.right / 1000, r.bottom / 1000};
+  };
+  if (m_pGlow != nullptr && m_pGlow->radius > 0) {
+    int64_t s = int64_t(m_pGlow->radius) + 2 * int64_t(0.3f * static_cast<float>(m_pGlow->radius));
+    KrPoint e = RotatedSquareExtent(static_cast<int32_t>(std::min<int64_t>(s, INT32_MAX)), theta);
+    KrRectF g = grow(v, std::max(e.x, e.y) / 2000.0f);
+    RectFUnion(&out, out, g);
+  }
+  KrRectF shadow = v;
+  bool haveShadow = false;
+  if (const KrOuterShadowEffect* o = m_pOuterShadow) {
+    KrMatrixF m = ShapeEffectMatrix(o->alignment, o->skewX, o->skewY, o->scaleX, o->scaleY, fine);
+    double dir = o->direction / 60000.0 * 3.14159265358979323846 / 180.0;
+    m.m[2] += static_cast<float>(std::cos(dir) * o->distance);
+    m.m[5] += static_cast<float>(std::sin(dir) * o->distance);
+    KrPointF c[4];
+    RectFCorners(c, fine);
+    for (KrPointF& p : c) {
+      KrPointF q;
+      MatrixMapPointF(&q, m, p);
+      p = q;
+    }
+    KrRectF b;
+    PointsFBounds(&b, c);
+    KrPoint e = RotatedSquareExtent(std::max(o->blurRadius, 0), theta);
+    shadow = grow(twips(b), std::max(e.x, e.y) / 2000.0f);
+    haveShadow = true;
+    RectFUnion(&out, out, shadow);
+  }
+  if (const KrReflectionEffect* r = m_pReflection) {
+    int32_t ax = 1, ay = 1;
+    RectAlignmentFactors(r->alignment, &ax, &ay);
+    KrRectF src = haveShadow ? KrRectF{std::min(fine.left, shadow.left * 1000),
+                                       std::min(fine.top, shadow.top * 1000),
+                                       std::max(fine.right, shadow.right * 1000),
+                                       std::max(fine.bottom, shadow.bottom * 1000)}
+                             : fine;
+    KrMatrixF m = ShapeEffectMatrix(r->alignment, r->skewX, r->skewY, r->scaleX, r->scaleY, fine);
+    m.m[5] += static_cast<float>(double(r->distance) * (ay - 1));
+    KrPointF c[4];
+    RectFCorners(c, src);
+    for (KrPointF& p : c) {
+      KrPointF q;
+      MatrixMapPointF(&q, m, p);
+      p = q;
+    }
+    KrRectF b;
+    PointsFBounds(&b, c);
+    KrRectF rb = grow(twips(b), std::max(r->blurRadius, 0) / 1000.0f);
+    RectFUnion(&out, out, rb);
+  }
+  return out;
 }

@@ -254,15 +254,21 @@ int32_t KrShape::visualBounds(const ShapeDrawView* view, KrPoint* size, KrPoint*
 }
 
 KrRectF KrShape::outerBounds(const KrRect& box, int32_t) const {
-  // The effect render items and the extrusion model give no bounds of their
-  // own yet: every route answers the visual bounds, with the classic shadow
-  // copies' reach added.
+  // The visual bounds with the reach of the classic shadow's copies and of
+  // the DrawingML effects added (the extrusion model gives none of its own).
   KrRectF v = visualBoundsF(box);
   if (v.left == 0 && v.top == 0 && v.right == 0 && v.bottom == 0) return v;
-  if (!(m_bEffectsEnabled && hasShadow())) return v;
-  KrRect u = unite(computeVisualBounds(box, ShapeHoldsPicture(KrShapeFormat::m_pPicture)),
-                   shadowBounds(box));
-  return toFloat(u);
+  if (m_bEffectsEnabled && hasShadow()) {
+    KrRect u = unite(computeVisualBounds(box, ShapeHoldsPicture(KrShapeFormat::m_pPicture)),
+                     shadowBounds(box));
+    KrRectF f = toFloat(u);
+    RectFUnion(&v, v, f);
+  }
+  if (m_bEffectsEnabled && hasEffects()) {
+    KrRectF e = effectBounds(box);
+    RectFUnion(&v, v, e);
+  }
+  return v;
 }
 
 bool KrShape::isExtrusionFlat() const {

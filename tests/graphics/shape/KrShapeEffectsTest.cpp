@@ -16,6 +16,8 @@
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
+#include "common/KrEngineContext.h"
+#include "graphics/shape/KrShapeDraw.h"
 #include "graphics/shape/KrShapeEffectRender.h"
 #include "graphics/shape/KrShapeEffects.h"
 #include "graphics/shape/KrShapePaint.h"
@@ -442,5 +444,52 @@ INSTANTIATE_TEST_SUITE_P(
                       RefCase{"shadow_emboss", "emboss", 10000},
                       RefCase{"shadow_perspective", "perspective", 10000}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+class ShapeEffectBoundsTest : public KrTestHeap {};
+
+TEST_F(ShapeEffectBoundsTest, OuterBoundsReachAsFarAsTheItems) {
+  struct Row {
+    const char* name;
+    int which;  // 0 glow, 1 outer shadow, 2 reflection
+  } rows[] = {{"glow", 0}, {"outer", 1}, {"reflection", 2}};
+  for (const Row& r : rows) {
+    auto s = redSquare();
+    if (r.which == 0) s->setGlow(glow(8 * kPx));
+    if (r.which == 1) s->setOuterShadow(outer(10 * kPx, 4 * kPx));
+    if (r.which == 2) s->setReflection(reflection());
+    KrDib image;
+    render(s.get(), &image);
+    ASSERT_NE(s->m_pRenderItems, nullptr);
+    float items[4];
+    s->m_pRenderItems->bounds(items);
+    KrRectF b = s->outerBounds(kBox, 0);
+    // Every item lies inside the answered bounds (a pixel of slack).
+    EXPECT_LE(b.left, items[0] + 15) << r.name;
+    EXPECT_LE(b.top, items[1] + 15) << r.name;
+    EXPECT_GE(b.right, items[2] - 15) << r.name;
+    EXPECT_GE(b.bottom, items[3] - 15) << r.name;
+    EXPECT_GT(b.right - b.left + b.bottom - b.top, 1200.0f) << r.name;
+  }
+}
+
+TEST_F(ShapeEffectBoundsTest, PrintingDrawsTheItemsAndReleasesThem) {
+  KrEngineContext* context = KrGetContext();
+  ASSERT_NE(context, nullptr);
+  uint16_t saved = context->m_nModeFlags;
+  context->m_nModeFlags |= kModePrinting;
+  auto s = redSquare();
+  s->setGlow(glow(8 * kPx));
+  KrDib image;
+  render(s.get(), &image);
+  context->m_nModeFlags = saved;
+  EXPECT_EQ(s->m_pRenderItems, nullptr);
+  uint32_t near = pixel(image, 102, 80);
+  EXPECT_GT(green(near), red(near) + 40) << std::hex << near;
+  EXPECT_EQ(red(pixel(image, 80, 80)), 255);
+}
 
 }  // namespace
