@@ -187,6 +187,10 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   // there were items to draw.
   int32_t drawRenderItems(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
                           int32_t originX, int32_t originY, int32_t kind);
+  // A shadow that turns with the shape: the content and the first shadow
+  // item, rendered unturned, turned by the content's tag.
+  void rotateShadowWithShape(ShapeRenderItem* content, const ShapeDrawView* view,
+                             const KrRect& box, ShapeRenderItemList* list);
   void freeRenderItems();
   bool isGeometryCurrent(const KrRect& rect) const;
   // The picture steps: the picture (clip through the geometry or the

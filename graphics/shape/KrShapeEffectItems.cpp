@@ -85,6 +85,16 @@ bool KrShape::effectKinds(KrTypedArray<int32_t>* out) const {
 ShapeRenderItem* KrShape::makeContentItem(const ShapeDrawView* view, const KrRect& box,
                                           int32_t flag) {
   if (view == nullptr) return nullptr;
+  // A shadow that turns with the shape is cast from the unturned content;
+  // the content and the shadow are turned afterwards.
+  bool unturned = m_pOuterShadow != nullptr && m_pOuterShadow->rotateWithShape != 0;
+  uint8_t savedRotation = m_bRotationEnabled;
+  if (unturned) m_bRotationEnabled = 0;
+  struct RotationRestore {
+    KrShape* s;
+    uint8_t v;
+    ~RotationRestore() { s->m_bRotationEnabled = v; }
+  } rotationRestore{this, savedRotation};
   KrPoint size, offset;
   if (visualBounds(view, &size, &offset, box, 1) != 1) return nullptr;
   if (!(size.x >= 1 && size.y >= 1 && size.x <= kShapeEffectMaxSide &&
@@ -139,6 +149,7 @@ ShapeRenderItem* KrShape::makeContentItem(const ShapeDrawView* view, const KrRec
   item->m_p2[1] = static_cast<float>(fineSize.y);
   item->m_rect2[2] = fineSize.x;
   item->m_rect2[3] = fineSize.y;
+  m_bRotationEnabled = savedRotation;
   item->m_nTag = effectiveRotation();
   item->m_offset[0] = static_cast<float>(double(offset.x) + fineCorner.x);
   item->m_offset[1] = static_cast<float>(double(offset.y) + fineCorner.y);
@@ -162,8 +173,12 @@ int32_t KrShape::renderEffectItem(ShapeRenderItem* content, const ShapeDrawView*
       break;
     case kEffectOuterShadow:
       if (m_pOuterShadow != nullptr && list != nullptr) {
+        if (m_pOuterShadow->rotateWithShape != 0) base.rotation = 0;
         ShapeRenderItem* item = ShapeOuterShadowRenderer{base, *m_pOuterShadow}.render(content, list);
         if (item != nullptr) list->append(item, nullptr);
+        if (m_pOuterShadow->rotateWithShape != 0 && content->m_nTag > 0) {
+          rotateShadowWithShape(content, view, box, list);
+        }
       }
       break;
     case kEffectReflection:
@@ -183,6 +198,48 @@ int32_t KrShape::renderEffectItem(ShapeRenderItem* content, const ShapeDrawView*
       break;
   }
   return 1;
+}
+
+void KrShape::rotateShadowWithShape(ShapeRenderItem* content, const ShapeDrawView* view,
+                                    const KrRect& box, ShapeRenderItemList* list) {
+  if (content == nullptr || view == nullptr || content->m_pPicture == nullptr) return;
+  int32_t turn = content->m_nTag;
+  KrPoint size, offset;
+  if (visualBounds(view, &size, &offset, box, 1) != 1) return;
+  KrDib* turned = content->m_pPicture->rotated(turn);
+  if (turned == nullptr) return;
+  delete content->m_pPicture;
+  content->m_pPicture = turned;
+  KrPoint c(KrPoint::wrap((int64_t(content->m_rect2[0]) + content->m_rect2[2]) / 2),
+            KrPoint::wrap((int64_t(content->m_rect2[1]) + content->m_rect2[3]) / 2));
+  KrPoint fine = ShapeDeviceToFine(size, *view);
+  content->m_p1[0] = content->m_p1[1] = 0;
+  content->m_p2[0] = static_cast<float>(fine.x);
+  content->m_p2[1] = static_cast<float>(fine.y);
+  content->m_rect2[0] = content->m_rect2[1] = 0;
+  content->m_rect2[2] = fine.x;
+  content->m_rect2[3] = fine.y;
+  content->m_offset[0] = static_cast<float>(offset.x);
+  content->m_offset[1] = static_cast<float>(offset.y);
+  ShapeRenderItem* shadow = list != nullptr ? list->itemOfKind(2) : nullptr;
+  if (shadow == nullptr || shadow->m_pPicture == nullptr) return;
+  KrDib* shadowTurned = shadow->m_pPicture->rotated(turn);
+  if (shadowTurned == nullptr) return;
+  delete shadow->m_pPicture;
+  shadow->m_pPicture = shadowTurned;
+  // The area's corners turned about the content's old centre.
+  double a = turn * 3.14159265358979323846 / 180, cs = std::cos(a), sn = std::sin(a);
+  float xs[2] = {std::trunc(shadow->m_p1[0]), std::trunc(shadow->m_p2[0])};
+  float ys[2] = {std::trunc(shadow->m_p1[1]), std::trunc(shadow->m_p2[1])};
+  double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+  for (float x : xs) {
+    for (float y : ys) {
+      double px = c.x + (x - c.x) * cs - (y - c.y) * sn, py = c.y + (x - c.x) * sn + (y - c.y) * cs;
+      l = std::min(l, px), t = std::min(t, py), r = std::max(r, px), b = std::max(b, py);
+    }
+  }
+  shadow->m_p1[0] = static_cast<float>(l), shadow->m_p1[1] = static_cast<float>(t);
+  shadow->m_p2[0] = static_cast<float>(r), shadow->m_p2[1] = static_cast<float>(b);
 }
 
 void KrShape::freeRenderItems() {

@@ -493,3 +493,41 @@ TEST_F(ShapeEffectBoundsTest, PrintingDrawsTheItemsAndReleasesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+class ShapeShadowTurnTest : public KrTestHeap {};
+
+// A 80 x 40 pixel box turned by 90 degrees about its centre (100, 80) covers
+// x 80..120, y 40..120; the shadow is cast to the right by 10 pixels.
+TEST_F(ShapeShadowTurnTest, ShadowTurnsWithTheShapeOnlyWhenAsked) {
+  struct Row {
+    uint8_t withShape;
+    int32_t darkX, darkY, lightX, lightY;
+  } rows[] = {{1, 100, 125, 125, 80}, {0, 125, 80, 100, 125}};
+  const KrRect box(0, 0, 1200, 600);
+  for (const Row& r : rows) {
+    auto s = redSquare();
+    s->m_nRotation = 90;
+    KrOuterShadowEffect o = outer(10 * kPx, 0);
+    o.direction = 0;
+    o.rotateWithShape = r.withShape;
+    s->setOuterShadow(o);
+    KrDib image;
+    ASSERT_EQ(image.create(kSide, kSide, 16), 1);
+    image.fill(0xFFFFFF, 255);
+    s->buildGeometry(box, kView.zoom, kView.resX, kView.resY);
+    {
+      KrPainter painter;
+      ASSERT_TRUE(painter.begin(&image));
+      s->draw(&kView, &painter, box, kOrigin, kOrigin, 0);
+    }
+    EXPECT_EQ(red(pixel(image, 100, 80)), 255) << int(r.withShape);
+    EXPECT_EQ(s->m_bRotationEnabled, 1);
+    uint32_t dark = pixel(image, r.darkX, r.darkY), light = pixel(image, r.lightX, r.lightY);
+    EXPECT_LT(red(dark), 60) << int(r.withShape) << std::hex << " " << dark;
+    EXPECT_TRUE(white(light)) << int(r.withShape) << std::hex << " " << light;
+  }
+}
+
+}  // namespace
