@@ -30,6 +30,8 @@ class ShapeRenderItemList;
 struct ShapeRenderItem;
 class ShapeTextPath;
 struct TransformChain;
+class ShapeContourList;
+class ShapeOutlineList;
 
 // The passes of a printed shape: device sizes and the offsets that move
 // each pass's bounds to the target's corner.
@@ -247,6 +249,23 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   KrRect drawBox(const KrRect& box) const;
   // The 3-D state: effects enabled, flag 4, an extrusion record and a model.
   bool has3D() const;
+  bool presetAllows3D() const;
+  bool presetAllowsBevel() const;
+  bool isViewUnrotated() const;
+  bool hasBevel() const;
+  // The 3-D drawing mode 0 to 5: which geometry and faces the extrusion
+  // takes and whether the flat picture is mapped on its front.
+  int32_t drawMode3D() const;
+  // The extrusion outline: the built geometry (the outset geometry unless
+  // the drawing mode is 5) flattened into closed polygons in twips; false
+  // when the outline passes the point or polygon caps (the shape then draws
+  // flat). The contours made from the polygons (each closed by its first
+  // point again), owned by the caller; null without memory.
+  bool flattenGeometry(ShapeOutlineList* list, int32_t widthPx, int32_t heightPx) const;
+  ShapeContourList* buildContours(const ShapeOutlineList& outlines) const;
+  // count points from start, shortened to what is there; null when none.
+  static const KrPoint* copyPointRun(const KrTypedArray<KrPoint>& points, int32_t start,
+                                     int32_t* count);
 
   // Queries of frames and layout: the text rectangle for a box (stored in
   // m_rectWindow, per mille of the box) and the same clamped to the box in
