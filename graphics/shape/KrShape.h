@@ -148,6 +148,14 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   // they exist a shape that has them is drawn flat.
   void draw(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect, int32_t originX,
             int32_t originY, int32_t flag);
+  // Text effects (presets 136 to 175): the shadow copy and the text through
+  // the text measurer into the view's painter; 1 when the text (and the
+  // shadow, where there is one) was drawn. The driver form prints through
+  // the print route while pages are printed.
+  uint8_t paintTextEffect(const ShapeDrawView* view, KrDib* image, const KrRect& box,
+                          int32_t originX, int32_t originY);
+  int32_t drawTextEffect(const ShapeDrawView* view, KrDib* image, const KrRect& rect,
+                         int32_t originX, int32_t originY, int32_t flag);
   void drawForPrint(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
                     int32_t originX, int32_t originY, int32_t flag);
   // The device sizes and offsets of the print passes of a mode (1 body,

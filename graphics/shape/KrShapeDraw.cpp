@@ -214,6 +214,12 @@ void KrShape::draw(const ShapeDrawView* view, KrPainter* painter, const KrRect& 
                    int32_t originX, int32_t originY, int32_t flag) {
   if (view == nullptr || painter == nullptr) return;
   KrEngineContext* context = KrGetContext();
+  if (isTextEffect()) {
+    ShapeDrawView v = *view;
+    v.pPainter = painter;
+    drawTextEffect(&v, nullptr, rect, originX, originY, flag);
+    return;
+  }
   if (context != nullptr && (context->m_nModeFlags & kModePrinting) != 0) {
     drawForPrint(view, painter, rect, originX, originY, flag);
     return;
@@ -346,9 +352,14 @@ void KrShape::drawPass(const ShapeDrawView* view, KrPainter* painter, const KrRe
     return;
   }
   LayerScope layer(painter);
-  // Presets 136 to 175 are text effects, drawn by the text-effect steps
-  // (none yet): nothing is drawn for them here.
-  bool textEffect = m_nPreset >= 136 && m_nPreset <= 175;
+  bool textEffect = isTextEffect();
+  if (textEffect && (mode == 0 || mode == 8 || mode == 7)) {
+    // The text effect draws its own shadow copy.
+    ShapeDrawView v = *view;
+    v.pPainter = painter;
+    paintTextEffect(&v, nullptr, rect, originX, originY);
+    return;
+  }
   switch (mode) {
     case 0:
     case 8:
