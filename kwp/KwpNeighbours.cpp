@@ -2,6 +2,7 @@
 // KwpNeighbours.h. Each neighbour replaces its own bodies here when it lands.
 #include "kwp/KwpNeighbours.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "common/KrString.h"
@@ -152,6 +153,25 @@ bool KwpNeighbours::shapeCanHaveArrows(const KwpFrame* frame) {
   int32_t n = shapePresetKind(frame);
   return n == 19 || n == 20 || (n >= 32 && n <= 52) || (n >= 85 && n <= 88) ||
          (n >= 178 && n <= 181);
+}
+
+bool KwpNeighbours::shapeEffectExtents(const KwpFrame* frame, float* f) {
+  KrShape* s = shapeOf(frame);
+  if (s == nullptr || f == nullptr || !s->hasEffectsEnabled()) return false;
+  const KrRect& r = frame->m_rect;
+  const KrRect box(0, 0, r.right - r.left, r.bottom - r.top);
+  // How far the effects reach past each side, as fractions of the grown size.
+  KrRectF b = s->effectBounds(box);
+  double w = box.right, h = box.bottom;
+  double left = std::max(0.0, -double(b.left)), top = std::max(0.0, -double(b.top));
+  double right = std::max(0.0, double(b.right) - w), bottom = std::max(0.0, double(b.bottom) - h);
+  double tw = w + left + right, th = h + top + bottom;
+  if (!(tw > 0) || !(th > 0)) return false;
+  f[0] = static_cast<float>(left / tw);
+  f[1] = static_cast<float>(top / th);
+  f[2] = static_cast<float>(right / tw);
+  f[3] = static_cast<float>(bottom / th);
+  return true;
 }
 
 bool KwpNeighbours::hasShapeFormat(const KwpFrame* frame) {

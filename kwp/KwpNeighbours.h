@@ -123,7 +123,8 @@ class KwpNeighbours {
     return false;
   }
   // Effect extents as fractions of the size (left, top, right, bottom).
-  virtual bool shapeEffectExtents(const KwpFrame*, float* /*fractions4*/) { return false; }
+  // False without a shape or without DrawingML effects.
+  virtual bool shapeEffectExtents(const KwpFrame* frame, float* fractions4);
   virtual bool shapeTextInsets(const KwpFrame*, const KrRect& /*rect*/, int32_t* /*insets4*/) {
     return false;
   }

@@ -52,3 +52,34 @@ TEST_F(KwpShapeFormatLinkTest, FramesGetRectangleShapesAndTheQueriesReadThem) {
 }
 
 }  // namespace
+
+namespace {
+
+class KwpShapeEffectExtentsTest : public KwpModelTest {};
+
+// A glow reaches past every side; the frame's effect bounds grow by it, and
+// a shape without effects answers none.
+TEST_F(KwpShapeEffectExtentsTest, GlowGrowsTheFramesEffectBounds) {
+  KwpFrame* f = makeFrame(kKwpFrameTextBox);
+  f->m_rect = KrRect(1000, 1000, 3000, 2000);
+  f->setShapeFormat(KwpLinkCreateShapeFormat(&f->m_rect));
+  auto* shape = static_cast<KrShape*>(f->shapeFormat());
+  KwpNeighbours& nb = KwpNeighbours::current();
+  float fr[4] = {};
+  EXPECT_FALSE(nb.shapeEffectExtents(f, fr));
+  shape->setGlow(KrGlowEffect{kEffectGlow, 150000, 0x00FF00, 255});  // 150 twips
+  ASSERT_TRUE(nb.shapeEffectExtents(f, fr));
+  for (float v : fr) {
+    EXPECT_GT(v, 0.0f);
+    EXPECT_LT(v, 0.5f);
+  }
+  KrRect b;
+  f->getEffectBounds(&b);
+  EXPECT_LT(b.left, 1000 - 100);
+  EXPECT_GT(b.right, 3000 + 100);
+  EXPECT_LT(b.top, 1000 - 100);
+  EXPECT_GT(b.bottom, 2000 + 100);
+  delete f;
+}
+
+}  // namespace
