@@ -176,7 +176,8 @@ void ShapeRenderItemList::drawKind(KrPainter* painter, const KrPoint& origin,
     // The picture's mask is its coverage: the item blends through it.
     const KrBitmapInfoHeader* mask = it->m_pPicture->maskDib();
     if (mask != nullptr) {
-      painter->blitImage(x, y, dw, dh, it->m_pPicture->dib(), 0, 0, pw, ph, 1, 0xFFFFFFFFu,
+      uint8_t stretch = dw == pw && dh == ph ? 0 : 1;
+      painter->blitImage(x, y, dw, dh, it->m_pPicture->dib(), 0, 0, pw, ph, stretch, 0xFFFFFFFFu,
                          0xCC0020, nullptr, reinterpret_cast<const uint8_t*>(mask));
     } else {
       painter->stretchImage(x, y, dw, dh, it->m_pPicture, 0, 0, pw, ph, 0xCC0020, nullptr);
