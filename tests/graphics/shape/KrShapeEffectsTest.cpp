@@ -531,3 +531,29 @@ TEST_F(ShapeShadowTurnTest, ShadowTurnsWithTheShapeOnlyWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+class ShapeShadowOnlyTest : public KrTestHeap {};
+
+// Frames that draw the shadows of an anchored text frame ask for the shadow
+// items alone: the body stays unpainted.
+TEST_F(ShapeShadowOnlyTest, DrawShadowsPaintsTheOuterShadowItemOnly) {
+  auto s = redSquare();
+  s->setOuterShadow(outer(10 * kPx, 0));
+  s->setGlow(glow(4 * kPx));
+  KrDib image;
+  ASSERT_EQ(image.create(kSide, kSide, 16), 1);
+  image.fill(0xFFFFFF, 255);
+  s->buildGeometry(kBox, kView.zoom, kView.resX, kView.resY);
+  {
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&image));
+    s->drawShadows(&kView, &painter, kBox, kOrigin, kOrigin, 0);
+  }
+  EXPECT_EQ(kinds(*s), (std::vector<int32_t>{1, 3, 2}));
+  EXPECT_LT(red(pixel(image, 104, 104)), 60);  // the shadow past the corner
+  EXPECT_TRUE(white(pixel(image, 62, 62)));    // no body where no shadow falls
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
+#include "common/KrUnits.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrPictureFormat.h"
@@ -383,7 +384,9 @@ TEST_F(ShapePictureTest, WithoutThePictureSideNothingIsDecoded) {
 }
 
 // The classic shadow through a recording painter: the brush colour of each
-// filled copy in order, and where it went.
+// filled copy in order, and where it went. Bodies of rectangles come as
+// rectangles, their shadow copies (the outline through the shadow chain) as
+// polygons.
 class FillRecorder : public KrPainter {
  public:
   struct Fill {
@@ -392,9 +395,20 @@ class FillRecorder : public KrPainter {
   };
   std::vector<Fill> fills;
   bool rectangle(int32_t l, int32_t t, int32_t, int32_t) override {
-    fills.push_back(
-        {m_pBrush->m_nRed | (m_pBrush->m_nGreen << 8) | (uint32_t(m_pBrush->m_nBlue) << 16), l, t});
+    fills.push_back({brushColor(), l, t});
     return true;
+  }
+  bool polygon(const KrPoint* p, uint32_t n) override {
+    if (n == 0) return true;
+    int32_t l = p[0].x, t = p[0].y;
+    for (uint32_t i = 1; i < n; ++i) l = std::min(l, p[i].x), t = std::min(t, p[i].y);
+    fills.push_back({brushColor(), l, t});
+    return true;
+  }
+
+ private:
+  uint32_t brushColor() const {
+    return m_pBrush->m_nRed | (m_pBrush->m_nGreen << 8) | (uint32_t(m_pBrush->m_nBlue) << 16);
   }
 };
 
@@ -505,7 +519,8 @@ TEST_F(ShapePictureTest, PrintPassesSplitForFarShadows) {
       // The union of shape and shadow, moved to the corner.
       EXPECT_GE(passes.size[0].x, 96 + std::abs(r.offset) / 15);
     } else {
-      EXPECT_EQ(passes.offset[0].x, passes.offset[1].x - r.offset / 15);  // the shadow's corner
+      // The shadow's corner: the box grown by the 20-twip margin, moved.
+      EXPECT_EQ(passes.offset[0].x, -KrLogToPixel(r.offset - 20, 96, 10000)) << r.offset;
     }
   }
   // Without a shadow one pass of the visual bounds (45 twips = 3 pixels out).
