@@ -306,6 +306,9 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   // The bounds of the shadow's first copy (twips), the box grown by the
   // line; the visual bounds without a visible shadow.
   KrRect shadowBounds(const KrRect& box, bool wholeLine = false) const;
+  // The same for the second copy of double and emboss shadows (the first
+  // copy's chain answers for the other kinds).
+  KrRect shadowCopyBounds(const KrRect& box, bool wholeLine, bool second) const;
   // One shadow copy: the outline (device points with the origin added)
   // through the chain with the selected brush and pen. A copy with a point
   // that has no image under the chain's perspective is not drawn.

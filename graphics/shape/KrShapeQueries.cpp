@@ -261,6 +261,8 @@ KrRectF KrShape::outerBounds(const KrRect& box, int32_t) const {
   if (m_bEffectsEnabled && hasShadow()) {
     KrRect u = unite(computeVisualBounds(box, ShapeHoldsPicture(KrShapeFormat::m_pPicture)),
                      shadowBounds(box));
+    int32_t kind = shadowKind();
+    if (kind == 2 || kind == 6) u = unite(u, shadowCopyBounds(box, false, true));
     KrRectF f = toFloat(u);
     RectFUnion(&v, v, f);
   }

@@ -455,6 +455,10 @@ void KrShape::buildShadowChains(TransformChain* first, TransformChain* second, c
 }
 
 KrRect KrShape::shadowBounds(const KrRect& box, bool wholeLine) const {
+  return shadowCopyBounds(box, wholeLine, false);
+}
+
+KrRect KrShape::shadowCopyBounds(const KrRect& box, bool wholeLine, bool second) const {
   if (!(m_bEffectsEnabled && hasShadow())) {
     return computeVisualBounds(box, ShapeHoldsPicture(KrShapeFormat::m_pPicture));
   }
@@ -470,17 +474,17 @@ KrRect KrShape::shadowBounds(const KrRect& box, bool wholeLine) const {
   }
   KrRect g(KrPoint::wrap(box.left - grow), KrPoint::wrap(box.top - grow),
            KrPoint::wrap(box.right + grow), KrPoint::wrap(box.bottom + grow));
-  TransformChain first, second;
+  TransformChain first, secondChain;
   TransformChain::init(&first);
-  TransformChain::init(&second);
-  buildShadowChains(&first, &second, g, 1, nullptr, nullptr);
+  TransformChain::init(&secondChain);
+  buildShadowChains(&first, &secondChain, g, 1, nullptr, nullptr);
   const KrPoint corners[4] = {KrPoint(g.left, g.top), KrPoint(g.right, g.top),
                               KrPoint(g.right, g.bottom), KrPoint(g.left, g.bottom)};
   KrRect out;
   bool any = false;
   for (const KrPoint& c : corners) {
     KrPoint q;
-    if (!TransformChain::apply(first, c.x, c.y, &q)) continue;
+    if (!TransformChain::apply(second ? secondChain : first, c.x, c.y, &q)) continue;
     if (!any) {
       out = KrRect(q.x, q.y, q.x, q.y);
       any = true;

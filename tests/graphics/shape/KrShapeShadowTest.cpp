@@ -313,6 +313,14 @@ TEST_F(ShapeShadowTest, BoundsAndTurnedExtents) {
   s->m_line.m_nWidth = 100;
   EXPECT_EQ(s->shadowBounds(KrRect(0, 0, 1000, 500)), KrRect(50, 0, 1150, 600));
   EXPECT_EQ(s->shadowBounds(KrRect(0, 0, 1000, 500), true), KrRect(0, -50, 1200, 650));
+  // The outer bounds reach both copies of an emboss shadow.
+  KrShape* emboss = make(1, 5, 100, 50);
+  emboss->m_line.m_nStyle = 0;
+  KrRectF o = emboss->outerBounds(KrRect(0, 0, 1000, 500), 0);
+  EXPECT_LE(o.left, -100);
+  EXPECT_LE(o.top, -50);
+  EXPECT_GE(o.right, 1100);
+  EXPECT_GE(o.bottom, 550);
   // Hostile offsets stay defined.
   KrShape* h = make(1, 0, INT32_MAX, INT32_MIN);
   KrRect r = h->shadowBounds(KrRect(INT32_MIN / 2, 0, INT32_MAX / 2, 100));
