@@ -214,6 +214,17 @@ void xlsCalculator::resolve(xlsOperand& op) {
     op.setError(6);
 }
 
+bool xlsCalculator::numberArgument(xlsOperand* args, size_t n, size_t i, double* x,
+                                   xlsOperand* result) {
+  xlsOperand a = i < n ? args[i] : xlsOperand();
+  if (!toNumber(a)) {
+    *result = std::move(a);
+    return false;
+  }
+  *x = a.number;
+  return true;
+}
+
 bool xlsCalculator::toNumber(xlsOperand& op) {
   resolve(op);
   switch (op.type) {

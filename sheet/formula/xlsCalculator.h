@@ -38,6 +38,10 @@ class xlsCalculator {
   // Coercions in place; false when the operand is (or became) an error.
   void resolve(xlsOperand& op);
   bool toNumber(xlsOperand& op);
+  // Argument i of n as a number in `*x`; false with the failing value (an
+  // error, or #VALUE! for text that is no number) in `*result`. A missing
+  // argument counts as empty.
+  bool numberArgument(xlsOperand* args, size_t n, size_t i, double* x, xlsOperand* result);
   bool toText(xlsOperand& op);
   bool toBoolean(xlsOperand& op);
   // -1, 0 or 1 between two resolved operands that are not errors.

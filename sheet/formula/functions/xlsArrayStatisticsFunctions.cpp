@@ -159,15 +159,7 @@ bool leastSquares(std::vector<double>& a, std::vector<double>& y, int32_t n, int
 
 bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args, size_t n,
                                                 xlsOperand* result) {
-  auto number = [&](size_t i, double* x) {
-    xlsOperand a = i < n ? args[i] : xlsOperand();
-    if (!toNumber(a)) {
-      *result = std::move(a);
-      return false;
-    }
-    *x = a.number;
-    return true;
-  };
+  auto number = [&](size_t i, double* x) { return numberArgument(args, n, i, x, result); };
   // The numbers of arguments from..to-1: references and arrays give their
   // numbers (other values passed over), direct values are coerced; the
   // first error ends the walk as the result.

@@ -27,15 +27,7 @@ bool lastDayOfFebruary(const xlsDateTime& d) {
 
 bool xlsCalculator::evalDateFunction(int32_t index, xlsOperand* args, size_t n,
                                      xlsOperand* result) {
-  auto number = [&](size_t i, double* x) {
-    xlsOperand a = i < n ? args[i] : xlsOperand();
-    if (!toNumber(a)) {
-      *result = std::move(a);
-      return false;
-    }
-    *x = a.number;
-    return true;
-  };
+  auto number = [&](size_t i, double* x) { return numberArgument(args, n, i, x, result); };
   // A date serial argument split into its fields; #NUM! outside the range.
   auto split = [&](size_t i, xlsDateTime* d) {
     double x = 0;

@@ -48,15 +48,7 @@ constexpr int32_t kMaxRounds = 200;
 
 bool xlsCalculator::evalFinancialFunction(int32_t index, xlsOperand* args, size_t n,
                                           xlsOperand* result) {
-  auto number = [&](size_t i, double* x) {
-    xlsOperand a = i < n ? args[i] : xlsOperand();
-    if (!toNumber(a)) {
-      *result = std::move(a);
-      return false;
-    }
-    *x = a.number;
-    return true;
-  };
+  auto number = [&](size_t i, double* x) { return numberArgument(args, n, i, x, result); };
   // An optional argument (missing or empty: the default).
   auto optional = [&](size_t i, double fallback, double* x) {
     *x = fallback;

@@ -138,15 +138,7 @@ int32_t xlsCalculator::searchVector(const xlsOperand& value, const void* table, 
 bool xlsCalculator::evalLookupFunction(int32_t index, xlsOperand* args, size_t n,
                                        xlsOperand* result) {
   // Argument i as a number; on failure the result takes its error.
-  auto number = [&](size_t i, double* x) {
-    xlsOperand a = i < n ? args[i] : xlsOperand();
-    if (!toNumber(a)) {
-      *result = std::move(a);
-      return false;
-    }
-    *x = a.number;
-    return true;
-  };
+  auto number = [&](size_t i, double* x) { return numberArgument(args, n, i, x, result); };
   auto given = [&](size_t i) { return i < n && args[i].type != xlsOperand::kEmpty; };
   switch (index) {
     case 101:    // HLOOKUP

@@ -61,15 +61,7 @@ double logChoose(double n, double k) {
 
 bool xlsCalculator::evalStatisticalFunction(int32_t index, xlsOperand* args, size_t n,
                                             xlsOperand* result) {
-  auto number = [&](size_t i, double* x) {
-    xlsOperand a = i < n ? args[i] : xlsOperand();
-    if (!toNumber(a)) {
-      *result = std::move(a);
-      return false;
-    }
-    *x = a.number;
-    return true;
-  };
+  auto number = [&](size_t i, double* x) { return numberArgument(args, n, i, x, result); };
   auto boolean = [&](size_t i, bool* b) {
     xlsOperand a = i < n ? args[i] : xlsOperand();
     if (!toBoolean(a)) {

@@ -205,15 +205,7 @@ std::string fixedText(double x, int32_t decimals, bool plain) {
 
 bool xlsCalculator::evalTextFunction(int32_t index, xlsOperand* args, size_t n,
                                      xlsOperand* result) {
-  auto number = [&](size_t i, double* x) {
-    xlsOperand a = i < n ? args[i] : xlsOperand();
-    if (!toNumber(a)) {
-      *result = std::move(a);
-      return false;
-    }
-    *x = a.number;
-    return true;
-  };
+  auto number = [&](size_t i, double* x) { return numberArgument(args, n, i, x, result); };
   auto text = [&](size_t i, std::string* s) {
     xlsOperand a = i < n ? args[i] : xlsOperand();
     if (!toText(a)) {
