@@ -339,9 +339,8 @@ bool HtmlConverter::buildTable(TableBuild* t) {
   // ---- the table frame ----
   KwpPage* page = currentPage();
   if (page == nullptr) return false;
-  KwpFrame* tf = m_doc->createFrame(kKwpFrameTable);
-  tf->setContent(tf->createContent(kKwpFrameTable));
-  KwpTable* kt = tf->table();
+  KwpFrame* tf = m_doc->createTableFrame();
+  KwpTable* kt = tf != nullptr ? tf->table() : nullptr;
   // An anchor names its frame in 16 bits.
   if (kt == nullptr || tf->m_nId > 0xFFFF) {
     delete tf;

@@ -788,15 +788,8 @@ void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c) {
 
 bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Into& into) {
   if (t.cells.empty() || t.rows <= 0 || t.columns <= 0) return false;
-  KwpFrame* tf = nullptr;
-  try {
-    tf = doc->createFrame(kKwpFrameTable);
-    tf->setContent(tf->createContent(kKwpFrameTable));
-  } catch (const std::bad_alloc&) {
-    delete tf;
-    return false;
-  }
-  KwpTable* kt = tf->table();
+  KwpFrame* tf = doc->createTableFrame();
+  KwpTable* kt = tf != nullptr ? tf->table() : nullptr;
   // An anchor names its frame in 16 bits: past that the text flows instead.
   if (kt == nullptr || tf->m_nId > 0xFFFF) {
     delete tf;

@@ -395,6 +395,22 @@ void KwpDoc::setUpDefaultPages(bool presentation, int32_t newDocument, int32_t v
   m_pProps = nullptr;
 }
 
+KwpFrame* KwpDoc::createTableFrame() {
+  KwpFrame* f = nullptr;
+  try {
+    f = createFrame(kKwpFrameTable);
+    f->setContent(f->createContent(kKwpFrameTable));
+  } catch (const std::bad_alloc&) {
+    delete f;
+    return nullptr;
+  }
+  if (f->table() == nullptr) {
+    delete f;
+    return nullptr;
+  }
+  return f;
+}
+
 KrDocProperties* KwpDoc::summaryProperties() {
   if (m_pProps == nullptr) m_pProps = new KrDocProperties();
   return m_pProps;

@@ -116,6 +116,9 @@ class KwpDoc {
   }
   // The frame an object cell names: floating frames first, then the extra
   // frames.
+  // A table frame holding its table; null (nothing left) when memory runs
+  // out or the table cannot be made.
+  KwpFrame* createTableFrame();
   KwpFrame* findFrameById(int32_t id) const;
   // The registry of the lines that carry a section record, in document
   // order (KwpDocSections.cpp). The line carrying the section in force for

@@ -271,19 +271,9 @@ int32_t KwpTable::anchorAreaHeight() const {
 
 KwpFrame* KwpTable::createNextPart(KwpDoc* doc, KwpPage* page) {
   if (doc == nullptr || m_pFrame == nullptr) return nullptr;
-  KwpFrame* f = nullptr;
-  try {
-    f = doc->createFrame(kKwpFrameTable);
-    f->setContent(f->createContent(kKwpFrameTable));
-  } catch (const std::bad_alloc&) {
-    delete f;
-    return nullptr;
-  }
-  KwpTable* t = f->table();
-  if (t == nullptr) {
-    delete f;
-    return nullptr;
-  }
+  KwpFrame* f = doc->createTableFrame();
+  KwpTable* t = f != nullptr ? f->table() : nullptr;
+  if (t == nullptr) return nullptr;
   f->m_rect = m_pFrame->m_rect;
   f->m_rect.bottom = f->m_rect.top;
   f->m_nFlags1 = static_cast<uint8_t>((f->m_nFlags1 & ~0x03) | (m_pFrame->m_nFlags1 & 0x03));

@@ -375,19 +375,9 @@ void setBorder(const SlideBorder& b, KwpBorder* out) {
 bool addTable(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, SlidePictureSource* package) {
   const SlideTable& t = *s.table;
   if (t.empty()) return false;
-  KwpFrame* tf = nullptr;
-  try {
-    tf = doc->createFrame(kKwpFrameTable);
-    tf->setContent(tf->createContent(kKwpFrameTable));
-  } catch (const std::bad_alloc&) {
-    delete tf;
-    return false;
-  }
-  KwpTable* kt = tf->table();
-  if (kt == nullptr) {
-    delete tf;
-    return false;
-  }
+  KwpFrame* tf = doc->createTableFrame();
+  KwpTable* kt = tf != nullptr ? tf->table() : nullptr;
+  if (kt == nullptr) return false;
   KrRect bounds = t.bounds;
   bounds.normalize();
   KwpRow* lastRow = nullptr;

@@ -158,14 +158,7 @@ bool DocConverter::flushTable() {
   };
   const int32_t lineWidth = textWidth();
   KwpPage* page = currentPage();
-  KwpFrame* tf = nullptr;
-  try {
-    tf = m_doc->createFrame(kKwpFrameTable);
-    tf->setContent(tf->createContent(kKwpFrameTable));
-  } catch (const std::bad_alloc&) {
-    delete tf;
-    tf = nullptr;
-  }
+  KwpFrame* tf = m_doc->createTableFrame();
   KwpTable* kt = tf != nullptr ? tf->table() : nullptr;
   if (kt == nullptr || tf->m_nId > 0xFFFF || page == nullptr) {
     delete tf;

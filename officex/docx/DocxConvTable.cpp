@@ -573,14 +573,7 @@ bool DocxConv::buildTable() {
   const int32_t lineWidth = textWidth();
   KwpPage* page = currentPage();
 
-  KwpFrame* tf = nullptr;
-  try {
-    tf = m_doc->createFrame(kKwpFrameTable);
-    tf->setContent(tf->createContent(kKwpFrameTable));
-  } catch (const std::bad_alloc&) {
-    delete tf;
-    tf = nullptr;
-  }
+  KwpFrame* tf = m_doc->createTableFrame();
   KwpTable* kt = tf != nullptr ? tf->table() : nullptr;
   // An anchor names its frame in 16 bits: a table past that keeps its text
   // as paragraphs.
