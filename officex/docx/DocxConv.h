@@ -251,6 +251,9 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   void fillDrawingText(const DocxDrawingNode* txBody, const DocxDrawingNode* fontRef, KwpFrame* frame);
   // Registers a made frame on its page (order, stamp).
   void enterFrame(KwpFrame* frame, KwpPage* page);
+  // A group frame at `rect` on the page with its (empty) member list; null
+  // when memory runs out.
+  KwpFrame* newGroupFrame(const KrRect& rect, KwpPage* page);
   // The text a story converter read, into the frame's text.
   void adoptStory(DocxStory* story, KwpFrame* frame);
   // VML: a run's w:pict or w:object, read whole by the VML reader, then

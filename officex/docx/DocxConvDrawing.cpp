@@ -495,6 +495,22 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
   return f;
 }
 
+KwpFrame* DocxConv::newGroupFrame(const KrRect& rect, KwpPage* page) {
+  KwpFrame* g = m_doc->createFrame(kKwpFrameGroup);
+  g->m_rect = rect;
+  enterFrame(g, page);
+  KwpFrameList* members = nullptr;
+  try {
+    members = new KwpFrameList();
+  } catch (const std::bad_alloc&) {
+    delete g;
+    return nullptr;
+  }
+  g->setContent(members);
+  members->setPage(page, g, 0);
+  return g;
+}
+
 KwpFrame* DocxConv::makeGroupFrame(DocxDrawingNode& group, const KrRect& rect, KwpPage* page,
                                    int32_t depth, bool diagram) {
   const char* groupPrName = diagram ? "dsp:grpSpPr" : "wpg:grpSpPr";
@@ -533,18 +549,9 @@ KwpFrame* DocxConv::makeGroupFrame(DocxDrawingNode& group, const KrRect& rect, K
   const double sy = chExtY > 0 ? boxH / chExtY : (extY > 0 ? boxH / extY : 1.0 / 635.0);
   if (xfrm == nullptr) chOffX = chOffY = 0;
 
-  KwpFrame* g = m_doc->createFrame(kKwpFrameGroup);
-  g->m_rect = rect;
-  enterFrame(g, page);
-  KwpFrameList* members = nullptr;
-  try {
-    members = new KwpFrameList();
-  } catch (const std::bad_alloc&) {
-    delete g;
-    return nullptr;
-  }
-  g->setContent(members);
-  members->setPage(page, g, 0);
+  KwpFrame* g = newGroupFrame(rect, page);
+  if (g == nullptr) return nullptr;
+  KwpFrameList* members = g->memberList();
   int32_t made = 0;
   for (auto& child : group.children) {
     if (m_bFailed) break;
@@ -784,18 +791,9 @@ void DocxConv::placePict() {
       KwpFrame* build(DocxShape& v, const KrRect& r, int32_t depth) {
         if (v.m_kind == DocxShape::kGroup) {
           if (depth >= kMaxGroupDepth) return nullptr;
-          KwpFrame* g = conv->m_doc->createFrame(kKwpFrameGroup);
-          g->m_rect = r;
-          conv->enterFrame(g, page);
-          KwpFrameList* members = nullptr;
-          try {
-            members = new KwpFrameList();
-          } catch (const std::bad_alloc&) {
-            delete g;
-            return nullptr;
-          }
-          g->setContent(members);
-          members->setPage(page, g, 0);
+          KwpFrame* g = conv->newGroupFrame(r, page);
+          if (g == nullptr) return nullptr;
+          KwpFrameList* members = g->memberList();
           int32_t made = 0;
           for (auto& child : v.m_children) {
             if (child->m_style == nullptr || !child->m_style->visible) continue;
