@@ -25,6 +25,10 @@ class KwpFrame;
 class KwpLine;
 class KwpPage;
 
+// The value of the declaration `name` (lower case) of an element's style
+// attribute, trimmed and lower-cased; empty when it has none.
+std::string HtmlStyleValue(const HtmlElement* e, const char* name);
+
 class HtmlConverter {
  public:
   static constexpr int32_t kPieceCells = 1024;
@@ -97,6 +101,11 @@ class HtmlConverter {
     int32_t available = 0;
     bool pageBreak = false;
   };
+  // Keeps the paragraph state in `saved` and starts a new one writing its
+  // lines to `sink` (a cell, a layer); leaveContext brings it back.
+  void enterContext(Context* saved, std::vector<KwpLine*>* sink, const HtmlStyle* style,
+                    int32_t available);
+  void leaveContext(const Context& saved);
   struct TableCell {
     const HtmlElement* element = nullptr;
     std::vector<KwpLine*> lines;  // owned until the table is built

@@ -19,9 +19,17 @@
 
 namespace {
 
-// The declarations of a style attribute by name (lower case), values
-// trimmed.
-std::string StyleValue(const HtmlElement* e, const char* name) {
+bool Length(const HtmlElement* e, const char* name, int32_t* out) {
+  HtmlCssLength len;
+  const std::string v = HtmlStyleValue(e, name);
+  if (v.empty() || !HtmlCssParseLength(v, &len) || len.unit != kCssTwips) return false;
+  *out = std::max(-31680, std::min(len.value, 31680));
+  return true;
+}
+
+}  // namespace
+
+std::string HtmlStyleValue(const HtmlElement* e, const char* name) {
   const std::u16string* style = e->attribute("style");
   if (style == nullptr) return std::string();
   const std::string text = HtmlToUtf8(*style);
@@ -47,22 +55,12 @@ std::string StyleValue(const HtmlElement* e, const char* name) {
   return std::string();
 }
 
-bool Length(const HtmlElement* e, const char* name, int32_t* out) {
-  HtmlCssLength len;
-  const std::string v = StyleValue(e, name);
-  if (v.empty() || !HtmlCssParseLength(v, &len) || len.unit != kCssTwips) return false;
-  *out = std::max(-31680, std::min(len.value, 31680));
-  return true;
-}
-
-}  // namespace
-
 HtmlConverter::Layer::~Layer() {
   for (KwpLine* line : lines) delete line;
 }
 
 bool HtmlConverter::beginLayer(const HtmlElement* e, Frame* f) {
-  const std::string position = StyleValue(e, "position");
+  const std::string position = HtmlStyleValue(e, "position");
   if (position.compare(0, 8, "absolute") != 0 || m_layers.size() >= 8) return false;
   int32_t left = 0, top = 0, width = 0, height = 0;
   Length(e, "left", &left);
@@ -78,32 +76,31 @@ bool HtmlConverter::beginLayer(const HtmlElement* e, Frame* f) {
   layer->top = top;
   layer->width = width;
   layer->height = height;
-  Context& c = layer->saved;
-  c.sink = m_sink;
-  c.blocks = m_blocks;
-  c.blockStyle = m_blockStyle;
-  c.pendingSpace = m_pendingSpace;
-  c.paragraphs = m_paragraphs;
-  c.available = m_available;
-  c.pageBreak = m_pageBreak;
-  m_sink = &layer->lines;
-  m_blocks.assign(1, Block());
-  m_blockStyle = e->style.get();
-  m_pendingSpace = 0;
-  m_paragraphs = 0;
-  m_pageBreak = false;
-  m_available = width;
+  enterContext(&layer->saved, &layer->lines, e->style.get(), width);
   m_layers.push_back(std::move(layer));
   f->layer = true;
   return true;
 }
 
-void HtmlConverter::endLayer() {
-  if (m_layers.empty()) return;
-  endParagraph();
-  std::unique_ptr<Layer> layer = std::move(m_layers.back());
-  m_layers.pop_back();
-  const Context& c = layer->saved;
+void HtmlConverter::enterContext(Context* saved, std::vector<KwpLine*>* sink,
+                                 const HtmlStyle* style, int32_t available) {
+  saved->sink = m_sink;
+  saved->blocks = m_blocks;
+  saved->blockStyle = m_blockStyle;
+  saved->pendingSpace = m_pendingSpace;
+  saved->paragraphs = m_paragraphs;
+  saved->available = m_available;
+  saved->pageBreak = m_pageBreak;
+  m_sink = sink;
+  m_blocks.assign(1, Block());
+  m_blockStyle = style;
+  m_pendingSpace = 0;
+  m_paragraphs = 0;
+  m_pageBreak = false;
+  m_available = available;
+}
+
+void HtmlConverter::leaveContext(const Context& c) {
   m_sink = c.sink;
   m_blocks = c.blocks;
   if (m_blocks.empty()) m_blocks.push_back(Block());
@@ -112,6 +109,14 @@ void HtmlConverter::endLayer() {
   m_paragraphs = c.paragraphs;
   m_available = c.available;
   m_pageBreak = c.pageBreak;
+}
+
+void HtmlConverter::endLayer() {
+  if (m_layers.empty()) return;
+  endParagraph();
+  std::unique_ptr<Layer> layer = std::move(m_layers.back());
+  m_layers.pop_back();
+  leaveContext(layer->saved);
   if (m_failed || layer->lines.empty()) return;
   KwpPage* page = currentPage();
   if (page == nullptr) return;

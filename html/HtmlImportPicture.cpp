@@ -38,25 +38,9 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
 // A width or height from the style attribute ("width:120px"), twips; 0 when
 // not given.
 int32_t StyleLength(const HtmlElement* e, const char* name) {
-  const std::u16string* style = e->attribute("style");
-  if (style == nullptr) return 0;
-  const std::string text = HtmlToUtf8(*style);
-  HtmlDeclarations d;
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t end = text.find(';', i);
-    if (end == std::string::npos) end = text.size();
-    const std::string decl = text.substr(i, end - i);
-    i = end + 1;
-    const size_t colon = decl.find(':');
-    if (colon == std::string::npos) continue;
-    std::string key;
-    for (char c : decl.substr(0, colon)) {
-      if (c != ' ' && c != '\t' && c != '\r' && c != '\n') key.push_back(HtmlLowerAscii(c));
-    }
-    if (key != name) continue;
-    HtmlCssLength len;
-    if (HtmlCssParseLength(decl.substr(colon + 1), &len) && len.unit == kCssTwips && len.value > 0) return len.value;
+  HtmlCssLength len;
+  if (HtmlCssParseLength(HtmlStyleValue(e, name), &len) && len.unit == kCssTwips && len.value > 0) {
+    return len.value;
   }
   return 0;
 }

@@ -95,22 +95,9 @@ void HtmlConverter::beginCell(const HtmlElement* e, Frame* f) {
   if (t->rows.empty()) t->rows.push_back(TableRow());
   auto cell = std::make_unique<TableCell>();
   cell->element = e;
-  Context& c = cell->saved;
-  c.sink = m_sink;
-  c.blocks = m_blocks;
-  c.blockStyle = m_blockStyle;
-  c.pendingSpace = m_pendingSpace;
-  c.paragraphs = m_paragraphs;
-  c.available = m_available;
-  c.pageBreak = m_pageBreak;
-  m_sink = &cell->lines;
-  m_blocks.assign(1, Block());
-  m_blockStyle = e->style.get();
-  m_pendingSpace = 0;
-  m_paragraphs = 0;
-  m_pageBreak = false;
   const int32_t w = WidthOf(e);
-  m_available = w > 0 ? std::min(w * 15, t->available) : w < 0 ? t->available * -w / 100 : t->available;
+  enterContext(&cell->saved, &cell->lines, e->style.get(),
+               w > 0 ? std::min(w * 15, t->available) : w < 0 ? t->available * -w / 100 : t->available);
   t->rows.back().cells.push_back(cell.get());
   t->open = cell.get();
   t->cells.push_back(std::move(cell));
@@ -123,15 +110,7 @@ void HtmlConverter::endCell() {
   TableCell* cell = t->open;
   if (cell == nullptr) return;
   endParagraph();
-  const Context& c = cell->saved;
-  m_sink = c.sink;
-  m_blocks = c.blocks;
-  if (m_blocks.empty()) m_blocks.push_back(Block());
-  m_blockStyle = c.blockStyle;
-  m_pendingSpace = c.pendingSpace;
-  m_paragraphs = c.paragraphs;
-  m_available = c.available;
-  m_pageBreak = c.pageBreak;
+  leaveContext(cell->saved);
   t->open = nullptr;
 }
 
