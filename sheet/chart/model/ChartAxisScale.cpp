@@ -1,0 +1,444 @@
+#include "sheet/chart/model/ChartAxisScale.h"
+
+#include <cmath>
+#include <limits>
+
+#include "sheet/chart/model/xlsChart.h"
+#include "sheet/chart/model/xlsChartAxis.h"
+#include "sheet/chart/model/xlsChartModel.h"
+
+namespace {
+
+// The range a scale is asked to cover is kept inside these bounds, so that
+// differences of its ends stay finite.
+constexpr double kLargestBound = 1e307;
+
+double clampBound(double v) {
+  if (std::isnan(v)) return 0.0;
+  if (v > kLargestBound) return kLargestBound;
+  if (v < -kLargestBound) return -kLargestBound;
+  return v;
+}
+
+// 10^e for a whole exponent, negative exponents by division.
+double powerOfTen(int32_t e) {
+  double p = 1.0;
+  const int32_t n = e < 0 ? -e : e;
+  for (int32_t i = 0; i < n && i < 400; ++i) p *= 10.0;
+  return e < 0 ? 1.0 / p : p;
+}
+
+}  // namespace
+
+int32_t ChartToInt(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+// ---- base -------------------------------------------------------------------------
+
+void ChartAxisScale::resetScale() {
+  crossesAtMaximum = 0;
+  reversed = 0;
+}
+
+void ChartAxisScale::scaleChanged() {
+  if (axisElement_ != nullptr) axisElement_->notifyChanged();
+}
+
+ChartScaleContext ChartAxisScale::context() const {
+  ChartScaleContext ctx;
+  if (axisElement_ == nullptr) return ctx;
+  ctx.axisKind = axisElement_->getAxisType();
+  const xlsChartModel* model = axisElement_->chart();
+  if (model == nullptr) return ctx;
+  ctx.chartType = model->getChartType();
+  const xlsChart* plot = model->getPlot();
+  if (plot != nullptr) {
+    ctx.percentStacked = plot->isPercentStacked();
+    ctx.is3D = plot->is3D != 0;
+    ctx.flatView = plot->is3D != 0 && plot->elevation == 90 && plot->perspective == 0;
+  }
+  return ctx;
+}
+
+// ---- value scale ------------------------------------------------------------------
+
+xlsChartValueScale::xlsChartValueScale(xlsChartAxis* axis) : ChartAxisScale(axis) { resetScale(); }
+
+void xlsChartValueScale::resetScale() {
+  ChartAxisScale::resetScale();
+  crossValue = dataMin = dataMax = scaleMin = scaleMax = 0.0;
+  majorUnitRequest = minorUnitRequest = 0.0;
+  minorCount = 5;
+  majorCount = 1;
+  logBase = 10.0;
+  logBaseLog10 = majorUnit = 1.0;
+  minorLogSteps = 1;
+  usedMajorCount = 10;
+  autoScale = 1;
+  autoCross = 1;
+  logarithmic = 0;
+  scaleValid = 0;
+}
+
+void xlsChartValueScale::scaleChanged() {
+  scaleValid = 0;
+  ChartAxisScale::scaleChanged();
+}
+
+void xlsChartValueScale::setLogBase(double b) {
+  // A base that is not above 1 has no logarithm to scale by.
+  if (!(b > 1.0) || !std::isfinite(b)) b = 10.0;
+  if (b == logBase) return;
+  logBase = b;
+  logBaseLog10 = std::log10(b);
+  scaleChanged();
+}
+
+void xlsChartValueScale::setDisplayUnit(int32_t unit) {
+  if (unit == -1) unit = displayUnit;
+  if (unit >= 1 && unit <= 8) {
+    displayUnit = static_cast<int16_t>(unit);
+    unitDivisor = powerOfTen(unit + 1);
+  } else if (unit == 9) {
+    displayUnit = 9;
+    unitDivisor = 1e12;
+  } else {
+    displayUnit = 0;
+    unitDivisor = 1.0;
+  }
+}
+
+void xlsChartValueScale::setMajorCount(int32_t n) {
+  if (autoScale != 0 || n == majorCount) return;
+  majorCount = n;
+  scaleChanged();
+}
+
+void xlsChartValueScale::setMinorCount(int32_t n) {
+  if (autoScale != 0 || n == minorCount) return;
+  minorCount = n;
+  scaleChanged();
+}
+
+double xlsChartValueScale::toScale(double v, bool snap) const {
+  if (!logarithmic) return v;
+  double x = v > 0 ? std::log10(v) / logBaseLog10 : scaleMin;
+  if (snap && x >= 0.0001 && x == std::floor(x)) x -= 0.0001;
+  return x;
+}
+
+double xlsChartValueScale::fromScale(double x) const {
+  if (!logarithmic) return x;
+  if (x == 0) return 1.0;
+  return std::pow(10.0, logBaseLog10 * x);
+}
+
+void xlsChartValueScale::setDataMinimum(double v, bool snap) {
+  if (!(autoFlags & 1)) return;
+  const double x = clampBound(toScale(v, snap));
+  if (x == dataMin) return;
+  dataMin = x;
+  scaleChanged();
+}
+
+void xlsChartValueScale::setDataMaximum(double v) {
+  if (!(autoFlags & 2)) return;
+  const double x = clampBound(toScale(v, true));
+  if (x == dataMax) return;
+  dataMax = x;
+  scaleChanged();
+}
+
+void xlsChartValueScale::setFixedMinimum(double v) {
+  if (!std::isfinite(v)) return;
+  autoFlags &= static_cast<uint16_t>(~1u);
+  dataMin = clampBound(toScale(v, false));
+  scaleMin = dataMin;
+  scaleChanged();
+}
+
+void xlsChartValueScale::setFixedMaximum(double v) {
+  if (!std::isfinite(v)) return;
+  autoFlags &= static_cast<uint16_t>(~2u);
+  dataMax = clampBound(toScale(v, false));
+  scaleMax = dataMax;
+  scaleChanged();
+}
+
+void xlsChartValueScale::setFixedMajorUnit(double v) {
+  if (!std::isfinite(v) || v < 0) return;
+  autoFlags &= static_cast<uint16_t>(~4u);
+  majorUnitRequest = v;
+  scaleChanged();
+}
+
+void xlsChartValueScale::setFixedMinorUnit(double v) {
+  if (!std::isfinite(v) || v < 0) return;
+  autoFlags &= static_cast<uint16_t>(~8u);
+  minorUnitRequest = v;
+  scaleChanged();
+}
+
+void xlsChartValueScale::recalcScale() {
+  if (scaleValid) return;
+  if (!logarithmic) {
+    if (autoScale == 0) {
+      majorUnit = (scaleMax > scaleMin && majorCount > 0) ? (scaleMax - scaleMin) / majorCount : 1.0;
+    } else {
+      autoScaleLinear(10, false);
+    }
+  } else if (autoScale != 0) {
+    autoScaleLog();
+  } else {
+    fixedScaleLog();
+  }
+  buildTicks();
+  scaleValid = 1;
+  usedMajorCount = majorCount;
+}
+
+void xlsChartValueScale::autoScaleLinear(int32_t maxDivisions, bool snap) {
+  const ChartScaleContext ctx = context();
+  if (ctx.flatView && maxDivisions > 5) maxDivisions = 5;
+  if (maxDivisions < 1) maxDivisions = 1;
+  dataMin = clampBound(dataMin);
+  dataMax = clampBound(dataMax);
+  majorCount = maxDivisions;
+  scaleMin = dataMin;
+  majorUnit = 1.0;
+  scaleMax = dataMax;
+  if (dataMax < dataMin) {
+    scaleMax = dataMin;
+    return;
+  }
+  if (dataMin > 0 && (dataMin == dataMax || dataMax / (dataMax - dataMin) < 6.0) && (autoFlags & 1)) scaleMin = 0;
+  const double f = minorUnitRequest > majorUnitRequest ? minorUnitRequest : majorUnitRequest;
+  double t = dataMax;
+  if (dataMax == 0) {
+    if (ctx.percentStacked) {
+      scaleMax = 100.0;
+      t = 100.0;
+    } else {
+      scaleMax = 1.0;
+      if (f > 1e-10) {
+        majorUnit = f;
+        minorCount = 1;
+        scaleMax = f;
+        majorCount = 1;
+        return;
+      }
+      t = 1.0;
+    }
+  }
+  if (scaleMin == t && scaleMin < 0) scaleMax = 0;
+  int32_t extraLow = 0, extraHigh = 0;
+  if (ctx.chartType == 9) {
+    extraHigh = ctx.axisKind == 1 ? 1 : 0;
+    extraLow = dataMax > 6.0 * dataMin ? 1 : 0;
+  }
+  if (majorUnitRequest > 1e-10) {
+    majorUnit = majorUnitRequest;
+    if (fitScale(extraLow, extraHigh, ctx)) return;
+  }
+  int32_t previous = std::numeric_limits<int32_t>::min();
+  for (int32_t d = maxDivisions - (extraLow + extraHigh); d >= 1; --d) {
+    const double raw = (scaleMax - scaleMin) / d;
+    int32_t e = 0;
+    if (raw < 1e-31 || raw == 0) {
+      e = 0;
+    } else if (raw <= 1.0) {
+      double r = raw;
+      while (r < 1.0 && e > -320) {
+        r *= 10.0;
+        --e;
+      }
+    } else {
+      e = ChartToInt(std::log10(raw) + 0.1);
+    }
+    if (e != previous) {
+      static const double kSteps[] = {1.0, 2.0, 5.0};
+      for (double m : kSteps) {
+        const double step = m * powerOfTen(e);
+        if (!(step > 0) || !std::isfinite(step)) continue;
+        if (!snap) {
+          majorUnit = step;
+          if (fitScale(extraLow, extraHigh, ctx)) return;
+        } else {
+          double lo = step * std::trunc(scaleMin / step);
+          if (dataMin < lo) lo -= step;
+          double hi = step * std::trunc(scaleMax / step);
+          if (dataMax > hi) hi += step;
+          if ((hi - lo) - step * maxDivisions < 1e-10) {
+            majorUnit = step;
+            scaleMin = lo;
+            scaleMax = hi;
+            majorCount = maxDivisions;
+            return;
+          }
+        }
+      }
+    }
+    previous = e;
+  }
+  majorCount = 1;
+  majorUnit = scaleMax - scaleMin;
+}
+
+bool xlsChartValueScale::fitScale(int32_t extraLow, int32_t extraHigh, const ChartScaleContext& ctx) {
+  const double u = majorUnit;
+  if (!(u > 0) || !std::isfinite(u)) return false;
+  double lo = scaleMin, hi = scaleMax;
+  const bool category = ctx.axisKind == 0;
+  if (autoFlags & 1) {
+    const double q = scaleMin / u - extraLow;
+    double k = std::trunc(q);
+    if (ctx.chartType == 9 && std::fabs(dataMax - dataMin) / u > 6.0) {
+      k -= 1;
+    } else if (extraLow == 0 && k != 0 && q - k > -0.5 && q - k < 0.5 && category) {
+      k -= 1;
+    }
+    lo = u * k;
+    if (!(lo < scaleMin) && std::fabs(scaleMin) > 2e-05) lo -= u;
+  }
+  if (autoFlags & 2) {
+    double m = std::trunc((u + scaleMax - 2e-05) / u + extraHigh);
+    if (ctx.percentStacked) m -= 1;
+    hi = u * m;
+    if (scaleMax > hi) hi += u;
+  }
+  if ((ctx.chartType == 8 || ctx.chartType == 9) && category) {
+    if (lo + 1.2 * u < dataMin && (autoFlags & 1) && ctx.chartType == 8) lo += u;
+    if (hi != lo && (dataMax - lo) / (hi - lo) > 0.9 && (autoFlags & 2)) hi += u;
+  }
+  if (!ctx.is3D && ctx.axisKind == 1 && !ctx.percentStacked) {
+    if (hi != 0 && dataMax / hi > 0.95 && (autoFlags & 2)) hi += u;
+    if (dataMin < 0 && std::fabs(dataMin - lo) <= u / 10 && (autoFlags & 1)) lo -= u;
+  }
+  const double n = (hi - lo) / u;
+  if (n > majorCount && !(std::fabs(majorUnitRequest) > 1e-10)) return false;
+  scaleMin = lo;
+  scaleMax = hi;
+  if (std::fabs(minorUnitRequest) > 1e-10) minorCount = ChartToInt(u / minorUnitRequest + 2e-05);
+  majorCount = ChartToInt(n + 2e-05);
+  if (majorCount < 1) majorCount = 1;
+  return true;
+}
+
+void xlsChartValueScale::autoScaleLog() {
+  dataMin = 0;
+  scaleMin = 0;
+  scaleMax = std::ceil(clampBound(dataMax) + 1e-05);
+  if (scaleMax == scaleMin) scaleMax += 1.0;
+  majorUnit = 1.0;
+  minorCount = ChartToInt(logBase);
+  const int32_t n = ChartToInt(scaleMax - scaleMin);
+  majorCount = n > 1 ? n : 1;
+  minorLogSteps = 1;
+}
+
+void xlsChartValueScale::fixedScaleLog() {
+  if (scaleMin > scaleMax) std::swap(scaleMin, scaleMax);
+  if (scaleMin == scaleMax) scaleMax = scaleMin + 1.0;
+  const double base = std::pow(10.0, logBaseLog10);
+  const double a = fromScale(std::floor(scaleMin));
+  const double b = fromScale(std::floor(scaleMax));
+  const double c = fromScale(scaleMax);
+  const double top = a * base;
+  double lo, hi;
+  if (a / 10 + b < c) {
+    lo = b, hi = b * base;
+  } else {
+    lo = b / base, hi = b;
+  }
+  const int32_t iHi = ChartToInt(std::ceil(scaleMax - 1e-06));
+  const int32_t iLo = ChartToInt(std::floor(scaleMin + 1e-06));
+  // Equal or non-positive bounds leave the divisions without a size: one
+  // major step then.
+  const double den = (static_cast<double>(iHi) - iLo - 2) + (top != a ? (top - fromScale(scaleMin)) / (top - a) : 0) +
+                     (hi != lo ? (fromScale(scaleMax) - lo) / (hi - lo) : 0);
+  const double k = den != 0 ? majorCount / den : 0.0;
+  if (!std::isfinite(k) || !(base > 1.0)) {
+    minorLogSteps = 1;
+    majorUnit = 1.0;
+    return;
+  }
+  if (k < 1.0) {
+    const float steps = static_cast<float>(static_cast<double>(iHi) - iLo) / static_cast<float>(majorCount > 0 ? majorCount : 1);
+    minorLogSteps = ChartToInt(std::ceil(steps));
+    if (minorLogSteps < 1) minorLogSteps = 1;
+    majorUnit = std::pow(base, std::floor(scaleMin) + minorLogSteps);
+  } else {
+    minorLogSteps = 1;
+    const double m = std::trunc(k / (base - 1));
+    if ((base - 1) * m <= k && base * m >= k && m != 0) {
+      majorUnit = top / (base * m);
+    } else {
+      const double tk = std::trunc(k);
+      majorUnit = tk != 0 ? top / tk : 1.0;
+    }
+  }
+}
+
+std::vector<double> xlsChartValueScale::majorTickValues() const {
+  std::vector<double> values;
+  int32_t n = majorCount < 0 ? 0 : majorCount;
+  if (n > kMaxMajorSteps) n = kMaxMajorSteps;
+  const double step = logarithmic ? static_cast<double>(minorLogSteps > 0 ? minorLogSteps : 1) : majorUnit;
+  if (logarithmic && autoScale == 0) {
+    // Fixed logarithmic scales tick at the whole exponents inside the range.
+    for (double e = std::ceil(scaleMin - 1e-9); e <= scaleMax + 1e-9 && static_cast<int32_t>(values.size()) <= kMaxMajorSteps;
+         e += step)
+      values.push_back(e);
+    return values;
+  }
+  for (int32_t i = 0; i <= n; ++i) values.push_back(scaleMin + i * step);
+  return values;
+}
+
+bool xlsChartValueScale::showsMinorTicks() const {
+  return axisElement_ != nullptr && axisElement_->showsMinor();
+}
+
+void xlsChartValueScale::buildTicks() {
+  const std::vector<double> majors = majorTickValues();
+  labels_.assign(majors.begin(), majors.begin() + (majors.size() > kMaxLabels ? kMaxLabels : majors.size()));
+  minorTicks_.clear();
+  if (!showsMinorTicks() || minorCount < 2) return;
+  for (size_t i = 0; i + 1 < majors.size(); ++i) {
+    const double a = majors[i], b = majors[i + 1];
+    for (int32_t j = 1; j < minorCount; ++j) {
+      if (static_cast<int32_t>(minorTicks_.size()) >= kMaxMinorSteps) return;
+      if (logarithmic) {
+        const double va = fromScale(a), vb = fromScale(b);
+        minorTicks_.push_back(toScale(va + (vb - va) * j / minorCount, false));
+      } else {
+        minorTicks_.push_back(a + (b - a) * j / minorCount);
+      }
+    }
+  }
+}
+
+double xlsChartValueScale::labelValue(int32_t i) const {
+  if (i < 0 || i >= getLabelCount()) return 0;
+  const double v = fromScale(labels_[static_cast<size_t>(i)]);
+  return unitDivisor != 0 ? v / unitDivisor : v;
+}
+
+// ---- category scale ---------------------------------------------------------------
+
+void xlsChartCategoryScale::resetScale() {
+  ChartAxisScale::resetScale();
+  categoryCount = 1;
+  between = 1;
+  crossCategory = 1;
+  labelSkip = markSkip = 1;
+}
+
+int32_t xlsChartCategoryScale::getIntervalCount(bool dataTable) const {
+  const int32_t n = (between || dataTable) ? categoryCount : categoryCount - 1;
+  return n < 1 ? 1 : n;
+}

@@ -1,0 +1,154 @@
+// The scales of chart axes: the base every axis element owns, the value
+// scale (linear or logarithmic, fixed or automatic, display units, ticks)
+// and the category scale (categories between or on the ticks, label and
+// mark skips, date units).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "sheet/xlsObj.h"
+
+class xlsChartAxis;
+class xlsChartTitle;
+
+// What the automatic scaling needs to know of the chart around the scale.
+struct ChartScaleContext {
+  int16_t chartType = 0;
+  bool percentStacked = false;
+  bool is3D = false;
+  bool flatView = false;   // elevation 90 with no perspective
+  int32_t axisKind = 1;    // 0 category (the X axis of scatter charts), 1 value, 2 series
+};
+
+// Saturating, truncating double to 32-bit conversion (NaN gives 0).
+int32_t ChartToInt(double v);
+
+class ChartAxisScale : public xlsObj {
+ public:
+  // Every tick walk stops after this many steps, whatever the scale says.
+  static constexpr int32_t kMaxMajorSteps = 1000;
+  static constexpr int32_t kMaxMinorSteps = 10000;
+  // Label values kept for the major ticks.
+  static constexpr int32_t kMaxLabels = 100;
+
+  explicit ChartAxisScale(xlsChartAxis* axis) : axisElement_(axis) {}
+  // -1 base, 0 category, 1 value.
+  virtual int32_t getScaleKind() const { return -1; }
+  virtual int32_t getDivisionCount() const { return 0; }
+  virtual bool isLogarithmic() const { return false; }
+  virtual void setLogBase(double) {}
+  bool isCrossesAtMaximum() const { return crossesAtMaximum != 0; }
+  bool isReversed() const { return reversed != 0; }
+  virtual void resetScale();
+  virtual void scaleChanged();
+  xlsChartAxis* axisElement() const { return axisElement_; }
+  // The context the scale sits in (defaults without an axis element).
+  ChartScaleContext context() const;
+
+  uint8_t crossesAtMaximum = 0;
+  uint8_t reversed = 0;
+
+ protected:
+  xlsChartAxis* axisElement_;  // borrowed: the owner
+};
+
+class xlsChartValueScale : public ChartAxisScale {
+ public:
+  explicit xlsChartValueScale(xlsChartAxis* axis);
+  int32_t getScaleKind() const override { return 1; }
+  int32_t getDivisionCount() const override { return majorCount; }
+  bool isLogarithmic() const override { return logarithmic != 0; }
+  void setLogBase(double b) override;
+  void resetScale() override;
+  void scaleChanged() override;
+
+  // Display units 1 (hundreds) to 9 (trillions); -1 keeps the stored unit;
+  // anything else removes them.
+  void setDisplayUnit(int32_t unit);
+  void setMajorCount(int32_t n);
+  void setMinorCount(int32_t n);
+  // Only while the automatic minimum (maximum) bit is set.
+  void setDataMinimum(double v, bool snap);
+  void setDataMaximum(double v);
+  // Fixed bounds: the bound is stored and its automatic bit cleared.
+  void setFixedMinimum(double v);
+  void setFixedMaximum(double v);
+  void setFixedMajorUnit(double v);
+  void setFixedMinorUnit(double v);
+
+  // Values into scale units (exponents on logarithmic scales) and back.
+  double toScale(double v, bool snap) const;
+  double fromScale(double x) const;
+
+  // Rebuilds the scale and its ticks when stale.
+  void recalcScale();
+  void buildTicks();
+  // The automatic linear scale with at most `maxDivisions` divisions.
+  void autoScaleLinear(int32_t maxDivisions, bool snap);
+  void autoScaleLog();
+  void fixedScaleLog();
+
+  // Major tick values in scale units, at most kMaxLabels of them.
+  int32_t getLabelCount() const { return static_cast<int32_t>(labels_.size()); }
+  double labelScaleValue(int32_t i) const { return labels_[static_cast<size_t>(i)]; }
+  // The value a label shows (display units applied).
+  double labelValue(int32_t i) const;
+  const std::vector<double>& minorTicks() const { return minorTicks_; }
+  // The major tick positions in scale units, as a walk capped at
+  // kMaxMajorSteps (gridlines and tick marks use it).
+  std::vector<double> majorTickValues() const;
+  bool showsMinorTicks() const;
+
+  uint16_t autoFlags = 15;  // 1 minimum, 2 maximum, 4 major unit, 8 minor unit
+  int32_t majorCount = 1;
+  int32_t minorCount = 5;
+  double majorUnitRequest = 0.0;
+  double minorUnitRequest = 0.0;
+  double unitDivisor = 1.0;
+  int16_t displayUnit = 0;
+  int32_t minorLogSteps = 1;
+  double logBase = 10.0;
+  double crossValue = 0.0;
+  double logBaseLog10 = 1.0;
+  double majorUnit = 1.0;
+  double scaleMin = 0.0;
+  double scaleMax = 0.0;
+  double dataMin = 0.0;
+  double dataMax = 0.0;
+  uint8_t autoScale = 1;
+  uint8_t autoCross = 1;
+  uint8_t logarithmic = 0;
+  uint8_t scaleValid = 0;
+  int32_t usedMajorCount = 10;
+
+ private:
+  bool fitScale(int32_t extraLow, int32_t extraHigh, const ChartScaleContext& ctx);
+
+  std::vector<double> labels_;
+  std::vector<double> minorTicks_;
+};
+
+class xlsChartCategoryScale : public ChartAxisScale {
+ public:
+  explicit xlsChartCategoryScale(xlsChartAxis* axis) : ChartAxisScale(axis) {}
+  int32_t getScaleKind() const override { return 0; }
+  void resetScale() override;
+  // The number of intervals the axis is divided into: the category count
+  // when categories lie between the ticks (or the chart shows a data
+  // table), else the count - 1; never below 1.
+  int32_t getIntervalCount(bool dataTable = false) const;
+  // The density values 5 and 8 are kept but read as automatic.
+  int32_t labelDensity() const { return 0; }
+
+  int32_t categoryCount = 1;
+  uint8_t between = 1;         // categories are the middles of their intervals
+  int32_t crossCategory = 1;   // the category number at which the value axis crosses
+  int32_t labelSkip = 1;
+  int32_t markSkip = 1;
+  uint8_t dateAxis = 0;
+  int16_t baseUnit = 0;        // 0 days, 1 months, 2 years
+  int16_t majorUnit = 1, minorUnit = 1;
+  uint8_t autoBetween = 1;
+};

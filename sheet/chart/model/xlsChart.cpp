@@ -1,0 +1,201 @@
+#include "sheet/chart/model/xlsChart.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sheet/chart/model/xlsChartModel.h"
+
+namespace {
+
+bool isBarType(int16_t t) { return t == 0 || t == 4; }
+
+}  // namespace
+
+xlsChart::xlsChart(xlsChartModel* model) : model_(model) {
+  categoryAxis_ = std::make_unique<xlsChartAxis>(model, xlsChartAxis::kCategory);
+  valueAxes_[0] = std::make_unique<xlsChartAxis>(model, xlsChartAxis::kValue);
+  plotArea.setSolidFill(1);
+  plotArea.setNoLine();
+  walls.makeAutomatic(true);
+}
+
+xlsChart::~xlsChart() = default;
+
+xlsChartSeries* xlsChart::getSeries(int32_t i) const {
+  if (i < 0 || i >= getSeriesCount()) return nullptr;
+  return series_[static_cast<size_t>(i)].get();
+}
+
+xlsChartSeries* xlsChart::addSeries(int32_t number) {
+  if (getSeriesCount() >= kMaxSeries) return nullptr;
+  int32_t dataIndex = -1;
+  const auto taken = [this](int32_t n) {
+    for (const auto& s : series_)
+      if (s->dataIndex() == n) return true;
+    return false;
+  };
+  if (number >= 0 && number < kMaxSeriesNumber && !taken(number)) {
+    dataIndex = number;
+  } else {
+    dataIndex = getSeriesCount();
+    while (taken(dataIndex)) ++dataIndex;
+  }
+  series_.push_back(std::make_unique<xlsChartSeries>(this, dataIndex));
+  xlsChartSeries* s = series_.back().get();
+  s->order = dataIndex;
+  return s;
+}
+
+std::vector<xlsChartSeries*> xlsChart::plotOrder() const {
+  std::vector<xlsChartSeries*> list;
+  list.reserve(series_.size());
+  for (const auto& s : series_) list.push_back(s.get());
+  std::stable_sort(list.begin(), list.end(),
+                   [](const xlsChartSeries* a, const xlsChartSeries* b) { return a->order < b->order; });
+  return list;
+}
+
+xlsChartAxis* xlsChart::getValueAxis(int32_t group) const {
+  if (group < 0 || group > 1) return nullptr;
+  return valueAxes_[group].get();
+}
+
+xlsChartAxis* xlsChart::createSeriesAxis() {
+  if (!seriesAxis_) seriesAxis_ = std::make_unique<xlsChartAxis>(model_, xlsChartAxis::kSeries);
+  return seriesAxis_.get();
+}
+
+void xlsChart::setValueAxisCount(int32_t n) {
+  if (n >= 2) {
+    if (!valueAxes_[1]) {
+      valueAxes_[1] = std::make_unique<xlsChartAxis>(model_, xlsChartAxis::kValue);
+      valueAxes_[1]->position = 2;
+      valueAxes_[1]->majorGridlines.visible = false;
+    }
+    if (!categoryAxis2_) {
+      categoryAxis2_ = std::make_unique<xlsChartAxis>(model_, xlsChartAxis::kCategory);
+      categoryAxis2_->deleted = 1;
+    }
+  } else {
+    valueAxes_[1].reset();
+    categoryAxis2_.reset();
+  }
+}
+
+void xlsChart::setGrouping(bool isStacked, bool isPercent) {
+  stacked = isStacked ? 1 : 0;
+  percent = isStacked && isPercent ? 1 : 0;
+  clustered = isStacked ? 0 : 1;
+  if (isStacked) overlap = -100;
+}
+
+int32_t xlsChart::getCategoryCount() const {
+  int32_t n = 0;
+  for (const auto& s : series_) n = std::max(n, s->getPointCount());
+  return n;
+}
+
+bool xlsChart::sumBefore(const xlsChartSeries* series, int32_t index, double value, double* base) const {
+  double sum = 0;
+  for (const xlsChartSeries* s : plotOrder()) {
+    if (s == series) break;
+    if (s->getAxisGroup() != series->getAxisGroup() || !s->isVisible()) continue;
+    if (isBarType(series->effectiveChartType()) != isBarType(s->effectiveChartType())) continue;
+    double v = 0;
+    if (!s->valueAt(index, &v)) continue;
+    if ((v < 0) != (value < 0)) continue;
+    const double next = sum + v;
+    if (std::isfinite(next)) sum = next;
+  }
+  *base = sum;
+  return true;
+}
+
+bool xlsChart::categoryTotal(const xlsChartSeries* series, int32_t index, double* total) const {
+  double sum = 0;
+  for (const auto& s : series_) {
+    if (s->getAxisGroup() != series->getAxisGroup() || !s->isVisible()) continue;
+    double v = 0;
+    if (!s->valueAt(index, &v)) continue;
+    const double next = sum + std::fabs(v);
+    if (std::isfinite(next)) sum = next;
+  }
+  *total = sum;
+  return sum > 0;
+}
+
+bool xlsChart::stackedPair(const xlsChartSeries* series, int32_t index, double* base, double* top) const {
+  double v = 0;
+  if (series == nullptr || !series->valueAt(index, &v)) return false;
+  if (!isStacked()) {
+    *base = 0;
+    *top = v;
+    return true;
+  }
+  double b = 0;
+  sumBefore(series, index, v, &b);
+  double t = b + v;
+  if (!std::isfinite(t)) t = b;
+  if (isPercentStacked()) {
+    double total = 0;
+    if (!categoryTotal(series, index, &total)) {
+      *base = *top = 0;
+      return true;
+    }
+    b = b / total * 100.0;
+    t = t / total * 100.0;
+  }
+  *base = b;
+  *top = t;
+  return true;
+}
+
+bool xlsChart::valueRange(int32_t group, double* lo, double* hi) const {
+  bool any = false;
+  double mn = 0, mx = 0;
+  for (const auto& s : series_) {
+    if (s->getAxisGroup() != group || !s->isVisible()) continue;
+    const int32_t n = s->getPointCount();
+    for (int32_t i = 0; i < n; ++i) {
+      double b = 0, t = 0;
+      if (!stackedPair(s.get(), i, &b, &t)) continue;
+      if (!std::isfinite(t) || !std::isfinite(b)) continue;
+      const double a = std::min(b, t), z = std::max(b, t);
+      // Stacked bases start at zero; plain values stand alone.
+      const double low = isStacked() ? a : t, high = isStacked() ? z : t;
+      if (!any) {
+        mn = low, mx = high, any = true;
+      } else {
+        mn = std::min(mn, low), mx = std::max(mx, high);
+      }
+    }
+  }
+  if (!any) return false;
+  *lo = mn;
+  *hi = mx;
+  return true;
+}
+
+void xlsChart::updateRanges() {
+  const int32_t categories = getCategoryCount();
+  for (xlsChartAxis* cat : {categoryAxis_.get(), categoryAxis2_.get()}) {
+    if (cat == nullptr) continue;
+    if (xlsChartCategoryScale* c = cat->categoryScale()) c->categoryCount = categories > 0 ? categories : 1;
+  }
+  for (int32_t g = 0; g < 2; ++g) {
+    xlsChartAxis* axis = valueAxes_[g].get();
+    xlsChartValueScale* v = axis != nullptr ? axis->valueScale() : nullptr;
+    if (v == nullptr) continue;
+    double lo = 0, hi = 0;
+    if (!valueRange(g, &lo, &hi)) {
+      if (g == 1 || !valueRange(0, &lo, &hi)) lo = hi = 0;
+    }
+    if (v->isLogarithmic()) {
+      // Logarithmic scales cover the positive values only.
+      if (!(lo > 0)) lo = hi > 0 ? hi : 1;
+      if (!(hi > 0)) hi = 1;
+    }
+    v->setDataMinimum(lo, false);
+    v->setDataMaximum(hi);
+  }
+}

@@ -1,0 +1,104 @@
+// The plot container of a chart: its series, axes and chart-group settings
+// (gap width, overlap, stacking), the plot-area formats and layout, and the
+// value ranges the axes are scaled to.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "sheet/chart/model/xlsChartArea.h"
+#include "sheet/chart/model/xlsChartAxis.h"
+#include "sheet/chart/model/xlsChartSeries.h"
+
+class xlsChartModel;
+
+// A plot rectangle placed by hand, in fractions of the chart.
+struct xlsChartLayoutRect {
+  uint8_t automatic = 1;
+  uint8_t inner = 0;  // the rectangle is the inner plot (axes outside it)
+  double x = 0, y = 0, w = 0, h = 0;
+  uint8_t xMode = 2, yMode = 2;  // 2 edge, 1 factor
+};
+
+class xlsChart : public xlsObj {
+ public:
+  // Series a chart part may hold; later ones are read past. A drawable chart
+  // has at most 255.
+  static constexpr int32_t kMaxSeries = 4096;
+  // Series numbers from a file at or above this are placed by appending.
+  static constexpr int32_t kMaxSeriesNumber = 1024;
+
+  explicit xlsChart(xlsChartModel* model);
+  ~xlsChart() override;
+
+  xlsChartModel* model() const { return model_; }
+  // Series in data order.
+  int32_t getSeriesCount() const { return static_cast<int32_t>(series_.size()); }
+  xlsChartSeries* getSeries(int32_t i) const;
+  // A new series for the file's series number `number` (its data index when
+  // below kMaxSeriesNumber and free, else the next free one); null past
+  // kMaxSeries.
+  xlsChartSeries* addSeries(int32_t number);
+  // Series in plot order (by their order word, then data order).
+  std::vector<xlsChartSeries*> plotOrder() const;
+
+  xlsChartAxis* getCategoryAxis() const { return categoryAxis_.get(); }
+  xlsChartAxis* getValueAxis(int32_t group) const;
+  xlsChartAxis* getSeriesAxis() const { return seriesAxis_.get(); }
+  xlsChartAxis* createSeriesAxis();
+  // 1 or 2 value axes (a second one for series of axis group 1).
+  void setValueAxisCount(int32_t n);
+  int32_t getValueAxisCount() const { return valueAxes_[1] ? 2 : 1; }
+  xlsChartAxis* getSecondaryCategoryAxis() const { return categoryAxis2_.get(); }
+
+  bool isStacked() const { return stacked != 0; }
+  bool isPercentStacked() const { return stacked != 0 && percent != 0; }
+  // The grouping of the chart-type element: clustered, stacked, percent.
+  void setGrouping(bool isStacked, bool isPercent);
+  bool hasUpDownBars() const { return upDownBars != 0; }
+
+  // The number of categories: the longest series' point count.
+  int32_t getCategoryCount() const;
+  // The base and top of point `index` of a series: its value from 0, or for
+  // stacked charts from the sum of the series before it on the same side of
+  // zero (percent: as a share of the category's total). False when the point
+  // has no value.
+  bool stackedPair(const xlsChartSeries* series, int32_t index, double* base, double* top) const;
+  // The extremes the value axis of `group` must cover (stacked sums
+  // included). Non-finite values never enter. False without values.
+  bool valueRange(int32_t group, double* lo, double* hi) const;
+  // Sets the data range of each value axis and the category counts from the
+  // series, as drawing needs them.
+  void updateRanges();
+
+  int32_t gapWidth = 150;
+  int32_t overlap = 0;  // bar spacing in per cent of a bar (-100 for stacks)
+  uint8_t stacked = 0;
+  uint8_t percent = 0;
+  uint8_t clustered = 1;
+  uint8_t varyColors = 0;
+  uint8_t is3D = 0;
+  int16_t elevation = 15;
+  int16_t perspective = 30;
+  int16_t barShape = 0;
+  int16_t gapDepth = 150;
+  uint8_t upDownBars = 0;
+  uint8_t plotAreaPresent = 0;
+  uint8_t plotVisibleOnly = 1;
+  int16_t dispBlanksAs = 0;  // 0 gap, 1 zero, 2 span
+  xlsChartArea plotArea;
+  xlsChartArea walls;
+  xlsChartLayoutRect layout;
+
+ private:
+  bool sumBefore(const xlsChartSeries* series, int32_t index, double value, double* base) const;
+  bool categoryTotal(const xlsChartSeries* series, int32_t index, double* total) const;
+
+  xlsChartModel* model_;  // borrowed: the owner
+  std::vector<std::unique_ptr<xlsChartSeries>> series_;
+  std::unique_ptr<xlsChartAxis> categoryAxis_;
+  std::unique_ptr<xlsChartAxis> categoryAxis2_;
+  std::unique_ptr<xlsChartAxis> valueAxes_[2];
+  std::unique_ptr<xlsChartAxis> seriesAxis_;
+};

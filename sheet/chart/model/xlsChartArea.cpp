@@ -1,0 +1,119 @@
+#include "sheet/chart/model/xlsChartArea.h"
+
+#include "platform/BSettings.h"
+#include "sheet/chart/model/xlsChartModel.h"
+
+xlsChartArea::xlsChartArea() { line.setAutomatic(1); }
+
+void xlsChartArea::copyFrom(const xlsChartArea& source) {
+  line.copyFrom(&source.line, nullptr);
+  fill.copyFrom(&source.fill, nullptr);
+  if (source.shadow) {
+    if (!shadow) shadow = std::make_unique<xlsShadowFormat>();
+    *shadow = *source.shadow;
+  }
+  frameFlags = source.frameFlags;
+}
+
+void xlsChartArea::makeAutomatic(bool hide) {
+  line.setAutomatic(1);
+  fill.setAutomatic(1);
+  if (hide) {
+    line.setStyle(kChartNoLine);
+    fill.setPattern(0);
+  }
+  frameFlags = 2;
+  shadow.reset();
+}
+
+void xlsChartArea::setShadow(bool on) {
+  if (!on) {
+    shadow.reset();
+  } else if (!shadow) {
+    shadow = std::make_unique<xlsShadowFormat>();
+  }
+}
+
+void xlsChartArea::setSolidFill(int32_t colorIndex) {
+  fill.set(1, colorIndex, colorIndex, 0);
+  fill.setAutoFlags(0);
+}
+
+void xlsChartArea::setNoFill() { fill.setPattern(0); }
+
+void xlsChartArea::setLine(int32_t colorIndex, int32_t weightTwips) {
+  line.set(1, colorIndex, weightTwips, 0);
+}
+
+void xlsChartArea::setNoLine() { line.setStyle(kChartNoLine); }
+
+void xlsChartText::resetAsDefault() {
+  text_.clear();
+  hasOwnText_ = false;
+  fontIndex = -1;
+  colorIndex = -1;
+  rotation = 0;
+  autoRotation = 1;
+}
+
+int32_t xlsChartText::effectiveFontIndex() const {
+  if (fontIndex >= 0) return fontIndex;
+  const xlsChartText* areaText = chart_ != nullptr ? chart_->getChartAreaText() : nullptr;
+  if (areaText != nullptr && areaText != this && areaText->fontIndex >= 0) return areaText->fontIndex;
+  return 0;
+}
+
+int32_t xlsChartText::effectiveColorIndex() const {
+  if (colorIndex >= 0) return colorIndex;
+  const xlsChartText* areaText = chart_ != nullptr ? chart_->getChartAreaText() : nullptr;
+  if (areaText != nullptr && areaText != this && areaText->colorIndex >= 0) return areaText->colorIndex;
+  return 8;
+}
+
+std::string xlsChartTitle::getDefaultText() const {
+  const uint32_t locale = xlsChartTexts::currentLocale();
+  switch (kind_) {
+    case kChartTitle:
+      return xlsChartTexts::chartTitle(locale);
+    case kAxisTitle:
+      return xlsChartTexts::axisTitle(locale);
+    default:
+      return xlsChartTexts::displayUnit(unit_, locale);
+  }
+}
+
+// ---- default texts ----------------------------------------------------------------
+
+uint32_t xlsChartTexts::currentLocale() { return BGetLocale(); }
+
+const char* xlsChartTexts::chartTitle(uint32_t locale) {
+  return locale == 1 ? "\xEC\xB0\xA8\xED\x8A\xB8 \xEC\xA0\x9C\xEB\xAA\xA9" : "Chart Title";
+}
+
+const char* xlsChartTexts::axisTitle(uint32_t locale) {
+  return locale == 1 ? "\xEC\xB6\x95 \xEC\xA0\x9C\xEB\xAA\xA9" : "Axis Title";
+}
+
+const char* xlsChartTexts::displayUnit(int32_t unit, uint32_t locale) {
+  static const char* const kEnglish[] = {"",         "Hundreds", "Thousands",   "x 10000",     "x 100000",
+                                         "Millions", "x 10000000", "x 100000000", "Billions", "Trillions"};
+  // Hundreds, thousands, millions, "10" + hundred millions and trillions in
+  // Korean; the powers of ten keep their digits.
+  static const char* const kKorean[] = {"",
+                                        "\xEB\xB0\xB1",
+                                        "\xEC\xB2\x9C",
+                                        "x 10000",
+                                        "x 100000",
+                                        "\xEB\xB0\xB1\xEB\xA7\x8C",
+                                        "x 10000000",
+                                        "x 100000000",
+                                        "10\xEC\x96\xB5",
+                                        "\xEC\xA1\xB0"};
+  if (unit < 1 || unit > 9) return "";
+  return locale == 1 ? kKorean[unit] : kEnglish[unit];
+}
+
+std::string xlsChartTexts::seriesName(int32_t dataIndex, uint32_t locale) {
+  const std::string number = std::to_string(static_cast<int64_t>(dataIndex) + 1);
+  return (locale == 1 ? std::string("\xEA\xB3\x84\xEC\x97\xB4") : std::string("series")) + number;
+}

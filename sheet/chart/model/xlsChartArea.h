@@ -1,0 +1,127 @@
+// The formats every chart element carries: the area format element (fill,
+// border line, optional shadow, frame flags), the chart text record and the
+// titles built on it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "sheet/xlsObj.h"
+#include "sheet/xlsPalette.h"
+
+class xlsChartModel;
+
+// Line style 255 draws no line anywhere in a chart.
+constexpr int16_t kChartNoLine = 255;
+
+// The shadow of a framed element: offset in pixels at 100 % and its colour
+// (a palette slot).
+struct xlsShadowFormat {
+  int32_t distance = 3;
+  int32_t color = 23;
+};
+
+class xlsChartArea : public xlsObj {
+ public:
+  xlsChartArea();
+  ~xlsChartArea() override = default;
+
+  // Line and fill copied; a source shadow gives this element one; frame flags.
+  void copyFrom(const xlsChartArea& source);
+  // Automatic line and fill; `hide` then takes both away (style 255, pattern
+  // 0, neither automatic). Frame flags 2, no shadow.
+  void makeAutomatic(bool hide);
+  bool isAutomatic() const { return line.automatic != 0 && fill.automatic != 0; }
+  bool equals(const xlsChartArea& other) const { return line.equals(&other.line) && fill.equals(&other.fill); }
+  bool hasShadow() const { return shadow != nullptr; }
+  void setShadow(bool on);
+  // Solid fill of a palette slot, or none.
+  void setSolidFill(int32_t colorIndex);
+  void setNoFill();
+  // A visible line of a palette slot and a weight in twips, or none.
+  void setLine(int32_t colorIndex, int32_t weightTwips);
+  void setNoLine();
+
+  xlsFillFormat fill;
+  xlsLineFormat line;
+  std::unique_ptr<xlsShadowFormat> shadow;
+  int16_t frameFlags = 2;  // bit 0 size automatic, bit 1 position automatic
+};
+
+// The base of every chart element with text: its text, font and colour
+// (index -1: automatic, from the chart-area text), rotation and frame.
+class xlsChartText : public xlsObj {
+ public:
+  explicit xlsChartText(xlsChartModel* chart) : chart_(chart) {}
+
+  // Back to the default text: the element's own default, font and colour
+  // automatic, rotation automatic.
+  virtual void resetAsDefault();
+  // The text shown when none was set.
+  virtual std::string getDefaultText() const { return std::string(); }
+  const std::string& getText() const { return text_; }
+  // The shown text: the own text, else the default one.
+  std::string shownText() const { return hasOwnText_ ? text_ : getDefaultText(); }
+  void setText(const std::string& utf8) {
+    text_ = utf8;
+    hasOwnText_ = true;
+  }
+  void appendText(const std::string& utf8) {
+    if (!hasOwnText_) text_.clear();
+    text_ += utf8;
+    hasOwnText_ = true;
+  }
+  bool isDefaultText() const { return !hasOwnText_; }
+
+  // The font and the colour index in use: -1 resolves through the chart's
+  // chart-area text (which itself resolves to font 0 and colour 8, black).
+  int32_t effectiveFontIndex() const;
+  int32_t effectiveColorIndex() const;
+  xlsChartModel* chart() const { return chart_; }
+
+  int32_t fontIndex = -1;
+  int32_t colorIndex = -1;
+  // Text height in twips (the host's font entry when fonts are kept there).
+  int32_t heightTwips = 200;
+  uint8_t bold = 0;
+  // 0-90 counter-clockwise, 91-180 clockwise by (value - 90), 255 stacked.
+  int16_t rotation = 0;
+  uint8_t autoRotation = 1;
+  xlsChartArea area;
+
+ protected:
+  xlsChartModel* chart_;  // borrowed
+  std::string text_;
+  bool hasOwnText_ = false;
+};
+
+// Chart title, axis title and display-units label.
+class xlsChartTitle : public xlsChartText {
+ public:
+  enum Kind : int32_t { kChartTitle = 0, kAxisTitle = 1, kUnitsLabel = 2 };
+  xlsChartTitle(xlsChartModel* chart, int32_t kind) : xlsChartText(chart), kind_(kind) {}
+  std::string getDefaultText() const override;
+  int32_t getKind() const { return kind_; }
+  // The display unit whose name a units label shows by default.
+  void setDisplayUnit(int32_t unit) { unit_ = unit; }
+  // Manual position in 1/4000 of the chart; -1 automatic.
+  int32_t x = -1, y = -1;
+  uint8_t overlay = 0;
+
+ private:
+  int32_t kind_;
+  int32_t unit_ = 0;
+};
+
+// The default texts of charts, English or (locale 1) Korean, in one place.
+struct xlsChartTexts {
+  static const char* chartTitle(uint32_t locale);
+  static const char* axisTitle(uint32_t locale);
+  // Display unit 1 hundreds ... 9 trillions; "" for any other value.
+  static const char* displayUnit(int32_t unit, uint32_t locale);
+  // "series<n>" with n counting from 1, or its Korean form.
+  static std::string seriesName(int32_t dataIndex, uint32_t locale);
+  // The locale the host answers (0 without a host).
+  static uint32_t currentLocale();
+};

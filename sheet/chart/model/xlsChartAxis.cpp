@@ -1,0 +1,80 @@
+#include "sheet/chart/model/xlsChartAxis.h"
+
+#include "sheet/chart/model/xlsChartModel.h"
+
+bool xlsChartTick::setKind(xlsChartTick* tick, int16_t kind) {
+  if (tick == nullptr || tick->kind == kind) return false;
+  tick->kind = kind;
+  return true;
+}
+
+xlsChartAxis::xlsChartAxis(xlsChartModel* chart, int32_t type) : chart_(chart), type_(type) { reset(); }
+
+xlsChartAxis::~xlsChartAxis() = default;
+
+void xlsChartAxis::reset() {
+  if (type_ == kValue) {
+    scale_ = std::make_unique<xlsChartValueScale>(this);
+  } else {
+    scale_ = std::make_unique<xlsChartCategoryScale>(this);
+  }
+  position = type_ == kValue ? 1 : 0;
+  tickLabelPos = 3;
+  majorTick.kind = 2;
+  minorTick.kind = 0;
+  for (xlsChartGridline* g : {&majorGridlines, &minorGridlines}) {
+    g->visible = false;
+    g->line.set(1, 23, 15, 0);
+  }
+  line.set(1, 23, 15, 0);
+  deleted = 0;
+  numberFormat.clear();
+  sourceLinked = 0;
+  title_.reset();
+  unitsLabel_.reset();
+}
+
+xlsChartValueScale* xlsChartAxis::valueScale() const {
+  return scale_ && scale_->getScaleKind() == 1 ? static_cast<xlsChartValueScale*>(scale_.get()) : nullptr;
+}
+
+xlsChartCategoryScale* xlsChartAxis::categoryScale() const {
+  return scale_ && scale_->getScaleKind() == 0 ? static_cast<xlsChartCategoryScale*>(scale_.get()) : nullptr;
+}
+
+void xlsChartAxis::setScaleKind(int32_t kind) {
+  const int32_t wanted = kind == 1 ? 1 : 0;
+  if (!scale_ || scale_->getScaleKind() != wanted) {
+    const uint8_t reversed = scale_ ? scale_->reversed : 0;
+    const uint8_t atMax = scale_ ? scale_->crossesAtMaximum : 0;
+    if (wanted == 1) {
+      scale_ = std::make_unique<xlsChartValueScale>(this);
+    } else {
+      scale_ = std::make_unique<xlsChartCategoryScale>(this);
+    }
+    scale_->reversed = reversed;
+    scale_->crossesAtMaximum = atMax;
+  }
+  if (xlsChartCategoryScale* c = categoryScale()) c->dateAxis = kind == 3 ? 1 : 0;
+}
+
+bool xlsChartAxis::isVertical() const {
+  const bool bar = chart_ != nullptr && chart_->getChartType() == 4;
+  if (type_ == kValue) return !bar;
+  return bar;
+}
+
+xlsChartTitle* xlsChartAxis::addTitle(bool unitsLabel) {
+  std::unique_ptr<xlsChartTitle>& slot = unitsLabel ? unitsLabel_ : title_;
+  if (!slot) {
+    slot = std::make_unique<xlsChartTitle>(chart_, unitsLabel ? xlsChartTitle::kUnitsLabel : xlsChartTitle::kAxisTitle);
+    if (unitsLabel) {
+      if (const xlsChartValueScale* v = valueScale()) slot->setDisplayUnit(v->displayUnit);
+    }
+  }
+  return slot.get();
+}
+
+void xlsChartAxis::notifyChanged() {
+  if (chart_ != nullptr) chart_->changeHook(3);
+}

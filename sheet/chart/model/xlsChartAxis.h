@@ -1,0 +1,84 @@
+// The axis element of a chart: its kind, position, tick marks, gridlines,
+// line, title, label settings and the scale it owns.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "sheet/chart/model/ChartAxisScale.h"
+#include "sheet/chart/model/xlsChartArea.h"
+#include "sheet/xlsPalette.h"
+
+class xlsChartModel;
+
+// A tick-mark record: 0 none, 1 inside, 2 outside, 3 crossing.
+struct xlsChartTick {
+  int16_t kind = 2;
+  // Stores a different kind; answers whether it changed.
+  static bool setKind(xlsChartTick* tick, int16_t kind);
+};
+
+// A gridline element: a line format shown or not.
+struct xlsChartGridline {
+  bool visible = false;
+  xlsLineFormat line;
+};
+
+class xlsChartAxis : public xlsObj {
+ public:
+  enum Type : int32_t { kCategory = 0, kValue = 1, kSeries = 2 };
+  xlsChartAxis(xlsChartModel* chart, int32_t type);
+  ~xlsChartAxis() override;
+
+  // Back to a new axis of the same type (a scale of the type's kind).
+  void reset();
+  int32_t getAxisType() const { return type_; }
+  xlsChartModel* chart() const { return chart_; }
+  ChartAxisScale* getScale() const { return scale_.get(); }
+  // The value scale, or null for category scales.
+  xlsChartValueScale* valueScale() const;
+  xlsChartCategoryScale* categoryScale() const;
+  // Kind 0 category, 1 value, 2 series (category form), 3 date (category
+  // form with the date flag). A scale of another kind is replaced.
+  void setScaleKind(int32_t kind);
+
+  // A category axis runs vertically only in bar charts, a value axis in
+  // every other chart.
+  bool isVertical() const;
+  // Tick labels shown and the axis not deleted.
+  bool isVisible() const { return deleted == 0 && tickLabelPos != 0; }
+  bool showsMinor() const { return minorGridlines.visible || minorTick.kind != 0; }
+  // Adds (or keeps) the axis title, or the display-units label.
+  xlsChartTitle* addTitle(bool unitsLabel);
+  void removeTitle() { title_.reset(); }
+  xlsChartTitle* getTitle() const { return title_.get(); }
+  xlsChartTitle* getUnitsLabel() const { return unitsLabel_.get(); }
+  // The chart's change hook with code 3.
+  void notifyChanged();
+
+  int16_t position = 0;      // 0 bottom, 1 left, 2 right, 3 top
+  int16_t tickLabelPos = 3;  // 0 none, 1 low, 2 high, 3 next to the axis
+  xlsChartTick majorTick;
+  xlsChartTick minorTick;
+  xlsChartGridline majorGridlines;
+  xlsChartGridline minorGridlines;
+  xlsLineFormat line;
+  uint8_t deleted = 0;
+  std::string numberFormat;  // empty: automatic
+  uint8_t sourceLinked = 0;
+  int32_t fontIndex = -1;
+  int32_t colorIndex = -1;
+  int32_t fontHeightTwips = 0;  // 0: the chart-area text's height
+  int16_t labelRotation = 0;
+  uint8_t autoRotation = 1;
+  int32_t labelOffset = 100;
+  uint32_t axisId = 0;
+
+ private:
+  xlsChartModel* chart_;  // borrowed
+  int32_t type_;
+  std::unique_ptr<ChartAxisScale> scale_;
+  std::unique_ptr<xlsChartTitle> title_;
+  std::unique_ptr<xlsChartTitle> unitsLabel_;
+};

@@ -1,0 +1,98 @@
+#include "sheet/chart/model/xlsChartModel.h"
+
+#include <algorithm>
+
+#include "sheet/xlsPalette.h"
+
+xlsChartModel::xlsChartModel() = default;
+
+xlsChartModel::~xlsChartModel() = default;
+
+void xlsChartModel::initChildren() {
+  chartAreaText_ = std::make_unique<xlsChartText>(this);
+  chartAreaText_->area.setSolidFill(9);
+  chartAreaText_->area.setLine(23, 15);
+  title_ = std::make_unique<xlsChartTitle>(this, xlsChartTitle::kChartTitle);
+  title_->heightTwips = 360;
+  title_->bold = 1;
+  title_->area.makeAutomatic(true);
+  plot_ = std::make_unique<xlsChart>(this);
+}
+
+void xlsChartModel::resetState(xlsChartHost* host) {
+  if (!plot_) initChildren();
+  dirty_ = 1;
+  chartType_ = 0;
+  subType = -1;
+  host_ = host;
+  legend_ = xlsChartLegend();
+  chartAreaText_->resetAsDefault();
+}
+
+void xlsChartModel::setHost(xlsChartHost* host) {
+  if (host == host_) return;
+  host_ = host;
+  markDirty();
+}
+
+xlsPalette* xlsChartModel::getPalette() {
+  if (host_ != nullptr) {
+    if (xlsPalette* p = host_->getPalette()) return p;
+  }
+  if (!ownPalette_) ownPalette_ = std::make_unique<xlsPalette>(true);
+  return ownPalette_.get();
+}
+
+int32_t xlsChartModel::colorIndexOf(uint32_t rgb) { return getPalette()->indexOf(rgb & 0xFFFFFF, true); }
+
+void xlsChartModel::setChartType(int16_t code) {
+  if (code == chartType_) return;
+  const int16_t previous = chartType_;
+  chartType_ = code;
+  if (previous == kCombination) subType = -1;
+  markDirty();
+}
+
+bool xlsChartModel::colorsByPoint() const {
+  return chartType_ == kPie || chartType_ == kDoughnut || (plot_ && plot_->getSeriesCount() == 1);
+}
+
+bool xlsChartModel::isStyleRow4or6() const {
+  const int32_t row = (styleNumber + 7) / 8;
+  return row == 4 || row == 6;
+}
+
+void xlsChartModel::addListener(xlsChartListener* listener) {
+  if (listener != nullptr) listeners_.push_back(listener);
+}
+
+void xlsChartModel::removeListener(xlsChartListener* listener) {
+  auto it = std::find(listeners_.begin(), listeners_.end(), listener);
+  if (it != listeners_.end()) listeners_.erase(it);
+}
+
+void xlsChartModel::notifyListeners() {
+  for (size_t i = listeners_.size(); i-- > 0;) listeners_[i]->chartChanged(this);
+}
+
+int32_t xlsChartModel::longestSeries() const {
+  int32_t longest = 0;
+  if (!plot_) return 0;
+  for (int32_t i = 0; i < plot_->getSeriesCount(); ++i) {
+    const xlsChartSeries* s = plot_->getSeries(i);
+    if (plot_->plotVisibleOnly && s->hidden) continue;
+    longest = std::max(longest, s->getPointCount());
+  }
+  return longest;
+}
+
+bool xlsChartModel::isReady() {
+  if (dirty_) {
+    if (plot_) plot_->updateRanges();
+    dirty_ = 0;
+    const int32_t series = plot_ ? plot_->getSeriesCount() : 0;
+    const int32_t points = longestSeries();
+    valid_ = series >= 1 && series <= kMaxValidSeries && points >= 1 && points <= kMaxValidPoints ? 1 : 0;
+  }
+  return valid_ != 0;
+}

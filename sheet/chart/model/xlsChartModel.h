@@ -1,0 +1,110 @@
+// One chart: chart-type code, style, chart-area text, title, legend and the
+// plot container, with its listeners and dirty state. The chart reaches the
+// workbook (palette) only through its host.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "sheet/chart/model/xlsChart.h"
+#include "sheet/chart/model/xlsChartArea.h"
+
+class xlsPalette;
+
+// The owner side of a chart (the chart frame of a sheet or a document).
+class xlsChartHost {
+ public:
+  virtual ~xlsChartHost() = default;
+  // The workbook palette the chart's colour indexes refer to.
+  virtual xlsPalette* getPalette() = 0;
+};
+
+// Told about every change of a chart.
+class xlsChartListener {
+ public:
+  virtual ~xlsChartListener() = default;
+  virtual void chartChanged(class xlsChartModel* chart) = 0;
+};
+
+// The legend as the chart keeps it: shown or not, its position and frame.
+struct xlsChartLegend {
+  uint8_t visible = 0;
+  int16_t position = 2;  // 0 bottom, 1 left, 2 right, 3 top, 4 top right
+  uint8_t overlay = 0;
+  int32_t styleIndex = 0;
+};
+
+class xlsChartModel : public xlsObj {
+ public:
+  enum ChartType : int16_t {
+    kColumn = 0, kLine = 1, kArea = 2, kStepArea = 3, kBar = 4, kCombination = 5, kPie = 6,
+    kDoughnut = 7, kScatter = 8, kBubble = 9, kRadar = 10, kNoPlot = 11, kSurface = 12
+  };
+  // A drawable chart has this many series and points at most.
+  static constexpr int32_t kMaxValidSeries = 255;
+  static constexpr int32_t kMaxValidPoints = 32000;
+
+  xlsChartModel();
+  ~xlsChartModel() override;
+
+  // Makes the chart-area text, title, legend and plot container.
+  void initChildren();
+  // Back to a new column chart bound to `host`.
+  void resetState(xlsChartHost* host);
+  void setHost(xlsChartHost* host);
+  xlsChartHost* getOwner() const { return host_; }
+  // The host's palette, or the chart's own standard palette without a host.
+  xlsPalette* getPalette();
+  // A palette index for an 0x00RRGGBB colour (found or added).
+  int32_t colorIndexOf(uint32_t rgb);
+
+  int16_t getChartType() const { return chartType_; }
+  void setChartType(int16_t code);
+  int16_t subType = -1;
+  int32_t styleNumber = 2;
+  void markDirty() { dirty_ = 1; }
+  bool isDirty() const { return dirty_ != 0; }
+  // The element change hooks (nothing to do in the model itself).
+  void changeHook(int32_t) {}
+
+  bool hasAxes() const { return chartType_ != kPie && chartType_ != kDoughnut; }
+  bool isBubble() const { return chartType_ == kBubble; }
+  bool isXY() const { return chartType_ == kScatter || chartType_ == kBubble; }
+  bool isBarLineArea() const { return chartType_ >= 0 && chartType_ <= 4; }
+  bool colorsByPoint() const;
+  bool isStyleRow4or6() const;
+
+  xlsChartText* getChartAreaText() const { return chartAreaText_.get(); }
+  xlsChartTitle* getTitle() const { return title_.get(); }
+  bool hasTitle() const { return showTitle != 0; }
+  xlsChartLegend& legend() { return legend_; }
+  const xlsChartLegend& legend() const { return legend_; }
+  xlsChart* getPlot() const { return plot_.get(); }
+
+  void addListener(xlsChartListener* listener);
+  void removeListener(xlsChartListener* listener);
+  void notifyListeners();
+  int32_t listenerCount() const { return static_cast<int32_t>(listeners_.size()); }
+
+  // Recomputes a dirty chart once and answers whether it can be drawn: 1 to
+  // 255 series and a longest series of 1 to 32000 points.
+  bool isReady();
+  int32_t longestSeries() const;
+
+  uint8_t showTitle = 0;
+  uint8_t roundedCorners = 0;
+  uint8_t date1904 = 0;
+
+ private:
+  int16_t chartType_ = 0;
+  uint8_t dirty_ = 1;
+  uint8_t valid_ = 0;
+  xlsChartHost* host_ = nullptr;  // borrowed
+  std::unique_ptr<xlsPalette> ownPalette_;
+  std::unique_ptr<xlsChartText> chartAreaText_;
+  std::unique_ptr<xlsChartTitle> title_;
+  xlsChartLegend legend_;
+  std::unique_ptr<xlsChart> plot_;
+  std::vector<xlsChartListener*> listeners_;  // borrowed
+};

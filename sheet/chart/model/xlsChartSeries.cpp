@@ -1,0 +1,82 @@
+#include "sheet/chart/model/xlsChartSeries.h"
+
+#include <cmath>
+
+#include "sheet/chart/model/xlsChart.h"
+#include "sheet/chart/model/xlsChartModel.h"
+
+void xlsChartDataPoint::setValue(double v) {
+  if (!std::isfinite(v)) {
+    hasValue_ = false;
+    return;
+  }
+  value_ = v;
+  hasValue_ = true;
+}
+
+xlsChartArea* xlsChartDataPoint::createArea(const xlsChartArea& seriesArea) {
+  if (!area_) {
+    area_ = std::make_unique<xlsChartArea>();
+    area_->copyFrom(seriesArea);
+  }
+  return area_.get();
+}
+
+xlsChartSeries::xlsChartSeries(xlsChart* owner, int32_t dataIndex) : owner_(owner), dataIndex_(dataIndex) {}
+
+xlsChartSeries::~xlsChartSeries() = default;
+
+void xlsChartSeries::setPointCount(int32_t n) {
+  if (n < 0) n = 0;
+  if (n > kMaxPoints) n = kMaxPoints;
+  pointCount_ = n;
+  if (static_cast<int32_t>(points_.size()) > n) points_.resize(static_cast<size_t>(n));
+}
+
+xlsChartDataPoint* xlsChartSeries::pointAt(int32_t index) {
+  if (index < 0 || index >= pointCount_) return nullptr;
+  if (index >= static_cast<int32_t>(points_.size())) points_.resize(static_cast<size_t>(index) + 1);
+  std::unique_ptr<xlsChartDataPoint>& slot = points_[static_cast<size_t>(index)];
+  if (!slot) slot = std::make_unique<xlsChartDataPoint>(index);
+  return slot.get();
+}
+
+const xlsChartDataPoint* xlsChartSeries::findPoint(int32_t index) const {
+  if (index < 0 || index >= static_cast<int32_t>(points_.size())) return nullptr;
+  return points_[static_cast<size_t>(index)].get();
+}
+
+xlsChartDataPoint* xlsChartSeries::findPoint(int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(points_.size())) return nullptr;
+  return points_[static_cast<size_t>(index)].get();
+}
+
+void xlsChartSeries::setValue(int32_t index, double v) {
+  if (xlsChartDataPoint* p = pointAt(index)) p->setValue(v);
+}
+
+void xlsChartSeries::setCategory(int32_t index, const std::string& text) {
+  if (xlsChartDataPoint* p = pointAt(index)) p->category = text;
+}
+
+bool xlsChartSeries::valueAt(int32_t index, double* v) const {
+  const xlsChartDataPoint* p = findPoint(index);
+  if (p == nullptr || !p->hasValue() || p->hidden) return false;
+  if (v) *v = p->getValue();
+  return true;
+}
+
+std::string xlsChartSeries::displayName() const {
+  if (hasName_) return name_;
+  return xlsChartTexts::seriesName(dataIndex_, xlsChartTexts::currentLocale());
+}
+
+void xlsChartSeries::setAxisGroup(int32_t group) {
+  if (group == 0 || group == 1) axisGroup_ = group;
+}
+
+int16_t xlsChartSeries::effectiveChartType() const {
+  if (chartType_ >= 0) return chartType_;
+  const xlsChartModel* chart = owner_ != nullptr ? owner_->model() : nullptr;
+  return chart != nullptr ? chart->getChartType() : 0;
+}

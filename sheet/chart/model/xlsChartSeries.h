@@ -1,0 +1,121 @@
+// Data series of a chart: the marker record, the data point and the series
+// with its points, name, categories, own chart type, axis group and formats.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sheet/chart/model/xlsChartArea.h"
+
+class xlsChart;
+
+// A marker: its shape, size (twips), fill and outline colours and whether it
+// follows the automatic marker of its series.
+class xlsChartMarker : public xlsObj {
+ public:
+  // Shapes: 0 none, 1 square, 2 diamond, 3 triangle, 4 x, 5 star, 6 dot,
+  // 7 dash, 8 circle, 9 plus, 10 picture.
+  enum Shape : int16_t { kNone = 0, kSquare, kDiamond, kTriangle, kX, kStar, kDot, kDash, kCircle, kPlus, kPicture };
+  int16_t markerType = kSquare;
+  int32_t size = 100;  // twips (5 points)
+  int32_t fillColor = 1;
+  int32_t lineColor = 8;
+  uint8_t automatic = 1;
+  uint8_t noLine = 0;
+  uint8_t noFill = 0;
+};
+
+class xlsChartDataPoint : public xlsObj {
+ public:
+  explicit xlsChartDataPoint(int32_t index) : index_(index) {}
+  int32_t getIndex() const { return index_; }
+  // A finite value makes the point present; anything else leaves it empty.
+  void setValue(double v);
+  void clearValue() { hasValue_ = false; }
+  bool hasValue() const { return hasValue_; }
+  double getValue() const { return value_; }
+  // The point's own format, made on demand (null: the series' format).
+  xlsChartArea* ownArea() const { return area_.get(); }
+  xlsChartArea* createArea(const xlsChartArea& seriesArea);
+  std::string category;
+  int32_t explosion = 0;
+  uint8_t invertIfNegative = 0;
+  uint8_t hidden = 0;
+
+ private:
+  int32_t index_;
+  double value_ = 0.0;
+  bool hasValue_ = false;
+  std::unique_ptr<xlsChartArea> area_;
+};
+
+class xlsChartSeries : public xlsObj {
+ public:
+  // Point indexes a file may name: the first million (a sheet column).
+  static constexpr int32_t kMaxPoints = 1048576;
+
+  xlsChartSeries(xlsChart* owner, int32_t dataIndex);
+  ~xlsChartSeries() override;
+
+  xlsChart* owner() const { return owner_; }
+  int32_t dataIndex() const { return dataIndex_; }
+  void setDataIndex(int32_t i) { dataIndex_ = i; }
+
+  // The declared point count, bounded by kMaxPoints; values and categories
+  // at indexes past it are ignored.
+  void setPointCount(int32_t n);
+  int32_t getPointCount() const { return pointCount_; }
+  // The point at `index`, made when missing; null for an index out of range.
+  xlsChartDataPoint* pointAt(int32_t index);
+  // The point at `index` if it was made.
+  const xlsChartDataPoint* findPoint(int32_t index) const;
+  xlsChartDataPoint* findPoint(int32_t index);
+  // Values and category texts by point index (ignored out of range).
+  void setValue(int32_t index, double v);
+  void setCategory(int32_t index, const std::string& text);
+  // The value at `index`, and whether one is there.
+  bool valueAt(int32_t index, double* v) const;
+
+  // The name shown: the own name, else the default "series<n>".
+  std::string displayName() const;
+  void setName(const std::string& utf8) {
+    name_ = utf8;
+    hasName_ = true;
+  }
+  bool hasName() const { return hasName_; }
+
+  // Only groups 0 and 1 exist; other values are ignored.
+  void setAxisGroup(int32_t group);
+  int32_t getAxisGroup() const { return axisGroup_; }
+  // The series' own chart type in a combination chart (-1: the chart's).
+  void setChartType(int16_t type) { chartType_ = type; }
+  int16_t getOwnChartType() const { return chartType_; }
+  // The type the series draws as: its own, else the chart's.
+  int16_t effectiveChartType() const;
+  bool isVisible() const { return hidden == 0 && excluded == 0; }
+
+  xlsChartArea area;
+  xlsChartMarker marker;
+  int32_t order = 0;
+  uint8_t hidden = 0;
+  uint8_t excluded = 0;
+  uint8_t invertIfNegative = 0;
+  uint8_t thinBar = 0;
+  uint8_t trendline = 0;
+  int32_t gapWidth = 0;   // 0 or 100: the chart's
+  uint8_t autoFill = 1;   // the fill comes from the chart's automatic colours
+  uint8_t autoLine = 1;
+
+ private:
+  xlsChart* owner_;  // borrowed
+  int32_t dataIndex_;
+  int32_t pointCount_ = 0;
+  int32_t axisGroup_ = 0;
+  int16_t chartType_ = -1;
+  bool hasName_ = false;
+  std::string name_;
+  // Points in index order; indexes are dense up to the highest one made.
+  std::vector<std::unique_ptr<xlsChartDataPoint>> points_;
+};
