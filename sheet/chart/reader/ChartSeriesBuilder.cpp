@@ -1,0 +1,166 @@
+// One series of a streamed chart part: name, categories and values from
+// the cached data, formats of the series and of single points.
+#include <cstring>
+
+#include "sheet/chart/reader/ChartAttr.h"
+#include "sheet/chart/reader/XlsxChartHandler.h"
+
+namespace {
+
+bool is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+enum SeriesMode : uintptr_t {
+  kSeries = 0,
+  kName = 10,      // c:tx and below
+  kSource = 11,    // c:cat, c:val and below; the first word: 2 categories, 3 values
+  kDataPoint = 13,
+};
+
+constexpr uintptr_t kCategories = 2;
+constexpr uintptr_t kValues = 3;
+
+}  // namespace
+
+ChartSeriesBuilder::~ChartSeriesBuilder() = default;
+
+void ChartSeriesBuilder::begin(xlsChartSeries* series) {
+  series_ = series;
+  point_ = -1;
+  pointLimit_ = 0;
+  countSeen_ = false;
+  dataPoint_ = -1;
+}
+
+int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
+  if (series_ == nullptr) {
+    frame->flags |= kXmlSkip;
+    return 0;
+  }
+  const char* local = ChartAttr::localName(frame->element->name);
+  const XmlElementInfo* info = frame->element;
+  const uintptr_t mode = frame->binding.user2;
+  xlsChart* plot = series_->owner();
+  switch (mode) {
+    case kSeries:
+      if (is(local, "idx")) {
+        uint32_t n = 0;
+        if (ChartAttr::readUInt(info, &n) && n < static_cast<uint32_t>(xlsChart::kMaxSeriesNumber)) {
+          bool taken = false;
+          for (int32_t i = 0; i < plot->getSeriesCount(); ++i)
+            if (plot->getSeries(i) != series_ && plot->getSeries(i)->dataIndex() == static_cast<int32_t>(n)) taken = true;
+          if (!taken) series_->setDataIndex(static_cast<int32_t>(n));
+        }
+      } else if (is(local, "order")) {
+        uint32_t n = 0;
+        if (ChartAttr::readUInt(info, &n)) series_->order = n > 1000000u ? 1000000 : static_cast<int32_t>(n);
+      } else if (is(local, "tx")) {
+        frame->binding.user2 = kName;
+        return 1;
+      } else if (is(local, "cat") || is(local, "xVal") || is(local, "val") || is(local, "yVal")) {
+        frame->binding.user2 = kSource;
+        frame->binding.user1 = (is(local, "cat") || is(local, "xVal")) ? kCategories : kValues;
+        point_ = -1;
+        pointLimit_ = 0;
+        countSeen_ = false;
+        return 1;
+      } else if (is(local, "spPr")) {
+        series_->autoFill = 0;
+        series_->autoLine = 0;
+        XlsxChartHandler::beginShapeProps(frame, &shape_, model_, &series_->area.fill, &series_->area.line);
+        return 1;
+      } else if (is(local, "invertIfNegative")) {
+        ChartAttr::readBool(info, &series_->invertIfNegative);
+      } else if (is(local, "dPt")) {
+        frame->binding.user2 = kDataPoint;
+        dataPoint_ = -1;
+        return 1;
+      }
+      frame->flags |= kXmlSkip;
+      return 1;
+    case kName:
+      if (is(local, "strRef") || is(local, "strCache") || is(local, "pt")) return 1;
+      if (is(local, "v")) return 1;
+      frame->flags |= kXmlSkip;
+      return 1;
+    case kSource:
+      if (is(local, "numRef") || is(local, "strRef") || is(local, "numLit") || is(local, "strLit") ||
+          is(local, "numCache") || is(local, "strCache") || is(local, "multiLvlStrRef") ||
+          is(local, "multiLvlStrCache") || is(local, "lvl")) {
+        return 1;
+      }
+      if (is(local, "ptCount")) {
+        uint32_t n = 0;
+        if (ChartAttr::readUInt(info, &n)) {
+          pointLimit_ = n > static_cast<uint32_t>(xlsChartSeries::kMaxPoints) ? xlsChartSeries::kMaxPoints
+                                                                               : static_cast<int32_t>(n);
+          countSeen_ = true;
+          if (pointLimit_ > series_->getPointCount()) series_->setPointCount(pointLimit_);
+        }
+      } else if (is(local, "pt")) {
+        uint32_t idx = 0;
+        point_ = -1;
+        const char* v = ChartAttr::find(info->attributes, "idx");
+        if (v != nullptr) idx = ChartAttr::toUInt32(static_cast<double>(ChartAttr::atoiLoose(v)));
+        if (v != nullptr && ChartAttr::atoiLoose(v) >= 0) {
+          const uint32_t limit = static_cast<uint32_t>(countSeen_ ? pointLimit_ : xlsChartSeries::kMaxPoints);
+          if (idx < limit) {
+            point_ = static_cast<int32_t>(idx);
+            if (!countSeen_ && point_ >= series_->getPointCount()) series_->setPointCount(point_ + 1);
+          }
+        }
+        return 1;
+      } else if (is(local, "v")) {
+        return 1;
+      }
+      frame->flags |= kXmlSkip;
+      return 1;
+    case kDataPoint:
+      if (is(local, "idx")) {
+        uint32_t idx = 0;
+        if (ChartAttr::readUInt(info, &idx) && idx < static_cast<uint32_t>(xlsChartSeries::kMaxPoints))
+          dataPoint_ = static_cast<int32_t>(idx);
+      } else if (is(local, "invertIfNegative")) {
+        if (xlsChartDataPoint* p = series_->pointAt(dataPoint_)) ChartAttr::readBool(info, &p->invertIfNegative);
+      } else if (is(local, "explosion")) {
+        uint32_t e = 0;
+        if (xlsChartDataPoint* p = series_->pointAt(dataPoint_))
+          if (ChartAttr::readUInt(info, &e)) p->explosion = e > 400 ? 400 : static_cast<int32_t>(e);
+      } else if (is(local, "spPr")) {
+        // A point past the series' points (or before its c:idx) keeps no format.
+        xlsChartDataPoint* p = series_->pointAt(dataPoint_);
+        if (p != nullptr) {
+          xlsChartArea* area = p->createArea(series_->area);
+          XlsxChartHandler::beginShapeProps(frame, &shape_, model_, &area->fill, &area->line);
+          return 1;
+        }
+      }
+      frame->flags |= kXmlSkip;
+      return 1;
+    default:
+      frame->flags |= kXmlSkip;
+      return 0;
+  }
+}
+
+int32_t ChartSeriesBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
+  if (series_ == nullptr) return 0;
+  const char* local = ChartAttr::localName(frame->element->name);
+  const uintptr_t mode = frame->binding.user2;
+  if (!is(local, "v")) return 0;
+  const std::string text(frame->element->text, static_cast<size_t>(frame->element->textLength));
+  if (mode == kName) {
+    series_->setName(text);
+  } else if (mode == kSource && point_ >= 0) {
+    if (frame->binding.user1 == kCategories) {
+      series_->setCategory(point_, text);
+    } else {
+      double v = 0;
+      if (ChartAttr::parseNumber(text.c_str(), &v)) {
+        series_->setValue(point_, v);
+      } else if (xlsChartDataPoint* p = series_->pointAt(point_)) {
+        p->clearValue();
+      }
+    }
+  }
+  return 0;
+}

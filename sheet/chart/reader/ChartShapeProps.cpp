@@ -1,0 +1,273 @@
+// DrawingML colours and shape properties of chart elements.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "sheet/chart/reader/ChartAttr.h"
+#include "sheet/chart/reader/XlsxChartHandler.h"
+
+namespace {
+
+enum ShapeMode : uintptr_t { kSpPr = 0, kLine = 1, kFillColour = 2, kLineColour = 3, kColourMods = 4, kSkipped = 5 };
+
+bool parseHex(const char* v, uint32_t* rgb) {
+  if (v == nullptr || std::strlen(v) != 6) return false;
+  uint32_t n = 0;
+  for (int i = 0; i < 6; ++i) {
+    const char c = v[i];
+    uint32_t d;
+    if (c >= '0' && c <= '9') {
+      d = static_cast<uint32_t>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      d = static_cast<uint32_t>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      d = static_cast<uint32_t>(c - 'A' + 10);
+    } else {
+      return false;
+    }
+    n = (n << 4) | d;
+  }
+  *rgb = n;
+  return true;
+}
+
+int32_t percentAttr(const char* const* attributes) {
+  const char* v = ChartAttr::find(attributes, "val");
+  return v != nullptr ? ChartAttr::atoiLoose(v) : 100000;
+}
+
+void rgbToHsl(uint32_t rgb, double* h, double* s, double* l) {
+  const double r = ((rgb >> 16) & 0xFF) / 255.0, g = ((rgb >> 8) & 0xFF) / 255.0, b = (rgb & 0xFF) / 255.0;
+  const double mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
+  *l = (mx + mn) / 2;
+  if (mx == mn) {
+    *h = *s = 0;
+    return;
+  }
+  const double d = mx - mn;
+  *s = *l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
+  if (mx == r) {
+    *h = (g - b) / d + (g < b ? 6 : 0);
+  } else if (mx == g) {
+    *h = (b - r) / d + 2;
+  } else {
+    *h = (r - g) / d + 4;
+  }
+  *h /= 6;
+}
+
+double hueToRgb(double p, double q, double t) {
+  if (t < 0) t += 1;
+  if (t > 1) t -= 1;
+  if (t < 1.0 / 6) return p + (q - p) * 6 * t;
+  if (t < 0.5) return q;
+  if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+  return p;
+}
+
+uint32_t hslToRgb(double h, double s, double l) {
+  double r, g, b;
+  if (s == 0) {
+    r = g = b = l;
+  } else {
+    const double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
+    r = hueToRgb(p, q, h + 1.0 / 3), g = hueToRgb(p, q, h), b = hueToRgb(p, q, h - 1.0 / 3);
+  }
+  const auto c = [](double v) {
+    const int n = static_cast<int>(v * 255 + 0.5);
+    return static_cast<uint32_t>(n < 0 ? 0 : n > 255 ? 255 : n);
+  };
+  return (c(r) << 16) | (c(g) << 8) | c(b);
+}
+
+}  // namespace
+
+bool ChartColourReader::schemeColour(const char* name, uint32_t* rgb) {
+  // The standard Office theme; the workbook's own theme is not read here.
+  static const struct {
+    const char* name;
+    uint32_t rgb;
+  } kScheme[] = {{"dk1", 0x000000},     {"tx1", 0x000000},     {"lt1", 0xFFFFFF},     {"bg1", 0xFFFFFF},
+                 {"dk2", 0x1F497D},     {"tx2", 0x1F497D},     {"lt2", 0xEEECE1},     {"bg2", 0xEEECE1},
+                 {"accent1", 0x4F81BD}, {"accent2", 0xC0504D}, {"accent3", 0x9BBB59}, {"accent4", 0x8064A2},
+                 {"accent5", 0x4BACC6}, {"accent6", 0xF79646}, {"hlink", 0x0000FF},   {"folHlink", 0x800080},
+                 {"phClr", 0x4F81BD}};
+  if (name == nullptr) return false;
+  for (const auto& s : kScheme) {
+    if (std::strcmp(s.name, name) == 0) {
+      *rgb = s.rgb;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ChartColourReader::start(const char* local, const char* const* attributes) {
+  uint32_t rgb = 0;
+  bool ok = false;
+  if (std::strcmp(local, "srgbClr") == 0) {
+    ok = parseHex(ChartAttr::find(attributes, "val"), &rgb);
+  } else if (std::strcmp(local, "schemeClr") == 0) {
+    ok = schemeColour(ChartAttr::find(attributes, "val"), &rgb);
+  } else if (std::strcmp(local, "sysClr") == 0) {
+    ok = parseHex(ChartAttr::find(attributes, "lastClr"), &rgb);
+    if (!ok) {
+      const char* v = ChartAttr::find(attributes, "val");
+      if (v != nullptr && std::strcmp(v, "window") == 0) rgb = 0xFFFFFF, ok = true;
+      if (v != nullptr && std::strcmp(v, "windowText") == 0) rgb = 0x000000, ok = true;
+    }
+  } else if (std::strcmp(local, "prstClr") == 0) {
+    static const struct {
+      const char* name;
+      uint32_t rgb;
+    } kPreset[] = {{"black", 0x000000}, {"white", 0xFFFFFF}, {"red", 0xFF0000},
+                   {"green", 0x008000}, {"blue", 0x0000FF},  {"yellow", 0xFFFF00}};
+    const char* v = ChartAttr::find(attributes, "val");
+    for (const auto& p : kPreset)
+      if (v != nullptr && std::strcmp(v, p.name) == 0) rgb = p.rgb, ok = true;
+  } else if (std::strcmp(local, "scrgbClr") == 0) {
+    ok = true;
+    const auto part = [&](const char* n) {
+      const int32_t v = ChartAttr::atoiLoose(ChartAttr::find(attributes, n));
+      const int32_t c = static_cast<int32_t>(std::lround(v / 100000.0 * 255));
+      return static_cast<uint32_t>(c < 0 ? 0 : c > 255 ? 255 : c);
+    };
+    rgb = (part("r") << 16) | (part("g") << 8) | part("b");
+  } else {
+    return false;
+  }
+  clear();
+  if (ok) {
+    has_ = true;
+    rgb_ = rgb;
+  }
+  return true;
+}
+
+void ChartColourReader::modifier(const char* local, const char* const* attributes) {
+  if (std::strcmp(local, "lumMod") == 0) {
+    lumMod_ = percentAttr(attributes);
+  } else if (std::strcmp(local, "lumOff") == 0) {
+    lumOff_ = percentAttr(attributes);
+  } else if (std::strcmp(local, "shade") == 0) {
+    shade_ = percentAttr(attributes);
+  } else if (std::strcmp(local, "tint") == 0) {
+    tint_ = percentAttr(attributes);
+  }
+}
+
+uint32_t ChartColourReader::rgb() const {
+  uint32_t c = rgb_;
+  if (lumMod_ != 100000 || lumOff_ != 0) {
+    double h, s, l;
+    rgbToHsl(c, &h, &s, &l);
+    l = l * lumMod_ / 100000.0 + lumOff_ / 100000.0;
+    l = l < 0 ? 0 : l > 1 ? 1 : l;
+    c = hslToRgb(h, s, l);
+  }
+  const auto channel = [&](int shift) {
+    double v = ((c >> shift) & 0xFF);
+    if (shade_ != 100000) v = v * std::max(0, std::min(shade_, 100000)) / 100000.0;
+    if (tint_ != 100000) v = v + (255 - v) * (1 - std::max(0, std::min(tint_, 100000)) / 100000.0);
+    const int n = static_cast<int>(v + 0.5);
+    return static_cast<uint32_t>(n < 0 ? 0 : n > 255 ? 255 : n);
+  };
+  return (channel(16) << 16) | (channel(8) << 8) | channel(0);
+}
+
+// ---- spPr -------------------------------------------------------------------------
+
+int32_t ChartShapeProps::CallbackStartElement(XmlCallbackFrame* frame) {
+  const char* local = ChartAttr::localName(frame->element->name);
+  const char* const* attributes = frame->element->attributes;
+  const uintptr_t mode = frame->binding.user2;
+  switch (mode) {
+    case kSpPr:
+      if (std::strcmp(local, "solidFill") == 0) {
+        frame->binding.user2 = kFillColour;
+        frame->flags |= kXmlAlwaysEnd;
+        colour_.clear();
+        sawFill_ = true;
+      } else if (std::strcmp(local, "noFill") == 0) {
+        sawFill_ = true;
+        if (fill_ != nullptr) fill_->setPattern(0);
+      } else if (std::strcmp(local, "gradFill") == 0 || std::strcmp(local, "pattFill") == 0) {
+        // The first stop (or the foreground) stands for the whole fill.
+        frame->binding.user2 = kFillColour;
+        frame->flags |= kXmlAlwaysEnd;
+        colour_.clear();
+        sawFill_ = true;
+      } else if (std::strcmp(local, "ln") == 0) {
+        frame->binding.user2 = kLine;
+        const char* w = ChartAttr::find(attributes, "w");
+        if (w != nullptr && line_ != nullptr) {
+          const int32_t emu = ChartAttr::atoiLoose(w);
+          line_->set(line_->style == kChartNoLine ? 1 : line_->style, line_->color,
+                     static_cast<int32_t>((static_cast<int64_t>(emu < 0 ? 0 : emu) + 317) / 635), 0);
+        }
+      } else {
+        frame->flags |= kXmlSkip;
+      }
+      return 1;
+    case kLine:
+      if (std::strcmp(local, "solidFill") == 0) {
+        frame->binding.user2 = kLineColour;
+        frame->flags |= kXmlAlwaysEnd;
+        colour_.clear();
+      } else if (std::strcmp(local, "noFill") == 0) {
+        if (line_ != nullptr) line_->setStyle(kChartNoLine);
+      } else if (std::strcmp(local, "prstDash") == 0) {
+        const char* v = ChartAttr::find(attributes, "val");
+        if (v != nullptr && line_ != nullptr && line_->style != kChartNoLine) {
+          const int16_t style = std::strcmp(v, "solid") == 0 ? 1 : std::strncmp(v, "dash", 4) == 0 ? 2 : 3;
+          line_->set(style, line_->color, line_->weight, 0);
+        }
+      } else {
+        frame->flags |= kXmlSkip;
+      }
+      return 1;
+    case kFillColour:
+    case kLineColour:
+      if (colour_.start(local, attributes)) {
+        frame->binding.user2 = kColourMods;
+      } else if (std::strcmp(local, "gsLst") == 0 || std::strcmp(local, "gs") == 0 ||
+                 std::strcmp(local, "fgClr") == 0) {
+        // Into the gradient's stops and the pattern's foreground; only the
+        // first colour counts.
+        if (colour_.has()) frame->flags |= kXmlSkip;
+      } else {
+        frame->flags |= kXmlSkip;
+      }
+      return 1;
+    case kColourMods:
+      colour_.modifier(local, attributes);
+      frame->flags |= kXmlSkip;
+      return 1;
+    default:
+      frame->flags |= kXmlSkip;
+      return 0;
+  }
+}
+
+int32_t ChartShapeProps::CallbackEndElement(XmlCallbackFrame* frame) {
+  const uintptr_t mode = frame->binding.user2;
+  if (mode == kFillColour || mode == kLineColour) {
+    target_ = mode == kFillColour ? 1 : 2;
+    applyColour();
+  }
+  return 0;
+}
+
+void ChartShapeProps::applyColour() {
+  if (!colour_.has() || chart_ == nullptr) return;
+  const int32_t index = chart_->colorIndexOf(colour_.rgb());
+  if (target_ == 1 && fill_ != nullptr) {
+    fill_->set(1, index, index, 0);
+    fill_->setAutoFlags(0);
+  } else if (target_ == 2 && line_ != nullptr) {
+    line_->set(line_->style == kChartNoLine || line_->style == 0 ? 1 : line_->style, index,
+               line_->weight > 0 ? line_->weight : 15, 0);
+  }
+  colour_.clear();
+}

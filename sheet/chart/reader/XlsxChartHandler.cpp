@@ -1,0 +1,298 @@
+#include "sheet/chart/reader/XlsxChartHandler.h"
+
+#include <cstring>
+#include <new>
+
+#include "common/KrMemStream.h"
+#include "sheet/ChartTagTable.h"
+#include "sheet/chart/reader/ChartAttr.h"
+#include "xml_parser/OoxmlPackage.h"
+
+namespace {
+
+bool is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+// Modes of the chart-space level (the binding's second word).
+enum SpaceMode : uintptr_t {
+  kDocument = 0,
+  kChartSpace = 1,
+  kChart = 2,
+  kTitle = 3,
+  kRich = 4,  // the first word holds the xlsChartText written
+  kLegend = 5,
+  kTextProps = 6,
+  kTitleCache = 8,
+};
+
+xlsChartText* textOf(const XmlCallbackFrame* frame) { return reinterpret_cast<xlsChartText*>(frame->binding.user1); }
+
+// Run properties: the size in hundredths of a point and the weight.
+void readRunProps(const char* const* attributes, xlsChartText* text) {
+  if (text == nullptr) return;
+  if (const char* sz = ChartAttr::find(attributes, "sz")) {
+    const int32_t size = ChartAttr::atoiLoose(sz);
+    if (size >= 100 && size <= 400000) text->heightTwips = size / 5;
+  }
+  if (const char* b = ChartAttr::find(attributes, "b")) text->bold = ChartAttr::atoiLoose(b) != 0 ? 1 : 0;
+}
+
+// A rotation of a bodyPr in 1/60000 degree into the text's rotation code.
+void readBodyRotation(const char* const* attributes, int16_t* rotation, uint8_t* autoRotation) {
+  const char* rot = ChartAttr::find(attributes, "rot");
+  if (rot != nullptr) {
+    const int32_t r = ChartAttr::atoiLoose(rot) / 60000;
+    if (r >= -90 && r <= 90) {
+      *rotation = static_cast<int16_t>(r <= 0 ? -r : r + 90);
+      *autoRotation = 0;
+    }
+  }
+  const char* vert = ChartAttr::find(attributes, "vert");
+  if (vert != nullptr && !is(vert, "horz")) {
+    *rotation = 255;
+    *autoRotation = 0;
+  }
+}
+
+}  // namespace
+
+// ---- the model --------------------------------------------------------------------
+
+ChartReaderModel::ChartReaderModel() {
+  initChildren();
+  resetState(nullptr);
+}
+
+ChartReaderModel::~ChartReaderModel() = default;
+
+void ChartReaderModel::beginChart() {
+  resetState(getOwner());
+  plotChartType = -1;
+  // A chart part without c:autoTitleDeleted and without a title shows none.
+  showTitle = 0;
+}
+
+bool ChartReaderModel::readXml(const char* bytes, size_t size) {
+  if (bytes == nullptr || size == 0 || size > kMaxPartSize) return false;
+  XmlReader* context = new (std::nothrow) XmlReader();
+  if (context == nullptr) return false;
+  XmlReader::reset(context);
+  KrMemStream stream(reinterpret_cast<uint8_t*>(const_cast<char*>(bytes)), static_cast<int32_t>(size));
+  XlsxChartHandler handler(this);
+  XmlHandlerBinding binding = {&handler, 0, kDocument};
+  bool ok = false;
+  try {
+    ok = XmlReader::parse(&stream, &binding, context);
+  } catch (...) {
+    ok = false;
+  }
+  context->stream = nullptr;
+  XmlReader::release(context);
+  delete context;
+  markDirty();
+  return ok;
+}
+
+bool ChartReaderModel::readPart(OoxmlPackage* package, const char* name) {
+  if (package == nullptr || name == nullptr) return false;
+  XlsxChartHandler handler(this);
+  XmlHandlerBinding binding = {&handler, 0, kDocument};
+  const bool ok = package->readPart(name, binding, false);
+  markDirty();
+  return ok;
+}
+
+// ---- chart space ------------------------------------------------------------------
+
+XlsxChartHandler::XlsxChartHandler(ChartReaderModel* model) : model_(model) {}
+
+XlsxChartHandler::~XlsxChartHandler() = default;
+
+void XlsxChartHandler::beginShapeProps(XmlCallbackFrame* frame, std::unique_ptr<ChartShapeProps>* slot,
+                                       xlsChartModel* chart, xlsFillFormat* fill, xlsLineFormat* line) {
+  *slot = std::make_unique<ChartShapeProps>(chart, fill, line);
+  frame->binding.handler = slot->get();
+  frame->binding.user1 = 0;
+  frame->binding.user2 = 0;
+}
+
+bool XlsxChartHandler::richStart(XmlCallbackFrame* frame, const char* local, xlsChartText* text, int32_t textMode) {
+  const char* const* attributes = frame->element->attributes;
+  frame->binding.user1 = reinterpret_cast<uintptr_t>(text);
+  frame->binding.user2 = static_cast<uintptr_t>(textMode);
+  if (is(local, "t")) {
+    frame->flags |= kXmlAlwaysEnd;
+  } else if (is(local, "p")) {
+    frame->flags |= kXmlAlwaysEnd;
+  } else if (is(local, "defRPr") || is(local, "rPr")) {
+    readRunProps(attributes, text);
+    frame->flags |= kXmlSkip;
+  } else if (is(local, "bodyPr")) {
+    if (text != nullptr) readBodyRotation(attributes, &text->rotation, &text->autoRotation);
+    frame->flags |= kXmlSkip;
+  } else if (is(local, "r") || is(local, "pPr") || is(local, "fld")) {
+    // Into the run, the paragraph properties and fields.
+  } else {
+    frame->flags |= kXmlSkip;
+    return false;
+  }
+  return true;
+}
+
+void XlsxChartHandler::richEnd(XmlCallbackFrame* frame, const char* local, xlsChartText* text) {
+  if (text == nullptr) return;
+  if (is(local, "t")) {
+    text->appendText(std::string(frame->element->text, static_cast<size_t>(frame->element->textLength)));
+  } else if (is(local, "p")) {
+    text->appendText("\n");
+  }
+}
+
+int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
+  const char* local = ChartAttr::localName(frame->element->name);
+  const XmlElementInfo* info = frame->element;
+  const uintptr_t mode = frame->binding.user2;
+  switch (mode) {
+    case kDocument:
+      if (is(local, "chartSpace")) {
+        model_->beginChart();
+        frame->binding.user2 = kChartSpace;
+      } else {
+        frame->flags |= kXmlSkip;
+      }
+      return 1;
+    case kChartSpace:
+      if (is(local, "chart")) {
+        frame->binding.user2 = kChart;
+      } else if (is(local, "date1904")) {
+        ChartAttr::readBool(info, &model_->date1904);
+      } else if (is(local, "roundedCorners")) {
+        ChartAttr::readBool(info, &model_->roundedCorners);
+      } else if (is(local, "style")) {
+        uint32_t style = 2;
+        if (ChartAttr::readUInt(info, &style) && style >= 1 && style <= 48) model_->styleNumber = static_cast<int32_t>(style);
+      } else if (is(local, "AlternateContent") || is(local, "Choice") || is(local, "Fallback")) {
+        // c14:style inside mc:AlternateContent: the fallback's c:style counts.
+      } else if (is(local, "spPr")) {
+        xlsChartText* area = model_->getChartAreaText();
+        beginShapeProps(frame, &shape_, model_, &area->area.fill, &area->area.line);
+      } else if (is(local, "txPr")) {
+        frame->binding.user2 = kTextProps;
+        frame->binding.user1 = reinterpret_cast<uintptr_t>(model_->getChartAreaText());
+      } else {
+        frame->flags |= kXmlSkip;
+        return 0;
+      }
+      return 1;
+    case kChart:
+      if (is(local, "title")) {
+        model_->showTitle = 1;
+        frame->binding.user2 = kTitle;
+        frame->flags |= kXmlAlwaysEnd;
+      } else if (is(local, "autoTitleDeleted")) {
+        uint8_t deleted = 0;
+        ChartAttr::readBool(info, &deleted);
+        if (deleted) model_->showTitle = 0;
+      } else if (is(local, "plotArea")) {
+        if (!plotArea_) plotArea_ = std::make_unique<ChartPlotAreaBuilder>(model_);
+        plotArea_->beginPlotArea();
+        frame->binding.handler = plotArea_.get();
+        frame->binding.user1 = 0;
+        frame->binding.user2 = 0;
+      } else if (is(local, "legend")) {
+        model_->legend().visible = 1;
+        frame->binding.user2 = kLegend;
+      } else if (is(local, "plotVisOnly")) {
+        ChartAttr::readBool(info, &model_->getPlot()->plotVisibleOnly);
+      } else if (is(local, "dispBlanksAs")) {
+        const char* v = ChartAttr::val(info);
+        if (v != nullptr) {
+          if (is(v, "gap")) model_->getPlot()->dispBlanksAs = 0;
+          if (is(v, "zero")) model_->getPlot()->dispBlanksAs = 1;
+          if (is(v, "span")) model_->getPlot()->dispBlanksAs = 2;
+        }
+      } else {
+        frame->flags |= kXmlSkip;
+        return 0;
+      }
+      return 1;
+    case kTitle: {
+      xlsChartTitle* title = model_->getTitle();
+      if (is(local, "tx")) {
+        // Into the rich text or the cell reference's cached text.
+      } else if (is(local, "rich")) {
+        frame->binding.user2 = kRich;
+        frame->binding.user1 = reinterpret_cast<uintptr_t>(title);
+      } else if (is(local, "strRef") || is(local, "strCache") || is(local, "pt")) {
+        frame->binding.user2 = kTitleCache;
+      } else if (is(local, "overlay")) {
+        ChartAttr::readBool(info, &title->overlay);
+      } else if (is(local, "spPr")) {
+        beginShapeProps(frame, &shape_, model_, &title->area.fill, &title->area.line);
+      } else if (is(local, "txPr")) {
+        frame->binding.user2 = kTextProps;
+        frame->binding.user1 = reinterpret_cast<uintptr_t>(title);
+      } else {
+        frame->flags |= kXmlSkip;
+        return 0;
+      }
+      return 1;
+    }
+    case kTitleCache:
+      if (is(local, "strCache") || is(local, "pt")) {
+      } else if (!is(local, "v")) {
+        frame->flags |= kXmlSkip;
+      }
+      return 1;
+    case kRich:
+      return richStart(frame, local, textOf(frame), kRich) ? 1 : 0;
+    case kTextProps:
+      // Only the run defaults and the rotation of text properties count.
+      if (is(local, "p") || is(local, "pPr")) return 1;
+      if (is(local, "defRPr")) {
+        readRunProps(info->attributes, textOf(frame));
+        frame->flags |= kXmlSkip;
+      } else if (is(local, "bodyPr")) {
+        if (xlsChartText* t = textOf(frame)) readBodyRotation(info->attributes, &t->rotation, &t->autoRotation);
+        frame->flags |= kXmlSkip;
+      } else {
+        frame->flags |= kXmlSkip;
+      }
+      return 1;
+    case kLegend:
+      if (is(local, "legendPos")) {
+        int32_t position = model_->legend().position;
+        static const int16_t kPositions[] = {0, 1, 2, 3, 4};
+        if (ChartAttr::readEnum(info, ChartValueNames::kLegendPositions, &position))
+          model_->legend().position = kPositions[position];
+      } else if (is(local, "overlay")) {
+        ChartAttr::readBool(info, &model_->legend().overlay);
+      } else {
+        frame->flags |= kXmlSkip;
+        return 0;
+      }
+      return 1;
+    default:
+      frame->flags |= kXmlSkip;
+      return 0;
+  }
+}
+
+int32_t XlsxChartHandler::CallbackEndElement(XmlCallbackFrame* frame) {
+  const char* local = ChartAttr::localName(frame->element->name);
+  const uintptr_t mode = frame->binding.user2;
+  if (mode == kRich) {
+    richEnd(frame, local, textOf(frame));
+  } else if (mode == kTitleCache && is(local, "v")) {
+    model_->getTitle()->setText(std::string(frame->element->text, static_cast<size_t>(frame->element->textLength)));
+  }
+  if (is(local, "title") && mode == kTitle) {
+    // The last paragraph's line feed ends no line.
+    xlsChartTitle* title = model_->getTitle();
+    std::string text = title->getText();
+    if (!title->isDefaultText() && !text.empty() && text.back() == '\n') {
+      text.pop_back();
+      title->setText(text);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,169 @@
+// The XLSX streaming chart reader: a chart part (c:chartSpace) is read
+// straight into the chart model while it is parsed. The chart-space level
+// (chart area, title, legend) is handled by XlsxChartHandler, the plot area
+// by ChartPlotAreaBuilder (chart types, groups, axes) and each series by
+// ChartSeriesBuilder. Shape properties (fills and lines) are read by
+// ChartShapeProps. Elements that none of them knows are skipped whole.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sheet/chart/model/xlsChartModel.h"
+#include "xml_parser/XmlReader.h"
+
+class OoxmlPackage;
+class ChartPlotAreaBuilder;
+class ChartSeriesBuilder;
+class ChartShapeProps;
+
+// A chart read from a chart part.
+class ChartReaderModel : public xlsChartModel {
+ public:
+  // Largest chart part read (bytes).
+  static constexpr uint32_t kMaxPartSize = 64u << 20;
+
+  ChartReaderModel();
+  ~ChartReaderModel() override;
+
+  // Reads the chart part `name` of an open package; false when the part is
+  // missing or not well-formed XML (what was read before the fault stays).
+  bool readPart(OoxmlPackage* package, const char* name);
+  // Reads chart-part XML from memory.
+  bool readXml(const char* bytes, size_t size);
+  // Called when c:chartSpace starts: the model back to its defaults.
+  void beginChart();
+  // The plot type of the last chart-type element (-1 before one).
+  int16_t plotChartType = -1;
+};
+
+// Reads a DrawingML colour (srgbClr, schemeClr, sysClr, prstClr with
+// lumMod, lumOff, shade and tint) as 0x00RRGGBB.
+class ChartColourReader {
+ public:
+  // Starts a colour element; false for elements that are no colour.
+  bool start(const char* local, const char* const* attributes);
+  // A modifier child of the colour element.
+  void modifier(const char* local, const char* const* attributes);
+  bool has() const { return has_; }
+  uint32_t rgb() const;
+  void clear() { has_ = false, lumMod_ = 100000, lumOff_ = 0, shade_ = 100000, tint_ = 100000; }
+  // The colour of a scheme name in the standard Office theme.
+  static bool schemeColour(const char* name, uint32_t* rgb);
+
+ private:
+  bool has_ = false;
+  uint32_t rgb_ = 0;
+  int32_t lumMod_ = 100000, lumOff_ = 0, shade_ = 100000, tint_ = 100000;
+};
+
+// The handler of an spPr element: writes its fill and outline into the
+// fill and line formats it is given (either may be null).
+class ChartShapeProps : public XmlHandler {
+ public:
+  ChartShapeProps(xlsChartModel* chart, xlsFillFormat* fill, xlsLineFormat* line)
+      : chart_(chart), fill_(fill), line_(line) {}
+  int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
+  int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
+  bool sawFill() const { return sawFill_; }
+
+ private:
+  void applyColour();
+  xlsChartModel* chart_;   // borrowed
+  xlsFillFormat* fill_;    // borrowed
+  xlsLineFormat* line_;    // borrowed
+  ChartColourReader colour_;
+  int32_t target_ = 0;     // 1 fill colour, 2 line colour
+  bool sawFill_ = false;
+};
+
+class XlsxChartHandler : public XmlHandler {
+ public:
+  explicit XlsxChartHandler(ChartReaderModel* model);
+  ~XlsxChartHandler() override;
+  int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
+  int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
+
+  // Hands the subtree of the element starting in `frame` to a new shape
+  // properties handler writing `fill` and `line`.
+  static void beginShapeProps(XmlCallbackFrame* frame, std::unique_ptr<ChartShapeProps>* slot, xlsChartModel* chart,
+                              xlsFillFormat* fill, xlsLineFormat* line);
+  // Rich text of titles: texts of a:t runs appended, paragraphs separated
+  // by line feeds, the first run's size and weight taken.
+  static bool richStart(XmlCallbackFrame* frame, const char* local, xlsChartText* text, int32_t textMode);
+  static void richEnd(XmlCallbackFrame* frame, const char* local, xlsChartText* text);
+
+ private:
+  ChartReaderModel* model_;  // borrowed
+  std::unique_ptr<ChartPlotAreaBuilder> plotArea_;
+  std::unique_ptr<ChartShapeProps> shape_;
+};
+
+// Reads c:plotArea: chart types and groups, axes and their titles.
+class ChartPlotAreaBuilder : public XmlHandler {
+ public:
+  explicit ChartPlotAreaBuilder(ChartReaderModel* model);
+  ~ChartPlotAreaBuilder() override;
+  int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
+  int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
+  // Called when c:plotArea starts: the plot area's default formats.
+  void beginPlotArea();
+
+ private:
+  void chartTypeStart(XmlCallbackFrame* frame, const char* local);
+  void chartTypeChild(XmlCallbackFrame* frame, const char* local);
+  void chartTypeEnd();
+  void axisChild(XmlCallbackFrame* frame, const char* local);
+  void axisEnd();
+  xlsChartAxis* axisAtPosition(int32_t position);
+  int32_t positionOfId(uint32_t id) const;
+
+  ChartReaderModel* model_;  // borrowed
+  xlsChart* plot_;           // borrowed
+  std::unique_ptr<ChartSeriesBuilder> series_;
+  std::unique_ptr<ChartShapeProps> shape_;
+  // The axis ids named by the chart-type elements, in reading order.
+  std::vector<uint32_t> axisIds_;
+  // The series and axis ids of the chart-type element being read.
+  std::vector<xlsChartSeries*> groupSeries_;
+  std::vector<uint32_t> groupIds_;
+  int32_t chartTypeCount_ = 0;
+  xlsChartAxis* axis_ = nullptr;       // borrowed: the axis being read
+  xlsChartAxis* crossAxis_ = nullptr;  // borrowed
+  int32_t axisKind_ = 0;               // 0 catAx, 1 valAx, 2 serAx, 3 dateAx
+  // The scaling of the axis being read, applied at its end.
+  struct Scaling {
+    bool reversed = false, hasOrientation = false;
+    bool hasLog = false;
+    double logBase = 10;
+    bool hasMin = false, hasMax = false;
+    double min = 0, max = 0;
+  } scaling_;
+  double majorUnit_ = 0, minorUnit_ = 0;
+  bool hasMajorUnit_ = false, hasMinorUnit_ = false;
+  int32_t displayUnit_ = -1;
+  bool unitsLabel_ = false;
+};
+
+// Reads one c:ser element into a series: name, categories, values, formats.
+class ChartSeriesBuilder : public XmlHandler {
+ public:
+  explicit ChartSeriesBuilder(ChartReaderModel* model) : model_(model) {}
+  ~ChartSeriesBuilder() override;
+  // Binds the builder to the series of the c:ser element starting now.
+  void begin(xlsChartSeries* series);
+  int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
+  int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
+
+ private:
+  ChartReaderModel* model_;          // borrowed
+  xlsChartSeries* series_ = nullptr;  // borrowed
+  std::unique_ptr<ChartShapeProps> shape_;
+  int32_t point_ = -1;       // the c:pt being read, -1 for none or ignored
+  int32_t pointLimit_ = 0;   // the cache's declared count (bounded)
+  bool countSeen_ = false;
+  int32_t dataPoint_ = -1;   // the c:dPt being read
+  std::string name_;
+};
