@@ -153,21 +153,47 @@ bool xlsChart::stackedPair(const xlsChartSeries* series, int32_t index, double* 
 bool xlsChart::valueRange(int32_t group, double* lo, double* hi) const {
   bool any = false;
   double mn = 0, mx = 0;
-  for (const auto& s : series_) {
-    if (s->getAxisGroup() != group || !s->isVisible()) continue;
-    const int32_t n = s->getPointCount();
-    for (int32_t i = 0; i < n; ++i) {
-      double b = 0, t = 0;
-      if (!stackedPair(s.get(), i, &b, &t)) continue;
-      if (!std::isfinite(t) || !std::isfinite(b)) continue;
-      const double a = std::min(b, t), z = std::max(b, t);
-      // Stacked bases start at zero; plain values stand alone.
-      const double low = isStacked() ? a : t, high = isStacked() ? z : t;
-      if (!any) {
-        mn = low, mx = high, any = true;
-      } else {
-        mn = std::min(mn, low), mx = std::max(mx, high);
+  const auto take = [&](double a, double b) {
+    if (!std::isfinite(a) || !std::isfinite(b)) return;
+    if (!any) {
+      mn = std::min(a, b), mx = std::max(a, b), any = true;
+    } else {
+      mn = std::min(mn, std::min(a, b)), mx = std::max(mx, std::max(a, b));
+    }
+  };
+  const std::vector<xlsChartSeries*> order = plotOrder();
+  if (!isStacked()) {
+    for (const xlsChartSeries* s : order) {
+      if (s->getAxisGroup() != group || !s->isVisible()) continue;
+      for (int32_t i = 0; i < s->getPointCount(); ++i) {
+        double v = 0;
+        if (s->valueAt(i, &v)) take(v, v);
       }
+    }
+  } else {
+    // One pass in plot order: the running sums on both sides of zero.
+    const int32_t n = getCategoryCount();
+    std::vector<double> pos(static_cast<size_t>(n), 0.0), neg(static_cast<size_t>(n), 0.0);
+    std::vector<uint8_t> used(static_cast<size_t>(n), 0);
+    for (const xlsChartSeries* s : order) {
+      if (s->getAxisGroup() != group || !s->isVisible()) continue;
+      for (int32_t i = 0; i < s->getPointCount() && i < n; ++i) {
+        double v = 0;
+        if (!s->valueAt(i, &v)) continue;
+        double& side = v < 0 ? neg[static_cast<size_t>(i)] : pos[static_cast<size_t>(i)];
+        const double next = side + v;
+        if (std::isfinite(next)) side = next;
+        used[static_cast<size_t>(i)] = 1;
+      }
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      if (!used[static_cast<size_t>(i)]) continue;
+      double a = neg[static_cast<size_t>(i)], b = pos[static_cast<size_t>(i)];
+      if (isPercentStacked()) {
+        const double total = b - a;
+        if (total > 0) a = a / total * 100.0, b = b / total * 100.0;
+      }
+      take(a, b);
     }
   }
   if (!any) return false;

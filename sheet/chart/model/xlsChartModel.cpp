@@ -88,11 +88,11 @@ int32_t xlsChartModel::longestSeries() const {
 
 bool xlsChartModel::isReady() {
   if (dirty_) {
-    if (plot_) plot_->updateRanges();
     dirty_ = 0;
     const int32_t series = plot_ ? plot_->getSeriesCount() : 0;
     const int32_t points = longestSeries();
     valid_ = series >= 1 && series <= kMaxValidSeries && points >= 1 && points <= kMaxValidPoints ? 1 : 0;
+    if (valid_) plot_->updateRanges();
   }
   return valid_ != 0;
 }

@@ -1,0 +1,98 @@
+// The drawn side of chart elements: a box in device pixels with the kind
+// the selection asks for, and the axis object that maps categories and
+// values to pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sheet/xlsRect.h"
+
+class ChartGraphics;
+class xlsChartArea;
+class xlsChartAxis;
+class ChartAxisScale;
+
+// The kinds the selection interface answers.
+enum ChartSelectableKind : int32_t {
+  kChartKindDefault = -1,
+  kChartKindBox = 0,
+  kChartKindChart = 1,
+  kChartKindPlot = 2,
+  kChartKindLegend = 3,
+  kChartKindTitle = 4,
+  kChartKindAxis = 5,
+  kChartKindSeries = 8,
+  kChartKindLabels = 9,
+  kChartKindPoint = 10,
+};
+
+class ChartSelectable {
+ public:
+  virtual ~ChartSelectable() = default;
+  virtual int32_t getKind() const { return kChartKindDefault; }
+  virtual bool isSelectable() const { return true; }
+};
+
+// A drawn element: its box and an area format to paint it with (or none).
+class ChartDrawable : public xlsRect, public ChartSelectable {
+ public:
+  ChartDrawable() = default;
+  int32_t getKind() const override { return kChartKindBox; }
+  // Paints the box with the area format: fill, then border.
+  void drawBox(ChartGraphics* g, const xlsChartArea& area) const;
+  // The 5-by-5 selection handle squares of the box's corners and middles.
+  void addHandles(std::vector<xlsRect>* out) const;
+};
+
+// Where a drawn line runs, in device pixels.
+struct ChartLine {
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+class ChartAxisObj : public ChartSelectable {
+ public:
+  ChartAxisObj() = default;
+  int32_t getKind() const override { return kChartKindAxis; }
+  bool isSelectable() const override { return visible; }
+
+  void bindModel(xlsChartAxis* model);
+  xlsChartAxis* getModel() const { return model_; }
+  ChartAxisScale* getScale() const { return scale_; }
+  // Flags from the model: vertical, value axis, between, visible.
+  void refreshFlags();
+  void setLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { line_ = {x1, y1, x2, y2}; }
+  const ChartLine& line() const { return line_; }
+
+  int32_t getPlotLength() const { return vertical ? line_.y2 - line_.y1 : line_.x2 - line_.x1; }
+  // Category positions (not mirrored for reversed horizontal axes).
+  int32_t intervalCount() const;
+  int32_t tickCoord(int32_t i) const;
+  int32_t midCoord(int32_t i) const { return (tickCoord(i) + tickCoord(i + 1) + 1) / 2; }
+  int32_t categoryWidth(int32_t i) const;
+  int32_t categoryCoord(int32_t i) const;
+  // A category tick as drawn: reversed horizontal axes mirrored.
+  int32_t drawnTick(int32_t i) const;
+  bool mirrored() const;
+  // The position of a value (data units) and of a scale-unit value.
+  int32_t valueCoord(double v) const;
+  int32_t scaleCoord(double x) const;
+  // Where the partner axis crosses this one.
+  int32_t crossingCoord() const;
+
+  bool visible = false;
+  bool vertical = false;
+  bool farSide = false;
+  bool between = true;
+  bool valueAxis = false;
+  // Laid-out label texts and their anchor positions.
+  std::vector<std::string> labels;
+  std::vector<int32_t> labelPositions;
+  int32_t labelExtent = 0;  // width (vertical axis) or height of the label band
+
+ private:
+  xlsChartAxis* model_ = nullptr;    // borrowed
+  ChartAxisScale* scale_ = nullptr;  // borrowed: the model's
+  ChartLine line_;
+};

@@ -1,0 +1,102 @@
+#include "sheet/chart/draw/ChartGraphics.h"
+
+#include <algorithm>
+
+#include "common/KrString.h"
+#include "font/KrFontContext.h"
+#include "graphics/KrPainter.h"
+#include "graphics/KrPen.h"
+#include "sheet/chart/model/xlsChartArea.h"
+#include "sheet/xlsPalette.h"
+
+ChartGraphics::ChartGraphics(KrPainter* painter, xlsPalette* palette, int32_t dpi, int32_t zoom)
+    : painter_(painter), palette_(palette), dpi_(dpi > 0 ? dpi : 96), zoom_(zoom > 0 ? zoom : 10000) {}
+
+ChartGraphics::~ChartGraphics() {
+  if (painter_ != nullptr && font_) painter_->selectFont(nullptr);
+}
+
+int32_t ChartGraphics::px(int32_t twips, int32_t minimum) const {
+  const int64_t scaled = static_cast<int64_t>(twips) * dpi_ * zoom_;
+  const int64_t den = 1440LL * 10000;
+  int64_t v = (scaled + (scaled >= 0 ? den / 2 : -den / 2)) / den;
+  if (v > 1000000) v = 1000000;
+  if (v < -1000000) v = -1000000;
+  return std::max(minimum, static_cast<int32_t>(v));
+}
+
+uint32_t ChartGraphics::colourRef(int32_t index) const {
+  if (index < 0) return 0;
+  if (palette_ == nullptr) return 0;
+  return palette_->getColorRef(static_cast<uint32_t>(index)) & 0xFFFFFF;
+}
+
+void ChartGraphics::fillRect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t bgr) {
+  if (painter_ == nullptr || r <= l || b <= t) return;
+  painter_->fillSolidRect(l, t, r, b, bgr);
+}
+
+int32_t ChartGraphics::lineWidth(const xlsLineFormat& format) const {
+  if (format.style == kChartNoLine) return 0;
+  return px(format.weight, 1);
+}
+
+void ChartGraphics::line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const xlsLineFormat& format) {
+  const int32_t w = lineWidth(format);
+  if (painter_ == nullptr || w == 0) return;
+  const uint32_t c = colourRef(format.color);
+  // Axis-parallel lines are filled exactly; others go through the pen.
+  if (y1 == y2) {
+    fillRect(std::min(x1, x2), y1 - w / 2, std::max(x1, x2) + 1, y1 - w / 2 + w, c);
+  } else if (x1 == x2) {
+    fillRect(x1 - w / 2, std::min(y1, y2), x1 - w / 2 + w, std::max(y1, y2) + 1, c);
+  } else {
+    KrPen pen(0, w, c);
+    KrPen* old = painter_->selectPen(&pen);
+    painter_->drawLine(x1, y1, x2, y2);
+    painter_->selectPen(old);
+  }
+}
+
+void ChartGraphics::frame(int32_t l, int32_t t, int32_t r, int32_t b, const xlsLineFormat& format) {
+  const int32_t w = lineWidth(format);
+  if (painter_ == nullptr || w == 0 || r <= l || b <= t) return;
+  const uint32_t c = colourRef(format.color);
+  fillRect(l, t, r, std::min(b, t + w), c);
+  fillRect(l, std::max(t, b - w), r, b, c);
+  fillRect(l, t, std::min(r, l + w), b, c);
+  fillRect(std::max(l, r - w), t, r, b, c);
+}
+
+void ChartGraphics::drawArea(int32_t l, int32_t t, int32_t r, int32_t b, const xlsChartArea& area) {
+  if (area.fill.pattern != 0) fillRect(l, t, r, b, colourRef(area.fill.foreColor));
+  frame(l, t, r, b, area.line);
+}
+
+void ChartGraphics::selectFont(int32_t heightTwips, bool bold, int32_t colorIndex) {
+  if (!font_) font_ = std::make_unique<KrFontContext>();
+  fontPx_ = px(heightTwips > 0 ? heightTwips : 200, 1);
+  font_->setFont(fontPx_, bold ? 1 : 0, 0, 0, 0, -1, 0, 0);
+  font_->setColor(colourRef(colorIndex < 0 ? 8 : colorIndex));
+  fontUsable_ = true;
+  if (painter_ != nullptr) painter_->selectFont(font_.get());
+}
+
+bool ChartGraphics::hasFont() const { return font_ != nullptr && fontUsable_; }
+
+int32_t ChartGraphics::textWidth(const std::string& utf8) {
+  if (!hasFont() || utf8.empty()) return 0;
+  KrString text = KrString::fromCodePage(65001, utf8.c_str());
+  return font_->textWidth(&text);
+}
+
+int32_t ChartGraphics::lineHeight() const {
+  if (!hasFont()) return 0;
+  return fontPx_ + (fontPx_ + 3) / 4;
+}
+
+void ChartGraphics::drawText(int32_t x, int32_t y, const std::string& utf8) {
+  if (painter_ == nullptr || !hasFont() || utf8.empty()) return;
+  KrString text = KrString::fromCodePage(65001, utf8.c_str());
+  font_->drawString(painter_, x, y, &text, static_cast<int32_t>(text.length()), nullptr);
+}

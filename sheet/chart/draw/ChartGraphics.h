@@ -1,0 +1,61 @@
+// The drawing context charts paint through: the engine's painter, the
+// device resolution and zoom, and the chart's palette. Colours of the model
+// are palette indexes (0x00RRGGBB slots); the painter takes 0x00BBGGRR.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class KrFontContext;
+class KrPainter;
+class xlsChartArea;
+class xlsLineFormat;
+class xlsPalette;
+
+class ChartGraphics {
+ public:
+  // `painter` may be null: everything is then measured, nothing drawn.
+  ChartGraphics(KrPainter* painter, xlsPalette* palette, int32_t dpi, int32_t zoom);
+  ~ChartGraphics();
+  ChartGraphics(const ChartGraphics&) = delete;
+  ChartGraphics& operator=(const ChartGraphics&) = delete;
+
+  KrPainter* painter() const { return painter_; }
+  int32_t dpi() const { return dpi_; }
+  int32_t zoom() const { return zoom_; }
+  // Twips to device pixels at the zoom, rounded, at least `minimum`.
+  int32_t px(int32_t twips, int32_t minimum = 0) const;
+  // The painter colour of a palette slot (direct colours pass).
+  uint32_t colourRef(int32_t index) const;
+  static uint32_t bgrOf(uint32_t rgb) { return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF); }
+
+  // Right and bottom edges exclusive.
+  void fillRect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t bgr);
+  // A line drawn in the line's colour and weight (style 255: nothing).
+  void line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const xlsLineFormat& format);
+  // The outline of a rectangle in the line format (inside the rectangle).
+  void frame(int32_t l, int32_t t, int32_t r, int32_t b, const xlsLineFormat& format);
+  // An area element: its fill (pattern 0: none), then its border.
+  void drawArea(int32_t l, int32_t t, int32_t r, int32_t b, const xlsChartArea& area);
+  // The pixel width of a line format (0 for none).
+  int32_t lineWidth(const xlsLineFormat& format) const;
+
+  // Text: the font of a height in twips, bold or not, of a palette colour.
+  void selectFont(int32_t heightTwips, bool bold, int32_t colorIndex);
+  bool hasFont() const;
+  // The size of a one-line text in the selected font (0 without a font).
+  int32_t textWidth(const std::string& utf8);
+  int32_t lineHeight() const;
+  // Draws a text with its top left at (x, y).
+  void drawText(int32_t x, int32_t y, const std::string& utf8);
+
+ private:
+  KrPainter* painter_;   // borrowed
+  xlsPalette* palette_;  // borrowed
+  int32_t dpi_;
+  int32_t zoom_;
+  std::unique_ptr<KrFontContext> font_;
+  int32_t fontPx_ = 0;
+  bool fontUsable_ = false;
+};

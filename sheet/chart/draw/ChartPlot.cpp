@@ -1,0 +1,614 @@
+#include "sheet/chart/draw/ChartPlot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/xlsChartDrawable.h"
+#include "sheet/chart/model/xlsChartModel.h"
+
+namespace {
+
+bool isBarType(int16_t t) { return t == 0 || t == 4; }
+
+// The number of decimals of a format code's first section, and whether it
+// groups thousands or shows per cent.
+void readCode(const std::string& code, int32_t* decimals, bool* grouping, bool* percent) {
+  *decimals = -1, *grouping = false, *percent = false;
+  if (code.empty() || code == "General") return;
+  const std::string first = code.substr(0, code.find(';'));
+  bool quoted = false, afterPoint = false;
+  int32_t places = 0;
+  bool digits = false;
+  for (char c : first) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '0' || c == '#' || c == '?') {
+      digits = true;
+      if (afterPoint) ++places;
+    } else if (c == '.') {
+      afterPoint = true;
+    } else if (c == ',') {
+      *grouping = true;
+    } else if (c == '%') {
+      *percent = true;
+    }
+  }
+  if (digits) *decimals = places;
+}
+
+std::string group3(const std::string& digits) {
+  std::string out;
+  const size_t n = digits.size();
+  for (size_t i = 0; i < n; ++i) {
+    out += digits[i];
+    if ((n - 1 - i) % 3 == 0 && i + 1 < n) out += ',';
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---- renderers --------------------------------------------------------------------
+
+bool ChartSeriesRenderer::isVisible() const { return series_ != nullptr && series_->isVisible(); }
+
+int32_t ChartBarSeries::countBarSeriesBefore() const {
+  int32_t n = 0;
+  const xlsChartSeries* mine = series_;
+  for (int32_t i = index_ - 1; i >= 0; --i) {
+    const xlsChartSeries* s = plot_->getRendererAt(i)->series();
+    if (s == nullptr || s->getAxisGroup() != mine->getAxisGroup() || !isBarType(s->effectiveChartType()) ||
+        s->trendline)
+      break;
+    ++n;
+  }
+  return n;
+}
+
+int32_t ChartBarSeries::countBarSeriesInCluster() const {
+  // The cluster runs from the first bar series after a series of another
+  // kind to the last one before the next such series.
+  int32_t first = index_;
+  while (first > 0) {
+    const xlsChartSeries* s = plot_->getRendererAt(first - 1)->series();
+    if (s == nullptr || s->getAxisGroup() != series_->getAxisGroup() || !isBarType(s->effectiveChartType())) break;
+    --first;
+  }
+  int32_t last = index_;
+  while (last + 1 < plot_->getRendererCount()) {
+    const xlsChartSeries* s = plot_->getRendererAt(last + 1)->series();
+    if (s == nullptr || s->getAxisGroup() != series_->getAxisGroup() || !isBarType(s->effectiveChartType())) break;
+    ++last;
+  }
+  return last - first + 1;
+}
+
+void ChartBarSeries::layout(ChartGraphics* g) {
+  rects_.clear();
+  if (series_ == nullptr) return;
+  ChartAxisObj* cat = plot_->getCategoryAxisFor(series_);
+  ChartAxisObj* val = plot_->getValueAxisFor(series_);
+  if (cat == nullptr || val == nullptr) return;
+  const xlsChart* container = plot_->model()->getPlot();
+  const bool columns = plot_->isCategoryAxisHorizontal();
+  const bool rev = cat->getScale() != nullptr && cat->getScale()->isReversed();
+  const int32_t n = countBarSeriesInCluster();
+  const int32_t p = countBarSeriesBefore();
+  const double gap = (series_->gapWidth != 0 && series_->gapWidth != 100) ? series_->gapWidth : container->gapWidth;
+  const double s = container->overlap;
+  const double units = n + (s / 100.0) * (n - 1);
+  const int32_t count = series_->getPointCount();
+  rects_.resize(static_cast<size_t>(count));
+  int32_t hiddenBefore = 0;
+  for (int32_t k = 0; k < count; ++k) {
+    const xlsChartDataPoint* point = series_->findPoint(k);
+    if (point != nullptr && point->hidden) {
+      ++hiddenBefore;
+      continue;
+    }
+    const int32_t c = k - hiddenBefore;
+    if (k >= static_cast<int32_t>(present.size()) || !present[static_cast<size_t>(k)]) continue;
+    // Reversed horizontal category axes are mirrored here, so that the bars
+    // follow their categories.
+    int32_t t = cat->tickCoord(c);
+    if (cat->mirrored()) t = cat->line().x1 + cat->line().x2 - t;
+    const int32_t w = cat->categoryWidth(c);
+    const double b = w / (units + gap / 100.0);
+    const int32_t bw = static_cast<int32_t>(std::ceil(b - 1e-9));
+    const int32_t off = static_cast<int32_t>(p * b * (1 + s / 100.0) + (w - units * std::trunc(b)) / 2);
+    const int32_t B = val->valueCoord(base[static_cast<size_t>(k)]);
+    const int32_t T = val->valueCoord(top[static_cast<size_t>(k)]);
+    const bool betweenTicks = cat->between;
+    // On a mirrored horizontal axis, t is the category's right end.
+    const bool flip = columns ? (rev && cat->mirrored()) : rev;
+    xlsRect& r = rects_[static_cast<size_t>(k)];
+    if (columns) {
+      int32_t x;
+      if (betweenTicks) {
+        x = flip ? t - off - bw : t + off;
+      } else {
+        x = flip ? t - off - bw + w / 2 : t + off - w / 2;
+      }
+      r.setBounds(x, std::min(B, T), bw, std::abs(T - B));
+    } else {
+      int32_t y;
+      if (betweenTicks) {
+        y = flip ? t + off : t - off - bw;
+      } else {
+        y = flip ? t + off - w / 2 : t - off - bw + w / 2;
+      }
+      r.setBounds(std::min(B, T), y, std::abs(T - B), bw);
+    }
+    if (series_->thinBar) {
+      if (columns) {
+        r.setBounds(r.x + r.width / 2, r.y, 1, r.height);
+      } else {
+        r.setBounds(r.x, r.y + r.height / 2, r.width, 1);
+      }
+    }
+  }
+}
+
+void ChartBarSeries::draw(ChartGraphics* g) {
+  if (g == nullptr || series_ == nullptr || !isVisible()) return;
+  const xlsChartDrawable* chart = plot_->chart();
+  const xlsRect& clip = plot_->innerRect();
+  for (int32_t k = 0; k < getBarCount(); ++k) {
+    const xlsRect& r = rects_[static_cast<size_t>(k)];
+    if (r.width <= 0 || r.height <= 0) continue;
+    // Bars stay inside the plot box.
+    const int32_t l = std::max(r.x, clip.x), t = std::max(r.y, clip.y);
+    const int32_t rr = std::min(r.x + r.width, clip.x + clip.width), b = std::min(r.y + r.height, clip.y + clip.height);
+    if (rr <= l || b <= t) continue;
+    const xlsChartArea& area = chart->pointArea(series_, k);
+    if (area.shadow) {
+      const int32_t d = g->px(area.shadow->distance * 15, 1);
+      g->fillRect(l + d, t + d, rr + d, b + d, g->colourRef(area.shadow->color));
+    }
+    int32_t colour = 0;
+    if (chart->fillColour(series_, k, &colour)) g->fillRect(l, t, rr, b, g->colourRef(colour));
+    if (!series_->autoLine || area.line.automatic == 0) g->frame(l, t, rr, b, area.line);
+  }
+}
+
+// ---- plot base --------------------------------------------------------------------
+
+ChartPlotBase::~ChartPlotBase() = default;
+
+xlsChartModel* ChartPlotBase::model() const { return chart_->model(); }
+
+void ChartPlotBase::layout(ChartGraphics*, const xlsRect& box, bool) {
+  setBoundsFrom(box);
+  rebuild();
+}
+
+std::unique_ptr<ChartSeriesRenderer> ChartPlotBase::createSeriesRenderer(xlsChartSeries*, int32_t) {
+  return nullptr;
+}
+
+void ChartPlotBase::rebuild() {
+  renderers_.clear();
+  const xlsChart* container = model()->getPlot();
+  if (container == nullptr) return;
+  int32_t index = 0;
+  for (xlsChartSeries* s : container->plotOrder()) {
+    std::unique_ptr<ChartSeriesRenderer> r = createSeriesRenderer(s, index);
+    if (!r) r = std::make_unique<ChartSeriesRenderer>(static_cast<ChartAxesPlot*>(nullptr), index);
+    r->bind(s);
+    renderers_.push_back(std::move(r));
+    ++index;
+  }
+}
+
+// ---- plot with axes ---------------------------------------------------------------
+
+ChartAxesPlot::ChartAxesPlot(xlsChartDrawable* chart) : ChartPlotBase(chart) {}
+
+ChartAxesPlot::~ChartAxesPlot() = default;
+
+bool ChartAxesPlot::isCategoryAxisHorizontal() const { return model()->getChartType() != xlsChartModel::kBar; }
+
+ChartPlotArea* ChartAxesPlot::getPlotArea(int32_t group) const {
+  for (const auto& a : areas_)
+    if (a->group() == group) return a.get();
+  return areas_.empty() ? nullptr : areas_.front().get();
+}
+
+ChartAxisObj* ChartAxesPlot::getCategoryAxisFor(const xlsChartSeries* series) {
+  ChartPlotArea* a = getPlotArea(series != nullptr ? series->getAxisGroup() : 0);
+  return a != nullptr ? &a->categoryAxis : nullptr;
+}
+
+ChartAxisObj* ChartAxesPlot::getValueAxisFor(const xlsChartSeries* series) {
+  ChartPlotArea* a = getPlotArea(series != nullptr ? series->getAxisGroup() : 0);
+  return a != nullptr ? &a->valueAxis : nullptr;
+}
+
+void ChartAxesPlot::resolveStacks() {
+  const xlsChart* container = model()->getPlot();
+  const bool stacked = container->isStacked();
+  const bool percent = container->isPercentStacked();
+  const int32_t n = container->getCategoryCount();
+  for (int32_t group = 0; group < 2; ++group) {
+    std::vector<double> pos(static_cast<size_t>(n), 0.0), neg(static_cast<size_t>(n), 0.0), total;
+    if (percent) {
+      total.assign(static_cast<size_t>(n), 0.0);
+      for (const auto& r : renderers_) {
+        const xlsChartSeries* s = r->series();
+        if (s == nullptr || s->getAxisGroup() != group || !s->isVisible()) continue;
+        for (int32_t i = 0; i < s->getPointCount() && i < n; ++i) {
+          double v = 0;
+          if (s->valueAt(i, &v) && std::isfinite(total[static_cast<size_t>(i)] + std::fabs(v)))
+            total[static_cast<size_t>(i)] += std::fabs(v);
+        }
+      }
+    }
+    for (const auto& r : renderers_) {
+      const xlsChartSeries* s = r->series();
+      if (s == nullptr || s->getAxisGroup() != group) continue;
+      const int32_t count = s->getPointCount();
+      r->base.assign(static_cast<size_t>(count), 0.0);
+      r->top.assign(static_cast<size_t>(count), 0.0);
+      r->present.assign(static_cast<size_t>(count), 0);
+      const bool stacks = stacked && isBarType(s->effectiveChartType());
+      for (int32_t i = 0; i < count; ++i) {
+        double v = 0;
+        if (!s->valueAt(i, &v)) continue;
+        double b = 0, t = v;
+        if (stacks && i < n && s->isVisible()) {
+          double& side = v < 0 ? neg[static_cast<size_t>(i)] : pos[static_cast<size_t>(i)];
+          b = side;
+          t = std::isfinite(side + v) ? side + v : side;
+          side = t;
+          if (percent) {
+            const double sum = total[static_cast<size_t>(i)];
+            b = sum > 0 ? b / sum * 100.0 : 0;
+            t = sum > 0 ? t / sum * 100.0 : 0;
+          }
+        }
+        r->base[static_cast<size_t>(i)] = b;
+        r->top[static_cast<size_t>(i)] = t;
+        r->present[static_cast<size_t>(i)] = 1;
+      }
+    }
+  }
+}
+
+std::string ChartAxesPlot::formatValue(const xlsChartValueScale& scale, const std::string& code, bool percent, double v) {
+  int32_t decimals = -1;
+  bool grouping = false, percentCode = false;
+  readCode(code, &decimals, &grouping, &percentCode);
+  if (percentCode) v *= 100.0;
+  if (std::fabs(v) < 1e-12 * (std::fabs(scale.majorUnit) + 1e-300)) v = 0;
+  char buffer[64];
+  if (decimals < 0) {
+    // General: at most ten significant digits, no trailing zeros.
+    if (v == 0) {
+      std::snprintf(buffer, sizeof(buffer), "0");
+    } else if (std::fabs(v) >= 1e11 || std::fabs(v) < 1e-9) {
+      std::snprintf(buffer, sizeof(buffer), "%.5G", v);
+    } else {
+      std::snprintf(buffer, sizeof(buffer), "%.10G", v);
+      // Steps like 0.1 summed up leave noise past the tenth digit: round to
+      // the step's own decimals.
+      double step = std::fabs(scale.majorUnit / (scale.unitDivisor != 0 ? scale.unitDivisor : 1.0));
+      int32_t places = 0;
+      while (step > 0 && step < 1 - 1e-9 && places < 10) step *= 10, ++places;
+      if (places <= 10) {
+        char alt[64];
+        std::snprintf(alt, sizeof(alt), "%.*f", places, v);
+        if (std::strlen(alt) < std::strlen(buffer)) std::snprintf(buffer, sizeof(buffer), "%s", alt);
+      }
+    }
+  } else {
+    std::snprintf(buffer, sizeof(buffer), "%.*f", decimals > 10 ? 10 : decimals, v);
+    if (grouping) {
+      std::string s = buffer;
+      const bool negative = !s.empty() && s[0] == '-';
+      if (negative) s.erase(0, 1);
+      const size_t point = s.find('.');
+      std::string whole = s.substr(0, point), rest = point == std::string::npos ? "" : s.substr(point);
+      std::snprintf(buffer, sizeof(buffer), "%s%s%s", negative ? "-" : "", group3(whole).c_str(), rest.c_str());
+    }
+  }
+  std::string text = buffer;
+  if (text == "-0") text = "0";
+  if (percentCode || percent) text += "%";
+  return text;
+}
+
+void ChartAxesPlot::fitToAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t labelHeight) {
+  xlsChartAxis* model = axis.getModel();
+  xlsChartValueScale* scale = model != nullptr ? model->valueScale() : nullptr;
+  if (scale == nullptr) return;
+  if (scale->autoScale == 0 || scale->isLogarithmic() || std::fabs(scale->majorUnitRequest) > 1e-10) {
+    scale->scaleValid = 0;
+    scale->recalcScale();
+    return;
+  }
+  const int32_t h = std::max(1, labelHeight);
+  const int32_t length = std::abs(axis.getPlotLength());
+  const double factor = axis.vertical ? 1.1 : 1.3;
+  int32_t d = ChartToInt((length + h) / (h * factor));
+  if (!axis.vertical) {
+    // Horizontal value axes: about 4.7 characters per label.
+    const int32_t w = std::max(1, g != nullptr && g->hasFont() ? g->textWidth("0") : h / 2);
+    const int32_t n = ChartToInt((length + h) / (w * 4.7) + 0.5);
+    d = n > 9 ? 10 : n > 2 ? n : 2;
+  }
+  d = std::max(1, std::min(10, d));
+  for (int32_t round = 0; round < 10; ++round) {
+    scale->autoScaleLinear(d, false);
+    scale->buildTicks();
+    if (scale->majorCount < 2 || scale->majorCount <= length / (factor * h) || axis.vertical == false) break;
+    d = scale->majorCount - 1;
+    if (d < 1) break;
+  }
+  scale->scaleValid = 1;
+  scale->usedMajorCount = scale->majorCount;
+}
+
+void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
+  setBoundsFrom(box);
+  rebuild();
+  xlsChartModel* chart = model();
+  xlsChart* container = chart->getPlot();
+  areas_.clear();
+  const int32_t groups = container->getValueAxisCount();
+  for (int32_t group = 0; group < groups; ++group) {
+    auto area = std::make_unique<ChartPlotArea>(this, group);
+    area->bind(container);
+    areas_.push_back(std::move(area));
+  }
+  resolveStacks();
+  const bool columns = isCategoryAxisHorizontal();
+  const xlsChartText* areaText = chart->getChartAreaText();
+  const int32_t textTwips = areaText != nullptr ? areaText->heightTwips : 200;
+  const int32_t pad = g->px(60, 2);
+  const int32_t tick = g->px(75, 3);
+
+  // Label margins: value labels of the first guess, category labels.
+  int32_t left = 0, right = 0, bottom = 0, topMargin = 0;
+  int32_t labelHeight = 0;
+  for (const auto& area : areas_) {
+    for (ChartAxisObj* axis : {&area->valueAxis, &area->categoryAxis}) {
+      xlsChartAxis* m = axis->getModel();
+      if (m == nullptr || !axis->visible) continue;
+      g->selectFont(m->fontHeightTwips > 0 ? m->fontHeightTwips : textTwips, false, m->colorIndex);
+      labelHeight = std::max(labelHeight, g->lineHeight());
+      int32_t extent = 0;
+      if (xlsChartValueScale* v = m->valueScale()) {
+        v->scaleValid = 0;
+        v->recalcScale();
+        for (int32_t i = 0; i < v->getLabelCount(); ++i)
+          extent = std::max(extent, g->textWidth(formatValue(*v, m->numberFormat, container->isPercentStacked(),
+                                                            v->labelValue(i))));
+      } else {
+        for (const auto& r : renderers_) {
+          const xlsChartSeries* s = r->series();
+          for (int32_t i = 0; s != nullptr && i < s->getPointCount() && i < 1000; ++i) {
+            const xlsChartDataPoint* p = s->findPoint(i);
+            if (p != nullptr) extent = std::max(extent, g->textWidth(p->category));
+          }
+          break;
+        }
+        if (extent == 0) extent = g->textWidth("10");
+      }
+      const bool vertical = axis->vertical;
+      const int32_t need = (vertical ? extent : g->lineHeight()) + tick + pad;
+      axis->labelExtent = vertical ? extent : g->lineHeight();
+      const bool far = m->position == 2 || m->position == 3 || (axis == &area->valueAxis && area->group() == 1);
+      if (vertical) {
+        (far ? right : left) = std::max(far ? right : left, need);
+      } else {
+        (far ? topMargin : bottom) = std::max(far ? topMargin : bottom, need);
+      }
+      if (const xlsChartTitle* title = m->getTitle()) {
+        g->selectFont(title->heightTwips > 0 ? title->heightTwips : textTwips, title->bold != 0, title->colorIndex);
+        const int32_t th = g->lineHeight() + pad;
+        if (vertical) {
+          (far ? right : left) += th;
+        } else {
+          (far ? topMargin : bottom) += th;
+        }
+      }
+    }
+  }
+  if (inner) {
+    inner_.setBoundsFrom(box);
+  } else {
+    inner_.setBounds(box.x + left, box.y + topMargin, std::max(1, box.width - left - right),
+                     std::max(1, box.height - topMargin - bottom));
+  }
+  // Axis lines: first along the inner box, then at the crossings.
+  for (const auto& area : areas_) {
+    area->setBoundsFrom(inner_);
+    ChartAxisObj& cat = area->categoryAxis;
+    ChartAxisObj& val = area->valueAxis;
+    const int32_t l = inner_.x, t = inner_.y, r = inner_.x + inner_.width, b = inner_.y + inner_.height;
+    if (columns) {
+      cat.setLine(l, b, r, b);
+      val.setLine(l, t, l, b);
+    } else {
+      cat.setLine(l, t, l, b);
+      val.setLine(l, b, r, b);
+    }
+    fitToAxis(g, val, labelHeight);
+    const int32_t crossValue = val.crossingCoord();
+    const int32_t crossCategory = cat.crossingCoord();
+    const bool secondary = area->group() == 1;
+    if (columns) {
+      cat.setLine(l, crossValue, r, crossValue);
+      const int32_t x = secondary ? r : crossCategory;
+      val.setLine(x, t, x, b);
+    } else {
+      cat.setLine(crossValue, t, crossValue, b);
+      const int32_t y = secondary ? t : crossCategory;
+      val.setLine(l, y, r, y);
+    }
+  }
+  for (const auto& r : renderers_) r->layout(g);
+}
+
+void ChartAxesPlot::draw(ChartGraphics* g) {
+  for (const auto& a : areas_) a->drawBack(g);
+  for (const auto& r : renderers_) r->draw(g);
+  for (const auto& a : areas_) a->drawFront(g);
+}
+
+std::unique_ptr<ChartSeriesRenderer> ChartColumnPlot::createSeriesRenderer(xlsChartSeries*, int32_t index) {
+  return std::make_unique<ChartBarSeries>(this, index);
+}
+
+std::unique_ptr<ChartSeriesRenderer> ChartComboPlot::createSeriesRenderer(xlsChartSeries* series, int32_t index) {
+  if (isBarType(series->effectiveChartType())) return std::make_unique<ChartBarSeries>(this, index);
+  return std::make_unique<ChartSeriesRenderer>(this, index);
+}
+
+// ---- plot area --------------------------------------------------------------------
+
+void ChartPlotArea::bind(xlsChart* container) {
+  xlsChartAxis* cat = group_ == 1 && container->getSecondaryCategoryAxis() != nullptr
+                          ? container->getSecondaryCategoryAxis()
+                          : container->getCategoryAxis();
+  categoryAxis.bindModel(cat);
+  valueAxis.bindModel(container->getValueAxis(group_));
+  categoryAxis.refreshFlags();
+  valueAxis.refreshFlags();
+}
+
+void ChartPlotArea::drawBack(ChartGraphics* g) {
+  const xlsChart* container = plot_->model()->getPlot();
+  if (group_ == 0) drawBox(g, container->plotArea);
+  ChartAxisObj& val = valueAxis;
+  xlsChartAxis* m = val.getModel();
+  xlsChartValueScale* s = m != nullptr ? m->valueScale() : nullptr;
+  if (s == nullptr) return;
+  const int32_t l = x, t = y, r = x + width, b = y + height;
+  const auto gridAt = [&](double scaleValue, const xlsLineFormat& line) {
+    const int32_t p = val.scaleCoord(scaleValue);
+    if (val.vertical) {
+      g->line(l, p, r - 1, p, line);
+    } else {
+      g->line(p, t, p, b - 1, line);
+    }
+  };
+  if (m->minorGridlines.visible) {
+    for (double v : s->minorTicks()) gridAt(v, m->minorGridlines.line);
+  }
+  if (m->majorGridlines.visible) {
+    for (double v : s->majorTickValues()) gridAt(v, m->majorGridlines.line);
+  }
+  // Category gridlines.
+  xlsChartAxis* c = categoryAxis.getModel();
+  if (c != nullptr && c->majorGridlines.visible && c->categoryScale() != nullptr) {
+    const int32_t n = std::min(categoryAxis.intervalCount(), ChartAxisScale::kMaxMajorSteps);
+    for (int32_t i = 0; i <= n; ++i) {
+      const int32_t p = categoryAxis.drawnTick(i);
+      if (categoryAxis.vertical) {
+        g->line(l, p, r - 1, p, c->majorGridlines.line);
+      } else {
+        g->line(p, t, p, b - 1, c->majorGridlines.line);
+      }
+    }
+  }
+}
+
+void ChartPlotArea::drawFront(ChartGraphics* g) {
+  drawAxis(g, valueAxis);
+  drawAxis(g, categoryAxis);
+}
+
+void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
+  xlsChartAxis* m = axis.getModel();
+  if (m == nullptr || m->deleted) return;
+  const ChartLine& ln = axis.line();
+  g->line(ln.x1, ln.y1, ln.x2, ln.y2, m->line);
+  const int32_t tick = g->px(75, 3);
+  const xlsChart* container = plot_->model()->getPlot();
+  const xlsChartText* areaText = plot_->model()->getChartAreaText();
+  const int32_t textTwips = m->fontHeightTwips > 0 ? m->fontHeightTwips : (areaText ? areaText->heightTwips : 200);
+  const bool farSide = m->position == 2 || m->position == 3 || (&axis == &valueAxis && group_ == 1);
+  const int32_t sign = farSide ? 1 : -1;  // labels left/below (-1) or right/above (+1)
+  // Tick marks.
+  std::vector<int32_t> ticks;
+  xlsChartValueScale* v = m->valueScale();
+  if (v != nullptr) {
+    for (double x : v->majorTickValues()) ticks.push_back(axis.scaleCoord(x));
+  } else {
+    const int32_t n = std::min(axis.intervalCount(), ChartAxisScale::kMaxMajorSteps);
+    const xlsChartCategoryScale* c = m->categoryScale();
+    const int32_t skip = c != nullptr && c->markSkip > 1 ? c->markSkip : 1;
+    for (int32_t i = 0; i <= n; i += skip) ticks.push_back(axis.drawnTick(i));
+  }
+  if (m->majorTick.kind != 0 && m->line.style != kChartNoLine) {
+    const int32_t outside = (m->majorTick.kind == 2 || m->majorTick.kind == 3) ? tick : 0;
+    const int32_t inside = (m->majorTick.kind == 1 || m->majorTick.kind == 3) ? tick : 0;
+    for (int32_t p : ticks) {
+      if (axis.vertical) {
+        const int32_t a = ln.x1 + sign * outside, b2 = ln.x1 - sign * inside;
+        g->line(std::min(a, b2), p, std::max(a, b2), p, m->line);
+      } else {
+        const int32_t a = ln.y1 - sign * outside, b2 = ln.y1 + sign * inside;
+        g->line(p, std::min(a, b2), p, std::max(a, b2), m->line);
+      }
+    }
+  }
+  if (!axis.visible) return;
+  // Labels.
+  g->selectFont(textTwips, false, m->colorIndex);
+  if (!g->hasFont()) return;
+  const int32_t lh = g->lineHeight();
+  const xlsRect& inner = *this;
+  const auto place = [&](int32_t p, const std::string& text) {
+    const int32_t w = g->textWidth(text);
+    int32_t base = axis.vertical ? ln.x1 : ln.y1;
+    if (m->tickLabelPos == 1) base = axis.vertical ? inner.x : inner.y + inner.height;
+    if (m->tickLabelPos == 2) base = axis.vertical ? inner.x + inner.width : inner.y;
+    if (axis.vertical) {
+      const int32_t xx = sign < 0 ? base - tick - g->px(30, 1) - w : base + tick + g->px(30, 1);
+      g->drawText(xx, p - lh / 2, text);
+    } else {
+      const int32_t yy = sign < 0 ? base + tick + g->px(15, 1) : base - tick - g->px(15, 1) - lh;
+      g->drawText(p - w / 2, yy, text);
+    }
+  };
+  if (v != nullptr) {
+    for (int32_t i = 0; i < v->getLabelCount(); ++i)
+      place(axis.scaleCoord(v->labelScaleValue(i)),
+            ChartAxesPlot::formatValue(*v, m->numberFormat, container->isPercentStacked(), v->labelValue(i)));
+  } else {
+    // Category names of the first series (1, 2, ... without names).
+    const xlsChartSeries* first = nullptr;
+    for (int32_t i = 0; i < container->getSeriesCount() && first == nullptr; ++i)
+      if (container->getSeries(i)->getAxisGroup() == group_ || group_ == 0) first = container->getSeries(i);
+    const xlsChartCategoryScale* c = m->categoryScale();
+    const int32_t count = c != nullptr ? std::min(c->categoryCount, 32000) : 0;
+    const int32_t skip = c != nullptr && c->labelSkip > 1 ? c->labelSkip : 1;
+    for (int32_t i = 0; i < count; i += skip) {
+      const xlsChartDataPoint* p = first != nullptr ? first->findPoint(i) : nullptr;
+      const std::string text = p != nullptr && !p->category.empty() ? p->category : std::to_string(i + 1);
+      int32_t pos = axis.between ? (axis.drawnTick(i) + axis.drawnTick(i + 1) + 1) / 2 : axis.drawnTick(i);
+      place(pos, text);
+    }
+  }
+  // The axis title beside the labels.
+  if (const xlsChartTitle* title = m->getTitle()) {
+    g->selectFont(title->heightTwips > 0 ? title->heightTwips : textTwips, title->bold != 0, title->colorIndex);
+    const std::string text = title->shownText();
+    const int32_t w = g->textWidth(text);
+    const int32_t th = g->lineHeight();
+    const int32_t gap = tick + g->px(60, 2) + axis.labelExtent;
+    if (axis.vertical) {
+      // Drawn horizontally, centred on the axis, outside its labels.
+      const int32_t xx = sign < 0 ? ln.x1 - gap - th : ln.x1 + gap;
+      g->drawText(sign < 0 ? std::max(0, xx - w / 2 + th / 2) : xx, (ln.y1 + ln.y2) / 2 - th / 2, text);
+    } else {
+      const int32_t yy = sign < 0 ? ln.y1 + gap : ln.y1 - gap - th;
+      g->drawText((ln.x1 + ln.x2) / 2 - w / 2, yy, text);
+    }
+  }
+}

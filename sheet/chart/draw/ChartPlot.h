@@ -1,0 +1,161 @@
+// Plots of a chart: the plot base that keeps one renderer per series, the
+// plot with axes (one plot area per axis group, each with its category and
+// value axis objects, walls and gridlines), the column and bar plot and the
+// other plots of the factory, and the series renderers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sheet/chart/draw/ChartDrawable.h"
+
+class ChartGraphics;
+class xlsChart;
+class xlsChartDrawable;
+class xlsChartModel;
+class xlsChartSeries;
+class xlsChartValueScale;
+class ChartAxesPlot;
+
+// One series drawn: its point rectangles (or nothing until its type is built).
+class ChartSeriesRenderer : public ChartSelectable {
+ public:
+  ChartSeriesRenderer(ChartAxesPlot* plot, int32_t index) : plot_(plot), index_(index) {}
+  ~ChartSeriesRenderer() override = default;
+  int32_t getKind() const override { return kChartKindSeries; }
+  virtual int16_t getChartType() const { return -1; }
+  virtual void bind(xlsChartSeries* series) { series_ = series; }
+  virtual bool isVisible() const;
+  virtual void layout(ChartGraphics* g) {}
+  virtual void draw(ChartGraphics* g) {}
+  xlsChartSeries* series() const { return series_; }
+  int32_t index() const { return index_; }
+  // The base and top of each point (stacks resolved by the plot).
+  std::vector<double> base, top;
+  std::vector<uint8_t> present;
+
+ protected:
+  ChartAxesPlot* plot_;             // borrowed: the owner
+  xlsChartSeries* series_ = nullptr;  // borrowed
+  int32_t index_;
+};
+
+class ChartBarSeries : public ChartSeriesRenderer {
+ public:
+  ChartBarSeries(ChartAxesPlot* plot, int32_t index) : ChartSeriesRenderer(plot, index) {}
+  int16_t getChartType() const override { return 0; }
+  void layout(ChartGraphics* g) override;
+  void draw(ChartGraphics* g) override;
+  const xlsRect& getBarRect(int32_t i) const { return rects_[static_cast<size_t>(i)]; }
+  int32_t getBarCount() const { return static_cast<int32_t>(rects_.size()); }
+  // Bar series before this one in the cluster, and in the whole cluster.
+  int32_t countBarSeriesBefore() const;
+  int32_t countBarSeriesInCluster() const;
+
+ private:
+  std::vector<xlsRect> rects_;
+};
+
+// The plot area of one axis group: its axis objects and the inner plot box.
+class ChartPlotArea : public ChartDrawable {
+ public:
+  ChartPlotArea(ChartAxesPlot* plot, int32_t group) : plot_(plot), group_(group) {}
+  int32_t getKind() const override { return kChartKindPlot; }
+  void bind(xlsChart* container);
+  int32_t group() const { return group_; }
+  // Walls and gridlines behind the series; axes, ticks and labels in front.
+  void drawBack(ChartGraphics* g);
+  void drawFront(ChartGraphics* g);
+  ChartAxisObj categoryAxis;
+  ChartAxisObj valueAxis;
+
+ private:
+  void drawAxis(ChartGraphics* g, ChartAxisObj& axis);
+  ChartAxesPlot* plot_;  // borrowed
+  int32_t group_;
+};
+
+class ChartPlotBase : public ChartDrawable {
+ public:
+  explicit ChartPlotBase(xlsChartDrawable* chart) : chart_(chart) {}
+  ~ChartPlotBase() override;
+  int32_t getKind() const override { return kChartKindPlot; }
+  virtual int16_t getChartType() const { return -1; }
+  // Lays out the plot in `box` (the plot area's outer box).
+  virtual void layout(ChartGraphics* g, const xlsRect& box, bool inner);
+  virtual void draw(ChartGraphics* g) {}
+  xlsChartDrawable* chart() const { return chart_; }
+  xlsChartModel* model() const;
+  int32_t getRendererCount() const { return static_cast<int32_t>(renderers_.size()); }
+  ChartSeriesRenderer* getRendererAt(int32_t i) const { return renderers_[static_cast<size_t>(i)].get(); }
+
+ protected:
+  // One renderer per series in plot order.
+  void rebuild();
+  virtual std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index);
+  xlsChartDrawable* chart_;  // borrowed: the owner
+  std::vector<std::unique_ptr<ChartSeriesRenderer>> renderers_;
+};
+
+class ChartAxesPlot : public ChartPlotBase {
+ public:
+  explicit ChartAxesPlot(xlsChartDrawable* chart);
+  ~ChartAxesPlot() override;
+  void layout(ChartGraphics* g, const xlsRect& box, bool inner) override;
+  void draw(ChartGraphics* g) override;
+  ChartAxisObj* getCategoryAxisFor(const xlsChartSeries* series);
+  ChartAxisObj* getValueAxisFor(const xlsChartSeries* series);
+  bool isCategoryAxisHorizontal() const;
+  ChartPlotArea* getPlotArea(int32_t group) const;
+  int32_t getPlotAreaCount() const { return static_cast<int32_t>(areas_.size()); }
+  // The inner plot rectangle (inside the axes).
+  const xlsRect& innerRect() const { return inner_; }
+
+  // Fits the automatic value scale to the axis length (label spacing).
+  static void fitToAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t labelHeight);
+  // The label text of a value of a value axis.
+  static std::string formatValue(const xlsChartValueScale& scale, const std::string& code, bool percent, double v);
+
+ protected:
+  void resolveStacks();
+  std::vector<std::unique_ptr<ChartPlotArea>> areas_;
+  xlsRect inner_;
+};
+
+// Column and bar charts (chart types 0 and 4).
+class ChartColumnPlot : public ChartAxesPlot {
+ public:
+  using ChartAxesPlot::ChartAxesPlot;
+  int16_t getChartType() const override { return 0; }
+
+ protected:
+  std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;
+};
+
+// Line charts: axes and plot box; their series renderer comes with the
+// line charts' own work.
+class ChartLinePlot : public ChartAxesPlot {
+ public:
+  using ChartAxesPlot::ChartAxesPlot;
+  int16_t getChartType() const override { return 1; }
+};
+
+// Combination charts: bar-type series as bars, the others left to their
+// own renderers.
+class ChartComboPlot : public ChartAxesPlot {
+ public:
+  using ChartAxesPlot::ChartAxesPlot;
+  int16_t getChartType() const override { return 5; }
+
+ protected:
+  std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;
+};
+
+// Doughnut charts: the plot box only until their renderer is built.
+class ChartDoughnutPlot : public ChartPlotBase {
+ public:
+  using ChartPlotBase::ChartPlotBase;
+  int16_t getChartType() const override { return 7; }
+};

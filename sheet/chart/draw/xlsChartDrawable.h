@@ -1,0 +1,52 @@
+// The whole chart drawn: the chart box, the title and the plot that the
+// factory makes for the chart type. Layout places them in a device
+// rectangle; paint draws the box, the plot (back layers, series, front
+// layers) and then the title.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "sheet/chart/draw/ChartDrawable.h"
+#include "sheet/chart/draw/ChartPlot.h"
+
+class ChartGraphics;
+class xlsChartArea;
+class xlsChartModel;
+class xlsChartSeries;
+
+class xlsChartDrawable : public ChartDrawable {
+ public:
+  explicit xlsChartDrawable(xlsChartModel* model);
+  ~xlsChartDrawable() override;
+  int32_t getKind() const override { return kChartKindChart; }
+  xlsChartModel* model() const { return model_; }
+
+  // The plot for a chart type: column and bar charts their own, line,
+  // combination and doughnut charts theirs, the other types the plain plot
+  // with axes (or without, for pie charts); type 11 none.
+  static std::unique_ptr<ChartPlotBase> createPlot(xlsChartDrawable* chart, int16_t chartType);
+
+  // Lays the chart out in `box`; false when the chart cannot be drawn (no
+  // series, too many, no points) - the box is then laid out alone.
+  bool layout(ChartGraphics* g, const xlsRect& box);
+  void paint(ChartGraphics* g);
+  ChartPlotBase* getPlot() const { return plot_.get(); }
+  const xlsRect& titleBox() const { return title_; }
+  bool isDrawable() const { return drawable_; }
+
+  // The automatic fill colour (palette index) of a series or, when the
+  // chart varies colours by point, of one of its points.
+  int32_t automaticColour(const xlsChartSeries* series, int32_t point) const;
+  // The colour a point is filled with, and whether it is filled at all.
+  bool fillColour(const xlsChartSeries* series, int32_t point, int32_t* colour) const;
+  // The outline of a point.
+  const xlsChartArea& pointArea(const xlsChartSeries* series, int32_t point) const;
+
+ private:
+  xlsChartModel* model_;  // borrowed
+  std::unique_ptr<ChartPlotBase> plot_;
+  int16_t plotType_ = -2;
+  xlsRect title_;
+  bool drawable_ = false;
+};
