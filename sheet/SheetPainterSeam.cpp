@@ -31,3 +31,23 @@ int32_t GetSheetConfigFlagA() {
   const xlsFrame* frame = GetSheetFrame();
   return frame != nullptr && frame->isCurrentPageRead() ? 1 : 0;
 }
+
+namespace {
+const SheetChartHooks* g_chartHooks = nullptr;
+}  // namespace
+
+void SheetSetChartHooks(const SheetChartHooks* hooks) { g_chartHooks = hooks; }
+
+void* SheetCreateChartFrame(OoxmlPackage* package, const char* partName, xlsPalette* palette) {
+  if (g_chartHooks == nullptr || g_chartHooks->create == nullptr) return nullptr;
+  return g_chartHooks->create(package, partName, palette);
+}
+
+bool SheetPaintChartFrame(void* frame, KrPainter* painter, const KrRect* rect, int32_t dpi, int32_t zoom) {
+  if (frame == nullptr || g_chartHooks == nullptr || g_chartHooks->paint == nullptr) return false;
+  return g_chartHooks->paint(frame, painter, rect, dpi, zoom);
+}
+
+void SheetReleaseChartFrame(void* frame) {
+  if (frame != nullptr && g_chartHooks != nullptr && g_chartHooks->release != nullptr) g_chartHooks->release(frame);
+}

@@ -31,3 +31,24 @@ int32_t GetSheetConfigFlagA();
 // paints nothing).
 int32_t SheetPaintChartFrame(KrPainter* painter, xlsChartFrame* frame, const KrRect& deviceRect,
                              int32_t resX, int32_t resY);
+
+// Charts of sheet drawings. The chart code installs these at start-up; the
+// sheet painter asks for a chart frame made from a chart part of the open
+// package, paints it into a device rectangle and releases it. Without them
+// no chart frame is made.
+class KrPainter;
+class OoxmlPackage;
+class xlsPalette;
+struct KrRect;
+struct SheetChartHooks {
+  // A new chart frame (owned by the caller, freed through `release`), or null.
+  void* (*create)(OoxmlPackage* package, const char* partName, xlsPalette* palette);
+  // Lays the chart out in `rect` and paints it; false when only its box was drawn.
+  bool (*paint)(void* frame, KrPainter* painter, const KrRect* rect, int32_t dpi, int32_t zoom);
+  void (*release)(void* frame);
+};
+// `hooks` must outlive their use (a static table); null removes them.
+void SheetSetChartHooks(const SheetChartHooks* hooks);
+void* SheetCreateChartFrame(OoxmlPackage* package, const char* partName, xlsPalette* palette);
+bool SheetPaintChartFrame(void* frame, KrPainter* painter, const KrRect* rect, int32_t dpi, int32_t zoom);
+void SheetReleaseChartFrame(void* frame);

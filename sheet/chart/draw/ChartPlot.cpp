@@ -170,7 +170,8 @@ void ChartBarSeries::draw(ChartGraphics* g) {
     }
     int32_t colour = 0;
     if (chart->fillColour(series_, k, &colour)) g->fillRect(l, t, rr, b, g->colourRef(colour));
-    if (!series_->autoLine || area.line.automatic == 0) g->frame(l, t, rr, b, area.line);
+    // Automatic outlines of the standard style draw no border.
+    if (area.line.automatic == 0) g->frame(l, t, rr, b, area.line);
   }
 }
 

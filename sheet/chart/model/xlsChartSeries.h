@@ -39,6 +39,7 @@ class xlsChartDataPoint : public xlsObj {
   // The point's own format, made on demand (null: the series' format).
   xlsChartArea* ownArea() const { return area_.get(); }
   xlsChartArea* createArea(const xlsChartArea& seriesArea);
+  void setArea(std::unique_ptr<xlsChartArea> area) { area_ = std::move(area); }
   std::string category;
   int32_t explosion = 0;
   uint8_t invertIfNegative = 0;

@@ -494,7 +494,9 @@ void ChartPlotAreaBuilder::axisEnd() {
 int32_t ChartPlotAreaBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
   const char* local = ChartAttr::localName(frame->element->name);
   const uintptr_t mode = frame->binding.user2;
-  if (mode == kAxis) {
+  if (mode == kPlotArea && is(local, "ser")) {
+    if (series_) series_->finish();
+  } else if (mode == kAxis) {
     axisEnd();
   } else if (mode == kChartType && chartTypeOf(local) != nullptr) {
     chartTypeEnd();

@@ -23,7 +23,21 @@ constexpr uintptr_t kValues = 3;
 
 ChartSeriesBuilder::~ChartSeriesBuilder() = default;
 
+void ChartSeriesBuilder::finish() {
+  if (series_ != nullptr) {
+    for (PendingPoint& p : pending_) {
+      xlsChartDataPoint* point = p.index >= 0 ? series_->pointAt(p.index) : nullptr;
+      if (point == nullptr) continue;
+      if (p.area) point->setArea(std::move(p.area));
+      point->explosion = p.explosion;
+      point->invertIfNegative = p.invertIfNegative;
+    }
+  }
+  pending_.clear();
+}
+
 void ChartSeriesBuilder::begin(xlsChartSeries* series) {
+  pending_.clear();
   series_ = series;
   point_ = -1;
   pointLimit_ = 0;
@@ -71,9 +85,12 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(local, "invertIfNegative")) {
         ChartAttr::readBool(info, &series_->invertIfNegative);
       } else if (is(local, "dPt")) {
-        frame->binding.user2 = kDataPoint;
-        dataPoint_ = -1;
-        return 1;
+        // As many point formats as a drawable series has points.
+        if (static_cast<int32_t>(pending_.size()) < xlsChartModel::kMaxValidPoints) {
+          pending_.emplace_back();
+          frame->binding.user2 = kDataPoint;
+          return 1;
+        }
       }
       frame->flags |= kXmlSkip;
       return 1;
@@ -114,28 +131,30 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
       }
       frame->flags |= kXmlSkip;
       return 1;
-    case kDataPoint:
+    case kDataPoint: {
+      if (pending_.empty()) {
+        frame->flags |= kXmlSkip;
+        return 1;
+      }
+      PendingPoint& p = pending_.back();
       if (is(local, "idx")) {
         uint32_t idx = 0;
         if (ChartAttr::readUInt(info, &idx) && idx < static_cast<uint32_t>(xlsChartSeries::kMaxPoints))
-          dataPoint_ = static_cast<int32_t>(idx);
+          p.index = static_cast<int32_t>(idx);
       } else if (is(local, "invertIfNegative")) {
-        if (xlsChartDataPoint* p = series_->pointAt(dataPoint_)) ChartAttr::readBool(info, &p->invertIfNegative);
+        ChartAttr::readBool(info, &p.invertIfNegative);
       } else if (is(local, "explosion")) {
         uint32_t e = 0;
-        if (xlsChartDataPoint* p = series_->pointAt(dataPoint_))
-          if (ChartAttr::readUInt(info, &e)) p->explosion = e > 400 ? 400 : static_cast<int32_t>(e);
+        if (ChartAttr::readUInt(info, &e)) p.explosion = e > 400 ? 400 : static_cast<int32_t>(e);
       } else if (is(local, "spPr")) {
-        // A point past the series' points (or before its c:idx) keeps no format.
-        xlsChartDataPoint* p = series_->pointAt(dataPoint_);
-        if (p != nullptr) {
-          xlsChartArea* area = p->createArea(series_->area);
-          XlsxChartHandler::beginShapeProps(frame, &shape_, model_, &area->fill, &area->line);
-          return 1;
-        }
+        p.area = std::make_unique<xlsChartArea>();
+        p.area->copyFrom(series_->area);
+        XlsxChartHandler::beginShapeProps(frame, &shape_, model_, &p.area->fill, &p.area->line);
+        return 1;
       }
       frame->flags |= kXmlSkip;
       return 1;
+    }
     default:
       frame->flags |= kXmlSkip;
       return 0;

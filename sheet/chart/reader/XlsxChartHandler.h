@@ -156,10 +156,20 @@ class ChartSeriesBuilder : public XmlHandler {
   void begin(xlsChartSeries* series);
   int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
   int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
+  // At the end of c:ser: the formats of single points, read before the
+  // series knew its points, go to the points that exist.
+  void finish();
 
  private:
+  struct PendingPoint {
+    int32_t index = -1;
+    std::unique_ptr<xlsChartArea> area;
+    int32_t explosion = 0;
+    uint8_t invertIfNegative = 0;
+  };
   ChartReaderModel* model_;          // borrowed
   xlsChartSeries* series_ = nullptr;  // borrowed
+  std::vector<PendingPoint> pending_;
   std::unique_ptr<ChartShapeProps> shape_;
   int32_t point_ = -1;       // the c:pt being read, -1 for none or ignored
   int32_t pointLimit_ = 0;   // the cache's declared count (bounded)

@@ -1,0 +1,46 @@
+// A chart frame: one chart read from a chart part, its drawable and the
+// host side the chart reaches the workbook through (the palette). The
+// sheet painter reaches it through the chart hooks of SheetPainterSeam.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "sheet/chart/draw/xlsChartDrawable.h"
+#include "sheet/chart/reader/XlsxChartHandler.h"
+
+class KrPainter;
+class OoxmlPackage;
+class xlsPalette;
+struct KrRect;
+
+class xlsChartFrame : public xlsChartHost {
+ public:
+  // `palette` (borrowed, may be null: the chart keeps its own) is the
+  // workbook palette the chart's colours enter.
+  explicit xlsChartFrame(xlsPalette* palette);
+  ~xlsChartFrame() override;
+
+  // A frame with the chart of a package's chart part, or null when the part
+  // is missing or cannot be read at all.
+  static std::unique_ptr<xlsChartFrame> createFromChartPart(OoxmlPackage* package, const char* partName,
+                                                            xlsPalette* palette = nullptr);
+  static std::unique_ptr<xlsChartFrame> createFromXml(const char* bytes, size_t size, xlsPalette* palette = nullptr);
+
+  xlsPalette* getPalette() override;
+  ChartReaderModel* model() { return &model_; }
+  xlsChartDrawable* drawable() { return &drawable_; }
+
+  // Lays the chart out in the device rectangle and paints it (the painter
+  // may be null: layout only). False when only the chart box was drawn.
+  bool paint(KrPainter* painter, const KrRect& rect, int32_t dpi = 96, int32_t zoom = 10000);
+
+  // Installs the chart hooks the sheet painter calls.
+  static void installSheetHooks();
+
+ private:
+  xlsPalette* palette_;  // borrowed, may be null
+  ChartReaderModel model_;
+  xlsChartDrawable drawable_;
+};

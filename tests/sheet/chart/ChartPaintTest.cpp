@@ -1,0 +1,264 @@
+// Charts painted into an RGB565 target and read back: bars where the axis
+// mapping puts them, stacks without gaps, reversed axes, bar charts, the
+// corpus charts. With KR_CHART_PAINT_DUMP set, every target is also written
+// to <dir>/<name>.ppm.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ChartFixtures.h"
+#include "KrCorpusFiles.h"
+#include "common/KrRect.h"
+#include "font/FontTestFixture.h"
+#include "sheet/SheetPainterSeam.h"
+#include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/xlsChartFrame.h"
+#include "xml_parser/OoxmlPackage.h"
+
+using namespace chartfx;
+
+namespace {
+
+const char* const kRed = "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr>";
+const char* const kBlue = "<c:spPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></c:spPr>";
+
+struct PixelRun {
+  int32_t first = -1, last = -1;  // inclusive; -1 when the colour is absent
+};
+
+class ChartPaintTest : public FontEngineFixture {
+ protected:
+  // Reads and paints a chart part into a w x h target.
+  xlsChartFrame* paint(const std::string& xml, int32_t w, int32_t h, const char* dumpName) {
+    frame_ = xlsChartFrame::createFromXml(xml.data(), xml.size());
+    EXPECT_NE(frame_, nullptr);
+    if (!frame_) return nullptr;
+    KrPainter& p = target(w, h);
+    EXPECT_TRUE(frame_->paint(&p, KrRect(0, 0, w, h)));
+    dump(dumpName);
+    return frame_.get();
+  }
+  uint32_t pixel(int32_t x, int32_t y) const {
+    const auto* row = m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32);
+    const uint16_t v = reinterpret_cast<const uint16_t*>(row)[x];
+    const uint32_t r = (v >> 11) << 3, g = ((v >> 5) & 63) << 2, b = (v & 31) << 3;
+    return (r << 16) | (g << 8) | b;
+  }
+  static bool isRed(uint32_t c) { return (c >> 16) >= 0xF0 && ((c >> 8) & 0xFF) < 0x10 && (c & 0xFF) < 0x10; }
+  static bool isBlue(uint32_t c) { return (c >> 16) < 0x10 && ((c >> 8) & 0xFF) < 0x10 && (c & 0xFF) >= 0xF0; }
+  // The first and last pixel of a colour along a column or a row.
+  template <typename Test>
+  PixelRun column(int32_t x, Test test) const {
+    PixelRun r;
+    int32_t w = 0, h = 0;
+    m_dib->size(&w, &h);
+    for (int32_t y = 0; y < h; ++y)
+      if (test(pixel(x, y))) {
+        if (r.first < 0) r.first = y;
+        r.last = y;
+      }
+    return r;
+  }
+  template <typename Test>
+  PixelRun row(int32_t y, Test test) const {
+    PixelRun r;
+    int32_t w = 0, h = 0;
+    m_dib->size(&w, &h);
+    for (int32_t x = 0; x < w; ++x)
+      if (test(pixel(x, y))) {
+        if (r.first < 0) r.first = x;
+        r.last = x;
+      }
+    return r;
+  }
+  ChartBarSeries* bars(int32_t renderer) {
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    return static_cast<ChartBarSeries*>(plot->getRendererAt(renderer));
+  }
+  ChartAxisObj& valueAxis() {
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    return plot->getPlotArea(0)->valueAxis;
+  }
+  void dump(const char* name) const {
+    const char* dir = std::getenv("KR_CHART_PAINT_DUMP");
+    if (dir == nullptr || name == nullptr) return;
+    int32_t w = 0, h = 0;
+    m_dib->size(&w, &h);
+    FILE* f = std::fopen((std::string(dir) + "/" + name + ".ppm").c_str(), "wb");
+    if (f == nullptr) return;
+    std::fprintf(f, "P6 %d %d 255\n", w, h);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t c = pixel(x, y);
+        const unsigned char rgb[3] = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
+                                      static_cast<unsigned char>(c)};
+        std::fwrite(rgb, 1, 3, f);
+      }
+    std::fclose(f);
+  }
+  std::unique_ptr<xlsChartFrame> frame_;
+};
+
+const std::string kFixed = "<c:max val=\"50\"/><c:min val=\"0\"/>";
+const std::string kTen = "<c:majorUnit val=\"10\"/>";
+
+TEST_F(ChartPaintTest, FixedScaleColumnsStandWhereTheAxisPutsTheirValues) {
+  const std::vector<std::string> values = {"10", "20", "35", "50"};
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, values, "", kRed)) + axes(kFixed, kTen))), 400,
+                  300, "fixed-columns"),
+            nullptr);
+  ChartBarSeries* s = bars(0);
+  ASSERT_EQ(s->getBarCount(), 4);
+  ChartAxisObj& val = valueAxis();
+  for (int32_t i = 0; i < 4; ++i) {
+    const xlsRect& r = s->getBarRect(i);
+    const double v = std::stod(values[static_cast<size_t>(i)]);
+    EXPECT_EQ(r.y, val.valueCoord(v)) << i;
+    EXPECT_EQ(r.y + r.height, val.valueCoord(0)) << i;
+    const PixelRun up = column(r.x + r.width / 2, isRed);
+    EXPECT_NEAR(up.first, r.y, 1) << "bar " << i;
+    EXPECT_NEAR(up.last, r.y + r.height - 1, 1) << "bar " << i;
+    const PixelRun across = row(r.y + r.height / 2, [&](uint32_t c) { return isRed(c); });
+    if (i == 0) EXPECT_NEAR(across.first, r.x, 1);
+  }
+  // The bars grow with the values: 50 reaches the top of the scale.
+  EXPECT_EQ(s->getBarRect(3).y, val.valueCoord(50));
+  EXPECT_EQ(val.valueCoord(50), val.line().y1);
+  // Heights are proportional to the values (within a pixel).
+  const double unit = s->getBarRect(3).height / 50.0;
+  EXPECT_NEAR(s->getBarRect(0).height, 10 * unit, 1);
+  EXPECT_NEAR(s->getBarRect(2).height, 35 * unit, 1);
+}
+
+TEST_F(ChartPaintTest, StackedColumnsMeetWithoutGaps) {
+  for (const char* grouping : {"stacked", "percentStacked"}) {
+    ASSERT_NE(paint(space(plotArea(barChart("col", grouping,
+                                            series(0, {"10", "30"}, "", kRed) + series(1, {"15", "10"}, "", kBlue)) +
+                                   axes())),
+                    400, 300, grouping),
+              nullptr);
+    for (int32_t i = 0; i < 2; ++i) {
+      const xlsRect& lower = bars(0)->getBarRect(i);
+      const xlsRect& upper = bars(1)->getBarRect(i);
+      EXPECT_EQ(lower.x, upper.x) << grouping;
+      EXPECT_EQ(upper.y + upper.height, lower.y) << grouping << " point " << i;
+      const int32_t x = lower.x + lower.width / 2;
+      const PixelRun red = column(x, isRed), blue = column(x, isBlue);
+      ASSERT_GE(red.first, 0) << grouping;
+      ASSERT_GE(blue.first, 0) << grouping;
+      EXPECT_EQ(blue.last + 1, red.first) << grouping << ": the runs touch";
+    }
+    if (std::string(grouping) == "percentStacked") {
+      // Every stack reaches 100 %.
+      EXPECT_EQ(bars(1)->getBarRect(0).y, bars(1)->getBarRect(1).y);
+    }
+  }
+}
+
+TEST_F(ChartPaintTest, ReversedValueAxisBarsHangFromTheTop) {
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"10", "40"}, "", kRed)) +
+                                 axes(kFixed + "<c:orientation val=\"maxMin\"/>", kTen))),
+                  400, 300, "reversed-value"),
+            nullptr);
+  ChartAxisObj& val = valueAxis();
+  for (int32_t i = 0; i < 2; ++i) {
+    const xlsRect& r = bars(0)->getBarRect(i);
+    EXPECT_EQ(r.y, val.line().y1) << i;  // from the top
+    const PixelRun run = column(r.x + r.width / 2, isRed);
+    EXPECT_NEAR(run.first, val.line().y1, 1);
+    EXPECT_NEAR(run.last, val.valueCoord(i == 0 ? 10 : 40) - 1, 1);
+  }
+  EXPECT_GT(bars(0)->getBarRect(1).height, bars(0)->getBarRect(0).height);
+}
+
+TEST_F(ChartPaintTest, BarChartsRunFromTheValueAxisAndReversedCategoriesMirror) {
+  ASSERT_NE(paint(space(plotArea(barChart("bar", "clustered", series(0, {"10", "40"}, "", kRed)) + axes(kFixed, kTen))),
+                  400, 300, "bars"),
+            nullptr);
+  ChartAxisObj& val = valueAxis();
+  ASSERT_FALSE(val.vertical);
+  const xlsRect& first = bars(0)->getBarRect(0);
+  const xlsRect& second = bars(0)->getBarRect(1);
+  EXPECT_EQ(first.x, val.valueCoord(0));
+  EXPECT_EQ(first.x + first.width, val.valueCoord(10));
+  EXPECT_GT(first.y, second.y);  // the first category at the bottom
+  const PixelRun run = row(second.y + second.height / 2, isRed);
+  EXPECT_NEAR(run.last, val.valueCoord(40) - 1, 1);
+
+  // Columns on a reversed category axis: the first category on the right.
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"10", "40"}, "", kRed)) +
+                                 axes(kFixed, kTen, "<c:orientation val=\"maxMin\"/>"))),
+                  400, 300, "reversed-categories"),
+            nullptr);
+  EXPECT_GT(bars(0)->getBarRect(0).x, bars(0)->getBarRect(1).x);
+  const PixelRun tall = row(bars(0)->getBarRect(1).y + 2, isRed);
+  EXPECT_NEAR(tall.first, bars(0)->getBarRect(1).x, 1);
+}
+
+TEST_F(ChartPaintTest, ClustersSplitTheCategory) {
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered",
+                                          series(0, {"10"}, "", kRed) + series(1, {"20"}, "", kBlue) +
+                                              series(2, {"30"}),
+                                          "<c:gapWidth val=\"150\"/>") +
+                                 axes())),
+                  460, 300, "cluster"),
+            nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  const ChartAxisObj& cat = plot->getPlotArea(0)->categoryAxis;
+  const int32_t w = cat.categoryWidth(0);
+  const xlsRect& a = bars(0)->getBarRect(0);
+  const xlsRect& b = bars(1)->getBarRect(0);
+  const xlsRect& c = bars(2)->getBarRect(0);
+  EXPECT_NEAR(a.width, w / 4.5, 1.0);  // three bars and a gap of 1.5 bars
+  EXPECT_NEAR(b.x, a.x + a.width, 1);
+  EXPECT_NEAR(c.x, b.x + b.width, 1);
+  // The cluster is centred in its category.
+  const int32_t left = a.x - cat.tickCoord(0), right = cat.tickCoord(1) - (c.x + c.width);
+  EXPECT_NEAR(left, right, 2);
+}
+
+TEST_F(ChartPaintTest, ChartsWithoutSeriesDrawOnlyTheirBox) {
+  const std::string xml = space(plotArea(barChart("col", "clustered", "") + axes()));
+  frame_ = xlsChartFrame::createFromXml(xml.data(), xml.size());
+  ASSERT_NE(frame_, nullptr);
+  KrPainter& p = target(200, 150);
+  EXPECT_FALSE(frame_->paint(&p, KrRect(0, 0, 200, 150)));
+  EXPECT_EQ(frame_->drawable()->getPlot(), nullptr);
+  // An empty rectangle paints nothing.
+  EXPECT_FALSE(frame_->paint(&p, KrRect(10, 10, 10, 40)));
+}
+
+TEST_F(ChartPaintTest, CorpusChartsPaintThroughTheSheetHooks) {
+  xlsChartFrame::installSheetHooks();
+  const struct {
+    const char* file;
+    const char* part;
+    const char* dump;
+  } cases[] = {
+      {"123233_charts.xlsx", "xl/charts/chart1.xml", "corpus-123233-1"},
+      {"123233_charts.xlsx", "xl/charts/chart3.xml", "corpus-123233-3"},
+      {"chart_sheet.xlsx", "xl/charts/chart1.xml", "corpus-chart-sheet"},
+      {"WithChart.xlsx", "xl/charts/chart1.xml", "corpus-with-chart"},
+      {"123233_charts.xlsx", "xl/charts/chart2.xml", "corpus-pie"},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = KrReadFile(KrCorpusDir() + "/xlsx/" + c.file);
+    ASSERT_FALSE(bytes.empty()) << c.file;
+    OoxmlPackage package;
+    ASSERT_TRUE(package.openFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())));
+    void* frame = SheetCreateChartFrame(&package, c.part, nullptr);
+    ASSERT_NE(frame, nullptr) << c.file << " " << c.part;
+    KrPainter& p = target(480, 320);
+    const KrRect rect(0, 0, 480, 320);
+    EXPECT_TRUE(SheetPaintChartFrame(frame, &p, &rect, 96, 10000)) << c.file << " " << c.part;
+    EXPECT_GT(inked(), 400) << c.file << " " << c.part;
+    dump(c.dump);
+    SheetReleaseChartFrame(frame);
+  }
+  EXPECT_EQ(SheetCreateChartFrame(nullptr, "xl/charts/chart1.xml", nullptr), nullptr);
+  SheetSetChartHooks(nullptr);
+}
+
+}  // namespace

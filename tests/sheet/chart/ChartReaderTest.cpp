@@ -1,0 +1,307 @@
+// The XLSX chart reader: chart parts written in the test and the chart
+// parts of the corpus workbooks read into the chart model; hostile parts
+// load in bounded memory and time.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "ChartFixtures.h"
+#include "KrCorpusFiles.h"
+#include "platform/BSettings.h"
+#include "sheet/ChartTagTable.h"
+#include "sheet/SheetEngineHeap.h"
+#include "sheet/chart/reader/ChartAttr.h"
+#include "sheet/chart/reader/XlsxChartHandler.h"
+#include "xml_parser/OoxmlPackage.h"
+
+using namespace chartfx;
+
+namespace {
+
+class ChartReaderTest : public ::testing::Test {
+ protected:
+  // Default names in English.
+  void SetUp() override {
+    locale_ = BGetLocale();
+    impNativeSetLocale(0);
+  }
+  void TearDown() override { impNativeSetLocale(locale_); }
+  uint32_t locale_ = 0;
+  bool read(const std::string& xml) { return model.readXml(xml.data(), xml.size()); }
+  xlsChart* plot() { return model.getPlot(); }
+  SheetEngineHeap heap;
+  ChartReaderModel model;
+};
+
+TEST_F(ChartReaderTest, ChartTypesAndGroupings) {
+  const struct {
+    std::string dir, grouping;
+    int16_t type;
+    bool stacked, percent;
+    int32_t overlap;
+  } cases[] = {
+      {"col", "clustered", 0, false, false, 0},  {"bar", "clustered", 4, false, false, 0},
+      {"col", "stacked", 0, true, false, -100},  {"bar", "percentStacked", 4, true, true, -100},
+      {"Col", "clustered", 4, false, false, 0},  // case-sensitive: the direction stays a bar
+  };
+  for (const auto& c : cases) {
+    ChartReaderModel m;
+    const std::string xml = space(plotArea(barChart(c.dir, c.grouping, series(0, {"1", "2"})) + axes()));
+    ASSERT_TRUE(m.readXml(xml.data(), xml.size()));
+    EXPECT_EQ(m.getChartType(), c.type) << c.dir << " " << c.grouping;
+    EXPECT_EQ(m.getPlot()->isStacked(), c.stacked) << c.grouping;
+    EXPECT_EQ(m.getPlot()->isPercentStacked(), c.percent) << c.grouping;
+    EXPECT_EQ(m.getPlot()->overlap, c.overlap) << c.grouping;
+  }
+  // A line group over the columns makes a combination chart.
+  ASSERT_TRUE(read(space(plotArea(barChart("col", "clustered", series(0, {"1"})) +
+                                  "<c:lineChart><c:grouping val=\"standard\"/>" + series(1, {"2"}) +
+                                  "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>" + axes()))));
+  EXPECT_EQ(model.getChartType(), xlsChartModel::kCombination);
+  ASSERT_EQ(plot()->getSeriesCount(), 2);
+  EXPECT_EQ(plot()->getSeries(1)->effectiveChartType(), 1);
+}
+
+TEST_F(ChartReaderTest, SeriesNamesValuesAndGaps) {
+  ASSERT_TRUE(read(space(plotArea(barChart("col", "clustered",
+                                           series(0, {"1.5", "", "-3", "NaN", "INF"}, "Sales") + series(3, {"4"}),
+                                           "<c:gapWidth val=\"80\"/><c:overlap val=\"25\"/>") +
+                                  axes()))));
+  ASSERT_EQ(plot()->getSeriesCount(), 2);
+  const xlsChartSeries* s = plot()->getSeries(0);
+  EXPECT_EQ(s->displayName(), "Sales");
+  EXPECT_EQ(s->getPointCount(), 5);
+  double v = 0;
+  EXPECT_TRUE(s->valueAt(0, &v));
+  EXPECT_DOUBLE_EQ(v, 1.5);
+  EXPECT_FALSE(s->valueAt(1, &v));  // no c:pt
+  EXPECT_TRUE(s->valueAt(2, &v));
+  EXPECT_DOUBLE_EQ(v, -3);
+  EXPECT_FALSE(s->valueAt(3, &v));  // "NaN" is a missing point
+  EXPECT_FALSE(s->valueAt(4, &v));
+  EXPECT_EQ(plot()->getSeries(1)->dataIndex(), 3);
+  EXPECT_EQ(plot()->getSeries(1)->displayName(), "series4");
+  impNativeSetLocale(1);
+  EXPECT_EQ(plot()->getSeries(1)->displayName(), "\xEA\xB3\x84\xEC\x97\xB4" "4");
+  impNativeSetLocale(0);
+  EXPECT_EQ(plot()->gapWidth, 80);
+  EXPECT_EQ(plot()->overlap, -25);
+}
+
+TEST_F(ChartReaderTest, AttributesAreFoundByNameInAnyOrder) {
+  const std::string ser =
+      "<c:ser><c:idx val=\"0\"/><c:val><c:numLit><c:ptCount val=\"5\"/>"
+      "<c:pt formatCode=\"0.0\" idx=\"3\"><c:v>7</c:v></c:pt></c:numLit></c:val></c:ser>";
+  ASSERT_TRUE(read(space(plotArea("<c:barChart><c:grouping foo=\"x\" val=\"stacked\"/>" + ser +
+                                  "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:barChart>" + axes()))));
+  const xlsChartSeries* s = plot()->getSeries(0);
+  double v = 0;
+  EXPECT_FALSE(s->valueAt(0, &v));
+  ASSERT_TRUE(s->valueAt(3, &v));
+  EXPECT_DOUBLE_EQ(v, 7);
+  EXPECT_TRUE(plot()->isStacked());
+}
+
+TEST_F(ChartReaderTest, AttributeReaders) {
+  const auto info = [](const char** attributes) {
+    XmlElementInfo i{"c:x", attributes, nullptr, 0};
+    return i;
+  };
+  const char* twelve[] = {"val", "12.7", nullptr};
+  const char* minus[] = {"val", "-3", nullptr};
+  const char* big[] = {"val", "70000", nullptr};
+  const char* yes[] = {"val", "true", nullptr};
+  const char* loose[] = {"val", "x12", nullptr};
+  XmlElementInfo e = info(twelve);
+  int32_t i = 0;
+  EXPECT_EQ(ChartAttr::readInt(&e, &i), 1);
+  EXPECT_EQ(i, 12);
+  e = info(minus);
+  uint32_t u = 5;
+  ChartAttr::readUInt(&e, &u);
+  EXPECT_EQ(u, 0u);
+  e = info(big);
+  uint16_t h = 0;
+  ChartAttr::readShort(&e, &h);
+  EXPECT_EQ(h, 4464);
+  e = info(yes);
+  uint8_t b = 7;
+  ChartAttr::readBool(&e, &b);
+  EXPECT_EQ(b, 7);  // only "1" and "0"
+  e = info(loose);
+  std::vector<uint32_t> ids;
+  ChartAttr::appendId(&e, &ids);
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(ids[0], 12u);
+  EXPECT_EQ(ChartValueNames::current().find(ChartValueNames::kDisplayUnits, "hundreds"), 1);
+  EXPECT_EQ(ChartValueNames::current().find(ChartValueNames::kDisplayUnits, "Hundreds"), -1);
+  EXPECT_EQ(ChartValueNames::current().find(ChartValueNames::kOrientations, "minMax"), 1);
+  EXPECT_EQ(ChartValueNames::current().find(ChartValueNames::kMarkerSymbols, "x"), 10);
+}
+
+TEST_F(ChartReaderTest, AxesScalesAndTitles) {
+  const std::string valAxis =
+      "<c:orientation val=\"maxMin\"/><c:max val=\"50\"/><c:min val=\"0\"/>";
+  const std::string valExtra =
+      "<c:majorUnit val=\"10\"/><c:numFmt formatCode=\"0.0\" sourceLinked=\"0\"/>"
+      "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>Euro</a:t></a:r></a:p><a:p><a:r><a:t>m</a:t></a:r></a:p>"
+      "</c:rich></c:tx><c:overlay val=\"0\"/></c:title>"
+      "<c:dispUnits><c:builtInUnit val=\"thousands\"/><c:dispUnitsLbl/></c:dispUnits>";
+  ASSERT_TRUE(read(space("<c:title><c:tx><c:rich><a:p><a:r><a:t>Year</a:t></a:r></a:p></c:rich></c:tx></c:title>"
+                         "<c:autoTitleDeleted val=\"0\"/>" +
+                         plotArea(barChart("col", "clustered", series(0, {"1", "2", "3"})) +
+                                  axes(valAxis, valExtra, "<c:orientation val=\"maxMin\"/>",
+                                       "<c:majorTickMark val=\"none\"/>")) +
+                         "<c:legend><c:legendPos val=\"b\"/></c:legend>")));
+  EXPECT_TRUE(model.hasTitle());
+  EXPECT_EQ(model.getTitle()->shownText(), "Year");
+  const xlsChartAxis* val = plot()->getValueAxis(0);
+  ASSERT_NE(val->valueScale(), nullptr);
+  const xlsChartValueScale* s = val->valueScale();
+  EXPECT_TRUE(s->isReversed());
+  EXPECT_DOUBLE_EQ(s->dataMin, 0);
+  EXPECT_DOUBLE_EQ(s->dataMax, 50);
+  EXPECT_DOUBLE_EQ(s->majorUnitRequest, 10);
+  EXPECT_EQ(s->autoFlags & 7, 0);
+  EXPECT_EQ(s->displayUnit, 2);
+  EXPECT_NE(val->getUnitsLabel(), nullptr);
+  EXPECT_EQ(val->numberFormat, "0.0");
+  ASSERT_NE(val->getTitle(), nullptr);
+  EXPECT_EQ(val->getTitle()->shownText(), "Euro\nm");
+  EXPECT_TRUE(val->majorGridlines.visible);
+  const xlsChartAxis* cat = plot()->getCategoryAxis();
+  EXPECT_TRUE(cat->getScale()->isReversed());
+  EXPECT_EQ(cat->majorTick.kind, 0);
+  EXPECT_TRUE(model.legend().visible);
+  EXPECT_EQ(model.legend().position, 0);
+}
+
+TEST_F(ChartReaderTest, SecondaryAxisGroupAndManualLayout) {
+  const std::string secondary =
+      "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + series(1, {"100", "200"}) +
+      "<c:axId val=\"33\"/><c:axId val=\"44\"/></c:barChart>";
+  const std::string axes2 =
+      "<c:catAx><c:axId val=\"33\"/><c:scaling/><c:delete val=\"1\"/><c:axPos val=\"b\"/><c:crossAx val=\"44\"/></c:catAx>"
+      "<c:valAx><c:axId val=\"44\"/><c:scaling/><c:axPos val=\"r\"/><c:crossAx val=\"33\"/><c:crosses val=\"max\"/></c:valAx>";
+  ASSERT_TRUE(read(space("<c:plotArea><c:layout><c:manualLayout><c:layoutTarget val=\"inner\"/>"
+                         "<c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.1\"/><c:y val=\"0.2\"/>"
+                         "<c:w val=\"0.5\"/><c:h val=\"0.6\"/></c:manualLayout></c:layout>" +
+                         barChart("col", "clustered", series(0, {"1", "2"})) + secondary + axes() + axes2 +
+                         "</c:plotArea>")));
+  ASSERT_EQ(plot()->getSeriesCount(), 2);
+  EXPECT_EQ(plot()->getSeries(0)->getAxisGroup(), 0);
+  EXPECT_EQ(plot()->getSeries(1)->getAxisGroup(), 1);
+  EXPECT_EQ(plot()->getValueAxisCount(), 2);
+  EXPECT_EQ(plot()->getValueAxis(1)->position, 2);
+  EXPECT_EQ(plot()->layout.automatic, 0);
+  EXPECT_EQ(plot()->layout.inner, 1);
+  EXPECT_DOUBLE_EQ(plot()->layout.x, 0.1);
+  EXPECT_DOUBLE_EQ(plot()->layout.h, 0.6);
+}
+
+TEST_F(ChartReaderTest, ShapePropertiesColourTheSeriesAndPoints) {
+  const std::string fill =
+      "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:ln w=\"12700\"><a:solidFill>"
+      "<a:schemeClr val=\"accent1\"><a:lumMod val=\"50000\"/></a:schemeClr></a:solidFill></a:ln></c:spPr>"
+      "<c:dPt><c:idx val=\"1\"/><c:spPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></c:spPr></c:dPt>"
+      "<c:dPt><c:idx val=\"4000000000\"/><c:spPr><a:noFill/></c:spPr></c:dPt>";
+  ASSERT_TRUE(read(space(plotArea(barChart("col", "clustered", series(0, {"1", "2"}, "", fill)) + axes()))));
+  const xlsChartSeries* s = plot()->getSeries(0);
+  xlsPalette* palette = model.getPalette();
+  EXPECT_EQ(s->autoFill, 0);
+  EXPECT_EQ(palette->getColor(s->area.fill.foreColor), 0xFF0000u);
+  EXPECT_EQ(s->area.line.weight, 20);
+  const uint32_t dark = palette->getColor(s->area.line.color);
+  EXPECT_LT(dark & 0xFF, 0xBDu);  // accent1 (4F81BD) darkened
+  const xlsChartDataPoint* p = s->findPoint(1);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->ownArea(), nullptr);
+  EXPECT_EQ(palette->getColor(p->ownArea()->fill.foreColor), 0x00FF00u);
+  EXPECT_EQ(s->getPointCount(), 2);
+}
+
+TEST_F(ChartReaderTest, HostilePartsLoadBoundedAndFast) {
+  const auto start = std::chrono::steady_clock::now();
+  // Indexes of four billion and a point count of two billion.
+  const std::string huge =
+      "<c:ser><c:idx val=\"4000000000\"/><c:val><c:numCache><c:ptCount val=\"2000000000\"/>"
+      "<c:pt idx=\"4000000000\"><c:v>1</c:v></c:pt><c:pt idx=\"2\"><c:v>5</c:v></c:pt>"
+      "</c:numCache></c:val></c:ser>";
+  ASSERT_TRUE(read(space(plotArea(barChart("col", "clustered", huge) + axes()))));
+  ASSERT_EQ(plot()->getSeriesCount(), 1);
+  const xlsChartSeries* s = plot()->getSeries(0);
+  EXPECT_EQ(s->getPointCount(), xlsChartSeries::kMaxPoints);
+  EXPECT_EQ(s->dataIndex(), 0);
+  double v = 0;
+  EXPECT_TRUE(s->valueAt(2, &v));
+  EXPECT_FALSE(model.isReady());  // more than 32000 points: not drawn
+
+  // 100,000 series: the model keeps a bounded number.
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += "<c:ser><c:idx val=\"" + std::to_string(i) + "\"/></c:ser>";
+  ChartReaderModel m2;
+  const std::string xml2 = space(plotArea(barChart("col", "clustered", many) + axes()));
+  ASSERT_TRUE(m2.readXml(xml2.data(), xml2.size()));
+  EXPECT_EQ(m2.getPlot()->getSeriesCount(), xlsChart::kMaxSeries);
+  EXPECT_FALSE(m2.isReady());
+
+  // Unknown elements nested 9,000 deep, and a tiny fixed major unit.
+  std::string deep;
+  for (int i = 0; i < 9000; ++i) deep += "<c:x>";
+  for (int i = 0; i < 9000; ++i) deep += "</c:x>";
+  ChartReaderModel m3;
+  const std::string xml3 =
+      space(deep + plotArea(barChart("col", "clustered", series(0, {"3", "17"})) +
+                            axes("<c:max val=\"17\"/><c:min val=\"0\"/>", "<c:majorUnit val=\"1e-300\"/>")));
+  ASSERT_TRUE(m3.readXml(xml3.data(), xml3.size()));
+  ASSERT_TRUE(m3.isReady());
+  xlsChartValueScale* scale = m3.getPlot()->getValueAxis(0)->valueScale();
+  scale->recalcScale();
+  EXPECT_LE(static_cast<int32_t>(scale->majorTickValues().size()), ChartAxisScale::kMaxMajorSteps + 1);
+  // Broken XML: a failure, the engine still usable.
+  ChartReaderModel m4;
+  const std::string broken = space(plotArea(barChart("col", "clustered", series(0, {"1"})))).substr(0, 300);
+  EXPECT_FALSE(m4.readXml(broken.data(), broken.size()));
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count(), 20);
+}
+
+// ---- corpus -------------------------------------------------------------------------
+
+struct CorpusChart {
+  const char* file;
+  const char* part;
+  int16_t type;
+  int32_t series;
+  int32_t points;
+};
+
+TEST_F(ChartReaderTest, CorpusChartParts) {
+  const CorpusChart cases[] = {
+      {"123233_charts.xlsx", "xl/charts/chart1.xml", 0, -1, -1},
+      {"123233_charts.xlsx", "xl/charts/chart2.xml", 6, -1, -1},
+      {"123233_charts.xlsx", "xl/charts/chart3.xml", 0, -1, -1},
+      {"123233_charts.xlsx", "xl/charts/chart4.xml", 1, -1, -1},
+      {"WithChart.xlsx", "xl/charts/chart1.xml", 1, 2, 6},
+      {"WithThreeCharts.xlsx", "xl/charts/chart3.xml", 2, -1, -1},
+      {"chart_sheet.xlsx", "xl/charts/chart1.xml", 0, -1, -1},
+      {"chartTitle_withTitle.xlsx", "xl/charts/chart1.xml", 8, -1, -1},
+  };
+  for (const CorpusChart& c : cases) {
+    const std::string bytes = KrReadFile(KrCorpusDir() + "/xlsx/" + c.file);
+    ASSERT_FALSE(bytes.empty()) << c.file;
+    OoxmlPackage package;
+    ASSERT_TRUE(package.openFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())))
+        << c.file;
+    ChartReaderModel m;
+    ASSERT_TRUE(m.readPart(&package, c.part)) << c.file << " " << c.part;
+    EXPECT_EQ(m.getChartType(), c.type) << c.file << " " << c.part;
+    EXPECT_GE(m.getPlot()->getSeriesCount(), 1) << c.file << " " << c.part;
+    if (c.series >= 0) EXPECT_EQ(m.getPlot()->getSeriesCount(), c.series) << c.file;
+    if (c.points >= 0) EXPECT_EQ(m.longestSeries(), c.points) << c.file;
+    EXPECT_TRUE(m.isReady()) << c.file << " " << c.part << ": " << m.getPlot()->getSeriesCount() << " series of " << m.longestSeries();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+// Value scales (automatic linear and logarithmic scaling, fixed scales,
+// display units, tick walks) and the axis objects' coordinate mapping.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "sheet/chart/draw/ChartDrawable.h"
+#include "sheet/chart/model/xlsChartModel.h"
+
+namespace {
+
+struct Chart {
+  Chart() {
+    model.initChildren();
+    model.resetState(nullptr);
+  }
+  xlsChartAxis* valueAxis() { return model.getPlot()->getValueAxis(0); }
+  xlsChartValueScale* scale() { return valueAxis()->valueScale(); }
+  xlsChartModel model;
+};
+
+TEST(ChartScale, AutomaticLinearScalesOfTheWorkedExamples) {
+  struct Case {
+    double lo, hi;
+    bool percent;
+    double min, max, unit;
+  } cases[] = {
+      {3, 17, false, 0, 18, 2},        // zero included, the step of 1 needs 18 divisions
+      {0, 100, false, 0, 120, 20},     // headroom step: 100 / 100 > 0.95
+      {100, 101, false, 99.8, 101.2, 0.2},
+      {0, 0, false, 0, 1, 0.1},
+      {0, 0, true, 0, 100, 10},        // all zero, 100 % stacked
+      {-5, -5, false, -6, 0, 1},
+      {-20, 35, false, -30, 40, 10},
+      {0.001, 0.0042, false, 0, 0.0045, 0.0005},  // 0.0042 / 0.0045 < 0.95: no headroom
+  };
+  for (const Case& c : cases) {
+    Chart chart;
+    if (c.percent) chart.model.getPlot()->setGrouping(true, true);
+    xlsChartValueScale* s = chart.scale();
+    s->dataMin = c.lo;
+    s->dataMax = c.hi;
+    s->autoScaleLinear(10, false);
+    EXPECT_NEAR(s->scaleMin, c.min, 1e-9) << c.lo << ".." << c.hi;
+    EXPECT_NEAR(s->scaleMax, c.max, 1e-9) << c.lo << ".." << c.hi;
+    EXPECT_NEAR(s->majorUnit, c.unit, 1e-12) << c.lo << ".." << c.hi;
+    EXPECT_EQ(s->majorCount, static_cast<int32_t>(std::lround((c.max - c.min) / c.unit))) << c.lo << ".." << c.hi;
+  }
+}
+
+TEST(ChartScale, FixedMajorUnitIsKeptEvenBeyondTheDivisionCount) {
+  Chart chart;
+  xlsChartValueScale* s = chart.scale();
+  s->dataMin = 0;
+  s->dataMax = 17;
+  s->setFixedMajorUnit(0.5);
+  s->autoScaleLinear(10, false);
+  EXPECT_DOUBLE_EQ(s->majorUnit, 0.5);
+  EXPECT_GT(s->majorCount, 10);
+  EXPECT_GE(s->scaleMax, 17.0);
+}
+
+TEST(ChartScale, TinyFixedMajorUnitsKeepTickWalksBounded) {
+  // 1e-300 is below the "no unit" threshold and is read as automatic; 1e-9
+  // is a real unit that asks for 17 billion divisions.
+  const struct {
+    double unit;
+    bool saturated;
+  } cases[] = {{1e-300, false}, {1e-9, true}};
+  for (const auto& c : cases) {
+    Chart chart;
+    xlsChartValueScale* s = chart.scale();
+    chart.valueAxis()->minorTick.kind = 2;  // minor ticks walked too
+    s->setFixedMinimum(0);
+    s->setFixedMaximum(17);
+    s->setFixedMajorUnit(c.unit);
+    const auto start = std::chrono::steady_clock::now();
+    s->recalcScale();
+    const auto spent = std::chrono::steady_clock::now() - start;
+    if (c.saturated) {
+      EXPECT_EQ(s->majorCount, INT32_MAX);  // saturated, not wrapped
+    } else {
+      EXPECT_LE(s->majorCount, 10);
+    }
+    EXPECT_LE(static_cast<int32_t>(s->majorTickValues().size()), ChartAxisScale::kMaxMajorSteps + 1) << c.unit;
+    EXPECT_LE(s->getLabelCount(), ChartAxisScale::kMaxLabels) << c.unit;
+    EXPECT_LE(static_cast<int32_t>(s->minorTicks().size()), ChartAxisScale::kMaxMinorSteps) << c.unit;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(spent).count(), 5) << c.unit;
+  }
+}
+
+TEST(ChartScale, FixedLinearScaleDividesItsRange) {
+  Chart chart;
+  xlsChartValueScale* s = chart.scale();
+  s->autoScale = 0;
+  s->scaleMin = 0;
+  s->scaleMax = 50;
+  s->majorCount = 5;
+  s->recalcScale();
+  EXPECT_DOUBLE_EQ(s->majorUnit, 10);
+  ASSERT_EQ(s->getLabelCount(), 6);
+  for (int32_t i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(s->labelValue(i), 10.0 * i);
+}
+
+TEST(ChartScale, LogarithmicScales) {
+  Chart chart;
+  xlsChartValueScale* s = chart.scale();
+  s->logarithmic = 1;
+  EXPECT_DOUBLE_EQ(s->toScale(100, false), 2);
+  EXPECT_NEAR(s->toScale(100, true), 1.9999, 1e-12);
+  EXPECT_DOUBLE_EQ(s->fromScale(3), 1000);
+  // Automatic: dataMax 3.09 (1234 in scale units) spans exponents 0 to 4.
+  s->dataMax = 3.09;
+  s->autoScaleLog();
+  EXPECT_DOUBLE_EQ(s->scaleMin, 0);
+  EXPECT_DOUBLE_EQ(s->scaleMax, 4);
+  EXPECT_EQ(s->majorCount, 4);
+  EXPECT_EQ(s->minorCount, 10);
+  // Fixed with equal or inverted bounds: no division by zero, one step.
+  for (double lo : {2.0, 3.0}) {
+    s->autoScale = 0;
+    s->scaleMin = lo;
+    s->scaleMax = 2;
+    s->majorCount = 3;
+    s->fixedScaleLog();
+    EXPECT_TRUE(std::isfinite(s->majorUnit)) << lo;
+    EXPECT_GT(s->majorUnit, 0) << lo;
+    EXPECT_LT(s->scaleMin, s->scaleMax) << lo;
+  }
+}
+
+TEST(ChartScale, DisplayUnitsAndDataBounds) {
+  Chart chart;
+  xlsChartValueScale* s = chart.scale();
+  const struct {
+    int32_t unit;
+    int16_t stored;
+    double divisor;
+  } cases[] = {{5, 5, 1e6}, {9, 9, 1e12}, {1, 1, 100}, {12, 0, 1}, {0, 0, 1}};
+  for (const auto& c : cases) {
+    s->setDisplayUnit(c.unit);
+    EXPECT_EQ(s->displayUnit, c.stored) << c.unit;
+    EXPECT_DOUBLE_EQ(s->unitDivisor, c.divisor) << c.unit;
+  }
+  s->setDisplayUnit(2);
+  s->setDisplayUnit(-1);
+  EXPECT_DOUBLE_EQ(s->unitDivisor, 1000);
+  // A fixed minimum ignores the data.
+  s->setFixedMinimum(7);
+  s->setDataMinimum(-100, false);
+  EXPECT_DOUBLE_EQ(s->dataMin, 7);
+  // Non-finite data never enter the bounds.
+  s->setDataMaximum(std::nan(""));
+  EXPECT_TRUE(std::isfinite(s->dataMax));
+}
+
+TEST(ChartScale, NonFiniteAndHugeValuesStayOutOfRanges) {
+  Chart chart;
+  xlsChart* plot = chart.model.getPlot();
+  xlsChartSeries* a = plot->addSeries(0);
+  xlsChartSeries* b = plot->addSeries(1);
+  a->setPointCount(3);
+  b->setPointCount(3);
+  a->setValue(0, 1e308);
+  b->setValue(0, 1e308);
+  a->setValue(1, std::nan(""));
+  a->setValue(2, -4);
+  b->setValue(2, std::numeric_limits<double>::infinity());
+  EXPECT_FALSE(a->valueAt(1, nullptr));
+  EXPECT_FALSE(b->valueAt(2, nullptr));
+  plot->setGrouping(true, false);
+  double lo = 0, hi = 0;
+  ASSERT_TRUE(plot->valueRange(0, &lo, &hi));
+  EXPECT_TRUE(std::isfinite(lo) && std::isfinite(hi));
+  EXPECT_DOUBLE_EQ(lo, -4);
+  ASSERT_TRUE(chart.model.isReady());
+  xlsChartValueScale* s = chart.scale();
+  s->recalcScale();
+  EXPECT_TRUE(std::isfinite(s->scaleMax - s->scaleMin));
+}
+
+TEST(ChartModel, ValidityAndChartTypes) {
+  const struct {
+    int32_t series, points;
+    bool valid;
+  } cases[] = {{1, 1, true}, {255, 3, true}, {256, 3, false}, {2, 32000, true}, {2, 32001, false}, {0, 0, false},
+               {3, 0, false}};
+  for (const auto& c : cases) {
+    Chart chart;
+    for (int32_t i = 0; i < c.series; ++i) chart.model.getPlot()->addSeries(i)->setPointCount(c.points);
+    EXPECT_EQ(chart.model.isReady(), c.valid) << c.series << " series of " << c.points;
+  }
+  Chart chart;
+  chart.model.setChartType(5);
+  chart.model.subType = 11;
+  chart.model.setChartType(1);
+  EXPECT_EQ(chart.model.subType, -1);
+  for (int32_t style : {25, 32, 41, 48}) {
+    chart.model.styleNumber = style;
+    EXPECT_TRUE(chart.model.isStyleRow4or6()) << style;
+  }
+  for (int32_t style : {24, 33, 40}) {
+    chart.model.styleNumber = style;
+    EXPECT_FALSE(chart.model.isStyleRow4or6()) << style;
+  }
+}
+
+TEST(ChartModel, SeriesNumbersAndAxisGroupsFromFilesAreBounded) {
+  Chart chart;
+  xlsChart* plot = chart.model.getPlot();
+  EXPECT_EQ(plot->addSeries(2000000000)->dataIndex(), 0);  // appended, not placed
+  EXPECT_EQ(plot->addSeries(5)->dataIndex(), 5);
+  EXPECT_EQ(plot->addSeries(5)->dataIndex(), 2);  // taken: the next free one
+  xlsChartSeries* s = plot->getSeries(0);
+  s->setAxisGroup(7);
+  EXPECT_EQ(s->getAxisGroup(), 0);
+  s->setAxisGroup(1);
+  EXPECT_EQ(s->getAxisGroup(), 1);
+  s->setPointCount(2000000000);
+  EXPECT_EQ(s->getPointCount(), xlsChartSeries::kMaxPoints);
+  EXPECT_EQ(s->pointAt(xlsChartSeries::kMaxPoints), nullptr);
+}
+
+// ---- coordinate mapping -------------------------------------------------------------
+
+struct Axes {
+  Axes() {
+    chart.model.getPlot()->getCategoryAxis()->categoryScale()->categoryCount = 3;
+    cat.bindModel(chart.model.getPlot()->getCategoryAxis());
+    val.bindModel(chart.valueAxis());
+    cat.refreshFlags();
+    val.refreshFlags();
+  }
+  Chart chart;
+  ChartAxisObj cat, val;
+};
+
+TEST(ChartAxisObj, CategoryPositions) {
+  Axes a;
+  a.cat.setLine(100, 0, 400, 0);
+  EXPECT_FALSE(a.cat.vertical);
+  const int32_t ticks[] = {100, 200, 300, 400};
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(a.cat.tickCoord(i), ticks[i]);
+  const int32_t mids[] = {150, 250, 350};
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(a.cat.midCoord(i), mids[i]);
+  // Four categories on the ticks: three intervals.
+  a.chart.model.getPlot()->getCategoryAxis()->categoryScale()->categoryCount = 4;
+  a.cat.between = false;
+  a.cat.setLine(0, 0, 100, 0);
+  EXPECT_EQ(a.cat.tickCoord(1), 33);
+  // Crossing at category 10 of a 3-category axis: the last tick.
+  a.chart.model.getPlot()->getCategoryAxis()->categoryScale()->categoryCount = 3;
+  a.cat.between = true;
+  a.chart.model.getPlot()->getCategoryAxis()->categoryScale()->crossCategory = 10;
+  a.cat.setLine(100, 0, 400, 0);
+  EXPECT_EQ(a.cat.crossingCoord(), 400);
+}
+
+TEST(ChartAxisObj, ValuePositions) {
+  Axes a;
+  xlsChartValueScale* s = a.chart.scale();
+  s->scaleMin = 0;
+  s->scaleMax = 10;
+  a.val.setLine(0, 0, 0, 200);
+  ASSERT_TRUE(a.val.vertical);
+  const struct {
+    bool reversed;
+    double v;
+    int32_t y;
+  } cases[] = {{false, 2.5, 150}, {true, 2.5, 50}, {false, -3, 200}, {true, -3, 0}, {false, 99, 0}, {false, 10, 0}};
+  for (const auto& c : cases) {
+    s->reversed = c.reversed ? 1 : 0;
+    EXPECT_EQ(a.val.valueCoord(c.v), c.y) << c.v << (c.reversed ? " reversed" : "");
+  }
+  s->reversed = 0;
+  s->scaleMax = 0;  // an empty range maps everything to the minimum
+  EXPECT_EQ(a.val.valueCoord(5), 200);
+  s->scaleMax = 4;
+  s->logarithmic = 1;
+  EXPECT_EQ(a.val.valueCoord(0), 200);
+  EXPECT_EQ(a.val.valueCoord(100), 100);
+}
+
+}  // namespace
