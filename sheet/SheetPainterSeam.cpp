@@ -38,9 +38,9 @@ const SheetChartHooks* g_chartHooks = nullptr;
 
 void SheetSetChartHooks(const SheetChartHooks* hooks) { g_chartHooks = hooks; }
 
-void* SheetCreateChartFrame(OoxmlPackage* package, const char* partName, xlsPalette* palette) {
+void* SheetCreateChartFrame(OoxmlPackage* package, const char* partName, xlsBook* book, xlsPalette* palette) {
   if (g_chartHooks == nullptr || g_chartHooks->create == nullptr) return nullptr;
-  return g_chartHooks->create(package, partName, palette);
+  return g_chartHooks->create(package, partName, book, palette);
 }
 
 bool SheetPaintChartFrame(void* frame, KrPainter* painter, const KrRect* rect, int32_t dpi, int32_t zoom) {

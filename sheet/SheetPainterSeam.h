@@ -38,17 +38,19 @@ int32_t SheetPaintChartFrame(KrPainter* painter, xlsChartFrame* frame, const KrR
 // no chart frame is made.
 class KrPainter;
 class OoxmlPackage;
+class xlsBook;
 class xlsPalette;
 struct KrRect;
 struct SheetChartHooks {
-  // A new chart frame (owned by the caller, freed through `release`), or null.
-  void* (*create)(OoxmlPackage* package, const char* partName, xlsPalette* palette);
+  // A new chart frame (owned by the caller, freed through `release`), or
+  // null. Series without cached data read their ranges from `book` (may be null).
+  void* (*create)(OoxmlPackage* package, const char* partName, xlsBook* book, xlsPalette* palette);
   // Lays the chart out in `rect` and paints it; false when only its box was drawn.
   bool (*paint)(void* frame, KrPainter* painter, const KrRect* rect, int32_t dpi, int32_t zoom);
   void (*release)(void* frame);
 };
 // `hooks` must outlive their use (a static table); null removes them.
 void SheetSetChartHooks(const SheetChartHooks* hooks);
-void* SheetCreateChartFrame(OoxmlPackage* package, const char* partName, xlsPalette* palette);
+void* SheetCreateChartFrame(OoxmlPackage* package, const char* partName, xlsBook* book, xlsPalette* palette);
 bool SheetPaintChartFrame(void* frame, KrPainter* painter, const KrRect* rect, int32_t dpi, int32_t zoom);
 void SheetReleaseChartFrame(void* frame);

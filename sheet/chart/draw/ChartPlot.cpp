@@ -418,6 +418,12 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
       }
     }
   }
+  // The end labels of a value axis are centred on the ends of the axis.
+  if (columns) {
+    topMargin = std::max(topMargin, labelHeight / 2 + 1);
+  } else {
+    right = std::max(right, g->textWidth("0000") / 2 + 1);
+  }
   if (inner) {
     inner_.setBoundsFrom(box);
   } else {

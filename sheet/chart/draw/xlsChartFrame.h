@@ -12,6 +12,7 @@
 
 class KrPainter;
 class OoxmlPackage;
+class xlsBook;
 class xlsPalette;
 struct KrRect;
 
@@ -29,6 +30,9 @@ class xlsChartFrame : public xlsChartHost {
   static std::unique_ptr<xlsChartFrame> createFromXml(const char* bytes, size_t size, xlsPalette* palette = nullptr);
 
   xlsPalette* getPalette() override;
+  // Series without cached values (or names, categories) read them from the
+  // sheet ranges their formulas name. Answers the number of series filled.
+  int32_t resolveSources(xlsBook* book);
   ChartReaderModel* model() { return &model_; }
   xlsChartDrawable* drawable() { return &drawable_; }
 

@@ -107,6 +107,8 @@ class xlsChartSeries : public xlsObj {
   uint8_t trendline = 0;
   int32_t gapWidth = 0;   // 0 or 100: the chart's
   uint8_t autoFill = 1;   // the fill comes from the chart's automatic colours
+  // The sheet ranges the name, categories and values come from ("" none).
+  std::string nameRef, categoryRef, valueRef;
   uint8_t autoLine = 1;
 
  private:

@@ -96,7 +96,7 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
       return 1;
     case kName:
       if (is(local, "strRef") || is(local, "strCache") || is(local, "pt")) return 1;
-      if (is(local, "v")) return 1;
+      if (is(local, "v") || is(local, "f")) return 1;
       frame->flags |= kXmlSkip;
       return 1;
     case kSource:
@@ -126,7 +126,7 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
           }
         }
         return 1;
-      } else if (is(local, "v")) {
+      } else if (is(local, "v") || is(local, "f")) {
         return 1;
       }
       frame->flags |= kXmlSkip;
@@ -165,8 +165,13 @@ int32_t ChartSeriesBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
   if (series_ == nullptr) return 0;
   const char* local = ChartAttr::localName(frame->element->name);
   const uintptr_t mode = frame->binding.user2;
-  if (!is(local, "v")) return 0;
   const std::string text(frame->element->text, static_cast<size_t>(frame->element->textLength));
+  if (is(local, "f")) {
+    if (mode == kName) series_->nameRef = text;
+    if (mode == kSource) (frame->binding.user1 == kCategories ? series_->categoryRef : series_->valueRef) = text;
+    return 0;
+  }
+  if (!is(local, "v")) return 0;
   if (mode == kName) {
     series_->setName(text);
   } else if (mode == kSource && point_ >= 0) {

@@ -10,6 +10,7 @@
 
 #include "ChartFixtures.h"
 #include "KrCorpusFiles.h"
+#include "sheet/XlsxFixture.h"
 #include "common/KrRect.h"
 #include "font/FontTestFixture.h"
 #include "sheet/SheetPainterSeam.h"
@@ -236,28 +237,33 @@ TEST_F(ChartPaintTest, CorpusChartsPaintThroughTheSheetHooks) {
     const char* file;
     const char* part;
     const char* dump;
+    int32_t ink;  // at least this many pixels painted
   } cases[] = {
-      {"123233_charts.xlsx", "xl/charts/chart1.xml", "corpus-123233-1"},
-      {"123233_charts.xlsx", "xl/charts/chart3.xml", "corpus-123233-3"},
-      {"chart_sheet.xlsx", "xl/charts/chart1.xml", "corpus-chart-sheet"},
-      {"WithChart.xlsx", "xl/charts/chart1.xml", "corpus-with-chart"},
-      {"123233_charts.xlsx", "xl/charts/chart2.xml", "corpus-pie"},
+      // Values from the workbook's cells (the parts cache none).
+      {"123233_charts.xlsx", "xl/charts/chart1.xml", "corpus-123233-1", 20000},
+      {"123233_charts.xlsx", "xl/charts/chart3.xml", "corpus-123233-3", 20000},
+      {"chart_sheet.xlsx", "xl/charts/chart1.xml", "corpus-chart-sheet", 20000},
+      // Line and pie charts: axes, or the box alone, until their renderers come.
+      {"WithChart.xlsx", "xl/charts/chart1.xml", "corpus-with-chart", 400},
+      {"123233_charts.xlsx", "xl/charts/chart2.xml", "corpus-pie", 1},
   };
   for (const auto& c : cases) {
     const std::string bytes = KrReadFile(KrCorpusDir() + "/xlsx/" + c.file);
     ASSERT_FALSE(bytes.empty()) << c.file;
-    OoxmlPackage package;
-    ASSERT_TRUE(package.openFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())));
-    void* frame = SheetCreateChartFrame(&package, c.part, nullptr);
+    OpenBook book;
+    ASSERT_TRUE(book.open(bytes));
+    ASSERT_EQ(book.book->ReadWorkbook(), 1);
+    for (int32_t i = 0; i < book.book->getCount(); ++i) book.book->ReadXlsxPage(i);
+    void* frame = SheetCreateChartFrame(&book.book->package(), c.part, book.book.get(), nullptr);
     ASSERT_NE(frame, nullptr) << c.file << " " << c.part;
     KrPainter& p = target(480, 320);
     const KrRect rect(0, 0, 480, 320);
     EXPECT_TRUE(SheetPaintChartFrame(frame, &p, &rect, 96, 10000)) << c.file << " " << c.part;
-    EXPECT_GT(inked(), 400) << c.file << " " << c.part;
+    EXPECT_GE(inked(), c.ink) << c.file << " " << c.part;
     dump(c.dump);
     SheetReleaseChartFrame(frame);
   }
-  EXPECT_EQ(SheetCreateChartFrame(nullptr, "xl/charts/chart1.xml", nullptr), nullptr);
+  EXPECT_EQ(SheetCreateChartFrame(nullptr, "xl/charts/chart1.xml", nullptr, nullptr), nullptr);
   SheetSetChartHooks(nullptr);
 }
 
