@@ -13,7 +13,7 @@ ChartGraphics::ChartGraphics(KrPainter* painter, xlsPalette* palette, int32_t dp
     : painter_(painter), palette_(palette), dpi_(dpi > 0 ? dpi : 96), zoom_(zoom > 0 ? zoom : 10000) {}
 
 ChartGraphics::~ChartGraphics() {
-  if (painter_ != nullptr && font_) painter_->selectFont(nullptr);
+  if (painter_ != nullptr && selected_) painter_->selectFont(previousFont_);
 }
 
 int32_t ChartGraphics::px(int32_t twips, int32_t minimum) const {
@@ -79,7 +79,10 @@ void ChartGraphics::selectFont(int32_t heightTwips, bool bold, int32_t colorInde
   font_->setFont(fontPx_, bold ? 1 : 0, 0, 0, 0, -1, 0, 0);
   font_->setColor(colourRef(colorIndex < 0 ? 8 : colorIndex));
   fontUsable_ = true;
-  if (painter_ != nullptr) painter_->selectFont(font_.get());
+  if (painter_ != nullptr) {
+    KrFontContext* previous = painter_->selectFont(font_.get());
+    if (!selected_) previousFont_ = previous, selected_ = true;
+  }
 }
 
 bool ChartGraphics::hasFont() const { return font_ != nullptr && fontUsable_; }

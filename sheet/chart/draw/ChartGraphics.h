@@ -56,6 +56,8 @@ class ChartGraphics {
   int32_t dpi_;
   int32_t zoom_;
   std::unique_ptr<KrFontContext> font_;
+  KrFontContext* previousFont_ = nullptr;  // borrowed: the painter's font before ours
+  bool selected_ = false;
   int32_t fontPx_ = 0;
   bool fontUsable_ = false;
 };
