@@ -602,6 +602,16 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
       place(pos, text);
     }
   }
+  // The display-units label at the far end of a value axis.
+  if (const xlsChartTitle* units = v != nullptr ? m->getUnitsLabel() : nullptr) {
+    g->selectFont(units->heightTwips > 0 ? units->heightTwips : textTwips, units->bold != 0, units->colorIndex);
+    const std::string text = units->shownText();
+    if (axis.vertical) {
+      g->drawText(sign < 0 ? std::max(0, ln.x1 - g->textWidth(text)) : ln.x1, std::max(0, ln.y1 - g->lineHeight()), text);
+    } else {
+      g->drawText(ln.x2 - g->textWidth(text), ln.y1 + (sign < 0 ? 2 * g->lineHeight() : -2 * g->lineHeight()), text);
+    }
+  }
   // The axis title beside the labels.
   if (const xlsChartTitle* title = m->getTitle()) {
     g->selectFont(title->heightTwips > 0 ? title->heightTwips : textTwips, title->bold != 0, title->colorIndex);

@@ -260,6 +260,13 @@ TEST_F(ChartReaderTest, HostilePartsLoadBoundedAndFast) {
   xlsChartValueScale* scale = m3.getPlot()->getValueAxis(0)->valueScale();
   scale->recalcScale();
   EXPECT_LE(static_cast<int32_t>(scale->majorTickValues().size()), ChartAxisScale::kMaxMajorSteps + 1);
+  // Deeper than the XML layer follows: a failure, the model keeps what it read.
+  std::string deeper;
+  for (int i = 0; i < 12000; ++i) deeper += "<c:x>";
+  ChartReaderModel m5;
+  const std::string xml5 = space(plotArea(barChart("col", "clustered", series(0, {"1"}))) + deeper);
+  EXPECT_FALSE(m5.readXml(xml5.data(), xml5.size()));
+  EXPECT_EQ(m5.getPlot()->getSeriesCount(), 1);
   // Broken XML: a failure, the engine still usable.
   ChartReaderModel m4;
   const std::string broken = space(plotArea(barChart("col", "clustered", series(0, {"1"})))).substr(0, 300);
