@@ -595,10 +595,16 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
     const xlsChartCategoryScale* c = m->categoryScale();
     const int32_t count = c != nullptr ? std::min(c->categoryCount, 32000) : 0;
     const int32_t skip = c != nullptr && c->labelSkip > 1 ? c->labelSkip : 1;
-    for (int32_t i = 0; i < count; i += skip) {
-      const xlsChartDataPoint* p = first != nullptr ? first->findPoint(i) : nullptr;
+    // Hidden points have no category slot.
+    int32_t slot = 0;
+    const int32_t points = first != nullptr ? std::max(first->getPointCount(), count) : count;
+    for (int32_t k = 0; k < points && slot < count; ++k) {
+      const xlsChartDataPoint* p = first != nullptr ? first->findPoint(k) : nullptr;
+      if (p != nullptr && p->hidden) continue;
+      const int32_t i = slot++;
+      if (i % skip != 0) continue;
       const std::string text = p != nullptr && !p->category.empty() ? p->category : std::to_string(i + 1);
-      int32_t pos = axis.between ? (axis.drawnTick(i) + axis.drawnTick(i + 1) + 1) / 2 : axis.drawnTick(i);
+      const int32_t pos = axis.between ? (axis.drawnTick(i) + axis.drawnTick(i + 1) + 1) / 2 : axis.drawnTick(i);
       place(pos, text);
     }
   }

@@ -19,6 +19,7 @@ namespace {
 
 // One cell of a source range: its number, or its shown text.
 struct SourceCell {
+  bool hidden = false;  // in a hidden row or column
   bool number = false;
   double value = 0;
   std::string text;
@@ -72,6 +73,7 @@ bool readRange(xlsBook* book, const std::string& formula, int32_t limit, std::ve
     for (int32_t c = range.col1; c <= range.col2; ++c) {
       if (static_cast<int32_t>(out->size()) >= limit) return true;
       SourceCell cell;
+      cell.hidden = sheet->isRowHidden(r) || sheet->isColumnHidden(c);
       const xlsCellRecord* record = sheet->getCell(r, c);
       if (record != nullptr && record->isNumber()) {
         cell.number = true;
@@ -124,10 +126,19 @@ int32_t xlsChartFrame::resolveSources(xlsBook* book) {
     xlsChartSeries* s = plot->getSeries(i);
     bool any = false;
     std::vector<SourceCell> cells;
-    if (s->getPointCount() == 0 && !s->valueRef.empty() && readRange(book, s->valueRef, limit, &cells)) {
-      s->setPointCount(static_cast<int32_t>(cells.size()));
-      for (size_t k = 0; k < cells.size(); ++k)
-        if (cells[k].number) s->setValue(static_cast<int32_t>(k), cells[k].value);
+    if (!s->valueRef.empty() && readRange(book, s->valueRef, limit, &cells)) {
+      if (s->getPointCount() == 0) {
+        s->setPointCount(static_cast<int32_t>(cells.size()));
+        for (size_t k = 0; k < cells.size(); ++k)
+          if (cells[k].number) s->setValue(static_cast<int32_t>(k), cells[k].value);
+      }
+      // Cells of hidden rows and columns are left out of charts that plot
+      // visible cells only.
+      if (plot->plotVisibleOnly) {
+        for (size_t k = 0; k < cells.size(); ++k)
+          if (cells[k].hidden)
+            if (xlsChartDataPoint* p = s->pointAt(static_cast<int32_t>(k))) p->hidden = 1;
+      }
       any = true;
     }
     cells.clear();

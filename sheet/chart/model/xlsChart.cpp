@@ -95,6 +95,19 @@ int32_t xlsChart::getCategoryCount() const {
   return n;
 }
 
+int32_t xlsChart::getVisibleCategoryCount() const {
+  int32_t n = 0;
+  for (const auto& s : series_) {
+    int32_t visible = s->getPointCount();
+    for (int32_t i = 0; i < s->getPointCount(); ++i) {
+      const xlsChartDataPoint* p = s->findPoint(i);
+      if (p != nullptr && p->hidden) --visible;
+    }
+    n = std::max(n, visible);
+  }
+  return n;
+}
+
 bool xlsChart::sumBefore(const xlsChartSeries* series, int32_t index, double value, double* base) const {
   double sum = 0;
   for (const xlsChartSeries* s : plotOrder()) {
@@ -203,7 +216,7 @@ bool xlsChart::valueRange(int32_t group, double* lo, double* hi) const {
 }
 
 void xlsChart::updateRanges() {
-  const int32_t categories = getCategoryCount();
+  const int32_t categories = getVisibleCategoryCount();
   for (xlsChartAxis* cat : {categoryAxis_.get(), categoryAxis2_.get()}) {
     if (cat == nullptr) continue;
     if (xlsChartCategoryScale* c = cat->categoryScale()) c->categoryCount = categories > 0 ? categories : 1;

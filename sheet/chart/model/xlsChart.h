@@ -60,6 +60,8 @@ class xlsChart : public xlsObj {
 
   // The number of categories: the longest series' point count.
   int32_t getCategoryCount() const;
+  // The categories shown: the longest series' count of points not hidden.
+  int32_t getVisibleCategoryCount() const;
   // The base and top of point `index` of a series: its value from 0, or for
   // stacked charts from the sum of the series before it on the same side of
   // zero (percent: as a share of the category's total). False when the point

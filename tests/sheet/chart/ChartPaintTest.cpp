@@ -220,6 +220,40 @@ TEST_F(ChartPaintTest, ClustersSplitTheCategory) {
   EXPECT_NEAR(left, right, 2);
 }
 
+TEST_F(ChartPaintTest, HiddenRowsLeaveChartsThatPlotVisibleCellsOnly) {
+  XlsxFixture workbook;
+  workbook.sheets = {
+      "<sheetData><row r=\"1\"><c r=\"B1\"><v>10</v></c></row><row r=\"2\"><c r=\"B2\"><v>20</v></c></row>"
+      "<row r=\"3\" hidden=\"1\"><c r=\"B3\"><v>30</v></c></row><row r=\"4\"><c r=\"B4\"><v>40</v></c></row>"
+      "</sheetData>"};
+  OpenBook book;
+  ASSERT_TRUE(book.readFirstSheet(workbook.build()));
+  const std::string ser =
+      "<c:ser><c:idx val=\"0\"/><c:val><c:numRef><c:f>One!$B$1:$B$4</c:f></c:numRef></c:val></c:ser>";
+  for (const char* visibleOnly : {"1", "0"}) {
+    const std::string xml = space(plotArea(barChart("col", "clustered", ser) + axes(kFixed, kTen)) +
+                                  "<c:plotVisOnly val=\"" + visibleOnly + "\"/>");
+    frame_ = xlsChartFrame::createFromXml(xml.data(), xml.size());
+    ASSERT_NE(frame_, nullptr);
+    EXPECT_EQ(frame_->resolveSources(book.book.get()), 1);
+    const xlsChartSeries* s = frame_->model()->getPlot()->getSeries(0);
+    ASSERT_EQ(s->getPointCount(), 4);
+    KrPainter& p = target(400, 300);
+    ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+    const bool only = visibleOnly[0] == '1';
+    const int32_t slots = frame_->model()->getPlot()->getCategoryAxis()->categoryScale()->categoryCount;
+    EXPECT_EQ(slots, only ? 3 : 4) << visibleOnly;
+    EXPECT_EQ(bars(0)->getBarRect(2).height > 0, !only) << visibleOnly;
+    // The last point takes the third slot when the third row is left out.
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const ChartAxisObj& cat = plot->getPlotArea(0)->categoryAxis;
+    const xlsRect& last = bars(0)->getBarRect(3);
+    EXPECT_GE(last.x, cat.tickCoord(only ? 2 : 3)) << visibleOnly;
+    EXPECT_LT(last.x + last.width, cat.tickCoord(only ? 3 : 4) + 1) << visibleOnly;
+    EXPECT_EQ(last.y, valueAxis().valueCoord(40));
+  }
+}
+
 TEST_F(ChartPaintTest, ChartsWithoutSeriesDrawOnlyTheirBox) {
   const std::string xml = space(plotArea(barChart("col", "clustered", "") + axes()));
   frame_ = xlsChartFrame::createFromXml(xml.data(), xml.size());
