@@ -7,7 +7,10 @@
 
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
+#include "common/KrUtf8.h"
 #include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/xlsNumFormat.h"
+#include "sheet/xlsTextBuffer.h"
 
 namespace {
 
@@ -47,6 +50,34 @@ std::string group3(const std::string& digits) {
     if ((n - 1 - i) % 3 == 0 && i + 1 < n) out += ',';
   }
   return out;
+}
+
+// A number in a format code of the workbook's number formats; false when the
+// code cannot be read or the value not shown in it.
+bool formatWithCode(const std::string& code, double v, bool date1904, std::string* out) {
+  xlsNumFormatContext context;
+  context.date1904 = date1904;
+  xlsNumFormat format;
+  if (format.parse(&context, code.c_str(), nullptr, 0) != 1) return false;
+  xlsFormattedText formatted;
+  if (format.formatNumber(&context, v, &formatted) == 0 && format.hasDateOrTime()) return false;
+  xlsTextBuffer plain;
+  formatted.toDisplayText(&plain);
+  std::u16string units;
+  for (int32_t i = 0; i < plain.getLength(); ++i) units += static_cast<char16_t>(plain.charAt(i));
+  out->clear();
+  KrAppendUtf16AsUtf8(out, reinterpret_cast<const uint16_t*>(units.data()), units.size());
+  return true;
+}
+
+bool isGeneral(const std::string& code) { return code.empty() || code == "General" || code == "general"; }
+
+// The format of a value axis' labels: the data's own when the axis follows
+// its source, else the axis' own.
+std::string labelCode(const xlsChartAxis* axis, const xlsChart* container) {
+  if (axis->sourceLinked && container->getSeriesCount() > 0 && !container->getSeries(0)->valueFormat.empty())
+    return container->getSeries(0)->valueFormat;
+  return axis->numberFormat;
 }
 
 }  // namespace
@@ -279,6 +310,12 @@ void ChartAxesPlot::resolveStacks() {
 }
 
 std::string ChartAxesPlot::formatValue(const xlsChartValueScale& scale, const std::string& code, bool percent, double v) {
+  if (!isGeneral(code) && !percent) {
+    std::string text;
+    const xlsChartAxis* axis = scale.axisElement();
+    const bool date1904 = axis != nullptr && axis->chart() != nullptr && axis->chart()->date1904 != 0;
+    if (formatWithCode(code, v, date1904, &text)) return text;
+  }
   int32_t decimals = -1;
   bool grouping = false, percentCode = false;
   readCode(code, &decimals, &grouping, &percentCode);
@@ -385,7 +422,7 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
         v->scaleValid = 0;
         v->recalcScale();
         for (int32_t i = 0; i < v->getLabelCount(); ++i)
-          extent = std::max(extent, g->textWidth(formatValue(*v, m->numberFormat, container->isPercentStacked(),
+          extent = std::max(extent, g->textWidth(formatValue(*v, labelCode(m, container), container->isPercentStacked(),
                                                             v->labelValue(i))));
       } else {
         for (const auto& r : renderers_) {
@@ -586,7 +623,7 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
   if (v != nullptr) {
     for (int32_t i = 0; i < v->getLabelCount(); ++i)
       place(axis.scaleCoord(v->labelScaleValue(i)),
-            ChartAxesPlot::formatValue(*v, m->numberFormat, container->isPercentStacked(), v->labelValue(i)));
+            ChartAxesPlot::formatValue(*v, labelCode(m, container), container->isPercentStacked(), v->labelValue(i)));
   } else {
     // Category names of the first series (1, 2, ... without names).
     const xlsChartSeries* first = nullptr;
@@ -603,7 +640,12 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
       if (p != nullptr && p->hidden) continue;
       const int32_t i = slot++;
       if (i % skip != 0) continue;
-      const std::string text = p != nullptr && !p->category.empty() ? p->category : std::to_string(i + 1);
+      std::string text = p != nullptr && !p->category.empty() ? p->category : std::to_string(i + 1);
+      double number = 0;
+      if (p != nullptr && !isGeneral(first->categoryFormat) && std::sscanf(p->category.c_str(), "%lf", &number) == 1) {
+        std::string formatted;
+        if (formatWithCode(first->categoryFormat, number, plot_->model()->date1904 != 0, &formatted)) text = formatted;
+      }
       const int32_t pos = axis.between ? (axis.drawnTick(i) + axis.drawnTick(i + 1) + 1) / 2 : axis.drawnTick(i);
       place(pos, text);
     }

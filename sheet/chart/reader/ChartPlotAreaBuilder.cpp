@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/BSettings.h"
 #include "sheet/ChartTagTable.h"
 #include "sheet/chart/reader/ChartAttr.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
@@ -395,7 +396,11 @@ void ChartPlotAreaBuilder::axisChild(XmlCallbackFrame* frame, const char* local)
     if (ChartAttr::readEnum(info, ChartValueNames::kTickLabelPositions, &p)) axis_->tickLabelPos = kCodes[p];
   } else if (is(local, "numFmt")) {
     const char* code = ChartAttr::find(info->attributes, "formatCode");
-    if (code != nullptr) axis_->numberFormat = std::strncmp(code, "G/", 2) == 0 ? std::string() : code;
+    if (code != nullptr) {
+      axis_->numberFormat = std::strncmp(code, "G/", 2) == 0 ? std::string() : code;
+      // Korean workbooks show the month-first date code year first.
+      if (axis_->numberFormat == "m/d/yyyy" && BGetLocale() == 1) axis_->numberFormat = "yyyy/mm/dd";
+    }
     const char* linked = ChartAttr::find(info->attributes, "sourceLinked");
     if (linked != nullptr) axis_->sourceLinked = std::strcmp(linked, "1") == 0 ? 1 : 0;
   } else if (is(local, "title")) {

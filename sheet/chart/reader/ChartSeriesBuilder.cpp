@@ -126,7 +126,7 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
           }
         }
         return 1;
-      } else if (is(local, "v") || is(local, "f")) {
+      } else if (is(local, "v") || is(local, "f") || is(local, "formatCode")) {
         return 1;
       }
       frame->flags |= kXmlSkip;
@@ -169,6 +169,10 @@ int32_t ChartSeriesBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
   if (is(local, "f")) {
     if (mode == kName) series_->nameRef = text;
     if (mode == kSource) (frame->binding.user1 == kCategories ? series_->categoryRef : series_->valueRef) = text;
+    return 0;
+  }
+  if (is(local, "formatCode") && mode == kSource) {
+    (frame->binding.user1 == kCategories ? series_->categoryFormat : series_->valueFormat) = text;
     return 0;
   }
   if (!is(local, "v")) return 0;

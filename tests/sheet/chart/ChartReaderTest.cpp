@@ -168,6 +168,7 @@ TEST_F(ChartReaderTest, AxesScalesAndTitles) {
   EXPECT_EQ(s->displayUnit, 2);
   EXPECT_NE(val->getUnitsLabel(), nullptr);
   EXPECT_EQ(val->numberFormat, "0.0");
+  EXPECT_EQ(plot()->getSeries(0)->valueFormat, "General");
   ASSERT_NE(val->getTitle(), nullptr);
   EXPECT_EQ(val->getTitle()->shownText(), "Euro\nm");
   EXPECT_TRUE(val->majorGridlines.visible);

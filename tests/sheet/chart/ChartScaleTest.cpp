@@ -283,3 +283,38 @@ TEST(ChartAxisObj, ValuePositions) {
 }
 
 }  // namespace
+
+#include "sheet/SheetEngineHeap.h"
+#include "sheet/chart/draw/ChartPlot.h"
+
+namespace {
+
+TEST(ChartAxisLabels, ValueTexts) {
+  SheetEngineHeap heap;
+  Chart chart;
+  xlsChartValueScale* s = chart.scale();
+  const struct {
+    double unit;
+    const char* code;
+    bool percent;
+    double v;
+    const char* text;
+  } cases[] = {
+      {0.1, "", false, 0.30000000000000004, "0.3"},  // summed steps leave no noise
+      {0.2, "General", false, 99.80000000000001, "99.8"},
+      {20, "", false, 120, "120"},
+      {1, "", false, -6, "-6"},
+      {1, "0.0", false, 5, "5.0"},
+      {1, "#,##0", false, 1234567, "1,234,567"},
+      {1, "0%", false, 0.25, "25%"},
+      {10, "", true, 100, "100%"},
+      {1, "m/d/yyyy", false, 43101, "1/1/2018"},
+      {1e9, "", false, 2e9, "2000000000"},
+  };
+  for (const auto& c : cases) {
+    s->majorUnit = c.unit;
+    EXPECT_EQ(ChartAxesPlot::formatValue(*s, c.code, c.percent, c.v), c.text) << c.code << " " << c.v;
+  }
+}
+
+}  // namespace
