@@ -438,7 +438,7 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
       const bool vertical = axis->vertical;
       const int32_t need = (vertical ? extent : g->lineHeight()) + tick + pad;
       axis->labelExtent = vertical ? extent : g->lineHeight();
-      const bool far = m->position == 2 || m->position == 3 || (axis == &area->valueAxis && area->group() == 1);
+      const bool far = axis->farSide;
       if (vertical) {
         (far ? right : left) = std::max(far ? right : left, need);
       } else {
@@ -522,6 +522,15 @@ void ChartPlotArea::bind(xlsChart* container) {
   valueAxis.bindModel(container->getValueAxis(group_));
   categoryAxis.refreshFlags();
   valueAxis.refreshFlags();
+  // An axis lies at the far end of its partner when the partner crosses at
+  // its maximum or runs reversed (not both); the secondary value axis sits
+  // at the far end.
+  const auto far = [](const ChartAxisObj& partner) {
+    const ChartAxisScale* s = partner.getScale();
+    return s != nullptr && ((s->isCrossesAtMaximum() ? 1 : 0) ^ (s->isReversed() ? 1 : 0)) != 0;
+  };
+  categoryAxis.farSide = far(valueAxis);
+  valueAxis.farSide = group_ == 1 ? true : far(categoryAxis);
 }
 
 void ChartPlotArea::drawBack(ChartGraphics* g) {
@@ -575,7 +584,7 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
   const xlsChart* container = plot_->model()->getPlot();
   const xlsChartText* areaText = plot_->model()->getChartAreaText();
   const int32_t textTwips = m->fontHeightTwips > 0 ? m->fontHeightTwips : (areaText ? areaText->heightTwips : 200);
-  const bool farSide = m->position == 2 || m->position == 3 || (&axis == &valueAxis && group_ == 1);
+  const bool farSide = axis.farSide;
   const int32_t sign = farSide ? 1 : -1;  // labels left/below (-1) or right/above (+1)
   // Tick marks.
   std::vector<int32_t> ticks;
