@@ -16,10 +16,11 @@ class xlsChart;
 class xlsChartMarker : public xlsObj {
  public:
   // Shapes: 0 none, 1 square, 2 diamond, 3 triangle, 4 x, 5 star, 6 dot,
-  // 7 dash, 8 circle, 9 plus, 10 picture.
-  enum Shape : int16_t { kNone = 0, kSquare, kDiamond, kTriangle, kX, kStar, kDot, kDash, kCircle, kPlus, kPicture };
+  // 7 dash, 8 circle, 9 plus, 10 triangle pointing down; others square.
+  enum Shape : int16_t { kNone = 0, kSquare, kDiamond, kTriangle, kX, kStar, kDot, kDash, kCircle, kPlus, kDownTriangle };
   int16_t markerType = kSquare;
   int32_t size = 100;  // twips (5 points)
+  int32_t autoSize = 100;  // the size of automatic markers
   int32_t fillColor = 1;
   int32_t lineColor = 8;
   uint8_t automatic = 1;

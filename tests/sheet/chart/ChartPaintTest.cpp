@@ -4,6 +4,7 @@
 // to <dir>/<name>.ppm.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -299,6 +300,49 @@ TEST_F(ChartPaintTest, CorpusChartsPaintThroughTheSheetHooks) {
   }
   EXPECT_EQ(SheetCreateChartFrame(nullptr, "xl/charts/chart1.xml", nullptr, nullptr), nullptr);
   SheetSetChartHooks(nullptr);
+}
+
+}  // namespace
+
+#include "sheet/chart/draw/ChartMarker.h"
+#include "sheet/chart/model/xlsChartSeries.h"
+#include "sheet/xlsPalette.h"
+
+namespace {
+
+TEST_F(ChartPaintTest, MarkersStayInTheirBox) {
+  xlsPalette palette(true);
+  const struct {
+    int16_t shape;
+    bool inked;
+  } cases[] = {{0, false}, {1, true}, {2, true}, {3, true}, {4, true}, {5, true}, {6, true},
+               {7, true},  {8, true}, {9, true}, {10, true}, {42, true}};
+  for (const auto& c : cases) {
+    KrPainter& p = target(40, 40);
+    ChartGraphics g(&p, &palette, 96, 10000);
+    xlsChartMarker marker;
+    marker.markerType = c.shape;
+    marker.automatic = 0;
+    marker.size = 200;  // 13 pixels: a diameter of 14
+    marker.fillColor = 10;
+    marker.lineColor = 8;
+    ASSERT_EQ(ChartMarkerPainter::diameter(&g, marker, false), 14);
+    ChartMarkerPainter::drawMarker(&g, marker, 20, 20, false);
+    int32_t left = 40, top = 40, right = -1, bottom = -1;
+    for (int32_t y = 0; y < 40; ++y)
+      for (int32_t x = 0; x < 40; ++x)
+        if (pixel(x, y) != 0xF8FCF8) {
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    EXPECT_EQ(right >= 0, c.inked) << "shape " << c.shape;
+    if (right < 0) continue;
+    EXPECT_GE(left, 20 - 7 - 1) << "shape " << c.shape;
+    EXPECT_LE(right, 20 + 7) << "shape " << c.shape;
+    EXPECT_GE(top, 20 - 7 - 1) << "shape " << c.shape;
+    EXPECT_LE(bottom, 20 + 7) << "shape " << c.shape;
+    if (c.shape == 7) EXPECT_LE(bottom - top, 3) << "a dash is thin";
+    if (c.shape == 1) EXPECT_EQ(pixel(20, 20), 0xF80000u) << "filled in palette slot 10 (red)";
+  }
 }
 
 }  // namespace
