@@ -1,11 +1,13 @@
 #include "sheet/chart/draw/ChartGraphics.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/KrString.h"
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
+#include "image/KrDib.h"
 #include "sheet/chart/model/xlsChartArea.h"
 #include "sheet/xlsPalette.h"
 
@@ -102,4 +104,56 @@ void ChartGraphics::drawText(int32_t x, int32_t y, const std::string& utf8) {
   if (painter_ == nullptr || !hasFont() || utf8.empty()) return;
   KrString text = KrString::fromCodePage(65001, utf8.c_str());
   font_->drawString(painter_, x, y, &text, static_cast<int32_t>(text.length()), nullptr);
+}
+
+void ChartGraphics::drawTextCentred(int32_t cx, int32_t cy, const std::string& utf8, int32_t rotation, int32_t* inkW,
+                                    int32_t* inkH) {
+  if (inkW) *inkW = 0;
+  if (inkH) *inkH = 0;
+  if (!hasFont() || utf8.empty()) return;
+  KrString text = KrString::fromCodePage(65001, utf8.c_str());
+  const int32_t n = static_cast<int32_t>(text.length());
+  if (rotation == 255) rotation = 90;
+  if (rotation <= 0 || rotation > 180) {
+    const int32_t w = font_->textWidth(&text);
+    if (inkW) *inkW = w;
+    if (inkH) *inkH = lineHeight();
+    if (painter_ != nullptr) font_->drawString(painter_, cx - w / 2, cy - lineHeight() / 2, &text, n, nullptr);
+    return;
+  }
+  // The font engine turns clockwise; where the turned ink lands is found by
+  // drawing it once into a scratch image.
+  const int32_t angle = rotation <= 90 ? 360 - rotation : rotation - 90;
+  const int32_t width = font_->textWidth(&text);
+  const int32_t size = std::min<int32_t>(2 * (width + 2 * std::max(1, fontPx_)) + 8, 2048);
+  KrDib scratch;
+  if (scratch.create(size, size, 16) != 1 || scratch.bits() == nullptr) return;
+  const int32_t stride = scratch.bytesPerLine(32);
+  std::memset(scratch.bits(), 0xFF, static_cast<size_t>(stride) * static_cast<size_t>(size));
+  font_->setRotation(angle);
+  {
+    KrPainter measuring;
+    if (measuring.begin(&scratch)) {
+      KrFontContext* old = measuring.selectFont(font_.get());
+      font_->drawString(&measuring, size / 2, size / 2, &text, n, nullptr);
+      measuring.selectFont(old);
+    }
+  }
+  int32_t minX = size, minY = size, maxX = -1, maxY = -1;
+  for (int32_t y = 0; y < size; ++y) {
+    const auto* row = reinterpret_cast<const uint16_t*>(scratch.bits() + static_cast<size_t>(y) * stride);
+    for (int32_t x = 0; x < size; ++x) {
+      if (row[x] == 0xFFFF) continue;
+      minX = std::min(minX, x), maxX = std::max(maxX, x);
+      minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+  }
+  if (maxX >= 0) {
+    const int32_t w = maxX - minX + 1, h = maxY - minY + 1;
+    if (inkW) *inkW = w;
+    if (inkH) *inkH = h;
+    if (painter_ != nullptr)
+      font_->drawString(painter_, cx - w / 2 - (minX - size / 2), cy - h / 2 - (minY - size / 2), &text, n, nullptr);
+  }
+  font_->setRotation(0);
 }

@@ -49,6 +49,12 @@ class ChartGraphics {
   int32_t lineHeight() const;
   // Draws a text with its top left at (x, y).
   void drawText(int32_t x, int32_t y, const std::string& utf8);
+  // Draws a one-line text with the middle of its ink at (cx, cy), turned by
+  // a chart rotation (0-90 counter-clockwise, 91-180 clockwise by the value
+  // less 90; 255, stacked letters, is drawn turned by 90). Answers the ink's
+  // width and height.
+  void drawTextCentred(int32_t cx, int32_t cy, const std::string& utf8, int32_t rotation, int32_t* inkW = nullptr,
+                       int32_t* inkH = nullptr);
 
  private:
   KrPainter* painter_;   // borrowed

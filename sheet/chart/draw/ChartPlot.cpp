@@ -677,9 +677,11 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
     const int32_t th = g->lineHeight();
     const int32_t gap = tick + g->px(60, 2) + axis.labelExtent;
     if (axis.vertical) {
-      // Drawn horizontally, centred on the axis, outside its labels.
-      const int32_t xx = sign < 0 ? ln.x1 - gap - th : ln.x1 + gap;
-      g->drawText(sign < 0 ? std::max(0, xx - w / 2 + th / 2) : xx, (ln.y1 + ln.y2) / 2 - th / 2, text);
+      // Turned by 90 degrees unless the file gives its own rotation.
+      const int32_t rotation = title->autoRotation ? 90 : title->rotation;
+      const int32_t cx = sign < 0 ? ln.x1 - gap - th / 2 : ln.x1 + gap + th / 2;
+      g->drawTextCentred(cx, (ln.y1 + ln.y2) / 2, text, rotation);
+      (void)w;
     } else {
       const int32_t yy = sign < 0 ? ln.y1 + gap : ln.y1 - gap - th;
       g->drawText((ln.x1 + ln.x2) / 2 - w / 2, yy, text);

@@ -346,3 +346,32 @@ TEST_F(ChartPaintTest, MarkersStayInTheirBox) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartPaintTest, TurnedTextsAreCentredOnTheirPoint) {
+  xlsPalette palette(true);
+  const struct {
+    int32_t rotation;
+    bool tall;
+  } cases[] = {{0, false}, {90, true}, {180, true}, {255, true}, {45, false}};
+  for (const auto& c : cases) {
+    KrPainter& p = target(200, 200);
+    ChartGraphics g(&p, &palette, 96, 10000);
+    g.selectFont(240, false, 8);
+    int32_t w = 0, h = 0;
+    g.drawTextCentred(100, 100, "Revenue in Euro", c.rotation, &w, &h);
+    int32_t left = 200, top = 200, right = -1, bottom = -1;
+    for (int32_t y = 0; y < 200; ++y)
+      for (int32_t x = 0; x < 200; ++x)
+        if (pixel(x, y) != 0xF8FCF8) {
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, 0) << c.rotation;
+    if (c.rotation != 45) EXPECT_EQ(bottom - top > right - left, c.tall) << c.rotation;
+    EXPECT_NEAR((left + right) / 2, 100, 3) << c.rotation;
+    EXPECT_NEAR((top + bottom) / 2, 100, c.rotation == 0 ? 6 : 3) << c.rotation;
+  }
+}
+
+}  // namespace
