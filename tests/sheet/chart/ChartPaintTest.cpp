@@ -255,6 +255,29 @@ TEST_F(ChartPaintTest, HiddenRowsLeaveChartsThatPlotVisibleCellsOnly) {
   }
 }
 
+TEST_F(ChartPaintTest, OddRectanglesAndZoomsLayOutWithoutFaults) {
+  const std::string xml = space("<c:title><c:tx><c:rich><a:p><a:r><a:t>T</a:t></a:r></a:p></c:rich></c:tx></c:title>" +
+                                plotArea(barChart("col", "stacked", series(0, {"1", "-2", "3"}) + series(1, {"4", "5", ""})) +
+                                         axes("", "<c:title><c:tx><c:rich><a:p><a:r><a:t>V</a:t></a:r></a:p></c:rich>"
+                                                  "</c:tx></c:title>")));
+  frame_ = xlsChartFrame::createFromXml(xml.data(), xml.size());
+  ASSERT_NE(frame_, nullptr);
+  const struct {
+    KrRect rect;
+    int32_t zoom;
+  } cases[] = {{KrRect(0, 0, 3, 3), 10000},          {KrRect(0, 0, 200000, 150000), 10000},
+               {KrRect(-50, -50, 30, 20), 10000},    {KrRect(0, 0, 300, 200), 1},
+               {KrRect(0, 0, 300, 200), 1000000},    {KrRect(0, 0, 1, 100000), 10000}};
+  for (const auto& c : cases) {
+    // Layout alone (no painter), then into a small target that clips.
+    frame_->model()->markDirty();
+    EXPECT_TRUE(frame_->paint(nullptr, c.rect, 96, c.zoom));
+    KrPainter& p = target(120, 90);
+    frame_->model()->markDirty();
+    frame_->paint(&p, c.rect, 96, c.zoom);
+  }
+}
+
 TEST_F(ChartPaintTest, ChartsWithoutSeriesDrawOnlyTheirBox) {
   const std::string xml = space(plotArea(barChart("col", "clustered", "") + axes()));
   frame_ = xlsChartFrame::createFromXml(xml.data(), xml.size());
