@@ -86,6 +86,8 @@ class ChartPlotBase : public ChartDrawable {
   // Lays out the plot in `box` (the plot area's outer box).
   virtual void layout(ChartGraphics* g, const xlsRect& box, bool inner);
   virtual void draw(ChartGraphics* g) {}
+  // The box the data is drawn in.
+  virtual const xlsRect& dataBox() const { return *this; }
   xlsChartDrawable* chart() const { return chart_; }
   xlsChartModel* model() const;
   int32_t getRendererCount() const { return static_cast<int32_t>(renderers_.size()); }
@@ -112,6 +114,7 @@ class ChartAxesPlot : public ChartPlotBase {
   int32_t getPlotAreaCount() const { return static_cast<int32_t>(areas_.size()); }
   // The inner plot rectangle (inside the axes).
   const xlsRect& innerRect() const { return inner_; }
+  const xlsRect& dataBox() const override { return inner_; }
 
   // Fits the automatic value scale to the axis length (label spacing).
   static void fitToAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t labelHeight);

@@ -137,3 +137,28 @@ void xlsChartDrawable::paint(ChartGraphics* g) {
     }
   }
 }
+
+int32_t xlsChartDrawable::hitTest(int32_t px, int32_t py, int32_t* series, int32_t* point) const {
+  if (series) *series = -1;
+  if (point) *point = -1;
+  if (!contains(px, py)) return -1;
+  if (model_->hasTitle() && title_.contains(px, py)) return kChartKindTitle;
+  if (drawable_ && plot_) {
+    // Front to back: the last series drawn lies on top.
+    for (int32_t r = plot_->getRendererCount() - 1; r >= 0; --r) {
+      const ChartSeriesRenderer* renderer = plot_->getRendererAt(r);
+      if (renderer->getChartType() != 0) continue;
+      const auto* bars = static_cast<const ChartBarSeries*>(renderer);
+      for (int32_t i = 0; i < bars->getBarCount(); ++i) {
+        const xlsRect& b = bars->getBarRect(i);
+        if (b.width > 0 && b.height > 0 && b.contains(px, py)) {
+          if (series) *series = renderer->series() != nullptr ? renderer->series()->dataIndex() : r;
+          if (point) *point = i;
+          return kChartKindPoint;
+        }
+      }
+    }
+    if (plot_->dataBox().contains(px, py)) return kChartKindPlot;
+  }
+  return kChartKindChart;
+}

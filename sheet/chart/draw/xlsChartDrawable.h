@@ -35,6 +35,10 @@ class xlsChartDrawable : public ChartDrawable {
   const xlsRect& titleBox() const { return title_; }
   bool isDrawable() const { return drawable_; }
 
+  // The kind of the element under (x, y): a point entry (series and point
+  // numbers given), the title, the plot, the chart; -1 outside the chart.
+  int32_t hitTest(int32_t x, int32_t y, int32_t* series, int32_t* point) const;
+
   // The automatic fill colour (palette index) of a series or, when the
   // chart varies colours by point, of one of its points.
   int32_t automaticColour(const xlsChartSeries* series, int32_t point) const;

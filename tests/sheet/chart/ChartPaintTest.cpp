@@ -128,6 +128,16 @@ TEST_F(ChartPaintTest, FixedScaleColumnsStandWhereTheAxisPutsTheirValues) {
   // The bars grow with the values: 50 reaches the top of the scale.
   EXPECT_EQ(s->getBarRect(3).y, val.valueCoord(50));
   EXPECT_EQ(val.valueCoord(50), val.line().y1);
+  // Hit tests: a bar, the plot around it, the chart box, outside.
+  const xlsRect& third = s->getBarRect(2);
+  int32_t series = 0, point = 0;
+  EXPECT_EQ(frame_->drawable()->hitTest(third.x + 1, third.y + third.height - 2, &series, &point), kChartKindPoint);
+  EXPECT_EQ(series, 0);
+  EXPECT_EQ(point, 2);
+  EXPECT_EQ(frame_->drawable()->hitTest(third.x + 1, third.y - 3, &series, &point), kChartKindPlot);
+  EXPECT_EQ(point, -1);
+  EXPECT_EQ(frame_->drawable()->hitTest(2, 2, nullptr, nullptr), kChartKindChart);
+  EXPECT_EQ(frame_->drawable()->hitTest(400, 10, nullptr, nullptr), -1);
   // Heights are proportional to the values (within a pixel).
   const double unit = s->getBarRect(3).height / 50.0;
   EXPECT_NEAR(s->getBarRect(0).height, 10 * unit, 1);
