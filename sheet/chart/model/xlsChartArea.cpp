@@ -1,6 +1,7 @@
 #include "sheet/chart/model/xlsChartArea.h"
 
 #include "platform/BSettings.h"
+#include "sheet/chart/model/xlsChartFormatRecord.h"
 #include "sheet/chart/model/xlsChartModel.h"
 
 xlsChartArea::xlsChartArea() { line.setAutomatic(1); }
@@ -46,6 +47,17 @@ void xlsChartArea::setLine(int32_t colorIndex, int32_t weightTwips) {
 }
 
 void xlsChartArea::setNoLine() { line.setStyle(kChartNoLine); }
+
+void xlsChartArea::fillRecord(xlsChartFormatRecord* record) const {
+  if (record == nullptr) return;
+  record->fillFill(fill);
+  record->fillLine(line);
+}
+
+void xlsChartArea::applyRecord(const xlsChartFormatRecord& record) {
+  record.applyFill(&fill);
+  record.applyLine(&line);
+}
 
 void xlsChartText::resetAsDefault() {
   text_.clear();

@@ -10,6 +10,7 @@
 #include "sheet/xlsObj.h"
 #include "sheet/xlsPalette.h"
 
+class xlsChartFormatRecord;
 class xlsChartModel;
 
 // Line style 255 draws no line anywhere in a chart.
@@ -42,6 +43,9 @@ class xlsChartArea : public xlsObj {
   // A visible line of a palette slot and a weight in twips, or none.
   void setLine(int32_t colorIndex, int32_t weightTwips);
   void setNoLine();
+  // The line and fill groups of a format record, both ways.
+  void fillRecord(xlsChartFormatRecord* record) const;
+  void applyRecord(const xlsChartFormatRecord& record);
 
   xlsFillFormat fill;
   xlsLineFormat line;

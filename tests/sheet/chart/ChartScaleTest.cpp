@@ -318,3 +318,73 @@ TEST(ChartAxisLabels, ValueTexts) {
 }
 
 }  // namespace
+
+#include "sheet/chart/model/xlsChartFormatRecord.h"
+#include "sheet/xlsPalette.h"
+
+namespace {
+
+TEST(ChartFormatRecord, RoundTripsChangeOnlyWhatTheDialogChanged) {
+  Chart chart;
+  xlsChartArea area;
+  area.setSolidFill(10);
+  area.setLine(12, 30);
+  xlsChartFormatRecord record(&chart.model);
+  area.fillRecord(&record);
+  record.finish();
+  EXPECT_EQ(record.fill.foreRgb, 0xFF0000);
+  // Set flags without the group's changed flag change nothing.
+  record.line.styleSet = 1;
+  record.line.style = 3;
+  record.prepare();
+  area.applyRecord(record);
+  EXPECT_EQ(area.line.style, 1);
+  // A changed colour given as RGB goes back to the nearest palette slot.
+  record.fill.changed = 1;
+  record.fill.foreRgb = 0x00FF00;
+  record.fill.foreRgbChanged = 1;
+  record.line.changed = 1;
+  record.line.autoSet = 1;
+  record.line.automatic = 1;  // decides last: the line becomes automatic
+  record.prepare();
+  area.applyRecord(record);
+  EXPECT_EQ(chart.model.getPalette()->getColor(area.fill.foreColor), 0x00FF00u);
+  EXPECT_EQ(area.line.automatic, 1);
+  // Colour conversions: -1 and direct colours pass.
+  EXPECT_EQ(record.indexToRgb(-1), 0xFFFFFFFFu);
+  EXPECT_EQ(record.rgbToIndex(0xFFFFFFFFu), -1);
+  EXPECT_EQ(record.indexToRgb(0x01123456), 0x01123456u);
+  // Markers.
+  xlsChartMarker marker;
+  record.fillMarker(marker);
+  record.markerGroupChanged = 1;
+  record.markerTypeSet = 1;
+  record.markerType = xlsChartMarker::kCircle;
+  record.applyMarker(&marker);
+  EXPECT_EQ(marker.markerType, xlsChartMarker::kCircle);
+  EXPECT_EQ(marker.size, 100);
+}
+
+TEST(ChartArea, AutomaticHiddenAndCopiedFormats) {
+  xlsChartArea a;
+  a.setShadow(true);
+  a.makeAutomatic(true);
+  EXPECT_EQ(a.fill.pattern, 0);
+  EXPECT_EQ(a.line.style, kChartNoLine);
+  EXPECT_EQ(a.fill.automatic, 0);
+  EXPECT_EQ(a.line.automatic, 0);
+  EXPECT_EQ(a.frameFlags, 2);
+  EXPECT_FALSE(a.hasShadow());
+  // Copying an element without a shadow keeps the destination's shadow.
+  xlsChartArea withShadow, plain;
+  withShadow.setShadow(true);
+  withShadow.shadow->distance = 7;
+  withShadow.copyFrom(plain);
+  ASSERT_TRUE(withShadow.hasShadow());
+  EXPECT_EQ(withShadow.shadow->distance, 7);
+  plain.copyFrom(withShadow);
+  ASSERT_TRUE(plain.hasShadow());
+  EXPECT_EQ(plain.shadow->distance, 7);
+}
+
+}  // namespace
