@@ -86,6 +86,12 @@ std::string labelCode(const xlsChartAxis* axis, const xlsChart* container) {
 
 bool ChartSeriesRenderer::isVisible() const { return series_ != nullptr && series_->isVisible(); }
 
+const xlsRect& ChartBarSeries::getBarRect(int32_t i) const {
+  static const xlsRect empty;
+  if (i < 0 || i >= getBarCount()) return empty;
+  return rects_[static_cast<size_t>(i)];
+}
+
 int32_t ChartBarSeries::countBarSeriesBefore() const {
   int32_t n = 0;
   const xlsChartSeries* mine = series_;
@@ -241,7 +247,17 @@ ChartAxesPlot::ChartAxesPlot(xlsChartDrawable* chart) : ChartPlotBase(chart) {}
 
 ChartAxesPlot::~ChartAxesPlot() = default;
 
-bool ChartAxesPlot::isCategoryAxisHorizontal() const { return model()->getChartType() != xlsChartModel::kBar; }
+bool ChartAxesPlot::isCategoryAxisHorizontal() const {
+  const xlsChartModel* chart = model();
+  if (chart->getChartType() == xlsChartModel::kCombination) {
+    // A combination of horizontal bars lies like a bar chart.
+    const xlsChart* container = chart->getPlot();
+    for (int32_t i = 0; i < container->getSeriesCount(); ++i)
+      if (container->getSeries(i)->effectiveChartType() != xlsChartModel::kBar) return true;
+    return container->getSeriesCount() == 0;
+  }
+  return chart->getChartType() != xlsChartModel::kBar;
+}
 
 ChartPlotArea* ChartAxesPlot::getPlotArea(int32_t group) const {
   for (const auto& a : areas_)

@@ -48,7 +48,8 @@ class ChartBarSeries : public ChartSeriesRenderer {
   int16_t getChartType() const override { return 0; }
   void layout(ChartGraphics* g) override;
   void draw(ChartGraphics* g) override;
-  const xlsRect& getBarRect(int32_t i) const { return rects_[static_cast<size_t>(i)]; }
+  // Rectangle i; an empty one out of range.
+  const xlsRect& getBarRect(int32_t i) const;
   int32_t getBarCount() const { return static_cast<int32_t>(rects_.size()); }
   // Bar series before this one in the cluster, and in the whole cluster.
   int32_t countBarSeriesBefore() const;

@@ -230,6 +230,11 @@ void ChartPlotAreaBuilder::chartTypeStart(XmlCallbackFrame* frame, const char* l
   if (model_->plotChartType == -1) {
     model_->setChartType(type->code);
   } else {
+    // The series read so far keep the type of their own group.
+    for (int32_t i = 0; i < plot_->getSeriesCount(); ++i) {
+      xlsChartSeries* s = plot_->getSeries(i);
+      if (s->getOwnChartType() < 0) s->setChartType(model_->plotChartType);
+    }
     model_->setChartType(xlsChartModel::kCombination);
   }
   model_->plotChartType = type->code;

@@ -75,9 +75,16 @@ class ChartPaintTest : public FontEngineFixture {
       }
     return r;
   }
+  // The bar renderer of a series; the test stops when it is not one.
   ChartBarSeries* bars(int32_t renderer) {
     auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
-    return static_cast<ChartBarSeries*>(plot->getRendererAt(renderer));
+    ChartSeriesRenderer* r = plot->getRendererAt(renderer);
+    if (r->getChartType() != 0) {
+      ADD_FAILURE() << "renderer " << renderer << " draws no bars";
+      static ChartBarSeries none(nullptr, 0);
+      return &none;
+    }
+    return static_cast<ChartBarSeries*>(r);
   }
   ChartAxisObj& valueAxis() {
     auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
@@ -207,6 +214,37 @@ TEST_F(ChartPaintTest, BarChartsRunFromTheValueAxisAndReversedCategoriesMirror) 
   EXPECT_GT(bars(0)->getBarRect(0).x, bars(0)->getBarRect(1).x);
   const PixelRun tall = row(bars(0)->getBarRect(1).y + 2, isRed);
   EXPECT_NEAR(tall.first, bars(0)->getBarRect(1).x, 1);
+}
+
+TEST_F(ChartPaintTest, SecondaryAxisGroupsScaleTheirOwnSeries) {
+  const std::string secondary =
+      "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + series(1, {"100", "200"}, "", kBlue) +
+      "<c:gapWidth val=\"300\"/><c:axId val=\"33\"/><c:axId val=\"44\"/></c:barChart>";
+  const std::string axes2 =
+      "<c:catAx><c:axId val=\"33\"/><c:scaling/><c:delete val=\"1\"/><c:axPos val=\"b\"/><c:crossAx val=\"44\"/>"
+      "</c:catAx><c:valAx><c:axId val=\"44\"/><c:scaling><c:max val=\"200\"/><c:min val=\"0\"/></c:scaling>"
+      "<c:axPos val=\"r\"/><c:crossAx val=\"33\"/><c:crosses val=\"max\"/></c:valAx>";
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"1", "2"}, "", kRed)) + secondary +
+                                 axes(kFixed.substr(0, 0) + "<c:max val=\"2\"/><c:min val=\"0\"/>", "") + axes2)),
+                  400, 300, "secondary"),
+            nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  ASSERT_EQ(plot->getPlotAreaCount(), 2);
+  ASSERT_EQ(bars(0)->getBarCount(), 2);
+  ASSERT_EQ(bars(1)->getBarCount(), 2);
+  const ChartAxisObj& v1 = plot->getPlotArea(0)->valueAxis;
+  const ChartAxisObj& v2 = plot->getPlotArea(1)->valueAxis;
+  // Both second points reach the top of their own axis.
+  EXPECT_EQ(bars(0)->getBarRect(1).y, v1.valueCoord(2));
+  EXPECT_EQ(bars(1)->getBarRect(1).y, v2.valueCoord(200));
+  EXPECT_EQ(v1.valueCoord(2), v2.valueCoord(200));
+  EXPECT_EQ(bars(1)->getBarRect(0).y, v2.valueCoord(100));
+  // The secondary value axis stands at the right end of the plot.
+  EXPECT_EQ(v2.line().x1, plot->innerRect().x + plot->innerRect().width);
+  // Each group clusters alone: both bars are centred over the category.
+  const xlsRect& a = bars(0)->getBarRect(0);
+  const xlsRect& b = bars(1)->getBarRect(0);
+  EXPECT_NEAR(a.x + a.width / 2, b.x + b.width / 2, 2);
 }
 
 TEST_F(ChartPaintTest, ClustersSplitTheCategory) {

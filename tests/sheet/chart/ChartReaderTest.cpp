@@ -194,6 +194,10 @@ TEST_F(ChartReaderTest, SecondaryAxisGroupAndManualLayout) {
   ASSERT_EQ(plot()->getSeriesCount(), 2);
   EXPECT_EQ(plot()->getSeries(0)->getAxisGroup(), 0);
   EXPECT_EQ(plot()->getSeries(1)->getAxisGroup(), 1);
+  // Two column groups: a combination whose series all keep the column type.
+  EXPECT_EQ(model.getChartType(), xlsChartModel::kCombination);
+  EXPECT_EQ(plot()->getSeries(0)->effectiveChartType(), 0);
+  EXPECT_EQ(plot()->getSeries(1)->effectiveChartType(), 0);
   EXPECT_EQ(plot()->getValueAxisCount(), 2);
   EXPECT_EQ(plot()->getValueAxis(1)->position, 2);
   EXPECT_EQ(plot()->layout.automatic, 0);
