@@ -326,6 +326,39 @@ TEST_F(ChartPaintTest, OddRectanglesAndZoomsLayOutWithoutFaults) {
   }
 }
 
+TEST_F(ChartPaintTest, EveryChartTypeGetsAPlotFromTheFactory) {
+  const struct {
+    const char* element;
+    int16_t type;
+  } cases[] = {{"barChart", 4},      {"bar3DChart", 4},    {"lineChart", 1},      {"line3DChart", 1},
+               {"areaChart", 2},     {"pieChart", 6},      {"pie3DChart", 6},     {"ofPieChart", 6},
+               {"doughnutChart", 7}, {"scatterChart", 8},  {"bubbleChart", 9},    {"radarChart", 10},
+               {"surfaceChart", 12}, {"stockChart", 1}};
+  for (const auto& c : cases) {
+    const std::string group = std::string("<c:") + c.element + ">" + series(0, {"3", "-1", "4"}) + series(1, {"2", "5", ""}) +
+                              "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:" + c.element + ">";
+    const std::string xml = space(plotArea(group + axes()));
+    frame_ = xlsChartFrame::createFromXml(xml.data(), xml.size());
+    ASSERT_NE(frame_, nullptr) << c.element;
+    EXPECT_EQ(frame_->model()->getChartType(), c.type) << c.element;
+    KrPainter& p = target(240, 160);
+    EXPECT_TRUE(frame_->paint(&p, KrRect(0, 0, 240, 160))) << c.element;
+    ASSERT_NE(frame_->drawable()->getPlot(), nullptr) << c.element;
+    EXPECT_EQ(frame_->drawable()->getPlot()->getRendererCount(), 2) << c.element;
+    EXPECT_GE(frame_->drawable()->hitTest(120, 80, nullptr, nullptr), kChartKindChart) << c.element;
+  }
+  // Columns with a line group: the columns are drawn as bars, the line
+  // series waits for its renderer.
+  const std::string combo = space(plotArea(barChart("col", "clustered", series(0, {"1", "2"}, "", kRed)) +
+                                           "<c:lineChart>" + series(1, {"2", "1"}) +
+                                           "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>" + axes()));
+  ASSERT_NE(paint(combo, 240, 160, "combination"), nullptr);
+  EXPECT_EQ(frame_->model()->getChartType(), xlsChartModel::kCombination);
+  EXPECT_EQ(frame_->drawable()->getPlot()->getRendererAt(0)->getChartType(), 0);
+  EXPECT_EQ(frame_->drawable()->getPlot()->getRendererAt(1)->getChartType(), -1);
+  EXPECT_GT(bars(0)->getBarRect(1).height, bars(0)->getBarRect(0).height);
+}
+
 TEST_F(ChartPaintTest, ChartsWithoutSeriesDrawOnlyTheirBox) {
   const std::string xml = space(plotArea(barChart("col", "clustered", "") + axes()));
   frame_ = xlsChartFrame::createFromXml(xml.data(), xml.size());
