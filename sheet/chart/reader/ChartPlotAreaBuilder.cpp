@@ -92,6 +92,10 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
   const char* local = ChartAttr::localName(frame->element->name);
   const XmlElementInfo* info = frame->element;
   const uintptr_t mode = frame->binding.user2;
+  if (ChartRunColour::owns(mode)) {
+    runColour_.start(frame, local);
+    return 1;
+  }
   switch (mode) {
     case kPlotArea:
       if (chartTypeOf(local) != nullptr) {
@@ -182,6 +186,8 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
           const int32_t size = ChartAttr::atoiLoose(sz);
           if (size >= 100 && size <= 400000) axis_->fontHeightTwips = size / 5;
         }
+        ChartRunColour::enter(frame, kAxisTextProps, &axis_->colorIndex);
+        return 1;
       } else if (axis_ != nullptr && is(local, "bodyPr")) {
         const char* rot = ChartAttr::find(info->attributes, "rot");
         if (rot != nullptr) {
@@ -504,6 +510,10 @@ void ChartPlotAreaBuilder::axisEnd() {
 int32_t ChartPlotAreaBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
   const char* local = ChartAttr::localName(frame->element->name);
   const uintptr_t mode = frame->binding.user2;
+  if (ChartRunColour::owns(mode)) {
+    runColour_.end(frame, model_);
+    return 0;
+  }
   if (mode == kPlotArea && is(local, "ser")) {
     if (series_) series_->finish();
   } else if (mode == kAxis) {

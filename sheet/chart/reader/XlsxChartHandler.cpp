@@ -125,7 +125,11 @@ bool XlsxChartHandler::richStart(XmlCallbackFrame* frame, const char* local, xls
     frame->flags |= kXmlAlwaysEnd;
   } else if (is(local, "defRPr") || is(local, "rPr")) {
     readRunProps(attributes, text);
-    frame->flags |= kXmlSkip;
+    if (text != nullptr) {
+      ChartRunColour::enter(frame, static_cast<uintptr_t>(textMode), &text->colorIndex);
+    } else {
+      frame->flags |= kXmlSkip;
+    }
   } else if (is(local, "bodyPr")) {
     if (text != nullptr) readBodyRotation(attributes, &text->rotation, &text->autoRotation);
     frame->flags |= kXmlSkip;
@@ -147,10 +151,47 @@ void XlsxChartHandler::richEnd(XmlCallbackFrame* frame, const char* local, xlsCh
   }
 }
 
+void ChartRunColour::enter(XmlCallbackFrame* frame, uintptr_t mode, int32_t* colorIndex) {
+  frame->binding.user2 = mode | kRun;
+  frame->binding.user1 = reinterpret_cast<uintptr_t>(colorIndex);
+}
+
+void ChartRunColour::start(XmlCallbackFrame* frame, const char* local) {
+  const uintptr_t mode = frame->binding.user2;
+  const uintptr_t base = mode & ~(kRun | kFill | kColour);
+  if (mode & kRun) {
+    if (is(local, "solidFill")) {
+      frame->binding.user2 = base | kFill;
+      frame->flags |= kXmlAlwaysEnd;
+      colour_.clear();
+      return;
+    }
+  } else if (mode & kFill) {
+    if (colour_.start(local, frame->element->attributes)) {
+      frame->binding.user2 = base | kColour;
+      return;
+    }
+  } else if (mode & kColour) {
+    colour_.modifier(local, frame->element->attributes);
+  }
+  frame->flags |= kXmlSkip;
+}
+
+void ChartRunColour::end(XmlCallbackFrame* frame, xlsChartModel* chart) {
+  if (!(frame->binding.user2 & kFill) || !colour_.has() || chart == nullptr) return;
+  int32_t* target = reinterpret_cast<int32_t*>(frame->binding.user1);
+  if (target != nullptr) *target = chart->colorIndexOf(colour_.rgb());
+  colour_.clear();
+}
+
 int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
   const char* local = ChartAttr::localName(frame->element->name);
   const XmlElementInfo* info = frame->element;
   const uintptr_t mode = frame->binding.user2;
+  if (ChartRunColour::owns(mode)) {
+    runColour_.start(frame, local);
+    return 1;
+  }
   switch (mode) {
     case kDocument:
       if (is(local, "chartSpace")) {
@@ -249,8 +290,13 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
       // Only the run defaults and the rotation of text properties count.
       if (is(local, "p") || is(local, "pPr")) return 1;
       if (is(local, "defRPr")) {
-        readRunProps(info->attributes, textOf(frame));
-        frame->flags |= kXmlSkip;
+        xlsChartText* t = textOf(frame);
+        readRunProps(info->attributes, t);
+        if (t != nullptr) {
+          ChartRunColour::enter(frame, kTextProps, &t->colorIndex);
+        } else {
+          frame->flags |= kXmlSkip;
+        }
       } else if (is(local, "bodyPr")) {
         if (xlsChartText* t = textOf(frame)) readBodyRotation(info->attributes, &t->rotation, &t->autoRotation);
         frame->flags |= kXmlSkip;
@@ -280,6 +326,10 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
 int32_t XlsxChartHandler::CallbackEndElement(XmlCallbackFrame* frame) {
   const char* local = ChartAttr::localName(frame->element->name);
   const uintptr_t mode = frame->binding.user2;
+  if (ChartRunColour::owns(mode)) {
+    runColour_.end(frame, model_);
+    return 0;
+  }
   if (mode == kRich) {
     richEnd(frame, local, textOf(frame));
   } else if (mode == kTitleCache && is(local, "v")) {

@@ -79,6 +79,22 @@ class ChartShapeProps : public XmlHandler {
   bool sawFill_ = false;
 };
 
+// The colour of text runs: the a:solidFill of run properties (defRPr, rPr).
+// Elements inside run properties carry one of the three bits in their mode;
+// the first binding word points at the colour index written.
+class ChartRunColour {
+ public:
+  static constexpr uintptr_t kRun = 0x100, kFill = 0x200, kColour = 0x400;
+  static bool owns(uintptr_t mode) { return (mode & (kRun | kFill | kColour)) != 0; }
+  // Makes the run properties starting in `frame` (mode `mode`) lead here.
+  static void enter(XmlCallbackFrame* frame, uintptr_t mode, int32_t* colorIndex);
+  void start(XmlCallbackFrame* frame, const char* local);
+  void end(XmlCallbackFrame* frame, xlsChartModel* chart);
+
+ private:
+  ChartColourReader colour_;
+};
+
 class XlsxChartHandler : public XmlHandler {
  public:
   explicit XlsxChartHandler(ChartReaderModel* model);
@@ -99,6 +115,7 @@ class XlsxChartHandler : public XmlHandler {
   ChartReaderModel* model_;  // borrowed
   std::unique_ptr<ChartPlotAreaBuilder> plotArea_;
   std::unique_ptr<ChartShapeProps> shape_;
+  ChartRunColour runColour_;
 };
 
 // Reads c:plotArea: chart types and groups, axes and their titles.
@@ -122,6 +139,7 @@ class ChartPlotAreaBuilder : public XmlHandler {
 
   ChartReaderModel* model_;  // borrowed
   xlsChart* plot_;           // borrowed
+  ChartRunColour runColour_;
   std::unique_ptr<ChartSeriesBuilder> series_;
   std::unique_ptr<ChartShapeProps> shape_;
   // The axis ids named by the chart-type elements, in reading order.

@@ -146,10 +146,13 @@ TEST_F(ChartReaderTest, AxesScalesAndTitles) {
       "<c:orientation val=\"maxMin\"/><c:max val=\"50\"/><c:min val=\"0\"/>";
   const std::string valExtra =
       "<c:majorUnit val=\"10\"/><c:numFmt formatCode=\"0.0\" sourceLinked=\"0\"/>"
+      "<c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"900\"><a:solidFill><a:schemeClr val=\"tx1\">"
+      "<a:lumMod val=\"65000\"/><a:lumOff val=\"35000\"/></a:schemeClr></a:solidFill></a:defRPr></a:pPr></a:p></c:txPr>"
       "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>Euro</a:t></a:r></a:p><a:p><a:r><a:t>m</a:t></a:r></a:p>"
       "</c:rich></c:tx><c:overlay val=\"0\"/></c:title>"
       "<c:dispUnits><c:builtInUnit val=\"thousands\"/><c:dispUnitsLbl/></c:dispUnits>";
-  ASSERT_TRUE(read(space("<c:title><c:tx><c:rich><a:p><a:r><a:t>Year</a:t></a:r></a:p></c:rich></c:tx></c:title>"
+  ASSERT_TRUE(read(space("<c:title><c:tx><c:rich><a:p><a:r><a:rPr sz=\"1600\" b=\"1\"><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+                         "</a:solidFill></a:rPr><a:t>Year</a:t></a:r></a:p></c:rich></c:tx></c:title>"
                          "<c:autoTitleDeleted val=\"0\"/>" +
                          plotArea(barChart("col", "clustered", series(0, {"1", "2", "3"})) +
                                   axes(valAxis, valExtra, "<c:orientation val=\"maxMin\"/>",
@@ -157,6 +160,8 @@ TEST_F(ChartReaderTest, AxesScalesAndTitles) {
                          "<c:legend><c:legendPos val=\"b\"/></c:legend>")));
   EXPECT_TRUE(model.hasTitle());
   EXPECT_EQ(model.getTitle()->shownText(), "Year");
+  EXPECT_EQ(model.getPalette()->getColor(model.getTitle()->colorIndex), 0xFF0000u);
+  EXPECT_EQ(model.getTitle()->heightTwips, 320);
   const xlsChartAxis* val = plot()->getValueAxis(0);
   ASSERT_NE(val->valueScale(), nullptr);
   const xlsChartValueScale* s = val->valueScale();
@@ -168,6 +173,8 @@ TEST_F(ChartReaderTest, AxesScalesAndTitles) {
   EXPECT_EQ(s->displayUnit, 2);
   EXPECT_NE(val->getUnitsLabel(), nullptr);
   EXPECT_EQ(val->numberFormat, "0.0");
+  EXPECT_EQ(val->fontHeightTwips, 180);
+  EXPECT_EQ(model.getPalette()->getColor(val->colorIndex), 0x595959u);
   EXPECT_EQ(plot()->getSeries(0)->valueFormat, "General");
   ASSERT_NE(val->getTitle(), nullptr);
   EXPECT_EQ(val->getTitle()->shownText(), "Euro\nm");
