@@ -47,9 +47,8 @@ void ChartAxisObj::refreshFlags() {
   between = true;
   if (const xlsChartCategoryScale* c = model_->categoryScale()) {
     const int16_t type = model_->chart() != nullptr ? model_->chart()->getChartType() : 0;
-    // Line and area charts put categories on the ticks unless the file says.
-    between = c->between != 0;
-    if ((type == 1 || type == 2) && c->autoBetween) between = false;
+    // Only line and area charts may put their categories on the ticks.
+    between = (type == 1 || type == 2) ? c->between != 0 : true;
   }
   visible = model_->isVisible();
 }

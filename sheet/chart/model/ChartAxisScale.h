@@ -150,5 +150,4 @@ class xlsChartCategoryScale : public ChartAxisScale {
   uint8_t dateAxis = 0;
   int16_t baseUnit = 0;        // 0 days, 1 months, 2 years
   int16_t majorUnit = 1, minorUnit = 1;
-  uint8_t autoBetween = 1;
 };

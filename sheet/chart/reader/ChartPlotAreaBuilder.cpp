@@ -397,7 +397,6 @@ void ChartPlotAreaBuilder::axisChild(XmlCallbackFrame* frame, const char* local)
     if (ChartAttr::readEnum(info, ChartValueNames::kCrossModes, &b)) {
       if (xlsChartCategoryScale* c = crossAxis_->categoryScale()) {
         c->between = b == 0 ? 1 : 0;
-        c->autoBetween = 0;
       }
     }
   } else if (is(local, "tickLblPos")) {

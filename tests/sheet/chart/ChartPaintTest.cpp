@@ -247,6 +247,22 @@ TEST_F(ChartPaintTest, SecondaryAxisGroupsScaleTheirOwnSeries) {
   EXPECT_NEAR(a.x + a.width / 2, b.x + b.width / 2, 2);
 }
 
+TEST_F(ChartPaintTest, ColumnsStayBetweenTheTicksWhateverTheFileSays) {
+  std::string valueAxes = axes();
+  valueAxes.replace(valueAxes.find("between\"/>"), 10, "midCat\"/>");
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"1", "2", "3"}, "", kRed)) + valueAxes)), 300,
+                  200, "midcat"),
+            nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  const ChartAxisObj& cat = plot->getPlotArea(0)->categoryAxis;
+  EXPECT_TRUE(cat.between);
+  for (int32_t i = 0; i < 3; ++i) {
+    const xlsRect& r = bars(0)->getBarRect(i);
+    EXPECT_GE(r.x, cat.tickCoord(i)) << i;
+    EXPECT_LE(r.x + r.width, cat.tickCoord(i + 1) + 1) << i;
+  }
+}
+
 TEST_F(ChartPaintTest, ClustersSplitTheCategory) {
   ASSERT_NE(paint(space(plotArea(barChart("col", "clustered",
                                           series(0, {"10"}, "", kRed) + series(1, {"20"}, "", kBlue) +
