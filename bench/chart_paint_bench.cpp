@@ -15,7 +15,7 @@
 #include "font/FontEngineHandle.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
-#include "sheet/chart/draw/xlsChartFrame.h"
+#include "sheet/chart/draw/xlsChartDrawing.h"
 #include "xml_parser/XmlReader.h"
 
 namespace {
@@ -74,7 +74,7 @@ Bench& Get() {
 
 void BM_ColumnChartLayoutPaint(benchmark::State& state) {
   Bench& b = Get();
-  auto frame = xlsChartFrame::createFromXml(b.paintPart.data(), b.paintPart.size());
+  auto frame = xlsChartDrawing::createFromXml(b.paintPart.data(), b.paintPart.size());
   if (!frame) {
     state.SkipWithError("chart not read");
     return;
@@ -90,7 +90,7 @@ BENCHMARK(BM_ColumnChartLayoutPaint)->Unit(benchmark::kMillisecond);
 // The floor: the same 10,000 bar rectangles filled straight through the painter.
 void BM_BarRectanglesFloor(benchmark::State& state) {
   Bench& b = Get();
-  auto frame = xlsChartFrame::createFromXml(b.paintPart.data(), b.paintPart.size());
+  auto frame = xlsChartDrawing::createFromXml(b.paintPart.data(), b.paintPart.size());
   if (!frame || !frame->paint(nullptr, KrRect(0, 0, 1600, 1200))) {
     state.SkipWithError("chart not laid out");
     return;

@@ -38,16 +38,16 @@ const SheetChartHooks* g_chartHooks = nullptr;
 
 void SheetSetChartHooks(const SheetChartHooks* hooks) { g_chartHooks = hooks; }
 
-void* SheetCreateChartFrame(OoxmlPackage* package, const char* partName, xlsBook* book, xlsPalette* palette) {
+void* SheetCreateChartDrawing(OoxmlPackage* package, const char* partName, xlsBook* book, xlsPalette* palette) {
   if (g_chartHooks == nullptr || g_chartHooks->create == nullptr) return nullptr;
   return g_chartHooks->create(package, partName, book, palette);
 }
 
-bool SheetPaintChartFrame(void* frame, KrPainter* painter, const KrRect* rect, int32_t dpi, int32_t zoom) {
+bool SheetPaintChartDrawing(void* frame, KrPainter* painter, const KrRect* rect, int32_t dpi, int32_t zoom) {
   if (frame == nullptr || g_chartHooks == nullptr || g_chartHooks->paint == nullptr) return false;
   return g_chartHooks->paint(frame, painter, rect, dpi, zoom);
 }
 
-void SheetReleaseChartFrame(void* frame) {
+void SheetReleaseChartDrawing(void* frame) {
   if (frame != nullptr && g_chartHooks != nullptr && g_chartHooks->release != nullptr) g_chartHooks->release(frame);
 }

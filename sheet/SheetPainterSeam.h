@@ -51,6 +51,6 @@ struct SheetChartHooks {
 };
 // `hooks` must outlive their use (a static table); null removes them.
 void SheetSetChartHooks(const SheetChartHooks* hooks);
-void* SheetCreateChartFrame(OoxmlPackage* package, const char* partName, xlsBook* book, xlsPalette* palette);
-bool SheetPaintChartFrame(void* frame, KrPainter* painter, const KrRect* rect, int32_t dpi, int32_t zoom);
-void SheetReleaseChartFrame(void* frame);
+void* SheetCreateChartDrawing(OoxmlPackage* package, const char* partName, xlsBook* book, xlsPalette* palette);
+bool SheetPaintChartDrawing(void* frame, KrPainter* painter, const KrRect* rect, int32_t dpi, int32_t zoom);
+void SheetReleaseChartDrawing(void* frame);

@@ -21,7 +21,7 @@
 #include "platform/BSettings.h"
 #include "rtf/RtfImporter.h"
 #include "sheet/ChartTagTable.h"
-#include "sheet/chart/draw/xlsChartFrame.h"
+#include "sheet/chart/draw/xlsChartDrawing.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "storage/ZipWorkerHooks.h"
 #include "thread/KrEngineLoopThread.h"
@@ -138,7 +138,7 @@ int32_t KrEngineStartup(void* event, KrEventProcessFn callback) {
   KwpViewState::install();
   PdfOperatorTable::install();
   ChartTagTable::install();
-  xlsChartFrame::installSheetHooks();
+  xlsChartDrawing::installSheetHooks();
   SheetInstallResultNotice();
   ZipInstallWorkerHooks();
   // The container readers' long loops give the turn on like the other engine

@@ -16,7 +16,7 @@
 #include "font/FontTestFixture.h"
 #include "sheet/SheetPainterSeam.h"
 #include "sheet/chart/draw/ChartGraphics.h"
-#include "sheet/chart/draw/xlsChartFrame.h"
+#include "sheet/chart/draw/xlsChartDrawing.h"
 #include "xml_parser/OoxmlPackage.h"
 
 using namespace chartfx;
@@ -33,8 +33,8 @@ struct PixelRun {
 class ChartPaintTest : public FontEngineFixture {
  protected:
   // Reads and paints a chart part into a w x h target.
-  xlsChartFrame* paint(const std::string& xml, int32_t w, int32_t h, const char* dumpName) {
-    frame_ = xlsChartFrame::createFromXml(xml.data(), xml.size());
+  xlsChartDrawing* paint(const std::string& xml, int32_t w, int32_t h, const char* dumpName) {
+    frame_ = xlsChartDrawing::createFromXml(xml.data(), xml.size());
     EXPECT_NE(frame_, nullptr);
     if (!frame_) return nullptr;
     KrPainter& p = target(w, h);
@@ -107,7 +107,7 @@ class ChartPaintTest : public FontEngineFixture {
       }
     std::fclose(f);
   }
-  std::unique_ptr<xlsChartFrame> frame_;
+  std::unique_ptr<xlsChartDrawing> frame_;
 };
 
 const std::string kFixed = "<c:max val=\"50\"/><c:min val=\"0\"/>";
@@ -298,7 +298,7 @@ TEST_F(ChartPaintTest, HiddenRowsLeaveChartsThatPlotVisibleCellsOnly) {
   for (const char* visibleOnly : {"1", "0"}) {
     const std::string xml = space(plotArea(barChart("col", "clustered", ser) + axes(kFixed, kTen)) +
                                   "<c:plotVisOnly val=\"" + visibleOnly + "\"/>");
-    frame_ = xlsChartFrame::createFromXml(xml.data(), xml.size());
+    frame_ = xlsChartDrawing::createFromXml(xml.data(), xml.size());
     ASSERT_NE(frame_, nullptr);
     EXPECT_EQ(frame_->resolveSources(book.book.get()), 1);
     const xlsChartSeries* s = frame_->model()->getPlot()->getSeries(0);
@@ -324,7 +324,7 @@ TEST_F(ChartPaintTest, OddRectanglesAndZoomsLayOutWithoutFaults) {
                                 plotArea(barChart("col", "stacked", series(0, {"1", "-2", "3"}) + series(1, {"4", "5", ""})) +
                                          axes("", "<c:title><c:tx><c:rich><a:p><a:r><a:t>V</a:t></a:r></a:p></c:rich>"
                                                   "</c:tx></c:title>")));
-  frame_ = xlsChartFrame::createFromXml(xml.data(), xml.size());
+  frame_ = xlsChartDrawing::createFromXml(xml.data(), xml.size());
   ASSERT_NE(frame_, nullptr);
   const struct {
     KrRect rect;
@@ -354,7 +354,7 @@ TEST_F(ChartPaintTest, EveryChartTypeGetsAPlotFromTheFactory) {
     const std::string group = std::string("<c:") + c.element + ">" + series(0, {"3", "-1", "4"}) + series(1, {"2", "5", ""}) +
                               "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:" + c.element + ">";
     const std::string xml = space(plotArea(group + axes()));
-    frame_ = xlsChartFrame::createFromXml(xml.data(), xml.size());
+    frame_ = xlsChartDrawing::createFromXml(xml.data(), xml.size());
     ASSERT_NE(frame_, nullptr) << c.element;
     EXPECT_EQ(frame_->model()->getChartType(), c.type) << c.element;
     KrPainter& p = target(240, 160);
@@ -377,7 +377,7 @@ TEST_F(ChartPaintTest, EveryChartTypeGetsAPlotFromTheFactory) {
 
 TEST_F(ChartPaintTest, ChartsWithoutSeriesDrawOnlyTheirBox) {
   const std::string xml = space(plotArea(barChart("col", "clustered", "") + axes()));
-  frame_ = xlsChartFrame::createFromXml(xml.data(), xml.size());
+  frame_ = xlsChartDrawing::createFromXml(xml.data(), xml.size());
   ASSERT_NE(frame_, nullptr);
   KrPainter& p = target(200, 150);
   EXPECT_FALSE(frame_->paint(&p, KrRect(0, 0, 200, 150)));
@@ -387,7 +387,7 @@ TEST_F(ChartPaintTest, ChartsWithoutSeriesDrawOnlyTheirBox) {
 }
 
 TEST_F(ChartPaintTest, CorpusChartsPaintThroughTheSheetHooks) {
-  xlsChartFrame::installSheetHooks();
+  xlsChartDrawing::installSheetHooks();
   const struct {
     const char* file;
     const char* part;
@@ -409,16 +409,16 @@ TEST_F(ChartPaintTest, CorpusChartsPaintThroughTheSheetHooks) {
     ASSERT_TRUE(book.open(bytes));
     ASSERT_EQ(book.book->ReadWorkbook(), 1);
     for (int32_t i = 0; i < book.book->getCount(); ++i) book.book->ReadXlsxPage(i);
-    void* frame = SheetCreateChartFrame(&book.book->package(), c.part, book.book.get(), nullptr);
+    void* frame = SheetCreateChartDrawing(&book.book->package(), c.part, book.book.get(), nullptr);
     ASSERT_NE(frame, nullptr) << c.file << " " << c.part;
     KrPainter& p = target(480, 320);
     const KrRect rect(0, 0, 480, 320);
-    EXPECT_TRUE(SheetPaintChartFrame(frame, &p, &rect, 96, 10000)) << c.file << " " << c.part;
+    EXPECT_TRUE(SheetPaintChartDrawing(frame, &p, &rect, 96, 10000)) << c.file << " " << c.part;
     EXPECT_GE(inked(), c.ink) << c.file << " " << c.part;
     dump(c.dump);
-    SheetReleaseChartFrame(frame);
+    SheetReleaseChartDrawing(frame);
   }
-  EXPECT_EQ(SheetCreateChartFrame(nullptr, "xl/charts/chart1.xml", nullptr, nullptr), nullptr);
+  EXPECT_EQ(SheetCreateChartDrawing(nullptr, "xl/charts/chart1.xml", nullptr, nullptr), nullptr);
   SheetSetChartHooks(nullptr);
 }
 

@@ -1,4 +1,4 @@
-#include "sheet/chart/draw/xlsChartFrame.h"
+#include "sheet/chart/draw/xlsChartDrawing.h"
 
 #include <cstring>
 #include <string>
@@ -6,11 +6,13 @@
 
 #include "common/KrRect.h"
 #include "common/KrUtf8.h"
+#include "sheet/import/xlsxBook.h"
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsNumFormat.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
 #include "sheet/xlsTextBuffer.h"
 #include "sheet/SheetPainterSeam.h"
 #include "sheet/chart/draw/ChartGraphics.h"
@@ -94,29 +96,29 @@ bool readRange(xlsBook* book, const std::string& formula, int32_t limit, std::ve
 
 }  // namespace
 
-xlsChartFrame::xlsChartFrame(xlsPalette* palette) : palette_(palette), drawable_(&model_) { model_.setHost(this); }
+xlsChartDrawing::xlsChartDrawing(xlsPalette* palette) : palette_(palette), drawable_(&model_) { model_.setHost(this); }
 
-xlsChartFrame::~xlsChartFrame() { model_.setHost(nullptr); }
+xlsChartDrawing::~xlsChartDrawing() { model_.setHost(nullptr); }
 
-xlsPalette* xlsChartFrame::getPalette() { return palette_; }
+xlsPalette* xlsChartDrawing::getPalette() { return palette_; }
 
-std::unique_ptr<xlsChartFrame> xlsChartFrame::createFromChartPart(OoxmlPackage* package, const char* partName,
+std::unique_ptr<xlsChartDrawing> xlsChartDrawing::createFromChartPart(OoxmlPackage* package, const char* partName,
                                                                   xlsPalette* palette) {
-  auto frame = std::make_unique<xlsChartFrame>(palette);
+  auto frame = std::make_unique<xlsChartDrawing>(palette);
   const bool ok = frame->model_.readPart(package, partName);
   // A part that failed before its chart started holds nothing to show.
   if (!ok && frame->model_.getPlot()->getSeriesCount() == 0) return nullptr;
   return frame;
 }
 
-std::unique_ptr<xlsChartFrame> xlsChartFrame::createFromXml(const char* bytes, size_t size, xlsPalette* palette) {
-  auto frame = std::make_unique<xlsChartFrame>(palette);
+std::unique_ptr<xlsChartDrawing> xlsChartDrawing::createFromXml(const char* bytes, size_t size, xlsPalette* palette) {
+  auto frame = std::make_unique<xlsChartDrawing>(palette);
   const bool ok = frame->model_.readXml(bytes, size);
   if (!ok && frame->model_.getPlot()->getSeriesCount() == 0) return nullptr;
   return frame;
 }
 
-int32_t xlsChartFrame::resolveSources(xlsBook* book) {
+int32_t xlsChartDrawing::resolveSources(xlsBook* book) {
   if (book == nullptr) return 0;
   xlsChart* plot = model_.getPlot();
   // A drawable series has at most this many points; one more marks it too long.
@@ -160,7 +162,7 @@ int32_t xlsChartFrame::resolveSources(xlsBook* book) {
   return filled;
 }
 
-bool xlsChartFrame::paint(KrPainter* painter, const KrRect& rect, int32_t dpi, int32_t zoom) {
+bool xlsChartDrawing::paint(KrPainter* painter, const KrRect& rect, int32_t dpi, int32_t zoom) {
   if (rect.right <= rect.left || rect.bottom <= rect.top) return false;
   ChartGraphics g(painter, model_.getPalette(), dpi, zoom);
   const xlsRect box(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
@@ -172,20 +174,38 @@ bool xlsChartFrame::paint(KrPainter* painter, const KrRect& rect, int32_t dpi, i
 namespace {
 
 void* createHook(OoxmlPackage* package, const char* partName, xlsBook* book, xlsPalette* palette) {
-  std::unique_ptr<xlsChartFrame> frame = xlsChartFrame::createFromChartPart(package, partName, palette);
+  std::unique_ptr<xlsChartDrawing> frame = xlsChartDrawing::createFromChartPart(package, partName, palette);
   if (frame && book != nullptr) frame->resolveSources(book);
   return frame.release();
 }
 
 bool paintHook(void* frame, KrPainter* painter, const KrRect* rect, int32_t dpi, int32_t zoom) {
   if (frame == nullptr || rect == nullptr) return false;
-  return static_cast<xlsChartFrame*>(frame)->paint(painter, *rect, dpi, zoom);
+  return static_cast<xlsChartDrawing*>(frame)->paint(painter, *rect, dpi, zoom);
 }
 
-void releaseHook(void* frame) { delete static_cast<xlsChartFrame*>(frame); }
+void releaseHook(void* frame) { delete static_cast<xlsChartDrawing*>(frame); }
 
 const SheetChartHooks kHooks = {&createHook, &paintHook, &releaseHook};
 
 }  // namespace
 
-void xlsChartFrame::installSheetHooks() { SheetSetChartHooks(&kHooks); }
+void xlsChartDrawing::installSheetHooks() { SheetSetChartHooks(&kHooks); }
+
+// The sheet painter's chart seam: the chart frame's part read from the
+// workbook's package (its uncached ranges from the workbook) and painted in
+// the frame's rectangle. Charts of binary workbooks have no part.
+int32_t SheetPaintChartFrame(KrPainter* painter, xlsChartFrame* frame, const KrRect& deviceRect, int32_t resX,
+                             int32_t resY) {
+  (void)resY;
+  if (painter == nullptr || frame == nullptr || frame->chartPart.empty()) return 0;
+  xlsSheet* sheet = frame->getSheet();
+  xlsBook* book = sheet != nullptr ? sheet->getBook() : nullptr;
+  auto* workbook = dynamic_cast<xlsxBook*>(book);
+  if (workbook == nullptr) return 0;
+  std::unique_ptr<xlsChartDrawing> chart =
+      xlsChartDrawing::createFromChartPart(&workbook->package(), frame->chartPart.c_str(), book->getPalette());
+  if (!chart) return 0;
+  chart->resolveSources(book);
+  return chart->paint(painter, deviceRect, resX, 10000) ? 1 : 0;
+}

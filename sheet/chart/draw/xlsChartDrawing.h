@@ -16,18 +16,18 @@ class xlsBook;
 class xlsPalette;
 struct KrRect;
 
-class xlsChartFrame : public xlsChartHost {
+class xlsChartDrawing : public xlsChartHost {
  public:
   // `palette` (borrowed, may be null: the chart keeps its own) is the
   // workbook palette the chart's colours enter.
-  explicit xlsChartFrame(xlsPalette* palette);
-  ~xlsChartFrame() override;
+  explicit xlsChartDrawing(xlsPalette* palette);
+  ~xlsChartDrawing() override;
 
   // A frame with the chart of a package's chart part, or null when the part
   // is missing or cannot be read at all.
-  static std::unique_ptr<xlsChartFrame> createFromChartPart(OoxmlPackage* package, const char* partName,
+  static std::unique_ptr<xlsChartDrawing> createFromChartPart(OoxmlPackage* package, const char* partName,
                                                             xlsPalette* palette = nullptr);
-  static std::unique_ptr<xlsChartFrame> createFromXml(const char* bytes, size_t size, xlsPalette* palette = nullptr);
+  static std::unique_ptr<xlsChartDrawing> createFromXml(const char* bytes, size_t size, xlsPalette* palette = nullptr);
 
   xlsPalette* getPalette() override;
   // Series without cached values (or names, categories) read them from the
