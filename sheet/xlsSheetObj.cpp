@@ -1,6 +1,7 @@
 #include "sheet/xlsSheetObj.h"
 
 #include "graphics/shape/KrShape.h"
+#include "sheet/SheetPainterSeam.h"
 
 bool xlsShapeText::isEmpty() const {
   for (const xlsShapeParagraph& p : paragraphs) {
@@ -162,6 +163,10 @@ bool xlsGroup::unionChildBounds(KrRect* out) const {
 }
 
 xlsChartFrame::xlsChartFrame(xlsSheet* sheet) : xlsGroup(sheet) { m_nShapeType = kChart; }
+
+xlsChartFrame::~xlsChartFrame() {
+  if (drawing != nullptr) SheetReleaseChartDrawing(drawing);
+}
 
 bool xlsSheetObjList::add(xlsSheetObj* object) {
   if (object == nullptr) return false;

@@ -225,6 +225,7 @@ class xlsGroup : public xlsGroupBase {
 class xlsChartFrame : public xlsGroup {
  public:
   explicit xlsChartFrame(xlsSheet* sheet);
+  ~xlsChartFrame() override;
   const char* getClassName() const override { return "xlsChartFrame"; }
   bool isKindOf(int32_t id) const override { return id == 22 || xlsGroup::isKindOf(id); }
   bool isChart() const override { return true; }
@@ -232,6 +233,9 @@ class xlsChartFrame : public xlsGroup {
   // The package part of the chart ("xl/charts/chart1.xml"), empty for a
   // chart of a binary workbook.
   std::string chartPart;
+  // The chart read from the part on first paint (the chart code's object,
+  // released through its hook), kept for the paints after it.
+  void* drawing = nullptr;
 };
 
 // The objects of a sheet in drawing order (owned).

@@ -203,9 +203,15 @@ int32_t SheetPaintChartFrame(KrPainter* painter, xlsChartFrame* frame, const KrR
   xlsBook* book = sheet != nullptr ? sheet->getBook() : nullptr;
   auto* workbook = dynamic_cast<xlsxBook*>(book);
   if (workbook == nullptr) return 0;
-  std::unique_ptr<xlsChartDrawing> chart =
-      xlsChartDrawing::createFromChartPart(&workbook->package(), frame->chartPart.c_str(), book->getPalette());
-  if (!chart) return 0;
-  chart->resolveSources(book);
-  return chart->paint(painter, deviceRect, resX, 10000) ? 1 : 0;
+  // The part is read on the first paint and the chart kept with its frame.
+  if (frame->drawing == nullptr) {
+    // The frame gives the chart back through the hooks when it goes.
+    xlsChartDrawing::installSheetHooks();
+    std::unique_ptr<xlsChartDrawing> chart = xlsChartDrawing::createFromChartPart(
+        &workbook->package(), frame->chartPart.c_str(), book->getPalette());
+    if (!chart) return 0;
+    chart->resolveSources(book);
+    frame->drawing = chart.release();
+  }
+  return static_cast<xlsChartDrawing*>(frame->drawing)->paint(painter, deviceRect, resX, 10000) ? 1 : 0;
 }
