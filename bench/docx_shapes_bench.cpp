@@ -11,10 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "bench/KrBenchClock.h"
-#include "tests/officex/DocxTestPackage.h"
-#include "tools/kmvhost/KmvEngine.h"
-#include "tools/kmvhost/KmvSession.h"
+#include "bench/DocxBenchOpen.h"
 
 namespace {
 
@@ -68,23 +65,6 @@ std::string body(int pages, int kind) {
   return out + kSection;
 }
 
-struct Figures {
-  int pages = 0;
-  double mb = 0;
-  double firstPage = -1;
-  double load = 0;
-};
-
-bool measure(KmvEngine& engine, const std::string& root, const std::string& text, const char* name,
-             Figures& out) {
-  const std::string xml = DocxDocumentXml(text);
-  // The file's name takes the process id.
-  const std::string path =
-      DocxWriteTemp(root + "/bench_docx_shapes_" + name + ".docx", DocxPackageBytes(xml));
-  out.mb = xml.size() / 1e6;
-  return KrBenchSessionOpen(engine, root, path, &out.firstPage, &out.load, &out.pages);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,17 +82,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", lib.c_str(), error.c_str());
     return 1;
   }
-  Figures f[3];
+  DocxBenchFigures f[3];
   const char* names[3] = {"text only", "VML shapes", "DrawingML shapes"};
   const char* files[3] = {"text", "vml", "dml"};
   for (int k = 0; k < 3; ++k) {
-    if (!measure(engine, root, body(pages, k), files[k], f[k])) return 1;
+    if (!DocxBenchMeasure(engine, root, body(pages, k), std::string("bench_docx_shapes_") + files[k], f[k]))
+      return 1;
   }
-  std::printf("| document | pages | document.xml | first page | whole load | load per page |\n");
-  std::printf("|---|---|---|---|---|---|\n");
+  DocxBenchPrintHeader();
   for (int k = 0; k < 3; ++k) {
-    std::printf("| %s | %d | %.1f MB | %.3f s | %.3f s | %.2f ms |\n", names[k], f[k].pages, f[k].mb,
-                f[k].firstPage, f[k].load, f[k].pages > 0 ? f[k].load * 1000 / f[k].pages : 0.0);
+    DocxBenchPrintRow(names[k], f[k]);
   }
   for (int k = 1; k < 3; ++k) {
     if (f[0].firstPage > 0 && f[0].load > 0 && f[k].pages > 0 && f[0].pages > 0) {

@@ -11,10 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "bench/KrBenchClock.h"
-#include "tests/officex/DocxTestPackage.h"
-#include "tools/kmvhost/KmvEngine.h"
-#include "tools/kmvhost/KmvSession.h"
+#include "bench/DocxBenchOpen.h"
 
 namespace {
 
@@ -56,23 +53,6 @@ std::string tableBody(int rows) {
   return body + "</w:tbl><w:p/>" + kSection;
 }
 
-struct Figures {
-  int pages = 0;
-  double mb = 0;
-  double firstPage = -1;
-  double load = 0;
-};
-
-bool measure(KmvEngine& engine, const std::string& root, const std::string& body, const char* name,
-             Figures& out) {
-  const std::string xml = DocxDocumentXml(body);
-  // The file's name takes the process id.
-  const std::string path =
-      DocxWriteTemp(root + "/bench_docx_tables_" + name + ".docx", DocxPackageBytes(xml));
-  out.mb = xml.size() / 1e6;
-  return KrBenchSessionOpen(engine, root, path, &out.firstPage, &out.load, &out.pages);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,15 +70,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", lib.c_str(), error.c_str());
     return 1;
   }
-  Figures text, tables;
-  if (!measure(engine, root, textBody(100), "text", text)) return 1;
-  if (!measure(engine, root, tableBody(rows), "tables", tables)) return 1;
-  std::printf("| document | pages | document.xml | first page | whole load | load per page |\n");
-  std::printf("|---|---|---|---|---|---|\n");
+  DocxBenchFigures text, tables;
+  if (!DocxBenchMeasure(engine, root, textBody(100), "bench_docx_tables_text", text)) return 1;
+  if (!DocxBenchMeasure(engine, root, tableBody(rows), "bench_docx_tables_tables", tables)) return 1;
+  DocxBenchPrintHeader();
   for (const auto& row : {std::make_pair("text only", &text), std::make_pair("tables", &tables)}) {
-    const Figures& f = *row.second;
-    std::printf("| %s | %d | %.1f MB | %.3f s | %.3f s | %.2f ms |\n", row.first, f.pages, f.mb,
-                f.firstPage, f.load, f.pages > 0 ? f.load * 1000 / f.pages : 0.0);
+    DocxBenchPrintRow(row.first, *row.second);
   }
   if (text.pages > 0 && tables.pages > 0 && text.load > 0) {
     std::printf("tables / text, whole load per page: %.2f; first page: %.2f\n",
