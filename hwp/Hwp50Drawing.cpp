@@ -121,6 +121,28 @@ void ApplyPictureEffects(const Hwp50Picture& pic, KrShape* shape) {
   }
 }
 
+// A new frame of the type that an object cell can name (ids in 16 bits);
+// null when memory runs out or the ids are used up.
+KwpFrame* NewFrame(KwpDoc* doc, uint8_t type) {
+  KwpFrame* f = nullptr;
+  try {
+    f = doc->createFrame(type);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  if (f == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
+    delete f;
+    return nullptr;
+  }
+  return f;
+}
+
+void PutOnPage(KwpFrame* f, KwpPage* page) {
+  f->setPage(page, 0);
+  f->m_nCreationPage = page->m_nPageNumber;
+  f->m_nOrderKey = page->nextOrderKey();
+}
+
 }  // namespace
 
 int32_t Hwp50PictureLeft(const Hwp50ObjectPlacement& o, int32_t pageWidth, int32_t leftMargin,
@@ -196,16 +218,8 @@ KwpFrame* Hwp50Importer::newObjectFrame(KwpDoc* doc, const Hwp50ObjectPlacement&
   if (page == nullptr) page = doc->getPageAt(doc->getPageCount());
   if (page == nullptr) return nullptr;
 
-  KwpFrame* f = nullptr;
-  try {
-    f = doc->createFrame(type);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-  if (f == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
-    delete f;
-    return nullptr;  // no cell can name it
-  }
+  KwpFrame* f = NewFrame(doc, type);
+  if (f == nullptr) return nullptr;
   // Floating against the paper or the page: the place is known now. Every
   // other object stands in its line (within a cell, a header or a footer
   // always).
@@ -246,9 +260,7 @@ KwpFrame* Hwp50Importer::newObjectFrame(KwpDoc* doc, const Hwp50ObjectPlacement&
     f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
   }
   f->m_rect = rect;
-  f->setPage(page, 0);
-  f->m_nCreationPage = page->m_nPageNumber;
-  f->m_nOrderKey = page->nextOrderKey();
+  PutOnPage(f, page);
   return f;
 }
 
@@ -428,25 +440,15 @@ void Hwp50Importer::placeGroupMembers(KwpDoc* doc, const Hwp50Shape& group, int3
     int32_t l, t, r, b;
     Hwp50ShapeRect(*member, &l, &t, &r, &b);
     const int64_t x = static_cast<int64_t>(originX) + l, y = static_cast<int64_t>(originY) + t;
-    KwpFrame* f = nullptr;
-    try {
-      f = doc->createFrame(member->picture != nullptr
-                               ? (member->picture->ole ? kKwpFrameEmbedded : kKwpFramePicture)
-                               : kKwpFrameTextBox);
-    } catch (const std::bad_alloc&) {
-      return;
-    }
-    if (f == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
-      delete f;
-      return;
-    }
+    KwpFrame* f = NewFrame(doc, member->picture != nullptr
+                                    ? (member->picture->ole ? kKwpFrameEmbedded : kKwpFramePicture)
+                                    : kKwpFrameTextBox);
+    if (f == nullptr) return;
     const int32_t left = ClampPosition(x), top = ClampPosition(y);
     f->m_rect = KrRect(left, top, left + ClampExtent(r - l), top + ClampExtent(b - t));
     f->m_nHAnchor = 0;
     f->m_nVAnchor = 0;
-    f->setPage(page, 0);
-    f->m_nCreationPage = page->m_nPageNumber;
-    f->m_nOrderKey = page->nextOrderKey();
+    PutOnPage(f, page);
     if (member->picture != nullptr) {
       dressPictureFrame(doc, *member->picture, f);
     } else {

@@ -753,6 +753,23 @@ int32_t PresentationLoader::pptMasterPageIndex(KwpDoc* doc, int32_t master) {
   return index;
 }
 
+KwpPage* PresentationLoader::slidePage(KwpDoc* doc, int32_t n, bool hidden) {
+  // The first slide takes the page the document already has.
+  KwpPage* page = n == 1 ? doc->m_pages.getAt(1) : nullptr;
+  if (page == nullptr) {
+    page = new KwpPage(&doc->m_pages);
+    if (!doc->m_pages.insertAt(doc->m_pages.getCount(), page)) {
+      delete page;
+      return nullptr;
+    }
+    doc->m_pages.renumber(1);
+  }
+  page->m_nPageNumber = n;
+  page->m_nSlidePosition = n;
+  page->m_twoBytes[1] = hidden ? 1 : 0;
+  return page;
+}
+
 bool PresentationLoader::loadPptUpTo(KwpDoc* doc, int32_t pageLimit) {
   const int32_t count = slideCount();
   bool first = true;
@@ -763,18 +780,8 @@ bool PresentationLoader::loadPptUpTo(KwpDoc* doc, int32_t pageLimit) {
     int32_t master = -1;
     std::unique_ptr<SlidePageRecord> record = m_ppt->loadSlide(n, &master);
     if (record == nullptr) return false;
-    KwpPage* page = n == 1 ? doc->m_pages.getAt(1) : nullptr;
-    if (page == nullptr) {
-      page = new KwpPage(&doc->m_pages);
-      if (!doc->m_pages.insertAt(doc->m_pages.getCount(), page)) {
-        delete page;
-        return false;
-      }
-      doc->m_pages.renumber(1);
-    }
-    page->m_nPageNumber = n;
-    page->m_nSlidePosition = n;
-    page->m_twoBytes[1] = record->hidden ? 1 : 0;
+    KwpPage* page = slidePage(doc, n, record->hidden);
+    if (page == nullptr) return false;
     page->m_nMasterIndex = pptMasterPageIndex(doc, master);
     if (page->m_nMasterIndex > 0) page->m_nPageFlags |= KwpPage::kMasterLink;
     if (record->showMasterShapes) page->m_nPageFlags |= KwpPage::kFollowsMaster;
@@ -798,18 +805,8 @@ bool PresentationLoader::loadUpTo(KwpDoc* doc, int32_t pageLimit) {
     std::string layoutKey, masterKey;
     std::unique_ptr<SlidePageRecord> record = m_pptx->loadSlide(n, &layoutKey, &masterKey);
     if (record == nullptr) return false;
-    KwpPage* page = n == 1 ? doc->m_pages.getAt(1) : nullptr;
-    if (page == nullptr) {
-      page = new KwpPage(&doc->m_pages);
-      if (!doc->m_pages.insertAt(doc->m_pages.getCount(), page)) {
-        delete page;
-        return false;
-      }
-      doc->m_pages.renumber(1);
-    }
-    page->m_nPageNumber = n;
-    page->m_nSlidePosition = n;
-    page->m_twoBytes[1] = record->hidden ? 1 : 0;
+    KwpPage* page = slidePage(doc, n, record->hidden);
+    if (page == nullptr) return false;
     page->m_nMasterIndex = masterPageIndex(doc, layoutKey, true, masterKey);
     if (page->m_nMasterIndex > 0) page->m_nPageFlags |= KwpPage::kMasterLink;
     if (record->showMasterShapes) page->m_nPageFlags |= KwpPage::kFollowsMaster;

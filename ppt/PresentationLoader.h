@@ -67,6 +67,9 @@ class PresentationLoader : public KwpObject {
   // The master-list index of a binary presentation's master.
   int32_t pptMasterPageIndex(KwpDoc* doc, int32_t master);
   bool loadPptUpTo(KwpDoc* doc, int32_t pageLimit);
+  // The page of slide n (the first slide takes the document's page), numbered and
+  // marked hidden as the slide says; null when it cannot be added.
+  KwpPage* slidePage(KwpDoc* doc, int32_t n, bool hidden);
 
   std::unique_ptr<PptxLoader> m_pptx;
   std::unique_ptr<PptImporter> m_ppt;
