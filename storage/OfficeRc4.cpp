@@ -1,10 +1,9 @@
 #include "storage/OfficeRc4.h"
 
-#include <openssl/evp.h>
-
 #include <cstring>
 
 #include "storage/CipherDescriptor.h"
+#include "storage/DigestDescriptor.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
 
@@ -13,8 +12,7 @@ namespace {
 constexpr uint32_t kTruncatedKey = 5;  // the 40-bit key of the scheme
 
 bool Md5(const uint8_t* data, size_t length, uint8_t* out) {
-  unsigned int size = 0;
-  return EVP_Digest(data, length, out, &size, EVP_md5(), nullptr) == 1 && size == 16;
+  return DigestOnce(kDigestMd5, data, length, out, 16) == kDigestOk;
 }
 
 }  // namespace
