@@ -128,11 +128,17 @@ struct Source {
   }
 };
 
-// A Unix time as a DOS date-time (UTC); 0 before 1980.
+// The earliest DOS date-time, 1980-01-01 00:00 (a date field of 0 names no
+// day: month and day count from 1).
+constexpr uint32_t kDosEarliest = (((1u << 5) | 1u) << 16);
+
+// A Unix time as a DOS date-time (UTC); the earliest one before 1980.
 uint32_t DosDateTime(uint32_t seconds) {
   const time_t t = static_cast<time_t>(seconds);
   struct tm parts;
-  if (gmtime_r(&t, &parts) == nullptr || parts.tm_year < 80 || parts.tm_year > 207) return 0;
+  if (gmtime_r(&t, &parts) == nullptr || parts.tm_year < 80 || parts.tm_year > 207) {
+    return kDosEarliest;
+  }
   const uint32_t date = static_cast<uint32_t>(((parts.tm_year - 80) << 9) |
                                               ((parts.tm_mon + 1) << 5) | parts.tm_mday);
   const uint32_t timeOfDay =
@@ -198,7 +204,7 @@ struct ZipWriter {
   bool deflaterReady = false;
   Source source;
   uint64_t entryWritten = 0;
-  uint32_t pendingTime = 0;  // DOS date-time and external attributes of the source
+  uint32_t pendingTime = kDosEarliest;  // DOS date-time and external attributes of the source
   uint32_t pendingAttributes = 0;
   uint8_t copy[kCopySize];
   uint8_t out[kCopySize];
@@ -588,7 +594,7 @@ int32_t ZipAddFile(ZipArchive* archive, const char* name, const uint8_t* block, 
   w->source.block = block;
   w->source.length = length;
   w->source.expected = length;
-  w->pendingTime = 0;
+  w->pendingTime = kDosEarliest;
   w->pendingAttributes = kMemoryAttributes;
   return FinishAdd(w, name, raw);
 }
@@ -620,7 +626,7 @@ int32_t ZipAddFileEx(ZipArchive* archive, const char* name, const char* path,
     w->pendingAttributes = ExternalAttributes(attributes);
   } else {
     w->source.expected = -1;
-    w->pendingTime = 0;
+    w->pendingTime = kDosEarliest;
     w->pendingAttributes = kMemoryAttributes;
   }
   return FinishAdd(w, name, raw);

@@ -7,6 +7,11 @@
 #   tools/inspect.sh extract FILE NAME OUT   one stream or entry into OUT
 #   tools/inspect.sh package FILE            OOXML parts, content types, relationships
 #   tools/inspect.sh part FILE NAME          one part's bytes
+#                                            (both: an encrypted package is decrypted, its
+#                                            password read with --password from the terminal
+#                                            without echo or from standard input, or with
+#                                            --password-fd N from descriptor N)
+#   tools/inspect.sh zip-copy IN OUT [--raw] an archive rewritten through the ZIP writer
 #   tools/inspect.sh geometry [--ooxml] PRESET W H   a preset's built outline
 #   tools/inspect.sh picture FILE[:STREAM[@OFFSET]] OUT.png [--fit WxH]
 #                                            a BMP, GIF, JPEG or PNG picture or a WMF/EMF
@@ -32,12 +37,12 @@ run() {
 
 case "${1:-}" in
   container | extract) run kr_inspect_container "$@" ;;
-  package | part) run kr_inspect_package "$@" ;;
+  package | part | zip-copy) run kr_inspect_package "$@" ;;
   geometry) run kr_inspect_geometry "$@" ;;
   picture) shift && run kr_inspect_picture "$@" ;;
   shape) run kr_inspect_shape "$@" ;;
   *)
-    echo "inspect: usage: $0 container FILE | extract FILE NAME OUT | package FILE | part FILE NAME | geometry [--ooxml] PRESET W H | picture FILE OUT.png [--fit WxH] | shape PRESET W H OUT.png [options]" >&2
+    echo "inspect: usage: $0 container FILE | extract FILE NAME OUT | package FILE [--password|--password-fd N] | part FILE NAME | zip-copy IN OUT [--raw] | geometry [--ooxml] PRESET W H | picture FILE OUT.png [--fit WxH] | shape PRESET W H OUT.png [options]" >&2
     exit 1
     ;;
 esac

@@ -70,8 +70,10 @@ class PptxTestDeck {
     if (!m_path.empty()) std::remove(m_path.c_str());
   }
 
-  // Writes the package; its path.
+  // Writes the package; its path. A package written before by this deck is
+  // removed first (the deck removes only its latest).
   const std::string& write(const std::string& name) {
+    if (!m_path.empty()) std::remove(m_path.c_str());
     DocxTestEntries entries(parts.begin(), parts.end());
     const std::string bytes = DocxStoredZip(entries);
     m_path = PptxTestTempPath(name);

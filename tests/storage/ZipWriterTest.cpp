@@ -154,6 +154,9 @@ TEST_F(ZipWriterTest, MemoryArchiveReadsBackWithFinalLocalHeaders) {
     if (r.method == 0) {
       EXPECT_EQ(l.compressed, r.data.size()) << r.name;
     }
+    // Memory entries have no time of their own: the earliest DOS date,
+    // 1980-01-01 (month and day count from 1), never a date field of 0.
+    EXPECT_EQ(Le32(bytes, at + 10), 0x00210000u) << r.name;
     at = l.dataAt + l.compressed;
   }
   EXPECT_EQ(Le32(bytes, at), 0x02014B50u);
@@ -331,7 +334,7 @@ TEST_F(ZipWriterTest, RefusedAddsAndStickyFailures) {
     EXPECT_EQ(ZipAddFile(zip, r.name, r.block, r.length, nullptr), r.code) << r.what;
     EXPECT_EQ(ZipLastWriterResult(), r.code) << r.what;
     EXPECT_EQ(ZipAddFile(zip, "b.txt", Bytes(data), 100, nullptr),
-              r.code == kZipOk ? kZipOk : kZipEarlierFailure)
+              r.code == kZipOk ? int32_t{kZipOk} : int32_t{kZipEarlierFailure})
         << r.what;
     EXPECT_EQ(ZipClose(zip), r.code) << r.what;
   }
