@@ -3,6 +3,10 @@
 // unsupported), hostile EncryptionInfo streams, and no temporary file or
 // password left behind.
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,6 +18,7 @@
 #include "common/KrDocumentMemoryCopy.h"
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
+#include "common/KrHeap_p.h"
 #include "platform/BSettings.h"
 #include "storage/KrDecryptContext.h"
 #include "storage/KrOffCrypt.h"
@@ -167,6 +172,132 @@ TEST_F(KrOffCryptTest, PasswordFailuresAreDistinctAndLeaveNoFile) {
   bool opened = false;
   EXPECT_EQ(openCorpus("msoffcrypto-example_password.docx", "Password1234_", &opened), 1);
   EXPECT_TRUE(opened);
+}
+
+// Every byte of the engine heap's arenas and fixed pools, blocks in use and
+// freed alike.
+std::vector<std::pair<const uint8_t*, size_t>> HeapRegions() {
+  std::vector<std::pair<const uint8_t*, size_t>> regions;
+  KrEngineContext* ctx = KrGetContext();
+  auto addRing = [&](KrHeapArena* first) {
+    KrHeapArena* a = first;
+    while (a != nullptr) {
+      regions.emplace_back(reinterpret_cast<const uint8_t*>(a), a->total);
+      a = a->next;
+      if (a == first) break;
+    }
+  };
+  if (ctx != nullptr && ctx->m_pHeap != nullptr) {
+    addRing(ctx->m_pHeap->currentArena);
+    addRing(ctx->m_pHeap->auxArena);
+    for (KrHeapLargeBlock* b = ctx->m_pHeap->mainLargeBlocks; b != nullptr; b = b->next)
+      regions.emplace_back(reinterpret_cast<const uint8_t*>(b), b->total);
+    for (KrHeapLargeBlock* b = ctx->m_pHeap->auxLargeBlocks; b != nullptr; b = b->next)
+      regions.emplace_back(reinterpret_cast<const uint8_t*>(b), b->total);
+  }
+  if (ctx != nullptr) {
+    for (KrHeapArena* pool : {ctx->m_heapSettings.smallPool, ctx->m_heapSettings.largePool}) {
+      if (pool != nullptr) regions.emplace_back(reinterpret_cast<const uint8_t*>(pool), pool->total);
+    }
+  }
+  return regions;
+}
+
+// The C library's main heap ("[heap]" in the process map), read through
+// /proc/self/mem into a private mapping so that freed blocks can be looked
+// at without touching them; false when the region cannot be read.
+bool ScanLibcHeap(const char* const* needles, const size_t* lengths, size_t count, bool* found) {
+  *found = false;
+  FILE* maps = std::fopen("/proc/self/maps", "r");
+  if (maps == nullptr) return false;
+  char line[512];
+  uintptr_t from = 0, to = 0;
+  while (std::fgets(line, sizeof line, maps) != nullptr) {
+    if (std::strstr(line, "[heap]") != nullptr) {
+      std::sscanf(line, "%lx-%lx", reinterpret_cast<unsigned long*>(&from),
+                  reinterpret_cast<unsigned long*>(&to));
+      break;
+    }
+  }
+  std::fclose(maps);
+  if (to <= from) return false;
+  const size_t size = to - from;
+  void* copy = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (copy == MAP_FAILED) return false;
+  const int fd = ::open("/proc/self/mem", O_RDONLY);
+  bool read = fd >= 0 && pread(fd, copy, size, static_cast<off_t>(from)) == static_cast<ssize_t>(size);
+  if (fd >= 0) ::close(fd);
+  const uint8_t* bytes = static_cast<const uint8_t*>(copy);
+  for (size_t i = 0; read && i < count; ++i) {
+    const uint8_t* n = reinterpret_cast<const uint8_t*>(needles[i]);
+    if (std::search(bytes, bytes + size, n, n + lengths[i]) != bytes + size) *found = true;
+  }
+  munmap(copy, size);
+  return read;
+}
+
+TEST_F(KrOffCryptTest, PasswordLeavesNoTraceInTheHeapTheFolderOrTheOutput) {
+  // The right password of the corpus files and a wrong one through the
+  // failure road. The needles are the passwords' tails, as the host gives
+  // them (UTF-8) and as the ciphers take them (UTF-16LE): a freed block's
+  // first 16 bytes are the allocator's own, so the tail is what would stay.
+  // They live on the stack and in constant data, never in a heap.
+  static const char kRight[] = "Password1234_";
+  static const char kWrong[] = "Qz7#Wrong-Secret!9";
+  static const char kRightTail8[] = "word1234_";
+  static const char kRightTail16[] = {'1', 0, '2', 0, '3', 0, '4', 0, '_', 0};
+  static const char kWrongTail8[] = "Wrong-Secret!9";
+  static const char kWrongTail16[] = {'S', 0, 'e', 0, 'c', 0, 'r', 0, 'e', 0, 't', 0, '!', 0, '9', 0};
+  const char* const needles[] = {kRightTail8, kRightTail16, kWrongTail8, kWrongTail16};
+  const size_t lengths[] = {sizeof kRightTail8 - 1, sizeof kRightTail16, sizeof kWrongTail8 - 1,
+                            sizeof kWrongTail16};
+  auto holdsAny = [&](const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < 4; ++i) {
+      const uint8_t* n = reinterpret_cast<const uint8_t*>(needles[i]);
+      if (size >= lengths[i] && std::search(data, data + size, n, n + lengths[i]) != data + size)
+        return true;
+    }
+    return false;
+  };
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  for (const char* file : {"msoffcrypto-example_password.docx",
+                           "msoffcrypto-ecma376standard_password.docx"}) {
+    SCOPED_TRACE(file);
+    bool opened = true;
+    EXPECT_EQ(openCorpus(file, kWrong, &opened), -22);
+    EXPECT_FALSE(opened);
+    opened = false;
+    EXPECT_EQ(openCorpus(file, kRight, &opened), 1);
+    EXPECT_TRUE(opened);
+    // While the package is open its temporary file holds the decrypted
+    // package, never the password, nor does its name.
+    for (const std::string& name : tempFiles()) {
+      const std::string bytes = KrReadFile(m_dir.path() + "/" + name);
+      EXPECT_FALSE(holdsAny(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) << name;
+      EXPECT_FALSE(holdsAny(reinterpret_cast<const uint8_t*>(name.data()), name.size())) << name;
+    }
+    m_package->close();
+    KrDestroyDecryptContext();
+  }
+  const std::string output =
+      testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(tempFiles().empty());
+  EXPECT_FALSE(holdsAny(reinterpret_cast<const uint8_t*>(output.data()), output.size()))
+      << "a password reached the output";
+  const auto regions = HeapRegions();
+  ASSERT_FALSE(regions.empty());
+  for (const auto& region : regions) {
+    EXPECT_FALSE(holdsAny(region.first, region.second)) << "a password left in the engine heap";
+  }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // The sanitizers bring allocators of their own; the C library's heap is
+  // the plain build's.
+  bool found = false;
+  if (ScanLibcHeap(needles, lengths, 4, &found)) {
+    EXPECT_FALSE(found) << "a password left in the C library's heap";
+  }
+#endif
 }
 
 TEST_F(KrOffCryptTest, DefaultPasswordIsASetting) {
