@@ -71,6 +71,7 @@ int32_t KrDocProperties::set(const KrSummaryInfo* s, const KrDocSummaryInfo* d) 
 
 namespace {
 std::atomic<KrCurrentDocPropertiesFn> g_currentDocProperties{nullptr};
+std::atomic<KrCurrentDocPropertiesFn> g_currentSheetProperties{nullptr};
 
 void Keep(KrString* into, const KrString& value) {
   if (!value.isEmpty()) *into = value;
@@ -208,7 +209,13 @@ void KrSetCurrentDocPropertiesHook(KrCurrentDocPropertiesFn hook) {
   g_currentDocProperties.store(hook, std::memory_order_release);
 }
 
+void KrSetCurrentSheetPropertiesHook(KrCurrentDocPropertiesFn hook) {
+  g_currentSheetProperties.store(hook, std::memory_order_release);
+}
+
 KrDocProperties* KrCurrentDocProperties() {
-  const KrCurrentDocPropertiesFn hook = g_currentDocProperties.load(std::memory_order_acquire);
-  return hook != nullptr ? hook() : nullptr;
+  const KrCurrentDocPropertiesFn document = g_currentDocProperties.load(std::memory_order_acquire);
+  if (KrDocProperties* found = document != nullptr ? document() : nullptr) return found;
+  const KrCurrentDocPropertiesFn sheet = g_currentSheetProperties.load(std::memory_order_acquire);
+  return sheet != nullptr ? sheet() : nullptr;
 }

@@ -103,8 +103,11 @@ class KrDocProperties {
   KrDocSummaryInfo docSummary;
 };
 
-// The current word-processor document's properties object (borrowed), or
-// null when there is no document. Installed by the document layer.
+// The properties object of the document being opened (borrowed): the
+// current word-processor document's, else the current sheet's of the
+// spreadsheet frame; null when there is neither. The document layer and the
+// spreadsheet layer install one hook each.
 using KrCurrentDocPropertiesFn = KrDocProperties* (*)();
 void KrSetCurrentDocPropertiesHook(KrCurrentDocPropertiesFn hook);
+void KrSetCurrentSheetPropertiesHook(KrCurrentDocPropertiesFn hook);
 KrDocProperties* KrCurrentDocProperties();

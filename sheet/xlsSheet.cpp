@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/KrSummaryInfo.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsSheetWindow.h"
@@ -185,6 +186,7 @@ xlsPageSetup* xlsSheet::getPageSetup() {
 }
 
 xlsSheet::~xlsSheet() {
+  delete summary_;
   delete objects_;
   delete comments_;
   delete hyperlinks_;
@@ -427,6 +429,11 @@ xlsSheetObjList* xlsSheet::getObjects() {
 xlsHyperlinkList* xlsSheet::getHyperlinks() {
   if (hyperlinks_ == nullptr) hyperlinks_ = new xlsHyperlinkList();
   return hyperlinks_;
+}
+
+KrDocProperties* xlsSheet::summaryProperties() {
+  if (summary_ == nullptr) summary_ = new KrDocProperties();
+  return summary_;
 }
 
 xlsCommentList* xlsSheet::getComments() {

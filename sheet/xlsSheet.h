@@ -276,6 +276,10 @@ class xlsSheet : public xlsCollection {
   // The hyperlinks of cells (made on first use; owned).
   class xlsHyperlinkList* getHyperlinks();
   const class xlsHyperlinkList* peekHyperlinks() const { return hyperlinks_; }
+  // The workbook's document properties as this sheet shows them (made on
+  // first use; owned).
+  class KrDocProperties* summaryProperties();
+  const class KrDocProperties* peekSummaryProperties() const { return summary_; }
 
  private:
   xlsObj** rowStorage_ = nullptr;  // the storage's slots, cached
@@ -295,6 +299,7 @@ class xlsSheet : public xlsCollection {
   class xlsSheetObjList* objects_ = nullptr;  // owned
   class xlsCommentList* comments_ = nullptr;  // owned
   class xlsHyperlinkList* hyperlinks_ = nullptr;  // owned
+  class KrDocProperties* summary_ = nullptr;  // owned
   xlsOwningList* rowHeaderTexts_ = nullptr;
   xlsOwningList* colHeaderTexts_ = nullptr;
   xlsMergedCells merged_;

@@ -6,6 +6,7 @@
 #include "common/KrEngineContext.h"
 #include "common/KrSetErrorCode.h"
 #include "common/KrString.h"
+#include "common/KrSummaryInfo.h"
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/xlsBiffBook.h"
 #include "sheet/import/xlsxBook.h"
@@ -13,6 +14,8 @@
 #include "sheet/xlsSheet.h"
 #include "storage/KrOffCrypt.h"
 #include "storage/KrStorage.h"
+#include "storage/OlePropertySet.h"
+#include "xml_parser/OoxmlDocProperties.h"
 
 namespace {
 
@@ -75,6 +78,13 @@ int32_t xlsFrame::openXls(const char* path, int32_t* status) {
     return 0;
   }
   m_read.assign(static_cast<size_t>(getVisibleSheetCount()), 0);
+  // The compound file's summary information goes to the current sheet; a
+  // missing or damaged property set changes nothing of the load.
+  if (KrStorage* storage = KrStorage::openDocument(KrString(path))) {
+    OlePropertySet properties;
+    properties.open(storage);
+    delete storage;
+  }
   *status = 1;
   return 1;
 }
@@ -140,6 +150,12 @@ int32_t xlsFrame::openDocument(const char* path, int32_t* status) {
     return 0;
   }
   m_read.assign(static_cast<size_t>(getVisibleSheetCount()), 0);
+  {
+    // The package's core and extended properties go to the current sheet
+    // (a package without them keeps an empty record).
+    DocAppReader properties;
+    properties.read(&m_pBook->package());
+  }
   *status = 1;
   return 1;
 }
@@ -179,6 +195,12 @@ bool xlsFrame::isAllVisibleSheetsRead() const {
 
 int32_t xlsFrame::getVisibleSheetCount() const {
   return getBook() == nullptr ? 0 : getBook()->getVisibleCount();
+}
+
+xlsSheet* xlsFrame::getCurrentSheet() const {
+  const int32_t page = m_nCurrentPage >= 1 ? m_nCurrentPage : 1;
+  const int32_t index = getSheetOfPage(page);
+  return index >= 0 ? getBook()->getSheet(index) : nullptr;
 }
 
 int32_t xlsFrame::getSheetOfPage(int32_t page) const {
@@ -262,7 +284,19 @@ int32_t SheetGetNearestUnloadedSheet() {
   return frame != nullptr ? frame->nearestUnreadSheet() : -1;
 }
 
-void InitSheetEngineObjects() {}
+namespace {
+
+// The properties record of the sheet frame's current sheet, for the package
+// and compound-file property readers.
+KrDocProperties* CurrentSheetProperties() {
+  xlsFrame* frame = GetSheetFrame();
+  xlsSheet* sheet = frame != nullptr ? frame->getCurrentSheet() : nullptr;
+  return sheet != nullptr ? sheet->summaryProperties() : nullptr;
+}
+
+}  // namespace
+
+void InitSheetEngineObjects() { KrSetCurrentSheetPropertiesHook(CurrentSheetProperties); }
 
 void ReleaseSheetEngineObjects() {}
 

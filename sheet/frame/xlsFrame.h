@@ -56,6 +56,9 @@ class xlsFrame {
   int32_t getVisibleSheetCount() const;
   // The sheet index of a 1-based page, or -1.
   int32_t getSheetOfPage(int32_t page) const;
+  // The sheet of the page on view (the first visible sheet before any page
+  // is shown), or null.
+  xlsSheet* getCurrentSheet() const;
   // Reads the page's sheet (once) and describes the page: 1, or 0.
   int32_t readPage(int32_t page, SheetPageRequest* request);
   // Reads the first visible sheet not read yet: 1 when one was read, 0

@@ -14,7 +14,10 @@
 #include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "sheet/SheetPainterSeam.h"
+#include "common/KrSummaryInfo.h"
+#include "platform/KrIcuConverters.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/xlsSheet.h"
 #include "storage/KrDecryptContext.h"
 #include "storage/KrOffCrypt.h"
 #include "xml_parser/OoxmlPackage.h"
@@ -231,4 +234,46 @@ TEST_F(SheetFrameTest, EncryptedXlsNeedsItsPassword) {
   KrGetDecryptContext(0)->setPassword("password");
   EXPECT_EQ(OpenSheetDocument(path.c_str(), 1, &request), 1);
   EXPECT_EQ(request.status, 1);
+}
+
+TEST_F(SheetFrameTest, WorkbookPropertiesGoToTheCurrentSheet) {
+  // Package core properties (XLSX) and compound-file summary information
+  // (XLS, 8-bit texts in code page 1252: ICU converts them, as at start-up).
+  loadUCNVlib();
+  static const struct {
+    const char* file;
+    const char* author;
+    const char* title;  // null: none
+  } kCases[] = {
+      {"xlsx/Booleans.xlsx", "Nick Burch", nullptr},
+      {"xlsx/ConditionalFormattingSamples.xlsx", nullptr, "Conditional Formatting Samples"},
+      {"xls/ContinueRecordProblem.xls", "Daniel Stephens", "POI-Poison Worksheet"},
+      {"xls/1900DateWindowing.xls", "Dan Sherman", nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = KrCorpusDir() + "/" + c.file;
+    SheetPageRequest request;
+    ASSERT_EQ(OpenSheetDocument(path.c_str(), 1, &request), 1);
+    xlsSheet* sheet = GetSheetFrame()->getCurrentSheet();
+    ASSERT_NE(sheet, nullptr);
+    const KrDocProperties* props = sheet->peekSummaryProperties();
+    ASSERT_NE(props, nullptr) << "no properties read";
+    auto text = [](const KrString& s) {
+      const char* p = s.latin1();
+      return std::string(p != nullptr ? p : "");
+    };
+    if (c.author != nullptr) {
+      EXPECT_EQ(text(props->summary.author), c.author);
+    }
+    if (c.title != nullptr) {
+      EXPECT_EQ(text(props->summary.title), c.title);
+    }
+    CloseSheetFrame();
+  }
+  // A package without properties parts opens with no record made.
+  XlsxFixture f;
+  SheetPageRequest request;
+  ASSERT_EQ(OpenSheetDocument(temp("plain.xlsx", f.build()).c_str(), 1, &request), 1);
+  ASSERT_NE(GetSheetFrame()->getCurrentSheet(), nullptr);
 }
