@@ -550,6 +550,10 @@ void addBackground(KwpDoc* doc, KwpPage* page, const QbFill& fill, SlidePictureS
   KwpFrame* f = doc->createFrame(kKwpFrameTextBox);
   f->m_rect = bg.rect;
   f->setPage(page, 0);
+  // The background frame stands behind the text (the pages that follow
+  // this master draw its behind-text frames as their background).
+  f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 | 0x03);
+  f->m_nFlags4 = static_cast<uint8_t>(f->m_nFlags4 | 0x20);
   KrShape* shape = makeShape(bg, bg.rect);
   f->setShapeFormat(shape);
   attachPictures(doc, package, bg, shape, f);
