@@ -9,6 +9,7 @@
 
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
+#include "graphics/shape/KrOfficeArtFreeForm.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
@@ -47,6 +48,15 @@ uint32_t PropValue(const OfficeArtShape* s, uint16_t number, uint32_t fallback) 
 }
 
 bool HasProp(const OfficeArtShape* s, uint16_t number) { return FindProp(s, number) != nullptr; }
+
+// The complex data of a property of the shape's tables, or null.
+const uint8_t* ComplexProp(const OfficeArtShape* s, uint16_t number, uint32_t* size = nullptr) {
+  if (size != nullptr) *size = 0;
+  if (s == nullptr) return nullptr;
+  const uint8_t* data = s->props != nullptr ? s->props->complexData(number, size) : nullptr;
+  if (data == nullptr && s->props2 != nullptr) data = s->props2->complexData(number, size);
+  return data;
+}
 
 // A boolean of a property's flag word: `bit` the value, bit + 16 whether
 // it is given.
@@ -285,8 +295,12 @@ void DocConverter::shapeFrames(const OfficeArtShape* s, const KrRect& rect, cons
   if (picture && file == nullptr) return;
   KwpFrame* f = nullptr;
   KrShape* shape = nullptr;
-  const int32_t preset =
-      picture || type == 202 || type <= 0 || !IsSupportedPresetNumber(type) ? 1 : type;
+  // A free form (no preset, or the free-form type) draws its own outline.
+  const bool freeForm = !picture && (type == 0 || type == 100) && ComplexProp(s, 0x145) != nullptr;
+  const int32_t preset = freeForm ? 0
+                         : picture || type == 202 || type <= 0 || !IsSupportedPresetNumber(type)
+                             ? 1
+                             : type;
   try {
     f = m_doc->createFrame(picture ? kKwpFramePicture : kKwpFrameTextBox);
     shape = KrShape::create(preset, KrRect(0, 0, width, height));
@@ -297,6 +311,26 @@ void DocConverter::shapeFrames(const OfficeArtShape* s, const KrRect& rect, cons
     delete shape;
     KrFree(file);
     return;
+  }
+  if (freeForm) {
+    KrOfficeArtFreeFormData outline;
+    uint32_t n = 0;
+    outline.vertices = ComplexProp(s, 0x145, &n);
+    outline.verticesSize = n;
+    outline.segments = ComplexProp(s, 0x146, &n);
+    outline.segmentsSize = n;
+    outline.guides = ComplexProp(s, 0x156, &n);
+    outline.guidesSize = n;
+    static const int32_t kBox[4] = {0, 0, 21600, 21600};
+    for (int k = 0; k < 4; ++k) {
+      outline.geometry[k] = static_cast<int32_t>(PropValue(s, static_cast<uint16_t>(0x140 + k),
+                                                           static_cast<uint32_t>(kBox[k])));
+    }
+    if (!KrShapeSetOfficeArtFreeForm(shape, outline)) {
+      // Vertices that are refused leave the free form a rectangle.
+      shape->clearCustomProps();
+      shape->m_nPreset = 1;
+    }
   }
   f->m_rect = rect;
   f->setShapeFormat(shape);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/KrHeap.h"
+#include "graphics/shape/KrOfficeArtFreeForm.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShapeGeometryData.h"
@@ -333,110 +334,18 @@ struct Props {
   std::vector<uint8_t> vertices, segments, guides;
 };
 
-// An array of a property's complex data: its count, element size and
-// elements; false unless the size is one the array may have and count x
-// size fits the data behind the header.
-bool ArrayOf(const std::vector<uint8_t>& data, std::initializer_list<uint32_t> sizes, uint32_t* count,
-             uint32_t* size, const uint8_t** elements) {
-  if (data.size() < 6) return false;
-  *count = U16(data.data());
-  const int16_t element = static_cast<int16_t>(U16(data.data() + 4));
-  // Sizes of 0xFFF0 and up are a quarter of their negation.
-  *size = element < 0 ? static_cast<uint32_t>(-static_cast<int32_t>(element)) / 4 : static_cast<uint32_t>(element);
-  *elements = data.data() + 6;
-  if (std::find(sizes.begin(), sizes.end(), *size) == sizes.end()) return false;
-  return uint64_t{*count} * *size <= data.size() - 6;
-}
-
-// A path word as a segment command: the type in the top bits, the count
-// below; escapes carry their code in bits 8-11.
-GeometrySegment SegmentOf(uint16_t w) {
-  const uint16_t counted = (w & 0xFFF) != 0 ? (w & 0xFFF) : 1;
-  GeometrySegment g{0, w, w};
-  switch (w >> 12) {
-    case 0: case 1: g = {kSegLineTo, counted, w}; break;
-    case 2: case 3: g = {kSegCurveTo, counted, w}; break;
-    case 4: g = {kSegMoveTo, counted, w}; break;
-    case 6: g = {kSegClose, 0, w}; break;
-    case 8: g = {kSegEnd, 0, w}; break;
-    case 10: case 11:
-      switch ((w >> 8) & 15) {
-        case 0: g = {kSegLineTo, counted, w}; break;
-        case 1: g = {kSegAngleEllipseTo, static_cast<uint16_t>((w & 255) / 3), w}; break;
-        case 2: g = {kSegAngleEllipse, static_cast<uint16_t>((w & 255) / 3), w}; break;
-        case 3: g = {kSegArcTo, static_cast<uint16_t>((w >> 2) & 63), w}; break;
-        case 4: g = {kSegArc, static_cast<uint16_t>((w >> 2) & 63), w}; break;
-        case 5: g = {kSegClockwiseArcTo, static_cast<uint16_t>((w >> 2) & 63), w}; break;
-        case 6: g = {kSegClockwiseArc, static_cast<uint16_t>((w >> 2) & 63), w}; break;
-        case 7: g = {kSegQuadrantX, static_cast<uint16_t>(w & 255), w}; break;
-        case 8: g = {kSegQuadrantY, static_cast<uint16_t>(w & 255), w}; break;
-        case 10: g = {kSegNoFill, 0, w}; break;
-        case 11: g = {kSegNoLine, 0, w}; break;
-        default: break;
-      }
-      break;
-    default: break;
-  }
-  return g;
-}
-
 // Hands the shape the free-form outline of the properties; false (nothing
 // handed) when the vertices are missing or refused.
 bool AddFreeForm(const Props& p, KrShape* shape) {
-  uint32_t n = 0, cb = 0;
-  const uint8_t* e = nullptr;
-  if (!ArrayOf(p.vertices, {4, 8}, &n, &cb, &e) || n == 0) return false;
-  auto* vertices = new KrTypedArray<GeometryVertex>();
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint8_t* q = e + i * cb;
-    // Short coordinates are signed.
-    const uint32_t x = cb == 8 ? U32(q) : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(U16(q))));
-    const uint32_t y = cb == 8 ? U32(q + 4) : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(U16(q + 2))));
-    GeometryVertex v{};
-    DecodeGeometryOperand(&v.x, x);
-    DecodeGeometryOperand(&v.y, y);
-    vertices->append(v);
-  }
-  auto* segments = new KrTypedArray<GeometrySegment>();
-  if (ArrayOf(p.segments, {2}, &n, &cb, &e)) {
-    for (uint32_t i = 0; i < n; ++i) {
-      const GeometrySegment g = SegmentOf(U16(e + 2 * i));
-      // A command like the one before it joins it.
-      GeometrySegment* last = segments->count() > 0 ? segments->elementAt(segments->count() - 1) : nullptr;
-      if (last != nullptr && last->command == g.command && g.command != kSegClose && g.command != kSegEnd) {
-        last->count = static_cast<uint16_t>(std::min<uint32_t>(uint32_t{last->count} + g.count, 0xFFF));
-      } else {
-        segments->append(g);
-      }
-    }
-  } else {
-    // Without segments the vertices make one open line.
-    segments->append(GeometrySegment{kSegMoveTo, 1, 0x4000});
-    if (vertices->count() > 1) {
-      segments->append(GeometrySegment{kSegLineTo, static_cast<uint16_t>(std::min<uint32_t>(vertices->count() - 1, 0xFFF)), 1});
-    }
-    segments->append(GeometrySegment{kSegEnd, 0, 0x8000});
-  }
-  auto* rect = static_cast<int32_t*>(KrMalloc(16));
-  if (rect == nullptr) {
-    delete vertices;
-    delete segments;
-    return false;
-  }
-  for (int k = 0; k < 4; ++k) rect[k] = p.geometry[k];
-  shape->addCustomProp(1, rect);
-  if (ArrayOf(p.guides, {8}, &n, &cb, &e) && n > 0) {
-    auto* guides = new KrTypedArray<GeometryGuide>();
-    for (uint32_t i = 0; i < n; ++i) {
-      const uint8_t* q = e + 8 * i;
-      guides->append(GeometryGuide{U16(q), static_cast<int16_t>(U16(q + 2)), static_cast<int16_t>(U16(q + 4)),
-                                   static_cast<int16_t>(U16(q + 6))});
-    }
-    shape->addCustomProp(2, guides);
-  }
-  shape->addCustomProp(3, vertices);
-  shape->addCustomProp(4, segments);
-  return true;
+  KrOfficeArtFreeFormData d;
+  d.vertices = p.vertices.data();
+  d.verticesSize = p.vertices.size();
+  d.segments = p.segments.data();
+  d.segmentsSize = p.segments.size();
+  d.guides = p.guides.data();
+  d.guidesSize = p.guides.size();
+  for (int k = 0; k < 4; ++k) d.geometry[k] = p.geometry[k];
+  return KrShapeSetOfficeArtFreeForm(shape, d);
 }
 
 // The property table: simple values, then the complex data in property

@@ -70,12 +70,13 @@ std::vector<uint8_t> StoreEntry(bool withBlip, uint32_t foDelay) {
   return Record(2, 6, 0xF007, body);
 }
 
-// A shape container: its identity, optionally a property table and a text
-// box reference.
+// A shape container: its identity, optionally a property table (with the
+// complex data after its entries) and a text box reference.
 std::vector<uint8_t> Shape(uint32_t spid, uint16_t type, uint32_t flags,
                            const std::vector<std::pair<uint16_t, uint32_t>>& props,
                            uint32_t textbox = 0, const std::vector<uint8_t>& first = {},
-                           const std::vector<uint8_t>& after = {}) {
+                           const std::vector<uint8_t>& after = {},
+                           const std::vector<uint8_t>& complexData = {}) {
   std::vector<uint8_t> fsp;
   Put32(&fsp, 0, spid);
   Put32(&fsp, 4, flags);
@@ -89,6 +90,7 @@ std::vector<uint8_t> Shape(uint32_t spid, uint16_t type, uint32_t flags,
       Put16(&opt, at, p.first);
       Put32(&opt, at + 2, p.second);
     }
+    Append(&opt, complexData);
     Append(&body, Record(3, static_cast<uint16_t>(props.size()), 0xF00B, opt));
   }
   if (textbox != 0) {
@@ -318,6 +320,64 @@ TEST_F(DocDrawingTest, DrawnObjectsBecomeFramesWhereTheirAnchorsSay) {
       KrShape* shape = static_cast<KrShape*>(fr->shapeFormat());
       ASSERT_NE(shape, nullptr);
       EXPECT_EQ(shape->m_fill.m_crColor & 0xFFFFFF, 0x0000FFu);
+    });
+  }
+}
+
+TEST_F(DocDrawingTest, FreeFormsDrawTheirOwnOutlineOrARectangle) {
+  // An array property's data: count, count again, element size, elements.
+  auto array = [](uint16_t count, uint16_t size, const std::vector<uint32_t>& words, int each) {
+    std::vector<uint8_t> b;
+    Put16(&b, 0, count);
+    Put16(&b, 2, count);
+    Put16(&b, 4, size);
+    for (uint32_t w : words) {
+      if (each == 4) {
+        Put32(&b, b.size(), w);
+      } else {
+        Put16(&b, b.size(), w);
+      }
+    }
+    return b;
+  };
+  // A triangle: three vertices of 8 bytes; move, two lines, close, end.
+  const std::vector<uint8_t> triangle = array(3, 8, {0, 0, 100, 0, 50, 100}, 4);
+  const std::vector<uint8_t> segments = array(5, 2, {0x4000, 0x0001, 0x0001, 0x6001, 0x8000}, 2);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> vertices;
+    uint32_t verticesValue;  // the property's stated size
+    int32_t preset;          // 0: the free form's own outline
+  };
+  const Case cases[] = {
+      {"triangle", triangle, static_cast<uint32_t>(triangle.size()), 0},
+      // Some producers leave the array header out of the stated size.
+      {"size without the header", triangle, static_cast<uint32_t>(triangle.size() - 6), 0},
+      {"elements of 36 bytes", array(3, 36, {0, 0, 100, 0, 50, 100}, 4), 30, 1},
+      {"more elements than bytes", array(300, 8, {0, 0, 100, 0, 50, 100}, 4), 30, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    withDoc([&](KwpDoc* kdoc) {
+      DrawnFixture d("\x08\r");
+      d.anchor(1025, 1440, 720, 1440 + 2880, 720 + 1440, (1 << 1) | (1 << 3) | (3 << 5));
+      std::vector<uint8_t> complex = c.vertices;
+      Append(&complex, segments);
+      d.drawing(Shape(1025, 0, 0xA00,
+                      {{0x0142, 100}, {0x0143, 100}, {0x8145, c.verticesValue},
+                       {0x8146, static_cast<uint32_t>(segments.size())}},
+                      0, {}, {}, complex),
+                {});
+      DocImporter importer;
+      ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
+      DocConverter converter(&importer, kdoc);
+      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+      ASSERT_EQ(frames.size(), 1u);
+      KrShape* shape = static_cast<KrShape*>(frames[0]->shapeFormat());
+      ASSERT_NE(shape, nullptr);
+      EXPECT_EQ(shape->presetNumber(), c.preset);
+      EXPECT_EQ(shape->customProps()->count() != 0, c.preset == 0);
     });
   }
 }

@@ -93,8 +93,34 @@ int32_t OfficeArtPropertyGroup(uint16_t n) {
 
 bool OfficeArtPropertySet::add(const OfficeArtProperty& property) {
   if (!m_groups[OfficeArtPropertyGroup(property.number())].append(property)) return false;
+  if (property.isComplex() && !m_complexOrder.append(property)) return false;
   ++m_nCount;
   return true;
+}
+
+const uint8_t* OfficeArtPropertySet::complexData(uint16_t number, uint32_t* size) const {
+  if (size != nullptr) *size = 0;
+  const uint32_t total = m_complex.count();
+  uint64_t pos = 0;
+  for (uint32_t i = 0; i < m_complexOrder.count() && pos <= total; ++i) {
+    const OfficeArtProperty& p = *m_complexOrder.elementAt(i);
+    uint64_t length = p.value;
+    if (p.number() == 0x145 && pos + 6 <= total) {
+      // As takeComplex: a vertex array whose value leaves out its header.
+      const uint8_t* h = m_complex.elementAt(static_cast<uint32_t>(pos));
+      const uint64_t count = u16(h);
+      const int16_t element = static_cast<int16_t>(u16(h + 4));
+      const uint64_t each = element < 0 ? uint64_t(-int32_t(element)) / 4 : uint64_t(element);
+      if (count * each == p.value) length = p.value + 6;
+    }
+    if (p.number() == number) {
+      if (pos + length > total || length == 0) return nullptr;
+      if (size != nullptr) *size = static_cast<uint32_t>(length);
+      return m_complex.elementAt(static_cast<uint32_t>(pos));
+    }
+    pos += length;
+  }
+  return nullptr;
 }
 
 bool OfficeArtPropertySet::insert(int32_t group, uint32_t index, const OfficeArtProperty& p) {

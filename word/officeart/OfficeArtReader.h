@@ -84,6 +84,11 @@ class OfficeArtPropertySet {
   // matches). Null when the datum does not lie inside the data block; the
   // position then moves past the block's end, so later data are not misread.
   const uint8_t* takeComplex(const OfficeArtProperty& property, uint32_t* size);
+  // The complex data of the first complex property with the identifier,
+  // found by walking the complex properties in their table order (the
+  // position of takeComplex stays); null when there is none or it does not
+  // lie inside the data block.
+  const uint8_t* complexData(uint16_t number, uint32_t* size) const;
 
   KrTypedArray<uint8_t> m_complex;
   uint32_t m_nComplexPos = 0;
@@ -92,6 +97,7 @@ class OfficeArtPropertySet {
 
  private:
   KrTypedArray<OfficeArtProperty> m_groups[kOfficeArtGroups];
+  KrTypedArray<OfficeArtProperty> m_complexOrder;  // the complex ones, in table order
 };
 
 // The stored FBSE body (its first 36 bytes).
