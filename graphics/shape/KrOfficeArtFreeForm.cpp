@@ -66,12 +66,16 @@ GeometrySegment SegmentOf(uint16_t w) {
 
 }  // namespace
 
-bool KrShapeSetOfficeArtFreeForm(KrShape* shape, const KrOfficeArtFreeFormData& d) {
-  if (shape == nullptr) return false;
+bool KrOfficeArtDecodeFreeForm(const KrOfficeArtFreeFormData& d,
+                               std::vector<GeometryVertex>* vertices,
+                               std::vector<GeometrySegment>* segments,
+                               std::vector<GeometryGuide>* guides) {
+  if (vertices == nullptr || segments == nullptr || guides == nullptr) return false;
   uint32_t n = 0, cb = 0;
   const uint8_t* e = nullptr;
   if (!ArrayOf(d.vertices, d.verticesSize, {4, 8}, &n, &cb, &e) || n == 0) return false;
-  auto* vertices = new KrTypedArray<GeometryVertex>();
+  std::vector<GeometryVertex> v;
+  v.reserve(n);
   for (uint32_t i = 0; i < n; ++i) {
     const uint8_t* q = e + i * cb;
     // Short coordinates are signed.
@@ -79,51 +83,65 @@ bool KrShapeSetOfficeArtFreeForm(KrShape* shape, const KrOfficeArtFreeFormData& 
                                : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(U16(q))));
     const uint32_t y = cb == 8 ? U32(q + 4)
                                : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(U16(q + 2))));
-    GeometryVertex v{};
-    DecodeGeometryOperand(&v.x, x);
-    DecodeGeometryOperand(&v.y, y);
-    vertices->append(v);
+    GeometryVertex vertex{};
+    DecodeGeometryOperand(&vertex.x, x);
+    DecodeGeometryOperand(&vertex.y, y);
+    v.push_back(vertex);
   }
-  auto* segments = new KrTypedArray<GeometrySegment>();
+  std::vector<GeometrySegment> s;
   if (ArrayOf(d.segments, d.segmentsSize, {2}, &n, &cb, &e)) {
     for (uint32_t i = 0; i < n; ++i) {
       const GeometrySegment g = SegmentOf(U16(e + 2 * i));
       // A command like the one before it joins it.
-      GeometrySegment* last =
-          segments->count() > 0 ? segments->elementAt(segments->count() - 1) : nullptr;
-      if (last != nullptr && last->command == g.command && g.command != kSegClose &&
+      if (!s.empty() && s.back().command == g.command && g.command != kSegClose &&
           g.command != kSegEnd) {
-        last->count = static_cast<uint16_t>(std::min<uint32_t>(uint32_t{last->count} + g.count, 0xFFF));
+        s.back().count = static_cast<uint16_t>(std::min<uint32_t>(uint32_t{s.back().count} + g.count, 0xFFF));
       } else {
-        segments->append(g);
+        s.push_back(g);
       }
     }
   } else {
     // Without segments the vertices make one open line.
-    segments->append(GeometrySegment{kSegMoveTo, 1, 0x4000});
-    if (vertices->count() > 1) {
-      segments->append(GeometrySegment{
-          kSegLineTo, static_cast<uint16_t>(std::min<uint32_t>(vertices->count() - 1, 0xFFF)), 1});
+    s.push_back(GeometrySegment{kSegMoveTo, 1, 0x4000});
+    if (v.size() > 1) {
+      s.push_back(GeometrySegment{
+          kSegLineTo, static_cast<uint16_t>(std::min<size_t>(v.size() - 1, 0xFFF)), 1});
     }
-    segments->append(GeometrySegment{kSegEnd, 0, 0x8000});
+    s.push_back(GeometrySegment{kSegEnd, 0, 0x8000});
   }
-  auto* rect = static_cast<int32_t*>(KrMalloc(16));
-  if (rect == nullptr) {
-    delete vertices;
-    delete segments;
-    return false;
-  }
-  for (int k = 0; k < 4; ++k) rect[k] = d.geometry[k];
-  shape->addCustomProp(1, rect);
-  if (ArrayOf(d.guides, d.guidesSize, {8}, &n, &cb, &e) && n > 0) {
-    auto* guides = new KrTypedArray<GeometryGuide>();
+  std::vector<GeometryGuide> g;
+  if (ArrayOf(d.guides, d.guidesSize, {8}, &n, &cb, &e)) {
     for (uint32_t i = 0; i < n; ++i) {
       const uint8_t* q = e + 8 * i;
-      guides->append(GeometryGuide{U16(q), static_cast<int16_t>(U16(q + 2)),
-                                   static_cast<int16_t>(U16(q + 4)), static_cast<int16_t>(U16(q + 6))});
+      g.push_back(GeometryGuide{U16(q), static_cast<int16_t>(U16(q + 2)),
+                                static_cast<int16_t>(U16(q + 4)), static_cast<int16_t>(U16(q + 6))});
     }
+  }
+  *vertices = std::move(v);
+  *segments = std::move(s);
+  *guides = std::move(g);
+  return true;
+}
+
+bool KrShapeSetOfficeArtFreeForm(KrShape* shape, const KrOfficeArtFreeFormData& d) {
+  if (shape == nullptr) return false;
+  std::vector<GeometryVertex> v;
+  std::vector<GeometrySegment> s;
+  std::vector<GeometryGuide> g;
+  if (!KrOfficeArtDecodeFreeForm(d, &v, &s, &g)) return false;
+  auto* rect = static_cast<int32_t*>(KrMalloc(16));
+  if (rect == nullptr) return false;
+  for (int k = 0; k < 4; ++k) rect[k] = d.geometry[k];
+  shape->addCustomProp(1, rect);
+  if (!g.empty()) {
+    auto* guides = new KrTypedArray<GeometryGuide>();
+    for (const GeometryGuide& x : g) guides->append(x);
     shape->addCustomProp(2, guides);
   }
+  auto* vertices = new KrTypedArray<GeometryVertex>();
+  for (const GeometryVertex& x : v) vertices->append(x);
+  auto* segments = new KrTypedArray<GeometrySegment>();
+  for (const GeometrySegment& x : s) segments->append(x);
   shape->addCustomProp(3, vertices);
   shape->addCustomProp(4, segments);
   return true;

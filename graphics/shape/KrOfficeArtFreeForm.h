@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "graphics/shape/KrShapeGeometryData.h"
 
 class KrShape;
 
@@ -19,7 +22,16 @@ struct KrOfficeArtFreeFormData {
   int32_t geometry[4] = {0, 0, 21600, 21600};  // left, top, right, bottom (0x140-0x143)
 };
 
-// Hands the shape the free-form outline; false (nothing handed) when the
-// vertices are missing or their array is refused (an element size the array
-// may not have, or more elements than its data holds).
+// The outline as geometry records: the vertices, the path commands (runs of
+// one command joined; without commands one open line through the vertices)
+// and the guides. False (the lists untouched) when the vertices are missing
+// or their array is refused (an element size the array may not have, or more
+// elements than its data holds).
+bool KrOfficeArtDecodeFreeForm(const KrOfficeArtFreeFormData& data,
+                               std::vector<GeometryVertex>* vertices,
+                               std::vector<GeometrySegment>* segments,
+                               std::vector<GeometryGuide>* guides);
+
+// Hands the shape the decoded outline over its coordinate box; false
+// (nothing handed) as for KrOfficeArtDecodeFreeForm.
 bool KrShapeSetOfficeArtFreeForm(KrShape* shape, const KrOfficeArtFreeFormData& data);

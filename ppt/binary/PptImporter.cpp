@@ -14,6 +14,7 @@
 #include "common/KrMath.h"
 #include "common/KrString.h"
 #include "common/KrUtf8.h"
+#include "graphics/shape/KrOfficeArtFreeForm.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "storage/KrDecryptContext.h"
 #include "storage/KrStorage.h"
@@ -144,104 +145,18 @@ int32_t rotationOf(uint32_t fixed) {
   return r;
 }
 
-// A path word as a segment command: the type in the top bits, the count
-// below; escapes carry their code in bits 8-11.
-GeometrySegment segmentOf(uint16_t w) {
-  const uint16_t counted = (w & 0xFFF) != 0 ? (w & 0xFFF) : 1;
-  GeometrySegment g{0, w, w};
-  switch (w >> 12) {
-    case 0: case 1: g = {1, counted, w}; break;
-    case 2: case 3: g = {2, counted, w}; break;
-    case 4: g = {4, counted, w}; break;
-    case 6: g = {16, 0, w}; break;
-    case 8: g = {17, 0, w}; break;
-    case 10: case 11:
-      switch ((w >> 8) & 15) {
-        case 0: g = {1, counted, w}; break;
-        case 1: g = {6, static_cast<uint16_t>((w & 255) / 3), w}; break;
-        case 2: g = {5, static_cast<uint16_t>((w & 255) / 3), w}; break;
-        case 3: g = {10, static_cast<uint16_t>((w >> 2) & 63), w}; break;
-        case 4: g = {9, static_cast<uint16_t>((w >> 2) & 63), w}; break;
-        case 5: g = {12, static_cast<uint16_t>((w >> 2) & 63), w}; break;
-        case 6: g = {11, static_cast<uint16_t>((w >> 2) & 63), w}; break;
-        case 7: g = {14, static_cast<uint16_t>(w & 255), w}; break;
-        case 8: g = {15, static_cast<uint16_t>(w & 255), w}; break;
-        case 10: g = {18, 0, w}; break;
-        case 11: g = {19, 0, w}; break;
-        default: break;
-      }
-      break;
-    default: break;
-  }
-  return g;
-}
-
-// An array of a property's complex data: its element count and size, and
-// its elements; false unless count x size fits the data behind the header.
-bool arrayOf(const PptPropertyTable& props, uint16_t id, uint32_t* count, uint32_t* size, const uint8_t** elements) {
-  uint32_t length = 0;
-  const uint8_t* data = props.complexData(id, &length);
-  if (data == nullptr || length < 6) return false;
-  *count = static_cast<uint32_t>(data[0] | (data[1] << 8));
-  const int16_t element = static_cast<int16_t>(data[4] | (data[5] << 8));
-  // Sizes of 0xFFF0 and up are a quarter of their negation.
-  const uint32_t cb = element < 0 ? static_cast<uint32_t>(-static_cast<int32_t>(element)) / 4
-                                  : static_cast<uint32_t>(element);
-  *size = cb;
-  *elements = data + 6;
-  return cb > 0 && uint64_t(*count) * cb <= length - 6;
-}
-
 // The outline of a shape type without a preset, from its vertices,
 // segments, guides and coordinate space.
 void readCustomGeometry(const PptPropertyTable& props, QbShape* shape) {
-  uint32_t n = 0, cb = 0;
-  const uint8_t* e = nullptr;
-  if (!arrayOf(props, 0x0145, &n, &cb, &e) || n == 0) return;
-  const bool wide = cb == 8;
-  if (!wide && cb != 4) return;
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint8_t* p = e + i * cb;
-    uint32_t x, y;
-    if (wide) {
-      x = static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<uint32_t>(p[3]) << 24);
-      y = static_cast<uint32_t>(p[4] | (p[5] << 8) | (p[6] << 16)) | (static_cast<uint32_t>(p[7]) << 24);
-    } else {
-      // Short coordinates are signed.
-      x = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(p[0] | (p[1] << 8))));
-      y = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(p[2] | (p[3] << 8))));
-    }
-    GeometryVertex v{};
-    DecodeGeometryOperand(&v.x, x);
-    DecodeGeometryOperand(&v.y, y);
-    shape->vertices.push_back(v);
-  }
-  if (arrayOf(props, 0x0146, &n, &cb, &e) && cb == 2) {
-    for (uint32_t i = 0; i < n; ++i) {
-      const GeometrySegment g = segmentOf(static_cast<uint16_t>(e[2 * i] | (e[2 * i + 1] << 8)));
-      // A command like the one before it joins it.
-      if (!shape->segments.empty() && shape->segments.back().command == g.command) {
-        shape->segments.back().count = static_cast<uint16_t>(shape->segments.back().count + g.count);
-      } else {
-        shape->segments.push_back(g);
-      }
-    }
-  } else {
-    // Without segments the vertices make one open line.
-    shape->segments.push_back(GeometrySegment{4, 1, 0x4000});
-    if (shape->vertices.size() > 1) {
-      shape->segments.push_back(GeometrySegment{1, static_cast<uint16_t>(std::min<size_t>(shape->vertices.size() - 1, 0xFFF)), 1});
-    }
-    shape->segments.push_back(GeometrySegment{17, 0, 0x8000});
-  }
-  if (arrayOf(props, 0x0156, &n, &cb, &e) && cb == 8) {
-    for (uint32_t i = 0; i < n; ++i) {
-      const uint8_t* p = e + 8 * i;
-      auto word = [p](int k) { return static_cast<uint16_t>(p[2 * k] | (p[2 * k + 1] << 8)); };
-      shape->guides.push_back(GeometryGuide{word(0), static_cast<int16_t>(word(1)), static_cast<int16_t>(word(2)),
-                                            static_cast<int16_t>(word(3))});
-    }
-  }
+  KrOfficeArtFreeFormData d;
+  uint32_t vertices = 0, segments = 0, guides = 0;
+  d.vertices = props.complexData(0x0145, &vertices);
+  d.verticesSize = d.vertices != nullptr ? vertices : 0;
+  d.segments = props.complexData(0x0146, &segments);
+  d.segmentsSize = d.segments != nullptr ? segments : 0;
+  d.guides = props.complexData(0x0156, &guides);
+  d.guidesSize = d.guides != nullptr ? guides : 0;
+  if (!KrOfficeArtDecodeFreeForm(d, &shape->vertices, &shape->segments, &shape->guides)) return;
   const uint16_t ids[4] = {0x0140, 0x0141, 0x0142, 0x0143};
   const int32_t defaults[4] = {0, 0, 21600, 21600};
   for (int k = 0; k < 4; ++k) shape->geometryRect[k] = static_cast<int32_t>(propValue(&props, ids[k], defaults[k]));
