@@ -28,6 +28,8 @@
 #include "common/KrFile.h"
 #include "common/KrFileSystem.h"
 #include "common/KrHeap.h"
+#include "common/WorkerThread.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "storage/KrHeapVector_p.h"
 #include "storage/ZipKeys_p.h"
 #include "storage/ZipServices.h"
@@ -318,6 +320,10 @@ int32_t ZipWriter::deflateEntry(Central* c) {
       const int32_t result = emitData(out, kCopySize - stream.avail_out);
       if (result != kZipOk) return result;
     } while (stream.avail_out == 0);
+    // Between input blocks a thread other than the engine's worker gives
+    // the engine on when its time slice is spent; a job cancelled meanwhile
+    // unwinds from here and abandons the writer in the middle of the entry.
+    if (!last && IsWorkerThread() == 1) KrContainerTimeCheck();
   } while (!last);
   return kZipOk;
 }

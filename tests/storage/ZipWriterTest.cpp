@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "storage/KrContainerTimeCheck.h"
 #include "storage/ZipArchive.h"
 #include "storage/ZipServices.h"
 #include "storage/ZipWriter.h"
@@ -378,6 +380,35 @@ TEST_F(ZipWriterTest, ArchiveFillingTheBlockExactlyFits) {
   EXPECT_EQ(ZipAddFile(zip, "a.txt", Bytes(data), 500, nullptr), kZipOk);
   EXPECT_EQ(ZipClose(zip), kZipOk);
   EXPECT_EQ(length, bytes.size());
+}
+
+TEST_F(ZipWriterTest, DeflatingChecksTheTimeSliceAndACancelAbandonsTheEntry) {
+  // Four input blocks and a bit: a check between blocks, none after the last.
+  const std::string data = Text(4 * 16384 + 100, 3);
+  static int calls;
+  calls = 0;
+  KrSetContainerTimeCheck([] { ++calls; });
+  const std::string bytes = writeInMemory({{"a.txt", data}});
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(calls, 4);
+  // A job cancelled during the yield unwinds out of the add; the writer,
+  // left in the middle of its entry, is abandoned by its owner.
+  KrSetContainerTimeCheck([] { throw std::runtime_error("cancelled"); });
+  std::vector<uint8_t> block(bytes.size() + 4096);
+  uint32_t length = 0;
+  ZipArchive* zip =
+      ZipCreateInMemory(block.data(), static_cast<uint32_t>(block.size()), &length, nullptr);
+  ASSERT_NE(zip, nullptr);
+  EXPECT_THROW(ZipAddFile(zip, "a.txt", Bytes(data), static_cast<uint32_t>(data.size()), nullptr),
+               std::runtime_error);
+  KrSetContainerTimeCheck(nullptr);
+  ZipClose(zip);
+  // Stored entries are copied, not compressed: no check.
+  calls = 0;
+  KrSetContainerTimeCheck([] { ++calls; });
+  EXPECT_FALSE(writeInMemory({{"picture.png", data}}).empty());
+  EXPECT_EQ(calls, 0);
+  KrSetContainerTimeCheck(nullptr);
 }
 
 }  // namespace
