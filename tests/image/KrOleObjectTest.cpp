@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "KrCorpusFiles.h"
 #include "common/KrFileSystem.h"
 #include "image/KrOleObject.h"
 #include "storage/KrStorage.h"
@@ -241,6 +242,38 @@ TEST_F(KrOleObjectTest, PackagePartsHoldTheNativeDataOrAreTheFile) {
                            false);
   EXPECT_EQ(missing.extract(), 0);
   EXPECT_EQ(missing.error(), KrOleObject::kNoPart);
+}
+
+TEST_F(KrOleObjectTest, CorpusObjectsHandOverTheirPackagedFiles) {
+  // A workbook packaging a zip archive (an OLE 1.0 package in an object part)
+  // and a Word document whose object pool holds an embedded document.
+  const std::string workbook = KrReadFile(KrCorpusDir() + "/xlsx/WithEmbeded.xlsx");
+  if (workbook.empty()) GTEST_SKIP() << "no corpus";
+  OoxmlPackage package;
+  ASSERT_TRUE(package.openFromMemory(reinterpret_cast<const uint8_t*>(workbook.data()),
+                                     static_cast<uint32_t>(workbook.size())));
+  KrString path;
+  {
+    OlePackageObject object(KrOleObject::kPackagePart, 0, 0, &package,
+                            KrString("/xl/embeddings/oleObject1.bin"), 0, false);
+    ASSERT_EQ(object.extract(), 1);
+    EXPECT_EQ(object.content(), KrOleObject::kEmbeddedFile);
+    EXPECT_EQ(object.name(), KrString("c.xls.zip"));
+    path = object.path();
+    const std::string bytes = ReadFile(path);
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(bytes.substr(0, 2), "PK");  // the packaged archive itself
+  }
+  EXPECT_FALSE(Exists(path));
+  // A pool entry holding a document, not a package: no native-data stream.
+  const std::string doc = KrReadFile(KrCorpusDir() + "/doc/word_with_embeded.doc");
+  ASSERT_FALSE(doc.empty());
+  KrStorage* storage = this->storage(doc);
+  ASSERT_NE(storage, nullptr);
+  OleStorageObject object(KrOleObject::kDocObjectPool, 0, 0, storage, nullptr, 0,
+                          KrString("1269427300"));
+  EXPECT_EQ(object.extract(), 0);
+  EXPECT_EQ(object.error(), KrOleObject::kNoNative);
 }
 
 TEST_F(KrOleObjectTest, DamagedObjectsFailWithTheirCode) {
