@@ -361,6 +361,19 @@ bool HtmlConverter::buildTable(TableBuild* t) {
           ok = false;
           break;
         }
+        // A height the row or the cell asks for stays the least it may
+        // have when the rows are fitted to their laid-out text.
+        if (list[i].start && b.rowspan == 1) {
+          int64_t spec = r < static_cast<int32_t>(gridRows.size())
+                             ? static_cast<int64_t>(Pixels(gridRows[static_cast<size_t>(r)], "height", 0)) * 15
+                             : 0;
+          if (b.cell >= 0) {
+            const TableCell* cell = placed[static_cast<size_t>(b.cell)];
+            const int32_t own = cell->height > 0 ? cell->height : Pixels(cell->element, "height", 0);
+            spec = std::max<int64_t>(spec, static_cast<int64_t>(own) * 15);
+          }
+          kc->m_nSpecHeight = static_cast<int32_t>(std::min<int64_t>(spec, 31680));
+        }
         list[i].cell = kc;
       }
     }

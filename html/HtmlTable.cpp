@@ -193,8 +193,32 @@ std::vector<int32_t> HtmlTableColumns::solve(int32_t columns, const std::vector<
   for (size_t k = 0; k < n && left > 0; ++k) {
     if (percent[k] > 0) give(k, W * percent[k] / 100);
   }
-  for (size_t k = 0; k < n && left > 0; ++k) {
-    if (percent[k] == 0 && fixed[k] > 0) give(k, fixed[k]);
+  // Fixed widths that do not all fit share what is left in their
+  // proportions (the first column must not starve the later ones).
+  std::vector<int64_t> fixedNeed(n, 0);
+  int64_t totalFixed = 0;
+  for (size_t k = 0; k < n; ++k) {
+    if (percent[k] == 0 && fixed[k] > 0) {
+      fixedNeed[k] = std::max<int64_t>(0, fixed[k] - width[k]);
+      totalFixed += fixedNeed[k];
+    }
+  }
+  if (totalFixed <= left) {
+    for (size_t k = 0; k < n; ++k) width[k] += fixedNeed[k];
+    left -= totalFixed;
+  } else if (left > 0) {
+    int64_t given = 0;
+    size_t lastFixed = 0;
+    for (size_t k = 0; k < n; ++k) {
+      if (fixedNeed[k] > 0) lastFixed = k;
+    }
+    for (size_t k = 0; k < n; ++k) {
+      if (fixedNeed[k] == 0) continue;
+      const int64_t share = k == lastFixed ? left - given : left * fixedNeed[k] / totalFixed;
+      width[k] += share;
+      given += share;
+    }
+    left = 0;
   }
   std::vector<int64_t> need(n, 0), autoMax(n, 0);
   int64_t totalNeed = 0;

@@ -46,7 +46,10 @@ int32_t limitAfter(int32_t page, int32_t extra) {
 // call and one loaded in steps get the same pages.
 void prepareImportedTables(KwpDoc* doc, int32_t pageLimit) {
   const int32_t type = doc->m_nDocType;
-  if (type != kKwpDocHwp && type != kKwpDocDoc && type != kKwpDocDocx && type != kKwpDocRtf) return;
+  if (type != kKwpDocHwp && type != kKwpDocDoc && type != kKwpDocDocx && type != kKwpDocRtf &&
+      type != kKwpDocHtml && type != kKwpDocMht) {
+    return;
+  }
   KwpLine* changed = nullptr;
   doc->m_tableSel.prepareTablesAfterLoad(doc, &changed);
   if (changed == nullptr) return;

@@ -85,13 +85,20 @@ Content ContentOf(KwpDoc* doc) {
     for (KwpRow* r = f->table()->getRowAt(0); r != nullptr; r = r->next()) {
       for (int32_t i = 0; i < r->getCellCount(); ++i) {
         KwpCell* c = r->getCellAt(i);
-        KwpLinkedText* text = c != nullptr && c->m_pFrame != nullptr ? c->m_pFrame->linkedText() : nullptr;
+        // A cell cut by a page break counts once, with the text of all its
+        // pieces (later pieces are read with the first).
+        if (c != nullptr && c->m_nPieceState >= 2) continue;
         std::string cell;
         bool b = false;
-        for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
-          for (int32_t k = 0; k < l->getCount(); ++k) {
-            if (IsText(l->getAt(k))) Normalized(&cell, l->getAt(k)->code, &b);
+        int32_t pieces = 0;
+        for (KwpCell* piece = c; piece != nullptr && pieces < 64; ++pieces) {
+          KwpLinkedText* text = piece->m_pFrame != nullptr ? piece->m_pFrame->linkedText() : nullptr;
+          for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
+            for (int32_t k = 0; k < l->getCount(); ++k) {
+              if (IsText(l->getAt(k))) Normalized(&cell, l->getAt(k)->code, &b);
+            }
           }
+          piece = piece->isSplitPiece() && piece->m_nPieceState != 3 ? piece->findNextPiece() : nullptr;
         }
         if (!cell.empty()) out.cells += cell + "|";
       }

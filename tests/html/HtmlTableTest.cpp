@@ -128,6 +128,10 @@ TEST(HtmlTableColumnsTest, WidthsFollowContentAttributesAndTheTableWidth) {
       {"a span's content is spread over its columns", 2,
        {{0, 2, 0, 4000, 0}, {0, 1, 0, 1000, 0}, {1, 1, 0, 1000, 0}}, 0, 9000, {2000, 4000}},
       {"a column only fillers cover is at least 60 twips", 2, {{0, 1, 500, 500, 0}}, 0, 9000, {500, 560}},
+      // 567 and 105 pixels (8,505 and 1,575 twips) on a 7,200-twip page: the
+      // second column keeps its share instead of the first taking the page.
+      {"fixed widths wider than the page share it in their proportions", 2,
+       {{0, 1, 100, 100, 567}, {1, 1, 100, 105, 105}}, 0, 7200, {6054, 7200}},
   };
   for (const ColumnCase& c : cases) {
     EXPECT_EQ(HtmlTableColumns::solve(c.columns, c.cells, c.tableWidth, c.available), c.edges) << c.name;
@@ -255,6 +259,38 @@ const unsigned char kPng[] = {
     0x44, 0xAE, 0x42, 0x60, 0x82};
 
 }  // namespace
+
+TEST_F(HtmlTableTest, RowsGrowToTheirCellsLaidOutText) {
+  // Paragraph spacing is not in the importer's first estimate of a row:
+  // after the load the rows fit what their cells lay out, so no cell's
+  // last paragraph falls below its cell; a height the page asks for stays.
+  const std::string page =
+      "<html><body><table border=1>"
+      "<tr><td><p>First p</p><p>Second p</p></td><td><p>Date</p></td></tr>"
+      "<tr><td><h2>Head</h2>text after head</td><td>x</td></tr>"
+      "<tr height=200><td>tall row</td><td>y</td></tr>"
+      "</table><p>After</p></body></html>";
+  ASSERT_EQ(openAll(write("grow.html", page)), 1);
+  const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_EQ(tables.size(), 1u);
+  KwpTable* t = tables[0]->table();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(tableText(t), "First p/Second p/|Date/\nHead/text after head/|x/\ntall row/|y/\n");
+  int32_t row = 0;
+  for (KwpRow* r = t->getRowAt(0); r != nullptr; r = r->next(), ++row) {
+    for (int32_t i = 0; i < r->getCellCount(); ++i) {
+      KwpCell* c = r->getCellAt(i);
+      ASSERT_NE(c->m_pFrame, nullptr);
+      // The cell holds its text as the layout places it (a line below the
+      // cell's bottom is not drawn).
+      EXPECT_GE(c->getHeight(), KwpTable::cellContentHeight(doc(), c->m_pFrame, false))
+          << "row " << row << " cell " << i;
+    }
+    if (row == 2) {
+      EXPECT_GE(r->getCellAt(0)->getHeight(), 200 * 15);
+    }
+  }
+}
 
 TEST_F(HtmlTableTest, PicturesComeFromFilesBesideThePageAndNeverFromTheNetwork) {
   write("dot.png", std::string(reinterpret_cast<const char*>(kPng), sizeof kPng));
