@@ -10,6 +10,7 @@
 #include "common/KrSetErrorCode.h"
 #include "common/KrSummaryInfo.h"
 #include "hwp/Hwp30Char.h"
+#include "hwp/Hwp30Source.h"
 #include "hwp/Hwp50Convert.h"
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/Hwp50Inflate.h"
@@ -35,12 +36,9 @@ const uint8_t kSignature[30] = {'H', 'W', 'P', ' ', 'D', 'o', 'c', 'u', 'm',  'e
                                 'n', 't', ' ', 'F', 'i', 'l', 'e', ' ', 'V',  '3',
                                 '.', '0', '0', ' ', 0x1A, 1,  2,   3,   4,   5};
 
-uint16_t Le16(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
-int16_t Le16s(const uint8_t* b) { return static_cast<int16_t>(Le16(b)); }
-uint32_t Le32(const uint8_t* b) {
-  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-         static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
-}
+using hwp30::Le16;
+using hwp30::Le16s;
+using hwp30::Le32;
 
 // The placement of a box or picture head: its anchor reference (0 as a
 // character, 1 paragraph, 2 page, 3 paper), wrap kind (0 in front of the
@@ -263,44 +261,6 @@ std::u16string Hwp30OutlineText(const uint8_t* data) {
   out.push_back(u' ');
   return out;
 }
-
-// The body as a byte source: typed little-endian reads that answer the
-// format's short-read values and remember that they fell short.
-struct Hwp30Importer::Source {
-  const uint8_t* data = nullptr;
-  size_t size = 0;
-  size_t pos = 0;
-  bool shortRead = false;
-
-  size_t left() const { return size - pos; }
-  const uint8_t* take(size_t n) {
-    if (n > left()) {
-      pos = size;
-      shortRead = true;
-      return nullptr;
-    }
-    const uint8_t* at = data + pos;
-    pos += n;
-    return at;
-  }
-  bool skip(size_t n) { return take(n) != nullptr || n == 0; }
-  uint8_t readU8() {
-    const uint8_t* b = take(1);
-    return b != nullptr ? b[0] : 255;
-  }
-  uint16_t readU16() {
-    const uint8_t* b = take(2);
-    return b != nullptr ? Le16(b) : 65535;
-  }
-  int16_t readS16() {
-    const uint8_t* b = take(2);
-    return b != nullptr ? Le16s(b) : -1;
-  }
-  uint32_t readU32() {
-    const uint8_t* b = take(4);
-    return b != nullptr ? Le32(b) : 0xFFFFFFFFu;
-  }
-};
 
 Hwp30Importer::Hwp30Importer(const char* path) : Hwp50Importer(path) {}
 
@@ -589,6 +549,35 @@ uint16_t Hwp30Importer::paraShape(const uint8_t* b) {
   return id;
 }
 
+uint16_t Hwp30Importer::cellFill(const uint8_t sides[4], uint8_t shadeRatio, uint8_t shadeColour) {
+  const std::string key{static_cast<char>(sides[0]), static_cast<char>(sides[1]),
+                        static_cast<char>(sides[2]), static_cast<char>(sides[3]),
+                        static_cast<char>(shadeRatio), static_cast<char>(shadeColour)};
+  auto found = m_cellFills.find(key);
+  if (found != m_cellFills.end()) return found->second;
+  if (m_info.borderFills.size() >= kHwpTableLimit) return 0;
+  Hwp50BorderFill f;
+  // Border kinds: none, thin, thick, double, thicker; black lines.
+  static const uint8_t kKind[5] = {0, 1, 1, 8, 1};
+  static const uint8_t kWidth[5] = {0, 0, 7, 0, 9};  // 5, 28, 5 and 39 twips
+  for (int i = 0; i < 4; ++i) {
+    const uint8_t k = sides[i] <= 4 ? sides[i] : 1;
+    f.sides[i].kind = kKind[k];
+    f.sides[i].width = kWidth[k];
+    f.sides[i].colour = 0;
+  }
+  const int32_t shade = HwpShadeColor(shadeRatio, shadeColour, false);
+  if (shade >= 0 && shade != 0xFFFFFF) {
+    f.fillKind = 1;
+    f.hasBackground = true;
+    f.backColour = static_cast<uint32_t>(shade);
+  }
+  m_info.borderFills.push_back(f);
+  const uint16_t id = static_cast<uint16_t>(m_info.borderFills.size());
+  m_cellFills.emplace(key, id);
+  return id;
+}
+
 void Hwp30Importer::sectionControls(Hwp50Paragraph* p, uint8_t columns, int32_t gap) {
   auto secd = std::make_unique<Hwp50Control>();
   secd->id = HwpCtrlId('s', 'e', 'c', 'd');
@@ -785,7 +774,7 @@ bool Hwp30Importer::readSpecial(uint16_t code, Hwp50Paragraph* p, int32_t depth,
     case 11:
       return skip(6) && readPicture(p, depth);
     case 14:
-      return skip(6 + 84);
+      return skip(6) && readLineControl(p);
     case 15:
       return skip(14) && readList(nullptr, depth + 1, false);
     case 16: {
@@ -975,6 +964,14 @@ bool Hwp30Importer::readBox(Hwp50Paragraph* p, int32_t depth) {
     cell.width = Hwp30UnitToTwips(w);
     cell.height = Hwp30UnitToTwips(hh);
     std::copy(inner, inner + 4, cell.margins);
+    // A right side without a line takes the left line of the cell after
+    // it in the same row.
+    uint8_t sides[4] = {r[20], r[21], r[22], r[23]};
+    if (sides[1] == 0 && i + 1 < count) {
+      const uint8_t* next = r + 27;
+      if (Le16(next + 6) == y && Le16(next + 4) == x + w) sides[1] = next[20];
+    }
+    cell.borderFillId = cellFill(sides, r[24], r[2]);
     if (!readList(&cell.paragraphs, depth + 1, false)) return false;
     table->cells.push_back(std::move(cell));
   }
@@ -986,6 +983,44 @@ bool Hwp30Importer::readBox(Hwp50Paragraph* p, int32_t depth) {
   // The caption follows the cells.
   if (!readList(&c->list, depth + 1, false)) return false;
   if (count > 0) c->table = std::move(table);
+  p->controls.push_back(std::move(c));
+  return true;
+}
+
+bool Hwp30Importer::readLineControl(Hwp50Paragraph* p) {
+  KwpDoc* doc = KwpDoc::current();
+  const uint8_t* r = m_src->take(84);
+  if (r == nullptr) {
+    record(doc, kHwpCorrupt);
+    return false;
+  }
+  // Byte 8 is the anchoring (0 as a character, else the wrap kind) and
+  // byte 9 the reference: the box head's order the other way round.
+  uint8_t head[26] = {};
+  head[8] = r[8] == 0 ? 0 : r[9];
+  head[9] = r[8];
+  for (int i = 10; i < 14; ++i) head[i] = r[i];
+  auto c = std::make_unique<Hwp50Control>();
+  c->id = HwpCtrlId('g', 's', 'o', ' ');
+  c->anchor = static_cast<uint32_t>(p->text.size());
+  c->placement = Hwp30BoxPlacement(head);
+  // The box starts a line width to the right; a level line keeps a twip.
+  const int32_t lineWidth = Hwp30UnitToTwips(Le16s(r + 78));
+  if (!c->placement.asCharacter()) c->placement.hOffset += lineWidth;
+  c->placement.width = std::max(1, Hwp30UnitToTwips(Le16s(r + 42)));
+  c->placement.height = std::max(1, Hwp30UnitToTwips(Le16s(r + 44)));
+  auto s = std::make_unique<Hwp50Shape>();
+  s->kind = HwpCtrlId('$', 'l', 'i', 'n');
+  s->hasRect = true;
+  s->complete = true;
+  s->rect[2] = c->placement.width;
+  s->rect[3] = c->placement.height;
+  if (Le16s(r + 72) > Le16s(r + 76)) s->flips = 2;
+  s->lineStyle = 0x101;
+  s->lineWidth = std::max(1, lineWidth);
+  const int32_t colour = HwpShadeColor(r[80], r[82], true);
+  s->lineColour = colour < 0 ? 0 : static_cast<uint32_t>(colour);
+  c->shape = std::move(s);
   p->controls.push_back(std::move(c));
   return true;
 }
@@ -1002,17 +1037,26 @@ bool Hwp30Importer::readPicture(Hwp50Paragraph* p, int32_t depth) {
     return false;
   }
   const uint32_t length = Le32(head);
-  if (length > m_src->left()) {
-    record(doc, kHwpCorrupt);
-    return false;
-  }
-  m_src->skip(length);
+  const uint8_t kind = head[74];
   auto c = std::make_unique<Hwp50Control>();
   c->id = HwpCtrlId('g', 's', 'o', ' ');
   c->anchor = static_cast<uint32_t>(p->text.size());
+  if (length > m_src->left()) {
+    // A drawing whose data runs past the file ends quietly.
+    if (kind != 3) record(doc, kHwpCorrupt);
+    return kind == 3 && m_src->skip(m_src->left());
+  }
+  const size_t end = m_src->pos + length;
+  if (kind == 3) {
+    // A drawing: its objects as shapes in a box of the head's size.
+    c->placement = Hwp30BoxPlacement(head);
+    c->placement.width = Hwp30UnitToTwips(Le16(head + 42));
+    c->placement.height = Hwp30UnitToTwips(Le16(head + 44));
+    if (!readDrawing(end, depth, c.get())) return false;
+  }
+  m_src->pos = end;
   // Linked files, OLE objects and embedded pictures are boxes of their
-  // size; drawings are not drawn yet.
-  const uint8_t kind = head[74];
+  // size.
   if (kind <= 2) {
     c->placement = Hwp30BoxPlacement(head);
     c->placement.width = Hwp30UnitToTwips(Le16(head + 42));

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,9 +67,26 @@ class Hwp30Importer : public Hwp50Importer {
                    const std::vector<uint16_t>& shapes, uint32_t pos, uint32_t* extra);
   bool readBox(Hwp50Paragraph* p, int32_t depth);
   bool readPicture(Hwp50Paragraph* p, int32_t depth);
+  // A drawing: its container head and its first object (a container holds
+  // the rest) into `c`'s shape, reading no further than `end`. Objects the
+  // reader cannot take end the drawing quietly; false only on failures
+  // that end the paragraph (recorded).
+  bool readDrawing(size_t end, int32_t depth, Hwp50Control* c);
+  // One drawing object and, for a container, its members; null when it
+  // gives no shape (`*link` is then 0 when the walk must end).
+  std::unique_ptr<Hwp50Shape> readDrawObject(size_t end, int32_t depth, int32_t listDepth,
+                                             uint16_t* link);
+  // One information block of an object (a 32-bit length, at most 8,192,
+  // then its bytes); false (recorded -4) past the bounds.
+  bool readDrawInfo(size_t end, std::string* bytes);
+  // A line control (special character 14) as a drawn line.
+  bool readLineControl(Hwp50Paragraph* p);
   // The added-information blocks after the main list: embedded pictures
   // go to the frames that name them.
   void readAddedInfo(KwpDoc* doc);
+  // The 1-based border fill of a cell's four border kinds and shade (one
+  // entry for each such look); 0 when the table is full.
+  uint16_t cellFill(const uint8_t sides[4], uint8_t shadeRatio, uint8_t shadeColour);
   uint16_t charShape(const uint8_t* shape);
   uint16_t paraShape(const uint8_t* shape);
   void sectionControls(Hwp50Paragraph* p, uint8_t columns, int32_t gap);
@@ -80,6 +98,7 @@ class Hwp30Importer : public Hwp50Importer {
   std::vector<std::u16string> m_styleNames;
   std::map<std::string, uint16_t> m_charIds;  // shape bytes to the shape's id
   std::map<std::string, uint16_t> m_paraIds;
+  std::map<std::string, uint16_t> m_cellFills;  // cell looks to their border fills
   std::vector<uint8_t> m_paraColumns;  // column count per paragraph shape
   std::vector<int32_t> m_paraGaps;     // column gap per paragraph shape, twips
   uint16_t m_currentPara = 0;
@@ -90,4 +109,5 @@ class Hwp30Importer : public Hwp50Importer {
   int32_t m_sinceCheck3 = 0;
   int32_t m_error = 0;  // first failure met while reading
   bool m_listEnded = false;  // the main list reached its end mark
+  bool m_drawEnded = false;  // the drawing being read ran out of its data
 };

@@ -14,6 +14,8 @@
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeEffects.h"
+#include "graphics/shape/KrShapeGeometryData.h"
+#include "common/KrTypedArray.h"
 #include "hwp/Hwp50Convert.h"
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/Hwp50Importer.h"
@@ -135,6 +137,86 @@ KwpFrame* NewFrame(KwpDoc* doc, uint8_t type) {
     return nullptr;
   }
   return f;
+}
+
+// The outline of a polygon or curve as the format's own geometry: its
+// points in the shape's box, a move to the first, then lines, or cubic
+// curves through the points (their control points from the neighbours,
+// so the curve passes through every point), closed for polygons. False
+// when there is nothing to draw or memory runs out.
+bool AddPathGeometry(const Hwp50Shape& s, KrShape* shape) {
+  const size_t n = s.points.size();
+  if (n == 0 || n > 8192) return false;
+  const int32_t boxW = s.pathWidth > 0 ? s.pathWidth : 1;
+  const int32_t boxH = s.pathHeight > 0 ? s.pathHeight : 1;
+  auto* vertices = new (std::nothrow) KrTypedArray<GeometryVertex>();
+  auto* segments = new (std::nothrow) KrTypedArray<GeometrySegment>();
+  auto* rect = static_cast<int32_t*>(KrMalloc(16));
+  if (vertices == nullptr || segments == nullptr || rect == nullptr) {
+    delete vertices;
+    delete segments;
+    KrFree(rect);
+    return false;
+  }
+  bool ok = true;
+  auto vertex = [&](double x, double y) {
+    auto clamp = [](double v, int32_t box) {
+      return static_cast<uint32_t>(v < 0 ? 0 : v > box ? box : v);
+    };
+    GeometryVertex v{};
+    v.x = GeometryOperand{0, clamp(x, boxW)};
+    v.y = GeometryOperand{0, clamp(y, boxH)};
+    ok = vertices->append(v) && ok;
+  };
+  auto command = [&](uint16_t c) {
+    const int32_t count = segments->count();
+    GeometrySegment* last = count > 0 ? segments->elementAt(count - 1) : nullptr;
+    if (last != nullptr && last->command == c && (c == kSegLineTo || c == kSegCurveTo) &&
+        last->count < 0xFFF) {
+      ++last->count;
+      return;
+    }
+    ok = segments->append(GeometrySegment{c, static_cast<uint16_t>(c == kSegClose || c == kSegEnd ? 0 : 1), 0}) && ok;
+  };
+  auto at = [&](size_t i, int axis) { return static_cast<double>(s.points[i][axis]); };
+  vertex(at(0, 0), at(0, 1));
+  command(kSegMoveTo);
+  for (size_t i = 1; i < n; ++i) {
+    const bool curve = i - 1 < s.curved.size() && s.curved[i - 1] != 0;
+    if (!curve) {
+      vertex(at(i, 0), at(i, 1));
+      command(kSegLineTo);
+      continue;
+    }
+    const size_t before = i >= 2 ? i - 2 : i - 1;
+    const size_t after = i + 1 < n ? i + 1 : i;
+    for (int k = 0; k < 2; ++k) {
+      const size_t from = k == 0 ? i - 1 : i;
+      const double sign = k == 0 ? 1 : -1;
+      const size_t p = k == 0 ? before : i - 1, q = k == 0 ? i : after;
+      vertex(at(from, 0) + sign * (at(q, 0) - at(p, 0)) / 6,
+             at(from, 1) + sign * (at(q, 1) - at(p, 1)) / 6);
+    }
+    vertex(at(i, 0), at(i, 1));
+    command(kSegCurveTo);
+  }
+  if (s.closedPath) command(kSegClose);
+  command(kSegEnd);
+  rect[0] = 0;
+  rect[1] = 0;
+  rect[2] = boxW;
+  rect[3] = boxH;
+  if (!ok) {
+    delete vertices;
+    delete segments;
+    KrFree(rect);
+    return false;
+  }
+  // Each part is the shape's (or freed) once handed over.
+  const bool r = shape->addCustomProp(1, rect);
+  const bool v = shape->addCustomProp(3, vertices);
+  const bool g = shape->addCustomProp(4, segments);
+  return r && v && g;
 }
 
 void PutOnPage(KwpFrame* f, KwpPage* page) {
@@ -367,26 +449,46 @@ KrShape* Hwp50Importer::drawnShapeFormat(const Hwp50Shape& s, int32_t width, int
   int32_t preset = 1;
   if (s.kind == HwpCtrlId('$', 'r', 'e', 'c')) preset = s.curvature < 10 ? 1 : 2;
   if (s.kind == HwpCtrlId('$', 'e', 'l', 'l')) preset = s.arc ? 19 : 3;
+  if (s.kind == HwpCtrlId('$', 'a', 'r', 'c')) preset = 19;
   const bool line = s.kind == HwpCtrlId('$', 'l', 'i', 'n');
   if (line) preset = 20;
+  const bool path = s.kind == HwpCtrlId('$', 'p', 'o', 'l') || s.kind == HwpCtrlId('$', 'c', 'u', 'r');
+  if (path) preset = 0;
   KrShape* shape = KrShape::create(preset, KrRect(0, 0, width, height));
   if (shape == nullptr) return nullptr;
+  if (path && !AddPathGeometry(s, shape)) {
+    delete shape;
+    return nullptr;
+  }
   const uint32_t type = s.lineProperty & 0x3F;
-  if (type == 0) {
+  if (s.lineStyle == 0 || (s.lineStyle < 0 && type == 0) || s.lineWidth <= 0) {
     shape->m_line.m_nStyle = 0;
   } else {
-    const uint32_t style = Hwp50LineStyle(type);
+    const uint32_t style = s.lineStyle > 0 ? static_cast<uint32_t>(s.lineStyle) : Hwp50LineStyle(type);
     shape->m_line.m_nStyle = static_cast<uint8_t>(style & 0xFF);
     shape->m_line.m_nCompound = static_cast<uint8_t>(style >> 8);
     shape->m_line.m_nWidth = s.lineWidth;
     shape->m_line.m_crColor = s.lineColour & 0x00FFFFFFu;
+    // Arrowheads on the shapes that have open ends.
+    const bool open = line || preset == 19 || (path && !s.closedPath);
+    if (open && (s.startArrow != 0 || s.endArrow != 0)) {
+      shape->m_line.setEndKinds(s.startArrow, s.endArrow);
+      if (s.startArrow != 0) shape->m_line.setStartSize(s.startArrowSize);
+      if (s.endArrow != 0) shape->m_line.setEndSize(s.endArrowSize);
+    }
   }
-  // Solid fills in the background colour (patterns show their background
-  // as a tone), replaced by a gradient when there is one. Lines are never
-  // filled.
+  // A colour or a hatch in two colours, replaced by a gradient when there
+  // is one. Lines are never filled.
+  static const int32_t kHatch[6] = {19, 18, 12, 13, 43, 46};
   if (!line && (s.fillType & 4) != 0 && s.gradient.kind >= 1 && s.gradient.kind <= 4) {
     KrFillFormat fill(kFillGradient);
     Hwp50ApplyGradient(s.gradient, width, height, 0, &fill);
+    shape->setFill(fill);
+  } else if (!line && (s.fillType & 1) != 0 && s.patternType >= 0 && s.patternType <= 5) {
+    KrFillFormat fill(kFillSolid);
+    fill.setColor(s.patternColour & 0x00FFFFFFu);
+    fill.setBackColor(s.backColour != 0xFFFFFFFFu ? s.backColour & 0x00FFFFFFu : 0x00FFFFFFu);
+    fill.setPattern(kHatch[s.patternType]);
     shape->setFill(fill);
   } else if (!line && (s.fillType & 1) != 0 && s.backColour != 0xFFFFFFFFu) {
     KrFillFormat fill(kFillSolid);
@@ -395,6 +497,8 @@ KrShape* Hwp50Importer::drawnShapeFormat(const Hwp50Shape& s, int32_t width, int
   } else {
     shape->m_fill.reset(kFillNone);
   }
+  const int32_t turn = ((s.rotation % 360) + 360) % 360;
+  if (turn != 0) shape->m_nRotation = turn;
   return shape;
 }
 
@@ -402,11 +506,14 @@ void Hwp50Importer::finishDrawnFrame(KwpDoc* doc, const Hwp50Shape& s, KwpFrame*
   const int32_t width = f->m_rect.right - f->m_rect.left;
   const int32_t height = f->m_rect.bottom - f->m_rect.top;
   if (KrShape* shape = drawnShapeFormat(s, width, height)) f->setShapeFormat(shape);
-  if (s.kind == HwpCtrlId('$', 'l', 'i', 'n')) {
+  if (s.kind == HwpCtrlId('$', 'l', 'i', 'n') && !s.hasRect) {
     // The preset runs from the top left to the bottom right: a line rising
     // to the right is that line flipped.
     const int32_t dx = s.ends[2] - s.ends[0], dy = s.ends[3] - s.ends[1];
     if ((dx < 0) != (dy < 0) && dx != 0 && dy != 0) f->setFlipH(true);
+  } else {
+    if ((s.flips & 1) != 0) f->toggleFlipH();
+    if ((s.flips & 2) != 0) f->toggleFlipV();
   }
   // The text of a text box, laid out inside the shape.
   if (!s.textBox || s.text.empty()) return;
@@ -460,16 +567,78 @@ void Hwp50Importer::placeGroupMembers(KwpDoc* doc, const Hwp50Shape& group, int3
   }
 }
 
+bool Hwp50Importer::fillGroupFrame(KwpDoc* doc, const Hwp50Shape& group, KwpFrame* g,
+                                   int32_t originX, int32_t originY, KwpPage* page,
+                                   int32_t depth) {
+  KwpFrameList* members = nullptr;
+  try {
+    members = new KwpFrameList();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  g->setContent(members);
+  members->setPage(page, g, 0);
+  int32_t made = 0;
+  for (const auto& member : group.children) {
+    if (member->isGroup() && depth + 1 >= kHwpNestLimit) continue;
+    int32_t l, t, r, b;
+    Hwp50ShapeRect(*member, &l, &t, &r, &b);
+    const uint8_t type = member->isGroup() ? kKwpFrameGroup
+                         : member->picture != nullptr
+                             ? (member->picture->ole ? kKwpFrameEmbedded : kKwpFramePicture)
+                             : kKwpFrameTextBox;
+    KwpFrame* f = NewFrame(doc, type);
+    if (f == nullptr) break;
+    const int32_t left = ClampPosition(static_cast<int64_t>(originX) + l);
+    const int32_t top = ClampPosition(static_cast<int64_t>(originY) + t);
+    f->m_rect = KrRect(left, top, left + ClampExtent(r - l), top + ClampExtent(b - t));
+    f->m_nHAnchor = 0;
+    f->m_nVAnchor = 0;
+    PutOnPage(f, page);
+    if (member->isGroup()) {
+      if (!fillGroupFrame(doc, *member, f, originX, originY, page, depth + 1)) {
+        delete f;
+        continue;
+      }
+    } else if (member->picture != nullptr) {
+      dressPictureFrame(doc, *member->picture, f);
+    } else {
+      finishDrawnFrame(doc, *member, f);
+    }
+    f->ensureStamp();
+    members->insertByOrder(f, kKwpOrderAppend);
+    ++made;
+  }
+  return made > 0;
+}
+
 bool Hwp50Importer::placeShape(KwpDoc* doc, const Hwp50Control& c, const Into& into,
                                uint16_t props, std::vector<KwpChar>* anchors) {
   if (c.shape == nullptr) return false;
   const Hwp50Shape& s = *c.shape;
   if (s.isGroup()) {
-    // Groups are drawn as their members, each a frame of its own; only
-    // groups placed against the paper or the page are drawn so.
+    // Groups floating against the paper or the page are drawn as their
+    // members, each a frame of its own on the page; other groups are one
+    // group frame holding their members, standing in their line.
     const bool body = into.text == nullptr && into.lines == nullptr;
     const Hwp50ObjectPlacement& o = c.placement;
-    if (!body || o.asCharacter() || o.vRelative() == 2) return false;
+    if (!body || o.asCharacter() || o.vRelative() == 2) {
+      KwpFrame* g = newObjectFrame(doc, o, into, kKwpFrameGroup);
+      if (g == nullptr) return false;
+      int32_t l, t, r, b;
+      Hwp50ShapeRect(s, &l, &t, &r, &b);
+      KwpPage* page = g->storedPage();
+      if (page == nullptr ||
+          !fillGroupFrame(doc, s, g, g->m_rect.left - l, g->m_rect.top - t, page, 0)) {
+        delete g;
+        return false;
+      }
+      c.textPlaced = true;
+      KwpChar anchor;
+      listObjectFrame(doc, g, props, &anchor);
+      anchors->push_back(anchor);
+      return true;
+    }
     KwpFrame* holder = newObjectFrame(doc, o, into, kKwpFrameTextBox);
     if (holder == nullptr) return false;
     // The members' coordinates start at the group's own corner.

@@ -98,6 +98,10 @@ class Hwp50Importer : public HwpImporter {
   void placeGroupMembers(KwpDoc* doc, const struct Hwp50Shape& group, int32_t originX,
                          int32_t originY, class KwpPage* page, uint16_t props,
                          std::vector<struct KwpChar>* anchors);
+  // The members of `group` as frames of group frame `g` (nested groups as
+  // group frames), moved by the origin; false when none was made.
+  bool fillGroupFrame(KwpDoc* doc, const struct Hwp50Shape& group, class KwpFrame* g,
+                      int32_t originX, int32_t originY, class KwpPage* page, int32_t depth);
   // The shape format of a drawn shape on a frame of that size.
   static class KrShape* drawnShapeFormat(const struct Hwp50Shape& s, int32_t width,
                                          int32_t height);

@@ -23,6 +23,9 @@ enum : uint32_t {
   kTagLine = 78,
   kTagRectangle = 79,
   kTagEllipse = 80,
+  kTagArc = 81,
+  kTagPolygon = 82,
+  kTagCurve = 83,
   kTagOle = 84,
   kTagPicture = 85,
   kTagEquation = 88,
@@ -381,7 +384,9 @@ constexpr size_t kMaxGroupDepth = 64;
 
 bool IsDrawnKind(uint32_t kind) {
   return kind == HwpCtrlId('$', 'r', 'e', 'c') || kind == HwpCtrlId('$', 'e', 'l', 'l') ||
-         kind == HwpCtrlId('$', 'l', 'i', 'n') || kind == HwpCtrlId('$', 'c', 'o', 'n');
+         kind == HwpCtrlId('$', 'l', 'i', 'n') || kind == HwpCtrlId('$', 'c', 'o', 'n') ||
+         kind == HwpCtrlId('$', 'a', 'r', 'c') || kind == HwpCtrlId('$', 'p', 'o', 'l') ||
+         kind == HwpCtrlId('$', 'c', 'u', 'r');
 }
 
 double LeDouble(const uint8_t* p) {
@@ -515,6 +520,7 @@ bool Hwp50SectionReader::readShapeComponent(const uint8_t* data, uint32_t size, 
   shape->originalWidth = Le32(p + 12);
   shape->originalHeight = Le32(p + 16);
   shape->flips = Le32(p + 28) & 3;
+  shape->rotation = static_cast<int16_t>(Le16(p + 32));
   const uint32_t count = Le16(p + 42);
   const uint64_t pairs = base + 92 + 96ull * count;
   if (count > kMaxGroupDepth + 1 || pairs > size) return false;
@@ -533,6 +539,16 @@ bool Hwp50SectionReader::readShapeComponent(const uint8_t* data, uint32_t size, 
   shape->lineProperty = r.readU32();
   r.readU8();  // outline style
   shape->fillType = r.readU32();
+  // Arrowheads: kinds in bits 10-15 and 16-21, sizes in 22-25 and 26-29.
+  static const uint8_t kArrowKinds[9] = {1, 2, 3, 4, 5, 4, 4, 5, 4};
+  static const uint8_t kArrowSizes[8] = {4, 7, 2, 5, 8, 3, 6, 9};
+  const uint32_t lp = shape->lineProperty;
+  const uint32_t startKind = (lp >> 10) & 0x3F, endKind = (lp >> 16) & 0x3F;
+  const uint32_t startSize = (lp >> 22) & 0xF, endSize = (lp >> 26) & 0xF;
+  shape->startArrow = startKind >= 1 && startKind <= 9 ? kArrowKinds[startKind - 1] : 0;
+  shape->endArrow = endKind >= 1 && endKind <= 9 ? kArrowKinds[endKind - 1] : 0;
+  shape->startArrowSize = startSize >= 1 && startSize <= 8 ? kArrowSizes[startSize - 1] : 1;
+  shape->endArrowSize = endSize >= 1 && endSize <= 8 ? kArrowSizes[endSize - 1] : 1;
   // Thicknesses above 13 are lengths; codes keep their low byte.
   const uint32_t t = static_cast<uint32_t>(thickness);
   shape->lineWidth = t > 13 ? (t < kHwpSizeLimit ? Twips(t) : Hwp50ThicknessTwips(0))
@@ -561,6 +577,44 @@ void Hwp50SectionReader::readShapeKind(const Hwp50RecordHeader& h, const uint8_t
     for (int32_t& v : shape->ends) v = k.readS32();
     shape->reversed = h.size >= 18 && k.readU16() != 0;
     shape->complete = true;
+  } else if (h.tag == kTagArc && kind == HwpCtrlId('$', 'a', 'r', 'c') && h.size >= 25) {
+    k.readU8();  // arc kind
+    const int32_t cx = k.readS32(), cy = k.readS32();
+    const int32_t x1 = k.readS32(), y1 = k.readS32();
+    const int32_t x2 = k.readS32(), y2 = k.readS32();
+    // The quarter the arc takes around its centre, as flips of the preset.
+    uint32_t flips = 0;
+    if (cx > x1 && cy < y2) {
+      flips = 3;
+    } else if (cy < y1) {
+      flips = cx < x2 ? 2 : 0;
+    } else if (cy > y1) {
+      flips = cx > x2 ? 1 : 0;
+    }
+    shape->flips ^= flips;
+    shape->complete = true;
+  } else if ((h.tag == kTagPolygon && kind == HwpCtrlId('$', 'p', 'o', 'l')) ||
+             (h.tag == kTagCurve && kind == HwpCtrlId('$', 'c', 'u', 'r'))) {
+    const bool curve = h.tag == kTagCurve;
+    const int32_t n = h.size >= 4 ? k.readS32() : 0;
+    // The points, then for curves a kind per segment.
+    const uint64_t need = 4 + 8ull * static_cast<uint64_t>(n > 0 ? n : 0) +
+                          (curve && n > 1 ? static_cast<uint64_t>(n - 1) : 0);
+    // A count outside 1..8,192 or past the record: no shape.
+    if (n < 1 || n > 8192 || need > h.size) return;
+    shape->points.resize(static_cast<size_t>(n));
+    for (auto& pt : shape->points) {
+      pt[0] = k.readS32();
+      pt[1] = k.readS32();
+    }
+    if (curve) {
+      shape->curved.resize(static_cast<size_t>(n - 1));
+      for (uint8_t& c : shape->curved) c = static_cast<uint8_t>(k.readU8() != 0);
+    }
+    shape->pathWidth = static_cast<int32_t>(std::min<uint32_t>(shape->originalWidth, kHwpSizeLimit));
+    shape->pathHeight = static_cast<int32_t>(std::min<uint32_t>(shape->originalHeight, kHwpSizeLimit));
+    shape->closedPath = !curve;
+    shape->complete = true;
   } else if (h.tag == kTagPicture && kind == HwpCtrlId('$', 'p', 'i', 'c') && shape->picture) {
     readPictureRecord(data, h.size, shape->picture.get());
     shape->complete = shape->picture->binId != 0;
@@ -572,6 +626,13 @@ void Hwp50SectionReader::readShapeKind(const Hwp50RecordHeader& h, const uint8_t
 
 void Hwp50ShapeRect(const Hwp50Shape& shape, int32_t* left, int32_t* top, int32_t* right,
                     int32_t* bottom) {
+  if (shape.hasRect) {
+    *left = shape.rect[0];
+    *top = shape.rect[1];
+    *right = shape.rect[2];
+    *bottom = shape.rect[3];
+    return;
+  }
   const double w = shape.originalWidth < kHwpSizeLimit ? shape.originalWidth : 0;
   const double h = shape.originalHeight < kHwpSizeLimit ? shape.originalHeight : 0;
   double xs[4] = {0, w, w, 0};

@@ -196,6 +196,28 @@ struct Hwp50Shape {
   bool arc = false;            // ellipses drawn as arcs
   bool reversed = false;       // lines: from the right or bottom end
   int32_t ends[4] = {0, 0, 0, 0};  // lines: start x, y, end x, y
+  // Polygons and curves: the points in the shape's own box (pathWidth by
+  // pathHeight, in the units of the points), and for each point after the
+  // first whether a curve leads to it (empty: straight lines).
+  std::vector<std::array<int32_t, 2>> points;
+  std::vector<uint8_t> curved;
+  int32_t pathWidth = 0;
+  int32_t pathHeight = 0;
+  bool closedPath = false;
+  int32_t rotation = 0;  // degrees, clockwise
+  // Line ends as the shape format's kinds and sizes (0: none).
+  int32_t startArrow = 0;
+  int32_t endArrow = 0;
+  int32_t startArrowSize = 1;
+  int32_t endArrowSize = 1;
+  // The model's line style word, (compound << 8) | dash; -1 from the line
+  // type in lineProperty.
+  int32_t lineStyle = -1;
+  // HWP 3.0: the frame in twips against the drawing's corner, used instead
+  // of the matrices.
+  bool hasRect = false;
+  int32_t rect[4] = {0, 0, 0, 0};  // left, top, right, bottom
+  bool textCentred = false;        // text of the box centred vertically
   bool textBox = false;
   uint32_t textProperty = 0;   // bits 5-6 vertical alignment
   int32_t textMargins[4] = {0, 0, 0, 0};  // left, right, top, bottom, twips
