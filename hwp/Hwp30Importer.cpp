@@ -15,7 +15,16 @@
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/Hwp50Inflate.h"
 #include "hwp/Hwp50Section.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "image/KrDibLoad.h"
+#include "image/PictureCache.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpPage.h"
+#include "storage/KrStorage.h"
+#include "storage/KrStream.h"
 #include "storage/KrContainerTimeCheck.h"
 
 namespace {
@@ -31,6 +40,8 @@ constexpr uint32_t kMaxNames = 8192;
 constexpr uint32_t kMaxCells = 60000;
 constexpr size_t kMaxFile = 256u << 20;
 constexpr int32_t kParagraphsPerCheck = 100;
+// The waiting-picture key of an OLE object: its name behind this mark.
+const std::string kOleKey = std::string("\x01ole:");
 
 const uint8_t kSignature[30] = {'H', 'W', 'P', ' ', 'D', 'o', 'c', 'u', 'm',  'e',
                                 'n', 't', ' ', 'F', 'i', 'l', 'e', ' ', 'V',  '3',
@@ -1081,17 +1092,126 @@ bool Hwp30Importer::readPicture(Hwp50Paragraph* p, int32_t depth) {
     pic.brightness = static_cast<int8_t>(head[339]);
     pic.contrast = static_cast<int8_t>(head[340]);
     pic.effect = head[341];
-    if (kind == 2) {
-      const uint8_t* name = head + 83;
-      size_t n = 0;
-      while (n < 256 && name[n] != 0) ++n;
-      pic.embeddedName.assign(reinterpret_cast<const char*>(name), n);
+    const uint8_t* name = head + 83;
+    size_t n = 0;
+    while (n < 256 && name[n] != 0) ++n;
+    if (kind == 2) pic.embeddedName.assign(reinterpret_cast<const char*>(name), n);
+    if (kind == 1 && n > 0) {
+      // An OLE object is named by its file name up to its first 'O'; its
+      // picture comes from the compound file after the body.
+      std::string object(reinterpret_cast<const char*>(name), n);
+      const size_t cut = object.find('O');
+      if (cut != std::string::npos && cut > 0) object.resize(cut);
+      if (m_oleNames.size() < 4096) m_oleNames.push_back(object);
+      pic.embeddedName = kOleKey + object;
     }
   }
   // The caption's text follows its picture.
   if (!readList(&c->list, depth + 1, false)) return false;
   p->controls.push_back(std::move(c));
   return true;
+}
+
+void Hwp30Importer::readOleObjects(KwpDoc* doc, const uint8_t* data, uint32_t size) {
+  // The compound file is read where it lies, in the body's memory.
+  KrStorage storage;
+  storage.attach(data, size);
+  if (storage.takeError() != 0) return;
+  for (const std::string& name : m_oleNames) {
+    const std::string names[2] = {name, name + "OOO"};
+    bool opened = false;
+    for (const std::string& n : names) {
+      if (storage.openSubStorage(n.c_str()) == 1) {
+        opened = true;
+        break;
+      }
+    }
+    if (!opened) {
+      storage.takeError();
+      continue;
+    }
+    // The object's picture: its native data, its presentation past the
+    // presentation header, or its contents.
+    struct Candidate {
+      const char* stream;
+      uint32_t skip;
+    } const candidates[] = {{"\x01Ole10Native", 4}, {"\x01Ole10Native", 0}, {"\x02OlePres000", 40},
+                            {"CONTENTS", 0},         {"Contents", 0}};
+    bool attached = false;
+    for (const Candidate& c : candidates) {
+      if (attached) break;
+      KrStream* stream = storage.findSubStream(c.stream);
+      if (stream == nullptr) continue;
+      uint8_t* bytes = nullptr;
+      uint32_t length = 0;
+      if (Hwp50LoadStream(stream, false, &bytes, &length) != kHwpOk || bytes == nullptr) {
+        KrFree(bytes);
+        continue;
+      }
+      if (length > c.skip &&
+          KrDibDetectKind(bytes + c.skip, static_cast<int32_t>(std::min<uint32_t>(length - c.skip, 0x7FFFFFFF)),
+                          static_cast<int32_t>(std::min<uint32_t>(length - c.skip, 0x7FFFFFFF))) > 0) {
+        uint8_t* picture = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(length - c.skip)));
+        if (picture == nullptr) {
+          record(doc, kHwpNoMemory);
+        } else {
+          std::memcpy(picture, bytes + c.skip, length - c.skip);
+          attached = attachWaitingPicture(doc, kOleKey + name, picture, length - c.skip);
+        }
+      }
+      KrFree(bytes);
+    }
+    storage.takeError();
+    storage.closeSubStorage();
+  }
+}
+
+void Hwp30Importer::readBackground(KwpDoc* doc, const uint8_t* data, uint32_t size) {
+  if (size < 288) return;
+  const uint32_t colour = Le32(data + 284);
+  if ((colour & 0xF0000000u) == 0) doc->m_nBackgroundColour = colour & 0x00FFFFFFu;
+  const uint32_t length = size >= 308 ? Le32(data + 304) : 0;
+  if (data[280] == 0 || length == 0 || size <= 324 || length > size - 324) return;
+  // The picture lies behind the text over the whole of the first page.
+  KwpPage* page = doc->getPageAt(1);
+  if (page == nullptr) return;
+  uint8_t* bytes = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(length)));
+  if (bytes == nullptr) {
+    record(doc, kHwpNoMemory);
+    return;
+  }
+  std::memcpy(bytes, data + 324, length);
+  const uint32_t id = doc->m_pictures.addPictureBytes(bytes, length);
+  if (id == 0) return;
+  KwpFrame* f = nullptr;
+  try {
+    f = doc->createFrame(kKwpFramePicture);
+  } catch (const std::bad_alloc&) {
+    f = nullptr;
+  }
+  KrShape* shape = f != nullptr ? KrShape::create(1, KrRect(0, 0, page->getWidth(), page->getHeight()))
+                                : nullptr;
+  if (shape == nullptr) {
+    delete f;
+    doc->m_pictures.release(id);
+    return;
+  }
+  f->m_rect = KrRect(0, 0, page->getWidth(), page->getHeight());
+  f->m_nHAnchor = 0;
+  f->m_nVAnchor = 0;
+  f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | 0x02);
+  f->setPage(page, 0);
+  f->m_nCreationPage = page->m_nPageNumber;
+  f->m_nOrderKey = page->nextOrderKey();
+  shape->m_fill.reset(kFillNone);
+  shape->m_line.m_nStyle = 0;
+  shape->picture()->m_nPictureId = id;
+  shape->picture()->m_nMode = 0;
+  f->setShapeFormat(shape);
+  shape->preparePictures(&doc->m_pictures);
+  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80);
+  f->ensureStamp();
+  doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
 }
 
 void Hwp30Importer::readAddedInfo(KwpDoc* doc) {
@@ -1108,7 +1228,18 @@ void Hwp30Importer::readAddedInfo(KwpDoc* doc) {
     }
     if (id > 10 || (id == 0 && length == 0) || length > m_src->left()) return;
     const uint8_t* data = m_src->take(length);
-    if (id != 1) continue;  // OLE objects, link targets, backgrounds: not shown yet
+    if (id == 2) {
+      // OLE objects: a marker, then a compound file of one storage each.
+      if (length > 4 && Le32(data) == 0xF8995568u) readOleObjects(doc, data + 4, length - 4);
+      continue;
+    }
+    if (id == 6) {
+      readBackground(doc, data, length);
+      continue;
+    }
+    // Link targets belong to hyperlink entries, which no box of the body
+    // makes; other blocks are not used.
+    if (id != 1) continue;
     if (length <= 32) return;
     size_t n = 0;
     while (n < 16 && data[n] != 0) ++n;

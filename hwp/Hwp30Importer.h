@@ -84,6 +84,12 @@ class Hwp30Importer : public Hwp50Importer {
   // The added-information blocks after the main list: embedded pictures
   // go to the frames that name them.
   void readAddedInfo(KwpDoc* doc);
+  // The OLE block's compound file (`size` bytes): each OLE box named in
+  // the body takes the picture its object's storage holds.
+  void readOleObjects(KwpDoc* doc, const uint8_t* data, uint32_t size);
+  // The page background block: its colour, and its embedded picture
+  // behind the text of the first page.
+  void readBackground(KwpDoc* doc, const uint8_t* data, uint32_t size);
   // The 1-based border fill of a cell's four border kinds and shade (one
   // entry for each such look); 0 when the table is full.
   uint16_t cellFill(const uint8_t sides[4], uint8_t shadeRatio, uint8_t shadeColour);
@@ -98,6 +104,7 @@ class Hwp30Importer : public Hwp50Importer {
   std::vector<std::u16string> m_styleNames;
   std::map<std::string, uint16_t> m_charIds;  // shape bytes to the shape's id
   std::map<std::string, uint16_t> m_paraIds;
+  std::vector<std::string> m_oleNames;  // OLE boxes' object names, in body order
   std::map<std::string, uint16_t> m_cellFills;  // cell looks to their border fills
   std::vector<uint8_t> m_paraColumns;  // column count per paragraph shape
   std::vector<int32_t> m_paraGaps;     // column gap per paragraph shape, twips

@@ -374,7 +374,7 @@ void Hwp50Importer::dressPictureFrame(KwpDoc* doc, const Hwp50Picture& pic, KwpF
     // An embedded object keeps its room; its content is not shown. An
     // HWP 3.0 picture waits for its data, which follows the body.
     const uint32_t id = pic.ole ? 0 : cacheBinDataPicture(doc, pic.binId);
-    if (id == 0 && !pic.ole && !pic.embeddedName.empty() && m_waitingPictures.size() < 65535)
+    if (id == 0 && !pic.embeddedName.empty() && m_waitingPictures.size() < 65535)
       m_waitingPictures.emplace_back(pic.embeddedName, f->m_nId);
     if (id != 0) {
       KrPictureFormat* format = shape->picture();

@@ -18,9 +18,13 @@
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
 #include "common/KrEngineContext.h"
 #include "tests/hwp/Hwp30Fixture.h"
+#include "tests/storage/CfbBuilder.h"
+#include "image/PictureCache.h"
+#include "graphics/shape/KrPictureFormat.h"
 
 namespace {
 
@@ -424,6 +428,119 @@ TEST_F(Hwp30DrawingTest, CellsTakeTheirBorderKindsAndShade) {
   ASSERT_NE(c2, nullptr);
   EXPECT_EQ(c2->m_borders.top().width, 0);
   EXPECT_EQ(c2->m_pFrame->shapeFormat(), nullptr);
+}
+
+// A 2 x 2 BMP file.
+std::string Bmp() {
+  std::string s = "BM";
+  Put32(&s, 14 + 40 + 16);
+  Put32(&s, 0);
+  Put32(&s, 54);
+  Put32(&s, 40);
+  Put32(&s, 2);
+  Put32(&s, 2);
+  Put16(&s, 1);
+  Put16(&s, 24);
+  for (int i = 0; i < 6; ++i) Put32(&s, 0);
+  for (int row = 0; row < 2; ++row) s += std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8);
+  return s;
+}
+
+// An OLE box (picture kind 1) whose file name is `name`, inline.
+Item OleBox(const std::string& name) {
+  std::string head(348, '\0');
+  Set16(&head, 42, 1800);
+  Set16(&head, 44, 1800);
+  head[74] = 1;
+  head.replace(83, name.size(), name);
+  return Item{Code(11) + std::string(6, '\0') + head + ListEnd(), 4};
+}
+
+std::string Block(uint32_t id, const std::string& data) {
+  std::string b;
+  Put32(&b, id);
+  Put32(&b, static_cast<uint32_t>(data.size()));
+  return b + data;
+}
+
+uint32_t PictureId(KwpFrame* f) {
+  KrShape* s = ShapeOf(f);
+  return s != nullptr ? s->picture()->m_nPictureId : 0;
+}
+
+TEST_F(Hwp30DrawingTest, OleObjectsAndThePageBackgroundComeFromTheirBlocks) {
+  ParaShape plain;
+  // The compound file: storage "12" holding the object's presentation (a
+  // 40-byte header, then a picture), storage "34" nothing usable.
+  std::vector<cfb::Entry> entries(1);
+  entries[0].name = u"Root Entry";
+  entries[0].type = 5;
+  entries[0].child = 1;
+  cfb::Entry one;
+  one.name = u"12";
+  one.type = 1;
+  one.child = 3;
+  one.right = 2;
+  entries.push_back(one);
+  cfb::Entry two;
+  two.name = u"34";
+  two.type = 1;
+  two.child = 4;
+  entries.push_back(two);
+  cfb::Entry pres;
+  pres.name = u"\x02OlePres000";
+  pres.data = std::string(40, '\0') + Bmp();
+  entries.push_back(pres);
+  cfb::Entry contents;
+  contents.name = u"CONTENTS";
+  contents.data = "not a picture";
+  entries.push_back(contents);
+  std::string ole;
+  Put32(&ole, 0xF8995568u);
+  ole += cfb::Build(entries).bytes;
+  std::string oleOther;
+  Put32(&oleOther, 0x12345678u);
+  oleOther += "skipped whole";
+  // The background: blue, and a picture.
+  std::string background(324, '\0');
+  background[280] = 1;
+  background[284] = 0;
+  background[285] = 0;
+  background[286] = static_cast<char>(0xFF);
+  const std::string bmp = Bmp();
+  background[304] = static_cast<char>(bmp.size());
+  background += bmp;
+  const std::string paragraphs =
+      Paragraph({OleBox("12OLE"), OleBox("34OLE"), OleBox("56OLE")}, &plain, true) + ListEnd() +
+      Block(2, oleOther) + Block(3, std::string(617, '\0')) + Block(2, ole) + Block(6, background);
+  ASSERT_EQ(open(File(Body(paragraphs))), 1);
+  EXPECT_EQ(status(), 1);
+  const std::vector<KwpFrame*> found = frames();
+  ASSERT_EQ(found.size(), 3u);
+  for (KwpFrame* f : found) EXPECT_EQ(f->m_nType, kKwpFrameEmbedded);
+  EXPECT_NE(PictureId(found[0]), 0u);
+  EXPECT_EQ(PictureId(found[1]), 0u);
+  EXPECT_EQ(PictureId(found[2]), 0u);
+  EXPECT_EQ(doc()->m_nBackgroundColour, 0xFF0000u);
+  // The background picture lies behind the text on the first page.
+  KwpFrame* back = nullptr;
+  for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+    if (f->m_nType == kKwpFramePicture) back = f;
+  }
+  ASSERT_NE(back, nullptr);
+  EXPECT_NE(PictureId(back), 0u);
+  EXPECT_NE(back->m_nFlags0 & 0x02, 0);
+  ASSERT_NE(back->storedPage(), nullptr);
+  EXPECT_EQ(back->m_rect.right, back->storedPage()->getWidth());
+  // A compound file that does not open leaves the frames empty.
+  std::string broken;
+  Put32(&broken, 0xF8995568u);
+  broken += std::string(600, 'x');
+  ASSERT_EQ(open(File(Body(Paragraph({OleBox("12OLE")}, &plain, true) + ListEnd() +
+                           Block(2, broken)))),
+            1);
+  ASSERT_EQ(frames().size(), 1u);
+  EXPECT_EQ(PictureId(frames()[0]), 0u);
 }
 
 }  // namespace
