@@ -761,8 +761,28 @@ bool Hwp30Importer::readSpecial(uint16_t code, Hwp50Paragraph* p, int32_t depth,
       return skip(static_cast<size_t>(length) + 2);
     }
     case 6: {
-      // A bookmark: its name is not kept yet.
-      return skip(6 + 32 + 2);
+      // A bookmark: its name (up to 16 codes), its kind (0 a point, 1 a
+      // start, 2 an end) into the document's link records.
+      if (!skip(6)) return false;
+      const uint8_t* field = m_src->take(32);
+      const uint16_t kind = m_src->readU16();
+      if (field == nullptr || m_src->shortRead) {
+        record(doc, kHwpCorrupt);
+        return false;
+      }
+      std::u16string name;
+      for (int i = 0; i < 16; ++i) {
+        const uint16_t code = Le16(field + 2 * i);
+        if (code == 0) break;
+        name.push_back(static_cast<char16_t>(HwpCharToUnicode(code)));
+      }
+      if (!name.empty() && kind <= 1 && doc != nullptr) {
+        const int32_t at = static_cast<int32_t>(std::min<uint32_t>(pos, 0x7FFFFFFF));
+        const int32_t index = doc->m_linkStore.m_hyperlinks.add(
+            reinterpret_cast<const uint16_t*>(name.data()), static_cast<int32_t>(name.size()), at, at);
+        if (index >= 0) doc->m_linkStore.m_hyperlinks.place(index);
+      }
+      return true;
     }
     case 7:
       *extra = 41;

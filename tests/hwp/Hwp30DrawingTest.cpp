@@ -543,4 +543,23 @@ TEST_F(Hwp30DrawingTest, OleObjectsAndThePageBackgroundComeFromTheirBlocks) {
   EXPECT_EQ(PictureId(frames()[0]), 0u);
 }
 
+TEST_F(Hwp30DrawingTest, BookmarksAreReadPastTheirNames) {
+  ParaShape plain;
+  // Special character 6: 6 bytes, a 32-byte name field, the kind; it
+  // takes four positions and leaves no text.
+  std::string field(32, '\0');
+  Set16(&field, 0, 'b');
+  Set16(&field, 2, 'm');
+  std::string point = Code(6) + std::string(6, '\0') + field;
+  Put16(&point, 0);
+  std::string end = Code(6) + std::string(6, '\0') + field;
+  Put16(&end, 2);
+  ASSERT_EQ(open(File(Body(Paragraph({Text(u"a"), Item{point, 4}, Text(u"b"), Item{end, 4}}, &plain,
+                                     true) +
+                           Paragraph({Text(u"c")}) + ListEnd()))),
+            1);
+  EXPECT_EQ(status(), 1);
+  EXPECT_EQ(bodyText(), u"ab\nc\n");
+}
+
 }  // namespace
