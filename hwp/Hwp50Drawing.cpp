@@ -14,6 +14,7 @@
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeEffects.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShapeGeometryData.h"
 #include "common/KrTypedArray.h"
 #include "hwp/Hwp50Convert.h"
@@ -217,6 +218,71 @@ bool AddPathGeometry(const Hwp50Shape& s, KrShape* shape) {
   const bool v = shape->addCustomProp(3, vertices);
   const bool g = shape->addCustomProp(4, segments);
   return r && v && g;
+}
+
+// The shadow presets of drawn shapes: an offset shadow to one of the four
+// corners, or a perspective shadow; kinds 9 to 12 and unknown kinds keep a
+// shadow record of zeros.
+void ApplyShapeShadow(const Hwp50Shape& s, int32_t width, int32_t height, KrShape* shape) {
+  (void)width;
+  (void)height;
+  if (s.shadowKind == 0) return;
+  KrShadowFormat shadow;
+  shadow.reset(kFillSolid);
+  shadow.setColor(s.shadowColour & 0x00FFFFFFu);
+  if (s.shadowTransparency != 0) shadow.m_nAlpha = 255 - s.shadowTransparency;
+  shadow.m_nShadowType = 0;
+  shadow.m_nOffsetX = 0;
+  shadow.m_nOffsetY = 0;
+  struct Preset {
+    int16_t x, y;
+    uint8_t mode;
+    int32_t p[5];
+  };
+  static const Preset kPresets[14] = {
+      {-120, -120, 0, {0, 0, 0, 0, 0}},
+      {120, -120, 0, {0, 0, 0, 0, 0}},
+      {-120, 120, 0, {0, 0, 0, 0, 0}},
+      {120, 120, 0, {0, 0, 0, 0, 0}},
+      {0, 0, 2, {0, 106603, 82062, 0, 82062}},
+      {0, 0, 2, {0, -106603, 82062, 0, 82062}},
+      {0, 0, 2, {0, 106603, -82062, 0, 82062}},
+      {0, 0, 2, {0, -106603, -82062, 0, 82062}},
+      {0, 0, 0, {0, 0, 0, 0, 0}},
+      {0, 0, 0, {0, 0, 0, 0, 0}},
+      {0, 0, 0, {0, 0, 0, 0, 0}},
+      {0, 0, 0, {0, 0, 0, 0, 0}},
+      {-120, -120, 2, {123094, 0, 123094, -82062, -82062}},
+      {-120, -120, 2, {205156, 0, 205156, 82062, 82062}},
+  };
+  if (s.shadowKind <= 14) {
+    const Preset& p = kPresets[s.shadowKind - 1];
+    shadow.m_nOffsetX = p.x;
+    shadow.m_nOffsetY = p.y;
+    shadow.m_nShadowType = p.mode;
+    shadow.m_nScaleXToX = p.p[0];
+    shadow.m_nScaleYToX = p.p[1];
+    shadow.m_nScaleXToY = p.p[2];
+    shadow.m_nScaleYToY = p.p[3];
+    shadow.m_nPerspectiveX = p.p[4];
+  }
+  shape->setShadow(shadow);
+}
+
+// How far a shadow preset moves its frame (twips).
+void ShadowFrameShift(const Hwp50Shape& s, int32_t width, int32_t height, int32_t* dx, int32_t* dy) {
+  *dx = *dy = 0;
+  switch (s.shadowKind) {
+    case 1: case 13: *dx = 100; *dy = 100; break;
+    case 2: *dy = 100; break;
+    case 3: *dx = 100; break;
+    case 5: case 7: *dx = static_cast<int32_t>(0.6 * height); break;
+    case 14:
+      *dx = static_cast<int32_t>(0.25 * width) + 100;
+      *dy = static_cast<int32_t>(0.25 * height) + 100;
+      break;
+    default: break;
+  }
 }
 
 void PutOnPage(KwpFrame* f, KwpPage* page) {
@@ -479,7 +545,11 @@ KrShape* Hwp50Importer::drawnShapeFormat(const Hwp50Shape& s, int32_t width, int
   }
   // A colour or a hatch in two colours, replaced by a gradient when there
   // is one. Lines are never filled.
-  static const int32_t kHatch[6] = {19, 18, 12, 13, 43, 46};
+  // Hatch codes: HWP 3.0 drawings have their own order.
+  static const int32_t kHatch30[6] = {19, 18, 12, 13, 43, 46};
+  const int32_t hatch = s.patternType >= 0 && s.patternType <= 5
+                            ? (s.hasRect ? kHatch30[s.patternType] : 16 + s.patternType)
+                            : 0;
   if (!line && (s.fillType & 4) != 0 && s.gradient.kind >= 1 && s.gradient.kind <= 4) {
     KrFillFormat fill(kFillGradient);
     Hwp50ApplyGradient(s.gradient, width, height, 0, &fill);
@@ -488,7 +558,7 @@ KrShape* Hwp50Importer::drawnShapeFormat(const Hwp50Shape& s, int32_t width, int
     KrFillFormat fill(kFillSolid);
     fill.setColor(s.patternColour & 0x00FFFFFFu);
     fill.setBackColor(s.backColour != 0xFFFFFFFFu ? s.backColour & 0x00FFFFFFu : 0x00FFFFFFu);
-    fill.setPattern(kHatch[s.patternType]);
+    fill.setPattern(hatch);
     shape->setFill(fill);
   } else if (!line && (s.fillType & 1) != 0 && s.backColour != 0xFFFFFFFFu) {
     KrFillFormat fill(kFillSolid);
@@ -497,6 +567,11 @@ KrShape* Hwp50Importer::drawnShapeFormat(const Hwp50Shape& s, int32_t width, int
   } else {
     shape->m_fill.reset(kFillNone);
   }
+  if (s.fillTransparency != 0 && shape->m_fill.m_nType != kFillNone)
+    shape->m_fill.m_nAlpha = 255 - s.fillTransparency;
+  if (s.lineTransparency != 0 && shape->m_line.m_nStyle != 0)
+    shape->m_line.m_nAlpha = 255 - s.lineTransparency;
+  ApplyShapeShadow(s, width, height, shape);
   const int32_t turn = ((s.rotation % 360) + 360) % 360;
   if (turn != 0) shape->m_nRotation = turn;
   return shape;
@@ -505,7 +580,25 @@ KrShape* Hwp50Importer::drawnShapeFormat(const Hwp50Shape& s, int32_t width, int
 void Hwp50Importer::finishDrawnFrame(KwpDoc* doc, const Hwp50Shape& s, KwpFrame* f) {
   const int32_t width = f->m_rect.right - f->m_rect.left;
   const int32_t height = f->m_rect.bottom - f->m_rect.top;
-  if (KrShape* shape = drawnShapeFormat(s, width, height)) f->setShapeFormat(shape);
+  if (KrShape* shape = drawnShapeFormat(s, width, height)) {
+    f->setShapeFormat(shape);
+    // A picture fill from the item the shape names.
+    if (s.fillBinId != 0 && s.kind != HwpCtrlId('$', 'l', 'i', 'n')) {
+      if (const uint32_t id = cacheBinDataPicture(doc, s.fillBinId)) {
+        shape->m_fill.reset(kFillPicture);
+        KrPictureFormat* picture = shape->m_fill.picture();
+        picture->m_nPictureId = id;
+        if (s.fillContrast != 0) picture->setContrast(s.fillContrast, 0);
+        if (s.fillBrightness != 0) picture->setBrightness(s.fillBrightness, 0);
+        if (s.fillEffect == 1) picture->setGrayscale(1);
+        if (s.fillEffect == 2) picture->setBilevel(1, 50);
+        shape->preparePictures(&doc->m_pictures);
+      }
+    }
+    int32_t dx = 0, dy = 0;
+    ShadowFrameShift(s, width, height, &dx, &dy);
+    if (dx != 0 || dy != 0) f->m_rect.offset(dx, dy);
+  }
   if (s.kind == HwpCtrlId('$', 'l', 'i', 'n') && !s.hasRect) {
     // The preset runs from the top left to the bottom right: a line rising
     // to the right is that line flipped.

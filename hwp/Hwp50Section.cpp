@@ -559,6 +559,28 @@ bool Hwp50SectionReader::readShapeComponent(const uint8_t* data, uint32_t size, 
     shape->patternType = r.readS32();
   }
   if ((shape->fillType & 4) != 0 && r.remaining() >= 29) Hwp50ReadGradient(&r, &shape->gradient);
+  if ((shape->fillType & 2) != 0 && r.remaining() >= 6) {
+    r.readU8();  // image fill kind
+    shape->fillBrightness = static_cast<int8_t>(r.readU8());
+    shape->fillContrast = static_cast<int8_t>(r.readU8());
+    shape->fillEffect = static_cast<uint8_t>(r.readU8());
+    shape->fillBinId = static_cast<uint16_t>(r.readU16());
+  }
+  // Then, as far as the record reaches: a word (and a byte when it is not
+  // 0), the transparencies of the fills, the effects block with the
+  // shadow, the line and shadow transparencies.
+  if (r.remaining() < 4) return true;
+  if (r.readU32() != 0 && r.remaining() >= 1) r.readU8();
+  if ((shape->fillType & 1) != 0 && r.remaining() >= 1) shape->fillTransparency = static_cast<uint8_t>(r.readU8());
+  if ((shape->fillType & 4) != 0 && r.remaining() >= 1) shape->fillTransparency = static_cast<uint8_t>(r.readU8());
+  if ((shape->fillType & 2) != 0 && r.remaining() >= 1) shape->imageTransparency = static_cast<uint8_t>(r.readU8());
+  if (r.remaining() < 20) return true;
+  shape->shadowKind = static_cast<uint16_t>(r.readU16());
+  r.readU16();
+  shape->shadowColour = r.readU32();
+  r.skipbytes(12);
+  if (r.remaining() >= 1) shape->lineTransparency = static_cast<uint8_t>(r.readU8());
+  if (r.remaining() >= 1) shape->shadowTransparency = static_cast<uint8_t>(r.readU8());
   return true;
 }
 

@@ -218,6 +218,19 @@ struct Hwp50Shape {
   bool hasRect = false;
   int32_t rect[4] = {0, 0, 0, 0};  // left, top, right, bottom
   bool textCentred = false;        // text of the box centred vertically
+  // A picture fill: its binary-data item (0 none) and adjustments.
+  uint16_t fillBinId = 0;
+  int8_t fillBrightness = 0;
+  int8_t fillContrast = 0;
+  uint8_t fillEffect = 0;
+  // Transparencies 0..255 of the fill, the picture fill, the line and
+  // the shadow.
+  uint8_t fillTransparency = 0;
+  uint8_t imageTransparency = 0;
+  uint8_t lineTransparency = 0;
+  uint8_t shadowTransparency = 0;
+  uint16_t shadowKind = 0;  // 0 none, 1-14 the shadow presets
+  uint32_t shadowColour = 0;  // 0x00BBGGRR
   bool textBox = false;
   uint32_t textProperty = 0;   // bits 5-6 vertical alignment
   int32_t textMargins[4] = {0, 0, 0, 0};  // left, right, top, bottom, twips
