@@ -1150,37 +1150,9 @@ void Hwp30Importer::readOleObjects(KwpDoc* doc, const uint8_t* data, uint32_t si
       storage.takeError();
       continue;
     }
-    // The object's picture: its native data, its presentation past the
-    // presentation header, or its contents.
-    struct Candidate {
-      const char* stream;
-      uint32_t skip;
-    } const candidates[] = {{"\x01Ole10Native", 4}, {"\x01Ole10Native", 0}, {"\x02OlePres000", 40},
-                            {"CONTENTS", 0},         {"Contents", 0}};
-    bool attached = false;
-    for (const Candidate& c : candidates) {
-      if (attached) break;
-      KrStream* stream = storage.findSubStream(c.stream);
-      if (stream == nullptr) continue;
-      uint8_t* bytes = nullptr;
-      uint32_t length = 0;
-      if (Hwp50LoadStream(stream, false, &bytes, &length) != kHwpOk || bytes == nullptr) {
-        KrFree(bytes);
-        continue;
-      }
-      if (length > c.skip &&
-          KrDibDetectKind(bytes + c.skip, static_cast<int32_t>(std::min<uint32_t>(length - c.skip, 0x7FFFFFFF)),
-                          static_cast<int32_t>(std::min<uint32_t>(length - c.skip, 0x7FFFFFFF))) > 0) {
-        uint8_t* picture = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(length - c.skip)));
-        if (picture == nullptr) {
-          record(doc, kHwpNoMemory);
-        } else {
-          std::memcpy(picture, bytes + c.skip, length - c.skip);
-          attached = attachWaitingPicture(doc, kOleKey + name, picture, length - c.skip);
-        }
-      }
-      KrFree(bytes);
-    }
+    uint32_t length = 0;
+    if (uint8_t* picture = HwpOlePicture(&storage, true, &length))
+      attachWaitingPicture(doc, kOleKey + name, picture, length);
     storage.takeError();
     storage.closeSubStorage();
   }

@@ -6,8 +6,10 @@
 // characters stand in their line; floating ones placed against the paper
 // or the page keep that place on the page being filled; the others stand in
 // their paragraph's line.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "graphics/shape/KrFillFormat.h"
@@ -23,6 +25,7 @@
 #include "hwp/Hwp50Inflate.h"
 #include "hwp/Hwp50Section.h"
 #include "common/KrHeap.h"
+#include "image/KrDibLoad.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
@@ -293,6 +296,89 @@ void PutOnPage(KwpFrame* f, KwpPage* page) {
 
 }  // namespace
 
+uint8_t* HwpOlePicture(KrStorage* storage, bool sub, uint32_t* size) {
+  *size = 0;
+  if (storage == nullptr) return nullptr;
+  // The object's native data (behind its length, or as it is), its
+  // presentation behind the presentation header, or its contents.
+  struct Candidate {
+    const char* stream;
+    uint32_t skip;
+  } const candidates[] = {{"\x01Ole10Native", 4}, {"\x01Ole10Native", 0}, {"\x02OlePres000", 40},
+                          {"CONTENTS", 0},         {"Contents", 0}};
+  for (const Candidate& c : candidates) {
+    KrStream* stream = sub ? storage->findSubStream(c.stream) : storage->openStream(c.stream);
+    if (stream == nullptr) continue;
+    uint8_t* bytes = nullptr;
+    uint32_t length = 0;
+    if (Hwp50LoadStream(stream, false, &bytes, &length) != kHwpOk || bytes == nullptr) {
+      KrFree(bytes);
+      continue;
+    }
+    const uint32_t n = length > c.skip ? std::min<uint32_t>(length - c.skip, 0x7FFFFFFF) : 0;
+    if (n > 0 && KrDibDetectKind(bytes + c.skip, static_cast<int32_t>(n), static_cast<int32_t>(n)) > 0) {
+      uint8_t* picture = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(n)));
+      if (picture != nullptr) std::memcpy(picture, bytes + c.skip, n);
+      KrFree(bytes);
+      storage->takeError();
+      if (picture == nullptr) return nullptr;
+      *size = n;
+      return picture;
+    }
+    KrFree(bytes);
+  }
+  storage->takeError();
+  return nullptr;
+}
+
+bool Hwp50IsChartStorage(const uint8_t* bytes, uint32_t length) {
+  if (bytes == nullptr || length <= 4) return false;
+  KrStorage storage;
+  storage.attach(bytes + 4, length - 4);
+  if (storage.takeError() != 0) return false;
+  KrStream* contents = storage.openStream("Contents");
+  if (contents == nullptr) return false;
+  uint8_t head[53];
+  if (contents->read(head, sizeof head) != sizeof head) return false;
+  return std::memcmp(head + 46, "VtChart", 7) == 0;
+}
+
+uint32_t Hwp50Importer::cacheOlePreview(KwpDoc* doc, uint32_t binId) {
+  if (m_storage == nullptr || binId == 0 || binId > m_info.binItems.size()) return 0;
+  const Hwp50BinItem& item = m_info.binItems[binId - 1];
+  if (item.kind() == 0) return 0;
+  if (m_binDataState == 0) m_binDataState = m_storage->openSubStorage("BinData") == 1 ? 1 : -1;
+  if (m_binDataState < 0) return 0;
+  const std::string name = Hwp50BinDataStreamName(m_info, binId);
+  KrStream* stream = m_storage->findSubStream(name.c_str());
+  if (stream == nullptr) {
+    m_storage->takeError();
+    return 0;
+  }
+  const uint32_t mode = (item.property >> 4) & 3;
+  const bool compressed = mode == 1 || (mode == 0 && m_header.compressed);
+  uint8_t* bytes = nullptr;
+  uint32_t size = 0;
+  int32_t status = Hwp50LoadStream(stream, compressed, &bytes, &size);
+  if (status == kHwpCorrupt && compressed) status = Hwp50LoadStream(stream, false, &bytes, &size);
+  if (status != kHwpOk || bytes == nullptr || size <= 4) {
+    KrFree(bytes);
+    return 0;
+  }
+  // A length, then the object's compound file; charts show their
+  // presentation like any other object.
+  KrStorage object;
+  object.attach(bytes + 4, size - 4);
+  uint32_t id = 0;
+  if (object.takeError() == 0) {
+    uint32_t length = 0;
+    if (uint8_t* picture = HwpOlePicture(&object, false, &length))
+      id = doc->m_pictures.addPictureBytes(picture, length);
+  }
+  KrFree(bytes);
+  return id;
+}
+
 int32_t Hwp50PictureLeft(const Hwp50ObjectPlacement& o, int32_t pageWidth, int32_t leftMargin,
                          int32_t rightMargin, int32_t width, bool oddPage) {
   // Against the paper the whole width counts; against the page, a column or
@@ -439,7 +525,8 @@ void Hwp50Importer::dressPictureFrame(KwpDoc* doc, const Hwp50Picture& pic, KwpF
     f->setShapeFormat(shape);
     // An embedded object keeps its room; its content is not shown. An
     // HWP 3.0 picture waits for its data, which follows the body.
-    const uint32_t id = pic.ole ? 0 : cacheBinDataPicture(doc, pic.binId);
+    // An embedded object shows the picture its storage holds.
+    const uint32_t id = pic.ole ? cacheOlePreview(doc, pic.binId) : cacheBinDataPicture(doc, pic.binId);
     if (id == 0 && !pic.embeddedName.empty() && m_waitingPictures.size() < 65535)
       m_waitingPictures.emplace_back(pic.embeddedName, f->m_nId);
     if (id != 0) {

@@ -122,6 +122,9 @@ class Hwp50Importer : public HwpImporter {
   // The picture cache's id of binary-data item `binId`; 0 when it is a
   // link, missing, or no picture the engine reads.
   uint32_t cacheBinDataPicture(KwpDoc* doc, uint32_t binId);
+  // The picture cache's id of the picture an embedded OLE item (a length,
+  // then a compound file) holds; 0 when it holds none the engine reads.
+  uint32_t cacheOlePreview(KwpDoc* doc, uint32_t binId);
   // The footnotes of the paragraph just placed go to their references.
   void placeFootnotes(KwpDoc* doc);
   void emitLine(KwpDoc* doc, KwpLine* line, const Into& into);
@@ -178,3 +181,13 @@ int32_t Hwp50PictureLeft(const struct Hwp50ObjectPlacement& o, int32_t pageWidth
                          int32_t leftMargin, int32_t rightMargin, int32_t width, bool oddPage);
 int32_t Hwp50PictureTop(const struct Hwp50ObjectPlacement& o, int32_t pageHeight,
                         int32_t topMargin, int32_t bottomMargin, int32_t height);
+
+// The picture an OLE object's compound file shows: its native data, its
+// presentation or its contents, whichever is a picture the engine reads,
+// from the sub-storage entered (`sub`) or the top. Engine heap bytes the
+// caller owns, or null.
+uint8_t* HwpOlePicture(KrStorage* storage, bool sub, uint32_t* size);
+
+// Whether an embedded OLE item (a 4-byte length, then a compound file) is
+// a chart: its "Contents" stream names "VtChart" at byte 46.
+bool Hwp50IsChartStorage(const uint8_t* bytes, uint32_t length);
