@@ -454,18 +454,29 @@ KwpFrame* Hwp50Importer::newObjectFrame(KwpDoc* doc, const Hwp50ObjectPlacement&
 
   KwpFrame* f = NewFrame(doc, type);
   if (f == nullptr) return nullptr;
-  // Floating against the paper or the page: the place is known now. Every
-  // other object stands in its line (within a cell, a header or a footer
-  // always).
-  const bool floating = body && !o.asCharacter() && o.vRelative() != 2;
+  // Floating against the paper or the page: the place is known now.
+  // Floating against the paragraph: the horizontal place is known, and the
+  // layout puts the object its offset below the paragraph's first line.
+  // Every other object stands in its line (within a cell, a header or a
+  // footer always).
+  const bool floating = body && !o.asCharacter();
+  const bool paragraph = o.vRelative() == 2;
   KrRect rect(0, 0, width, height);
   if (floating) {
     const int32_t x = Hwp50PictureLeft(o, page->getWidth(), page->getLeftMargin(),
                                        page->getRightMargin(), width,
                                        (page->m_nPageNumber & 1) != 0);
     const int32_t y =
-        Hwp50PictureTop(o, page->getHeight(), page->getTopMargin(), page->getBottomMargin(), height);
+        paragraph ? page->getTopMargin() + o.vOffset
+                  : Hwp50PictureTop(o, page->getHeight(), page->getTopMargin(),
+                                    page->getBottomMargin(), height);
     rect = KrRect(x, y, x + width, y + height);
+    if (paragraph) {
+      f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x60);
+      f->m_nParagraphOffsetY = o.vOffset;
+      f->m_nAnchorOffsetX = x;
+      f->m_nAnchorOffsetY = y;
+    }
     f->m_nHAnchor = 0;
     f->m_nVAnchor = 0;
     // Wrap: square 1, tight 2, through and behind the text 0 with the
