@@ -447,6 +447,17 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
         linkText.clear();
         continue;
       }
+      if (c.id == HwpCtrlId('b', 'o', 'k', 'm')) {
+        // Bookmarks go to the document's link records by name.
+        if (!c.script.empty()) {
+          const int32_t index = doc->m_linkStore.m_hyperlinks.add(
+              reinterpret_cast<const uint16_t*>(c.script.data()),
+              static_cast<int32_t>(std::min<size_t>(c.script.size(), 255)),
+              static_cast<int32_t>(cells.size()), static_cast<int32_t>(cells.size()));
+          if (index >= 0) doc->m_linkStore.m_hyperlinks.place(index);
+        }
+        continue;
+      }
       if (c.id == HwpCtrlId('e', 'q', 'e', 'd')) {
         // An equation shows its script as text.
         for (char16_t unit : c.script) {

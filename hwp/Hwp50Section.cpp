@@ -19,6 +19,7 @@ enum : uint32_t {
   kTagListHeader = 72,
   kTagPageDef = 73,
   kTagTable = 77,
+  kTagCtrlData = 87,
   kTagShapeComponent = 76,
   kTagLine = 78,
   kTagRectangle = 79,
@@ -351,6 +352,18 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
       skipDeeper(header.level);
       return;
     }
+    case HwpCtrlId('b', 'o', 'k', 'm'):
+      // A bookmark: its name is in the control data record below.
+      while (m_reader.peekRecordHeader(&h) && h.level > header.level) {
+        if (!take(&h, &data)) return;
+        if (h.tag != kTagCtrlData || h.level != header.level + 1 || !c->script.empty()) continue;
+        Hwp50RecordReader b(data, h.size);
+        b.skipbytes(10);
+        const uint32_t length = b.remaining() >= 2 ? b.readU16() : 0;
+        if (length > kHwpNameLimit || length > b.remaining() / 2) continue;
+        for (uint32_t i = 0; i < length; ++i) c->script.push_back(static_cast<char16_t>(b.readU16()));
+      }
+      return;
     case HwpCtrlId('p', 'g', 'n', 'p'):
       c->property = r.readU32();
       for (int i = 0; i < 3; ++i) r.readU16();
