@@ -725,6 +725,10 @@ void Hwp50Importer::finishDrawnFrame(KwpDoc* doc, const Hwp50Shape& s, KwpFrame*
   f->m_textInsets[1] = s.textMargins[2];
   f->m_textInsets[2] = s.textMargins[1];
   f->m_textInsets[3] = s.textMargins[3];
+  // The text's place in the box: top, centre or bottom.
+  const uint32_t vertical = s.textCentred ? 1u : (s.textProperty >> 5) & 3;
+  if (vertical <= 2)
+    f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x0C) | (vertical << 2));
 }
 
 void Hwp50Importer::placeGroupMembers(KwpDoc* doc, const Hwp50Shape& group, int32_t originX,

@@ -1,4 +1,5 @@
 #include "hwp/Hwp50Section.h"
+#include "hwp/Hwp50GroupStack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -425,6 +426,28 @@ bool Prune(Hwp50Shape* shape) {
   return shape->complete;
 }
 
+// A shape's rotation and flips on the page: its own angle (the rotation of
+// its last matrix pair after its flips), carried through the containers
+// around it, innermost first; `parents` runs from the outermost container.
+void CarryTransforms(Hwp50Shape* shape, const std::vector<Hwp50Shape*>& parents) {
+  if (shape->matrices.empty()) return;
+  HwpGroupStack stack;
+  for (const Hwp50Shape* p : parents) {
+    if (p->matrices.empty()) return;
+    const std::array<double, 12>& m = p->matrices.back();
+    stack.push((p->flips & 1) != 0, (p->flips & 2) != 0,
+               HwpMatrix(m[6], m[7], m[8], m[9], m[10], m[11]));
+  }
+  const size_t depth = shape->matrices.size();
+  const std::array<double, 12>& own = shape->matrices.back();
+  if (shape->kind != HwpCtrlId('$', 'c', 'u', 'r')) {
+    const int32_t angle =
+        HwpFlippedAngle(HwpMatrix(own[6], own[7], own[8], own[9], own[10], own[11]), shape->flips);
+    shape->rotation = stack.combinedRotation(depth, ((angle % 360) + 360) % 360);
+  }
+  if (!shape->isGroup()) shape->flips = stack.combinedFlips(depth, shape->flips);
+}
+
 }  // namespace
 
 void Hwp50SectionReader::readObjectText(const Hwp50RecordHeader& header, int32_t depth,
@@ -462,6 +485,7 @@ void Hwp50SectionReader::readObjectText(const Hwp50RecordHeader& header, int32_t
         if (IsDrawnKind(topKind) && c->shape == nullptr && c->picture == nullptr) {
           c->shape.reset(new Hwp50Shape());
           if (readShapeComponent(data, h.size, false, c->shape.get())) {
+            CarryTransforms(c->shape.get(), {});
             open.push_back(c->shape.get());
             ++shapes;
           } else {
@@ -478,6 +502,7 @@ void Hwp50SectionReader::readObjectText(const Hwp50RecordHeader& header, int32_t
       if (!parent->isGroup()) continue;
       std::unique_ptr<Hwp50Shape> member(new Hwp50Shape());
       if (!readShapeComponent(data, h.size, true, member.get())) continue;
+      CarryTransforms(member.get(), open);
       const uint32_t kind = member->kind;
       if (!IsDrawnKind(kind) && kind != HwpCtrlId('$', 'p', 'i', 'c') &&
           kind != HwpCtrlId('$', 'o', 'l', 'e')) {

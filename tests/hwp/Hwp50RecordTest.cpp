@@ -15,6 +15,7 @@
 #include "hwp/Hwp50Inflate.h"
 #include "hwp/Hwp50ParaText.h"
 #include "hwp/Hwp50RecordReader.h"
+#include "hwp/Hwp50GroupStack.h"
 #include "storage/KrStorage.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/common/KrTestHeap.h"
@@ -501,3 +502,42 @@ TEST_F(Hwp50CorpusTest, CutSectionsEndCleanly) {
 }
 
 }  // namespace
+
+TEST(HwpGroupStack, AnglesMatricesAndNestedTransforms) {
+  struct Case {
+    double s, c;
+    int32_t angle;
+  } cases[] = {{1, 0, 90}, {0, -1, 180}, {-0.5, 0.8660254, 330}, {0, 1, 0},
+               {0.5, -0.8660254, 150}, {-1, 0, 270}, {-0.5, -0.8660254, 210}};
+  for (const Case& c : cases) EXPECT_EQ(HwpAngleOf(c.s, c.c), c.angle) << c.s << " " << c.c;
+  EXPECT_EQ(HwpAngleOf(NAN, 1), 0);
+
+  const HwpMatrix m(2, 3, 4, 5, 6, 7);
+  HwpMatrix out;
+  HwpMatrix::multiply(&out, m, HwpMatrix());
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(out.m[i], m.m[i]);
+  const HwpMatrix mirror(-1, 0, 0, 0, 1, 0);
+  HwpMatrix twice = mirror;
+  HwpMatrix::multiply(&twice, twice, twice);  // the destination may be a source
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(twice.m[i], HwpMatrix().m[i]);
+
+  // A member two levels down: the inner group turned 90 degrees, the outer
+  // one mirrored horizontally.
+  HwpGroupStack stack;
+  ASSERT_TRUE(stack.push(true, false, HwpMatrix()));
+  ASSERT_TRUE(stack.push(false, false, HwpMatrix(0, -1, 0, 1, 0, 0)));
+  EXPECT_EQ(stack.levelRotation(1), 90);
+  EXPECT_EQ(stack.levelRotation(0), 0);
+  // 30 + 90 = 120 inside, then the mirror: 360 - 120.
+  EXPECT_EQ(stack.combinedRotation(3, 30), 240);
+  EXPECT_EQ(stack.combinedFlips(3, 2), 3u);
+  // A shape claiming more levels than the stack holds keeps its own.
+  EXPECT_EQ(stack.combinedRotation(5, 30), 30);
+  EXPECT_EQ(stack.combinedFlips(5, 2), 2u);
+  stack.pop();
+  stack.pop();
+  stack.pop();
+  EXPECT_EQ(stack.depth(), 0u);
+  for (size_t i = 0; i < HwpGroupStack::kDepthLimit; ++i) ASSERT_TRUE(stack.push(false, false, HwpMatrix()));
+  EXPECT_FALSE(stack.push(false, false, HwpMatrix()));
+}
