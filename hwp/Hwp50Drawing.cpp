@@ -288,6 +288,29 @@ void ShadowFrameShift(const Hwp50Shape& s, int32_t width, int32_t height, int32_
   }
 }
 
+// The placement of an object with room for its caption: the outer margin
+// on the caption's side grows by the gap and the caption's width (or a
+// line's height), and a caption on the left or top moves the object.
+Hwp50ObjectPlacement WithCaptionRoom(const Hwp50Control& c) {
+  Hwp50ObjectPlacement o = c.placement;
+  if (c.captionSide < 0) return o;
+  const int32_t across = ClampPosition(int64_t{c.captionGap} + c.captionWidth);
+  const int32_t along = ClampPosition(int64_t{c.captionGap} + 320);
+  switch (c.captionSide) {
+    case 0:
+      o.margins[0] = ClampPosition(int64_t{o.margins[0]} + across);
+      o.hOffset = ClampPosition(int64_t{o.hOffset} + across);
+      break;
+    case 1: o.margins[1] = ClampPosition(int64_t{o.margins[1]} + across); break;
+    case 2:
+      o.margins[2] = ClampPosition(int64_t{o.margins[2]} + along);
+      o.vOffset = ClampPosition(int64_t{o.vOffset} + along);
+      break;
+    default: o.margins[3] = ClampPosition(int64_t{o.margins[3]} + along); break;
+  }
+  return o;
+}
+
 void PutOnPage(KwpFrame* f, KwpPage* page) {
   f->setPage(page, 0);
   f->m_nCreationPage = page->m_nPageNumber;
@@ -602,7 +625,7 @@ bool Hwp50Importer::placePicture(KwpDoc* doc, const Hwp50Control& c, const Into&
   if (c.picture == nullptr) return false;
   const Hwp50Picture& pic = *c.picture;
   KwpFrame* f =
-      newObjectFrame(doc, c.placement, into, pic.ole ? kKwpFrameEmbedded : kKwpFramePicture);
+      newObjectFrame(doc, WithCaptionRoom(c), into, pic.ole ? kKwpFrameEmbedded : kKwpFramePicture);
   if (f == nullptr) return false;
   dressPictureFrame(doc, pic, f);
   listObjectFrame(doc, f, props, anchor);
@@ -816,7 +839,7 @@ bool Hwp50Importer::placeShape(KwpDoc* doc, const Hwp50Control& c, const Into& i
     // members, each a frame of its own on the page; other groups are one
     // group frame holding their members, standing in their line.
     const bool body = into.text == nullptr && into.lines == nullptr;
-    const Hwp50ObjectPlacement& o = c.placement;
+    const Hwp50ObjectPlacement o = WithCaptionRoom(c);
     if (!body || o.asCharacter() || o.vRelative() == 2) {
       KwpFrame* g = newObjectFrame(doc, o, into, kKwpFrameGroup);
       if (g == nullptr) return false;
@@ -847,7 +870,7 @@ bool Hwp50Importer::placeShape(KwpDoc* doc, const Hwp50Control& c, const Into& i
     c.textPlaced = true;
     return true;
   }
-  KwpFrame* f = newObjectFrame(doc, c.placement, into, kKwpFrameTextBox);
+  KwpFrame* f = newObjectFrame(doc, WithCaptionRoom(c), into, kKwpFrameTextBox);
   if (f == nullptr) return false;
   finishDrawnFrame(doc, s, f);
   c.textPlaced = true;

@@ -472,6 +472,17 @@ void Hwp50SectionReader::readObjectText(const Hwp50RecordHeader& header, int32_t
     if (!take(&h, &data)) return;
     if (h.tag == kTagParaHeader) skipDeeper(h.level);
     const size_t at = h.level - header.level - 1;  // 0 for the object's own shape
+    if (h.tag == kTagListHeader && at == 0 && topKind == 0 && h.size >= 18) {
+      // The caption before the shape: its side, width and gap.
+      Hwp50RecordReader k(data, h.size);
+      k.readU32();
+      c->captionSide = static_cast<int32_t>(k.readU32() & 3);
+      k.readU32();
+      const uint32_t width = k.readU32();
+      c->captionWidth = width < kHwpSizeLimit ? Twips(width) : 0;
+      c->captionGap = Twips16(k.readU16());
+      continue;
+    }
     if (h.tag == kTagShapeComponent && h.size >= 4) {
       textOwner = nullptr;
       if (at == 0) {

@@ -263,6 +263,11 @@ struct Hwp50Control {
   Hwp50ObjectPlacement placement;     // "tbl ", "gso "
   std::unique_ptr<Hwp50Picture> picture;  // "gso " holding a picture
   std::unique_ptr<Hwp50Shape> shape;      // "gso " holding a drawing shape
+  // "gso ": the caption's side (0 left, 1 right, 2 top, 3 bottom; -1 no
+  // caption), width and gap in twips. Its text is in `list`.
+  int32_t captionSide = -1;
+  int32_t captionWidth = 0;
+  int32_t captionGap = 0;
   // Set once the shape took the list as its text, so that it does not also
   // follow the paragraph.
   mutable bool textPlaced = false;
