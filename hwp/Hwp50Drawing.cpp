@@ -701,6 +701,7 @@ KrShape* Hwp50Importer::drawnShapeFormat(const Hwp50Shape& s, int32_t width, int
 void Hwp50Importer::finishDrawnFrame(KwpDoc* doc, const Hwp50Shape& s, KwpFrame* f) {
   const int32_t width = f->m_rect.right - f->m_rect.left;
   const int32_t height = f->m_rect.bottom - f->m_rect.top;
+  linkFrame(doc, f, s.link);
   if (KrShape* shape = drawnShapeFormat(s, width, height)) {
     f->setShapeFormat(shape);
     // A picture fill from the item the shape names.

@@ -585,6 +585,22 @@ int32_t Hwp50Importer::addLink(KwpDoc* doc, int32_t kind, const std::u16string& 
   return id;
 }
 
+void Hwp50Importer::linkFrame(KwpDoc* doc, KwpFrame* f, const std::u16string& command) {
+  if (f == nullptr || command.empty()) return;
+  int32_t kind = 0;
+  const std::u16string target = LinkTarget(command, &kind);
+  if (kind == 0 || target.empty()) return;
+  const int32_t id = addLink(doc, kind, target, std::u16string());
+  if (id <= 0) return;
+  for (uint32_t i = 0; i < doc->m_fields.size(); ++i) {
+    KwpFieldBase* base = doc->m_fields.getAt(i);
+    if (base == nullptr || base->fieldId != id) continue;
+    static_cast<KwpField*>(base)->linkWord = f->m_nId;
+    f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x01);
+    return;
+  }
+}
+
 void Hwp50Importer::placeNote(KwpDoc* doc, const Hwp50Control& c, int32_t number, uint8_t markFlags,
                               KwpLinkedText* out) {
   KwpLinkedText lines;

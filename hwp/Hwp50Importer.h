@@ -83,6 +83,9 @@ class Hwp50Importer : public HwpImporter {
   // A note's text, its number mark first, appended to `out`.
   void placeNote(KwpDoc* doc, const Hwp50Control& c, int32_t number, uint8_t markFlags,
                  KwpLinkedText* out);
+  // Makes the frame a hyperlink to the target of a link command (web and
+  // mail addresses only).
+  void linkFrame(KwpDoc* doc, class KwpFrame* f, const std::u16string& command);
   // A hyperlink field of the document; its id, 0 when it cannot be made.
   int32_t addLink(KwpDoc* doc, int32_t kind, const std::u16string& target,
                   const std::u16string& text);

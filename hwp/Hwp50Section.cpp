@@ -548,6 +548,17 @@ void Hwp50SectionReader::readObjectText(const Hwp50RecordHeader& header, int32_t
       textLevel = h.level;
       continue;
     }
+    if (h.tag == kTagCtrlData && h.size >= 22 && owner->link.empty()) {
+      // A shape carrying a hyperlink: five words, then the command.
+      Hwp50RecordReader k(data, h.size);
+      k.skipbytes(20);
+      uint32_t n = k.readU16();
+      if (n > (h.size - 22) / 2) n = (h.size - 22) / 2;
+      if (n <= kHwpNameLimit) {
+        for (uint32_t i = 0; i < n; ++i) owner->link.push_back(static_cast<char16_t>(k.readU16()));
+      }
+      continue;
+    }
     readShapeKind(h, data, owner);
   }
   // A picture, OLE or drawn shape without its own record shows nothing.

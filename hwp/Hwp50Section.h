@@ -229,6 +229,7 @@ struct Hwp50Shape {
   uint8_t imageTransparency = 0;
   uint8_t lineTransparency = 0;
   uint8_t shadowTransparency = 0;
+  std::u16string link;  // the hyperlink command the shape carries
   uint16_t shadowKind = 0;  // 0 none, 1-14 the shadow presets
   uint32_t shadowColour = 0;  // 0x00BBGGRR
   bool textBox = false;
