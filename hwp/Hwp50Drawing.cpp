@@ -871,7 +871,13 @@ bool Hwp50Importer::placeShape(KwpDoc* doc, const Hwp50Control& c, const Into& i
     c.textPlaced = true;
     return true;
   }
-  KwpFrame* f = newObjectFrame(doc, WithCaptionRoom(c), into, kKwpFrameTextBox);
+  // A level or upright line has no height or width: it keeps a twip.
+  Hwp50ObjectPlacement o = WithCaptionRoom(c);
+  if (o.width > 0 || o.height > 0) {
+    if (o.width <= 0) o.width = 1;
+    if (o.height <= 0) o.height = 1;
+  }
+  KwpFrame* f = newObjectFrame(doc, o, into, kKwpFrameTextBox);
   if (f == nullptr) return false;
   finishDrawnFrame(doc, s, f);
   c.textPlaced = true;
