@@ -556,7 +556,11 @@ void Hwp50Importer::dressPictureFrame(KwpDoc* doc, const Hwp50Picture& pic, KwpF
       shape->m_line.m_nStyle = 0;
     }
     ApplyPictureEffects(pic, shape);
+    const int32_t turn = ((pic.rotation % 360) + 360) % 360;
+    if (turn != 0) shape->m_nRotation = turn;
     f->setShapeFormat(shape);
+    if ((pic.flips & 1) != 0) f->setFlipH(true);
+    if ((pic.flips & 2) != 0) f->setFlipV(true);
     // An embedded object keeps its room; its content is not shown. An
     // HWP 3.0 picture waits for its data, which follows the body.
     // An embedded object shows the picture its storage holds.

@@ -491,6 +491,13 @@ void Hwp50SectionReader::readObjectText(const Hwp50RecordHeader& header, int32_t
         if ((ole || topKind == HwpCtrlId('$', 'p', 'i', 'c')) && c->picture == nullptr) {
           c->picture.reset(new Hwp50Picture());
           c->picture->ole = ole;
+          // Its turn and flips from the component.
+          Hwp50Shape component;
+          if (readShapeComponent(data, h.size, false, &component)) {
+            CarryTransforms(&component, {});
+            c->picture->rotation = component.rotation;
+            c->picture->flips = component.flips;
+          }
         }
         open.clear();
         if (IsDrawnKind(topKind) && c->shape == nullptr && c->picture == nullptr) {
@@ -522,6 +529,8 @@ void Hwp50SectionReader::readObjectText(const Hwp50RecordHeader& header, int32_t
       if (kind == HwpCtrlId('$', 'p', 'i', 'c') || kind == HwpCtrlId('$', 'o', 'l', 'e')) {
         member->picture.reset(new Hwp50Picture());
         member->picture->ole = kind == HwpCtrlId('$', 'o', 'l', 'e');
+        member->picture->rotation = member->rotation;
+        member->picture->flips = member->flips;
       }
       ++shapes;
       open.push_back(member.get());

@@ -143,6 +143,8 @@ struct Hwp50Picture {
   int8_t brightness = 0;
   int8_t contrast = 0;
   uint8_t effect = 0;  // 0 as is, 1 grey scale, 2 black and white
+  int32_t rotation = 0;  // degrees, clockwise
+  uint32_t flips = 0;    // bit 0 horizontal, bit 1 vertical
   // Picture effects as stored (lengths in points, angles in degrees,
   // transparencies 0..1); `effects` bit 0 shadow, 1 glow, 3 reflection.
   uint32_t effects = 0;
