@@ -6,6 +6,7 @@
 #include <new>
 
 #include "common/KrMath.h"
+#include "common/KrUnits.h"
 #include "graphics/shape/KrPresetTables.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeGuides.h"
@@ -894,13 +895,20 @@ void KrShape::buildGeometry(const KrRect& box, int32_t zoom, int16_t resX, int16
   if (has3D()) buildOutsetGeometry(box, zoom, resX, resY);
 }
 
-void KrShape::buildOutsetGeometry(const KrRect& box, int32_t, int16_t, int16_t) {
-  // The 3-D outline mode belongs to the 3-D state; until it is built every
-  // shape takes the modes' common answers: shapes not from DrawingML never
-  // rebuild (mode 5), DrawingML ones grow by the line allowance (mode 1).
-  if (!isOoxml()) return;
+void KrShape::buildOutsetGeometry(const KrRect& box, int32_t zoom, int16_t resX, int16_t resY) {
+  int32_t mode = drawMode3D();
+  if (mode == 5) {
+    // Shapes not from DrawingML and bevelled ones are extruded from their
+    // own geometry.
+    int32_t w = KrLogToPixel(KrPoint::wrap(int64_t(m_rectDraw.right) - m_rectDraw.left), resX, zoom);
+    int32_t h = KrLogToPixel(KrPoint::wrap(int64_t(m_rectDraw.bottom) - m_rectDraw.top), resY, zoom);
+    buildExtrusion(m_rectDraw, w, h, KrPoint(0, 0));
+    return;
+  }
   int32_t w = outsetLineAllowance(this);
-  int32_t grow = w == 0 ? 0 : (w < 40 ? 20 : w / 2);
+  int32_t grow = 0;
+  if (mode == 1 || mode == 2) grow = w == 0 ? 0 : (w < 40 ? 20 : w / 2);
+  if (mode == 3) grow = w;
   KrRect e = drawBox(box);
   e.left -= grow;
   e.top -= grow;
@@ -919,6 +927,9 @@ void KrShape::buildOutsetGeometry(const KrRect& box, int32_t, int16_t, int16_t) 
   m_points = savedPoints;
   m_geometry = savedGeometry;
   m_rectDraw = savedDraw;
+  int32_t pw = KrLogToPixel(KrPoint::wrap(int64_t(e.right) - e.left), resX, zoom);
+  int32_t ph = KrLogToPixel(KrPoint::wrap(int64_t(e.bottom) - e.top), resY, zoom);
+  buildExtrusion(e, pw, ph, KrPoint(-grow, -grow));
 }
 
 bool ShapeBuildOutline(KrShape* shape, const KrRect& box) {

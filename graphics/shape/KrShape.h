@@ -32,6 +32,7 @@ class ShapeTextPath;
 struct TransformChain;
 class ShapeContourList;
 class ShapeOutlineList;
+struct ExtrusionDrawContext;
 
 // The passes of a printed shape: device sizes and the offsets that move
 // each pass's bounds to the target's corner.
@@ -270,6 +271,28 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   // flat). The contours made from the polygons (each closed by its first
   // point again), owned by the caller; null without memory.
   bool flattenGeometry(ShapeOutlineList* list, int32_t widthPx, int32_t heightPx) const;
+  // The body: the outline of the geometry built for box (the shape's box
+  // grown by -shift) flattened, placed and handed to the model, then the
+  // model projected. A body past the caps keeps no faces (drawn flat).
+  void buildExtrusion(const KrRect& box, int32_t widthPx, int32_t heightPx, const KrPoint& shift);
+  // Moves the polygons about the box centre, mirrors and turns them as the
+  // shape; the bounds for the camera and the reference point the projected
+  // body is placed at. The corner list follows without the mirroring.
+  void placeOutlines(const KrRect& box, ShapeOutlineList* polygons, KrRect* bounds,
+                     int32_t* rotation, KrPoint* reference,
+                     ShapeOutlineList* corners = nullptr) const;
+  void fillExtrusionModel(const KrRect& box, ShapeOutlineList* polygons, const KrPoint& shift);
+  void updateExtrusionBounds();
+  bool hasExtrusionFaces() const;
+  // The 3-D drawing: the model painted and the flat shape mapped on its
+  // front face, by the 3-D drawing mode; flat without a body.
+  void draw3D(const ShapeDrawView* view, KrPainter* painter, int32_t left, int32_t top,
+              int32_t right, int32_t bottom, int32_t originX, int32_t originY, bool pictureSwitch,
+              int32_t passOn);
+  // The flat shape drawn offscreen and mapped onto the body's visible face;
+  // 0 when nothing was mapped.
+  int32_t drawFlatOnModel(const ShapeDrawView* view, KrPainter* painter, const KrRect& box,
+                          const ExtrusionDrawContext& context);
   ShapeContourList* buildContours(const ShapeOutlineList& outlines) const;
   // count points from start, shortened to what is there; null when none.
   static const KrPoint* copyPointRun(const KrTypedArray<KrPoint>& points, int32_t start,

@@ -205,7 +205,11 @@ void KrShape::drawSilhouette(const ShapeDrawView* view, KrPainter* painter, cons
 
 void KrShape::drawBody(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
                        int32_t originX, int32_t originY, int32_t flag) {
-  // The 3-D body is drawn flat until extrusions are drawn.
+  if (has3D()) {
+    draw3D(view, painter, rect.left, rect.top, rect.right, rect.bottom, originX, originY,
+           ShapeHoldsPicture(KrShapeFormat::m_pPicture), flag);
+    return;
+  }
   draw2D(view, painter, rect.left, rect.top, rect.right, rect.bottom, originX, originY,
          ShapeHoldsPicture(KrShapeFormat::m_pPicture), flag);
 }

@@ -1,7 +1,7 @@
 // inspect.sh shape PRESET WIDTH HEIGHT OUT.png [--ooxml]
 // [--fill gradient|hatch|picture FILE.png] [--line dash,arrows]
 // [--effect glow|softedge|inner|outer|reflection]... [--shadow offset|double|emboss|perspective]
-// [--zoom Z]: one shape drawn at 96 dpi (the box in twips, 15 twips a pixel
+// [--zoom Z] [--3d DEPTH,BEVEL[,CAMERA[,ROTX,ROTY]]]: one shape drawn at 96 dpi (the box in twips, 15 twips a pixel
 // at 100 %) on a white image with an 8-pixel margin (64 with effects or a
 // shadow). A picture fill shows a PNG file.
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapePaint.h"
+#include "graphics/shape/KrShapeRecords.h"
 #include "image/KrDib.h"
 #include "tools/inspect/KrInspectEngine.h"
 #include "tools/inspect/KrPngPictureSide.h"
@@ -28,7 +29,8 @@ int main(int argc, char** argv) {
   const char* usage =
       "usage: shape PRESET WIDTH HEIGHT OUT.png [--ooxml] [--fill gradient|hatch|picture FILE.png] "
       "[--line dash,arrows] [--effect glow|softedge|inner|outer|reflection] "
-      "[--shadow offset|double|emboss|perspective] [--zoom Z]";
+      "[--shadow offset|double|emboss|perspective] [--zoom Z] "
+      "[--3d DEPTH,BEVEL[,CAMERA[,ROTX,ROTY]]]";
   if (argc - arg < 4) KrInspectFail("%s", usage);
   int32_t preset = static_cast<int32_t>(std::strtol(argv[arg], nullptr, 10));
   int32_t w = static_cast<int32_t>(std::strtol(argv[arg + 1], nullptr, 10));
@@ -37,6 +39,8 @@ int main(int argc, char** argv) {
   bool ooxml = false, dash = false, arrows = false;
   std::string fill = "solid", pictureFile, shadowKind;
   std::vector<std::string> effects;
+  bool solid = false;
+  int depth3d = 36, bevel3d = 0, camera3d = 0, rotX3d = 20, rotY3d = -30;
   int32_t zoom = 10000;
   for (int i = arg + 4; i < argc; ++i) {
     if (std::strcmp(argv[i], "--ooxml") == 0) {
@@ -51,6 +55,11 @@ int main(int argc, char** argv) {
       effects.push_back(argv[++i]);
     } else if (std::strcmp(argv[i], "--shadow") == 0 && i + 1 < argc) {
       shadowKind = argv[++i];
+    } else if (std::strcmp(argv[i], "--3d") == 0 && i + 1 < argc) {
+      // Depth in points, top bevel preset (6 pt wide and high), camera
+      // preset (0: the legacy view) and the view's turn in degrees.
+      solid = true;
+      std::sscanf(argv[++i], "%d,%d,%d,%d,%d", &depth3d, &bevel3d, &camera3d, &rotX3d, &rotY3d);
     } else if (std::strcmp(argv[i], "--zoom") == 0 && i + 1 < argc) {
       zoom = static_cast<int32_t>(std::strtol(argv[++i], nullptr, 10));
       if (zoom < 1000 || zoom > 40000) KrInspectFail("zoom out of range (1000 to 40000)");
@@ -160,10 +169,23 @@ int main(int argc, char** argv) {
     }
     shape->setShadow(s);
   }
+  if (solid) {
+    shape->m_pExtrusion = new ShapeExtrusion;
+    shape->m_pExtrusion->m_nFlags |= kExtrusionOn;
+    shape->m_pExtrusion->m_nBackDepth = depth3d * 12700;
+    shape->m_pExtrusion->m_nBevelTopPreset = bevel3d;
+    shape->m_pExtrusion->m_nBevelTopWidth = bevel3d != 0 ? 6 * 12700 : 0;
+    shape->m_pExtrusion->m_nBevelTopHeight = bevel3d != 0 ? 6 * 12700 : 0;
+    shape->m_pExtrusionView = new ShapeExtrusionView;
+    shape->m_pExtrusionView->m_nCamera = camera3d;
+    shape->m_pExtrusionView->m_dRotationX = rotX3d;
+    shape->m_pExtrusionView->m_dRotationY = rotY3d;
+    shape->ensureExtrusion();
+  }
   ShapeDrawView view{96, 96, zoom, 1};
   shape->buildGeometry(KrRect(0, 0, w, h), view.zoom, view.resX, view.resY);
-  const bool decorated = !effects.empty() || !shadowKind.empty();
-  const int32_t margin = decorated ? 64 : 8;
+  const bool decorated = !effects.empty() || !shadowKind.empty() || solid;
+  const int32_t margin = solid ? 160 : (decorated ? 64 : 8);
   KrDib image;
   int64_t dw = int64_t(w) * zoom / 150000, dh = int64_t(h) * zoom / 150000;
   if (image.create(static_cast<int32_t>(dw + 2 * margin + 1),
