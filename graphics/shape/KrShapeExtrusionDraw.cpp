@@ -61,6 +61,7 @@ void KrShape::placeOutlines(const KrRect& box, ShapeOutlineList* polygons, KrRec
   ShapeOutlineList quad;
   if (quad.startPolygon()) {
     for (const KrPoint& p : q) quad.append(p);
+    quad.trimLast();
   }
   if (turn != 0) {
     both([&](ShapeOutlineList* l) { l->rotate(turn); });
@@ -116,6 +117,7 @@ void KrShape::fillExtrusionModel(const KrRect& box, ShapeOutlineList* polygons,
     corners.append(KrPoint(x1, y0));
     corners.append(KrPoint(x1, y1));
     corners.append(KrPoint(x0, y1));
+    corners.trimLast();
   }
   int32_t rotation = m_nRotation;
   KrRect bounds;

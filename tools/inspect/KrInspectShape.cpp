@@ -1,7 +1,7 @@
 // inspect.sh shape PRESET WIDTH HEIGHT OUT.png [--ooxml]
 // [--fill gradient|hatch|picture FILE.png] [--line dash,arrows]
 // [--effect glow|softedge|inner|outer|reflection]... [--shadow offset|double|emboss|perspective]
-// [--zoom Z] [--3d DEPTH,BEVEL[,CAMERA[,ROTX,ROTY]]]: one shape drawn at 96 dpi (the box in twips, 15 twips a pixel
+// [--zoom Z] [--3d DEPTH,BEVEL[,CAMERA[,ROTX,ROTY]]] [--rotate DEGREES]: one shape drawn at 96 dpi (the box in twips, 15 twips a pixel
 // at 100 %) on a white image with an 8-pixel margin (64 with effects or a
 // shadow). A picture fill shows a PNG file.
 #include <cstdio>
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
       "usage: shape PRESET WIDTH HEIGHT OUT.png [--ooxml] [--fill gradient|hatch|picture FILE.png] "
       "[--line dash,arrows] [--effect glow|softedge|inner|outer|reflection] "
       "[--shadow offset|double|emboss|perspective] [--zoom Z] "
-      "[--3d DEPTH,BEVEL[,CAMERA[,ROTX,ROTY]]]";
+      "[--3d DEPTH,BEVEL[,CAMERA[,ROTX,ROTY]]] [--rotate DEGREES]";
   if (argc - arg < 4) KrInspectFail("%s", usage);
   int32_t preset = static_cast<int32_t>(std::strtol(argv[arg], nullptr, 10));
   int32_t w = static_cast<int32_t>(std::strtol(argv[arg + 1], nullptr, 10));
@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   std::string fill = "solid", pictureFile, shadowKind;
   std::vector<std::string> effects;
   bool solid = false;
+  int32_t turn = 0;
   int depth3d = 36, bevel3d = 0, camera3d = 0, rotX3d = 20, rotY3d = -30;
   int32_t zoom = 10000;
   for (int i = arg + 4; i < argc; ++i) {
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
       // preset (0: the legacy view) and the view's turn in degrees.
       solid = true;
       std::sscanf(argv[++i], "%d,%d,%d,%d,%d", &depth3d, &bevel3d, &camera3d, &rotX3d, &rotY3d);
+    } else if (std::strcmp(argv[i], "--rotate") == 0 && i + 1 < argc) {
+      turn = static_cast<int32_t>(std::strtol(argv[++i], nullptr, 10));
     } else if (std::strcmp(argv[i], "--zoom") == 0 && i + 1 < argc) {
       zoom = static_cast<int32_t>(std::strtol(argv[++i], nullptr, 10));
       if (zoom < 1000 || zoom > 40000) KrInspectFail("zoom out of range (1000 to 40000)");
@@ -169,6 +172,7 @@ int main(int argc, char** argv) {
     }
     shape->setShadow(s);
   }
+  shape->m_nRotation = turn;
   if (solid) {
     shape->m_pExtrusion = new ShapeExtrusion;
     shape->m_pExtrusion->m_nFlags |= kExtrusionOn;
