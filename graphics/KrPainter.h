@@ -186,6 +186,9 @@ class KrPainterAbstract {
   static constexpr uint16_t kFlagLayerSwapped = 0x0040;
   static constexpr uint16_t kFlagMergeBounds = 0x0100;
   static constexpr uint16_t kFlagMeasureOnly = 0x0200;
+  // Silhouette drawing: the shape code fills everything solid black and
+  // decodes no pictures; the painter itself draws as usual.
+  static constexpr uint16_t kFlagSilhouette = 0x0400;
   static constexpr uint16_t kFlagLayerOverWhite = 0x1000;
 };
 

@@ -382,6 +382,8 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   KrTypedArray<KrPoint> m_pointsOutset;
   uint8_t m_bPointsOutsetFlag = 0;
   uint16_t m_nImportFlags = 0;
+  // Set while the render items of a silhouette paint are made.
+  uint8_t m_bSilhouetteItems = 0;
 
  private:
   bool copyCustomPropsTo(KrShape* to) const;

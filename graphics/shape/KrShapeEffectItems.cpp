@@ -19,7 +19,15 @@ namespace {
 
 // Words of a render-item list: the view and box it was rendered for and a
 // stamp of the effect records, so a change of any of them rebuilds it.
-enum : int { kWordResX = 0, kWordZoom = 1, kWordResY = 2, kWordWidth, kWordHeight, kWordStamp };
+enum : int {
+  kWordResX = 0,
+  kWordZoom = 1,
+  kWordResY = 2,
+  kWordWidth,
+  kWordHeight,
+  kWordStamp,
+  kWordSilhouette
+};
 
 uint32_t mix(uint32_t h, int64_t v) {
   for (int i = 0; i < 8; ++i) {
@@ -115,7 +123,13 @@ ShapeRenderItem* KrShape::makeContentItem(const ShapeDrawView* view, const KrRec
       delete picture;
       return nullptr;
     }
-    draw2D(view, &painter, box.left, box.top, box.right, box.bottom, origin.x, origin.y,
+    ShapeDrawView v = *view;
+    if (m_bSilhouetteItems) {
+      // The silhouette content decodes no picture.
+      painter.m_nFlags |= kPainterSilhouette;
+      v.pPainter = &painter;
+    }
+    draw2D(&v, &painter, box.left, box.top, box.right, box.bottom, origin.x, origin.y,
            flag != 0 && ShapeHoldsPicture(KrShapeFormat::m_pPicture), 1);
   }
   KrRect drawn(0, 0, 0, 0);
@@ -247,12 +261,16 @@ void KrShape::freeRenderItems() {
   m_pRenderItems = nullptr;
 }
 
-int32_t KrShape::prepareEffectItems(const ShapeDrawView* view, KrPainter*, const KrRect& rect,
-                                    int32_t flag) {
+int32_t KrShape::prepareEffectItems(const ShapeDrawView* view, KrPainter* painter,
+                                    const KrRect& rect, int32_t flag) {
   if (view == nullptr) return 0;
   KrRect box = drawBox(rect);
   int32_t words[10];
   viewWords(words, *view, box, effectStamp(*this));
+  // Items of a silhouette paint are all black and kept apart from the
+  // coloured ones.
+  bool silhouette = painter != nullptr && (painter->m_nFlags & kPainterSilhouette) != 0;
+  words[kWordSilhouette] = silhouette ? 1 : 0;
   if (m_pRenderItems != nullptr) {
     if (!m_pRenderItems->isEmpty() && std::equal(words, words + 10, m_pRenderItems->m_words)) {
       return 1;
@@ -261,6 +279,11 @@ int32_t KrShape::prepareEffectItems(const ShapeDrawView* view, KrPainter*, const
   }
   // The extruded body has no offscreen route: a 3-D shape draws directly.
   if (has3D()) return 0;
+  m_bSilhouetteItems = silhouette ? 1 : 0;
+  struct SilhouetteReset {
+    KrShape* s;
+    ~SilhouetteReset() { s->m_bSilhouetteItems = 0; }
+  } silhouetteReset{this};
   ShapeRenderItem* content = makeContentItem(view, box, flag);
   if (content == nullptr) return 0;
   auto* list = new (std::nothrow) ShapeRenderItemList(effectiveRotation(), words);
@@ -274,6 +297,15 @@ int32_t KrShape::prepareEffectItems(const ShapeDrawView* view, KrPainter*, const
   if (effectKinds(&kinds)) {
     for (uint32_t i = 0; i < kinds.count(); ++i) {
       if (renderEffectItem(content, view, box, list, *kinds.elementAt(i)) == 0) break;
+    }
+  }
+  if (silhouette) {
+    // Shadows and effects keep their coverage and lose their colour.
+    for (uint32_t i = 0; i < list->count(); ++i) {
+      const ShapeRenderItem* item = list->at(static_cast<int32_t>(i));
+      KrDib* p = item != nullptr ? item->m_pPicture : nullptr;
+      if (p == nullptr || p->bits() == nullptr) continue;
+      std::memset(p->bits(), 0, static_cast<size_t>(p->imageSize()));
     }
   }
   return 1;

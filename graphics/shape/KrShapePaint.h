@@ -26,8 +26,10 @@ struct ShapeDrawView {
   KrPainter* pPainter = nullptr;  // borrowed
 };
 
-// Painter flag word bit of silhouette drawing: everything filled black.
-constexpr uint16_t kPainterSilhouette = 0x0200;
+// Painter flag word bit of silhouette drawing: everything filled black
+// (KrPainter::kFlagSilhouette; the bit below it makes a painter measure
+// without drawing).
+constexpr uint16_t kPainterSilhouette = 0x0400;
 
 // Saves what one shape paint changes in the painter (pen, brush, opacity,
 // flip code, turn, arc direction, fill reference rectangles) and puts it

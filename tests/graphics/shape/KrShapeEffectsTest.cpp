@@ -246,6 +246,32 @@ TEST_F(ShapeEffectsTest, ReflectionMirrorsBelowAndFades) {
   EXPECT_EQ(kinds(*u), (std::vector<int32_t>{1}));
 }
 
+TEST_F(ShapeEffectsTest, SilhouettePaintsEffectsBlackAndKeepsItsOwnItems) {
+  // The silhouette bit is not the painter's measure-only bit: the painter
+  // still draws, and the glow and the body come out solid black.
+  auto s = redSquare();
+  s->setGlow(glow(8 * kPx));
+  KrDib image;
+  ASSERT_EQ(image.create(kSide, kSide, 16), 1);
+  image.fill(0xFFFFFF, 255);
+  s->buildGeometry(kBox, kView.zoom, kView.resX, kView.resY);
+  {
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&image));
+    painter.m_nFlags |= kPainterSilhouette;
+    s->draw(&kView, &painter, kBox, kOrigin, kOrigin, 0);
+  }
+  EXPECT_NE(kPainterSilhouette, KrPainter::kFlagMeasureOnly);
+  EXPECT_EQ(pixel(image, 80, 80), 0u) << std::hex << pixel(image, 80, 80);
+  uint32_t near = pixel(image, 102, 80);
+  EXPECT_LT(green(near), 200) << std::hex << near;
+  EXPECT_LT(std::abs(green(near) - red(near)), 10) << std::hex << near;  // grey, not green
+  // The next ordinary paint does not reuse the black items.
+  render(s.get(), &image);
+  EXPECT_EQ(red(pixel(image, 80, 80)), 255);
+  EXPECT_GT(green(pixel(image, 102, 80)), red(pixel(image, 102, 80)) + 40);
+}
+
 TEST_F(ShapeEffectsTest, CachedItemsDrawTheSamePixelsAsAFreshRendering) {
   auto s = redSquare();
   s->setGlow(glow(6 * kPx));
