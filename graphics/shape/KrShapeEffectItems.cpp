@@ -26,7 +26,8 @@ enum : int {
   kWordWidth,
   kWordHeight,
   kWordStamp,
-  kWordSilhouette
+  kWordSilhouette,
+  kWordViewZoom
 };
 
 uint32_t mix(uint32_t h, int64_t v) {
@@ -76,6 +77,22 @@ void viewWords(int32_t words[10], const ShapeDrawView& view, const KrRect& box, 
   words[kWordWidth] = KrPoint::wrap(int64_t(box.right) - box.left);
   words[kWordHeight] = KrPoint::wrap(int64_t(box.bottom) - box.top);
   words[kWordStamp] = static_cast<int32_t>(stamp);
+}
+
+// The zoom the items are rendered at: the view's, lowered so that the
+// shape with its effects is no larger than the screen (the items are then
+// stretched when drawn). Without a screen size the view's zoom.
+int32_t itemZoom(const KrShape& shape, const ShapeDrawView& view, const KrRect& box) {
+  int32_t sw = KrGetScreenWidthPx(), sh = KrGetScreenHeightPx();
+  if (sw <= 0 || sh <= 0 || view.zoom <= 0) return view.zoom;
+  KrRectF r = shape.outerBounds(box, 0);
+  double scale = double(view.zoom) / kKrTwipsZoomScale;
+  double w = (double(r.right) - r.left) * view.resX * scale;
+  double h = (double(r.bottom) - r.top) * view.resY * scale;
+  if (!(w > sw) && !(h > sh)) return view.zoom;
+  double shrink = std::max(w / sw, h / sh);
+  if (!std::isfinite(shrink) || shrink <= 1) return view.zoom;
+  return std::max(1, static_cast<int32_t>(view.zoom / shrink));
 }
 
 }  // namespace
@@ -271,6 +288,10 @@ int32_t KrShape::prepareEffectItems(const ShapeDrawView* view, KrPainter* painte
   // coloured ones.
   bool silhouette = painter != nullptr && (painter->m_nFlags & kPainterSilhouette) != 0;
   words[kWordSilhouette] = silhouette ? 1 : 0;
+  ShapeDrawView itemView = *view;
+  itemView.zoom = itemZoom(*this, *view, box);
+  words[kWordZoom] = itemView.zoom;
+  words[kWordViewZoom] = view->zoom;
   if (m_pRenderItems != nullptr) {
     if (!m_pRenderItems->isEmpty() && std::equal(words, words + 10, m_pRenderItems->m_words)) {
       return 1;
@@ -284,7 +305,7 @@ int32_t KrShape::prepareEffectItems(const ShapeDrawView* view, KrPainter* painte
     KrShape* s;
     ~SilhouetteReset() { s->m_bSilhouetteItems = 0; }
   } silhouetteReset{this};
-  ShapeRenderItem* content = makeContentItem(view, box, flag);
+  ShapeRenderItem* content = makeContentItem(&itemView, box, flag);
   if (content == nullptr) return 0;
   auto* list = new (std::nothrow) ShapeRenderItemList(effectiveRotation(), words);
   if (list == nullptr || !list->append(content, nullptr)) {
@@ -296,7 +317,7 @@ int32_t KrShape::prepareEffectItems(const ShapeDrawView* view, KrPainter* painte
   KrTypedArray<int32_t> kinds;
   if (effectKinds(&kinds)) {
     for (uint32_t i = 0; i < kinds.count(); ++i) {
-      if (renderEffectItem(content, view, box, list, *kinds.elementAt(i)) == 0) break;
+      if (renderEffectItem(content, &itemView, box, list, *kinds.elementAt(i)) == 0) break;
     }
   }
   if (silhouette) {

@@ -272,6 +272,43 @@ TEST_F(ShapeEffectsTest, SilhouettePaintsEffectsBlackAndKeepsItsOwnItems) {
   EXPECT_GT(green(pixel(image, 102, 80)), red(pixel(image, 102, 80)) + 40);
 }
 
+TEST_F(ShapeEffectsTest, ItemsLargerThanTheScreenAreRenderedSmallerAndStretched) {
+  // A 100-pixel square with a glow at 200 % on a 120 x 120 screen: the
+  // items are rendered at a lower zoom and drawn at the view's size.
+  KrEngineContext* ctx = KrGetContext();
+  ASSERT_NE(ctx, nullptr);
+  int32_t savedW = ctx->m_nCurScreenWidth, savedH = ctx->m_nCurScreenHeight;
+  ctx->m_nCurScreenWidth = ctx->m_nCurScreenHeight = 120;
+  struct Restore {
+    KrEngineContext* c;
+    int32_t w, h;
+    ~Restore() { c->m_nCurScreenWidth = w, c->m_nCurScreenHeight = h; }
+  } restore{ctx, savedW, savedH};
+  auto s = redSquare();
+  s->setGlow(glow(8 * kPx));
+  const KrRect box(0, 0, 750, 750);  // 50 px at 100 %, 100 px at 200 %
+  const ShapeDrawView view{96, 96, 20000, 1};
+  KrDib image;
+  ASSERT_EQ(image.create(320, 320, 16), 1);
+  image.fill(0xFFFFFF, 255);
+  s->buildGeometry(box, view.zoom, view.resX, view.resY);
+  {
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&image));
+    s->draw(&view, &painter, box, 100, 100, 0);
+  }
+  ASSERT_NE(s->m_pRenderItems, nullptr);
+  EXPECT_LT(s->m_pRenderItems->m_words[1], 20000);
+  int32_t w = 0, h = 0;
+  s->m_pRenderItems->itemOfKind(1)->m_pPicture->size(&w, &h);
+  EXPECT_LE(w, 120);
+  EXPECT_EQ(red(pixel(image, 150, 150)), 255);
+  EXPECT_EQ(red(pixel(image, 198, 150)), 255);  // the body reaches its full size
+  uint32_t near = pixel(image, 205, 150);
+  EXPECT_GT(green(near), red(near) + 40) << std::hex << near;
+  EXPECT_TRUE(white(pixel(image, 20, 20)));
+}
+
 TEST_F(ShapeEffectsTest, CachedItemsDrawTheSamePixelsAsAFreshRendering) {
   auto s = redSquare();
   s->setGlow(glow(6 * kPx));
