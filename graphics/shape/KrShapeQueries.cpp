@@ -13,6 +13,7 @@
 #include "graphics/shape/KrPresetTextRect.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
+#include "graphics/shape/ShapeExtrusionModel.h"
 #include "graphics/shape/KrShapePaint.h"
 #include "graphics/shape/KrShapePictureHooks.h"
 #include "graphics/shape/KrShapeRecords.h"
@@ -269,6 +270,15 @@ KrRectF KrShape::outerBounds(const KrRect& box, int32_t) const {
   if (m_bEffectsEnabled && hasEffects()) {
     KrRectF e = effectBounds(box);
     RectFUnion(&v, v, e);
+  }
+  // The extruded body as last built, placed at the box corner.
+  if (has3D() && m_pExtrusionModel != nullptr) {
+    KrRect b = m_pExtrusionModel->bounds();
+    if (b.left <= b.right && b.top <= b.bottom) {
+      KrRectF e{float(double(b.left) + box.left), float(double(b.top) + box.top),
+                float(double(b.right) + box.left), float(double(b.bottom) + box.top)};
+      RectFUnion(&v, v, e);
+    }
   }
   return v;
 }

@@ -118,11 +118,11 @@ void ShapeExtrusionModel::paintSides() {
   }
   KrPainter* painter = m_pContext->painter;
   size_t n = m_projSides.size();
-  // Every face keeps a one-pixel outline of its own colour: the thin faces
-  // of a curved wall would otherwise leave seams and pixels no face covers
-  // (with or without anti-aliasing). Many faces are drawn without
-  // anti-aliasing, so their shared edges do not blend into seams.
-  KrPen pen(1u, 2, uint32_t(m_projSides.front().color));
+  // Every face keeps an outline of its own colour: the thin faces of a
+  // curved wall would otherwise leave seams and pixels that no face covers
+  // (with or without anti-aliasing), so many faces get a two-pixel one and
+  // are drawn without anti-aliasing.
+  KrPen pen(1u, n < 21 ? 1 : 2, uint32_t(m_projSides.front().color));
   KrBrush brush(uint32_t(m_projSides.front().color));
   if (n < 21) {
     painter->m_nFlags &= uint16_t(~KrPainter::kFlagNoAntiAlias);
