@@ -1,8 +1,9 @@
 // Shapes with effects on a 1080 x 1920 target: 100 shapes with glow, outer
 // shadow and reflection drawn the first time (offscreen rendering of every
 // effect) and again from their cached render items, next to the same shapes
-// without effects, so the figures read as ratios; and the stack blur of an
-// effect picture's mask on its own.
+// without effects, so the figures read as ratios; one extruded shape with
+// bevels per frame against its flat draw; and the stack blur of an effect
+// picture's mask on its own.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeEffects.h"
 #include "graphics/shape/KrShapePaint.h"
+#include "graphics/shape/KrShapeRecords.h"
 #include "graphics/shape/KrShapeRenderItems.h"
 #include "image/KrDib.h"
 
@@ -90,6 +92,42 @@ void BM_HundredShapes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kShapes);
 }
 BENCHMARK(BM_HundredShapes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// One rounded rectangle 400 x 300 pixels: arg 0 flat, 1 extruded with a
+// circle bevel under a turned DrawingML camera (the body rebuilt and
+// painted every frame), 2 the same extruded in the legacy view.
+void BM_ExtrudedShape(benchmark::State& state) {
+  engine();
+  KrDib target;
+  target.create(kWidth, kHeight, 16);
+  KrPainter painter;
+  painter.begin(&target);
+  const int mode = static_cast<int>(state.range(0));
+  const KrRect box(0, 0, 6000, 4500);
+  KrShape s(2);
+  s.m_bOoxmlSource = mode == 2 ? 0 : 1;
+  s.m_fill.reset(kFillSolid);
+  s.m_fill.setColor(0x30A0F0);
+  s.m_line.m_nWidth = 30;
+  if (mode != 0) {
+    s.m_pExtrusion = new ShapeExtrusion;
+    s.m_pExtrusion->m_nFlags |= kExtrusionOn;
+    s.m_pExtrusion->m_nBackDepth = 36 * 12700;
+    s.m_pExtrusion->m_nBevelTopPreset = mode == 1 ? 3 : 0;
+    s.m_pExtrusion->m_nBevelTopWidth = s.m_pExtrusion->m_nBevelTopHeight = 6 * 12700;
+    s.m_pExtrusionView = new ShapeExtrusionView;
+    s.m_pExtrusionView->m_nCamera = mode == 1 ? 55 : 0;
+    s.m_pExtrusionView->m_dRotationX = -20;
+    s.m_pExtrusionView->m_dRotationY = 30;
+    s.ensureExtrusion();
+  }
+  for (auto _ : state) {
+    s.buildGeometry(box, kView.zoom, kView.resX, kView.resY);
+    s.draw(&kView, &painter, box, 200, 200, 0);
+    benchmark::DoNotOptimize(target.bits());
+  }
+}
+BENCHMARK(BM_ExtrudedShape)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The mask blur of a glow-sized picture at a radius.
 void BM_MaskBlur(benchmark::State& state) {
