@@ -3,14 +3,19 @@
 // and rotation, and its shadow copy. The shape code hands it the text-run
 // record and the shadow block of a text-effect shape.
 //
-// The warped layout has not been written yet: the base measurer answers
-// that nothing could be laid out, so text effects draw nothing. A font-backed
-// measurer is installed through KrInstallTextMeasurerFactory.
+// The layout lives here: the text split into lines of glyph cells, centred,
+// each glyph's outline placed, the whole outline bent by its warp kind and
+// fitted into the box. The glyphs come from the font engine, which sits
+// above this folder: the base measurer has none (its glyph operations answer
+// nothing, so it lays nothing out) and a font-backed measurer is installed
+// through KrInstallTextMeasurerFactory.
 #pragma once
 
 #include <cstdint>
 
 #include "common/KrTypedArray.h"
+#include "common/KrPoint.h"
+#include "graphics/KrHeapVector.h"
 
 class KrPainter;
 
@@ -43,6 +48,26 @@ struct TextEffectShadow {
   uint8_t alpha;
 };
 
+// An outline point in 1/64 device pixels, y down.
+struct TextOutlinePoint {
+  int32_t x, y;
+};
+
+// The text of a run split into lines: the units with 0 between lines
+// (carriage returns, line feeds and their pairs make one separator).
+struct KrTextRunList {
+  KrHeapVector<uint16_t> units;
+  // The number of units kept; -1 for no text.
+  int32_t setText(const uint16_t* text, int32_t length);
+  // The lines, each a run of units without separators (a separator with
+  // nothing before it makes no line).
+  void lines(KrHeapVector<KrHeapVector<uint16_t>>* out) const;
+};
+
+// Bends an outline inside its own bounding box by warp kind 1 to 39; false
+// when the box is narrower or lower than 2 units (nothing changed).
+bool KrTextWarpApply(TextOutlinePoint* points, int32_t count, int32_t kind);
+
 class TextMeasurer {
  public:
   TextMeasurer() = default;
@@ -59,10 +84,28 @@ class TextMeasurer {
   // it drew.
   virtual int32_t draw(KrPainter* painter, int32_t shadow);
 
+  // The laid-out outline in device pixels: points and points per contour.
+  const KrHeapVector<KrPoint>& devicePoints() const { return m_device; }
+  const KrHeapVector<uint16_t>& deviceCounts() const { return m_counts; }
+
  protected:
+  // The glyph source, for one measure between begin and end: the advance
+  // and the outline of a unit placed at (x, y) (1/64 pixels, y down; the
+  // outline appended as contours of points with their counts), and the
+  // line height. The base has no glyphs.
+  virtual bool beginGlyphs(const ShapeTextRunRecord& run);
+  virtual int32_t glyphAdvance(uint16_t unit);
+  virtual bool glyphOutline(uint16_t unit, int32_t x, int32_t y,
+                            KrHeapVector<TextOutlinePoint>* points,
+                            KrHeapVector<uint32_t>* counts);
+  virtual int32_t lineHeight();
+  virtual void endGlyphs();
+
   int32_t m_nResX = 96;
   int32_t m_nResY = 96;
   int32_t m_nZoom = 100;
+  KrHeapVector<KrPoint> m_device;
+  KrHeapVector<uint16_t> m_counts;
 };
 
 // A new measurer (the installed factory's, else the base one); the caller

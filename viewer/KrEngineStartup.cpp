@@ -9,6 +9,7 @@
 #include "common/KrEventQueue.h"
 #include "common/KrHeap.h"
 #include "font/FontEngine.h"
+#include "font/KrFontTextMeasurer.h"
 #include "graphics/shape/KrShapeImagePictures.h"
 #include "html/HtmlSource.h"
 #include "image/ImagePackageProbe.h"
@@ -146,6 +147,7 @@ int32_t KrEngineStartup(void* event, KrEventProcessFn callback) {
   KrSetContainerTimeCheck(KrCheckTimeSlice);
   MetafileInstallImageHooks();
   KrShapeInstallImagePictures();
+  KrFontInstallTextMeasurer();
   ImageInstallPackageProbe();
   HtmlInstallReader();
   HwpInstallReader();

@@ -17,6 +17,7 @@
 #include "common/KrHeap.h"
 #include "common/KrPoint.h"
 #include "common/KrRect.h"
+#include "graphics/KrHeapVector.h"
 #include "graphics/shape/KrShapeHeap.h"
 
 class KrDib;
@@ -25,33 +26,10 @@ class ShapeContourList;
 class ShapeExtrusion;
 class ShapeExtrusionView;
 
-// std::vector storage on the engine heap; a refusal throws std::bad_alloc
-// (the recovery frames catch it).
 template <class T>
-struct ShapeHeapAllocator {
-  using value_type = T;
-  ShapeHeapAllocator() = default;
-  template <class U>
-  ShapeHeapAllocator(const ShapeHeapAllocator<U>&) {}
-  T* allocate(size_t n) {
-    if (n > size_t(0x7FFFFFF0) / sizeof(T)) throw std::bad_alloc();
-    void* p = KrMalloc(static_cast<int32_t>(n * sizeof(T)));
-    if (p == nullptr) throw std::bad_alloc();
-    return static_cast<T*>(p);
-  }
-  void deallocate(T* p, size_t) { KrFree(p); }
-  template <class U>
-  bool operator==(const ShapeHeapAllocator<U>&) const {
-    return true;
-  }
-  template <class U>
-  bool operator!=(const ShapeHeapAllocator<U>&) const {
-    return false;
-  }
-};
-
+using ShapeHeapAllocator = KrHeapAllocator<T>;
 template <class T>
-using ShapeHeapVector = std::vector<T, ShapeHeapAllocator<T>>;
+using ShapeHeapVector = KrHeapVector<T>;
 
 // Points of all faces of one body together, past which no faces are kept.
 constexpr int64_t kExtrusionMaxPoints = 2000000;

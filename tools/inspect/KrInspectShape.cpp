@@ -1,7 +1,8 @@
 // inspect.sh shape PRESET WIDTH HEIGHT OUT.png [--ooxml]
 // [--fill gradient|hatch|picture FILE.png] [--line dash,arrows]
 // [--effect glow|softedge|inner|outer|reflection]... [--shadow offset|double|emboss|perspective]
-// [--zoom Z] [--3d DEPTH,BEVEL[,CAMERA[,ROTX,ROTY]]] [--rotate DEGREES]: one shape drawn at 96 dpi (the box in twips, 15 twips a pixel
+// [--zoom Z] [--3d DEPTH,BEVEL[,CAMERA[,ROTX,ROTY]]] [--rotate DEGREES]
+// [--text TEXT] (a text effect of presets 136 to 175): one shape drawn at 96 dpi (the box in twips, 15 twips a pixel
 // at 100 %) on a white image with an 8-pixel margin (64 with effects or a
 // shadow). A picture fill shows a PNG file.
 #include <cstdio>
@@ -18,6 +19,8 @@
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapePaint.h"
 #include "graphics/shape/KrShapeRecords.h"
+#include "font/KrFontTextMeasurer.h"
+#include "common/KrString.h"
 #include "image/KrDib.h"
 #include "tools/inspect/KrInspectEngine.h"
 #include "tools/inspect/KrPngPictureSide.h"
@@ -30,7 +33,7 @@ int main(int argc, char** argv) {
       "usage: shape PRESET WIDTH HEIGHT OUT.png [--ooxml] [--fill gradient|hatch|picture FILE.png] "
       "[--line dash,arrows] [--effect glow|softedge|inner|outer|reflection] "
       "[--shadow offset|double|emboss|perspective] [--zoom Z] "
-      "[--3d DEPTH,BEVEL[,CAMERA[,ROTX,ROTY]]] [--rotate DEGREES]";
+      "[--3d DEPTH,BEVEL[,CAMERA[,ROTX,ROTY]]] [--rotate DEGREES] [--text TEXT]";
   if (argc - arg < 4) KrInspectFail("%s", usage);
   int32_t preset = static_cast<int32_t>(std::strtol(argv[arg], nullptr, 10));
   int32_t w = static_cast<int32_t>(std::strtol(argv[arg + 1], nullptr, 10));
@@ -40,6 +43,7 @@ int main(int argc, char** argv) {
   std::string fill = "solid", pictureFile, shadowKind;
   std::vector<std::string> effects;
   bool solid = false;
+  std::string text;
   int32_t turn = 0;
   int depth3d = 36, bevel3d = 0, camera3d = 0, rotX3d = 20, rotY3d = -30;
   int32_t zoom = 10000;
@@ -61,6 +65,8 @@ int main(int argc, char** argv) {
       // preset (0: the legacy view) and the view's turn in degrees.
       solid = true;
       std::sscanf(argv[++i], "%d,%d,%d,%d,%d", &depth3d, &bevel3d, &camera3d, &rotX3d, &rotY3d);
+    } else if (std::strcmp(argv[i], "--text") == 0 && i + 1 < argc) {
+      text = argv[++i];
     } else if (std::strcmp(argv[i], "--rotate") == 0 && i + 1 < argc) {
       turn = static_cast<int32_t>(std::strtol(argv[++i], nullptr, 10));
     } else if (std::strcmp(argv[i], "--zoom") == 0 && i + 1 < argc) {
@@ -173,6 +179,12 @@ int main(int argc, char** argv) {
     shape->setShadow(s);
   }
   shape->m_nRotation = turn;
+  if (!text.empty()) {
+    // A text effect (presets 136 to 175) through the font engine's glyphs.
+    KrFontInstallTextMeasurer();
+    shape->m_pTextPath = new ShapeTextPath;
+    shape->m_pTextPath->m_strText = KrString(text.c_str());
+  }
   if (solid) {
     shape->m_pExtrusion = new ShapeExtrusion;
     shape->m_pExtrusion->m_nFlags |= kExtrusionOn;
@@ -188,7 +200,7 @@ int main(int argc, char** argv) {
   }
   ShapeDrawView view{96, 96, zoom, 1};
   shape->buildGeometry(KrRect(0, 0, w, h), view.zoom, view.resX, view.resY);
-  const bool decorated = !effects.empty() || !shadowKind.empty() || solid;
+  const bool decorated = !effects.empty() || !shadowKind.empty() || solid || !text.empty();
   const int32_t margin = solid ? 160 : (decorated ? 64 : 8);
   KrDib image;
   int64_t dw = int64_t(w) * zoom / 150000, dh = int64_t(h) * zoom / 150000;
