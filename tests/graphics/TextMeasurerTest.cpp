@@ -1,0 +1,165 @@
+// The text-effect layout: the text split into lines, the lines centred, the
+// warp kinds, the outline fitted into the box, and the font engine's glyphs
+// drawn through a text-effect shape.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "common/KrString.h"
+#include "common/KrTestHeap.h"
+#include "font/FontEngine.h"
+#include "font/KrFontTextMeasurer.h"
+#include "graphics/KrPainter.h"
+#include "graphics/TextMeasurer.h"
+#include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapePaint.h"
+#include "graphics/shape/KrShapeRecords.h"
+#include "image/KrDib.h"
+
+namespace {
+
+std::vector<uint16_t> units(const KrTextRunList& l) { return {l.units.begin(), l.units.end()}; }
+
+class TextLayoutTest : public KrTestHeap {};
+
+TEST_F(TextLayoutTest, SeparatorsAndLines) {
+  struct Row {
+    std::vector<uint16_t> in, units;
+    size_t lines;
+  } rows[] = {
+      {{'A', 'B', 13, 10, 'C'}, {'A', 'B', 0, 'C'}, 2},
+      {{'A', 'B', 10, 10, 'C'}, {'A', 'B', 0, 0, 'C'}, 2},
+      {{'A', 13, 'B'}, {'A', 0, 'B'}, 2},
+      {{10, 'A'}, {0, 'A'}, 1},
+  };
+  for (const Row& r : rows) {
+    KrTextRunList l;
+    EXPECT_EQ(l.setText(r.in.data(), int32_t(r.in.size())), int32_t(r.units.size()));
+    EXPECT_EQ(units(l), r.units);
+    KrHeapVector<KrHeapVector<uint16_t>> lines;
+    l.lines(&lines);
+    EXPECT_EQ(lines.size(), r.lines);
+  }
+  KrTextRunList l;
+  EXPECT_EQ(l.setText(nullptr, 3), -1);
+  uint16_t a = 'A';
+  EXPECT_EQ(l.setText(&a, 0), -1);
+}
+
+TEST_F(TextLayoutTest, WarpKindsBendInsideTheBox) {
+  // Kind 5 lifts the centre column by nothing and the right edge by H / 4.
+  TextOutlinePoint p[] = {{0, 0}, {100, 0}, {200, 0}, {0, 80}, {200, 80}};
+  ASSERT_TRUE(KrTextWarpApply(p, 5, 5));
+  EXPECT_EQ(p[1].y, 0);
+  EXPECT_EQ(p[2].y, -20);
+  EXPECT_EQ(p[0].y, -20);
+  // Kinds 6 and 7 and unknown kinds change nothing; a flat outline refuses.
+  for (int32_t kind : {6, 7, 0, 40, -1}) {
+    TextOutlinePoint q[] = {{0, 0}, {100, 50}, {200, 80}};
+    EXPECT_TRUE(KrTextWarpApply(q, 3, kind));
+    EXPECT_EQ(q[1].x, 100);
+    EXPECT_EQ(q[1].y, 50);
+  }
+  TextOutlinePoint flat[] = {{0, 0}, {100, 1}};
+  EXPECT_FALSE(KrTextWarpApply(flat, 2, 5));
+  // Every kind keeps hostile coordinates finite.
+  for (int32_t kind = 1; kind <= 39; ++kind) {
+    TextOutlinePoint q[] = {{-2000000000, -2000000000}, {2000000000, 2000000000}, {5, 7}};
+    KrTextWarpApply(q, 3, kind);
+  }
+}
+
+// Square glyphs: every unit 64 units wide (one pixel in 1/64), lines 64
+// high.
+class SquareGlyphs : public TextMeasurer {
+ protected:
+  bool beginGlyphs(const ShapeTextRunRecord&) override { return true; }
+  int32_t glyphAdvance(uint16_t) override { return 640; }
+  int32_t lineHeight() override { return 640; }
+  bool glyphOutline(uint16_t, int32_t x, int32_t y, KrHeapVector<TextOutlinePoint>* points,
+                    KrHeapVector<uint32_t>* counts) override {
+    for (TextOutlinePoint p : {TextOutlinePoint{x, y}, TextOutlinePoint{x + 640, y},
+                               TextOutlinePoint{x + 640, y + 640}, TextOutlinePoint{x, y + 640}}) {
+      points->push_back(p);
+    }
+    counts->push_back(4);
+    return true;
+  }
+};
+
+TEST_F(TextLayoutTest, LinesAreCentredAndFitTheBox) {
+  // "ABC" over "D": the short line is centred under the long one; the whole
+  // outline fills the box 0..300 x 0..200.
+  SquareGlyphs m;
+  ShapeTextRunRecord run;
+  for (uint16_t u : {uint16_t('A'), uint16_t('B'), uint16_t('C'), uint16_t(10), uint16_t('D')}) {
+    run.text.append(u);
+  }
+  TextEffectShadow shadow{};
+  ASSERT_EQ(m.measure(nullptr, 0, 0, 300, 200, run, shadow, 96, 96, 10000), 1);
+  ASSERT_EQ(m.deviceCounts().size(), 4u);
+  const auto& pts = m.devicePoints();
+  EXPECT_EQ(pts[0].x, 0);
+  EXPECT_EQ(pts[0].y, 0);
+  EXPECT_EQ(pts[12].x, 100);  // D starts a third of the way in
+  EXPECT_EQ(pts[12].y, 100);
+  EXPECT_EQ(pts[14].x, 200);
+  EXPECT_EQ(pts[14].y, 200);
+  // The base measurer has no glyphs and lays nothing out.
+  TextMeasurer none;
+  EXPECT_EQ(none.measure(nullptr, 0, 0, 300, 200, run, shadow, 96, 96, 10000), 0);
+  EXPECT_EQ(none.draw(nullptr, 0), 0);
+  // An empty box or text lays nothing out.
+  EXPECT_EQ(m.measure(nullptr, 0, 0, 0, 200, run, shadow, 96, 96, 10000), 0);
+  ShapeTextRunRecord empty;
+  EXPECT_EQ(m.measure(nullptr, 0, 0, 300, 200, empty, shadow, 96, 96, 10000), 0);
+}
+
+class FontTextEffectTest : public KrTestHeap {
+ protected:
+  void TearDown() override {
+    KrInstallTextMeasurerFactory(nullptr);
+    if (FontEngineHandle* h = FontEngine::Current()) FontEngine::Release(h);
+    KrTestHeap::TearDown();
+  }
+};
+
+int32_t inked(const KrDib& image) {
+  int32_t w = 0, h = 0, n = 0;
+  image.size(&w, &h);
+  int32_t stride = image.imageSize() / h;
+  for (int32_t y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint16_t*>(image.bits() + y * stride);
+    for (int32_t x = 0; x < w; ++x) n += row[x] != 0xFFFF ? 1 : 0;
+  }
+  return n;
+}
+
+TEST_F(FontTextEffectTest, WordArtDrawsItsGlyphs) {
+  KrFontInstallTextMeasurer();
+  const ShapeDrawView view{96, 96, 10000, 1};
+  int32_t plain = 0;
+  for (int32_t preset : {136, 144, 150}) {
+    KrShape s(preset);
+    s.m_fill.reset(kFillSolid);
+    s.m_fill.setColor(0x0000FF);
+    s.m_line.m_nStyle = 0;
+    s.m_pTextPath = new ShapeTextPath;
+    s.m_pTextPath->m_strText = KrString("WordArt");
+    KrDib image;
+    ASSERT_EQ(image.create(240, 120, 16), 1);
+    image.fill(0xFFFFFF, 255);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&image));
+    s.draw(&view, &painter, KrRect(0, 0, 3000, 1200), 20, 20, 0);
+    int32_t n = inked(image);
+    // Glyphs, not a filled box: some but far from all of the 200 x 80 box.
+    EXPECT_GT(n, 800) << preset;
+    EXPECT_LT(n, 200 * 80 * 3 / 4) << preset;
+    if (preset == 136) plain = n;
+  }
+  EXPECT_GT(plain, 0);
+}
+
+}  // namespace
