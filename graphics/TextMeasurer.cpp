@@ -71,11 +71,13 @@ void KrTextRunList::lines(KrHeapVector<KrHeapVector<uint16_t>>* out) const {
 
 bool KrTextWarpApply(TextOutlinePoint* p, int32_t count, int32_t kind) {
   if (p == nullptr || count <= 0) return false;
-  int32_t L = p[0].x, T = p[0].y, R = p[0].x, B = p[0].y;
+  int32_t l = p[0].x, tp = p[0].y, r = p[0].x, b = p[0].y;
   for (int32_t i = 1; i < count; ++i) {
-    L = std::min(L, p[i].x), R = std::max(R, p[i].x);
-    T = std::min(T, p[i].y), B = std::max(B, p[i].y);
+    l = std::min(l, p[i].x), r = std::max(r, p[i].x);
+    tp = std::min(tp, p[i].y), b = std::max(b, p[i].y);
   }
+  // Sums in 64 bits: the box of a hostile outline spans the whole range.
+  const int64_t L = l, T = tp, R = r, B = b;
   int64_t W = int64_t(R) - L, H = int64_t(B) - T;
   if (W < 2 || H < 2) return false;
   if (kind < 1 || kind > 39 || kind == 6 || kind == 7) return true;
