@@ -263,7 +263,6 @@ int32_t TextMeasurer::measure(KrPainter*, int32_t left, int32_t top, int32_t rig
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   if (right - left < 1 || bottom - top < 1) return 0;
-  m_box = KrRect(left, top, right, bottom);
   int32_t n = std::min(static_cast<int32_t>(run.text.count()), kMaxUnits);
   if (n < 1) return 0;
   KrTextRunList list;
@@ -335,24 +334,8 @@ int32_t TextMeasurer::measure(KrPainter*, int32_t left, int32_t top, int32_t rig
 
 int32_t TextMeasurer::draw(KrPainter* painter, int32_t) {
   if (painter == nullptr || m_device.empty() || m_counts.empty()) return 0;
-  // The shape's turn (the painter's rotation) about the box centre.
+  // The painter turns the outline by its rotation (the shape's turn).
   const KrHeapVector<KrPoint>* points = &m_device;
-  KrHeapVector<KrPoint> turned;
-  int32_t turn = painter->m_nRotation % 360;
-  if (turn != 0) {
-    try {
-      double a = turn * 3.14159265358979323846 / 180, c = std::cos(a), s = std::sin(a);
-      double cx = (double(m_box.left) + m_box.right) / 2, cy = (double(m_box.top) + m_box.bottom) / 2;
-      turned.reserve(m_device.size());
-      for (const KrPoint& p : m_device) {
-        double x = p.x - cx, y = p.y - cy;
-        turned.push_back(KrPoint(cx + x * c - y * s, cy + x * s + y * c));
-      }
-      points = &turned;
-    } catch (const std::bad_alloc&) {
-      return 0;
-    }
-  }
   // Glyph contours with holes: filled by the even-odd rule.
   uint8_t fillMode = painter->m_nFillMode;
   painter->m_nFillMode = 0;

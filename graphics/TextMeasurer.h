@@ -15,7 +15,6 @@
 
 #include "common/KrTypedArray.h"
 #include "common/KrPoint.h"
-#include "common/KrRect.h"
 #include "graphics/KrHeapVector.h"
 
 class KrPainter;
@@ -105,7 +104,6 @@ class TextMeasurer {
   int32_t m_nResX = 96;
   int32_t m_nResY = 96;
   int32_t m_nZoom = 100;
-  KrRect m_box{0, 0, 0, 0};  // the measured device box
   KrHeapVector<KrPoint> m_device;
   KrHeapVector<uint16_t> m_counts;
 };
