@@ -490,6 +490,14 @@ void KrShapeRenderProbe::draw(const ShapeDrawView* view, KrPainter* painter, con
       pShape->drawRenderItems(view, painter, rect, originX, originY, 8);
       return;
     }
+    if (pShape->has3D()) {
+      // The extruded body draws directly.
+      ShapeInterruptionGuard interruption;
+      ShapeClipScope clip(painter, pShape->m_pClipRects);
+      pShape->buildGeometry(rect, view->zoom, view->resX, view->resY);
+      pShape->drawBody(view, painter, rect, originX, originY, flag);
+      return;
+    }
     uint8_t saved = pShape->m_bEffectsEnabled;
     pShape->m_bEffectsEnabled = 0;
     struct Restore {

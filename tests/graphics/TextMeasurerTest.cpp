@@ -162,4 +162,35 @@ TEST_F(FontTextEffectTest, WordArtDrawsItsGlyphs) {
   EXPECT_GT(plain, 0);
 }
 
+TEST_F(FontTextEffectTest, TurnedWordArtIsTurnedOnce) {
+  // A wide box turned by 90 degrees inks a tall strip (turned twice it
+  // would be wide again).
+  KrFontInstallTextMeasurer();
+  const ShapeDrawView view{96, 96, 10000, 1};
+  KrShape s(136);
+  s.m_fill.reset(kFillSolid);
+  s.m_fill.setColor(0x0000FF);
+  s.m_line.m_nStyle = 0;
+  s.m_nRotation = 90;
+  s.m_pTextPath = new ShapeTextPath;
+  s.m_pTextPath->m_strText = KrString("WordArt");
+  KrDib image;
+  ASSERT_EQ(image.create(240, 240, 16), 1);
+  image.fill(0xFFFFFF, 255);
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&image));
+  s.draw(&view, &painter, KrRect(0, 0, 3000, 600), 20, 100, 0);
+  int32_t stride = image.imageSize() / 240;
+  int32_t l = 240, t = 240, r = -1, b = -1;
+  for (int32_t y = 0; y < 240; ++y) {
+    const auto* row = reinterpret_cast<const uint16_t*>(image.bits() + y * stride);
+    for (int32_t x = 0; x < 240; ++x) {
+      if (row[x] == 0xFFFF) continue;
+      l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+    }
+  }
+  ASSERT_GE(r, 0);
+  EXPECT_GT(b - t, 3 * (r - l)) << l << " " << t << " " << r << " " << b;
+}
+
 }  // namespace

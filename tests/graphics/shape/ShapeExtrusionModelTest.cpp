@@ -14,6 +14,7 @@
 #include "common/KrTestHeap.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeDraw.h"
 #include "graphics/shape/KrShapePaint.h"
 #include "graphics/shape/KrShapeRecords.h"
 #include "graphics/shape/ShapeContourList.h"
@@ -345,6 +346,21 @@ TEST_F(ShapeExtrusionModelTest, LegacyShapeShowsItsDepth) {
   // The faces were painted and consumed; the bounds stay.
   EXPECT_FALSE(s->hasExtrusionFaces());
   EXPECT_LT(s->m_pExtrusionModel->bounds().top, 0);
+
+  // The render probe of the frames draws the body too.
+  {
+    auto p = solid(36, false, 0, 0, 0);
+    KrDib probed;
+    ASSERT_EQ(probed.create(kSide, kSide, 16), 1);
+    probed.fill(0xFFFFFF, 255);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&probed));
+    KrShapeRenderProbe probe;
+    probe.init(p.get());
+    ASSERT_NE(probe.collect() & 64, 0u);
+    probe.draw(&kView, &painter, kBox, kOrigin, kOrigin, 0);
+    EXPECT_FALSE(white(pixel(probed, kOrigin + 80 + 6, kOrigin - 6)));
+  }
 
   auto flat = solid(0, false, 0, 0, 0);
   KrDib image2;
