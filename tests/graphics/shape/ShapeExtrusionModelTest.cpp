@@ -464,3 +464,104 @@ TEST_F(ShapeExtrusionModelTest, HostileRecordsStayBounded) {
 }
 
 }  // namespace
+
+// --- reviewed references: bodies of each kind of view at two zooms ---
+#include <png.h>
+
+#include <cstdlib>
+
+namespace {
+
+struct SolidCase {
+  const char* name;
+  int32_t preset;
+  bool ooxml;
+  int32_t camera, bevel, render;
+  double rotX, rotY;
+  int32_t zoom;
+};
+
+class ExtrusionReferenceTest : public KrTestHeap, public ::testing::WithParamInterface<SolidCase> {};
+
+TEST_P(ExtrusionReferenceTest, MatchesTheReviewedImage) {
+  const SolidCase& c = GetParam();
+  KrShape s(c.preset);
+  s.m_bOoxmlSource = c.ooxml ? 1 : 0;
+  s.m_fill.reset(kFillSolid);
+  s.m_fill.setColor(0x30A0F0);
+  s.m_line.m_nWidth = 30;
+  s.m_line.m_crColor = 0x202020;
+  s.m_pExtrusion = new ShapeExtrusion;
+  s.m_pExtrusion->m_nFlags |= kExtrusionOn;
+  s.m_pExtrusion->m_nBackDepth = 36 * 12700;
+  s.m_pExtrusion->m_nBevelTopPreset = c.bevel;
+  s.m_pExtrusion->m_nBevelTopWidth = s.m_pExtrusion->m_nBevelTopHeight = c.bevel ? 6 * 12700 : 0;
+  s.m_pExtrusionView = new ShapeExtrusionView;
+  s.m_pExtrusionView->m_nCamera = c.camera;
+  s.m_pExtrusionView->m_nRenderMode = c.render;
+  s.m_pExtrusionView->m_dRotationX = c.rotX;
+  s.m_pExtrusionView->m_dRotationY = c.rotY;
+  s.ensureExtrusion();
+  ShapeDrawView view{96, 96, c.zoom, 1};
+  const KrRect box(0, 0, 1800, 1200);
+  const int32_t margin = 80 * c.zoom / 10000;
+  int32_t w = 1800 * c.zoom / 150000 + 2 * margin, h = 1200 * c.zoom / 150000 + 2 * margin;
+  KrDib image;
+  ASSERT_EQ(image.create(w, h, 16), 1);
+  image.fill(0xFFFFFF, 255);
+  s.buildGeometry(box, view.zoom, view.resX, view.resY);
+  {
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&image));
+    s.draw(&view, &painter, box, margin, margin, 0);
+  }
+  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      uint32_t p = pixel(image, x, y);
+      uint8_t* q = &rgb[(size_t(y) * w + x) * 3];
+      q[0] = uint8_t(p & 255), q[1] = uint8_t((p >> 8) & 255), q[2] = uint8_t((p >> 16) & 255);
+    }
+  }
+  std::string path = std::string(KR_SHAPE_REF_DIR) + "/solid_" + c.name + ".png";
+  png_image io{};
+  io.version = PNG_IMAGE_VERSION;
+  if (std::getenv("KR_WRITE_SHAPE_REFS") != nullptr) {
+    io.width = static_cast<png_uint_32>(w);
+    io.height = static_cast<png_uint_32>(h);
+    io.format = PNG_FORMAT_RGB;
+    ASSERT_TRUE(png_image_write_to_file(&io, path.c_str(), 0, rgb.data(), 0, nullptr));
+    return;
+  }
+  ASSERT_TRUE(png_image_begin_read_from_file(&io, path.c_str())) << path;
+  io.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> ref(PNG_IMAGE_SIZE(io));
+  ASSERT_TRUE(png_image_finish_read(&io, nullptr, ref.data(), 0, nullptr));
+  ASSERT_EQ(int32_t(io.width), w);
+  ASSERT_EQ(int32_t(io.height), h);
+  int off = 0;
+  for (size_t i = 0; i < rgb.size(); i += 3) {
+    for (int k = 0; k < 3; ++k) {
+      if (std::abs(int(rgb[i + k]) - int(ref[i + k])) > 24) {
+        ++off;
+        break;
+      }
+    }
+  }
+  // A few edge pixels may move by a shade; more is a change of the drawing.
+  EXPECT_LE(off, w * h / 200) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Solids, ExtrusionReferenceTest,
+    ::testing::Values(SolidCase{"legacy_box", 1, false, 0, 0, 0, 0, 0, 10000},
+                      SolidCase{"legacy_box_2x", 1, false, 0, 0, 0, 0, 0, 20000},
+                      SolidCase{"legacy_turned_ellipse", 3, false, 0, 0, 0, -25, 35, 10000},
+                      SolidCase{"bevel_circle", 1, true, 55, 3, 0, -20, 30, 10000},
+                      SolidCase{"bevel_circle_2x", 1, true, 55, 3, 0, -20, 30, 20000},
+                      SolidCase{"front_mapped", 1, true, 55, 0, 0, 10, 40, 10000},
+                      SolidCase{"front_mapped_2x", 1, true, 55, 0, 0, 10, 40, 20000},
+                      SolidCase{"wire_frame", 1, false, 0, 0, 1, 20, -30, 10000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
