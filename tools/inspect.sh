@@ -18,6 +18,8 @@
 #                                            metafile (also one in
 #                                            a compound-file stream) decoded into PNG
 #   tools/inspect.sh shape PRESET W H OUT.png [--ooxml] [--fill gradient|hatch|picture FILE.png] [--line dash,arrows]
+#                      [--effect K] [--shadow K] [--zoom Z] [--3d DEPTH,BEVEL[,CAMERA[,ROTX,ROTY]]]
+#                      [--rotate DEGREES] [--text TEXT]
 #                                            one shape drawn to a PNG
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
