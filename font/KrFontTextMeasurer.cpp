@@ -70,7 +70,8 @@ class FontTextMeasurer : public TextMeasurer {
       if (last < first) break;
       size_t before = points->size();
       flattenContour(at, first, last, g.tags, points);
-      if (points->size() > before) counts->push_back(static_cast<uint32_t>(points->size() - before));
+      if (points->size() > before)
+        counts->push_back(static_cast<uint32_t>(points->size() - before));
       first = last + 1;
     }
     return true;
@@ -124,8 +125,10 @@ class FontTextMeasurer : public TextMeasurer {
         TextOutlinePoint c1 = p, c2 = pt(i + 1), e = pt(i + 2);
         for (int32_t s = 1; s <= kCurveSteps; ++s) {
           double t = double(s) / kCurveSteps, u = 1 - t;
-          double bx = u * u * u * current.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * e.x;
-          double by = u * u * u * current.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * e.y;
+          double bx =
+              u * u * u * current.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * e.x;
+          double by =
+              u * u * u * current.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * e.y;
           out->push_back(TextOutlinePoint{int32_t(bx), int32_t(by)});
         }
         current = e;

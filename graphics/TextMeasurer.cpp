@@ -113,8 +113,12 @@ bool KrTextWarpApply(TextOutlinePoint* p, int32_t count, int32_t kind) {
         ny = F(y - T, f, H) + T;
         break;
       }
-      case 4: ny = y + F(hh, std::llabs(cx - x), W); break;
-      case 5: ny = y - F(hh, std::llabs(cx - x), W); break;
+      case 4:
+        ny = y + F(hh, std::llabs(cx - x), W);
+        break;
+      case 5:
+        ny = y - F(hh, std::llabs(cx - x), W);
+        break;
       case 8: {
         double th = rad(double(dx) * 30 / hw), e = double(y - T - H);
         nx = x + t(0.5 * dx * std::cos(th) - 0.5 * e * std::sin(th) + L);
@@ -222,8 +226,12 @@ bool KrTextWarpApply(TextOutlinePoint* p, int32_t count, int32_t kind) {
         nx = F(x - cx, k + hw, W) + cx;
         break;
       }
-      case 36: ny = y + F(hh, cx - x, W); break;
-      case 37: ny = y - F(hh, cx - x, W); break;
+      case 36:
+        ny = y + F(hh, cx - x, W);
+        break;
+      case 37:
+        ny = y - F(hh, cx - x, W);
+        break;
       case 38: {
         int64_t k = F(R - x, hh, W);
         ny = F(y, H - (hh - k), H);
@@ -252,9 +260,9 @@ bool TextMeasurer::glyphOutline(uint16_t, int32_t, int32_t, KrHeapVector<TextOut
 int32_t TextMeasurer::lineHeight() { return 0; }
 void TextMeasurer::endGlyphs() {}
 
-int32_t TextMeasurer::measure(KrPainter*, int32_t left, int32_t top, int32_t right,
-                              int32_t bottom, const ShapeTextRunRecord& run,
-                              const TextEffectShadow&, int32_t resX, int32_t resY, int32_t zoom) {
+int32_t TextMeasurer::measure(KrPainter*, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                              const ShapeTextRunRecord& run, const TextEffectShadow&, int32_t resX,
+                              int32_t resY, int32_t zoom) {
   m_nResX = resX;
   m_nResY = resY;
   m_nZoom = zoom;
@@ -288,7 +296,8 @@ int32_t TextMeasurer::measure(KrPainter*, int32_t left, int32_t top, int32_t rig
         int64_t x = (widest - widths[i]) / 2;
         for (uint16_t u : lines[i]) {
           auto clamp32 = [](int64_t v) {
-            return static_cast<int32_t>(std::max<int64_t>(INT32_MIN / 2, std::min<int64_t>(INT32_MAX / 2, v)));
+            return static_cast<int32_t>(
+                std::max<int64_t>(INT32_MIN / 2, std::min<int64_t>(INT32_MAX / 2, v)));
           };
           glyphOutline(u, clamp32(x), clamp32(y), &points, &counts);
           x += glyphAdvance(u);
@@ -339,8 +348,8 @@ int32_t TextMeasurer::draw(KrPainter* painter, int32_t) {
   // Glyph contours with holes: filled by the even-odd rule.
   uint8_t fillMode = painter->m_nFillMode;
   painter->m_nFillMode = 0;
-  bool drawn = painter->polyPolygon(points->data(), m_counts.data(),
-                                    static_cast<int32_t>(m_counts.size()));
+  bool drawn =
+      painter->polyPolygon(points->data(), m_counts.data(), static_cast<int32_t>(m_counts.size()));
   painter->m_nFillMode = fillMode;
   return drawn ? 1 : 0;
 }

@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "common/KrTypedArray.h"
 #include "common/KrPoint.h"
+#include "common/KrTypedArray.h"
 #include "graphics/KrHeapVector.h"
 
 class KrPainter;
@@ -78,8 +78,7 @@ class TextMeasurer {
   // Lays the text out in the device box; 1 when it could be laid out.
   virtual int32_t measure(KrPainter* painter, int32_t left, int32_t top, int32_t right,
                           int32_t bottom, const ShapeTextRunRecord& run,
-                          const TextEffectShadow& shadow, int32_t resX, int32_t resY,
-                          int32_t zoom);
+                          const TextEffectShadow& shadow, int32_t resX, int32_t resY, int32_t zoom);
   // Draws the last layout (the shadow copy with the flag 1); non-zero when
   // it drew.
   virtual int32_t draw(KrPainter* painter, int32_t shadow);
@@ -96,8 +95,7 @@ class TextMeasurer {
   virtual bool beginGlyphs(const ShapeTextRunRecord& run);
   virtual int32_t glyphAdvance(uint16_t unit);
   virtual bool glyphOutline(uint16_t unit, int32_t x, int32_t y,
-                            KrHeapVector<TextOutlinePoint>* points,
-                            KrHeapVector<uint32_t>* counts);
+                            KrHeapVector<TextOutlinePoint>* points, KrHeapVector<uint32_t>* counts);
   virtual int32_t lineHeight();
   virtual void endGlyphs();
 

@@ -70,7 +70,8 @@ void KrShape::placeOutlines(const KrRect& box, ShapeOutlineList* polygons, KrRec
   both([&](ShapeOutlineList* l) { l->offset(c.x, c.y); });
   quad.offset(c.x, c.y);
   KrPoint k[4];
-  for (int i = 0; i < 4; ++i) k[i] = quad.count() > 0 && quad.at(0).count() == 4 ? *quad.at(0).elementAt(uint32_t(i)) : c;
+  for (int i = 0; i < 4; ++i)
+    k[i] = quad.count() > 0 && quad.at(0).count() == 4 ? *quad.at(0).elementAt(uint32_t(i)) : c;
   KrPoint m(int32_t((int64_t(k[0].x) + k[2].x) / 2), int32_t((int64_t(k[0].y) + k[2].y) / 2));
   both([&](ShapeOutlineList* l) { l->offset(-m.x, -m.y); });
   int32_t l = k[0].x, t = k[0].y, r = k[0].x, b = k[0].y;
@@ -174,8 +175,8 @@ void KrShape::buildExtrusion(const KrRect& box, int32_t widthPx, int32_t heightP
 
 bool KrShape::hasExtrusionFaces() const {
   const ShapeExtrusionModel* m = m_pExtrusionModel;
-  return m != nullptr && (!m->m_frontGroups.empty() || !m->m_sideFaces.empty() ||
-                          !m->m_backGroups.empty());
+  return m != nullptr &&
+         (!m->m_frontGroups.empty() || !m->m_sideFaces.empty() || !m->m_backGroups.empty());
 }
 
 int32_t KrShape::drawFlatOnModel(const ShapeDrawView* view, KrPainter* painter, const KrRect& box,
@@ -188,7 +189,8 @@ int32_t KrShape::drawFlatOnModel(const ShapeDrawView* view, KrPainter* painter, 
   int32_t l = KrLogToPixel(KrPoint::wrap(int64_t(local.left) - g), view->resX, view->zoom);
   int32_t t = KrLogToPixelEx(KrPoint::wrap(int64_t(local.top) - g), view->resY, false, view->zoom);
   int32_t r = KrLogToPixel(KrPoint::wrap(int64_t(local.right) + g), view->resX, view->zoom);
-  int32_t b = KrLogToPixelEx(KrPoint::wrap(int64_t(local.bottom) + g), view->resY, false, view->zoom);
+  int32_t b =
+      KrLogToPixelEx(KrPoint::wrap(int64_t(local.bottom) + g), view->resY, false, view->zoom);
   int64_t w = int64_t(r) - l, h = int64_t(b) - t;
   if (w < 1 || h < 1 || w > kShapeEffectMaxSide || h > kShapeEffectMaxSide ||
       w * h > kShapeEffectMaxPixels) {

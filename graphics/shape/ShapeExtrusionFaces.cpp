@@ -17,7 +17,7 @@ namespace {
 // Depth fractions X and inset fractions Y of the bevel profiles 1..12.
 const float kAngleX[] = {0, 1};
 const float kAngleY[] = {1, 0};
-const float kArtDecoX[] = {0,     0.01f, 0.04f,  0.088f, 0.154f, 0.236f, 0.33f, 0.434f,
+const float kArtDecoX[] = {0,      0.01f, 0.04f,  0.088f, 0.154f, 0.236f, 0.33f,  0.434f,
                            0.545f, 0.66f, 0.672f, 0.706f, 0.76f,  0.83f,  0.912f, 1};
 const float kArtDecoY[] = {1,     0.885f, 0.774f, 0.67f, 0.576f, 0.494f, 0.428f, 0.38f,
                            0.35f, 0.34f,  0.252f, 0.17f, 0.1f,   0.046f, 0.012f, 0};
@@ -27,18 +27,23 @@ const float kCircleX[] = {0,      0.004f, 0.015f, 0.034f, 0.06f,  0.094f, 0.134f
 const float kCircleY[] = {1,      0.913f, 0.826f, 0.741f, 0.658f, 0.577f, 0.5f,
                           0.426f, 0.357f, 0.293f, 0.234f, 0.181f, 0.134f, 0.094f,
                           0.06f,  0.034f, 0.015f, 0.004f, 0};
-const float kConvexX[] = {0, 0.1f, 0.239f, 0.374f, 0.5f, 0.614f, 0.713f, 0.793f, 0.852f, 0.888f, 0.9f, 1};
-const float kConvexY[] = {1, 0.9f, 0.888f, 0.852f, 0.793f, 0.713f, 0.614f, 0.5f, 0.374f, 0.239f, 0.1f, 0};
+const float kConvexX[] = {0,      0.1f,   0.239f, 0.374f, 0.5f, 0.614f,
+                          0.713f, 0.793f, 0.852f, 0.888f, 0.9f, 1};
+const float kConvexY[] = {1,      0.9f, 0.888f, 0.852f, 0.793f, 0.713f,
+                          0.614f, 0.5f, 0.374f, 0.239f, 0.1f,   0};
 const float kCoolSlantX[] = {0, 0.1f, 0.8f, 1};
 const float kCoolSlantY[] = {0.5f, 0.35f, 0.05f, 0};
 const float kCrossX[] = {0, 0.1f, 0.8f, 0.9f, 0.9f, 1};
 const float kCrossY[] = {0.6f, 0.5f, 0.5f, 0.4f, 0.1f, 0};
-const float kDivotX[] = {0, 0.05f, 0.15f, 0.2f, 0.6f, 0.6f, 0.1f, 0.131f, 0.221f, 0.364f, 0.55f, 0.767f, 1};
+const float kDivotX[] = {0,      0.05f,  0.15f,  0.2f,  0.6f,   0.6f, 0.1f,
+                         0.131f, 0.221f, 0.364f, 0.55f, 0.767f, 1};
 const float kDivotY[] = {1, 0.8f, 0.8f, 1, 1, 0.5f, 0.5f, 0.371f, 0.25f, 0.146f, 0.067f, 0.017f, 0};
 const float kHardEdgeX[] = {0.2f, 0.193f, 0.173f, 0.141f, 0.1f, 0.052f, 0, 0, 1};
 const float kHardEdgeY[] = {1, 0.896f, 0.8f, 0.717f, 0.654f, 0.614f, 0.6f, 0.2f, 0};
-const float kRelaxedX[] = {0.35f, 0.3f, 0, 0.015f, 0.06f, 0.134f, 0.234f, 0.357f, 0.5f, 0.658f, 0.826f, 1};
-const float kRelaxedY[] = {1, 0.9f, 0.6f, 0.496f, 0.395f, 0.3f, 0.214f, 0.14f, 0.08f, 0.036f, 0.009f, 0};
+const float kRelaxedX[] = {0.35f,  0.3f,   0,    0.015f, 0.06f,  0.134f,
+                           0.234f, 0.357f, 0.5f, 0.658f, 0.826f, 1};
+const float kRelaxedY[] = {1,      0.9f,  0.6f,  0.496f, 0.395f, 0.3f,
+                           0.214f, 0.14f, 0.08f, 0.036f, 0.009f, 0};
 const float kRibletX[] = {0, 0.1f, 0.1f, 0.131f, 0.221f, 0.364f, 0.55f, 0.767f, 1};
 const float kRibletY[] = {1, 0.9f, 0.6f, 0.445f, 0.3f, 0.176f, 0.08f, 0.02f, 0};
 const float kSlopeX[] = {1, 0.9f, 0.1f, 0, 0, 0.1f, 1};
@@ -52,10 +57,8 @@ struct Profile {
   int32_t count;
 };
 
-#define KR_PROFILE(X, Y)                                                      \
-  Profile {                                                                   \
-    X, Y, static_cast<int32_t>(sizeof(X) / sizeof(X[0]))                      \
-  }
+#define KR_PROFILE(X, Y) \
+  Profile { X, Y, static_cast<int32_t>(sizeof(X) / sizeof(X[0])) }
 const Profile kProfiles[12] = {
     KR_PROFILE(kAngleX, kAngleY),         KR_PROFILE(kArtDecoX, kArtDecoY),
     KR_PROFILE(kCircleX, kCircleY),       KR_PROFILE(kConvexX, kConvexY),
@@ -97,21 +100,34 @@ void ShapeExtrusionModel::faceFactors(int32_t preset, bool front, float* a, floa
   float fa = 0, fb = 1, ba = 1, bb = 1;
   bool r = false;
   switch (preset) {
-    case 5: fb = 0.5f, bb = 0.5f; break;
-    case 6: fb = 0.6f, bb = 0.6f; break;
-    case 8: fa = 0.2f, ba = 0.8f, r = true; break;
-    case 9: fa = 0.35f, ba = 0.65f, r = true; break;
-    case 11: fa = 1.0f, ba = 0.0f, r = true; break;
-    case 12: fa = 0.66f, ba = 0.33999997f, r = true; break;
-    default: break;
+    case 5:
+      fb = 0.5f, bb = 0.5f;
+      break;
+    case 6:
+      fb = 0.6f, bb = 0.6f;
+      break;
+    case 8:
+      fa = 0.2f, ba = 0.8f, r = true;
+      break;
+    case 9:
+      fa = 0.35f, ba = 0.65f, r = true;
+      break;
+    case 11:
+      fa = 1.0f, ba = 0.0f, r = true;
+      break;
+    case 12:
+      fa = 0.66f, ba = 0.33999997f, r = true;
+      break;
+    default:
+      break;
   }
   *a = front ? fa : ba;
   *b = front ? fb : bb;
   *recessed = r;
 }
 
-int32_t ShapeExtrusionModel::insetPolygon(ExtrusionPoint* out, const ExtrusionPoint* in,
-                                          float d, int32_t n) {
+int32_t ShapeExtrusionModel::insetPolygon(ExtrusionPoint* out, const ExtrusionPoint* in, float d,
+                                          int32_t n) {
   if (n < 3) return 0;
   for (int32_t i = 0; i < n; ++i) {
     const ExtrusionPoint& p = in[i];
@@ -210,7 +226,8 @@ void ShapeExtrusionModel::addRing(const ExtrusionPoint* a, const ExtrusionPoint*
     int32_t j = (i + 1) % n;
     ExtrusionFace f;
     f.color = color;
-    f.points = {{a[i].x, a[i].y, za}, {b[i].x, b[i].y, zb}, {b[j].x, b[j].y, zb}, {a[j].x, a[j].y, za}};
+    f.points = {
+        {a[i].x, a[i].y, za}, {b[i].x, b[i].y, zb}, {b[j].x, b[j].y, zb}, {a[j].x, a[j].y, za}};
     m_sideFaces.push_back(std::move(f));
   }
 }
@@ -232,8 +249,8 @@ void ShapeExtrusionModel::addBevel(const Working* set, int32_t count, int32_t pr
     }
     if (front) {
       for (int32_t j = 0; j + 1 < k; ++j) {
-        addRing(rings[size_t(j)].data(), rings[size_t(j + 1)].data(), z + h * X[j], z + h * X[j + 1],
-                n, color);
+        addRing(rings[size_t(j)].data(), rings[size_t(j + 1)].data(), z + h * X[j],
+                z + h * X[j + 1], n, color);
       }
       addRing(rings[size_t(k - 1)].data(), o.data(), z + h * X[k - 1], z + h, n, color);
     } else {

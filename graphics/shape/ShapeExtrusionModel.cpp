@@ -100,7 +100,8 @@ int32_t ShapeExtrusionModel::setup(const KrRect& box, float rotation, const KrPo
   }
 
   if (camera == 0) {
-    c.m_nProjection = v.m_bParallel == 0 ? kPerspective : (v.m_nSkewAmount == 0 ? kParallel : kOblique);
+    c.m_nProjection =
+        v.m_bParallel == 0 ? kPerspective : (v.m_nSkewAmount == 0 ? kParallel : kOblique);
   } else if ((camera >= 1 && camera <= 20) || camera == 24 || camera == 47) {
     c.m_nProjection = kParallel;
   } else if ((camera >= 21 && camera <= 29) || (camera >= 39 && camera <= 46)) {
@@ -116,15 +117,41 @@ int32_t ShapeExtrusionModel::setup(const KrRect& box, float rotation, const KrPo
   } else {
     amount = (camera >= 21 && camera <= 38) ? 50 : 30;
     switch (camera) {
-      case 21: case 39: angle = kPi / 2; break;
-      case 22: case 40: angle = kPi / 4; break;
-      case 23: case 41: angle = 3 * kPi / 4; break;
-      case 25: case 42: angle = -2 * kPi; break;
-      case 26: case 43: angle = kPi; break;
-      case 27: case 44: angle = -kPi / 2; break;
-      case 28: case 45: angle = -kPi / 4; break;
-      case 29: case 46: angle = -3 * kPi / 4; break;
-      default: angle = 0, amount = 0; break;
+      case 21:
+      case 39:
+        angle = kPi / 2;
+        break;
+      case 22:
+      case 40:
+        angle = kPi / 4;
+        break;
+      case 23:
+      case 41:
+        angle = 3 * kPi / 4;
+        break;
+      case 25:
+      case 42:
+        angle = -2 * kPi;
+        break;
+      case 26:
+      case 43:
+        angle = kPi;
+        break;
+      case 27:
+      case 44:
+        angle = -kPi / 2;
+        break;
+      case 28:
+      case 45:
+        angle = -kPi / 4;
+        break;
+      case 29:
+      case 46:
+        angle = -3 * kPi / 4;
+        break;
+      default:
+        angle = 0, amount = 0;
+        break;
     }
     if (!legacy) angle -= rotation * kDegreeF;
   }

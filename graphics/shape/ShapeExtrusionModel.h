@@ -104,7 +104,9 @@ class ShapeExtrusionModel : public KrShapeHeapObject {
   int32_t setup(const KrRect& box, float rotation, const KrPoint& anchor, const KrPoint& offset);
   void clearFaces();
   KrRect bounds() const { return m_rectBounds; }
-  static bool isLegacyCamera(int32_t camera) { return camera == 0 || (camera >= 21 && camera <= 38); }
+  static bool isLegacyCamera(int32_t camera) {
+    return camera == 0 || (camera >= 21 && camera <= 38);
+  }
   bool isLegacyView() const;
   // Twips, negative away from the viewer: the back depth, else the fore
   // depth, else 0.

@@ -40,7 +40,11 @@ struct PainterRestore {
   KrBrush* brush;
   uint16_t flags;
   explicit PainterRestore(KrPainter* p)
-      : painter(p), alpha(p->m_nConstAlpha), pen(p->m_pPen), brush(p->m_pBrush), flags(p->m_nFlags) {}
+      : painter(p),
+        alpha(p->m_nConstAlpha),
+        pen(p->m_pPen),
+        brush(p->m_pBrush),
+        flags(p->m_nFlags) {}
   ~PainterRestore() {
     RestorePen(painter, pen);
     RestoreBrush(painter, brush);
@@ -80,8 +84,8 @@ void ShapeExtrusionModel::paintGroups(const ShapeHeapVector<ExtrusionPolyPolygon
     KrBrush* oldBrush = painter->selectBrush(&brush);
     buffer.clear();
     for (const KrPoint& p : r.points) buffer.push_back(toDevice(p));
-    bool small = std::all_of(r.counts.begin(), r.counts.end(),
-                             [](uint32_t n) { return n <= 0xFFFF; });
+    bool small =
+        std::all_of(r.counts.begin(), r.counts.end(), [](uint32_t n) { return n <= 0xFFFF; });
     if (r.counts.size() == 1) {
       painter->polygon(buffer.data(), static_cast<uint32_t>(buffer.size()));
     } else if (small && r.counts.size() <= 0x7FFFFFFF) {
@@ -214,7 +218,8 @@ int32_t ShapeExtrusionModel::draw(const ExtrusionDrawContext& context, int32_t f
 }
 
 bool ShapeExtrusionModel::drawPicture(const ExtrusionDrawContext& context, KrDib* image) {
-  float z = m_pExtrusion != nullptr ? static_cast<float>(m_pExtrusion->m_nZ * 1440.0 / 914400.0) : 0;
+  float z =
+      m_pExtrusion != nullptr ? static_cast<float>(m_pExtrusion->m_nZ * 1440.0 / 914400.0) : 0;
   if (m_bBackVisible) {
     return mapPicture(context, image, static_cast<float>(extrusionDepth()) + z, !m_bFrontVisible);
   }
@@ -223,7 +228,8 @@ bool ShapeExtrusionModel::drawPicture(const ExtrusionDrawContext& context, KrDib
 }
 
 bool ShapeExtrusionModel::drawPictureAtFront(const ExtrusionDrawContext& context, KrDib* image) {
-  float z = m_pExtrusion != nullptr ? static_cast<float>(m_pExtrusion->m_nZ * 1440.0 / 914400.0) : 0;
+  float z =
+      m_pExtrusion != nullptr ? static_cast<float>(m_pExtrusion->m_nZ * 1440.0 / 914400.0) : 0;
   return mapPicture(context, image, z, false);
 }
 
@@ -270,8 +276,8 @@ constexpr int64_t kMaxMappedPixels = 16 * 1024 * 1024;
 
 }  // namespace
 
-bool ShapeExtrusionModel::mapPicture(const ExtrusionDrawContext& context, KrDib* image,
-                                     float depth, bool darken) {
+bool ShapeExtrusionModel::mapPicture(const ExtrusionDrawContext& context, KrDib* image, float depth,
+                                     bool darken) {
   if (context.painter == nullptr || image == nullptr || image->bits() == nullptr) return false;
   int32_t iw = 0, ih = 0;
   image->size(&iw, &ih);

@@ -14,14 +14,17 @@ struct V3 {
   float x, y, z;
 };
 
-V3 sub(const ExtrusionPoint& a, const ExtrusionPoint& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 sub(const ExtrusionPoint& a, const ExtrusionPoint& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 V3 sub(const float a[3], const ExtrusionPoint& b) { return {a[0] - b.x, a[1] - b.y, a[2] - b.z}; }
 
 V3 normalize(V3 v) {
   float sum = v.x * v.x + v.y * v.y + v.z * v.z;
   double len = std::sqrt(double(sum));
   if (!(len > 0)) return v;
-  return {static_cast<float>(v.x / len), static_cast<float>(v.y / len), static_cast<float>(v.z / len)};
+  return {static_cast<float>(v.x / len), static_cast<float>(v.y / len),
+          static_cast<float>(v.z / len)};
 }
 
 V3 cross(const V3& a, const V3& b) {
@@ -120,7 +123,8 @@ double ShapeExtrusionModel::shade(const ExtrusionPoint t[3]) {
   V3 e1 = normalize(sub(t[1], t[0])), e2 = normalize(sub(t[2], t[1]));
   V3 n = cross(e1, e2);
   bool persp = m_camera.m_nProjection == kPerspective;
-  V3 key = normalize(persp ? sub(m_lightKey, t[0]) : V3{m_lightKey[0], m_lightKey[1], m_lightKey[2]});
+  V3 key =
+      normalize(persp ? sub(m_lightKey, t[0]) : V3{m_lightKey[0], m_lightKey[1], m_lightKey[2]});
   V3 fill = normalize(persp ? sub(m_lightFill, t[0])
                             : V3{m_lightFill[0], m_lightFill[1], m_lightFill[2]});
   V3 view = normalize(persp ? sub(m_camera.m_eye, t[0])
@@ -208,7 +212,8 @@ void ShapeExtrusionModel::computeBounds(bool, int32_t margin) {
     double nearest = 9e99;
     for (ExtrusionPoint& p : f.points) {
       rotatePoint(&p, p, c.m_fRotX, c.m_fRotY, c.m_fRotZ);
-      double dx = double(p.x) - c.m_eye[0], dy = double(p.y) - c.m_eye[1], dz = double(p.z) - c.m_eye[2];
+      double dx = double(p.x) - c.m_eye[0], dy = double(p.y) - c.m_eye[1],
+             dz = double(p.z) - c.m_eye[2];
       nearest = std::min(nearest, dx * dx + dy * dy + dz * dz);
     }
     order.push_back({f.points.empty() ? -9e99 : -nearest, i});

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/KrTestHeap.h"
@@ -272,7 +272,8 @@ TEST_F(ShapeExtrusionModelTest, HolesAndWallColours) {
   // The walls: the extrusion colour, else the side colour, else the face's.
   struct Row {
     int32_t extrusion, side, want;
-  } rows[] = {{0xFCFCFC, 0xFCFCFC, 0x0000FF}, {0xFCFCFC, 0x00FF00, 0x00FF00},
+  } rows[] = {{0xFCFCFC, 0xFCFCFC, 0x0000FF},
+              {0xFCFCFC, 0x00FF00, 0x00FF00},
               {0x123456, 0x00FF00, 0x123456}};
   for (const Row& r : rows) {
     b.extrusion.m_nExtrusionColor = r.extrusion;
@@ -481,7 +482,8 @@ struct SolidCase {
   int32_t zoom;
 };
 
-class ExtrusionReferenceTest : public KrTestHeap, public ::testing::WithParamInterface<SolidCase> {};
+class ExtrusionReferenceTest : public KrTestHeap,
+                               public ::testing::WithParamInterface<SolidCase> {};
 
 TEST_P(ExtrusionReferenceTest, MatchesTheReviewedImage) {
   const SolidCase& c = GetParam();
