@@ -162,6 +162,15 @@ bool xlsGroup::unionChildBounds(KrRect* out) const {
   return any;
 }
 
+bool xlsChartStream::add(uint16_t id, const uint8_t* data, size_t size) {
+  if (size > 0xFFFF || records.size() + 4 + size > kMaxBytes) return false;
+  const uint8_t head[4] = {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(size),
+                           static_cast<uint8_t>(size >> 8)};
+  records.insert(records.end(), head, head + 4);
+  if (size > 0) records.insert(records.end(), data, data + size);
+  return true;
+}
+
 xlsChartFrame::xlsChartFrame(xlsSheet* sheet) : xlsGroup(sheet) { m_nShapeType = kChart; }
 
 xlsChartFrame::~xlsChartFrame() {

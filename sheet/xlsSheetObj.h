@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,28 @@ class xlsGroup : public xlsGroupBase {
   void layoutChildren(const KrRect& box, int32_t depth, const Visit& visit, int32_t turn = 0) const;
 };
 
+// The chart substream of a binary workbook as the sheet reader met it: its
+// records after the BOF up to the EOF (16-bit id, 16-bit length, data; the
+// data deciphered), the text of each series reference record's formula in
+// record order ("" when it has none), and what reading the records needs.
+struct xlsChartStream {
+  // Most record bytes kept of one chart; the records past it are dropped.
+  static constexpr size_t kMaxBytes = size_t{16} << 20;
+  static constexpr size_t kMaxReferences = 65536;
+  uint8_t biff8 = 1;
+  uint8_t chartSheet = 0;  // the chart of a chart sheet
+  uint8_t complete = 0;    // the substream's EOF was reached
+  int32_t codePage = 1252; // the code page of BIFF5 text
+  std::vector<uint8_t> records;
+  std::vector<std::string> references;
+  // The height (twips) and weight of the workbook's fonts by the index the
+  // chart's font records write.
+  std::vector<int32_t> fontHeights;
+  std::vector<uint8_t> fontBold;
+  // Appends one record; false (nothing kept) past kMaxBytes.
+  bool add(uint16_t id, const uint8_t* data, size_t size);
+};
+
 // A chart placed on a sheet: its anchor and the chart part it shows.
 class xlsChartFrame : public xlsGroup {
  public:
@@ -236,6 +259,8 @@ class xlsChartFrame : public xlsGroup {
   // The chart read from the part on first paint (the chart code's object,
   // released through its hook), kept for the paints after it.
   void* drawing = nullptr;
+  // The records of a binary workbook's chart (null for a chart part).
+  std::unique_ptr<xlsChartStream> chartStream;
 };
 
 // The objects of a sheet in drawing order (owned).

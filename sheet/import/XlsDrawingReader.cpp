@@ -221,6 +221,13 @@ void XlsDrawingReader::addObject(const uint8_t* data, size_t size) {
   textPending_ = 0;
 }
 
+void XlsDrawingReader::addChart(std::unique_ptr<xlsChartStream> chart) {
+  if (!chart || objects_.empty() || objects_.back().kind != 5) return;
+  const size_t index = objects_.size() - 1;
+  if (!charts_.empty() && charts_.back().first == index) return;
+  charts_.emplace_back(index, std::move(chart));
+}
+
 void XlsDrawingReader::addTextObject(const uint8_t* data, size_t size) {
   TextRecord t;
   int32_t runBytes = 0;
@@ -290,6 +297,8 @@ struct Walk {
   const std::vector<uint32_t>* blips = nullptr;
   size_t clientData = 0;  // OBJ records met so far
   size_t clientText = 0;  // TXO records met so far
+  // The chart substreams by object index (taken by the frames made).
+  std::vector<std::pair<size_t, std::unique_ptr<xlsChartStream>>>* charts = nullptr;
 };
 
 // A colour of the drawing properties as a painter colour (0x00BBGGRR).
@@ -552,7 +561,13 @@ xlsSheetObj* MakeObject(Walk& w, const ShapeRecord& s, const std::vector<std::pa
                             : 0xFFFF;
   xlsSheetObj* o = nullptr;
   if (kind == 5) {
-    o = new xlsChartFrame(w.sheet);
+    auto* frame = new xlsChartFrame(w.sheet);
+    if (w.charts != nullptr) {
+      for (auto& c : *w.charts) {
+        if (static_cast<int32_t>(c.first) == s.objIndex && c.second) frame->chartStream = std::move(c.second);
+      }
+    }
+    o = frame;
   } else if (s.group) {
     o = new xlsGroup(w.sheet);
   } else {
@@ -806,6 +821,7 @@ int32_t XlsDrawingReader::finish(xlsSheet* sheet, const std::vector<uint32_t>& b
   w.d = drawing_.data();
   w.sheet = sheet;
   w.blips = &blips;
+  w.charts = &charts_;
   std::vector<std::pair<uint16_t, uint16_t>> objs;
   for (const ObjRecord& o : objects_) objs.emplace_back(o.kind, o.id);
   std::vector<std::pair<std::u16string, uint16_t>> texts;
@@ -856,6 +872,7 @@ int32_t XlsDrawingReader::finish(xlsSheet* sheet, const std::vector<uint32_t>& b
     ++added;
   }
   drawing_.clear();
+  charts_.clear();
   return added;
 }
 

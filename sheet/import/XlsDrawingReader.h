@@ -11,10 +11,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/KrString.h"
+#include "sheet/xlsSheetObj.h"
 
 class xlsBook;
 class xlsSheet;
@@ -44,6 +46,9 @@ class XlsDrawingReader {
   void addTextObject(const uint8_t* data, size_t size);
   void addTextContinue(const uint8_t* data, size_t size);
   void addNote(const uint8_t* data, size_t size);
+  // The chart substream after a chart's OBJ record: it becomes the chart of
+  // that object's frame (a substream after any other record is dropped).
+  void addChart(std::unique_ptr<xlsChartStream> chart);
   bool expectsText() const { return textPending_ > 0; }
 
   // Builds the sheet's objects and comments; the number of objects added.
@@ -73,6 +78,8 @@ class XlsDrawingReader {
   };
   std::vector<uint8_t> drawing_;
   std::vector<ObjRecord> objects_;
+  // The chart substreams by the index of their object record.
+  std::vector<std::pair<size_t, std::unique_ptr<xlsChartStream>>> charts_;
   std::vector<TextRecord> texts_;
   std::vector<Note> notes_;
   int32_t textPending_ = 0;  // CONTINUE records of the last TXO still to come

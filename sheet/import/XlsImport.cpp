@@ -27,6 +27,7 @@
 #include "sheet/xlsRange.h"
 #include "sheet/xlsRowColInfoList.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
 
 namespace {
 enum : uint16_t {
@@ -257,6 +258,53 @@ bool XlsImport::skipSubstream() {
     if (rawId() == kEof) --depth;
   }
   return true;
+}
+
+bool XlsImport::readChartSubstream(xlsChartStream* out) {
+  out->biff8 = biff8_ ? 1 : 0;
+  out->codePage = codePage();
+  // Font 4 is not written: index 4 reads as font 1 and later ones shift by one.
+  for (size_t i = 0; i <= fontMap_.size() && i < 4096; ++i) {
+    const size_t file = i == 4 ? 1 : i > 4 ? i - 1 : i;
+    const xlsFont* f = file < fontMap_.size() ? book_->getFontAt(fontMap_[file]) : nullptr;
+    out->fontHeights.push_back(f != nullptr ? f->height : 200);
+    out->fontBold.push_back(f != nullptr && f->bold != 0 ? 1 : 0);
+  }
+  int32_t depth = 1;
+  while (depth > 0) {
+    // The chart's record ids are not in the workbook reader's table.
+    if (nextRecordUnchecked() != 1) return false;
+    const uint16_t id = rawId();
+    if (id == kBof) ++depth;
+    if (id == kEof) --depth;
+    if (depth != 1 || id == kBof) continue;
+    const std::vector<uint8_t>& d = recordData();
+    if (!out->add(id, d.data(), d.size())) continue;
+    // The formula of a series reference record as reference text.
+    if (id == 0x1051 && out->references.size() < xlsChartStream::kMaxReferences) {
+      std::string text;
+      const int32_t cce = d.size() >= 8 ? (d[6] | (d[7] << 8)) : 0;
+      if (cce > 0 && static_cast<size_t>(cce) <= d.size() - 8) {
+        const xlsFormula* f = codec_->decode(d, 8, cce, 0, 0, xlsBiffFormulaReader::kDecodeAbsolute);
+        if (f != nullptr) text = f->toText();
+      }
+      out->references.push_back(std::move(text));
+    }
+  }
+  out->complete = 1;
+  return true;
+}
+
+void XlsImport::readChartSheet(xlsSheet* sheet) {
+  auto frame = std::make_unique<xlsChartFrame>(sheet);
+  frame->anchor.col1 = 1;
+  frame->anchor.row1 = 1;
+  frame->anchor.col2 = 8;
+  frame->anchor.row2 = 14;
+  frame->chartStream = std::make_unique<xlsChartStream>();
+  frame->chartStream->chartSheet = 1;
+  readChartSubstream(frame->chartStream.get());
+  sheet->getObjects()->add(frame.release());
 }
 
 bool XlsImport::readFilePass(int32_t* status) {
@@ -747,6 +795,11 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
   readU16();
   const uint16_t type = readU16();
   sheets_[static_cast<size_t>(index)].type = type;
+  if (type == 0x20) {
+    readChartSheet(sheet);
+    sheet->loaded = 1;
+    return 1;
+  }
   if (type != 0x10) {
     showUnsupported(sheet, type);
     sheet->loaded = 1;
@@ -803,7 +856,16 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
     const uint16_t id = recordId();
     if (id != kString && id != kFormula) lastFormula_ = nullptr;
     if (id == kBof) {
-      if (!firstAfterBof && !skipSubstream()) return 0;
+      const std::vector<uint8_t>& bof = recordData();
+      if (!firstAfterBof && bof.size() >= 4 && (bof[2] | (bof[3] << 8)) == 0x20) {
+        // The chart of the OBJ record before it; a substream cut short ends
+        // the chart there (and the sheet with the stream).
+        auto chart = std::make_unique<xlsChartStream>();
+        readChartSubstream(chart.get());
+        if (biff8_) drawing.addChart(std::move(chart));
+      } else if (!firstAfterBof && !skipSubstream()) {
+        return 0;
+      }
       firstAfterBof = false;
       continue;
     }

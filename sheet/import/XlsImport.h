@@ -98,6 +98,12 @@ class XlsImport : public XlsRecordReader {
 
   // Sheet records.
   bool skipSubstream();
+  // Reads the chart substream whose BOF is the current record into `out`,
+  // up to its EOF: false when the stream ends (or cannot be read) first,
+  // what was read before stays.
+  bool readChartSubstream(xlsChartStream* out);
+  // A chart sheet's chart: one chart frame over the sheet's first cells.
+  void readChartSheet(xlsSheet* sheet);
   xlsCellRecord* cellFor(xlsSheet* sheet, int32_t row, int32_t col, uint16_t xf);
   void shareCell(int32_t row, int32_t col);
   void readCellRecord(xlsSheet* sheet);

@@ -16,6 +16,8 @@
 #include "sheet/xlsTextBuffer.h"
 #include "sheet/SheetPainterSeam.h"
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/reader/ChartSeriesSource.h"
+#include "sheet/chart/reader/XlsChartReader.h"
 
 namespace {
 
@@ -198,9 +200,24 @@ void xlsChartDrawing::installSheetHooks() { SheetSetChartHooks(&kHooks); }
 int32_t SheetPaintChartFrame(KrPainter* painter, xlsChartFrame* frame, const KrRect& deviceRect, int32_t resX,
                              int32_t resY) {
   (void)resY;
-  if (painter == nullptr || frame == nullptr || frame->chartPart.empty()) return 0;
+  if (painter == nullptr || frame == nullptr) return 0;
   xlsSheet* sheet = frame->getSheet();
   xlsBook* book = sheet != nullptr ? sheet->getBook() : nullptr;
+  if (frame->chartStream && book != nullptr) {
+    // A chart of a binary workbook: its records read on the first paint,
+    // its series read from their cells on every paint.
+    if (frame->drawing == nullptr) {
+      xlsChartDrawing::installSheetHooks();
+      auto chart = std::make_unique<xlsChartDrawing>(book->getPalette());
+      xlsChartReader reader(chart->model(), frame->chartStream.get(), frame->chartStream->chartSheet != 0);
+      reader.read();
+      frame->drawing = chart.release();
+    }
+    auto* chart = static_cast<xlsChartDrawing*>(frame->drawing);
+    ChartRefreshSeries(chart->model(), book);
+    return chart->paint(painter, deviceRect, resX, 10000) ? 1 : 0;
+  }
+  if (frame->chartPart.empty()) return 0;
   auto* workbook = dynamic_cast<xlsxBook*>(book);
   if (workbook == nullptr) return 0;
   // The part is read on the first paint and the chart kept with its frame.

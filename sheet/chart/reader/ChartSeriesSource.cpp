@@ -1,0 +1,141 @@
+#include "sheet/chart/reader/ChartSeriesSource.h"
+
+#include "common/KrUtf8.h"
+#include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/xlsA1Reference.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellIterator.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsTextBuffer.h"
+
+namespace {
+
+std::string utf8Of(const KrString& s) {
+  std::string out;
+  if (s.length() > 0)
+    KrAppendUtf16AsUtf8(&out, reinterpret_cast<const uint16_t*>(s.unicode()), static_cast<size_t>(s.length()));
+  return out;
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t limit,
+                          std::vector<ChartSourceCell>* out) {
+  if (book == nullptr || out == nullptr || limit <= 0) return false;
+  std::string ref = reference;
+  if (!ref.empty() && ref[0] == '=') ref.erase(0, 1);
+  if (!ref.empty() && ref[0] == '(') {
+    const size_t end = ref.find_first_of(",)");
+    ref = ref.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+  }
+  const size_t bang = ref.rfind('!');
+  if (bang == std::string::npos) return false;
+  std::string sheetName = ref.substr(0, bang);
+  if (sheetName.size() >= 2 && sheetName.front() == '\'' && sheetName.back() == '\'') {
+    std::string unquoted;
+    for (size_t i = 1; i + 1 < sheetName.size(); ++i) {
+      unquoted += sheetName[i];
+      if (sheetName[i] == '\'' && sheetName[i + 1] == '\'') ++i;
+    }
+    sheetName = unquoted;
+  }
+  xlsSheet* sheet = nullptr;
+  for (int32_t i = 0; i < book->getCount() && sheet == nullptr; ++i) {
+    xlsSheet* s = book->getSheet(i);
+    if (s != nullptr && sameName(utf8Of(s->getName()), sheetName)) sheet = s;
+  }
+  if (sheet == nullptr) return false;
+  const std::string area = ref.substr(bang + 1);
+  xlsRangeRef range;
+  if (readA1Reference(area.c_str(), area.size(), &range) == 0) return false;
+  if (!range.isArea) range.row2 = range.row1, range.col2 = range.col1;
+  if (range.row2 < range.row1 || range.col2 < range.col1) return false;
+  if (range.whole != 0) {
+    // Whole columns or rows end at the last cell the sheet holds in them.
+    int32_t lastRow = -1, lastCol = -1;
+    xlsCellIterator it(sheet, xlsRange(range.row1, range.col1, range.row2, range.col2));
+    for (int32_t found = it.first(); found == 1; found = it.next()) {
+      if (it.row() > lastRow) lastRow = it.row();
+      if (it.column() > lastCol) lastCol = it.column();
+    }
+    if (lastRow < 0) return true;
+    if (range.whole == 1) range.row2 = lastRow;
+    if (range.whole == 2) range.col2 = lastCol;
+  }
+  for (int32_t r = range.row1; r <= range.row2; ++r) {
+    for (int32_t c = range.col1; c <= range.col2; ++c) {
+      if (static_cast<int32_t>(out->size()) >= limit) return true;
+      ChartSourceCell cell;
+      cell.hidden = sheet->isRowHidden(r) || sheet->isColumnHidden(c);
+      const xlsCellRecord* record = sheet->getCell(r, c);
+      if (record != nullptr && record->isNumber()) {
+        cell.number = true;
+        cell.value = record->getNumber();
+      }
+      if (record != nullptr && !record->isEmpty()) {
+        xlsFormattedText formatted;
+        sheet->getFormattedText(r, c, &formatted);
+        xlsTextBuffer display;
+        formatted.toDisplayText(&display);
+        cell.text = utf8Of(display.toString());
+      }
+      out->push_back(std::move(cell));
+    }
+  }
+  return true;
+}
+
+int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book) {
+  if (chart == nullptr || book == nullptr) return 0;
+  xlsChart* plot = chart->getPlot();
+  const int32_t limit = xlsChartModel::kMaxValidPoints + 1;
+  int32_t read = 0;
+  for (int32_t i = 0; i < plot->getSeriesCount() && i < xlsChartModel::kMaxValidSeries; ++i) {
+    xlsChartSeries* s = plot->getSeries(i);
+    if (s == nullptr) continue;
+    bool any = false;
+    std::vector<ChartSourceCell> cells;
+    if (!s->valueRef.empty() && ChartReadSourceRange(book, s->valueRef, limit, &cells)) {
+      s->setPointCount(static_cast<int32_t>(cells.size()));
+      for (size_t k = 0; k < cells.size(); ++k) {
+        xlsChartDataPoint* p = s->pointAt(static_cast<int32_t>(k));
+        if (p == nullptr) continue;
+        if (cells[k].number) {
+          p->setValue(cells[k].value);
+        } else {
+          p->clearValue();
+        }
+        // Cells of hidden rows and columns are left out of charts that plot
+        // visible cells only.
+        p->hidden = plot->plotVisibleOnly != 0 && cells[k].hidden ? 1 : 0;
+      }
+      any = true;
+    }
+    cells.clear();
+    if (!s->categoryRef.empty() && ChartReadSourceRange(book, s->categoryRef, limit, &cells)) {
+      for (size_t k = 0; k < cells.size() && static_cast<int32_t>(k) < s->getPointCount(); ++k)
+        s->setCategory(static_cast<int32_t>(k), cells[k].text);
+      any = true;
+    }
+    cells.clear();
+    if (!s->nameRef.empty() && ChartReadSourceRange(book, s->nameRef, 1, &cells) && !cells.empty()) {
+      s->setName(cells[0].text);
+      any = true;
+    }
+    if (any) ++read;
+  }
+  if (read > 0) chart->markDirty();
+  return read;
+}

@@ -1,0 +1,1015 @@
+#include "sheet/chart/reader/XlsChartReader.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "common/KrString.h"
+#include "common/KrUtf8.h"
+#include "sheet/chart/model/xlsChart.h"
+#include "sheet/xlsPalette.h"
+#include "sheet/xlsSheetObj.h"
+
+namespace {
+
+enum : uint16_t {
+  kNumber = 0x0203,
+  kLabel = 0x0204,
+  kEof = 0x000A,
+  kChartRecord = 0x1002,
+  kSeriesRecord = 0x1003,
+  kDataFormat = 0x1006,
+  kLineFormat = 0x1007,
+  kMarkerFormat = 0x1009,
+  kAreaFormat = 0x100A,
+  kPieFormat = 0x100B,
+  kSeriesText = 0x100D,
+  kChartFormat = 0x1014,
+  kLegend = 0x1015,
+  kBar = 0x1017,
+  kLine = 0x1018,
+  kPie = 0x1019,
+  kArea = 0x101A,
+  kScatter = 0x101B,
+  kAxis = 0x101D,
+  kTick = 0x101E,
+  kValueRange = 0x101F,
+  kCatSerRange = 0x1020,
+  kAxisLine = 0x1021,
+  kDefaultText = 0x1024,
+  kText = 0x1025,
+  kFontX = 0x1026,
+  kObjectLink = 0x1027,
+  kFrame = 0x1032,
+  kBegin = 0x1033,
+  kEnd = 0x1034,
+  kPlotArea = 0x1035,
+  kChart3d = 0x103A,
+  kRadar = 0x103E,
+  kSurf = 0x103F,
+  kRadarArea = 0x1040,
+  kAxisParent = 0x1041,
+  kShtProps = 0x1044,
+  kSerToCrt = 0x1045,
+  kAxesUsed = 0x1046,
+  kSerParent = 0x104A,
+  kSerAuxTrend = 0x104B,
+  kBrai = 0x1051,
+  kAlRuns = 0x1050,
+  kSerAuxErrBar = 0x105B,
+  kSerFmt = 0x105D,
+  kBopPop = 0x1061,
+  kSIIndex = 0x1065,
+  kShapePropsStream = 0x08A4,
+  kCrtLayout12A = 0x08A7,
+};
+
+std::string utf8Of(const KrString& s) {
+  std::string out;
+  if (s.length() > 0)
+    KrAppendUtf16AsUtf8(&out, reinterpret_cast<const uint16_t*>(s.unicode()), static_cast<size_t>(s.length()));
+  return out;
+}
+
+// The palette index of a BIFF8 colour field: values outside 8..63 give `fallback`.
+int32_t icvOf(int32_t icv, int32_t fallback) { return icv >= 8 && icv <= 63 ? icv : fallback; }
+
+}  // namespace
+
+// One record's data read in order; reads past its end give zeros.
+class xlsChartReader::Record {
+ public:
+  Record(const uint8_t* data, size_t size) : d_(data), n_(size) {}
+  size_t size() const { return n_; }
+  size_t left() const { return pos_ < n_ ? n_ - pos_ : 0; }
+  const uint8_t* here() const { return d_ + (pos_ < n_ ? pos_ : n_); }
+  void skip(size_t k) { pos_ = k > left() ? n_ : pos_ + k; }
+  uint8_t u8() { return pos_ < n_ ? d_[pos_++] : (pos_ = n_, static_cast<uint8_t>(0)); }
+  uint16_t u16() {
+    const uint8_t a = u8();
+    return static_cast<uint16_t>(a | (u8() << 8));
+  }
+  int16_t i16() { return static_cast<int16_t>(u16()); }
+  uint32_t u32() {
+    const uint32_t a = u16();
+    return a | (static_cast<uint32_t>(u16()) << 16);
+  }
+  int32_t i32() { return static_cast<int32_t>(u32()); }
+  double f64() {
+    uint64_t bits = u32();
+    bits |= static_cast<uint64_t>(u32()) << 32;
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+  }
+  // A colour as red, green, blue and a spare byte: 0x00RRGGBB.
+  uint32_t rgb() {
+    const uint32_t r = u8(), g = u8(), b = u8();
+    u8();
+    return (r << 16) | (g << 8) | b;
+  }
+
+ private:
+  const uint8_t* d_;
+  size_t n_;
+  size_t pos_ = 0;
+};
+
+// A series as its records give it, until the chart is complete.
+struct xlsChartReader::Binding {
+  xlsChartSeries* series = nullptr;  // null past the series bound
+  int32_t chartGroup = 0;
+  bool trendline = false;
+  bool errorBar = false;
+  bool named = false;     // a name text came
+  bool fillApplied = false, lineApplied = false, markerApplied = false, explosionApplied = false;
+  int32_t declared[2] = {0, 0};  // the point counts the series record gives: categories, values
+  int32_t cached[2] = {0, 0};    // cached categories and values met
+  std::string refs[4];           // name, values, categories, bubble sizes
+};
+
+xlsChartReader::xlsChartReader(xlsChartModel* chart, const xlsChartStream* stream, bool chartAreaFrame)
+    : chart_(chart),
+      plot_(chart != nullptr ? chart->getPlot() : nullptr),
+      stream_(stream),
+      biff8_(stream == nullptr || stream->biff8 != 0),
+      chartAreaFrame_(chartAreaFrame) {
+  if (chart_ != nullptr) scratch_ = std::make_unique<xlsChartText>(chart_);
+}
+
+xlsChartReader::~xlsChartReader() = default;
+
+bool xlsChartReader::read() {
+  if (chart_ == nullptr || plot_ == nullptr || stream_ == nullptr) return false;
+  chart_->showTitle = 0;
+  chart_->legend().visible = 0;
+  const std::vector<uint8_t>& bytes = stream_->records;
+  size_t pos = 0;
+  bool ended = false;
+  while (!ended) {
+    // A header or a length past the bytes ends the chart as at its EOF.
+    if (bytes.size() - pos < 4) break;
+    const uint16_t id = static_cast<uint16_t>(bytes[pos] | (bytes[pos + 1] << 8));
+    const size_t length = static_cast<size_t>(bytes[pos + 2] | (bytes[pos + 3] << 8));
+    if (length > bytes.size() - pos - 4) break;
+    Record r(bytes.data() + pos + 4, length);
+    pos += 4 + length;
+    ++records_;
+    if (id == kEof) {
+      ended = true;
+      break;
+    }
+    if (skipMode_) continue;
+    if (id == kBegin) {
+      if (++depth_ > kMaxDepth) break;
+      continue;
+    }
+    if (id == kEnd) {
+      // An End without its Begin closes nothing more than the current objects.
+      if (depth_ > 0) --depth_;
+      endBlock();
+      continue;
+    }
+    dispatch(id, r);
+  }
+  finish();
+  chart_->markDirty();
+  return ended || (stream_->complete != 0 && pos >= bytes.size() && depth_ <= kMaxDepth);
+}
+
+void xlsChartReader::clearTargets() {
+  line_ = nullptr;
+  fill_ = nullptr;
+  marker_ = nullptr;
+  groupLine_.reset();
+  groupFill_.reset();
+  groupMarker_.reset();
+}
+
+void xlsChartReader::endBlock() {
+  clearTargets();
+  if (textOpened_) text_ = nullptr;
+  textOpened_ = false;
+  dataTableMode_ = false;
+  defaultTextPending_ = true;
+  scope_ = kNoScope;
+  point_ = nullptr;
+  legend_ = false;
+  defaultTextTarget_ = false;
+  axis_ = nullptr;
+  if (seriesAttached_) {
+    seriesAttached_ = false;
+    series_ = nullptr;
+  }
+}
+
+void xlsChartReader::setChartType(int16_t type) {
+  bool set = false;
+  if (type == firstChartType_) return;
+  if (firstChartType_ == -1) {
+    firstChartType_ = type;
+    chart_->setChartType(type);
+    set = true;
+  } else if ((firstChartType_ == 0 && type == 1) || (firstChartType_ == 2 && type == 0)) {
+    chart_->setChartType(xlsChartModel::kCombination);
+    set = true;
+  }
+  if (!set) return;
+  groupTypes_.emplace_back(chartGroup_, type);
+  for (auto& b : bindings_) {
+    if (b->series == nullptr || b->chartGroup != chartGroup_) continue;
+    b->series->setAxisGroup(axisGroup_);
+  }
+}
+
+std::string xlsChartReader::readString(Record& r, bool wide) {
+  // BIFF8: the character count (8- or 16-bit), an option byte, then bytes
+  // or UTF-16 units; BIFF5: the count, then bytes of the file's code page.
+  const uint32_t count = wide ? r.u16() : r.u8();
+  if (!biff8_) {
+    std::string bytes;
+    for (uint32_t i = 0; i < count && r.left() > 0; ++i) {
+      const char c = static_cast<char>(r.u8());
+      if (c != 0) bytes.push_back(c);
+    }
+    return utf8Of(KrString::fromCodePage(stream_->codePage, bytes.c_str()));
+  }
+  const uint8_t options = r.u8();
+  std::vector<uint16_t> units;
+  for (uint32_t i = 0; i < count && r.left() > 0; ++i) units.push_back((options & 1) != 0 ? r.u16() : r.u8());
+  std::string out;
+  if (!units.empty()) KrAppendUtf16AsUtf8(&out, units.data(), units.size());
+  return out;
+}
+
+int32_t xlsChartReader::colourIndex(uint32_t rgb, int32_t icv, bool haveIcv, int32_t fallback) const {
+  if (biff8_ && haveIcv) return icvOf(icv, fallback);
+  xlsPalette* palette = chart_->getPalette();
+  return palette != nullptr ? palette->indexOf(rgb, true) : fallback;
+}
+
+void xlsChartReader::applyFontIndex(int32_t font) {
+  if (font == 4) font = 0;
+  const std::vector<int32_t>& heights = stream_->fontHeights;
+  const bool known = font >= 0 && static_cast<size_t>(font) < heights.size();
+  const int32_t height = known ? heights[static_cast<size_t>(font)] : 200;
+  const uint8_t bold = known && static_cast<size_t>(font) < stream_->fontBold.size()
+                           ? stream_->fontBold[static_cast<size_t>(font)]
+                           : 0;
+  if (axis_ != nullptr) {
+    axis_->fontIndex = font;
+    axis_->fontHeightTwips = height;
+    return;
+  }
+  if (legend_) return;
+  xlsChartText* t = defaultTextTarget_ ? chart_->getChartAreaText() : text_;
+  if (t == nullptr) return;
+  t->fontIndex = font;
+  t->heightTwips = height;
+  t->bold = bold;
+}
+
+void xlsChartReader::dispatch(uint16_t id, Record& r) {
+  switch (id) {
+    case kChartRecord:
+      if (stream_->chartSheet != 0 && firstChartType_ > 0) {
+        skipMode_ = true;
+        return;
+      }
+      if (biff8_ || chartAreaFrame_) {
+        frameOwner_ = &chart_->getChartAreaText()->area;
+        line_ = &frameOwner_->line;
+        fill_ = &frameOwner_->fill;
+      }
+      return;
+    case kChartFormat: {
+      r.skip(16);
+      const uint16_t flags = r.u16();
+      plot_->varyColors = (flags & 1) != 0 ? 1 : 0;
+      chartGroup_ = r.u16();
+      return;
+    }
+    case kBar: {
+      const int16_t overlap = r.i16();
+      const int16_t gap = r.i16();
+      const uint16_t flags = r.u16();
+      // The model keeps the overlap as spacing: the negated overlap.
+      plot_->overlap = overlap < -100 ? 100 : overlap > 100 ? -100 : -overlap;
+      plot_->gapWidth = gap < 0 ? 0 : gap > 500 ? 500 : gap;
+      if ((flags & 2) != 0) {
+        plot_->setGrouping(true, (flags & 4) != 0);
+      } else {
+        plot_->stacked = 0;
+        plot_->percent = 0;
+        plot_->clustered = 1;
+      }
+      setChartType((flags & 1) != 0 ? xlsChartModel::kBar : xlsChartModel::kColumn);
+      return;
+    }
+    case kLine:
+    case kArea: {
+      const uint16_t flags = r.u16();
+      if ((flags & 1) != 0) {
+        plot_->setGrouping(true, (flags & 2) != 0);
+      } else {
+        plot_->stacked = 0;
+        plot_->percent = 0;
+      }
+      setChartType(id == kLine ? xlsChartModel::kLine : xlsChartModel::kArea);
+      return;
+    }
+    case kPie: {
+      r.u16();  // the first slice's angle
+      const uint16_t donut = r.u16();
+      setChartType(donut != 0 ? xlsChartModel::kDoughnut : xlsChartModel::kPie);
+      return;
+    }
+    case kBopPop:
+      setChartType(xlsChartModel::kPie);
+      return;
+    case kScatter: {
+      if (!biff8_) {
+        setChartType(xlsChartModel::kScatter);
+        return;
+      }
+      r.u16();
+      r.u16();
+      const uint16_t flags = r.u16();
+      setChartType((flags & 1) != 0 ? xlsChartModel::kBubble : xlsChartModel::kScatter);
+      return;
+    }
+    case kRadar:
+    case kRadarArea:
+      setChartType(xlsChartModel::kRadar);
+      return;
+    case kSurf:
+      setChartType(xlsChartModel::kSurface);
+      return;
+    case kChart3d: {
+      const int16_t rotation = r.i16();
+      const int16_t elevation = r.i16();
+      const int16_t distance = r.i16();
+      r.u16();  // height
+      r.u16();  // depth
+      const int16_t gap = r.i16();
+      const uint16_t flags = r.u16();
+      (void)rotation;
+      plot_->is3D = 1;
+      plot_->elevation = elevation;
+      plot_->perspective = (flags & 1) != 0 ? distance : 0;
+      plot_->gapDepth = gap;
+      const int16_t type = chart_->getChartType();
+      const bool cluster = (flags & 2) != 0 && (type == 0 || type == 4);
+      if (!cluster && !plot_->isStacked()) plot_->overlap = -100;
+      return;
+    }
+    case kShtProps: {
+      const uint16_t flags = r.u16();
+      const uint8_t blanks = r.u8();
+      plot_->plotVisibleOnly = (flags & 2) != 0 ? 1 : 0;
+      plot_->dispBlanksAs = blanks <= 2 ? blanks : 0;
+      return;
+    }
+    case kAxesUsed:
+      if (r.u16() >= 2) plot_->setValueAxisCount(2);
+      return;
+    case kAxisParent:
+      axisGroup_ = r.u16() != 0 ? 1 : 0;
+      positionPlot_ = axisGroup_ == 0;
+      return;
+    case kPlotArea:
+      plot_->plotAreaPresent = 1;
+      frameOwner_ = &plot_->plotArea;
+      return;
+    case kFrame: {
+      if (frameOwner_ == nullptr) return;
+      const uint16_t kind = r.u16();
+      const uint16_t flags = r.u16();
+      clearTargets();
+      line_ = &frameOwner_->line;
+      fill_ = &frameOwner_->fill;
+      if (kind == 4 && !frameOwner_->hasShadow()) frameOwner_->setShadow(true);
+      frameOwner_->frameFlags = static_cast<int16_t>(flags);
+      frameOwner_ = nullptr;
+      return;
+    }
+    case kSeriesRecord:
+      readSeries(r);
+      return;
+    case kSerToCrt:
+      if (series_ != nullptr) {
+        seriesAttached_ = true;
+        series_->chartGroup = r.u16();
+      }
+      return;
+    case kSerAuxTrend:
+    case kSerAuxErrBar:
+      // Trendlines and error bars are series of their own in the records;
+      // they are no series of the plot.
+      if (series_ != nullptr) {
+        (id == kSerAuxTrend ? series_->trendline : series_->errorBar) = true;
+        if (series_->series != nullptr) series_->series->excluded = 1;
+        if (id == kSerAuxTrend) seriesAttached_ = true;
+      }
+      return;
+    case kDataFormat:
+      readDataFormat(r);
+      return;
+    case kLineFormat:
+      readLineFormat(r);
+      return;
+    case kAreaFormat:
+      readAreaFormat(r);
+      return;
+    case kMarkerFormat:
+      readMarkerFormat(r);
+      return;
+    case kPieFormat: {
+      const int16_t explode = r.i16();
+      const int32_t percent = explode < 0 ? 0 : explode > 400 ? 400 : explode;
+      if (scope_ == kPointScope && point_ != nullptr) {
+        point_->explosion = percent;
+        point_ = nullptr;
+      } else if (scope_ == kSeriesScope && series_ != nullptr && series_->series != nullptr) {
+        for (int32_t i = 0; i < series_->series->getPointCount() && i < xlsChartModel::kMaxValidPoints; ++i) {
+          if (xlsChartDataPoint* p = series_->series->findPoint(i)) p->explosion = percent;
+        }
+        series_->explosionApplied = true;
+      }
+      return;
+    }
+    case kSerFmt:
+      return;
+    case kBrai:
+    case 0x1004:
+      readReference(r);
+      return;
+    case kSIIndex:
+      cachedKind_ = r.u16();
+      return;
+    case kNumber:
+    case kLabel:
+      readCachedValue(id, r);
+      return;
+    case kSeriesText: {
+      r.u16();
+      const std::string text = readString(r, false);
+      if (series_ != nullptr) {
+        if (series_->series != nullptr) series_->series->setName(text);
+        series_->named = true;
+      } else {
+        pendingText_ = text;
+        havePendingText_ = true;
+      }
+      return;
+    }
+    case kAxis: {
+      const uint16_t type = r.u16();
+      if (type == 0) {
+        axis_ = axisGroup_ == 0 ? plot_->getCategoryAxis() : nullptr;
+      } else if (type == 1) {
+        axis_ = plot_->getValueAxis(axisGroup_);
+      } else if (type == 2) {
+        axis_ = axisGroup_ == 0 ? plot_->createSeriesAxis() : nullptr;
+      }
+      if (axis_ != nullptr) {
+        axis_->line.set(1, 0, 1, 0);
+        axis_->deleted = 0;
+        textOpened_ = true;
+      }
+      return;
+    }
+    case kTick: {
+      if (axis_ == nullptr) return;
+      const uint8_t major = r.u8(), minor = r.u8(), labels = r.u8();
+      r.u8();
+      const uint32_t rgb = r.rgb();
+      r.skip(16);
+      const uint16_t flags = r.u16();
+      const uint16_t icv = r.u16();
+      const uint16_t rotation = r.u16();
+      axis_->majorTick.kind = major <= 3 ? major : 2;
+      axis_->minorTick.kind = minor <= 3 ? minor : 0;
+      axis_->tickLabelPos = labels <= 3 ? labels : 3;
+      axis_->colorIndex = (flags & 1) != 0 ? -1 : colourIndex(rgb, icv, r.size() >= 28, 0);
+      if (biff8_) {
+        axis_->labelRotation = static_cast<int16_t>(rotation <= 180 || rotation == 255 ? rotation : 0);
+        axis_->autoRotation = (flags & 0x20) != 0 ? 1 : 0;
+      } else if (axis_ != plot_->getSeriesAxis()) {
+        line_ = &axis_->line;
+      }
+      return;
+    }
+    case kValueRange:
+      readValueRange(r);
+      return;
+    case kCatSerRange: {
+      xlsChartCategoryScale* s = axis_ != nullptr ? axis_->categoryScale() : nullptr;
+      if (s == nullptr) return;
+      const int16_t cross = r.i16();
+      const int16_t label = r.i16();
+      const int16_t mark = r.i16();
+      const uint16_t flags = r.u16();
+      s->crossCategory = cross < 1 ? 1 : cross;
+      s->labelSkip = label < 1 ? 1 : label;
+      s->markSkip = mark < 1 ? 1 : mark;
+      s->between = (flags & 1) != 0 ? 1 : 0;
+      s->crossesAtMaximum = (flags & 2) != 0 ? 1 : 0;
+      s->reversed = (flags & 4) != 0 ? 1 : 0;
+      return;
+    }
+    case kAxisLine: {
+      if (axis_ == nullptr) return;
+      const uint16_t which = r.u16();
+      clearTargets();
+      if (which == 0) {
+        line_ = &axis_->line;
+      } else if (which == 1) {
+        axis_->majorGridlines.visible = true;
+        axis_->majorGridlines.line.set(1, 0, 1, 0);
+        line_ = &axis_->majorGridlines.line;
+      } else if (which == 2) {
+        axis_->minorGridlines.visible = true;
+        axis_->minorGridlines.line.set(1, 0, 1, 0);
+        line_ = &axis_->minorGridlines.line;
+      } else if (which == 3 && axis_->getAxisType() == xlsChartAxis::kCategory) {
+        line_ = &plot_->walls.line;
+        fill_ = &plot_->walls.fill;
+      }
+      return;
+    }
+    case kLegend:
+      readLegend(r);
+      return;
+    case kDefaultText:
+      if (r.u16() == 2) defaultTextTarget_ = true;
+      defaultTextPending_ = false;
+      return;
+    case kText:
+      readText(r);
+      return;
+    case kFontX:
+      applyFontIndex(r.u16());
+      return;
+    case kAlRuns:
+      r.skip(4);
+      applyFontIndex(r.u16());
+      return;
+    case kObjectLink:
+      readObjectLink(r);
+      return;
+    case kShapePropsStream:
+      readShapeProps(r);
+      return;
+    case kCrtLayout12A:
+      readLayout(r);
+      return;
+    default:
+      // Every other record (drawing records, future records, units, links)
+      // is passed over whole.
+      return;
+  }
+}
+
+void xlsChartReader::readSeries(Record& r) {
+  seriesAttached_ = false;
+  if (bindings_.size() >= static_cast<size_t>(xlsChart::kMaxSeries)) {
+    series_ = nullptr;
+    return;
+  }
+  auto b = std::make_unique<Binding>();
+  r.u16();
+  r.u16();
+  b->declared[0] = r.u16();
+  b->declared[1] = r.u16();
+  b->series = plot_->addSeries(static_cast<int32_t>(bindings_.size()));
+  series_ = b.get();
+  bindings_.push_back(std::move(b));
+}
+
+void xlsChartReader::readDataFormat(Record& r) {
+  const uint16_t xi = r.u16();
+  const uint16_t yi = r.u16();
+  const uint16_t iss = r.u16();
+  (void)yi;
+  clearTargets();
+  if (iss == 0xFFFD) {
+    // A format of the whole chart group: applied to each of its series
+    // that has none of its own yet.
+    groupLine_ = std::make_unique<xlsLineFormat>();
+    groupLine_->set(1, 0, 15, 1);
+    groupFill_ = std::make_unique<xlsFillFormat>();
+    groupMarker_ = std::make_unique<xlsChartMarker>();
+    line_ = groupLine_.get();
+    fill_ = groupFill_.get();
+    marker_ = groupMarker_.get();
+    scope_ = kGroupScope;
+    return;
+  }
+  if (series_ == nullptr || series_->series == nullptr) {
+    scope_ = kNoScope;
+    return;
+  }
+  xlsChartSeries* s = series_->series;
+  if (xi == 0xFFFF) {
+    s->order = iss;
+    line_ = &s->area.line;
+    fill_ = &s->area.fill;
+    marker_ = &s->marker;
+    scope_ = kSeriesScope;
+    return;
+  }
+  // A point's own format: the point is made when the series can hold it.
+  if (static_cast<int32_t>(xi) >= s->getPointCount()) {
+    const int32_t bound = std::max(series_->declared[1], series_->declared[0]);
+    if (static_cast<int32_t>(xi) >= bound) {
+      scope_ = kNoScope;
+      return;
+    }
+    s->setPointCount(xi + 1);
+  }
+  xlsChartDataPoint* p = s->pointAt(xi);
+  if (p == nullptr) {
+    scope_ = kNoScope;
+    return;
+  }
+  xlsChartArea* area = p->ownArea() != nullptr ? p->ownArea() : p->createArea(s->area);
+  line_ = &area->line;
+  fill_ = &area->fill;
+  marker_ = nullptr;
+  point_ = p;
+  scope_ = kPointScope;
+  textOpened_ = true;
+}
+
+void xlsChartReader::readLineFormat(Record& r) {
+  const uint32_t rgb = r.rgb();
+  const uint16_t lns = r.u16();
+  const int16_t we = r.i16();
+  const uint16_t flags = r.u16();
+  const uint16_t icv = r.u16();
+  if (line_ == nullptr) return;
+  static const int16_t kStyles[] = {1, 5, 6, 6, 11, 255, 15, 16, 17};
+  const int16_t style = lns <= 8 ? kStyles[lns] : 1;
+  const int32_t weight = we == -1 ? 0 : we == 0 ? 20 : we == 1 ? 40 : we == 2 ? 60 : we;
+  const int32_t colour = colourIndex(rgb, icv, r.size() >= 12, 0);
+  const bool automatic = (flags & 1) != 0;
+  if (automatic) {
+    line_->setAutomatic(1);
+    line_->setAutoFlags(0);
+  } else {
+    line_->set(style, colour, weight, 0);
+  }
+  if (axis_ != nullptr && line_ == &axis_->line) {
+    axis_->deleted = ((flags & 4) != 0 || style != kChartNoLine) ? 0 : axis_->deleted;
+    return;
+  }
+  auto applyTo = [&](Binding* b) {
+    if (b->series == nullptr) return;
+    b->series->area.line.copyFrom(line_, nullptr);
+    b->series->autoLine = automatic ? 1 : 0;
+    b->lineApplied = true;
+  };
+  if (scope_ == kSeriesScope && series_ != nullptr && series_->series != nullptr) {
+    series_->series->autoLine = automatic ? 1 : 0;
+    series_->lineApplied = true;
+  } else if (scope_ == kGroupScope) {
+    for (auto& b : bindings_)
+      if (!b->lineApplied && b->chartGroup == chartGroup_) applyTo(b.get());
+  }
+}
+
+void xlsChartReader::readAreaFormat(Record& r) {
+  const uint32_t foreRgb = r.rgb();
+  const uint32_t backRgb = r.rgb();
+  const uint16_t pattern = r.u16();
+  const uint16_t flags = r.u16();
+  const uint16_t icvFore = r.u16();
+  const uint16_t icvBack = r.u16();
+  if (fill_ == nullptr) return;
+  const bool haveIcv = r.size() >= 16;
+  const int32_t fore = colourIndex(foreRgb, icvFore, haveIcv, 1);
+  const int32_t back = colourIndex(backRgb, icvBack, haveIcv, 0);
+  const bool automatic = (flags & 1) != 0;
+  if (automatic) {
+    fill_->set(1, 1, 0, 1);
+    fill_->setAutoFlags(0);
+  } else {
+    fill_->set(pattern, fore, back, 0);
+  }
+  fill_->swapColorsForPattern();
+  const bool invert = (flags & 2) != 0;
+  auto applyTo = [&](Binding* b) {
+    if (b->series == nullptr) return;
+    b->series->area.fill.copyFrom(fill_, nullptr);
+    b->series->autoFill = automatic ? 1 : 0;
+    b->series->invertIfNegative = invert ? 1 : 0;
+    b->fillApplied = true;
+  };
+  if (scope_ == kSeriesScope && series_ != nullptr && series_->series != nullptr) {
+    series_->series->autoFill = automatic ? 1 : 0;
+    series_->series->invertIfNegative = invert ? 1 : 0;
+    series_->fillApplied = true;
+  } else if (scope_ == kPointScope && point_ != nullptr) {
+    point_->invertIfNegative = invert ? 1 : 0;
+  } else if (scope_ == kGroupScope) {
+    for (auto& b : bindings_) {
+      if (b->fillApplied || b->chartGroup != chartGroup_) continue;
+      if (b->series != nullptr && b->series->getOwnChartType() == xlsChartModel::kPie) continue;
+      applyTo(b.get());
+    }
+  }
+}
+
+void xlsChartReader::readMarkerFormat(Record& r) {
+  const uint32_t foreRgb = r.rgb();
+  const uint32_t backRgb = r.rgb();
+  const uint16_t type = r.u16();
+  const uint16_t flags = r.u16();
+  const uint16_t icvFore = r.u16();
+  const uint16_t icvBack = r.u16();
+  const int32_t size = static_cast<int32_t>(r.u32());
+  if (marker_ == nullptr) return;
+  const bool haveIcv = r.size() >= 20;
+  marker_->markerType = static_cast<int16_t>(type <= 9 ? type : 1);
+  marker_->lineColor = colourIndex(foreRgb, icvFore, haveIcv, 0);
+  marker_->fillColor = colourIndex(backRgb, icvBack, haveIcv, 1);
+  const int32_t twips = biff8_ && haveIcv ? size : 100;
+  marker_->size = twips >= 40 && twips <= 1440 ? twips : 100;
+  marker_->automatic = (flags & 1) != 0 ? 1 : 0;
+  marker_->noLine = (flags & 0x20) != 0 ? 1 : 0;
+  marker_->noFill = (flags & 0x10) != 0 ? 1 : 0;
+  if (scope_ == kSeriesScope && series_ != nullptr) {
+    series_->markerApplied = true;
+  } else if (scope_ == kGroupScope) {
+    for (auto& b : bindings_) {
+      if (b->markerApplied || b->chartGroup != chartGroup_ || b->series == nullptr) continue;
+      xlsChartMarker& m = b->series->marker;
+      m.markerType = marker_->markerType;
+      m.size = marker_->size;
+      m.fillColor = marker_->fillColor;
+      m.lineColor = marker_->lineColor;
+      m.automatic = marker_->automatic;
+      m.noLine = marker_->noLine;
+      m.noFill = marker_->noFill;
+      b->markerApplied = true;
+    }
+  }
+}
+
+void xlsChartReader::readValueRange(Record& r) {
+  xlsChartValueScale* s = axis_ != nullptr ? axis_->valueScale() : nullptr;
+  if (s == nullptr) return;
+  const double lo = r.f64(), hi = r.f64(), major = r.f64(), minor = r.f64(), cross = r.f64();
+  const uint16_t flags = r.u16();
+  const bool log = (flags & 0x20) != 0;
+  s->logarithmic = log ? 1 : 0;
+  s->reversed = (flags & 0x40) != 0 ? 1 : 0;
+  s->crossesAtMaximum = (flags & 0x80) != 0 ? 1 : 0;
+  s->autoCross = (flags & 0x10) != 0 ? 1 : 0;
+  if (std::isfinite(cross)) s->crossValue = cross;
+  auto bound = [&](double v) { return log ? std::pow(10.0, v) : v; };
+  if ((flags & 1) == 0 && std::isfinite(bound(lo))) s->setFixedMinimum(bound(lo));
+  if ((flags & 2) == 0 && std::isfinite(bound(hi))) s->setFixedMaximum(bound(hi));
+  if ((flags & 4) == 0 && std::isfinite(major) && major > 0) s->setFixedMajorUnit(major);
+  if ((flags & 8) == 0 && std::isfinite(minor) && minor > 0) s->setFixedMinorUnit(minor);
+}
+
+void xlsChartReader::readLegend(Record& r) {
+  if (dataTableMode_) return;
+  r.skip(16);
+  const uint8_t type = r.u8();
+  xlsChartLegend& legend = chart_->legend();
+  legend.visible = 1;
+  // Bottom, corner, top, right, left; a legend not docked shows on the right.
+  static const int16_t kPositions[] = {0, 4, 3, 2, 1};
+  legend.position = type <= 4 ? kPositions[type] : 2;
+  legend_ = true;
+  legendLayout_ = true;
+}
+
+void xlsChartReader::readText(Record& r) {
+  r.u8();  // horizontal alignment
+  r.u8();  // vertical alignment
+  r.u16();
+  const uint32_t rgb = r.rgb();
+  r.skip(16);
+  const uint16_t flags = r.u16();
+  const uint16_t icv = r.u16();
+  r.u16();  // label placement
+  const uint16_t rotation = r.u16();
+  const int32_t colour = (flags & 1) != 0 ? -1 : colourIndex(rgb, icv, r.size() >= 28, 0);
+  if ((flags & 0x40) != 0) titleDeleted_ = true;
+  if (legend_) return;
+  if (defaultTextTarget_) {
+    chart_->getChartAreaText()->colorIndex = colour;
+    return;
+  }
+  if (!defaultTextPending_) return;
+  if (text_ == nullptr) {
+    scratch_->resetAsDefault();
+    scratch_->fontIndex = -1;
+    scratch_->colorIndex = -1;
+    scratch_->rotation = 0;
+    scratch_->autoRotation = 1;
+    text_ = scratch_.get();
+    havePendingText_ = false;
+    pendingText_.clear();
+  }
+  text_->colorIndex = colour;
+  if (biff8_) {
+    text_->rotation = static_cast<int16_t>(rotation <= 180 || rotation == 255 ? rotation : 0);
+    text_->autoRotation = 0;
+  }
+  textOpened_ = false;
+}
+
+void xlsChartReader::readObjectLink(Record& r) {
+  const uint16_t kind = r.u16();
+  xlsChartText* source = text_;
+  auto copyProps = [&](xlsChartText* to) {
+    if (source == nullptr || to == nullptr || source == to) return;
+    to->fontIndex = source->fontIndex;
+    to->colorIndex = source->colorIndex;
+    to->heightTwips = source->heightTwips;
+    to->bold = source->bold;
+    to->rotation = source->rotation;
+    to->autoRotation = source->autoRotation;
+  };
+  if (kind == 1) {
+    xlsChartTitle* title = chart_->getTitle();
+    copyProps(title);
+    if (!titleDeleted_) {
+      chart_->showTitle = 1;
+      if (havePendingText_ && !pendingText_.empty()) {
+        title->setText(pendingText_);
+      } else if (bindings_.size() == 1 || chart_->getChartType() == xlsChartModel::kPie) {
+        xlsChartSeries* first = bindings_.empty() ? nullptr : bindings_[0]->series;
+        if (first != nullptr && first->hasName() && !first->displayName().empty()) title->setText(first->displayName());
+      }
+    }
+    text_ = title;
+    textOpened_ = true;
+  } else if (kind == 2 || kind == 3 || kind == 7) {
+    xlsChartAxis* axis = kind == 2 ? plot_->getValueAxis(axisGroup_)
+                         : kind == 3 ? plot_->getCategoryAxis()
+                                     : plot_->getSeriesAxis();
+    if (axis != nullptr) {
+      xlsChartTitle* title = axis->addTitle(false);
+      copyProps(title);
+      if (havePendingText_ && !pendingText_.empty()) title->setText(pendingText_);
+      text_ = title;
+      textOpened_ = true;
+    }
+  }
+  havePendingText_ = false;
+  pendingText_.clear();
+}
+
+void xlsChartReader::readReference(Record& r) {
+  const uint8_t which = r.u8();
+  const uint8_t kind = r.u8();
+  // Each reference record has its formula text at its place in the list.
+  const size_t index = referenceIndex_++;
+  if (series_ == nullptr || which > 3 || kind != 2) return;
+  if (index >= stream_->references.size()) return;
+  std::string& slot = series_->refs[which];
+  if (slot.empty()) slot = stream_->references[index];
+}
+
+xlsChartReader::Binding* xlsChartReader::entryForColumn(int32_t col) {
+  // The cached values name their series by its entry: the series that are
+  // no trendlines, in order.
+  int32_t n = 0;
+  for (auto& b : bindings_) {
+    if (b->trendline) continue;
+    if (n++ == col) return b.get();
+  }
+  return nullptr;
+}
+
+void xlsChartReader::readCachedValue(uint16_t id, Record& r) {
+  const int32_t row = r.u16();
+  const int32_t col = r.u16();
+  r.u16();
+  if (cachedKind_ != 1 && cachedKind_ != 2) return;
+  if (id == kLabel && cachedKind_ != 2) return;
+  Binding* b = entryForColumn(col);
+  if (b == nullptr || b->series == nullptr) return;
+  const int k = cachedKind_ == 2 ? 0 : 1;
+  // A point index must lie within the count the series declares and close
+  // to the values met so far: a lying count makes no points.
+  const int32_t declared = std::max(b->declared[k], b->declared[1]);
+  if (row >= declared || row > b->cached[k] + 4096 || row >= xlsChartSeries::kMaxPoints) return;
+  ++b->cached[k];
+  xlsChartSeries* s = b->series;
+  if (row >= s->getPointCount()) s->setPointCount(row + 1);
+  if (id == kLabel) {
+    s->setCategory(row, readString(r, true));
+    return;
+  }
+  const double v = r.f64();
+  if (k == 1) {
+    s->setValue(row, v);
+  } else {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    s->setCategory(row, text);
+  }
+}
+
+void xlsChartReader::readShapeProps(Record& r) {
+  if (scope_ == kNoScope) return;
+  r.skip(12);
+  const uint16_t context = r.u16();
+  r.skip(6);
+  const int32_t cb = r.i32();
+  // Context 0 formats the element, 1 its marker.
+  xlsLineFormat* line = context == 0 ? line_ : nullptr;
+  xlsFillFormat* fill = context == 0 ? fill_ : nullptr;
+  if (context == 1 && marker_ != nullptr) {
+    xlsLineFormat markerLine;
+    xlsFillFormat markerFill;
+    bool sawFill = false;
+    const int32_t length = cb > 0 ? static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(cb), r.left())) : 0;
+    markerLine.color = -1;
+    markerFill.foreColor = -1;
+    if (ParseDrawingMlLineProps(chart_, r.here(), length, &markerFill, &markerLine, &sawFill) == 0) return;
+    if (markerLine.color >= 0) marker_->lineColor = markerLine.color;
+    if (markerLine.style == kChartNoLine) marker_->noLine = 1;
+    if (sawFill && markerFill.pattern == 0) marker_->noFill = 1;
+    if (sawFill && markerFill.foreColor >= 0 && markerFill.pattern != 0) marker_->fillColor = markerFill.foreColor;
+    return;
+  }
+  if (line == nullptr && fill == nullptr) return;
+  if (cb <= 0) {
+    if (line != nullptr) line->setAutoFlags(1);
+    if (fill != nullptr) fill->setAutoFlags(1);
+    return;
+  }
+  const int32_t length = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(cb), r.left()));
+  xlsLineFormat newLine;
+  xlsFillFormat newFill;
+  if (line != nullptr) newLine.copyFrom(line, nullptr);
+  if (fill != nullptr) newFill.copyFrom(fill, nullptr);
+  bool sawFill = false;
+  if (ParseDrawingMlLineProps(chart_, r.here(), length, &newFill, &newLine, &sawFill) == 0) return;
+  if (line != nullptr) {
+    line->copyFrom(&newLine, nullptr);
+    line->setAutoFlags(1);
+  }
+  if (fill != nullptr && sawFill) fill->copyFrom(&newFill, nullptr);
+  Binding* b = scope_ == kSeriesScope ? series_ : nullptr;
+  if (b != nullptr && b->series != nullptr) {
+    if (line != nullptr && newLine.automatic == 0) b->series->autoLine = 0;
+    if (sawFill) b->series->autoFill = 0;
+  } else if (scope_ == kGroupScope) {
+    for (auto& g : bindings_) {
+      if (g->series == nullptr || g->chartGroup != chartGroup_) continue;
+      if (line != nullptr && !g->lineApplied) g->series->area.line.copyFrom(line, nullptr);
+      if (fill != nullptr && sawFill && !g->fillApplied) {
+        g->series->area.fill.copyFrom(fill, nullptr);
+        g->series->autoFill = 0;
+      }
+    }
+  }
+}
+
+void xlsChartReader::readLayout(Record& r) {
+  r.skip(12);
+  r.u32();  // checksum
+  const uint16_t flags = r.u16();
+  r.skip(8);  // the corners in chart units
+  const uint16_t xMode = r.u16(), yMode = r.u16(), wMode = r.u16(), hMode = r.u16();
+  const double x = r.f64(), y = r.f64(), w = r.f64(), h = r.f64();
+  if (xMode == 0 && yMode == 0 && wMode == 0 && hMode == 0) return;
+  if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(w) && std::isfinite(h))) return;
+  if (w <= 0 || h <= 0 || w > 1 || h > 1 || x < -1 || x > 1 || y < -1 || y > 1) return;
+  xlsChartLayoutRect& layout = plot_->layout;
+  layout.automatic = 0;
+  layout.inner = (flags & 1) != 0 ? 1 : 0;
+  layout.x = x, layout.y = y, layout.w = w, layout.h = h;
+  layout.xMode = static_cast<uint8_t>(xMode == 1 ? 1 : 2);
+  layout.yMode = static_cast<uint8_t>(yMode == 1 ? 1 : 2);
+}
+
+void xlsChartReader::finish() {
+  clearTargets();
+  text_ = nullptr;
+  const bool combination = chart_->getChartType() == xlsChartModel::kCombination;
+  for (auto& b : bindings_) {
+    xlsChartSeries* s = b->series;
+    if (s == nullptr) continue;
+    s->nameRef = b->refs[0];
+    s->valueRef = b->refs[1];
+    s->categoryRef = b->refs[2];
+    if (combination) {
+      for (const auto& g : groupTypes_) {
+        if (g.first != b->chartGroup) continue;
+        const int16_t t = g.second;
+        s->setChartType(t == 0 || t == 1 || t == 2 || t == 3 || t == 8 || t == 10 ? t : 0);
+      }
+    }
+  }
+  plot_->updateRanges();
+}

@@ -1,0 +1,118 @@
+// The chart records of a binary workbook read into the chart model. A chart
+// substream is a flat run of records in which Begin and End mark nesting;
+// the reader keeps a few "current" objects (axis, series, text, format
+// targets, frame owner) that records set and later records use, and End
+// lets go of them. Records it does not know are passed over whole.
+//
+// Every field is read within its record: a short record gives zeros for
+// what is missing. The records end at the substream's EOF, at a record whose
+// header or length cannot be read, or past the nesting bound; what was read
+// by then stays.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sheet/chart/model/xlsChartModel.h"
+
+struct xlsChartStream;
+class xlsChartSeries;
+
+// Reads a DrawingML shape-properties fragment of a chart record (an a:spPr
+// element) with the chart-part reader's shape properties: its line into
+// `line` and its fill into `fill` (either may be null); `sawFill` tells
+// whether the fragment gave the shape a fill. 1 when parsed (whatever the
+// XML held; what came before a fault stays), 0 when nothing was done (no
+// bytes, no memory).
+int32_t ParseDrawingMlLineProps(xlsChartModel* chart, const uint8_t* bytes, int32_t length, xlsFillFormat* fill,
+                                xlsLineFormat* line, bool* sawFill);
+
+class xlsChartReader {
+ public:
+  // Begin blocks nest at most this deep; a deeper one ends the chart.
+  static constexpr int32_t kMaxDepth = 64;
+
+  // `chart` (borrowed) receives the records of `stream` (borrowed). The
+  // chart area takes the chart's Frame when `chartAreaFrame` is set (chart
+  // sheets) or the records are BIFF8.
+  xlsChartReader(xlsChartModel* chart, const xlsChartStream* stream, bool chartAreaFrame);
+  ~xlsChartReader();
+
+  // Reads the records; false when they ended before the EOF (cut short,
+  // unreadable or nested too deep).
+  bool read();
+  int32_t recordsRead() const { return records_; }
+
+ private:
+  struct Binding;
+  class Record;
+  enum Scope { kNoScope = 0, kSeriesScope, kPointScope, kGroupScope };
+
+  void dispatch(uint16_t id, Record& r);
+  void endBlock();
+  void setChartType(int16_t type);
+  void readSeries(Record& r);
+  void readDataFormat(Record& r);
+  void readLineFormat(Record& r);
+  void readAreaFormat(Record& r);
+  void readMarkerFormat(Record& r);
+  void readText(Record& r);
+  void readObjectLink(Record& r);
+  void readValueRange(Record& r);
+  void readLegend(Record& r);
+  void readReference(Record& r);
+  void readCachedValue(uint16_t id, Record& r);
+  void readShapeProps(Record& r);
+  void readLayout(Record& r);
+  std::string readString(Record& r, bool wide);
+  int32_t colourIndex(uint32_t rgb, int32_t icv, bool haveIcv, int32_t fallback) const;
+  void applyFontIndex(int32_t font);
+  void clearTargets();
+  void finish();
+  Binding* entryForColumn(int32_t col);
+
+  xlsChartModel* chart_;           // borrowed
+  xlsChart* plot_;                 // borrowed: the chart's plot
+  const xlsChartStream* stream_;   // borrowed
+  bool biff8_;
+  bool chartAreaFrame_;
+  int32_t records_ = 0;
+  int16_t firstChartType_ = -1;
+  bool skipMode_ = false;
+  int32_t depth_ = 0;
+  size_t referenceIndex_ = 0;
+
+  std::vector<std::unique_ptr<Binding>> bindings_;
+  Binding* series_ = nullptr;       // the current series
+  xlsChartAxis* axis_ = nullptr;    // the current axis
+  xlsChartText* text_ = nullptr;    // the current text
+  std::unique_ptr<xlsChartText> scratch_;  // the text being read before its object is known
+  xlsLineFormat* line_ = nullptr;   // format targets
+  xlsFillFormat* fill_ = nullptr;
+  xlsChartMarker* marker_ = nullptr;
+  std::unique_ptr<xlsLineFormat> groupLine_;  // the chart group's own formats
+  std::unique_ptr<xlsFillFormat> groupFill_;
+  std::unique_ptr<xlsChartMarker> groupMarker_;
+  xlsChartArea* frameOwner_ = nullptr;
+  xlsChartDataPoint* point_ = nullptr;  // the point of the point scope
+  Scope scope_ = kNoScope;
+  int32_t axisGroup_ = 0;
+  int32_t chartGroup_ = 0;
+  bool legend_ = false;
+  bool legendLayout_ = false;
+  bool defaultTextTarget_ = false;
+  bool positionPlot_ = false;
+  bool textOpened_ = false;
+  bool seriesAttached_ = false;
+  bool defaultTextPending_ = true;
+  bool dataTableMode_ = false;
+  bool titleDeleted_ = false;
+  std::string pendingText_;
+  bool havePendingText_ = false;
+  int32_t cachedKind_ = 0;
+  // The chart-group type codes by chart-group number.
+  std::vector<std::pair<int32_t, int16_t>> groupTypes_;
+};
