@@ -109,7 +109,9 @@ class xlsSheetObj : public xlsObj {
   // The object kind (see the enum) by the shape type and flags.
   virtual int32_t getObjectType() const;
   bool isLineShape() const;
-  virtual bool isChart() const { return m_nShapeType == kChart; }
+  // Only chart frames are charts: a drawing shape of type 201 (a control
+  // of the binary format) is none.
+  virtual bool isChart() const { return false; }
   virtual bool isGroupObject() const { return false; }
 
   xlsSheet* getSheet() const { return m_pSheet; }

@@ -621,8 +621,11 @@ void xlsChartReader::readDataFormat(Record& r) {
   }
   // A point's own format: the point is made when the series can hold it.
   if (static_cast<int32_t>(xi) >= s->getPointCount()) {
+    // Within the count the series declares and close to the points its
+    // records gave: a lying count makes no points.
     const int32_t bound = std::max(series_->declared[1], series_->declared[0]);
-    if (static_cast<int32_t>(xi) >= bound) {
+    const int32_t near = std::max(series_->cached[0], series_->cached[1]) + 4096;
+    if (static_cast<int32_t>(xi) >= bound || static_cast<int32_t>(xi) > near) {
       scope_ = kNoScope;
       return;
     }

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "KrCorpusFiles.h"
+#include "platform/BSettings.h"
 #include "sheet/SheetEngineHeap.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/chart/reader/XlsChartReader.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
+#include "sheet/import/XlsCfbFile.h"
+#include "sheet/import/XlsImport.h"
 #include "sheet/import/xlsBiffBook.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
@@ -97,6 +101,7 @@ void ColumnChart(Stream* st, const std::vector<double>& values, uint16_t declare
   st->rec(0x1065, W({1}));                           // SIIndex: values
   for (size_t i = 0; i < values.size(); ++i) st->rec(0x0203, Num(static_cast<uint16_t>(i), 0, values[i]));
   st->rec(0x1034, {});
+  st->rec(0x000A, {});
 }
 
 bool Read(xlsChartModel* m, const xlsChartStream& s) {
@@ -106,55 +111,98 @@ bool Read(xlsChartModel* m, const xlsChartStream& s) {
 
 }  // namespace
 
-TEST(XlsChartRecords, CorpusChartsReadTheirSeries) {
+// Default names in English (the engine names series "series<n>").
+class XlsChartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    locale_ = BGetLocale();
+    impNativeSetLocale(0);
+  }
+  void TearDown() override { impNativeSetLocale(locale_); }
+  uint32_t locale_ = 0;
   SheetEngineHeap heap;
+};
+
+TEST_F(XlsChartTest, CorpusChartsReadTheirSeries) {
   struct Case {
     const char* file;
-    int32_t sheet;
-    int32_t frame;
+    int32_t sheet, frame;
+    uint8_t chartSheet;
     int16_t type;
     int32_t series;
     const char* firstName;
-    double firstValues[3];
+    int32_t points;
+    double first[3];
   };
-  // file, sheet, chart, type, series count, first series' name, its first values.
+  // The charts as their producer shows them: type, series count, the first
+  // series' name, point count and first values.
   const Case kCases[] = {
-      {"SimpleChart.xls", 0, 0, 0, 2, "", {0, 0, 0}},
-      {"SimpleScatterChart.xls", 0, 0, 8, 1, "", {0, 0, 0}},
-      {"WithChart.xls", 1, 0, 0, 1, "", {0, 0, 0}},
-      {"WithThreeCharts.xls", 0, 0, 0, 1, "", {0, 0, 0}},
+      {"SimpleChart.xls", 0, 0, 0, 0, 1, "series1", 25, {3, 4, 5}},
+      {"SimpleScatterChart.xls", 0, 0, 0, 8, 1, "Y", 2, {0.5, 1.5, 0}},
+      {"SimpleScatterChart.xls", 1, 0, 1, 8, 1, "Y", 2, {0.5, 1.5, 0}},
+      {"WithChart.xls", 1, 0, 0, 1, 2, "1st Column", 6, {1, 2, 3}},
+      {"WithThreeCharts.xls", 1, 0, 0, 1, 2, "1st Column", 6, {1, 2, 3}},
+      {"WithThreeCharts.xls", 1, 1, 0, 6, 1, "series1", 6, {10, 12, 14}},
+      {"WithThreeCharts.xls", 2, 0, 0, 2, 2, "Squares", 6, {25, 36, 49}},
+      {"45538_classic_Header.xls", 2, 0, 0, 6, 1, "series1", 7, {0.217, 0.164, 0.118}},
+      {"45538_classic_Header.xls", 4, 0, 0, 6, 1, "series1", 6, {0.298, 0.169, 0.096}},
   };
   for (const Case& c : kCases) {
     xlsBiffBook book(nullptr);
     int32_t status = 0;
     ASSERT_EQ(book.open(KrString((KrCorpusDir() + "/xls/" + c.file).c_str()), &status), 1) << c.file;
-    for (int32_t i = 0; i < book.getCount(); ++i) book.readSheet(i, &status);
-    for (int32_t i = 0; i < book.getCount(); ++i) {
-      for (xlsChartFrame* f : Frames(book.getSheet(i))) {
-        ChartReaderModel m;
-        ASSERT_TRUE(f->chartStream != nullptr);
-        const bool ok = Read(&m, *f->chartStream);
-        ChartRefreshSeries(&m, &book);
-        xlsChart* p = m.getPlot();
-        std::string line = std::string(c.file) + " sheet " + std::to_string(i) + " ok " + std::to_string(ok) +
-                           " type " + std::to_string(m.getChartType()) + " series " +
-                           std::to_string(p->getSeriesCount());
-        for (int32_t k = 0; k < p->getSeriesCount(); ++k) {
-          xlsChartSeries* s = p->getSeries(k);
-          line += " [" + s->displayName() + " n=" + std::to_string(s->getPointCount()) + " v=" + s->valueRef;
-          double v = 0;
-          for (int32_t j = 0; j < 3; ++j)
-            if (s->valueAt(j, &v)) line += " " + std::to_string(v);
-          line += "]";
-        }
-        std::printf("%s\n", line.c_str());
-      }
+    ASSERT_EQ(book.readSheet(0, &status), 1) << c.file;
+    ASSERT_EQ(book.readSheet(c.sheet, &status), 1) << c.file;
+    const std::vector<xlsChartFrame*> frames = Frames(book.getSheet(c.sheet));
+    ASSERT_GT(static_cast<int32_t>(frames.size()), c.frame) << c.file << " sheet " << c.sheet;
+    xlsChartFrame* f = frames[static_cast<size_t>(c.frame)];
+    ASSERT_NE(f->chartStream, nullptr) << c.file;
+    EXPECT_EQ(f->chartStream->chartSheet, c.chartSheet) << c.file;
+    ChartReaderModel m;
+    EXPECT_TRUE(Read(&m, *f->chartStream)) << c.file;
+    ChartRefreshSeries(&m, &book);
+    EXPECT_EQ(m.getChartType(), c.type) << c.file;
+    ASSERT_EQ(m.getPlot()->getSeriesCount(), c.series) << c.file;
+    xlsChartSeries* s = m.getPlot()->getSeries(0);
+    EXPECT_EQ(s->displayName(), c.firstName) << c.file;
+    EXPECT_EQ(s->getPointCount(), c.points) << c.file;
+    for (int32_t k = 0; k < 3 && k < c.points; ++k) {
+      double v = 0;
+      ASSERT_TRUE(s->valueAt(k, &v)) << c.file << " point " << k;
+      EXPECT_NEAR(v, c.first[k], 1e-9) << c.file << " point " << k;
     }
+    EXPECT_TRUE(m.isReady()) << c.file;
   }
 }
 
-TEST(XlsChartRecords, CachedValuesNamesAndTypes) {
-  SheetEngineHeap heap;
+TEST_F(XlsChartTest, OnlyChartFramesAreCharts) {
+  // Controls of binary workbooks are drawing shapes of type 201, the number
+  // chart frames carry: they are no charts (the painter takes a chart for a
+  // chart frame).
+  xlsSheetObj control(nullptr);
+  control.setShapeType(xlsSheetObj::kChart);
+  EXPECT_FALSE(control.isChart());
+  std::ifstream in(KrCorpusDir() + "/xls/MANIFEST.tsv");
+  std::string line;
+  std::getline(in, line);
+  int32_t charts = 0;
+  while (std::getline(in, line)) {
+    const std::string file = line.substr(0, line.find('\t'));
+    xlsBiffBook book(nullptr);
+    int32_t status = 0;
+    if (book.open(KrString((KrCorpusDir() + "/xls/" + file).c_str()), &status) != 1) continue;
+    for (int32_t i = 0; i < book.getCount(); ++i) {
+      if (book.readSheet(i, &status) != 1) continue;
+      for (xlsChartFrame* f : Frames(book.getSheet(i))) {
+        ASSERT_NE(dynamic_cast<xlsChartFrame*>(static_cast<xlsSheetObj*>(f)), nullptr) << file;
+        ++charts;
+      }
+    }
+  }
+  EXPECT_GE(charts, 9);
+}
+
+TEST_F(XlsChartTest, CachedValuesNamesFormatsAndTypes) {
   Stream st;
   ColumnChart(&st, {1.5, 2.5, 4}, 3);
   ChartReaderModel m;
@@ -168,4 +216,232 @@ TEST(XlsChartRecords, CachedValuesNamesAndTypes) {
   double v = 0;
   ASSERT_TRUE(s->valueAt(2, &v));
   EXPECT_EQ(v, 4);
+  EXPECT_EQ(m.getPlot()->gapWidth, 150);
+}
+
+TEST_F(XlsChartTest, HostileSubstreamsEndTheChartClearly) {
+  // Cut short: the last record claims more bytes than there are; the chart
+  // keeps what came before and the read says it ended early.
+  {
+    Stream st;
+    ColumnChart(&st, {1, 2}, 2);
+    st.s.records.resize(st.s.records.size() - 4);  // the EOF goes
+    st.rec(0x0203, Num(2, 0, 3));
+    st.s.records.resize(st.s.records.size() - 5);
+    ChartReaderModel m;
+    EXPECT_FALSE(Read(&m, st.s));
+    ASSERT_EQ(m.getPlot()->getSeriesCount(), 1);
+    EXPECT_EQ(m.getPlot()->getSeries(0)->getPointCount(), 2);
+  }
+  // Begin blocks past the nesting bound end the chart there.
+  {
+    Stream st;
+    for (int i = 0; i < 200; ++i) st.rec(0x1033, {});
+    st.rec(0x1003, W({1, 1, 3, 3, 1, 0}));
+    st.rec(0x000A, {});
+    ChartReaderModel m;
+    EXPECT_FALSE(Read(&m, st.s));
+    EXPECT_EQ(m.getPlot()->getSeriesCount(), 0);
+    EXPECT_FALSE(m.isReady());
+  }
+  // Ends without their Begins close nothing more; the chart after them reads.
+  {
+    Stream st;
+    for (int i = 0; i < 50; ++i) st.rec(0x1034, {});
+    ColumnChart(&st, {7}, 1);
+    ChartReaderModel m;
+    EXPECT_TRUE(Read(&m, st.s));
+    ASSERT_EQ(m.getPlot()->getSeriesCount(), 1);
+    EXPECT_EQ(m.getPlot()->getSeries(0)->getPointCount(), 1);
+  }
+  // Lying counts: a series of 65,535 points in a short record with one value
+  // far away, and a point format for a point no series holds, make no points.
+  {
+    Stream st;
+    ColumnChart(&st, {}, 65535);
+    st.s.records.resize(st.s.records.size() - 4);
+    st.rec(0x0203, Num(60000, 0, 5));
+    st.rec(0x1003, W({1, 1, 65535, 65535, 1, 0}));
+    st.rec(0x1006, W({60000, 1, 1, 0}));
+    st.rec(0x1006, W({4097, 1, 1, 0}));
+    st.rec(0x1007, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0});
+    st.rec(0x000A, {});
+    ChartReaderModel m;
+    EXPECT_TRUE(Read(&m, st.s));
+    ASSERT_EQ(m.getPlot()->getSeriesCount(), 2);
+    EXPECT_EQ(m.getPlot()->getSeries(0)->getPointCount(), 0);
+    EXPECT_EQ(m.getPlot()->getSeries(1)->getPointCount(), 0);
+    EXPECT_EQ(m.getPlot()->getSeries(1)->findPoint(0), nullptr);
+  }
+  // A flood of series records stops at the plot's series bound; reference
+  // records beyond the formula texts given read nothing.
+  {
+    Stream st;
+    for (int i = 0; i < 5000; ++i) {
+      st.rec(0x1003, W({1, 1, 1, 1, 1, 0}));
+      st.rec(0x1051, Brai(1, 2));
+    }
+    st.rec(0x000A, {});
+    ChartReaderModel m;
+    EXPECT_TRUE(Read(&m, st.s));
+    EXPECT_EQ(m.getPlot()->getSeriesCount(), xlsChart::kMaxSeries);
+    EXPECT_EQ(m.getPlot()->getSeries(0)->valueRef, "");
+  }
+  // Records too short for their fields read zeros.
+  {
+    Stream st;
+    const uint16_t ids[] = {0x1002, 0x1014, 0x1017, 0x1018, 0x1019, 0x101B, 0x103A, 0x1044, 0x1003, 0x1006,
+                            0x1007, 0x100A, 0x1009, 0x100B, 0x1051, 0x1065, 0x0203, 0x0204, 0x100D, 0x101D,
+                            0x101E, 0x101F, 0x1020, 0x1021, 0x1015, 0x1024, 0x1025, 0x1026, 0x1027, 0x1032,
+                            0x08A4, 0x08A7, 0x1050};
+    for (uint16_t id : ids) st.rec(id, {1});
+    for (uint16_t id : ids) st.rec(id, {});
+    st.rec(0x000A, {});
+    ChartReaderModel m;
+    EXPECT_TRUE(Read(&m, st.s));
+  }
+}
+
+namespace {
+// A BIFF8 workbook of one chart sheet whose substream holds `chart`.
+std::vector<uint8_t> ChartSheetBook(const std::vector<uint8_t>& chart) {
+  auto rec = [](std::vector<uint8_t>* out, uint16_t id, const std::vector<uint8_t>& data) {
+    Append(out, W({id, static_cast<uint32_t>(data.size())}));
+    Append(out, data);
+  };
+  std::vector<uint8_t> bof = W({0x0600, 0x0005});
+  bof.resize(16, 0);
+  std::vector<uint8_t> g;
+  rec(&g, 0x0809, bof);
+  const size_t boundAt = g.size();
+  rec(&g, 0x0085, {0, 0, 0, 0, 0, 2, 2, 0, 'C', '1'});  // a chart sheet
+  rec(&g, 0x000A, {});
+  const uint32_t at = static_cast<uint32_t>(g.size());
+  for (int i = 0; i < 4; ++i) g[boundAt + 4 + i] = static_cast<uint8_t>(at >> (8 * i));
+  bof[2] = 0x20;
+  rec(&g, 0x0809, bof);
+  Append(&g, chart);
+  return g;
+}
+}  // namespace
+
+TEST_F(XlsChartTest, ChartSheetsOpenWithWholeAndCutSubstreams) {
+  Stream st;
+  ColumnChart(&st, {1, 2, 3}, 3);
+  for (size_t cut : {size_t{0}, size_t{30}, st.s.records.size() / 2, st.s.records.size()}) {
+    const std::vector<uint8_t> chart(st.s.records.begin(), st.s.records.begin() + static_cast<std::ptrdiff_t>(cut));
+    const std::vector<uint8_t> bytes = ChartSheetBook(chart);
+    xlsBook book(nullptr, false, false);
+    book.clear();
+    XlsMemoryStream stream(bytes);
+    XlsImport reader(&book, &stream, true);
+    int32_t status = 0;
+    ASSERT_EQ(reader.readWorkbookGlobals(&status), 11);
+    ASSERT_EQ(book.getCount(), 1);
+    EXPECT_EQ(reader.readSheet(0, &status), 1) << cut;
+    const std::vector<xlsChartFrame*> frames = Frames(book.getSheet(0));
+    ASSERT_EQ(frames.size(), 1u) << cut;
+    ASSERT_NE(frames[0]->chartStream, nullptr);
+    EXPECT_EQ(frames[0]->chartStream->chartSheet, 1);
+    EXPECT_EQ(frames[0]->chartStream->complete, cut == st.s.records.size() ? 1 : 0) << cut;
+    ChartReaderModel m;
+    xlsChartReader r(&m, frames[0]->chartStream.get(), true);
+    EXPECT_EQ(r.read(), cut == st.s.records.size()) << cut;
+    EXPECT_EQ(m.isReady(), cut == st.s.records.size()) << cut;
+  }
+}
+
+namespace {
+// Sheet1 with numbers in A1:A5 and B1:B5 and a name in C1.
+struct CellBook {
+  CellBook() {
+    book.reset(true);
+    xlsSheet* s = book.getSheet(0);
+    s->setName(KrString("Sheet1"));
+    for (int32_t r = 0; r < 5; ++r) {
+      s->getOrCreateCell(r, 0)->setNumber(r + 1);
+      s->getOrCreateCell(r, 1)->setNumber(10 * (r + 1));
+    }
+    s->getOrCreateCell(0, 2)->setString(KrString("Rain"));
+  }
+  xlsBook book{nullptr, false, false};
+};
+}  // namespace
+
+TEST_F(XlsChartTest, SeriesFollowTheirCells) {
+  CellBook cells;
+  Stream st;
+  ColumnChart(&st, {100, 200, 300}, 3);
+  ChartReaderModel m;
+  ASSERT_TRUE(Read(&m, st.s));
+  xlsChartSeries* s = m.getPlot()->getSeries(0);
+  s->nameRef = "Sheet1!$C$1";
+  EXPECT_EQ(ChartRefreshSeries(&m, &cells.book), 1);
+  double v = 0;
+  ASSERT_TRUE(s->valueAt(0, &v));
+  EXPECT_EQ(v, 10);
+  EXPECT_EQ(s->displayName(), "Rain");
+  // A changed cell shows at the next refresh; a cell emptied leaves a gap.
+  cells.book.getSheet(0)->getOrCreateCell(0, 1)->setNumber(99);
+  cells.book.getSheet(0)->getOrCreateCell(2, 1)->setString(KrString("n/a"));
+  ChartRefreshSeries(&m, &cells.book);
+  ASSERT_TRUE(s->valueAt(0, &v));
+  EXPECT_EQ(v, 99);
+  EXPECT_FALSE(s->valueAt(2, &v));
+  // Ranges of other workbooks or missing sheets keep the cached values.
+  s->valueRef = "Missing!$B$1:$B$3";
+  s->setValue(1, 7);
+  ChartRefreshSeries(&m, &cells.book);
+  ASSERT_TRUE(s->valueAt(1, &v));
+  EXPECT_EQ(v, 7);
+  // A whole column walks the rows the sheet uses.
+  s->valueRef = "Sheet1!$A:$A";
+  ChartRefreshSeries(&m, &cells.book);
+  EXPECT_EQ(s->getPointCount(), 5);
+  ASSERT_TRUE(s->valueAt(4, &v));
+  EXPECT_EQ(v, 5);
+}
+
+TEST_F(XlsChartTest, DrawingMlFragmentsFormatTheSeriesLine) {
+  auto fragment = [](const std::string& xml) {
+    std::vector<uint8_t> d(12, 0);
+    Append(&d, W({0, 0, 0, 0}));
+    const uint32_t n = static_cast<uint32_t>(xml.size());
+    Append(&d, W({n & 0xFFFF, n >> 16}));
+    d.insert(d.end(), xml.begin(), xml.end());
+    return d;
+  };
+  const std::string ns = " xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\""
+                         " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+  struct Case {
+    std::string xml;
+    int16_t style;
+    int32_t weight;
+    uint32_t rgb;  // the line colour, 0xFFFFFFFF: untouched
+  };
+  const Case kCases[] = {
+      {"<c:spPr" + ns + "><a:ln w=\"25400\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr>",
+       1, 40, 0xFF0000},
+      {"<c:spPr" + ns + "><a:ln><a:noFill/></a:ln></c:spPr>", kChartNoLine, -1, 0xFFFFFFFF},
+      {"<c:spPr" + ns + "><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></c:spPr>", -1, -1, 0xFFFFFFFF},
+      {"<c:spPr" + ns + "><a:ln w=\"12700\"><a:solidFill>", -1, 20, 0xFFFFFFFF},  // cut short: the width stays
+  };
+  for (const Case& c : kCases) {
+    Stream st;
+    ColumnChart(&st, {1, 2, 3}, 3);
+    st.s.records.resize(st.s.records.size() - 4);
+    // The series' own format scope, then the fragment.
+    st.rec(0x1003, W({1, 1, 3, 3, 1, 0}));
+    st.rec(0x1006, W({0xFFFF, 1, 1, 0}));
+    st.rec(0x08A4, fragment(c.xml));
+    st.rec(0x000A, {});
+    ChartReaderModel m;
+    xlsPalette palette(false);
+    ASSERT_TRUE(Read(&m, st.s));
+    const xlsLineFormat& line = m.getPlot()->getSeries(1)->area.line;
+    if (c.style >= 0) EXPECT_EQ(line.style, c.style) << c.xml;
+    if (c.weight >= 0) EXPECT_EQ(line.weight, c.weight) << c.xml;
+    if (c.rgb != 0xFFFFFFFF) EXPECT_EQ(m.getPalette()->getColor(line.color) & 0xFFFFFF, c.rgb) << c.xml;
+  }
+  EXPECT_EQ(ParseDrawingMlLineProps(nullptr, nullptr, 0, nullptr, nullptr, nullptr), 0);
 }
