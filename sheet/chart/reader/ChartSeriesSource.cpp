@@ -1,11 +1,14 @@
 #include "sheet/chart/reader/ChartSeriesSource.h"
 
+#include <algorithm>
+
 #include "common/KrUtf8.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellIterator.h"
 #include "sheet/xlsCellRecord.h"
+#include "sheet/xlsRange.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsTextBuffer.h"
 
@@ -138,4 +141,107 @@ int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book) {
   }
   if (read > 0) chart->markDirty();
   return read;
+}
+
+std::string ChartRangeReference(const xlsSheet* sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
+  std::string name = sheet != nullptr ? utf8Of(sheet->getName()) : std::string();
+  bool plain = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
+  for (char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (!(u >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+          c == '.'))
+      plain = false;
+  }
+  std::string out;
+  if (plain) {
+    out = name;
+  } else {
+    out = "'";
+    for (char c : name) {
+      out += c;
+      if (c == '\'') out += c;
+    }
+    out += "'";
+  }
+  out += '!';
+  appendA1CellRef(out, row1, col1, true, true);
+  if (row2 != row1 || col2 != col1) {
+    out += ':';
+    appendA1CellRef(out, row2, col2, true, true);
+  }
+  return out;
+}
+
+bool ChartBuildSeriesFromRange(xlsChartModel* chart, xlsSheet* sheet, const xlsRange& range, bool detectDirection,
+                               bool* byRows) {
+  if (chart == nullptr || sheet == nullptr || byRows == nullptr) return false;
+  int32_t r1 = range.row1, c1 = range.col1, r2 = range.row2, c2 = range.col2;
+  if (r1 < 0 || c1 < 0 || r2 < r1 || c2 < c1) return false;
+  // Only the cells the sheet holds count: a whole column ends at its last
+  // used row (and a whole row at its last used column).
+  int32_t lastRow = -1, lastCol = -1;
+  {
+    xlsCellIterator it(sheet, xlsRange(r1, c1, r2, c2));
+    for (int32_t found = it.first(); found == 1; found = it.next()) {
+      if (it.cell() == nullptr || it.cell()->isEmpty()) continue;
+      if (it.row() > lastRow) lastRow = it.row();
+      if (it.column() > lastCol) lastCol = it.column();
+    }
+  }
+  if (lastRow < 0) return false;
+  r2 = std::min(r2, lastRow);
+  c2 = std::min(c2, lastCol);
+  if (detectDirection) *byRows = (r2 - r1) < (c2 - c1);
+  const bool rows = *byRows;
+  auto isNumber = [&](int32_t r, int32_t c) {
+    const xlsCellRecord* cell = sheet->getCell(r, c);
+    return cell != nullptr && cell->isNumber();
+  };
+  auto isFilled = [&](int32_t r, int32_t c) {
+    const xlsCellRecord* cell = sheet->getCell(r, c);
+    return cell != nullptr && !cell->isEmpty();
+  };
+  // A header row: no numbers right of the top-left cell and some text.
+  bool headerRow = false, headerCol = false;
+  if (r2 > r1) {
+    bool numbers = false, text = false;
+    for (int32_t c = c1 + (c2 > c1 ? 1 : 0); c <= c2 && !numbers; ++c) {
+      numbers = isNumber(r1, c);
+      text = text || isFilled(r1, c);
+    }
+    headerRow = !numbers && text;
+  }
+  if (c2 > c1) {
+    bool numbers = false, text = false;
+    for (int32_t r = r1 + (r2 > r1 ? 1 : 0); r <= r2 && !numbers; ++r) {
+      numbers = isNumber(r, c1);
+      text = text || isFilled(r, c1);
+    }
+    headerCol = !numbers && text;
+  }
+  // An empty top-left cell over a block of both directions marks both headers.
+  if (r2 > r1 && c2 > c1 && !isFilled(r1, c1) && (headerRow || headerCol)) headerRow = headerCol = true;
+  const int32_t dr1 = r1 + (headerRow ? 1 : 0), dc1 = c1 + (headerCol ? 1 : 0);
+  if (dr1 > r2 || dc1 > c2) return false;
+  chart->initChildren();
+  chart->markDirty();
+  xlsChart* plot = chart->getPlot();
+  const int32_t count = rows ? r2 - dr1 + 1 : c2 - dc1 + 1;
+  for (int32_t k = 0; k < count && k < xlsChartModel::kMaxValidSeries; ++k) {
+    xlsChartSeries* s = plot->addSeries(k);
+    if (s == nullptr) break;
+    if (rows) {
+      const int32_t r = dr1 + k;
+      s->valueRef = ChartRangeReference(sheet, r, dc1, r, c2);
+      if (headerCol) s->nameRef = ChartRangeReference(sheet, r, c1, r, c1);
+      if (headerRow) s->categoryRef = ChartRangeReference(sheet, r1, dc1, r1, c2);
+    } else {
+      const int32_t c = dc1 + k;
+      s->valueRef = ChartRangeReference(sheet, dr1, c, r2, c);
+      if (headerRow) s->nameRef = ChartRangeReference(sheet, r1, c, r1, c);
+      if (headerCol) s->categoryRef = ChartRangeReference(sheet, dr1, c1, r2, c1);
+    }
+  }
+  ChartRefreshSeries(chart, sheet->getBook());
+  return true;
 }

@@ -9,6 +9,8 @@
 
 class xlsBook;
 class xlsChartModel;
+class xlsRange;
+class xlsSheet;
 
 // One cell of a source range: its number, or its shown text.
 struct ChartSourceCell {
@@ -30,3 +32,20 @@ bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t l
 // sheets) keep what they hold. A series gets at most the points a drawable
 // chart has (one more marks it too long). The number of series read.
 int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book);
+
+// The reference text of a block of cells of a sheet ("Sheet1!$B$2:$B$9",
+// the sheet name quoted when it needs to be).
+std::string ChartRangeReference(const xlsSheet* sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2);
+
+// Makes the series of `chart` from a block of cells of `sheet`, its earlier
+// series and formats gone. A first row and a first column without numbers
+// (the top-left cell aside) are headers: they give the series names and
+// the categories; every column of the rest (every row when `*byRows`) is
+// one series. With `detectDirection` the series run along rows when the
+// block has fewer rows than columns (`*byRows` tells the choice). Whole
+// columns or rows end at the last cell the sheet holds in them. At most the
+// series a drawable chart has are made, the rest of the block is left out.
+// The values are read from the cells. False (the chart untouched) when the
+// block holds no cells.
+bool ChartBuildSeriesFromRange(xlsChartModel* chart, xlsSheet* sheet, const xlsRange& range, bool detectDirection,
+                               bool* byRows);

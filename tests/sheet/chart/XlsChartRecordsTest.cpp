@@ -445,3 +445,62 @@ TEST_F(XlsChartTest, DrawingMlFragmentsFormatTheSeriesLine) {
   }
   EXPECT_EQ(ParseDrawingMlLineProps(nullptr, nullptr, 0, nullptr, nullptr, nullptr), 0);
 }
+
+TEST_F(XlsChartTest, SeriesFromASelectedBlock) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  xlsSheet* sheet = book.getSheet(0);
+  sheet->setName(KrString("Data 1"));
+  // A1 empty, B1:C1 series names, A2:A4 categories, B2:C4 numbers.
+  sheet->getOrCreateCell(0, 1)->setString(KrString("North"));
+  sheet->getOrCreateCell(0, 2)->setString(KrString("South"));
+  const char* quarters[] = {"Q1", "Q2", "Q3"};
+  for (int32_t r = 1; r <= 3; ++r) {
+    sheet->getOrCreateCell(r, 0)->setString(KrString(quarters[r - 1]));
+    sheet->getOrCreateCell(r, 1)->setNumber(r);
+    sheet->getOrCreateCell(r, 2)->setNumber(10 * r);
+  }
+  struct Case {
+    xlsRange range;
+    bool detect, byRowsIn;
+    bool byRowsOut;
+    int32_t series, points;
+    const char* name;
+    const char* valueRef;
+    const char* category;
+  };
+  const Case kCases[] = {
+      {xlsRange(0, 0, 3, 2), true, false, false, 2, 3, "North", "'Data 1'!$B$2:$B$4", "Q1"},
+      {xlsRange(0, 0, 3, 2), false, true, true, 3, 2, "Q1", "'Data 1'!$B$2:$C$2", "North"},
+      // Whole columns walk the rows in use, not the million rows of the grid.
+      {xlsRange(0, 0, xlsLastRow(), 2), true, false, false, 2, 3, "North", "'Data 1'!$B$2:$B$4", "Q1"},
+      // Numbers alone: no headers, default names.
+      {xlsRange(1, 1, 3, 2), false, false, false, 2, 3, "series1", "'Data 1'!$B$2:$B$4", ""},
+  };
+  for (const Case& c : kCases) {
+    ChartReaderModel m;
+    bool byRows = c.byRowsIn;
+    ASSERT_TRUE(ChartBuildSeriesFromRange(&m, sheet, c.range, c.detect, &byRows));
+    EXPECT_EQ(byRows, c.byRowsOut);
+    ASSERT_EQ(m.getPlot()->getSeriesCount(), c.series) << c.valueRef;
+    xlsChartSeries* s = m.getPlot()->getSeries(0);
+    EXPECT_EQ(s->displayName(), c.name);
+    EXPECT_EQ(s->valueRef, c.valueRef);
+    EXPECT_EQ(s->getPointCount(), c.points);
+    const xlsChartDataPoint* p = s->findPoint(0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->category, c.category);
+    double v = 0;
+    ASSERT_TRUE(s->valueAt(0, &v));
+    EXPECT_EQ(v, 1);
+    EXPECT_TRUE(m.isReady());
+  }
+  // An empty block changes nothing; a block wider than the series a chart
+  // may have makes that many.
+  ChartReaderModel m;
+  bool byRows = false;
+  EXPECT_FALSE(ChartBuildSeriesFromRange(&m, sheet, xlsRange(10, 10, 20, 20), true, &byRows));
+  for (int32_t c = 0; c < 300; ++c) sheet->getOrCreateCell(20, c)->setNumber(c);
+  ASSERT_TRUE(ChartBuildSeriesFromRange(&m, sheet, xlsRange(20, 0, 20, 299), false, &byRows));
+  EXPECT_EQ(m.getPlot()->getSeriesCount(), xlsChartModel::kMaxValidSeries);
+}
