@@ -252,7 +252,7 @@ class xlsChartFrame : public xlsGroup {
   explicit xlsChartFrame(xlsSheet* sheet);
   ~xlsChartFrame() override;
   const char* getClassName() const override { return "xlsChartFrame"; }
-  bool isKindOf(int32_t id) const override { return id == 22 || xlsGroup::isKindOf(id); }
+  bool isKindOf(int32_t id) const override { return id == 22 || id == 47 || xlsGroup::isKindOf(id); }
   bool isChart() const override { return true; }
   int32_t getObjectType() const override { return kKindChart; }
   // The package part of the chart ("xl/charts/chart1.xml"), empty for a
@@ -263,6 +263,24 @@ class xlsChartFrame : public xlsGroup {
   void* drawing = nullptr;
   // The records of a binary workbook's chart (null for a chart part).
   std::unique_ptr<xlsChartStream> chartStream;
+  // A chart made on the sheet from a block of its cells: the block, the
+  // chart kind to give it (-1 the default column chart) and whether the
+  // series run along rows.
+  xlsRange sourceRange;
+  uint8_t hasSourceRange = 0;
+  int16_t sourceKind = -1;
+  uint8_t byRows = 0;
+  // The series must be read from their cells before the next paint.
+  uint8_t dirty = 1;
+  // Asks for the series to be read again (a cell they come from changed).
+  void refresh() { dirty = 1; }
+};
+
+// The chart frame of a workbook read from a package (its chart part).
+class xlsxChartFrame : public xlsChartFrame {
+ public:
+  explicit xlsxChartFrame(xlsSheet* sheet) : xlsChartFrame(sheet) {}
+  const char* getClassName() const override { return "xlsxChartFrame"; }
 };
 
 // The objects of a sheet in drawing order (owned).

@@ -698,7 +698,7 @@ xlsSheetObj* ReadObject(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsS
     const XlsxXmlNode* chart = data != nullptr ? data->child("chart") : nullptr;
     xlsSheetObj* obj = nullptr;
     if (chart != nullptr) {
-      auto* frame = new xlsChartFrame(sheet);
+      auto* frame = new xlsxChartFrame(sheet);
       const char* rid = chart->attr("id");
       if (rid != nullptr && cx.package != nullptr) {
         KrString path;

@@ -203,18 +203,26 @@ int32_t SheetPaintChartFrame(KrPainter* painter, xlsChartFrame* frame, const KrR
   if (painter == nullptr || frame == nullptr) return 0;
   xlsSheet* sheet = frame->getSheet();
   xlsBook* book = sheet != nullptr ? sheet->getBook() : nullptr;
-  if (frame->chartStream && book != nullptr) {
-    // A chart of a binary workbook: its records read on the first paint,
-    // its series read from their cells on every paint.
+  if ((frame->chartStream || frame->hasSourceRange != 0) && book != nullptr) {
+    // A chart of a binary workbook (its records) or one made from a block
+    // of cells: made on the first paint, its series read from their cells
+    // on every paint.
     if (frame->drawing == nullptr) {
       xlsChartDrawing::installSheetHooks();
       auto chart = std::make_unique<xlsChartDrawing>(book->getPalette());
-      xlsChartReader reader(chart->model(), frame->chartStream.get(), frame->chartStream->chartSheet != 0);
-      reader.read();
+      if (frame->chartStream) {
+        xlsChartReader reader(chart->model(), frame->chartStream.get(), frame->chartStream->chartSheet != 0);
+        reader.read();
+      } else {
+        bool byRows = frame->byRows != 0;
+        ChartBuildSeriesFromRange(chart->model(), sheet, frame->sourceRange, false, &byRows);
+      }
+      if (frame->sourceKind >= 0) chart->model()->setChartType(frame->sourceKind);
       frame->drawing = chart.release();
     }
     auto* chart = static_cast<xlsChartDrawing*>(frame->drawing);
     ChartRefreshSeries(chart->model(), book);
+    frame->dirty = 0;
     return chart->paint(painter, deviceRect, resX, 10000) ? 1 : 0;
   }
   if (frame->chartPart.empty()) return 0;

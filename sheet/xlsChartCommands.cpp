@@ -1,0 +1,67 @@
+#include "sheet/xlsChartCommands.h"
+
+#include "sheet/SheetPainterSeam.h"
+#include "sheet/xlsRange.h"
+#include "sheet/xlsSheetObj.h"
+
+namespace {
+// Host type -> chart kind.
+constexpr int16_t kKinds[] = {0, 4, 6, 1, 8, 2, 7, 10, 12, 9, 5};
+}  // namespace
+
+int16_t SheetChartKindOfHostType(int32_t hostType) {
+  return hostType >= 0 && hostType < static_cast<int32_t>(sizeof kKinds / sizeof kKinds[0]) ? kKinds[hostType] : -1;
+}
+
+int32_t SheetHostTypeOfChartKind(int16_t kind) {
+  for (int32_t t = 0; t < static_cast<int32_t>(sizeof kKinds / sizeof kKinds[0]); ++t)
+    if (kKinds[t] == kind) return t;
+  return -1;
+}
+
+int32_t SheetInsertChart(xlsSheet* sheet, const xlsRange& range, int32_t hostType, uint16_t seriesIn,
+                         const xlsAnchor& anchor, xlsChartFrame** out) {
+  if (out != nullptr) *out = nullptr;
+  if (sheet == nullptr) return 0;
+  if (sheet->isProtected()) return -5;
+  if (range.row1 < 0 || range.col1 < 0 || range.row2 < range.row1 || range.col2 < range.col1) return 0;
+  // The whole grid is no data block.
+  if (range.row1 == 0 && range.col1 == 0 && range.row2 >= xlsLastRow() && range.col2 >= xlsLastColumn()) return 0;
+  if (hostType != 11 && SheetChartKindOfHostType(hostType) < 0) return 0;
+  auto* frame = new xlsChartFrame(sheet);
+  frame->anchor = anchor;
+  frame->sourceRange = range;
+  frame->hasSourceRange = 1;
+  frame->sourceKind = SheetChartKindOfHostType(hostType);
+  frame->byRows = seriesIn == 1 ? 0 : 1;
+  frame->dirty = 1;
+  if (!sheet->getObjects()->add(frame)) return 0;
+  if (out != nullptr) *out = frame;
+  return 1;
+}
+
+int32_t SheetSetChartType(xlsChartFrame* frame, int32_t hostType) {
+  if (frame == nullptr) return 0;
+  const int16_t kind = SheetChartKindOfHostType(hostType);
+  if (kind < 0) return hostType == 11 ? 1 : 0;
+  frame->sourceKind = kind;
+  // The chart is made again from its cells with the new kind.
+  if (frame->drawing != nullptr) {
+    SheetReleaseChartDrawing(frame->drawing);
+    frame->drawing = nullptr;
+  }
+  frame->refresh();
+  return 1;
+}
+
+int32_t SheetRemoveChart(xlsSheet* sheet, xlsChartFrame* frame) {
+  if (sheet == nullptr || frame == nullptr) return 0;
+  xlsSheetObjList* list = sheet->getObjects();
+  for (int32_t i = 0; i < list->count(); ++i) {
+    if (list->at(i) == frame) {
+      list->removeAt(i);
+      return 1;
+    }
+  }
+  return 0;
+}

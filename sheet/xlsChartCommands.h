@@ -1,0 +1,32 @@
+// Charts inserted on a sheet from a block of its cells, and taken away
+// again: the host's chart types, the chart frame placed over a cell anchor
+// and the block it reads its series from.
+#pragma once
+
+#include <cstdint>
+
+#include "sheet/xlsSheet.h"
+
+class xlsChartFrame;
+class xlsRange;
+
+// The host's chart types as chart kinds: 0 columns, 1 bars, 2 pie, 3 line,
+// 4 scatter, 5 area, 6 doughnut, 7 radar, 8 surface, 9 bubble, 10
+// combination; -1 for 11 (no kind is applied) and unknown types.
+int16_t SheetChartKindOfHostType(int32_t hostType);
+// The host type of a chart kind (the inverse), -1 for kinds without one.
+int32_t SheetHostTypeOfChartKind(int16_t kind);
+
+// Inserts a chart frame over `anchor` whose series come from `range` of
+// `sheet` (series in columns when `seriesIn` is 1, else in rows). Answers
+// 1 with the new frame in *out (owned by the sheet), 0 when refused: no
+// sheet, a protected sheet (-5), a range of the whole grid, a host type the
+// table does not know, or a sheet that holds no more objects.
+int32_t SheetInsertChart(xlsSheet* sheet, const xlsRange& range, int32_t hostType, uint16_t seriesIn,
+                         const xlsAnchor& anchor, xlsChartFrame** out);
+// Re-types a chart frame inserted from cells (its chart is made again on
+// the next paint); 0 for a type the table does not know.
+int32_t SheetSetChartType(xlsChartFrame* frame, int32_t hostType);
+// Takes an inserted chart away again (the undo of the insertion): 1 when the
+// frame was on the sheet and is gone.
+int32_t SheetRemoveChart(xlsSheet* sheet, xlsChartFrame* frame);

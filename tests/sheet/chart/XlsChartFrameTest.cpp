@@ -1,0 +1,119 @@
+// Chart frames on a sheet: a chart inserted from a block of cells and
+// painted through the sheet painter's chart seam, its series following the
+// cells, re-typed and taken away again; the charts of binary workbooks
+// painted on their sheets.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "KrCorpusFiles.h"
+#include "common/KrRect.h"
+#include "font/FontTestFixture.h"
+#include "sheet/SheetPainterSeam.h"
+#include "sheet/chart/draw/xlsChartDrawing.h"
+#include "sheet/import/xlsBiffBook.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsChartCommands.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+
+namespace {
+
+class ChartFrameTest : public FontEngineFixture {
+ protected:
+  // Paints a frame into a 400 x 300 target through the sheet painter's seam.
+  int32_t paint(xlsChartFrame* frame) {
+    KrPainter& p = target(400, 300);
+    return SheetPaintChartFrame(&p, frame, KrRect(0, 0, 400, 300), 96, 96);
+  }
+  static xlsChartModel* model(xlsChartFrame* frame) {
+    return frame->drawing != nullptr ? static_cast<xlsChartDrawing*>(frame->drawing)->model() : nullptr;
+  }
+};
+
+}  // namespace
+
+TEST_F(ChartFrameTest, InsertedChartFollowsItsCellsAndGoesAway) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  xlsSheet* sheet = book.getSheet(0);
+  sheet->setName(KrString("Sheet1"));
+  sheet->getOrCreateCell(0, 1)->setString(KrString("Rain"));
+  for (int32_t r = 1; r <= 4; ++r) sheet->getOrCreateCell(r, 1)->setNumber(r * 2);
+  xlsAnchor anchor;
+  anchor.col1 = 3, anchor.row1 = 1, anchor.col2 = 9, anchor.row2 = 15;
+  xlsChartFrame* frame = nullptr;
+  ASSERT_EQ(SheetInsertChart(sheet, xlsRange(0, 1, 4, 1), 0, 1, anchor, &frame), 1);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->isKindOf(22));
+  EXPECT_EQ(sheet->getObjects()->count(), 1);
+  EXPECT_EQ(paint(frame), 1);
+  xlsChartModel* m = model(frame);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->getChartType(), xlsChartModel::kColumn);
+  ASSERT_EQ(m->getPlot()->getSeriesCount(), 1);
+  xlsChartSeries* s = m->getPlot()->getSeries(0);
+  EXPECT_EQ(s->displayName(), "Rain");
+  double v = 0;
+  ASSERT_TRUE(s->valueAt(3, &v));
+  EXPECT_EQ(v, 8);
+  // A changed cell is in the next paint.
+  sheet->getOrCreateCell(4, 1)->setNumber(50);
+  EXPECT_EQ(paint(frame), 1);
+  ASSERT_TRUE(m->getPlot()->getSeries(0)->valueAt(3, &v));
+  EXPECT_EQ(v, 50);
+  // Re-typed to a line chart (host type 3), made again from the cells.
+  EXPECT_EQ(SheetSetChartType(frame, 3), 1);
+  EXPECT_EQ(frame->drawing, nullptr);
+  paint(frame);
+  ASSERT_NE(model(frame), nullptr);
+  EXPECT_EQ(model(frame)->getChartType(), xlsChartModel::kLine);
+  EXPECT_EQ(SheetSetChartType(frame, 12), 0);
+  // The undo of the insertion takes it away.
+  EXPECT_EQ(SheetRemoveChart(sheet, frame), 1);
+  EXPECT_EQ(sheet->getObjects()->count(), 0);
+  EXPECT_EQ(SheetRemoveChart(sheet, frame), 0);
+}
+
+TEST_F(ChartFrameTest, InsertionRefusesWhatItCannotChart) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  xlsSheet* sheet = book.getSheet(0);
+  xlsAnchor anchor;
+  xlsChartFrame* frame = nullptr;
+  EXPECT_EQ(SheetInsertChart(sheet, xlsRange::wholeSheet(), 0, 1, anchor, &frame), 0);
+  EXPECT_EQ(SheetInsertChart(sheet, xlsRange(0, 0, 3, 3), 12, 1, anchor, &frame), 0);
+  EXPECT_EQ(SheetInsertChart(nullptr, xlsRange(0, 0, 3, 3), 0, 1, anchor, &frame), 0);
+  sheet->setProtected(true);
+  EXPECT_EQ(SheetInsertChart(sheet, xlsRange(0, 0, 3, 3), 0, 1, anchor, &frame), -5);
+  EXPECT_EQ(frame, nullptr);
+  EXPECT_EQ(sheet->getObjects()->count(), 0);
+  // An inserted chart over empty cells paints its box only.
+  sheet->setProtected(false);
+  ASSERT_EQ(SheetInsertChart(sheet, xlsRange(5, 5, 8, 8), 0, 1, anchor, &frame), 1);
+  EXPECT_EQ(paint(frame), 0);
+  // Host types and chart kinds map both ways.
+  for (int32_t t = 0; t <= 10; ++t) EXPECT_EQ(SheetHostTypeOfChartKind(SheetChartKindOfHostType(t)), t);
+  EXPECT_EQ(SheetChartKindOfHostType(11), -1);
+}
+
+TEST_F(ChartFrameTest, BinaryWorkbookChartsPaintOnTheirSheets) {
+  xlsBiffBook book(nullptr);
+  int32_t status = 0;
+  ASSERT_EQ(book.open(KrString((KrCorpusDir() + "/xls/SimpleChart.xls").c_str()), &status), 1);
+  ASSERT_EQ(book.readSheet(0, &status), 1);
+  xlsChartFrame* frame = nullptr;
+  xlsSheetObjList* list = book.getSheet(0)->getObjects();
+  for (int32_t i = 0; i < list->count() && frame == nullptr; ++i)
+    if (list->at(i)->isChart()) frame = static_cast<xlsChartFrame*>(list->at(i));
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(paint(frame), 1);
+  ASSERT_NE(model(frame), nullptr);
+  // The chart's values follow the cells of its range (B1:B25).
+  book.getSheet(0)->getOrCreateCell(0, 1)->setNumber(42);
+  EXPECT_EQ(paint(frame), 1);
+  double v = 0;
+  ASSERT_TRUE(model(frame)->getPlot()->getSeries(0)->valueAt(0, &v));
+  EXPECT_EQ(v, 42);
+}
