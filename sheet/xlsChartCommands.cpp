@@ -1,5 +1,7 @@
 #include "sheet/xlsChartCommands.h"
 
+#include <cstdint>
+
 #include "sheet/SheetPainterSeam.h"
 #include "sheet/xlsRange.h"
 #include "sheet/xlsSheetObj.h"
@@ -64,4 +66,31 @@ int32_t SheetRemoveChart(xlsSheet* sheet, xlsChartFrame* frame) {
     }
   }
   return 0;
+}
+
+bool SheetChartTypeForRequest(int32_t type, int32_t subtype, int16_t* kind, int32_t* keptSubtype) {
+  // Request type -> chart kind and the highest subtype.
+  static const int16_t kRequestKinds[] = {0, 4, 6, 1, 8, 2, 7, 10, 12, 9};
+  static const int32_t kHighest[] = {19, 15, 6, 7, 5, 6, 2, 3, 4, 2};
+  if (type < 0 || type > 9) return false;
+  if (kind != nullptr) *kind = kRequestKinds[type];
+  if (keptSubtype != nullptr) *keptSubtype = subtype < 1 ? 1 : subtype > kHighest[type] ? kHighest[type] : subtype;
+  return true;
+}
+
+int32_t SheetChartStylePreviews(int32_t count, int32_t* styles) {
+  static const int32_t kStyles[kSheetChartStylePreviews] = {1, 9, 25, 41, 2, 10, 26, 42, 3, 11, 27, 43,
+                                                            4, 12, 28, 44, 5, 13, 29, 45, 6, 14, 30, 46};
+  if (count < 1 || count > kSheetChartStylePreviews || styles == nullptr) return 0;
+  for (int32_t i = 0; i < count; ++i) styles[i] = kStyles[i];
+  return count;
+}
+
+bool SheetChartImageBytes(int32_t width, int32_t height, size_t* bytes) {
+  constexpr int32_t kMaxSide = 32767;
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return false;
+  const uint64_t n = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 2u;
+  if (n > static_cast<uint64_t>(SIZE_MAX)) return false;
+  if (bytes != nullptr) *bytes = static_cast<size_t>(n);
+  return true;
 }

@@ -3,6 +3,7 @@
 // and the block it reads its series from.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "sheet/xlsSheet.h"
@@ -30,3 +31,20 @@ int32_t SheetSetChartType(xlsChartFrame* frame, int32_t hostType);
 // Takes an inserted chart away again (the undo of the insertion): 1 when the
 // frame was on the sheet and is gone.
 int32_t SheetRemoveChart(xlsSheet* sheet, xlsChartFrame* frame);
+
+// The chart dialog's chart types (0 columns, 1 bars, 2 pie, 3 line, 4
+// scatter, 5 area, 6 doughnut, 7 radar, 8 surface, 9 bubble) as the chart
+// kind and the subtype kept: subtypes above a type's highest are cut to it
+// (type 0 keeps at most 19), below 1 they are 1. False for other types.
+bool SheetChartTypeForRequest(int32_t type, int32_t subtype, int16_t* kind, int32_t* keptSubtype);
+
+// The chart style numbers of the style previews, in the order they are
+// made: `count` of them into `styles`. The table has 24 entries; a count
+// outside 1..24 is refused (0), else the count is answered.
+constexpr int32_t kSheetChartStylePreviews = 24;
+int32_t SheetChartStylePreviews(int32_t count, int32_t* styles);
+
+// The bytes of a 16-bit chart image of width x height pixels that a host
+// document asks for: false for sizes outside 1..32,767 (the screen limit)
+// and for sizes whose byte count does not fit.
+bool SheetChartImageBytes(int32_t width, int32_t height, size_t* bytes);

@@ -117,3 +117,39 @@ TEST_F(ChartFrameTest, BinaryWorkbookChartsPaintOnTheirSheets) {
   ASSERT_TRUE(model(frame)->getPlot()->getSeries(0)->valueAt(0, &v));
   EXPECT_EQ(v, 42);
 }
+
+TEST(ChartRequests, TypesPreviewsAndImageSizes) {
+  struct Case {
+    int32_t type, subtype;
+    int16_t kind;
+    int32_t kept;
+  };
+  const Case kCases[] = {{0, 21, 0, 19}, {0, 20, 0, 19}, {0, 5, 0, 5}, {1, 16, 4, 15}, {2, 0, 6, 1},
+                         {4, 9, 8, 5},   {9, 2, 9, 2},   {8, 7, 12, 4}};
+  for (const Case& c : kCases) {
+    int16_t kind = -1;
+    int32_t kept = -1;
+    ASSERT_TRUE(SheetChartTypeForRequest(c.type, c.subtype, &kind, &kept)) << c.type;
+    EXPECT_EQ(kind, c.kind) << c.type;
+    EXPECT_EQ(kept, c.kept) << c.type << " " << c.subtype;
+  }
+  EXPECT_FALSE(SheetChartTypeForRequest(10, 1, nullptr, nullptr));
+  EXPECT_FALSE(SheetChartTypeForRequest(-1, 1, nullptr, nullptr));
+  // The preview table has 24 styles: more are refused, not read past.
+  int32_t styles[64] = {};
+  EXPECT_EQ(SheetChartStylePreviews(24, styles), 24);
+  EXPECT_EQ(styles[0], 1);
+  EXPECT_EQ(styles[23], 46);
+  EXPECT_EQ(SheetChartStylePreviews(25, styles), 0);
+  EXPECT_EQ(SheetChartStylePreviews(0, styles), 0);
+  // Image sizes from the host: within the screen limits, products that fit.
+  size_t bytes = 0;
+  EXPECT_TRUE(SheetChartImageBytes(800, 600, &bytes));
+  EXPECT_EQ(bytes, 800u * 600u * 2u);
+  EXPECT_TRUE(SheetChartImageBytes(32767, 1, &bytes));
+  EXPECT_FALSE(SheetChartImageBytes(32768, 10, &bytes));
+  EXPECT_FALSE(SheetChartImageBytes(10, -1, &bytes));
+  EXPECT_FALSE(SheetChartImageBytes(0, 10, &bytes));
+  EXPECT_TRUE(SheetChartImageBytes(32767, 32767, &bytes));
+  EXPECT_EQ(bytes, size_t{32767} * 32767u * 2u);
+}
