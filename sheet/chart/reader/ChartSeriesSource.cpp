@@ -35,7 +35,7 @@ bool sameName(const std::string& a, const std::string& b) {
 }  // namespace
 
 bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t limit,
-                          std::vector<ChartSourceCell>* out) {
+                          std::vector<ChartSourceCell>* out, bool texts) {
   if (book == nullptr || out == nullptr || limit <= 0) return false;
   std::string ref = reference;
   if (!ref.empty() && ref[0] == '=') ref.erase(0, 1);
@@ -87,7 +87,7 @@ bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t l
         cell.number = true;
         cell.value = record->getNumber();
       }
-      if (record != nullptr && !record->isEmpty()) {
+      if (texts && record != nullptr && !record->isEmpty()) {
         xlsFormattedText formatted;
         sheet->getFormattedText(r, c, &formatted);
         xlsTextBuffer display;
@@ -110,7 +110,7 @@ int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book) {
     if (s == nullptr) continue;
     bool any = false;
     std::vector<ChartSourceCell> cells;
-    if (!s->valueRef.empty() && ChartReadSourceRange(book, s->valueRef, limit, &cells)) {
+    if (!s->valueRef.empty() && ChartReadSourceRange(book, s->valueRef, limit, &cells, false)) {
       s->setPointCount(static_cast<int32_t>(cells.size()));
       for (size_t k = 0; k < cells.size(); ++k) {
         xlsChartDataPoint* p = s->pointAt(static_cast<int32_t>(k));

@@ -23,9 +23,10 @@ struct ChartSourceCell {
 // The cells of a one-area reference ("Sheet1!$B$2:$B$9", 'quoted' sheet
 // names; a parenthesised list takes its first area), row by row, at most
 // `limit` of them. A range of whole columns or rows ends at the sheet's last
-// used row or column. False when the sheet or the range is not there.
+// used row or column. The shown texts are made only with `texts`. False
+// when the sheet or the range is not there.
 bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t limit,
-                          std::vector<ChartSourceCell>* out);
+                          std::vector<ChartSourceCell>* out, bool texts = true);
 
 // Reads every series' name, values and categories from its cells where the
 // ranges are there; series whose ranges are not (other workbooks, missing
