@@ -504,3 +504,60 @@ TEST_F(XlsChartTest, SeriesFromASelectedBlock) {
   ASSERT_TRUE(ChartBuildSeriesFromRange(&m, sheet, xlsRange(20, 0, 20, 299), false, &byRows));
   EXPECT_EQ(m.getPlot()->getSeriesCount(), xlsChartModel::kMaxValidSeries);
 }
+
+TEST_F(XlsChartTest, CorpusWorkbooksCutAndBentAnywhereStayBounded) {
+  // The workbook stream of a book with three charts, cut at many places:
+  // every sheet reads or ends clearly, and what charts are left read.
+  XlsFileSource source;
+  ASSERT_TRUE(source.open(KrString((KrCorpusDir() + "/xls/WithThreeCharts.xls").c_str())));
+  XlsCfbFile cfb(&source);
+  ASSERT_TRUE(cfb.isValid());
+  std::unique_ptr<XlsCfbStream> workbook(cfb.openStream("Workbook"));
+  ASSERT_NE(workbook, nullptr);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(workbook->readAll(&bytes));
+  int32_t chartsRead = 0;
+  for (size_t cut = bytes.size() / 4; cut <= bytes.size(); cut += 61) {
+    std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+    xlsBook book(nullptr, false, false);
+    book.clear();
+    XlsMemoryStream stream(part);
+    XlsImport reader(&book, &stream, true);
+    int32_t status = 0;
+    if (reader.readWorkbookGlobals(&status) <= 0) continue;
+    for (int32_t i = 0; i < book.getCount(); ++i) {
+      reader.readSheet(i, &status);
+      for (xlsChartFrame* f : Frames(book.getSheet(i))) {
+        if (!f->chartStream) continue;
+        ChartReaderModel m;
+        Read(&m, *f->chartStream);
+        ChartRefreshSeries(&m, &book);
+        m.isReady();
+        ++chartsRead;
+      }
+    }
+  }
+  EXPECT_GT(chartsRead, 0);
+  // Every field of the corpus charts' records bent: the reader never reads
+  // past a record and the model stays within its bounds.
+  xlsBiffBook corpus(nullptr);
+  int32_t status = 0;
+  ASSERT_EQ(corpus.open(KrString((KrCorpusDir() + "/xls/WithThreeCharts.xls").c_str()), &status), 1);
+  for (int32_t i = 0; i < corpus.getCount(); ++i) corpus.readSheet(i, &status);
+  for (int32_t i = 0; i < corpus.getCount(); ++i) {
+    for (xlsChartFrame* f : Frames(corpus.getSheet(i))) {
+      const xlsChartStream& original = *f->chartStream;
+      for (size_t at = 0; at < original.records.size(); at += 3) {
+        xlsChartStream bent = original;
+        bent.records[at] = static_cast<uint8_t>(~bent.records[at]);
+        ChartReaderModel m;
+        Read(&m, bent);
+        ChartRefreshSeries(&m, &corpus);
+        EXPECT_LE(m.getPlot()->getSeriesCount(), xlsChart::kMaxSeries);
+        for (int32_t k = 0; k < m.getPlot()->getSeriesCount(); ++k)
+          EXPECT_LE(m.getPlot()->getSeries(k)->getPointCount(), 65536);
+        m.isReady();
+      }
+    }
+  }
+}
