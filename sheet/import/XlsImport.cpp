@@ -845,8 +845,11 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
     drawing.finish(sheet, blips_, styles);
     if (drawing.truncated()) warnings_ |= kWarningDropped;
   };
+  // A chart substream that cannot be read to its end ends the sheet there
+  // too: what follows the unreadable record is not read as records.
+  bool cut = false;
   while (true) {
-    if (nextRecord() != 1) {
+    if (cut || nextRecord() != 1) {
       if (biff8_) finishDrawing();
       sheet->rebuildMergedCells();
       *status = sheetStatus_ != 0 ? sheetStatus_ : kStatusNoEof;
@@ -861,7 +864,7 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
         // The chart of the OBJ record before it; a substream cut short ends
         // the chart there (and the sheet with the stream).
         auto chart = std::make_unique<xlsChartStream>();
-        readChartSubstream(chart.get());
+        cut = !readChartSubstream(chart.get());
         if (biff8_) drawing.addChart(std::move(chart));
       } else if (!firstAfterBof && !skipSubstream()) {
         return 0;

@@ -303,8 +303,9 @@ TEST_F(XlsChartTest, HostileSubstreamsEndTheChartClearly) {
 }
 
 namespace {
-// A BIFF8 workbook of one chart sheet whose substream holds `chart`.
-std::vector<uint8_t> ChartSheetBook(const std::vector<uint8_t>& chart) {
+// A BIFF8 workbook of one sheet (a chart sheet unless `worksheet`) whose
+// substream holds `records`.
+std::vector<uint8_t> ChartSheetBook(const std::vector<uint8_t>& chart, bool worksheet = false) {
   auto rec = [](std::vector<uint8_t>* out, uint16_t id, const std::vector<uint8_t>& data) {
     Append(out, W({id, static_cast<uint32_t>(data.size())}));
     Append(out, data);
@@ -314,11 +315,11 @@ std::vector<uint8_t> ChartSheetBook(const std::vector<uint8_t>& chart) {
   std::vector<uint8_t> g;
   rec(&g, 0x0809, bof);
   const size_t boundAt = g.size();
-  rec(&g, 0x0085, {0, 0, 0, 0, 0, 2, 2, 0, 'C', '1'});  // a chart sheet
+  rec(&g, 0x0085, {0, 0, 0, 0, 0, static_cast<uint8_t>(worksheet ? 0 : 2), 2, 0, 'C', '1'});
   rec(&g, 0x000A, {});
   const uint32_t at = static_cast<uint32_t>(g.size());
   for (int i = 0; i < 4; ++i) g[boundAt + 4 + i] = static_cast<uint8_t>(at >> (8 * i));
-  bof[2] = 0x20;
+  bof[2] = worksheet ? 0x10 : 0x20;
   rec(&g, 0x0809, bof);
   Append(&g, chart);
   return g;
@@ -560,4 +561,36 @@ TEST_F(XlsChartTest, CorpusWorkbooksCutAndBentAnywhereStayBounded) {
       }
     }
   }
+}
+
+TEST_F(XlsChartTest, AnUnreadableChartRecordEndsTheSheetThere) {
+  // A worksheet: a number, an embedded chart's substream whose record claims
+  // more than a record holds, then bytes that look like a number record.
+  std::vector<uint8_t> sheet;
+  auto rec = [](std::vector<uint8_t>* out, uint16_t id, const std::vector<uint8_t>& data) {
+    Append(out, W({id, static_cast<uint32_t>(data.size())}));
+    Append(out, data);
+  };
+  rec(&sheet, 0x0203, Num(0, 0, 1));
+  std::vector<uint8_t> bof = W({0x0600, 0x0020});
+  bof.resize(16, 0);
+  rec(&sheet, 0x0809, bof);
+  rec(&sheet, 0x1002, std::vector<uint8_t>(16, 0));
+  Append(&sheet, W({0x1033, 9000}));  // longer than any record
+  rec(&sheet, 0x0203, Num(5, 5, 2));
+  rec(&sheet, 0x000A, {});
+  rec(&sheet, 0x000A, {});
+  const std::vector<uint8_t> bytes = ChartSheetBook(sheet, true);
+  xlsBook book(nullptr, false, false);
+  book.clear();
+  XlsMemoryStream stream(bytes);
+  XlsImport reader(&book, &stream, true);
+  int32_t status = 0;
+  ASSERT_EQ(reader.readWorkbookGlobals(&status), 11);
+  EXPECT_EQ(reader.readSheet(0, &status), 1);
+  xlsSheet* s = book.getSheet(0);
+  ASSERT_NE(s->getCell(0, 0), nullptr);
+  EXPECT_EQ(s->getCell(0, 0)->getNumber(), 1);
+  EXPECT_EQ(s->getCell(5, 5), nullptr);
+  EXPECT_EQ(s->loaded, 1);
 }
