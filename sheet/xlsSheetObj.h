@@ -238,6 +238,9 @@ struct xlsChartStream {
   int32_t codePage = 1252; // the code page of BIFF5 text
   std::vector<uint8_t> records;
   std::vector<std::string> references;
+  // The number format code of each axis number-format record, in record
+  // order ("" for a format the workbook does not have).
+  std::vector<std::string> formats;
   // The height (twips) and weight of the workbook's fonts by the index the
   // chart's font records write.
   std::vector<int32_t> fontHeights;

@@ -290,6 +290,17 @@ bool XlsImport::readChartSubstream(xlsChartStream* out) {
       }
       out->references.push_back(std::move(text));
     }
+    // The number format of an axis as its code.
+    if (id == 0x104E && out->formats.size() < xlsChartStream::kMaxReferences) {
+      std::string code;
+      const xlsNumFormat* f = d.size() >= 2 ? book_->getNumberFormatAt(d[0] | (d[1] << 8)) : nullptr;
+      if (f != nullptr) {
+        xlsTextBuffer text;
+        f->writeCode(book_->getNumFormatContext(), &text, 0);
+        code = Utf8Of(text.toString());
+      }
+      out->formats.push_back(std::move(code));
+    }
   }
   out->complete = 1;
   return true;

@@ -558,6 +558,15 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
     case kObjectLink:
       readObjectLink(r);
       return;
+    case 0x104E: {
+      // The axis' own number format (no longer the data's).
+      const size_t index = formatIndex_++;
+      if (axis_ != nullptr && index < stream_->formats.size() && !stream_->formats[index].empty()) {
+        axis_->numberFormat = stream_->formats[index];
+        axis_->sourceLinked = 0;
+      }
+      return;
+    }
     case kShapePropsStream:
       readShapeProps(r);
       return;

@@ -84,6 +84,7 @@ class xlsChartReader {
   bool skipMode_ = false;
   int32_t depth_ = 0;
   size_t referenceIndex_ = 0;
+  size_t formatIndex_ = 0;
 
   std::vector<std::unique_ptr<Binding>> bindings_;
   Binding* series_ = nullptr;       // the current series

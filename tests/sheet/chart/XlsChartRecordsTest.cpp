@@ -217,6 +217,35 @@ TEST_F(XlsChartTest, CachedValuesNamesFormatsAndTypes) {
   ASSERT_TRUE(s->valueAt(2, &v));
   EXPECT_EQ(v, 4);
   EXPECT_EQ(m.getPlot()->gapWidth, 150);
+  // The value axis with its own number format, its range and gridlines.
+  Stream axes;
+  ColumnChart(&axes, {1}, 1);
+  axes.s.records.resize(axes.s.records.size() - 4);
+  axes.s.formats = {"0.0%"};
+  axes.rec(0x1033, {});
+  std::vector<uint8_t> axis = W({1});
+  axis.resize(18, 0);
+  axes.rec(0x101D, axis);
+  axes.rec(0x1033, {});
+  std::vector<uint8_t> range;
+  for (double d : {0.0, 2.0, 0.5, 0.1, 0.0}) {
+    const std::vector<uint8_t> n = Num(0, 0, d);
+    range.insert(range.end(), n.begin() + 6, n.end());
+  }
+  Append(&range, W({0x1C}));  // the minimum and maximum given, the units automatic
+  axes.rec(0x101F, range);
+  axes.rec(0x104E, W({9}));
+  axes.rec(0x1021, W({1}));   // major gridlines
+  axes.rec(0x1034, {});
+  axes.rec(0x1034, {});
+  axes.rec(0x000A, {});
+  ChartReaderModel withAxes;
+  ASSERT_TRUE(Read(&withAxes, axes.s));
+  xlsChartAxis* valueAxis = withAxes.getPlot()->getValueAxis(0);
+  EXPECT_EQ(valueAxis->numberFormat, "0.0%");
+  EXPECT_TRUE(valueAxis->majorGridlines.visible);
+  ASSERT_NE(valueAxis->valueScale(), nullptr);
+  EXPECT_EQ(valueAxis->valueScale()->autoFlags & 3, 0);
 }
 
 TEST_F(XlsChartTest, HostileSubstreamsEndTheChartClearly) {
