@@ -238,3 +238,26 @@ void xlsChart::updateRanges() {
     v->setDataMaximum(hi);
   }
 }
+
+void xlsChartLayoutRect::reset() {
+  autoPosition = autoSize = 1;
+  grbitFrt = 0;
+  dwCheckSum = 0;
+  inner = 0;
+  xTL = yTL = xBR = yBR = 0;
+  wXMode = wYMode = wWidthMode = wHeightMode = 0;
+  x = y = w = h = 0;
+  topLeftMode = bottomRightMode = 2;
+  clearBounds();
+}
+
+void xlsChartLayoutRect::copyFrom(const xlsChartLayoutRect& o) {
+  left = o.left, top = o.top, width = o.width, height = o.height;
+  autoPosition = o.autoPosition, autoSize = o.autoSize;
+  xTL = o.xTL, yTL = o.yTL, xBR = o.xBR, yBR = o.yBR;
+  wXMode = o.wXMode, wYMode = o.wYMode, wWidthMode = o.wWidthMode, wHeightMode = o.wHeightMode;
+  x = o.x, y = o.y, w = o.w, h = o.h;
+  inner = o.inner;
+  topLeftMode = o.topLeftMode, bottomRightMode = o.bottomRightMode;
+  automatic = o.automatic, xMode = o.xMode, yMode = o.yMode;
+}

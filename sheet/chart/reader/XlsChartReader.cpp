@@ -573,6 +573,16 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
     case kCrtLayout12A:
       readLayout(r);
       return;
+    case 0x104F: {  // Pos
+      const int16_t topLeft = r.i16(), bottomRight = r.i16();
+      const int32_t x1 = r.i32(), y1 = r.i32(), x2 = r.i32(), y2 = r.i32();
+      if (positionPlot_ && x2 > 0 && y2 > 0) {
+        plot_->layout.setBounds(x1, y1, x2, y2);
+        plot_->layout.setPositionModes(topLeft, bottomRight);
+      }
+      positionPlot_ = false;
+      return;
+    }
     default:
       // Every other record (drawing records, future records, units, links)
       // is passed over whole.
@@ -788,6 +798,7 @@ void xlsChartReader::readValueRange(Record& r) {
 }
 
 void xlsChartReader::readLegend(Record& r) {
+  positionPlot_ = false;
   if (dataTableMode_) return;
   r.skip(16);
   const uint8_t type = r.u8();
@@ -811,6 +822,7 @@ void xlsChartReader::readText(Record& r) {
   r.u16();  // label placement
   const uint16_t rotation = r.u16();
   const int32_t colour = (flags & 1) != 0 ? -1 : colourIndex(rgb, icv, r.size() >= 28, 0);
+  positionPlot_ = false;
   if ((flags & 0x40) != 0) titleDeleted_ = true;
   if (legend_) return;
   if (defaultTextTarget_) {
@@ -988,18 +1000,23 @@ void xlsChartReader::readShapeProps(Record& r) {
 }
 
 void xlsChartReader::readLayout(Record& r) {
-  r.skip(12);
-  r.u32();  // checksum
+  xlsChartLayoutRect& layout = plot_->layout;
+  layout.rt = r.u16();
+  layout.grbitFrt = r.u16();
+  r.skip(8);
+  layout.dwCheckSum = r.u32();
   const uint16_t flags = r.u16();
-  r.skip(8);  // the corners in chart units
+  layout.layoutFlags = flags;
+  layout.inner = (flags & 1) != 0 ? 1 : 0;
+  layout.xTL = r.i16(), layout.yTL = r.i16(), layout.xBR = r.i16(), layout.yBR = r.i16();
   const uint16_t xMode = r.u16(), yMode = r.u16(), wMode = r.u16(), hMode = r.u16();
+  layout.wXMode = xMode, layout.wYMode = yMode, layout.wWidthMode = wMode, layout.wHeightMode = hMode;
   const double x = r.f64(), y = r.f64(), w = r.f64(), h = r.f64();
   if (xMode == 0 && yMode == 0 && wMode == 0 && hMode == 0) return;
+  layout.setAutoPosition(false);
   if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(w) && std::isfinite(h))) return;
   if (w <= 0 || h <= 0 || w > 1 || h > 1 || x < -1 || x > 1 || y < -1 || y > 1) return;
-  xlsChartLayoutRect& layout = plot_->layout;
   layout.automatic = 0;
-  layout.inner = (flags & 1) != 0 ? 1 : 0;
   layout.x = x, layout.y = y, layout.w = w, layout.h = h;
   layout.xMode = static_cast<uint8_t>(xMode == 1 ? 1 : 2);
   layout.yMode = static_cast<uint8_t>(yMode == 1 ? 1 : 2);

@@ -623,3 +623,68 @@ TEST_F(XlsChartTest, AnUnreadableChartRecordEndsTheSheetThere) {
   EXPECT_EQ(s->getCell(5, 5), nullptr);
   EXPECT_EQ(s->loaded, 1);
 }
+
+TEST_F(XlsChartTest, LayoutRectanglesOfThePlotArea) {
+  xlsChartLayoutRect r;
+  r.reset();
+  EXPECT_TRUE(r.isAutoPosition());
+  EXPECT_TRUE(r.isAutoLayout());
+  EXPECT_FALSE(r.hasBounds());
+  EXPECT_EQ(r.topLeftMode, 2);
+  r.left = 0;  // one bound is enough
+  EXPECT_TRUE(r.hasBounds());
+  r.setAutoSize(false);
+  EXPECT_FALSE(r.isAutoLayout());
+  r.setAutoLayout(true);
+  r.setAutoPosition(false);
+  EXPECT_FALSE(r.isAutoLayout());
+  // A copy keeps the target's record type, flags, checksum and flags word.
+  xlsChartLayoutRect target;
+  target.rt = 0x08A7, target.grbitFrt = 3, target.dwCheckSum = 9, target.layoutFlags = 1;
+  r.rt = 1, r.grbitFrt = 1, r.dwCheckSum = 1, r.layoutFlags = 0, r.wXMode = 1, r.x = 0.25;
+  target.copyFrom(r);
+  EXPECT_EQ(target.rt, 0x08A7);
+  EXPECT_EQ(target.grbitFrt, 3);
+  EXPECT_EQ(target.dwCheckSum, 9u);
+  EXPECT_EQ(target.layoutFlags, 1);
+  EXPECT_EQ(target.wXMode, 1);
+  EXPECT_EQ(target.x, 0.25);
+  EXPECT_EQ(target.left, 0);
+  EXPECT_FALSE(target.isAutoPosition());
+  // The plot area's position record and its manual layout record.
+  Stream st;
+  ColumnChart(&st, {1, 2}, 2);
+  st.s.records.resize(st.s.records.size() - 4);
+  st.rec(0x1041, W({0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  std::vector<uint8_t> pos = W({2, 2});
+  for (uint32_t v : {300u, 400u, 3000u, 2800u}) Append(&pos, W({v, 0}));
+  st.rec(0x104F, pos);
+  std::vector<uint8_t> layout = W({0x08A7, 0, 0, 0, 0, 0, 0x1234, 0, 1, 10, 20, 30, 40, 1, 1, 1, 1});
+  for (double d : {0.1, 0.15, 0.7, 0.6}) {
+    const std::vector<uint8_t> n = Num(0, 0, d);
+    layout.insert(layout.end(), n.begin() + 6, n.end());
+  }
+  st.rec(0x08A7, layout);
+  // A position record after a legend is no longer the plot area's.
+  std::vector<uint8_t> legend(20, 0);
+  st.rec(0x1015, legend);
+  std::vector<uint8_t> other = W({2, 2});
+  for (uint32_t v : {1u, 1u, 1u, 1u}) Append(&other, W({v, 0}));
+  st.rec(0x104F, other);
+  st.rec(0x000A, {});
+  ChartReaderModel m;
+  ASSERT_TRUE(Read(&m, st.s));
+  const xlsChartLayoutRect& plot = m.getPlot()->layout;
+  EXPECT_EQ(plot.left, 300);
+  EXPECT_EQ(plot.top, 400);
+  EXPECT_EQ(plot.width, 3000);
+  EXPECT_EQ(plot.height, 2800);
+  EXPECT_EQ(plot.rt, 0x08A7);
+  EXPECT_EQ(plot.dwCheckSum, 0x1234u);
+  EXPECT_EQ(plot.inner, 1);
+  EXPECT_EQ(plot.xTL, 10);
+  EXPECT_FALSE(plot.isAutoPosition());
+  EXPECT_EQ(plot.automatic, 0);
+  EXPECT_DOUBLE_EQ(plot.w, 0.7);
+  EXPECT_EQ(m.legend().visible, 1);
+}
