@@ -245,3 +245,70 @@ bool ChartBuildSeriesFromRange(xlsChartModel* chart, xlsSheet* sheet, const xlsR
   ChartRefreshSeries(chart, sheet->getBook());
   return true;
 }
+
+namespace {
+
+// A reference text split into its sheet part (as written) and its area.
+bool splitReference(const std::string& text, std::string* sheet, xlsRangeRef* area) {
+  const size_t bang = text.rfind('!');
+  if (bang == std::string::npos || bang == 0) return false;
+  *sheet = text.substr(0, bang);
+  const std::string a = text.substr(bang + 1);
+  if (readA1Reference(a.c_str(), a.size(), area) != a.size()) return false;
+  if (!area->isArea) area->row2 = area->row1, area->col2 = area->col1;
+  return true;
+}
+
+}  // namespace
+
+std::string ChartSeriesRangeText(const xlsChartModel* chart, bool* byRows) {
+  if (chart == nullptr) return std::string();
+  const xlsChart* plot = chart->getPlot();
+  const int32_t n = plot->getSeriesCount();
+  if (n == 0) return std::string();
+  std::string sheet;
+  xlsRangeRef first, block;
+  int32_t direction = -1;  // 1 along rows, 0 along columns
+  for (int32_t i = 0; i < n; ++i) {
+    const xlsChartSeries* s = plot->getSeries(i);
+    std::string name;
+    xlsRangeRef v;
+    if (s == nullptr || !splitReference(s->valueRef, &name, &v)) return std::string();
+    if (i == 0) {
+      sheet = name, first = v, block = v;
+      continue;
+    }
+    if (name != sheet) return std::string();
+    xlsRangeRef prev;
+    std::string prevName;
+    splitReference(plot->getSeries(i - 1)->valueRef, &prevName, &prev);
+    const bool nextRow = v.col1 == prev.col1 && v.col2 == prev.col2 && v.row1 == prev.row2 + 1 && v.row2 == v.row1;
+    const bool nextCol = v.row1 == prev.row1 && v.row2 == prev.row2 && v.col1 == prev.col2 + 1 && v.col2 == v.col1;
+    const int32_t d = nextRow ? 1 : nextCol ? 0 : -1;
+    if (d < 0 || (direction >= 0 && d != direction)) return std::string();
+    direction = d;
+    block.row2 = std::max(block.row2, v.row2);
+    block.col2 = std::max(block.col2, v.col2);
+  }
+  if (direction < 0) direction = first.row1 == first.row2 && first.col2 > first.col1 ? 1 : 0;
+  const bool rows = direction == 1;
+  // Names just before the values and categories just before the first
+  // series widen the block by one.
+  const xlsChartSeries* s0 = plot->getSeries(0);
+  std::string part;
+  xlsRangeRef r;
+  if (!s0->nameRef.empty() && splitReference(s0->nameRef, &part, &r) && part == sheet) {
+    if (rows && r.col1 == block.col1 - 1 && r.row1 == first.row1) block.col1 -= 1;
+    if (!rows && r.row1 == block.row1 - 1 && r.col1 == first.col1) block.row1 -= 1;
+  }
+  if (!s0->categoryRef.empty() && splitReference(s0->categoryRef, &part, &r) && part == sheet) {
+    if (rows && r.row1 == first.row1 - 1 && r.col1 == first.col1) block.row1 -= 1;
+    if (!rows && r.col1 == first.col1 - 1 && r.row1 == first.row1) block.col1 -= 1;
+  }
+  if (byRows != nullptr) *byRows = rows;
+  std::string out = sheet + "!";
+  appendA1CellRef(out, block.row1, block.col1, true, true);
+  out += ':';
+  appendA1CellRef(out, block.row2, block.col2, true, true);
+  return out;
+}

@@ -50,3 +50,11 @@ std::string ChartRangeReference(const xlsSheet* sheet, int32_t row1, int32_t col
 // block holds no cells.
 bool ChartBuildSeriesFromRange(xlsChartModel* chart, xlsSheet* sheet, const xlsRange& range, bool detectDirection,
                                bool* byRows);
+
+// The text that names the data of all series as one block of cells: the
+// values of each series next to the previous series' values on the same
+// sheet (one column further, or one row further for series along rows),
+// widened by the names before them and the categories of the first series.
+// "" when the series do not form one block. `byRows` tells the direction
+// found (series along rows).
+std::string ChartSeriesRangeText(const xlsChartModel* chart, bool* byRows);

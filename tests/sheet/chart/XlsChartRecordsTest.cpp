@@ -498,14 +498,16 @@ TEST_F(XlsChartTest, SeriesFromASelectedBlock) {
     const char* name;
     const char* valueRef;
     const char* category;
+    const char* blockText;
   };
   const Case kCases[] = {
-      {xlsRange(0, 0, 3, 2), true, false, false, 2, 3, "North", "'Data 1'!$B$2:$B$4", "Q1"},
-      {xlsRange(0, 0, 3, 2), false, true, true, 3, 2, "Q1", "'Data 1'!$B$2:$C$2", "North"},
+      {xlsRange(0, 0, 3, 2), true, false, false, 2, 3, "North", "'Data 1'!$B$2:$B$4", "Q1", "'Data 1'!$A$1:$C$4"},
+      {xlsRange(0, 0, 3, 2), false, true, true, 3, 2, "Q1", "'Data 1'!$B$2:$C$2", "North", "'Data 1'!$A$1:$C$4"},
       // Whole columns walk the rows in use, not the million rows of the grid.
-      {xlsRange(0, 0, xlsLastRow(), 2), true, false, false, 2, 3, "North", "'Data 1'!$B$2:$B$4", "Q1"},
+      {xlsRange(0, 0, xlsLastRow(), 2), true, false, false, 2, 3, "North", "'Data 1'!$B$2:$B$4", "Q1",
+       "'Data 1'!$A$1:$C$4"},
       // Numbers alone: no headers, default names.
-      {xlsRange(1, 1, 3, 2), false, false, false, 2, 3, "series1", "'Data 1'!$B$2:$B$4", ""},
+      {xlsRange(1, 1, 3, 2), false, false, false, 2, 3, "series1", "'Data 1'!$B$2:$B$4", "", "'Data 1'!$B$2:$C$4"},
   };
   for (const Case& c : kCases) {
     ChartReaderModel m;
@@ -524,6 +526,10 @@ TEST_F(XlsChartTest, SeriesFromASelectedBlock) {
     ASSERT_TRUE(s->valueAt(0, &v));
     EXPECT_EQ(v, 1);
     EXPECT_TRUE(m.isReady());
+    // The series name their block again (the block as far as it is used).
+    bool rowsBack = !byRows;
+    EXPECT_EQ(ChartSeriesRangeText(&m, &rowsBack), c.blockText) << c.valueRef;
+    if (c.series > 1) EXPECT_EQ(rowsBack, byRows);
   }
   // An empty block changes nothing; a block wider than the series a chart
   // may have makes that many.
@@ -533,6 +539,9 @@ TEST_F(XlsChartTest, SeriesFromASelectedBlock) {
   for (int32_t c = 0; c < 300; ++c) sheet->getOrCreateCell(20, c)->setNumber(c);
   ASSERT_TRUE(ChartBuildSeriesFromRange(&m, sheet, xlsRange(20, 0, 20, 299), false, &byRows));
   EXPECT_EQ(m.getPlot()->getSeriesCount(), xlsChartModel::kMaxValidSeries);
+  // Series that do not lie side by side name no block.
+  m.getPlot()->getSeries(1)->valueRef = "'Data 1'!$Z$30";
+  EXPECT_EQ(ChartSeriesRangeText(&m, nullptr), "");
 }
 
 TEST_F(XlsChartTest, CorpusWorkbooksCutAndBentAnywhereStayBounded) {
