@@ -440,6 +440,24 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
     }
     case kSerFmt:
       return;
+    case 0x103D: {  // DropBar: the up and down bars of a line group
+      const int16_t gap = r.i16();
+      plot_->upDownBars = 1;
+      (void)gap;
+      clearTargets();
+      return;
+    }
+    case 0x105F: {  // Chart3DBarShape
+      const uint8_t riser = r.u8(), taper = r.u8();
+      int16_t shape = plot_->barShape;
+      if (riser == 0) {
+        shape = taper == 0 ? 0 : 4;
+      } else if (taper <= 2) {
+        shape = taper == 0 ? 3 : taper;
+      }
+      plot_->barShape = shape;
+      return;
+    }
     case kBrai:
     case 0x1004:
       readReference(r);

@@ -246,6 +246,42 @@ TEST_F(XlsChartTest, CachedValuesNamesFormatsAndTypes) {
   EXPECT_TRUE(valueAxis->majorGridlines.visible);
   ASSERT_NE(valueAxis->valueScale(), nullptr);
   EXPECT_EQ(valueAxis->valueScale()->autoFlags & 3, 0);
+  // Bar shapes by riser and taper.
+  const struct {
+    uint8_t riser, taper;
+    int16_t shape;
+  } kShapes[] = {{0, 0, 0}, {0, 1, 4}, {1, 0, 3}, {1, 1, 1}, {1, 2, 2}, {1, 3, 2}};
+  for (const auto& c : kShapes) {
+    Stream bars;
+    ColumnChart(&bars, {1}, 1);
+    bars.s.records.resize(bars.s.records.size() - 4);
+    bars.rec(0x105F, {1, 2});
+    bars.rec(0x105F, {c.riser, c.taper});
+    bars.rec(0x000A, {});
+    ChartReaderModel shaped;
+    ASSERT_TRUE(Read(&shaped, bars.s));
+    EXPECT_EQ(shaped.getPlot()->barShape, c.shape) << int(c.riser) << " " << int(c.taper);
+  }
+  // A trendline is a series record of its own: no series of the plot, and
+  // the cached values after it name the series by their entries.
+  Stream trend;
+  ColumnChart(&trend, {}, 3);
+  trend.s.records.resize(trend.s.records.size() - 4);
+  trend.rec(0x1003, W({1, 1, 3, 3, 1, 0}));
+  trend.rec(0x104B, std::vector<uint8_t>(28, 0));
+  trend.rec(0x1034, {});
+  trend.rec(0x1003, W({1, 1, 3, 3, 1, 0}));
+  trend.rec(0x1034, {});
+  trend.rec(0x1065, W({1}));
+  trend.rec(0x0203, Num(0, 1, 77));  // entry 1: the third series record
+  trend.rec(0x000A, {});
+  ChartReaderModel trended;
+  ASSERT_TRUE(Read(&trended, trend.s));
+  ASSERT_EQ(trended.getPlot()->getSeriesCount(), 3);
+  EXPECT_FALSE(trended.getPlot()->getSeries(1)->isVisible());
+  ASSERT_TRUE(trended.getPlot()->getSeries(2)->valueAt(0, &v));
+  EXPECT_EQ(v, 77);
+  EXPECT_EQ(trended.getPlot()->getSeries(1)->getPointCount(), 0);
 }
 
 TEST_F(XlsChartTest, HostileSubstreamsEndTheChartClearly) {
