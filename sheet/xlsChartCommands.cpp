@@ -1,6 +1,7 @@
 #include "sheet/xlsChartCommands.h"
 
 #include <cstdint>
+#include <string>
 
 #include "sheet/SheetPainterSeam.h"
 #include "sheet/xlsRange.h"
@@ -16,6 +17,8 @@ int16_t SheetChartKindOfHostType(int32_t hostType) {
 }
 
 int32_t SheetHostTypeOfChartKind(int16_t kind) {
+  // Step area charts are reported as type 11 (no kind is applied for it).
+  if (kind == 3) return 11;
   for (int32_t t = 0; t < static_cast<int32_t>(sizeof kKinds / sizeof kKinds[0]); ++t)
     if (kKinds[t] == kind) return t;
   return -1;
@@ -93,4 +96,10 @@ bool SheetChartImageBytes(int32_t width, int32_t height, size_t* bytes) {
   if (n > static_cast<uint64_t>(SIZE_MAX)) return false;
   if (bytes != nullptr) *bytes = static_cast<size_t>(n);
   return true;
+}
+
+std::string SheetChartLabelNumberFormat(int32_t decimals, int32_t negativeStyle) {
+  std::string base = "0";
+  if (decimals > 0) base += "." + std::string(static_cast<size_t>(decimals > 30 ? 30 : decimals), '0');
+  return negativeStyle == 1 ? base + "_);[Red](" + base + ")" : base + ";[Red]-" + base;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "sheet/xlsSheet.h"
 
@@ -15,7 +16,8 @@ class xlsRange;
 // 4 scatter, 5 area, 6 doughnut, 7 radar, 8 surface, 9 bubble, 10
 // combination; -1 for 11 (no kind is applied) and unknown types.
 int16_t SheetChartKindOfHostType(int32_t hostType);
-// The host type of a chart kind (the inverse), -1 for kinds without one.
+// The host type of a chart kind (the inverse; step area charts give 11),
+// -1 for kinds without one.
 int32_t SheetHostTypeOfChartKind(int16_t kind);
 
 // Inserts a chart frame over `anchor` whose series come from `range` of
@@ -48,3 +50,7 @@ int32_t SheetChartStylePreviews(int32_t count, int32_t* styles);
 // document asks for: false for sizes outside 1..32,767 (the screen limit)
 // and for sizes whose byte count does not fit.
 bool SheetChartImageBytes(int32_t width, int32_t height, size_t* bytes);
+
+// The number format of data labels: "0" with `decimals` zeros after a
+// point, negatives in red in brackets (style 1) or with a minus sign.
+std::string SheetChartLabelNumberFormat(int32_t decimals, int32_t negativeStyle);

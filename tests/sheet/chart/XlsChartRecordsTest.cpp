@@ -11,6 +11,7 @@
 #include "KrCorpusFiles.h"
 #include "platform/BSettings.h"
 #include "sheet/SheetEngineHeap.h"
+#include "sheet/chart/reader/ChartInfo.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/chart/reader/XlsChartReader.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
@@ -19,6 +20,7 @@
 #include "sheet/import/xlsBiffBook.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
+#include "sheet/xlsChartCommands.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
 
@@ -732,4 +734,56 @@ TEST_F(XlsChartTest, LayoutRectanglesOfThePlotArea) {
   EXPECT_EQ(plot.automatic, 0);
   EXPECT_DOUBLE_EQ(plot.w, 0.7);
   EXPECT_EQ(m.legend().visible, 1);
+}
+
+TEST_F(XlsChartTest, ChartInformationReadAndWrittenBack) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  xlsSheet* sheet = book.getSheet(0);
+  sheet->setName(KrString("Sheet1"));
+  sheet->getOrCreateCell(0, 1)->setString(KrString("A"));
+  sheet->getOrCreateCell(0, 2)->setString(KrString("B"));
+  for (int32_t r = 1; r <= 3; ++r) {
+    sheet->getOrCreateCell(r, 1)->setNumber(r);
+    sheet->getOrCreateCell(r, 2)->setNumber(r + 1);
+  }
+  ChartReaderModel m;
+  bool byRows = false;
+  ASSERT_TRUE(ChartBuildSeriesFromRange(&m, sheet, xlsRange(0, 1, 3, 2), false, &byRows));
+  m.setChartType(xlsChartModel::kBar);
+  ChartInfoRecord info;
+  ASSERT_TRUE(ChartGetInfo(&m, &info));
+  EXPECT_EQ(info.chart, 1);
+  EXPECT_EQ(info.range[0], 0);
+  EXPECT_EQ(info.range[1], 1);
+  EXPECT_EQ(info.range[2], 3);
+  EXPECT_EQ(info.range[3], 2);
+  EXPECT_EQ(info.seriesIn, 1);
+  EXPECT_EQ(info.legend, 0);
+  // Titles (at most 31 UTF-16 units), a legend on the left, another style.
+  info.title = std::string(40, 'x');
+  info.xAxis = "Regions";
+  info.legend = 5;
+  info.style = 26;
+  EXPECT_EQ(ChartApplyInfo(&m, info), 1);
+  ChartInfoRecord back;
+  ASSERT_TRUE(ChartGetInfo(&m, &back));
+  EXPECT_EQ(back.title, std::string(31, 'x'));
+  EXPECT_EQ(back.xAxis, "Regions");
+  // In a bar chart the host's x axis is the value axis.
+  ASSERT_NE(m.getPlot()->getValueAxis(0)->getTitle(), nullptr);
+  EXPECT_EQ(back.legend, 5);
+  EXPECT_EQ(m.legend().position, 1);
+  EXPECT_EQ(back.style, 26);
+  back.title = std::string(31, 'x');
+  m.getTitle()->setText(back.title);
+  EXPECT_EQ(ChartApplyInfo(&m, back), 0);  // nothing differs
+  EXPECT_FALSE(ChartGetInfo(nullptr, &back));
+  // Step area charts are reported as type 11.
+  m.setChartType(xlsChartModel::kStepArea);
+  ASSERT_TRUE(ChartGetInfo(&m, &back));
+  EXPECT_EQ(back.chart, 11);
+  // Data-label number formats.
+  EXPECT_EQ(SheetChartLabelNumberFormat(2, 1), "0.00_);[Red](0.00)");
+  EXPECT_EQ(SheetChartLabelNumberFormat(0, 2), "0;[Red]-0");
 }
