@@ -236,7 +236,13 @@ int32_t SheetPaintChartFrame(KrPainter* painter, xlsChartFrame* frame, const KrR
         &workbook->package(), frame->chartPart.c_str(), book->getPalette());
     if (!chart) return 0;
     chart->resolveSources(book);
+    if (frame->sourceKind >= 0) chart->model()->setChartType(frame->sourceKind);
     frame->drawing = chart.release();
   }
-  return static_cast<xlsChartDrawing*>(frame->drawing)->paint(painter, deviceRect, resX, 10000) ? 1 : 0;
+  // The series follow their cells where the workbook has them (the part's
+  // cached values stay for ranges it does not have).
+  auto* chart = static_cast<xlsChartDrawing*>(frame->drawing);
+  ChartRefreshSeries(chart->model(), book);
+  frame->dirty = 0;
+  return chart->paint(painter, deviceRect, resX, 10000) ? 1 : 0;
 }

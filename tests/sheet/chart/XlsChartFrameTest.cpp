@@ -12,6 +12,9 @@
 #include "sheet/SheetPainterSeam.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/import/xlsBiffBook.h"
+#include "sheet/XlsxFixture.h"
+#include "sheet/import/xlsxBook.h"
+#include "sheet/xlsA1Reference.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsChartCommands.h"
@@ -152,4 +155,31 @@ TEST(ChartRequests, TypesPreviewsAndImageSizes) {
   EXPECT_FALSE(SheetChartImageBytes(0, 10, &bytes));
   EXPECT_TRUE(SheetChartImageBytes(32767, 32767, &bytes));
   EXPECT_EQ(bytes, size_t{32767} * 32767u * 2u);
+}
+
+TEST_F(ChartFrameTest, PackageChartsFollowTheirCellsToo) {
+  // WithThreeCharts.xlsx: the second sheet's first chart reads Sheet1's cells.
+  OpenBook open;
+  ASSERT_TRUE(open.open(KrReadFile(KrCorpusDir() + "/xlsx/WithThreeCharts.xlsx")));
+  ASSERT_EQ(open.book->ReadWorkbook(), 1);
+  ASSERT_EQ(open.book->ReadXlsxPage(0), 1);
+  ASSERT_EQ(open.book->ReadXlsxPage(1), 1);
+  xlsChartFrame* frame = nullptr;
+  xlsSheetObjList* list = open.book->getSheet(1)->getObjects();
+  for (int32_t i = 0; i < list->count() && frame == nullptr; ++i)
+    if (list->at(i)->isChart()) frame = static_cast<xlsChartFrame*>(list->at(i));
+  ASSERT_NE(frame, nullptr);
+  EXPECT_STREQ(frame->getClassName(), "xlsxChartFrame");
+  ASSERT_EQ(paint(frame), 1);
+  xlsChartSeries* s = model(frame)->getPlot()->getSeries(0);
+  ASSERT_FALSE(s->valueRef.empty());
+  // Its first value's cell changed: the next paint shows it.
+  xlsRangeRef ref;
+  const std::string area = s->valueRef.substr(s->valueRef.rfind('!') + 1);
+  ASSERT_NE(readA1Reference(area.c_str(), area.size(), &ref), 0u);
+  open.book->getSheet(0)->getOrCreateCell(ref.row1, ref.col1)->setNumber(1234);
+  ASSERT_EQ(paint(frame), 1);
+  double v = 0;
+  ASSERT_TRUE(model(frame)->getPlot()->getSeries(0)->valueAt(0, &v));
+  EXPECT_EQ(v, 1234);
 }
