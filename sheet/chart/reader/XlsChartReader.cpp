@@ -177,6 +177,15 @@ bool xlsChartReader::read() {
   return ended || (stream_->complete != 0 && pos >= bytes.size() && depth_ <= kMaxDepth);
 }
 
+bool xlsChartReader::spendGroupWork(size_t visits) {
+  // Formats and types of a whole chart group visit every series; a flood of
+  // such records stops being applied past this many visits.
+  constexpr size_t kMaxGroupWork = size_t{1} << 24;
+  if (groupWork_ > kMaxGroupWork) return false;
+  groupWork_ += (visits != 0 ? visits : bindings_.size()) + 1;
+  return true;
+}
+
 void xlsChartReader::clearTargets() {
   line_ = nullptr;
   fill_ = nullptr;
@@ -215,7 +224,8 @@ void xlsChartReader::setChartType(int16_t type) {
     set = true;
   }
   if (!set) return;
-  groupTypes_.emplace_back(chartGroup_, type);
+  if (groupTypes_.size() < 256) groupTypes_.emplace_back(chartGroup_, type);
+  if (!spendGroupWork()) return;
   for (auto& b : bindings_) {
     if (b->series == nullptr || b->chartGroup != chartGroup_) continue;
     b->series->setAxisGroup(axisGroup_);
@@ -408,6 +418,7 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       // they are no series of the plot.
       if (series_ != nullptr) {
         (id == kSerAuxTrend ? series_->trendline : series_->errorBar) = true;
+        entriesDirty_ = true;
         if (series_->series != nullptr) series_->series->excluded = 1;
         if (id == kSerAuxTrend) seriesAttached_ = true;
       }
@@ -430,7 +441,8 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       if (scope_ == kPointScope && point_ != nullptr) {
         point_->explosion = percent;
         point_ = nullptr;
-      } else if (scope_ == kSeriesScope && series_ != nullptr && series_->series != nullptr) {
+      } else if (scope_ == kSeriesScope && series_ != nullptr && series_->series != nullptr &&
+                 spendGroupWork(static_cast<size_t>(series_->series->getPointCount()))) {
         for (int32_t i = 0; i < series_->series->getPointCount() && i < xlsChartModel::kMaxValidPoints; ++i) {
           if (xlsChartDataPoint* p = series_->series->findPoint(i)) p->explosion = percent;
         }
@@ -622,6 +634,7 @@ void xlsChartReader::readSeries(Record& r) {
   b->series = plot_->addSeries(static_cast<int32_t>(bindings_.size()));
   series_ = b.get();
   bindings_.push_back(std::move(b));
+  entriesDirty_ = true;
 }
 
 void xlsChartReader::readDataFormat(Record& r) {
@@ -713,7 +726,7 @@ void xlsChartReader::readLineFormat(Record& r) {
   if (scope_ == kSeriesScope && series_ != nullptr && series_->series != nullptr) {
     series_->series->autoLine = automatic ? 1 : 0;
     series_->lineApplied = true;
-  } else if (scope_ == kGroupScope) {
+  } else if (scope_ == kGroupScope && spendGroupWork()) {
     for (auto& b : bindings_)
       if (!b->lineApplied && b->chartGroup == chartGroup_) applyTo(b.get());
   }
@@ -752,7 +765,7 @@ void xlsChartReader::readAreaFormat(Record& r) {
     series_->fillApplied = true;
   } else if (scope_ == kPointScope && point_ != nullptr) {
     point_->invertIfNegative = invert ? 1 : 0;
-  } else if (scope_ == kGroupScope) {
+  } else if (scope_ == kGroupScope && spendGroupWork()) {
     for (auto& b : bindings_) {
       if (b->fillApplied || b->chartGroup != chartGroup_) continue;
       if (b->series != nullptr && b->series->getOwnChartType() == xlsChartModel::kPie) continue;
@@ -781,7 +794,7 @@ void xlsChartReader::readMarkerFormat(Record& r) {
   marker_->noFill = (flags & 0x10) != 0 ? 1 : 0;
   if (scope_ == kSeriesScope && series_ != nullptr) {
     series_->markerApplied = true;
-  } else if (scope_ == kGroupScope) {
+  } else if (scope_ == kGroupScope && spendGroupWork()) {
     for (auto& b : bindings_) {
       if (b->markerApplied || b->chartGroup != chartGroup_ || b->series == nullptr) continue;
       xlsChartMarker& m = b->series->marker;
@@ -922,12 +935,15 @@ void xlsChartReader::readReference(Record& r) {
 xlsChartReader::Binding* xlsChartReader::entryForColumn(int32_t col) {
   // The cached values name their series by its entry: the series that are
   // no trendlines, in order.
-  int32_t n = 0;
-  for (auto& b : bindings_) {
-    if (b->trendline) continue;
-    if (n++ == col) return b.get();
+  // The list is made again only after a series record or a trendline
+  // changed it, so a flood of values costs one look-up each.
+  if (entriesDirty_) {
+    entries_.clear();
+    for (auto& b : bindings_)
+      if (!b->trendline) entries_.push_back(b.get());
+    entriesDirty_ = false;
   }
-  return nullptr;
+  return col >= 0 && static_cast<size_t>(col) < entries_.size() ? entries_[static_cast<size_t>(col)] : nullptr;
 }
 
 void xlsChartReader::readCachedValue(uint16_t id, Record& r) {
@@ -1005,7 +1021,7 @@ void xlsChartReader::readShapeProps(Record& r) {
   if (b != nullptr && b->series != nullptr) {
     if (line != nullptr && newLine.automatic == 0) b->series->autoLine = 0;
     if (sawFill) b->series->autoFill = 0;
-  } else if (scope_ == kGroupScope) {
+  } else if (scope_ == kGroupScope && spendGroupWork()) {
     for (auto& g : bindings_) {
       if (g->series == nullptr || g->chartGroup != chartGroup_) continue;
       if (line != nullptr && !g->lineApplied) g->series->area.line.copyFrom(line, nullptr);

@@ -71,6 +71,9 @@ class xlsChartReader {
   int32_t colourIndex(uint32_t rgb, int32_t icv, bool haveIcv, int32_t fallback) const;
   void applyFontIndex(int32_t font);
   void clearTargets();
+  // Counts `visits` (0: one per series) against the work bound of records
+  // that reach many series or points; false past it.
+  bool spendGroupWork(size_t visits = 0);
   void finish();
   Binding* entryForColumn(int32_t col);
 
@@ -87,6 +90,10 @@ class xlsChartReader {
   size_t formatIndex_ = 0;
 
   std::vector<std::unique_ptr<Binding>> bindings_;
+  // The series that cached values name by entry: those that are no trendlines.
+  std::vector<Binding*> entries_;
+  bool entriesDirty_ = true;
+  size_t groupWork_ = 0;
   Binding* series_ = nullptr;       // the current series
   xlsChartAxis* axis_ = nullptr;    // the current axis
   xlsChartText* text_ = nullptr;    // the current text

@@ -787,3 +787,23 @@ TEST_F(XlsChartTest, ChartInformationReadAndWrittenBack) {
   EXPECT_EQ(SheetChartLabelNumberFormat(2, 1), "0.00_);[Red](0.00)");
   EXPECT_EQ(SheetChartLabelNumberFormat(0, 2), "0;[Red]-0");
 }
+
+TEST_F(XlsChartTest, FloodsOfGroupRecordsStayBounded) {
+  // 4,000 series, then chart-group formats and values over and over: the
+  // read ends (no time bound is measured; a loop per record over every
+  // series would not end within the test's time).
+  Stream st;
+  for (int i = 0; i < 4000; ++i) st.rec(0x1003, W({1, 1, 3, 3, 1, 0}));
+  st.rec(0x1065, W({1}));
+  for (int i = 0; i < 120000; ++i) {
+    st.rec(0x1006, W({0, 0, 0xFFFD, 0}));
+    st.rec(0x1007, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0});
+    st.rec(0x0203, Num(0, static_cast<uint16_t>(i % 4000), i));
+    st.rec(0x1018, W({0}));
+    st.rec(0x1017, W({0, 150, 0}));
+  }
+  st.rec(0x000A, {});
+  ChartReaderModel m;
+  EXPECT_TRUE(Read(&m, st.s));
+  EXPECT_EQ(m.getPlot()->getSeriesCount(), 4000);
+}
