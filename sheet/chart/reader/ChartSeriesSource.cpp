@@ -59,7 +59,9 @@ bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t l
     xlsSheet* s = book->getSheet(i);
     if (s != nullptr && sameName(utf8Of(s->getName()), sheetName)) sheet = s;
   }
-  if (sheet == nullptr) return false;
+  // A sheet whose cells are not read yet has nothing to give: the chart
+  // keeps what it holds.
+  if (sheet == nullptr || sheet->loaded == 0) return false;
   const std::string area = ref.substr(bang + 1);
   xlsRangeRef range;
   if (readA1Reference(area.c_str(), area.size(), &range) == 0) return false;

@@ -24,7 +24,8 @@ struct ChartSourceCell {
 // names; a parenthesised list takes its first area), row by row, at most
 // `limit` of them. A range of whole columns or rows ends at the sheet's last
 // used row or column. The shown texts are made only with `texts`. False
-// when the sheet or the range is not there.
+// when the sheet (or its cells: a sheet not read yet) or the range is not
+// there.
 bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t limit,
                           std::vector<ChartSourceCell>* out, bool texts = true);
 

@@ -462,6 +462,14 @@ TEST_F(XlsChartTest, SeriesFollowTheirCells) {
   ChartRefreshSeries(&m, &cells.book);
   ASSERT_TRUE(s->valueAt(1, &v));
   EXPECT_EQ(v, 7);
+  // A sheet whose cells are not read yet keeps the values too.
+  s->valueRef = "Sheet1!$B$1:$B$3";
+  cells.book.getSheet(0)->loaded = 0;
+  s->setValue(1, 8);
+  ChartRefreshSeries(&m, &cells.book);
+  ASSERT_TRUE(s->valueAt(1, &v));
+  EXPECT_EQ(v, 8);
+  cells.book.getSheet(0)->loaded = 1;
   // A whole column walks the rows the sheet uses.
   s->valueRef = "Sheet1!$A:$A";
   ChartRefreshSeries(&m, &cells.book);
