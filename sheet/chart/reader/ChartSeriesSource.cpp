@@ -138,6 +138,26 @@ int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book) {
     if (!s->nameRef.empty() && ChartReadSourceRange(book, s->nameRef, 1, &cells) && !cells.empty()) {
       s->setName(cells[0].text);
       any = true;
+    } else if (s->nameRef.find("#REF!") != std::string::npos && !s->valueRef.empty()) {
+      // A name whose cell is gone: the cell before the values (left of
+      // values along a row, above values along a column) names the series.
+      const size_t bang = s->valueRef.rfind('!');
+      xlsRangeRef v;
+      if (bang != std::string::npos &&
+          readA1Reference(s->valueRef.c_str() + bang + 1, s->valueRef.size() - bang - 1, &v) != 0) {
+        if (!v.isArea) v.row2 = v.row1, v.col2 = v.col1;
+        const bool alongRow = v.col2 - v.col1 > v.row2 - v.row1;
+        const int32_t r = alongRow ? v.row1 : v.row1 - 1, c = alongRow ? v.col1 - 1 : v.col1;
+        cells.clear();
+        if (r >= 0 && c >= 0) {
+          std::string before = s->valueRef.substr(0, bang + 1);
+          appendA1CellRef(before, r, c, true, true);
+          if (ChartReadSourceRange(book, before, 1, &cells) && !cells.empty()) {
+            s->setName(cells[0].text);
+            any = true;
+          }
+        }
+      }
     }
     if (any) ++read;
   }

@@ -462,6 +462,12 @@ TEST_F(XlsChartTest, SeriesFollowTheirCells) {
   ChartRefreshSeries(&m, &cells.book);
   ASSERT_TRUE(s->valueAt(1, &v));
   EXPECT_EQ(v, 7);
+  // A name whose cell is gone: the cell above the values (C1 above C2:C4).
+  s->nameRef = "#REF!";
+  s->setName("old");
+  s->valueRef = "Sheet1!$C$2:$C$4";
+  ChartRefreshSeries(&m, &cells.book);
+  EXPECT_EQ(s->displayName(), "Rain");
   // A sheet whose cells are not read yet keeps the values too.
   s->valueRef = "Sheet1!$B$1:$B$3";
   cells.book.getSheet(0)->loaded = 0;
