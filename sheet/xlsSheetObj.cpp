@@ -177,6 +177,34 @@ xlsChartFrame::~xlsChartFrame() {
   if (drawing != nullptr) SheetReleaseChartDrawing(drawing);
 }
 
+xlsObj* xlsChartFrame::clone(void* context) const {
+  auto* copy = new xlsChartFrame(getSheet());
+  copy->copyFrom(this, context);
+  return copy;
+}
+
+xlsObj* xlsxChartFrame::clone(void* context) const {
+  auto* copy = new xlsxChartFrame(getSheet());
+  copy->copyFrom(this, context);
+  return copy;
+}
+
+void xlsChartFrame::copyFrom(const xlsObj* source, void* context) {
+  if (source == nullptr || source == this) return;
+  xlsGroup::copyFrom(source, context);
+  const auto* other = dynamic_cast<const xlsChartFrame*>(source);
+  if (other == nullptr) return;
+  chartPart = other->chartPart;
+  chartStream = other->chartStream ? std::make_unique<xlsChartStream>(*other->chartStream) : nullptr;
+  sourceRange = other->sourceRange;
+  hasSourceRange = other->hasSourceRange;
+  sourceKind = other->sourceKind;
+  byRows = other->byRows;
+  if (drawing != nullptr) SheetReleaseChartDrawing(drawing);
+  drawing = nullptr;
+  dirty = 1;
+}
+
 bool xlsSheetObjList::add(xlsSheetObj* object) {
   if (object == nullptr) return false;
   if (count() >= kMaxObjects) {

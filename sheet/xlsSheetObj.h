@@ -257,6 +257,10 @@ class xlsChartFrame : public xlsGroup {
   const char* getClassName() const override { return "xlsChartFrame"; }
   bool isKindOf(int32_t id) const override { return id == 22 || id == 47 || xlsGroup::isKindOf(id); }
   bool isChart() const override { return true; }
+  // A copy is a chart frame of the same chart (its part, records or cell
+  // block and kind); its chart is made again on its first paint.
+  xlsObj* clone(void* context) const override;
+  void copyFrom(const xlsObj* source, void* context) override;
   int32_t getObjectType() const override { return kKindChart; }
   // The package part of the chart ("xl/charts/chart1.xml"), empty for a
   // chart of a binary workbook.
@@ -284,6 +288,7 @@ class xlsxChartFrame : public xlsChartFrame {
  public:
   explicit xlsxChartFrame(xlsSheet* sheet) : xlsChartFrame(sheet) {}
   const char* getClassName() const override { return "xlsxChartFrame"; }
+  xlsObj* clone(void* context) const override;
 };
 
 // The objects of a sheet in drawing order (owned).

@@ -4,6 +4,7 @@
 // painted on their sheets.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "KrCorpusFiles.h"
@@ -113,6 +114,17 @@ TEST_F(ChartFrameTest, BinaryWorkbookChartsPaintOnTheirSheets) {
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(paint(frame), 1);
   ASSERT_NE(model(frame), nullptr);
+  // A copy of the frame is a chart frame of the same chart, made anew.
+  std::unique_ptr<xlsObj> copy(frame->clone(nullptr));
+  auto* copied = dynamic_cast<xlsChartFrame*>(copy.get());
+  ASSERT_NE(copied, nullptr);
+  EXPECT_TRUE(copied->isChart());
+  EXPECT_EQ(copied->drawing, nullptr);
+  ASSERT_NE(copied->chartStream, nullptr);
+  EXPECT_NE(copied->chartStream.get(), frame->chartStream.get());
+  EXPECT_EQ(paint(copied), 1);
+  ASSERT_NE(model(copied), nullptr);
+  EXPECT_EQ(model(copied)->getPlot()->getSeriesCount(), model(frame)->getPlot()->getSeriesCount());
   // The chart's values follow the cells of its range (B1:B25).
   book.getSheet(0)->getOrCreateCell(0, 1)->setNumber(42);
   EXPECT_EQ(paint(frame), 1);
