@@ -10,6 +10,12 @@
 namespace {
 // Host type -> chart kind.
 constexpr int16_t kKinds[] = {0, 4, 6, 1, 8, 2, 7, 10, 12, 9, 5};
+
+bool chartableRange(const xlsRange& range) {
+  if (range.row1 < 0 || range.col1 < 0 || range.row2 < range.row1 || range.col2 < range.col1) return false;
+  // The whole grid is no data block.
+  return !(range.row1 == 0 && range.col1 == 0 && range.row2 >= xlsLastRow() && range.col2 >= xlsLastColumn());
+}
 }  // namespace
 
 int16_t SheetChartKindOfHostType(int32_t hostType) {
@@ -29,9 +35,7 @@ int32_t SheetInsertChart(xlsSheet* sheet, const xlsRange& range, int32_t hostTyp
   if (out != nullptr) *out = nullptr;
   if (sheet == nullptr) return 0;
   if (sheet->isProtected()) return -5;
-  if (range.row1 < 0 || range.col1 < 0 || range.row2 < range.row1 || range.col2 < range.col1) return 0;
-  // The whole grid is no data block.
-  if (range.row1 == 0 && range.col1 == 0 && range.row2 >= xlsLastRow() && range.col2 >= xlsLastColumn()) return 0;
+  if (!chartableRange(range)) return 0;
   if (hostType != 11 && SheetChartKindOfHostType(hostType) < 0) return 0;
   auto* frame = new xlsChartFrame(sheet);
   frame->anchor = anchor;
@@ -51,6 +55,23 @@ int32_t SheetSetChartType(xlsChartFrame* frame, int32_t hostType) {
   if (kind < 0) return hostType == 11 ? 1 : 0;
   frame->sourceKind = kind;
   // The chart is made again from its cells with the new kind.
+  if (frame->drawing != nullptr) {
+    SheetReleaseChartDrawing(frame->drawing);
+    frame->drawing = nullptr;
+  }
+  frame->refresh();
+  return 1;
+}
+
+int32_t SheetSetChartDataRange(xlsChartFrame* frame, const xlsRange& range, uint16_t seriesIn) {
+  if (frame == nullptr || !chartableRange(range)) return 0;
+  if (frame->getSheet() != nullptr && frame->getSheet()->isProtected()) return -5;
+  frame->sourceRange = range;
+  frame->hasSourceRange = 1;
+  frame->byRows = seriesIn == 1 ? 0 : 1;
+  // The series come from the cells now, no longer from the file's chart.
+  frame->chartStream.reset();
+  frame->chartPart.clear();
   if (frame->drawing != nullptr) {
     SheetReleaseChartDrawing(frame->drawing);
     frame->drawing = nullptr;

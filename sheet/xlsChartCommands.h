@@ -30,6 +30,10 @@ int32_t SheetInsertChart(xlsSheet* sheet, const xlsRange& range, int32_t hostTyp
 // Re-types a chart frame inserted from cells (its chart is made again on
 // the next paint); 0 for a type the table does not know.
 int32_t SheetSetChartType(xlsChartFrame* frame, int32_t hostType);
+// Gives a chart frame a new data range (series in columns when `seriesIn`
+// is 1): its chart is made again from those cells on the next paint, its
+// kind kept. 0 (nothing changed) for the ranges insertion refuses.
+int32_t SheetSetChartDataRange(xlsChartFrame* frame, const xlsRange& range, uint16_t seriesIn);
 // Takes an inserted chart away again (the undo of the insertion): 1 when the
 // frame was on the sheet and is gone.
 int32_t SheetRemoveChart(xlsSheet* sheet, xlsChartFrame* frame);

@@ -74,6 +74,15 @@ TEST_F(ChartFrameTest, InsertedChartFollowsItsCellsAndGoesAway) {
   ASSERT_NE(model(frame), nullptr);
   EXPECT_EQ(model(frame)->getChartType(), xlsChartModel::kLine);
   EXPECT_EQ(SheetSetChartType(frame, 12), 0);
+  // A new data range: the chart is made again from it, its kind kept.
+  sheet->getOrCreateCell(0, 4)->setString(KrString("Snow"));
+  sheet->getOrCreateCell(1, 4)->setNumber(3);
+  EXPECT_EQ(SheetSetChartDataRange(frame, xlsRange(0, 4, 1, 4), 1), 1);
+  EXPECT_EQ(SheetSetChartDataRange(frame, xlsRange::wholeSheet(), 1), 0);
+  paint(frame);
+  ASSERT_NE(model(frame), nullptr);
+  EXPECT_EQ(model(frame)->getChartType(), xlsChartModel::kLine);
+  EXPECT_EQ(model(frame)->getPlot()->getSeries(0)->displayName(), "Snow");
   // The undo of the insertion takes it away.
   EXPECT_EQ(SheetRemoveChart(sheet, frame), 1);
   EXPECT_EQ(sheet->getObjects()->count(), 0);
