@@ -55,6 +55,12 @@ void readBodyRotation(const char* const* attributes, int16_t* rotation, uint8_t*
 
 }  // namespace
 
+void XlsxChartHandler::runProps(const char* const* attributes, xlsChartText* text) { readRunProps(attributes, text); }
+
+void XlsxChartHandler::bodyRotation(const char* const* attributes, int16_t* rotation, uint8_t* autoRotation) {
+  readBodyRotation(attributes, rotation, autoRotation);
+}
+
 // ---- the model --------------------------------------------------------------------
 
 ChartReaderModel::ChartReaderModel() {

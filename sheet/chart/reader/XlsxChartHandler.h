@@ -110,6 +110,9 @@ class XlsxChartHandler : public XmlHandler {
   // by line feeds, the first run's size and weight taken.
   static bool richStart(XmlCallbackFrame* frame, const char* local, xlsChartText* text, int32_t textMode);
   static void richEnd(XmlCallbackFrame* frame, const char* local, xlsChartText* text);
+  // The size and weight of run properties; the rotation of body properties.
+  static void runProps(const char* const* attributes, xlsChartText* text);
+  static void bodyRotation(const char* const* attributes, int16_t* rotation, uint8_t* autoRotation);
 
  private:
   ChartReaderModel* model_;  // borrowed

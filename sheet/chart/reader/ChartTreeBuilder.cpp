@@ -1,0 +1,512 @@
+#include "sheet/chart/reader/ChartTreeBuilder.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/BSettings.h"
+#include "sheet/ChartTagTable.h"
+#include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/chart/reader/ChartAttr.h"
+#include "sheet/chart/reader/XlsxChartHandler.h"
+
+namespace {
+
+bool is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+constexpr uintptr_t kTextMode = 4;
+
+void replayChildren(const ChartXmlFragment* f, XmlHandler* handler, uintptr_t user1, uintptr_t user2) {
+  if (f == nullptr) return;
+  const XmlHandlerBinding binding = {handler, user1, user2};
+  for (const auto& c : f->children) c->replay(binding);
+}
+
+// Rich text into a chart text, as the streaming reader reads c:rich.
+class RichReplay : public XmlHandler {
+ public:
+  explicit RichReplay(xlsChartModel* chart) : chart_(chart) {}
+  int32_t CallbackStartElement(XmlCallbackFrame* frame) override {
+    const char* local = ChartAttr::localName(frame->element->name);
+    if (ChartRunColour::owns(frame->binding.user2)) {
+      colour_.start(frame, local);
+      return 1;
+    }
+    return XlsxChartHandler::richStart(frame, local, reinterpret_cast<xlsChartText*>(frame->binding.user1), kTextMode)
+               ? 1
+               : 0;
+  }
+  int32_t CallbackEndElement(XmlCallbackFrame* frame) override {
+    const char* local = ChartAttr::localName(frame->element->name);
+    if (ChartRunColour::owns(frame->binding.user2)) {
+      colour_.end(frame, chart_);
+      return 0;
+    }
+    XlsxChartHandler::richEnd(frame, local, reinterpret_cast<xlsChartText*>(frame->binding.user1));
+    return 0;
+  }
+
+ private:
+  xlsChartModel* chart_;
+  ChartRunColour colour_;
+};
+
+// Text properties: the run defaults (size, weight, colour) and the body's
+// rotation, of a chart text or of an axis' labels.
+class TextPropsReplay : public XmlHandler {
+ public:
+  TextPropsReplay(xlsChartModel* chart, xlsChartText* text, xlsChartAxis* axis) : chart_(chart), text_(text), axis_(axis) {}
+  int32_t CallbackStartElement(XmlCallbackFrame* frame) override {
+    const char* local = ChartAttr::localName(frame->element->name);
+    const char* const* attributes = frame->element->attributes;
+    if (ChartRunColour::owns(frame->binding.user2)) {
+      colour_.start(frame, local);
+      return 1;
+    }
+    if (is(local, "p") || is(local, "pPr")) return 1;
+    if (is(local, "defRPr")) {
+      if (text_ != nullptr) {
+        XlsxChartHandler::runProps(attributes, text_);
+        ChartRunColour::enter(frame, kTextMode, &text_->colorIndex);
+        return 1;
+      }
+      if (axis_ != nullptr) {
+        if (const char* sz = ChartAttr::find(attributes, "sz")) {
+          const int32_t size = ChartAttr::atoiLoose(sz);
+          if (size >= 100 && size <= 400000) axis_->fontHeightTwips = size / 5;
+        }
+        ChartRunColour::enter(frame, kTextMode, &axis_->colorIndex);
+        return 1;
+      }
+    } else if (is(local, "bodyPr")) {
+      if (text_ != nullptr) XlsxChartHandler::bodyRotation(attributes, &text_->rotation, &text_->autoRotation);
+      if (axis_ != nullptr) XlsxChartHandler::bodyRotation(attributes, &axis_->labelRotation, &axis_->autoRotation);
+    }
+    frame->flags |= kXmlSkip;
+    return 1;
+  }
+  int32_t CallbackEndElement(XmlCallbackFrame* frame) override {
+    if (ChartRunColour::owns(frame->binding.user2)) colour_.end(frame, chart_);
+    return 0;
+  }
+
+ private:
+  xlsChartModel* chart_;
+  xlsChartText* text_;
+  xlsChartAxis* axis_;
+  ChartRunColour colour_;
+};
+
+// The last paragraph's line feed of a rich text ends no line.
+void trimTitle(xlsChartTitle* title) {
+  if (title == nullptr) return;
+  std::string text = title->getText();
+  if (!title->isDefaultText() && !text.empty() && text.back() == '\n') {
+    text.pop_back();
+    title->setText(text);
+  }
+}
+
+struct ChartTypeInfo {
+  const char* name;
+  int16_t code;
+  uint8_t threeD;
+};
+
+const ChartTypeInfo kChartTypes[] = {
+    {"barChart", 4, 0},        {"bar3DChart", 4, 1},  {"lineChart", 1, 0},    {"line3DChart", 1, 1},
+    {"radarChart", 10, 0},     {"pieChart", 6, 0},    {"ofPieChart", 6, 0},   {"pie3DChart", 6, 1},
+    {"areaChart", 2, 0},       {"area3DChart", 2, 1}, {"bubbleChart", 9, 0},  {"doughnutChart", 7, 0},
+    {"scatterChart", 8, 0},    {"surface3DChart", 12, 1}, {"surfaceChart", 12, 1}, {"stockChart", 1, 0},
+};
+
+const ChartTypeInfo* chartTypeOf(const std::string& local) {
+  for (const ChartTypeInfo& t : kChartTypes)
+    if (local == t.name) return &t;
+  return nullptr;
+}
+
+// The plot area's build state: the axis ids in the order the chart types
+// name them (their position picks the model's axis) and the type last read.
+struct PlotState {
+  xlsChartModel* chart;
+  xlsChart* plot;
+  std::vector<uint32_t> axisIds;
+  int16_t plotChartType = -1;
+  int32_t chartTypeCount = 0;
+
+  int32_t positionOfId(uint32_t id) const {
+    for (size_t i = 0; i < axisIds.size(); ++i)
+      if (axisIds[i] == id) return static_cast<int32_t>(i);
+    return -1;
+  }
+
+  // One hop from an id to an axis of the model; an id no chart type named
+  // gives none.
+  xlsChartAxis* axisAtPosition(int32_t position) {
+    switch (position) {
+      case 0:
+        return plot->getCategoryAxis();
+      case 1:
+        return plot->getValueAxis(0);
+      case 2:
+        if (plot->getSeriesAxis() != nullptr) return plot->getSeriesAxis();
+        plot->setValueAxisCount(2);
+        return plot->getSecondaryCategoryAxis();
+      case 3:
+        plot->setValueAxisCount(2);
+        return plot->getValueAxis(1);
+      default:
+        return nullptr;
+    }
+  }
+};
+
+void applySource(const ChartDataSourceRecord& source, xlsChartSeries* series, bool categories) {
+  if (source.hasFormula && !source.formula.empty()) (categories ? series->categoryRef : series->valueRef) = source.formula;
+  if (source.hasFormatCode && !source.formatCode.empty())
+    (categories ? series->categoryFormat : series->valueFormat) = source.formatCode;
+  // The declared count bounds the points wherever it stands among them.
+  int32_t limit = xlsChartSeries::kMaxPoints;
+  if (source.hasPtCount) {
+    limit = source.ptCount > static_cast<uint32_t>(xlsChartSeries::kMaxPoints) ? xlsChartSeries::kMaxPoints
+                                                                                : static_cast<int32_t>(source.ptCount);
+    if (limit > series->getPointCount()) series->setPointCount(limit);
+  }
+  for (const ChartPointRecord& p : source.points) {
+    if (p.idx >= static_cast<uint32_t>(limit)) continue;
+    const int32_t index = static_cast<int32_t>(p.idx);
+    if (!source.hasPtCount && index >= series->getPointCount()) series->setPointCount(index + 1);
+    if (p.v.empty()) continue;
+    if (categories) {
+      series->setCategory(index, p.v);
+    } else {
+      double v = 0;
+      if (ChartAttr::parseNumber(p.v.c_str(), &v)) {
+        series->setValue(index, v);
+      } else if (xlsChartDataPoint* point = series->pointAt(index)) {
+        point->clearValue();
+      }
+    }
+  }
+}
+
+void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSeries* series) {
+  xlsChart* plot = series->owner();
+  if (r.hasIdx && r.idx < static_cast<uint32_t>(xlsChart::kMaxSeriesNumber)) {
+    bool taken = false;
+    for (int32_t i = 0; i < plot->getSeriesCount(); ++i)
+      if (plot->getSeries(i) != series && plot->getSeries(i)->dataIndex() == static_cast<int32_t>(r.idx)) taken = true;
+    if (!taken) series->setDataIndex(static_cast<int32_t>(r.idx));
+  }
+  if (r.hasOrder) series->order = r.order > 1000000u ? 1000000 : static_cast<int32_t>(r.order);
+  if (r.tx.present) {
+    if (r.tx.ref.hasFormula && !r.tx.ref.formula.empty()) series->nameRef = r.tx.ref.formula;
+    // The cached name (the reference is never evaluated), else the plain text.
+    for (const ChartPointRecord& p : r.tx.ref.points)
+      if (!p.v.empty()) series->setName(p.v);
+    if (r.tx.hasV && !r.tx.v.empty()) series->setName(r.tx.v);
+  }
+  if (r.spPr) {
+    series->autoFill = 0;
+    series->autoLine = 0;
+    ChartTreeBuilder::applyShapeProps(chart, r.spPr.get(), &series->area.fill, &series->area.line);
+  }
+  if (r.hasInvertIfNegative) series->invertIfNegative = r.invertIfNegative;
+  applySource(r.cat, series, true);
+  applySource(r.val, series, false);
+  // Single points take their formats once the series knows its points; as
+  // many as a drawable series has points.
+  int32_t taken = 0;
+  for (const ChartDataPointRecord& d : r.dPts) {
+    if (taken++ >= xlsChartModel::kMaxValidPoints) break;
+    xlsChartDataPoint* point = d.idx >= 0 ? series->pointAt(d.idx) : nullptr;
+    if (point == nullptr) continue;
+    if (d.spPr) {
+      auto area = std::make_unique<xlsChartArea>();
+      area->copyFrom(series->area);
+      ChartTreeBuilder::applyShapeProps(chart, d.spPr.get(), &area->fill, &area->line);
+      point->setArea(std::move(area));
+    }
+    point->explosion = d.hasExplosion ? (d.explosion > 400 ? 400 : static_cast<int32_t>(d.explosion)) : 0;
+    point->invertIfNegative = d.hasInvertIfNegative ? d.invertIfNegative : 0;
+  }
+}
+
+void buildChartType(PlotState* st, const ChartTypeRecord& r) {
+  const ChartTypeInfo* type = chartTypeOf(r.element);
+  if (type == nullptr) return;
+  xlsChartModel* chart = st->chart;
+  xlsChart* plot = st->plot;
+  if (st->plotChartType == -1) {
+    chart->setChartType(type->code);
+  } else {
+    // The series read so far keep the type of their own group.
+    for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
+      xlsChartSeries* s = plot->getSeries(i);
+      if (s->getOwnChartType() < 0) s->setChartType(st->plotChartType);
+    }
+    chart->setChartType(xlsChartModel::kCombination);
+  }
+  st->plotChartType = type->code;
+  if (type->threeD) plot->is3D = 1;
+  if (r.element == "stockChart") chart->subType = 11;
+  ++st->chartTypeCount;
+
+  if (r.barDir == 1) {  // col
+    st->plotChartType = 0;
+    if (chart->getChartType() == 4) chart->setChartType(0);
+  }
+  if (r.grouping >= 0) {
+    // clustered, percentStacked, stacked, standard
+    if (r.grouping == 0) {
+      plot->setGrouping(false, false);
+    } else if (r.grouping == 1 || r.grouping == 2) {
+      plot->setGrouping(true, r.grouping == 1);
+    } else {
+      plot->stacked = plot->percent = 0;
+      if (st->plotChartType == 0 || st->plotChartType == 4) plot->clustered = 0, plot->overlap = -100;
+    }
+  }
+  if (r.hasVaryColors) plot->varyColors = r.varyColors;
+  std::vector<xlsChartSeries*> groupSeries;
+  for (const auto& s : r.series) {
+    xlsChartSeries* series = plot->addSeries(-1);
+    if (series == nullptr) break;
+    if (chart->getChartType() == xlsChartModel::kCombination || st->chartTypeCount > 1)
+      series->setChartType(st->plotChartType);
+    groupSeries.push_back(series);
+    buildSeries(chart, *s, series);
+  }
+  if (r.hasGapWidth) plot->gapWidth = r.gapWidth < 0 ? 0 : r.gapWidth > 500 ? 500 : r.gapWidth;
+  if (r.hasOverlap) plot->overlap = -(r.overlap < -100 ? -100 : r.overlap > 100 ? 100 : r.overlap);
+  if (r.shape >= 0) plot->barShape = static_cast<int16_t>(r.shape);
+  if (r.upDownBars) plot->upDownBars = 1;
+  bool secondary = false;
+  for (uint32_t id : r.axIds) {
+    if (id > 0 && st->positionOfId(id) < 0 && st->axisIds.size() < 5) {
+      st->axisIds.push_back(id);
+      if (st->axisIds.size() == 3 && chart->getChartType() != xlsChartModel::kCombination &&
+          chart->getChartType() != xlsChartModel::kBar && st->chartTypeCount == 1) {
+        plot->createSeriesAxis()->reset();
+      }
+    }
+  }
+  // A chart group on the secondary pair of axes plots against value axis 1.
+  for (uint32_t id : r.axIds)
+    if (id > 0 && st->positionOfId(id) == 3) secondary = true;
+  if (secondary) {
+    plot->setValueAxisCount(2);
+    for (xlsChartSeries* s : groupSeries) s->setAxisGroup(1);
+  }
+}
+
+void buildAxisTitle(xlsChartModel* chart, const ChartTitleRecord& r, xlsChartTitle* title) {
+  if (r.tx.rich) ChartTreeBuilder::applyRichText(chart, r.tx.rich.get(), title);
+  if (r.hasOverlay) title->overlay = r.overlay;
+  if (r.spPr) ChartTreeBuilder::applyShapeProps(chart, r.spPr.get(), &title->area.fill, &title->area.line);
+  trimTitle(title);
+}
+
+void buildAxis(PlotState* st, const ChartAxisRecord& r) {
+  if (!r.hasAxId) return;
+  xlsChart* plot = st->plot;
+  xlsChartModel* chart = st->chart;
+  xlsChartAxis* axis = st->axisAtPosition(st->positionOfId(r.axId));
+  if (axis == nullptr) return;
+  axis->axisId = r.axId;
+  // The X axis of scatter and bubble charts is a value axis.
+  axis->setScaleKind(r.kind == 1 ? (axis->getAxisType() == xlsChartAxis::kValue || chart->isXY() ? 1 : 0)
+                                 : r.kind == 3 ? 3 : 0);
+  if (r.hasDeleted) axis->deleted = r.deleted;
+  if (r.axPos >= 0) axis->position = static_cast<int16_t>(r.axPos);
+  for (int major = 1; major >= 0; --major) {
+    if (!(major ? r.majorGridlines : r.minorGridlines)) continue;
+    xlsChartGridline& g = major ? axis->majorGridlines : axis->minorGridlines;
+    g.visible = 1;
+    const int32_t colour = chart->styleNumber <= 39 ? (major ? 23 : 22) : chart->colorIndexOf(major ? 0x868686 : 0x575757);
+    g.line.set(1, colour, 15, 0);
+    const ChartXmlFragment* spPr = major ? r.majorGridlinesSpPr.get() : r.minorGridlinesSpPr.get();
+    if (spPr != nullptr) ChartTreeBuilder::applyShapeProps(chart, spPr, nullptr, &g.line);
+  }
+  if (r.title) buildAxisTitle(chart, *r.title, axis->addTitle(false));
+  if (r.hasFormatCode) {
+    axis->numberFormat = r.formatCode.compare(0, 2, "G/") == 0 ? std::string() : r.formatCode;
+    // Korean documents show the month-first date code year first.
+    if (axis->numberFormat == "m/d/yyyy" && BGetLocale() == 1) axis->numberFormat = "yyyy/mm/dd";
+  }
+  if (r.hasSourceLinked) axis->sourceLinked = r.sourceLinked == "1" ? 1 : 0;
+  // cross, in, none, out
+  static const int16_t kKinds[] = {3, 1, 0, 2};
+  if (r.majorTickMark >= 0 && r.majorTickMark < 4) xlsChartTick::setKind(&axis->majorTick, kKinds[r.majorTickMark]);
+  if (r.minorTickMark >= 0 && r.minorTickMark < 4) xlsChartTick::setKind(&axis->minorTick, kKinds[r.minorTickMark]);
+  // high, low, nextTo, none
+  static const int16_t kLabelCodes[] = {2, 1, 3, 0};
+  if (r.tickLblPos >= 0 && r.tickLblPos < 4) axis->tickLabelPos = kLabelCodes[r.tickLblPos];
+  if (r.spPr) ChartTreeBuilder::applyShapeProps(chart, r.spPr.get(), nullptr, &axis->line);
+  if (r.txPr) ChartTreeBuilder::applyAxisTextProps(chart, r.txPr.get(), axis);
+  xlsChartAxis* cross = nullptr;
+  if (r.hasCrossAx) {
+    // One hop: an id no chart type named crosses the category axis.
+    const int32_t p = st->positionOfId(r.crossAx);
+    cross = p >= 0 ? st->axisAtPosition(p) : plot->getCategoryAxis();
+  }
+  if (cross != nullptr) {
+    if (r.crosses >= 0 && !(plot->getValueAxisCount() == 2 && axis == plot->getValueAxis(1)))
+      cross->getScale()->crossesAtMaximum = r.crosses == 1 ? 1 : 0;
+    if (r.hasCrossesAt) {
+      if (xlsChartValueScale* s = cross->valueScale()) {
+        s->crossValue = r.crossesAt;
+        s->autoCross = 0;
+      } else if (xlsChartCategoryScale* c = cross->categoryScale()) {
+        c->crossCategory = ChartAttr::toInt32(r.crossesAt);
+      }
+    }
+    if (r.crossBetween >= 0)
+      if (xlsChartCategoryScale* c = cross->categoryScale()) c->between = r.crossBetween == 0 ? 1 : 0;
+  }
+  if (r.hasLblOffset) axis->labelOffset = ChartAttr::atoiLoose(r.lblOffset.c_str());
+  if (xlsChartCategoryScale* c = axis->categoryScale()) {
+    if (r.tickLblSkip >= 1) c->labelSkip = r.tickLblSkip;
+    if (r.tickMarkSkip >= 1) c->markSkip = r.tickMarkSkip;
+    if (r.baseTimeUnit >= 0) c->baseUnit = static_cast<int16_t>(r.baseTimeUnit);
+    if (r.hasOrientation) c->reversed = r.orientation == 0 ? 1 : 0;
+    return;
+  }
+  xlsChartValueScale* s = axis->valueScale();
+  if (s == nullptr) return;
+  const double factor = plot->isPercentStacked() ? 100.0 : 1.0;
+  if (r.hasLogBase && r.logBase >= 2 && r.logBase <= 1000) {
+    s->logarithmic = 1;
+    s->setLogBase(r.logBase);
+  }
+  if (r.builtInUnit >= 0) {
+    s->setDisplayUnit(r.builtInUnit);
+    if (r.hasUnitsLabel && s->displayUnit != 0) axis->addTitle(true)->setDisplayUnit(s->displayUnit);
+  }
+  if (r.hasMin) s->setFixedMinimum(r.min * factor);
+  if (r.hasMax) s->setFixedMaximum(r.max * factor);
+  if (r.hasMajorUnit && r.majorUnit > 0) s->setFixedMajorUnit(r.majorUnit * factor);
+  if (r.hasMinorUnit && r.minorUnit > 0) s->setFixedMinorUnit(r.minorUnit * factor);
+  if (r.hasOrientation) s->reversed = r.orientation == 0 ? 1 : 0;
+  if (r.hasMin && r.hasMax && s->isLogarithmic()) s->autoScale = 0;
+}
+
+}  // namespace
+
+void ChartTreeBuilder::applyShapeProps(xlsChartModel* chart, const ChartXmlFragment* spPr, xlsFillFormat* fill,
+                                       xlsLineFormat* line) {
+  if (spPr == nullptr) return;
+  ChartShapeProps props(chart, fill, line);
+  replayChildren(spPr, &props, 0, 0);
+}
+
+void ChartTreeBuilder::applyRichText(xlsChartModel* chart, const ChartXmlFragment* rich, xlsChartText* text) {
+  if (rich == nullptr || text == nullptr) return;
+  RichReplay replay(chart);
+  replayChildren(rich, &replay, reinterpret_cast<uintptr_t>(text), kTextMode);
+}
+
+void ChartTreeBuilder::applyTextProps(xlsChartModel* chart, const ChartXmlFragment* txPr, xlsChartText* text) {
+  if (txPr == nullptr || text == nullptr) return;
+  TextPropsReplay replay(chart, text, nullptr);
+  replayChildren(txPr, &replay, 0, kTextMode);
+}
+
+void ChartTreeBuilder::applyAxisTextProps(xlsChartModel* chart, const ChartXmlFragment* txPr, xlsChartAxis* axis) {
+  if (txPr == nullptr || axis == nullptr) return;
+  TextPropsReplay replay(chart, nullptr, axis);
+  replayChildren(txPr, &replay, 0, kTextMode);
+}
+
+void ChartTreeBuilder::applyChartTitle(xlsChartModel* chart, const ChartTitleRecord& r) {
+  xlsChartTitle* title = chart->getTitle();
+  chart->showTitle = 1;
+  if (r.tx.present) {
+    // A title read from a cell shows the cached text.
+    for (const ChartPointRecord& p : r.tx.ref.points)
+      if (!p.v.empty()) title->setText(p.v);
+    applyRichText(chart, r.tx.rich.get(), title);
+  }
+  if (r.hasOverlay) title->overlay = r.overlay;
+  if (r.spPr) applyShapeProps(chart, r.spPr.get(), &title->area.fill, &title->area.line);
+  if (r.txPr) applyTextProps(chart, r.txPr.get(), title);
+  trimTitle(title);
+}
+
+void ChartTreeBuilder::applyLegend(xlsChartModel* chart, const ChartLegendRecord& r) {
+  chart->legend().visible = 1;
+  if (r.hasLegendPos && r.legendPos >= 0 && r.legendPos <= 4) chart->legend().position = static_cast<int16_t>(r.legendPos);
+  if (r.hasOverlay) chart->legend().overlay = r.overlay;
+}
+
+void ChartTreeBuilder::buildPlotArea(xlsChartModel* chart, const ChartPlotAreaRecord& r) {
+  PlotState st;
+  st.chart = chart;
+  st.plot = chart->getPlot();
+  xlsChart* plot = st.plot;
+  plot->plotArea.fill.set(1, 1, 4, 0);
+  plot->plotArea.line.setStyle(kChartNoLine);
+  plot->plotAreaPresent = 1;
+  plot->getCategoryAxis()->line.set(1, 23, 15, 0);
+  if (const ChartManualLayoutRecord* m = r.layout.manual.get()) {
+    xlsChartLayoutRect& l = plot->layout;
+    const bool any = m->hasLayoutTarget || m->hasXMode || m->hasYMode || m->hasX || m->hasY || m->hasW || m->hasH ||
+                     m->hasWMode || m->hasHMode;
+    if (any) l.automatic = 0;
+    auto clamp = [](double v) { return v < -1 ? -1.0 : v > 2 ? 2.0 : v; };
+    if (m->hasX) l.x = clamp(m->x);
+    if (m->hasY) l.y = clamp(m->y);
+    if (m->hasW) l.w = clamp(m->w);
+    if (m->hasH) l.h = clamp(m->h);
+    if (m->hasXMode) l.xMode = static_cast<uint8_t>(m->xMode == 0 ? 2 : 1);
+    if (m->hasYMode) l.yMode = static_cast<uint8_t>(m->yMode == 0 ? 2 : 1);
+    if (m->hasLayoutTarget) l.inner = m->layoutTarget == 0 ? 1 : 0;
+  }
+  for (const auto& t : r.chartTypes) buildChartType(&st, *t);
+  for (const auto& a : r.axes) buildAxis(&st, *a);
+  if (r.spPr) applyShapeProps(chart, r.spPr.get(), &plot->plotArea.fill, &plot->plotArea.line);
+}
+
+bool ChartTreeBuilder::build(xlsChartModel* chart, const ChartSpaceRecord& space) {
+  if (chart == nullptr) return false;
+  chart->resetState(chart->getOwner());
+  // A chart part without a title element shows none.
+  chart->showTitle = 0;
+  if (space.hasDate1904) chart->date1904 = space.date1904;
+  if (space.hasRoundedCorners) chart->roundedCorners = space.roundedCorners;
+  if (space.hasStyle) chart->styleNumber = static_cast<int32_t>(space.style);
+  const ChartRecord* c = space.chart.get();
+  if (c != nullptr) {
+    if (c->title) applyChartTitle(chart, *c->title);
+    if (c->hasAutoTitleDeleted && c->autoTitleDeleted) chart->showTitle = 0;
+    if (c->plotArea) buildPlotArea(chart, *c->plotArea);
+    if (c->legend) applyLegend(chart, *c->legend);
+    if (c->hasPlotVisOnly) chart->getPlot()->plotVisibleOnly = c->plotVisOnly;
+    if (c->dispBlanksAs >= 0) chart->getPlot()->dispBlanksAs = static_cast<int16_t>(c->dispBlanksAs);
+  }
+  xlsChartText* area = chart->getChartAreaText();
+  if (space.spPr) applyShapeProps(chart, space.spPr.get(), &area->area.fill, &area->area.line);
+  if (space.txPr) applyTextProps(chart, space.txPr.get(), area);
+  chart->markDirty();
+  return c != nullptr;
+}
+
+bool ChartTreeBuilder::buildFromXml(xlsChartModel* chart, const char* bytes, size_t size) {
+  if (chart == nullptr) return false;
+  bool ok = false;
+  std::unique_ptr<ChartSpaceRecord> space;
+  {
+    ChartPartReader reader;
+    ok = reader.readXml(bytes, size);
+    space = reader.takeSpace();
+  }
+  if (!space) {
+    chart->resetState(chart->getOwner());
+    chart->showTitle = 0;
+    chart->markDirty();
+    return false;
+  }
+  const bool built = build(chart, *space);
+  return ok && built;
+}

@@ -1,0 +1,43 @@
+// Builds a chart model from the record tree of a chart part. The model is
+// the one the XLSX streaming reader fills for the same part: chart type and
+// groups, series with their cached values, categories and names, axes with
+// their scales, titles, legend and formats. Documents and presentations
+// have no sheet behind their charts: the data are the part's caches and
+// literals, formulas are kept as text and never evaluated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "sheet/chart/reader/ChartPartRecords.h"
+
+class xlsChart;
+class xlsChartAxis;
+class xlsChartModel;
+class xlsChartSeries;
+class xlsChartText;
+class xlsChartTitle;
+class xlsFillFormat;
+class xlsLineFormat;
+
+class ChartTreeBuilder {
+ public:
+  // The chart back to its defaults (its host kept), then the chart-space
+  // values and the chart record. False without a chart record.
+  static bool build(xlsChartModel* chart, const ChartSpaceRecord& space);
+  // Reads chart-part XML into a record tree, builds the chart from it and
+  // drops the tree. False when the XML could not be read whole or held no
+  // chart (what was read before a fault is built).
+  static bool buildFromXml(xlsChartModel* chart, const char* bytes, size_t size);
+
+  static void applyChartTitle(xlsChartModel* chart, const ChartTitleRecord& title);
+  static void applyLegend(xlsChartModel* chart, const ChartLegendRecord& legend);
+  static void buildPlotArea(xlsChartModel* chart, const ChartPlotAreaRecord& plotArea);
+
+  // DrawingML subtrees kept by the records, through the streaming readers.
+  static void applyShapeProps(xlsChartModel* chart, const ChartXmlFragment* spPr, xlsFillFormat* fill,
+                              xlsLineFormat* line);
+  static void applyRichText(xlsChartModel* chart, const ChartXmlFragment* rich, xlsChartText* text);
+  static void applyTextProps(xlsChartModel* chart, const ChartXmlFragment* txPr, xlsChartText* text);
+  static void applyAxisTextProps(xlsChartModel* chart, const ChartXmlFragment* txPr, xlsChartAxis* axis);
+};
