@@ -245,9 +245,17 @@ int32_t ChartPartReader::CallbackStartElement(XmlCallbackFrame* frame) {
       }
       return 1;
     }
-    case kSourceHolder:
-      if (!startSource(frame, local, recordOf<ChartDataSourceRecord>(frame))) skip(frame);
+    case kSourceHolder: {
+      auto* source = recordOf<ChartDataSourceRecord>(frame);
+      if (is(local, "numCache") || is(local, "strCache")) {
+        // A cache without its reference is read as the streaming road reads it.
+        source->hasCache = 1;
+        bind(frame, kCache, source);
+      } else if (!startSource(frame, local, source)) {
+        skip(frame);
+      }
       return 1;
+    }
     case kSource: {
       auto* source = recordOf<ChartDataSourceRecord>(frame);
       if (is(local, "f")) {

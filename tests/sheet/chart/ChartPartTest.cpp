@@ -1,0 +1,306 @@
+// The chart-part record tree and its builder: the records a part gives,
+// the model built from them against the model of the streaming reader for
+// the same bytes (every chart part of the corpus), and hostile parts.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "ChartFixtures.h"
+#include "ChartModelDump.h"
+#include "KrCorpusFiles.h"
+#include "common/KrHeap.h"
+#include "platform/BSettings.h"
+#include "sheet/SheetEngineHeap.h"
+#include "sheet/chart/reader/ChartPartRecords.h"
+#include "sheet/chart/reader/ChartTreeBuilder.h"
+#include "sheet/chart/reader/XlsxChartHandler.h"
+#include "xml_parser/OoxmlPackage.h"
+
+using namespace chartfx;
+
+namespace {
+
+class ChartPartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    locale_ = BGetLocale();
+    impNativeSetLocale(0);
+  }
+  void TearDown() override { impNativeSetLocale(locale_); }
+
+  // The record tree of `xml` (null when it holds no chart space).
+  ChartSpaceRecord* records(const std::string& xml) {
+    reader_.readXml(xml.data(), xml.size());
+    return reader_.space();
+  }
+  // Both roads over the same bytes; their dumps.
+  void bothRoads(const std::string& xml, std::string* streamed, std::string* built) {
+    ChartReaderModel a;
+    a.readXml(xml.data(), xml.size());
+    *streamed = chartdump::dump(&a);
+    ChartReaderModel b;
+    ChartTreeBuilder::buildFromXml(&b, xml.data(), xml.size());
+    *built = chartdump::dump(&b);
+  }
+
+  uint32_t locale_ = 0;
+  SheetEngineHeap heap_;
+  ChartPartReader reader_;
+};
+
+TEST_F(ChartPartTest, RecordsOfTitleLegendView3DAndWalls) {
+  const std::string xml = space(
+      "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>Sales</a:t></a:r></a:p></c:rich></c:tx></c:title>"
+      "<c:autoTitleDeleted val=\"0\"/>"
+      "<c:view3D><c:rotX val=\"30\"/></c:view3D>"
+      "<c:floor><c:thickness val=\"3\"/><c:spPr><a:noFill/></c:spPr></c:floor>"
+      "<c:plotArea><c:layout><c:manualLayout><c:x val=\"0.5\"/><c:y val=\"0.12345\"/></c:manualLayout></c:layout>"
+      "</c:plotArea>"
+      "<c:legend><c:legendPos val=\"tr\"/>"
+      "<c:legendEntry><c:idx val=\"3\"/><c:KrDELETE val=\"1\"/></c:legendEntry>"
+      "<c:legendEntry><c:idx val=\"1\"/><c:delete val=\"0\"/></c:legendEntry></c:legend>"
+      "<c:plotVisOnly val=\"0\"/><c:dispBlanksAs val=\"span\"/>",
+      "<c:roundedCorners val=\"0\"/><c:style val=\"18\"/>");
+  ChartSpaceRecord* s = records(xml);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->chart, nullptr);
+  EXPECT_EQ(s->style, 18u);
+  const ChartRecord& c = *s->chart;
+  ASSERT_NE(c.title, nullptr);
+  ASSERT_NE(c.title->tx.rich, nullptr);
+  EXPECT_NE(c.title->tx.rich->child("p"), nullptr);
+  EXPECT_EQ(c.title->hasOverlay, 0);
+  ASSERT_NE(c.view3D, nullptr);
+  // Only rotX given: the rotation keeps its default and the mask says so.
+  EXPECT_EQ(c.view3D->rotX, 30);
+  EXPECT_EQ(c.view3D->rotY, 20);
+  EXPECT_EQ(c.view3D->rotYGiven, 0);
+  EXPECT_EQ(c.view3D->mask, 2u);
+  ASSERT_NE(c.floor, nullptr);
+  EXPECT_EQ(c.floor->thickness, 3u);
+  EXPECT_NE(c.floor->spPr, nullptr);
+  ASSERT_NE(c.legend, nullptr);
+  EXPECT_EQ(c.legend->legendPos, 4);
+  ASSERT_EQ(c.legend->entries.size(), 2u);
+  EXPECT_EQ(c.legend->entries[0].idx, 3);
+  EXPECT_EQ(c.legend->entries[0].deleted, 1);
+  EXPECT_EQ(c.legend->entries[1].deleted, 0);
+  ASSERT_NE(c.plotArea, nullptr);
+  ASSERT_NE(c.plotArea->layout.manual, nullptr);
+  EXPECT_EQ(c.plotArea->layout.manual->hasXMode, 0);  // factor mode kept
+  EXPECT_DOUBLE_EQ(c.plotArea->layout.manual->x, 0.5);
+  EXPECT_EQ(c.plotVisOnly, 0);
+  EXPECT_EQ(c.dispBlanksAs, 2);
+
+  // rotY 0 as well: given, and its bit in the mask.
+  s = records(space("<c:view3D><c:rotX val=\"30\"/><c:rotY val=\"0\"/></c:view3D>"));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->chart->view3D->rotYGiven, 1);
+  EXPECT_EQ(s->chart->view3D->mask, 3u);
+}
+
+TEST_F(ChartPartTest, RecordsOfSeriesSourcesAndAxes) {
+  const std::string xml = space(plotArea(
+      barChart("col", "clustered",
+               series(0, {"1", "2", "3"}, "North",
+                      "<c:dPt><c:idx val=\"1\"/><c:explosion val=\"9\"/></c:dPt>"
+                      "<c:cat><c:strLit><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>a</c:v></c:pt>"
+                      "<c:pt idx=\"2\"><c:v>c</c:v></c:pt></c:strLit></c:cat>")) +
+      axes("<c:orientation val=\"maxMin\"/><c:max val=\"10\"/>")));
+  ChartSpaceRecord* s = records(xml);
+  ASSERT_NE(s, nullptr);
+  const ChartPlotAreaRecord& p = *s->chart->plotArea;
+  ASSERT_EQ(p.chartTypes.size(), 1u);
+  const ChartTypeRecord& t = *p.chartTypes[0];
+  EXPECT_EQ(t.element, "barChart");
+  EXPECT_EQ(t.barDir, 1);
+  EXPECT_EQ(t.grouping, 0);
+  ASSERT_EQ(t.axIds.size(), 2u);
+  ASSERT_EQ(t.series.size(), 1u);
+  const ChartSeriesRecord& r = *t.series[0];
+  EXPECT_EQ(r.tx.ref.kind, ChartDataSourceRecord::kStrRef);
+  EXPECT_EQ(r.tx.ref.formula, "Sheet1!$B$1");
+  ASSERT_EQ(r.tx.ref.points.size(), 1u);
+  EXPECT_EQ(r.tx.ref.points[0].v, "North");
+  EXPECT_EQ(r.val.kind, ChartDataSourceRecord::kNumRef);
+  EXPECT_EQ(r.val.formatCode, "General");
+  EXPECT_EQ(r.val.ptCount, 3u);
+  EXPECT_EQ(r.val.points.size(), 3u);
+  EXPECT_EQ(r.cat.kind, ChartDataSourceRecord::kStrLit);
+  ASSERT_EQ(r.cat.points.size(), 2u);
+  EXPECT_EQ(r.cat.points[1].idx, 2u);
+  ASSERT_EQ(r.dPts.size(), 1u);
+  EXPECT_EQ(r.dPts[0].explosion, 9u);
+  ASSERT_EQ(p.axes.size(), 2u);
+  EXPECT_EQ(p.axes[0]->kind, 0);
+  EXPECT_EQ(p.axes[1]->kind, 1);
+  EXPECT_EQ(p.axes[1]->orientation, 0);
+  EXPECT_EQ(p.axes[1]->hasMax, 1);
+  EXPECT_EQ(p.axes[1]->crossAx, 11u);
+  EXPECT_EQ(p.axes[1]->majorGridlines, 1);
+
+  // The built model takes its data from the caches and literals; the
+  // formulas stay text.
+  ChartReaderModel m;
+  ASSERT_TRUE(ChartTreeBuilder::buildFromXml(&m, xml.data(), xml.size()));
+  xlsChartSeries* series = m.getPlot()->getSeries(0);
+  ASSERT_NE(series, nullptr);
+  EXPECT_EQ(series->displayName(), "North");
+  EXPECT_EQ(series->valueRef, "Sheet1!$B$2:$B$9");
+  double v = 0;
+  EXPECT_TRUE(series->valueAt(2, &v));
+  EXPECT_EQ(v, 3);
+  EXPECT_EQ(series->findPoint(2)->category, "c");
+  EXPECT_EQ(series->findPoint(1)->explosion, 9);
+  EXPECT_TRUE(m.isReady());
+}
+
+// The same bytes through the streaming reader and through the record tree.
+TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
+  const std::string rich =
+      "<c:title><c:tx><c:rich><a:bodyPr rot=\"-5400000\"/><a:p><a:pPr><a:defRPr sz=\"1400\" b=\"1\"/></a:pPr>"
+      "<a:r><a:rPr sz=\"1600\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:rPr><a:t>Two</a:t></a:r>"
+      "</a:p><a:p><a:r><a:t>lines</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"1\"/>"
+      "<c:spPr><a:solidFill><a:schemeClr val=\"accent2\"><a:lumMod val=\"60000\"/></a:schemeClr></a:solidFill></c:spPr>"
+      "</c:title>";
+  const std::string seriesFill =
+      "<c:spPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill><a:ln w=\"25400\"><a:solidFill>"
+      "<a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln></c:spPr>"
+      "<c:dPt><c:idx val=\"1\"/><c:spPr><a:solidFill><a:srgbClr val=\"123456\"/></a:solidFill></c:spPr></c:dPt>";
+  const std::string secondary =
+      "<c:lineChart><c:grouping val=\"standard\"/>" + series(1, {"5", "", "7"}, "Line") +
+      "<c:axId val=\"33\"/><c:axId val=\"44\"/></c:lineChart>";
+  const std::string axes2 =
+      "<c:valAx><c:axId val=\"44\"/><c:scaling><c:logBase val=\"10\"/></c:scaling><c:delete val=\"0\"/>"
+      "<c:axPos val=\"r\"/><c:numFmt formatCode=\"0.0\" sourceLinked=\"0\"/><c:tickLblPos val=\"high\"/>"
+      "<c:txPr><a:bodyPr rot=\"2700000\"/><a:p><a:pPr><a:defRPr sz=\"900\"/></a:pPr></a:p></c:txPr>"
+      "<c:crossAx val=\"33\"/><c:crosses val=\"max\"/><c:dispUnits><c:builtInUnit val=\"thousands\"/>"
+      "<c:dispUnitsLbl/></c:dispUnits></c:valAx>"
+      "<c:catAx><c:axId val=\"33\"/><c:scaling/><c:delete val=\"1\"/><c:axPos val=\"b\"/><c:crossAx val=\"44\"/>"
+      "</c:catAx>";
+  const std::string cases[] = {
+      space(plotArea(barChart("col", "clustered", series(0, {"1", "2", "3"}, "A") + series(1, {"4", "5", "6"})) +
+                     axes())),
+      space(rich + plotArea(barChart("bar", "percentStacked", series(0, {"1", "2"}, "A", seriesFill)) +
+                            axes("<c:min val=\"0\"/><c:max val=\"1\"/>", "<c:majorUnit val=\"0.25\"/>",
+                                 "<c:orientation val=\"maxMin\"/>", "<c:tickLblSkip val=\"2\"/>")) +
+            "<c:legend><c:legendPos val=\"b\"/><c:overlay val=\"1\"/></c:legend>"),
+      space(plotArea("<c:layout><c:manualLayout><c:layoutTarget val=\"inner\"/><c:xMode val=\"edge\"/>"
+                     "<c:x val=\"0.1\"/><c:w val=\"3\"/></c:manualLayout></c:layout>" +
+                     barChart("col", "stacked", series(0, {"1", "x", "3"}, "A")) + secondary + axes() + axes2),
+            "<c:style val=\"42\"/>"),
+      space("<c:autoTitleDeleted val=\"1\"/>" +
+            plotArea("<c:pieChart><c:varyColors val=\"1\"/>" + series(0, {"1", "2", "3"}, "Pie") +
+                     "</c:pieChart>") +
+            "<c:plotVisOnly val=\"0\"/><c:dispBlanksAs val=\"zero\"/>"),
+  };
+  for (const std::string& xml : cases) {
+    std::string streamed, built;
+    bothRoads(xml, &streamed, &built);
+    EXPECT_EQ(streamed, built) << xml;
+  }
+}
+
+TEST_F(ChartPartTest, CorpusChartPartsGiveTheSameModelOnBothRoads) {
+  const char* const files[] = {
+      "docx/CU001-Chart-Cached-Data-01.docx", "docx/CU009-Chart-Embedded-Xlsx-01.docx",
+      "docx/shp-inline-shape-access.docx",    "pptx/bar-chart.pptx",
+      "pptx/chart-slide-bg.pptx",             "pptx/line-chart.pptx",
+      "pptx/pie-chart.pptx",                  "pptx/radar-chart.pptx",
+      "pptx/scatter-chart.pptx",              "xlsx/123233_charts.xlsx",
+      "xlsx/64450.xlsx",                      "xlsx/SimpleScatterChart.xlsx",
+      "xlsx/WithChart.xlsx",                  "xlsx/WithThreeCharts.xlsx",
+      "xlsx/chartTitle_withTitle.xlsx",       "xlsx/chart_sheet.xlsx",
+  };
+  int32_t parts = 0;
+  for (const char* file : files) {
+    const std::string bytes = KrReadFile(KrCorpusDir() + "/" + file);
+    ASSERT_FALSE(bytes.empty()) << file;
+    OoxmlPackage package;
+    ASSERT_TRUE(package.openFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())));
+    for (int32_t i = 0; i < package.entryCount(); ++i) {
+      const ZipEntryInfo* e = package.entryInfo(i);
+      if (e == nullptr || std::strstr(e->name, "charts/chart") == nullptr || std::strstr(e->name, "_rels") != nullptr ||
+          std::strstr(e->name, ".xml") == nullptr)
+        continue;
+      uint32_t size = 0;
+      uint8_t* part = package.loadPart(e->name, &size);
+      ASSERT_NE(part, nullptr) << file << " " << e->name;
+      const std::string xml(reinterpret_cast<const char*>(part), size);
+      KrFree(part);
+      std::string streamed, built;
+      bothRoads(xml, &streamed, &built);
+      EXPECT_EQ(streamed, built) << file << " " << e->name;
+      // Documents and presentations: their charts come with cached data.
+      if (std::strncmp(file, "xlsx", 4) != 0) {
+        ChartReaderModel m;
+        ASSERT_TRUE(ChartTreeBuilder::buildFromXml(&m, xml.data(), xml.size())) << file;
+        EXPECT_TRUE(m.isReady()) << file << " " << e->name;
+      }
+      ++parts;
+    }
+  }
+  EXPECT_GE(parts, 16);
+}
+
+// Bad indexes, counts and axis ids: bounded, the rest of the chart kept.
+TEST_F(ChartPartTest, HostilePartsStayBounded) {
+  struct Case {
+    const char* what;
+    std::string xml;
+  };
+  const std::string huge = "<c:ser><c:idx val=\"0\"/><c:val><c:numCache><c:ptCount val=\"4294967295\"/>"
+                           "<c:pt idx=\"4000000000\"><c:v>1</c:v></c:pt><c:pt idx=\"-3\"><c:v>2</c:v></c:pt>"
+                           "<c:pt idx=\"1\"><c:v>NaN</c:v></c:pt><c:pt idx=\"2\"><c:v>5</c:v></c:pt>"
+                           "<c:pt><c:v>6</c:v></c:pt></c:numCache></c:val></c:ser>";
+  std::string deep = "<c:spPr>";
+  for (int i = 0; i < 3000; ++i) deep += "<a:x>";
+  for (int i = 0; i < 3000; ++i) deep += "</a:x>";
+  deep += "</c:spPr>";
+  std::string manySeries;
+  for (int i = 0; i < 5000; ++i) manySeries += "<c:ser><c:idx val=\"7\"/></c:ser>";
+  const Case cases[] = {
+      {"huge indexes and counts", space(plotArea("<c:barChart>" + huge + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"))},
+      // Axes that name each other, ids no chart type names, an axis crossing itself.
+      {"axis id cycle",
+       space(plotArea(barChart("col", "clustered", series(0, {"1"})) +
+                      "<c:catAx><c:axId val=\"11\"/><c:crossAx val=\"11\"/></c:catAx>"
+                      "<c:valAx><c:axId val=\"22\"/><c:crossAx val=\"99\"/><c:crosses val=\"max\"/></c:valAx>"
+                      "<c:valAx><c:axId val=\"77\"/><c:crossAx val=\"22\"/></c:valAx>"))},
+      {"deep shape properties", space(plotArea(barChart("col", "clustered", series(0, {"1"}, "", deep)) + axes()))},
+      {"many series", space(plotArea("<c:lineChart>" + manySeries + "</c:lineChart>"))},
+      {"broken xml", space(plotArea(barChart("col", "clustered", series(0, {"1", "2"})))).substr(0, 600)},
+      {"not a chart", "<w:document><c:chart/></w:document>"},
+  };
+  for (const Case& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    ChartReaderModel m;
+    ChartTreeBuilder::buildFromXml(&m, c.xml.data(), c.xml.size());
+    xlsChart* plot = m.getPlot();
+    EXPECT_LE(plot->getSeriesCount(), xlsChart::kMaxSeries) << c.what;
+    for (int32_t i = 0; i < plot->getSeriesCount(); ++i)
+      EXPECT_LE(plot->getSeries(i)->getPointCount(), xlsChartSeries::kMaxPoints) << c.what;
+    (void)chartdump::dump(&m);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.what;
+  }
+  // The huge case keeps its sound points; the bad ones are left out.
+  ChartReaderModel m;
+  const std::string xml = cases[0].xml;
+  ChartTreeBuilder::buildFromXml(&m, xml.data(), xml.size());
+  ASSERT_EQ(m.getPlot()->getSeriesCount(), 1);
+  xlsChartSeries* s = m.getPlot()->getSeries(0);
+  double v = 0;
+  EXPECT_TRUE(s->valueAt(2, &v));
+  EXPECT_EQ(v, 5);
+  EXPECT_FALSE(s->valueAt(1, &v));
+  // The axis crossing an unknown id crosses the category axis; the third
+  // value axis names no axis of the model and is left out.
+  ChartReaderModel cyc;
+  ChartTreeBuilder::buildFromXml(&cyc, cases[1].xml.data(), cases[1].xml.size());
+  EXPECT_EQ(cyc.getPlot()->getCategoryAxis()->getScale()->crossesAtMaximum, 1);
+  EXPECT_EQ(cyc.getPlot()->getValueAxisCount(), 1);
+}
+
+}  // namespace
