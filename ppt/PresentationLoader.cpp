@@ -497,6 +497,16 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
     chart->m_name = KrString(s.name.c_str());
     chart->m_chartPart = KrString(s.chartPart.c_str());
     chart->m_nChartId = s.id;
+    if (package != nullptr) {
+      // The part's bytes go with the frame: the chart is built from them
+      // when the frame is first painted.
+      uint32_t size = 0;
+      uint8_t* bytes = package->loadPicture(s.chartPart, &size);
+      if (bytes != nullptr) {
+        chart->setChartPartBytes(reinterpret_cast<const char*>(bytes), size);
+        KrFree(bytes);
+      }
+    }
     chart->setPage(page, 0);
     chart->m_nCreationPage = page->m_nPageNumber;
     chart->m_nOrderKey = page->nextOrderKey();

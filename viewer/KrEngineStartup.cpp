@@ -36,6 +36,7 @@
 #include "viewer/KwpSession.h"
 #include "viewer/SheetResultNotice.h"
 #include "viewer/ViewerDocView.h"
+#include "viewer/ViewerDocumentCharts.h"
 #include "viewer/ViewerPaintSettings.h"
 #include "viewer/ViewerProperties.h"
 #include "viewer/ViewerServices.h"
@@ -140,6 +141,7 @@ int32_t KrEngineStartup(void* event, KrEventProcessFn callback) {
   PdfOperatorTable::install();
   ChartTagTable::install();
   xlsChartDrawing::installSheetHooks();
+  ViewerInstallDocumentCharts();
   SheetInstallResultNotice();
   ZipInstallWorkerHooks();
   // The container readers' long loops give the turn on like the other engine

@@ -245,6 +245,9 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // A diagram shows the drawing its file carries (the drawing part its
   // data part names); null without one.
   KwpFrame* makeDiagramFrame(const DocxDrawingNode& relIds, const KrRect& rect, KwpPage* page);
+  // A chart graphic (c:chart) as a chart frame with its chart part; null
+  // when the part is missing.
+  KwpFrame* makeChartFrame(const DocxDrawingNode& chart, const KrRect& rect, KwpPage* page);
   // A DrawingML text body's paragraphs (a:p) as the frame's lines: their
   // text with sizes, weights and colours of their runs, alignment; other
   // properties are the document's defaults.

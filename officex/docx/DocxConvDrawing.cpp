@@ -648,6 +648,8 @@ void DocxConv::placeDrawing(DocxDrawingNode& drawing) {
     f = makeGroupFrame(*content, rect, page, 0, false);
   } else if (DocxDrawingNode* diagram = firstOf(graphic, {"dgm:relIds"})) {
     f = makeDiagramFrame(*diagram, rect, page);
+  } else if (DocxDrawingNode* chart = firstOf(graphic, {"c:chart"})) {
+    f = makeChartFrame(*chart, rect, page);
   }
   if (f == nullptr) {
     // A picture keeps its box; its outline, rotation and flips come from

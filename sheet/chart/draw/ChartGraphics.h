@@ -22,6 +22,8 @@ class ChartGraphics {
   ChartGraphics& operator=(const ChartGraphics&) = delete;
 
   KrPainter* painter() const { return painter_; }
+  // Set while a chart embedded in a document or a presentation is painted.
+  uint8_t embeddedChart = 0;
   int32_t dpi() const { return dpi_; }
   int32_t zoom() const { return zoom_; }
   // Twips to device pixels at the zoom, rounded, at least `minimum`.

@@ -167,6 +167,7 @@ int32_t xlsChartDrawing::resolveSources(xlsBook* book) {
 bool xlsChartDrawing::paint(KrPainter* painter, const KrRect& rect, int32_t dpi, int32_t zoom) {
   if (rect.right <= rect.left || rect.bottom <= rect.top) return false;
   ChartGraphics g(painter, model_.getPalette(), dpi, zoom);
+  g.embeddedChart = embedded;
   const xlsRect box(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
   const bool laidOut = drawable_.layout(&g, box);
   drawable_.paint(&g);

@@ -28,6 +28,11 @@ class xlsChartDrawing : public xlsChartHost {
   static std::unique_ptr<xlsChartDrawing> createFromChartPart(OoxmlPackage* package, const char* partName,
                                                             xlsPalette* palette = nullptr);
   static std::unique_ptr<xlsChartDrawing> createFromXml(const char* bytes, size_t size, xlsPalette* palette = nullptr);
+  // The chart of a word-processor document's or a presentation's chart
+  // part, built through the part's record tree from its cached data; drawn
+  // as an embedded chart. Null when the bytes hold no chart.
+  static std::unique_ptr<xlsChartDrawing> createFromRecords(const char* bytes, size_t size,
+                                                           xlsPalette* palette = nullptr);
 
   xlsPalette* getPalette() override;
   // Series without cached values (or names, categories) read them from the
@@ -42,6 +47,10 @@ class xlsChartDrawing : public xlsChartHost {
 
   // Installs the chart hooks the sheet painter calls.
   static void installSheetHooks();
+
+  // Set for charts embedded in documents and presentations: the drawing
+  // context carries it while the chart is painted.
+  uint8_t embedded = 0;
 
  private:
   xlsPalette* palette_;  // borrowed, may be null

@@ -1,0 +1,46 @@
+// Charts of DOCX drawings: a c:chart graphic makes a chart frame that
+// carries its chart part (name, relationship id and bytes); the chart code
+// builds and paints the chart from them.
+#include <cstring>
+
+#include "common/KrHeap.h"
+#include "common/KrString.h"
+#include "kwp/KwpChartFrame.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpPage.h"
+#include "officex/docx/DocxConv.h"
+#include "officex/docx/DocxDrawing.h"
+#include "officex/docx/DocxReader.h"
+#include "xml_parser/OoxmlPackage.h"
+
+KwpFrame* DocxConv::makeChartFrame(const DocxDrawingNode& chart, const KrRect& rect, KwpPage* page) {
+  // The chart parts are the main part's: a header's chart is not shown.
+  if (!m_picturePartType.empty() || (m_headerMode && !m_floatStory)) return nullptr;
+  const char* rid = chart.attr("r:id");
+  OoxmlPackage* package = m_reader->package();
+  if (rid == nullptr || *rid == '\0' || package == nullptr) return nullptr;
+  KrString path;
+  package->getMainTargetPath(&path, rid);
+  const char* name = path.latin1();
+  if (name == nullptr || *name == '\0') return nullptr;
+  if (*name == '/') ++name;
+  uint32_t size = 0;
+  uint8_t* bytes = package->loadPart(name, &size);
+  if (bytes == nullptr) return nullptr;
+  auto* f = new KwpChartFrame();
+  f->setId(m_doc->issueFrameId(), 0);
+  f->m_rect = rect;
+  enterFrame(f, page);
+  f->m_chartPart = KrString(name);
+  f->m_nChartId = 0;
+  // "rIdN": the number names the chart within its part.
+  for (const char* p = rid; *p != '\0'; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      f->m_nChartId = f->m_nChartId * 10 + (*p - '0');
+      if (f->m_nChartId > 0xFFFFFF) break;
+    }
+  }
+  f->setChartPartBytes(reinterpret_cast<const char*>(bytes), size);
+  KrFree(bytes);
+  return f;
+}
