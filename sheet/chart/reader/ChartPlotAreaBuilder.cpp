@@ -264,9 +264,10 @@ void ChartPlotAreaBuilder::chartTypeChild(XmlCallbackFrame* frame, const char* l
     }
     if (model_->getChartType() == xlsChartModel::kCombination || chartTypeCount_ > 1)
       series->setChartType(model_->plotChartType);
+    const bool first = chartTypeCount_ == 1 && groupSeries_.empty();
     groupSeries_.push_back(series);
     if (!series_) series_ = std::make_unique<ChartSeriesBuilder>(model_);
-    series_->begin(series);
+    series_->begin(series, first);
     frame->binding.handler = series_.get();
     frame->binding.user1 = 0;
     frame->binding.user2 = 0;
@@ -335,6 +336,7 @@ void ChartPlotAreaBuilder::chartTypeChild(XmlCallbackFrame* frame, const char* l
 }
 
 void ChartPlotAreaBuilder::chartTypeEnd() {
+  if (chartTypeCount_ == 1) model_->firstGroupSeries = static_cast<int32_t>(groupSeries_.size());
   // A chart group on the secondary pair of axes plots against value axis 1.
   bool secondary = false;
   for (uint32_t id : groupIds_)

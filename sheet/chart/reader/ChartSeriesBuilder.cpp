@@ -14,6 +14,7 @@ enum SeriesMode : uintptr_t {
   kName = 10,      // c:tx and below
   kSource = 11,    // c:cat, c:val and below; the first word: 2 categories, 3 values
   kDataPoint = 13,
+  kNameRef = 14,   // c:tx/c:strRef and below
 };
 
 constexpr uintptr_t kCategories = 2;
@@ -36,7 +37,8 @@ void ChartSeriesBuilder::finish() {
   pending_.clear();
 }
 
-void ChartSeriesBuilder::begin(xlsChartSeries* series) {
+void ChartSeriesBuilder::begin(xlsChartSeries* series, bool first) {
+  first_ = first;
   pending_.clear();
   series_ = series;
   point_ = -1;
@@ -95,8 +97,15 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
       frame->flags |= kXmlSkip;
       return 1;
     case kName:
-      if (is(local, "strRef") || is(local, "strCache") || is(local, "pt")) return 1;
+      if (is(local, "strRef")) {
+        frame->binding.user2 = kNameRef;
+        return 1;
+      }
       if (is(local, "v") || is(local, "f")) return 1;
+      frame->flags |= kXmlSkip;
+      return 1;
+    case kNameRef:
+      if (is(local, "strCache") || is(local, "pt") || is(local, "v") || is(local, "f")) return 1;
       frame->flags |= kXmlSkip;
       return 1;
     case kSource:
@@ -167,7 +176,7 @@ int32_t ChartSeriesBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
   const uintptr_t mode = frame->binding.user2;
   const std::string text(frame->element->text, static_cast<size_t>(frame->element->textLength));
   if (is(local, "f")) {
-    if (mode == kName) series_->nameRef = text;
+    if (mode == kName || mode == kNameRef) series_->nameRef = text;
     if (mode == kSource) (frame->binding.user1 == kCategories ? series_->categoryRef : series_->valueRef) = text;
     return 0;
   }
@@ -176,8 +185,13 @@ int32_t ChartSeriesBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
     return 0;
   }
   if (!is(local, "v")) return 0;
-  if (mode == kName) {
+  if (mode == kName || mode == kNameRef) {
     series_->setName(text);
+    if (first_ && mode == kName) model_->firstSeriesText = text;
+    if (first_ && mode == kNameRef && !model_->hasFirstSeriesCache) {
+      model_->firstSeriesCache = text;
+      model_->hasFirstSeriesCache = 1;
+    }
   } else if (mode == kSource && point_ >= 0) {
     if (frame->binding.user1 == kCategories) {
       series_->setCategory(point_, text);

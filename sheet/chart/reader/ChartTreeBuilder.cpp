@@ -468,6 +468,21 @@ void ChartTreeBuilder::buildPlotArea(xlsChartModel* chart, const ChartPlotAreaRe
   if (r.spPr) applyShapeProps(chart, r.spPr.get(), &plot->plotArea.fill, &plot->plotArea.line);
 }
 
+void ChartTreeBuilder::applyAutoTitle(xlsChartModel* chart, const ChartPlotAreaRecord& plotArea) {
+  xlsChartTitle* title = chart->getTitle();
+  if (!title->isDefaultText() || plotArea.chartTypes.empty()) return;
+  const ChartTypeRecord& type = *plotArea.chartTypes.front();
+  if (type.series.empty()) return;
+  const ChartSeriesRecord& first = *type.series.front();
+  std::string text;
+  if (first.tx.hasV && !first.tx.v.empty()) {
+    text = first.tx.v;
+  } else if (type.series.size() == 1 && first.tx.ref.hasCache && !first.tx.ref.points.empty()) {
+    text = first.tx.ref.points.front().v;
+  }
+  if (!text.empty()) title->setText(text);
+}
+
 bool ChartTreeBuilder::build(xlsChartModel* chart, const ChartSpaceRecord& space) {
   if (chart == nullptr) return false;
   chart->resetState(chart->getOwner());
@@ -481,6 +496,7 @@ bool ChartTreeBuilder::build(xlsChartModel* chart, const ChartSpaceRecord& space
     if (c->title) applyChartTitle(chart, *c->title);
     if (c->hasAutoTitleDeleted && c->autoTitleDeleted) chart->showTitle = 0;
     if (c->plotArea) buildPlotArea(chart, *c->plotArea);
+    if (c->title && c->plotArea) applyAutoTitle(chart, *c->plotArea);
     if (c->legend) applyLegend(chart, *c->legend);
     if (c->hasPlotVisOnly) chart->getPlot()->plotVisibleOnly = c->plotVisOnly;
     if (c->dispBlanksAs >= 0) chart->getPlot()->dispBlanksAs = static_cast<int16_t>(c->dispBlanksAs);

@@ -33,6 +33,10 @@ class ChartTreeBuilder {
   static void applyChartTitle(xlsChartModel* chart, const ChartTitleRecord& title);
   static void applyLegend(xlsChartModel* chart, const ChartLegendRecord& legend);
   static void buildPlotArea(xlsChartModel* chart, const ChartPlotAreaRecord& plotArea);
+  // A title without text of its own shows the name of the first series of
+  // the first chart type: its plain text, or the cached name when that
+  // chart type has this one series only.
+  static void applyAutoTitle(xlsChartModel* chart, const ChartPlotAreaRecord& plotArea);
 
   // DrawingML subtrees kept by the records, through the streaming readers.
   static void applyShapeProps(xlsChartModel* chart, const ChartXmlFragment* spPr, xlsFillFormat* fill,

@@ -73,6 +73,11 @@ ChartReaderModel::~ChartReaderModel() = default;
 void ChartReaderModel::beginChart() {
   resetState(getOwner());
   plotChartType = -1;
+  titleElement = 0;
+  hasFirstSeriesCache = 0;
+  firstSeriesText.clear();
+  firstSeriesCache.clear();
+  firstGroupSeries = 0;
   // A chart part without c:autoTitleDeleted and without a title shows none.
   showTitle = 0;
 }
@@ -210,6 +215,7 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
     case kChartSpace:
       if (is(local, "chart")) {
         frame->binding.user2 = kChart;
+        frame->flags |= kXmlAlwaysEnd;
       } else if (is(local, "date1904")) {
         ChartAttr::readBool(info, &model_->date1904);
       } else if (is(local, "roundedCorners")) {
@@ -233,6 +239,7 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
     case kChart:
       if (is(local, "title")) {
         model_->showTitle = 1;
+        model_->titleElement = 1;
         frame->binding.user2 = kTitle;
         frame->flags |= kXmlAlwaysEnd;
       } else if (is(local, "autoTitleDeleted")) {
@@ -340,6 +347,17 @@ int32_t XlsxChartHandler::CallbackEndElement(XmlCallbackFrame* frame) {
     richEnd(frame, local, textOf(frame));
   } else if (mode == kTitleCache && is(local, "v")) {
     model_->getTitle()->setText(std::string(frame->element->text, static_cast<size_t>(frame->element->textLength)));
+  }
+  if (is(local, "chart") && mode == kChart && model_->titleElement) {
+    // A title without text of its own shows the first series' name.
+    xlsChartTitle* title = model_->getTitle();
+    if (title->isDefaultText()) {
+      if (!model_->firstSeriesText.empty()) {
+        title->setText(model_->firstSeriesText);
+      } else if (model_->firstGroupSeries == 1 && model_->hasFirstSeriesCache && !model_->firstSeriesCache.empty()) {
+        title->setText(model_->firstSeriesCache);
+      }
+    }
   }
   if (is(local, "title") && mode == kTitle) {
     // The last paragraph's line feed ends no line.

@@ -37,6 +37,13 @@ class ChartReaderModel : public xlsChartModel {
   void beginChart();
   // The plot type of the last chart-type element (-1 before one).
   int16_t plotChartType = -1;
+  // For a title without text of its own: whether the part has a title, the
+  // plain name text and the first cached name of the first series of the
+  // first chart type, and that chart type's number of series.
+  uint8_t titleElement = 0;
+  uint8_t hasFirstSeriesCache = 0;
+  std::string firstSeriesText, firstSeriesCache;
+  int32_t firstGroupSeries = 0;
 };
 
 // Reads a DrawingML colour (srgbClr, schemeClr, sysClr, prstClr with
@@ -173,8 +180,9 @@ class ChartSeriesBuilder : public XmlHandler {
  public:
   explicit ChartSeriesBuilder(ChartReaderModel* model) : model_(model) {}
   ~ChartSeriesBuilder() override;
-  // Binds the builder to the series of the c:ser element starting now.
-  void begin(xlsChartSeries* series);
+  // Binds the builder to the series of the c:ser element starting now;
+  // `first` for the first series of the first chart type.
+  void begin(xlsChartSeries* series, bool first = false);
   int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
   int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
   // At the end of c:ser: the formats of single points, read before the
@@ -196,5 +204,6 @@ class ChartSeriesBuilder : public XmlHandler {
   int32_t pointLimit_ = 0;   // the cache's declared count (bounded)
   bool countSeen_ = false;
   int32_t dataPoint_ = -1;   // the c:dPt being read
+  bool first_ = false;
   std::string name_;
 };

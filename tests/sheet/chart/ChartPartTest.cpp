@@ -203,6 +203,43 @@ TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
   }
 }
 
+// A title without text of its own shows the first series' name: its plain
+// text, or its cached name when its chart type has that one series.
+TEST_F(ChartPartTest, TitleWithoutTextTakesTheFirstSeriesName) {
+  const std::string emptyTitle = "<c:title><c:overlay val=\"0\"/></c:title>";
+  const std::string plainName =
+      "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:tx><c:v>Plain</c:v></c:tx><c:val><c:numLit><c:ptCount "
+      "val=\"1\"/><c:pt idx=\"0\"><c:v>4</c:v></c:pt></c:numLit></c:val></c:ser>";
+  struct Case {
+    std::string xml;
+    bool own;  // the title keeps its default text
+    const char* text;
+  };
+  const Case cases[] = {
+      {space(emptyTitle + plotArea(barChart("bar", "clustered", series(0, {"1", "2"}, "Sales")) + axes())), false,
+       "Sales"},
+      {space(emptyTitle + plotArea(barChart("bar", "clustered", series(0, {"1"}, "A") + series(1, {"2"}, "B")) + axes())),
+       true, ""},
+      {space(emptyTitle + plotArea(barChart("bar", "clustered", plainName + series(1, {"2"}, "B")) + axes())), false,
+       "Plain"},
+      // A title with text, and a chart without a title element.
+      {space("<c:title><c:tx><c:rich><a:p><a:r><a:t>Own</a:t></a:r></a:p></c:rich></c:tx></c:title>" +
+             plotArea(barChart("bar", "clustered", series(0, {"1"}, "Sales")) + axes())),
+       false, "Own"},
+      {space(plotArea(barChart("bar", "clustered", series(0, {"1"}, "Sales")) + axes())), true, ""},
+  };
+  for (const Case& c : cases) {
+    ChartReaderModel streamed;
+    streamed.readXml(c.xml.data(), c.xml.size());
+    ChartReaderModel built;
+    ChartTreeBuilder::buildFromXml(&built, c.xml.data(), c.xml.size());
+    for (ChartReaderModel* m : {&streamed, &built}) {
+      EXPECT_EQ(m->getTitle()->isDefaultText(), c.own) << c.xml;
+      if (!c.own) EXPECT_EQ(m->getTitle()->getText(), c.text) << c.xml;
+    }
+  }
+}
+
 TEST_F(ChartPartTest, CorpusChartPartsGiveTheSameModelOnBothRoads) {
   const char* const files[] = {
       "docx/CU001-Chart-Cached-Data-01.docx", "docx/CU009-Chart-Embedded-Xlsx-01.docx",
