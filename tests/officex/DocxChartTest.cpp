@@ -1,0 +1,90 @@
+// DOCX charts: a c:chart graphic becomes a chart frame that carries its
+// chart part's name, relationship id and bytes; a chart whose part is
+// missing leaves an empty box and the document opens.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "kwp/KwpChartFrame.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "officex/docx/DocxLoader.h"
+#include "tests/KrCorpusFiles.h"
+#include "tests/officex/DocxTestPackage.h"
+#include "tests/officex/DocxTestText.h"
+
+namespace {
+
+const char* kNs =
+    "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"";
+
+std::string inlineChart(const std::string& rid) {
+  return std::string("<w:p><w:r><w:drawing ") + kNs +
+         "><wp:inline><wp:extent cx=\"2743200\" cy=\"1828800\"/><wp:docPr id=\"1\" name=\"Chart 1\"/>"
+         "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+         "<c:chart r:id=\"" + rid + "\"/></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+}
+
+const std::string kChartXml =
+    "<?xml version=\"1.0\"?><c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+    "<c:chart><c:plotArea><c:barChart><c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/><c:val><c:numLit>"
+    "<c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"1\"><c:v>2</c:v></c:pt></c:numLit>"
+    "</c:val></c:ser></c:barChart></c:plotArea></c:chart></c:chartSpace>";
+
+class DocxChartTest : public KwpDocTestBase {
+ protected:
+  void SetUp() override {
+    KwpDocTestBase::SetUp();
+    DocxInstallReader();
+    context()->m_status.nStatus = 1;
+  }
+  void openBytes(const std::string& bytes) {
+    const std::string path = DocxWriteTemp(testing::TempDir() + "docx_chart.docx", bytes);
+    ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+    std::remove(path.c_str());
+  }
+  std::vector<KwpChartFrame*> charts() {
+    std::vector<KwpChartFrame*> out;
+    for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f))
+      if (f->m_nType == kKwpFrameChart) out.push_back(static_cast<KwpChartFrame*>(f));
+    return out;
+  }
+};
+
+TEST_F(DocxChartTest, ChartGraphicMakesAChartFrameWithItsPart) {
+  openBytes(DocxPackageBytes(DocxDocumentXml(inlineChart("rId7")), {{"rId7", "chart", "charts/chart1.xml", kChartXml}}));
+  const std::vector<KwpChartFrame*> found = charts();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(found[0]->m_chartPart == "word/charts/chart1.xml");
+  EXPECT_EQ(found[0]->m_nChartId, 7);
+  EXPECT_EQ(found[0]->chartPartBytes(), kChartXml);
+  // 2743200 x 1828800 EMU: 4320 x 2880 twips.
+  EXPECT_EQ(found[0]->m_rect.right - found[0]->m_rect.left, 4320);
+  EXPECT_EQ(found[0]->m_rect.bottom - found[0]->m_rect.top, 2880);
+}
+
+TEST_F(DocxChartTest, MissingChartPartsLeaveNoChartFrame) {
+  // An unknown id, and an id whose target is not in the package.
+  openBytes(DocxPackageBytes(DocxDocumentXml(inlineChart("rId9") + inlineChart("rId8")),
+                             {{"rId8", "chart", "charts/gone.xml", "", true}}));
+  EXPECT_TRUE(charts().empty());
+}
+
+TEST_F(DocxChartTest, CorpusDocumentsCarryTheirCharts) {
+  for (const char* file : {"CU001-Chart-Cached-Data-01.docx", "shp-inline-shape-access.docx"}) {
+    doc()->clear(true);
+    ASSERT_EQ(doc()->openFile(nullptr, (KrCorpusDir() + "/docx/" + file).c_str(), 7, 0x7FFFFFFF), 1) << file;
+    const std::vector<KwpChartFrame*> found = charts();
+    ASSERT_EQ(found.size(), 1u) << file;
+    EXPECT_EQ(found[0]->chartPartBytes().compare(0, 5, "<?xml"), 0) << file;
+  }
+}
+
+}  // namespace
