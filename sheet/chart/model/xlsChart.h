@@ -77,6 +77,7 @@ class xlsChart : public xlsObj {
   xlsChartAxis* getValueAxis(int32_t group) const;
   xlsChartAxis* getSeriesAxis() const { return seriesAxis_.get(); }
   xlsChartAxis* createSeriesAxis();
+  void releaseSeriesAxis() { seriesAxis_.reset(); }
   // 1 or 2 value axes (a second one for series of axis group 1).
   void setValueAxisCount(int32_t n);
   int32_t getValueAxisCount() const { return valueAxes_[1] ? 2 : 1; }

@@ -1,0 +1,311 @@
+#include "sheet/chart/reader/ChartSettings.h"
+
+#include <cstdlib>
+
+#include "sheet/chart/model/xlsChartModel.h"
+
+namespace {
+
+// Legend position codes (0 bottom, 1 top right, 2 top, 3 right, 4 left)
+// as the chart keeps them (0 bottom, 1 left, 2 right, 3 top, 4 top right).
+int16_t modelPosition(int32_t position) {
+  static const int16_t kModel[] = {0, 4, 3, 2, 1};
+  return position >= 0 && position <= 4 ? kModel[position] : -1;
+}
+
+// The legend position of an editor legend code 1 to 5, else -1.
+int32_t positionOfCode(int32_t code) {
+  static const int32_t kPositions[] = {4, 2, 3, 0, 1};
+  return code >= 1 && code <= 5 ? kPositions[code - 1] : -1;
+}
+
+void clearStacking(xlsChart* plot) {
+  plot->stacked = 0;
+  plot->percent = 0;
+}
+
+void setTitle(xlsChartTitle* title, const std::string& text, int16_t rotation) {
+  if (title == nullptr) return;
+  if (text.empty()) {
+    title->setText(std::string());
+  } else {
+    title->setText(text);
+  }
+  title->rotation = rotation;
+  title->autoRotation = rotation == 0 ? 1 : 0;
+}
+
+// The 3-D view of a new 3-D chart, with its series axis.
+void reset3D(xlsChart* plot, bool seriesAxis) {
+  plot->is3D = 1;
+  plot->elevation = 15;
+  plot->perspective = 30;
+  plot->gapDepth = 150;
+  if (seriesAxis && plot->getSeriesAxis() == nullptr) plot->createSeriesAxis()->reset();
+}
+
+void applyStacking(xlsChart* plot, int16_t stacked, int8_t threeD) {
+  if (stacked == 1 || stacked == 2) {
+    plot->setGrouping(true, stacked == 2);
+  } else {
+    plot->setGrouping(false, false);
+    plot->overlap = 0;
+  }
+  if (threeD) reset3D(plot, true);
+  if (xlsChartCategoryScale* c = plot->getCategoryAxis()->categoryScale()) c->between = 1;
+}
+
+void setBetween(xlsChart* plot, uint8_t between) {
+  if (xlsChartCategoryScale* c = plot->getCategoryAxis()->categoryScale()) c->between = between;
+}
+
+double valueOf(const std::string& text, bool* present) {
+  *present = !text.empty();
+  return *present ? std::strtod(text.c_str(), nullptr) : 0.0;
+}
+
+}  // namespace
+
+int32_t ChartSettings::usableSeries(const ChartSettingsRecord& s) {
+  int32_t n = s.seriesCount < 0 ? 0 : s.seriesCount;
+  // As many series as the record names and a chart can draw.
+  if (n > static_cast<int32_t>(s.seriesNames.size())) n = static_cast<int32_t>(s.seriesNames.size());
+  if (n > xlsChartModel::kMaxValidSeries) n = xlsChartModel::kMaxValidSeries;
+  return n;
+}
+
+int32_t ChartSettings::usableItems(const ChartSettingsRecord& s) {
+  int32_t n = s.itemCount;
+  const int32_t limit = s.seriesInRows ? kMaxItemsInRows : kMaxItemsInColumns;
+  if (n > limit) n = limit;
+  if (n > xlsChartModel::kMaxValidPoints) n = xlsChartModel::kMaxValidPoints;
+  return n;
+}
+
+ChartSettingsRecord ChartSettings::sampleRecord(int16_t typeIndex) {
+  ChartSettingsRecord r;
+  r.typeIndex = typeIndex;
+  r.seriesCount = 3;
+  r.itemCount = 3;
+  r.legendCode = 3;
+  const bool stacks = typeIndex == ChartSettingsRecord::kColumn || typeIndex == ChartSettingsRecord::kBar ||
+                      typeIndex == ChartSettingsRecord::kLine;
+  r.stacking = stacks ? 0 : 3;
+  static const char* const kValues[9] = {"4.3", "2.5", "3.5", "2.4", "4.4", "1.8", "2", "2", "3"};
+  for (int i = 0; i < 3; ++i) {
+    r.seriesNames.push_back("Series " + std::to_string(i + 1));
+    r.itemNames.push_back("Category " + std::to_string(i + 1));
+  }
+  for (const char* v : kValues) r.values.emplace_back(v);
+  return r;
+}
+
+void ChartSettings::applyLegendPosition(xlsChartModel* chart, const ChartSettingsRecord& settings) {
+  xlsChartLegend& legend = chart->legend();
+  if (settings.legendCode == 0) {
+    legend.visible = 0;
+    return;
+  }
+  if (!legend.visible) legend.position = modelPosition(3);
+  legend.visible = 1;
+  legend.overlay = 0;
+  const int32_t position = positionOfCode(settings.legendCode);
+  if (position >= 0) legend.position = modelPosition(position);
+}
+
+void ChartSettings::setLegendPosition(xlsChartModel* chart, int32_t position) {
+  xlsChartLegend& legend = chart->legend();
+  if (!legend.visible) legend.position = modelPosition(3);
+  legend.visible = 1;
+  const int16_t p = modelPosition(position);
+  if (p >= 0) legend.position = p;
+}
+
+void ChartSettings::applyChartType(xlsChart* plot, int16_t typeIndex, int16_t stacked, int8_t threeD) {
+  xlsChartModel* chart = plot->model();
+  if (threeD == 0 && plot->getSeriesAxis() != nullptr) plot->releaseSeriesAxis();
+  plot->is3D = 0;
+  switch (typeIndex) {
+    case ChartSettingsRecord::kColumn:
+      chart->setChartType(xlsChartModel::kColumn);
+      plot->is3D = threeD != 0 ? 1 : 0;
+      applyStacking(plot, stacked, threeD);
+      break;
+    case ChartSettingsRecord::kBar:
+      chart->setChartType(xlsChartModel::kBar);
+      applyStacking(plot, stacked, threeD);
+      break;
+    case ChartSettingsRecord::kPie:
+      chart->setChartType(xlsChartModel::kPie);
+      clearStacking(plot);
+      plot->clustered = 0;
+      break;
+    case ChartSettingsRecord::kLine:
+      chart->setChartType(xlsChartModel::kLine);
+      applyStacking(plot, stacked, threeD);
+      break;
+    case ChartSettingsRecord::kScatter:
+      chart->setChartType(xlsChartModel::kScatter);
+      plot->getCategoryAxis()->setScaleKind(1);
+      for (int32_t i = 0; i < plot->getSeriesCount(); ++i) plot->getSeries(i)->marker.noLine = 0;
+      break;
+    case ChartSettingsRecord::kArea:
+      chart->setChartType(xlsChartModel::kArea);
+      plot->is3D = threeD != 0 ? 1 : 0;
+      setBetween(plot, 0);
+      if (threeD) {
+        reset3D(plot, false);
+        plot->releaseSeriesAxis();
+      }
+      break;
+    case ChartSettingsRecord::kDoughnut:
+      chart->setChartType(xlsChartModel::kDoughnut);
+      clearStacking(plot);
+      break;
+    case ChartSettingsRecord::kRadar:
+      chart->setChartType(xlsChartModel::kRadar);
+      setBetween(plot, 1);
+      clearStacking(plot);
+      break;
+    case ChartSettingsRecord::kSurface:
+      chart->setChartType(xlsChartModel::kSurface);
+      reset3D(plot, true);
+      plot->overlap = -100;
+      setBetween(plot, 0);
+      break;
+    case ChartSettingsRecord::kBubble:
+      chart->setChartType(xlsChartModel::kBubble);
+      plot->getCategoryAxis()->setScaleKind(1);
+      clearStacking(plot);
+      break;
+    case ChartSettingsRecord::kCombination:
+      chart->setChartType(xlsChartModel::kCombination);
+      clearStacking(plot);
+      break;
+    default:
+      break;
+  }
+  chart->markDirty();
+}
+
+void ChartSettings::setCategoryAxisTitle(xlsChart* plot, const std::string& text) {
+  xlsChartAxis* axis = plot->getCategoryAxis();
+  setTitle(axis->addTitle(false), text, axis->isVertical() ? 90 : 0);
+}
+
+void ChartSettings::setValueAxisTitle(xlsChart* plot, const std::string& text) {
+  xlsChartAxis* axis = plot->getValueAxis(0);
+  setTitle(axis->addTitle(false), text, axis->isVertical() ? 90 : 0);
+}
+
+void ChartSettings::applySeriesTypes(xlsChart* plot) {
+  const int16_t type = plot->model()->getChartType();
+  for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
+    xlsChartSeries* s = plot->getSeries(i);
+    // The series of a chart of one type follow the chart's type.
+    if (type != xlsChartModel::kCombination) s->setChartType(-1);
+    if (type == xlsChartModel::kScatter) s->marker.noLine = 1;
+    if (type == xlsChartModel::kLine || type == xlsChartModel::kCombination) s->marker.noLine = 0;
+  }
+  // Vertical axes carry turned titles.
+  const bool bar = type == xlsChartModel::kBar;
+  if (xlsChartTitle* t = plot->getCategoryAxis()->getTitle()) t->rotation = bar ? 90 : 0, t->autoRotation = bar ? 0 : 1;
+  if (xlsChartTitle* t = plot->getValueAxis(0)->getTitle()) t->rotation = bar ? 0 : 90, t->autoRotation = bar ? 1 : 0;
+}
+
+void ChartSettings::setSeriesCount(xlsChart* plot, const ChartSettingsRecord& settings) {
+  const int32_t series = usableSeries(settings);
+  const int32_t items = usableItems(settings);
+  while (plot->getSeriesCount() < series) {
+    if (plot->addSeries(-1) == nullptr) break;
+  }
+  const size_t names = settings.itemNames.size();
+  for (int32_t i = 0; i < series && i < plot->getSeriesCount(); ++i) {
+    xlsChartSeries* s = plot->getSeries(i);
+    s->setName(settings.seriesNames[static_cast<size_t>(i)]);
+    // The data are the record's: no sheet range stands behind them.
+    s->nameRef.clear();
+    s->categoryRef.clear();
+    s->valueRef.clear();
+    s->setPointCount(0);
+    s->setPointCount(items);
+    for (int32_t k = 0; k < items; ++k) {
+      if (static_cast<size_t>(k) < names) s->setCategory(k, settings.itemNames[static_cast<size_t>(k)]);
+      const size_t at = static_cast<size_t>(i) * settings.itemCount + static_cast<size_t>(k);
+      if (at >= settings.values.size()) continue;
+      bool present = false;
+      const double v = valueOf(settings.values[at], &present);
+      if (present) s->setValue(k, v);
+    }
+  }
+  if (plot->getCategoryAxis()->categoryScale() != nullptr) plot->getCategoryAxis()->getScale()->scaleChanged();
+  plot->model()->markDirty();
+}
+
+void ChartSettings::applyAll(xlsChart* plot, const ChartSettingsRecord& settings, int32_t flags) {
+  (void)flags;
+  xlsChartModel* chart = plot->model();
+  plot->plotArea.fill.set(1, 1, 4, 0);
+  applyChartType(plot, settings.typeIndex, settings.stacking, settings.threeD != 0 ? 1 : 0);
+  if (!settings.title.empty()) {
+    chart->getTitle()->setText(settings.title);
+    chart->showTitle = 1;
+  }
+  const bool bar = settings.typeIndex == ChartSettingsRecord::kBar;
+  if (!settings.axisTitleX.empty()) setTitle(plot->getCategoryAxis()->addTitle(false), settings.axisTitleX, bar ? 90 : 0);
+  if (!settings.axisTitleY.empty()) setTitle(plot->getValueAxis(0)->addTitle(false), settings.axisTitleY, bar ? 0 : 90);
+  setSeriesCount(plot, settings);
+  applySeriesTypes(plot);
+}
+
+void ChartSettings::applyNew(xlsChartModel* chart, const ChartSettingsRecord& settings, int32_t flags) {
+  if (chart == nullptr) return;
+  xlsChart* plot = chart->getPlot();
+  applyAll(plot, settings, flags);
+  const int32_t position = positionOfCode(settings.legendCode);
+  if (chart->colorsByPoint()) plot->varyColors = chart->hasAxes() ? 0 : 1;
+  if (position >= 0) setLegendPosition(chart, position);
+  chart->markDirty();
+  chart->notifyListeners();
+}
+
+void ChartSettings::applyChanges(xlsChartModel* chart, const ChartSettingsRecord* settings) {
+  if (chart == nullptr || settings == nullptr) return;
+  xlsChart* plot = chart->getPlot();
+  const uint16_t mask = settings->mask;
+  if (mask & ChartSettingsRecord::kLegend) applyLegendPosition(chart, *settings);
+  if (mask & ChartSettingsRecord::kTitle) {
+    chart->getTitle()->setText(settings->title);
+    chart->showTitle = settings->title.empty() ? chart->showTitle : 1;
+  }
+  if (mask & ChartSettingsRecord::kType)
+    applyChartType(plot, settings->typeIndex, settings->stacking, static_cast<int8_t>(settings->threeD & 0xFF));
+  // A bar chart's horizontal axis is its value axis (the type as changed).
+  const bool bar = chart->getChartType() == xlsChartModel::kBar;
+  if (mask & ChartSettingsRecord::kAxisTitleX) {
+    if (bar) {
+      setValueAxisTitle(plot, settings->axisTitleX);
+    } else {
+      setCategoryAxisTitle(plot, settings->axisTitleX);
+    }
+  }
+  if (mask & ChartSettingsRecord::kAxisTitleY) {
+    if (bar) {
+      setCategoryAxisTitle(plot, settings->axisTitleY);
+    } else {
+      setValueAxisTitle(plot, settings->axisTitleY);
+    }
+  }
+  if (mask & ChartSettingsRecord::kType) {
+    applySeriesTypes(plot);
+    chart->markDirty();
+    if (chart->colorsByPoint()) plot->varyColors = chart->hasAxes() ? 0 : 1;
+  }
+  if (mask & (ChartSettingsRecord::kData | ChartSettingsRecord::kDataNotDates)) {
+    setSeriesCount(plot, *settings);
+    if (mask & ChartSettingsRecord::kDataNotDates)
+      if (xlsChartCategoryScale* c = plot->getCategoryAxis()->categoryScale()) c->dateAxis = 0;
+  }
+  chart->markDirty();
+  chart->notifyListeners();
+}

@@ -1,0 +1,159 @@
+// The chart editor's settings: new charts from a record, changes named by
+// the mask, legend codes, axis titles by orientation, and records whose
+// counts their lists do not bear out.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/BSettings.h"
+#include "sheet/SheetEngineHeap.h"
+#include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/chart/reader/ChartSettings.h"
+
+namespace {
+
+class ChartSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    chart.initChildren();
+    chart.resetState(nullptr);
+  }
+  xlsChart* plot() { return chart.getPlot(); }
+  double value(int32_t series, int32_t point) {
+    double v = -1;
+    EXPECT_TRUE(plot()->getSeries(series)->valueAt(point, &v)) << series << "/" << point;
+    return v;
+  }
+  SheetEngineHeap heap;
+  xlsChartModel chart;
+};
+
+TEST_F(ChartSettingsTest, NewChartFromSampleDataAndATypeChangeKeepsIt) {
+  ChartSettings::applyNew(&chart, ChartSettings::sampleRecord(ChartSettingsRecord::kLine));
+  EXPECT_EQ(chart.getChartType(), xlsChartModel::kLine);
+  ASSERT_EQ(plot()->getSeriesCount(), 3);
+  for (int32_t s = 0; s < 3; ++s) {
+    EXPECT_EQ(plot()->getSeries(s)->getPointCount(), 3);
+    EXPECT_EQ(plot()->getSeries(s)->displayName(), "Series " + std::to_string(s + 1));
+    EXPECT_EQ(plot()->getSeries(s)->findPoint(2)->category, "Category 3");
+  }
+  EXPECT_DOUBLE_EQ(value(0, 0), 4.3);
+  EXPECT_DOUBLE_EQ(value(2, 2), 3);
+  EXPECT_TRUE(chart.legend().visible);
+  EXPECT_EQ(chart.legend().position, 2);  // right
+  EXPECT_TRUE(chart.isReady());
+
+  ChartSettingsRecord change;
+  change.mask = ChartSettingsRecord::kType;
+  change.typeIndex = ChartSettingsRecord::kPie;
+  ChartSettings::applyChanges(&chart, &change);
+  EXPECT_EQ(chart.getChartType(), xlsChartModel::kPie);
+  EXPECT_EQ(plot()->varyColors, 1);
+  ASSERT_EQ(plot()->getSeriesCount(), 3);
+  EXPECT_DOUBLE_EQ(value(1, 1), 4.4);
+  EXPECT_EQ(plot()->getSeries(1)->displayName(), "Series 2");
+}
+
+TEST_F(ChartSettingsTest, LegendCodes) {
+  struct Case {
+    int16_t code;
+    bool visible;
+    int16_t position;  // as the chart keeps it: 0 bottom, 1 left, 2 right, 3 top, 4 top right
+  };
+  const Case cases[] = {{1, true, 1}, {2, true, 3}, {3, true, 2}, {4, true, 0}, {5, true, 4}, {0, false, -1}};
+  for (const Case& c : cases) {
+    chart.legend().visible = 1;
+    chart.legend().position = 0;
+    ChartSettingsRecord r;
+    r.mask = ChartSettingsRecord::kLegend;
+    r.legendCode = c.code;
+    ChartSettings::applyChanges(&chart, &r);
+    EXPECT_EQ(chart.legend().visible != 0, c.visible) << c.code;
+    if (c.visible) EXPECT_EQ(chart.legend().position, c.position) << c.code;
+  }
+  // A chart read without a legend: a hidden legend is shown at the right,
+  // and nothing more placed.
+  chart.legend().visible = 0;
+  chart.legend().position = 0;
+  ChartSettingsRecord none;
+  none.mask = ChartSettingsRecord::kLegend;
+  none.legendCode = static_cast<int16_t>(0xFFFF);
+  ChartSettings::applyChanges(&chart, &none);
+  EXPECT_TRUE(chart.legend().visible);
+  EXPECT_EQ(chart.legend().position, 2);
+}
+
+TEST_F(ChartSettingsTest, AxisTitlesFollowTheOrientation) {
+  ChartSettings::applyNew(&chart, ChartSettings::sampleRecord(ChartSettingsRecord::kBar));
+  ChartSettingsRecord r;
+  r.mask = ChartSettingsRecord::kAxisTitleX | ChartSettingsRecord::kAxisTitleY;
+  r.axisTitleX = "across";
+  r.axisTitleY = "up";
+  ChartSettings::applyChanges(&chart, &r);
+  // A bar chart's horizontal axis is its value axis.
+  ASSERT_NE(plot()->getValueAxis(0)->getTitle(), nullptr);
+  EXPECT_EQ(plot()->getValueAxis(0)->getTitle()->getText(), "across");
+  EXPECT_EQ(plot()->getCategoryAxis()->getTitle()->getText(), "up");
+  EXPECT_EQ(plot()->getCategoryAxis()->getTitle()->rotation, 90);
+
+  r.mask |= ChartSettingsRecord::kType;
+  r.typeIndex = ChartSettingsRecord::kColumn;
+  r.stacking = 0;
+  ChartSettings::applyChanges(&chart, &r);
+  EXPECT_EQ(plot()->getCategoryAxis()->getTitle()->getText(), "across");
+  EXPECT_EQ(plot()->getValueAxis(0)->getTitle()->getText(), "up");
+  EXPECT_EQ(plot()->getValueAxis(0)->getTitle()->rotation, 90);
+}
+
+TEST_F(ChartSettingsTest, StackingAnd3D) {
+  ChartSettings::applyNew(&chart, ChartSettings::sampleRecord(ChartSettingsRecord::kColumn));
+  ChartSettings::applyChartType(plot(), ChartSettingsRecord::kColumn, 1, 1);
+  EXPECT_EQ(plot()->overlap, -100);
+  EXPECT_TRUE(plot()->isStacked());
+  EXPECT_EQ(plot()->is3D, 1);
+  EXPECT_NE(plot()->getSeriesAxis(), nullptr);
+  ChartSettings::applyChartType(plot(), ChartSettingsRecord::kColumn, 2, 0);
+  EXPECT_TRUE(plot()->isPercentStacked());
+  EXPECT_EQ(plot()->getSeriesAxis(), nullptr);
+  ChartSettings::applyChartType(plot(), ChartSettingsRecord::kColumn, 0, 0);
+  EXPECT_EQ(plot()->overlap, 0);
+  EXPECT_FALSE(plot()->isStacked());
+  // From 3-D columns to a flat pie: the series axis goes.
+  ChartSettings::applyChartType(plot(), ChartSettingsRecord::kColumn, 0, 1);
+  ASSERT_NE(plot()->getSeriesAxis(), nullptr);
+  ChartSettings::applyChartType(plot(), ChartSettingsRecord::kPie, 3, 0);
+  EXPECT_EQ(plot()->getSeriesAxis(), nullptr);
+  EXPECT_FALSE(plot()->isStacked());
+}
+
+// Counts that the lists or the limits do not bear out are bounded; short
+// value lists leave points empty.
+TEST_F(ChartSettingsTest, CountsAreBoundedByTheListsAndTheGrid) {
+  ChartSettingsRecord r = ChartSettings::sampleRecord(ChartSettingsRecord::kColumn);
+  r.seriesCount = 1000;  // three names only
+  r.itemCount = 65535;
+  r.seriesInRows = 1;
+  r.values.resize(4);
+  r.values[1].clear();
+  EXPECT_EQ(ChartSettings::usableSeries(r), 3);
+  EXPECT_EQ(ChartSettings::usableItems(r), ChartSettings::kMaxItemsInRows);
+  ChartSettings::applyNew(&chart, r);
+  ASSERT_EQ(plot()->getSeriesCount(), 3);
+  EXPECT_EQ(plot()->getSeries(0)->getPointCount(), ChartSettings::kMaxItemsInRows);
+  double v = 0;
+  EXPECT_TRUE(plot()->getSeries(0)->valueAt(0, &v));
+  EXPECT_FALSE(plot()->getSeries(0)->valueAt(1, &v));  // an empty text
+  EXPECT_FALSE(plot()->getSeries(1)->valueAt(0, &v));  // past the list
+  r.seriesCount = -4;
+  EXPECT_EQ(ChartSettings::usableSeries(r), 0);
+  r.itemCount = 65535;
+  r.seriesInRows = 0;
+  EXPECT_EQ(ChartSettings::usableItems(r), xlsChartModel::kMaxValidPoints);
+
+  // No record: nothing changes.
+  const int16_t type = chart.getChartType();
+  ChartSettings::applyChanges(&chart, nullptr);
+  EXPECT_EQ(chart.getChartType(), type);
+}
+
+}  // namespace
