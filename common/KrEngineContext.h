@@ -197,6 +197,7 @@ struct KrEngineContext {
   char m_cSeparator;         // '\\'; the sheet code sets '!'
   int32_t m_nSheetWords[3];  // 1, -1, 2
   ChartTagTable* m_pChartTagTable;  // made and freed by the chart reader (part hook)
+  uint8_t m_bChartBusy;  // a chart element is being dragged in a chart view
 
   // Event core: engine state that the GUI-event dispatcher, its handlers,
   // start-up and finalise keep. All cleared by init().

@@ -1,0 +1,220 @@
+// The chart view: selecting the plot and the title, moving and resizing
+// them inside the chart with one undo step per drag, undo and redo back to
+// the exact positions, changes of the chart during a drag, zoom and the
+// commit guard.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ChartFixtures.h"
+#include "font/FontTestFixture.h"
+#include "platform/BSettings.h"
+#include "sheet/SheetEngineHeap.h"
+#include "sheet/chart/reader/XlsxChartHandler.h"
+#include "sheet/chart/view/xlsChartView.h"
+
+using namespace chartfx;
+
+namespace {
+
+class UndoList : public xlsUndoListener {
+ public:
+  void undoableEditHappened(std::unique_ptr<xlsUndoableEdit> edit) override { edits.push_back(std::move(edit)); }
+  std::vector<std::unique_ptr<xlsUndoableEdit>> edits;
+};
+
+class ChartViewTest : public FontEngineFixture {
+ protected:
+  void SetUp() override {
+    FontEngineFixture::SetUp();
+    locale_ = BGetLocale();
+    impNativeSetLocale(0);
+    const std::string xml =
+        space("<c:title><c:tx><c:rich><a:p><a:r><a:t>Sales</a:t></a:r></a:p></c:rich></c:tx></c:title>" +
+              plotArea(barChart("col", "clustered", series(0, {"3", "5", "2"}, "A")) + axes()));
+    ASSERT_TRUE(chart.readXml(xml.data(), xml.size()));
+    view = std::make_unique<xlsChartView>(&chart);
+    view->layout(xlsRect(0, 0, 400, 300));
+    tracker = std::make_unique<xlsChartTracker>(view.get());
+    tracker->setUndoListener(&undo);
+  }
+  void TearDown() override {
+    tracker.reset();
+    view.reset();
+    impNativeSetLocale(locale_);
+    FontEngineFixture::TearDown();
+  }
+  // The plot in the middle quarter of the chart, laid out.
+  void middlePlot() {
+    xlsChartLayoutRect& l = chart.getPlot()->layout;
+    l.automatic = 0;
+    l.x = l.y = 0.25;
+    l.w = l.h = 0.5;
+    view->layout(xlsRect(0, 0, 400, 300));
+  }
+  // A drag from (x, y) by (dx, dy) in steps of 10 pixels.
+  void drag(int32_t x, int32_t y, int32_t dx, int32_t dy) {
+    tracker->pointerDown(x, y);
+    const int32_t steps = std::max(std::abs(dx), std::abs(dy)) / 10 + 1;
+    for (int32_t i = 1; i <= steps; ++i) tracker->pointerMove(x + dx * i / steps, y + dy * i / steps);
+    tracker->pointerUp(x + dx, y + dy);
+  }
+  xlsRect plotRect() { return view->elementRect(kChartKindPlot); }
+
+  uint32_t locale_ = 0;
+  SheetEngineHeap heap;
+  ChartReaderModel chart;
+  std::unique_ptr<xlsChartView> view;
+  std::unique_ptr<xlsChartTracker> tracker;
+  UndoList undo;
+};
+
+TEST_F(ChartViewTest, MovePlotUndoRedoReturnsExactly) {
+  middlePlot();
+  const xlsRect before = plotRect();
+  ASSERT_GT(before.width, 0);
+  const xlsChartPositions original = xlsChartPositions::of(&chart);
+  drag(before.getCenterX(), before.getCenterY(), 50, 0);
+  ASSERT_EQ(undo.edits.size(), 1u);
+  EXPECT_EQ(undo.edits[0]->getPresentationName(), "Move Plot");
+  // 50 pixels of 400: 500 of 4000.
+  EXPECT_DOUBLE_EQ(chart.getPlot()->layout.x, 1500 / 4000.0);
+  const xlsChartPositions moved = xlsChartPositions::of(&chart);
+  EXPECT_EQ(chart.getPlot()->layout.automatic, 0);
+  view->paint(nullptr);
+  EXPECT_EQ(plotRect().x, before.x + 50);
+  EXPECT_EQ(plotRect().width, before.width);
+  EXPECT_EQ(view->getSelection()->getSelectedKind(), kChartKindPlot);
+
+  undo.edits[0]->undo();
+  EXPECT_TRUE(xlsChartPositions::of(&chart) == original);
+  view->paint(nullptr);
+  EXPECT_TRUE(plotRect().equalsRect(before));
+  undo.edits[0]->redo();
+  EXPECT_TRUE(xlsChartPositions::of(&chart) == moved);
+  undo.edits[0]->undo();
+  EXPECT_TRUE(xlsChartPositions::of(&chart) == original);
+}
+
+TEST_F(ChartViewTest, DragsStopInsideTheChart) {
+  const int32_t mx = view->halfMarginX(), my = view->halfMarginY();
+  ASSERT_GT(mx, 0);
+  xlsRect r = plotRect();
+  // Far past the right edge: the right edge stops half a margin inside.
+  drag(r.getCenterX(), r.getCenterY(), 600, 0);
+  view->paint(nullptr);
+  EXPECT_NEAR(plotRect().getRight(), 400 - mx, 1);
+  // Back: the element follows only once the pointer passes where it stopped.
+  r = plotRect();
+  tracker->pointerDown(r.getCenterX(), r.getCenterY());
+  tracker->pointerMove(r.getCenterX() + 100, r.getCenterY());
+  tracker->pointerMove(r.getCenterX() + 10, r.getCenterY());
+  tracker->pointerUp(r.getCenterX() + 10, r.getCenterY());
+  view->paint(nullptr);
+  EXPECT_NEAR(plotRect().x, r.x, 1);
+
+  // The bottom-right handle dragged far in: no smaller than two margins.
+  r = plotRect();
+  view->getSelection()->select(kChartKindPlot);
+  const xlsRect corner = view->getSelection()->handles().back();
+  EXPECT_EQ(view->getSelection()->hitHandle(corner.getCenterX(), corner.getCenterY()), 4);
+  const size_t edits = undo.edits.size();
+  drag(corner.getCenterX(), corner.getCenterY(), -1000, -1000);
+  ASSERT_EQ(undo.edits.size(), edits + 1);
+  EXPECT_EQ(undo.edits.back()->getPresentationName(), "Resize Plot");
+  view->paint(nullptr);
+  EXPECT_NEAR(plotRect().width, 2 * mx, 1);
+  EXPECT_NEAR(plotRect().height, 2 * my, 1);
+  EXPECT_NEAR(plotRect().x, r.x, 1);
+  // And far out: the plot stays inside the chart.
+  view->getSelection()->select(kChartKindPlot);
+  const xlsRect corner2 = view->getSelection()->handles().back();
+  drag(corner2.getCenterX(), corner2.getCenterY(), 2000, 2000);
+  view->paint(nullptr);
+  EXPECT_LE(plotRect().getRight(), 400 - mx + 1);
+  EXPECT_LE(plotRect().getBottom(), 300 - my + 1);
+}
+
+TEST_F(ChartViewTest, TitleMovesByItsBodyOnly) {
+  const xlsRect title = view->elementRect(kChartKindTitle);
+  ASSERT_GT(title.width, 0);
+  tracker->pointerDown(title.getCenterX(), title.getCenterY());
+  EXPECT_EQ(view->getSelection()->getSelectedKind(), kChartKindTitle);
+  // No handles are hit on a title.
+  for (const xlsRect& h : view->getSelection()->handles())
+    EXPECT_EQ(view->getSelection()->hitHandle(h.getCenterX(), h.getCenterY()), 0);
+  tracker->pointerMove(title.getCenterX() + 30, title.getCenterY() + 20);
+  tracker->pointerUp(title.getCenterX() + 30, title.getCenterY() + 20);
+  ASSERT_EQ(undo.edits.size(), 1u);
+  EXPECT_EQ(undo.edits[0]->getPresentationName(), "Move Title");
+  EXPECT_EQ(chart.getTitle()->x, (title.x + 30) * 4000 / 400);
+  EXPECT_EQ(chart.getTitle()->y, (title.y + 20) * 4000 / 300);
+  undo.edits[0]->undo();
+  EXPECT_EQ(chart.getTitle()->x, -1);
+  EXPECT_EQ(chart.getTitle()->y, -1);
+}
+
+// A change of the chart between press and release ends the drag: nothing
+// more is moved and no undo step is recorded.
+TEST_F(ChartViewTest, ChangeDuringADragDropsTheElement) {
+  const xlsRect r = plotRect();
+  tracker->pointerDown(r.getCenterX(), r.getCenterY());
+  tracker->pointerMove(r.getCenterX() - 10, r.getCenterY());
+  EXPECT_TRUE(tracker->isDragging());
+  const xlsChartPositions during = xlsChartPositions::of(&chart);
+  chart.notifyListeners();
+  EXPECT_FALSE(tracker->isDragging());
+  tracker->pointerMove(r.getCenterX() - 30, r.getCenterY());
+  tracker->pointerUp(r.getCenterX() - 30, r.getCenterY());
+  EXPECT_TRUE(xlsChartPositions::of(&chart) == during);
+  EXPECT_TRUE(undo.edits.empty());
+  // Escape clears the selection.
+  tracker->pointerDown(r.getCenterX(), r.getCenterY());
+  EXPECT_TRUE(view->getSelection()->hasSelection());
+  EXPECT_EQ(tracker->keyEvent(13), 0);
+  EXPECT_EQ(tracker->keyEvent(27), 1);
+  EXPECT_FALSE(view->getSelection()->hasSelection());
+}
+
+class Reentrant : public xlsChartSelectionListener {
+ public:
+  explicit Reentrant(xlsChartView* view) : view_(view) {}
+  void selectionChanged(xlsChartSelection*) override {
+    ++calls;
+    view_->getSelection()->setPending(kChartKindTitle);
+    view_->markPending();
+    view_->commitPending();
+  }
+  int calls = 0;
+
+ private:
+  xlsChartView* view_;
+};
+
+TEST_F(ChartViewTest, ZoomAndTheCommitGuard) {
+  const int32_t layouts = view->layoutCount();
+  view->setZoom(10000);
+  EXPECT_EQ(view->layoutCount(), layouts);
+  view->setZoom(20000);
+  EXPECT_EQ(view->layoutCount(), layouts + 1);
+  EXPECT_GT(view->halfMarginX(), 0);
+
+  Reentrant listener(view.get());
+  view->getSelection()->addListener(&listener);
+  view->getSelection()->setPending(kChartKindPlot);
+  view->markPending();
+  view->commitPending();
+  EXPECT_EQ(listener.calls, 1);
+  EXPECT_EQ(view->getSelection()->getSelectedKind(), kChartKindPlot);
+  view->getSelection()->removeListener(&listener);
+
+  // A change marks the view for layout; the next paint lays it out.
+  chart.notifyListeners();
+  EXPECT_TRUE(view->needsLayout());
+  view->paint(nullptr);
+  EXPECT_FALSE(view->needsLayout());
+}
+
+}  // namespace
