@@ -429,6 +429,12 @@ void ChartTreeBuilder::applyChartTitle(xlsChartModel* chart, const ChartTitleRec
     applyRichText(chart, r.tx.rich.get(), title);
   }
   if (r.hasOverlay) title->overlay = r.overlay;
+  if (const ChartManualLayoutRecord* m = r.layout.manual.get()) {
+    XlsxChartHandler::TitleLayout layout;
+    layout.hasX = m->hasX != 0, layout.x = m->x, layout.xEdge = m->hasXMode && m->xMode == 0;
+    layout.hasY = m->hasY != 0, layout.y = m->y, layout.yEdge = m->hasYMode && m->yMode == 0;
+    XlsxChartHandler::applyTitleLayout(layout, title);
+  }
   if (r.spPr) applyShapeProps(chart, r.spPr.get(), &title->area.fill, &title->area.line);
   if (r.txPr) applyTextProps(chart, r.txPr.get(), title);
   trimTitle(title);

@@ -22,6 +22,8 @@ enum SpaceMode : uintptr_t {
   kLegend = 5,
   kTextProps = 6,
   kTitleCache = 8,
+  kTitleLayout = 9,   // c:title/c:layout
+  kTitleManual = 10,  // its c:manualLayout
 };
 
 xlsChartText* textOf(const XmlCallbackFrame* frame) { return reinterpret_cast<xlsChartText*>(frame->binding.user1); }
@@ -54,6 +56,12 @@ void readBodyRotation(const char* const* attributes, int16_t* rotation, uint8_t*
 }
 
 }  // namespace
+
+void XlsxChartHandler::applyTitleLayout(const TitleLayout& layout, xlsChartTitle* title) {
+  // A place given against the chart's edges, in 1/4000 of the chart.
+  if (layout.hasX && layout.xEdge && layout.x >= 0 && layout.x <= 1) title->x = ChartAttr::toInt32(layout.x * 4000);
+  if (layout.hasY && layout.yEdge && layout.y >= 0 && layout.y <= 1) title->y = ChartAttr::toInt32(layout.y * 4000);
+}
 
 void XlsxChartHandler::runProps(const char* const* attributes, xlsChartText* text) { readRunProps(attributes, text); }
 
@@ -278,6 +286,9 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->binding.user1 = reinterpret_cast<uintptr_t>(title);
       } else if (is(local, "strRef") || is(local, "strCache") || is(local, "pt")) {
         frame->binding.user2 = kTitleCache;
+      } else if (is(local, "layout")) {
+        frame->binding.user2 = kTitleLayout;
+        titleLayout_ = TitleLayout();
       } else if (is(local, "overlay")) {
         ChartAttr::readBool(info, &title->overlay);
       } else if (is(local, "spPr")) {
@@ -289,6 +300,28 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->flags |= kXmlSkip;
         return 0;
       }
+      return 1;
+    }
+    case kTitleLayout:
+      if (is(local, "manualLayout")) {
+        frame->binding.user2 = kTitleManual;
+      } else {
+        frame->flags |= kXmlSkip;
+      }
+      return 1;
+    case kTitleManual: {
+      double v = 0;
+      int32_t m = 1;
+      if (is(local, "x") && ChartAttr::readDouble(info, &v)) {
+        titleLayout_.hasX = true, titleLayout_.x = v;
+      } else if (is(local, "y") && ChartAttr::readDouble(info, &v)) {
+        titleLayout_.hasY = true, titleLayout_.y = v;
+      } else if (is(local, "xMode") && ChartAttr::readEnum(info, ChartValueNames::kLayoutModes, &m)) {
+        titleLayout_.xEdge = m == 0;
+      } else if (is(local, "yMode") && ChartAttr::readEnum(info, ChartValueNames::kLayoutModes, &m)) {
+        titleLayout_.yEdge = m == 0;
+      }
+      frame->flags |= kXmlSkip;
       return 1;
     }
     case kTitleCache:
@@ -362,6 +395,8 @@ int32_t XlsxChartHandler::CallbackEndElement(XmlCallbackFrame* frame) {
   if (is(local, "title") && mode == kTitle) {
     // The last paragraph's line feed ends no line.
     xlsChartTitle* title = model_->getTitle();
+    applyTitleLayout(titleLayout_, title);
+    titleLayout_ = TitleLayout();
     std::string text = title->getText();
     if (!title->isDefaultText() && !text.empty() && text.back() == '\n') {
       text.pop_back();

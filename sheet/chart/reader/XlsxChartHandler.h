@@ -117,6 +117,12 @@ class XlsxChartHandler : public XmlHandler {
   // by line feeds, the first run's size and weight taken.
   static bool richStart(XmlCallbackFrame* frame, const char* local, xlsChartText* text, int32_t textMode);
   static void richEnd(XmlCallbackFrame* frame, const char* local, xlsChartText* text);
+  // A title's manual layout: its place when given against the chart's edges.
+  struct TitleLayout {
+    bool hasX = false, hasY = false, xEdge = false, yEdge = false;
+    double x = 0, y = 0;
+  };
+  static void applyTitleLayout(const TitleLayout& layout, xlsChartTitle* title);
   // The size and weight of run properties; the rotation of body properties.
   static void runProps(const char* const* attributes, xlsChartText* text);
   static void bodyRotation(const char* const* attributes, int16_t* rotation, uint8_t* autoRotation);
@@ -126,6 +132,7 @@ class XlsxChartHandler : public XmlHandler {
   std::unique_ptr<ChartPlotAreaBuilder> plotArea_;
   std::unique_ptr<ChartShapeProps> shape_;
   ChartRunColour runColour_;
+  TitleLayout titleLayout_;
 };
 
 // Reads c:plotArea: chart types and groups, axes and their titles.

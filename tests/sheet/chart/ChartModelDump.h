@@ -68,7 +68,7 @@ inline std::string dump(xlsChartModel* m) {
   text(o, m, m->getChartAreaText());
   o << "\ntitle";
   text(o, m, m->getTitle());
-  o << " overlay" << int(m->getTitle()->overlay) << "\n";
+  o << " overlay" << int(m->getTitle()->overlay) << " at" << m->getTitle()->x << "," << m->getTitle()->y << "\n";
   const xlsChartLegend& l = m->legend();
   o << "legend " << int(l.visible) << " pos" << l.position << " overlay" << int(l.overlay) << "\n";
   o << "plot gap" << p->gapWidth << " overlap" << p->overlap << " stacked" << int(p->stacked) << int(p->percent)

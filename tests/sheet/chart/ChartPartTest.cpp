@@ -164,7 +164,8 @@ TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
       "<a:r><a:rPr sz=\"1600\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:rPr><a:t>Two</a:t></a:r>"
       "</a:p><a:p><a:r><a:t>lines</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"1\"/>"
       "<c:spPr><a:solidFill><a:schemeClr val=\"accent2\"><a:lumMod val=\"60000\"/></a:schemeClr></a:solidFill></c:spPr>"
-      "</c:title>";
+      "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.25\"/>"
+      "<c:y val=\"0.125\"/></c:manualLayout></c:layout></c:title>";
   const std::string seriesFill =
       "<c:spPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill><a:ln w=\"25400\"><a:solidFill>"
       "<a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln></c:spPr>"
@@ -201,6 +202,12 @@ TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
     bothRoads(xml, &streamed, &built);
     EXPECT_EQ(streamed, built) << xml;
   }
+  // The title placed against the chart's edges, in 1/4000 of the chart.
+  ChartReaderModel m;
+  ChartTreeBuilder::buildFromXml(&m, cases[1].data(), cases[1].size());
+  EXPECT_EQ(m.getTitle()->x, 1000);
+  EXPECT_EQ(m.getTitle()->y, 500);
+  EXPECT_EQ(m.getTitle()->getText(), "Two\nlines");
 }
 
 // A title without text of its own shows the first series' name: its plain
