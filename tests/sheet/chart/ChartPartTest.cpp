@@ -242,7 +242,9 @@ TEST_F(ChartPartTest, TitleWithoutTextTakesTheFirstSeriesName) {
     ChartTreeBuilder::buildFromXml(&built, c.xml.data(), c.xml.size());
     for (ChartReaderModel* m : {&streamed, &built}) {
       EXPECT_EQ(m->getTitle()->isDefaultText(), c.own) << c.xml;
-      if (!c.own) EXPECT_EQ(m->getTitle()->getText(), c.text) << c.xml;
+      if (!c.own) {
+        EXPECT_EQ(m->getTitle()->getText(), c.text) << c.xml;
+      }
     }
   }
 }

@@ -69,7 +69,9 @@ TEST_F(ChartSettingsTest, LegendCodes) {
     r.legendCode = c.code;
     ChartSettings::applyChanges(&chart, &r);
     EXPECT_EQ(chart.legend().visible != 0, c.visible) << c.code;
-    if (c.visible) EXPECT_EQ(chart.legend().position, c.position) << c.code;
+    if (c.visible) {
+      EXPECT_EQ(chart.legend().position, c.position) << c.code;
+    }
   }
   // A chart read without a legend: a hidden legend is shown at the right,
   // and nothing more placed.
