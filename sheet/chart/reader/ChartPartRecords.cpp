@@ -363,16 +363,12 @@ int32_t ChartPartReader::CallbackStartElement(XmlCallbackFrame* frame) {
       uint32_t n = 0;
       if (is(local, "rotX")) {
         v->mask |= 2;
-        if (ChartAttr::readUInt(info, &n) == 0) {
-          int32_t s = 0;
-          if (ChartAttr::readInt(info, &s)) v->rotX = static_cast<uint8_t>(s & 0xFF);
-        } else {
-          v->rotX = static_cast<uint8_t>(n & 0xFF);
-        }
+        int32_t x = 0;
+        if (ChartAttr::readInt(info, &x)) v->rotX = static_cast<int16_t>(x < -90 ? -90 : x > 90 ? 90 : x);
       } else if (is(local, "rotY")) {
         v->mask |= 1;
         if (ChartAttr::readUInt(info, &n)) {
-          v->rotY = static_cast<uint8_t>(n & 0xFF);
+          v->rotY = static_cast<uint16_t>(n % 361);
           v->rotYGiven = 1;
         }
       } else if (is(local, "perspective")) {

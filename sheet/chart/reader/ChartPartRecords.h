@@ -107,8 +107,11 @@ struct ChartLegendRecord {
   std::unique_ptr<ChartXmlFragment> txPr;
 };
 
+// rotX keeps its sign (-90 to 90) and rotY its full range (0 to 360).
 struct ChartView3DRecord {
-  uint8_t rotX = 15, rotY = 20, perspective = 30;
+  int16_t rotX = 15;
+  uint16_t rotY = 20;
+  uint8_t perspective = 30;
   uint8_t rotYGiven = 0;
   uint32_t depthPercent = 100, hPercent = 100;
   uint8_t rAngAx = 1;

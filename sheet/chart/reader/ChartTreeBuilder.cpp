@@ -501,6 +501,11 @@ bool ChartTreeBuilder::build(xlsChartModel* chart, const ChartSpaceRecord& space
   if (c != nullptr) {
     if (c->title) applyChartTitle(chart, *c->title);
     if (c->hasAutoTitleDeleted && c->autoTitleDeleted) chart->showTitle = 0;
+    if (c->view3D) {
+      // The elevation and perspective of a 3-D chart.
+      chart->getPlot()->elevation = c->view3D->rotX;
+      chart->getPlot()->perspective = c->view3D->perspective;
+    }
     if (c->plotArea) buildPlotArea(chart, *c->plotArea);
     if (c->title && c->plotArea) applyAutoTitle(chart, *c->plotArea);
     if (c->legend) applyLegend(chart, *c->legend);

@@ -24,6 +24,7 @@ enum SpaceMode : uintptr_t {
   kTitleCache = 8,
   kTitleLayout = 9,   // c:title/c:layout
   kTitleManual = 10,  // its c:manualLayout
+  kView3D = 11,
 };
 
 xlsChartText* textOf(const XmlCallbackFrame* frame) { return reinterpret_cast<xlsChartText*>(frame->binding.user1); }
@@ -263,6 +264,8 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(local, "legend")) {
         model_->legend().visible = 1;
         frame->binding.user2 = kLegend;
+      } else if (is(local, "view3D")) {
+        frame->binding.user2 = kView3D;
       } else if (is(local, "plotVisOnly")) {
         ChartAttr::readBool(info, &model_->getPlot()->plotVisibleOnly);
       } else if (is(local, "dispBlanksAs")) {
@@ -320,6 +323,18 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
         titleLayout_.xEdge = m == 0;
       } else if (is(local, "yMode") && ChartAttr::readEnum(info, ChartValueNames::kLayoutModes, &m)) {
         titleLayout_.yEdge = m == 0;
+      }
+      frame->flags |= kXmlSkip;
+      return 1;
+    }
+    case kView3D: {
+      // The elevation (-90 to 90) and the perspective (0 to 240) of a 3-D chart.
+      int32_t v = 0;
+      uint32_t u = 0;
+      if (is(local, "rotX") && ChartAttr::readInt(info, &v)) {
+        model_->getPlot()->elevation = static_cast<int16_t>(v < -90 ? -90 : v > 90 ? 90 : v);
+      } else if (is(local, "perspective") && ChartAttr::readUInt(info, &u)) {
+        model_->getPlot()->perspective = static_cast<int16_t>(u > 255 ? 255 : u);
       }
       frame->flags |= kXmlSkip;
       return 1;

@@ -72,7 +72,8 @@ inline std::string dump(xlsChartModel* m) {
   const xlsChartLegend& l = m->legend();
   o << "legend " << int(l.visible) << " pos" << l.position << " overlay" << int(l.overlay) << "\n";
   o << "plot gap" << p->gapWidth << " overlap" << p->overlap << " stacked" << int(p->stacked) << int(p->percent)
-    << int(p->clustered) << " vary" << int(p->varyColors) << " 3d" << int(p->is3D) << " shape" << p->barShape << " updown"
+    << int(p->clustered) << " vary" << int(p->varyColors) << " 3d" << int(p->is3D) << "/" << p->elevation << "/"
+    << p->perspective << " shape" << p->barShape << " updown"
     << int(p->upDownBars) << " visOnly" << int(p->plotVisibleOnly) << " blanks" << p->dispBlanksAs << " layout"
     << int(p->layout.automatic) << "," << p->layout.x << "," << p->layout.y << "," << p->layout.w << "," << p->layout.h
     << "," << int(p->layout.inner);

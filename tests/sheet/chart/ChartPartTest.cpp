@@ -99,6 +99,13 @@ TEST_F(ChartPartTest, RecordsOfTitleLegendView3DAndWalls) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->chart->view3D->rotYGiven, 1);
   EXPECT_EQ(s->chart->view3D->mask, 3u);
+  // A negative elevation and a wide rotation keep their values.
+  s = records(space("<c:view3D><c:rotX val=\"-20\"/><c:rotY val=\"300\"/><c:perspective val=\"0\"/></c:view3D>"));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->chart->view3D->rotX, -20);
+  EXPECT_EQ(s->chart->view3D->rotY, 300);
+  EXPECT_EQ(s->chart->view3D->perspective, 0);
+  EXPECT_EQ(s->chart->view3D->mask, 7u);
 }
 
 TEST_F(ChartPartTest, RecordsOfSeriesSourcesAndAxes) {
@@ -192,6 +199,9 @@ TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
                      "<c:x val=\"0.1\"/><c:w val=\"3\"/></c:manualLayout></c:layout>" +
                      barChart("col", "stacked", series(0, {"1", "x", "3"}, "A")) + secondary + axes() + axes2),
             "<c:style val=\"42\"/>"),
+      space("<c:view3D><c:rotX val=\"-25\"/><c:perspective val=\"45\"/></c:view3D>" +
+            plotArea("<c:bar3DChart><c:barDir val=\"col\"/>" + series(0, {"1", "2"}, "A") +
+                     "<c:axId val=\"11\"/><c:axId val=\"22\"/><c:axId val=\"0\"/></c:bar3DChart>" + axes())),
       space("<c:autoTitleDeleted val=\"1\"/>" +
             plotArea("<c:pieChart><c:varyColors val=\"1\"/>" + series(0, {"1", "2", "3"}, "Pie") +
                      "</c:pieChart>") +
@@ -208,6 +218,10 @@ TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
   EXPECT_EQ(m.getTitle()->x, 1000);
   EXPECT_EQ(m.getTitle()->y, 500);
   EXPECT_EQ(m.getTitle()->getText(), "Two\nlines");
+  ChartReaderModel view;
+  ChartTreeBuilder::buildFromXml(&view, cases[3].data(), cases[3].size());
+  EXPECT_EQ(view.getPlot()->elevation, -25);
+  EXPECT_EQ(view.getPlot()->perspective, 45);
 }
 
 // A title without text of its own shows the first series' name: its plain
