@@ -1,7 +1,10 @@
 #include "pdf/doc/PdfPage.h"
 
+#include "pdf/annot/PdfAnnot.h"
+
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"
+#include "pdf/base/PdfFoundation.h"
 #include "pdf/gfx/PdfGfx.h"
 #include "pdf/gfx/PdfOutputDevice.h"
 
@@ -304,23 +307,43 @@ int32_t PdfPage::displaySlice(PdfOutputDevice* out, float hDPI, float vDPI, int3
     result = gfx->runContent(&contents, true);
     if (result == 1) gfx->restoreGraphicsState();
   };
-  // The annotation list of a page is not built yet: a pass draws nothing and
-  // ends with the device's flush.
-  auto annotPass = [&]() { out->flush(); };
+  // Annotations: a list made for this display; each pass draws the shown
+  // annotations in their order (which = 1 highlights only, 2 all others, 0
+  // every one) and ends with the device's flush.
+  PdfAnnotList* annots = nullptr;
+  auto annotPass = [&](int32_t which) {
+    if (annots == nullptr) {
+      annots = new PdfAnnotList(m_xref, catalog, &m_annots);
+      if (annots == nullptr) PdfSetError(-1);
+    }
+    const int32_t n = annots != nullptr ? annots->getCount() : 0;
+    for (int32_t i = 0; i < n; ++i) {
+      PdfAnnot* a = annots->get(i);
+      const bool highlight = a->kind() == kPdfAnnotHighlight;
+      if ((which == 1 && !highlight) || (which == 2 && highlight)) continue;
+      if (annotFilter != nullptr && !annotFilter(a, filterData)) continue;
+      gfx->saveGraphicsState();
+      a->draw(gfx, printing);
+      gfx->restoreGraphicsState();
+    }
+    out->flush();
+  };
   try {
     if (markupFirst) {
-      annotPass();
+      annotPass(1);
       runContents();
-      annotPass();
+      annotPass(2);
     } else {
       if (!annotsOnly) runContents();
-      if (annotsOnly || !skipAnnots) annotPass();
+      if (annotsOnly || !skipAnnots) annotPass(0);
     }
   } catch (...) {
+    delete annots;
     contents.free();
     delete gfx;
     throw;
   }
+  delete annots;
   contents.free();
   delete gfx;
   return result;

@@ -1,0 +1,196 @@
+// Annotations drawn with their pages: which ones show, where their
+// appearances land, the state an appearance dictionary picks, link borders,
+// and broken annotation arrays.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "PdfTestOpen.h"
+#include "PdfTestPdf.h"
+#include "common/KrTestHeap.h"
+#include "pdf/PdfOperatorTable.h"
+#include "pdf/annot/PdfAnnot.h"
+#include "pdf/doc/PdfCatalog.h"
+#include "pdf/doc/PdfPage.h"
+#include "pdf/render/PdfRenderContext.h"
+#include "pdf/render/PdfSkiaOutputDevice.h"
+#include "skia/SkiaBitmap.h"
+#include "skia/SkiaCanvas.h"
+
+using namespace krskia;
+
+namespace {
+
+const bool kTablesInstalled = (PdfOperatorTable::install(), true);
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kBlue = 0xFF0000FFu;
+constexpr uint32_t kGreen = 0xFF00FF00u;
+constexpr uint32_t kBlack = 0xFF000000u;
+
+// An appearance stream object filling its 10 x 10 box in `rgb`.
+std::string Fill(const char* rgb) {
+  std::string data = std::string(rgb) + " rg 0 0 10 10 re f";
+  return "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length " +
+         std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+class PdfAnnotTest : public KrTestHeap {
+ protected:
+  void TearDown() override {
+    bm.reset();
+    delete doc;
+    doc = nullptr;
+    KrTestHeap::TearDown();
+  }
+
+  // A 100 x 100 point page whose corner (0..10) is black, with `annots`
+  // as its Annots value and `objects` numbered from 5.
+  bool open(const std::string& annots, const std::vector<std::string>& objects) {
+    PdfTestFile f;
+    f.add("<< /Type /Catalog /Pages 2 0 R >>");
+    f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Annots " +
+          annots + " >>");
+    const std::string content = "0 g 0 0 10 10 re f";
+    f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+          "\nendstream");
+    for (const std::string& o : objects) f.add(o);
+    f.finish();
+    const std::string path = ::testing::TempDir() + "/pdf-annot-" + std::to_string(getpid()) +
+                             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                             ".pdf";
+    std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+    int err = 0;
+    doc = PdfTestOpen(path, nullptr, nullptr, &err);
+    std::remove(path.c_str());
+    return doc != nullptr && err == 0 && doc->loadCatalog();
+  }
+  // Renders the page at 72 dpi (one pixel per point, y down).
+  void render(bool skipAnnots = false, bool printing = false) {
+    PdfSkiaOutputDevice dev;
+    doc->displayPage(&dev, 1, 72, 72, 0, false, true, printing, skipAnnots, false, false, nullptr,
+                     nullptr, nullptr, nullptr);
+    ASSERT_TRUE(bm.allocPixels(SkiaConfig::argb8888, 100, 100));
+    bm.eraseColor(kWhite);
+    SkiaCanvas canvas(&bm);
+    PdfRenderContext ctx;
+    ctx.canvas = &canvas;
+    ctx.window = SkiaIRect::make(0, 0, 100, 100);
+    dev.drawItems(ctx);
+  }
+  // The pixel at user point (x, y).
+  uint32_t at(int32_t x, int32_t y) { return bm.getColor(x, 99 - y); }
+
+  PdfDocument* doc = nullptr;
+  SkiaBitmap bm;
+};
+
+TEST_F(PdfAnnotTest, ShownAnnotationsDrawTheirAppearanceOverTheirRectangle) {
+  ASSERT_TRUE(open("[5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R]",
+                   {
+                       // 5: a square, its rectangle given corner to corner backwards.
+                       "<< /Type /Annot /Subtype /Square /Rect [40 40 20 20] /AP << /N 11 0 R >> >>",
+                       // 6: hidden; 7: not for the screen.
+                       "<< /Subtype /Square /F 2 /Rect [50 20 70 40] /AP << /N 11 0 R >> >>",
+                       "<< /Subtype /Square /F 36 /Rect [20 50 40 70] /AP << /N 11 0 R >> >>",
+                       // 8: a check box in its Off state.
+                       "<< /Subtype /Widget /Rect [50 50 70 70] /AS /Off "
+                       "/AP << /N << /On 11 0 R /Off 12 0 R >> >> >>",
+                       // 9: a pop-up (shown only when opened).
+                       "<< /Subtype /Popup /Rect [80 80 95 95] /AP << /N 11 0 R >> >>",
+                       // 10: a link asking for a green border of 2.
+                       "<< /Subtype /Link /Rect [75 10 95 30] /Border [0 0 2] /C [0 1 0] >>",
+                       Fill("1 0 0"),
+                       Fill("0 0 1"),
+                   }));
+  render();
+  EXPECT_EQ(at(5, 5), kBlack);  // the page's own content stays under them
+  EXPECT_EQ(at(30, 30), kRed);
+  EXPECT_EQ(at(19, 30), kWhite);
+  EXPECT_EQ(at(41, 30), kWhite);
+  EXPECT_EQ(at(60, 30), kWhite);  // hidden
+  EXPECT_EQ(at(30, 60), kWhite);  // no view
+  EXPECT_EQ(at(60, 60), kBlue);   // the Off appearance
+  EXPECT_EQ(at(88, 88), kWhite);  // pop-up
+  EXPECT_EQ(at(75, 20), kGreen);  // link border, left edge
+  EXPECT_EQ(at(85, 20), kWhite);  // inside the link
+
+  // Skipped on request; on paper only annotations with the print flag.
+  bm.reset();
+  render(true);
+  EXPECT_EQ(at(30, 30), kWhite);
+  EXPECT_EQ(at(5, 5), kBlack);
+  bm.reset();
+  render(false, true);
+  EXPECT_EQ(at(30, 30), kWhite);  // no print flag
+  EXPECT_EQ(at(30, 60), kRed);    // 36 = print + no view
+}
+
+TEST_F(PdfAnnotTest, BrokenAnnotationEntriesAreLeftOutAndThePageStillDraws) {
+  struct Case {
+    const char* name;
+    std::string annots;
+    std::vector<std::string> objects;
+  } cases[] = {
+      {"not an array", "5 0 R", {"<< /Subtype /Square >>"}},
+      {"numbers and missing objects", "[1 2 99 0 R /Name]", {}},
+      {"no rectangle", "[5 0 R]", {"<< /Subtype /Square /AP << /N 6 0 R >> >>", Fill("1 0 0")}},
+      {"short rectangle", "[5 0 R]",
+       {"<< /Subtype /Square /Rect [1 2 3] /AP << /N 6 0 R >> >>", Fill("1 0 0")}},
+      {"state without AS", "[5 0 R]",
+       {"<< /Subtype /Widget /Rect [20 20 40 40] /AP << /N << /On 6 0 R >> >> >>", Fill("1 0 0")}},
+      {"appearance not a stream", "[5 0 R]",
+       {"<< /Subtype /Square /Rect [20 20 40 40] /AP << /N 42 >> >>"}},
+      {"appearance without a box", "[5 0 R]",
+       {"<< /Subtype /Square /Rect [20 20 40 40] /AP << /N 6 0 R >> >>",
+        "<< /Length 21 >>\nstream\n1 0 0 rg 0 0 9 9 re f\nendstream"}},
+      {"appearance drawing itself", "[5 0 R]",
+       {"<< /Subtype /Square /Rect [20 20 40 40] /AP << /N 6 0 R >> >>",
+        "<< /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /S 6 0 R >> >> "
+        "/Length 5 >>\nstream\n/S Do\nendstream"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    delete doc;
+    doc = nullptr;
+    ASSERT_TRUE(open(c.annots, c.objects));
+    bm.reset();
+    render();
+    EXPECT_EQ(at(5, 5), kBlack);
+    EXPECT_EQ(at(30, 30), kWhite);
+  }
+}
+
+TEST_F(PdfAnnotTest, ListsKeepUsableAnnotationsAndDropThemByReference) {
+  ASSERT_TRUE(open("[5 0 R 6 0 R << /Subtype /Ink /Rect [0 0 1 1] >> 7 0 R]",
+                   {"<< /Subtype /Highlight /Rect [0 0 5 5] >>", "<< /Subtype /Text >>",
+                    "<< /Subtype /Frobnicate /Rect [1 1 2 2] /F 2 >>"}));
+  PdfPage* page = doc->getCatalog()->getPage(1);
+  ASSERT_NE(page, nullptr);
+  PdfAnnotList list(doc->getXRef(), doc->getCatalog(), page->getAnnotsNF());
+  ASSERT_EQ(list.getCount(), 3);  // the Text note has no rectangle
+  EXPECT_EQ(list.get(0)->kind(), kPdfAnnotHighlight);
+  EXPECT_EQ(list.get(0)->refNum(), 5);
+  EXPECT_EQ(list.get(1)->kind(), kPdfAnnotInk);
+  EXPECT_EQ(list.get(1)->refNum(), -1);  // direct dictionary
+  EXPECT_EQ(list.get(2)->kind(), kPdfAnnotOther);
+  EXPECT_FALSE(list.get(2)->isShown(false));
+  list.remove(5, 0);
+  ASSERT_EQ(list.getCount(), 2);
+  EXPECT_EQ(list.get(0)->kind(), kPdfAnnotInk);
+  list.remove(99, 0);
+  EXPECT_EQ(list.getCount(), 2);
+  EXPECT_EQ(list.get(5), nullptr);
+  EXPECT_EQ(PdfAnnotKindOf("Circle"), kPdfAnnotCircle);
+  EXPECT_EQ(PdfAnnotKindOf("3D"), kPdfAnnot3D);
+  EXPECT_EQ(PdfAnnotKindOf(nullptr), kPdfAnnotOther);
+}
+
+}  // namespace
