@@ -1,5 +1,7 @@
 #include "pdf/render/PdfPageLayout.h"
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "pdf/base/PdfFoundation.h"
@@ -22,9 +24,12 @@ PdfPageLayout::PdfPageLayout(const PdfPageSizeSource* source, int32_t viewWidth,
 }
 
 PdfPageLayout::~PdfPageLayout() {
-  if (m_boxes == nullptr) return;
-  for (int32_t p = 0; p <= m_pageCount; ++p) PdfMem::free(m_boxes[p]);
-  PdfMem::free(m_boxes);
+  if (m_boxes != nullptr) {
+    for (int32_t p = 0; p <= m_pageCount; ++p) PdfMem::free(m_boxes[p]);
+    PdfMem::free(m_boxes);
+  }
+  PdfMem::free(m_posX);
+  PdfMem::free(m_posY);
 }
 
 void PdfPageLayout::rebuildBoxes() {
@@ -33,32 +38,74 @@ void PdfPageLayout::rebuildBoxes() {
     PdfMem::free(m_boxes);
     m_boxes = nullptr;
   }
+  PdfMem::free(m_posX);
+  PdfMem::free(m_posY);
+  m_posX = m_posY = nullptr;
   m_docWidth = m_docHeight = 0;
   if (m_pageCount == 0) return;
   const int64_t slots = int64_t(m_pageCount) + 1;
   m_boxes = static_cast<PdfLayoutBox**>(PdfMem::allocArray(slots, sizeof(PdfLayoutBox*)));
-  if (m_boxes == nullptr) {
+  m_posX = static_cast<int32_t*>(PdfMem::allocArray(slots, sizeof(int32_t)));
+  m_posY = static_cast<int32_t*>(PdfMem::allocArray(slots, sizeof(int32_t)));
+  if (m_boxes == nullptr || m_posX == nullptr || m_posY == nullptr) {
     PdfSetError(-1);
+    PdfMem::free(m_boxes);
+    PdfMem::free(m_posX);
+    PdfMem::free(m_posY);
+    m_boxes = nullptr;
+    m_posX = m_posY = nullptr;
     return;
   }
   std::memset(m_boxes, 0, size_t(slots) * sizeof(PdfLayoutBox*));
+  std::memset(m_posX, 0, size_t(slots) * sizeof(int32_t));
+  std::memset(m_posY, 0, size_t(slots) * sizeof(int32_t));
   const PdfLayoutBox* first = pageBox(1, true);
   if (first != nullptr) {
     m_minWidth = m_maxWidth = m_defaultWidth = first->width;
     m_minHeight = m_maxHeight = m_defaultHeight = first->height;
+    m_maxPairWidth = 2 * first->width;
   }
+  restack();
   for (int32_t p = 2; p <= m_pageCount && p <= 10; ++p) pageBox(p, true);
 }
 
+int32_t PdfPageLayout::boxWidth(int32_t page) const {
+  if (m_boxes == nullptr || page < 1 || page > m_pageCount) return m_defaultWidth;
+  return m_boxes[page] != nullptr ? m_boxes[page]->width : m_defaultWidth;
+}
+
 void PdfPageLayout::restack() {
-  int32_t y = 0;
+  if (m_posX == nullptr) return;
+  int64_t along = 0;
+  int32_t rowY = 0, rowH = 0, prevX = 0, prevW = 0;
   for (int32_t p = 1; p <= m_pageCount; ++p) {
-    if (m_boxes[p] != nullptr) {
-      m_boxes[p]->y = y;
-      y += m_boxes[p]->height;
+    const PdfLayoutBox* b = m_boxes[p];
+    const int32_t w = b != nullptr ? b->width : m_defaultWidth;
+    const int32_t h = b != nullptr ? b->height : m_defaultHeight;
+    int32_t x = 0, y = 0;
+    if (isHorizontal()) {
+      x = static_cast<int32_t>(along);
+      along += w;
+    } else if (isFacing()) {
+      // Odd pages start a row below the previous pair; even pages sit to
+      // the right of their partner.
+      if (p % 2 == 1) {
+        y = p == 1 ? 0 : rowY + rowH;
+        rowY = y;
+        rowH = h;
+      } else {
+        y = rowY;
+        x = prevX + prevW;
+        if (h > rowH) rowH = h;
+      }
     } else {
-      y += m_defaultHeight;
+      y = static_cast<int32_t>(along);
+      along += h;
     }
+    if (along > INT32_MAX / 2) along = INT32_MAX / 2;
+    m_posX[p] = x, m_posY[p] = y;
+    prevX = x, prevW = w;
+    if (b != nullptr) m_boxes[p]->x = x, m_boxes[p]->y = y;
   }
 }
 
@@ -68,30 +115,30 @@ const PdfLayoutBox* PdfPageLayout::pageBox(int32_t page, bool create) {
   int32_t w = m_defaultWidth, h = m_defaultHeight;
   if (create && m_source != nullptr) m_source->layoutPageSize(page, 300, 300, &w, &h);
   if (w <= 0 || h <= 0) w = m_defaultWidth, h = m_defaultHeight;
-  // Unknown pages above this one count at the default height.
-  int32_t y = 0;
-  for (int32_t p = 1; p < page; ++p)
-    y += m_boxes[p] != nullptr ? m_boxes[p]->height : m_defaultHeight;
   static thread_local PdfLayoutBox scratch;
+  const int32_t x = m_posX[page], y = m_posY[page];
   if (!create) {
-    scratch = {0, y, w, h};
+    scratch = {x, y, m_defaultWidth, m_defaultHeight};
     return &scratch;
   }
   auto* box = static_cast<PdfLayoutBox*>(PdfMem::alloc(sizeof(PdfLayoutBox)));
   if (box == nullptr) {
     PdfSetError(-1);
-    scratch = {0, y, w, h};
+    scratch = {x, y, w, h};
     return &scratch;
   }
-  *box = {0, y, w, h};
+  *box = {x, y, w, h};
   m_boxes[page] = box;
-  if (h != m_defaultHeight && m_defaultHeight != 0) restack();
+  // A size other than the default moves the pages after it.
+  if ((h != m_defaultHeight || w != m_defaultWidth) && m_defaultHeight != 0) restack();
   bool changed = false;
   if (m_defaultWidth != 0) {
     if (w < m_minWidth) m_minWidth = w, changed = true;
     if (w > m_maxWidth) m_maxWidth = w, changed = true;
     if (h < m_minHeight) m_minHeight = h, changed = true;
     if (h > m_maxHeight) m_maxHeight = h, changed = true;
+    const int32_t pair = page % 2 == 0 ? w + boxWidth(page - 1) : w + boxWidth(page + 1);
+    if (pair > m_maxPairWidth) m_maxPairWidth = pair, changed = true;
   }
   if (changed) {
     recomputeMargins();
@@ -105,6 +152,25 @@ PdfLayoutRect PdfPageLayout::pageRect(int32_t page, bool create) {
   if (box == nullptr) return {0, 0, 0, 0};
   const PdfLayoutBox b = *box;
   const int32_t w = scaled(b.width), h = scaled(b.height);
+  if (isHorizontal()) {
+    const int32_t x = scaled(b.x) + m_marginX * page;
+    int32_t y = static_cast<int32_t>((m_maxHeight - b.height) / 2.0 * m_resolution / 300.0) + m_marginY;
+    const int32_t centred = (m_viewHeight - m_reservedWidth - h) / 2;
+    if (centred > y) y = centred;
+    return {x, y, x + w, y + h};
+  }
+  if (isFacing()) {
+    // The pair's gap: half of what the view leaves beside both pages.
+    const bool odd = page % 2 == 1;
+    const int32_t partner = odd ? (page < m_pageCount ? page + 1 : page) : page - 1;
+    const int32_t pw = scaled(boxWidth(partner));
+    int32_t g = (m_viewWidth - w - pw - m_reservedWidth) / 2;
+    if (g < 2) g = 0;
+    const int32_t x = odd ? g : g + pw + 1;
+    const double row = odd ? page / 2.0 : (page - 1) / 2.0;
+    const int32_t y = scaled(b.y) + m_marginY * static_cast<int32_t>(std::floor(row + 0.5));
+    return {x, y, x + w, y + h};
+  }
   int32_t x = static_cast<int32_t>((m_maxWidth - b.width) / 2.0 * m_resolution / 300.0) + m_marginX;
   const int32_t centred = (m_viewWidth - m_reservedWidth - w) / 2;
   if (centred > x) x = centred;
@@ -118,39 +184,55 @@ PdfLayoutRect PdfPageLayout::pageRect(int32_t page, bool create) {
 void PdfPageLayout::documentSize(int32_t* width, int32_t* height) {
   if (m_docWidth == 0 && m_docHeight == 0 && m_pageCount > 0) {
     const PdfLayoutRect last = pageRect(m_pageCount, false);
-    m_docWidth = scaled(m_maxWidth) + 2 * m_marginX;
-    m_docHeight = last.bottom + m_marginY;
-    if (m_pageCount == 1) m_docHeight += last.top - m_marginY;
+    if (isHorizontal()) {
+      m_docHeight = scaled(m_maxHeight) + 2 * m_marginY;
+      m_docWidth = last.right + m_marginX;
+    } else if (isFacing()) {
+      int32_t bottom = last.bottom;
+      if (m_pageCount % 2 == 0) {
+        const PdfLayoutRect partner = pageRect(m_pageCount - 1, false);
+        if (partner.bottom > bottom) bottom = partner.bottom;
+      }
+      m_docWidth = scaled(m_maxPairWidth) + 2 * m_marginX + 1;
+      if (m_docWidth < m_viewWidth) m_docWidth = m_viewWidth;
+      m_docHeight = bottom + m_marginY;
+    } else {
+      m_docWidth = scaled(m_maxWidth) + 2 * m_marginX;
+      m_docHeight = last.bottom + m_marginY;
+      if (m_pageCount == 1) m_docHeight += last.top - m_marginY;
+    }
   }
   if (width != nullptr) *width = m_docWidth;
   if (height != nullptr) *height = m_docHeight;
 }
 
-int32_t PdfPageLayout::pageAt(int32_t y) {
+int32_t PdfPageLayout::pageAt(int32_t pos) {
   if (m_pageCount < 1) return 1;
-  int32_t docHeight = 0;
-  documentSize(nullptr, &docHeight);
-  if (y <= m_marginY) return 1;
-  if (y >= docHeight - m_viewHeight - m_marginY) return m_pageCount;
-  const int32_t probe = y + m_viewHeight / 2;
+  int32_t docWidth = 0, docHeight = 0;
+  documentSize(&docWidth, &docHeight);
+  const int32_t extent = isHorizontal() ? docWidth : docHeight;
+  const int32_t margin = flowMargin();
+  if (pos <= margin) return 1;
+  if (pos >= extent - viewExtent() - margin) return m_pageCount;
+  const int32_t probe = pos + viewExtent() / 2;
   for (int32_t p = 1; p <= m_pageCount; ++p) {
     const PdfLayoutRect r = pageRect(p, false);
-    if (probe >= r.top - m_marginY / 2 && probe <= r.bottom + m_marginY / 2) return p;
+    if (probe >= flowStart(r) - margin / 2 && probe <= flowEnd(r) + margin / 2) return p;
   }
   return m_pageCount;
 }
 
-int32_t PdfPageLayout::firstVisiblePage(int32_t y) {
+int32_t PdfPageLayout::firstVisiblePage(int32_t pos) {
   for (int32_t p = 1; p <= m_pageCount; ++p) {
-    if (pageRect(p, false).bottom > y) return p;
+    if (flowEnd(pageRect(p, false)) > pos) return p;
   }
   return 1;
 }
 
-int32_t PdfPageLayout::lastVisiblePage(int32_t first, int32_t y) {
+int32_t PdfPageLayout::lastVisiblePage(int32_t first, int32_t pos) {
   int32_t last = first;
   for (int32_t p = first + 1; p <= m_pageCount; ++p) {
-    if (pageRect(p, false).top >= y + m_viewHeight) break;
+    if (flowStart(pageRect(p, false)) >= pos + viewExtent()) break;
     last = p;
   }
   return last;
@@ -160,7 +242,12 @@ double PdfPageLayout::fitPageZoom() {
   const int32_t a = m_viewWidth - 10 - m_reservedWidth;
   const int32_t b = m_viewHeight - 10 - m_reservedWidth;
   int32_t w = m_maxWidth, h = m_maxHeight;
-  if (const PdfLayoutBox* box = pageBox(pageAt(m_scrollY), false)) w = box->width, h = box->height;
+  const int32_t page = pageAt(flowOf(m_scrollX, m_scrollY));
+  if (const PdfLayoutBox* box = pageBox(page, false)) w = box->width, h = box->height;
+  // Facing pages measure the pair (the last odd page twice its width).
+  if (isFacing()) w = page % 2 == 1 && page < m_pageCount ? w + boxWidth(page + 1)
+                      : page % 2 == 0                   ? w + boxWidth(page - 1)
+                                                        : 2 * w;
   if (w <= 0 || h <= 0) return 72.0 / m_displayDpi;
   const double zx = double(a) * 300 * 100 / w, zy = double(b) * 300 * 100 / h;
   return (zx < zy ? zx : zy) * 72 / m_displayDpi;
@@ -169,14 +256,15 @@ double PdfPageLayout::fitPageZoom() {
 double PdfPageLayout::fitWidthZoom() {
   const int64_t a = m_viewWidth - 10 - m_reservedWidth;
   const int64_t narrower = m_viewWidth - 10 - 2 * int64_t(m_reservedWidth);
-  const PdfLayoutBox* box = pageBox(pageAt(m_scrollY), false);
+  const PdfLayoutBox* box = pageBox(pageAt(flowOf(m_scrollX, m_scrollY)), false);
   double z = 0;
   if (isSinglePage() && box != nullptr && box->width > 0) {
     z = double(a) * 30000 / box->width;
     if (m_maxHeight * z / 30000 > box->height) z = double(narrower) * 30000 / box->width;
   } else if (m_maxWidth > 0) {
-    z = double(a * 30000 / m_maxWidth);
-    if (m_maxHeight * z / 30000 > m_viewHeight) z = double(narrower * 30000 / m_maxWidth);
+    const int64_t widest = isFacing() ? m_maxPairWidth : m_maxWidth;
+    z = double(a * 30000 / widest);
+    if (m_maxHeight * z / 30000 > m_viewHeight) z = double(narrower * 30000 / widest);
   }
   return z * 72 / m_displayDpi;
 }
@@ -184,7 +272,7 @@ double PdfPageLayout::fitWidthZoom() {
 double PdfPageLayout::fitHeightZoom() {
   const int64_t b = m_viewHeight - 10 - m_reservedWidth;
   const int64_t shorter = m_viewHeight - 10 - 2 * int64_t(m_reservedWidth);
-  const PdfLayoutBox* box = pageBox(pageAt(m_scrollY), false);
+  const PdfLayoutBox* box = pageBox(pageAt(flowOf(m_scrollX, m_scrollY)), false);
   double z = 0;
   if (isSinglePage() && box != nullptr && box->height > 0) {
     z = double(b) * 30000 / box->height;
@@ -212,9 +300,14 @@ void PdfPageLayout::setViewMode(uint32_t flags) {
 
 void PdfPageLayout::recomputeMargins() {
   m_marginX = m_marginY = 5;
-  if (isSinglePage()) {
-    const int32_t m = (m_viewHeight - scaled(m_minHeight)) / 2 + 4;
-    m_marginY = m > 40 ? m : 40;
+  if (isSinglePage() && (m_flags & 16u) == 0) {
+    if (isHorizontal()) {
+      const int32_t m = (m_viewWidth - scaled(m_minWidth)) / 2 + 4;
+      m_marginX = m > 40 ? m : 40;
+    } else {
+      const int32_t m = (m_viewHeight - scaled(m_minHeight)) / 2 + 4;
+      m_marginY = m > 40 ? m : 40;
+    }
   }
   if (m_gapSetting == 0) m_marginY = 0;
 }

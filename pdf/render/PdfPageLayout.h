@@ -3,8 +3,10 @@
 // rectangle in layout coordinates (device pixels of the whole laid-out
 // document at the current resolution), the document's size, the pages under
 // the scroll origin and on the screen, and the fit zooms. Page units are
-// pixels at 300 dpi. Built for the vertical flow: continuous (flag 1) and
-// single page (flag 2); facing pairs and the horizontal flow are not.
+// pixels at 300 dpi. Pages flow vertically (one column, or facing pairs
+// side by side on rows: flags 4 and 8) or horizontally (flag 0x10000, one
+// row); flag 2 keeps one page per screen. Page queries take the scroll
+// origin's coordinate along the flow.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,9 @@ struct PdfLayoutRect {
 enum : uint32_t {
   kPdfLayoutContinuous = 1,
   kPdfLayoutSinglePage = 2,
+  kPdfLayoutFacing = 4,
+  kPdfLayoutCover = 8,
+  kPdfLayoutHorizontal = 0x10000,
 };
 
 class PdfPageLayout : public PdfHeapObject {
@@ -72,13 +77,24 @@ class PdfPageLayout : public PdfHeapObject {
   double resolution() const { return m_resolution; }
   uint32_t flags() const { return m_flags; }
   bool isSinglePage() const { return (m_flags & kPdfLayoutSinglePage) != 0; }
+  bool isFacing() const { return (m_flags & (kPdfLayoutFacing | kPdfLayoutCover)) != 0; }
+  bool isHorizontal() const { return (m_flags & kPdfLayoutHorizontal) != 0; }
+  // The flow-axis coordinate of a layout point.
+  int32_t flowOf(int32_t x, int32_t y) const { return isHorizontal() ? x : y; }
 
  private:
   void rebuildBoxes();
   void recomputeMargins();
   int32_t scaled(int32_t units) const { return static_cast<int32_t>(units * m_resolution / 300.0); }
-  // Every known box's y again from page 1 (unknown pages at the default height).
+  // Every page's position again from page 1 (unknown pages at the default
+  // size): down a column, in facing rows, or along a row.
   void restack();
+  // Start and end of a page rectangle along the flow.
+  int32_t flowStart(const PdfLayoutRect& r) const { return isHorizontal() ? r.left : r.top; }
+  int32_t flowEnd(const PdfLayoutRect& r) const { return isHorizontal() ? r.right : r.bottom; }
+  int32_t viewExtent() const { return isHorizontal() ? m_viewWidth : m_viewHeight; }
+  int32_t flowMargin() const { return isHorizontal() ? m_marginX : m_marginY; }
+  int32_t boxWidth(int32_t page) const;
 
   const PdfPageSizeSource* m_source;  // borrowed
   uint32_t m_flags;
@@ -89,6 +105,9 @@ class PdfPageLayout : public PdfHeapObject {
   int32_t m_currentPage = 1;
   int32_t m_defaultWidth = 0, m_defaultHeight = 0;
   PdfLayoutBox** m_boxes = nullptr;  // owned, pageCount + 1 slots
+  int32_t* m_posX = nullptr;          // owned, page positions (page units), pageCount + 1
+  int32_t* m_posY = nullptr;          // owned
+  int32_t m_maxPairWidth = 0;
   int32_t m_minWidth = 0, m_maxWidth = 0, m_minHeight = 0, m_maxHeight = 0;
   int32_t m_marginX = 5, m_marginY = 5;
   int32_t m_viewWidth, m_viewHeight;

@@ -1,0 +1,800 @@
+#include "pdf/viewer/PdfDocView.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "common/KibTry.h"
+#include "common/KrEngineContext.h"
+#include "pdf/base/PdfFoundation.h"
+#include "pdf/render/PdfDisplayList.h"
+#include "pdf/render/PdfRenderContext.h"
+#include "pdf/viewer/PdfPageTable.h"
+#include "skia/SkiaCanvas.h"
+#include "skia/SkiaPaint.h"
+
+using krskia::SkiaBitmap;
+using krskia::SkiaCanvas;
+using krskia::SkiaConfig;
+using krskia::SkiaIRect;
+using krskia::SkiaMatrix;
+using krskia::SkiaPaint;
+using krskia::SkiaRect;
+
+namespace {
+
+constexpr int32_t kPageDpi = 300;
+constexpr int32_t kCacheBudget = 16000000;
+// The view bitmap is at most this large (64 bits: hosts give any size).
+constexpr uint64_t kMaxViewBytes = 64u << 20;
+constexpr int32_t kMaxHistory = 256;
+
+int32_t RoundHalfAway(double v) { return static_cast<int32_t>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
+
+}  // namespace
+
+// ---- link index -------------------------------------------------------------------------
+
+void PdfLinkIndex::clear() {
+  PdfMem::free(m_items);
+  PdfMem::free(m_triples);
+  m_items = nullptr;
+  m_triples = nullptr;
+  m_itemCount = m_itemCapacity = m_pageCount = m_pageCapacity = 0;
+}
+
+bool PdfLinkIndex::addPage(int32_t page, const PdfLinkItem* items, int32_t count) {
+  if (count < 0 || (count > 0 && items == nullptr)) return false;
+  if (int64_t(m_itemCount) + count > m_itemCapacity) {
+    const int64_t want = int64_t(m_itemCount) + count + 16;
+    void* grown = PdfMem::reallocArray(m_items, want, sizeof(PdfLinkItem));
+    if (grown == nullptr) {
+      PdfSetError(-1);
+      return false;
+    }
+    m_items = static_cast<PdfLinkItem*>(grown);
+    m_itemCapacity = static_cast<int32_t>(want);
+  }
+  if (m_pageCount == m_pageCapacity) {
+    void* grown = PdfMem::reallocArray(m_triples, (int64_t(m_pageCapacity) + 16) * 3, sizeof(int32_t));
+    if (grown == nullptr) {
+      PdfSetError(-1);
+      return false;
+    }
+    m_triples = static_cast<int32_t*>(grown);
+    m_pageCapacity += 16;
+  }
+  if (count > 0) std::memcpy(m_items + m_itemCount, items, size_t(count) * sizeof(PdfLinkItem));
+  int32_t* t = m_triples + 3 * m_pageCount++;
+  t[0] = page, t[1] = m_itemCount, t[2] = m_itemCount + count;
+  m_itemCount += count;
+  return true;
+}
+
+const PdfLinkItem* PdfLinkIndex::getItem(int32_t i) {
+  if (m_itemCount == 0) {
+    m_empty = {{0, 0, 0, 0}, 0};
+    return &m_empty;
+  }
+  if (i < 0) i = 0;
+  return &m_items[i < m_itemCount ? i : m_itemCount - 1];
+}
+
+bool PdfLinkIndex::findPage(int32_t page, int32_t* first, int32_t* end) const {
+  if (first != nullptr) *first = -1;
+  if (end != nullptr) *end = -1;
+  for (int32_t i = 0; i < m_pageCount; ++i) {
+    if (m_triples[3 * i] == page) {
+      if (first != nullptr) *first = m_triples[3 * i + 1];
+      if (end != nullptr) *end = m_triples[3 * i + 2];
+      return true;
+    }
+  }
+  return false;
+}
+
+bool pdfRectContains(const float r[4], float x, float y) {
+  if (r[0] >= r[2] || r[1] >= r[3]) return false;
+  return r[0] <= x && x < r[2] && r[1] <= y && y < r[3];
+}
+
+// ---- document record and event sink ----------------------------------------------------
+
+int32_t PdfDocEventSink::query(int32_t kind) {
+  (void)kind;
+  return m_doc != nullptr ? m_doc->abort : 0;
+}
+
+void PdfDocEventSink::notify(int32_t code, int32_t argument) {
+  if (m_view != nullptr) m_view->onEvent(code, argument);
+}
+
+PdfViewDocument::PdfViewDocument(uint32_t mode, const uint8_t opts[4]) : viewMode(mode) {
+  for (int32_t i = 0; i < 4; ++i) options[i] = opts != nullptr ? opts[i] : 0;
+}
+
+PdfViewDocument::~PdfViewDocument() {
+  delete layout;
+  layout = nullptr;
+  if (sink != nullptr) sink->detach();
+  if (backend != nullptr) backend->setEventSink(nullptr);
+  delete backend;
+  backend = nullptr;
+  delete sink;
+  sink = nullptr;
+  PdfMem::free(path);
+}
+
+bool PdfViewDocument::isPageTextReady(int32_t page) const {
+  return backend != nullptr && backend->pageTable() != nullptr &&
+         backend->pageTable()->isReady(page, 2);
+}
+
+void PdfViewDocument::setViewMode(uint32_t mode, bool special) {
+  const uint32_t directions = kPdfViewHorizontal | kPdfViewVertical;
+  if (mode == kPdfViewHorizontal || mode == kPdfViewVertical) {
+    viewMode = mode | (viewMode & ~directions);
+  } else {
+    uint32_t low = 0;
+    switch (mode) {
+      case 1:
+      case 2:
+      case 4:
+      case 8:
+        low = mode;
+        break;
+      case 32:
+        low = kPdfViewPageFlip;
+        break;
+      case 0x80000:
+        low = kPdfViewSingleDocument;
+        break;
+      default:
+        low = 0;
+        break;
+    }
+    viewMode = low | ((viewMode & kPdfViewVertical) != 0 ? kPdfViewVertical : kPdfViewHorizontal) |
+               (special ? kPdfViewSpecial : 0u);
+  }
+  if (layout != nullptr) layout->setViewMode(viewMode);
+}
+
+// ---- controller: life cycle -------------------------------------------------------------
+
+PdfDocView::PdfDocView(int32_t viewWidth, int32_t viewHeight)
+    : m_viewWidth(viewWidth > 0 ? viewWidth : 1), m_viewHeight(viewHeight > 0 ? viewHeight : 1) {
+  m_links = new PdfLinkIndex();
+  if (m_links == nullptr) PdfSetError(-1);
+}
+
+PdfDocView::~PdfDocView() {
+  delete m_links;
+  m_links = nullptr;
+  closeDocument();
+  PdfMem::free(m_history);
+  m_bitmap.reset();
+  PdfMem::free(m_pixels);
+}
+
+void PdfDocView::closeDocument() {
+  delete m_doc;
+  m_doc = nullptr;
+  if (m_links != nullptr) m_links->clear();
+  m_hoveredLink = -1;
+  m_selectedAnnot[0] = m_selectedAnnot[1] = -1;
+}
+
+void PdfDocView::newDocument(const char* path, int32_t cacheSize, uint32_t viewMode,
+                             const uint8_t options[4]) {
+  closeDocument();
+  PdfViewDocument* doc = new PdfViewDocument(viewMode, options);
+  if (doc == nullptr) {
+    PdfSetError(-1);
+    return;
+  }
+  if (path != nullptr && path[0] != 0) {
+    const size_t n = std::strlen(path);
+    doc->path = static_cast<char*>(PdfMem::alloc(int64_t(n) + 1));
+    if (doc->path == nullptr) {
+      PdfSetError(-1);
+      delete doc;
+      return;
+    }
+    std::memcpy(doc->path, path, n + 1);
+  }
+  doc->openPending = 1;
+  doc->sink = new PdfDocEventSink(this, doc);
+  if (doc->sink == nullptr) {
+    PdfSetError(-1);
+    delete doc;
+    return;
+  }
+  doc->backend = new PdfDocBackend(0, kCacheBudget, cacheSize, 8000000, 500000, 1);
+  if (doc->backend == nullptr || doc->backend->getDevice() == nullptr) {
+    PdfSetError(-1);
+    delete doc;
+    return;
+  }
+  m_doc = doc;
+  m_historyRecording = 0;
+  m_historyCount = 0;
+}
+
+PdfDocBackend* PdfDocView::open(PdfDocHost* host, PdfBackendSink* listener, const char* path,
+                                const void* buffer, int64_t length, const char* password,
+                                int32_t initialPage, int32_t cacheSize, const int32_t* options,
+                                uint32_t background) {
+  m_host = host;
+  m_listener = listener;
+  const bool special = host != nullptr && host->isSpecialMode();
+  const uint32_t flags = special ? 0x60001u : 0x20001u;
+  const bool hasPath = path != nullptr && path[0] != 0;
+  if (!hasPath && (buffer == nullptr || length <= 0)) return nullptr;
+  // The backend reads files only: a buffer without a path is refused.
+  if (!hasPath) {
+    PdfSetError(-4);
+    return nullptr;
+  }
+  const uint8_t opts[4] = {0, 0, 0, 0};
+  newDocument(path, cacheSize, flags, opts);
+  if (m_doc == nullptr) return nullptr;
+  fillBackground(background);
+  m_doc->currentPage = initialPage > 0 ? initialPage : 1;
+  if (options != nullptr) {
+    m_doc->restoreZoom = options[0] != 0 ? 1 : 0;
+    m_doc->initialZoom = float(100 * options[1] / 10000);
+  }
+  PdfDocBackend* backend = m_doc->backend;
+  if (!backend->openFile(path, password, m_doc->sink) || backend->openFailed()) return backend;
+  if (backend->getPageCount() < 1) {
+    PdfSetError(-1);
+    return backend;
+  }
+  if (m_doc->currentPage > backend->getPageCount()) m_doc->currentPage = backend->getPageCount();
+  m_doc->opened = 1;
+  m_doc->openPending = 0;
+  makeLayout(background);
+  if (m_doc->layout != nullptr) {
+    onEvent(kPdfNotifyOpened, 0);
+    m_doc->restoreZoom = 0;
+  }
+  return backend;
+}
+
+void PdfDocView::makeLayout(uint32_t background) {
+  (void)background;
+  if (m_doc == nullptr) return;
+  delete m_doc->layout;
+  m_doc->layout = new PdfPageLayout(this, m_viewWidth, m_viewHeight, getDisplayDpi(), 0,
+                                    m_doc->viewMode, 0);
+  if (m_doc->layout == nullptr) PdfSetError(-1);
+}
+
+void PdfDocView::layoutPageSize(int32_t page, int32_t dpiX, int32_t dpiY, int32_t* width,
+                                int32_t* height) const {
+  *width = *height = 0;
+  if (PdfDocBackend* b = backend()) b->getPageSizeAt(page, dpiX, dpiY, width, height);
+}
+
+void PdfDocView::onEvent(int32_t code, int32_t argument) {
+  if (m_listener != nullptr) m_listener->notify(code, argument);
+}
+
+// ---- painting ---------------------------------------------------------------------------
+
+void PdfDocView::setViewSize(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return;
+  m_viewWidth = width;
+  m_viewHeight = height;
+  m_bitmap.reset();
+  PdfMem::free(m_pixels);
+  m_pixels = nullptr;
+}
+
+void* PdfDocView::getViewBitmap(int32_t* width, int32_t* height) {
+  if (width != nullptr) *width = 0;
+  if (height != nullptr) *height = 0;
+  if (m_bitmap.isEmpty()) {
+    const uint64_t bytes = uint64_t(m_viewWidth) * uint64_t(m_viewHeight) * 2;
+    if (bytes > kMaxViewBytes) return nullptr;
+    m_pixels = PdfMem::alloc(int64_t(bytes));
+    if (m_pixels == nullptr || !m_bitmap.setExternalPixels(SkiaConfig::rgb565, m_viewWidth,
+                                                           m_viewHeight, m_viewWidth * 2, m_pixels)) {
+      PdfSetError(-1);
+      m_bitmap.reset();
+      PdfMem::free(m_pixels);
+      m_pixels = nullptr;
+      return nullptr;
+    }
+  }
+  if (width != nullptr) *width = m_bitmap.width();
+  if (height != nullptr) *height = m_bitmap.height();
+  return m_bitmap.pixels();
+}
+
+void PdfDocView::fillBackground(uint32_t rgb) {
+  if (getViewBitmap(nullptr, nullptr) == nullptr) return;
+  m_bitmap.eraseColor(rgb | 0xFF000000u);
+}
+
+void PdfDocView::redraw() {
+  if (getViewBitmap(nullptr, nullptr) == nullptr) return;
+  paintedOnce = 1;
+  KrEngineContext* ctx = KrGetContext();
+  KIB_TRY(ctx) {
+    PdfCheckTimeBudget();
+    SkiaCanvas canvas(&m_bitmap);
+    drawPages(&canvas);
+    flushHostNotification();
+  }
+  KIB_CATCH(failure) {
+    // The host still hears what the paint had to tell before the stop.
+    flushHostNotification();
+    failure.release();
+  }
+}
+
+void PdfDocView::flushHostNotification() {
+  if (m_host == nullptr || m_host->pendingEvent == -1) return;
+  const int32_t code = m_host->pendingEvent;
+  m_host->pendingEvent = -1;
+  m_host->notify(12, code & 0xFFFF);
+}
+
+void PdfDocView::drawPages(SkiaCanvas* canvas) {
+  if (m_doc == nullptr || !m_doc->opened || m_doc->layout == nullptr) return;
+  PdfPageLayout* l = m_doc->layout;
+  if (l->viewWidth() != m_viewWidth || l->viewHeight() != m_viewHeight) {
+    // The view changed size: a new layout keeps an active fit mode, or the
+    // numeric zoom the old layout had.
+    const float zoom = m_doc->zoom;
+    const bool fit = zoom == kPdfZoomFitPage || zoom == kPdfZoomFitWidth || zoom == kPdfZoomFitHeight;
+    const int32_t page = l->pageAt(l->scrollY());
+    makeLayout(m_host != nullptr ? m_host->backgroundColor() : 0xFFD0D0D0u);
+    if (m_doc->layout == nullptr) return;
+    l = m_doc->layout;
+    m_doc->currentPage = page;
+    float keep = fit ? zoom : std::fmax(zoom, m_host != nullptr ? m_host->minimumZoom() : 0.0f);
+    setZoom(m_doc->reflowMode, keep, nullptr, 0);
+    m_layoutFresh = 1;
+  } else {
+    m_layoutFresh = 0;
+  }
+  const int32_t flow = (m_doc->viewMode & kPdfViewHorizontal) ? l->scrollX() : l->scrollY();
+  m_firstVisible = l->firstVisiblePage(flow);
+  m_lastVisible = l->lastVisiblePage(m_firstVisible, flow);
+  if (canvas == nullptr) return;
+  SkiaBitmap* target = &m_bitmap;
+  target->eraseColor((m_host != nullptr ? m_host->backgroundColor() : 0xFFD0D0D0u) | 0xFF000000u);
+  const double s = l->resolution() / kPageDpi;
+  PdfDocBackend* b = m_doc->backend;
+  for (int32_t p = m_firstVisible; p <= m_lastVisible; ++p) {
+    const PdfLayoutRect r = l->pageRect(p, true);
+    const double left = r.left - l->scrollX(), top = r.top - l->scrollY();
+    const SkiaRect paper = SkiaRect::make(float(left), float(top), float(left + (r.right - r.left)),
+                                          float(top + (r.bottom - r.top)));
+    SkiaPaint white;
+    white.setColor(0xFFFFFFFFu);
+    canvas->drawRect(paper, white);
+    const PdfDisplayList* list = b->getDisplayList(p);
+    if (list == nullptr) continue;
+    canvas->save();
+    canvas->clipRect(paper);
+    PdfRenderContext rc;
+    rc.canvas = canvas;
+    rc.bitmap = target;
+    rc.setup(s * 65536.0, 65536.0, static_cast<int32_t>(std::lround(-left)),
+             static_cast<int32_t>(std::lround(-top)),
+             SkiaIRect::make(0, 0, target->width(), target->height()), 0xFFFFFFFFu, 0xFF000000u,
+             nullptr);
+    list->draw(rc);
+    canvas->restore();
+  }
+  requestVisiblePages();
+}
+
+void PdfDocView::requestVisiblePages() {
+  PdfDocBackend* b = backend();
+  if (b == nullptr || b->pageTable() == nullptr || b->queuedRequests() > 0) return;
+  for (int32_t p = m_firstVisible; p <= m_lastVisible; ++p) {
+    if (b->pageTable()->isReady(p, 1)) continue;
+    b->requestMainRender(1, p, kPageDpi, kPageDpi, 96, 96, 0, 0, 0, 1, 0);
+    b->setCurrentPage(m_doc->currentPage);
+    return;
+  }
+}
+
+void PdfDocView::resize(int32_t width, int32_t height) {
+  setViewSize(width, height);
+  if (getViewBitmap(nullptr, nullptr) == nullptr) return;
+  fillBackground(m_host != nullptr ? m_host->backgroundColor() : 0xFFD0D0D0u);
+  drawPages(nullptr);
+  redraw();
+}
+
+// ---- navigation and zoom ----------------------------------------------------------------
+
+double PdfDocView::resolvedZoom(float zoom) {
+  PdfPageLayout* l = layout();
+  if (l == nullptr) return zoom;
+  if (zoom == kPdfZoomFitPage) return l->fitPageZoom();
+  if (zoom == kPdfZoomFitWidth) return l->fitWidthZoom();
+  if (zoom == kPdfZoomFitHeight) return l->fitHeightZoom();
+  return zoom;
+}
+
+float PdfDocView::applyHostZoomRule() {
+  if (m_host == nullptr) return 0;
+  const int32_t rule =
+      m_viewWidth <= m_viewHeight ? m_host->portraitZoomRule() : m_host->landscapeZoomRule();
+  PdfPageLayout* l = layout();
+  switch (rule) {
+    case 1:
+      return l != nullptr ? float(l->fitPageZoom()) : 0;
+    case 2:
+      return l != nullptr ? float(l->fitWidthZoom()) : 0;
+    case 3:
+      return l != nullptr ? float(l->fitHeightZoom()) : 0;
+    case 4:
+      return l != nullptr ? float(l->fitPageZoom()) : 0;
+    default:
+      return float(rule);
+  }
+}
+
+float PdfDocView::getZoom() {
+  if (m_doc == nullptr) return 100;
+  return float(resolvedZoom(m_doc->zoom));
+}
+
+bool PdfDocView::isSinglePageMode() const {
+  return m_doc != nullptr && (m_doc->viewMode & kPdfViewSinglePage) != 0;
+}
+
+bool PdfDocView::isFacingMode() const {
+  return m_doc != nullptr && (m_doc->viewMode & (kPdfViewFacing | kPdfViewCover)) != 0;
+}
+
+int32_t PdfDocView::getVisiblePage() {
+  PdfPageLayout* l = layout();
+  if (l == nullptr) return 1;
+  return l->pageAt((m_doc->viewMode & kPdfViewHorizontal) ? l->scrollX() : l->scrollY());
+}
+
+void PdfDocView::clampScroll() {
+  PdfPageLayout* l = layout();
+  if (l == nullptr) return;
+  int32_t dw = 0, dh = 0;
+  l->documentSize(&dw, &dh);
+  int32_t x = m_doc->scrollX, y = m_doc->scrollY;
+  const int32_t maxX = dw > m_viewWidth ? dw - m_viewWidth : 0;
+  const int32_t maxY = dh > m_viewHeight ? dh - m_viewHeight : 0;
+  x = x < 0 ? 0 : x > maxX ? maxX : x;
+  y = y < 0 ? 0 : y > maxY ? maxY : y;
+  m_doc->scrollX = x, m_doc->scrollY = y;
+  l->setScrollOrigin(x, y);
+}
+
+void PdfDocView::scrollTo(int32_t x, int32_t y) {
+  if (m_doc == nullptr) return;
+  m_doc->scrollX = x, m_doc->scrollY = y;
+  clampScroll();
+}
+
+void PdfDocView::setRotation(int32_t degrees) {
+  if (m_doc == nullptr) return;
+  degrees %= 360;
+  if (degrees < 0) degrees += 360;
+  if (degrees % 90 != 0) return;
+  m_doc->rotation = degrees;
+}
+
+void PdfDocView::setZoom(uint32_t mode, float zoom, const int32_t* anchor, int32_t kind) {
+  if (m_doc == nullptr || m_doc->layout == nullptr) return;
+  PdfPageLayout* l = m_doc->layout;
+  KrEngineContext* ctx = KrGetContext();
+  KIB_TRY(ctx) {
+    const bool wasReflow = m_doc->isReflowActive();
+    m_doc->reflowMode = mode == 1 ? 1 : 0;
+    bool changed = wasReflow != m_doc->isReflowActive();
+    if (!m_doc->isReflowActive()) {
+      if (m_doc->restoreZoom) {
+        const float min = m_host != nullptr ? m_host->minimumZoom() : 0.0f;
+        m_doc->zoom = std::fmax(m_doc->initialZoom, min);
+      } else {
+        if (zoom != m_doc->zoom) changed = true;
+        m_doc->zoom = zoom;
+      }
+    } else {
+      m_doc->reflowZoom = zoom;
+    }
+    const int32_t page = m_doc->currentPage;
+    const PdfLayoutRect before = l->pageRect(page, true);
+    double rx = 0, ry = 0;
+    if (anchor != nullptr && kind != 2 && before.right > before.left && before.bottom > before.top) {
+      rx = double(anchor[0] + m_doc->scrollX - before.left) / (before.right - before.left);
+      ry = double(anchor[1] + m_doc->scrollY - before.top) / (before.bottom - before.top);
+    }
+    double z = resolvedZoom(m_doc->zoom);
+    if (z > kPdfZoomMax) z = kPdfZoomMax;
+    if (z < 1) z = 1;
+    l->setZoom(z, page);
+    const PdfLayoutRect r = l->pageRect(page, true);
+    if (kind == 2 && anchor != nullptr) {
+      if (isFacingMode()) {
+        const PdfLayoutRect right = l->pageRect(page + 1 <= getPageCount() ? page + 1 : page, true);
+        const int32_t pairWidth = (r.right - r.left) + (page + 1 <= getPageCount() ? right.right - right.left : 0);
+        m_doc->scrollX = r.left - (m_viewWidth - pairWidth) / 2;
+        if (page % 2 == 1) {
+          const int32_t taller = std::max(r.bottom - r.top, right.bottom - right.top);
+          m_doc->scrollY = r.top - (m_viewHeight - taller) / 2;
+        } else {
+          m_doc->scrollY = r.top + anchor[1];
+        }
+        if (m_doc->scrollY > r.top - l->marginY()) m_doc->scrollY = r.top - l->marginY();
+      } else {
+        m_doc->scrollX = r.left + anchor[0];
+        m_doc->scrollY = r.top + anchor[1];
+      }
+    } else if (m_doc->pending.kind != 0) {
+      applyPendingDestination();
+    } else if (kind == 1 && anchor != nullptr) {
+      m_doc->scrollX = static_cast<int32_t>(r.left + rx * (r.right - r.left) - m_viewWidth / 2.0);
+      m_doc->scrollY = static_cast<int32_t>(r.top + ry * (r.bottom - r.top) - m_viewHeight / 2.0);
+    } else if (kind == 3 && anchor != nullptr) {
+      m_doc->scrollX = static_cast<int32_t>(r.left + rx * (r.right - r.left) - anchor[0]);
+      m_doc->scrollY = static_cast<int32_t>(r.top + ry * (r.bottom - r.top) - anchor[1]);
+    } else if (changed) {
+      m_doc->scrollX = r.left - l->marginX();
+      m_doc->scrollY = r.top - l->marginY();
+    }
+    if (m_links != nullptr && changed) m_links->clear();
+    clampScroll();
+  }
+  KIB_CATCH(failure) {
+    failure.release();
+  }
+}
+
+void PdfDocView::gotoPage(int32_t page, const int32_t* offset, bool defaultOffset, bool keepState,
+                          bool skipSecondZoom) {
+  (void)keepState;
+  (void)skipSecondZoom;
+  if (m_doc == nullptr || m_doc->layout == nullptr) return;
+  if (isFacingMode() && page % 2 == 0) page -= 1;
+  if (page < 1) page = 1;
+  m_doc->textRequested = 0;
+  if (page != m_doc->currentPage) {
+    m_hoveredLink = -1;
+    if (m_links != nullptr) m_links->clear();
+    std::memset(m_doc->pageFlags, 0, sizeof(m_doc->pageFlags));
+    m_doc->currentPage = page;
+  }
+  int32_t target[2] = {0, 0};
+  const int32_t* anchor = offset;
+  if (anchor == nullptr && defaultOffset) {
+    target[0] = -m_doc->layout->marginX();
+    target[1] = -m_doc->layout->marginY();
+    anchor = target;
+  }
+  setZoom(m_doc->reflowMode, m_doc->isReflowActive() ? m_doc->reflowZoom : m_doc->zoom, anchor, 2);
+  PdfDocBackend* b = m_doc->backend;
+  if (b != nullptr && b->pageTable() != nullptr && !b->pageTable()->isReady(page, 1)) {
+    b->resetRequests(page, kPageDpi, kPageDpi, 96, 96, 0, 0, 0, 1, 0);
+    b->setCurrentPage(page);
+  }
+  redraw();
+}
+
+int32_t PdfDocView::gotoDestination(int32_t page, int32_t kind, int32_t dx, int32_t dy,
+                                    bool recordHistory) {
+  const int32_t count = getPageCount();
+  if (m_doc == nullptr) return 0;
+  if (page < 1 || page > count) return count;
+  if (recordHistory) pushHistory();
+  m_doc->pending.kind = kind;
+  m_doc->pending.dx = dx;
+  m_doc->pending.dy = dy;
+  // The destination is applied by the page change; until then the current
+  // page does not follow the scroll.
+  followPages = false;
+  const int32_t before = m_doc->currentPage;
+  gotoPage(page, nullptr, false, false, true);
+  if (m_doc->pending.kind != 0 && before == m_doc->currentPage) {
+    applyPendingDestination();
+    redraw();
+  }
+  return 0;
+}
+
+void PdfDocView::applyPendingDestination() {
+  if (m_doc == nullptr || m_doc->layout == nullptr || m_doc->pending.kind == 0) return;
+  PdfPageLayout* l = m_doc->layout;
+  const PdfLayoutRect r = l->pageRect(m_doc->currentPage, true);
+  const bool horizontal = (m_doc->viewMode & kPdfViewHorizontal) != 0;
+  switch (m_doc->pending.kind) {
+    case 5:
+      if (horizontal) {
+        m_doc->scrollX = r.right - m_viewWidth;
+      } else {
+        m_doc->scrollY = r.bottom - m_viewHeight;
+      }
+      break;
+    case 6:
+      m_doc->scrollX = r.left + m_doc->pending.dx;
+      m_doc->scrollY = r.top + m_doc->pending.dy;
+      break;
+    case 8:
+      if (horizontal) {
+        m_doc->scrollX = r.left;
+      } else {
+        m_doc->scrollY = r.top;
+      }
+      break;
+    default:
+      break;
+  }
+  m_doc->pending = PdfPendingDest();
+  followPages = true;
+  clampScroll();
+}
+
+void PdfDocView::pushHistory() {
+  if (m_doc == nullptr || m_doc->layout == nullptr) return;
+  if (m_history == nullptr) {
+    m_history = static_cast<PdfHistoryEntry*>(PdfMem::allocArray(kMaxHistory, sizeof(PdfHistoryEntry)));
+    if (m_history == nullptr) {
+      PdfSetError(-1);
+      return;
+    }
+  }
+  if (m_historyCount == kMaxHistory) {
+    std::memmove(m_history, m_history + 1, size_t(kMaxHistory - 1) * sizeof(PdfHistoryEntry));
+    --m_historyCount;
+  }
+  const PdfLayoutRect r = m_doc->layout->pageRect(m_doc->currentPage, false);
+  PdfHistoryEntry& e = m_history[m_historyCount++];
+  e.page = m_doc->currentPage;
+  e.x = m_doc->scrollX - r.left;
+  e.y = m_doc->scrollY - r.top;
+  e.reflow = m_doc->isReflowActive() ? 1 : 0;
+  e.zoom = e.reflow ? m_doc->reflowZoom : m_doc->zoom;
+  e.link = m_hoveredLink;
+}
+
+bool PdfDocView::followScrollPage() {
+  if (!followPages || m_doc == nullptr || m_doc->layout == nullptr) return true;
+  const int32_t page = getVisiblePage();
+  if (page == m_doc->currentPage) return true;
+  gotoPage(page);
+  return false;
+}
+
+void PdfDocView::startZoomAnimation(float zoom, int32_t cx, int32_t cy) {
+  // No animation: the view jumps to the target.
+  const int32_t anchor[2] = {cx, cy};
+  setZoom(m_doc != nullptr ? m_doc->reflowMode : 0, zoom, anchor, 1);
+  redraw();
+}
+
+bool PdfDocView::doubleTapZoom(int32_t x, int32_t y) {
+  if (m_doc == nullptr || m_doc->layout == nullptr || m_host == nullptr) return false;
+  const int32_t rule = m_host->doubleTapZoomRule();
+  if (rule < 1) return false;
+  if (m_doc->isReflowActive()) return true;
+  PdfPageLayout* l = m_doc->layout;
+  double target = rule == 1 ? l->fitPageZoom()
+                  : rule == 2 ? l->fitWidthZoom()
+                  : rule == 3 ? l->fitHeightZoom()
+                  : rule == 4 ? l->fitPageZoom()
+                              : double(rule);
+  if (target > kPdfZoomMax) target = kPdfZoomMax;
+  const int32_t under = l->pageAt(m_doc->scrollY + y - m_viewHeight / 2);
+  if (under != m_doc->currentPage) m_doc->currentPage = under;
+  float chosen = float(target);
+  if (std::lround(getZoom()) >= std::lround(target)) chosen = kPdfZoomFitPage;
+  if ((m_doc->viewMode & 0xFFFFu) != kPdfViewPageFlip) startZoomAnimation(chosen, x, y);
+  return true;
+}
+
+void PdfDocView::beginPinch(int32_t x, int32_t y) {
+  if (m_doc == nullptr || m_doc->layout == nullptr) return;
+  if ((m_doc->viewMode & 0xFFFFu) == kPdfViewPageFlip) return;
+  m_pinching = 1;
+  m_pinchX = x, m_pinchY = y;
+  if (m_doc->isReflowActive()) {
+    m_pinchMin = 25, m_pinchMax = 400, m_pinchBase = m_doc->reflowZoom / 100;
+  } else {
+    m_pinchMin = m_host != nullptr ? m_host->minimumZoom() : 10.0f;
+    m_pinchMax = kPdfZoomMax;
+    m_pinchBase = getZoom();
+  }
+}
+
+void PdfDocView::pinchZoom(float factor, float absolute) {
+  if (!m_pinching || m_doc == nullptr) return;
+  float z = absolute > 0 ? absolute : float(std::lround(factor * m_pinchBase));
+  if (z < m_pinchMin) z = m_pinchMin;
+  if (z > m_pinchMax) z = m_pinchMax;
+  const int32_t anchor[2] = {m_pinchX, m_pinchY};
+  if (m_doc->isReflowActive()) {
+    if (z < 75) z = 75;
+    if (z > 200) z = 200;
+    if (z * 100 != m_doc->reflowZoom) setZoom(1, z * 100, nullptr, 3);
+    redraw();
+    return;
+  }
+  // Fit codes are numbers too: a zoom of 0, 1 or 2 percent stays out of reach.
+  if (z < 3) z = 3;
+  if (std::lround(z) != std::lround(getZoom())) {
+    setZoom(m_doc->reflowMode, z, anchor, 3);
+    redraw();
+  }
+}
+
+void PdfDocView::zoomToRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  if (m_doc == nullptr || m_doc->layout == nullptr || m_doc->isReflowActive()) return;
+  const int32_t w = right - left > 1 ? right - left : 1;
+  const int32_t h = bottom - top > 1 ? bottom - top : 1;
+  double z = getZoom() * std::fmin(double(m_viewWidth) / w, double(m_viewHeight) / h);
+  if (z > kPdfZoomMax) z = kPdfZoomMax;
+  if (z < 3) z = 3;
+  startZoomAnimation(float(z), left + w / 2, top + h / 2);
+}
+
+// ---- coordinates ------------------------------------------------------------------------
+
+SkiaMatrix PdfDocView::getPageToViewMatrix(int32_t page) {
+  PdfPageLayout* l = layout();
+  if (l == nullptr) return SkiaMatrix();
+  const PdfLayoutRect p = l->pageRect(page, false);
+  const double sx = m_doc->scrollX, sy = m_doc->scrollY;
+  if (m_doc->isReflowActive()) return SkiaMatrix::translate(p.left - sx, p.top - sy);
+  const double s = l->resolution() / kPageDpi;
+  SkiaMatrix rot;
+  double tx = p.left, ty = p.top;
+  switch (m_doc->rotation) {
+    case 90:
+      rot = SkiaMatrix::make(0, 1, -1, 0, 0, 0);
+      tx = p.right;
+      break;
+    case 180:
+      rot = SkiaMatrix::make(-1, 0, 0, -1, 0, 0);
+      tx = p.right, ty = p.bottom;
+      break;
+    case 270:
+      rot = SkiaMatrix::make(0, -1, 1, 0, 0, 0);
+      ty = p.bottom;
+      break;
+    default:
+      break;
+  }
+  return SkiaMatrix::translate(tx - sx, ty - sy).after(rot.after(SkiaMatrix::scale(s, s)));
+}
+
+void PdfDocView::pageToView(int32_t page, double x, double y, double* vx, double* vy) {
+  getPageToViewMatrix(page).map(x, y, vx, vy);
+}
+
+void PdfDocView::viewToPage(int32_t page, double vx, double vy, int32_t* x, int32_t* y) {
+  const SkiaMatrix m = getPageToViewMatrix(page);
+  const double det = m.a * m.d - m.b * m.c;
+  if (det == 0) {
+    *x = *y = 0;
+    return;
+  }
+  const double dx = vx - m.e, dy = vy - m.f;
+  *x = RoundHalfAway((m.d * dx - m.c * dy) / det);
+  *y = RoundHalfAway((-m.b * dx + m.a * dy) / det);
+}
+
+void PdfDocView::pageRectToView(int32_t page, int32_t x, int32_t y, int32_t w, int32_t h,
+                                int32_t out[4]) {
+  const SkiaMatrix m = getPageToViewMatrix(page);
+  double x0, y0, x1, y1;
+  m.map(x, y, &x0, &y0);
+  m.map(double(x) + w, double(y) + h, &x1, &y1);
+  out[0] = static_cast<int32_t>(std::floor(std::fmin(x0, x1)));
+  out[1] = static_cast<int32_t>(std::floor(std::fmin(y0, y1)));
+  out[2] = static_cast<int32_t>(std::ceil(std::fmax(x0, x1)));
+  out[3] = static_cast<int32_t>(std::ceil(std::fmax(y0, y1)));
+}

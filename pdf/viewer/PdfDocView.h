@@ -1,0 +1,294 @@
+// The document controller of the PDF page view: it holds the record of the
+// open document (backend, page layout, current page, zoom, scroll origin,
+// rotation, view mode), opens documents, moves between pages, applies zooms
+// and fit modes, keeps pending destinations and the history, converts
+// between page units and view pixels, and repaints the visible pages into
+// its view bitmap (RGB 5-6-5) from their display lists.
+#pragma once
+
+#include <cstdint>
+
+#include "pdf/base/PdfMem.h"
+#include "pdf/render/PdfPageLayout.h"
+#include "pdf/viewer/PdfDocBackend.h"
+#include "skia/SkiaBitmap.h"
+#include "skia/SkiaMatrix.h"
+
+namespace krskia {
+class SkiaCanvas;
+}
+
+// Background work asks the listener whether to stop and reports to it.
+class PdfViewListener {
+ public:
+  virtual ~PdfViewListener() = default;
+  virtual bool isAborted() { return false; }
+  virtual void notify(int32_t code, int32_t argument) { (void)code, (void)argument; }
+};
+
+// What the controller asks of the page view that hosts it.
+class PdfDocHost : public PdfViewListener {
+ public:
+  virtual uint32_t backgroundColor() const { return 0xFFD0D0D0u; }
+  // The smallest zoom the host allows (percent).
+  virtual float minimumZoom() const { return 10.0f; }
+  // Zoom rules: 1 fit page, 2 fit width, 3 fit height, 4 the fourth fit
+  // rule, any other value a percentage.
+  virtual int32_t portraitZoomRule() const { return 1; }
+  virtual int32_t landscapeZoomRule() const { return 1; }
+  virtual int32_t doubleTapZoomRule() const { return 2; }
+  virtual bool isSpecialMode() const { return false; }
+  // The host call the controller posts after each paint: a pending event
+  // code (-1 none); taken and cleared by the controller.
+  int32_t pendingEvent = -1;
+};
+
+// View-mode word: layout mode in the low bits, flow direction and special
+// mode above.
+enum : uint32_t {
+  kPdfViewContinuous = 1,
+  kPdfViewSinglePage = 2,
+  kPdfViewFacing = 4,
+  kPdfViewCover = 8,
+  kPdfViewSingleDocument = 16,
+  kPdfViewPageFlip = 34,
+  kPdfViewHorizontal = 0x10000,
+  kPdfViewVertical = 0x20000,
+  kPdfViewSpecial = 0x40000,
+};
+
+// Fit codes among zoom values.
+constexpr float kPdfZoomFitPage = 0.0f;
+constexpr float kPdfZoomFitWidth = 1.0f;
+constexpr float kPdfZoomFitHeight = 2.0f;
+constexpr float kPdfZoomMax = 400.0f;
+
+// A destination applied after the next page change.
+struct PdfPendingDest {
+  int32_t kind = 0;  // 0 none; 5 end of page; 6 offset; 8 start of page
+  int32_t dx = 0, dy = 0;
+};
+
+struct PdfHistoryEntry {
+  int32_t page, x, y;
+  uint8_t reflow;
+  float zoom;
+  int32_t link;
+};
+
+// A link item of the index: its rectangle in page units and its kind.
+struct PdfLinkItem {
+  float rect[4];
+  int32_t kind;
+};
+
+// Link items of the indexed pages, stored page by page.
+class PdfLinkIndex : public PdfHeapObject {
+ public:
+  PdfLinkIndex() = default;
+  ~PdfLinkIndex() { clear(); }
+  PdfLinkIndex(const PdfLinkIndex&) = delete;
+  PdfLinkIndex& operator=(const PdfLinkIndex&) = delete;
+
+  void clear();
+  bool isEmpty() const { return m_itemCount == 0 && m_pageCount == 0; }
+  // Appends the items of `page` (copied); false without memory.
+  bool addPage(int32_t page, const PdfLinkItem* items, int32_t count);
+  // The item at min(i, count - 1); with no items an empty one kept by the index.
+  const PdfLinkItem* getItem(int32_t i);
+  bool findPage(int32_t page, int32_t* first, int32_t* end) const;
+  int32_t itemCount() const { return m_itemCount; }
+
+ private:
+  PdfLinkItem* m_items = nullptr;
+  int32_t m_itemCount = 0, m_itemCapacity = 0;
+  int32_t* m_triples = nullptr;
+  int32_t m_pageCount = 0, m_pageCapacity = 0;
+  PdfLinkItem m_empty = {{0, 0, 0, 0}, 0};
+};
+
+// Left <= x < right and top <= y < bottom; an empty rectangle holds nothing.
+bool pdfRectContains(const float rect[4], float x, float y);
+
+class PdfDocView;
+class PdfViewDocument;
+
+// The document's event sink: stop requests from the record's abort byte,
+// notifications to the controller.
+class PdfDocEventSink : public PdfBackendSink, public PdfHeapObject {
+ public:
+  PdfDocEventSink(PdfDocView* view, PdfViewDocument* doc) : m_view(view), m_doc(doc) {}
+  int32_t query(int32_t kind) override;
+  void notify(int32_t code, int32_t argument) override;
+  void detach() { m_view = nullptr, m_doc = nullptr; }
+
+ private:
+  PdfDocView* m_view;
+  PdfViewDocument* m_doc;
+};
+
+// The record of one open document.
+class PdfViewDocument : public PdfHeapObject {
+ public:
+  PdfViewDocument(uint32_t viewMode, const uint8_t options[4]);
+  ~PdfViewDocument();
+  PdfViewDocument(const PdfViewDocument&) = delete;
+  PdfViewDocument& operator=(const PdfViewDocument&) = delete;
+
+  int32_t getPageCount() const { return backend != nullptr ? backend->getPageCount() : 0; }
+  bool isPageTextReady(int32_t page) const;
+  uint32_t getReflowMode() const { return reflowMode; }
+  uint32_t setReflowMode(uint32_t mode) { return reflowMode = mode; }
+  bool isReflowActive() const { return reflowMode != 0; }
+  // A flow direction replaces the direction bits; a layout mode replaces
+  // the low part and keeps the direction (special flag: bit 0x40000).
+  void setViewMode(uint32_t mode, bool special);
+  uint32_t layoutMode() const { return viewMode & 0xFFFFu; }
+
+  PdfDocBackend* backend = nullptr;  // owned
+  PdfPageLayout* layout = nullptr;   // owned
+  char* path = nullptr;              // owned
+  int32_t currentPage = 1;
+  int32_t highlightPage = -1, hoverPage = -1;
+  float reflowZoom = 10000;
+  float zoom = 0;
+  int32_t scrollX = 0, scrollY = 0;
+  int32_t rotation = 0;
+  uint8_t abort = 0;
+  uint8_t openPending = 1;
+  uint8_t opened = 0;
+  uint8_t pageFlags[4] = {0, 0, 0, 0};
+  PdfDocEventSink* sink = nullptr;  // owned
+  PdfPendingDest pending;
+  uint32_t viewMode;
+  uint8_t options[4];
+  uint8_t textRequested = 0;
+  uint8_t openReported = 0;
+  uint8_t restoreZoom = 0;
+  float initialZoom = 0;
+  uint32_t reflowMode = 0;
+};
+
+class PdfDocView : public PdfHeapObject, public PdfPageSizeSource {
+ public:
+  PdfDocView(int32_t viewWidth, int32_t viewHeight);
+  ~PdfDocView() override;
+  PdfDocView(const PdfDocView&) = delete;
+  PdfDocView& operator=(const PdfDocView&) = delete;
+
+  // Opens `path` (or, when it is empty, `length` bytes at `buffer`) with
+  // `password`; answers the backend, or null when nothing could be made
+  // (an empty path without a buffer makes nothing). A failed open answers
+  // the backend with its error byte set and no layout.
+  PdfDocBackend* open(PdfDocHost* host, PdfBackendSink* listener, const char* path,
+                      const void* buffer, int64_t length, const char* password,
+                      int32_t initialPage, int32_t cacheSize, const int32_t* options,
+                      uint32_t background);
+  void newDocument(const char* path, int32_t cacheSize, uint32_t viewMode, const uint8_t options[4]);
+  void closeDocument();
+  PdfViewDocument* getDocument() const { return m_doc; }
+  PdfDocBackend* backend() const { return m_doc != nullptr ? m_doc->backend : nullptr; }
+  PdfPageLayout* layout() const { return m_doc != nullptr ? m_doc->layout : nullptr; }
+  PdfLinkIndex* linkIndex() const { return m_links; }
+  int32_t getPageCount() const { return m_doc != nullptr ? m_doc->getPageCount() : 0; }
+  int32_t getCurrentPage() const { return m_doc != nullptr ? m_doc->currentPage : 1; }
+  int32_t getDisplayDpi() const { return 7200; }
+
+  // Painting.
+  void setViewSize(int32_t width, int32_t height);
+  void fillBackground(uint32_t rgb);
+  void redraw();
+  void invalidateAndRedraw() { redraw(); }
+  void drawPages(krskia::SkiaCanvas* canvas);
+  void resize(int32_t width, int32_t height);
+  void flushHostNotification();
+  void* getViewBitmap(int32_t* width, int32_t* height);
+  krskia::SkiaBitmap* viewBitmap() { return &m_bitmap; }
+  int32_t firstVisiblePage() const { return m_firstVisible; }
+  int32_t lastVisiblePage() const { return m_lastVisible; }
+  int32_t viewWidth() const { return m_viewWidth; }
+  int32_t viewHeight() const { return m_viewHeight; }
+  // Set by every repaint, cleared by the host's background step.
+  uint8_t paintedOnce = 0;
+  // Called by the event sink.
+  void onEvent(int32_t code, int32_t argument);
+
+  // Navigation and zoom.
+  float applyHostZoomRule();
+  void gotoPage(int32_t page, const int32_t* offset = nullptr, bool defaultOffset = false,
+                bool keepState = false, bool skipSecondZoom = false);
+  // The page count when `page` lies beyond it (nothing done), else 0.
+  int32_t gotoDestination(int32_t page, int32_t kind, int32_t dx, int32_t dy, bool recordHistory);
+  // Anchor kinds: 1 centre on a view point, 2 offset inside the current page,
+  // 3 keep a view point fixed.
+  void setZoom(uint32_t viewMode, float zoom, const int32_t* anchor, int32_t anchorKind);
+  void applyPendingDestination();
+  void pushHistory();
+  int32_t historyCount() const { return m_historyCount; }
+  const PdfHistoryEntry* historyEntry(int32_t i) const {
+    return i >= 0 && i < m_historyCount ? &m_history[i] : nullptr;
+  }
+  bool doubleTapZoom(int32_t x, int32_t y);
+  // Pinch: begin at a view point, scale by `factor` of the starting zoom (or
+  // go to `absolute` when above 0), end.
+  void beginPinch(int32_t x, int32_t y);
+  void pinchZoom(float factor, float absolute);
+  void endPinch() { m_pinching = 0; }
+  void zoomToRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  void startZoomAnimation(float zoom, int32_t cx, int32_t cy);
+  float getZoom();
+  int32_t getVisiblePage();
+  bool isFitPage() const { return m_doc != nullptr && m_doc->zoom == kPdfZoomFitPage; }
+  bool isFitWidth() const { return m_doc != nullptr && m_doc->zoom == kPdfZoomFitWidth; }
+  bool isFitHeight() const { return m_doc != nullptr && m_doc->zoom == kPdfZoomFitHeight; }
+  bool isReflowMode() const { return m_doc != nullptr && m_doc->isReflowActive(); }
+  bool isSinglePageMode() const;
+  bool isFacingMode() const;
+  bool followScrollPage();
+  bool followPages = true;
+
+  // Coordinates: page units (300 dpi, page's own top-left corner) to view
+  // pixels and back.
+  krskia::SkiaMatrix getPageToViewMatrix(int32_t page);
+  void pageToView(int32_t page, double x, double y, double* vx, double* vy);
+  void viewToPage(int32_t page, double vx, double vy, int32_t* x, int32_t* y);
+  void pageRectToView(int32_t page, int32_t x, int32_t y, int32_t w, int32_t h, int32_t out[4]);
+  // Scroll origin within the laid-out document.
+  void scrollTo(int32_t x, int32_t y);
+  void clampScroll();
+  void setRotation(int32_t degrees);
+
+  // PdfPageSizeSource.
+  int32_t layoutPageCount() const override { return getPageCount(); }
+  void layoutPageSize(int32_t page, int32_t dpiX, int32_t dpiY, int32_t* width,
+                      int32_t* height) const override;
+
+ private:
+  void makeLayout(uint32_t background);
+  void requestVisiblePages();
+  double resolvedZoom(float zoom);
+
+  PdfDocHost* m_host = nullptr;          // borrowed
+  PdfBackendSink* m_listener = nullptr;  // borrowed
+  PdfViewDocument* m_doc = nullptr;      // owned
+  PdfLinkIndex* m_links = nullptr;       // owned
+  PdfHistoryEntry* m_history = nullptr;  // owned
+  int32_t m_historyCount = 0;
+  uint8_t m_historyRecording = 0;
+  uint8_t m_layoutFresh = 0;
+  int32_t m_firstVisible = 1, m_lastVisible = 1;
+  int32_t m_viewWidth, m_viewHeight;
+  int32_t m_hoveredLink = -1;
+  uint32_t m_highlightColor = 0x4D008FE1u;
+  int32_t m_selectedAnnot[2] = {-1, -1};
+  uint8_t m_pinching = 0;
+  float m_pinchBase = 100, m_pinchMin = 10, m_pinchMax = kPdfZoomMax;
+  int32_t m_pinchX = 0, m_pinchY = 0;
+  void* m_pixels = nullptr;  // owned, wrapped by m_bitmap
+  krskia::SkiaBitmap m_bitmap;
+
+ public:
+  int32_t hoveredLink() const { return m_hoveredLink; }
+  uint32_t highlightColor() const { return m_highlightColor; }
+  const int32_t* selectedAnnot() const { return m_selectedAnnot; }
+};

@@ -1,0 +1,369 @@
+// The PDF document controller and its page layout: facing rows and the
+// horizontal flow, the view-mode word, the link index, opening, going to
+// pages and destinations, zooms and fit codes, pinch and rectangle limits,
+// coordinates both ways, and a repaint that stops half-way.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/KibTry.h"
+#include "common/KrEngineContext.h"
+#include "pdf/PdfOperatorTable.h"
+#include "pdf/render/PdfPageLayout.h"
+#include "pdf/viewer/PdfDocView.h"
+#include "pdf/viewer/PdfPageTable.h"
+#include "tests/common/KrTestHeap.h"
+#include "tests/pdf/PdfTestPdf.h"
+
+namespace {
+
+const bool kTablesInstalled = (PdfOperatorTable::install(), true);
+
+class Sizes : public PdfPageSizeSource {
+ public:
+  explicit Sizes(std::vector<std::pair<int32_t, int32_t>> s) : m_sizes(std::move(s)) {}
+  int32_t layoutPageCount() const override { return static_cast<int32_t>(m_sizes.size()); }
+  void layoutPageSize(int32_t page, int32_t dpiX, int32_t dpiY, int32_t* w,
+                      int32_t* h) const override {
+    *w = m_sizes[size_t(page - 1)].first * dpiX / 300;
+    *h = m_sizes[size_t(page - 1)].second * dpiY / 300;
+  }
+
+ private:
+  std::vector<std::pair<int32_t, int32_t>> m_sizes;
+};
+
+// `pages` pages of 144 x 144 points (600 page units), the left half red.
+std::string WriteFile(int pages) {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
+  f.add("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  const std::string content = "1 0 0 rg 0 0 72 144 re f";
+  for (int i = 0; i < pages; ++i) {
+    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 144 144] /Contents " +
+          std::to_string(4 + 2 * i) + " 0 R >>");
+    f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+          "\nendstream");
+  }
+  f.finish();
+  const std::string path = ::testing::TempDir() + "/pdf-docview-" + std::to_string(getpid()) +
+                           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                           ".pdf";
+  std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+  return path;
+}
+
+class Host : public PdfDocHost {
+ public:
+  uint32_t backgroundColor() const override {
+    if (raiseOnPaint) KibRaise(KrGetContext(), 9);
+    return 0xFF808080u;
+  }
+  int32_t portraitZoomRule() const override { return portrait; }
+  int32_t doubleTapZoomRule() const override { return tap; }
+  void notify(int32_t code, int32_t argument) override {
+    if (code == 12) events.push_back(argument);
+  }
+  int32_t portrait = 1, tap = 2;
+  mutable bool raiseOnPaint = false;
+  std::vector<int32_t> events;
+};
+
+class Listener : public PdfBackendSink {
+ public:
+  void notify(int32_t code, int32_t) override { codes.push_back(code); }
+  std::vector<int32_t> codes;
+};
+
+class PdfDocViewTest : public KrTestHeap {
+ protected:
+  void TearDown() override {
+    delete view;
+    view = nullptr;
+    if (!path.empty()) std::remove(path.c_str());
+    KrTestHeap::TearDown();
+  }
+  // Opens a file of `pages` pages in a view of w x h.
+  void open(int pages, int32_t w = 400, int32_t h = 600) {
+    path = WriteFile(pages);
+    view = new PdfDocView(w, h);
+    ASSERT_NE(view->open(&host, &listener, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr,
+                         0xFFFFFF),
+              nullptr);
+    ASSERT_NE(view->layout(), nullptr);
+  }
+  // Records every visible page that has no drawing yet.
+  void recordVisible() {
+    PdfDocBackend* b = view->backend();
+    for (int32_t i = 0; i < 20 && b->queuedRequests() > 0; ++i) b->runNextRequest();
+    for (int32_t p = view->firstVisiblePage(); p <= view->lastVisiblePage(); ++p) {
+      if (!b->pageTable()->isReady(p, 1)) b->renderPage(p, 300, 300, 0, false);
+    }
+  }
+
+  Host host;
+  Listener listener;
+  PdfDocView* view = nullptr;
+  std::string path;
+};
+
+TEST_F(PdfDocViewTest, FacingPagesShareRowsAndHorizontalPagesShareOne) {
+  Sizes sizes(std::vector<std::pair<int32_t, int32_t>>(5, {600, 900}));
+  PdfPageLayout facing(&sizes, 800, 600, 7200, 0, kPdfLayoutFacing | 0x20000u, 0);
+  facing.setZoom(100, 1);  // 200 x 300 pixels
+  const PdfLayoutRect p1 = facing.pageRect(1, false), p2 = facing.pageRect(2, false),
+                      p3 = facing.pageRect(3, false), p5 = facing.pageRect(5, false);
+  EXPECT_EQ(p1.top, p2.top);
+  EXPECT_EQ(p2.left, p1.right + 1);  // the right page touches its partner
+  EXPECT_EQ(p1.left, (800 - 400) / 2);
+  EXPECT_GE(p3.top, p1.bottom);
+  EXPECT_EQ(p3.left, p1.left);
+  EXPECT_EQ(p5.left, (800 - 400) / 2);  // the last odd page keeps a pair's place
+  EXPECT_EQ(facing.pageAt(facing.flowOf(0, p3.top)), 3);
+  EXPECT_EQ(facing.firstVisiblePage(p1.bottom + 1), 3);
+
+  PdfPageLayout row(&sizes, 400, 600, 7200, 0, kPdfLayoutContinuous | 0x10000u, 0);
+  row.setZoom(100, 1);
+  const PdfLayoutRect r1 = row.pageRect(1, false), r2 = row.pageRect(2, false);
+  EXPECT_EQ(r1.top, r2.top);
+  EXPECT_EQ(r2.left, r1.right + row.marginX());
+  EXPECT_EQ(r1.top, (600 - 300) / 2);  // centred across the flow
+  int32_t w = 0, h = 0;
+  row.documentSize(&w, &h);
+  EXPECT_EQ(w, row.pageRect(5, false).right + row.marginX());
+  EXPECT_EQ(h, 300 + 2 * row.marginY());
+  EXPECT_EQ(row.firstVisiblePage(r2.left), 2);
+  EXPECT_EQ(row.lastVisiblePage(2, r2.left), 3);  // 400 pixels show pages 2 and part of 3
+  // Fit width of facing pages measures the pair.
+  EXPECT_NEAR(facing.fitWidthZoom(), (800 - 10) * 300.0 / 1200, 1.0);
+}
+
+TEST_F(PdfDocViewTest, ViewModeWordKeepsOrReplacesItsParts) {
+  const uint8_t none[4] = {0, 0, 0, 0};
+  struct Case {
+    uint32_t before, mode;
+    bool special;
+    uint32_t after;
+  } cases[] = {
+      {0x20001u, 0x10000u, false, 0x10001u},  // a direction keeps the layout mode
+      {0x10004u, 0x20000u, false, 0x20004u},
+      {0x20001u, 32, true, 0x60022u},         // page flip, vertical, special
+      {0x20004u, 5, false, 0x20000u},         // no such mode: low part 0
+      {0x10001u, 8, false, 0x10008u},
+      {0x20001u, 0x80000u, false, 0x20010u},
+  };
+  for (const Case& c : cases) {
+    PdfViewDocument doc(c.before, none);
+    doc.setViewMode(c.mode, c.special);
+    EXPECT_EQ(doc.viewMode, c.after) << std::hex << c.before << " " << c.mode;
+  }
+}
+
+TEST_F(PdfDocViewTest, LinkIndexFindsPagesAndRectanglesHoldTheirTopLeftEdges) {
+  PdfLinkIndex index;
+  int32_t first = 7, end = 7;
+  EXPECT_FALSE(index.findPage(3, &first, &end));
+  EXPECT_EQ(first, -1);
+  EXPECT_EQ(end, -1);
+  const PdfLinkItem* empty = index.getItem(4);  // nothing indexed: an empty item
+  ASSERT_NE(empty, nullptr);
+  EXPECT_FALSE(pdfRectContains(empty->rect, 0, 0));
+  const PdfLinkItem a[2] = {{{0, 0, 10, 10}, 4}, {{20, 20, 30, 30}, 3}};
+  const PdfLinkItem b[1] = {{{5, 5, 6, 6}, 4}};
+  ASSERT_TRUE(index.addPage(2, a, 2));
+  ASSERT_TRUE(index.addPage(5, b, 1));
+  EXPECT_TRUE(index.findPage(5, &first, &end));
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(end, 3);
+  EXPECT_EQ(index.getItem(99)->rect[0], 5);  // clamped to the last
+  index.clear();
+  EXPECT_FALSE(index.findPage(2, &first, &end));
+
+  const float r[4] = {10, 20, 30, 40};
+  EXPECT_TRUE(pdfRectContains(r, 10, 20));
+  EXPECT_FALSE(pdfRectContains(r, 30, 25));
+  EXPECT_FALSE(pdfRectContains(r, 15, 40));
+  const float flat[4] = {10, 20, 10, 40};
+  EXPECT_FALSE(pdfRectContains(flat, 10, 30));
+}
+
+TEST_F(PdfDocViewTest, OpeningNeedsAPathOrABufferAndTellsTheListener) {
+  PdfDocView bare(300, 300);
+  EXPECT_EQ(bare.open(&host, &listener, "", nullptr, 0, nullptr, 1, 5, nullptr, 0), nullptr);
+  EXPECT_EQ(bare.getDocument(), nullptr);
+  EXPECT_EQ(bare.getVisiblePage(), 1);
+  EXPECT_EQ(bare.selectedAnnot()[0], -1);
+  EXPECT_EQ(bare.hoveredLink(), -1);
+  EXPECT_EQ(bare.highlightColor(), 0x4D008FE1u);
+  bare.redraw();  // nothing to draw, nothing breaks
+
+  // A missing file: the backend says so, no layout is made.
+  PdfDocBackend* b = bare.open(&host, &listener, "/nonexistent/x.pdf", nullptr, 0, nullptr, 1, 5,
+                               nullptr, 0);
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(b->openFailed());
+  EXPECT_EQ(bare.layout(), nullptr);
+  bare.redraw();
+
+  open(3);
+  EXPECT_EQ(view->getPageCount(), 3);
+  bool opened = false;
+  for (int32_t c : listener.codes) opened = opened || c == kPdfNotifyOpened;
+  EXPECT_TRUE(opened);
+  // A view of 0 x 0 still lays out at 1 x 1.
+  PdfDocView tiny(0, 0);
+  const std::string second = WriteFile(1);
+  ASSERT_NE(tiny.open(&host, &listener, second.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0),
+            nullptr);
+  ASSERT_NE(tiny.layout(), nullptr);
+  EXPECT_EQ(tiny.layout()->viewWidth(), 1);
+  std::remove(second.c_str());
+}
+
+TEST_F(PdfDocViewTest, PagesZoomsAndFitCodes) {
+  open(6);
+  view->getDocument()->setViewMode(4, false);  // facing
+  view->gotoPage(4, nullptr, true);
+  EXPECT_EQ(view->getCurrentPage(), 3);  // page 4 shows as the right half of 3 and 4
+  view->getDocument()->setViewMode(1, false);
+  view->gotoPage(1, nullptr, true);
+
+  // 1.0 is fit width, never one percent.
+  view->setZoom(0, kPdfZoomFitWidth, nullptr, 0);
+  EXPECT_TRUE(view->isFitWidth());
+  EXPECT_NEAR(view->getZoom(), view->layout()->fitWidthZoom(), 1e-3);
+  EXPECT_GT(view->getZoom(), 50);
+  view->setZoom(0, 150, nullptr, 0);
+  EXPECT_FLOAT_EQ(view->getZoom(), 150);
+  EXPECT_FALSE(view->isFitWidth());
+  EXPECT_DOUBLE_EQ(view->layout()->resolution(), 150);
+
+  // Rectangles and pinches stop at 400 percent.
+  view->zoomToRect(100, 100, 101, 101);
+  EXPECT_FLOAT_EQ(view->getZoom(), 400);
+  view->beginPinch(200, 300);
+  view->pinchZoom(3.0f, 0);
+  EXPECT_FLOAT_EQ(view->getZoom(), 400);
+  view->pinchZoom(0.001f, 0);
+  EXPECT_GE(view->getZoom(), host.minimumZoom());
+  view->endPinch();
+
+  // Double tap: towards fit width, and from there back to fit page.
+  view->setZoom(0, kPdfZoomFitPage, nullptr, 0);
+  ASSERT_TRUE(view->doubleTapZoom(200, 300));
+  EXPECT_NEAR(view->getZoom(), view->layout()->fitWidthZoom(), 1.0);
+  ASSERT_TRUE(view->doubleTapZoom(200, 300));
+  EXPECT_TRUE(view->isFitPage());
+  host.tap = 0;
+  EXPECT_FALSE(view->doubleTapZoom(200, 300));
+
+  // The host's zoom rule: a plain percentage, or a fit zoom of the layout.
+  host.portrait = 150;
+  EXPECT_FLOAT_EQ(view->applyHostZoomRule(), 150);
+  host.portrait = 2;
+  EXPECT_NEAR(view->applyHostZoomRule(), view->layout()->fitWidthZoom(), 1e-3);
+}
+
+TEST_F(PdfDocViewTest, DestinationsAndHistory) {
+  open(4);
+  view->setZoom(0, 200, nullptr, 0);  // 400 x 400 pixel pages in a 400 x 600 view
+  EXPECT_EQ(view->gotoDestination(9, 8, 0, 0, false), 4);  // beyond the document
+  EXPECT_EQ(view->getCurrentPage(), 1);
+  // End of page 3: its bottom at the view's bottom.
+  EXPECT_EQ(view->gotoDestination(3, 5, 0, 0, true), 0);
+  EXPECT_EQ(view->getCurrentPage(), 3);
+  const PdfLayoutRect r3 = view->layout()->pageRect(3, false);
+  EXPECT_EQ(view->getDocument()->scrollY, r3.bottom - 600);
+  EXPECT_EQ(view->historyCount(), 1);
+  EXPECT_EQ(view->historyEntry(0)->page, 1);
+  // An offset inside page 2.
+  view->gotoDestination(2, 6, 0, 50, true);
+  const PdfLayoutRect r2 = view->layout()->pageRect(2, false);
+  EXPECT_EQ(view->getDocument()->scrollY, r2.top + 50);
+  EXPECT_EQ(view->historyCount(), 2);
+  // The page under the scroll origin becomes current when it follows.
+  EXPECT_TRUE(view->followPages);
+  view->scrollTo(0, view->layout()->pageRect(4, false).top);
+  EXPECT_FALSE(view->followScrollPage());
+  EXPECT_EQ(view->getCurrentPage(), 4);
+  EXPECT_TRUE(view->followScrollPage());
+}
+
+TEST_F(PdfDocViewTest, PageUnitsAndViewPixelsConvertBothWays) {
+  open(2);
+  view->setZoom(0, 150, nullptr, 0);  // half of 300 dpi
+  view->scrollTo(0, 0);
+  const PdfLayoutRect r = view->layout()->pageRect(1, false);
+  double vx = 0, vy = 0;
+  view->pageToView(1, 100, 200, &vx, &vy);
+  EXPECT_DOUBLE_EQ(vx, r.left + 50);
+  EXPECT_DOUBLE_EQ(vy, r.top + 100);
+  int32_t x = 0, y = 0;
+  view->viewToPage(1, vx, vy, &x, &y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 200);
+  int32_t out[4];
+  view->pageRectToView(1, 1, 1, 3, 3, out);  // 0.5 .. 2 pixels: rounded outward
+  EXPECT_EQ(out[0], r.left);
+  EXPECT_EQ(out[2], r.left + 2);
+  // A quarter turn: the page's top-left corner goes to the rectangle's top-right.
+  view->setRotation(90);
+  view->pageToView(1, 0, 0, &vx, &vy);
+  EXPECT_DOUBLE_EQ(vx, r.right);
+  EXPECT_DOUBLE_EQ(vy, r.top);
+  view->viewToPage(1, vx - 10, vy + 20, &x, &y);
+  EXPECT_EQ(x, 40);
+  EXPECT_EQ(y, 20);
+  view->setRotation(45);  // not a quarter: kept at 90
+  EXPECT_EQ(view->getDocument()->rotation, 90);
+}
+
+TEST_F(PdfDocViewTest, RepaintDrawsVisiblePagesAndAStopStillReachesTheHost) {
+  open(3, 300, 400);
+  view->gotoPage(1, nullptr, true);
+  recordVisible();
+  view->redraw();
+  EXPECT_EQ(view->paintedOnce, 1);
+  int32_t w = 0, h = 0;
+  ASSERT_NE(view->getViewBitmap(&w, &h), nullptr);
+  EXPECT_EQ(w, 300);
+  const PdfLayoutRect r = view->layout()->pageRect(1, false);
+  krskia::SkiaBitmap* bm = view->viewBitmap();
+  const int32_t cy = (r.top + r.bottom) / 2 - view->getDocument()->scrollY;
+  EXPECT_EQ(bm->getColor(r.left + 3, cy) & 0xFFF8FCF8u, 0xFFF80000u);   // red left half
+  EXPECT_EQ(bm->getColor(r.right - 3, cy) & 0xFFF8FCF8u, 0xFFF8FCF8u);  // white paper
+  EXPECT_EQ(bm->getColor(0, 0) & 0xFFF8FCF8u, 0xFF808080u);             // background
+
+  // A stop during the paint: the host still hears the pending event, the
+  // stop reaches the caller's frame, the next paint works.
+  host.pendingEvent = 77;
+  host.raiseOnPaint = true;
+  int32_t code = 0;
+  KIB_TRY(KrGetContext()) { view->redraw(); }
+  KIB_CATCH(failure) { code = failure.code(); }
+  EXPECT_EQ(code, 9);
+  ASSERT_EQ(host.events.size(), 1u);
+  EXPECT_EQ(host.events[0], 77);
+  host.raiseOnPaint = false;
+  view->redraw();
+  EXPECT_EQ(bm->getColor(r.left + 3, cy) & 0xFFF8FCF8u, 0xFFF80000u);
+
+  // A new size: the layout is rebuilt on the next paint and keeps fit page.
+  view->setZoom(0, kPdfZoomFitPage, nullptr, 0);
+  view->resize(500, 300);
+  ASSERT_NE(view->layout(), nullptr);
+  EXPECT_EQ(view->layout()->viewWidth(), 500);
+  EXPECT_TRUE(view->isFitPage());
+  ASSERT_NE(view->getViewBitmap(&w, &h), nullptr);
+  EXPECT_EQ(w, 500);
+  EXPECT_EQ(h, 300);
+}
+
+}  // namespace
