@@ -359,6 +359,8 @@ void PdfDocView::drawPages(SkiaCanvas* canvas) {
   } else {
     m_layoutFresh = 0;
   }
+  // The layout's scroll origin is what is drawn.
+  m_doc->scrollX = l->scrollX(), m_doc->scrollY = l->scrollY();
   const int32_t flow = (m_doc->viewMode & kPdfViewHorizontal) ? l->scrollX() : l->scrollY();
   m_firstVisible = l->firstVisiblePage(flow);
   m_lastVisible = l->lastVisiblePage(m_firstVisible, flow);

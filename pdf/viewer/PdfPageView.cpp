@@ -39,34 +39,37 @@ PdfPageView::~PdfPageView() { close(); }
 
 bool PdfPageView::open(const char* path, const char* password, int32_t initialPage) {
   close();
-  m_backend = new PdfDocBackend(0, kCacheBudget, kCacheWindow, 8000000, 500000, 1);
-  if (m_backend == nullptr) {
+  m_controller = new PdfDocView(m_screenWidth, m_screenHeight);
+  if (m_controller == nullptr) {
     PdfSetError(-1);
     return false;
   }
-  if (m_backend->getDevice() == nullptr || !m_backend->openFile(path, password, this)) {
+  PdfDocBackend* backend = m_controller->open(this, this, path, nullptr, 0, password, initialPage,
+                                              kCacheWindow, nullptr, m_background);
+  if (backend == nullptr || backend->openFailed() || !backend->isOpen() ||
+      m_controller->layout() == nullptr) {
     close();
     return false;
   }
-  if (m_backend->getPageCount() < 1) {
+  if (backend->getPageCount() < 1) {
     close();
     PdfSetError(-1);
     return false;
   }
+  m_backend = backend;
   m_zoom = 0;
   m_scrollX = m_scrollY = 0;
-  makeLayout();
+  applyViewMode();
   gotoPage(initialPage);
   return true;
 }
 
-void PdfPageView::makeLayout() {
-  delete m_layout;
-  m_layout = nullptr;
-  if (!isOpen()) return;
-  // Display resolution 7200: a layout zoom of z percent is z dpi.
-  m_layout = new PdfPageLayout(this, m_screenWidth, m_screenHeight, 7200, 0, m_viewFlags, 0);
-  if (m_layout == nullptr) PdfSetError(-1);
+void PdfPageView::applyViewMode() {
+  PdfViewDocument* doc = m_controller != nullptr ? m_controller->getDocument() : nullptr;
+  if (doc == nullptr) return;
+  doc->setViewMode((m_viewFlags & kPdfViewHorizontal) != 0 ? kPdfViewHorizontal : kPdfViewVertical,
+                   false);
+  doc->setViewMode(m_viewFlags & 0xFFFFu, false);
 }
 
 void PdfPageView::layoutPageSize(int32_t page, int32_t dpiX, int32_t dpiY, int32_t* width,
@@ -76,16 +79,20 @@ void PdfPageView::layoutPageSize(int32_t page, int32_t dpiX, int32_t dpiY, int32
 }
 
 void PdfPageView::setViewMode(uint32_t flags) {
-  if (flags != kPdfLayoutContinuous && flags != kPdfLayoutSinglePage) return;
+  const uint32_t low = flags & 0xFFFFu;
+  if ((flags & ~(0xFFFFu | kPdfViewHorizontal)) != 0) return;
+  if (low != kPdfLayoutContinuous && low != kPdfLayoutSinglePage && low != kPdfLayoutFacing &&
+      low != kPdfLayoutCover) {
+    return;
+  }
   m_viewFlags = flags;
-  if (m_layout != nullptr) m_layout->setViewMode(flags);
+  applyViewMode();
   gotoPage(m_currentPage);
 }
 
 void PdfPageView::close() {
-  delete m_layout;
-  m_layout = nullptr;
-  delete m_backend;
+  delete m_controller;
+  m_controller = nullptr;
   m_backend = nullptr;
   m_currentPage = 1;
   m_currentReady = 0;
@@ -110,9 +117,9 @@ bool PdfPageView::gotoPage(int32_t page) {
   if (page > count) page = count;
   if (page != m_currentPage) m_scrollX = m_scrollY = 0;
   m_currentPage = page;
-  if (m_layout != nullptr && !m_layout->isSinglePage()) {
-    const PdfLayoutRect r = m_layout->pageRect(page, true);
-    m_layout->setScrollOrigin(m_layout->scrollX(), r.top - m_layout->marginY());
+  if (isLaidOut()) {
+    m_controller->gotoPage(page, nullptr, true);
+    m_currentPage = page = m_controller->getCurrentPage();
   }
   m_currentReady = isPageReady(page) ? 1 : 0;
   m_backend->resetRequests(page, kPageDpi, kPageDpi, 96, 96, 0, 0, 0, 1, 0);
@@ -202,11 +209,10 @@ void PdfPageView::setZoom(int32_t hundredths) {
   if (hundredths > 160000) hundredths = 160000;
   m_zoom = hundredths;
   clampScroll();
-  if (m_layout != nullptr) {
-    // Hundredths of a percent of the 72-dpi size, as the layout's dpi.
-    const double dpi = hundredths > 0 ? hundredths / 10000.0 * 72.0
-                                      : m_layout->resolutionFor(m_layout->fitWidthZoom());
-    m_layout->setZoom(dpi, m_currentPage);
+  if (isLaidOut()) {
+    // Hundredths of a percent of the 72-dpi size: the layout's zoom is its dpi.
+    const float zoom = hundredths > 0 ? float(hundredths / 10000.0 * 72.0) : kPdfZoomFitWidth;
+    m_controller->setZoom(0, zoom, nullptr, 0);
   }
 }
 
@@ -231,16 +237,11 @@ void PdfPageView::clampScroll() {
 }
 
 void PdfPageView::scrollBy(int32_t dx, int32_t dy) {
-  if (m_layout != nullptr && !m_layout->isSinglePage()) {
-    int32_t dw = 0, dh = 0;
-    m_layout->documentSize(&dw, &dh);
-    int32_t x = m_layout->scrollX() + dx, y = m_layout->scrollY() + dy;
-    const int32_t maxX = dw > m_screenWidth ? dw - m_screenWidth : 0;
-    const int32_t maxY = dh > m_screenHeight ? dh - m_screenHeight : 0;
-    x = x < 0 ? 0 : x > maxX ? maxX : x;
-    y = y < 0 ? 0 : y > maxY ? maxY : y;
-    m_layout->setScrollOrigin(x, y);
-    const int32_t page = m_layout->pageAt(y);
+  if (isLaidOut()) {
+    PdfPageLayout* l = layout();
+    m_controller->scrollTo(l->scrollX() + dx, l->scrollY() + dy);
+    m_controller->followScrollPage();
+    const int32_t page = m_controller->getCurrentPage();
     if (page != m_currentPage) {
       m_currentPage = page;
       m_backend->setCurrentPage(page);
@@ -257,7 +258,7 @@ void PdfPageView::setScreenSize(int32_t width, int32_t height) {
   m_screenWidth = width;
   m_screenHeight = height;
   releaseScreen();
-  makeLayout();
+  if (m_controller != nullptr) m_controller->resize(width, height);
   clampScroll();
 }
 
@@ -265,6 +266,10 @@ void* PdfPageView::screenImage(int32_t* width, int32_t* height) {
   if (width != nullptr) *width = 0;
   if (height != nullptr) *height = 0;
   if (!isOpen()) return nullptr;
+  if (isLaidOut()) {
+    m_controller->redraw();
+    return m_controller->getViewBitmap(width, height);
+  }
   if (m_screen.isEmpty() || m_screen.width() != m_screenWidth ||
       m_screen.height() != m_screenHeight) {
     // Rows exactly 2 x width bytes apart, as the host reads them.
@@ -281,12 +286,6 @@ void* PdfPageView::screenImage(int32_t* width, int32_t* height) {
     }
   }
   m_screen.eraseColor(m_background);
-  if (m_layout != nullptr && !m_layout->isSinglePage()) {
-    composeContinuous();
-    if (width != nullptr) *width = m_screen.width();
-    if (height != nullptr) *height = m_screen.height();
-    return m_screen.pixels();
-  }
   int32_t pw = 0, ph = 0;
   pageUnits(m_currentPage, &pw, &ph);
   const double s = scale();
@@ -343,18 +342,3 @@ bool PdfPageView::drawPageInto(int32_t page, SkiaBitmap* target) {
   return true;
 }
 
-void PdfPageView::composeContinuous() {
-  PdfPageLayout* l = m_layout;
-  const double s = l->resolution() / kPageDpi;
-  const int32_t first = l->firstVisiblePage(l->scrollY());
-  const int32_t last = l->lastVisiblePage(first, l->scrollY());
-  for (int32_t p = first; p <= last; ++p) {
-    const PdfLayoutRect r = l->pageRect(p, true);
-    paintPage(&m_screen, p, s, r.left - l->scrollX(), r.top - l->scrollY());
-    // A visible page without its drawing yet is asked for.
-    if (!isPageReady(p) && !hasPendingWork()) {
-      m_backend->requestMainRender(1, p, kPageDpi, kPageDpi, 96, 96, 0, 0, 0, 1, 0);
-      m_backend->setCurrentPage(m_currentPage);
-    }
-  }
-}

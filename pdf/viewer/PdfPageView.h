@@ -10,9 +10,16 @@
 #include "pdf/base/PdfMem.h"
 #include "pdf/render/PdfPageLayout.h"
 #include "pdf/viewer/PdfDocBackend.h"
+#include "pdf/viewer/PdfDocView.h"
 #include "skia/SkiaBitmap.h"
 
-class PdfPageView : public PdfHeapObject, public PdfBackendSink, public PdfPageSizeSource {
+// Single-page mode is composed here; the other layouts (continuous, facing,
+// horizontal) are drawn by the document controller, which also owns the
+// open document's record and backend.
+class PdfPageView : public PdfHeapObject,
+                    public PdfBackendSink,
+                    public PdfDocHost,
+                    public PdfPageSizeSource {
  public:
   PdfPageView(int32_t screenWidth, int32_t screenHeight);
   ~PdfPageView() override;
@@ -63,11 +70,16 @@ class PdfPageView : public PdfHeapObject, public PdfBackendSink, public PdfPageS
   void getScroll(int32_t* x, int32_t* y, int32_t* contentWidth, int32_t* contentHeight) const;
 
   // View modes of the page layout: single page (the default, each page
-  // whole on the screen) or continuous (pages one below the other).
+  // whole on the screen), continuous (pages one below the other), facing
+  // (4) or facing with a cover (8); 0x10000 added flows them sideways.
   void setViewMode(uint32_t flags);
   uint32_t viewMode() const { return m_viewFlags; }
   // The layout of the open document (null without one).
-  PdfPageLayout* layout() const { return m_layout; }
+  PdfPageLayout* layout() const { return m_controller != nullptr ? m_controller->layout() : nullptr; }
+  PdfDocView* controller() const { return m_controller; }
+
+  // PdfDocHost.
+  uint32_t backgroundColor() const override { return m_background; }
 
   // PdfPageSizeSource.
   int32_t layoutPageCount() const override { return pageCount(); }
@@ -77,6 +89,7 @@ class PdfPageView : public PdfHeapObject, public PdfBackendSink, public PdfPageS
   // PdfBackendSink.
   int32_t query(int32_t kind) override { return 0; }
   void notify(int32_t code, int32_t argument) override;
+  bool isAborted() override { return false; }
 
  private:
   // Page size in page units (300 dpi), rotation applied.
@@ -87,11 +100,12 @@ class PdfPageView : public PdfHeapObject, public PdfBackendSink, public PdfPageS
   void paintPage(krskia::SkiaBitmap* target, int32_t page, double s, double left, double top);
   void clampScroll();
   void releaseScreen();
-  void composeContinuous();
-  void makeLayout();
+  // The view-mode word of the controller's document from m_viewFlags.
+  void applyViewMode();
+  bool isLaidOut() const { return layout() != nullptr && !layout()->isSinglePage(); }
 
-  PdfDocBackend* m_backend = nullptr;  // owned
-  PdfPageLayout* m_layout = nullptr;   // owned
+  PdfDocView* m_controller = nullptr;  // owned, with the document's backend
+  PdfDocBackend* m_backend = nullptr;  // the controller's
   uint32_t m_viewFlags = kPdfLayoutSinglePage;
   int32_t m_screenWidth, m_screenHeight;
   int32_t m_currentPage = 1;

@@ -17,6 +17,7 @@
 #include "pdf/render/PdfPageLayout.h"
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfPageTable.h"
+#include "pdf/viewer/PdfPageView.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/pdf/PdfTestPdf.h"
 
@@ -364,6 +365,47 @@ TEST_F(PdfDocViewTest, RepaintDrawsVisiblePagesAndAStopStillReachesTheHost) {
   ASSERT_NE(view->getViewBitmap(&w, &h), nullptr);
   EXPECT_EQ(w, 500);
   EXPECT_EQ(h, 300);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t Rgb(const void* px, int32_t w, int32_t x, int32_t y) {
+  const uint16_t v = static_cast<const uint16_t*>(px)[int64_t(y) * w + x];
+  return uint32_t((v >> 11) << 3) << 16 | uint32_t(((v >> 5) & 63) << 2) << 8 | uint32_t((v & 31) << 3);
+}
+
+TEST_F(PdfDocViewTest, ThePageViewShowsFacingPagesSideBySide) {
+  path = WriteFile(4);
+  PdfPageView pv(800, 400);
+  ASSERT_TRUE(pv.open(path.c_str(), nullptr, 1));
+  pv.setViewMode(kPdfLayoutFacing);
+  pv.setZoom(10000);  // 72 dpi: pages of 144 x 144
+  pv.gotoPage(2);
+  EXPECT_EQ(pv.currentPage(), 1);
+  for (int32_t i = 0; i < 40 && pv.hasPendingWork(); ++i) pv.step();
+  int32_t w = 0, h = 0;
+  const void* px = pv.screenImage(&w, &h);
+  for (int32_t i = 0; i < 40 && pv.hasPendingWork(); ++i) pv.step();
+  px = pv.screenImage(&w, &h);
+  ASSERT_NE(px, nullptr);
+  ASSERT_EQ(w, 800);
+  PdfPageLayout* l = pv.layout();
+  ASSERT_NE(l, nullptr);
+  const PdfLayoutRect r1 = l->pageRect(1, false), r2 = l->pageRect(2, false);
+  EXPECT_EQ(r1.top, r2.top);
+  const int32_t y = (r1.top + r1.bottom) / 2 - l->scrollY();
+  ASSERT_GT(y, 0);
+  ASSERT_LT(y, h);
+  EXPECT_EQ(Rgb(px, w, r1.left + 10 - l->scrollX(), y) & 0xF8F8F8u, 0xF80000u);
+  EXPECT_EQ(Rgb(px, w, r2.left + 10 - l->scrollX(), y) & 0xF8F8F8u, 0xF80000u);
+  EXPECT_EQ(Rgb(px, w, r2.right - 10 - l->scrollX(), y) & 0xF8F8F8u, 0xF8F8F8u);
+  // Back to one page per screen: the page view composes it again.
+  pv.setViewMode(kPdfLayoutSinglePage);
+  EXPECT_NE(pv.screenImage(&w, &h), nullptr);
+  pv.setViewMode(99);  // unknown: kept
+  EXPECT_EQ(pv.viewMode(), kPdfLayoutSinglePage);
 }
 
 }  // namespace
