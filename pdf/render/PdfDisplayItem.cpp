@@ -16,6 +16,7 @@ using krskia::SkiaConfig;
 
 PdfItemAttributes::~PdfItemAttributes() {
   PdfMem::free(dash);
+  PdfMem::free(softMaskTransfer);
   if (softMask != nullptr) {
     for (unsigned i = 0; i < softMask->size(); ++i) PdfDisplayItem::releaseShared((*softMask)[i]);
     delete softMask;
@@ -190,6 +191,21 @@ void PdfDisplayItem::setSoftMaskAlpha(bool alpha) {
   if (a != nullptr) a->softMaskAlpha = alpha;
 }
 
+void PdfDisplayItem::setSoftMaskParams(uint32_t backdrop, const uint8_t* transfer) {
+  PdfItemAttributes* a = attributesToWrite();
+  if (a == nullptr) return;
+  a->softMaskBackdrop = backdrop | 0xFF000000u;
+  PdfMem::free(a->softMaskTransfer);
+  a->softMaskTransfer = nullptr;
+  if (transfer == nullptr) return;
+  a->softMaskTransfer = static_cast<uint8_t*>(PdfMem::alloc(256));
+  if (a->softMaskTransfer == nullptr) {
+    PdfSetError(-1);
+    return;
+  }
+  std::memcpy(a->softMaskTransfer, transfer, 256);
+}
+
 bool PdfDisplayItem::drawThroughSoftMask(const PdfRenderContext& ctx) const {
   const PdfItemList* mask = softMask();
   if (mask == nullptr || ctx.inSoftMask || ctx.canvas == nullptr) return false;
@@ -212,8 +228,10 @@ bool PdfDisplayItem::drawThroughSoftMask(const PdfRenderContext& ctx) const {
     return true;
   }
   const bool alpha = m_attributes != nullptr && m_attributes->softMaskAlpha;
-  // A luminosity mask starts from its black backdrop: nothing drawn masks out.
-  if (!alpha) maskBits.eraseColor(0xFF000000u);
+  const uint8_t* transfer = m_attributes != nullptr ? m_attributes->softMaskTransfer : nullptr;
+  // A luminosity mask starts from its backdrop (black unless the mask names
+  // one): nothing drawn over black masks out.
+  if (!alpha) maskBits.eraseColor(m_attributes != nullptr ? m_attributes->softMaskBackdrop : 0xFF000000u);
   PdfRenderContext off = ctx;
   off.originX = ctx.originX + x0;
   off.originY = ctx.originY + y0;
@@ -232,8 +250,9 @@ bool PdfDisplayItem::drawThroughSoftMask(const PdfRenderContext& ctx) const {
     off.bitmap = &maskBits;
     for (unsigned i = 0; i < mask->size(); ++i) (*mask)[i]->draw(off);
   }
-  if (alpha) {
-    // By alpha: the mask's coverage as an A8 mask.
+  if (alpha || transfer != nullptr) {
+    // By alpha (the mask's coverage) or by luminosity through the transfer
+    // table: an A8 mask.
     SkiaBitmap a8;
     if (!a8.allocPixels(SkiaConfig::a8, w, h)) {
       PdfSetError(-1);
@@ -242,7 +261,14 @@ bool PdfDisplayItem::drawThroughSoftMask(const PdfRenderContext& ctx) const {
     for (int32_t y = 0; y < h; ++y) {
       const uint32_t* src = reinterpret_cast<const uint32_t*>(maskBits.row(y));
       uint8_t* dst = a8.row(y);
-      for (int32_t x = 0; x < w; ++x) dst[x] = uint8_t(src[x] >> 24);
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t p = src[x];
+        uint32_t v = alpha ? p >> 24
+                           : static_cast<uint32_t>(0.59 * ((p >> 8) & 0xFF) + 0.3 * ((p >> 16) & 0xFF) +
+                                                   0.11 * (p & 0xFF));
+        if (v > 255) v = 255;
+        dst[x] = transfer != nullptr ? transfer[v] : uint8_t(v);
+      }
     }
     PdfApplyMask(&item, &a8, false, nullptr);
   } else {

@@ -43,6 +43,8 @@ struct PdfItemAttributes : PdfHeapObject {
   int32_t highlightValue = -1;
   int32_t further = -1;
   bool softMaskAlpha = false;  // the soft mask works by alpha, not luminosity
+  uint32_t softMaskBackdrop = 0xFF000000u;  // where a luminosity mask starts
+  uint8_t* softMaskTransfer = nullptr;      // owned (PdfMem), 256 entries, or null
 };
 
 class PdfDisplayItem : public PdfHeapObject {
@@ -88,6 +90,9 @@ class PdfDisplayItem : public PdfHeapObject {
   // The list's items, each with one more reference.
   void setSoftMask(const PdfItemList* list);
   void setSoftMaskAlpha(bool alpha);
+  // The mask's backdrop (opaque RGB) and transfer table (256 entries,
+  // copied; null for none).
+  void setSoftMaskParams(uint32_t backdrop, const uint8_t* transfer);
   // Draws the item through its soft mask: the item and the mask items are
   // drawn off screen over the item's bounds, the mask applied, the result
   // laid on the canvas. False when the item has no soft mask (or the

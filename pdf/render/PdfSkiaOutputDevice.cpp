@@ -3,9 +3,12 @@
 #include <new>
 
 #include "pdf/base/PdfFoundation.h"
+#include "pdf/gfx/PdfColorSpace.h"
+#include "pdf/gfx/PdfFunction.h"
 #include "pdf/gfx/PdfGfxState.h"
 #include "pdf/gfx/PdfPath.h"
 #include "pdf/render/PdfDisplayList.h"
+#include "pdf/render/PdfGroupItem.h"
 #include "pdf/render/PdfRenderContext.h"
 #include "pdf/render/PdfSoftMask.h"
 
@@ -71,6 +74,8 @@ void PdfSkiaOutputDevice::beginTransparencyGroup(PdfGfxState* state, const float
   if (m_groupDepth < kMaxGroups) {
     m_groupStart[m_groupDepth] = m_pageList.size();
     m_groupIsMask[m_groupDepth] = forSoftMask;
+    m_groupSpace[m_groupDepth] = blendingColorSpace;
+    m_groupKind[m_groupDepth] = uint8_t((isolated ? 1 : 0) | (knockout ? 2 : 0));
   }
   ++m_groupDepth;
 }
@@ -81,10 +86,12 @@ void PdfSkiaOutputDevice::endTransparencyGroup(PdfGfxState* state) {
   if (m_groupDepth >= kMaxGroups) return;
   if (!m_groupIsMask[m_groupDepth]) {
     m_closedGroupStart = m_groupStart[m_groupDepth];
+    m_closedGroupKind = m_groupKind[m_groupDepth];
     return;
   }
   // The mask group's items leave the page for the pending mask.
   unsigned start = m_groupStart[m_groupDepth];
+  m_maskSpace = m_groupSpace[m_groupDepth];
   PdfSoftMask::release(m_pendingMask);
   m_pendingMask = new PdfSoftMask();
   for (unsigned i = start; i < m_pageList.size(); ++i) {
@@ -105,22 +112,37 @@ void PdfSkiaOutputDevice::endTransparencyGroup(PdfGfxState* state) {
 }
 
 void PdfSkiaOutputDevice::paintTransparencyGroup(PdfGfxState* state, const float* box) {
-  if (m_closedGroupStart > m_pageList.size()) return;
-  const float opacity = state->m_fillOpacity;
-  for (unsigned i = m_closedGroupStart; i < m_pageList.size(); ++i) {
-    PdfDisplayItem* item = m_pageList[i];
-    const PdfItemAttributes* a = item->attributes();
-    if (opacity < 1.0f) {
-      float fill = a != nullptr ? a->fillAlpha / 255.0f : 1.0f;
-      float stroke = a != nullptr ? a->strokeAlpha / 255.0f : 1.0f;
-      item->setFillOpacity(fill * opacity);
-      item->setStrokeOpacity(stroke * opacity);
-    }
-    if (state->m_blendMode != 0 && item->blendMode() == 0) item->setBlendMode(state->m_blendMode);
-    if (m_state != nullptr && m_state->softMask != nullptr && item->softMask() == nullptr) {
-      item->setSoftMask(&m_state->softMask->items);
-      item->setSoftMaskAlpha(m_state->softMask->alpha);
-    }
+  if (m_closedGroupStart >= m_pageList.size()) {
+    m_closedGroupStart = m_pageList.size();
+    return;  // an empty group leaves nothing
+  }
+  // The group's items move into one group item, which takes the group's
+  // opacity, blend mode and soft mask.
+  PdfGroupItem* group = new PdfGroupItem((m_closedGroupKind & 1) != 0,
+                                                        (m_closedGroupKind & 2) != 0);
+  if (group == nullptr) {
+    PdfSetError(-1);
+    m_closedGroupStart = m_pageList.size();
+    return;
+  }
+  const unsigned start = m_closedGroupStart;
+  for (unsigned i = start; i < m_pageList.size(); ++i) {
+    if (!group->addChild(m_pageList[i])) delete m_pageList[i];
+  }
+  while (m_pageList.size() > start) m_pageList.remove_last();
+  m_closedGroupStart = start;
+  if (state->m_fillOpacity < 1.0f) group->setFillOpacity(state->m_fillOpacity);
+  if (state->m_blendMode != 0) group->setBlendMode(state->m_blendMode);
+  if (m_state != nullptr && m_state->softMask != nullptr) {
+    group->setSoftMask(&m_state->softMask->items);
+    group->setSoftMaskAlpha(m_state->softMask->alpha);
+    group->setSoftMaskParams(m_state->softMask->backdrop, m_state->softMask->transfer);
+  }
+  try {
+    m_pageList.add(group);
+  } catch (const std::bad_alloc&) {
+    PdfSetError(-1);
+    delete group;
   }
   m_closedGroupStart = m_pageList.size();
 }
@@ -129,6 +151,31 @@ void PdfSkiaOutputDevice::setSoftMask(PdfGfxState* state, const float* box, bool
                                       PdfFunction* transferFunc, const PdfColor* backdropColor) {
   if (m_pendingMask == nullptr) return;
   m_pendingMask->alpha = alpha;
+  // The backdrop through the group's colour space; the transfer function
+  // sampled into a table.
+  if (!alpha && backdropColor != nullptr && m_maskSpace != nullptr) {
+    PdfRGB rgb;
+    m_maskSpace->getRGB(backdropColor, &rgb);
+    auto byte = [](PdfColorComp c) -> uint32_t {
+      const int64_t v = (int64_t(c) * 255 + 0x8000) >> 16;
+      return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    };
+    m_pendingMask->backdrop = 0xFF000000u | byte(rgb.r) << 16 | byte(rgb.g) << 8 | byte(rgb.b);
+  }
+  m_maskSpace = nullptr;
+  if (transferFunc != nullptr && m_pendingMask->transfer == nullptr) {
+    m_pendingMask->transfer = static_cast<uint8_t*>(PdfMem::alloc(256));
+    if (m_pendingMask->transfer == nullptr) {
+      PdfSetError(-1);
+    } else {
+      for (int32_t i = 0; i < 256; ++i) {
+        float in = i / 255.0f, out[kPdfMaxColorComps] = {0};
+        transferFunc->transform(&in, out);
+        const float v = out[0] < 0 ? 0 : out[0] > 1 ? 1 : out[0];
+        m_pendingMask->transfer[i] = uint8_t(v * 255.0f + 0.5f);
+      }
+    }
+  }
   if (m_state == nullptr) {
     PdfSoftMask::release(m_pendingMask);
   } else {
@@ -238,6 +285,7 @@ void PdfSkiaOutputDevice::appendItem(PdfDisplayItem* item) {
   if (m_state != nullptr && m_state->softMask != nullptr) {
     item->setSoftMask(&m_state->softMask->items);
     item->setSoftMaskAlpha(m_state->softMask->alpha);
+    item->setSoftMaskParams(m_state->softMask->backdrop, m_state->softMask->transfer);
   }
   try {
     m_pageList.add(item);

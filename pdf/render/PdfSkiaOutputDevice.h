@@ -155,6 +155,10 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   static constexpr int32_t kMaxGroups = 32;
   uint32_t m_groupStart[kMaxGroups];
   bool m_groupIsMask[kMaxGroups];
+  PdfColorSpace* m_groupSpace[kMaxGroups];  // borrowed for the group's run
+  uint8_t m_groupKind[kMaxGroups];          // bit 0 isolated, bit 1 knockout
+  uint8_t m_closedGroupKind = 0;
+  PdfColorSpace* m_maskSpace = nullptr;     // borrowed: the last mask group's colour space
   int32_t m_groupDepth = 0;
   uint32_t m_closedGroupStart = 0;  // page-list size at the start of the group last closed
   struct PdfSoftMask* m_pendingMask = nullptr;  // owned: the last mask group's items

@@ -1,0 +1,133 @@
+#include "pdf/render/PdfGroupItem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "pdf/base/PdfFoundation.h"
+#include "pdf/render/PdfRenderContext.h"
+#include "skia/SkiaBitmap.h"
+#include "skia/SkiaCanvas.h"
+
+using krskia::SkiaBitmap;
+using krskia::SkiaCanvas;
+using krskia::SkiaConfig;
+
+PdfGroupItem::~PdfGroupItem() {
+  if (!borrowed) {
+    for (unsigned i = 0; i < m_children.size(); ++i) PdfDisplayItem::releaseShared(m_children[i]);
+  }
+}
+
+void PdfGroupItem::releasePath() {
+  for (unsigned i = 0; i < m_children.size(); ++i) m_children[i]->releasePath();
+}
+
+int64_t PdfGroupItem::byteSize() const {
+  int64_t n = PdfDisplayItem::byteSize() + 4;
+  for (unsigned i = 0; i < m_children.size(); ++i) n += m_children[i]->byteSize();
+  return n;
+}
+
+bool PdfGroupItem::addChild(PdfDisplayItem* item) {
+  if (item == nullptr) return false;
+  try {
+    m_children.add(item);
+  } catch (const std::bad_alloc&) {
+    PdfSetError(-1);
+    return false;
+  }
+  if (item->bounds[2] <= 0 || item->bounds[3] <= 0) return true;
+  if (bounds[2] <= 0 || bounds[3] <= 0) {
+    for (int32_t k = 0; k < 4; ++k) bounds[k] = item->bounds[k];
+    return true;
+  }
+  const int64_t l = std::min(bounds[0], item->bounds[0]), t = std::min(bounds[1], item->bounds[1]);
+  const int64_t r = std::max(int64_t(bounds[0]) + bounds[2], int64_t(item->bounds[0]) + item->bounds[2]);
+  const int64_t b = std::max(int64_t(bounds[1]) + bounds[3], int64_t(item->bounds[1]) + item->bounds[3]);
+  bounds[0] = int32_t(l), bounds[1] = int32_t(t);
+  bounds[2] = int32_t(std::min<int64_t>(r - l, INT32_MAX));
+  bounds[3] = int32_t(std::min<int64_t>(b - t, INT32_MAX));
+  return true;
+}
+
+void PdfGroupItem::draw(const PdfRenderContext& ctx) const {
+  SkiaCanvas* canvas = ctx.canvas;
+  if (canvas == nullptr || m_children.size() == 0) return;
+  if (drawThroughSoftMask(ctx)) return;
+  SkiaBitmap* target = canvas->bitmap();
+  const PdfItemAttributes* a = attributes();
+  const uint8_t alpha = a != nullptr ? a->fillAlpha : 255;
+  // An opaque group that knocks nothing out looks the same drawn straight on.
+  if (target == nullptr || target->isEmpty() || (alpha == 255 && !knockout)) {
+    for (unsigned i = 0; i < m_children.size(); ++i) m_children[i]->draw(ctx);
+    return;
+  }
+  // The visible part: the bounds in view pixels, inside the window and the bitmap.
+  const double z = ctx.zoom();
+  const double l = bounds[0] * z - ctx.originX, t = bounds[1] * z - ctx.originY;
+  const double r = (double(bounds[0]) + bounds[2]) * z - ctx.originX;
+  const double b = (double(bounds[1]) + bounds[3]) * z - ctx.originY;
+  const int32_t x0 = int32_t(std::max<double>({std::floor(l) - 1, double(ctx.window.left), 0.0}));
+  const int32_t y0 = int32_t(std::max<double>({std::floor(t) - 1, double(ctx.window.top), 0.0}));
+  const int32_t x1 = int32_t(std::min<double>({std::ceil(r) + 1, double(ctx.window.right), double(target->width())}));
+  const int32_t y1 = int32_t(std::min<double>({std::ceil(b) + 1, double(ctx.window.bottom), double(target->height())}));
+  if (x1 <= x0 || y1 <= y0) return;  // nothing visible: no layer
+  const int32_t w = x1 - x0, h = y1 - y0;
+  // A layer too large to make: the items draw straight on.
+  SkiaBitmap layer;
+  if (!layer.allocPixels(SkiaConfig::argb8888, w, h, kMaxLayerBytes)) {
+    if (uint64_t(w) * uint64_t(h) * 4 <= kMaxLayerBytes) PdfSetError(-1);
+    for (unsigned i = 0; i < m_children.size(); ++i) m_children[i]->draw(ctx);
+    return;
+  }
+  PdfRenderContext off = ctx;
+  off.originX = ctx.originX + x0;
+  off.originY = ctx.originY + y0;
+  off.window = krskia::SkiaIRect::make(0, 0, w, h);
+  if (!knockout) {
+    SkiaCanvas c(&layer);
+    off.canvas = &c;
+    off.bitmap = &layer;
+    for (unsigned i = 0; i < m_children.size(); ++i) m_children[i]->draw(off);
+  } else {
+    SkiaBitmap one;
+    if (!one.allocPixels(SkiaConfig::argb8888, w, h, kMaxLayerBytes)) {
+      PdfSetError(-1);
+      return;
+    }
+    for (unsigned i = 0; i < m_children.size(); ++i) {
+      one.eraseColor(0);
+      {
+        SkiaCanvas c(&one);
+        off.canvas = &c;
+        off.bitmap = &one;
+        m_children[i]->draw(off);
+      }
+      // The item's shape is its coverage before its own opacity: where it
+      // covers fully, what lay below goes.
+      const PdfItemAttributes* ca = m_children[i]->attributes();
+      const uint32_t own = ca != nullptr && ca->fillAlpha > 0 ? ca->fillAlpha : 255;
+      for (int32_t y = 0; y < h; ++y) {
+        const uint32_t* s = reinterpret_cast<const uint32_t*>(one.row(y));
+        uint32_t* d = reinterpret_cast<uint32_t*>(layer.row(y));
+        for (int32_t x = 0; x < w; ++x) {
+          const uint32_t p = s[x], pa = p >> 24;
+          if (pa == 0) continue;
+          const uint32_t shape = std::min<uint32_t>(255, pa * 255 / own);
+          const uint32_t keep = 255 - shape, q = d[x];
+          uint32_t out = 0;
+          for (int32_t k = 0; k < 32; k += 8) {
+            uint32_t v = ((q >> k) & 0xFF) * keep / 255 + ((p >> k) & 0xFF);
+            out |= (v > 255 ? 255 : v) << k;
+          }
+          d[x] = out;
+        }
+      }
+    }
+  }
+  canvas->save();
+  canvas->setMatrix(krskia::SkiaMatrix());
+  canvas->drawBitmap(layer, krskia::SkiaMatrix::translate(x0, y0), alpha);
+  canvas->restore();
+}

@@ -1,0 +1,178 @@
+// Transparency groups drawn as one: group opacity over the group's result,
+// knockout groups, empty groups, and soft masks with a backdrop colour and
+// a transfer function.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "PdfTestOpen.h"
+#include "PdfTestPdf.h"
+#include "common/KrTestHeap.h"
+#include "pdf/PdfOperatorTable.h"
+#include "pdf/render/PdfGroupItem.h"
+#include "pdf/render/PdfRenderContext.h"
+#include "pdf/render/PdfSkiaOutputDevice.h"
+#include "skia/SkiaBitmap.h"
+#include "skia/SkiaCanvas.h"
+
+using namespace krskia;
+
+namespace {
+
+const bool kTablesInstalled = (PdfOperatorTable::install(), true);
+
+std::string Stream(const std::string& dict, const std::string& data) {
+  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+         "\nendstream";
+}
+
+class PdfGroupItemTest : public KrTestHeap {
+ protected:
+  void TearDown() override {
+    bm.reset();
+    delete doc;
+    doc = nullptr;
+    KrTestHeap::TearDown();
+  }
+  // A 100 x 100 page running `content` with `resources`; objects from 5.
+  void render(const std::string& content, const std::string& resources,
+              const std::vector<std::string>& objects) {
+    delete doc;
+    doc = nullptr;
+    PdfTestFile f;
+    f.add("<< /Type /Catalog /Pages 2 0 R >>");
+    f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Resources " +
+          resources + " >>");
+    f.add(Stream("", content));
+    for (const std::string& o : objects) f.add(o);
+    f.finish();
+    const std::string path = ::testing::TempDir() + "/pdf-group-" + std::to_string(getpid()) +
+                             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                             ".pdf";
+    std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+    int err = 0;
+    doc = PdfTestOpen(path, nullptr, nullptr, &err);
+    std::remove(path.c_str());
+    ASSERT_TRUE(doc != nullptr && err == 0 && doc->loadCatalog());
+    PdfSkiaOutputDevice dev;
+    doc->displayPage(&dev, 1, 72, 72, 0, false, true, false, false, false, false, nullptr,
+                     nullptr, nullptr, nullptr);
+    kinds.clear();
+    for (int32_t i = 0; i < dev.itemCount(); ++i) kinds.push_back(dev.item(i)->kind());
+    bm.reset();
+    ASSERT_TRUE(bm.allocPixels(SkiaConfig::argb8888, 100, 100));
+    bm.eraseColor(0xFFFFFFFFu);
+    SkiaCanvas canvas(&bm);
+    PdfRenderContext ctx;
+    ctx.canvas = &canvas;
+    ctx.bitmap = &bm;
+    ctx.window = SkiaIRect::make(0, 0, 100, 100);
+    dev.drawItems(ctx);
+  }
+  // Red, green, blue at user point (x, y).
+  void expectRgb(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b) {
+    const uint32_t c = bm.getColor(x, 99 - y);
+    EXPECT_NEAR(int32_t((c >> 16) & 0xFF), r, 6) << x << "," << y << " " << std::hex << c;
+    EXPECT_NEAR(int32_t((c >> 8) & 0xFF), g, 6) << x << "," << y << " " << std::hex << c;
+    EXPECT_NEAR(int32_t(c & 0xFF), b, 6) << x << "," << y << " " << std::hex << c;
+  }
+
+  PdfDocument* doc = nullptr;
+  SkiaBitmap bm;
+  std::vector<int32_t> kinds;
+};
+
+// A red square (10..60) under a blue one (40..90), each `alpha` opaque,
+// in a form with the group entries `group`.
+std::string Squares(const std::string& group, const char* alpha) {
+  return Stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency " +
+                    group + " >> /Resources << /ExtGState << /A << /ca " + alpha + " >> >> >>",
+                "/A gs 1 0 0 rg 10 10 50 50 re f 0 0 1 rg 40 40 50 50 re f");
+}
+
+TEST_F(PdfGroupItemTest, AGroupsOpacityCoversItsResultNotEachItem) {
+  // Half opacity on the group: the overlap is the blue alone at half.
+  render("/H gs /X Do", "<< /XObject << /X 5 0 R >> /ExtGState << /H << /ca 0.5 >> >> >>",
+         {Squares("", "1")});
+  ASSERT_EQ(kinds.size(), 1u);
+  EXPECT_EQ(kinds[0], 4);
+  expectRgb(50, 50, 128, 128, 255);  // blue at half over white
+  expectRgb(20, 20, 255, 128, 128);  // red at half
+  expectRgb(95, 95, 255, 255, 255);
+}
+
+TEST_F(PdfGroupItemTest, KnockoutItemsReplaceWhatLiesUnderThem) {
+  // Both squares at half opacity: a knockout group shows the blue alone
+  // where they overlap; a plain group shows both.
+  render("/X Do", "<< /XObject << /X 5 0 R >> >>", {Squares("/K true", "0.5")});
+  expectRgb(50, 50, 128, 128, 255);
+  expectRgb(20, 20, 255, 128, 128);
+  render("/X Do", "<< /XObject << /X 5 0 R >> >>", {Squares("", "0.5")});
+  expectRgb(50, 50, 128, 64, 191);
+}
+
+TEST_F(PdfGroupItemTest, EmptyGroupsLeaveNothing) {
+  render("/X Do 0 g 0 0 5 5 re f", "<< /XObject << /X 5 0 R >> >>",
+         {Stream("/Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >>", "")});
+  ASSERT_EQ(kinds.size(), 1u);
+  EXPECT_EQ(kinds[0], 3);
+}
+
+TEST_F(PdfGroupItemTest, SoftMasksStartFromTheirBackdropAndGoThroughTheirTransfer) {
+  // The mask group draws nothing: over the default black backdrop the red
+  // square is masked out; over a white backdrop it shows; an inverting
+  // transfer function shows it over black too.
+  const std::string mask = Stream(
+      "/Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /CS /DeviceRGB >>", "");
+  const std::string content = "/M gs 1 0 0 rg 10 10 50 50 re f";
+  struct Case {
+    const char* name;
+    std::string smask;
+    bool shown;
+  } cases[] = {
+      {"black backdrop", "<< /S /Luminosity /G 5 0 R >>", false},
+      {"white backdrop", "<< /S /Luminosity /G 5 0 R /BC [1 1 1] >>", true},
+      {"inverting transfer",
+       "<< /S /Luminosity /G 5 0 R /TR << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >> >>",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    render(content, "<< /ExtGState << /M << /SMask " + c.smask + " >> >> >>", {mask});
+    if (c.shown) {
+      expectRgb(30, 30, 255, 0, 0);
+    } else {
+      expectRgb(30, 30, 255, 255, 255);
+    }
+  }
+}
+
+TEST_F(PdfGroupItemTest, AGroupWithNothingVisibleMakesNoLayer) {
+  PdfGroupItem group(true, false);
+  PdfGroupItem* inner = new PdfGroupItem(false, true);
+  group.setFillOpacity(0.5f);
+  ASSERT_TRUE(group.addChild(inner));
+  inner->bounds[0] = 500, inner->bounds[1] = 500, inner->bounds[2] = 10, inner->bounds[3] = 10;
+  ASSERT_TRUE(group.addChild(new PdfGroupItem(false, false)));  // no bounds: kept, no widening
+  EXPECT_EQ(group.bounds[0], 0);  // the first child with bounds sets them
+  EXPECT_EQ(group.childCount(), 2u);
+  ASSERT_TRUE(bm.allocPixels(SkiaConfig::argb8888, 100, 100));
+  bm.eraseColor(0xFFFFFFFFu);
+  SkiaCanvas canvas(&bm);
+  PdfRenderContext ctx;
+  ctx.canvas = &canvas;
+  ctx.bitmap = &bm;
+  ctx.window = SkiaIRect::make(0, 0, 100, 100);
+  group.draw(ctx);  // off the bitmap: nothing drawn, nothing made
+  EXPECT_EQ(bm.getColor(50, 50), 0xFFFFFFFFu);
+  EXPECT_GT(group.byteSize(), inner->byteSize());
+}
+
+}  // namespace
