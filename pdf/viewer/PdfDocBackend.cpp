@@ -20,6 +20,7 @@
 #include "pdf/render/PdfRenderPage.h"
 #include "pdf/render/PdfSkiaOutputDevice.h"
 #include "pdf/stream/PdfFileStream.h"
+#include "pdf/stream/PdfMemStream.h"
 #include "pdf/viewer/PdfPageTable.h"
 #include "skia/SkiaBitmap.h"
 
@@ -30,6 +31,9 @@ namespace {
 constexpr int32_t kMaxQueued = 1024;
 
 bool StopRequested(void* data) { return static_cast<PdfDocBackend*>(data)->queryState(0) != 0; }
+
+PdfDocument* SetUpDocument(PdfDocument* doc, PdfBaseStream* stream, const char* password,
+                           int32_t* errCode);
 
 // Opens the engine document over `path`; null (with `errCode`) when unusable.
 PdfDocument* OpenDocument(const char* path, const char* password, int32_t* errCode) {
@@ -50,6 +54,36 @@ PdfDocument* OpenDocument(const char* path, const char* password, int32_t* errCo
     *errCode = -1;
     return nullptr;
   }
+  return SetUpDocument(doc, stream, password, errCode);
+}
+
+// The engine document over its own copy of `length` bytes at `buffer`.
+PdfDocument* OpenBuffer(const void* buffer, int64_t length, const char* password,
+                        int32_t* errCode) {
+  *errCode = pdfErrOpenFile;
+  if (buffer == nullptr || length <= 0) return nullptr;
+  char* copy = static_cast<char*>(PdfMem::alloc(length));
+  PdfDocument* doc = copy != nullptr ? new PdfDocument() : nullptr;
+  if (doc == nullptr) {
+    PdfMem::free(copy);
+    *errCode = -1;
+    return nullptr;
+  }
+  std::memcpy(copy, buffer, size_t(length));
+  PdfObject none;
+  PdfMemStream* stream = new PdfMemStream(copy, 0, length, &none);
+  if (stream == nullptr) {
+    PdfMem::free(copy);
+    delete doc;
+    *errCode = -1;
+    return nullptr;
+  }
+  stream->setNeedFree(true);
+  return SetUpDocument(doc, stream, password, errCode);
+}
+
+PdfDocument* SetUpDocument(PdfDocument* doc, PdfBaseStream* stream, const char* password,
+                           int32_t* errCode) {
   doc->setBaseStream(stream);
   if (!doc->checkHeader()) {
     *errCode = pdfErrDamaged;
@@ -124,6 +158,24 @@ bool PdfDocBackend::openFile(const char* path, const char* password, PdfBackendS
   }
   int32_t errCode = 0;
   m_document = OpenDocument(path, password, &errCode);
+  return finishOpen(errCode);
+}
+
+bool PdfDocBackend::openBuffer(const void* buffer, int64_t length, const char* password,
+                               PdfBackendSink* sink) {
+  m_sink = sink;
+  close();
+  m_openFailed = 0;
+  if (m_device == nullptr || buffer == nullptr || length <= 0) {
+    m_openFailed = 1;
+    return false;
+  }
+  int32_t errCode = 0;
+  m_document = OpenBuffer(buffer, length, password, &errCode);
+  return finishOpen(errCode);
+}
+
+bool PdfDocBackend::finishOpen(int32_t errCode) {
   if (m_document == nullptr) {
     if (errCode == pdfErrEncrypted) PdfSetError(-5);
     if (errCode == pdfErrBadPassword) PdfSetError(-22);
@@ -438,8 +490,10 @@ void PdfDocBackend::renderPage(int32_t page, int32_t resX, int32_t resY, uint8_t
   KrEngineContext* ctx = KrGetContext();
   KIB_TRY(ctx) {
     m_pageTable->setReady(page, 1, false);
+    // Highlights go under the page's contents (the canvas cannot multiply
+    // them over the text), every other annotation over them.
     m_document->displayPage(m_device, page, static_cast<float>(resX), static_cast<float>(resY), 0,
-                            false, true, false, false, false, false, StopRequested, this, nullptr,
+                            false, true, false, false, false, true, StopRequested, this, nullptr,
                             nullptr);
   }
   KIB_CATCH(failure) {

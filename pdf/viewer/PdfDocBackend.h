@@ -85,6 +85,9 @@ class PdfDocBackend : public PdfHeapObject {
   // openFailed set; the engine error word is -5 for an encrypted file
   // without the right password, -22 for a wrong password, -1 without memory.
   bool openFile(const char* path, const char* password, PdfBackendSink* sink);
+  // The same over a copy of `length` bytes at `buffer` (a document held in
+  // memory).
+  bool openBuffer(const void* buffer, int64_t length, const char* password, PdfBackendSink* sink);
   void setEventSink(PdfBackendSink* sink) { m_sink = sink; }
   // Closes the document; the object stays usable for another open.
   void close();
@@ -174,6 +177,8 @@ class PdfDocBackend : public PdfHeapObject {
   }
 
  private:
+  // The rest of an open once the engine document is made (or not).
+  bool finishOpen(int32_t errCode);
   bool append(const PdfQueuedRequest& request);
   void removeFirst();
 

@@ -229,11 +229,6 @@ PdfDocBackend* PdfDocView::open(PdfDocHost* host, PdfBackendSink* listener, cons
   const uint32_t flags = special ? 0x60001u : 0x20001u;
   const bool hasPath = path != nullptr && path[0] != 0;
   if (!hasPath && (buffer == nullptr || length <= 0)) return nullptr;
-  // The backend reads files only: a buffer without a path is refused.
-  if (!hasPath) {
-    PdfSetError(-4);
-    return nullptr;
-  }
   const uint8_t opts[4] = {0, 0, 0, 0};
   newDocument(path, cacheSize, flags, opts);
   if (m_doc == nullptr) return nullptr;
@@ -244,7 +239,9 @@ PdfDocBackend* PdfDocView::open(PdfDocHost* host, PdfBackendSink* listener, cons
     m_doc->initialZoom = float(100 * options[1] / 10000);
   }
   PdfDocBackend* backend = m_doc->backend;
-  if (!backend->openFile(path, password, m_doc->sink) || backend->openFailed()) return backend;
+  const bool ok = hasPath ? backend->openFile(path, password, m_doc->sink)
+                         : backend->openBuffer(buffer, length, password, m_doc->sink);
+  if (!ok || backend->openFailed()) return backend;
   if (backend->getPageCount() < 1) {
     PdfSetError(-1);
     return backend;

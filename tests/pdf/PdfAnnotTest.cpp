@@ -73,10 +73,10 @@ class PdfAnnotTest : public KrTestHeap {
     return doc != nullptr && err == 0 && doc->loadCatalog();
   }
   // Renders the page at 72 dpi (one pixel per point, y down).
-  void render(bool skipAnnots = false, bool printing = false) {
+  void render(bool skipAnnots = false, bool printing = false, bool markupFirst = false) {
     PdfSkiaOutputDevice dev;
-    doc->displayPage(&dev, 1, 72, 72, 0, false, true, printing, skipAnnots, false, false, nullptr,
-                     nullptr, nullptr, nullptr);
+    doc->displayPage(&dev, 1, 72, 72, 0, false, true, printing, skipAnnots, false, markupFirst,
+                     nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(bm.allocPixels(SkiaConfig::argb8888, 100, 100));
     bm.eraseColor(kWhite);
     SkiaCanvas canvas(&bm);
@@ -131,6 +131,20 @@ TEST_F(PdfAnnotTest, ShownAnnotationsDrawTheirAppearanceOverTheirRectangle) {
   render(false, true);
   EXPECT_EQ(at(30, 30), kWhite);  // no print flag
   EXPECT_EQ(at(30, 60), kRed);    // 36 = print + no view
+}
+
+TEST_F(PdfAnnotTest, HighlightsCanGoUnderThePageAndOthersStayOver) {
+  ASSERT_TRUE(open("[5 0 R 6 0 R]",
+                   {"<< /Subtype /Highlight /Rect [0 0 10 10] /AP << /N 7 0 R >> >>",
+                    "<< /Subtype /Square /Rect [5 5 15 15] /AP << /N 8 0 R >> >>", Fill("1 1 0"),
+                    Fill("0 0 1")}));
+  render(false, false, true);
+  EXPECT_EQ(at(2, 2), kBlack);  // the page's square over the highlight
+  EXPECT_EQ(at(12, 12), kBlue);
+  EXPECT_EQ(at(7, 7), kBlue);  // the square over the page
+  bm.reset();
+  render();
+  EXPECT_EQ(at(2, 2), 0xFFFFFF00u);  // in one pass every annotation is over the page
 }
 
 TEST_F(PdfAnnotTest, BrokenAnnotationEntriesAreLeftOutAndThePageStillDraws) {

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -406,6 +407,34 @@ TEST_F(PdfDocViewTest, ThePageViewShowsFacingPagesSideBySide) {
   EXPECT_NE(pv.screenImage(&w, &h), nullptr);
   pv.setViewMode(99);  // unknown: kept
   EXPECT_EQ(pv.viewMode(), kPdfLayoutSinglePage);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PdfDocViewTest, DocumentsOpenFromMemoryToo) {
+  path = WriteFile(2);
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 100u);
+  view = new PdfDocView(300, 400);
+  PdfDocBackend* b = view->open(&host, &listener, nullptr, bytes.data(), int64_t(bytes.size()),
+                                nullptr, 2, 5, nullptr, 0);
+  ASSERT_NE(b, nullptr);
+  EXPECT_FALSE(b->openFailed());
+  EXPECT_EQ(view->getPageCount(), 2);
+  EXPECT_EQ(view->getCurrentPage(), 2);
+  // The backend keeps its own copy: the caller's bytes may go.
+  bytes.assign(bytes.size(), 'x');
+  b->renderPage(2, 300, 300, 0, false);
+  EXPECT_NE(b->getDisplayList(2), nullptr);
+  // Bytes that are no PDF fail cleanly; none at all make nothing.
+  PdfDocBackend other(0, 16000000, 5, 0, 0, 1);
+  EXPECT_FALSE(other.openBuffer(bytes.data(), int64_t(bytes.size()), nullptr, nullptr));
+  EXPECT_TRUE(other.openFailed());
+  EXPECT_FALSE(other.openBuffer(nullptr, 10, nullptr, nullptr));
+  EXPECT_FALSE(other.openBuffer(bytes.data(), 0, nullptr, nullptr));
 }
 
 }  // namespace
