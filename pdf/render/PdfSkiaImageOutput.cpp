@@ -1,5 +1,7 @@
 // Images of the Skia output device: each becomes one image item holding the
 // decoded bitmap and the matrix from its pixels to page pixels.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 
@@ -85,6 +87,156 @@ void PdfSkiaOutputDevice::finishImageItem(PdfImageItem* item, PdfGfxState* state
   appendItem(item);
 }
 
+namespace {
+
+constexpr unsigned kMaxStrips = 250;
+constexpr int32_t kStripHeight = 11;  // placed strips are thinner than this
+
+// The same clip paths, and clip rectangles on both or on neither (an item's
+// rectangle is its placement cut by the clip: the run takes their union).
+bool SameClip(const PdfDisplayItem* a, const PdfDisplayItem* b) {
+  if ((a->clipRect() == nullptr) != (b->clipRect() == nullptr)) return false;
+  const SkiaClipRecord *ca = a->clipRecord(), *cb = b->clipRecord();
+  const unsigned na = ca != nullptr ? ca->paths.size() : 0, nb = cb != nullptr ? cb->paths.size() : 0;
+  if (na != nb) return false;
+  for (unsigned i = 0; i < na; ++i) {
+    if (ca->paths[i] != cb->paths[i]) return false;
+  }
+  return true;
+}
+
+bool SameLook(const PdfDisplayItem* a, const PdfDisplayItem* b) {
+  const PdfItemAttributes *x = a->attributes(), *y = b->attributes();
+  const uint8_t xa = x != nullptr ? x->fillAlpha : 255, ya = y != nullptr ? y->fillAlpha : 255;
+  return xa == ya && a->blendMode() == b->blendMode() && a->softMask() == nullptr &&
+         b->softMask() == nullptr;
+}
+
+}  // namespace
+
+void PdfSkiaOutputDevice::addStrip(PdfImageItem* item) {
+  try {
+    m_strips.add(item);
+  } catch (const std::bad_alloc&) {
+    PdfSetError(-1);
+    delete item;
+    return;
+  }
+  if (m_strips.size() >= kMaxStrips) joinStrips();
+}
+
+void PdfSkiaOutputDevice::joinStrips() {
+  if (m_strips.size() == 0) return;
+  unsigned first = 0;
+  while (first < m_strips.size()) {
+    // A run: same clip and look, each strip touching what the run covers,
+    // all going the same way (down or up the page).
+    const PdfImageItem* f = m_strips[first];
+    int32_t top = f->bounds[1], bottom = f->bounds[1] + f->bounds[3];
+    int32_t direction = 0;
+    unsigned end = first + 1;
+    for (; end < m_strips.size(); ++end) {
+      const PdfImageItem* prev = m_strips[end - 1];
+      const PdfImageItem* next = m_strips[end];
+      if (!SameClip(f, next) || !SameLook(f, next)) break;
+      const int32_t nt = next->bounds[1], nb = next->bounds[1] + next->bounds[3];
+      if (nt > bottom || nb < top) break;  // a gap
+      const int32_t d = nt > prev->bounds[1] ? 1 : nt < prev->bounds[1] ? -1 : 0;
+      if (d != 0 && direction != 0 && d != direction) break;
+      if (d != 0) direction = d;
+      top = std::min(top, nt);
+      bottom = std::max(bottom, nb);
+    }
+    appendJoined(first, end);
+    first = end;
+  }
+  m_strips.remove_all();
+}
+
+void PdfSkiaOutputDevice::appendJoined(unsigned first, unsigned end) {
+  // The strips go to the page list as they are (a run of one, or when the
+  // joined image cannot be made).
+  auto asTheyAre = [&]() {
+    for (unsigned i = first; i < end; ++i) {
+      try {
+        m_pageList.add(m_strips[i]);
+      } catch (const std::bad_alloc&) {
+        PdfSetError(-1);
+        delete m_strips[i];
+      }
+      m_strips[i] = nullptr;
+    }
+  };
+  if (end - first < 2) {
+    asTheyAre();
+    return;
+  }
+  int64_t l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
+  for (unsigned i = first; i < end; ++i) {
+    const int32_t* bb = m_strips[i]->bounds;
+    l = std::min<int64_t>(l, bb[0]), t = std::min<int64_t>(t, bb[1]);
+    r = std::max<int64_t>(r, int64_t(bb[0]) + bb[2]), b = std::max<int64_t>(b, int64_t(bb[1]) + bb[3]);
+  }
+  PdfImageItem* joined = new PdfImageItem();
+  if (joined == nullptr || r - l <= 0 || b - t <= 0 || r - l > INT32_MAX || b - t > INT32_MAX ||
+      !joined->bitmap().allocPixels(krskia::SkiaConfig::argb8888, int32_t(r - l), int32_t(b - t))) {
+    delete joined;
+    asTheyAre();
+    return;
+  }
+  // Each strip's row stretched over its placement, on its rows.
+  SkiaBitmap& dst = joined->bitmap();
+  for (unsigned i = first; i < end; ++i) {
+    const PdfImageItem* s = m_strips[i];
+    const SkiaBitmap& src = s->bitmap();
+    if (src.isEmpty()) continue;
+    const int32_t x0 = int32_t(s->bounds[0] - l), y0 = int32_t(s->bounds[1] - t);
+    const int32_t w = s->bounds[2], h = s->bounds[3];
+    for (int32_t x = 0; x < w && x0 + x < dst.width(); ++x) {
+      const int32_t sx = int32_t(int64_t(x) * src.width() / w);
+      const uint32_t c = krskia::SkiaPremultiply(src.getColor(sx, 0));
+      for (int32_t y = 0; y < h && y0 + y < dst.height(); ++y) {
+        reinterpret_cast<uint32_t*>(dst.row(y0 + y))[x0 + x] = c;
+      }
+    }
+  }
+  for (int32_t k = 0; k < 4; ++k) joined->bounds[k] = 0;
+  joined->bounds[0] = int32_t(l), joined->bounds[1] = int32_t(t);
+  joined->bounds[2] = int32_t(r - l), joined->bounds[3] = int32_t(b - t);
+  const PdfImageItem* f = m_strips[first];
+  int32_t clip[4] = {0, 0, 0, 0};
+  if (f->clipRect() != nullptr) {
+    int64_t cl = INT32_MAX, ct = INT32_MAX, cr = INT32_MIN, cb = INT32_MIN;
+    for (unsigned i = first; i < end; ++i) {
+      const int32_t* c = m_strips[i]->clipRect();
+      cl = std::min<int64_t>(cl, c[0]), ct = std::min<int64_t>(ct, c[1]);
+      cr = std::max<int64_t>(cr, int64_t(c[0]) + c[2]), cb = std::max<int64_t>(cb, int64_t(c[1]) + c[3]);
+    }
+    clip[0] = int32_t(cl), clip[1] = int32_t(ct);
+    clip[2] = int32_t(std::min<int64_t>(cr - cl, INT32_MAX)), clip[3] = int32_t(std::min<int64_t>(cb - ct, INT32_MAX));
+  }
+  if (!joined->setClipRect(f->clipRect() != nullptr ? clip : nullptr) ||
+      !joined->setClipRecord(f->clipRecord())) {
+    delete joined;
+    asTheyAre();
+    return;
+  }
+  const PdfItemAttributes* a = f->attributes();
+  if (a != nullptr && a->fillAlpha < 255) joined->setFillOpacity(a->fillAlpha / 255.0f);
+  joined->setBlendMode(f->blendMode());
+  joined->toPage = SkiaMatrix::translate(double(l), double(t));
+  for (unsigned i = first; i < end; ++i) {
+    delete m_strips[i];
+    m_strips[i] = nullptr;
+  }
+  try {
+    m_pageList.add(joined);
+  } catch (const std::bad_alloc&) {
+    PdfSetError(-1);
+    delete joined;
+  }
+}
+
 void PdfSkiaOutputDevice::drawStencilMask(PdfGfxState* state, PdfObject* ref, PdfStream* str,
                                           int32_t width, int32_t height, bool invert,
                                           bool inlineImg) {
@@ -144,6 +296,16 @@ void PdfSkiaOutputDevice::drawImage(PdfGfxState* state, PdfObject* ref, PdfStrea
     }
   }
   hold.p = nullptr;
+  // A one-row image placed thinner than a strip waits to be joined.
+  const float* m = state->m_ctm;
+  const bool upright = m[0] > 0 && std::fabs(m[1]) < 1e-3f * m[0] && std::fabs(m[2]) < 1e-3f * m[0];
+  if (height == 1 && upright && item->bounds[3] < kStripHeight && m_state != nullptr &&
+      m_state->softMask == nullptr) {
+    const SkiaBitmap& b = item->bitmap();
+    item->toPage = UnitToPage(state->m_ctm, b.width(), b.height());
+    addStrip(item);
+    return;
+  }
   finishImageItem(item, state);
 }
 

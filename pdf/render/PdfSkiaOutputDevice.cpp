@@ -27,6 +27,8 @@ PdfSkiaOutputDevice::~PdfSkiaOutputDevice() {
 void PdfSkiaOutputDevice::releaseLists() {
   for (unsigned i = 0; i < m_pageList.size(); ++i) delete m_pageList[i];
   m_pageList.remove_all();
+  for (unsigned i = 0; i < m_strips.size(); ++i) delete m_strips[i];
+  m_strips.remove_all();
 }
 
 void PdfSkiaOutputDevice::releaseStates() {
@@ -38,6 +40,7 @@ void PdfSkiaOutputDevice::releaseStates() {
 }
 
 PdfDisplayList* PdfSkiaOutputDevice::takeDisplayList() {
+  joinStrips();
   PdfDisplayList* list = new PdfDisplayList(m_pageWidth, m_pageHeight);
   if (list == nullptr) {
     PdfSetError(-1);
@@ -71,6 +74,7 @@ bool PdfSkiaOutputDevice::clipsTextForPattern(PdfGfxState* state) {
 void PdfSkiaOutputDevice::beginTransparencyGroup(PdfGfxState* state, const float* box,
                                                  PdfColorSpace* blendingColorSpace, bool isolated,
                                                  bool knockout, bool forSoftMask) {
+  joinStrips();
   if (m_groupDepth < kMaxGroups) {
     m_groupStart[m_groupDepth] = m_pageList.size();
     m_groupIsMask[m_groupDepth] = forSoftMask;
@@ -81,6 +85,7 @@ void PdfSkiaOutputDevice::beginTransparencyGroup(PdfGfxState* state, const float
 }
 
 void PdfSkiaOutputDevice::endTransparencyGroup(PdfGfxState* state) {
+  joinStrips();
   if (m_groupDepth <= 0) return;
   --m_groupDepth;
   if (m_groupDepth >= kMaxGroups) return;
@@ -205,6 +210,7 @@ void PdfSkiaOutputDevice::startPage(int32_t pageNum, PdfGfxState* state) {
 }
 
 void PdfSkiaOutputDevice::endPage() {
+  joinStrips();
   while (m_state != nullptr && m_state->previous != nullptr) restoreState(nullptr);
 }
 
@@ -282,6 +288,7 @@ bool PdfSkiaOutputDevice::itemClip(const int32_t* rect, int32_t* out) const {
 }
 
 void PdfSkiaOutputDevice::appendItem(PdfDisplayItem* item) {
+  joinStrips();
   if (m_state != nullptr && m_state->softMask != nullptr) {
     item->setSoftMask(&m_state->softMask->items);
     item->setSoftMaskAlpha(m_state->softMask->alpha);

@@ -134,6 +134,12 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   // and item clip; null when the clip leaves nothing or memory runs out.
   PdfPathItem* newItem(PdfGfxState* state, krskia::SkiaFillType rule, float pad);
   void appendItem(PdfDisplayItem* item);
+  // Thin one-row images (strips) wait in m_strips; runs of strips that
+  // stack are joined into one image item when anything else is recorded,
+  // when 250 are waiting and at the page's end.
+  void addStrip(class PdfImageItem* item);
+  void joinStrips();
+  void appendJoined(unsigned first, unsigned end);
   // An image item placed by the CTM with its clip and paint attributes, no
   // bitmap yet; null when the clip leaves nothing.
   PdfImageItem* newImageItem(PdfGfxState* state);
@@ -143,6 +149,7 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
 
   void* m_renderTarget;                       // borrowed, or null
   agg::pod_bvector<PdfDisplayItem*> m_pageList;  // owned items
+  agg::pod_bvector<class PdfImageItem*> m_strips;  // owned, waiting to be joined
   int32_t m_pageWidth = 0, m_pageHeight = 0;
   float m_pageMatrix[6] = {1, 0, 0, 1, 0, 0};
   SkiaDeviceState* m_state = nullptr;  // owned chain

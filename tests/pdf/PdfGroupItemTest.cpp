@@ -42,13 +42,14 @@ class PdfGroupItemTest : public KrTestHeap {
   }
   // A 100 x 100 page running `content` with `resources`; objects from 5.
   void render(const std::string& content, const std::string& resources,
-              const std::vector<std::string>& objects) {
+              const std::vector<std::string>& objects, int32_t pageHeight = 100) {
     delete doc;
     doc = nullptr;
     PdfTestFile f;
     f.add("<< /Type /Catalog /Pages 2 0 R >>");
     f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Resources " +
+    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 " +
+          std::to_string(pageHeight) + "] /Contents 4 0 R /Resources " +
           resources + " >>");
     f.add(Stream("", content));
     for (const std::string& o : objects) f.add(o);
@@ -67,18 +68,19 @@ class PdfGroupItemTest : public KrTestHeap {
     kinds.clear();
     for (int32_t i = 0; i < dev.itemCount(); ++i) kinds.push_back(dev.item(i)->kind());
     bm.reset();
-    ASSERT_TRUE(bm.allocPixels(SkiaConfig::argb8888, 100, 100));
+    ASSERT_TRUE(bm.allocPixels(SkiaConfig::argb8888, 100, pageHeight));
     bm.eraseColor(0xFFFFFFFFu);
     SkiaCanvas canvas(&bm);
     PdfRenderContext ctx;
     ctx.canvas = &canvas;
     ctx.bitmap = &bm;
-    ctx.window = SkiaIRect::make(0, 0, 100, 100);
+    ctx.window = SkiaIRect::make(0, 0, 100, pageHeight);
     dev.drawItems(ctx);
+    height = pageHeight;
   }
   // Red, green, blue at user point (x, y).
   void expectRgb(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b) {
-    const uint32_t c = bm.getColor(x, 99 - y);
+    const uint32_t c = bm.getColor(x, height - 1 - y);
     EXPECT_NEAR(int32_t((c >> 16) & 0xFF), r, 6) << x << "," << y << " " << std::hex << c;
     EXPECT_NEAR(int32_t((c >> 8) & 0xFF), g, 6) << x << "," << y << " " << std::hex << c;
     EXPECT_NEAR(int32_t(c & 0xFF), b, 6) << x << "," << y << " " << std::hex << c;
@@ -87,6 +89,7 @@ class PdfGroupItemTest : public KrTestHeap {
   PdfDocument* doc = nullptr;
   SkiaBitmap bm;
   std::vector<int32_t> kinds;
+  int32_t height = 100;
 };
 
 // A red square (10..60) under a blue one (40..90), each `alpha` opaque,
@@ -152,6 +155,32 @@ TEST_F(PdfGroupItemTest, SoftMasksStartFromTheirBackdropAndGoThroughTheirTransfe
       expectRgb(30, 30, 255, 255, 255);
     }
   }
+}
+
+TEST_F(PdfGroupItemTest, ThinOneRowImagesAreJoinedIntoOne) {
+  // A two-pixel row (red, blue) placed 3 points high, 300 times down a
+  // 900-point page: one picture after joining.
+  const std::string strip =
+      Stream("/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB "
+             "/BitsPerComponent 8 /Filter /ASCIIHexDecode",
+             "FF00000000FF>");
+  std::string content;
+  for (int32_t i = 0; i < 300; ++i) content += "q 100 0 0 3 0 " + std::to_string(3 * i) + " cm /S Do Q\n";
+  render(content, "<< /XObject << /S 5 0 R >> >>", {strip}, 900);
+  EXPECT_LE(kinds.size(), 2u);
+  EXPECT_GE(kinds.size(), 1u);
+  expectRgb(20, 450, 255, 0, 0);
+  expectRgb(80, 450, 0, 0, 255);
+  expectRgb(20, 2, 255, 0, 0);
+  expectRgb(80, 897, 0, 0, 255);
+  // With a gap between two strips they stay apart; a plain picture after
+  // them keeps its place in the order.
+  render("q 100 0 0 3 0 0 cm /S Do Q q 100 0 0 3 0 50 cm /S Do Q 0 g 0 0 10 10 re f",
+         "<< /XObject << /S 5 0 R >> >>", {strip});
+  ASSERT_EQ(kinds.size(), 3u);
+  EXPECT_EQ(kinds[2], 3);
+  expectRgb(5, 5, 0, 0, 0);
+  expectRgb(80, 51, 0, 0, 255);
 }
 
 TEST_F(PdfGroupItemTest, AGroupWithNothingVisibleMakesNoLayer) {
