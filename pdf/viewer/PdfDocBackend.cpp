@@ -199,6 +199,17 @@ bool PdfDocBackend::finishOpen(int32_t errCode) {
   return true;
 }
 
+int32_t PdfDocBackend::isModified() const {
+  const PdfXRef* xref = m_document != nullptr ? m_document->getXRef() : nullptr;
+  if (xref == nullptr) return 0;
+  const int32_t n = xref->getSize();
+  for (int32_t num = 0; num < n; ++num) {
+    const PdfXRefEntry* e = xref->getEntry(num);
+    if (e != nullptr && e->modified == 1) return 1;
+  }
+  return 0;
+}
+
 void PdfDocBackend::close() {
   delete m_document;
   m_document = nullptr;

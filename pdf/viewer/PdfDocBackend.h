@@ -96,6 +96,9 @@ class PdfDocBackend : public PdfHeapObject {
   virtual void notify(int32_t code, int32_t argument);
 
   bool isOpen() const { return m_document != nullptr; }
+  // 1 when the document holds changes not saved yet (an object of its
+  // table set or added in memory), else 0.
+  int32_t isModified() const;
   bool openFailed() const { return m_openFailed != 0; }
   int32_t getPageCount() const { return m_pageCount; }
   PdfPage* getPage(int32_t n) const;

@@ -19,6 +19,8 @@
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfPageTable.h"
 #include "pdf/viewer/PdfPageView.h"
+#include "pdf/parse/PdfDocument.h"
+#include "pdf/parse/PdfXRef.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/pdf/PdfTestPdf.h"
 
@@ -435,6 +437,24 @@ TEST_F(PdfDocViewTest, DocumentsOpenFromMemoryToo) {
   EXPECT_TRUE(other.openFailed());
   EXPECT_FALSE(other.openBuffer(nullptr, 10, nullptr, nullptr));
   EXPECT_FALSE(other.openBuffer(bytes.data(), 0, nullptr, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PdfDocViewTest, TheBackendKnowsWhenTheDocumentChanged) {
+  path = WriteFile(1);
+  PdfDocBackend b(0, 16000000, 5, 0, 0, 1);
+  EXPECT_EQ(b.isModified(), 0);  // no document
+  ASSERT_TRUE(b.openFile(path.c_str(), nullptr, nullptr));
+  EXPECT_EQ(b.isModified(), 0);
+  PdfObject n;
+  n.initInt(5);
+  b.document()->getXRef()->setObject(&n, 3, 0);
+  EXPECT_EQ(b.isModified(), 1);
+  b.close();
+  EXPECT_EQ(b.isModified(), 0);
 }
 
 }  // namespace
