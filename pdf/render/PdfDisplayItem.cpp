@@ -6,6 +6,7 @@
 #include <new>
 
 #include "pdf/base/PdfFoundation.h"
+#include "pdf/render/PdfBlend.h"
 #include "pdf/render/PdfRenderContext.h"
 #include "skia/SkiaCanvas.h"
 #include "skia/SkiaBitmap.h"
@@ -281,6 +282,40 @@ bool PdfDisplayItem::drawThroughSoftMask(const PdfRenderContext& ctx) const {
   return true;
 }
 
+bool PdfDisplayItem::drawBlended(const PdfRenderContext& ctx) const {
+  const int32_t mode = blendMode();
+  if (mode <= 0 || mode > 15 || ctx.inBlend || ctx.canvas == nullptr) return false;
+  SkiaBitmap* target = ctx.canvas->bitmap();
+  if (target == nullptr || target->isEmpty() ||
+      (target->config() != SkiaConfig::rgb565 && target->config() != SkiaConfig::argb8888)) {
+    return false;
+  }
+  const double z = ctx.zoom();
+  const double l = bounds[0] * z - ctx.originX, t = bounds[1] * z - ctx.originY;
+  const double r = (double(bounds[0]) + bounds[2]) * z - ctx.originX;
+  const double b = (double(bounds[1]) + bounds[3]) * z - ctx.originY;
+  const int32_t x0 = int32_t(std::max<double>({std::floor(l) - 1, double(ctx.window.left), 0.0}));
+  const int32_t y0 = int32_t(std::max<double>({std::floor(t) - 1, double(ctx.window.top), 0.0}));
+  const int32_t x1 = int32_t(std::min<double>({std::ceil(r) + 1, double(ctx.window.right), double(target->width())}));
+  const int32_t y1 = int32_t(std::min<double>({std::ceil(b) + 1, double(ctx.window.bottom), double(target->height())}));
+  if (x1 <= x0 || y1 <= y0) return true;
+  SkiaBitmap layer;
+  if (!layer.allocPixels(SkiaConfig::argb8888, x1 - x0, y1 - y0, 64ull << 20)) return false;
+  PdfRenderContext off = ctx;
+  off.originX = ctx.originX + x0;
+  off.originY = ctx.originY + y0;
+  off.window = krskia::SkiaIRect::make(0, 0, x1 - x0, y1 - y0);
+  off.inBlend = true;
+  {
+    krskia::SkiaCanvas canvas(&layer);
+    off.canvas = &canvas;
+    off.bitmap = &layer;
+    draw(off);
+  }
+  PdfBlendLayer(target, layer, x0, y0, mode);
+  return true;
+}
+
 void PdfDisplayItem::setBackdrop(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
   if (m_backdrop == nullptr) m_backdrop = static_cast<uint32_t*>(PdfMem::alloc(sizeof(uint32_t)));
   if (m_backdrop == nullptr) {
@@ -317,7 +352,7 @@ bool PdfDisplayItem::applyAttributes(krskia::SkiaPaint* paint, const PdfRenderCo
     paint->setStrokeCap(krskia::SkiaCap::square);
   }
   bool visible = true;
-  if (a->blendMode != 0 && a->fillAlpha == 255) {
+  if (a->blendMode != 0 && a->fillAlpha == 255 && !ctx.inBlend) {
     switch (a->blendMode) {
       case 1:  // Multiply, Screen, Overlay, Darken and Lighten: the canvas
       case 2:  // blends source-over (it has no other transfer modes)

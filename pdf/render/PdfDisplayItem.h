@@ -98,6 +98,10 @@ class PdfDisplayItem : public PdfHeapObject {
   // laid on the canvas. False when the item has no soft mask (or the
   // context is already drawing one), so that the caller draws as usual.
   bool drawThroughSoftMask(const PdfRenderContext& ctx) const;
+  // Draws an item with a blend mode off screen and blends the result into
+  // the canvas's bitmap. False when the item blends normally, the context
+  // already blends, or the bitmap cannot take it (the caller draws as usual).
+  bool drawBlended(const PdfRenderContext& ctx) const;
   void setBackdrop(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
   const uint32_t* backdrop() const { return m_backdrop; }
 

@@ -54,6 +54,7 @@ bool PdfGroupItem::addChild(PdfDisplayItem* item) {
 void PdfGroupItem::draw(const PdfRenderContext& ctx) const {
   SkiaCanvas* canvas = ctx.canvas;
   if (canvas == nullptr || m_children.size() == 0) return;
+  if (drawBlended(ctx)) return;
   if (drawThroughSoftMask(ctx)) return;
   SkiaBitmap* target = canvas->bitmap();
   const PdfItemAttributes* a = attributes();

@@ -18,6 +18,7 @@ void PdfImageItem::draw(const PdfRenderContext& ctx) const {
   double b = (int64_t(bounds[1]) + bounds[3]) * z - ctx.originY;
   const SkiaIRect& w = ctx.window;
   if (r < w.left || b < w.top || l > w.right || t > w.bottom) return;
+  if (drawBlended(ctx)) return;
   if (drawThroughSoftMask(ctx)) return;
   const PdfItemAttributes* a = attributes();
   uint8_t alpha = a != nullptr ? a->fillAlpha : 255;

@@ -37,6 +37,7 @@ void PdfPathItem::draw(const PdfRenderContext& ctx) const {
   bool fill = (flags & kPathItemFill) != 0 && (flags & kPathItemFillNonMarking) == 0;
   bool stroke = (flags & kPathItemStroke) != 0 && (flags & kPathItemStrokeNonMarking) == 0;
   if (!fill && !stroke) return;
+  if (drawBlended(ctx)) return;
   if (drawThroughSoftMask(ctx)) return;
 
   canvas->save();

@@ -15,6 +15,7 @@
 #include "PdfTestPdf.h"
 #include "common/KrTestHeap.h"
 #include "pdf/PdfOperatorTable.h"
+#include "pdf/render/PdfBlend.h"
 #include "pdf/render/PdfGroupItem.h"
 #include "pdf/render/PdfRenderContext.h"
 #include "pdf/render/PdfSkiaOutputDevice.h"
@@ -181,6 +182,40 @@ TEST_F(PdfGroupItemTest, ThinOneRowImagesAreJoinedIntoOne) {
   EXPECT_EQ(kinds[2], 3);
   expectRgb(5, 5, 0, 0, 0);
   expectRgb(80, 51, 0, 0, 255);
+}
+
+TEST_F(PdfGroupItemTest, BlendModesMixWithWhatLiesBelow) {
+  struct Case {
+    const char* mode;
+    int32_t r, g, b;     // cyan over yellow
+    int32_t wr, wg, wb;  // cyan over white paper
+  } cases[] = {
+      {"Multiply", 0, 255, 0, 0, 255, 255},        {"Screen", 255, 255, 255, 255, 255, 255},
+      {"Difference", 255, 0, 255, 255, 0, 0},      {"Darken", 0, 255, 0, 0, 255, 255},
+      {"Lighten", 255, 255, 255, 255, 255, 255},   {"Exclusion", 255, 0, 255, 255, 0, 0},
+      {"Luminosity", 201, 201, 0, 179, 179, 179},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    render("1 1 0 rg 0 0 60 100 re f /B gs 0 1 1 rg 40 0 60 100 re f",
+           std::string("<< /ExtGState << /B << /BM /") + c.mode + " >> >> >>", {});
+    expectRgb(50, 50, c.r, c.g, c.b);
+    expectRgb(80, 50, c.wr, c.wg, c.wb);
+    expectRgb(20, 50, 255, 255, 0);
+  }
+  // Per pixel: colour dodge, colour burn, hard and soft light at their edges.
+  const uint8_t mid[3] = {128, 128, 128}, white[3] = {255, 255, 255}, black[3] = {0, 0, 0};
+  uint8_t out[3];
+  PdfBlendPixel(6, mid, white, out);  // dodge with white: white
+  EXPECT_EQ(out[0], 255);
+  PdfBlendPixel(7, mid, black, out);  // burn with black: black
+  EXPECT_EQ(out[0], 0);
+  PdfBlendPixel(8, mid, white, out);  // hard light with white: white
+  EXPECT_EQ(out[0], 255);
+  PdfBlendPixel(9, black, white, out);  // soft light on black stays black
+  EXPECT_EQ(out[0], 0);
+  PdfBlendPixel(13, mid, white, out);  // no saturation to take: grey stays
+  EXPECT_EQ(out[0], 128);
 }
 
 TEST_F(PdfGroupItemTest, AGroupWithNothingVisibleMakesNoLayer) {
