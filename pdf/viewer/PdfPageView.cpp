@@ -258,7 +258,13 @@ void PdfPageView::setScreenSize(int32_t width, int32_t height) {
   m_screenWidth = width;
   m_screenHeight = height;
   releaseScreen();
-  if (m_controller != nullptr) m_controller->resize(width, height);
+  // The controller draws only the laid-out modes; otherwise it just takes
+  // the size (its layout follows on its next paint).
+  if (isLaidOut()) {
+    m_controller->resize(width, height);
+  } else if (m_controller != nullptr) {
+    m_controller->setViewSize(width, height);
+  }
   clampScroll();
 }
 
