@@ -171,7 +171,8 @@ void PdfAnnot::draw(PdfGfx* gfx, bool printing) {
   if (!hasAppearance() && !linkBorder) return;
   gfx->drawAnnotationAppearance(&m_appearance, linkBorder ? &m_border : nullptr,
                                 m_colorCount > 0 ? m_color : nullptr, m_colorCount, m_rect[0],
-                                m_rect[1], m_rect[2], m_rect[3]);
+                                m_rect[1], m_rect[2], m_rect[3],
+                                (m_flags & kPdfAnnotFlagNoRotate) != 0);
 }
 
 PdfAnnotList::PdfAnnotList(PdfXRef* xref, PdfCatalog* catalog, PdfObject* annots) {

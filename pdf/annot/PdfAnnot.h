@@ -47,6 +47,7 @@ enum : uint32_t {
   kPdfAnnotFlagInvisible = 1,
   kPdfAnnotFlagHidden = 2,
   kPdfAnnotFlagPrint = 4,
+  kPdfAnnotFlagNoRotate = 16,
   kPdfAnnotFlagNoView = 32,
 };
 

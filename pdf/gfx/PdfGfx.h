@@ -179,9 +179,12 @@ class PdfGfx : public PdfHeapObject {
                      const PdfColor* backdrop);
   // An annotation's appearance stream fitted to its rectangle (page
   // default user space) and its border; color (count floats) may be null.
+  // With `noRotate` the appearance stays upright on a turned page (its
+  // matrix becomes the page's counter-turn, unscaled); otherwise it turns
+  // with the page like the rest of its content.
   void drawAnnotationAppearance(PdfObject* appearance, const PdfAnnotBorderStyle* border,
                                 const float* color, int32_t colorCount, float xMin, float yMin,
-                                float xMax, float yMax);
+                                float xMax, float yMax, bool noRotate = false);
   // XObjects (PdfGfxXObject.cpp).
   void opXObject(PdfObject* args, int32_t numArgs);
   // An image XObject or inline image: its dictionary read, its colour map

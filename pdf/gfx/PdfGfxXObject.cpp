@@ -436,7 +436,7 @@ void PdfGfx::runForm(PdfObject* streamObj, PdfDict* resDict, const float* matrix
 
 void PdfGfx::drawAnnotationAppearance(PdfObject* appearance, const PdfAnnotBorderStyle* border,
                                       const float* color, int32_t colorCount, float xMin,
-                                      float yMin, float xMax, float yMax) {
+                                      float yMin, float xMax, float yMax, bool noRotate) {
   if (m_state == nullptr) return;
   // The rectangle from default user space through the base matrix to the
   // device, and back through the inverse CTM into the current user space.
@@ -492,7 +492,7 @@ void PdfGfx::drawAnnotationAppearance(PdfObject* appearance, const PdfAnnotBorde
       double sy = fy1 - fy0 != 0 ? (ay1 - ay0) / (fy1 - fy0) : 1;
       float fm[6] = {float(m[0] * sx), float(m[1] * sy), float(m[2] * sx), float(m[3] * sy),
                      float(m[4] * sx + ax0 - fx0 * sx), float(m[5] * sy + ay0 - fy0 * sy)};
-      switch (m_state->m_rotate) {
+      switch (noRotate ? m_state->m_rotate : 0) {
         case 90:
           fm[0] = 0, fm[1] = 1, fm[2] = -1, fm[3] = 0;
           break;

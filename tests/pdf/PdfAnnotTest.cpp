@@ -52,12 +52,13 @@ class PdfAnnotTest : public KrTestHeap {
 
   // A 100 x 100 point page whose corner (0..10) is black, with `annots`
   // as its Annots value and `objects` numbered from 5.
-  bool open(const std::string& annots, const std::vector<std::string>& objects) {
+  bool open(const std::string& annots, const std::vector<std::string>& objects,
+            const std::string& pageExtra = "") {
     PdfTestFile f;
     f.add("<< /Type /Catalog /Pages 2 0 R >>");
     f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Annots " +
-          annots + " >>");
+      f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R " + pageExtra +
+          " /Annots " + annots + " >>");
     const std::string content = "0 g 0 0 10 10 re f";
     f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
           "\nendstream");
@@ -145,6 +146,20 @@ TEST_F(PdfAnnotTest, HighlightsCanGoUnderThePageAndOthersStayOver) {
   bm.reset();
   render();
   EXPECT_EQ(at(2, 2), 0xFFFFFF00u);  // in one pass every annotation is over the page
+}
+
+TEST_F(PdfAnnotTest, OnATurnedPageAppearancesTurnWithThePage) {
+  // The square (20..40, 20..40) on a page turned a quarter clockwise: user
+  // (x, y) lands on pixel (y, x) of the turned page.
+  ASSERT_TRUE(open("[5 0 R]", {"<< /Subtype /Square /Rect [20 20 40 40] /AP << /N 6 0 R >> >>",
+                               Fill("1 0 0")},
+                   "/Rotate 90"));
+  render();
+  int32_t red = 0;
+  for (int32_t y = 0; y < 100; ++y)
+    for (int32_t x = 0; x < 100; ++x) red += bm.getColor(x, y) == kRed;
+  EXPECT_NEAR(red, 400, 60);  // the whole 20 x 20 rectangle
+  EXPECT_EQ(bm.getColor(30, 30), kRed);
 }
 
 TEST_F(PdfAnnotTest, BrokenAnnotationEntriesAreLeftOutAndThePageStillDraws) {

@@ -254,7 +254,8 @@ PdfObject AppearanceStream(const std::string& dict, const std::string& data) {
   return o;
 }
 
-std::string Appearance(int32_t rotate, const PdfAnnotBorderStyle* border, bool topDown = false) {
+std::string Appearance(int32_t rotate, const PdfAnnotBorderStyle* border, bool topDown = false,
+                       bool noRotate = false) {
   const float letter[4] = {0, 0, 612, 792};
   XObjectDevice dev;
   dev.topDown = topDown;
@@ -265,7 +266,7 @@ std::string Appearance(int32_t rotate, const PdfAnnotBorderStyle* border, bool t
   dev.log.clear();
   PdfObject ap = AppearanceStream("<< /BBox [0 0 10 10] >>", "0 0 1 1 re f");
   const float red[3] = {1, 0, 0};
-  gfx.drawAnnotationAppearance(&ap, border, red, 3, 100, 100, 120, 140);
+  gfx.drawAnnotationAppearance(&ap, border, red, 3, 100, 100, 120, 140, noRotate);
   ap.free();
   return dev.log;
 }
@@ -275,9 +276,13 @@ TEST_F(PdfXObjectTest, AnnotationAppearancesFitTheirRectangle) {
   std::string log = Appearance(0, nullptr);
   EXPECT_NE(log.find("cm 2 0 0 4 100 100 "), std::string::npos) << log;
   EXPECT_NE(log.find("f "), std::string::npos) << log;
-  // On a page turned a quarter, the matrix turns and keeps its move.
-  log = Appearance(90, nullptr);
+  // On a page turned a quarter, an appearance that must stay upright gets
+  // the counter-turn and keeps its move; any other keeps its fit and turns
+  // with the page.
+  log = Appearance(90, nullptr, false, true);
   EXPECT_NE(log.find("cm 0 1 -1 0 100 100 "), std::string::npos) << log;
+  log = Appearance(90, nullptr);
+  EXPECT_NE(log.find("cm 2 0 0 4 100 100 "), std::string::npos) << log;
   // An underline border is one open line along the bottom edge (the top
   // edge on a top-down device); a solid one closes the rectangle.
   PdfAnnotBorderStyle under;
