@@ -1,6 +1,8 @@
 #include "pdf/viewer/PdfDocView.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/KibTry.h"
@@ -176,6 +178,7 @@ PdfDocView::~PdfDocView() {
 }
 
 void PdfDocView::closeDocument() {
+  m_painted.valid = 0;
   delete m_doc;
   m_doc = nullptr;
   if (m_links != nullptr) m_links->clear();
@@ -259,6 +262,7 @@ PdfDocBackend* PdfDocView::open(PdfDocHost* host, PdfBackendSink* listener, cons
 
 void PdfDocView::makeLayout(uint32_t background) {
   (void)background;
+  m_painted.valid = 0;
   if (m_doc == nullptr) return;
   delete m_doc->layout;
   m_doc->layout = new PdfPageLayout(this, m_viewWidth, m_viewHeight, getDisplayDpi(), 0,
@@ -280,6 +284,7 @@ void PdfDocView::onEvent(int32_t code, int32_t argument) {
 
 void PdfDocView::setViewSize(int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return;
+  m_painted.valid = 0;
   m_viewWidth = width;
   m_viewHeight = height;
   m_bitmap.reset();
@@ -362,33 +367,102 @@ void PdfDocView::drawPages(SkiaCanvas* canvas) {
   m_firstVisible = l->firstVisiblePage(flow);
   m_lastVisible = l->lastVisiblePage(m_firstVisible, flow);
   if (canvas == nullptr) return;
+  // Pixels already drawn are kept: a scroll moves them and only the
+  // uncovered strips are drawn; a change of zoom, mode, size or colour, or
+  // a page that was not recorded yet, draws everything.
+  const uint32_t background =
+      (m_host != nullptr ? m_host->backgroundColor() : 0xFFD0D0D0u) | 0xFF000000u;
+  const int32_t w = m_bitmap.width(), h = m_bitmap.height();
+  const int32_t dx = l->scrollX() - m_painted.x, dy = l->scrollY() - m_painted.y;
+  int32_t docW = 0, docH = 0;
+  l->documentSize(&docW, &docH);
+  const bool reusable = m_painted.valid && m_painted.layout == l && m_painted.resolution == l->resolution() &&
+                        m_painted.mode == m_doc->viewMode && m_painted.background == background &&
+                        m_painted.width == w && m_painted.height == h && m_painted.docW == docW &&
+                        m_painted.docH == docH && std::abs(dx) < w &&
+                        std::abs(dy) < h;
+  SkiaIRect dirty[2];
+  int32_t dirtyCount = 0;
+  if (!reusable) {
+    dirty[dirtyCount++] = SkiaIRect::make(0, 0, w, h);
+  } else if (dx != 0 || dy != 0) {
+    shiftPixels(-dx, -dy);
+    if (dy > 0) dirty[dirtyCount++] = SkiaIRect::make(0, h - dy, w, h);
+    if (dy < 0) dirty[dirtyCount++] = SkiaIRect::make(0, 0, w, -dy);
+    if (dx > 0) dirty[dirtyCount++] = SkiaIRect::make(w - dx, 0, w, h);
+    if (dx < 0) dirty[dirtyCount++] = SkiaIRect::make(0, 0, -dx, h);
+  }
+  m_lastPaintPartial = reusable ? 1 : 0;
+  bool complete = true;
+  for (int32_t i = 0; i < dirtyCount; ++i) complete = drawRegion(canvas, dirty[i], background) && complete;
+  m_painted.valid = complete ? 1 : 0;
+  m_painted.layout = l;
+  m_painted.resolution = l->resolution();
+  m_painted.mode = m_doc->viewMode;
+  m_painted.background = background;
+  m_painted.width = w, m_painted.height = h;
+  l->documentSize(&m_painted.docW, &m_painted.docH);
+  m_painted.x = l->scrollX(), m_painted.y = l->scrollY();
+  requestVisiblePages();
+}
+
+void PdfDocView::shiftPixels(int32_t sx, int32_t sy) {
+  const int32_t w = m_bitmap.width(), h = m_bitmap.height();
+  const int32_t len = w - std::abs(sx);
+  if (len <= 0 || std::abs(sy) >= h) return;
+  // Rows are copied in the order that reads every source row before it is
+  // overwritten.
+  const int32_t first = sy > 0 ? h - 1 : 0, last = sy > 0 ? -1 : h, step = sy > 0 ? -1 : 1;
+  for (int32_t y = first; y != last; y += step) {
+    const int32_t from = y - sy;
+    if (from < 0 || from >= h) continue;
+    uint8_t* dst = m_bitmap.row(y) + 2 * std::max(0, sx);
+    const uint8_t* src = m_bitmap.row(from) + 2 * std::max(0, -sx);
+    std::memmove(dst, src, size_t(len) * 2);
+  }
+}
+
+bool PdfDocView::drawRegion(SkiaCanvas* canvas, const SkiaIRect& region, uint32_t background) {
+  PdfPageLayout* l = m_doc->layout;
   SkiaBitmap* target = &m_bitmap;
-  target->eraseColor((m_host != nullptr ? m_host->backgroundColor() : 0xFFD0D0D0u) | 0xFF000000u);
+  const SkiaRect area = SkiaRect::make(float(region.left), float(region.top), float(region.right),
+                                       float(region.bottom));
+  canvas->save();
+  canvas->clipRect(area);
+  SkiaPaint fill;
+  fill.setColor(background);
+  canvas->drawRect(area, fill);
   const double s = l->resolution() / kPageDpi;
   PdfDocBackend* b = m_doc->backend;
+  bool complete = true;
   for (int32_t p = m_firstVisible; p <= m_lastVisible; ++p) {
     const PdfLayoutRect r = l->pageRect(p, true);
     const double left = r.left - l->scrollX(), top = r.top - l->scrollY();
-    const SkiaRect paper = SkiaRect::make(float(left), float(top), float(left + (r.right - r.left)),
-                                          float(top + (r.bottom - r.top)));
+    const double right = left + (r.right - r.left), bottom = top + (r.bottom - r.top);
+    if (right <= region.left || bottom <= region.top || left >= region.right || top >= region.bottom) {
+      continue;
+    }
+    const SkiaRect paper = SkiaRect::make(float(left), float(top), float(right), float(bottom));
     SkiaPaint white;
     white.setColor(0xFFFFFFFFu);
     canvas->drawRect(paper, white);
     const PdfDisplayList* list = b->getDisplayList(p);
-    if (list == nullptr) continue;
+    if (list == nullptr) {
+      complete = false;
+      continue;
+    }
     canvas->save();
     canvas->clipRect(paper);
     PdfRenderContext rc;
     rc.canvas = canvas;
     rc.bitmap = target;
     rc.setup(s * 65536.0, 65536.0, static_cast<int32_t>(std::lround(-left)),
-             static_cast<int32_t>(std::lround(-top)),
-             SkiaIRect::make(0, 0, target->width(), target->height()), 0xFFFFFFFFu, 0xFF000000u,
-             nullptr);
+             static_cast<int32_t>(std::lround(-top)), region, 0xFFFFFFFFu, 0xFF000000u, nullptr);
     list->draw(rc);
     canvas->restore();
   }
-  requestVisiblePages();
+  canvas->restore();
+  return complete;
 }
 
 void PdfDocView::requestVisiblePages() {

@@ -13,6 +13,7 @@
 #include "pdf/viewer/PdfDocBackend.h"
 #include "skia/SkiaBitmap.h"
 #include "skia/SkiaMatrix.h"
+#include "skia/SkiaRect.h"
 
 namespace krskia {
 class SkiaCanvas;
@@ -198,7 +199,13 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource {
   void setViewSize(int32_t width, int32_t height);
   void fillBackground(uint32_t rgb);
   void redraw();
-  void invalidateAndRedraw() { redraw(); }
+  // Draws every visible page again, keeping no pixel of the last paint.
+  void invalidateAndRedraw() {
+    m_painted.valid = 0;
+    redraw();
+  }
+  // Whether the last paint kept pixels of the one before.
+  bool lastPaintWasPartial() const { return m_lastPaintPartial != 0; }
   void drawPages(krskia::SkiaCanvas* canvas);
   void resize(int32_t width, int32_t height);
   void flushHostNotification();
@@ -265,6 +272,11 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource {
 
  private:
   void makeLayout(uint32_t background);
+  // Moves the view's pixels by (sx, sy).
+  void shiftPixels(int32_t sx, int32_t sy);
+  // Draws the background and the visible pages inside `region`; false when
+  // a page there has no recording yet.
+  bool drawRegion(krskia::SkiaCanvas* canvas, const krskia::SkiaIRect& region, uint32_t background);
   void requestVisiblePages();
   double resolvedZoom(float zoom);
 
@@ -284,6 +296,15 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource {
   uint8_t m_pinching = 0;
   float m_pinchBase = 100, m_pinchMin = 10, m_pinchMax = kPdfZoomMax;
   int32_t m_pinchX = 0, m_pinchY = 0;
+  // What the view's pixels show.
+  struct Painted {
+    uint8_t valid = 0;
+    const PdfPageLayout* layout = nullptr;
+    double resolution = 0;
+    uint32_t mode = 0, background = 0;
+    int32_t width = 0, height = 0, x = 0, y = 0, docW = 0, docH = 0;
+  } m_painted;
+  uint8_t m_lastPaintPartial = 0;
   void* m_pixels = nullptr;  // owned, wrapped by m_bitmap
   krskia::SkiaBitmap m_bitmap;
 

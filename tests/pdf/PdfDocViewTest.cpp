@@ -458,3 +458,39 @@ TEST_F(PdfDocViewTest, TheBackendKnowsWhenTheDocumentChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PdfDocViewTest, AScrolledPaintKeepsPixelsAndMatchesAFullOne) {
+  open(4, 300, 400);
+  view->setZoom(0, 150, nullptr, 0);
+  view->gotoPage(1, nullptr, true);
+  for (int32_t p = 1; p <= 4; ++p) view->backend()->renderPage(p, 300, 300, 0, false);
+  view->invalidateAndRedraw();
+  EXPECT_FALSE(view->lastPaintWasPartial());
+  int32_t w = 0, h = 0;
+  struct Move {
+    int32_t dx, dy;
+  } moves[] = {{0, 37}, {0, -12}, {0, 250}, {0, 0}, {0, 399}};
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.dy);
+    view->scrollTo(view->layout()->scrollX() + m.dx, view->layout()->scrollY() + m.dy);
+    view->redraw();
+    EXPECT_TRUE(view->lastPaintWasPartial());
+    const auto* px = static_cast<const uint16_t*>(view->getViewBitmap(&w, &h));
+    ASSERT_NE(px, nullptr);
+    std::vector<uint16_t> kept(px, px + size_t(w) * size_t(h));
+    view->invalidateAndRedraw();
+    EXPECT_FALSE(view->lastPaintWasPartial());
+    px = static_cast<const uint16_t*>(view->getViewBitmap(&w, &h));
+    size_t differing = 0;
+    for (size_t i = 0; i < kept.size(); ++i) differing += kept[i] != px[i];
+    EXPECT_EQ(differing, 0u);
+  }
+  // A new zoom draws everything.
+  view->setZoom(0, 120, nullptr, 0);
+  view->redraw();
+  EXPECT_FALSE(view->lastPaintWasPartial());
+}
+
+}  // namespace
