@@ -239,7 +239,8 @@ PdfDocBackend* PdfDocView::open(PdfDocHost* host, PdfBackendSink* listener, cons
   m_doc->currentPage = initialPage > 0 ? initialPage : 1;
   if (options != nullptr) {
     m_doc->restoreZoom = options[0] != 0 ? 1 : 0;
-    m_doc->initialZoom = float(100 * options[1] / 10000);
+    // Hundredths of a percent to whole percents (64 bits: hosts give any word).
+    m_doc->initialZoom = float(100 * int64_t(options[1]) / 10000);
   }
   PdfDocBackend* backend = m_doc->backend;
   const bool ok = hasPath ? backend->openFile(path, password, m_doc->sink)
