@@ -616,7 +616,9 @@ void MathGroupChr::measureSelf(KrRect* out) {
       !((m_position == 0 && m_vertJc == 0) || (m_position == 1 && m_vertJc == 1))) {
     int32_t gw, gh;
     glyphBox(c, m_size * 20, &gw, &gh);
-    h = gh;
+    // The ink, 3/10 of the size apart from the base (descenders reach
+    // below the base's box).
+    h = gh > 0 ? gh + m_size * 6 : 0;
   }
   *out = KrRect(0, 0, ctx.textWidth(&m_text), h);
 }
@@ -654,11 +656,19 @@ void MathGroupChr::drawSelf(KrPainter* p, const MathDevice& d, const KrRect& s, 
   const int32_t f = m_size * 20;
   const uint16_t c = m_text.unicode()[0].ucs;
   if (c == 0x23DE || c == 0x23DF) {
-    int32_t gw, gh;
-    glyphBox(c, f, &gw, &gh);
-    y += m_position == 0 ? gh - f : f - 13 * gh / 10;
-    if (y < m_box.top - f) y = m_box.top - f;
-    if (gw > W(s)) x += static_cast<int32_t>(static_cast<int64_t>(scale) * (gw - W(s)) / 300);
+    int32_t gw, gh, inkX, inkY;
+    glyphBox(c, f, &gw, &gh, &inkX, &inkY);
+    if (gh > 0 && H(s) == gh + 3 * f / 10) {
+      // Measured as its ink: the ink fills the self box on the side away
+      // from the base (the face puts the brace's ink well off the text
+      // box, so text placement would leave it outside the equation).
+      y = s.top - inkY + (m_position == 0 ? 0 : 3 * f / 10);
+      x -= static_cast<int32_t>(static_cast<int64_t>(scale) * inkX / 100);
+    } else {
+      y += m_position == 0 ? gh - f : f - 13 * gh / 10;
+      if (y < m_box.top - f) y = m_box.top - f;
+      if (gw > W(s)) x += static_cast<int32_t>(static_cast<int64_t>(scale) * (gw - W(s)) / 300);
+    }
   }
   drawText(p, d, m_text, x, y, f, true, scale);
 }

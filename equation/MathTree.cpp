@@ -127,6 +127,11 @@ MathNode* MathTree::createRoot(int32_t kind) {
   return m_pRoot;
 }
 
+void MathTree::adoptRoot(MathNode* node) {
+  clear();
+  m_pRoot = node;
+}
+
 void MathTree::measure(KrRect* out) {
   if (out == nullptr) return;
   if (m_pRoot == nullptr) {

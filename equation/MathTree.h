@@ -76,6 +76,9 @@ class MathTree {
   MathNode* createNode(int32_t kind);
   // createNode, made the root; an earlier root is released first.
   MathNode* createRoot(int32_t kind);
+  // Makes the node (not attached anywhere) the root; an earlier root is
+  // released first.
+  void adoptRoot(MathNode* node);
   MathNode* root() const { return m_pRoot; }
   int32_t hostKind() const { return m_nHostKind; }
 
@@ -95,11 +98,14 @@ class MathTree {
 // limit and character nodes) without recursing over the depth.
 void MathDeleteSubtree(MathNode* node);
 
+// A deep copy of a node and everything below it (children and owned
+// nodes), not attached; null when the heap refuses (nothing is left over).
+MathNode* MathCloneSubtree(const MathNode* node);
+
 class MathNode {
  public:
   explicit MathNode(int32_t kind);
   virtual ~MathNode();
-  MathNode(const MathNode&) = delete;
   MathNode& operator=(const MathNode&) = delete;
 
   // ---- tree ----
@@ -110,6 +116,15 @@ class MathNode {
   // Moves the owned nodes that are not children (scripts, limits, brackets)
   // out for deletion.
   virtual void releaseOwned(std::vector<MathNode*>* out) { (void)out; }
+  // A node of the same kind with the same fields, without children, parent
+  // or owned nodes; null when the heap refuses.
+  virtual MathNode* copySelf() const;
+  // Gives the copy made by copySelf copies of this node's owned nodes;
+  // false when the heap refused.
+  virtual bool copyOwnedTo(MathNode* copy) const {
+    (void)copy;
+    return true;
+  }
 
   // ---- virtual operations ----
   void assign(const MathNode& other);
@@ -186,12 +201,17 @@ class MathNode {
   uint8_t m_spacing = 1;
   uint8_t m_zeroAscent = 0;
   uint8_t m_zeroDescent = 0;
+
+ protected:
+  // Field copies for copySelf (children and pointers are cleared there).
+  MathNode(const MathNode&) = default;
 };
 
 // ---- kinds with fields of their own ----
 
 class MathTextRun : public MathNode {
  public:
+  MathNode* copySelf() const override;
   explicit MathTextRun(int32_t kind);
   void layout(KrRect* out, std::vector<KrRect>& childRects, KrRect& self) override;
   void measureSelf(KrRect* out) override;
@@ -209,6 +229,7 @@ class MathTextRun : public MathNode {
 
 class MathFraction : public MathNode {
  public:
+  MathNode* copySelf() const override;
   MathFraction() : MathNode(MT_FRACTION) {}
   void layout(KrRect* out, std::vector<KrRect>& childRects, KrRect& self) override;
   void measureSelf(KrRect* out) override;
@@ -221,6 +242,8 @@ class MathFraction : public MathNode {
 
 class MathSubSup : public MathNode {
  public:
+  MathNode* copySelf() const override;
+  bool copyOwnedTo(MathNode* copy) const override;
   MathSubSup() : MathNode(MT_SUBSUP) {}
   void releaseOwned(std::vector<MathNode*>* out) override;
   void layout(KrRect* out, std::vector<KrRect>& childRects, KrRect& self) override;
@@ -235,6 +258,7 @@ class MathSubSup : public MathNode {
 
 class MathRadical : public MathNode {
  public:
+  MathNode* copySelf() const override;
   MathRadical() : MathNode(MT_RADICAL) {}
   void layout(KrRect* out, std::vector<KrRect>& childRects, KrRect& self) override;
   void measureSelf(KrRect* out) override;
@@ -247,6 +271,8 @@ class MathRadical : public MathNode {
 
 class MathNary : public MathNode {
  public:
+  MathNode* copySelf() const override;
+  bool copyOwnedTo(MathNode* copy) const override;
   MathNary() : MathNode(MT_NARY) {}
   void releaseOwned(std::vector<MathNode*>* out) override;
   void setHostMode(int32_t hostKind) override;
@@ -269,6 +295,7 @@ class MathNary : public MathNode {
 
 class MathLimit : public MathNode {
  public:
+  MathNode* copySelf() const override;
   MathLimit() : MathNode(MT_LIMIT) {}
   void layout(KrRect* out, std::vector<KrRect>& childRects, KrRect& self) override;
   int32_t m_position = 0;
@@ -276,12 +303,15 @@ class MathLimit : public MathNode {
 
 class MathEquation : public MathNode {
  public:
+  MathNode* copySelf() const override;
   MathEquation() : MathNode(MT_EQUATION) {}
   void layout(KrRect* out, std::vector<KrRect>& childRects, KrRect& self) override;
 };
 
 class MathDelimiter : public MathNode {
  public:
+  MathNode* copySelf() const override;
+  bool copyOwnedTo(MathNode* copy) const override;
   MathDelimiter();
   void releaseOwned(std::vector<MathNode*>* out) override;
   void layout(KrRect* out, std::vector<KrRect>& childRects, KrRect& self) override;
@@ -304,6 +334,7 @@ class MathDelimiter : public MathNode {
 
 class MathMatrix : public MathNode {
  public:
+  MathNode* copySelf() const override;
   MathMatrix() : MathNode(MT_MATRIX) {}
   void layout(KrRect* out, std::vector<KrRect>& childRects, KrRect& self) override;
   std::vector<KrRect> m_columns;
@@ -319,12 +350,14 @@ class MathMatrix : public MathNode {
 
 class MathMatrixRow : public MathNode {
  public:
+  MathNode* copySelf() const override;
   MathMatrixRow() : MathNode(MT_MATRIXROW) {}
   void layout(KrRect* out, std::vector<KrRect>& childRects, KrRect& self) override;
 };
 
 class MathEqArray : public MathNode {
  public:
+  MathNode* copySelf() const override;
   static constexpr int32_t kColumns = 254;
   MathEqArray() : MathNode(MT_EQARR) {}
   void measure(KrRect* out) override;
@@ -350,6 +383,7 @@ class MathEqArray : public MathNode {
 
 class MathAccent : public MathNode {
  public:
+  MathNode* copySelf() const override;
   MathAccent() : MathNode(MT_ACCENT) {}
   void layout(KrRect* out, std::vector<KrRect>& childRects, KrRect& self) override;
   void measureSelf(KrRect* out) override;
@@ -359,6 +393,7 @@ class MathAccent : public MathNode {
 
 class MathBar : public MathNode {
  public:
+  MathNode* copySelf() const override;
   MathBar() : MathNode(MT_BAR) {}
   void layout(KrRect* out, std::vector<KrRect>& childRects, KrRect& self) override;
   void measureSelf(KrRect* out) override;
@@ -369,6 +404,7 @@ class MathBar : public MathNode {
 
 class MathGroupChr : public MathNode {
  public:
+  MathNode* copySelf() const override;
   MathGroupChr() : MathNode(MT_GROUPCHR) {}
   void layout(KrRect* out, std::vector<KrRect>& childRects, KrRect& self) override;
   void measureSelf(KrRect* out) override;
@@ -380,6 +416,7 @@ class MathGroupChr : public MathNode {
 
 class MathBox : public MathNode {
  public:
+  MathNode* copySelf() const override;
   MathBox() : MathNode(MT_BOX) {}
   void layout(KrRect* out, std::vector<KrRect>& childRects, KrRect& self) override;
   uint8_t m_aligned = 0;
@@ -390,6 +427,7 @@ class MathBox : public MathNode {
 
 class MathBorderBox : public MathNode {
  public:
+  MathNode* copySelf() const override;
   MathBorderBox() : MathNode(MT_BORDERBOX) {}
   void drawSelf(KrPainter* painter, const MathDevice& device, const KrRect& self,
                 int32_t flag) override;
@@ -399,6 +437,7 @@ class MathBorderBox : public MathNode {
 
 class MathPhantom : public MathNode {
  public:
+  MathNode* copySelf() const override;
   MathPhantom() : MathNode(MT_PHANTOM) {}
   void layout(KrRect* out, std::vector<KrRect>& childRects, KrRect& self) override;
   void draw(KrPainter* painter, const MathDevice& device, const KrRect& rect) override;

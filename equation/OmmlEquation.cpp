@@ -739,11 +739,62 @@ void OmmlParaReader::finish() {
   }
 }
 
+// ---- document math settings -----------------------------------------------------
+
+void OmmlMathPrReader::bind(XmlCallbackFrame* f) {
+  if (f == nullptr) return;
+  f->binding.handler = this;
+  f->binding.user1 = kState;
+}
+
+int32_t OmmlMathPrReader::CallbackStartElement(XmlCallbackFrame* f) {
+  if (f == nullptr || f->element == nullptr || f->element->name == nullptr) return 1;
+  f->binding.handler = this;
+  f->binding.user1 = kState;
+  if (records.size() >= kMaxRecords) {
+    ++dropped;
+    f->flags |= kXmlSkip;
+    return 1;
+  }
+  try {
+    OmmlRecord r;
+    r.name = f->element->name;
+    for (const char** a = f->element->attributes; a != nullptr && a[0] != nullptr; a += 2) {
+      r.attributes.emplace_back(a[0], a[1] != nullptr ? a[1] : "");
+    }
+    records.push_back(std::move(r));
+  } catch (const std::bad_alloc&) {
+    ++dropped;
+    f->flags |= kXmlSkip;
+  }
+  return 1;
+}
+
 // ---- equation object -----------------------------------------------------------
 
 OmmlEquation::OmmlEquation(int32_t hostKind) : m_nHostKind(hostKind) {}
 
 OmmlEquation::~OmmlEquation() = default;
+
+OmmlEquation* OmmlEquation::clone() const {
+  std::unique_ptr<OmmlEquation> copy(new (std::nothrow) OmmlEquation(m_nHostKind));
+  if (copy == nullptr) return nullptr;
+  copy->m_nJustification = m_nJustification;
+  copy->m_bParagraph = m_bParagraph;
+  copy->m_bFailed = m_bFailed;
+  if (m_pTree == nullptr) return copy.release();
+  copy->m_pTree.reset(new (std::nothrow) MathTree(m_nHostKind));
+  if (copy->m_pTree == nullptr) return nullptr;
+  copy->m_pTree->m_drawWord1 = m_pTree->m_drawWord1;
+  copy->m_pTree->m_drawWord2 = m_pTree->m_drawWord2;
+  copy->m_pTree->m_name = m_pTree->m_name;
+  if (MathNode* r = m_pTree->root()) {
+    MathNode* c = MathCloneSubtree(r);
+    if (c == nullptr) return nullptr;
+    copy->m_pTree->adoptRoot(c);
+  }
+  return copy.release();
+}
 
 void OmmlEquation::dropReader(OmmlReaderBase* reader) {
   if (reader != nullptr) m_readers.erase(reader->m_self);

@@ -32,6 +32,23 @@ struct OmmlRecord {
   const char* value() const;
 };
 
+// The document-level math settings (m:mathPr of the DOCX settings part):
+// every element inside it as a property record, in document order. The
+// settings reader binds it to m:mathPr; the records are kept, not applied.
+class OmmlMathPrReader : public XmlHandler {
+ public:
+  static constexpr int32_t kState = 70;
+  // More records than a settings part holds are dropped (and counted).
+  static constexpr size_t kMaxRecords = 4096;
+
+  // For m:mathPr itself: binds the element to this reader.
+  void bind(XmlCallbackFrame* frame);
+  int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
+
+  std::vector<OmmlRecord> records;
+  int32_t dropped = 0;
+};
+
 class OmmlEquation : public KrTextBox {
  public:
   static constexpr int32_t kMaxDepth = 100;
@@ -40,6 +57,10 @@ class OmmlEquation : public KrTextBox {
   ~OmmlEquation() override;
   OmmlEquation(const OmmlEquation&) = delete;
   OmmlEquation& operator=(const OmmlEquation&) = delete;
+
+  // A finished equation of its own with the same tree, justification and
+  // host (the readers are not copied); null when the heap refuses.
+  OmmlEquation* clone() const;
 
   // For m:oMathPara and m:oMath: 1, or 0 when the tree cannot be made.
   int32_t startElement(XmlCallbackFrame* frame);

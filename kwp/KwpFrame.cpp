@@ -228,7 +228,8 @@ KwpFrame* KwpFrame::clone(KwpFrame* target) {
 
 KwpFrame* KwpFrame::duplicate() {
   KwpFrame* copy = clone(nullptr);
-  if ((isShapeType(m_nType) || m_nType == kKwpFrameTable) && m_pContent != nullptr) {
+  if ((isShapeType(m_nType) || m_nType == kKwpFrameTable || m_nType == kKwpFrameEquation) &&
+      m_pContent != nullptr) {
     void* own = KwpLinkCloneContent(m_nType, m_pContent);
     copy->m_pContent = nullptr;  // borrowed: dropped, not deleted
     copy->m_bContentBorrowed = 0;

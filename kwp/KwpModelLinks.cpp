@@ -169,7 +169,7 @@ void KwpLinkReleaseAnchor(KwpFrame* frame) {
 
 // Tables and drawing shapes are made here; ink contents are not built yet.
 // An equation frame's content is the equation object its reader gives it
-// (none is made here); copies of a frame share it by borrowing.
+// (none is made here); a deep copy of the frame gets a copy of it.
 // A drawing frame's content is its shape, stored as its format pointer.
 void* KwpLinkCreateContent(KwpFrame* frame, uint8_t type) {
   KrDrawShape* shape = nullptr;
@@ -216,6 +216,7 @@ void KwpLinkDeleteContent(uint8_t type, void* content) {
 void* KwpLinkCloneContent(uint8_t type, void* content) {
   if (content == nullptr) return nullptr;
   if (type == kKwpFrameTable) return static_cast<KwpTable*>(content)->clone(KwpLinkCurrentDoc());
+  if (type == kKwpFrameEquation) return static_cast<const OmmlEquation*>(content)->clone();
   KrDrawShape* shape = KrDrawShape::fromContent(type, content);
   if (shape == nullptr) return nullptr;
   KrShape* copy = shape->clone();

@@ -10,6 +10,7 @@
 #include "image/KrDibLoad.h"
 #include "common/KrHeap.h"
 #include "common/KrMath.h"
+#include "equation/OmmlEquation.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpChartFrame.h"
@@ -108,6 +109,29 @@ int32_t paraIndex(KwpDoc* doc, const SlideParagraph& p) {
   return index >= 0 ? index : 0;
 }
 
+// An inline equation frame holding a copy of the run's equation, on the
+// text frame's page; its id, or 0 when none could be made.
+uint16_t equationFrame(KwpDoc* doc, KwpFrame* text, const SlideTextRun& run) {
+  KwpPage* page = text->storedPage();
+  if (run.equation == nullptr || page == nullptr) return 0;
+  std::unique_ptr<OmmlEquation> eq(run.equation->clone());
+  if (eq == nullptr || eq->root() == nullptr) return 0;
+  const int32_t width = eq->width();
+  const int32_t height = eq->height();
+  if (width <= 0 || height <= 0) return 0;
+  KwpFrame* f = doc->createFrame(kKwpFrameEquation);
+  if (f == nullptr) return 0;
+  f->m_rect = KrRect(0, 0, std::min(width, 31680), std::min(height, 31680));
+  f->setPage(page, 0);
+  f->m_nCreationPage = page->m_nPageNumber;
+  f->m_nOrderKey = page->nextOrderKey();
+  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);  // inline
+  f->setContent(eq.release());
+  f->ensureStamp();
+  doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  return f->m_nId > 0 && f->m_nId <= 0xFFFF ? static_cast<uint16_t>(f->m_nId) : 0;
+}
+
 void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
   KwpLinkedText* text = frame->linkedText();
   if (text == nullptr) return;
@@ -128,6 +152,14 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
     }
     for (const SlideTextRun& run : p.runs) {
       const uint16_t props = charIndex(doc, run, 0, kQbNoColour, std::string());
+      if (run.equation != nullptr) {
+        if (const uint16_t id = equationFrame(doc, frame, run)) {
+          KwpChar c;
+          c.set(id, props, kKwpCharObject, 0);
+          cells.push_back(c);
+        }
+        continue;
+      }
       for (char16_t u : run.text) {
         if (budget-- <= 0) break;
         KwpChar c;

@@ -59,6 +59,7 @@ void xlsSheetObj::copyFrom(const xlsObj* source, void*) {
   printsWithSheet = o->printsWithSheet;
   isTextBoxShape = o->isTextBoxShape;
   pictureId = o->pictureId;
+  equation = o->equation;
   m_nShapeType = o->m_nShapeType;
   m_nId = o->m_nId;
   m_nRotation = o->m_nRotation;

@@ -67,6 +67,8 @@ struct xlsObjHyperlink {
   KrString tooltip;
 };
 
+class OmmlEquation;
+
 class xlsSheetObj : public xlsObj {
  public:
   // Shape type codes of the drawing numbering, and the codes the program adds.
@@ -167,6 +169,9 @@ class xlsSheetObj : public xlsObj {
   uint8_t isTextBoxShape = 0;
   // Picture cache id of the object's picture (0: none).
   uint32_t pictureId = 0;
+  // An Office Math equation the shape's text holds (drawn inside the text
+  // insets); copies share it.
+  std::shared_ptr<OmmlEquation> equation;
 
  protected:
   xlsSheet* m_pSheet;                // borrowed

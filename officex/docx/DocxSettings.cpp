@@ -25,6 +25,10 @@ int32_t DocxSettings::CallbackStartElement(XmlCallbackFrame* frame) {
     return 1;
   }
   if (std::strcmp(name, "w:settings") == 0) return 1;
+  if (std::strcmp(name, "m:mathPr") == 0) {
+    mathPr.bind(frame);
+    return 1;
+  }
   frame->flags |= kXmlSkip;
   if (std::strcmp(name, "w:defaultTabStop") == 0) {
     int32_t v = DocxAttrInt(e, "w:val", 720);

@@ -1,11 +1,12 @@
 // DocxSettings: what the reader keeps of word/settings.xml: the default tab
 // stop, odd-and-even headers, the gutter position, the theme-font languages,
-// the colour-scheme mapping and the compatibility mode.
+// the colour-scheme mapping, the compatibility mode and the math settings.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "equation/OmmlEquation.h"
 #include "xml_parser/XmlReader.h"
 
 class DocxSettings : public XmlHandler {
@@ -20,4 +21,6 @@ class DocxSettings : public XmlHandler {
   // Theme slots (DmlTheme) of text1, background1, text2, background2; -1 unset.
   int32_t colourMap[4] = {-1, -1, -1, -1};
   int32_t compatibilityMode = 0;
+  // m:mathPr, kept beside the document (the equations do not read it).
+  OmmlMathPrReader mathPr;
 };

@@ -13,6 +13,7 @@
 #include "graphics/shape/KrShapeGeometryData.h"
 
 struct SlideTable;
+class OmmlEquation;
 
 // Colours are 0x00BBGGRR; kQbNoColour marks no colour.
 constexpr uint32_t kQbNoColour = 0xFCFCFC;
@@ -30,6 +31,9 @@ struct SlideTextRun {
   std::string latinFont;
   std::string eastAsianFont;
   bool hyperlink = false;  // the run is a link's text
+  // An Office Math run (no text): the page builder gives a copy of it to
+  // an inline equation frame.
+  std::shared_ptr<OmmlEquation> equation;
 };
 
 struct SlideParagraph {

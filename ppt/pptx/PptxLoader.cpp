@@ -6,6 +6,7 @@
 
 #include "common/KrMath.h"
 #include "common/KrString.h"
+#include "equation/OmmlMarkup.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlTheme.h"
@@ -1497,6 +1498,43 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
   return shape;
 }
 
+namespace {
+
+// The element written back as markup (prefixes and attributes as read).
+void appendMarkup(const PptxXmlNode* n, std::string* out) {
+  const std::string name = n->prefix.empty() ? n->name : n->prefix + ":" + n->name;
+  *out += '<';
+  *out += name;
+  for (const auto& a : n->attributes) {
+    *out += ' ';
+    *out += a.first;
+    *out += "=\"";
+    OmmlAppendEscaped(out, a.second);
+    *out += '"';
+  }
+  *out += '>';
+  OmmlAppendEscaped(out, n->text);
+  for (const auto& c : n->children) appendMarkup(c.get(), out);
+  *out += "</";
+  *out += name;
+  *out += '>';
+}
+
+// The equation of an a14:m element, null when it holds none.
+std::shared_ptr<OmmlEquation> equationOf(const PptxXmlNode* m) {
+  std::string markup;
+  for (const auto& c : m->children) {
+    if (c->name == "oMathPara" || c->name == "oMath") {
+      appendMarkup(c.get(), &markup);
+      break;
+    }
+  }
+  if (markup.empty()) return nullptr;
+  return std::shared_ptr<OmmlEquation>(OmmlEquationFromMarkup(markup, 20).release());
+}
+
+}  // namespace
+
 void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const PptxXmlNode*>& styles, Context& cx,
                              uint32_t fontRefColour, bool placeholder, const TextOverride* cell, QbShape* shape) {
   const Context* ctx = &cx;
@@ -1557,6 +1595,14 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
         resolveThemeFonts(cx.theme, &run);
         any = any || !run.text.empty();
         para.runs.push_back(std::move(run));
+      } else if (rn->name == "m" && rn->prefix == "a14") {
+        // Office Math: an equation run in the paragraph's text.
+        SlideTextRun run = defaults;
+        run.equation = equationOf(rn.get());
+        if (run.equation != nullptr) {
+          any = true;
+          para.runs.push_back(std::move(run));
+        }
       } else if (rn->name == "br") {
         SlideTextRun run = defaults;
         applyRunPropsImpl(rn->child("rPr"), colour, &run);

@@ -6,6 +6,7 @@
 
 #include "common/KrHeap.h"
 #include "common/KrUtf8.h"
+#include "equation/OmmlMarkup.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShadowFormat.h"
@@ -70,6 +71,9 @@ std::vector<const char*> XlsxXmlNode::attributeArray() const {
 std::unique_ptr<XlsxXmlNode> XlsxTreeBuilder::nodeOf(const XmlElementInfo* e) {
   auto n = std::make_unique<XlsxXmlNode>();
   n->name = XlsxLocalName(e->name);
+  const size_t localAt = static_cast<size_t>(n->name.size());
+  const size_t qualified = std::strlen(e->name);
+  if (qualified > localAt + 1) n->prefix.assign(e->name, qualified - localAt - 1);
   for (const char* const* a = e->attributes; a != nullptr && a[0] != nullptr; a += 2) {
     n->attrs.emplace_back(XlsxLocalName(a[0]));
     n->attrs.emplace_back(a[1] != nullptr ? a[1] : "");
@@ -501,6 +505,47 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
   }
 }
 
+// The element written back as markup. Attributes were kept by local name:
+// those of math (and word-processing) elements are qualified again.
+void AppendMarkup(const XlsxXmlNode& n, std::string* out) {
+  const std::string name = n.prefix.empty() ? n.name : n.prefix + ":" + n.name;
+  const bool qualify = n.prefix == "m" || n.prefix == "w";
+  *out += '<';
+  *out += name;
+  for (size_t i = 0; i + 1 < n.attrs.size(); i += 2) {
+    *out += ' ';
+    if (qualify) *out += n.prefix + ":";
+    *out += n.attrs[i];
+    *out += "=\"";
+    OmmlAppendEscaped(out, n.attrs[i + 1]);
+    *out += '"';
+  }
+  *out += '>';
+  OmmlAppendEscaped(out, n.text);
+  for (const auto& c : n.children) AppendMarkup(*c, out);
+  *out += "</";
+  *out += name;
+  *out += '>';
+}
+
+// The first equation (a14:m) of a text body's paragraphs, or null.
+std::shared_ptr<OmmlEquation> ReadEquation(const XlsxXmlNode* txBody) {
+  if (txBody == nullptr) return nullptr;
+  for (const auto& p : txBody->children) {
+    if (p->name != "p") continue;
+    for (const auto& m : p->children) {
+      if (m->name != "m") continue;
+      for (const auto& e : m->children) {
+        if (e->name != "oMathPara" && e->name != "oMath") continue;
+        std::string markup;
+        AppendMarkup(*e, &markup);
+        return std::shared_ptr<OmmlEquation>(OmmlEquationFromMarkup(markup, 19).release());
+      }
+    }
+  }
+  return nullptr;
+}
+
 // The non-visual properties: id, name, description, hidden, hyperlink.
 void ReadNonVisual(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsSheetObj* obj) {
   const XlsxXmlNode* nv = nullptr;
@@ -772,6 +817,7 @@ xlsSheetObj* ReadObject(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsS
   if (!connector) {
     ReadText(n.child("txBody"), style, cx, &obj->text);
     obj->hasText = obj->text.isEmpty() ? 0 : 1;
+    obj->equation = ReadEquation(n.child("txBody"));
   }
   return obj;
 }

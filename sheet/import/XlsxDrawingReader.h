@@ -22,6 +22,7 @@ class xlsSheetObj;
 // its children.
 struct XlsxXmlNode {
   std::string name;
+  std::string prefix;              // as written ("" without one)
   std::vector<std::string> attrs;  // name, value, name, value, ...
   std::string text;
   std::vector<std::unique_ptr<XlsxXmlNode>> children;

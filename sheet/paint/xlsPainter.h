@@ -151,6 +151,7 @@ class xlsPainter {
   void paintObjects(KrPainter* painter, const KrRect& clip);
   void paintObject(KrPainter* painter, xlsSheetObj* object, const KrRect& rect, int32_t addRotation);
   void paintShapeText(KrPainter* painter, const xlsSheetObj* object, const KrRect& rect);
+  void paintEquation(KrPainter* painter, const xlsSheetObj* object, const KrRect& rect);
   void paintCommentMarks(KrPainter* painter);
   void paintCommentLeader(KrPainter* painter, const xlsSheetObj* box, const KrRect& rect);
   void paintHeadings(KrPainter* painter, int32_t bandLeft, int32_t bandTop, int32_t bandRight,

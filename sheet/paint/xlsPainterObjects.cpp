@@ -8,6 +8,7 @@
 
 #include "common/KrRect.h"
 #include "common/KrString.h"
+#include "equation/OmmlEquation.h"
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
@@ -135,6 +136,29 @@ void xlsPainter::paintObject(KrPainter* painter, xlsSheetObj* o, const KrRect& r
     }
   }
   if (o->hasText != 0) paintShapeText(painter, o, rect);
+  if (o->equation != nullptr) paintEquation(painter, o, rect);
+}
+
+// The equation at the top of the text insets, placed across them as its
+// paragraph says (left, right, else centred).
+void xlsPainter::paintEquation(KrPainter* painter, const xlsSheetObj* o, const KrRect& rect) {
+  OmmlEquation* eq = o->equation.get();
+  if (eq == nullptr || m_nResX <= 0 || m_nResY <= 0) return;
+  const xlsShapeText& t = o->text;
+  const int64_t left = static_cast<int64_t>(rect.left) * 1440 / m_nResX + t.insets[0];
+  const int64_t right = static_cast<int64_t>(rect.right) * 1440 / m_nResX - t.insets[2];
+  const int64_t top = static_cast<int64_t>(rect.top) * 1440 / m_nResY + t.insets[1];
+  const int32_t w = eq->width(), h = eq->height();
+  if (w <= 0 || h <= 0) return;
+  const int32_t align = eq->alignmentForShape();
+  int64_t x = align == 0 ? left : align == 1 ? right - w : left + (right - left - w) / 2;
+  x = std::max<int64_t>(x, left);
+  if (x < INT32_MIN / 2 || x > INT32_MAX / 2 || top < INT32_MIN / 2 || top > INT32_MAX / 2) return;
+  MathDevice device;
+  device.dpiX = m_nResX;
+  device.dpiY = m_nResY;
+  const int32_t x32 = static_cast<int32_t>(x), y32 = static_cast<int32_t>(top);
+  eq->draw(painter, device, KrRect(x32, y32, x32 + w, y32 + h));
 }
 
 namespace {

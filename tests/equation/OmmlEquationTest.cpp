@@ -480,3 +480,51 @@ TEST_F(OmmlTest, GroupCharactersStretchAcrossTheirBase) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copy of an equation stands alone: scripts, limits and brackets (owned
+// nodes, not children) are copied too, and the copy draws the same ink
+// after the source is gone.
+TEST_F(OmmlTest, ACopiedEquationStandsAlone) {
+  Host host(15);
+  ASSERT_TRUE(read(std::string("<w:p") + kNs +
+                       "><m:oMathPara><m:oMathParaPr><m:jc m:val=\"right\"/></m:oMathParaPr>"
+                       "<m:oMath><m:nary><m:sub>" + run("i=1") + "</m:sub><m:sup>" + run("n") +
+                       "</m:sup><m:e><m:d><m:e><m:sSubSup><m:e>" + run("x") + "</m:e><m:sub>" +
+                       run("i") + "</m:sub><m:sup>" + run("2") +
+                       "</m:sup></m:sSubSup></m:e></m:d></m:e></m:nary></m:oMath></m:oMathPara></w:p>",
+                   &host));
+  std::unique_ptr<OmmlEquation> source = std::move(host.equations.at(0));
+  const std::string outline = MathOutline(source->tree());
+  ASSERT_NE(outline.find("beg"), std::string::npos);
+  ASSERT_NE(outline.find("sup"), std::string::npos);
+  KrPainter& p = target(300, 200);
+  MathDevice d;
+  d.zoom = 20000;
+  const KrRect rect(100, 100, 100 + source->width(), 100 + source->height());
+  source->draw(&p, d, rect);
+  const int ink = inked();
+  ASSERT_GT(ink, 20);
+
+  std::unique_ptr<OmmlEquation> copy(source->clone());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy->root(), source->root());
+  source.reset();
+  EXPECT_EQ(MathOutline(copy->tree()), outline);
+  EXPECT_EQ(copy->justification(), 3);
+  EXPECT_TRUE(copy->hasParagraph());
+  clear();
+  copy->draw(&p, d, rect);
+  EXPECT_EQ(inked(), ink);
+
+  // An equation that never read anything copies as an empty one.
+  OmmlEquation empty(20);
+  std::unique_ptr<OmmlEquation> none(empty.clone());
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->root(), nullptr);
+  EXPECT_EQ(none->hostKind(), 20);
+  EXPECT_EQ(none->width(), 0);
+}
+
+}  // namespace

@@ -17,6 +17,9 @@
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpLine.h"
+#include "common/KrMemStream.h"
+#include "officex/docx/DocxSettings.h"
+#include "xml_parser/XmlReader.h"
 #include "officex/docx/DocxLoader.h"
 #include "platform/KrSystemFontList.h"
 #include "tests/officex/DocxTestPackage.h"
@@ -110,6 +113,70 @@ TEST_F(DocxEquationTest, AnEmptyOrBrokenEquationLeavesNoFrame) {
   open(std::string("<w:p>") + textRun("t") + "<m:oMath" + kMathNs + "/><m:oMath" + kMathNs +
        "><m:zz/></m:oMath></w:p>");
   EXPECT_TRUE(objectFrames().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A duplicated equation frame owns an equation of its own: it outlives the
+// frame it was copied from and answers the same extents and outline.
+TEST_F(DocxEquationTest, ADuplicatedEquationFrameOwnsItsOwnEquation) {
+  open("<w:p><m:oMath" + std::string(kMathNs) + "><m:d><m:e><m:sSup><m:e>" + mathRun("x") +
+       "</m:e><m:sup>" + mathRun("2") + "</m:sup></m:sSup></m:e></m:d></m:oMath></w:p>");
+  std::vector<KwpFrame*> frames = objectFrames();
+  ASSERT_EQ(frames.size(), 1u);
+  auto* source = static_cast<OmmlEquation*>(frames[0]->content());
+  ASSERT_NE(source, nullptr);
+  const std::string outline = MathOutline(source->tree());
+  const int32_t width = source->width(), height = source->height();
+  KwpFrame* copy = frames[0]->duplicate();
+  ASSERT_NE(copy, nullptr);
+  auto* own = static_cast<OmmlEquation*>(copy->content());
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own, source);
+  // The source's tree goes away with its content; the copy still measures.
+  frames[0]->setContent(nullptr);
+  EXPECT_EQ(MathOutline(own->tree()), outline);
+  own->root()->m_box = KrRect(0, 0, 0, 0);
+  EXPECT_EQ(own->width(), width);
+  EXPECT_EQ(own->height(), height);
+  delete copy;
+}
+
+}  // namespace
+
+namespace {
+
+// The settings part's m:mathPr: every element inside it is kept as a
+// record in document order, with its attributes; the other settings are
+// still read around it.
+TEST(DocxMathSettingsTest, MathPropertiesAreKeptAsRecords) {
+  std::string xml = std::string("<w:settings") +
+                    " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"" +
+                    kMathNs + "><m:mathPr><m:mathFont m:val=\"Cambria Math\"/><m:brkBin m:val=\"before\"/>"
+                    "<m:dispDef/><m:lMargin m:val=\"0\"/><m:defJc m:val=\"centerGroup\"/></m:mathPr>"
+                    "<w:defaultTabStop w:val=\"360\"/></w:settings>";
+  DocxSettings settings;
+  XmlReader* context = new XmlReader();
+  XmlReader::reset(context);
+  KrMemStream stream(reinterpret_cast<uint8_t*>(&xml[0]), static_cast<int32_t>(xml.size()));
+  XmlHandlerBinding binding = {&settings, 0, 0};
+  const bool ok = XmlReader::parse(&stream, &binding, context);
+  context->stream = nullptr;
+  XmlReader::release(context);
+  delete context;
+  ASSERT_TRUE(ok);
+  const std::vector<OmmlRecord>& r = settings.mathPr.records;
+  ASSERT_EQ(r.size(), 5u);
+  EXPECT_EQ(r[0].name, "m:mathFont");
+  ASSERT_NE(r[0].value(), nullptr);
+  EXPECT_STREQ(r[0].value(), "Cambria Math");
+  EXPECT_EQ(r[2].name, "m:dispDef");
+  EXPECT_TRUE(r[2].attributes.empty());
+  EXPECT_STREQ(r[4].value(), "centerGroup");
+  EXPECT_EQ(settings.defaultTabStop, 360);
+  EXPECT_EQ(settings.mathPr.dropped, 0);
 }
 
 }  // namespace
