@@ -14,6 +14,8 @@
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpNumberLevel.h"
+#include "kwp/KwpNumbering.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPageArray.h"
 #include "kwp/KwpSection.h"
@@ -694,6 +696,53 @@ void RtfReader::paragraphDefaults() {
 
 // ---- keywords ----
 
+void RtfReader::beginLabel() {
+  // Nested label words change nothing; text before the label is no label.
+  if (m_nLabelDepth > 0 || m_nDepth <= 0) return;
+  flushText();
+  m_nLabelDepth = m_nDepth;
+}
+
+void RtfReader::endLabel() {
+  m_nLabelDepth = 0;
+  KwpLine* line = m_story.line;
+  if (line == nullptr || m_pDoc == nullptr || line->m_nNumberingId != 0) return;
+  // The label's cells: text flagged as label at the start of the line.
+  int32_t count = 0;
+  const KwpChar* mark = nullptr;
+  for (int32_t i = 0; i < line->getCount(); ++i) {
+    const KwpChar* c = line->getAt(i);
+    if (c->getKind() != kKwpCharText || c->getFlags() != 8) break;
+    if (c->code == 9 || c->code == 32) continue;  // the tab (or space) after the mark
+    if (mark == nullptr) mark = c;
+    ++count;
+  }
+  // Numbers ("1.", "a)") stay the paragraph's text; a single mark that is
+  // no letter or digit is a bullet.
+  if (count != 1 || mark->code < 0x80) {
+    for (int32_t i = 0; i < line->getCount(); ++i) {
+      KwpChar* c = line->getAt(i);
+      if (c->getKind() != kKwpCharText || c->getFlags() != 8) break;
+      c->set(c->code, c->propIndex, kKwpCharText, 0);
+    }
+    return;
+  }
+  KwpNumbering bullet;
+  KwpNumberLevel* level = nullptr;
+  try {
+    level = new KwpNumberLevel(0, mark->code, kKwpNumberFormatBullet, 0, KrString(), KrString());
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  bullet.appendLevel(level);
+  bullet.defByteA = 11;
+  bullet.labelMask = 19;
+  bullet.labelProps = KwpChar::recordIn(&m_pDoc->m_charProps, mark->propIndex);
+  const int32_t at = m_pDoc->m_numbering.findOrAdd(bullet);
+  if (m_pDoc->m_numbering.getAt(at) == nullptr) return;
+  line->m_nNumberingId = at + 1;
+}
+
 void RtfReader::controlSymbol() {
   switch (m_pToken[1]) {
     case '~':
@@ -772,6 +821,10 @@ bool RtfReader::dispatchNamed(int32_t param, bool hasParam) {
     }
     return true;
   }
+  if (std::strcmp(name, "\\listtext") == 0) {
+    beginLabel();
+    return true;
+  }
   if (std::strcmp(name, "\\deff") == 0) {
     if (hasParam && param >= 0) m_nDefaultFont = param;
     return true;
@@ -841,6 +894,10 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
     case kRtfGroupClose:
       m_nSkipFallback = 0;
       flushText();
+      if (m_nLabelDepth > 0 && m_nDepth < m_nLabelDepth) endLabel();
+      return;
+    case kRtfPnText:
+      beginLabel();
       return;
     case kRtfUnicode: {
       if (!m_bUnicode) return;
@@ -1139,6 +1196,7 @@ void RtfReader::appendCells(const uint16_t* units, int32_t count) {
     KwpChar c;
     c.propIndex = m_nAppliedCharIndex;
     c.code = units[i] == 0 ? 32 : units[i];
+    if (m_nLabelDepth > 0) c.set(c.code, m_nAppliedCharIndex, kKwpCharText, 8);  // a label cell
     if (!cells->append(c)) return;
   }
 }
@@ -1242,6 +1300,8 @@ void RtfReader::paragraphEnd(uint16_t mark, uint8_t breakFlags) {
   if (group().chars.hidden != 0 && mark == 11) return;
   syncFormat();
   flushText();
+  // A label never reaches past its paragraph.
+  if (m_nLabelDepth > 0 && mark == 10) endLabel();
   KwpLine* line = openLine();
   if (line == nullptr) return;
   KwpItemList* cells = line->cells();
@@ -1322,6 +1382,7 @@ void RtfReader::finish() {
     m_story = Story();
   }
   flushText();
+  if (m_nLabelDepth > 0) endLabel();  // a label group the file leaves open
   // The body ends with a paragraph mark.
   KwpLine* last = m_story.line;
   if (last == nullptr && m_pDoc != nullptr) last = m_pDoc->getLastBodyLine();

@@ -111,6 +111,10 @@ class RtfReader {
   void dispatch(int32_t id, int32_t param, bool hasParam);
   bool dispatchNamed(int32_t param, bool hasParam);
   void controlSymbol();
+  // A list-label group starts, and ends: a one-character label that is no
+  // letter or digit becomes the bullet of a one-level list.
+  void beginLabel();
+  void endLabel();
   // Reads a field's instruction group: page fields of headers and footers
   // become page cells and their results are skipped.
   void fieldInstruction();
@@ -230,6 +234,9 @@ class RtfReader {
   KwpDoc* m_pDoc = nullptr;  // borrowed for the step
   Story m_story;
   bool m_bContinuedLine = false;  // the next line goes on the paragraph before
+  // The depth of the open list-label group (\pntext, \listtext), 0 when
+  // none: its text goes out as the paragraph's label cells.
+  int32_t m_nLabelDepth = 0;
   static constexpr int32_t kPieceCells = 1024;
 
   // Page set-up read from the file (twips; 0 until given).

@@ -151,7 +151,7 @@ namespace {
 // The settings part's m:mathPr: every element inside it is kept as a
 // record in document order, with its attributes; the other settings are
 // still read around it.
-TEST(DocxMathSettingsTest, MathPropertiesAreKeptAsRecords) {
+TEST_F(DocxEquationTest, MathSettingsAreKeptAsRecords) {
   std::string xml = std::string("<w:settings") +
                     " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"" +
                     kMathNs + "><m:mathPr><m:mathFont m:val=\"Cambria Math\"/><m:brkBin m:val=\"before\"/>"

@@ -1,0 +1,80 @@
+// List labels of RTF paragraphs (\pntext and \listtext groups written
+// before the paragraph's text): a one-character mark becomes the bullet of
+// a one-level list (label cells and the line's numbering), numbers stay the
+// paragraph's text.
+#include "tests/rtf/RtfDocTestSupport.h"
+
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpNumberLevel.h"
+#include "kwp/KwpNumbering.h"
+
+namespace {
+
+class RtfListTest : public RtfDocTest {
+ protected:
+  KwpLine* line(int32_t n) {
+    KwpLine* l = doc()->getFirstBodyLine();
+    for (int32_t i = 0; i < n && l != nullptr; ++i) l = l->nextInFlow();
+    return l;
+  }
+  // The label cells at the start of a line.
+  static int32_t labelCells(KwpLine* l) {
+    int32_t n = 0;
+    while (n < l->getCount() && l->getAt(n)->getKind() == kKwpCharText && l->getAt(n)->getFlags() == 8) ++n;
+    return n;
+  }
+};
+
+const char* const kHead =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fnil\\fcharset2 Symbol;}}";
+
+TEST_F(RtfListTest, BulletLabelsBecomeOneLevelLists) {
+  ASSERT_EQ(openBytes(std::string(kHead) +
+                      "{\\listtext\\pard\\plain\\f1 \\'b7\\tab}\\ls1\\fi-360\\li720 first\\par"
+                      "{\\pntext\\f1\\'b7\\tab}second\\par"
+                      "{\\listtext\\pard\\plain 1.\\tab}numbered\\par "
+                      "plain \\'e9t\\'e9\\par}"),
+            1);
+  // The word-processor bullet and its tab are the label; the text follows.
+  for (int32_t n : {0, 1}) {
+    KwpLine* l = line(n);
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(labelCells(l), 2) << n;
+    EXPECT_EQ(l->getAt(0)->code, 0x2022) << n;
+    EXPECT_EQ(l->getAt(1)->code, 9) << n;
+    ASSERT_GT(l->m_nNumberingId, 0) << n;
+    const KwpNumbering* list = doc()->m_numbering.getAt(l->m_nNumberingId - 1);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->levelCount, 1);
+    ASSERT_NE(list->getLevel(0), nullptr);
+    EXPECT_EQ(list->getLevel(0)->format, kKwpNumberFormatBullet);
+    EXPECT_EQ(list->getLevel(0)->bulletChar, 0x2022);
+    EXPECT_EQ(l->getLabelLength(), 2);
+  }
+  // Both bullets share one list definition.
+  EXPECT_EQ(line(0)->m_nNumberingId, line(1)->m_nNumberingId);
+  // A number stays text, and an accented letter inside a sentence is text.
+  EXPECT_EQ(line(2)->m_nNumberingId, 0);
+  EXPECT_EQ(labelCells(line(2)), 0);
+  const std::string text = docUtf8();
+  EXPECT_NE(text.find("1.\tnumbered"), std::string::npos) << text;
+  EXPECT_NE(text.find("plain \xC3\xA9t\xC3\xA9"), std::string::npos) << text;
+  EXPECT_NE(text.find("first"), std::string::npos);
+}
+
+TEST_F(RtfListTest, ALabelGroupLeftOpenEndsWithTheFile) {
+  // The label group never closes: the text is kept, nothing is numbered
+  // beyond the paragraph, and the engine stays usable.
+  ASSERT_EQ(openBytes(std::string(kHead) + "{\\pntext\\f1\\'b7\\tab text\\par more\\par "), 1);
+  EXPECT_NE(docUtf8().find("text\nmore"), std::string::npos) << "[" << docUtf8() << "]";
+  // The label ended with its paragraph, holding more than a mark: all of
+  // it is the paragraph's text, and the next paragraph is plain text.
+  EXPECT_EQ(line(0)->m_nNumberingId, 0);
+  EXPECT_EQ(labelCells(line(0)), 0);
+  EXPECT_EQ(line(1)->m_nNumberingId, 0);
+  EXPECT_EQ(labelCells(line(1)), 0);
+  ASSERT_EQ(openBytes(std::string(kHead) + "{\\pntext{\\listtext{\\pntext \\'b7}}}after\\par}"), 1);
+  EXPECT_NE(docUtf8().find("after"), std::string::npos);
+}
+
+}  // namespace
