@@ -701,32 +701,31 @@ void RtfReader::beginLabel() {
   if (m_nLabelDepth > 0 || m_nDepth <= 0) return;
   flushText();
   m_nLabelDepth = m_nDepth;
+  m_pLabelLine = m_story.line;
+  m_nLabelStart = m_story.line != nullptr ? m_story.line->getCount() : 0;
 }
 
 void RtfReader::endLabel() {
   m_nLabelDepth = 0;
   KwpLine* line = m_story.line;
-  if (line == nullptr || m_pDoc == nullptr || line->m_nNumberingId != 0) return;
-  // The label's cells: text flagged as label at the start of the line.
+  const bool sameLine = m_pLabelLine == nullptr || m_pLabelLine == line;
+  m_pLabelLine = nullptr;
+  if (line == nullptr || m_pDoc == nullptr || line->m_nNumberingId != 0 || !sameLine ||
+      m_nLabelStart != 0) {
+    return;
+  }
+  // The label's text: one mark, then at most tabs and spaces.
   int32_t count = 0;
   const KwpChar* mark = nullptr;
   for (int32_t i = 0; i < line->getCount(); ++i) {
     const KwpChar* c = line->getAt(i);
-    if (c->getKind() != kKwpCharText || c->getFlags() != 8) break;
-    if (c->code == 9 || c->code == 32) continue;  // the tab (or space) after the mark
+    if (c->getKind() != kKwpCharText) return;
+    if (c->code == 9 || c->code == 32) continue;
     if (mark == nullptr) mark = c;
     ++count;
   }
-  // Numbers ("1.", "a)") stay the paragraph's text; a single mark that is
-  // no letter or digit is a bullet.
-  if (count != 1 || mark->code < 0x80) {
-    for (int32_t i = 0; i < line->getCount(); ++i) {
-      KwpChar* c = line->getAt(i);
-      if (c->getKind() != kKwpCharText || c->getFlags() != 8) break;
-      c->set(c->code, c->propIndex, kKwpCharText, 0);
-    }
-    return;
-  }
+  // Numbers ("1.", "a)") and letters are no bullet.
+  if (count != 1 || mark->code < 0x80) return;
   KwpNumbering bullet;
   KwpNumberLevel* level = nullptr;
   try {
@@ -1196,7 +1195,6 @@ void RtfReader::appendCells(const uint16_t* units, int32_t count) {
     KwpChar c;
     c.propIndex = m_nAppliedCharIndex;
     c.code = units[i] == 0 ? 32 : units[i];
-    if (m_nLabelDepth > 0) c.set(c.code, m_nAppliedCharIndex, kKwpCharText, 8);  // a label cell
     if (!cells->append(c)) return;
   }
 }

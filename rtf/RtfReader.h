@@ -111,8 +111,9 @@ class RtfReader {
   void dispatch(int32_t id, int32_t param, bool hasParam);
   bool dispatchNamed(int32_t param, bool hasParam);
   void controlSymbol();
-  // A list-label group starts, and ends: a one-character label that is no
-  // letter or digit becomes the bullet of a one-level list.
+  // A list-label group starts, and ends: a label of one character outside
+  // ASCII at the start of its paragraph makes the line a bullet of a
+  // one-level list (the label stays the paragraph's text).
   void beginLabel();
   void endLabel();
   // Reads a field's instruction group: page fields of headers and footers
@@ -235,8 +236,11 @@ class RtfReader {
   Story m_story;
   bool m_bContinuedLine = false;  // the next line goes on the paragraph before
   // The depth of the open list-label group (\pntext, \listtext), 0 when
-  // none: its text goes out as the paragraph's label cells.
+  // none, and where its text began: the line open then (compared only) and
+  // its cell count.
   int32_t m_nLabelDepth = 0;
+  const KwpLine* m_pLabelLine = nullptr;
+  int32_t m_nLabelStart = 0;
   static constexpr int32_t kPieceCells = 1024;
 
   // Page set-up read from the file (twips; 0 until given).

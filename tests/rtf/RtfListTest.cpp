@@ -1,7 +1,6 @@
 // List labels of RTF paragraphs (\pntext and \listtext groups written
-// before the paragraph's text): a one-character mark becomes the bullet of
-// a one-level list (label cells and the line's numbering), numbers stay the
-// paragraph's text.
+// before the paragraph's text): a one-character mark makes the paragraph a
+// bullet of a one-level list; the label stays the paragraph's text.
 #include "tests/rtf/RtfDocTestSupport.h"
 
 #include "kwp/KwpDoc.h"
@@ -17,12 +16,6 @@ class RtfListTest : public RtfDocTest {
     for (int32_t i = 0; i < n && l != nullptr; ++i) l = l->nextInFlow();
     return l;
   }
-  // The label cells at the start of a line.
-  static int32_t labelCells(KwpLine* l) {
-    int32_t n = 0;
-    while (n < l->getCount() && l->getAt(n)->getKind() == kKwpCharText && l->getAt(n)->getFlags() == 8) ++n;
-    return n;
-  }
 };
 
 const char* const kHead =
@@ -35,11 +28,10 @@ TEST_F(RtfListTest, BulletLabelsBecomeOneLevelLists) {
                       "{\\listtext\\pard\\plain 1.\\tab}numbered\\par "
                       "plain \\'e9t\\'e9\\par}"),
             1);
-  // The word-processor bullet and its tab are the label; the text follows.
+  // The word-processor bullet and its tab start the text.
   for (int32_t n : {0, 1}) {
     KwpLine* l = line(n);
     ASSERT_NE(l, nullptr);
-    ASSERT_EQ(labelCells(l), 2) << n;
     EXPECT_EQ(l->getAt(0)->code, 0x2022) << n;
     EXPECT_EQ(l->getAt(1)->code, 9) << n;
     ASSERT_GT(l->m_nNumberingId, 0) << n;
@@ -49,13 +41,11 @@ TEST_F(RtfListTest, BulletLabelsBecomeOneLevelLists) {
     ASSERT_NE(list->getLevel(0), nullptr);
     EXPECT_EQ(list->getLevel(0)->format, kKwpNumberFormatBullet);
     EXPECT_EQ(list->getLevel(0)->bulletChar, 0x2022);
-    EXPECT_EQ(l->getLabelLength(), 2);
   }
   // Both bullets share one list definition.
   EXPECT_EQ(line(0)->m_nNumberingId, line(1)->m_nNumberingId);
   // A number stays text, and an accented letter inside a sentence is text.
   EXPECT_EQ(line(2)->m_nNumberingId, 0);
-  EXPECT_EQ(labelCells(line(2)), 0);
   const std::string text = docUtf8();
   EXPECT_NE(text.find("1.\tnumbered"), std::string::npos) << text;
   EXPECT_NE(text.find("plain \xC3\xA9t\xC3\xA9"), std::string::npos) << text;
@@ -70,11 +60,13 @@ TEST_F(RtfListTest, ALabelGroupLeftOpenEndsWithTheFile) {
   // The label ended with its paragraph, holding more than a mark: all of
   // it is the paragraph's text, and the next paragraph is plain text.
   EXPECT_EQ(line(0)->m_nNumberingId, 0);
-  EXPECT_EQ(labelCells(line(0)), 0);
   EXPECT_EQ(line(1)->m_nNumberingId, 0);
-  EXPECT_EQ(labelCells(line(1)), 0);
   ASSERT_EQ(openBytes(std::string(kHead) + "{\\pntext{\\listtext{\\pntext \\'b7}}}after\\par}"), 1);
   EXPECT_NE(docUtf8().find("after"), std::string::npos);
+  EXPECT_GT(line(0)->m_nNumberingId, 0);  // nested label words: one label
+  // A label group inside the paragraph's text makes no list.
+  ASSERT_EQ(openBytes(std::string(kHead) + "text {\\pntext\\f1\\'b7\\tab}more\\par}"), 1);
+  EXPECT_EQ(line(0)->m_nNumberingId, 0);
 }
 
 }  // namespace
