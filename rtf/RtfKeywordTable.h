@@ -122,6 +122,8 @@ enum RtfKeywordId : int32_t {
   kRtfRQuote = 149,
   kRtfRtf = 150,
   kRtfShp = 162,
+  kRtfShpFblwtxt = 163,
+  kRtfShpWr = 164,
   kRtfStylesheet = 168,
   kRtfTab = 171,
   kRtfUnicode = 183,

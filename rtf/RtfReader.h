@@ -182,6 +182,30 @@ class RtfReader {
   // A shape group: its picture is placed inline at the shape's size; the
   // rest of the shape is not kept.
   void readShape();
+  // The shape group's drawing properties and placement, as read.
+  struct ShapeState {
+    int32_t rect[4] = {0, 0, 0, 0};  // left, top, right, bottom (twips)
+    int32_t shapeType = 1;
+    int32_t fillColour = 0xFFFFFF;
+    int32_t lineColour = 0;
+    int32_t lineWidth = 9525;  // EMU
+    int32_t rotation = 0;      // degrees
+    bool filled = true;
+    bool line = true;
+    bool flipH = false;
+    bool flipV = false;
+    int32_t horizontal = 1;  // 0 page, 1 margin, 2 column
+    int32_t vertical = 2;    // 0 page, 1 margin, 2 paragraph
+    int32_t wrap = 3;        // \shpwr
+    bool behind = false;
+  };
+  // A shape property (\sp{\sn name}{\sv value}).
+  void shapeProperty(ShapeState* shape);
+  // The frame of a shape without a picture; its text lines are those the
+  // shape's \shptxt group gives (read when `text` is set).
+  KwpFrame* makeShapeFrame(const ShapeState& shape);
+  void readShapeText(KwpFrame* frame);
+  void finishShapeFrame(KwpFrame* frame, const ShapeState& shape);
   bool appendPictureBytes(const uint8_t* bytes, int64_t count);
   void placePicture();
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "common/KrHeap.h"
 #include "graphics/shape/KrPictureFormat.h"
@@ -16,6 +17,8 @@
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpSection.h"
 #include "kwp/KwpPage.h"
 #include "rtf/RtfKeywordTable.h"
 #include "rtf/RtfReader.h"
@@ -202,23 +205,207 @@ void RtfReader::placePicture() {
   }
 }
 
+namespace {
+
+bool tokenIs(const char* token, const char* word) {
+  const size_t n = std::strlen(word);
+  if (std::strncmp(token, word, n) != 0) return false;
+  const char c = token[n];
+  return c == 0 || c == '-' || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+void RtfReader::shapeProperty(ShapeState* shape) {
+  // {\sp{\sn name}{\sv value}}: the texts of the two groups.
+  const int32_t endDepth = m_nDepth - 1;
+  std::string name, value;
+  std::string* target = nullptr;
+  int32_t targetDepth = 0;
+  while (m_nDepth > endDepth && nextToken() != 0) {
+    if (target != nullptr && m_nDepth < targetDepth) target = nullptr;
+    if (!m_bControl) {
+      if (target != nullptr && target->size() < 256) target->append(m_pToken, static_cast<size_t>(m_nTokenLength));
+      continue;
+    }
+    if (tokenIs(m_pToken, "\\sn")) {
+      target = &name;
+      targetDepth = m_nDepth;
+    } else if (tokenIs(m_pToken, "\\sv")) {
+      target = &value;
+      targetDepth = m_nDepth;
+    } else if (m_nTokenLength >= 2 && m_pToken[1] != '{' && m_pToken[1] != '}' && m_nDepth > endDepth + 1) {
+      // Values held in groups of their own (pictures, vertices) are not kept.
+      if (target == nullptr) skipGroup();
+    }
+  }
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  const char* v = value.c_str();
+  while (*v == ' ') ++v;
+  const long long n = std::strtoll(v, nullptr, 10);
+  const int32_t number = n > 0x7FFFFFFF ? 0x7FFFFFFF : n < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<int32_t>(n);
+  if (name == "shapeType") {
+    shape->shapeType = number;
+  } else if (name == "fillColor") {
+    shape->fillColour = number & 0xFFFFFF;
+  } else if (name == "lineColor") {
+    shape->lineColour = number & 0xFFFFFF;
+  } else if (name == "lineWidth") {
+    shape->lineWidth = number < 0 ? 0 : number;
+  } else if (name == "fFilled") {
+    shape->filled = number != 0;
+  } else if (name == "fLine") {
+    shape->line = number != 0;
+  } else if (name == "rotation") {
+    // 16.16 degrees.
+    shape->rotation = ((number < 0 ? -(number / 65536) : number / 65536) % 360 + 360) % 360;
+    if (number < 0) shape->rotation = (360 - shape->rotation) % 360;
+  } else if (name == "fFlipH") {
+    shape->flipH = number != 0;
+  } else if (name == "fFlipV") {
+    shape->flipV = number != 0;
+  }
+}
+
+KwpFrame* RtfReader::makeShapeFrame(const ShapeState& shape) {
+  if (m_pDoc == nullptr || m_story.kind != kBody) return nullptr;
+  KwpPage* page = m_pDoc->getPageAt(m_pDoc->getPageCount());
+  if (page == nullptr) return nullptr;
+  const int64_t w = static_cast<int64_t>(shape.rect[2]) - shape.rect[0];
+  const int64_t h = static_cast<int64_t>(shape.rect[3]) - shape.rect[1];
+  const int32_t width = static_cast<int32_t>(w < 1 ? 1 : w > kMaxPictureSide ? kMaxPictureSide : w);
+  const int32_t height = static_cast<int32_t>(h < 1 ? 1 : h > kMaxPictureSide ? kMaxPictureSide : h);
+  KwpFrame* f = nullptr;
+  KrShape* format = nullptr;
+  try {
+    f = m_pDoc->createFrame(kKwpFrameTextBox);
+    // Lines, text boxes and unknown types draw as rectangles of their box.
+    int32_t preset = shape.shapeType;
+    if (preset == 202 || preset <= 0 || preset > 202) preset = 1;
+    format = KrShape::create(preset, KrRect(0, 0, width, height));
+    if (format == nullptr) format = KrShape::create(1, KrRect(0, 0, width, height));
+  } catch (const std::bad_alloc&) {
+  }
+  if (f == nullptr || format == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
+    delete f;
+    delete format;
+    return nullptr;
+  }
+  // Against the page, the margins or the column (the margins here); the
+  // vertical position against the page, the margins or the paragraph.
+  KwpSection* s = section();
+  const int32_t marginLeft = s != nullptr ? s->marginLeft : 0;
+  const int32_t marginTop = s != nullptr ? s->marginTop : 0;
+  const int32_t x = shape.rect[0] + (shape.horizontal == 0 ? 0 : marginLeft);
+  const int32_t y = shape.rect[1] + (shape.vertical == 0 ? 0 : marginTop);
+  f->m_rect = KrRect(x, y, x + width, y + height);
+  f->setShapeFormat(format);
+  f->setContent(f->createContent(kKwpFrameTextBox));
+  f->setPage(page, 0);
+  f->m_nCreationPage = page->m_nPageNumber;
+  f->m_nOrderKey = page->nextOrderKey();
+  f->m_nHAnchor = 0;
+  f->m_nVAnchor = 0;
+  f->m_nAnchorOffsetX = f->m_rect.left;
+  f->m_nAnchorOffsetY = f->m_rect.top;
+  if (shape.vertical == 2) {
+    // Below the start of its paragraph.
+    f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x40);
+    f->m_nParagraphOffsetY = shape.rect[1];
+  }
+  // \shpwr: 1 above and below, 2 around, 3 none, 4 tight, 5 through.
+  static const uint8_t kWrapModes[6] = {3, 2, 1, 3, 1, 1};
+  const int32_t wrap = shape.wrap >= 0 && shape.wrap <= 5 ? shape.wrap : 3;
+  f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (kWrapModes[wrap] << 4));
+  if (wrap == 3 && shape.behind) f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 | 0x02);
+  return f;
+}
+
+void RtfReader::readShapeText(KwpFrame* frame) {
+  KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
+  if (text == nullptr) {
+    skipGroup();
+    return;
+  }
+  text->clear();
+  const Story saved = m_story;
+  m_story = Story();
+  m_story.kind = kHeaderFooter;
+  m_story.text = text;
+  readGroupBody();
+  flushText();
+  if (m_story.line != nullptr) paragraphEnd(10);
+  m_story = saved;
+}
+
+void RtfReader::finishShapeFrame(KwpFrame* f, const ShapeState& shape) {
+  auto* format = static_cast<KrShape*>(f->shapeFormat());
+  if (format != nullptr) {
+    if (shape.filled) {
+      format->m_fill.reset(kFillSolid);
+      format->m_fill.setColor(static_cast<uint32_t>(shape.fillColour));
+    } else {
+      format->m_fill.reset(kFillNone);
+    }
+    if (shape.line) {
+      format->m_line.m_nStyle = 1;
+      format->m_line.m_crColor = static_cast<uint32_t>(shape.lineColour);
+      const int64_t twips = static_cast<int64_t>(shape.lineWidth) / 635;
+      format->m_line.m_nWidth = static_cast<int32_t>(twips < 1 ? 1 : twips > 1440 ? 1440 : twips);
+      format->m_line.m_bHasWidth = 1;
+    } else {
+      format->m_line.m_nStyle = 0;
+    }
+    format->m_nRotation = shape.rotation;
+    format->m_bFlipH = shape.flipH ? 1 : 0;
+    format->m_bFlipV = shape.flipV ? 1 : 0;
+  }
+  KwpLinkedText* text = f->linkedText();
+  if (text != nullptr && text->first() == nullptr) {
+    // Every text box holds at least an empty paragraph.
+    const Story saved = m_story;
+    m_story = Story();
+    m_story.kind = kHeaderFooter;
+    m_story.text = text;
+    paragraphEnd(10);
+    m_story = saved;
+  }
+  f->ensureStamp();
+  m_pDoc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  writeCell(static_cast<uint16_t>(f->m_nId), kKwpCharObject, 0);
+  KwpLine* line = m_story.line;
+  if (line != nullptr) {
+    line->setFlag(kKwpLineHasObjects, 1);
+    f->m_pAnchorLine = line;
+    f->m_nAnchorIndex = static_cast<uint16_t>(line->getCount() > 0 ? line->getCount() - 1 : 0);
+  }
+}
+
 void RtfReader::readShape() {
   flushText();
   const int32_t endDepth = m_nDepth - 1;
-  int32_t rect[4] = {0, 0, 0, 0};  // left, top, right, bottom
+  ShapeState shape;
+  int32_t* rect = shape.rect;
   bool placed = false;
+  KwpFrame* frame = nullptr;  // the text box, once its text comes
   while (m_nDepth > endDepth && nextToken() != 0) {
     if (!m_bControl) continue;
     int32_t param = 0;
     bool hasParam = false;
     const int32_t id = lookupKeyword(&param, &hasParam);
-    if (id >= kRtfShpLeft && id <= kRtfShpBottom) {
+    if (id == kRtfGroupOpen) {
+      openGroup();
+    } else if (id >= kRtfShpLeft && id <= kRtfShpBottom) {
       // \shpleft, \shpright, \shptop, \shpbottom in table order.
       static const int32_t kSide[4] = {0, 2, 1, 3};
       rect[kSide[id - kRtfShpLeft]] = param;
+    } else if (id == kRtfShpWr) {
+      shape.wrap = param;
+    } else if (id == kRtfShpFblwtxt) {
+      shape.behind = param != 0;
     } else if (id == kRtfPict) {
       // The shape's picture, at the shape's size; one per shape.
-      if (placed) {
+      if (placed || frame != nullptr) {
         skipGroup();
         continue;
       }
@@ -244,6 +431,32 @@ void RtfReader::readShape() {
         m_nDepth = depth;
         skipGroup();
       }
+    } else if (id < 0) {
+      if (tokenIs(m_pToken, "\\sp")) {
+        shapeProperty(&shape);
+      } else if (tokenIs(m_pToken, "\\shptxt")) {
+        if (frame == nullptr && !placed) frame = makeShapeFrame(shape);
+        if (frame != nullptr) {
+          readShapeText(frame);
+        } else {
+          skipGroup();
+        }
+      } else if (tokenIs(m_pToken, "\\shpbxpage")) {
+        shape.horizontal = 0;
+      } else if (tokenIs(m_pToken, "\\shpbxmargin")) {
+        shape.horizontal = 1;
+      } else if (tokenIs(m_pToken, "\\shpbxcolumn")) {
+        shape.horizontal = 2;
+      } else if (tokenIs(m_pToken, "\\shpbypage")) {
+        shape.vertical = 0;
+      } else if (tokenIs(m_pToken, "\\shpbymargin")) {
+        shape.vertical = 1;
+      } else if (tokenIs(m_pToken, "\\shpbypara")) {
+        shape.vertical = 2;
+      }
     }
   }
+  // A shape without a picture is drawn from its properties.
+  if (!placed && frame == nullptr) frame = makeShapeFrame(shape);
+  if (frame != nullptr) finishShapeFrame(frame, shape);
 }

@@ -1,0 +1,113 @@
+// Shapes of RTF documents drawn from their properties (\shp without a
+// picture): outline, fill and line, place against page, margins or
+// paragraph, wrapping, and the text of text boxes (\shptxt).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/shape/KrShape.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpLinkedText.h"
+#include "tests/rtf/RtfDocTestSupport.h"
+
+namespace {
+
+class RtfShapeTest : public RtfDocTest {
+ protected:
+  // The shape frames anchored in the body, in order.
+  std::vector<KwpFrame*> shapes() {
+    std::vector<KwpFrame*> out;
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        if (l->getAt(i)->getKind() != kKwpCharObject) continue;
+        KwpFrame* f = doc()->findFrameById(l->getAt(i)->code);
+        if (f != nullptr && f->m_nType == kKwpFrameTextBox) out.push_back(f);
+      }
+    }
+    return out;
+  }
+  static KrShape* shapeOf(KwpFrame* f) { return static_cast<KrShape*>(f->shapeFormat()); }
+};
+
+std::string sp(const char* name, const std::string& value) {
+  return std::string("{\\sp{\\sn ") + name + "}{\\sv " + value + "}}";
+}
+
+const char* const kHead = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\margl1440\\margt1080 ";
+
+TEST_F(RtfShapeTest, ShapesTakeTheirOutlineFillLineAndPlace) {
+  ASSERT_EQ(openBytes(std::string(kHead) + "before "
+                      "{\\shp{\\*\\shpinst\\shpleft100\\shptop200\\shpright2100\\shpbottom1200"
+                      "\\shpbxmargin\\shpbymargin\\shpwr2\\shpfblwtxt0" +
+                      sp("shapeType", "3") + sp("fillColor", "255") + sp("lineColor", "16711680") +
+                      sp("lineWidth", "25400") + sp("rotation", "5898240") + sp("fFlipH", "1") +
+                      "}{\\shprslt {\\pict\\wmetafile8 0100}}}"
+                      "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright1000\\shpbottom500\\shpbxpage\\shpbypage"
+                      "\\shpwr3\\shpfblwtxt1" +
+                      sp("shapeType", "1") + sp("fFilled", "0") + sp("fLine", "0") +
+                      "}} after\\par}"),
+            1);
+  std::vector<KwpFrame*> found = shapes();
+  ASSERT_EQ(found.size(), 2u);
+  // An ellipse against the margins: the margins shift it.
+  KwpFrame* a = found[0];
+  EXPECT_EQ(a->m_rect.left, 1540);
+  EXPECT_EQ(a->m_rect.top, 1280);
+  EXPECT_EQ(a->m_rect.right - a->m_rect.left, 2000);
+  EXPECT_EQ(a->m_rect.bottom - a->m_rect.top, 1000);
+  KrShape* s = shapeOf(a);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->presetNumber(), 3);
+  EXPECT_EQ(s->m_fill.m_nType, kFillSolid);
+  EXPECT_EQ(s->m_fill.m_crColor & 0xFFFFFF, 0x0000FFu);  // red, as RTF colours are
+  EXPECT_EQ(s->m_line.m_crColor, 0xFF0000u);
+  EXPECT_EQ(s->m_line.m_nWidth, 40);
+  EXPECT_EQ(s->m_nRotation, 90);
+  EXPECT_EQ(s->m_bFlipH, 1);
+  EXPECT_EQ((a->m_nFlags0 >> 4) & 3, 1);  // wraps around
+  // A rectangle against the page, without fill or line, behind the text.
+  KwpFrame* b = found[1];
+  EXPECT_EQ(b->m_rect.left, 0);
+  EXPECT_EQ(b->m_rect.top, 0);
+  EXPECT_EQ(shapeOf(b)->m_fill.m_nType, kFillNone);
+  EXPECT_EQ(shapeOf(b)->m_line.m_nStyle, 0);
+  EXPECT_NE(b->m_nFlags0 & 0x02, 0);
+  // The result for readers without shapes is not shown; the text is.
+  const std::string text = docUtf8();
+  EXPECT_NE(text.find("before "), std::string::npos);
+  EXPECT_NE(text.find(" after"), std::string::npos);
+}
+
+TEST_F(RtfShapeTest, TextBoxesHoldTheirText) {
+  ASSERT_EQ(openBytes(std::string(kHead) +
+                      "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright3000\\shpbottom1000" +
+                      sp("shapeType", "202") +
+                      "{\\shptxt \\pard\\plain\\b boxed\\par second\\par}}}body\\par}"),
+            1);
+  std::vector<KwpFrame*> found = shapes();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(linesUtf8(found[0]->linkedText()), "boxed\nsecond\n");
+  // A paragraph's shape: placed below its paragraph's start.
+  EXPECT_NE(found[0]->m_nFlags3 & 0x40, 0);
+  EXPECT_EQ(docUtf8().find("boxed"), std::string::npos);
+  EXPECT_NE(docUtf8().find("body"), std::string::npos);
+}
+
+TEST_F(RtfShapeTest, HostileShapesEndClearly) {
+  // Huge sides, an unknown type, broken property groups, a shape left open.
+  ASSERT_EQ(openBytes(std::string(kHead) +
+                      "{\\shp{\\*\\shpinst\\shpleft-2147483647\\shptop0\\shpright2147483647\\shpbottom99999999" +
+                      sp("shapeType", "999999") + "{\\sp{\\sn fillColor}{\\sv}}{\\sp}{\\sp{\\sv 1}{\\sn}}" +
+                      sp("lineWidth", "-5") + "}}text\\par}"),
+            1);
+  std::vector<KwpFrame*> found = shapes();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(shapeOf(found[0])->presetNumber(), 1);
+  EXPECT_LE(found[0]->m_rect.right - found[0]->m_rect.left, 31680);
+  EXPECT_NE(docUtf8().find("text"), std::string::npos);
+  ASSERT_EQ(openBytes(std::string(kHead) + "x{\\shp{\\*\\shpinst{\\shptxt open"), 1);
+}
+
+}  // namespace
