@@ -198,9 +198,12 @@ class RtfReader {
     int32_t vertical = 2;    // 0 page, 1 margin, 2 paragraph
     int32_t wrap = 3;        // \shpwr
     bool behind = false;
+    bool picturePlaced = false;  // the shape is its picture
   };
-  // A shape property (\sp{\sn name}{\sv value}).
+  // A shape property (\sp{\sn name}{\sv value}); a picture value is
+  // placed as the shape's picture.
   void shapeProperty(ShapeState* shape);
+  void placeShapePicture(ShapeState* shape);
   // The frame of a shape without a picture; its text lines are those the
   // shape's \shptxt group gives (read when `text` is set).
   KwpFrame* makeShapeFrame(const ShapeState& shape);

@@ -216,6 +216,21 @@ bool tokenIs(const char* token, const char* word) {
 
 }  // namespace
 
+void RtfReader::placeShapePicture(ShapeState* shape) {
+  // The shape's picture, at the shape's size; one per shape.
+  if (shape->picturePlaced) {
+    skipGroup();
+    return;
+  }
+  const int64_t w = static_cast<int64_t>(shape->rect[2]) - shape->rect[0];
+  const int64_t h = static_cast<int64_t>(shape->rect[3]) - shape->rect[1];
+  m_nShapeWidth = w > 0 && w < 0x7FFFFFFF ? static_cast<int32_t>(w) : 0;
+  m_nShapeHeight = h > 0 && h < 0x7FFFFFFF ? static_cast<int32_t>(h) : 0;
+  readPicture();
+  m_nShapeWidth = m_nShapeHeight = 0;
+  shape->picturePlaced = true;
+}
+
 void RtfReader::shapeProperty(ShapeState* shape) {
   // {\sp{\sn name}{\sv value}}: the texts of the two groups.
   const int32_t endDepth = m_nDepth - 1;
@@ -228,7 +243,9 @@ void RtfReader::shapeProperty(ShapeState* shape) {
       if (target != nullptr && target->size() < 256) target->append(m_pToken, static_cast<size_t>(m_nTokenLength));
       continue;
     }
-    if (tokenIs(m_pToken, "\\sn")) {
+    if (tokenIs(m_pToken, "\\pict")) {
+      placeShapePicture(shape);
+    } else if (tokenIs(m_pToken, "\\sn")) {
       target = &name;
       targetDepth = m_nDepth;
     } else if (tokenIs(m_pToken, "\\sv")) {
@@ -273,6 +290,8 @@ KwpFrame* RtfReader::makeShapeFrame(const ShapeState& shape) {
   if (page == nullptr) return nullptr;
   const int64_t w = static_cast<int64_t>(shape.rect[2]) - shape.rect[0];
   const int64_t h = static_cast<int64_t>(shape.rect[3]) - shape.rect[1];
+  // A shape without extent draws nothing.
+  if (w <= 0 || h <= 0) return nullptr;
   const int32_t width = static_cast<int32_t>(w < 1 ? 1 : w > kMaxPictureSide ? kMaxPictureSide : w);
   const int32_t height = static_cast<int32_t>(h < 1 ? 1 : h > kMaxPictureSide ? kMaxPictureSide : h);
   KwpFrame* f = nullptr;
@@ -301,6 +320,10 @@ KwpFrame* RtfReader::makeShapeFrame(const ShapeState& shape) {
   f->m_rect = KrRect(x, y, x + width, y + height);
   f->setShapeFormat(format);
   f->setContent(f->createContent(kKwpFrameTextBox));
+  // The default text insets of shapes: a tenth of an inch across, half of
+  // that up and down.
+  static const int32_t kInsets[4] = {144, 72, 144, 72};
+  for (int i = 0; i < 4; ++i) f->m_textInsets[i] = kInsets[i];
   f->setPage(page, 0);
   f->m_nCreationPage = page->m_nPageNumber;
   f->m_nOrderKey = page->nextOrderKey();
@@ -386,7 +409,6 @@ void RtfReader::readShape() {
   const int32_t endDepth = m_nDepth - 1;
   ShapeState shape;
   int32_t* rect = shape.rect;
-  bool placed = false;
   KwpFrame* frame = nullptr;  // the text box, once its text comes
   while (m_nDepth > endDepth && nextToken() != 0) {
     if (!m_bControl) continue;
@@ -404,18 +426,11 @@ void RtfReader::readShape() {
     } else if (id == kRtfShpFblwtxt) {
       shape.behind = param != 0;
     } else if (id == kRtfPict) {
-      // The shape's picture, at the shape's size; one per shape.
-      if (placed || frame != nullptr) {
+      if (frame != nullptr) {
         skipGroup();
-        continue;
+      } else {
+        placeShapePicture(&shape);
       }
-      const int64_t w = static_cast<int64_t>(rect[2]) - rect[0];
-      const int64_t h = static_cast<int64_t>(rect[3]) - rect[1];
-      m_nShapeWidth = w > 0 && w < 0x7FFFFFFF ? static_cast<int32_t>(w) : 0;
-      m_nShapeHeight = h > 0 && h < 0x7FFFFFFF ? static_cast<int32_t>(h) : 0;
-      readPicture();
-      m_nShapeWidth = m_nShapeHeight = 0;
-      placed = true;
     } else if (id == kRtfShpRslt) {
       // What a reader without shapes shows instead.
       skipGroup();
@@ -435,7 +450,7 @@ void RtfReader::readShape() {
       if (tokenIs(m_pToken, "\\sp")) {
         shapeProperty(&shape);
       } else if (tokenIs(m_pToken, "\\shptxt")) {
-        if (frame == nullptr && !placed) frame = makeShapeFrame(shape);
+        if (frame == nullptr && !shape.picturePlaced) frame = makeShapeFrame(shape);
         if (frame != nullptr) {
           readShapeText(frame);
         } else {
@@ -457,6 +472,6 @@ void RtfReader::readShape() {
     }
   }
   // A shape without a picture is drawn from its properties.
-  if (!placed && frame == nullptr) frame = makeShapeFrame(shape);
+  if (!shape.picturePlaced && frame == nullptr) frame = makeShapeFrame(shape);
   if (frame != nullptr) finishShapeFrame(frame, shape);
 }

@@ -108,6 +108,9 @@ TEST_F(RtfShapeTest, HostileShapesEndClearly) {
   EXPECT_LE(found[0]->m_rect.right - found[0]->m_rect.left, 31680);
   EXPECT_NE(docUtf8().find("text"), std::string::npos);
   ASSERT_EQ(openBytes(std::string(kHead) + "x{\\shp{\\*\\shpinst{\\shptxt open"), 1);
+  // A shape without extent draws nothing.
+  ASSERT_EQ(openBytes(std::string(kHead) + "{\\shp{\\*\\shpinst" + sp("fillColor", "255") + "}}y\\par}"), 1);
+  EXPECT_TRUE(shapes().empty());
 }
 
 }  // namespace
