@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "KrCorpusFiles.h"
 #include "common/KrMemStream.h"
+#include "storage/ZipArchive.h"
 #include "equation/OmmlEquation.h"
 #include "equation/OmmlMarkup.h"
 #include "tests/font/FontTestFixture.h"
@@ -127,6 +132,101 @@ TEST_F(OmmlGoldenTest, EquationsDrawAsTheReferencePictures) {
     int32_t off = 0;
     for (size_t i = 0; i < got.size(); ++i) off += std::abs(got[i] - want[i]) > 8 ? 1 : 0;
     EXPECT_EQ(off, 0) << "samples off: " << off;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every corpus equation's tree outline and metrics at 10 points (width,
+// height, baseline and descent offsets in twips) against the reviewed
+// table data/corpus-equations.txt (written again with
+// KR_UPDATE_REFERENCES set). Metrics may move by one twip.
+TEST_F(OmmlGoldenTest, CorpusEquationsKeepTheirOutlinesAndMetrics) {
+  const std::string dir = KrCorpusDir() + "/equations/";
+  std::vector<std::string> files;
+  {
+    std::istringstream manifest(KrReadFile(dir + "MANIFEST.tsv"));
+    std::string line;
+    while (std::getline(manifest, line)) {
+      const std::string name = line.substr(0, line.find('\t'));
+      if (name.size() > 5 && name.compare(name.size() - 5, 5, ".docx") == 0) files.push_back(name);
+    }
+  }
+  ASSERT_GT(files.size(), 10u);
+  std::string table;
+  for (const std::string& name : files) {
+    const std::string bytes = KrReadFile(dir + name);
+    ZipArchive* zip = ZipOpen(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr);
+    ASSERT_NE(zip, nullptr) << name;
+    std::string part;
+    for (int32_t i = 0; i < ZipGetEntryCount(zip); ++i) {
+      ZipEntryInfo info;
+      if (!ZipGetEntryInfo(zip, &info, i) || std::string(info.name) != "word/document.xml") continue;
+      part.assign(info.uncompressedSize, '\0');
+      if (part.empty() || !ZipExtractEntry(nullptr, zip, i, reinterpret_cast<uint8_t*>(&part[0]),
+                                           info.uncompressedSize, 0, nullptr)) {
+        part.clear();
+      }
+    }
+    ZipClose(zip);
+    ASSERT_FALSE(part.empty()) << name;
+    // Each top-level equation element of the document, in order.
+    size_t at = 0;
+    int32_t index = 0;
+    while ((at = part.find("<m:oMath", at)) != std::string::npos) {
+      const bool para = part.compare(at, 12, "<m:oMathPara") == 0;
+      if (!para && (part.compare(at, 9, "<m:oMath>") != 0 && part.compare(at, 9, "<m:oMath ") != 0)) {
+        ++at;
+        continue;
+      }
+      const std::string close = para ? "</m:oMathPara>" : "</m:oMath>";
+      const size_t end = part.find(close, at);
+      if (end == std::string::npos) break;
+      const std::string markup = part.substr(at, end + close.size() - at);
+      at = end + close.size();
+      std::unique_ptr<OmmlEquation> eq = OmmlEquationFromMarkup(
+          std::string("<w:p") + kNs + ">" + markup + "</w:p>", 15);
+      ASSERT_NE(eq, nullptr) << name << " #" << index;
+      std::ostringstream entry;
+      entry << "== " << name << " #" << index++ << " w " << eq->width() << " h " << eq->height()
+            << " base " << eq->baselineOffset() << " desc " << eq->descentOffset() << "\n"
+            << MathOutline(eq->tree());
+      table += entry.str();
+    }
+  }
+  const std::string path = std::string(KR_EQUATION_DATA) + "/corpus-equations.txt";
+  if (std::getenv("KR_UPDATE_REFERENCES") != nullptr) {
+    std::ofstream(path, std::ios::binary) << table;
+    return;
+  }
+  const std::string want = KrReadFile(path);
+  ASSERT_FALSE(want.empty()) << path;
+  // Line by line: outlines exactly, the metric lines within a twip.
+  std::istringstream a(table), b(want);
+  std::string got, expected;
+  int32_t lineNo = 0;
+  while (true) {
+    const bool moreA = static_cast<bool>(std::getline(a, got));
+    const bool moreB = static_cast<bool>(std::getline(b, expected));
+    ++lineNo;
+    ASSERT_EQ(moreA, moreB) << "line " << lineNo;
+    if (!moreA) break;
+    if (got.compare(0, 3, "== ") != 0 || expected.compare(0, 3, "== ") != 0) {
+      ASSERT_EQ(got, expected) << "line " << lineNo;
+      continue;
+    }
+    std::istringstream ga(got), gb(expected);
+    std::string ta, tb;
+    while (ga >> ta && gb >> tb) {
+      const bool numA = !ta.empty() && (std::isdigit(static_cast<unsigned char>(ta[0])) || ta[0] == '-');
+      if (numA && ta[0] != '#' && tb[0] != '#') {
+        EXPECT_LE(std::abs(std::stol(ta) - std::stol(tb)), 1) << got << "\n" << expected;
+      } else {
+        EXPECT_EQ(ta, tb) << got;
+      }
+    }
   }
 }
 
