@@ -115,6 +115,7 @@ enum RtfKeywordId : int32_t {
   kRtfLQuote = 111,
   kRtfObject = 118,
   kRtfPage = 120,
+  kRtfNowwrap = 117,
   kRtfPar = 123,
   kRtfPict = 125,
   kRtfPnText = 137,

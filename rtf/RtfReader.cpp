@@ -691,10 +691,47 @@ void RtfReader::plain() {
 void RtfReader::paragraphDefaults() {
   RtfParaFormat& p = group().para;
   p.reset();
+  // A table's paragraphs place nothing; a paragraph starts unpositioned.
+  m_frameFormat = FrameFormat();
   if (m_pTable != nullptr) m_pTable->borderSide = -1;
 }
 
 // ---- keywords ----
+
+bool RtfReader::frameWord(const char* name, int32_t param) {
+  FrameFormat& f = m_frameFormat;
+  const int32_t magnitude = param == INT32_MIN ? INT32_MAX : (param < 0 ? -param : param);
+  auto is = [name](const char* word) { return std::strcmp(name, word) == 0; };
+  if (is("\\absw")) {
+    f.width = magnitude;
+  } else if (is("\\absh")) {
+    f.height = magnitude;
+  } else if (is("\\posx") || is("\\posnegx")) {
+    f.x = param;
+  } else if (is("\\posy") || is("\\posnegy")) {
+    f.y = param;
+  } else if (is("\\phmrg")) {
+    f.horizontal = 3;
+  } else if (is("\\phpg")) {
+    f.horizontal = 4;
+  } else if (is("\\phcol")) {
+    f.horizontal = 5;
+  } else if (is("\\pvmrg") || is("\\pvpg") || is("\\pvpara")) {
+    f.vertical = name[3] == 'm' ? 0 : name[3] == 'p' && name[4] == 'g' ? 1 : 2;
+    f.positioned = true;
+  } else if (is("\\dfrmtxtx")) {
+    f.distanceX = magnitude;
+  } else if (is("\\dfrmtxty")) {
+    f.distanceY = magnitude;
+  } else if (is("\\nowrap")) {
+    f.wrap = 1;
+  } else if (is("\\nowwrap")) {
+    f.wrap = 2;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 void RtfReader::beginLabel() {
   // Nested label words change nothing; text before the label is no label.
@@ -820,6 +857,7 @@ bool RtfReader::dispatchNamed(int32_t param, bool hasParam) {
     }
     return true;
   }
+  if (frameWord(name, param)) return true;
   if (std::strcmp(name, "\\listtext") == 0) {
     beginLabel();
     return true;
@@ -942,6 +980,9 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
       // A new section starts a new page unless it runs on (\sbknone).
       pageBreak();
       m_pSectionBreakLine = m_story.kind == kBody && m_pDoc != nullptr ? m_pDoc->getLastBodyLine() : nullptr;
+      break;
+    case kRtfNowwrap:
+      m_frameFormat.wrap = 2;
       break;
     case kRtfSbkNone:
       if (m_pSectionBreakLine != nullptr && m_pDoc != nullptr &&

@@ -296,6 +296,24 @@ class RtfReader {
   PictureState m_picture;
   int32_t m_nShapeWidth = 0;  // the size of the shape whose picture is read
   int32_t m_nShapeHeight = 0;
+  // The frame format of the paragraph (\posx, \absw and the like): the
+  // pictures of a positioned paragraph are placed at its rectangle.
+  struct FrameFormat {
+    int32_t x = 0, y = 0;
+    int32_t horizontal = 0;  // 0 none, 3 margin, 4 page, 5 column
+    int32_t vertical = 0;    // 0 margin, 1 page, 2 paragraph
+    int32_t width = 0, height = 0;
+    int32_t distanceX = 0, distanceY = 0;
+    int32_t wrap = 0;        // 1 \nowrap, 2 \nowwrap
+    bool positioned = false;
+    bool empty() const {
+      return !positioned && x == 0 && y == 0 && horizontal == 0 && vertical == 0 && width == 0 &&
+             height == 0 && distanceX == 0 && distanceY == 0;
+    }
+  };
+  FrameFormat m_frameFormat;
+  // A frame-format word; false when the name is none.
+  bool frameWord(const char* name, int32_t param);
 
   // The table being read (null outside tables).
   RtfTable* m_pTable = nullptr;  // owned

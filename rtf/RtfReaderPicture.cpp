@@ -1,6 +1,7 @@
 // Pictures of the RTF reader: the hexadecimal (or \bin) data of a \pict
 // group is decoded in memory into the document's picture cache and placed
 // as an inline picture frame anchored in the current line.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -191,10 +192,44 @@ void RtfReader::placePicture() {
   shape->preparePictures(&m_pDoc->m_pictures);
   f->m_rect = rect;
   f->setShapeFormat(shape);
-  // A picture that flows in its line.
-  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80 | 0x01);
   KwpPage* page = m_pDoc->getPageAt(m_pDoc->getPageCount());
-  if (page != nullptr) f->setPage(page, 0);
+  const FrameFormat& ff = m_frameFormat;
+  if (!ff.empty() && m_story.kind == kBody && m_pTable == nullptr && m_nShapeWidth == 0) {
+    // The picture of a positioned paragraph: at the paragraph's frame, its
+    // size unless the frame gives one; text goes round it.
+    KwpSection* s = section();
+    const int64_t marginLeft = s != nullptr ? s->marginLeft : 0;
+    const int64_t marginTop = s != nullptr ? s->marginTop : 0;
+    const int64_t left = ff.horizontal == 4 || ff.horizontal == 5 ? ff.x : marginLeft + ff.x;
+    const int64_t top = ff.vertical == 1 || ff.vertical == 2 ? ff.y : marginTop + ff.y;
+    const int32_t w = ff.width > 0 ? std::min(ff.width, kMaxPictureSide) : width;
+    const int32_t h = ff.height > 0 ? std::min(ff.height, kMaxPictureSide) : height;
+    auto clampSide = [](int64_t v) { return static_cast<int32_t>(v < -kMaxPictureSide * 4 ? -kMaxPictureSide * 4 : v > kMaxPictureSide * 4 ? kMaxPictureSide * 4 : v); };
+    const int32_t x = clampSide(left), y = clampSide(top);
+    f->m_rect = KrRect(x, y, x + w, y + h);
+    f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80);
+    f->m_nHAnchor = 0;
+    f->m_nVAnchor = 0;
+    f->m_nAnchorOffsetX = x;
+    f->m_nAnchorOffsetY = y;
+    if (ff.vertical == 2) {
+      f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x40);
+      f->m_nParagraphOffsetY = ff.y;
+    }
+    // Around the picture, or above and below it (\nowrap).
+    f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | ((ff.wrap == 1 ? 2 : 1) << 4));
+    f->m_outerMargins[0] = f->m_outerMargins[2] = ff.distanceX;
+    f->m_outerMargins[1] = f->m_outerMargins[3] = ff.distanceY;
+    if (page != nullptr) {
+      f->setPage(page, 0);
+      f->m_nCreationPage = page->m_nPageNumber;
+      f->m_nOrderKey = page->nextOrderKey();
+    }
+  } else {
+    // A picture that flows in its line.
+    f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80 | 0x01);
+    if (page != nullptr) f->setPage(page, 0);
+  }
   m_pDoc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
   writeCell(static_cast<uint16_t>(f->m_nId), kKwpCharObject, 0);
   KwpLine* line = m_story.line;

@@ -114,3 +114,52 @@ TEST_F(RtfShapeTest, HostileShapesEndClearly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A one-pixel PNG in hex.
+const char kPngHex[] =
+    "89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4890000000d4944415478da636460f8"
+    "5f0f0002870180eb47ba920000000049454e44ae426082";
+
+std::vector<KwpFrame*> pictureFrames(KwpDoc* doc) {
+  std::vector<KwpFrame*> out;
+  for (KwpLine* l = doc->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->getKind() != kKwpCharObject) continue;
+      KwpFrame* f = doc->findFrameById(l->getAt(i)->code);
+      if (f != nullptr && f->m_nType == kKwpFramePicture) out.push_back(f);
+    }
+  }
+  return out;
+}
+
+// Pictures of positioned paragraphs go to the paragraph's frame: against
+// the margins unless the page or column is named; \pard ends the frame.
+TEST_F(RtfShapeTest, PositionedParagraphsPlaceTheirPictures) {
+  const std::string pict = std::string("{\\pict\\pngblip\\picwgoal300\\pichgoal200 ") + kPngHex + "}";
+  ASSERT_EQ(openBytes(std::string(kHead) + "\\pard\\posx1440\\posy720\\pvpg\\dfrmtxtx90\\dfrmtxty90 " + pict +
+                      "\\par\\pard\\phpg\\posx100\\pvmrg\\posy50\\absw2000\\absh1000\\nowrap " + pict +
+                      "\\par\\pard " + pict + "\\par}"),
+            1);
+  std::vector<KwpFrame*> found = pictureFrames(doc());
+  ASSERT_EQ(found.size(), 3u);
+  // Left margin + 1440 (no horizontal reference), top 720 on the page.
+  EXPECT_EQ(found[0]->m_rect.left, 1440 + 1440);
+  EXPECT_EQ(found[0]->m_rect.top, 720);
+  EXPECT_EQ(found[0]->m_rect.right - found[0]->m_rect.left, 300);
+  EXPECT_FALSE(found[0]->isInline());
+  EXPECT_EQ(found[0]->m_outerMargins[0], 90);
+  EXPECT_EQ((found[0]->m_nFlags0 >> 4) & 3, 1);
+  // Against the page across, the margin down, the frame's own size, text
+  // above and below only.
+  EXPECT_EQ(found[1]->m_rect.left, 100);
+  EXPECT_EQ(found[1]->m_rect.top, 1080 + 50);
+  EXPECT_EQ(found[1]->m_rect.right - found[1]->m_rect.left, 2000);
+  EXPECT_EQ(found[1]->m_rect.bottom - found[1]->m_rect.top, 1000);
+  EXPECT_EQ((found[1]->m_nFlags0 >> 4) & 3, 2);
+  // After \pard the picture flows in its line again.
+  EXPECT_TRUE(found[2]->isInline());
+}
+
+}  // namespace
