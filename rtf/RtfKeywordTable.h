@@ -101,6 +101,7 @@ enum RtfKeywordId : int32_t {
   kRtfBkmkStart = 27,
   kRtfColorTbl = 51,
   kRtfStar = 61,
+  kRtfDo = 63,
   kRtfFont = 65,
   kRtfFCharset = 67,
   kRtfFonttbl = 73,

@@ -1065,6 +1065,8 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
       const int32_t next = nextToken() != 0 ? lookupKeyword(&p2, &h2) : -1;
       if (next == kRtfShpPict) {
         // The group's picture is read as any other.
+      } else if (next == kRtfDo) {
+        readDrawObject();
       } else if (next == kRtfBkmkStart || next == kRtfBkmkEnd) {
         skipGroup();
       } else if (next < 0 && m_bControl && std::strcmp(m_pToken, "\\fldinst") == 0) {
@@ -1111,6 +1113,9 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
       break;
     case kRtfShp:
       readShape();
+      break;
+    case kRtfDo:
+      readDrawObject();
       break;
     case kRtfInfo:
     case kRtfStylesheet:

@@ -208,6 +208,9 @@ class RtfReader {
   // shape's \shptxt group gives (read when `text` is set).
   KwpFrame* makeShapeFrame(const ShapeState& shape);
   void readShapeText(KwpFrame* frame);
+  // A drawing object (\do): its kind, box, line and fill words, drawn as a
+  // shape frame (a text box holds its \dptxbxtext text).
+  void readDrawObject();
   void finishShapeFrame(KwpFrame* frame, const ShapeState& shape);
   bool appendPictureBytes(const uint8_t* bytes, int64_t count);
   void placePicture();

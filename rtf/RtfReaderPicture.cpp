@@ -510,3 +510,116 @@ void RtfReader::readShape() {
   if (!shape.picturePlaced && frame == nullptr) frame = makeShapeFrame(shape);
   if (frame != nullptr) finishShapeFrame(frame, shape);
 }
+
+void RtfReader::readDrawObject() {
+  flushText();
+  const int32_t endDepth = m_nDepth - 1;
+  ShapeState shape;
+  shape.wrap = 3;  // drawing objects lie over the text
+  shape.horizontal = 2;
+  shape.vertical = 2;
+  int32_t kind = 8;  // a rectangle unless the object names its kind
+  int32_t x = 0, y = 0, w = 0, h = 0;
+  int32_t line[3] = {0, 0, 0}, back[3] = {255, 255, 255};
+  int32_t pattern = 0, lineWidth = 15;
+  bool hollow = false, flipX = false, flipY = false;
+  KwpFrame* frame = nullptr;
+  auto box = [&]() {
+    // Negative extents (lines drawn up or to the left) flip the shape.
+    shape.rect[0] = w < 0 ? x + w : x;
+    shape.rect[1] = h < 0 ? y + h : y;
+    shape.rect[2] = shape.rect[0] + (w < 0 ? -w : w);
+    shape.rect[3] = shape.rect[1] + (h < 0 ? -h : h);
+  };
+  struct Word {
+    const char* name;
+    int32_t code;
+  };
+  static const Word kWords[] = {
+      {"\\dpx", 1},        {"\\dpy", 2},         {"\\dpxsize", 3},     {"\\dpysize", 4},
+      {"\\dprect", 10},    {"\\dpellipse", 11},  {"\\dparc", 12},      {"\\dpline", 13},
+      {"\\dptxbx", 14},    {"\\dppolygon", 15},  {"\\dppolyline", 15}, {"\\dpcallout", 16},
+      {"\\dplinecor", 20}, {"\\dplinecog", 21},  {"\\dplinecob", 22},  {"\\dplinew", 23},
+      {"\\dplinehollow", 24}, {"\\dpfillfgcr", 30}, {"\\dpfillfgcg", 31}, {"\\dpfillfgcb", 32},
+      {"\\dpfillbgcr", 33}, {"\\dpfillbgcg", 34}, {"\\dpfillbgcb", 35}, {"\\dpfillpat", 36},
+      {"\\dobxpage", 40},  {"\\dobxmargin", 41}, {"\\dobxcolumn", 42}, {"\\dobypage", 43},
+      {"\\dobymargin", 44}, {"\\dobypara", 45},  {"\\dparcflipx", 50}, {"\\dparcflipy", 51},
+      {"\\dptxbxtext", 60},
+  };
+  while (m_nDepth > endDepth && nextToken() != 0) {
+    if (!m_bControl) continue;
+    int32_t param = 0;
+    bool hasParam = false;
+    const int32_t id = lookupKeyword(&param, &hasParam);
+    if (id == kRtfGroupOpen) {
+      openGroup();
+      continue;
+    }
+    if (id >= 0) continue;
+    const int32_t nameLength = static_cast<int32_t>(std::strcspn(m_pToken, "1234567890-"));
+    int32_t code = 0;
+    for (const Word& word : kWords) {
+      if (static_cast<int32_t>(std::strlen(word.name)) == nameLength &&
+          std::strncmp(m_pToken, word.name, static_cast<size_t>(nameLength)) == 0) {
+        code = word.code;
+        break;
+      }
+    }
+    const int32_t byte = param < 0 ? 0 : param > 255 ? 255 : param;
+    switch (code) {
+      case 1: x = param; break;
+      case 2: y = param; break;
+      case 3: w = param; break;
+      case 4: h = param; break;
+      case 10: kind = 8; break;
+      case 11: kind = 2; break;
+      case 12: kind = 0; break;
+      case 13: kind = 5; break;
+      case 14: kind = 9; break;
+      case 15: kind = 6; break;
+      case 16: kind = 1; break;
+      case 20: case 21: case 22: line[code - 20] = byte; break;
+      case 23: lineWidth = param < 0 ? 0 : param; break;
+      case 24: hollow = true; break;
+      case 30: case 31: case 32: break;  // the pattern's ink: patterns fill plainly
+      case 33: case 34: case 35: back[code - 33] = byte; break;
+      case 36: pattern = param; break;
+      case 40: case 41: case 42: shape.horizontal = code - 40; break;
+      case 43: case 44: case 45: shape.vertical = code - 43; break;
+      case 50: flipX = true; break;
+      case 51: flipY = true; break;
+      case 60:
+        // The text box's text, in the box made from the words so far.
+        box();
+        shape.shapeType = 1;
+        if (frame == nullptr) frame = makeShapeFrame(shape);
+        if (frame != nullptr) {
+          readShapeText(frame);
+        } else {
+          skipGroup();
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  box();
+  // Outline by kind: arcs, ellipses and lines have their own; polygons,
+  // callouts and text boxes draw as their box.
+  shape.shapeType = kind == 0 ? 19 : kind == 2 ? 3 : kind == 5 ? 20 : 1;
+  shape.flipH = flipX || (kind == 5 && (w < 0) != (h < 0));
+  shape.flipV = flipY;
+  shape.lineColour = line[0] | line[1] << 8 | line[2] << 16;
+  shape.lineWidth = lineWidth * 635;
+  shape.line = !hollow && lineWidth > 0;
+  // Pattern 0 is no fill; the others fill with the background colour.
+  shape.filled = pattern > 0 && pattern <= 25 && kind != 5 && kind != 0;
+  shape.fillColour = back[0] | back[1] << 8 | back[2] << 16;
+  // A line has no extent one way: it keeps a twip.
+  if (kind == 5) {
+    if (shape.rect[2] == shape.rect[0]) shape.rect[2] = shape.rect[0] + 1;
+    if (shape.rect[3] == shape.rect[1]) shape.rect[3] = shape.rect[1] + 1;
+  }
+  if (frame == nullptr) frame = makeShapeFrame(shape);
+  if (frame != nullptr) finishShapeFrame(frame, shape);
+}

@@ -163,3 +163,53 @@ TEST_F(RtfShapeTest, PositionedParagraphsPlaceTheirPictures) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drawing objects (\do): kind, box against page, margins or paragraph,
+// line and fill words, and the text of text boxes.
+TEST_F(RtfShapeTest, DrawingObjectsBecomeShapes) {
+  ASSERT_EQ(openBytes(std::string(kHead) + "text "
+                      "{\\*\\do\\dobxpage\\dobypage\\dprect\\dpx100\\dpy200\\dpxsize1000\\dpysize500"
+                      "\\dplinecor255\\dplinecog0\\dplinecob0\\dplinew30\\dpfillbgcr0\\dpfillbgcg255\\dpfillbgcb0"
+                      "\\dpfillpat1}"
+                      "{\\*\\do\\dobxmargin\\dobymargin\\dpellipse\\dpx0\\dpy0\\dpxsize400\\dpysize400\\dplinehollow"
+                      "\\dpfillpat0}"
+                      "{\\*\\do\\dobxpage\\dobypara\\dpline\\dpx500\\dpy500\\dpxsize-300\\dpysize300}"
+                      "{\\*\\do\\dobxpage\\dobypage\\dptxbx\\dpx0\\dpy0\\dpxsize2000\\dpysize800"
+                      "{\\dptxbxtext\\pard\\plain inside\\par}}"
+                      "more\\par}"),
+            1);
+  std::vector<KwpFrame*> found = shapes();
+  ASSERT_EQ(found.size(), 4u);
+  KrShape* rect = shapeOf(found[0]);
+  EXPECT_EQ(found[0]->m_rect.left, 100);
+  EXPECT_EQ(found[0]->m_rect.top, 200);
+  EXPECT_EQ(found[0]->m_rect.right, 1100);
+  EXPECT_EQ(rect->presetNumber(), 1);
+  EXPECT_EQ(rect->m_line.m_crColor, 0x0000FFu);
+  EXPECT_EQ(rect->m_line.m_nWidth, 30);
+  EXPECT_EQ(rect->m_fill.m_nType, kFillSolid);
+  EXPECT_EQ(rect->m_fill.m_crColor & 0xFFFFFF, 0x00FF00u);
+  // Against the margins, without line or fill.
+  KrShape* ellipse = shapeOf(found[1]);
+  EXPECT_EQ(ellipse->presetNumber(), 3);
+  EXPECT_EQ(found[1]->m_rect.left, 1440);
+  EXPECT_EQ(found[1]->m_rect.top, 1080);
+  EXPECT_EQ(ellipse->m_line.m_nStyle, 0);
+  EXPECT_EQ(ellipse->m_fill.m_nType, kFillNone);
+  // A line drawn down to the left: its box from the left end, flipped.
+  KrShape* line = shapeOf(found[2]);
+  EXPECT_EQ(line->presetNumber(), 20);
+  EXPECT_EQ(found[2]->m_rect.left, 200);
+  EXPECT_EQ(found[2]->m_rect.right, 500);
+  EXPECT_EQ(line->m_bFlipH, 1);
+  EXPECT_NE(found[2]->m_nFlags3 & 0x40, 0);
+  // The text box's text is its own.
+  EXPECT_EQ(linesUtf8(found[3]->linkedText()), "inside\n");
+  const std::string text = docUtf8();
+  EXPECT_EQ(text.find("inside"), std::string::npos);
+  EXPECT_NE(text.find("text more"), std::string::npos) << text;
+}
+
+}  // namespace
