@@ -107,6 +107,7 @@ RtfReader::~RtfReader() {
   delete m_pTable;
   for (auto& t : m_tableStack) delete t.first;
   delete m_pSection;
+  delete m_pNextSection;
   KrFree(m_pData);
   KrFree(m_pToken);
   KrFree(m_pGroups);
@@ -851,7 +852,7 @@ bool RtfReader::dispatchNamed(int32_t param, bool hasParam) {
   if (std::strcmp(name, "\\titlepg") == 0 || std::strcmp(name, "\\facingp") == 0) {
     const bool title = name[1] == 't';
     (title ? m_bTitlePage : m_bFacingPages) = true;
-    if (KwpSection* s = m_pPlacedSection != nullptr ? m_pPlacedSection : m_pSection) {
+    if (KwpSection* s = m_bNewSection ? section() : m_pPlacedSection != nullptr ? m_pPlacedSection : m_pSection) {
       if (title) s->titlePage = 1;
       if (!title) s->oddEven = 1;
     }
@@ -979,12 +980,18 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
     case kRtfSect:
       // A new section starts a new page unless it runs on (\sbknone).
       pageBreak();
+      m_bContinuousSection = false;
       m_pSectionBreakLine = m_story.kind == kBody && m_pDoc != nullptr ? m_pDoc->getLastBodyLine() : nullptr;
       break;
     case kRtfNowwrap:
       m_frameFormat.wrap = 2;
       break;
+    case kRtfSectd:
+      // The set-up words of a later section follow.
+      if (m_bSectionPlaced && !m_bNewSection && m_story.kind == kBody) m_bNewSection = true;
+      break;
     case kRtfSbkNone:
+      m_bContinuousSection = true;
       if (m_pSectionBreakLine != nullptr && m_pDoc != nullptr &&
           m_pSectionBreakLine == m_pDoc->getLastBodyLine()) {
         KwpChar* c = m_pSectionBreakLine->getLast();
@@ -1308,6 +1315,7 @@ KwpLine* RtfReader::openLine() {
   // The page set-up read so far applies to the first page before its body
   // takes a line.
   KwpSection* first = m_story.kind == kBody && !m_bSectionPlaced ? section() : nullptr;
+  KwpSection* later = m_story.kind == kBody && m_bNewSection ? takeLaterSection() : nullptr;
   if (m_story.kind == kBody) {
     text = bodyText();
     if (text == nullptr) return nullptr;
@@ -1335,6 +1343,11 @@ KwpLine* RtfReader::openLine() {
     text->append(line);
   }
   if (first != nullptr) placeSection(line);
+  if (later != nullptr) {
+    // The line owns its section; later headers and section words go to it.
+    line->setSection(later);
+    m_pPlacedSection = later;
+  }
   if (m_story.kind == kBody) m_pSectionBreakLine = nullptr;
   m_story.line = line;
   return line;
@@ -1453,10 +1466,7 @@ void RtfReader::placeSection(KwpLine* line) {
   line->setSection(s);
 }
 
-KwpSection* RtfReader::section() {
-  if (m_pPlacedSection != nullptr) return m_pPlacedSection;
-  if (m_pSection != nullptr) return m_pSection;
-  if (m_pDoc == nullptr) return nullptr;
+KwpSection* RtfReader::makeSection() {
   KwpSection* s = new KwpSection();
   auto clamp = [](int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); };
   constexpr int32_t kMaxSide = 31680 * 2;
@@ -1473,6 +1483,18 @@ KwpSection* RtfReader::section() {
   s->footerDistance = clamp(m_nFooterDistance, 0, s->pageHeight / 2);
   s->titlePage = m_bTitlePage ? 1 : 0;
   s->oddEven = m_bFacingPages ? 1 : 0;
+  return s;
+}
+
+KwpSection* RtfReader::section() {
+  if (m_bNewSection && m_pDoc != nullptr) {
+    if (m_pNextSection == nullptr) m_pNextSection = makeSection();
+    return m_pNextSection;
+  }
+  if (m_pPlacedSection != nullptr) return m_pPlacedSection;
+  if (m_pSection != nullptr) return m_pSection;
+  if (m_pDoc == nullptr) return nullptr;
+  KwpSection* s = makeSection();
   KwpPage* page = m_pDoc->getPageAt(1);
   if (page != nullptr && m_pDoc->getLastBodyLine() == nullptr) {
     s->applyPageSize(page);
@@ -1481,6 +1503,33 @@ KwpSection* RtfReader::section() {
     page->m_bSetupDone = 1;
   }
   m_pSection = s;
+  return s;
+}
+
+KwpSection* RtfReader::takeLaterSection() {
+  KwpSection* s = section();
+  m_bNewSection = false;
+  m_pNextSection = nullptr;
+  KwpSection* before = m_pPlacedSection;
+  if (s == nullptr || before == nullptr) {
+    delete s;
+    return nullptr;
+  }
+  bool ownHeaders = false;
+  for (int32_t i = 0; i < KwpSection::kSlots; ++i) ownHeaders = ownHeaders || s->frameAt(i) != nullptr;
+  const bool sameSetup = s->pageWidth == before->pageWidth && s->pageHeight == before->pageHeight &&
+                         s->marginLeft == before->marginLeft && s->marginRight == before->marginRight &&
+                         s->marginTop == before->marginTop && s->marginBottom == before->marginBottom;
+  // The layout gives a section's set-up to the page its first line starts;
+  // a section running on in the page keeps the one before.
+  if ((sameSetup && !ownHeaders) || m_bContinuousSection) {
+    delete s;
+    return nullptr;
+  }
+  // Headers and footers the section does not give are those before it.
+  for (int32_t i = 0; i < KwpSection::kSlots; ++i) {
+    if (s->frameAt(i) == nullptr) s->linkToPrevious[i] = 1;
+  }
   return s;
 }
 

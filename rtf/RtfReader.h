@@ -281,6 +281,18 @@ class RtfReader {
   int32_t m_nFooterDistance = 720;
   KwpSection* m_pSection = nullptr;  // owned until the first body line takes it
   KwpSection* m_pPlacedSection = nullptr;  // borrowed: the section of the body
+  // A later section (\sectd after the first section took its line): its
+  // record, made from the set-up read so far when a header or its first
+  // line needs it (owned until that line takes it); whether it runs on in
+  // the page (\sbknone).
+  bool m_bNewSection = false;
+  bool m_bContinuousSection = false;
+  KwpSection* m_pNextSection = nullptr;
+  KwpSection* makeSection();
+  // The record a later section's first line takes, or null when the
+  // section goes on in the one before (same set-up and no headers of its
+  // own, or no new page).
+  KwpSection* takeLaterSection();
   bool m_bSectionPlaced = false;
   bool m_bTitlePage = false;    // \titlepg: the first page has its own header
   bool m_bFacingPages = false;  // \facingp: left pages have their own

@@ -383,6 +383,7 @@ void KwpTypesetter::applyBreakMark(const KwpChar* breakCell) {
       return;
     }
     KwpFrame* body = KwpLayout::insertPage(doc, page->m_nPageNumber, false, true, false);
+    body = KwpLayout::takeSectionSetUp(doc, body, next);
     if (body != nullptr) KwpLayout::moveLinesToFrame(next, body);
   } else if (kind == 2) {
     breakHandled = 1;

@@ -9,6 +9,7 @@
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPageArray.h"
+#include "kwp/KwpSection.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpLineState.h"
@@ -93,6 +94,11 @@ int32_t flowIntoNewOrNext(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* 
       unplaceRest(doc, frame, line);
       return 0;
     }
+    next = takeSectionSetUp(doc, next, line);
+    if (next == nullptr) {
+      unplaceRest(doc, frame, line);
+      return 0;
+    }
   }
   gatherFollowingFrames(frame, next);
   if (!moveLinesToFrame(line, next)) {
@@ -103,6 +109,23 @@ int32_t flowIntoNewOrNext(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* 
 }
 
 }  // namespace
+
+KwpFrame* takeSectionSetUp(KwpDoc* doc, KwpFrame* body, KwpLine* line) {
+  KwpSection* s = line != nullptr ? line->getSection() : nullptr;
+  KwpPage* fresh = body != nullptr ? body->storedPage() : nullptr;
+  if (s == nullptr || fresh == nullptr) return body;
+  if (s->pageSizeEquals(fresh) && fresh->m_props.leftMargin == s->marginLeft &&
+      fresh->m_props.rightMargin == s->marginRight && fresh->m_props.topMargin == s->marginTop &&
+      fresh->m_props.bottomMargin == s->marginBottom) {
+    return body;
+  }
+  s->applyPageSize(fresh);
+  s->buildPageProps(&fresh->m_props);
+  KwpPage::rebuildBodyFrames(fresh, doc);
+  KwpFrame* f = fresh->bodyRing() != nullptr ? fresh->bodyRing()->first() : nullptr;
+  while (f != nullptr && !isBodyType(f)) f = fresh->bodyRing()->next(f);
+  return f != nullptr && f->linkedText() != nullptr ? f : nullptr;
+}
 
 KwpFrame* insertPage(KwpDoc* doc, int32_t pageNumber, bool before, bool withBody,
                      bool /*setCurrent*/) {

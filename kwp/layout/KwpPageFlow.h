@@ -24,6 +24,10 @@ namespace KwpLayout {
 constexpr int32_t kMaxPages = 0x3FFFFFFF;
 
 KwpFrame* insertPage(KwpDoc* doc, int32_t pageNumber, bool before, bool withBody, bool setCurrent);
+// When `line`, about to go to the new page of `body`, starts a section whose
+// size or margins differ from the page's, the page takes them and its body
+// frames are made again: the body frame to use (null when none could be).
+KwpFrame* takeSectionSetUp(KwpDoc* doc, KwpFrame* body, KwpLine* line);
 void applyMirrorMargins(KwpDoc* doc, int32_t fromPage);
 int32_t flowToNextPage(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* line);
 int32_t breakToNewPage(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* line);

@@ -70,3 +70,45 @@ TEST_F(RtfListTest, ALabelGroupLeftOpenEndsWithTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+class RtfSectionTest : public RtfDocTest {
+ protected:
+  KwpPage* pageOf(const char* word) {
+    KwpLine* line = nullptr;
+    if (cellOf(static_cast<char16_t>(word[0]), &line) == nullptr) return nullptr;
+    return line->getPage();
+  }
+};
+
+// A later section's own page set-up reaches the page its text starts;
+// headers it does not give are those of the section before.
+TEST_F(RtfSectionTest, LaterSectionsTakeTheirOwnPageSetUp) {
+  ASSERT_EQ(openBytes("{\\rtf1\\ansi\\paperw11906\\paperh16838\\margl1134\\margr1134 "
+                      "{\\header H\\par}A\\par\\sect\\sectd\\pgwsxn16838\\pghsxn11906\\marglsxn2000 B\\par"
+                      "\\sect\\sectd\\pgwsxn16838\\pghsxn11906\\marglsxn2000 C\\par"
+                      "\\sect\\sectd\\sbknone\\pgwsxn11906\\pghsxn16838 D\\par}"),
+            1);
+  KwpPage* a = pageOf("A");
+  KwpPage* b = pageOf("B");
+  KwpPage* c = pageOf("C");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(a->getWidth(), 11906);
+  EXPECT_EQ(b->getWidth(), 16838);
+  EXPECT_EQ(b->getHeight(), 11906);
+  EXPECT_EQ(b->m_props.leftMargin, 2000);
+  EXPECT_NE(a, b);
+  // The same set-up again: a new page (the break) of the same size.
+  EXPECT_NE(b, c);
+  EXPECT_EQ(c->getWidth(), 16838);
+  // A section running on keeps its page.
+  EXPECT_EQ(pageOf("D"), c);
+  // B's section gives no header: the first one's shows.
+  ASSERT_NE(a->getHeaderFrame(), nullptr);
+  EXPECT_EQ(b->getHeaderFrame(), a->getHeaderFrame());
+}
+
+}  // namespace
