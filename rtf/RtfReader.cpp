@@ -988,7 +988,13 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
       break;
     case kRtfSectd:
       // The set-up words of a later section follow.
-      if (m_bSectionPlaced && !m_bNewSection && m_story.kind == kBody) m_bNewSection = true;
+      if (m_bSectionPlaced && !m_bNewSection && m_story.kind == kBody) {
+        m_bNewSection = true;
+        // The section's set-up starts from the document's.
+        m_nPaperWidth = m_docPaper[0];
+        m_nPaperHeight = m_docPaper[1];
+        for (int32_t i = 0; i < 4; ++i) m_margins[i] = m_docMargins[i];
+      }
       break;
     case kRtfSbkNone:
       m_bContinuousSection = true;
@@ -1047,15 +1053,15 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
     case kRtfCbPat: group().para.backColour = param; break;
     case kRtfCfPat: group().para.patternColour = param; break;
     case kRtfPaperW:
-      if (hasParam && param > 0) m_nPaperWidth = param;
+      if (hasParam && param > 0) m_nPaperWidth = m_docPaper[0] = param;
       break;
     case kRtfPaperH:
-      if (hasParam && param > 0) m_nPaperHeight = param;
+      if (hasParam && param > 0) m_nPaperHeight = m_docPaper[1] = param;
       break;
-    case kRtfMargL: m_margins[0] = param; break;
-    case kRtfMargT: m_margins[1] = param; break;
-    case kRtfMargR: m_margins[2] = param; break;
-    case kRtfMargB: m_margins[3] = param; break;
+    case kRtfMargL: m_margins[0] = m_docMargins[0] = param; break;
+    case kRtfMargT: m_margins[1] = m_docMargins[1] = param; break;
+    case kRtfMargR: m_margins[2] = m_docMargins[2] = param; break;
+    case kRtfMargB: m_margins[3] = m_docMargins[3] = param; break;
     case kRtfHeaderY: m_nHeaderDistance = param; break;
     case kRtfFooterY: m_nFooterDistance = param; break;
     case kRtfColorTbl:

@@ -277,6 +277,10 @@ class RtfReader {
   int32_t m_nPaperWidth = 0;
   int32_t m_nPaperHeight = 0;
   int32_t m_margins[4] = {1134, 1417, 1134, 1417};  // left, top, right, bottom
+  // The document's own set-up (\paperw, \margl, ...): a later section
+  // starts from it (\sectd), its own words (\pgwsxn, ...) change it.
+  int32_t m_docPaper[2] = {0, 0};
+  int32_t m_docMargins[4] = {1134, 1417, 1134, 1417};
   int32_t m_nHeaderDistance = 720;
   int32_t m_nFooterDistance = 720;
   KwpSection* m_pSection = nullptr;  // owned until the first body line takes it

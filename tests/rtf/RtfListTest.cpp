@@ -88,7 +88,8 @@ TEST_F(RtfSectionTest, LaterSectionsTakeTheirOwnPageSetUp) {
   ASSERT_EQ(openBytes("{\\rtf1\\ansi\\paperw11906\\paperh16838\\margl1134\\margr1134 "
                       "{\\header H\\par}A\\par\\sect\\sectd\\pgwsxn16838\\pghsxn11906\\marglsxn2000 B\\par"
                       "\\sect\\sectd\\pgwsxn16838\\pghsxn11906\\marglsxn2000 C\\par"
-                      "\\sect\\sectd\\sbknone\\pgwsxn11906\\pghsxn16838 D\\par}"),
+                      "\\sect\\sectd\\sbknone\\pgwsxn11906\\pghsxn16838 D\\par"
+                      "\\sect\\sectd E\\par}"),
             1);
   KwpPage* a = pageOf("A");
   KwpPage* b = pageOf("B");
@@ -106,6 +107,11 @@ TEST_F(RtfSectionTest, LaterSectionsTakeTheirOwnPageSetUp) {
   EXPECT_EQ(c->getWidth(), 16838);
   // A section running on keeps its page.
   EXPECT_EQ(pageOf("D"), c);
+  // A section without words of its own is the document's set-up again.
+  KwpPage* e = pageOf("E");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->getWidth(), 11906);
+  EXPECT_EQ(e->m_props.leftMargin, 1134);
   // B's section gives no header: the first one's shows.
   ASSERT_NE(a->getHeaderFrame(), nullptr);
   EXPECT_EQ(b->getHeaderFrame(), a->getHeaderFrame());
