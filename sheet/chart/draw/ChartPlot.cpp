@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartTypeRenderers.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
 #include "common/KrUtf8.h"
 #include "sheet/chart/model/xlsChartModel.h"
@@ -525,7 +526,7 @@ std::unique_ptr<ChartSeriesRenderer> ChartColumnPlot::createSeriesRenderer(xlsCh
 
 std::unique_ptr<ChartSeriesRenderer> ChartComboPlot::createSeriesRenderer(xlsChartSeries* series, int32_t index) {
   if (isBarType(series->effectiveChartType())) return std::make_unique<ChartBarSeries>(this, index);
-  return std::make_unique<ChartSeriesRenderer>(this, index);
+  return createTypedRenderer(this, series->effectiveChartType(), index);
 }
 
 // ---- plot area --------------------------------------------------------------------

@@ -138,16 +138,17 @@ class ChartColumnPlot : public ChartAxesPlot {
   std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;
 };
 
-// Line charts: axes and plot box; their series renderer comes with the
-// line charts' own work.
+// Line and stock charts (their renderers in ChartLineSeries).
 class ChartLinePlot : public ChartAxesPlot {
  public:
   using ChartAxesPlot::ChartAxesPlot;
   int16_t getChartType() const override { return 1; }
+
+ protected:
+  std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;
 };
 
-// Combination charts: bar-type series as bars, the others left to their
-// own renderers.
+// Combination charts: each series drawn by the renderer of its own type.
 class ChartComboPlot : public ChartAxesPlot {
  public:
   using ChartAxesPlot::ChartAxesPlot;
@@ -157,9 +158,3 @@ class ChartComboPlot : public ChartAxesPlot {
   std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;
 };
 
-// Doughnut charts: the plot box only until their renderer is built.
-class ChartDoughnutPlot : public ChartPlotBase {
- public:
-  using ChartPlotBase::ChartPlotBase;
-  int16_t getChartType() const override { return 7; }
-};

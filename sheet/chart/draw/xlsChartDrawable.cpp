@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartLineSeries.h"
+#include "sheet/chart/draw/ChartPieSeries.h"
+#include "sheet/chart/draw/ChartRadarSeries.h"
+#include "sheet/chart/draw/ChartScatterSeries.h"
 #include "sheet/chart/model/xlsChartModel.h"
 
 namespace {
@@ -39,10 +43,20 @@ std::unique_ptr<ChartPlotBase> xlsChartDrawable::createPlot(xlsChartDrawable* ch
       return std::make_unique<ChartLinePlot>(chart);
     case xlsChartModel::kCombination:
       return std::make_unique<ChartComboPlot>(chart);
+    case xlsChartModel::kArea:
+      return std::make_unique<ChartAreaPlot>(chart);
+    case xlsChartModel::kStepArea:
+      return std::make_unique<ChartStepAreaPlot>(chart);
+    case xlsChartModel::kScatter:
+      return std::make_unique<ChartScatterPlot>(chart);
+    case xlsChartModel::kBubble:
+      return std::make_unique<ChartBubblePlot>(chart);
+    case xlsChartModel::kRadar:
+      return std::make_unique<ChartRadarPlot>(chart);
     case xlsChartModel::kDoughnut:
       return std::make_unique<ChartDoughnutPlot>(chart);
     case xlsChartModel::kPie:
-      return std::make_unique<ChartPlotBase>(chart);
+      return std::make_unique<ChartPiePlot>(chart);
     case xlsChartModel::kNoPlot:
       return nullptr;
     default:

@@ -10,6 +10,7 @@
 #include "sheet/chart/model/xlsChartArea.h"
 #include "sheet/chart/model/xlsChartAxis.h"
 #include "sheet/chart/model/xlsChartSeries.h"
+#include "sheet/chart/model/xlsChartTypeOptions.h"
 
 class xlsChartModel;
 
@@ -123,6 +124,7 @@ class xlsChart : public xlsObj {
   xlsChartArea plotArea;
   xlsChartArea walls;
   xlsChartLayoutRect layout;
+  xlsChartGroupOptions types;  // pie, radar, scatter and bubble settings
 
  private:
   bool sumBefore(const xlsChartSeries* series, int32_t index, double value, double* base) const;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sheet/chart/model/xlsChartArea.h"
+#include "sheet/chart/model/xlsChartTypeOptions.h"
 
 class xlsChart;
 
@@ -113,6 +114,7 @@ class xlsChartSeries : public xlsObj {
   // The number formats of the cached categories and values ("" none).
   std::string categoryFormat, valueFormat;
   uint8_t autoLine = 1;
+  xlsChartSeriesOptions options;  // smoothing, bubble sizes, trendlines, error bars
 
  private:
   xlsChart* owner_;  // borrowed

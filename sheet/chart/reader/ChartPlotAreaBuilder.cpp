@@ -7,6 +7,7 @@
 #include "platform/BSettings.h"
 #include "sheet/ChartTagTable.h"
 #include "sheet/chart/reader/ChartAttr.h"
+#include "sheet/chart/reader/ChartTypeOptionsReader.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
 
 namespace {
@@ -318,6 +319,7 @@ void ChartPlotAreaBuilder::chartTypeChild(XmlCallbackFrame* frame, const char* l
     if (ChartAttr::readEnum(info, ChartValueNames::kBarShapes, &s)) plot_->barShape = static_cast<int16_t>(s);
   } else if (is(local, "upDownBars")) {
     plot_->upDownBars = 1;
+  } else if (ChartTypeOptionsReader::readGroupChild(plot_, local, info)) {
   } else if (is(local, "axId")) {
     uint32_t id = 0;
     if (ChartAttr::readUInt(info, &id) && id > 0 && positionOfId(id) < 0 && axisIds_.size() < 5) {

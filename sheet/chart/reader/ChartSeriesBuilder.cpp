@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "sheet/chart/reader/ChartAttr.h"
+#include "sheet/chart/reader/ChartTypeOptionsReader.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
 
 namespace {
@@ -19,6 +20,7 @@ enum SeriesMode : uintptr_t {
 
 constexpr uintptr_t kCategories = 2;
 constexpr uintptr_t kValues = 3;
+constexpr uintptr_t kBubbleSizes = 4;
 
 }  // namespace
 
@@ -79,6 +81,15 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
         pointLimit_ = 0;
         countSeen_ = false;
         return 1;
+      } else if (is(local, "bubbleSize")) {
+        frame->binding.user2 = kSource;
+        frame->binding.user1 = kBubbleSizes;
+        point_ = -1;
+        pointLimit_ = 0;
+        countSeen_ = false;
+        return 1;
+      } else if (ChartTypeOptionsReader::readSeriesChild(frame, series_, local)) {
+        return 1;
       } else if (is(local, "spPr")) {
         series_->autoFill = 0;
         series_->autoLine = 0;
@@ -120,7 +131,8 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
           pointLimit_ = n > static_cast<uint32_t>(xlsChartSeries::kMaxPoints) ? xlsChartSeries::kMaxPoints
                                                                                : static_cast<int32_t>(n);
           countSeen_ = true;
-          if (pointLimit_ > series_->getPointCount()) series_->setPointCount(pointLimit_);
+          if (pointLimit_ > series_->getPointCount() && frame->binding.user1 != kBubbleSizes)
+            series_->setPointCount(pointLimit_);
         }
       } else if (is(local, "pt")) {
         uint32_t idx = 0;
@@ -131,7 +143,8 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
           const uint32_t limit = static_cast<uint32_t>(countSeen_ ? pointLimit_ : xlsChartSeries::kMaxPoints);
           if (idx < limit) {
             point_ = static_cast<int32_t>(idx);
-            if (!countSeen_ && point_ >= series_->getPointCount()) series_->setPointCount(point_ + 1);
+            if (!countSeen_ && point_ >= series_->getPointCount() && frame->binding.user1 != kBubbleSizes)
+              series_->setPointCount(point_ + 1);
           }
         }
         return 1;
@@ -164,6 +177,11 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
       frame->flags |= kXmlSkip;
       return 1;
     }
+    case ChartTypeOptionsReader::kMarker:
+    case ChartTypeOptionsReader::kTrendline:
+    case ChartTypeOptionsReader::kErrorBars:
+      ChartTypeOptionsReader::readNested(frame, series_, local, mode);
+      return 1;
     default:
       frame->flags |= kXmlSkip;
       return 0;
@@ -177,10 +195,11 @@ int32_t ChartSeriesBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
   const std::string text(frame->element->text, static_cast<size_t>(frame->element->textLength));
   if (is(local, "f")) {
     if (mode == kName || mode == kNameRef) series_->nameRef = text;
-    if (mode == kSource) (frame->binding.user1 == kCategories ? series_->categoryRef : series_->valueRef) = text;
+    if (mode == kSource && frame->binding.user1 != kBubbleSizes)
+      (frame->binding.user1 == kCategories ? series_->categoryRef : series_->valueRef) = text;
     return 0;
   }
-  if (is(local, "formatCode") && mode == kSource) {
+  if (is(local, "formatCode") && mode == kSource && frame->binding.user1 != kBubbleSizes) {
     (frame->binding.user1 == kCategories ? series_->categoryFormat : series_->valueFormat) = text;
     return 0;
   }
@@ -193,7 +212,10 @@ int32_t ChartSeriesBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
       model_->hasFirstSeriesCache = 1;
     }
   } else if (mode == kSource && point_ >= 0) {
-    if (frame->binding.user1 == kCategories) {
+    if (frame->binding.user1 == kBubbleSizes) {
+      double v = 0;
+      if (ChartAttr::parseNumber(text.c_str(), &v)) series_->options.setBubbleSize(point_, v);
+    } else if (frame->binding.user1 == kCategories) {
       series_->setCategory(point_, text);
     } else {
       double v = 0;

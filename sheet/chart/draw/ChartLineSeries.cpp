@@ -1,0 +1,259 @@
+#include "sheet/chart/draw/ChartLineSeries.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartMarker.h"
+#include "sheet/chart/draw/ChartShapes.h"
+#include "sheet/chart/draw/xlsChartDrawable.h"
+#include "sheet/chart/model/xlsChartModel.h"
+
+namespace {
+
+// The category slot of point k: the points 0..k that are not hidden, less
+// one (hidden points have no slot).
+int32_t categorySlot(const xlsChartSeries* s, int32_t k) {
+  int32_t hidden = 0;
+  for (int32_t j = 0; j <= k; ++j) {
+    const xlsChartDataPoint* p = s->findPoint(j);
+    if (p != nullptr && p->hidden) ++hidden;
+  }
+  return k - hidden;
+}
+
+bool pointHidden(const xlsChartSeries* s, int32_t k) {
+  const xlsChartDataPoint* p = s->findPoint(k);
+  return p != nullptr && p->hidden;
+}
+
+// The position along a category axis of slot c: mirrored on reversed
+// horizontal axes as the bars are.
+int32_t categoryPosition(const ChartAxisObj& cat, int32_t c) {
+  int32_t x = cat.categoryCoord(c);
+  if (cat.mirrored()) x = cat.line().x1 + cat.line().x2 - x;
+  return x;
+}
+
+}  // namespace
+
+// ---- markers ----------------------------------------------------------------------
+
+int16_t ChartLineSeries::autoMarkerType(int32_t seriesIndex) {
+  static const int16_t kTable[] = {2, 1, 3, 4, 5, 8, 9, 6, 7};
+  return kTable[((seriesIndex % 9) + 9) % 9];
+}
+
+int32_t ChartLineSeries::autoMarkerSize(int32_t styleNumber) {
+  const int32_t row = (styleNumber + 7) / 8;
+  return row == 1 ? 140 : row == 4 ? 260 : 180;
+}
+
+xlsRect ChartLineSeries::markerBox(int32_t type, int32_t side, int32_t x, int32_t y) {
+  xlsRect r;
+  if (type == xlsChartMarker::kNone) {
+    r.setBounds(x, y, 0, 0);
+    return r;
+  }
+  int32_t s = std::max(1, side);
+  if (type == xlsChartMarker::kCircle || type == xlsChartMarker::kDiamond) {
+    s = (s + 1) & ~1;
+  } else {
+    s |= 1;
+  }
+  if (type == xlsChartMarker::kDot || type == xlsChartMarker::kDash) {
+    r.setBounds(x - s / 2, y - (s / 5) / 2, s, s / 5);
+  } else {
+    r.setBounds(x - s / 2, y - s / 2, s, s);
+  }
+  return r;
+}
+
+void ChartLineSeries::markerFor(int32_t point, xlsChartMarker* out) const {
+  const xlsChartMarker& m = series_->marker;
+  out->markerType = m.markerType;
+  out->size = m.size;
+  out->fillColor = m.fillColor;
+  out->lineColor = m.lineColor;
+  out->noFill = m.noFill;
+  out->noLine = m.noLine;
+  out->automatic = 0;
+  if (!m.automatic) {
+    out->autoSize = m.size;
+    return;
+  }
+  const xlsChartModel* model = plot_->model();
+  const int32_t colour = plot_->chart()->automaticColour(series_, point);
+  out->markerType = autoMarkerType(series_->dataIndex());
+  out->size = out->autoSize = autoMarkerSize(model != nullptr ? model->styleNumber : 2);
+  out->lineColor = colour;
+  out->fillColor = colour;
+  out->noLine = 0;
+  // Crosses, stars and pluses are lines only.
+  out->noFill = (out->markerType == xlsChartMarker::kX || out->markerType == xlsChartMarker::kStar ||
+                 out->markerType == xlsChartMarker::kPlus)
+                    ? 1
+                    : 0;
+}
+
+void ChartLineSeries::placeMarker(const ChartGraphics* g, int32_t point, int32_t x, int32_t y) {
+  xlsChartMarker m;
+  markerFor(point, &m);
+  Entry e;
+  e.point = point;
+  e.box = markerBox(m.markerType, ChartMarkerPainter::diameter(g, m, false), x, y);
+  if (m.markerType == xlsChartMarker::kNone) e.box.setBounds(x, y, 0, 0);
+  entries_.push_back(e);
+}
+
+bool ChartLineSeries::belowScale(int32_t point) const {
+  ChartAxisObj* val = plot_->getValueAxisFor(series_);
+  const xlsChartValueScale* s = val != nullptr && val->getModel() != nullptr ? val->getModel()->valueScale() : nullptr;
+  if (s == nullptr || !s->isLogarithmic()) return false;
+  double v = 0;
+  return series_->valueAt(point, &v) && !(v > 0 && s->toScale(v, false) >= s->scaleMin - 1e-12);
+}
+
+// ---- line series ------------------------------------------------------------------
+
+void ChartLineSeries::layout(ChartGraphics* g) {
+  entries_.clear();
+  if (series_ == nullptr) return;
+  ChartAxisObj* cat = plot_->getCategoryAxisFor(series_);
+  ChartAxisObj* val = plot_->getValueAxisFor(series_);
+  if (cat == nullptr || val == nullptr) return;
+  const bool horizontal = plot_->isCategoryAxisHorizontal();
+  const int32_t count = std::min(series_->getPointCount(), static_cast<int32_t>(present.size()));
+  entries_.reserve(static_cast<size_t>(std::max(0, count)));
+  for (int32_t k = 0; k < count; ++k) {
+    if (!present[static_cast<size_t>(k)] || pointHidden(series_, k)) continue;
+    const int32_t c = categorySlot(series_, k);
+    const int32_t along = categoryPosition(*cat, c);
+    const int32_t across = val->valueCoord(top[static_cast<size_t>(k)]);
+    if (horizontal) {
+      placeMarker(g, k, along, across);
+    } else {
+      placeMarker(g, k, across, along);
+    }
+  }
+}
+
+void ChartLineSeries::drawLines(ChartGraphics* g, bool smooth) {
+  const xlsChart* container = plot_->model()->getPlot();
+  // Stock charts (up/down bars) show no connecting line.
+  if (container->hasUpDownBars() || entries_.size() < 2) return;
+  const bool span = container->dispBlanksAs == 2;
+  // Runs of neighbouring points; a gap ends a run.
+  std::vector<std::vector<size_t>> runs(1);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (i > 0) {
+      const bool joined = span || entries_[i].point - entries_[i - 1].point == 1;
+      if (!joined || belowScale(entries_[i - 1].point) || belowScale(entries_[i].point)) runs.emplace_back();
+    }
+    runs.back().push_back(i);
+  }
+  for (const std::vector<size_t>& run : runs) {
+    if (run.size() < 2) continue;
+    if (smooth && run.size() > 2) {
+      std::vector<KrPoint> control;
+      for (size_t i : run) control.emplace_back(entries_[i].cx(), entries_[i].cy());
+      const std::vector<KrPoint> curve = ChartShapes::cardinalSpline(control, 0.5, 15, false);
+      // Span j of the curve takes the line format of its end point.
+      for (size_t j = 1; j < run.size(); ++j) {
+        const size_t from = (j - 1) * 15, to = std::min(curve.size() - 1, j * 15);
+        std::vector<KrPoint> piece(curve.begin() + static_cast<std::ptrdiff_t>(from),
+                                   curve.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+        ChartShapes::polyline(g, piece, ChartShapes::seriesLinePen(g, plot_->chart(), series_, entries_[run[j]].point));
+      }
+      continue;
+    }
+    for (size_t j = 1; j < run.size(); ++j) {
+      const Entry &a = entries_[run[j - 1]], &b = entries_[run[j]];
+      ChartShapes::line(g, a.cx(), a.cy(), b.cx(), b.cy(), ChartShapes::seriesLinePen(g, plot_->chart(), series_, b.point));
+    }
+  }
+}
+
+void ChartLineSeries::drawMarkers(ChartGraphics* g) {
+  for (const Entry& e : entries_) {
+    if (belowScale(e.point)) continue;
+    xlsChartMarker m;
+    markerFor(e.point, &m);
+    if (m.markerType == xlsChartMarker::kNone) continue;
+    ChartMarkerPainter::drawMarker(g, m, e.cx(), e.cy(), false);
+  }
+}
+
+void ChartLineSeries::draw(ChartGraphics* g) {
+  if (g == nullptr || series_ == nullptr || !isVisible()) return;
+  drawLines(g, series_->options.smooth != 0);
+  drawMarkers(g);
+}
+
+// ---- area series ------------------------------------------------------------------
+
+bool ChartAreaSeries::isVisible() const { return ChartSeriesRenderer::isVisible() && outline_.size() >= 3; }
+
+void ChartAreaSeries::layout(ChartGraphics*) {
+  outline_.clear();
+  if (series_ == nullptr) return;
+  ChartAxisObj* cat = plot_->getCategoryAxisFor(series_);
+  ChartAxisObj* val = plot_->getValueAxisFor(series_);
+  if (cat == nullptr || val == nullptr) return;
+  const bool horizontal = plot_->isCategoryAxisHorizontal();
+  const int32_t count = std::min(series_->getPointCount(), static_cast<int32_t>(present.size()));
+  std::vector<KrPoint> upper, lower;
+  for (int32_t k = 0; k < count; ++k) {
+    if (pointHidden(series_, k)) continue;
+    // A point without a value lies on the base of the stack.
+    const double t = present[static_cast<size_t>(k)] ? top[static_cast<size_t>(k)] : base[static_cast<size_t>(k)];
+    const int32_t along = categoryPosition(*cat, categorySlot(series_, k));
+    const int32_t T = val->valueCoord(t), B = val->valueCoord(base[static_cast<size_t>(k)]);
+    upper.push_back(horizontal ? KrPoint(along, T) : KrPoint(T, along));
+    lower.push_back(horizontal ? KrPoint(along, B) : KrPoint(B, along));
+  }
+  outline_ = upper;
+  outline_.insert(outline_.end(), lower.rbegin(), lower.rend());
+}
+
+void ChartAreaSeries::draw(ChartGraphics* g) {
+  if (g == nullptr || !isVisible()) return;
+  int32_t colour = 0;
+  const bool fill = plot_->chart()->fillColour(series_, 0, &colour);
+  const ChartPen pen = series_->autoLine ? ChartPen{0, 0, 0} : ChartShapes::seriesOutlinePen(g, plot_->chart(), series_, 0);
+  ChartShapes::polygon(g, outline_, fill, g->colourRef(colour), pen);
+}
+
+void ChartStepAreaSeries::layout(ChartGraphics* g) {
+  ChartAreaSeries::layout(g);
+  const size_t n = outline_.size() / 2;
+  if (n == 0) return;
+  ChartAxisObj* cat = plot_->getCategoryAxisFor(series_);
+  const bool horizontal = plot_->isCategoryAxisHorizontal();
+  // Each level runs across its whole category: from its tick to the next.
+  std::vector<KrPoint> upper, lower;
+  for (size_t i = 0; i < n; ++i) {
+    const KrPoint& u = outline_[i];
+    const KrPoint& l = outline_[2 * n - 1 - i];
+    const int32_t c = static_cast<int32_t>(i);
+    int32_t a = cat->tickCoord(c), b = cat->tickCoord(c + 1);
+    if (cat->mirrored()) a = cat->line().x1 + cat->line().x2 - a, b = cat->line().x1 + cat->line().x2 - b;
+    if (horizontal) {
+      upper.emplace_back(a, u.y), upper.emplace_back(b, u.y);
+      lower.emplace_back(a, l.y), lower.emplace_back(b, l.y);
+    } else {
+      upper.emplace_back(u.x, a), upper.emplace_back(u.x, b);
+      lower.emplace_back(l.x, a), lower.emplace_back(l.x, b);
+    }
+  }
+  outline_ = upper;
+  outline_.insert(outline_.end(), lower.rbegin(), lower.rend());
+}
+
+std::unique_ptr<ChartSeriesRenderer> ChartAreaPlot::createSeriesRenderer(xlsChartSeries*, int32_t index) {
+  return std::make_unique<ChartAreaSeries>(this, index);
+}
+
+std::unique_ptr<ChartSeriesRenderer> ChartStepAreaPlot::createSeriesRenderer(xlsChartSeries*, int32_t index) {
+  return std::make_unique<ChartStepAreaSeries>(this, index);
+}

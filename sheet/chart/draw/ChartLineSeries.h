@@ -1,0 +1,94 @@
+// Line charts and the renderers built on them: the line series (a polyline
+// through its points, smoothed or not, with markers), the line plot, and the
+// area series and plot (a closed outline over the series below).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "common/KrPoint.h"
+#include "sheet/chart/draw/ChartPlot.h"
+#include "sheet/chart/model/xlsChartSeries.h"
+
+class ChartLineSeries : public ChartSeriesRenderer {
+ public:
+  ChartLineSeries(ChartAxesPlot* plot, int32_t index) : ChartSeriesRenderer(plot, index) {}
+  int16_t getChartType() const override { return 1; }
+  void layout(ChartGraphics* g) override;
+  void draw(ChartGraphics* g) override;
+
+  // One drawn point: the plotted point index and its marker box (its
+  // centre is the point's position; an empty box for marker type 0).
+  struct Entry {
+    int32_t point = 0;
+    xlsRect box;
+    int32_t cx() const { return box.x + box.width / 2; }
+    int32_t cy() const { return box.y + box.height / 2; }
+  };
+  int32_t getEntryCount() const { return static_cast<int32_t>(entries_.size()); }
+  const Entry& entryAt(int32_t i) const { return entries_[static_cast<size_t>(i)]; }
+
+  // The marker a point is drawn with: its own, or for an automatic one the
+  // series' automatic shape (by series index), size and colours.
+  void markerFor(int32_t point, xlsChartMarker* out) const;
+  // The automatic marker shape of a series index: diamond, square,
+  // triangle, x, star, circle, plus, dot, dash, then again.
+  static int16_t autoMarkerType(int32_t seriesIndex);
+  // The automatic marker size in twips of a chart style number.
+  static int32_t autoMarkerSize(int32_t styleNumber);
+  // The marker box of a point at (x, y): side s made odd (even for circles
+  // and diamonds), flat for dots and dashes, empty for type 0.
+  static xlsRect markerBox(int32_t type, int32_t sidePixels, int32_t x, int32_t y);
+
+ protected:
+  void placeMarker(const ChartGraphics* g, int32_t point, int32_t x, int32_t y);
+  // Straight segments between neighbouring points (a missing point leaves a
+  // gap unless blanks are spanned), or the smoothed curve.
+  void drawLines(ChartGraphics* g, bool smooth);
+  void drawMarkers(ChartGraphics* g);
+  // Whether the value of a point lies below a logarithmic scale's minimum.
+  bool belowScale(int32_t point) const;
+  std::vector<Entry> entries_;
+};
+
+class ChartAreaSeries : public ChartSeriesRenderer {
+ public:
+  ChartAreaSeries(ChartAxesPlot* plot, int32_t index) : ChartSeriesRenderer(plot, index) {}
+  int16_t getChartType() const override { return 2; }
+  bool isVisible() const override;
+  void layout(ChartGraphics* g) override;
+  void draw(ChartGraphics* g) override;
+  // Points 0..n-1 the upper edge, n..2n-1 the lower edge backwards.
+  const std::vector<KrPoint>& outline() const { return outline_; }
+
+ protected:
+  std::vector<KrPoint> outline_;
+};
+
+// Step-area series (chart type 3): the area outline turned into steps, each
+// category level from its tick to the next.
+class ChartStepAreaSeries : public ChartAreaSeries {
+ public:
+  using ChartAreaSeries::ChartAreaSeries;
+  int16_t getChartType() const override { return 3; }
+  void layout(ChartGraphics* g) override;
+};
+
+class ChartAreaPlot : public ChartAxesPlot {
+ public:
+  using ChartAxesPlot::ChartAxesPlot;
+  int16_t getChartType() const override { return 2; }
+
+ protected:
+  std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;
+};
+
+class ChartStepAreaPlot : public ChartAxesPlot {
+ public:
+  using ChartAxesPlot::ChartAxesPlot;
+  int16_t getChartType() const override { return 3; }
+
+ protected:
+  std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;
+};

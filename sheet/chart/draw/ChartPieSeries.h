@@ -1,0 +1,105 @@
+// Pie charts: the pie plot (lays out and draws its first series), the pie
+// series (slice angles from the first-slice angle, explosion and the fit of
+// exploded slices into the plot, back-to-front drawing order), pie of pie
+// and bar of pie, and the doughnut plot and its rings.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "common/KrPoint.h"
+#include "sheet/chart/draw/ChartPlot.h"
+
+// One slice: the point it shows, the box of its ellipse (moved by its
+// explosion), the box before the explosion, and its angles in degrees
+// counter-clockwise from the right; a slice runs clockwise from start to
+// end, and a whole pie has start = end + 360.
+struct PieSlice {
+  int32_t pointIndex = 0;
+  int32_t box[4] = {0, 0, 0, 0};      // left, top, right, bottom
+  int32_t baseBox[4] = {0, 0, 0, 0};
+  double startAngle = 0, endAngle = 0;
+  bool inSecondPlot = false;  // of-pie charts: drawn in the second pie or bar
+};
+
+class ChartPiePlot;
+
+class ChartPieSeries : public ChartSeriesRenderer {
+ public:
+  ChartPieSeries(ChartPiePlot* plot, int32_t index);
+  int16_t getChartType() const override { return 6; }
+  bool isVisible() const override;
+  void bind(xlsChartSeries* series) override;
+  void layout(ChartGraphics* g) override;
+  void draw(ChartGraphics* g) override;
+
+  const std::vector<PieSlice>& slices() const { return slices_; }
+  double total() const { return total_; }
+  // The start angle of the first slice for a first-slice angle (degrees
+  // clockwise from the top): 90 - f brought into range.
+  static double firstStartAngle(int32_t firstSliceAngle);
+  // An angle brought into (0, 360] by one turn.
+  static double normalise(double a);
+  // The two connector lines of an of-pie chart (points 0-1 and 2-3).
+  const KrPoint* connectors() const { return connectors_; }
+
+ protected:
+  // Plain pies: angles, explosion and the fit into the plot rectangle.
+  void computeSlices(const xlsRect& plotRect);
+  void computeOfPie(const xlsRect& plotRect, bool bar);
+  void drawSlice(ChartGraphics* g, const PieSlice& s, bool stroke);
+  // The plotted points in entry order (those with a value).
+  std::vector<int32_t> points_;
+  std::vector<PieSlice> slices_;
+  ChartPiePlot* piePlot_;  // borrowed: the owner
+  double total_ = 0;
+  KrPoint connectors_[4];
+};
+
+class ChartPiePlot : public ChartPlotBase {
+ public:
+  using ChartPlotBase::ChartPlotBase;
+  int16_t getChartType() const override { return 6; }
+  void layout(ChartGraphics* g, const xlsRect& box, bool inner) override;
+  void draw(ChartGraphics* g) override;
+  // The largest total of |values| among the series.
+  double maxTotal() const { return maxTotal_; }
+  // The square the pie is laid out in (the plot rectangle made square).
+  const xlsRect& pieRect() const { return pieRect_; }
+
+ protected:
+  std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;
+  double maxTotal_ = 0;
+  xlsRect pieRect_;
+};
+
+class ChartDoughnutPlot;
+
+class ChartDoughnutSeries : public ChartPieSeries {
+ public:
+  ChartDoughnutSeries(ChartDoughnutPlot* plot, int32_t index);
+  int16_t getChartType() const override { return 7; }
+  void layout(ChartGraphics* g) override;
+  void draw(ChartGraphics* g) override;
+  // Rescales this ring to the extent shared by all rings.
+  void fitRing(const int32_t extent[4]);
+  const int32_t* extent() const { return extent_; }
+  int32_t ringWidth() const { return ringWidth_; }
+
+ private:
+  ChartDoughnutPlot* doughnut_;  // borrowed
+  int32_t ringWidth_ = 0;
+  int32_t extent_[4] = {0, 0, 0, 0};
+};
+
+class ChartDoughnutPlot : public ChartPiePlot {
+ public:
+  using ChartPiePlot::ChartPiePlot;
+  int16_t getChartType() const override { return 7; }
+  void layout(ChartGraphics* g, const xlsRect& box, bool inner) override;
+  void draw(ChartGraphics* g) override;
+
+ protected:
+  std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;
+};

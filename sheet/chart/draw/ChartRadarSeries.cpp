@@ -1,0 +1,151 @@
+#include "sheet/chart/draw/ChartRadarSeries.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartShapes.h"
+#include "sheet/chart/draw/xlsChartDrawable.h"
+#include "sheet/chart/model/xlsChartModel.h"
+
+namespace {
+
+// The spokes a radar draws at most (one per category).
+constexpr int32_t kMaxSpokes = 4096;
+
+}  // namespace
+
+KrPoint ChartRadarSeries::spokePoint(int32_t cx, int32_t cy, int32_t i, int32_t n, double rho) {
+  const double a = i * (6.2831854 / std::max(1, n)) - 1.57079635;
+  return KrPoint(static_cast<int32_t>(cx + rho * std::cos(a)), static_cast<int32_t>(cy + rho * std::sin(a)));
+}
+
+void ChartRadarSeries::layout(ChartGraphics* g) {
+  entries_.clear();
+  if (series_ == nullptr) return;
+  auto* radar = static_cast<ChartRadarPlot*>(plot_);
+  ChartAxisObj* val = plot_->getValueAxisFor(series_);
+  const xlsChartValueScale* scale = val != nullptr && val->getModel() != nullptr ? val->getModel()->valueScale() : nullptr;
+  const int32_t n = std::min(radar->spokeCount(), series_->getPointCount());
+  if (scale == nullptr || n <= 0) return;
+  const double lo = scale->scaleMin, hi = scale->scaleMax;
+  const double R = radar->radius();
+  for (int32_t i = 0; i < n; ++i) {
+    double v = 0;
+    if (!series_->valueAt(i, &v)) continue;
+    double f = hi - lo > 0 ? (scale->toScale(v, false) - lo) / (hi - lo) : 0.0;
+    if (!std::isfinite(f)) f = 0;
+    f = std::max(-1.0, std::min(4.0, f));
+    const double rho = std::trunc(R * f);
+    const KrPoint p = spokePoint(radar->centreX(), radar->centreY(), i, radar->spokeCount(), rho);
+    placeMarker(g, i, p.x, p.y);
+  }
+}
+
+void ChartRadarSeries::draw(ChartGraphics* g) {
+  if (g == nullptr || series_ == nullptr || !isVisible() || entries_.empty()) return;
+  auto* radar = static_cast<ChartRadarPlot*>(plot_);
+  std::vector<KrPoint> pts;
+  for (const Entry& e : entries_) pts.emplace_back(e.cx(), e.cy());
+  if (radar->filled()) {
+    int32_t colour = 0;
+    const bool fill = plot_->chart()->fillColour(series_, 0, &colour);
+    const ChartPen pen = series_->autoLine ? ChartPen{0, 0, 0} : ChartShapes::seriesOutlinePen(g, plot_->chart(), series_, 0);
+    ChartShapes::polygon(g, pts, fill, g->colourRef(colour), pen);
+    return;
+  }
+  const ChartPen pen = ChartShapes::seriesLinePen(g, plot_->chart(), series_, 0);
+  if (series_->options.smooth && pts.size() > 2) {
+    ChartShapes::polyline(g, ChartShapes::cardinalSpline(pts, 0.5, 15, true), pen);
+  } else if (pts.size() > 1) {
+    std::vector<KrPoint> closed = pts;
+    closed.push_back(pts.front());
+    ChartShapes::polyline(g, closed, pen);
+  }
+  if (radar->model()->getPlot()->types.radarStyle != 0) drawMarkers(g);
+}
+
+std::unique_ptr<ChartSeriesRenderer> ChartRadarPlot::createSeriesRenderer(xlsChartSeries*, int32_t index) {
+  return std::make_unique<ChartRadarSeries>(this, index);
+}
+
+int32_t ChartRadarPlot::spokeCount() const {
+  return std::max(1, std::min(kMaxSpokes, model()->getPlot()->getCategoryCount()));
+}
+
+bool ChartRadarPlot::filled() const { return model()->getPlot()->types.radarStyle == 4; }
+
+void ChartRadarPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
+  ChartAxesPlot::layout(g, box, inner);
+  // The web is round inside the plot box, with room for the category labels.
+  const int32_t margin = g->hasFont() ? g->lineHeight() + g->px(60, 2) : g->px(200, 4);
+  const int32_t w = std::max(2, box.width - 2 * margin), h = std::max(2, box.height - 2 * margin);
+  radius_ = std::min(w, h) / 2;
+  cx_ = box.x + box.width / 2;
+  cy_ = box.y + box.height / 2;
+  inner_.setBounds(cx_ - radius_, cy_ - radius_, 2 * radius_, 2 * radius_);
+  for (const auto& area : areas_) {
+    area->setBoundsFrom(inner_);
+    area->valueAxis.setLine(cx_, cy_ - radius_, cx_, cy_);
+    fitToAxis(g, area->valueAxis, g->hasFont() ? g->lineHeight() : 12);
+  }
+  for (const auto& r : renderers_) r->layout(g);
+}
+
+void ChartRadarPlot::drawWeb(ChartGraphics* g, bool spokesOnly) {
+  if (areas_.empty()) return;
+  ChartAxisObj& val = areas_[0]->valueAxis;
+  xlsChartAxis* m = val.getModel();
+  const int32_t n = spokeCount();
+  ChartPen spokePen;
+  spokePen.bgr = m != nullptr && m->line.automatic == 0 && m->line.style != kChartNoLine ? g->colourRef(m->line.color)
+                                                                                         : g->colourRef(23);
+  spokePen.width = g->px(15, 1);
+  for (int32_t i = 0; i < n; ++i) {
+    const KrPoint p = ChartRadarSeries::spokePoint(cx_, cy_, i, n, radius_);
+    ChartShapes::line(g, cx_, cy_, p.x, p.y, spokePen);
+  }
+  if (spokesOnly || m == nullptr) return;
+  xlsChartValueScale* s = m->valueScale();
+  if (s == nullptr) return;
+  ChartPen grid = spokePen;
+  if (m->majorGridlines.visible && m->majorGridlines.line.automatic == 0)
+    grid = ChartShapes::penOf(g, m->majorGridlines.line, false, 0, 0);
+  const double range = s->scaleMax - s->scaleMin;
+  for (double v : s->majorTickValues()) {
+    if (!m->majorGridlines.visible || !(range > 0)) break;
+    const double rho = radius_ * (v - s->scaleMin) / range;
+    std::vector<KrPoint> ring;
+    for (int32_t i = 0; i <= n; ++i) ring.push_back(ChartRadarSeries::spokePoint(cx_, cy_, i % n, n, rho));
+    ChartShapes::polyline(g, ring, grid);
+  }
+  // Value labels beside the upward spoke, category names at the spoke ends.
+  const xlsChartText* areaText = model()->getChartAreaText();
+  const int32_t textTwips = m->fontHeightTwips > 0 ? m->fontHeightTwips : (areaText ? areaText->heightTwips : 200);
+  g->selectFont(textTwips, false, m->colorIndex);
+  if (!g->hasFont()) return;
+  if (val.visible && !m->deleted && range > 0) {
+    for (int32_t i = 0; i < s->getLabelCount(); ++i) {
+      const std::string text = formatValue(*s, m->numberFormat, false, s->labelValue(i));
+      const int32_t y = cy_ - static_cast<int32_t>(radius_ * (s->labelScaleValue(i) - s->scaleMin) / range);
+      g->drawText(cx_ - g->textWidth(text) - g->px(60, 2), y - g->lineHeight() / 2, text);
+    }
+  }
+  const xlsChart* container = model()->getPlot();
+  const xlsChartSeries* first = container->getSeriesCount() > 0 ? container->getSeries(0) : nullptr;
+  for (int32_t i = 0; i < n && i < 1000; ++i) {
+    const xlsChartDataPoint* p = first != nullptr ? first->findPoint(i) : nullptr;
+    const std::string text = p != nullptr && !p->category.empty() ? p->category : std::to_string(i + 1);
+    const KrPoint at = ChartRadarSeries::spokePoint(cx_, cy_, i, n, radius_ + g->lineHeight() / 2 + g->px(45, 2));
+    g->drawTextCentred(at.x, at.y, text, 0);
+  }
+}
+
+void ChartRadarPlot::draw(ChartGraphics* g) {
+  drawBox(g, model()->getPlot()->plotArea);
+  drawWeb(g, false);
+  for (const auto& r : renderers_)
+    if (r->isVisible()) r->draw(g);
+  // The spokes stay visible over filled figures.
+  if (filled()) drawWeb(g, true);
+}

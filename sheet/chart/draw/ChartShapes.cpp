@@ -1,0 +1,161 @@
+#include "sheet/chart/draw/ChartShapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/KrBrush.h"
+#include "graphics/KrPainter.h"
+#include "graphics/KrPen.h"
+#include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/xlsChartDrawable.h"
+#include "sheet/chart/model/xlsChartModel.h"
+
+namespace ChartShapes {
+
+namespace {
+
+// Chart line styles 0 and 1 are solid, 2 dashed, 3 dotted, 4 dash-dotted:
+// the painter's pen styles of the same numbers (1 solid).
+uint32_t painterStyle(int16_t style) { return style >= 2 && style <= 4 ? static_cast<uint32_t>(style) : 1; }
+
+// Points far outside any target are pulled in, so that the painter never
+// sees coordinates that overflow its fixed-point arithmetic.
+KrPoint bounded(const KrPoint& p) {
+  const int32_t kLimit = 1 << 22;
+  return KrPoint(std::max(-kLimit, std::min(kLimit, p.x)), std::max(-kLimit, std::min(kLimit, p.y)));
+}
+
+}  // namespace
+
+ChartPen penOf(const ChartGraphics* g, const xlsLineFormat& line, bool automatic, int32_t automaticColour,
+               int32_t automaticWeight) {
+  ChartPen pen;
+  if (automatic) {
+    pen.bgr = g->colourRef(automaticColour);
+    pen.width = g->px(automaticWeight, 1);
+    return pen;
+  }
+  if (line.style == kChartNoLine) {
+    pen.width = 0;
+    return pen;
+  }
+  pen.bgr = g->colourRef(line.color);
+  pen.width = std::min(KrPen::kMaxWidth, g->px(line.weight, 1));
+  pen.style = line.style;
+  return pen;
+}
+
+ChartPen seriesLinePen(const ChartGraphics* g, const xlsChartDrawable* chart, const xlsChartSeries* series,
+                       int32_t point) {
+  const xlsChartArea& area = chart->pointArea(series, point);
+  const xlsChartDataPoint* p = series->findPoint(point);
+  const bool own = p != nullptr && p->ownArea() != nullptr;
+  const bool automatic = (!own && series->autoLine) || area.line.automatic != 0;
+  // Lines of line charts are 2.25 points wide by default.
+  return penOf(g, area.line, automatic, chart->automaticColour(series, point), 45);
+}
+
+ChartPen seriesOutlinePen(const ChartGraphics* g, const xlsChartDrawable* chart, const xlsChartSeries* series,
+                          int32_t point) {
+  const xlsChartArea& area = chart->pointArea(series, point);
+  const xlsChartDataPoint* p = series->findPoint(point);
+  const bool own = p != nullptr && p->ownArea() != nullptr;
+  if ((!own && series->autoLine) || area.line.automatic != 0) {
+    // Filled elements of the standard style are outlined in white.
+    ChartPen pen;
+    pen.bgr = 0xFFFFFF;
+    pen.width = g->px(15, 1);
+    return pen;
+  }
+  return penOf(g, area.line, false, 0, 0);
+}
+
+void polyline(ChartGraphics* g, const std::vector<KrPoint>& points, const ChartPen& pen) {
+  KrPainter* p = g != nullptr ? g->painter() : nullptr;
+  if (p == nullptr || points.size() < 2 || !pen.visible()) return;
+  std::vector<KrPoint> pts;
+  pts.reserve(points.size());
+  for (const KrPoint& q : points) pts.push_back(bounded(q));
+  KrPen krPen(painterStyle(pen.style), std::min(pen.width, KrPen::kMaxWidth), pen.bgr);
+  KrPen* old = p->selectPen(&krPen);
+  p->drawPolyline(pts.data(), static_cast<uint32_t>(pts.size()));
+  p->selectPen(old);
+}
+
+void line(ChartGraphics* g, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const ChartPen& pen) {
+  polyline(g, {KrPoint(x1, y1), KrPoint(x2, y2)}, pen);
+}
+
+void polygon(ChartGraphics* g, const std::vector<KrPoint>& points, bool fill, uint32_t fillBgr, const ChartPen& pen) {
+  KrPainter* p = g != nullptr ? g->painter() : nullptr;
+  if (p == nullptr || points.size() < 3) return;
+  std::vector<KrPoint> pts;
+  pts.reserve(points.size());
+  for (const KrPoint& q : points) pts.push_back(bounded(q));
+  const uint32_t n = static_cast<uint32_t>(pts.size());
+  if (fill) {
+    KrBrush brush(fillBgr);
+    KrBrush* old = p->selectBrush(&brush);
+    p->fillPolygon(pts.data(), n);
+    p->selectBrush(old);
+  }
+  if (pen.visible()) {
+    KrPen krPen(painterStyle(pen.style), std::min(pen.width, KrPen::kMaxWidth), pen.bgr);
+    KrPen* old = p->selectPen(&krPen);
+    p->framePolygon(pts.data(), n);
+    p->selectPen(old);
+  }
+}
+
+std::vector<KrPoint> cardinalSpline(const std::vector<KrPoint>& points, double tension, int32_t steps, bool closed) {
+  std::vector<KrPoint> out;
+  const size_t n = points.size();
+  if (n < 3 && !closed) return points;
+  if (n < 2) return points;
+  steps = std::max(1, std::min(steps, 64));
+  const auto at = [&](int64_t i) -> const KrPoint& {
+    if (closed) return points[static_cast<size_t>(((i % static_cast<int64_t>(n)) + static_cast<int64_t>(n)) %
+                                                  static_cast<int64_t>(n))];
+    return points[static_cast<size_t>(std::max<int64_t>(0, std::min<int64_t>(static_cast<int64_t>(n) - 1, i)))];
+  };
+  const size_t spans = closed ? n : n - 1;
+  out.reserve(spans * static_cast<size_t>(steps) + 1);
+  out.push_back(points[0]);
+  for (size_t s = 0; s < spans; ++s) {
+    const int64_t i = static_cast<int64_t>(s);
+    const KrPoint &p0 = at(i - 1), &p1 = at(i), &p2 = at(i + 1), &p3 = at(i + 2);
+    // Tangents of the cardinal spline: tension times the chord of the
+    // neighbours; as a Bezier span the control points lie a third along.
+    const double t1x = tension * (p2.x - p0.x), t1y = tension * (p2.y - p0.y);
+    const double t2x = tension * (p3.x - p1.x), t2y = tension * (p3.y - p1.y);
+    for (int32_t k = 1; k <= steps; ++k) {
+      const double u = static_cast<double>(k) / steps, u2 = u * u, u3 = u2 * u;
+      const double h1 = 2 * u3 - 3 * u2 + 1, h2 = -2 * u3 + 3 * u2, h3 = u3 - 2 * u2 + u, h4 = u3 - u2;
+      const double x = h1 * p1.x + h2 * p2.x + h3 * t1x + h4 * t2x;
+      const double y = h1 * p1.y + h2 * p2.y + h3 * t1y + h4 * t2y;
+      out.emplace_back(static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y)));
+    }
+  }
+  return out;
+}
+
+KrPoint ellipsePoint(int32_t l, int32_t t, int32_t r, int32_t b, double degrees) {
+  const double a = degrees * kPi / 180.0;
+  const double cx = (l + r) / 2.0, cy = (t + b) / 2.0, rx = (r - l) / 2.0, ry = (b - t) / 2.0;
+  return KrPoint(static_cast<int32_t>(std::floor(cx + rx * std::cos(a) + 0.5)),
+                 static_cast<int32_t>(std::floor(cy - ry * std::sin(a) + 0.5)));
+}
+
+void appendArc(std::vector<KrPoint>* out, int32_t l, int32_t t, int32_t r, int32_t b, double fromDegrees,
+               double toDegrees) {
+  const double span = toDegrees - fromDegrees;
+  const double step = 0.07 * 180.0 / kPi;
+  const int32_t n = std::max(1, std::min(2000, static_cast<int32_t>(std::ceil(std::fabs(span) / step))));
+  for (int32_t i = 0; i <= n; ++i) {
+    const KrPoint p = ellipsePoint(l, t, r, b, fromDegrees + span * i / n);
+    if (!out->empty() && out->back().x == p.x && out->back().y == p.y) continue;
+    out->push_back(p);
+  }
+}
+
+}  // namespace ChartShapes

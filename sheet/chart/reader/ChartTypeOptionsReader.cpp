@@ -1,0 +1,172 @@
+#include "sheet/chart/reader/ChartTypeOptionsReader.h"
+
+#include <cstring>
+
+#include "sheet/chart/model/xlsChart.h"
+#include "sheet/chart/reader/ChartAttr.h"
+#include "xml_parser/XmlReader.h"
+
+namespace {
+
+bool is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+int32_t clampInt(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// The position of `v` in a list of names, -1 when absent.
+int32_t indexOf(const char* v, const char* const* names, int32_t n) {
+  if (v == nullptr) return -1;
+  for (int32_t i = 0; i < n; ++i)
+    if (is(v, names[i])) return i;
+  return -1;
+}
+
+bool readInteger(const XmlElementInfo* info, int32_t lo, int32_t hi, int32_t* out) {
+  int32_t v = 0;
+  if (!ChartAttr::readInt(info, &v)) return false;
+  *out = clampInt(v, lo, hi);
+  return true;
+}
+
+}  // namespace
+
+bool ChartTypeOptionsReader::readGroupChild(xlsChart* plot, const char* local, const XmlElementInfo* info) {
+  xlsChartGroupOptions& o = plot->types;
+  const char* v = ChartAttr::val(info);
+  if (is(local, "firstSliceAngle")) {
+    readInteger(info, 0, 360, &o.firstSliceAngle);
+  } else if (is(local, "holeSize")) {
+    // The format allows 1..90 (10..90 for the file's own writer).
+    readInteger(info, 1, 90, &o.holeSize);
+  } else if (is(local, "radarStyle")) {
+    static const char* const kNames[] = {"standard", "marker", "filled"};
+    const int32_t i = indexOf(v, kNames, 3);
+    if (i >= 0) o.radarStyle = static_cast<int16_t>(i == 2 ? 4 : i);
+  } else if (is(local, "scatterStyle")) {
+    static const char* const kNames[] = {"none", "line", "lineMarker", "marker", "smooth", "smoothMarker"};
+    const int32_t i = indexOf(v, kNames, 6);
+    if (i >= 0) o.scatterStyle = static_cast<int16_t>(i);
+  } else if (is(local, "bubbleScale")) {
+    readInteger(info, 0, 300, &o.bubbleScale);
+  } else if (is(local, "showNegBubbles")) {
+    ChartAttr::readBoolLoose(info, &o.showNegBubbles);
+  } else if (is(local, "sizeRepresents")) {
+    static const char* const kNames[] = {"area", "w"};
+    const int32_t i = indexOf(v, kNames, 2);
+    if (i >= 0) o.sizeRepresents = static_cast<int16_t>(i + 1);
+  } else if (is(local, "ofPieType")) {
+    static const char* const kNames[] = {"pie", "bar"};
+    const int32_t i = indexOf(v, kNames, 2);
+    if (i >= 0) o.ofPieType = static_cast<int16_t>(i + 1);
+  } else if (is(local, "splitType")) {
+    static const char* const kNames[] = {"pos", "val", "percent", "cust", "auto"};
+    const int32_t i = indexOf(v, kNames, 5);
+    if (i >= 0) o.splitType = static_cast<int16_t>(i == 4 ? 0 : i);
+  } else if (is(local, "splitPos")) {
+    double d = 0;
+    if (ChartAttr::readDouble(info, &d)) o.splitPos = d, o.splitPosGiven = 1;
+  } else if (is(local, "secondPieSize")) {
+    readInteger(info, 5, 200, &o.secondPieSize);
+  } else if (is(local, "hiLowLines")) {
+    o.hiLowLines = 1;
+  } else if (is(local, "dropLines")) {
+    o.dropLines = 1;
+  } else if (is(local, "serLines")) {
+    o.seriesLines = 1;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ChartTypeOptionsReader::readSeriesChild(XmlCallbackFrame* frame, xlsChartSeries* series, const char* local) {
+  xlsChartSeriesOptions& o = series->options;
+  const XmlElementInfo* info = frame->element;
+  if (is(local, "smooth")) {
+    ChartAttr::readBoolLoose(info, &o.smooth);
+    frame->flags |= kXmlSkip;
+  } else if (is(local, "bubble3D")) {
+    ChartAttr::readBoolLoose(info, &o.bubble3D);
+    frame->flags |= kXmlSkip;
+  } else if (is(local, "marker")) {
+    frame->binding.user2 = kMarker;
+  } else if (is(local, "trendline")) {
+    // A series carries a handful of trendlines at most.
+    if (o.trendlines.size() >= 8) {
+      frame->flags |= kXmlSkip;
+      return true;
+    }
+    o.trendlines.emplace_back();
+    frame->binding.user2 = kTrendline;
+  } else if (is(local, "errBars")) {
+    // Vertical until the direction says otherwise.
+    xlsChartErrorBars& bars = o.errorBars[o.errorBars[0].present ? 1 : 0];
+    bars = xlsChartErrorBars();
+    bars.present = 1;
+    bars.vertical = o.errorBars[0].present && &bars == &o.errorBars[1] ? 0 : 1;
+    frame->binding.user1 = &bars == &o.errorBars[1] ? 1 : 0;
+    frame->binding.user2 = kErrorBars;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void ChartTypeOptionsReader::readNested(XmlCallbackFrame* frame, xlsChartSeries* series, const char* local,
+                                        uintptr_t mode) {
+  const XmlElementInfo* info = frame->element;
+  const char* v = ChartAttr::val(info);
+  xlsChartSeriesOptions& o = series->options;
+  frame->flags |= kXmlSkip;
+  if (mode == kMarker) {
+    xlsChartMarker& m = series->marker;
+    if (is(local, "symbol")) {
+      static const char* const kNames[] = {"none", "square", "diamond", "triangle", "x", "star", "dot", "dash", "circle",
+                                           "plus"};
+      const int32_t i = indexOf(v, kNames, 10);
+      if (i >= 0) m.markerType = static_cast<int16_t>(i), m.automatic = 0;
+    } else if (is(local, "size")) {
+      int32_t points = 0;
+      // 2..72 points; the model keeps twips.
+      if (readInteger(info, 2, 72, &points)) m.size = points * 20, m.automatic = 0;
+    }
+    return;
+  }
+  if (mode == kTrendline) {
+    if (o.trendlines.empty()) return;
+    xlsChartTrendline& t = o.trendlines.back();
+    if (is(local, "trendlineType")) {
+      static const char* const kNames[] = {"poly", "exp", "log", "pow", "movingAvg", "linear"};
+      const int32_t i = indexOf(v, kNames, 6);
+      if (i >= 0) t.trendType = static_cast<int16_t>(i);
+    } else if (is(local, "order")) {
+      // Kept as given (bounded to an int); the fit accepts 2..6 only.
+      ChartAttr::readInt(info, &t.order);
+    } else if (is(local, "period")) {
+      ChartAttr::readInt(info, &t.period);
+    } else if (is(local, "dispEq")) {
+      ChartAttr::readBoolLoose(info, &t.showEquation);
+    } else if (is(local, "dispRSqr")) {
+      ChartAttr::readBoolLoose(info, &t.showRSquared);
+    }
+    return;
+  }
+  if (mode == kErrorBars) {
+    xlsChartErrorBars& e = o.errorBars[frame->binding.user1 == 1 ? 1 : 0];
+    if (is(local, "errDir")) {
+      e.vertical = v != nullptr && is(v, "x") ? 0 : 1;
+    } else if (is(local, "errBarType")) {
+      static const char* const kNames[] = {"both", "plus", "minus"};
+      const int32_t i = indexOf(v, kNames, 3);
+      if (i >= 0) e.barType = static_cast<int16_t>(i);
+    } else if (is(local, "errValType")) {
+      static const char* const kNames[] = {"fixedVal", "percentage", "stdDev", "stdErr", "cust"};
+      const int32_t i = indexOf(v, kNames, 5);
+      if (i >= 0) e.valueType = static_cast<int16_t>(i);
+    } else if (is(local, "val")) {
+      double d = 0;
+      if (ChartAttr::readDouble(info, &d)) e.value = d;
+    } else if (is(local, "noEndCap")) {
+      ChartAttr::readBoolLoose(info, &e.noEndCap);
+    }
+  }
+}

@@ -1,0 +1,23 @@
+// The one-value settings of the chart groups beyond bars (pie angles and
+// holes, the of-pie split, radar, scatter and bubble styles) and the series
+// settings of those types (smoothing, markers, bubble sizes, trendlines,
+// error bars).
+#pragma once
+
+#include <cstdint>
+
+struct XmlElementInfo;
+struct XmlCallbackFrame;
+class xlsChart;
+class xlsChartSeries;
+
+struct ChartTypeOptionsReader {
+  // A child of a chart-group element; false when it is none of these.
+  static bool readGroupChild(xlsChart* plot, const char* local, const XmlElementInfo* info);
+  // Series children: the modes below are set on the frame for the nested
+  // elements and handed back to `readNested`.
+  enum Mode : uintptr_t { kMarker = 40, kTrendline = 41, kErrorBars = 42 };
+  // A child of c:ser; false when it is none of these (the caller then goes on).
+  static bool readSeriesChild(XmlCallbackFrame* frame, xlsChartSeries* series, const char* local);
+  static void readNested(XmlCallbackFrame* frame, xlsChartSeries* series, const char* local, uintptr_t mode);
+};
