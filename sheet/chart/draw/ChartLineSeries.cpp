@@ -123,13 +123,15 @@ void ChartLineSeries::layout(ChartGraphics* g) {
   ChartAxisObj* val = plot_->getValueAxisFor(series_);
   if (cat == nullptr || val == nullptr) return;
   const bool horizontal = plot_->isCategoryAxisHorizontal();
-  const int32_t count = std::min(series_->getPointCount(), static_cast<int32_t>(present.size()));
+  const xlsChart* container = plot_->model()->getPlot();
+  const int32_t count = series_->getPointCount();
   entries_.reserve(static_cast<size_t>(std::max(0, count)));
   for (int32_t k = 0; k < count; ++k) {
-    if (!present[static_cast<size_t>(k)] || pointHidden(series_, k)) continue;
+    double b = 0, t = 0;
+    if (pointHidden(series_, k) || !container->stackedPair(series_, k, &b, &t)) continue;
     const int32_t c = categorySlot(series_, k);
     const int32_t along = categoryPosition(*cat, c);
-    const int32_t across = val->valueCoord(top[static_cast<size_t>(k)]);
+    const int32_t across = val->valueCoord(t);
     if (horizontal) {
       placeMarker(g, k, along, across);
     } else {
@@ -201,14 +203,16 @@ void ChartAreaSeries::layout(ChartGraphics*) {
   ChartAxisObj* val = plot_->getValueAxisFor(series_);
   if (cat == nullptr || val == nullptr) return;
   const bool horizontal = plot_->isCategoryAxisHorizontal();
-  const int32_t count = std::min(series_->getPointCount(), static_cast<int32_t>(present.size()));
+  const xlsChart* container = plot_->model()->getPlot();
+  const int32_t count = series_->getPointCount();
   std::vector<KrPoint> upper, lower;
   for (int32_t k = 0; k < count; ++k) {
     if (pointHidden(series_, k)) continue;
-    // A point without a value lies on the base of the stack.
-    const double t = present[static_cast<size_t>(k)] ? top[static_cast<size_t>(k)] : base[static_cast<size_t>(k)];
+    // A point without a value lies on zero.
+    double b = 0, t = 0;
+    if (!container->stackedPair(series_, k, &b, &t)) b = t = 0;
     const int32_t along = categoryPosition(*cat, categorySlot(series_, k));
-    const int32_t T = val->valueCoord(t), B = val->valueCoord(base[static_cast<size_t>(k)]);
+    const int32_t T = val->valueCoord(t), B = val->valueCoord(b);
     upper.push_back(horizontal ? KrPoint(along, T) : KrPoint(T, along));
     lower.push_back(horizontal ? KrPoint(along, B) : KrPoint(B, along));
   }

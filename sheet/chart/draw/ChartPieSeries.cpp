@@ -43,6 +43,13 @@ int32_t topDistance(double a) {
 
 }  // namespace
 
+double ChartPieSeries::sweepOf(const PieSlice& s) {
+  double span = s.startAngle - s.endAngle;
+  if (span < 0) span += 360;
+  if (span > 360) span = 360;
+  return span;
+}
+
 // ---- pie series -------------------------------------------------------------------
 
 ChartPieSeries::ChartPieSeries(ChartPiePlot* plot, int32_t index)
@@ -300,9 +307,10 @@ void ChartPieSeries::drawSlice(ChartGraphics* g, const PieSlice& s, bool stroke)
   }
   if (s.startAngle == 0 && s.endAngle == 0) return;
   std::vector<KrPoint> pts;
-  const bool whole = s.startAngle - s.endAngle >= 359.999;
+  const double span = sweepOf(s);
+  const bool whole = span >= 359.999;
   if (!whole) pts.emplace_back((b[0] + b[2]) / 2, (b[1] + b[3]) / 2);
-  ChartShapes::appendArc(&pts, b[0], b[1], b[2], b[3], s.startAngle, s.endAngle);
+  ChartShapes::appendArc(&pts, b[0], b[1], b[2], b[3], s.startAngle, s.startAngle - span);
   ChartShapes::polygon(g, pts, fill, g->colourRef(colour), pen);
 }
 
@@ -430,9 +438,10 @@ void ChartDoughnutSeries::draw(ChartGraphics* g) {
     const int32_t* b = s.box;
     const int32_t rw = ringWidth_;
     std::vector<KrPoint> pts;
-    ChartShapes::appendArc(&pts, b[0], b[1], b[2], b[3], s.startAngle, s.endAngle);
+    const double span = sweepOf(s);
+    ChartShapes::appendArc(&pts, b[0], b[1], b[2], b[3], s.startAngle, s.startAngle - span);
     if (b[2] - b[0] > 2 * rw && b[3] - b[1] > 2 * rw) {
-      ChartShapes::appendArc(&pts, b[0] + rw, b[1] + rw, b[2] - rw, b[3] - rw, s.endAngle, s.startAngle);
+      ChartShapes::appendArc(&pts, b[0] + rw, b[1] + rw, b[2] - rw, b[3] - rw, s.startAngle - span, s.startAngle);
     } else {
       pts.emplace_back((b[0] + b[2]) / 2, (b[1] + b[3]) / 2);
     }

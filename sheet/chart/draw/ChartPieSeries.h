@@ -41,6 +41,8 @@ class ChartPieSeries : public ChartSeriesRenderer {
   static double firstStartAngle(int32_t firstSliceAngle);
   // An angle brought into (0, 360] by one turn.
   static double normalise(double a);
+  // The clockwise span of a slice from its start to its end angle.
+  static double sweepOf(const PieSlice& s);
   // The two connector lines of an of-pie chart (points 0-1 and 2-3).
   const KrPoint* connectors() const { return connectors_; }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartTrendline.h"
 #include "sheet/chart/draw/ChartTypeRenderers.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
 #include "common/KrUtf8.h"
@@ -517,6 +518,8 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
 void ChartAxesPlot::draw(ChartGraphics* g) {
   for (const auto& a : areas_) a->drawBack(g);
   for (const auto& r : renderers_) r->draw(g);
+  // Trendlines lie over every series.
+  ChartTrendlines::drawAll(this, g);
   for (const auto& a : areas_) a->drawFront(g);
 }
 
