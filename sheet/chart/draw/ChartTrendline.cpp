@@ -94,7 +94,15 @@ std::vector<double> logs(const std::vector<double>& v) {
   return out;
 }
 
-double truncated3(double v) { return std::trunc(v * 1000.0) * 0.001; }
+// Truncated toward zero to three decimals. A regression's rounding noise
+// (1.9999999999997 for 2) is taken as the value it stands for first, so
+// that an exact fit reads as such.
+double truncated3(double v) {
+  double s = v * 1000.0;
+  const double r = std::round(s);
+  if (std::fabs(s - r) < 1e-6 * std::max(1.0, std::fabs(s))) s = r;
+  return std::trunc(s) * 0.001;
+}
 
 }  // namespace
 
@@ -207,10 +215,15 @@ std::string equation(int16_t type, const ChartTrendlineFit& f) {
   std::string out = "y=";
   if (!f.ok || f.coefficients.empty()) return out;
   const double a = f.coefficients[0], b = f.interceptB;
+  // A term's sign follows its written value: -0.0004 is written "+0", not
+  // glued to the term before it.
+  const auto signed_ = [](std::string* s, const std::string& text, bool first) {
+    if (!first && (text.empty() || text[0] != '-')) *s += "+";
+    *s += text;
+  };
   const auto constant = [&](std::string* s, double v, bool first) {
     if (std::fabs(v) <= 1e-9) return;
-    if (v > 0 && !first) *s += "+";
-    *s += number(v);
+    signed_(s, number(v), first);
   };
   switch (type) {
     case xlsChartTrendline::kPolynomial: {
@@ -219,8 +232,7 @@ std::string equation(int16_t type, const ChartTrendlineFit& f) {
       for (size_t j = 0; j < k; ++j) {
         const double c = f.coefficients[j];
         if (std::fabs(c) <= 1e-9) continue;
-        if (c > 0 && !first) out += "+";
-        out += number(c) + "*x";
+        signed_(&out, number(c) + "*x", first);
         if (k - j > 1) out += "^" + std::to_string(k - j);
         first = false;
       }

@@ -179,6 +179,15 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
     }
     case ChartTypeOptionsReader::kMarker:
     case ChartTypeOptionsReader::kTrendline:
+      if (is(local, "spPr")) {
+        nestedFill_.set(-1, -1, -1, 1);
+        nestedLine_.set(0, -1, 0, 1);
+        nestedSeen_ = true;
+        XlsxChartHandler::beginShapeProps(frame, &shape_, model_, &nestedFill_, &nestedLine_);
+        return 1;
+      }
+      ChartTypeOptionsReader::readNested(frame, series_, local, mode);
+      return 1;
     case ChartTypeOptionsReader::kErrorBars:
       ChartTypeOptionsReader::readNested(frame, series_, local, mode);
       return 1;
@@ -192,6 +201,12 @@ int32_t ChartSeriesBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
   if (series_ == nullptr) return 0;
   const char* local = ChartAttr::localName(frame->element->name);
   const uintptr_t mode = frame->binding.user2;
+  if ((mode == ChartTypeOptionsReader::kMarker && is(local, "marker")) ||
+      (mode == ChartTypeOptionsReader::kTrendline && is(local, "trendline"))) {
+    if (nestedSeen_) ChartTypeOptionsReader::applyFormats(series_, mode, nestedFill_, nestedLine_);
+    nestedSeen_ = false;
+    return 0;
+  }
   const std::string text(frame->element->text, static_cast<size_t>(frame->element->textLength));
   if (is(local, "f")) {
     if (mode == kName || mode == kNameRef) series_->nameRef = text;

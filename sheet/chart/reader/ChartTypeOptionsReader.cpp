@@ -89,6 +89,7 @@ bool ChartTypeOptionsReader::readSeriesChild(XmlCallbackFrame* frame, xlsChartSe
     frame->flags |= kXmlSkip;
   } else if (is(local, "marker")) {
     frame->binding.user2 = kMarker;
+    frame->flags |= kXmlAlwaysEnd;
   } else if (is(local, "trendline")) {
     // A series carries a handful of trendlines at most.
     if (o.trendlines.size() >= 8) {
@@ -97,6 +98,7 @@ bool ChartTypeOptionsReader::readSeriesChild(XmlCallbackFrame* frame, xlsChartSe
     }
     o.trendlines.emplace_back();
     frame->binding.user2 = kTrendline;
+    frame->flags |= kXmlAlwaysEnd;
   } else if (is(local, "errBars")) {
     // Vertical until the direction says otherwise.
     xlsChartErrorBars& bars = o.errorBars[o.errorBars[0].present ? 1 : 0];
@@ -167,6 +169,32 @@ void ChartTypeOptionsReader::readNested(XmlCallbackFrame* frame, xlsChartSeries*
       if (ChartAttr::readDouble(info, &d)) e.value = d;
     } else if (is(local, "noEndCap")) {
       ChartAttr::readBoolLoose(info, &e.noEndCap);
+    }
+  }
+}
+
+void ChartTypeOptionsReader::applyFormats(xlsChartSeries* series, uintptr_t mode, const xlsFillFormat& fill,
+                                          const xlsLineFormat& line) {
+  if (mode == kMarker) {
+    xlsChartMarker& m = series->marker;
+    if (fill.pattern == 0) m.noFill = 1;
+    if (fill.pattern > 0) m.fillColor = fill.foreColor, m.noFill = 0;
+    if (line.style == kChartNoLine) m.noLine = 1;
+    if (line.style != kChartNoLine && line.color >= 0) m.lineColor = line.color, m.noLine = 0;
+    // A marker without a line of its own is outlined in its fill.
+    if (line.color < 0 && line.style != kChartNoLine && fill.pattern > 0) m.lineColor = fill.foreColor;
+    m.automatic = 0;
+    return;
+  }
+  if (mode == kTrendline && !series->options.trendlines.empty()) {
+    xlsChartTrendline& t = series->options.trendlines.back();
+    if (line.style == kChartNoLine) {
+      t.autoLine = 0, t.lineStyle = kChartNoLine;
+    } else if (line.color >= 0) {
+      t.autoLine = 0;
+      t.lineColor = line.color;
+      t.lineStyle = line.style;
+      if (line.weight > 0) t.lineWeight = line.weight;
     }
   }
 }

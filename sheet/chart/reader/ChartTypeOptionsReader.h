@@ -10,6 +10,8 @@ struct XmlElementInfo;
 struct XmlCallbackFrame;
 class xlsChart;
 class xlsChartSeries;
+class xlsFillFormat;
+class xlsLineFormat;
 
 struct ChartTypeOptionsReader {
   // A child of a chart-group element; false when it is none of these.
@@ -20,4 +22,8 @@ struct ChartTypeOptionsReader {
   // A child of c:ser; false when it is none of these (the caller then goes on).
   static bool readSeriesChild(XmlCallbackFrame* frame, xlsChartSeries* series, const char* local);
   static void readNested(XmlCallbackFrame* frame, xlsChartSeries* series, const char* local, uintptr_t mode);
+  // At the end of c:marker or c:trendline: the colours and line its c:spPr
+  // gave (a fill pattern of -1 or a line colour of -1: not given).
+  static void applyFormats(xlsChartSeries* series, uintptr_t mode, const xlsFillFormat& fill,
+                           const xlsLineFormat& line);
 };

@@ -213,4 +213,8 @@ class ChartSeriesBuilder : public XmlHandler {
   int32_t dataPoint_ = -1;   // the c:dPt being read
   bool first_ = false;
   std::string name_;
+  // The formats of a marker or a trendline being read (c:spPr below them).
+  xlsFillFormat nestedFill_;
+  xlsLineFormat nestedLine_;
+  bool nestedSeen_ = false;
 };

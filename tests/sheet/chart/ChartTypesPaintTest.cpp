@@ -1,0 +1,261 @@
+// The chart types painted into an RGB565 target and read back: line
+// segments and their gaps, filled areas, pie slices where their angles put
+// them, the doughnut hole, scatter markers at their X values, bubbles,
+// filled radars and trendlines over the series. With KR_CHART_PAINT_DUMP
+// set, every target is also written to <dir>/<name>.ppm.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ChartFixtures.h"
+#include "common/KrRect.h"
+#include "font/FontTestFixture.h"
+#include "sheet/chart/draw/ChartLineSeries.h"
+#include "sheet/chart/draw/ChartPieSeries.h"
+#include "sheet/chart/draw/ChartRadarSeries.h"
+#include "sheet/chart/draw/ChartScatterSeries.h"
+#include "sheet/chart/draw/xlsChartDrawing.h"
+
+using namespace chartfx;
+
+namespace {
+
+const char* const kRedFill = "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr>";
+const char* const kRedLine =
+    "<c:spPr><a:ln w=\"38100\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr>"
+    "<c:marker><c:symbol val=\"none\"/></c:marker>";
+
+std::string point(int idx, const char* rgb) {
+  return "<c:dPt><c:idx val=\"" + std::to_string(idx) + "\"/><c:spPr><a:solidFill><a:srgbClr val=\"" + rgb +
+         "\"/></a:solidFill></c:spPr></c:dPt>";
+}
+
+class ChartTypesPaintTest : public FontEngineFixture {
+ protected:
+  xlsChartDrawing* paint(const std::string& xml, int32_t w, int32_t h, const char* name) {
+    frame_ = xlsChartDrawing::createFromXml(xml.data(), xml.size());
+    EXPECT_NE(frame_, nullptr);
+    if (!frame_) return nullptr;
+    KrPainter& p = target(w, h);
+    EXPECT_TRUE(frame_->paint(&p, KrRect(0, 0, w, h)));
+    dump(name);
+    return frame_.get();
+  }
+  uint32_t pixel(int32_t x, int32_t y) const {
+    const auto* row = m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32);
+    const uint16_t v = reinterpret_cast<const uint16_t*>(row)[x];
+    const uint32_t r = (v >> 11) << 3, g = ((v >> 5) & 63) << 2, b = (v & 31) << 3;
+    return (r << 16) | (g << 8) | b;
+  }
+  static bool near(uint32_t c, uint32_t rgb, int32_t tolerance = 12) {
+    for (int shift : {16, 8, 0})
+      if (std::abs(static_cast<int32_t>((c >> shift) & 0xFF) - static_cast<int32_t>((rgb >> shift) & 0xFF)) >
+          tolerance)
+        return false;
+    return true;
+  }
+  // Whether a colour is found within `radius` pixels of (x, y).
+  bool colourNear(int32_t x, int32_t y, uint32_t rgb, int32_t radius = 2) const {
+    int32_t w = 0, h = 0;
+    m_dib->size(&w, &h);
+    for (int32_t dy = -radius; dy <= radius; ++dy)
+      for (int32_t dx = -radius; dx <= radius; ++dx) {
+        const int32_t px = x + dx, py = y + dy;
+        if (px >= 0 && py >= 0 && px < w && py < h && near(pixel(px, py), rgb)) return true;
+      }
+    return false;
+  }
+  template <typename T>
+  T* renderer(int32_t i) {
+    ChartPlotBase* plot = frame_->drawable()->getPlot();
+    if (plot == nullptr || i >= plot->getRendererCount()) return nullptr;
+    return dynamic_cast<T*>(plot->getRendererAt(i));
+  }
+  void dump(const char* name) const {
+    const char* dir = std::getenv("KR_CHART_PAINT_DUMP");
+    if (dir == nullptr || name == nullptr) return;
+    int32_t w = 0, h = 0;
+    m_dib->size(&w, &h);
+    FILE* f = std::fopen((std::string(dir) + "/" + name + ".ppm").c_str(), "wb");
+    if (f == nullptr) return;
+    std::fprintf(f, "P6 %d %d 255\n", w, h);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t c = pixel(x, y);
+        const unsigned char rgb[3] = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
+                                      static_cast<unsigned char>(c)};
+        std::fwrite(rgb, 1, 3, f);
+      }
+    std::fclose(f);
+  }
+  std::unique_ptr<xlsChartDrawing> frame_;
+};
+
+std::string group(const std::string& type, const std::string& seriesXml, const std::string& extra = std::string(),
+                  bool withAxes = true) {
+  return "<c:" + type + ">" + extra + seriesXml + (withAxes ? "<c:axId val=\"11\"/><c:axId val=\"22\"/>" : "") +
+         "</c:" + type + ">";
+}
+
+const std::string kScale = "<c:max val=\"10\"/><c:min val=\"0\"/>";
+
+TEST_F(ChartTypesPaintTest, LineSegmentsJoinNeighboursAndLeaveGaps) {
+  // Points 0, 1 and 3: one segment 0-1, then a gap before 3.
+  const std::string xml = space(plotArea(
+      group("lineChart", series(0, {"2", "8", "", "4"}, "", kRedLine), "<c:grouping val=\"standard\"/>") +
+      axes(kScale)));
+  ASSERT_NE(paint(xml, 400, 300, "line-gap"), nullptr);
+  auto* line = renderer<ChartLineSeries>(0);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->getEntryCount(), 3);
+  const auto& a = line->entryAt(0);
+  const auto& b = line->entryAt(1);
+  const auto& c = line->entryAt(2);
+  EXPECT_EQ(c.point, 3);
+  EXPECT_TRUE(colourNear((a.cx() + b.cx()) / 2, (a.cy() + b.cy()) / 2, 0xFF0000));
+  EXPECT_TRUE(colourNear(a.cx(), a.cy(), 0xFF0000));
+  EXPECT_FALSE(colourNear((b.cx() + c.cx()) / 2, (b.cy() + c.cy()) / 2, 0xFF0000, 1));
+  // Higher values lie higher.
+  EXPECT_LT(b.cy(), a.cy());
+}
+
+TEST_F(ChartTypesPaintTest, SmoothedLinesPassThroughTheirPoints) {
+  const std::string xml = space(plotArea(
+      group("lineChart", series(0, {"2", "8", "3", "9"}, "", std::string(kRedLine) + "<c:smooth val=\"1\"/>"),
+            "<c:grouping val=\"standard\"/>") +
+      axes(kScale)));
+  ASSERT_NE(paint(xml, 400, 300, "line-smooth"), nullptr);
+  auto* line = renderer<ChartLineSeries>(0);
+  ASSERT_NE(line, nullptr);
+  for (int32_t i = 0; i < line->getEntryCount(); ++i)
+    EXPECT_TRUE(colourNear(line->entryAt(i).cx(), line->entryAt(i).cy(), 0xFF0000)) << i;
+}
+
+TEST_F(ChartTypesPaintTest, StackedAreasFillBetweenTheirEdges) {
+  const std::string xml = space(plotArea(
+      group("areaChart", series(0, {"2", "2", "2"}, "", kRedFill) + series(1, {"3", "3", "3"}),
+            "<c:grouping val=\"stacked\"/>") +
+      axes(kScale)));
+  ASSERT_NE(paint(xml, 400, 300, "area-stacked"), nullptr);
+  auto* lower = renderer<ChartAreaSeries>(0);
+  auto* upper = renderer<ChartAreaSeries>(1);
+  ASSERT_NE(lower, nullptr);
+  ASSERT_NE(upper, nullptr);
+  ASSERT_EQ(upper->outline().size(), 6u);
+  // The upper series starts where the lower one ends: its lower edge is the
+  // lower series' upper edge.
+  EXPECT_EQ(upper->outline()[5].y, lower->outline()[0].y);
+  EXPECT_LT(upper->outline()[0].y, upper->outline()[5].y);
+  const int32_t x = (lower->outline()[0].x + lower->outline()[1].x) / 2;
+  const int32_t yRed = (lower->outline()[0].y + lower->outline()[5].y) / 2;
+  const int32_t yOther = (upper->outline()[0].y + upper->outline()[5].y) / 2;
+  EXPECT_TRUE(colourNear(x, yRed, 0xFF0000, 0));
+  EXPECT_FALSE(colourNear(x, yOther, 0xFF0000, 0));
+  EXPECT_FALSE(colourNear(x, upper->outline()[0].y - 5, 0xFF0000, 0));
+}
+
+TEST_F(ChartTypesPaintTest, PieSlicesLieAtTheirAngles) {
+  // A quarter (red) from the top clockwise, then three quarters (blue).
+  const std::string xml =
+      space(plotArea(group("pieChart", series(0, {"1", "3"}, "", point(0, "FF0000") + point(1, "0000FF")), "", false)));
+  ASSERT_NE(paint(xml, 300, 300, "pie-quarters"), nullptr);
+  auto* pie = renderer<ChartPieSeries>(0);
+  ASSERT_NE(pie, nullptr);
+  ASSERT_FALSE(pie->slices().empty());
+  const int32_t* b = pie->slices()[0].box;
+  const int32_t cx = (b[0] + b[2]) / 2, cy = (b[1] + b[3]) / 2, r = (b[2] - b[0]) / 2;
+  const int32_t d = r / 2;
+  EXPECT_TRUE(colourNear(cx + d, cy - d, 0xFF0000, 0));   // upper right
+  EXPECT_TRUE(colourNear(cx - d, cy - d, 0x0000FF, 0));   // upper left
+  EXPECT_TRUE(colourNear(cx - d, cy + d, 0x0000FF, 0));   // lower left
+  EXPECT_TRUE(colourNear(cx + d, cy + d, 0x0000FF, 0));   // lower right
+  EXPECT_FALSE(colourNear(cx + r + 4, cy, 0x0000FF, 0));  // outside
+}
+
+TEST_F(ChartTypesPaintTest, DoughnutLeavesItsHoleEmpty) {
+  const std::string xml = space(plotArea(
+      group("doughnutChart", series(0, {"1", "1"}, "", point(0, "FF0000") + point(1, "FF0000")),
+            "<c:holeSize val=\"50\"/>", false)));
+  ASSERT_NE(paint(xml, 300, 300, "doughnut"), nullptr);
+  auto* ring = renderer<ChartDoughnutSeries>(0);
+  ASSERT_NE(ring, nullptr);
+  ASSERT_FALSE(ring->slices().empty());
+  const int32_t* b = ring->slices()[0].box;
+  const int32_t cx = (b[0] + b[2]) / 2, cy = (b[1] + b[3]) / 2;
+  EXPECT_FALSE(colourNear(cx, cy, 0xFF0000, 3));
+  // Inside the ring, away from the slice borders at the top and bottom.
+  EXPECT_TRUE(colourNear(b[0] + ring->ringWidth() / 2, cy, 0xFF0000, 0));
+  EXPECT_TRUE(colourNear(b[2] - ring->ringWidth() / 2, cy, 0xFF0000, 0));
+  EXPECT_FALSE(colourNear(b[0] - 3, cy, 0xFF0000, 0));
+}
+
+TEST_F(ChartTypesPaintTest, ScatterMarkersSitAtTheirXValues) {
+  const std::string ser =
+      "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:spPr><a:ln><a:noFill/></a:ln></c:spPr>"
+      "<c:marker><c:symbol val=\"square\"/><c:size val=\"7\"/><c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+      "</a:solidFill></c:spPr></c:marker>"
+      "<c:xVal><c:numLit><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"1\"><c:v>9</c:v></c:pt>"
+      "<c:pt idx=\"2\"><c:v>2</c:v></c:pt></c:numLit></c:xVal>"
+      "<c:yVal><c:numLit><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"1\"><c:v>5</c:v></c:pt>"
+      "<c:pt idx=\"2\"><c:v>9</c:v></c:pt></c:numLit></c:yVal></c:ser>";
+  const std::string ax =
+      "<c:valAx><c:axId val=\"11\"/><c:scaling><c:max val=\"10\"/><c:min val=\"0\"/></c:scaling><c:delete val=\"0\"/>"
+      "<c:axPos val=\"b\"/><c:crossAx val=\"22\"/></c:valAx><c:valAx><c:axId val=\"22\"/><c:scaling>"
+      "<c:max val=\"10\"/><c:min val=\"0\"/></c:scaling><c:delete val=\"0\"/><c:axPos val=\"l\"/>"
+      "<c:crossAx val=\"11\"/></c:valAx>";
+  ASSERT_NE(paint(space(plotArea(group("scatterChart", ser, "<c:scatterStyle val=\"lineMarker\"/>") + ax)), 400, 300,
+                  "scatter"),
+            nullptr);
+  auto* s = renderer<ChartScatterSeries>(0);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->getEntryCount(), 3);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  ChartAxisObj& x = plot->getPlotArea(0)->categoryAxis;
+  ChartAxisObj& y = plot->getPlotArea(0)->valueAxis;
+  const double xs[] = {1, 9, 2}, ys[] = {1, 5, 9};
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(s->entryAt(i).cx(), x.valueCoord(xs[i])) << i;
+    EXPECT_EQ(s->entryAt(i).cy(), y.valueCoord(ys[i])) << i;
+    EXPECT_TRUE(colourNear(s->entryAt(i).cx(), s->entryAt(i).cy(), 0xFF0000, 1)) << i;
+  }
+  // No connecting line: the middle between two markers stays clear.
+  EXPECT_FALSE(colourNear((s->entryAt(0).cx() + s->entryAt(1).cx()) / 2,
+                          (s->entryAt(0).cy() + s->entryAt(1).cy()) / 2, 0xFF0000, 1));
+}
+
+TEST_F(ChartTypesPaintTest, FilledRadarCoversItsCentre) {
+  const std::string xml = space(plotArea(
+      group("radarChart", series(0, {"8", "8", "8", "8", "8"}, "", kRedFill), "<c:radarStyle val=\"filled\"/>") +
+      axes(kScale)));
+  ASSERT_NE(paint(xml, 400, 400, "radar-filled"), nullptr);
+  auto* plot = dynamic_cast<ChartRadarPlot*>(frame_->drawable()->getPlot());
+  ASSERT_NE(plot, nullptr);
+  EXPECT_TRUE(colourNear(plot->centreX() + 5, plot->centreY() + 5, 0xFF0000, 0));
+  EXPECT_FALSE(colourNear(plot->centreX(), plot->centreY() - plot->radius() + 2, 0xFF0000, 0));
+}
+
+TEST_F(ChartTypesPaintTest, LinearTrendlineFollowsTheFit) {
+  // Points on y = x + 1 with no line of their own; the trendline in red.
+  const std::string tl =
+      "<c:trendline><c:spPr><a:ln w=\"28575\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln>"
+      "</c:spPr><c:trendlineType val=\"linear\"/><c:dispEq val=\"1\"/></c:trendline>";
+  const std::string own = "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr><c:marker><c:symbol val=\"none\"/></c:marker>";
+  const std::string xml = space(plotArea(
+      group("lineChart", series(0, {"2", "3", "4", "5"}, "", own + tl), "<c:grouping val=\"standard\"/>") +
+      axes(kScale)));
+  ASSERT_NE(paint(xml, 400, 300, "trendline"), nullptr);
+  const xlsChartTrendline& t = frame_->model()->getPlot()->getSeries(0)->options.trendlines.at(0);
+  EXPECT_EQ(t.autoLine, 0);
+  auto* line = renderer<ChartLineSeries>(0);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->getEntryCount(), 4);
+  // The fit passes exactly through the points.
+  const auto& a = line->entryAt(1);
+  const auto& b = line->entryAt(2);
+  EXPECT_TRUE(colourNear((a.cx() + b.cx()) / 2, (a.cy() + b.cy()) / 2, 0xFF0000));
+}
+
+}  // namespace

@@ -1,0 +1,469 @@
+// The chart types beyond columns and bars, by their numbers: trendline fits
+// and equation texts, moving averages, pie slice angles and drawing order,
+// doughnut rings, of-pie splits, bubble sizes, marker boxes, radar spokes,
+// and the type settings the chart-part reader keeps. Hostile settings stay
+// bounded.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ChartFixtures.h"
+#include "common/KrTestHeap.h"
+#include "common/KrRect.h"
+#include "sheet/chart/draw/ChartLineSeries.h"
+#include "sheet/chart/draw/ChartPieSeries.h"
+#include "sheet/chart/draw/ChartRadarSeries.h"
+#include "sheet/chart/draw/ChartScatterSeries.h"
+#include "sheet/chart/draw/ChartTrendline.h"
+#include "sheet/chart/draw/xlsChartDrawing.h"
+#include "sheet/chart/model/xlsChartModel.h"
+
+using namespace chartfx;
+
+namespace {
+
+// A chart group of any type with the given series and children.
+std::string group(const std::string& type, const std::string& seriesXml, const std::string& extra = std::string(),
+                  bool withAxes = true) {
+  return "<c:" + type + ">" + extra + seriesXml + (withAxes ? "<c:axId val=\"11\"/><c:axId val=\"22\"/>" : "") +
+         "</c:" + type + ">";
+}
+
+// Reads a chart part and lays it out (no painter) in a w x h box.
+std::unique_ptr<xlsChartDrawing> layOut(const std::string& xml, int32_t w = 400, int32_t h = 300) {
+  std::unique_ptr<xlsChartDrawing> frame = xlsChartDrawing::createFromXml(xml.data(), xml.size());
+  if (frame) frame->paint(nullptr, KrRect(0, 0, w, h));
+  return frame;
+}
+
+template <typename T>
+T* rendererOf(xlsChartDrawing* frame, int32_t i) {
+  ChartPlotBase* plot = frame->drawable()->getPlot();
+  if (plot == nullptr || i >= plot->getRendererCount()) return nullptr;
+  return dynamic_cast<T*>(plot->getRendererAt(i));
+}
+
+class ChartBubbleTest : public KrTestHeap {};
+class ChartMarkerBoxTest : public KrTestHeap {};
+class ChartPieTest : public KrTestHeap {};
+class ChartRadarTest : public KrTestHeap {};
+class ChartTrendlineTest : public KrTestHeap {};
+class ChartTypeReaderTest : public KrTestHeap {};
+
+// ---- trendlines -------------------------------------------------------------------
+
+TEST_F(ChartTrendlineTest, FitsAndEquationsOfEveryKind) {
+  struct Case {
+    int16_t type;
+    int32_t order;
+    std::vector<double> x, y;
+    std::vector<double> coefficients;
+    double intercept;
+    const char* equation;
+  };
+  const std::vector<Case> cases = {
+      // y = 2x on categories 1..3.
+      {xlsChartTrendline::kLinear, 1, {1, 2, 3}, {2, 4, 6}, {2}, 0, "y=2*x"},
+      {xlsChartTrendline::kLinear, 1, {1, 2, 3, 4}, {1, 3, 5, 7}, {2}, -1, "y=2*x-1"},
+      // An exact parabola: the zero middle coefficient leaves its term out.
+      {xlsChartTrendline::kPolynomial, 2, {1, 2, 3, 4}, {4, 7, 12, 19}, {1, 0}, 3, "y=1*x^2+3"},
+      {xlsChartTrendline::kPolynomial, 3, {1, 2, 3, 4, 5}, {-1, -8, -27, -64, -125}, {-1, 0, 0}, 0, "y=-1*x^3"},
+      // y = 2 e^(0.5 x): factor first, rate in the exponent.
+      {xlsChartTrendline::kExponential, 1, {1, 2, 3}, {2 * std::exp(0.5), 2 * std::exp(1.0), 2 * std::exp(1.5)},
+       {2}, 0.5, "y=2*e^(0.5x)"},
+      // y = 3 x^2.
+      {xlsChartTrendline::kPower, 1, {1, 2, 4}, {3, 12, 48}, {3}, 2, "y=3*x^2"},
+      // y = 1 + 2 ln x.
+      {xlsChartTrendline::kLogarithmic, 1, {1, std::exp(1.0), std::exp(2.0)}, {1, 3, 5}, {2}, 1, "y=2*ln(x)+1"},
+  };
+  for (const Case& c : cases) {
+    ChartTrendlineFit f;
+    ASSERT_TRUE(ChartTrendlines::fit(c.type, c.order, c.x, c.y, &f)) << c.equation;
+    ASSERT_EQ(f.coefficients.size(), c.coefficients.size()) << c.equation;
+    for (size_t j = 0; j < c.coefficients.size(); ++j) EXPECT_NEAR(f.coefficients[j], c.coefficients[j], 1e-9) << c.equation;
+    EXPECT_NEAR(f.interceptB, c.intercept, 1e-9) << c.equation;
+    EXPECT_EQ(ChartTrendlines::equation(c.type, f), c.equation);
+    // An exact fit explains everything.
+    EXPECT_NEAR(f.rSquared, 1.0, 1e-9) << c.equation;
+    for (size_t i = 0; i < c.x.size(); ++i) EXPECT_NEAR(ChartTrendlines::evaluate(c.type, f, c.x[i]), c.y[i], 1e-6);
+  }
+}
+
+TEST_F(ChartTrendlineTest, EquationValuesAreTruncatedToThreeDecimals) {
+  EXPECT_EQ(ChartTrendlines::number(1.23456), "1.234");
+  EXPECT_EQ(ChartTrendlines::number(-1.23456), "-1.234");
+  EXPECT_EQ(ChartTrendlines::number(2.0), "2");
+  EXPECT_EQ(ChartTrendlines::number(-0.0004), "0");
+  ChartTrendlineFit f;
+  f.ok = true;
+  f.coefficients = {1.23456};
+  f.interceptB = -0.0004;
+  // The constant is outside the +-1e-9 band, so it is written (as 0, with
+  // its sign so that it does not run into the term before it).
+  EXPECT_EQ(ChartTrendlines::equation(xlsChartTrendline::kLinear, f), "y=1.234*x+0");
+  f.interceptB = 1e-12;
+  EXPECT_EQ(ChartTrendlines::equation(xlsChartTrendline::kLinear, f), "y=1.234*x");
+  // A tiny polynomial term is left out without a stray sign.
+  f.coefficients = {2, 1e-12};
+  f.interceptB = 5;
+  EXPECT_EQ(ChartTrendlines::equation(xlsChartTrendline::kPolynomial, f), "y=2*x^2+5");
+  EXPECT_EQ(ChartTrendlines::equation(xlsChartTrendline::kMovingAverage, f), "y=");
+}
+
+TEST_F(ChartTrendlineTest, MovingAveragesAndTheirBounds) {
+  std::vector<double> out;
+  ASSERT_TRUE(ChartTrendlines::movingAverage({1, 3, 5, 7}, 2, &out));
+  EXPECT_EQ(out, (std::vector<double>{2, 2, 4, 6}));
+  ASSERT_TRUE(ChartTrendlines::movingAverage({1, 2, 3, 4, 5}, 3, &out));
+  EXPECT_EQ(out, (std::vector<double>{2, 2, 2, 3, 4}));
+  // A period of 0 (or 1) averages pairs instead of dividing by zero.
+  ASSERT_TRUE(ChartTrendlines::movingAverage({1, 3, 5, 7}, 0, &out));
+  EXPECT_EQ(out, (std::vector<double>{2, 2, 4, 6}));
+  // A period longer than the series draws no line and reads nothing past it.
+  EXPECT_FALSE(ChartTrendlines::movingAverage({1, 3, 5, 7}, 5, &out));
+  EXPECT_FALSE(ChartTrendlines::movingAverage({1, 3}, 1000000000, &out));
+  EXPECT_TRUE(out.empty());
+}
+
+TEST_F(ChartTrendlineTest, FitsThatCannotBeMadeGiveNoLine) {
+  ChartTrendlineFit f;
+  // The logarithm of a value that is not positive: no fit, no equation.
+  EXPECT_FALSE(ChartTrendlines::fit(xlsChartTrendline::kExponential, 1, {1, 2, 3}, {1, 0, 4}, &f));
+  EXPECT_FALSE(f.ok);
+  EXPECT_EQ(ChartTrendlines::equation(xlsChartTrendline::kExponential, f), "y=");
+  EXPECT_FALSE(ChartTrendlines::fit(xlsChartTrendline::kPower, 1, {-1, 2, 3}, {1, 2, 4}, &f));
+  EXPECT_FALSE(ChartTrendlines::fit(xlsChartTrendline::kLogarithmic, 1, {0, 2, 3}, {1, 2, 4}, &f));
+  // Orders outside the format's range and too few points.
+  EXPECT_FALSE(ChartTrendlines::fit(xlsChartTrendline::kPolynomial, 1000, {1, 2, 3}, {1, 2, 4}, &f));
+  EXPECT_FALSE(ChartTrendlines::fit(xlsChartTrendline::kPolynomial, -3, {1, 2, 3}, {1, 2, 4}, &f));
+  EXPECT_FALSE(ChartTrendlines::fit(xlsChartTrendline::kLinear, 1, {1}, {1}, &f));
+  EXPECT_FALSE(ChartTrendlines::fit(99, 1, {1, 2}, {1, 2}, &f));
+}
+
+TEST_F(ChartTrendlineTest, ReaderKeepsTrendlinesAndHostileOrdersDrawNothing) {
+  const std::string tl =
+      "<c:trendline><c:trendlineType val=\"poly\"/><c:order val=\"1000\"/><c:dispEq val=\"1\"/></c:trendline>"
+      "<c:trendline><c:trendlineType val=\"movingAvg\"/><c:period val=\"1000000000\"/></c:trendline>"
+      "<c:trendline><c:trendlineType val=\"exp\"/><c:dispRSqr val=\"1\"/></c:trendline>";
+  const std::string xml =
+      space(plotArea(group("lineChart", series(0, {"1", "-2", "3", "4"}, "", tl), "<c:grouping val=\"standard\"/>") +
+                     axes()));
+  auto frame = layOut(xml);
+  ASSERT_NE(frame, nullptr);
+  const xlsChartSeries* s = frame->model()->getPlot()->getSeries(0);
+  ASSERT_EQ(s->options.trendlines.size(), 3u);
+  EXPECT_EQ(s->options.trendlines[0].trendType, xlsChartTrendline::kPolynomial);
+  EXPECT_EQ(s->options.trendlines[0].order, 1000);
+  EXPECT_EQ(s->options.trendlines[0].showEquation, 1);
+  EXPECT_EQ(s->options.trendlines[1].trendType, xlsChartTrendline::kMovingAverage);
+  EXPECT_EQ(s->options.trendlines[1].period, 1000000000);
+  EXPECT_EQ(s->options.trendlines[2].showRSquared, 1);
+  // Painting them (order 1000, period 10^9, exp over a negative value) is
+  // quick and draws nothing of them.
+  EXPECT_TRUE(frame->paint(nullptr, KrRect(0, 0, 400, 300)));
+}
+
+// ---- pies -------------------------------------------------------------------------
+
+TEST_F(ChartPieTest, FirstSliceAngles) {
+  EXPECT_DOUBLE_EQ(ChartPieSeries::firstStartAngle(0), 90);
+  EXPECT_DOUBLE_EQ(ChartPieSeries::firstStartAngle(90), 360);
+  EXPECT_DOUBLE_EQ(ChartPieSeries::firstStartAngle(89), 1);
+  EXPECT_DOUBLE_EQ(ChartPieSeries::firstStartAngle(100), 350);
+  EXPECT_DOUBLE_EQ(ChartPieSeries::normalise(0), 360);
+  EXPECT_DOUBLE_EQ(ChartPieSeries::normalise(-10), 350);
+  EXPECT_DOUBLE_EQ(ChartPieSeries::normalise(370), 10);
+}
+
+TEST_F(ChartPieTest, SliceAnglesAndBackToFrontOrder) {
+  const std::string xml = space(plotArea(group("pieChart", series(0, {"1", "1", "2"}), "<c:varyColors val=\"1\"/>", false)));
+  auto frame = layOut(xml, 300, 300);
+  ASSERT_NE(frame, nullptr);
+  auto* pie = rendererOf<ChartPieSeries>(frame.get(), 0);
+  ASSERT_NE(pie, nullptr);
+  ASSERT_EQ(pie->slices().size(), 3u);
+  EXPECT_DOUBLE_EQ(pie->total(), 4);
+  // Drawing order: the half at the top first (it touches 90 degrees and is
+  // the larger of the two that do), then the quarters.
+  const std::vector<PieSlice>& s = pie->slices();
+  EXPECT_EQ(s[0].pointIndex, 2);
+  EXPECT_DOUBLE_EQ(s[0].startAngle, 270);
+  EXPECT_DOUBLE_EQ(s[0].endAngle, 90);
+  EXPECT_EQ(s[1].pointIndex, 0);
+  EXPECT_DOUBLE_EQ(s[1].startAngle, 90);
+  EXPECT_DOUBLE_EQ(s[1].endAngle, 360);
+  EXPECT_EQ(s[2].pointIndex, 1);
+  EXPECT_DOUBLE_EQ(s[2].startAngle, 360);
+  EXPECT_DOUBLE_EQ(s[2].endAngle, 270);
+  double sum = 0;
+  for (const PieSlice& slice : s) sum += ChartPieSeries::sweepOf(slice);
+  EXPECT_NEAR(sum, 360, 1e-9);
+}
+
+TEST_F(ChartPieTest, ExplodedSlicesStayInsideThePlot) {
+  // A hostile explosion is brought into the format's range; the pie shrinks
+  // so that the moved slice still fits.
+  const std::string dpt = "<c:dPt><c:idx val=\"0\"/><c:explosion val=\"2147483647\"/></c:dPt>";
+  const std::string xml = space(plotArea(group("pieChart", series(0, {"3", "1"}, "", dpt), "", false)));
+  auto frame = layOut(xml, 300, 300);
+  ASSERT_NE(frame, nullptr);
+  auto* pie = rendererOf<ChartPieSeries>(frame.get(), 0);
+  ASSERT_NE(pie, nullptr);
+  const xlsRect& plot = *frame->drawable()->getPlot();
+  ASSERT_EQ(pie->slices().size(), 2u);
+  for (const PieSlice& s : pie->slices()) {
+    EXPECT_GE(s.box[0], plot.x - 1);
+    EXPECT_GE(s.box[1], plot.y - 1);
+    EXPECT_LE(s.box[2], plot.x + plot.width + 1);
+    EXPECT_LE(s.box[3], plot.y + plot.height + 1);
+  }
+  // The exploded slice moved away from the other one's box.
+  const PieSlice& a = pie->slices()[0].pointIndex == 0 ? pie->slices()[0] : pie->slices()[1];
+  const PieSlice& b = pie->slices()[0].pointIndex == 0 ? pie->slices()[1] : pie->slices()[0];
+  EXPECT_NE(a.box[0], b.box[0]);
+}
+
+TEST_F(ChartPieTest, ZeroTotalsAndSingleSlices) {
+  // All values 0: no slice, nothing drawn but the plot box.
+  auto zero = layOut(space(plotArea(group("pieChart", series(0, {"0", "0"}), "", false))));
+  ASSERT_NE(zero, nullptr);
+  auto* pie = rendererOf<ChartPieSeries>(zero.get(), 0);
+  ASSERT_NE(pie, nullptr);
+  EXPECT_FALSE(pie->isVisible());
+  EXPECT_TRUE(pie->slices().empty());
+  // One value: a whole pie, start = end + 360.
+  auto one = layOut(space(plotArea(group("pieChart", series(0, {"5"}), "", false))));
+  pie = rendererOf<ChartPieSeries>(one.get(), 0);
+  ASSERT_NE(pie, nullptr);
+  ASSERT_EQ(pie->slices().size(), 1u);
+  EXPECT_DOUBLE_EQ(pie->slices()[0].startAngle, pie->slices()[0].endAngle + 360);
+}
+
+TEST_F(ChartPieTest, DoughnutRingsShareOneCentre) {
+  const std::string xml = space(plotArea(
+      group("doughnutChart", series(0, {"1", "1"}) + series(1, {"1", "3"}), "<c:holeSize val=\"50\"/>", false)));
+  // The plot box is the chart less its padding; a square chart keeps it square.
+  auto frame = layOut(xml, 230, 230);
+  ASSERT_NE(frame, nullptr);
+  auto* inner = rendererOf<ChartDoughnutSeries>(frame.get(), 0);
+  auto* outer = rendererOf<ChartDoughnutSeries>(frame.get(), 1);
+  ASSERT_NE(inner, nullptr);
+  ASSERT_NE(outer, nullptr);
+  const xlsRect& square = static_cast<ChartPiePlot*>(frame->drawable()->getPlot())->pieRect();
+  const int32_t R = (square.width & ~1) / 2;
+  const int32_t hole = static_cast<int32_t>(50 * R / 100.0 + 0.5);
+  EXPECT_EQ(outer->ringWidth(), (R - hole) / 2);
+  ASSERT_FALSE(inner->slices().empty());
+  ASSERT_FALSE(outer->slices().empty());
+  const int32_t* bi = inner->slices()[0].box;
+  const int32_t* bo = outer->slices()[0].box;
+  EXPECT_EQ(bi[0] + bi[2], bo[0] + bo[2]);
+  EXPECT_EQ(bi[1] + bi[3], bo[1] + bo[3]);
+  // The inner ring is one ring width smaller on each side.
+  EXPECT_EQ(bi[0] - bo[0], outer->ringWidth());
+  // The outer ring's quarter: 1 of 4.
+  EXPECT_NEAR(ChartPieSeries::sweepOf(outer->slices()[0]), 90, 1e-9);
+}
+
+TEST_F(ChartPieTest, HostileHoleSizeIsBounded) {
+  const std::string xml =
+      space(plotArea(group("doughnutChart", series(0, {"1", "1"}), "<c:holeSize val=\"0\"/>", false)));
+  auto frame = layOut(xml, 230, 230);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->model()->getPlot()->types.holeSize, 1);
+  auto* ring = rendererOf<ChartDoughnutSeries>(frame.get(), 0);
+  ASSERT_NE(ring, nullptr);
+  EXPECT_GT(ring->ringWidth(), 0);
+}
+
+TEST_F(ChartPieTest, PieOfPieAndBarOfPieSplitByPosition) {
+  for (const char* type : {"pie", "bar"}) {
+    const std::string extra = std::string("<c:ofPieType val=\"") + type +
+                              "\"/><c:varyColors val=\"1\"/><c:splitType val=\"pos\"/><c:splitPos val=\"2\"/>"
+                              "<c:secondPieSize val=\"75\"/>";
+    const std::string xml =
+        space(plotArea(group("ofPieChart", series(0, {"4", "3", "2", "1", "1", "1"}), extra, false)));
+    auto frame = layOut(xml, 500, 300);
+    ASSERT_NE(frame, nullptr) << type;
+    auto* pie = rendererOf<ChartPieSeries>(frame.get(), 0);
+    ASSERT_NE(pie, nullptr) << type;
+    // Six points and the aggregate slice standing for the last two.
+    ASSERT_EQ(pie->slices().size(), 7u) << type;
+    int32_t second = 0;
+    for (const PieSlice& s : pie->slices()) second += s.inSecondPlot ? 1 : 0;
+    EXPECT_EQ(second, 2) << type;
+    const PieSlice& aggregate = pie->slices().back();
+    EXPECT_EQ(aggregate.pointIndex, -1);
+    // The aggregate slice faces the second plot: centred on 0 degrees.
+    const double mid = aggregate.startAngle - ChartPieSeries::sweepOf(aggregate) / 2;
+    EXPECT_NEAR(std::fmod(mid + 360, 360), 0, 1e-6) << type;
+    // The connectors reach to the right of the first pie.
+    EXPECT_GT(pie->connectors()[1].x, pie->connectors()[0].x) << type;
+  }
+}
+
+TEST_F(ChartPieTest, SplitPositionPastTheSeriesFallsBack) {
+  const std::string extra = "<c:ofPieType val=\"bar\"/><c:splitType val=\"pos\"/><c:splitPos val=\"99\"/>";
+  auto frame = layOut(space(plotArea(group("ofPieChart", series(0, {"1", "2", "3", "4", "5", "6"}), extra, false))));
+  auto* pie = rendererOf<ChartPieSeries>(frame.get(), 0);
+  ASSERT_NE(pie, nullptr);
+  int32_t second = 0;
+  for (const PieSlice& s : pie->slices()) second += s.inSecondPlot ? 1 : 0;
+  // The last third of six points.
+  EXPECT_EQ(second, 2);
+}
+
+// ---- markers, radar, bubbles ------------------------------------------------------
+
+TEST_F(ChartMarkerBoxTest, SidesAndAutomaticShapes) {
+  EXPECT_EQ(ChartLineSeries::markerBox(xlsChartMarker::kDiamond, 7, 50, 50).width, 8);
+  EXPECT_EQ(ChartLineSeries::markerBox(xlsChartMarker::kCircle, 8, 50, 50).width, 8);
+  EXPECT_EQ(ChartLineSeries::markerBox(xlsChartMarker::kSquare, 8, 50, 50).width, 9);
+  const xlsRect dash = ChartLineSeries::markerBox(xlsChartMarker::kDash, 11, 50, 50);
+  EXPECT_EQ(dash.width, 11);
+  EXPECT_EQ(dash.height, 2);
+  const xlsRect none = ChartLineSeries::markerBox(xlsChartMarker::kNone, 11, 50, 60);
+  EXPECT_EQ(none.width, 0);
+  EXPECT_EQ(none.x, 50);
+  const int16_t expected[] = {2, 1, 3, 4, 5, 8, 9, 6, 7, 2};
+  for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(ChartLineSeries::autoMarkerType(i), expected[i]) << i;
+  EXPECT_EQ(ChartLineSeries::autoMarkerSize(2), 140);
+  EXPECT_EQ(ChartLineSeries::autoMarkerSize(12), 180);
+  EXPECT_EQ(ChartLineSeries::autoMarkerSize(30), 260);
+}
+
+TEST_F(ChartRadarTest, SpokesRunClockwiseFromTheTop) {
+  const KrPoint top = ChartRadarSeries::spokePoint(100, 100, 0, 4, 50);
+  const KrPoint right = ChartRadarSeries::spokePoint(100, 100, 1, 4, 50);
+  const KrPoint bottom = ChartRadarSeries::spokePoint(100, 100, 2, 4, 50);
+  const KrPoint left = ChartRadarSeries::spokePoint(100, 100, 3, 4, 50);
+  EXPECT_NEAR(top.x, 100, 1);
+  EXPECT_NEAR(top.y, 50, 1);
+  EXPECT_NEAR(right.x, 150, 1);
+  EXPECT_NEAR(right.y, 100, 1);
+  EXPECT_NEAR(bottom.y, 150, 1);
+  EXPECT_NEAR(left.x, 50, 1);
+}
+
+TEST_F(ChartRadarTest, ValuesLieAlongTheirSpokes) {
+  const std::string scale = "<c:max val=\"10\"/><c:min val=\"0\"/>";
+  const std::string xml = space(plotArea(group("radarChart", series(0, {"10", "5", "0", "10"}),
+                                               "<c:radarStyle val=\"marker\"/>") +
+                                         axes(scale)));
+  auto frame = layOut(xml, 400, 400);
+  ASSERT_NE(frame, nullptr);
+  auto* radar = rendererOf<ChartRadarSeries>(frame.get(), 0);
+  auto* plot = dynamic_cast<ChartRadarPlot*>(frame->drawable()->getPlot());
+  ASSERT_NE(radar, nullptr);
+  ASSERT_NE(plot, nullptr);
+  ASSERT_EQ(radar->getEntryCount(), 4);
+  const int32_t cx = plot->centreX(), cy = plot->centreY(), R = plot->radius();
+  EXPECT_NEAR(radar->entryAt(0).cx(), cx, 1);
+  EXPECT_NEAR(radar->entryAt(0).cy(), cy - R, 1);
+  EXPECT_NEAR(radar->entryAt(1).cx(), cx + R / 2, 1);
+  // The scale minimum sits in the centre.
+  EXPECT_NEAR(radar->entryAt(2).cx(), cx, 1);
+  EXPECT_NEAR(radar->entryAt(2).cy(), cy, 1);
+  EXPECT_NEAR(radar->entryAt(3).cx(), cx - R, 1);
+}
+
+TEST_F(ChartBubbleTest, DiametersAndLargestSizes) {
+  // Area sizing takes the square root; width sizing the ratio itself.
+  EXPECT_EQ(ChartBubbleSeries::bubbleDiameter(400, 4, 16, 100, false), 50);
+  EXPECT_EQ(ChartBubbleSeries::bubbleDiameter(400, 4, 16, 100, true), 25);
+  EXPECT_EQ(ChartBubbleSeries::bubbleDiameter(400, 16, 16, 200, false), 200);
+  // A largest size of 0 (or below) divides nothing: no bubble.
+  EXPECT_EQ(ChartBubbleSeries::bubbleDiameter(400, 4, 0, 100, false), 0);
+  EXPECT_EQ(ChartBubbleSeries::bubbleDiameter(400, -4, 16, 100, false), 0);
+  EXPECT_EQ(ChartBubbleSeries::bubbleDiameter(400, NAN, 16, 100, false), 0);
+}
+
+std::string bubbleSeries(int idx, const std::vector<std::string>& x, const std::vector<std::string>& y,
+                         const std::vector<std::string>& sizes) {
+  const auto cache = [](const char* tag, const std::vector<std::string>& v) {
+    std::string s = std::string("<c:") + tag + "><c:numLit><c:ptCount val=\"" + std::to_string(v.size()) + "\"/>";
+    for (size_t i = 0; i < v.size(); ++i) s += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + v[i] + "</c:v></c:pt>";
+    return s + "</c:numLit></c:" + tag + ">";
+  };
+  return "<c:ser><c:idx val=\"" + std::to_string(idx) + "\"/><c:order val=\"" + std::to_string(idx) + "\"/>" +
+         cache("xVal", x) + cache("yVal", y) + cache("bubbleSize", sizes) + "</c:ser>";
+}
+
+std::string valueAxes() {
+  return "<c:valAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/><c:crossAx val=\"22\"/>"
+         "</c:valAx><c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/>"
+         "<c:crossAx val=\"11\"/></c:valAx>";
+}
+
+TEST_F(ChartBubbleTest, SizesFromThePartAndNegativeBubbles) {
+  const std::string xml = space(plotArea(
+      group("bubbleChart", bubbleSeries(0, {"1", "2", "3"}, {"1", "2", "3"}, {"4", "16", "-4"}),
+            "<c:varyColors val=\"0\"/>", true) +
+      valueAxes()));
+  auto frame = layOut(xml, 400, 300);
+  ASSERT_NE(frame, nullptr);
+  const xlsChartSeries* s = frame->model()->getPlot()->getSeries(0);
+  // Sizes do not lengthen the series.
+  EXPECT_EQ(s->getPointCount(), 3);
+  double size = 0;
+  ASSERT_TRUE(s->options.bubbleSize(1, &size));
+  EXPECT_EQ(size, 16);
+  auto* bubbles = rendererOf<ChartBubbleSeries>(frame.get(), 0);
+  ASSERT_NE(bubbles, nullptr);
+  // The negative bubble is left out (showNegBubbles is off).
+  ASSERT_EQ(bubbles->bubbles().size(), 2u);
+  EXPECT_NEAR(bubbles->bubbles()[1].r, 2 * bubbles->bubbles()[0].r, 1);
+  EXPECT_GT(bubbles->bubbles()[1].x, bubbles->bubbles()[0].x);
+  EXPECT_LT(bubbles->bubbles()[1].y, bubbles->bubbles()[0].y);
+  // All sizes 0: no bubbles.
+  auto none = layOut(space(plotArea(
+      group("bubbleChart", bubbleSeries(0, {"1", "2"}, {"1", "2"}, {"0", "0"}), "", true) + valueAxes())));
+  bubbles = rendererOf<ChartBubbleSeries>(none.get(), 0);
+  ASSERT_NE(bubbles, nullptr);
+  EXPECT_TRUE(bubbles->bubbles().empty());
+}
+
+// ---- reader -----------------------------------------------------------------------
+
+TEST_F(ChartTypeReaderTest, GroupAndSeriesSettings) {
+  const std::string marker = "<c:marker><c:symbol val=\"none\"/></c:marker><c:smooth val=\"1\"/>"
+                             "<c:errBars><c:errDir val=\"y\"/><c:errBarType val=\"plus\"/>"
+                             "<c:errValType val=\"percentage\"/><c:val val=\"5\"/></c:errBars>";
+  const std::string xml = space(plotArea(group("scatterChart", series(0, {"1", "2"}, "", marker),
+                                               "<c:scatterStyle val=\"smoothMarker\"/>") +
+                                         valueAxes()));
+  auto frame = layOut(xml);
+  ASSERT_NE(frame, nullptr);
+  const xlsChart* plot = frame->model()->getPlot();
+  EXPECT_EQ(plot->types.scatterStyle, 5);
+  const xlsChartSeries* s = plot->getSeries(0);
+  EXPECT_EQ(s->options.smooth, 1);
+  EXPECT_EQ(s->marker.markerType, xlsChartMarker::kNone);
+  EXPECT_EQ(s->marker.automatic, 0);
+  const xlsChartErrorBars& e = s->options.errorBars[0];
+  EXPECT_EQ(e.present, 1);
+  EXPECT_EQ(e.barType, 1);
+  EXPECT_EQ(e.valueType, xlsChartErrorBars::kPercent);
+  EXPECT_EQ(e.value, 5);
+  // The values still came through the series' own reader.
+  double v = 0;
+  ASSERT_TRUE(s->valueAt(1, &v));
+  EXPECT_EQ(v, 2);
+
+  const std::string pie = space(plotArea(group(
+      "pieChart", series(0, {"1"}), "<c:firstSliceAngle val=\"-32768\"/><c:holeSize val=\"500\"/>", false)));
+  auto p = layOut(pie);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->model()->getPlot()->types.firstSliceAngle, 0);
+  EXPECT_EQ(p->model()->getPlot()->types.holeSize, 90);
+
+  const std::string radar = space(
+      plotArea(group("radarChart", series(0, {"1", "2", "3"}), "<c:radarStyle val=\"filled\"/>") + axes()));
+  auto r = layOut(radar);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->model()->getPlot()->types.radarStyle, 4);
+}
+
+}  // namespace
