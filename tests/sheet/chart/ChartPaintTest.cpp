@@ -364,14 +364,14 @@ TEST_F(ChartPaintTest, EveryChartTypeGetsAPlotFromTheFactory) {
     EXPECT_GE(frame_->drawable()->hitTest(120, 80, nullptr, nullptr), kChartKindChart) << c.element;
   }
   // Columns with a line group: the columns are drawn as bars, the line
-  // series waits for its renderer.
+  // series by the line renderer.
   const std::string combo = space(plotArea(barChart("col", "clustered", series(0, {"1", "2"}, "", kRed)) +
                                            "<c:lineChart>" + series(1, {"2", "1"}) +
                                            "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>" + axes()));
   ASSERT_NE(paint(combo, 240, 160, "combination"), nullptr);
   EXPECT_EQ(frame_->model()->getChartType(), xlsChartModel::kCombination);
   EXPECT_EQ(frame_->drawable()->getPlot()->getRendererAt(0)->getChartType(), 0);
-  EXPECT_EQ(frame_->drawable()->getPlot()->getRendererAt(1)->getChartType(), -1);
+  EXPECT_EQ(frame_->drawable()->getPlot()->getRendererAt(1)->getChartType(), xlsChartModel::kLine);
   EXPECT_GT(bars(0)->getBarRect(1).height, bars(0)->getBarRect(0).height);
 }
 
