@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartErrorBars.h"
 #include "sheet/chart/draw/ChartTrendline.h"
 #include "sheet/chart/draw/ChartTypeRenderers.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
@@ -518,7 +519,8 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
 void ChartAxesPlot::draw(ChartGraphics* g) {
   for (const auto& a : areas_) a->drawBack(g);
   for (const auto& r : renderers_) r->draw(g);
-  // Trendlines lie over every series.
+  // Error bars and trendlines lie over every series.
+  ChartErrorBars::drawAll(this, g);
   ChartTrendlines::drawAll(this, g);
   for (const auto& a : areas_) a->drawFront(g);
 }

@@ -191,6 +191,15 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
     case ChartTypeOptionsReader::kErrorBars:
       ChartTypeOptionsReader::readNested(frame, series_, local, mode);
       return 1;
+    case ChartTypeOptionsReader::kErrorAmounts:
+      if (is(local, "numRef") || is(local, "numLit") || is(local, "numCache") || is(local, "v")) return 1;
+      if (is(local, "pt")) {
+        const char* v = ChartAttr::find(info->attributes, "idx");
+        point_ = v != nullptr ? ChartAttr::atoiLoose(v) : -1;
+        return 1;
+      }
+      frame->flags |= kXmlSkip;
+      return 1;
     default:
       frame->flags |= kXmlSkip;
       return 0;
@@ -219,6 +228,10 @@ int32_t ChartSeriesBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
     return 0;
   }
   if (!is(local, "v")) return 0;
+  if (mode == ChartTypeOptionsReader::kErrorAmounts) {
+    ChartTypeOptionsReader::customAmount(series_, frame->binding.user1, point_, text.c_str());
+    return 0;
+  }
   if (mode == kName || mode == kNameRef) {
     series_->setName(text);
     if (first_ && mode == kName) model_->firstSeriesText = text;

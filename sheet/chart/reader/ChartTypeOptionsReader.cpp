@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "sheet/chart/model/xlsChart.h"
+#include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/reader/ChartAttr.h"
 #include "xml_parser/XmlReader.h"
 
@@ -169,6 +170,10 @@ void ChartTypeOptionsReader::readNested(XmlCallbackFrame* frame, xlsChartSeries*
       if (ChartAttr::readDouble(info, &d)) e.value = d;
     } else if (is(local, "noEndCap")) {
       ChartAttr::readBoolLoose(info, &e.noEndCap);
+    } else if (is(local, "plus") || is(local, "minus")) {
+      frame->flags &= static_cast<uint8_t>(~kXmlSkip);
+      frame->binding.user1 = frame->binding.user1 * 2 + (is(local, "minus") ? 1 : 0);
+      frame->binding.user2 = kErrorAmounts;
     }
   }
 }
@@ -197,4 +202,15 @@ void ChartTypeOptionsReader::applyFormats(xlsChartSeries* series, uintptr_t mode
       if (line.weight > 0) t.lineWeight = line.weight;
     }
   }
+}
+
+void ChartTypeOptionsReader::customAmount(xlsChartSeries* series, uintptr_t list, int32_t point, const char* text) {
+  // Amounts past the points a chart draws are never used.
+  if (point < 0 || point >= xlsChartModel::kMaxValidPoints || list > 3) return;
+  double v = 0;
+  if (!ChartAttr::parseNumber(text, &v)) return;
+  xlsChartErrorBars& e = series->options.errorBars[list / 2];
+  std::vector<double>& amounts = (list % 2) != 0 ? e.minus : e.plus;
+  if (static_cast<size_t>(point) >= amounts.size()) amounts.resize(static_cast<size_t>(point) + 1, 0.0);
+  amounts[static_cast<size_t>(point)] = v;
 }

@@ -58,13 +58,13 @@ class ChartTypesPaintTest : public FontEngineFixture {
     return true;
   }
   // Whether a colour is found within `radius` pixels of (x, y).
-  bool colourNear(int32_t x, int32_t y, uint32_t rgb, int32_t radius = 2) const {
+  bool colourNear(int32_t x, int32_t y, uint32_t rgb, int32_t radius = 2, int32_t tolerance = 12) const {
     int32_t w = 0, h = 0;
     m_dib->size(&w, &h);
     for (int32_t dy = -radius; dy <= radius; ++dy)
       for (int32_t dx = -radius; dx <= radius; ++dx) {
         const int32_t px = x + dx, py = y + dy;
-        if (px >= 0 && py >= 0 && px < w && py < h && near(pixel(px, py), rgb)) return true;
+        if (px >= 0 && py >= 0 && px < w && py < h && near(pixel(px, py), rgb, tolerance)) return true;
       }
     return false;
   }
@@ -256,6 +256,28 @@ TEST_F(ChartTypesPaintTest, LinearTrendlineFollowsTheFit) {
   const auto& a = line->entryAt(1);
   const auto& b = line->entryAt(2);
   EXPECT_TRUE(colourNear((a.cx() + b.cx()) / 2, (a.cy() + b.cy()) / 2, 0xFF0000));
+}
+
+TEST_F(ChartTypesPaintTest, ErrorBarsReachTheirEnds) {
+  const std::string bars = "<c:errBars><c:errDir val=\"y\"/><c:errBarType val=\"both\"/>"
+                           "<c:errValType val=\"fixedVal\"/><c:val val=\"2\"/></c:errBars>";
+  const std::string own =
+      "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr><c:marker><c:symbol val=\"none\"/></c:marker>";
+  const std::string xml = space(plotArea(
+      group("lineChart", series(0, {"5", "5"}, "", own + bars), "<c:grouping val=\"standard\"/>") + axes(kScale)));
+  ASSERT_NE(paint(xml, 400, 300, "error-bars"), nullptr);
+  auto* line = renderer<ChartLineSeries>(0);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->getEntryCount(), 2);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  ChartAxisObj& y = plot->getPlotArea(0)->valueAxis;
+  const int32_t x = line->entryAt(0).cx();
+  // Dark from 3 to 7 (the thin pen is smoothed), with a cap at each end;
+  // nothing beyond.
+  EXPECT_TRUE(colourNear(x, (y.valueCoord(5) + y.valueCoord(6.5)) / 2, 0x000000, 1, 0x60));
+  EXPECT_TRUE(colourNear(x + 3, y.valueCoord(7), 0x000000, 1, 0x60));
+  EXPECT_TRUE(colourNear(x - 3, y.valueCoord(3), 0x000000, 1, 0x60));
+  EXPECT_FALSE(colourNear(x, y.valueCoord(8), 0x000000, 1, 0x60));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "ChartFixtures.h"
 #include "common/KrTestHeap.h"
 #include "common/KrRect.h"
+#include "sheet/chart/draw/ChartErrorBars.h"
 #include "sheet/chart/draw/ChartLineSeries.h"
 #include "sheet/chart/draw/ChartPieSeries.h"
 #include "sheet/chart/draw/ChartRadarSeries.h"
@@ -46,6 +47,7 @@ T* rendererOf(xlsChartDrawing* frame, int32_t i) {
 }
 
 class ChartBubbleTest : public KrTestHeap {};
+class ChartErrorBarTest : public KrTestHeap {};
 class ChartMarkerBoxTest : public KrTestHeap {};
 class ChartPieTest : public KrTestHeap {};
 class ChartRadarTest : public KrTestHeap {};
@@ -423,6 +425,80 @@ TEST_F(ChartBubbleTest, SizesFromThePartAndNegativeBubbles) {
   bubbles = rendererOf<ChartBubbleSeries>(none.get(), 0);
   ASSERT_NE(bubbles, nullptr);
   EXPECT_TRUE(bubbles->bubbles().empty());
+}
+
+
+// ---- error bars -------------------------------------------------------------------
+
+TEST_F(ChartErrorBarTest, ValuesOfEveryKind) {
+  const std::vector<double> base = {-20, 10, 30};
+  const std::vector<uint8_t> present = {1, 1, 1};
+  const ChartErrorBars::Statistics stats = ChartErrorBars::statistics(base, present, 2);
+  EXPECT_NEAR(stats.mean, 20.0 / 3, 1e-12);
+  const double sd = std::sqrt(((-20 - 20.0 / 3) * (-20 - 20.0 / 3) + (10 - 20.0 / 3) * (10 - 20.0 / 3) +
+                               (30 - 20.0 / 3) * (30 - 20.0 / 3)) / 2);
+  EXPECT_NEAR(stats.deviation, 2 * sd, 1e-9);
+  EXPECT_NEAR(stats.error, sd / std::sqrt(3.0), 1e-9);
+  struct Case {
+    int16_t valueType, barType;
+    double amount;
+    int32_t point;
+    double plus, centre, minus;
+  };
+  const Case cases[] = {
+      {xlsChartErrorBars::kFixed, 0, 1.5, 1, 11.5, 10, 8.5},
+      // A percentage keeps the sign of its value.
+      {xlsChartErrorBars::kPercent, 0, 10, 0, -22, -20, -18},
+      // Plus only, minus only.
+      {xlsChartErrorBars::kFixed, 1, 2, 1, 12, 10, 10},
+      {xlsChartErrorBars::kFixed, 2, 2, 1, 10, 10, 8},
+      {xlsChartErrorBars::kStdDev, 0, 2, 2, 20.0 / 3 + 2 * sd, 20.0 / 3, 20.0 / 3 - 2 * sd},
+      {xlsChartErrorBars::kStdErr, 0, 0, 2, 30 + sd / std::sqrt(3.0), 30, 30 - sd / std::sqrt(3.0)},
+      // Custom lists: point 2 lies past both lists and takes 0.
+      {xlsChartErrorBars::kCustom, 0, 0, 0, -19, -20, -23},
+      {xlsChartErrorBars::kCustom, 0, 0, 2, 30, 30, 30},
+  };
+  for (const Case& c : cases) {
+    xlsChartErrorBars e;
+    e.present = 1;
+    e.valueType = c.valueType;
+    e.barType = c.barType;
+    e.value = c.amount;
+    e.plus = {1, 2};
+    e.minus = {3};
+    const ChartErrorBars::Statistics st = ChartErrorBars::statistics(base, present, c.amount);
+    double plus = 0, centre = 0, minus = 0;
+    ASSERT_TRUE(ChartErrorBars::values(e, st, base[static_cast<size_t>(c.point)], c.point, &plus, &centre, &minus));
+    EXPECT_NEAR(plus, c.plus, 1e-9) << c.valueType << " " << c.point;
+    EXPECT_NEAR(centre, c.centre, 1e-9) << c.valueType << " " << c.point;
+    EXPECT_NEAR(minus, c.minus, 1e-9) << c.valueType << " " << c.point;
+  }
+  // A single value has no deviation; nothing divides by zero.
+  const ChartErrorBars::Statistics one = ChartErrorBars::statistics({5}, {1}, 1);
+  EXPECT_EQ(one.mean, 5);
+  EXPECT_EQ(one.deviation, 0);
+  EXPECT_EQ(ChartErrorBars::statistics({}, {}, 1).mean, 0);
+}
+
+TEST_F(ChartErrorBarTest, CustomListsAreReadAndBounded) {
+  const std::string bars =
+      "<c:errBars><c:errDir val=\"y\"/><c:errBarType val=\"both\"/><c:errValType val=\"cust\"/>"
+      "<c:plus><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>0.5</c:v></c:pt><c:pt idx=\"1\"><c:v>1.5</c:v>"
+      "</c:pt></c:numLit></c:plus><c:minus><c:numRef><c:f>Sheet1!$C$1</c:f><c:numCache><c:ptCount val=\"1\"/>"
+      "<c:pt idx=\"0\"><c:v>2</c:v></c:pt><c:pt idx=\"99999999\"><c:v>7</c:v></c:pt></c:numCache></c:numRef>"
+      "</c:minus></c:errBars>";
+  const std::string xml = space(
+      plotArea(group("lineChart", series(0, {"1", "2", "3"}, "", bars), "<c:grouping val=\"standard\"/>") + axes()));
+  auto frame = layOut(xml);
+  ASSERT_NE(frame, nullptr);
+  const xlsChartErrorBars& e = frame->model()->getPlot()->getSeries(0)->options.errorBars[0];
+  EXPECT_EQ(e.present, 1);
+  EXPECT_EQ(e.valueType, xlsChartErrorBars::kCustom);
+  EXPECT_EQ(e.plus, (std::vector<double>{0.5, 1.5}));
+  // The index far past any drawable point is dropped.
+  EXPECT_EQ(e.minus, (std::vector<double>{2}));
+  // The series values are unaffected by the lists.
+  EXPECT_EQ(frame->model()->getPlot()->getSeries(0)->getPointCount(), 3);
 }
 
 // ---- reader -----------------------------------------------------------------------

@@ -1,0 +1,179 @@
+#include "sheet/chart/draw/ChartErrorBars.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartLineSeries.h"
+#include "sheet/chart/draw/ChartPlot.h"
+#include "sheet/chart/draw/ChartScatterSeries.h"
+#include "sheet/chart/draw/ChartShapes.h"
+#include "sheet/chart/draw/xlsChartDrawable.h"
+#include "sheet/chart/model/xlsChartModel.h"
+
+namespace ChartErrorBars {
+
+Statistics statistics(const std::vector<double>& values, const std::vector<uint8_t>& present, double amount) {
+  Statistics s;
+  double sum = 0;
+  size_t n = 0;
+  for (size_t i = 0; i < values.size(); ++i)
+    if (i < present.size() && present[i] && std::isfinite(values[i])) sum += values[i], ++n;
+  if (n == 0) return s;
+  s.mean = sum / static_cast<double>(n);
+  if (n < 2) return s;
+  double squares = 0;
+  for (size_t i = 0; i < values.size(); ++i)
+    if (i < present.size() && present[i] && std::isfinite(values[i])) squares += (values[i] - s.mean) * (values[i] - s.mean);
+  const double factor = amount == 0 ? 1 : amount;
+  const double sd = std::sqrt(squares / static_cast<double>(n - 1));
+  s.deviation = sd * factor;
+  s.error = sd / std::sqrt(static_cast<double>(n));
+  return s;
+}
+
+bool values(const xlsChartErrorBars& e, const Statistics& stats, double b, int32_t i, double* plus, double* centre,
+            double* minus) {
+  if (!e.present || !std::isfinite(b)) return false;
+  const bool up = e.barType == 0 || e.barType == 1, down = e.barType == 0 || e.barType == 2;
+  double dPlus = 0, dMinus = 0;
+  switch (e.valueType) {
+    case xlsChartErrorBars::kFixed:
+      dPlus = dMinus = e.value;
+      break;
+    case xlsChartErrorBars::kPercent:
+      dPlus = dMinus = b * e.value / 100.0;
+      break;
+    case xlsChartErrorBars::kStdDev:
+      b = stats.mean;
+      dPlus = dMinus = stats.deviation;
+      break;
+    case xlsChartErrorBars::kStdErr:
+      dPlus = dMinus = stats.error;
+      break;
+    case xlsChartErrorBars::kCustom: {
+      const auto amount = [i](const std::vector<double>& list) {
+        return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)] : 0.0;
+      };
+      dPlus = amount(e.plus);
+      dMinus = amount(e.minus);
+      break;
+    }
+    default:
+      return false;
+  }
+  *centre = b;
+  *plus = up ? b + dPlus : b;
+  *minus = down ? b - dMinus : b;
+  return std::isfinite(*plus) && std::isfinite(*minus);
+}
+
+namespace {
+
+// One bar from the centre to each end, across the value direction, with
+// caps of 5 points unless the bars have none.
+void drawBar(ChartGraphics* g, const ChartPen& pen, bool vertical, int32_t at, int32_t centre, int32_t plus,
+             int32_t minus, bool caps) {
+  const int32_t h = g->px(50, 2);  // 2.5 points each side
+  const auto point = [&](int32_t along) { return vertical ? KrPoint(at, along) : KrPoint(along, at); };
+  for (int32_t end : {plus, minus}) {
+    if (end == centre) continue;
+    ChartShapes::polyline(g, {point(centre), point(end)}, pen);
+    if (!caps) continue;
+    if (vertical) {
+      ChartShapes::line(g, at - h, end, at + h, end, pen);
+    } else {
+      ChartShapes::line(g, end, at - h, end, at + h, pen);
+    }
+  }
+}
+
+void drawSeries(ChartAxesPlot* plot, ChartGraphics* g, const ChartSeriesRenderer* r) {
+  const xlsChartSeries* s = r->series();
+  ChartAxisObj* catAxis = plot->getCategoryAxisFor(s);
+  ChartAxisObj* valAxis = plot->getValueAxisFor(s);
+  if (catAxis == nullptr || valAxis == nullptr) return;
+  const xlsChart* container = plot->model()->getPlot();
+  const int32_t n = s->getPointCount();
+  // Where each point is drawn: its position along and across the axes.
+  std::vector<int32_t> px(static_cast<size_t>(n), 0), py(static_cast<size_t>(n), 0);
+  std::vector<uint8_t> placed(static_cast<size_t>(n), 0);
+  if (const auto* line = dynamic_cast<const ChartLineSeries*>(r)) {
+    for (int32_t i = 0; i < line->getEntryCount(); ++i) {
+      const auto& e = line->entryAt(i);
+      if (e.point < 0 || e.point >= n) continue;
+      px[static_cast<size_t>(e.point)] = e.cx(), py[static_cast<size_t>(e.point)] = e.cy();
+      placed[static_cast<size_t>(e.point)] = 1;
+    }
+  } else if (const auto* bars = dynamic_cast<const ChartBarSeries*>(r)) {
+    const bool columns = plot->isCategoryAxisHorizontal();
+    for (int32_t i = 0; i < bars->getBarCount() && i < n; ++i) {
+      const xlsRect& b = bars->getBarRect(i);
+      if (b.width <= 0 && b.height <= 0) continue;
+      px[static_cast<size_t>(i)] = columns ? b.x + b.width / 2 : b.x + b.width;
+      py[static_cast<size_t>(i)] = columns ? b.y : b.y + b.height / 2;
+      placed[static_cast<size_t>(i)] = 1;
+    }
+  } else if (const auto* bubbles = dynamic_cast<const ChartBubbleSeries*>(r)) {
+    for (const auto& b : bubbles->bubbles()) {
+      if (b.point < 0 || b.point >= n) continue;
+      px[static_cast<size_t>(b.point)] = b.x, py[static_cast<size_t>(b.point)] = b.y;
+      placed[static_cast<size_t>(b.point)] = 1;
+    }
+  } else {
+    return;
+  }
+  const bool xy = plot->model()->isXY();
+  std::vector<double> xs;
+  if (xy) ChartScatterSeries::xValues(s, &xs);
+  for (int32_t d = 0; d < 2; ++d) {
+    const xlsChartErrorBars& e = s->options.errorBars[d];
+    if (!e.present) continue;
+    // X bars exist on value X axes only.
+    const bool xBars = !e.vertical;
+    if (xBars && !xy) continue;
+    std::vector<double> base(static_cast<size_t>(n), 0.0);
+    std::vector<uint8_t> present(static_cast<size_t>(n), 0);
+    for (int32_t i = 0; i < n; ++i) {
+      double b = 0, t = 0;
+      if (xBars) {
+        double y = 0;
+        if (!s->valueAt(i, &y)) continue;
+        t = xs[static_cast<size_t>(i)];
+      } else if (!(xy ? s->valueAt(i, &t) : container->stackedPair(s, i, &b, &t))) {
+        continue;
+      }
+      base[static_cast<size_t>(i)] = t;
+      present[static_cast<size_t>(i)] = 1;
+    }
+    const Statistics stats = statistics(base, present, e.value);
+    ChartAxisObj* axis = xBars ? catAxis : valAxis;
+    const bool vertical = axis->vertical;
+    ChartPen pen;
+    pen.bgr = 0;
+    pen.width = g->px(15, 1);
+    for (int32_t i = 0; i < n; ++i) {
+      if (!present[static_cast<size_t>(i)] || !placed[static_cast<size_t>(i)]) continue;
+      double plus = 0, centre = 0, minus = 0;
+      if (!values(e, stats, base[static_cast<size_t>(i)], i, &plus, &centre, &minus)) continue;
+      const int32_t at = vertical ? px[static_cast<size_t>(i)] : py[static_cast<size_t>(i)];
+      drawBar(g, pen, vertical, at, axis->valueCoord(centre), axis->valueCoord(plus), axis->valueCoord(minus),
+              !e.noEndCap);
+    }
+  }
+}
+
+}  // namespace
+
+void drawAll(ChartAxesPlot* plot, ChartGraphics* g) {
+  if (plot == nullptr || g == nullptr || g->painter() == nullptr) return;
+  for (int32_t i = 0; i < plot->getRendererCount(); ++i) {
+    const ChartSeriesRenderer* r = plot->getRendererAt(i);
+    const xlsChartSeries* s = r->series();
+    if (s == nullptr || !s->isVisible()) continue;
+    if (!s->options.errorBars[0].present && !s->options.errorBars[1].present) continue;
+    drawSeries(plot, g, r);
+  }
+}
+
+}  // namespace ChartErrorBars
