@@ -7,6 +7,7 @@
 
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartErrorBars.h"
+#include "sheet/chart/draw/ChartStockLines.h"
 #include "sheet/chart/draw/ChartTrendline.h"
 #include "sheet/chart/draw/ChartTypeRenderers.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
@@ -518,6 +519,8 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
 
 void ChartAxesPlot::draw(ChartGraphics* g) {
   for (const auto& a : areas_) a->drawBack(g);
+  // Drop and high-low lines and up/down bars lie behind the series.
+  ChartStockLines::drawAll(this, g);
   for (const auto& r : renderers_) r->draw(g);
   // Error bars and trendlines lie over every series.
   ChartErrorBars::drawAll(this, g);

@@ -17,6 +17,7 @@
 #include "sheet/chart/draw/ChartPieSeries.h"
 #include "sheet/chart/draw/ChartRadarSeries.h"
 #include "sheet/chart/draw/ChartScatterSeries.h"
+#include "sheet/chart/draw/ChartStockLines.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 
 using namespace chartfx;
@@ -278,6 +279,60 @@ TEST_F(ChartTypesPaintTest, ErrorBarsReachTheirEnds) {
   EXPECT_TRUE(colourNear(x + 3, y.valueCoord(7), 0x000000, 1, 0x60));
   EXPECT_TRUE(colourNear(x - 3, y.valueCoord(3), 0x000000, 1, 0x60));
   EXPECT_FALSE(colourNear(x, y.valueCoord(8), 0x000000, 1, 0x60));
+}
+
+TEST_F(ChartTypesPaintTest, StockChartsDrawHighLowLinesAndUpDownBars) {
+  // Open, high, low, close: up in the first category, down in the second.
+  const std::string none = "<c:marker><c:symbol val=\"none\"/></c:marker>";
+  const std::string seriesXml = series(0, {"2", "6"}, "", none) + series(1, {"9", "8"}, "", none) +
+                                series(2, {"1", "2"}, "", none) + series(3, {"6", "3"}, "", none);
+  const std::string xml = space(plotArea(
+      "<c:stockChart>" + seriesXml +
+      "<c:hiLowLines/><c:upDownBars><c:gapWidth val=\"150\"/><c:upBars/><c:downBars/></c:upDownBars>"
+      "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:stockChart>" +
+      axes(kScale)));
+  ASSERT_NE(paint(xml, 400, 300, "stock"), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  ChartStockLines lines;
+  lines.layout(plot, 0);
+  ASSERT_EQ(lines.highLowLines.size(), 2u);
+  ASSERT_EQ(lines.upBars.size(), 1u);
+  ASSERT_EQ(lines.downBars.size(), 1u);
+  EXPECT_TRUE(lines.dropLines.empty());
+  ChartAxisObj& y = plot->getPlotArea(0)->valueAxis;
+  EXPECT_EQ(lines.highLowLines[0].y1, y.valueCoord(9));
+  EXPECT_EQ(lines.highLowLines[0].y2, y.valueCoord(1));
+  EXPECT_EQ(lines.upBars[0].y, y.valueCoord(6));
+  EXPECT_EQ(lines.upBars[0].y + lines.upBars[0].height, y.valueCoord(2));
+  // The bars are the category width over 2.5.
+  EXPECT_NEAR(lines.upBars[0].width, plot->getPlotArea(0)->categoryAxis.categoryWidth(0) / 2.5, 1);
+  const xlsRect& down = lines.downBars[0];
+  EXPECT_TRUE(colourNear(down.x + 2, down.y + down.height / 2, 0x000000, 0));
+  const xlsRect& up = lines.upBars[0];
+  EXPECT_TRUE(colourNear(up.x + 3, up.y + up.height / 2, 0xFFFFFF, 0));
+  // No connecting line runs between the closes of the two categories.
+  auto* close = renderer<ChartLineSeries>(3);
+  ASSERT_NE(close, nullptr);
+  const int32_t mx = (close->entryAt(0).cx() + close->entryAt(1).cx()) / 2;
+  const int32_t my = (close->entryAt(0).cy() + close->entryAt(1).cy()) / 2;
+  EXPECT_TRUE(colourNear(mx, my, 0xFFFFFF, 0) || colourNear(mx, my, 0xF8FCF8, 0));
+}
+
+TEST_F(ChartTypesPaintTest, DropLinesRunToTheAxis) {
+  const std::string none = "<c:marker><c:symbol val=\"none\"/></c:marker>";
+  const std::string xml = space(plotArea(
+      group("lineChart", series(0, {"4", "7"}, "", none), "<c:grouping val=\"standard\"/><c:dropLines/>") +
+      axes(kScale)));
+  ASSERT_NE(paint(xml, 400, 300, "drop-lines"), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  ChartStockLines lines;
+  lines.layout(plot, 0);
+  ASSERT_EQ(lines.dropLines.size(), 2u);
+  // A single series has no high-low lines.
+  EXPECT_TRUE(lines.highLowLines.empty());
+  ChartAxisObj& y = plot->getPlotArea(0)->valueAxis;
+  EXPECT_EQ(lines.dropLines[1].y1, y.valueCoord(7));
+  EXPECT_EQ(lines.dropLines[1].y2, y.valueCoord(0));
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+#include "sheet/chart/draw/ChartStockLines.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartLineSeries.h"
+#include "sheet/chart/draw/ChartPlot.h"
+#include "sheet/chart/draw/ChartShapes.h"
+#include "sheet/chart/model/xlsChartModel.h"
+
+namespace {
+
+bool lineOrArea(int16_t type) { return type == xlsChartModel::kLine || type == xlsChartModel::kArea; }
+
+}  // namespace
+
+void ChartStockLines::layout(ChartAxesPlot* plot, int32_t group) {
+  dropLines.clear(), highLowLines.clear(), upBars.clear(), downBars.clear();
+  const xlsChartModel* model = plot->model();
+  const xlsChart* container = model->getPlot();
+  const int16_t type = model->getChartType();
+  if (type != xlsChartModel::kLine && type != xlsChartModel::kArea && type != xlsChartModel::kCombination) return;
+  const bool drops = container->types.dropLines != 0, highLow = container->types.hiLowLines != 0;
+  const bool upDown = container->hasUpDownBars();
+  if (!drops && !highLow && !upDown) return;
+  ChartPlotArea* area = plot->getPlotArea(group);
+  if (area == nullptr || !plot->isCategoryAxisHorizontal()) return;
+  ChartAxisObj& cat = area->categoryAxis;
+  ChartAxisObj& val = area->valueAxis;
+  // The line and area renderers of this group, in plot order.
+  std::vector<const ChartSeriesRenderer*> renderers;
+  for (int32_t i = 0; i < plot->getRendererCount(); ++i) {
+    const ChartSeriesRenderer* r = plot->getRendererAt(i);
+    const xlsChartSeries* s = r->series();
+    if (s == nullptr || !s->isVisible() || s->getAxisGroup() != group || !lineOrArea(s->effectiveChartType())) continue;
+    renderers.push_back(r);
+  }
+  const int32_t n = static_cast<int32_t>(renderers.size());
+  if (n < 1) return;
+  const int32_t base = val.crossingCoord();
+  const int32_t categories = std::min(container->getCategoryCount(), xlsChartModel::kMaxValidPoints);
+  for (int32_t c = 0; c < categories; ++c) {
+    int32_t lo = INT32_MAX, hi = INT32_MIN, open = -1, close = -1;
+    bool any = false;
+    for (const ChartSeriesRenderer* r : renderers) {
+      int32_t a = 0, b = 0;
+      if (const auto* line = dynamic_cast<const ChartLineSeries*>(r)) {
+        bool found = false;
+        for (int32_t i = 0; i < line->getEntryCount(); ++i)
+          if (line->entryAt(i).point == c) a = b = line->entryAt(i).cy(), found = true;
+        if (!found) continue;
+      } else if (const auto* areaSeries = dynamic_cast<const ChartAreaSeries*>(r)) {
+        const std::vector<KrPoint>& o = areaSeries->outline();
+        const size_t m = o.size() / 2;
+        if (static_cast<size_t>(c) >= m) continue;
+        a = std::min(o[static_cast<size_t>(c)].y, o[2 * m - 1 - static_cast<size_t>(c)].y);
+        b = std::max(o[static_cast<size_t>(c)].y, o[2 * m - 1 - static_cast<size_t>(c)].y);
+      } else {
+        continue;
+      }
+      if (!any) open = a;
+      close = b;
+      lo = std::min(lo, a), hi = std::max(hi, b);
+      any = true;
+    }
+    if (!any) continue;
+    const int32_t x = cat.categoryCoord(c);
+    if (drops) dropLines.push_back({x, std::min(base, lo), std::max(base, hi)});
+    if (n < 2) continue;
+    if (highLow) highLowLines.push_back({x, lo, hi});
+    if (upDown) {
+      const double w = cat.categoryWidth(c) / (150 / 100.0 + 1);
+      xlsRect r;
+      // Up: the last value lies higher (smaller y) than the first.
+      const bool up = open > close;
+      r.setBounds(static_cast<int32_t>(x - w * 0.5), up ? close : open, static_cast<int32_t>(w), std::abs(close - open));
+      (up ? upBars : downBars).push_back(r);
+    }
+  }
+}
+
+void ChartStockLines::draw(ChartGraphics* g) const {
+  ChartPen pen;
+  pen.bgr = 0;
+  pen.width = g->px(15, 1);
+  for (const Segment& s : dropLines) ChartShapes::line(g, s.x, s.y1, s.x, s.y2, pen);
+  for (const Segment& s : highLowLines) ChartShapes::line(g, s.x, s.y1, s.x, s.y2, pen);
+  // Up bars white, down bars black, both framed in black.
+  for (const xlsRect& r : upBars) {
+    g->fillRect(r.x, r.y, r.x + r.width + 1, r.y + r.height + 1, 0xFFFFFF);
+    ChartShapes::polygon(g, {KrPoint(r.x, r.y), KrPoint(r.x + r.width, r.y), KrPoint(r.x + r.width, r.y + r.height),
+                             KrPoint(r.x, r.y + r.height)},
+                         false, 0, pen);
+  }
+  for (const xlsRect& r : downBars) g->fillRect(r.x, r.y, r.x + r.width + 1, r.y + r.height + 1, 0);
+}
+
+void ChartStockLines::drawAll(ChartAxesPlot* plot, ChartGraphics* g) {
+  if (plot == nullptr || g == nullptr || g->painter() == nullptr) return;
+  for (int32_t group = 0; group < plot->getPlotAreaCount(); ++group) {
+    ChartStockLines lines;
+    lines.layout(plot, group);
+    lines.draw(g);
+  }
+}
