@@ -7,6 +7,7 @@
 #include "sheet/chart/draw/ChartPieSeries.h"
 #include "sheet/chart/draw/ChartRadarSeries.h"
 #include "sheet/chart/draw/ChartScatterSeries.h"
+#include "sheet/chart/draw/ChartSurfacePlot.h"
 #include "sheet/chart/model/xlsChartModel.h"
 
 namespace {
@@ -53,6 +54,8 @@ std::unique_ptr<ChartPlotBase> xlsChartDrawable::createPlot(xlsChartDrawable* ch
       return std::make_unique<ChartBubblePlot>(chart);
     case xlsChartModel::kRadar:
       return std::make_unique<ChartRadarPlot>(chart);
+    case xlsChartModel::kSurface:
+      return std::make_unique<ChartSurfacePlot>(chart);
     case xlsChartModel::kDoughnut:
       return std::make_unique<ChartDoughnutPlot>(chart);
     case xlsChartModel::kPie:

@@ -18,6 +18,7 @@
 #include "sheet/chart/draw/ChartRadarSeries.h"
 #include "sheet/chart/draw/ChartScatterSeries.h"
 #include "sheet/chart/draw/ChartStockLines.h"
+#include "sheet/chart/draw/ChartSurfacePlot.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 
 using namespace chartfx;
@@ -333,6 +334,38 @@ TEST_F(ChartTypesPaintTest, DropLinesRunToTheAxis) {
   ChartAxisObj& y = plot->getPlotArea(0)->valueAxis;
   EXPECT_EQ(lines.dropLines[1].y1, y.valueCoord(7));
   EXPECT_EQ(lines.dropLines[1].y2, y.valueCoord(0));
+}
+
+TEST_F(ChartTypesPaintTest, SurfaceBandsFollowTheValueAxis) {
+  const std::string scale = "<c:max val=\"30\"/><c:min val=\"0\"/>";
+  const std::string xml = space(plotArea(
+      "<c:surfaceChart><c:wireframe val=\"0\"/>" + series(0, {"5", "5", "25"}) + series(1, {"5", "15", "25"}) +
+      "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surfaceChart>" +
+      axes(scale, "<c:majorUnit val=\"10\"/>")));
+  ASSERT_NE(paint(xml, 400, 300, "surface"), nullptr);
+  auto* plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
+  ASSERT_NE(plot, nullptr);
+  ASSERT_EQ(plot->getBandCount(), 3);
+  EXPECT_EQ(plot->bands()[0].text, "0-10");
+  EXPECT_EQ(plot->bands()[2].text, "20-30");
+  // The lower left corner (value 5) takes the first band's colour, the
+  // right edge (25) the third.
+  const xlsRect& box = plot->innerRect();
+  EXPECT_TRUE(colourNear(box.x + 3, box.y + box.height - 3, 0x4F81BD, 0, 16));
+  EXPECT_TRUE(colourNear(box.x + box.width - 3, box.y + box.height / 2, 0x9BBB59, 0, 16));
+}
+
+TEST(ChartSurfaceClipTest, TrianglesSplitAtBandLimits) {
+  const std::vector<ChartSurfacePlot::Vertex> tri = {{0, 0, 0}, {10, 0, 10}, {0, 10, 0}};
+  // The band 5..10 keeps the corner at x = 10 up to the line x = 5.
+  const auto part = ChartSurfacePlot::clipToBand(tri, 5, 10);
+  ASSERT_EQ(part.size(), 3u);
+  for (const auto& v : part) {
+    EXPECT_GE(v.x, 5 - 1e-9);
+    EXPECT_GE(v.v, 5 - 1e-9);
+  }
+  EXPECT_TRUE(ChartSurfacePlot::clipToBand(tri, 20, 30).empty());
+  EXPECT_EQ(ChartSurfacePlot::clipToBand(tri, -1, 11).size(), 3u);
 }
 
 }  // namespace

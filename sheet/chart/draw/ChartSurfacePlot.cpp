@@ -1,0 +1,130 @@
+#include "sheet/chart/draw/ChartSurfacePlot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartShapes.h"
+#include "sheet/chart/draw/xlsChartDrawable.h"
+#include "sheet/chart/model/xlsChartModel.h"
+
+namespace {
+
+// Graded band colours: the standard accent colours in turn.
+const uint32_t kBandColours[] = {0x4F81BD, 0xC0504D, 0x9BBB59, 0x8064A2, 0x4BACC6, 0xF79646};
+
+// At most this many bands and grid cells are drawn.
+constexpr int32_t kMaxBands = 64;
+constexpr int64_t kMaxCells = 200000;
+
+std::vector<ChartSurfacePlot::Vertex> clipAbove(const std::vector<ChartSurfacePlot::Vertex>& in, double limit,
+                                                bool keepAbove) {
+  std::vector<ChartSurfacePlot::Vertex> out;
+  const size_t n = in.size();
+  for (size_t i = 0; i < n; ++i) {
+    const auto& a = in[i];
+    const auto& b = in[(i + 1) % n];
+    const bool ain = keepAbove ? a.v >= limit : a.v <= limit;
+    const bool bin = keepAbove ? b.v >= limit : b.v <= limit;
+    if (ain) out.push_back(a);
+    if (ain != bin && b.v != a.v) {
+      const double t = (limit - a.v) / (b.v - a.v);
+      out.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), limit});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<ChartSurfacePlot::Vertex> ChartSurfacePlot::clipToBand(const std::vector<Vertex>& polygon, double low,
+                                                                   double high) {
+  return clipAbove(clipAbove(polygon, low, true), high, false);
+}
+
+std::unique_ptr<ChartSeriesRenderer> ChartSurfacePlot::createSeriesRenderer(xlsChartSeries*, int32_t index) {
+  return std::make_unique<ChartSurfaceSeries>(this, index);
+}
+
+void ChartSurfacePlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
+  ChartAxesPlot::layout(g, box, inner);
+  bands_.clear();
+  triangles_.clear();
+  if (areas_.empty()) return;
+  ChartAxisObj& cat = areas_[0]->categoryAxis;
+  ChartAxisObj& val = areas_[0]->valueAxis;
+  xlsChartAxis* vm = val.getModel();
+  xlsChartValueScale* scale = vm != nullptr ? vm->valueScale() : nullptr;
+  if (scale == nullptr) return;
+  // The bands: one per major division of the value axis.
+  const std::vector<double> ticks = scale->majorTickValues();
+  xlsChartModel* chart = model();
+  for (size_t i = 0; i + 1 < ticks.size() && static_cast<int32_t>(i) < kMaxBands; ++i) {
+    ChartSurfaceBand b;
+    b.low = scale->fromScale(ticks[i]);
+    b.high = scale->fromScale(ticks[i + 1]);
+    b.bgr = g->colourRef(chart->colorIndexOf(kBandColours[i % 6]));
+    b.text = formatValue(*scale, vm->numberFormat, false, b.low) + "-" + formatValue(*scale, vm->numberFormat, false, b.high);
+    bands_.push_back(b);
+  }
+  // The grid: categories across the category axis, series from the bottom
+  // of the plot to its top.
+  std::vector<const xlsChartSeries*> rows;
+  for (const auto& r : renderers_)
+    if (r->series() != nullptr && r->series()->isVisible()) rows.push_back(r->series());
+  const int32_t columns = std::min(model()->getPlot()->getCategoryCount(), xlsChartModel::kMaxValidPoints);
+  if (rows.size() < 1 || columns < 2 ||
+      static_cast<int64_t>(rows.size()) * static_cast<int64_t>(columns) > kMaxCells)
+    return;
+  const int32_t count = static_cast<int32_t>(rows.size());
+  const auto yOf = [&](int32_t s) {
+    if (count == 1) return static_cast<double>(inner_.y + inner_.height / 2);
+    return inner_.y + inner_.height - static_cast<double>(s) * inner_.height / (count - 1);
+  };
+  const auto xOf = [&](int32_t c) {
+    const int32_t n = std::max(1, columns - 1);
+    return inner_.x + static_cast<double>(c) * inner_.width / n;
+  };
+  (void)cat;
+  const auto value = [&](int32_t s, int32_t c, double* v) { return rows[static_cast<size_t>(s)]->valueAt(c, v); };
+  // One row of series: strips between neighbouring series (a single series
+  // is a strip of its own height).
+  const int32_t strips = std::max(1, count - 1);
+  for (int32_t s = 0; s < strips; ++s) {
+    const int32_t s2 = count == 1 ? 0 : s + 1;
+    for (int32_t c = 0; c + 1 < columns; ++c) {
+      double v00 = 0, v01 = 0, v10 = 0, v11 = 0;
+      if (!value(s, c, &v00) || !value(s, c + 1, &v01) || !value(s2, c, &v10) || !value(s2, c + 1, &v11)) continue;
+      const double y0 = count == 1 ? inner_.y + inner_.height : yOf(s), y1 = count == 1 ? inner_.y : yOf(s2);
+      const Vertex a{xOf(c), y0, v00}, b{xOf(c + 1), y0, v01}, d{xOf(c), y1, v10}, e{xOf(c + 1), y1, v11};
+      triangles_.insert(triangles_.end(), {a, b, e, a, e, d});
+    }
+  }
+}
+
+void ChartSurfacePlot::draw(ChartGraphics* g) {
+  drawBox(g, model()->getPlot()->plotArea);
+  ChartPen none;
+  none.width = 0;
+  for (size_t t = 0; t + 2 < triangles_.size(); t += 3) {
+    const std::vector<Vertex> tri(triangles_.begin() + static_cast<std::ptrdiff_t>(t),
+                                  triangles_.begin() + static_cast<std::ptrdiff_t>(t) + 3);
+    for (size_t i = 0; i < bands_.size(); ++i) {
+      const ChartSurfaceBand& band = bands_[i];
+      // The first and last bands also take the values beyond the scale.
+      const double low = i == 0 ? -1e300 : band.low, high = i + 1 == bands_.size() ? 1e300 : band.high;
+      const std::vector<Vertex> part = clipToBand(tri, low, high);
+      if (part.size() < 3) continue;
+      std::vector<KrPoint> pts;
+      for (const Vertex& v : part)
+        pts.emplace_back(static_cast<int32_t>(std::lround(v.x)), static_cast<int32_t>(std::lround(v.y)));
+      ChartShapes::polygon(g, pts, true, band.bgr, none);
+    }
+  }
+  // The category axis below; the series names beside the rows take the
+  // place of value labels.
+  if (!areas_.empty()) {
+    areas_[0]->valueAxis.visible = false;
+    areas_[0]->drawFront(g);
+  }
+}

@@ -1,0 +1,50 @@
+// Surface charts seen from above: categories across, series upwards, the
+// grid of values split into triangles and each triangle filled by the
+// value bands (one per major division of the value axis) it crosses.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/KrPoint.h"
+#include "sheet/chart/draw/ChartPlot.h"
+
+// One value band: its range, colour (painter order) and legend text.
+struct ChartSurfaceBand {
+  double low = 0, high = 0;
+  uint32_t bgr = 0;
+  std::string text;
+};
+
+class ChartSurfaceSeries : public ChartSeriesRenderer {
+ public:
+  using ChartSeriesRenderer::ChartSeriesRenderer;
+  int16_t getChartType() const override { return 12; }
+};
+
+class ChartSurfacePlot : public ChartAxesPlot {
+ public:
+  using ChartAxesPlot::ChartAxesPlot;
+  int16_t getChartType() const override { return 12; }
+  void layout(ChartGraphics* g, const xlsRect& box, bool inner) override;
+  void draw(ChartGraphics* g) override;
+  const std::vector<ChartSurfaceBand>& bands() const { return bands_; }
+  int32_t getBandCount() const { return static_cast<int32_t>(bands_.size()); }
+  // A vertex of the grid: its position and value.
+  struct Vertex {
+    double x = 0, y = 0, v = 0;
+  };
+  // The part of a triangle whose values lie in [low, high] (the values
+  // interpolated linearly along its edges).
+  static std::vector<Vertex> clipToBand(const std::vector<Vertex>& polygon, double low, double high);
+
+ protected:
+  std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;
+
+ private:
+  std::vector<ChartSurfaceBand> bands_;
+  // Triangles in drawing order, three vertices each.
+  std::vector<Vertex> triangles_;
+};
