@@ -104,8 +104,6 @@ void ChartSurfacePlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) 
 
 void ChartSurfacePlot::draw(ChartGraphics* g) {
   drawBox(g, model()->getPlot()->plotArea);
-  ChartPen none;
-  none.width = 0;
   for (size_t t = 0; t + 2 < triangles_.size(); t += 3) {
     const std::vector<Vertex> tri(triangles_.begin() + static_cast<std::ptrdiff_t>(t),
                                   triangles_.begin() + static_cast<std::ptrdiff_t>(t) + 3);
@@ -118,7 +116,10 @@ void ChartSurfacePlot::draw(ChartGraphics* g) {
       std::vector<KrPoint> pts;
       for (const Vertex& v : part)
         pts.emplace_back(static_cast<int32_t>(std::lround(v.x)), static_cast<int32_t>(std::lround(v.y)));
-      ChartShapes::polygon(g, pts, true, band.bgr, none);
+      // Outlined in their own colour, so that no seam shows between them.
+      ChartPen seam;
+      seam.bgr = band.bgr;
+      ChartShapes::polygon(g, pts, true, band.bgr, seam);
     }
   }
   // The category axis below; the series names beside the rows take the
