@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/Chart3DBars.h"
 #include "sheet/chart/draw/ChartErrorBars.h"
 #include "sheet/chart/draw/ChartStockLines.h"
 #include "sheet/chart/draw/ChartTrendline.h"
@@ -195,6 +196,10 @@ void ChartBarSeries::layout(ChartGraphics* g) {
 
 void ChartBarSeries::draw(ChartGraphics* g) {
   if (g == nullptr || series_ == nullptr || !isVisible()) return;
+  if (plot_->model()->getPlot()->is3D) {
+    Chart3DBars::draw(plot_, this, g);
+    return;
+  }
   const xlsChartDrawable* chart = plot_->chart();
   const xlsRect& clip = plot_->innerRect();
   for (int32_t k = 0; k < getBarCount(); ++k) {

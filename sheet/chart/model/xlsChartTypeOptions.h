@@ -80,6 +80,9 @@ struct xlsChartGroupOptions {
   int32_t secondPieSize = 75;
   int32_t ofPieGap = 100;
   std::vector<int32_t> customSplit;  // point indexes in the second plot
+  // The 3-D view as the file gives it (bounded where it is used).
+  int32_t rotX = 15, rotY = 20, perspective = 30;
+  uint8_t rightAngleAxes = 1;
   uint8_t hiLowLines = 0;
   uint8_t dropLines = 0;
   uint8_t seriesLines = 0;

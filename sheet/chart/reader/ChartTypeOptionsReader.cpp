@@ -214,3 +214,17 @@ void ChartTypeOptionsReader::customAmount(xlsChartSeries* series, uintptr_t list
   if (static_cast<size_t>(point) >= amounts.size()) amounts.resize(static_cast<size_t>(point) + 1, 0.0);
   amounts[static_cast<size_t>(point)] = v;
 }
+
+void ChartTypeOptionsReader::readView3D(xlsChart* plot, const char* local, const XmlElementInfo* info) {
+  xlsChartGroupOptions& o = plot->types;
+  // Kept as given (saturated to an int); the projection bounds them.
+  if (is(local, "rotX")) {
+    ChartAttr::readInt(info, &o.rotX);
+  } else if (is(local, "rotY")) {
+    ChartAttr::readInt(info, &o.rotY);
+  } else if (is(local, "perspective")) {
+    ChartAttr::readInt(info, &o.perspective);
+  } else if (is(local, "rAngAx")) {
+    ChartAttr::readBoolLoose(info, &o.rightAngleAxes);
+  }
+}

@@ -6,6 +6,7 @@
 #include "common/KrMemStream.h"
 #include "sheet/ChartTagTable.h"
 #include "sheet/chart/reader/ChartAttr.h"
+#include "sheet/chart/reader/ChartTypeOptionsReader.h"
 #include "xml_parser/OoxmlPackage.h"
 
 namespace {
@@ -328,7 +329,9 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
       return 1;
     }
     case kView3D: {
-      // The elevation (-90 to 90) and the perspective (0 to 240) of a 3-D chart.
+      // The elevation (-90 to 90) and the perspective (0 to 240) of a 3-D chart;
+      // the whole view as given for the 3-D projection.
+      ChartTypeOptionsReader::readView3D(model_->getPlot(), local, info);
       int32_t v = 0;
       uint32_t u = 0;
       if (is(local, "rotX") && ChartAttr::readInt(info, &v)) {

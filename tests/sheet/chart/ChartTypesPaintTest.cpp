@@ -368,4 +368,25 @@ TEST(ChartSurfaceClipTest, TrianglesSplitAtBandLimits) {
   EXPECT_EQ(ChartSurfacePlot::clipToBand(tri, -1, 11).size(), 3u);
 }
 
+TEST_F(ChartTypesPaintTest, ThreeDColumnsShowTheirTopAndSide) {
+  const std::string xml = space(plotArea(
+      group("bar3DChart", series(0, {"4", "8"}, "", kRedFill), "<c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>") +
+      axes(kScale)));
+  ASSERT_NE(paint(xml, 400, 300, "columns-3d"), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  auto* bars = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
+  ASSERT_NE(bars, nullptr);
+  const xlsRect& r = bars->getBarRect(1);
+  // The front face in the series colour, the top face above it darker red,
+  // the side face to its right.
+  EXPECT_TRUE(colourNear(r.x + r.width / 2, r.y + r.height / 2, 0xFF0000, 0));
+  const uint32_t above = pixel(r.x + r.width / 2, r.y - 2);
+  EXPECT_GT((above >> 16) & 0xFF, 0x60u);
+  EXPECT_LT((above >> 8) & 0xFF, 0x40u);
+  EXPECT_FALSE(near(above, 0xFF0000, 12));
+  const uint32_t side = pixel(r.x + r.width + 2, r.y + r.height / 2);
+  EXPECT_GT((side >> 16) & 0xFF, 0x40u);
+  EXPECT_LT((side >> 8) & 0xFF, 0x40u);
+}
+
 }  // namespace

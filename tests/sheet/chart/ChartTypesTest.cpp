@@ -12,6 +12,8 @@
 #include "ChartFixtures.h"
 #include "common/KrTestHeap.h"
 #include "common/KrRect.h"
+#include "sheet/chart/draw/Chart3DBars.h"
+#include "sheet/chart/draw/Chart3DProjection.h"
 #include "sheet/chart/draw/ChartErrorBars.h"
 #include "sheet/chart/draw/ChartLineSeries.h"
 #include "sheet/chart/draw/ChartPieSeries.h"
@@ -48,6 +50,7 @@ T* rendererOf(xlsChartDrawing* frame, int32_t i) {
 
 class ChartBubbleTest : public KrTestHeap {};
 class ChartErrorBarTest : public KrTestHeap {};
+class Chart3DTest : public KrTestHeap {};
 class ChartMarkerBoxTest : public KrTestHeap {};
 class ChartPieTest : public KrTestHeap {};
 class ChartRadarTest : public KrTestHeap {};
@@ -499,6 +502,88 @@ TEST_F(ChartErrorBarTest, CustomListsAreReadAndBounded) {
   EXPECT_EQ(e.minus, (std::vector<double>{2}));
   // The series values are unaffected by the lists.
   EXPECT_EQ(frame->model()->getPlot()->getSeries(0)->getPointCount(), 3);
+}
+
+
+// ---- 3-D --------------------------------------------------------------------------
+
+TEST_F(Chart3DTest, ObliqueAnglesAreHalved) {
+  struct Case {
+    int32_t rotY, rotX;
+    double rotation, elevation;  // the angles the projection turns by
+  } cases[] = {{20, 15, -10, -7}, {200, 15, 10, -7}, {300, 30, 30, -15}, {360, 0, -180, 0}, {90, -90, -45, 45}};
+  for (const Case& c : cases) {
+    Chart3DProjection p;
+    p.setup(Chart3DView::clamped(c.rotX, c.rotY, 30, true), 0, 0, 0);
+    EXPECT_NEAR(p.sinRot, std::sin(c.rotation * 0.017453289), 1e-5) << c.rotY;
+    EXPECT_NEAR(p.sinElev, std::sin(c.elevation * 0.017453289), 1e-5) << c.rotX;
+  }
+  // In perspective the angles are used whole.
+  Chart3DProjection p;
+  p.setup(Chart3DView::clamped(15, 20, 30, false), 0, 0, 0);
+  EXPECT_NEAR(p.sinRot, std::sin(-20 * 0.017453289), 1e-5);
+}
+
+TEST_F(Chart3DTest, HostileViewsStayFinite) {
+  const Chart3DView v = Chart3DView::clamped(-32768, 70000, 32767, false);
+  EXPECT_EQ(v.rotX, -90);
+  EXPECT_EQ(v.rotY, 360);
+  EXPECT_EQ(v.perspective, 240);
+  for (int32_t rotX : {-32768, -90, 0, 90, 32767})
+    for (int32_t perspective : {0, 1, 179, 180, 240, 32767})
+      for (bool rightAngles : {true, false}) {
+        Chart3DProjection p;
+        p.setup(Chart3DView::clamped(rotX, 20, perspective, rightAngles), 0, 100, 100);
+        const float scale = p.setupBox(200, 100, 80, 300, 200);
+        EXPECT_TRUE(std::isfinite(scale) && scale > 0) << rotX << " " << perspective;
+        int32_t x = 0, y = 0;
+        for (const Chart3DPoint& c : p.corners) {
+          p.toScreen(c, &x, &y);
+          EXPECT_LT(std::abs(x), 100000) << rotX << " " << perspective;
+          EXPECT_LT(std::abs(y), 100000) << rotX << " " << perspective;
+        }
+      }
+  // An empty box projects to a point and keeps the scale at 1.
+  Chart3DProjection flat;
+  flat.setup(Chart3DView(), 0, 0, 0);
+  EXPECT_EQ(flat.setupBox(0, 0, 0, 100, 100), 1.0f);
+}
+
+TEST_F(Chart3DTest, FacesAndDepth) {
+  Chart3DProjection p;
+  p.setup(Chart3DView(), 0, 0, 0);
+  int32_t shade = 0;
+  EXPECT_EQ(p.faceShade({0, 0, 0}, false, &shade), 0);
+  EXPECT_EQ(p.faceShade({0, 0, -1}, true, &shade), 1);
+  EXPECT_GE(shade, 90);
+  EXPECT_LE(shade, 180);
+  EXPECT_EQ(p.faceShade({0, 0, 1}, true, &shade), 0);
+  // The default view looks from the front right and from above: deeper
+  // points lie to the right and higher on the screen.
+  double dx = 0, dy = 0;
+  Chart3DBars::depthStep(p, &dx, &dy);
+  EXPECT_GT(dx, 0);
+  EXPECT_LT(dy, 0);
+  EXPECT_EQ(Chart3DBars::shaded(0x808080, 90), 0x808080u);
+  EXPECT_EQ(Chart3DBars::shaded(0x808080, 180), 0x404040u);
+}
+
+TEST_F(Chart3DTest, ReaderKeepsTheViewAsGiven) {
+  const std::string view = "<c:view3D><c:rotX val=\"-32768\"/><c:rotY val=\"400\"/><c:perspective val=\"0\"/>"
+                           "<c:rAngAx val=\"0\"/></c:view3D>";
+  const std::string xml = space(plotArea(group("bar3DChart", series(0, {"1", "2"}), "<c:barDir val=\"col\"/>") +
+                                         axes()),
+                                std::string()) ;
+  // The view sits in c:chart before the plot area.
+  std::string withView = xml;
+  withView.insert(withView.find("<c:plotArea>"), view);
+  auto frame = layOut(withView);
+  ASSERT_NE(frame, nullptr);
+  const xlsChart* plot = frame->model()->getPlot();
+  EXPECT_EQ(plot->is3D, 1);
+  EXPECT_EQ(plot->types.rotX, -32768);
+  EXPECT_EQ(plot->types.rotY, 400);
+  EXPECT_EQ(plot->types.rightAngleAxes, 0);
 }
 
 // ---- reader -----------------------------------------------------------------------
