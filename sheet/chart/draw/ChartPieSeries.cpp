@@ -146,6 +146,21 @@ void ChartPieSeries::computeSlices(const xlsRect& plot) {
     slices_.insert(at, s);
     a = normalise(a - sweep);
   }
+  if (container->is3D) {
+    // A 3-D pie is squashed to an ellipse by the elevation and given a
+    // thickness; its bottom face lies below the top one.
+    const int32_t e = std::max(10, std::min(90, container->types.rotX));
+    const double sinE = std::sin(radians(e)), cosE = std::cos(radians(e));
+    const int32_t t = static_cast<int32_t>(100 * 0.01 * r * 0.25 * cosE);
+    setBox(bounds, cx, cy, cx, cy);
+    for (PieSlice& s : slices_) {
+      s.box[1] = cy + static_cast<int32_t>((s.box[1] - cy) * sinE + 0.5);
+      s.box[3] = cy + static_cast<int32_t>((s.box[3] - cy) * sinE + 0.5);
+      setBox(s.baseBox, s.box[0], s.box[1] + t, s.box[2], s.box[3] + t);
+      bounds[0] = std::min(bounds[0], s.box[0]), bounds[1] = std::min(bounds[1], s.box[1]);
+      bounds[2] = std::max(bounds[2], s.box[2]), bounds[3] = std::max(bounds[3], s.baseBox[3]);
+    }
+  }
   // Exploded slices push the pie inwards so that all of it fits the plot.
   const int32_t fx = std::max(cx - bounds[0], bounds[2] - cx), fy = std::max(bounds[3] - cy, cy - bounds[1]);
   if (fx <= 0 || fy <= 0) return;
@@ -314,8 +329,34 @@ void ChartPieSeries::drawSlice(ChartGraphics* g, const PieSlice& s, bool stroke)
   ChartShapes::polygon(g, pts, fill, g->colourRef(colour), pen);
 }
 
+void ChartPieSeries::drawWalls(ChartGraphics* g) {
+  const xlsChartDrawable* chart = piePlot_->chart();
+  for (const PieSlice& s : slices_) {
+    const double span = sweepOf(s);
+    int32_t colour = 0;
+    if (!chart->fillColour(series_, s.pointIndex, &colour)) continue;
+    const uint32_t wall = g->colourRef(colour);
+    const uint32_t dark = ((((wall >> 16) & 0xFF) * 7 / 10) << 16) | ((((wall >> 8) & 0xFF) * 7 / 10) << 8) |
+                          ((wall & 0xFF) * 7 / 10);
+    // Only the front half (180 to 360 degrees) of the outer wall shows.
+    for (double k : {-360.0, 0.0, 360.0}) {
+      const double lo = std::max(s.startAngle - span, 180 + k), hi = std::min(s.startAngle, 360 + k);
+      if (hi <= lo) continue;
+      std::vector<KrPoint> pts;
+      const int32_t *t = s.box, *b = s.baseBox;
+      ChartShapes::appendArc(&pts, b[0], b[1], b[2], b[3], lo, hi);
+      ChartShapes::appendArc(&pts, t[0], t[1], t[2], t[3], hi, lo);
+      ChartPen edge;
+      edge.bgr = dark;
+      ChartShapes::polygon(g, pts, true, dark, edge);
+    }
+  }
+}
+
 void ChartPieSeries::draw(ChartGraphics* g) {
   if (g == nullptr || series_ == nullptr) return;
+  const xlsChart* plotContainer = piePlot_->model()->getPlot();
+  if (plotContainer->is3D && plotContainer->types.ofPieType == 0) drawWalls(g);
   const bool stroke = points_.size() > 1;
   for (const PieSlice& s : slices_) drawSlice(g, s, stroke);
   const xlsChart* container = piePlot_->model()->getPlot();

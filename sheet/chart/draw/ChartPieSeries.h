@@ -51,6 +51,8 @@ class ChartPieSeries : public ChartSeriesRenderer {
   void computeSlices(const xlsRect& plotRect);
   void computeOfPie(const xlsRect& plotRect, bool bar);
   void drawSlice(ChartGraphics* g, const PieSlice& s, bool stroke);
+  // The visible outer walls of a 3-D pie, between its top and bottom faces.
+  void drawWalls(ChartGraphics* g);
   // The plotted points in entry order (those with a value).
   std::vector<int32_t> points_;
   std::vector<PieSlice> slices_;

@@ -389,4 +389,22 @@ TEST_F(ChartTypesPaintTest, ThreeDColumnsShowTheirTopAndSide) {
   EXPECT_LT((side >> 8) & 0xFF, 0x40u);
 }
 
+TEST_F(ChartTypesPaintTest, ThreeDPieShowsItsFrontWall) {
+  std::string xml = space(plotArea(group("pie3DChart", series(0, {"1", "3"}, "", point(0, "FF0000") + point(1, "0000FF")),
+                                         "", false)));
+  xml.insert(xml.find("<c:plotArea>"), "<c:view3D><c:rotX val=\"30\"/></c:view3D>");
+  ASSERT_NE(paint(xml, 300, 300, "pie-3d"), nullptr);
+  auto* pie = renderer<ChartPieSeries>(0);
+  ASSERT_NE(pie, nullptr);
+  ASSERT_FALSE(pie->slices().empty());
+  const int32_t* top = pie->slices()[0].box;
+  const int32_t* bottom = pie->slices()[0].baseBox;
+  const int32_t cx = (top[0] + top[2]) / 2;
+  // Below the top face's front edge: the blue slice's darker wall.
+  const uint32_t wall = pixel(cx - 5, (top[3] + bottom[3]) / 2);
+  EXPECT_GT(wall & 0xFF, 0x80u);
+  EXPECT_LT(wall & 0xFF, 0xF0u);
+  EXPECT_LT((wall >> 16) & 0xFF, 0x20u);
+}
+
 }  // namespace

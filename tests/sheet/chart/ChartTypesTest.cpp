@@ -230,6 +230,24 @@ TEST_F(ChartPieTest, ExplodedSlicesStayInsideThePlot) {
   EXPECT_NE(a.box[0], b.box[0]);
 }
 
+TEST_F(ChartPieTest, ThreeDPiesAreSquashedAndThick) {
+  std::string xml = space(plotArea(group("pie3DChart", series(0, {"1", "3"}), "<c:varyColors val=\"1\"/>", false)));
+  xml.insert(xml.find("<c:plotArea>"), "<c:view3D><c:rotX val=\"30\"/></c:view3D>");
+  auto frame = layOut(xml, 300, 300);
+  ASSERT_NE(frame, nullptr);
+  auto* pie = rendererOf<ChartPieSeries>(frame.get(), 0);
+  ASSERT_NE(pie, nullptr);
+  ASSERT_EQ(pie->slices().size(), 2u);
+  const PieSlice& s = pie->slices()[0];
+  const int32_t w = s.box[2] - s.box[0], h = s.box[3] - s.box[1];
+  // sin 30 = 0.5: the ellipse is half as high as wide.
+  EXPECT_NEAR(h, w / 2, 2);
+  EXPECT_GT(s.baseBox[1], s.box[1]);
+  EXPECT_EQ(s.baseBox[3] - s.baseBox[1], h);
+  const xlsRect& plot = *frame->drawable()->getPlot();
+  EXPECT_LE(s.baseBox[3], plot.y + plot.height + 1);
+}
+
 TEST_F(ChartPieTest, ZeroTotalsAndSingleSlices) {
   // All values 0: no slice, nothing drawn but the plot box.
   auto zero = layOut(space(plotArea(group("pieChart", series(0, {"0", "0"}), "", false))));
