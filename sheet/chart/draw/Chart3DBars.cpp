@@ -35,7 +35,7 @@ void Chart3DBars::draw(ChartAxesPlot* plot, const ChartBarSeries* bars, ChartGra
   depthStep(projection, &dx, &dy);
   const xlsChartDrawable* chart = plot->chart();
   const xlsRect& clip = plot->innerRect();
-  const int32_t limit = std::max(1, std::min(clip.width, clip.height) / 6);
+  const int32_t limit = std::max(1, std::min(clip.width, clip.height) / 3);
   // Faces: the top (lit from above) and the side, darker than the front.
   int32_t topShade = 90, sideShade = 90;
   projection.faceShade({0, 1, 0}, false, &topShade);
@@ -46,7 +46,9 @@ void Chart3DBars::draw(ChartAxesPlot* plot, const ChartBarSeries* bars, ChartGra
     int32_t colour = 0;
     if (!chart->fillColour(series, k, &colour)) continue;
     const uint32_t front = g->colourRef(colour);
-    const double d = std::min(std::max(r.width, r.height) > 0 ? std::min(r.width, r.height) : 1, limit);
+    // As deep as the bar is wide (columns) or high (bars).
+    const bool columns = plot->isCategoryAxisHorizontal();
+    const double d = std::max(1, std::min(columns ? r.width * 2 : r.height * 2, limit));
     const int32_t ox = static_cast<int32_t>(dx * d), oy = static_cast<int32_t>(dy * d);
     const int32_t l = r.x, t = r.y, rr = r.x + r.width, b = r.y + r.height;
     ChartPen edge;

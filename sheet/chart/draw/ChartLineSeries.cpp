@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sheet/chart/draw/Chart3DRibbons.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartMarker.h"
 #include "sheet/chart/draw/ChartShapes.h"
@@ -188,6 +189,15 @@ void ChartLineSeries::drawMarkers(ChartGraphics* g) {
 
 void ChartLineSeries::draw(ChartGraphics* g) {
   if (g == nullptr || series_ == nullptr || !isVisible()) return;
+  const xlsChart* container = plot_->model()->getPlot();
+  if (container->is3D && getChartType() == xlsChartModel::kLine) {
+    // 3-D lines are ribbons at the series' depth, without markers.
+    std::vector<KrPoint> pts;
+    for (const Entry& e : entries_) pts.emplace_back(e.cx(), e.cy());
+    const ChartPen pen = ChartShapes::seriesLinePen(g, plot_->chart(), series_, 0);
+    Chart3DRibbons::drawLine(g, pts, Chart3DRibbons::depthOf(plot_, index_, plot_->getRendererCount()), pen.bgr);
+    return;
+  }
   drawLines(g, series_->options.smooth != 0);
   drawMarkers(g);
 }
@@ -224,6 +234,15 @@ void ChartAreaSeries::draw(ChartGraphics* g) {
   if (g == nullptr || !isVisible()) return;
   int32_t colour = 0;
   const bool fill = plot_->chart()->fillColour(series_, 0, &colour);
+  const xlsChart* container = plot_->model()->getPlot();
+  if (container->is3D) {
+    // Stacked areas share the front slot; the others stand one behind the other.
+    const bool stacked = container->isStacked();
+    const Chart3DRibbons::Depth d =
+        Chart3DRibbons::depthOf(plot_, stacked ? 0 : index_, stacked ? 1 : plot_->getRendererCount());
+    if (fill) Chart3DRibbons::drawArea(g, outline_, d, g->colourRef(colour));
+    return;
+  }
   const ChartPen pen = series_->autoLine ? ChartPen{0, 0, 0} : ChartShapes::seriesOutlinePen(g, plot_->chart(), series_, 0);
   ChartShapes::polygon(g, outline_, fill, g->colourRef(colour), pen);
 }
@@ -260,4 +279,25 @@ std::unique_ptr<ChartSeriesRenderer> ChartAreaPlot::createSeriesRenderer(xlsChar
 
 std::unique_ptr<ChartSeriesRenderer> ChartStepAreaPlot::createSeriesRenderer(xlsChartSeries*, int32_t index) {
   return std::make_unique<ChartStepAreaSeries>(this, index);
+}
+
+void ChartLinePlot::draw(ChartGraphics* g) {
+  if (!model()->getPlot()->is3D) {
+    ChartAxesPlot::draw(g);
+    return;
+  }
+  // The series farthest back first.
+  for (const auto& a : areas_) a->drawBack(g);
+  for (auto r = renderers_.rbegin(); r != renderers_.rend(); ++r) (*r)->draw(g);
+  for (const auto& a : areas_) a->drawFront(g);
+}
+
+void ChartAreaPlot::draw(ChartGraphics* g) {
+  if (!model()->getPlot()->is3D) {
+    ChartAxesPlot::draw(g);
+    return;
+  }
+  for (const auto& a : areas_) a->drawBack(g);
+  for (auto r = renderers_.rbegin(); r != renderers_.rend(); ++r) (*r)->draw(g);
+  for (const auto& a : areas_) a->drawFront(g);
 }

@@ -79,6 +79,8 @@ class ChartAreaPlot : public ChartAxesPlot {
  public:
   using ChartAxesPlot::ChartAxesPlot;
   int16_t getChartType() const override { return 2; }
+  // 3-D areas from the back to the front.
+  void draw(ChartGraphics* g) override;
 
  protected:
   std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;

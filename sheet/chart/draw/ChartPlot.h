@@ -143,6 +143,8 @@ class ChartLinePlot : public ChartAxesPlot {
  public:
   using ChartAxesPlot::ChartAxesPlot;
   int16_t getChartType() const override { return 1; }
+  // 3-D lines from the back to the front.
+  void draw(ChartGraphics* g) override;
 
  protected:
   std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;

@@ -407,4 +407,41 @@ TEST_F(ChartTypesPaintTest, ThreeDPieShowsItsFrontWall) {
   EXPECT_LT((wall >> 16) & 0xFF, 0x20u);
 }
 
+TEST_F(ChartTypesPaintTest, ThreeDAreasAndLinesAreRibbons) {
+  const std::string blueFill = "<c:spPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></c:spPr>";
+  const std::string area = space(plotArea(
+      group("area3DChart", series(0, {"3", "3", "3"}, "", kRedFill) + series(1, {"8", "8", "8"}, "", blueFill),
+            "<c:grouping val=\"standard\"/>") +
+      axes(kScale)));
+  ASSERT_NE(paint(area, 400, 300, "area-3d"), nullptr);
+  auto* front = renderer<ChartAreaSeries>(0);
+  ASSERT_NE(front, nullptr);
+  ASSERT_EQ(front->outline().size(), 6u);
+  // The front series (red) is drawn last, over the taller one behind it.
+  const KrPoint& p = front->outline()[1];
+  EXPECT_TRUE(colourNear(p.x, (front->outline()[1].y + front->outline()[4].y) / 2, 0xFF0000, 0));
+  // The blue series stands behind, higher up.
+  auto* back = renderer<ChartAreaSeries>(1);
+  ASSERT_NE(back, nullptr);
+  bool blue = false;
+  for (int32_t y = back->outline()[1].y - 30; y < back->outline()[1].y + 10 && !blue; ++y)
+    blue = (pixel(p.x + 10, y) & 0xFF) > 0x60 && ((pixel(p.x + 10, y) >> 16) & 0xFF) < 0x20;
+  EXPECT_TRUE(blue);
+
+  const std::string line = space(plotArea(
+      group("line3DChart", series(0, {"2", "8", "4"}, "", kRedLine), "<c:grouping val=\"standard\"/>") +
+      axes(kScale)));
+  ASSERT_NE(paint(line, 400, 300, "line-3d"), nullptr);
+  auto* ribbon = renderer<ChartLineSeries>(0);
+  ASSERT_NE(ribbon, nullptr);
+  ASSERT_EQ(ribbon->getEntryCount(), 3);
+  const auto& a = ribbon->entryAt(0);
+  const auto& b = ribbon->entryAt(1);
+  // The ribbon's face starts on the line and runs back (up and right).
+  bool red = false;
+  for (int32_t dy = -12; dy <= 2 && !red; ++dy)
+    red = ((pixel((a.cx() + b.cx()) / 2 + 3, (a.cy() + b.cy()) / 2 + dy) >> 16) & 0xFF) > 0x80;
+  EXPECT_TRUE(red);
+}
+
 }  // namespace
