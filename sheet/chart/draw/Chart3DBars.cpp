@@ -23,6 +23,39 @@ uint32_t Chart3DBars::shaded(uint32_t bgr, int32_t shade) {
   return channel(16) | channel(8) | channel(0);
 }
 
+void Chart3DBars::drawShape(ChartGraphics* g, int16_t shape, int32_t l, int32_t t, int32_t r, int32_t b, int32_t ox,
+                            int32_t oy, uint32_t bgr, const ChartPen& edge) {
+  // The solid stands on the middle of its depth: its axis through the
+  // centre of the box's top and bottom faces.
+  const int32_t cx = (l + r) / 2 + ox / 2, rx = (r - l) / 2;
+  const int32_t ry = std::max(2, std::abs(oy) / 2 + 1);
+  const int32_t top = t + oy / 2, bottom = b + oy / 2;
+  const bool round = shape == 1 || shape == 2 || shape == 3;
+  if (shape == 3) {
+    // Cylinder: the lower half of the base, the body, the lit top.
+    std::vector<KrPoint> body;
+    ChartShapes::appendArc(&body, cx - rx, bottom - ry, cx + rx, bottom + ry, 180, 360);
+    ChartShapes::appendArc(&body, cx - rx, top - ry, cx + rx, top + ry, 0, 180);
+    ChartShapes::polygon(g, body, true, bgr, edge);
+    std::vector<KrPoint> cap;
+    ChartShapes::appendArc(&cap, cx - rx, top - ry, cx + rx, top + ry, 0, 360);
+    ChartShapes::polygon(g, cap, true, shaded(bgr, 120), edge);
+    return;
+  }
+  if (round) {
+    // Cone: from the apex over the front half of the base.
+    std::vector<KrPoint> body{KrPoint(cx, top)};
+    ChartShapes::appendArc(&body, cx - rx, bottom - ry, cx + rx, bottom + ry, 180, 360);
+    ChartShapes::polygon(g, body, true, bgr, edge);
+    return;
+  }
+  // Pyramid: the front face and the side face toward the eye.
+  const KrPoint apex(cx, top);
+  const int32_t side = ox > 0 ? r : l;
+  ChartShapes::polygon(g, {KrPoint(side, b), KrPoint(side + ox, b + oy), apex}, true, shaded(bgr, 150), edge);
+  ChartShapes::polygon(g, {KrPoint(l, b), KrPoint(r, b), apex}, true, bgr, edge);
+}
+
 void Chart3DBars::draw(ChartAxesPlot* plot, const ChartBarSeries* bars, ChartGraphics* g) {
   const xlsChartSeries* series = bars->series();
   if (g == nullptr || series == nullptr) return;
@@ -53,6 +86,11 @@ void Chart3DBars::draw(ChartAxesPlot* plot, const ChartBarSeries* bars, ChartGra
     const int32_t l = r.x, t = r.y, rr = r.x + r.width, b = r.y + r.height;
     ChartPen edge;
     edge.bgr = shaded(front, 180);
+    const int16_t shape = container->barShape;
+    if (shape != 0 && columns) {
+      drawShape(g, shape, l, t, rr, b, ox, oy, front, edge);
+      continue;
+    }
     // The faces turned toward the eye: the top when the box is seen from
     // above, the right side when seen from the right (and their mirrors).
     const int32_t faceY = oy < 0 ? t : b, faceX = ox > 0 ? rr : l;

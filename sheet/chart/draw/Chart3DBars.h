@@ -9,6 +9,7 @@ class ChartAxesPlot;
 class ChartBarSeries;
 class ChartGraphics;
 class Chart3DProjection;
+struct ChartPen;
 
 struct Chart3DBars {
   // The screen offset of one unit of depth (toward the back of the box).
@@ -16,4 +17,9 @@ struct Chart3DBars {
   // A colour darkened to a shade level of 90 (unchanged) to 180 (half).
   static uint32_t shaded(uint32_t bgr, int32_t shade);
   static void draw(ChartAxesPlot* plot, const ChartBarSeries* bars, ChartGraphics* g);
+  // A column of another shape in the box (l, t, r, b) and its depth
+  // offset: 1 and 2 cones, 3 cylinders, 4 and 5 pyramids (the shapes that
+  // point to the axis maximum drawn pointing at their own top).
+  static void drawShape(ChartGraphics* g, int16_t shape, int32_t l, int32_t t, int32_t r, int32_t b, int32_t ox,
+                        int32_t oy, uint32_t bgr, const ChartPen& edge);
 };

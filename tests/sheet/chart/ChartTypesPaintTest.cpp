@@ -444,4 +444,27 @@ TEST_F(ChartTypesPaintTest, ThreeDAreasAndLinesAreRibbons) {
   EXPECT_TRUE(red);
 }
 
+TEST_F(ChartTypesPaintTest, ThreeDBarShapes) {
+  for (const char* shape : {"cylinder", "cone", "pyramid"}) {
+    const std::string xml = space(plotArea(
+        group("bar3DChart", series(0, {"8"}, "", kRedFill),
+              std::string("<c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:shape val=\"") + shape + "\"/>") +
+        axes(kScale)));
+    ASSERT_NE(paint(xml, 300, 300, (std::string("shape-") + shape).c_str()), nullptr) << shape;
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    auto* bars = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
+    ASSERT_NE(bars, nullptr);
+    const xlsRect& r = bars->getBarRect(0);
+    // Red in the lower middle of the bar; pointed shapes leave the top
+    // corners of the box empty.
+    const uint32_t mid = pixel(r.x + r.width / 2, r.y + r.height * 3 / 4);
+    EXPECT_GT((mid >> 16) & 0xFF, 0x80u) << shape;
+    EXPECT_LT((mid >> 8) & 0xFF, 0x40u) << shape;
+    const uint32_t corner = pixel(r.x + 2, r.y + 6);
+    if (std::string(shape) != "cylinder") {
+      EXPECT_GT((corner >> 8) & 0xFF, 0x80u) << shape;
+    }
+  }
+}
+
 }  // namespace
