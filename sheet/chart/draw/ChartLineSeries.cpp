@@ -12,17 +12,6 @@
 
 namespace {
 
-// The category slot of point k: the points 0..k that are not hidden, less
-// one (hidden points have no slot).
-int32_t categorySlot(const xlsChartSeries* s, int32_t k) {
-  int32_t hidden = 0;
-  for (int32_t j = 0; j <= k; ++j) {
-    const xlsChartDataPoint* p = s->findPoint(j);
-    if (p != nullptr && p->hidden) ++hidden;
-  }
-  return k - hidden;
-}
-
 bool pointHidden(const xlsChartSeries* s, int32_t k) {
   const xlsChartDataPoint* p = s->findPoint(k);
   return p != nullptr && p->hidden;
@@ -127,10 +116,17 @@ void ChartLineSeries::layout(ChartGraphics* g) {
   const xlsChart* container = plot_->model()->getPlot();
   const int32_t count = series_->getPointCount();
   entries_.reserve(static_cast<size_t>(std::max(0, count)));
+  // The category slot of point k: the points before it that are not
+  // hidden (hidden points have no slot).
+  int32_t hidden = 0;
   for (int32_t k = 0; k < count; ++k) {
     double b = 0, t = 0;
-    if (pointHidden(series_, k) || !container->stackedPair(series_, k, &b, &t)) continue;
-    const int32_t c = categorySlot(series_, k);
+    if (pointHidden(series_, k)) {
+      ++hidden;
+      continue;
+    }
+    if (!container->stackedPair(series_, k, &b, &t)) continue;
+    const int32_t c = k - hidden;
     const int32_t along = categoryPosition(*cat, c);
     const int32_t across = val->valueCoord(t);
     if (horizontal) {
@@ -216,12 +212,16 @@ void ChartAreaSeries::layout(ChartGraphics*) {
   const xlsChart* container = plot_->model()->getPlot();
   const int32_t count = series_->getPointCount();
   std::vector<KrPoint> upper, lower;
+  int32_t hidden = 0;
   for (int32_t k = 0; k < count; ++k) {
-    if (pointHidden(series_, k)) continue;
+    if (pointHidden(series_, k)) {
+      ++hidden;
+      continue;
+    }
     // A point without a value lies on zero.
     double b = 0, t = 0;
     if (!container->stackedPair(series_, k, &b, &t)) b = t = 0;
-    const int32_t along = categoryPosition(*cat, categorySlot(series_, k));
+    const int32_t along = categoryPosition(*cat, k - hidden);
     const int32_t T = val->valueCoord(t), B = val->valueCoord(b);
     upper.push_back(horizontal ? KrPoint(along, T) : KrPoint(T, along));
     lower.push_back(horizontal ? KrPoint(along, B) : KrPoint(B, along));

@@ -134,18 +134,18 @@ void ChartPieSeries::computeSlices(const xlsRect& plot) {
       s.box[0] += dx, s.box[2] += dx, s.box[1] -= dy, s.box[3] -= dy;
       unite(bounds, s.box);
     }
-    // Drawing order: the slices nearest the top first, the front ones last.
-    const int32_t dist = std::min(topDistance(s.startAngle), topDistance(s.endAngle));
-    auto at = slices_.begin();
-    for (; at != slices_.end(); ++at) {
-      const int32_t other = std::min(topDistance(at->startAngle), topDistance(at->endAngle));
-      double span = at->startAngle - at->endAngle;
-      if (span < 0) span += 360;
-      if (other > dist || (other == dist && span < sweep)) break;
-    }
-    slices_.insert(at, s);
+    slices_.push_back(s);
     a = normalise(a - sweep);
   }
+  // Drawing order: the slices nearest the top (90 degrees) first, the front
+  // ones last; of two at the same distance the larger first, and of equal
+  // ones the one met first (a stable sort).
+  const auto distance = [](const PieSlice& s) { return std::min(topDistance(s.startAngle), topDistance(s.endAngle)); };
+  std::stable_sort(slices_.begin(), slices_.end(), [&](const PieSlice& x, const PieSlice& y) {
+    const int32_t dx = distance(x), dy = distance(y);
+    if (dx != dy) return dx < dy;
+    return sweepOf(x) > sweepOf(y);
+  });
   if (container->is3D) {
     // A 3-D pie is squashed to an ellipse by the elevation and given a
     // thickness; its bottom face lies below the top one.

@@ -40,16 +40,27 @@ void ChartStockLines::layout(ChartAxesPlot* plot, int32_t group) {
   if (n < 1) return;
   const int32_t base = val.crossingCoord();
   const int32_t categories = std::min(container->getCategoryCount(), xlsChartModel::kMaxValidPoints);
+  // The entry of each category in each line renderer (-1: none).
+  std::vector<std::vector<int32_t>> entryOf(renderers.size());
+  for (size_t k = 0; k < renderers.size(); ++k) {
+    const auto* line = dynamic_cast<const ChartLineSeries*>(renderers[k]);
+    if (line == nullptr) continue;
+    entryOf[k].assign(static_cast<size_t>(std::max(0, categories)), -1);
+    for (int32_t i = 0; i < line->getEntryCount(); ++i) {
+      const int32_t p = line->entryAt(i).point;
+      if (p >= 0 && p < categories) entryOf[k][static_cast<size_t>(p)] = i;
+    }
+  }
   for (int32_t c = 0; c < categories; ++c) {
     int32_t lo = INT32_MAX, hi = INT32_MIN, open = -1, close = -1;
     bool any = false;
-    for (const ChartSeriesRenderer* r : renderers) {
+    for (size_t k = 0; k < renderers.size(); ++k) {
+      const ChartSeriesRenderer* r = renderers[k];
       int32_t a = 0, b = 0;
       if (const auto* line = dynamic_cast<const ChartLineSeries*>(r)) {
-        bool found = false;
-        for (int32_t i = 0; i < line->getEntryCount(); ++i)
-          if (line->entryAt(i).point == c) a = b = line->entryAt(i).cy(), found = true;
-        if (!found) continue;
+        const int32_t i = entryOf[k][static_cast<size_t>(c)];
+        if (i < 0) continue;
+        a = b = line->entryAt(i).cy();
       } else if (const auto* areaSeries = dynamic_cast<const ChartAreaSeries*>(r)) {
         const std::vector<KrPoint>& o = areaSeries->outline();
         const size_t m = o.size() / 2;

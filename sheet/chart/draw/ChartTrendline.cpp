@@ -346,7 +346,8 @@ void drawOne(ChartAxesPlot* plot, ChartGraphics* g, const xlsChartSeries* series
 }  // namespace
 
 void drawAll(ChartAxesPlot* plot, ChartGraphics* g) {
-  if (plot == nullptr || g == nullptr) return;
+  // Without a painter nothing is drawn: no fit is needed.
+  if (plot == nullptr || g == nullptr || g->painter() == nullptr) return;
   for (int32_t i = 0; i < plot->getRendererCount(); ++i) {
     const ChartSeriesRenderer* r = plot->getRendererAt(i);
     const xlsChartSeries* s = r->series();

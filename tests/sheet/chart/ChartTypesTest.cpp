@@ -51,6 +51,7 @@ T* rendererOf(xlsChartDrawing* frame, int32_t i) {
 class ChartBubbleTest : public KrTestHeap {};
 class ChartErrorBarTest : public KrTestHeap {};
 class Chart3DTest : public KrTestHeap {};
+class ChartHostileTest : public KrTestHeap {};
 class ChartMarkerBoxTest : public KrTestHeap {};
 class ChartPieTest : public KrTestHeap {};
 class ChartRadarTest : public KrTestHeap {};
@@ -602,6 +603,39 @@ TEST_F(Chart3DTest, ReaderKeepsTheViewAsGiven) {
   EXPECT_EQ(plot->types.rotX, -32768);
   EXPECT_EQ(plot->types.rotY, 400);
   EXPECT_EQ(plot->types.rightAngleAxes, 0);
+}
+
+
+// ---- hostile sizes ----------------------------------------------------------------
+
+std::string manyValues(int32_t n) {
+  std::vector<std::string> v(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) v[static_cast<size_t>(i)] = std::to_string(i % 97 + 1);
+  return series(0, v, "",
+                "<c:trendline><c:trendlineType val=\"poly\"/><c:order val=\"6\"/><c:dispEq val=\"1\"/></c:trendline>"
+                "<c:trendline><c:trendlineType val=\"movingAvg\"/><c:period val=\"7\"/></c:trendline>");
+}
+
+TEST_F(ChartHostileTest, TheLargestDrawableSeriesLayOutInBoundedTime) {
+  const int32_t n = xlsChartModel::kMaxValidPoints;
+  const std::string pie = space(plotArea(group("pieChart", manyValues(n), "<c:varyColors val=\"1\"/>", false)));
+  auto p = layOut(pie, 800, 600);
+  ASSERT_NE(p, nullptr);
+  auto* slices = rendererOf<ChartPieSeries>(p.get(), 0);
+  ASSERT_NE(slices, nullptr);
+  EXPECT_EQ(static_cast<int32_t>(slices->slices().size()), n);
+  const std::string line = space(plotArea(
+      group("lineChart", manyValues(n), "<c:grouping val=\"standard\"/><c:dropLines/><c:hiLowLines/>") + axes()));
+  auto l = layOut(line, 800, 600);
+  ASSERT_NE(l, nullptr);
+  auto* entries = rendererOf<ChartLineSeries>(l.get(), 0);
+  ASSERT_NE(entries, nullptr);
+  EXPECT_EQ(entries->getEntryCount(), n);
+  // One point more than a chart draws: the chart is not drawn at all.
+  const std::string tooMany = space(plotArea(group("pieChart", manyValues(n + 1), "", false)));
+  auto t = layOut(tooMany);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->drawable()->getPlot(), nullptr);
 }
 
 // ---- reader -----------------------------------------------------------------------
