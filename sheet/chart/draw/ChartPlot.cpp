@@ -7,6 +7,7 @@
 
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/Chart3DBars.h"
+#include "sheet/chart/draw/ChartDataTable.h"
 #include "sheet/chart/draw/ChartErrorBars.h"
 #include "sheet/chart/draw/ChartStockLines.h"
 #include "sheet/chart/draw/ChartTrendline.h"
@@ -480,6 +481,11 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
       }
     }
   }
+  // The data table under the category labels, its name column on the left.
+  int32_t tableHeight = 0, tableNames = 0;
+  ChartDataTable::measure(g, this, &tableHeight, &tableNames);
+  bottom += tableHeight;
+  left = std::max(left, tableNames);
   // The end labels of a value axis are centred on the ends of the axis.
   if (columns) {
     topMargin = std::max(topMargin, labelHeight / 2 + 1);
@@ -530,6 +536,7 @@ void ChartAxesPlot::draw(ChartGraphics* g) {
   // Error bars and trendlines lie over every series.
   ChartErrorBars::drawAll(this, g);
   ChartTrendlines::drawAll(this, g);
+  ChartDataTable::draw(this, g);
   for (const auto& a : areas_) a->drawFront(g);
 }
 

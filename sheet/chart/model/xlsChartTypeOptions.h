@@ -83,6 +83,9 @@ struct xlsChartGroupOptions {
   // The 3-D view as the file gives it (bounded where it is used).
   int32_t rotX = 15, rotY = 20, perspective = 30;
   uint8_t rightAngleAxes = 1;
+  // The data table under the plot: shown, its borders and keys.
+  uint8_t dataTable = 0;
+  uint8_t tableHorizontal = 1, tableVertical = 1, tableOutline = 1, tableKeys = 0;
   uint8_t hiLowLines = 0;
   uint8_t dropLines = 0;
   uint8_t seriesLines = 0;

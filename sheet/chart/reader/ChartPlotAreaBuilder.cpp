@@ -111,6 +111,9 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
         hasMajorUnit_ = hasMinorUnit_ = false;
         displayUnit_ = -1;
         unitsLabel_ = false;
+      } else if (is(local, "dTable")) {
+        plot_->types.dataTable = 1;
+        frame->binding.user2 = ChartTypeOptionsReader::kDataTable;
       } else if (is(local, "layout")) {
         frame->binding.user2 = kChartType;
       } else if (is(local, "spPr")) {
@@ -122,6 +125,10 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
       return 1;
     case kChartType:
       chartTypeChild(frame, local);
+      return 1;
+    case ChartTypeOptionsReader::kDataTable:
+      ChartTypeOptionsReader::readDataTable(plot_, local, info);
+      frame->flags |= kXmlSkip;
       return 1;
     case kManualLayout: {
       xlsChartLayoutRect& r = plot_->layout;

@@ -228,3 +228,16 @@ void ChartTypeOptionsReader::readView3D(xlsChart* plot, const char* local, const
     ChartAttr::readBoolLoose(info, &o.rightAngleAxes);
   }
 }
+
+void ChartTypeOptionsReader::readDataTable(xlsChart* plot, const char* local, const XmlElementInfo* info) {
+  xlsChartGroupOptions& o = plot->types;
+  if (is(local, "showHorzBorder")) {
+    ChartAttr::readBoolLoose(info, &o.tableHorizontal);
+  } else if (is(local, "showVertBorder")) {
+    ChartAttr::readBoolLoose(info, &o.tableVertical);
+  } else if (is(local, "showOutline")) {
+    ChartAttr::readBoolLoose(info, &o.tableOutline);
+  } else if (is(local, "showKeys")) {
+    ChartAttr::readBoolLoose(info, &o.tableKeys);
+  }
+}

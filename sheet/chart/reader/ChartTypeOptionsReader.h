@@ -18,10 +18,12 @@ struct ChartTypeOptionsReader {
   static bool readGroupChild(xlsChart* plot, const char* local, const XmlElementInfo* info);
   // Series children: the modes below are set on the frame for the nested
   // elements and handed back to `readNested`.
-  enum Mode : uintptr_t { kMarker = 40, kTrendline = 41, kErrorBars = 42, kErrorAmounts = 43, kView3D = 44 };
+  enum Mode : uintptr_t { kMarker = 40, kTrendline = 41, kErrorBars = 42, kErrorAmounts = 43, kView3D = 44, kDataTable = 45 };
   // A child of c:ser; false when it is none of these (the caller then goes on).
   static bool readSeriesChild(XmlCallbackFrame* frame, xlsChartSeries* series, const char* local);
   static void readNested(XmlCallbackFrame* frame, xlsChartSeries* series, const char* local, uintptr_t mode);
+  // A child of c:dTable.
+  static void readDataTable(xlsChart* plot, const char* local, const XmlElementInfo* info);
   // A child of c:view3D.
   static void readView3D(xlsChart* plot, const char* local, const XmlElementInfo* info);
   // A custom amount of an error-bar list (`list`: bars * 2, + 1 for minus).

@@ -13,6 +13,7 @@
 #include "ChartFixtures.h"
 #include "common/KrRect.h"
 #include "font/FontTestFixture.h"
+#include "sheet/chart/draw/ChartDataTable.h"
 #include "sheet/chart/draw/ChartLineSeries.h"
 #include "sheet/chart/draw/ChartPieSeries.h"
 #include "sheet/chart/draw/ChartRadarSeries.h"
@@ -465,6 +466,31 @@ TEST_F(ChartTypesPaintTest, ThreeDBarShapes) {
       EXPECT_GT((corner >> 8) & 0xFF, 0x80u) << shape;
     }
   }
+}
+
+TEST_F(ChartTypesPaintTest, DataTableSitsUnderTheCategoryLabels) {
+  const std::string table = "<c:dTable><c:showHorzBorder val=\"1\"/><c:showVertBorder val=\"1\"/>"
+                            "<c:showOutline val=\"1\"/><c:showKeys val=\"1\"/></c:dTable>";
+  const std::string plain = space(plotArea(
+      barChart("col", "clustered", series(0, {"4", "8"}, "First", kRedFill) + series(1, {"2", "6"}, "Second")) +
+      axes(kScale)));
+  std::string withTable = plain;
+  withTable.insert(withTable.find("<c:catAx>"), table);
+  ASSERT_NE(paint(plain, 400, 300, nullptr), nullptr);
+  const xlsRect before = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot())->innerRect();
+  ASSERT_NE(paint(withTable, 400, 300, "data-table"), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  EXPECT_TRUE(frame_->model()->getPlot()->types.dataTable);
+  EXPECT_EQ(frame_->model()->getPlot()->types.tableKeys, 1);
+  const xlsRect& after = plot->innerRect();
+  // Two rows of the table take room below; the names take room left.
+  EXPECT_LT(after.height, before.height - 2 * 10);
+  EXPECT_GT(after.x, before.x);
+  // The key of the first series is drawn in its colour left of the plot.
+  bool key = false;
+  for (int32_t y = after.y + after.height; y < 300 && !key; ++y)
+    for (int32_t x = 0; x < after.x && !key; ++x) key = near(pixel(x, y), 0xFF0000, 12);
+  EXPECT_TRUE(key);
 }
 
 }  // namespace
