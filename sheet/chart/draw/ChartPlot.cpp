@@ -526,6 +526,13 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
     }
   }
   for (const auto& r : renderers_) r->layout(g);
+  // A curved trendline beyond the data widens its axis; the plot is then
+  // laid out once more (and only once: the widened range holds the curve).
+  if (!relayout_ && ChartTrendlines::widenRanges(this)) {
+    relayout_ = true;
+    layout(g, box, inner);
+    relayout_ = false;
+  }
 }
 
 void ChartAxesPlot::draw(ChartGraphics* g) {

@@ -126,6 +126,7 @@ class ChartAxesPlot : public ChartPlotBase {
   void resolveStacks();
   std::vector<std::unique_ptr<ChartPlotArea>> areas_;
   xlsRect inner_;
+  bool relayout_ = false;  // the second layout of a widened plot runs
 };
 
 // Column and bar charts (chart types 0 and 4).

@@ -261,12 +261,18 @@ std::string equation(int16_t type, const ChartTrendlineFit& f) {
 
 namespace {
 
-void drawOne(ChartAxesPlot* plot, ChartGraphics* g, const xlsChartSeries* series, const xlsChartTrendline& t) {
+// The fitted curve of a trendline in data units: x and y per sample.
+struct Curve {
+  std::vector<double> x, y;
+  ChartTrendlineFit fit;
+  bool valueX = false;
+};
+
+bool curveOf(ChartAxesPlot* plot, const xlsChartSeries* series, const xlsChartTrendline& t, Curve* out) {
   ChartAxisObj* xAxis = plot->getCategoryAxisFor(series);
-  ChartAxisObj* yAxis = plot->getValueAxisFor(series);
-  if (xAxis == nullptr || yAxis == nullptr) return;
+  if (xAxis == nullptr) return false;
   const bool valueX = xAxis->getModel() != nullptr && xAxis->getModel()->valueScale() != nullptr;
-  const bool horizontal = plot->isCategoryAxisHorizontal();
+  out->valueX = valueX;
   std::vector<double> allX;
   if (valueX) ChartScatterSeries::xValues(series, &allX);
   std::vector<double> xs, ys;
@@ -277,26 +283,42 @@ void drawOne(ChartAxesPlot* plot, ChartGraphics* g, const xlsChartSeries* series
     ys.push_back(y);
   }
   const size_t n = xs.size();
-  if (n == 0) return;
-  std::vector<double> cx(n), cy(n);
+  if (n == 0) return false;
+  std::vector<double>& cx = out->x;
+  std::vector<double>& cy = out->y;
+  cx.assign(n, 0.0), cy.assign(n, 0.0);
   double xMin = xs[0], xMax = xs[0];
   for (double x : xs) xMin = std::min(xMin, x), xMax = std::max(xMax, x);
-  ChartTrendlineFit f;
   if (t.trendType == xlsChartTrendline::kMovingAverage) {
     // Averages follow the points themselves.
-    if (!movingAverage(ys, t.period, &cy)) return;
+    if (!movingAverage(ys, t.period, &cy)) return false;
     cx = xs;
-  } else {
-    const int32_t order = t.trendType == xlsChartTrendline::kPolynomial ? t.order : 1;
-    // Orders outside the format's range draw nothing.
-    if (t.trendType == xlsChartTrendline::kPolynomial && (order < kMinOrder || order > kMaxOrder)) return;
-    if (!fit(t.trendType, order, xs, ys, &f)) return;
-    for (size_t i = 0; i < n; ++i) {
-      cx[i] = valueX ? (n > 1 ? xMin + static_cast<double>(i) * (xMax - xMin) / static_cast<double>(n - 1) : xMin)
-                     : static_cast<double>(i + 1);
-      cy[i] = evaluate(t.trendType, f, cx[i]);
-    }
+    return true;
   }
+  const int32_t order = t.trendType == xlsChartTrendline::kPolynomial ? t.order : 1;
+  // Orders outside the format's range draw nothing.
+  if (t.trendType == xlsChartTrendline::kPolynomial && (order < kMinOrder || order > kMaxOrder)) return false;
+  if (!fit(t.trendType, order, xs, ys, &out->fit)) return false;
+  for (size_t i = 0; i < n; ++i) {
+    cx[i] = valueX ? (n > 1 ? xMin + static_cast<double>(i) * (xMax - xMin) / static_cast<double>(n - 1) : xMin)
+                   : static_cast<double>(i + 1);
+    cy[i] = evaluate(t.trendType, out->fit, cx[i]);
+  }
+  return true;
+}
+
+void drawOne(ChartAxesPlot* plot, ChartGraphics* g, const xlsChartSeries* series, const xlsChartTrendline& t) {
+  ChartAxisObj* xAxis = plot->getCategoryAxisFor(series);
+  ChartAxisObj* yAxis = plot->getValueAxisFor(series);
+  if (xAxis == nullptr || yAxis == nullptr) return;
+  const bool horizontal = plot->isCategoryAxisHorizontal();
+  Curve curve;
+  if (!curveOf(plot, series, t, &curve)) return;
+  const bool valueX = curve.valueX;
+  const std::vector<double>& cx = curve.x;
+  const std::vector<double>& cy = curve.y;
+  const ChartTrendlineFit& f = curve.fit;
+  const size_t n = cx.size();
   std::vector<KrPoint> pts;
   pts.reserve(n);
   for (size_t i = 0; i < n; ++i) {
@@ -344,6 +366,36 @@ void drawOne(ChartAxesPlot* plot, ChartGraphics* g, const xlsChartSeries* series
 }
 
 }  // namespace
+
+bool widenRanges(ChartAxesPlot* plot) {
+  if (plot == nullptr) return false;
+  bool widened = false;
+  for (int32_t i = 0; i < plot->getRendererCount(); ++i) {
+    const xlsChartSeries* s = plot->getRendererAt(i)->series();
+    if (s == nullptr || !s->isVisible()) continue;
+    ChartAxisObj* yAxis = plot->getValueAxisFor(s);
+    xlsChartValueScale* scale =
+        yAxis != nullptr && yAxis->getModel() != nullptr ? yAxis->getModel()->valueScale() : nullptr;
+    if (scale == nullptr) continue;
+    for (const xlsChartTrendline& t : s->options.trendlines) {
+      // The curved fits may leave the data's range; lines and averages not.
+      if (t.trendType != xlsChartTrendline::kExponential && t.trendType != xlsChartTrendline::kLogarithmic &&
+          t.trendType != xlsChartTrendline::kPower)
+        continue;
+      Curve curve;
+      if (!curveOf(plot, s, t, &curve)) continue;
+      for (double y : curve.y) {
+        if (!std::isfinite(y) || std::fabs(y) > 1e300 || (scale->isLogarithmic() && !(y > 0))) continue;
+        // The data range is kept in scale units; fixed ends do not move.
+        const double at = scale->toScale(y, false), lo = scale->dataMin, hi = scale->dataMax;
+        if (at < lo) scale->setDataMinimum(y, false);
+        if (at > hi) scale->setDataMaximum(y);
+        if (scale->dataMin != lo || scale->dataMax != hi) widened = true;
+      }
+    }
+  }
+  return widened;
+}
 
 void drawAll(ChartAxesPlot* plot, ChartGraphics* g) {
   // Without a painter nothing is drawn: no fit is needed.

@@ -47,6 +47,10 @@ std::string equation(int16_t type, const ChartTrendlineFit& fit);
 // without trailing zeros.
 std::string number(double v);
 
+// Widens the value scales to the curved fits (exponential, logarithmic,
+// power) that leave the data's range; true when a scale changed and the
+// plot must be laid out again.
+bool widenRanges(ChartAxesPlot* plot);
 // Lays out and draws the trendlines of every visible series of the plot,
 // over all series.
 void drawAll(ChartAxesPlot* plot, ChartGraphics* g);

@@ -20,6 +20,7 @@
 #include "sheet/chart/draw/ChartScatterSeries.h"
 #include "sheet/chart/draw/ChartStockLines.h"
 #include "sheet/chart/draw/ChartSurfacePlot.h"
+#include "sheet/chart/draw/ChartTrendline.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 
 using namespace chartfx;
@@ -491,6 +492,28 @@ TEST_F(ChartTypesPaintTest, DataTableSitsUnderTheCategoryLabels) {
   for (int32_t y = after.y + after.height; y < 300 && !key; ++y)
     for (int32_t x = 0; x < after.x && !key; ++x) key = near(pixel(x, y), 0xFF0000, 12);
   EXPECT_TRUE(key);
+}
+
+TEST_F(ChartTypesPaintTest, CurvedTrendlinesWidenTheirAxisOnce) {
+  // An exponential fit through values that level off rises above the
+  // data's maximum at the last category.
+  const std::string tl = "<c:trendline><c:trendlineType val=\"exp\"/></c:trendline>";
+  const std::string xml = space(plotArea(
+      group("lineChart", series(0, {"1", "2", "4", "8", "10"}, "", tl), "<c:grouping val=\"standard\"/>") + axes()));
+  ASSERT_NE(paint(xml, 400, 300, "trendline-exp"), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  xlsChartValueScale* scale = plot->getPlotArea(0)->valueAxis.getModel()->valueScale();
+  ASSERT_NE(scale, nullptr);
+  ChartTrendlineFit f;
+  ASSERT_TRUE(ChartTrendlines::fit(xlsChartTrendline::kExponential, 1, {1, 2, 3, 4, 5}, {1, 2, 4, 8, 10}, &f));
+  const double top = ChartTrendlines::evaluate(xlsChartTrendline::kExponential, f, 5);
+  ASSERT_GT(top, 11);
+  EXPECT_GE(scale->dataMax, top - 1e-9);
+  EXPECT_GE(scale->scaleMax, top);
+  // A second paint finds the range wide enough and keeps it.
+  const double max = scale->scaleMax;
+  ASSERT_NE(paint(xml, 400, 300, nullptr), nullptr);
+  EXPECT_EQ(frame_->model()->getPlot()->getValueAxis(0)->valueScale()->scaleMax, max);
 }
 
 }  // namespace
