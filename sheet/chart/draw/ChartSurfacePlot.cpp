@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sheet/chart/draw/Chart3DBars.h"
+#include "sheet/chart/draw/Chart3DProjection.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
@@ -77,6 +79,10 @@ void ChartSurfacePlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) 
       static_cast<int64_t>(rows.size()) * static_cast<int64_t>(columns) > kMaxCells)
     return;
   const int32_t count = static_cast<int32_t>(rows.size());
+  if (model()->getPlot()->is3D) {
+    layout3D(rows, columns);
+    return;
+  }
   const auto yOf = [&](int32_t s) {
     if (count == 1) return static_cast<double>(inner_.y + inner_.height / 2);
     return inner_.y + inner_.height - static_cast<double>(s) * inner_.height / (count - 1);
@@ -102,8 +108,44 @@ void ChartSurfacePlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) 
   }
 }
 
+void ChartSurfacePlot::layout3D(const std::vector<const xlsChartSeries*>& rows, int32_t columns) {
+  // Seen obliquely: categories across, values upwards, the series going
+  // back; the front series takes the front edge of the plot.
+  ChartAxisObj& val = areas_[0]->valueAxis;
+  const xlsChartGroupOptions& o = model()->getPlot()->types;
+  Chart3DProjection projection;
+  projection.setup(Chart3DView::clamped(o.rotX, o.rotY, o.perspective, o.rightAngleAxes != 0), 12, 0, 0);
+  double dx = 0, dy = 0;
+  Chart3DBars::depthStep(projection, &dx, &dy);
+  const int32_t count = static_cast<int32_t>(rows.size());
+  const double depth = inner_.width / 2.0;
+  const double slot = count > 1 ? depth / (count - 1) : 0;
+  const double width = std::max(1.0, inner_.width - std::fabs(dx) * depth);
+  std::vector<Vertex> grid(static_cast<size_t>(count) * static_cast<size_t>(columns));
+  std::vector<uint8_t> has(grid.size(), 0);
+  for (int32_t s = 0; s < count; ++s)
+    for (int32_t c = 0; c < columns; ++c) {
+      double v = 0;
+      if (!rows[static_cast<size_t>(s)]->valueAt(c, &v)) continue;
+      const size_t at = static_cast<size_t>(s) * static_cast<size_t>(columns) + static_cast<size_t>(c);
+      const double x = inner_.x + (columns > 1 ? c * width / (columns - 1) : 0) + dx * s * slot;
+      // Depth lifts the far rows; values keep their axis position.
+      const double y = val.valueCoord(v) + dy * s * slot;
+      grid[at] = {x, y, v};
+      has[at] = 1;
+    }
+  // From the back row to the front one.
+  for (int32_t s = count - 2; s >= 0; --s)
+    for (int32_t c = 0; c + 1 < columns; ++c) {
+      const size_t a = static_cast<size_t>(s) * columns + c, b = a + 1, d = a + columns, e = d + 1;
+      if (!has[a] || !has[b] || !has[d] || !has[e]) continue;
+      triangles_.insert(triangles_.end(), {grid[d], grid[e], grid[b], grid[d], grid[b], grid[a]});
+    }
+}
+
 void ChartSurfacePlot::draw(ChartGraphics* g) {
   drawBox(g, model()->getPlot()->plotArea);
+  const bool wire = model()->getPlot()->types.wireframe != 0;
   for (size_t t = 0; t + 2 < triangles_.size(); t += 3) {
     const std::vector<Vertex> tri(triangles_.begin() + static_cast<std::ptrdiff_t>(t),
                                   triangles_.begin() + static_cast<std::ptrdiff_t>(t) + 3);
@@ -116,16 +158,18 @@ void ChartSurfacePlot::draw(ChartGraphics* g) {
       std::vector<KrPoint> pts;
       for (const Vertex& v : part)
         pts.emplace_back(static_cast<int32_t>(std::lround(v.x)), static_cast<int32_t>(std::lround(v.y)));
-      // Outlined in their own colour, so that no seam shows between them.
+      // Outlined in their own colour, so that no seam shows between them;
+      // a wireframe draws the outlines of the bands only.
       ChartPen seam;
       seam.bgr = band.bgr;
-      ChartShapes::polygon(g, pts, true, band.bgr, seam);
+      ChartShapes::polygon(g, pts, !wire, band.bgr, seam);
     }
   }
   // The category axis below; the series names beside the rows take the
   // place of value labels.
   if (!areas_.empty()) {
-    areas_[0]->valueAxis.visible = false;
+    // Seen from above the value axis has no place; obliquely it stands left.
+    if (!model()->getPlot()->is3D) areas_[0]->valueAxis.visible = false;
     areas_[0]->drawFront(g);
   }
 }

@@ -86,6 +86,7 @@ struct xlsChartGroupOptions {
   // The data table under the plot: shown, its borders and keys.
   uint8_t dataTable = 0;
   uint8_t tableHorizontal = 1, tableVertical = 1, tableOutline = 1, tableKeys = 0;
+  uint8_t wireframe = 0;  // surfaces: the grid lines only
   uint8_t hiLowLines = 0;
   uint8_t dropLines = 0;
   uint8_t seriesLines = 0;

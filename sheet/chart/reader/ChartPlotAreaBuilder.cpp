@@ -38,7 +38,7 @@ const ChartTypeElement kChartTypes[] = {
     {"barChart", 4, 0},        {"bar3DChart", 4, 1},  {"lineChart", 1, 0},    {"line3DChart", 1, 1},
     {"radarChart", 10, 0},     {"pieChart", 6, 0},    {"ofPieChart", 6, 0},   {"pie3DChart", 6, 1},
     {"areaChart", 2, 0},       {"area3DChart", 2, 1}, {"bubbleChart", 9, 0},  {"doughnutChart", 7, 0},
-    {"scatterChart", 8, 0},    {"surface3DChart", 12, 1}, {"surfaceChart", 12, 1}, {"stockChart", 1, 0},
+    {"scatterChart", 8, 0},    {"surface3DChart", 12, 1}, {"surfaceChart", 12, 0}, {"stockChart", 1, 0},
 };
 
 const ChartTypeElement* chartTypeOf(const char* local) {

@@ -67,6 +67,8 @@ bool ChartTypeOptionsReader::readGroupChild(xlsChart* plot, const char* local, c
     if (ChartAttr::readDouble(info, &d)) o.splitPos = d, o.splitPosGiven = 1;
   } else if (is(local, "secondPieSize")) {
     readInteger(info, 5, 200, &o.secondPieSize);
+  } else if (is(local, "wireframe")) {
+    ChartAttr::readBoolLoose(info, &o.wireframe);
   } else if (is(local, "hiLowLines")) {
     o.hiLowLines = 1;
   } else if (is(local, "dropLines")) {

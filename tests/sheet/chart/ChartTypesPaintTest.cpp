@@ -516,4 +516,23 @@ TEST_F(ChartTypesPaintTest, CurvedTrendlinesWidenTheirAxisOnce) {
   EXPECT_EQ(frame_->model()->getPlot()->getValueAxis(0)->valueScale()->scaleMax, max);
 }
 
+TEST_F(ChartTypesPaintTest, ThreeDSurfaceLiesAlongTheValueAxis) {
+  const std::string scale = "<c:max val=\"30\"/><c:min val=\"0\"/>";
+  const std::string xml = space(plotArea(
+      "<c:surface3DChart><c:wireframe val=\"0\"/>" + series(0, {"5", "5", "25"}) + series(1, {"5", "15", "25"}) +
+      series(2, {"5", "15", "25"}) + "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surface3DChart>" +
+      axes(scale, "<c:majorUnit val=\"10\"/>")));
+  ASSERT_NE(paint(xml, 400, 300, "surface-3d"), nullptr);
+  auto* plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
+  ASSERT_NE(plot, nullptr);
+  EXPECT_TRUE(frame_->model()->getPlot()->is3D);
+  ASSERT_EQ(plot->getBandCount(), 3);
+  // The front left corner (value 5) lies at 5 on the value axis, in the
+  // first band's colour; above the highest value nothing is drawn.
+  ChartAxisObj& y = plot->getPlotArea(0)->valueAxis;
+  const xlsRect& box = plot->innerRect();
+  EXPECT_TRUE(colourNear(box.x + 4, y.valueCoord(5) - 2, 0x4F81BD, 2, 16));
+  EXPECT_FALSE(colourNear(box.x + 4, y.valueCoord(28), 0x4F81BD, 2, 16));
+}
+
 }  // namespace
