@@ -134,6 +134,7 @@ void ChartBubbleSeries::layout(ChartGraphics*) {
     if (size < 0 && !container->types.showNegBubbles) continue;
     Bubble b;
     b.point = k;
+    b.negative = size < 0;
     b.x = xAxis->valueCoord(xs[static_cast<size_t>(k)]);
     b.y = yAxis->valueCoord(y);
     b.r = bubbleDiameter(base, std::fabs(size), largest, scale, byWidth) / 2;
@@ -151,6 +152,14 @@ void ChartBubbleSeries::draw(ChartGraphics* g) {
     const bool fill = chart->fillColour(series_, b.point, &colour);
     std::vector<KrPoint> pts;
     ChartShapes::appendArc(&pts, b.x - b.r, b.y - b.r, b.x + b.r, b.y + b.r, 0, 360);
+    if (b.negative) {
+      // Negative sizes show as hollow bubbles outlined in the series colour.
+      ChartPen pen;
+      pen.bgr = g->colourRef(colour);
+      pen.width = g->px(15, 1);
+      ChartShapes::polygon(g, pts, true, 0xFFFFFF, pen);
+      continue;
+    }
     ChartShapes::polygon(g, pts, fill, g->colourRef(colour), ChartShapes::seriesOutlinePen(g, chart, series_, b.point));
   }
 }

@@ -37,6 +37,7 @@ class ChartBubbleSeries : public ChartSeriesRenderer {
   struct Bubble {
     int32_t point = 0;
     int32_t x = 0, y = 0, r = 0;
+    bool negative = false;  // drawn hollow (shown only when the chart asks)
   };
   const std::vector<Bubble>& bubbles() const { return bubbles_; }
 

@@ -77,8 +77,7 @@ struct xlsChartGroupOptions {
   int16_t splitType = 0;
   double splitPos = 0;
   uint8_t splitPosGiven = 0;
-  int32_t secondPieSize = 75;
-  int32_t ofPieGap = 100;
+  int32_t secondPieSize = 75;  // the gap between the two plots is the group's gap width
   std::vector<int32_t> customSplit;  // point indexes in the second plot
   // The 3-D view as the file gives it (bounded where it is used).
   int32_t rotX = 15, rotY = 20, perspective = 30;

@@ -126,6 +126,10 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
     case kChartType:
       chartTypeChild(frame, local);
       return 1;
+    case ChartTypeOptionsReader::kCustomSplit:
+      ChartTypeOptionsReader::readCustomSplit(plot_, local, info);
+      frame->flags |= kXmlSkip;
+      return 1;
     case ChartTypeOptionsReader::kDataTable:
       ChartTypeOptionsReader::readDataTable(plot_, local, info);
       frame->flags |= kXmlSkip;
@@ -327,6 +331,10 @@ void ChartPlotAreaBuilder::chartTypeChild(XmlCallbackFrame* frame, const char* l
   } else if (is(local, "upDownBars")) {
     plot_->upDownBars = 1;
   } else if (ChartTypeOptionsReader::readGroupChild(plot_, local, info)) {
+  } else if (is(local, "custSplit")) {
+    plot_->types.customSplit.clear();
+    frame->binding.user2 = ChartTypeOptionsReader::kCustomSplit;
+    return;
   } else if (is(local, "axId")) {
     uint32_t id = 0;
     if (ChartAttr::readUInt(info, &id) && id > 0 && positionOfId(id) < 0 && axisIds_.size() < 5) {

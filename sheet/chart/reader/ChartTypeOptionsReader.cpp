@@ -243,3 +243,11 @@ void ChartTypeOptionsReader::readDataTable(xlsChart* plot, const char* local, co
     ChartAttr::readBoolLoose(info, &o.tableKeys);
   }
 }
+
+void ChartTypeOptionsReader::readCustomSplit(xlsChart* plot, const char* local, const XmlElementInfo* info) {
+  uint32_t point = 0;
+  std::vector<int32_t>& points = plot->types.customSplit;
+  // A list no longer than the points a chart draws.
+  if (is(local, "secondPiePt") && ChartAttr::readUInt(info, &point) && point < 32000u && points.size() < 32000u)
+    points.push_back(static_cast<int32_t>(point));
+}

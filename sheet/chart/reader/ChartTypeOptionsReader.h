@@ -18,10 +18,16 @@ struct ChartTypeOptionsReader {
   static bool readGroupChild(xlsChart* plot, const char* local, const XmlElementInfo* info);
   // Series children: the modes below are set on the frame for the nested
   // elements and handed back to `readNested`.
-  enum Mode : uintptr_t { kMarker = 40, kTrendline = 41, kErrorBars = 42, kErrorAmounts = 43, kView3D = 44, kDataTable = 45 };
+  // Modes above those of the chart-part handlers and below their run, fill
+  // and colour bits.
+  enum Mode : uintptr_t {
+    kMarker = 96, kTrendline = 97, kErrorBars = 98, kErrorAmounts = 99, kView3D = 100, kDataTable = 101, kCustomSplit = 102
+  };
   // A child of c:ser; false when it is none of these (the caller then goes on).
   static bool readSeriesChild(XmlCallbackFrame* frame, xlsChartSeries* series, const char* local);
   static void readNested(XmlCallbackFrame* frame, xlsChartSeries* series, const char* local, uintptr_t mode);
+  // A child of c:custSplit: a point of the second plot.
+  static void readCustomSplit(xlsChart* plot, const char* local, const XmlElementInfo* info);
   // A child of c:dTable.
   static void readDataTable(xlsChart* plot, const char* local, const XmlElementInfo* info);
   // A child of c:view3D.

@@ -328,6 +328,26 @@ TEST_F(ChartPieTest, PieOfPieAndBarOfPieSplitByPosition) {
   }
 }
 
+TEST_F(ChartPieTest, CustomSplitsNameTheSecondPlotsPoints) {
+  const std::string extra = "<c:ofPieType val=\"pie\"/><c:gapWidth val=\"150\"/><c:splitType val=\"cust\"/>"
+                            "<c:custSplit><c:secondPiePt val=\"0\"/><c:secondPiePt val=\"2\"/>"
+                            "<c:secondPiePt val=\"4000000000\"/></c:custSplit><c:secondPieSize val=\"75\"/>";
+  auto frame = layOut(space(plotArea(group("ofPieChart", series(0, {"1", "2", "3", "4"}), extra, false))), 962, 400);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->model()->getPlot()->types.customSplit, (std::vector<int32_t>{0, 2}));
+  auto* pie = rendererOf<ChartPieSeries>(frame.get(), 0);
+  ASSERT_NE(pie, nullptr);
+  ASSERT_EQ(pie->slices().size(), 5u);
+  EXPECT_TRUE(pie->slices()[0].inSecondPlot);
+  EXPECT_FALSE(pie->slices()[1].inSecondPlot);
+  EXPECT_TRUE(pie->slices()[2].inSecondPlot);
+  // The second pie is 75 % of the first: trunc(2w / (1.75 x 5.5)) and its 75 %.
+  const PieSlice& first = pie->slices()[1];
+  const PieSlice& second = pie->slices()[0];
+  const int32_t R = first.baseBox[2] - first.baseBox[0], r2 = second.baseBox[2] - second.baseBox[0];
+  EXPECT_NEAR(static_cast<double>(r2) / R, 0.75, 0.02);
+}
+
 TEST_F(ChartPieTest, SplitPositionPastTheSeriesFallsBack) {
   const std::string extra = "<c:ofPieType val=\"bar\"/><c:splitType val=\"pos\"/><c:splitPos val=\"99\"/>";
   auto frame = layOut(space(plotArea(group("ofPieChart", series(0, {"1", "2", "3", "4", "5", "6"}), extra, false))));
