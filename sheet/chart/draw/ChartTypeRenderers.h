@@ -10,3 +10,9 @@ class ChartAxesPlot;
 class ChartSeriesRenderer;
 
 std::unique_ptr<ChartSeriesRenderer> createTypedRenderer(ChartAxesPlot* plot, int16_t chartType, int32_t index);
+
+// The point of a line, scatter, radar, pie, doughnut or bubble series at a
+// device position: its index, or -1 (also for the other renderers).
+struct ChartTypeHits {
+  static int32_t pointAt(const ChartSeriesRenderer* renderer, int32_t x, int32_t y);
+};

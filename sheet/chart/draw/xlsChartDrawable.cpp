@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartTypeRenderers.h"
 #include "sheet/chart/draw/ChartLineSeries.h"
 #include "sheet/chart/draw/ChartPieSeries.h"
 #include "sheet/chart/draw/ChartRadarSeries.h"
@@ -164,6 +165,12 @@ int32_t xlsChartDrawable::hitTest(int32_t px, int32_t py, int32_t* series, int32
     // Front to back: the last series drawn lies on top.
     for (int32_t r = plot_->getRendererCount() - 1; r >= 0; --r) {
       const ChartSeriesRenderer* renderer = plot_->getRendererAt(r);
+      const int32_t hit = ChartTypeHits::pointAt(renderer, px, py);
+      if (hit >= 0) {
+        if (series) *series = renderer->series() != nullptr ? renderer->series()->dataIndex() : r;
+        if (point) *point = hit;
+        return kChartKindPoint;
+      }
       if (renderer->getChartType() != 0) continue;
       const auto* bars = static_cast<const ChartBarSeries*>(renderer);
       for (int32_t i = 0; i < bars->getBarCount(); ++i) {

@@ -122,6 +122,9 @@ TEST_F(ChartTypesPaintTest, LineSegmentsJoinNeighboursAndLeaveGaps) {
   EXPECT_TRUE(colourNear((a.cx() + b.cx()) / 2, (a.cy() + b.cy()) / 2, 0xFF0000));
   EXPECT_TRUE(colourNear(a.cx(), a.cy(), 0xFF0000));
   EXPECT_FALSE(colourNear((b.cx() + c.cx()) / 2, (b.cy() + c.cy()) / 2, 0xFF0000, 1));
+  int32_t series = -1, hit = -1;
+  EXPECT_EQ(frame_->drawable()->hitTest(c.cx() + 1, c.cy() - 1, &series, &hit), kChartKindPoint);
+  EXPECT_EQ(hit, 3);
   // Higher values lie higher.
   EXPECT_LT(b.cy(), a.cy());
 }
@@ -177,6 +180,13 @@ TEST_F(ChartTypesPaintTest, PieSlicesLieAtTheirAngles) {
   EXPECT_TRUE(colourNear(cx - d, cy + d, 0x0000FF, 0));   // lower left
   EXPECT_TRUE(colourNear(cx + d, cy + d, 0x0000FF, 0));   // lower right
   EXPECT_FALSE(colourNear(cx + r + 4, cy, 0x0000FF, 0));  // outside
+  // Hit tests find the slice under a position.
+  int32_t series = -1, hit = -1;
+  EXPECT_EQ(frame_->drawable()->hitTest(cx + d, cy - d, &series, &hit), kChartKindPoint);
+  EXPECT_EQ(hit, 0);
+  EXPECT_EQ(frame_->drawable()->hitTest(cx - d, cy + d, &series, &hit), kChartKindPoint);
+  EXPECT_EQ(hit, 1);
+  EXPECT_NE(frame_->drawable()->hitTest(cx + r + 4, cy + r + 4, &series, &hit), kChartKindPoint);
 }
 
 TEST_F(ChartTypesPaintTest, DoughnutLeavesItsHoleEmpty) {
