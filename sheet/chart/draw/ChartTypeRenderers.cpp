@@ -24,6 +24,8 @@ std::unique_ptr<ChartSeriesRenderer> createTypedRenderer(ChartAxesPlot* plot, in
     case xlsChartModel::kBubble:
       return std::make_unique<ChartBubbleSeries>(plot, index);
     case xlsChartModel::kRadar:
+      // Radar series lay out around the radar plot's centre only.
+      if (dynamic_cast<ChartRadarPlot*>(plot) == nullptr) return nullptr;
       return std::make_unique<ChartRadarSeries>(plot, index);
     default:
       return nullptr;

@@ -658,6 +658,22 @@ TEST_F(ChartHostileTest, TheLargestDrawableSeriesLayOutInBoundedTime) {
   EXPECT_EQ(t->drawable()->getPlot(), nullptr);
 }
 
+
+TEST_F(ChartHostileTest, CombinationsOfEveryTypeLayOut) {
+  // Each type's series next to columns: no renderer meets a plot it cannot
+  // lay out on (radar and pie series draw nothing there).
+  for (const char* type : {"lineChart", "areaChart", "scatterChart", "radarChart", "bubbleChart", "pieChart",
+                           "doughnutChart", "surfaceChart"}) {
+    const std::string xml = space(plotArea(barChart("col", "clustered", series(0, {"1", "2"})) + "<c:" + type + ">" +
+                                           series(1, {"2", "1"}) + "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:" +
+                                           type + ">" + axes()));
+    auto frame = layOut(xml);
+    ASSERT_NE(frame, nullptr) << type;
+    EXPECT_EQ(frame->model()->getChartType(), xlsChartModel::kCombination) << type;
+    EXPECT_EQ(frame->drawable()->getPlot()->getRendererCount(), 2) << type;
+  }
+}
+
 // ---- reader -----------------------------------------------------------------------
 
 TEST_F(ChartTypeReaderTest, GroupAndSeriesSettings) {
