@@ -10,12 +10,9 @@
 #include "sheet/chart/draw/ChartScatterSeries.h"
 #include "sheet/chart/draw/ChartSurfacePlot.h"
 #include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/chart/model/xlsChartStyle.h"
 
 namespace {
-
-// The automatic series colours of the standard chart style, in series order,
-// before the chart styles' own colour sets are built.
-const uint32_t kAutomaticColours[] = {0x4F81BD, 0xC0504D, 0x9BBB59, 0x8064A2, 0x4BACC6, 0xF79646};
 
 // Splits a text at its line feeds.
 std::vector<std::string> linesOf(const std::string& text) {
@@ -70,10 +67,33 @@ std::unique_ptr<ChartPlotBase> xlsChartDrawable::createPlot(xlsChartDrawable* ch
 
 int32_t xlsChartDrawable::automaticColour(const xlsChartSeries* series, int32_t point) const {
   const xlsChart* container = model_->getPlot();
-  int32_t n = series != nullptr ? series->dataIndex() : 0;
-  if (container != nullptr && container->varyColors && container->getSeriesCount() == 1) n = point;
-  const int32_t count = static_cast<int32_t>(sizeof(kAutomaticColours) / sizeof(kAutomaticColours[0]));
-  return model_->colorIndexOf(kAutomaticColours[((n % count) + count) % count]);
+  int32_t index = series != nullptr ? series->dataIndex() : 0;
+  int32_t count = 0;
+  if (container != nullptr && point >= 0 && (container->varyColors || !model_->hasAxes()) &&
+      container->getSeriesCount() == 1) {
+    index = point;
+    count = series != nullptr ? series->getPointCount() : 0;
+  } else if (container != nullptr) {
+    count = container->getSeriesCount();
+    for (int32_t i = 0; i < container->getSeriesCount(); ++i)
+      count = std::max(count, container->getSeries(i)->dataIndex() + 1);
+  }
+  return xlsChartStyle::seriesColor(model_, index, count, model_->styleNumber, true);
+}
+
+void xlsChartDrawable::keepInside(xlsRect* box, int32_t gx, int32_t gy) const {
+  int32_t bx = box->x, by = box->y;
+  if (by < y + gy) {
+    by = y + gy;
+  } else if (by + box->height > y + height - gy) {
+    by = y + height - gy - box->height;
+  }
+  if (bx < x + gx) {
+    bx = x + gx;
+  } else if (bx + box->width > x + width - gx) {
+    bx = x + width - gx - box->width;
+  }
+  box->setBounds(bx, by, box->width, box->height);
 }
 
 const xlsChartArea& xlsChartDrawable::pointArea(const xlsChartSeries* series, int32_t point) const {
@@ -128,6 +148,7 @@ bool xlsChartDrawable::layout(ChartGraphics* g, const xlsRect& box) {
   if (!plot_) return true;
   const xlsChartLayoutRect& manual = model_->getPlot()->layout;
   xlsRect plotBox(box.x + pad, top, std::max(1, box.width - 2 * pad), std::max(1, box.y + box.height - pad - top));
+  layoutLegend(g, box, &plotBox);
   bool inner = false;
   if (!manual.automatic && manual.w > 0 && manual.h > 0) {
     const auto at = [](double f, int32_t length) { return static_cast<int32_t>(f * length); };
@@ -137,6 +158,62 @@ bool xlsChartDrawable::layout(ChartGraphics* g, const xlsRect& box) {
   }
   plot_->layout(g, plotBox, inner);
   return true;
+}
+
+void xlsChartDrawable::layoutLegend(ChartGraphics* g, const xlsRect& box, xlsRect* plotBox) {
+  xlsChartLegend& legend = model_->legend();
+  if (!legend.isVisible()) {
+    legend_.reset();
+    return;
+  }
+  if (!legend_) legend_ = std::make_unique<ChartLegendDrawable>(this);
+  marginX_ = g->px(144, 2);
+  marginY_ = g->px(144, 2);
+  if (model_->getChartType() == xlsChartModel::kBar) marginX_ = std::min(marginX_, std::max(1, box.width / 20));
+  legend_->markDirty();
+  legend_->setBounds(0, 0, 0, 0);
+  legend_->layout(g, box.width, box.height, marginX_, marginY_);
+  const int32_t w = std::min(legend_->width, box.width), h = std::min(legend_->height, box.height);
+  if (w <= 0 || h <= 0) return;
+  const bool overlay = legend.overlay != 0;
+  xlsRect& p = *plotBox;
+  int32_t lx = 0, ly = 0;
+  switch (legend.position) {
+    case xlsChartLegend::kBottom:
+      lx = box.x + (box.width - w) / 2;
+      ly = box.y + box.height - marginY_ - h;
+      if (!overlay) p.height = std::max(1, std::min(p.height, ly - marginY_ / 2 - p.y));
+      break;
+    case xlsChartLegend::kCorner:
+      lx = box.x + box.width - marginX_ - w;
+      ly = p.y;
+      if (!overlay) p.width = std::max(1, std::min(p.width, lx - marginX_ / 2 - p.x));
+      break;
+    case xlsChartLegend::kTop:
+      lx = box.x + (box.width - w) / 2;
+      ly = p.y;
+      if (!overlay) {
+        const int32_t moved = h + marginY_ / 2;
+        p.y += moved;
+        p.height = std::max(1, p.height - moved);
+      }
+      break;
+    case xlsChartLegend::kLeft:
+      lx = box.x + marginX_;
+      ly = box.y + (box.height - h) / 2;
+      if (!overlay) {
+        const int32_t right = p.x + p.width;
+        p.x = std::max(p.x, lx + w + marginX_ / 2);
+        p.width = std::max(1, right - p.x);
+      }
+      break;
+    default:  // right
+      lx = box.x + box.width - marginX_ - w;
+      ly = p.y + (p.height - h) / 2;
+      if (!overlay) p.width = std::max(1, std::min(p.width, lx - marginX_ / 2 - p.x));
+      break;
+  }
+  legend_->moveTo(lx, std::max(box.y, ly));
 }
 
 void xlsChartDrawable::paint(ChartGraphics* g) {
@@ -154,6 +231,7 @@ void xlsChartDrawable::paint(ChartGraphics* g) {
       y += g->lineHeight();
     }
   }
+  if (legend_ && model_->legend().isVisible()) legend_->paint(g);
 }
 
 int32_t xlsChartDrawable::hitTest(int32_t px, int32_t py, int32_t* series, int32_t* point) const {
@@ -161,6 +239,7 @@ int32_t xlsChartDrawable::hitTest(int32_t px, int32_t py, int32_t* series, int32
   if (point) *point = -1;
   if (!contains(px, py)) return -1;
   if (model_->hasTitle() && title_.contains(px, py)) return kChartKindTitle;
+  if (legend_ && legend_->width > 0 && legend_->contains(px, py)) return kChartKindLegend;
   if (drawable_ && plot_) {
     // Front to back: the last series drawn lies on top.
     for (int32_t r = plot_->getRendererCount() - 1; r >= 0; --r) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "sheet/chart/draw/ChartDrawable.h"
+#include "sheet/chart/draw/ChartLegend.h"
 #include "sheet/chart/draw/ChartPlot.h"
 
 class ChartGraphics;
@@ -33,6 +34,13 @@ class xlsChartDrawable : public ChartDrawable {
   void paint(ChartGraphics* g);
   ChartPlotBase* getPlot() const { return plot_.get(); }
   const xlsRect& titleBox() const { return title_; }
+  // The legend drawn (null while the legend is hidden).
+  ChartLegendDrawable* getLegendDrawable() const { return legend_.get(); }
+  // Outer margins of the last layout, in pixels.
+  int32_t marginX() const { return marginX_; }
+  int32_t marginY() const { return marginY_; }
+  // Moves a box into the chart surface less the gaps (top and left first).
+  void keepInside(xlsRect* box, int32_t gx, int32_t gy) const;
   bool isDrawable() const { return drawable_; }
 
   // The kind of the element under (x, y): a point entry (series and point
@@ -40,7 +48,8 @@ class xlsChartDrawable : public ChartDrawable {
   int32_t hitTest(int32_t x, int32_t y, int32_t* series, int32_t* point) const;
 
   // The automatic fill colour (palette index) of a series or, when the
-  // chart varies colours by point, of one of its points.
+  // chart varies colours by point, of one of its points (point -1: the
+  // series itself), from the chart's style.
   int32_t automaticColour(const xlsChartSeries* series, int32_t point) const;
   // The colour a point is filled with, and whether it is filled at all.
   bool fillColour(const xlsChartSeries* series, int32_t point, int32_t* colour) const;
@@ -48,9 +57,13 @@ class xlsChartDrawable : public ChartDrawable {
   const xlsChartArea& pointArea(const xlsChartSeries* series, int32_t point) const;
 
  private:
+  // Lays the legend out at its position and takes its room from the plot.
+  void layoutLegend(ChartGraphics* g, const xlsRect& box, xlsRect* plotBox);
   xlsChartModel* model_;  // borrowed
   std::unique_ptr<ChartPlotBase> plot_;
   int16_t plotType_ = -2;
   xlsRect title_;
+  std::unique_ptr<ChartLegendDrawable> legend_;
+  int32_t marginX_ = 0, marginY_ = 0;
   bool drawable_ = false;
 };

@@ -6,6 +6,7 @@
 
 #include "common/KrRect.h"
 #include "common/KrUtf8.h"
+#include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/xlsxBook.h"
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsBook.h"
@@ -103,6 +104,18 @@ xlsChartDrawing::xlsChartDrawing(xlsPalette* palette) : palette_(palette), drawa
 xlsChartDrawing::~xlsChartDrawing() { model_.setHost(nullptr); }
 
 xlsPalette* xlsChartDrawing::getPalette() { return palette_; }
+
+bool xlsChartDrawing::getThemeColour(int32_t n, uint32_t* rgb) const {
+  // The workbook reader keeps the twelve theme colours from this slot on;
+  // a workbook without a theme leaves them all black.
+  constexpr int32_t kThemeBase = kXlsxThemeBase;
+  if (palette_ == nullptr || n < 0 || n >= 12 || palette_->getCount() < kThemeBase + 12) return false;
+  bool any = false;
+  for (int32_t i = 0; i < 12 && !any; ++i) any = palette_->getColor(kThemeBase + i) != 0;
+  if (!any) return false;
+  *rgb = palette_->getColor(kThemeBase + n) & 0xFFFFFF;
+  return true;
+}
 
 std::unique_ptr<xlsChartDrawing> xlsChartDrawing::createFromChartPart(OoxmlPackage* package, const char* partName,
                                                                   xlsPalette* palette) {

@@ -22,6 +22,10 @@ class xlsChartDrawing : public xlsChartHost {
   // workbook palette the chart's colours enter.
   explicit xlsChartDrawing(xlsPalette* palette);
   ~xlsChartDrawing() override;
+  // Chart parts belong to OOXML workbooks; the theme is the workbook's
+  // (its colours kept in the palette after the indexed ones).
+  bool isOoxmlWorkbook() const override { return true; }
+  bool getThemeColour(int32_t n, uint32_t* rgb) const override;
 
   // A frame with the chart of a package's chart part, or null when the part
   // is missing or cannot be read at all.

@@ -106,6 +106,25 @@ class xlsChart : public xlsObj {
   // series, as drawing needs them.
   void updateRanges();
 
+  // The smallest (wantMin) or largest value plotted on axis group `group`;
+  // 0 without values.
+  double valueExtreme(int32_t group, bool wantMin) const;
+  // The smallest or largest X value of a scatter or bubble chart (numeric
+  // categories); a scatter minimum below five sixths of the maximum is 0.
+  double xExtreme(bool wantMin) const;
+  // The stacked sum of one category on one side of zero.
+  double stackedSum(int32_t group, int32_t category, bool negative) const;
+  // The extreme of the stacked sums (percent-stacked: shares of 100).
+  double stackedExtreme(int32_t group, bool wantMin) const;
+  // The largest series total (sum of absolute values).
+  double maxSeriesTotal() const;
+  int32_t maxPointCount() const;
+  // One plotted series whose points carry formats of their own that differ.
+  bool hasPointFormatVariation() const;
+  // The extremes handed to the scales after a data change (the category
+  // counts, the X scale of scatter charts and every value axis).
+  void recalculate();
+
   int32_t gapWidth = 150;
   int32_t overlap = 0;  // bar spacing in per cent of a bar (-100 for stacks)
   uint8_t stacked = 0;

@@ -4,7 +4,7 @@
 
 #include "sheet/xlsPalette.h"
 
-xlsChartModel::xlsChartModel() = default;
+xlsChartModel::xlsChartModel() : legend_(std::make_unique<xlsChartLegend>(this)) {}
 
 xlsChartModel::~xlsChartModel() = default;
 
@@ -25,7 +25,7 @@ void xlsChartModel::resetState(xlsChartHost* host) {
   chartType_ = 0;
   subType = -1;
   host_ = host;
-  legend_ = xlsChartLegend();
+  legend_->init();
   chartAreaText_->resetAsDefault();
 }
 

@@ -9,6 +9,7 @@
 
 #include "sheet/chart/model/xlsChart.h"
 #include "sheet/chart/model/xlsChartArea.h"
+#include "sheet/chart/model/xlsChartLegend.h"
 
 class xlsPalette;
 
@@ -18,6 +19,15 @@ class xlsChartHost {
   virtual ~xlsChartHost() = default;
   // The workbook palette the chart's colour indexes refer to.
   virtual xlsPalette* getPalette() = 0;
+  // Whether the chart belongs to an OOXML workbook (chart styles and the
+  // accent colours apply to its automatic colours).
+  virtual bool isOoxmlWorkbook() const { return false; }
+  // Theme colour `n` of the workbook (0 light 1, 1 dark 1, 4-9 accents 1-6);
+  // false when the workbook has no theme.
+  virtual bool getThemeColour(int32_t n, uint32_t* rgb) const {
+    (void)n, (void)rgb;
+    return false;
+  }
 };
 
 // Told about every change of a chart.
@@ -25,14 +35,6 @@ class xlsChartListener {
  public:
   virtual ~xlsChartListener() = default;
   virtual void chartChanged(class xlsChartModel* chart) = 0;
-};
-
-// The legend as the chart keeps it: shown or not, its position and frame.
-struct xlsChartLegend {
-  uint8_t visible = 0;
-  int16_t position = 2;  // 0 bottom, 1 left, 2 right, 3 top, 4 top right
-  uint8_t overlay = 0;
-  int32_t styleIndex = 0;
 };
 
 class xlsChartModel : public xlsObj {
@@ -78,8 +80,8 @@ class xlsChartModel : public xlsObj {
   xlsChartText* getChartAreaText() const { return chartAreaText_.get(); }
   xlsChartTitle* getTitle() const { return title_.get(); }
   bool hasTitle() const { return showTitle != 0; }
-  xlsChartLegend& legend() { return legend_; }
-  const xlsChartLegend& legend() const { return legend_; }
+  xlsChartLegend& legend() { return *legend_; }
+  const xlsChartLegend& legend() const { return *legend_; }
   xlsChart* getPlot() const { return plot_.get(); }
 
   void addListener(xlsChartListener* listener);
@@ -104,7 +106,7 @@ class xlsChartModel : public xlsObj {
   std::unique_ptr<xlsPalette> ownPalette_;
   std::unique_ptr<xlsChartText> chartAreaText_;
   std::unique_ptr<xlsChartTitle> title_;
-  xlsChartLegend legend_;
+  std::unique_ptr<xlsChartLegend> legend_;
   std::unique_ptr<xlsChart> plot_;
   std::vector<xlsChartListener*> listeners_;  // borrowed
 };

@@ -9,6 +9,7 @@
 
 #include "sheet/chart/model/xlsChartArea.h"
 #include "sheet/chart/model/xlsChartTypeOptions.h"
+#include "sheet/chart/model/xlsChartDataLabel.h"
 
 class xlsChart;
 
@@ -46,6 +47,8 @@ class xlsChartDataPoint : public xlsObj {
   int32_t explosion = 0;
   uint8_t invertIfNegative = 0;
   uint8_t hidden = 0;
+  // The point's own data label (null: the series' label applies).
+  std::unique_ptr<xlsChartDataLabel> dataLabel;
 
  private:
   int32_t index_;
@@ -115,6 +118,18 @@ class xlsChartSeries : public xlsObj {
   std::string categoryFormat, valueFormat;
   uint8_t autoLine = 1;
   xlsChartSeriesOptions options;  // smoothing, bubble sizes, trendlines, error bars
+  // The series' data label, the default of its points (null: none).
+  std::unique_ptr<xlsChartDataLabel> dataLabel;
+  // The label of point `index`: its own, else the series' (null: none).
+  const xlsChartDataLabel* labelOf(int32_t index) const;
+  xlsChartDataLabel* getOrCreateLabel();
+  // The sum of the absolute values of the points plotted.
+  double sumOfValues() const;
+  // Whole percentages of every point that add up to 100 (largest
+  // remainders take the missing units; ties keep their order); all 0 when
+  // the values sum to 0.
+  std::vector<int32_t> percentages() const;
+  int32_t percentOf(int32_t index) const;
 
  private:
   xlsChart* owner_;  // borrowed

@@ -26,6 +26,7 @@ enum SpaceMode : uintptr_t {
   kTitleLayout = 9,   // c:title/c:layout
   kTitleManual = 10,  // its c:manualLayout
   kView3D = 11,
+  kLegendEntry = 12,
 };
 
 xlsChartText* textOf(const XmlCallbackFrame* frame) { return reinterpret_cast<xlsChartText*>(frame->binding.user1); }
@@ -371,15 +372,40 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
     case kLegend:
       if (is(local, "legendPos")) {
         int32_t position = model_->legend().position;
-        static const int16_t kPositions[] = {0, 1, 2, 3, 4};
-        if (ChartAttr::readEnum(info, ChartValueNames::kLegendPositions, &position))
+        // "b", "l", "r", "t", "tr" into bottom, left, right, top, corner.
+        static const int16_t kPositions[] = {0, 4, 3, 2, 1};
+        if (ChartAttr::readEnum(info, ChartValueNames::kLegendPositions, &position) && position >= 0 && position < 5) {
           model_->legend().position = kPositions[position];
+          model_->legend().vertical = kPositions[position] == 0 || kPositions[position] == 2 ? 0 : 1;
+        }
       } else if (is(local, "overlay")) {
         ChartAttr::readBool(info, &model_->legend().overlay);
+      } else if (is(local, "txPr")) {
+        frame->binding.user2 = kTextProps;
+        frame->binding.user1 = reinterpret_cast<uintptr_t>(static_cast<xlsChartText*>(&model_->legend()));
+      } else if (is(local, "spPr")) {
+        xlsChartLegend& legend = model_->legend();
+        beginShapeProps(frame, &shape_, model_, &legend.area.fill, &legend.area.line);
+      } else if (is(local, "legendEntry")) {
+        frame->binding.user2 = kLegendEntry;
+        legendEntry_ = -1;
       } else {
         frame->flags |= kXmlSkip;
         return 0;
       }
+      return 1;
+    case kLegendEntry:
+      // c:idx comes before c:delete; the entry's text formats are not kept.
+      if (is(local, "idx")) {
+        uint32_t n = 0;
+        if (ChartAttr::readUInt(info, &n) && n < static_cast<uint32_t>(xlsChartSeries::kMaxPoints))
+          legendEntry_ = static_cast<int32_t>(n);
+      } else if (is(local, "delete")) {
+        uint8_t deleted = 0;
+        ChartAttr::readBool(info, &deleted);
+        if (deleted && legendEntry_ >= 0) model_->legend().deleteEntry(legendEntry_);
+      }
+      frame->flags |= kXmlSkip;
       return 1;
     default:
       frame->flags |= kXmlSkip;

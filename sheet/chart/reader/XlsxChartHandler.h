@@ -133,6 +133,7 @@ class XlsxChartHandler : public XmlHandler {
   std::unique_ptr<ChartShapeProps> shape_;
   ChartRunColour runColour_;
   TitleLayout titleLayout_;
+  int32_t legendEntry_ = -1;  // the c:idx of the legend entry being read
 };
 
 // Reads c:plotArea: chart types and groups, axes and their titles.

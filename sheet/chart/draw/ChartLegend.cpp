@@ -1,0 +1,402 @@
+#include "sheet/chart/draw/ChartLegend.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartMarker.h"
+#include "sheet/chart/draw/ChartTextLines.h"
+#include "sheet/chart/draw/xlsChartDrawable.h"
+#include "sheet/chart/model/xlsChartModel.h"
+
+namespace {
+
+bool drawsLines(const xlsChartSeries* s) {
+  const int16_t t = s->effectiveChartType();
+  return t == xlsChartModel::kLine || t == xlsChartModel::kScatter || t == xlsChartModel::kRadar;
+}
+
+bool isBoxType(int16_t t) { return t == xlsChartModel::kColumn || t == xlsChartModel::kArea || t == xlsChartModel::kBar; }
+
+int32_t ceilDiv(int32_t a, int32_t b) { return b <= 0 ? a : (a + b - 1) / b; }
+
+}  // namespace
+
+void ChartLegendEntry::setGeometry(int32_t cx, int32_t cy, int32_t kw, int32_t kh, int32_t tx, int32_t tBottom,
+                                   int32_t th) {
+  keyRect.setBounds(cx - kw / 2, cy - kh / 2, kw, kh);
+  textRect.setBounds(tx, tBottom - th, 0, th);
+}
+
+void ChartLegendEntry::translate(int32_t dx, int32_t dy) {
+  keyRect.setBounds(keyRect.x + dx, keyRect.y + dy, keyRect.width, keyRect.height);
+  textRect.setBounds(textRect.x + dx, textRect.y + dy, textRect.width, textRect.height);
+}
+
+xlsChartLegend* ChartLegendDrawable::getLegend() const { return &chart_->model()->legend(); }
+
+bool ChartLegendDrawable::isSelectable() const { return getLegend()->isVisible(); }
+
+bool ChartLegendDrawable::isPerSeries() const {
+  const xlsChartModel* chart = chart_->model();
+  const xlsChart* container = chart->getPlot();
+  const int32_t c = container->getSeriesCount();
+  if (chart->hasAxes()) {
+    if (c == 1 && container->varyColors == 0 && container->hasPointFormatVariation()) return false;
+    if (c > 1) return true;
+    return container->varyColors == 0;
+  }
+  return c <= 0;
+}
+
+int32_t ChartLegendDrawable::getEntryCount() const {
+  const xlsChart* container = chart_->model()->getPlot();
+  const xlsChartLegend* legend = getLegend();
+  const std::vector<xlsChartSeries*> order = container->plotOrder();
+  int32_t n = 0;
+  if (isPerSeries()) {
+    for (int32_t i = 0; i < static_cast<int32_t>(order.size()); ++i)
+      if (!legend->isEntryDeleted(i)) ++n;
+    return n;
+  }
+  if (order.empty()) return 0;
+  const int32_t points = std::min(order.front()->getPointCount(), xlsChartModel::kMaxValidPoints);
+  for (int32_t i = 0; i < points; ++i) {
+    const xlsChartDataPoint* p = order.front()->findPoint(i);
+    if (p != nullptr && p->hidden) continue;
+    if (!legend->isEntryDeleted(i)) ++n;
+  }
+  return n;
+}
+
+void ChartLegendDrawable::buildEntries() {
+  entries_.clear();
+  const xlsChart* container = chart_->model()->getPlot();
+  const xlsChartLegend* legend = getLegend();
+  const std::vector<xlsChartSeries*> order = container->plotOrder();
+  const int32_t count = getEntryCount();
+  const bool perSeries = isPerSeries();
+  // Horizontal bars list their series from the bottom up, and so do the
+  // stacks of a vertical value axis with the legend at a side.
+  const bool horizontalBars = chart_->model()->getChartType() == xlsChartModel::kBar;
+  const bool reversed = perSeries && ((!container->isStacked() && horizontalBars) ||
+                                      (container->isStacked() && !horizontalBars && legend->position != 0 &&
+                                       legend->position != 2));
+  std::vector<std::unique_ptr<ChartLegendEntry>> list;
+  if (perSeries) {
+    for (int32_t j = 0; j < static_cast<int32_t>(order.size()); ++j) {
+      if (legend->isEntryDeleted(j)) continue;
+      auto e = std::make_unique<ChartLegendEntry>();
+      e->setSeries(order[static_cast<size_t>(j)]);
+      list.push_back(std::move(e));
+    }
+  } else if (!order.empty()) {
+    const xlsChartSeries* first = order.front();
+    const int32_t points = std::min(first->getPointCount(), xlsChartModel::kMaxValidPoints);
+    for (int32_t i = 0; i < points; ++i) {
+      const xlsChartDataPoint* p = first->findPoint(i);
+      if ((p != nullptr && p->hidden) || legend->isEntryDeleted(i)) continue;
+      auto e = std::make_unique<ChartLegendEntry>();
+      e->setPoint(first, i);
+      list.push_back(std::move(e));
+    }
+  }
+  if (reversed) std::reverse(list.begin(), list.end());
+  // A trendline's entry comes last.
+  for (size_t i = list.size(); i-- > 0;) {
+    if (list[i]->series != nullptr && list[i]->point < 0 && list[i]->series->trendline) {
+      auto moved = std::move(list[i]);
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      list.push_back(std::move(moved));
+      break;
+    }
+  }
+  (void)count;
+  entries_ = std::move(list);
+  for (auto& e : entries_) e->text = entryText(*e);
+}
+
+std::string ChartLegendDrawable::entryText(const ChartLegendEntry& e) const {
+  if (e.series == nullptr) return std::string();
+  if (e.point < 0) return e.series->displayName();
+  const xlsChartDataPoint* p = e.series->findPoint(e.point);
+  if (p != nullptr && !p->category.empty()) return p->category;
+  return std::to_string(e.point + 1);
+}
+
+bool ChartLegendDrawable::needsLineKey() const {
+  if (!isPerSeries()) {
+    const std::vector<xlsChartSeries*> order = chart_->model()->getPlot()->plotOrder();
+    return !order.empty() && drawsLines(order.front());
+  }
+  for (const auto& e : entries_)
+    if (e->series != nullptr && drawsLines(e->series) && e->series->area.line.style != kChartNoLine) return true;
+  return false;
+}
+
+int32_t ChartLegendDrawable::getKeyWidth(int32_t h) const {
+  const int32_t k7 = static_cast<int32_t>(0.7 * h);
+  return needsLineKey() ? 3 * k7 : k7;
+}
+
+int32_t ChartLegendDrawable::getKeyColumnWidth(int32_t h) const {
+  const int32_t k7 = static_cast<int32_t>(0.7 * h);
+  return needsLineKey() ? 4 * k7 : 2 * k7;
+}
+
+int32_t ChartLegendDrawable::measureTexts(ChartGraphics* g, int32_t chartWidth) {
+  int32_t widest = 0;
+  lastLine_ = 0;
+  const int32_t room = static_cast<int32_t>(0.4 * chartWidth);
+  for (auto& e : entries_) {
+    const int32_t w = g->textWidth(e->text);
+    const std::vector<std::string> lines = ChartTextLines::wrap(g, e->text, std::max(w, room), 100);
+    widest = std::max(widest, ChartTextLines::widest(g, lines));
+    lastLine_ = std::max(lastLine_, static_cast<int32_t>(lines.size()) - 1);
+  }
+  return widest;
+}
+
+int32_t ChartLegendDrawable::sumTextWidths(ChartGraphics* g) {
+  int64_t sum = 0;
+  for (auto& e : entries_) sum += g->textWidth(e->text);
+  return static_cast<int32_t>(std::min<int64_t>(sum, 1 << 30));
+}
+
+int32_t ChartLegendDrawable::wrapTexts(ChartGraphics* g, int32_t* width) {
+  int32_t last = 0, widest = 0;
+  for (auto& e : entries_) {
+    e->lines = ChartTextLines::wrap(g, e->text, std::max(1, *width), 100);
+    e->lineCount = static_cast<int32_t>(e->lines.size());
+    last = std::max(last, e->lineCount - 1);
+    widest = std::max(widest, ChartTextLines::widest(g, e->lines));
+  }
+  *width = entries_.empty() ? 0 : widest;
+  return last;
+}
+
+void ChartLegendDrawable::layout(ChartGraphics* g, int32_t W, int32_t H, int32_t marginX, int32_t marginY) {
+  (void)marginY;
+  buildEntries();
+  xlsChartLegend* legend = getLegend();
+  if (chart_->model()->getPlot()->getSeriesCount() == 0 || entries_.empty()) {
+    setBounds(x, y, 0, 0);
+    dirty_ = false;
+    return;
+  }
+  g->selectFont(legend->effectiveHeightTwips(), legend->bold != 0, legend->effectiveColorIndex());
+  const int32_t h = std::max(1, g->lineHeight());
+  const int32_t t = h;
+  const int32_t KC = getKeyColumnWidth(h);
+  const int32_t TW = measureTexts(g, W);
+  layoutAuto(g, h, t, TW, KC, W, H, marginX);
+  if (!legend->fixedSize) {
+    const int32_t zoom = std::max(1, g->zoom());
+    legend->widthPt = static_cast<int32_t>((static_cast<int64_t>(width + 1) * 10000 / zoom) * 72 / g->dpi());
+    legend->heightPt = static_cast<int32_t>((static_cast<int64_t>(height + 1) * 10000 / zoom) * 72 / g->dpi());
+  }
+  dirty_ = false;
+}
+
+void ChartLegendDrawable::layoutAuto(ChartGraphics* g, int32_t h, int32_t t, int32_t TW, int32_t KC, int32_t W,
+                                     int32_t H, int32_t marginX) {
+  const xlsChartLegend* legend = getLegend();
+  const int32_t n = static_cast<int32_t>(entries_.size());
+  const int32_t k7 = static_cast<int32_t>(0.7 * h);
+  const int32_t g8 = static_cast<int32_t>(0.8 * h);
+  const int32_t cap = static_cast<int32_t>(0.35 * W);
+  const bool stacked = legend->vertical != 0 || (legend->position != 0 && legend->position != 2);
+  if (stacked) {
+    int32_t w = std::min(cap, TW + KC + g8 / 2);
+    int32_t hh = n * ((lastLine_ + 1) * t + g8);
+    int32_t a = std::max(1, w - KC - g8 / 2);
+    const int32_t L = wrapTexts(g, &a);
+    int32_t P = t + g8, y0 = (g8 + 1) / 2;
+    if (L >= 1) {
+      P = (L + 1) * t + g8;
+      y0 = g8 / 2 + t / 2 + 1;
+      hh = n * P + y0;
+      w = std::min(g8 / 2 + a + KC, cap);
+    }
+    setBounds(x, y, std::max(1, w), std::max(1, std::min(hh, std::max(H, 1))));
+    for (int32_t i = 0; i < n; ++i) {
+      ChartLegendEntry& e = *entries_[static_cast<size_t>(i)];
+      const int32_t cy = y0 + t / 2 + i * P;
+      e.setGeometry(KC / 2, cy, k7, k7, KC, cy + h - t / 2, h);
+      e.textRect.width = std::max(0, w - KC);
+    }
+    return;
+  }
+  const int32_t kw = getKeyWidth(h);
+  const int32_t TWp = std::max(TW, 1);
+  if (legend->position == 2) {
+    const int32_t C = TWp + kw + g8;
+    int32_t c = (W - marginX - g8 / 2) / std::max(1, C);
+    if (c <= 0) c = 1;
+    const int32_t r = ceilDiv(n, c);
+    c = ceilDiv(n, r);
+    setBounds(x, y, c * C + g8 / 2, r * (t + g8));
+  } else {
+    const int32_t A = W - marginX;
+    const int64_t one = static_cast<int64_t>(n) * (kw + g8) + std::max(1, sumTextWidths(g));
+    if (one <= A) {
+      setBounds(x, y, static_cast<int32_t>(one), t + g8);
+    } else {
+      int32_t c = A / std::max(1, TWp + 2 * g8);
+      if (c <= 0) c = 1;
+      const int32_t r = ceilDiv(n, c);
+      c = ceilDiv(n, r);
+      setBounds(x, y, std::min(c * (TWp + kw + g8), A), std::min(r * (t + g8), H / 2));
+    }
+  }
+  placeInRows(g, h, t, TWp);
+}
+
+void ChartLegendDrawable::placeInRows(ChartGraphics* g, int32_t h, int32_t t, int32_t TW) {
+  const int32_t n = static_cast<int32_t>(entries_.size());
+  if (n == 0) return;
+  const int32_t kw = getKeyWidth(h);
+  const int32_t g8 = static_cast<int32_t>(0.8 * h);
+  const int32_t k = g8 * 7 / 8;  // the key box of a row legend
+  const int64_t used = static_cast<int64_t>(n) * (g8 + kw) + std::max(1, sumTextWidths(g));
+  if (used <= width) {
+    const int32_t gap = static_cast<int32_t>((width - used + n) / (n + 1));
+    const int32_t T = g8 / 2 + t < height ? (height - t + 1) / 2 : g8 / 2;
+    int32_t px = 0;
+    for (auto& e : entries_) {
+      px += g8 / 2 + gap;
+      const int32_t cy = static_cast<int32_t>(T + 0.2 * h + g8 / 2);
+      const int32_t boxW = kw > static_cast<int32_t>(0.7 * h) ? kw : k;
+      e->setGeometry(px + kw / 2, cy - g8 / 4, boxW, k, px + g8 / 2 + kw, T + h, h);
+      const int32_t tw = g->textWidth(e->text);
+      e->textRect.width = tw;
+      e->lines = {e->text};
+      e->lineCount = 1;
+      px += tw + g8 / 2 + kw;
+    }
+    return;
+  }
+  // Rows and columns.
+  const int32_t C = TW + g8 + kw;
+  int32_t c = width / std::max(1, C);
+  int32_t r = c <= 0 ? n : ceilDiv(n, c);
+  c = std::max(1, ceilDiv(n, r));
+  const int32_t cw = std::max(1, width / c);
+  int32_t wrapWidth = std::max(1, cw - g8 - kw);
+  const int32_t L = wrapTexts(g, &wrapWidth);
+  const int32_t lines = L + 1;
+  int32_t p = g8 / 2 + lines * t;
+  if (height / std::max(1, r) < p) {
+    r = std::max(1, ceilDiv(height, std::max(1, p)));
+  } else if (height / std::max(1, r) > p) {
+    p = height / std::max(1, r);
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    ChartLegendEntry& e = *entries_[static_cast<size_t>(i)];
+    const int32_t row = i / c, col = i % c;
+    if (row >= r) {
+      // No room: below the legend, not drawn.
+      e.setGeometry(0, height + h, 0, 0, 0, height + 2 * h, h);
+      continue;
+    }
+    int32_t left = col * cw;
+    if (C < cw) left += (cw - C) / 2;
+    const int32_t top = row * p + (p - lines * t) / 2;
+    const int32_t cy = top + t / 2;
+    const int32_t boxW = kw > static_cast<int32_t>(0.7 * h) ? kw : k;
+    e.setGeometry(left + g8 / 2 + kw / 2, cy, boxW, k, left + g8 + kw, top + h, h);
+    e.textRect.width = std::max(0, cw - g8 - kw);
+  }
+}
+
+void ChartLegendDrawable::moveTo(int32_t nx, int32_t ny) {
+  const int32_t dx = nx - x, dy = ny - y;
+  setBounds(nx, ny, width, height);
+  for (auto& e : entries_) e->translate(dx, dy);
+}
+
+void ChartLegendDrawable::paint(ChartGraphics* g) {
+  if (g == nullptr || width <= 0 || height <= 0) return;
+  const xlsChartLegend* legend = getLegend();
+  g->drawArea(x, y, x + width, y + height, legend->area);
+  g->selectFont(legend->effectiveHeightTwips(), legend->bold != 0, legend->effectiveColorIndex());
+  for (const auto& e : entries_) drawEntry(g, *e);
+}
+
+void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e) {
+  const int32_t bottom = y + height;
+  if (e.series == nullptr || e.keyRect.y + e.keyRect.height > bottom || e.textRect.y + e.textRect.height > bottom + 1)
+    return;
+  const xlsChartSeries* s = e.series;
+  const xlsChartModel* chart = chart_->model();
+  const xlsRect& k = e.keyRect;
+  const int32_t cx = k.x + k.width / 2, cy = k.y + k.height / 2;
+  if (e.point >= 0) {
+    int32_t colour = 0;
+    if (drawsLines(s)) {
+      xlsLineFormat line;
+      line.copyFrom(&s->area.line, nullptr);
+      if (s->autoLine || line.automatic) line.set(1, chart_->automaticColour(s, e.point), 30, 0);
+      g->line(k.x, cy, k.x + k.width, cy, line);
+    } else if (chart_->fillColour(s, e.point, &colour)) {
+      g->fillRect(k.x, k.y, k.x + k.width, k.y + k.height, g->colourRef(colour));
+      const xlsChartArea& area = chart_->pointArea(s, e.point);
+      if (area.line.automatic == 0) g->frame(k.x, k.y, k.x + k.width, k.y + k.height, area.line);
+    }
+  } else if (drawsLines(s)) {
+    xlsLineFormat line;
+    line.copyFrom(&s->area.line, nullptr);
+    const int32_t colour = chart_->automaticColour(s, -1);
+    if (s->autoLine || line.automatic) line.set(1, colour, 30, 0);
+    if (line.style != kChartNoLine) {
+      const int32_t half = static_cast<int32_t>(1.5 * k.height);
+      g->line(cx - half, cy, cx + half, cy, line);
+    }
+    if (s->marker.markerType != xlsChartMarker::kNone && chart->getPlot()->is3D == 0) {
+      xlsChartMarker marker;
+      marker.markerType = s->marker.markerType;
+      marker.size = s->marker.size;
+      marker.autoSize = s->marker.autoSize;
+      marker.fillColor = s->marker.fillColor;
+      marker.lineColor = s->marker.lineColor;
+      marker.automatic = s->marker.automatic;
+      marker.noLine = s->marker.noLine;
+      marker.noFill = s->marker.noFill;
+      if (marker.automatic) {
+        marker.fillColor = colour;
+        marker.lineColor = colour;
+      }
+      ChartMarkerPainter::drawMarker(g, marker, cx, cy, false);
+    }
+  } else {
+    int32_t colour = 0;
+    bool filled = false;
+    if (!s->autoFill && s->area.fill.automatic == 0) {
+      filled = s->area.fill.pattern != 0;
+      colour = s->area.fill.foreColor;
+    } else {
+      filled = true;
+      colour = chart_->automaticColour(s, -1);
+    }
+    int32_t l = k.x, r = k.x + k.width;
+    // Box keys beside line keys of the same legend are as wide as those.
+    if (isBoxType(s->effectiveChartType()) && needsLineKey()) l = cx - k.height * 3 / 2, r = cx + k.height * 3 / 2;
+    if (filled) g->fillRect(l, k.y, r, k.y + k.height, g->colourRef(colour));
+    if (s->area.line.automatic == 0) g->frame(l, k.y, r, k.y + k.height, s->area.line);
+  }
+  // The text, cut to the legend's right edge; lines that do not fit below
+  // the legend's bottom end in "...".
+  const int32_t right = x + width;
+  const int32_t lh = g->lineHeight();
+  const std::vector<std::string>& lines = e.lines.empty() ? std::vector<std::string>{e.text} : e.lines;
+  int32_t ty = e.textRect.y;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string text = lines[i];
+    const bool lastFitting = ty + 2 * lh > bottom && i + 1 < lines.size();
+    if (lastFitting || g->textWidth(text) > right - e.textRect.x)
+      text = ChartTextLines::ellipsis(g, text, std::max(0, right - e.textRect.x));
+    g->drawText(e.textRect.x, ty, text);
+    ty += lh;
+    if (lastFitting) break;
+  }
+}

@@ -1,0 +1,79 @@
+// The legend drawn: which entries it lists and in which order, their keys
+// and texts measured and laid out in rows and columns, and the painting.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sheet/chart/draw/ChartDrawable.h"
+
+class ChartGraphics;
+class xlsChartDrawable;
+class xlsChartLegend;
+class xlsChartSeries;
+
+// One entry: a series or one point of the first series, its key box and
+// its text box (relative to the legend until the legend is moved).
+class ChartLegendEntry {
+ public:
+  void setSeries(const xlsChartSeries* s) { series = s, point = -1; }
+  void setPoint(const xlsChartSeries* s, int32_t index) { series = s, point = index; }
+  void setGeometry(int32_t cx, int32_t cy, int32_t kw, int32_t kh, int32_t tx, int32_t tBottom, int32_t th);
+  void translate(int32_t dx, int32_t dy);
+
+  const xlsChartSeries* series = nullptr;  // borrowed
+  int32_t point = -1;                      // -1: the entry stands for the series
+  xlsRect textRect, keyRect;
+  int32_t colorIndex = -1;
+  int32_t lineCount = 0;
+  std::string text;
+  std::vector<std::string> lines;
+};
+
+class ChartLegendDrawable : public ChartDrawable {
+ public:
+  explicit ChartLegendDrawable(xlsChartDrawable* chart) : chart_(chart) {}
+  int32_t getKind() const override { return kChartKindLegend; }
+  bool isSelectable() const override;
+  xlsChartLegend* getLegend() const;
+  void markDirty() { dirty_ = true; }
+
+  // One entry per series (else one per point of the first series).
+  bool isPerSeries() const;
+  int32_t getEntryCount() const;
+  void buildEntries();
+  int32_t entryCount() const { return static_cast<int32_t>(entries_.size()); }
+  const ChartLegendEntry& entry(int32_t i) const { return *entries_[static_cast<size_t>(i)]; }
+
+  // Key and key-column widths for a line height; whether line keys are drawn.
+  int32_t getKeyWidth(int32_t h) const;
+  int32_t getKeyColumnWidth(int32_t h) const;
+  bool needsLineKey() const;
+  // The widest entry text (laid out in at most 0.4 of the chart width), the
+  // sum of the text widths.
+  int32_t measureTexts(ChartGraphics* g, int32_t chartWidth);
+  int32_t sumTextWidths(ChartGraphics* g);
+  // The texts wrapped to `*width`: the largest last-line index; `*width`
+  // becomes the widest wrapped line.
+  int32_t wrapTexts(ChartGraphics* g, int32_t* width);
+
+  // Measures and sizes the legend for a chart surface of W x H with the
+  // chart's margins (entries relative to the legend's corner).
+  void layout(ChartGraphics* g, int32_t W, int32_t H, int32_t marginX, int32_t marginY);
+  // Moves the legend (and its entries) to (x, y).
+  void moveTo(int32_t x, int32_t y);
+  void paint(ChartGraphics* g);
+
+ private:
+  void layoutAuto(ChartGraphics* g, int32_t h, int32_t t, int32_t TW, int32_t KC, int32_t W, int32_t H, int32_t marginX);
+  void placeInRows(ChartGraphics* g, int32_t h, int32_t t, int32_t TW);
+  void drawEntry(ChartGraphics* g, const ChartLegendEntry& e);
+  std::string entryText(const ChartLegendEntry& e) const;
+
+  xlsChartDrawable* chart_;  // borrowed: the owner
+  bool dirty_ = true;
+  std::vector<std::unique_ptr<ChartLegendEntry>> entries_;
+  int32_t lastLine_ = 0;
+};

@@ -1,0 +1,19 @@
+// Texts of chart elements laid out in a width: broken at line feeds and
+// between words, a word wider than the width on a line of its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ChartGraphics;
+
+struct ChartTextLines {
+  // The lines of `text` in `width` pixels (at least one line; at most
+  // `maxLines`, 0 for no limit).
+  static std::vector<std::string> wrap(ChartGraphics* g, const std::string& text, int32_t width, int32_t maxLines = 0);
+  // The widest of the lines.
+  static int32_t widest(ChartGraphics* g, const std::vector<std::string>& lines);
+  // `line` shortened until it and "..." fit in `width`.
+  static std::string ellipsis(ChartGraphics* g, const std::string& line, int32_t width);
+};

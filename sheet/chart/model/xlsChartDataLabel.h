@@ -1,0 +1,82 @@
+// The data label of a series or of one data point: which items it shows
+// (series name, category, value, percentage, bubble size), their separator,
+// the number format of the value, where the label goes, and a custom text
+// that replaces all of it; and the text a label shows for a point.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sheet/chart/model/xlsChartArea.h"
+
+class xlsChartDataPoint;
+class xlsChartSeries;
+
+class xlsChartDataLabel : public xlsChartText {
+ public:
+  // Items and state.
+  enum Flags : uint16_t {
+    kSeriesName = 0x0001,
+    kCategory = 0x0002,
+    kValue = 0x0004,
+    kPercent = 0x0008,
+    kBubbleSize = 0x0010,
+    kCategoryPercent = 0x0020,
+    kAutoText = 0x0040,
+    kDeleted = 0x0080,
+    kLegendKey = 0x0100,
+    kSeveral = 0x8000,
+  };
+  // Placement codes; 0 is the default of the series' chart type.
+  enum Placement : int16_t {
+    kDefault = 0, kOutsideEnd = 1, kInsideEnd = 2, kCentre = 3, kInsideBase = 4,
+    kAbove = 5, kBelow = 6, kLeft = 7, kRight = 8, kBestFit = 9
+  };
+
+  // A label of a series (the default of its points) or of one of its points.
+  xlsChartDataLabel(xlsChartModel* chart, xlsChartSeries* series, xlsChartDataPoint* point);
+  void init();
+  void copyFrom(const xlsChartDataLabel& other);
+  std::string getDefaultText() const override { return std::string(); }
+
+  void setCustomText(const std::string& text, bool clear) { customText = clear ? std::string() : text; }
+  bool hasContent() const;
+  int16_t getPlacement() const;
+  xlsChartSeries* series() const { return series_; }
+  xlsChartDataPoint* point() const { return point_; }
+
+  // The text shown for point `index` of `series` (a line feed between
+  // items on pies with several of them). `percents`, when given, holds the
+  // series' whole percentages (`xlsChartSeries::percentages`).
+  std::string buildText(const xlsChartSeries* series, int32_t index, const std::vector<int32_t>* percents = nullptr);
+
+  int16_t placement = kDefault;
+  uint8_t linked = 1;
+  int32_t numberFormat = 0;
+  int32_t numberFormat2 = 0;
+  // The format code the file gave the label (used when not linked).
+  std::string formatCode;
+  uint16_t flags = 0;
+  std::string customText;
+  std::string separator;
+  int32_t hasLabel = 0;
+  // Leader lines from pie slices to their moved labels.
+  uint8_t showLeaderLines = 0;
+  // A manual position: fractions of the chart (0 automatic).
+  uint8_t manualPosition = 0;
+  double fx = 0, fy = 0;
+  // Offsets in thousandths of the plot (older files); 0 by default.
+  int32_t ox = 0, oy = 0;
+
+ private:
+  xlsChartSeries* series_;    // borrowed
+  xlsChartDataPoint* point_;  // borrowed
+};
+
+// Numbers as chart labels show them: in a format code of the workbook's
+// number formats, or "General" (ten significant digits, no trailing zeros).
+struct xlsChartLabelFormat {
+  static std::string format(const std::string& code, double v, bool date1904);
+  static bool isGeneral(const std::string& code);
+};

@@ -1,0 +1,65 @@
+#include "sheet/chart/model/xlsChartLegend.h"
+
+#include <algorithm>
+
+#include "sheet/chart/model/xlsChartModel.h"
+
+xlsChartLegend::xlsChartLegend(xlsChartModel* chart) : xlsChartText(chart) { init(); }
+
+void xlsChartLegend::init() {
+  resetAsDefault();
+  heightTwips = 0;
+  position = kRight;
+  visible = 0;
+  widthPt = heightPt = 72;
+  autoPosition = 1;
+  vertical = 1;
+  fixedSize = 0;
+  overlay = 0;
+  manual = 0;
+  mx = my = mw = mh = 0;
+  deletedEntries.clear();
+}
+
+void xlsChartLegend::copyFrom(const xlsChartLegend& source) {
+  fontIndex = source.fontIndex;
+  colorIndex = source.colorIndex;
+  heightTwips = source.heightTwips;
+  bold = source.bold;
+  area.copyFrom(source.area);
+  visible = source.visible;
+  position = source.position;
+  widthPt = source.widthPt;
+  heightPt = source.heightPt;
+  autoPosition = source.autoPosition;
+  vertical = source.vertical;
+  fixedSize = source.fixedSize;
+  deletedEntries = source.deletedEntries;
+}
+
+void xlsChartLegend::setVisible(bool on) {
+  if ((visible != 0) == on) return;
+  visible = on ? 1 : 0;
+  if (on) {
+    position = kRight;
+    vertical = 1;
+    autoPosition = 1;
+    manual = 0;
+  }
+  if (chart_ != nullptr) chart_->changeHook(0x600);
+}
+
+int32_t xlsChartLegend::effectiveHeightTwips() const {
+  if (heightTwips > 0) return heightTwips;
+  const xlsChartText* areaText = chart_ != nullptr ? chart_->getChartAreaText() : nullptr;
+  return areaText != nullptr && areaText->heightTwips > 0 ? areaText->heightTwips : 200;
+}
+
+bool xlsChartLegend::isEntryDeleted(int32_t index) const {
+  return std::binary_search(deletedEntries.begin(), deletedEntries.end(), index);
+}
+
+void xlsChartLegend::deleteEntry(int32_t index) {
+  if (index < 0 || index >= 1048576 || isEntryDeleted(index)) return;
+  deletedEntries.insert(std::lower_bound(deletedEntries.begin(), deletedEntries.end(), index), index);
+}

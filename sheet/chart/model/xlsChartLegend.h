@@ -1,0 +1,43 @@
+// The legend as the chart keeps it: its text format (from the chart text
+// record), whether it is shown, where it sits and the size layout measured.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sheet/chart/model/xlsChartArea.h"
+
+class xlsChartLegend : public xlsChartText {
+ public:
+  // Positions: 0 bottom, 1 top right corner, 2 top, 3 right, 4 left.
+  enum Position : int16_t { kBottom = 0, kCorner = 1, kTop = 2, kRight = 3, kLeft = 4 };
+
+  explicit xlsChartLegend(xlsChartModel* chart);
+  // Hidden, at the right, 72 by 72 points, placed automatically.
+  void init();
+  void copyFrom(const xlsChartLegend& source);
+  // Showing a hidden legend puts it back at the right, placed automatically.
+  void setVisible(bool on);
+  bool isVisible() const { return visible != 0; }
+  // The text height in use: the legend's own, else the chart-area text's.
+  int32_t effectiveHeightTwips() const;
+  // Whether entry `index` (a series or point number) was deleted.
+  bool isEntryDeleted(int32_t index) const;
+  void deleteEntry(int32_t index);
+
+  int32_t widthPt = 72;
+  int32_t heightPt = 72;
+  uint8_t autoPosition = 1;
+  // Entries stacked in one column (left, right and corner positions).
+  uint8_t vertical = 1;
+  uint8_t fixedSize = 0;
+  uint8_t visible = 0;
+  int16_t position = kRight;
+  uint8_t overlay = 0;
+  int32_t styleIndex = 0;
+  // A manual layout: fractions of the chart (used when `manual` is set).
+  uint8_t manual = 0;
+  double mx = 0, my = 0, mw = 0, mh = 0;
+  // Entries the file deleted, ascending (at most a sheet column's worth).
+  std::vector<int32_t> deletedEntries;
+};

@@ -1,0 +1,138 @@
+// The value ranges of a plot container: extremes per axis group (plain and
+// stacked), X extremes of scatter charts, series totals, and the
+// recalculation that hands them to the axis scales.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "sheet/chart/model/xlsChart.h"
+#include "sheet/chart/model/xlsChartModel.h"
+
+namespace {
+
+// The X value of a point: its category text read as a number.
+bool xValueOf(const xlsChartDataPoint* p, double* x) {
+  if (p == nullptr || p->category.empty() || p->hidden) return false;
+  char* end = nullptr;
+  const double v = std::strtod(p->category.c_str(), &end);
+  if (end == p->category.c_str() || *end != 0 || !std::isfinite(v)) return false;
+  *x = v;
+  return true;
+}
+
+}  // namespace
+
+double xlsChart::valueExtreme(int32_t group, bool wantMin) const {
+  bool any = false;
+  double result = 0.0;
+  for (const auto& s : series_) {
+    if (!s->isVisible() || s->getAxisGroup() != group) continue;
+    for (int32_t i = 0; i < s->getPointCount(); ++i) {
+      double v = 0;
+      if (!s->valueAt(i, &v)) continue;
+      if (!any || (wantMin ? v < result : v > result)) result = v;
+      any = true;
+    }
+  }
+  return result;
+}
+
+double xlsChart::xExtreme(bool wantMin) const {
+  bool any = false;
+  double result = 0.0;
+  for (const auto& s : series_) {
+    if (!s->isVisible()) continue;
+    for (int32_t i = 0; i < s->getPointCount(); ++i) {
+      double x = 0;
+      if (!xValueOf(s->findPoint(i), &x)) continue;
+      if (!any || (wantMin ? x < result : x > result)) result = x;
+      any = true;
+    }
+  }
+  // The automatic X axis of a scatter chart starts at zero unless the
+  // smallest X is at least five sixths of the largest.
+  if (wantMin && model_ != nullptr && model_->getChartType() == xlsChartModel::kScatter && result > 0) {
+    const double m = xExtreme(false);
+    if (m > 0 && result / m < 0.8334) result = 0.0;
+  }
+  return result;
+}
+
+double xlsChart::stackedSum(int32_t group, int32_t category, bool negative) const {
+  double sum = 0.0;
+  for (const auto& s : series_) {
+    if (!s->isVisible() || s->getAxisGroup() != group) continue;
+    double y = 0;
+    if (!s->valueAt(category, &y)) continue;
+    if (negative ? y < 0 : y > 0) {
+      const double next = sum + y;
+      if (std::isfinite(next)) sum = next;
+    }
+  }
+  return sum;
+}
+
+double xlsChart::stackedExtreme(int32_t group, bool wantMin) const {
+  const int32_t n = plotVisibleOnly ? getVisibleCategoryCount() : getCategoryCount();
+  double result = 0.0;
+  for (int32_t j = 0; j < n; ++j) {
+    double neg = stackedSum(group, j, true), pos = stackedSum(group, j, false);
+    const double total = std::fabs(neg) + std::fabs(pos);
+    if (isPercentStacked() && total != 0) neg = neg * 100 / total, pos = pos * 100 / total;
+    const double v = wantMin ? neg : pos;
+    if (j == 0 || (wantMin ? v < result : v > result)) result = v;
+  }
+  return result;
+}
+
+double xlsChart::maxSeriesTotal() const {
+  double result = 0.0;
+  for (size_t i = 0; i < series_.size(); ++i) {
+    const double t = series_[i]->sumOfValues();
+    if (i == 0 || t > result) result = t;
+  }
+  return result;
+}
+
+int32_t xlsChart::maxPointCount() const { return getCategoryCount(); }
+
+bool xlsChart::hasPointFormatVariation() const {
+  if (series_.size() != 1) return false;
+  const xlsChartSeries* s = series_.front().get();
+  const xlsChartDataPoint* first = s->findPoint(0);
+  const xlsChartArea& base = first != nullptr && first->ownArea() != nullptr ? *first->ownArea() : s->area;
+  for (int32_t i = 1; i < s->getPointCount(); ++i) {
+    const xlsChartDataPoint* p = s->findPoint(i);
+    if (p == nullptr || p->ownArea() == nullptr) continue;
+    if (!p->ownArea()->equals(base)) return true;
+  }
+  return false;
+}
+
+void xlsChart::recalculate() {
+  updateRanges();
+  if (model_ == nullptr || !model_->hasAxes()) return;
+  if (model_->isXY()) {
+    xlsChartValueScale* x = categoryAxis_ != nullptr ? categoryAxis_->valueScale() : nullptr;
+    if (x != nullptr) {
+      const double lo = xExtreme(true), hi = xExtreme(false);
+      x->setDataMinimum(lo, lo == hi);
+      x->setDataMaximum(hi);
+      x->scaleValid = 0;
+    }
+  }
+  for (int32_t g = 0; g < 2; ++g) {
+    xlsChartValueScale* v = valueAxes_[g] ? valueAxes_[g]->valueScale() : nullptr;
+    if (v == nullptr) continue;
+    const bool stacks = isStacked();
+    double lo = stacks ? stackedExtreme(g, true) : valueExtreme(g, true);
+    double hi = stacks ? stackedExtreme(g, false) : valueExtreme(g, false);
+    if (v->isLogarithmic()) {
+      if (!(lo > 0)) lo = hi > 0 ? hi : 1;
+      if (!(hi > 0)) hi = 1;
+    }
+    v->setDataMinimum(lo, lo == hi);
+    v->setDataMaximum(hi);
+    v->scaleValid = 0;
+  }
+}
