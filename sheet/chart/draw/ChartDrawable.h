@@ -26,6 +26,8 @@ enum ChartSelectableKind : int32_t {
   kChartKindSeries = 8,
   kChartKindLabels = 9,
   kChartKindPoint = 10,
+  kChartKindDataLabel = 11,
+  kChartKindLeaderLines = 12,
 };
 
 class ChartSelectable {
@@ -90,6 +92,28 @@ class ChartAxisObj : public ChartSelectable {
   std::vector<std::string> labels;
   std::vector<int32_t> labelPositions;
   int32_t labelExtent = 0;  // width (vertical axis) or height of the label band
+
+  // Label fitting: every `labelInterval`-th label is shown, turned by
+  // `shownRotation` (a chart rotation code: 0-90 counter-clockwise, 91-180
+  // clockwise by the value less 90, 255 stacked).
+  int32_t labelInterval = 1;
+  int16_t shownRotation = 0;
+  // The label boxes of `intervals` categories shown every `k`-th.
+  static int32_t labelBoxCount(int32_t intervals, int32_t k, bool between);
+  // The size of a w x h box turned by a chart rotation code.
+  static void rotatedSize(int32_t w, int32_t h, int32_t rotation, int32_t* outW, int32_t* outH);
+  // The label gap: the label offset in per cent of a third of a line.
+  static int32_t labelGap(int32_t labelOffset, int32_t lineHeight);
+  // The widest (or highest) label laid out in a square of `side`.
+  int32_t maxLabelExtent(ChartGraphics* g, const std::vector<std::string>& texts, int32_t side, bool wantHeight) const;
+  // Every word of every shown label fits in `width`.
+  bool labelWordsFit(ChartGraphics* g, const std::vector<std::string>& texts, int32_t width) const;
+  // Labels laid out as on a vertical axis (and whether they flip sides).
+  bool isLabelLayoutVertical(bool* flip) const;
+  // Chooses the label interval and the automatic rotation of `count`
+  // labels over `span` pixels (only with the automatic label angle).
+  void autoFitLabels(ChartGraphics* g, const std::vector<std::string>& texts, int32_t span, int32_t count,
+                     bool dataTable);
 
  private:
   xlsChartAxis* model_ = nullptr;    // borrowed

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sheet/chart/draw/ChartAxisLabels.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/Chart3DBars.h"
 #include "sheet/chart/draw/ChartDataTable.h"
@@ -12,6 +13,7 @@
 #include "sheet/chart/draw/ChartStockLines.h"
 #include "sheet/chart/draw/ChartTrendline.h"
 #include "sheet/chart/draw/ChartTypeRenderers.h"
+#include "sheet/chart/draw/ChartTextLines.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
 #include "common/KrUtf8.h"
 #include "sheet/chart/model/xlsChartModel.h"
@@ -192,6 +194,15 @@ void ChartBarSeries::layout(ChartGraphics* g) {
         r.setBounds(r.x, r.y + r.height / 2, r.width, 1);
       }
     }
+  }
+  // Data labels by their bars.
+  bindEntries(plot_->chart());
+  for (int32_t k = 0; k < count && k < getEntryCount(); ++k) {
+    ChartPointEntry* e = getEntry(k);
+    if (e == nullptr || !e->hasLabel() || rects_[static_cast<size_t>(k)].width <= 0) continue;
+    const bool negative = top[static_cast<size_t>(k)] < base[static_cast<size_t>(k)];
+    e->placeLabelIn(g, rects_[static_cast<size_t>(k)], negative != (val->getScale() != nullptr && val->getScale()->isReversed()),
+                    !columns);
   }
 }
 
@@ -450,6 +461,10 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
         for (int32_t i = 0; i < v->getLabelCount(); ++i)
           extent = std::max(extent, g->textWidth(formatValue(*v, labelCode(m, container), container->isPercentStacked(),
                                                             v->labelValue(i))));
+      } else if (!axis->vertical) {
+        // Horizontal category labels: fitted to the axis (interval, turn).
+        const std::vector<std::string> texts = ChartCategoryLabelTexts(chart, area->group(), m);
+        extent = ChartFitCategoryLabels(g, axis, texts, box.width - left - right, box.height * 2 / 5);
       } else {
         for (const auto& r : renderers_) {
           const xlsChartSeries* s = r->series();
@@ -462,8 +477,10 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
         if (extent == 0) extent = g->textWidth("10");
       }
       const bool vertical = axis->vertical;
-      const int32_t need = (vertical ? extent : g->lineHeight()) + tick + pad;
-      axis->labelExtent = vertical ? extent : g->lineHeight();
+      const bool categoryLabels = m->valueScale() == nullptr && !vertical;
+      const int32_t across = vertical || categoryLabels ? extent : g->lineHeight();
+      const int32_t need = across + tick + pad;
+      axis->labelExtent = across;
       const bool far = axis->farSide;
       if (vertical) {
         (far ? right : left) = std::max(far ? right : left, need);
@@ -678,29 +695,57 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
       place(axis.scaleCoord(v->labelScaleValue(i)),
             ChartAxesPlot::formatValue(*v, labelCode(m, container), container->isPercentStacked(), v->labelValue(i)));
   } else {
-    // Category names of the first series (1, 2, ... without names).
-    const xlsChartSeries* first = nullptr;
-    for (int32_t i = 0; i < container->getSeriesCount() && first == nullptr; ++i)
-      if (container->getSeries(i)->getAxisGroup() == group_ || group_ == 0) first = container->getSeries(i);
-    const xlsChartCategoryScale* c = m->categoryScale();
-    const int32_t count = c != nullptr ? std::min(c->categoryCount, 32000) : 0;
-    const int32_t skip = c != nullptr && c->labelSkip > 1 ? c->labelSkip : 1;
-    // Hidden points have no category slot.
-    int32_t slot = 0;
-    const int32_t points = first != nullptr ? std::max(first->getPointCount(), count) : count;
-    for (int32_t k = 0; k < points && slot < count; ++k) {
-      const xlsChartDataPoint* p = first != nullptr ? first->findPoint(k) : nullptr;
-      if (p != nullptr && p->hidden) continue;
-      const int32_t i = slot++;
-      if (i % skip != 0) continue;
-      std::string text = p != nullptr && !p->category.empty() ? p->category : std::to_string(i + 1);
-      double number = 0;
-      if (p != nullptr && !isGeneral(first->categoryFormat) && std::sscanf(p->category.c_str(), "%lf", &number) == 1) {
-        std::string formatted;
-        if (formatWithCode(first->categoryFormat, number, plot_->model()->date1904 != 0, &formatted)) text = formatted;
-      }
+    // Category names of the first series (1, 2, ... without names), every
+    // label-interval-th, turned as the fitting chose.
+    const std::vector<std::string> texts = ChartCategoryLabelTexts(plot_->model(), group_, m);
+    const int32_t count = static_cast<int32_t>(texts.size());
+    const int32_t skip = std::max(1, axis.labelInterval);
+    const int32_t rotation = axis.vertical ? 0 : axis.shownRotation;
+    const int32_t gap = tick + g->px(15, 1);
+    const int32_t room = std::max(1, axis.labelExtent);
+    for (int32_t i = 0; i < count; i += skip) {
+      const std::string& text = texts[static_cast<size_t>(i)];
       const int32_t pos = axis.between ? (axis.drawnTick(i) + axis.drawnTick(i + 1) + 1) / 2 : axis.drawnTick(i);
-      place(pos, text);
+      if (axis.vertical || rotation == 0) {
+        if (axis.vertical) {
+          place(pos, text);
+          continue;
+        }
+        // Unturned labels wrap within their step.
+        const int32_t step = std::max(1, std::abs(axis.getPlotLength()) / std::max(1, axis.intervalCount()) * skip);
+        const std::vector<std::string> lines = ChartTextLines::wrap(g, text, step, std::max(1, room / std::max(1, lh)));
+        int32_t base = ln.y1;
+        if (m->tickLabelPos == 1) base = inner.y + inner.height;
+        if (m->tickLabelPos == 2) base = inner.y;
+        int32_t yy = sign < 0 ? base + gap : base - gap - lh * static_cast<int32_t>(lines.size());
+        for (const std::string& l : lines) {
+          g->drawText(pos - g->textWidth(l) / 2, yy, l);
+          yy += lh;
+        }
+        continue;
+      }
+      // Turned labels end at their position, just off the axis.
+      std::string shown = text;
+      int32_t w = g->textWidth(shown), h = lh;
+      int32_t rw = 0, rh = 0;
+      ChartAxisObj::rotatedSize(w, h, rotation, &rw, &rh);
+      if (rh > room && rotation != 255) {
+        const double a = std::fabs(rotation > 90 ? rotation - 90 : rotation) * 3.141592 / 180.0;
+        const double s = std::sin(a) > 0.01 ? std::sin(a) : 1.0;
+        shown = ChartTextLines::ellipsis(g, shown, std::max(1, static_cast<int32_t>((room - h * std::cos(a)) / s)));
+        w = g->textWidth(shown);
+        ChartAxisObj::rotatedSize(w, h, rotation, &rw, &rh);
+      }
+      int32_t base = ln.y1;
+      if (m->tickLabelPos == 1) base = inner.y + inner.height;
+      if (m->tickLabelPos == 2) base = inner.y;
+      const int32_t cy = sign < 0 ? base + gap + rh / 2 : base - gap - rh / 2;
+      // Counter-clockwise turns hang to the left of the position, clockwise
+      // ones to the right; 90 degrees centres on it.
+      int32_t cx = pos;
+      const bool clockwise = rotation > 90 && rotation <= 180;
+      if (rotation != 90 && rotation != 180 && rotation != 255) cx = clockwise ? pos + rw / 2 - h / 2 : pos - rw / 2 + h / 2;
+      g->drawTextCentred(cx, cy, shown, rotation);
     }
   }
   // The display-units label at the far end of a value axis.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/chart/draw/ChartDataLabel.h"
 #include "sheet/chart/draw/ChartDrawable.h"
 
 class ChartGraphics;
@@ -32,6 +33,12 @@ class ChartSeriesRenderer : public ChartSelectable {
   virtual void draw(ChartGraphics* g) {}
   xlsChartSeries* series() const { return series_; }
   int32_t index() const { return index_; }
+  // One entry per point, each with the point's data label when it shows
+  // one; renderers place the labels in their layout.
+  void bindEntries(xlsChartDrawable* chart);
+  ChartPointEntry* getEntry(int32_t i) const;
+  int32_t getEntryCount() const { return static_cast<int32_t>(entries_.size()); }
+  void drawLabels(ChartGraphics* g);
   // The base and top of each point (stacks resolved by the plot).
   std::vector<double> base, top;
   std::vector<uint8_t> present;
@@ -40,6 +47,7 @@ class ChartSeriesRenderer : public ChartSelectable {
   ChartAxesPlot* plot_;             // borrowed: the owner
   xlsChartSeries* series_ = nullptr;  // borrowed
   int32_t index_;
+  std::vector<std::unique_ptr<ChartPointEntry>> entries_;
 };
 
 class ChartBarSeries : public ChartSeriesRenderer {
@@ -87,6 +95,8 @@ class ChartPlotBase : public ChartDrawable {
   // Lays out the plot in `box` (the plot area's outer box).
   virtual void layout(ChartGraphics* g, const xlsRect& box, bool inner);
   virtual void draw(ChartGraphics* g) {}
+  // The data labels of every series, drawn over the whole plot.
+  void drawDataLabels(ChartGraphics* g);
   // The box the data is drawn in.
   virtual const xlsRect& dataBox() const { return *this; }
   xlsChartDrawable* chart() const { return chart_; }

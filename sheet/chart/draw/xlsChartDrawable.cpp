@@ -220,7 +220,10 @@ void xlsChartDrawable::paint(ChartGraphics* g) {
   if (g == nullptr) return;
   drawBox(g, model_->getChartAreaText()->area);
   if (!drawable_) return;
-  if (plot_) plot_->draw(g);
+  if (plot_) {
+    plot_->draw(g);
+    plot_->drawDataLabels(g);
+  }
   if (model_->hasTitle()) {
     const xlsChartTitle* title = model_->getTitle();
     g->selectFont(title->heightTwips, title->bold != 0, title->effectiveColorIndex());

@@ -9,6 +9,8 @@ xlsChartLegend::xlsChartLegend(xlsChartModel* chart) : xlsChartText(chart) { ini
 void xlsChartLegend::init() {
   resetAsDefault();
   heightTwips = 0;
+  // No border and no fill until the file or a style gives one.
+  area.makeAutomatic(true);
   position = kRight;
   visible = 0;
   widthPt = heightPt = 72;

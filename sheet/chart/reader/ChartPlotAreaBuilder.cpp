@@ -8,6 +8,7 @@
 #include "sheet/ChartTagTable.h"
 #include "sheet/chart/reader/ChartAttr.h"
 #include "sheet/chart/reader/ChartTypeOptionsReader.h"
+#include "sheet/chart/reader/ChartDataLabelsReader.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
 
 namespace {
@@ -286,6 +287,13 @@ void ChartPlotAreaBuilder::chartTypeChild(XmlCallbackFrame* frame, const char* l
     frame->flags |= kXmlAlwaysEnd;
     return;
   }
+  if (is(local, "dLbls")) {
+    // The group's labels: the default of its series without labels of their own.
+    groupLabel_ = std::make_unique<xlsChartDataLabel>(model_, nullptr, nullptr);
+    if (!labels_) labels_ = std::make_unique<ChartDataLabelsReader>(model_);
+    labels_->begin(frame, groupLabel_.get(), nullptr);
+    return;
+  }
   if (is(local, "varyColors")) {
     uint8_t on = plot_->varyColors;
     ChartAttr::readBoolLoose(info, &on);
@@ -361,6 +369,13 @@ void ChartPlotAreaBuilder::chartTypeEnd() {
   if (secondary) {
     plot_->setValueAxisCount(2);
     for (xlsChartSeries* s : groupSeries_) s->setAxisGroup(1);
+  }
+  if (groupLabel_) {
+    if (groupLabel_->hasContent()) {
+      for (xlsChartSeries* s : groupSeries_)
+        if (!s->dataLabel) s->getOrCreateLabel()->copyFrom(*groupLabel_);
+    }
+    groupLabel_.reset();
   }
   groupSeries_.clear();
   groupIds_.clear();

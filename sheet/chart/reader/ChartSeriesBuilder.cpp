@@ -4,6 +4,7 @@
 
 #include "sheet/chart/reader/ChartAttr.h"
 #include "sheet/chart/reader/ChartTypeOptionsReader.h"
+#include "sheet/chart/reader/ChartDataLabelsReader.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
 
 namespace {
@@ -24,6 +25,8 @@ constexpr uintptr_t kBubbleSizes = 4;
 
 }  // namespace
 
+ChartSeriesBuilder::ChartSeriesBuilder(ChartReaderModel* model) : model_(model) {}
+
 ChartSeriesBuilder::~ChartSeriesBuilder() = default;
 
 void ChartSeriesBuilder::finish() {
@@ -37,6 +40,7 @@ void ChartSeriesBuilder::finish() {
     }
   }
   pending_.clear();
+  if (labels_) labels_->finish();
 }
 
 void ChartSeriesBuilder::begin(xlsChartSeries* series, bool first) {
@@ -94,6 +98,10 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
         series_->autoFill = 0;
         series_->autoLine = 0;
         XlsxChartHandler::beginShapeProps(frame, &shape_, model_, &series_->area.fill, &series_->area.line);
+        return 1;
+      } else if (is(local, "dLbls")) {
+        if (!labels_) labels_ = std::make_unique<ChartDataLabelsReader>(model_);
+        labels_->begin(frame, series_->getOrCreateLabel(), series_);
         return 1;
       } else if (is(local, "invertIfNegative")) {
         ChartAttr::readBool(info, &series_->invertIfNegative);
@@ -163,6 +171,10 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
         uint32_t idx = 0;
         if (ChartAttr::readUInt(info, &idx) && idx < static_cast<uint32_t>(xlsChartSeries::kMaxPoints))
           p.index = static_cast<int32_t>(idx);
+      } else if (is(local, "dLbls")) {
+        if (!labels_) labels_ = std::make_unique<ChartDataLabelsReader>(model_);
+        labels_->begin(frame, series_->getOrCreateLabel(), series_);
+        return 1;
       } else if (is(local, "invertIfNegative")) {
         ChartAttr::readBool(info, &p.invertIfNegative);
       } else if (is(local, "explosion")) {

@@ -17,6 +17,8 @@
 class OoxmlPackage;
 class ChartPlotAreaBuilder;
 class ChartSeriesBuilder;
+class ChartDataLabelsReader;
+class xlsChartDataLabel;
 class ChartShapeProps;
 
 // A chart read from a chart part.
@@ -159,6 +161,9 @@ class ChartPlotAreaBuilder : public XmlHandler {
   xlsChart* plot_;           // borrowed
   ChartRunColour runColour_;
   std::unique_ptr<ChartSeriesBuilder> series_;
+  std::unique_ptr<ChartDataLabelsReader> labels_;
+  // The labels of the chart group being read (applied to its series).
+  std::unique_ptr<xlsChartDataLabel> groupLabel_;
   std::unique_ptr<ChartShapeProps> shape_;
   // The axis ids named by the chart-type elements, in reading order.
   std::vector<uint32_t> axisIds_;
@@ -186,7 +191,7 @@ class ChartPlotAreaBuilder : public XmlHandler {
 // Reads one c:ser element into a series: name, categories, values, formats.
 class ChartSeriesBuilder : public XmlHandler {
  public:
-  explicit ChartSeriesBuilder(ChartReaderModel* model) : model_(model) {}
+  explicit ChartSeriesBuilder(ChartReaderModel* model);
   ~ChartSeriesBuilder() override;
   // Binds the builder to the series of the c:ser element starting now;
   // `first` for the first series of the first chart type.
@@ -213,6 +218,7 @@ class ChartSeriesBuilder : public XmlHandler {
   bool countSeen_ = false;
   int32_t dataPoint_ = -1;   // the c:dPt being read
   bool first_ = false;
+  std::unique_ptr<ChartDataLabelsReader> labels_;
   std::string name_;
   // The formats of a marker or a trendline being read (c:spPr below them).
   xlsFillFormat nestedFill_;

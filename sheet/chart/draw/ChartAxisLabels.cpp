@@ -1,0 +1,184 @@
+// Tick labels of axis objects: how many boxes, how wide a label may be,
+// whether its words fit, and the automatic choice of a label interval and
+// a rotation of 45 or 90 degrees for crowded horizontal axes.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "sheet/chart/draw/ChartAxisLabels.h"
+#include "sheet/chart/draw/ChartDrawable.h"
+#include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartTextLines.h"
+#include "sheet/chart/model/xlsChartModel.h"
+
+namespace {
+
+// The angle of a chart rotation code in radians (91-180 turn clockwise).
+double angleOf(int32_t r) {
+  const double degrees = (r >= 91 && r <= 180) ? -(r - 90) : r;
+  return degrees * 3.141592 / 180.0;
+}
+
+}  // namespace
+
+int32_t ChartAxisObj::labelBoxCount(int32_t n, int32_t k, bool betweenTicks) {
+  if (n < 1) n = 1;
+  if (k < 1) k = 1;
+  int32_t count = (n + k - 1) / k;
+  if (!betweenTicks || n % k != 0) ++count;
+  return count;
+}
+
+void ChartAxisObj::rotatedSize(int32_t w, int32_t h, int32_t r, int32_t* outW, int32_t* outH) {
+  if (r == 0 || r == 255) {
+    *outW = w, *outH = h;
+    return;
+  }
+  const double a = angleOf(r);
+  *outW = ChartToInt(std::fabs(w * std::cos(a)) + std::fabs(h * std::cos(1.570796 - a)));
+  *outH = ChartToInt(std::fabs(w * std::sin(a)) + std::fabs(h * std::sin(1.570796 - a)));
+}
+
+int32_t ChartAxisObj::labelGap(int32_t labelOffset, int32_t lineHeight) {
+  return ChartToInt(std::trunc(static_cast<double>(labelOffset) * lineHeight / 300) + 0.5);
+}
+
+int32_t ChartAxisObj::maxLabelExtent(ChartGraphics* g, const std::vector<std::string>& texts, int32_t side,
+                                     bool wantHeight) const {
+  if (g == nullptr || side <= 0) return 0;
+  const int32_t k = std::max(1, labelInterval);
+  int32_t w = 0, h = 0;
+  const int32_t lh = g->lineHeight();
+  for (size_t i = 0; i < texts.size(); i += valueAxis ? 1 : static_cast<size_t>(k)) {
+    const std::vector<std::string> lines = ChartTextLines::wrap(g, texts[i], side, 20);
+    w = std::max(w, ChartTextLines::widest(g, lines));
+    h = std::max(h, lh * static_cast<int32_t>(lines.size()));
+  }
+  const int32_t r = model_ != nullptr ? model_->labelRotation : 0;
+  int32_t rw = w, rh = h;
+  rotatedSize(w, h, r, &rw, &rh);
+  return wantHeight ? rh : rw;
+}
+
+bool ChartAxisObj::labelWordsFit(ChartGraphics* g, const std::vector<std::string>& texts, int32_t width) const {
+  if (g == nullptr) return true;
+  const bool everyLabel = valueAxis || (model_ != nullptr && model_->autoRotation != 0);
+  const size_t step = everyLabel ? 1 : static_cast<size_t>(std::max(1, labelInterval));
+  for (size_t i = 0; i < texts.size(); i += step) {
+    const std::string& t = texts[i];
+    size_t start = 0;
+    while (start <= t.size()) {
+      const size_t space = std::min(t.find(' ', start), t.size());
+      if (g->textWidth(t.substr(start, space - start)) > width) return false;
+      start = space + 1;
+    }
+  }
+  return true;
+}
+
+bool ChartAxisObj::isLabelLayoutVertical(bool* flip) const {
+  if (flip) *flip = farSide;
+  return vertical;
+}
+
+void ChartAxisObj::autoFitLabels(ChartGraphics* g, const std::vector<std::string>& texts, int32_t span, int32_t count,
+                                 bool dataTable) {
+  const xlsChartModel* chart = model_ != nullptr ? model_->chart() : nullptr;
+  shownRotation = model_ != nullptr ? model_->labelRotation : 0;
+  if (model_ == nullptr || g == nullptr || !model_->autoRotation) return;
+  if (chart != nullptr && chart->getChartType() == xlsChartModel::kRadar) return;
+  bool flip = false;
+  const bool verticalLayout = isLabelLayoutVertical(&flip);
+  shownRotation = 0;
+  if (count <= 0) return;
+  span = std::abs(span);
+  const int32_t h = std::max(1, g->lineHeight());
+  const int32_t cell = std::abs(ChartToInt(std::trunc((span + count * 0.5) / count)));
+  // With the automatic angle a label has the whole chart as its room.
+  const int32_t side = 1 << 20;
+  const int32_t W = maxLabelExtent(g, texts, side, false);
+  const bool horizontal = !verticalLayout;
+  if (W > cell && labelWordsFit(g, texts, cell)) {
+    labelInterval = 1;
+  } else {
+    labelInterval = 1;
+    if (cell >= W) {
+      if (horizontal && cell < 2.19 * h) shownRotation = 90;
+    } else {
+      for (int32_t k = 2;; ++k) {
+        const double s = static_cast<double>(k - 1) * cell;
+        if (horizontal && s >= 2.19 * h) {
+          shownRotation = dataTable ? 0 : 45;
+          break;
+        }
+        if (horizontal && s >= 1.05 * h) {
+          shownRotation = 90;
+          break;
+        }
+        if (k > count) break;
+        labelInterval = k;
+        if (static_cast<int64_t>(k) * cell >= W) {
+          if (horizontal && static_cast<double>(k) * cell < 2.19 * h) shownRotation = 90;
+          break;
+        }
+      }
+    }
+  }
+  // Category axes keep the chosen interval in their scale.
+  if (xlsChartCategoryScale* c = model_->categoryScale()) c->labelSkip = labelInterval;
+}
+
+std::vector<std::string> ChartCategoryLabelTexts(const xlsChartModel* chart, int32_t group, const xlsChartAxis* axis) {
+  std::vector<std::string> texts;
+  const xlsChart* container = chart != nullptr ? chart->getPlot() : nullptr;
+  if (container == nullptr || axis == nullptr) return texts;
+  const xlsChartSeries* first = nullptr;
+  for (int32_t i = 0; i < container->getSeriesCount() && first == nullptr; ++i)
+    if (container->getSeries(i)->getAxisGroup() == group || group == 0) first = container->getSeries(i);
+  const xlsChartCategoryScale* c = axis->categoryScale();
+  const int32_t count = c != nullptr ? std::min(c->categoryCount, 32000) : 0;
+  // Hidden points have no category slot.
+  const int32_t points = first != nullptr ? std::max(first->getPointCount(), count) : count;
+  for (int32_t k = 0; k < points && static_cast<int32_t>(texts.size()) < count; ++k) {
+    const xlsChartDataPoint* p = first != nullptr ? first->findPoint(k) : nullptr;
+    if (p != nullptr && p->hidden) continue;
+    const int32_t i = static_cast<int32_t>(texts.size());
+    std::string text = p != nullptr && !p->category.empty() ? p->category : std::to_string(i + 1);
+    if (p != nullptr && !xlsChartLabelFormat::isGeneral(first->categoryFormat)) {
+      char* end = nullptr;
+      const double number = std::strtod(p->category.c_str(), &end);
+      if (end != p->category.c_str() && end != nullptr && *end == 0)
+        text = xlsChartLabelFormat::format(first->categoryFormat, number, chart->date1904 != 0);
+    }
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+int32_t ChartFitCategoryLabels(ChartGraphics* g, ChartAxisObj* axis, const std::vector<std::string>& texts,
+                               int32_t span, int32_t maxDepth) {
+  const int32_t count = std::max(1, static_cast<int32_t>(texts.size()));
+  axis->labelInterval = 1;
+  if (const xlsChartAxis* m = axis->getModel()) {
+    const xlsChartCategoryScale* c = m->categoryScale();
+    if (c != nullptr && c->labelSkip > 1 && !m->autoRotation) axis->labelInterval = c->labelSkip;
+  }
+  axis->autoFitLabels(g, texts, span, count, false);
+  const int32_t lh = g->lineHeight();
+  const int32_t k = std::max(1, axis->labelInterval);
+  const int32_t cell = std::max(1, span / count * k);
+  int32_t depth = lh;
+  const int32_t r = axis->shownRotation;
+  for (size_t i = 0; i < texts.size(); i += static_cast<size_t>(k)) {
+    int32_t w = g->textWidth(texts[i]), h = lh;
+    if (r == 0) {
+      h = lh * static_cast<int32_t>(ChartTextLines::wrap(g, texts[i], cell, 5).size());
+    } else if (r == 255) {
+      h = lh * static_cast<int32_t>(std::min<size_t>(texts[i].size(), 40));
+    } else {
+      ChartAxisObj::rotatedSize(w, lh, r, &w, &h);
+    }
+    depth = std::max(depth, h);
+  }
+  return std::min(depth, std::max(lh, maxDepth));
+}

@@ -1,0 +1,324 @@
+#include "sheet/chart/draw/ChartDataLabel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartPlot.h"
+#include "sheet/chart/draw/ChartTextLines.h"
+#include "sheet/chart/draw/xlsChartDrawable.h"
+#include "sheet/chart/model/xlsChartModel.h"
+
+namespace {
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (lines.size() < 50) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+int32_t heightOf(const xlsChartDataLabel* label, const xlsChartModel* chart) {
+  if (label->heightTwips > 0) return label->heightTwips;
+  const xlsChartText* area = chart != nullptr ? chart->getChartAreaText() : nullptr;
+  return area != nullptr && area->heightTwips > 0 ? area->heightTwips : 200;
+}
+
+// Rounded half away from zero.
+int32_t roundedRatio(int64_t num, int64_t den) {
+  if (den == 0) return 0;
+  const int64_t half = den / 2;
+  return static_cast<int32_t>(num >= 0 ? (num + half) / den : (num - half) / den);
+}
+
+}  // namespace
+
+// ---- leader lines ------------------------------------------------------------------
+
+bool ChartLeaderLine::hit(int32_t x, int32_t y) const {
+  const double dx = static_cast<double>(x2) - x1, dy = static_cast<double>(y2) - y1;
+  const double length2 = dx * dx + dy * dy;
+  double t = length2 > 0 ? ((x - x1) * dx + (y - y1) * dy) / length2 : 0;
+  t = std::max(0.0, std::min(1.0, t));
+  const double px = x1 + t * dx - x, py = y1 + t * dy - y;
+  return px * px + py * py <= 9.0 + 1e-9;
+}
+
+void ChartLeaderLine::getBounds(xlsRect* rect) const {
+  rect->setBounds(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
+}
+
+void ChartLeaderLine::draw(ChartGraphics* g, const xlsLineFormat& line) const {
+  if (g != nullptr && line.style != kChartNoLine) g->line(x1, y1, x2, y2, line);
+}
+
+// ---- label drawable ----------------------------------------------------------------
+
+void ChartDataLabelDrawable::setLabel(const xlsChartDataLabel* label, const xlsChartSeries* series, int32_t point,
+                                      const std::vector<int32_t>* percents) {
+  label_ = label;
+  series_ = series;
+  point_ = point;
+  text_.clear();
+  if (label_ != nullptr && series_ != nullptr && label_->hasContent()) {
+    // The text is built from a copy: building normalises the items.
+    xlsChartDataLabel scratch(label_->chart(), const_cast<xlsChartSeries*>(series_), nullptr);
+    scratch.copyFrom(*label_);
+    scratch.flags = label_->flags;
+    text_ = scratch.buildText(series_, point_, percents);
+  }
+  const bool leaders = label_ != nullptr && label_->showLeaderLines != 0;
+  if (leaders && !leader_) leader_ = std::make_unique<ChartLeaderLine>();
+  if (!leaders) leader_.reset();
+}
+
+bool ChartDataLabelDrawable::hasContent() const { return label_ != nullptr && label_->hasContent() && !text_.empty(); }
+
+int32_t ChartDataLabelDrawable::gx() const { return gapX_; }
+int32_t ChartDataLabelDrawable::gy() const { return gapY_; }
+
+void ChartDataLabelDrawable::setLeaderAnchor(int32_t ax, int32_t ay) {
+  if (leader_) leader_->set(ax, ay, x + width / 2, y + height / 2);
+}
+
+void ChartDataLabelDrawable::leaderBounds(xlsRect* rect) const {
+  if (leader_) leader_->getBounds(rect);
+}
+
+void ChartDataLabelDrawable::measure(ChartGraphics* g) {
+  const xlsChartModel* chart = chart_->model();
+  g->selectFont(heightOf(label_, chart), label_->bold != 0, label_->effectiveColorIndex());
+  gapX_ = gapY_ = g->px(36, 1);
+  lines_ = splitLines(text_);
+  const int32_t w = ChartTextLines::widest(g, lines_);
+  const int32_t h = g->lineHeight() * static_cast<int32_t>(lines_.size());
+  const int32_t r = label_->rotation;
+  if (r == 90 || r == 180) {
+    setBounds(x, y, h, w);
+  } else {
+    setBounds(x, y, w, h);
+  }
+}
+
+void ChartDataLabelDrawable::keepInside() { chart_->keepInside(this, gx(), gy()); }
+
+void ChartDataLabelDrawable::applyManualOffset() {
+  const ChartPlotBase* plot = chart_->getPlot();
+  const int32_t W = plot != nullptr ? plot->width : chart_->width;
+  const int32_t H = plot != nullptr ? plot->height : chart_->height;
+  int32_t nx = x, ny = y;
+  if (label_->fx != 0) nx += static_cast<int32_t>(label_->fx * W);
+  if (label_->fy != 0) ny += static_cast<int32_t>(label_->fy * H);
+  if (label_->fx == 0 && label_->fy == 0 && (label_->ox != 0 || label_->oy != 0)) {
+    const int32_t a = roundedRatio(static_cast<int64_t>(label_->ox) * W, 1000);
+    const int32_t b = roundedRatio(static_cast<int64_t>(label_->oy) * H, 1000);
+    const int32_t u = a - width / 2, v = b - height / 2;
+    if (horizontalBar_) {
+      nx += negative ? -u : u;
+      ny += v;
+    } else {
+      nx -= v;
+      ny += u;
+    }
+  }
+  setBounds(nx, ny, width, height);
+  keepInside();
+}
+
+void ChartDataLabelDrawable::layoutAtPoint(ChartGraphics* g, int32_t ax, int32_t ay, int32_t offset, bool remeasure) {
+  (void)remeasure;
+  if (!hasContent()) return;
+  horizontalBar_ = false;
+  measure(g);
+  int32_t nx = ax + gx() + offset, ny = ay - height / 2;
+  automaticX = nx, automaticY = ny;
+  const bool pie = chart_->model()->getChartType() == xlsChartModel::kPie;
+  if (!label_->manualPosition) {
+    switch (label_->getPlacement()) {
+      case xlsChartDataLabel::kOutsideEnd:
+      case xlsChartDataLabel::kInsideEnd:
+        nx = ax - width / 2;
+        break;
+      case xlsChartDataLabel::kCentre:
+        nx = ax - width / 2, ny = ay - height / 2;
+        break;
+      case xlsChartDataLabel::kAbove:
+        nx = ax - width / 2, ny = ay - height - gy() - offset;
+        break;
+      case xlsChartDataLabel::kBelow:
+        nx = ax - width / 2, ny = ay + gy() + offset;
+        break;
+      case xlsChartDataLabel::kLeft:
+        nx = ax - width - gx() - offset;
+        break;
+      case xlsChartDataLabel::kBestFit:
+        if (pie) nx = ax, ny = ay;
+        break;
+      default:
+        break;
+    }
+    setBounds(nx, ny, width, height);
+    keepInside();
+  } else {
+    setBounds(nx, ny, width, height);
+    if (!pie) applyManualOffset();
+  }
+  if (leader_ && !pie) setLeaderAnchor(ax, offset <= 0 ? ay - 3 : ay);
+}
+
+void ChartDataLabelDrawable::layoutAtBar(ChartGraphics* g, const xlsRect& R, bool neg, bool horizontal) {
+  if (!hasContent()) return;
+  negative = neg ? 1 : 0;
+  horizontalBar_ = horizontal;
+  measure(g);
+  const int32_t left = R.x, top = R.y, right = R.x + R.width, bottom = R.y + R.height;
+  const int32_t cx = R.x + R.width / 2, cy = R.y + R.height / 2;
+  const xlsChart* container = chart_->model()->getPlot();
+  int32_t nx = x, ny = y;
+  if (horizontal) {
+    nx = neg ? left - width - gx() : right + gx();
+    ny = cy - height / 2;
+  } else {
+    nx = cx - width / 2;
+    if (container->isStacked()) ny = cy - height / 2;
+  }
+  const int16_t placement = label_->getPlacement();
+  if (!horizontal && !container->isStacked()) ny = neg ? bottom + gy() : top - gy() - height;
+  automaticX = nx, automaticY = ny;
+  switch (placement) {
+    case xlsChartDataLabel::kOutsideEnd:
+      if (horizontal) {
+        nx = neg ? left - width - gx() : right + gx();
+      } else {
+        ny = neg ? bottom + gy() : top - gy() - height;
+      }
+      break;
+    case xlsChartDataLabel::kInsideEnd:
+      if (horizontal) {
+        nx = neg ? left + gx() : right - width - gx();
+      } else {
+        ny = neg ? bottom - height - gy() : top + gy();
+      }
+      break;
+    case xlsChartDataLabel::kCentre:
+      if (horizontal) {
+        nx = cx - width / 2;
+      } else {
+        ny = cy - height / 2;
+      }
+      break;
+    case xlsChartDataLabel::kInsideBase:
+      if (horizontal) {
+        nx = neg ? right - width - gx() : left + gx();
+      } else {
+        ny = neg ? top + gy() : bottom - height - gy();
+      }
+      break;
+    default:
+      break;
+  }
+  setBounds(nx, ny, width, height);
+  if (label_->manualPosition) {
+    // Manual fractions of the chart from the automatic place.
+    nx += static_cast<int32_t>(chart_->width * label_->fx);
+    ny += static_cast<int32_t>(chart_->height * label_->fy);
+    setBounds(nx, ny, width, height);
+  }
+  keepInside();
+  if (leader_) {
+    if (horizontal) {
+      setLeaderAnchor(neg ? left - 3 : right + 3, cy);
+    } else {
+      setLeaderAnchor(cx, neg ? bottom + 3 : top - 3);
+    }
+  }
+}
+
+void ChartDataLabelDrawable::draw(ChartGraphics* g) {
+  if (g == nullptr || !hasContent() || width <= 0) return;
+  g->drawArea(x, y, x + width, y + height, label_->area);
+  g->selectFont(heightOf(label_, chart_->model()), label_->bold != 0, label_->effectiveColorIndex());
+  const int32_t lh = g->lineHeight();
+  const int32_t r = label_->rotation;
+  if (r != 0 && r != 255 && lines_.size() == 1) {
+    g->drawTextCentred(x + width / 2, y + height / 2, lines_.front(), r);
+    return;
+  }
+  int32_t ty = y;
+  for (const std::string& line : lines_) {
+    const int32_t w = g->textWidth(line);
+    g->drawText(x + (width - w) / 2, ty, line);
+    ty += lh;
+  }
+}
+
+// ---- point entries -----------------------------------------------------------------
+
+void ChartPointEntry::bind(xlsChartDrawable* chart, const xlsChartSeries* series, int32_t point,
+                           const std::vector<int32_t>* percents) {
+  point_ = point;
+  const xlsChartDataLabel* label = series != nullptr ? series->labelOf(point) : nullptr;
+  if (label != nullptr && label->hasContent()) {
+    if (!labelView_) labelView_ = std::make_unique<ChartDataLabelDrawable>(chart);
+    labelView_->setLabel(label, series, point, percents);
+    if (!labelView_->hasContent()) labelView_.reset();
+  } else {
+    labelView_.reset();
+  }
+}
+
+void ChartPointEntry::drawLabel(ChartGraphics* g) {
+  if (labelView_) labelView_->draw(g);
+}
+
+void ChartPointEntry::placeLabelAt(ChartGraphics* g, int32_t x, int32_t y, int32_t radius) {
+  if (labelView_) labelView_->layoutAtPoint(g, x, y, radius, false);
+}
+
+void ChartPointEntry::placeLabelIn(ChartGraphics* g, const xlsRect& rect, bool negative, bool horizontal) {
+  if (labelView_) labelView_->layoutAtBar(g, rect, negative, horizontal);
+}
+
+// ---- the renderers' entries ----------------------------------------------------------
+
+void ChartSeriesRenderer::bindEntries(xlsChartDrawable* chart) {
+  const int32_t n = series_ != nullptr ? std::min(series_->getPointCount(), xlsChartModel::kMaxValidPoints) : 0;
+  entries_.resize(static_cast<size_t>(n));
+  bool any = series_ != nullptr && series_->dataLabel && series_->dataLabel->hasContent();
+  for (int32_t i = 0; i < n && !any; ++i) {
+    const xlsChartDataPoint* p = series_->findPoint(i);
+    any = p != nullptr && p->dataLabel && p->dataLabel->hasContent();
+  }
+  std::vector<int32_t> percents;
+  if (any) percents = series_->percentages();
+  for (int32_t i = 0; i < n; ++i) {
+    std::unique_ptr<ChartPointEntry>& e = entries_[static_cast<size_t>(i)];
+    if (!e) e = std::make_unique<ChartPointEntry>(this);
+    if (any) {
+      e->bind(chart, series_, i, &percents);
+    } else {
+      e->bind(chart, nullptr, i, nullptr);
+    }
+  }
+}
+
+ChartPointEntry* ChartSeriesRenderer::getEntry(int32_t i) const {
+  if (i < 0 || i >= static_cast<int32_t>(entries_.size())) return nullptr;
+  return entries_[static_cast<size_t>(i)].get();
+}
+
+void ChartSeriesRenderer::drawLabels(ChartGraphics* g) {
+  if (!isVisible()) return;
+  for (const auto& e : entries_)
+    if (e) e->drawLabel(g);
+}
+
+void ChartPlotBase::drawDataLabels(ChartGraphics* g) {
+  for (const auto& r : renderers_)
+    if (r) r->drawLabels(g);
+}

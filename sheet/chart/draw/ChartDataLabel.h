@@ -1,0 +1,105 @@
+// Data labels on screen: the label of one point measured, placed next to
+// its point or bar (by its placement code or the file's manual offsets),
+// kept inside the chart and drawn, with the leader line pie slices use; and
+// the point entry that owns a point's label within its series renderer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sheet/chart/draw/ChartDrawable.h"
+
+class ChartGraphics;
+class ChartSeriesRenderer;
+class xlsChartDataLabel;
+class xlsChartDrawable;
+class xlsChartSeries;
+class xlsLineFormat;
+
+// A line segment of chart drawing (leader lines and the like).
+class ChartLeaderLine {
+ public:
+  void set(int32_t ax1, int32_t ay1, int32_t ax2, int32_t ay2) { x1 = ax1, y1 = ay1, x2 = ax2, y2 = ay2; }
+  // Within 3 pixels of the segment.
+  bool hit(int32_t x, int32_t y) const;
+  void getBounds(xlsRect* rect) const;
+  void draw(ChartGraphics* g, const xlsLineFormat& line) const;
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+class ChartDataLabelDrawable : public ChartDrawable {
+ public:
+  explicit ChartDataLabelDrawable(xlsChartDrawable* chart) : chart_(chart) {}
+  int32_t getKind() const override { return kChartKindDataLabel; }
+  bool isSelectable() const override { return hasContent(); }
+
+  // Binds the label of point `point` of `series`; the leader segment exists
+  // while the label's leader lines are shown. `percents`: the series' whole
+  // percentages (may be null).
+  void setLabel(const xlsChartDataLabel* label, const xlsChartSeries* series, int32_t point,
+                const std::vector<int32_t>* percents);
+  const xlsChartDataLabel* getLabel() const { return label_; }
+  bool hasContent() const;
+  const std::string& text() const { return text_; }
+  ChartLeaderLine* getLeader() const { return leader_.get(); }
+  void setLeaderAnchor(int32_t ax, int32_t ay);
+  void leaderBounds(xlsRect* rect) const;
+  int32_t halfWidth() const { return width / 2; }
+  int32_t halfHeight() const { return height / 2; }
+
+  // The text measured in the label's font into the box's size.
+  void measure(ChartGraphics* g);
+  // Labels of points (line, area, scatter, pie): around (ax, ay), `offset`
+  // pixels off the point.
+  void layoutAtPoint(ChartGraphics* g, int32_t ax, int32_t ay, int32_t offset, bool remeasure);
+  // Labels of bars: by the bar rectangle; `horizontal` for bar charts.
+  void layoutAtBar(ChartGraphics* g, const xlsRect& bar, bool negative, bool horizontal);
+  void draw(ChartGraphics* g);
+
+  int32_t automaticX = 0, automaticY = 0;
+  uint8_t negative = 0;
+  // Pie label layout state.
+  uint8_t inside = 0, moved = 0, pushed = 0;
+  int32_t quadrant = 0;
+
+ private:
+  void applyManualOffset();
+  void keepInside();
+  int32_t gx() const;
+  int32_t gy() const;
+  xlsChartDrawable* chart_;  // borrowed
+  const xlsChartDataLabel* label_ = nullptr;  // borrowed
+  const xlsChartSeries* series_ = nullptr;    // borrowed
+  int32_t point_ = -1;
+  std::unique_ptr<ChartLeaderLine> leader_;
+  std::string text_;
+  std::vector<std::string> lines_;
+  int32_t gapX_ = 2, gapY_ = 2;
+  bool horizontalBar_ = false;
+};
+
+// One point of a series renderer and the label it shows.
+class ChartPointEntry : public ChartSelectable {
+ public:
+  explicit ChartPointEntry(ChartSeriesRenderer* renderer) : renderer_(renderer) {}
+  int32_t getKind() const override { return kChartKindPoint; }
+  // Makes (or drops) the label drawable from the point's label settings.
+  void bind(xlsChartDrawable* chart, const xlsChartSeries* series, int32_t point, const std::vector<int32_t>* percents);
+  int32_t point() const { return point_; }
+  bool hasLabel() const { return labelView_ != nullptr; }
+  ChartDataLabelDrawable* labelView() const { return labelView_.get(); }
+  void drawLabel(ChartGraphics* g);
+  void placeLabelAt(ChartGraphics* g, int32_t x, int32_t y, int32_t radius);
+  void placeLabelIn(ChartGraphics* g, const xlsRect& rect, bool negative, bool horizontal);
+  ChartLeaderLine* getLeaderLine() const { return labelView_ ? labelView_->getLeader() : nullptr; }
+  void collectLabel(std::vector<ChartDataLabelDrawable*>* out) const {
+    if (labelView_) out->push_back(labelView_.get());
+  }
+
+ private:
+  ChartSeriesRenderer* renderer_;  // borrowed: the owner
+  int32_t point_ = -1;
+  std::unique_ptr<ChartDataLabelDrawable> labelView_;
+};
