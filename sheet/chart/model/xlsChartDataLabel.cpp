@@ -60,6 +60,9 @@ xlsChartDataLabel::xlsChartDataLabel(xlsChartModel* chart, xlsChartSeries* serie
 
 void xlsChartDataLabel::init() {
   resetAsDefault();
+  // The chart-area text's size; no box until the file draws one.
+  heightTwips = 0;
+  area.makeAutomatic(true);
   numberFormat = numberFormat2 = 0;
   formatCode.clear();
   linked = 1;

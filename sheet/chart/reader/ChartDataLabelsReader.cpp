@@ -121,6 +121,7 @@ int32_t ChartDataLabelsReader::CallbackStartElement(XmlCallbackFrame* frame) {
           pending_.back().index = static_cast<int32_t>(n);
       } else if (mode == kLabel && is(local, "tx")) {
         frame->binding.user2 = kText;
+        frame->flags |= kXmlAlwaysEnd;
         return 1;
       } else if (mode == kLabel && is(local, "layout")) {
         frame->binding.user2 = kLayout;

@@ -1,0 +1,591 @@
+// Texts and colours of charts: style colours, data label texts and whole
+// percentages, legends (entries, order, rows, sizes, positions), axis label
+// fitting, data labels placed by their bars. With KR_CHART_PAINT_DUMP set,
+// the painted targets are written to <dir>/<name>.ppm.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "ChartFixtures.h"
+#include "common/KrRect.h"
+#include "font/FontTestFixture.h"
+#include "sheet/chart/draw/ChartAxisLabels.h"
+#include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/xlsChartDrawing.h"
+#include "sheet/chart/model/xlsChartStyle.h"
+#include "sheet/xlsPalette.h"
+
+using namespace chartfx;
+
+namespace {
+
+// An OOXML workbook host without a theme (or with one).
+class StyleHost : public xlsChartHost {
+ public:
+  xlsPalette* getPalette() override { return &palette; }
+  bool isOoxmlWorkbook() const override { return ooxml; }
+  bool getThemeColour(int32_t n, uint32_t* rgb) const override {
+    if (!themed) return false;
+    *rgb = n == 1 ? 0x112233 : n == 0 ? 0xEEEEEE : 0x102030 * static_cast<uint32_t>(n);
+    return true;
+  }
+  xlsPalette palette{true};
+  bool ooxml = true;
+  bool themed = false;
+};
+
+uint32_t rgbOf(xlsChartModel& chart, int32_t index) { return chart.getPalette()->getColor(index) & 0xFFFFFF; }
+
+std::unique_ptr<xlsChartDrawing> read(const std::string& xml) { return xlsChartDrawing::createFromXml(xml.data(), xml.size()); }
+
+std::string pieChart(const std::string& seriesXml, const std::string& extra = std::string()) {
+  return "<c:pieChart><c:varyColors val=\"1\"/>" + seriesXml + extra + "</c:pieChart>";
+}
+
+std::string withCategories(int idx, const std::vector<std::string>& cats, const std::vector<std::string>& values,
+                           const std::string& extra = std::string()) {
+  std::string cat = "<c:cat><c:strRef><c:f>Sheet1!$A$2:$A$99</c:f><c:strCache><c:ptCount val=\"" +
+                    std::to_string(cats.size()) + "\"/>";
+  for (size_t i = 0; i < cats.size(); ++i)
+    cat += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + cats[i] + "</c:v></c:pt>";
+  cat += "</c:strCache></c:strRef></c:cat>";
+  // The categories go before the values, as files write them.
+  std::string s = series(idx, values, "", extra);
+  const size_t at = s.find("<c:val>");
+  return s.insert(at, cat);
+}
+
+const char* const kShowValue =
+    "<c:dLbls><c:showLegendKey val=\"0\"/><c:showVal val=\"1\"/><c:showCatName val=\"0\"/>"
+    "<c:showSerName val=\"0\"/><c:showPercent val=\"0\"/><c:showBubbleSize val=\"0\"/></c:dLbls>";
+
+// Model tests run on the engine heap (number formats allocate there).
+class ChartTextModel : public KrTestHeap {};
+
+}  // namespace
+
+// ---- style colours ------------------------------------------------------------------
+
+TEST_F(ChartTextModel, ChartStyleColours_TransferFunctionsAndTheirInverse) {
+  EXPECT_DOUBLE_EQ(xlsChartStyle::srgbToLinear(0.0), 0.0);
+  EXPECT_DOUBLE_EQ(xlsChartStyle::srgbToLinear(1.5), 1.0);
+  EXPECT_NEAR(xlsChartStyle::srgbToLinear(0.04045), 0.04045 / 12.92, 1e-12);
+  EXPECT_NEAR(xlsChartStyle::srgbToLinear(0.5), 0.2140, 1e-4);
+  for (double x : {0.01, 0.2, 0.5, 0.9}) EXPECT_NEAR(xlsChartStyle::linearToSrgb(xlsChartStyle::srgbToLinear(x)), x, 1e-9);
+  // Lightening by 1 gives white, darkening by 0 black, by 1 the colour.
+  EXPECT_EQ(xlsChartStyle::lighten(0x4F81BD, 1.0), 0xFFFFFFu);
+  EXPECT_EQ(xlsChartStyle::darken(0x4F81BD, 0.0), 0u);
+  EXPECT_EQ(xlsChartStyle::darken(0x4F81BD, 1.0), 0x4F81BDu);
+  EXPECT_EQ(xlsChartStyle::lighten(0x4F81BD, 0.0), 0x4F81BDu);
+}
+
+TEST_F(ChartTextModel, ChartStyleColours_VaryLightensLateAndDarkensEarlySeries) {
+  // i = 0 of n = 2: p = (1/3 * 200 - 100) * 0.7 = -23.3, darkened by 0.76.
+  EXPECT_EQ(xlsChartStyle::vary(0x4F81BD, 0, 2), xlsChartStyle::darken(0x4F81BD, 0.76));
+  // The middle of an odd count keeps the colour.
+  EXPECT_EQ(xlsChartStyle::vary(0x4F81BD, 0, 1), 0x4F81BDu);
+  // i = 1 of 2: p = 23.3, lightened by 0.23.
+  EXPECT_EQ(xlsChartStyle::vary(0x4F81BD, 1, 2), xlsChartStyle::lighten(0x4F81BD, 0.23));
+}
+
+TEST_F(ChartTextModel, ChartStyleColours_SeriesColoursByStyleColumnAndHost) {
+  EXPECT_EQ(xlsChartStyle::defaultPaletteIndex(0), 24);
+  EXPECT_EQ(xlsChartStyle::defaultPaletteIndex(39), 63);
+  EXPECT_EQ(xlsChartStyle::defaultPaletteIndex(40), 8);
+  EXPECT_EQ(xlsChartStyle::defaultPaletteIndex(54), 24);
+
+  xlsChartModel chart;
+  chart.initChildren();
+  // Without a host: the default palette.
+  EXPECT_EQ(xlsChartStyle::seriesColor(&chart, 0, 3, 2, true), 24);
+  StyleHost host;
+  chart.setHost(&host);
+  // Colourful style 2, fewer than six series: the plain accents.
+  EXPECT_EQ(rgbOf(chart, xlsChartStyle::seriesColor(&chart, 0, 3, 2, true)), 0x4F81BDu);
+  EXPECT_EQ(rgbOf(chart, xlsChartStyle::seriesColor(&chart, 2, 3, 2, true)), 0x9BBB59u);
+  // Style 3 (accent 1 only): the series vary around accent 1.
+  EXPECT_EQ(rgbOf(chart, xlsChartStyle::seriesColor(&chart, 1, 3, 3, true)), 0x4F81BDu);
+  EXPECT_EQ(rgbOf(chart, xlsChartStyle::seriesColor(&chart, 0, 3, 3, true)), xlsChartStyle::vary(0x4F81BD, 0, 3));
+  // Style 8 (column 0) takes accent 6.
+  EXPECT_EQ(rgbOf(chart, xlsChartStyle::seriesColor(&chart, 0, 1, 8, true)), 0xF79646u);
+  // Greyscale style 41 lightens black by 0.95 for the first series.
+  EXPECT_EQ(rgbOf(chart, xlsChartStyle::seriesColor(&chart, 0, 1, 41, true)), xlsChartStyle::lighten(0, 0.95));
+  EXPECT_EQ(rgbOf(chart, xlsChartStyle::seriesColor(&chart, 0, 1, 1, true)), xlsChartStyle::lighten(0, 0.115));
+  // An XLS workbook without styles: the default palette.
+  host.ooxml = false;
+  EXPECT_EQ(xlsChartStyle::seriesColor(&chart, 40, 41, 2, false), 8);
+  host.ooxml = true;
+  // A theme replaces the built-in accents.
+  host.themed = true;
+  EXPECT_EQ(rgbOf(chart, xlsChartStyle::seriesColor(&chart, 0, 1, 2, true)), 0x102030u * 4);
+  // Style 45 writes light texts; row 2 borders are light 1.
+  EXPECT_EQ(rgbOf(chart, xlsChartStyle::textColor(&chart, 45)), 0xEEEEEEu);
+  EXPECT_EQ(rgbOf(chart, xlsChartStyle::textColor(&chart, 2)), 0x112233u);
+  bool has = false;
+  EXPECT_EQ(rgbOf(chart, xlsChartStyle::borderColor(&chart, 0, 10, true, &has)), 0xEEEEEEu);
+  EXPECT_TRUE(has);
+  xlsChartStyle::borderColor(&chart, 0, 2, true, &has);
+  EXPECT_FALSE(has);
+  chart.setHost(nullptr);
+}
+
+// ---- percentages and label texts ------------------------------------------------------
+
+TEST_F(ChartTextModel, ChartDataLabels_WholePercentagesAddUpToAHundred) {
+  struct Case {
+    std::vector<double> values;
+    std::vector<int32_t> expected;
+  };
+  const Case cases[] = {
+      {{1, 1, 1}, {34, 33, 33}},            // ties: the first takes the unit
+      {{1, 2, 3, 4}, {10, 20, 30, 40}},
+      {{-1, 1}, {50, 50}},                  // absolute values
+      {{0, 0, 0}, {0, 0, 0}},               // nothing to share: all 0
+      {{2, 1, 1, 1, 1, 1, 1}, {25, 13, 13, 13, 12, 12, 12}},
+      {{1e-300, 1}, {0, 100}},
+  };
+  for (const Case& c : cases) {
+    xlsChartModel chart;
+    chart.initChildren();
+    xlsChartSeries* s = chart.getPlot()->addSeries(0);
+    s->setPointCount(static_cast<int32_t>(c.values.size()));
+    for (size_t i = 0; i < c.values.size(); ++i) s->setValue(static_cast<int32_t>(i), c.values[i]);
+    EXPECT_EQ(s->percentages(), c.expected);
+  }
+  // Many small slices still sum to exactly 100.
+  xlsChartModel chart;
+  chart.initChildren();
+  xlsChartSeries* s = chart.getPlot()->addSeries(0);
+  s->setPointCount(997);
+  for (int32_t i = 0; i < 997; ++i) s->setValue(i, 1 + (i % 7));
+  const std::vector<int32_t> p = s->percentages();
+  EXPECT_EQ(std::accumulate(p.begin(), p.end(), 0), 100);
+}
+
+TEST_F(ChartTextModel, ChartDataLabels_TextsOfTheItemsShown) {
+  struct Case {
+    int16_t type;
+    uint16_t flags;
+    const char* custom;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {xlsChartModel::kPie, 0x8004, "", "30"},
+      {xlsChartModel::kPie, 0x8006, "", "B\n30"},
+      {xlsChartModel::kColumn, 0x0006, "", "B,30"},
+      {xlsChartModel::kColumn, 0x0001, "", "Sales"},
+      {xlsChartModel::kColumn, 0x0004, "abc", "abc"},
+      {xlsChartModel::kColumn, 0x0008, "", "30"},   // percentage only on a column: the value
+      {xlsChartModel::kLine, 0x0010, "", "30"},     // bubble size only off bubbles: the value
+      {xlsChartModel::kPie, 0x0008, "", "50%"},
+      {xlsChartModel::kPie, 0x800A, "", "B\n50%"},
+      {xlsChartModel::kColumn, 0x0084, "", ""},     // deleted
+  };
+  for (const Case& c : cases) {
+    xlsChartModel chart;
+    chart.initChildren();
+    chart.setChartType(c.type);
+    xlsChartSeries* s = chart.getPlot()->addSeries(0);
+    s->setName("Sales");
+    s->setPointCount(3);
+    s->setValue(0, 10), s->setValue(1, 30), s->setValue(2, 20);
+    s->setCategory(0, "A"), s->setCategory(1, "B"), s->setCategory(2, "C");
+    xlsChartDataLabel* label = s->getOrCreateLabel();
+    label->flags = c.flags;
+    label->setCustomText(c.custom, false);
+    EXPECT_EQ(label->buildText(s, 1), c.expected) << std::hex << c.flags;
+  }
+}
+
+TEST_F(ChartTextModel, ChartDataLabels_ContentDefaultsAndMergedCopies) {
+  xlsChartModel chart;
+  chart.initChildren();
+  xlsChartSeries* s = chart.getPlot()->addSeries(0);
+  xlsChartDataLabel a(&chart, s, nullptr), b(&chart, s, nullptr);
+  a.flags = 0x80;
+  EXPECT_FALSE(a.hasContent());
+  a.setCustomText("x", false);
+  EXPECT_TRUE(a.hasContent());
+  a.flags = 0x02;
+  b.flags = 0x04;
+  b.copyFrom(a);
+  EXPECT_EQ(b.flags, 0x06);
+  // Default placements by chart type.
+  chart.setChartType(xlsChartModel::kColumn);
+  EXPECT_EQ(b.getPlacement(), xlsChartDataLabel::kOutsideEnd);
+  chart.getPlot()->setGrouping(true, false);
+  EXPECT_EQ(b.getPlacement(), xlsChartDataLabel::kCentre);
+  chart.setChartType(xlsChartModel::kPie);
+  EXPECT_EQ(b.getPlacement(), xlsChartDataLabel::kBestFit);
+  chart.setChartType(xlsChartModel::kDoughnut);
+  EXPECT_EQ(b.getPlacement(), xlsChartDataLabel::kOutsideEnd);
+  chart.setChartType(xlsChartModel::kLine);
+  EXPECT_EQ(b.getPlacement(), xlsChartDataLabel::kRight);
+}
+
+TEST_F(ChartTextModel, ChartDataLabels_PieOfZerosShowsZeroPercent) {
+  xlsChartModel chart;
+  chart.initChildren();
+  chart.setChartType(xlsChartModel::kPie);
+  xlsChartSeries* s = chart.getPlot()->addSeries(0);
+  s->setPointCount(2);
+  s->setValue(0, 0), s->setValue(1, 0);
+  xlsChartDataLabel* label = s->getOrCreateLabel();
+  label->flags = xlsChartDataLabel::kPercent;
+  EXPECT_EQ(label->buildText(s, 0), "0%");
+  label->linked = 0;
+  label->formatCode = "0%";
+  EXPECT_EQ(label->buildText(s, 1), "0%");
+}
+
+TEST_F(ChartTextModel, ChartDataLabels_ReadFromSeriesPointsAndGroups) {
+  const std::string pointLabel =
+      "<c:dLbls><c:dLbl><c:idx val=\"2\"/><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>peak</a:t></a:r></a:p></c:rich></c:tx>"
+      "<c:dLblPos val=\"inEnd\"/><c:showVal val=\"1\"/></c:dLbl>"
+      "<c:dLbl><c:idx val=\"4000000000\"/><c:showVal val=\"1\"/></c:dLbl>"
+      "<c:numFmt formatCode=\"0.0\" sourceLinked=\"0\"/><c:separator>; </c:separator>"
+      "<c:showVal val=\"1\"/><c:showCatName val=\"1\"/><c:showLeaderLines val=\"1\"/></c:dLbls>";
+  const std::string groupLabels = "<c:dLbls><c:dLblPos val=\"ctr\"/><c:showVal val=\"1\"/></c:dLbls>";
+  const std::string xml = space(plotArea(barChart("col", "clustered",
+                                                  withCategories(0, {"a", "b", "c"}, {"1", "2", "3"}, pointLabel) +
+                                                      series(1, {"4", "5", "6"}),
+                                                  groupLabels) +
+                                         axes()));
+  auto frame = read(xml);
+  ASSERT_NE(frame, nullptr);
+  xlsChart* plot = frame->model()->getPlot();
+  ASSERT_EQ(plot->getSeriesCount(), 2);
+  const xlsChartSeries* first = plot->getSeries(0);
+  ASSERT_NE(first->dataLabel, nullptr);
+  EXPECT_EQ(first->dataLabel->flags, 0x8006);
+  EXPECT_EQ(first->dataLabel->separator, "; ");
+  EXPECT_EQ(first->dataLabel->formatCode, "0.0");
+  EXPECT_EQ(first->dataLabel->linked, 0);
+  EXPECT_EQ(first->dataLabel->showLeaderLines, 1);
+  const xlsChartDataLabel* own = first->labelOf(2);
+  ASSERT_NE(own, first->dataLabel.get());
+  EXPECT_EQ(own->customText, "peak");
+  EXPECT_EQ(own->getPlacement(), xlsChartDataLabel::kInsideEnd);
+  EXPECT_EQ(first->labelOf(1), first->dataLabel.get());
+  xlsChartDataLabel copy(frame->model(), const_cast<xlsChartSeries*>(first), nullptr);
+  copy.copyFrom(*first->dataLabel);
+  // Several items: the value in the general format; alone: in the label's.
+  EXPECT_EQ(copy.buildText(first, 1), "b; 2");
+  copy.flags = xlsChartDataLabel::kValue;
+  EXPECT_EQ(copy.buildText(first, 1), "2.0");
+  // The second series takes the group's labels.
+  const xlsChartSeries* second = plot->getSeries(1);
+  ASSERT_NE(second->dataLabel, nullptr);
+  EXPECT_EQ(second->dataLabel->flags & 0x7F, xlsChartDataLabel::kValue);
+  EXPECT_EQ(second->dataLabel->getPlacement(), xlsChartDataLabel::kCentre);
+}
+
+// ---- legend -------------------------------------------------------------------------
+
+class ChartLegendTest : public FontEngineFixture {
+ protected:
+  xlsChartDrawing* paint(const std::string& xml, int32_t w, int32_t h, const char* dumpName) {
+    frame_ = read(xml);
+    EXPECT_NE(frame_, nullptr);
+    if (!frame_) return nullptr;
+    KrPainter& p = target(w, h);
+    EXPECT_TRUE(frame_->paint(&p, KrRect(0, 0, w, h)));
+    const char* dir = std::getenv("KR_CHART_PAINT_DUMP");
+    if (dir != nullptr && dumpName != nullptr) {
+      int32_t tw = 0, th = 0;
+      m_dib->size(&tw, &th);
+      FILE* f = std::fopen((std::string(dir) + "/" + dumpName + ".ppm").c_str(), "wb");
+      if (f != nullptr) {
+        std::fprintf(f, "P6 %d %d 255\n", tw, th);
+        for (int32_t y = 0; y < th; ++y)
+          for (int32_t x = 0; x < tw; ++x) {
+            const uint16_t v = reinterpret_cast<const uint16_t*>(m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32))[x];
+            const unsigned char rgb[3] = {static_cast<unsigned char>((v >> 11) << 3),
+                                          static_cast<unsigned char>(((v >> 5) & 63) << 2),
+                                          static_cast<unsigned char>((v & 31) << 3)};
+            std::fwrite(rgb, 1, 3, f);
+          }
+        std::fclose(f);
+      }
+    }
+    return frame_.get();
+  }
+  ChartLegendDrawable* legend() { return frame_->drawable()->getLegendDrawable(); }
+  std::unique_ptr<xlsChartDrawing> frame_;
+};
+
+std::string legendAt(const char* pos, const std::string& extra = std::string()) {
+  return "<c:legend><c:legendPos val=\"" + std::string(pos) + "\"/>" + extra + "<c:overlay val=\"0\"/></c:legend>";
+}
+
+TEST_F(ChartLegendTest, EntriesPerSeriesOrPerPointInTheirOrder) {
+  const std::string two = series(0, {"1", "2"}, "North") + series(1, {"3", "4"}, "South");
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", two) + axes()) + legendAt("r")), 500, 300, "legend-columns"),
+            nullptr);
+  ASSERT_NE(legend(), nullptr);
+  ASSERT_EQ(legend()->entryCount(), 2);
+  EXPECT_EQ(legend()->entry(0).text, "North");
+  EXPECT_EQ(legend()->entry(1).text, "South");
+  // Horizontal bars list the series from the last to the first.
+  ASSERT_NE(paint(space(plotArea(barChart("bar", "clustered", two) + axes()) + legendAt("r")), 500, 300, nullptr), nullptr);
+  ASSERT_EQ(legend()->entryCount(), 2);
+  EXPECT_EQ(legend()->entry(0).text, "South");
+  // A pie lists its points; a deleted entry leaves no gap.
+  const std::string pie = pieChart(withCategories(0, {"a", "b", "c", "d", "e"}, {"1", "2", "3", "4", "5"}));
+  ASSERT_NE(paint(space(plotArea(pie) + legendAt("r")), 500, 300, nullptr), nullptr);
+  EXPECT_EQ(legend()->entryCount(), 5);
+  ASSERT_NE(paint(space(plotArea(pie) + legendAt("r", "<c:legendEntry><c:idx val=\"1\"/><c:delete val=\"1\"/></c:legendEntry>")),
+                  500, 300, nullptr),
+            nullptr);
+  ASSERT_EQ(legend()->entryCount(), 4);
+  EXPECT_EQ(legend()->entry(1).text, "c");
+  // Entry keys and texts stay inside the legend.
+  for (int32_t i = 0; i < legend()->entryCount(); ++i) {
+    const ChartLegendEntry& e = legend()->entry(i);
+    EXPECT_GE(e.keyRect.x, legend()->x);
+    EXPECT_LE(e.keyRect.y + e.keyRect.height, legend()->y + legend()->height);
+    EXPECT_GT(e.textRect.x, e.keyRect.x);
+  }
+}
+
+TEST_F(ChartLegendTest, PositionsTakeTheirRoomFromThePlot) {
+  const std::string bars = barChart("col", "clustered", series(0, {"1", "2"}, "North") + series(1, {"3", "4"}, "South"));
+  struct Case {
+    const char* pos;
+    bool below, above, left, right;
+  };
+  const Case cases[] = {{"b", true, false, false, false}, {"t", false, true, false, false},
+                        {"l", false, false, true, false}, {"r", false, false, false, true},
+                        {"tr", false, false, false, true}};
+  for (const Case& c : cases) {
+    ASSERT_NE(paint(space(plotArea(bars + axes()) + legendAt(c.pos)), 600, 400, (std::string("legend-") + c.pos).c_str()),
+              nullptr);
+    ChartLegendDrawable* l = legend();
+    ASSERT_NE(l, nullptr);
+    ASSERT_GT(l->width, 0);
+    const xlsRect& plot = *frame_->drawable()->getPlot();
+    // The legend and the plot do not overlap.
+    const bool apart = l->x >= plot.x + plot.width || l->x + l->width <= plot.x || l->y >= plot.y + plot.height ||
+                       l->y + l->height <= plot.y;
+    EXPECT_TRUE(apart) << c.pos;
+    if (c.below) EXPECT_GE(l->y, plot.y + plot.height) << c.pos;
+    if (c.above) EXPECT_LE(l->y + l->height, plot.y) << c.pos;
+    if (c.left) EXPECT_LE(l->x + l->width, plot.x) << c.pos;
+    if (c.right) EXPECT_GE(l->x, plot.x + plot.width) << c.pos;
+    // Two short entries: one row at the top and bottom, one column at the sides.
+    const bool row = c.below || c.above;
+    EXPECT_EQ(l->entry(0).keyRect.y == l->entry(1).keyRect.y, row) << c.pos;
+  }
+}
+
+TEST_F(ChartLegendTest, RowsColumnsAndCaps) {
+  // Twenty long names at the bottom of a narrow chart: several rows, as
+  // wide as the chart allows, at most half its height.
+  std::string many;
+  for (int i = 0; i < 20; ++i) many += series(i, {"1"}, "Series with a long name " + std::to_string(i));
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", many) + axes()) + legendAt("b")), 400, 300, "legend-rows"),
+            nullptr);
+  ChartLegendDrawable* l = legend();
+  ASSERT_NE(l, nullptr);
+  EXPECT_LE(l->width, 400);
+  EXPECT_LE(l->height, 150);
+  int32_t rows = 0, lastY = -100000;
+  for (int32_t i = 0; i < l->entryCount(); ++i)
+    if (l->entry(i).keyRect.y != lastY) ++rows, lastY = l->entry(i).keyRect.y;
+  EXPECT_GT(rows, 1);
+  // A stacked legend is at most 0.35 of the chart wide.
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", many) + axes()) + legendAt("r")), 400, 300, nullptr), nullptr);
+  EXPECT_LE(legend()->width, static_cast<int32_t>(0.35 * 400));
+  // Its stored size in points follows the pixels at 96 dpi and 100 %.
+  const xlsChartLegend& model = frame_->model()->legend();
+  EXPECT_EQ(model.widthPt, (legend()->width + 1) * 72 / 96);
+  EXPECT_EQ(model.heightPt, (legend()->height + 1) * 72 / 96);
+}
+
+TEST_F(ChartTextModel, ChartLegendModel_ShowingPutsTheLegendAtTheRight) {
+  xlsChartModel chart;
+  chart.initChildren();
+  xlsChartLegend& l = chart.legend();
+  l.position = xlsChartLegend::kBottom;
+  l.setVisible(false);
+  EXPECT_EQ(l.position, xlsChartLegend::kBottom);
+  l.setVisible(true);
+  EXPECT_EQ(l.position, xlsChartLegend::kRight);
+  EXPECT_EQ(l.autoPosition, 1);
+  l.deleteEntry(3), l.deleteEntry(1), l.deleteEntry(3), l.deleteEntry(2000000000);
+  EXPECT_EQ(l.deletedEntries, (std::vector<int32_t>{1, 3}));
+}
+
+// ---- axis labels ----------------------------------------------------------------------
+
+TEST_F(ChartTextModel, ChartAxisLabels_BoxCountsGapsAndTurnedSizes) {
+  EXPECT_EQ(ChartAxisObj::labelBoxCount(12, 5, true), 4);
+  EXPECT_EQ(ChartAxisObj::labelBoxCount(10, 5, true), 2);
+  EXPECT_EQ(ChartAxisObj::labelBoxCount(10, 5, false), 3);
+  EXPECT_EQ(ChartAxisObj::labelBoxCount(0, 0, true), 1);
+  EXPECT_EQ(ChartAxisObj::labelGap(100, 12), 4);
+  EXPECT_EQ(ChartAxisObj::labelGap(0, 12), 0);
+  int32_t w = 0, h = 0, w2 = 0, h2 = 0;
+  ChartAxisObj::rotatedSize(100, 20, 90, &w, &h);
+  EXPECT_NEAR(w, 20, 1);
+  EXPECT_NEAR(h, 100, 1);
+  // 135 turns clockwise by 45: the same box as 45.
+  ChartAxisObj::rotatedSize(100, 20, 135, &w, &h);
+  ChartAxisObj::rotatedSize(100, 20, 45, &w2, &h2);
+  EXPECT_EQ(w, w2);
+  EXPECT_EQ(h, h2);
+  EXPECT_NEAR(w, 84, 1);
+  ChartAxisObj::rotatedSize(100, 20, 255, &w, &h);
+  EXPECT_EQ(w, 100);
+}
+
+TEST_F(ChartLegendTest, CrowdedCategoryAxesTurnOrThinTheirLabels) {
+  struct Case {
+    int count;
+    const char* prefix;
+    int32_t width;
+    bool turned;
+    bool thinned;
+  };
+  const Case cases[] = {
+      {6, "", 600, false, false},            // short labels fit unturned
+      {12, "Region ", 500, false, false},    // words fit their cells: wrapped, not turned
+      {12, "Category", 500, true, false},    // wider than their cells: turned
+      {200, "Month ", 500, true, true},      // dense: turned and thinned
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> cats, values;
+    for (int i = 0; i < c.count; ++i) cats.push_back(c.prefix + std::to_string(i + 1)), values.push_back(std::to_string(i % 9 + 1));
+    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", withCategories(0, cats, values)) + axes())), c.width, 360,
+                    (std::string("axis-") + std::to_string(c.count)).c_str()),
+              nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const ChartAxisObj& cat = plot->getPlotArea(0)->categoryAxis;
+    EXPECT_EQ(cat.shownRotation != 0, c.turned) << c.count;
+    EXPECT_EQ(cat.labelInterval > 1, c.thinned) << c.count;
+    // Turned labels leave the plot less height.
+    EXPECT_GT(plot->innerRect().height, 100) << c.count;
+  }
+}
+
+// ---- data labels on bars ----------------------------------------------------------------
+
+TEST_F(ChartLegendTest, ValueLabelsSitOutsideTheEndsOfTheirBars) {
+  const std::string xml =
+      space(plotArea(barChart("col", "clustered", series(0, {"10", "-20", "35"}, "", kShowValue)) + axes()));
+  ASSERT_NE(paint(xml, 400, 300, "labels-columns"), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  auto* bars = static_cast<ChartBarSeries*>(plot->getRendererAt(0));
+  ASSERT_EQ(bars->getEntryCount(), 3);
+  const char* texts[] = {"10", "-20", "35"};
+  for (int32_t i = 0; i < 3; ++i) {
+    ChartPointEntry* e = bars->getEntry(i);
+    ASSERT_TRUE(e->hasLabel()) << i;
+    const ChartDataLabelDrawable* label = e->labelView();
+    EXPECT_EQ(label->text(), texts[i]);
+    const xlsRect& bar = bars->getBarRect(i);
+    // Centred on the bar, above a positive one and below a negative one.
+    EXPECT_NEAR(label->x + label->width / 2, bar.x + bar.width / 2, 1) << i;
+    if (i == 1) {
+      EXPECT_GE(label->y, bar.y + bar.height) << i;
+    } else {
+      EXPECT_LE(label->y + label->height, bar.y) << i;
+    }
+  }
+  // Stacked columns put their labels in the middle of the bars.
+  const std::string stacked = space(plotArea(
+      barChart("col", "stacked", series(0, {"10", "20"}, "", kShowValue) + series(1, {"30", "5"}, "", kShowValue),
+               "<c:overlap val=\"100\"/>") +
+      axes()));
+  ASSERT_NE(paint(stacked, 400, 300, "labels-stacked"), nullptr);
+  plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  for (int32_t r = 0; r < 2; ++r) {
+    bars = static_cast<ChartBarSeries*>(plot->getRendererAt(r));
+    for (int32_t i = 0; i < 2; ++i) {
+      const ChartDataLabelDrawable* label = bars->getEntry(i)->labelView();
+      ASSERT_NE(label, nullptr);
+      const xlsRect& bar = bars->getBarRect(i);
+      EXPECT_NEAR(label->y + label->height / 2, bar.y + bar.height / 2, 1) << r << "," << i;
+    }
+  }
+}
+
+TEST_F(ChartLegendTest, LabelsStayInsideTheChart) {
+  // A bar reaching the top of the plot keeps its label within the chart.
+  const std::string xml = space(plotArea(
+      barChart("col", "clustered", series(0, {"50", "50"}, "", kShowValue)) +
+      axes("<c:max val=\"50\"/><c:min val=\"0\"/>")));
+  ASSERT_NE(paint(xml, 300, 200, nullptr), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  auto* bars = static_cast<ChartBarSeries*>(plot->getRendererAt(0));
+  for (int32_t i = 0; i < 2; ++i) {
+    const ChartDataLabelDrawable* label = bars->getEntry(i)->labelView();
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->y, 0);
+    EXPECT_LE(label->y + label->height, 200);
+  }
+}
+
+TEST_F(ChartTextModel, ChartLeaderLines_HitsWithinThreePixels) {
+  ChartLeaderLine line;
+  line.set(0, 0, 100, 0);
+  EXPECT_TRUE(line.hit(50, 3));
+  EXPECT_FALSE(line.hit(50, 4));
+  EXPECT_TRUE(line.hit(-3, 0));
+  EXPECT_FALSE(line.hit(104, 0));
+  xlsRect r;
+  line.set(10, 40, 4, 20);
+  line.getBounds(&r);
+  EXPECT_EQ(r.x, 4);
+  EXPECT_EQ(r.y, 20);
+  EXPECT_EQ(r.width, 6);
+  EXPECT_EQ(r.height, 20);
+}
+
+// ---- value extremes ---------------------------------------------------------------------
+
+TEST_F(ChartTextModel, ChartRanges_ExtremesPlainStackedAndScatter) {
+  xlsChartModel chart;
+  chart.initChildren();
+  xlsChart* plot = chart.getPlot();
+  EXPECT_EQ(plot->valueExtreme(0, true), 0.0);
+  EXPECT_EQ(plot->valueExtreme(0, false), 0.0);
+  xlsChartSeries* a = plot->addSeries(0);
+  xlsChartSeries* b = plot->addSeries(1);
+  a->setPointCount(2), b->setPointCount(2);
+  a->setValue(0, 30), a->setValue(1, 5);
+  b->setValue(0, -10), b->setValue(1, 7);
+  EXPECT_EQ(plot->valueExtreme(0, true), -10);
+  EXPECT_EQ(plot->valueExtreme(0, false), 30);
+  plot->setGrouping(true, false);
+  EXPECT_DOUBLE_EQ(plot->stackedExtreme(0, false), 30);
+  EXPECT_DOUBLE_EQ(plot->stackedExtreme(0, true), -10);
+  EXPECT_DOUBLE_EQ(plot->stackedSum(0, 1, false), 12);
+  EXPECT_DOUBLE_EQ(plot->maxSeriesTotal(), 35);
+  {
+    // Percent stacks of 30 and -10 in one category reach +75 and -25.
+    xlsChartModel one;
+    one.initChildren();
+    xlsChart* p = one.getPlot();
+    xlsChartSeries* x = p->addSeries(0);
+    xlsChartSeries* y = p->addSeries(1);
+    x->setPointCount(1), y->setPointCount(1);
+    x->setValue(0, 30), y->setValue(0, -10);
+    p->setGrouping(true, true);
+    EXPECT_DOUBLE_EQ(p->stackedExtreme(0, false), 75);
+    EXPECT_DOUBLE_EQ(p->stackedExtreme(0, true), -25);
+  }
+  // Scatter X axes start at zero unless the smallest X is near the largest.
+  chart.setChartType(xlsChartModel::kScatter);
+  a->setCategory(0, "10"), a->setCategory(1, "11");
+  b->setCategory(0, "10.5"), b->setCategory(1, "x");
+  EXPECT_EQ(plot->xExtreme(true), 10);
+  a->setCategory(0, "2");
+  EXPECT_EQ(plot->xExtreme(true), 0);
+  EXPECT_EQ(plot->xExtreme(false), 11);
+}
