@@ -12,23 +12,6 @@
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartStyle.h"
 
-namespace {
-
-// Splits a text at its line feeds.
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (true) {
-    const size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos || lines.size() >= 20) break;
-    start = end + 1;
-  }
-  return lines;
-}
-
-}  // namespace
-
 xlsChartDrawable::xlsChartDrawable(xlsChartModel* model) : model_(model) {}
 
 xlsChartDrawable::~xlsChartDrawable() = default;
@@ -135,15 +118,14 @@ bool xlsChartDrawable::layout(ChartGraphics* g, const xlsRect& box) {
   }
   const int32_t pad = g->px(120, 3);
   int32_t top = box.y + pad;
-  if (model_->hasTitle()) {
+  if (model_->hasTitle() && !model_->getTitle()->shownText().empty()) {
     const xlsChartTitle* title = model_->getTitle();
-    g->selectFont(title->heightTwips, title->bold != 0, title->effectiveColorIndex());
-    const std::vector<std::string> lines = linesOf(title->shownText());
-    int32_t w = 0;
-    for (const std::string& l : lines) w = std::max(w, g->textWidth(l));
-    const int32_t h = g->lineHeight() * static_cast<int32_t>(lines.size());
-    title_.setBounds(box.x + (box.width - w) / 2, top, w, h);
-    if (!title->overlay) top += h + pad / 2;
+    if (!titleDrawable_) titleDrawable_ = std::make_unique<ChartTitleDrawable>(this);
+    titleDrawable_->layout(g, title, box.width, box.height, pad - 2);
+    titleDrawable_->rotatedBounds(&title_);
+    if (!title->overlay) top = std::max(top, title_.y + title_.height + pad / 2);
+  } else {
+    titleDrawable_.reset();
   }
   if (!plot_) return true;
   const xlsChartLayoutRect& manual = model_->getPlot()->layout;
@@ -224,16 +206,7 @@ void xlsChartDrawable::paint(ChartGraphics* g) {
     plot_->draw(g);
     plot_->drawDataLabels(g);
   }
-  if (model_->hasTitle()) {
-    const xlsChartTitle* title = model_->getTitle();
-    g->selectFont(title->heightTwips, title->bold != 0, title->effectiveColorIndex());
-    int32_t y = title_.y;
-    for (const std::string& line : linesOf(title->shownText())) {
-      const int32_t w = g->textWidth(line);
-      g->drawText(x + (width - w) / 2, y, line);
-      y += g->lineHeight();
-    }
-  }
+  if (titleDrawable_ && model_->hasTitle()) titleDrawable_->paint(g, model_->getTitle());
   if (legend_ && model_->legend().isVisible()) legend_->paint(g);
 }
 

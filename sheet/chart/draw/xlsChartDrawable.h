@@ -9,6 +9,7 @@
 
 #include "sheet/chart/draw/ChartDrawable.h"
 #include "sheet/chart/draw/ChartLegend.h"
+#include "sheet/chart/draw/ChartTitle.h"
 #include "sheet/chart/draw/ChartPlot.h"
 
 class ChartGraphics;
@@ -36,6 +37,8 @@ class xlsChartDrawable : public ChartDrawable {
   const xlsRect& titleBox() const { return title_; }
   // The legend drawn (null while the legend is hidden).
   ChartLegendDrawable* getLegendDrawable() const { return legend_.get(); }
+  // The chart title drawn (null while the chart shows no title).
+  ChartTitleDrawable* getTitleDrawable() const { return titleDrawable_.get(); }
   // Outer margins of the last layout, in pixels.
   int32_t marginX() const { return marginX_; }
   int32_t marginY() const { return marginY_; }
@@ -63,6 +66,7 @@ class xlsChartDrawable : public ChartDrawable {
   std::unique_ptr<ChartPlotBase> plot_;
   int16_t plotType_ = -2;
   xlsRect title_;
+  std::unique_ptr<ChartTitleDrawable> titleDrawable_;
   std::unique_ptr<ChartLegendDrawable> legend_;
   int32_t marginX_ = 0, marginY_ = 0;
   bool drawable_ = false;

@@ -16,6 +16,7 @@
 #include "font/FontTestFixture.h"
 #include "sheet/chart/draw/ChartAxisLabels.h"
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartTitle.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/model/xlsChartStyle.h"
 #include "sheet/xlsPalette.h"
@@ -588,4 +589,52 @@ TEST_F(ChartTextModel, ChartRanges_ExtremesPlainStackedAndScatter) {
   a->setCategory(0, "2");
   EXPECT_EQ(plot->xExtreme(true), 0);
   EXPECT_EQ(plot->xExtreme(false), 11);
+}
+
+// ---- titles ---------------------------------------------------------------------------
+
+TEST_F(ChartTextModel, ChartTitles_TurnedBoxesAndAngles) {
+  EXPECT_EQ(ChartTitleDrawable::layoutAngle(90), 90);
+  EXPECT_EQ(ChartTitleDrawable::layoutAngle(135), 44);
+  EXPECT_EQ(ChartTitleDrawable::layoutAngle(255), 73);
+  EXPECT_EQ(ChartTitleDrawable::paintAngle(135), 45);
+  EXPECT_EQ(ChartTitleDrawable::paintAngle(30), -30);
+  // A 1000 x 400 chart with 20-pixel lines: W0 800, H 160.
+  int32_t w = 0, h = 0;
+  ChartTitleDrawable::turnedBox(800, 160, 90, &w, &h);
+  EXPECT_EQ(w, 159);
+  EXPECT_EQ(h, 800);
+  ChartTitleDrawable::turnedBox(800, 160, 45, &w, &h);
+  EXPECT_EQ(w, 113);
+  EXPECT_EQ(h, 113);
+  int32_t ex = 0, ey = 0;
+  ChartTitleDrawable::rotatedHalves(200, 30, 90, &ex, &ey);
+  EXPECT_NEAR(ex, 15, 1);
+  EXPECT_NEAR(ey, 100, 1);
+  ChartTitleDrawable::rotatedHalves(200, 30, 0, &ex, &ey);
+  EXPECT_EQ(ex, 100);
+  EXPECT_EQ(ey, 15);
+}
+
+TEST_F(ChartLegendTest, ChartTitlesAreCentredAndLongOnesWrap) {
+  const std::string bars = barChart("col", "clustered", series(0, {"1", "2"}));
+  const auto titled = [&](const std::string& text) {
+    return space("<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>" + text +
+                 "</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>" + plotArea(bars + axes()));
+  };
+  ASSERT_NE(paint(titled("Sales"), 600, 400, "title-short"), nullptr);
+  ChartTitleDrawable* t = frame_->drawable()->getTitleDrawable();
+  ASSERT_NE(t, nullptr);
+  EXPECT_NEAR(t->x + t->width / 2, 300, 1);
+  EXPECT_EQ(t->lines().size(), 1u);
+  const xlsRect& plot = *frame_->drawable()->getPlot();
+  EXPECT_GE(plot.y, t->y + t->height);
+  std::string longText;
+  for (int i = 0; i < 30; ++i) longText += "word ";
+  ASSERT_NE(paint(titled(longText), 400, 300, "title-long"), nullptr);
+  t = frame_->drawable()->getTitleDrawable();
+  ASSERT_NE(t, nullptr);
+  EXPECT_GT(t->lines().size(), 1u);
+  EXPECT_LE(t->width, 320);  // 0.8 of the chart
+  EXPECT_LE(t->height, 120);  // 0.4 of the chart
 }
