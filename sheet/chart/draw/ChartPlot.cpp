@@ -17,6 +17,7 @@
 #include "sheet/chart/draw/xlsChartDrawable.h"
 #include "common/KrUtf8.h"
 #include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/chart/model/xlsChartStyle.h"
 #include "sheet/xlsNumFormat.h"
 #include "sheet/xlsTextBuffer.h"
 
@@ -228,8 +229,19 @@ void ChartBarSeries::draw(ChartGraphics* g) {
     }
     int32_t colour = 0;
     if (chart->fillColour(series_, k, &colour)) g->fillRect(l, t, rr, b, g->colourRef(colour));
-    // Automatic outlines of the standard style draw no border.
-    if (area.line.automatic == 0) g->frame(l, t, rr, b, area.line);
+    // Automatic outlines draw no border, except in style rows 2 and 5.
+    if (area.line.automatic == 0) {
+      g->frame(l, t, rr, b, area.line);
+    } else {
+      xlsChartModel* chartModel = plot_->model();
+      bool has = false;
+      const int32_t border = xlsChartStyle::borderColor(chartModel, series_->dataIndex(), chartModel->styleNumber, true, &has);
+      if (has) {
+        xlsLineFormat line;
+        line.set(1, border, 15, 0);
+        g->frame(l, t, rr, b, line);
+      }
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/chart/model/xlsChartSeries.h"
 #include "sheet/xlsPalette.h"
 
 namespace {
@@ -150,4 +151,140 @@ int32_t xlsChartStyle::textColor(xlsChartModel* chart, int32_t style) {
   const bool dark = style >= 41 && style <= 48;
   if (chart == nullptr || chart->getOwner() == nullptr) return dark ? 9 : 8;
   return indexOf(chart, themeColour(chart, dark ? kLight1 : kDark1));
+}
+
+void xlsChartStyle::setChartStyle(xlsChartModel* chart, int32_t style, bool plain) {
+  if (chart == nullptr || chart->getPlot() == nullptr) return;
+  if (style < 1) style = 1;
+  if (style > 48) style = 48;
+  chart->styleNumber = style;
+  xlsChart* plot = chart->getPlot();
+  xlsChartText* area = chart->getChartAreaText();
+  area->area.makeAutomatic(false);
+  area->area.line.set(1, 23, 1, 0);
+  area->area.fill.setAutomatic(1);
+  for (xlsChartAxis* axis : {plot->getCategoryAxis(), plot->getValueAxis(0)})
+    if (axis != nullptr) axis->colorIndex = 8;
+  const int16_t plotLine = plot->plotArea.line.style;
+  plot->plotArea.makeAutomatic(false);
+  plot->plotArea.line.setStyle(plotLine);
+  plot->plotArea.fill.setPattern(0);
+  if (plain) {
+    area->area.line.set(kChartNoLine, 23, area->area.line.weight, 0);
+    area->area.fill.set(0, 1, 0, 0);
+    plot->plotArea.line.set(plotLine, 23, plot->plotArea.line.weight, 0);
+    plot->plotArea.fill.set(0, plot->plotArea.fill.foreColor, plot->plotArea.fill.backColor, 0);
+  }
+  if (plot->is3D) plot->walls.makeAutomatic(true);
+  for (xlsChartSeries* series : plot->plotOrder()) {
+    if (series->getOwnChartType() == xlsChartModel::kScatter && series->area.line.style == 0) continue;
+    series->area.makeAutomatic(false);
+    series->autoFill = 1;
+    series->autoLine = 1;
+    for (int32_t i = 0; i < series->getPointCount() && i < xlsChartModel::kMaxValidPoints; ++i) {
+      xlsChartDataPoint* p = series->findPoint(i);
+      if (p != nullptr && p->ownArea() != nullptr) p->ownArea()->makeAutomatic(false);
+    }
+  }
+  xlsChartTitle* title = chart->getTitle();
+  if (title != nullptr && !title->isDefaultText()) {
+    title->area.makeAutomatic(true);
+    title->colorIndex = 8;
+  }
+  xlsChartLegend& legend = chart->legend();
+  if (legend.isVisible()) {
+    legend.area.makeAutomatic(true);
+    legend.colorIndex = 8;
+  }
+  applyAxesStyle(chart, false);
+  applyChartAreaStyle(chart, plain, false);
+  applyLegendStyle(chart);
+}
+
+void xlsChartStyle::applyAxesStyle(xlsChartModel* chart, bool keepColors) {
+  if (chart == nullptr || chart->getPlot() == nullptr) return;
+  xlsChart* plot = chart->getPlot();
+  const int32_t style = chart->styleNumber;
+  const int16_t type = chart->getChartType();
+  const bool pie = type == xlsChartModel::kPie;
+  // Walls: none in 2-D and pie charts; automatic ones otherwise.
+  if (!plot->is3D || pie) {
+    plot->walls.makeAutomatic(true);
+  }
+  const uint32_t dark = themeColour(chart, kDark1), light = themeColour(chart, kLight1);
+  const int32_t text = indexOf(chart, style <= 40 ? dark : light);
+  const int32_t axisLine = indexOf(chart, lighten(dark, 0.25));
+  const int32_t minorGrid = indexOf(chart, lighten(dark, style <= 40 ? 0.5 : 0.1));
+  const xlsChartText* areaText = chart->getChartAreaText();
+  const bool keep = keepColors && areaText != nullptr && areaText->colorIndex >= 0;
+  for (xlsChartAxis* axis : {plot->getCategoryAxis(), plot->getValueAxis(0), plot->getSeriesAxis()}) {
+    if (axis == nullptr) continue;
+    if (!keep) {
+      axis->colorIndex = text;
+      if (xlsChartTitle* t = axis->getTitle())
+        if (!t->isDefaultText()) t->colorIndex = text;
+    }
+    axis->line.set(1, axisLine, 0, axis->line.automatic);
+    if (axis->majorGridlines.visible) axis->majorGridlines.line.set(1, axisLine, 0, axis->majorGridlines.line.automatic);
+    if (axis->minorGridlines.visible) axis->minorGridlines.line.set(1, minorGrid, 0, axis->minorGridlines.line.automatic);
+  }
+  xlsChartArea& area = plot->plotArea;
+  if (style >= 33 && style <= 40) {
+    uint32_t accent = dark;
+    if (style == 40) accent = themeColour(chart, kAccent1 + 5);
+    if (style >= 35 && style <= 39) accent = themeColour(chart, kAccent1 + (style % 8 - 3));
+    const int32_t fill = indexOf(chart, lighten(accent, 0.8));
+    if (!plot->is3D) {
+      const bool none = pie || type == xlsChartModel::kDoughnut || type == xlsChartModel::kSurface;
+      area.fill.set(none ? 0 : 1, fill, area.fill.backColor, 0);
+    } else if (!pie && plot->walls.fill.pattern == 0) {
+      plot->walls.fill.set(1, fill, plot->walls.fill.backColor, 0);
+    }
+  } else if (style >= 41) {
+    const int32_t fill = indexOf(chart, lighten(dark, 0.05));
+    const int32_t darkIndex = indexOf(chart, dark);
+    if (!plot->is3D) {
+      if (pie || type == xlsChartModel::kDoughnut) {
+        area.fill.set(0, darkIndex, area.fill.backColor, 0);
+      } else {
+        area.fill.set(1, fill, area.fill.backColor, 0);
+      }
+    } else {
+      area.fill.set(1, darkIndex, area.fill.backColor, 0);
+      if (!pie && plot->walls.fill.pattern == 0) plot->walls.fill.set(1, fill, plot->walls.fill.backColor, 0);
+    }
+  } else if (ooxml(chart)) {
+    area.fill.setPattern(0);
+    if (plot->is3D && !pie && plot->walls.fill.patternAuto) plot->walls.fill.setPattern(0);
+  }
+}
+
+void xlsChartStyle::applyChartAreaStyle(xlsChartModel* chart, bool plain, bool noPlain) {
+  if (chart == nullptr || chart->getChartAreaText() == nullptr) return;
+  const int32_t style = chart->styleNumber;
+  const bool plainTreatment = plain && !noPlain;
+  xlsChartText* areaText = chart->getChartAreaText();
+  xlsChartArea& area = areaText->area;
+  const bool hosted = chart->getOwner() != nullptr;
+  int32_t text = 0;
+  if (style >= 41) {
+    area.setSolidFill(hosted ? indexOf(chart, themeColour(chart, kDark1)) : 0);
+    area.line.set(kChartNoLine, area.line.color, area.line.weight, 0);
+    text = hosted ? indexOf(chart, themeColour(chart, kLight1)) : 9;
+  } else {
+    const int32_t fill = hosted ? indexOf(chart, themeColour(chart, kLight1)) : 1;
+    const int32_t line = hosted ? lineColor(chart) : 23;
+    text = hosted ? indexOf(chart, themeColour(chart, kDark1)) : 8;
+    const bool box = !plainTreatment || style >= 33;
+    area.fill.set(box ? 1 : 0, fill, area.fill.backColor, 0);
+    area.fill.setAutoFlags(0);
+    area.line.set(box ? 1 : kChartNoLine, line, area.line.weight, 0);
+  }
+  areaText->colorIndex = text;
+  if (xlsChartTitle* title = chart->getTitle()) title->colorIndex = text;
+}
+
+void xlsChartStyle::applyLegendStyle(xlsChartModel* chart) {
+  if (chart == nullptr) return;
+  chart->legend().colorIndex = textColor(chart, chart->styleNumber);
 }

@@ -48,4 +48,17 @@ class xlsChartStyle {
   static int32_t defaultSeriesColor(xlsChartModel* chart, int32_t index);
   // The text colour a style gives (dark 1, or light 1 from style 41).
   static int32_t textColor(xlsChartModel* chart, int32_t style);
+
+  // Gives a chart a style (0 is taken as 1): automatic formats for the
+  // chart area, plot area, series, title and legend, then the style's
+  // axes, chart area and legend. `plain` draws no chart-area box below
+  // style 33.
+  static void setChartStyle(xlsChartModel* chart, int32_t style, bool plain);
+  // Axis texts, lines and gridlines, plot-area and wall fills of the style
+  // (`keepColors`: axis texts keep a chart-area text colour of its own).
+  static void applyAxesStyle(xlsChartModel* chart, bool keepColors);
+  // The chart area's fill, border and text colours of the style.
+  static void applyChartAreaStyle(xlsChartModel* chart, bool plain, bool noPlain);
+  // The legend's text colour of the style.
+  static void applyLegendStyle(xlsChartModel* chart);
 };

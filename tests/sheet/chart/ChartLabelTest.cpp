@@ -638,3 +638,34 @@ TEST_F(ChartLegendTest, ChartTitlesAreCentredAndLongOnesWrap) {
   EXPECT_LE(t->width, 320);  // 0.8 of the chart
   EXPECT_LE(t->height, 120);  // 0.4 of the chart
 }
+
+TEST_F(ChartTextModel, ChartStyleColours_SettingAStyleFormatsTheWholeChart) {
+  xlsChartModel chart;
+  chart.initChildren();
+  StyleHost host;
+  chart.setHost(&host);
+  xlsChartStyle::setChartStyle(&chart, 0, false);
+  EXPECT_EQ(chart.styleNumber, 1);
+  // Style 45: dark chart area without a border, light texts.
+  xlsChartStyle::setChartStyle(&chart, 45, false);
+  const xlsChartArea& area = chart.getChartAreaText()->area;
+  EXPECT_EQ(area.fill.pattern, 1);
+  EXPECT_EQ(rgbOf(chart, area.fill.foreColor), 0u);
+  EXPECT_EQ(area.line.style, kChartNoLine);
+  EXPECT_EQ(rgbOf(chart, chart.getChartAreaText()->colorIndex), 0xFFFFFFu);
+  EXPECT_EQ(rgbOf(chart, chart.legend().colorIndex), 0xFFFFFFu);
+  EXPECT_EQ(rgbOf(chart, chart.getPlot()->getCategoryAxis()->colorIndex), 0xFFFFFFu);
+  // Style 2, plain: no chart-area box; the normal treatment has one.
+  xlsChartStyle::setChartStyle(&chart, 2, true);
+  EXPECT_EQ(chart.getChartAreaText()->area.fill.pattern, 0);
+  EXPECT_EQ(chart.getChartAreaText()->area.line.style, kChartNoLine);
+  xlsChartStyle::setChartStyle(&chart, 2, false);
+  EXPECT_EQ(chart.getChartAreaText()->area.fill.pattern, 1);
+  EXPECT_EQ(chart.getChartAreaText()->area.line.style, 1);
+  EXPECT_EQ(rgbOf(chart, chart.getChartAreaText()->colorIndex), 0u);
+  // Style 36 fills the plot area with accent 2 lightened by 0.8.
+  xlsChartStyle::setChartStyle(&chart, 36, false);
+  EXPECT_EQ(rgbOf(chart, chart.getPlot()->plotArea.fill.foreColor), xlsChartStyle::lighten(0xC0504D, 0.8));
+  EXPECT_EQ(chart.getPlot()->plotArea.fill.pattern, 1);
+  chart.setHost(nullptr);
+}
