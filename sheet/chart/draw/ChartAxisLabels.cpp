@@ -40,6 +40,8 @@ void ChartAxisObj::rotatedSize(int32_t w, int32_t h, int32_t r, int32_t* outW, i
 }
 
 int32_t ChartAxisObj::labelGap(int32_t labelOffset, int32_t lineHeight) {
+  // Files allow offsets of 0 to 1000 per cent.
+  labelOffset = std::max(0, std::min(1000, labelOffset));
   return ChartToInt(std::trunc(static_cast<double>(labelOffset) * lineHeight / 300) + 0.5);
 }
 

@@ -688,6 +688,8 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
   g->selectFont(textTwips, false, m->colorIndex);
   if (!g->hasFont()) return;
   const int32_t lh = g->lineHeight();
+  // The label offset is a share of a third of a line (100: a third).
+  const int32_t labelGap = std::max(1, ChartAxisObj::labelGap(m->labelOffset, lh));
   const xlsRect& inner = *this;
   const auto place = [&](int32_t p, const std::string& text) {
     const int32_t w = g->textWidth(text);
@@ -695,10 +697,10 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
     if (m->tickLabelPos == 1) base = axis.vertical ? inner.x : inner.y + inner.height;
     if (m->tickLabelPos == 2) base = axis.vertical ? inner.x + inner.width : inner.y;
     if (axis.vertical) {
-      const int32_t xx = sign < 0 ? base - tick - g->px(30, 1) - w : base + tick + g->px(30, 1);
+      const int32_t xx = sign < 0 ? base - tick - labelGap - w : base + tick + labelGap;
       g->drawText(xx, p - lh / 2, text);
     } else {
-      const int32_t yy = sign < 0 ? base + tick + g->px(15, 1) : base - tick - g->px(15, 1) - lh;
+      const int32_t yy = sign < 0 ? base + tick + labelGap : base - tick - labelGap - lh;
       g->drawText(p - w / 2, yy, text);
     }
   };
@@ -713,7 +715,7 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
     const int32_t count = static_cast<int32_t>(texts.size());
     const int32_t skip = std::max(1, axis.labelInterval);
     const int32_t rotation = axis.vertical ? 0 : axis.shownRotation;
-    const int32_t gap = tick + g->px(15, 1);
+    const int32_t gap = tick + labelGap;
     const int32_t room = std::max(1, axis.labelExtent);
     for (int32_t i = 0; i < count; i += skip) {
       const std::string& text = texts[static_cast<size_t>(i)];

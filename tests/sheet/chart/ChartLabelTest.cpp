@@ -669,3 +669,22 @@ TEST_F(ChartTextModel, ChartStyleColours_SettingAStyleFormatsTheWholeChart) {
   EXPECT_EQ(chart.getPlot()->plotArea.fill.pattern, 1);
   chart.setHost(nullptr);
 }
+
+TEST_F(ChartLegendTest, HostileLabelsAndLegendsStayBounded) {
+  // A pie of 30,000 points, every one labelled with its percentage, and
+  // its legend; then a label offset far out of range.
+  std::vector<std::string> values(30000, "1");
+  values[0] = "0";
+  const std::string labels =
+      "<c:dLbls><c:showVal val=\"0\"/><c:showPercent val=\"1\"/><c:showLeaderLines val=\"1\"/></c:dLbls>";
+  ASSERT_NE(paint(space(plotArea(pieChart(series(0, values, "", labels))) + legendAt("b")), 300, 200, nullptr), nullptr);
+  EXPECT_GT(legend()->entryCount(), 0);
+  const xlsChartSeries* s = frame_->model()->getPlot()->getSeries(0);
+  const std::vector<int32_t> p = s->percentages();
+  EXPECT_EQ(std::accumulate(p.begin(), p.end(), 0), 100);
+  const std::string far = space(plotArea(barChart("col", "clustered", series(0, {"1", "2"})) +
+                                         axes("", "", "", "<c:lblOffset val=\"2000000000\"/>")));
+  ASSERT_NE(paint(far, 300, 200, nullptr), nullptr);
+  EXPECT_EQ(ChartAxisObj::labelGap(2000000000, 12), 40);
+  EXPECT_EQ(ChartAxisObj::labelGap(-5, 12), 0);
+}
