@@ -500,8 +500,10 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
         (far ? topMargin : bottom) = std::max(far ? topMargin : bottom, need);
       }
       if (const xlsChartTitle* title = m->getTitle()) {
-        g->selectFont(title->heightTwips > 0 ? title->heightTwips : textTwips, title->bold != 0, title->colorIndex);
-        const int32_t th = g->lineHeight() + pad;
+        // The title's box across the axis (wrapped, turned on vertical axes).
+        int32_t tw = 0, tt = 0, hx = 0, hy = 0;
+        ChartTitleDrawable::measureAxisTitleBox(g, title, vertical, chart_->width, chart_->height, &tw, &tt, &hx, &hy);
+        const int32_t th = (vertical ? 2 * hx : 2 * hy) + pad;
         if (vertical) {
           (far ? right : left) += th;
         } else {
@@ -738,6 +740,27 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
         }
         continue;
       }
+      if (rotation == 255) {
+        // Stacked letters, one per line, centred on the position.
+        int32_t base = ln.y1;
+        if (m->tickLabelPos == 1) base = inner.y + inner.height;
+        if (m->tickLabelPos == 2) base = inner.y;
+        std::vector<std::string> letters;
+        for (size_t b = 0; b < text.size() && letters.size() < 40;) {
+          const unsigned char c = static_cast<unsigned char>(text[b]);
+          const size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+          letters.push_back(text.substr(b, len));
+          b += len;
+        }
+        const int32_t fit = std::max(1, room / lh);
+        int32_t yy = sign < 0 ? base + gap : base - gap - lh * std::min<int32_t>(fit, static_cast<int32_t>(letters.size()));
+        for (int32_t k = 0; k < static_cast<int32_t>(letters.size()) && k < fit; ++k) {
+          const std::string& letter = letters[static_cast<size_t>(k)];
+          g->drawText(pos - g->textWidth(letter) / 2, yy, letter);
+          yy += lh;
+        }
+        continue;
+      }
       // Turned labels end at their position, just off the axis.
       std::string shown = text;
       int32_t w = g->textWidth(shown), h = lh;
@@ -772,22 +795,31 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
       g->drawText(ln.x2 - g->textWidth(text), ln.y1 + (sign < 0 ? 2 * g->lineHeight() : -2 * g->lineHeight()), text);
     }
   }
-  // The axis title beside the labels.
+  // The axis title beside the labels, wrapped within its box.
   if (const xlsChartTitle* title = m->getTitle()) {
-    g->selectFont(title->heightTwips > 0 ? title->heightTwips : textTwips, title->bold != 0, title->colorIndex);
-    const std::string text = title->shownText();
-    const int32_t w = g->textWidth(text);
-    const int32_t th = g->lineHeight();
+    const xlsChartDrawable* chart = plot_->chart();
+    int32_t tw = 0, tt = 0, hx = 0, hy = 0;
+    ChartTitleDrawable::measureAxisTitleBox(g, title, axis.vertical, chart->width, chart->height, &tw, &tt, &hx, &hy);
+    const int32_t th = std::max(1, g->lineHeight());
+    const std::vector<std::string> lines =
+        ChartTextLines::wrap(g, title->shownText(), std::max(1, tw), std::max(1, tt / th));
+    const int32_t n = static_cast<int32_t>(lines.size());
     const int32_t gap = tick + g->px(60, 2) + axis.labelExtent;
     if (axis.vertical) {
       // Turned by 90 degrees unless the file gives its own rotation.
       const int32_t rotation = title->autoRotation ? 90 : title->rotation;
-      const int32_t cx = sign < 0 ? ln.x1 - gap - th / 2 : ln.x1 + gap + th / 2;
-      g->drawTextCentred(cx, (ln.y1 + ln.y2) / 2, text, rotation);
-      (void)w;
+      const int32_t across = std::max(2 * hx, th);
+      const int32_t cx = sign < 0 ? ln.x1 - gap - across / 2 : ln.x1 + gap + across / 2;
+      for (int32_t i = 0; i < n; ++i) {
+        const int32_t off = ChartToInt((i - (n - 1) / 2.0) * th);
+        g->drawTextCentred(cx + off, (ln.y1 + ln.y2) / 2, lines[static_cast<size_t>(i)], rotation);
+      }
     } else {
-      const int32_t yy = sign < 0 ? ln.y1 + gap : ln.y1 - gap - th;
-      g->drawText((ln.x1 + ln.x2) / 2 - w / 2, yy, text);
+      int32_t yy = sign < 0 ? ln.y1 + gap : ln.y1 - gap - th * n;
+      for (const std::string& l : lines) {
+        g->drawText((ln.x1 + ln.x2) / 2 - g->textWidth(l) / 2, yy, l);
+        yy += th;
+      }
     }
   }
 }

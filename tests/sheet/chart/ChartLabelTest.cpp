@@ -688,3 +688,25 @@ TEST_F(ChartLegendTest, HostileLabelsAndLegendsStayBounded) {
   EXPECT_EQ(ChartAxisObj::labelGap(2000000000, 12), 40);
   EXPECT_EQ(ChartAxisObj::labelGap(-5, 12), 0);
 }
+
+TEST_F(ChartLegendTest, StackedAndFixedTurnsOfCategoryLabels) {
+  std::vector<std::string> cats, values;
+  for (int i = 0; i < 5; ++i) cats.push_back("Label" + std::to_string(i)), values.push_back("3");
+  const auto chartWith = [&](const std::string& bodyPr) {
+    const std::string txPr = "<c:txPr>" + bodyPr + "<a:p><a:pPr><a:defRPr/></a:pPr></a:p></c:txPr>";
+    return space(plotArea(barChart("col", "clustered", withCategories(0, cats, values)) + axes("", "", "", txPr)));
+  };
+  ASSERT_NE(paint(chartWith("<a:bodyPr/>"), 500, 300, "axis-flat"), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  const int32_t flat = plot->innerRect().height;
+  EXPECT_EQ(plot->getPlotArea(0)->categoryAxis.shownRotation, 0);
+  // Stacked letters take a column of lines; a fixed -45 turn is kept.
+  ASSERT_NE(paint(chartWith("<a:bodyPr vert=\"wordArtVert\"/>"), 500, 300, "axis-stacked"), nullptr);
+  plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  EXPECT_EQ(plot->getPlotArea(0)->categoryAxis.shownRotation, 255);
+  EXPECT_LT(plot->innerRect().height, flat - 40);
+  ASSERT_NE(paint(chartWith("<a:bodyPr rot=\"-2700000\"/>"), 500, 300, "axis-45"), nullptr);
+  plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  EXPECT_EQ(plot->getPlotArea(0)->categoryAxis.shownRotation, 45);
+  EXPECT_LT(plot->innerRect().height, flat);
+}
