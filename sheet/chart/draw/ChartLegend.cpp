@@ -309,6 +309,42 @@ void ChartLegendDrawable::placeInRows(ChartGraphics* g, int32_t h, int32_t t, in
   }
 }
 
+void ChartLegendDrawable::layoutInRect(ChartGraphics* g, int32_t w, int32_t h) {
+  const xlsChartLegend* legend = getLegend();
+  w = std::max(1, w), h = std::max(1, h);
+  setBounds(x, y, w, h);
+  const int32_t n = static_cast<int32_t>(entries_.size());
+  if (n == 0) return;
+  g->selectFont(legend->effectiveHeightTwips(), legend->bold != 0, legend->effectiveColorIndex());
+  const int32_t lh = std::max(1, g->lineHeight());
+  const int32_t k7 = static_cast<int32_t>(0.7 * lh);
+  const int32_t g8 = static_cast<int32_t>(0.8 * lh);
+  const int32_t KC = getKeyColumnWidth(lh);
+  const int32_t TW = std::max(1, measureTexts(g, w * 5 / 2));
+  int32_t columns = std::max(1, w / std::max(1, TW + KC));
+  const bool stacked = legend->vertical != 0 && legend->position != 0 && legend->position != 2;
+  // Stacked legends at the sides take a second column only when one is
+  // not tall enough.
+  if (stacked && (columns < 2 || n * (lh + g8 / 2) <= h)) columns = 1;
+  int32_t rows = (n + columns - 1) / columns;
+  columns = std::max(1, (n + rows - 1) / rows);
+  const int32_t columnWidth = std::max(1, w / columns);
+  int32_t wrap = std::max(1, static_cast<int32_t>(1.05 * (columnWidth - KC)));
+  const int32_t last = wrapTexts(g, &wrap);
+  const int32_t pitchNeeded = (last + 1) * lh + g8 / 2;
+  // Leftover height spread between the rows.
+  const int32_t pitch = std::max(pitchNeeded, h / std::max(1, rows));
+  for (int32_t i = 0; i < n; ++i) {
+    ChartLegendEntry& e = *entries_[static_cast<size_t>(i)];
+    const int32_t row = i / columns, column = i % columns;
+    const int32_t left = column * columnWidth;
+    const int32_t top = row * pitch + (pitch - e.lineCount * lh) / 2;
+    const int32_t cy = top + lh / 2;
+    e.setGeometry(left + KC / 2, cy, k7, k7, left + KC, top + lh, lh);
+    e.textRect.width = std::max(0, columnWidth - KC);
+  }
+}
+
 void ChartLegendDrawable::moveTo(int32_t nx, int32_t ny) {
   const int32_t dx = nx - x, dy = ny - y;
   setBounds(nx, ny, width, height);

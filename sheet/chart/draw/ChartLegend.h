@@ -62,6 +62,9 @@ class ChartLegendDrawable : public ChartDrawable {
   // Measures and sizes the legend for a chart surface of W x H with the
   // chart's margins (entries relative to the legend's corner).
   void layout(ChartGraphics* g, int32_t W, int32_t H, int32_t marginX, int32_t marginY);
+  // Lays the entries out as a grid within a given size (manually sized
+  // legends), relative to the legend's corner.
+  void layoutInRect(ChartGraphics* g, int32_t w, int32_t h);
   // Moves the legend (and its entries) to (x, y).
   void moveTo(int32_t x, int32_t y);
   void paint(ChartGraphics* g);

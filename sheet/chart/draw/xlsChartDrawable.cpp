@@ -195,6 +195,20 @@ void xlsChartDrawable::layoutLegend(ChartGraphics* g, const xlsRect& box, xlsRec
       if (!overlay) p.width = std::max(1, std::min(p.width, lx - marginX_ / 2 - p.x));
       break;
   }
+  if (legend.manual) {
+    // Placed by the file: edges from the chart's corner, factors from the
+    // automatic place; a stored size lays the entries out in it.
+    const int32_t mx = ChartToInt(legend.mx * box.width), my = ChartToInt(legend.my * box.height);
+    lx = legend.xEdge ? box.x + mx : lx + mx;
+    ly = legend.yEdge ? box.y + my : ly + my;
+    if (legend.mw > 0 && legend.mh > 0) {
+      legend_->setBounds(0, 0, 0, 0);
+      legend_->layoutInRect(g, std::min(box.width, ChartToInt(legend.mw * box.width)),
+                            std::min(box.height, ChartToInt(legend.mh * box.height)));
+    }
+    lx = std::max(box.x, std::min(lx, box.x + box.width - legend_->width));
+    ly = std::max(box.y, std::min(ly, box.y + box.height - legend_->height));
+  }
   legend_->moveTo(lx, std::max(box.y, ly));
 }
 

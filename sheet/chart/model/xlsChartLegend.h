@@ -35,9 +35,12 @@ class xlsChartLegend : public xlsChartText {
   int16_t position = kRight;
   uint8_t overlay = 0;
   int32_t styleIndex = 0;
-  // A manual layout: fractions of the chart (used when `manual` is set).
+  // A manual layout: fractions of the chart (used when `manual` is set);
+  // x and y are edges (absolute) or factors (offsets from the automatic
+  // place); a width and height of 0 keep the measured size.
   uint8_t manual = 0;
   double mx = 0, my = 0, mw = 0, mh = 0;
+  uint8_t xEdge = 0, yEdge = 0;
   // Entries the file deleted, ascending (at most a sheet column's worth).
   std::vector<int32_t> deletedEntries;
 };

@@ -1,5 +1,6 @@
 #include "sheet/chart/reader/XlsxChartHandler.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -27,6 +28,7 @@ enum SpaceMode : uintptr_t {
   kTitleManual = 10,  // its c:manualLayout
   kView3D = 11,
   kLegendEntry = 12,
+  kLegendLayout = 13,
 };
 
 xlsChartText* textOf(const XmlCallbackFrame* frame) { return reinterpret_cast<xlsChartText*>(frame->binding.user1); }
@@ -386,6 +388,8 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(local, "spPr")) {
         xlsChartLegend& legend = model_->legend();
         beginShapeProps(frame, &shape_, model_, &legend.area.fill, &legend.area.line);
+      } else if (is(local, "layout")) {
+        frame->binding.user2 = kLegendLayout;
       } else if (is(local, "legendEntry")) {
         frame->binding.user2 = kLegendEntry;
         legendEntry_ = -1;
@@ -394,6 +398,22 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
         return 0;
       }
       return 1;
+    case kLegendLayout: {
+      xlsChartLegend& legend = model_->legend();
+      if (is(local, "manualLayout")) return 1;
+      double v = 0;
+      const bool number = ChartAttr::readDouble(info, &v) == 1 && std::isfinite(v) && v > -10 && v < 10;
+      if (is(local, "x") && number) legend.mx = v, legend.manual = 1;
+      if (is(local, "y") && number) legend.my = v, legend.manual = 1;
+      if (is(local, "w") && number && v > 0) legend.mw = v;
+      if (is(local, "h") && number && v > 0) legend.mh = v;
+      if (is(local, "xMode") || is(local, "yMode")) {
+        const char* mode = ChartAttr::val(info);
+        (is(local, "xMode") ? legend.xEdge : legend.yEdge) = mode != nullptr && is(mode, "edge") ? 1 : 0;
+      }
+      frame->flags |= kXmlSkip;
+      return 1;
+    }
     case kLegendEntry:
       // c:idx comes before c:delete; the entry's text formats are not kept.
       if (is(local, "idx")) {

@@ -710,3 +710,38 @@ TEST_F(ChartLegendTest, StackedAndFixedTurnsOfCategoryLabels) {
   EXPECT_EQ(plot->getPlotArea(0)->categoryAxis.shownRotation, 45);
   EXPECT_LT(plot->innerRect().height, flat);
 }
+
+TEST_F(ChartLegendTest, ManuallyPlacedLegendsKeepTheirBox) {
+  const std::string bars = barChart("col", "clustered", series(0, {"1", "2"}, "North") + series(1, {"3", "4"}, "South") +
+                                                             series(2, {"5", "6"}, "East"));
+  const std::string manual =
+      "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.1\"/><c:y val=\"0.2\"/>"
+      "<c:w val=\"0.5\"/><c:h val=\"0.25\"/></c:manualLayout></c:layout>";
+  // At the side the entries stay stacked while one column is tall enough.
+  ASSERT_NE(paint(space(plotArea(bars + axes()) + legendAt("r", manual)), 600, 400, nullptr), nullptr);
+  ASSERT_EQ(legend()->entryCount(), 3);
+  EXPECT_LT(legend()->entry(0).keyRect.y, legend()->entry(1).keyRect.y);
+  EXPECT_EQ(legend()->entry(0).keyRect.x, legend()->entry(1).keyRect.x);
+  ASSERT_NE(paint(space(plotArea(bars + axes()) + legendAt("b", manual)), 600, 400, "legend-manual"), nullptr);
+  ChartLegendDrawable* l = legend();
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->x, 60);
+  EXPECT_EQ(l->y, 80);
+  EXPECT_EQ(l->width, 300);
+  EXPECT_EQ(l->height, 100);
+  // Three short entries fit side by side in the wide box.
+  ASSERT_EQ(l->entryCount(), 3);
+  EXPECT_EQ(l->entry(0).keyRect.y, l->entry(2).keyRect.y);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_GE(l->entry(i).keyRect.x, 60);
+    EXPECT_LE(l->entry(i).textRect.x + l->entry(i).textRect.width, 360);
+  }
+  // Out-of-range fractions are kept inside the chart.
+  const std::string far =
+      "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"5\"/><c:y val=\"-3\"/>"
+      "</c:manualLayout></c:layout>";
+  ASSERT_NE(paint(space(plotArea(bars + axes()) + legendAt("r", far)), 600, 400, nullptr), nullptr);
+  l = legend();
+  EXPECT_LE(l->x + l->width, 600);
+  EXPECT_GE(l->y, 0);
+}
