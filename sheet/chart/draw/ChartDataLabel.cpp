@@ -284,6 +284,21 @@ void ChartPointEntry::placeLabelIn(ChartGraphics* g, const xlsRect& rect, bool n
   if (labelView_) labelView_->layoutAtBar(g, rect, negative, horizontal);
 }
 
+void ChartPointEntry::selectionHandles(std::vector<xlsRect>* out) const {
+  if (renderer_ == nullptr || out == nullptr) return;
+  const int32_t i = point_;
+  if (i < 0 || renderer_->getEntry(i) != this) return;
+  const int16_t type = renderer_->getChartType();
+  if (type != xlsChartModel::kColumn && type != xlsChartModel::kBar) return;
+  const xlsRect& r = static_cast<const ChartBarSeries*>(renderer_)->getBarRect(i);
+  if (r.width <= 0 && r.height <= 0) return;
+  // Right and bottom edges one unit inside.
+  const int32_t l = r.x, t = r.y, rr = r.x + std::max(0, r.width - 1), b = r.y + std::max(0, r.height - 1);
+  const int32_t mx = (l + rr) / 2, my = (t + b) / 2;
+  const int32_t points[8][2] = {{l, t}, {mx, t}, {rr, t}, {rr, my}, {rr, b}, {mx, b}, {l, b}, {l, my}};
+  for (const auto& p : points) out->emplace_back(p[0] - 2, p[1] - 2, 5, 5);
+}
+
 // ---- the renderers' entries ----------------------------------------------------------
 
 void ChartSeriesRenderer::bindEntries(xlsChartDrawable* chart) {

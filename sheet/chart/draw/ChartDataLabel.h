@@ -94,6 +94,9 @@ class ChartPointEntry : public ChartSelectable {
   void placeLabelAt(ChartGraphics* g, int32_t x, int32_t y, int32_t radius);
   void placeLabelIn(ChartGraphics* g, const xlsRect& rect, bool negative, bool horizontal);
   ChartLeaderLine* getLeaderLine() const { return labelView_ ? labelView_->getLeader() : nullptr; }
+  // The selection handles of the point (5 x 5 squares): the corners and
+  // edge middles of a bar; none for renderers without point shapes here.
+  void selectionHandles(std::vector<xlsRect>* out) const;
   void collectLabel(std::vector<ChartDataLabelDrawable*>* out) const {
     if (labelView_) out->push_back(labelView_.get());
   }

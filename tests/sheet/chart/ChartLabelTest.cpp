@@ -498,6 +498,13 @@ TEST_F(ChartLegendTest, ValueLabelsSitOutsideTheEndsOfTheirBars) {
       EXPECT_LE(label->y + label->height, bar.y) << i;
     }
   }
+  // A bar's point entry shows eight handles on its outline.
+  std::vector<xlsRect> handles;
+  bars->getEntry(0)->selectionHandles(&handles);
+  ASSERT_EQ(handles.size(), 8u);
+  const xlsRect& first = bars->getBarRect(0);
+  EXPECT_EQ(handles[0].x + 2, first.x);
+  EXPECT_EQ(handles[4].y + 2, first.y + first.height - 1);
   // Stacked columns put their labels in the middle of the bars.
   const std::string stacked = space(plotArea(
       barChart("col", "stacked", series(0, {"10", "20"}, "", kShowValue) + series(1, {"30", "5"}, "", kShowValue),
