@@ -102,12 +102,12 @@ int16_t xlsChartDataLabel::getPlacement() const {
   if (placement != kDefault) return placement;
   const xlsChartSeries* s = series_;
   if (s == nullptr && point_ != nullptr) return kRight;
-  const int16_t type = s != nullptr ? s->effectiveChartType() : xlsChartModel::kColumn;
+  const int16_t type = s != nullptr ? s->effectiveChartType() : static_cast<int16_t>(xlsChartModel::kColumn);
   switch (type) {
     case xlsChartModel::kColumn:
     case xlsChartModel::kBar: {
       const xlsChart* group = s != nullptr ? s->owner() : nullptr;
-      return group != nullptr && group->isStacked() ? kCentre : kOutsideEnd;
+      return static_cast<int16_t>(group != nullptr && group->isStacked() ? kCentre : kOutsideEnd);
     }
     case xlsChartModel::kPie:
       return kBestFit;

@@ -43,7 +43,16 @@ xlsPalette* xlsChartModel::getPalette() {
   return ownPalette_.get();
 }
 
-int32_t xlsChartModel::colorIndexOf(uint32_t rgb) { return getPalette()->indexOf(rgb & 0xFFFFFF, true); }
+int32_t xlsChartModel::colorIndexOf(uint32_t rgb) {
+  rgb &= 0xFFFFFF;
+  xlsPalette* palette = getPalette();
+  if (palette != colourPalette_) colourSlots_.clear(), colourPalette_ = palette;
+  const auto found = colourSlots_.find(rgb);
+  if (found != colourSlots_.end() && (palette->getColor(found->second) & 0xFFFFFF) == rgb) return found->second;
+  const int32_t slot = palette->indexOf(rgb, true);
+  if (colourSlots_.size() < 100000) colourSlots_[rgb] = slot;
+  return slot;
+}
 
 void xlsChartModel::setChartType(int16_t code) {
   if (code == chartType_) return;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "sheet/chart/model/xlsChart.h"
@@ -109,4 +110,8 @@ class xlsChartModel : public xlsObj {
   std::unique_ptr<xlsChartLegend> legend_;
   std::unique_ptr<xlsChart> plot_;
   std::vector<xlsChartListener*> listeners_;  // borrowed
+  // Colours already found in the palette (automatic colours of thousands
+  // of points would otherwise search it once each).
+  std::unordered_map<uint32_t, int32_t> colourSlots_;
+  const xlsPalette* colourPalette_ = nullptr;  // the palette the slots are of
 };

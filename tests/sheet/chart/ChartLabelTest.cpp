@@ -374,10 +374,18 @@ TEST_F(ChartLegendTest, PositionsTakeTheirRoomFromThePlot) {
     const bool apart = l->x >= plot.x + plot.width || l->x + l->width <= plot.x || l->y >= plot.y + plot.height ||
                        l->y + l->height <= plot.y;
     EXPECT_TRUE(apart) << c.pos;
-    if (c.below) EXPECT_GE(l->y, plot.y + plot.height) << c.pos;
-    if (c.above) EXPECT_LE(l->y + l->height, plot.y) << c.pos;
-    if (c.left) EXPECT_LE(l->x + l->width, plot.x) << c.pos;
-    if (c.right) EXPECT_GE(l->x, plot.x + plot.width) << c.pos;
+    if (c.below) {
+      EXPECT_GE(l->y, plot.y + plot.height) << c.pos;
+    }
+    if (c.above) {
+      EXPECT_LE(l->y + l->height, plot.y) << c.pos;
+    }
+    if (c.left) {
+      EXPECT_LE(l->x + l->width, plot.x) << c.pos;
+    }
+    if (c.right) {
+      EXPECT_GE(l->x, plot.x + plot.width) << c.pos;
+    }
     // Two short entries: one row at the top and bottom, one column at the sides.
     const bool row = c.below || c.above;
     EXPECT_EQ(l->entry(0).keyRect.y == l->entry(1).keyRect.y, row) << c.pos;
