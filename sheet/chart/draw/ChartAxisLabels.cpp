@@ -184,3 +184,35 @@ int32_t ChartFitCategoryLabels(ChartGraphics* g, ChartAxisObj* axis, const std::
   }
   return std::min(depth, std::max(lh, maxDepth));
 }
+
+std::vector<ChartAxisObj::RadarLabel> ChartAxisObj::placeRadarCategoryLabels(int32_t n, int32_t cx, int32_t cy,
+                                                                             int32_t radius, int32_t interval) {
+  std::vector<RadarLabel> out;
+  if (n <= 0 || n > 32000) return out;
+  if (interval < 1) interval = 1;
+  const double step = 6.2831854 / n;
+  for (int32_t i = 0; i < n; i += interval) {
+    const double a = -1.57079635 + i * step;
+    RadarLabel l;
+    l.category = i;
+    l.x = ChartToInt(cx + radius * std::cos(a) + 0.5);
+    l.y = ChartToInt(cy + radius * std::sin(a) + 0.5);
+    if (a > -1.413716715 && a < 1.413716715) {
+      l.side = kRightOf;
+    } else if (a > 1.7278759849999998) {
+      l.side = kLeftOf;
+    } else {
+      l.side = a < 0 ? kAbove : kBelow;
+    }
+    out.push_back(l);
+  }
+  return out;
+}
+
+std::vector<int32_t> ChartAxisObj::placeRadarValueLabels(int32_t steps, int32_t cy, int32_t radius) {
+  std::vector<int32_t> out;
+  if (steps <= 0) return out;
+  const int32_t n = std::min(steps + 1, ChartAxisScale::kMaxLabels);
+  for (int32_t j = 0; j < n; ++j) out.push_back(cy - ChartToInt(static_cast<double>(radius) * j / steps));
+  return out;
+}

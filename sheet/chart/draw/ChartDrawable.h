@@ -115,6 +115,21 @@ class ChartAxisObj : public ChartSelectable {
   void autoFitLabels(ChartGraphics* g, const std::vector<std::string>& texts, int32_t span, int32_t count,
                      bool dataTable);
 
+  // Category labels of radar charts: the point on the circle of each shown
+  // category (every `interval`-th, from straight up, clockwise) and the
+  // side of it the label goes to.
+  enum RadarSide : int32_t { kRightOf = 0, kLeftOf = 1, kAbove = 2, kBelow = 3 };
+  struct RadarLabel {
+    int32_t category = 0;
+    int32_t x = 0, y = 0;
+    int32_t side = kRightOf;
+  };
+  static std::vector<RadarLabel> placeRadarCategoryLabels(int32_t n, int32_t cx, int32_t cy, int32_t radius,
+                                                          int32_t interval);
+  // Value labels of radar charts: the y of each step up the vertical radius
+  // (at most 100 labels).
+  static std::vector<int32_t> placeRadarValueLabels(int32_t steps, int32_t cy, int32_t radius);
+
  private:
   xlsChartAxis* model_ = nullptr;    // borrowed
   ChartAxisScale* scale_ = nullptr;  // borrowed: the model's

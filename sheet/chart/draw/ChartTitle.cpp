@@ -48,8 +48,8 @@ void ChartTitleDrawable::turnedBox(int32_t W0, int32_t H, int32_t a, int32_t* wi
   *height = std::max(1, h);
 }
 
-void ChartTitleDrawable::fit(ChartGraphics* g, const xlsChartText* text, int32_t width, int32_t cap) {
-  lines_ = ChartTextLines::wrap(g, text->shownText(), std::max(1, width), 200);
+void ChartTitleDrawable::fit(ChartGraphics* g, const std::string& text, int32_t width, int32_t cap) {
+  lines_ = ChartTextLines::wrap(g, text, std::max(1, width), 200);
   const int32_t lh = std::max(1, g->lineHeight());
   // Lines past the room: the last one kept ends in "...".
   const int32_t room = std::max(1, cap / lh);
@@ -62,7 +62,8 @@ void ChartTitleDrawable::fit(ChartGraphics* g, const xlsChartText* text, int32_t
   setBounds(x, y, w, h);
 }
 
-void ChartTitleDrawable::layout(ChartGraphics* g, const xlsChartText* text, int32_t W, int32_t H, int32_t marginY) {
+void ChartTitleDrawable::layout(ChartGraphics* g, const xlsChartText* text, int32_t W, int32_t H, int32_t marginY,
+                                const std::string* shown) {
   if (text == nullptr || g == nullptr) return;
   g->selectFont(heightOf(text), text->bold != 0, text->effectiveColorIndex());
   const int32_t L = std::max(1, g->lineHeight());
@@ -76,7 +77,7 @@ void ChartTitleDrawable::layout(ChartGraphics* g, const xlsChartText* text, int3
     rotatedHalves(width, height, angle_, &ex, &hr);
     cap = height;
   }
-  fit(g, text, width, cap);
+  fit(g, shown != nullptr ? *shown : text->shownText(), width, cap);
   const int32_t gap = text->area.line.style == kChartNoLine ? 2 : g->lineWidth(text->area.line);
   const xlsRect& chart = *chart_;
   if (angle_ == 0) {

@@ -28,8 +28,10 @@ class ChartTitleDrawable : public ChartDrawable {
   // The box a text of a turned title is laid out in, for the room W0 x H.
   static void turnedBox(int32_t W0, int32_t H, int32_t angle, int32_t* width, int32_t* height);
 
-  // The chart title in a chart surface of W x H (the font of `text`).
-  void layout(ChartGraphics* g, const xlsChartText* text, int32_t W, int32_t H, int32_t marginY);
+  // The chart title in a chart surface of W x H (the font of `text`);
+  // `shown`, when not null, replaces the text's own.
+  void layout(ChartGraphics* g, const xlsChartText* text, int32_t W, int32_t H, int32_t marginY,
+              const std::string* shown = nullptr);
   void paint(ChartGraphics* g, const xlsChartText* text);
   // The bounds of the turned box.
   void rotatedBounds(xlsRect* out) const;
@@ -42,7 +44,7 @@ class ChartTitleDrawable : public ChartDrawable {
 
  protected:
   // Lays the text out in width x cap; the box takes the measured size.
-  void fit(ChartGraphics* g, const xlsChartText* text, int32_t width, int32_t cap);
+  void fit(ChartGraphics* g, const std::string& text, int32_t width, int32_t cap);
   xlsChartDrawable* chart_;  // borrowed
   std::vector<std::string> lines_;
   int32_t angle_ = 0;

@@ -121,7 +121,17 @@ bool xlsChartDrawable::layout(ChartGraphics* g, const xlsRect& box) {
   if (model_->hasTitle() && !model_->getTitle()->shownText().empty()) {
     const xlsChartTitle* title = model_->getTitle();
     if (!titleDrawable_) titleDrawable_ = std::make_unique<ChartTitleDrawable>(this);
-    titleDrawable_->layout(g, title, box.width, box.height, pad - 2);
+    // An automatic pie title is the name of the first series shown.
+    std::string automatic;
+    const bool pieTitle = title->isDefaultText() && type == xlsChartModel::kPie;
+    if (pieTitle) {
+      for (const xlsChartSeries* s : model_->getPlot()->plotOrder()) {
+        if (!s->isVisible()) continue;
+        automatic = s->displayName();
+        break;
+      }
+    }
+    titleDrawable_->layout(g, title, box.width, box.height, pad - 2, pieTitle && !automatic.empty() ? &automatic : nullptr);
     titleDrawable_->rotatedBounds(&title_);
     if (!title->overlay) top = std::max(top, title_.y + title_.height + pad / 2);
   } else {

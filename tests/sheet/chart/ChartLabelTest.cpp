@@ -760,3 +760,31 @@ TEST_F(ChartLegendTest, ManuallyPlacedLegendsKeepTheirBox) {
   EXPECT_LE(l->x + l->width, 600);
   EXPECT_GE(l->y, 0);
 }
+
+TEST_F(ChartTextModel, ChartAxisLabels_RadarLabelsGoAroundTheCircle) {
+  const std::vector<ChartAxisObj::RadarLabel> four = ChartAxisObj::placeRadarCategoryLabels(4, 100, 100, 50, 1);
+  ASSERT_EQ(four.size(), 4u);
+  const int32_t sides[] = {ChartAxisObj::kAbove, ChartAxisObj::kRightOf, ChartAxisObj::kBelow, ChartAxisObj::kLeftOf};
+  const int32_t xs[] = {100, 150, 100, 50}, ys[] = {50, 100, 150, 100};
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(four[static_cast<size_t>(i)].side, sides[i]) << i;
+    EXPECT_EQ(four[static_cast<size_t>(i)].x, xs[i]) << i;
+    EXPECT_EQ(four[static_cast<size_t>(i)].y, ys[i]) << i;
+  }
+  // Every second category only.
+  EXPECT_EQ(ChartAxisObj::placeRadarCategoryLabels(10, 0, 0, 10, 2).size(), 5u);
+  EXPECT_TRUE(ChartAxisObj::placeRadarCategoryLabels(0, 0, 0, 10, 1).empty());
+  const std::vector<int32_t> values = ChartAxisObj::placeRadarValueLabels(5, 200, 100);
+  EXPECT_EQ(values, (std::vector<int32_t>{200, 180, 160, 140, 120, 100}));
+  EXPECT_EQ(ChartAxisObj::placeRadarValueLabels(1000, 0, 10).size(), 100u);
+}
+
+TEST_F(ChartLegendTest, AutomaticPieTitlesNameTheirSeries) {
+  const std::string seriesXml = series(0, {"1", "2"}, "Share");
+  ASSERT_NE(paint(space("<c:title><c:overlay val=\"0\"/></c:title>" + plotArea(pieChart(seriesXml))), 400, 300, nullptr),
+            nullptr);
+  ChartTitleDrawable* t = frame_->drawable()->getTitleDrawable();
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->lines().size(), 1u);
+  EXPECT_EQ(t->lines()[0], "Share");
+}
