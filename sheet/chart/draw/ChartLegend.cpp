@@ -371,8 +371,7 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
     int32_t colour = 0;
     if (drawsLines(s)) {
       xlsLineFormat line;
-      line.copyFrom(&s->area.line, nullptr);
-      if (s->autoLine || line.automatic) line.set(1, chart_->automaticColour(s, e.point), 30, 0);
+      chart_->seriesLine(s, e.point, g->dpi(), &line);
       g->line(k.x, cy, k.x + k.width, cy, line);
     } else if (chart_->fillColour(s, e.point, &colour)) {
       g->fillRect(k.x, k.y, k.x + k.width, k.y + k.height, g->colourRef(colour));
@@ -381,9 +380,8 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
     }
   } else if (drawsLines(s)) {
     xlsLineFormat line;
-    line.copyFrom(&s->area.line, nullptr);
+    chart_->seriesLine(s, -1, g->dpi(), &line);
     const int32_t colour = chart_->automaticColour(s, -1);
-    if (s->autoLine || line.automatic) line.set(1, colour, 30, 0);
     if (line.style != kChartNoLine) {
       const int32_t half = static_cast<int32_t>(1.5 * k.height);
       g->line(cx - half, cy, cx + half, cy, line);

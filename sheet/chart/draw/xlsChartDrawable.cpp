@@ -64,6 +64,38 @@ int32_t xlsChartDrawable::automaticColour(const xlsChartSeries* series, int32_t 
   return xlsChartStyle::seriesColor(model_, index, count, model_->styleNumber, true);
 }
 
+void xlsChartDrawable::seriesLine(const xlsChartSeries* series, int32_t point, int32_t dpi, xlsLineFormat* out) const {
+  if (series == nullptr || out == nullptr) return;
+  const xlsChart* container = model_->getPlot();
+  const int16_t own = series->effectiveChartType();
+  const bool lineType = own == xlsChartModel::kScatter || (own == xlsChartModel::kLine && container->is3D == 0) ||
+                        own == xlsChartModel::kRadar;
+  const int32_t style = model_->styleNumber;
+  const int32_t row = xlsChartStyle::styleRow(style);
+  const int32_t rowWeight = row == 1 ? 45 : row == 4 ? 105 : 75;
+  const xlsChartArea& area = pointArea(series, point);
+  const xlsLineFormat& line = area.line;
+  const int32_t colour = automaticColour(series, point);
+  if (!series->autoLine && line.automatic == 0) {
+    out->set(line.styleAuto ? static_cast<int16_t>(lineType ? 1 : kChartNoLine) : line.style,
+             line.colorAuto ? colour : line.color, line.weightAuto ? (lineType ? rowWeight : 1) : line.weight, 0);
+    return;
+  }
+  if (lineType) {
+    out->set(1, colour, rowWeight, 0);
+    return;
+  }
+  bool has = false;
+  xlsChartModel* chart = model_;
+  const int32_t border = xlsChartStyle::borderColor(chart, series->dataIndex(), style, true, &has);
+  if (has) {
+    out->set(1, border, 15, 0);
+  } else {
+    // One screen pixel, drawn nowhere.
+    out->set(kChartNoLine, 0, dpi > 0 ? (1440 + dpi / 2) / dpi : 15, 0);
+  }
+}
+
 void xlsChartDrawable::keepInside(xlsRect* box, int32_t gx, int32_t gy) const {
   int32_t bx = box->x, by = box->y;
   if (by < y + gy) {

@@ -58,6 +58,11 @@ class xlsChartDrawable : public ChartDrawable {
   bool fillColour(const xlsChartSeries* series, int32_t point, int32_t* colour) const;
   // The outline of a point.
   const xlsChartArea& pointArea(const xlsChartSeries* series, int32_t point) const;
+  // The line a series (or one of its points, -1 for the series) is drawn
+  // with: its own, with the style's colour, weight and dash where those are
+  // automatic (lines of line, scatter and radar series; borders of bars in
+  // style rows 2 and 5; none otherwise). `dpi` sizes a one-pixel line.
+  void seriesLine(const xlsChartSeries* series, int32_t point, int32_t dpi, xlsLineFormat* out) const;
 
  private:
   // Lays the legend out at its position and takes its room from the plot.

@@ -788,3 +788,30 @@ TEST_F(ChartLegendTest, AutomaticPieTitlesNameTheirSeries) {
   ASSERT_EQ(t->lines().size(), 1u);
   EXPECT_EQ(t->lines()[0], "Share");
 }
+
+TEST_F(ChartTextModel, ChartStyleColours_SeriesLinesByStyleRow) {
+  const std::string lines = space(plotArea("<c:lineChart><c:grouping val=\"standard\"/>" + series(0, {"1", "2"}) +
+                                           "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>" + axes()));
+  const std::string bars = space(plotArea(barChart("col", "clustered", series(0, {"1", "2"})) + axes()));
+  struct Case {
+    const std::string* xml;
+    int32_t style;
+    int16_t lineStyle;
+    int32_t weight;
+  };
+  const Case cases[] = {{&lines, 2, 1, 45},  {&lines, 26, 1, 105}, {&lines, 10, 1, 75},
+                        {&bars, 2, kChartNoLine, 15}, {&bars, 10, 1, 15}, {&bars, 34, 1, 15}};
+  for (const Case& c : cases) {
+    auto frame = read(*c.xml);
+    ASSERT_NE(frame, nullptr);
+    frame->model()->styleNumber = c.style;
+    const xlsChartSeries* s = frame->model()->getPlot()->getSeries(0);
+    xlsLineFormat line;
+    frame->drawable()->seriesLine(s, -1, 96, &line);
+    EXPECT_EQ(line.style, c.lineStyle) << c.style;
+    EXPECT_EQ(line.weight, c.weight) << c.style;
+    if (c.lineStyle == 1 && c.xml == &lines) {
+      EXPECT_EQ(line.color, frame->drawable()->automaticColour(s, -1));
+    }
+  }
+}
