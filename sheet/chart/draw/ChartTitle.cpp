@@ -80,6 +80,13 @@ void ChartTitleDrawable::layout(ChartGraphics* g, const xlsChartText* text, int3
   fit(g, shown != nullptr ? *shown : text->shownText(), width, cap);
   const int32_t gap = text->area.line.style == kChartNoLine ? 2 : g->lineWidth(text->area.line);
   const xlsRect& chart = *chart_;
+  const xlsChartTitle* title = dynamic_cast<const xlsChartTitle*>(text);
+  if (title != nullptr && title->x >= 0 && title->y >= 0) {
+    // Placed by the file.
+    setBounds(chart.x + ChartToInt(static_cast<double>(W) * title->x / 4000),
+              chart.y + ChartToInt(static_cast<double>(H) * title->y / 4000), this->width, this->height);
+    return;
+  }
   if (angle_ == 0) {
     setBounds(chart.x + (W - this->width) / 2, chart.y + gap + marginY, this->width, this->height);
   } else {

@@ -815,3 +815,16 @@ TEST_F(ChartTextModel, ChartStyleColours_SeriesLinesByStyleRow) {
     }
   }
 }
+
+TEST_F(ChartLegendTest, TitlesPlacedByTheFileKeepTheirCorner) {
+  const std::string bars = barChart("col", "clustered", series(0, {"1", "2"}));
+  const std::string title =
+      "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>Placed</a:t></a:r></a:p></c:rich></c:tx>"
+      "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.1\"/><c:y val=\"0.05\"/>"
+      "</c:manualLayout></c:layout><c:overlay val=\"0\"/></c:title>";
+  ASSERT_NE(paint(space(title + plotArea(bars + axes())), 600, 400, nullptr), nullptr);
+  ChartTitleDrawable* t = frame_->drawable()->getTitleDrawable();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->x, 60);
+  EXPECT_EQ(t->y, 20);
+}
