@@ -303,22 +303,23 @@ void ChartPointEntry::selectionHandles(std::vector<xlsRect>* out) const {
 
 void ChartSeriesRenderer::bindEntries(xlsChartDrawable* chart) {
   const int32_t n = series_ != nullptr ? std::min(series_->getPointCount(), xlsChartModel::kMaxValidPoints) : 0;
-  entries_.resize(static_cast<size_t>(n));
   bool any = series_ != nullptr && series_->dataLabel && series_->dataLabel->hasContent();
   for (int32_t i = 0; i < n && !any; ++i) {
     const xlsChartDataPoint* p = series_->findPoint(i);
     any = p != nullptr && p->dataLabel && p->dataLabel->hasContent();
   }
-  std::vector<int32_t> percents;
-  if (any) percents = series_->percentages();
+  // Series without labels keep no entries; labels past the chart's
+  // allowance are not made.
+  if (!any || chart == nullptr || !chart->takeLabels(n)) {
+    entries_.clear();
+    return;
+  }
+  entries_.resize(static_cast<size_t>(n));
+  const std::vector<int32_t> percents = series_->percentages();
   for (int32_t i = 0; i < n; ++i) {
     std::unique_ptr<ChartPointEntry>& e = entries_[static_cast<size_t>(i)];
     if (!e) e = std::make_unique<ChartPointEntry>(this);
-    if (any) {
-      e->bind(chart, series_, i, &percents);
-    } else {
-      e->bind(chart, nullptr, i, nullptr);
-    }
+    e->bind(chart, series_, i, &percents);
   }
 }
 

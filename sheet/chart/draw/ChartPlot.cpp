@@ -715,7 +715,9 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
     // label-interval-th, turned as the fitting chose.
     const std::vector<std::string> texts = ChartCategoryLabelTexts(plot_->model(), group_, m);
     const int32_t count = static_cast<int32_t>(texts.size());
-    const int32_t skip = std::max(1, axis.labelInterval);
+    // At most one label per pixel of the axis, whatever the file says.
+    const int32_t length = std::max(1, std::abs(axis.getPlotLength()));
+    const int32_t skip = std::max(std::max(1, axis.labelInterval), (count + length - 1) / length);
     const int32_t rotation = axis.vertical ? 0 : axis.shownRotation;
     const int32_t gap = tick + labelGap;
     const int32_t room = std::max(1, axis.labelExtent);

@@ -136,6 +136,7 @@ bool xlsChartDrawable::fillColour(const xlsChartSeries* series, int32_t point, i
 
 bool xlsChartDrawable::layout(ChartGraphics* g, const xlsRect& box) {
   setBoundsFrom(box);
+  labelsLeft_ = kMaxDataLabels;
   drawable_ = model_->isReady();
   title_.setBounds(0, 0, 0, 0);
   if (!drawable_) {

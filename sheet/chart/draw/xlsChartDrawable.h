@@ -42,6 +42,15 @@ class xlsChartDrawable : public ChartDrawable {
   // Outer margins of the last layout, in pixels.
   int32_t marginX() const { return marginX_; }
   int32_t marginY() const { return marginY_; }
+  // Data labels a layout may make; past them points show none (a chart of
+  // 255 series of 32,000 labelled points stays bounded).
+  static constexpr int32_t kMaxDataLabels = 100000;
+  // Takes `n` labels from this layout's allowance; false when used up.
+  bool takeLabels(int32_t n) {
+    if (n > labelsLeft_) return false;
+    labelsLeft_ -= n;
+    return true;
+  }
   // Moves a box into the chart surface less the gaps (top and left first).
   void keepInside(xlsRect* box, int32_t gx, int32_t gy) const;
   bool isDrawable() const { return drawable_; }
@@ -74,5 +83,6 @@ class xlsChartDrawable : public ChartDrawable {
   std::unique_ptr<ChartTitleDrawable> titleDrawable_;
   std::unique_ptr<ChartLegendDrawable> legend_;
   int32_t marginX_ = 0, marginY_ = 0;
+  int32_t labelsLeft_ = kMaxDataLabels;
   bool drawable_ = false;
 };

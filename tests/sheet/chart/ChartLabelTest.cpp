@@ -828,3 +828,17 @@ TEST_F(ChartLegendTest, TitlesPlacedByTheFileKeepTheirCorner) {
   EXPECT_EQ(t->x, 60);
   EXPECT_EQ(t->y, 20);
 }
+
+TEST_F(ChartLegendTest, DataLabelsOfAChartAreBounded) {
+  // Four labelled series of 26,000 points: the allowance of labels runs
+  // out before the last series, which then shows none.
+  const std::vector<std::string> values(26000, "1");
+  std::string all;
+  for (int i = 0; i < 4; ++i) all += series(i, values, "", kShowValue);
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", all) + axes())), 400, 300, nullptr), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  int32_t labelled = 0;
+  for (int32_t r = 0; r < plot->getRendererCount(); ++r) labelled += plot->getRendererAt(r)->getEntryCount();
+  EXPECT_EQ(labelled, 3 * 26000);
+  EXPECT_EQ(plot->getRendererAt(3)->getEntryCount(), 0);
+}
