@@ -701,6 +701,13 @@ TEST_F(ChartLegendTest, HostileLabelsAndLegendsStayBounded) {
                                          axes("", "", "", "<c:lblOffset val=\"2000000000\"/>")));
   ASSERT_NE(paint(far, 300, 200, nullptr), nullptr);
   EXPECT_EQ(ChartAxisObj::labelGap(2000000000, 12), 40);
+  // 20,000 categories turned by the file (no automatic fitting) draw at
+  // most one label per pixel of the axis.
+  std::vector<std::string> cats(20000, "Category name"), many(20000, "1");
+  const std::string txPr = "<c:txPr><a:bodyPr rot=\"-2700000\"/><a:p><a:pPr><a:defRPr/></a:pPr></a:p></c:txPr>";
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", withCategories(0, cats, many)) + axes("", "", "", txPr))),
+                  400, 300, nullptr),
+            nullptr);
   EXPECT_EQ(ChartAxisObj::labelGap(-5, 12), 0);
 }
 
