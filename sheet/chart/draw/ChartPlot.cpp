@@ -686,6 +686,8 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
     }
   }
   if (!axis.visible) return;
+  // A 3-D chart seen from below shows no labels on its horizontal axes.
+  if (container->is3D && container->elevation < 0 && !axis.vertical) return;
   // Labels.
   g->selectFont(textTwips, false, m->colorIndex);
   if (!g->hasFont()) return;

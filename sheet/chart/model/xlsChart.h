@@ -13,6 +13,7 @@
 #include "sheet/chart/model/xlsChartTypeOptions.h"
 
 class xlsChartModel;
+class xlsChartFormatRecord;
 
 // A plot rectangle placed by hand, in fractions of the chart.
 struct xlsChartLayoutRect {
@@ -124,6 +125,12 @@ class xlsChart : public xlsObj {
   // The extremes handed to the scales after a data change (the category
   // counts, the X scale of scatter charts and every value axis).
   void recalculate();
+  // Font and colour indexes of the axes and of every data label back to
+  // automatic.
+  void resetTextIndices();
+  // A format record of the plot area for the format dialog (the caller
+  // owns it).
+  std::unique_ptr<xlsChartFormatRecord> createFormatRecord() const;
 
   int32_t gapWidth = 150;
   int32_t overlap = 0;  // bar spacing in per cent of a bar (-100 for stacks)

@@ -1,11 +1,13 @@
 // The value ranges of a plot container: extremes per axis group (plain and
-// stacked), X extremes of scatter charts, series totals, and the
-// recalculation that hands them to the axis scales.
+// stacked), X extremes of scatter charts, series totals, the
+// recalculation that hands them to the axis scales, and the text indexes
+// and format record of the plot container.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "sheet/chart/model/xlsChart.h"
+#include "sheet/chart/model/xlsChartFormatRecord.h"
 #include "sheet/chart/model/xlsChartModel.h"
 
 namespace {
@@ -135,4 +137,27 @@ void xlsChart::recalculate() {
     v->setDataMaximum(hi);
     v->scaleValid = 0;
   }
+}
+
+void xlsChart::resetTextIndices() {
+  for (xlsChartAxis* axis : {categoryAxis_.get(), categoryAxis2_.get(), valueAxes_[0].get(), valueAxes_[1].get()}) {
+    if (axis == nullptr) continue;
+    axis->fontIndex = -1;
+    axis->colorIndex = -1;
+  }
+  for (const auto& s : series_) {
+    if (s->dataLabel) s->dataLabel->fontIndex = s->dataLabel->colorIndex = -1;
+    for (int32_t i = 0; i < s->getPointCount(); ++i) {
+      xlsChartDataPoint* p = s->findPoint(i);
+      if (p != nullptr && p->dataLabel) p->dataLabel->fontIndex = p->dataLabel->colorIndex = -1;
+    }
+  }
+}
+
+std::unique_ptr<xlsChartFormatRecord> xlsChart::createFormatRecord() const {
+  auto record = std::make_unique<xlsChartFormatRecord>(model_);
+  record->init();
+  plotArea.fillRecord(record.get());
+  record->finish();
+  return record;
 }

@@ -18,6 +18,7 @@
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartTitle.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
+#include "sheet/chart/model/xlsChartFormatRecord.h"
 #include "sheet/chart/model/xlsChartStyle.h"
 #include "sheet/xlsPalette.h"
 
@@ -848,4 +849,27 @@ TEST_F(ChartLegendTest, DataLabelsOfAChartAreBounded) {
   for (int32_t r = 0; r < plot->getRendererCount(); ++r) labelled += plot->getRendererAt(r)->getEntryCount();
   EXPECT_EQ(labelled, 3 * 26000);
   EXPECT_EQ(plot->getRendererAt(3)->getEntryCount(), 0);
+}
+
+TEST_F(ChartTextModel, ChartRanges_TextIndexesAndThePlotAreaFormat) {
+  xlsChartModel chart;
+  chart.initChildren();
+  xlsChart* plot = chart.getPlot();
+  plot->getCategoryAxis()->fontIndex = 4;
+  plot->getValueAxis(0)->colorIndex = 10;
+  xlsChartSeries* s = plot->addSeries(0);
+  s->setPointCount(3);
+  s->getOrCreateLabel()->colorIndex = 12;
+  s->pointAt(2)->dataLabel = std::make_unique<xlsChartDataLabel>(&chart, s, nullptr);
+  s->pointAt(2)->dataLabel->fontIndex = 3;
+  plot->resetTextIndices();
+  EXPECT_EQ(plot->getCategoryAxis()->fontIndex, -1);
+  EXPECT_EQ(plot->getValueAxis(0)->colorIndex, -1);
+  EXPECT_EQ(s->dataLabel->colorIndex, -1);
+  EXPECT_EQ(s->findPoint(2)->dataLabel->fontIndex, -1);
+  plot->plotArea.setSolidFill(10);
+  const std::unique_ptr<xlsChartFormatRecord> record = plot->createFormatRecord();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->fill.pattern, 1);
+  EXPECT_EQ(record->fill.fore, 10);
 }
