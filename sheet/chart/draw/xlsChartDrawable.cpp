@@ -52,8 +52,12 @@ int32_t xlsChartDrawable::automaticColour(const xlsChartSeries* series, int32_t 
   const xlsChart* container = model_->getPlot();
   int32_t index = series != nullptr ? series->dataIndex() : 0;
   int32_t count = 0;
-  if (container != nullptr && point >= 0 && (container->varyColors || !model_->hasAxes()) &&
-      container->getSeriesCount() == 1) {
+  // Single series of varied colours and pies colour by point; so do the
+  // rings of a doughnut with varied colours.
+  const bool byPoint = container != nullptr && point >= 0 &&
+                       (((container->varyColors || !model_->hasAxes()) && container->getSeriesCount() == 1) ||
+                        (container->varyColors && model_->getChartType() == xlsChartModel::kDoughnut));
+  if (byPoint) {
     index = point;
     count = series != nullptr ? series->getPointCount() : 0;
   } else if (container != nullptr) {

@@ -873,3 +873,21 @@ TEST_F(ChartTextModel, ChartRanges_TextIndexesAndThePlotAreaFormat) {
   EXPECT_EQ(record->fill.pattern, 1);
   EXPECT_EQ(record->fill.fore, 10);
 }
+
+TEST_F(ChartTextModel, ChartStyleColours_VariedColoursByPointOrBySeries) {
+  const std::string rings = space(plotArea("<c:doughnutChart><c:varyColors val=\"1\"/>" + series(0, {"1", "2"}) +
+                                           series(1, {"3", "4"}) + "<c:holeSize val=\"50\"/></c:doughnutChart>"));
+  auto frame = read(rings);
+  ASSERT_NE(frame, nullptr);
+  const xlsChart* plot = frame->model()->getPlot();
+  const xlsChartDrawable* d = frame->drawable();
+  // Rings share the colours of their points.
+  EXPECT_EQ(d->automaticColour(plot->getSeries(0), 1), d->automaticColour(plot->getSeries(1), 1));
+  EXPECT_NE(d->automaticColour(plot->getSeries(0), 0), d->automaticColour(plot->getSeries(0), 1));
+  // Two column series colour by series.
+  auto columns = read(space(plotArea(barChart("col", "clustered", series(0, {"1", "2"}) + series(1, {"3", "4"})) + axes())));
+  ASSERT_NE(columns, nullptr);
+  const xlsChart* cp = columns->model()->getPlot();
+  EXPECT_EQ(columns->drawable()->automaticColour(cp->getSeries(0), 0), columns->drawable()->automaticColour(cp->getSeries(0), 1));
+  EXPECT_NE(columns->drawable()->automaticColour(cp->getSeries(0), 0), columns->drawable()->automaticColour(cp->getSeries(1), 0));
+}
