@@ -80,8 +80,8 @@ void ChartLegendDrawable::buildEntries() {
   // stacks of a vertical value axis with the legend at a side.
   const bool horizontalBars = chart_->model()->getChartType() == xlsChartModel::kBar;
   const bool reversed = perSeries && ((!container->isStacked() && horizontalBars) ||
-                                      (container->isStacked() && !horizontalBars && legend->position != 0 &&
-                                       legend->position != 2));
+                                      (container->isStacked() && !horizontalBars && legend->position != xlsChartLegend::kBottom &&
+                                       legend->position != xlsChartLegend::kTop));
   std::vector<std::unique_ptr<ChartLegendEntry>> list;
   if (perSeries) {
     for (int32_t j = 0; j < static_cast<int32_t>(order.size()); ++j) {
@@ -205,7 +205,8 @@ void ChartLegendDrawable::layoutAuto(ChartGraphics* g, int32_t h, int32_t t, int
   const int32_t k7 = static_cast<int32_t>(0.7 * h);
   const int32_t g8 = static_cast<int32_t>(0.8 * h);
   const int32_t cap = static_cast<int32_t>(0.35 * W);
-  const bool stacked = legend->vertical != 0 || (legend->position != 0 && legend->position != 2);
+  const bool stacked =
+      legend->vertical != 0 || (legend->position != xlsChartLegend::kBottom && legend->position != xlsChartLegend::kTop);
   if (stacked) {
     int32_t w = std::min(cap, TW + KC + g8 / 2);
     int32_t hh = n * ((lastLine_ + 1) * t + g8);
@@ -229,7 +230,7 @@ void ChartLegendDrawable::layoutAuto(ChartGraphics* g, int32_t h, int32_t t, int
   }
   const int32_t kw = getKeyWidth(h);
   const int32_t TWp = std::max(TW, 1);
-  if (legend->position == 2) {
+  if (legend->position == xlsChartLegend::kTop) {
     const int32_t C = TWp + kw + g8;
     int32_t c = (W - marginX - g8 / 2) / std::max(1, C);
     if (c <= 0) c = 1;
@@ -322,7 +323,8 @@ void ChartLegendDrawable::layoutInRect(ChartGraphics* g, int32_t w, int32_t h) {
   const int32_t KC = getKeyColumnWidth(lh);
   const int32_t TW = std::max(1, measureTexts(g, w * 5 / 2));
   int32_t columns = std::max(1, w / std::max(1, TW + KC));
-  const bool stacked = legend->vertical != 0 && legend->position != 0 && legend->position != 2;
+  const bool stacked =
+      legend->vertical != 0 && legend->position != xlsChartLegend::kBottom && legend->position != xlsChartLegend::kTop;
   // Stacked legends at the sides take a second column only when one is
   // not tall enough.
   if (stacked && (columns < 2 || n * (lh + g8 / 2) <= h)) columns = 1;

@@ -9,8 +9,8 @@
 
 class xlsChartLegend : public xlsChartText {
  public:
-  // Positions: 0 bottom, 1 top right corner, 2 top, 3 right, 4 left.
-  enum Position : int16_t { kBottom = 0, kCorner = 1, kTop = 2, kRight = 3, kLeft = 4 };
+  // Positions: 0 bottom, 1 left, 2 right, 3 top, 4 top right corner.
+  enum Position : int16_t { kBottom = 0, kLeft = 1, kRight = 2, kTop = 3, kCorner = 4 };
 
   explicit xlsChartLegend(xlsChartModel* chart);
   // Hidden, at the right, 72 by 72 points, placed automatically.

@@ -374,11 +374,10 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
     case kLegend:
       if (is(local, "legendPos")) {
         int32_t position = model_->legend().position;
-        // "b", "l", "r", "t", "tr" into bottom, left, right, top, corner.
-        static const int16_t kPositions[] = {0, 4, 3, 2, 1};
+        // "b", "l", "r", "t", "tr": the model's own order.
         if (ChartAttr::readEnum(info, ChartValueNames::kLegendPositions, &position) && position >= 0 && position < 5) {
-          model_->legend().position = kPositions[position];
-          model_->legend().vertical = kPositions[position] == 0 || kPositions[position] == 2 ? 0 : 1;
+          model_->legend().position = static_cast<int16_t>(position);
+          model_->legend().vertical = position == xlsChartLegend::kBottom || position == xlsChartLegend::kTop ? 0 : 1;
         }
       } else if (is(local, "overlay")) {
         ChartAttr::readBool(info, &model_->legend().overlay);
