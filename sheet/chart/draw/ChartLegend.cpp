@@ -205,8 +205,9 @@ void ChartLegendDrawable::layoutAuto(ChartGraphics* g, int32_t h, int32_t t, int
   const int32_t k7 = static_cast<int32_t>(0.7 * h);
   const int32_t g8 = static_cast<int32_t>(0.8 * h);
   const int32_t cap = static_cast<int32_t>(0.35 * W);
-  const bool stacked =
-      legend->vertical != 0 || (legend->position != xlsChartLegend::kBottom && legend->position != xlsChartLegend::kTop);
+  // Legends at the bottom and the top lie in rows whatever a reader left
+  // in `vertical`.
+  const bool stacked = legend->position != xlsChartLegend::kBottom && legend->position != xlsChartLegend::kTop;
   if (stacked) {
     int32_t w = std::min(cap, TW + KC + g8 / 2);
     int32_t hh = n * ((lastLine_ + 1) * t + g8);
