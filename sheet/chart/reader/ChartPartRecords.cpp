@@ -662,6 +662,10 @@ void ChartPartReader::startChartType(XmlCallbackFrame* frame, const char* local)
   } else if (is(local, "axId")) {
     uint32_t id = 0;
     if (ChartAttr::readUInt(info, &id) && t->axIds.size() < 8) t->axIds.push_back(id);
+  } else if (!is(local, "extLst") && !is(local, "dLbls") && t->options.size() < kMaxOptions) {
+    t->options.emplace_back();
+    startFragment(frame, &t->options.back());
+    return;
   }
   skip(frame);
 }
@@ -691,6 +695,12 @@ void ChartPartReader::startSeries(XmlCallbackFrame* frame, const char* local) {
       bind(frame, kDataPoint, &s->dPts.back());
       return;
     }
+  } else if ((is(local, "marker") || is(local, "smooth") || is(local, "bubble3D") || is(local, "bubbleSize") ||
+              is(local, "trendline") || is(local, "errBars")) &&
+             s->options.size() < kMaxOptions) {
+    s->options.emplace_back();
+    startFragment(frame, &s->options.back());
+    return;
   }
   skip(frame);
 }

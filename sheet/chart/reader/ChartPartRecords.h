@@ -152,6 +152,9 @@ struct ChartSeriesRecord {
   // cat or xVal, val or yVal.
   ChartDataSourceRecord cat;
   ChartDataSourceRecord val;
+  // The type settings of the series (marker, smooth, bubble3D, bubbleSize,
+  // trendline, errBars), read by the type-options reader when built.
+  std::vector<std::unique_ptr<ChartXmlFragment>> options;
 };
 
 // One chart-type element of the plot area (barChart, lineChart, ...).
@@ -164,6 +167,10 @@ struct ChartTypeRecord {
   uint8_t upDownBars = 0;
   std::vector<uint32_t> axIds;
   std::vector<std::unique_ptr<ChartSeriesRecord>> series;
+  // The group's other settings (pie angles and holes, the of-pie split,
+  // radar, scatter and bubble styles, markers), read by the type-options
+  // reader when built.
+  std::vector<std::unique_ptr<ChartXmlFragment>> options;
 };
 
 struct ChartAxisRecord {
@@ -243,6 +250,7 @@ class ChartPartReader : public XmlHandler {
   static constexpr int32_t kMaxSeries = 4096;
   static constexpr int32_t kMaxPoints = 1048576;
   static constexpr int32_t kMaxEntries = 32000;
+  static constexpr size_t kMaxOptions = 64;  // type settings kept per series or group
   static constexpr int32_t kMaxFragmentElements = 1 << 20;
 
   ChartPartReader();

@@ -1,5 +1,6 @@
 #include "sheet/chart/reader/ChartTreeBuilder.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "sheet/ChartTagTable.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/reader/ChartAttr.h"
+#include "sheet/chart/reader/ChartTypeOptionsReader.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
 
 namespace {
@@ -117,7 +119,7 @@ const ChartTypeInfo kChartTypes[] = {
     {"barChart", 4, 0},        {"bar3DChart", 4, 1},  {"lineChart", 1, 0},    {"line3DChart", 1, 1},
     {"radarChart", 10, 0},     {"pieChart", 6, 0},    {"ofPieChart", 6, 0},   {"pie3DChart", 6, 1},
     {"areaChart", 2, 0},       {"area3DChart", 2, 1}, {"bubbleChart", 9, 0},  {"doughnutChart", 7, 0},
-    {"scatterChart", 8, 0},    {"surface3DChart", 12, 1}, {"surfaceChart", 12, 1}, {"stockChart", 1, 0},
+    {"scatterChart", 8, 0},    {"surface3DChart", 12, 1}, {"surfaceChart", 12, 0}, {"stockChart", 1, 0},
 };
 
 const ChartTypeInfo* chartTypeOf(const std::string& local) {
@@ -191,6 +193,105 @@ void applySource(const ChartDataSourceRecord& source, xlsChartSeries* series, bo
   }
 }
 
+// The type settings of a series, replayed as the streaming series reader
+// reads them: smoothing, bubble 3-D, markers and trendlines (their spPr
+// separately), error bars with their custom amounts, bubble sizes.
+class SeriesOptionsReplay : public XmlHandler {
+ public:
+  static constexpr uintptr_t kBubbleSizes = 90;
+  explicit SeriesOptionsReplay(xlsChartSeries* series) : series_(series) {}
+  int32_t CallbackStartElement(XmlCallbackFrame* frame) override {
+    const char* local = ChartAttr::localName(frame->element->name);
+    const uintptr_t mode = frame->binding.user2;
+    if (mode == 0) {
+      if (is(local, "bubbleSize")) {
+        frame->binding.user2 = kBubbleSizes;
+        return 1;
+      }
+      if (!ChartTypeOptionsReader::readSeriesChild(frame, series_, local)) frame->flags |= kXmlSkip;
+      return 1;
+    }
+    if (mode == kBubbleSizes || mode == ChartTypeOptionsReader::kErrorAmounts) {
+      if (is(local, "pt")) {
+        const char* v = ChartAttr::find(frame->element->attributes, "idx");
+        point_ = v != nullptr ? ChartAttr::atoiLoose(v) : -1;
+      } else if (!is(local, "numRef") && !is(local, "numLit") && !is(local, "numCache") && !is(local, "v")) {
+        frame->flags |= kXmlSkip;
+      }
+      return 1;
+    }
+    if ((mode == ChartTypeOptionsReader::kMarker || mode == ChartTypeOptionsReader::kTrendline) && is(local, "spPr")) {
+      frame->flags |= kXmlSkip;  // the caller applies it
+      return 1;
+    }
+    ChartTypeOptionsReader::readNested(frame, series_, local, mode);
+    return 1;
+  }
+  int32_t CallbackEndElement(XmlCallbackFrame* frame) override {
+    const char* local = ChartAttr::localName(frame->element->name);
+    if (!is(local, "v")) return 0;
+    const std::string text(frame->element->text, static_cast<size_t>(frame->element->textLength));
+    const uintptr_t mode = frame->binding.user2;
+    if (mode == ChartTypeOptionsReader::kErrorAmounts) {
+      ChartTypeOptionsReader::customAmount(series_, frame->binding.user1, point_, text.c_str());
+    } else if (mode == kBubbleSizes && point_ >= 0) {
+      double v = 0;
+      if (ChartAttr::parseNumber(text.c_str(), &v)) series_->options.setBubbleSize(point_, v);
+    }
+    return 0;
+  }
+
+ private:
+  xlsChartSeries* series_;
+  int32_t point_ = -1;
+};
+
+void applySeriesOptions(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSeries* series) {
+  for (const auto& f : r.options) {
+    if (f == nullptr) continue;
+    SeriesOptionsReplay replay(series);
+    f->replay(XmlHandlerBinding{&replay, 0, 0});
+    const char* local = ChartAttr::localName(f->name.c_str());
+    if (is(local, "marker") || is(local, "trendline")) {
+      const ChartXmlFragment* spPr = f->child("spPr");
+      if (spPr == nullptr) continue;
+      xlsFillFormat fill;
+      xlsLineFormat line;
+      fill.set(-1, -1, -1, 1);
+      line.set(0, -1, 0, 1);
+      ChartTreeBuilder::applyShapeProps(chart, spPr, &fill, &line);
+      ChartTypeOptionsReader::applyFormats(
+          series, is(local, "marker") ? ChartTypeOptionsReader::kMarker : ChartTypeOptionsReader::kTrendline, fill, line);
+    }
+  }
+}
+
+// The group settings, replayed as the streaming plot-area reader reads them.
+class GroupOptionsReplay : public XmlHandler {
+ public:
+  explicit GroupOptionsReplay(xlsChart* plot) : plot_(plot) {}
+  int32_t CallbackStartElement(XmlCallbackFrame* frame) override {
+    const char* local = ChartAttr::localName(frame->element->name);
+    if (frame->binding.user2 == ChartTypeOptionsReader::kCustomSplit) {
+      ChartTypeOptionsReader::readCustomSplit(plot_, local, frame->element);
+      frame->flags |= kXmlSkip;
+      return 1;
+    }
+    if (is(local, "custSplit")) {
+      plot_->types.customSplit.clear();
+      frame->binding.user2 = ChartTypeOptionsReader::kCustomSplit;
+      return 1;
+    }
+    ChartTypeOptionsReader::readGroupChild(plot_, local, frame->element);
+    frame->flags |= kXmlSkip;
+    return 1;
+  }
+  int32_t CallbackEndElement(XmlCallbackFrame*) override { return 0; }
+
+ private:
+  xlsChart* plot_;
+};
+
 void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSeries* series) {
   xlsChart* plot = series->owner();
   if (r.hasIdx && r.idx < static_cast<uint32_t>(xlsChart::kMaxSeriesNumber)) {
@@ -231,6 +332,7 @@ void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSerie
     point->explosion = d.hasExplosion ? (d.explosion > 400 ? 400 : static_cast<int32_t>(d.explosion)) : 0;
     point->invertIfNegative = d.hasInvertIfNegative ? d.invertIfNegative : 0;
   }
+  applySeriesOptions(chart, r, series);
 }
 
 void buildChartType(PlotState* st, const ChartTypeRecord& r) {
@@ -282,6 +384,11 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
   if (r.hasOverlap) plot->overlap = -(r.overlap < -100 ? -100 : r.overlap > 100 ? 100 : r.overlap);
   if (r.shape >= 0) plot->barShape = static_cast<int16_t>(r.shape);
   if (r.upDownBars) plot->upDownBars = 1;
+  for (const auto& f : r.options) {
+    if (f == nullptr) continue;
+    GroupOptionsReplay replay(plot);
+    f->replay(XmlHandlerBinding{&replay, 0, 0});
+  }
   bool secondary = false;
   for (uint32_t id : r.axIds) {
     if (id > 0 && st->positionOfId(id) < 0 && st->axisIds.size() < 5) {
@@ -441,9 +548,28 @@ void ChartTreeBuilder::applyChartTitle(xlsChartModel* chart, const ChartTitleRec
 }
 
 void ChartTreeBuilder::applyLegend(xlsChartModel* chart, const ChartLegendRecord& r) {
-  chart->legend().visible = 1;
-  if (r.hasLegendPos && r.legendPos >= 0 && r.legendPos <= 4) chart->legend().position = static_cast<int16_t>(r.legendPos);
-  if (r.hasOverlay) chart->legend().overlay = r.overlay;
+  xlsChartLegend& legend = chart->legend();
+  legend.visible = 1;
+  if (r.hasLegendPos && r.legendPos >= 0 && r.legendPos <= 4) {
+    legend.position = static_cast<int16_t>(r.legendPos);
+    legend.vertical = legend.position == xlsChartLegend::kBottom || legend.position == xlsChartLegend::kTop ? 0 : 1;
+  }
+  if (r.hasOverlay) legend.overlay = r.overlay;
+  // Its text, box and deleted entries, as the streaming reader takes them.
+  applyTextProps(chart, r.txPr.get(), &legend);
+  applyShapeProps(chart, r.spPr.get(), &legend.area.fill, &legend.area.line);
+  for (const ChartLegendEntryRecord& e : r.entries) {
+    if (e.deleted && e.idx >= 0 && e.idx < xlsChartSeries::kMaxPoints) legend.deleteEntry(e.idx);
+  }
+  if (const ChartManualLayoutRecord* m = r.layout.manual.get()) {
+    auto fraction = [](double v) { return std::isfinite(v) && v > -10 && v < 10; };
+    if (m->hasX && fraction(m->x)) legend.mx = m->x, legend.manual = 1;
+    if (m->hasY && fraction(m->y)) legend.my = m->y, legend.manual = 1;
+    if (m->hasW && fraction(m->w) && m->w > 0) legend.mw = m->w;
+    if (m->hasH && fraction(m->h) && m->h > 0) legend.mh = m->h;
+    if (m->hasXMode) legend.xEdge = m->xMode == 0 ? 1 : 0;
+    if (m->hasYMode) legend.yEdge = m->yMode == 0 ? 1 : 0;
+  }
 }
 
 void ChartTreeBuilder::buildPlotArea(xlsChartModel* chart, const ChartPlotAreaRecord& r) {
@@ -505,6 +631,15 @@ bool ChartTreeBuilder::build(xlsChartModel* chart, const ChartSpaceRecord& space
       // The elevation and perspective of a 3-D chart.
       chart->getPlot()->elevation = c->view3D->rotX;
       chart->getPlot()->perspective = c->view3D->perspective;
+      // The whole view as given, for the 3-D projection.
+      xlsChartGroupOptions& o = chart->getPlot()->types;
+      const ChartView3DRecord& v = *c->view3D;
+      if (v.mask & 2) o.rotX = v.rotX;
+      if (v.mask & 1) o.rotY = v.rotY;
+      if (v.mask & 4) {
+        o.perspective = v.perspective;
+        o.rightAngleAxes = v.rAngAx;
+      }
     }
     if (c->plotArea) buildPlotArea(chart, *c->plotArea);
     if (c->title && c->plotArea) applyAutoTitle(chart, *c->plotArea);
