@@ -20,84 +20,6 @@
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/chart/reader/XlsChartReader.h"
 
-namespace {
-
-// One cell of a source range: its number, or its shown text.
-struct SourceCell {
-  bool hidden = false;  // in a hidden row or column
-  bool number = false;
-  double value = 0;
-  std::string text;
-};
-
-std::string utf8Of(const KrString& s) {
-  std::string out;
-  if (s.length() > 0) KrAppendUtf16AsUtf8(&out, reinterpret_cast<const uint16_t*>(s.unicode()), static_cast<size_t>(s.length()));
-  return out;
-}
-
-bool sameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-// The cells of a one-area reference "Sheet!$A$1:$A$9" ('quoted' sheet
-// names, a bracketed list takes its first area), row by row, at most
-// `limit` of them. False when the sheet or the range is not there.
-bool readRange(xlsBook* book, const std::string& formula, int32_t limit, std::vector<SourceCell>* out) {
-  std::string ref = formula;
-  if (!ref.empty() && ref[0] == '(') ref = ref.substr(1, ref.find_first_of(",)") - 1);
-  const size_t bang = ref.rfind('!');
-  if (bang == std::string::npos) return false;
-  std::string sheetName = ref.substr(0, bang);
-  if (sheetName.size() >= 2 && sheetName.front() == '\'' && sheetName.back() == '\'') {
-    std::string unquoted;
-    for (size_t i = 1; i + 1 < sheetName.size(); ++i) {
-      unquoted += sheetName[i];
-      if (sheetName[i] == '\'' && sheetName[i + 1] == '\'') ++i;
-    }
-    sheetName = unquoted;
-  }
-  xlsSheet* sheet = nullptr;
-  for (int32_t i = 0; i < book->getCount() && sheet == nullptr; ++i) {
-    xlsSheet* s = book->getSheet(i);
-    if (s != nullptr && sameName(utf8Of(s->getName()), sheetName)) sheet = s;
-  }
-  if (sheet == nullptr) return false;
-  const std::string area = ref.substr(bang + 1);
-  xlsRangeRef range;
-  if (readA1Reference(area.c_str(), area.size(), &range) == 0) return false;
-  if (!range.isArea) range.row2 = range.row1, range.col2 = range.col1;
-  for (int32_t r = range.row1; r <= range.row2; ++r) {
-    for (int32_t c = range.col1; c <= range.col2; ++c) {
-      if (static_cast<int32_t>(out->size()) >= limit) return true;
-      SourceCell cell;
-      cell.hidden = sheet->isRowHidden(r) || sheet->isColumnHidden(c);
-      const xlsCellRecord* record = sheet->getCell(r, c);
-      if (record != nullptr && record->isNumber()) {
-        cell.number = true;
-        cell.value = record->getNumber();
-      }
-      if (record != nullptr && !record->isEmpty()) {
-        xlsFormattedText formatted;
-        sheet->getFormattedText(r, c, &formatted);
-        xlsTextBuffer display;
-        formatted.toDisplayText(&display);
-        cell.text = utf8Of(display.toString());
-      }
-      out->push_back(std::move(cell));
-    }
-  }
-  return true;
-}
-
-}  // namespace
 
 xlsChartDrawing::xlsChartDrawing(xlsPalette* palette) : palette_(palette), drawable_(&model_) { model_.setHost(this); }
 
@@ -142,8 +64,8 @@ int32_t xlsChartDrawing::resolveSources(xlsBook* book) {
   for (int32_t i = 0; i < plot->getSeriesCount() && i < xlsChartModel::kMaxValidSeries; ++i) {
     xlsChartSeries* s = plot->getSeries(i);
     bool any = false;
-    std::vector<SourceCell> cells;
-    if (!s->valueRef.empty() && readRange(book, s->valueRef, limit, &cells)) {
+    std::vector<ChartSourceCell> cells;
+    if (!s->valueRef.empty() && ChartReadSourceRange(book, s->valueRef, limit, &cells, false)) {
       if (s->getPointCount() == 0) {
         s->setPointCount(static_cast<int32_t>(cells.size()));
         for (size_t k = 0; k < cells.size(); ++k)
@@ -161,13 +83,13 @@ int32_t xlsChartDrawing::resolveSources(xlsBook* book) {
     cells.clear();
     const xlsChartDataPoint* first = s->findPoint(0);
     if ((first == nullptr || first->category.empty()) && !s->categoryRef.empty() &&
-        readRange(book, s->categoryRef, limit, &cells)) {
+        ChartReadSourceRange(book, s->categoryRef, limit, &cells, true)) {
       for (size_t k = 0; k < cells.size() && static_cast<int32_t>(k) < s->getPointCount(); ++k)
         s->setCategory(static_cast<int32_t>(k), cells[k].text);
       any = true;
     }
     cells.clear();
-    if (!s->hasName() && !s->nameRef.empty() && readRange(book, s->nameRef, 1, &cells) && !cells.empty()) {
+    if (!s->hasName() && !s->nameRef.empty() && ChartReadSourceRange(book, s->nameRef, 1, &cells, true) && !cells.empty()) {
       s->setName(cells[0].text);
       any = true;
     }
