@@ -367,24 +367,10 @@ bool Hwp50IsChartStorage(const uint8_t* bytes, uint32_t length) {
 }
 
 uint32_t Hwp50Importer::cacheOlePreview(KwpDoc* doc, uint32_t binId) {
-  if (m_storage == nullptr || binId == 0 || binId > m_info.binItems.size()) return 0;
-  const Hwp50BinItem& item = m_info.binItems[binId - 1];
-  if (item.kind() == 0) return 0;
-  if (m_binDataState == 0) m_binDataState = m_storage->openSubStorage("BinData") == 1 ? 1 : -1;
-  if (m_binDataState < 0) return 0;
-  const std::string name = Hwp50BinDataStreamName(m_info, binId);
-  KrStream* stream = m_storage->findSubStream(name.c_str());
-  if (stream == nullptr) {
-    m_storage->takeError();
-    return 0;
-  }
-  const uint32_t mode = (item.property >> 4) & 3;
-  const bool compressed = mode == 1 || (mode == 0 && m_header.compressed);
   uint8_t* bytes = nullptr;
   uint32_t size = 0;
-  int32_t status = Hwp50LoadStream(stream, compressed, &bytes, &size);
-  if (status == kHwpCorrupt && compressed) status = Hwp50LoadStream(stream, false, &bytes, &size);
-  if (status != kHwpOk || bytes == nullptr || size <= 4) {
+  if (!loadBinData(binId, &bytes, &size, false)) return 0;
+  if (size <= 4) {
     KrFree(bytes);
     return 0;
   }
@@ -437,29 +423,41 @@ int32_t Hwp50PictureTop(const Hwp50ObjectPlacement& o, int32_t pageHeight, int32
   return ClampPosition(origin + y);
 }
 
-uint32_t Hwp50Importer::cacheBinDataPicture(KwpDoc* doc, uint32_t binId) {
-  if (m_storage == nullptr || binId == 0 || binId > m_info.binItems.size()) return 0;
+bool Hwp50Importer::loadBinData(uint32_t binId, uint8_t** bytes, uint32_t* size, bool tracePicture) {
+  *bytes = nullptr;
+  *size = 0;
+  if (m_storage == nullptr || binId == 0 || binId > m_info.binItems.size()) return false;
   const Hwp50BinItem& item = m_info.binItems[binId - 1];
-  // Linked pictures name files on the author's machine: never read.
-  if (item.kind() == 0) return 0;
+  // Linked items name files on the author's machine: never read.
+  if (item.kind() == 0) return false;
   if (m_binDataState == 0) m_binDataState = m_storage->openSubStorage("BinData") == 1 ? 1 : -1;
-  if (m_binDataState < 0) return 0;
+  if (m_binDataState < 0) return false;
   const std::string name = Hwp50BinDataStreamName(m_info, binId);
   KrStream* stream = m_storage->findSubStream(name.c_str());
   if (stream == nullptr) {
     m_storage->takeError();
-    BTrace("hwp: picture %s not found", name.c_str());
-    return 0;
+    if (tracePicture) BTrace("hwp: picture %s not found", name.c_str());
+    return false;
   }
   // Bits 4-5: 0 as the document's streams, 1 compressed, 2 stored.
   const uint32_t mode = (item.property >> 4) & 3;
   const bool compressed = mode == 1 || (mode == 0 && m_header.compressed);
+  int32_t status = Hwp50LoadStream(stream, compressed, bytes, size);
+  // Some writers store items plain in compressed documents.
+  if (status == kHwpCorrupt && compressed) status = Hwp50LoadStream(stream, false, bytes, size);
+  if (status != kHwpOk || *bytes == nullptr) {
+    KrFree(*bytes);
+    *bytes = nullptr;
+    *size = 0;
+    return false;
+  }
+  return true;
+}
+
+uint32_t Hwp50Importer::cacheBinDataPicture(KwpDoc* doc, uint32_t binId) {
   uint8_t* bytes = nullptr;
   uint32_t size = 0;
-  int32_t status = Hwp50LoadStream(stream, compressed, &bytes, &size);
-  // Some writers store pictures plain in compressed documents.
-  if (status == kHwpCorrupt && compressed) status = Hwp50LoadStream(stream, false, &bytes, &size);
-  if (status != kHwpOk || bytes == nullptr) return 0;
+  if (!loadBinData(binId, &bytes, &size, true)) return 0;
   return doc->m_pictures.addPictureBytes(bytes, size);
 }
 

@@ -125,6 +125,9 @@ class Hwp50Importer : public HwpImporter {
   // The picture cache's id of binary-data item `binId`; 0 when it is a
   // link, missing, or no picture the engine reads.
   uint32_t cacheBinDataPicture(KwpDoc* doc, uint32_t binId);
+  // The bytes of BinData item `binId` (engine heap, the caller frees them);
+  // false for linked, missing or unreadable items (a missing picture traced).
+  bool loadBinData(uint32_t binId, uint8_t** bytes, uint32_t* size, bool tracePicture);
   // The picture cache's id of the picture an embedded OLE item (a length,
   // then a compound file) holds; 0 when it holds none the engine reads.
   uint32_t cacheOlePreview(KwpDoc* doc, uint32_t binId);
