@@ -225,6 +225,38 @@ bool xlsCalculator::numberArgument(xlsOperand* args, size_t n, size_t i, double*
   return true;
 }
 
+bool xlsCalculator::collectNumbers(xlsOperand* args, size_t n, size_t from, size_t to, bool all,
+                                   bool skipEmpty, std::vector<double>* out, xlsOperand* result) {
+  for (size_t i = from; i < to && i < n; ++i) {
+    const xlsOperand& a = args[i];
+    if (a.isReference() || a.type == xlsOperand::kArray) {
+      bool failed = false;
+      const bool ok = forEachCell(a, [&](const xlsOperand& cell) {
+        if (cell.type == xlsOperand::kNumber) {
+          out->push_back(cell.number);
+        } else if (cell.isError()) {
+          *result = cell;
+          failed = true;
+          return false;
+        } else if (all && cell.type == xlsOperand::kBoolean) {
+          out->push_back(cell.number);
+        } else if (all && cell.type == xlsOperand::kText) {
+          out->push_back(0);
+        }
+        return true;
+      });
+      if (!ok) result->setError(4);
+      if (failed || !ok) return false;
+      continue;
+    }
+    if (skipEmpty && a.type == xlsOperand::kEmpty) continue;
+    double x = 0;
+    if (!numberArgument(args, n, i, &x, result)) return false;
+    out->push_back(x);
+  }
+  return true;
+}
+
 bool xlsCalculator::toNumber(xlsOperand& op) {
   resolve(op);
   switch (op.type) {

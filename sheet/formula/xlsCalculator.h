@@ -42,6 +42,13 @@ class xlsCalculator {
   // error, or #VALUE! for text that is no number) in `*result`. A missing
   // argument counts as empty.
   bool numberArgument(xlsOperand* args, size_t n, size_t i, double* x, xlsOperand* result);
+  // The values of arguments from..to-1 of n appended to `out`: references
+  // and arrays give their numbers (with `all`, the A forms, text as 0 and
+  // booleans as 0 or 1), other direct values are coerced (empty ones passed
+  // over with `skipEmpty`). False with the first error (or #VALUE! for a
+  // reference that cannot be walked) in `*result`.
+  bool collectNumbers(xlsOperand* args, size_t n, size_t from, size_t to, bool all, bool skipEmpty,
+                      std::vector<double>* out, xlsOperand* result);
   bool toText(xlsOperand& op);
   bool toBoolean(xlsOperand& op);
   // -1, 0 or 1 between two resolved operands that are not errors.

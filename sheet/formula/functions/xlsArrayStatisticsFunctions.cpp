@@ -164,30 +164,7 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
   // numbers (other values passed over), direct values are coerced; the
   // first error ends the walk as the result.
   auto numbers = [&](size_t from, size_t to, std::vector<double>* out) {
-    for (size_t i = from; i < to && i < n; ++i) {
-      const xlsOperand& a = args[i];
-      if (a.isReference() || a.type == xlsOperand::kArray) {
-        bool failed = false;
-        const bool ok = forEachCell(a, [&](const xlsOperand& cell) {
-          if (cell.type == xlsOperand::kNumber) {
-            out->push_back(cell.number);
-          } else if (cell.isError()) {
-            *result = cell;
-            failed = true;
-            return false;
-          }
-          return true;
-        });
-        if (!ok) result->setError(4);
-        if (failed || !ok) return false;
-        continue;
-      }
-      if (a.type == xlsOperand::kEmpty) continue;
-      double x = 0;
-      if (!number(i, &x)) return false;
-      out->push_back(x);
-    }
-    return true;
+    return collectNumbers(args, n, from, to, false, true, out, result);
   };
   // An argument as a matrix of plain values (row by row); false with
   // #VALUE! for a union, a span of sheets or more than kMaxMatrixCells cells.

@@ -57,28 +57,7 @@ bool xlsCalculator::evalFinancialFunction(int32_t index, xlsOperand* args, size_
   };
   // The numbers of value arguments, as NPV and IRR read them.
   auto collect = [&](size_t from, size_t to, std::vector<double>* out) {
-    for (size_t i = from; i < to && i < n; ++i) {
-      const xlsOperand& a = args[i];
-      if (a.isReference() || a.type == xlsOperand::kArray) {
-        bool failed = false;
-        const bool ok = forEachCell(a, [&](const xlsOperand& cell) {
-          if (cell.type == xlsOperand::kNumber) out->push_back(cell.number);
-          if (cell.isError()) {
-            *result = cell;
-            failed = true;
-            return false;
-          }
-          return true;
-        });
-        if (!ok) result->setError(4);
-        if (failed || !ok) return false;
-        continue;
-      }
-      double x = 0;
-      if (!number(i, &x)) return false;
-      out->push_back(x);
-    }
-    return true;
+    return collectNumbers(args, n, from, to, false, false, out, result);
   };
   auto finish = [&](double v) {
     if (std::isfinite(v))

@@ -81,34 +81,7 @@ bool xlsCalculator::evalStatisticalFunction(int32_t index, xlsOperand* args, siz
   // give text as 0 and booleans as 0 or 1; otherwise only their numbers.
   // Direct values are coerced; the first error ends the walk as the result.
   auto collect = [&](size_t from, size_t to, bool all, std::vector<double>* out) {
-    for (size_t i = from; i < to && i < n; ++i) {
-      const xlsOperand& a = args[i];
-      if (a.isReference() || a.type == xlsOperand::kArray) {
-        bool failed = false;
-        const bool ok = forEachCell(a, [&](const xlsOperand& cell) {
-          if (cell.type == xlsOperand::kNumber) {
-            out->push_back(cell.number);
-          } else if (cell.isError()) {
-            *result = cell;
-            failed = true;
-            return false;
-          } else if (all && cell.type == xlsOperand::kBoolean) {
-            out->push_back(cell.number);
-          } else if (all && cell.type == xlsOperand::kText) {
-            out->push_back(0);
-          }
-          return true;
-        });
-        if (!ok) result->setError(4);
-        if (failed || !ok) return false;
-        continue;
-      }
-      if (a.type == xlsOperand::kEmpty) continue;
-      double x = 0;
-      if (!number(i, &x)) return false;
-      out->push_back(x);
-    }
-    return true;
+    return collectNumbers(args, n, from, to, all, true, out, result);
   };
   double x = 0, y = 0, z = 0;
   bool cumulative = false;
