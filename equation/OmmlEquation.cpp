@@ -13,8 +13,14 @@
 #include "common/KrCodePage.h"
 #include "common/KrMath.h"
 #include "font/KrFontContext.h"
+#include "storage/KrContainerTimeCheck.h"
 
 namespace {
+
+// The start and end of every equation and equation paragraph are points where
+// a load whose time slice is spent yields, and where a cancelled load unwinds
+// (through the XML reader, which passes the unwind on after the parse).
+void timeCheck() { KrContainerTimeCheck(); }
 
 // States (the first binding word) under which children arrive.
 enum : uintptr_t {
@@ -694,6 +700,7 @@ int32_t OmmlParaReader::CallbackStartElement(XmlCallbackFrame* f) {
     return 1;
   }
   if (is(e->name, "m:oMath")) {
+    timeCheck();
     MathTree* tree = m_pEquation->tree();
     MathNode* root = tree->root();
     // Later m:oMath elements of the paragraph go on new lines of one root.
@@ -725,6 +732,7 @@ int32_t OmmlParaReader::CallbackStartElement(XmlCallbackFrame* f) {
 int32_t OmmlParaReader::CallbackEndElement(XmlCallbackFrame* f) {
   if (f->binding.user2 == kTagContainer && f->binding.handler != nullptr) {
     m_pEquation->dropReader(static_cast<OmmlContainer*>(f->binding.handler));
+    timeCheck();
   }
   return 1;
 }
@@ -807,6 +815,7 @@ int32_t OmmlEquation::startElement(XmlCallbackFrame* f) {
     if (m_pTree == nullptr) return 0;
   }
   const char* name = f->element->name;
+  if (is(name, "m:oMathPara") || is(name, "m:oMath")) timeCheck();
   if (is(name, "m:oMathPara")) {
     m_bParagraph = true;
     OmmlParaReader* reader = makeReader<OmmlParaReader>();
@@ -854,6 +863,7 @@ int32_t OmmlEquation::endElement(XmlCallbackFrame* f) {
   m_readers.clear();
   m_pBound = nullptr;
   m_depth = 0;
+  timeCheck();
   return 1;
 }
 

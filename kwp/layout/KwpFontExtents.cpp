@@ -84,7 +84,7 @@ int32_t lineExtent(KwpDoc* doc, KwpLine* line, bool wantAscent, const KrViewport
       if (box == nullptr) continue;
       size = f->getHeight(false, false, false);
       if (size <= largest) continue;
-      extent = mapped(doc, viewport, box->fontAscent(), always);
+      extent = mapped(doc, viewport, wantAscent ? box->fontAscent() : box->fontMetric(), always);
     } else if (isTextCell(p)) {
       size = p.size;
       if (size <= largest) continue;
@@ -144,6 +144,19 @@ int32_t getDefaultFontDescent(KwpDoc* doc, KwpLine*, const KwpCharProps* props) 
   static const uint16_t kNoFace[] = {0};
   return mapped(doc, viewOf(doc),
                 metric(doc, *props, 0x20, size, false, face != nullptr ? face : kNoFace), true);
+}
+
+bool inlineEquationSplit(const KwpFrame* frame, int32_t* above, int32_t* below,
+                         int32_t* fontDescent) {
+  const KrTextBox* box = equationBox(frame);
+  const MathNode* root = box != nullptr ? static_cast<const OmmlEquation*>(box)->root() : nullptr;
+  if (root == nullptr) return false;
+  const int32_t height = root->m_box.bottom - root->m_box.top;
+  if (height <= 0 || root->m_baseline <= 0 || root->m_baseline > height) return false;
+  if (above != nullptr) *above = root->m_baseline;
+  if (below != nullptr) *below = height - root->m_baseline;
+  if (fontDescent != nullptr) *fontDescent = box->fontMetric();
+  return true;
 }
 
 }  // namespace KwpLayout

@@ -13,6 +13,7 @@
 
 class KrViewport;
 class KwpDoc;
+class KwpFrame;
 class KwpLine;
 struct KwpCharProps;
 
@@ -30,5 +31,10 @@ int32_t getCharDescentAt(KwpDoc* doc, KwpLine* line, int32_t index, const KrView
 // The descent of the document's default font (font table entry 0, or 1 for
 // an East Asian font index) at the properties' size.
 int32_t getDefaultFontDescent(KwpDoc* doc, KwpLine* line, const KwpCharProps* props);
+// An inline equation frame's box about its baseline, in twips: the part above
+// the baseline, the part below it and the descent of the equation's own font.
+// False when the frame holds no measured equation.
+bool inlineEquationSplit(const KwpFrame* frame, int32_t* above, int32_t* below,
+                         int32_t* fontDescent);
 
 }  // namespace KwpLayout

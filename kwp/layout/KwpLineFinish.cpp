@@ -16,6 +16,7 @@
 #include "kwp/KwpPageArray.h"
 #include "kwp/KwpParaProps.h"
 #include "kwp/layout/KwpBreakMarks.h"
+#include "kwp/layout/KwpFontExtents.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLayoutSeams.h"
@@ -284,7 +285,13 @@ void KwpTypesetter::placeInlineObjects() {
     int32_t pos = static_cast<uint32_t>(idx) < positions.count() ? *positions.elementAt(idx) : 0;
     int32_t y = line->m_nTop;
     if (!hwp) y += KwpLayout::getLineSpacing(doc, line, true, false) / 2;
-    y -= h + f->m_outerMargins[3];
+    int32_t above = 0;
+    if (vertical == 0 && KwpLayout::inlineEquationSplit(f, &above, nullptr, nullptr)) {
+      // An equation's baseline sits on the line's.
+      y -= above;
+    } else {
+      y -= h + f->m_outerMargins[3];
+    }
     KrRect r;
     if (vertical == 0) {
       r.left = textRect.left + xStart + pos;

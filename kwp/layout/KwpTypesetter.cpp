@@ -9,6 +9,7 @@
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
+#include "kwp/layout/KwpFontExtents.h"
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpParaPropsPool.h"
 #include "kwp/layout/KwpBreakMarks.h"
@@ -67,7 +68,7 @@ void KwpTypesetter::reset() {
   textRect = KrRect();
   xStart = availWidth = top = availHeight = lineHeight = extraHeight = 0;
   vertical = direction = overlap = 0;
-  minHeight = maxHeight = objectHeight = 0;
+  minHeight = maxHeight = objectHeight = equationDescent = 0;
   segmentCount = currentSegment = 0;
   snapPosition = snapExtent = snapCount = snapNextCount = 0;
   firstNoteRef = lastNoteRef = prevNoteRef = noteExtent = 0;
@@ -95,6 +96,7 @@ void KwpTypesetter::publishHeights() {
   if (minHeight < 1) minHeight = 1;
   lineHeight = maxHeight != 0 ? maxHeight : minHeight;
   extraHeight = objectHeight - lineHeight;
+  if (extraHeight < equationDescent) extraHeight = equationDescent;
   if (extraHeight < 0) extraHeight = 0;
 }
 
@@ -225,7 +227,7 @@ bool KwpTypesetter::growFrame() {
 }
 
 bool KwpTypesetter::recomputeHeights() {
-  minHeight = maxHeight = objectHeight = 0;
+  minHeight = maxHeight = objectHeight = equationDescent = 0;
   hasInlineTable = 0;
   int32_t n = line->getCount();
   for (int32_t i = 0; i < n && i < static_cast<int32_t>(heights.count()); ++i) {
@@ -234,6 +236,12 @@ bool KwpTypesetter::recomputeHeights() {
     if (recordOf(doc, c).kind == kKwpCharObject) {
       KwpFrame* f = doc->findFrameById(c->code);
       if (f == nullptr) return false;
+      int32_t above = 0, below = 0, descent = 0;
+      if (vertical == 0 && f->isInline() &&
+          KwpLayout::inlineEquationSplit(f, &above, &below, &descent) &&
+          below - descent > equationDescent) {
+        equationDescent = below - descent;
+      }
       if (f->m_nType == kKwpFrameTable) {
         if (f->isInline()) {
           *h = vertical != 0 ? f->getWidth(true, false, false) : f->getHeight(true, false, false);

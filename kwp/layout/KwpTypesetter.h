@@ -141,6 +141,7 @@ class KwpTypesetter {
   int32_t minHeight = 0;
   int32_t maxHeight = 0;
   int32_t objectHeight = 0;
+  int32_t equationDescent = 0;  // how far inline equations reach below the text's descent
   int32_t segmentCount = 0;
   int32_t currentSegment = 0;
   // Snapshot taken before formatting.

@@ -8,6 +8,7 @@
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/layout/KwpBreakTables.h"
+#include "kwp/layout/KwpFontExtents.h"
 #include "kwp/layout/KwpCharMeasurer.h"
 #include "kwp/layout/KwpFieldText.h"
 #include "kwp/layout/KwpFormatBits_p.h"
@@ -300,7 +301,7 @@ bool KwpTypesetter::measureLine(int32_t start) {
   const bool rtlPara = rightToLeft(paraProps);
   overflowIndex = -1;
   if (start == 0) {
-    minHeight = maxHeight = objectHeight = 0;
+    minHeight = maxHeight = objectHeight = equationDescent = 0;
     hasInlineTable = 0;
     KwpLineState::set(line, KwpLineState::kShaped, false);
     KwpLine* prev = previousLine();
@@ -524,6 +525,15 @@ bool KwpTypesetter::measureLine(int32_t start) {
             }
             advance = static_cast<int32_t>(std::lround(w));
             height = static_cast<int32_t>(std::lround(h));
+            // An equation stands on the text's baseline: the line rises by
+            // the part above it, and what hangs below the equation font's own
+            // descent deepens the line.
+            int32_t above = 0, below = 0, descent = 0;
+            if (!vertical && angle == 0 &&
+                KwpLayout::inlineEquationSplit(f, &above, &below, &descent)) {
+              height = above + descent;
+              if (below - descent > equationDescent) equationDescent = below - descent;
+            }
             if (vertical) std::swap(advance, height);
             if (height > maxHeight) maxHeight = height;
             if (height > objectHeight) objectHeight = height;
@@ -604,6 +614,7 @@ bool KwpTypesetter::measureLine(int32_t start) {
   if (minHeight < 1) minHeight = 1;
   lineHeight = maxHeight != 0 ? maxHeight : minHeight;
   extraHeight = objectHeight - lineHeight;
+  if (extraHeight < equationDescent) extraHeight = equationDescent;
   if (extraHeight < 0) extraHeight = 0;
   return true;
 }

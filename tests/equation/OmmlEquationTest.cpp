@@ -15,6 +15,7 @@
 #include "common/KrMemStream.h"
 #include "equation/OmmlEquation.h"
 #include "font/KrFontContext.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "storage/ZipArchive.h"
 #include "tests/font/FontTestFixture.h"
 #include "xml_parser/XmlReader.h"
@@ -70,7 +71,15 @@ class OmmlTest : public FontEngineFixture {
     std::string bytes = xml;
     KrMemStream stream(reinterpret_cast<uint8_t*>(&bytes[0]), static_cast<int32_t>(bytes.size()));
     XmlHandlerBinding binding = {host, 0, 0};
-    const bool ok = XmlReader::parse(&stream, &binding, context);
+    bool ok = false;
+    try {
+      ok = XmlReader::parse(&stream, &binding, context);
+    } catch (...) {
+      context->stream = nullptr;
+      XmlReader::release(context);
+      delete context;
+      throw;
+    }
     context->stream = nullptr;
     XmlReader::release(context);
     delete context;
@@ -525,6 +534,54 @@ TEST_F(OmmlTest, ACopiedEquationStandsAlone) {
   EXPECT_EQ(none->root(), nullptr);
   EXPECT_EQ(none->hostKind(), 20);
   EXPECT_EQ(none->width(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct Cancelled {};
+int g_checks = 0;
+int g_cancelAt = -1;
+void countingCheck() {
+  if (++g_checks == g_cancelAt) throw Cancelled();
+}
+
+// The start and end of every equation paragraph and equation are time-slice
+// points; a load cancelled at one unwinds out of the parse and the equation
+// read so far is released whole.
+TEST_F(OmmlTest, EquationsAreTimeSlicePoints) {
+  const std::string xml = std::string("<w:body") + kNs + "><w:p><m:oMathPara><m:oMath>" +
+                          run("a") + "</m:oMath><m:oMath>" + run("b") +
+                          "</m:oMath></m:oMathPara></w:p><w:p><m:oMath>" + run("c") +
+                          "</m:oMath></w:p></w:body>";
+  const KrContainerTimeCheckFn saved = KrGetContainerTimeCheck();
+  KrSetContainerTimeCheck(countingCheck);
+  g_checks = 0;
+  g_cancelAt = -1;
+  {
+    Host host(15);
+    EXPECT_TRUE(read(xml, &host));
+    EXPECT_EQ(host.equations.size(), 2u);
+  }
+  EXPECT_EQ(g_checks, 8);  // paragraph, its two lines, and the bare equation
+
+  // Cancelled at the end of the paragraph's second line.
+  g_checks = 0;
+  g_cancelAt = 5;
+  {
+    Host host(15);
+    bool cancelled = false;
+    try {
+      read(xml, &host);
+    } catch (const Cancelled&) {
+      cancelled = true;
+    }
+    EXPECT_TRUE(cancelled);
+    ASSERT_EQ(host.equations.size(), 1u);
+    EXPECT_NE(MathOutline(host.equations[0]->tree()).find("b"), std::string::npos);
+  }
+  KrSetContainerTimeCheck(saved);
 }
 
 }  // namespace

@@ -17,6 +17,12 @@
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpLine.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KrViewport.h"
+#include "kwp/layout/KwpFontExtents.h"
+#include "kwp/layout/KwpLineGeometry.h"
+#include "graphics/KrPainter.h"
+#include "common/KrString.h"
 #include "common/KrMemStream.h"
 #include "officex/docx/DocxSettings.h"
 #include "xml_parser/XmlReader.h"
@@ -177,6 +183,77 @@ TEST_F(DocxEquationTest, MathSettingsAreKeptAsRecords) {
   EXPECT_STREQ(r[4].value(), "centerGroup");
   EXPECT_EQ(settings.defaultTabStop, 360);
   EXPECT_EQ(settings.mathPr.dropped, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Records where text is drawn: each run (one glyph here) and the top of its
+// glyph cell.
+class TextTops : public KrPainter {
+ public:
+  std::vector<std::pair<std::string, int32_t>> runs;
+  int32_t drawText(const KrString* text, int32_t, int32_t y, int32_t) override {
+    std::string s;
+    for (int32_t i = 0; text != nullptr && i < text->length(); ++i)
+      s += static_cast<char>(text->at(i).ucs & 0x7F);
+    runs.emplace_back(s, y);
+    return 1;
+  }
+  bool fillRect(int32_t, int32_t, int32_t, int32_t) override { return true; }
+  void fillSolidRect(int32_t, int32_t, int32_t, int32_t, uint32_t) override {}
+  void drawLine(int32_t, int32_t, int32_t, int32_t) override {}
+  int32_t topOf(const std::string& s) const {
+    for (const auto& r : runs)
+      if (r.first.find(s) != std::string::npos) return r.second;
+    return INT32_MIN;
+  }
+};
+
+// An inline fraction stands on the text's baseline, the numerator above it
+// and the denominator below, and the line is deep enough that the next line
+// starts under the denominator.
+TEST_F(DocxEquationTest, AnInlineFractionStraddlesTheBaselineOfItsLine) {
+  open("<w:p>" + textRun("before") + "<m:oMath" + kMathNs + "><m:f><m:num>" + mathRun("q") +
+       "</m:num><m:den>" + mathRun("z") + "</m:den></m:f></m:oMath>" + textRun("after") +
+       "</w:p><w:p>" + textRun("next") + "</w:p>");
+  std::vector<KwpFrame*> frames = objectFrames();
+  ASSERT_EQ(frames.size(), 1u);
+  KwpFrame* f = frames[0];
+  KwpLine* line = f->m_pAnchorLine;
+  ASSERT_NE(line, nullptr);
+  int32_t above = 0, below = 0, descent = 0;
+  ASSERT_TRUE(KwpLayout::inlineEquationSplit(f, &above, &below, &descent));
+  EXPECT_GT(below, descent);  // a fraction hangs well below its font's descent
+  const KwpFrame* body = line->ownerFrame();
+  ASSERT_NE(body, nullptr);
+  const int32_t baseline =
+      body->m_rect.top + line->m_nTop + KwpLayout::getLineSpacing(doc(), line, true, false) / 2;
+  EXPECT_EQ(f->m_rect.top + above, baseline);
+  EXPECT_LT(f->m_rect.top, baseline);
+  EXPECT_GT(f->m_rect.bottom, baseline);
+  KwpLine* next = line->nextInFlow();
+  ASSERT_NE(next, nullptr);
+  EXPECT_GE(body->m_rect.top + next->m_nTop - next->m_nExtentA, f->m_rect.bottom);
+
+  // Painted: the numerator's glyphs start above the text's, the
+  // denominator's below them.
+  KwpPage* page = doc()->getPageAt(1);
+  ASSERT_NE(page, nullptr);
+  TextTops painter;
+  KrViewport vp = doc()->m_viewport;
+  vp.dpiX = vp.dpiY = 144;
+  vp.zoom = 10000;
+  page->draw(&doc()->m_view, &painter, &vp, true, false, false, false);
+  const int32_t text = painter.topOf("b");
+  const int32_t num = painter.topOf("q");
+  const int32_t den = painter.topOf("z");
+  ASSERT_NE(text, INT32_MIN);
+  ASSERT_NE(num, INT32_MIN);
+  ASSERT_NE(den, INT32_MIN);
+  EXPECT_LT(num, text);
+  EXPECT_GT(den, text);
 }
 
 }  // namespace
