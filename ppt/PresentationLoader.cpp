@@ -574,7 +574,8 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   f->m_nVertical = s.vertical ? 1 : 0;
   if (s.growsWithText) {
     f->m_nAutoSize = 1;
-    f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x10);
+    // A box that wraps its text keeps its width and fits only its height.
+    if (!s.wrap) f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x10);
   }
   fillLines(doc, f, s);
   ring->insertByOrder(f, kKwpOrderAppend);
