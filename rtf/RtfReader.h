@@ -19,12 +19,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "rtf/RtfFormats.h"
 
 class KwpDoc;
 class KwpLine;
+class KrShape;
 class KwpFrame;
 class KwpLinkedText;
 class KwpPage;
@@ -199,6 +201,14 @@ class RtfReader {
     int32_t wrap = 3;        // \shpwr
     bool behind = false;
     bool picturePlaced = false;  // the shape is its picture
+    int32_t startArrow = 0;      // lineStartArrowhead, lineEndArrowhead
+    int32_t endArrow = 0;
+    int32_t shadowX = 0;         // \dpshadx, \dpshady (twips)
+    int32_t shadowY = 0;
+    // A drawing object's outline points (\dpptx, \dppty) from its box's
+    // top-left, and whether they close (a polygon) or not (a polyline).
+    std::vector<std::pair<int32_t, int32_t>> points;
+    bool closed = false;
   };
   // A shape property (\sp{\sn name}{\sv value}); a picture value is
   // placed as the shape's picture.
@@ -212,6 +222,9 @@ class RtfReader {
   // shape frame (a text box holds its \dptxbxtext text).
   void readDrawObject();
   void finishShapeFrame(KwpFrame* frame, const ShapeState& shape);
+  // A polygon's or polyline's points as the outline of its shape format.
+  static constexpr size_t kMaxOutlinePoints = 8192;
+  static void setOutlinePoints(KrShape* format, const ShapeState& shape);
   bool appendPictureBytes(const uint8_t* bytes, int64_t count);
   void placePicture();
 

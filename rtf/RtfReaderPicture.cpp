@@ -8,7 +8,9 @@
 #include <string>
 
 #include "common/KrHeap.h"
+#include "graphics/shape/KrOfficeArtFreeForm.h"
 #include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
 #include "image/KrDibLoad.h"
@@ -316,6 +318,10 @@ void RtfReader::shapeProperty(ShapeState* shape) {
     shape->flipH = number != 0;
   } else if (name == "fFlipV") {
     shape->flipV = number != 0;
+  } else if (name == "lineStartArrowhead") {
+    shape->startArrow = number;
+  } else if (name == "lineEndArrowhead") {
+    shape->endArrow = number;
   }
 }
 
@@ -336,6 +342,7 @@ KwpFrame* RtfReader::makeShapeFrame(const ShapeState& shape) {
     // Lines, text boxes and unknown types draw as rectangles of their box.
     int32_t preset = shape.shapeType;
     if (preset == 202 || preset <= 0 || preset > 202) preset = 1;
+    if (shape.points.size() >= 2) preset = 0;  // a free form through the points
     format = KrShape::create(preset, KrRect(0, 0, width, height));
     if (format == nullptr) format = KrShape::create(1, KrRect(0, 0, width, height));
   } catch (const std::bad_alloc&) {
@@ -396,6 +403,66 @@ void RtfReader::readShapeText(KwpFrame* frame) {
   m_story = saved;
 }
 
+namespace {
+
+void putLe16(std::vector<uint8_t>* out, uint16_t v) {
+  out->push_back(static_cast<uint8_t>(v));
+  out->push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void putLe32(std::vector<uint8_t>* out, int32_t v) {
+  const uint32_t u = static_cast<uint32_t>(v);
+  for (int k = 0; k < 4; ++k) out->push_back(static_cast<uint8_t>(u >> (8 * k)));
+}
+
+}  // namespace
+
+void RtfReader::setOutlinePoints(KrShape* format, const ShapeState& shape) {
+  // The points as a free-form outline over the object's box: vertices of
+  // 32-bit pairs, one move, lines through the rest, closed for a polygon.
+  const size_t n = std::min<size_t>(shape.points.size(), kMaxOutlinePoints);
+  std::vector<uint8_t> vertices, segments;
+  try {
+    putLe16(&vertices, static_cast<uint16_t>(n));
+    putLe16(&vertices, static_cast<uint16_t>(n));
+    putLe16(&vertices, 8);
+    for (size_t i = 0; i < n; ++i) {
+      putLe32(&vertices, shape.points[i].first);
+      putLe32(&vertices, shape.points[i].second);
+    }
+    const bool closed = shape.closed && n >= 3;
+    std::vector<uint16_t> words{0x4000};  // move to the first point
+    for (size_t left = n - 1; left > 0;) {
+      // Lines through the others, at most 4,095 a word.
+      const uint16_t run = static_cast<uint16_t>(std::min<size_t>(left, 0xFFF));
+      words.push_back(run);
+      left -= run;
+    }
+    if (closed) words.push_back(0x6001);
+    words.push_back(0x8000);
+    putLe16(&segments, static_cast<uint16_t>(words.size()));
+    putLe16(&segments, static_cast<uint16_t>(words.size()));
+    putLe16(&segments, 2);
+    for (uint16_t w : words) putLe16(&segments, w);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  KrOfficeArtFreeFormData outline;
+  outline.vertices = vertices.data();
+  outline.verticesSize = vertices.size();
+  outline.segments = segments.data();
+  outline.segmentsSize = segments.size();
+  outline.geometry[0] = 0;
+  outline.geometry[1] = 0;
+  outline.geometry[2] = std::max(1, shape.rect[2] - shape.rect[0]);
+  outline.geometry[3] = std::max(1, shape.rect[3] - shape.rect[1]);
+  if (!KrShapeSetOfficeArtFreeForm(format, outline)) {
+    // Refused points leave the box's rectangle.
+    format->clearCustomProps();
+    format->m_nPreset = 1;
+  }
+}
+
 void RtfReader::finishShapeFrame(KwpFrame* f, const ShapeState& shape) {
   auto* format = static_cast<KrShape*>(f->shapeFormat());
   if (format != nullptr) {
@@ -417,6 +484,23 @@ void RtfReader::finishShapeFrame(KwpFrame* f, const ShapeState& shape) {
     format->m_nRotation = shape.rotation;
     format->m_bFlipH = shape.flipH ? 1 : 0;
     format->m_bFlipV = shape.flipV ? 1 : 0;
+    // Arrowheads: 1 a classic head, 2 a block; small either way.
+    auto head = [](int32_t value) { return value == 1 ? 3 : value == 2 ? 1 : 0; };
+    const int32_t start = head(shape.startArrow), end = head(shape.endArrow);
+    if (start != 0 || end != 0) {
+      format->m_line.setEndKinds(start, end);
+      if (start != 0) format->m_line.setStartSize(1);
+      if (end != 0) format->m_line.setEndSize(1);
+    }
+    if (shape.shadowX != 0 || shape.shadowY != 0) {
+      KrShadowFormat shadow;
+      shadow.m_nShadowType = 0;
+      shadow.m_crColor = 0xC0C0C0;
+      shadow.m_nOffsetX = shape.shadowX;  // twips
+      shadow.m_nOffsetY = shape.shadowY;
+      format->setShadow(shadow);
+    }
+    if (shape.points.size() >= 2) setOutlinePoints(format, shape);
   }
   KwpLinkedText* text = f->linkedText();
   if (text != nullptr && text->first() == nullptr) {
@@ -523,6 +607,7 @@ void RtfReader::readDrawObject() {
   int32_t line[3] = {0, 0, 0}, back[3] = {255, 255, 255};
   int32_t pattern = 0, lineWidth = 15;
   bool hollow = false, flipX = false, flipY = false;
+  int32_t pointX = 0;
   KwpFrame* frame = nullptr;
   auto box = [&]() {
     // Negative extents (lines drawn up or to the left) flip the shape.
@@ -538,13 +623,14 @@ void RtfReader::readDrawObject() {
   static const Word kWords[] = {
       {"\\dpx", 1},        {"\\dpy", 2},         {"\\dpxsize", 3},     {"\\dpysize", 4},
       {"\\dprect", 10},    {"\\dpellipse", 11},  {"\\dparc", 12},      {"\\dpline", 13},
-      {"\\dptxbx", 14},    {"\\dppolygon", 15},  {"\\dppolyline", 15}, {"\\dpcallout", 16},
+      {"\\dptxbx", 14},    {"\\dppolygon", 15},  {"\\dppolyline", 17}, {"\\dpcallout", 16},
       {"\\dplinecor", 20}, {"\\dplinecog", 21},  {"\\dplinecob", 22},  {"\\dplinew", 23},
       {"\\dplinehollow", 24}, {"\\dpfillfgcr", 30}, {"\\dpfillfgcg", 31}, {"\\dpfillfgcb", 32},
       {"\\dpfillbgcr", 33}, {"\\dpfillbgcg", 34}, {"\\dpfillbgcb", 35}, {"\\dpfillpat", 36},
       {"\\dobxpage", 40},  {"\\dobxmargin", 41}, {"\\dobxcolumn", 42}, {"\\dobypage", 43},
       {"\\dobymargin", 44}, {"\\dobypara", 45},  {"\\dparcflipx", 50}, {"\\dparcflipy", 51},
-      {"\\dptxbxtext", 60},
+      {"\\dptxbxtext", 60}, {"\\dpptx", 70},      {"\\dppty", 71},     {"\\dpshadx", 72},
+      {"\\dpshady", 73},
   };
   while (m_nDepth > endDepth && nextToken() != 0) {
     if (!m_bControl) continue;
@@ -578,6 +664,7 @@ void RtfReader::readDrawObject() {
       case 14: kind = 9; break;
       case 15: kind = 6; break;
       case 16: kind = 1; break;
+      case 17: kind = 7; break;
       case 20: case 21: case 22: line[code - 20] = byte; break;
       case 23: lineWidth = param < 0 ? 0 : param; break;
       case 24: hollow = true; break;
@@ -588,6 +675,17 @@ void RtfReader::readDrawObject() {
       case 43: case 44: case 45: shape.vertical = code - 43; break;
       case 50: flipX = true; break;
       case 51: flipY = true; break;
+      case 70: pointX = param; break;
+      case 71:
+        if (shape.points.size() < kMaxOutlinePoints) {
+          try {
+            shape.points.emplace_back(pointX, param);
+          } catch (const std::bad_alloc&) {
+          }
+        }
+        break;
+      case 72: shape.shadowX = param; break;
+      case 73: shape.shadowY = param; break;
       case 60:
         // The text box's text, in the box made from the words so far.
         box();
@@ -607,6 +705,10 @@ void RtfReader::readDrawObject() {
   // Outline by kind: arcs, ellipses and lines have their own; polygons,
   // callouts and text boxes draw as their box.
   shape.shapeType = kind == 0 ? 19 : kind == 2 ? 3 : kind == 5 ? 20 : 1;
+  // Polygons and polylines draw through their points; without points, as
+  // their box.
+  shape.closed = kind == 6;
+  if (kind != 6 && kind != 7) shape.points.clear();
   shape.flipH = flipX || (kind == 5 && (w < 0) != (h < 0));
   shape.flipV = flipY;
   shape.lineColour = line[0] | line[1] << 8 | line[2] << 16;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
@@ -210,6 +211,44 @@ TEST_F(RtfShapeTest, DrawingObjectsBecomeShapes) {
   const std::string text = docUtf8();
   EXPECT_EQ(text.find("inside"), std::string::npos);
   EXPECT_NE(text.find("text more"), std::string::npos) << text;
+}
+
+// Polygons and polylines draw through their points; shapes take their
+// arrowheads, drawing objects their shadow offsets.
+TEST_F(RtfShapeTest, PointsArrowheadsAndShadows) {
+  ASSERT_EQ(openBytes(std::string(kHead) + "text "
+                      "{\\*\\do\\dobxpage\\dobypage\\dppolygon\\dppolycount3\\dpptx0\\dppty1000"
+                      "\\dpptx1000\\dppty0\\dpptx2000\\dppty1000\\dpx0\\dpy0\\dpxsize2000\\dpysize1000"
+                      "\\dpfillpat1\\dpshadx80\\dpshady60}"
+                      "{\\*\\do\\dobxpage\\dobypage\\dppolyline\\dpptx0\\dppty0\\dpptx500\\dppty800"
+                      "\\dpptx1000\\dppty0\\dpx3000\\dpy0\\dpxsize1000\\dpysize800}"
+                      // One point is no outline: the box.
+                      "{\\*\\do\\dobxpage\\dobypage\\dppolyline\\dpptx0\\dppty0\\dpx0\\dpy2000"
+                      "\\dpxsize500\\dpysize500}"
+                      "{\\shp{\\*\\shpinst\\shpleft0\\shptop3000\\shpright3000\\shpbottom3600" +
+                      sp("shapeType", "20") + sp("lineStartArrowhead", "2") +
+                      sp("lineEndArrowhead", "1") + "}}"
+                      "more\\par}"),
+            1);
+  std::vector<KwpFrame*> found = shapes();
+  ASSERT_EQ(found.size(), 4u);
+  KrShape* polygon = shapeOf(found[0]);
+  EXPECT_EQ(polygon->presetNumber(), 0);
+  EXPECT_NE(polygon->customProps()->count(), 0);
+  ASSERT_TRUE(polygon->hasShadow());
+  EXPECT_EQ(polygon->shadow()->m_nOffsetX, 80);
+  EXPECT_EQ(polygon->shadow()->m_nOffsetY, 60);
+  EXPECT_EQ(polygon->shadow()->m_crColor & 0xFFFFFF, 0xC0C0C0u);
+  KrShape* polyline = shapeOf(found[1]);
+  EXPECT_EQ(polyline->presetNumber(), 0);
+  EXPECT_NE(polyline->customProps()->count(), 0);
+  EXPECT_FALSE(polyline->hasShadow());
+  EXPECT_EQ(shapeOf(found[2])->presetNumber(), 1);
+  KrShape* line = shapeOf(found[3]);
+  EXPECT_EQ(line->m_line.startKind(), 1);
+  EXPECT_EQ(line->m_line.endKind(), 3);
+  EXPECT_EQ(line->m_line.startSize(), 1);
+  EXPECT_EQ(line->m_line.endSize(), 1);
 }
 
 }  // namespace
