@@ -17,11 +17,13 @@
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
+#include "kwp/KwpParaProps.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
 #include "kwp/KwpTextPos.h"
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/layout/KwpAnchorSearch.h"
+#include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpLineState.h"
@@ -42,7 +44,26 @@ int32_t placedTextHeight(const KwpFrame* f) {
   // Layout's own measure: the last placed line's bottom (a line's position
   // is its baseline, its descent and spacing below it) and the bottom
   // margin.
-  return KwpLayout::getFrameContentHeight(const_cast<KwpFrame*>(f));
+  int32_t height = KwpLayout::getFrameContentHeight(const_cast<KwpFrame*>(f));
+  // Text centred or at the bottom of its cell sits lower than the top inset;
+  // the room above it is not content (else the cell would grow by it on
+  // every pass).
+  if (((f->m_nFlags0 >> 2) & 0x03) != 0) {
+    int32_t ml, mt, mr, mb;
+    KwpLayout::frameTextMargins(f, &ml, &mt, &mr, &mb);
+    int32_t gap = first->m_nTop - first->m_nExtentA - mt;
+    KwpDoc* doc = KwpDoc::current();
+    if (doc != nullptr) gap -= doc->m_paraProps.getAt(first->m_nParaIndex).spaceBefore;
+    if (gap > 0) height -= gap;
+  }
+  return height;
+}
+
+// Text centred or at the bottom of a cell, placed again in its height.
+void alignCellText(KwpDoc* doc, KwpFrame* f) {
+  if (doc == nullptr || f == nullptr || ((f->m_nFlags0 >> 2) & 0x03) == 0) return;
+  KwpLayout::resetFrameTop(doc, f, true);
+  KwpLayout::alignFrameText(doc, f, true);
 }
 
 int32_t withMinimum(const KwpCell* cell, int32_t needed, bool respectSpec) {
@@ -61,11 +82,18 @@ int32_t KwpTable::cellContentHeight(KwpDoc* doc, KwpFrame* cellFrame, bool respe
   if (text == nullptr || text->first() == nullptr) return kMinCellHeight;
   const KrRect saved = cellFrame->m_rect;
   if (saved.bottom - saved.top >= kMeasureBound) return -1;
-  // Laid out once into a frame stretched to the bound, then measured.
+  // Laid out once into a frame stretched to the bound, then measured; the
+  // text stays at the top meanwhile and takes its alignment in the cell's
+  // own height afterwards.
+  const uint8_t flags = cellFrame->m_nFlags0;
+  cellFrame->m_nFlags0 = static_cast<uint8_t>(flags & ~0x0C);
   cellFrame->m_rect.bottom = saved.top + kMeasureBound;
   KwpLayout::relayoutLinkedFrames(doc, cellFrame, false);
   cellFrame->m_rect = saved;
-  return withMinimum(cellFrame->m_pCell, placedTextHeight(cellFrame), respectSpec);
+  cellFrame->m_nFlags0 = flags;
+  const int32_t height = withMinimum(cellFrame->m_pCell, placedTextHeight(cellFrame), respectSpec);
+  alignCellText(doc, cellFrame);
+  return height;
 }
 
 bool KwpTable::resizeRowOf(KwpCell* cell, int32_t needed) {
@@ -97,6 +125,7 @@ bool KwpTable::resizeRowOf(KwpCell* cell, int32_t needed) {
         // Ending at the edge, or spanning rows down across it: a spanning
         // cell ends where the last row it spans ends.
         rc->bottom += delta;
+        alignCellText(KwpDoc::current(), c->m_pFrame);
       } else if (rc->top >= edge) {
         rc->top += delta;
         rc->bottom += delta;

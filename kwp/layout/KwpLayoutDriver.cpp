@@ -20,6 +20,7 @@
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineGeometry.h"
+#include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/layout/KwpTypesetter.h"
 
@@ -103,6 +104,13 @@ KwpLine* frameSteps(KwpDoc* doc, KwpFrame* frame, KwpLine* end) {
         end = KwpLayout::relayoutFrom(doc, unplaced);
       }
     }
+  }
+  // Text centred or bottom-aligned in a text box or a cell.
+  KwpLinkedText* text = frame->linkedText();
+  if ((frame->m_nType == kKwpFrameTextBox || frame->m_nType == kKwpFrameCell) &&
+      ((frame->m_nFlags0 >> 2) & 0x03) != 0 && text != nullptr && text->first() != nullptr) {
+    if (KwpLineState::unplaced(text->last())) end = KwpLayout::closeTopGap(doc, frame);
+    KwpLayout::alignFrameText(doc, frame, true);
   }
   return end;
 }

@@ -719,6 +719,10 @@ bool DocxConv::buildTable() {
       cf->m_textInsets[1] = margin(DocxTableProps::kMarTop, row.maxTopMargin);
       cf->m_textInsets[2] = margin(DocxTableProps::kMarRight, 0);
       cf->m_textInsets[3] = margin(DocxTableProps::kMarBottom, row.maxBottomMargin);
+      // The text's place in the cell: top, centre or bottom.
+      if (p != nullptr && p->verticalAlign >= 1 && p->verticalAlign <= 2) {
+        cf->m_nFlags0 = static_cast<uint8_t>((cf->m_nFlags0 & ~0x0C) | (p->verticalAlign << 2));
+      }
       if (p != nullptr && p->shading.present) {
         KrShapeFormat* fill = shadingToFill(p->shading, cf->m_rect);
         if (fill != nullptr) {

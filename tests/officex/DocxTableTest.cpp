@@ -12,6 +12,7 @@
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpLine.h"
+#include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpTable.h"
 #include "officex/docx/DocxConv.h"
@@ -643,4 +644,52 @@ TEST_F(DocxTableTest, TheParagraphEndingACellTakesNoAutomaticSpaceAfter) {
   EXPECT_EQ(doc()->m_paraProps.getAt(two->m_nParaIndex).spaceAfter, 0);
   // Outside tables the space stays.
   EXPECT_EQ(doc()->m_paraProps.getAt(doc()->getLastBodyLine()->m_nParaIndex).spaceAfter, 280);
+}
+
+// Cell text stands at the top, in the middle or at the bottom of its cell
+// (w:vAlign), within the cell's insets, once the table is laid out.
+TEST_F(DocxTableTest, CellTextTakesItsVerticalAlignment) {
+  openPath(KrCorpusDir() + "/docx/TestTableCellAlign.docx");
+  KwpTable* t = only();
+  ASSERT_NE(t, nullptr);
+  struct Placed {
+    std::string text;
+    int32_t above, below;  // room between the insets and the text
+  };
+  std::vector<Placed> cells;
+  for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      KwpFrame* f = c->m_pFrame;
+      KwpLinkedText* text = f->linkedText();
+      ASSERT_NE(text, nullptr);
+      KwpLine* first = text->first();
+      KwpLine* last = text->last();
+      ASSERT_NE(first, nullptr);
+      int32_t ml, mt, mr, mb;
+      KwpLayout::frameTextMargins(f, &ml, &mt, &mr, &mb);
+      const int32_t top = first->m_nTop - first->m_nExtentA;
+      const int32_t bottom = KwpLayout::getLineBottom(f, last);
+      std::string s;
+      for (int32_t i = 0; i < first->getCount(); ++i) {
+        if (first->getAt(i)->code != 10) DocxAppendUtf8(&s, first->getAt(i)->code);
+      }
+      cells.push_back({s, top - mt, (f->m_rect.bottom - f->m_rect.top - mb) - bottom});
+    }
+  }
+  ASSERT_GE(cells.size(), 3u);
+  for (const Placed& p : cells) {
+    SCOPED_TRACE(p.text);
+    EXPECT_GE(p.above, 0);
+    EXPECT_GE(p.below, 0);
+    if (p.text == "Top") {
+      EXPECT_EQ(p.above, 0);
+      EXPECT_GT(p.below, 0);
+    } else if (p.text == "Center") {
+      EXPECT_NEAR(p.above, p.below, 1);
+      EXPECT_GT(p.above, 0);
+    } else if (p.text == "Bottom") {
+      EXPECT_EQ(p.below, 0);
+      EXPECT_GT(p.above, 0);
+    }
+  }
 }
