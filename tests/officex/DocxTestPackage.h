@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+
+#include "tests/KrTempFiles.h"
 #include <utility>
 #include <vector>
 
@@ -133,5 +135,6 @@ inline std::string DocxWriteTemp(const std::string& name, const std::string& byt
   path.insert(dot == std::string::npos ? path.size() : dot, "_" + std::to_string(getpid()));
   std::ofstream out(path, std::ios::binary);
   out << bytes;
+  KrRemoveAtExit(path);
   return path;
 }

@@ -349,8 +349,13 @@ std::string Written(F write) {
   write(out);
   delete out;
   KrFileClose(file);
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::remove(path.c_str());
+  return bytes;
 }
 
 TEST_F(PdfXRefTest, OutStreamWritesAndCounts) {
