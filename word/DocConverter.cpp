@@ -425,7 +425,18 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       if (m_text[index] == 8) {
         drawnObject(index, header, &ids);
       } else if (chp->fData == 0) {
-        const uint16_t id = inlinePicture(*chp, header);
+        // The preview of an embedded object: the EMBED field's separator
+        // names the object (its properties mark it as one).
+        const DocChp pictureChp = *chp;
+        uint32_t location = 0;
+        const uint32_t embed =
+            nextObject < p.objectEmbeds.size() ? p.objectEmbeds[nextObject] : DocParagraph::kNoMark;
+        if (embed != DocParagraph::kNoMark) {
+          const DocChp* sep = nullptr;
+          charIndex(embed, pap, &sep);
+          if (sep->fOle2 != 0 && sep->fObj != 0 && sep->fcPic >= 1) location = sep->fcPic;
+        }
+        const uint16_t id = inlinePicture(pictureChp, header, location);
         if (id != 0) ids.push_back(id);
       }
       for (uint16_t id : ids) {

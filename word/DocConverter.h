@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "word/DocTap.h"
 
 class KrShape;
+class KrStorage;
 class OfficeArtShape;
+class ShapeTextPath;
 struct KrRect;
 class KwpDoc;
 class KwpFrame;
@@ -47,6 +50,10 @@ class DocConverter {
   // A negative status on failure; later calls then fail at once.
   int32_t run(int32_t pageLimit);
   bool done() const { return m_done; }
+  // The compound file the embedded objects are taken out of (may be null).
+  void setStorage(std::shared_ptr<KrStorage> storage) { m_storage = std::move(storage); }
+  // The embedded-object frames made so far (they hold the compound file).
+  uint32_t objectFrames() const { return m_objectFrames; }
 
  private:
   struct Position {
@@ -107,12 +114,18 @@ class DocConverter {
 
   // Drawings: the frame of an inline picture or of the drawn object whose
   // character stands at the story index, its id (0 when none is made).
-  uint16_t inlinePicture(const DocChp& chp, bool header);
+  // With an object location (non-zero), the picture is the preview of an
+  // embedded object and its frame the object's (type 28).
+  uint16_t inlinePicture(const DocChp& chp, bool header, uint32_t objectLocation = 0);
   // A drawn object gives a frame per shape (a group one per member).
   void drawnObject(uint32_t index, bool header, std::vector<uint16_t>* ids);
   void shapeFrames(const OfficeArtShape* shape, const KrRect& rect, const DocFspa& fspa,
                    KwpPage* page, bool header, int32_t depth, std::vector<uint16_t>* ids);
   bool attachPicture(KwpFrame* frame, KrShape* shape, uint8_t* file, uint32_t size);
+  // The text path of a text effect (WordArt) from its shape's properties;
+  // null when it has no text.
+  static constexpr size_t kMaxTextEffectUnits = 4096;
+  static ShapeTextPath* textEffectPath(const OfficeArtShape* s);
   void registerFrame(KwpFrame* frame, KwpPage* page, bool header);
   int32_t paragraphTop(KwpPage* page, bool header);
   // True while a header or footer story is converted.
@@ -127,6 +140,8 @@ class DocConverter {
 
   DocImporter* m_importer;  // borrowed
   KwpDoc* m_doc;            // borrowed
+  std::shared_ptr<KrStorage> m_storage;
+  uint32_t m_objectFrames = 0;
   std::vector<DocParagraph> m_paragraphs;
   size_t m_next = 0;
   bool m_begun = false;

@@ -11,6 +11,7 @@
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrOfficeArtFreeForm.h"
 #include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeRecords.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
@@ -20,6 +21,7 @@
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
 #include "word/DocConverter.h"
+#include "word/DocOleObject.h"
 #include "word/officeart/OfficeArtReader.h"
 
 namespace {
@@ -84,6 +86,10 @@ enum : uint16_t {
   kPropCropLeft = 0x0102,
   kPropCropRight = 0x0103,
   kPropPib = 0x0104,
+  kPropTextEffectText = 0x00C0,
+  kPropTextEffectAlign = 0x00C2,
+  kPropTextEffectSize = 0x00C3,
+  kPropTextEffectBooleans = 0x00FF,
   kPropFillType = 0x0180,
   kPropFillColour = 0x0181,
   kPropFillOpacity = 0x0182,
@@ -123,6 +129,54 @@ void ApplyCrop(const OfficeArtShape* s, KrShape* shape) {
 
 }  // namespace
 
+ShapeTextPath* DocConverter::textEffectPath(const OfficeArtShape* s) {
+  // The text: UTF-16 units up to the first 0 (or the data's end).
+  uint32_t size = 0;
+  const uint8_t* data = ComplexProp(s, kPropTextEffectText, &size);
+  if (data == nullptr) return nullptr;
+  std::vector<KrChar> units;
+  for (uint32_t i = 0; i + 1 < size && units.size() < kMaxTextEffectUnits; i += 2) {
+    const uint16_t u = static_cast<uint16_t>(data[i] | (data[i + 1] << 8));
+    if (u == 0) break;
+    KrChar c;
+    c.ucs = u;
+    units.push_back(c);
+  }
+  // Trailing paragraph marks and spaces show nothing.
+  while (!units.empty() && (units.back().ucs == 13 || units.back().ucs == 10 ||
+                            units.back().ucs == 32)) {
+    units.pop_back();
+  }
+  if (units.empty()) return nullptr;
+  ShapeTextPath* path = new ShapeTextPath();
+  path->m_strText = KrString(units.data(), static_cast<uint32_t>(units.size()));
+  // Alignment: 1 centred, 2 left, 3 right; stretched and justified lines
+  // are laid out as the measurer's own (0).
+  switch (PropValue(s, kPropTextEffectAlign, 1)) {
+    case 1:
+      path->m_nAlign = 2;
+      break;
+    case 2:
+      path->m_nAlign = 1;
+      break;
+    case 3:
+      path->m_nAlign = 3;
+      break;
+    default:
+      path->m_nAlign = 0;
+      break;
+  }
+  // The size in points (16.16), within what a run record holds.
+  const uint32_t points = PropValue(s, kPropTextEffectSize, 36u << 16) >> 16;
+  path->m_nSize = static_cast<int32_t>(points < 1 ? 1 : points > 4000 ? 4000 : points);
+  path->m_bBold = PropBool(s, kPropTextEffectBooleans, 0x20, false) ? 1 : 0;
+  path->m_bItalic = PropBool(s, kPropTextEffectBooleans, 0x10, false) ? 1 : 0;
+  path->m_bUnderline = PropBool(s, kPropTextEffectBooleans, 0x08, false) ? 1 : 0;
+  path->m_bStrike = PropBool(s, kPropTextEffectBooleans, 0x01, false) ? 1 : 0;
+  path->m_bVertical = PropBool(s, kPropTextEffectBooleans, 0x2000, false) ? 1 : 0;
+  return path;
+}
+
 bool DocConverter::attachPicture(KwpFrame* frame, KrShape* shape, uint8_t* file, uint32_t size) {
   if (file == nullptr) return false;
   // The cache owns the bytes from here on.
@@ -147,38 +201,47 @@ void DocConverter::registerFrame(KwpFrame* f, KwpPage* page, bool header) {
   }
 }
 
-uint16_t DocConverter::inlinePicture(const DocChp& chp, bool header) {
+uint16_t DocConverter::inlinePicture(const DocChp& chp, bool header, uint32_t objectLocation) {
   DocPic pic;
   if (!m_importer->readPic(chp.fcPic, &pic)) return 0;
   std::unique_ptr<OfficeArtReader> art = m_importer->readPicShape(pic);
   const OfficeArtShape* s =
       art != nullptr && art->m_shapes.count() > 0 ? *art->m_shapes.elementAt(0) : nullptr;
-  // Only pictures are drawn; a picture without its store entry makes nothing.
+  // Only pictures are drawn; a picture without its store entry makes
+  // nothing, unless it stands for an embedded object (whose frame is the
+  // object's, with or without its preview).
+  const bool embedded = objectLocation != 0;
   uint32_t size = 0;
   uint8_t* file = m_importer->picFile(pic, &size);
-  if (file == nullptr) return 0;
+  if (file == nullptr && !embedded) return 0;
   KwpPage* page = currentPage();
   const int32_t width = ClampSide(pic.width()), height = ClampSide(pic.height());
   KwpFrame* f = nullptr;
   KrShape* shape = nullptr;
+  DocOleObject* object = nullptr;
   try {
-    f = m_doc->createFrame(kKwpFramePicture);
+    f = m_doc->createFrame(embedded ? kKwpFrameEmbedded : kKwpFramePicture);
     shape = KrShape::create(1, KrRect(0, 0, width, height));
+    if (embedded) object = new DocOleObject(m_storage, objectLocation);
   } catch (const std::bad_alloc&) {
   }
-  if (f == nullptr || shape == nullptr || page == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
+  if (f == nullptr || shape == nullptr || page == nullptr || (embedded && object == nullptr) ||
+      f->m_nId <= 0 || f->m_nId > 0xFFFF) {
     delete f;
     delete shape;
+    delete object;
     KrFree(file);
     return 0;
   }
   shape->m_fill.reset(kFillNone);
   shape->m_line.m_nStyle = 0;
   f->setShapeFormat(shape);
-  if (!attachPicture(f, shape, file, size)) {
+  if (embedded) f->setContent(object);
+  if (file != nullptr && !attachPicture(f, shape, file, size)) {
     delete f;
     return 0;
   }
+  if (embedded) ++m_objectFrames;
   ApplyCrop(s, shape);
   f->m_rect = KrRect(0, 0, width, height);
   // A picture that flows in its line.
@@ -286,10 +349,17 @@ void DocConverter::shapeFrames(const OfficeArtShape* s, const KrRect& rect, cons
   const int32_t width = ClampSide(static_cast<int64_t>(rect.right) - rect.left);
   const int32_t height = ClampSide(static_cast<int64_t>(rect.bottom) - rect.top);
   const int32_t type = s->shapeType;
-  // Text effects (WordArt): the shape engine draws none of them yet; their
-  // fill is the letters', so a box of it would hide the text under it.
-  if (type >= 136 && type <= 175) return;
-  const bool picture = type == 75 || (HasProp(s, kPropPib) && type != 202 && type != 0);
+  // Text effects (WordArt) draw their text along their warp with the
+  // shape's fill and line; one without text makes nothing (its fill is the
+  // letters', a box of it would hide the text under it).
+  const bool textEffect = type >= 136 && type <= 175;
+  std::unique_ptr<ShapeTextPath> textPath;
+  if (textEffect) {
+    textPath.reset(textEffectPath(s));
+    if (textPath == nullptr) return;
+  }
+  const bool picture =
+      !textEffect && (type == 75 || (HasProp(s, kPropPib) && type != 202 && type != 0));
   uint32_t size = 0;
   uint8_t* file = picture ? m_importer->blipFile(PropValue(s, kPropPib, 0), &size) : nullptr;
   if (picture && file == nullptr) return;
@@ -297,7 +367,8 @@ void DocConverter::shapeFrames(const OfficeArtShape* s, const KrRect& rect, cons
   KrShape* shape = nullptr;
   // A free form (no preset, or the free-form type) draws its own outline.
   const bool freeForm = !picture && (type == 0 || type == 100) && ComplexProp(s, 0x145) != nullptr;
-  const int32_t preset = freeForm ? 0
+  const int32_t preset = freeForm     ? 0
+                         : textEffect ? type
                          : picture || type == 202 || type <= 0 || !IsSupportedPresetNumber(type)
                              ? 1
                              : type;
@@ -334,6 +405,7 @@ void DocConverter::shapeFrames(const OfficeArtShape* s, const KrRect& rect, cons
   }
   f->m_rect = rect;
   f->setShapeFormat(shape);
+  if (textEffect) shape->m_pTextPath = textPath.release();
   shape->m_nRotation = (static_cast<int32_t>(PropValue(s, kPropRotation, 0)) >> 16) % 360;
   if (shape->m_nRotation < 0) shape->m_nRotation += 360;
   shape->m_bFlipH = (s->flags & 0x40) != 0 ? 1 : 0;
@@ -397,7 +469,7 @@ void DocConverter::shapeFrames(const OfficeArtShape* s, const KrRect& rect, cons
   if (wrap == 3 && fspa.belowText()) f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 | 0x02);
   registerFrame(f, page, header);
   // A text box's story fills the frame.
-  if (!picture && s->clientTextbox != 0) {
+  if (!picture && !textEffect && s->clientTextbox != 0) {
     uint32_t tcp = 0, length = 0;
     KwpLinkedText* text = f->linkedText();
     if (text != nullptr && m_textboxDepth < 2 &&

@@ -11,6 +11,12 @@ uint16_t DocParagraphs::pageFieldCell(const std::u16string& code) {
   return 0;
 }
 
+bool DocParagraphs::isEmbedField(const std::u16string& code) {
+  size_t i = 0;
+  while (i < code.size() && code[i] == u' ') ++i;
+  return code.compare(i, 5, u"EMBED") == 0 && (i + 5 == code.size() || code[i + 5] == u' ');
+}
+
 bool DocParagraphs::hyperlinkTarget(const std::u16string& code, std::u16string* target) {
   target->clear();
   size_t i = 0;
@@ -69,6 +75,8 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
   };
   // Per open field: true once its separator has been seen (its result shows).
   bool shown[kMaxFieldDepth];
+  // Per open field: its separator's index when it is an EMBED field.
+  uint32_t embedAt[kMaxFieldDepth];
   int32_t depth = 0;
   int32_t overflow = 0;  // begins past the cap: their marks change nothing
   // Text is hidden while any open field is still in its code part.
@@ -99,6 +107,7 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
     switch (c) {
       case 0x13:
         if (depth < kMaxFieldDepth) {
+          embedAt[depth] = DocParagraph::kNoMark;
           shown[depth++] = false;
           code.clear();
         } else {
@@ -114,6 +123,7 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
             link.begin = static_cast<uint32_t>(current.text.size());
             link.target = target;
           }
+          if (isEmbedField(code)) embedAt[depth - 1] = static_cast<uint32_t>(i);
           if (!(pageFields && enclosingShown() && pageCell(i))) shown[depth - 1] = true;
         }
         continue;
@@ -157,6 +167,9 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
     if (c == 1 || c == 8) {
       current.objects.emplace_back(static_cast<uint32_t>(current.text.size()),
                                    static_cast<uint32_t>(i));
+      uint32_t embed = DocParagraph::kNoMark;
+      for (int32_t k = depth - 1; k >= 0 && embed == DocParagraph::kNoMark; --k) embed = embedAt[k];
+      current.objectEmbeds.push_back(embed);
       continue;
     }
     if (c == 2) {

@@ -42,6 +42,10 @@ struct DocParagraph {
   std::vector<std::pair<uint32_t, uint32_t>> noteRefs;
   // Object characters (1 inline picture, 8 drawn object), the same way.
   std::vector<std::pair<uint32_t, uint32_t>> objects;
+  // Per object, the story index of the separator of the EMBED field whose
+  // result holds it (the embedded object's character properties stand
+  // there), kNoMark for an object outside one.
+  std::vector<uint32_t> objectEmbeds;
   // Comment reference characters (5), the same way.
   std::vector<std::pair<uint32_t, uint32_t>> commentRefs;
 };
@@ -59,6 +63,8 @@ class DocParagraphs {
   static std::vector<DocParagraph> split(const std::u16string& text, bool pageFields = false);
   // The page cell of a field code: kPageNumberCell, kPageCountCell or 0.
   static uint16_t pageFieldCell(const std::u16string& code);
+  // True for the code of an EMBED field (an embedded object).
+  static bool isEmbedField(const std::u16string& code);
   // The target of a HYPERLINK field code: its first argument, quoted or
   // not. False for other fields and for links to a bookmark (\l).
   static bool hyperlinkTarget(const std::u16string& code, std::u16string* target);

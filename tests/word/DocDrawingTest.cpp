@@ -11,6 +11,7 @@
 #include "common/KrHeap.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeRecords.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
@@ -727,4 +728,87 @@ TEST_F(DocDrawingTest, FramedParagraphsGoIntoAPositionedFrame) {
       for (int32_t i = 0; i < l->getCount(); ++i) EXPECT_NE(l->getAt(i)->code, 'b');
     }
   });
+}
+
+TEST_F(DocDrawingTest, TextEffectsDrawTheirTextAlongTheirWarp) {
+  // The text as a complex property: UTF-16 units and a terminating 0.
+  auto units = [](const std::u16string& text) {
+    std::vector<uint8_t> b;
+    for (char16_t u : text) {
+      b.push_back(static_cast<uint8_t>(u));
+      b.push_back(static_cast<uint8_t>(u >> 8));
+    }
+    b.push_back(0);
+    b.push_back(0);
+    return b;
+  };
+  struct Case {
+    const char* name;
+    std::u16string text;  // empty: no text property
+    uint32_t align;       // 0: none given
+    uint32_t booleans;    // 0: none given
+    uint32_t size;        // 16.16 points, 0: none given
+    bool framed;
+    const char* shown;
+    int32_t wantAlign, wantSize;
+    bool bold, italic;
+  };
+  const Case cases[] = {
+      {"plain", u"DRAFT", 0, 0, 0, true, "DRAFT", 2, 36, false, false},
+      {"left, bold and 54 points", u"Ab", 2, 0x00300020, 54u << 16, true, "Ab", 1, 54, true,
+       false},
+      {"right, italic given, bold not given", u"Ab", 3, 0x00100030, 0, true, "Ab", 3, 36, false,
+       true},
+      {"letter-justified lines", u"x", 4, 0, 0, true, "x", 0, 36, false, false},
+      {"trailing paragraph marks dropped", u"Top\r\r", 1, 0, 0, true, "Top", 2, 36, false, false},
+      {"a huge size stays bounded", u"x", 0, 0, 0xFFFF0000u, true, "x", 2, 4000, false, false},
+      {"no text", u"", 0, 0, 0, false, "", 0, 0, false, false},
+      {"only marks", u"\r ", 0, 0, 0, false, "", 0, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    withDoc([&](KwpDoc* kdoc) {
+      DrawnFixture d("\x08\r");
+      d.anchor(1025, 1440, 720, 1440 + 5760, 720 + 1440, (1 << 1) | (1 << 3) | (3 << 5));
+      std::vector<std::pair<uint16_t, uint32_t>> props = {{0x0181, 0x808080},
+                                                          {0x01BF, 0x00100010}};
+      if (c.align != 0) props.push_back({0x00C2, c.align});
+      if (c.booleans != 0) props.push_back({0x00FF, c.booleans});
+      if (c.size != 0) props.push_back({0x00C3, c.size});
+      std::vector<uint8_t> complex;
+      if (!c.text.empty()) {
+        complex = units(c.text);
+        props.push_back({0x80C0, static_cast<uint32_t>(complex.size())});
+      }
+      d.drawing(Shape(1025, 136, 0xA00, props, 0, {}, {}, complex), {});
+      DocImporter importer;
+      ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
+      DocConverter converter(&importer, kdoc);
+      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+      if (!c.framed) {
+        EXPECT_TRUE(frames.empty());
+        return;
+      }
+      ASSERT_EQ(frames.size(), 1u);
+      KwpFrame* fr = frames[0];
+      EXPECT_EQ(fr->m_rect.right - fr->m_rect.left, 5760);
+      KrShape* shape = static_cast<KrShape*>(fr->shapeFormat());
+      ASSERT_NE(shape, nullptr);
+      EXPECT_TRUE(shape->isTextEffect());
+      EXPECT_EQ(shape->m_nPreset, 136);
+      ASSERT_NE(shape->m_pTextPath, nullptr);
+      const KrString& text = shape->m_pTextPath->m_strText;
+      std::u16string got;
+      for (int32_t i = 0; i < text.length(); ++i) got.push_back(text.unicode()[i].ucs);
+      EXPECT_EQ(DocUtf8(got), c.shown);
+      EXPECT_EQ(shape->m_pTextPath->m_nAlign, c.wantAlign);
+      EXPECT_EQ(shape->m_pTextPath->m_nSize, c.wantSize);
+      EXPECT_EQ(shape->m_pTextPath->m_bBold != 0, c.bold);
+      EXPECT_EQ(shape->m_pTextPath->m_bItalic != 0, c.italic);
+      // The letters take the shape's fill; no text box story of their own.
+      EXPECT_EQ(shape->m_fill.m_crColor & 0xFFFFFF, 0x808080u);
+      EXPECT_NE(AnchorOf(kdoc, fr), nullptr);
+    });
+  }
 }
