@@ -3,15 +3,18 @@
 // BLIP records behind them; on small documents built here and on the
 // corpus.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/KrFileSystem.h"
 #include "common/KrHeap.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeRecords.h"
+#include "image/KrOleObject.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
@@ -27,6 +30,7 @@
 #include "word/DocConverter.h"
 #include "word/DocFilter.h"
 #include "word/DocImporter.h"
+#include "word/DocOleObject.h"
 #include "word/officeart/OfficeArtBlip.h"
 
 namespace {
@@ -809,6 +813,98 @@ TEST_F(DocDrawingTest, TextEffectsDrawTheirTextAlongTheirWarp) {
       // The letters take the shape's fill; no text box story of their own.
       EXPECT_EQ(shape->m_fill.m_crColor & 0xFFFFFF, 0x808080u);
       EXPECT_NE(AnchorOf(kdoc, fr), nullptr);
+    });
+  }
+}
+
+TEST_F(DocDrawingTest, EmbeddedObjectsBecomeObjectFramesThatKeepTheirFile) {
+  const std::string path = KrCorpusDir() + "/doc/word_with_embeded.doc";
+  if (KrReadFile(path).empty()) GTEST_SKIP() << "no corpus";
+  withDoc([&](KwpDoc* kdoc) {
+    auto* filter = new DocFilter();
+    ASSERT_TRUE(filter->load(path.c_str(), 0, DocConverter::kNoLimit));
+    std::vector<KwpFrame*> objects;
+    for (KwpFrame* f : FramesOf(kdoc)) {
+      if (f->m_nType == kKwpFrameEmbedded) objects.push_back(f);
+    }
+    ASSERT_GE(objects.size(), 1u);
+    // The text is whole, but the objects still need the compound file.
+    EXPECT_TRUE(kdoc->isLoaded());
+    EXPECT_FALSE(filter->isIdle());
+    std::vector<int32_t> results;
+    for (KwpFrame* f : objects) {
+      // The preview draws; the object names its pool entry.
+      KrShape* shape = static_cast<KrShape*>(f->shapeFormat());
+      ASSERT_NE(shape, nullptr);
+      EXPECT_NE(shape->picture()->m_nPictureId, 0u);
+      EXPECT_NE(AnchorOf(kdoc, f), nullptr);
+      auto* object = static_cast<DocOleObject*>(static_cast<KwpObject*>(f->content()));
+      ASSERT_NE(object, nullptr);
+      EXPECT_EQ(object->recordClass(), 1);
+      EXPECT_NE(object->location(), 0u);
+      results.push_back(object->extract());
+      ASSERT_NE(object->object(), nullptr);
+      // The pool entries hold whole documents, not packaged files: found,
+      // but without native data.
+      EXPECT_EQ(object->object()->error(), KrOleObject::kNoNative);
+    }
+    // The objects keep their share of the file when the filter goes.
+    filter->closeStorage();
+    delete filter;
+    for (size_t i = 0; i < objects.size(); ++i) {
+      auto* object = static_cast<DocOleObject*>(static_cast<KwpObject*>(objects[i]->content()));
+      EXPECT_EQ(object->extract(), results[i]);
+    }
+  });
+  // A document whose pictures are no objects lets the filter go at once.
+  const std::string plain = KrCorpusDir() + "/doc/two_images.doc";
+  if (KrReadFile(plain).empty()) return;
+  withDoc([&](KwpDoc* kdoc) {
+    DocFilter filter;
+    ASSERT_TRUE(filter.load(plain.c_str(), 0, DocConverter::kNoLimit));
+    EXPECT_TRUE(filter.isIdle());
+    for (KwpFrame* f : FramesOf(kdoc)) EXPECT_NE(f->m_nType, kKwpFrameEmbedded);
+  });
+}
+
+TEST_F(DocDrawingTest, TheFilterReadsAPrivateCopyThatGoesWithIt) {
+  const std::string good = KrCorpusDir() + "/doc/capitalized.doc";
+  const std::string notWord = KrCorpusDir() + "/doc/MANIFEST.tsv";
+  if (KrReadFile(good).empty()) GTEST_SKIP() << "no corpus";
+  const std::string missing =
+      "/nonexistent-" + std::to_string(static_cast<long>(getpid())) + "/none.doc";
+  struct Case {
+    const std::string* path;
+    bool loads;
+    bool copied;
+  };
+  const Case cases[] = {{&good, true, true}, {&notWord, false, true}, {&missing, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.path);
+    withDoc([&](KwpDoc*) {
+      std::string work;
+      {
+        DocFilter filter;
+        EXPECT_EQ(filter.load(c.path->c_str(), 0, DocConverter::kNoLimit), c.loads);
+        EXPECT_EQ(filter.readsCopy(), c.copied);
+        EXPECT_EQ(filter.copyStatus(), c.copied ? 1 : -17);
+        work = filter.workPath();
+        if (!c.copied) {
+          // Without a copy the file itself is read (and left alone).
+          EXPECT_EQ(work, *c.path);
+          EXPECT_EQ(filter.status(), DocImporter::kStatusBroken);
+          return;
+        }
+        EXPECT_NE(work, *c.path);
+        const char* dir = KrGetTempDir();
+        ASSERT_NE(dir, nullptr);
+        EXPECT_EQ(work.compare(0, std::strlen(dir), dir), 0);
+        // The copy holds the file's bytes while the filter lives.
+        EXPECT_EQ(KrReadFile(work), KrReadFile(*c.path));
+      }
+      // Gone with the filter, on failure too; the original stays.
+      EXPECT_FALSE(KrFileExists(work.c_str()));
+      EXPECT_FALSE(KrReadFile(*c.path).empty());
     });
   }
 }
