@@ -324,8 +324,15 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   if (story == nullptr && m_sectionPending && !startSection()) return false;
   // Framed paragraphs of the body go into a positioned text frame; the
   // frame's object cell starts the next paragraph of the body.
-  if (story == nullptr && !inTable && !m_inNotes && pap.framed()) {
-    if (m_frame == nullptr || m_framePap.sameFrame(pap) != 0) openFrame(pap);
+  // A drop cap (its kind in the low three bits: 1 in the text, 2 in the
+  // margin) goes into a frame of its own beside the next paragraph.
+  const uint32_t dropKind = pap.dcs & 7;
+  if (story == nullptr && !inTable && !m_inNotes && (dropKind == 1 || dropKind == 2)) {
+    if (m_frame == nullptr || !m_frameDropCap) openDropCap(pap, p);
+    KwpLinkedText* text = m_frame != nullptr ? m_frame->linkedText() : nullptr;
+    if (text != nullptr) return convertParagraph(p, text);
+  } else if (story == nullptr && !inTable && !m_inNotes && pap.framed()) {
+    if (m_frame == nullptr || m_frameDropCap || m_framePap.sameFrame(pap) != 0) openFrame(pap);
     KwpLinkedText* text = m_frame != nullptr ? m_frame->linkedText() : nullptr;
     if (text != nullptr) return convertParagraph(p, text);
   } else if (story == nullptr) {

@@ -133,6 +133,9 @@ class DocConverter {
 
   // A positioned text frame for framed paragraphs of these properties.
   void openFrame(const DocPap& pap);
+  // The frame of a drop cap (a paragraph with its drop-cap code): beside
+  // the paragraph that follows, as wide as its letters, the text round it.
+  void openDropCap(const DocPap& pap, const DocParagraph& p);
 
   int32_t fail(int32_t status);
   // The named styles as document styles (by name); m_styleIds maps istd.
@@ -154,6 +157,7 @@ class DocConverter {
   // and the frames waiting for the next body paragraph's object cells.
   KwpFrame* m_frame = nullptr;  // borrowed from the document
   DocPap m_framePap;
+  bool m_frameDropCap = false;  // the frame holds a drop cap
   std::vector<uint16_t> m_frameCells;
   // Comments with a range: (range start CP, number) in CP order, the next
   // one to open, and each comment's memo id + 1 (0: none yet).

@@ -502,8 +502,53 @@ int32_t DocConverter::paragraphTop(KwpPage* page, bool header) {
   return frame->m_rect.top + last->m_nTop + last->getHeight();
 }
 
+void DocConverter::openDropCap(const DocPap& pap, const DocParagraph& p) {
+  DocPap frame = pap;
+  // Without a frame position of its own it stands at the paragraph's top,
+  // against the column.
+  if (pap.fPcSet == 0) {
+    frame.pcHorz = 0;
+    frame.pcVert = 2;
+  }
+  if (pap.fDyaAbsSet == 0) frame.dyaAbs = 0;
+  if (pap.fDxaAbsSet == 0) frame.dxaAbs = 0;
+  // Width: the given one and half a centimetre, else the letters' (before
+  // layout: their sizes, about 0.7 em each), at least 300; then the indent.
+  int64_t width = 0;
+  if (pap.fDxaWidthSet != 0 && pap.dxaWidth > 0) {
+    width = static_cast<int64_t>(pap.dxaWidth) + 283;
+  } else {
+    for (uint32_t index : p.source) {
+      const DocChp* chp = nullptr;
+      charIndex(index, pap, &chp);
+      width += static_cast<int64_t>(chp->hps) * 10 * 7 / 10;
+    }
+    if (width < 300) width = 300;
+  }
+  width += pap.dxaLeft > 0 ? pap.dxaLeft : 0;
+  frame.dxaWidth = static_cast<int16_t>(ClampSide(width));
+  // Height: the given one and half a centimetre (the text may make it
+  // taller), else as tall as the text.
+  frame.wHeightAbs = pap.wHeightAbs > 0 && pap.wHeightAbs < kMaxSide - 283
+                         ? static_cast<uint16_t>(pap.wHeightAbs + 283)
+                         : 0;
+  frame.fMinHeight = 1;
+  // The text flows round it.
+  frame.wr = 2;
+  openFrame(frame);
+  m_frameDropCap = m_frame != nullptr;
+  if (m_frame == nullptr) return;
+  // In the margin: to the left of the text.
+  if ((pap.dcs & 7) == 2 && pap.fDxaAbsSet == 0) {
+    const int32_t w = m_frame->m_rect.right - m_frame->m_rect.left;
+    m_frame->m_rect.left -= w;
+    m_frame->m_rect.right -= w;
+  }
+}
+
 void DocConverter::openFrame(const DocPap& pap) {
   m_frame = nullptr;
+  m_frameDropCap = false;
   m_framePap = pap;
   KwpPage* page = currentPage();
   if (page == nullptr) return;

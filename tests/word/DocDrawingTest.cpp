@@ -908,3 +908,110 @@ TEST_F(DocDrawingTest, TheFilterReadsAPrivateCopyThatGoesWithIt) {
     });
   }
 }
+
+namespace {
+
+// A formatting page of runs: fcs[0..n] bound the n runs; records[k] is the
+// k-th run's record (empty: none), at word offsets from 64 on. CHPX pages
+// take one offset byte per run, PAPX pages 13.
+void AddRuns(DocFixture* f, int32_t pair, const std::vector<uint32_t>& fcs,
+             const std::vector<std::vector<uint8_t>>& records) {
+  while (f->word.size() % 512 != 0) f->word.push_back(0);
+  const uint32_t pn = static_cast<uint32_t>(f->word.size() / 512);
+  const uint32_t n = static_cast<uint32_t>(records.size());
+  const uint32_t entry = pair == DocFib::kPlcfBteChpx ? 1 : 13;
+  std::vector<uint8_t> page(512, 0);
+  for (uint32_t k = 0; k <= n; ++k) Put32(&page, 4 * k, fcs[k]);
+  uint32_t word = 64;
+  for (uint32_t k = 0; k < n; ++k) {
+    if (records[k].empty()) continue;
+    page[4 * (n + 1) + entry * k] = static_cast<uint8_t>(word);
+    for (size_t i = 0; i < records[k].size(); ++i) page[2 * word + i] = records[k][i];
+    word += static_cast<uint32_t>((records[k].size() + 1) / 2) + 1;
+  }
+  page[511] = static_cast<uint8_t>(n);
+  f->word.insert(f->word.end(), page.begin(), page.end());
+  DocFib fib;
+  fib.read(f->word.data(), static_cast<uint32_t>(f->word.size()), 0);
+  const uint32_t at = fib.fc(pair);
+  Put32(&f->table, at, fcs.front());
+  Put32(&f->table, at + 4, fcs.back());
+  Put32(&f->table, at + 8, pn);
+}
+
+// The text of the body lines, without object cells.
+std::string BodyText(KwpDoc* doc) {
+  std::u16string s;
+  for (KwpLine* l = doc->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->getKind() != kKwpCharObject) s.push_back(static_cast<char16_t>(l->getAt(i)->code));
+    }
+  }
+  return DocUtf8(s);
+}
+
+}  // namespace
+
+TEST_F(DocDrawingTest, DropCapsStandInAFrameBesideTheirParagraph) {
+  struct Case {
+    const char* name;
+    uint16_t dcs;      // lines << 3 | kind
+    int16_t width;     // an explicit frame width, 0: none
+    bool framed;
+    int32_t wantWidth;
+    int32_t shift;     // the frame's left from the left margin, in widths
+  };
+  const Case cases[] = {
+      // 48 points: 960 twips an em, 0.7 em for the letter.
+      {"dropped, three lines", (3 << 3) | 1, 0, true, 672, 0},
+      {"in the margin", (2 << 3) | 2, 0, true, 672, -1},
+      {"given width", (3 << 3) | 1, 500, true, 783, 0},
+      {"lines without a kind", 3 << 3, 0, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    withDoc([&](KwpDoc* kdoc) {
+      DocFixture f({{"W\rord follows\r", true}});
+      // "W" at 96 half-points; its paragraph has the drop-cap code.
+      AddRuns(&f, DocFib::kPlcfBteChpx, {900, 901, 1000}, {{4, 0x43, 0x4A, 96, 0}, {}});
+      std::vector<uint8_t> papx = {0, 0, 0, 0x2C, 0x44, static_cast<uint8_t>(c.dcs),
+                                   static_cast<uint8_t>(c.dcs >> 8)};
+      if (c.width != 0) {
+        papx.insert(papx.end(), {0x1A, 0x84, static_cast<uint8_t>(c.width),
+                                 static_cast<uint8_t>(c.width >> 8)});
+      }
+      if (papx.size() % 2 == 1) papx.push_back(0);
+      papx[0] = static_cast<uint8_t>(papx.size() / 2);  // 2 cb - 1 bytes follow
+      AddRuns(&f, DocFib::kPlcfBtePapx, {900, 902, 1000}, {papx, {2, 0, 0, 0}});
+      DocImporter importer;
+      ASSERT_TRUE(importer.parse(f.word, f.table));
+      DocConverter converter(&importer, kdoc);
+      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+      if (!c.framed) {
+        EXPECT_TRUE(frames.empty());
+        EXPECT_EQ(BodyText(kdoc).substr(0, 2), "W\n");
+        return;
+      }
+      ASSERT_EQ(frames.size(), 1u);
+      KwpFrame* fr = frames[0];
+      EXPECT_EQ(fr->m_nType, kKwpFrameTextBox);
+      EXPECT_EQ(FrameText(fr), "W\n");
+      KwpPage* page = fr->storedPage();
+      ASSERT_NE(page, nullptr);
+      EXPECT_EQ(fr->m_rect.right - fr->m_rect.left, c.wantWidth);
+      EXPECT_EQ(fr->m_rect.left, page->getLeftMargin() + c.shift * c.wantWidth);
+      EXPECT_EQ(fr->m_rect.top, page->getTopMargin());
+      // The text goes round it, and it grows with its letters.
+      EXPECT_EQ((fr->m_nFlags0 >> 4) & 3, 1);
+      EXPECT_EQ(fr->m_nAutoSize, 1);
+      // Anchored at the start of the paragraph after it, whose text stays
+      // in the body.
+      KwpLine* anchor = AnchorOf(kdoc, fr);
+      ASSERT_NE(anchor, nullptr);
+      EXPECT_EQ(anchor->getAt(0)->code, fr->m_nId);
+      EXPECT_EQ(anchor->getAt(1)->code, 'o');
+      EXPECT_EQ(BodyText(kdoc).find('W'), std::string::npos);
+    });
+  }
+}
