@@ -7,6 +7,7 @@
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpField.h"
+#include "kwp/KwpFontTable.h"
 #include "kwp/KwpFieldList.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpItemList.h"
@@ -15,6 +16,8 @@
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpMemo.h"
 #include "kwp/KwpMemoList.h"
+#include "kwp/KwpNumbering.h"
+#include "kwp/KwpNumberingList.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPageArray.h"
 #include "kwp/KwpParaProps.h"
@@ -28,6 +31,7 @@
 #include "storage/KrContainerTimeCheck.h"
 #include "word/DocParagraphs.h"
 #include "word/DocPropConv.h"
+#include "word/DocSprm.h"
 
 namespace {
 
@@ -531,6 +535,8 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     markProps = charIndex(markAt, pap, &chp);
   }
   // A list paragraph starts with its number or bullet.
+  m_paraNumbering = 0;
+  m_paraLevel = 0;
   if (pap.ilfo != 0 && pap.ilfo != 2047 && breakFlags == 0) insertLabel(pap, markAt, &cells);
   KwpChar mark;
   mark.set(10, markProps, kKwpCharText, breakFlags);
@@ -539,8 +545,14 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   for (size_t begin = 0; begin < n; begin += kPieceCells) {
     const size_t end = n - begin > kPieceCells ? begin + kPieceCells : n;
     const int32_t pos = (begin == 0 ? 1 : 0) | (end == n ? 2 : 0);
-    if (!appendLine(cells, begin, end, pos, paraIndex, story)) return false;
+    KwpLine* line = nullptr;
+    if (!appendLine(cells, begin, end, pos, paraIndex, story, &line)) return false;
+    if (m_paraNumbering != 0 && line != nullptr) {
+      line->m_nNumberingId = m_paraNumbering;
+      line->m_nFlags2 = static_cast<uint8_t>((line->m_nFlags2 & 0x0F) | (m_paraLevel << 4));
+    }
   }
+  m_paraNumbering = 0;
   // A break right before the paragraph mark: the break cell ends the line,
   // and the mark after it is a paragraph of its own on the next page.
   if (breakFlags == 1 && p.end < m_text.size() && m_text[p.end] == 13) {
@@ -632,7 +644,7 @@ void DocConverter::addComment(uint32_t number, uint16_t props, std::vector<KwpCh
 
 void DocConverter::insertLabel(const DocPap& pap, uint32_t markAt, std::vector<KwpChar>* cells) {
   DocLists& lists = m_importer->lists();
-  const DocLvl* lvl = lists.level(pap.ilfo, pap.ilvl);
+  DocLvl* lvl = lists.level(pap.ilfo, pap.ilvl);
   if (lvl == nullptr) return;
   const std::u16string label = lists.nextLabel(pap.ilfo, pap.ilvl);
   if (label.empty()) return;
@@ -654,6 +666,11 @@ void DocConverter::insertLabel(const DocPap& pap, uint32_t markAt, std::vector<K
   KwpCharProps record;
   DocPropConv::charProps(chp, &pap, m_fonts, &record);
   const uint16_t props = m_doc->m_charProps.findOrAdd(record);
+  DocLstf* list = nullptr;
+  lists.level(pap.ilfo, pap.ilvl, &list);
+  const uint32_t at = list == nullptr || list->simple || pap.ilvl >= list->levels.size() ? 0 : pap.ilvl;
+  m_paraNumbering = numberingOf(list, lvl, at, record, pap);
+  m_paraLevel = static_cast<uint8_t>(at);
   std::vector<KwpChar> cellsOfLabel;
   for (char16_t unit : label) {
     KwpChar c;
@@ -661,6 +678,94 @@ void DocConverter::insertLabel(const DocPap& pap, uint32_t markAt, std::vector<K
     cellsOfLabel.push_back(c);
   }
   cells->insert(cells->begin(), cellsOfLabel.begin(), cellsOfLabel.end());
+}
+
+int32_t DocConverter::numberingOf(DocLstf* list, DocLvl* lvl, uint32_t at,
+                                  const KwpCharProps& label, const DocPap& pap) {
+  if (list == nullptr || lvl == nullptr) return 0;
+  auto clamp16 = [](int32_t v) {
+    return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+  };
+  if (lvl->numberingId != 0) {
+    // The paragraph's own indents stand for its level's.
+    KwpNumbering* def = m_doc->m_numbering.getAt(lvl->numberingId - 1);
+    KwpNumberLevel* level = def != nullptr ? def->getLevel(static_cast<int32_t>(at)) : nullptr;
+    if (level != nullptr) {
+      level->firstIndent = pap.dxaLeft1;
+      if (pap.dxaLeft1 < 0) level->leftIndent = clamp16(pap.dxaLeft + pap.dxaLeft1);
+    }
+    return lvl->numberingId;
+  }
+  KwpNumbering def;
+  def.labelMask = 19;
+  def.labelProps = label;
+  // The label's two faces.
+  auto face = [&](uint16_t font) {
+    const KwpFontRecord* r = m_doc->m_fonts.getAt(font);
+    if (r == nullptr) return KrString();
+    return KrString(reinterpret_cast<const KrChar*>(r->faceName),
+                    static_cast<uint32_t>(r->faceNameLength()));
+  };
+  def.eastAsianFace = face(label.eastAsianFont);
+  def.latinFace = face(label.latinFont);
+  // A level's indents: its own paragraph list over a plain record.
+  auto indents = [&](const DocLvl& src, uint32_t k, KwpNumberLevel* level) {
+    DocPap own;
+    DocSprm::walk(src.papx.data(), static_cast<uint32_t>(src.papx.size()), 3,
+                  [&own](const DocSprm::Item& item) {
+                    own.applySprm(item.sprm, item.operand, item.size);
+                  });
+    level->firstIndent = own.dxaLeft1;
+    level->leftIndent =
+        clamp16(own.dxaLeft + (k != 0 && own.dxaLeft1 < 0 ? own.dxaLeft1 : 0));
+  };
+  const bool bullet = lvl->bullet();
+  if (bullet) {
+    auto* level = new KwpNumberLevel();
+    level->format = kKwpNumberFormatBullet;
+    level->bulletChar = DocLists::bulletChar(*lvl);
+    indents(*lvl, 0, level);
+    def.appendLevel(level);
+    def.builtinKind = DocLists::bulletKind(static_cast<char16_t>(level->bulletChar));
+  } else {
+    const uint32_t count = list->simple ? 1
+                           : list->levels.size() < DocLists::kLevels
+                               ? static_cast<uint32_t>(list->levels.size())
+                               : DocLists::kLevels;
+    def.builtinKind = DocLists::numberingStyle(DocLists::numberKind(lvl->nfc));
+    for (uint32_t k = 0; k < count; ++k) {
+      // The paragraph's level may be an override's own.
+      const DocLvl& src = k == at ? *lvl : list->levels[k];
+      auto* level = new KwpNumberLevel();
+      indents(src, k, level);
+      level->format = static_cast<int16_t>(DocLists::numberKind(src.nfc));
+      if (src.bullet()) {
+        level->bulletChar = DocLists::bulletChar(src);
+      } else {
+        // The first placeholder (1-based) with the characters around it.
+        const uint32_t first = src.rgbxchNums[0];
+        if (first >= 1 && first <= src.text.size()) {
+          level->bulletChar = static_cast<uint16_t>(src.text[first - 1]);
+          if (first < src.text.size()) level->suffix = KrString(KrChar(src.text[first]));
+          if (first >= 2) level->prefix = KrString(KrChar(src.text[first - 2]));
+        }
+        if (src.placeholderCount() > 1) {
+          level->includeParent = 1;
+          if (KwpNumberLevel* top = def.getLevel(0)) top->includeParent = 1;
+        }
+      }
+      def.appendLevel(level);
+    }
+  }
+  const int32_t index = m_doc->m_numbering.findOrAdd(def);
+  // A list that cannot grow gives no definition (the label cells stay).
+  if (m_doc->m_numbering.getAt(index) == nullptr) return 0;
+  const int32_t id = index + 1;
+  lvl->numberingId = id;
+  if (!bullet && !list->simple) {
+    for (DocLvl& each : list->levels) each.numberingId = id;
+  }
+  return id;
 }
 
 bool DocConverter::inHeaderStory() const {

@@ -24,6 +24,7 @@ class OfficeArtShape;
 class ShapeTextPath;
 struct KrRect;
 class KwpDoc;
+struct KwpCharProps;
 class KwpFrame;
 class KwpLine;
 class KwpLinkedText;
@@ -87,8 +88,13 @@ class DocConverter {
   void addComment(uint32_t number, uint16_t props, std::vector<KwpChar>* cells);
   // The memo of a comment, made on first request; its id or -1.
   int32_t memoOf(uint32_t number);
-  // The list number or bullet of a list paragraph, before its cells.
+  // The list number or bullet of a list paragraph, before its cells; the
+  // paragraph's lines then carry the list's definition.
   void insertLabel(const DocPap& pap, uint32_t markAt, std::vector<KwpChar>* cells);
+  // The document's list definition of a level (made on first use, shared
+  // by every level of a numbered list): its numbering id, 0 when none.
+  int32_t numberingOf(DocLstf* list, DocLvl* lvl, uint32_t at, const KwpCharProps& label,
+                      const DocPap& pap);
   // The character at the text index ends the section in force.
   bool isSectionMark(uint32_t index) const;
   bool appendLine(const std::vector<KwpChar>& cells, size_t begin, size_t end, int32_t paraPos,
@@ -171,6 +177,8 @@ class DocConverter {
   std::vector<uint16_t> m_fonts;    // DOC font index -> document font
   std::vector<int32_t> m_styleIds;  // istd -> document style id (0: none)
   uint32_t m_paraStyle = 0;         // istd of the paragraph being converted
+  int32_t m_paraNumbering = 0;      // the list definition its lines carry
+  uint8_t m_paraLevel = 0;          // and their list level
 
   // Run cache of the paragraph being converted.
   uint32_t m_cachePiece = 0xFFFFFFFFu;

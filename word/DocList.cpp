@@ -137,6 +137,51 @@ int32_t DocLists::numberKind(uint8_t nfc) {
   }
 }
 
+uint8_t DocLists::bulletKind(char16_t c) {
+  switch (c) {
+    case 159:
+      return 1;
+    case 108:
+      return 2;
+    case 167:
+      return 3;
+    case 117:
+      return 4;
+    case 252:
+      return 5;
+    case 216:
+      return 6;
+    default:
+      return 0;
+  }
+}
+
+uint8_t DocLists::numberingStyle(int32_t kind) {
+  switch (kind) {
+    case 0:
+      return 11;
+    case 1:
+      return 15;
+    case 2:
+      return 16;
+    case 3:
+      return 13;
+    case 4:
+      return 14;
+    case 7:
+      return 12;
+    default:
+      return 0;
+  }
+}
+
+char16_t DocLists::bulletChar(const DocLvl& lvl) {
+  if (lvl.text.empty()) return 0;
+  char16_t c = lvl.text[0];
+  if (c >= 0xF000 && c <= 0xF0FF) c = static_cast<char16_t>(c - 0xF000);
+  return c;
+}
+
 std::u16string DocLists::nextLabel(uint32_t ilfo, uint32_t ilvl) {
   std::u16string label;
   DocLstf* list = nullptr;
@@ -176,9 +221,7 @@ std::u16string DocLists::nextLabel(uint32_t ilfo, uint32_t ilvl) {
   }
   if (lvl->text.empty()) return label;
   if (lvl->bullet()) {
-    char16_t c = lvl->text[0];
-    if (c >= 0xF000 && c <= 0xF0FF) c = static_cast<char16_t>(c - 0xF000);
-    label.push_back(c);
+    label.push_back(bulletChar(*lvl));
   } else {
     for (char16_t c : lvl->text) {
       if (c >= 9) {

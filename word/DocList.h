@@ -33,6 +33,16 @@ struct DocLvl {
   // Counting state of the conversion.
   int32_t counter = 1;
   bool started = false;
+  // The document's list definition made for the level (a numbering id:
+  // index + 1), 0 until made.
+  int32_t numberingId = 0;
+
+  // Placeholders of the number text (non-zero entries of rgbxchNums).
+  uint32_t placeholderCount() const {
+    uint32_t n = 0;
+    while (n < 9 && rgbxchNums[n] != 0) ++n;
+    return n;
+  }
 
   bool bullet() const { return nfc == 23; }
 };
@@ -82,6 +92,13 @@ class DocLists {
 
   // The model's number format of a DOC number format (127: bullet).
   static int32_t numberKind(uint8_t nfc);
+  // The built-in bullet kind (1 to 6) of a bullet character, else 0.
+  static uint8_t bulletKind(char16_t c);
+  // The built-in numbering kind (11 to 17) of a number format, else 0.
+  static uint8_t numberingStyle(int32_t kind);
+  // A bullet's character: the private-area form of symbol fonts stands for
+  // its low byte.
+  static char16_t bulletChar(const DocLvl& lvl);
   // One level record at *pos (moved past it); false when it does not fit.
   static bool readLevel(const uint8_t* table, uint32_t size, uint64_t* pos, DocLvl* v);
 
