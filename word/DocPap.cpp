@@ -260,6 +260,13 @@ bool DocPap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
     case 0x2443:
       fNumRMIns = b;
       break;
+    case 0xC63E:
+      // Its length byte, then the record; a shorter operand changes nothing.
+      if (size >= 1 + DocAnld::kSize) anld.read(op + 1);
+      break;
+    case 0xC645:
+      if (size >= 1 + DocNumRm::kSize) numrm.read(op + 1);
+      break;
     case 0x2447:
       fUsePgsuSettings = b;
       break;

@@ -59,6 +59,8 @@ class DocPap {
   DocShd shd;
   uint16_t dcs = 0;
   uint8_t lvl = 0, fNumRMIns = 0;
+  DocAnld anld;    // old-style numbering
+  DocNumRm numrm;  // revision-marked numbering
   std::vector<int16_t> tabPos;
   std::vector<uint8_t> tabDesc;
   uint8_t itap = 1;

@@ -538,3 +538,97 @@ TEST(DocListsTest, OverridesStartAgainOrBringTheirOwnLevel) {
   EXPECT_EQ(cut.nextLabel(2, 0), u"5.\t");
   EXPECT_EQ(cut.nextLabel(3, 0), u"6.\t");  // the list's own level
 }
+
+TEST(DocPapTest, OldStyleAndRevisionNumberingRecords) {
+  auto set16 = [](std::vector<uint8_t>* b, size_t at, uint32_t v) {
+    (*b)[at] = static_cast<uint8_t>(v);
+    (*b)[at + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  auto set32 = [&](std::vector<uint8_t>* b, size_t at, uint32_t v) {
+    set16(b, at, v & 0xFFFF);
+    set16(b, at + 2, v >> 16);
+  };
+  // An automatic-numbering record: lower-case letters, one character before
+  // and after, centred, fHang and fSetBold, fBold and fStrike, double
+  // underline in colour 6, then the words and "(a)".
+  std::vector<uint8_t> anld(DocAnld::kSize, 0);
+  anld[0] = 4;
+  anld[1] = 1;
+  anld[2] = 1;
+  anld[3] = 1 | (1 << 3) | (1 << 4);
+  anld[4] = (1 << 3) | (1 << 7);
+  anld[5] = 3 | (6 << 3);
+  const uint16_t words[9] = {5, 24, 3, 360, 120, 7, 8, 9, 10};
+  for (int i = 0; i < 9; ++i) set16(&anld, 6 + 2 * i, words[i]);
+  set16(&anld, 24, u'(');
+  set16(&anld, 26, 0);
+  set16(&anld, 28, u')');
+  std::vector<uint8_t> op = {static_cast<uint8_t>(DocAnld::kSize)};
+  op.insert(op.end(), anld.begin(), anld.end());
+  DocPap pap;
+  pap.applySprm(0xC63E, op.data(), static_cast<uint32_t>(op.size()));
+  const DocAnld& a = pap.anld;
+  EXPECT_EQ(a.nfc, 4);
+  EXPECT_EQ(a.cxchTextBefore, 1);
+  EXPECT_EQ(a.cxchTextAfter, 1);
+  EXPECT_EQ(a.jc, 1);
+  EXPECT_EQ(a.fPrev, 0);
+  EXPECT_EQ(a.fHang, 1);
+  EXPECT_EQ(a.fSetBold, 1);
+  EXPECT_EQ(a.fSetItalic, 0);
+  EXPECT_EQ(a.fSetStrike, 0);
+  EXPECT_EQ(a.fPrevSpace, 0);
+  EXPECT_EQ(a.fBold, 1);
+  EXPECT_EQ(a.fStrike, 1);
+  EXPECT_EQ(a.fCaps, 0);
+  EXPECT_EQ(a.kul, 3);
+  EXPECT_EQ(a.ico, 6);
+  EXPECT_EQ(a.ftc, 5);
+  EXPECT_EQ(a.hps, 24);
+  EXPECT_EQ(a.iStartAt, 3);
+  EXPECT_EQ(a.dxaIndent, 360);
+  EXPECT_EQ(a.dxaSpace, 120);
+  EXPECT_EQ(a.words[3], 10);
+  EXPECT_EQ(a.rgxch[0], u'(');
+  EXPECT_EQ(a.rgxch[2], u')');
+  // A record cut short changes nothing.
+  DocPap cut;
+  cut.applySprm(0xC63E, op.data(), static_cast<uint32_t>(op.size()) - 1);
+  EXPECT_EQ(cut.anld.nfc, 0);
+  EXPECT_EQ(cut.anld.iStartAt, 0);
+
+  // A revision-marked numbering record.
+  std::vector<uint8_t> rm(DocNumRm::kSize, 0);
+  rm[0] = 1;
+  set16(&rm, 2, 7);
+  set32(&rm, 4, 0x12345678u);
+  for (int i = 0; i < 9; ++i) {
+    rm[8 + i] = static_cast<uint8_t>(i + 1);
+    rm[17 + i] = static_cast<uint8_t>(20 + i);
+    set32(&rm, 28 + 4 * i, 100u + static_cast<uint32_t>(i));
+  }
+  set16(&rm, 64, u'1');
+  set16(&rm, 126, u'z');
+  std::vector<uint8_t> rmOp = {static_cast<uint8_t>(DocNumRm::kSize)};
+  rmOp.insert(rmOp.end(), rm.begin(), rm.end());
+  pap.applySprm(0xC645, rmOp.data(), static_cast<uint32_t>(rmOp.size()));
+  const DocNumRm& n = pap.numrm;
+  EXPECT_EQ(n.fNumRM, 1);
+  EXPECT_EQ(n.ibstNumRM, 7);
+  EXPECT_EQ(n.dttmNumRM, 0x12345678u);
+  EXPECT_EQ(n.rgbxchNums[8], 9);
+  EXPECT_EQ(n.rgnfc[0], 20);
+  EXPECT_EQ(n.rgnfc[8], 28);
+  EXPECT_EQ(n.pnbr[8], 108u);
+  EXPECT_EQ(n.xst[0], u'1');
+  EXPECT_EQ(n.xst[31], u'z');
+  // Through a whole property list the walk steps over both records.
+  std::vector<uint8_t> list = {0x3E, 0xC6};
+  list.insert(list.end(), op.begin(), op.end());
+  list.insert(list.end(), {0x0F, 0x84, 0xD0, 0x02});  // left indent 720
+  DocPap walked;
+  DocSprm::walk(list.data(), static_cast<uint32_t>(list.size()), 3,
+                [&](const DocSprm::Item& i) { walked.applySprm(i.sprm, i.operand, i.size); });
+  EXPECT_EQ(walked.anld.nfc, 4);
+  EXPECT_EQ(walked.dxaLeft, 720);
+}
