@@ -1,6 +1,7 @@
 #include "word/DocConverter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "common/KrString.h"
@@ -367,6 +368,25 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   DocPropConv::ParaContext context;
   context.defaultTab = m_importer->defaultTabWidth();
   context.inCell = pap.fInTable != 0;
+  // The section's document grid (not in headers and footers).
+  if (m_section < m_importer->sectionCount() && !inHeaderStory() && pap.fUsePgsuSettings != 0) {
+    const DocSep& sep = m_importer->section(m_section);
+    // Negative margins are exact ones: their size counts.
+    const int64_t body = static_cast<int64_t>(sep.yaPage) - std::abs(static_cast<int64_t>(sep.dyaTop)) -
+                         std::abs(static_cast<int64_t>(sep.dyaBottom));
+    if (sep.clm != 0 && sep.dyaLinePitch > 0 && body > 0 && body < 0x7FFFFFFF) {
+      context.gridPitch = sep.dyaLinePitch;
+      context.gridBody = static_cast<int32_t>(body);
+      // The tallest character of the paragraph.
+      int32_t tallest = 0;
+      for (uint32_t index : p.source) {
+        const DocChp* chp = nullptr;
+        charIndex(index, pap, &chp);
+        tallest = std::max<int32_t>(tallest, (chp->hps != 0 ? chp->hps : 20) * 10);
+      }
+      context.tallest = tallest > 0 ? tallest : 200;
+    }
+  }
   KwpParaProps record;
   DocPropConv::paraProps(pap, context, &record);
   int32_t paraIndex = m_doc->m_paraProps.findOrAdd(record);

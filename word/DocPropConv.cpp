@@ -233,6 +233,20 @@ uint8_t DocPropConv::alignment(uint8_t jc, bool rtl) {
   }
 }
 
+double DocPropConv::gridLinePercent(int32_t size, double lines, int32_t pitch, int32_t body) {
+  // The line-height threshold of text faces (no face numbers are kept).
+  constexpr double kThreshold = 155.6;
+  constexpr int32_t kMaxSteps = 64;
+  if (size <= 0 || pitch <= 0 || body <= 0 || lines <= 0) return 0;
+  const double perPage = static_cast<double>(body) / pitch;
+  double at = pitch;
+  for (int32_t n = 1; n < kMaxSteps && 100.0 * (size + size * lines) / at >= kThreshold;) {
+    ++n;
+    at = body / (perPage / n);
+  }
+  return at * 100.0 / size;
+}
+
 void DocPropConv::paraProps(const DocPap& pap, const ParaContext& context, KwpParaProps* p) {
   p->reset();
   const bool rtl = pap.fBiDi != 0;
@@ -261,7 +275,14 @@ void DocPropConv::paraProps(const DocPap& pap, const ParaContext& context, KwpPa
   p->firstIndent = pap.dxaLeft1;
   p->leftIndent = rtl ? pap.dxaRight : left;
   p->rightIndent = rtl ? left : pap.dxaRight;
-  // Line spacing: a multiple of single lines, exact (negative) or at least.
+  // Line spacing: a multiple of single lines, exact (negative) or at least;
+  // on a document grid the lines take the grid's pitch (or a multiple).
+  const bool grid = pap.fUsePgsuSettings != 0 && context.gridPitch > 0;
+  const double snapped =
+      grid && pap.dyaLine >= 0
+          ? gridLinePercent(context.tallest, pap.fMultLinespace != 0 ? pap.dyaLine / 240.0 : 1.0,
+                            context.gridPitch, context.gridBody)
+          : 0;
   if (pap.dyaLine < 0) {
     p->lineRule = 2;
     p->lineValue = -static_cast<int32_t>(pap.dyaLine);
@@ -269,13 +290,19 @@ void DocPropConv::paraProps(const DocPap& pap, const ParaContext& context, KwpPa
     const double m = pap.dyaLine / 240.0;
     p->lineRule = 1;
     p->lineValue = pap.dyaLine % 240 == 0 ? kFontLineFactor * m : kFontLineFactor * m + 0.5;
+    if (snapped > 0) p->lineValue = snapped;
   } else {
     p->lineRule = 3;
     p->lineValue = pap.dyaLine;
+    // At least the grid's line.
+    if (snapped > 0 && snapped * context.tallest / 100.0 > pap.dyaLine) {
+      p->lineRule = 1;
+      p->lineValue = snapped;
+    }
   }
   p->spaceBefore = pap.fDyaBeforeAuto != 0 ? 280 : (pap.dyaBefore > 0 ? pap.dyaBefore : 0);
   p->spaceAfter = pap.fDyaAfterAuto != 0 ? 280 : (pap.dyaAfter > 0 ? pap.dyaAfter : 0);
-  uint8_t flags = 0;
+  uint8_t flags = grid ? 0x01 : 0;
   if (pap.fKinsoku != 0) flags |= 0x02;
   if (pap.fOverflowPunct != 0) flags |= 0x04;
   if (pap.fTopLinePunct != 0) flags |= 0x08;

@@ -23,7 +23,19 @@ class DocPropConv {
   struct ParaContext {
     int32_t defaultTab = 720;
     bool inCell = false;
+    // The section's document grid: lines lie on its pitch (twips) over a
+    // body of `gridBody` twips; 0 without a grid (and in headers).
+    int32_t gridPitch = 0;
+    int32_t gridBody = 0;
+    // The tallest character of the paragraph, in twips (0: unknown).
+    int32_t tallest = 0;
   };
+
+  // Grid snap: the line height, in percent of the size, that puts a line
+  // of `size` twips spaced `lines` single lines on the grid: the pitch,
+  // doubled, tripled and so on while the line reaches the threshold of
+  // its face's line height; 0 when it cannot be worked out.
+  static double gridLinePercent(int32_t size, double lines, int32_t pitch, int32_t body);
 
   // The document's fonts from the DOC font table; `map` takes, per DOC font
   // index, the index of its document font (0 when it has none). Faces named

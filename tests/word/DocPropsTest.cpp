@@ -632,3 +632,65 @@ TEST(DocPapTest, OldStyleAndRevisionNumberingRecords) {
   EXPECT_EQ(walked.anld.nfc, 4);
   EXPECT_EQ(walked.dxaLeft, 720);
 }
+
+TEST(DocPropConvTest, LinesOnADocumentGridTakeItsPitch) {
+  // A body of 36 lines of 360 twips.
+  constexpr int32_t kBody = 36 * 360;
+  struct Case {
+    const char* name;
+    int32_t size;
+    double lines;
+    int32_t pitch;
+    double percent;  // 0: no grid value
+  } cases[] = {
+      {"a 12-point line fits one pitch", 240, 1, 360, 150},
+      {"a 24-point line takes two", 480, 1, 360, 150},
+      {"double spacing takes two", 240, 2, 360, 300},
+      {"a 10-point line, one pitch", 200, 1, 360, 180},
+      {"no pitch", 240, 1, 0, 0},
+      {"no size", 0, 1, 360, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(DocPropConv::gridLinePercent(c.size, c.lines, c.pitch, kBody), c.percent, 0.01)
+        << c.name;
+  }
+  // A huge size stays bounded (the pitch grows a bounded number of times).
+  EXPECT_GT(DocPropConv::gridLinePercent(1 << 20, 1, 360, kBody), 0);
+
+  // Through the paragraph record: single spacing on the grid, its snap bit;
+  // without the page settings or with exact spacing the file's spacing.
+  DocPropConv::ParaContext grid;
+  grid.gridPitch = 360;
+  grid.gridBody = kBody;
+  grid.tallest = 240;
+  DocPap single;
+  KwpParaProps out;
+  DocPropConv::paraProps(single, grid, &out);
+  EXPECT_EQ(out.lineRule, 1);
+  EXPECT_NEAR(out.lineValue, 150, 0.01);
+  EXPECT_EQ(out.breakFlags & 0x01, 0x01);
+  DocPap own = single;
+  own.fUsePgsuSettings = 0;
+  DocPropConv::paraProps(own, grid, &out);
+  EXPECT_NEAR(out.lineValue, 115, 0.01);
+  EXPECT_EQ(out.breakFlags & 0x01, 0);
+  DocPap exact = single;
+  exact.dyaLine = -300;
+  DocPropConv::paraProps(exact, grid, &out);
+  EXPECT_EQ(out.lineRule, 2);
+  EXPECT_EQ(out.lineValue, 300);
+  DocPap atLeast = single;
+  atLeast.fMultLinespace = 0;
+  atLeast.dyaLine = 200;
+  DocPropConv::paraProps(atLeast, grid, &out);
+  EXPECT_EQ(out.lineRule, 1);
+  EXPECT_NEAR(out.lineValue, 150, 0.01);
+  atLeast.dyaLine = 600;  // more than the grid's line
+  DocPropConv::paraProps(atLeast, grid, &out);
+  EXPECT_EQ(out.lineRule, 3);
+  EXPECT_EQ(out.lineValue, 600);
+  // No grid: as before.
+  DocPropConv::paraProps(single, DocPropConv::ParaContext(), &out);
+  EXPECT_NEAR(out.lineValue, 115, 0.01);
+  EXPECT_EQ(out.breakFlags & 0x01, 0);
+}
