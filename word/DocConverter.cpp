@@ -72,6 +72,7 @@ int32_t DocConverter::run(int32_t pageLimit) {
       m_begun = true;
       DocPropConv::convertFonts(*m_importer, m_doc, &m_fonts);
       convertStyles();
+      convertBackground();
       m_importer->readText(0, m_importer->mainTextLength(), &m_text, &m_runs);
       m_paragraphs = DocParagraphs::split(m_text);
       m_memoIds.assign(m_importer->commentCount(), 0);

@@ -137,6 +137,9 @@ class DocConverter {
   // True while a header or footer story is converted.
   bool inHeaderStory() const;
 
+  // The page background from the drawings' background shape: its colour
+  // (white when it is not filled) or its picture.
+  void convertBackground();
   // A positioned text frame for framed paragraphs of these properties.
   void openFrame(const DocPap& pap);
   // The frame of a drop cap (a paragraph with its drop-cap code): beside

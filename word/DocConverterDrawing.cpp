@@ -94,6 +94,7 @@ enum : uint16_t {
   kPropFillColour = 0x0181,
   kPropFillOpacity = 0x0182,
   kPropFillBackColour = 0x0183,
+  kPropFillBlip = 0x0186,
   kPropFillBooleans = 0x01BF,
   kPropLineColour = 0x01C0,
   kPropLineWidth = 0x01CB,
@@ -500,6 +501,27 @@ int32_t DocConverter::paragraphTop(KwpPage* page, bool header) {
   KwpFrame* frame = last != nullptr ? last->ownerFrame() : nullptr;
   if (frame == nullptr || frame->storedPage() != page) return page->getTopMargin();
   return frame->m_rect.top + last->m_nTop + last->getHeight();
+}
+
+void DocConverter::convertBackground() {
+  const OfficeArtShape* s = m_importer->backgroundShape();
+  if (s == nullptr) return;
+  if (!PropBool(s, kPropFillBooleans, 0x10, true)) {
+    m_doc->setBackground(nullptr, 0xFFFFFF, 0);
+    return;
+  }
+  // Pictures, textures and patterns fill with their picture.
+  const uint32_t type = PropValue(s, kPropFillType, 0);
+  if ((type == 1 || type == 2 || type == 3) && HasProp(s, kPropFillBlip)) {
+    uint32_t size = 0;
+    uint8_t* file = m_importer->blipFile(PropValue(s, kPropFillBlip, 0), &size);
+    const uint32_t id = file != nullptr ? m_doc->m_pictures.addPictureBytes(file, size) : 0;
+    if (id != 0) {
+      m_doc->setBackground(nullptr, 0, static_cast<int32_t>(id));
+      return;
+    }
+  }
+  m_doc->setBackground(nullptr, Colour(PropValue(s, kPropFillColour, 0xFFFFFF), 0xFFFFFF), 0);
 }
 
 void DocConverter::openDropCap(const DocPap& pap, const DocParagraph& p) {

@@ -36,6 +36,18 @@ const OfficeArtShape* FindShape(const KrTypedArray<OfficeArtShape*>& list, uint3
   return nullptr;
 }
 
+// The first shape marked as the page background.
+const OfficeArtShape* FindBackground(const KrTypedArray<OfficeArtShape*>& list, int32_t depth) {
+  if (depth > OfficeArtReader::kMaxGroupDepth) return nullptr;
+  for (uint32_t i = 0; i < list.count(); ++i) {
+    const OfficeArtShape* s = *list.elementAt(i);
+    if (s == nullptr) continue;
+    if ((s->flags & 0x400) != 0) return s;
+    if (const OfficeArtShape* found = FindBackground(s->children, depth + 1)) return found;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void DocFspa::read(const uint8_t* b) {
@@ -109,6 +121,12 @@ const OfficeArtShape* DocImporter::shapeById(uint32_t spid) const {
   if (m_art == nullptr) return nullptr;
   if (const OfficeArtShape* s = FindShape(m_art->m_drawing, spid, 0)) return s;
   return FindShape(m_art->m_shapes, spid, 0);
+}
+
+const OfficeArtShape* DocImporter::backgroundShape() const {
+  if (m_art == nullptr) return nullptr;
+  if (const OfficeArtShape* s = FindBackground(m_art->m_drawing, 0)) return s;
+  return FindBackground(m_art->m_shapes, 0);
 }
 
 uint8_t* DocImporter::blipFile(uint32_t number, uint32_t* size) const {

@@ -211,6 +211,8 @@ class DocImporter {
   bool fspaAt(uint32_t cp, bool header, DocFspa* out) const;
   // The shape with the id in the drawings, or null.
   const OfficeArtShape* shapeById(uint32_t spid) const;
+  // The shape of the page background, or null.
+  const OfficeArtShape* backgroundShape() const;
   // The picture file (KrMalloc block, the caller owns it) of a BLIP number
   // of the drawing group's store; null when there is none.
   uint8_t* blipFile(uint32_t number, uint32_t* size) const;

@@ -1015,3 +1015,43 @@ TEST_F(DocDrawingTest, DropCapsStandInAFrameBesideTheirParagraph) {
     });
   }
 }
+
+TEST_F(DocDrawingTest, TheBackgroundShapeGivesThePageItsColourOrPicture) {
+  struct Case {
+    const char* name;
+    uint32_t flags;  // of the shape: 0x400 marks the background
+    std::vector<std::pair<uint16_t, uint32_t>> props;
+    uint32_t colour;
+    bool picture;
+  };
+  const Case cases[] = {
+      {"filled", 0xA00 | 0x400, {{0x0181, 0x00FF8000}, {0x01BF, 0x00100010}}, 0x00FF8000, false},
+      {"not filled", 0xA00 | 0x400, {{0x0181, 0x00FF8000}, {0x01BF, 0x00100000}}, 0xFFFFFF, false},
+      {"filled by default in white", 0xA00 | 0x400, {}, 0xFFFFFF, false},
+      {"a picture", 0xA00 | 0x400, {{0x0180, 3}, {0x0186, 1}}, 0, true},
+      {"a picture that is not there", 0xA00 | 0x400, {{0x0180, 3}, {0x0186, 7}}, 0xFFFFFF, false},
+      {"no background shape", 0xA00, {{0x0181, 0x00FF8000}}, 0xFFFFFFFFu, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    withDoc([&](KwpDoc* kdoc) {
+      DrawnFixture d("text\r");
+      // The picture's BLIP in "WordDocument" at its entry's delay offset.
+      const uint32_t at = static_cast<uint32_t>(d.f.word.size());
+      Append(&d.f.word, PngBlip());
+      d.drawing(Shape(1025, 1, c.flags, c.props), StoreEntry(false, at));
+      DocImporter importer;
+      ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
+      DocConverter converter(&importer, kdoc);
+      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      if (c.picture) {
+        EXPECT_NE(kdoc->m_nBackgroundPicture, 0);
+      } else {
+        EXPECT_EQ(kdoc->m_nBackgroundPicture, 0);
+        EXPECT_EQ(kdoc->m_nBackgroundColour, c.colour);
+      }
+      // The background shape is no frame of the text.
+      EXPECT_TRUE(FramesOf(kdoc).empty());
+    });
+  }
+}
