@@ -11,6 +11,56 @@ uint16_t DocParagraphs::pageFieldCell(const std::u16string& code) {
   return 0;
 }
 
+namespace {
+
+// The code's first word is `word`.
+bool FieldIs(const std::u16string& code, const char16_t* word) {
+  size_t i = 0;
+  while (i < code.size() && code[i] == u' ') ++i;
+  const std::u16string w(word);
+  return code.compare(i, w.size(), w) == 0 &&
+         (i + w.size() == code.size() || code[i + w.size()] == u' ' ||
+          code[i + w.size()] == u'\\');
+}
+
+// A macro button of these macros shows the rest of its code as its text.
+bool MacroShowsRest(const std::u16string& code) {
+  if (!FieldIs(code, u"MACROBUTTON")) return false;
+  for (const char16_t* marker : {u"HtmlResImg ", u"HtmlResAnchor ", u"DoFieldClick "}) {
+    const size_t at = code.find(marker);
+    if (at != std::u16string::npos && at >= 1) return true;
+  }
+  return false;
+}
+
+// What an equation field without a result shows of its code: from its
+// first bracket on for \ac (accents over a text), the bracket and what
+// follows the last one for \ad; nothing otherwise.
+std::u16string EquationText(const std::u16string& code) {
+  if (!FieldIs(code, u"EQ")) return std::u16string();
+  std::u16string shown;
+  const size_t ac = code.find(u"ac");
+  if (ac != std::u16string::npos && ac >= 1) {
+    const size_t open = code.find(u'(');
+    if (open == std::u16string::npos) return shown;
+    for (size_t k = open; k < code.size(); ++k) {
+      if (code[k] != 0) shown.push_back(code[k]);
+    }
+    return shown;
+  }
+  const size_t ad = code.find(u"ad");
+  const size_t open = code.rfind(u'(');
+  if (ad != std::u16string::npos && ad >= 1 && open != std::u16string::npos && open >= 1) {
+    shown.push_back(u'(');
+    for (size_t k = open + 1; k < code.size(); ++k) {
+      if (code[k] != 0) shown.push_back(code[k]);
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
 bool DocParagraphs::isEmbedField(const std::u16string& code) {
   size_t i = 0;
   while (i < code.size() && code[i] == u' ') ++i;
@@ -132,6 +182,13 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
           --overflow;
         } else if (depth > 0) {
           if (pageFields && !shown[depth - 1] && !code.empty() && enclosingShown()) pageCell(i);
+          if (!shown[depth - 1] && enclosingShown()) {
+            for (char16_t u : EquationText(code)) {
+              if (u < 32) continue;
+              current.text.push_back(u);
+              current.source.push_back(static_cast<uint32_t>(i));
+            }
+          }
           if (linkDepth == depth) closeLink();
           --depth;
         }
@@ -156,6 +213,8 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
     if (hidden()) {
       if (overflow == 0 && depth > 0 && !shown[depth - 1] && code.size() < kMaxCode) {
         code.push_back(c);
+        // The rest of such a macro button's code is its text.
+        if (c == u' ' && MacroShowsRest(code)) shown[depth - 1] = true;
       }
       continue;
     }

@@ -301,6 +301,20 @@ TEST(DocParagraphsTest, ControlCharactersBecomeParagraphsAndCells) {
        u"c\r",
        {"abc"}},
       {"open field ends at the paragraph mark", u"\x13 TOC\rnext\r", {"", ""}},
+      {"a macro button's text after its marker",
+       u"a\x13MACROBUTTON DoFieldClick [Type here]\x15"
+       u"b\r",
+       {"a[Type here]b"}},
+      {"a macro button of another macro stays hidden",
+       u"a\x13MACROBUTTON Macro1 Press\x15"
+       u"b\r",
+       {"ab"}},
+      {"a marker that is not a macro button's", u"a\x13QUOTE DoFieldClick x\x15\r", {"a"}},
+      {"an accented equation shows from its bracket", u"\x13 EQ \\o\\ac(O,/)\x15\r",
+       {"(O,/)"}},
+      {"an adjusted equation", u"\x13 EQ \\a\\ad(x,y)\x15\r", {"(x,y)"}},
+      {"an equation with a result shows the result", u"\x13 EQ \\ac(O)\x14R\x15\r", {"R"}},
+      {"other equations show nothing", u"a\x13 EQ \\f(1,2)\x15\r", {"a"}},
   };
   for (const Case& c : cases) {
     std::vector<DocParagraph> got = DocParagraphs::split(c.text);
