@@ -304,15 +304,29 @@ bool DocConverter::convertStory(uint32_t cp, uint32_t length, KwpLinkedText* tar
 }
 
 bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story) {
-  // A page break that starts a paragraph breaks after the paragraph before;
-  // the empty piece in front of the break makes no line of its own.
-  if (story == nullptr && !m_sectionPending && p.text.empty() && p.breakFlags == 1 &&
-      p.end < m_text.size() && m_text[p.end] == 12 && !isSectionMark(p.end)) {
+  // A page or column break that starts a paragraph breaks after the
+  // paragraph before; the empty piece in front of the break makes no line
+  // of its own.
+  const uint16_t breakChar = p.breakFlags == 1 ? 12 : p.breakFlags == 2 ? 14 : 0;
+  if (story == nullptr && !m_sectionPending && p.text.empty() && breakChar != 0 &&
+      p.end < m_text.size() && m_text[p.end] == breakChar && !isSectionMark(p.end)) {
     KwpLine* last = m_doc->getLastBodyLine();
     KwpChar* c = last != nullptr ? last->getLast() : nullptr;
     if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 0) {
-      c->setFlags(1);
+      c->setFlags(p.breakFlags);
       return true;
+    }
+  }
+  // A column break between two paragraph marks ends the paragraph before;
+  // the mark after it is an empty paragraph.
+  uint8_t ownBreakFlags = p.breakFlags;
+  if (story == nullptr && !m_sectionPending && p.text.empty() && p.breakFlags == 2 &&
+      p.end > 0 && p.end < m_text.size() && m_text[p.end] == 13 && m_text[p.end - 1] == 14) {
+    KwpLine* last = m_doc->getLastBodyLine();
+    KwpChar* c = last != nullptr ? last->getLast() : nullptr;
+    if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 0) {
+      c->setFlags(2);
+      ownBreakFlags = 0;
     }
   }
   m_cachePiece = 0xFFFFFFFFu;
@@ -543,7 +557,7 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   if (nextComment < p.commentRefs.size()) commentsAt(p.text.size());
   if (nextObject < p.objects.size()) objectsAt(p.text.size());
   // The paragraph end takes the properties of its mark.
-  uint8_t breakFlags = story == nullptr && !inTable ? p.breakFlags : 0;
+  uint8_t breakFlags = story == nullptr && !inTable ? ownBreakFlags : 0;
   if (story == nullptr && !inTable && isSectionMark(p.end)) {
     // The section mark: the next paragraph starts the next section.
     ++m_section;
@@ -575,8 +589,10 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   }
   m_paraNumbering = 0;
   // A break right before the paragraph mark: the break cell ends the line,
-  // and the mark after it is a paragraph of its own on the next page.
-  if (breakFlags == 1 && p.end < m_text.size() && m_text[p.end] == 13) {
+  // and the mark after it is a paragraph of its own on the next page (or
+  // in the next column).
+  const bool ownBreak = (breakFlags == 1 || breakFlags == 2) && breakFlags == p.breakFlags;
+  if (ownBreak && p.end < m_text.size() && m_text[p.end] == 13) {
     KwpChar end;
     end.set(10, markProps, kKwpCharText, 0);
     if (!appendLine(std::vector<KwpChar>{end}, 0, 1, 3, paraIndex, story)) return false;

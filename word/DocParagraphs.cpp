@@ -202,12 +202,12 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
       endParagraph(0, static_cast<uint32_t>(i));
       continue;
     }
-    if (c == 12) {
+    if (c == 12 || c == 14) {
       // A break right before a paragraph end marks that end.
       if (i + 1 < n && text[i + 1] == 13) {
         ++i;
       }
-      endParagraph(1, static_cast<uint32_t>(i));
+      endParagraph(c == 12 ? 1 : 2, static_cast<uint32_t>(i));
       continue;
     }
     if (hidden()) {

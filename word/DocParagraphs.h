@@ -3,6 +3,7 @@
 //
 //   13       paragraph end           7     cell or row end (ends a paragraph)
 //   12       page or section break   11    line break (kept as 11)
+//   14       column break
 //   9        tab (kept)              0x1E  non-breaking hyphen ('-')
 //   0x13     field begin: the field code up to 0x14 is hidden, the result
 //            up to 0x15 is shown; fields nest at most kMaxFieldDepth deep,
@@ -26,7 +27,7 @@ struct DocParagraph {
   // The index of the character that ends it (the paragraph mark after a
   // page break), kNoMark for a last paragraph without one.
   uint32_t end = kNoMark;
-  uint8_t breakFlags = 0;  // 0 plain, 1 a page break ends it
+  uint8_t breakFlags = 0;  // 0 plain, 1 a page break ends it, 2 a column break
   // Positions in `text` of page-number (132) and page-count (136) cells.
   std::vector<uint32_t> pageCells;
   // Hyperlinks: the result text [begin, end) of a HYPERLINK field to an

@@ -261,7 +261,7 @@ TEST(DocParagraphsTest, ControlCharactersBecomeParagraphsAndCells) {
   struct Case {
     const char* name;
     std::u16string text;
-    std::vector<std::string> paragraphs;  // a leading '^' marks a page break
+    std::vector<std::string> paragraphs;  // a leading '^' marks a page break, '|' a column break
   };
   const Case cases[] = {
       {"plain", u"one\rtwo\r", {"one", "two"}},
@@ -271,6 +271,11 @@ TEST(DocParagraphsTest, ControlCharactersBecomeParagraphsAndCells) {
        u"b\x07\x07",
        {"a", "b", ""}},
       {"page break before the mark", u"a\x0C\rb\r", {"^a", "b"}},
+      {"column break before the mark", u"a\x0E\rb\r", {"|a", "b"}},
+      {"column break alone",
+       u"a\x0E"
+       u"b\r",
+       {"|a", "b"}},
       {"page break alone",
        u"a\x0C"
        u"b\r",
@@ -319,7 +324,9 @@ TEST(DocParagraphsTest, ControlCharactersBecomeParagraphsAndCells) {
   for (const Case& c : cases) {
     std::vector<DocParagraph> got = DocParagraphs::split(c.text);
     std::vector<std::string> seen;
-    for (const DocParagraph& p : got) seen.push_back((p.breakFlags == 1 ? "^" : "") + Utf8(p.text));
+    for (const DocParagraph& p : got) {
+      seen.push_back((p.breakFlags == 1 ? "^" : p.breakFlags == 2 ? "|" : "") + Utf8(p.text));
+    }
     EXPECT_EQ(seen, c.paragraphs) << c.name;
   }
 }
