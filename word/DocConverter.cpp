@@ -539,6 +539,8 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       code = chp->xchSym;
       if (code >= 0xF000 && code <= 0xF0FF) code = static_cast<uint16_t>(code - 0xF000);
       if (code < 32) continue;
+    } else {
+      code = textCode(code, *chp);
     }
     KwpChar c;
     const bool linked = nextLink < p.links.size() && p.links[nextLink].begin <= i;
@@ -803,6 +805,44 @@ int32_t DocConverter::numberingOf(DocLstf* list, DocLvl* lvl, uint32_t at,
     for (DocLvl& each : list->levels) each.numberingId = id;
   }
   return id;
+}
+
+bool DocConverter::isSymbolFace(uint16_t ftc) const {
+  const std::u16string face = m_importer->fontName(ftc);
+  return face == u"Wingdings" || face == u"Webdings" || face == u"Wingdings 2" ||
+         face == u"Wingdings 3" || face == u"Symbol";
+}
+
+uint16_t DocConverter::textCode(uint16_t code, const DocChp& chp) const {
+  switch (code) {
+    case 160:
+    case 0xD920:
+    case 0xF030:
+    case 0xF06C:
+    case 0xFFA0:
+      return 0x20;
+    case 150:
+    case 151:
+    case 30:
+      return 0x2D;
+    case 146:
+      return 0x27;
+    case 147:
+    case 148:
+      return 0x22;
+    case 133:
+      return 0x2026;
+    default:
+      break;
+  }
+  // The private area of symbol faces stands for their codes; in text faces
+  // it shows nothing.
+  if (code >= 0xF000 && code <= 0xF0FF) {
+    return isSymbolFace(chp.ftcAscii) || isSymbolFace(chp.ftcOther)
+               ? static_cast<uint16_t>(code & 0x0FFF)
+               : static_cast<uint16_t>(0x20);
+  }
+  return code;
 }
 
 bool DocConverter::inHeaderStory() const {

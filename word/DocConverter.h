@@ -134,6 +134,11 @@ class DocConverter {
   static ShapeTextPath* textEffectPath(const OfficeArtShape* s);
   void registerFrame(KwpFrame* frame, KwpPage* page, bool header);
   int32_t paragraphTop(KwpPage* page, bool header);
+  // The cell code of a text character: spaces, dashes, quotes and the
+  // ellipsis in their plain forms; the private area of symbol faces as
+  // their codes, of other faces as a space.
+  uint16_t textCode(uint16_t code, const DocChp& chp) const;
+  bool isSymbolFace(uint16_t ftc) const;
   // True while a header or footer story is converted.
   bool inHeaderStory() const;
 

@@ -911,34 +911,6 @@ TEST_F(DocDrawingTest, TheFilterReadsAPrivateCopyThatGoesWithIt) {
 
 namespace {
 
-// A formatting page of runs: fcs[0..n] bound the n runs; records[k] is the
-// k-th run's record (empty: none), at word offsets from 64 on. CHPX pages
-// take one offset byte per run, PAPX pages 13.
-void AddRuns(DocFixture* f, int32_t pair, const std::vector<uint32_t>& fcs,
-             const std::vector<std::vector<uint8_t>>& records) {
-  while (f->word.size() % 512 != 0) f->word.push_back(0);
-  const uint32_t pn = static_cast<uint32_t>(f->word.size() / 512);
-  const uint32_t n = static_cast<uint32_t>(records.size());
-  const uint32_t entry = pair == DocFib::kPlcfBteChpx ? 1 : 13;
-  std::vector<uint8_t> page(512, 0);
-  for (uint32_t k = 0; k <= n; ++k) Put32(&page, 4 * k, fcs[k]);
-  uint32_t word = 64;
-  for (uint32_t k = 0; k < n; ++k) {
-    if (records[k].empty()) continue;
-    page[4 * (n + 1) + entry * k] = static_cast<uint8_t>(word);
-    for (size_t i = 0; i < records[k].size(); ++i) page[2 * word + i] = records[k][i];
-    word += static_cast<uint32_t>((records[k].size() + 1) / 2) + 1;
-  }
-  page[511] = static_cast<uint8_t>(n);
-  f->word.insert(f->word.end(), page.begin(), page.end());
-  DocFib fib;
-  fib.read(f->word.data(), static_cast<uint32_t>(f->word.size()), 0);
-  const uint32_t at = fib.fc(pair);
-  Put32(&f->table, at, fcs.front());
-  Put32(&f->table, at + 4, fcs.back());
-  Put32(&f->table, at + 8, pn);
-}
-
 // The text of the body lines, without object cells.
 std::string BodyText(KwpDoc* doc) {
   std::u16string s;
