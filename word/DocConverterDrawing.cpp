@@ -568,26 +568,20 @@ void DocConverter::openDropCap(const DocPap& pap, const DocParagraph& p) {
   }
 }
 
-void DocConverter::openFrame(const DocPap& pap) {
-  m_frame = nullptr;
-  m_frameDropCap = false;
-  m_framePap = pap;
-  KwpPage* page = currentPage();
-  if (page == nullptr) return;
+void DocConverter::framePosition(KwpPage* page, uint8_t pcHorz, uint8_t pcVert, int32_t dxaAbs,
+                                 int32_t dyaAbs, int32_t width, int32_t height, int32_t* outX,
+                                 int32_t* outY) {
   const int32_t textWidth = static_cast<int32_t>(static_cast<int64_t>(page->getWidth()) -
                                                  page->getLeftMargin() - page->getRightMargin());
-  int32_t width = pap.dxaWidth > 0 ? pap.dxaWidth : (textWidth > 300 ? textWidth : 300);
-  width = ClampSide(width);
-  const int32_t height = ClampSide(pap.wHeightAbs > 0 ? pap.wHeightAbs : 240);
   // Horizontal: 0 column, 1 margin, 2 page; vertical: 0 margin, 1 page,
   // 2 paragraph. Special positions: left 0, centre -4, right -8, inside
   // -12, outside -16; top -4, centre -8, bottom -12.
-  const bool pageH = pap.pcHorz == 2;
+  const bool pageH = pcHorz == 2;
   const int64_t from = pageH ? 0 : page->getLeftMargin();
   const int64_t span = pageH ? page->getWidth() : textWidth;
   const bool odd = (page->m_nPageNumber & 1) != 0;
-  int64_t x = from + pap.dxaAbs;
-  switch (pap.dxaAbs) {
+  int64_t x = from + dxaAbs;
+  switch (dxaAbs) {
     case 0:
       x = from;
       break;
@@ -606,17 +600,17 @@ void DocConverter::openFrame(const DocPap& pap) {
     default:
       break;
   }
-  const bool pageV = pap.pcVert == 1;
+  const bool pageV = pcVert == 1;
   int64_t y;
-  if (pap.pcVert == 2) {
-    y = paragraphTop(page, false) + pap.dyaAbs;
+  if (pcVert == 2) {
+    y = paragraphTop(page, false) + dyaAbs;
   } else {
     const int64_t top = pageV ? 0 : page->getTopMargin();
     const int64_t body = pageV ? page->getHeight()
                                : static_cast<int64_t>(page->getHeight()) - page->getTopMargin() -
                                      page->getBottomMargin();
-    y = top + pap.dyaAbs;
-    switch (pap.dyaAbs) {
+    y = top + dyaAbs;
+    switch (dyaAbs) {
       case -4:
         y = top;
         break;
@@ -632,6 +626,23 @@ void DocConverter::openFrame(const DocPap& pap) {
   }
   x = std::max<int64_t>(-0x1000000, std::min<int64_t>(x, 0x1000000));
   y = std::max<int64_t>(-0x1000000, std::min<int64_t>(y, 0x1000000));
+  *outX = static_cast<int32_t>(x);
+  *outY = static_cast<int32_t>(y);
+}
+
+void DocConverter::openFrame(const DocPap& pap) {
+  m_frame = nullptr;
+  m_frameDropCap = false;
+  m_framePap = pap;
+  KwpPage* page = currentPage();
+  if (page == nullptr) return;
+  const int32_t textWidth = static_cast<int32_t>(static_cast<int64_t>(page->getWidth()) -
+                                                 page->getLeftMargin() - page->getRightMargin());
+  int32_t width = pap.dxaWidth > 0 ? pap.dxaWidth : (textWidth > 300 ? textWidth : 300);
+  width = ClampSide(width);
+  const int32_t height = ClampSide(pap.wHeightAbs > 0 ? pap.wHeightAbs : 240);
+  int32_t x = 0, y = 0;
+  framePosition(page, pap.pcHorz, pap.pcVert, pap.dxaAbs, pap.dyaAbs, width, height, &x, &y);
   KwpFrame* f = nullptr;
   try {
     f = m_doc->createFrame(kKwpFrameTextBox);

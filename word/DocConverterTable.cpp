@@ -352,9 +352,35 @@ bool DocConverter::flushTable() {
   }
   kt->removeMergedCells(removed);
 
+  // A positioned table floats where its position says when it fits the
+  // page (up to 500 twips past the right margin); otherwise it flows in its
+  // line, to the right or centred as its position says.
+  const DocTap& head = rows[0].tap;
+  int32_t jc = head.jc;
+  bool floating = false;
+  int32_t fx = 0, fy = 0;
+  if (head.fPositioned != 0) {
+    framePosition(page, head.pcHorz, head.pcVert, head.tdxaAbs, head.tdyaAbs, right, y, &fx, &fy);
+    floating = static_cast<int64_t>(fx) + right <=
+               static_cast<int64_t>(page->getWidth()) - page->getRightMargin() + 500;
+    if (!floating && head.tdxaAbs == -8) jc = 2;
+    if (!floating && head.tdxaAbs == -4) jc = 1;
+  }
   // The table frame and its line.
   tf->m_rect = KrRect(0, 0, right, y);
-  tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 | 0x01);  // flows in its line
+  if (floating) {
+    tf->m_rect = KrRect(fx, fy, fx + right, fy + y);
+    tf->m_nHAnchor = 0;
+    tf->m_nVAnchor = 0;
+    // The text goes round it, at its distances.
+    tf->m_nFlags0 = static_cast<uint8_t>((tf->m_nFlags0 & ~0x30) | (1 << 4));
+    tf->m_outerMargins[0] = head.dxaFromText;
+    tf->m_outerMargins[1] = head.dyaFromText;
+    tf->m_outerMargins[2] = head.dxaFromTextRight;
+    tf->m_outerMargins[3] = head.dyaFromTextBottom;
+  } else {
+    tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 | 0x01);  // flows in its line
+  }
   tf->setPage(page, 0);
   kt->assignId(m_doc);
   int32_t headers = 0;
@@ -364,6 +390,15 @@ bool DocConverter::flushTable() {
   }
   kt->m_nHeaderRow = headers;
   m_doc->m_floatFrames.insertByOrder(tf, kKwpOrderAppend);
+  if (floating) {
+    // Anchored at the start of the paragraph after it.
+    m_frameCells.push_back(static_cast<uint16_t>(tf->m_nId));
+    if (!rest.empty()) {
+      m_rows.swap(rest);
+      return flushTable();
+    }
+    return true;
+  }
 
   // The line takes the paragraph properties of the line before it, without
   // indents or spacing, aligned as the table is.
@@ -376,7 +411,6 @@ bool DocConverter::flushTable() {
   pp.lineValue = plain.lineValue;
   pp.spaceBefore = pp.spaceAfter = 0;
   pp.borderSides = 0;
-  const int32_t jc = rows[0].tap.jc;
   pp.align = static_cast<uint8_t>((pp.align & 0xF0) | (jc == 1 ? 2 : (jc == 2 ? 1 : 0)));
   if (jc == 0 && left0 + std::max(0, rows[0].tap.dxaGapHalf) > 0) {
     pp.leftIndent = left0 + std::max(0, rows[0].tap.dxaGapHalf);

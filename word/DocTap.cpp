@@ -39,6 +39,31 @@ void DocTap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
     case 0x9602:
       dxaGapHalf = static_cast<int16_t>(w);
       break;
+    case 0x360D:
+      pcVert = (op[0] >> 4) & 3;
+      pcHorz = (op[0] >> 6) & 3;
+      fPositioned = 1;
+      break;
+    case 0x940E:
+      tdxaAbs = static_cast<int16_t>(w);
+      fPositioned = 1;
+      break;
+    case 0x940F:
+      tdyaAbs = static_cast<int16_t>(w);
+      fPositioned = 1;
+      break;
+    case 0x9410:
+      dxaFromText = static_cast<int16_t>(w);
+      break;
+    case 0x9411:
+      dyaFromText = static_cast<int16_t>(w);
+      break;
+    case 0x941E:
+      dyaFromTextBottom = static_cast<int16_t>(w);
+      break;
+    case 0x941F:
+      dxaFromTextRight = static_cast<int16_t>(w);
+      break;
     case 0x9407:
       dyaRowHeight = static_cast<int16_t>(w);
       break;

@@ -42,4 +42,10 @@ class DocTap {
   DocShd rgshd[kMaxCells];
   uint8_t shdSet[kMaxCells] = {};
   DocBrc rgbrcTable[kTableSides];
+  // A floating table: position codes (as for framed paragraphs), positions
+  // and distances from the text; fPositioned once any is given.
+  uint8_t fPositioned = 0;
+  uint8_t pcVert = 0, pcHorz = 0;
+  int16_t tdxaAbs = 0, tdyaAbs = 0;
+  int16_t dxaFromText = 0, dyaFromText = 0, dxaFromTextRight = 0, dyaFromTextBottom = 0;
 };

@@ -983,3 +983,78 @@ TEST_F(DocConvertFixtureTest, RowsCellsAndMergedCells) {
   EXPECT_EQ(last->getAt(0)->code, u'a');
   EXPECT_EQ(doc()->m_paraProps.getAt(last->m_nParaIndex).align & 0x0F, 2);
 }
+
+TEST_F(DocConvertFixtureTest, PositionedTablesFloatWhereTheyFit) {
+  struct Case {
+    const char* name;
+    bool positioned;
+    int16_t tdxaAbs;
+    int16_t width;  // of the table's one cell
+    bool floating;
+    uint8_t align;  // of an inline table's line (2 centred, 0 left)
+  };
+  const Case cases[] = {
+      {"at the margin's right, 1440 from the page's top", true, -8, 4000, true, 0},
+      {"centred but wider than the text: inline, centred", true, -4, 14000, false, 2},
+      {"pushed past the right margin: inline", true, 6000, 4000, false, 0},
+      {"not positioned", false, 0, 4000, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpDoc* local = new KwpDoc();
+    DocFixture f({{"A\x07\x07"
+                   "after\r",
+                   true}});
+    // The row end: in a table, the row's end, one cell, and the position
+    // (against the margins across, the page down).
+    std::vector<uint8_t> row = {0, 0, 0, 0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6};
+    std::vector<uint8_t> def = {1, 0, 0, static_cast<uint8_t>(c.width),
+                                static_cast<uint8_t>(c.width >> 8)};
+    def.resize(def.size() + 20, 0);
+    row.push_back(static_cast<uint8_t>(def.size() + 1));
+    row.push_back(0);
+    row.insert(row.end(), def.begin(), def.end());
+    if (c.positioned) {
+      row.insert(row.end(), {0x0D, 0x36, 0x50, 0x0E, 0x94, static_cast<uint8_t>(c.tdxaAbs),
+                             static_cast<uint8_t>(c.tdxaAbs >> 8), 0x0F, 0x94, 0xA0, 0x05});
+    }
+    if (row.size() % 2 == 1) row.push_back(0);
+    row[0] = static_cast<uint8_t>(row.size() / 2);
+    AddRuns(&f, DocFib::kPlcfBtePapx, {900, 902, 903, 1000},
+            {{3, 0, 0, 0x16, 0x24, 1}, row, {2, 0, 0, 0}});
+    DocImporter importer;
+    ASSERT_TRUE(importer.parse(f.word, f.table));
+    DocConverter converter(&importer, local);
+    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    KwpFrame* table = nullptr;
+    for (KwpFrame* fr = local->m_floatFrames.first(); fr != nullptr;
+         fr = local->m_floatFrames.next(fr)) {
+      if (fr->table() != nullptr) table = fr;
+    }
+    ASSERT_NE(table, nullptr);
+    KwpLine* anchor = nullptr;
+    for (KwpLine* l = local->getFirstBodyLine(); l != nullptr && anchor == nullptr;
+         l = l->nextInFlow()) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        if (l->getAt(i)->getKind() == kKwpCharObject && l->getAt(i)->code == table->m_nId) anchor = l;
+      }
+    }
+    ASSERT_NE(anchor, nullptr);
+    if (c.floating) {
+      KwpPage* page = table->storedPage();
+      ASSERT_NE(page, nullptr);
+      EXPECT_FALSE(table->isInline());
+      EXPECT_EQ(table->m_rect.right, page->getWidth() - page->getRightMargin());
+      EXPECT_EQ(table->m_rect.top, 1440);
+      EXPECT_EQ((table->m_nFlags0 >> 4) & 3, 1);
+      // Anchored at the start of the paragraph after it.
+      EXPECT_EQ(anchor->getAt(0)->code, table->m_nId);
+      EXPECT_EQ(anchor->getAt(1)->code, 'a');
+    } else {
+      EXPECT_TRUE(table->isInline());
+      EXPECT_EQ(local->m_paraProps.getAt(anchor->m_nParaIndex).align & 0x0F, c.align);
+    }
+    delete local;
+    context()->m_pKwpDocument = doc();
+  }
+}
