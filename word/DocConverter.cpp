@@ -485,6 +485,10 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
         const uint16_t id = inlinePicture(pictureChp, header, location);
         if (id != 0) ids.push_back(id);
       }
+      // A picture inside a hyperlink's result links to its target.
+      if (nextObject < p.objectLinks.size() && !p.objectLinks[nextObject].empty()) {
+        for (uint16_t id : ids) linkFrame(id, p.objectLinks[nextObject]);
+      }
       for (uint16_t id : ids) {
         KwpChar c;
         c.set(id, props, kKwpCharObject, 0);
@@ -635,6 +639,25 @@ void DocConverter::addLinkEnd(const DocParagraph& p, const DocParagraph::Link& l
   KwpChar c;
   c.set(static_cast<uint16_t>(id), props, kKwpCharField, kLinkEndFlags);
   cells->push_back(c);
+}
+
+void DocConverter::linkFrame(uint16_t frameId, const std::u16string& target) {
+  KwpFrame* frame = m_doc->findFrameById(frameId);
+  if (frame == nullptr) return;
+  KwpField* field = new KwpField();
+  static const char16_t kMail[] = u"mailto:";
+  field->linkKind = target.compare(0, 7, kMail) == 0 ? KwpField::kMailAddress : KwpField::kWebAddress;
+  field->linkWord = frameId;
+  field->target =
+      KrString(reinterpret_cast<const KrChar*>(target.data()), static_cast<uint32_t>(target.size()));
+  field->fieldName = KrString("HyperLink");
+  bool stored = false;
+  m_doc->m_fields.add(field, &stored);
+  if (!stored) {
+    delete field;
+    return;
+  }
+  frame->m_nFlags3 = static_cast<uint8_t>(frame->m_nFlags3 | 0x01);
 }
 
 int32_t DocConverter::memoOf(uint32_t number) {

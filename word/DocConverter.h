@@ -83,6 +83,8 @@ class DocConverter {
   // The end cell of a hyperlink and its field in the document.
   void addLinkEnd(const DocParagraph& p, const DocParagraph::Link& link, uint16_t props,
                   std::vector<KwpChar>* cells);
+  // The frame (a picture) links to the target.
+  void linkFrame(uint16_t frameId, const std::u16string& target);
   // A comment: a memo of the document and its marks in the text (the end
   // mark alone when its range already opened it).
   void addComment(uint32_t number, uint16_t props, std::vector<KwpChar>* cells);

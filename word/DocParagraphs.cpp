@@ -229,6 +229,7 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
       uint32_t embed = DocParagraph::kNoMark;
       for (int32_t k = depth - 1; k >= 0 && embed == DocParagraph::kNoMark; --k) embed = embedAt[k];
       current.objectEmbeds.push_back(embed);
+      current.objectLinks.push_back(linkDepth != 0 ? link.target : std::u16string());
       continue;
     }
     if (c == 2) {

@@ -47,6 +47,9 @@ struct DocParagraph {
   // result holds it (the embedded object's character properties stand
   // there), kNoMark for an object outside one.
   std::vector<uint32_t> objectEmbeds;
+  // Per object, the target of the HYPERLINK field whose result holds it
+  // (a picture that links), empty for none.
+  std::vector<std::u16string> objectLinks;
   // Comment reference characters (5), the same way.
   std::vector<std::pair<uint32_t, uint32_t>> commentRefs;
 };

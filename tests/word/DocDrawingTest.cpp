@@ -18,6 +18,8 @@
 #include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
+#include "kwp/KwpField.h"
+#include "kwp/KwpFieldList.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpLine.h"
@@ -1024,6 +1026,47 @@ TEST_F(DocDrawingTest, TheBackgroundShapeGivesThePageItsColourOrPicture) {
       }
       // The background shape is no frame of the text.
       EXPECT_TRUE(FramesOf(kdoc).empty());
+    });
+  }
+}
+
+TEST_F(DocDrawingTest, APictureInsideAHyperlinkLinksToItsTarget) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char16_t* target;  // null: no link
+  };
+  const Case cases[] = {
+      {"linked", "\x13HYPERLINK \"http://example.org/\"\x14\x01\x15\r", u"http://example.org/"},
+      {"a mail link", "\x13HYPERLINK mailto:a@b.c\x14\x01\x15\r", u"mailto:a@b.c"},
+      {"outside the link", "\x13HYPERLINK \"http://example.org/\"\x14x\x15\x01\r", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    withDoc([&](KwpDoc* kdoc) {
+      DocFixture f({{c.text, true}});
+      AddSpecialRun(&f);
+      DocImporter importer;
+      ASSERT_TRUE(importer.parse(f.word, f.table, Picf(68, 0, true)));
+      DocConverter converter(&importer, kdoc);
+      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+      ASSERT_EQ(frames.size(), 1u);
+      const int32_t link = frames[0]->getHyperlink();
+      if (c.target == nullptr) {
+        EXPECT_EQ(link, 0);
+        return;
+      }
+      ASSERT_NE(link, 0);
+      KwpField* field = nullptr;
+      for (uint32_t i = 0; i < kdoc->m_fields.size(); ++i) {
+        KwpFieldBase* base = kdoc->m_fields.getAt(i);
+        if (base != nullptr && base->fieldId == link) field = static_cast<KwpField*>(base);
+      }
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(field->target, KrString(reinterpret_cast<const KrChar*>(c.target),
+                                        static_cast<uint32_t>(std::char_traits<char16_t>::length(c.target))));
+      EXPECT_EQ(field->linkKind, c.target[0] == u'm' ? KwpField::kMailAddress : KwpField::kWebAddress);
     });
   }
 }
