@@ -125,6 +125,8 @@ class DocConverter {
   // With an object location (non-zero), the picture is the preview of an
   // embedded object and its frame the object's (type 28).
   uint16_t inlinePicture(const DocChp& chp, bool header, uint32_t objectLocation = 0);
+  // A text effect standing in its line (the shape of a picture record).
+  uint16_t inlineTextEffect(const OfficeArtShape* s, const DocPic& pic, bool header);
   // A drawn object gives a frame per shape (a group one per member).
   void drawnObject(uint32_t index, bool header, std::vector<uint16_t>* ids);
   void shapeFrames(const OfficeArtShape* shape, const KrRect& rect, const DocFspa& fspa,

@@ -128,6 +128,39 @@ void ApplyCrop(const OfficeArtShape* s, KrShape* shape) {
   shape->picture()->setCrop(&crop);
 }
 
+// The shape's turn, flips, fill and line.
+void ApplyLook(const OfficeArtShape* s, KrShape* shape, bool picture) {
+  shape->m_nRotation = (static_cast<int32_t>(PropValue(s, kPropRotation, 0)) >> 16) % 360;
+  if (shape->m_nRotation < 0) shape->m_nRotation += 360;
+  shape->m_bFlipH = (s->flags & 0x40) != 0 ? 1 : 0;
+  shape->m_bFlipV = (s->flags & 0x80) != 0 ? 1 : 0;
+  // Fill: filled unless it says not (a text box too); line likewise.
+  const bool filled = PropBool(s, kPropFillBooleans, 0x10, !picture);
+  if (filled && PropValue(s, kPropFillType, 0) == 0) {
+    shape->m_fill.reset(kFillSolid);
+    shape->m_fill.setColor(Colour(PropValue(s, kPropFillColour, 0xFFFFFF), 0xFFFFFF));
+    const uint32_t opacity = PropValue(s, kPropFillOpacity, 0x10000);
+    shape->m_fill.m_nAlpha =
+        opacity >= 0x10000 ? 255 : static_cast<int32_t>(opacity * 255 / 0x10000);
+  } else if (filled) {
+    // Gradients and patterns: their first colour.
+    shape->m_fill.reset(kFillSolid);
+    shape->m_fill.setColor(Colour(PropValue(s, kPropFillColour, 0xFFFFFF), 0xFFFFFF));
+  } else {
+    shape->m_fill.reset(kFillNone);
+  }
+  const bool lined = PropBool(s, kPropLineBooleans, 0x8, !picture);
+  if (lined) {
+    const uint32_t dash = PropValue(s, kPropLineDashing, 0);
+    shape->m_line.m_nStyle = static_cast<uint8_t>(dash == 0 ? 1 : 2);
+    shape->m_line.m_crColor = Colour(PropValue(s, kPropLineColour, 0), 0);
+    shape->m_line.m_nWidth = std::max(1, EmuToTwips(PropValue(s, kPropLineWidth, 9525)));
+    shape->m_line.m_bHasWidth = 1;
+  } else {
+    shape->m_line.m_nStyle = 0;
+  }
+}
+
 }  // namespace
 
 ShapeTextPath* DocConverter::textEffectPath(const OfficeArtShape* s) {
@@ -208,6 +241,10 @@ uint16_t DocConverter::inlinePicture(const DocChp& chp, bool header, uint32_t ob
   std::unique_ptr<OfficeArtReader> art = m_importer->readPicShape(pic);
   const OfficeArtShape* s =
       art != nullptr && art->m_shapes.count() > 0 ? *art->m_shapes.elementAt(0) : nullptr;
+  // A text effect (WordArt) in the text's line draws its letters.
+  if (s != nullptr && s->shapeType >= 136 && s->shapeType <= 175 && objectLocation == 0) {
+    return inlineTextEffect(s, pic, header);
+  }
   // Only pictures are drawn; a picture without its store entry makes
   // nothing, unless it stands for an embedded object (whose frame is the
   // object's, with or without its preview).
@@ -246,6 +283,33 @@ uint16_t DocConverter::inlinePicture(const DocChp& chp, bool header, uint32_t ob
   ApplyCrop(s, shape);
   f->m_rect = KrRect(0, 0, width, height);
   // A picture that flows in its line.
+  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
+  registerFrame(f, page, header);
+  return static_cast<uint16_t>(f->m_nId);
+}
+
+uint16_t DocConverter::inlineTextEffect(const OfficeArtShape* s, const DocPic& pic, bool header) {
+  std::unique_ptr<ShapeTextPath> path(textEffectPath(s));
+  KwpPage* page = currentPage();
+  if (path == nullptr || page == nullptr) return 0;
+  const int32_t width = ClampSide(pic.width()), height = ClampSide(pic.height());
+  KwpFrame* f = nullptr;
+  KrShape* shape = nullptr;
+  try {
+    f = m_doc->createFrame(kKwpFrameTextBox);
+    shape = KrShape::create(s->shapeType, KrRect(0, 0, width, height));
+  } catch (const std::bad_alloc&) {
+  }
+  if (f == nullptr || shape == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
+    delete f;
+    delete shape;
+    return 0;
+  }
+  f->setShapeFormat(shape);
+  shape->m_pTextPath = path.release();
+  ApplyLook(s, shape, false);
+  f->m_rect = KrRect(0, 0, width, height);
+  // It flows in its line.
   f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
   registerFrame(f, page, header);
   return static_cast<uint16_t>(f->m_nId);
@@ -407,35 +471,7 @@ void DocConverter::shapeFrames(const OfficeArtShape* s, const KrRect& rect, cons
   f->m_rect = rect;
   f->setShapeFormat(shape);
   if (textEffect) shape->m_pTextPath = textPath.release();
-  shape->m_nRotation = (static_cast<int32_t>(PropValue(s, kPropRotation, 0)) >> 16) % 360;
-  if (shape->m_nRotation < 0) shape->m_nRotation += 360;
-  shape->m_bFlipH = (s->flags & 0x40) != 0 ? 1 : 0;
-  shape->m_bFlipV = (s->flags & 0x80) != 0 ? 1 : 0;
-  // Fill: filled unless it says not (a text box too); line likewise.
-  const bool filled = PropBool(s, kPropFillBooleans, 0x10, !picture);
-  if (filled && PropValue(s, kPropFillType, 0) == 0) {
-    shape->m_fill.reset(kFillSolid);
-    shape->m_fill.setColor(Colour(PropValue(s, kPropFillColour, 0xFFFFFF), 0xFFFFFF));
-    const uint32_t opacity = PropValue(s, kPropFillOpacity, 0x10000);
-    shape->m_fill.m_nAlpha =
-        opacity >= 0x10000 ? 255 : static_cast<int32_t>(opacity * 255 / 0x10000);
-  } else if (filled) {
-    // Gradients and patterns: their first colour.
-    shape->m_fill.reset(kFillSolid);
-    shape->m_fill.setColor(Colour(PropValue(s, kPropFillColour, 0xFFFFFF), 0xFFFFFF));
-  } else {
-    shape->m_fill.reset(kFillNone);
-  }
-  const bool lined = PropBool(s, kPropLineBooleans, 0x8, !picture);
-  if (lined) {
-    const uint32_t dash = PropValue(s, kPropLineDashing, 0);
-    shape->m_line.m_nStyle = static_cast<uint8_t>(dash == 0 ? 1 : 2);
-    shape->m_line.m_crColor = Colour(PropValue(s, kPropLineColour, 0), 0);
-    shape->m_line.m_nWidth = std::max(1, EmuToTwips(PropValue(s, kPropLineWidth, 9525)));
-    shape->m_line.m_bHasWidth = 1;
-  } else {
-    shape->m_line.m_nStyle = 0;
-  }
+  ApplyLook(s, shape, picture);
   if (picture) {
     if (!attachPicture(f, shape, file, size)) {
       delete f;

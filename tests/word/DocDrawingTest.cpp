@@ -1070,3 +1070,51 @@ TEST_F(DocDrawingTest, APictureInsideAHyperlinkLinksToItsTarget) {
     });
   }
 }
+
+TEST_F(DocDrawingTest, ATextEffectInAPictureRecordStandsInItsLine) {
+  for (bool withText : {true, false}) {
+    SCOPED_TRACE(withText ? "with text" : "without text");
+    withDoc([&](KwpDoc* kdoc) {
+      // The picture record: the 68-byte header (1440 x 720 at 50 % and
+      // 100 %), then a text-effect shape with its text.
+      std::vector<uint8_t> pic(68, 0);
+      Put16(&pic, 4, 68);
+      Put16(&pic, 6, 0x64);
+      Put16(&pic, 28, 1440);
+      Put16(&pic, 30, 720);
+      Put16(&pic, 32, 500);
+      Put16(&pic, 34, 1000);
+      const std::vector<uint8_t> text = {'H', 0, 'i', 0, 0, 0};
+      std::vector<std::pair<uint16_t, uint32_t>> props = {{0x0181, 0x0000FF}};
+      if (withText) props.push_back({0x80C0, static_cast<uint32_t>(text.size())});
+      Append(&pic, Shape(1025, 144, 0xA00, props, 0, {}, {},
+                         withText ? text : std::vector<uint8_t>()));
+      Put32(&pic, 0, static_cast<uint32_t>(pic.size()));
+      DocFixture f({{"a\x01z\r", true}});
+      AddSpecialRun(&f);
+      DocImporter importer;
+      ASSERT_TRUE(importer.parse(f.word, f.table, pic));
+      DocConverter converter(&importer, kdoc);
+      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+      if (!withText) {
+        EXPECT_TRUE(frames.empty());
+        return;
+      }
+      ASSERT_EQ(frames.size(), 1u);
+      KwpFrame* fr = frames[0];
+      EXPECT_TRUE(fr->isInline());
+      EXPECT_EQ(fr->m_rect.right - fr->m_rect.left, 720);
+      EXPECT_EQ(fr->m_rect.bottom - fr->m_rect.top, 720);
+      KrShape* shape = static_cast<KrShape*>(fr->shapeFormat());
+      ASSERT_NE(shape, nullptr);
+      EXPECT_EQ(shape->m_nPreset, 144);
+      ASSERT_NE(shape->m_pTextPath, nullptr);
+      EXPECT_EQ(shape->m_pTextPath->m_strText, KrString("Hi"));
+      EXPECT_EQ(shape->m_fill.m_crColor & 0xFFFFFF, 0x0000FFu);
+      KwpLine* line = AnchorOf(kdoc, fr);
+      ASSERT_NE(line, nullptr);
+      EXPECT_EQ(line->getAt(1)->code, fr->m_nId);
+    });
+  }
+}
