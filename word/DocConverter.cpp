@@ -8,8 +8,8 @@
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpField.h"
-#include "kwp/KwpFontTable.h"
 #include "kwp/KwpFieldList.h"
+#include "kwp/KwpFontTable.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
@@ -320,8 +320,8 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   // A column break between two paragraph marks ends the paragraph before;
   // the mark after it is an empty paragraph.
   uint8_t ownBreakFlags = p.breakFlags;
-  if (story == nullptr && !m_sectionPending && p.text.empty() && p.breakFlags == 2 &&
-      p.end > 0 && p.end < m_text.size() && m_text[p.end] == 13 && m_text[p.end - 1] == 14) {
+  if (story == nullptr && !m_sectionPending && p.text.empty() && p.breakFlags == 2 && p.end > 0 &&
+      p.end < m_text.size() && m_text[p.end] == 13 && m_text[p.end - 1] == 14) {
     KwpLine* last = m_doc->getLastBodyLine();
     KwpChar* c = last != nullptr ? last->getLast() : nullptr;
     if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 0) {
@@ -387,7 +387,8 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   if (m_section < m_importer->sectionCount() && !inHeaderStory() && pap.fUsePgsuSettings != 0) {
     const DocSep& sep = m_importer->section(m_section);
     // Negative margins are exact ones: their size counts.
-    const int64_t body = static_cast<int64_t>(sep.yaPage) - std::abs(static_cast<int64_t>(sep.dyaTop)) -
+    const int64_t body = static_cast<int64_t>(sep.yaPage) -
+                         std::abs(static_cast<int64_t>(sep.dyaTop)) -
                          std::abs(static_cast<int64_t>(sep.dyaBottom));
     if (sep.clm != 0 && sep.dyaLinePitch > 0 && body > 0 && body < 0x7FFFFFFF) {
       context.gridPitch = sep.dyaLinePitch;
@@ -646,10 +647,11 @@ void DocConverter::linkFrame(uint16_t frameId, const std::u16string& target) {
   if (frame == nullptr) return;
   KwpField* field = new KwpField();
   static const char16_t kMail[] = u"mailto:";
-  field->linkKind = target.compare(0, 7, kMail) == 0 ? KwpField::kMailAddress : KwpField::kWebAddress;
+  field->linkKind =
+      target.compare(0, 7, kMail) == 0 ? KwpField::kMailAddress : KwpField::kWebAddress;
   field->linkWord = frameId;
-  field->target =
-      KrString(reinterpret_cast<const KrChar*>(target.data()), static_cast<uint32_t>(target.size()));
+  field->target = KrString(reinterpret_cast<const KrChar*>(target.data()),
+                           static_cast<uint32_t>(target.size()));
   field->fieldName = KrString("HyperLink");
   bool stored = false;
   m_doc->m_fields.add(field, &stored);
@@ -730,7 +732,8 @@ void DocConverter::insertLabel(const DocPap& pap, uint32_t markAt, std::vector<K
   const uint16_t props = m_doc->m_charProps.findOrAdd(record);
   DocLstf* list = nullptr;
   lists.level(pap.ilfo, pap.ilvl, &list);
-  const uint32_t at = list == nullptr || list->simple || pap.ilvl >= list->levels.size() ? 0 : pap.ilvl;
+  const uint32_t at =
+      list == nullptr || list->simple || pap.ilvl >= list->levels.size() ? 0 : pap.ilvl;
   m_paraNumbering = numberingOf(list, lvl, at, record, pap);
   m_paraLevel = static_cast<uint8_t>(at);
   std::vector<KwpChar> cellsOfLabel;
@@ -773,13 +776,11 @@ int32_t DocConverter::numberingOf(DocLstf* list, DocLvl* lvl, uint32_t at,
   // A level's indents: its own paragraph list over a plain record.
   auto indents = [&](const DocLvl& src, uint32_t k, KwpNumberLevel* level) {
     DocPap own;
-    DocSprm::walk(src.papx.data(), static_cast<uint32_t>(src.papx.size()), 3,
-                  [&own](const DocSprm::Item& item) {
-                    own.applySprm(item.sprm, item.operand, item.size);
-                  });
+    DocSprm::walk(
+        src.papx.data(), static_cast<uint32_t>(src.papx.size()), 3,
+        [&own](const DocSprm::Item& item) { own.applySprm(item.sprm, item.operand, item.size); });
     level->firstIndent = own.dxaLeft1;
-    level->leftIndent =
-        clamp16(own.dxaLeft + (k != 0 && own.dxaLeft1 < 0 ? own.dxaLeft1 : 0));
+    level->leftIndent = clamp16(own.dxaLeft + (k != 0 && own.dxaLeft1 < 0 ? own.dxaLeft1 : 0));
   };
   const bool bullet = lvl->bullet();
   if (bullet) {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <new>
 
+#include "graphics/shape/KrOfficeArtFreeForm.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
-#include "graphics/shape/KrOfficeArtFreeForm.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeRecords.h"
 #include "kwp/KwpChar.h"
@@ -177,8 +177,8 @@ ShapeTextPath* DocConverter::textEffectPath(const OfficeArtShape* s) {
     units.push_back(c);
   }
   // Trailing paragraph marks and spaces show nothing.
-  while (!units.empty() && (units.back().ucs == 13 || units.back().ucs == 10 ||
-                            units.back().ucs == 32)) {
+  while (!units.empty() &&
+         (units.back().ucs == 13 || units.back().ucs == 10 || units.back().ucs == 32)) {
     units.pop_back();
   }
   if (units.empty()) return nullptr;
@@ -459,8 +459,8 @@ void DocConverter::shapeFrames(const OfficeArtShape* s, const KrRect& rect, cons
     outline.guidesSize = n;
     static const int32_t kBox[4] = {0, 0, 21600, 21600};
     for (int k = 0; k < 4; ++k) {
-      outline.geometry[k] = static_cast<int32_t>(PropValue(s, static_cast<uint16_t>(0x140 + k),
-                                                           static_cast<uint32_t>(kBox[k])));
+      outline.geometry[k] = static_cast<int32_t>(
+          PropValue(s, static_cast<uint16_t>(0x140 + k), static_cast<uint32_t>(kBox[k])));
     }
     if (!KrShapeSetOfficeArtFreeForm(shape, outline)) {
       // Vertices that are refused leave the free form a rectangle.

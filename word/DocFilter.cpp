@@ -131,8 +131,8 @@ bool DocFilter::load(const char* path, int32_t pageSizeCode, int32_t pageLimit) 
 void DocFilter::releaseIfUnneeded() {
   // A failed load needs nothing more; a whole one only what its embedded
   // objects take out later.
-  if (m_status != 1 || (m_converter != nullptr && m_converter->done() &&
-                        m_converter->objectFrames() == 0)) {
+  if (m_status != 1 ||
+      (m_converter != nullptr && m_converter->done() && m_converter->objectFrames() == 0)) {
     closeStorage();
   }
 }

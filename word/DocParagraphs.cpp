@@ -19,8 +19,7 @@ bool FieldIs(const std::u16string& code, const char16_t* word) {
   while (i < code.size() && code[i] == u' ') ++i;
   const std::u16string w(word);
   return code.compare(i, w.size(), w) == 0 &&
-         (i + w.size() == code.size() || code[i + w.size()] == u' ' ||
-          code[i + w.size()] == u'\\');
+         (i + w.size() == code.size() || code[i + w.size()] == u' ' || code[i + w.size()] == u'\\');
 }
 
 // A macro button of these macros shows the rest of its code as its text.

@@ -55,8 +55,8 @@ void DocAnld::read(const uint8_t* b) {
   jc = b[3] & 3;
   uint8_t* flags3[6] = {&fPrev, &fHang, &fSetBold, &fSetItalic, &fSetSmallCaps, &fSetCaps};
   for (int i = 0; i < 6; ++i) *flags3[i] = (b[3] >> (2 + i)) & 1;
-  uint8_t* flags4[8] = {&fSetStrike, &fSetKul, &fPrevSpace, &fBold,
-                        &fItalic,    &fSmallCaps, &fCaps, &fStrike};
+  uint8_t* flags4[8] = {&fSetStrike, &fSetKul,    &fPrevSpace, &fBold,
+                        &fItalic,    &fSmallCaps, &fCaps,      &fStrike};
   for (int i = 0; i < 8; ++i) *flags4[i] = (b[4] >> i) & 1;
   kul = b[5] & 7;
   ico = b[5] >> 3;

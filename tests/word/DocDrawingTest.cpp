@@ -371,7 +371,9 @@ TEST_F(DocDrawingTest, FreeFormsDrawTheirOwnOutlineOrARectangle) {
       std::vector<uint8_t> complex = c.vertices;
       Append(&complex, segments);
       d.drawing(Shape(1025, 0, 0xA00,
-                      {{0x0142, 100}, {0x0143, 100}, {0x8145, c.verticesValue},
+                      {{0x0142, 100},
+                       {0x0143, 100},
+                       {0x8145, c.verticesValue},
                        {0x8146, static_cast<uint32_t>(segments.size())}},
                       0, {}, {}, complex),
                 {});
@@ -761,8 +763,7 @@ TEST_F(DocDrawingTest, TextEffectsDrawTheirTextAlongTheirWarp) {
   };
   const Case cases[] = {
       {"plain", u"DRAFT", 0, 0, 0, true, "DRAFT", 2, 36, false, false},
-      {"left, bold and 54 points", u"Ab", 2, 0x00300020, 54u << 16, true, "Ab", 1, 54, true,
-       false},
+      {"left, bold and 54 points", u"Ab", 2, 0x00300020, 54u << 16, true, "Ab", 1, 54, true, false},
       {"right, italic given, bold not given", u"Ab", 3, 0x00100030, 0, true, "Ab", 3, 36, false,
        true},
       {"letter-justified lines", u"x", 4, 0, 0, true, "x", 0, 36, false, false},
@@ -776,8 +777,7 @@ TEST_F(DocDrawingTest, TextEffectsDrawTheirTextAlongTheirWarp) {
     withDoc([&](KwpDoc* kdoc) {
       DrawnFixture d("\x08\r");
       d.anchor(1025, 1440, 720, 1440 + 5760, 720 + 1440, (1 << 1) | (1 << 3) | (3 << 5));
-      std::vector<std::pair<uint16_t, uint32_t>> props = {{0x0181, 0x808080},
-                                                          {0x01BF, 0x00100010}};
+      std::vector<std::pair<uint16_t, uint32_t>> props = {{0x0181, 0x808080}, {0x01BF, 0x00100010}};
       if (c.align != 0) props.push_back({0x00C2, c.align});
       if (c.booleans != 0) props.push_back({0x00FF, c.booleans});
       if (c.size != 0) props.push_back({0x00C3, c.size});
@@ -918,7 +918,8 @@ std::string BodyText(KwpDoc* doc) {
   std::u16string s;
   for (KwpLine* l = doc->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
     for (int32_t i = 0; i < l->getCount(); ++i) {
-      if (l->getAt(i)->getKind() != kKwpCharObject) s.push_back(static_cast<char16_t>(l->getAt(i)->code));
+      if (l->getAt(i)->getKind() != kKwpCharObject)
+        s.push_back(static_cast<char16_t>(l->getAt(i)->code));
     }
   }
   return DocUtf8(s);
@@ -929,11 +930,11 @@ std::string BodyText(KwpDoc* doc) {
 TEST_F(DocDrawingTest, DropCapsStandInAFrameBesideTheirParagraph) {
   struct Case {
     const char* name;
-    uint16_t dcs;      // lines << 3 | kind
-    int16_t width;     // an explicit frame width, 0: none
+    uint16_t dcs;   // lines << 3 | kind
+    int16_t width;  // an explicit frame width, 0: none
     bool framed;
     int32_t wantWidth;
-    int32_t shift;     // the frame's left from the left margin, in widths
+    int32_t shift;  // the frame's left from the left margin, in widths
   };
   const Case cases[] = {
       // 48 points: 960 twips an em, 0.7 em for the letter.
@@ -948,8 +949,8 @@ TEST_F(DocDrawingTest, DropCapsStandInAFrameBesideTheirParagraph) {
       DocFixture f({{"W\rord follows\r", true}});
       // "W" at 96 half-points; its paragraph has the drop-cap code.
       AddRuns(&f, DocFib::kPlcfBteChpx, {900, 901, 1000}, {{4, 0x43, 0x4A, 96, 0}, {}});
-      std::vector<uint8_t> papx = {0, 0, 0, 0x2C, 0x44, static_cast<uint8_t>(c.dcs),
-                                   static_cast<uint8_t>(c.dcs >> 8)};
+      std::vector<uint8_t> papx = {
+          0, 0, 0, 0x2C, 0x44, static_cast<uint8_t>(c.dcs), static_cast<uint8_t>(c.dcs >> 8)};
       if (c.width != 0) {
         papx.insert(papx.end(), {0x1A, 0x84, static_cast<uint8_t>(c.width),
                                  static_cast<uint8_t>(c.width >> 8)});
@@ -1064,9 +1065,11 @@ TEST_F(DocDrawingTest, APictureInsideAHyperlinkLinksToItsTarget) {
         if (base != nullptr && base->fieldId == link) field = static_cast<KwpField*>(base);
       }
       ASSERT_NE(field, nullptr);
-      EXPECT_EQ(field->target, KrString(reinterpret_cast<const KrChar*>(c.target),
-                                        static_cast<uint32_t>(std::char_traits<char16_t>::length(c.target))));
-      EXPECT_EQ(field->linkKind, c.target[0] == u'm' ? KwpField::kMailAddress : KwpField::kWebAddress);
+      EXPECT_EQ(field->target,
+                KrString(reinterpret_cast<const KrChar*>(c.target),
+                         static_cast<uint32_t>(std::char_traits<char16_t>::length(c.target))));
+      EXPECT_EQ(field->linkKind,
+                c.target[0] == u'm' ? KwpField::kMailAddress : KwpField::kWebAddress);
     });
   }
 }
@@ -1087,8 +1090,8 @@ TEST_F(DocDrawingTest, ATextEffectInAPictureRecordStandsInItsLine) {
       const std::vector<uint8_t> text = {'H', 0, 'i', 0, 0, 0};
       std::vector<std::pair<uint16_t, uint32_t>> props = {{0x0181, 0x0000FF}};
       if (withText) props.push_back({0x80C0, static_cast<uint32_t>(text.size())});
-      Append(&pic, Shape(1025, 144, 0xA00, props, 0, {}, {},
-                         withText ? text : std::vector<uint8_t>()));
+      Append(&pic,
+             Shape(1025, 144, 0xA00, props, 0, {}, {}, withText ? text : std::vector<uint8_t>()));
       Put32(&pic, 0, static_cast<uint32_t>(pic.size()));
       DocFixture f({{"a\x01z\r", true}});
       AddSpecialRun(&f);

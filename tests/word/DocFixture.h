@@ -128,7 +128,7 @@ inline uint32_t AddPage(DocFixture* f, int32_t pair, uint32_t fc, uint8_t crun, 
 // k-th run's record (empty: none), at word offsets from 64 on. CHPX pages
 // take one offset byte per run, PAPX pages 13.
 inline void AddRuns(DocFixture* f, int32_t pair, const std::vector<uint32_t>& fcs,
-             const std::vector<std::vector<uint8_t>>& records) {
+                    const std::vector<std::vector<uint8_t>>& records) {
   while (f->word.size() % 512 != 0) f->word.push_back(0);
   const uint32_t pn = static_cast<uint32_t>(f->word.size() / 512);
   const uint32_t n = static_cast<uint32_t>(records.size());

@@ -315,8 +315,7 @@ TEST(DocParagraphsTest, ControlCharactersBecomeParagraphsAndCells) {
        u"b\r",
        {"ab"}},
       {"a marker that is not a macro button's", u"a\x13QUOTE DoFieldClick x\x15\r", {"a"}},
-      {"an accented equation shows from its bracket", u"\x13 EQ \\o\\ac(O,/)\x15\r",
-       {"(O,/)"}},
+      {"an accented equation shows from its bracket", u"\x13 EQ \\o\\ac(O,/)\x15\r", {"(O,/)"}},
       {"an adjusted equation", u"\x13 EQ \\a\\ad(x,y)\x15\r", {"(x,y)"}},
       {"an equation with a result shows the result", u"\x13 EQ \\ac(O)\x14R\x15\r", {"R"}},
       {"other equations show nothing", u"a\x13 EQ \\f(1,2)\x15\r", {"a"}},
@@ -1002,9 +1001,10 @@ TEST_F(DocConvertFixtureTest, PositionedTablesFloatWhereTheyFit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     KwpDoc* local = new KwpDoc();
-    DocFixture f({{"A\x07\x07"
-                   "after\r",
-                   true}});
+    DocFixture f(
+        {{"A\x07\x07"
+          "after\r",
+          true}});
     // The row end: in a table, the row's end, one cell, and the position
     // (against the margins across, the page down).
     std::vector<uint8_t> row = {0, 0, 0, 0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6};
@@ -1036,7 +1036,8 @@ TEST_F(DocConvertFixtureTest, PositionedTablesFloatWhereTheyFit) {
     for (KwpLine* l = local->getFirstBodyLine(); l != nullptr && anchor == nullptr;
          l = l->nextInFlow()) {
       for (int32_t i = 0; i < l->getCount(); ++i) {
-        if (l->getAt(i)->getKind() == kKwpCharObject && l->getAt(i)->code == table->m_nId) anchor = l;
+        if (l->getAt(i)->getKind() == kKwpCharObject && l->getAt(i)->code == table->m_nId)
+          anchor = l;
       }
     }
     ASSERT_NE(anchor, nullptr);
