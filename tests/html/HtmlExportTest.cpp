@@ -66,7 +66,9 @@ Content ContentOf(KwpDoc* doc) {
     }
   }
   for (KwpFrame* f = doc->m_floatFrames.first(); f != nullptr; f = doc->m_floatFrames.next(f)) {
-    if (f->m_nType == kKwpFramePicture && (f->m_nFlags1 & 0x80) != 0) ++out.pictures;
+    // An embedded object's preview goes out (and comes back) as a picture.
+    const bool picture = f->m_nType == kKwpFramePicture || f->m_nType == kKwpFrameEmbedded;
+    if (picture && (f->m_nFlags1 & 0x80) != 0) ++out.pictures;
     if (f->m_nType == kKwpFramePicture && (f->m_nFlags1 & 0x80) == 0) {
       out.boxes += "shape " + std::to_string(f->m_rect.right - f->m_rect.left) + "x" +
                    std::to_string(f->m_rect.bottom - f->m_rect.top) + "|";
