@@ -148,6 +148,23 @@ bool DocConverter::flushTable() {
                 std::make_move_iterator(rows.end()));
     rows.resize(kMaxRows);
   }
+  // A row placed otherwise than the one before (position or alignment)
+  // starts a table of its own.
+  for (size_t k = 1; k < rows.size(); ++k) {
+    const DocTap& a = rows[k - 1].tap;
+    const DocTap& b = rows[k].tap;
+    if (a.pcVert == b.pcVert && a.pcHorz == b.pcHorz && a.tdxaAbs == b.tdxaAbs &&
+        a.tdyaAbs == b.tdyaAbs && a.jc == b.jc) {
+      continue;
+    }
+    std::vector<TableRow> tail(std::make_move_iterator(rows.begin() + static_cast<ptrdiff_t>(k)),
+                               std::make_move_iterator(rows.end()));
+    tail.insert(tail.end(), std::make_move_iterator(rest.begin()),
+                std::make_move_iterator(rest.end()));
+    rest.swap(tail);
+    rows.resize(k);
+    break;
+  }
   auto freeRows = [](std::vector<TableRow>* list) {
     for (TableRow& r : *list) {
       for (TableCell& c : r.cells) {

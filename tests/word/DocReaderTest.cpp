@@ -1059,3 +1059,57 @@ TEST_F(DocConvertFixtureTest, PositionedTablesFloatWhereTheyFit) {
     context()->m_pKwpDocument = doc();
   }
 }
+
+TEST_F(DocConvertFixtureTest, ARowAlignedOtherwiseStartsATableOfItsOwn) {
+  // Three one-cell rows; the third is centred (jc 1), the first two left or
+  // centred as the case says.
+  struct Case {
+    const char* name;
+    uint8_t secondJc;
+    size_t tables;
+  };
+  const Case cases[] = {{"two left rows, a centred one", 0, 2}, {"one left, two centred", 1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpDoc* local = new KwpDoc();
+    DocFixture f(
+        {{"A\x07\x07"
+          "B\x07\x07"
+          "C\x07\x07"
+          "after\r",
+          true}});
+    auto rowEnd = [](uint8_t jc) {
+      std::vector<uint8_t> row = {0, 0, 0, 0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6};
+      std::vector<uint8_t> def = {1, 0, 0, 0xA0, 0x0F};
+      def.resize(def.size() + 20, 0);
+      row.push_back(static_cast<uint8_t>(def.size() + 1));
+      row.push_back(0);
+      row.insert(row.end(), def.begin(), def.end());
+      row.insert(row.end(), {0x00, 0x54, jc, 0});
+      if (row.size() % 2 == 1) row.push_back(0);
+      row[0] = static_cast<uint8_t>(row.size() / 2);
+      return row;
+    };
+    const std::vector<uint8_t> cell = {3, 0, 0, 0x16, 0x24, 1};
+    AddRuns(&f, DocFib::kPlcfBtePapx, {900, 902, 903, 905, 906, 908, 909, 1000},
+            {cell, rowEnd(0), cell, rowEnd(c.secondJc), cell, rowEnd(1), {2, 0, 0, 0}});
+    DocImporter importer;
+    ASSERT_TRUE(importer.parse(f.word, f.table));
+    DocConverter converter(&importer, local);
+    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    std::vector<int32_t> rowsPerTable;
+    for (KwpFrame* fr = local->m_floatFrames.first(); fr != nullptr;
+         fr = local->m_floatFrames.next(fr)) {
+      KwpTable* t = fr->table();
+      if (t == nullptr) continue;
+      int32_t rows = 0;
+      for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->next()) ++rows;
+      rowsPerTable.push_back(rows);
+    }
+    ASSERT_EQ(rowsPerTable.size(), c.tables);
+    EXPECT_EQ(rowsPerTable[0] + rowsPerTable[1], 3);
+    EXPECT_EQ(rowsPerTable[0], c.secondJc == 0 ? 2 : 1);
+    delete local;
+    context()->m_pKwpDocument = doc();
+  }
+}
