@@ -255,7 +255,7 @@ void HtmlCascade::compute(HtmlElement* e, const HtmlStyle& p) {
         s->lineExact = d.lineHeight.value > 20000 ? 20000 : d.lineHeight.value;
       }
     }
-    if (d.has(kCssDisplay)) s->display = d.display;
+    if (d.has(kCssDisplay)) s->display = d.display, s->inlineBlock = d.inlineBlock;
     if (d.has(kCssVisibility)) s->hidden = d.hidden;
     if (d.has(kCssDirection)) s->rtl = d.rtl;
     if (d.has(kCssListStyle)) s->listStyle = d.listStyle, s->listStyleGiven = true;

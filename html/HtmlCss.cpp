@@ -425,6 +425,9 @@ void HtmlDeclarations::parse(const std::string& block) {
       if (lv == "block" || lv == "table" || lv == "flex" || lv == "table-row")
         display = kCssDisplayBlock, mark(kCssDisplay);
       if (lv == "inline" || lv == "inline-block") display = kCssDisplayInline, mark(kCssDisplay);
+      if (lv == "none" || lv == "block" || lv == "table" || lv == "flex" || lv == "table-row" || lv == "inline" ||
+          lv == "inline-block" || lv == "list-item")
+        inlineBlock = lv == "inline-block";
       if (lv == "list-item") display = kCssDisplayListItem, mark(kCssDisplay);
     } else if (name == "visibility") {
       hidden = lv == "hidden" || lv == "collapse";
@@ -515,7 +518,7 @@ void HtmlDeclarations::merge(const HtmlDeclarations& o) {
       case kCssPaddingRight: paddingRight = o.paddingRight; break;
       case kCssTextIndent: textIndent = o.textIndent; break;
       case kCssLineHeight: lineHeight = o.lineHeight; break;
-      case kCssDisplay: display = o.display; break;
+      case kCssDisplay: display = o.display, inlineBlock = o.inlineBlock; break;
       case kCssDirection: rtl = o.rtl; break;
       case kCssListStyle: listStyle = o.listStyle; break;
       case kCssVerticalAlign: verticalAlign = o.verticalAlign; break;

@@ -65,6 +65,7 @@ struct HtmlDeclarations {
   HtmlCssLength marginTop, marginBottom, marginLeft, marginRight, paddingLeft, paddingRight;
   HtmlCssLength textIndent, lineHeight;
   uint8_t display = kCssDisplayInline;
+  bool inlineBlock = false;  // display inline-block (kept inline)
   bool rtl = false;
   uint8_t listStyle = kCssListDisc;
   uint8_t verticalAlign = kCssVAlignBaseline;
@@ -151,8 +152,10 @@ struct HtmlStyle {
   bool listStyleGiven = false;
   bool alignGiven = false;
   bool preserveSpace = false;  // blanks and line breaks of the text are kept
-  // Not inherited: the box's width (twips, or thousandths of 100 percent
+  // Not inherited: an inline box of its own width (display inline-block),
+  // the box's width (twips, or thousandths of 100 percent
   // in widthPercent), height (twips) and borders.
   int32_t width = 0, widthPercent = 0, height = 0;
+  bool inlineBlock = false;
   HtmlCssBorder borders[4];
 };

@@ -15,6 +15,7 @@
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "html/HtmlElement.h"
+#include "html/HtmlObject.h"
 #include "image/KrDib.h"
 #include "image/PictureCache.h"
 #include "kwp/KwpChar.h"
@@ -25,6 +26,7 @@
 #include "kwp/KwpFontRecord.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
+#include "kwp/KwpHtmlControl.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
@@ -275,6 +277,10 @@ class Writer {
       m_afterTable = true;
       return;
     }
+    if (f->m_nType == kKwpFrameHtmlControl) {
+      plugIn(line, f);
+      return;
+    }
     KrShapeFormat* format = f->shapeFormat();
     const KrPictureFormat* pf = format != nullptr ? format->m_pPicture : nullptr;
     const uint32_t id = pf != nullptr ? pf->m_nPictureId : 0;
@@ -295,6 +301,23 @@ class Writer {
     Ascii(&out, "\" src=\"cid:");
     Ascii(&out, name.c_str());
     Ascii(&out, "\" alt=\"\">");
+    m_empty = false;
+  }
+
+  // A plug-in frame: the tag it was read from, written back. A tag the tag
+  // table does not know writes nothing.
+  void plugIn(const KwpLine* line, KwpFrame* f) {
+    auto* control = dynamic_cast<KwpHtmlControl*>(static_cast<KwpObject*>(f->content()));
+    if (control == nullptr || control->name == nullptr) return;
+    std::u16string name;
+    for (const char* p = control->name; *p != 0 && name.size() < 32; ++p) name.push_back(static_cast<unsigned char>(*p));
+    const int16_t tag = HtmlTagIdFromName(name.data(), static_cast<int32_t>(name.size()));
+    if (tag < 0) return;
+    HtmlObjectElement object(HtmlTagInfoOf(tag).name);
+    object.readControl(*control);
+    openParagraph(line);
+    closeSpan();
+    object.write(&out);
     m_empty = false;
   }
 

@@ -239,6 +239,13 @@ void HtmlConverter::enter(const HtmlElement* e) {
     if (beginFrame(e, &f)) m_stack.push_back(f);
     return;
   }
+  if ((tag == kHtmlTagApplet || tag == kHtmlTagAudio || tag == kHtmlTagEmbed || tag == kHtmlTagObject ||
+       tag == kHtmlTagVideo) &&
+      s.display != kCssDisplayNone) {
+    // The object stands for its content (parameters and fallback text).
+    objectFrame(e, s);
+    return;
+  }
   if ((e->flags() & kHtmlTagHidden) != 0 || s.display == kCssDisplayNone) return;
   if (tag == kHtmlTagStyle || tag == kHtmlTagScript) return;
   switch (tag) {
@@ -294,6 +301,7 @@ void HtmlConverter::enter(const HtmlElement* e) {
   } else if (s.display == kCssDisplayBlock || s.display == kCssDisplayListItem) {
     beginBlock(e, s, &f);
   } else {
+    if (s.inlineBlock && s.width > 0 && (!m_inPara || m_cells.empty()) && m_boxStop == 0) f.boxWidth = s.width;
     if (tag == kHtmlTagA && e->attribute("href") == nullptr) addBookmark(e);
     f.link = tag == kHtmlTagA && e->attribute("href") != nullptr && !m_linkOpen;
     if (f.link) openLink(*e->attribute("href"));
@@ -317,6 +325,15 @@ void HtmlConverter::leave(const Frame& f) {
     endBlock(f.element, *f.element->style, f);
   } else if (f.link) {
     closeLink();
+  }
+  if (f.boxWidth > 0 && m_inPara && !m_cells.empty() && m_boxStop == 0) {
+    // The rest of the line starts where the box ends (or at the next stop
+    // when its text is wider).
+    KwpChar tab;
+    tab.set(9, propsOf(*f.element->style, false), kKwpCharText, 0);
+    m_cells.push_back(tab);
+    m_lastSpace = true;
+    m_boxStop = std::min(f.boxWidth, 31680);
   }
 }
 
@@ -533,6 +550,12 @@ void HtmlConverter::endParagraph() {
   pp.firstIndent = first;
   pp.leftIndent = left + (first < 0 ? first : 0);
   pp.rightIndent = b.right;
+  if (m_boxStop > 0 && !s.rtl) {
+    pp.tabPos[0] = pp.leftIndent + std::max(0, pp.firstIndent) + m_boxStop;
+    if (pp.tabPos[0] <= 0) pp.tabPos[0] = 0;
+    m_boxStop = 0;
+  }
+  m_boxStop = 0;
   if (s.rtl) std::swap(pp.leftIndent, pp.rightIndent);
   int32_t align = s.textAlign == kCssAlignRight ? 1 : s.textAlign == kCssAlignCenter ? 2
                   : s.textAlign == kCssAlignJustify ? 3 : 0;

@@ -83,6 +83,9 @@ class HtmlConverter {
     bool list = false;
     bool link = false;
     bool table = false, row = false, cell = false, layer = false;
+    // An inline box of its own width at a paragraph's start (a list
+    // number): its end is a tab to that width.
+    int32_t boxWidth = 0;
     const HtmlStyle* outerBlock = nullptr;
     // A frame's page: its children are walked instead of the element's,
     // with the page's folder for its references.
@@ -182,6 +185,9 @@ class HtmlConverter {
   // Form controls (HtmlImportForm.cpp): boxes that show their caption,
   // text or chosen option.
   void formControl(const HtmlElement* e, const HtmlStyle& s);
+  // Embedded objects (HtmlObject.cpp): a plug-in frame in the text that
+  // keeps the tag, its attributes and content for the export.
+  void objectFrame(const HtmlElement* e, const HtmlStyle& s);
   // Pictures (HtmlImportPicture.cpp).
   void picture(const HtmlElement* e, const HtmlStyle& s);
   uint32_t loadPicture(const std::string& reference);
@@ -220,6 +226,7 @@ class HtmlConverter {
   std::vector<List> m_lists;
   const HtmlStyle* m_blockStyle = nullptr;  // the innermost block's style
   int32_t m_hang = 0;                        // hanging indent of a list item's first paragraph
+  int32_t m_boxStop = 0;                     // the tab stop an inline box's end asks, from the first line's start
   // Property caches.
   const HtmlStyle* m_lastStyle = nullptr;
   bool m_lastRtl = false;

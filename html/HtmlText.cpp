@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/KrCodePage.h"
+#include "html/HtmlStrings.h"
 #include "kwp/TextLoader.h"
 
 namespace {
@@ -121,36 +122,6 @@ const char16_t kCp1251High[128] = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
-// The value of attribute `name` inside one lower-cased tag text, or "".
-std::string AttributeOf(const std::string& tag, const char* name) {
-  const size_t n = std::strlen(name);
-  size_t at = 0;
-  while ((at = tag.find(name, at)) != std::string::npos) {
-    const bool startOk = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t' || tag[at - 1] == '\n' ||
-                                    tag[at - 1] == '\r' || tag[at - 1] == '"' || tag[at - 1] == '\'' ||
-                                    tag[at - 1] == '/');
-    size_t p = at + n;
-    at = p;
-    if (!startOk) continue;
-    while (p < tag.size() && (tag[p] == ' ' || tag[p] == '\t' || tag[p] == '\r' || tag[p] == '\n')) ++p;
-    if (p >= tag.size() || tag[p] != '=') continue;
-    ++p;
-    while (p < tag.size() && (tag[p] == ' ' || tag[p] == '\t' || tag[p] == '\r' || tag[p] == '\n')) ++p;
-    if (p >= tag.size()) return std::string();
-    if (tag[p] == '"' || tag[p] == '\'') {
-      const char q = tag[p];
-      const size_t end = tag.find(q, p + 1);
-      return tag.substr(p + 1, end == std::string::npos ? std::string::npos : end - p - 1);
-    }
-    size_t end = p;
-    while (end < tag.size() && tag[end] != ' ' && tag[end] != '>' && tag[end] != '\t' && tag[end] != '/' &&
-           tag[end] != '\r' && tag[end] != '\n')
-      ++end;
-    return tag.substr(p, end - p);
-  }
-  return std::string();
-}
-
 }  // namespace
 
 void HtmlUtf8Decode(const uint8_t* s, int32_t n, std::u16string* out) {
@@ -260,12 +231,13 @@ int32_t HtmlSniffCharset(const uint8_t* bytes, int32_t count) {
     if (at == std::string::npos) break;
     const size_t end = s.find('>', at);
     if (end == std::string::npos) break;
-    const std::string tag = s.substr(at, end - at);
+    const HtmlTagTokens tag(s.substr(at, end + 1 - at).c_str());
     std::string name;
-    if (AttributeOf(tag, "http-equiv") == "content-type") {
-      name = HtmlCharsetFromContentType(AttributeOf(tag, "content").c_str()).c_str();
+    if (tag.attributeValue("http-equiv").equals("content-type")) {
+      name = HtmlCharsetFromContentType(tag.attributeValue("content").c_str()).c_str();
     }
-    if (name.empty()) name = AttributeOf(tag, "charset");
+    if (name.empty()) name = tag.attributeValue("charset").c_str();
+    while (!name.empty() && name.back() == '/') name.pop_back();  // <meta charset=utf-8/>
     if (!name.empty()) {
       const int32_t cp = HtmlCodePageFromCharset(name.c_str());
       if (cp != 0) return cp;

@@ -27,4 +27,6 @@ class KwpHtmlControl : public KwpObject {
   char* name = nullptr;      // "iframe" and "frame" for embedded documents
   char* value = nullptr;
   Option* options = nullptr;  // owned array (KrMalloc), handed over by the caller
+  // A plug-in's size as its page gave it: pixels, negative for percent.
+  int32_t width = 0, height = 0;
 };
