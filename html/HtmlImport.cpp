@@ -120,7 +120,6 @@ std::u16string HtmlConverter::ListLabel(uint8_t kind, int32_t n) {
 
 HtmlConverter::HtmlConverter(KwpDoc* doc) : m_doc(doc) { m_blocks.push_back(Block()); }
 
-HtmlConverter::~HtmlConverter() = default;
 
 HtmlConverter::TableBuild::~TableBuild() {
   for (auto& c : cells) {
@@ -274,8 +273,21 @@ void HtmlConverter::enter(const HtmlElement* e) {
         picture(e, s);
         return;
       }
-      // VML shapes; their text boxes' text is walked after them.
-      if (e->name.size() > 2 && e->name[0] == 'v' && e->name[1] == ':') vmlShape(e, s);
+      if (e->name == "v:group") {
+        Frame g;
+        g.element = e;
+        if (beginVmlGroup(e, s, &g)) {
+          m_stack.push_back(g);
+          return;
+        }
+        break;
+      }
+      // VML shapes; their text boxes' text is walked after them. Shape
+      // types only define.
+      if (e->name.size() > 2 && e->name[0] == 'v' && e->name[1] == ':' && vmlShape(e, s) &&
+          e->name == "v:shapetype") {
+        return;
+      }
       break;
     case kHtmlTagXmp:
     case kHtmlTagListing:
@@ -312,7 +324,9 @@ void HtmlConverter::enter(const HtmlElement* e) {
 void HtmlConverter::leave(const Frame& f) {
   if (f.element->style == nullptr) return;  // the document element
   if (f.page) leavePage(f);
-  if (f.layer) {
+  if (f.vmlGroup) {
+    endVmlGroup(*f.element->style);
+  } else if (f.layer) {
     endLayer();
   } else if (f.table) {
     endTable();
@@ -657,7 +671,12 @@ void HtmlConverter::placeLine(KwpLine* line) {
 }
 
 void HtmlConverter::finish() {
-  // Tables and layers the page left open end with it.
+  // Groups, tables and layers the page left open end with it.
+  if (!m_vmlGroups.empty() && !m_failed) {
+    HtmlStyle plain;
+    while (!m_vmlGroups.empty()) endVmlGroup(plain);
+    m_lastStyle = nullptr;
+  }
   while (!m_layers.empty() && !m_failed) endLayer();
   while (!m_tables.empty() && !m_failed) {
     if (m_tables.back()->open != nullptr) endCell();

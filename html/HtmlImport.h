@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "common/KrPoint.h"
+#include "common/KrRect.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpCharProps.h"
 
@@ -24,10 +26,24 @@ class KwpDoc;
 class KwpFrame;
 class KwpLine;
 class KwpPage;
+class KrShape;
 
 // The value of the declaration `name` (lower case) of an element's style
 // attribute, trimmed and lower-cased; empty when it has none.
 std::string HtmlStyleValue(const HtmlElement* e, const char* name);
+
+// The points of a VML path as a plain scan reads them: every run of digits
+// is a number (longer numbers saturate at the largest 32-bit value), two
+// numbers make a point; "x" closes the path, "l" makes it straight.
+struct HtmlVmlPath {
+  static constexpr int32_t kMaxPoints = 65536;
+  struct Point {
+    int32_t x, y;
+  };
+  std::vector<Point> points;
+  bool closed = false, curved = true, truncated = false;
+};
+HtmlVmlPath HtmlVmlScanPath(const std::string& path);
 
 class HtmlConverter {
  public:
@@ -86,6 +102,7 @@ class HtmlConverter {
     // An inline box of its own width at a paragraph's start (a list
     // number): its end is a tab to that width.
     int32_t boxWidth = 0;
+    bool vmlGroup = false;
     const HtmlStyle* outerBlock = nullptr;
     // A frame's page: its children are walked instead of the element's,
     // with the page's folder for its references.
@@ -191,9 +208,28 @@ class HtmlConverter {
   // Pictures (HtmlImportPicture.cpp).
   void picture(const HtmlElement* e, const HtmlStyle& s);
   uint32_t loadPicture(const std::string& reference);
-  // A VML rectangle, rounded rectangle or oval: a shape in the text (its
-  // text box's text follows it). False for other elements.
+  // VML (HtmlImportVml.cpp): a rectangle, rounded rectangle, oval, line,
+  // polyline or shape of a shape type becomes a drawing frame (its text
+  // box's text follows it), in the text or in the open group. False for an
+  // element that is no drawing of its own.
+  static constexpr int32_t kMaxVmlGroupDepth = 16;
+  struct VmlGroup {
+    KwpFrame* frame = nullptr;  // owned until placed
+    KrRect box;                 // twips, in the coordinates of the group's members
+    int32_t originX = 0, originY = 0, coordWidth = 1000, coordHeight = 1000;
+    int32_t members = 0;
+  };
   bool vmlShape(const HtmlElement* e, const HtmlStyle& s);
+  bool beginVmlGroup(const HtmlElement* e, const HtmlStyle& s, Frame* f);
+  void endVmlGroup(const HtmlStyle& s);
+  // A VML length along x (axis 0) or y: a bare number inside a group is in
+  // the group's coordinate space (a position, or a size when `size`).
+  int32_t vmlLength(const std::string& value, int axis, bool size) const;
+  KrRect vmlBox(const HtmlElement* e) const;
+  KwpFrame* newVmlFrame(uint8_t type, const KrRect& box);
+  void placeVmlFrame(KwpFrame* f, const HtmlStyle& s);
+  static bool customOutline(KrShape* shape, const std::vector<KrPoint>& points, bool closed, int32_t width,
+                            int32_t height);
   // Appends an anchor of the frame to the paragraph.
   void anchorFrame(KwpFrame* frame, const HtmlStyle& s);
 
@@ -205,6 +241,8 @@ class HtmlConverter {
   int32_t m_available = 0;  // twips the current block may take; 0: the page's
   std::vector<std::unique_ptr<TableBuild>> m_tables;
   std::vector<std::unique_ptr<Layer>> m_layers;
+  std::vector<VmlGroup> m_vmlGroups;
+  std::map<std::string, const HtmlElement*> m_shapeTypes;  // v:shapetype by id
   // Widths of the frames made here, by id (measuring cells).
   std::map<int32_t, int32_t> m_frameWidths, m_frameHeights;
   std::map<std::string, uint32_t> m_pictureIds;

@@ -94,7 +94,14 @@ void HtmlConverter::picture(const HtmlElement* e, const HtmlStyle& s) {
   int64_t w = 0, h = 0;
   const int32_t available = textWidth();
   const HtmlElement* box = e;
-  if (e->tag() == kHtmlTagOther) {
+  // The picture of a VML shape in a group: the group places it.
+  const bool member = e->tag() == kHtmlTagOther && e->parent() != nullptr && !m_vmlGroups.empty();
+  KrRect place;
+  if (member) {
+    place = vmlBox(e->parent());
+    w = std::max(1, place.right - place.left);
+    h = std::max(1, place.bottom - place.top);
+  } else if (e->tag() == kHtmlTagOther) {
     // The picture of a VML shape: the shape's style gives its size.
     box = e->parent() != nullptr ? e->parent() : e;
   } else {
@@ -128,7 +135,7 @@ void HtmlConverter::picture(const HtmlElement* e, const HtmlStyle& s) {
     return;
   }
   // A picture wider than the text shrinks to it, keeping its proportions.
-  if (w > available && available > 0) {
+  if (w > available && available > 0 && !member) {
     h = h * available / w;
     w = available;
   }
@@ -152,6 +159,11 @@ void HtmlConverter::picture(const HtmlElement* e, const HtmlStyle& s) {
       f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80);
     }
   }
+  if (member) {
+    f->m_rect = KrRect(place.left, place.top, place.left + width, place.top + height);
+    placeVmlFrame(f, s);
+    return;
+  }
   f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);  // in the text
   f->ensureStamp();
   m_doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
@@ -169,80 +181,4 @@ void HtmlConverter::anchorFrame(KwpFrame* frame, const HtmlStyle& s) {
   c.set(static_cast<uint16_t>(frame->m_nId), propsOf(s, false), kKwpCharObject, 0);
   m_cells.push_back(c);
   m_lastSpace = false;
-}
-
-namespace {
-
-// A VML colour ("#c0504d [3205]", "red"): the colour before any blank.
-bool VmlColour(const HtmlElement* e, const char* name, uint32_t* out) {
-  std::string v = e->attributeUtf8(name);
-  const size_t blank = v.find(' ');
-  if (blank != std::string::npos) v.resize(blank);
-  return !v.empty() && HtmlParseColourAttribute(v, out);
-}
-
-bool VmlFalse(const HtmlElement* e, const char* name) {
-  const std::string v = e->attributeUtf8(name);
-  return v == "f" || v == "false" || v == "F" || v == "False";
-}
-
-}  // namespace
-
-bool HtmlConverter::vmlShape(const HtmlElement* e, const HtmlStyle& s) {
-  int32_t preset = 0;
-  if (e->name == "v:rect") {
-    preset = 1;
-  } else if (e->name == "v:roundrect") {
-    preset = 1;  // drawn square-cornered: the rounded preset wants adjust values
-
-  } else if (e->name == "v:oval") {
-    preset = 3;
-  } else {
-    return false;
-  }
-  if (s.hidden) return true;
-  const int32_t width = ClampExtent(StyleLength(e, "width")), height = ClampExtent(StyleLength(e, "height"));
-  if (width <= 1 && height <= 1) return true;
-  KwpPage* page = currentPage();
-  if (page == nullptr) return true;
-  KwpFrame* f = m_doc->createFrame(kKwpFramePicture);
-  f->m_rect = KrRect(0, 0, width, height);
-  f->setPage(page, 0);
-  f->m_nCreationPage = page->m_nPageNumber;
-  f->m_nOrderKey = page->nextOrderKey();
-  KrShape* shape = KrShape::create(preset, KrRect(0, 0, width, height));
-  if (shape != nullptr) {
-    // VML's own defaults: a white fill and a black line of 0.75 pt.
-    uint32_t fill = 0xFFFFFF, line = 0;
-    VmlColour(e, "fillcolor", &fill);
-    VmlColour(e, "strokecolor", &line);
-    if (VmlFalse(e, "filled")) {
-      shape->m_fill.reset(kFillNone);
-    } else {
-      KrFillFormat solid(kFillSolid);
-      solid.setColor(fill);
-      shape->setFill(solid);
-    }
-    if (VmlFalse(e, "stroked")) {
-      shape->m_line.m_nStyle = 0;
-    } else {
-      shape->m_line.m_crColor = line;
-      HtmlCssLength w;
-      const std::string weight = e->attributeUtf8("strokeweight");
-      shape->m_line.m_nWidth = !weight.empty() && HtmlCssParseLength(weight, &w) && w.unit == kCssTwips
-                                   ? std::max(1, std::min(w.value, 1440))
-                                   : 15;
-    }
-    f->setShapeFormat(shape);
-  }
-  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);  // in the text
-  f->ensureStamp();
-  m_doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
-  if (f->m_nId <= 0 || f->m_nId > 0xFFFF) return true;
-  if (m_frameWidths.size() < 65536) {
-    m_frameWidths[f->m_nId] = width;
-    m_frameHeights[f->m_nId] = height;
-  }
-  anchorFrame(f, s);
-  return true;
 }

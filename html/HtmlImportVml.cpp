@@ -1,0 +1,439 @@
+// VML of the element walk (pages saved by word processors): rectangles,
+// rounded rectangles, ovals, lines, polylines and shapes of a shape type
+// (a preset number, or a path of their own) become drawing frames in the
+// text; a group becomes a group frame whose members are placed in its box
+// through the group's coordinate space. Text boxes' text is walked after
+// their shape.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/KrHeap.h"
+#include "common/KrTypedArray.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrPresetGeometry.h"
+#include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeGeometryData.h"
+#include "html/HtmlCss.h"
+#include "html/HtmlElement.h"
+#include "html/HtmlImport.h"
+#include "html/HtmlSource.h"
+#include "html/HtmlText.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpPage.h"
+
+namespace {
+
+int32_t ClampPlace(int64_t v) { return static_cast<int32_t>(std::max<int64_t>(-31680, std::min<int64_t>(v, 63360))); }
+int32_t ClampExtent(int64_t v) { return static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(v, 31680))); }
+
+// A VML colour ("#c0504d [3205]", "red"): the colour before any blank.
+bool VmlColour(const HtmlElement* e, const char* name, uint32_t* out) {
+  std::string v = e->attributeUtf8(name);
+  const size_t blank = v.find(' ');
+  if (blank != std::string::npos) v.resize(blank);
+  return !v.empty() && HtmlParseColourAttribute(v, out);
+}
+
+bool VmlFalse(const HtmlElement* e, const char* name) {
+  std::string v = e->attributeUtf8(name);
+  for (char& c : v) c = HtmlLowerAscii(c);
+  return v == "f" || v == "false";
+}
+
+bool EndsInDigit(const std::string& v) { return !v.empty() && v.back() >= '0' && v.back() <= '9'; }
+
+// The two fields of "a,b" (or "a b").
+void Pair(const std::string& text, std::string* a, std::string* b) {
+  size_t cut = text.find(',');
+  if (cut == std::string::npos) cut = text.find(' ');
+  *a = text.substr(0, cut);
+  *b = cut == std::string::npos ? std::string() : text.substr(cut + 1);
+  auto trim = [](std::string* s) {
+    s->erase(0, s->find_first_not_of(" \t\r\n"));
+    s->erase(s->find_last_not_of(" \t\r\n") + 1);
+  };
+  trim(a);
+  trim(b);
+}
+
+// A plain decimal number (a fraction cut); `unset` when there is none.
+int32_t Integer(const std::string& text, int32_t unset) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (negative || (i < text.size() && text[i] == '+')) ++i;
+  int64_t v = 0;
+  size_t digits = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+    if (v < 0x7FFFFFFF) v = v * 10 + (text[i] - '0');
+  }
+  if (digits == 0) return unset;
+  v = std::min<int64_t>(v, 0x7FFFFFFF);
+  return static_cast<int32_t>(negative ? -v : v);
+}
+
+}  // namespace
+
+HtmlVmlPath HtmlVmlScanPath(const std::string& path) {
+  HtmlVmlPath out;
+  out.curved = true;
+  int64_t number = 0;
+  bool inNumber = false, haveX = false;
+  int32_t x = 0;
+  auto finish = [&]() {
+    if (!inNumber) return;
+    inNumber = false;
+    const int32_t v = static_cast<int32_t>(std::min<int64_t>(number, 0x7FFFFFFF));
+    number = 0;
+    if (!haveX) {
+      x = v;
+      haveX = true;
+      return;
+    }
+    haveX = false;
+    if (out.points.size() < static_cast<size_t>(HtmlVmlPath::kMaxPoints)) {
+      out.points.push_back({x, v});
+    } else {
+      out.truncated = true;
+    }
+  };
+  for (char c : path) {
+    if (c >= '0' && c <= '9') {
+      // Longer numbers saturate at the largest 32-bit value.
+      if (number < 0x7FFFFFFF) number = std::min<int64_t>(number * 10 + (c - '0'), 0x7FFFFFFF);
+      inNumber = true;
+      continue;
+    }
+    finish();
+    if (c == 'x' || c == 'X') out.closed = true;
+    if (c == 'l' || c == 'L') out.curved = false;
+  }
+  finish();
+  return out;
+}
+
+int32_t HtmlConverter::vmlLength(const std::string& value, int axis, bool size) const {
+  HtmlCssLength len;
+  if (value.empty()) return 0;
+  if (!m_vmlGroups.empty() && EndsInDigit(value)) {
+    // A bare number inside a group: the group's coordinate space onto its box.
+    const VmlGroup& g = m_vmlGroups.back();
+    const int64_t v = Integer(value, 0);
+    const int64_t extent = axis == 0 ? g.box.right - g.box.left : g.box.bottom - g.box.top;
+    const int64_t coord = std::max(1, axis == 0 ? g.coordWidth : g.coordHeight);
+    const int64_t origin = axis == 0 ? g.originX : g.originY;
+    const int64_t start = axis == 0 ? g.box.left : g.box.top;
+    return size ? ClampPlace(v * extent / coord) : ClampPlace(start + (v - origin) * extent / coord);
+  }
+  if (!HtmlCssParseLength(value, &len) || len.unit != kCssTwips) return 0;
+  if (!m_vmlGroups.empty() && !size) {
+    const VmlGroup& g = m_vmlGroups.back();
+    return ClampPlace(static_cast<int64_t>(axis == 0 ? g.box.left : g.box.top) + len.value);
+  }
+  return len.value;
+}
+
+KrRect HtmlConverter::vmlBox(const HtmlElement* e) const {
+  KrRect box(0, 0, 0, 0);
+  const std::string from = e->attributeUtf8("from"), to = e->attributeUtf8("to");
+  if (!from.empty() || !to.empty()) {
+    std::string a, b;
+    Pair(from, &a, &b);
+    box.left = vmlLength(a, 0, false);
+    box.top = vmlLength(b, 1, false);
+    Pair(to, &a, &b);
+    box.right = vmlLength(a, 0, false);
+    box.bottom = vmlLength(b, 1, false);
+    return box;
+  }
+  box.left = vmlLength(HtmlStyleValue(e, "left"), 0, false) + vmlLength(HtmlStyleValue(e, "margin-left"), 0, true);
+  box.top = vmlLength(HtmlStyleValue(e, "top"), 1, false) + vmlLength(HtmlStyleValue(e, "margin-top"), 1, true);
+  if (m_vmlGroups.empty()) box.left = box.top = 0;  // a shape of the text sits where the text is
+  box.right = box.left + vmlLength(HtmlStyleValue(e, "width"), 0, true);
+  box.bottom = box.top + vmlLength(HtmlStyleValue(e, "height"), 1, true);
+  return box;
+}
+
+void HtmlConverter::placeVmlFrame(KwpFrame* f, const HtmlStyle& s) {
+  f->ensureStamp();
+  if (!m_vmlGroups.empty()) {
+    VmlGroup& g = m_vmlGroups.back();
+    g.frame->memberList()->insertByOrder(f, kKwpOrderAppend);
+    ++g.members;
+    return;
+  }
+  // In the text: the frame's own place is its anchor.
+  const int32_t w = f->m_rect.right - f->m_rect.left, h = f->m_rect.bottom - f->m_rect.top;
+  f->m_rect = KrRect(0, 0, w, h);
+  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
+  m_doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  if (f->m_nId <= 0 || f->m_nId > 0xFFFF) return;
+  if (m_frameWidths.size() < 65536) {
+    m_frameWidths[f->m_nId] = w;
+    m_frameHeights[f->m_nId] = h;
+  }
+  anchorFrame(f, s);
+}
+
+KwpFrame* HtmlConverter::newVmlFrame(uint8_t type, const KrRect& box) {
+  KwpPage* page = currentPage();
+  if (page == nullptr) return nullptr;
+  KwpFrame* f = m_doc->createFrame(type);
+  f->m_rect = box;
+  f->setPage(page, 0);
+  f->m_nCreationPage = page->m_nPageNumber;
+  f->m_nOrderKey = page->nextOrderKey();
+  return f;
+}
+
+bool HtmlConverter::vmlShape(const HtmlElement* e, const HtmlStyle& s) {
+  const std::string& name = e->name;
+  if (name == "v:shapetype") {
+    const std::string id = e->attributeUtf8("id");
+    if (!id.empty() && m_shapeTypes.size() < 4096) m_shapeTypes.emplace(id, e);
+    return true;  // a definition: nothing of it shows
+  }
+  int32_t preset = -1;  // 0: an outline of its own
+  const HtmlElement* type = nullptr;
+  if (name == "v:rect") {
+    preset = 1;
+  } else if (name == "v:roundrect") {
+    preset = 2;
+  } else if (name == "v:oval") {
+    preset = 3;
+  } else if (name == "v:line") {
+    preset = 20;
+  } else if (name == "v:polyline") {
+    preset = 0;
+  } else if (name == "v:shape") {
+    std::string ref = e->attributeUtf8("type");
+    if (!ref.empty() && ref[0] == '#') ref.erase(0, 1);
+    const auto found = m_shapeTypes.find(ref);
+    type = found != m_shapeTypes.end() ? found->second : nullptr;
+    const std::string own = e->attributeUtf8("o:spt");
+    const int32_t spt = !own.empty() ? Integer(own, -1) : type != nullptr ? Integer(type->attributeUtf8("o:spt"), -1) : -1;
+    const bool path = e->attribute("path") != nullptr || (type != nullptr && type->attribute("path") != nullptr);
+    if (spt == 75 || (spt < 0 && !path)) return false;  // a picture frame, or nothing to draw
+    if (spt == 202 || spt == 1) {
+      preset = 1;
+    } else if (spt > 0 && IsSupportedPresetNumber(spt)) {
+      preset = spt;
+    } else if (spt <= 0 && path) {
+      preset = 0;
+    } else {
+      return true;  // a preset the shape engine does not draw
+    }
+  } else {
+    return false;
+  }
+  if (s.hidden) return true;
+
+  KrRect box = vmlBox(e);
+  std::vector<KrPoint> points;  // twips, relative to the box
+  bool closed = false;
+  int32_t spaceW = 0, spaceH = 0;
+  if (name == "v:polyline") {
+    // "x1,y1 x2,y2 ...": lengths; the box is their bounds.
+    const std::string text = e->attributeUtf8("points");
+    std::vector<int32_t> values;
+    size_t i = 0;
+    while (i < text.size() && values.size() < 2 * static_cast<size_t>(HtmlVmlPath::kMaxPoints)) {
+      while (i < text.size() && (text[i] == ',' || text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+      size_t j = i;
+      while (j < text.size() && text[j] != ',' && text[j] != ' ' && text[j] != '\t' && text[j] != '\r' && text[j] != '\n') ++j;
+      if (j > i) values.push_back(vmlLength(text.substr(i, j - i), values.size() % 2 == 0 ? 0 : 1, false));
+      i = j;
+    }
+    if (values.size() < 4) return true;
+    int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+    for (size_t k = 0; k + 1 < values.size(); k += 2) {
+      minX = std::min(minX, values[k]), maxX = std::max(maxX, values[k]);
+      minY = std::min(minY, values[k + 1]), maxY = std::max(maxY, values[k + 1]);
+    }
+    for (size_t k = 0; k + 1 < values.size(); k += 2) points.push_back(KrPoint(values[k] - minX, values[k + 1] - minY));
+    box = KrRect(minX, minY, maxX, maxY);
+    spaceW = std::max(1, maxX - minX);
+    spaceH = std::max(1, maxY - minY);
+  } else if (preset == 0) {
+    std::string path = e->attributeUtf8("path");
+    if (path.empty() && type != nullptr) path = type->attributeUtf8("path");
+    const HtmlVmlPath scanned = HtmlVmlScanPath(path);
+    if (scanned.points.size() < 2) return true;
+    closed = scanned.closed;
+    for (const HtmlVmlPath::Point& p : scanned.points) points.push_back(KrPoint(p.x, p.y));
+    // The points lie in the shape's coordinate space (21600 square unless
+    // given), drawn into its box.
+    std::string a, b;
+    std::string coords = e->attributeUtf8("coordsize");
+    if (coords.empty() && type != nullptr) coords = type->attributeUtf8("coordsize");
+    Pair(coords, &a, &b);
+    spaceW = std::max(1, Integer(a, 21600));
+    spaceH = std::max(1, Integer(b, 21600));
+  }
+  const bool flipX = box.right < box.left, flipY = box.bottom < box.top;
+  if (flipX) std::swap(box.left, box.right);
+  if (flipY) std::swap(box.top, box.bottom);
+  box.right = box.left + ClampExtent(box.right - box.left);
+  box.bottom = box.top + ClampExtent(box.bottom - box.top);
+  if (preset != 20 && preset != 0 && box.right - box.left <= 1 && box.bottom - box.top <= 1) return true;
+  const int32_t width = box.right - box.left, height = box.bottom - box.top;
+
+  KwpFrame* f = newVmlFrame(kKwpFramePicture, box);
+  if (f == nullptr) return true;
+  KrShape* shape = KrShape::create(preset, KrRect(0, 0, width, height));
+  if (shape != nullptr && preset == 0 && !customOutline(shape, points, closed, spaceW, spaceH)) {
+    shape->clearCustomProps();
+    delete shape;
+    shape = KrShape::create(1, KrRect(0, 0, width, height));
+  }
+  if (shape != nullptr) {
+    if (preset == 20) {
+      shape->m_bFlipH = flipX ? 1 : 0;
+      shape->m_bFlipV = flipY ? 1 : 0;
+    }
+    const std::string flip = HtmlStyleValue(e, "flip");
+    if (flip.find('x') != std::string::npos) shape->m_bFlipH = shape->m_bFlipH != 0 ? 0 : 1;
+    if (flip.find('y') != std::string::npos) shape->m_bFlipV = shape->m_bFlipV != 0 ? 0 : 1;
+    const int32_t rotation = Integer(HtmlStyleValue(e, "rotation"), 0);
+    if (rotation != 0) shape->m_nRotation = ((rotation % 360) + 360) % 360;
+    if (preset == 2) {
+      // arcsize: the corner's share of the shorter side ("0.2" or "20%").
+      const std::string arc = e->attributeUtf8("arcsize");
+      if (!arc.empty()) {
+        // A full share (1) rounds the whole half of the shorter side.
+        double fraction = std::strtod(arc.c_str(), nullptr);
+        if (arc.back() == '%') fraction /= 100.0;
+        if (arc.back() == 'f') fraction /= 65536.0;
+        const double share = fraction * 50000.0;
+        ShapeAdjustValues adjust{};
+        adjust.value[0] = share > 0 ? static_cast<int32_t>(std::min(share, 50000.0)) : 0;
+        adjust.given[0] = 1;
+        shape->setAdjustValues(adjust);
+      }
+    } else if (type != nullptr || e->attribute("adj") != nullptr) {
+      std::string adj = e->attributeUtf8("adj");
+      if (adj.empty() && type != nullptr) adj = type->attributeUtf8("adj");
+      size_t at = 0;
+      for (int32_t k = 0; k < 10 && at <= adj.size() && !adj.empty(); ++k) {
+        size_t end = adj.find(',', at);
+        if (end == std::string::npos) end = adj.size();
+        const int32_t v = Integer(adj.substr(at, end - at), INT32_MIN);
+        if (v != INT32_MIN) shape->setAdjustValue(k, v);
+        at = end + 1;
+      }
+    }
+    // VML's own defaults: a white fill and a black line of 0.75 pt; lines
+    // and polylines are not filled.
+    uint32_t fill = 0xFFFFFF, line = 0;
+    VmlColour(e, "fillcolor", &fill);
+    VmlColour(e, "strokecolor", &line);
+    const bool open = preset == 20 || (name == "v:polyline" && e->attribute("fillcolor") == nullptr) ||
+                      (preset == 0 && name != "v:polyline" && !closed);
+    if (VmlFalse(e, "filled") || open) {
+      shape->m_fill.reset(kFillNone);
+    } else {
+      KrFillFormat solid(kFillSolid);
+      solid.setColor(fill);
+      shape->setFill(solid);
+    }
+    if (VmlFalse(e, "stroked")) {
+      shape->m_line.m_nStyle = 0;
+    } else {
+      shape->m_line.m_crColor = line;
+      HtmlCssLength w;
+      const std::string weight = e->attributeUtf8("strokeweight");
+      shape->m_line.m_nWidth = !weight.empty() && HtmlCssParseLength(weight, &w) && w.unit == kCssTwips
+                                   ? std::max(1, std::min(w.value, 1440))
+                                   : 15;
+    }
+    f->setShapeFormat(shape);
+  }
+  placeVmlFrame(f, s);
+  return true;
+}
+
+bool HtmlConverter::customOutline(KrShape* shape, const std::vector<KrPoint>& points, bool closed, int32_t width,
+                                  int32_t height) {
+  auto* rect = static_cast<int32_t*>(KrMalloc(16));
+  if (rect == nullptr) return false;
+  rect[0] = 0;
+  rect[1] = 0;
+  rect[2] = width;
+  rect[3] = height;
+  if (!shape->addCustomProp(1, rect)) return false;
+  auto* vertices = new KrTypedArray<GeometryVertex>();
+  for (const KrPoint& p : points) {
+    GeometryVertex v{};
+    v.x.value = static_cast<uint32_t>(std::max(0, p.x));
+    v.y.value = static_cast<uint32_t>(std::max(0, p.y));
+    vertices->append(v);
+  }
+  auto* segments = new KrTypedArray<GeometrySegment>();
+  segments->append(GeometrySegment{kSegMoveTo, 1, 0});
+  // Segment counts are 16-bit: long runs take several records.
+  for (size_t left = points.size() - 1; left > 0;) {
+    const uint16_t n = static_cast<uint16_t>(std::min<size_t>(left, 0xFFFF));
+    segments->append(GeometrySegment{kSegLineTo, n, 0});
+    left -= n;
+  }
+  if (closed) segments->append(GeometrySegment{kSegClose, 1, 0});
+  segments->append(GeometrySegment{kSegEnd, 0, 0});
+  // The shape owns each list it is handed, also one it refuses.
+  const bool kept = shape->addCustomProp(3, vertices);
+  return shape->addCustomProp(4, segments) && kept;
+}
+
+bool HtmlConverter::beginVmlGroup(const HtmlElement* e, const HtmlStyle& s, Frame* f) {
+  if (s.hidden || m_vmlGroups.size() >= static_cast<size_t>(kMaxVmlGroupDepth)) return false;
+  KrRect box = vmlBox(e);
+  box.right = box.left + ClampExtent(box.right - box.left);
+  box.bottom = box.top + ClampExtent(box.bottom - box.top);
+  KwpPage* page = currentPage();
+  if (page == nullptr) return false;
+  KwpFrame* g = newVmlFrame(kKwpFrameGroup, box);
+  if (g == nullptr) return false;
+  KwpFrameList* members = nullptr;
+  try {
+    members = new KwpFrameList();
+  } catch (const std::bad_alloc&) {
+    delete g;
+    return false;
+  }
+  g->setContent(members);
+  members->setPage(page, g, 0);
+  VmlGroup group;
+  group.frame = g;
+  group.box = box;
+  std::string a, b;
+  Pair(e->attributeUtf8("coordorigin"), &a, &b);
+  group.originX = Integer(a, 0);
+  group.originY = Integer(b, 0);
+  const std::string size = e->attributeUtf8("coordsize");
+  if (!size.empty()) {
+    Pair(size, &a, &b);
+    group.coordWidth = std::max(1, Integer(a, 1000));
+    group.coordHeight = std::max(1, Integer(b, 1000));
+  }
+  m_vmlGroups.push_back(group);
+  f->vmlGroup = true;
+  return true;
+}
+
+void HtmlConverter::endVmlGroup(const HtmlStyle& s) {
+  if (m_vmlGroups.empty()) return;
+  const VmlGroup g = m_vmlGroups.back();
+  m_vmlGroups.pop_back();
+  if (g.members == 0) {
+    delete g.frame;
+    return;
+  }
+  placeVmlFrame(g.frame, s);
+}
+
+HtmlConverter::~HtmlConverter() {
+  // Groups a stopped walk left open were never placed.
+  for (VmlGroup& g : m_vmlGroups) delete g.frame;
+}
