@@ -9,11 +9,17 @@
 #include <new>
 #include <set>
 
+#include "common/KrEngineContext.h"
 #include "common/KrFile.h"
+#include "common/KrTypedArray.h"
 #include "common/KrHeap.h"
 #include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
+#include "graphics/shape/KrShapeGeometryData.h"
+#include "html/HtmlCascade.h"
+#include "html/HtmlClipImage.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlObject.h"
 #include "image/KrDib.h"
@@ -37,6 +43,8 @@ namespace {
 
 // Tables nest this deep at most in the output; deeper ones give their text.
 constexpr int32_t kMaxNesting = 32;
+// Drawings past this many per export get no fallback picture.
+constexpr int32_t kMaxFallbackPictures = 256;
 
 void Ascii(std::u16string* out, const char* s) {
   for (; *s != 0; ++s) out->push_back(static_cast<unsigned char>(*s));
@@ -321,39 +329,261 @@ class Writer {
     m_empty = false;
   }
 
-  // A rectangle or oval without a picture: a VML shape of its size, fill
-  // and line.
+  // A drawing frame or a group as VML, in a conditional comment for the
+  // readers that draw VML, then a picture of the drawing for the others
+  // (left out when it could not be made).
   void shape(const KwpLine* line, KwpFrame* f) {
-    const auto* shape = dynamic_cast<const KrShape*>(f->shapeFormat());
-    if (shape == nullptr || f->m_nType != kKwpFramePicture) return;
-    const int32_t preset = shape->presetNumber();
-    if (preset != 1 && preset != 3) return;
+    if (f->isGroup()) {
+      if (f->memberList() == nullptr || f->memberList()->first() == nullptr) return;
+    } else {
+      const auto* shape = dynamic_cast<const KrShape*>(f->shapeFormat());
+      if (shape == nullptr || (f->m_nType != kKwpFramePicture && f->m_nType != kKwpFrameTextBox)) return;
+    }
     openParagraph(line);
     closeSpan();
-    const char* tag = preset == 1 ? "v:rect" : "v:oval";
-    Ascii(&out, "<");
-    Ascii(&out, tag);
-    Ascii(&out, " style=\"width:");
-    Points(&out, f->m_rect.right - f->m_rect.left);
-    Ascii(&out, ";height:");
-    Points(&out, f->m_rect.bottom - f->m_rect.top);
-    Ascii(&out, "\"");
-    if (shape->m_fill.m_nType == kFillSolid) {
-      Ascii(&out, " fillcolor=\""), Colour(&out, shape->m_fill.m_crColor), Ascii(&out, "\"");
-    } else {
-      Ascii(&out, " filled=\"f\"");
+    Ascii(&out, "<!--[if gte vml 1]>");
+    vml(f, nullptr, 0);
+    Ascii(&out, "<![endif]-->");
+    const std::string fallback = fallbackPicture(f);
+    if (!fallback.empty()) {
+      Ascii(&out, "<![if !vml]><img width=\"");
+      Number(&out, Pixels(f->m_rect.right - f->m_rect.left));
+      Ascii(&out, "\" height=\"");
+      Number(&out, Pixels(f->m_rect.bottom - f->m_rect.top));
+      Ascii(&out, "\" src=\"");
+      Ascii(&out, fallback.c_str());
+      Ascii(&out, "\" alt=\"\"><![endif]>");
     }
-    if (shape->m_line.m_nStyle == 0) {
-      Ascii(&out, " stroked=\"f\"");
+    m_empty = false;
+  }
+
+  // Twips to pixels, rounded; 1 to 14 twips give 1.
+  static int32_t Pixels(int32_t twips) {
+    if (twips > 0 && twips < 15) return 1;
+    return static_cast<int32_t>((static_cast<int64_t>(twips) + (twips >= 0 ? 7 : -7)) / 15);
+  }
+
+  // One frame's VML. Members of a group take their place in the group's
+  // coordinate space: twips from the group's corner, bare numbers (so that
+  // they come back to the twip).
+  void vml(KwpFrame* f, const KwpFrame* group, int32_t depth) {
+    const int32_t w = std::max(1, f->m_rect.right - f->m_rect.left);
+    const int32_t h = std::max(1, f->m_rect.bottom - f->m_rect.top);
+    auto place = [&]() {
+      Ascii(&out, " style=\"");
+      if (group != nullptr) {
+        Ascii(&out, "position:absolute;left:");
+        Number(&out, f->m_rect.left - group->m_rect.left);
+        Ascii(&out, ";top:");
+        Number(&out, f->m_rect.top - group->m_rect.top);
+        Ascii(&out, ";width:");
+        Number(&out, w);
+        Ascii(&out, ";height:");
+        Number(&out, h);
+      } else {
+        Ascii(&out, "width:");
+        Points(&out, f->m_rect.right - f->m_rect.left);
+        Ascii(&out, ";height:");
+        Points(&out, f->m_rect.bottom - f->m_rect.top);
+      }
+    };
+    if (f->isGroup()) {
+      if (depth >= kMaxNesting || f->memberList() == nullptr) return;
+      Ascii(&out, "<v:group");
+      place();
+      Ascii(&out, "\" coordsize=\"");
+      Number(&out, w);
+      Ascii(&out, ",");
+      Number(&out, h);
+      Ascii(&out, "\">");
+      for (KwpFrame* m = f->memberList()->first(); m != nullptr; m = f->memberList()->next(m)) vml(m, f, depth + 1);
+      Ascii(&out, "</v:group>");
+      return;
+    }
+    const auto* shape = dynamic_cast<const KrShape*>(f->shapeFormat());
+    if (shape == nullptr) return;
+    const KrPictureFormat* pf = static_cast<const KrShapeFormat*>(shape)->m_pPicture;
+    const uint32_t pictureId = pf != nullptr ? pf->m_nPictureId : 0;
+    const int32_t preset = shape->presetNumber();
+    const char* tag = preset == 1 ? "v:rect" : preset == 2 ? "v:roundrect" : preset == 3 ? "v:oval"
+                      : preset == 20 ? "v:line" : "v:shape";
+    if (pictureId != 0) tag = "v:shape";
+    const bool ownType = std::strcmp(tag, "v:shape") == 0 && pictureId == 0;
+    std::string name;
+    if (pictureId != 0) {
+      name = pictureName(pictureId);
+      if (name.empty()) return;
+    }
+    if (ownType) {
+      // The shape's own type: its preset number, or its outline as a path.
+      const int32_t id = ++m_shapeTypes;
+      Ascii(&out, "<v:shapetype id=\"_kelo");
+      Number(&out, id);
+      Ascii(&out, "\"");
+      int32_t space[2] = {21600, 21600};
+      std::u16string path;
+      const bool custom = preset <= 0 || !IsSupportedPresetNumber(preset);
+      if (custom) customPath(const_cast<KrShape*>(shape), &path, space);
+      Ascii(&out, " coordsize=\"");
+      Number(&out, space[0]);
+      Ascii(&out, ",");
+      Number(&out, space[1]);
+      Ascii(&out, "\"");
+      if (!custom) Ascii(&out, " o:spt=\""), Number(&out, preset), Ascii(&out, "\"");
+      if (!path.empty()) Ascii(&out, " path=\""), out += path, Ascii(&out, "\"");
+      Ascii(&out, "></v:shapetype>");
+      Ascii(&out, "<v:shape type=\"#_kelo");
+      Number(&out, id);
+      Ascii(&out, "\"");
     } else {
-      Ascii(&out, " strokecolor=\""), Colour(&out, shape->m_line.m_crColor), Ascii(&out, "\" strokeweight=\"");
-      Points(&out, shape->m_line.m_nWidth);
+      Ascii(&out, "<");
+      Ascii(&out, tag);
+      if (pictureId != 0) Ascii(&out, " o:spt=\"75\" filled=\"f\" stroked=\"f\"");
+    }
+    if (preset == 20 && pictureId == 0) {
+      // A line from corner to corner, its flips telling which.
+      const bool fx = shape->m_bFlipH != 0, fy = shape->m_bFlipV != 0;
+      const int32_t x0 = group != nullptr ? f->m_rect.left - group->m_rect.left : 0;
+      const int32_t y0 = group != nullptr ? f->m_rect.top - group->m_rect.top : 0;
+      auto corner = [&](bool right, bool bottom) {
+        const int32_t x = x0 + (right ? w : 0), y = y0 + (bottom ? h : 0);
+        if (group != nullptr) {
+          Number(&out, x);
+          Ascii(&out, ",");
+          Number(&out, y);
+        } else {
+          Points(&out, x);
+          Ascii(&out, ",");
+          Points(&out, y);
+        }
+      };
+      Ascii(&out, " from=\"");
+      corner(fx, fy);
+      Ascii(&out, "\" to=\"");
+      corner(!fx, !fy);
+      Ascii(&out, "\"");
+    } else {
+      place();
+      if (preset != 20) {
+        const bool fx = shape->m_bFlipH != 0, fy = shape->m_bFlipV != 0;
+        if (fx || fy) Ascii(&out, ";flip:"), Ascii(&out, fx && fy ? "x y" : fx ? "x" : "y");
+      }
+      const int32_t rotation = ((shape->m_nRotation % 360) + 360) % 360;
+      if (rotation != 0) Ascii(&out, ";rotation:"), Number(&out, rotation);
       Ascii(&out, "\"");
     }
-    Ascii(&out, "></");
-    Ascii(&out, tag);
+    if (pictureId == 0) {
+      if (shape->m_fill.m_nType == kFillNone || preset == 20) {
+        Ascii(&out, " filled=\"f\"");
+      } else {
+        Ascii(&out, " fillcolor=\""), Colour(&out, shape->m_fill.m_crColor), Ascii(&out, "\"");
+      }
+      if (shape->m_line.m_nStyle == 0 || shape->m_line.m_nWidth <= 0) {
+        Ascii(&out, " stroked=\"f\"");
+      } else {
+        Ascii(&out, " strokecolor=\""), Colour(&out, shape->m_line.m_crColor), Ascii(&out, "\" strokeweight=\"");
+        Points(&out, shape->m_line.m_nWidth);
+        Ascii(&out, "\"");
+      }
+    }
     Ascii(&out, ">");
-    m_empty = false;
+    if (pictureId != 0) Ascii(&out, "<v:imagedata src=\"cid:"), Ascii(&out, name.c_str()), Ascii(&out, "\"/>");
+    Ascii(&out, "</");
+    Ascii(&out, ownType ? "v:shape" : tag);
+    Ascii(&out, ">");
+  }
+
+  // A custom outline's path ("m x,y l x,y,... x e") from its literal points
+  // and segments; `space` gets its coordinate space.
+  static void customPath(KrShape* shape, std::u16string* path, int32_t space[2]) {
+    KrTypedArray<ShapeCustomProp>* props = shape->customProps();
+    const KrTypedArray<GeometryVertex>* vertices = nullptr;
+    const KrTypedArray<GeometrySegment>* segments = nullptr;
+    for (uint32_t i = 0; props != nullptr && i < props->count(); ++i) {
+      const ShapeCustomProp* p = props->elementAt(i);
+      if (p->data == nullptr) continue;
+      if (p->kind == 1) {
+        const auto* rect = static_cast<const int32_t*>(p->data);
+        space[0] = std::max(1, rect[2] - rect[0]);
+        space[1] = std::max(1, rect[3] - rect[1]);
+      } else if (p->kind == 3) {
+        vertices = static_cast<const KrTypedArray<GeometryVertex>*>(p->data);
+      } else if (p->kind == 4) {
+        segments = static_cast<const KrTypedArray<GeometrySegment>*>(p->data);
+      }
+    }
+    if (vertices == nullptr || vertices->count() == 0) return;
+    uint32_t next = 0;
+    auto point = [&](bool comma) {
+      if (next >= vertices->count()) return false;
+      const GeometryVertex* v = vertices->elementAt(next++);
+      if (comma) Ascii(path, ",");
+      Number(path, v->x.kind == 0 ? static_cast<int32_t>(v->x.value) : 0);
+      Ascii(path, ",");
+      Number(path, v->y.kind == 0 ? static_cast<int32_t>(v->y.value) : 0);
+      return true;
+    };
+    if (segments == nullptr || segments->count() == 0) {
+      // Points only: one open line through them.
+      Ascii(path, "m");
+      point(false);
+      Ascii(path, "l");
+      for (bool first = true; point(!first); first = false) {
+      }
+      Ascii(path, "e");
+      return;
+    }
+    for (uint32_t i = 0; i < segments->count() && path->size() < (1u << 24); ++i) {
+      const GeometrySegment* seg = segments->elementAt(i);
+      const uint32_t count = std::max<uint32_t>(1, seg->count);
+      switch (seg->command) {
+        case kSegMoveTo:
+          Ascii(path, "m");
+          point(false);
+          break;
+        case kSegLineTo:
+        case kSegCurveTo:
+          Ascii(path, seg->command == kSegLineTo ? "l" : "c");
+          for (uint32_t k = 0; k < count * (seg->command == kSegCurveTo ? 3u : 1u); ++k) point(k > 0);
+          break;
+        case kSegClose:
+          Ascii(path, "x");
+          break;
+        case kSegEnd:
+          Ascii(path, "e");
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  // The drawing as a PNG picture: a part of the archive ("cid:" name), or
+  // for the memory form a file in the engine's temporary folder ("file://"
+  // address). Empty when it could not be rendered and saved.
+  std::string fallbackPicture(KwpFrame* f) {
+    if (m_fallbacks >= kMaxFallbackPictures) return std::string();
+    ++m_fallbacks;
+    std::string folder = "/tmp";
+    if (KrEngineContext* ctx = KrGetContext()) {
+      if (ctx->m_szEngineTempFolder[0] != 0) folder = ctx->m_szEngineTempFolder;
+    }
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const std::string name = HtmlClipImageName();
+    const std::string path = folder + "/" + (m_parts != nullptr ? "~" + std::to_string(static_cast<long>(getpid())) : std::string()) + name;
+    if (!HtmlRenderFramePng(f, path.c_str())) {
+      std::remove(path.c_str());
+      return std::string();
+    }
+    if (m_parts == nullptr) return "file://" + path;
+    HtmlExportPart part;
+    const bool read = HtmlReadFile(path, &part.bytes, 64 << 20);
+    std::remove(path.c_str());
+    if (!read || part.bytes.empty()) return std::string();
+    part.name = name;
+    part.contentType = "image/png";
+    m_parts->push_back(std::move(part));
+    return "cid:" + name;
   }
 
   // The part name of a picture, its bytes kept once; empty when it has no
@@ -447,6 +677,8 @@ class Writer {
   KwpDoc* m_doc;
   std::vector<HtmlExportPart>* m_parts;
   std::map<uint32_t, std::string> m_names;
+  int32_t m_shapeTypes = 0;  // _kelo numbers given
+  int32_t m_fallbacks = 0;
   bool m_open = false, m_empty = true, m_spanOpen = false, m_afterTable = false, m_inLink = false;
   std::u16string m_before;  // the output before an open link
   uint16_t m_spanProps = 0;

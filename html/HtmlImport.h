@@ -69,6 +69,9 @@ class HtmlConverter {
   // Pages of frames and iframes nest this deep at most, and this many load
   // in all; each loads once.
   static constexpr int32_t kMaxPageNesting = 8;
+  // VML groups nest this deep at most; deeper ones add their members to
+  // the innermost.
+  static constexpr int32_t kMaxVmlGroupDepth = 16;
   static constexpr int32_t kMaxNestedPages = 256;
   // Converts the tree under `root` portion by portion: each call visits up to
   // `budget` nodes and resumes where the last one stopped. False when the
@@ -212,7 +215,6 @@ class HtmlConverter {
   // polyline or shape of a shape type becomes a drawing frame (its text
   // box's text follows it), in the text or in the open group. False for an
   // element that is no drawing of its own.
-  static constexpr int32_t kMaxVmlGroupDepth = 16;
   struct VmlGroup {
     KwpFrame* frame = nullptr;  // owned until placed
     KrRect box;                 // twips, in the coordinates of the group's members

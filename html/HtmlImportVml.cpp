@@ -43,6 +43,15 @@ bool VmlFalse(const HtmlElement* e, const char* name) {
   return v == "f" || v == "false";
 }
 
+// The shape types drawn from their preset number. Text effects (136 to
+// 175) need their text path, and the others have no outline here.
+bool VmlPresetDrawn(int32_t n) {
+  const bool listed = (n >= 1 && n <= 13) || n == 15 || n == 16 || n == 19 || (n >= 21 && n <= 23) ||
+                      (n >= 41 && n <= 74) || (n >= 76 && n <= 99) || (n >= 101 && n <= 128) ||
+                      (n >= 130 && n <= 135) || (n >= 176 && n <= 188);
+  return listed && IsSupportedPresetNumber(n);
+}
+
 bool EndsInDigit(const std::string& v) { return !v.empty() && v.back() >= '0' && v.back() <= '9'; }
 
 // The two fields of "a,b" (or "a b").
@@ -219,7 +228,7 @@ bool HtmlConverter::vmlShape(const HtmlElement* e, const HtmlStyle& s) {
     if (spt == 75 || (spt < 0 && !path)) return false;  // a picture frame, or nothing to draw
     if (spt == 202 || spt == 1) {
       preset = 1;
-    } else if (spt > 0 && IsSupportedPresetNumber(spt)) {
+    } else if (spt > 0 && VmlPresetDrawn(spt)) {
       preset = spt;
     } else if (spt <= 0 && path) {
       preset = 0;

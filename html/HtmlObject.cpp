@@ -43,13 +43,13 @@ const ObjectTag* Find(const char* name) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
 
-// Without one leading and one trailing double quote.
+// Without the double quotes round it (a quote that only ends the value is
+// part of it: 'say "hi"').
 RcString Unquoted(const RcString& v) {
   const char* s = v.c_str();
-  int32_t begin = 0, end = v.length();
-  if (end > 0 && s[0] == '"') ++begin;
-  if (end > begin && s[end - 1] == '"') --end;
-  return RcString(s + begin, end - begin);
+  const int32_t n = v.length();
+  if (n >= 2 && s[0] == '"' && s[n - 1] == '"') return RcString(s + 1, n - 2);
+  return v;
 }
 
 void AppendUtf8(std::u16string* out, const RcString& text) {

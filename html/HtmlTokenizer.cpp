@@ -187,7 +187,9 @@ size_t HtmlTokenizer::tag(size_t at) {
     if (p < n && page[p] == u'=') {
       ++p;
       while (p < n && IsSpace(page[p])) ++p;
-      const size_t limit = attrName == "style" ? kMaxStyleValue : kMaxValue;
+      const size_t limit = attrName == "style"                       ? kMaxStyleValue
+                           : attrName == "points" || attrName == "path" ? kMaxPathValue
+                                                                        : kMaxValue;
       if (p < n && (page[p] == u'"' || page[p] == u'\'')) {
         const char16_t q = page[p++];
         const size_t end = page.find(q, p);

@@ -22,9 +22,11 @@ HtmlCondition HtmlConditionKind(const char16_t* text, size_t length);
 class HtmlTokenizer {
  public:
   // Attribute values are cut at this many units (style attributes at
-  // kMaxStyleValue, as Office pages put long declaration lists there).
+  // kMaxStyleValue, as Office pages put long declaration lists there, and
+  // the point lists and paths of drawings at kMaxPathValue).
   static constexpr size_t kMaxValue = 1024;
   static constexpr size_t kMaxStyleValue = 32768;
+  static constexpr size_t kMaxPathValue = 1 << 20;
 
   explicit HtmlTokenizer(HtmlTreeBuilder* builder) : m_builder(builder) {}
   // Reads the whole text; `progress` (may be null) is called now and then.

@@ -1,0 +1,539 @@
+// Drawings, embedded objects and the small helpers of the HTML reader:
+// VML groups, lines, polylines and shapes of shape types read into frames
+// and written back as VML with fallback pictures; embedded objects kept as
+// plug-in frames and written back; inline boxes of their own width; tag
+// tokens, list fields, 16-bit strings and the option word.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/KrHeap.h"
+#include "graphics/shape/KrShape.h"
+#include "html/HtmlElement.h"
+#include "html/HtmlExport.h"
+#include "html/HtmlImport.h"
+#include "html/HtmlMht.h"
+#include "html/HtmlObject.h"
+#include "html/HtmlSource.h"
+#include "html/HtmlStrings.h"
+#include "html/HtmlText.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpHtmlControl.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpOptionWord.h"
+#include "kwp/KwpParaProps.h"
+#include "platform/KrIcuConverters.h"
+
+namespace {
+
+std::u16string U16(const char* s) {
+  std::u16string out;
+  for (; *s != 0; ++s) out.push_back(static_cast<unsigned char>(*s));
+  return out;
+}
+
+std::vector<uint16_t> Wide(const char* s) {
+  std::vector<uint16_t> out;
+  for (; *s != 0; ++s) out.push_back(static_cast<unsigned char>(*s));
+  out.push_back(0);
+  return out;
+}
+
+}  // namespace
+
+TEST(HtmlHelpersTest, TagTokensSplitNamesSignsAndQuotedValues) {
+  const HtmlTagTokens meta("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=euc-kr\">");
+  ASSERT_EQ(meta.count(), 7);
+  const char* expected[7] = {"meta", "http-equiv", "=", "Content-Type", "content", "=", "text/html; charset=euc-kr"};
+  for (int i = 0; i < 7; ++i) EXPECT_STREQ(meta.at(i).c_str(), expected[i]) << i;
+  EXPECT_STREQ(meta.attributeValue("CONTENT").c_str(), "text/html; charset=euc-kr");
+  EXPECT_TRUE(meta.attributeValue("charset").empty());
+
+  // Unquoted values, a value that holds "=", single quotes, and a quote
+  // that never closes.
+  const HtmlTagTokens bare("<meta charset=utf-8 data=a=b name='x y'>");
+  EXPECT_STREQ(bare.attributeValue("charset").c_str(), "utf-8");
+  EXPECT_STREQ(bare.attributeValue("data").c_str(), "a=b");
+  EXPECT_STREQ(bare.attributeValue("name").c_str(), "x y");
+  const HtmlTagTokens open("<meta a=\"never closed>");
+  EXPECT_EQ(open.count(), 3);
+  EXPECT_TRUE(open.attributeValue("a").empty());
+  EXPECT_EQ(HtmlTagTokens(nullptr).count(), 0);
+  EXPECT_EQ(HtmlTagTokens("").count(), 0);
+
+  // A declaration read through the tokens decides the page's code page.
+  const std::string page = "<html><head><meta http-equiv='Content-Type' content='text/html; charset=windows-1251'>";
+  EXPECT_EQ(HtmlSniffCharset(reinterpret_cast<const uint8_t*>(page.data()), static_cast<int32_t>(page.size())), 1251);
+  const std::string slash = "<html><head><meta charset=utf-8/></head>\xC3";
+  EXPECT_EQ(HtmlSniffCharset(reinterpret_cast<const uint8_t*>(slash.data()), static_cast<int32_t>(slash.size())), 65001);
+}
+
+TEST(HtmlHelpersTest, ExtractFieldTakesTheNthFieldOrFails) {
+  const struct {
+    const char* text;
+    int32_t n;
+    int32_t result;
+    const char* field;  // null: the result is left as it was
+  } cases[] = {
+      {"a;b;c", 0, 1, "a"}, {"a;b;c", 1, 1, "b"}, {"a;b;c", 2, 1, "c"}, {"a;b;c", 3, 0, ""},
+      {"a;;c", 1, 1, ""},   {"a;b;", 2, 1, ""},   {"", 0, 0, nullptr},  {nullptr, 0, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    RcString out("before");
+    EXPECT_EQ(HtmlExtractField(&out, c.text, c.n, ';'), c.result) << (c.text ? c.text : "null") << " " << c.n;
+    EXPECT_STREQ(out.c_str(), c.field != nullptr ? c.field : "before") << (c.text ? c.text : "null") << " " << c.n;
+  }
+}
+
+TEST(HtmlHelpersTest, WideStringsCompareAndCopyByUnits) {
+  const auto abc = Wide("abc"), ABC = Wide("ABC"), abd = Wide("abd"), empty = Wide("");
+  EXPECT_EQ(WideStrLen(abc.data()), 3);
+  EXPECT_EQ(WideStrCmp(abc.data(), abc.data()), 0);
+  EXPECT_EQ(WideStrCmp(abc.data(), abd.data()), -1);
+  EXPECT_EQ(WideStrCmp(abd.data(), abc.data()), 1);
+  EXPECT_EQ(WideStrCmp(ABC.data(), abc.data()), -1);
+  EXPECT_EQ(WideStrICmp(ABC.data(), abc.data()), 0);
+  // Units above 0x7FFF compare unsigned.
+  const uint16_t high[] = {0x8000, 0}, low[] = {0x0041, 0};
+  EXPECT_EQ(WideStrCmp(high, low), 1);
+  // Only A-Z fold: an accented capital stays itself.
+  const uint16_t e1[] = {0xC9, 0}, e2[] = {0xE9, 0};
+  EXPECT_NE(WideStrICmp(e1, e2), 0);
+
+  const auto hay = Wide("a needle here"), needle = Wide("needle");
+  EXPECT_EQ(WideStrStr(hay.data(), needle.data()), hay.data() + 2);
+  EXPECT_EQ(WideStrStr(hay.data(), empty.data()), hay.data());
+  EXPECT_EQ(WideStrStr(empty.data(), needle.data()), nullptr);
+  EXPECT_EQ(WideStrStr(needle.data(), hay.data()), nullptr);
+
+  uint16_t buffer[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+  WideStrNCpy(buffer, abc.data(), 0);
+  EXPECT_EQ(buffer[0], 0);
+  EXPECT_EQ(buffer[1], 9);
+  // Exactly count units, a 0 unit among them included.
+  const uint16_t withZero[] = {'x', 0, 'y', 0};
+  WideStrNCpy(buffer, withZero, 3);
+  EXPECT_EQ(buffer[2], 'y');
+  EXPECT_EQ(buffer[3], 0);
+  WideStrCpy(buffer, abc.data());
+  EXPECT_EQ(WideStrCmp(buffer, abc.data()), 0);
+
+  EXPECT_EQ(WideAsciiStrNCmp(abc.data(), "abc", 3), 0);
+  EXPECT_EQ(WideAsciiStrNCmp(abc.data(), "abd", 3), -1);
+  EXPECT_EQ(WideAsciiStrNCmp(abd.data(), "abc", 3), 1);
+  EXPECT_EQ(WideAsciiStrNCmp(abc.data(), "abc", 0), -1);
+  // A byte above 127 is negative, widened: a unit of 0xFFE9.
+  const uint16_t a[] = {'a', 0}, wideE9[] = {0xFFE9, 0}, latinE9[] = {0xE9, 0};
+  EXPECT_EQ(WideAsciiStrNCmp(a, "\xE9", 1), -1);
+  EXPECT_EQ(WideAsciiStrNCmp(wideE9, "\xE9", 1), 0);
+  EXPECT_EQ(WideAsciiStrNCmp(latinE9, "\xE9", 1), -1);
+  EXPECT_EQ(WideAsciiStrICmp(ABC.data(), "abc"), 0);
+  EXPECT_EQ(WideAsciiStrICmp(abc.data(), "abd"), -1);
+  EXPECT_EQ(AsciiWideStrICmp("ABD", abc.data()), 1);
+  EXPECT_EQ(AsciiWideStrICmp("abc", ABC.data()), 0);
+  EXPECT_EQ(AsciiStrICmp("Hello", "hELLO"), 0);
+  EXPECT_LT(AsciiStrICmp("a", "b"), 0);
+
+  // Double-byte characters are stepped over whole: their second byte is
+  // never lower-cased.
+  char dbcs[] = "AB\xB0" "CD";
+  AsciiStrLowerDbcs(dbcs);
+  EXPECT_STREQ(dbcs, "ab\xB0" "Cd");
+  EXPECT_TRUE(IsDbcsLeadPair(0xB0, 'A'));
+  EXPECT_FALSE(IsDbcsLeadPair(128, 'A'));
+  EXPECT_FALSE(IsDbcsLeadPair(0xB0, 0));
+
+  const uint16_t text[] = {'A', 0xE9, 0x20AC, 0};
+  EXPECT_EQ(WideToUtf8(nullptr, text, 0), 6);
+  char utf8[8];
+  EXPECT_EQ(WideToUtf8(utf8, text, sizeof utf8), 6);
+  EXPECT_STREQ(utf8, "A\xC3\xA9\xE2\x82\xAC");
+  EXPECT_EQ(WideToUtf8(utf8, text, 4), 0);  // no room
+}
+
+TEST(HtmlHelpersTest, OptionWordFieldsHaveTheirBitsAndDefaults) {
+  KwpOptionWord word;
+  const struct {
+    int32_t id, value;
+  } defaults[] = {{1, 0}, {4, 1}, {5, 1}, {6, 1}, {9, 0}, {10, 1}, {11, 1}, {12, 15}, {13, 0},
+                  {14, 0}, {15, 0}, {19, 0}, {21, 1}, {22, 1}, {23, 1}, {2, 0}, {7, 0}, {24, 0}, {-1, 0}};
+  for (const auto& d : defaults) EXPECT_EQ(GetPropFlag(word, d.id), d.value) << d.id;
+  // Four-bit fields keep their low four bits and leave their neighbours.
+  SetPropFlag(&word, 15, 0x14);
+  EXPECT_EQ(GetPropFlag(word, 15), 4);
+  EXPECT_EQ(GetPropFlag(word, 14), 0);
+  EXPECT_EQ(GetPropFlag(word, 13), 0);
+  SetPropFlag(&word, 14, 9);
+  EXPECT_EQ(GetPropFlag(word, 14), 9);
+  EXPECT_EQ(GetPropFlag(word, 15), 4);
+  EXPECT_EQ(GetPropFlag(word, 12), 15);
+  SetPropFlag(&word, 23, 2);  // the low bit only
+  EXPECT_EQ(GetPropFlag(word, 23), 0);
+  const uint32_t before = word.word;
+  SetPropFlag(&word, 2, 1);
+  SetPropFlag(&word, 30, 1);
+  EXPECT_EQ(word.word, before);
+  KrColorDepth depth;
+  depth.bytes[1] = 7;
+  depth.init();
+  EXPECT_EQ(depth.bytes[0], 24);
+  EXPECT_EQ(depth.bytes[1], 0);
+}
+
+TEST(HtmlObjectTest, AttributeTextSplitsIntoPairsAndWritesBack) {
+  HtmlObjectElement embed("embed");
+  embed.readAttributeText("src=\"a.swf\" width=200");
+  ASSERT_EQ(embed.attrNames.size(), 2u);
+  EXPECT_STREQ(embed.attrNames[0].c_str(), "src");
+  EXPECT_STREQ(embed.attrValues[0].c_str(), "a.swf");
+  EXPECT_STREQ(embed.attrValues[1].c_str(), "200");
+  EXPECT_EQ(embed.width, 200);
+  EXPECT_EQ(embed.height, 16);
+  EXPECT_STREQ(embed.attributeText().c_str(), " src=\"a.swf\" width=\"200\"");
+
+  const struct {
+    const char* tag;
+    const char* text;
+    const char* written;  // attributeText()
+    int32_t width, height;
+  } cases[] = {
+      // A bare name, names without values before others, blanks round "=".
+      {"video", "controls src=v.mp4", " controls src=\"v.mp4\"", 300, 200},
+      {"video", "a b = c  d", " a b=\"c\" d", 300, 200},
+      // A value in single quotes holding a double quote stays in single quotes.
+      {"object", "data='say \"hi\"'", " data='say \"hi\"'", 100, 50},
+      // Sizes not given and not the defaults are put in front.
+      {"object", "width=\"50%\"", " width=\"50%\"", -50, 50},
+      {"object", "data=x height=30", " data=\"x\" height=\"30\"", 100, 30},
+      {"object", "data=x", " data=\"x\"", 100, 50},
+      {"applet", "code=A.class", " width=100 height=50 code=\"A.class\"", 100, 50},
+      {"embed", "height=40", " height=\"40\"", 16, 40},
+      {"embed", "width=5", " width=\"5\"", 5, 16},
+      {"audio", "width=20", " width=\"20\"", 100, 50},  // audio reads no size
+      {"embed", "", "", 16, 16},
+  };
+  for (const auto& c : cases) {
+    HtmlObjectElement o(c.tag);
+    o.readAttributeText(c.text);
+    EXPECT_EQ(o.width, c.width) << c.tag << " " << c.text;
+    EXPECT_EQ(o.height, c.height) << c.tag << " " << c.text;
+    EXPECT_STREQ(o.attributeText().c_str(), c.written) << c.tag << " " << c.text;
+  }
+  HtmlObjectElement bare("video");
+  bare.readAttributeText("controls src=v.mp4");
+  EXPECT_STREQ(bare.getAttribute("SRC").c_str(), "v.mp4");
+  EXPECT_TRUE(bare.getAttribute("poster").empty());
+
+  // Containers write one tag; an end marker its end tag.
+  HtmlObjectElement form("form");
+  form.readAttributeText("action=go");
+  std::u16string out;
+  form.write(&out);
+  form.isEndMarker = true;
+  form.write(&out);
+  EXPECT_EQ(out, u"<form action=\"go\"></form>");
+  HtmlObjectElement script("script");
+  script.content = RcString("var a = 1;");
+  out.clear();
+  script.write(&out);
+  EXPECT_EQ(out, u"<script>var a = 1;</script>");
+  // Hostile text: no end, thousands of names.
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += "n" + std::to_string(i) + " ";
+  HtmlObjectElement crowded("embed");
+  crowded.readAttributeText(many.c_str());
+  EXPECT_EQ(crowded.attrNames.size(), HtmlObjectElement::kMaxAttributes);
+  HtmlObjectElement unclosed("embed");
+  unclosed.readAttributeText("src=\"never closed width=5");
+  ASSERT_EQ(unclosed.attrNames.size(), 1u);
+  EXPECT_STREQ(unclosed.attrValues[0].c_str(), "never closed width=5");
+}
+
+TEST(HtmlVmlTest, PathScanReadsPointsFlagsAndSaturates) {
+  const struct {
+    const char* path;
+    std::vector<std::pair<int32_t, int32_t>> points;
+    bool closed, curved;
+  } cases[] = {
+      {"m0,0l100,0,100,100xe", {{0, 0}, {100, 0}, {100, 100}}, true, false},
+      {"m10,20c30,40,50,60,70,80e", {{10, 20}, {30, 40}, {50, 60}, {70, 80}}, false, true},
+      {"m1,2,3", {{1, 2}}, false, true},  // a dangling number is dropped
+      // Numbers of more than seven digits saturate instead of wrapping.
+      {"m99999999999,5l1,2e", {{2147483647, 5}, {1, 2}}, false, false},
+      {"m4294967296,4294967297e", {{2147483647, 2147483647}}, false, true},
+      {"", {}, false, true},
+  };
+  for (const auto& c : cases) {
+    const HtmlVmlPath p = HtmlVmlScanPath(c.path);
+    ASSERT_EQ(p.points.size(), c.points.size()) << c.path;
+    for (size_t i = 0; i < c.points.size(); ++i) {
+      EXPECT_EQ(p.points[i].x, c.points[i].first) << c.path << " " << i;
+      EXPECT_EQ(p.points[i].y, c.points[i].second) << c.path << " " << i;
+    }
+    EXPECT_EQ(p.closed, c.closed) << c.path;
+    EXPECT_EQ(p.curved, c.curved) << c.path;
+  }
+  // A path of a million points keeps the cap and says so.
+  std::string huge = "m";
+  for (int i = 0; i < 1000000; ++i) huge += "1,2,";
+  const HtmlVmlPath capped = HtmlVmlScanPath(huge);
+  EXPECT_EQ(capped.points.size(), static_cast<size_t>(HtmlVmlPath::kMaxPoints));
+  EXPECT_TRUE(capped.truncated);
+}
+
+class HtmlDrawingTest : public KwpDocTestBase {
+ protected:
+  void SetUp() override {
+    KwpDocTestBase::SetUp();
+    HtmlInstallReader();
+    loadUCNVlib();
+    context()->m_status.nStatus = 1;
+    m_dir = testing::TempDir() + "html_drawing_" + std::to_string(getpid()) + "/";
+    mkdir(m_dir.c_str(), 0700);
+  }
+  void TearDown() override {
+    for (const std::string& f : m_files) std::remove(f.c_str());
+    rmdir(m_dir.c_str());
+    KwpDocTestBase::TearDown();
+  }
+  std::string write(const std::string& name, const std::string& bytes) {
+    const std::string p = m_dir + name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    m_files.push_back(p);
+    return p;
+  }
+  static int32_t openAll(KwpDoc* d, const std::string& file) {
+    if (d->openFile(nullptr, file.c_str(), 7, 1) != 1) return 0;
+    for (int32_t guard = 0, next = 1; !d->isLoaded() && guard < 10000; ++guard) {
+      if (d->continueLoading(++next) != 1) return 0;
+    }
+    return d->isLoaded() ? 1 : 0;
+  }
+  // "type:preset:WxH" of each frame in the text, members of groups in
+  // brackets, picture frames as "picture".
+  static std::string Frames(KwpFrameList* list, const KwpFrame* group = nullptr) {
+    std::string s;
+    for (KwpFrame* f = list->first(); f != nullptr; f = list->next(f)) {
+      const int32_t w = f->m_rect.right - f->m_rect.left, h = f->m_rect.bottom - f->m_rect.top;
+      if (f->isGroup()) {
+        s += "group " + std::to_string(w) + "x" + std::to_string(h) + "[" + Frames(f->memberList(), f) + "]";
+        continue;
+      }
+      const auto* shape = dynamic_cast<const KrShape*>(f->shapeFormat());
+      if (f->m_nType == kKwpFrameHtmlControl) {
+        s += "plug-in ";
+      } else if ((f->m_nFlags1 & 0x80) != 0) {
+        s += "picture ";
+      } else if (shape != nullptr) {
+        s += "shape" + std::to_string(shape->presetNumber()) + " ";
+      } else {
+        s += "frame" + std::to_string(f->m_nType) + " ";
+      }
+      // Members at their place in the group, wherever the layout put it.
+      if (group != nullptr) {
+        s += "@" + std::to_string(f->m_rect.left - group->m_rect.left) + "," +
+             std::to_string(f->m_rect.top - group->m_rect.top) + " ";
+      }
+      s += std::to_string(w) + "x" + std::to_string(h) + ";";
+    }
+    return s;
+  }
+  std::string m_dir;
+  std::vector<std::string> m_files;
+};
+
+TEST_F(HtmlDrawingTest, VmlGroupsLinesPolylinesAndShapeTypesBecomeFrames) {
+  const std::string page =
+      "<html><body><p>before</p>"
+      "<v:shapetype id='tri' coordsize='21600,21600' o:spt='5' path='m@0,l,21600r21600,xe'></v:shapetype>"
+      "<v:shapetype id='own' coordsize='100,100' path='m0,0l100,0,100,100xe'></v:shapetype>"
+      "<v:shapetype id='never' o:spt='136'></v:shapetype>"
+      // 300 pt x 150 pt = 6000 x 3000 twips over a 1000 x 500 space.
+      "<p><v:group style='width:300pt;height:150pt' coordorigin='0,0' coordsize='1000,500'>"
+      "<v:rect style='position:absolute;left:500;top:0;width:500;height:250' fillcolor='red'></v:rect>"
+      "<v:line from='0,250' to='1000,500'></v:line>"
+      "<v:polyline points='0,500 250,300 500,500'></v:polyline>"
+      "<v:shape type='#tri' style='left:100;top:100;width:100;height:100'></v:shape>"
+      "<v:shape type='#own' style='left:0;top:0;width:100;height:100'></v:shape>"
+      "<v:shape type='#never' style='left:0;top:0;width:100;height:100'></v:shape>"
+      "<v:shape type='#TRI' style='left:0;top:0;width:100;height:100'></v:shape>"
+      "</v:group></p>"
+      "<p>after <v:line from='0,0' to='100pt,20pt'></v:line> <v:roundrect style='width:40pt;height:20pt' "
+      "arcsize='0.5'></v:roundrect></p></body></html>";
+  ASSERT_EQ(openAll(doc(), write("g.htm", page)), 1);
+  // The group holds its members at their places in its box; the unknown
+  // preset and the reference in other letter case make nothing.
+  EXPECT_EQ(Frames(&doc()->m_floatFrames),
+            "group 6000x3000[shape1 @3000,0 3000x1500;shape20 @0,1500 6000x1500;shape0 @0,1800 3000x1200;"
+            "shape5 @600,600 600x600;shape0 @0,0 600x600;]shape20 2000x400;shape2 800x400;");
+  // The line keeps its direction; the polyline is open and not filled.
+  KwpFrame* group = doc()->m_floatFrames.first();
+  ASSERT_NE(group, nullptr);
+  KwpFrame* line = group->memberList()->next(group->memberList()->first());
+  const auto* lineShape = dynamic_cast<const KrShape*>(line->shapeFormat());
+  ASSERT_NE(lineShape, nullptr);
+  EXPECT_EQ(lineShape->m_bFlipH, 0);
+  EXPECT_EQ(lineShape->m_fill.m_nType, kFillNone);
+  const auto* poly = dynamic_cast<const KrShape*>(group->memberList()->next(line)->shapeFormat());
+  ASSERT_NE(poly, nullptr);
+  EXPECT_EQ(poly->m_fill.m_nType, kFillNone);
+  // The text around the drawings stays.
+  std::string text;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->getKind() == kKwpCharText && l->getAt(i)->code >= 32) text.push_back(static_cast<char>(l->getAt(i)->code));
+    }
+  }
+  EXPECT_EQ(text.substr(0, 11), "beforeafter");
+}
+
+TEST_F(HtmlDrawingTest, HostileVmlEndsWithinItsCaps) {
+  // Groups nested past the cap, a group that never closes, a polyline of a
+  // million points, a path of huge numbers.
+  std::string page = "<p>start</p>";
+  for (int i = 0; i < 40; ++i) page += "<v:group style='width:100pt;height:100pt' coordsize='10,10'>";
+  page += "<v:rect style='left:0;top:0;width:5;height:5'></v:rect>";
+  page += "<v:polyline points='";
+  for (int i = 0; i < 1000000; ++i) page += std::to_string(i % 97) + "," + std::to_string(i % 89) + " ";
+  page += "'></v:polyline><v:shapetype id='big' path='m99999999999999,0l0,99999999999999e'></v:shapetype>";
+  page += "<v:shape type='#big' style='width:10;height:10'></v:shape><p>end</p>";
+  ASSERT_EQ(openAll(doc(), write("h.htm", page)), 1);
+  int32_t depth = 0;
+  KwpFrame* inner = doc()->m_floatFrames.first();
+  while (inner != nullptr && inner->isGroup() && depth < 100) {
+    ++depth;
+    inner = inner->memberList()->first();
+  }
+  // The groups past the cap hold their members in the innermost one.
+  EXPECT_EQ(depth, HtmlConverter::kMaxVmlGroupDepth);
+  // The engine goes on: a second page opens.
+  KwpDoc* next = new KwpDoc();
+  EXPECT_EQ(openAll(next, write("h2.htm", "<p>fine</p>")), 1);
+  delete next;
+}
+
+TEST_F(HtmlDrawingTest, DrawingsExportAsVmlWithFallbackPicturesAndReopen) {
+  const std::string page =
+      "<html><body><p>drawings <v:group style='width:200pt;height:100pt' coordsize='200,100'>"
+      "<v:oval style='left:0;top:0;width:100;height:100' fillcolor='#0000ff'></v:oval>"
+      "<v:line from='100,0' to='200,100' strokecolor='red'></v:line>"
+      "<v:polyline points='100,100 150,50 200,100' strokecolor='green'></v:polyline>"
+      "</v:group> and <v:rect style='width:50pt;height:20pt' fillcolor='yellow'></v:rect></p></body></html>";
+  ASSERT_EQ(openAll(doc(), write("d.htm", page)), 1);
+  const std::string before = Frames(&doc()->m_floatFrames);
+  std::u16string html;
+  std::vector<HtmlExportPart> parts;
+  ASSERT_TRUE(HtmlExporter::exportText(doc(), nullptr, true, &html, &parts));
+  const std::string utf8 = HtmlToUtf8(html);
+  EXPECT_NE(utf8.find("<!--[if gte vml 1]><v:group"), std::string::npos) << utf8;
+  // Members in the group's space, twips from its corner.
+  EXPECT_NE(utf8.find("coordsize=\"4000,2000\""), std::string::npos) << utf8;
+  EXPECT_NE(utf8.find("<v:line from=\"2000,0\" to=\"4000,2000\""), std::string::npos) << utf8;
+  EXPECT_NE(utf8.find("<v:shapetype id=\"_kelo"), std::string::npos);
+  EXPECT_NE(utf8.find("strokecolor=\"#FF0000\""), std::string::npos);
+  // Each drawing's fallback is a rendered PNG part the page names.
+  size_t fallbacks = 0;
+  for (const HtmlExportPart& p : parts) {
+    if (p.name.compare(0, 7, "clipimg") != 0) continue;
+    ++fallbacks;
+    EXPECT_EQ(p.contentType, "image/png");
+    ASSERT_GE(p.bytes.size(), 8u);
+    EXPECT_EQ(p.bytes.compare(1, 3, "PNG"), 0);
+    EXPECT_NE(utf8.find("<![if !vml]><img width="), std::string::npos);
+    EXPECT_NE(utf8.find("src=\"cid:" + p.name + "\""), std::string::npos);
+  }
+  EXPECT_EQ(fallbacks, 2u);
+  // The saved archive reopens with the same drawings (the fallbacks stay
+  // hidden) and no temporary picture is left behind.
+  const std::string target = m_dir + "d.mht";
+  m_files.push_back(target);
+  ASSERT_EQ(HtmlExporter::exportToTempFile(target.c_str(), doc(), nullptr), 1);
+  KwpDoc* again = new KwpDoc();
+  ASSERT_EQ(openAll(again, target), 1);
+  EXPECT_EQ(Frames(&again->m_floatFrames), before);
+  delete again;
+  struct stat st;
+  std::string folder = "/tmp";
+  for (int n = 1001; n < 1001 + 64; ++n) {
+    EXPECT_NE(::stat((folder + "/~" + std::to_string(getpid()) + "clipimg" + std::to_string(n) + ".png").c_str(), &st), 0);
+  }
+}
+
+TEST_F(HtmlDrawingTest, EmbeddedObjectsAreKeptAsPlugInFramesAndWrittenBack) {
+  const std::string page =
+      "<p>a <embed src=\"a.swf\" width=200> b <video controls src='v.mp4'>no video</video> c "
+      "<object data='m.swf' width='50%'><param name='q' value='1'>fallback text</object> d</p>";
+  ASSERT_EQ(openAll(doc(), write("o.htm", page)), 1);
+  EXPECT_EQ(Frames(&doc()->m_floatFrames), "plug-in 3000x240;plug-in 4500x3000;plug-in 4500x750;");
+  KwpFrame* embed = doc()->m_floatFrames.first();
+  ASSERT_NE(embed, nullptr);
+  auto* control = dynamic_cast<KwpHtmlControl*>(static_cast<KwpObject*>(embed->content()));
+  ASSERT_NE(control, nullptr);
+  EXPECT_STREQ(control->name, "embed");
+  ASSERT_EQ(control->optionCount, 2);
+  EXPECT_STREQ(control->options[0].first, "src");
+  EXPECT_STREQ(control->options[0].second, "a.swf");
+  EXPECT_EQ(control->width, 200);
+  EXPECT_EQ(control->height, 16);
+  // The fallback content of an object stands for nothing of its own.
+  std::string text;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->getKind() == kKwpCharText && l->getAt(i)->code >= 32) text.push_back(static_cast<char>(l->getAt(i)->code));
+    }
+  }
+  EXPECT_EQ(text, "a  b  c  d");
+  std::u16string html;
+  ASSERT_TRUE(HtmlExporter::exportText(doc(), nullptr, false, &html, nullptr));
+  const std::string utf8 = HtmlToUtf8(html);
+  EXPECT_NE(utf8.find("<embed src=\"a.swf\" width=\"200\"></embed>"), std::string::npos) << utf8;
+  EXPECT_NE(utf8.find("<video controls src=\"v.mp4\"></video>"), std::string::npos) << utf8;
+  EXPECT_NE(utf8.find("<object data=\"m.swf\" width=\"50%\"></object>"), std::string::npos) << utf8;
+  // A plug-in whose tag the tag table does not know writes nothing.
+  control->setName("blink-plugin");
+  ASSERT_TRUE(HtmlExporter::exportText(doc(), nullptr, false, &html, nullptr));
+  EXPECT_EQ(HtmlToUtf8(html).find("blink-plugin"), std::string::npos);
+}
+
+TEST_F(HtmlDrawingTest, InlineBoxesOfTheirOwnWidthEndAtATabStop) {
+  const std::string page =
+      "<style>span.num{display:inline-block;width:0.5in} span.wide{display:inline-block;width:1in}</style>"
+      "<p style='margin-left:1in;text-indent:-0.5in'><span class=num>1.0</span><span>Heading</span></p>"
+      "<p><span>text</span><span class=num>not first</span> rest</p>"
+      "<p><span class=wide>2.</span>next</p>";
+  ASSERT_EQ(openAll(doc(), write("b.htm", page)), 1);
+  std::vector<std::string> paragraphs;
+  std::vector<int32_t> stops;
+  std::string current;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const uint16_t c = l->getAt(i)->code;
+      if (c == 10) {
+        paragraphs.push_back(current);
+        stops.push_back(doc()->m_paraProps.getAt(l->m_nParaIndex).tabPos[0]);
+        current.clear();
+      } else if (c == 9) {
+        current += "\\t";
+      } else if (c >= 32 && c < 128) {
+        current.push_back(static_cast<char>(c));
+      }
+    }
+  }
+  ASSERT_EQ(paragraphs.size(), 3u);
+  EXPECT_EQ(paragraphs[0], "1.0\\tHeading");
+  EXPECT_EQ(paragraphs[1], "textnot first rest");
+  EXPECT_EQ(paragraphs[2], "2.\\tnext");
+  // From the first line's start: 1 in - 0.5 in of hanging, plus the box.
+  EXPECT_EQ(stops[0], 720 + 720);
+  EXPECT_EQ(stops[1], 0);
+  EXPECT_EQ(stops[2], 1440);
+}
