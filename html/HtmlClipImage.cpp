@@ -6,9 +6,8 @@
 #include <new>
 
 #include "image/KrDib.h"
-#include "kwp/KrViewport.h"
 #include "kwp/KwpFrame.h"
-#include "kwp/KwpPaintViewport_p.h"
+#include "kwp/KwpFrameImage.h"
 
 namespace {
 
@@ -23,13 +22,9 @@ bool HtmlRenderFramePng(KwpFrame* frame, const char* path) {
   const int32_t w = frame->m_rect.right - frame->m_rect.left, h = frame->m_rect.bottom - frame->m_rect.top;
   // A picture of a page's size at most.
   if (w <= 0 || h <= 0 || w > 31680 || h > 31680) return false;
-  KrViewport viewport;
-  viewport.dpiX = viewport.dpiY = 96;
-  viewport.zoom = 10000;
-  KwpPaintViewportScope scope(&viewport);
   KrDib image;
   try {
-    if (frame->renderToImage(nullptr, &image) == 0) return false;
+    if (KwpRenderFrameToImage(frame, &image, 96) == 0) return false;
   } catch (const std::bad_alloc&) {
     return false;
   }
