@@ -273,6 +273,10 @@ void HtmlConverter::enter(const HtmlElement* e) {
         picture(e, s);
         return;
       }
+      if (e->name == "v:stroke" || e->name == "v:fill") {
+        vmlAppearance(e);
+        return;
+      }
       if (e->name == "v:group") {
         Frame g;
         g.element = e;

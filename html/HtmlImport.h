@@ -222,6 +222,8 @@ class HtmlConverter {
     int32_t members = 0;
   };
   bool vmlShape(const HtmlElement* e, const HtmlStyle& s);
+  // A v:stroke or v:fill inside the shape just made shapes its line or fill.
+  void vmlAppearance(const HtmlElement* e);
   bool beginVmlGroup(const HtmlElement* e, const HtmlStyle& s, Frame* f);
   void endVmlGroup(const HtmlStyle& s);
   // A VML length along x (axis 0) or y: a bare number inside a group is in
@@ -245,6 +247,8 @@ class HtmlConverter {
   std::vector<std::unique_ptr<Layer>> m_layers;
   std::vector<VmlGroup> m_vmlGroups;
   std::map<std::string, const HtmlElement*> m_shapeTypes;  // v:shapetype by id
+  const HtmlElement* m_vmlLastElement = nullptr;            // the last VML shape made, and its frame
+  KwpFrame* m_vmlLastFrame = nullptr;
   // Widths of the frames made here, by id (measuring cells).
   std::map<int32_t, int32_t> m_frameWidths, m_frameHeights;
   std::map<std::string, uint32_t> m_pictureIds;

@@ -23,6 +23,8 @@
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpPage.h"
+#include "officex/vml/VmlAppearance.h"
+#include "officex/vml/VmlColor.h"
 
 namespace {
 
@@ -360,8 +362,61 @@ bool HtmlConverter::vmlShape(const HtmlElement* e, const HtmlStyle& s) {
     }
     f->setShapeFormat(shape);
   }
+  m_vmlLastElement = e;
+  m_vmlLastFrame = f;
   placeVmlFrame(f, s);
   return true;
+}
+
+void HtmlConverter::vmlAppearance(const HtmlElement* e) {
+  if (e->parent() != m_vmlLastElement || m_vmlLastFrame == nullptr) return;
+  auto* shape = dynamic_cast<KrShape*>(m_vmlLastFrame->shapeFormat());
+  if (shape == nullptr) return;
+  if (e->name == "v:stroke") {
+    const std::string dash = e->attributeUtf8("dashstyle"), compound = e->attributeUtf8("linestyle");
+    if (shape->m_line.m_nStyle == 0) return;  // no line to shape
+    if (!dash.empty()) {
+      const int32_t code = vmlDashCode(dash.c_str(), vmlCapCode(e->attributeUtf8("endcap").c_str()));
+      shape->m_line.m_nStyle = static_cast<uint8_t>(code >= 1 && code <= 14 ? code : 1);
+    }
+    if (!compound.empty()) {
+      const int32_t code = vmlCompoundStyle(compound.c_str());
+      shape->m_line.m_nCompound = static_cast<uint8_t>(code >= 1 && code <= 5 ? code : 1);
+    }
+    const int32_t head = vmlArrowKind(e->attributeUtf8("startarrow").c_str());
+    const int32_t tail = vmlArrowKind(e->attributeUtf8("endarrow").c_str());
+    if (head != 0 || tail != 0) shape->m_line.setEndKinds(head != 0 ? 1 : 0, tail != 0 ? 1 : 0);
+    uint32_t colour = 0;
+    if (VmlColour(e, "color", &colour)) shape->m_line.m_crColor = colour;
+    return;
+  }
+  if (e->name == "v:fill") {
+    if (shape->m_fill.m_nType == kFillNone || VmlFalse(e, "on")) return;
+    std::string type = e->attributeUtf8("type");
+    for (char& c : type) c = HtmlLowerAscii(c);
+    const uint32_t base = shape->m_fill.m_crColor;
+    uint32_t colour = base;
+    VmlColour(e, "color", &colour);
+    if (type == "gradient" || type == "gradientradial") {
+      // Two colours, the angle running anticlockwise from the bottom.
+      const std::string second = e->attributeUtf8("color2");
+      const uint32_t colour2 = second.empty() ? 0xFFFFFF : VmlParseRelativeColor(second.c_str(), colour);
+      shape->m_fill.reset(kFillGradient);
+      shape->m_fill.addGradientStop(0, colour, 0, 0);
+      shape->m_fill.addGradientStop(100, colour2, 0, 0);
+      shape->m_fill.m_nGradientStyle = 60;
+      const int32_t angle = Integer(e->attributeUtf8("angle"), 0);
+      shape->m_fill.m_nAngle = ((90 - angle) % 360 + 360) % 360;
+      shape->m_fill.m_crColor = colour;
+      shape->m_fill.m_crBackColor = colour2;
+    } else if (colour != base) {
+      KrFillFormat solid(kFillSolid);
+      solid.setColor(colour);
+      shape->setFill(solid);
+    }
+    const std::string opacity = e->attributeUtf8("opacity");
+    if (!opacity.empty()) shape->m_fill.m_nAlpha = vmlFillAlpha(opacity.c_str());
+  }
 }
 
 bool HtmlConverter::customOutline(KrShape* shape, const std::vector<KrPoint>& points, bool closed, int32_t width,

@@ -367,8 +367,9 @@ TEST_F(HtmlDrawingTest, VmlGroupsLinesPolylinesAndShapeTypesBecomeFrames) {
       "<v:shape type='#never' style='left:0;top:0;width:100;height:100'></v:shape>"
       "<v:shape type='#TRI' style='left:0;top:0;width:100;height:100'></v:shape>"
       "</v:group></p>"
-      "<p>after <v:line from='0,0' to='100pt,20pt'></v:line> <v:roundrect style='width:40pt;height:20pt' "
-      "arcsize='0.5'></v:roundrect></p></body></html>";
+      "<p>after <v:line from='0,0' to='100pt,20pt'><v:stroke dashstyle='dash' endarrow='block'/></v:line> "
+      "<v:roundrect style='width:40pt;height:20pt' arcsize='0.5' fillcolor='#ff0000'>"
+      "<v:fill type='gradient' color2='#0000ff' angle='90'/></v:roundrect></p></body></html>";
   ASSERT_EQ(openAll(doc(), write("g.htm", page)), 1);
   // The group holds its members at their places in its box; the unknown
   // preset and the reference in other letter case make nothing.
@@ -386,6 +387,19 @@ TEST_F(HtmlDrawingTest, VmlGroupsLinesPolylinesAndShapeTypesBecomeFrames) {
   const auto* poly = dynamic_cast<const KrShape*>(group->memberList()->next(line)->shapeFormat());
   ASSERT_NE(poly, nullptr);
   EXPECT_EQ(poly->m_fill.m_nType, kFillNone);
+  // Strokes and fills inside a shape shape its line and fill.
+  KwpFrame* dashed = doc()->m_floatFrames.next(group);
+  ASSERT_NE(dashed, nullptr);
+  const auto* dashedShape = dynamic_cast<const KrShape*>(dashed->shapeFormat());
+  ASSERT_NE(dashedShape, nullptr);
+  EXPECT_EQ(dashedShape->m_line.m_nStyle, 5);
+  KwpFrame* rounded = doc()->m_floatFrames.next(dashed);
+  ASSERT_NE(rounded, nullptr);
+  const auto* roundedShape = dynamic_cast<const KrShape*>(rounded->shapeFormat());
+  ASSERT_NE(roundedShape, nullptr);
+  EXPECT_EQ(roundedShape->m_fill.m_nType, kFillGradient);
+  EXPECT_EQ(roundedShape->m_fill.m_crColor, 0x0000FFu);
+  EXPECT_EQ(roundedShape->m_fill.m_crBackColor, 0xFF0000u);
   // The text around the drawings stays.
   std::string text;
   for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
