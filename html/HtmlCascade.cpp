@@ -1,5 +1,7 @@
 #include "html/HtmlCascade.h"
 
+#include <sys/stat.h>
+
 #include <vector>
 
 #include "common/KrFile.h"
@@ -113,6 +115,12 @@ int32_t ResolveBox(const HtmlCssLength& l, int32_t fontSize) {
 
 bool HtmlReadFile(const std::string& path, std::string* out, int64_t limit) {
   out->clear();
+  // Only regular files, sized by the file system: a pipe never ends, and
+  // the stream's 32-bit position cannot tell a size past 2 GB.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit || st.st_size > 0x7FFFFFFF) {
+    return false;
+  }
   KrFile* file = KrFileOpen(path.c_str(), "rb", 0, 0, 0);
   if (file == nullptr) return false;
   bool ok = KrFileSeek(file, 0, 2) == 0;

@@ -93,5 +93,15 @@ class HtmlElement {
   std::vector<HtmlElement*> m_children;
 };
 
+// Pixels are 15 twips; twips give pixels rounded, 1 to 14 twips 1 pixel.
+inline int32_t HtmlPixelsToTwips(int32_t pixels) {
+  const int64_t t = static_cast<int64_t>(pixels) * 15;
+  return static_cast<int32_t>(t > 0x7FFFFFFF ? 0x7FFFFFFF : t < -0x7FFFFFFF ? -0x7FFFFFFF : t);
+}
+inline int32_t HtmlTwipsToPixels(int32_t twips) {
+  if (twips > 0 && twips < 15) return 1;
+  return static_cast<int32_t>((static_cast<int64_t>(twips) + (twips >= 0 ? 7 : -7)) / 15);
+}
+
 // UTF-16 to UTF-8 (unpaired surrogates become U+FFFD).
 std::string HtmlToUtf8(const std::u16string& text);

@@ -357,11 +357,7 @@ class Writer {
     m_empty = false;
   }
 
-  // Twips to pixels, rounded; 1 to 14 twips give 1.
-  static int32_t Pixels(int32_t twips) {
-    if (twips > 0 && twips < 15) return 1;
-    return static_cast<int32_t>((static_cast<int64_t>(twips) + (twips >= 0 ? 7 : -7)) / 15);
-  }
+  static int32_t Pixels(int32_t twips) { return HtmlTwipsToPixels(twips); }
 
   // One frame's VML. Members of a group take their place in the group's
   // coordinate space: twips from the group's corner, bare numbers (so that

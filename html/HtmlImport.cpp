@@ -268,8 +268,9 @@ void HtmlConverter::enter(const HtmlElement* e) {
       formControl(e, s);
       return;
     case kHtmlTagOther:
-      // The picture of a VML shape.
-      if (e->name == "v:imagedata" && e->parent() != nullptr && e->parent()->name == "v:shape") {
+      // The picture of a VML shape, or a VML picture of its own.
+      if ((e->name == "v:imagedata" && e->parent() != nullptr && e->parent()->name == "v:shape") ||
+          e->name == "v:image") {
         picture(e, s);
         return;
       }

@@ -95,15 +95,16 @@ void HtmlConverter::picture(const HtmlElement* e, const HtmlStyle& s) {
   const int32_t available = textWidth();
   const HtmlElement* box = e;
   // The picture of a VML shape in a group: the group places it.
-  const bool member = e->tag() == kHtmlTagOther && e->parent() != nullptr && !m_vmlGroups.empty();
+  const bool own = e->name == "v:image";  // a VML picture places itself
+  const bool member = e->tag() == kHtmlTagOther && (own || e->parent() != nullptr) && !m_vmlGroups.empty();
   KrRect place;
   if (member) {
-    place = vmlBox(e->parent());
+    place = vmlBox(own ? e : e->parent());
     w = std::max(1, place.right - place.left);
     h = std::max(1, place.bottom - place.top);
   } else if (e->tag() == kHtmlTagOther) {
     // The picture of a VML shape: the shape's style gives its size.
-    box = e->parent() != nullptr ? e->parent() : e;
+    box = own || e->parent() == nullptr ? e : e->parent();
   } else {
     const int32_t aw = HtmlParseLengthAttribute(e->attributeUtf8("width"));
     const int32_t ah = HtmlParseLengthAttribute(e->attributeUtf8("height"));

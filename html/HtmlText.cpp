@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "common/KrCodePage.h"
+#include "html/HtmlCascade.h"
+#include "html/HtmlElement.h"
 #include "html/HtmlStrings.h"
 #include "kwp/TextLoader.h"
 
@@ -338,4 +340,127 @@ RcString HtmlPercentDecode(const char* text) {
   }
   out.append(work.data(), static_cast<int32_t>(work.size()));
   return out;
+}
+
+int32_t HtmlWideToMultiByte(int32_t cp, int32_t flags, const uint16_t* source, int32_t length, char* out,
+                            int32_t capacity) {
+  (void)flags;
+  if (source == nullptr || length == 0 || length < -1) return 0;
+  int64_t n = length;
+  if (length == -1) {
+    n = 0;
+    while (source[n] != 0) ++n;
+    ++n;  // the terminator goes with it
+  }
+  if (cp == 949 || cp == 50949) {
+    int64_t written = 0;
+    for (int64_t i = 0; i < n; ++i) {
+      const uint16_t u = source[i];
+      char pair[4] = {'?', 0, 0, 0};
+      int32_t size = 1;
+      if (u <= 255) {
+        pair[0] = static_cast<char>(u);
+      } else if (out != nullptr) {
+        const int32_t got = KrWideCharToMultiByte(949, &u, 1, pair, sizeof pair);
+        size = got == 2 ? 2 : 1;
+        if (got != 2) pair[0] = '?';
+      } else {
+        size = 2;
+      }
+      if (out != nullptr) {
+        if (written + size > capacity) return 0;
+        for (int32_t k = 0; k < size; ++k) out[written + k] = pair[k];
+      }
+      written += size;
+      if (written > 0x7FFFFFF0) return 0;
+    }
+    return static_cast<int32_t>(written);
+  }
+  if (cp == 65001 || cp == 0) {
+    int64_t written = 0;
+    for (int64_t i = 0; i < n; ++i) {
+      const uint16_t c = source[i];
+      const int32_t size = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+      if (out != nullptr) {
+        if (written + size > capacity) return 0;
+        char* d = out + written;
+        if (size == 1) {
+          d[0] = static_cast<char>(c);
+        } else if (size == 2) {
+          d[0] = static_cast<char>(0xC0 | c >> 6);
+          d[1] = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+          d[0] = static_cast<char>(0xE0 | c >> 12);
+          d[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+          d[2] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+      }
+      written += size;
+      if (written > 0x7FFFFFF0) return 0;
+    }
+    return static_cast<int32_t>(written);
+  }
+  if (n > 0x3FFFFFFF) return 0;
+  return KrWideCharToMultiByte(cp, source, static_cast<int32_t>(n), out, out != nullptr ? capacity : 0);
+}
+
+namespace {
+
+RcString TextOfUnits(const std::u16string& units) {
+  const std::string utf8 = HtmlToUtf8(units);
+  return RcString(utf8.data(), static_cast<int32_t>(utf8.size()));
+}
+
+}  // namespace
+
+RcString HtmlUtf8ToText(const uint8_t* bytes, int32_t count) {
+  if (bytes == nullptr || count <= 0) return RcString();
+  std::u16string units;
+  HtmlUtf8Decode(bytes, count, &units);
+  return TextOfUnits(units);
+}
+
+RcString HtmlUtf16LeBytesToText(const uint8_t* bytes, int32_t count) {
+  if (bytes == nullptr || count <= 0) return RcString();
+  std::u16string units;
+  units.reserve(static_cast<size_t>(count + 1) / 2);
+  for (int32_t i = 0; i < count; i += 2) {
+    units.push_back(static_cast<char16_t>(bytes[i] | (i + 1 < count ? bytes[i + 1] << 8 : 0)));
+  }
+  return TextOfUnits(units);
+}
+
+RcString HtmlUtf16BeBytesToText(const uint8_t* bytes, int32_t count) {
+  if (bytes == nullptr || count <= 0) return RcString();
+  std::u16string units;
+  units.reserve(static_cast<size_t>(count + 1) / 2);
+  for (int32_t i = 0; i < count; i += 2) {
+    units.push_back(static_cast<char16_t>(bytes[i] << 8 | (i + 1 < count ? bytes[i + 1] : 0)));
+  }
+  return TextOfUnits(units);
+}
+
+RcString HtmlReadTextFile(const char* path, int64_t limit) {
+  std::string bytes;
+  if (path == nullptr || !HtmlReadFile(path, &bytes, limit) || bytes.empty()) return RcString();
+  const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+  const int32_t n = static_cast<int32_t>(bytes.size());
+  if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) return HtmlUtf16LeBytesToText(b + 2, n - 2);
+  if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) return HtmlUtf16BeBytesToText(b + 2, n - 2);
+  if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return HtmlUtf8ToText(b + 3, n - 3);
+  return RcString(bytes.data(), n);
+}
+
+int32_t Cp949ToWide(uint16_t* out, const char* text, int32_t capacity) {
+  if (text == nullptr) return 0;
+  const int32_t length = static_cast<int32_t>(strnlen(text, 0x3FFFFFFF));
+  std::u16string units;
+  HtmlMultiByteToWide(949, reinterpret_cast<const uint8_t*>(text), length, &units);
+  if (units.size() > 0x3FFFFFF0) return 0;
+  const int32_t n = static_cast<int32_t>(units.size());
+  if (out == nullptr) return n;
+  if (n + 1 > capacity) return 0;
+  for (int32_t i = 0; i < n; ++i) out[i] = units[static_cast<size_t>(i)];
+  out[n] = 0;
+  return n;
 }

@@ -34,3 +34,26 @@ void HtmlMultiByteToWide(int32_t codePage, const uint8_t* bytes, int32_t count, 
 void HtmlDecodePage(const uint8_t* bytes, int32_t count, std::u16string* out, int32_t codePage = 0);
 // %XX escapes decoded (a "%" without two hex digits stays as it is).
 RcString HtmlPercentDecode(const char* text);
+
+// UTF-16 as bytes of a code page: 949 and 50949 EUC-KR (units up to 255 as
+// one byte, others as a pair, "?" without one), 65001 and 0 UTF-8 (each unit
+// on its own, surrogates as three bytes), others through the engine's
+// converters. `length` -1: zero-terminated (the terminator is written and
+// counted). Without `out` the bytes are counted. 0 on failure, a length of
+// 0 or below -1, or a full output.
+int32_t HtmlWideToMultiByte(int32_t codePage, int32_t flags, const uint16_t* source, int32_t length, char* out,
+                            int32_t capacity);
+// Text of a page as the reader keeps it (UTF-8): from UTF-8 bytes (each
+// invalid sequence one U+FFFD), from UTF-16 bytes (an odd last byte is the
+// low byte of a last unit little-endian, its high byte big-endian).
+RcString HtmlUtf8ToText(const uint8_t* bytes, int32_t count);
+RcString HtmlUtf16LeBytesToText(const uint8_t* bytes, int32_t count);
+RcString HtmlUtf16BeBytesToText(const uint8_t* bytes, int32_t count);
+// A whole text file: FF FE and FE FF mark UTF-16, EF BB BF UTF-8 (the mark
+// is dropped); other bytes stand as they are. Empty when the file cannot be
+// read, is not a regular file, or is larger than `limit`.
+RcString HtmlReadTextFile(const char* path, int64_t limit = 64 << 20);
+// EUC-KR text (zero-terminated) as UTF-16 with its terminator; a null
+// `out` measures. Answers the units without the terminator, 0 when `out`
+// is too small.
+int32_t Cp949ToWide(uint16_t* out, const char* text, int32_t capacity);

@@ -189,6 +189,40 @@ TEST(HtmlHelpersTest, OptionWordFieldsHaveTheirBitsAndDefaults) {
   EXPECT_EQ(depth.bytes[1], 0);
 }
 
+TEST(HtmlHelpersTest, TextBytesBecomeTheReadersText) {
+  // UTF-16 both ways, an odd last byte, and a broken UTF-8 sequence.
+  const uint8_t le[] = {0x61, 0x00, 0x62, 0x00}, be[] = {0x00, 0x61, 0x00, 0x62}, odd[] = {0x61, 0x00, 0x62};
+  EXPECT_STREQ(HtmlUtf16LeBytesToText(le, 4).c_str(), "ab");
+  EXPECT_STREQ(HtmlUtf16BeBytesToText(be, 4).c_str(), "ab");
+  EXPECT_STREQ(HtmlUtf16LeBytesToText(odd, 3).c_str(), "ab");
+  const uint8_t broken[] = {'a', 0xC3, 'b', 0xF8, 0x88, 'c'};
+  EXPECT_STREQ(HtmlUtf8ToText(broken, 6).c_str(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD" "c");
+  EXPECT_TRUE(HtmlUtf8ToText(nullptr, 4).empty());
+
+  // Code page 0 and 65001 write UTF-8 unit by unit; 949 one byte up to 255.
+  const uint16_t e9[] = {0xE9, 0}, pair[] = {0xD83D, 0xDE00, 0};
+  char out[16];
+  EXPECT_EQ(HtmlWideToMultiByte(0, 0, e9, 1, out, sizeof out), 2);
+  EXPECT_EQ(static_cast<uint8_t>(out[0]), 0xC3);
+  EXPECT_EQ(static_cast<uint8_t>(out[1]), 0xA9);
+  EXPECT_EQ(HtmlWideToMultiByte(949, 0, e9, 1, out, sizeof out), 1);
+  EXPECT_EQ(static_cast<uint8_t>(out[0]), 0xE9);
+  EXPECT_EQ(HtmlWideToMultiByte(65001, 0, pair, -1, nullptr, 0), 7);  // each surrogate on its own, and the end
+  EXPECT_EQ(HtmlWideToMultiByte(65001, 0, pair, 2, out, 5), 0);        // no room
+  EXPECT_EQ(HtmlWideToMultiByte(65001, 0, pair, 0, out, sizeof out), 0);
+  EXPECT_EQ(HtmlWideToMultiByte(65001, 0, pair, -2, out, sizeof out), 0);
+  const uint16_t hangul[] = {0xD55C, 0};
+  EXPECT_EQ(HtmlWideToMultiByte(949, 0, hangul, 1, nullptr, 0), 2);
+
+  EXPECT_EQ(HtmlTwipsToPixels(0), 0);
+  EXPECT_EQ(HtmlTwipsToPixels(1), 1);
+  EXPECT_EQ(HtmlTwipsToPixels(14), 1);
+  EXPECT_EQ(HtmlTwipsToPixels(22), 1);
+  EXPECT_EQ(HtmlTwipsToPixels(23), 2);
+  EXPECT_EQ(HtmlTwipsToPixels(-30), -2);
+  EXPECT_EQ(HtmlPixelsToTwips(0x7FFFFFFF), 0x7FFFFFFF);
+}
+
 TEST(HtmlObjectTest, AttributeTextSplitsIntoPairsAndWritesBack) {
   HtmlObjectElement embed("embed");
   embed.readAttributeText("src=\"a.swf\" width=200");
@@ -516,6 +550,52 @@ TEST_F(HtmlDrawingTest, EmbeddedObjectsAreKeptAsPlugInFramesAndWrittenBack) {
   control->setName("blink-plugin");
   ASSERT_TRUE(HtmlExporter::exportText(doc(), nullptr, false, &html, nullptr));
   EXPECT_EQ(HtmlToUtf8(html).find("blink-plugin"), std::string::npos);
+}
+
+TEST_F(HtmlDrawingTest, TextFilesReadByTheirMark) {
+  const std::string base = testing::TempDir() + "html_textfile_" + std::to_string(getpid());
+  const struct {
+    std::string bytes;
+    const char* text;
+  } cases[] = {
+      {std::string("\xEF\xBB\xBFhello"), "hello"},
+      {std::string("\xFF\xFEh\0i\0", 6), "hi"},
+      {std::string("\xFE\xFF\0h\0i", 6), "hi"},
+      {std::string("plain \xE9"), "plain \xE9"},  // bytes as they stand
+      {std::string("x"), "x"},
+      {std::string(), ""},
+  };
+  for (const auto& c : cases) {
+    { std::ofstream(base, std::ios::binary) << c.bytes; }
+    EXPECT_STREQ(HtmlReadTextFile(base.c_str()).c_str(), c.text) << c.text;
+  }
+  // Past the limit, a folder, a pipe, nothing: empty, at once.
+  { std::ofstream(base, std::ios::binary) << "0123456789"; }
+  EXPECT_TRUE(HtmlReadTextFile(base.c_str(), 4).empty());
+  std::remove(base.c_str());
+  EXPECT_TRUE(HtmlReadTextFile(base.c_str()).empty());
+  EXPECT_TRUE(HtmlReadTextFile(testing::TempDir().c_str()).empty());
+  ASSERT_EQ(mkfifo(base.c_str(), 0600), 0);
+  EXPECT_TRUE(HtmlReadTextFile(base.c_str()).empty());
+  std::remove(base.c_str());
+  EXPECT_TRUE(HtmlReadTextFile(nullptr).empty());
+}
+
+TEST_F(HtmlDrawingTest, KoreanTextConvertsThroughTheKoreanCodePage) {
+  // "\uD55C\uAE00" in EUC-KR.
+  const char* text = "\xC7\xD1\xB1\xDB";
+  EXPECT_EQ(Cp949ToWide(nullptr, text, 0), 2);
+  uint16_t out[4] = {9, 9, 9, 9};
+  ASSERT_EQ(Cp949ToWide(out, text, 4), 2);
+  EXPECT_EQ(out[0], 0xD55C);
+  EXPECT_EQ(out[1], 0xAE00);
+  EXPECT_EQ(out[2], 0);
+  EXPECT_EQ(Cp949ToWide(out, text, 2), 0);  // no room for the terminator
+  EXPECT_EQ(Cp949ToWide(out, nullptr, 4), 0);
+  const uint16_t hangul[] = {0xD55C, 0xAE00, 0};
+  char bytes[8] = {0};
+  ASSERT_EQ(HtmlWideToMultiByte(949, 0, hangul, 2, bytes, sizeof bytes), 4);
+  EXPECT_EQ(std::string(bytes, 4), text);
 }
 
 TEST_F(HtmlDrawingTest, InlineBoxesOfTheirOwnWidthEndAtATabStop) {
