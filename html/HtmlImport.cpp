@@ -274,6 +274,15 @@ void HtmlConverter::enter(const HtmlElement* e) {
         picture(e, s);
         return;
       }
+      if (e->name == "v:textbox") {
+        Frame t;
+        t.element = e;
+        if (beginVmlText(e, &t)) {
+          m_stack.push_back(t);
+          return;
+        }
+        break;
+      }
       if (e->name == "v:stroke" || e->name == "v:fill") {
         vmlAppearance(e);
         return;
@@ -331,6 +340,8 @@ void HtmlConverter::leave(const Frame& f) {
   if (f.page) leavePage(f);
   if (f.vmlGroup) {
     endVmlGroup(*f.element->style);
+  } else if (f.vmlText) {
+    endVmlText();
   } else if (f.layer) {
     endLayer();
   } else if (f.table) {
@@ -676,7 +687,8 @@ void HtmlConverter::placeLine(KwpLine* line) {
 }
 
 void HtmlConverter::finish() {
-  // Groups, tables and layers the page left open end with it.
+  // Text boxes, groups, tables and layers the page left open end with it.
+  while (!m_vmlTexts.empty() && !m_failed) endVmlText();
   if (!m_vmlGroups.empty() && !m_failed) {
     HtmlStyle plain;
     while (!m_vmlGroups.empty()) endVmlGroup(plain);

@@ -105,7 +105,7 @@ class HtmlConverter {
     // An inline box of its own width at a paragraph's start (a list
     // number): its end is a tab to that width.
     int32_t boxWidth = 0;
-    bool vmlGroup = false;
+    bool vmlGroup = false, vmlText = false;
     const HtmlStyle* outerBlock = nullptr;
     // A frame's page: its children are walked instead of the element's,
     // with the page's folder for its references.
@@ -222,6 +222,15 @@ class HtmlConverter {
     int32_t members = 0;
   };
   bool vmlShape(const HtmlElement* e, const HtmlStyle& s);
+  // The text box of the shape just made: its content goes into the frame.
+  struct VmlText {
+    KwpFrame* frame = nullptr;    // borrowed
+    std::vector<KwpLine*> lines;  // owned until given to the frame
+    Context saved;
+    ~VmlText();
+  };
+  bool beginVmlText(const HtmlElement* e, Frame* f);
+  void endVmlText();
   // A v:stroke or v:fill inside the shape just made shapes its line or fill.
   void vmlAppearance(const HtmlElement* e);
   bool beginVmlGroup(const HtmlElement* e, const HtmlStyle& s, Frame* f);
@@ -246,6 +255,7 @@ class HtmlConverter {
   std::vector<std::unique_ptr<TableBuild>> m_tables;
   std::vector<std::unique_ptr<Layer>> m_layers;
   std::vector<VmlGroup> m_vmlGroups;
+  std::vector<std::unique_ptr<VmlText>> m_vmlTexts;
   std::map<std::string, const HtmlElement*> m_shapeTypes;  // v:shapetype by id
   const HtmlElement* m_vmlLastElement = nullptr;            // the last VML shape made, and its frame
   KwpFrame* m_vmlLastFrame = nullptr;

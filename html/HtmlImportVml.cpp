@@ -22,6 +22,8 @@
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
 #include "officex/vml/VmlAppearance.h"
 #include "officex/vml/VmlColor.h"
@@ -292,8 +294,27 @@ bool HtmlConverter::vmlShape(const HtmlElement* e, const HtmlStyle& s) {
   if (preset != 20 && preset != 0 && box.right - box.left <= 1 && box.bottom - box.top <= 1) return true;
   const int32_t width = box.right - box.left, height = box.bottom - box.top;
 
-  KwpFrame* f = newVmlFrame(kKwpFramePicture, box);
+  // A shape that holds a text box is a text box frame: the text goes in.
+  bool textBox = false;
+  for (const HtmlElement* c : e->children()) textBox = textBox || c->name == "v:textbox";
+  if (preset == 20 || name == "v:polyline") textBox = false;
+  KwpFrame* f = newVmlFrame(textBox ? kKwpFrameTextBox : kKwpFramePicture, box);
   if (f == nullptr) return true;
+  if (textBox) {
+    try {
+      f->setContent(f->createContent(kKwpFrameTextBox));
+    } catch (const std::bad_alloc&) {
+      delete f;
+      return true;
+    }
+    if (f->linkedText() == nullptr) {
+      delete f;
+      return true;
+    }
+    // VML's own insets: 0.1 in at the sides, 0.05 in above and below.
+    static const int32_t kInsets[4] = {144, 72, 144, 72};
+    for (int k = 0; k < 4; ++k) f->m_textInsets[k] = kInsets[k];
+  }
   KrShape* shape = KrShape::create(preset, KrRect(0, 0, width, height));
   if (shape != nullptr && preset == 0 && !customOutline(shape, points, closed, spaceW, spaceH)) {
     shape->clearCustomProps();
@@ -417,6 +438,37 @@ void HtmlConverter::vmlAppearance(const HtmlElement* e) {
     const std::string opacity = e->attributeUtf8("opacity");
     if (!opacity.empty()) shape->m_fill.m_nAlpha = vmlFillAlpha(opacity.c_str());
   }
+}
+
+bool HtmlConverter::beginVmlText(const HtmlElement* e, Frame* f) {
+  if (e->parent() != m_vmlLastElement || m_vmlLastFrame == nullptr || m_vmlLastFrame->linkedText() == nullptr ||
+      m_vmlTexts.size() >= 8 || e->style == nullptr) {
+    return false;
+  }
+  endParagraph();
+  auto text = std::make_unique<VmlText>();
+  text->frame = m_vmlLastFrame;
+  const int32_t width = m_vmlLastFrame->m_rect.right - m_vmlLastFrame->m_rect.left - 288;
+  enterContext(&text->saved, &text->lines, e->style.get(), std::max(width, 144));
+  m_vmlTexts.push_back(std::move(text));
+  f->vmlText = true;
+  return true;
+}
+
+void HtmlConverter::endVmlText() {
+  if (m_vmlTexts.empty()) return;
+  endParagraph();
+  std::unique_ptr<VmlText> text = std::move(m_vmlTexts.back());
+  m_vmlTexts.pop_back();
+  leaveContext(text->saved);
+  KwpLinkedText* linked = text->frame->linkedText();
+  if (m_failed || linked == nullptr) return;
+  for (KwpLine* line : text->lines) linked->append(line);
+  text->lines.clear();
+}
+
+HtmlConverter::VmlText::~VmlText() {
+  for (KwpLine* line : lines) delete line;
 }
 
 bool HtmlConverter::customOutline(KrShape* shape, const std::vector<KrPoint>& points, bool closed, int32_t width,

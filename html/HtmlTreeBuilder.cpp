@@ -35,6 +35,9 @@ bool HtmlTreeBuilder::closeOpen(int16_t tag, const int16_t* stops, size_t stopCo
     for (size_t k = 0; k < stopCount; ++k) {
       if (stops[k] == t) return false;
     }
+    // A drawing's text box holds blocks of its own: a paragraph inside it
+    // never closes the one the drawing stands in.
+    if (t == kHtmlTagOther && m_open[i]->name == "v:textbox") return false;
   }
   return false;
 }

@@ -29,6 +29,7 @@
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpHtmlControl.h"
 #include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
 #include "kwp/KwpOptionWord.h"
 #include "kwp/KwpParaProps.h"
 #include "platform/KrIcuConverters.h"
@@ -403,13 +404,15 @@ TEST_F(HtmlDrawingTest, VmlGroupsLinesPolylinesAndShapeTypesBecomeFrames) {
       "</v:group></p>"
       "<p>after <v:line from='0,0' to='100pt,20pt'><v:stroke dashstyle='dash' endarrow='block'/></v:line> "
       "<v:roundrect style='width:40pt;height:20pt' arcsize='0.5' fillcolor='#ff0000'>"
-      "<v:fill type='gradient' color2='#0000ff' angle='90'/></v:roundrect></p></body></html>";
+      "<v:fill type='gradient' color2='#0000ff' angle='90'/></v:roundrect></p>"
+      "<p>in a paragraph <v:shape type='#_x0000_t202' o:spt='202' style='width:100pt;height:50pt'><v:textbox>"
+      "<div><p>boxed <b>text</b></p></div></v:textbox></v:shape></p><p>last</p></body></html>";
   ASSERT_EQ(openAll(doc(), write("g.htm", page)), 1);
   // The group holds its members at their places in its box; the unknown
   // preset and the reference in other letter case make nothing.
   EXPECT_EQ(Frames(&doc()->m_floatFrames),
             "group 6000x3000[shape1 @3000,0 3000x1500;shape20 @0,1500 6000x1500;shape0 @0,1800 3000x1200;"
-            "shape5 @600,600 600x600;shape0 @0,0 600x600;]shape20 2000x400;shape2 800x400;");
+            "shape5 @600,600 600x600;shape0 @0,0 600x600;]shape20 2000x400;shape2 800x400;shape1 2000x1000;");
   // The line keeps its direction; the polyline is open and not filled.
   KwpFrame* group = doc()->m_floatFrames.first();
   ASSERT_NE(group, nullptr);
@@ -434,6 +437,18 @@ TEST_F(HtmlDrawingTest, VmlGroupsLinesPolylinesAndShapeTypesBecomeFrames) {
   EXPECT_EQ(roundedShape->m_fill.m_nType, kFillGradient);
   EXPECT_EQ(roundedShape->m_fill.m_crColor, 0x0000FFu);
   EXPECT_EQ(roundedShape->m_fill.m_crBackColor, 0xFF0000u);
+  // A text box's text goes into its frame, and only there.
+  KwpFrame* boxed = doc()->m_floatFrames.next(rounded);
+  ASSERT_NE(boxed, nullptr);
+  ASSERT_EQ(boxed->m_nType, kKwpFrameTextBox);
+  ASSERT_NE(boxed->linkedText(), nullptr);
+  std::string inside;
+  for (KwpLine* l = boxed->linkedText()->first(); l != nullptr; l = boxed->linkedText()->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->code >= 32) inside.push_back(static_cast<char>(l->getAt(i)->code));
+    }
+  }
+  EXPECT_EQ(inside, "boxed text");
   // The text around the drawings stays.
   std::string text;
   for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
@@ -442,6 +457,8 @@ TEST_F(HtmlDrawingTest, VmlGroupsLinesPolylinesAndShapeTypesBecomeFrames) {
     }
   }
   EXPECT_EQ(text.substr(0, 11), "beforeafter");
+  EXPECT_EQ(text.find("boxed"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 4), "last");
 }
 
 TEST_F(HtmlDrawingTest, HostileVmlEndsWithinItsCaps) {

@@ -471,13 +471,20 @@ TEST_F(HtmlTableTest, VmlShapesBecomeShapesInTheText) {
       "<v:textbox>inside</v:textbox></v:rect> b <v:oval style='width:60pt;height:60pt' stroked='f'/>"
       "<v:oval style='width:0;height:0'/> c</p></body></html>";
   ASSERT_EQ(openAll(write("vml.htm", page)), 1);
-  const std::vector<KwpFrame*> shapes = frames(kKwpFramePicture);
+  // The rectangle holds its text box's text: a text box frame.
+  std::vector<KwpFrame*> shapes = frames(kKwpFrameTextBox);
+  const std::vector<KwpFrame*> plain = frames(kKwpFramePicture);
+  shapes.insert(shapes.end(), plain.begin(), plain.end());
   ASSERT_EQ(shapes.size(), 2u);
+  EXPECT_EQ(shapes[0]->m_nType, kKwpFrameTextBox);
   EXPECT_EQ(shapes[0]->m_rect.right - shapes[0]->m_rect.left, 2000);
   EXPECT_EQ(shapes[0]->m_rect.bottom - shapes[0]->m_rect.top, 1000);
   ASSERT_NE(shapes[0]->shapeFormat(), nullptr);
   EXPECT_EQ(shapes[0]->shapeFormat()->m_fill.m_crColor, 0x4D50C0u);
   EXPECT_EQ(shapes[0]->shapeFormat()->m_line.m_nWidth, 40);
+  ASSERT_NE(shapes[0]->linkedText(), nullptr);
+  ASSERT_NE(shapes[0]->linkedText()->first(), nullptr);
+  EXPECT_EQ(shapes[0]->linkedText()->first()->getAt(0)->code, u'i');
   ASSERT_NE(shapes[1]->shapeFormat(), nullptr);
   EXPECT_EQ(shapes[1]->shapeFormat()->m_line.m_nStyle, 0);
 }
