@@ -46,7 +46,6 @@ HtmlParseDriver::HtmlParseDriver() = default;
 HtmlParseDriver::~HtmlParseDriver() = default;
 
 HtmlElement* HtmlParseDriver::parseFile(KwpDoc* doc, const char* path) {
-  (void)doc;
   if (path == nullptr || *path == 0) return nullptr;
   Step(5);
   std::string p(path);
@@ -80,6 +79,16 @@ HtmlElement* HtmlParseDriver::parseFile(KwpDoc* doc, const char* path) {
       return nullptr;
     case HtmlMhtArchive::kNotMime:
       break;
+  }
+  // The document's HTML settings keep the charset the page names (the
+  // default stays for a page that names none).
+  if (doc != nullptr) {
+    const HtmlMhtPart* page = m_archive.page();
+    RcString charset = page != nullptr && !page->charset.empty() ? RcString(page->charset.c_str()) : RcString();
+    if (charset.empty()) {
+      charset = HtmlDeclaredCharset(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+    }
+    if (!charset.empty()) doc->m_htmlHelper.m_charset = KrString(charset.c_str());
   }
   return parseBytes(bytes, codePage);
 }

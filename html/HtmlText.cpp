@@ -221,7 +221,8 @@ RcString HtmlCharsetFromContentType(const char* content) {
   return RcString();
 }
 
-int32_t HtmlSniffCharset(const uint8_t* bytes, int32_t count) {
+RcString HtmlDeclaredCharset(const uint8_t* bytes, int32_t count) {
+  if (bytes == nullptr || count <= 0) return RcString();
   // Declarations stand near the top: only the first 64 KB are searched.
   const int32_t scan = count < 65536 ? count : 65536;
   std::string s;
@@ -240,12 +241,18 @@ int32_t HtmlSniffCharset(const uint8_t* bytes, int32_t count) {
     }
     if (name.empty()) name = tag.attributeValue("charset").c_str();
     while (!name.empty() && name.back() == '/') name.pop_back();  // <meta charset=utf-8/>
-    if (!name.empty()) {
-      const int32_t cp = HtmlCodePageFromCharset(name.c_str());
-      if (cp != 0) return cp;
-      break;  // an unknown name: the UTF-8 test decides
-    }
+    if (!name.empty()) return RcString(name.data(), static_cast<int32_t>(name.size()));
     at = end;
+  }
+  return RcString();
+}
+
+int32_t HtmlSniffCharset(const uint8_t* bytes, int32_t count) {
+  const RcString name = HtmlDeclaredCharset(bytes, count);
+  if (!name.empty()) {
+    const int32_t cp = HtmlCodePageFromCharset(name.c_str());
+    if (cp != 0) return cp;
+    // An unknown name: the UTF-8 test decides.
   }
   return HtmlIsValidUtf8(bytes, count) ? 65001 : 0;
 }

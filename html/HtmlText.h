@@ -19,6 +19,9 @@ int32_t HtmlIsValidUtf8(const uint8_t* bytes, int32_t length);
 int32_t HtmlCodePageFromCharset(const char* name);
 // The charset named in a content-type value ("text/html; charset=x"), or "".
 RcString HtmlCharsetFromContentType(const char* content);
+// The charset name the page's meta declaration inside head gives (lower
+// case), or "".
+RcString HtmlDeclaredCharset(const uint8_t* bytes, int32_t count);
 // The page's code page: its meta declaration inside head, else 65001 when the
 // bytes are valid UTF-8, else 0. `bytes` need not be terminated.
 int32_t HtmlSniffCharset(const uint8_t* bytes, int32_t count);

@@ -615,6 +615,24 @@ TEST_F(HtmlDrawingTest, KoreanTextConvertsThroughTheKoreanCodePage) {
   EXPECT_EQ(std::string(bytes, 4), text);
 }
 
+TEST_F(HtmlDrawingTest, TheDocumentKeepsThePagesCharsetName) {
+  // The default until a page names one; then the page's (or its part's).
+  EXPECT_EQ(doc()->m_htmlHelper.m_charset, KrString("ks_c_5601-1987"));
+  ASSERT_EQ(openAll(doc(), write("n.htm", "<p>no declaration</p>")), 1);
+  EXPECT_EQ(doc()->m_htmlHelper.m_charset, KrString("ks_c_5601-1987"));
+  KwpDoc* named = new KwpDoc();
+  ASSERT_EQ(openAll(named, write("w.htm", "<html><head><meta charset=\"Windows-1251\"></head><p>x</p>")), 1);
+  EXPECT_EQ(named->m_htmlHelper.m_charset, KrString("windows-1251"));
+  delete named;
+  KwpDoc* archived = new KwpDoc();
+  const std::string mht =
+      "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n--b\r\n"
+      "Content-Type: text/html; charset=\"utf-8\"\r\n\r\n<p>part</p>\r\n--b--\r\n";
+  ASSERT_EQ(openAll(archived, write("a.mht", mht)), 1);
+  EXPECT_EQ(archived->m_htmlHelper.m_charset, KrString("utf-8"));
+  delete archived;
+}
+
 TEST_F(HtmlDrawingTest, InlineBoxesOfTheirOwnWidthEndAtATabStop) {
   const std::string page =
       "<style>span.num{display:inline-block;width:0.5in} span.wide{display:inline-block;width:1in}</style>"
