@@ -22,6 +22,7 @@
 #include "html/HtmlClipImage.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlObject.h"
+#include "html/HtmlText.h"
 #include "image/KrDib.h"
 #include "image/PictureCache.h"
 #include "kwp/KwpChar.h"
@@ -253,6 +254,13 @@ class Writer {
   void object(const KwpLine* line, const KwpChar& c) {
     KwpFrame* f = m_doc->m_floatFrames.findById(c.code);
     if (f == nullptr) return;
+    if (f->m_nType == kKwpFrameTable && f->m_pAttachment != nullptr) {
+      // A form control's box: the control itself.
+      if (const auto* control = dynamic_cast<const KwpHtmlControl*>(f->m_pAttachment)) {
+        formControl(line, *control);
+        return;
+      }
+    }
     if (f->m_nType == kKwpFrameTable && f->table() != nullptr) {
       // A table ends the paragraph around it; what follows opens another.
       closeParagraph(false);
@@ -309,6 +317,66 @@ class Writer {
     Ascii(&out, "\" src=\"cid:");
     Ascii(&out, name.c_str());
     Ascii(&out, "\" alt=\"\">");
+    m_empty = false;
+  }
+
+  // A form control: input, select (with its options) or textarea, with
+  // its attributes.
+  void formControl(const KwpLine* line, const KwpHtmlControl& c) {
+    if (c.name == nullptr) return;
+    const std::string tag = c.name;
+    if (tag != "input" && tag != "select" && tag != "textarea") return;
+    openParagraph(line);
+    closeSpan();
+    auto utf8 = [this](const char* text, bool attribute) {
+      std::u16string units;
+      HtmlUtf8Decode(reinterpret_cast<const uint8_t*>(text), static_cast<int32_t>(strnlen(text, 1 << 20)), &units);
+      for (char16_t u : units) {
+        if (u == u'\'' && attribute) {
+          Ascii(&out, "&#39;");
+        } else {
+          Escaped(&out, u);
+        }
+      }
+    };
+    Ascii(&out, "<");
+    Ascii(&out, tag.c_str());
+    std::vector<const KwpHtmlControl::Option*> options;
+    for (uint16_t i = 0; c.options != nullptr && i < c.optionCount; ++i) {
+      const KwpHtmlControl::Option& o = c.options[i];
+      if (o.first == nullptr || o.first[0] == 0) continue;
+      if (o.first[0] == '#') {
+        options.push_back(&o);
+        continue;
+      }
+      // Names as the reader keeps them: letters, digits, "-", "_", ":".
+      bool plain = true;
+      for (const char* p = o.first; *p != 0 && plain; ++p) {
+        plain = (*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9') || *p == '-' || *p == '_' || *p == ':';
+      }
+      if (!plain) continue;
+      Ascii(&out, " ");
+      Ascii(&out, o.first);
+      if (o.second != nullptr && o.second[0] != 0) {
+        Ascii(&out, "=\"");
+        utf8(o.second, true);
+        Ascii(&out, "\"");
+      }
+    }
+    Ascii(&out, ">");
+    if (tag == "input") {
+      m_empty = false;
+      return;
+    }
+    if (tag == "textarea" && c.value != nullptr) utf8(c.value, false);
+    for (const KwpHtmlControl::Option* o : options) {
+      Ascii(&out, std::strcmp(o->first, "#selected") == 0 ? "<option selected>" : "<option>");
+      if (o->second != nullptr) utf8(o->second, false);
+      Ascii(&out, "</option>");
+    }
+    Ascii(&out, "</");
+    Ascii(&out, tag.c_str());
+    Ascii(&out, ">");
     m_empty = false;
   }
 

@@ -17,6 +17,7 @@
 #include "common/KrRect.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpCharProps.h"
+#include "kwp/KwpObject.h"
 
 class HtmlElement;
 class HtmlMhtArchive;
@@ -156,6 +157,8 @@ class HtmlConverter {
     uint32_t fill = 0xFFFFFFFFu, lineColour = 0;
     int32_t lineWidth = 0;
     int32_t insets = -1;
+    // What the table's frame keeps (a form control's tag and values).
+    std::unique_ptr<KwpObject> attachment;
     ~TableBuild();
   };
   void enter(const HtmlElement* e);

@@ -3,13 +3,18 @@
 // caption, text or chosen option, with the fill and line of its kind.
 // Hidden inputs show nothing.
 #include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
 
+#include "common/KrHeap.h"
 #include "html/HtmlCss.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlImport.h"
 #include "html/HtmlTable.h"
 #include "html/HtmlText.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpHtmlControl.h"
 
 namespace {
 
@@ -28,6 +33,12 @@ int32_t Number(const HtmlElement* e, const char* name, int32_t unset, int32_t li
   return n > 0 ? std::min(n, limit) : unset;
 }
 
+char* HeapCopy(const std::string& s) {
+  auto* copy = static_cast<char*>(KrMalloc(static_cast<int32_t>(s.size() + 1)));
+  if (copy != nullptr) std::memcpy(copy, s.c_str(), s.size() + 1);
+  return copy;
+}
+
 // The text of an element's text children.
 std::u16string TextOf(const HtmlElement* e) {
   std::u16string s;
@@ -35,6 +46,44 @@ std::u16string TextOf(const HtmlElement* e) {
     if (c->isText() && s.size() < 4096) s += c->text;
   }
   return s;
+}
+
+// The control as the export writes it back: its tag, its attributes, and
+// its text (a text area's) or its options ("#option" pairs, "#selected"
+// for the chosen ones). Null when memory runs out.
+KwpHtmlControl* ControlOf(const HtmlElement* e) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const auto& a : e->attributes) {
+    if (pairs.size() >= 256) break;
+    pairs.emplace_back(a.first, HtmlToUtf8(a.second));
+  }
+  std::string value;
+  if (e->tag() == kHtmlTagTextarea) value = HtmlToUtf8(e->text.substr(0, 1 << 16));
+  if (e->tag() == kHtmlTagSelect) {
+    for (const HtmlElement* c : e->children()) {
+      if (c->tag() != kHtmlTagOption || pairs.size() >= 1024) continue;
+      pairs.emplace_back(c->attribute("selected") != nullptr ? "#selected" : "#option", HtmlToUtf8(TextOf(c)));
+    }
+  }
+  KwpHtmlControl* control = nullptr;
+  try {
+    control = new KwpHtmlControl();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  control->setName(HtmlTagInfoOf(e->tag()).name);
+  if (!value.empty()) control->setValue(value.c_str());
+  if (!pairs.empty()) {
+    control->options = static_cast<KwpHtmlControl::Option*>(
+        KrMalloc(static_cast<int32_t>(pairs.size() * sizeof(KwpHtmlControl::Option))));
+    for (size_t i = 0; control->options != nullptr && i < pairs.size(); ++i) {
+      KwpHtmlControl::Option& o = control->options[i];
+      o.first = HeapCopy(pairs[i].first);
+      o.second = HeapCopy(pairs[i].second);
+      control->optionCount = static_cast<uint16_t>(i + 1);
+    }
+  }
+  return control;
 }
 
 }  // namespace
@@ -113,6 +162,7 @@ void HtmlConverter::formControl(const HtmlElement* e, const HtmlStyle& s) {
   Frame f;
   f.element = e;
   beginCell(e, &f);
+  m_tables.back()->attachment.reset(ControlOf(e));
   TableBuild* built = m_tables.back().get();
   built->open->width = width;
   built->open->height = height;

@@ -474,6 +474,8 @@ bool HtmlConverter::buildTable(TableBuild* t) {
   const int32_t height = rowTop.back();
   tf->m_rect = KrRect(0, 0, width, height);
   tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 | 0x01);  // flows in its line
+  // A form control's box keeps the control for the export.
+  if (t->attachment != nullptr) tf->m_pAttachment = t->attachment.release();
   tf->setPage(page, 0);
   kt->assignId(m_doc);
   m_doc->m_floatFrames.insertByOrder(tf, kKwpOrderAppend);

@@ -32,6 +32,7 @@
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpOptionWord.h"
 #include "kwp/KwpParaProps.h"
+#include "kwp/KwpTable.h"
 #include "platform/KrIcuConverters.h"
 
 namespace {
@@ -613,6 +614,50 @@ TEST_F(HtmlDrawingTest, KoreanTextConvertsThroughTheKoreanCodePage) {
   char bytes[8] = {0};
   ASSERT_EQ(HtmlWideToMultiByte(949, 0, hangul, 2, bytes, sizeof bytes), 4);
   EXPECT_EQ(std::string(bytes, 4), text);
+}
+
+TEST_F(HtmlDrawingTest, FormControlsAreWrittenBackAsControls) {
+  const std::string page =
+      "<form><p>name <input type='text' name='who' value='Ann &amp; \"Bo\"' size=12> "
+      "<input type=checkbox checked> <select name=pick><option>one<option selected>two &lt;2&gt;</select> "
+      "<textarea rows=2 cols=10>line one\nline two</textarea></p></form>";
+  ASSERT_EQ(openAll(doc(), write("f.htm", page)), 1);
+  std::u16string html;
+  ASSERT_TRUE(HtmlExporter::exportText(doc(), nullptr, false, &html, nullptr));
+  const std::string utf8 = HtmlToUtf8(html);
+  EXPECT_NE(utf8.find("<input type=\"text\" name=\"who\" value=\"Ann &amp; &quot;Bo&quot;\" size=\"12\">"),
+            std::string::npos) << utf8;
+  EXPECT_NE(utf8.find("<input type=\"checkbox\" checked>"), std::string::npos) << utf8;
+  EXPECT_NE(utf8.find("<select name=\"pick\"><option>one</option><option selected>two &lt;2&gt;</option></select>"),
+            std::string::npos) << utf8;
+  EXPECT_NE(utf8.find("<textarea rows=\"2\" cols=\"10\">line one\nline two</textarea>"), std::string::npos)
+      << utf8;
+  EXPECT_EQ(utf8.find("<table"), std::string::npos);
+  // Written whole and read again, the controls show the same.
+  auto captions = [](KwpDoc* d) {
+    std::string out;
+    for (KwpFrame* f = d->m_floatFrames.first(); f != nullptr; f = d->m_floatFrames.next(f)) {
+      if (f->m_nType != kKwpFrameTable || f->table() == nullptr) continue;
+      KwpLinkedText* text = f->table()->getRowAt(0)->getCellAt(0)->m_pFrame->linkedText();
+      for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+        for (int32_t i = 0; i < l->getCount(); ++i) {
+          const uint16_t c = l->getAt(i)->code;
+          out += c >= 32 && c < 128 ? std::string(1, static_cast<char>(c)) : c == 10 ? "|" : "?";
+        }
+      }
+      out += ";";
+    }
+    return out;
+  };
+  const std::string before = captions(doc());
+  EXPECT_EQ(before, "Ann & \"Bo\"|;?|;two <2>|;line one?line two|;");
+  const std::string target = m_dir + "f.mht";
+  m_files.push_back(target);
+  ASSERT_EQ(HtmlExporter::exportToTempFile(target.c_str(), doc(), nullptr), 1);
+  KwpDoc* again = new KwpDoc();
+  ASSERT_EQ(openAll(again, target), 1);
+  EXPECT_EQ(captions(again), before);
+  delete again;
 }
 
 TEST_F(HtmlDrawingTest, TheDocumentKeepsThePagesCharsetName) {
