@@ -118,8 +118,10 @@ class Writer {
     m_afterTable = false;
     m_open = true;
     m_empty = true;
-    m_paraIndex = line->m_nParaIndex;
-    const KwpParaProps& pp = m_doc->m_paraProps.getAt(line->m_nParaIndex);
+    m_paraIndex = line != nullptr ? line->m_nParaIndex : 0;
+    KwpParaProps plain;
+    plain.reset();
+    const KwpParaProps& pp = line != nullptr ? m_doc->m_paraProps.getAt(line->m_nParaIndex) : plain;
     Ascii(&out, "\r\n<p style=\"margin:0");
     if (pp.leftIndent != 0) Ascii(&out, ";margin-left:"), Points(&out, pp.leftIndent);
     if (pp.rightIndent != 0) Ascii(&out, ";margin-right:"), Points(&out, pp.rightIndent);
@@ -253,7 +255,23 @@ class Writer {
 
   void object(const KwpLine* line, const KwpChar& c) {
     KwpFrame* f = m_doc->m_floatFrames.findById(c.code);
-    if (f == nullptr) return;
+    if (f != nullptr) frame(line, f);
+  }
+
+ public:
+  // A selection of frames: each in one paragraph of its own (a table
+  // alone stands without one).
+  void frames(const std::vector<KwpFrame*>& list) {
+    for (KwpFrame* f : list) {
+      if (f == nullptr) continue;
+      frame(nullptr, f);
+      closeParagraph(false);
+    }
+  }
+
+ private:
+  // `line` gives the paragraph the frame stands in (null: a plain one).
+  void frame(const KwpLine* line, KwpFrame* f) {
     if (f->m_nType == kKwpFrameTable && f->m_pAttachment != nullptr) {
       // A form control's box: the control itself.
       if (const auto* control = dynamic_cast<const KwpHtmlControl*>(f->m_pAttachment)) {
@@ -781,6 +799,12 @@ bool HtmlExporter::exportText(KwpDoc* doc, KwpLine* lines, bool wholePage, std::
     Colour(&s, doc->m_nBackgroundColour);
     Ascii(&s, "\"");
   }
+  // The first page's margins, in pixels.
+  if (KwpPage* page = doc->getPageAt(1)) {
+    const int32_t left = HtmlTwipsToPixels(page->getLeftMargin()), top = HtmlTwipsToPixels(page->getTopMargin());
+    if (left > 0) Ascii(&s, " leftmargin=\""), Number(&s, left), Ascii(&s, "\"");
+    if (top > 0) Ascii(&s, " topmargin=\""), Number(&s, top), Ascii(&s, "\"");
+  }
   Ascii(&s, ">");
   s += w.out;
   Ascii(&s, "\r\n</body>\r\n</html>");
@@ -797,6 +821,26 @@ uint16_t* HtmlExporter::exportToBuffer(KwpDoc* doc, KwpLine* first, KwpLine* las
   const size_t bytes = (text.size() + 1) * sizeof(uint16_t);
   if (bytes > 0x7FFFFFFF) return nullptr;
   auto* buffer = static_cast<uint16_t*>(KrMalloc(static_cast<int32_t>(bytes)));
+  if (buffer == nullptr) return nullptr;
+  for (size_t i = 0; i < text.size(); ++i) buffer[i] = text[i];
+  buffer[text.size()] = 0;
+  return buffer;
+}
+
+uint16_t* HtmlExporter::exportFramesToBuffer(KwpDoc* doc, const std::vector<KwpFrame*>& frames) {
+  if (doc == nullptr || frames.empty()) return nullptr;
+  std::u16string text;
+  try {
+    Writer w(doc, nullptr);
+    w.frames(frames);
+    if (w.blocks == 0) return nullptr;
+    text = std::move(w.out);
+    if (text.size() >= 2 && text[0] == u'\r' && text[1] == u'\n') text.erase(0, 2);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  if (text.empty() || (text.size() + 1) * sizeof(uint16_t) > 0x7FFFFFFF) return nullptr;
+  auto* buffer = static_cast<uint16_t*>(KrMalloc(static_cast<int32_t>((text.size() + 1) * sizeof(uint16_t))));
   if (buffer == nullptr) return nullptr;
   for (size_t i = 0; i < text.size(); ++i) buffer[i] = text[i];
   buffer[text.size()] = 0;

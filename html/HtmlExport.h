@@ -16,6 +16,7 @@
 #include <vector>
 
 class KwpDoc;
+class KwpFrame;
 class KwpLine;
 
 struct HtmlExportPart {
@@ -36,6 +37,9 @@ class HtmlExporter {
   // zero-terminated UTF-16 buffer (engine heap, the caller's) of the body
   // content, or null.
   static uint16_t* exportToBuffer(KwpDoc* doc, KwpLine* first, KwpLine* last = nullptr);
+  // The memory form of an object selection: the frames (a table, pictures,
+  // drawings) as body content, or null.
+  static uint16_t* exportFramesToBuffer(KwpDoc* doc, const std::vector<KwpFrame*>& frames);
   // The file form: the document as a web archive at `path`. 1 when the
   // whole file was written, else 0 (and no file is left).
   static int32_t exportToTempFile(const char* path, KwpDoc* doc, KwpLine* lines);

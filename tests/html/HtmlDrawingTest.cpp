@@ -660,6 +660,41 @@ TEST_F(HtmlDrawingTest, FormControlsAreWrittenBackAsControls) {
   delete again;
 }
 
+TEST_F(HtmlDrawingTest, SelectedFramesCopyAsHtml) {
+  const std::string page =
+      "<p>text <img src='missing.png' width=20 height=10> and <v:oval style='width:30pt;height:30pt'></v:oval></p>"
+      "<table border=1><tr><td>cell</td></tr></table>";
+  ASSERT_EQ(openAll(doc(), write("s.htm", page)), 1);
+  std::vector<KwpFrame*> all, table;
+  for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+    all.push_back(f);
+    if (f->m_nType == kKwpFrameTable) table.push_back(f);
+  }
+  ASSERT_EQ(table.size(), 1u);
+  auto copy = [&](const std::vector<KwpFrame*>& frames) {
+    std::u16string text;
+    uint16_t* buffer = HtmlExporter::exportFramesToBuffer(doc(), frames);
+    for (const uint16_t* p = buffer; p != nullptr && *p != 0; ++p) text.push_back(static_cast<char16_t>(*p));
+    KrFree(buffer);
+    return HtmlToUtf8(text);
+  };
+  // A table alone stands without a paragraph round it.
+  const std::string t = copy(table);
+  EXPECT_EQ(t.compare(0, 6, "<table"), 0) << t;
+  EXPECT_NE(t.find("cell"), std::string::npos);
+  EXPECT_EQ(t.find("<p style=\"margin:0\"><table"), std::string::npos);
+  const std::string everything = copy(all);
+  EXPECT_NE(everything.find("<v:oval"), std::string::npos) << everything;
+  EXPECT_NE(everything.find("cell"), std::string::npos);
+  EXPECT_EQ(everything.find("text"), std::string::npos);  // the frames only
+  EXPECT_EQ(HtmlExporter::exportFramesToBuffer(doc(), {}), nullptr);
+  EXPECT_EQ(HtmlExporter::exportFramesToBuffer(nullptr, all), nullptr);
+  // The whole page names the first page's margins in pixels.
+  std::u16string html;
+  ASSERT_TRUE(HtmlExporter::exportText(doc(), nullptr, true, &html, nullptr));
+  EXPECT_NE(HtmlToUtf8(html).find("<body leftmargin=\""), std::string::npos);
+}
+
 TEST_F(HtmlDrawingTest, TheDocumentKeepsThePagesCharsetName) {
   // The default until a page names one; then the page's (or its part's).
   EXPECT_EQ(doc()->m_htmlHelper.m_charset, KrString("ks_c_5601-1987"));
