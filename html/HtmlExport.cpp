@@ -646,10 +646,15 @@ class Writer {
   std::string fallbackPicture(KwpFrame* f) {
     if (m_fallbacks >= kMaxFallbackPictures) return std::string();
     ++m_fallbacks;
-    std::string folder = "/tmp";
+    // The memory form's pictures stay in the engine's temporary folder
+    // (none without one); the archive's pass through it, or through /tmp,
+    // under names of this process.
+    std::string folder;
     if (KrEngineContext* ctx = KrGetContext()) {
       if (ctx->m_szEngineTempFolder[0] != 0) folder = ctx->m_szEngineTempFolder;
     }
+    if (folder.empty() && m_parts == nullptr) return std::string();
+    if (folder.empty()) folder = "/tmp";
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     const std::string name = HtmlClipImageName();
     const std::string path = folder + "/" + (m_parts != nullptr ? "~" + std::to_string(static_cast<long>(getpid())) : std::string()) + name;

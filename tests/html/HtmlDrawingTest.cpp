@@ -518,6 +518,16 @@ TEST_F(HtmlDrawingTest, DrawingsExportAsVmlWithFallbackPicturesAndReopen) {
     EXPECT_NE(utf8.find("src=\"cid:" + p.name + "\""), std::string::npos);
   }
   EXPECT_EQ(fallbacks, 2u);
+  // Copied without a temporary folder for its pictures, a drawing goes
+  // without a fallback picture rather than naming one that is not there.
+  ASSERT_EQ(context()->m_szEngineTempFolder[0], '\0');
+  uint16_t* copied = HtmlExporter::exportToBuffer(doc(), nullptr);
+  ASSERT_NE(copied, nullptr);
+  std::u16string copy;
+  for (const uint16_t* p = copied; *p != 0; ++p) copy.push_back(static_cast<char16_t>(*p));
+  KrFree(copied);
+  EXPECT_NE(copy.find(u"<!--[if gte vml 1]><v:group"), std::u16string::npos);
+  EXPECT_EQ(copy.find(u"<![if !vml]>"), std::u16string::npos);
   // The saved archive reopens with the same drawings (the fallbacks stay
   // hidden) and no temporary picture is left behind.
   const std::string target = m_dir + "d.mht";
