@@ -15,6 +15,7 @@
 #include "common/KrHeap.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "graphics/shape/KrShapeGeometryData.h"
@@ -570,9 +571,42 @@ class Writer {
     }
     Ascii(&out, ">");
     if (pictureId != 0) Ascii(&out, "<v:imagedata src=\"cid:"), Ascii(&out, name.c_str()), Ascii(&out, "\"/>");
+    if (pictureId == 0 && shape->m_line.m_nStyle != 0) stroke(shape->m_line);
+    if (const KrShadowFormat* shadow = static_cast<const KrShapeFormat*>(shape)->m_pShadow) {
+      if (shadow->m_nShadowType >= 0 && shadow->m_nType != kFillNone) {
+        // The default pair is 2 pt each way.
+        const bool standard = shadow->usesDefaultOffset();
+        Ascii(&out, "<v:shadow on=\"t\" color=\"");
+        Colour(&out, shadow->m_crColor);
+        Ascii(&out, "\" offset=\"");
+        Points(&out, standard ? 40 : shadow->m_nOffsetX);
+        Ascii(&out, ",");
+        Points(&out, standard ? 40 : shadow->m_nOffsetY);
+        Ascii(&out, "\"/>");
+      }
+    }
     Ascii(&out, "</");
     Ascii(&out, ownType ? "v:shape" : tag);
     Ascii(&out, ">");
+  }
+
+  // A line's dash, compound style and ends, when it has any of them.
+  void stroke(const KrLineFormat& line) {
+    const int32_t dash = line.m_nStyle, compound = line.m_nCompound;
+    const char* dashText = dash == 2 || dash == 3 ? "dot" : dash == 5 ? "dash" : dash == 8 ? "longdash"
+                           : dash == 6 || dash == 9 || dash == 11 ? "dashdot" : dash == 10 ? "longdashdotdot"
+                                                                                              : nullptr;
+    static const char* const kCompound[6] = {nullptr, nullptr, "thinthin", "thickthin", "thinthick", "thickbetweenthin"};
+    const char* compoundText = compound >= 2 && compound <= 5 ? kCompound[compound] : nullptr;
+    const int32_t head = line.startKind(), tail = line.endKind();
+    if (dashText == nullptr && compoundText == nullptr && head <= 0 && tail <= 0) return;
+    static const char* const kEnds[6] = {nullptr, "block", "open", "classic", "diamond", "oval"};
+    Ascii(&out, "<v:stroke");
+    if (dashText != nullptr) Ascii(&out, " dashstyle=\""), Ascii(&out, dashText), Ascii(&out, "\"");
+    if (compoundText != nullptr) Ascii(&out, " linestyle=\""), Ascii(&out, compoundText), Ascii(&out, "\"");
+    if (head > 0) Ascii(&out, " startarrow=\""), Ascii(&out, kEnds[head <= 5 ? head : 1]), Ascii(&out, "\"");
+    if (tail > 0) Ascii(&out, " endarrow=\""), Ascii(&out, kEnds[tail <= 5 ? tail : 1]), Ascii(&out, "\"");
+    Ascii(&out, "/>");
   }
 
   // A custom outline's path ("m x,y l x,y,... x e") from its literal points

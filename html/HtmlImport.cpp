@@ -283,7 +283,7 @@ void HtmlConverter::enter(const HtmlElement* e) {
         }
         break;
       }
-      if (e->name == "v:stroke" || e->name == "v:fill") {
+      if (e->name == "v:stroke" || e->name == "v:fill" || e->name == "v:shadow") {
         vmlAppearance(e);
         return;
       }

@@ -12,6 +12,7 @@
 #include "common/KrTypedArray.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeGeometryData.h"
 #include "html/HtmlCss.h"
@@ -409,6 +410,29 @@ void HtmlConverter::vmlAppearance(const HtmlElement* e) {
     if (head != 0 || tail != 0) shape->m_line.setEndKinds(head != 0 ? 1 : 0, tail != 0 ? 1 : 0);
     uint32_t colour = 0;
     if (VmlColour(e, "color", &colour)) shape->m_line.m_crColor = colour;
+    return;
+  }
+  if (e->name == "v:shadow") {
+    std::string on = e->attributeUtf8("on");
+    for (char& c : on) c = HtmlLowerAscii(c);
+    if (on != "t" && on != "true") return;
+    KrShadowFormat shadow;
+    shadow.m_nShadowType = 0;
+    shadow.reset(kFillSolid);
+    uint32_t colour = 0;
+    VmlColour(e, "color", &colour);
+    shadow.m_crColor = colour;
+    // The offset pair in twips; 2 pt each way is the default pair.
+    std::string a, b;
+    Pair(e->attributeUtf8("offset"), &a, &b);
+    HtmlCssLength x, y;
+    const int32_t dx = HtmlCssParseLength(a, &x) && x.unit == kCssTwips ? std::max(-1440, std::min(x.value, 1440)) : 40;
+    const int32_t dy = HtmlCssParseLength(b, &y) && y.unit == kCssTwips ? std::max(-1440, std::min(y.value, 1440)) : 40;
+    if (dx != 40 || dy != 40) {
+      shadow.m_nOffsetX = dx;
+      shadow.m_nOffsetY = dy;
+    }
+    shape->setShadow(shadow);
     return;
   }
   if (e->name == "v:fill") {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/KrHeap.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlExport.h"
@@ -493,8 +494,25 @@ TEST_F(HtmlDrawingTest, DrawingsExportAsVmlWithFallbackPicturesAndReopen) {
       "<v:oval style='left:0;top:0;width:100;height:100' fillcolor='#0000ff'></v:oval>"
       "<v:line from='100,0' to='200,100' strokecolor='red'></v:line>"
       "<v:polyline points='100,100 150,50 200,100' strokecolor='green'></v:polyline>"
-      "</v:group> and <v:rect style='width:50pt;height:20pt' fillcolor='yellow'></v:rect></p></body></html>";
+      "</v:group> and <v:rect style='width:50pt;height:20pt' fillcolor='yellow'><v:stroke dashstyle='dash' "
+      "endarrow='block'/><v:shadow on='t' color='#808080' offset='3pt,3pt'/></v:rect></p></body></html>";
   ASSERT_EQ(openAll(doc(), write("d.htm", page)), 1);
+  // The last shape's line and shadow, as read.
+  auto lastShape = [](KwpDoc* d) -> const KrShape* {
+    const KrShape* found = nullptr;
+    for (KwpFrame* f = d->m_floatFrames.first(); f != nullptr; f = d->m_floatFrames.next(f)) {
+      if (const auto* shape = dynamic_cast<const KrShape*>(f->shapeFormat())) found = shape;
+    }
+    return found;
+  };
+  const KrShape* rect = lastShape(doc());
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->m_line.m_nStyle, 5);
+  EXPECT_EQ(rect->m_line.endKind(), 1);
+  const KrShadowFormat* shade = static_cast<const KrShapeFormat*>(rect)->m_pShadow;
+  ASSERT_NE(shade, nullptr);
+  EXPECT_EQ(shade->m_crColor, 0x808080u);
+  EXPECT_EQ(shade->m_nOffsetX, 60);
   const std::string before = Frames(&doc()->m_floatFrames);
   std::u16string html;
   std::vector<HtmlExportPart> parts;
@@ -536,6 +554,12 @@ TEST_F(HtmlDrawingTest, DrawingsExportAsVmlWithFallbackPicturesAndReopen) {
   KwpDoc* again = new KwpDoc();
   ASSERT_EQ(openAll(again, target), 1);
   EXPECT_EQ(Frames(&again->m_floatFrames), before);
+  const KrShape* back = lastShape(again);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->m_line.m_nStyle, 5);
+  EXPECT_EQ(back->m_line.endKind(), 1);
+  ASSERT_NE(static_cast<const KrShapeFormat*>(back)->m_pShadow, nullptr);
+  EXPECT_EQ(static_cast<const KrShapeFormat*>(back)->m_pShadow->m_nOffsetY, 60);
   delete again;
   struct stat st;
   std::string folder = "/tmp";
