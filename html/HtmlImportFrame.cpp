@@ -85,7 +85,8 @@ void HtmlConverter::enterPage(const HtmlElement* e, const std::string& src, Fram
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
         st.st_size <= HtmlParseDriver::kMaxPageBytes) {
       driver.reset(new HtmlParseDriver());
-      if (driver->parseFile(m_doc, path.c_str()) == nullptr) driver.reset();
+      // A nested page leaves the document's settings (its charset) alone.
+      if (driver->parseFile(nullptr, path.c_str()) == nullptr) driver.reset();
     }
     root = driver != nullptr ? driver->root() : nullptr;
     m_pages[path] = std::move(driver);

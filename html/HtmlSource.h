@@ -26,7 +26,8 @@ class HtmlParseDriver : public KwpObject {
   ~HtmlParseDriver() override;
 
   // The document element of the file's page, or null (status set) when the
-  // file cannot be read, is empty, or is a broken web archive.
+  // file cannot be read, is empty, or is a broken web archive. `doc` (may
+  // be null) keeps the charset the page names.
   HtmlElement* parseFile(KwpDoc* doc, const char* path);
   // The document element of a page held as bytes (`codePage` 0: found from
   // the page).

@@ -738,6 +738,13 @@ TEST_F(HtmlDrawingTest, TheDocumentKeepsThePagesCharsetName) {
   ASSERT_EQ(openAll(named, write("w.htm", "<html><head><meta charset=\"Windows-1251\"></head><p>x</p>")), 1);
   EXPECT_EQ(named->m_htmlHelper.m_charset, KrString("windows-1251"));
   delete named;
+  // A nested page's declaration is its own.
+  write("inner.htm", "<html><head><meta charset=koi8-r></head><p>inner</p>");
+  KwpDoc* outer = new KwpDoc();
+  ASSERT_EQ(openAll(outer, write("outer.htm", "<html><head><meta charset=iso-8859-2></head>"
+                                              "<p>outer <iframe src=inner.htm></iframe></p>")), 1);
+  EXPECT_EQ(outer->m_htmlHelper.m_charset, KrString("iso-8859-2"));
+  delete outer;
   KwpDoc* archived = new KwpDoc();
   const std::string mht =
       "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n--b\r\n"
