@@ -1,6 +1,7 @@
 #include "html/HtmlImport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "common/KrEngineContext.h"
@@ -9,6 +10,7 @@
 #include "common/KrString.h"
 #include "html/HtmlCss.h"
 #include "html/HtmlElement.h"
+#include "html/RcString.h"
 #include "html/HtmlSource.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpField.h"
@@ -56,6 +58,23 @@ bool IsInvisibleFormat(char16_t c) {
 // NKo and their presentation forms).
 bool IsRightToLeft(char16_t c) {
   return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+
+// An object whose data is a picture: by its type, else by the data's name.
+bool IsPictureObject(const HtmlElement* e) {
+  std::string type = e->attributeUtf8("type");
+  for (char& c : type) c = HtmlLowerAscii(c);
+  if (!type.empty()) return type.compare(0, 6, "image/") == 0 && type != "image/svg+xml";
+  std::string data = e->attributeUtf8("data");
+  for (char& c : data) c = HtmlLowerAscii(c);
+  const size_t cut = data.find_first_of("?#");
+  if (cut != std::string::npos) data.resize(cut);
+  static const char* const kExtensions[] = {".png", ".jpg", ".jpeg", ".gif", ".bmp"};
+  for (const char* x : kExtensions) {
+    const size_t n = std::strlen(x);
+    if (data.size() > n && data.compare(data.size() - n, n, x) == 0) return true;
+  }
+  return false;
 }
 
 std::u16string Roman(int32_t n, bool upper) {
@@ -241,7 +260,12 @@ void HtmlConverter::enter(const HtmlElement* e) {
   if ((tag == kHtmlTagApplet || tag == kHtmlTagAudio || tag == kHtmlTagEmbed || tag == kHtmlTagObject ||
        tag == kHtmlTagVideo) &&
       s.display != kCssDisplayNone) {
-    // The object stands for its content (parameters and fallback text).
+    // An object of a picture shows it; any other stands for its content
+    // (parameters and fallback text) as a plug-in.
+    if (tag == kHtmlTagObject && IsPictureObject(e)) {
+      picture(e, s, "data");
+      return;
+    }
     objectFrame(e, s);
     return;
   }

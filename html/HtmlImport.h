@@ -212,7 +212,8 @@ class HtmlConverter {
   // keeps the tag, its attributes and content for the export.
   void objectFrame(const HtmlElement* e, const HtmlStyle& s);
   // Pictures (HtmlImportPicture.cpp).
-  void picture(const HtmlElement* e, const HtmlStyle& s);
+  // `source` names the attribute with the picture's reference.
+  void picture(const HtmlElement* e, const HtmlStyle& s, const char* source = "src");
   uint32_t loadPicture(const std::string& reference);
   // VML (HtmlImportVml.cpp): a rectangle, rounded rectangle, oval, line,
   // polyline or shape of a shape type becomes a drawing frame (its text

@@ -87,9 +87,9 @@ uint32_t HtmlConverter::loadPicture(const std::string& reference) {
   return id;
 }
 
-void HtmlConverter::picture(const HtmlElement* e, const HtmlStyle& s) {
+void HtmlConverter::picture(const HtmlElement* e, const HtmlStyle& s, const char* source) {
   if (s.hidden) return;
-  const uint32_t id = loadPicture(e->attributeUtf8("src"));
+  const uint32_t id = loadPicture(e->attributeUtf8(source));
   // Sizes in twips: the attributes, the style, the picture's own.
   int64_t w = 0, h = 0;
   const int32_t available = textWidth();

@@ -571,9 +571,13 @@ TEST_F(HtmlDrawingTest, DrawingsExportAsVmlWithFallbackPicturesAndReopen) {
 TEST_F(HtmlDrawingTest, EmbeddedObjectsAreKeptAsPlugInFramesAndWrittenBack) {
   const std::string page =
       "<p>a <embed src=\"a.swf\" width=200> b <video controls src='v.mp4'>no video</video> c "
-      "<object data='m.swf' width='50%'><param name='q' value='1'>fallback text</object> d</p>";
+      "<object data='m.swf' width='50%'><param name='q' value='1'>fallback text</object> d"
+      "<object data='pic.png?x=1' width=30 height=20>no picture</object><object type='image/gif' data='p' "
+      "width=10 height=10></object></p>";
   ASSERT_EQ(openAll(doc(), write("o.htm", page)), 1);
-  EXPECT_EQ(Frames(&doc()->m_floatFrames), "plug-in 3000x240;plug-in 4500x3000;plug-in 4500x750;");
+  // Objects of pictures are pictures (here missing: their place stays).
+  EXPECT_EQ(Frames(&doc()->m_floatFrames),
+            "plug-in 3000x240;plug-in 4500x3000;plug-in 4500x750;shape1 450x300;shape1 150x150;");
   KwpFrame* embed = doc()->m_floatFrames.first();
   ASSERT_NE(embed, nullptr);
   auto* control = dynamic_cast<KwpHtmlControl*>(static_cast<KwpObject*>(embed->content()));
