@@ -80,6 +80,83 @@ TEST(HtmlHelpersTest, TagTokensSplitNamesSignsAndQuotedValues) {
   EXPECT_EQ(HtmlSniffCharset(reinterpret_cast<const uint8_t*>(slash.data()), static_cast<int32_t>(slash.size())), 65001);
 }
 
+TEST(HtmlHelpersTest, RcStringSearchesCutsAndEdits) {
+  const RcString abc("abcdef");
+  EXPECT_STREQ(abc.mid(2, 100).c_str(), "cdef");
+  EXPECT_TRUE(abc.mid(10, 1).empty());
+  EXPECT_TRUE(abc.left(-3).empty());
+  EXPECT_STREQ(abc.right(2).c_str(), "ef");
+  const RcString whole = abc.right(10);
+  EXPECT_STREQ(whole.c_str(), "abcdef");
+  EXPECT_EQ(abc.shareCount(), 2);  // the whole text is shared, not copied
+  EXPECT_STREQ(abc.midFrom(4).c_str(), "ef");
+  EXPECT_EQ(abc.findChar('f', 6), -1);
+  EXPECT_EQ(abc.findChar('c'), 2);
+  EXPECT_EQ(abc.reverseFind('a'), 0);
+  EXPECT_EQ(abc.findOneOf("xfe"), 4);
+  EXPECT_EQ(abc.find(""), 0);
+  EXPECT_EQ(abc.find("cd", 1), 2);
+  EXPECT_EQ(abc.find("cd", 3), -1);
+  EXPECT_EQ(abc.find("a", 7), -1);
+  EXPECT_EQ(abc.find(nullptr), -1);
+  EXPECT_EQ(RcString("abc").compareNoCase("ABC"), 0);
+  EXPECT_LT(RcString("abc").compare("abd"), 0);
+
+  // Changes leave the other holders of a shared text alone.
+  RcString shared("a%20b%20c");
+  RcString other = shared;
+  EXPECT_EQ(shared.replace("%20", " "), 2);
+  EXPECT_STREQ(shared.c_str(), "a b c");
+  EXPECT_STREQ(other.c_str(), "a%20b%20c");
+  RcString as("aaa");
+  EXPECT_EQ(as.replace("a", ""), 3);
+  EXPECT_TRUE(as.empty());
+  EXPECT_EQ(as.replace("", "x"), 0);
+  RcString cut("abcdef");
+  cut.remove(4, 10);
+  EXPECT_STREQ(cut.c_str(), "abcd");
+  cut.remove(-2, 1);
+  EXPECT_STREQ(cut.c_str(), "bcd");
+  EXPECT_EQ(cut.insertChar(99, '!'), 4);
+  EXPECT_EQ(cut.insertChar(-1, '<'), 5);
+  EXPECT_STREQ(cut.c_str(), "<bcd!");
+  EXPECT_EQ(cut.replaceChar('b', 'B'), 1);
+  EXPECT_EQ(cut.replaceChar('x', 'x'), 0);
+  cut.setAt(0, '[');
+  EXPECT_STREQ(cut.c_str(), "[Bcd!");
+  RcString self("ab");
+  self.appendString(self);
+  EXPECT_STREQ(self.c_str(), "abab");
+  RcString mixed("\xC7\xD1\xB1\xDB" "ABC");
+  mixed.convertCase();
+  EXPECT_STREQ(mixed.c_str(), "\xC7\xD1\xB1\xDB" "abc");
+  RcString blanks(" \t\r\n x y \f\v");
+  blanks.trimLeft();
+  blanks.trimRight();
+  EXPECT_STREQ(blanks.c_str(), "x y");
+  RcString runs("--x--");
+  runs.trimLeftChar('-');
+  EXPECT_STREQ(runs.c_str(), "x--");
+  runs.trimRightChar('-');
+  EXPECT_STREQ(runs.c_str(), "x");
+  RcString set("<<\"v\">>");
+  set.trimLeftSet("<\"");
+  set.trimRightSet(">\"");
+  EXPECT_STREQ(set.c_str(), "v");
+  set.trimLeftSet(nullptr);
+  EXPECT_STREQ(set.c_str(), "v");
+  EXPECT_STREQ((RcString("a") + "b" + 'c').c_str(), "abc");
+  EXPECT_STREQ(('x' + RcString("y")).c_str(), "xy");
+  EXPECT_TRUE((RcString() + RcString()).empty());
+  RcString reused("abc");
+  reused.assign("xyz");
+  EXPECT_STREQ(reused.c_str(), "xyz");
+  reused.assign(reused.c_str() + 1);  // its own text
+  EXPECT_STREQ(reused.c_str(), "yz");
+  reused.assign(nullptr);
+  EXPECT_TRUE(reused.isEmpty());
+}
+
 TEST(HtmlHelpersTest, ExtractFieldTakesTheNthFieldOrFails) {
   const struct {
     const char* text;
