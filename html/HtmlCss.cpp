@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "html/HtmlElement.h"
+#include "html/HtmlValues.h"
 #include "html/RcString.h"
 
 namespace {
@@ -50,22 +51,6 @@ std::vector<std::string> Words(const std::string& s) {
   if (!cur.empty()) out.push_back(cur);
   return out;
 }
-
-struct NamedColour {
-  const char* name;
-  uint32_t rgb;  // 0xRRGGBB
-};
-
-const NamedColour kColours[] = {
-    {"aqua", 0x00FFFF},      {"black", 0x000000},  {"blue", 0x0000FF},     {"brown", 0xA52A2A},
-    {"cyan", 0x00FFFF},      {"darkblue", 0x00008B}, {"darkgray", 0xA9A9A9}, {"darkgreen", 0x006400},
-    {"darkred", 0x8B0000},   {"fuchsia", 0xFF00FF}, {"gold", 0xFFD700},     {"gray", 0x808080},
-    {"green", 0x008000},     {"grey", 0x808080},   {"lightblue", 0xADD8E6}, {"lightgray", 0xD3D3D3},
-    {"lightgrey", 0xD3D3D3}, {"lime", 0x00FF00},   {"magenta", 0xFF00FF},  {"maroon", 0x800000},
-    {"navy", 0x000080},      {"olive", 0x808000},  {"orange", 0xFFA500},   {"pink", 0xFFC0CB},
-    {"purple", 0x800080},    {"red", 0xFF0000},    {"silver", 0xC0C0C0},   {"teal", 0x008080},
-    {"violet", 0xEE82EE},    {"white", 0xFFFFFF},  {"windowtext", 0x000000}, {"yellow", 0xFFFF00},
-};
 
 uint32_t FromRgb(uint32_t rgb) { return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16); }
 
@@ -253,13 +238,15 @@ bool HtmlCssParseColour(const std::string& text, uint32_t* out) {
     *out = static_cast<uint32_t>(v[0] | v[1] << 8 | v[2] << 16);
     return true;
   }
-  for (const NamedColour& c : kColours) {
-    if (s == c.name) {
-      *out = FromRgb(c.rgb);
-      return true;
-    }
+  // The colour keywords of CSS, and the system colour word processors write.
+  if (s == "windowtext") {
+    *out = 0;
+    return true;
   }
-  return false;
+  const int32_t named = HtmlNameLookup(s.c_str(), 1);
+  if (named < 0) return false;
+  *out = HtmlColorTable[named].colour;
+  return true;
 }
 
 bool HtmlParseColourAttribute(const std::string& text, uint32_t* out) {

@@ -23,6 +23,8 @@
 #include "html/HtmlSource.h"
 #include "html/HtmlStrings.h"
 #include "html/HtmlText.h"
+#include "html/HtmlValues.h"
+#include "html/HtmlCss.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
@@ -37,12 +39,6 @@
 #include "platform/KrIcuConverters.h"
 
 namespace {
-
-std::u16string U16(const char* s) {
-  std::u16string out;
-  for (; *s != 0; ++s) out.push_back(static_cast<unsigned char>(*s));
-  return out;
-}
 
 std::vector<uint16_t> Wide(const char* s) {
   std::vector<uint16_t> out;
@@ -155,6 +151,49 @@ TEST(HtmlHelpersTest, RcStringSearchesCutsAndEdits) {
   EXPECT_STREQ(reused.c_str(), "yz");
   reused.assign(nullptr);
   EXPECT_TRUE(reused.isEmpty());
+}
+
+TEST(HtmlHelpersTest, AttributeValuesReadAndFormat) {
+  const struct {
+    const char* text;
+    int32_t length;
+  } lengths[] = {{"10mm", 38}, {"150%", -150}, {"7", 7}, {"12px", 12}, {"12em", 12}, {"-5", -1},
+                 {" 5", -1},   {"", -1},       {"px", -1}, {"99999999999", 2147483647}, {"%", -1}};
+  for (const auto& c : lengths) EXPECT_EQ(HtmlParseLength(c.text, -1), c.length) << c.text;
+  EXPECT_EQ(HtmlParseLength(nullptr, 9), 9);
+  const struct {
+    const char* text;
+    uint32_t colour;
+  } colours[] = {{"#F00", 0x0000FFu},  {"#12345g", 0xFFFFFFFFu}, {"#12345", 0xFFFFFFFFu}, {"WindowText", 0u},
+                 {"red", 0x0000FFu},   {"AliceBlue", 0xFFF8F0u}, {"yellowgreen", 0x32CD9Au},
+                 {"cornflowerblue", 0xED9564u}, {"grey", 0x808080u}, {"nocolour", 0xFFFFFFFFu}, {"", 0xFFFFFFFFu}};
+  for (const auto& c : colours) EXPECT_EQ(HtmlParseColor(c.text), c.colour) << c.text;
+  // The CSS reader knows the whole table too.
+  uint32_t css = 0;
+  ASSERT_TRUE(HtmlCssParseColour("darkslategray", &css));
+  EXPECT_EQ(css, 0x4F4F2Fu);
+  EXPECT_EQ(HtmlNameLookup("Z-INDEX", 0), 57);
+  EXPECT_EQ(HtmlNameLookup("background", 0), 0);
+  EXPECT_EQ(HtmlNameLookup("nothing", 0), -1);
+  EXPECT_EQ(HtmlNameLookup("red", 2), -1);
+  EXPECT_STREQ(HtmlColorName(0x123456).c_str(), "#563412");
+  EXPECT_STREQ(HtmlColorName(0xFF0000).c_str(), "blue");
+  EXPECT_EQ(HtmlAlignToCode("Middle", 0), 2);
+  EXPECT_EQ(HtmlAlignToCode("top", 7), 7);
+  EXPECT_EQ(HtmlAlignToCode("absmiddle", 0), 3);
+  EXPECT_EQ(HtmlAlignToCode(nullptr, 5), 5);
+  EXPECT_EQ(HtmlVAlignToCode("BOTTOM"), 2);
+  EXPECT_EQ(HtmlVAlignToCode("middle"), 1);
+  EXPECT_STREQ(HtmlFormatDecimal(12.7, 2).c_str(), "12pt");
+  EXPECT_STREQ(HtmlFormatDecimal(0.5, 1).c_str(), ".50%");
+  EXPECT_STREQ(HtmlFormatDecimal(1.25, 0).c_str(), "1.2");
+  EXPECT_STREQ(HtmlFormatDecimal(0.05, 3).c_str(), ".05px");
+  EXPECT_STREQ(HtmlFormatLength(-3, 3, true).c_str(), "\"-3px\"");
+  EXPECT_STREQ(HtmlFormatLength(4, 9, false).c_str(), "4");
+  EXPECT_STREQ(HtmlAlignKeyword(3).c_str(), "justify");
+  EXPECT_STREQ(HtmlAlignKeyword(9).c_str(), "left");
+  EXPECT_STREQ(HtmlVAlignKeyword(5).c_str(), "middle");
+  EXPECT_FALSE(HtmlIsBlankLine(nullptr));
 }
 
 TEST(HtmlHelpersTest, ExtractFieldTakesTheNthFieldOrFails) {
