@@ -295,3 +295,23 @@ RcString operator+(const RcString& a, const char* b) { return a + RcString(b); }
 RcString operator+(const char* a, const RcString& b) { return RcString(a) + b; }
 RcString operator+(const RcString& a, char b) { return a + RcString(&b, 1); }
 RcString operator+(char a, const RcString& b) { return RcString(&a, 1) + b; }
+
+char* RcString::getBuffer(int32_t capacity) {
+  if (capacity < 0 || capacity > 0x3FFFFFF0) return nullptr;
+  makePrivate(capacity > length() ? capacity : length());
+  return m_data->chars;
+}
+
+void RcString::releaseBuffer(int32_t n) {
+  if (m_data == nullptr) return;
+  if (n < 0) n = static_cast<int32_t>(strnlen(m_data->chars, static_cast<size_t>(m_data->capacity)));
+  if (n > m_data->capacity) n = m_data->capacity;
+  m_data->length = n;
+  m_data->chars[n] = 0;
+}
+
+char* RcString::getBufferSetLength(int32_t n) {
+  char* p = getBuffer(n);
+  if (p != nullptr) releaseBuffer(n);
+  return p;
+}

@@ -67,6 +67,14 @@ class RcString {
   void trimRightChar(char c);
   void trimLeftSet(const char* set);
   void trimRightSet(const char* set);
+
+  // Direct writing: a private text of at least `capacity` bytes (text and
+  // length kept) whose bytes the caller writes, then releaseBuffer with the
+  // new length (-1: up to the first 0 byte). Null when the capacity is
+  // negative or too large.
+  char* getBuffer(int32_t capacity);
+  void releaseBuffer(int32_t length);
+  char* getBufferSetLength(int32_t length);
   // The number of strings sharing this buffer (0 for an empty string).
   int32_t shareCount() const { return m_data != nullptr ? m_data->refs : 0; }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -151,6 +152,18 @@ TEST(HtmlHelpersTest, RcStringSearchesCutsAndEdits) {
   EXPECT_STREQ(reused.c_str(), "yz");
   reused.assign(nullptr);
   EXPECT_TRUE(reused.isEmpty());
+  // Direct writing into a reserved text, leaving a shared copy alone.
+  RcString direct("ab");
+  const RcString kept = direct;
+  char* raw = direct.getBuffer(8);
+  ASSERT_NE(raw, nullptr);
+  std::memcpy(raw + 2, "cdef", 5);
+  direct.releaseBuffer(-1);
+  EXPECT_STREQ(direct.c_str(), "abcdef");
+  EXPECT_STREQ(kept.c_str(), "ab");
+  ASSERT_NE(direct.getBufferSetLength(3), nullptr);
+  EXPECT_STREQ(direct.c_str(), "abc");
+  EXPECT_EQ(direct.getBuffer(-1), nullptr);
 }
 
 TEST(HtmlHelpersTest, AttributeValuesReadAndFormat) {
