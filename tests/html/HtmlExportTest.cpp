@@ -287,7 +287,12 @@ TEST_F(HtmlExportTest, SavedArchivesReopenWithTheSameTextTablesAndPictures) {
   const std::string layered = write("layered.htm",
       "<p>body <v:rect style='width:50pt;height:20pt' fillcolor='#ff0000'></v:rect> <v:oval "
       "style='width:20pt;height:20pt' stroked='f'></v:oval></p>"
-      "<div style='position:absolute;left:20pt;top:30pt;width:100pt;height:40pt'><p>boxed</p></div>");
+      "<div style='position:absolute;left:20pt;top:30pt;width:100pt;height:40pt'><p>boxed</p></div>"
+      // Drawings, an object and controls go out as VML and tags, and come back.
+      "<p>drawn <v:group style='width:100pt;height:50pt' coordsize='100,50'><v:oval style='left:0;top:0;"
+      "width:50;height:50'><v:stroke dashstyle='dash'/></v:oval><v:polyline points='50,50 75,0 100,50'>"
+      "</v:polyline></v:group> <embed src='a.swf' width=20 height=10> <select><option>one<option selected>"
+      "two</select> <input type=text value='typed'></p>");
   const int32_t baseline = filesIn(m_dir);
   int32_t tried = 0;
   std::vector<std::string> sources;
