@@ -1,10 +1,19 @@
 #include "hwp/Hwp30Importer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "common/KrEngineContext.h"
 #include "common/KrFile.h"
+#include "common/KrFileSystem.h"
 #include "common/KrHeap.h"
 #include "common/KrMath.h"
 #include "common/KrSetErrorCode.h"
@@ -18,11 +27,15 @@
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "image/KrDibLoad.h"
+#include "image/KrOleObject.h"
 #include "image/PictureCache.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpField.h"
+#include "kwp/KwpFieldList.h"
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpPage.h"
+#include "kwp/layout/HwpObjectRecord.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
 #include "storage/KrContainerTimeCheck.h"
@@ -275,7 +288,101 @@ std::u16string Hwp30OutlineText(const uint8_t* data) {
 
 Hwp30Importer::Hwp30Importer(const char* path) : Hwp50Importer(path) {}
 
-Hwp30Importer::~Hwp30Importer() { delete m_src; }
+Hwp30Importer::~Hwp30Importer() {
+  delete m_src;
+  // What was written out goes with the importer.
+  for (const std::string& path : m_tempFiles) ::unlink(path.c_str());
+}
+
+std::string Hwp30Importer::writeTempFile(const uint8_t* data, const std::string& name,
+                                         uint32_t length) {
+  KwpDoc* doc = KwpDoc::current();
+  try {
+    // The engine's own folder when it has made one, else the host's.
+    KrEngineContext* ctx = KrGetContext();
+    const char* dir = ctx != nullptr && ctx->m_bTempFolderCreated != 0 ? ctx->m_szEngineTempFolder
+                                                                       : KrGetTempDir();
+    if (dir == nullptr || *dir == '\0' || m_tempFiles.size() >= 4096) {
+      record(doc, kHwpNoTempFile);
+      return std::string();
+    }
+    std::string folder(dir);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    // Only the name's plain characters are used: it comes from the file.
+    std::string base;
+    for (char c : name) {
+      if (base.size() >= 64) break;
+      const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                         c == '.' || c == '_' || c == '-';
+      base.push_back(plain ? c : '_');
+    }
+    if (base.empty() || base[0] == '.') base.insert(base.begin(), '_');
+    static std::atomic<uint32_t> serial{0};
+    for (int attempt = 0; attempt < 64; ++attempt) {
+      char unique[48];
+      std::snprintf(unique, sizeof unique, "-%ld-%u", static_cast<long>(::getpid()),
+                    static_cast<unsigned>(++serial));
+      // The suffix goes before an extension, so that the kind still shows.
+      const size_t dot = base.rfind('.');
+      std::string file = dot == std::string::npos || dot == 0
+                             ? base + unique
+                             : base.substr(0, dot) + unique + base.substr(dot);
+      const std::string path = folder + "/" + file;
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            S_IRUSR | S_IWUSR);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        break;
+      }
+      m_tempFiles.push_back(path);
+      bool ok = true;
+      for (uint32_t at = 0; ok && at < length;) {
+        const uint32_t piece = std::min<uint32_t>(length - at, 4096);
+        const ssize_t wrote = ::write(fd, data + at, piece);
+        if (wrote <= 0) {
+          if (wrote < 0 && errno == EINTR) continue;
+          ok = false;
+          break;
+        }
+        at += static_cast<uint32_t>(wrote);
+      }
+      if (::close(fd) != 0) ok = false;
+      if (ok) return path;
+      ::unlink(path.c_str());
+      m_tempFiles.pop_back();
+      break;
+    }
+    record(doc, kHwpNoTempFile);
+  } catch (const std::bad_alloc&) {
+    record(doc, kHwpNoMemory);
+  }
+  return std::string();
+}
+
+bool Hwp30Importer::openHwp30OleObject(const std::string& name, KrOleObject* object) {
+  if (object == nullptr || m_olePath.empty() || name.empty()) return false;
+  KrStorage* storage = KrStorage::openDocument(KrString(m_olePath.c_str()));
+  if (storage == nullptr) return false;
+  bool loaded = false;
+  try {
+    // Objects are stored under their name, some with "OOO" behind it.
+    if (storage->openSubStorage(name.c_str()) == 1 ||
+        (storage->takeError(), storage->openSubStorage((name + "OOO").c_str()) == 1)) {
+      KrStream* native = storage->findSubStream("\001Ole10Native");
+      loaded = native != nullptr && object->writeNative(native) == 1;
+    }
+  } catch (...) {
+    delete storage;
+    throw;
+  }
+  delete storage;
+  return loaded;
+}
+
+bool Hwp30Importer::loadOleNative(const HwpObjectRecord& record, KrOleObject* object) {
+  const char* name = record.m_name.latin1();
+  return name != nullptr && openHwp30OleObject(name, object);
+}
 
 void Hwp30Importer::record(KwpDoc* doc, int32_t code) {
   if (m_error == 0) m_error = code;
@@ -1004,6 +1111,18 @@ bool Hwp30Importer::readBox(Hwp50Paragraph* p, int32_t depth) {
     }
     cell.borderFillId = cellFill(sides, r[24], r[2]);
     if (!readList(&cell.paragraphs, depth + 1, false)) return false;
+    // A button whose text is a hyperlink: each paragraph's text is a link
+    // whose target follows the body.
+    if (Le16(head + 78) == 3 && (head[14] & 0x10) != 0) {
+      for (Hwp50Paragraph& para : cell.paragraphs) {
+        if (para.text.empty()) continue;
+        auto link = std::make_unique<Hwp50Control>();
+        link->id = HwpCtrlId('%', 'h', 'l', 'k');
+        link->laterTarget = true;
+        para.controls.insert(para.controls.begin(), std::move(link));
+        para.fieldEnds.push_back(static_cast<uint32_t>(para.text.size()));
+      }
+    }
     table->cells.push_back(std::move(cell));
   }
   table->columns = xs.size() > 1 ? static_cast<int32_t>(xs.size() - 1) : 1;
@@ -1124,6 +1243,7 @@ bool Hwp30Importer::readPicture(Hwp50Paragraph* p, int32_t depth) {
       if (cut != std::string::npos && cut > 0) object.resize(cut);
       if (m_oleNames.size() < 4096) m_oleNames.push_back(object);
       pic.embeddedName = kOleKey + object;
+      pic.objectName = object;
     }
   }
   // The caption's text follows its picture.
@@ -1133,7 +1253,15 @@ bool Hwp30Importer::readPicture(Hwp50Paragraph* p, int32_t depth) {
 }
 
 void Hwp30Importer::readOleObjects(KwpDoc* doc, const uint8_t* data, uint32_t size) {
-  // The compound file is read where it lies, in the body's memory.
+  // The objects' native data is opened later, when the view asks for it:
+  // the compound file goes to a file of its own, and the importer stays
+  // with the document while it is there. One such block is used.
+  if (!m_oleNames.empty() && m_olePath.empty()) {
+    m_olePath = writeTempFile(data, "HWP30OLE", size);
+    if (!m_olePath.empty()) setKeepAlive(true);
+  }
+  // The pictures are read where the compound file lies, in the body's
+  // memory.
   KrStorage storage;
   storage.attach(data, size);
   if (storage.takeError() != 0) return;
@@ -1206,6 +1334,33 @@ void Hwp30Importer::readBackground(KwpDoc* doc, const uint8_t* data, uint32_t si
   doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
 }
 
+void Hwp30Importer::readLinkTargets(KwpDoc* doc, const uint8_t* data, uint32_t size) {
+  // One 617-byte record per hyperlink of the body, in body order; its
+  // first 256 bytes are the target (behind a 0 byte when it starts with
+  // one).
+  constexpr uint32_t kRecord = 617;
+  constexpr int32_t kOtherLink = 4;
+  for (size_t i = 0; i < m_laterLinks.size() && (i + 1) * kRecord <= size; ++i) {
+    const uint8_t* field = data + i * kRecord;
+    const size_t skip = field[0] == 0 ? 1 : 0;
+    const std::u16string target = HwpDecodeString(field + skip, 256 - skip, 0, 256 - skip);
+    KwpFieldBase* base = doc->m_fields.findById(m_laterLinks[i]);
+    if (base == nullptr || base->fieldKind != KwpField::kKind || target.empty()) continue;
+    auto* link = static_cast<KwpField*>(base);
+    std::u16string lower = target;
+    for (char16_t& c : lower) c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+    if (lower.compare(0, 7, u"mailto:") == 0) {
+      link->linkKind = KwpField::kMailAddress;
+    } else if (lower.compare(0, 7, u"http://") == 0 || lower.compare(0, 4, u"www.") == 0) {
+      link->linkKind = KwpField::kWebAddress;
+    } else {
+      link->linkKind = kOtherLink;
+    }
+    link->setTarget(KrString(reinterpret_cast<const KrChar*>(target.data()),
+                             static_cast<uint32_t>(target.size())));
+  }
+}
+
 void Hwp30Importer::readAddedInfo(KwpDoc* doc) {
   // Blocks follow the main paragraph list: an id and a length, then the
   // data. The list ends at the first block that fails its checks.
@@ -1229,8 +1384,11 @@ void Hwp30Importer::readAddedInfo(KwpDoc* doc) {
       readBackground(doc, data, length);
       continue;
     }
-    // Link targets belong to hyperlink entries, which no box of the body
-    // makes; other blocks are not used.
+    if (id == 3) {
+      readLinkTargets(doc, data, length);
+      continue;
+    }
+    // Other blocks are not used.
     if (id != 1) continue;
     if (length <= 32) return;
     size_t n = 0;

@@ -46,11 +46,26 @@ class Hwp30Importer : public Hwp50Importer {
   // The paper and margins of the document information, for the tests.
   const Hwp50PageDef& pageDef() const { return m_pageDef; }
 
+  // Writes `length` bytes to a new file of the engine's temporary folder,
+  // named after `name` and made unique; the importer deletes it when it is
+  // released. The path, or an empty string (-16 recorded when the folder
+  // or the file cannot be had, -1 without memory).
+  std::string writeTempFile(const uint8_t* data, const std::string& name, uint32_t length);
+  // The native data of OLE object `name` (a storage of the document's
+  // compound file, written out while reading the blocks after the body)
+  // into `object`; false when the file, the object or its native data is
+  // missing.
+  bool openHwp30OleObject(const std::string& name, class KrOleObject* object);
+  // The files written so far, for the tests.
+  const std::vector<std::string>& tempFiles() const { return m_tempFiles; }
+
   // Nested boxes, lists and paragraphs go at most this deep.
   static constexpr int32_t kDepthLimit = 32;
 
  private:
   struct Source;
+  int32_t sourceVersion() const override { return 3; }
+  bool loadOleNative(const class HwpObjectRecord& record, class KrOleObject* object) override;
   bool openFile(KwpDoc* doc);
   bool readHead(KwpDoc* doc);
   // Title, subject, author, keywords and comments into the document's
@@ -87,6 +102,8 @@ class Hwp30Importer : public Hwp50Importer {
   // The OLE block's compound file (`size` bytes): each OLE box named in
   // the body takes the picture its object's storage holds.
   void readOleObjects(KwpDoc* doc, const uint8_t* data, uint32_t size);
+  // The hyperlink block: the targets of the body's button links.
+  void readLinkTargets(KwpDoc* doc, const uint8_t* data, uint32_t size);
   // The page background block: its colour, and its embedded picture
   // behind the text of the first page.
   void readBackground(KwpDoc* doc, const uint8_t* data, uint32_t size);
@@ -105,6 +122,8 @@ class Hwp30Importer : public Hwp50Importer {
   std::map<std::string, uint16_t> m_charIds;  // shape bytes to the shape's id
   std::map<std::string, uint16_t> m_paraIds;
   std::vector<std::string> m_oleNames;  // OLE boxes' object names, in body order
+  std::vector<std::string> m_tempFiles;  // written by writeTempFile, deleted with the importer
+  std::string m_olePath;  // the document's compound file of OLE objects, when written
   std::map<std::string, uint16_t> m_cellFills;  // cell looks to their border fills
   std::vector<uint8_t> m_paraColumns;  // column count per paragraph shape
   std::vector<int32_t> m_paraGaps;     // column gap per paragraph shape, twips

@@ -557,6 +557,12 @@ void Hwp50Importer::dressPictureFrame(KwpDoc* doc, const Hwp50Picture& pic, KwpF
     const int32_t turn = ((pic.rotation % 360) + 360) % 360;
     if (turn != 0) shape->m_nRotation = turn;
     f->setShapeFormat(shape);
+    // The view opens an embedded object by the record it carries.
+    if (pic.ole) {
+      attachObjectRecord(f, !pic.objectName.empty() ? pic.objectName
+                                                    : Hwp50BinDataStreamName(m_info, pic.binId),
+                         pic.objectName.empty() ? pic.binId : 0);
+    }
     if ((pic.flips & 1) != 0) f->setFlipH(true);
     if ((pic.flips & 2) != 0) f->setFlipV(true);
     // An embedded object keeps its room; its content is not shown. An

@@ -19,6 +19,7 @@ enum : int32_t {
   kHwpNoMemory = -1,
   kHwpMarkup = -3,  // the XML form of the format, not read here
   kHwpCorrupt = -4,
+  kHwpNoTempFile = -16,  // a temporary file for extracted data cannot be made
   kHwpPassword = -25,
 };
 

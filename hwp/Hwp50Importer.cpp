@@ -1,6 +1,7 @@
 #include "hwp/Hwp50Importer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -16,6 +17,7 @@
 #include "hwp/Hwp50Inflate.h"
 #include "hwp/Hwp50Numbering.h"
 #include "hwp/Hwp50Section.h"
+#include "image/KrOleObject.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpField.h"
@@ -168,6 +170,12 @@ void SetCellBorders(const Hwp50DocInfo& info, uint32_t id, KwpCell* cell) {
   SetBorder(f.sides[3], &set.bottom());
 }
 
+// Importers are told apart by a running number.
+uint32_t NextImporterSerial() {
+  static std::atomic<uint32_t> serial{0};
+  return ++serial;
+}
+
 // The flags of a page-number cell.
 constexpr uint8_t kPageCellFlags = 9;
 // The flags of a hyperlink's text cells and of its end marker.
@@ -266,9 +274,12 @@ std::vector<int32_t> ColumnEdges(const Hwp50Table& t) {
 }  // namespace
 
 Hwp50Importer::Hwp50Importer(const char* path)
-    : m_path(path != nullptr ? path : ""), m_heads(new (std::nothrow) Hwp50Heads()) {}
+    : m_path(path != nullptr ? path : ""),
+      m_serial(NextImporterSerial()),
+      m_heads(new (std::nothrow) Hwp50Heads()) {}
 
 Hwp50Importer::~Hwp50Importer() {
+  for (auto& o : m_nativeObjects) delete o.second;
   closeSection();
   delete m_heads;
   delete m_pendingSection;
@@ -424,6 +435,7 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
   // An open hyperlink: its text cells are marked, and its end gets the
   // document field that holds the target.
   bool linkOpen = false;
+  bool laterLink = false;
   int32_t linkKind = 0;
   std::u16string linkTarget, linkText;
   size_t fieldEnd = 0;
@@ -433,6 +445,7 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       linkOpen = false;
       const int32_t id = addLink(doc, linkKind, linkTarget, linkText);
       if (id <= 0 || id > 0xFFFF) continue;
+      if (laterLink && m_laterLinks.size() < 65535) m_laterLinks.push_back(id);
       KwpChar marker;
       marker.set(static_cast<uint16_t>(id), props, kKwpCharField, kLinkEndFlags);
       cells.push_back(marker);
@@ -442,8 +455,10 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
     for (; control < p.controls.size() && p.controls[control]->anchor <= at; ++control) {
       const Hwp50Control& c = *p.controls[control];
       if (c.id == HwpCtrlId('%', 'h', 'l', 'k')) {
-        linkTarget = LinkTarget(c.script, &linkKind);
-        linkOpen = linkKind != 0 && !linkTarget.empty();
+        laterLink = c.laterTarget;
+        linkTarget = laterLink ? std::u16string() : LinkTarget(c.script, &linkKind);
+        if (laterLink) linkKind = KwpField::kUnresolved;
+        linkOpen = laterLink || (linkKind != 0 && !linkTarget.empty());
         linkText.clear();
         continue;
       }

@@ -40,7 +40,17 @@ class Hwp50Importer : public HwpImporter {
   Hwp50Importer& operator=(const Hwp50Importer&) = delete;
 
   bool loadUpToPage(int32_t pageLimit) override;
-  bool isLoading() const override { return !m_complete; }
+  bool isLoading() const override { return !m_complete || isKeepAlive(); }
+
+  // The native data of embedded item `binId` (a length, then the object's
+  // compound file) into `object`, which writes it out as a file it deletes
+  // again; false when the item is missing, shows a presentation of its own
+  // or holds no native data.
+  bool loadHwpOleObject(uint32_t binId, class KrOleObject* object);
+  // The view's request for the native data of an object frame's record:
+  // the importer of the current document that made the record answers it;
+  // 1 when the object's file was written.
+  static int32_t ExtractObject(const class HwpObjectRecord& record);
 
   // What was read, for the checks of the tests.
   const Hwp50DocInfo& docInfo() const { return m_info; }
@@ -147,8 +157,23 @@ class Hwp50Importer : public HwpImporter {
   uint16_t charProps(KwpDoc* doc, uint32_t charShapeId);
   int32_t paraProps(KwpDoc* doc, uint32_t paraShapeId);
   void fail(KwpDoc* doc, int32_t code);
+  // The version the importer's object records carry (5 or 3).
+  virtual int32_t sourceVersion() const { return 5; }
+  // Loads a record's native data for ExtractObject.
+  virtual bool loadOleNative(const class HwpObjectRecord& record, class KrOleObject* object);
+  // Gives an object frame the record the view opens it by: `name` the
+  // object's name, `binId` its item (0 for HWP 3.0 objects).
+  void attachObjectRecord(class KwpFrame* f, const std::string& name, uint32_t binId);
 
   std::string m_path;
+  // Tells this importer's object records from another document's.
+  const uint32_t m_serial;
+  // Objects whose native data the view asked for, by record name (owned:
+  // deleting one removes its file).
+  std::vector<std::pair<std::string, class KrOleObject*>> m_nativeObjects;
+  // Hyperlink fields whose targets come after the body (HWP 3.0), in
+  // body order.
+  std::vector<int32_t> m_laterLinks;
   KrStorage* m_storage = nullptr;  // owned
   Hwp50Heads* m_heads = nullptr;   // owned
   Hwp50FileHeader m_header;

@@ -170,6 +170,9 @@ struct Hwp50Picture {
   // HWP 3.0: the name of the embedded picture that brings the image (its
   // data follows the body), empty for other pictures.
   std::string embeddedName;
+  // HWP 3.0 OLE objects: the object's storage in the document's compound
+  // file (5.0 objects are named by their item).
+  std::string objectName;
 };
 
 // A drawing shape: "$rec", "$ell", "$lin" with their line and fill,
@@ -262,6 +265,9 @@ struct Hwp50Control {
   // tables' captions, which are not placed as objects yet.
   std::vector<Hwp50Paragraph> list;
   std::u16string script;              // "eqed": the equation's script; "%hlk": the link command
+  // "%hlk" of an HWP 3.0 button: the text is the link, its target comes
+  // after the body.
+  bool laterTarget = false;
   std::unique_ptr<Hwp50Table> table;  // "tbl "
   Hwp50ObjectPlacement placement;     // "tbl ", "gso "
   std::unique_ptr<Hwp50Picture> picture;  // "gso " holding a picture

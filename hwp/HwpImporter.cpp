@@ -9,6 +9,7 @@
 #include "hwp/Hwp50Importer.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpReaderHooks.h"
+#include "kwp/layout/HwpObjectRecord.h"
 
 namespace {
 
@@ -67,4 +68,5 @@ void HwpInstallReader() {
   hooks.hwpCreate = Create;
   hooks.hwpLoadUpToPage = LoadUpToPage;
   hooks.hwpIsLoading = IsLoading;
+  HwpObjectRecord::setExtractors(Hwp50Importer::ExtractObject, Hwp50Importer::ExtractObject);
 }

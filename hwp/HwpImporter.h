@@ -15,8 +15,17 @@ class HwpImporter : public KwpObject {
   static HwpImporter* Create(const char* path, int32_t flag);
   // Loads up to the page; false on failure.
   virtual bool loadUpToPage(int32_t pageLimit) = 0;
-  // True while content is left to load.
+  // True while content is left to load, or while the importer is kept
+  // for the document (see setKeepAlive).
   virtual bool isLoading() const = 0;
+  // An importer that the view still needs after the body is complete (to
+  // open embedded objects) keeps itself alive; the document then deletes
+  // it with itself.
+  bool isKeepAlive() const { return m_keepAlive; }
+  void setKeepAlive(bool flag) { m_keepAlive = flag; }
+
+ private:
+  bool m_keepAlive = false;
 };
 
 // 1 for the older flat format's signature, 2 for any other readable file of
