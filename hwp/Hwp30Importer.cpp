@@ -1408,6 +1408,7 @@ void Hwp30Importer::readAddedInfo(KwpDoc* doc) {
 bool Hwp30Importer::loadUpToPage(int32_t pageLimit) {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || m_failed) return false;
+  if (m_complete) return true;  // kept for the view's objects: nothing is left to read
   if (!m_started) {
     m_started = true;
     if (!openFile(doc) || !readHead(doc) || !readFontNames(doc) || !readStyles(doc)) {
@@ -1455,6 +1456,13 @@ bool Hwp30Importer::loadUpToPage(int32_t pageLimit) {
   }
   if (ended && m_listEnded) readAddedInfo(doc);
   if (ended && !finishBody(doc)) return false;
+  if (ended && isKeepAlive()) {
+    // Kept for its objects only: the file's bytes are not needed again.
+    std::vector<uint8_t>().swap(m_file);
+    m_src->data = nullptr;
+    m_src->size = 0;
+    m_src->pos = 0;
+  }
   layoutPending(doc);
   return true;
 }
