@@ -1066,6 +1066,7 @@ int32_t Hwp50Importer::readSection(KwpDoc* doc, uint32_t index, int32_t pageLimi
 bool Hwp50Importer::loadUpToPage(int32_t pageLimit) {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || m_failed) return false;
+  if (m_complete) return true;  // kept for the view's objects: nothing is left to read
   if (!m_started) {
     m_started = true;
     if (!openDocument(doc)) {
@@ -1088,6 +1089,8 @@ bool Hwp50Importer::loadUpToPage(int32_t pageLimit) {
     }
   }
   if (m_sectionIndex >= m_sectionCount && !finishBody(doc)) return false;
+  // The view opens embedded objects through the importer's storage.
+  if (m_complete && m_objectRecords > 0) setKeepAlive(true);
   LayoutPending(doc);
   return true;
 }

@@ -171,6 +171,7 @@ class Hwp50Importer : public HwpImporter {
   // Objects whose native data the view asked for, by record name (owned:
   // deleting one removes its file).
   std::vector<std::pair<std::string, class KrOleObject*>> m_nativeObjects;
+  int32_t m_objectRecords = 0;  // object frames given a record
   // Hyperlink fields whose targets come after the body (HWP 3.0), in
   // body order.
   std::vector<int32_t> m_laterLinks;

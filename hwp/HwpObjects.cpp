@@ -34,6 +34,7 @@ void Hwp50Importer::attachObjectRecord(KwpFrame* f, const std::string& name, uin
   }
   record->m_twoWords[0] = static_cast<int32_t>(binId);
   f->setContent(static_cast<KwpObject*>(record));
+  ++m_objectRecords;
 }
 
 bool Hwp50Importer::loadHwpOleObject(uint32_t binId, KrOleObject* object) {
