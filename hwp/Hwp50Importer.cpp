@@ -27,6 +27,7 @@
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpMemo.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPageArray.h"
 #include "kwp/KwpParaProps.h"
@@ -181,6 +182,9 @@ constexpr uint8_t kPageCellFlags = 9;
 // The flags of a hyperlink's text cells and of its end marker.
 constexpr uint8_t kLinkTextFlags = 196;
 constexpr uint8_t kLinkEndFlags = 194;
+// The flags of a memo's start and end marks.
+constexpr uint8_t kMemoStartFlags = 1;
+constexpr uint8_t kMemoEndFlags = 2;
 
 // The target of a hyperlink command ("http\://host/path;1;0;0;"): the text
 // before its first ';' with the escaping backslashes taken out. `*kind` is
@@ -434,6 +438,9 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
   size_t control = 0;
   // An open hyperlink: its text cells are marked, and its end gets the
   // document field that holds the target.
+  // Fields open at this point, innermost last: their kind (0 any, 1 a
+  // link, 2 a memo) and, for a memo, its document memo.
+  std::vector<std::pair<int32_t, int32_t>> openFields;
   bool linkOpen = false;
   bool laterLink = false;
   int32_t linkKind = 0;
@@ -441,7 +448,18 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
   size_t fieldEnd = 0;
   auto closeLinks = [&](size_t at) {
     for (; fieldEnd < p.fieldEnds.size() && p.fieldEnds[fieldEnd] <= at; ++fieldEnd) {
-      if (!linkOpen) continue;
+      int32_t kind = 1, memo = -1;
+      if (!openFields.empty()) {
+        kind = openFields.back().first;
+        memo = openFields.back().second;
+        openFields.pop_back();
+      }
+      if (kind == 2 && memo >= 0) {
+        KwpChar end;
+        end.set(static_cast<uint16_t>(memo), props, kKwpCharMemo, kMemoEndFlags);
+        cells.push_back(end);
+      }
+      if (kind != 1 || !linkOpen) continue;
       linkOpen = false;
       const int32_t id = addLink(doc, linkKind, linkTarget, linkText);
       if (id <= 0 || id > 0xFFFF) continue;
@@ -454,7 +472,23 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
   auto marksBefore = [&](size_t at) {
     for (; control < p.controls.size() && p.controls[control]->anchor <= at; ++control) {
       const Hwp50Control& c = *p.controls[control];
+      if (c.id == HwpCtrlId('%', '%', 'm', 'e')) {
+        // A memo: its marks stand either side of the text it is about.
+        const int32_t memo = memoFor(doc, c.memoId, c.script);
+        if (memo >= 0) {
+          KwpChar start;
+          start.set(static_cast<uint16_t>(memo), props, kKwpCharMemo, kMemoStartFlags);
+          cells.push_back(start);
+        }
+        if (openFields.size() < 64) openFields.emplace_back(2, memo);
+        continue;
+      }
+      if ((c.id >> 24) == '%' && c.id != HwpCtrlId('%', 'h', 'l', 'k')) {
+        if (openFields.size() < 64) openFields.emplace_back(0, -1);
+        continue;
+      }
       if (c.id == HwpCtrlId('%', 'h', 'l', 'k')) {
+        if (openFields.size() < 64) openFields.emplace_back(1, -1);
         laterLink = c.laterTarget;
         linkTarget = laterLink ? std::u16string() : LinkTarget(c.script, &linkKind);
         if (laterLink) linkKind = KwpField::kUnresolved;
@@ -575,6 +609,56 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
   }
   if (body) placeFootnotes(doc);
   return true;
+}
+
+int32_t Hwp50Importer::memoFor(KwpDoc* doc, uint32_t hwpId, const std::u16string& author) {
+  for (const auto& m : m_memoIds) {
+    if (m.first == hwpId) return m.second;
+  }
+  if (m_memoIds.size() >= 65535) return -1;
+  auto toKr = [](const std::u16string& t) {
+    return KrString(reinterpret_cast<const KrChar*>(t.data()), static_cast<uint32_t>(t.size()));
+  };
+  KwpMemo* memo = nullptr;
+  try {
+    memo = new KwpMemo();
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  // Its text, when the memo list came first.
+  for (auto it = m_memoTexts.begin(); it != m_memoTexts.end(); ++it) {
+    if (it->first != hwpId) continue;
+    memo->setText(toKr(it->second));
+    m_memoTexts.erase(it);
+    break;
+  }
+  memo->setAuthor(toKr(author));
+  bool stored = false;
+  const int32_t id = doc->m_memos.insertWithLowestFreeId(memo, &stored);
+  if (!stored) {
+    delete memo;
+    return -1;
+  }
+  if (id < 0 || id > 0xFFFF) return -1;
+  m_memoIds.emplace_back(hwpId, id);
+  return id;
+}
+
+void Hwp50Importer::takeMemos(KwpDoc* doc) {
+  if (m_sectionReader == nullptr) return;
+  for (auto& m : m_sectionReader->takeMemos()) {
+    bool found = false;
+    for (const auto& known : m_memoIds) {
+      if (known.first != m.first) continue;
+      found = true;
+      if (KwpMemo* memo = doc->m_memos.findById(known.second))
+        memo->setText(KrString(reinterpret_cast<const KrChar*>(m.second.data()),
+                               static_cast<uint32_t>(m.second.size())));
+      break;
+    }
+    // A memo whose field comes later keeps its text until then.
+    if (!found && m_memoTexts.size() < 65535) m_memoTexts.emplace_back(m.first, std::move(m.second));
+  }
 }
 
 int32_t Hwp50Importer::addLink(KwpDoc* doc, int32_t kind, const std::u16string& target,
@@ -1035,6 +1119,7 @@ int32_t Hwp50Importer::readSection(KwpDoc* doc, uint32_t index, int32_t pageLimi
     Hwp50Paragraph p;
     while (m_sectionReader->next(&p)) {
       KrContainerTimeCheck();
+      takeMemos(doc);
       if (!placeParagraph(doc, p, m_sectionFirst)) {
         result = kSectionFailed;
         break;
@@ -1048,6 +1133,7 @@ int32_t Hwp50Importer::readSection(KwpDoc* doc, uint32_t index, int32_t pageLimi
         if (doc->getPageCount() > pageLimit + 2) return kSectionPaused;
       }
     }
+    takeMemos(doc);
     if (m_sectionFirst && result == kSectionDone) {
       // A section without paragraphs still has its page and one paragraph.
       Hwp50Paragraph empty;

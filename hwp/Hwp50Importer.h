@@ -157,6 +157,11 @@ class Hwp50Importer : public HwpImporter {
   uint16_t charProps(KwpDoc* doc, uint32_t charShapeId);
   int32_t paraProps(KwpDoc* doc, uint32_t paraShapeId);
   void fail(KwpDoc* doc, int32_t code);
+  // The document memo (its id) of HWP memo `hwpId`, made on first use with
+  // its author and any text already read; -1 when it cannot be made.
+  int32_t memoFor(KwpDoc* doc, uint32_t hwpId, const std::u16string& author);
+  // The memo texts the section reader met go to their memos.
+  void takeMemos(KwpDoc* doc);
   // The version the importer's object records carry (5 or 3).
   virtual int32_t sourceVersion() const { return 5; }
   // Loads a record's native data for ExtractObject.
@@ -172,6 +177,10 @@ class Hwp50Importer : public HwpImporter {
   // deleting one removes its file).
   std::vector<std::pair<std::string, class KrOleObject*>> m_nativeObjects;
   int32_t m_objectRecords = 0;  // object frames given a record
+  // Memos: the document memo of each HWP memo id, and the texts of memos
+  // whose fields are still to come.
+  std::vector<std::pair<uint32_t, int32_t>> m_memoIds;
+  std::vector<std::pair<uint32_t, std::u16string>> m_memoTexts;
   // Hyperlink fields whose targets come after the body (HWP 3.0), in
   // body order.
   std::vector<int32_t> m_laterLinks;

@@ -31,7 +31,10 @@ enum : uint32_t {
   kTagOle = 84,
   kTagPicture = 85,
   kTagEquation = 88,
+  kTagMemoList = 93,
 };
+// A memo's paragraphs are at most this many.
+constexpr uint32_t kMemoParagraphLimit = 59999;
 
 constexpr uint32_t kControlUnits = 8;
 // Entries of the private-use table (U+F0000 to U+F085F).
@@ -135,6 +138,7 @@ bool Hwp50SectionReader::next(Hwp50Paragraph* out) {
         return readParagraph(own, 0, out) || m_error == 0;
       }
       if (!take(&h, &data)) return false;
+      if (h.tag == kTagMemoList && !readMemo(data, h.size)) return false;
     }
   } catch (const std::bad_alloc&) {
     m_error = kHwpNoMemory;
@@ -219,6 +223,34 @@ bool Hwp50SectionReader::readParagraph(const Hwp50RecordHeader& header, int32_t 
     }
   }
   return m_reader.error() == 0;
+}
+
+bool Hwp50SectionReader::readMemo(const uint8_t* data, uint32_t size) {
+  // The memo's id, then its paragraph list: a list header with the count,
+  // and the paragraphs; their texts are the memo's lines.
+  const uint32_t id = size >= 4 ? Le32(data) : 0;
+  Hwp50RecordHeader h;
+  const uint8_t* own;
+  uint32_t count = 0;
+  if (m_reader.peekRecordHeader(&h) && h.tag == kTagListHeader) {
+    if (!take(&h, &own)) return false;
+    count = h.size >= 4 ? Le32(own) : 0;
+    if (count > kMemoParagraphLimit) {
+      m_error = kHwpCorrupt;
+      return false;
+    }
+  }
+  std::u16string text;
+  for (uint32_t i = 0; i < count && m_reader.peekRecordHeader(&h) && h.tag == kTagParaHeader; ++i) {
+    if (!take(&h, &own)) return false;
+    Hwp50Paragraph p;
+    const Hwp50RecordHeader header = h;
+    if (!readParagraph(header, 1, &p)) return false;
+    if (i > 0) text.push_back(u'\n');
+    for (char16_t c : p.text) text.push_back(c >= 32 || c == 9 ? c : c == 11 ? u'\n' : u' ');
+  }
+  if (id != 0 && m_memos.size() < 65535) m_memos.emplace_back(id, std::move(text));
+  return true;
 }
 
 void Hwp50SectionReader::readText(const uint8_t* data, uint32_t size, Hwp50Paragraph* p) {
@@ -349,6 +381,29 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
       if (length <= kHwpNameLimit && length <= r.remaining() / 2) {
         for (uint32_t i = 0; i < length; ++i)
           c->script.push_back(static_cast<char16_t>(r.readU16()));
+      }
+      skipDeeper(header.level);
+      return;
+    }
+    case HwpCtrlId('%', '%', 'm', 'e'): {
+      // A memo field: its command names the author between its fifth and
+      // sixth '/'; the memo's id follows.
+      c->property = 0;
+      r.readU32();
+      r.readU8();
+      const uint32_t length = r.readU16();
+      if (length <= kHwpNameLimit && length <= r.remaining() / 2) {
+        uint32_t slashes = 0;
+        for (uint32_t i = 0; i < length; ++i) {
+          const char16_t unit = static_cast<char16_t>(r.readU16());
+          if (unit == u'/') {
+            ++slashes;
+          } else if (slashes == 5) {
+            c->script.push_back(unit);
+          }
+        }
+        r.readU32();
+        c->memoId = r.remaining() >= 4 ? r.readU32() : 0;
       }
       skipDeeper(header.level);
       return;

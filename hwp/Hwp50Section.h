@@ -268,6 +268,9 @@ struct Hwp50Control {
   // "%hlk" of an HWP 3.0 button: the text is the link, its target comes
   // after the body.
   bool laterTarget = false;
+  // "%%me": the memo's id (its text comes in a memo list); `script` holds
+  // the author.
+  uint32_t memoId = 0;
   std::unique_ptr<Hwp50Table> table;  // "tbl "
   Hwp50ObjectPlacement placement;     // "tbl ", "gso "
   std::unique_ptr<Hwp50Picture> picture;  // "gso " holding a picture
@@ -293,9 +296,19 @@ class Hwp50SectionReader {
   // 0, or the failure that ended the stream early (-4, -1).
   int32_t error() const { return m_error != 0 ? m_error : m_reader.error(); }
   uint32_t position() const { return m_reader.position(); }
+  // The memos read since the last call: each memo's id and its text (its
+  // paragraphs one a line).
+  std::vector<std::pair<uint32_t, std::u16string>> takeMemos() {
+    std::vector<std::pair<uint32_t, std::u16string>> out;
+    out.swap(m_memos);
+    return out;
+  }
 
  private:
   bool readParagraph(const Hwp50RecordHeader& header, int32_t depth, Hwp50Paragraph* out);
+  // A memo list record (its data given) and the paragraphs after it; false
+  // when the stream cannot be read on.
+  bool readMemo(const uint8_t* data, uint32_t size);
   void readText(const uint8_t* data, uint32_t size, Hwp50Paragraph* p);
   void readControl(const Hwp50RecordHeader& header, int32_t depth, Hwp50Control* c);
   void readList(uint32_t level, int32_t depth, std::vector<Hwp50Paragraph>* out);
@@ -319,4 +332,5 @@ class Hwp50SectionReader {
   Hwp50RecordReader m_reader;
   uint32_t m_cells = 0;
   int32_t m_error = 0;
+  std::vector<std::pair<uint32_t, std::u16string>> m_memos;
 };
