@@ -6,7 +6,12 @@
 // characters stand in their line; floating ones placed against the paper
 // or the page keep that place on the page being filled; the others stand in
 // their paragraph's line.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +30,7 @@
 #include "hwp/Hwp50Inflate.h"
 #include "hwp/Hwp50Section.h"
 #include "common/KrHeap.h"
+#include "common/KrUtf8.h"
 #include "image/KrDibLoad.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
@@ -38,6 +44,9 @@
 #include "storage/KrStream.h"
 
 namespace {
+
+// The largest linked picture file read.
+constexpr off_t kLinkedPictureLimit = off_t{64} << 20;
 
 // A frame is at least a twip wide and high and at most about 22 inches.
 int32_t ClampExtent(int32_t v) {
@@ -454,10 +463,51 @@ bool Hwp50Importer::loadBinData(uint32_t binId, uint8_t** bytes, uint32_t* size,
   return true;
 }
 
+bool Hwp50ReadLinkedPicture(const std::u16string& path, uint8_t** bytes, uint32_t* size) {
+  *bytes = nullptr;
+  *size = 0;
+  std::string name;
+  KrAppendUtf16AsUtf8(&name, reinterpret_cast<const uint16_t*>(path.data()), path.size());
+  if (name.empty() || name[0] != '/' || name.find('\0') != std::string::npos) return false;
+  // Only a regular file, opened without waiting (a pipe or a device never
+  // blocks the load), of at most the size a picture may have.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+      st.st_size > kLinkedPictureLimit) {
+    ::close(fd);
+    return false;
+  }
+  const uint32_t want = static_cast<uint32_t>(st.st_size);
+  uint8_t* buffer = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(want)));
+  uint32_t got = 0;
+  while (buffer != nullptr && got < want) {
+    const ssize_t n = ::read(fd, buffer + got, want - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<uint32_t>(n);
+  }
+  ::close(fd);
+  if (buffer == nullptr || got == 0) {
+    KrFree(buffer);
+    return false;
+  }
+  *bytes = buffer;
+  *size = got;
+  return true;
+}
+
 uint32_t Hwp50Importer::cacheBinDataPicture(KwpDoc* doc, uint32_t binId) {
   uint8_t* bytes = nullptr;
   uint32_t size = 0;
-  if (!loadBinData(binId, &bytes, &size, true)) return 0;
+  // A linked picture is read from its file when that is there.
+  const bool linked = binId >= 1 && binId <= m_info.binItems.size() &&
+                      m_info.binItems[binId - 1].kind() == 0;
+  if (linked ? !Hwp50ReadLinkedPicture(m_info.binItems[binId - 1].absolutePath, &bytes, &size)
+             : !loadBinData(binId, &bytes, &size, true)) {
+    return 0;
+  }
   return doc->m_pictures.addPictureBytes(bytes, size);
 }
 
