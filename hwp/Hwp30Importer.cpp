@@ -982,7 +982,24 @@ bool Hwp30Importer::readSpecial(uint16_t code, Hwp50Paragraph* p, int32_t depth,
       }
       return true;
     }
-    case 19: case 21:
+    case 19: {
+      // A new page number, from the page this paragraph ends on.
+      const uint16_t kind = m_src->readU16();
+      const uint16_t number = m_src->readU16();
+      if (m_src->shortRead || !skip(2)) {
+        record(doc, kHwpCorrupt);
+        return false;
+      }
+      if (kind == 0 && depth == 0 && !inNote) {
+        auto c = std::make_unique<Hwp50Control>();
+        c->id = HwpCtrlId('n', 'w', 'n', 'o');
+        c->anchor = static_cast<uint32_t>(p->text.size());
+        c->number = number;
+        p->controls.push_back(std::move(c));
+      }
+      return true;
+    }
+    case 21:
       return skip(6);
     case 22:
       *extra = 11;

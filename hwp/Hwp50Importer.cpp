@@ -1078,7 +1078,14 @@ bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool fi
   for (const auto& c : p.controls) {
     if (c->id == HwpCtrlId('p', 'g', 'n', 'p')) placePageNumber(doc, *c);
   }
-  return placeContent(doc, p, Into{nullptr, nullptr});
+  if (!placeContent(doc, p, Into{nullptr, nullptr})) return false;
+  // A new page number starts with the page the paragraph ends on.
+  for (const auto& c : p.controls) {
+    if (c->id != HwpCtrlId('n', 'w', 'n', 'o') || c->property != 0) continue;
+    LayoutPending(doc);
+    if (!HwpAddSection(doc, doc->getPageCount(), c->number)) fail(doc, kHwpNoMemory);
+  }
+  return true;
 }
 
 void Hwp50Importer::closeSection() {

@@ -420,6 +420,11 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
         for (uint32_t i = 0; i < length; ++i) c->script.push_back(static_cast<char16_t>(b.readU16()));
       }
       return;
+    case HwpCtrlId('n', 'w', 'n', 'o'):
+      c->property = r.readU32();
+      c->number = static_cast<uint16_t>(r.readU16());
+      skipDeeper(header.level);
+      return;
     case HwpCtrlId('p', 'g', 'n', 'p'):
       c->property = r.readU32();
       for (int i = 0; i < 3; ++i) r.readU16();

@@ -271,6 +271,9 @@ struct Hwp50Control {
   // "%%me": the memo's id (its text comes in a memo list); `script` holds
   // the author.
   uint32_t memoId = 0;
+  // "nwno": the number the pages start again from (`property` the kind:
+  // 0 page numbers).
+  uint16_t number = 0;
   std::unique_ptr<Hwp50Table> table;  // "tbl "
   Hwp50ObjectPlacement placement;     // "tbl ", "gso "
   std::unique_ptr<Hwp50Picture> picture;  // "gso " holding a picture

@@ -8,6 +8,7 @@
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/Hwp50Importer.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpRangeList.h"
 #include "kwp/KwpReaderHooks.h"
 #include "kwp/layout/HwpObjectRecord.h"
 
@@ -32,6 +33,34 @@ int32_t HwpDetectVersion(const char* path) {
   KrFileClose(file);
   if (got != 30) return 0;
   return std::memcmp(head, kSignature, 30) == 0 ? 1 : 2;
+}
+
+bool HwpAddSection(KwpDoc* doc, int32_t page, int32_t startNumber) {
+  if (doc == nullptr) return true;
+  const int32_t count = doc->getPageCount();
+  if (count < 1 || page < 1) return true;
+  KwpRangeList& ranges = doc->m_sections;
+  if (ranges.count() == 0 && !ranges.reset()) return false;
+  // The range holding the last page.
+  int32_t index = 0;
+  for (int32_t i = 0; i < ranges.count(); ++i) {
+    const KwpRangeRecord* r = ranges.getAt(i);
+    if (r->firstPage <= count && (r->pageCount == 0 || count < r->firstPage + r->pageCount)) {
+      index = i;
+      break;
+    }
+  }
+  KwpRangeRecord* range = ranges.getAt(index);
+  if (range->firstPage == page || range->firstPage >= count) {
+    range->firstNumber = startNumber;
+    return true;
+  }
+  KwpRangeRecord next = *range;
+  range->pageCount = count - range->firstPage;
+  next.firstPage = count;
+  next.pageCount = 0;
+  next.firstNumber = startNumber;
+  return ranges.append(next);
 }
 
 HwpImporter* HwpImporter::Create(const char* path, int32_t flag) {

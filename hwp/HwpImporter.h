@@ -32,5 +32,11 @@ class HwpImporter : public KwpObject {
 // at least 30 bytes, 0 when the file cannot be read that far.
 int32_t HwpDetectVersion(const char* path);
 
+// Page numbers start again from `startNumber` on `page`, the document's
+// last page: the numbering range there ends before it and a new one (of
+// the same look) begins, or the range that begins on that page takes the
+// number. False when the range list cannot grow.
+bool HwpAddSection(class KwpDoc* doc, int32_t page, int32_t startNumber);
+
 // Fills the HWP part of the word-processor open switch (kwp/KwpReaderHooks.h).
 void HwpInstallReader();

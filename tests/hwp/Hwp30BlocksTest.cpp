@@ -21,6 +21,7 @@
 #include "kwp/KwpFieldList.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpLine.h"
+#include "kwp/KwpPage.h"
 #include "kwp/layout/HwpObjectRecord.h"
 #include "platform/BSettings.h"
 #include "tests/hwp/Hwp30Fixture.h"
@@ -314,6 +315,47 @@ TEST_F(Hwp30BlocksTest, ButtonLinksTakeTheirTargetsFromTheHyperlinkBlock) {
             1);
   EXPECT_EQ(status(), 1);
   EXPECT_TRUE(links().empty());
+}
+
+TEST_F(Hwp30BlocksTest, NewNumbersStartThePageNumbersAgain) {
+  ParaShape plain;
+  auto newNumber = [](uint16_t kind, uint16_t number) {
+    std::string s = Code(19);
+    Put16(&s, kind);
+    Put16(&s, number);
+    Put16(&s, 0);
+    return Item{s, 4};
+  };
+  // Enough paragraphs for a few pages; the 120th starts the numbers again
+  // at 5 (another kind beside it changes nothing).
+  std::string body;
+  for (int i = 0; i < 400; ++i) {
+    if (i == 120) {
+      body += Paragraph({newNumber(0, 5), Text(u"renumbered"), newNumber(2, 40)}, nullptr, true);
+    } else {
+      body += Paragraph({Text(u"line " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)))},
+                        i == 0 ? &plain : nullptr);
+    }
+  }
+  // Stored plain: the repeated lines deflate past the inflate cap.
+  FileOptions stored;
+  stored.compressed = false;
+  ASSERT_EQ(open(File(Body(body + ListEnd()), stored)), 1);
+  for (int i = 0; i < 100 && !doc()->isLoaded(); ++i) doc()->continueLoading(doc()->getPageCount() + 1);
+  EXPECT_EQ(status(), 1);
+  KwpLine* renumbered = nullptr;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    if (l->getCount() > 0 && l->getAt(0)->code == u'r') renumbered = l;
+  }
+  ASSERT_NE(renumbered, nullptr);
+  ASSERT_NE(renumbered->ownerFrame(), nullptr);
+  ASSERT_NE(renumbered->ownerFrame()->storedPage(), nullptr);
+  const int32_t from = renumbered->ownerFrame()->storedPage()->m_nPageNumber;
+  const int32_t pages = doc()->getPageCount();
+  ASSERT_GT(from, 1);
+  ASSERT_GT(pages, from);
+  for (int32_t page = 1; page <= pages; ++page)
+    EXPECT_EQ(doc()->getSectionPageNumber(page), page < from ? page : 5 + page - from) << page;
 }
 
 }  // namespace
