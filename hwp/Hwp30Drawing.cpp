@@ -273,8 +273,8 @@ std::unique_ptr<Hwp50Shape> Hwp30Importer::readDrawObject(size_t end, int32_t de
                              180.0 / 3.14159265358979323846;
         if (angle != 0 && std::isfinite(angle)) {
           // The rectangle's own sides, about the centre of its box.
-          const double ab = std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
-          const double bc = std::hypot(static_cast<double>(c.x) - b.x, static_cast<double>(c.y) - b.y);
+          const double ab = HwpDistance(a.x, a.y, b.x, b.y);
+          const double bc = HwpDistance(b.x, b.y, c.x, c.y);
           const int64_t cx = (int64_t{s->rect[0]} + s->rect[2]) / 2;
           const int64_t cy = (int64_t{s->rect[1]} + s->rect[3]) / 2;
           const int64_t hw = static_cast<int64_t>(std::min(ab, 1e7) / 2);

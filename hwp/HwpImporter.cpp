@@ -1,5 +1,7 @@
 #include "hwp/HwpImporter.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/KrFile.h"
@@ -33,6 +35,20 @@ int32_t HwpDetectVersion(const char* path) {
   KrFileClose(file);
   if (got != 30) return 0;
   return std::memcmp(head, kSignature, 30) == 0 ? 1 : 2;
+}
+
+int32_t HwpDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const uint64_t dx = static_cast<uint64_t>(std::llabs(int64_t{x1} - x2));
+  const uint64_t dy = static_cast<uint64_t>(std::llabs(int64_t{y1} - y2));
+  // A side of 2^31 or more is a distance past the result's range; below
+  // that both squares and their sum fit in 64 bits.
+  if (dx > 0x7FFFFFFFu || dy > 0x7FFFFFFFu) return 0x7FFFFFFF;
+  const uint64_t sum = dx * dx + dy * dy;
+  uint64_t root = static_cast<uint64_t>(std::sqrt(static_cast<long double>(sum)));
+  // The floating root may be one off either way: the integer root exactly.
+  while (root > 0 && root * root > sum) --root;
+  while ((root + 1) * (root + 1) <= sum) ++root;
+  return root > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(root);
 }
 
 bool HwpAddSection(KwpDoc* doc, int32_t page, int32_t startNumber) {

@@ -32,6 +32,10 @@ class HwpImporter : public KwpObject {
 // at least 30 bytes, 0 when the file cannot be read that far.
 int32_t HwpDetectVersion(const char* path);
 
+// The distance of two points, truncated toward zero; the squares are
+// summed in 64 bits, so coordinates of any size give the true distance.
+int32_t HwpDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
 // Page numbers start again from `startNumber` on `page`, the document's
 // last page: the numbering range there ends before it and a new one (of
 // the same look) begins, or the range that begins on that page takes the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <climits>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "hwp/Hwp50ParaText.h"
 #include "hwp/Hwp50RecordReader.h"
 #include "hwp/Hwp50GroupStack.h"
+#include "hwp/HwpImporter.h"
 #include "storage/KrStorage.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/common/KrTestHeap.h"
@@ -540,4 +542,22 @@ TEST(HwpGroupStack, AnglesMatricesAndNestedTransforms) {
   EXPECT_EQ(stack.depth(), 0u);
   for (size_t i = 0; i < HwpGroupStack::kDepthLimit; ++i) ASSERT_TRUE(stack.push(false, false, HwpMatrix()));
   EXPECT_FALSE(stack.push(false, false, HwpMatrix()));
+}
+
+TEST(HwpDistance, SumsTheSquaresWithoutOverflow) {
+  struct Case {
+    int32_t x1, y1, x2, y2, distance;
+  } cases[] = {
+      {0, 0, 3, 4, 5},
+      {0, 0, 1, 1, 1},                       // 1.414 truncated
+      {10, 10, 10, 10, 0},
+      {-3, -4, 0, 0, 5},
+      {0, 0, 40000, 30000, 50000},           // past 32-bit squares
+      {0, 0, 2000000000, 0, 2000000000},
+      {-2000000000, 0, 2000000000, 0, 0x7FFFFFFF},  // past the result's range
+      {0, 0, 1500000000, 1500000000, 2121320343},
+      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 0x7FFFFFFF},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HwpDistance(c.x1, c.y1, c.x2, c.y2), c.distance) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
 }
