@@ -955,6 +955,11 @@ void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t dept
   r.readU32();  // horizontal offset
   const uint32_t width = r.readU32();
   const uint32_t height = r.readU32();
+  r.readU32();  // z-order
+  int32_t outer[4] = {0, 0, 0, 0};  // left, right, top, bottom
+  for (int32_t& m : outer) m = r.remaining() >= 2 ? Twips16(r.readU16()) : 0;
+  // A caption before the table: its side, width, gap and paragraph count.
+  int32_t captionSide = -1, captionAcross = 0, captionAlong = 0;
   Hwp50RecordHeader h;
   const uint8_t* data;
   Hwp50Table* table = nullptr;
@@ -985,6 +990,21 @@ void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t dept
       // Cells per row are not needed: every cell states its row.
       for (int32_t i = 0; i < table->rows && t.remaining() >= 2; ++i) t.readU16();
       table->borderFillId = t.remaining() >= 2 ? static_cast<uint16_t>(t.readU16()) : 0;
+      continue;
+    }
+    if (h.tag == kTagListHeader && table == nullptr && captionSide < 0) {
+      if (!take(&h, &data)) return;
+      Hwp50RecordReader k(data, h.size);
+      const uint32_t count = k.readU32();
+      captionSide = static_cast<int32_t>(k.readU32() & 3);
+      k.readU32();
+      const uint32_t across = k.readU32();
+      const int64_t gap = Twips16(k.readU16());
+      captionAcross = static_cast<int32_t>(
+          std::min<int64_t>(gap + (across < kHwpSizeLimit ? Twips(across) : 0), kHwpSizeLimit));
+      captionAlong = static_cast<int32_t>(
+          std::min<int64_t>(gap + int64_t{320} * std::min<uint32_t>(count, kMemoParagraphLimit),
+                            kHwpSizeLimit));
       continue;
     }
     if (h.tag == kTagListHeader && table != nullptr) {
@@ -1039,4 +1059,11 @@ void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t dept
     }
     if (!take(&h, &data)) return;
   }
+  if (c->table == nullptr) return;
+  // The caption's room widens the margin on its side.
+  if (captionSide == 0) outer[0] += captionAcross;
+  if (captionSide == 1) outer[1] += captionAcross;
+  if (captionSide == 2) outer[2] += captionAlong;
+  if (captionSide == 3) outer[3] += captionAlong;
+  std::copy(outer, outer + 4, c->table->outerMargins);
 }

@@ -103,6 +103,9 @@ struct Hwp50Table {
   uint16_t borderFillId = 0;
   int32_t width = 0;  // twips, from the control's object properties
   int32_t height = 0;
+  // The room kept around the table (left, right, top, bottom, twips): the
+  // control's outer margins, with a caption's room on its side.
+  int32_t outerMargins[4] = {0, 0, 0, 0};
   std::vector<Hwp50Cell> cells;
 };
 
