@@ -586,7 +586,8 @@ void Hwp50Importer::listObjectFrame(KwpDoc* doc, KwpFrame* f, uint16_t props, Kw
   anchor->set(static_cast<uint16_t>(f->m_nId), props, kKwpCharObject, 0);
 }
 
-void Hwp50Importer::dressPictureFrame(KwpDoc* doc, const Hwp50Picture& pic, KwpFrame* f) {
+void Hwp50Importer::dressPictureFrame(KwpDoc* doc, const Hwp50Picture& pic, KwpFrame* f,
+                                      const Hwp50Shape* member) {
   const int32_t width = f->m_rect.right - f->m_rect.left;
   const int32_t height = f->m_rect.bottom - f->m_rect.top;
   f->m_textInsets[0] = pic.innerMargins[0];
@@ -604,6 +605,26 @@ void Hwp50Importer::dressPictureFrame(KwpDoc* doc, const Hwp50Picture& pic, KwpF
       shape->m_line.m_nStyle = 0;
     }
     ApplyPictureEffects(pic, shape);
+    // A picture whose component has a fill is finished as a drawn shape
+    // is: its shadow preset, and the frame moved by it.
+    Hwp50Shape component;
+    if (member != nullptr) {
+      component.fillType = member->fillType;
+      component.shadowKind = member->shadowKind;
+      component.shadowColour = member->shadowColour;
+      component.shadowTransparency = member->shadowTransparency;
+    } else {
+      component.fillType = pic.componentFill;
+      component.shadowKind = pic.componentShadow;
+      component.shadowColour = pic.componentShadowColour;
+      component.shadowTransparency = pic.componentShadowTransparency;
+    }
+    if (component.fillType != 0 && component.shadowKind != 0) {
+      ApplyShapeShadow(component, width, height, shape);
+      int32_t dx = 0, dy = 0;
+      ShadowFrameShift(component, width, height, &dx, &dy);
+      if (dx != 0 || dy != 0) f->m_rect.offset(dx, dy);
+    }
     const int32_t turn = ((pic.rotation % 360) + 360) % 360;
     if (turn != 0) shape->m_nRotation = turn;
     f->setShapeFormat(shape);
@@ -834,7 +855,7 @@ void Hwp50Importer::placeGroupMembers(KwpDoc* doc, const Hwp50Shape& group, int3
     f->m_nVAnchor = 0;
     PutOnPage(f, page);
     if (member->picture != nullptr) {
-      dressPictureFrame(doc, *member->picture, f);
+      dressPictureFrame(doc, *member->picture, f, member.get());
     } else {
       finishDrawnFrame(doc, *member, f);
     }
@@ -878,7 +899,7 @@ bool Hwp50Importer::fillGroupFrame(KwpDoc* doc, const Hwp50Shape& group, KwpFram
         continue;
       }
     } else if (member->picture != nullptr) {
-      dressPictureFrame(doc, *member->picture, f);
+      dressPictureFrame(doc, *member->picture, f, member.get());
     } else {
       finishDrawnFrame(doc, *member, f);
     }

@@ -121,7 +121,10 @@ class Hwp50Importer : public HwpImporter {
   // Shape format, flips and text-box text of a drawn shape's frame.
   void finishDrawnFrame(KwpDoc* doc, const struct Hwp50Shape& s, class KwpFrame* f);
   // Border, margins and image of a picture or OLE frame.
-  void dressPictureFrame(KwpDoc* doc, const struct Hwp50Picture& pic, class KwpFrame* f);
+  // `member`: the group member holding the picture (null for an object of
+  // its own, whose component's fields the picture carries).
+  void dressPictureFrame(KwpDoc* doc, const struct Hwp50Picture& pic, class KwpFrame* f,
+                         const struct Hwp50Shape* member = nullptr);
   // A frame of the object's size, placed as its control says (floating
   // against the paper or the page in the body, else standing in its line);
   // null when it cannot be made.

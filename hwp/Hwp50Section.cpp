@@ -557,6 +557,10 @@ void Hwp50SectionReader::readObjectText(const Hwp50RecordHeader& header, int32_t
             CarryTransforms(&component, {});
             c->picture->rotation = component.rotation;
             c->picture->flips = component.flips;
+            c->picture->componentFill = component.fillType;
+            c->picture->componentShadow = component.shadowKind;
+            c->picture->componentShadowColour = component.shadowColour;
+            c->picture->componentShadowTransparency = component.shadowTransparency;
           }
         }
         open.clear();

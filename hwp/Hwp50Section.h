@@ -173,6 +173,13 @@ struct Hwp50Picture {
   // HWP 3.0: the name of the embedded picture that brings the image (its
   // data follows the body), empty for other pictures.
   std::string embeddedName;
+  // The shape component's fill type and shadow (kind 0 none, colour
+  // 0x00BBGGRR, transparency 0..255): a picture with a fill takes the
+  // shadow like a drawn shape.
+  uint32_t componentFill = 0;
+  uint16_t componentShadow = 0;
+  uint32_t componentShadowColour = 0;
+  uint8_t componentShadowTransparency = 0;
   // HWP 3.0 OLE objects: the object's storage in the document's compound
   // file (5.0 objects are named by their item).
   std::string objectName;
