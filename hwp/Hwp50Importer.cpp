@@ -1025,11 +1025,9 @@ bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Into& int
   }
   tf->m_rect = KrRect(0, 0, edges.back(), tops.back());
   tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 | 0x01);  // flows in its line
-  // The room kept around it: left, top, right, bottom.
-  tf->m_outerMargins[0] = t.outerMargins[0];
-  tf->m_outerMargins[1] = t.outerMargins[2];
-  tf->m_outerMargins[2] = t.outerMargins[1];
-  tf->m_outerMargins[3] = t.outerMargins[3];
+  // The room kept around it (t.outerMargins) is not given to the frame: a
+  // table that flows in its line would be drawn above the line by its top
+  // margin; its caption's text follows it instead.
   tf->setPage(page, 0);
   kt->assignId(doc);
   doc->m_floatFrames.insertByOrder(tf, kKwpOrderAppend);
