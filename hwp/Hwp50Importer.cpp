@@ -507,6 +507,14 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
         }
         continue;
       }
+      if (c.id == HwpCtrlId('t', 'd', 'u', 't')) {
+        for (char16_t unit : c.script) {
+          KwpChar e;
+          e.set(unit >= 32 ? static_cast<uint16_t>(unit) : 32, props, kKwpCharText, 0);
+          cells.push_back(e);
+        }
+        continue;
+      }
       if (c.id == HwpCtrlId('e', 'q', 'e', 'd')) {
         // An equation shows its script as text.
         for (char16_t unit : c.script) {

@@ -420,6 +420,16 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
         for (uint32_t i = 0; i < length; ++i) c->script.push_back(static_cast<char16_t>(b.readU16()));
       }
       return;
+    case HwpCtrlId('t', 'd', 'u', 't'): {
+      // A main text with a smaller text over it: the main text stands in
+      // the line.
+      const uint32_t length = r.readU16();
+      if (length <= kHwpNameLimit && length <= r.remaining() / 2) {
+        for (uint32_t i = 0; i < length; ++i) c->script.push_back(static_cast<char16_t>(r.readU16()));
+      }
+      skipDeeper(header.level);
+      return;
+    }
     case HwpCtrlId('n', 'w', 'n', 'o'):
       c->property = r.readU32();
       c->number = static_cast<uint16_t>(r.readU16());
