@@ -1252,6 +1252,8 @@ bool Hwp30Importer::readPicture(Hwp50Paragraph* p, int32_t depth) {
     size_t n = 0;
     while (n < 256 && name[n] != 0) ++n;
     if (kind == 2) pic.embeddedName.assign(reinterpret_cast<const char*>(name), n);
+    // A linked file is named by its path.
+    if (kind == 0) pic.linkedPath = HwpDecodeString(name, 256, 0, 256);
     if (kind == 1 && n > 0) {
       // An OLE object is named by its file name up to its first 'O'; its
       // picture comes from the compound file after the body.

@@ -639,7 +639,13 @@ void Hwp50Importer::dressPictureFrame(KwpDoc* doc, const Hwp50Picture& pic, KwpF
     // An embedded object keeps its room; its content is not shown. An
     // HWP 3.0 picture waits for its data, which follows the body.
     // An embedded object shows the picture its storage holds.
-    const uint32_t id = pic.ole ? cacheOlePreview(doc, pic.binId) : cacheBinDataPicture(doc, pic.binId);
+    uint32_t id = pic.ole ? cacheOlePreview(doc, pic.binId) : cacheBinDataPicture(doc, pic.binId);
+    if (id == 0 && !pic.ole && !pic.linkedPath.empty()) {
+      uint8_t* bytes = nullptr;
+      uint32_t size = 0;
+      if (Hwp50ReadLinkedPicture(pic.linkedPath, &bytes, &size))
+        id = doc->m_pictures.addPictureBytes(bytes, size);
+    }
     if (id == 0 && !pic.embeddedName.empty() && m_waitingPictures.size() < 65535)
       m_waitingPictures.emplace_back(pic.embeddedName, f->m_nId);
     if (id != 0) {

@@ -180,6 +180,8 @@ struct Hwp50Picture {
   uint16_t componentShadow = 0;
   uint32_t componentShadowColour = 0;
   uint8_t componentShadowTransparency = 0;
+  // HWP 3.0 linked picture files: the file's path.
+  std::u16string linkedPath;
   // HWP 3.0 OLE objects: the object's storage in the document's compound
   // file (5.0 objects are named by their item).
   std::string objectName;

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "common/KrEngineContext.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "image/PictureCache.h"
 #include "common/KrFileSystem.h"
 #include "hwp/Hwp30Importer.h"
 #include "hwp/HwpImporter.h"
@@ -356,6 +359,57 @@ TEST_F(Hwp30BlocksTest, NewNumbersStartThePageNumbersAgain) {
   ASSERT_GT(pages, from);
   for (int32_t page = 1; page <= pages; ++page)
     EXPECT_EQ(doc()->getSectionPageNumber(page), page < from ? page : 5 + page - from) << page;
+}
+
+TEST_F(Hwp30BlocksTest, ALinkedPictureFileIsReadWhenItIsARegularFile) {
+  ParaShape plain;
+  const std::string picture = "/tmp/hwp30-linked-" + std::to_string(getpid()) + ".bmp";
+  const std::string pipe = "/tmp/hwp30-linked-" + std::to_string(getpid()) + ".fifo";
+  std::string bmp = "BM";
+  Put32(&bmp, 14 + 40 + 16);
+  Put32(&bmp, 0);
+  Put32(&bmp, 54);
+  Put32(&bmp, 40);
+  Put32(&bmp, 2);
+  Put32(&bmp, 2);
+  Put16(&bmp, 1);
+  Put16(&bmp, 24);
+  for (int i = 0; i < 6; ++i) Put32(&bmp, 0);
+  for (int row = 0; row < 2; ++row) bmp += std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8);
+  FILE* f = std::fopen(picture.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bmp.data(), 1, bmp.size(), f);
+  std::fclose(f);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  auto box = [](const std::string& name) {
+    std::string head(348, '\0');
+    Set16(&head, 42, 1800);
+    Set16(&head, 44, 1800);
+    head[74] = 0;  // a linked file
+    head.replace(83, name.size(), name);
+    return Item{Code(11) + std::string(6, '\0') + head + ListEnd(), 4};
+  };
+  // The file there, a pipe (never waited for) and a path of another system.
+  ASSERT_EQ(open(File(Body(Paragraph({box(picture), box(pipe), box("C:\\pictures\\a.bmp")}, &plain,
+                                     true) +
+                           ListEnd()))),
+            1);
+  std::remove(picture.c_str());
+  std::remove(pipe.c_str());
+  std::vector<uint32_t> ids;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->getKind() != kKwpCharObject) continue;
+      KwpFrame* frame = doc()->findFrameById(l->getAt(i)->code);
+      auto* shape = frame != nullptr ? dynamic_cast<KrShape*>(frame->getShapeFormat()) : nullptr;
+      if (shape != nullptr) ids.push_back(shape->picture()->m_nPictureId);
+    }
+  }
+  ASSERT_EQ(ids.size(), 3u);
+  EXPECT_NE(ids[0], 0u);
+  EXPECT_NE(doc()->m_pictures.find(ids[0]), nullptr);
+  EXPECT_EQ(ids[1], 0u);
+  EXPECT_EQ(ids[2], 0u);
 }
 
 }  // namespace
