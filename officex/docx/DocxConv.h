@@ -251,7 +251,12 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // A DrawingML text body's paragraphs (a:p) as the frame's lines: their
   // text with sizes, weights and colours of their runs, alignment; other
   // properties are the document's defaults.
-  void fillDrawingText(const DocxDrawingNode* txBody, const DocxDrawingNode* fontRef, KwpFrame* frame);
+  // `textColour` (when given) colours runs that name no colour.
+  void fillDrawingText(const DocxDrawingNode* txBody, const DocxDrawingNode* fontRef, KwpFrame* frame,
+                       const uint32_t* textColour = nullptr);
+  // A DrawingML table (a:tbl) as a table frame at the drawing's place, its
+  // rows grown to their text; null when it has no rows or columns.
+  KwpFrame* makeDmlTableFrame(const DocxDrawingNode& tbl, const KrRect& rect, KwpPage* page);
   // Registers a made frame on its page (order, stamp).
   void enterFrame(KwpFrame* frame, KwpPage* page);
   // A group frame at `rect` on the page with its (empty) member list; null

@@ -123,7 +123,8 @@ KwpFrame* DocxConv::makeDiagramFrame(const DocxDrawingNode& relIds, const KrRect
   return makeGroupFrame(*read.tree, rect, page, 0, true);
 }
 
-void DocxConv::fillDrawingText(const DocxDrawingNode* txBody, const DocxDrawingNode* fontRef, KwpFrame* frame) {
+void DocxConv::fillDrawingText(const DocxDrawingNode* txBody, const DocxDrawingNode* fontRef, KwpFrame* frame,
+                               const uint32_t* textColour) {
   KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
   if (text == nullptr) return;
   const DocxApplyEnv env = m_reader->env();
@@ -140,6 +141,7 @@ void DocxConv::fillDrawingText(const DocxDrawingNode* txBody, const DocxDrawingN
   }
   uint32_t colour = 0;
   if (DmlReadColour(fontRef, m_reader->theme(), &colour)) base.textColour = colour;
+  if (textColour != nullptr) base.textColour = *textColour;
   // Diagram text sits tight: no space around its paragraphs.
   paraBase.spaceBefore = 0;
   paraBase.spaceAfter = 0;

@@ -650,6 +650,8 @@ void DocxConv::placeDrawing(DocxDrawingNode& drawing) {
     f = makeDiagramFrame(*diagram, rect, page);
   } else if (DocxDrawingNode* chart = firstOf(graphic, {"c:chart"})) {
     f = makeChartFrame(*chart, rect, page);
+  } else if (DocxDrawingNode* tbl = firstOf(graphic, {"a:tbl"})) {
+    f = makeDmlTableFrame(*tbl, rect, page);
   }
   if (f == nullptr) {
     // A picture keeps its box; its outline, rotation and flips come from
