@@ -673,7 +673,10 @@ void DmlFitTableRowHeights(DmlTable* table, DmlTextMeasure* measure) {
       int64_t height = row.height;
       for (int32_t k = 1; k < cell->rowSpan && r + k < rows; ++k)
         height += table->m_rows[static_cast<size_t>(r + k)]->height;
-      const int32_t target = cell->rowSpan > 1 ? std::min(rows - 1, r + cell->rowSpan - 1) : r;
+      const int32_t target =
+          cell->rowSpan > 1
+              ? static_cast<int32_t>(std::min<int64_t>(rows - 1, int64_t{r} + cell->rowSpan - 1))
+              : r;
       // Unset margins are the text body's insets.
       const DocxDrawingNode* bodyPr = childNamed(cell->txBody, "bodyPr");
       auto inset = [&](const char* name, int32_t fallback) {

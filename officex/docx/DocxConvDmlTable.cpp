@@ -23,6 +23,7 @@ namespace {
 
 constexpr int32_t kCellFills = 0x20;
 constexpr int32_t kMaxCellsOfTable = 65536;
+constexpr int32_t kMaxRowHeight = 31680;
 
 // Measures with the font engine: the run's Latin face (theme faces "+mn-lt"
 // and "+mj-lt" through the theme), else the theme's minor Latin face, at
@@ -116,7 +117,8 @@ KwpFrame* DocxConv::makeDmlTableFrame(const DocxDrawingNode& tbl, const KrRect& 
   int64_t yy = rect.top;
   for (int32_t r = 0; r < R; ++r) {
     rowTops[static_cast<size_t>(r)] = static_cast<int32_t>(std::min<int64_t>(yy, INT32_MAX / 2));
-    yy += std::max(1, table.m_rows[static_cast<size_t>(r)]->height);
+    // Rows as tall as a drawing may be at most.
+    yy += std::max(1, std::min(kMaxRowHeight, table.m_rows[static_cast<size_t>(r)]->height));
   }
   rowTops[static_cast<size_t>(R)] = static_cast<int32_t>(std::min<int64_t>(yy, INT32_MAX / 2));
   int32_t right = rect.left;
@@ -244,7 +246,7 @@ KwpFrame* DocxConv::makeDmlTableFrame(const DocxDrawingNode& tbl, const KrRect& 
   std::vector<KwpCell*> removed;
   for (const Placed& p : placed) {
     if (p.dml == nullptr || p.dml->rowSpan <= 1 || p.dml->vMerge) continue;
-    const int32_t last = std::min(R - 1, p.row + p.dml->rowSpan - 1);
+    const int32_t last = static_cast<int32_t>(std::min<int64_t>(R - 1, int64_t{p.row} + p.dml->rowSpan - 1));
     for (const Placed& o : placed) {
       if (o.row <= p.row || o.row > last || o.column != p.column) continue;
       if (o.dml == nullptr || !o.dml->vMerge) continue;
