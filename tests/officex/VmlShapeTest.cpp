@@ -10,6 +10,7 @@
 #include "common/KrMemStream.h"
 #include "officex/vml/DocxPictReader.h"
 #include "officex/vml/VmlNumber.h"
+#include "officex/vml/VmlShapeFinder.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/common/KrTestHeap.h"
 #include "xml_parser/OoxmlPackage.h"
@@ -630,6 +631,102 @@ TEST_F(DocxPictReaderTest, AppearanceChildrenAreKept) {
   EXPECT_EQ(s.m_imageData->relationshipId, "rId5");
   EXPECT_EQ(s.m_imageData->cropTop, "100f");
   EXPECT_EQ(s.m_textPath, "WordArt");
+}
+
+// ---- lookups over a VML drawing part ----
+
+class VmlLookupTest : public KrTestHeap {
+ protected:
+  bool parse(const std::string& xml, XmlHandler* handler) {
+    std::string text = xml;
+    XmlReader context;
+    XmlReader::reset(&context);
+    KrMemStream stream(reinterpret_cast<uint8_t*>(&text[0]), static_cast<int32_t>(text.size()));
+    XmlHandlerBinding binding = {handler, 0, 0};
+    const bool ok = XmlReader::parse(&stream, &binding, &context);
+    XmlReader::release(&context);
+    return ok;
+  }
+};
+
+// A part of a comment box (id before style, as writers order them), a
+// picture shape with o:spid and a shape with no style.
+const std::string kVmlPart = std::string("<xml") + kNs +
+    " xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"
+    "<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>"
+    "<v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\"/>"
+    "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t202\" style=\"position:absolute;"
+    "mso-wrap-distance-left:9pt;margin-left:10.5pt;margin-top:3pt;width:96pt;height:48pt;z-index:1\">"
+    "<v:fill color2=\"#ffffe1\"/><x:ClientData ObjectType=\"Note\"><x:Anchor>1, 15, 0, 10, 3, 15, 4, 4"
+    "</x:Anchor><x:Row>0</x:Row></x:ClientData></v:shape>"
+    "<v:shape id=\"pic\" o:spid=\"_x0000_s2049\" style=\"margin-left:1in;margin-top:0;width:20pt\">"
+    "<v:imagedata o:relid=\"rId7\" o:title=\"\"/><x:ClientData><x:Anchor>2,,5</x:Anchor></x:ClientData>"
+    "</v:shape>"
+    "<v:shape id=\"bare\"><v:imagedata o:relid=\"rId9\"/></v:shape></xml>";
+
+TEST_F(VmlLookupTest, FinderReadsTheWantedShapesOwnPlaceAndAnchor) {
+  struct Case {
+    const char* wanted;
+    const char* relationshipId;
+    double left, top, width, height;
+    int32_t anchor[8];  // first column, left offset, first row, top offset, last column, ...
+  } cases[] = {
+      {"_x0000_s1025", "", 10.5, 3, 96, 48, {1, 15, 0, 10, 3, 15, 4, 4}},
+      {"_x0000_s2049", "rId7", 72, 0, 20, 0, {2, 0, 5, 0, 0, 0, 0, 0}},  // by o:spid, an empty field
+      {"pic", "rId7", 72, 0, 20, 0, {2, 0, 5, 0, 0, 0, 0, 0}},
+      {"bare", "rId9", 0, 0, 0, 0, {}},
+      {"missing", "", 0, 0, 0, 0, {}},
+      {"_X0000_S1025", "", 0, 0, 0, 0, {}},  // ids compare exactly
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wanted);
+    VmlShapeFinder finder(c.wanted);
+    ASSERT_TRUE(parse(kVmlPart, &finder));
+    EXPECT_EQ(finder.m_relationshipId, c.relationshipId);
+    EXPECT_DOUBLE_EQ(finder.m_left, c.left);
+    EXPECT_DOUBLE_EQ(finder.m_top, c.top);
+    EXPECT_DOUBLE_EQ(finder.m_width, c.width);
+    EXPECT_DOUBLE_EQ(finder.m_height, c.height);
+    const int32_t got[8] = {finder.m_firstColumn, finder.m_leftOffset,  finder.m_firstRow,
+                            finder.m_topOffset,   finder.m_lastColumn,  finder.m_rightOffset,
+                            finder.m_lastRow,     finder.m_bottomOffset};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(got[i], c.anchor[i]) << "value " << i;
+  }
+}
+
+TEST_F(VmlLookupTest, CollectorKeepsEveryShape) {
+  VmlShapeCollector collector;
+  ASSERT_TRUE(parse(kVmlPart, &collector));
+  ASSERT_EQ(collector.m_entries.size(), 3u);
+  const VmlShapeEntry& a = *collector.m_entries[0];
+  EXPECT_EQ(a.id, "_x0000_s1025");
+  // "left" is the margin's, not the wrap distance's.
+  EXPECT_DOUBLE_EQ(a.left, 10.5);
+  EXPECT_DOUBLE_EQ(a.top, 3);
+  EXPECT_DOUBLE_EQ(a.width, 96);
+  EXPECT_DOUBLE_EQ(a.height, 48);
+  EXPECT_EQ(a.relationshipId, "");
+  EXPECT_EQ(collector.m_entries[1]->relationshipId, "rId7");
+  EXPECT_DOUBLE_EQ(collector.m_entries[1]->left, 72);
+  EXPECT_EQ(collector.m_entries[2]->id, "bare");
+  EXPECT_EQ(collector.m_entries[2]->relationshipId, "rId9");
+}
+
+TEST_F(VmlLookupTest, HostileAnchorsAndStyles) {
+  const std::string part = std::string("<xml") + kNs + " xmlns:x=\"x\"><v:shape id=\"a\" style=\"width:;"
+      "height:99999999999999999999pt;margin-left:-3pt;;;:;margin-top\"><x:ClientData><x:Anchor>"
+      "99999999999,70000,1,2,3,4,5,6,7,8,9,10</x:Anchor></x:ClientData></v:shape></xml>";
+  VmlShapeFinder finder("a");
+  ASSERT_TRUE(parse(part, &finder));
+  EXPECT_EQ(finder.m_width, 0);
+  EXPECT_GT(finder.m_height, 1e18);
+  EXPECT_EQ(finder.m_left, -3);
+  EXPECT_EQ(finder.m_top, 0);
+  EXPECT_EQ(finder.m_firstColumn, 0x7FFFFFFF);
+  EXPECT_EQ(finder.m_leftOffset, static_cast<uint16_t>(70000));
+  EXPECT_EQ(finder.m_bottomOffset, 6);  // values past the eighth are ignored
+  VmlShapeCollector collector;
+  EXPECT_FALSE(parse("<xml><v:shape", &collector));
 }
 
 }  // namespace
