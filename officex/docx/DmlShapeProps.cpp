@@ -9,6 +9,8 @@
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
 #include "officex/docx/DmlColor.h"
+#include "officex/docx/DmlEffects.h"
+#include "officex/docx/DmlTheme.h"
 #include "officex/docx/DocxDrawing.h"
 #include "platform/BTrace.h"
 
@@ -322,46 +324,52 @@ bool DmlReadColour(const DocxDrawingNode* holder, const DmlTheme* theme, uint32_
   return false;
 }
 
+bool DmlReadFillElement(const DocxDrawingNode& element, const DmlTheme* theme, DmlFill* out) {
+  const DocxDrawingNode* c = &element;
+  const char* name = localName(c->node.name);
+  if (std::strcmp(name, "noFill") == 0) {
+    *out = DmlFill();
+    out->kind = DmlFill::kNone;
+    return true;
+  }
+  if (std::strcmp(name, "solidFill") == 0) {
+    *out = DmlFill();
+    int32_t alpha = 255;
+    if (DmlReadColour(c, theme, &out->colour, &alpha)) {
+      out->kind = DmlFill::kSolid;
+      out->alpha = alpha;
+    } else {
+      out->kind = DmlFill::kNone;
+    }
+    return true;
+  }
+  if (std::strcmp(name, "gradFill") == 0) {
+    *out = DmlFill();
+    readGradient(c, theme, out);
+    return true;
+  }
+  if (std::strcmp(name, "blipFill") == 0) {
+    *out = DmlFill();
+    const DocxDrawingNode* blip = c->child("a:blip");
+    const char* id = blip != nullptr ? blip->attr("r:embed") : nullptr;
+    out->kind = id != nullptr ? DmlFill::kPicture : DmlFill::kNone;
+    if (id != nullptr) out->pictureId = id;
+    return true;
+  }
+  if (std::strcmp(name, "pattFill") == 0) {
+    // A pattern shows as its foreground colour.
+    *out = DmlFill();
+    out->kind = DmlReadColour(c->child("a:fgClr"), theme, &out->colour) ? DmlFill::kSolid
+                                                                        : DmlFill::kNone;
+    return true;
+  }
+  return false;
+}
+
 bool DmlReadFill(const DocxDrawingNode* holder, const DmlTheme* theme, DmlFill* out) {
   if (holder == nullptr) return false;
   for (const auto& c : holder->children) {
-    const char* name = localName(c->node.name);
-    if (std::strcmp(name, "noFill") == 0) {
-      *out = DmlFill();
-      out->kind = DmlFill::kNone;
-      return true;
-    }
-    if (std::strcmp(name, "solidFill") == 0) {
-      *out = DmlFill();
-      int32_t alpha = 255;
-      if (DmlReadColour(c.get(), theme, &out->colour, &alpha)) {
-        out->kind = DmlFill::kSolid;
-        out->alpha = alpha;
-      } else {
-        out->kind = DmlFill::kNone;
-      }
-      return true;
-    }
-    if (std::strcmp(name, "gradFill") == 0) {
-      *out = DmlFill();
-      readGradient(c.get(), theme, out);
-      return true;
-    }
-    if (std::strcmp(name, "blipFill") == 0) {
-      *out = DmlFill();
-      const DocxDrawingNode* blip = c->child("a:blip");
-      const char* id = blip != nullptr ? blip->attr("r:embed") : nullptr;
-      out->kind = id != nullptr ? DmlFill::kPicture : DmlFill::kNone;
-      if (id != nullptr) out->pictureId = id;
-      return true;
-    }
-    if (std::strcmp(name, "pattFill") == 0) {
-      // A pattern shows as its foreground colour.
-      *out = DmlFill();
-      out->kind = DmlReadColour(c->child("a:fgClr"), theme, &out->colour) ? DmlFill::kSolid
-                                                                          : DmlFill::kNone;
-      return true;
-    }
+    if (DmlReadFillElement(*c, theme, out)) return true;
   }
   return false;
 }
@@ -502,31 +510,60 @@ void DmlReadShapeProps(const DocxDrawingNode* spPr, const DocxDrawingNode* style
                                            static_cast<double>(out->extY), &out->geometry);
     }
   }
-  // The style's references first; the properties' own values go over them.
+  // The style's references first (the theme's format scheme entries in the
+  // reference's colour); the properties' own values go over them.
   if (style != nullptr) {
     if (const DocxDrawingNode* ref = style->child("a:fillRef")) {
+      const int64_t idx = ref->attrInt("idx", 0);
       uint32_t c = 0;
-      if (ref->attrInt("idx", 0) > 0 && DmlReadColour(ref, theme, &c)) {
+      const bool coloured = DmlReadColour(ref, theme, &c);
+      const DocxDrawingNode* entry = theme != nullptr ? theme->fillStyleFor(idx) : nullptr;
+      bool done = false;
+      if (entry != nullptr && idx > 0) {
+        const DmlTheme::Placeholder scope(theme, c);
+        done = DmlReadFillElement(*entry, theme, &out->fill);
+      }
+      if (!done && idx > 0 && coloured) {
         out->fill.kind = DmlFill::kSolid;
         out->fill.colour = c;
-      } else {
+      } else if (!done) {
         out->fill.kind = DmlFill::kNone;
       }
     }
     if (const DocxDrawingNode* ref = style->child("a:lnRef")) {
       const int64_t idx = ref->attrInt("idx", 0);
       uint32_t c = 0;
+      const bool coloured = DmlReadColour(ref, theme, &c);
       out->line.given = true;
-      if (idx > 0 && DmlReadColour(ref, theme, &c)) {
+      const DocxDrawingNode* entry =
+          theme != nullptr && idx > 0 ? theme->formatStyle(DmlTheme::kLineStyles, idx) : nullptr;
+      if (entry != nullptr) {
+        const DmlTheme::Placeholder scope(theme, c);
+        out->line.visible = coloured;
+        out->line.colour = c;
+        DmlReadLine(entry, theme, &out->line);
+      } else if (idx > 0 && coloured) {
         out->line.visible = true;
         out->line.colour = c;
         out->line.width = idx == 1 ? 9525 : idx == 2 ? 25400 : 38100;
       }
     }
+    if (const DocxDrawingNode* ref = style->child("a:effectRef")) {
+      uint32_t c = 0;
+      DmlReadColour(ref, theme, &c);
+      DmlReadEffectStyle(theme, ref->attrInt("idx", 0), c, &out->effects);
+    }
   }
   if (spPr != nullptr) {
     DmlReadFill(spPr, theme, &out->fill);
     DmlReadLine(spPr->child("a:ln"), theme, &out->line);
+    // The shape's own effect list replaces the style's.
+    const DocxDrawingNode* list = spPr->child("a:effectLst");
+    if (list == nullptr) list = spPr->child("a:effectDag");
+    if (list != nullptr) {
+      out->effects = DmlEffects();
+      DmlReadEffects(list, theme, false, &out->effects);
+    }
   }
 }
 
@@ -599,5 +636,6 @@ KrShape* DmlMakeShape(const DmlShapeProps& props) {
   } else {
     shape->m_line.m_nStyle = 0;
   }
+  DmlApplyEffects(props.effects, shape);
   return shape;
 }

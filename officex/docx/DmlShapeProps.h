@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "graphics/shape/KrShapeGeometryData.h"
+#include "officex/docx/DmlEffects.h"
 
 struct DocxDrawingNode;
 class DmlTheme;
@@ -65,6 +66,7 @@ struct DmlShapeProps {
   DmlGeometry geometry;
   DmlFill fill;
   DmlLine line;
+  DmlEffects effects;
 };
 
 // The colour of the first colour child of `holder` (a:srgbClr, a:schemeClr,
@@ -75,10 +77,14 @@ bool DmlReadColour(const DocxDrawingNode* holder, const DmlTheme* theme, uint32_
 // A fill child of `holder` (a:noFill, a:solidFill, a:gradFill, a:blipFill);
 // false when `holder` has none (then `out` is unchanged).
 bool DmlReadFill(const DocxDrawingNode* holder, const DmlTheme* theme, DmlFill* out);
+// One fill element (a:solidFill, ...); false when it is none.
+bool DmlReadFillElement(const DocxDrawingNode& element, const DmlTheme* theme, DmlFill* out);
 // An a:ln element over what `out` holds.
 void DmlReadLine(const DocxDrawingNode* ln, const DmlTheme* theme, DmlLine* out);
 // The shape properties and the style references of a shape (style may be
-// null). The style's line and fill apply where the properties are silent.
+// null). The style's line, fill and effects (the theme's format scheme
+// entries the references name, in their colours) apply where the
+// properties are silent.
 void DmlReadShapeProps(const DocxDrawingNode* spPr, const DocxDrawingNode* style,
                        const DmlTheme* theme, DmlShapeProps* out);
 // Builds the custom geometry of a:custGeom at the extent (EMU); false when

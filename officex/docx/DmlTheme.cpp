@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "officex/docx/DocxDrawing.h"
 #include "officex/docx/DocxXml.h"
 
 namespace {
@@ -21,6 +22,40 @@ DmlTheme::DmlTheme() {
   m_map[1] = kLt1;
   m_map[2] = kDk2;
   m_map[3] = kLt2;
+}
+
+DmlTheme::~DmlTheme() = default;
+
+DmlTheme::Placeholder::Placeholder(const DmlTheme* theme, uint32_t colour)
+    : m_theme(theme), m_had(false), m_old(0) {
+  if (m_theme == nullptr) return;
+  m_had = m_theme->m_hasPlaceholder;
+  m_old = m_theme->m_placeholder;
+  m_theme->m_hasPlaceholder = true;
+  m_theme->m_placeholder = colour;
+}
+
+DmlTheme::Placeholder::~Placeholder() {
+  if (m_theme == nullptr) return;
+  m_theme->m_hasPlaceholder = m_had;
+  m_theme->m_placeholder = m_old;
+}
+
+const DocxDrawingNode* DmlTheme::formatStyle(FormatList list, int64_t index) const {
+  static const char* const kLists[kFormatLists] = {"fillStyleLst", "lnStyleLst", "effectStyleLst",
+                                                   "bgFillStyleLst"};
+  if (m_formats == nullptr || list < 0 || list >= kFormatLists || index < 1) return nullptr;
+  for (const auto& l : m_formats->children) {
+    if (std::strcmp(DocxLocalName(l->node.name.c_str()), kLists[list]) != 0) continue;
+    if (index > static_cast<int64_t>(l->children.size())) return nullptr;
+    return l->children[static_cast<size_t>(index - 1)].get();
+  }
+  return nullptr;
+}
+
+const DocxDrawingNode* DmlTheme::fillStyleFor(int64_t index) const {
+  if (index >= 1001) return formatStyle(kBackgroundFills, index - 1000);
+  return formatStyle(kFillStyles, index);
 }
 
 int32_t DmlTheme::slotOf(const char* name) {
@@ -48,6 +83,11 @@ void DmlTheme::setMapping(int32_t text1, int32_t background1, int32_t text2, int
 
 bool DmlTheme::schemeColour(const char* name, uint32_t* out) const {
   if (name == nullptr) return false;
+  if (std::strcmp(name, "phClr") == 0) {
+    if (!m_hasPlaceholder) return false;
+    *out = m_placeholder;
+    return true;
+  }
   int32_t slot = slotOf(name);
   if (slot < 0) {
     static const char* const kMapped[4][2] = {
@@ -99,6 +139,11 @@ int32_t DmlTheme::CallbackStartElement(XmlCallbackFrame* frame) {
   frame->binding.handler = this;
   switch (state) {
     case kRoot:
+      if (std::strcmp(name, "a:fmtScheme") == 0 && m_formats == nullptr) {
+        if (m_capture == nullptr) m_capture = std::make_unique<DocxDrawingCapture>();
+        m_capture->begin(frame);
+        return 1;
+      }
       DocxEnterChild(frame, {{"a:theme", kRoot},
                              {"a:themeElements", kRoot},
                              {"a:clrScheme", kScheme},
@@ -156,6 +201,10 @@ int32_t DmlTheme::CallbackStartElement(XmlCallbackFrame* frame) {
 }
 
 int32_t DmlTheme::CallbackEndElement(XmlCallbackFrame* frame) {
+  if (m_capture != nullptr && m_capture->owns(frame)) {
+    if (m_formats == nullptr) m_formats = m_capture->finish(frame);
+    return 1;
+  }
   if (frame->binding.user1 == kColour && m_pendingSlot >= 0) {
     uint32_t c = 0;
     if (m_pending.resolve(nullptr, &c)) {

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "officex/docx/DmlColor.h"
 #include "xml_parser/XmlReader.h"
+
+class DocxDrawingCapture;
+struct DocxDrawingNode;
 
 class DmlTheme : public XmlHandler {
  public:
@@ -33,12 +37,19 @@ class DmlTheme : public XmlHandler {
     std::string hang, hans, jpan;
   };
 
+  // The lists of the format scheme, in its order.
+  enum FormatList { kFillStyles, kLineStyles, kEffectStyles, kBackgroundFills, kFormatLists };
+
   DmlTheme();
+  ~DmlTheme() override;
+  DmlTheme(const DmlTheme&) = delete;
+  DmlTheme& operator=(const DmlTheme&) = delete;
 
   int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
   int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
 
-  // A scheme name ("dk1", "accent1", "tx1", "bg2", "phClr" excluded) or a
+  // A scheme name ("dk1", "accent1", "tx1", "bg2"; "phClr" only within a
+  // Placeholder's scope) or a
   // WordprocessingML theme colour ("dark1", "text1", "hyperlink", ...),
   // through the colour mapping.
   bool schemeColour(const char* name, uint32_t* out) const;
@@ -55,8 +66,36 @@ class DmlTheme : public XmlHandler {
   const FontCollection& minor() const { return m_minor; }
   bool hasColour(int32_t slot) const { return slot >= 0 && slot < kSlots && m_set[slot]; }
 
+  // The entry a style reference's index names (1-based) in a list of the
+  // format scheme (a fill element, an a:ln, an a:effectStyle); null when
+  // the theme has no such entry.
+  const DocxDrawingNode* formatStyle(FormatList list, int64_t index) const;
+  // The entry a fill reference names: 1 to 999 the fill styles, 1001 and
+  // up the background fills; null for 0 and missing entries.
+  const DocxDrawingNode* fillStyleFor(int64_t index) const;
+
+  // The colour "phClr" stands for while a style entry is read (a style
+  // reference's own colour); cleared by the scope's end.
+  class Placeholder {
+   public:
+    Placeholder(const DmlTheme* theme, uint32_t colour);
+    ~Placeholder();
+    Placeholder(const Placeholder&) = delete;
+    Placeholder& operator=(const Placeholder&) = delete;
+
+   private:
+    const DmlTheme* m_theme;
+    bool m_had;
+    uint32_t m_old;
+  };
+
  private:
   enum State : uintptr_t { kRoot, kScheme, kSchemeSlot, kColour, kFonts, kMajor, kMinor, kIgnore };
+
+  std::unique_ptr<DocxDrawingCapture> m_capture;
+  std::unique_ptr<DocxDrawingNode> m_formats;  // a:fmtScheme
+  mutable bool m_hasPlaceholder = false;
+  mutable uint32_t m_placeholder = 0;
 
   uint32_t m_colours[kSlots];
   bool m_set[kSlots];

@@ -10,6 +10,7 @@
 
 #include "common/KrEngineContext.h"
 #include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
@@ -625,6 +626,122 @@ TEST_F(DocxShapeTest, CorpusShapesAndTextBoxes) {
     EXPECT_GE(gradients, c.gradients);
     EXPECT_GE(pictures, c.pictures);
   }
+}
+
+// A theme whose format scheme gives fills, lines and effects by index.
+const std::string kFormatTheme =
+    "<?xml version=\"1.0\"?><a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+    "<a:themeElements><a:clrScheme name=\"t\"><a:dk1><a:srgbClr val=\"000000\"/></a:dk1>"
+    "<a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1><a:dk2><a:srgbClr val=\"44546A\"/></a:dk2>"
+    "<a:lt2><a:srgbClr val=\"E7E6E6\"/></a:lt2><a:accent1><a:srgbClr val=\"4472C4\"/></a:accent1>"
+    "</a:clrScheme><a:fmtScheme name=\"f\"><a:fillStyleLst>"
+    "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
+    "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"phClr\"><a:lumMod val=\"50000\"/></a:schemeClr></a:gs>"
+    "<a:gs pos=\"100000\"><a:schemeClr val=\"phClr\"/></a:gs></a:gsLst><a:lin ang=\"5400000\"/></a:gradFill>"
+    "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:fillStyleLst>"
+    "<a:lnStyleLst><a:ln w=\"6350\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
+    "<a:ln w=\"12700\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
+    "<a:ln w=\"19050\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill><a:prstDash val=\"dash\"/></a:ln>"
+    "</a:lnStyleLst><a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle>"
+    "<a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst>"
+    "<a:outerShdw blurRad=\"57150\" dist=\"19050\" dir=\"5400000\" algn=\"ctr\" rotWithShape=\"0\">"
+    "<a:srgbClr val=\"000000\"><a:alpha val=\"63000\"/></a:srgbClr></a:outerShdw></a:effectLst></a:effectStyle>"
+    "</a:effectStyleLst><a:bgFillStyleLst><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill>"
+    "</a:bgFillStyleLst></a:fmtScheme></a:themeElements></a:theme>";
+
+TEST_F(DocxShapeTest, StyleReferencesTakeTheThemesFormatScheme) {
+  auto style = [](int ln, int fill, int effect) {
+    return "<wps:style><a:lnRef idx=\"" + std::to_string(ln) +
+           "\"><a:schemeClr val=\"accent1\"/></a:lnRef><a:fillRef idx=\"" + std::to_string(fill) +
+           "\"><a:schemeClr val=\"accent1\"/></a:fillRef><a:effectRef idx=\"" + std::to_string(effect) +
+           "\"><a:schemeClr val=\"accent1\"/></a:effectRef><a:fontRef idx=\"minor\"/></wps:style>";
+  };
+  struct Case {
+    const char* name;
+    std::string spPr, style;
+    int32_t fillType;
+    uint32_t fillColour;  // the fill's colour (a gradient's last), 0x00BBGGRR
+    int32_t lineWidth, lineStyle;
+    bool shadow;
+  } cases[] = {
+      {"first entries", "<a:prstGeom prst=\"rect\"/>", style(1, 1, 1), kFillSolid, 0xC47244, 10, 1, false},
+      {"gradient, dashed line, shadow", "<a:prstGeom prst=\"rect\"/>", style(3, 2, 3), kFillGradient,
+       0xC47244, 30, 5, true},
+      {"an entry without the placeholder", "<a:prstGeom prst=\"rect\"/>", style(2, 3, 0), kFillSolid,
+       0x00FF00, 20, 1, false},
+      {"background fills from 1001", "<a:prstGeom prst=\"rect\"/>", style(2, 1001, 0), kFillSolid,
+       0xFF0000, 20, 1, false},
+      // Past the lists: the reference's colour, the width by index.
+      {"past the lists", "<a:prstGeom prst=\"rect\"/>", style(9, 9, 9), kFillSolid, 0xC47244, 60, 1, false},
+      {"own values over the style's",
+       "<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+       "<a:effectLst/>",
+       style(3, 2, 3), kFillSolid, 0x0000FF, 30, 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open("<w:p>" + anchored(shape(c.spPr, "", c.style)) + "</w:p>",
+         {{"rIdT", "theme", "theme/theme1.xml", kFormatTheme}});
+    KrShape* s = shapeOf(onlyFrame());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->m_fill.m_nType, c.fillType);
+    const uint32_t colour = c.fillType == kFillGradient ? s->m_fill.m_crBackColor : s->m_fill.m_crColor;
+    EXPECT_EQ(colour & 0xFFFFFF, c.fillColour);
+    if (c.fillType == kFillGradient) {
+      // The first stop is the placeholder colour at half its luminance.
+      const uint32_t first = s->m_fill.m_crColor;
+      EXPECT_NEAR(static_cast<int>(first & 0xFF), 0x20, 2);
+      EXPECT_NEAR(static_cast<int>((first >> 8) & 0xFF), 0x38, 2);
+      EXPECT_NEAR(static_cast<int>((first >> 16) & 0xFF), 0x64, 2);
+    }
+    EXPECT_EQ(s->m_line.m_nWidth, c.lineWidth);
+    EXPECT_EQ(s->m_line.m_nStyle, c.lineStyle);
+    EXPECT_EQ(s->m_line.m_crColor & 0xFFFFFF, 0xC47244u);
+    EXPECT_EQ(s->hasEffects(), c.shadow);
+    EXPECT_FALSE(s->hasShadow());  // an outer shadow draws as an effect
+    if (c.shadow) {
+      const KrOuterShadowEffect& o = s->outerShadow();
+      EXPECT_EQ(o.kind, kEffectOuterShadow);
+      EXPECT_EQ(o.direction, 5400000);
+      EXPECT_EQ(o.rotateWithShape, 0);
+      EXPECT_EQ(o.alignment, 3);
+      EXPECT_EQ(o.distance, KrEmuToFineTwips(19050));
+      EXPECT_EQ(o.blurRadius, KrEmuToFineTwips(57150));
+      EXPECT_EQ(o.alpha, 160);
+      ASSERT_NE(s->shadow(), nullptr);
+      EXPECT_EQ(s->shadow()->m_nShadowType, 6);
+      EXPECT_EQ(s->shadow()->m_nOffsetX, 0);
+      EXPECT_EQ(s->shadow()->m_nOffsetY, 30);  // 19050 EMU straight down
+    }
+  }
+}
+
+TEST_F(DocxShapeTest, ShapeEffectsReachTheShapeFormat) {
+  open("<w:p>" +
+       anchored(shape("<a:prstGeom prst=\"rect\"/><a:effectLst>"
+                      "<a:glow rad=\"63500\"><a:srgbClr val=\"FF0000\"><a:alpha val=\"40000\"/></a:srgbClr></a:glow>"
+                      "<a:innerShdw blurRad=\"-5\" dist=\"999999999999999\" dir=\"-60000\"><a:prstClr val=\"black\"/></a:innerShdw>"
+                      "<a:softEdge rad=\"12700\"/><a:reflection/></a:effectLst>")) +
+       "</w:p>");
+  KrShape* s = shapeOf(onlyFrame());
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->glow().radius, KrEmuToFineTwips(63500));
+  EXPECT_EQ(s->glow().color & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(s->glow().alpha, 102);
+  // Negative and over-long lengths count 0; angles fold into one turn.
+  EXPECT_EQ(s->innerShadow().blurRadius, 0);
+  EXPECT_EQ(s->innerShadow().distance, 0);
+  EXPECT_EQ(s->innerShadow().direction, 21600000 - 60000);
+  EXPECT_EQ(s->softEdge().radius, KrEmuToFineTwips(12700));
+  const KrReflectionEffect& r = s->reflection();
+  EXPECT_EQ(r.endPosition, 100000);
+  EXPECT_EQ(r.fadeDirection, 5400000);
+  EXPECT_EQ(r.startAlpha, 100000);
+  EXPECT_EQ(r.scaleX, 100000);
+  EXPECT_EQ(r.scaleY, 100000);
+  EXPECT_FALSE(s->hasShadow());
 }
 
 TEST(DmlCustomGeometry, PathsBecomeVerticesOfTheShapeSpace) {
