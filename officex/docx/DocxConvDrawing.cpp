@@ -14,6 +14,7 @@
 #include "common/KrHeap.h"
 #include "common/KrString.h"
 #include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "common/KrUtf8.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShapeRecords.h"
@@ -26,6 +27,7 @@
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpModelHelpers.h"
 #include "kwp/KwpPage.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "officex/docx/DmlShapeProps.h"
@@ -174,6 +176,45 @@ void vmlAppearance(const DocxShape& s, KrShape* shape) {
   } else {
     shape->m_line.m_nStyle = 0;
   }
+}
+
+// A VML shadow (v:shadow on) as the shape's classic shadow: its kind,
+// colour (grey without one), opacity and offsets (2 points each way
+// without them).
+void vmlShadow(const DocxShape& s, KrShape* shape) {
+  const VmlShadowAttrs* v = s.m_shadow.get();
+  if (v == nullptr || v->on == 0) return;
+  KrShadowFormat shadow;
+  static const char* const kTypes[6] = {"single", "double", "perspective", "shaperelative",
+                                        "drawingrelative", "emboss"};
+  shadow.m_nShadowType = 0;
+  for (int32_t i = 0; i < 6; ++i) {
+    if (v->type == kTypes[i]) shadow.m_nShadowType = i;
+  }
+  shadow.m_crColor = v->color.empty() ? 0x808080 : VmlParseColor(v->color.c_str()) & 0xFFFFFF;
+  shadow.m_nAlpha = 255;
+  if (!v->opacity.empty()) {
+    const double o = vmlFraction(v->opacity.c_str());
+    shadow.m_nAlpha = o <= 0 ? 0 : o >= 1 ? 255 : static_cast<int32_t>(o * 255 + 0.5);
+  }
+  // "x,y" lengths; a missing half is 0.
+  auto pair = [](const std::string& text, int32_t* x, int32_t* y) {
+    if (text.empty()) return false;
+    const size_t comma = text.find(',');
+    *x = vmlLength(text.substr(0, comma).c_str());
+    *y = comma == std::string::npos ? 0 : vmlLength(text.substr(comma + 1).c_str());
+    return true;
+  };
+  int32_t x = 0, y = 0;
+  if (pair(v->offset, &x, &y)) {
+    shadow.m_nOffsetX = std::max(-31680, std::min(31680, x));
+    shadow.m_nOffsetY = std::max(-31680, std::min(31680, y));
+  }
+  if (pair(v->offset2, &x, &y)) {
+    shadow.m_nSecondOffsetX = std::max(-31680, std::min(31680, x));
+    shadow.m_nSecondOffsetY = std::max(-31680, std::min(31680, y));
+  }
+  shape->setShadow(shadow);
 }
 
 // The VML preset of a shape: rectangles, round rectangles, ovals, lines and
@@ -395,6 +436,40 @@ KwpFrame* DocxConv::makePictureFrame(const std::string& pictureId, const int32_t
   return f;
 }
 
+namespace {
+
+// Turns the members of a group by `degrees` (clockwise) about the point
+// (cx, cy): their centres go round it and their own shapes turn with them;
+// the members of an inner group turn about the same point.
+void turnMembers(KwpFrame* group, int32_t degrees, double cx, double cy, int32_t depth) {
+  KwpFrameList* members = group != nullptr ? group->memberList() : nullptr;
+  if (members == nullptr || depth > 64) return;
+  const double a = degrees * 3.14159265358979323846 / 180.0;
+  const double c = std::cos(a), s = std::sin(a);
+  for (KwpFrame* m = members->first(); m != nullptr; m = members->next(m)) {
+    const KrRect r = m->m_rect;
+    const double mx = (static_cast<double>(r.left) + r.right) / 2 - cx;
+    const double my = (static_cast<double>(r.top) + r.bottom) / 2 - cy;
+    const double nx = cx + mx * c - my * s, ny = cy + mx * s + my * c;
+    const int64_t w = static_cast<int64_t>(r.right) - r.left, h = static_cast<int64_t>(r.bottom) - r.top;
+    const int64_t left = std::llround(nx - w / 2.0), top = std::llround(ny - h / 2.0);
+    if (m->isGroup()) {
+      turnMembers(m, degrees, cx, cy, depth + 1);
+    } else if (KrShapeFormat* format = m->getShapeFormat()) {
+      format->m_nRotation = ((format->m_nRotation + degrees) % 360 + 360) % 360;
+    }
+    if (left < INT32_MIN / 2 || left > INT32_MAX / 2 || top < INT32_MIN / 2 || top > INT32_MAX / 2) continue;
+    m->m_rect = KrRect(static_cast<int32_t>(left), static_cast<int32_t>(top),
+                       static_cast<int32_t>(left + w), static_cast<int32_t>(top + h));
+  }
+}
+
+bool vmlIsOn(const char* v) {
+  return v != nullptr && (std::strcmp(v, "1") == 0 || std::strcmp(v, "true") == 0);
+}
+
+}  // namespace
+
 KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpPage* page, bool diagram) {
   const char* spPrName = diagram ? "dsp:spPr" : "wps:spPr";
   const char* styleName = diagram ? "dsp:style" : "wps:style";
@@ -430,6 +505,12 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
   f->m_textInsets[1] = bodyInset(bodyPr, "tIns", 72);
   f->m_textInsets[2] = bodyInset(bodyPr, "rIns", 144);
   f->m_textInsets[3] = bodyInset(bodyPr, "bIns", 72);
+  // Text set vertically: lines run top to bottom (the East Asian and the
+  // turned forms alike).
+  const char* vert = bodyPr != nullptr ? bodyPr->attr("vert") : nullptr;
+  const bool vertical = vert != nullptr && std::strcmp(vert, "horz") != 0 && std::strcmp(vert, "wordArtVert") != 0 &&
+                        std::strcmp(vert, "wordArtVertRtl") != 0;
+  if (vertical) f->m_nVertical = 1;
   DocxDrawingNode* content = pathOf(&sp, {"wps:txbx", "w:txbxContent"});
   if (diagram) {
     fillDrawingText(sp.child("dsp:txBody"), sp.path({styleName, "a:fontRef"}), f);
@@ -458,7 +539,7 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
   if (f->linkedText() != nullptr) KwpLayout::formatFrameInPlace(m_doc, f, false);
   // A box that fits its shape to its text grows when the text needs more
   // room than the extent gives (at most the largest frame).
-  if (bodyPr != nullptr && bodyPr->child("a:spAutoFit") != nullptr && f->linkedText() != nullptr) {
+  if (!vertical && bodyPr != nullptr && bodyPr->child("a:spAutoFit") != nullptr && f->linkedText() != nullptr) {
     int32_t used = 0;
     KwpLinkedText* text = f->linkedText();
     for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
@@ -473,7 +554,7 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
   // Text anchored at the middle or the bottom: the top inset takes the room
   // the text leaves.
   const char* anchor = bodyPr != nullptr ? bodyPr->attr("anchor") : nullptr;
-  if (anchor != nullptr && (std::strcmp(anchor, "ctr") == 0 || std::strcmp(anchor, "b") == 0)) {
+  if (!vertical && anchor != nullptr && (std::strcmp(anchor, "ctr") == 0 || std::strcmp(anchor, "b") == 0)) {
     KwpLinkedText* text = f->linkedText();
     int32_t used = 0;
     for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
@@ -612,6 +693,16 @@ KwpFrame* DocxConv::makeGroupFrame(DocxDrawingNode& group, const KrRect& rect, K
   if (made == 0) {
     delete g;
     return nullptr;
+  }
+  // The group's own flips, then its turn, carry its members along.
+  if (xfrm != nullptr) {
+    const bool flipH = vmlIsOn(xfrm->attr("flipH")), flipV = vmlIsOn(xfrm->attr("flipV"));
+    if (flipH || flipV) flipGroup(g, flipV, flipH);
+    const int32_t degrees = static_cast<int32_t>(((xfrm->attrInt("rot", 0) / 60000) % 360 + 360) % 360);
+    if (degrees != 0) {
+      turnMembers(g, degrees, (static_cast<double>(rect.left) + rect.right) / 2,
+                  (static_cast<double>(rect.top) + rect.bottom) / 2, 0);
+    }
   }
   g->ensureStamp();
   return g;
@@ -862,6 +953,7 @@ void DocxConv::placePict() {
           shape->m_bFlipV = v.m_toY < v.m_fromY ? 1 : 0;
         }
         vmlAppearance(v, shape);
+        vmlShadow(v, shape);
         if (shape->isTextEffect()) {
           // WordArt: the text path's string is the shape's text.
           std::vector<uint16_t> units(v.m_textPath.size() + 1);
@@ -910,6 +1002,10 @@ void DocxConv::placePict() {
           }
         }
         f->setContent(f->createContent(kKwpFrameTextBox));
+        // Text flowing vertically (ideographic, top to bottom, bottom to top).
+        const DocxTextBoxStyle* flow = v.m_textBoxStyle.get();
+        if (flow == nullptr && v.m_style != nullptr) flow = v.m_style->textBox.get();
+        if (flow != nullptr && flow->flow >= 2 && flow->flow <= 4) f->m_nVertical = 1;
         vmlInsets(v.m_textInset, f->m_textInsets);
         conv->adoptStory(v.m_story.get(), f);
         if (f->linkedText() != nullptr) KwpLayout::formatFrameInPlace(conv->m_doc, f, false);

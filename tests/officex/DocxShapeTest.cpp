@@ -744,6 +744,104 @@ TEST_F(DocxShapeTest, ShapeEffectsReachTheShapeFormat) {
   EXPECT_FALSE(s->hasShadow());
 }
 
+TEST_F(DocxShapeTest, TurnedAndFlippedGroupsCarryTheirMembers) {
+  // A 2880 x 1440 box; one member in its left half (0..1440 wide).
+  auto member = [](const char* rot) {
+    return std::string("<wps:wsp><wps:spPr><a:xfrm") + rot +
+           "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"/>"
+           "</wps:spPr><wps:bodyPr/></wps:wsp>";
+  };
+  struct Case {
+    const char* name;
+    const char* xfrm;  // the group's xfrm attributes
+    const char* memberRot;
+    KrRect rect;
+    int32_t rotation;
+    bool flipH;
+  } cases[] = {
+      {"plain", "", "", KrRect(1440, 2880, 2880, 4320), 0, false},
+      // A half turn about the box centre (2880, 3600): the member goes to the right half.
+      {"half turn", " rot=\"10800000\"", " rot=\"5400000\"", KrRect(2880, 2880, 4320, 4320), 270, false},
+      {"quarter turn", " rot=\"5400000\"", "", KrRect(2160, 2160, 3600, 3600), 90, false},
+      {"flipped", " flipH=\"1\"", "", KrRect(2880, 2880, 4320, 4320), 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const std::string group = std::string("<wpg:wgp><wpg:grpSpPr><a:xfrm") + c.xfrm +
+                              "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"914400\"/>"
+                              "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"1828800\" cy=\"914400\"/></a:xfrm>"
+                              "</wpg:grpSpPr>" + member(c.memberRot) + "</wpg:wgp>";
+    open("<w:p>" + anchored(group) + "</w:p>");
+    KwpFrame* g = onlyFrame();
+    ASSERT_NE(g, nullptr);
+    KwpFrame* m = g->memberList()->first();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->m_rect, c.rect);
+    EXPECT_EQ(shapeOf(m)->m_nRotation, c.rotation);
+    EXPECT_EQ(shapeOf(m)->m_bFlipH != 0, c.flipH);
+  }
+}
+
+TEST_F(DocxShapeTest, VerticalTextAndVmlShadows) {
+  struct Case {
+    const char* name;
+    std::string drawing;
+    uint8_t vertical;
+  } cases[] = {
+      {"vertical DrawingML text", anchored("<wps:wsp><wps:spPr><a:prstGeom prst=\"rect\"/></wps:spPr>"
+                                           "<wps:txbx><w:txbxContent>" + para("down") +
+                                           "</w:txbxContent></wps:txbx><wps:bodyPr vert=\"eaVert\"/></wps:wsp>"), 1},
+      {"horizontal DrawingML text", anchored("<wps:wsp><wps:spPr><a:prstGeom prst=\"rect\"/></wps:spPr>"
+                                             "<wps:txbx><w:txbxContent>" + para("across") +
+                                             "</w:txbxContent></wps:txbx><wps:bodyPr vert=\"horz\"/></wps:wsp>"), 0},
+      {"vertical VML text", std::string("<w:r><w:pict ") + kNs +
+                                "><v:rect style=\"width:72pt;height:144pt\"><v:textbox style=\"layout-flow:vertical\">"
+                                "<w:txbxContent>" + para("v") + "</w:txbxContent></v:textbox></v:rect></w:pict></w:r>", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open("<w:p>" + c.drawing + "</w:p>");
+    KwpFrame* f = onlyFrame();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->m_nVertical, c.vertical);
+    EXPECT_NE(frameText(doc(), f), "");
+  }
+
+  struct Shadow {
+    const char* shadow;
+    bool present;
+    int32_t type, offsetX, offsetY, alpha;
+    uint32_t colour;
+  } shadows[] = {
+      {"<v:shadow on=\"t\" color=\"#00ff00\" offset=\"3pt,-2pt\" opacity=\".5\"/>", true, 0, 60, -40, 128, 0x00FF00},
+      {"<v:shadow on=\"t\" type=\"perspective\"/>", true, 2, 25400, 25400, 255, 0x808080},
+      {"<v:shadow on=\"t\" offset=\"99999in\" opacity=\"7\"/>", true, 0, 31680, 0, 255, 0x808080},
+      {"<v:shadow color=\"red\"/>", false, 0, 0, 0, 0, 0},
+  };
+  for (const Shadow& c : shadows) {
+    SCOPED_TRACE(c.shadow);
+    TearDown();
+    SetUp();
+    open(std::string("<w:p><w:r><w:pict ") + kNs + "><v:rect style=\"width:72pt;height:72pt\">" + c.shadow +
+         "</v:rect></w:pict></w:r></w:p>");
+    KrShape* s = shapeOf(onlyFrame());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->hasShadow(), c.present);
+    if (!c.present) continue;
+    const KrShadowFormat* sh = s->shadow();
+    ASSERT_NE(sh, nullptr);
+    EXPECT_EQ(sh->m_nShadowType, c.type);
+    EXPECT_EQ(sh->m_nOffsetX, c.offsetX);
+    EXPECT_EQ(sh->m_nOffsetY, c.offsetY);
+    EXPECT_EQ(sh->m_nAlpha, c.alpha);
+    EXPECT_EQ(sh->m_crColor & 0xFFFFFF, c.colour);
+  }
+}
+
 TEST(DmlCustomGeometry, PathsBecomeVerticesOfTheShapeSpace) {
   // A triangle on a 100 x 50 path over a 200 x 100 shape, then a quarter arc.
   auto cust = node("a:custGeom");
