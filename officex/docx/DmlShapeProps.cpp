@@ -8,6 +8,7 @@
 #include "common/KrHeap.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeRecords.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlEffects.h"
 #include "officex/docx/DmlTheme.h"
@@ -564,7 +565,107 @@ void DmlReadShapeProps(const DocxDrawingNode* spPr, const DocxDrawingNode* style
       out->effects = DmlEffects();
       DmlReadEffects(list, theme, false, &out->effects);
     }
+    DmlRead3D(spPr, theme, &out->threeD);
   }
+}
+
+void DmlRead3D(const DocxDrawingNode* holder, const DmlTheme* theme, Dml3D* out) {
+  if (holder == nullptr) return;
+  auto length = [](const DocxDrawingNode* n, const char* name, int64_t fallback) {
+    const int64_t v = n->attrInt(name, fallback);
+    return v < 0 ? 0 : v > 20116800 ? 20116800 : v;  // at most 22 inches
+  };
+  auto degrees = [](const DocxDrawingNode* n, const char* name) {
+    const int64_t v = n->attrInt(name, 0) % 21600000;
+    return static_cast<double>(v) / 60000.0;
+  };
+  for (const auto& c : holder->children) {
+    const char* name = localName(c->node.name);
+    if (std::strcmp(name, "scene3d") == 0) {
+      out->scene = true;
+      for (const auto& k : c->children) {
+        const char* kn = localName(k->node.name);
+        if (std::strcmp(kn, "camera") == 0) {
+          out->camera = ShapeCameraFromName(k->attr("prst"));
+          const int64_t fov = k->attrInt("fov", 0);
+          if (fov > 0) out->fieldOfView = clampInt(fov / 60000, 1, 179);
+          for (const auto& r : k->children) {
+            if (std::strcmp(localName(r->node.name), "rot") != 0) continue;
+            out->hasRotation = true;
+            out->latitude = degrees(r.get(), "lat");
+            out->longitude = degrees(r.get(), "lon");
+            out->revolution = degrees(r.get(), "rev");
+          }
+        } else if (std::strcmp(kn, "lightRig") == 0) {
+          out->lightRig = ShapeLightRigFromName(k->attr("rig"));
+        }
+      }
+    } else if (std::strcmp(name, "sp3d") == 0) {
+      const DocxDrawingNode* sp = c.get();
+      out->shape = true;
+      out->depth = length(sp, "extrusionH", 0);
+      out->z = sp->attrInt("z", 0) < -20116800 ? -20116800 : std::min<int64_t>(sp->attrInt("z", 0), 20116800);
+      out->contourWidth = length(sp, "contourW", 0);
+      if (const char* m = sp->attr("prstMaterial")) out->material = ShapeMaterialFromName(m);
+      for (const auto& k : sp->children) {
+        const char* kn = localName(k->node.name);
+        Dml3D::Bevel* bevel = std::strcmp(kn, "bevelT") == 0   ? &out->top
+                              : std::strcmp(kn, "bevelB") == 0 ? &out->bottom
+                                                               : nullptr;
+        if (bevel != nullptr) {
+          bevel->given = true;
+          bevel->width = length(k.get(), "w", 76200);
+          bevel->height = length(k.get(), "h", 76200);
+          const char* prst = k->attr("prst");
+          bevel->preset = ShapeBevelFromName(prst != nullptr ? prst : "circle");
+        } else if (std::strcmp(kn, "extrusionClr") == 0) {
+          out->hasExtrusionColour = DmlReadColour(k.get(), theme, &out->extrusionColour);
+        } else if (std::strcmp(kn, "contourClr") == 0) {
+          out->hasContourColour = DmlReadColour(k.get(), theme, &out->contourColour);
+        }
+      }
+    }
+  }
+}
+
+void DmlApply3D(const Dml3D& d, KrShape* shape) {
+  if (shape == nullptr || !d.shows()) return;
+  if (shape->m_pExtrusion == nullptr) shape->m_pExtrusion = new ShapeExtrusion;
+  if (shape->m_pExtrusionView == nullptr) shape->m_pExtrusionView = new ShapeExtrusionView;
+  ShapeExtrusion& e = *shape->m_pExtrusion;
+  e.m_nFlags |= kExtrusionOn;
+  auto fit = [](int64_t v) { return static_cast<int32_t>(v); };  // bounded by the reader
+  e.m_nBackDepth = fit(d.depth);
+  e.m_nForeDepth = 0;
+  e.m_nZ = fit(d.z);
+  e.m_nContourWidth = fit(d.contourWidth);
+  e.m_nMaterial = d.material;
+  if (d.top.given) {
+    e.m_nBevelTopPreset = d.top.preset;
+    e.m_nBevelTopWidth = fit(d.top.width);
+    e.m_nBevelTopHeight = fit(d.top.height);
+  }
+  if (d.bottom.given) {
+    e.m_nBevelBottomPreset = d.bottom.preset;
+    e.m_nBevelBottomWidth = fit(d.bottom.width);
+    e.m_nBevelBottomHeight = fit(d.bottom.height);
+  }
+  if (d.hasExtrusionColour) {
+    e.m_nExtrusionColor = static_cast<int32_t>(d.extrusionColour);
+    e.m_nFlags |= 2u | (2u << 16);
+  }
+  if (d.hasContourColour) e.m_nContourColor = static_cast<int32_t>(d.contourColour);
+  ShapeExtrusionView& v = *shape->m_pExtrusionView;
+  // A body without a known camera is seen from the front.
+  v.m_nCamera = d.camera > 0 ? d.camera : ShapeCameraFromName("orthographicFront");
+  if (d.hasRotation) {
+    v.m_dRotationX = d.latitude;
+    v.m_dRotationY = d.longitude;
+    v.m_dRotationZ = d.revolution;
+  }
+  if (d.fieldOfView > 0) v.m_nFieldOfView = d.fieldOfView;
+  if (d.lightRig > 0) v.m_nLightRig = d.lightRig;
+  shape->ensureExtrusion();
 }
 
 KrShape* DmlMakeShape(const DmlShapeProps& props) {
@@ -637,5 +738,6 @@ KrShape* DmlMakeShape(const DmlShapeProps& props) {
     shape->m_line.m_nStyle = 0;
   }
   DmlApplyEffects(props.effects, shape);
+  DmlApply3D(props.threeD, shape);
   return shape;
 }

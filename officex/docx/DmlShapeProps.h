@@ -43,6 +43,32 @@ struct DmlLine {
   int32_t headEnd = 0, tailEnd = 0;
 };
 
+// The 3-D look of a shape (a:scene3d, a:sp3d): extrusion depth and
+// position, bevels, contour, material, colours, camera and light rig.
+struct Dml3D {
+  bool scene = false, shape = false;  // the elements were there
+  int64_t depth = 0, z = 0, contourWidth = 0;  // EMU
+  int32_t material = 0;
+  struct Bevel {
+    bool given = false;
+    int64_t width = 76200, height = 76200;  // EMU
+    int32_t preset = 3;                     // circle
+  } top, bottom;
+  bool hasExtrusionColour = false, hasContourColour = false;
+  uint32_t extrusionColour = 0, contourColour = 0;
+  int32_t camera = 0;  // preset number, 0 unknown
+  bool hasRotation = false;
+  double latitude = 0, longitude = 0, revolution = 0;  // degrees
+  int32_t fieldOfView = 0;                              // degrees
+  int32_t lightRig = 0;
+
+  // Whether the shape shows a body or a turned view.
+  bool shows() const {
+    return depth > 0 || top.given || bottom.given ||
+           (hasRotation && (latitude != 0 || longitude != 0 || revolution != 0));
+  }
+};
+
 struct DmlGeometry {
   // Built vertices (21600 space) and segments; empty: no custom outline.
   std::vector<GeometryVertex> vertices;
@@ -67,6 +93,7 @@ struct DmlShapeProps {
   DmlFill fill;
   DmlLine line;
   DmlEffects effects;
+  Dml3D threeD;
 };
 
 // The colour of the first colour child of `holder` (a:srgbClr, a:schemeClr,
@@ -87,6 +114,11 @@ void DmlReadLine(const DocxDrawingNode* ln, const DmlTheme* theme, DmlLine* out)
 // properties are silent.
 void DmlReadShapeProps(const DocxDrawingNode* spPr, const DocxDrawingNode* style,
                        const DmlTheme* theme, DmlShapeProps* out);
+// Reads a:scene3d and a:sp3d children of `holder` (shape properties) over
+// `out`.
+void DmlRead3D(const DocxDrawingNode* holder, const DmlTheme* theme, Dml3D* out);
+// Gives the shape its extruded body and view when the records show one.
+void DmlApply3D(const Dml3D& threeD, KrShape* shape);
 // Builds the custom geometry of a:custGeom at the extent (EMU); false when
 // it makes no outline.
 bool DmlBuildCustomGeometry(const DocxDrawingNode& custGeom, double width, double height,

@@ -217,6 +217,61 @@ void vmlShadow(const DocxShape& s, KrShape* shape) {
   shape->setShadow(shadow);
 }
 
+// An angle of a VML 3-D attribute: degrees, or 1/65536 degree with "fd".
+double vmlDegrees(const std::string& text) {
+  const double v = vmlDecimal(text.c_str());
+  const double d = text.find("fd") != std::string::npos ? v / 65536.0 : v;
+  return std::isfinite(d) ? std::fmod(d, 360.0) : 0.0;
+}
+
+// A VML extrusion (o:extrusion on) as the shape's 3-D body in the legacy
+// view: depths, turn, colour, skew and projection.
+void vmlExtrusion(const DocxShape& s, KrShape* shape) {
+  const VmlExtrusionAttrs* x = s.m_extrusion.get();
+  if (x == nullptr || x->on == 0) return;
+  if (shape->m_pExtrusion == nullptr) shape->m_pExtrusion = new ShapeExtrusion;
+  if (shape->m_pExtrusionView == nullptr) shape->m_pExtrusionView = new ShapeExtrusionView;
+  ShapeExtrusion& e = *shape->m_pExtrusion;
+  ShapeExtrusionView& v = *shape->m_pExtrusionView;
+  e.m_nFlags |= kExtrusionOn;
+  // Lengths in twips to EMU, at most 22 inches.
+  auto emu = [](const std::string& text, int32_t fallback) {
+    if (text.empty()) return fallback;
+    const int64_t twips = std::max(0, std::min(31680, vmlLength(text.c_str())));
+    return static_cast<int32_t>(twips * 635);
+  };
+  e.m_nBackDepth = emu(x->backDepth, e.m_nBackDepth);
+  e.m_nForeDepth = emu(x->foreDepth, 0);
+  if (!x->rotationAngle.empty()) {
+    const size_t comma = x->rotationAngle.find(',');
+    v.m_dRotationX = vmlDegrees(x->rotationAngle.substr(0, comma));
+    v.m_dRotationY = comma == std::string::npos ? 0.0 : vmlDegrees(x->rotationAngle.substr(comma + 1));
+  }
+  if (!x->color.empty()) {
+    e.m_nExtrusionColor = static_cast<int32_t>(VmlParseColor(x->color.c_str()) & 0xFFFFFF);
+    e.m_nFlags |= 2u | (2u << 16);
+  }
+  if (!x->skewAngle.empty()) v.m_dSkewAngle = vmlDegrees(x->skewAngle);
+  if (!x->skewAmount.empty()) v.m_nSkewAmount = std::max(0, std::min(100, vmlInt(x->skewAmount.c_str())));
+  if (x->type == "perspective") v.m_nStyleFlags &= ~4u;
+  if (!x->viewpoint.empty()) {
+    int32_t p[3] = {v.m_nViewpointX, v.m_nViewpointY, v.m_nViewpointZ};
+    size_t start = 0;
+    for (int i = 0; i < 3 && start <= x->viewpoint.size(); ++i) {
+      const size_t comma = x->viewpoint.find(',', start);
+      const std::string part = x->viewpoint.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+      if (!part.empty()) p[i] = static_cast<int32_t>(std::max(-31680, std::min(31680, vmlLength(part.c_str()))) * 635);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    v.m_nViewpointX = p[0];
+    v.m_nViewpointY = p[1];
+    v.m_nViewpointZ = p[2];
+  }
+  v.m_nCamera = 0;
+  shape->ensureExtrusion();
+}
+
 // The VML preset of a shape: rectangles, round rectangles, ovals, lines and
 // the shape types the preset engine knows; other outlines draw as their box.
 int32_t vmlPreset(const DocxShape& s) {
@@ -954,6 +1009,7 @@ void DocxConv::placePict() {
         }
         vmlAppearance(v, shape);
         vmlShadow(v, shape);
+        vmlExtrusion(v, shape);
         if (shape->isTextEffect()) {
           // WordArt: the text path's string is the shape's text.
           std::vector<uint16_t> units(v.m_textPath.size() + 1);

@@ -128,6 +128,11 @@ int32_t DocxPictReader::CallbackStartElement(XmlCallbackFrame* frame) {
     shape->m_fill->read(frame->element->attributes, true);
   } else if (shape && std::strcmp(name, "v:stroke") == 0) {
     shape->stroke()->read(frame->element->attributes);
+  } else if (shape && std::strcmp(name, "o:extrusion") == 0) {
+    if (!shape->m_extrusion) shape->m_extrusion.reset(new VmlExtrusionAttrs());
+    shape->m_extrusion->read(frame->element->attributes);
+    frame->flags |= kXmlSkip;
+    return 1;
   } else if (shape && std::strcmp(name, "v:shadow") == 0) {
     if (!shape->m_shadow) shape->m_shadow.reset(new VmlShadowAttrs());
     shape->m_shadow->read(frame->element->attributes);

@@ -63,6 +63,7 @@ class DocxShape {
   std::unique_ptr<VmlStrokeAttrs> m_stroke;   // strokecolor, strokeweight, v:stroke
   std::unique_ptr<VmlFillAttrs> m_fill;       // v:fill (with its o:fill)
   std::unique_ptr<VmlShadowAttrs> m_shadow;   // v:shadow
+  std::unique_ptr<VmlExtrusionAttrs> m_extrusion;  // o:extrusion
   std::unique_ptr<VmlImageData> m_imageData;  // v:imagedata (custom shapes)
   std::string m_textPath;                     // the string of v:textpath (custom shapes)
   // v:textbox: its inset text and the text of its w:txbxContent.

@@ -143,10 +143,40 @@ bool VmlShadowAttrs::read(const char** attributes) {
     else if (same(name, "opacity"))
       opacity = value;
     else if (same(name, "on"))
-      on = same(value, "t") ? 1 : 0;
+      on = same(value, "t") || same(value, "true") ? 1 : 0;
     if (!ok) return false;
   }
   return true;
+}
+
+void VmlExtrusionAttrs::read(const char** attributes) {
+  if (!attributes) return;
+  for (int i = 0; attributes[i]; i += 2) {
+    const char* name = attributes[i];
+    const char* value = attributes[i + 1];
+    // Values past a short length mean nothing here: they are dropped.
+    std::string* slot = nullptr;
+    if (same(name, "on")) {
+      on = same(value, "t") || same(value, "true") ? 1 : 0;
+    } else if (same(name, "backdepth")) {
+      slot = &backDepth;
+    } else if (same(name, "foredepth")) {
+      slot = &foreDepth;
+    } else if (same(name, "rotationangle")) {
+      slot = &rotationAngle;
+    } else if (same(name, "color")) {
+      slot = &color;
+    } else if (same(name, "skewangle")) {
+      slot = &skewAngle;
+    } else if (same(name, "skewamt")) {
+      slot = &skewAmount;
+    } else if (same(name, "type")) {
+      slot = &type;
+    } else if (same(name, "viewpoint")) {
+      slot = &viewpoint;
+    }
+    if (slot != nullptr && std::strlen(value) <= 64) *slot = value;
+  }
 }
 
 bool VmlImageData::read(const char** attributes) {

@@ -54,6 +54,14 @@ struct VmlShadowAttrs {
   bool read(const char** attributes);
 };
 
+// o:extrusion: the legacy 3-D body of a shape.
+struct VmlExtrusionAttrs {
+  uint8_t on = 0;
+  std::string backDepth, foreDepth, rotationAngle, color, skewAngle, skewAmount, type, viewpoint;
+
+  void read(const char** attributes);
+};
+
 struct VmlImageData {
   std::string relationshipId, title, cropTop, cropBottom, cropLeft, cropRight, blackLevel, gain,
       grayscale, bilevel;

@@ -11,6 +11,7 @@
 #include "common/KrEngineContext.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShadowFormat.h"
+#include "graphics/shape/KrShapeRecords.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
@@ -839,6 +840,57 @@ TEST_F(DocxShapeTest, VerticalTextAndVmlShadows) {
     EXPECT_EQ(sh->m_nOffsetY, c.offsetY);
     EXPECT_EQ(sh->m_nAlpha, c.alpha);
     EXPECT_EQ(sh->m_crColor & 0xFFFFFF, c.colour);
+  }
+}
+
+TEST_F(DocxShapeTest, ThreeDimensionalLooksGiveBodies) {
+  struct Case {
+    const char* name;
+    std::string drawing;
+    bool body;
+    int32_t backDepth, bevelTop, camera;
+    double rotX, rotY;
+  } cases[] = {
+      {"DrawingML extrusion, bevel, turned camera",
+       anchored(shape("<a:prstGeom prst=\"rect\"/><a:scene3d><a:camera prst=\"perspectiveFront\" fov=\"3000000\">"
+                      "<a:rot lat=\"1200000\" lon=\"19800000\" rev=\"0\"/></a:camera><a:lightRig rig=\"threePt\" dir=\"t\"/>"
+                      "</a:scene3d><a:sp3d extrusionH=\"457200\" prstMaterial=\"metal\"><a:bevelT w=\"63500\" h=\"25400\"/>"
+                      "<a:extrusionClr><a:srgbClr val=\"FF0000\"/></a:extrusionClr></a:sp3d>")),
+       true, 457200, 3, ShapeCameraFromName("perspectiveFront"), 20, 330},
+      {"a flat front view", anchored(shape("<a:prstGeom prst=\"rect\"/><a:scene3d><a:camera prst=\"orthographicFront\"/>"
+                                           "<a:lightRig rig=\"threePt\" dir=\"t\"/></a:scene3d><a:sp3d/>")),
+       false, 0, 0, 0, 0, 0},
+      {"hostile depth", anchored(shape("<a:prstGeom prst=\"rect\"/><a:sp3d extrusionH=\"99999999999999\" z=\"-99999999999\"/>")),
+       true, 20116800, 0, ShapeCameraFromName("orthographicFront"), 0, 0},
+      {"VML extrusion", std::string("<w:r><w:pict ") + kNs +
+                            "><v:rect style=\"width:72pt;height:72pt\"><o:extrusion v:ext=\"view\" on=\"t\" "
+                            "backdepth=\"18pt\" rotationangle=\"-20,30fd\" color=\"#00ff00\" type=\"perspective\"/>"
+                            "</v:rect></w:pict></w:r>",
+       true, 228600, 0, 0, -20, 30.0 / 65536},
+      {"VML extrusion off", std::string("<w:r><w:pict ") + kNs +
+                                "><v:rect style=\"width:72pt;height:72pt\"><o:extrusion v:ext=\"view\" backdepth=\"18pt\"/>"
+                                "</v:rect></w:pict></w:r>",
+       false, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open("<w:p>" + c.drawing + "</w:p>");
+    KrShape* s = shapeOf(onlyFrame());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->has3D(), c.body);
+    if (!c.body) {
+      EXPECT_EQ(s->m_pExtrusion, nullptr);
+      continue;
+    }
+    ASSERT_NE(s->m_pExtrusion, nullptr);
+    ASSERT_NE(s->m_pExtrusionView, nullptr);
+    EXPECT_EQ(s->m_pExtrusion->m_nBackDepth, c.backDepth);
+    EXPECT_EQ(s->m_pExtrusion->m_nBevelTopPreset, c.bevelTop);
+    EXPECT_EQ(s->m_pExtrusionView->m_nCamera, c.camera);
+    EXPECT_DOUBLE_EQ(s->m_pExtrusionView->m_dRotationX, c.rotX);
+    EXPECT_DOUBLE_EQ(s->m_pExtrusionView->m_dRotationY, c.rotY);
   }
 }
 
