@@ -341,6 +341,12 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
 
   DocxDrawingCapture m_drawingCapture;  // field starts past the stack's depth
   std::unique_ptr<DocxPictReader> m_pict;  // the w:pict being read
+  // Linked text boxes: per chain id, the frame ids of its boxes by their
+  // place in the chain (0 the box holding the text).
+  std::map<int64_t, std::map<int64_t, int32_t>> m_textChains;
+  // Moves the text a box of a chain has no room for into the chain's next
+  // box `frame` (its `seq`).
+  void continueTextChain(int64_t chain, int64_t seq, KwpFrame* frame);
   // Which part's relationships name pictures: empty the main part, else a
   // header, footer or notes part by type (and id).
   std::string m_picturePartType, m_picturePartId;

@@ -30,6 +30,7 @@
 #include "kwp/KwpModelHelpers.h"
 #include "kwp/KwpPage.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpLineState.h"
 #include "officex/docx/DmlShapeProps.h"
 #include "officex/docx/DocxConv.h"
 #include "officex/docx/DocxReader.h"
@@ -572,6 +573,17 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
   } else {
     adoptStory(content != nullptr ? content->story.get() : nullptr, f);
   }
+  // A box of a chain of linked text boxes: the first holds the text, the
+  // others (wps:linkedTxbx) take what the one before has no room for.
+  int64_t chain = -1, seq = 0;
+  if (!diagram) {
+    if (const DocxDrawingNode* box = sp.child("wps:txbx")) {
+      chain = box->attrInt("id", -1);
+    } else if (const DocxDrawingNode* linked = sp.child("wps:linkedTxbx")) {
+      chain = linked->attrInt("id", -1);
+      seq = linked->attrInt("seq", 0);
+    }
+  }
   // The shape style's font colour is the colour of text that names none
   // (automatic black).
   uint32_t fontColour = 0;
@@ -592,6 +604,13 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
   }
   // The text lines are placed in the box now; the box keeps its size.
   if (f->linkedText() != nullptr) KwpLayout::formatFrameInPlace(m_doc, f, false);
+  if (chain >= 0 && seq >= 0 && f->m_nId > 0) {
+    auto& boxes = m_textChains[chain];
+    if (boxes.size() < 1024 && boxes.find(seq) == boxes.end()) {
+      boxes[seq] = f->m_nId;
+      if (seq > 0) continueTextChain(chain, seq, f);
+    }
+  }
   // A box that fits its shape to its text grows when the text needs more
   // room than the extent gives (at most the largest frame).
   if (!vertical && bodyPr != nullptr && bodyPr->child("a:spAutoFit") != nullptr && f->linkedText() != nullptr) {
@@ -629,6 +648,39 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
   }
   f->ensureStamp();
   return f;
+}
+
+void DocxConv::continueTextChain(int64_t chain, int64_t seq, KwpFrame* frame) {
+  auto found = m_textChains.find(chain);
+  if (found == m_textChains.end()) return;
+  auto before = found->second.find(seq - 1);
+  if (before == found->second.end()) return;
+  KwpFrame* previous = m_doc->findFrameById(before->second);
+  KwpLinkedText* from = previous != nullptr ? previous->linkedText() : nullptr;
+  KwpLinkedText* to = frame->linkedText();
+  if (from == nullptr || to == nullptr || from == to) return;
+  // The first line without room and all after it.
+  KwpLine* first = nullptr;
+  for (KwpLine* l = from->first(); l != nullptr; l = from->nextInList(l)) {
+    if (l->m_nTop == kKwpLineUnplaced) {
+      first = l;
+      break;
+    }
+  }
+  if (first == nullptr || first == from->first()) return;
+  // The continuing box's own (empty) paragraph goes.
+  to->clear();
+  int32_t moved = 0;
+  while (first != nullptr && moved < 1000000) {
+    KwpLine* next = from->nextInList(first);
+    from->unlink(first);
+    KwpLineState::setPending(first, false);
+    first->setFlag(kKwpLineNeedsLayout, 1);
+    to->append(first);
+    first = next;
+    ++moved;
+  }
+  KwpLayout::formatFrameInPlace(m_doc, frame, false);
 }
 
 KwpFrame* DocxConv::newGroupFrame(const KrRect& rect, KwpPage* page) {

@@ -894,6 +894,37 @@ TEST_F(DocxShapeTest, ThreeDimensionalLooksGiveBodies) {
   }
 }
 
+TEST_F(DocxShapeTest, LinkedTextBoxesContinueTheirText) {
+  // A box (1,440 twips tall, as its extent says) holding more paragraphs
+  // than it has room for, then its chain's next box.
+  auto box = [](const std::string& body, const char* height) {
+    return "<wps:wsp><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"" + std::string(height) +
+           "\"/></a:xfrm><a:prstGeom prst=\"rect\"/></wps:spPr>" + body +
+           "<wps:bodyPr lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\"/></wps:wsp>";
+  };
+  std::string paras = para("first");
+  for (int i = 0; i < 10; ++i) paras += para("middle");
+  paras += para("third");
+  const std::string first = box("<wps:txbx id=\"7\"><w:txbxContent>" + paras + "</w:txbxContent></wps:txbx>",
+                                "914400");
+  const std::string next = box("<wps:linkedTxbx id=\"7\" seq=\"1\"/>", "914400");
+  const std::string stray = box("<wps:linkedTxbx id=\"9\" seq=\"1\"/>", "914400");  // no chain start
+  open("<w:p>" + anchored(first) + anchored(next) + anchored(stray) + "</w:p>");
+  std::vector<KwpFrame*> frames = objectFrames();
+  ASSERT_EQ(frames.size(), 3u);
+  const std::string a = frameText(doc(), frames[0]);
+  const std::string b = frameText(doc(), frames[1]);
+  EXPECT_NE(a.find("first"), std::string::npos) << a;
+  EXPECT_EQ(a.find("third"), std::string::npos) << a;
+  EXPECT_NE(b.find("third"), std::string::npos) << b;
+  EXPECT_EQ(b.find("first"), std::string::npos) << b;
+  // The moved lines are placed in their new box.
+  KwpLine* moved = frames[1]->linkedText()->first();
+  ASSERT_NE(moved, nullptr);
+  EXPECT_NE(moved->m_nTop, kKwpLineUnplaced);
+  EXPECT_EQ(frameText(doc(), frames[2]).find("third"), std::string::npos);
+}
+
 TEST(DmlCustomGeometry, PathsBecomeVerticesOfTheShapeSpace) {
   // A triangle on a 100 x 50 path over a 200 x 100 shape, then a quarter arc.
   auto cust = node("a:custGeom");
