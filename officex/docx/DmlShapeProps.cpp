@@ -523,6 +523,9 @@ void DmlReadShapeProps(const DocxDrawingNode* spPr, const DocxDrawingNode* style
       if (entry != nullptr && idx > 0) {
         const DmlTheme::Placeholder scope(theme, c);
         done = DmlReadFillElement(*entry, theme, &out->fill);
+        // A theme's picture names a part of the theme, not of the shape:
+        // the reference's colour stands for it.
+        if (done && out->fill.kind == DmlFill::kPicture) done = false;
       }
       if (!done && idx > 0 && coloured) {
         out->fill.kind = DmlFill::kSolid;

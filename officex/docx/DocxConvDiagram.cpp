@@ -167,6 +167,14 @@ void DocxConv::fillDrawingText(const DocxDrawingNode* txBody, const DocxDrawingN
           if (sz >= 100 && sz <= 400000) cp.size = static_cast<int32_t>(sz / 5);
           uint32_t c = 0;
           if (DmlReadColour(rPr->child("a:solidFill"), m_reader->theme(), &c)) cp.textColour = c;
+          // Weight, slant and underline as the run says.
+          auto on = [](const char* v) { return v != nullptr && (std::strcmp(v, "1") == 0 || std::strcmp(v, "true") == 0); };
+          auto setStyle = [&cp](uint16_t bit, bool set) {
+            cp.style = static_cast<uint16_t>(set ? (cp.style | bit) : (cp.style & ~bit));
+          };
+          if (const char* b = rPr->attr("b")) setStyle(kKwpStyleBold, on(b));
+          if (const char* i = rPr->attr("i")) setStyle(kKwpStyleItalic, on(i));
+          if (const char* u = rPr->attr("u")) setStyle(kKwpStyleUnderline, std::strcmp(u, "none") != 0);
         }
         return m_doc->m_charProps.findOrAdd(cp);
       };

@@ -416,7 +416,8 @@ TEST_F(DocxDmlTableTest, TableOfADrawingIsATableFrame) {
       std::string("<a:tbl><a:tblPr firstRow=\"1\">") + kEmbeddedStyle + "</a:tblPr>"
       "<a:tblGrid><a:gridCol w=\"914400\"/><a:gridCol w=\"914400\"/><a:gridCol w=\"1828800\"/></a:tblGrid>"
       "<a:tr h=\"0\"><a:tc gridSpan=\"2\">" + cellText("Head") + "</a:tc><a:tc hMerge=\"1\"/>"
-      "<a:tc>" + cellText("Right") + "</a:tc></a:tr>"
+      "<a:tc><a:txBody><a:bodyPr/><a:p><a:r><a:rPr sz=\"1800\" b=\"1\" i=\"true\"/><a:t>Right</a:t></a:r></a:p>"
+      "</a:txBody></a:tc></a:tr>"
       "<a:tr h=\"457200\"><a:tc rowSpan=\"2\">" + cellText("Tall") + "</a:tc><a:tc>" + cellText("b") +
       "</a:tc><a:tc><a:tcPr marL=\"0\">" + solid("336699") + "</a:tcPr>" + cellText("c") + "</a:tc></a:tr>"
       "<a:tr h=\"457200\"><a:tc vMerge=\"1\"/><a:tc>" + cellText("d") + "</a:tc><a:tc>" + cellText("e") +
@@ -442,6 +443,13 @@ TEST_F(DocxDmlTableTest, TableOfADrawingIsATableFrame) {
   KwpLine* line = head->m_pFrame->linkedText()->first();
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(KwpChar::recordIn(&doc()->m_charProps, line->getAt(0)->propIndex).textColour, 0xFFFFFFu);
+  // Runs keep their weight and slant.
+  KwpLine* right = r0->getCellAt(1)->m_pFrame->linkedText()->first();
+  ASSERT_NE(right, nullptr);
+  const uint16_t style = KwpChar::recordIn(&doc()->m_charProps, right->getAt(0)->propIndex).style;
+  EXPECT_NE(style & kKwpStyleBold, 0);
+  EXPECT_NE(style & kKwpStyleItalic, 0);
+  EXPECT_EQ(KwpChar::recordIn(&doc()->m_charProps, line->getAt(0)->propIndex).style & kKwpStyleBold, 0);
   // The tall cell spans two rows; the cell below it went.
   KwpCell* tall = t->getRowAt(1)->getCellAt(0);
   ASSERT_NE(tall, nullptr);
