@@ -304,23 +304,29 @@ class PathBuilder {
 
 }  // namespace
 
+bool DmlReadColourElement(const DocxDrawingNode& c, const DmlTheme* theme, uint32_t* out,
+                          int32_t* alpha) {
+  if (!isColourName(localName(c.node.name))) return false;
+  DmlColor dml;
+  NodeElement element(c.node);
+  if (!dml.readColour(element.info())) return false;
+  for (const auto& t : c.children) {
+    if (std::strcmp(localName(t->node.name), "alpha") == 0) {
+      if (alpha != nullptr) *alpha = clampInt(t->attrInt("val", 100000) * 255 / 100000, 0, 255);
+      continue;
+    }
+    NodeElement te(t->node);
+    dml.readTransform(te.info());
+  }
+  return dml.resolve(theme, out);
+}
+
 bool DmlReadColour(const DocxDrawingNode* holder, const DmlTheme* theme, uint32_t* out,
                    int32_t* alpha) {
   if (holder == nullptr) return false;
   for (const auto& c : holder->children) {
     if (!isColourName(localName(c->node.name))) continue;
-    DmlColor dml;
-    NodeElement element(c->node);
-    if (!dml.readColour(element.info())) return false;
-    for (const auto& t : c->children) {
-      if (std::strcmp(localName(t->node.name), "alpha") == 0) {
-        if (alpha != nullptr) *alpha = clampInt(t->attrInt("val", 100000) * 255 / 100000, 0, 255);
-        continue;
-      }
-      NodeElement te(t->node);
-      dml.readTransform(te.info());
-    }
-    return dml.resolve(theme, out);
+    return DmlReadColourElement(*c, theme, out, alpha);
   }
   return false;
 }

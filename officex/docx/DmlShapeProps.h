@@ -101,6 +101,10 @@ struct DmlShapeProps {
 // False when there is none or it does not resolve.
 bool DmlReadColour(const DocxDrawingNode* holder, const DmlTheme* theme, uint32_t* out,
                    int32_t* alpha = nullptr);
+// One colour element (a:srgbClr, ...) with its transforms; false when it
+// is no colour or does not resolve.
+bool DmlReadColourElement(const DocxDrawingNode& element, const DmlTheme* theme, uint32_t* out,
+                          int32_t* alpha = nullptr);
 // A fill child of `holder` (a:noFill, a:solidFill, a:gradFill, a:blipFill);
 // false when `holder` has none (then `out` is unchanged).
 bool DmlReadFill(const DocxDrawingNode* holder, const DmlTheme* theme, DmlFill* out);

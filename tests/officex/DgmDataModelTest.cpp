@@ -8,6 +8,7 @@
 #include "common/KrMemStream.h"
 #include "officex/docx/DocxDrawing.h"
 #include "officex/drawingml/diagram/DgmDataModel.h"
+#include "officex/drawingml/diagram/DgmStyleDef.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/common/KrTestHeap.h"
 #include "xml_parser/OoxmlPackage.h"
@@ -186,6 +187,71 @@ TEST_F(DgmDataModelTest, LoopsDeepChainsAndTooManyPoints) {
   EXPECT_TRUE(big.overBound());
 }
 
+TEST_F(DgmDataModelTest, StyleAndColourPartsByLabel) {
+  DgmDataModel model;
+  ASSERT_TRUE(parse(part("<dgm:pt modelId=\"P\" type=\"pres\"><dgm:prSet presStyleLbl=\"node1\"/></dgm:pt>"
+                         "<dgm:pt modelId=\"Q\" type=\"pres\"><dgm:prSet presStyleLbl=\"sibTrans2D1\"/></dgm:pt>",
+                         ""),
+                    &model));
+  const char* ns = " xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
+                   "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+  DgmStyleDef styles(&model);
+  auto read = [](std::string xml, XmlHandler* handler) {
+    XmlReader context;
+    XmlReader::reset(&context);
+    KrMemStream stream(reinterpret_cast<uint8_t*>(&xml[0]), static_cast<int32_t>(xml.size()));
+    XmlHandlerBinding binding = {handler, 0, 0};
+    const bool ok = XmlReader::parse(&stream, &binding, &context);
+    XmlReader::release(&context);
+    return ok;
+  };
+  ASSERT_TRUE(read(std::string("<dgm:styleDef") + ns + "><dgm:scene3d/>"
+                   "<dgm:styleLbl name=\"node1\"><dgm:scene3d/><dgm:style><a:lnRef idx=\"2\"/><a:fillRef idx=\"1\"/>"
+                   "</dgm:style></dgm:styleLbl><dgm:styleLbl name=\"unknown\"><dgm:style/></dgm:styleLbl>"
+                   "<dgm:styleLbl name=\"sibTrans2D1\"/></dgm:styleDef>",
+                   &styles));
+  ASSERT_EQ(styles.m_labels.size(), 2u);
+  DgmColorsDef colours(&styles);
+  ASSERT_TRUE(read(std::string("<dgm:colorsDef") + ns + ">"
+                   "<dgm:styleLbl name=\"node1\"><dgm:fillClrLst meth=\"repeat\"><a:srgbClr val=\"00FF00\"/></dgm:fillClrLst>"
+                   "<dgm:fillClrLst meth=\"cycle\"><a:schemeClr val=\"accent1\"/><a:extLst/><a:srgbClr val=\"FF0000\">"
+                   "<a:lumMod val=\"50000\"/></a:srgbClr></dgm:fillClrLst><dgm:linClrLst hueDir=\"ccw\"/></dgm:styleLbl>"
+                   "<dgm:styleLbl name=\"vennNode1\"><dgm:fillClrLst><a:srgbClr val=\"000000\"/></dgm:fillClrLst></dgm:styleLbl>"
+                   "<dgm:styleLbl name=\"sibTrans2D1\"><dgm:txFillClrLst hueDir=\"cw\"><a:prstClr val=\"red\"/>"
+                   "</dgm:txFillClrLst></dgm:styleLbl></dgm:colorsDef>",
+                   &colours));
+  DgmStyleLabel* node = styles.findLabelByName("node1");
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(node->style, nullptr);
+  EXPECT_EQ(node->style->children.size(), 2u);
+  // The second fill list replaced the first: two colours (the extLst does
+  // not count), its method cycle.
+  const DgmColorList* fill = node->lists[DgmStyleLabel::kFill].get();
+  ASSERT_NE(fill, nullptr);
+  EXPECT_EQ(fill->count(), 2u);
+  EXPECT_EQ(fill->method, 1);
+  EXPECT_EQ(fill->hueDirection, 0);
+  uint32_t c = 0;
+  EXPECT_FALSE(fill->colour(0, nullptr, &c));  // a scheme colour needs a theme
+  ASSERT_TRUE(fill->colour(1, nullptr, &c));
+  EXPECT_EQ(c, 0x000080u);  // red at half its luminance
+  EXPECT_FALSE(fill->colour(2, nullptr, &c));
+  ASSERT_NE(node->lists[DgmStyleLabel::kLine], nullptr);
+  EXPECT_EQ(node->lists[DgmStyleLabel::kLine]->hueDirection, 1);
+  EXPECT_EQ(node->lists[DgmStyleLabel::kLine]->method, 2);
+  // A label without a style keeps its colours; one the style part did not
+  // list gets none.
+  DgmStyleLabel* sib = styles.findLabelByName("sibTrans2D1");
+  ASSERT_NE(sib, nullptr);
+  EXPECT_EQ(sib->style, nullptr);
+  ASSERT_NE(sib->lists[DgmStyleLabel::kTextFill], nullptr);
+  EXPECT_EQ(sib->lists[DgmStyleLabel::kTextFill]->hueDirection, 2);
+  ASSERT_TRUE(sib->lists[DgmStyleLabel::kTextFill]->colour(0, nullptr, &c));
+  EXPECT_EQ(c, 0x0000FFu);
+  EXPECT_EQ(styles.findLabelByName("vennNode1"), nullptr);
+  EXPECT_EQ(styles.findLabel(-1), nullptr);
+}
+
 TEST_F(DgmDataModelTest, CorpusDiagramsHaveOneRootEach) {
   struct Case {
     const char* file;
@@ -216,6 +282,22 @@ TEST_F(DgmDataModelTest, CorpusDiagramsHaveOneRootEach) {
       if (model.presentationParent(p.get()) == nullptr) ++roots;
     }
     EXPECT_EQ(roots, 1u);
+    // The quick style and the colours of every label the points use.
+    std::string folder(c.part);
+    folder = folder.substr(0, folder.rfind('/') + 1);
+    DgmStyleDef styles(&model);
+    DgmColorsDef colours(&styles);
+    XmlHandlerBinding styleBinding = {&styles, 0, 0};
+    XmlHandlerBinding colourBinding = {&colours, 0, 0};
+    ASSERT_TRUE(package.readPart((folder + "quickStyle1.xml").c_str(), styleBinding, false));
+    ASSERT_TRUE(package.readPart((folder + "colors1.xml").c_str(), colourBinding, false));
+    for (const auto& p : model.m_presPoints) {
+      if (p->props == nullptr || p->props->styleLabelId < 0) continue;
+      const DgmStyleLabel* label = styles.findLabel(p->props->styleLabelId);
+      ASSERT_NE(label, nullptr) << model.m_styleLabels[static_cast<size_t>(p->props->styleLabelId)];
+      ASSERT_NE(label->lists[DgmStyleLabel::kFill], nullptr);
+      EXPECT_GE(label->lists[DgmStyleLabel::kFill]->count(), 1u);
+    }
   }
 }
 
