@@ -8,6 +8,7 @@
 #include "common/KrMemStream.h"
 #include "officex/docx/DocxDrawing.h"
 #include "officex/drawingml/diagram/DgmDataModel.h"
+#include "officex/drawingml/diagram/DgmLayoutCodes.h"
 #include "officex/drawingml/diagram/DgmStyleDef.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/common/KrTestHeap.h"
@@ -250,6 +251,36 @@ TEST_F(DgmDataModelTest, StyleAndColourPartsByLabel) {
   EXPECT_EQ(c, 0x0000FFu);
   EXPECT_EQ(styles.findLabelByName("vennNode1"), nullptr);
   EXPECT_EQ(styles.findLabel(-1), nullptr);
+}
+
+TEST(DgmLayoutCodes, AttributeValueCodes) {
+  struct Text {
+    const char* value;
+    int32_t code;
+  };
+  const Text points[] = {{"node", 0}, {"all", 1}, {"asst", 2}, {"doc", 3}, {"nonAsst", 4}, {"nonNorm", 5},
+                         {"norm", 6}, {"parTrans", 7}, {"pres", 8}, {"sibTrans", 9}, {"xyz", 77}, {"", 77}};
+  for (const Text& t : points) EXPECT_EQ(DgmPointTypeCode(t.value, 77), t.code) << t.value;
+  const Text axes[] = {{"ancst", 1}, {"ancstOrSelf", 2}, {"ch", 3}, {"des", 5}, {"desOrSelf", 6},
+                       {"follow", 7}, {"followSib", 8}, {"par", 9}, {"precedSib", 11}, {"root", 12},
+                       {"self", 13}, {"preced", 14}, {"none", 77}};
+  for (const Text& t : axes) EXPECT_EQ(DgmAxisCode(t.value, 77), t.code) << t.value;
+  const Text algorithms[] = {{"composite", 1}, {"conn", 2}, {"cycle", 3}, {"hierChild", 4}, {"hierRoot", 5},
+                             {"lin", 6}, {"pyra", 7}, {"snake", 8}, {"sp", 9}, {"tx", 10}, {"ca", 0}, {"x", 0}};
+  for (const Text& t : algorithms) EXPECT_EQ(DgmAlgorithmTypeCode(t.value), t.code) << t.value;
+  const Text constraints[] = {{"none", 0}, {"alignOff", 1}, {"ctrX", 9}, {"h", 16}, {"primFontSz", 22},
+                              {"tOff", 34}, {"userA", 35}, {"userZ", 60}, {"w", 61}, {"wArH", 62},
+                              {"wOff", 63}, {"userAB", 0}, {"width", 0}};
+  for (const Text& t : constraints) EXPECT_EQ(DgmConstraintTypeCode(t.value), t.code) << t.value;
+  const Text points2[] = {{"auto", 0}, {"ctr", 8}, {"radial", 64}, {"bCtr", 1}, {"bL,bR", 6},
+                          {"midL midR", 48}, {"tCtr, tL ,tR", 896}, {",, ", 0}};
+  for (const Text& t : points2) EXPECT_EQ(DgmConnectionPoints(t.value), t.code) << t.value;
+  const std::vector<std::pair<int32_t, int16_t>> categories = {{20000, 1000}, {10000, 500}};
+  EXPECT_EQ(DgmCategoryCode(categories, 20000), 20100);
+  EXPECT_EQ(DgmCategoryCode(categories, 10000), 10050);
+  EXPECT_EQ(DgmCategoryCode(categories, 0), 20100);
+  EXPECT_EQ(DgmCategoryCode(categories, 70000), 0);
+  EXPECT_EQ(DgmCategoryCode({}, 0), 0);
 }
 
 TEST_F(DgmDataModelTest, CorpusDiagramsHaveOneRootEach) {
