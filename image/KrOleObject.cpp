@@ -1,9 +1,12 @@
 #include "image/KrOleObject.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <string>
 #include <new>
 
 #include "common/KrFile.h"
@@ -27,15 +30,35 @@ uint32_t Le32(const uint8_t* p) {
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// The temporary folder followed by `name`, in `out`; false when there is no
-// folder or the path does not fit.
+// A folder of this object's own in the temporary folder, then `name`, in
+// `out`: objects whose files share a name (two "OLEPresData", two packaged
+// "report.pdf") never overwrite or delete each other's file. False when there
+// is no temporary folder, the folder cannot be made or the path does not fit.
 bool TempPath(const char* name, char* out, size_t capacity) {
   const char* dir = KrGetTempDir();
   if (dir == nullptr || *dir == '\0') return false;
   const size_t n = std::strlen(dir);
   const char* sep = dir[n - 1] == '/' ? "" : "/";
-  const int written = std::snprintf(out, capacity, "%s%s%s", dir, sep, name);
-  return written > 0 && static_cast<size_t>(written) < capacity;
+  char folder[kPathCapacity];
+  const int made = std::snprintf(folder, sizeof folder, "%s%sole-XXXXXX", dir, sep);
+  if (made <= 0 || static_cast<size_t>(made) >= sizeof folder) return false;
+  if (mkdtemp(folder) == nullptr) return false;  // owner-only, a fresh name
+  const int written = std::snprintf(out, capacity, "%s/%s", folder, name);
+  if (written <= 0 || static_cast<size_t>(written) >= capacity) {
+    rmdir(folder);
+    return false;
+  }
+  return true;
+}
+
+// Removes a file this object wrote and the private folder holding it.
+void RemoveWritten(const char* path) {
+  if (path == nullptr || *path == '\0') return;
+  std::remove(path);
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr || slash == path) return;
+  std::string folder(path, static_cast<size_t>(slash - path));
+  rmdir(folder.c_str());
 }
 
 // The text of a label after its last "/" or "\".
@@ -69,8 +92,7 @@ KrOleObject::KrOleObject(int32_t source, int32_t content, int32_t value)
 
 KrOleObject::~KrOleObject() {
   if ((m_content == kEmbeddedFile || m_content == kPresentationData) && m_ownsFile) {
-    const char* p = m_path.latin1();
-    if (p != nullptr) std::remove(p);
+    RemoveWritten(m_path.latin1());
   }
   // The chain is freed iteratively: a long chain cannot exhaust the stack.
   KrOleObject* next = m_next;
@@ -96,9 +118,9 @@ int32_t KrOleObject::writeFile(KrStream* stream, uint32_t from, uint32_t to, con
     m_error = kNoFile;
     return 0;
   }
-  std::remove(path);
   KrFile* file = KrFileOpen(path, "wb+", 0, 0, 0);
   if (file == nullptr) {
+    RemoveWritten(path);
     m_error = kNoFile;
     return 0;
   }
@@ -117,14 +139,14 @@ int32_t KrOleObject::writeFile(KrStream* stream, uint32_t from, uint32_t to, con
   } catch (...) {
     KrFree(block);
     KrFileClose(file);
-    std::remove(path);
+    RemoveWritten(path);
     throw;
   }
   KrFree(block);
   if (KrFileClose(file) != 0) ok = false;
   if (!ok) {
     m_error = kShortWrite;
-    std::remove(path);
+    RemoveWritten(path);
     return 0;
   }
   m_path = KrString::fromCodePage(65001, path);

@@ -140,6 +140,50 @@ TEST_F(KrOleObjectTest, PackagedFilesAreWrittenUnderTheirOwnNameAndDeletedWithTh
   }
 }
 
+// Two objects whose files share a name each keep their own file: neither
+// overwrites the other, and deleting one leaves the other's file in place.
+TEST_F(KrOleObjectTest, ObjectsWithTheSameFileNameKeepTheirOwnFiles) {
+  std::string presentation;
+  Put32(&presentation, 20);
+  presentation += "abcdSECOND-PAYLOADzzzz";
+  auto* first = new OleStorageObject(
+      KrOleObject::kDocObjectPool, 0, 0,
+      storage(Compound(Native("report.pdf", 0x30000, "first"), "_1", "ObjectPool")), nullptr, 0,
+      KrString("1"));
+  auto* second = new OleStorageObject(
+      KrOleObject::kDocObjectPool, 0, 0,
+      storage(Compound(Native("docs/report.pdf", 0x30000, "second"), "_2", "ObjectPool")), nullptr,
+      0, KrString("2"));
+  auto* pres1 = new OleStorageObject(KrOleObject::kXlsStorage, 0, 0,
+                                     storage(Compound(presentation, "MBD1")), nullptr, 0,
+                                     KrString("MBD1"));
+  auto* pres2 = new OleStorageObject(KrOleObject::kXlsStorage, 0, 0,
+                                     storage(Compound(presentation, "MBD2")), nullptr, 0,
+                                     KrString("MBD2"));
+  ASSERT_EQ(first->extract(), 1);
+  ASSERT_EQ(second->extract(), 1);
+  ASSERT_EQ(pres1->extract(), 1);
+  ASSERT_EQ(pres2->extract(), 1);
+  const KrString a = first->path(), b = second->path(), c = pres1->path(), d = pres2->path();
+  EXPECT_NE(a, b);
+  EXPECT_NE(c, d);
+  EXPECT_EQ(ReadFile(a), "first");
+  EXPECT_EQ(ReadFile(b), "second");
+  // Each keeps its own name for the host.
+  const std::string bp(b.latin1());
+  EXPECT_EQ(bp.substr(bp.size() - 10), "report.pdf");
+  delete first;
+  delete pres1;
+  EXPECT_FALSE(Exists(a));
+  EXPECT_FALSE(Exists(c));
+  EXPECT_EQ(ReadFile(b), "second");
+  EXPECT_EQ(ReadFile(d), "SECOND-PAYLOAD");
+  delete second;
+  delete pres2;
+  EXPECT_FALSE(Exists(b));
+  EXPECT_FALSE(Exists(d));
+}
+
 TEST_F(KrOleObjectTest, LinksAndOtherNativeData) {
   {
     OleStorageObject link(KrOleObject::kXlsStorage, 0, 0,
