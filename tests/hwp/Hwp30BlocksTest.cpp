@@ -3,6 +3,7 @@
 // opens an object's native data, the files go with the importer, and the
 // hyperlink block gives the body's button links their targets.
 #include <gtest/gtest.h>
+#include <glob.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,19 @@
 #include "tests/storage/CfbBuilder.h"
 
 namespace {
+
+// An object's file lies in a private folder of its own inside the
+// temporary folder ("ole-" and a unique suffix); the file of that name, or ""
+// when there is none.
+std::string ObjectFileIn(const std::string& folder, const std::string& name) {
+  glob_t found{};
+  std::string path;
+  if (glob((folder + "/ole-*/" + name).c_str(), 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
+    path = found.gl_pathv[0];
+  }
+  globfree(&found);
+  return path;
+}
 
 using namespace hwp3fix;
 
@@ -232,8 +246,9 @@ TEST_F(Hwp30BlocksTest, OleObjectsOpenTheirNativeDataFromATemporaryFileThatGoesW
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(first->m_nSourceVersion, 3);
   // The view's request writes the packaged file out under its own name.
-  const std::string written = TempFolder() + "/" + label;
   EXPECT_EQ(first->extract(), 1);
+  const std::string written = ObjectFileIn(TempFolder(), label);
+  ASSERT_FALSE(written.empty());
   EXPECT_EQ(ReadAll(written), "hello, object");
   EXPECT_EQ(first->extract(), 1);  // asked again: the same file
   EXPECT_EQ(second->extract(), 0);  // no native data
