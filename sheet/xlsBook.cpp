@@ -13,6 +13,7 @@
 #include "sheet/xlsDxf.h"
 #include "sheet/xlsName.h"
 #include "sheet/xlsNumberFormatTable.h"
+#include "sheet/xlsSheetMemory.h"
 
 // ---- book set ----
 
@@ -92,6 +93,7 @@ xlsBook::~xlsBook() {
   // The sheets' shapes hold pictures of the cache: they go first.
   for (int32_t i = 0; i < getCount(); ++i) deleteAt(i);
   delete pictures_;
+  delete memory_;
   delete palette_;
   delete dxfs_;
   if (bookSet_ != nullptr) {
@@ -99,6 +101,11 @@ xlsBook::~xlsBook() {
     if (at >= 0) bookSet_->setAt(at, nullptr);
     if (ownsBookSet_) delete bookSet_;
   }
+}
+
+xlsSheetMemoryManager* xlsBook::getMemoryManager() {
+  if (memory_ == nullptr) memory_ = new xlsSheetMemoryManager(this);
+  return memory_;
 }
 
 PictureCache* xlsBook::getPictures() {

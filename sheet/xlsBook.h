@@ -211,6 +211,9 @@ class xlsBook : public xlsCollection {
   // The pictures of the workbook's drawing objects (made on first use; owned).
   class PictureCache* getPictures();
   class PictureCache* peekPictures() const { return pictures_; }
+  // Which sheets are loaded, and their release when memory runs short (made
+  // on first use; owned).
+  class xlsSheetMemoryManager* getMemoryManager();
 
  private:
   void* owner_ = nullptr;  // borrowed
@@ -221,6 +224,7 @@ class xlsBook : public xlsCollection {
   xlsPalette* palette_ = nullptr;
   class xlsDxfList* dxfs_ = nullptr;  // owned
   class PictureCache* pictures_ = nullptr;  // owned
+  class xlsSheetMemoryManager* memory_ = nullptr;  // owned
   xlsOwningList fonts_;
   xlsOwningList cellFormats_;
   xlsOwningList numberFormats_;

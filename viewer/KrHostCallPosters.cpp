@@ -49,8 +49,8 @@ int32_t PostSetPermission(const char* text, int32_t value, int32_t value2) {
   return KrCallOnHost([=] { Host().setPermission(text, value, value2); }, false);
 }
 
-int32_t SheetSendResultToUI(int32_t resultCode) {
-  return KrCallOnHost([=] { return Host().sendSheetResultToUI(resultCode, 0); }, false);
+int32_t SheetSendResultToUI(int32_t resultCode, int32_t value2) {
+  return KrCallOnHost([=] { return Host().sendSheetResultToUI(resultCode, value2); }, false);
 }
 
 int32_t PostSetFormulaSelectionEnabled(int32_t enabled) {

@@ -33,7 +33,7 @@ void KrSetHostCallbackHooks(const KrHostCallbackHooks* hooks);
 int32_t PostCoreNotify(int32_t code);
 int32_t PostCoreNotify2(int32_t value, int32_t value2);
 int32_t PostSetPermission(const char* text, int32_t value, int32_t value2);
-int32_t SheetSendResultToUI(int32_t resultCode);
+int32_t SheetSendResultToUI(int32_t resultCode, int32_t value2 = 0);
 int32_t PostSetFormulaSelectionEnabled(int32_t enabled);
 int32_t PostSetDataRange(const int32_t* range);  // four values
 int32_t PostEndDataRange();

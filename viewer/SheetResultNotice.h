@@ -1,5 +1,6 @@
 // The spreadsheet model's result codes (a circular reference found by a
-// recalculation, code 10) reach the host through the sheet-result poster.
+// recalculation, code 10; sheets released under memory pressure, codes 6-9
+// with the sheet index) reach the host through the sheet-result poster.
 #pragma once
 
 // Makes every formula manager created afterwards post its result codes to

@@ -12,6 +12,7 @@
 #include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetMemory.h"
 #include "storage/KrOffCrypt.h"
 #include "storage/KrStorage.h"
 #include "storage/OlePropertySet.h"
@@ -60,10 +61,13 @@ xlsBook* xlsFrame::getBook() const {
 }
 
 void xlsFrame::readSheetOf(int32_t index) {
-  if (m_pBiff != nullptr)
-    m_pBiff->readSheet(index);
-  else if (m_pBook != nullptr)
-    m_pBook->ReadXlsxPage(index);
+  xlsBook* book = getBook();
+  if (book == nullptr) return;
+  // The memory manager may release older sheets first, and queues this one.
+  book->getMemoryManager()->loadSheet(index, [&]() -> int32_t {
+    if (m_pBiff != nullptr) return m_pBiff->readSheet(index);
+    return m_pBook->ReadXlsxPage(index);
+  });
 }
 
 int32_t xlsFrame::openXls(const char* path, int32_t* status) {
@@ -219,11 +223,14 @@ int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
     return 0;
   }
   // A sheet that cannot be read (too deep, too large) shows as an empty grid.
-  if (m_read[static_cast<size_t>(page - 1)] == 0) {
+  xlsSheetMemoryManager* memory = getBook()->getMemoryManager();
+  // A sheet released under memory pressure is read again when it is shown.
+  if (m_read[static_cast<size_t>(page - 1)] == 0 || (sheet->loaded == 0 && memory->isReleased(index))) {
     readSheetOf(index);
     m_read[static_cast<size_t>(page - 1)] = 1;
     xlsPainter::growRowsToFonts(getBook(), sheet, xlsPainter::pageArea(sheet));
   }
+  if (m_nCurrentPage != page) memory->release(xlsSheetMemoryManager::kEventActivated, index);
   m_nCurrentPage = page;
   request->sheetIndex = index;
   request->area = xlsPainter::pageArea(sheet);

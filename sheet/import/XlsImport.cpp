@@ -27,6 +27,7 @@
 #include "sheet/xlsRange.h"
 #include "sheet/xlsRowColInfoList.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetMemory.h"
 #include "sheet/xlsSheetObj.h"
 
 namespace {
@@ -1103,7 +1104,7 @@ void XlsImport::showUnsupported(xlsSheet* sheet, uint16_t type) {
 }
 
 xlsCellRecord* XlsImport::cellFor(xlsSheet* sheet, int32_t row, int32_t col, uint16_t xf) {
-  if (outOfMemory_) return nullptr;
+  if (outOfMemory_ || book_->getMemoryManager()->isSuspended()) return nullptr;
   if (row < 0 || row > maxRow_ || col < 0 || col > maxColumn_) {
     warnings_ |= kWarningDropped;
     sheetStatus_ = sheetStatus_ == 0 ? kStatusMemory : sheetStatus_;
@@ -1114,6 +1115,7 @@ xlsCellRecord* XlsImport::cellFor(xlsSheet* sheet, int32_t row, int32_t col, uin
     // The sheet has taken more of the heap than it may: the rest of its
     // cells are left out.
     nextCheckRow_ = row + 50;
+    book_->getMemoryManager()->checkMemory(sheet, row - row % 50);
     if (reserve_ < 0 || heapAtStart_ - KrHeapFreeTotal() > reserve_) {
       outOfMemory_ = true;
       sheetStatus_ = kStatusMemory;

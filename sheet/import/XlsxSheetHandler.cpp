@@ -11,6 +11,7 @@
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsHyperlink.h"
 #include "sheet/xlsRange.h"
+#include "sheet/xlsSheetMemory.h"
 
 namespace {
 enum Container : uintptr_t {
@@ -318,6 +319,14 @@ void XlsxSheetHandler::startRow(XmlCallbackFrame* f, const char* const* a) {
     return;
   }
   row_ = static_cast<int32_t>(index);
+  // Rows are skipped while memory is short (the sheet is released later).
+  xlsSheetMemoryManager* memory = book_->getMemoryManager();
+  memory->checkMemory(sheet_, row_);
+  if (memory->isSuspended()) {
+    f->binding.user1 = kSkippedRow;
+    f->flags |= kXmlSkip;
+    return;
+  }
   f->binding.user1 = kInRow;
   double points = 0;
   const bool hasHeight =
