@@ -253,6 +253,11 @@ class xlsSheet : public xlsCollection {
   bool isTemporary() const { return temporary_; }
   bool isProtected() const { return protection_[0] != 0; }
   void setProtected(bool p) { protection_[0] = p ? 1 : 0; }
+  // Protection of the cells (0), the objects (1) and the scenarios (2).
+  bool isProtected(int32_t part) const { return part >= 0 && part < 3 && protection_[part] != 0; }
+  void setProtected(int32_t part, bool p) {
+    if (part >= 0 && part < 3) protection_[part] = p ? 1 : 0;
+  }
   int32_t passwordHash = 0;
   int32_t defaultStyle[3] = {0, 0, 0};
   int32_t dirtyFirstRow = -1;
