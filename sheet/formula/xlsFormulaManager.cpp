@@ -11,6 +11,7 @@
 #include "sheet/formula/xlsSheetCellSource.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsName.h"
+#include "sheet/xlsNumFormat.h"
 #include "sheet/xlsSheet.h"
 
 namespace {
@@ -183,6 +184,15 @@ bool xlsFormulaManager::evaluateEntry(xlsBook* book, const xlsRecalcEntry& e, do
   xlsOperand result;
   calc.evaluate(*f, e.row, e.col, &result);
   if (result.type == xlsOperand::kEmpty) result.setNumber(0);
+  if (result.type == xlsOperand::kNumber && book->precisionAsDisplayed != 0) {
+    // Precision as displayed: the number is kept as the cell's format shows it.
+    if (const xlsNumFormat* nf = book->getNumberFormatOfCell(e.cell)) {
+      xlsValue shown;
+      shown.setNumber(result.number);
+      nf->roundAsDisplayed(book->getNumFormatContext(), &shown);
+      result.setNumber(shown.getNumber());
+    }
+  }
   double moved = 0;
   if (result.type == xlsOperand::kNumber) {
     moved = e.cell->getType() == xlsValue::kNumber ? std::fabs(result.number - e.cell->getNumber())

@@ -11,6 +11,7 @@
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsRecalcWalker.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsName.h"
 #include "sheet/xlsSheet.h"
@@ -419,5 +420,26 @@ TEST_F(RecalcTest, QualifiedReferencesFollowMovedAndDeletedSheets) {
   recalc();
   EXPECT_EQ(text("B1"), "SUM(#REF!A1)");
   EXPECT_EQ(book->getSheet(0)->getCell(0, 1)->getType(), xlsValue::kError);
+}
+}  // namespace
+
+namespace {
+TEST_F(RecalcTest, PrecisionAsDisplayedKeepsTheShownNumber) {
+  set("A1", "=1/3");
+  set("B1", "=A1*3");
+  set("C1", "=2/3");  // General: full precision
+  xlsCellFormat* twoPlaces = new xlsCellFormat();
+  twoPlaces->formatIndex = 2;  // "0.00"
+  book->getSheet(0)->getCell(0, 0)->setFormatIndex(
+      static_cast<uint16_t>(book->addCellFormat(twoPlaces)));
+  recalc();
+  EXPECT_DOUBLE_EQ(value("A1"), 1.0 / 3);
+  EXPECT_DOUBLE_EQ(value("B1"), 1);
+  book->precisionAsDisplayed = 1;
+  manager->markBookDirty(book);
+  recalc();
+  EXPECT_DOUBLE_EQ(value("A1"), 0.33);
+  EXPECT_DOUBLE_EQ(value("B1"), 0.99);
+  EXPECT_DOUBLE_EQ(value("C1"), 2.0 / 3);
 }
 }  // namespace
