@@ -51,6 +51,22 @@ struct xlsOperand {
   bool isSingleReference() const { return type == kCellRef || type == kArea; }
 };
 
+// What CELL tells of a cell's look: its format's alignment, wrap, fill and
+// border, its font, and the size of its row and column.
+struct xlsCellStyleFacts {
+  int32_t hAlign = 0, vAlign = 0;
+  int32_t wrap = 0;
+  bool hasFill = false, hasBorder = false;
+  int32_t pattern = 0, patternColour = 0, backgroundColour = 0;
+  int32_t borderStyles[4] = {0, 0, 0, 0};   // left, top, right, bottom
+  int32_t borderColours[4] = {0, 0, 0, 0};
+  int32_t fontColour = 0, bold = 0, italic = 0, underline = 0;
+  std::string fontFace;
+  int32_t fontHeight = 0;   // twentieths of a point
+  int32_t rowHeight = 0;    // twips, 0 when hidden
+  int32_t columnWidth = 0;  // characters, 0 when hidden
+};
+
 // The workbook as the parser and the calculator see it: the value of one
 // cell of a sheet (rows and columns 0-based, inside the grid) as a plain
 // value, the sheets by name, and the defined names.
@@ -76,6 +92,12 @@ class xlsCellSource {
   virtual std::string getSheetName(int32_t sheet) const {
     (void)sheet;
     return std::string();
+  }
+  // The look of a cell (the default format's when the cell does not exist);
+  // false when the source knows no formats.
+  virtual bool getCellStyle(int32_t sheet, int32_t row, int32_t col, xlsCellStyleFacts* out) const {
+    (void)sheet, (void)row, (void)col, (void)out;
+    return false;
   }
   // A cell whose formula holds a SUBTOTAL (SUBTOTAL passes over it).
   virtual bool isSubtotalCell(int32_t sheet, int32_t row, int32_t col) const {

@@ -2,6 +2,7 @@
 
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsName.h"
 #include "sheet/xlsRange.h"
@@ -120,4 +121,47 @@ std::string xlsSheetCellSource::getSheetName(int32_t sheet) const {
   std::string out;
   if (s != nullptr) appendUtf8(out, s->getName());
   return out;
+}
+
+bool xlsSheetCellSource::getCellStyle(int32_t sheet, int32_t row, int32_t col,
+                                      xlsCellStyleFacts* out) const {
+  const xlsSheet* s = sheetAt(sheet);
+  xlsBook* book = s != nullptr ? s->getBook() : book_;
+  if (s == nullptr || book == nullptr || out == nullptr) return false;
+  *out = xlsCellStyleFacts();
+  const xlsCellFormat* format = book->getCellFormatOf(s->getCell(row, col));
+  if (format != nullptr) {
+    out->hAlign = format->hAlign;
+    out->vAlign = format->vAlign;
+    out->wrap = format->wrap;
+    if (const xlsCellFill* fill = book->getFillAt(format->fillIndex)) {
+      out->hasFill = fill->pattern != 0;
+      if (out->hasFill) {
+        out->pattern = fill->pattern;
+        out->patternColour = fill->foreColour;
+        out->backgroundColour = fill->backColour;
+      }
+    }
+    if (const xlsCellBorder* border = book->getBorderAt(format->borderIndex)) {
+      out->hasBorder = border->hasBorder();
+      for (int32_t i = 0; i < 4 && out->hasBorder; ++i) {
+        out->borderStyles[i] = border->styles[i];
+        out->borderColours[i] = border->colours[i];
+      }
+    }
+    if (const xlsFont* font = book->getFontOf(format)) {
+      out->fontColour = font->colourIndex;
+      out->bold = font->bold;
+      out->italic = font->italic;
+      out->underline = font->underline;
+      appendUtf8(out->fontFace, font->faceName);
+      out->fontHeight = font->height;
+    }
+  }
+  out->rowHeight = s->getRowHeight(row);
+  // Characters of the default font's digit (7 pixels) after the 5 pixels
+  // of padding a column keeps.
+  const int32_t pixels = s->getColumnWidth(col) / 15;
+  out->columnWidth = pixels > 5 ? (pixels - 5) / 7 : 0;
+  return true;
 }

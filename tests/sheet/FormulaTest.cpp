@@ -17,6 +17,7 @@
 #include "sheet/formula/xlsSheetCellSource.h"
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsName.h"
 #include "sheet/xlsSheet.h"
@@ -711,6 +712,64 @@ TEST(FormulaOnSheet, ReadsTheModelsCells) {
     ASSERT_EQ(parser.parse(c.first, 0, 2, &f), 0) << c.first;
     xlsOperand r;
     calc.evaluate(f, 0, 2, &r);
+    EXPECT_EQ(show(r), c.second) << c.first;
+  }
+  delete book;
+}
+
+TEST(FormulaOnSheet, CellTellsTheLookOfACell) {
+  xlsBook* book = new xlsBook(nullptr, false, false);
+  book->reset(true);
+  xlsSheet* sheet = book->getSheet(0);
+  ASSERT_NE(sheet, nullptr);
+  xlsFont* font = new xlsFont();
+  font->set(290, KrString("Courier New"), 1, 0);  // 14.5 points, bold
+  font->underline = 1;
+  font->colourIndex = 10;
+  xlsCellFormat* f = new xlsCellFormat();
+  f->fontIndex = static_cast<uint16_t>(book->addFont(font));
+  f->hAlign = 3;  // right
+  f->vAlign = 1;
+  f->wrap = 1;
+  f->fillIndex = book->addFill(1, 12, 13);
+  f->borderIndex = book->addBorder(1, 2, 5, 6, 0, 8, 9, 10, 11, 0, 0);
+  const uint16_t styled = static_cast<uint16_t>(book->addCellFormat(f));
+  xlsCellRecord* a1 = sheet->getOrCreateCell(0, 0);
+  a1->setString(KrString("x"));
+  a1->setFormatIndex(styled);
+  sheet->getOrCreateCell(0, 1)->setNumber(5);  // B1: the default format
+  xlsCellRecord* c1 = sheet->getOrCreateCell(0, 2);
+  c1->setNumber(1);
+  c1->setFormatIndex(styled);  // a number: no prefix
+  sheet->setRowHeights(0, 0, 600, 0);
+  sheet->setColumnWidths(0, 0, 75 * 15, 0);  // 75 pixels: 10 characters
+  xlsSheetCellSource cells(sheet);
+  xlsCalculator calc(&cells);
+  xlsFormulaParser parser;
+  const std::pair<const char*, const char*> cases[] = {
+      {"CELL(\"halign\",A1)", "3"},         {"CELL(\"valign\",A1)", "1"},
+      {"CELL(\"wrap\",A1)", "1"},           {"CELL(\"across\",A1)", "0"},
+      {"CELL(\"prefix\",A1)", "\"\"\""},  // a right-aligned text: the double quote
+      {"CELL(\"prefix\",C1)", "\"\""},      {"CELL(\"prefix\",B1)", "\"\""},
+      {"CELL(\"bold\",A1)", "1"},           {"CELL(\"italic\",A1)", "0"},
+      {"CELL(\"underline\",A1)", "1"},      {"CELL(\"textcolor\",A1)", "10"},
+      {"CELL(\"fontface\",A1)", "\"Courier New\""},
+      {"CELL(\"fontsize\",A1)", "15"},      // 14.5 rounded half up
+      {"CELL(\"pattern\",A1)", "1"},        {"CELL(\"patterncolor\",A1)", "12"},
+      {"CELL(\"backgroundcolor\",A1)", "13"},
+      {"CELL(\"leftborder\",A1)", "1"},     {"CELL(\"topborder\",A1)", "2"},
+      {"CELL(\"rightborder\",A1)", "5"},    {"CELL(\"bottomborder\",A1)", "6"},
+      {"CELL(\"leftbordercolor\",A1)", "8"}, {"CELL(\"bottombordercolor\",A1)", "11"},
+      {"CELL(\"pattern\",B1)", "0"},        {"CELL(\"bottomborder\",B1)", "0"},
+      {"CELL(\"height\",A1)", "30"},        {"CELL(\"width\",A1)", "10"},
+      {"CELL(\"format\",A1)", "#N/A"},      {"CELL(\"protect\",A1)", "#N/A"},
+      {"CELL(\"nonsense\",A1)", "#VALUE!"},
+  };
+  for (const auto& c : cases) {
+    xlsFormula formula;
+    ASSERT_EQ(parser.parse(c.first, 0, 5, &formula), 0) << c.first;
+    xlsOperand r;
+    calc.evaluate(formula, 0, 5, &r);
     EXPECT_EQ(show(r), c.second) << c.first;
   }
   delete book;

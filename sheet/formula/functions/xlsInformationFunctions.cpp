@@ -1,7 +1,7 @@
 // INFO, CELL, DATEDIF and GETPIVOTDATA. INFO and CELL tell facts about the
 // workbook and about a cell that the calculator reaches through its cell
-// source; CELL's keys about fonts, borders, alignment and sizes need the
-// sheet's formats, which the source does not give: they answer #N/A.
+// source; CELL's keys about fonts, borders, fills, alignment and sizes come
+// from the source's formats (#N/A from a source that has none).
 // GETPIVOTDATA finds no pivot table through the source and answers #REF!.
 #include <algorithm>
 #include <cmath>
@@ -191,41 +191,74 @@ bool xlsCalculator::evalInformationFunction(int32_t index, xlsOperand* args, siz
     if (name.empty()) appendColumnLetters(name, sheet);
     result->setText(name);
   } else {
-    static const char* const kFormatKeys[] = {"across",
-                                              "backgroundcolor",
-                                              "bold",
-                                              "bottomborder",
-                                              "bottombordercolor",
-                                              "color",
-                                              "filedate",
-                                              "filename",
-                                              "fontface",
-                                              "fontsize",
-                                              "format",
-                                              "halign",
-                                              "height",
-                                              "italic",
-                                              "leftborder",
-                                              "leftbordercolor",
-                                              "orientation",
-                                              "parentheses",
-                                              "pattern",
-                                              "patterncolor",
-                                              "prefix",
-                                              "protect",
-                                              "rightborder",
-                                              "rightbordercolor",
-                                              "rotation",
-                                              "textcolor",
-                                              "topborder",
-                                              "topbordercolor",
-                                              "underline",
-                                              "valign",
-                                              "width",
-                                              "wrap"};
-    bool known = false;
-    for (const char* f : kFormatKeys) known = known || sameKey(k, f);
-    result->setError(known ? 7 : 3);
+    // The keys of the cell's look: its format, fill, border and font.
+    static const char* const kNotTold[] = {"color",       "filedate", "filename", "format",
+                                           "orientation", "parentheses", "protect", "rotation"};
+    for (const char* f : kNotTold) {
+      if (sameKey(k, f)) {
+        result->setError(7);
+        return true;
+      }
+    }
+    xlsCellStyleFacts style;
+    const bool known = cells_ != nullptr && cells_->getCellStyle(sheet, row, col, &style);
+    static const char* const kBorders[4][2] = {{"leftborder", "leftbordercolor"},
+                                               {"topborder", "topbordercolor"},
+                                               {"rightborder", "rightbordercolor"},
+                                               {"bottomborder", "bottombordercolor"}};
+    bool matched = true;
+    if (sameKey(k, "across")) {
+      result->setNumber(style.hAlign == 6 ? 1 : 0);
+    } else if (sameKey(k, "backgroundcolor")) {
+      result->setNumber(style.hasFill ? style.backgroundColour : 0);
+    } else if (sameKey(k, "pattern")) {
+      result->setNumber(style.hasFill ? style.pattern : 0);
+    } else if (sameKey(k, "patterncolor")) {
+      result->setNumber(style.hasFill ? style.patternColour : 0);
+    } else if (sameKey(k, "bold")) {
+      result->setNumber(style.bold);
+    } else if (sameKey(k, "italic")) {
+      result->setNumber(style.italic);
+    } else if (sameKey(k, "underline")) {
+      result->setNumber(style.underline);
+    } else if (sameKey(k, "textcolor")) {
+      result->setNumber(style.fontColour);
+    } else if (sameKey(k, "fontface")) {
+      result->setText(style.fontFace);
+    } else if (sameKey(k, "fontsize")) {
+      result->setNumber((style.fontHeight * 100 + 1000) / 2000);
+    } else if (sameKey(k, "halign")) {
+      result->setNumber(style.hAlign);
+    } else if (sameKey(k, "valign")) {
+      result->setNumber(style.vAlign);
+    } else if (sameKey(k, "wrap")) {
+      result->setNumber(style.wrap);
+    } else if (sameKey(k, "height")) {
+      result->setNumber(style.rowHeight / 20.0);
+    } else if (sameKey(k, "width")) {
+      result->setNumber(style.columnWidth);
+    } else if (sameKey(k, "prefix")) {
+      static const char* const kPrefix[8] = {"'", "'", "^", "\"", "\\", "'", "^", ""};
+      result->setText(value.type != xlsOperand::kText || style.hAlign < 0 || style.hAlign > 7
+                          ? ""
+                          : kPrefix[style.hAlign]);
+    } else {
+      matched = false;
+      for (int32_t side = 0; side < 4 && !matched; ++side) {
+        if (sameKey(k, kBorders[side][0])) {
+          result->setNumber(style.hasBorder ? style.borderStyles[side] : 0);
+          matched = true;
+        } else if (sameKey(k, kBorders[side][1])) {
+          result->setNumber(style.hasBorder ? style.borderColours[side] : 0);
+          matched = true;
+        }
+      }
+    }
+    // Unknown keys are #VALUE!; a source that knows no formats tells nothing.
+    if (!matched)
+      result->setError(3);
+    else if (!known)
+      result->setError(7);
   }
   return true;
 }
