@@ -455,12 +455,108 @@ void xlsCalculator::pushName(const xlsToken& t, int32_t depth) {
   }
 }
 
+namespace {
+
+// Place (i, j) of an operand spread over a matrix: a matrix gives its value
+// (a single row or column repeats, other places past its size are #N/A); a
+// plain value stands everywhere.
+xlsOperand ElementOf(const xlsOperand& op, int32_t i, int32_t j) {
+  if (op.type != xlsOperand::kArray) return op;
+  const int32_t r = op.arrayRows == 1 ? 0 : i, c = op.arrayColumns == 1 ? 0 : j;
+  xlsOperand out;
+  if (r >= op.arrayRows || c >= op.arrayColumns ||
+      static_cast<size_t>(r) * op.arrayColumns + c >= op.items.size())
+    out.setError(7);
+  else
+    out = op.items[static_cast<size_t>(r) * op.arrayColumns + c];
+  return out;
+}
+
+// The size of the result of matrices spread together.
+void SpreadSize(const xlsOperand& op, int32_t* rows, int32_t* cols) {
+  if (op.type != xlsOperand::kArray) return;
+  if (*rows == 1 || (op.arrayRows != 1 && op.arrayRows > *rows)) *rows = op.arrayRows;
+  if (*cols == 1 || (op.arrayColumns != 1 && op.arrayColumns > *cols)) *cols = op.arrayColumns;
+}
+
+constexpr size_t kMaxSpreadCells = size_t{1} << 22;
+
+}  // namespace
+
+bool xlsCalculator::toMatrix(xlsOperand& op) {
+  if (op.type != xlsOperand::kArea) return op.type == xlsOperand::kArray;
+  if (op.sheet1 != op.sheet2) {
+    op.setError(3);
+    return false;
+  }
+  const int64_t rows = static_cast<int64_t>(op.row2) - op.row1 + 1;
+  const int64_t cols = static_cast<int64_t>(op.col2) - op.col1 + 1;
+  if (rows <= 0 || cols <= 0 || static_cast<uint64_t>(rows * cols) > kMaxSpreadCells) {
+    op.setError(3);
+    return false;
+  }
+  xlsOperand m;
+  m.type = xlsOperand::kArray;
+  m.arrayRows = static_cast<int32_t>(rows);
+  m.arrayColumns = static_cast<int32_t>(cols);
+  m.items.resize(static_cast<size_t>(rows * cols));
+  for (int32_t r = 0; r < m.arrayRows; ++r) {
+    for (int32_t c = 0; c < m.arrayColumns; ++c)
+      readCell(op.sheet1, op.row1 + r, op.col1 + c,
+               &m.items[static_cast<size_t>(r) * m.arrayColumns + c]);
+  }
+  op = std::move(m);
+  return true;
+}
+
+// In an array formula an operator over a matrix (or an area, read as one)
+// gives the matrix of its results place by place. False when no operand is
+// a matrix: the plain operator runs.
+bool xlsCalculator::elementwiseOperator(uint8_t code) {
+  const bool unary = code == kPtgUminus || code == kPtgPercent || code == kPtgUplus;
+  const bool binary = code >= kPtgAdd && code <= kPtgNe;
+  if (!unary && !binary) return false;
+  if (stack_.size() < (unary ? 1u : 2u)) return false;
+  xlsOperand& right = stack_.back();
+  xlsOperand* left = unary ? nullptr : &stack_[stack_.size() - 2];
+  if (right.type == xlsOperand::kArea) toMatrix(right);
+  if (left != nullptr && left->type == xlsOperand::kArea) toMatrix(*left);
+  if (right.type != xlsOperand::kArray && (left == nullptr || left->type != xlsOperand::kArray))
+    return false;
+  int32_t rows = 1, cols = 1;
+  SpreadSize(right, &rows, &cols);
+  if (left != nullptr) SpreadSize(*left, &rows, &cols);
+  xlsOperand out;
+  out.type = xlsOperand::kArray;
+  out.arrayRows = rows;
+  out.arrayColumns = cols;
+  out.items.reserve(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+  const xlsOperand b = std::move(right);
+  const xlsOperand a = left != nullptr ? std::move(*left) : xlsOperand();
+  stack_.resize(stack_.size() - (unary ? 1 : 2));
+  arrayMode_ = false;
+  for (int32_t i = 0; i < rows; ++i) {
+    for (int32_t j = 0; j < cols; ++j) {
+      if (!unary) stack_.push_back(ElementOf(a, i, j));
+      stack_.push_back(ElementOf(b, i, j));
+      evalOperator(code);
+      resolve(stack_.back());
+      out.items.push_back(std::move(stack_.back()));
+      stack_.pop_back();
+    }
+  }
+  arrayMode_ = true;
+  stack_.push_back(std::move(out));
+  return true;
+}
+
 void xlsCalculator::evalOperator(uint8_t code) {
   if (code == kPtgMissArg) {
     stack_.emplace_back();
     return;
   }
   if (stack_.empty()) return;
+  if (arrayMode_ && elementwiseOperator(code)) return;
   if (code == kPtgUplus) return;
   if (code == kPtgUminus || code == kPtgPercent) {
     xlsOperand& top = stack_.back();
@@ -608,13 +704,18 @@ void xlsCalculator::evaluateKeeping(const xlsFormula& formula, int32_t row, int3
   // The parser recorded the deepest the stack gets; the vector still grows
   // past it should a hand-built chain or a name need more.
   stack_.reserve(static_cast<size_t>(formula.peakDepth) + 1);
+  arrayMode_ = keepArray;
   run(formula, 0);
   if (stack_.empty()) {
+    arrayMode_ = false;
     result->setError(8);
     return;
   }
   *result = std::move(stack_.back());
   stack_.clear();
+  arrayMode_ = false;
+  // An array formula that names an area shows its values.
+  if (keepArray && result->type == xlsOperand::kArea) toMatrix(*result);
   if (keepArray && result->type == xlsOperand::kArray) {
     for (xlsOperand& item : result->items) {
       if (item.type == xlsOperand::kEmpty) item.setNumber(0);
@@ -670,11 +771,78 @@ size_t xlsCalculator::runAttribute(const xlsToken& t, size_t at, size_t count) {
   return at + 1;
 }
 
-void xlsCalculator::run(const xlsFormula& formula, int32_t depth) {
+// IF over a matrix condition in an array formula: both values are computed
+// and each place takes the one its condition chooses (an error condition
+// gives its error).
+size_t xlsCalculator::arrayIf(const xlsFormula& formula, const xlsToken& t, size_t at,
+                              int32_t depth) {
   const size_t count = formula.tokens.size();
-  for (size_t i = 0; i < count;) {
+  auto target = [count](int32_t to) {
+    return to < 0 || static_cast<size_t>(to) > count ? count : static_cast<size_t>(to);
+  };
+  const size_t end = target(t.jumps[0]);
+  const size_t elseStart = std::max(target(t.jump), at + 1);
+  xlsOperand condition = std::move(stack_.back());
+  stack_.pop_back();
+  const size_t base = stack_.size();
+  auto branch = [&](size_t from, size_t to) {
+    runRange(formula, from, to, depth);
+    xlsOperand v;
+    if (stack_.size() > base) v = std::move(stack_.back());
+    stack_.resize(base);
+    if (v.type == xlsOperand::kArea) toMatrix(v);
+    if (v.type != xlsOperand::kArray) resolve(v);
+    if (v.type == xlsOperand::kEmpty) v.setNumber(0);
+    return v;
+  };
+  const xlsOperand chosen = branch(at + 1, elseStart);
+  xlsOperand other;
+  if (elseStart >= end)
+    other.setBool(false);
+  else
+    other = branch(elseStart, end);
+  int32_t rows = 1, cols = 1;
+  SpreadSize(condition, &rows, &cols);
+  SpreadSize(chosen, &rows, &cols);
+  SpreadSize(other, &rows, &cols);
+  xlsOperand out;
+  out.type = xlsOperand::kArray;
+  out.arrayRows = rows;
+  out.arrayColumns = cols;
+  out.items.reserve(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+  for (int32_t i = 0; i < rows; ++i) {
+    for (int32_t j = 0; j < cols; ++j) {
+      xlsOperand c = ElementOf(condition, i, j);
+      resolve(c);
+      if (!toBoolean(c)) {
+        out.items.push_back(std::move(c));
+        continue;
+      }
+      out.items.push_back(ElementOf(c.number != 0 ? chosen : other, i, j));
+    }
+  }
+  stack_.push_back(std::move(out));
+  return end;
+}
+
+void xlsCalculator::run(const xlsFormula& formula, int32_t depth) {
+  runRange(formula, 0, formula.tokens.size(), depth);
+}
+
+void xlsCalculator::runRange(const xlsFormula& formula, size_t from, size_t to, int32_t depth) {
+  const size_t count = formula.tokens.size();
+  to = std::min(to, count);
+  for (size_t i = from; i < to;) {
     const xlsToken& t = formula.tokens[i];
     if (t.code == kPtgAttr) {
+      if (arrayMode_ && t.attr == kAttrIf && !t.jumps.empty() && !stack_.empty()) {
+        xlsOperand& top = stack_.back();
+        if (top.type == xlsOperand::kArea) toMatrix(top);
+        if (top.type == xlsOperand::kArray) {
+          i = arrayIf(formula, t, i, depth);
+          continue;
+        }
+      }
       i = runAttribute(t, i, count);
       continue;
     }

@@ -90,6 +90,13 @@ class xlsCalculator {
   void evaluateKeeping(const xlsFormula& formula, int32_t row, int32_t col, xlsOperand* result,
                        bool keepArray);
   void run(const xlsFormula& formula, int32_t depth);
+  void runRange(const xlsFormula& formula, size_t from, size_t to, int32_t depth);
+  // Array formulas: an area becomes the matrix of its values (false, with
+  // #VALUE!, past the size limit); operators apply place by place; IF with
+  // a matrix condition chooses place by place.
+  bool toMatrix(xlsOperand& op);
+  bool elementwiseOperator(uint8_t code);
+  size_t arrayIf(const xlsFormula& formula, const xlsToken& t, size_t at, int32_t depth);
   size_t runAttribute(const xlsToken& t, size_t at, size_t count);
   void pushReference(const xlsToken& t);
   void pushName(const xlsToken& t, int32_t depth);
@@ -138,6 +145,7 @@ class xlsCalculator {
   int32_t sheetCount_ = 1;  // of the source, taken when an evaluation starts
   int32_t row_ = 0, col_ = 0;
   int32_t shiftRow_ = 0, shiftCol_ = 0;
+  bool arrayMode_ = false;  // an array formula is being computed
   std::vector<xlsOperand> stack_;
 };
 

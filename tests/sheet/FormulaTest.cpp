@@ -491,6 +491,56 @@ TEST_F(FormulaTest, ImplicitIntersectionAndRelativeReferences) {
   EXPECT_EQ(eval("A1", 0, 1), "#REF!");
 }
 
+// An array formula's result: a matrix as {a,b;c,d}, a single value as shown.
+std::string showArray(const xlsOperand& v) {
+  if (v.type != xlsOperand::kArray) return show(v);
+  std::string out = "{";
+  for (int32_t i = 0; i < v.arrayRows; ++i) {
+    for (int32_t j = 0; j < v.arrayColumns; ++j) {
+      if (j > 0) out += ",";
+      out += show(v.items[static_cast<size_t>(i) * v.arrayColumns + j]);
+    }
+    out += i + 1 < v.arrayRows ? ";" : "}";
+  }
+  return out;
+}
+
+TEST_F(FormulaTest, ArrayFormulasSpreadOperatorsAndIf) {
+  // A1:A3 = 1, 2, 3; B1:B3 = "abc", "3", TRUE; C1 = #DIV/0!.
+  const std::pair<const char*, const char*> cases[] = {
+      {"A1:A3*2", "{2;4;6}"},
+      {"-A1:A3", "{-1;-2;-3}"},
+      {"A1:A3>1", "{FALSE;TRUE;TRUE}"},
+      {"SUM(A1:A3*A1:A3)", "14"},
+      {"A1:A3&\"x\"", "{\"1x\";\"2x\";\"3x\"}"},
+      {"A1:A3+B1:B3", "{#VALUE!;5;4}"},               // text that is no number, "3", TRUE
+      {"{1,2,3,4}*{5,6,7,8}", "{5,12,21,32}"},
+      {"{3;4}*{5,6}", "{15,18;20,24}"},                // a column and a row spread to 2 x 2
+      {"{1,2,3}+{10,20}", "{11,22,#N/A}"},             // past the shorter one: #N/A
+      {"IF(A1:A3>1,A1:A3*10,-1)", "{-1;20;30}"},
+      {"IF(A1:A3>1,A1:A3)", "{FALSE;2;3}"},             // no else value: FALSE
+      {"SUM(IF(A1:A3>1,A1:A3))", "5"},                 // FALSE is passed over
+      {"MAX(IF(A1:A3<3,A1:A3*5))", "10"},
+      {"IF({1,0,1},\"y\",\"n\")", "{\"y\",\"n\",\"y\"}"},
+      {"IF(C1:C2,1,2)", "{#DIV/0!;2}"},                // an error condition gives its error
+      {"A1:A2", "{1;2}"},
+      {"A2*3", "6"},                                   // single values stay single
+      {"SUM(A1:XFD1048576*1)", "#VALUE!"},             // too large to spread
+  };
+  for (const auto& c : cases) {
+    xlsFormula f;
+    xlsFormulaParser parser;
+    ASSERT_EQ(parser.parse(c.first, 4, 1, &f), 0) << c.first;
+    xlsCalculator calc(&cells);
+    xlsOperand r;
+    calc.evaluateArray(f, 4, 1, &r);
+    EXPECT_EQ(showArray(r), c.second) << c.first;
+  }
+  // Outside an array formula the same text reads single values.
+  EXPECT_EQ(eval("SUM(A1:A3*A1:A3)"), "#VALUE!");
+  EXPECT_EQ(eval("A1:A3*2", 1, 1, 1, 1), "4");
+}
+
 TEST_F(FormulaTest, AlternateEvaluationCountsTextAsZero) {
   alternate = true;
   EXPECT_EQ(eval("\"3\"+1"), "1");

@@ -117,10 +117,15 @@ struct FormulaCell {
   std::string text;
 };
 
+// A shared formula (SHRFMLA) or an array formula (ARRAY) over its block.
 struct SharedFormula {
   int32_t sheet = 0, row1 = 0, row2 = 0, col1 = 0, col2 = 0;
   std::vector<uint8_t> bytes;
   int32_t cce = 0;
+  bool array = false;
+  // The cell whose FORMULA record the host follows: the cells of the block
+  // name it (not always the block's first cell).
+  int32_t anchorRow = -1, anchorCol = -1;
 };
 
 struct Counts {
@@ -188,6 +193,49 @@ bool sameResult(const FormulaCell& c, const xlsOperand& r) {
     default:
       return r.type == xlsOperand::kText && r.text.empty();
   }
+}
+
+// The functions whose result is a matrix: an array formula calling one of
+// them outermost is computed as a whole and each cell takes its place.
+bool returnsMatrix(const xlsFormula& f) {
+  if (f.tokens.empty() || f.tokens.back().code != kPtgFuncVar) return false;
+  switch (f.tokens.back().function) {
+    case 49: case 50: case 51: case 52:  // LINEST, TREND, LOGEST, GROWTH
+    case 83: case 164: case 165:         // TRANSPOSE, MINVERSE, MMULT
+    case 252:                            // FREQUENCY
+      return true;
+    default:
+      return false;
+  }
+}
+
+// An array formula of one cell over single values computes as any formula.
+bool isPlainArrayFormula(const SharedFormula& sf, const xlsFormula& f) {
+  if (sf.row1 != sf.row2 || sf.col1 != sf.col2) return false;
+  for (const xlsToken& t : f.tokens) {
+    if (t.code == kPtgArea || t.code == kPtgArea3d || t.code == kPtgArray || t.code == kPtgName ||
+        t.code == kPtgUnion || t.code == kPtgRange)
+      return false;
+  }
+  return true;
+}
+
+// An array formula the calculator spreads: operators and IF place by place
+// and the aggregates over the matrices they make (other functions would
+// read their arguments as single values).
+bool isSpreadArrayFormula(const xlsFormula& f) {
+  for (const xlsToken& t : f.tokens) {
+    if (t.code == kPtgName || t.code == kPtgUnion) return false;
+    if (t.code != kPtgFuncVar) continue;
+    switch (t.function) {
+      case 0: case 1: case 4: case 5: case 6: case 7:  // COUNT, IF, SUM, AVERAGE, MIN, MAX
+      case 183: case 325: case 326:                    // PRODUCT, LARGE, SMALL
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
 }
 
 bool usesUnsupported(const xlsFormula& f) {
@@ -424,6 +472,15 @@ Counts runWorkbook(const std::string& path, const std::string& file,
       sf.sheet = sheet, sf.row1 = u16(d, 0), sf.row2 = u16(d, 2), sf.col1 = d[4], sf.col2 = d[5];
       sf.cce = u16(d, 8);
       sf.bytes.assign(d.begin() + 10, d.end());
+      if (!formulas.empty()) sf.anchorRow = formulas.back().row, sf.anchorCol = formulas.back().col;
+      shared.push_back(std::move(sf));
+    } else if (r.id == 0x0221 && d.size() >= 14) {
+      SharedFormula sf;
+      sf.sheet = sheet, sf.row1 = u16(d, 0), sf.row2 = u16(d, 2), sf.col1 = d[4], sf.col2 = d[5];
+      sf.cce = u16(d, 12);
+      sf.bytes.assign(d.begin() + 14, d.end());
+      sf.array = true;
+      if (!formulas.empty()) sf.anchorRow = formulas.back().row, sf.anchorCol = formulas.back().col;
       shared.push_back(std::move(sf));
     }
   }
@@ -445,21 +502,58 @@ Counts runWorkbook(const std::string& path, const std::string& file,
     const xlsFormula* f =
         codec.decode(c.bytes, 0, std::min<int32_t>(c.cce, static_cast<int32_t>(c.bytes.size())),
                      c.row, c.col, xlsBiffFormulaReader::kDecodeAbsolute);
+    const SharedFormula* host = nullptr;
     if (f == nullptr && codec.isShared()) {
+      const int32_t anchorRow = codec.getSharedRow(), anchorCol = codec.getSharedCol();
       for (const SharedFormula& sf : shared) {
-        if (sf.sheet == c.sheet && sf.row1 == codec.getSharedRow() &&
-            sf.col1 == codec.getSharedCol() && c.row >= sf.row1 && c.row <= sf.row2 &&
-            c.col >= sf.col1 && c.col <= sf.col2) {
-          f = codec.decode(sf.bytes, 0,
-                           std::min<int32_t>(sf.cce, static_cast<int32_t>(sf.bytes.size())), c.row,
-                           c.col, 0);
+        if (sf.sheet == c.sheet && sf.anchorRow == anchorRow && sf.anchorCol == anchorCol &&
+            c.row >= sf.row1 && c.row <= sf.row2 && c.col >= sf.col1 && c.col <= sf.col2) {
+          // An array formula's references are positions, a shared formula's offsets.
+          f = sf.array ? codec.decode(sf.bytes, 0,
+                                      std::min<int32_t>(sf.cce, static_cast<int32_t>(sf.bytes.size())),
+                                      sf.row1, sf.col1, xlsBiffFormulaReader::kDecodeAbsolute)
+                       : codec.decode(sf.bytes, 0,
+                                      std::min<int32_t>(sf.cce, static_cast<int32_t>(sf.bytes.size())),
+                                      c.row, c.col, 0);
+          host = &sf;
           break;
         }
       }
-      if (f == nullptr) {  // an array formula or a data table
+      if (f == nullptr) {  // a data table, or a host that decodes to nothing
         ++counts.unsupported;
         continue;
       }
+    }
+    if (host != nullptr && host->array && !isPlainArrayFormula(*host, *f)) {
+      // A matrix result: this cell's place of it (#N/A past its size).
+      if ((!returnsMatrix(*f) && !isSpreadArrayFormula(*f)) || usesUnsupported(*f)) {
+        ++counts.unsupported;
+        continue;
+      }
+      xlsSheetCellSource source(book, c.sheet);
+      xlsCalculator calc(&source);
+      calc.setDate1904(date1904);
+      xlsOperand whole, element;
+      calc.evaluateArray(*f, host->row1, host->col1, &whole);
+      const int32_t i = c.row - host->row1, j = c.col - host->col1;
+      if (whole.type != xlsOperand::kArray)
+        element = whole;
+      else if (i < whole.arrayRows && j < whole.arrayColumns)
+        element = whole.items[static_cast<size_t>(i) * whole.arrayColumns + j];
+      else
+        element.setError(7);
+      if (sameResult(c, element)) {
+        ++counts.matched;
+      } else if (listed.count(key) != 0) {
+        ++counts.listed;
+      } else {
+        ++counts.failed;
+        failures->push_back(key + "	{" + f->toText(host->row1, host->col1) + "}\twant " +
+                            std::string(1, c.type) + ":" +
+                            (c.type == 's' ? c.text : numberText(c.number)) + " got " +
+                            resultText(element));
+      }
+      continue;
     }
     if (f == nullptr || usesUnsupported(*f)) {
       ++counts.unsupported;
