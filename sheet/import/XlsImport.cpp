@@ -963,7 +963,8 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
       case kShrFmla:
         if (recordLength() >= 10 && sharedFormulas_.size() < 65536) {
           const std::vector<uint8_t>& d = recordData();
-          sharedFormulas_.push_back(SharedFormula{d[0] | (d[1] << 8), d[2] | (d[3] << 8), d[4], d[5], d});
+          sharedFormulas_.push_back(SharedFormula{d[0] | (d[1] << 8), d[2] | (d[3] << 8), d[4], d[5], d,
+                                                  lastFormulaRow_, lastFormulaCol_});
         }
         break;
       case kString:
@@ -1243,6 +1244,8 @@ void XlsImport::readFormula(xlsSheet* sheet) {
   lastFormula_ = nullptr;
   const int32_t row = readU16();
   const int32_t col = readU16();
+  lastFormulaRow_ = row;
+  lastFormulaCol_ = col;
   const uint16_t xf = readU16();
   uint8_t value[8] = {0};
   readRaw(value, 8);
@@ -1294,7 +1297,8 @@ void XlsImport::readFormula(xlsSheet* sheet) {
       // A cell of a shared formula read before: its master's tokens.
       const int32_t mr = codec_->getSharedRow(), mc = codec_->getSharedCol();
       for (const SharedFormula& f : sharedFormulas_) {
-        if (f.row1 != mr || f.col1 != mc || row < f.row1 || row > f.row2 || col < f.col1 || col > f.col2) continue;
+        const bool named = (f.anchorRow == mr && f.anchorCol == mc) || (f.row1 == mr && f.col1 == mc);
+        if (!named || row < f.row1 || row > f.row2 || col < f.col1 || col > f.col2) continue;
         const int32_t sc = f.bytes[8] | (f.bytes[9] << 8);
         formula = codec_->decode(f.bytes, 10, std::min<int32_t>(sc, static_cast<int32_t>(f.bytes.size()) - 10), row,
                                  col, 0);

@@ -77,6 +77,9 @@ class XlsImport : public XlsRecordReader {
   struct SharedFormula {
     int32_t row1, row2, col1, col2;
     std::vector<uint8_t> bytes;  // the record's data
+    // The cell whose FORMULA record the host follows: the block's cells name
+    // it, and it need not be the block's first cell.
+    int32_t anchorRow = -1, anchorCol = -1;
   };
   struct SheetEntry {
     int64_t position = 0;

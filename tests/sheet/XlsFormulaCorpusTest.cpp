@@ -26,6 +26,7 @@
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsSheetCellSource.h"
+#include "sheet/import/xlsBiffBook.h"
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
@@ -710,4 +711,37 @@ TEST(XlsFormulaCorpus, HostileWorkbooksDecodeWithinTheirBytes) {
   std::vector<std::string> failures;
   for (const std::string& f : files) runWorkbook(dir + "/" + f, f, {}, &failures, nullptr);
   SUCCEED() << files.size() << " hostile workbooks walked";
+}
+
+// The XLS reader keeps the formulas of shared blocks whose cells name a host
+// cell other than the block's first: every formula cell of the workbook
+// becomes a formula cell of the model, and recalculation gives the values
+// the file saved.
+TEST(XlsFormulaCorpus, ReaderKeepsSharedFormulasOfEveryHost) {
+  const std::string path = KrCorpusDir() + "/xls/54686_fraction_formats.xls";
+  if (!std::ifstream(path).good()) GTEST_SKIP() << "no " << path;
+  xlsBiffBook book(nullptr);
+  int32_t status = 0;
+  ASSERT_EQ(book.open(KrString(path.c_str()), &status), 1) << status;
+  ASSERT_EQ(book.readSheet(0, &status), 1);
+  const xlsSheet* sheet = book.getSheet(0);
+  int32_t formulas = 0;
+  std::vector<std::pair<const xlsCellRecord*, double>> saved;
+  for (int32_t r = 0; r < sheet->getCount(); ++r) {
+    for (int32_t c = 0; c < 256; ++c) {
+      const xlsCellRecord* cell = sheet->getCell(r, c);
+      if (cell == nullptr || !cell->isFormula()) continue;
+      ++formulas;
+      if (cell->getType() == xlsValue::kNumber) saved.push_back({cell, cell->getNumber()});
+    }
+  }
+  // G43 follows the host J42 of the block G42:L84.
+  ASSERT_NE(sheet->getCell(42, 6), nullptr);
+  EXPECT_TRUE(sheet->getCell(42, 6)->isFormula());
+  EXPECT_EQ(formulas, 4245);
+  static_cast<xlsFormulaManager*>(book.getFormulaContext())->markBookDirty(&book);
+  static_cast<xlsFormulaManager*>(book.getFormulaContext())->recalcGroup(&book, true);
+  int32_t same = 0;
+  for (const auto& s : saved) same += s.first->getNumber() == s.second ? 1 : 0;
+  EXPECT_EQ(same, static_cast<int32_t>(saved.size()));
 }
