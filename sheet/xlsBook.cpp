@@ -7,6 +7,7 @@
 #include "common/FileStream.h"
 #include "image/PictureCache.h"
 #include "sheet/formula/xlsFormulaManager.h"
+#include "sheet/formula/xlsOptimizedFormulaManager.h"
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsImport.h"
 #include "sheet/import/XlsOleFile.h"
@@ -20,7 +21,7 @@
 xlsBookSet::~xlsBookSet() { delete context_; }
 
 xlsFormulaContext* xlsBookSet::getFormulaContext() {
-  if (context_ == nullptr) context_ = new xlsFormulaManager();
+  if (context_ == nullptr) context_ = new xlsOptimizedFormulaManager();
   return context_;
 }
 

@@ -829,6 +829,59 @@ void xlsCalculator::run(const xlsFormula& formula, int32_t depth) {
   runRange(formula, 0, formula.tokens.size(), depth);
 }
 
+bool xlsCalculator::runFused(uint8_t step, const xlsToken& ref, const xlsToken& next) {
+  if (ref.code != kPtgRef || cells_ == nullptr) return false;
+  const int32_t row = ref.row1 + ((ref.relFlags & 1) ? shiftRow_ : 0);
+  const int32_t col = ref.col1 + ((ref.relFlags & 2) ? shiftCol_ : 0);
+  if (!inGrid(row, col)) return false;
+  xlsOperand cell;
+  cells_->readCell(sheet_, row, col, &cell);
+  if (cell.type != xlsOperand::kNumber || !(cell.number > -kLargest && cell.number < kLargest))
+    return false;
+  const double b = cell.number;
+  if (step == kFusedFunction) {
+    if (next.code != kPtgFuncVar) return false;
+    stack_.emplace_back();
+    stack_.back().setNumber(b);
+    evalFunction(next);
+    return true;
+  }
+  if (step == kFusedNegate) {
+    if (next.code != kPtgUminus) return false;
+    stack_.emplace_back();
+    stack_.back().setNumber(-b);
+    return true;
+  }
+  static const uint8_t kCodes[] = {0, kPtgAdd, kPtgSub, kPtgMul, kPtgDiv};
+  if (step > kFusedDivide || next.code != kCodes[step] || stack_.empty()) return false;
+  xlsOperand& left = stack_.back();
+  // The operator would read a reference on the left as its value: read it
+  // now (the plain operator takes the value as it would the reference).
+  if (left.isSingleReference()) resolve(left);
+  if (left.type != xlsOperand::kNumber || !(left.number > -kLargest && left.number < kLargest))
+    return false;
+  const double a = left.number;
+  switch (step) {
+    case kFusedAdd:
+      left.number = a + b;
+      break;
+    case kFusedSubtract:
+      left.number = a - b;
+      break;
+    case kFusedMultiply:
+      left.number = a * b;
+      break;
+    default:
+      if (b == 0)
+        left.setError(2);
+      else
+        left.number = a / b;
+      break;
+  }
+  if (left.type == xlsOperand::kNumber && !std::isfinite(left.number)) left.setError(6);
+  return true;
+}
+
 void xlsCalculator::runRange(const xlsFormula& formula, size_t from, size_t to, int32_t depth) {
   const size_t count = formula.tokens.size();
   to = std::min(to, count);
@@ -844,6 +897,11 @@ void xlsCalculator::runRange(const xlsFormula& formula, size_t from, size_t to, 
         }
       }
       i = runAttribute(t, i, count);
+      continue;
+    }
+    if (!arrayMode_ && i + 1 < to && formula.fused.size() == count &&
+        formula.fused[i] != kFusedNone && runFused(formula.fused[i], t, formula.tokens[i + 1])) {
+      i += 2;
       continue;
     }
     ++i;

@@ -91,6 +91,9 @@ class xlsCalculator {
                        bool keepArray);
   void run(const xlsFormula& formula, int32_t depth);
   void runRange(const xlsFormula& formula, size_t from, size_t to, int32_t depth);
+  // A fused step of the plan: true when it ran (the reference held a number
+  // and the operand on the stack is one), false to run the two tokens.
+  bool runFused(uint8_t step, const xlsToken& ref, const xlsToken& next);
   // Array formulas: an area becomes the matrix of its values (false, with
   // #VALUE!, past the size limit); operators apply place by place; IF with
   // a matrix condition chooses place by place.

@@ -99,6 +99,7 @@ xlsFormula& xlsFormula::operator=(const xlsFormula& other) {
   peakDepth = other.peakDepth;
   flags = other.flags;
   tag = other.tag;
+  fused = other.fused;
   return *this;
 }
 

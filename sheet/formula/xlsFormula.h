@@ -46,6 +46,18 @@ enum xlsTokenCode : uint8_t {
   kPtgArea3d = 0x3B,
 };
 
+// Fused steps of an evaluation plan: a value reference followed by
+// +, -, *, /, unary minus, SQRT or NORMSDIST.
+enum xlsFusedStep : uint8_t {
+  kFusedNone = 0,
+  kFusedAdd = 1,
+  kFusedSubtract = 2,
+  kFusedMultiply = 3,
+  kFusedDivide = 4,
+  kFusedNegate = 5,
+  kFusedFunction = 6,
+};
+
 // Kinds of an attribute token (kPtgAttr): the jumps of IF and CHOOSE.
 enum xlsAttrKind : uint8_t { kAttrIf = 2, kAttrChoose = 4, kAttrGoto = 8 };
 
@@ -107,6 +119,11 @@ class xlsFormula : public xlsObj {
   int32_t peakDepth = 0;
   uint16_t flags = 0;
   int16_t tag = -1;
+  // The evaluation plan of the optimizing manager: a nonzero entry at token
+  // i fuses the value reference at i with the operator or function at i + 1
+  // (xlsFusedStep); empty when the formula was not optimized. The tokens
+  // themselves, their text and their stored form stay as they are.
+  std::vector<uint8_t> fused;
 
   bool isVolatile() const { return (flags & kFlagVolatile) != 0; }
   bool containsSubtotal() const { return (flags & kFlagSubtotal) != 0; }

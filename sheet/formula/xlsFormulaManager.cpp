@@ -66,6 +66,7 @@ const xlsFormula* xlsFormulaManager::intern(std::unique_ptr<xlsFormula> formula)
   for (auto it = range.first; it != range.second; ++it) {
     if (it->second->equals(*formula)) return it->second;
   }
+  prepareFormula(formula.get());
   const xlsFormula* kept = formula.get();
   formulas_.push_back(std::move(formula));
   index_.emplace(h, kept);

@@ -94,6 +94,10 @@ class xlsFormulaManager : public xlsFormulaContext {
   // The notice every manager made afterwards starts with; the viewer
   // installs its poster at start-up, before any workbook is opened.
   static void setDefaultResultNotice(ResultNotice notice, void* data);
+  // Called once for each formula the manager keeps, before it is shared;
+  // the optimizing manager gives it its evaluation plan.
+  virtual void prepareFormula(xlsFormula* formula) { (void)formula; }
+
   // What the last recalculation did (for hosts and tests).
   bool wasCircular() const { return circular_; }
   int32_t getLastEvaluatedCount() const { return lastEvaluated_; }

@@ -14,6 +14,7 @@
 #include "sheet/formula/xlsFormulaParser.h"
 #include "sheet/formula/xlsNumericHelpers.h"
 #include "sheet/formula/xlsOperatorInfo.h"
+#include "sheet/formula/xlsOptimizedFormulaManager.h"
 #include "sheet/formula/xlsSheetCellSource.h"
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsBook.h"
@@ -539,6 +540,55 @@ TEST_F(FormulaTest, ArrayFormulasSpreadOperatorsAndIf) {
   // Outside an array formula the same text reads single values.
   EXPECT_EQ(eval("SUM(A1:A3*A1:A3)"), "#VALUE!");
   EXPECT_EQ(eval("A1:A3*2", 1, 1, 1, 1), "4");
+}
+
+TEST_F(FormulaTest, OptimizedPlansComputeAsThePlainTokens) {
+  cells.setNumber("D1", 0);
+  cells.setNumber("D2", 1e308);
+  cells.setNumber("D3", -1e308);
+  // Which tokens fuse: a value reference and the operator or function after it.
+  const std::pair<const char*, const char*> plans[] = {
+      {"A1+B1", "0,1,0"},   {"A1+2", ""},       {"-A1", "5,0"},  // constants never fuse
+      {"SQRT(A1)", "6,0"},  {"SQRT(A1+1)", ""}, {"SQRT($A$1)", "6,0"},
+      {"A1*A2/A3-D1", "0,3,0,4,0,2,0"},
+      {"IF(A1,A2,A3)+A1", "0,0,0,0,0,0,0,1,0"},  // A3 ends a branch; A1 + fuses
+      {"$A$1:A2+A1", "0,1,0"},  // the area is no value reference; A1 and + fuse
+  };
+  xlsFormulaParser parser;
+  for (const auto& p : plans) {
+    xlsFormula f;
+    ASSERT_EQ(parser.parse(p.first, 4, 1, &f), 0) << p.first;
+    xlsOptimizedFormulaManager::optimize(&f);
+    std::string plan;
+    for (size_t i = 0; i < f.fused.size(); ++i) plan += (i ? "," : "") + std::to_string(f.fused[i]);
+    EXPECT_EQ(plan, p.second) << p.first;
+  }
+  // Over every kind of value the optimized chain gives the plain chain's result.
+  const char* const refs[] = {"A1", "A2", "B1", "B2", "B3", "C1", "D1", "D2", "D3", "Z9"};
+  const char* const shapes[] = {"{0}+{1}", "{0}-{1}", "{0}*{1}", "{0}/{1}", "-{0}",
+                                "SQRT({0})", "NORMSDIST({0})", "{0}*{1}+{1}/{0}-{0}"};
+  xlsCalculator calc(&cells);
+  for (const char* shape : shapes) {
+    for (const char* a : refs) {
+      for (const char* b : refs) {
+        std::string text = shape;
+        for (size_t at; (at = text.find("{0}")) != std::string::npos;) text.replace(at, 3, a);
+        for (size_t at; (at = text.find("{1}")) != std::string::npos;) text.replace(at, 3, b);
+        xlsFormula plain;
+        ASSERT_EQ(parser.parse(text, 4, 1, &plain), 0) << text;
+        xlsFormula fast = plain;
+        xlsOptimizedFormulaManager::optimize(&fast);
+        xlsOperand x, y;
+        calc.evaluate(plain, 4, 1, &x);
+        calc.evaluate(fast, 4, 1, &y);
+        EXPECT_EQ(show(x), show(y)) << text;
+        // Moved to another cell the relative references still agree.
+        calc.evaluate(plain, 5, 2, &x);
+        calc.evaluate(fast, 5, 2, &y);
+        EXPECT_EQ(show(x), show(y)) << text << " moved";
+      }
+    }
+  }
 }
 
 TEST_F(FormulaTest, AlternateEvaluationCountsTextAsZero) {
