@@ -15,6 +15,7 @@
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsFormulaParser.h"
+#include "sheet/formula/xlsOptimizedFormulaManager.h"
 
 namespace {
 constexpr int32_t kRows = 100000;
@@ -190,6 +191,27 @@ void BM_RowFormulaCells(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_RowFormulaCells)->Unit(benchmark::kMillisecond);
+
+// The same cells through the optimizing manager's plan (B1 and + fused).
+void BM_RowFormulaCellsOptimized(benchmark::State& state) {
+  ColumnCells cells;
+  xlsFormulaParser parser;
+  xlsFormula f;
+  parser.parse("A1*2+B1", 0, 2, &f);
+  xlsOptimizedFormulaManager::optimize(&f);
+  xlsCalculator calc(&cells);
+  xlsOperand r;
+  for (auto _ : state) {
+    double total = 0;
+    for (int32_t row = 0; row < kRows; ++row) {
+      calc.evaluate(f, row, 2, &r);
+      total += r.number;
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_RowFormulaCellsOptimized)->Unit(benchmark::kMillisecond);
 
 void BM_RowFormulaPlainLoop(benchmark::State& state) {
   ColumnCells cells;

@@ -479,7 +479,9 @@ void SpreadSize(const xlsOperand& op, int32_t* rows, int32_t* cols) {
   if (*cols == 1 || (op.arrayColumns != 1 && op.arrayColumns > *cols)) *cols = op.arrayColumns;
 }
 
-constexpr size_t kMaxSpreadCells = size_t{1} << 22;
+// Areas spread into matrices hold at most this many values (a matrix of
+// operands costs about 100 bytes a place).
+constexpr size_t kMaxSpreadCells = size_t{1} << 18;
 
 }  // namespace
 
@@ -526,6 +528,13 @@ bool xlsCalculator::elementwiseOperator(uint8_t code) {
   int32_t rows = 1, cols = 1;
   SpreadSize(right, &rows, &cols);
   if (left != nullptr) SpreadSize(*left, &rows, &cols);
+  if (static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols) > kMaxSpreadCells) {
+    // A column spread over a row past the size limit.
+    stack_.resize(stack_.size() - (unary ? 1 : 2));
+    stack_.emplace_back();
+    stack_.back().setError(3);
+    return true;
+  }
   xlsOperand out;
   out.type = xlsOperand::kArray;
   out.arrayRows = rows;
@@ -805,6 +814,11 @@ size_t xlsCalculator::arrayIf(const xlsFormula& formula, const xlsToken& t, size
   SpreadSize(condition, &rows, &cols);
   SpreadSize(chosen, &rows, &cols);
   SpreadSize(other, &rows, &cols);
+  if (static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols) > kMaxSpreadCells) {
+    stack_.emplace_back();
+    stack_.back().setError(3);
+    return end;
+  }
   xlsOperand out;
   out.type = xlsOperand::kArray;
   out.arrayRows = rows;
@@ -892,11 +906,12 @@ void xlsCalculator::runRange(const xlsFormula& formula, size_t from, size_t to, 
         xlsOperand& top = stack_.back();
         if (top.type == xlsOperand::kArea) toMatrix(top);
         if (top.type == xlsOperand::kArray) {
-          i = arrayIf(formula, t, i, depth);
+          i = std::max(arrayIf(formula, t, i, depth), i + 1);
           continue;
         }
       }
-      i = runAttribute(t, i, count);
+      // Jumps only go forward (a chain from a damaged file cannot loop).
+      i = std::max(runAttribute(t, i, count), i + 1);
       continue;
     }
     if (!arrayMode_ && i + 1 < to && formula.fused.size() == count &&

@@ -527,6 +527,7 @@ TEST_F(FormulaTest, ArrayFormulasSpreadOperatorsAndIf) {
       {"A1:A2", "{1;2}"},
       {"A2*3", "6"},                                   // single values stay single
       {"SUM(A1:XFD1048576*1)", "#VALUE!"},             // too large to spread
+      {"SUM(A1:A1000+A1:XFD1)", "#VALUE!"},            // a column over a row: too large
   };
   for (const auto& c : cases) {
     xlsFormula f;
