@@ -25,6 +25,7 @@ void xlsFormulaCell::copyFrom(const xlsObj* source, void* context) {
   row_ = s->row_;
   column_ = s->column_;
   formula_ = s->formula_;  // formulas are shared; the manager keeps them
+  for (int32_t i = 0; i < 4; ++i) arrayRange_[i] = s->arrayRange_[i];
 }
 
 xlsObj* xlsFormulaCell::getFormula() const { return const_cast<xlsFormula*>(formula_); }

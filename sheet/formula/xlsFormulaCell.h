@@ -33,6 +33,13 @@ class xlsFormulaCell : public xlsCellRecord {
     row_ = row;
     column_ = static_cast<int16_t>(column);
   }
+  // A cell of an array formula: the block the formula fills (each of its
+  // cells takes its place of the formula's matrix, computed at the first).
+  void setArrayRange(int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
+    arrayRange_[0] = row1, arrayRange_[1] = col1, arrayRange_[2] = row2, arrayRange_[3] = col2;
+  }
+  bool isArrayCell() const { return arrayRange_[0] >= 0; }
+  const int32_t* getArrayRange() const { return arrayRange_; }
   xlsFormulaCell* nextInChain() const { return next_; }
   void setNextInChain(xlsFormulaCell* next) { next_ = next; }
 
@@ -43,6 +50,7 @@ class xlsFormulaCell : public xlsCellRecord {
  private:
   int32_t row_ = 0;
   int16_t column_ = 0;
+  int32_t arrayRange_[4] = {-1, -1, -1, -1};
   const xlsFormula* formula_ = nullptr;  // borrowed: the formula manager owns it
   xlsFormulaCell* next_ = nullptr;       // borrowed
 };

@@ -183,7 +183,31 @@ bool xlsFormulaManager::evaluateEntry(xlsBook* book, const xlsRecalcEntry& e, do
   xlsCalculator calc(&source);
   calc.setDate1904(book->date1904 != 0);
   xlsOperand result;
-  calc.evaluate(*f, e.row, e.col, &result);
+  if (e.cell->isArrayCell()) {
+    // The array formula's matrix at its first cell (kept while the cells of
+    // one block follow each other: they cannot read one another), and this
+    // cell's place of it; #N/A past its size.
+    const int32_t* a = e.cell->getArrayRange();
+    const int32_t i = e.row - a[0], j = e.col - a[1];
+    const int64_t place = (static_cast<int64_t>(i) << 32) | static_cast<uint32_t>(j);
+    // A cell served before means a new pass: the matrix is computed again.
+    if (arrayFormula_ != f || arraySheet_ != e.sheet || arrayRow_ != a[0] || arrayCol_ != a[1] ||
+        arrayServed_.count(place) != 0) {
+      calc.evaluateArray(*f, a[0], a[1], &arrayValue_);
+      arrayFormula_ = f, arraySheet_ = e.sheet, arrayRow_ = a[0], arrayCol_ = a[1];
+      arrayServed_.clear();
+    }
+    arrayServed_.insert(place);
+    if (arrayValue_.type != xlsOperand::kArray)
+      result = arrayValue_;
+    else if (i >= 0 && j >= 0 && i < arrayValue_.arrayRows && j < arrayValue_.arrayColumns)
+      result = arrayValue_.items[static_cast<size_t>(i) * arrayValue_.arrayColumns + j];
+    else
+      result.setError(7);
+  } else {
+    arrayFormula_ = nullptr;
+    calc.evaluate(*f, e.row, e.col, &result);
+  }
   if (result.type == xlsOperand::kEmpty) result.setNumber(0);
   if (result.type == xlsOperand::kNumber && book->precisionAsDisplayed != 0) {
     // Precision as displayed: the number is kept as the cell's format shows it.
@@ -249,6 +273,7 @@ void xlsFormulaManager::recalcCircularOnce(xlsBook* book) {
 void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
   (void)fullRecalc;  // every pass runs to its end: nothing resumes later
   if (book == nullptr || book->loading != 0 || busy_) return;
+  arrayFormula_ = nullptr;  // cells may have changed since the last matrix
   busy_ = true;
   Group& g = groups_[book];
   const int32_t maxIterations = book->iterationEnabled != 0 ? book->iterationCount : 0;
@@ -296,6 +321,7 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
 }
 
 void xlsFormulaManager::recalcCell(xlsBook* book, int32_t sheet, int32_t row, int32_t col) {
+  arrayFormula_ = nullptr;
   if (book == nullptr || sheet < 0 || sheet >= book->getCount() || book->getSheet(sheet) == nullptr)
     return;
   xlsCellRecord* record = book->getSheet(sheet)->getCell(row, col);

@@ -144,6 +144,11 @@ class xlsFormulaManager : public xlsFormulaContext {
   bool circularSent_ = false;
   int32_t lastEvaluated_ = 0;
   int32_t lastPasses_ = 0;
+  // The matrix of the array formula computed last (see evaluateEntry).
+  const xlsFormula* arrayFormula_ = nullptr;
+  int32_t arraySheet_ = -1, arrayRow_ = -1, arrayCol_ = -1;
+  xlsOperand arrayValue_;
+  std::unordered_set<int64_t> arrayServed_;  // its places stored since
   ResultNotice notice_ = nullptr;
   void* noticeData_ = nullptr;  // borrowed
 };

@@ -869,7 +869,9 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
       return 1;
     }
     const uint16_t id = recordId();
-    if (id != kString && id != kFormula) lastFormula_ = nullptr;
+    // A text result's STRING record follows its FORMULA, after the shared or
+    // array formula's own record when the cell is the block's host.
+    if (id != kString && id != kFormula && id != kShrFmla && id != kArray) lastFormula_ = nullptr;
     if (id == kBof) {
       const std::vector<uint8_t>& bof = recordData();
       if (!firstAfterBof && bof.size() >= 4 && (bof[2] | (bof[3] << 8)) == 0x20) {
@@ -961,10 +963,11 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
         readFormula(sheet);
         break;
       case kShrFmla:
-        if (recordLength() >= 10 && sharedFormulas_.size() < 65536) {
+      case kArray:
+        if (recordLength() >= (id == kArray ? 14 : 10) && sharedFormulas_.size() < 65536) {
           const std::vector<uint8_t>& d = recordData();
           sharedFormulas_.push_back(SharedFormula{d[0] | (d[1] << 8), d[2] | (d[3] << 8), d[4], d[5], d,
-                                                  lastFormulaRow_, lastFormulaCol_});
+                                                  lastFormulaRow_, lastFormulaCol_, id == kArray});
         }
         break;
       case kString:
@@ -1278,12 +1281,24 @@ void XlsImport::readFormula(xlsSheet* sheet) {
   const int32_t start = offset();
   const int32_t length = std::min<int32_t>(cce, static_cast<int32_t>(d.size()) - start);
   const xlsFormula* formula = nullptr;
+  int32_t arrayRange[4] = {-1, -1, -1, -1};
+  // An array formula's tokens (ARRAY data: cce at 12, tokens from 14) are
+  // positions read at its first cell; the cell takes its place of the block.
+  auto decodeArray = [&](const std::vector<uint8_t>& s, int32_t anchorRow, int32_t anchorCol) {
+    const int32_t sc = s[12] | (s[13] << 8);
+    arrayRange[0] = s[0] | (s[1] << 8), arrayRange[2] = s[2] | (s[3] << 8);
+    arrayRange[1] = s[4], arrayRange[3] = s[5];
+    return codec_->decode(s, 14, std::min<int32_t>(sc, static_cast<int32_t>(s.size()) - 14), anchorRow,
+                          anchorCol, xlsBiffFormulaReader::kDecodeAbsolute);
+  };
   xlsFormulaManager* manager = static_cast<xlsFormulaManager*>(book_->getFormulaContext());
-  if (manager != nullptr && length > 0) {
+  // A cell of a data table (its stream starts with ptgTbl) keeps the value
+  // the file saved: the engine does not compute data tables.
+  if (manager != nullptr && length > 0 && d[static_cast<size_t>(start)] != 0x02) {
     formula = codec_->decode(d, start, length, row, col, xlsBiffFormulaReader::kDecodeAbsolute);
     if (formula == nullptr && codec_->isShared() && codec_->getSharedRow() == row &&
         codec_->getSharedCol() == col) {
-      // The master cell of a shared formula: its tokens come in the next record.
+      // The master cell of a shared or array formula: its tokens come in the next record.
       const int64_t back = stream_->tell();
       XlsRecordReader next(stream_, biff8_);
       if (next.nextRecord() == 1 && next.rawId() == kShrFmla && next.recordLength() >= 10) {
@@ -1291,6 +1306,8 @@ void XlsImport::readFormula(xlsSheet* sheet) {
         const int32_t sc = s[8] | (s[9] << 8);
         formula = codec_->decode(s, 10, std::min<int32_t>(sc, static_cast<int32_t>(s.size()) - 10), row,
                                  col, 0);
+      } else if (next.rawId() == kArray && next.recordLength() >= 14) {
+        formula = decodeArray(next.recordData(), row, col);
       }
       stream_->seek(back);
     } else if (formula == nullptr && codec_->isShared()) {
@@ -1299,6 +1316,10 @@ void XlsImport::readFormula(xlsSheet* sheet) {
       for (const SharedFormula& f : sharedFormulas_) {
         const bool named = (f.anchorRow == mr && f.anchorCol == mc) || (f.row1 == mr && f.col1 == mc);
         if (!named || row < f.row1 || row > f.row2 || col < f.col1 || col > f.col2) continue;
+        if (f.array) {
+          formula = decodeArray(f.bytes, mr, mc);
+          break;
+        }
         const int32_t sc = f.bytes[8] | (f.bytes[9] << 8);
         formula = codec_->decode(f.bytes, 10, std::min<int32_t>(sc, static_cast<int32_t>(f.bytes.size()) - 10), row,
                                  col, 0);
@@ -1311,6 +1332,7 @@ void XlsImport::readFormula(xlsSheet* sheet) {
     if (cell != nullptr) {
       auto* fcell = static_cast<xlsFormulaCell*>(cell);
       fcell->swapFormula(formula);
+      if (arrayRange[0] >= 0) fcell->setArrayRange(arrayRange[0], arrayRange[1], arrayRange[2], arrayRange[3]);
       fcell->setFormatIndex(plain->getFormatIndex());
       setValue(fcell);
       sheet->setCellAt(row, col, fcell);

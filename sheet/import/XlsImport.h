@@ -80,6 +80,7 @@ class XlsImport : public XlsRecordReader {
     // The cell whose FORMULA record the host follows: the block's cells name
     // it, and it need not be the block's first cell.
     int32_t anchorRow = -1, anchorCol = -1;
+    bool array = false;  // an ARRAY record: references are positions, the cells take places
   };
   struct SheetEntry {
     int64_t position = 0;

@@ -745,3 +745,52 @@ TEST(XlsFormulaCorpus, ReaderKeepsSharedFormulasOfEveryHost) {
   for (const auto& s : saved) same += s.first->getNumber() == s.second ? 1 : 0;
   EXPECT_EQ(same, static_cast<int32_t>(saved.size()));
 }
+
+// Array formulas of an XLS workbook become formula cells that take their
+// places of the formula's matrix, and recalculation gives what Excel saved.
+TEST(XlsFormulaCorpus, ReaderKeepsArrayFormulasLive) {
+  struct Case {
+    const char* file;
+    int32_t arrays;  // cells of array formulas, at least
+  };
+  for (const Case& k : {Case{"IfFunctionTestCaseData.xls", 30}, Case{"testArraysAndTables.xls", 25}}) {
+    const std::string path = KrCorpusDir() + "/xls/" + k.file;
+    if (!std::ifstream(path).good()) continue;
+    xlsBiffBook book(nullptr);
+    int32_t status = 0;
+    ASSERT_EQ(book.open(KrString(path.c_str()), &status), 1) << k.file;
+    struct Saved {
+      xlsCellRecord* cell;
+      int16_t type;
+      double number;
+      std::string text;
+    };
+    std::vector<Saved> saved;
+    int32_t arrays = 0;
+    for (int32_t i = 0; i < book.getCount(); ++i) {
+      ASSERT_EQ(book.readSheet(i, &status), 1) << k.file;
+      xlsSheet* sheet = book.getSheet(i);
+      for (int32_t r = 0; r < sheet->getCount(); ++r) {
+        for (int32_t c = 0; c < 256; ++c) {
+          xlsCellRecord* cell = sheet->getCell(r, c);
+          if (cell == nullptr || !cell->isFormula()) continue;
+          if (static_cast<xlsFormulaCell*>(cell)->isArrayCell()) ++arrays;
+          saved.push_back({cell, cell->getType(), cell->getNumber(),
+                           cell->getText() != nullptr ? SheetUtf8(*cell->getText()) : std::string()});
+        }
+      }
+    }
+    EXPECT_GE(arrays, k.arrays) << k.file;
+    auto* manager = static_cast<xlsFormulaManager*>(book.getFormulaContext());
+    manager->markBookDirty(&book);
+    manager->recalcGroup(&book, true);
+    for (const Saved& s : saved) {
+      EXPECT_EQ(s.cell->getType(), s.type) << k.file;
+      if (s.type == xlsValue::kNumber || s.type == xlsValue::kBoolean || s.type == xlsValue::kError)
+        EXPECT_NEAR(s.cell->getNumber(), s.number, 1e-9 * std::max(1.0, std::fabs(s.number))) << k.file;
+      else
+        EXPECT_EQ(s.cell->getText() != nullptr ? SheetUtf8(*s.cell->getText()) : std::string(), s.text)
+            << k.file;
+    }
+  }
+}
