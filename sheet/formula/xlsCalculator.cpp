@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sheet/formula/functions/xlsFunctionInfo.h"
+#include "sheet/formula/functions/xlsFunctionTable.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsDateTime.h"
@@ -549,6 +551,55 @@ bool xlsCalculator::elementwiseOperator(uint8_t code) {
       if (!unary) stack_.push_back(ElementOf(a, i, j));
       stack_.push_back(ElementOf(b, i, j));
       evalOperator(code);
+      resolve(stack_.back());
+      out.items.push_back(std::move(stack_.back()));
+      stack_.pop_back();
+    }
+  }
+  arrayMode_ = true;
+  stack_.push_back(std::move(out));
+  return true;
+}
+
+bool xlsCalculator::liftOverArrays(const xlsToken& t) {
+  const xlsFunctionInfo* info = xlsFunctionTable::instance().getByIndex(t.function);
+  if (info == nullptr || info->getIndex() == xlsFunctionInfo::kCallByName ||
+      info->getReturnClass() == 0x60)
+    return false;
+  const size_t n = std::min<size_t>(t.argCount, stack_.size());
+  const size_t first = stack_.size() - n;
+  std::vector<uint8_t> lifted(n, 0);
+  int32_t rows = 1, cols = 1;
+  bool any = false;
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t cls = info->getArgClass(static_cast<int32_t>(i) + 1);
+    if (cls != 0 && cls != 0x40) continue;  // references and arrays are taken whole
+    xlsOperand& a = stack_[first + i];
+    if (a.type == xlsOperand::kArea && (a.row1 != a.row2 || a.col1 != a.col2)) toMatrix(a);
+    if (a.type != xlsOperand::kArray) continue;
+    lifted[i] = 1;
+    any = true;
+    SpreadSize(a, &rows, &cols);
+  }
+  if (!any) return false;
+  std::vector<xlsOperand> args(std::make_move_iterator(stack_.begin() + static_cast<std::ptrdiff_t>(first)),
+                               std::make_move_iterator(stack_.end()));
+  stack_.resize(first);
+  if (static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols) > kMaxSpreadCells) {
+    stack_.emplace_back();
+    stack_.back().setError(3);
+    return true;
+  }
+  xlsOperand out;
+  out.type = xlsOperand::kArray;
+  out.arrayRows = rows;
+  out.arrayColumns = cols;
+  out.items.reserve(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+  arrayMode_ = false;
+  for (int32_t i = 0; i < rows; ++i) {
+    for (int32_t j = 0; j < cols; ++j) {
+      for (size_t k = 0; k < n; ++k) stack_.push_back(lifted[k] ? ElementOf(args[k], i, j) : args[k]);
+      evalFunction(t);
       resolve(stack_.back());
       out.items.push_back(std::move(stack_.back()));
       stack_.pop_back();

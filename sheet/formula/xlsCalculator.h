@@ -31,8 +31,10 @@ class xlsCalculator {
   // The result is a plain value (a reference result is read by implicit
   // intersection; an empty cell is 0).
   void evaluate(const xlsFormula& formula, int32_t row, int32_t col, xlsOperand* result);
-  // The same for an array formula: a matrix result stays a matrix (its
-  // empty places 0); any other result is read as evaluate reads it.
+  // The same for an array formula: areas given to operators, to IF and to
+  // arguments that take single values are read as matrices and computed
+  // place by place; a matrix result stays a matrix (its empty places 0), any
+  // other result is read as evaluate reads it.
   void evaluateArray(const xlsFormula& formula, int32_t row, int32_t col, xlsOperand* result);
 
   // Coercions in place; false when the operand is (or became) an error.
@@ -99,6 +101,9 @@ class xlsCalculator {
   // a matrix condition chooses place by place.
   bool toMatrix(xlsOperand& op);
   bool elementwiseOperator(uint8_t code);
+  // A function given a matrix for an argument that takes single values
+  // runs once per place; false when no such argument (or it returns arrays).
+  bool liftOverArrays(const xlsToken& t);
   size_t arrayIf(const xlsFormula& formula, const xlsToken& t, size_t at, int32_t depth);
   size_t runAttribute(const xlsToken& t, size_t at, size_t count);
   void pushReference(const xlsToken& t);

@@ -525,6 +525,13 @@ TEST_F(FormulaTest, ArrayFormulasSpreadOperatorsAndIf) {
       {"IF({1,0,1},\"y\",\"n\")", "{\"y\",\"n\",\"y\"}"},
       {"IF(C1:C2,1,2)", "{#DIV/0!;2}"},                // an error condition gives its error
       {"A1:A2", "{1;2}"},
+      {"ABS(-A1:A3)", "{1;2;3}"},                      // a value argument runs per place
+      {"LEN(B1:B2)", "{3;1}"},
+      {"SUM(LEN(B1:B2))", "4"},
+      {"ROUND(A1:A3/4,1)", "{0.3;0.5;0.8}"},
+      {"MOD({5,6,7},A2:A3)", "{1,0,1;2,0,1}"},         // a row and a column spread together
+      {"LARGE(A1:A3*2,1)", "6"},                       // a reference argument takes it whole
+      {"ISERROR(A1:A3/{1;0;1})", "{FALSE;TRUE;FALSE}"},
       {"A2*3", "6"},                                   // single values stay single
       {"SUM(A1:XFD1048576*1)", "#VALUE!"},             // too large to spread
       {"SUM(A1:A1000+A1:XFD1)", "#VALUE!"},            // a column over a row: too large

@@ -300,6 +300,7 @@ bool xlsCalculator::isImplemented(const xlsToken& call) {
 }
 
 void xlsCalculator::evalFunction(const xlsToken& t) {
+  if (arrayMode_ && liftOverArrays(t)) return;
   const size_t n = std::min<size_t>(t.argCount, stack_.size());
   xlsOperand* args = stack_.data() + (stack_.size() - n);
   xlsOperand result;
