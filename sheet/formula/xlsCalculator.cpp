@@ -572,7 +572,9 @@ bool xlsCalculator::liftOverArrays(const xlsToken& t) {
   int32_t rows = 1, cols = 1;
   bool any = false;
   for (size_t i = 0; i < n; ++i) {
-    const int32_t cls = info->getArgClass(static_cast<int32_t>(i) + 1);
+    // IFERROR gives back either argument as a value, whatever the table's
+    // class of the second.
+    const int32_t cls = info->getIndex() == 368 ? 0x40 : info->getArgClass(static_cast<int32_t>(i) + 1);
     if (cls != 0 && cls != 0x40) continue;  // references and arrays are taken whole
     xlsOperand& a = stack_[first + i];
     if (a.type == xlsOperand::kArea && (a.row1 != a.row2 || a.col1 != a.col2)) toMatrix(a);

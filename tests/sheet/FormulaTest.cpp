@@ -532,6 +532,8 @@ TEST_F(FormulaTest, ArrayFormulasSpreadOperatorsAndIf) {
       {"MOD({5,6,7},A2:A3)", "{1,0,1;2,0,1}"},         // a row and a column spread together
       {"LARGE(A1:A3*2,1)", "6"},                       // a reference argument takes it whole
       {"ISERROR(A1:A3/{1;0;1})", "{FALSE;TRUE;FALSE}"},
+      {"IFERROR(A1:A3/{1;0;1},A1:A3*10)", "{1;20;3}"},  // both of its arguments spread
+      {"IFERROR(C1,A1:A2)", "{1;2}"},
       {"A2*3", "6"},                                   // single values stay single
       {"SUM(A1:XFD1048576*1)", "#VALUE!"},             // too large to spread
       {"SUM(A1:A1000+A1:XFD1)", "#VALUE!"},            // a column over a row: too large
