@@ -315,6 +315,9 @@ class KwpDoc {
   KrTypedArray<int32_t> m_slideOrder;
   KwpPage* m_pCopiedSlide;  // owned
   uint8_t m_bAutoAdvance;
+  // The slide show follows the slides' timings (a presentation may switch
+  // them off).
+  uint8_t m_bUseTimings = 1;
   uint8_t m_bPenEdit;
   uint8_t m_viewerPaintBytes[2];
   KwpObject* m_pExtra;  // owned

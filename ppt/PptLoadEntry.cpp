@@ -103,6 +103,17 @@ bool LoadPptxPages(PresentationLoader* loader, KwpDoc* doc, int32_t pageLimit) {
   doc->m_nSlideW = loader->slideWidth();
   doc->m_nSlideH = loader->slideHeight();
   doc->m_view.setDefaultPageSize(doc->m_nSlideW, doc->m_nSlideH);
+  // Write protection and a decrypted source mark the document modify-
+  // protected (load state 0x20), resp. encrypted (0x40), and protected.
+  if (loader->modifyProtected()) {
+    doc->m_state[0] |= 0x20;
+    doc->m_flags[1] |= 0x08;
+  }
+  if (loader->encryptedSource()) {
+    doc->m_state[0] |= 0x40;
+    doc->m_flags[1] |= 0x08;
+  }
+  doc->m_bUseTimings = loader->useTimings() ? 1 : 0;
   if (count == 0) {
     // A deck without slides shows one empty page of the slide size.
     if (KwpPage* page = doc->m_pages.getAt(1)) {

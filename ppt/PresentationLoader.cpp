@@ -265,6 +265,21 @@ void applyShadowAndEffects(const QbShape& s, KrShape* shape) {
   if (e.hasSoftEdge) shape->setSoftEdge(e.softEdge);
 }
 
+// The shape's 3-D body and view into its format (copies); a body that is
+// switched on makes the shape draw in 3-D.
+void apply3D(const QbShape& s, KrShape* shape) {
+  if (s.extrusion == nullptr && s.extrusionView == nullptr) return;
+  if (s.extrusion != nullptr) {
+    shape->m_pExtrusion = new ShapeExtrusion;
+    shape->m_pExtrusion->assign(*s.extrusion);
+  }
+  if (s.extrusionView != nullptr) {
+    shape->m_pExtrusionView = new ShapeExtrusionView;
+    shape->m_pExtrusionView->assign(*s.extrusionView);
+  }
+  shape->ensureExtrusion();
+}
+
 KrShape* makeShape(const QbShape& s, const KrRect& rect) {
   int32_t preset = s.preset;
   if (s.kind == QbShape::kPicture || s.kind == QbShape::kGraphicFrame) preset = 1;
@@ -310,6 +325,7 @@ KrShape* makeShape(const QbShape& s, const KrRect& rect) {
     shape->m_fill.reset(kFillNone);
   }
   applyShadowAndEffects(s, shape);
+  apply3D(s, shape);
   if (s.line.visible) {
     shape->m_line.m_nStyle = static_cast<uint8_t>(s.line.dash >= 2 && s.line.dash <= 14 ? s.line.dash : 1);
     shape->m_line.m_crColor = s.line.colour;
@@ -704,6 +720,18 @@ int32_t PresentationLoader::slideCount() const {
 int32_t PresentationLoader::slideWidth() const {
   if (m_ppt != nullptr) return m_ppt->slideWidth();
   return m_pptx != nullptr ? m_pptx->slideWidth() : 0;
+}
+
+bool PresentationLoader::modifyProtected() const {
+  if (m_ppt != nullptr) return m_ppt->writeProtected();
+  return m_pptx != nullptr && m_pptx->modifyVerifier();
+}
+
+bool PresentationLoader::useTimings() const { return m_pptx == nullptr || m_pptx->useTimings(); }
+
+bool PresentationLoader::encryptedSource() const {
+  if (m_ppt != nullptr) return m_ppt->encrypted();
+  return m_pptx != nullptr && m_decrypted != nullptr;
 }
 
 int32_t PresentationLoader::slideHeight() const {

@@ -44,6 +44,12 @@ class PresentationLoader : public KwpObject {
   int32_t slideCount() const;
   PptxLoader* pptx() const { return m_pptx.get(); }
   PptImporter* ppt() const { return m_ppt.get(); }
+  // The presentation carries write-protection data.
+  bool modifyProtected() const;
+  // The slide show uses the slides' timings.
+  bool useTimings() const;
+  // The presentation was decrypted on opening.
+  bool encryptedSource() const;
   // The slide size in twips.
   int32_t slideWidth() const;
   int32_t slideHeight() const;

@@ -131,6 +131,96 @@ bool propBool(const PptPropertyTable* set, uint16_t id, uint32_t bit, bool fallb
   return fallback;
 }
 
+// The 3-D records of a property table: a perspective record when the
+// perspective booleans (639) are present, the extruded body when the 3-D
+// object booleans (703) are, its view when the 3-D style booleans (767)
+// are; each filled from the properties present and keeping its booleans.
+// Angles and amounts in 16.16 keep their whole part; the other fractions
+// keep the raw value.
+void apply3D(const PptPropertyTable& props, QbShape* shape) {
+  auto given = [&](uint16_t id, uint32_t* v) {
+    const PptProperty* p = props.find(id);
+    if (p == nullptr) return false;
+    *v = p->value;
+    return true;
+  };
+  auto whole = [](uint32_t v) { return std::trunc(static_cast<int32_t>(v) / 65536.0); };
+  auto raw = [](uint32_t v) { return static_cast<double>(v); };
+  auto word = [](uint32_t v) { return static_cast<int32_t>(v); };
+  uint32_t v = 0;
+  if (given(639, &v)) {
+    auto p = std::unique_ptr<ShapePerspective>(new ShapePerspective);
+    p->m_bFlags = static_cast<uint8_t>(v);
+    if (given(576, &v)) p->m_nType = word(v);
+    double* doubles[] = {&p->m_dOffsetX,   &p->m_dOffsetY,   &p->m_dScaleXToX,    &p->m_dScaleYToX,
+                         &p->m_dScaleXToY, &p->m_dScaleYToY, &p->m_dPerspectiveX, &p->m_dPerspectiveY};
+    for (uint16_t k = 0; k < 8; ++k) {
+      if (given(static_cast<uint16_t>(577 + k), &v)) *doubles[k] = raw(v);
+    }
+    if (given(585, &v)) p->m_nWeight = word(v);
+    if (given(586, &v)) p->m_dOriginX = raw(v);
+    if (given(587, &v)) p->m_dOriginY = raw(v);
+    shape->perspective = std::move(p);
+  }
+  if (given(703, &v)) {
+    auto e = std::unique_ptr<ShapeExtrusion>(new ShapeExtrusion);
+    e->m_nFlags = v | kExtrusionOn;
+    if (given(640, &v)) e->m_dSpecularity = whole(v);
+    if (given(641, &v)) e->m_dDiffusity = whole(v);
+    int32_t* words[] = {&e->m_nShininess,    &e->m_nEdgeThickness, &e->m_nForeDepth, &e->m_nBackDepth,
+                        &e->m_nExtrudePlane, &e->m_nColor,         &e->m_nColorMode};
+    for (uint16_t k = 0; k < 7; ++k) {
+      if (given(static_cast<uint16_t>(642 + k), &v)) *words[k] = word(v);
+    }
+    uint8_t* bytes[] = {&e->m_bFlag1, &e->m_bMetal, &e->m_bFlag3};
+    for (uint16_t k = 0; k < 3; ++k) {
+      if (given(static_cast<uint16_t>(700 + k), &v)) *bytes[k] = static_cast<uint8_t>(v);
+    }
+    shape->extrusion = std::move(e);
+  }
+  if (given(767, &v)) {
+    auto w = std::unique_ptr<ShapeExtrusionView>(new ShapeExtrusionView);
+    w->m_nStyleFlags = v;
+    const struct {
+      uint16_t id;
+      double* field;
+      double (*convert)(uint32_t);
+    } doubles[] = {
+        {704, &w->m_dRotationY, +[](uint32_t x) { return std::trunc(static_cast<int32_t>(x) / 65536.0); }},
+        {705, &w->m_dRotationX, +[](uint32_t x) { return std::trunc(static_cast<int32_t>(x) / 65536.0); }},
+        {709, &w->m_dRotationAngle, +[](uint32_t x) { return std::trunc(static_cast<int32_t>(x) / 65536.0); }},
+        {720, &w->m_dSkewAngle, +[](uint32_t x) { return std::trunc(static_cast<int32_t>(x) / 65536.0); }},
+        {722, &w->m_dAmbient, +[](uint32_t x) { return static_cast<double>(x) / 65536.0; }},
+        {710, &w->m_dRotationCenterX, +[](uint32_t x) { return static_cast<double>(x); }},
+        {711, &w->m_dRotationCenterY, +[](uint32_t x) { return static_cast<double>(x); }},
+        {714, &w->m_dTolerance, +[](uint32_t x) { return static_cast<double>(x); }},
+        {718, &w->m_dOriginX, +[](uint32_t x) { return static_cast<double>(x); }},
+        {719, &w->m_dOriginY, +[](uint32_t x) { return static_cast<double>(x); }},
+        {726, &w->m_dKeyLightLevel, +[](uint32_t x) { return static_cast<double>(x); }},
+        {730, &w->m_dFillLightLevel, +[](uint32_t x) { return static_cast<double>(x); }},
+    };
+    for (const auto& d : doubles) {
+      if (given(d.id, &v)) *d.field = d.convert(v);
+    }
+    const struct {
+      uint16_t id;
+      int32_t* field;
+    } words[] = {{706, &w->m_nRotationAxisX}, {707, &w->m_nRotationAxisY}, {708, &w->m_nRotationAxisZ},
+                 {712, &w->m_nRotationCenterZ}, {713, &w->m_nRenderMode},  {715, &w->m_nViewpointX},
+                 {716, &w->m_nViewpointY},      {717, &w->m_nViewpointZ},  {721, &w->m_nSkewAmount},
+                 {723, &w->m_nKeyLightX},       {724, &w->m_nKeyLightY},   {725, &w->m_nKeyLightZ},
+                 {727, &w->m_nFillLightX},      {728, &w->m_nFillLightY},  {729, &w->m_nFillLightZ}};
+    for (const auto& d : words) {
+      if (given(d.id, &v)) *d.field = word(v);
+    }
+    uint8_t* bytes[] = {&w->m_bConstrainRotation, &w->m_bRotationCenterAuto, &w->m_bParallel, &w->m_bKeyHarsh};
+    for (uint16_t k = 0; k < 4; ++k) {
+      if (given(static_cast<uint16_t>(763 + k), &v)) *bytes[k] = static_cast<uint8_t>(v);
+    }
+    shape->extrusionView = std::move(w);
+  }
+}
+
 int32_t emuToTwips(uint32_t emu) { return static_cast<int32_t>((static_cast<int64_t>(emu) + 317) / 635); }
 
 // Rotation in degrees from 16.16 fixed point: negatives below 361 get 360
@@ -364,6 +454,7 @@ int32_t PptImporter::readDocument() {
   readSlideLists();
   readDrawingGroup();
   readHyperlinks();
+  readWriteProtection();
   m_masterStyles.clear();
   m_masterStyles.resize(m_masters.size());
   return 1;
@@ -459,6 +550,26 @@ void PptImporter::readDrawingGroup() {
     // Entries keep their numbers: one that cannot be read stays empty.
     m_blips.push_back(e);
   }
+}
+
+bool PptImporter::readWriteProtection() {
+  // The document list's version-10 blob: its first text record of
+  // instance 3 is the protection data (only its presence matters).
+  m_writeProtection.clear();
+  m_bWriteProtected = false;
+  const PptRecordHeader* list = m_document.find(kPptList, 0);
+  PptRecordIndex blob;
+  if (list == nullptr || !findTagBlob(*list, u"___PPT10", &blob)) return false;
+  for (uint32_t i = 0; i < blob.count(); ++i) {
+    const PptRecordHeader& h = blob.at(i);
+    if (h.type() != kPptCString || h.version() != 0 || h.instance() != 3) continue;
+    const uint32_t n = m_doc.bodyLength(h);
+    const uint8_t* body = m_doc.data() + h.body();
+    m_writeProtection.assign(body, body + n);
+    m_bWriteProtected = true;
+    return true;
+  }
+  return false;
 }
 
 bool PptImporter::findVersion9Blob(const PptRecordHeader& owner, PptRecordIndex* blob) {
@@ -1146,6 +1257,8 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   shape->line.tailEnd = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropLineEndArrow, 0), 6));
   // Shadow.
   shape->shadow = shadowOf(props, cx.scheme, fill.kind != 0 ? fill.colour : 0x808080);
+  // 3-D.
+  if ((propValue(&props, 703, 0) & 0x8008) != 0) apply3D(props, shape.get());
   // Text box.
   shape->insets[0] = emuToTwips(propValue(&props, kPropTextLeft, 91440));
   shape->insets[1] = emuToTwips(propValue(&props, kPropTextTop, 45720));

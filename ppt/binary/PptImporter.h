@@ -52,6 +52,9 @@ class PptImporter : public SlidePictureSource {
   int32_t slideHeight() const { return m_nSlideH; }
   int32_t firstSlideNumber() const { return m_nFirstSlideNumber; }
   bool encrypted() const { return m_cipher != nullptr; }
+  // The document carries write-protection data (its bytes, uninterpreted).
+  bool writeProtected() const { return m_bWriteProtected; }
+  const std::vector<uint8_t>& writeProtection() const { return m_writeProtection; }
   const std::vector<std::string>& fonts() const { return m_fonts; }
   struct Hyperlink {
     uint32_t id = 0;
@@ -113,6 +116,9 @@ class PptImporter : public SlidePictureSource {
   // The automatic numbers of a shape's text, from its client data.
   void readNumbering(const PptRecordHeader& clientData, std::vector<PptAutoNumber>* out);
   void readOutlineNumbering(uint32_t slideId, uint32_t textType, std::vector<PptAutoNumber>* out);
+  // The write-protection data of the document's version-10 tag; false
+  // when there are none.
+  bool readWriteProtection();
   bool findVersion9Blob(const PptRecordHeader& owner, PptRecordIndex* blob);
   // The data blob of the owner's binary program tag of that name.
   bool findTagBlob(const PptRecordHeader& owner, const std::u16string& name, PptRecordIndex* blob);
@@ -161,4 +167,6 @@ class PptImporter : public SlidePictureSource {
   std::vector<BlipEntry> m_blips;
   std::vector<Hyperlink> m_hyperlinks;
   std::unique_ptr<PptRc4CryptoApiCipher> m_cipher;
+  std::vector<uint8_t> m_writeProtection;
+  bool m_bWriteProtected = false;
 };

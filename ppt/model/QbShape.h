@@ -11,9 +11,11 @@
 #include "common/KrRect.h"
 #include "graphics/shape/KrShapeEffects.h"
 #include "graphics/shape/KrShapeGeometryData.h"
+#include "graphics/shape/KrShapeRecords.h"
 
 struct SlideTable;
 class OmmlEquation;
+class KwpPenStroke;
 
 // Colours are 0x00BBGGRR; kQbNoColour marks no colour.
 constexpr uint32_t kQbNoColour = 0xFCFCFC;
@@ -163,6 +165,22 @@ class QbShape {
   // A table: a graphic frame's, or a binary presentation's table group
   // (SlideTable.h). The page builder makes a table frame of it.
   std::shared_ptr<SlideTable> table;
+  // 3-D: the extruded body, how it is seen and lit, and a perspective
+  // transform of the flat shape, each present when the shape's records
+  // give one. The page builder hands the body and its view to the shape
+  // format; the perspective record is kept for the shape's readers.
+  std::unique_ptr<ShapeExtrusion> extrusion;
+  std::unique_ptr<ShapeExtrusionView> extrusionView;
+  std::unique_ptr<ShapePerspective> perspective;
+  // A media link of a picture: 1 audio, 2 QuickTime, 3 video (0 none), and
+  // its target: a part of the package, or an address outside it
+  // (mediaExternal; never opened by the reader).
+  // A pen drawing's strokes (borrowed from the reader, which outlives the
+  // page records), or null.
+  const KwpPenStroke* ink = nullptr;
+  int32_t mediaKind = 0;
+  std::string mediaTarget;
+  bool mediaExternal = false;
 };
 
 class QbGroup : public QbShape {

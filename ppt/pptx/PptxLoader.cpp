@@ -7,6 +7,7 @@
 #include "common/KrMath.h"
 #include "common/KrString.h"
 #include "equation/OmmlMarkup.h"
+#include "kwp/KwpPenStroke.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlTheme.h"
@@ -284,6 +285,100 @@ int32_t PptxLoader::openPackage(OoxmlPackage* package) {
   return readPresentation() ? 1 : -4;
 }
 
+namespace {
+
+// The first showPr element of a tree (elements are read through), or null.
+const PptxXmlNode* findShowProperties(const PptxXmlNode* node) {
+  if (node->name == "showPr") return node;
+  for (const auto& c : node->children) {
+    if (const PptxXmlNode* found = findShowProperties(c.get())) return found;
+  }
+  return nullptr;
+}
+
+// Hands a pen drawing's descendants to its record, element by element.
+void feedPenStroke(const PptxXmlNode* node, KwpPenStroke* stroke, int32_t depth) {
+  if (depth > 64) return;
+  for (const auto& c : node->children) {
+    std::vector<const char*> attributes;
+    for (const auto& a : c->attributes) {
+      attributes.push_back(a.first.c_str());
+      attributes.push_back(a.second.c_str());
+    }
+    attributes.push_back(nullptr);
+    stroke->onElement(c->name.c_str(), attributes.data());
+    feedPenStroke(c.get(), stroke, depth + 1);
+  }
+}
+
+void collectPenDrawings(const PptxXmlNode* node, std::vector<std::unique_ptr<KwpPenStroke>>* out,
+                        int32_t depth) {
+  if (depth > 64) return;
+  for (const auto& c : node->children) {
+    if (out->size() >= PptxLoader::kMaxPenDrawings) return;
+    if (c->name == "PenDraw") {
+      // The id's decimal digits (0 without any).
+      const char* id = c->attr("id");
+      int64_t n = 0;
+      for (const char* p = id; p != nullptr && *p >= '0' && *p <= '9' && n < INT32_MAX; ++p) n = n * 10 + (*p - '0');
+      auto stroke = std::unique_ptr<KwpPenStroke>(new KwpPenStroke(static_cast<int32_t>(std::min<int64_t>(n, INT32_MAX))));
+      feedPenStroke(c.get(), stroke.get(), 0);
+      out->push_back(std::move(stroke));
+    } else {
+      collectPenDrawings(c.get(), out, depth + 1);
+    }
+  }
+}
+
+}  // namespace
+
+void PptxLoader::readPresProps() {
+  m_bUseTimings = true;
+  const std::string part = relatedPart(m_presentationPart, "presProps");
+  if (part.empty()) return;
+  std::unique_ptr<PptxXmlNode> tree = PptxXmlNode::parsePart(m_pPackage, part.c_str());
+  const PptxXmlNode* show = tree != nullptr ? findShowProperties(tree.get()) : nullptr;
+  // Only a value beginning with '0' switches timings off.
+  const char* use = show != nullptr ? show->attr("useTimings") : nullptr;
+  if (use != nullptr && use[0] == '0') m_bUseTimings = false;
+}
+
+void PptxLoader::readPenDrawings() {
+  m_penDrawings.clear();
+  OoxmlRelationships* rels = m_pPackage->relationships();
+  const char* type = OoxmlPackage::penDrawingType();
+  if (rels == nullptr || type == nullptr || *type == 0) return;
+  OoxmlRelationship* pen = rels->getFirstByType(KrString(type));
+  if (pen == nullptr) return;
+  const char* text = pen->target().cleanPath(true).latin1();
+  std::string part = text != nullptr ? text : "";
+  if (!part.empty() && part[0] == '/') part.erase(0, 1);
+  if (part.empty()) return;
+  std::unique_ptr<PptxXmlNode> tree = PptxXmlNode::parsePart(m_pPackage, part.c_str());
+  if (tree == nullptr) return;
+  // The root may be a drawing itself.
+  PptxXmlNode holder;
+  holder.children.push_back(std::move(tree));
+  collectPenDrawings(&holder, &m_penDrawings, 0);
+}
+
+const KwpPenStroke* PptxLoader::penDrawingOf(const std::string& shapeName) const {
+  if (m_penDrawings.empty() || shapeName.compare(0, 7, "PenDraw") != 0) return nullptr;
+  // The first run of decimal digits of the name.
+  size_t at = 7;
+  while (at < shapeName.size() && (shapeName[at] < '0' || shapeName[at] > '9')) ++at;
+  if (at == shapeName.size()) return nullptr;
+  int64_t n = 0;
+  for (; at < shapeName.size() && shapeName[at] >= '0' && shapeName[at] <= '9' && n <= INT32_MAX; ++at) {
+    n = n * 10 + (shapeName[at] - '0');
+  }
+  if (n > INT32_MAX) return nullptr;
+  for (const auto& d : m_penDrawings) {
+    if (d->strokeId == n) return d.get();
+  }
+  return nullptr;
+}
+
 bool PptxLoader::readPresentation() {
   OoxmlRelationships* rels = m_pPackage->relationships();
   for (int32_t i = 0; rels != nullptr && i < rels->count(); ++i) {
@@ -310,6 +405,10 @@ bool PptxLoader::readPresentation() {
     while (*p != 0 && (*p < '0' || *p > '9')) ++p;
     m_nFirstSlideNumber = clampInt(std::strtoll(p, nullptr, 10), 0, 0x7FFFFFFF);
   }
+  // Write protection: only its presence matters.
+  m_bModifyVerifier = m_presentation->child("modifyVerifier") != nullptr;
+  readPresProps();
+  readPenDrawings();
   if (const PptxXmlNode* list = m_presentation->child("sldIdLst")) {
     for (const auto& id : list->children) {
       const char* rid = id->attr("id");
@@ -417,8 +516,10 @@ const std::vector<PptxLoader::PartRel>& PptxLoader::relationshipsOf(const std::s
     const char* type = r->attr("Type");
     const char* target = r->attr("Target");
     const char* mode = r->attr("TargetMode");
-    if (id == nullptr || type == nullptr || target == nullptr ||
-        (mode != nullptr && std::strcmp(mode, "External") == 0)) {
+    if (id == nullptr || type == nullptr || target == nullptr) continue;
+    if (mode != nullptr && std::strcmp(mode, "External") == 0) {
+      // Kept as written for the links that may name one; never opened.
+      m_externalRels[part].emplace_back(id, target);
       continue;
     }
     const char* slashType = std::strrchr(type, '/');
@@ -436,6 +537,27 @@ std::string PptxLoader::relatedPart(const std::string& part, const char* localTy
     if (r.type == localType) return r.target;
   }
   return std::string();
+}
+
+bool PptxLoader::linkOf(const std::string& part, const char* rid, std::string* target, bool* external) {
+  if (rid == nullptr || *rid == 0) return false;
+  for (const PartRel& r : relationshipsOf(part)) {
+    if (r.id == rid) {
+      *target = r.target;
+      *external = false;
+      return true;
+    }
+  }
+  auto found = m_externalRels.find(part);
+  if (found == m_externalRels.end()) return false;
+  for (const auto& r : found->second) {
+    if (r.first == rid) {
+      *target = r.second;
+      *external = true;
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string PptxLoader::targetOf(const std::string& part, const char* rid) {
@@ -895,6 +1017,14 @@ int32_t scale(const PptxXmlNode* e, const char* name, int32_t fallback) {
 
 }  // namespace
 
+const PptxXmlNode* PptxLoader::effectListOf(const PptxXmlNode* holder) {
+  if (holder == nullptr) return nullptr;
+  const PptxXmlNode* list = holder->child("effectLst");
+  if (list != nullptr && !list->children.empty()) return list;
+  const PptxXmlNode* graph = holder->child("effectDag");
+  return graph != nullptr && !graph->children.empty() ? graph : list;
+}
+
 void PptxLoader::readEffects(const PptxXmlNode* list, const Context& cx, bool picture, QbShape* shape,
                              bool themeStyle, uint32_t styleColour) {
   if (list == nullptr) return;
@@ -1247,6 +1377,132 @@ void PptxLoader::readCustomGeometry(const PptxXmlNode* cust, int64_t w, int64_t 
   shape->segments = std::move(segments);
 }
 
+namespace {
+
+// A non-negative length of at most 14 digits (EMU), else 0.
+int32_t lengthAttr(const PptxXmlNode* e, const char* name, int32_t fallback) {
+  const char* v = e->attr(name);
+  if (v == nullptr) return fallback;
+  if (std::strlen(v) > 14) return 0;
+  const int64_t n = e->attrInt(name, 0);
+  return n < 0 ? 0 : clampInt(n, 0, INT32_MAX);
+}
+
+// An angle of a rotation: 0 to 21600000 sixty-thousandths of a degree in
+// at most 9 characters, else 0.
+int64_t rotationAttr(const PptxXmlNode* rot, const char* name) {
+  const char* v = rot != nullptr ? rot->attr(name) : nullptr;
+  if (v == nullptr || std::strlen(v) > 9) return 0;
+  const int64_t n = rot->attrInt(name, 0);
+  return n < 0 || n > 21600000 ? 0 : n;
+}
+
+int32_t lightDirection(const char* dir) {
+  static const char* const kNames[] = {"b", "bl", "br", "l", "r", "t", "tl", "tr"};
+  for (int32_t i = 0; dir != nullptr && i < 8; ++i) {
+    if (std::strcmp(dir, kNames[i]) == 0) return i + 1;
+  }
+  return 0;
+}
+
+void readBevel(const PptxXmlNode* bevel, int32_t* width, int32_t* height, int32_t* preset) {
+  if (bevel == nullptr) return;
+  *width = lengthAttr(bevel, "w", 76200);
+  *height = lengthAttr(bevel, "h", 76200);
+  *preset = ShapeBevelFromName(bevel->attr("prst"));
+}
+
+}  // namespace
+
+void PptxLoader::read3D(const PptxXmlNode* sp3d, const PptxXmlNode* scene3d, const Context& cx, QbShape* shape) {
+  if (sp3d == nullptr && scene3d == nullptr) return;
+  // Any 3-D description switches the body on; without an extrusion height
+  // it is flat.
+  auto e = std::unique_ptr<ShapeExtrusion>(new ShapeExtrusion);
+  e->m_nFlags |= kExtrusionOn;
+  e->m_nBackDepth = 0;
+  if (sp3d != nullptr) {
+    e->m_nBackDepth = lengthAttr(sp3d, "extrusionH", 0);
+    const char* material = sp3d->attr("prstMaterial");
+    e->m_nMaterial = ShapeMaterialFromName(material);
+    // The material list spells this one with a capital.
+    if (material != nullptr && std::strcmp(material, "plastic") == 0) e->m_nMaterial = ShapeMaterialFromName("Plastic");
+    e->m_nZ = clampInt(sp3d->attrInt("z", 0), INT32_MIN, INT32_MAX);
+    e->m_nContourWidth = clampInt(sp3d->attrInt("contourW", 0), INT32_MIN, INT32_MAX);
+    readBevel(sp3d->child("bevelT"), &e->m_nBevelTopWidth, &e->m_nBevelTopHeight, &e->m_nBevelTopPreset);
+    readBevel(sp3d->child("bevelB"), &e->m_nBevelBottomWidth, &e->m_nBevelBottomHeight, &e->m_nBevelBottomPreset);
+    // The colours as written: their transforms are not applied.
+    auto plain = [&](const char* name, int32_t* out) {
+      const PptxXmlNode* holder = sp3d->child(name);
+      if (holder == nullptr) return;
+      for (const auto& c : holder->children) {
+        if (!isColourName(c->name)) continue;
+        PptxXmlNode bare, colour;
+        colour.name = c->name;
+        colour.attributes = c->attributes;
+        bare.children.push_back(std::unique_ptr<PptxXmlNode>(new PptxXmlNode(std::move(colour))));
+        uint32_t value = 0;
+        if (cx.colour(&bare, &value)) *out = static_cast<int32_t>(value & 0xFFFFFFu);
+        return;
+      }
+    };
+    plain("extrusionClr", &e->m_nExtrusionColor);
+    plain("contourClr", &e->m_nContourColor);
+  }
+  shape->extrusion = std::move(e);
+  if (scene3d == nullptr) return;
+  auto v = std::unique_ptr<ShapeExtrusionView>(new ShapeExtrusionView);
+  if (const PptxXmlNode* camera = scene3d->child("camera")) {
+    // Attributes are told by their first letter: the field of view and the
+    // preset.
+    for (const auto& a : camera->attributes) {
+      const size_t colon = a.first.find(':');
+      const char first = a.first[colon == std::string::npos ? 0 : colon + 1];
+      if (first == 'p') v->m_nCamera = ShapeCameraFromName(a.second.c_str());
+      if (first == 'f') v->m_nFieldOfView = static_cast<int32_t>(std::strtol(a.second.c_str(), nullptr, 10) / 60000);
+    }
+    const PptxXmlNode* rot = camera->child("rot");
+    v->m_dRotationY = static_cast<double>(rotationAttr(rot, "lon")) / 60000.0;
+    v->m_dRotationX = -static_cast<double>(rotationAttr(rot, "lat")) / 60000.0;
+    v->m_dRotationZ = -static_cast<double>(rotationAttr(rot, "rev")) / 60000.0;
+  }
+  if (const PptxXmlNode* rig = scene3d->child("lightRig")) {
+    v->m_nLightRig = ShapeLightRigFromName(rig->attr("rig"));
+    v->m_nLightDirection = lightDirection(rig->attr("dir"));
+    const PptxXmlNode* rot = rig->child("rot");
+    v->m_dLightRotX = -static_cast<double>(rotationAttr(rot, "lat")) / 60000.0;
+    v->m_dLightRotY = static_cast<double>(rotationAttr(rot, "lon")) / 60000.0;
+    v->m_dLightRotZ = -static_cast<double>(rotationAttr(rot, "rev")) / 60000.0;
+  }
+  shape->extrusionView = std::move(v);
+}
+
+void PptxLoader::readMedia(const PptxXmlNode* nv, const Context& cx, QbShape* shape) {
+  const PptxXmlNode* nvPr = nv != nullptr ? nv->child("nvPr") : nullptr;
+  if (nvPr == nullptr) return;
+  static const char* const kKinds[3] = {"audioFile", "quickTimeFile", "videoFile"};
+  for (const auto& c : nvPr->children) {
+    for (int32_t k = 0; k < 3; ++k) {
+      if (c->name != kKinds[k]) continue;
+      const char* rid = c->attrQualified("r:link");
+      if (rid == nullptr) rid = c->attr("link");
+      std::string target;
+      bool external = false;
+      shape->mediaKind = k + 1;
+      shape->mediaTarget.clear();
+      shape->mediaExternal = false;
+      if (linkOf(cx.part, rid, &target, &external)) {
+        // A target that names a scheme is outside the package too.
+        shape->mediaExternal = external || target.find("file:") != std::string::npos ||
+                               target.find("http:") != std::string::npos ||
+                               target.find("https:") != std::string::npos;
+        shape->mediaTarget = target;
+      }
+      return;
+    }
+  }
+}
+
 std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context& cx) {
   auto shape = std::make_unique<QbShape>();
   const std::string& n = sp->name;
@@ -1258,6 +1514,8 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
     if (const char* name = cNv->attr("name")) shape->name = name;
     shape->hidden = cNv->attrBool("hidden", false);
   }
+  // A pen drawing's shape carries its strokes.
+  shape->ink = penDrawingOf(shape->name);
   const PlaceholderKey key = placeholderOf(sp);
   // Placeholders on layouts and masters show on slides only through the
   // slide's own placeholders: they are left out of those pages.
@@ -1391,8 +1649,9 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
     }
   }
 
-  const PptxXmlNode* effectList = spPr != nullptr ? spPr->child("effectLst") : nullptr;
+  const PptxXmlNode* effectList = effectListOf(spPr);
   readEffects(effectList, cx, shape->kind == QbShape::kPicture, shape.get(), false, kQbNoColour);
+  if (spPr != nullptr) read3D(spPr->child("sp3d"), spPr->child("scene3d"), cx, shape.get());
   if (effectList == nullptr && style != nullptr && cx.effectStyles != nullptr) {
     // The style's effect reference: the outer shadow of the theme's effect
     // style of that number, in the reference's colour.
@@ -1403,13 +1662,14 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       if (entry->name != "effectStyle" || ++k != idx) continue;
       uint32_t refColour = kQbNoColour;
       cx.colour(ref, &refColour);
-      readEffects(entry->child("effectLst"), cx, shape->kind == QbShape::kPicture, shape.get(), true, refColour);
+      readEffects(effectListOf(entry.get()), cx, shape->kind == QbShape::kPicture, shape.get(), true, refColour);
       break;
     }
   }
 
   // Pictures.
   if (shape->kind == QbShape::kPicture) {
+    readMedia(nv, cx, shape.get());
     if (const PptxXmlNode* src = sp->path("blipFill/srcRect")) {
       static const char* const kSides[4] = {"l", "t", "r", "b"};
       for (int i = 0; i < 4; ++i) shape->crop[i] = clampInt(src->attrInt(kSides[i], 0), -1000000, 99000);
@@ -1909,7 +2169,7 @@ bool PptxLoader::convertTable(const PptxXmlNode* tbl, Context& cx, int64_t x, in
   if (cx.master != nullptr) textStyles.push_back(cx.master->path("txStyles/otherStyle"));
   // The table's own effects (its outer shadow) pass to every cell.
   QbShape tableEffects;
-  readEffects(tblPr != nullptr ? tblPr->child("effectLst") : nullptr, cx, false, &tableEffects, false, kQbNoColour);
+  readEffects(effectListOf(tblPr), cx, false, &tableEffects, false, kQbNoColour);
 
   auto table = std::make_shared<SlideTable>();
   bool first = true;

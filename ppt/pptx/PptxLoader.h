@@ -15,6 +15,7 @@
 #include "ppt/pptx/PptxXmlNode.h"
 
 class DmlTheme;
+class KwpPenStroke;
 class OoxmlPackage;
 
 class PptxLoader {
@@ -34,6 +35,18 @@ class PptxLoader {
   // The number the first slide shows (firstSlideNum, 1 when absent).
   int32_t firstSlideNumber() const { return m_nFirstSlideNumber; }
   OoxmlPackage* package() const { return m_pPackage; }
+  // The presentation carries write-protection data (modifyVerifier).
+  bool modifyVerifier() const { return m_bModifyVerifier; }
+  // Whether the slide show uses the slides' timings (presentation
+  // properties; on unless they switch them off).
+  bool useTimings() const { return m_bUseTimings; }
+  // Pen drawings kept from one package at most.
+  static constexpr size_t kMaxPenDrawings = 4096;
+  // The pen drawings of the package (its pen-drawing part), in order.
+  const std::vector<std::unique_ptr<KwpPenStroke>>& penDrawings() const { return m_penDrawings; }
+  // The pen drawing a shape of that name shows ("PenDraw" and the id's
+  // first run of digits), or null.
+  const KwpPenStroke* penDrawingOf(const std::string& shapeName) const;
 
   // The page record of slide n (1-based; past the end reads slide 1), or
   // null when the slide part cannot be read. The layout and master records
@@ -80,12 +93,21 @@ class PptxLoader {
     std::unique_ptr<PptxXmlNode> tree;
   };
   bool readPresentation();
+  // The presentation properties part (useTimings) and the pen-drawing part.
+  void readPresProps();
+  void readPenDrawings();
   // A part's own relationships (internal targets), read once.
   const std::vector<PartRel>& relationshipsOf(const std::string& part);
   // The first target of a local relationship type, empty when none.
   std::string relatedPart(const std::string& part, const char* localType);
   // The part a relationship of a part points at, empty when none.
   std::string targetOf(const std::string& part, const char* rid);
+  // The target of a part's relationship: a part of the package, or as
+  // written when the relationship points outside it (external set); false
+  // when the part has no such relationship.
+  bool linkOf(const std::string& part, const char* rid, std::string* target, bool* external);
+  // A picture's media link (audio, QuickTime or video file) into the shape.
+  void readMedia(const PptxXmlNode* nv, const Context& cx, QbShape* shape);
   // The image part a blip embeds, empty when none.
   std::string imageOf(const std::string& part, const PptxXmlNode* blip);
   MasterInfo* masterByPart(const std::string& part);
@@ -110,6 +132,13 @@ class PptxLoader {
   // give one (a picture's outer shadow is opaque unless its colour says).
   // A theme's effect style (themeStyle) gives only its outer shadow's
   // effect record, its placeholder colour the style reference's.
+  // The effects that apply of a holder (shape or table properties, a
+  // theme's effect style): its effect list when that has entries, else its
+  // effect graph; null when it has neither.
+  static const PptxXmlNode* effectListOf(const PptxXmlNode* holder);
+  // A shape's 3-D descriptions (sp3d, scene3d; either may be null) into its
+  // body and view records.
+  void read3D(const PptxXmlNode* sp3d, const PptxXmlNode* scene3d, const Context& cx, QbShape* shape);
   void readEffects(const PptxXmlNode* list, const Context& cx, bool picture, QbShape* shape, bool themeStyle,
                    uint32_t styleColour);
   // What a table style gives a cell's text (-1, no colour, empty: nothing).
@@ -159,10 +188,15 @@ class PptxLoader {
   int32_t m_nCurrentSlide = 0;
   int32_t m_nFirstSlideNumber = 1;
   std::map<std::string, std::vector<PartRel>> m_rels;
+  // Per part: the relationships that point outside the package (id, target).
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> m_externalRels;
   std::unique_ptr<PptxXmlNode> m_tableStyles;
   std::string m_notesMasterPart;
   std::unique_ptr<PptxXmlNode> m_notesMaster;
   bool m_bTableStylesRead = false;
+  bool m_bModifyVerifier = false;
+  bool m_bUseTimings = true;
+  std::vector<std::unique_ptr<KwpPenStroke>> m_penDrawings;
 };
 
 // The text of automatic number n in a numbering scheme named as DrawingML
