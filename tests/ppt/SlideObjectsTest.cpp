@@ -1,0 +1,411 @@
+// What slide shapes and presentations carry beyond their outlines: 3-D
+// bodies and views from both readers (and the shape format the page builder
+// gives them), effect graphs, media links, write protection, the timings
+// switch and pen drawings.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "common/KrEngineContext.h"
+#include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeRecords.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpPenStroke.h"
+#include "ppt/PptLoadEntry.h"
+#include "ppt/PresentationLoader.h"
+#include "ppt/binary/PptImporter.h"
+#include "ppt/pptx/PptxLoader.h"
+#include "tests/ppt/PptTestDeck.h"
+#include "tests/ppt/PptxTestDeck.h"
+#include "xml_parser/OoxmlPackage.h"
+
+using namespace ppt_test;
+
+namespace {
+
+std::string shapeWithProperties(const std::string& spPr, const char* name = "s", const char* kind = "sp",
+                                const std::string& nvPr = "") {
+  const std::string k = kind;
+  const std::string nv = k == "pic" ? "<p:nvPicPr><p:cNvPr id='3' name='" + std::string(name) +
+                                          "'/><p:cNvPicPr/><p:nvPr>" + nvPr + "</p:nvPr></p:nvPicPr>"
+                                    : "<p:nvSpPr><p:cNvPr id='3' name='" + std::string(name) +
+                                          "'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>";
+  return "<p:" + k + ">" + nv + "<p:spPr><a:xfrm><a:off x='0' y='0'/><a:ext cx='914400' cy='914400'/></a:xfrm>" +
+         "<a:prstGeom prst='rect'/>" + spPr + "</p:spPr></p:" + k + ">";
+}
+
+// Relationships written whole (types and target modes as given).
+std::string rawRels(const std::string& body) {
+  return "<?xml version='1.0'?><Relationships xmlns='http://schemas.openxmlformats.org/package/2006/relationships'>" +
+         body + "</Relationships>";
+}
+
+class SlideObjectsTest : public KwpDocTestBase {
+ protected:
+  std::unique_ptr<SlidePageRecord> load(PptxTestDeck& deck, const char* name) {
+    m_reader = std::make_unique<PptxLoader>();
+    if (m_reader->open(deck.write(name).c_str()) != 1) return nullptr;
+    std::string layout, master;
+    return m_reader->loadSlide(1, &layout, &master);
+  }
+  std::unique_ptr<SlidePageRecord> load(const std::string& tree, const char* name) {
+    PptxTestDeck deck(tree);
+    return load(deck, name);
+  }
+  // The shape format of the frame the page builder makes of a record's
+  // only shape.
+  KrShapeFormat* buildOnly(const SlidePageRecord& record) {
+    doc()->clear(true);
+    doc()->newDocument(nullptr, kKwpDocPpt, 7);
+    KwpPage* page = doc()->m_pages.getAt(1);
+    if (page == nullptr) return nullptr;
+    if (PresentationLoader::buildPageFrom(doc(), record, page, &doc()->m_floatFrames, nullptr) != 1) return nullptr;
+    KwpFrame* f = doc()->m_floatFrames.last();
+    return f != nullptr ? f->shapeFormat() : nullptr;
+  }
+  std::unique_ptr<SlidePageRecord> loadBinary(const std::vector<std::pair<uint16_t, uint32_t>>& props) {
+    Deck deck;
+    deck.slides.push_back(box(kPptSlide, {slideAtom(0x80000000, 0),
+                                          drawing({box(kPptSpContainer, {fsp(1, 1025, 0xA00), anchor16(0, 0, 100, 100),
+                                                                         fopt(props)})})}));
+    m_importer = std::make_unique<PptImporter>();
+    if (deck.open(m_importer.get()) != 1) return nullptr;
+    int32_t master = -1;
+    return m_importer->loadSlide(1, &master);
+  }
+  void TearDown() override {
+    m_reader.reset();
+    m_importer.reset();
+    KwpDocTestBase::TearDown();
+  }
+  std::unique_ptr<PptxLoader> m_reader;
+  std::unique_ptr<PptImporter> m_importer;
+};
+
+}  // namespace
+
+TEST_F(SlideObjectsTest, BinaryThreeDPropertiesFillTheBodyViewAndPerspective) {
+  // 3-D object booleans on with their use bit, a back depth of 10 pt, a
+  // specular amount of 2.5 (whole part kept), metal; a style group with a
+  // turn of -30 and 20.5 degrees, half ambient light and a raw origin; a
+  // perspective group with a raw scale.
+  auto record = loadBinary({{576, 2},
+                            {579, 0x8000},
+                            {585, 512},
+                            {639, 0x00010001},
+                            {640, 0x00028000},
+                            {645, 127000},
+                            {647, 0x0000FF},
+                            {701, 1},
+                            {703, 0x00080008},
+                            {704, static_cast<uint32_t>(-30 * 65536)},
+                            {705, (20u << 16) | 0x8000u},
+                            {715, static_cast<uint32_t>(-500000)},
+                            {718, 0x8000},
+                            {721, 30},
+                            {722, 0x8000},
+                            {765, 0},
+                            {767, 0x00040000}});
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  const QbShape& s = *record->shapes[0];
+  ASSERT_NE(s.extrusion, nullptr);
+  EXPECT_EQ(s.extrusion->m_nFlags, 0x00080008u);
+  EXPECT_EQ(s.extrusion->m_nBackDepth, 127000);
+  EXPECT_EQ(s.extrusion->m_dSpecularity, 2.0);
+  EXPECT_EQ(s.extrusion->m_dDiffusity, 1.0);  // absent: the default
+  EXPECT_EQ(s.extrusion->m_nColor, 0x0000FF);
+  EXPECT_EQ(s.extrusion->m_bMetal, 1);
+  EXPECT_EQ(s.extrusion->m_nShininess, 5);
+  ASSERT_NE(s.extrusionView, nullptr);
+  EXPECT_EQ(s.extrusionView->m_nStyleFlags, 0x00040000u);
+  EXPECT_EQ(s.extrusionView->m_dRotationY, -30.0);
+  EXPECT_EQ(s.extrusionView->m_dRotationX, 20.0);
+  EXPECT_EQ(s.extrusionView->m_nViewpointX, -500000);
+  EXPECT_EQ(s.extrusionView->m_dOriginX, 32768.0);
+  EXPECT_EQ(s.extrusionView->m_dOriginY, -0.5);  // absent: the default
+  EXPECT_EQ(s.extrusionView->m_nSkewAmount, 30);
+  EXPECT_EQ(s.extrusionView->m_dAmbient, 0.5);
+  EXPECT_EQ(s.extrusionView->m_bParallel, 0);
+  ASSERT_NE(s.perspective, nullptr);
+  EXPECT_EQ(s.perspective->m_nType, 2);
+  EXPECT_EQ(s.perspective->m_dScaleXToX, 32768.0);
+  EXPECT_EQ(s.perspective->m_nWeight, 512);
+  EXPECT_EQ(s.perspective->m_bFlags, 1);
+
+  // The page builder gives the frame's format a 3-D body of its own.
+  KrShapeFormat* format = buildOnly(*record);
+  ASSERT_NE(format, nullptr);
+  auto* shape = static_cast<KrShape*>(format);
+  EXPECT_TRUE(shape->has3D());
+  ASSERT_NE(shape->m_pExtrusion, nullptr);
+  EXPECT_NE(shape->m_pExtrusion, s.extrusion.get());
+  EXPECT_EQ(shape->m_pExtrusion->m_nBackDepth, 127000);
+  ASSERT_NE(shape->m_pExtrusionView, nullptr);
+  EXPECT_EQ(shape->m_pExtrusionView->m_dRotationY, -30.0);
+}
+
+TEST_F(SlideObjectsTest, BinaryThreeDNeedsTheObjectSwitch) {
+  struct Case {
+    std::vector<std::pair<uint16_t, uint32_t>> props;
+    bool body, view;
+  } cases[] = {
+      // Only the use bit: off, no records.
+      {{{703, 0x00080000}, {767, 0x40004}, {645, 100}}, false, false},
+      // A style group without the object group: nothing.
+      {{{767, 0x40004}, {704, 10u << 16}}, false, false},
+      // The object switch alone: a body at the default depth, no view.
+      {{{703, 0x00000008}}, true, false},
+      // The high switch bit also reads the records.
+      {{{703, 0x00008000}, {767, 0}}, true, true},
+  };
+  for (const Case& c : cases) {
+    auto record = loadBinary(c.props);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    const QbShape& s = *record->shapes[0];
+    EXPECT_EQ(s.extrusion != nullptr, c.body) << c.props[0].second;
+    EXPECT_EQ(s.extrusionView != nullptr, c.view) << c.props[0].second;
+    if (s.extrusion != nullptr) {
+      EXPECT_EQ(s.extrusion->m_nFlags & kExtrusionOn, kExtrusionOn);
+      if (c.props.size() == 1) EXPECT_EQ(s.extrusion->m_nBackDepth, 457200);
+    }
+  }
+}
+
+TEST_F(SlideObjectsTest, DrawingThreeDDescriptionsFillTheBodyAndView) {
+  struct Case {
+    const char* xml;
+    int32_t depth, material, bevelPreset, bevelWidth, extrusionColour, camera, lightDirection, lightRig;
+    double rotX, rotY, rotZ, lightRotZ;
+    bool view;
+  } cases[] = {
+      {"<a:scene3d><a:camera prst='isometricLeftDown' fov='5400000'><a:rot lat='300000' lon='600000' rev='0'/>"
+       "</a:camera><a:lightRig rig='threePt' dir='tl'><a:rot lat='0' lon='0' rev='60000'/></a:lightRig></a:scene3d>"
+       "<a:sp3d extrusionH='76200' prstMaterial='plastic'><a:bevelT/><a:extrusionClr><a:srgbClr val='FF0000'>"
+       "<a:lumMod val='50000'/></a:srgbClr></a:extrusionClr></a:sp3d>",
+       76200, 10, 3, 76200, 0x0000FF, 3, 7, 26, -5.0, 10.0, 0.0, -1.0, true},
+      // A scene alone: a flat body (depth 0) switched on.
+      {"<a:scene3d><a:camera prst='orthographicFront'/><a:lightRig rig='glow' dir='b'/></a:scene3d>", 0, 0, 0, 0,
+       0xFCFCFC, 47, 1, 8, 0.0, 0.0, 0.0, 0.0, true},
+      // Out-of-range values read as 0; an unknown bevel is a circle; no view.
+      {"<a:sp3d extrusionH='123456789012345' prstMaterial='velvet'><a:bevelB w='-5' prst='nope'/></a:sp3d>", 0, 0, 0,
+       0, 0xFCFCFC, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, false},
+      // A rotation past a full turn reads as 0.
+      {"<a:scene3d><a:camera prst='perspectiveFront'><a:rot lat='21600001' lon='1200000' rev='120000'/></a:camera>"
+       "<a:lightRig rig='unknown' dir='x'/></a:scene3d><a:sp3d extrusionH='12700'/>",
+       12700, 0, 0, 0, 0xFCFCFC, 54, 0, 0, 0.0, 20.0, -2.0, 0.0, true},
+  };
+  for (const Case& c : cases) {
+    auto record = load(shapeWithProperties(c.xml), "threed.pptx");
+    ASSERT_NE(record, nullptr) << c.xml;
+    ASSERT_EQ(record->shapes.size(), 1u);
+    const QbShape& s = *record->shapes[0];
+    ASSERT_NE(s.extrusion, nullptr) << c.xml;
+    EXPECT_EQ(s.extrusion->m_nFlags & kExtrusionOn, kExtrusionOn) << c.xml;
+    EXPECT_EQ(s.extrusion->m_nBackDepth, c.depth) << c.xml;
+    EXPECT_EQ(s.extrusion->m_nMaterial, c.material) << c.xml;
+    EXPECT_EQ(s.extrusion->m_nBevelTopPreset, c.bevelPreset) << c.xml;
+    EXPECT_EQ(s.extrusion->m_nBevelTopWidth, c.bevelWidth) << c.xml;
+    EXPECT_EQ(s.extrusion->m_nBevelTopHeight, c.bevelWidth) << c.xml;
+    EXPECT_EQ(s.extrusion->m_nExtrusionColor, c.extrusionColour) << c.xml;
+    ASSERT_EQ(s.extrusionView != nullptr, c.view) << c.xml;
+    if (!c.view) {
+      // The bottom bevel: width refused, height default, unknown preset.
+      EXPECT_EQ(s.extrusion->m_nBevelBottomWidth, 0);
+      EXPECT_EQ(s.extrusion->m_nBevelBottomHeight, 76200);
+      EXPECT_EQ(s.extrusion->m_nBevelBottomPreset, 3);
+      continue;
+    }
+    EXPECT_EQ(s.extrusionView->m_nCamera, c.camera) << c.xml;
+    EXPECT_EQ(s.extrusionView->m_nLightDirection, c.lightDirection) << c.xml;
+    EXPECT_EQ(s.extrusionView->m_nLightRig, c.lightRig) << c.xml;
+    EXPECT_DOUBLE_EQ(s.extrusionView->m_dRotationX, c.rotX) << c.xml;
+    EXPECT_DOUBLE_EQ(s.extrusionView->m_dRotationY, c.rotY) << c.xml;
+    EXPECT_DOUBLE_EQ(s.extrusionView->m_dRotationZ, c.rotZ) << c.xml;
+    EXPECT_DOUBLE_EQ(s.extrusionView->m_dLightRotZ, c.lightRotZ) << c.xml;
+    EXPECT_EQ(s.extrusionView->m_nStyleFlags, 0x40004u);
+  }
+  // The first case's field of view and its 3-D shape format.
+  auto record = load(shapeWithProperties(cases[0].xml), "threed.pptx");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->shapes[0]->extrusionView->m_nFieldOfView, 90);
+  KrShapeFormat* format = buildOnly(*record);
+  ASSERT_NE(format, nullptr);
+  EXPECT_TRUE(static_cast<KrShape*>(format)->has3D());
+  // A shape without 3-D has no records and draws flat.
+  record = load(shapeWithProperties(""), "flat.pptx");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->shapes[0]->extrusion, nullptr);
+  EXPECT_EQ(record->shapes[0]->extrusionView, nullptr);
+  format = buildOnly(*record);
+  ASSERT_NE(format, nullptr);
+  EXPECT_FALSE(static_cast<KrShape*>(format)->has3D());
+}
+
+TEST_F(SlideObjectsTest, EffectGraphsApplyWhenTheListIsEmpty) {
+  struct Case {
+    const char* xml;
+    bool glow, outer, reflection;
+  } cases[] = {
+      {"<a:effectDag><a:glow rad='63500'><a:srgbClr val='00FF00'/></a:glow></a:effectDag>", true, false, false},
+      {"<a:effectLst/><a:effectDag><a:outerShdw dist='38100' dir='0'><a:srgbClr val='000000'/></a:outerShdw>"
+       "</a:effectDag>",
+       false, true, false},
+      // A list with entries wins over the graph.
+      {"<a:effectLst><a:reflection/></a:effectLst><a:effectDag><a:glow rad='63500'><a:srgbClr val='00FF00'/>"
+       "</a:glow></a:effectDag>",
+       false, false, true},
+  };
+  for (const Case& c : cases) {
+    auto record = load(shapeWithProperties(c.xml), "dag.pptx");
+    ASSERT_NE(record, nullptr) << c.xml;
+    ASSERT_EQ(record->shapes.size(), 1u);
+    const QbShape& s = *record->shapes[0];
+    EXPECT_EQ(s.effects.hasGlow, c.glow) << c.xml;
+    EXPECT_EQ(s.effects.hasOuter, c.outer) << c.xml;
+    EXPECT_EQ(s.shadow.type == 6, c.outer) << c.xml;
+    EXPECT_EQ(s.effects.hasReflection, c.reflection) << c.xml;
+  }
+}
+
+TEST_F(SlideObjectsTest, PicturesKeepTheirMediaLinks) {
+  struct Case {
+    const char* nvPr;
+    int32_t kind;
+    const char* target;
+    bool external;
+  } cases[] = {
+      {"<a:videoFile r:link='rId7'/>", 3, "ppt/media/media1.mp4", false},
+      {"<a:audioFile r:link='rId7'/>", 1, "ppt/media/media1.mp4", false},
+      {"<a:quickTimeFile r:link='rId8'/>", 2, "file:///C:/clips/a.mov", true},
+      {"<a:videoFile r:link='rId8'/>", 3, "file:///C:/clips/a.mov", true},
+      // A link naming no relationship keeps the kind and no target.
+      {"<a:videoFile r:link='rId99'/>", 3, "", false},
+      {"", 0, "", false},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck(shapeWithProperties("", "clip", "pic", c.nvPr));
+    deck.parts["ppt/media/media1.mp4"] = "not really a film";
+    deck.parts["ppt/slides/_rels/slide1.xml.rels"] = rawRels(
+        std::string("<Relationship Id='rId1' Type='") + PptxTestDeck::kRel +
+        "slideLayout' Target='../slideLayouts/slideLayout1.xml'/>"
+        "<Relationship Id='rId7' Type='" + PptxTestDeck::kRel + "video' Target='../media/media1.mp4'/>"
+        "<Relationship Id='rId8' Type='" + PptxTestDeck::kRel +
+        "video' Target='file:///C:/clips/a.mov' TargetMode='External'/>");
+    auto record = load(deck, "media.pptx");
+    ASSERT_NE(record, nullptr) << c.nvPr;
+    ASSERT_EQ(record->shapes.size(), 1u);
+    const QbShape& s = *record->shapes[0];
+    EXPECT_EQ(s.kind, QbShape::kPicture);
+    EXPECT_EQ(s.mediaKind, c.kind) << c.nvPr;
+    EXPECT_EQ(s.mediaTarget, c.target) << c.nvPr;
+    EXPECT_EQ(s.mediaExternal, c.external) << c.nvPr;
+  }
+}
+
+TEST_F(SlideObjectsTest, WriteProtectionAndTimingsReachTheDocument) {
+  struct Case {
+    const char* presentationExtra;
+    const char* presProps;  // null: no part
+    bool protectedDoc, timings;
+  } cases[] = {
+      {"<p:modifyVerifier cryptProviderType='rsaAES' hashData='x' saltData='y' spinValue='100000'/>", nullptr, true,
+       true},
+      {"", "<p:presentationPr xmlns:p='http://schemas.openxmlformats.org/presentationml/2006/main'>"
+           "<p:showPr useTimings='0'/></p:presentationPr>",
+       false, false},
+      // Only a leading '0' switches timings off.
+      {"", "<p:presentationPr xmlns:p='http://schemas.openxmlformats.org/presentationml/2006/main'>"
+           "<p:showPr useTimings='false'/></p:presentationPr>",
+       false, true},
+      {"", "<p:presentationPr xmlns:p='http://schemas.openxmlformats.org/presentationml/2006/main'/>", false, true},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck("");
+    std::string& presentation = deck.parts["ppt/presentation.xml"];
+    presentation.insert(presentation.rfind("</p:presentation>"), c.presentationExtra);
+    if (c.presProps != nullptr) {
+      deck.parts["ppt/presProps.xml"] = c.presProps;
+      deck.parts["ppt/_rels/presentation.xml.rels"] =
+          PptxTestDeck::rels({{"rId1", "slideMaster", "slideMasters/slideMaster1.xml"},
+                              {"rId2", "slide", "slides/slide1.xml"},
+                              {"rId3", "presProps", "presProps.xml"}});
+    }
+    int32_t status = 0;
+    PresentationLoader* loader = LoadPptxDocument(deck.write("protect.pptx").c_str(), &status);
+    ASSERT_NE(loader, nullptr) << status;
+    EXPECT_EQ(loader->modifyProtected(), c.protectedDoc);
+    EXPECT_EQ(loader->useTimings(), c.timings);
+    EXPECT_FALSE(loader->encryptedSource());
+    KwpDoc* d = doc();
+    d->clear(true);
+    d->newDocument(nullptr, kKwpDocPptx, 7);
+    d->m_state[0] &= static_cast<uint8_t>(~0x60);
+    d->m_flags[1] &= static_cast<uint8_t>(~0x08);
+    EXPECT_TRUE(LoadPptxPages(loader, d, 1));
+    EXPECT_EQ((d->m_state[0] & 0x20) != 0, c.protectedDoc);
+    EXPECT_EQ((d->m_flags[1] & 0x08) != 0, c.protectedDoc);
+    EXPECT_EQ(d->m_bUseTimings, c.timings ? 1 : 0);
+    ReleasePptxLoader(loader);
+  }
+}
+
+TEST_F(SlideObjectsTest, BinaryWriteProtectionIsTheVersion10TagsText) {
+  struct Case {
+    const char16_t* tag;
+    uint16_t instance;
+    bool found;
+  } cases[] = {
+      {u"___PPT10", 3, true},
+      {u"___PPT10", 2, false},
+      {u"___PPT9", 3, false},
+  };
+  for (const Case& c : cases) {
+    const Bytes blob = rec(kPptCString, utf16(u"secret-hash"), c.instance, 0);
+    const Bytes tags =
+        box(kPptProgTags, {box(kPptProgBinaryTag, {rec(kPptCString, utf16(c.tag)), rec(kPptBinaryTagDataBlob, blob)})});
+    Deck deck;
+    deck.documentExtra.push_back(box(kPptList, {tags}));
+    deck.slides.push_back(box(kPptSlide, {slideAtom(0x80000000, 0)}));
+    PptImporter importer;
+    ASSERT_EQ(deck.open(&importer), 1);
+    EXPECT_EQ(importer.writeProtected(), c.found) << c.instance;
+    EXPECT_EQ(importer.writeProtection().size(), c.found ? 22u : 0u);
+  }
+}
+
+TEST_F(SlideObjectsTest, PenDrawingShapesTakeTheirStrokes) {
+  PptxTestDeck deck(shapeWithProperties("", "PenDraw7") + shapeWithProperties("", "PenDraw 9") +
+                    shapeWithProperties("", "Other7"));
+  deck.parts["_rels/.rels"] = rawRels(std::string("<Relationship Id='rId1' Type='") + PptxTestDeck::kRel +
+                                      "officeDocument' Target='ppt/presentation.xml'/><Relationship Id='rId2' Type='" +
+                                      OoxmlPackage::penDrawingType() + "' Target='ppt/pens.xml'/>");
+  deck.parts["ppt/pens.xml"] =
+      "<PenDrawings><PenDraw id='7'><PenInfo Type='2' Red='10' Green='20' Blue='30' Width='4'/>"
+      "<points count='2' value='1,2,3,4'/></PenDraw><PenDraw id='8x'/></PenDrawings>";
+  auto record = load(deck, "pens.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(m_reader->penDrawings().size(), 2u);
+  EXPECT_EQ(m_reader->penDrawings()[1]->strokeId, 8);
+  ASSERT_EQ(record->shapes.size(), 3u);
+  const KwpPenStroke* ink = record->shapes[0]->ink;
+  ASSERT_NE(ink, nullptr);
+  EXPECT_EQ(ink->strokeId, 7);
+  EXPECT_EQ(ink->penType, 2);
+  EXPECT_EQ(ink->red, 10);
+  EXPECT_EQ(ink->penWidth, 4);
+  EXPECT_EQ(record->shapes[1]->ink, nullptr);  // record 9 is not there
+  EXPECT_EQ(record->shapes[2]->ink, nullptr);  // not a pen drawing's name
+  // Without the part, no pen drawings.
+  PptxTestDeck plain(shapeWithProperties("", "PenDraw7"));
+  record = load(plain, "nopens.pptx");
+  ASSERT_NE(record, nullptr);
+  EXPECT_TRUE(m_reader->penDrawings().empty());
+  EXPECT_EQ(record->shapes[0]->ink, nullptr);
+}
