@@ -132,6 +132,28 @@ uint16_t equationFrame(KwpDoc* doc, KwpFrame* text, const SlideTextRun& run) {
   return f->m_nId > 0 && f->m_nId <= 0xFFFF ? static_cast<uint16_t>(f->m_nId) : 0;
 }
 
+// A slide's equation object as a frame of type 29 at the object's place
+// (the equation's own size when the place has none); null when the
+// equation has no tree or no frame can be made.
+KwpFrame* equationObjectFrame(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s) {
+  std::unique_ptr<OmmlEquation> eq(s.equation->clone());
+  if (eq == nullptr || eq->root() == nullptr) return nullptr;
+  KrRect rect = s.rect;
+  rect.normalize();
+  if (rect.right - rect.left < 1) rect.right = rect.left + std::max(1, std::min(eq->width(), 31680));
+  if (rect.bottom - rect.top < 1) rect.bottom = rect.top + std::max(1, std::min(eq->height(), 31680));
+  KwpFrame* f = doc->createFrame(kKwpFrameEquation);
+  if (f == nullptr) return nullptr;
+  f->m_rect = rect;
+  f->setPage(page, 0);
+  f->m_nCreationPage = page->m_nPageNumber;
+  f->m_nOrderKey = page->nextOrderKey();
+  f->setContent(eq.release());
+  f->ensureStamp();
+  ring->insertByOrder(f, kKwpOrderAppend);
+  return f;
+}
+
 void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
   KwpLinkedText* text = frame->linkedText();
   if (text == nullptr) return;
@@ -561,6 +583,14 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
     ring->insertByOrder(chart, kKwpOrderAppend);
     chart->ensureStamp();
     ++*made;
+    return;
+  }
+  if (s.kind == QbShape::kObject) {
+    // An equation object: a frame of its own (type 29) at the object's
+    // place, holding a copy of the equation.
+    if (s.objectType == kKwpFrameEquation && s.equation != nullptr && !s.hidden) {
+      if (equationObjectFrame(doc, page, ring, s) != nullptr) ++*made;
+    }
     return;
   }
   if (s.kind == QbShape::kGroup) {

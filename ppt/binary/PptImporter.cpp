@@ -792,7 +792,40 @@ std::unique_ptr<SlidePageRecord> PptImporter::loadSlide(int32_t n, int32_t* mast
   if (record != nullptr) record->number = n;
   if (record != nullptr && info.notesIdRef != 0) readNotes(info.notesIdRef, record.get());
   if (record != nullptr) readComments(info.index.container(), record.get());
+  if (record != nullptr) {
+    // The objects made for this slide, as copies: the importer keeps its
+    // own for the slide's next load.
+    auto found = m_createdObjects.find(n);
+    for (size_t i = 0; found != m_createdObjects.end() && i < found->second.size(); ++i) {
+      const QbShape& o = *found->second[i];
+      auto copy = std::make_unique<QbShape>();
+      copy->kind = o.kind;
+      copy->id = o.id;
+      copy->rect = o.rect;
+      copy->hidden = o.hidden;
+      copy->objectType = o.objectType;
+      copy->objectFlags = o.objectFlags;
+      copy->equation = o.equation;
+      record->shapes.push_back(std::move(copy));
+    }
+  }
   return record;
+}
+
+QbShape* PptImporter::createObject(int32_t type, int32_t slide, int32_t left, int32_t top, int32_t right,
+                                   int32_t bottom) {
+  if (type != 29 || slide < 1 || slide > slideCount()) return nullptr;
+  std::vector<std::unique_ptr<QbShape>>& list = m_createdObjects[slide];
+  if (list.size() >= kMaxCreatedObjects) return nullptr;
+  auto object = std::make_unique<QbShape>();
+  object->kind = QbShape::kObject;
+  object->objectType = type;
+  object->rect = KrRect(left, top, right, bottom);
+  object->rect.normalize();
+  object->fill.kind = 0;
+  object->line.visible = false;
+  list.push_back(std::move(object));
+  return list.back().get();
 }
 
 void PptImporter::readComments(const PptRecordHeader& slide, SlidePageRecord* record) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,15 @@ class PptImporter : public SlidePictureSource {
   std::unique_ptr<SlidePageRecord> loadSlide(int32_t n, int32_t* master);
   // The record of master i (0-based).
   std::unique_ptr<SlidePageRecord> loadMaster(int32_t i);
+
+  // Slide objects asked for by the readers of other content (an
+  // equation's host): an object of the type on slide n (1-based) with the
+  // rectangle in twips, which the slide's record takes when the slide is
+  // loaded; its flag byte and content are the caller's to fill. Only type
+  // 29 (an equation) is made; null for other types, slides that do not
+  // exist and past kMaxCreatedObjects a slide. The importer owns the object.
+  static constexpr size_t kMaxCreatedObjects = 4096;
+  QbShape* createObject(int32_t type, int32_t slide, int32_t left, int32_t top, int32_t right, int32_t bottom);
 
   // A BLIP store entry ("ppt-blip:N", N 1-based) as a picture file.
   uint8_t* loadPicture(const std::string& target, uint32_t* size) override;
@@ -167,6 +177,7 @@ class PptImporter : public SlidePictureSource {
   std::vector<BlipEntry> m_blips;
   std::vector<Hyperlink> m_hyperlinks;
   std::unique_ptr<PptRc4CryptoApiCipher> m_cipher;
+  std::map<int32_t, std::vector<std::unique_ptr<QbShape>>> m_createdObjects;  // by slide
   std::vector<uint8_t> m_writeProtection;
   bool m_bWriteProtected = false;
 };

@@ -107,7 +107,7 @@ struct QbEffects {
 
 class QbShape {
  public:
-  enum Kind : uint8_t { kShape = 1, kPicture = 2, kGraphicFrame = 3, kConnector = 4, kGroup = 5 };
+  enum Kind : uint8_t { kShape = 1, kPicture = 2, kGraphicFrame = 3, kConnector = 4, kGroup = 5, kObject = 6 };
 
   QbShape() = default;
   virtual ~QbShape() = default;
@@ -175,6 +175,11 @@ class QbShape {
   // A media link of a picture: 1 audio, 2 QuickTime, 3 video (0 none), and
   // its target: a part of the package, or an address outside it
   // (mediaExternal; never opened by the reader).
+  // A slide object made for other content (kind kObject): its object type
+  // (29 an equation), flag byte and content (the equation it shows).
+  int32_t objectType = 0;
+  uint8_t objectFlags = 0;
+  std::shared_ptr<OmmlEquation> equation;
   // A pen drawing's strokes (borrowed from the reader, which outlives the
   // page records), or null.
   const KwpPenStroke* ink = nullptr;

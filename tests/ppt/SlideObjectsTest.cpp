@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/KrEngineContext.h"
+#include "equation/OmmlMarkup.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeRecords.h"
 #include "kwp/KwpDoc.h"
@@ -408,4 +409,60 @@ TEST_F(SlideObjectsTest, PenDrawingShapesTakeTheirStrokes) {
   ASSERT_NE(record, nullptr);
   EXPECT_TRUE(m_reader->penDrawings().empty());
   EXPECT_EQ(record->shapes[0]->ink, nullptr);
+}
+
+TEST_F(SlideObjectsTest, EquationObjectsMadeForASlideBecomeEquationFrames) {
+  Deck deck;
+  deck.slides.push_back(box(kPptSlide, {slideAtom(0x80000000, 0)}));
+  deck.slides.push_back(box(kPptSlide, {slideAtom(0x80000000, 0)}));
+  PptImporter importer;
+  ASSERT_EQ(deck.open(&importer), 1);
+  // Only equations, only on slides that exist.
+  EXPECT_EQ(importer.createObject(3, 1, 0, 0, 100, 100), nullptr);
+  EXPECT_EQ(importer.createObject(29, 0, 0, 0, 100, 100), nullptr);
+  EXPECT_EQ(importer.createObject(29, 3, 0, 0, 100, 100), nullptr);
+  QbShape* object = importer.createObject(29, 2, 2000, 1000, 500, 400);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->kind, QbShape::kObject);
+  EXPECT_EQ(object->rect, KrRect(500, 400, 2000, 1000));  // normalised
+  object->objectFlags = 1;
+  object->equation = std::shared_ptr<OmmlEquation>(OmmlEquationFromMarkup(
+      "<w:p xmlns:m='http://schemas.openxmlformats.org/officeDocument/2006/math'"
+      " xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><m:oMath><m:r><m:t>x=1</m:t></m:r>"
+      "</m:oMath></w:p>",
+      20));
+  ASSERT_NE(object->equation, nullptr);
+  int32_t master = -1;
+  auto first = importer.loadSlide(1, &master);
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->shapes.empty());
+  // Every load of the slide gets the object (the importer keeps it).
+  for (int pass = 0; pass < 2; ++pass) {
+    auto record = importer.loadSlide(2, &master);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    const QbShape& s = *record->shapes[0];
+    EXPECT_EQ(s.objectType, 29);
+    EXPECT_EQ(s.objectFlags, 1);
+    EXPECT_EQ(s.equation, object->equation);
+    doc()->clear(true);
+    doc()->newDocument(nullptr, kKwpDocPpt, 7);
+    KwpPage* page = doc()->m_pages.getAt(1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(PresentationLoader::buildPageFrom(doc(), *record, page, &doc()->m_floatFrames, nullptr), 1);
+    KwpFrame* f = doc()->m_floatFrames.last();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->m_nType, kKwpFrameEquation);
+    EXPECT_EQ(f->m_rect, KrRect(500, 400, 2000, 1000));
+    ASSERT_NE(f->content(), nullptr);
+    EXPECT_NE(f->content(), object->equation.get());  // a copy of its own
+  }
+  // An object without an equation makes no frame.
+  QbShape* empty = importer.createObject(29, 1, 0, 0, 10, 10);
+  ASSERT_NE(empty, nullptr);
+  auto record = importer.loadSlide(1, &master);
+  ASSERT_NE(record, nullptr);
+  doc()->clear(true);
+  doc()->newDocument(nullptr, kKwpDocPpt, 7);
+  EXPECT_EQ(PresentationLoader::buildPageFrom(doc(), *record, doc()->m_pages.getAt(1), &doc()->m_floatFrames, nullptr), 0);
 }
