@@ -19,6 +19,7 @@
 #include "storage/KrDecryptContext.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
+#include "storage/OlePropertySet.h"
 #include "storage/PptRc4CryptoApi.h"
 #include "ppt/binary/PptHeadersFooters.h"
 #include "ppt/binary/PptPropertyTable.h"
@@ -315,9 +316,19 @@ int32_t PptImporter::open(const char* path) {
   } catch (const std::bad_alloc&) {
     status = -1;
   }
+  if (status == 1) status = openStreams(std::move(doc), std::move(user), std::move(pics));
+  if (status == 1) {
+    // The document properties: optional, read silently (both property
+    // sets or none).
+    try {
+      OlePropertySet properties;
+      properties.open(storage);
+    } catch (const std::bad_alloc&) {
+    }
+    storage->takeError();
+  }
   delete storage;
-  if (status != 1) return status;
-  return openStreams(std::move(doc), std::move(user), std::move(pics));
+  return status;
 }
 
 int32_t PptImporter::openStreams(std::vector<uint8_t> document, std::vector<uint8_t> currentUser,
@@ -455,6 +466,7 @@ int32_t PptImporter::readDocument() {
   readDrawingGroup();
   readHyperlinks();
   readWriteProtection();
+  readExternalObjects();
   m_masterStyles.clear();
   m_masterStyles.resize(m_masters.size());
   return 1;
@@ -550,6 +562,74 @@ void PptImporter::readDrawingGroup() {
     // Entries keep their numbers: one that cannot be read stays empty.
     m_blips.push_back(e);
   }
+}
+
+void PptImporter::readExternalObjects() {
+  m_externalObjects.clear();
+  const PptRecordHeader* list = m_document.find(kPptExternalObjectList, 0);
+  PptRecordIndex objects;
+  if (list == nullptr || !objects.build(m_doc, list->position)) return;
+  // The text of the last string child of a container, empty when none.
+  auto lastString = [this](const PptRecordHeader& holder) {
+    std::u16string text;
+    PptRecordIndex kids;
+    if (!kids.build(m_doc, holder.position)) return text;
+    for (uint32_t k = 0; k < kids.count(); ++k) {
+      const PptRecordHeader& h = kids.at(k);
+      if (h.type() != kPptCString) continue;
+      text.clear();
+      const uint32_t n = m_doc.bodyLength(h) / 2;
+      for (uint32_t u = 0; u < n; ++u) text.push_back(static_cast<char16_t>(m_doc.u16(h.body() + 2 * u)));
+    }
+    return text;
+  };
+  for (uint32_t i = 0; i < objects.count() && m_externalObjects.size() < kMaxExternalObjects; ++i) {
+    const PptRecordHeader& h = objects.at(i);
+    PptRecordIndex kids;
+    if (!kids.build(m_doc, h.position)) continue;
+    ExternalObject object;
+    object.recordType = h.type();
+    if (h.type() == kPptExternalOleEmbed) {
+      const PptRecordHeader* atom = kids.find(kPptExternalOleObjectAtom, 0);
+      if (atom == nullptr || m_doc.bodyLength(*atom) < 24) continue;
+      const uint32_t b = atom->body();
+      object.kind = 1;
+      object.drawAspect = m_doc.u32(b);
+      object.type = m_doc.u32(b + 4);
+      object.id = m_doc.u32(b + 8);
+      object.subType = m_doc.u32(b + 12);
+      object.persistIdRef = m_doc.u32(b + 16);
+      object.extra = m_doc.u32(b + 20);
+      object.persistOffset = m_persist.lookup(object.persistIdRef);
+    } else if (h.type() == kPptExternalAviMovie || h.type() == kPptExternalMciMovie) {
+      const PptRecordHeader* video = kids.find(kPptExternalVideo, 0);
+      PptRecordIndex inner;
+      if (video == nullptr || !inner.build(m_doc, video->position)) continue;
+      const PptRecordHeader* atom = inner.find(kPptExternalMediaAtom, 0);
+      if (atom == nullptr || m_doc.bodyLength(*atom) < 8) continue;
+      object.kind = 2;
+      object.type = h.type();
+      object.id = m_doc.u32(atom->body());
+      object.path = lastString(*video);
+    } else if (h.type() == kPptExternalMidiAudio) {
+      const PptRecordHeader* atom = kids.find(kPptExternalMediaAtom, 0);
+      if (atom == nullptr || m_doc.bodyLength(*atom) < 4) continue;
+      object.kind = 2;
+      object.type = h.type();
+      object.id = m_doc.u32(atom->body());
+      object.path = lastString(h);
+    } else {
+      continue;
+    }
+    m_externalObjects.push_back(std::move(object));
+  }
+}
+
+const PptImporter::ExternalObject* PptImporter::findExternalObject(uint32_t id) const {
+  for (const ExternalObject& o : m_externalObjects) {
+    if (o.id == id) return &o;
+  }
+  return nullptr;
 }
 
 bool PptImporter::readWriteProtection() {
@@ -1292,6 +1372,20 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   shape->shadow = shadowOf(props, cx.scheme, fill.kind != 0 ? fill.colour : 0x808080);
   // 3-D.
   if ((propValue(&props, 703, 0) & 0x8008) != 0) apply3D(props, shape.get());
+  // An external object the shape shows: a movie or a sound keeps its
+  // media kind and path (a file outside the document, never opened).
+  if (const PptRecordHeader* data = index.find(kPptClientData, 0)) {
+    PptRecordIndex di;
+    const PptRecordHeader* ref = di.build(m_doc, data->position) ? di.find(kPptExternalObjectRefAtom, 0) : nullptr;
+    const ExternalObject* object =
+        ref != nullptr && m_doc.bodyLength(*ref) >= 4 ? findExternalObject(m_doc.u32(ref->body())) : nullptr;
+    if (object != nullptr) {
+      const uint16_t t = object->recordType;
+      shape->mediaKind = t == 0x1006 || t == 0x1007 || t == 0x1010 ? 3 : t == 0x100D ? 1 : 0;
+      shape->mediaTarget = utf8Of(object->path);
+      shape->mediaExternal = !object->path.empty();
+    }
+  }
   // Text box.
   shape->insets[0] = emuToTwips(propValue(&props, kPropTextLeft, 91440));
   shape->insets[1] = emuToTwips(propValue(&props, kPropTextTop, 45720));

@@ -53,6 +53,22 @@ class PptImporter : public SlidePictureSource {
   int32_t slideHeight() const { return m_nSlideH; }
   int32_t firstSlideNumber() const { return m_nFirstSlideNumber; }
   bool encrypted() const { return m_cipher != nullptr; }
+  // An object the document keeps outside its slides: an embedded OLE
+  // object (kind 1) or a media file (kind 2: a movie or sound; its path
+  // as the file says, never opened by the reader).
+  struct ExternalObject {
+    int32_t kind = 0;
+    uint32_t id = 0;
+    uint16_t recordType = 0;  // of the object's container
+    uint32_t type = 0;        // OLE: its type word; media: the record type
+    uint32_t drawAspect = 0, subType = 0, persistIdRef = 0, extra = 0;
+    int64_t persistOffset = -1;  // of the OLE object's storage, -1 none
+    std::u16string path;
+  };
+  static constexpr size_t kMaxExternalObjects = 65536;
+  const std::vector<ExternalObject>& externalObjects() const { return m_externalObjects; }
+  // The first external object of that id, or null.
+  const ExternalObject* findExternalObject(uint32_t id) const;
   // The document carries write-protection data (its bytes, uninterpreted).
   bool writeProtected() const { return m_bWriteProtected; }
   const std::vector<uint8_t>& writeProtection() const { return m_writeProtection; }
@@ -129,6 +145,7 @@ class PptImporter : public SlidePictureSource {
   // The write-protection data of the document's version-10 tag; false
   // when there are none.
   bool readWriteProtection();
+  void readExternalObjects();
   bool findVersion9Blob(const PptRecordHeader& owner, PptRecordIndex* blob);
   // The data blob of the owner's binary program tag of that name.
   bool findTagBlob(const PptRecordHeader& owner, const std::u16string& name, PptRecordIndex* blob);
@@ -178,6 +195,7 @@ class PptImporter : public SlidePictureSource {
   std::vector<Hyperlink> m_hyperlinks;
   std::unique_ptr<PptRc4CryptoApiCipher> m_cipher;
   std::map<int32_t, std::vector<std::unique_ptr<QbShape>>> m_createdObjects;  // by slide
+  std::vector<ExternalObject> m_externalObjects;
   std::vector<uint8_t> m_writeProtection;
   bool m_bWriteProtected = false;
 };

@@ -21,6 +21,7 @@
 #include "ppt/PresentationLoader.h"
 #include "ppt/binary/PptImporter.h"
 #include "ppt/pptx/PptxLoader.h"
+#include "tests/KrCorpusFiles.h"
 #include "tests/ppt/PptTestDeck.h"
 #include "tests/ppt/PptxTestDeck.h"
 #include "xml_parser/OoxmlPackage.h"
@@ -465,4 +466,71 @@ TEST_F(SlideObjectsTest, EquationObjectsMadeForASlideBecomeEquationFrames) {
   doc()->clear(true);
   doc()->newDocument(nullptr, kKwpDocPpt, 7);
   EXPECT_EQ(PresentationLoader::buildPageFrom(doc(), *record, doc()->m_pages.getAt(1), &doc()->m_floatFrames, nullptr), 0);
+}
+
+TEST_F(SlideObjectsTest, ExternalObjectsGiveShapesTheirMediaKindAndPath) {
+  auto media = [](uint16_t container, uint32_t id, const std::u16string& path) {
+    Bytes atom = words({id, 0});
+    if (container == kPptExternalMidiAudio) {
+      return box(container, {rec(kPptExternalMediaAtom, atom), rec(kPptCString, utf16(u"old")),
+                             rec(kPptCString, utf16(path))});
+    }
+    return box(container, {box(kPptExternalVideo, {rec(kPptExternalMediaAtom, atom), rec(kPptCString, utf16(path))})});
+  };
+  const Bytes ole = box(kPptExternalOleEmbed, {rec(kPptExternalOleObjectAtom, words({1, 2, 5, 0, 9, 0}))});
+  Deck deck;
+  deck.documentExtra.push_back(box(kPptExternalObjectList, {ole, media(kPptExternalAviMovie, 6, u"C:\\clip.avi"),
+                                                            media(kPptExternalMidiAudio, 7, u"tune.mid"),
+                                                            box(kPptExternalMciMovie, {})}));
+  auto shapeWithObject = [](uint32_t spid, uint32_t objectId) {
+    return box(kPptSpContainer, {fsp(1, spid, 0xA00), anchor16(0, 0, 100, 100),
+                                 box(kPptClientData, {rec(kPptExternalObjectRefAtom, words({objectId}))})});
+  };
+  deck.slides.push_back(box(kPptSlide, {slideAtom(0x80000000, 0),
+                                        drawing({shapeWithObject(1025, 6), shapeWithObject(1026, 7),
+                                                 shapeWithObject(1027, 5), shapeWithObject(1028, 99)})}));
+  PptImporter importer;
+  ASSERT_EQ(deck.open(&importer), 1);
+  // The movie without its video record is left out.
+  ASSERT_EQ(importer.externalObjects().size(), 3u);
+  const PptImporter::ExternalObject* embed = importer.findExternalObject(5);
+  ASSERT_NE(embed, nullptr);
+  EXPECT_EQ(embed->kind, 1);
+  EXPECT_EQ(embed->persistIdRef, 9u);
+  EXPECT_EQ(embed->persistOffset, -1);  // no such persist entry
+  EXPECT_EQ(importer.findExternalObject(7)->path, u"tune.mid");  // the last string
+  EXPECT_EQ(importer.findExternalObject(99), nullptr);
+  int32_t master = -1;
+  auto record = importer.loadSlide(1, &master);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 4u);
+  const struct {
+    int32_t kind;
+    const char* target;
+    bool external;
+  } expected[] = {{3, "C:\\clip.avi", true}, {1, "tune.mid", true}, {0, "", false}, {0, "", false}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(record->shapes[i]->mediaKind, expected[i].kind) << i;
+    EXPECT_EQ(record->shapes[i]->mediaTarget, expected[i].target) << i;
+    EXPECT_EQ(record->shapes[i]->mediaExternal, expected[i].external) << i;
+  }
+}
+
+TEST_F(SlideObjectsTest, CorpusDecksListTheirExternalObjects) {
+  const struct {
+    const char* file;
+    int32_t kind;
+  } cases[] = {{"ppt/ole2-embedding-2003.ppt", 1}, {"ppt/testPPT_oleWorkbook.ppt", 1}};
+  for (const auto& c : cases) {
+    PptImporter importer;
+    ASSERT_EQ(importer.open((KrCorpusDir() + "/" + c.file).c_str()), 1) << c.file;
+    bool found = false;
+    for (const auto& o : importer.externalObjects()) found = found || o.kind == c.kind;
+    EXPECT_TRUE(found) << c.file;
+    if (c.kind == 1) {
+      for (const auto& o : importer.externalObjects()) {
+        if (o.kind == 1) EXPECT_GE(o.persistOffset, 0) << c.file;
+      }
+    }
+  }
 }
