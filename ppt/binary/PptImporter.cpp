@@ -75,6 +75,7 @@ enum : uint16_t {
   kPropShadowOriginX = 0x0210,
   kPropShadowOriginY = 0x0211,
   kPropShadowBooleans = 0x023F,
+  kPropMasterShape = 0x0301,
 };
 
 // Shape flags of the shape identity record.
@@ -128,7 +129,7 @@ bool propBool(const PptPropertyTable* set, uint16_t id, uint32_t bit, bool fallb
   const PptProperty* p = set != nullptr ? set->find(id) : nullptr;
   if (p == nullptr) return fallback;
   const uint32_t use = bit << 16;
-  if ((p->value & use) != 0 || (p->value >> 16) == 0) return (p->value & bit) != 0;
+  if (((p->value | p->inherited) & use) != 0 || ((p->value | p->inherited) >> 16) == 0) return (p->value & bit) != 0;
   return fallback;
 }
 
@@ -540,6 +541,16 @@ void PptImporter::readDrawingGroup() {
   if (dgg == nullptr) return;
   PptRecordIndex inner;
   if (!inner.build(m_doc, dgg->position)) return;
+  // The shape-identifier clusters: which drawing each block of 1024
+  // identifiers belongs to.
+  m_clusters.clear();
+  if (const PptRecordHeader* block = inner.find(kPptFdggBlock, 0)) {
+    const uint32_t n = m_doc.bodyLength(*block);
+    const uint32_t cidcl = n >= 16 ? m_doc.u32(block->body() + 4) : 0;
+    if (cidcl >= 3 && cidcl <= 0x10000 && static_cast<uint64_t>(cidcl + 1) * 8 == n) {
+      for (uint32_t k = 0; k + 1 < cidcl; ++k) m_clusters.push_back(m_doc.u32(block->body() + 16 + 8 * k));
+    }
+  }
   const PptRecordHeader* store = inner.find(kPptBStoreContainer, 0);
   if (store == nullptr) return;
   PptRecordIndex entries;
@@ -562,6 +573,72 @@ void PptImporter::readDrawingGroup() {
     // Entries keep their numbers: one that cannot be read stays empty.
     m_blips.push_back(e);
   }
+}
+
+void PptImporter::buildDrawingMap() {
+  m_bDrawingMapBuilt = true;
+  m_drawings.clear();
+  // The drawings of masters, slides and notes pages by their identifiers.
+  const std::vector<SlideEntry>* lists[] = {&m_masters, &m_slides, &m_notes};
+  for (const std::vector<SlideEntry>* list : lists) {
+    for (const SlideEntry& entry : *list) {
+      const int64_t offset = m_persist.lookup(entry.persistIdRef);
+      PptRecordIndex page, drawing;
+      if (offset < 0 || !page.build(m_doc, static_cast<uint32_t>(offset))) continue;
+      const PptRecordHeader* d = page.find(kPptDrawing, 0);
+      if (d == nullptr || !drawing.build(m_doc, d->position)) continue;
+      const PptRecordHeader* dg = drawing.find(kPptDgContainer, 0);
+      PptRecordIndex dgIndex;
+      if (dg == nullptr || !dgIndex.build(m_doc, dg->position)) continue;
+      if (const PptRecordHeader* fdg = dgIndex.find(kPptFdg, 0)) m_drawings.emplace(fdg->instance(), dg->position);
+    }
+  }
+}
+
+bool PptImporter::findShapeIn(uint32_t containerAt, uint32_t spid, int32_t depth, PptRecordHeader* out) {
+  if (depth > kMaxGroupDepth) return false;
+  PptRecordIndex index;
+  if (!index.build(m_doc, containerAt)) return false;
+  for (uint32_t i = 0; i < index.count(); ++i) {
+    const PptRecordHeader h = index.at(i);
+    if (h.type() == kPptSpContainer) {
+      PptRecordIndex shape;
+      if (!shape.build(m_doc, h.position)) continue;
+      const PptRecordHeader* fsp = shape.find(kPptFsp, 0);
+      if (fsp != nullptr && m_doc.bodyLength(*fsp) >= 8 && m_doc.u32(fsp->body()) == spid) {
+        *out = h;
+        return true;
+      }
+    } else if (h.isContainer() && findShapeIn(h.position, spid, depth + 1, out)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool PptImporter::findMasterShape(uint32_t spid, PptRecordHeader* out) {
+  const uint32_t c = (spid >> 10) - 1u;
+  if (c >= m_clusters.size()) return false;
+  if (!m_bDrawingMapBuilt) buildDrawingMap();
+  auto found = m_drawings.find(m_clusters[c]);
+  return found != m_drawings.end() && findShapeIn(found->second, spid, 0, out);
+}
+
+void PptImporter::readPropertiesWithMaster(PptRecordIndex& shape, PptPropertyTable* props) {
+  const PptRecordHeader* opt = shape.find(kPptFopt, 0);
+  if (opt != nullptr && m_doc.bodyLength(*opt) > 0) {
+    props->read(m_doc.data() + opt->body(), m_doc.bodyLength(*opt), opt->instance());
+  }
+  const PptProperty* master = props->find(kPropMasterShape);
+  PptRecordHeader container;
+  if (master == nullptr || !findMasterShape(master->value, &container)) return;
+  PptRecordIndex index;
+  if (!index.build(m_doc, container.position)) return;
+  const PptRecordHeader* parentOpt = index.find(kPptFopt, 0);
+  if (parentOpt == nullptr || m_doc.bodyLength(*parentOpt) == 0) return;
+  PptPropertyTable parent;
+  parent.read(m_doc.data() + parentOpt->body(), m_doc.bodyLength(*parentOpt), parentOpt->instance());
+  props->inheritFrom(parent);
 }
 
 void PptImporter::readExternalObjects() {
@@ -1205,10 +1282,7 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   if ((flags & kFlagDeleted) != 0) return;
 
   PptPropertyTable props;
-  const PptRecordHeader* opt = index.find(kPptFopt, 0);
-  if (opt != nullptr && m_doc.bodyLength(*opt) > 0) {
-    props.read(m_doc.data() + opt->body(), m_doc.bodyLength(*opt), opt->instance());
-  }
+  readPropertiesWithMaster(index, &props);
 
   // The place in master units of the page.
   double l = 0, t = 0, r = 0, b = 0;

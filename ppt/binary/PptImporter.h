@@ -145,6 +145,14 @@ class PptImporter : public SlidePictureSource {
   // The write-protection data of the document's version-10 tag; false
   // when there are none.
   bool readWriteProtection();
+  // A shape's property table, completed from its master shape's (hspMaster)
+  // when that shape is found.
+  void readPropertiesWithMaster(PptRecordIndex& shape, PptPropertyTable* props);
+  // The shape container of a shape identifier, through the identifier's
+  // cluster and that drawing; false when there is none.
+  bool findMasterShape(uint32_t spid, PptRecordHeader* out);
+  bool findShapeIn(uint32_t containerAt, uint32_t spid, int32_t depth, PptRecordHeader* out);
+  void buildDrawingMap();
   void readExternalObjects();
   bool findVersion9Blob(const PptRecordHeader& owner, PptRecordIndex* blob);
   // The data blob of the owner's binary program tag of that name.
@@ -196,6 +204,9 @@ class PptImporter : public SlidePictureSource {
   std::unique_ptr<PptRc4CryptoApiCipher> m_cipher;
   std::map<int32_t, std::vector<std::unique_ptr<QbShape>>> m_createdObjects;  // by slide
   std::vector<ExternalObject> m_externalObjects;
+  std::vector<uint32_t> m_clusters;  // per identifier cluster: its drawing
+  std::map<uint32_t, uint32_t> m_drawings;  // drawing identifier -> its container
+  bool m_bDrawingMapBuilt = false;
   std::vector<uint8_t> m_writeProtection;
   bool m_bWriteProtected = false;
 };

@@ -4,15 +4,13 @@
 
 void PptPropertyTable::read(const uint8_t* body, uint32_t length, uint32_t n) {
   m_entries.clear();
-  m_complexAt.clear();
-  m_pComplex = nullptr;
-  m_nComplex = 0;
-  m_bComplexOk = false;
+  m_complex.clear();
   if (body == nullptr) return;
   const uint32_t fit = length / 6;
   const bool whole = n <= fit;
   if (!whole) n = fit;
   m_entries.reserve(n);
+  m_complex.reserve(n);
   const uint8_t* data = body + 6 * n;
   const uint32_t dataLength = length - 6 * n;
   uint64_t complex = 0;
@@ -32,14 +30,12 @@ void PptPropertyTable::read(const uint8_t* body, uint32_t length, uint32_t n) {
                                         : static_cast<uint64_t>(element);
       if (count * each == e.value && e.value <= 0xFFFFFFFFu - 6) e.value += 6;
     }
+    // Complex data are offered only when the whole table was read and they
+    // lie inside its data block.
+    const bool inside = whole && e.isComplex() && complex <= dataLength && e.value <= dataLength - complex;
     m_entries.push_back(e);
-    m_complexAt.push_back(static_cast<uint32_t>(complex > 0xFFFFFFFFu ? 0xFFFFFFFFu : complex));
+    m_complex.push_back(inside ? data + complex : nullptr);
     if (e.isComplex()) complex += e.value;
-  }
-  if (whole) {
-    m_pComplex = data;
-    m_nComplex = dataLength;
-    m_bComplexOk = true;
   }
 }
 
@@ -51,15 +47,37 @@ const PptProperty* PptPropertyTable::find(uint16_t number) const {
 }
 
 const uint8_t* PptPropertyTable::complexData(uint16_t number, uint32_t* size) const {
-  if (!m_bComplexOk) return nullptr;
   for (size_t i = 0; i < m_entries.size(); ++i) {
     const PptProperty& e = m_entries[i];
     if (e.number() != number) continue;
-    if (!e.isComplex()) return nullptr;
-    const uint32_t at = m_complexAt[i];
-    if (at > m_nComplex || e.value > m_nComplex - at) return nullptr;
+    if (!e.isComplex() || m_complex[i] == nullptr) return nullptr;
     if (size != nullptr) *size = e.value;
-    return m_pComplex + at;
+    return m_complex[i];
   }
   return nullptr;
+}
+
+void PptPropertyTable::inheritFrom(const PptPropertyTable& parent) {
+  for (size_t i = 0; i < parent.m_entries.size(); ++i) {
+    const PptProperty& p = parent.m_entries[i];
+    PptProperty* mine = nullptr;
+    for (PptProperty& e : m_entries) {
+      if (e.number() == p.number()) {
+        mine = &e;
+        break;
+      }
+    }
+    if ((p.number() & 0x3F) == 0x3F && mine != nullptr) {
+      // The parent's given bits this table does not give itself.
+      const uint32_t given = ((p.value | p.inherited) >> 16) & ~(mine->value >> 16) & 0xFFFFu;
+      mine->value = (mine->value & ~given) | (p.value & given);
+      mine->inherited |= given << 16;
+      continue;
+    }
+    if (mine != nullptr) continue;
+    PptProperty copy = p;
+    copy.inherited = (p.number() & 0x3F) == 0x3F ? ((p.value >> 16) << 16) | p.inherited : 1;
+    m_entries.push_back(copy);
+    m_complex.push_back(parent.m_complex[i]);
+  }
 }

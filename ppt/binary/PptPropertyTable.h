@@ -9,6 +9,9 @@
 struct PptProperty {
   uint16_t id;  // bits 0-13 the number, 14 a BLIP number, 15 complex data
   uint32_t value;
+  // A boolean group: the use bits (bit << 16) whose values came from a
+  // master shape's table. Another property: non-zero when it came whole.
+  uint32_t inherited = 0;
   uint16_t number() const { return id & 0x3FFF; }
   bool isComplex() const { return (id & 0x8000) != 0; }
 };
@@ -24,11 +27,15 @@ class PptPropertyTable {
   // table's data block.
   const uint8_t* complexData(uint16_t number, uint32_t* size) const;
   uint32_t count() const { return static_cast<uint32_t>(m_entries.size()); }
+  // Completes the table from a master shape's: boolean values this table
+  // does not give itself are taken (their use bits marked inherited), and
+  // properties it lacks are taken whole with their complex data (which
+  // stay in the parent's bytes).
+  void inheritFrom(const PptPropertyTable& parent);
 
  private:
   std::vector<PptProperty> m_entries;
-  std::vector<uint32_t> m_complexAt;  // per entry: offset in the data block
-  const uint8_t* m_pComplex = nullptr;  // borrowed from the stream bytes
-  uint32_t m_nComplex = 0;
-  bool m_bComplexOk = false;
+  // Per entry: its complex data (borrowed from the stream bytes), null when
+  // it has none or they do not lie inside the table's data block.
+  std::vector<const uint8_t*> m_complex;
 };

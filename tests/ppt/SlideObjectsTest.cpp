@@ -534,3 +534,52 @@ TEST_F(SlideObjectsTest, CorpusDecksListTheirExternalObjects) {
     }
   }
 }
+
+TEST_F(SlideObjectsTest, ShapesInheritTheirMasterShapesProperties) {
+  auto drawingWithId = [](uint16_t id, uint32_t firstSpid, const std::vector<Bytes>& shapes) {
+    std::vector<Bytes> group = {box(kPptSpContainer, {fsp(0, firstSpid, 0x5)})};
+    group.insert(group.end(), shapes.begin(), shapes.end());
+    return box(kPptDrawing, {box(kPptDgContainer, {rec(kPptFdg, words({2, firstSpid + 1}), id),
+                                                    box(kPptSpgrContainer, group)})});
+  };
+  // The master's shape 1025 (drawing 1) is filled red with a dashed line.
+  const Bytes masterShape = box(kPptSpContainer, {fsp(1, 1025, 0xA00), anchor16(0, 0, 100, 100),
+                                                  fopt({{0x0181, 0x0000FF}, {0x01BF, 0x00100010}, {0x01CE, 1}})});
+  // Clusters: identifiers 1024-2047 belong to drawing 1, 2048-3071 to 2.
+  Bytes dgg = words({3072, 3, 4, 2, 1, 2, 2, 2});
+  const Bytes group = box(kPptDrawingGroup, {box(kPptDggContainer, {rec(kPptFdggBlock, dgg)})});
+  struct Case {
+    std::vector<std::pair<uint16_t, uint32_t>> own;
+    int32_t fillKind;
+    uint32_t fillColour;
+    int32_t dash;
+  } cases[] = {
+      // Only the master reference: the master's fill and dash.
+      {{{0x0301, 1025}}, 1, 0x0000FF, 2},
+      // Its own colour wins; the switch and the dash come from the master.
+      {{{0x0181, 0x00FF00}, {0x0301, 1025}}, 1, 0x00FF00, 2},
+      // Its own switch says no fill.
+      {{{0x01BF, 0x00100000}, {0x0301, 1025}}, 0, 0, 2},
+      // A reference to no shape: its own properties only (default white fill).
+      {{{0x0301, 5000}}, 1, 0xFFFFFF, 0},
+  };
+  for (const Case& c : cases) {
+    Deck deck;
+    deck.documentExtra.push_back(group);
+    deck.master = box(kPptMainMaster, {slideAtom(0, 0), drawingWithId(1, 1024, {masterShape})});
+    deck.slides.push_back(box(kPptSlide, {slideAtom(0x80000000, 0),
+                                          drawingWithId(2, 2048, {box(kPptSpContainer, {fsp(1, 2049, 0xA00),
+                                                                                        anchor16(0, 0, 50, 50),
+                                                                                        fopt(c.own)})})}));
+    PptImporter importer;
+    ASSERT_EQ(deck.open(&importer), 1);
+    int32_t master = -1;
+    auto record = importer.loadSlide(1, &master);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    const QbShape& s = *record->shapes[0];
+    EXPECT_EQ(s.fill.kind, c.fillKind) << c.own.size();
+    if (c.fillKind != 0) EXPECT_EQ(s.fill.colour, c.fillColour) << c.own.size();
+    EXPECT_EQ(s.line.dash, c.dash) << c.own.size();
+  }
+}
