@@ -379,6 +379,17 @@ void attachPictures(KwpDoc* doc, SlidePictureSource* package, const QbShape& s, 
       crop.bottom = s.crop[3] / 100000.0;
       shape->picture()->setCrop(&crop);
     }
+    KrPictureFormat* picture = shape->picture();
+    if (s.pictureBrightness != 0) picture->setBrightness(s.pictureBrightness, 1);
+    if (s.pictureContrast != 0) picture->setContrast(s.pictureContrast, 1);
+    if (s.pictureColourMode == 2) picture->setGrayscale(1);
+    if (s.pictureColourMode == 3) picture->setBilevel(1, 128);
+    if (s.pictureColourMode == 4) {
+      // Washed out: light and flat.
+      picture->setBrightness(70, 1);
+      picture->setContrast(-70, 1);
+    }
+    if (s.pictureTransparent != kQbNoColour) picture->setTransparentColor(s.pictureTransparent);
     shape->preparePictures(&doc->m_pictures);
     frame->m_nFlags1 = static_cast<uint8_t>(frame->m_nFlags1 | 0x80);
   } else if (s.fill.kind == 4) {

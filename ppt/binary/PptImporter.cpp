@@ -1366,6 +1366,26 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
       fill.angle = ((static_cast<int32_t>(propValue(&props, kPropFillAngle, 0)) >> 16) % 360 + 360 + 90) % 360;
       fill.stops.push_back(QbFill::Stop{0, colour});
       fill.stops.push_back(QbFill::Stop{100, back});
+      // Stops of their own: a 16-bit count, then 8-byte stops (colour,
+      // 16.16 position) from byte 6 on.
+      uint32_t size = 0;
+      const uint8_t* shades = props.complexData(0x0197, &size);
+      if (shades != nullptr && size >= 6) {
+        const uint32_t count = static_cast<uint32_t>(shades[0] | (shades[1] << 8));
+        std::vector<QbFill::Stop> stops;
+        for (uint32_t k = 0; k < count && k < 256 && 6 + 8 * (k + 1) <= size; ++k) {
+          const uint8_t* p = shades + 6 + 8 * k;
+          const uint32_t c = static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+          const uint32_t at = static_cast<uint32_t>(p[4] | (p[5] << 8) | (p[6] << 16) | (static_cast<uint32_t>(p[7]) << 24));
+          const int32_t percent = static_cast<int32_t>(std::min<uint64_t>(100, 100ULL * at / 65536));
+          stops.push_back(QbFill::Stop{percent, colourOf(c, cx.scheme, 4)});
+        }
+        if (stops.size() >= 2) {
+          fill.stops = std::move(stops);
+          fill.colour = fill.stops.front().colour;
+          fill.colour2 = fill.stops.back().colour;
+        }
+      }
     } else {
       fill.kind = 1;
     }
@@ -1431,6 +1451,31 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
       shape->crop[k] = static_cast<int32_t>(std::max<int64_t>(-100000, std::min<int64_t>(100000, v * 100000 / 65536)));
     }
     if (!hasProp(&props, kPropFillBooleans)) fill = QbFill();
+    // Contrast: 16.16 around 1 to a percentage; brightness in 327ths.
+    const uint32_t contrast = propValue(&props, 0x0108, 0x10000);
+    int32_t c = 0;
+    if (contrast > 0x10000) {
+      c = (50 - static_cast<int32_t>(51.0 / (contrast / 65536.0))) * 2;
+    } else if (contrast < 0x10000) {
+      c = static_cast<int32_t>(101LL * contrast / 65536) - 100;
+    }
+    int32_t b = static_cast<int16_t>(static_cast<int32_t>(propValue(&props, 0x0109, 0)) / 327);
+    const uint32_t blip = propValue(&props, 0x013F, 0);
+    int32_t mode = 1;
+    if ((blip & 6) == 4) {
+      mode = 2;
+      if (b == 70 && c == -70) {
+        mode = 4;
+        b = c = 0;
+      }
+    } else if ((blip & 6) == 6) {
+      mode = 3;
+    }
+    shape->pictureBrightness = std::max(-100, std::min(100, b));
+    shape->pictureContrast = std::max(-100, std::min(100, c));
+    shape->pictureColourMode = mode;
+    const PptProperty* key = props.find(0x0107);
+    if (key != nullptr && key->value != 0xFFFFFFFFu) shape->pictureTransparent = colourOf(key->value, cx.scheme, 0);
   }
   shape->fill = fill;
   // Line.

@@ -149,6 +149,13 @@ class QbShape {
   // The picture's source rectangle: thousandths of a percent cut from each
   // side (left, top, right, bottom).
   int32_t crop[4] = {};
+  // The picture's adjustments: brightness and contrast in percent (-100 to
+  // 100), its colour mode (1 normal, 2 grey scale, 3 black and white,
+  // 4 washed out) and its transparent colour.
+  int32_t pictureBrightness = 0;
+  int32_t pictureContrast = 0;
+  int32_t pictureColourMode = 1;
+  uint32_t pictureTransparent = kQbNoColour;
   // Normal autofit: the text's font scale (thousandths of a percent).
   int32_t fontScale = 100000;
   // A custom outline (preset 0): its coordinate space (left, top, right,

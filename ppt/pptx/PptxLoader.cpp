@@ -1676,6 +1676,18 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
     }
     if (const PptxXmlNode* blip = sp->path("blipFill/blip")) {
       shape->pictureTarget = imageOf(cx.part, blip);
+      // Its adjustments: brightness and contrast (thousandths of a
+      // percent), grey scale, black and white, a colour made transparent.
+      if (const PptxXmlNode* lum = blip->child("lum")) {
+        shape->pictureBrightness = clampInt(lum->attrInt("bright", 0) / 1000, -100, 100);
+        shape->pictureContrast = clampInt(lum->attrInt("contrast", 0) / 1000, -100, 100);
+      }
+      if (blip->child("grayscl") != nullptr) shape->pictureColourMode = 2;
+      if (blip->child("biLevel") != nullptr) shape->pictureColourMode = 3;
+      uint32_t key = 0;
+      if (const PptxXmlNode* change = blip->child("clrChange")) {
+        if (cx.colour(change->child("clrFrom"), &key)) shape->pictureTransparent = key;
+      }
     }
     return shape;
   }

@@ -583,3 +583,59 @@ TEST_F(SlideObjectsTest, ShapesInheritTheirMasterShapesProperties) {
     EXPECT_EQ(s.line.dash, c.dash) << c.own.size();
   }
 }
+
+TEST_F(SlideObjectsTest, BinaryPictureAdjustmentsAndGradientStops) {
+  struct Case {
+    std::vector<std::pair<uint16_t, uint32_t>> props;
+    int32_t brightness, contrast, mode;
+  } cases[] = {
+      {{{0x0104, 1}, {0x0108, 0x20000}, {0x0109, 0x5000}}, 62, 50, 1},
+      {{{0x0104, 1}, {0x0108, 0x8000}}, 0, -50, 1},
+      {{{0x0104, 1}, {0x013F, 0x00060004}}, 0, 0, 2},
+      {{{0x0104, 1}, {0x013F, 0x00060006}}, 0, 0, 3},
+      // Grey with brightness 70 and contrast -70 is washed out.
+      {{{0x0104, 1}, {0x013F, 0x4}, {0x0109, 70 * 327}, {0x0108, 19467}}, 0, 0, 4},
+  };
+  for (const Case& c : cases) {
+    auto record = loadBinary(c.props);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    const QbShape& s = *record->shapes[0];
+    EXPECT_EQ(s.kind, QbShape::kPicture);
+    EXPECT_EQ(s.pictureBrightness, c.brightness) << c.props.size();
+    EXPECT_EQ(s.pictureContrast, c.contrast) << c.props.size();
+    EXPECT_EQ(s.pictureColourMode, c.mode) << c.props.size();
+  }
+  // A gradient of three stops of its own.
+  Bytes props;
+  auto prop = [&](uint16_t id, uint32_t value) {
+    put16(&props, id);
+    put32(&props, value);
+  };
+  Bytes shades;
+  put16(&shades, 3);
+  put16(&shades, 3);
+  put16(&shades, 8);
+  append(&shades, words({0x0000FF, 0, 0x00FF00, 0x8000, 0xFF0000, 0x10000}));
+  prop(0x0180, 7);
+  prop(0x01BF, 0x00100010);
+  prop(0x8197, static_cast<uint32_t>(shades.size()));
+  append(&props, shades);
+  Deck deck;
+  deck.slides.push_back(box(kPptSlide, {slideAtom(0x80000000, 0),
+                                        drawing({box(kPptSpContainer, {fsp(1, 1025, 0xA00), anchor16(0, 0, 100, 100),
+                                                                       rec(kPptFopt, props, 3, 3)})})}));
+  PptImporter importer;
+  ASSERT_EQ(deck.open(&importer), 1);
+  int32_t master = -1;
+  auto record = importer.loadSlide(1, &master);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  const QbFill& fill = record->shapes[0]->fill;
+  EXPECT_EQ(fill.kind, 3);
+  ASSERT_EQ(fill.stops.size(), 3u);
+  EXPECT_EQ(fill.stops[1].position, 50);
+  EXPECT_EQ(fill.stops[1].colour, 0x00FF00u);
+  EXPECT_EQ(fill.stops[2].position, 100);
+  EXPECT_EQ(fill.colour2, 0xFF0000u);
+}
