@@ -639,3 +639,20 @@ TEST_F(SlideObjectsTest, BinaryPictureAdjustmentsAndGradientStops) {
   EXPECT_EQ(fill.stops[2].position, 100);
   EXPECT_EQ(fill.colour2, 0xFF0000u);
 }
+
+TEST_F(SlideObjectsTest, DrawingPictureAdjustmentsReachThePictureFormat) {
+  const std::string pic =
+      "<p:pic><p:nvPicPr><p:cNvPr id='3' name='p'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>"
+      "<a:blip r:embed='rId9'><a:grayscl/><a:lum bright='20000' contrast='-40000'/><a:clrChange>"
+      "<a:clrFrom><a:srgbClr val='FF0000'/></a:clrFrom><a:clrTo><a:srgbClr val='FF0000'><a:alpha val='0'/>"
+      "</a:srgbClr></a:clrTo></a:clrChange></a:blip></p:blipFill><p:spPr><a:xfrm><a:off x='0' y='0'/>"
+      "<a:ext cx='914400' cy='914400'/></a:xfrm><a:prstGeom prst='rect'/></p:spPr></p:pic>";
+  auto record = load(pic, "adjust.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  const QbShape& s = *record->shapes[0];
+  EXPECT_EQ(s.pictureBrightness, 20);
+  EXPECT_EQ(s.pictureContrast, -40);
+  EXPECT_EQ(s.pictureColourMode, 2);
+  EXPECT_EQ(s.pictureTransparent, 0x0000FFu);
+}
