@@ -339,6 +339,12 @@ KrShape* makeShape(const QbShape& s, const KrRect& rect) {
     shape->m_fill.m_nAngle = fill.angle;
     shape->m_fill.m_crColor = fill.colour;
     shape->m_fill.m_crBackColor = fill.colour2;
+  } else if (fill.kind == 2 && fill.pattern >= 1 && fill.pattern <= kHatchPatternCount) {
+    shape->m_fill.reset(kFillPattern);
+    shape->m_fill.setPattern(fill.pattern);
+    shape->m_fill.setColor(fill.colour);
+    shape->m_fill.setBackColor(fill.colour2);
+    shape->m_fill.m_nAlpha = fill.alpha;
   } else if ((fill.kind == 1 || fill.kind == 3) && fill.colour != kQbNoColour) {
     shape->m_fill.reset(kFillSolid);
     shape->m_fill.setColor(fill.colour);

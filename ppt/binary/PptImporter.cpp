@@ -14,6 +14,7 @@
 #include "common/KrMath.h"
 #include "common/KrString.h"
 #include "common/KrUtf8.h"
+#include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrOfficeArtFreeForm.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "storage/KrDecryptContext.h"
@@ -1358,7 +1359,11 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
     fill.colour2 = back;
     const uint32_t opacity = propValue(&props, kPropFillOpacity, 0x10000);
     fill.alpha = opacity >= 0x10000 ? 255 : static_cast<int32_t>(opacity * 255 / 0x10000);
-    if ((fillType == 2 || fillType == 3) && hasProp(&props, kPropFillBlip)) {
+    if (fillType == 1 && hasProp(&props, kPropFillBlip)) {
+      // A pattern: the standard pattern its 8 x 8 bitmap shows.
+      fill.kind = 2;
+      fill.pattern = patternOfBlip(propValue(&props, kPropFillBlip, 0));
+    } else if ((fillType == 2 || fillType == 3) && hasProp(&props, kPropFillBlip)) {
       fill.kind = 4;
       fill.pictureTarget = "ppt-blip:" + std::to_string(propValue(&props, kPropFillBlip, 0));
     } else if (fillType >= 4 && fillType <= 8) {
@@ -1677,6 +1682,22 @@ uint8_t* heapCopy(const uint8_t* data, uint32_t n, uint32_t prefix, uint32_t* si
 constexpr uint32_t kMaxMetafileSize = 64u << 20;
 
 }  // namespace
+
+int32_t PptImporter::patternOfBlip(uint32_t blip) {
+  // A one-bit 8 x 8 bitmap: its file header, a 40-byte header, two colours,
+  // then eight rows of four bytes whose first bytes are compared as stored.
+  uint32_t size = 0;
+  uint8_t* bytes = loadPicture("ppt-blip:" + std::to_string(blip), &size);
+  int32_t pattern = 1;
+  if (bytes != nullptr && size >= 14 + 48 + 32 && bytes[0] == 'B' && bytes[1] == 'M') {
+    uint8_t rows[8];
+    for (int k = 0; k < 8; ++k) rows[k] = bytes[14 + 48 + 4 * k];
+    const int32_t found = KrPatternFromRows(rows);
+    if (found >= 0) pattern = found + 1;
+  }
+  KrFree(bytes);
+  return pattern;
+}
 
 uint8_t* PptImporter::loadPicture(const std::string& target, uint32_t* size) {
   static const char kPrefix[] = "ppt-blip:";

@@ -142,6 +142,9 @@ class PptImporter : public SlidePictureSource {
   // The automatic numbers of a shape's text, from its client data.
   void readNumbering(const PptRecordHeader& clientData, std::vector<PptAutoNumber>* out);
   void readOutlineNumbering(uint32_t slideId, uint32_t textType, std::vector<PptAutoNumber>* out);
+  // The standard pattern (1 to 54) a pattern fill's bitmap shows; 1 when
+  // it matches none or cannot be read.
+  int32_t patternOfBlip(uint32_t blip);
   // The write-protection data of the document's version-10 tag; false
   // when there are none.
   bool readWriteProtection();

@@ -56,7 +56,7 @@ struct SlideParagraph {
 };
 
 struct QbFill {
-  int32_t kind = 0;  // 0 none, 1 solid, 3 gradient (two colours), 4 picture
+  int32_t kind = 0;  // 0 none, 1 solid, 2 pattern, 3 gradient, 4 picture
   uint32_t colour = kQbNoColour;
   uint32_t colour2 = kQbNoColour;
   int32_t angle = 0;  // gradient angle, degrees
@@ -67,6 +67,8 @@ struct QbFill {
   std::vector<Stop> stops;  // gradient stops in order
   int32_t alpha = 255;
   std::string pictureTarget;  // the package part of a picture fill
+  // A pattern fill: the hatch pattern 1 to 54, drawn in colour on colour2.
+  int32_t pattern = 0;
 };
 
 struct QbLine {

@@ -948,6 +948,52 @@ std::unique_ptr<QbGroup> PptxLoader::convertDiagram(const PptxXmlNode* frame, Co
   return group;
 }
 
+namespace {
+
+// The engine's pattern number of a DrawingML pattern name, -1 for none.
+int32_t patternNumber(const char* name) {
+  static const struct {
+    const char* name;
+    int32_t number;
+  } kPatterns[] = {
+      {"pct5", 1},       {"pct10", 2},      {"pct20", 3},      {"pct25", 4},        {"pct30", 5},
+      {"pct40", 6},      {"pct50", 7},      {"pct70", 8},      {"dkHorz", 10},      {"dkVert", 11},
+      {"wdDnDiag", 12},  {"wdUpDiag", 13},  {"smCheck", 14},   {"trellis", 15},     {"ltHorz", 16},
+      {"ltVert", 17},    {"ltDnDiag", 18},  {"ltUpDiag", 19},  {"smGrid", 20},      {"pct60", 26},
+      {"pct75", 27},     {"pct80", 28},     {"pct90", 29},     {"lgCheck", 30},     {"lgGrid", 31},
+      {"dotGrid", 32},   {"horzBrick", 33}, {"diagBrick", 34}, {"narVert", 35},     {"narHorz", 36},
+      {"dashVert", 37},  {"dashHorz", 38},  {"dkDnDiag", 39},  {"dkUpDiag", 40},    {"dashDnDiag", 41},
+      {"dashUpDiag", 42}, {"solidDmnd", 43}, {"openDmnd", 44}, {"dotDmnd", 45},     {"lgConfetti", 46},
+      {"smConfetti", 47}, {"zigZag", 48},   {"divot", 49},     {"wave", 50},        {"shingle", 51},
+      {"weave", 52},     {"plaid", 53},     {"sphere", 54},    {"horz", 16},        {"vert", 17},
+      {"dnDiag", 18},    {"upDiag", 19},    {"cross", 20},     {"diagCross", 20}};
+  for (const auto& p : kPatterns) {
+    if (name != nullptr && std::strcmp(name, p.name) == 0) return p.number;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool PptxLoader::readPattern(const PptxXmlNode* patt, const Context& cx, QbFill* out) {
+  if (patt == nullptr) return false;
+  const int32_t number = patternNumber(patt->attr("prst"));
+  uint32_t fore = 0x000000, back = 0xFFFFFF;
+  cx.colour(patt->child("fgClr"), &fore);
+  cx.colour(patt->child("bgClr"), &back);
+  if (number < 0) {
+    // An unknown pattern shows its fore colour.
+    out->kind = 1;
+    out->colour = fore;
+    return true;
+  }
+  out->kind = 2;
+  out->pattern = number;
+  out->colour = fore;
+  out->colour2 = back;
+  return true;
+}
+
 void PptxLoader::readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* out) {
   const PptxXmlNode* bg = cSld != nullptr ? cSld->child("bg") : nullptr;
   if (bg == nullptr) return;
@@ -963,6 +1009,8 @@ void PptxLoader::readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* ou
     } else if (const PptxXmlNode* blip = pr->path("blipFill/blip")) {
       out->kind = 4;
       out->pictureTarget = imageOf(cx.part, blip);
+    } else {
+      readPattern(pr->child("pattFill"), cx, out);
     }
     return;
   }
@@ -1594,6 +1642,8 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       fillGiven = true;
       shape->fill.kind = 4;
       shape->fill.pictureTarget = imageOf(cx.part, blip);
+    } else if (readPattern(spPr->child("pattFill"), cx, &shape->fill)) {
+      fillGiven = true;
     }
   }
   if (!fillGiven && style != nullptr) {

@@ -121,6 +121,8 @@ class PptxLoader {
   // A diagram frame's saved drawing as a group, or null when it has none.
   std::unique_ptr<QbGroup> convertDiagram(const PptxXmlNode* frame, Context& cx, int32_t depth);
   void readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* out);
+  // A pattern fill (pattFill, may be null) into the fill; false without one.
+  bool readPattern(const PptxXmlNode* patt, const Context& cx, QbFill* out);
   // A custom geometry's paths (numbers and the paths' own names l, t, r,
   // b, w, h, hc, vc, wd2, hd2) into the shape's custom outline, in the
   // first path's space; a path the reader cannot evaluate leaves the

@@ -656,3 +656,70 @@ TEST_F(SlideObjectsTest, DrawingPictureAdjustmentsReachThePictureFormat) {
   EXPECT_EQ(s.pictureColourMode, 2);
   EXPECT_EQ(s.pictureTransparent, 0x0000FFu);
 }
+
+TEST_F(SlideObjectsTest, PatternFillsOfBothFormats) {
+  // Binary: a one-bit 8 x 8 bitmap in the pictures stream; rows of AA are
+  // pattern 35, AA and 55 alternating pattern 7, anything else 1.
+  struct Case {
+    uint8_t even, odd;
+    int32_t pattern;
+  } cases[] = {{0xAA, 0xAA, 35}, {0xAA, 0x55, 7}, {0x12, 0x34, 1}};
+  for (const Case& c : cases) {
+    Bytes dib = words({40, 8, 8});
+    put16(&dib, 1);
+    put16(&dib, 1);
+    append(&dib, words({0, 32, 0, 0, 2, 0}));
+    append(&dib, words({0x000000, 0xFFFFFF}));
+    for (int r = 0; r < 8; ++r) append(&dib, Bytes{(r % 2) == 0 ? c.even : c.odd, 0, 0, 0});
+    Bytes body(16, 0xAB);
+    body.push_back(0xFF);
+    append(&body, dib);
+    Deck deck;
+    deck.pictures = rec(0xF01F, body, 0x7A8);
+    Bytes fbse(20, 0);
+    append(&fbse, words({static_cast<uint32_t>(deck.pictures.size()), 1, 0}));
+    fbse.resize(36, 0);
+    deck.documentExtra.push_back(box(kPptDrawingGroup, {box(kPptDggContainer, {box(kPptBStoreContainer, {
+                                                             rec(kPptFbse, fbse, 7, 2)})})}));
+    deck.slides.push_back(box(kPptSlide, {slideAtom(0x80000000, 0),
+                                          drawing({box(kPptSpContainer, {fsp(1, 1025, 0xA00), anchor16(0, 0, 100, 100),
+                                                                         fopt({{0x0180, 1},
+                                                                               {0x0181, 0x0000FF},
+                                                                               {0x0183, 0x00FF00},
+                                                                               {0x4186, 1},
+                                                                               {0x01BF, 0x00100010}})})})}));
+    PptImporter importer;
+    ASSERT_EQ(deck.open(&importer), 1);
+    int32_t master = -1;
+    auto record = importer.loadSlide(1, &master);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    const QbFill& fill = record->shapes[0]->fill;
+    EXPECT_EQ(fill.kind, 2) << c.pattern;
+    EXPECT_EQ(fill.pattern, c.pattern);
+    EXPECT_EQ(fill.colour, 0x0000FFu);
+    EXPECT_EQ(fill.colour2, 0x00FF00u);
+  }
+  // DrawingML: a preset by name, in its two colours; the page builder's
+  // format draws it as a hatch pattern.
+  auto record = load(shapeWithProperties("<a:pattFill prst='dkDnDiag'><a:fgClr><a:srgbClr val='FF0000'/></a:fgClr>"
+                                         "<a:bgClr><a:srgbClr val='0000FF'/></a:bgClr></a:pattFill>"),
+                     "pattern.pptx");
+  ASSERT_NE(record, nullptr);
+  const QbFill& fill = record->shapes[0]->fill;
+  EXPECT_EQ(fill.kind, 2);
+  EXPECT_EQ(fill.pattern, 39);
+  EXPECT_EQ(fill.colour, 0x0000FFu);
+  EXPECT_EQ(fill.colour2, 0xFF0000u);
+  KrShapeFormat* format = buildOnly(*record);
+  ASSERT_NE(format, nullptr);
+  const KrShape* shape = static_cast<KrShape*>(format);
+  EXPECT_EQ(shape->m_fill.m_nType, kFillPattern);
+  EXPECT_EQ(shape->m_fill.m_nPattern, 39);
+  // An unknown preset shows its fore colour.
+  record = load(shapeWithProperties("<a:pattFill prst='nope'><a:fgClr><a:srgbClr val='00FF00'/></a:fgClr></a:pattFill>"),
+                "pattern.pptx");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->shapes[0]->fill.kind, 1);
+  EXPECT_EQ(record->shapes[0]->fill.colour, 0x00FF00u);
+}
