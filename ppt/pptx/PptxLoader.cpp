@@ -1551,6 +1551,98 @@ void PptxLoader::readMedia(const PptxXmlNode* nv, const Context& cx, QbShape* sh
   }
 }
 
+bool PptxLoader::convertFormat(const PptxXmlNode* item, Context& cx, QbShape* shape) {
+  const PptxXmlNode* spPr = item->child("spPr");
+  const PptxXmlNode* style = item->child("style");
+  bool lineGiven = false;
+  // Fill: the shape's, else its style reference's colour.
+  uint32_t c;
+  bool fillGiven = false;
+  if (spPr != nullptr) {
+    if (spPr->child("noFill") != nullptr) {
+      fillGiven = true;
+    } else if (const PptxXmlNode* solid = spPr->child("solidFill")) {
+      fillGiven = true;
+      int32_t alpha = 255;
+      if (cx.colour(solid, &c, &alpha)) {
+        shape->fill.kind = 1;
+        shape->fill.colour = c;
+        shape->fill.alpha = alpha;
+      }
+    } else if (const PptxXmlNode* grad = spPr->child("gradFill")) {
+      fillGiven = true;
+      cx.gradient(grad, &shape->fill);
+    } else if (const PptxXmlNode* blip = spPr->path("blipFill/blip")) {
+      fillGiven = true;
+      shape->fill.kind = 4;
+      shape->fill.pictureTarget = imageOf(cx.part, blip);
+    } else if (readPattern(spPr->child("pattFill"), cx, &shape->fill)) {
+      fillGiven = true;
+    }
+  }
+  if (!fillGiven && style != nullptr) {
+    const PptxXmlNode* ref = style->child("fillRef");
+    if (ref != nullptr && ref->attrInt("idx", 0) > 0 && cx.colour(ref, &c)) {
+      fillGiven = true;
+      shape->fill.kind = 1;
+      shape->fill.colour = c;
+    }
+  }
+  // Line.
+  const PptxXmlNode* ln = spPr != nullptr ? spPr->child("ln") : nullptr;
+  if (style != nullptr) {
+    const PptxXmlNode* ref = style->child("lnRef");
+    const int64_t idx = ref != nullptr ? ref->attrInt("idx", 0) : 0;
+    if (idx > 0 && cx.colour(ref, &c)) {
+      lineGiven = true;
+      shape->line.visible = true;
+      shape->line.colour = c;
+      shape->line.width = static_cast<int32_t>(idx == 1 ? 9525 : idx == 2 ? 25400 : 38100);
+    }
+  }
+  if (ln != nullptr) {
+    lineGiven = true;
+    const int64_t width = ln->attrInt("w", -1);
+    if (width >= 0 && width <= 20116800) shape->line.width = static_cast<int32_t>(width);
+    if (ln->child("noFill") != nullptr) {
+      shape->line.visible = false;
+    } else if (const PptxXmlNode* solid = ln->child("solidFill")) {
+      if (cx.colour(solid, &c)) {
+        shape->line.visible = true;
+        shape->line.colour = c;
+      }
+    }
+    if (const PptxXmlNode* dash = ln->child("prstDash")) {
+      // The pen's dash styles by their patterns (dash, gap in line widths).
+      static const struct {
+        const char* name;
+        int32_t style;
+      } kDashes[] = {{"sysDot", 2},  {"sysDash", 4},    {"dash", 5},         {"dashDot", 6},
+                     {"lgDash", 8},  {"lgDashDot", 9}, {"lgDashDotDot", 10}, {"sysDashDot", 11},
+                     {"sysDashDotDot", 12}, {"dot", 14}};
+      const char* v = dash->attr("val");
+      shape->line.dash = 0;
+      for (const auto& d : kDashes) {
+        if (v != nullptr && std::strcmp(v, d.name) == 0) shape->line.dash = d.style;
+      }
+    }
+    // Line ends in the drawing records' kinds: triangle 1, stealth 2,
+    // diamond 3, oval 4, arrow 5.
+    auto endKind = [](const PptxXmlNode* end) {
+      const char* t = end != nullptr ? end->attr("type") : nullptr;
+      static const char* const kKinds[5] = {"triangle", "stealth", "diamond", "oval", "arrow"};
+      for (int32_t k = 0; t != nullptr && k < 5; ++k) {
+        if (std::strcmp(t, kKinds[k]) == 0) return k + 1;
+      }
+      return 0;
+    };
+    if (const PptxXmlNode* head = ln->child("headEnd")) shape->line.headEnd = endKind(head);
+    if (const PptxXmlNode* tail = ln->child("tailEnd")) shape->line.tailEnd = endKind(tail);
+  }
+
+  return fillGiven || lineGiven;
+}
+
 std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context& cx) {
   auto shape = std::make_unique<QbShape>();
   const std::string& n = sp->name;
@@ -1621,81 +1713,11 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
   }
   if (shape->kind == QbShape::kConnector && shape->preset == 1) shape->preset = 20;
 
-  // Fill: the shape's, else its style reference's colour.
-  uint32_t c;
-  bool fillGiven = false;
-  if (spPr != nullptr) {
-    if (spPr->child("noFill") != nullptr) {
-      fillGiven = true;
-    } else if (const PptxXmlNode* solid = spPr->child("solidFill")) {
-      fillGiven = true;
-      int32_t alpha = 255;
-      if (cx.colour(solid, &c, &alpha)) {
-        shape->fill.kind = 1;
-        shape->fill.colour = c;
-        shape->fill.alpha = alpha;
-      }
-    } else if (const PptxXmlNode* grad = spPr->child("gradFill")) {
-      fillGiven = true;
-      cx.gradient(grad, &shape->fill);
-    } else if (const PptxXmlNode* blip = spPr->path("blipFill/blip")) {
-      fillGiven = true;
-      shape->fill.kind = 4;
-      shape->fill.pictureTarget = imageOf(cx.part, blip);
-    } else if (readPattern(spPr->child("pattFill"), cx, &shape->fill)) {
-      fillGiven = true;
-    }
-  }
-  if (!fillGiven && style != nullptr) {
-    const PptxXmlNode* ref = style->child("fillRef");
-    if (ref != nullptr && ref->attrInt("idx", 0) > 0 && cx.colour(ref, &c)) {
-      shape->fill.kind = 1;
-      shape->fill.colour = c;
-    }
-  }
-  // Line.
-  const PptxXmlNode* ln = spPr != nullptr ? spPr->child("ln") : nullptr;
-  if (style != nullptr) {
-    const PptxXmlNode* ref = style->child("lnRef");
-    const int64_t idx = ref != nullptr ? ref->attrInt("idx", 0) : 0;
-    if (idx > 0 && cx.colour(ref, &c)) {
-      shape->line.visible = true;
-      shape->line.colour = c;
-      shape->line.width = static_cast<int32_t>(idx == 1 ? 9525 : idx == 2 ? 25400 : 38100);
-    }
-  }
-  if (ln != nullptr) {
-    const int64_t width = ln->attrInt("w", -1);
-    if (width >= 0 && width <= 20116800) shape->line.width = static_cast<int32_t>(width);
-    if (ln->child("noFill") != nullptr) {
-      shape->line.visible = false;
-    } else if (const PptxXmlNode* solid = ln->child("solidFill")) {
-      if (cx.colour(solid, &c)) {
-        shape->line.visible = true;
-        shape->line.colour = c;
-      }
-    }
-    if (const PptxXmlNode* dash = ln->child("prstDash")) {
-      // The pen's dash styles by their patterns (dash, gap in line widths).
-      static const struct {
-        const char* name;
-        int32_t style;
-      } kDashes[] = {{"sysDot", 2},  {"sysDash", 4},    {"dash", 5},         {"dashDot", 6},
-                     {"lgDash", 8},  {"lgDashDot", 9}, {"lgDashDotDot", 10}, {"sysDashDot", 11},
-                     {"sysDashDotDot", 12}, {"dot", 14}};
-      const char* v = dash->attr("val");
-      shape->line.dash = 0;
-      for (const auto& d : kDashes) {
-        if (v != nullptr && std::strcmp(v, d.name) == 0) shape->line.dash = d.style;
-      }
-    }
-    if (const PptxXmlNode* head = ln->child("headEnd")) {
-      const char* t = head->attr("type");
-      shape->line.headEnd = t != nullptr && std::strcmp(t, "none") != 0 ? 1 : 0;
-    }
-    if (const PptxXmlNode* tail = ln->child("tailEnd")) {
-      const char* t = tail->attr("type");
-      shape->line.tailEnd = t != nullptr && std::strcmp(t, "none") != 0 ? 1 : 0;
+  // Fill and line: the shape's own or its style's; a placeholder without
+  // either takes its layout placeholder's, else its master placeholder's.
+  if (!convertFormat(sp, cx, shape.get()) && key.present) {
+    if (layoutPh == nullptr || !convertFormat(layoutPh, cx, shape.get())) {
+      if (masterPh != nullptr) convertFormat(masterPh, cx, shape.get());
     }
   }
 

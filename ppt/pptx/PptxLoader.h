@@ -121,6 +121,9 @@ class PptxLoader {
   // A diagram frame's saved drawing as a group, or null when it has none.
   std::unique_ptr<QbGroup> convertDiagram(const PptxXmlNode* frame, Context& cx, int32_t depth);
   void readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* out);
+  // The fill and line of a shape-tree item (its shape properties, else its
+  // style's references) into the shape; false when it gives neither.
+  bool convertFormat(const PptxXmlNode* item, Context& cx, QbShape* shape);
   // A pattern fill (pattFill, may be null) into the fill; false without one.
   bool readPattern(const PptxXmlNode* patt, const Context& cx, QbFill* out);
   // A custom geometry's paths (numbers and the paths' own names l, t, r,

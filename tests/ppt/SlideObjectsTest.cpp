@@ -723,3 +723,44 @@ TEST_F(SlideObjectsTest, PatternFillsOfBothFormats) {
   EXPECT_EQ(record->shapes[0]->fill.kind, 1);
   EXPECT_EQ(record->shapes[0]->fill.colour, 0x00FF00u);
 }
+
+TEST_F(SlideObjectsTest, PlaceholdersWithoutAFormatTakeTheirLayoutsOrMasters) {
+  const std::string title = "<p:sp><p:nvSpPr><p:cNvPr id='5' name='t'/><p:cNvSpPr/><p:nvPr><p:ph type='title'/>"
+                            "</p:nvPr></p:nvSpPr><p:spPr>";
+  struct Case {
+    const char* own;     // the slide placeholder's shape properties
+    const char* layout;  // the layout placeholder's fill and line
+    const char* master;  // the master placeholder's
+    int32_t fillKind;
+    uint32_t fillColour;
+    bool line;
+    int32_t tail;
+  } cases[] = {
+      {"", "<a:solidFill><a:srgbClr val='00FF00'/></a:solidFill><a:ln w='12700'><a:solidFill><a:srgbClr val='0000FF'/>"
+           "</a:solidFill><a:tailEnd type='stealth'/></a:ln>",
+       "", 1, 0x00FF00, true, 2},
+      // Nothing on the layout: the master's.
+      {"", "", "<a:solidFill><a:srgbClr val='FF0000'/></a:solidFill>", 1, 0x0000FF, false, 0},
+      // Its own no-fill: nothing inherited.
+      {"<a:noFill/>", "<a:solidFill><a:srgbClr val='00FF00'/></a:solidFill>", "", 0, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck(title + c.own + "</p:spPr></p:sp>");
+    std::string& layout = deck.parts["ppt/slideLayouts/slideLayout1.xml"];
+    layout.insert(layout.find("</a:xfrm>") + 9, c.layout);
+    std::string& master = deck.parts["ppt/slideMasters/slideMaster1.xml"];
+    master.replace(master.find("<p:spTree></p:spTree>"), 21,
+                   std::string("<p:spTree><p:sp><p:nvSpPr><p:cNvPr id='2' name='T'/><p:cNvSpPr/><p:nvPr>"
+                               "<p:ph type='title'/></p:nvPr></p:nvSpPr><p:spPr><a:xfrm><a:off x='0' y='0'/>"
+                               "<a:ext cx='100' cy='100'/></a:xfrm>") +
+                       c.master + "</p:spPr></p:sp></p:spTree>");
+    auto record = load(deck, "inherit.pptx");
+    ASSERT_NE(record, nullptr) << c.layout;
+    ASSERT_EQ(record->shapes.size(), 1u) << c.layout;
+    const QbShape& s = *record->shapes[0];
+    EXPECT_EQ(s.fill.kind, c.fillKind) << c.layout << c.master;
+    if (c.fillKind != 0) EXPECT_EQ(s.fill.colour, c.fillColour) << c.layout << c.master;
+    EXPECT_EQ(s.line.visible, c.line) << c.layout;
+    EXPECT_EQ(s.line.tailEnd, c.tail) << c.layout;
+  }
+}
