@@ -168,6 +168,8 @@ struct PptxLoader::Context {
   std::shared_ptr<std::vector<std::string>> legacyShown = std::make_shared<std::vector<std::string>>();
   // The theme's effect styles (effectStyleLst), or null.
   const PptxXmlNode* effectStyles = nullptr;
+  // The background the page shows, for shapes that use it (useBgFill).
+  QbFill pageBackground;
 
   bool colour(const PptxXmlNode* holder, uint32_t* out, int32_t* alpha = nullptr,
               uint32_t placeholderColour = kQbNoColour) const {
@@ -1720,6 +1722,8 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       if (masterPh != nullptr) convertFormat(masterPh, cx, shape.get());
     }
   }
+  // A shape filled with the page's background.
+  if (sp->attrBool("useBgFill", false) && cx.pageBackground.kind != 0) shape->fill = cx.pageBackground;
 
   const PptxXmlNode* effectList = effectListOf(spPr);
   readEffects(effectList, cx, shape->kind == QbShape::kPicture, shape.get(), false, kQbNoColour);
@@ -2012,6 +2016,17 @@ void PptxLoader::fillRecord(SlidePageRecord* record, const std::string& part, co
   }
   const PptxXmlNode* cSld = root->child("cSld");
   readBackground(cSld, cx, &record->background);
+  // The background the page shows (its own, else its layout's, else its
+  // master's) for shapes filled with it.
+  cx.pageBackground = record->background;
+  const std::pair<const PptxXmlNode*, const std::string*> parents[2] = {
+      {cx.layout, layout != nullptr ? &layout->part : nullptr}, {cx.master, master != nullptr ? &master->part : nullptr}};
+  for (const auto& parent : parents) {
+    if (cx.pageBackground.kind != 0 || parent.first == nullptr || parent.first == root) continue;
+    Context from = cx;
+    from.part = *parent.second;
+    readBackground(parent.first->child("cSld"), from, &cx.pageBackground);
+  }
   convertTree(cSld != nullptr ? cSld->child("spTree") : nullptr, cx, record);
   if (record->kind == SlidePageRecord::kSlide) addLegacyPictures(cx, record);
 }

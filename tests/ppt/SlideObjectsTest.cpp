@@ -764,3 +764,21 @@ TEST_F(SlideObjectsTest, PlaceholdersWithoutAFormatTakeTheirLayoutsOrMasters) {
     EXPECT_EQ(s.line.tailEnd, c.tail) << c.layout;
   }
 }
+
+TEST_F(SlideObjectsTest, ShapesUsingTheBackgroundTakeThePagesBackground) {
+  const std::string shape = "<p:sp useBgFill='1'><p:nvSpPr><p:cNvPr id='3' name='s'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
+                            "<p:spPr><a:xfrm><a:off x='0' y='0'/><a:ext cx='100' cy='100'/></a:xfrm></p:spPr></p:sp>";
+  // The slide has no background: the master's (102030).
+  auto record = load(shape, "bgfill.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  EXPECT_EQ(record->shapes[0]->fill.kind, 1);
+  EXPECT_EQ(record->shapes[0]->fill.colour, 0x302010u);
+  // The slide's own background wins.
+  PptxTestDeck deck(shape);
+  std::string& slide = deck.parts["ppt/slides/slide1.xml"];
+  slide.insert(slide.find("<p:cSld>") + 8, "<p:bg><p:bgPr><a:solidFill><a:srgbClr val='AABBCC'/></a:solidFill></p:bgPr></p:bg>");
+  record = load(deck, "bgfill.pptx");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->shapes[0]->fill.colour, 0xCCBBAAu);
+}
