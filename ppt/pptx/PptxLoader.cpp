@@ -170,6 +170,10 @@ struct PptxLoader::Context {
   const PptxXmlNode* effectStyles = nullptr;
   // The background the page shows, for shapes that use it (useBgFill).
   QbFill pageBackground;
+  // The theme's fill, background fill and line style lists, or null.
+  const PptxXmlNode* fillStyles = nullptr;
+  const PptxXmlNode* backgroundFillStyles = nullptr;
+  const PptxXmlNode* lineStyles = nullptr;
 
   bool colour(const PptxXmlNode* holder, uint32_t* out, int32_t* alpha = nullptr,
               uint32_t placeholderColour = kQbNoColour) const {
@@ -205,13 +209,13 @@ struct PptxLoader::Context {
     return false;
   }
 
-  void gradient(const PptxXmlNode* grad, QbFill* out) const {
+  void gradient(const PptxXmlNode* grad, QbFill* out, uint32_t placeholderColour = kQbNoColour) const {
     const PptxXmlNode* list = grad != nullptr ? grad->child("gsLst") : nullptr;
     if (list == nullptr) return;
     out->stops.clear();
     for (const auto& gs : list->children) {
       uint32_t c = kQbNoColour;
-      if (gs->name != "gs" || !colour(gs.get(), &c)) continue;
+      if (gs->name != "gs" || !colour(gs.get(), &c, nullptr, placeholderColour)) continue;
       out->stops.push_back(QbFill::Stop{clampInt(gs->attrInt("pos", 0) / 1000, 0, 100), c});
     }
     if (out->stops.empty()) return;
@@ -977,12 +981,12 @@ int32_t patternNumber(const char* name) {
 
 }  // namespace
 
-bool PptxLoader::readPattern(const PptxXmlNode* patt, const Context& cx, QbFill* out) {
+bool PptxLoader::readPattern(const PptxXmlNode* patt, const Context& cx, QbFill* out, uint32_t styleColour) {
   if (patt == nullptr) return false;
   const int32_t number = patternNumber(patt->attr("prst"));
   uint32_t fore = 0x000000, back = 0xFFFFFF;
-  cx.colour(patt->child("fgClr"), &fore);
-  cx.colour(patt->child("bgClr"), &back);
+  cx.colour(patt->child("fgClr"), &fore, nullptr, styleColour);
+  cx.colour(patt->child("bgClr"), &back, nullptr, styleColour);
   if (number < 0) {
     // An unknown pattern shows its fore colour.
     out->kind = 1;
@@ -1553,95 +1557,148 @@ void PptxLoader::readMedia(const PptxXmlNode* nv, const Context& cx, QbShape* sh
   }
 }
 
+namespace {
+
+// Entry i of a theme's style list (1-based; from 1001 the background fill
+// list's i - 1001), or null.
+const PptxXmlNode* styleEntry(const PptxXmlNode* list, const PptxXmlNode* backgroundList, int64_t idx) {
+  const PptxXmlNode* from = list;
+  int64_t k = idx - 1;
+  if (idx >= 1001) {
+    from = backgroundList;
+    k = idx - 1001;
+  }
+  if (from == nullptr || idx <= 0 || idx == 1000) return nullptr;
+  for (const auto& e : from->children) {
+    if (k-- == 0) return e.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool PptxLoader::applyFill(const PptxXmlNode* f, const Context& cx, uint32_t styleColour, QbFill* out) {
+  if (f == nullptr) return false;
+  uint32_t c = 0;
+  if (f->name == "noFill") {
+    *out = QbFill();
+    return true;
+  }
+  if (f->name == "solidFill") {
+    int32_t alpha = 255;
+    if (cx.colour(f, &c, &alpha, styleColour)) {
+      *out = QbFill();
+      out->kind = 1;
+      out->colour = c;
+      out->alpha = alpha;
+    }
+    return true;
+  }
+  if (f->name == "gradFill") {
+    cx.gradient(f, out, styleColour);
+    return true;
+  }
+  if (f->name == "blipFill") {
+    if (const PptxXmlNode* blip = f->child("blip")) {
+      out->kind = 4;
+      out->pictureTarget = imageOf(cx.part, blip);
+    }
+    return true;
+  }
+  if (f->name == "pattFill") return readPattern(f, cx, out, styleColour);
+  return false;
+}
+
+void PptxLoader::applyLine(const PptxXmlNode* ln, const Context& cx, uint32_t styleColour, QbLine* out) {
+  uint32_t c = 0;
+  const int64_t width = ln->attrInt("w", -1);
+  if (width >= 0 && width <= 20116800) out->width = static_cast<int32_t>(width);
+  if (ln->child("noFill") != nullptr) {
+    out->visible = false;
+  } else if (const PptxXmlNode* solid = ln->child("solidFill")) {
+    if (cx.colour(solid, &c, nullptr, styleColour)) {
+      out->visible = true;
+      out->colour = c;
+    }
+  }
+  if (const PptxXmlNode* dash = ln->child("prstDash")) {
+    // The pen's dash styles by their patterns (dash, gap in line widths).
+    static const struct {
+      const char* name;
+      int32_t style;
+    } kDashes[] = {{"sysDot", 2},  {"sysDash", 4},    {"dash", 5},         {"dashDot", 6},
+                   {"lgDash", 8},  {"lgDashDot", 9}, {"lgDashDotDot", 10}, {"sysDashDot", 11},
+                   {"sysDashDotDot", 12}, {"dot", 14}};
+    const char* v = dash->attr("val");
+    out->dash = 0;
+    for (const auto& d : kDashes) {
+      if (v != nullptr && std::strcmp(v, d.name) == 0) out->dash = d.style;
+    }
+  }
+  // Line ends in the drawing records' kinds: triangle 1, stealth 2,
+  // diamond 3, oval 4, arrow 5.
+  auto endKind = [](const PptxXmlNode* end) {
+    const char* t = end != nullptr ? end->attr("type") : nullptr;
+    static const char* const kKinds[5] = {"triangle", "stealth", "diamond", "oval", "arrow"};
+    for (int32_t k = 0; t != nullptr && k < 5; ++k) {
+      if (std::strcmp(t, kKinds[k]) == 0) return k + 1;
+    }
+    return 0;
+  };
+  if (const PptxXmlNode* head = ln->child("headEnd")) out->headEnd = endKind(head);
+  if (const PptxXmlNode* tail = ln->child("tailEnd")) out->tailEnd = endKind(tail);
+}
+
 bool PptxLoader::convertFormat(const PptxXmlNode* item, Context& cx, QbShape* shape) {
   const PptxXmlNode* spPr = item->child("spPr");
   const PptxXmlNode* style = item->child("style");
   bool lineGiven = false;
-  // Fill: the shape's, else its style reference's colour.
-  uint32_t c;
   bool fillGiven = false;
+  uint32_t c = 0;
+  // Fill: the shape's own, else its style reference's: the theme's fill
+  // style of that number in the reference's colour (the colour alone when
+  // the theme has none).
   if (spPr != nullptr) {
-    if (spPr->child("noFill") != nullptr) {
-      fillGiven = true;
-    } else if (const PptxXmlNode* solid = spPr->child("solidFill")) {
-      fillGiven = true;
-      int32_t alpha = 255;
-      if (cx.colour(solid, &c, &alpha)) {
-        shape->fill.kind = 1;
-        shape->fill.colour = c;
-        shape->fill.alpha = alpha;
+    for (const auto& f : spPr->children) {
+      if (applyFill(f.get(), cx, kQbNoColour, &shape->fill)) {
+        fillGiven = true;
+        break;
       }
-    } else if (const PptxXmlNode* grad = spPr->child("gradFill")) {
-      fillGiven = true;
-      cx.gradient(grad, &shape->fill);
-    } else if (const PptxXmlNode* blip = spPr->path("blipFill/blip")) {
-      fillGiven = true;
-      shape->fill.kind = 4;
-      shape->fill.pictureTarget = imageOf(cx.part, blip);
-    } else if (readPattern(spPr->child("pattFill"), cx, &shape->fill)) {
-      fillGiven = true;
     }
   }
   if (!fillGiven && style != nullptr) {
     const PptxXmlNode* ref = style->child("fillRef");
-    if (ref != nullptr && ref->attrInt("idx", 0) > 0 && cx.colour(ref, &c)) {
+    const int64_t idx = ref != nullptr ? ref->attrInt("idx", 0) : 0;
+    uint32_t refColour = kQbNoColour;
+    if (idx > 0 && idx != 1000 && cx.colour(ref, &refColour)) {
       fillGiven = true;
-      shape->fill.kind = 1;
-      shape->fill.colour = c;
+      const PptxXmlNode* entry = styleEntry(cx.fillStyles, cx.backgroundFillStyles, idx);
+      if (entry == nullptr || !applyFill(entry, cx, refColour, &shape->fill)) {
+        shape->fill = QbFill();
+        shape->fill.kind = 1;
+        shape->fill.colour = refColour;
+      }
     }
   }
-  // Line.
-  const PptxXmlNode* ln = spPr != nullptr ? spPr->child("ln") : nullptr;
+  // Line: the style reference's theme line in the reference's colour, then
+  // the shape's own over it.
   if (style != nullptr) {
     const PptxXmlNode* ref = style->child("lnRef");
     const int64_t idx = ref != nullptr ? ref->attrInt("idx", 0) : 0;
-    if (idx > 0 && cx.colour(ref, &c)) {
+    if (idx > 0 && idx < 1000 && cx.colour(ref, &c)) {
       lineGiven = true;
       shape->line.visible = true;
       shape->line.colour = c;
       shape->line.width = static_cast<int32_t>(idx == 1 ? 9525 : idx == 2 ? 25400 : 38100);
+      if (const PptxXmlNode* entry = styleEntry(cx.lineStyles, nullptr, idx)) {
+        if (entry->name == "ln") applyLine(entry, cx, c, &shape->line);
+      }
     }
   }
-  if (ln != nullptr) {
+  if (const PptxXmlNode* ln = spPr != nullptr ? spPr->child("ln") : nullptr) {
     lineGiven = true;
-    const int64_t width = ln->attrInt("w", -1);
-    if (width >= 0 && width <= 20116800) shape->line.width = static_cast<int32_t>(width);
-    if (ln->child("noFill") != nullptr) {
-      shape->line.visible = false;
-    } else if (const PptxXmlNode* solid = ln->child("solidFill")) {
-      if (cx.colour(solid, &c)) {
-        shape->line.visible = true;
-        shape->line.colour = c;
-      }
-    }
-    if (const PptxXmlNode* dash = ln->child("prstDash")) {
-      // The pen's dash styles by their patterns (dash, gap in line widths).
-      static const struct {
-        const char* name;
-        int32_t style;
-      } kDashes[] = {{"sysDot", 2},  {"sysDash", 4},    {"dash", 5},         {"dashDot", 6},
-                     {"lgDash", 8},  {"lgDashDot", 9}, {"lgDashDotDot", 10}, {"sysDashDot", 11},
-                     {"sysDashDotDot", 12}, {"dot", 14}};
-      const char* v = dash->attr("val");
-      shape->line.dash = 0;
-      for (const auto& d : kDashes) {
-        if (v != nullptr && std::strcmp(v, d.name) == 0) shape->line.dash = d.style;
-      }
-    }
-    // Line ends in the drawing records' kinds: triangle 1, stealth 2,
-    // diamond 3, oval 4, arrow 5.
-    auto endKind = [](const PptxXmlNode* end) {
-      const char* t = end != nullptr ? end->attr("type") : nullptr;
-      static const char* const kKinds[5] = {"triangle", "stealth", "diamond", "oval", "arrow"};
-      for (int32_t k = 0; t != nullptr && k < 5; ++k) {
-        if (std::strcmp(t, kKinds[k]) == 0) return k + 1;
-      }
-      return 0;
-    };
-    if (const PptxXmlNode* head = ln->child("headEnd")) shape->line.headEnd = endKind(head);
-    if (const PptxXmlNode* tail = ln->child("tailEnd")) shape->line.tailEnd = endKind(tail);
+    applyLine(ln, cx, kQbNoColour, &shape->line);
   }
-
   return fillGiven || lineGiven;
 }
 
@@ -2006,7 +2063,12 @@ void PptxLoader::fillRecord(SlidePageRecord* record, const std::string& part, co
       const std::string themePart = relatedPart(master->part, "theme");
       if (!themePart.empty()) master->themeTree = PptxXmlNode::parsePart(m_pPackage, themePart.c_str());
     }
-    if (master->themeTree != nullptr) cx.effectStyles = master->themeTree->path("themeElements/fmtScheme/effectStyleLst");
+    if (master->themeTree != nullptr) {
+      cx.effectStyles = master->themeTree->path("themeElements/fmtScheme/effectStyleLst");
+      cx.fillStyles = master->themeTree->path("themeElements/fmtScheme/fillStyleLst");
+      cx.backgroundFillStyles = master->themeTree->path("themeElements/fmtScheme/bgFillStyleLst");
+      cx.lineStyles = master->themeTree->path("themeElements/fmtScheme/lnStyleLst");
+    }
   }
   if (record->kind != SlidePageRecord::kMaster) {
     record->showMasterShapes = root->attrBool("showMasterSp", true);

@@ -124,8 +124,14 @@ class PptxLoader {
   // The fill and line of a shape-tree item (its shape properties, else its
   // style's references) into the shape; false when it gives neither.
   bool convertFormat(const PptxXmlNode* item, Context& cx, QbShape* shape);
+  // One fill element (solid, gradient, picture, pattern, none) into the
+  // fill, a theme style's placeholder colour standing for styleColour;
+  // false when the element is no fill.
+  bool applyFill(const PptxXmlNode* fill, const Context& cx, uint32_t styleColour, QbFill* out);
+  // A line element into the line (width, colour, dash, ends).
+  void applyLine(const PptxXmlNode* ln, const Context& cx, uint32_t styleColour, QbLine* out);
   // A pattern fill (pattFill, may be null) into the fill; false without one.
-  bool readPattern(const PptxXmlNode* patt, const Context& cx, QbFill* out);
+  bool readPattern(const PptxXmlNode* patt, const Context& cx, QbFill* out, uint32_t styleColour = kQbNoColour);
   // A custom geometry's paths (numbers and the paths' own names l, t, r,
   // b, w, h, hc, vc, wd2, hd2) into the shape's custom outline, in the
   // first path's space; a path the reader cannot evaluate leaves the

@@ -782,3 +782,56 @@ TEST_F(SlideObjectsTest, ShapesUsingTheBackgroundTakeThePagesBackground) {
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->shapes[0]->fill.colour, 0xCCBBAAu);
 }
+
+TEST_F(SlideObjectsTest, StyleReferencesTakeTheThemesFillAndLineStyles) {
+  const char* fmtScheme =
+      "<a:fmtScheme name='f'><a:fillStyleLst><a:solidFill><a:schemeClr val='phClr'/></a:solidFill>"
+      "<a:gradFill><a:gsLst><a:gs pos='0'><a:schemeClr val='phClr'/></a:gs><a:gs pos='100000'>"
+      "<a:srgbClr val='000000'/></a:gs></a:gsLst><a:lin ang='5400000'/></a:gradFill>"
+      "<a:pattFill prst='pct50'><a:fgClr><a:schemeClr val='phClr'/></a:fgClr><a:bgClr><a:srgbClr val='FFFFFF'/>"
+      "</a:bgClr></a:pattFill></a:fillStyleLst>"
+      "<a:lnStyleLst><a:ln w='9525'><a:solidFill><a:schemeClr val='phClr'/></a:solidFill></a:ln>"
+      "<a:ln w='25400'><a:solidFill><a:schemeClr val='phClr'/></a:solidFill><a:prstDash val='dash'/></a:ln>"
+      "</a:lnStyleLst><a:effectStyleLst/><a:bgFillStyleLst><a:solidFill><a:srgbClr val='123456'/></a:solidFill>"
+      "</a:bgFillStyleLst></a:fmtScheme>";
+  struct Case {
+    int32_t fillRef, lnRef;
+    int32_t fillKind;
+    uint32_t colour;
+    size_t stops;
+    int32_t lineWidth, dash;
+    bool line;
+  } cases[] = {
+      {1, 1, 1, 0xBD814F, 0, 9525, 0, true},
+      {2, 2, 3, 0xBD814F, 2, 25400, 5, true},
+      {3, 0, 2, 0xBD814F, 0, 12700, 0, false},
+      {1001, 0, 1, 0x563412, 0, 12700, 0, false},
+      // Past the list: the reference's colour alone.
+      {7, 9, 1, 0xBD814F, 0, 38100, 0, true},
+  };
+  for (const Case& c : cases) {
+    const std::string shape =
+        "<p:sp><p:nvSpPr><p:cNvPr id='3' name='s'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x='0' y='0'/>"
+        "<a:ext cx='100' cy='100'/></a:xfrm></p:spPr><p:style><a:lnRef idx='" + std::to_string(c.lnRef) +
+        "'><a:schemeClr val='accent1'/></a:lnRef><a:fillRef idx='" + std::to_string(c.fillRef) +
+        "'><a:schemeClr val='accent1'/></a:fillRef><a:effectRef idx='0'><a:schemeClr val='accent1'/></a:effectRef>"
+        "<a:fontRef idx='minor'/></p:style></p:sp>";
+    PptxTestDeck deck(shape);
+    std::string& theme = deck.parts["ppt/theme/theme1.xml"];
+    theme.insert(theme.find("</a:themeElements>"), fmtScheme);
+    auto record = load(deck, "styles.pptx");
+    ASSERT_NE(record, nullptr) << c.fillRef;
+    ASSERT_EQ(record->shapes.size(), 1u);
+    const QbShape& s = *record->shapes[0];
+    EXPECT_EQ(s.fill.kind, c.fillKind) << c.fillRef;
+    EXPECT_EQ(s.fill.colour, c.colour) << c.fillRef;
+    EXPECT_EQ(s.fill.stops.size(), c.stops) << c.fillRef;
+    if (c.fillKind == 2) EXPECT_EQ(s.fill.pattern, 7);
+    EXPECT_EQ(s.line.visible, c.line) << c.lnRef;
+    if (c.line) {
+      EXPECT_EQ(s.line.width, c.lineWidth) << c.lnRef;
+      EXPECT_EQ(s.line.dash, c.dash) << c.lnRef;
+      EXPECT_EQ(s.line.colour, 0xBD814Fu) << c.lnRef;
+    }
+  }
+}
