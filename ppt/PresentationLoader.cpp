@@ -359,6 +359,8 @@ KrShape* makeShape(const QbShape& s, const KrRect& rect) {
     shape->m_line.m_crColor = s.line.colour;
     shape->m_line.m_nWidth = std::max(1, static_cast<int32_t>(static_cast<int64_t>(s.line.width) * 1440 / 914400));
     shape->m_line.m_bHasWidth = 1;
+    shape->m_line.m_nCompound = static_cast<uint8_t>(s.line.compound >= 1 && s.line.compound <= 5 ? s.line.compound : 1);
+    shape->m_line.m_nAlpha = std::max(0, std::min(255, s.line.alpha));
     if (s.line.headEnd != 0 || s.line.tailEnd != 0) shape->m_line.setEndKinds(s.line.headEnd, s.line.tailEnd);
   } else {
     shape->m_line.m_nStyle = 0;

@@ -1488,6 +1488,12 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   shape->line.visible = propBool(&props, kPropLineBooleans, 0x8, defaultLine);
   shape->line.colour = colourOf(propValue(&props, kPropLineColour, 0), cx.scheme, 1);
   shape->line.width = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropLineWidth, 9525), 12700 * 1000));
+  // Compound lines (simple, double, thick-thin, thin-thick, triple) and
+  // the line's opacity (16.16).
+  shape->line.compound = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, 0x01CD, 0), 4)) + 1;
+  if (const PptProperty* opacity = props.find(0x01C1)) {
+    shape->line.alpha = static_cast<int32_t>(std::min<uint64_t>(255, static_cast<uint64_t>(opacity->value) * 255 / 65536));
+  }
   const uint32_t dash = propValue(&props, kPropLineDashing, 0);
   shape->line.dash = dash == 0 ? 0 : static_cast<int32_t>(std::min<uint32_t>(dash + 1, 14));
   shape->line.headEnd = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropLineStartArrow, 0), 6));

@@ -78,6 +78,8 @@ struct QbLine {
   int32_t dash = 0;       // 0 solid, else the pen's dash style (2..14)
   int32_t headEnd = 0;    // 0 none, else an arrowhead kind
   int32_t tailEnd = 0;
+  int32_t compound = 1;   // 1 single, 2 double, 3 thick-thin, 4 thin-thick, 5 triple
+  int32_t alpha = 255;
 };
 
 // A shadow as the drawing records describe one: type -1 none, 0 offset,

@@ -1616,9 +1616,18 @@ void PptxLoader::applyLine(const PptxXmlNode* ln, const Context& cx, uint32_t st
   if (ln->child("noFill") != nullptr) {
     out->visible = false;
   } else if (const PptxXmlNode* solid = ln->child("solidFill")) {
-    if (cx.colour(solid, &c, nullptr, styleColour)) {
+    int32_t alpha = 255;
+    if (cx.colour(solid, &c, &alpha, styleColour)) {
       out->visible = true;
       out->colour = c;
+      out->alpha = alpha;
+    }
+  }
+  if (const char* cmpd = ln->attr("cmpd")) {
+    static const char* const kCompounds[5] = {"sng", "dbl", "thickThin", "thinThick", "tri"};
+    out->compound = 1;
+    for (int32_t k = 0; k < 5; ++k) {
+      if (std::strcmp(cmpd, kCompounds[k]) == 0) out->compound = k + 1;
     }
   }
   if (const PptxXmlNode* dash = ln->child("prstDash")) {

@@ -835,3 +835,42 @@ TEST_F(SlideObjectsTest, StyleReferencesTakeTheThemesFillAndLineStyles) {
     }
   }
 }
+
+TEST_F(SlideObjectsTest, CompoundLinesAndLineOpacityOfBothFormats) {
+  struct Case {
+    std::vector<std::pair<uint16_t, uint32_t>> props;
+    int32_t compound, alpha;
+  } binary[] = {
+      {{{0x01FF, 0x00080008}}, 1, 255},
+      {{{0x01FF, 0x00080008}, {0x01CD, 1}, {0x01C1, 0x8000}}, 2, 127},
+      {{{0x01FF, 0x00080008}, {0x01CD, 4}}, 5, 255},
+      {{{0x01FF, 0x00080008}, {0x01CD, 77}}, 5, 255},  // past the kinds: the last
+  };
+  for (const Case& c : binary) {
+    auto record = loadBinary(c.props);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    EXPECT_EQ(record->shapes[0]->line.compound, c.compound);
+    EXPECT_EQ(record->shapes[0]->line.alpha, c.alpha);
+  }
+  const struct {
+    const char* ln;
+    int32_t compound, alpha;
+  } drawing[] = {
+      {"<a:ln w='12700' cmpd='dbl'><a:solidFill><a:srgbClr val='FF0000'><a:alpha val='50000'/></a:srgbClr>"
+       "</a:solidFill></a:ln>",
+       2, 127},
+      {"<a:ln cmpd='tri'><a:solidFill><a:srgbClr val='FF0000'/></a:solidFill></a:ln>", 5, 255},
+      {"<a:ln cmpd='odd'><a:solidFill><a:srgbClr val='FF0000'/></a:solidFill></a:ln>", 1, 255},
+  };
+  for (const auto& c : drawing) {
+    auto record = load(shapeWithProperties(c.ln), "compound.pptx");
+    ASSERT_NE(record, nullptr) << c.ln;
+    EXPECT_EQ(record->shapes[0]->line.compound, c.compound) << c.ln;
+    EXPECT_EQ(record->shapes[0]->line.alpha, c.alpha) << c.ln;
+    KrShapeFormat* format = buildOnly(*record);
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(static_cast<KrShape*>(format)->m_line.m_nCompound, c.compound) << c.ln;
+    EXPECT_EQ(static_cast<KrShape*>(format)->m_line.m_nAlpha, c.alpha) << c.ln;
+  }
+}
