@@ -596,33 +596,37 @@ void PptImporter::buildDrawingMap() {
   }
 }
 
-bool PptImporter::findShapeIn(uint32_t containerAt, uint32_t spid, int32_t depth, PptRecordHeader* out) {
-  if (depth > kMaxGroupDepth) return false;
+void PptImporter::indexShapesIn(uint32_t containerAt, int32_t depth, std::map<uint32_t, uint32_t>* out) {
+  if (depth > kMaxGroupDepth || out->size() >= kMaxIndexedShapes) return;
   PptRecordIndex index;
-  if (!index.build(m_doc, containerAt)) return false;
-  for (uint32_t i = 0; i < index.count(); ++i) {
+  if (!index.build(m_doc, containerAt)) return;
+  for (uint32_t i = 0; i < index.count() && out->size() < kMaxIndexedShapes; ++i) {
     const PptRecordHeader h = index.at(i);
     if (h.type() == kPptSpContainer) {
       PptRecordIndex shape;
       if (!shape.build(m_doc, h.position)) continue;
       const PptRecordHeader* fsp = shape.find(kPptFsp, 0);
-      if (fsp != nullptr && m_doc.bodyLength(*fsp) >= 8 && m_doc.u32(fsp->body()) == spid) {
-        *out = h;
-        return true;
-      }
-    } else if (h.isContainer() && findShapeIn(h.position, spid, depth + 1, out)) {
-      return true;
+      if (fsp != nullptr && m_doc.bodyLength(*fsp) >= 8) out->emplace(m_doc.u32(fsp->body()), h.position);
+    } else if (h.isContainer()) {
+      indexShapesIn(h.position, depth + 1, out);
     }
   }
-  return false;
 }
 
 bool PptImporter::findMasterShape(uint32_t spid, PptRecordHeader* out) {
   const uint32_t c = (spid >> 10) - 1u;
   if (c >= m_clusters.size()) return false;
   if (!m_bDrawingMapBuilt) buildDrawingMap();
-  auto found = m_drawings.find(m_clusters[c]);
-  return found != m_drawings.end() && findShapeIn(found->second, spid, 0, out);
+  auto drawing = m_drawings.find(m_clusters[c]);
+  if (drawing == m_drawings.end()) return false;
+  // Each drawing's shapes are indexed once, on the first look into it.
+  auto shapes = m_drawingShapes.find(drawing->first);
+  if (shapes == m_drawingShapes.end()) {
+    shapes = m_drawingShapes.emplace(drawing->first, std::map<uint32_t, uint32_t>()).first;
+    indexShapesIn(drawing->second, 0, &shapes->second);
+  }
+  auto found = shapes->second.find(spid);
+  return found != shapes->second.end() && m_doc.header(found->second, out);
 }
 
 void PptImporter::readPropertiesWithMaster(PptRecordIndex& shape, PptPropertyTable* props) {
@@ -1479,8 +1483,13 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
     shape->pictureBrightness = std::max(-100, std::min(100, b));
     shape->pictureContrast = std::max(-100, std::min(100, c));
     shape->pictureColourMode = mode;
+    // A transparent colour keys bitmaps only (metafiles and PICT have none).
     const PptProperty* key = props.find(0x0107);
-    if (key != nullptr && key->value != 0xFFFFFFFFu) shape->pictureTransparent = colourOf(key->value, cx.scheme, 0);
+    const uint32_t pib = propValue(&props, kPropPib, 0);
+    const uint16_t blipKind = pib >= 1 && pib <= m_blips.size() ? m_blips[pib - 1].kind : 0;
+    if (key != nullptr && key->value != 0xFFFFFFFFu && blipKind >= 5) {
+      shape->pictureTransparent = colourOf(key->value, cx.scheme, 0);
+    }
   }
   shape->fill = fill;
   // Line.

@@ -154,7 +154,10 @@ class PptImporter : public SlidePictureSource {
   // The shape container of a shape identifier, through the identifier's
   // cluster and that drawing; false when there is none.
   bool findMasterShape(uint32_t spid, PptRecordHeader* out);
-  bool findShapeIn(uint32_t containerAt, uint32_t spid, int32_t depth, PptRecordHeader* out);
+  // The shapes of a drawing container by identifier (their containers'
+  // positions), at most kMaxIndexedShapes.
+  static constexpr size_t kMaxIndexedShapes = 1u << 20;
+  void indexShapesIn(uint32_t containerAt, int32_t depth, std::map<uint32_t, uint32_t>* out);
   void buildDrawingMap();
   void readExternalObjects();
   bool findVersion9Blob(const PptRecordHeader& owner, PptRecordIndex* blob);
@@ -210,6 +213,7 @@ class PptImporter : public SlidePictureSource {
   std::vector<uint32_t> m_clusters;  // per identifier cluster: its drawing
   std::map<uint32_t, uint32_t> m_drawings;  // drawing identifier -> its container
   bool m_bDrawingMapBuilt = false;
+  std::map<uint32_t, std::map<uint32_t, uint32_t>> m_drawingShapes;  // drawing -> shape id -> container
   std::vector<uint8_t> m_writeProtection;
   bool m_bWriteProtected = false;
 };
