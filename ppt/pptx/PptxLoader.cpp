@@ -1681,8 +1681,10 @@ bool PptxLoader::convertFormat(const PptxXmlNode* item, Context& cx, QbShape* sh
     uint32_t refColour = kQbNoColour;
     if (idx > 0 && idx != 1000 && cx.colour(ref, &refColour)) {
       fillGiven = true;
+      // A theme's picture fill names its image from the theme part: the
+      // reference's colour stands in for it.
       const PptxXmlNode* entry = styleEntry(cx.fillStyles, cx.backgroundFillStyles, idx);
-      if (entry == nullptr || !applyFill(entry, cx, refColour, &shape->fill)) {
+      if (entry == nullptr || entry->name == "blipFill" || !applyFill(entry, cx, refColour, &shape->fill)) {
         shape->fill = QbFill();
         shape->fill.kind = 1;
         shape->fill.colour = refColour;
