@@ -328,6 +328,11 @@ ChartPointEntry* ChartSeriesRenderer::getEntry(int32_t i) const {
   return entries_[static_cast<size_t>(i)].get();
 }
 
+void ChartSeriesRenderer::placeEntryLabel(ChartGraphics* g, int32_t point, int32_t x, int32_t y, int32_t radius) {
+  ChartPointEntry* e = getEntry(point);
+  if (e != nullptr && e->hasLabel()) e->placeLabelAt(g, x, y, radius);
+}
+
 void ChartSeriesRenderer::drawLabels(ChartGraphics* g) {
   if (!isVisible()) return;
   for (const auto& e : entries_)

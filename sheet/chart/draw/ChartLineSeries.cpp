@@ -96,6 +96,12 @@ void ChartLineSeries::placeMarker(const ChartGraphics* g, int32_t point, int32_t
   entries_.push_back(e);
 }
 
+void ChartLineSeries::placeMarkerLabels(ChartGraphics* g) {
+  bindEntries(plot_ != nullptr ? plot_->chart() : nullptr);
+  if (ChartSeriesRenderer::getEntryCount() == 0) return;
+  for (const Entry& e : entries_) placeEntryLabel(g, e.point, e.cx(), e.cy(), e.box.width / 2);
+}
+
 bool ChartLineSeries::belowScale(int32_t point) const {
   ChartAxisObj* val = plot_->getValueAxisFor(series_);
   const xlsChartValueScale* s = val != nullptr && val->getModel() != nullptr ? val->getModel()->valueScale() : nullptr;
@@ -135,6 +141,7 @@ void ChartLineSeries::layout(ChartGraphics* g) {
       placeMarker(g, k, across, along);
     }
   }
+  placeMarkerLabels(g);
 }
 
 void ChartLineSeries::drawLines(ChartGraphics* g, bool smooth) {
@@ -202,7 +209,7 @@ void ChartLineSeries::draw(ChartGraphics* g) {
 
 bool ChartAreaSeries::isVisible() const { return ChartSeriesRenderer::isVisible() && outline_.size() >= 3; }
 
-void ChartAreaSeries::layout(ChartGraphics*) {
+void ChartAreaSeries::layout(ChartGraphics* g) {
   outline_.clear();
   if (series_ == nullptr) return;
   ChartAxisObj* cat = plot_->getCategoryAxisFor(series_);
@@ -212,12 +219,14 @@ void ChartAreaSeries::layout(ChartGraphics*) {
   const xlsChart* container = plot_->model()->getPlot();
   const int32_t count = series_->getPointCount();
   std::vector<KrPoint> upper, lower;
+  std::vector<int32_t> points;
   int32_t hidden = 0;
   for (int32_t k = 0; k < count; ++k) {
     if (pointHidden(series_, k)) {
       ++hidden;
       continue;
     }
+    points.push_back(k);
     // A point without a value lies on zero.
     double b = 0, t = 0;
     if (!container->stackedPair(series_, k, &b, &t)) b = t = 0;
@@ -228,6 +237,13 @@ void ChartAreaSeries::layout(ChartGraphics*) {
   }
   outline_ = upper;
   outline_.insert(outline_.end(), lower.rbegin(), lower.rend());
+  // Labels at the top edge of their points.
+  bindEntries(plot_->chart());
+  if (getEntryCount() == 0) return;
+  for (size_t i = 0; i < points.size(); ++i) {
+    double v = 0;
+    if (series_->valueAt(points[i], &v)) placeEntryLabel(g, points[i], upper[i].x, upper[i].y, 0);
+  }
 }
 
 void ChartAreaSeries::draw(ChartGraphics* g) {

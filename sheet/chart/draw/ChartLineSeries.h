@@ -43,6 +43,8 @@ class ChartLineSeries : public ChartSeriesRenderer {
 
  protected:
   void placeMarker(const ChartGraphics* g, int32_t point, int32_t x, int32_t y);
+  // The data labels of the placed points, around their markers.
+  void placeMarkerLabels(ChartGraphics* g);
   // Straight segments between neighbouring points (a missing point leaves a
   // gap unless blanks are spanned), or the smoothed curve.
   void drawLines(ChartGraphics* g, bool smooth);

@@ -85,7 +85,7 @@ void ChartPieSeries::bind(xlsChartSeries* series) {
   }
 }
 
-void ChartPieSeries::layout(ChartGraphics*) {
+void ChartPieSeries::layout(ChartGraphics* g) {
   slices_.clear();
   for (KrPoint& c : connectors_) c = KrPoint(0, 0);
   if (series_ == nullptr || total_ <= 0) return;
@@ -96,6 +96,8 @@ void ChartPieSeries::layout(ChartGraphics*) {
   } else {
     computeSlices(piePlot_->pieRect());
   }
+  const xlsChartDataLabel* all = series_->dataLabel.get();
+  if (all == nullptr || (all->flags & xlsChartDataLabel::kDeleted) == 0 || !all->customText.empty()) layoutLabels(g);
 }
 
 void ChartPieSeries::computeSlices(const xlsRect& plot) {
@@ -103,7 +105,10 @@ void ChartPieSeries::computeSlices(const xlsRect& plot) {
   double a = firstStartAngle(container->types.firstSliceAngle);
   const int32_t w = plot.width, h = plot.height;
   const int32_t cx = plot.x + w / 2, cy = plot.y + h / 2;
-  const int32_t r = std::min(w, h) / 2;
+  int32_t r = std::min(w, h) / 2;
+  // Room for labels outside the pie.
+  const int32_t margin = labelMargin(r);
+  r -= margin;
   int32_t square[4];
   setBox(square, cx - r, cy - r, cx + r, cy + r);
   int32_t bounds[4] = {square[0], square[1], square[2], square[3]};
@@ -164,8 +169,8 @@ void ChartPieSeries::computeSlices(const xlsRect& plot) {
   // Exploded slices push the pie inwards so that all of it fits the plot.
   const int32_t fx = std::max(cx - bounds[0], bounds[2] - cx), fy = std::max(bounds[3] - cy, cy - bounds[1]);
   if (fx <= 0 || fy <= 0) return;
-  const float scale = std::min(static_cast<float>(w / 2) / static_cast<float>(fx),
-                               static_cast<float>(h / 2) / static_cast<float>(fy));
+  const float scale = std::min(static_cast<float>(w / 2 - margin) / static_cast<float>(fx),
+                               static_cast<float>(h / 2 - margin) / static_cast<float>(fy));
   const int32_t my = (bounds[1] + bounds[3]) / 2;
   for (PieSlice& s : slices_) {
     for (int32_t* b : {s.box, s.baseBox}) {
@@ -396,8 +401,9 @@ void ChartPiePlot::layout(ChartGraphics* g, const xlsRect& box, bool) {
 void ChartPiePlot::draw(ChartGraphics* g) {
   drawBox(g, model()->getPlot()->plotArea);
   if (maxTotal_ <= 0 || width < 2 || height < 2 || renderers_.empty()) return;
-  // Only the first series of a pie is drawn.
+  // Only the first series of a pie is drawn, then its leader lines.
   renderers_[0]->draw(g);
+  static_cast<ChartPieSeries*>(renderers_[0].get())->drawLeaderLines(g);
 }
 
 // ---- doughnut ---------------------------------------------------------------------
@@ -511,7 +517,9 @@ void ChartDoughnutPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner)
   }
   for (const auto& r : renderers_) {
     auto* ring = static_cast<ChartDoughnutSeries*>(r.get());
-    if (ring->isVisible()) ring->fitRing(ext);
+    if (!ring->isVisible()) continue;
+    ring->fitRing(ext);
+    ring->layoutLabels(g);
   }
 }
 

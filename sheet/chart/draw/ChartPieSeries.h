@@ -45,12 +45,28 @@ class ChartPieSeries : public ChartSeriesRenderer {
   static double sweepOf(const PieSlice& s);
   // The two connector lines of an of-pie chart (points 0-1 and 2-3).
   const KrPoint* connectors() const { return connectors_; }
+  // The data labels of the slices: placed by their placement code around
+  // their slices (best fit inside when they fit, else outside), then moved
+  // apart where neighbours overlap; leader lines to moved labels.
+  virtual void layoutLabels(ChartGraphics* g);
+  // The leader lines of the labels (zero-length ones are not drawn).
+  void drawLeaderLines(ChartGraphics* g);
+  // The middle angle of a slice in whole degrees (0..359) and its quadrant
+  // (1 upper right, 2 upper left, 3 lower left, 4 lower right).
+  static int32_t middleAngle(const PieSlice& s);
+  static int32_t quadrantOf(int32_t angle);
 
  protected:
   // Plain pies: angles, explosion and the fit into the plot rectangle.
   void computeSlices(const xlsRect& plotRect);
   void computeOfPie(const xlsRect& plotRect, bool bar);
   void drawSlice(ChartGraphics* g, const PieSlice& s, bool stroke);
+  // Best-fit labels placed outside that overlap their neighbours move
+  // apart; outside-end labels nested in the next one move right.
+  void resolveLabelOverlaps(bool outsideEnd);
+  // The label margin taken off the radius for outside labels (0 when the
+  // plot area is placed by the file or the labels sit inside).
+  int32_t labelMargin(int32_t radius) const;
   // The visible outer walls of a 3-D pie, between its top and bottom faces.
   void drawWalls(ChartGraphics* g);
   // The plotted points in entry order (those with a value).
@@ -86,6 +102,8 @@ class ChartDoughnutSeries : public ChartPieSeries {
   int16_t getChartType() const override { return 7; }
   void layout(ChartGraphics* g) override;
   void draw(ChartGraphics* g) override;
+  // Labels in the middle of the ring's band.
+  void layoutLabels(ChartGraphics* g) override;
   // Rescales this ring to the extent shared by all rings.
   void fitRing(const int32_t extent[4]);
   const int32_t* extent() const { return extent_; }

@@ -39,6 +39,9 @@ class ChartSeriesRenderer : public ChartSelectable {
   ChartPointEntry* getEntry(int32_t i) const;
   int32_t getEntryCount() const { return static_cast<int32_t>(entries_.size()); }
   void drawLabels(ChartGraphics* g);
+  // Places the label of point `point` (when it shows one) around (x, y),
+  // `radius` pixels off it.
+  void placeEntryLabel(ChartGraphics* g, int32_t point, int32_t x, int32_t y, int32_t radius);
   // The base and top of each point (stacks resolved by the plot).
   std::vector<double> base, top;
   std::vector<uint8_t> present;

@@ -40,6 +40,7 @@ void ChartRadarSeries::layout(ChartGraphics* g) {
     const KrPoint p = spokePoint(radar->centreX(), radar->centreY(), i, radar->spokeCount(), rho);
     placeMarker(g, i, p.x, p.y);
   }
+  placeMarkerLabels(g);
 }
 
 void ChartRadarSeries::draw(ChartGraphics* g) {

@@ -62,6 +62,7 @@ void ChartScatterSeries::layout(ChartGraphics* g) {
     if (p != nullptr && p->hidden) continue;
     placeMarker(g, k, xAxis->valueCoord(xs[static_cast<size_t>(k)]), yAxis->valueCoord(y));
   }
+  placeMarkerLabels(g);
 }
 
 void ChartScatterSeries::draw(ChartGraphics* g) {
@@ -112,7 +113,7 @@ int32_t ChartBubbleSeries::bubbleDiameter(int32_t baseLength, double size, doubl
   return static_cast<int32_t>(d);
 }
 
-void ChartBubbleSeries::layout(ChartGraphics*) {
+void ChartBubbleSeries::layout(ChartGraphics* g) {
   bubbles_.clear();
   if (series_ == nullptr) return;
   ChartAxisObj* xAxis = plot_->getCategoryAxisFor(series_);
@@ -140,6 +141,9 @@ void ChartBubbleSeries::layout(ChartGraphics*) {
     b.r = bubbleDiameter(base, std::fabs(size), largest, scale, byWidth) / 2;
     bubbles_.push_back(b);
   }
+  bindEntries(plot_->chart());
+  if (getEntryCount() == 0) return;
+  for (const Bubble& b : bubbles_) placeEntryLabel(g, b.point, b.x, b.y, b.r);
 }
 
 void ChartBubbleSeries::draw(ChartGraphics* g) {

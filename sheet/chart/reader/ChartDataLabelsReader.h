@@ -15,7 +15,7 @@ class ChartDataLabelsReader : public XmlHandler {
   // Point labels kept per series (as many as a drawable series has points).
   static constexpr int32_t kMaxPointLabels = 32000;
 
-  explicit ChartDataLabelsReader(ChartReaderModel* model) : model_(model) {}
+  explicit ChartDataLabelsReader(xlsChartModel* model) : model_(model) {}
   ~ChartDataLabelsReader() override;
   // Hands the c:dLbls element starting in `frame` to this reader, writing
   // `target` (the series' or the group's label) and, for a series, labels
@@ -32,7 +32,7 @@ class ChartDataLabelsReader : public XmlHandler {
     std::unique_ptr<xlsChartDataLabel> label;
   };
   void item(xlsChartDataLabel* label, const char* local, const XmlElementInfo* info);
-  ChartReaderModel* model_;  // borrowed
+  xlsChartModel* model_;  // borrowed
   xlsChartDataLabel* target_ = nullptr;  // borrowed
   xlsChartSeries* series_ = nullptr;     // borrowed
   std::vector<Pending> pending_;

@@ -662,7 +662,12 @@ void ChartPartReader::startChartType(XmlCallbackFrame* frame, const char* local)
   } else if (is(local, "axId")) {
     uint32_t id = 0;
     if (ChartAttr::readUInt(info, &id) && t->axIds.size() < 8) t->axIds.push_back(id);
-  } else if (!is(local, "extLst") && !is(local, "dLbls") && t->options.size() < kMaxOptions) {
+  } else if (is(local, "dLbls")) {
+    if (!t->dLbls) {
+      startFragment(frame, &t->dLbls);
+      return;
+    }
+  } else if (!is(local, "extLst") && t->options.size() < kMaxOptions) {
     t->options.emplace_back();
     startFragment(frame, &t->options.back());
     return;
@@ -689,6 +694,11 @@ void ChartPartReader::startSeries(XmlCallbackFrame* frame, const char* local) {
     return;
   } else if (is(local, "invertIfNegative")) {
     s->hasInvertIfNegative = static_cast<uint8_t>(ChartAttr::readBool(info, &s->invertIfNegative));
+  } else if (is(local, "dLbls")) {
+    if (!s->dLbls) {
+      startFragment(frame, &s->dLbls);
+      return;
+    }
   } else if (is(local, "dPt")) {
     if (static_cast<int32_t>(s->dPts.size()) < kMaxEntries) {
       s->dPts.emplace_back();

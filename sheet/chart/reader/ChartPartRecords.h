@@ -155,6 +155,8 @@ struct ChartSeriesRecord {
   // The type settings of the series (marker, smooth, bubble3D, bubbleSize,
   // trendline, errBars), read by the type-options reader when built.
   std::vector<std::unique_ptr<ChartXmlFragment>> options;
+  // The series' data labels (c:dLbls), read by the data-label reader.
+  std::unique_ptr<ChartXmlFragment> dLbls;
 };
 
 // One chart-type element of the plot area (barChart, lineChart, ...).
@@ -171,6 +173,8 @@ struct ChartTypeRecord {
   // radar, scatter and bubble styles, markers), read by the type-options
   // reader when built.
   std::vector<std::unique_ptr<ChartXmlFragment>> options;
+  // The group's data labels, the default of its series without their own.
+  std::unique_ptr<ChartXmlFragment> dLbls;
 };
 
 struct ChartAxisRecord {

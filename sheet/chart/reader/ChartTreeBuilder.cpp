@@ -9,6 +9,7 @@
 #include "sheet/ChartTagTable.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/reader/ChartAttr.h"
+#include "sheet/chart/reader/ChartDataLabelsReader.h"
 #include "sheet/chart/reader/ChartTypeOptionsReader.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
 
@@ -246,6 +247,33 @@ class SeriesOptionsReplay : public XmlHandler {
   int32_t point_ = -1;
 };
 
+// Data labels, replayed through the streaming road's label reader: the
+// fragment's root starts the reader on its target.
+class LabelsReplay : public XmlHandler {
+ public:
+  LabelsReplay(ChartDataLabelsReader* reader, xlsChartDataLabel* target, xlsChartSeries* series)
+      : reader_(reader), target_(target), series_(series) {}
+  int32_t CallbackStartElement(XmlCallbackFrame* frame) override {
+    reader_->begin(frame, target_, series_);
+    return 1;
+  }
+  int32_t CallbackEndElement(XmlCallbackFrame*) override { return 0; }
+
+ private:
+  ChartDataLabelsReader* reader_;
+  xlsChartDataLabel* target_;
+  xlsChartSeries* series_;
+};
+
+void applyDataLabels(xlsChartModel* chart, const ChartXmlFragment* f, xlsChartDataLabel* target,
+                     xlsChartSeries* series) {
+  if (f == nullptr || target == nullptr) return;
+  ChartDataLabelsReader reader(chart);
+  LabelsReplay replay(&reader, target, series);
+  f->replay(XmlHandlerBinding{&replay, 0, 0});
+  reader.finish();
+}
+
 void applySeriesOptions(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSeries* series) {
   for (const auto& f : r.options) {
     if (f == nullptr) continue;
@@ -333,6 +361,7 @@ void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSerie
     point->invertIfNegative = d.hasInvertIfNegative ? d.invertIfNegative : 0;
   }
   applySeriesOptions(chart, r, series);
+  if (r.dLbls) applyDataLabels(chart, r.dLbls.get(), series->getOrCreateLabel(), series);
 }
 
 void buildChartType(PlotState* st, const ChartTypeRecord& r) {
@@ -388,6 +417,14 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
     if (f == nullptr) continue;
     GroupOptionsReplay replay(plot);
     f->replay(XmlHandlerBinding{&replay, 0, 0});
+  }
+  if (r.dLbls) {
+    // The group's labels: the default of its series without labels of their own.
+    xlsChartDataLabel groupLabel(chart, nullptr, nullptr);
+    applyDataLabels(chart, r.dLbls.get(), &groupLabel, nullptr);
+    if (groupLabel.hasContent())
+      for (xlsChartSeries* s : groupSeries)
+        if (!s->dataLabel) s->getOrCreateLabel()->copyFrom(groupLabel);
   }
   bool secondary = false;
   for (uint32_t id : r.axIds) {

@@ -15,7 +15,11 @@
 #include "common/KrRect.h"
 #include "font/FontTestFixture.h"
 #include "sheet/chart/draw/ChartAxisLabels.h"
+#include "sheet/chart/draw/ChartDataLabel.h"
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartLineSeries.h"
+#include "sheet/chart/draw/ChartPieSeries.h"
+#include "sheet/chart/draw/ChartScatterSeries.h"
 #include "sheet/chart/draw/ChartTitle.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/model/xlsChartFormatRecord.h"
@@ -890,4 +894,209 @@ TEST_F(ChartTextModel, ChartStyleColours_VariedColoursByPointOrBySeries) {
   const xlsChart* cp = columns->model()->getPlot();
   EXPECT_EQ(columns->drawable()->automaticColour(cp->getSeries(0), 0), columns->drawable()->automaticColour(cp->getSeries(0), 1));
   EXPECT_NE(columns->drawable()->automaticColour(cp->getSeries(0), 0), columns->drawable()->automaticColour(cp->getSeries(1), 0));
+}
+
+// ---- labels of pies, doughnuts and point charts ---------------------------------------
+
+namespace {
+
+std::string percentLabels(const std::string& pos, bool leaders) {
+  return "<c:dLbls>" + (pos.empty() ? std::string() : "<c:dLblPos val=\"" + pos + "\"/>") +
+         "<c:showLegendKey val=\"0\"/><c:showVal val=\"0\"/><c:showCatName val=\"0\"/><c:showSerName val=\"0\"/>"
+         "<c:showPercent val=\"1\"/><c:showBubbleSize val=\"0\"/><c:showLeaderLines val=\"" +
+         (leaders ? "1" : "0") + "\"/></c:dLbls>";
+}
+
+// The angle of (x, y) about a slice's centre, in degrees counter-clockwise
+// (y down), 0..360.
+double angleAbout(const PieSlice& s, double x, double y) {
+  const double cx = (s.box[0] + s.box[2]) / 2.0, cy = (s.box[1] + s.box[3]) / 2.0;
+  double a = std::atan2(cy - y, x - cx) * 180.0 / 3.141592;
+  return a < 0 ? a + 360 : a;
+}
+
+bool withinSlice(const PieSlice& s, double a) {
+  double d = std::fmod(s.startAngle - a, 360.0);
+  if (d < 0) d += 360;
+  return d <= ChartPieSeries::sweepOf(s) + 1e-9;
+}
+
+double distanceFromCentre(const PieSlice& s, double x, double y) {
+  const double cx = (s.box[0] + s.box[2]) / 2.0, cy = (s.box[1] + s.box[3]) / 2.0;
+  return std::hypot(x - cx, y - cy);
+}
+
+}  // namespace
+
+TEST_F(ChartTextModel, ChartPieLabels_MiddleAnglesAndQuadrants) {
+  struct Case {
+    double start, end;
+    int32_t middle, quadrant;
+  } cases[] = {
+      {90, 0, 45, 1},       // upper right
+      {180, 90, 135, 2},    // upper left
+      {270, 180, 225, 3},   // lower left
+      {360, 270, 315, 4},   // lower right
+      {30, 300, 345, 4},    // across 0 degrees: the start taken one turn on
+      {450, 90, 270, 3},    // a whole pie starting at the top
+      {100, 80, 90, 1},     // 90 itself is the upper right
+      {181, 179, 180, 2},   // 180 the upper left
+  };
+  for (const Case& c : cases) {
+    PieSlice s;
+    s.startAngle = c.start, s.endAngle = c.end;
+    EXPECT_EQ(ChartPieSeries::middleAngle(s), c.middle) << c.start << " " << c.end;
+    EXPECT_EQ(ChartPieSeries::quadrantOf(ChartPieSeries::middleAngle(s)), c.quadrant) << c.start << " " << c.end;
+  }
+}
+
+TEST_F(ChartLegendTest, PieLabelsFitTheirSlicesOrGoOutside) {
+  // Large slices take their best-fit labels inside, clear of the centre.
+  const std::string big = withCategories(0, {"a", "b", "c", "d"}, {"40", "30", "20", "10"}, percentLabels("", true));
+  ASSERT_NE(paint(space(plotArea(pieChart(big))), 500, 500, "pie-labels-inside"), nullptr);
+  auto* pie = static_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+  ASSERT_EQ(pie->slices().size(), 4u);
+  const char* texts[] = {"40%", "30%", "20%", "10%"};
+  for (const PieSlice& s : pie->slices()) {
+    const ChartDataLabelDrawable* d = pie->getEntry(s.pointIndex)->labelView();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->text(), texts[s.pointIndex]);
+    EXPECT_EQ(d->inside, 1) << s.pointIndex;
+    const double mx = d->x + d->width / 2.0, my = d->y + d->height / 2.0;
+    EXPECT_TRUE(withinSlice(s, angleAbout(s, mx, my))) << s.pointIndex;
+    EXPECT_LT(distanceFromCentre(s, mx, my), (s.box[2] - s.box[0]) / 2.0) << s.pointIndex;
+    const int32_t cx = (s.box[0] + s.box[2]) / 2, cy = (s.box[1] + s.box[3]) / 2;
+    EXPECT_FALSE(cx > d->x && cx < d->x + d->width && cy > d->y && cy < d->y + d->height) << s.pointIndex;
+    // Labels inside their slices need no leader.
+    const ChartLeaderLine* leader = d->getLeader();
+    ASSERT_NE(leader, nullptr);
+    EXPECT_TRUE(leader->x1 == leader->x2 && leader->y1 == leader->y2);
+  }
+  const int32_t withLabels = pie->slices()[0].box[2] - pie->slices()[0].box[0];
+  // Without labels the pie keeps its whole radius; best-fit labels of an
+  // automatic plot area take a sixth of it.
+  ASSERT_NE(paint(space(plotArea(pieChart(withCategories(0, {"a", "b", "c", "d"}, {"40", "30", "20", "10"})))), 500,
+                  500, nullptr),
+            nullptr);
+  pie = static_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+  const int32_t without = pie->slices()[0].box[2] - pie->slices()[0].box[0];
+  EXPECT_NEAR(withLabels / 2, without / 2 - (without / 2 + 3) / 6, 2);
+
+  // Outside-end labels lie beyond the rim, in the direction of their slice.
+  const std::string out = withCategories(0, {"a", "b", "c", "d", "e"}, {"25", "25", "20", "15", "15"},
+                                         percentLabels("outEnd", false));
+  ASSERT_NE(paint(space(plotArea(pieChart(out))), 500, 500, "pie-labels-outside"), nullptr);
+  pie = static_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+  for (const PieSlice& s : pie->slices()) {
+    const ChartDataLabelDrawable* d = pie->getEntry(s.pointIndex)->labelView();
+    ASSERT_NE(d, nullptr);
+    const double mx = d->x + d->width / 2.0, my = d->y + d->height / 2.0;
+    EXPECT_GT(distanceFromCentre(s, mx, my), (s.box[2] - s.box[0]) / 2.0) << s.pointIndex;
+    EXPECT_TRUE(withinSlice(s, angleAbout(s, mx, my))) << s.pointIndex;
+    EXPECT_EQ(d->getLeader(), nullptr);
+  }
+}
+
+TEST_F(ChartLegendTest, CrowdedPieLabelsMoveApartWithLeaders) {
+  // Thin slices side by side: their labels cannot fit inside, go outside
+  // and those that would overlap their neighbours are moved, each moved
+  // one keeping a leader back to its slice.
+  std::vector<std::string> cats, values;
+  for (int i = 0; i < 12; ++i) {
+    cats.push_back("c" + std::to_string(i));
+    values.push_back(i < 8 ? "1" : "100");
+  }
+  const std::string xml =
+      space(plotArea(pieChart(withCategories(0, cats, values, percentLabels("bestFit", true)),
+                              "<c:firstSliceAng val=\"0\"/>")));
+  ASSERT_NE(paint(xml, 500, 400, "pie-labels-crowded"), nullptr);
+  auto* pie = static_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+  int32_t outside = 0;
+  for (const PieSlice& s : pie->slices()) {
+    const ChartDataLabelDrawable* d = pie->getEntry(s.pointIndex)->labelView();
+    ASSERT_NE(d, nullptr);
+    // Every label stays within the chart.
+    EXPECT_GE(d->x, 0);
+    EXPECT_GE(d->y, 0);
+    EXPECT_LE(d->x + d->width, 500);
+    EXPECT_LE(d->y + d->height, 400);
+    if (s.pointIndex < 8) {
+      EXPECT_EQ(d->inside, 0) << s.pointIndex;
+      ++outside;
+    }
+    const ChartLeaderLine* leader = d->getLeader();
+    ASSERT_NE(leader, nullptr);
+    if (d->moved) {
+      // From the rim to the label's left side.
+      EXPECT_EQ(leader->x2, d->x);
+      EXPECT_EQ(leader->y2, d->y + d->height / 2);
+      EXPECT_NEAR(distanceFromCentre(s, leader->x1, leader->y1), (s.box[2] - s.box[0]) / 2.0, 2.0);
+    } else {
+      EXPECT_TRUE(leader->x1 == leader->x2 && leader->y1 == leader->y2) << s.pointIndex;
+    }
+  }
+  EXPECT_EQ(outside, 8);
+}
+
+TEST_F(ChartLegendTest, DoughnutLabelsSitInTheMiddleOfTheirRing) {
+  const std::string rings = withCategories(0, {"a", "b", "c"}, {"1", "2", "3"}, percentLabels("", false)) +
+                            withCategories(1, {"a", "b", "c"}, {"3", "2", "1"}, percentLabels("", false));
+  const std::string xml = space(plotArea("<c:doughnutChart><c:varyColors val=\"1\"/>" + rings +
+                                         "<c:firstSliceAng val=\"0\"/><c:holeSize val=\"50\"/></c:doughnutChart>"));
+  ASSERT_NE(paint(xml, 400, 400, "doughnut-labels"), nullptr);
+  ChartPlotBase* plot = frame_->drawable()->getPlot();
+  ASSERT_EQ(plot->getRendererCount(), 2);
+  for (int32_t r = 0; r < 2; ++r) {
+    auto* ring = static_cast<ChartDoughnutSeries*>(plot->getRendererAt(r));
+    for (const PieSlice& s : ring->slices()) {
+      const ChartDataLabelDrawable* d = ring->getEntry(s.pointIndex)->labelView();
+      ASSERT_NE(d, nullptr) << r << "," << s.pointIndex;
+      const double mx = d->x + d->width / 2.0, my = d->y + d->height / 2.0;
+      const double outer = (s.box[2] - s.box[0]) / 2.0;
+      EXPECT_NEAR(distanceFromCentre(s, mx, my), outer - ring->ringWidth() / 2.0, 2.0) << r << "," << s.pointIndex;
+      EXPECT_TRUE(withinSlice(s, angleAbout(s, mx, my))) << r << "," << s.pointIndex;
+    }
+  }
+}
+
+TEST_F(ChartLegendTest, PointLabelsSitByTheirMarkers) {
+  const std::string valueAt = [] {
+    std::string s = kShowValue;
+    return s.insert(s.find("<c:showLegendKey"), "<c:dLblPos val=\"t\"/>");
+  }();
+  // Lines: above each marker, centred on it.
+  const std::string line = "<c:lineChart><c:grouping val=\"standard\"/><c:varyColors val=\"0\"/>" +
+                           series(0, {"10", "30", "20"}, "", valueAt) +
+                           "<c:marker val=\"1\"/><c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>";
+  ASSERT_NE(paint(space(plotArea(line + axes())), 400, 300, "line-labels"), nullptr);
+  auto* lines = static_cast<ChartLineSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+  ASSERT_EQ(lines->getEntryCount(), 3);
+  const char* texts[] = {"10", "30", "20"};
+  for (int32_t i = 0; i < 3; ++i) {
+    const ChartLineSeries::Entry& e = lines->entryAt(i);
+    const ChartDataLabelDrawable* d = lines->ChartSeriesRenderer::getEntry(e.point)->labelView();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->text(), texts[e.point]);
+    EXPECT_NEAR(d->x + d->width / 2, e.cx(), 1) << i;
+    EXPECT_LT(d->y + d->height, e.cy()) << i;
+  }
+  // Bubbles: to the right of each bubble by default.
+  const std::string bubbles =
+      "<c:bubbleChart><c:varyColors val=\"0\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>" + std::string(kShowValue) +
+      "<c:xVal><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"1\"><c:v>3</c:v></c:pt>"
+      "</c:numLit></c:xVal><c:yVal><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>5</c:v></c:pt>"
+      "<c:pt idx=\"1\"><c:v>7</c:v></c:pt></c:numLit></c:yVal><c:bubbleSize><c:numLit><c:ptCount val=\"2\"/>"
+      "<c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"1\"><c:v>4</c:v></c:pt></c:numLit></c:bubbleSize></c:ser>"
+      "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:bubbleChart>"
+      "<c:valAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/><c:crossAx val=\"22\"/></c:valAx>"
+      "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/><c:crossAx val=\"11\"/></c:valAx>";
+  ASSERT_NE(paint(space(plotArea(bubbles)), 400, 300, "bubble-labels"), nullptr);
+  auto* bubble = static_cast<ChartBubbleSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+  ASSERT_EQ(bubble->bubbles().size(), 2u);
+  for (const ChartBubbleSeries::Bubble& b : bubble->bubbles()) {
+    const ChartDataLabelDrawable* d = bubble->getEntry(b.point)->labelView();
+    ASSERT_NE(d, nullptr);
+    EXPECT_GE(d->x, b.x + b.r) << b.point;
+    EXPECT_NEAR(d->y + d->height / 2, b.y, 1) << b.point;
+  }
 }

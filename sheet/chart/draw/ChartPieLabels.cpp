@@ -1,0 +1,358 @@
+// Data labels of pie and doughnut charts: where each slice's label goes
+// (inside the slice when it fits, else outside by the slice's quadrant),
+// the passes that move crowded labels apart, and their leader lines.
+#include <algorithm>
+#include <cmath>
+
+#include "sheet/chart/draw/ChartDataLabel.h"
+#include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartPieSeries.h"
+#include "sheet/chart/draw/ChartShapes.h"
+#include "sheet/chart/draw/xlsChartDrawable.h"
+#include "sheet/chart/model/xlsChartModel.h"
+
+using ChartShapes::kPi;
+
+namespace {
+
+double radians(double degrees) { return degrees * kPi / 180.0; }
+
+int32_t trunc32(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int32_t>(v);
+}
+
+struct SliceGeometry {
+  int32_t cx = 0, cy = 0, rx = 0, ry = 0;
+};
+
+SliceGeometry geometryOf(const int32_t* b) {
+  SliceGeometry s;
+  s.cx = (b[0] + b[2]) / 2, s.cy = (b[1] + b[3]) / 2;
+  s.rx = (b[2] - b[0]) / 2, s.ry = (b[3] - b[1]) / 2;
+  return s;
+}
+
+// Whether (px, py) lies on the slice: inside its ellipse and within its
+// angular range (clockwise from the start angle by its sweep).
+bool onSlice(const PieSlice& s, int32_t px, int32_t py) {
+  const SliceGeometry g = geometryOf(s.box);
+  if (g.rx <= 0 || g.ry <= 0) return false;
+  const double u = static_cast<double>(px - g.cx) / g.rx, v = static_cast<double>(g.cy - py) / g.ry;
+  if (u * u + v * v > 1.0) return false;
+  const double sweep = ChartPieSeries::sweepOf(s);
+  if (sweep >= 359.999) return true;
+  double a = std::atan2(v, u) * 180.0 / kPi;
+  if (a < 0) a += 360;
+  double d = std::fmod(s.startAngle - a, 360.0);
+  if (d < 0) d += 360;
+  return d <= sweep;
+}
+
+bool boxesOverlap(const xlsRect& a, const xlsRect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+bool boxContains(const xlsRect& outer, const xlsRect& inner) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+// Leader end on the side of the label box nearer to (sx, sy): the middle of
+// its left or right side, or of its top or bottom.
+void leaderToNearerSide(ChartLeaderLine* leader, const xlsRect& box, int32_t sx, int32_t sy) {
+  const int32_t mx = box.x + box.width / 2, my = box.y + box.height / 2;
+  int32_t ex, ey;
+  if (std::abs(sx - mx) * std::max(1, box.height) >= std::abs(sy - my) * std::max(1, box.width)) {
+    ex = sx < mx ? box.x : box.x + box.width;
+    ey = my;
+  } else {
+    ex = mx;
+    ey = sy < my ? box.y : box.y + box.height;
+  }
+  leader->set(sx, sy, ex, ey);
+}
+
+}  // namespace
+
+int32_t ChartPieSeries::middleAngle(const PieSlice& s) {
+  double start = s.startAngle;
+  if (start < s.endAngle) start += 360;
+  int32_t m = trunc32(s.endAngle + start) / 2;
+  m %= 360;
+  if (m < 0) m += 360;
+  return m;
+}
+
+int32_t ChartPieSeries::quadrantOf(int32_t m) {
+  if (m <= 90 || m >= 360) return 1;
+  if (m <= 180) return 2;
+  if (m <= 270) return 3;
+  return 4;
+}
+
+int32_t ChartPieSeries::labelMargin(int32_t r) const {
+  const xlsChart* container = piePlot_->model()->getPlot();
+  if (series_ == nullptr || !container->layout.isAutoLayout()) return 0;
+  const auto outside = [](int16_t p) {
+    return p == xlsChartDataLabel::kDefault || p == xlsChartDataLabel::kBestFit || p == xlsChartDataLabel::kOutsideEnd;
+  };
+  const xlsChartDataLabel* all = series_->dataLabel.get();
+  if (all != nullptr && !outside(all->placement)) return 0;
+  const int32_t n = std::min(series_->getPointCount(), xlsChartModel::kMaxValidPoints);
+  for (int32_t i = 0; i < n; ++i) {
+    const xlsChartDataLabel* label = series_->labelOf(i);
+    if (label != nullptr && label->hasContent() && outside(label->placement)) return (r + 3) / 6;
+  }
+  return 0;
+}
+
+void ChartPieSeries::layoutLabels(ChartGraphics* g) {
+  xlsChartDrawable* chart = piePlot_->chart();
+  bindEntries(chart);
+  if (g == nullptr || chart == nullptr || getEntryCount() == 0) return;
+  const xlsChart* container = piePlot_->model()->getPlot();
+  const bool threeD = container->is3D != 0 && container->types.ofPieType == 0;
+  const xlsChartDataLabel* seriesLabel = series_->dataLabel.get();
+  const int16_t seriesPlacement = seriesLabel != nullptr ? seriesLabel->getPlacement() : 0;
+  const int32_t gx = g->px(36, 1), gy = g->px(36, 1);
+  const ChartPlotBase* plot = chart->getPlot();
+  const int32_t PW = plot != nullptr ? plot->width : chart->width;
+  const int32_t PH = plot != nullptr ? plot->height : chart->height;
+  bool lastOutsideEnd = false;
+  for (const PieSlice& s : slices_) {
+    ChartPointEntry* entry = s.pointIndex >= 0 ? getEntry(s.pointIndex) : nullptr;
+    ChartDataLabelDrawable* d = entry != nullptr ? entry->labelView() : nullptr;
+    if (d == nullptr || !d->hasContent()) continue;
+    const xlsChartDataLabel* label = d->getLabel();
+    d->inside = d->moved = d->pushed = 0;
+    d->measure(g);
+    const int32_t W = d->width, H = d->height, hw = W / 2, hh = H / 2;
+    const int32_t m = middleAngle(s);
+    d->quadrant = quadrantOf(m);
+    const double cm = std::cos(radians(m)), sm = std::sin(radians(m));
+    SliceGeometry top = geometryOf(s.box);
+    const SliceGeometry bottom = geometryOf(s.baseBox);
+    const bool lowerHalf = threeD && sm < 0;
+    const bool manual = label->manualPosition != 0;
+    const bool leaders = label->showLeaderLines != 0;
+    int16_t p = label->getPlacement();
+    if (manual) {
+      if (seriesPlacement == xlsChartDataLabel::kOutsideEnd && !leaders) {
+        p = xlsChartDataLabel::kOutsideEnd;
+      } else if (series_->effectiveChartType() != xlsChartModel::kPie && p != xlsChartDataLabel::kCentre) {
+        p = xlsChartDataLabel::kBestFit;
+      }
+    } else if (p == xlsChartDataLabel::kBestFit && seriesPlacement == xlsChartDataLabel::kOutsideEnd) {
+      p = xlsChartDataLabel::kOutsideEnd;
+    }
+    lastOutsideEnd = p == xlsChartDataLabel::kOutsideEnd;
+    int32_t bx = 0, by = 0;  // the box's origin
+    ChartLeaderLine* leader = d->getLeader();
+    if (leader != nullptr) leader->set(0, 0, 0, 0);
+    if (s.inSecondPlot && container->types.ofPieType == 2) {
+      // A segment of the bar: the label in its middle.
+      bx = top.cx - hw, by = top.cy - hh;
+    } else if (p == xlsChartDataLabel::kCentre || p == xlsChartDataLabel::kInsideEnd) {
+      const double f = p == xlsChartDataLabel::kCentre ? 0.5 : 0.8;
+      bx = trunc32(top.cx + cm * top.rx * f) - hw;
+      by = trunc32(top.cy - sm * top.ry * f) - hh;
+    } else if (p == xlsChartDataLabel::kOutsideEnd) {
+      const int32_t rx = top.rx + (!manual && W > top.rx ? W / 4 : W), ry = top.ry + H / 2;
+      double o = 0;
+      SliceGeometry c = top;
+      if (lowerHalf) c = bottom, o = hw * cm + hh * sm;
+      bx = trunc32(c.cx + o + cm * rx) - hw;
+      by = trunc32(c.cy - (o + sm * ry)) - hh;
+    } else if (p == xlsChartDataLabel::kBestFit && !manual) {
+      const int32_t dx = trunc32(cm * top.rx), dy = trunc32(sm * top.ry);
+      const double len = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+      const double f = len > 0 ? 1.0 - (std::fabs(hw * cm) + std::fabs(hh * sm)) / len * 1.5 : 0.0;
+      const int32_t ix = trunc32(dx * f) + top.cx - hw, iy = top.cy - trunc32(f * dy) - hh;
+      // Inside when the box leaves the pie's centre free and its corners
+      // all lie on the slice.
+      const xlsRect inner(ix, iy, W, H);
+      const bool coversCentre = top.cx > ix && top.cx < ix + W && top.cy > iy && top.cy < iy + H;
+      const bool fits = f > 0 && !coversCentre && onSlice(s, ix, iy) && onSlice(s, ix + W, iy) &&
+                        onSlice(s, ix, iy + H) && onSlice(s, ix + W, iy + H);
+      if (fits) {
+        d->inside = 1;
+        bx = ix, by = iy;
+      } else {
+        const SliceGeometry c = lowerHalf ? bottom : top;
+        const int32_t ex = c.cx + dx, ey = c.cy - dy;
+        switch (d->quadrant) {
+          case 3:
+            bx = threeD ? ex - hw : ex - 2 * hw;
+            by = threeD ? ey + 3 : ey - hh;
+            break;
+          case 4:
+            bx = ex, by = ey - hh;
+            break;
+          case 2:
+            bx = ex - hw, by = ey - 2 * hh;
+            break;
+          default:
+            if (top.rx == top.ry) {
+              bx = ex, by = ey - hh;
+            } else if (c.cy - c.ry <= ey - 2 * hh) {
+              bx = ex, by = ey - 2 * hh;
+            } else {
+              bx = ex - hw, by = ey - 2 * hh;
+            }
+            break;
+        }
+        if (leader != nullptr) leader->set(ex, ey, ex, ey);
+      }
+    } else if (p == xlsChartDataLabel::kBestFit) {
+      double o = 0;
+      SliceGeometry c = top;
+      const bool exploded = s.box[0] != s.baseBox[0] || s.box[1] != s.baseBox[1];
+      if (lowerHalf) {
+        c = bottom;
+        if (exploded) o = hw * cm + hh * sm;
+      }
+      bx = trunc32(c.cx + o + cm * top.rx);
+      by = trunc32(c.cy - (o + sm * top.ry));
+    } else {
+      bx = trunc32(top.cx + cm * top.rx);
+      by = trunc32(top.cy - sm * top.ry);
+    }
+    d->setBounds(bx, by, W, H);
+    d->automaticX = bx, d->automaticY = by;
+    const int32_t edgeX = trunc32(top.cx + cm * top.rx), edgeY = trunc32(top.cy - sm * top.ry);
+    if (manual) {
+      if (p == xlsChartDataLabel::kBestFit && (label->fx != 0 || label->fy != 0)) {
+        bx = trunc32(top.cx + cm * (W + top.rx)) + trunc32(PW * label->fx);
+        by = trunc32(top.cy - sm * (H + top.ry)) + trunc32(PH * label->fy);
+        d->setBounds(bx, by, W, H);
+      } else if (label->fx != 0 || label->fy != 0) {
+        d->setBounds(bx + trunc32(PW * label->fx), by + trunc32(PH * label->fy), W, H);
+      }
+      chart->keepInside(d, gx, gy);
+      if (leader != nullptr) {
+        // A leader that would run back over its own slice is not drawn.
+        const xlsRect box = *d;
+        leaderToNearerSide(leader, box, edgeX + 1, edgeY + 1);
+        const int32_t midX = (leader->x1 + leader->x2) / 2, midY = (leader->y1 + leader->y2) / 2;
+        if (boxesOverlap(box, xlsRect(edgeX - 1, edgeY - 1, 3, 3)) || onSlice(s, midX, midY)) leader->set(0, 0, 0, 0);
+      }
+    } else {
+      chart->keepInside(d, gx, gy);
+    }
+  }
+  resolveLabelOverlaps(lastOutsideEnd);
+}
+
+void ChartPieSeries::resolveLabelOverlaps(bool outsideEnd) {
+  // Labels in slice order.
+  std::vector<ChartDataLabelDrawable*> labels;
+  for (const PieSlice& s : slices_) {
+    ChartPointEntry* entry = s.pointIndex >= 0 ? getEntry(s.pointIndex) : nullptr;
+    ChartDataLabelDrawable* d = entry != nullptr ? entry->labelView() : nullptr;
+    if (d != nullptr && d->hasContent()) labels.push_back(d);
+  }
+  const size_t n = labels.size();
+  const int32_t gx = 2;
+  for (size_t i = 0; i < n; ++i) {
+    ChartDataLabelDrawable* d = labels[i];
+    const xlsChartDataLabel* label = d->getLabel();
+    ChartLeaderLine* leader = d->getLeader();
+    if (leader == nullptr || d->inside || label->manualPosition || label->getPlacement() != xlsChartDataLabel::kBestFit)
+      continue;
+    if (n < 2) {
+      leader->set(0, 0, 0, 0);
+      continue;
+    }
+    ChartDataLabelDrawable* dn = labels[(i + 1) % n];
+    ChartDataLabelDrawable* dp = labels[(i + n - 1) % n];
+    const int32_t startX = leader->x1, startY = leader->y1;
+    if (d->quadrant == 1 && (dn->quadrant == 1 || dn->quadrant == 4) && d->y + d->height > dn->y && d->y < dn->y &&
+        boxesOverlap(*d, *dn) && !dp->moved) {
+      if (!dp->inside && d->y < dp->y + dp->height && dp != d) {
+        d->setBounds(d->x, dp->y + dp->height + 1, d->width, d->height);
+        if (!dn->inside) dn->pushed = 1;
+      } else {
+        const int32_t overlap = d->y + d->height - dn->y;
+        d->setBounds(d->x + std::max(0, dn->width / 2 - gx), d->pushed ? d->y + overlap : d->y - overlap, d->width,
+                     d->height);
+      }
+      d->moved = 1;
+    } else if (d->quadrant == 4 && d->pushed) {
+      d->setBounds(d->x + std::max(0, dn->width / 2 - gx), dp->y + dp->height + 1, d->width, d->height);
+      d->pushed = 0;
+      d->moved = 1;
+    }
+    if (d->moved) {
+      leader->set(startX, startY, d->x, d->y + d->height / 2);
+    } else {
+      leader->set(0, 0, 0, 0);
+    }
+  }
+  if (!outsideEnd || n < 2) return;
+  // Outside-end labels: one inside or over the next moves right of it.
+  for (size_t k = n - 1; k-- > 0;) {
+    ChartDataLabelDrawable* d = labels[k];
+    const ChartDataLabelDrawable* next = labels[k + 1];
+    if (boxContains(*d, *next) || boxContains(*next, *d)) {
+      d->setBounds(d->x + (next->x + next->width - d->x), d->y, d->width, d->height);
+    } else if (boxesOverlap(*d, *next)) {
+      d->setBounds(next->x + next->width + 5, d->y, d->width, d->height);
+    }
+  }
+}
+
+void ChartPieSeries::drawLeaderLines(ChartGraphics* g) {
+  if (g == nullptr || !isVisible()) return;
+  xlsLineFormat line;
+  line.color = 8;
+  line.style = 0;
+  line.weight = 15;
+  for (int32_t i = 0; i < getEntryCount(); ++i) {
+    const ChartPointEntry* e = getEntry(i);
+    const ChartLeaderLine* leader = e != nullptr ? e->getLeaderLine() : nullptr;
+    if (leader == nullptr || (leader->x1 == leader->x2 && leader->y1 == leader->y2)) continue;
+    leader->draw(g, line);
+  }
+}
+
+// ---- doughnut rings ----------------------------------------------------------------
+
+void ChartDoughnutSeries::layoutLabels(ChartGraphics* g) {
+  xlsChartDrawable* chart = piePlot_->chart();
+  bindEntries(chart);
+  if (g == nullptr || chart == nullptr || getEntryCount() == 0) return;
+  const xlsChart* container = piePlot_->model()->getPlot();
+  const int32_t hs = std::max(1, std::min(90, container->types.holeSize));
+  for (const PieSlice& s : slices_) {
+    ChartPointEntry* entry = getEntry(s.pointIndex);
+    ChartDataLabelDrawable* d = entry != nullptr ? entry->labelView() : nullptr;
+    if (d == nullptr || !d->hasContent()) continue;
+    const int32_t m = middleAngle(s);
+    const double cm = std::cos(radians(m)), sm = std::sin(radians(m));
+    const SliceGeometry c = geometryOf(s.box);
+    d->measure(g);
+    int32_t ax, ay;
+    if (!d->getLabel()->manualPosition) {
+      const int32_t q = ((s.box[2] - s.box[0]) - ringWidth()) / 2;
+      ax = trunc32(c.cx + cm * q), ay = trunc32(c.cy - sm * q);
+    } else {
+      const double rx = hs * c.rx / 100.0 + (1 - hs / 100.0) * c.rx / 2;
+      const double ry = hs * c.ry / 100.0 + (1 - hs / 100.0) * c.ry / 2;
+      ax = trunc32(c.cx + cm * rx), ay = trunc32(c.cy - sm * ry);
+    }
+    // The label centred on its anchor in the ring, then the file's offsets.
+    int32_t bx = ax - d->width / 2, by = ay - d->height / 2;
+    const xlsChartDataLabel* label = d->getLabel();
+    if (label->manualPosition) {
+      const ChartPlotBase* plot = chart->getPlot();
+      bx += trunc32((plot != nullptr ? plot->width : chart->width) * label->fx);
+      by += trunc32((plot != nullptr ? plot->height : chart->height) * label->fy);
+    }
+    d->setBounds(bx, by, d->width, d->height);
+    d->automaticX = bx, d->automaticY = by;
+    chart->keepInside(d, g->px(36, 1), g->px(36, 1));
+  }
+}
