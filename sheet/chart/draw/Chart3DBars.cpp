@@ -23,22 +23,33 @@ uint32_t Chart3DBars::shaded(uint32_t bgr, int32_t shade) {
   return channel(16) | channel(8) | channel(0);
 }
 
+double Chart3DBars::cutShare(int32_t top, int32_t bottom, int32_t maxY) {
+  if (bottom <= maxY || top <= maxY) return 0.0;
+  return std::max(0.0, std::min(1.0, static_cast<double>(top - maxY) / (bottom - maxY)));
+}
+
 void Chart3DBars::drawShape(ChartGraphics* g, int16_t shape, int32_t l, int32_t t, int32_t r, int32_t b, int32_t ox,
-                            int32_t oy, uint32_t bgr, const ChartPen& edge) {
+                            int32_t oy, uint32_t bgr, const ChartPen& edge, int32_t maxY) {
   // The solid stands on the middle of its depth: its axis through the
   // centre of the box's top and bottom faces.
   const int32_t cx = (l + r) / 2 + ox / 2, rx = (r - l) / 2;
   const int32_t ry = std::max(2, std::abs(oy) / 2 + 1);
   const int32_t top = t + oy / 2, bottom = b + oy / 2;
+  const bool toMax = shape == 2 || shape == 5;
+  // What is left of the solid at its top (0: it ends in its apex there).
+  const double k = toMax ? cutShare(t, b, maxY) : 0.0;
   const bool round = shape == 1 || shape == 2 || shape == 3;
-  if (shape == 3) {
-    // Cylinder: the lower half of the base, the body, the lit top.
+  if (shape == 3 || (round && k > 0)) {
+    // Cylinder (or a cone cut at the column's top): the lower half of the
+    // base, the body, the lit top.
+    const int32_t tx = shape == 3 ? rx : static_cast<int32_t>(rx * k);
+    const int32_t ty = shape == 3 ? ry : std::max(1, static_cast<int32_t>(ry * k));
     std::vector<KrPoint> body;
     ChartShapes::appendArc(&body, cx - rx, bottom - ry, cx + rx, bottom + ry, 180, 360);
-    ChartShapes::appendArc(&body, cx - rx, top - ry, cx + rx, top + ry, 0, 180);
+    ChartShapes::appendArc(&body, cx - tx, top - ty, cx + tx, top + ty, 0, 180);
     ChartShapes::polygon(g, body, true, bgr, edge);
     std::vector<KrPoint> cap;
-    ChartShapes::appendArc(&cap, cx - rx, top - ry, cx + rx, top + ry, 0, 360);
+    ChartShapes::appendArc(&cap, cx - tx, top - ty, cx + tx, top + ty, 0, 360);
     ChartShapes::polygon(g, cap, true, shaded(bgr, 120), edge);
     return;
   }
@@ -49,11 +60,26 @@ void Chart3DBars::drawShape(ChartGraphics* g, int16_t shape, int32_t l, int32_t 
     ChartShapes::polygon(g, body, true, bgr, edge);
     return;
   }
-  // Pyramid: the front face and the side face toward the eye.
-  const KrPoint apex(cx, top);
+  // Pyramid: the front face and the side face toward the eye; cut at the
+  // column's top, each corner of the base moved toward the apex, with the
+  // flat top face between them.
   const int32_t side = ox > 0 ? r : l;
-  ChartShapes::polygon(g, {KrPoint(side, b), KrPoint(side + ox, b + oy), apex}, true, shaded(bgr, 150), edge);
-  ChartShapes::polygon(g, {KrPoint(l, b), KrPoint(r, b), apex}, true, bgr, edge);
+  const KrPoint apex(cx, top);
+  if (k <= 0) {
+    ChartShapes::polygon(g, {KrPoint(side, b), KrPoint(side + ox, b + oy), apex}, true, shaded(bgr, 150), edge);
+    ChartShapes::polygon(g, {KrPoint(l, b), KrPoint(r, b), apex}, true, bgr, edge);
+    return;
+  }
+  const KrPoint peak(cx, maxY + oy / 2);
+  const auto cut = [&](int32_t x, int32_t y) {
+    // Along the edge from the base corner to the apex, up to the top.
+    return KrPoint(static_cast<int32_t>(peak.x + (x - peak.x) * k), static_cast<int32_t>(peak.y + (y - peak.y) * k));
+  };
+  const KrPoint fl = cut(l, b), fr = cut(r, b), bl = cut(l + ox, b + oy), br = cut(r + ox, b + oy);
+  const KrPoint sf = cut(side, b), sb = cut(side + ox, b + oy);
+  ChartShapes::polygon(g, {KrPoint(side, b), KrPoint(side + ox, b + oy), sb, sf}, true, shaded(bgr, 150), edge);
+  ChartShapes::polygon(g, {fl, fr, br, bl}, true, shaded(bgr, 120), edge);
+  ChartShapes::polygon(g, {KrPoint(l, b), KrPoint(r, b), fr, fl}, true, bgr, edge);
 }
 
 void Chart3DBars::draw(ChartAxesPlot* plot, const ChartBarSeries* bars, ChartGraphics* g) {
@@ -88,7 +114,7 @@ void Chart3DBars::draw(ChartAxesPlot* plot, const ChartBarSeries* bars, ChartGra
     edge.bgr = shaded(front, 180);
     const int16_t shape = container->barShape;
     if (shape != 0 && columns) {
-      drawShape(g, shape, l, t, rr, b, ox, oy, front, edge);
+      drawShape(g, shape, l, t, rr, b, ox, oy, front, edge, clip.y);
       continue;
     }
     // The faces turned toward the eye: the top when the box is seen from

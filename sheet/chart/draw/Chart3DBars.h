@@ -18,8 +18,13 @@ struct Chart3DBars {
   static uint32_t shaded(uint32_t bgr, int32_t shade);
   static void draw(ChartAxesPlot* plot, const ChartBarSeries* bars, ChartGraphics* g);
   // A column of another shape in the box (l, t, r, b) and its depth
-  // offset: 1 and 2 cones, 3 cylinders, 4 and 5 pyramids (the shapes that
-  // point to the axis maximum drawn pointing at their own top).
+  // offset: 1 and 2 cones, 3 cylinders, 4 and 5 pyramids. Cones and
+  // pyramids point at their own top; those to the maximum (2 and 5) point
+  // at `maxY`, the top of the value axis, and are cut off at the column's
+  // top (a flat top face of the shrunken base).
   static void drawShape(ChartGraphics* g, int16_t shape, int32_t l, int32_t t, int32_t r, int32_t b, int32_t ox,
-                        int32_t oy, uint32_t bgr, const ChartPen& edge);
+                        int32_t oy, uint32_t bgr, const ChartPen& edge, int32_t maxY);
+  // The share of a solid to the maximum left at the column's top: the
+  // column's height over the height from its base to the axis maximum.
+  static double cutShare(int32_t top, int32_t bottom, int32_t maxY);
 };

@@ -462,9 +462,11 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
     case 0x105F: {  // Chart3DBarShape
       const uint8_t riser = r.u8(), taper = r.u8();
       int16_t shape = plot_->barShape;
-      if (riser == 0) {
-        shape = taper == 0 ? 0 : 4;
-      } else if (taper <= 2) {
+      // Rectangles: box, pyramid, pyramid to the maximum; ellipses:
+      // cylinder, cone, cone to the maximum.
+      if (riser == 0 && taper <= 2) {
+        shape = taper == 0 ? 0 : taper == 1 ? 4 : 5;
+      } else if (riser == 1 && taper <= 2) {
         shape = taper == 0 ? 3 : taper;
       }
       plot_->barShape = shape;

@@ -13,6 +13,7 @@
 #include "ChartFixtures.h"
 #include "common/KrRect.h"
 #include "font/FontTestFixture.h"
+#include "sheet/chart/draw/Chart3DBars.h"
 #include "sheet/chart/draw/ChartDataTable.h"
 #include "sheet/chart/draw/ChartLineSeries.h"
 #include "sheet/chart/draw/ChartPieSeries.h"
@@ -475,6 +476,44 @@ TEST_F(ChartTypesPaintTest, ThreeDBarShapes) {
     const uint32_t corner = pixel(r.x + 2, r.y + 6);
     if (std::string(shape) != "cylinder") {
       EXPECT_GT((corner >> 8) & 0xFF, 0x80u) << shape;
+    }
+  }
+}
+
+TEST_F(ChartTypesPaintTest, ShapesToTheMaximumAreCutAtTheirTop) {
+  // A column of half the axis: a shape pointing at the axis maximum keeps
+  // about half its width at the column's top, one pointing at its own top
+  // ends in a point there.
+  EXPECT_DOUBLE_EQ(Chart3DBars::cutShare(150, 250, 50), 0.5);
+  EXPECT_DOUBLE_EQ(Chart3DBars::cutShare(50, 250, 50), 0.0);
+  EXPECT_DOUBLE_EQ(Chart3DBars::cutShare(40, 250, 50), 0.0);  // above the axis top: no cut
+  EXPECT_DOUBLE_EQ(Chart3DBars::cutShare(100, 100, 120), 0.0);
+  const auto redRun = [&](const xlsRect& r, int32_t y) {
+    int32_t run = 0;
+    for (int32_t x = r.x - 20; x < r.x + r.width + 20; ++x) {
+      const uint32_t p = pixel(x, y);
+      if (((p >> 16) & 0xFF) > 0x60 && ((p >> 8) & 0xFF) < 0x50) ++run;
+    }
+    return run;
+  };
+  for (const char* shape : {"pyramid", "pyramidToMax", "cone", "coneToMax"}) {
+    const std::string xml = space(plotArea(
+        group("bar3DChart", series(0, {"5"}, "", kRedFill),
+              std::string("<c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:shape val=\"") + shape + "\"/>") +
+        axes("<c:max val=\"10\"/><c:min val=\"0\"/>")));
+    ASSERT_NE(paint(xml, 300, 300, (std::string("shape-") + shape).c_str()), nullptr) << shape;
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    auto* bars = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
+    ASSERT_NE(bars, nullptr);
+    const xlsRect& r = bars->getBarRect(0);
+    const int32_t base = redRun(r, r.y + r.height - 2);
+    const int32_t top = redRun(r, r.y + 4);
+    EXPECT_GT(base, r.width / 2) << shape;
+    if (std::string(shape).find("ToMax") != std::string::npos) {
+      EXPECT_GT(top, base / 4) << shape;
+      EXPECT_LT(top, base * 3 / 4) << shape;
+    } else {
+      EXPECT_LT(top, base / 4) << shape;
     }
   }
 }

@@ -252,7 +252,7 @@ TEST_F(XlsChartTest, CachedValuesNamesFormatsAndTypes) {
   const struct {
     uint8_t riser, taper;
     int16_t shape;
-  } kShapes[] = {{0, 0, 0}, {0, 1, 4}, {1, 0, 3}, {1, 1, 1}, {1, 2, 2}, {1, 3, 2}};
+  } kShapes[] = {{0, 0, 0}, {0, 1, 4}, {0, 2, 5}, {0, 3, 2}, {1, 0, 3}, {1, 1, 1}, {1, 2, 2}, {1, 3, 2}};
   for (const auto& c : kShapes) {
     Stream bars;
     ColumnChart(&bars, {1}, 1);
