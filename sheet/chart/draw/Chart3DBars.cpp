@@ -107,7 +107,9 @@ void Chart3DBars::draw(ChartAxesPlot* plot, const ChartBarSeries* bars, ChartGra
     const uint32_t front = g->colourRef(colour);
     // As deep as the bar is wide (columns) or high (bars).
     const bool columns = plot->isCategoryAxisHorizontal();
-    const double d = std::max(1, std::min(columns ? r.width * 2 : r.height * 2, limit));
+    // Deeper or shallower by the view's depth, at most three times the cap.
+    const double d = std::min(3.0 * limit, std::max(1, std::min(columns ? r.width * 2 : r.height * 2, limit)) *
+                                               std::max(20, std::min(2000, o.depthPercent)) / 100.0);
     const int32_t ox = static_cast<int32_t>(dx * d), oy = static_cast<int32_t>(dy * d);
     const int32_t l = r.x, t = r.y, rr = r.x + r.width, b = r.y + r.height;
     ChartPen edge;

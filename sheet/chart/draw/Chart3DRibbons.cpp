@@ -51,7 +51,8 @@ Chart3DRibbons::Depth Chart3DRibbons::depthOf(ChartAxesPlot* plot, int32_t slot,
   // the oblique angles a sixth of that shows); each series takes its slot
   // of it, two thirds of which it fills.
   const xlsRect& box = plot->innerRect();
-  const double total = std::max(6, std::min(box.width, 3 * box.height)) / 3.0;
+  const double base = std::max(6, std::min(box.width, 3 * box.height)) / 3.0;
+  const double total = std::min(3.0 * base, base * std::max(20, std::min(2000, o.depthPercent)) / 100.0);
   const double unit = total / std::max(1, slots);
   d.front = unit * slot;
   d.back = d.front + unit * 2.0 / 3.0;

@@ -8,6 +8,8 @@
 #include "sheet/chart/draw/ChartAxisLabels.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/Chart3DBars.h"
+#include "sheet/chart/draw/Chart3DRibbons.h"
+#include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/ChartDataTable.h"
 #include "sheet/chart/draw/ChartErrorBars.h"
 #include "sheet/chart/draw/ChartStockLines.h"
@@ -608,9 +610,36 @@ void ChartPlotArea::bind(xlsChart* container) {
   valueAxis.farSide = group_ == 1 ? true : far(categoryAxis);
 }
 
+void ChartPlotArea::drawWalls(ChartGraphics* g) {
+  const xlsChart* container = plot_->model()->getPlot();
+  if (!container->is3D || group_ != 0 || plot_->model()->getChartType() == xlsChartModel::kSurface) return;
+  const auto formatted = [](const xlsChartArea& a) { return a.fill.pattern != 0 || a.line.style != kChartNoLine; };
+  if (!formatted(container->walls) && !formatted(container->floor)) return;
+  // The box's depth on the screen, as deep as the series' slots reach.
+  const Chart3DRibbons::Depth d = Chart3DRibbons::depthOf(plot_, 1, 1);
+  const int32_t ox = static_cast<int32_t>(std::lround(d.dx * d.front)), oy = static_cast<int32_t>(std::lround(d.dy * d.front));
+  const int32_t l = x, t = y, r = x + width, b = y + height;
+  const auto face = [&](const xlsChartArea& a, std::vector<KrPoint> pts) {
+    ChartPen pen{0, 0, 0};
+    if (a.line.style != kChartNoLine) pen = ChartPen{g->colourRef(a.line.color), std::max(1, g->lineWidth(a.line)), 0};
+    ChartShapes::polygon(g, pts, a.fill.pattern != 0, g->colourRef(a.fill.foreColor), pen);
+  };
+  // The floor under the plot (the top when seen from below), the side wall
+  // on the far side from the eye, then the back wall.
+  const int32_t fy = oy <= 0 ? b : t;
+  if (formatted(container->floor))
+    face(container->floor, {KrPoint(l, fy), KrPoint(r, fy), KrPoint(r + ox, fy + oy), KrPoint(l + ox, fy + oy)});
+  if (formatted(container->walls)) {
+    const int32_t sx = ox >= 0 ? l : r;
+    face(container->walls, {KrPoint(sx, t), KrPoint(sx + ox, t + oy), KrPoint(sx + ox, b + oy), KrPoint(sx, b)});
+    face(container->walls, {KrPoint(l + ox, t + oy), KrPoint(r + ox, t + oy), KrPoint(r + ox, b + oy), KrPoint(l + ox, b + oy)});
+  }
+}
+
 void ChartPlotArea::drawBack(ChartGraphics* g) {
   const xlsChart* container = plot_->model()->getPlot();
   if (group_ == 0) drawBox(g, container->plotArea);
+  drawWalls(g);
   ChartAxisObj& val = valueAxis;
   xlsChartAxis* m = val.getModel();
   xlsChartValueScale* s = m != nullptr ? m->valueScale() : nullptr;

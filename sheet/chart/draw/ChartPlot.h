@@ -80,6 +80,8 @@ class ChartPlotArea : public ChartDrawable {
   // Walls and gridlines behind the series; axes, ticks and labels in front.
   void drawBack(ChartGraphics* g);
   void drawFront(ChartGraphics* g);
+  // The walls and floor of a 3-D chart, where the file formats them.
+  void drawWalls(ChartGraphics* g);
   ChartAxisObj categoryAxis;
   ChartAxisObj valueAxis;
 

@@ -17,6 +17,7 @@ xlsChart::xlsChart(xlsChartModel* model) : model_(model) {
   plotArea.setSolidFill(1);
   plotArea.setNoLine();
   walls.makeAutomatic(true);
+  floor.makeAutomatic(true);
 }
 
 xlsChart::~xlsChart() = default;

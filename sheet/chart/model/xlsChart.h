@@ -148,7 +148,9 @@ class xlsChart : public xlsObj {
   uint8_t plotVisibleOnly = 1;
   int16_t dispBlanksAs = 0;  // 0 gap, 1 zero, 2 span
   xlsChartArea plotArea;
+  // The walls (back and side) and the floor of 3-D charts.
   xlsChartArea walls;
+  xlsChartArea floor;
   xlsChartLayoutRect layout;
   xlsChartGroupOptions types;  // pie, radar, scatter and bubble settings
 

@@ -82,6 +82,8 @@ struct xlsChartGroupOptions {
   // The 3-D view as the file gives it (bounded where it is used).
   int32_t rotX = 15, rotY = 20, perspective = 30;
   uint8_t rightAngleAxes = 1;
+  // Depth and height of the 3-D box in per cent of its width.
+  int32_t depthPercent = 100, heightPercent = 100;
   // The data table under the plot: shown, its borders and keys.
   uint8_t dataTable = 0;
   uint8_t tableHorizontal = 1, tableVertical = 1, tableOutline = 1, tableKeys = 0;

@@ -116,8 +116,12 @@ int32_t ChartDataLabelsReader::CallbackStartElement(XmlCallbackFrame* frame) {
         return 1;
       }
       if (mode == kLabel && is(local, "idx")) {
+        // A negative index names no point (it would saturate to point 0).
         uint32_t n = 0;
-        if (ChartAttr::readUInt(info, &n) && n < static_cast<uint32_t>(xlsChartSeries::kMaxPoints) && !pending_.empty())
+        const char* raw = ChartAttr::val(info);
+        const bool negative = raw != nullptr && std::strchr(raw, '-') != nullptr;
+        if (!negative && ChartAttr::readUInt(info, &n) && n < static_cast<uint32_t>(xlsChartSeries::kMaxPoints) &&
+            !pending_.empty())
           pending_.back().index = static_cast<int32_t>(n);
       } else if (mode == kLabel && is(local, "tx")) {
         frame->binding.user2 = kText;

@@ -377,12 +377,15 @@ int32_t ChartPartReader::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(local, "rAngAx")) {
         v->mask |= 4;
         ChartAttr::readBool(info, &v->rAngAx);
-      } else if (is(local, "hPercent")) {
-        v->mask |= 8;
-        ChartAttr::readUInt(info, &v->hPercent);
-      } else if (is(local, "depthPercent")) {
-        v->mask |= 16;
-        ChartAttr::readUInt(info, &v->depthPercent);
+      } else if (is(local, "hPercent") || is(local, "depthPercent")) {
+        // Kept within what the format allows: 5..500 and 20..2000 per cent.
+        const bool height = is(local, "hPercent");
+        int32_t x = 0;
+        if (ChartAttr::readInt(info, &x)) {
+          const int32_t lo = height ? 5 : 20, hi = height ? 500 : 2000;
+          (height ? v->hPercent : v->depthPercent) = static_cast<uint32_t>(x < lo ? lo : x > hi ? hi : x);
+        }
+        v->mask |= height ? 8 : 16;
       }
       skip(frame);
       return 1;

@@ -125,7 +125,8 @@ struct ChartWallRecord {
 };
 
 struct ChartDataTableRecord {
-  uint8_t showHorzBorder = 0, showVertBorder = 0, showOutline = 0, showKeys = 0;
+  // Borders and outline shown unless the file says otherwise (as the model).
+  uint8_t showHorzBorder = 1, showVertBorder = 1, showOutline = 1, showKeys = 0;
   std::unique_ptr<ChartXmlFragment> spPr;
   std::unique_ptr<ChartXmlFragment> txPr;
 };

@@ -635,6 +635,14 @@ void ChartTreeBuilder::buildPlotArea(xlsChartModel* chart, const ChartPlotAreaRe
   for (const auto& t : r.chartTypes) buildChartType(&st, *t);
   for (const auto& a : r.axes) buildAxis(&st, *a);
   if (r.spPr) applyShapeProps(chart, r.spPr.get(), &plot->plotArea.fill, &plot->plotArea.line);
+  if (r.dTable) {
+    xlsChartGroupOptions& o = plot->types;
+    o.dataTable = 1;
+    o.tableHorizontal = r.dTable->showHorzBorder;
+    o.tableVertical = r.dTable->showVertBorder;
+    o.tableOutline = r.dTable->showOutline;
+    o.tableKeys = r.dTable->showKeys;
+  }
 }
 
 void ChartTreeBuilder::applyAutoTitle(xlsChartModel* chart, const ChartPlotAreaRecord& plotArea) {
@@ -677,7 +685,14 @@ bool ChartTreeBuilder::build(xlsChartModel* chart, const ChartSpaceRecord& space
         o.perspective = v.perspective;
         o.rightAngleAxes = v.rAngAx;
       }
+      if (v.mask & 8) o.heightPercent = ChartTypeOptionsReader::clampHeightPercent(v.hPercent);
+      if (v.mask & 16) o.depthPercent = ChartTypeOptionsReader::clampDepthPercent(v.depthPercent);
     }
+    // Walls and floor of 3-D charts; the side wall shares the back wall's format.
+    xlsChart* plot = chart->getPlot();
+    for (const ChartWallRecord* w : {c->sideWall.get(), c->backWall.get()})
+      if (w != nullptr && w->spPr) applyShapeProps(chart, w->spPr.get(), &plot->walls.fill, &plot->walls.line);
+    if (c->floor && c->floor->spPr) applyShapeProps(chart, c->floor->spPr.get(), &plot->floor.fill, &plot->floor.line);
     if (c->plotArea) buildPlotArea(chart, *c->plotArea);
     if (c->title && c->plotArea) applyAutoTitle(chart, *c->plotArea);
     if (c->legend) applyLegend(chart, *c->legend);

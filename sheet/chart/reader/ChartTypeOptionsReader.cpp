@@ -228,6 +228,12 @@ void ChartTypeOptionsReader::readView3D(xlsChart* plot, const char* local, const
     ChartAttr::readInt(info, &o.perspective);
   } else if (is(local, "rAngAx")) {
     ChartAttr::readBoolLoose(info, &o.rightAngleAxes);
+  } else if (is(local, "depthPercent")) {
+    int32_t v = 0;
+    if (ChartAttr::readInt(info, &v)) o.depthPercent = clampDepthPercent(v);
+  } else if (is(local, "hPercent")) {
+    int32_t v = 0;
+    if (ChartAttr::readInt(info, &v)) o.heightPercent = clampHeightPercent(v);
   }
 }
 

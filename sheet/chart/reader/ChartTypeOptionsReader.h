@@ -32,6 +32,10 @@ struct ChartTypeOptionsReader {
   static void readDataTable(xlsChart* plot, const char* local, const XmlElementInfo* info);
   // A child of c:view3D.
   static void readView3D(xlsChart* plot, const char* local, const XmlElementInfo* info);
+  // The depth (20..2000) and height (5..500) of the 3-D box in per cent of
+  // its width, as the format allows them.
+  static int32_t clampDepthPercent(int64_t v) { return static_cast<int32_t>(v < 20 ? 20 : v > 2000 ? 2000 : v); }
+  static int32_t clampHeightPercent(int64_t v) { return static_cast<int32_t>(v < 5 ? 5 : v > 500 ? 500 : v); }
   // A custom amount of an error-bar list (`list`: bars * 2, + 1 for minus).
   static void customAmount(xlsChartSeries* series, uintptr_t list, int32_t point, const char* text);
   // At the end of c:marker or c:trendline: the colours and line its c:spPr

@@ -29,6 +29,7 @@ enum SpaceMode : uintptr_t {
   kView3D = 11,
   kLegendEntry = 12,
   kLegendLayout = 13,
+  kWall = 14,  // the first word holds the xlsChartArea written
 };
 
 xlsChartText* textOf(const XmlCallbackFrame* frame) { return reinterpret_cast<xlsChartText*>(frame->binding.user1); }
@@ -270,6 +271,10 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->binding.user2 = kLegend;
       } else if (is(local, "view3D")) {
         frame->binding.user2 = kView3D;
+      } else if (is(local, "backWall") || is(local, "sideWall") || is(local, "floor")) {
+        frame->binding.user2 = kWall;
+        xlsChart* plot = model_->getPlot();
+        frame->binding.user1 = reinterpret_cast<uintptr_t>(is(local, "floor") ? &plot->floor : &plot->walls);
       } else if (is(local, "plotVisOnly")) {
         ChartAttr::readBool(info, &model_->getPlot()->plotVisibleOnly);
       } else if (is(local, "dispBlanksAs")) {
@@ -331,6 +336,14 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
       frame->flags |= kXmlSkip;
       return 1;
     }
+    case kWall:
+      if (is(local, "spPr")) {
+        auto* area = reinterpret_cast<xlsChartArea*>(frame->binding.user1);
+        beginShapeProps(frame, &shape_, model_, &area->fill, &area->line);
+        return 1;
+      }
+      frame->flags |= kXmlSkip;
+      return 1;
     case kView3D: {
       // The elevation (-90 to 90) and the perspective (0 to 240) of a 3-D chart;
       // the whole view as given for the 3-D projection.

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "sheet/chart/model/xlsChartDataLabel.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/xlsPalette.h"
 
@@ -37,6 +38,15 @@ inline void text(std::ostringstream& o, xlsChartModel* m, const xlsChartText* t)
     << " r" << t->rotation << "/" << int(t->autoRotation);
   fill(o, m, t->area.fill);
   line(o, m, t->area.line);
+}
+
+inline void label(std::ostringstream& o, xlsChartModel* m, const xlsChartDataLabel* d) {
+  if (d == nullptr) return;
+  o << " label(" << std::hex << d->flags << std::dec << " p" << d->placement << " '" << d->customText << "' '"
+    << d->separator << "' '" << d->formatCode << "' linked" << int(d->linked) << " leaders" << int(d->showLeaderLines)
+    << " manual" << int(d->manualPosition) << " " << d->fx << "," << d->fy;
+  text(o, m, d);
+  o << ")";
 }
 
 inline void axis(std::ostringstream& o, xlsChartModel* m, const char* name, const xlsChartAxis* a) {
@@ -80,6 +90,16 @@ inline std::string dump(xlsChartModel* m) {
   fill(o, m, p->plotArea.fill);
   line(o, m, p->plotArea.line);
   o << " axes" << p->getValueAxisCount() << "\n";
+  const xlsChartGroupOptions& t = p->types;
+  o << "view " << t.rotX << "/" << t.rotY << "/" << t.perspective << "/" << int(t.rightAngleAxes) << " depth"
+    << t.depthPercent << " height" << t.heightPercent << " table" << int(t.dataTable) << int(t.tableHorizontal)
+    << int(t.tableVertical) << int(t.tableOutline) << int(t.tableKeys) << " walls";
+  fill(o, m, p->walls.fill);
+  line(o, m, p->walls.line);
+  o << " floor";
+  fill(o, m, p->floor.fill);
+  line(o, m, p->floor.line);
+  o << "\n";
   axis(o, m, "cat", p->getCategoryAxis());
   axis(o, m, "val", p->getValueAxis(0));
   if (p->getValueAxisCount() == 2) {
@@ -95,6 +115,7 @@ inline std::string dump(xlsChartModel* m) {
       << s->valueFormat << "' auto" << int(s->autoFill) << int(s->autoLine) << " inv" << int(s->invertIfNegative);
     fill(o, m, s->area.fill);
     line(o, m, s->area.line);
+    label(o, m, s->dataLabel.get());
     o << "\n ";
     for (int32_t k = 0; k < s->getPointCount() && k < 2000; ++k) {
       const xlsChartDataPoint* pt = s->findPoint(k);
@@ -103,6 +124,7 @@ inline std::string dump(xlsChartModel* m) {
       if (pt->hasValue()) o << pt->getValue();
       o << "|" << pt->category << "|" << pt->explosion;
       if (pt->ownArea() != nullptr) fill(o, m, pt->ownArea()->fill);
+      label(o, m, pt->dataLabel.get());
     }
     o << "\n";
   }

@@ -13,6 +13,7 @@
 #include "common/KrHeap.h"
 #include "platform/BSettings.h"
 #include "sheet/SheetEngineHeap.h"
+#include "sheet/chart/model/xlsChartDataLabel.h"
 #include "sheet/chart/reader/ChartPartRecords.h"
 #include "sheet/chart/reader/ChartTreeBuilder.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
@@ -222,6 +223,94 @@ TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
   ChartTreeBuilder::buildFromXml(&view, cases[3].data(), cases[3].size());
   EXPECT_EQ(view.getPlot()->elevation, -25);
   EXPECT_EQ(view.getPlot()->perspective, 45);
+}
+
+// Data labels of series, points and groups, the data table, the walls and
+// floor and the box depth and height read alike on both roads.
+TEST_F(ChartPartTest, LabelsTablesWallsAndBoxOnBothRoads) {
+  const std::string seriesLabels =
+      "<c:dLbls><c:dLbl><c:idx val=\"1\"/><c:layout><c:manualLayout><c:x val=\"0.05\"/><c:y val=\"-0.1\"/>"
+      "</c:manualLayout></c:layout><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>peak</a:t></a:r></a:p></c:rich></c:tx>"
+      "<c:dLblPos val=\"inEnd\"/><c:showLegendKey val=\"0\"/><c:showVal val=\"1\"/></c:dLbl>"
+      "<c:numFmt formatCode=\"0.0\" sourceLinked=\"0\"/><c:spPr><a:solidFill><a:srgbClr val=\"FFFF00\"/>"
+      "</a:solidFill></c:spPr><c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"1200\" b=\"1\"><a:solidFill>"
+      "<a:srgbClr val=\"0000FF\"/></a:solidFill></a:defRPr></a:pPr></a:p></c:txPr><c:dLblPos val=\"outEnd\"/>"
+      "<c:showLegendKey val=\"0\"/><c:showVal val=\"1\"/><c:showCatName val=\"1\"/><c:showSerName val=\"0\"/>"
+      "<c:showPercent val=\"0\"/><c:showBubbleSize val=\"0\"/><c:separator>; </c:separator>"
+      "<c:showLeaderLines val=\"1\"/></c:dLbls>";
+  const std::string groupLabels =
+      "<c:dLbls><c:dLblPos val=\"ctr\"/><c:showLegendKey val=\"0\"/><c:showVal val=\"1\"/>"
+      "<c:showCatName val=\"0\"/><c:showSerName val=\"1\"/><c:showPercent val=\"0\"/>"
+      "<c:showBubbleSize val=\"0\"/></c:dLbls>";
+  const std::string walls =
+      "<c:floor><c:thickness val=\"0\"/><c:spPr><a:solidFill><a:srgbClr val=\"C0C0C0\"/></a:solidFill></c:spPr>"
+      "</c:floor><c:sideWall><c:spPr><a:noFill/><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"808080\"/>"
+      "</a:solidFill></a:ln></c:spPr></c:sideWall><c:backWall><c:spPr><a:solidFill><a:srgbClr val=\"E0E0FF\"/>"
+      "</a:solidFill></c:spPr></c:backWall>";
+  const std::string view = "<c:view3D><c:rotX val=\"20\"/><c:rotY val=\"30\"/><c:depthPercent val=\"250\"/>"
+                           "<c:hPercent val=\"-7\"/><c:rAngAx val=\"0\"/><c:perspective val=\"40\"/></c:view3D>";
+  const std::string table = "<c:dTable><c:showHorzBorder val=\"0\"/><c:showOutline val=\"1\"/>"
+                            "<c:showKeys val=\"1\"/></c:dTable>";
+  const std::string cases[] = {
+      space(plotArea(barChart("col", "clustered",
+                              series(0, {"1", "2", "3"}, "A", seriesLabels) + series(1, {"4", "5", "6"}, "B"),
+                              groupLabels) +
+                     axes() + table)),
+      space(view + walls + plotArea("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                                    series(0, {"1", "2"}, "A") +
+                                    "<c:shape val=\"pyramidToMax\"/><c:axId val=\"11\"/><c:axId val=\"22\"/>"
+                                    "<c:axId val=\"0\"/></c:bar3DChart>" + axes())),
+      // Hostile label indexes and a flood of point labels stay bounded alike.
+      space(plotArea("<c:pieChart><c:varyColors val=\"1\"/>" +
+                     series(0, {"1", "2"}, "P",
+                            "<c:dLbls><c:dLbl><c:idx val=\"4000000000\"/><c:showVal val=\"1\"/></c:dLbl>"
+                            "<c:dLbl><c:idx val=\"-1\"/><c:showVal val=\"1\"/></c:dLbl><c:dLbl><c:idx val=\"1\"/>"
+                            "<c:delete val=\"1\"/></c:dLbl><c:showPercent val=\"1\"/></c:dLbls>") +
+                     "</c:pieChart>")),
+  };
+  for (const std::string& xml : cases) {
+    std::string streamed, built;
+    bothRoads(xml, &streamed, &built);
+    EXPECT_EQ(streamed, built) << xml;
+  }
+  ChartReaderModel m;
+  ChartTreeBuilder::buildFromXml(&m, cases[0].data(), cases[0].size());
+  const xlsChartSeries* first = m.getPlot()->getSeries(0);
+  ASSERT_NE(first->dataLabel, nullptr);
+  EXPECT_EQ(first->dataLabel->getPlacement(), xlsChartDataLabel::kOutsideEnd);
+  EXPECT_EQ(first->dataLabel->separator, "; ");
+  EXPECT_EQ(first->dataLabel->heightTwips, 240);
+  const xlsChartDataLabel* own = first->labelOf(1);
+  ASSERT_NE(own, first->dataLabel.get());
+  EXPECT_EQ(own->customText, "peak");
+  EXPECT_EQ(own->manualPosition, 1);
+  EXPECT_DOUBLE_EQ(own->fy, -0.1);
+  // The second series takes the group's labels.
+  const xlsChartSeries* second = m.getPlot()->getSeries(1);
+  ASSERT_NE(second->dataLabel, nullptr);
+  EXPECT_EQ(second->dataLabel->getPlacement(), xlsChartDataLabel::kCentre);
+  EXPECT_EQ(second->dataLabel->flags & 0x7F, xlsChartDataLabel::kValue | xlsChartDataLabel::kSeriesName);
+  EXPECT_EQ(m.getPlot()->types.dataTable, 1);
+  EXPECT_EQ(m.getPlot()->types.tableHorizontal, 0);
+  EXPECT_EQ(m.getPlot()->types.tableVertical, 1);
+  EXPECT_EQ(m.getPlot()->types.tableKeys, 1);
+  ChartReaderModel box;
+  ChartTreeBuilder::buildFromXml(&box, cases[1].data(), cases[1].size());
+  EXPECT_EQ(box.getPlot()->types.depthPercent, 250);
+  EXPECT_EQ(box.getPlot()->types.heightPercent, 5);
+  EXPECT_EQ(box.getPlot()->barShape, 5);
+  EXPECT_NE(box.getPlot()->floor.fill.pattern, 0);
+  EXPECT_EQ(box.getPalette()->getColor(box.getPlot()->floor.fill.foreColor) & 0xFFFFFF, 0xC0C0C0u);
+  EXPECT_EQ(box.getPalette()->getColor(box.getPlot()->walls.fill.foreColor) & 0xFFFFFF, 0xE0E0FFu);
+  ChartReaderModel pie;
+  ChartTreeBuilder::buildFromXml(&pie, cases[2].data(), cases[2].size());
+  const xlsChartSeries* slices = pie.getPlot()->getSeries(0);
+  ASSERT_NE(slices, nullptr);
+  EXPECT_EQ(slices->getPointCount(), 2);
+  // The deleted point label shows nothing; the other takes the series'.
+  ASSERT_NE(slices->labelOf(1), nullptr);
+  EXPECT_FALSE(slices->labelOf(1)->hasContent());
+  EXPECT_EQ(slices->labelOf(0), slices->dataLabel.get());
 }
 
 // A title without text of its own shows the first series' name: its plain

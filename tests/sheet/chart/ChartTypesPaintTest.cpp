@@ -14,6 +14,7 @@
 #include "common/KrRect.h"
 #include "font/FontTestFixture.h"
 #include "sheet/chart/draw/Chart3DBars.h"
+#include "sheet/chart/draw/Chart3DRibbons.h"
 #include "sheet/chart/draw/ChartDataTable.h"
 #include "sheet/chart/draw/ChartLineSeries.h"
 #include "sheet/chart/draw/ChartPieSeries.h"
@@ -514,6 +515,40 @@ TEST_F(ChartTypesPaintTest, ShapesToTheMaximumAreCutAtTheirTop) {
       EXPECT_LT(top, base * 3 / 4) << shape;
     } else {
       EXPECT_LT(top, base / 4) << shape;
+    }
+  }
+}
+
+TEST_F(ChartTypesPaintTest, ThreeDWallsAndFloorTakeTheirFormats) {
+  const std::string walls =
+      "<c:floor><c:spPr><a:solidFill><a:srgbClr val=\"00C000\"/></a:solidFill></c:spPr></c:floor>"
+      "<c:backWall><c:spPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></c:spPr></c:backWall>";
+  const std::string chart =
+      plotArea(group("bar3DChart", series(0, {"1"}, "", kRedFill), "<c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>") +
+               axes(kScale));
+  for (bool formatted : {true, false}) {
+    ASSERT_NE(paint(space((formatted ? walls : std::string()) + chart), 400, 300, formatted ? "walls-3d" : nullptr),
+              nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const ChartPlotArea* area = plot->getPlotArea(0);
+    ASSERT_NE(area, nullptr);
+    const Chart3DRibbons::Depth d = Chart3DRibbons::depthOf(plot, 1, 1);
+    const int32_t ox = static_cast<int32_t>(d.dx * d.front), oy = static_cast<int32_t>(d.dy * d.front);
+    ASSERT_GT(ox, 4);
+    ASSERT_LT(oy, -4);
+    // Above the column, between two gridlines: the back wall; by the
+    // plot's bottom left, pushed back: the floor.
+    const int32_t unit = area->height / 10;
+    const uint32_t back = pixel(area->x + area->width / 2, area->y + unit * 3 + unit / 2);
+    const uint32_t floor = pixel(area->x + 6 + ox / 2, area->y + area->height + oy / 2);
+    if (formatted) {
+      EXPECT_GT(back & 0xFF, 0xC0u);
+      EXPECT_LT((back >> 16) & 0xFF, 0x40u);
+      EXPECT_GT((floor >> 8) & 0xFF, 0x80u);
+      EXPECT_LT((floor >> 16) & 0xFF, 0x40u);
+    } else {
+      EXPECT_NE(back & 0xFFFFFF, 0x0000FFu);
+      EXPECT_NE(floor & 0xFFFFFF, 0x00C000u);
     }
   }
 }
