@@ -5,6 +5,7 @@
 
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartMarker.h"
+#include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/ChartTextLines.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
 #include "sheet/chart/model/xlsChartModel.h"
@@ -377,7 +378,10 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
       chart_->seriesLine(s, e.point, g->dpi(), &line);
       g->line(k.x, cy, k.x + k.width, cy, line);
     } else if (chart_->fillColour(s, e.point, &colour)) {
-      g->fillRect(k.x, k.y, k.x + k.width, k.y + k.height, g->colourRef(colour));
+      chart_->fillPointShape(g, s, e.point,
+                             {KrPoint(k.x, k.y), KrPoint(k.x + k.width, k.y), KrPoint(k.x + k.width, k.y + k.height),
+                              KrPoint(k.x, k.y + k.height)},
+                             true, g->colourRef(colour), ChartPen{0, 0, 0});
       const xlsChartArea& area = chart_->pointArea(s, e.point);
       if (area.line.automatic == 0) g->frame(k.x, k.y, k.x + k.width, k.y + k.height, area.line);
     }

@@ -260,7 +260,7 @@ void ChartAreaSeries::draw(ChartGraphics* g) {
     return;
   }
   const ChartPen pen = series_->autoLine ? ChartPen{0, 0, 0} : ChartShapes::seriesOutlinePen(g, plot_->chart(), series_, 0);
-  ChartShapes::polygon(g, outline_, fill, g->colourRef(colour), pen);
+  plot_->chart()->fillPointShape(g, series_, 0, outline_, fill, g->colourRef(colour), pen);
 }
 
 void ChartStepAreaSeries::layout(ChartGraphics* g) {

@@ -331,7 +331,11 @@ void ChartPieSeries::drawSlice(ChartGraphics* g, const PieSlice& s, bool stroke)
   const bool whole = span >= 359.999;
   if (!whole) pts.emplace_back((b[0] + b[2]) / 2, (b[1] + b[3]) / 2);
   ChartShapes::appendArc(&pts, b[0], b[1], b[2], b[3], s.startAngle, s.startAngle - span);
-  ChartShapes::polygon(g, pts, fill, g->colourRef(colour), pen);
+  if (s.pointIndex < 0) {
+    ChartShapes::polygon(g, pts, fill, g->colourRef(colour), pen);
+  } else {
+    chart->fillPointShape(g, series_, point, pts, fill, g->colourRef(colour), pen);
+  }
 }
 
 void ChartPieSeries::drawWalls(ChartGraphics* g) {
@@ -494,7 +498,8 @@ void ChartDoughnutSeries::draw(ChartGraphics* g) {
     }
     int32_t colour = 0;
     const bool fill = chart->fillColour(series_, s.pointIndex, &colour);
-    ChartShapes::polygon(g, pts, fill, g->colourRef(colour), ChartShapes::seriesOutlinePen(g, chart, series_, s.pointIndex));
+    chart->fillPointShape(g, series_, s.pointIndex, pts, fill, g->colourRef(colour),
+                          ChartShapes::seriesOutlinePen(g, chart, series_, s.pointIndex));
   }
 }
 

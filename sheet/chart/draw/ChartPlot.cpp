@@ -230,7 +230,15 @@ void ChartBarSeries::draw(ChartGraphics* g) {
       g->fillRect(l + d, t + d, rr + d, b + d, g->colourRef(area.shadow->color));
     }
     int32_t colour = 0;
-    if (chart->fillColour(series_, k, &colour)) g->fillRect(l, t, rr, b, g->colourRef(colour));
+    if (chart->fillColour(series_, k, &colour)) {
+      uint32_t top = 0, bottom = 0;
+      if (chart->gradientFill(series_, k, &top, &bottom)) {
+        ChartShapes::gradientPolygon(g, {KrPoint(l, t), KrPoint(rr, t), KrPoint(rr, b), KrPoint(l, b)}, top, bottom,
+                                     ChartPen{0, 0, 0});
+      } else {
+        g->fillRect(l, t, rr, b, g->colourRef(colour));
+      }
+    }
     // Automatic outlines draw no border, except in style rows 2 and 5.
     if (area.line.automatic == 0) {
       g->frame(l, t, rr, b, area.line);

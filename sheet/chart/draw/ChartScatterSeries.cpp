@@ -164,7 +164,8 @@ void ChartBubbleSeries::draw(ChartGraphics* g) {
       ChartShapes::polygon(g, pts, true, 0xFFFFFF, pen);
       continue;
     }
-    ChartShapes::polygon(g, pts, fill, g->colourRef(colour), ChartShapes::seriesOutlinePen(g, chart, series_, b.point));
+    chart->fillPointShape(g, series_, b.point, pts, fill, g->colourRef(colour),
+                          ChartShapes::seriesOutlinePen(g, chart, series_, b.point));
   }
 }
 

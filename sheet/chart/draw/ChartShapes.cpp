@@ -107,6 +107,50 @@ void polygon(ChartGraphics* g, const std::vector<KrPoint>& points, bool fill, ui
   }
 }
 
+uint32_t blend(uint32_t from, uint32_t to, double t) {
+  t = t < 0 ? 0 : t > 1 ? 1 : t;
+  uint32_t out = 0;
+  for (int32_t s = 0; s <= 16; s += 8) {
+    const double a = (from >> s) & 0xFF, b = (to >> s) & 0xFF;
+    out |= static_cast<uint32_t>(a + (b - a) * t + 0.5) << s;
+  }
+  return out;
+}
+
+void gradientPolygon(ChartGraphics* g, const std::vector<KrPoint>& points, uint32_t topBgr, uint32_t bottomBgr,
+                     const ChartPen& pen) {
+  if (g == nullptr || g->painter() == nullptr || points.size() < 3) return;
+  std::vector<KrPoint> pts;
+  pts.reserve(points.size());
+  int32_t minY = 2147483647, maxY = -2147483647;
+  for (const KrPoint& q : points) {
+    pts.push_back(bounded(q));
+    minY = std::min(minY, pts.back().y), maxY = std::max(maxY, pts.back().y);
+  }
+  // The rows drawn: at most a target's height of them.
+  const int32_t first = std::max(minY, -1), last = std::min(maxY, first + 16384);
+  const double span = std::max(1, maxY - minY);
+  std::vector<double> xs;
+  for (int32_t y = first; y < last; ++y) {
+    const double yc = y + 0.5;
+    xs.clear();
+    for (size_t i = 0, n = pts.size(); i < n; ++i) {
+      const KrPoint& a = pts[i];
+      const KrPoint& b = pts[(i + 1) % n];
+      if ((a.y <= yc) == (b.y <= yc)) continue;
+      xs.push_back(a.x + (yc - a.y) * (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y));
+    }
+    if (xs.size() < 2) continue;
+    std::sort(xs.begin(), xs.end());
+    const uint32_t c = blend(topBgr, bottomBgr, (y - minY) / span);
+    for (size_t k = 0; k + 1 < xs.size(); k += 2) {
+      const int32_t l = static_cast<int32_t>(std::ceil(xs[k] - 0.5)), r = static_cast<int32_t>(std::ceil(xs[k + 1] - 0.5));
+      g->fillRect(l, y, r, y + 1, c);
+    }
+  }
+  polygon(g, points, false, 0, pen);
+}
+
 std::vector<KrPoint> cardinalSpline(const std::vector<KrPoint>& points, double tension, int32_t steps, bool closed) {
   std::vector<KrPoint> out;
   const size_t n = points.size();

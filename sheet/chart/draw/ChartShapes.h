@@ -42,6 +42,13 @@ void polyline(ChartGraphics* g, const std::vector<KrPoint>& points, const ChartP
 void line(ChartGraphics* g, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const ChartPen& pen);
 // Fills (when `fill`) and outlines (when the pen is visible) a closed polygon.
 void polygon(ChartGraphics* g, const std::vector<KrPoint>& points, bool fill, uint32_t fillBgr, const ChartPen& pen);
+// A closed polygon filled with a gradient running from `topBgr` at its
+// highest row to `bottomBgr` at its lowest (even-odd rule, row by row),
+// then outlined with the pen.
+void gradientPolygon(ChartGraphics* g, const std::vector<KrPoint>& points, uint32_t topBgr, uint32_t bottomBgr,
+                     const ChartPen& pen);
+// A colour between two (t from 0 to 1), channel by channel.
+uint32_t blend(uint32_t from, uint32_t to, double t);
 
 // The cardinal spline through `points` (tension 0.5 by default), each span
 // flattened into `steps` segments; the result starts at the first point and

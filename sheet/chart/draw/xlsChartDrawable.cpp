@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/ChartTypeRenderers.h"
 #include "sheet/chart/draw/ChartLineSeries.h"
 #include "sheet/chart/draw/ChartPieSeries.h"
@@ -11,6 +12,7 @@
 #include "sheet/chart/draw/ChartSurfacePlot.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartStyle.h"
+#include "sheet/xlsPalette.h"
 
 xlsChartDrawable::xlsChartDrawable(xlsChartModel* model) : model_(model) {}
 
@@ -136,6 +138,36 @@ bool xlsChartDrawable::fillColour(const xlsChartSeries* series, int32_t point, i
   const bool invert = (p != nullptr && p->invertIfNegative) || series->invertIfNegative;
   if (invert && series->valueAt(point, &v) && v < 0) *colour = model_->colorIndexOf(0xFFFFFF);
   return true;
+}
+
+bool xlsChartDrawable::gradientFill(const xlsChartSeries* series, int32_t point, uint32_t* topBgr,
+                                    uint32_t* bottomBgr) const {
+  if (series == nullptr || model_->styleNumber < 17 || model_->styleNumber > 24) return false;
+  const xlsChartDataPoint* p = series->findPoint(point);
+  const xlsChartArea& area = pointArea(series, point);
+  const bool own = p != nullptr && p->ownArea() != nullptr;
+  if ((own || !series->autoFill) && area.fill.automatic == 0) return false;
+  double v = 0;
+  const bool invert = (p != nullptr && p->invertIfNegative) || series->invertIfNegative;
+  if (invert && series->valueAt(point, &v) && v < 0) return false;
+  const xlsPalette* palette = model_->getPalette();
+  const int32_t index = automaticColour(series, point);
+  if (palette == nullptr || index < 0) return false;
+  const uint32_t rgb = palette->getColor(static_cast<uint32_t>(index)) & 0xFFFFFF;
+  const auto bgrOf = [](uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); };
+  *topBgr = bgrOf(xlsChartStyle::darken(rgb, 0.8));
+  *bottomBgr = bgrOf(xlsChartStyle::darken(rgb, 0.5));
+  return true;
+}
+
+void xlsChartDrawable::fillPointShape(ChartGraphics* g, const xlsChartSeries* series, int32_t point,
+                                      const std::vector<KrPoint>& pts, bool fill, uint32_t bgr, const ChartPen& pen) const {
+  uint32_t top = 0, bottom = 0;
+  if (fill && gradientFill(series, point, &top, &bottom)) {
+    ChartShapes::gradientPolygon(g, pts, top, bottom, pen);
+  } else {
+    ChartShapes::polygon(g, pts, fill, bgr, pen);
+  }
 }
 
 bool xlsChartDrawable::layout(ChartGraphics* g, const xlsRect& box) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "sheet/chart/draw/ChartDrawable.h"
 #include "sheet/chart/draw/ChartLegend.h"
@@ -13,6 +14,8 @@
 #include "sheet/chart/draw/ChartPlot.h"
 
 class ChartGraphics;
+struct ChartPen;
+struct KrPoint;
 class xlsChartArea;
 class xlsChartModel;
 class xlsChartSeries;
@@ -65,6 +68,14 @@ class xlsChartDrawable : public ChartDrawable {
   int32_t automaticColour(const xlsChartSeries* series, int32_t point) const;
   // The colour a point is filled with, and whether it is filled at all.
   bool fillColour(const xlsChartSeries* series, int32_t point, int32_t* colour) const;
+  // Automatic fills of chart styles 17-24 are gradients: from the colour
+  // darkened to 0.8 at the top to the colour darkened to 0.5 at the
+  // bottom. False (colours untouched) for other styles and own fills.
+  bool gradientFill(const xlsChartSeries* series, int32_t point, uint32_t* topBgr, uint32_t* bottomBgr) const;
+  // Fills a polygon (and outlines it) in the point's fill: its gradient
+  // where it has one, else `bgr` when `fill`.
+  void fillPointShape(ChartGraphics* g, const xlsChartSeries* series, int32_t point, const std::vector<KrPoint>& pts,
+                      bool fill, uint32_t bgr, const ChartPen& pen) const;
   // The outline of a point.
   const xlsChartArea& pointArea(const xlsChartSeries* series, int32_t point) const;
   // The line a series (or one of its points, -1 for the series) is drawn

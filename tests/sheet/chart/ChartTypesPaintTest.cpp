@@ -553,6 +553,46 @@ TEST_F(ChartTypesPaintTest, ThreeDWallsAndFloorTakeTheirFormats) {
   }
 }
 
+TEST_F(ChartTypesPaintTest, StylesOfTheThirdRowFillWithGradients) {
+  const auto rgbOf = [](uint32_t bgr) { return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF); };
+  const std::string columns = plotArea(barChart("col", "clustered", series(0, {"8", "6"}, "A") +
+                                                series(1, {"5", "7"}, "B", kRedFill)) +
+                                       axes(kScale));
+  struct Case {
+    int style;
+    bool gradient;
+  } cases[] = {{17, true}, {20, true}, {24, true}, {16, false}, {25, false}, {2, false}};
+  for (const Case& c : cases) {
+    ASSERT_NE(paint(space(columns, "<c:style val=\"" + std::to_string(c.style) + "\"/>"), 400, 300,
+                    c.style == 20 ? "gradient-20" : nullptr),
+              nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    auto* automatic = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
+    auto* own = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(1));
+    ASSERT_NE(automatic, nullptr);
+    ASSERT_NE(own, nullptr);
+    const xlsRect& r = automatic->getBarRect(0);
+    const uint32_t top = pixel(r.x + r.width / 2, r.y + 1), bottom = pixel(r.x + r.width / 2, r.y + r.height - 2);
+    uint32_t from = 0, to = 0;
+    EXPECT_EQ(frame_->drawable()->gradientFill(automatic->series(), 0, &from, &to), c.gradient) << c.style;
+    if (c.gradient) {
+      // From the colour darkened to 0.8 at the top to 0.5 at the bottom.
+      EXPECT_TRUE(near(top, rgbOf(from))) << c.style << std::hex << " " << top << " " << rgbOf(from);
+      EXPECT_TRUE(near(bottom, rgbOf(to))) << c.style << std::hex << " " << bottom << " " << rgbOf(to);
+      int32_t sumTop = 0, sumBottom = 0;
+      for (int shift : {16, 8, 0}) sumTop += (top >> shift) & 0xFF, sumBottom += (bottom >> shift) & 0xFF;
+      EXPECT_GT(sumTop, sumBottom + 20) << c.style;
+    } else {
+      EXPECT_TRUE(near(top, bottom, 4)) << c.style;
+    }
+    // A fill of the file's own stays flat whatever the style.
+    const xlsRect& o = own->getBarRect(1);
+    EXPECT_FALSE(frame_->drawable()->gradientFill(own->series(), 1, &from, &to)) << c.style;
+    EXPECT_TRUE(near(pixel(o.x + o.width / 2, o.y + 1), 0xFF0000, 10)) << c.style;
+    EXPECT_TRUE(near(pixel(o.x + o.width / 2, o.y + o.height - 2), 0xFF0000, 10)) << c.style;
+  }
+}
+
 TEST_F(ChartTypesPaintTest, DataTableSitsUnderTheCategoryLabels) {
   const std::string table = "<c:dTable><c:showHorzBorder val=\"1\"/><c:showVertBorder val=\"1\"/>"
                             "<c:showOutline val=\"1\"/><c:showKeys val=\"1\"/></c:dTable>";
