@@ -19,6 +19,7 @@ void ChartStockLines::layout(ChartAxesPlot* plot, int32_t group) {
   dropLines.clear(), highLowLines.clear(), upBars.clear(), downBars.clear();
   const xlsChartModel* model = plot->model();
   const xlsChart* container = model->getPlot();
+  this->container = container;
   const int16_t type = model->getChartType();
   if (type != xlsChartModel::kLine && type != xlsChartModel::kArea && type != xlsChartModel::kCombination) return;
   const bool drops = container->types.dropLines != 0, highLow = container->types.hiLowLines != 0;
@@ -81,7 +82,7 @@ void ChartStockLines::layout(ChartAxesPlot* plot, int32_t group) {
     if (n < 2) continue;
     if (highLow) highLowLines.push_back({x, lo, hi});
     if (upDown) {
-      const double w = cat.categoryWidth(c) / (150 / 100.0 + 1);
+      const double w = cat.categoryWidth(c) / (std::max(0, std::min(500, static_cast<int32_t>(container->upDownGap))) / 100.0 + 1);
       xlsRect r;
       // Up: the last value lies higher (smaller y) than the first.
       const bool up = open > close;
@@ -97,14 +98,31 @@ void ChartStockLines::draw(ChartGraphics* g) const {
   pen.width = g->px(15, 1);
   for (const Segment& s : dropLines) ChartShapes::line(g, s.x, s.y1, s.x, s.y2, pen);
   for (const Segment& s : highLowLines) ChartShapes::line(g, s.x, s.y1, s.x, s.y2, pen);
-  // Up bars white, down bars black, both framed in black.
-  for (const xlsRect& r : upBars) {
-    g->fillRect(r.x, r.y, r.x + r.width + 1, r.y + r.height + 1, 0xFFFFFF);
-    ChartShapes::polygon(g, {KrPoint(r.x, r.y), KrPoint(r.x + r.width, r.y), KrPoint(r.x + r.width, r.y + r.height),
-                             KrPoint(r.x, r.y + r.height)},
-                         false, 0, pen);
+  if (container == nullptr) return;
+  drawBars(g, upBars, container->upBars, true);
+  drawBars(g, downBars, container->downBars, false);
+}
+
+void ChartStockLines::drawBars(ChartGraphics* g, const std::vector<xlsRect>& bars, const xlsChartArea& format, bool up) {
+  if (bars.empty()) return;
+  const xlsFillFormat& fill = format.fill;
+  const xlsLineFormat& line = format.line;
+  const bool filled = fill.automatic != 0 || fill.pattern != 0;
+  const uint32_t fillBgr = fill.automatic != 0 ? (up ? 0xFFFFFFu : 0u) : g->colourRef(fill.foreColor);
+  ChartPen pen{0, 0, 0};
+  if (line.automatic != 0) {
+    pen = ChartPen{0, std::max(1, g->px(15, 1)), 0};
+  } else if (line.style != kChartNoLine) {
+    pen = ChartPen{g->colourRef(line.color), std::max(1, g->lineWidth(line)), 0};
   }
-  for (const xlsRect& r : downBars) g->fillRect(r.x, r.y, r.x + r.width + 1, r.y + r.height + 1, 0);
+  for (const xlsRect& r : bars) {
+    // One unit wider and taller than stored.
+    if (filled) g->fillRect(r.x, r.y, r.x + r.width + 1, r.y + r.height + 1, fillBgr);
+    if (pen.visible())
+      ChartShapes::polygon(g, {KrPoint(r.x, r.y), KrPoint(r.x + r.width, r.y), KrPoint(r.x + r.width, r.y + r.height),
+                               KrPoint(r.x, r.y + r.height)},
+                           false, 0, pen);
+  }
 }
 
 void ChartStockLines::drawAll(ChartAxesPlot* plot, ChartGraphics* g) {

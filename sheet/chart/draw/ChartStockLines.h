@@ -11,6 +11,8 @@
 
 class ChartAxesPlot;
 class ChartGraphics;
+class xlsChart;
+class xlsChartArea;
 
 struct ChartStockLines {
   struct Segment {
@@ -18,10 +20,14 @@ struct ChartStockLines {
   };
   std::vector<Segment> dropLines, highLowLines;
   std::vector<xlsRect> upBars, downBars;
+  const xlsChart* container = nullptr;  // borrowed: the formats of the bars
 
   // Computes the decorations of value group `group` of a laid-out plot.
   void layout(ChartAxesPlot* plot, int32_t group);
   void draw(ChartGraphics* g) const;
+  // The fill and frame of a set of bars: automatic up bars white and
+  // down bars black, framed in black; otherwise the file's formats.
+  static void drawBars(ChartGraphics* g, const std::vector<xlsRect>& bars, const xlsChartArea& format, bool up);
   // Lays out and draws the decorations of every value group of the plot.
   static void drawAll(ChartAxesPlot* plot, ChartGraphics* g);
 };

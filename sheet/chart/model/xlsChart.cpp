@@ -18,6 +18,8 @@ xlsChart::xlsChart(xlsChartModel* model) : model_(model) {
   plotArea.setNoLine();
   walls.makeAutomatic(true);
   floor.makeAutomatic(true);
+  upBars.makeAutomatic(false);
+  downBars.makeAutomatic(false);
 }
 
 xlsChart::~xlsChart() = default;

@@ -144,6 +144,10 @@ class xlsChart : public xlsObj {
   int16_t barShape = 0;
   int16_t gapDepth = 150;
   uint8_t upDownBars = 0;
+  // The up and down bars' formats (automatic: white and black bars framed
+  // in black) and their gap in per cent of their width (0..500).
+  xlsChartArea upBars, downBars;
+  int16_t upDownGap = 150;
   uint8_t plotAreaPresent = 0;
   uint8_t plotVisibleOnly = 1;
   int16_t dispBlanksAs = 0;  // 0 gap, 1 zero, 2 span

@@ -662,6 +662,10 @@ void ChartPartReader::startChartType(XmlCallbackFrame* frame, const char* local)
     readEnum(info, ChartValueNames::kBarShapes, &t->shape);
   } else if (is(local, "upDownBars")) {
     t->upDownBars = 1;
+    if (!t->upDownBarsXml) {
+      startFragment(frame, &t->upDownBarsXml);
+      return;
+    }
   } else if (is(local, "axId")) {
     uint32_t id = 0;
     if (ChartAttr::readUInt(info, &id) && t->axIds.size() < 8) t->axIds.push_back(id);

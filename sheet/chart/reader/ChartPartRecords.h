@@ -168,6 +168,7 @@ struct ChartTypeRecord {
   int32_t overlap = 0, gapWidth = 150;
   uint8_t hasOverlap = 0, hasGapWidth = 0;
   uint8_t upDownBars = 0;
+  std::unique_ptr<ChartXmlFragment> upDownBarsXml;  // gap width and the two bars' formats
   std::vector<uint32_t> axIds;
   std::vector<std::unique_ptr<ChartSeriesRecord>> series;
   // The group's other settings (pie angles and holes, the of-pie split,

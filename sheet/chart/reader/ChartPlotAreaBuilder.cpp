@@ -131,6 +131,24 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
       ChartTypeOptionsReader::readCustomSplit(plot_, local, info);
       frame->flags |= kXmlSkip;
       return 1;
+    case ChartTypeOptionsReader::kUpDownBars:
+      if (is(local, "gapWidth")) {
+        ChartTypeOptionsReader::readUpDownGap(plot_, info);
+      } else if (is(local, "upBars") || is(local, "downBars")) {
+        frame->binding.user2 = ChartTypeOptionsReader::kUpDownBar;
+        frame->binding.user1 = reinterpret_cast<uintptr_t>(is(local, "upBars") ? &plot_->upBars : &plot_->downBars);
+        return 1;
+      }
+      frame->flags |= kXmlSkip;
+      return 1;
+    case ChartTypeOptionsReader::kUpDownBar:
+      if (is(local, "spPr")) {
+        auto* bars = reinterpret_cast<xlsChartArea*>(frame->binding.user1);
+        XlsxChartHandler::beginShapeProps(frame, &shape_, model_, &bars->fill, &bars->line);
+        return 1;
+      }
+      frame->flags |= kXmlSkip;
+      return 1;
     case ChartTypeOptionsReader::kDataTable:
       ChartTypeOptionsReader::readDataTable(plot_, local, info);
       frame->flags |= kXmlSkip;
@@ -338,6 +356,8 @@ void ChartPlotAreaBuilder::chartTypeChild(XmlCallbackFrame* frame, const char* l
     if (ChartAttr::readEnum(info, ChartValueNames::kBarShapes, &s)) plot_->barShape = static_cast<int16_t>(s);
   } else if (is(local, "upDownBars")) {
     plot_->upDownBars = 1;
+    frame->binding.user2 = ChartTypeOptionsReader::kUpDownBars;
+    return;
   } else if (ChartTypeOptionsReader::readGroupChild(plot_, local, info)) {
   } else if (is(local, "custSplit")) {
     plot_->types.customSplit.clear();

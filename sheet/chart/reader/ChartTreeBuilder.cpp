@@ -413,6 +413,23 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
   if (r.hasOverlap) plot->overlap = -(r.overlap < -100 ? -100 : r.overlap > 100 ? 100 : r.overlap);
   if (r.shape >= 0) plot->barShape = static_cast<int16_t>(r.shape);
   if (r.upDownBars) plot->upDownBars = 1;
+  if (const ChartXmlFragment* f = r.upDownBarsXml.get()) {
+    for (const auto& c : f->children) {
+      const char* local = ChartAttr::localName(c->name.c_str());
+      if (is(local, "gapWidth")) {
+        std::vector<const char*> attributes;
+        for (const std::string& a : c->attributes) attributes.push_back(a.c_str());
+        attributes.push_back(nullptr);
+        attributes.push_back(nullptr);
+        const XmlElementInfo info = {c->name.c_str(), attributes.data(), nullptr, 0};
+        ChartTypeOptionsReader::readUpDownGap(plot, &info);
+      } else if (is(local, "upBars") || is(local, "downBars")) {
+        xlsChartArea& bars = is(local, "upBars") ? plot->upBars : plot->downBars;
+        if (const ChartXmlFragment* spPr = c->child("spPr"))
+          ChartTreeBuilder::applyShapeProps(chart, spPr, &bars.fill, &bars.line);
+      }
+    }
+  }
   for (const auto& f : r.options) {
     if (f == nullptr) continue;
     GroupOptionsReplay replay(plot);

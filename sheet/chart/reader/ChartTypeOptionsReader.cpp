@@ -237,6 +237,11 @@ void ChartTypeOptionsReader::readView3D(xlsChart* plot, const char* local, const
   }
 }
 
+void ChartTypeOptionsReader::readUpDownGap(xlsChart* plot, const XmlElementInfo* info) {
+  int32_t g = 0;
+  if (ChartAttr::readInt(info, &g)) plot->upDownGap = static_cast<int16_t>(g < 0 ? 0 : g > 500 ? 500 : g);
+}
+
 void ChartTypeOptionsReader::readDataTable(xlsChart* plot, const char* local, const XmlElementInfo* info) {
   xlsChartGroupOptions& o = plot->types;
   if (is(local, "showHorzBorder")) {

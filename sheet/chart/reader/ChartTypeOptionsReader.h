@@ -21,7 +21,8 @@ struct ChartTypeOptionsReader {
   // Modes above those of the chart-part handlers and below their run, fill
   // and colour bits.
   enum Mode : uintptr_t {
-    kMarker = 96, kTrendline = 97, kErrorBars = 98, kErrorAmounts = 99, kView3D = 100, kDataTable = 101, kCustomSplit = 102
+    kMarker = 96, kTrendline = 97, kErrorBars = 98, kErrorAmounts = 99, kView3D = 100, kDataTable = 101, kCustomSplit = 102,
+    kUpDownBars = 103, kUpDownBar = 104
   };
   // A child of c:ser; false when it is none of these (the caller then goes on).
   static bool readSeriesChild(XmlCallbackFrame* frame, xlsChartSeries* series, const char* local);
@@ -32,6 +33,8 @@ struct ChartTypeOptionsReader {
   static void readDataTable(xlsChart* plot, const char* local, const XmlElementInfo* info);
   // A child of c:view3D.
   static void readView3D(xlsChart* plot, const char* local, const XmlElementInfo* info);
+  // The gap width of up/down bars (0..500 per cent).
+  static void readUpDownGap(xlsChart* plot, const XmlElementInfo* info);
   // The depth (20..2000) and height (5..500) of the 3-D box in per cent of
   // its width, as the format allows them.
   static int32_t clampDepthPercent(int64_t v) { return static_cast<int32_t>(v < 20 ? 20 : v > 2000 ? 2000 : v); }

@@ -99,6 +99,11 @@ inline std::string dump(xlsChartModel* m) {
   o << " floor";
   fill(o, m, p->floor.fill);
   line(o, m, p->floor.line);
+  o << " updown" << p->upDownGap;
+  fill(o, m, p->upBars.fill);
+  line(o, m, p->upBars.line);
+  fill(o, m, p->downBars.fill);
+  line(o, m, p->downBars.line);
   o << "\n";
   axis(o, m, "cat", p->getCategoryAxis());
   axis(o, m, "val", p->getValueAxis(0));

@@ -260,6 +260,12 @@ TEST_F(ChartPartTest, LabelsTablesWallsAndBoxOnBothRoads) {
                                     series(0, {"1", "2"}, "A") +
                                     "<c:shape val=\"pyramidToMax\"/><c:axId val=\"11\"/><c:axId val=\"22\"/>"
                                     "<c:axId val=\"0\"/></c:bar3DChart>" + axes())),
+      space(plotArea("<c:stockChart>" + series(0, {"1", "3"}) + series(1, {"4", "2"}) +
+                     "<c:hiLowLines/><c:upDownBars><c:gapWidth val=\"75\"/><c:upBars><c:spPr><a:solidFill>"
+                     "<a:srgbClr val=\"00FF00\"/></a:solidFill></c:spPr></c:upBars><c:downBars><c:spPr>"
+                     "<a:noFill/><a:ln w=\"25400\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln>"
+                     "</c:spPr></c:downBars></c:upDownBars><c:axId val=\"11\"/><c:axId val=\"22\"/></c:stockChart>" +
+                     axes())),
       // Hostile label indexes and a flood of point labels stay bounded alike.
       space(plotArea("<c:pieChart><c:varyColors val=\"1\"/>" +
                      series(0, {"1", "2"}, "P",
@@ -303,7 +309,7 @@ TEST_F(ChartPartTest, LabelsTablesWallsAndBoxOnBothRoads) {
   EXPECT_EQ(box.getPalette()->getColor(box.getPlot()->floor.fill.foreColor) & 0xFFFFFF, 0xC0C0C0u);
   EXPECT_EQ(box.getPalette()->getColor(box.getPlot()->walls.fill.foreColor) & 0xFFFFFF, 0xE0E0FFu);
   ChartReaderModel pie;
-  ChartTreeBuilder::buildFromXml(&pie, cases[2].data(), cases[2].size());
+  ChartTreeBuilder::buildFromXml(&pie, cases[3].data(), cases[3].size());
   const xlsChartSeries* slices = pie.getPlot()->getSeries(0);
   ASSERT_NE(slices, nullptr);
   EXPECT_EQ(slices->getPointCount(), 2);

@@ -333,6 +333,41 @@ TEST_F(ChartTypesPaintTest, StockChartsDrawHighLowLinesAndUpDownBars) {
   EXPECT_TRUE(colourNear(mx, my, 0xFFFFFF, 0) || colourNear(mx, my, 0xF8FCF8, 0));
 }
 
+TEST_F(ChartTypesPaintTest, UpDownBarsTakeTheirFormatsAndGap) {
+  const std::string none = "<c:marker><c:symbol val=\"none\"/></c:marker>";
+  const std::string seriesXml = series(0, {"2", "6"}, "", none) + series(1, {"6", "3"}, "", none);
+  const std::string bars =
+      "<c:upDownBars><c:gapWidth val=\"50\"/><c:upBars><c:spPr><a:solidFill><a:srgbClr val=\"00FF00\"/>"
+      "</a:solidFill><a:ln><a:noFill/></a:ln></c:spPr></c:upBars><c:downBars><c:spPr><a:solidFill>"
+      "<a:srgbClr val=\"0000FF\"/></a:solidFill></c:spPr></c:downBars></c:upDownBars>";
+  const std::string xml = space(plotArea("<c:lineChart><c:grouping val=\"standard\"/>" + seriesXml + bars +
+                                         "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>" + axes(kScale)));
+  ASSERT_NE(paint(xml, 400, 300, "up-down-formats"), nullptr);
+  const xlsChart* container = frame_->model()->getPlot();
+  EXPECT_EQ(container->upDownGap, 50);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  ChartStockLines lines;
+  lines.layout(plot, 0);
+  ASSERT_EQ(lines.upBars.size(), 1u);
+  ASSERT_EQ(lines.downBars.size(), 1u);
+  // A gap of half a bar: the bars are two thirds of the category width.
+  EXPECT_NEAR(lines.upBars[0].width, plot->getPlotArea(0)->categoryAxis.categoryWidth(0) / 1.5, 1);
+  const xlsRect& up = lines.upBars[0];
+  const xlsRect& down = lines.downBars[0];
+  EXPECT_TRUE(colourNear(up.x + 3, up.y + up.height / 2, 0x00FF00, 0));
+  EXPECT_TRUE(colourNear(down.x + 3, down.y + down.height / 2, 0x0000FF, 0));
+  // The up bars have no frame; the down bars keep the automatic black one.
+  EXPECT_TRUE(colourNear(up.x, up.y + up.height / 2, 0x00FF00, 0));
+  EXPECT_TRUE(colourNear(down.x, down.y + down.height / 2, 0x000000, 1, 0x60));
+  EXPECT_FALSE(colourNear(up.x, up.y + up.height / 2, 0x000000, 1, 0x60));
+  // Hostile gaps are held to the format's range.
+  const std::string wide = space(plotArea("<c:lineChart><c:grouping val=\"standard\"/>" + seriesXml +
+                                          "<c:upDownBars><c:gapWidth val=\"-7000000\"/></c:upDownBars>"
+                                          "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:lineChart>" + axes(kScale)));
+  ASSERT_NE(paint(wide, 400, 300, nullptr), nullptr);
+  EXPECT_EQ(frame_->model()->getPlot()->upDownGap, 0);
+}
+
 TEST_F(ChartTypesPaintTest, DropLinesRunToTheAxis) {
   const std::string none = "<c:marker><c:symbol val=\"none\"/></c:marker>";
   const std::string xml = space(plotArea(
