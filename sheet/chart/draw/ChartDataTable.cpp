@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sheet/chart/draw/ChartAxisLabels.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartPlot.h"
 #include "sheet/chart/draw/ChartShapes.h"
@@ -22,11 +23,15 @@ int32_t textTwips(ChartAxesPlot* plot) {
 
 bool ChartDataTable::shown(ChartAxesPlot* plot) {
   const xlsChartModel* model = plot->model();
-  if (!model->getPlot()->types.dataTable || !plot->isCategoryAxisHorizontal()) return false;
+  const xlsChart* container = model->getPlot();
+  if (!container->types.dataTable || !plot->isCategoryAxisHorizontal()) return false;
   const int16_t t = model->getChartType();
+  if (container->is3D) return t == xlsChartModel::kColumn && container->getSeriesAxis() == nullptr;
   return t == xlsChartModel::kColumn || t == xlsChartModel::kLine || t == xlsChartModel::kArea ||
          t == xlsChartModel::kCombination || t == xlsChartModel::kStepArea;
 }
+
+bool ChartDataTable::headerMode(ChartAxesPlot* plot) { return plot->model()->getPlot()->is3D != 0 && shown(plot); }
 
 int32_t ChartDataTable::rowHeight(ChartGraphics* g) { return std::max(1, g->lineHeight() + g->px(40, 2)); }
 
@@ -39,7 +44,8 @@ void ChartDataTable::measure(ChartGraphics* g, ChartAxesPlot* plot, int32_t* hei
   int32_t widest = 0;
   for (int32_t i = 0; i < rows; ++i) widest = std::max(widest, g->textWidth(container->getSeries(i)->displayName()));
   const int32_t key = container->types.tableKeys ? g->lineHeight() : 0;
-  *height = rows * rowHeight(g);
+  // In header mode the category names take a row of the table.
+  *height = (rows + (headerMode(plot) ? 1 : 0)) * rowHeight(g) + (headerMode(plot) ? g->px(60, 2) : 0);
   *nameWidth = widest + key + g->px(120, 4);
 }
 
@@ -50,34 +56,51 @@ void ChartDataTable::draw(ChartAxesPlot* plot, ChartGraphics* g) {
   ChartAxisObj& cat = area->categoryAxis;
   const xlsChart* container = plot->model()->getPlot();
   const xlsChartGroupOptions& o = container->types;
+  const bool header = headerMode(plot);
   int32_t height = 0, nameWidth = 0;
   measure(g, plot, &height, &nameWidth);
   g->selectFont(textTwips(plot), false, 8);
   const int32_t rh = rowHeight(g);
   const xlsRect& inner = plot->innerRect();
-  // The table starts under the category labels, which are its first row.
-  const int32_t labels = cat.labelExtent + g->px(75, 3) + g->px(60, 2);
+  // Plain mode: the table starts under the category labels, which are its
+  // first row. Header mode: right under the plot, its first row the names.
+  const int32_t labels = header ? g->px(60, 2) : cat.labelExtent + g->px(75, 3) + g->px(60, 2);
   const int32_t top = inner.y + inner.height, y0 = top + labels, x0 = inner.x - nameWidth, x1 = inner.x + inner.width;
   const int32_t rows = std::min(container->getSeriesCount(), kMaxRows);
+  const int32_t first = header ? y0 + rh : y0;  // the first series row
+  const int32_t last = first + rows * rh;
   ChartPen pen;
   pen.bgr = g->colourRef(23);
   pen.width = g->px(15, 1);
-  const int32_t columns = std::max(1, cat.intervalCount());
+  const int32_t columns = std::max(1, std::min(cat.intervalCount(), xlsChartModel::kMaxValidPoints));
+  const int32_t columnTop = header ? y0 : top;
   if (o.tableHorizontal)
-    for (int32_t r = 0; r <= rows; ++r) ChartShapes::line(g, x0, y0 + r * rh, x1, y0 + r * rh, pen);
+    for (int32_t r = 1; r < rows; ++r) ChartShapes::line(g, x0, first + r * rh, x1, first + r * rh, pen);
   if (o.tableVertical)
-    for (int32_t c = 0; c <= columns; ++c) ChartShapes::line(g, cat.drawnTick(c), top, cat.drawnTick(c), y0 + rows * rh, pen);
+    for (int32_t c = 1; c < columns; ++c) ChartShapes::line(g, cat.drawnTick(c), columnTop, cat.drawnTick(c), last, pen);
   if (o.tableOutline) {
-    ChartShapes::polygon(g, {KrPoint(x0, y0), KrPoint(x1, y0), KrPoint(x1, y0 + rows * rh), KrPoint(x0, y0 + rows * rh)},
-                         false, 0, pen);
-    ChartShapes::line(g, inner.x, top, inner.x, y0, pen);
-    ChartShapes::line(g, x1, top, x1, y0, pen);
+    // Around the series rows, the value columns' outer edges and, in
+    // header mode, the top of the header row.
+    ChartShapes::polygon(g, {KrPoint(x0, first), KrPoint(x1, first), KrPoint(x1, last), KrPoint(x0, last)}, false, 0, pen);
+    ChartShapes::line(g, inner.x, columnTop, inner.x, first, pen);
+    ChartShapes::line(g, x1, columnTop, x1, first, pen);
+    if (header) ChartShapes::line(g, inner.x, y0, x1, y0, pen);
   }
   const xlsChartDrawable* chart = plot->chart();
   const int32_t lh = g->lineHeight();
+  const auto middleOf = [&](int32_t c) {
+    return cat.between ? (cat.drawnTick(c) + cat.drawnTick(c + 1)) / 2 : cat.drawnTick(c);
+  };
+  if (header) {
+    const std::vector<std::string> names = ChartCategoryLabelTexts(plot->model(), 0, cat.getModel());
+    for (int32_t c = 0; c < std::min(columns, static_cast<int32_t>(names.size())); ++c) {
+      const std::string& text = names[static_cast<size_t>(c)];
+      g->drawText(middleOf(c) - g->textWidth(text) / 2, y0 + (rh - lh) / 2, text);
+    }
+  }
   for (int32_t r = 0; r < rows; ++r) {
     const xlsChartSeries* s = container->getSeries(r);
-    const int32_t y = y0 + r * rh + (rh - lh) / 2;
+    const int32_t y = first + r * rh + (rh - lh) / 2;
     int32_t x = x0 + g->px(60, 2);
     if (o.tableKeys) {
       int32_t colour = 0;
@@ -89,12 +112,11 @@ void ChartDataTable::draw(ChartAxesPlot* plot, ChartGraphics* g) {
     }
     g->drawText(x, y, s->displayName());
     const xlsChartValueScale* scale = area->valueAxis.getModel() != nullptr ? area->valueAxis.getModel()->valueScale() : nullptr;
-    for (int32_t c = 0; c < std::min(s->getPointCount(), std::min(columns, xlsChartModel::kMaxValidPoints)); ++c) {
+    for (int32_t c = 0; c < std::min(s->getPointCount(), columns); ++c) {
       double v = 0;
       if (!s->valueAt(c, &v) || scale == nullptr) continue;
       const std::string text = ChartAxesPlot::formatValue(*scale, s->valueFormat, false, v);
-      const int32_t mid = cat.between ? (cat.drawnTick(c) + cat.drawnTick(c + 1)) / 2 : cat.drawnTick(c);
-      g->drawText(mid - g->textWidth(text) / 2, y, text);
+      g->drawText(middleOf(c) - g->textWidth(text) / 2, y, text);
     }
   }
 }

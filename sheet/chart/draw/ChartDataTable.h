@@ -1,7 +1,9 @@
 // The data table under a chart's plot: one row per series (its key, name
 // and values), one column per category aligned with the category axis,
-// whose own labels stand as the table's first row; borders between the
-// rows, between the columns and around the table as the file asks.
+// whose own labels stand as the table's first row (plain mode) or, on 3-D
+// charts, a header row of category names the table draws itself (header
+// mode); borders between the rows, between the columns and around the
+// table as the file asks.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +12,12 @@ class ChartAxesPlot;
 class ChartGraphics;
 
 struct ChartDataTable {
-  // Whether the plot draws a table (column, line and area charts with a
-  // horizontal category axis).
+  // Whether the plot draws a table (2-D column, line and area charts with a
+  // horizontal category axis; 3-D column charts without a series axis).
   static bool shown(ChartAxesPlot* plot);
+  // A shown table of a 3-D chart: it draws the category names in a header
+  // row and the category axis shows no labels of its own.
+  static bool headerMode(ChartAxesPlot* plot);
   // The room the table takes: its height below the category labels and
   // the width of the series-name column left of the plot.
   static void measure(ChartGraphics* g, ChartAxesPlot* plot, int32_t* height, int32_t* nameWidth);

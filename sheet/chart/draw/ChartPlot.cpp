@@ -483,6 +483,9 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
         for (int32_t i = 0; i < v->getLabelCount(); ++i)
           extent = std::max(extent, g->textWidth(formatValue(*v, labelCode(m, container), container->isPercentStacked(),
                                                             v->labelValue(i))));
+      } else if (!axis->vertical && ChartDataTable::headerMode(this)) {
+        // The data table's header row shows the category names.
+        axis->labelExtent = 0;
       } else if (!axis->vertical) {
         // Horizontal category labels: fitted to the axis (interval, turn).
         const std::vector<std::string> texts = ChartCategoryLabelTexts(chart, area->group(), m);
@@ -725,6 +728,8 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
   if (!axis.visible) return;
   // A 3-D chart seen from below shows no labels on its horizontal axes.
   if (container->is3D && container->elevation < 0 && !axis.vertical) return;
+  // A data table's header row stands for the category labels.
+  if (v == nullptr && !axis.vertical && ChartDataTable::headerMode(plot_)) return;
   // Labels.
   g->selectFont(textTwips, false, m->colorIndex);
   if (!g->hasFont()) return;

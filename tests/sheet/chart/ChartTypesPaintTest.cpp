@@ -16,6 +16,7 @@
 #include "sheet/chart/draw/Chart3DBars.h"
 #include "sheet/chart/draw/Chart3DRibbons.h"
 #include "sheet/chart/draw/ChartDataTable.h"
+#include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartLineSeries.h"
 #include "sheet/chart/draw/ChartPieSeries.h"
 #include "sheet/chart/draw/ChartRadarSeries.h"
@@ -651,6 +652,57 @@ TEST_F(ChartTypesPaintTest, DataTableSitsUnderTheCategoryLabels) {
   for (int32_t y = after.y + after.height; y < 300 && !key; ++y)
     for (int32_t x = 0; x < after.x && !key; ++x) key = near(pixel(x, y), 0xFF0000, 12);
   EXPECT_TRUE(key);
+}
+
+TEST_F(ChartTypesPaintTest, DataTablesOfThreeDChartsDrawTheirOwnHeaderRow) {
+  const std::string table = "<c:dTable><c:showHorzBorder val=\"1\"/><c:showVertBorder val=\"1\"/>"
+                            "<c:showOutline val=\"1\"/><c:showKeys val=\"0\"/></c:dTable>";
+  const std::string cats = "<c:cat><c:strLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>North</c:v></c:pt>"
+                           "<c:pt idx=\"1\"><c:v>South</c:v></c:pt></c:strLit></c:cat>";
+  const auto chart = [&](const std::string& type, const std::string& grouping, const std::string& extraAxes) {
+    return space(plotArea("<c:" + type + "><c:barDir val=\"col\"/><c:grouping val=\"" + grouping + "\"/>" +
+                          series(0, {"4", "8"}, "First", cats) + series(1, {"2", "6"}, "Second", cats) +
+                          "<c:axId val=\"11\"/><c:axId val=\"22\"/>" + extraAxes + "</c:" + type + ">" + table +
+                          axes(kScale)));
+  };
+  // 2-D: plain mode, the axis labels are the table's first row.
+  ASSERT_NE(paint(chart("barChart", "clustered", ""), 400, 300, nullptr), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  EXPECT_TRUE(ChartDataTable::shown(plot));
+  EXPECT_FALSE(ChartDataTable::headerMode(plot));
+  EXPECT_GT(plot->getPlotArea(0)->categoryAxis.labelExtent, 0);
+  // 3-D clustered columns: header mode, no category labels on the axis.
+  ASSERT_NE(paint(chart("bar3DChart", "clustered", ""), 400, 300, "data-table-3d"), nullptr);
+  plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  ASSERT_TRUE(ChartDataTable::headerMode(plot));
+  ChartAxisObj& cat = plot->getPlotArea(0)->categoryAxis;
+  EXPECT_EQ(cat.labelExtent, 0);
+  const xlsRect& inner = plot->innerRect();
+  int32_t height = 0, names = 0;
+  ChartGraphics g(nullptr, frame_->model()->getPalette(), 96, 10000);
+  g.selectFont(200, false, 8);
+  const int32_t rh = ChartDataTable::rowHeight(&g);
+  ChartDataTable::measure(&g, plot, &height, &names);
+  EXPECT_EQ(height, 3 * rh + g.px(60, 2));
+  // The header row holds text over each category's column; the rows of
+  // the series below it hold text too.
+  const auto textIn = [&](int32_t left, int32_t right, int32_t top, int32_t bottom) {
+    for (int32_t y = top + 2; y < bottom - 1; ++y)
+      for (int32_t x = left + 2; x < right - 2; ++x)
+        if (near(pixel(x, y), 0x000000, 0x60)) return true;
+    return false;
+  };
+  const int32_t y0 = inner.y + inner.height + g.px(60, 2);
+  for (int32_t c = 0; c < 2; ++c) {
+    EXPECT_TRUE(textIn(cat.drawnTick(c), cat.drawnTick(c + 1), y0, y0 + rh)) << c;
+    EXPECT_TRUE(textIn(cat.drawnTick(c), cat.drawnTick(c + 1), y0 + rh, y0 + 2 * rh)) << c;
+  }
+  // The series names stand left of the plot, in the series rows only.
+  EXPECT_TRUE(textIn(inner.x - names, inner.x, y0 + rh, y0 + 2 * rh));
+  EXPECT_FALSE(textIn(inner.x - names, inner.x - 2, y0, y0 + rh - 1));
+  // A 3-D chart with a series axis and a bar chart show no table.
+  ASSERT_NE(paint(chart("bar3DChart", "standard", "<c:axId val=\"33\"/>") , 400, 300, nullptr), nullptr);
+  EXPECT_FALSE(ChartDataTable::shown(static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot())));
 }
 
 TEST_F(ChartTypesPaintTest, CurvedTrendlinesWidenTheirAxisOnce) {
