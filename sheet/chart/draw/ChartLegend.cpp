@@ -6,6 +6,7 @@
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartMarker.h"
 #include "sheet/chart/draw/ChartShapes.h"
+#include "sheet/chart/draw/ChartSurfacePlot.h"
 #include "sheet/chart/draw/ChartTextLines.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
 #include "sheet/chart/model/xlsChartModel.h"
@@ -51,6 +52,7 @@ bool ChartLegendDrawable::isPerSeries() const {
 }
 
 int32_t ChartLegendDrawable::getEntryCount() const {
+  if (surface_ != nullptr) return surface_->getBandCount();
   const xlsChart* container = chart_->model()->getPlot();
   const xlsChartLegend* legend = getLegend();
   const std::vector<xlsChartSeries*> order = container->plotOrder();
@@ -84,7 +86,14 @@ void ChartLegendDrawable::buildEntries() {
                                       (container->isStacked() && !horizontalBars && legend->position != xlsChartLegend::kBottom &&
                                        legend->position != xlsChartLegend::kTop));
   std::vector<std::unique_ptr<ChartLegendEntry>> list;
-  if (perSeries) {
+  if (surface_ != nullptr) {
+    // The bands from the highest down.
+    for (int32_t b = surface_->getBandCount() - 1; b >= 0; --b) {
+      auto e = std::make_unique<ChartLegendEntry>();
+      e->setBand(b);
+      list.push_back(std::move(e));
+    }
+  } else if (perSeries) {
     for (int32_t j = 0; j < static_cast<int32_t>(order.size()); ++j) {
       if (legend->isEntryDeleted(j)) continue;
       auto e = std::make_unique<ChartLegendEntry>();
@@ -118,6 +127,8 @@ void ChartLegendDrawable::buildEntries() {
 }
 
 std::string ChartLegendDrawable::entryText(const ChartLegendEntry& e) const {
+  if (e.band >= 0 && surface_ != nullptr && e.band < surface_->getBandCount())
+    return surface_->bands()[static_cast<size_t>(e.band)].text;
   if (e.series == nullptr) return std::string();
   if (e.point < 0) return e.series->displayName();
   const xlsChartDataPoint* p = e.series->findPoint(e.point);
@@ -126,6 +137,7 @@ std::string ChartLegendDrawable::entryText(const ChartLegendEntry& e) const {
 }
 
 bool ChartLegendDrawable::needsLineKey() const {
+  if (surface_ != nullptr) return false;
   if (!isPerSeries()) {
     const std::vector<xlsChartSeries*> order = chart_->model()->getPlot()->plotOrder();
     return !order.empty() && drawsLines(order.front());
@@ -365,25 +377,42 @@ void ChartLegendDrawable::paint(ChartGraphics* g) {
 
 void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e) {
   const int32_t bottom = y + height;
-  if (e.series == nullptr || e.keyRect.y + e.keyRect.height > bottom || e.textRect.y + e.textRect.height > bottom + 1)
+  if ((e.series == nullptr && e.band < 0) || e.keyRect.y + e.keyRect.height > bottom ||
+      e.textRect.y + e.textRect.height > bottom + 1)
     return;
   const xlsChartSeries* s = e.series;
   const xlsChartModel* chart = chart_->model();
   const xlsRect& k = e.keyRect;
   const int32_t cx = k.x + k.width / 2, cy = k.y + k.height / 2;
-  if (e.point >= 0) {
+  // Bubble keys are ellipses in the key box.
+  const bool bubble = s != nullptr && s->effectiveChartType() == xlsChartModel::kBubble;
+  const auto keyShape = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+    std::vector<KrPoint> pts;
+    if (bubble) {
+      ChartShapes::appendArc(&pts, l, t, r, b, 0, 360);
+    } else {
+      pts = {KrPoint(l, t), KrPoint(r, t), KrPoint(r, b), KrPoint(l, b)};
+    }
+    return pts;
+  };
+  if (s != nullptr && e.point >= 0) {
     int32_t colour = 0;
     if (drawsLines(s)) {
       xlsLineFormat line;
       chart_->seriesLine(s, e.point, g->dpi(), &line);
       g->line(k.x, cy, k.x + k.width, cy, line);
     } else if (chart_->fillColour(s, e.point, &colour)) {
-      chart_->fillPointShape(g, s, e.point,
-                             {KrPoint(k.x, k.y), KrPoint(k.x + k.width, k.y), KrPoint(k.x + k.width, k.y + k.height),
-                              KrPoint(k.x, k.y + k.height)},
-                             true, g->colourRef(colour), ChartPen{0, 0, 0});
+      chart_->fillPointShape(g, s, e.point, keyShape(k.x, k.y, k.x + k.width, k.y + k.height), true,
+                             g->colourRef(colour), ChartPen{0, 0, 0});
       const xlsChartArea& area = chart_->pointArea(s, e.point);
       if (area.line.automatic == 0) g->frame(k.x, k.y, k.x + k.width, k.y + k.height, area.line);
+    }
+  } else if (s == nullptr) {
+    // A band of a surface chart: its colour in the key box, framed.
+    if (surface_ != nullptr && e.band >= 0 && e.band < surface_->getBandCount()) {
+      const uint32_t bgr = surface_->bands()[static_cast<size_t>(e.band)].bgr;
+      ChartShapes::polygon(g, keyShape(k.x, k.y, k.x + k.width, k.y + k.height), true, bgr,
+                           ChartPen{(bgr >> 1) & 0x7F7F7Fu, 1, 0});
     }
   } else if (drawsLines(s)) {
     xlsLineFormat line;
@@ -422,8 +451,15 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
     int32_t l = k.x, r = k.x + k.width;
     // Box keys beside line keys of the same legend are as wide as those.
     if (isBoxType(s->effectiveChartType()) && needsLineKey()) l = cx - k.height * 3 / 2, r = cx + k.height * 3 / 2;
-    if (filled) g->fillRect(l, k.y, r, k.y + k.height, g->colourRef(colour));
-    if (s->area.line.automatic == 0) g->frame(l, k.y, r, k.y + k.height, s->area.line);
+    if (filled) chart_->fillPointShape(g, s, -1, keyShape(l, k.y, r, k.y + k.height), true, g->colourRef(colour), ChartPen{0, 0, 0});
+    if (s->area.line.automatic == 0) {
+      if (bubble) {
+        ChartShapes::polygon(g, keyShape(l, k.y, r, k.y + k.height), false, 0,
+                             ChartShapes::penOf(g, s->area.line, false, 0, 1));
+      } else {
+        g->frame(l, k.y, r, k.y + k.height, s->area.line);
+      }
+    }
   }
   // The text, cut to the legend's right edge; lines that do not fit below
   // the legend's bottom end in "...".

@@ -13,18 +13,21 @@ class ChartGraphics;
 class xlsChartDrawable;
 class xlsChartLegend;
 class xlsChartSeries;
+class ChartSurfacePlot;
 
 // One entry: a series or one point of the first series, its key box and
 // its text box (relative to the legend until the legend is moved).
 class ChartLegendEntry {
  public:
-  void setSeries(const xlsChartSeries* s) { series = s, point = -1; }
-  void setPoint(const xlsChartSeries* s, int32_t index) { series = s, point = index; }
+  void setSeries(const xlsChartSeries* s) { series = s, point = -1, band = -1; }
+  void setPoint(const xlsChartSeries* s, int32_t index) { series = s, point = index, band = -1; }
+  void setBand(int32_t index) { series = nullptr, point = -1, band = index; }
   void setGeometry(int32_t cx, int32_t cy, int32_t kw, int32_t kh, int32_t tx, int32_t tBottom, int32_t th);
   void translate(int32_t dx, int32_t dy);
 
   const xlsChartSeries* series = nullptr;  // borrowed
   int32_t point = -1;                      // -1: the entry stands for the series
+  int32_t band = -1;                       // a value band of a surface chart
   xlsRect textRect, keyRect;
   int32_t colorIndex = -1;
   int32_t lineCount = 0;
@@ -40,8 +43,11 @@ class ChartLegendDrawable : public ChartDrawable {
   xlsChartLegend* getLegend() const;
   void markDirty() { dirty_ = true; }
 
-  // One entry per series (else one per point of the first series).
+  // One entry per series (else one per point of the first series); a
+  // surface chart lists its value bands instead.
   bool isPerSeries() const;
+  void setSurfacePlot(const ChartSurfacePlot* plot) { surface_ = plot; }
+  const ChartSurfacePlot* surfacePlot() const { return surface_; }
   int32_t getEntryCount() const;
   void buildEntries();
   int32_t entryCount() const { return static_cast<int32_t>(entries_.size()); }
@@ -77,6 +83,7 @@ class ChartLegendDrawable : public ChartDrawable {
 
   xlsChartDrawable* chart_;  // borrowed: the owner
   bool dirty_ = true;
+  const ChartSurfacePlot* surface_ = nullptr;  // borrowed: the chart's plot
   std::vector<std::unique_ptr<ChartLegendEntry>> entries_;
   int32_t lastLine_ = 0;
 };

@@ -209,6 +209,10 @@ bool xlsChartDrawable::layout(ChartGraphics* g, const xlsRect& box) {
   if (!plot_) return true;
   const xlsChartLayoutRect& manual = model_->getPlot()->layout;
   xlsRect plotBox(box.x + pad, top, std::max(1, box.width - 2 * pad), std::max(1, box.y + box.height - pad - top));
+  // A surface chart's legend lists the value bands its plot finds: a first
+  // layout in the whole plot box finds them.
+  const bool surface = type == xlsChartModel::kSurface && model_->legend().isVisible();
+  if (surface) plot_->layout(g, plotBox, false);
   layoutLegend(g, box, &plotBox);
   bool inner = false;
   if (!manual.automatic && manual.w > 0 && manual.h > 0) {
@@ -228,6 +232,9 @@ void xlsChartDrawable::layoutLegend(ChartGraphics* g, const xlsRect& box, xlsRec
     return;
   }
   if (!legend_) legend_ = std::make_unique<ChartLegendDrawable>(this);
+  legend_->setSurfacePlot(model_->getChartType() == xlsChartModel::kSurface
+                              ? static_cast<const ChartSurfacePlot*>(plot_.get())
+                              : nullptr);
   marginX_ = g->px(144, 2);
   marginY_ = g->px(144, 2);
   if (model_->getChartType() == xlsChartModel::kBar) marginX_ = std::min(marginX_, std::max(1, box.width / 20));

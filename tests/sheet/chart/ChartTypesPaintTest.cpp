@@ -17,6 +17,7 @@
 #include "sheet/chart/draw/Chart3DRibbons.h"
 #include "sheet/chart/draw/ChartDataTable.h"
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartLegend.h"
 #include "sheet/chart/draw/ChartLineSeries.h"
 #include "sheet/chart/draw/ChartPieSeries.h"
 #include "sheet/chart/draw/ChartRadarSeries.h"
@@ -403,6 +404,57 @@ TEST_F(ChartTypesPaintTest, SurfaceBandsFollowTheValueAxis) {
   const xlsRect& box = plot->innerRect();
   EXPECT_TRUE(colourNear(box.x + 3, box.y + box.height - 3, 0x4F81BD, 0, 16));
   EXPECT_TRUE(colourNear(box.x + box.width - 3, box.y + box.height / 2, 0x9BBB59, 0, 16));
+}
+
+TEST_F(ChartTypesPaintTest, LegendsListSurfaceBandsAndBubbleKeys) {
+  const std::string legend = "<c:legend><c:legendPos val=\"r\"/><c:overlay val=\"0\"/></c:legend>";
+  const std::string xml = space(plotArea("<c:surfaceChart><c:wireframe val=\"0\"/>" + series(0, {"5", "5", "25"}, "S1") +
+                                         series(1, {"5", "15", "25"}, "S2") +
+                                         "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:surfaceChart>" +
+                                         axes("<c:max val=\"30\"/><c:min val=\"0\"/>", "<c:majorUnit val=\"10\"/>")) +
+                                legend);
+  ASSERT_NE(paint(xml, 400, 300, "surface-legend"), nullptr);
+  auto* plot = dynamic_cast<ChartSurfacePlot*>(frame_->drawable()->getPlot());
+  ASSERT_NE(plot, nullptr);
+  ChartLegendDrawable* keys = frame_->drawable()->getLegendDrawable();
+  ASSERT_NE(keys, nullptr);
+  ASSERT_EQ(plot->getBandCount(), 3);
+  // One entry per band, the highest first, not one per series.
+  ASSERT_EQ(keys->entryCount(), 3);
+  EXPECT_EQ(keys->entry(0).text, "20-30");
+  EXPECT_EQ(keys->entry(2).text, "0-10");
+  const auto bgrToRgb = [](uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); };
+  for (int32_t i = 0; i < 3; ++i) {
+    const xlsRect& k = keys->entry(i).keyRect;
+    EXPECT_TRUE(near(pixel(k.x + k.width / 2, k.y + k.height / 2), bgrToRgb(plot->bands()[static_cast<size_t>(2 - i)].bgr), 16))
+        << i;
+    // The legend lies beside the plot, which keeps its bands.
+    EXPECT_GE(k.x, plot->innerRect().x + plot->innerRect().width) << i;
+  }
+  // Bubble series show round keys: the key's centre in the series colour,
+  // its corner not.
+  const std::string bubbles =
+      "<c:bubbleChart><c:varyColors val=\"0\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>" + std::string(kRedFill) +
+      "<c:xVal><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt></c:numLit></c:xVal>"
+      "<c:yVal><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>5</c:v></c:pt></c:numLit></c:yVal>"
+      "<c:bubbleSize><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>2</c:v></c:pt></c:numLit></c:bubbleSize>"
+      "</c:ser><c:ser><c:idx val=\"1\"/><c:order val=\"1\"/>" + std::string(kRedFill) +
+      "<c:xVal><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>2</c:v></c:pt></c:numLit></c:xVal>"
+      "<c:yVal><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>3</c:v></c:pt></c:numLit></c:yVal>"
+      "<c:bubbleSize><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt></c:numLit></c:bubbleSize>"
+      "</c:ser><c:axId val=\"11\"/><c:axId val=\"22\"/></c:bubbleChart>"
+      "<c:valAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/><c:crossAx val=\"22\"/></c:valAx>"
+      "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/><c:crossAx val=\"11\"/></c:valAx>";
+  ASSERT_NE(paint(space(plotArea(bubbles) + legend), 400, 300, "bubble-legend"), nullptr);
+  keys = frame_->drawable()->getLegendDrawable();
+  ASSERT_NE(keys, nullptr);
+  ASSERT_EQ(keys->entryCount(), 2);
+  for (int32_t i = 0; i < 2; ++i) {
+    const xlsRect& k = keys->entry(i).keyRect;
+    ASSERT_GE(k.width, 6) << i;
+    EXPECT_TRUE(near(pixel(k.x + k.width / 2, k.y + k.height / 2), 0xFF0000, 12)) << i;
+    EXPECT_FALSE(near(pixel(k.x, k.y), 0xFF0000, 40)) << i;
+  }
 }
 
 TEST(ChartSurfaceClipTest, TrianglesSplitAtBandLimits) {
