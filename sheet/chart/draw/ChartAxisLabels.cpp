@@ -79,8 +79,44 @@ bool ChartAxisObj::labelWordsFit(ChartGraphics* g, const std::vector<std::string
 }
 
 bool ChartAxisObj::isLabelLayoutVertical(bool* flip) const {
-  if (flip) *flip = farSide;
-  return vertical;
+  bool turned = farSide, result = vertical;
+  const xlsChartModel* chart = model_ != nullptr ? model_->chart() : nullptr;
+  const xlsChart* container = chart != nullptr ? chart->getPlot() : nullptr;
+  if (container != nullptr && container->is3D) {
+    // The rotation of the 3-D view, 0..359.
+    int32_t r = container->types.rotY % 360;
+    if (r < 0) r += 360;
+    const bool rightAngles = container->types.rightAngleAxes != 0;
+    const int32_t kind = model_->getAxisType();
+    if (vertical) {
+      if (rightAngles && r >= 90 && r < 270) turned = true;
+    } else if (rightAngles) {
+      // An axis line that rises more than 59 per cent lays its labels out
+      // as a vertical axis does.
+      const int64_t rise = std::abs(static_cast<int64_t>(line_.y2) - line_.y1);
+      const int64_t run = std::max<int64_t>(1, std::abs(static_cast<int64_t>(line_.x2) - line_.x1));
+      if (100 * rise / run > 59) {
+        if (kind == xlsChartAxis::kCategory) {
+          result = true;
+          turned = (r >= 90 && r <= 120) || (r >= 270 && r <= 300);
+        } else if (kind == xlsChartAxis::kSeries) {
+          result = true;
+          turned = r < 34 || (r >= 180 && r <= 214);
+        } else {
+          result = true;
+        }
+      }
+    } else if (kind == xlsChartAxis::kSeries) {
+      if (r < 23 || (r >= 158 && r < 180)) {
+        turned = true;
+        result = true;
+      } else if ((r >= 338 && r < 360) || (r >= 180 && r < 203)) {
+        result = true;
+      }
+    }
+  }
+  if (flip) *flip = turned;
+  return result;
 }
 
 void ChartAxisObj::autoFitLabels(ChartGraphics* g, const std::vector<std::string>& texts, int32_t span, int32_t count,

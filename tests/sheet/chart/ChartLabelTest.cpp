@@ -24,6 +24,7 @@
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/model/xlsChartFormatRecord.h"
 #include "sheet/chart/model/xlsChartStyle.h"
+#include "sheet/chart/reader/XlsxChartHandler.h"
 #include "sheet/xlsPalette.h"
 
 using namespace chartfx;
@@ -1098,5 +1099,53 @@ TEST_F(ChartLegendTest, PointLabelsSitByTheirMarkers) {
     ASSERT_NE(d, nullptr);
     EXPECT_GE(d->x, b.x + b.r) << b.point;
     EXPECT_NEAR(d->y + d->height / 2, b.y, 1) << b.point;
+  }
+}
+
+TEST_F(ChartTextModel, ChartAxisLabels_ThreeDViewsTurnAndFlipLabelLayouts) {
+  ChartReaderModel chart;
+  xlsChart* plot = chart.getPlot();
+  ASSERT_NE(plot, nullptr);
+  xlsChartAxis* series = plot->createSeriesAxis();
+  ASSERT_NE(series, nullptr);
+  struct Case {
+    bool threeD, rightAngles;
+    int32_t rotation;
+    int32_t kind;       // 0 category, 1 value, 2 series
+    bool verticalAxis;  // the axis object's own orientation
+    int32_t rise;       // the line's rise over a run of 100
+    bool vertical, flip;
+  } cases[] = {
+      {false, true, 120, 1, true, 100, true, false},    // 2-D: as the axis is
+      {true, true, 20, 1, true, 100, true, false},      // seen from the front
+      {true, true, 100, 1, true, 100, true, true},      // seen from behind: flipped
+      {true, true, 269, 1, true, 100, true, true},
+      {true, true, 270, 1, true, 100, true, false},
+      {true, true, 100, 0, false, 60, true, true},      // a steep category axis
+      {true, true, 130, 0, false, 60, true, false},
+      {true, true, 100, 0, false, 59, false, false},    // not steep enough
+      {true, true, 10, 2, false, 80, true, true},       // a steep series axis
+      {true, true, 90, 2, false, 80, true, false},
+      {true, true, 90, 1, false, 80, true, false},      // a steep value axis
+      {true, false, 10, 2, false, 0, true, true},       // oblique views: series axes
+      {true, false, 170, 2, false, 0, true, true},
+      {true, false, 190, 2, false, 0, true, false},
+      {true, false, 345, 2, false, 0, true, false},
+      {true, false, 90, 2, false, 0, false, false},
+      {true, false, 10, 0, false, 0, false, false},     // other axes keep their layout
+  };
+  for (const Case& c : cases) {
+    plot->is3D = c.threeD ? 1 : 0;
+    plot->types.rightAngleAxes = c.rightAngles ? 1 : 0;
+    plot->types.rotY = c.rotation;
+    xlsChartAxis* model = c.kind == 0 ? plot->getCategoryAxis() : c.kind == 1 ? plot->getValueAxis(0) : series;
+    ChartAxisObj axis;
+    axis.bindModel(model);
+    axis.vertical = c.verticalAxis;
+    axis.farSide = false;
+    axis.setLine(0, 0, 100, c.rise);
+    bool flip = true;
+    EXPECT_EQ(axis.isLabelLayoutVertical(&flip), c.vertical) << c.rotation << " kind " << c.kind;
+    EXPECT_EQ(flip, c.flip) << c.rotation << " kind " << c.kind;
   }
 }
