@@ -8,6 +8,7 @@
 #include "sheet/chart/draw/ChartAxisLabels.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/Chart3DBars.h"
+#include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/Chart3DRibbons.h"
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/ChartDataTable.h"
@@ -235,6 +236,8 @@ void ChartBarSeries::draw(ChartGraphics* g) {
       if (chart->gradientFill(series_, k, &top, &bottom)) {
         ChartShapes::gradientPolygon(g, {KrPoint(l, t), KrPoint(rr, t), KrPoint(rr, b), KrPoint(l, b)}, top, bottom,
                                      ChartPen{0, 0, 0});
+      } else if (ChartBevel::styleBevels(chart->model())) {
+        ChartBevel::drawBevelledBox(g, xlsRect(l, t, rr - l - 1, b - t - 1), g->colourRef(colour), true);
       } else {
         g->fillRect(l, t, rr, b, g->colourRef(colour));
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/ChartTypeRenderers.h"
@@ -165,6 +166,10 @@ void xlsChartDrawable::fillPointShape(ChartGraphics* g, const xlsChartSeries* se
   uint32_t top = 0, bottom = 0;
   if (fill && gradientFill(series, point, &top, &bottom)) {
     ChartShapes::gradientPolygon(g, pts, top, bottom, pen);
+  } else if (fill && ChartBevel::styleBevels(model_) && bevelFacesLeft_ >= static_cast<int64_t>(pts.size()) * 19) {
+    bevelFacesLeft_ -= static_cast<int64_t>(pts.size()) * 19;
+    ChartBevel::drawBevelledPolygon(g, pts, bgr, ChartBevel::Settings());
+    ChartShapes::polygon(g, pts, false, 0, pen);
   } else {
     ChartShapes::polygon(g, pts, fill, bgr, pen);
   }
@@ -173,6 +178,7 @@ void xlsChartDrawable::fillPointShape(ChartGraphics* g, const xlsChartSeries* se
 bool xlsChartDrawable::layout(ChartGraphics* g, const xlsRect& box) {
   setBoundsFrom(box);
   labelsLeft_ = kMaxDataLabels;
+  bevelFacesLeft_ = kMaxBevelFaces;
   drawable_ = model_->isReady();
   title_.setBounds(0, 0, 0, 0);
   if (!drawable_) {
@@ -300,6 +306,7 @@ void xlsChartDrawable::layoutLegend(ChartGraphics* g, const xlsRect& box, xlsRec
 
 void xlsChartDrawable::paint(ChartGraphics* g) {
   if (g == nullptr) return;
+  bevelFacesLeft_ = kMaxBevelFaces;
   drawBox(g, model_->getChartAreaText()->area);
   if (!drawable_) return;
   if (plot_) {

@@ -57,6 +57,9 @@ class xlsChartDrawable : public ChartDrawable {
   // Moves a box into the chart surface less the gaps (top and left first).
   void keepInside(xlsRect* box, int32_t gx, int32_t gy) const;
   bool isDrawable() const { return drawable_; }
+  // Faces of bevelled shapes a paint may draw; past them shapes are drawn
+  // flat (a bevelled pie of thousands of slices stays bounded).
+  static constexpr int64_t kMaxBevelFaces = 200000;
 
   // The kind of the element under (x, y): a point entry (series and point
   // numbers given), the title, the plot, the chart; -1 outside the chart.
@@ -94,6 +97,7 @@ class xlsChartDrawable : public ChartDrawable {
   std::unique_ptr<ChartTitleDrawable> titleDrawable_;
   std::unique_ptr<ChartLegendDrawable> legend_;
   int32_t marginX_ = 0, marginY_ = 0;
+  mutable int64_t bevelFacesLeft_ = kMaxBevelFaces;
   int32_t labelsLeft_ = kMaxDataLabels;
   bool drawable_ = false;
 };

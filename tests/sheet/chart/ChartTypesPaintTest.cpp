@@ -15,6 +15,7 @@
 #include "font/FontTestFixture.h"
 #include "sheet/chart/draw/Chart3DBars.h"
 #include "sheet/chart/draw/Chart3DRibbons.h"
+#include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/ChartDataTable.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartLegend.h"
@@ -457,6 +458,134 @@ TEST_F(ChartTypesPaintTest, LegendsListSurfaceBandsAndBubbleKeys) {
   }
 }
 
+TEST(ChartBevelTest, OffsetsProfilesAndHandles) {
+  using P = ChartBevel::Point3;
+  std::vector<P> out{{7, 7, 7}};
+  EXPECT_FALSE(ChartBevel::offsetPolygon(&out, {{0, 0, 0}, {1, 0, 0}}, 1));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].x, 7);
+  // A counter-clockwise square moved in by 1: each corner by the root of 2
+  // along its diagonal; z kept.
+  ASSERT_TRUE(ChartBevel::offsetPolygon(&out, {{0, 0, 3}, {10, 0, 3}, {10, 10, 3}, {0, 10, 3}}, 1));
+  ASSERT_EQ(out.size(), 4u);
+  const float expect[4][2] = {{1, 1}, {9, 1}, {9, 9}, {1, 9}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(out[static_cast<size_t>(i)].x, expect[i][0], 1e-4) << i;
+    EXPECT_NEAR(out[static_cast<size_t>(i)].y, expect[i][1], 1e-4) << i;
+    EXPECT_EQ(out[static_cast<size_t>(i)].z, 3) << i;
+  }
+  // A spike's miter is held to 8 times the distance.
+  ASSERT_TRUE(ChartBevel::offsetPolygon(&out, {{0, 0, 0}, {100, 0, 0}, {0, 1, 0}}, 1));
+  for (const P& p : out) EXPECT_LT(std::hypot(p.x, p.y), 110.0);
+  std::vector<ChartBevel::Face> faces;
+  ChartBevel::extrudeSides(&faces, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}}, 5, 1, 0x123456);
+  ASSERT_EQ(faces.size(), 3u);
+  EXPECT_EQ(faces[2].p[2].x, 0);  // the last face closes the ring
+  EXPECT_EQ(faces[0].p[0].z, 5);
+  EXPECT_EQ(faces[0].p[1].z, 1);
+  EXPECT_EQ(faces[1].color, 0x123456u);
+  // Profiles: rising offsets from 0 to 1, falling heights, equal lengths.
+  for (int32_t type = 0; type <= 13; ++type) {
+    std::vector<float> offsets, heights;
+    ChartBevel::bevelProfile(type, &offsets, &heights);
+    if (type == 0 || type == 13) {
+      EXPECT_TRUE(offsets.empty()) << type;
+      continue;
+    }
+    ASSERT_GE(offsets.size(), 2u) << type;
+    ASSERT_EQ(offsets.size(), heights.size()) << type;
+    EXPECT_EQ(offsets.front(), 0.0f) << type;
+    EXPECT_NEAR(offsets.back(), 1.0f, 1e-6) << type;
+    EXPECT_EQ(heights.back(), 0.0f) << type;
+    for (size_t i = 1; i < offsets.size(); ++i) {
+      EXPECT_GE(offsets[i], offsets[i - 1]) << type;
+      EXPECT_LE(heights[i], heights[i - 1]) << type;
+    }
+  }
+  std::vector<float> offsets, heights;
+  ChartBevel::bevelProfile(3, &offsets, &heights);
+  ASSERT_EQ(offsets.size(), 19u);
+  EXPECT_NEAR(offsets[1], 0.004, 0.0005);
+  EXPECT_NEAR(offsets[3], 0.034, 0.0005);
+  EXPECT_NEAR(offsets[17], 0.913, 0.0005);
+  EXPECT_NEAR(heights[1], 0.913, 0.0005);
+  struct Start {
+    int32_t type;
+    bool face;
+    float inner, outer;
+  } starts[] = {{3, false, 1, 1}, {5, false, 1, 0.5f}, {6, true, 0, 0.6f}, {8, false, 0.8f, 1}, {8, true, 0.2f, 1},
+                {9, true, 0.35f, 1}, {11, false, 0, 1}, {11, true, 1, 1}, {12, true, 0.66f, 1}, {1, true, 0, 1}};
+  for (const Start& s : starts) {
+    float inner = -1, outer = -1;
+    ChartBevel::profileStart(s.type, s.face, &inner, &outer);
+    EXPECT_FLOAT_EQ(inner, s.inner) << s.type << " " << s.face;
+    EXPECT_FLOAT_EQ(outer, s.outer) << s.type << " " << s.face;
+  }
+  // The eight handles of a 10 x 10 box at the origin, centred on
+  // (0,0) (9,0) (0,9) (9,9), (5,0) (5,9), (0,5) (9,5).
+  std::vector<xlsRect> handles;
+  ChartHandles::drawEightHandles(&handles, xlsRect(0, 0, 10, 10));
+  const int32_t centres[8][2] = {{0, 0}, {9, 0}, {0, 9}, {9, 9}, {5, 0}, {5, 9}, {0, 5}, {9, 5}};
+  ASSERT_EQ(handles.size(), 8u);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(handles[static_cast<size_t>(i)].x + 2, centres[i][0]) << i;
+    EXPECT_EQ(handles[static_cast<size_t>(i)].y + 2, centres[i][1]) << i;
+    EXPECT_EQ(handles[static_cast<size_t>(i)].width, 5);
+  }
+  handles.clear();
+  ChartHandles::drawItemHandles(&handles, {xlsRect(0, 0, 4, 4), xlsRect(10, 10, 4, 4)});
+  ASSERT_EQ(handles.size(), 2u);
+  EXPECT_EQ(handles[0].x, 10);  // the last item first
+  handles.clear();
+  ChartHandles::drawLineHandles(&handles, 0, 0, 10, 20, false, true);
+  ASSERT_EQ(handles.size(), 1u);
+  EXPECT_EQ(handles[0].y, 8);
+  ChartHandles::drawQuarterHandle(&handles, {KrPoint(0, 0), KrPoint(1, 1), KrPoint(2, 2), KrPoint(3, 3)});
+  EXPECT_EQ(handles.back().x, -1);
+}
+
+TEST_F(ChartTypesPaintTest, BevelStylesShadeBarsAndShapes) {
+  const std::string columns = plotArea(barChart("col", "clustered", series(0, {"8", "6"}, "A")) + axes(kScale));
+  int32_t lastSum = -1;
+  for (int style : {26, 2}) {
+    ASSERT_NE(paint(space(columns, "<c:style val=\"" + std::to_string(style) + "\"/>"), 400, 300,
+                    style == 26 ? "bevel-26" : nullptr),
+              nullptr);
+    auto* bars = dynamic_cast<ChartBarSeries*>(static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot())->getRendererAt(0));
+    ASSERT_NE(bars, nullptr);
+    const xlsRect& r = bars->getBarRect(0);
+    const uint32_t top = pixel(r.x + r.width / 2, r.y + 2), bottom = pixel(r.x + r.width / 2, r.y + r.height - 3);
+    const uint32_t side = pixel(r.x + 2, r.y + r.height / 2), middle = pixel(r.x + r.width / 2, r.y + r.height / 2 + 8);
+    const auto sum = [](uint32_t c) { return int32_t((c >> 16) & 0xFF) + int32_t((c >> 8) & 0xFF) + int32_t(c & 0xFF); };
+    if (style == 26) {
+      // Lit from above: the top triangle lightest, the sides darkest.
+      EXPECT_GT(sum(top), sum(bottom) + 10);
+      EXPECT_GT(sum(bottom), sum(side) + 10);
+      EXPECT_GT(sum(top), sum(side) + 30);
+      lastSum = sum(middle);
+    } else {
+      EXPECT_TRUE(near(top, bottom, 4));
+      EXPECT_TRUE(near(top, side, 4));
+    }
+  }
+  (void)lastSum;
+  // A bevel of type 0 draws nothing at all.
+  KrPainter& p = target(50, 50);
+  ChartGraphics g(&p, nullptr, 96, 10000);
+  const uint32_t before = pixel(25, 25);
+  ChartBevel::Settings none;
+  none.type = 0;
+  ChartBevel::drawBevelledPolygon(&g, {KrPoint(5, 5), KrPoint(45, 5), KrPoint(45, 45), KrPoint(5, 45)}, 0x0000FF, none);
+  EXPECT_EQ(pixel(25, 25), before);
+  // Type 3: the flat top keeps the colour, the rim is darker.
+  ChartBevel::drawBevelledPolygon(&g, {KrPoint(5, 5), KrPoint(45, 5), KrPoint(45, 45), KrPoint(5, 45)}, 0x0000FF,
+                                  ChartBevel::Settings());
+  EXPECT_TRUE(near(pixel(25, 25), 0xFF0000, 8));
+  const uint32_t rim = pixel(8, 25);
+  EXPECT_LT((rim >> 16) & 0xFF, 0xF0u);
+  EXPECT_GT((rim >> 16) & 0xFF, 0x80u);
+}
+
 TEST(ChartSurfaceClipTest, TrianglesSplitAtBandLimits) {
   const std::vector<ChartSurfacePlot::Vertex> tri = {{0, 0, 0}, {10, 0, 10}, {0, 10, 0}};
   // The band 5..10 keeps the corner at x = 10 up to the line x = 5.
@@ -649,7 +778,7 @@ TEST_F(ChartTypesPaintTest, StylesOfTheThirdRowFillWithGradients) {
   struct Case {
     int style;
     bool gradient;
-  } cases[] = {{17, true}, {20, true}, {24, true}, {16, false}, {25, false}, {2, false}};
+  } cases[] = {{17, true}, {20, true}, {24, true}, {16, false}, {33, false}, {2, false}};
   for (const Case& c : cases) {
     ASSERT_NE(paint(space(columns, "<c:style val=\"" + std::to_string(c.style) + "\"/>"), 400, 300,
                     c.style == 20 ? "gradient-20" : nullptr),
