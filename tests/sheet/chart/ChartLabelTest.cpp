@@ -1149,3 +1149,26 @@ TEST_F(ChartTextModel, ChartAxisLabels_ThreeDViewsTurnAndFlipLabelLayouts) {
     EXPECT_EQ(flip, c.flip) << c.rotation << " kind " << c.kind;
   }
 }
+
+TEST_F(ChartLegendTest, BarOfPieLabelsSitInTheirSegments) {
+  const std::string values = std::string(kShowValue);
+  const std::string xml = space(plotArea(
+      "<c:ofPieChart><c:ofPieType val=\"bar\"/><c:varyColors val=\"1\"/>" +
+      withCategories(0, {"a", "b", "c", "d", "e"}, {"40", "30", "20", "6", "4"}, values) +
+      "<c:gapWidth val=\"100\"/><c:splitType val=\"pos\"/><c:splitPos val=\"2\"/><c:secondPieSize val=\"75\"/>"
+      "</c:ofPieChart>"));
+  ASSERT_NE(paint(xml, 600, 400, "bar-of-pie-labels"), nullptr);
+  auto* pie = static_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+  int32_t segments = 0;
+  for (const PieSlice& s : pie->slices()) {
+    if (s.pointIndex < 0) continue;  // the aggregate slice has no point of its own
+    const ChartDataLabelDrawable* d = pie->getEntry(s.pointIndex)->labelView();
+    ASSERT_NE(d, nullptr) << s.pointIndex;
+    if (!s.inSecondPlot) continue;
+    ++segments;
+    // Centred on its segment of the bar.
+    EXPECT_NEAR(d->x + d->width / 2, (s.box[0] + s.box[2]) / 2, 1) << s.pointIndex;
+    EXPECT_NEAR(d->y + d->height / 2, (s.box[1] + s.box[3]) / 2, 1) << s.pointIndex;
+  }
+  EXPECT_EQ(segments, 2);
+}
