@@ -613,6 +613,23 @@ void ChartPlotArea::bind(xlsChart* container) {
   valueAxis.bindModel(container->getValueAxis(group_));
   categoryAxis.refreshFlags();
   valueAxis.refreshFlags();
+  // Title drawables while the axes have titles, a units label while the
+  // value axis has one.
+  const ChartAxisObj* axes[2] = {&categoryAxis, &valueAxis};
+  for (int32_t i = 0; i < 2; ++i) {
+    const xlsChartAxis* m = axes[i]->getModel();
+    if (m != nullptr && m->getTitle() != nullptr) {
+      if (!titles_[i]) titles_[i] = std::make_unique<ChartAxisTitleDrawable>(plot_->chart(), axes[i]);
+    } else {
+      titles_[i].reset();
+    }
+  }
+  const xlsChartAxis* vm = valueAxis.getModel();
+  if (vm != nullptr && vm->valueScale() != nullptr && vm->getUnitsLabel() != nullptr) {
+    if (!units_) units_ = std::make_unique<ChartUnitsLabelDrawable>(plot_->chart(), &valueAxis);
+  } else {
+    units_.reset();
+  }
   // An axis lies at the far end of its partner when the partner crosses at
   // its maximum or runs reversed (not both); the secondary value axis sits
   // at the far end.
@@ -686,6 +703,14 @@ void ChartPlotArea::drawBack(ChartGraphics* g) {
       }
     }
   }
+}
+
+const ChartAxisTitleDrawable* ChartPlotArea::titleAt(int32_t px, int32_t py) const {
+  for (const ChartAxisTitleDrawable* d : {static_cast<const ChartAxisTitleDrawable*>(units_.get()),
+                                          static_cast<const ChartAxisTitleDrawable*>(titles_[1].get()),
+                                          static_cast<const ChartAxisTitleDrawable*>(titles_[0].get())})
+    if (d != nullptr && d->isSelectable() && d->contains(px, py)) return d;
+  return nullptr;
 }
 
 void ChartPlotArea::drawFront(ChartGraphics* g) {
@@ -838,11 +863,15 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
   if (const xlsChartTitle* units = v != nullptr ? m->getUnitsLabel() : nullptr) {
     g->selectFont(units->heightTwips > 0 ? units->heightTwips : textTwips, units->bold != 0, units->colorIndex);
     const std::string text = units->shownText();
+    const int32_t tw = g->textWidth(text), th = g->lineHeight();
+    int32_t ux, uy;
     if (axis.vertical) {
-      g->drawText(sign < 0 ? std::max(0, ln.x1 - g->textWidth(text)) : ln.x1, std::max(0, ln.y1 - g->lineHeight()), text);
+      ux = sign < 0 ? std::max(0, ln.x1 - tw) : ln.x1, uy = std::max(0, ln.y1 - th);
     } else {
-      g->drawText(ln.x2 - g->textWidth(text), ln.y1 + (sign < 0 ? 2 * g->lineHeight() : -2 * g->lineHeight()), text);
+      ux = ln.x2 - tw, uy = ln.y1 + (sign < 0 ? 2 * th : -2 * th);
     }
+    g->drawText(ux, uy, text);
+    if (units_ && &axis == &valueAxis) units_->place(ux, uy, tw, th);
   }
   // The axis title beside the labels, wrapped within its box.
   if (const xlsChartTitle* title = m->getTitle()) {
@@ -854,21 +883,29 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
         ChartTextLines::wrap(g, title->shownText(), std::max(1, tw), std::max(1, tt / th));
     const int32_t n = static_cast<int32_t>(lines.size());
     const int32_t gap = tick + g->px(60, 2) + axis.labelExtent;
+    ChartAxisTitleDrawable* drawn = axisTitle(&axis == &valueAxis);
     if (axis.vertical) {
       // Turned by 90 degrees unless the file gives its own rotation.
       const int32_t rotation = title->autoRotation ? 90 : title->rotation;
       const int32_t across = std::max(2 * hx, th);
       const int32_t cx = sign < 0 ? ln.x1 - gap - across / 2 : ln.x1 + gap + across / 2;
+      const int32_t cy = (ln.y1 + ln.y2) / 2;
       for (int32_t i = 0; i < n; ++i) {
         const int32_t off = ChartToInt((i - (n - 1) / 2.0) * th);
-        g->drawTextCentred(cx + off, (ln.y1 + ln.y2) / 2, lines[static_cast<size_t>(i)], rotation);
+        g->drawTextCentred(cx + off, cy, lines[static_cast<size_t>(i)], rotation);
       }
+      if (drawn != nullptr) drawn->place(cx - std::max(across, n * th) / 2, cy - hy, std::max(across, n * th), 2 * hy);
     } else {
       int32_t yy = sign < 0 ? ln.y1 + gap : ln.y1 - gap - th * n;
+      const int32_t top = yy;
+      int32_t widest = 0;
       for (const std::string& l : lines) {
-        g->drawText((ln.x1 + ln.x2) / 2 - g->textWidth(l) / 2, yy, l);
+        const int32_t w = g->textWidth(l);
+        widest = std::max(widest, w);
+        g->drawText((ln.x1 + ln.x2) / 2 - w / 2, yy, l);
         yy += th;
       }
+      if (drawn != nullptr) drawn->place((ln.x1 + ln.x2) / 2 - widest / 2, top, widest, th * n);
     }
   }
 }

@@ -11,6 +11,7 @@
 
 #include "sheet/chart/draw/ChartDataLabel.h"
 #include "sheet/chart/draw/ChartDrawable.h"
+#include "sheet/chart/draw/ChartTitle.h"
 
 class ChartGraphics;
 class xlsChart;
@@ -84,9 +85,17 @@ class ChartPlotArea : public ChartDrawable {
   void drawWalls(ChartGraphics* g);
   ChartAxisObj categoryAxis;
   ChartAxisObj valueAxis;
+  // The axis titles and the value axis' units label as drawn (null while
+  // the axis has none); their boxes are those of the last paint.
+  ChartAxisTitleDrawable* axisTitle(bool value) const { return titles_[value ? 1 : 0].get(); }
+  ChartUnitsLabelDrawable* unitsLabel() const { return units_.get(); }
+  // The title or units label under (x, y), or null.
+  const ChartAxisTitleDrawable* titleAt(int32_t x, int32_t y) const;
 
  private:
   void drawAxis(ChartGraphics* g, ChartAxisObj& axis);
+  std::unique_ptr<ChartAxisTitleDrawable> titles_[2];
+  std::unique_ptr<ChartUnitsLabelDrawable> units_;
   ChartAxesPlot* plot_;  // borrowed
   int32_t group_;
 };

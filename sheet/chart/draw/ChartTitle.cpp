@@ -6,6 +6,7 @@
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartTextLines.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
+#include "sheet/chart/model/xlsChartAxis.h"
 #include "sheet/chart/model/xlsChartModel.h"
 
 namespace {
@@ -171,4 +172,26 @@ void ChartTitleDrawable::measureAxisTitleBox(ChartGraphics* g, const xlsChartTex
   *width = std::max(0, std::min(w, ChartTextLines::widest(g, lines)));
   *height = std::max(0, std::min(std::max(h, lh), lh * static_cast<int32_t>(lines.size())));
   rotatedHalves(*width, *height, a, halfW, halfH);
+}
+
+// ---- axis titles and units labels ------------------------------------------------------
+
+const xlsChartText* ChartAxisTitleDrawable::getTextObject() const {
+  const xlsChartAxis* m = axis_ != nullptr ? axis_->getModel() : nullptr;
+  return m != nullptr ? m->getTitle() : nullptr;
+}
+
+const xlsChartText* ChartUnitsLabelDrawable::getTextObject() const {
+  const xlsChartAxis* m = axis() != nullptr ? axis()->getModel() : nullptr;
+  return m != nullptr && m->valueScale() != nullptr ? m->getUnitsLabel() : nullptr;
+}
+
+bool ChartAxisTitleDrawable::isSelectable() const {
+  const xlsChartText* t = getTextObject();
+  return t != nullptr && !t->shownText().empty() && width > 0 && height > 0;
+}
+
+void ChartAxisTitleDrawable::place(int32_t px, int32_t py, int32_t w, int32_t h) {
+  setBounds(px, py, std::max(0, w), std::max(0, h));
+  titleBox.setBoundsFrom(*this);
 }

@@ -49,3 +49,32 @@ class ChartTitleDrawable : public ChartDrawable {
   std::vector<std::string> lines_;
   int32_t angle_ = 0;
 };
+
+class ChartAxisObj;
+
+// The title of one axis as drawn: its box on the chart surface (kept in
+// `titleBox` too; -1 everywhere before the first paint), selectable while
+// the title has text.
+class ChartAxisTitleDrawable : public ChartTitleDrawable {
+ public:
+  ChartAxisTitleDrawable(xlsChartDrawable* chart, const ChartAxisObj* axis) : ChartTitleDrawable(chart), axis_(axis) {
+    titleBox.setBounds(-1, -1, -1, -1);
+  }
+  const ChartAxisObj* axis() const { return axis_; }
+  // The axis element's title.
+  virtual const xlsChartText* getTextObject() const;
+  bool isSelectable() const override;
+  // Stores the box where the title was drawn.
+  void place(int32_t x, int32_t y, int32_t w, int32_t h);
+  xlsRect titleBox;
+
+ private:
+  const ChartAxisObj* axis_;  // borrowed: the owner's axis
+};
+
+// The display-units label of a value axis as drawn.
+class ChartUnitsLabelDrawable : public ChartAxisTitleDrawable {
+ public:
+  using ChartAxisTitleDrawable::ChartAxisTitleDrawable;
+  const xlsChartText* getTextObject() const override;
+};

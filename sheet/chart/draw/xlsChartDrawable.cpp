@@ -323,6 +323,11 @@ int32_t xlsChartDrawable::hitTest(int32_t px, int32_t py, int32_t* series, int32
   if (!contains(px, py)) return -1;
   if (model_->hasTitle() && title_.contains(px, py)) return kChartKindTitle;
   if (legend_ && legend_->width > 0 && legend_->contains(px, py)) return kChartKindLegend;
+  // Axis titles and units labels where they were last drawn.
+  if (const auto* axes = dynamic_cast<const ChartAxesPlot*>(plot_.get())) {
+    for (int32_t i = 0; drawable_ && i < axes->getPlotAreaCount(); ++i)
+      if (axes->getPlotArea(i)->titleAt(px, py) != nullptr) return kChartKindTitle;
+  }
   if (drawable_ && plot_) {
     // Front to back: the last series drawn lies on top.
     for (int32_t r = plot_->getRendererCount() - 1; r >= 0; --r) {

@@ -1172,3 +1172,57 @@ TEST_F(ChartLegendTest, BarOfPieLabelsSitInTheirSegments) {
   }
   EXPECT_EQ(segments, 2);
 }
+
+TEST_F(ChartLegendTest, AxisTitlesAndUnitsLabelsAreDrawnElements) {
+  const auto title = [](const char* text) {
+    return std::string("<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>") + text +
+           "</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
+  };
+  const std::string xml = space(plotArea(
+      barChart("col", "clustered", series(0, {"1000", "3000", "2000"})) +
+      axes("", title("Amount") + "<c:dispUnits><c:builtInUnit val=\"thousands\"/><c:dispUnitsLbl/></c:dispUnits>", "",
+           title("Month"))));
+  ASSERT_NE(paint(xml, 500, 400, "axis-titles"), nullptr);
+  const auto pixel = [&](int32_t x, int32_t y) {
+    const uint16_t v = reinterpret_cast<const uint16_t*>(m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32))[x];
+    return ((v >> 11) << 19) | (((v >> 5) & 63) << 10) | ((v & 31) << 3);
+  };
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  ChartPlotArea* area = plot->getPlotArea(0);
+  ASSERT_NE(area, nullptr);
+  const ChartAxisTitleDrawable* drawn[] = {area->axisTitle(false), area->axisTitle(true), area->unitsLabel()};
+  const char* texts[] = {"Month", "Amount", nullptr};
+  for (int i = 0; i < 3; ++i) {
+    const ChartAxisTitleDrawable* d = drawn[i];
+    ASSERT_NE(d, nullptr) << i;
+    ASSERT_NE(d->getTextObject(), nullptr) << i;
+    if (texts[i] != nullptr) EXPECT_EQ(d->getTextObject()->shownText(), texts[i]);
+    EXPECT_EQ(d->getKind(), kChartKindTitle);
+    EXPECT_TRUE(d->isSelectable()) << i;
+    EXPECT_GT(d->width, 0) << i;
+    EXPECT_GT(d->height, 0) << i;
+    EXPECT_EQ(d->titleBox.x, d->x);
+    EXPECT_EQ(d->titleBox.height, d->height);
+    // The text is drawn in the box, and a tap there finds a title.
+    bool ink = false;
+    for (int32_t y = d->y; y < d->y + d->height && !ink; ++y)
+      for (int32_t x = d->x; x < d->x + d->width && !ink; ++x) {
+        const uint32_t c = pixel(x, y);
+        ink = ((c >> 16) & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60;
+      }
+    EXPECT_TRUE(ink) << i;
+    int32_t series = 0, point = 0;
+    EXPECT_EQ(frame_->drawable()->hitTest(d->x + d->width / 2, d->y + d->height / 2, &series, &point), kChartKindTitle)
+        << i;
+  }
+  // The value axis' title stands left of the plot, the category axis' below.
+  EXPECT_LE(drawn[1]->x + drawn[1]->width, plot->innerRect().x);
+  EXPECT_GE(drawn[0]->y, plot->innerRect().y + plot->innerRect().height);
+  // Without titles or units there are no such elements.
+  ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"1", "2"})) + axes())), 500, 400, nullptr),
+            nullptr);
+  area = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot())->getPlotArea(0);
+  EXPECT_EQ(area->axisTitle(false), nullptr);
+  EXPECT_EQ(area->axisTitle(true), nullptr);
+  EXPECT_EQ(area->unitsLabel(), nullptr);
+}
