@@ -60,7 +60,7 @@ void ChartLeaderLine::draw(ChartGraphics* g, const xlsLineFormat& line) const {
 // ---- label drawable ----------------------------------------------------------------
 
 void ChartDataLabelDrawable::setLabel(const xlsChartDataLabel* label, const xlsChartSeries* series, int32_t point,
-                                      const std::vector<int32_t>* percents) {
+                                      const std::vector<int32_t>* percents, double total) {
   label_ = label;
   series_ = series;
   point_ = point;
@@ -70,7 +70,7 @@ void ChartDataLabelDrawable::setLabel(const xlsChartDataLabel* label, const xlsC
     xlsChartDataLabel scratch(label_->chart(), const_cast<xlsChartSeries*>(series_), nullptr);
     scratch.copyFrom(*label_);
     scratch.flags = label_->flags;
-    text_ = scratch.buildText(series_, point_, percents);
+    text_ = scratch.buildText(series_, point_, percents, total);
   }
   const bool leaders = label_ != nullptr && label_->showLeaderLines != 0;
   if (leaders && !leader_) leader_ = std::make_unique<ChartLeaderLine>();
@@ -260,12 +260,12 @@ void ChartDataLabelDrawable::draw(ChartGraphics* g) {
 // ---- point entries -----------------------------------------------------------------
 
 void ChartPointEntry::bind(xlsChartDrawable* chart, const xlsChartSeries* series, int32_t point,
-                           const std::vector<int32_t>* percents) {
+                           const std::vector<int32_t>* percents, double total) {
   point_ = point;
   const xlsChartDataLabel* label = series != nullptr ? series->labelOf(point) : nullptr;
   if (label != nullptr && label->hasContent()) {
     if (!labelView_) labelView_ = std::make_unique<ChartDataLabelDrawable>(chart);
-    labelView_->setLabel(label, series, point, percents);
+    labelView_->setLabel(label, series, point, percents, total);
     if (!labelView_->hasContent()) labelView_.reset();
   } else {
     labelView_.reset();
@@ -316,10 +316,11 @@ void ChartSeriesRenderer::bindEntries(xlsChartDrawable* chart) {
   }
   entries_.resize(static_cast<size_t>(n));
   const std::vector<int32_t> percents = series_->percentages();
+  const double total = series_->sumOfValues();
   for (int32_t i = 0; i < n; ++i) {
     std::unique_ptr<ChartPointEntry>& e = entries_[static_cast<size_t>(i)];
     if (!e) e = std::make_unique<ChartPointEntry>(this);
-    e->bind(chart, series_, i, &percents);
+    e->bind(chart, series_, i, &percents, total);
   }
 }
 

@@ -39,7 +39,7 @@ class ChartDataLabelDrawable : public ChartDrawable {
   // while the label's leader lines are shown. `percents`: the series' whole
   // percentages (may be null).
   void setLabel(const xlsChartDataLabel* label, const xlsChartSeries* series, int32_t point,
-                const std::vector<int32_t>* percents);
+                const std::vector<int32_t>* percents, double total = -1.0);
   const xlsChartDataLabel* getLabel() const { return label_; }
   bool hasContent() const;
   const std::string& text() const { return text_; }
@@ -86,7 +86,8 @@ class ChartPointEntry : public ChartSelectable {
   explicit ChartPointEntry(ChartSeriesRenderer* renderer) : renderer_(renderer) {}
   int32_t getKind() const override { return kChartKindPoint; }
   // Makes (or drops) the label drawable from the point's label settings.
-  void bind(xlsChartDrawable* chart, const xlsChartSeries* series, int32_t point, const std::vector<int32_t>* percents);
+  void bind(xlsChartDrawable* chart, const xlsChartSeries* series, int32_t point, const std::vector<int32_t>* percents,
+            double total = -1.0);
   int32_t point() const { return point_; }
   bool hasLabel() const { return labelView_ != nullptr; }
   ChartDataLabelDrawable* labelView() const { return labelView_.get(); }

@@ -118,7 +118,8 @@ int16_t xlsChartDataLabel::getPlacement() const {
   }
 }
 
-std::string xlsChartDataLabel::buildText(const xlsChartSeries* s, int32_t index, const std::vector<int32_t>* percents) {
+std::string xlsChartDataLabel::buildText(const xlsChartSeries* s, int32_t index, const std::vector<int32_t>* percents,
+                                         double knownTotal) {
   if (!customText.empty()) return customText;
   if (s == nullptr) return std::string();
   const int16_t type = s->effectiveChartType();
@@ -174,7 +175,7 @@ std::string xlsChartDataLabel::buildText(const xlsChartSeries* s, int32_t index,
   }
   if (flags & (kPercent | kCategoryPercent)) {
     if (flags == kPercent) {
-      const double total = s->sumOfValues();
+      const double total = knownTotal >= 0 ? knownTotal : s->sumOfValues();
       const double q = total > 0 && hasY ? std::fabs(y) * 100.0 / total : 0;
       if (linked) {
         const int32_t whole = q != 0 ? percentOf(index) : 0;

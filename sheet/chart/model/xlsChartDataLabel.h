@@ -48,8 +48,11 @@ class xlsChartDataLabel : public xlsChartText {
 
   // The text shown for point `index` of `series` (a line feed between
   // items on pies with several of them). `percents`, when given, holds the
-  // series' whole percentages (`xlsChartSeries::percentages`).
-  std::string buildText(const xlsChartSeries* series, int32_t index, const std::vector<int32_t>* percents = nullptr);
+  // series' whole percentages (`xlsChartSeries::percentages`) and `total`,
+  // when not negative, the sum of its |values| (both computed once for all
+  // the labels of a series).
+  std::string buildText(const xlsChartSeries* series, int32_t index, const std::vector<int32_t>* percents = nullptr,
+                        double total = -1.0);
 
   int16_t placement = kDefault;
   uint8_t linked = 1;

@@ -1196,7 +1196,9 @@ TEST_F(ChartLegendTest, AxisTitlesAndUnitsLabelsAreDrawnElements) {
     const ChartAxisTitleDrawable* d = drawn[i];
     ASSERT_NE(d, nullptr) << i;
     ASSERT_NE(d->getTextObject(), nullptr) << i;
-    if (texts[i] != nullptr) EXPECT_EQ(d->getTextObject()->shownText(), texts[i]);
+    if (texts[i] != nullptr) {
+      EXPECT_EQ(d->getTextObject()->shownText(), texts[i]);
+    }
     EXPECT_EQ(d->getKind(), kChartKindTitle);
     EXPECT_TRUE(d->isSelectable()) << i;
     EXPECT_GT(d->width, 0) << i;
@@ -1225,4 +1227,32 @@ TEST_F(ChartLegendTest, AxisTitlesAndUnitsLabelsAreDrawnElements) {
   EXPECT_EQ(area->axisTitle(false), nullptr);
   EXPECT_EQ(area->axisTitle(true), nullptr);
   EXPECT_EQ(area->unitsLabel(), nullptr);
+}
+
+TEST_F(ChartLegendTest, HostilePieLabelsStayBounded) {
+  // Five thousand labelled slices, a label dragged far off and one with
+  // a huge manual offset: labels stay inside the chart, nothing crashes.
+  std::vector<std::string> cats, values;
+  for (int i = 0; i < 5000; ++i) {
+    cats.push_back(std::to_string(i));
+    values.push_back(i % 7 == 0 ? "1e6" : "1");
+  }
+  const std::string own = "<c:dLbls><c:dLbl><c:idx val=\"3\"/><c:layout><c:manualLayout><c:x val=\"9.5\"/>"
+                          "<c:y val=\"-9.5\"/></c:manualLayout></c:layout><c:showVal val=\"1\"/></c:dLbl>"
+                          "<c:dLblPos val=\"bestFit\"/><c:showPercent val=\"1\"/><c:showLeaderLines val=\"1\"/></c:dLbls>";
+  ASSERT_NE(paint(space(plotArea(pieChart(withCategories(0, cats, values, own)))), 400, 300, nullptr), nullptr);
+  auto* pie = static_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+  ASSERT_EQ(pie->getEntryCount(), 5000);
+  for (int32_t i : {0, 3, 4999}) {
+    const ChartDataLabelDrawable* d = pie->getEntry(i)->labelView();
+    ASSERT_NE(d, nullptr) << i;
+    EXPECT_GE(d->x, 0) << i;
+    EXPECT_GE(d->y, 0) << i;
+    EXPECT_LE(d->x + d->width, 400) << i;
+    EXPECT_LE(d->y + d->height, 300) << i;
+  }
+  // A doughnut of zero values and a pie whose only value is 0 show nothing.
+  ASSERT_NE(paint(space(plotArea(pieChart(withCategories(0, {"a", "b"}, {"0", "0"}, own)))), 300, 300, nullptr), nullptr);
+  pie = static_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+  EXPECT_TRUE(pie->slices().empty());
 }
