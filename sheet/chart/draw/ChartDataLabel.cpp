@@ -90,11 +90,21 @@ void ChartDataLabelDrawable::leaderBounds(xlsRect* rect) const {
   if (leader_) leader_->getBounds(rect);
 }
 
-void ChartDataLabelDrawable::measure(ChartGraphics* g) {
+void ChartDataLabelDrawable::measure(ChartGraphics* g, int32_t maxWidth) {
   const xlsChartModel* chart = chart_->model();
   g->selectFont(heightOf(label_, chart), label_->bold != 0, label_->effectiveColorIndex());
   gapX_ = gapY_ = g->px(36, 1);
   lines_ = splitLines(text_);
+  if (maxWidth > 0) {
+    std::vector<std::string> wrapped;
+    for (const std::string& line : lines_) {
+      for (std::string& part : ChartTextLines::wrap(g, line, maxWidth, 50)) {
+        if (wrapped.size() >= 50) break;
+        wrapped.push_back(std::move(part));
+      }
+    }
+    lines_ = std::move(wrapped);
+  }
   const int32_t w = ChartTextLines::widest(g, lines_);
   const int32_t h = g->lineHeight() * static_cast<int32_t>(lines_.size());
   const int32_t r = label_->rotation;

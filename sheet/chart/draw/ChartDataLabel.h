@@ -49,8 +49,9 @@ class ChartDataLabelDrawable : public ChartDrawable {
   int32_t halfWidth() const { return width / 2; }
   int32_t halfHeight() const { return height / 2; }
 
-  // The text measured in the label's font into the box's size.
-  void measure(ChartGraphics* g);
+  // The text measured in the label's font into the box's size; with a
+  // `maxWidth` above 0 its lines wrap within that width.
+  void measure(ChartGraphics* g, int32_t maxWidth = 0);
   // Labels of points (line, area, scatter, pie): around (ax, ay), `offset`
   // pixels off the point.
   void layoutAtPoint(ChartGraphics* g, int32_t ax, int32_t ay, int32_t offset, bool remeasure);

@@ -128,7 +128,8 @@ void ChartPieSeries::layoutLabels(ChartGraphics* g) {
     if (d == nullptr || !d->hasContent()) continue;
     const xlsChartDataLabel* label = d->getLabel();
     d->inside = d->moved = d->pushed = 0;
-    d->measure(g);
+    // Labels wrap within 17 per cent of the chart's width.
+    d->measure(g, std::max(1, chart->width * 17 / 100));
     const int32_t W = d->width, H = d->height, hw = W / 2, hh = H / 2;
     const int32_t m = middleAngle(s);
     d->quadrant = quadrantOf(m);
@@ -181,26 +182,35 @@ void ChartPieSeries::layoutLabels(ChartGraphics* g) {
         d->inside = 1;
         bx = ix, by = iy;
       } else {
+        // A slice flatter than its label may take a wider label (a
+        // quarter of the chart) when that still fits beside it.
+        const int32_t rise = std::abs(trunc32(std::sin(radians(s.endAngle)) * top.ry) -
+                                      trunc32(std::sin(radians(s.startAngle)) * top.ry));
+        if (rise < H && top.cx + dx + W < chart->width) {
+          d->measure(g, std::max(1, chart->width / 4));
+          if (top.cx + dx + d->width + gx > chart->width) d->measure(g, std::max(1, chart->width * 17 / 100));
+        }
+        const int32_t hw2 = d->width / 2, hh2 = d->height / 2;
         const SliceGeometry c = lowerHalf ? bottom : top;
         const int32_t ex = c.cx + dx, ey = c.cy - dy;
         switch (d->quadrant) {
           case 3:
-            bx = threeD ? ex - hw : ex - 2 * hw;
-            by = threeD ? ey + 3 : ey - hh;
+            bx = threeD ? ex - hw2 : ex - 2 * hw2;
+            by = threeD ? ey + 3 : ey - hh2;
             break;
           case 4:
-            bx = ex, by = ey - hh;
+            bx = ex, by = ey - hh2;
             break;
           case 2:
-            bx = ex - hw, by = ey - 2 * hh;
+            bx = ex - hw2, by = ey - 2 * hh2;
             break;
           default:
             if (top.rx == top.ry) {
-              bx = ex, by = ey - hh;
-            } else if (c.cy - c.ry <= ey - 2 * hh) {
-              bx = ex, by = ey - 2 * hh;
+              bx = ex, by = ey - hh2;
+            } else if (c.cy - c.ry <= ey - 2 * hh2) {
+              bx = ex, by = ey - 2 * hh2;
             } else {
-              bx = ex - hw, by = ey - 2 * hh;
+              bx = ex - hw2, by = ey - 2 * hh2;
             }
             break;
         }
@@ -220,7 +230,7 @@ void ChartPieSeries::layoutLabels(ChartGraphics* g) {
       bx = trunc32(top.cx + cm * top.rx);
       by = trunc32(top.cy - sm * top.ry);
     }
-    d->setBounds(bx, by, W, H);
+    d->setBounds(bx, by, d->width, d->height);
     d->automaticX = bx, d->automaticY = by;
     const int32_t edgeX = trunc32(top.cx + cm * top.rx), edgeY = trunc32(top.cy - sm * top.ry);
     if (manual) {
@@ -333,7 +343,8 @@ void ChartDoughnutSeries::layoutLabels(ChartGraphics* g) {
     const int32_t m = middleAngle(s);
     const double cm = std::cos(radians(m)), sm = std::sin(radians(m));
     const SliceGeometry c = geometryOf(s.box);
-    d->measure(g);
+    // Doughnut labels wrap within three quarters of the chart.
+    d->measure(g, std::max(1, chart->width * 3 / 4));
     int32_t ax, ay;
     if (!d->getLabel()->manualPosition) {
       const int32_t q = ((s.box[2] - s.box[0]) - ringWidth()) / 2;

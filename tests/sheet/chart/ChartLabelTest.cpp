@@ -1256,3 +1256,25 @@ TEST_F(ChartLegendTest, HostilePieLabelsStayBounded) {
   pie = static_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
   EXPECT_TRUE(pie->slices().empty());
 }
+
+TEST_F(ChartLegendTest, LongPieLabelsWrapWithinAShareOfTheChart) {
+  const std::string names =
+      "<c:dLbls><c:showLegendKey val=\"0\"/><c:showVal val=\"0\"/><c:showCatName val=\"1\"/><c:showSerName val=\"0\"/>"
+      "<c:showPercent val=\"0\"/><c:showBubbleSize val=\"0\"/></c:dLbls>";
+  const std::string xml = space(plotArea(pieChart(withCategories(
+      0, {"A rather long name for the first slice", "Second", "A third slice with a long name too"}, {"5", "3", "2"},
+      names))));
+  ASSERT_NE(paint(xml, 600, 400, "pie-labels-wrapped"), nullptr);
+  auto* pie = static_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+  for (int32_t i : {0, 2}) {
+    const ChartDataLabelDrawable* d = pie->getEntry(i)->labelView();
+    ASSERT_NE(d, nullptr) << i;
+    // Within a quarter of the chart at most, on more than one line.
+    EXPECT_LE(d->width, 600 / 4) << i;
+    EXPECT_GT(d->height, d->width / 12) << i;
+    EXPECT_LT(d->width * 2, d->height * 20) << i;
+  }
+  const ChartDataLabelDrawable* shortOne = pie->getEntry(1)->labelView();
+  ASSERT_NE(shortOne, nullptr);
+  EXPECT_LT(shortOne->height, pie->getEntry(0)->labelView()->height);
+}
