@@ -77,6 +77,16 @@ void ChartDataLabelDrawable::setLabel(const xlsChartDataLabel* label, const xlsC
   if (!leaders) leader_.reset();
 }
 
+void ChartDataLabelDrawable::setText(const xlsChartDataLabel* label, const xlsChartSeries* series, const std::string& text) {
+  label_ = label;
+  series_ = series;
+  point_ = -1;
+  text_ = label_ != nullptr && label_->hasContent() ? text : std::string();
+  const bool leaders = label_ != nullptr && label_->showLeaderLines != 0;
+  if (leaders && !leader_) leader_ = std::make_unique<ChartLeaderLine>();
+  if (!leaders) leader_.reset();
+}
+
 bool ChartDataLabelDrawable::hasContent() const { return label_ != nullptr && label_->hasContent() && !text_.empty(); }
 
 int32_t ChartDataLabelDrawable::gx() const { return gapX_; }

@@ -41,6 +41,9 @@ class ChartDataLabelDrawable : public ChartDrawable {
   void setLabel(const xlsChartDataLabel* label, const xlsChartSeries* series, int32_t point,
                 const std::vector<int32_t>* percents, double total = -1.0);
   const xlsChartDataLabel* getLabel() const { return label_; }
+  // Binds a label whose text is given (the aggregate slice of an of-pie
+  // chart, which has no point of its own).
+  void setText(const xlsChartDataLabel* label, const xlsChartSeries* series, const std::string& text);
   bool hasContent() const;
   const std::string& text() const { return text_; }
   ChartLeaderLine* getLeader() const { return leader_.get(); }

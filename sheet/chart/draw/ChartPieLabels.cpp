@@ -109,11 +109,56 @@ int32_t ChartPieSeries::labelMargin(int32_t r) const {
   return 0;
 }
 
+ChartDataLabelDrawable* ChartPieSeries::labelOfSlice(const PieSlice& s) const {
+  if (s.pointIndex < 0) return other_ && other_->hasContent() ? other_.get() : nullptr;
+  ChartPointEntry* entry = getEntry(s.pointIndex);
+  ChartDataLabelDrawable* d = entry != nullptr ? entry->labelView() : nullptr;
+  return d != nullptr && d->hasContent() ? d : nullptr;
+}
+
+std::string ChartPieSeries::otherText(double sum, int32_t percent) const {
+  const xlsChartDataLabel* label = series_ != nullptr ? series_->dataLabel.get() : nullptr;
+  if (label == nullptr || !label->hasContent()) return std::string();
+  if (!label->customText.empty()) return label->customText;
+  const uint16_t flags = label->flags;
+  std::string sep = label->separator;
+  if (sep.empty()) sep = (flags & (xlsChartDataLabel::kCategoryPercent | xlsChartDataLabel::kSeveral)) != 0 ? "\n" : ",";
+  std::string out;
+  const auto add = [&](const std::string& text) {
+    if (!out.empty()) out += sep;
+    out += text;
+  };
+  if (flags & xlsChartDataLabel::kSeriesName) add(series_->displayName());
+  if (flags & (xlsChartDataLabel::kCategory | xlsChartDataLabel::kCategoryPercent)) add("Other");
+  if (flags & xlsChartDataLabel::kValue) add(xlsChartLabelFormat::format(std::string(), sum, false));
+  if (flags & (xlsChartDataLabel::kPercent | xlsChartDataLabel::kCategoryPercent)) add(std::to_string(percent) + "%");
+  return out;
+}
+
 void ChartPieSeries::layoutLabels(ChartGraphics* g) {
   xlsChartDrawable* chart = piePlot_->chart();
   bindEntries(chart);
+  other_.reset();
   if (g == nullptr || chart == nullptr || getEntryCount() == 0) return;
   const xlsChart* container = piePlot_->model()->getPlot();
+  if (container->types.ofPieType != 0 && !slices_.empty() && slices_.back().pointIndex < 0) {
+    // The aggregate slice: the sum and the summed whole percentages of the
+    // points in the second plot.
+    const std::vector<int32_t> percents = series_->percentages();
+    double sum = 0;
+    int32_t percent = 0;
+    for (const PieSlice& s : slices_) {
+      if (!s.inSecondPlot || s.pointIndex < 0) continue;
+      double v = 0;
+      if (series_->valueAt(s.pointIndex, &v) && std::isfinite(v)) sum += std::fabs(v);
+      if (s.pointIndex < static_cast<int32_t>(percents.size())) percent += percents[static_cast<size_t>(s.pointIndex)];
+    }
+    const std::string text = otherText(sum, percent);
+    if (!text.empty()) {
+      other_ = std::make_unique<ChartDataLabelDrawable>(chart);
+      other_->setText(series_->dataLabel.get(), series_, text);
+    }
+  }
   const bool threeD = container->is3D != 0 && container->types.ofPieType == 0;
   const xlsChartDataLabel* seriesLabel = series_->dataLabel.get();
   const int16_t seriesPlacement = seriesLabel != nullptr ? seriesLabel->getPlacement() : 0;
@@ -123,9 +168,8 @@ void ChartPieSeries::layoutLabels(ChartGraphics* g) {
   const int32_t PH = plot != nullptr ? plot->height : chart->height;
   bool lastOutsideEnd = false;
   for (const PieSlice& s : slices_) {
-    ChartPointEntry* entry = s.pointIndex >= 0 ? getEntry(s.pointIndex) : nullptr;
-    ChartDataLabelDrawable* d = entry != nullptr ? entry->labelView() : nullptr;
-    if (d == nullptr || !d->hasContent()) continue;
+    ChartDataLabelDrawable* d = labelOfSlice(s);
+    if (d == nullptr) continue;
     const xlsChartDataLabel* label = d->getLabel();
     d->inside = d->moved = d->pushed = 0;
     // Labels wrap within 17 per cent of the chart's width.
@@ -259,11 +303,8 @@ void ChartPieSeries::layoutLabels(ChartGraphics* g) {
 void ChartPieSeries::resolveLabelOverlaps(bool outsideEnd) {
   // Labels in slice order.
   std::vector<ChartDataLabelDrawable*> labels;
-  for (const PieSlice& s : slices_) {
-    ChartPointEntry* entry = s.pointIndex >= 0 ? getEntry(s.pointIndex) : nullptr;
-    ChartDataLabelDrawable* d = entry != nullptr ? entry->labelView() : nullptr;
-    if (d != nullptr && d->hasContent()) labels.push_back(d);
-  }
+  for (const PieSlice& s : slices_)
+    if (ChartDataLabelDrawable* d = labelOfSlice(s)) labels.push_back(d);
   const size_t n = labels.size();
   const int32_t gx = 2;
   for (size_t i = 0; i < n; ++i) {
@@ -320,12 +361,14 @@ void ChartPieSeries::drawLeaderLines(ChartGraphics* g) {
   line.color = 8;
   line.style = 0;
   line.weight = 15;
-  for (int32_t i = 0; i < getEntryCount(); ++i) {
-    const ChartPointEntry* e = getEntry(i);
-    const ChartLeaderLine* leader = e != nullptr ? e->getLeaderLine() : nullptr;
+  for (const PieSlice& s : slices_) {
+    const ChartDataLabelDrawable* d = labelOfSlice(s);
+    const ChartLeaderLine* leader = d != nullptr ? d->getLeader() : nullptr;
     if (leader == nullptr || (leader->x1 == leader->x2 && leader->y1 == leader->y2)) continue;
     leader->draw(g, line);
   }
+  // The aggregate slice's label is drawn with its leader.
+  if (other_) other_->draw(g);
 }
 
 // ---- doughnut rings ----------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/KrPoint.h"
+#include "sheet/chart/draw/ChartDataLabel.h"
 #include "sheet/chart/draw/ChartPlot.h"
 
 // One slice: the point it shows, the box of its ellipse (moved by its
@@ -51,6 +52,11 @@ class ChartPieSeries : public ChartSeriesRenderer {
   virtual void layoutLabels(ChartGraphics* g);
   // The leader lines of the labels (zero-length ones are not drawn).
   void drawLeaderLines(ChartGraphics* g);
+  // The label of an of-pie chart's aggregate slice ("Other", the second
+  // plot's sum and share), null when the series shows no labels.
+  ChartDataLabelDrawable* otherLabel() const { return other_.get(); }
+  // The text of that label for the items of the series' label.
+  std::string otherText(double sum, int32_t percent) const;
   // The middle angle of a slice in whole degrees (0..359) and its quadrant
   // (1 upper right, 2 upper left, 3 lower left, 4 lower right).
   static int32_t middleAngle(const PieSlice& s);
@@ -61,6 +67,9 @@ class ChartPieSeries : public ChartSeriesRenderer {
   void computeSlices(const xlsRect& plotRect);
   void computeOfPie(const xlsRect& plotRect, bool bar);
   void drawSlice(ChartGraphics* g, const PieSlice& s, bool stroke);
+  // The label drawable of a slice (the aggregate slice's own), or null.
+  ChartDataLabelDrawable* labelOfSlice(const PieSlice& s) const;
+  std::unique_ptr<ChartDataLabelDrawable> other_;
   // Best-fit labels placed outside that overlap their neighbours move
   // apart; outside-end labels nested in the next one move right.
   void resolveLabelOverlaps(bool outsideEnd);

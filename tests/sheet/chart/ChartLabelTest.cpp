@@ -1171,6 +1171,28 @@ TEST_F(ChartLegendTest, BarOfPieLabelsSitInTheirSegments) {
     EXPECT_NEAR(d->y + d->height / 2, (s.box[1] + s.box[3]) / 2, 1) << s.pointIndex;
   }
   EXPECT_EQ(segments, 2);
+  // The aggregate slice shows the second plot's sum.
+  const ChartDataLabelDrawable* other = pie->otherLabel();
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->text(), "10");
+  const PieSlice& aggregate = pie->slices().back();
+  ASSERT_EQ(aggregate.pointIndex, -1);
+  EXPECT_TRUE(withinSlice(aggregate, angleAbout(aggregate, other->x + other->width / 2.0, other->y + other->height / 2.0)));
+  // With names and percentages it reads "Other" and the summed share.
+  std::string both = values;
+  const auto turn = [&both](const std::string& from, const std::string& to) { both.replace(both.find(from), from.size(), to); };
+  turn("<c:showCatName val=\"0\"/>", "<c:showCatName val=\"1\"/>");
+  turn("<c:showPercent val=\"0\"/>", "<c:showPercent val=\"1\"/>");
+  turn("<c:showVal val=\"1\"/>", "<c:showVal val=\"0\"/>");
+  const std::string named = space(plotArea(
+      "<c:ofPieChart><c:ofPieType val=\"pie\"/><c:varyColors val=\"1\"/>" +
+      withCategories(0, {"a", "b", "c", "d", "e"}, {"40", "30", "20", "6", "4"}, both) +
+      "<c:gapWidth val=\"100\"/><c:splitType val=\"pos\"/><c:splitPos val=\"2\"/><c:secondPieSize val=\"75\"/>"
+      "</c:ofPieChart>"));
+  ASSERT_NE(paint(named, 600, 400, "pie-of-pie-other"), nullptr);
+  pie = static_cast<ChartPieSeries*>(frame_->drawable()->getPlot()->getRendererAt(0));
+  ASSERT_NE(pie->otherLabel(), nullptr);
+  EXPECT_EQ(pie->otherLabel()->text(), "Other\n10%");
 }
 
 TEST_F(ChartLegendTest, AxisTitlesAndUnitsLabelsAreDrawnElements) {
