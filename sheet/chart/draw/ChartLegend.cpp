@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartMarker.h"
 #include "sheet/chart/draw/ChartShapes.h"
@@ -386,6 +387,10 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
   const int32_t cx = k.x + k.width / 2, cy = k.y + k.height / 2;
   // Bubble keys are ellipses in the key box.
   const bool bubble = s != nullptr && s->effectiveChartType() == xlsChartModel::kBubble;
+  // Box keys of bevelling styles are shaded as the bars are.
+  uint32_t gradientTop = 0, gradientBottom = 0;
+  const bool bevelBox = !bubble && s != nullptr && ChartBevel::styleBevels(chart) &&
+                        !chart_->gradientFill(s, e.point, &gradientTop, &gradientBottom);
   const auto keyShape = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
     std::vector<KrPoint> pts;
     if (bubble) {
@@ -402,8 +407,12 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
       chart_->seriesLine(s, e.point, g->dpi(), &line);
       g->line(k.x, cy, k.x + k.width, cy, line);
     } else if (chart_->fillColour(s, e.point, &colour)) {
-      chart_->fillPointShape(g, s, e.point, keyShape(k.x, k.y, k.x + k.width, k.y + k.height), true,
-                             g->colourRef(colour), ChartPen{0, 0, 0});
+      if (bevelBox) {
+        ChartBevel::drawBevelledBox(g, xlsRect(k.x, k.y, k.width - 1, k.height - 1), g->colourRef(colour), true);
+      } else {
+        chart_->fillPointShape(g, s, e.point, keyShape(k.x, k.y, k.x + k.width, k.y + k.height), true,
+                               g->colourRef(colour), ChartPen{0, 0, 0});
+      }
       const xlsChartArea& area = chart_->pointArea(s, e.point);
       if (area.line.automatic == 0) g->frame(k.x, k.y, k.x + k.width, k.y + k.height, area.line);
     }
@@ -451,7 +460,11 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
     int32_t l = k.x, r = k.x + k.width;
     // Box keys beside line keys of the same legend are as wide as those.
     if (isBoxType(s->effectiveChartType()) && needsLineKey()) l = cx - k.height * 3 / 2, r = cx + k.height * 3 / 2;
-    if (filled) chart_->fillPointShape(g, s, -1, keyShape(l, k.y, r, k.y + k.height), true, g->colourRef(colour), ChartPen{0, 0, 0});
+    if (filled && bevelBox) {
+      ChartBevel::drawBevelledBox(g, xlsRect(l, k.y, r - l - 1, k.height - 1), g->colourRef(colour), true);
+    } else if (filled) {
+      chart_->fillPointShape(g, s, -1, keyShape(l, k.y, r, k.y + k.height), true, g->colourRef(colour), ChartPen{0, 0, 0});
+    }
     if (s->area.line.automatic == 0) {
       if (bubble) {
         ChartShapes::polygon(g, keyShape(l, k.y, r, k.y + k.height), false, 0,
