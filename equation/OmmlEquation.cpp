@@ -6,6 +6,7 @@
 // element, its property element, m:ctrlPr and the run's text.
 #include "equation/OmmlEquation.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -879,6 +880,22 @@ int32_t OmmlEquation::rootMetric(bool ascent) const {
 void OmmlEquation::draw(KrPainter* painter, const MathDevice& device, const KrRect& rect) {
   if (painter == nullptr || m_pTree == nullptr) return;
   m_pTree->draw(painter, device, rect);
+}
+
+namespace {
+std::atomic<OmmlEquation::SlideObjectMaker> g_slideObjectMaker{nullptr};
+}  // namespace
+
+void OmmlEquation::setSlideObjectMaker(SlideObjectMaker maker) { g_slideObjectMaker.store(maker); }
+
+void* OmmlEquation::createHostObject() {
+  if (m_nHostKind != 20 || m_pHostStore == nullptr || root() == nullptr) return nullptr;
+  const SlideObjectMaker maker = g_slideObjectMaker.load();
+  if (maker == nullptr) return nullptr;
+  KrRect rect(0, 0, 0, 0);
+  m_pTree->measure(&rect);
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return nullptr;
+  return maker(m_pHostStore, m_nHostSlide, rect, *this);
 }
 
 int32_t OmmlEquation::baselineOffset() {

@@ -88,6 +88,23 @@ class OmmlEquation : public KrTextBox {
   // 0 left, 1 right, 2 otherwise.
   int32_t alignmentForShape() const;
 
+  // ---- host objects ----
+  // The reader of a presentation installs how a slide object for an
+  // equation is made (the equation sits below the readers).
+  using SlideObjectMaker = void* (*)(void* store, int32_t slide, const KrRect& rect,
+                                     const OmmlEquation& equation);
+  static void setSlideObjectMaker(SlideObjectMaker maker);
+  // The presentation's object store and the slide the equation goes on.
+  void setHostStore(void* store, int32_t slide) {
+    m_pHostStore = store;
+    m_nHostSlide = slide;
+  }
+  // The object the equation stands in, measured first: for a presentation
+  // (host kind 20) a type-29 slide object of the store; null for other hosts
+  // (the word-processor reader places its equation frames itself), without a
+  // store, without a maker, or for an empty equation.
+  void* createHostObject();
+
   // ---- KrTextBox ----
   int32_t fontAscent() const override;
   int32_t fontMetric() const override;
@@ -111,6 +128,8 @@ class OmmlEquation : public KrTextBox {
   std::list<std::unique_ptr<OmmlReaderBase>> m_readers;
   OmmlReaderBase* m_pBound = nullptr;
   int32_t m_nHostKind;
+  void* m_pHostStore = nullptr;
+  int32_t m_nHostSlide = 0;
   bool m_bFailed = false;
   bool m_bParagraph = false;
 };

@@ -4,11 +4,14 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrFile.h"
+#include "equation/OmmlEquation.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpReaderHooks.h"
 #include "officex/docx/DocxLoader.h"
 #include "ppt/PresentationLoader.h"
+#include "ppt/binary/PptImporter.h"
+#include "ppt/model/QbShape.h"
 #include "ppt/pptx/PptxLoader.h"
 #include "storage/KrStorage.h"
 
@@ -138,7 +141,26 @@ void ReleasePptxLoader(PresentationLoader* loader) { delete loader; }
 
 void ReleasePptLoader(PresentationLoader* loader) { delete loader; }
 
+namespace {
+
+// An equation's slide object: a type-29 object of the binary presentation's
+// store holding its own copy of the equation (the slide records share it).
+void* makeEquationObject(void* store, int32_t slide, const KrRect& rect,
+                         const OmmlEquation& equation) {
+  auto* importer = static_cast<PptImporter*>(store);
+  QbShape* object = importer->createObject(29, slide, rect.left, rect.top, rect.right, rect.bottom);
+  if (object == nullptr) return nullptr;
+  OmmlEquation* copy = equation.clone();
+  if (copy == nullptr) return nullptr;
+  object->objectFlags = static_cast<uint8_t>((object->objectFlags & ~0x03) | 0x01);
+  object->equation.reset(copy);
+  return object;
+}
+
+}  // namespace
+
 void PptInstallReader() {
+  OmmlEquation::setSlideObjectMaker(makeEquationObject);
   KwpReaderHooks& hooks = KwpGetReaderHooks();
   hooks.presentationOpen = openHook;
   hooks.presentationLoad = loadHook;

@@ -8,7 +8,10 @@
 #include <string>
 
 #include "common/KrEngineContext.h"
+#include "equation/OmmlEquation.h"
 #include "equation/OmmlMarkup.h"
+#include "font/FontEngine.h"
+#include "font/FontEngineHandle.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeRecords.h"
 #include "kwp/KwpDoc.h"
@@ -21,6 +24,7 @@
 #include "ppt/PresentationLoader.h"
 #include "ppt/binary/PptImporter.h"
 #include "ppt/pptx/PptxLoader.h"
+#include "platform/KrSystemFontList.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/ppt/PptTestDeck.h"
 #include "tests/ppt/PptxTestDeck.h"
@@ -410,6 +414,56 @@ TEST_F(SlideObjectsTest, PenDrawingShapesTakeTheirStrokes) {
   ASSERT_NE(record, nullptr);
   EXPECT_TRUE(m_reader->penDrawings().empty());
   EXPECT_EQ(record->shapes[0]->ink, nullptr);
+}
+
+// An equation of a presentation makes its own slide object through the
+// presentation's store: a type-29 object the size of the measured equation,
+// holding a copy of it; other hosts and equations without a store make none.
+TEST_F(SlideObjectsTest, AnEquationMakesItsSlideObjectThroughTheStore) {
+  KrSystemFontListSet(nullptr);
+  FontEngineHandle* fonts = FontEngine::Get();
+  ASSERT_NE(fonts, nullptr);
+  struct Release {
+    FontEngineHandle* h;
+    ~Release() { FontEngine::Release(h); }
+  } release{fonts};
+  PptInstallReader();
+  Deck deck;
+  deck.slides.push_back(box(kPptSlide, {slideAtom(0x80000000, 0)}));
+  PptImporter importer;
+  ASSERT_EQ(deck.open(&importer), 1);
+  const std::string markup =
+      "<w:p xmlns:m='http://schemas.openxmlformats.org/officeDocument/2006/math'"
+      " xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><m:oMath>"
+      "<m:f><m:num><m:r><m:t>a</m:t></m:r></m:num><m:den><m:r><m:t>b</m:t></m:r></m:den></m:f>"
+      "</m:oMath></w:p>";
+  std::unique_ptr<OmmlEquation> eq = OmmlEquationFromMarkup(markup, 20);
+  ASSERT_NE(eq, nullptr);
+  EXPECT_EQ(eq->createHostObject(), nullptr);  // no store yet
+  eq->setHostStore(&importer, 1);
+  auto* object = static_cast<QbShape*>(eq->createHostObject());
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->objectType, 29);
+  EXPECT_EQ(object->objectFlags & 0x03, 1);
+  ASSERT_NE(object->equation, nullptr);
+  EXPECT_NE(object->equation.get(), eq.get());
+  EXPECT_EQ(object->rect.right - object->rect.left, eq->width());
+  EXPECT_EQ(object->rect.bottom - object->rect.top, eq->height());
+  EXPECT_GT(eq->height(), 0);
+  eq.reset();  // the object's copy outlives the reader's equation
+  EXPECT_GT(object->equation->width(), 0);
+  int32_t master = -1;
+  auto slide = importer.loadSlide(1, &master);
+  ASSERT_NE(slide, nullptr);
+  ASSERT_EQ(slide->shapes.size(), 1u);
+  EXPECT_EQ(slide->shapes[0]->equation, object->equation);
+  // A slide that does not exist, or a word-processor equation: nothing.
+  std::unique_ptr<OmmlEquation> other = OmmlEquationFromMarkup(markup, 20);
+  other->setHostStore(&importer, 5);
+  EXPECT_EQ(other->createHostObject(), nullptr);
+  std::unique_ptr<OmmlEquation> word = OmmlEquationFromMarkup(markup, 15);
+  word->setHostStore(&importer, 1);
+  EXPECT_EQ(word->createHostObject(), nullptr);
 }
 
 TEST_F(SlideObjectsTest, EquationObjectsMadeForASlideBecomeEquationFrames) {
