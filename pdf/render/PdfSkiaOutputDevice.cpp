@@ -8,6 +8,7 @@
 #include "pdf/gfx/PdfGfxState.h"
 #include "pdf/gfx/PdfPath.h"
 #include "pdf/render/PdfDisplayList.h"
+#include "pdf/render/PdfGlyphStore.h"
 #include "pdf/render/PdfGroupItem.h"
 #include "pdf/render/PdfRenderContext.h"
 #include "pdf/render/PdfSoftMask.h"
@@ -18,13 +19,14 @@ PdfSkiaOutputDevice::PdfSkiaOutputDevice(void* renderTarget) : m_renderTarget(re
 
 PdfSkiaOutputDevice::~PdfSkiaOutputDevice() {
   PdfSoftMask::release(m_pendingMask);
-  delete m_textPath;
   delete m_textClip;
+  delete m_glyphStores;
   releaseStates();
   releaseLists();
 }
 
 void PdfSkiaOutputDevice::releaseLists() {
+  m_pendingText = m_lastRun = nullptr;
   for (unsigned i = 0; i < m_pageList.size(); ++i) delete m_pageList[i];
   m_pageList.remove_all();
   for (unsigned i = 0; i < m_strips.size(); ++i) delete m_strips[i];
@@ -49,6 +51,7 @@ PdfDisplayList* PdfSkiaOutputDevice::takeDisplayList() {
   }
   for (unsigned i = 0; i < m_pageList.size(); ++i) list->append(m_pageList[i]);
   m_pageList.remove_all();
+  m_pendingText = m_lastRun = nullptr;
   return list;
 }
 

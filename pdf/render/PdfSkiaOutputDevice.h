@@ -4,8 +4,8 @@
 // any zoom (drawItems). Device state follows the interpreter's q/Q through a
 // stack of records holding the rectangle clip and the clip paths.
 //
-// Text becomes filled (or stroked) glyph outlines; images become image items
-// with their decoded bitmaps. Not recorded yet: transparency groups (their
+// Text becomes text items (runs of glyphs drawn from the fonts' glyph
+// stores at any zoom); images become image items with their decoded bitmaps. Not recorded yet: transparency groups (their
 // content is drawn directly), shadings as gradients (the interpreter's own
 // band fills are used instead), progressive drawing onto a render target.
 #pragma once
@@ -57,13 +57,26 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   void eoClip(PdfGfxState* state) override;
   void clipToStrokePath(PdfGfxState* state) override;
 
-  // Text (PdfSkiaTextOutput.cpp): the glyph outlines of one string gather
-  // into one path, painted by the render mode when the string ends.
-  void beginTextString(PdfGfxState* state, PdfString* s) override;
-  void endTextString(PdfGfxState* state) override;
+  // Text (PdfSkiaTextOutput.cpp): consecutive glyphs of one font, size,
+  // matrix, colour, direction and clip gather into one text item, which
+  // may go on over several strings of a line.
+  void beginTextString(PdfGfxState* state, PdfString* s) override { beginString(state, s); }
+  void endTextString(PdfGfxState* state) override { endString(state); }
   void drawGlyph(PdfGfxState* state, float x, float y, float dx, float dy, float originX,
                  float originY, uint32_t code, int32_t nBytes, const uint32_t* unicode,
-                 int32_t unicodeLen) override;
+                 int32_t unicodeLen) override {
+    drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, unicode, unicodeLen);
+  }
+  void beginString(PdfGfxState* state, PdfString* s);
+  void endString(PdfGfxState* state);
+  void drawChar(PdfGfxState* state, float x, float y, float dx, float dy, float originX,
+                float originY, uint32_t code, int32_t nBytes, const uint32_t* unicode,
+                int32_t unicodeLen);
+  // The direction of a text advance (dx, dy) in device space (y down) as
+  // one of 0, 45, ..., 315; the quadrant of a text rendering matrix (0 and
+  // 2 horizontal, 1 and 3 vertical).
+  static int32_t textAngle(int32_t dx, int32_t dy);
+  static int32_t textQuadrant(const float* m);
   // Glyphs shown in the clipping modes (4 to 7) gather over the text
   // object and narrow the clip at its end.
   bool hasPendingTextClip(PdfGfxState* state) override { return m_textClip != nullptr; }
@@ -145,7 +158,9 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   PdfImageItem* newImageItem(PdfGfxState* state);
   // Sets the item's pixel matrix from its bitmap and appends it.
   void finishImageItem(PdfImageItem* item, PdfGfxState* state);
-  void paintTextPath(PdfGfxState* state);
+  // The pending run ends; a run the clip leaves nothing of is dropped.
+  void closeRun(PdfGfxState* state);
+  bool runIsLast() const;
 
   void* m_renderTarget;                       // borrowed, or null
   agg::pod_bvector<PdfDisplayItem*> m_pageList;  // owned items
@@ -153,7 +168,21 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   int32_t m_pageWidth = 0, m_pageHeight = 0;
   float m_pageMatrix[6] = {1, 0, 0, 1, 0, 0};
   SkiaDeviceState* m_state = nullptr;  // owned chain
-  PdfPath* m_textPath = nullptr;       // owned: the glyphs of the string being shown
+  // Text runs: the item receiving glyphs of the current string, the item
+  // of the previous glyph (the last of the page list while it can go on)
+  // and what a glyph must share with it to join it.
+  class PdfTextItem* m_pendingText = nullptr;  // borrowed from the page list
+  class PdfTextItem* m_lastRun = nullptr;      // borrowed from the page list
+  unsigned m_lastRunIndex = 0;
+  int32_t m_runBaseline = 0, m_runAdvance = 0;
+  float m_runMatrix[4] = {0, 0, 0, 0};
+  uint32_t m_runColour = 0, m_runStrokeColour = 0;
+  int32_t m_runRender = 0;
+  const void* m_runClip = nullptr;   // the clip record the run was made under
+  const void* m_runMask = nullptr;   // the soft mask it was made under
+  float m_runOpacity[2] = {1, 1};
+  int32_t m_runBlend = 0;
+  class PdfGlyphStoreList* m_glyphStores = nullptr;  // owned, made on first text
   int32_t m_type3Depth = 0;            // glyph procedures running
   PdfPath* m_textClip = nullptr;       // owned: glyphs of the clipping modes
   // Open groups, innermost last: the page-list size at their start and

@@ -1,8 +1,9 @@
-// Glyph drawing of the Skia output device: each glyph's outline is taken
-// from the font's program (its cached outline in font units), placed by the text rendering matrix
-// into user space and added to the string's path; at the end of the string the path is painted as
-// the render mode asks. Composite fonts without a program draw with an installed CJK face through
-// their Unicode values.
+// Text recording of the Skia output device: every shown glyph joins a text
+// item (one run of glyphs sharing font, size, matrix, colour, direction and
+// clip); the items draw their glyphs from the font's glyph store when the
+// list is drawn. Glyphs shown in the clipping modes also gather, in user
+// space, into the path that narrows the clip at the end of the text object.
+#include <cmath>
 #include <cstring>
 
 #include "pdf/base/PdfFoundation.h"
@@ -10,70 +11,29 @@
 #include "pdf/font/PdfFont.h"
 #include "pdf/font/PdfFontProgram.h"
 #include "pdf/font/PdfSimpleFont.h"
+#include "pdf/gfx/PdfColorSpace.h"
 #include "pdf/gfx/PdfGfx.h"
 #include "pdf/gfx/PdfGfxState.h"
 #include "pdf/gfx/PdfPath.h"
+#include "pdf/render/PdfGlyphStore.h"
 #include "pdf/render/PdfSkiaOutputDevice.h"
+#include "pdf/render/PdfTextItem.h"
 
 namespace {
 
-// Installed faces for composite fonts that bring no program.
-const char kCjkFace[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-const char kKoreanFace[] = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
-
-// The substitute face of a composite font, kept with the font.
-class SubstituteFace : public PdfFontDeviceData {
- public:
-  explicit SubstituteFace(PdfFontProgram* p) : program(p) {}
-  ~SubstituteFace() override { delete program; }
-  PdfFontProgram* program;  // owned, may be null (nothing to draw with)
-};
-
-PdfFontProgram* SubstituteFor(PdfCIDFont* font) {
-  if (font->m_deviceData == nullptr) {
-    bool korean = std::strcmp(font->m_collection, "Adobe-Korea1") == 0;
-    PdfFontProgram* p = PdfFontProgram::fromFile(korean ? kKoreanFace : kCjkFace);
-    if (p == nullptr && korean) p = PdfFontProgram::fromFile(kCjkFace);
-    if (p != nullptr) p->setBudget(font->m_glyphBudget);
-    font->m_deviceData = new SubstituteFace(p);
-    if (font->m_deviceData == nullptr) {
-      delete p;
-      return nullptr;
-    }
-  }
-  return static_cast<SubstituteFace*>(font->m_deviceData)->program;
+// Packed 0xBBGGRR of a colour through its space; black without a space.
+uint32_t TextColour(PdfColorSpace* cs, const PdfColor* c) {
+  if (cs == nullptr) return 0;
+  PdfRGB rgb;
+  cs->getRGB(c, &rgb);
+  return PdfPackRGB(rgb) & 0xFFFFFF;
 }
 
-// The program and glyph index that draw a code of the font; false when the
-// font has nothing to draw it with.
-bool FindGlyph(PdfFont* font, uint32_t code, const uint32_t* unicode, int32_t unicodeLen,
-               PdfFontProgram** program, uint32_t* gid) {
-  if (!font->isCIDFont()) {
-    auto* sf = static_cast<PdfSimpleFont*>(font);
-    if (sf->m_program == nullptr || font->m_glyphMap == nullptr) return false;
-    *program = sf->m_program;
-    *gid = font->m_glyphMap[code & 0xFF];
-    if (*gid == 0 && unicodeLen > 0 && font->m_programKind == kPdfProgramBuiltin)
-      *gid = sf->m_program->glyphOfUnicode(unicode[0]);
-    return *gid != 0;
-  }
-  auto* cf = static_cast<PdfCIDFont*>(font);
-  if (cf->m_program != nullptr) {
-    *program = cf->m_program;
-    if (font->m_glyphMap != nullptr) {
-      *gid = code < uint32_t(font->m_glyphMapLen) ? font->m_glyphMap[code] : 0;
-      if (*gid != 0 && font->getWMode() == 1) *gid = cf->m_program->mapToVertGID(*gid);
-    } else {
-      *gid = code;  // CFF: CID-keyed programs take the CID, others are identity
-    }
-    return *gid != 0;
-  }
-  PdfFontProgram* sub = SubstituteFor(cf);
-  if (sub == nullptr || unicodeLen < 1 || cf->m_toUnicode == nullptr) return false;
-  *program = sub;
-  *gid = sub->glyphOfUnicode(unicode[0]);
-  if (*gid != 0 && font->getWMode() == 1) *gid = sub->mapToVertGID(*gid);
-  return *gid != 0;
+int32_t Trunc(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483647.0) return -INT32_MAX;
+  return int32_t(v);
 }
 
 // Adds an outline in glyph units to path through m (a, b, c, d, e, f).
@@ -113,46 +73,213 @@ void AppendGlyph(PdfPath* path, const PdfGlyphOutline* o, const float* m) {
   }
 }
 
-}  // namespace
-
-void PdfSkiaOutputDevice::beginTextString(PdfGfxState* state, PdfString* s) {
-  if (m_textPath == nullptr) m_textPath = new PdfPath();
+// The device box (x, y, w, h) a glyph at (ox, oy) may cover: the box from
+// -0.5 to 2 ems along the advance (substitutes are fitted up to twice their
+// width) and from -0.6 to 1.2 ems across it, through m.
+void GlyphBox(const float* m, float ox, float oy, int32_t* box) {
+  static const float kCorners[4][2] = {{-0.5f, -0.6f}, {2.0f, -0.6f}, {2.0f, 1.2f}, {-0.5f, 1.2f}};
+  double l = 1e30, t = 1e30, r = -1e30, b = -1e30;
+  for (const auto& c : kCorners) {
+    double x = ox + c[0] * m[0] + c[1] * m[2], y = oy + c[0] * m[1] + c[1] * m[3];
+    l = x < l ? x : l, r = x > r ? x : r, t = y < t ? y : t, b = y > b ? y : b;
+  }
+  double fl = std::floor(l), ft = std::floor(t);
+  box[0] = Trunc(fl), box[1] = Trunc(ft);
+  box[2] = Trunc(std::ceil(r) - fl) + 1, box[3] = Trunc(std::ceil(b) - ft) + 1;
 }
 
-void PdfSkiaOutputDevice::drawGlyph(PdfGfxState* state, float x, float y, float dx, float dy,
-                                    float originX, float originY, uint32_t code, int32_t nBytes,
-                                    const uint32_t* unicode, int32_t unicodeLen) {
+}  // namespace
+
+int32_t PdfSkiaOutputDevice::textAngle(int32_t dx, int32_t dy) {
+  if (dx > 0) return dy > 0 ? 315 : dy == 0 ? 0 : 45;
+  if (dx == 0) return dy > 0 ? 90 : dy == 0 ? 0 : 270;
+  return dy > 0 ? 225 : dy == 0 ? 180 : 135;
+}
+
+int32_t PdfSkiaOutputDevice::textQuadrant(const float* m) {
+  if (std::fabs(double(m[0]) * m[3]) > std::fabs(double(m[1]) * m[2])) return m[3] < 0 ? 0 : 2;
+  return m[2] > 0 ? 1 : 3;
+}
+
+bool PdfSkiaOutputDevice::runIsLast() const {
+  return m_lastRun != nullptr && m_pageList.size() == m_lastRunIndex + 1 &&
+         m_pageList[m_lastRunIndex] == m_lastRun;
+}
+
+void PdfSkiaOutputDevice::beginString(PdfGfxState* state, PdfString* s) {
+  m_pendingText = nullptr;
+}
+
+void PdfSkiaOutputDevice::drawChar(PdfGfxState* state, float x, float y, float dx, float dy,
+                                   float originX, float originY, uint32_t code, int32_t nBytes,
+                                   const uint32_t* unicode, int32_t unicodeLen) {
   PdfFont* font = state->m_font;
-  if (font == nullptr || m_textPath == nullptr || m_state == nullptr) return;
+  if (font == nullptr || m_state == nullptr) return;
   int32_t render = state->m_render & 7;
   if (render == 3) return;  // invisible
-  PdfFontProgram* program = nullptr;
-  uint32_t gid = 0;
-  if (!FindGlyph(font, code, unicode, unicodeLen, &program, &gid)) return;
-  const PdfGlyphOutline* o = program->outline(gid);
-  if (o == nullptr) return;
-  // Glyph units -> text space -> user space.
-  float upem = program->unitsPerEm();
-  float s = state->m_fontSize / upem;
-  float sx = s * state->m_horizScaling, sy = s;
-  // A substitute's glyph is fitted to the width the file gives for it, so
-  // that words keep their length (within a factor of two either way).
-  if (!font->isCIDFont() && font->m_programKind == kPdfProgramBuiltin && o->advance > 0) {
-    auto* sf = static_cast<PdfSimpleFont*>(font);
-    float want = sf->getWidth(int32_t(code & 0xFF));
-    if (sf->m_hasWidths && sf->m_substituted && want > 0) {
-      float fit = want * upem / o->advance;
-      if (fit < 0.5f) fit = 0.5f;
-      if (fit > 2.0f) fit = 2.0f;
-      sx *= fit;
+  uint32_t u = unicodeLen > 0 && unicode != nullptr ? unicode[0] : 0;
+  if (m_glyphStores == nullptr) {
+    m_glyphStores = new PdfGlyphStoreList();
+    if (m_glyphStores == nullptr) {
+      PdfSetError(-1);
+      return;
     }
   }
+  PdfGlyphStore* store = m_glyphStores->storeFor(font);
+  if (store == nullptr) return;  // nothing to draw this font with
+
+  // Glyph space (text units at font size 1) -> user -> device.
   const float* tm = state->m_textMat;
-  float m[6] = {sx * tm[0], sx * tm[1], sy * tm[2], sy * tm[3], x - originX, y - originY};
-  if (render != 7) AppendGlyph(m_textPath, o, m);
+  const float* c = state->m_ctm;
+  float fs = state->m_fontSize, hs = state->m_horizScaling;
+  float t0 = fs * hs * tm[0], t1 = fs * hs * tm[1], t2 = fs * tm[2], t3 = fs * tm[3];
+  float dm[4] = {t0 * c[0] + t1 * c[2], t0 * c[1] + t1 * c[3], t2 * c[0] + t3 * c[2],
+                 t2 * c[1] + t3 * c[3]};
+  float ux = x - originX, uy = y - originY;
+  float gx = ux * c[0] + uy * c[2] + c[4], gy = ux * c[1] + uy * c[3] + c[5];
+  if (!std::isfinite(gx) || !std::isfinite(gy) || !std::isfinite(dm[0]) || !std::isfinite(dm[1]) ||
+      !std::isfinite(dm[2]) || !std::isfinite(dm[3]))
+    return;
+
+  // The clipping modes gather the glyph for the clip in user space.
   if (render >= 4) {
-    if (m_textClip == nullptr) m_textClip = new PdfPath();
-    if (m_textClip != nullptr) AppendGlyph(m_textClip, o, m);
+    float upem = 1000, fit = 1;
+    const PdfGlyphOutline* o = store->outline(code, u, &upem, &fit);
+    if (o != nullptr && upem > 0) {
+      float s = 1.0f / upem;
+      float m[6] = {t0 * s * fit, t1 * s * fit, t2 * s, t3 * s, ux, uy};
+      if (m_textClip == nullptr) m_textClip = new PdfPath();
+      if (m_textClip != nullptr) AppendGlyph(m_textClip, o, m);
+    }
+    if (render == 7) return;  // clip only
+  }
+
+  int32_t ix = Trunc(gx), iy = Trunc(gy);
+  int32_t box[4];
+  GlyphBox(dm, gx, gy, box);
+  if (m_pendingText != nullptr && m_pendingText == m_lastRun && runIsLast()) {
+    m_pendingText->addBounds(box);
+    m_pendingText->addGlyph(u, code, gx, gy);
+    m_runAdvance = m_pendingText->quadrant() & 1 ? iy : ix;
+    return;
+  }
+  uint32_t fill = TextColour(state->m_fillColorSpace, &state->m_fillColor);
+  uint32_t strokeColour = TextColour(state->m_strokeColorSpace, &state->m_strokeColor);
+  int32_t ddx = Trunc(double(c[0]) * dx + double(c[2]) * dy);
+  int32_t ddy = Trunc(double(c[1]) * dx + double(c[3]) * dy);
+  int32_t angle = textAngle(ddx, ddy);
+  int32_t quadrant = textQuadrant(dm);
+  float deviceSize = float(std::sqrt(std::fabs(double(dm[0]) * dm[3] - double(dm[1]) * dm[2])));
+  if (deviceSize < 1) deviceSize = 1;
+
+  // Continuation: the glyph goes on the previous run.
+  if (runIsLast() && m_lastRun->store() == store && m_lastRun->angle() == angle &&
+      m_lastRun->quadrant() == quadrant && std::memcmp(m_runMatrix, dm, sizeof dm) == 0 &&
+      m_runColour == fill && m_runStrokeColour == strokeColour && m_runRender == render &&
+      m_lastRun->clipRect() == nullptr && m_runClip == m_state->clipPaths &&
+      m_runMask == m_state->softMask && m_runOpacity[0] == state->m_fillOpacity &&
+      m_runOpacity[1] == state->m_strokeOpacity && m_runBlend == state->m_blendMode) {
+    bool along = false;
+    switch (angle) {
+      case 0:
+      case 45:
+      case 315:
+        along = m_runAdvance < ix && m_runBaseline == iy;
+        break;
+      case 90:
+        along = m_runAdvance < iy && m_runBaseline == ix;
+        break;
+      case 270:
+        along = m_runAdvance > iy && m_runBaseline == ix;
+        break;
+      default:
+        along = m_runAdvance > ix && m_runBaseline == iy;
+        break;
+    }
+    if (along) {
+      m_pendingText = m_lastRun;
+      m_runAdvance = quadrant & 1 ? iy : ix;
+      m_pendingText->addBounds(box);
+      m_pendingText->addGlyph(u, code, gx, gy);
+      return;
+    }
+  }
+
+  PdfTextItem* item = new PdfTextItem(store, dm, deviceSize, angle, quadrant);
+  if (item == nullptr) {
+    PdfSetError(-1);
+    return;
+  }
+  item->addBounds(box);
+  item->colour = fill;
+  item->strokeColour = strokeColour;
+  item->lineWidth = state->transformWidth(state->m_lineWidth);
+  bool fillIt = render == 0 || render == 2 || render == 4 || render == 6;
+  bool strokeIt = render == 1 || render == 2 || render == 5 || render == 6;
+  item->textFlags = (fillIt ? kTextItemFill : 0) | (strokeIt ? kTextItemStroke : 0);
+  if (render >= 4) item->setFlag(kItemClippingText);
+  if (render != 0) {
+    if (fillIt && (m_state->flags & kSkiaFlagFillNonMarking)) item->setFlag(kItemFillNonMarking);
+    if (strokeIt && (m_state->flags & kSkiaFlagStrokeNonMarking))
+      item->setFlag(kItemStrokeNonMarking);
+  } else if (m_state->flags & kSkiaFlagFillNonMarking) {
+    item->setFlag(kItemFillNonMarking);
+  }
+  // Fill-only text draws with the fill opacity; stroked text keeps both.
+  item->setFillOpacity(state->m_fillOpacity);
+  item->setStrokeOpacity(fillIt ? state->m_strokeOpacity : state->m_strokeOpacity);
+  item->setBlendMode(state->m_blendMode);
+  if (!item->setClipRecord(m_state->clipPaths) || !item->addGlyph(u, code, gx, gy)) {
+    delete item;
+    return;
+  }
+  unsigned before = unsigned(m_pageList.size());
+  appendItem(item);
+  if (m_pageList.size() != before + 1 || m_pageList[before] != item) {
+    m_pendingText = m_lastRun = nullptr;  // not kept (memory)
+    return;
+  }
+  m_pendingText = m_lastRun = item;
+  m_lastRunIndex = before;
+  std::memcpy(m_runMatrix, dm, sizeof dm);
+  m_runColour = fill, m_runStrokeColour = strokeColour, m_runRender = render;
+  m_runClip = m_state->clipPaths, m_runMask = m_state->softMask;
+  m_runOpacity[0] = state->m_fillOpacity, m_runOpacity[1] = state->m_strokeOpacity;
+  m_runBlend = state->m_blendMode;
+  if (quadrant & 1) {
+    m_runBaseline = ix, m_runAdvance = iy;
+  } else {
+    m_runBaseline = iy, m_runAdvance = ix;
+  }
+}
+
+void PdfSkiaOutputDevice::endString(PdfGfxState* state) {
+  if (m_pendingText != nullptr) closeRun(state);
+  m_pendingText = nullptr;
+}
+
+void PdfSkiaOutputDevice::closeRun(PdfGfxState* state) {
+  PdfTextItem* item = m_pendingText;
+  if (!runIsLast() || item != m_lastRun || m_state == nullptr) return;
+  const float* c = state->m_ctm;
+  float ex = state->m_curX * c[0] + state->m_curY * c[2] + c[4];
+  float ey = state->m_curX * c[1] + state->m_curY * c[3] + c[5];
+  if (std::isfinite(ex) && std::isfinite(ey)) item->setEndPoint(Trunc(ex), Trunc(ey));
+  int32_t clip[4];
+  if (!itemClip(item->bounds, clip)) {
+    // Nothing of the run shows: it never reaches the list.
+    m_pageList.remove_last();
+    delete item;
+    m_pendingText = m_lastRun = nullptr;
+    return;
+  }
+  bool whole = clip[0] == item->bounds[0] && clip[1] == item->bounds[1] &&
+               clip[2] == item->bounds[2] && clip[3] == item->bounds[3];
+  if (!whole && !item->setClipRect(clip)) {
+    PdfSetError(-1);
+    m_pageList.remove_last();
+    delete item;
+    m_pendingText = m_lastRun = nullptr;
   }
 }
 
@@ -173,30 +300,6 @@ void PdfSkiaOutputDevice::endTextObject(PdfGfxState* state) {
   state->m_path = saved;
   delete m_textClip;
   m_textClip = nullptr;
-}
-
-void PdfSkiaOutputDevice::endTextString(PdfGfxState* state) {
-  if (m_textPath == nullptr) return;
-  if (m_textPath->getNumSubpaths() > 0) paintTextPath(state);
-  delete m_textPath;
-  m_textPath = nullptr;
-}
-
-void PdfSkiaOutputDevice::paintTextPath(PdfGfxState* state) {
-  int32_t render = state->m_render & 7;
-  // Modes 4 to 6 also add the glyphs to the clip; the clip is not kept.
-  bool fillIt = render == 0 || render == 2 || render == 4 || render == 6;
-  bool strokeIt = render == 1 || render == 2 || render == 5 || render == 6;
-  PdfPath* saved = state->m_path;
-  state->m_path = m_textPath;
-  try {
-    if (fillIt) fillPath(state, krskia::SkiaFillType::winding, 0, 1);
-    if (strokeIt) stroke(state);
-  } catch (...) {
-    state->m_path = saved;
-    throw;
-  }
-  state->m_path = saved;
 }
 
 namespace {
@@ -222,9 +325,9 @@ void PdfSkiaOutputDevice::drawType3Glyph(PdfGfxState* state, float x, float y, f
     proc.free();
     return;
   }
-  // The string's path is this level's; the procedure paints on its own.
-  PdfPath* pending = m_textPath;
-  m_textPath = nullptr;
+  // The string's run is this level's; the procedure records on its own.
+  PdfTextItem* pending = m_pendingText;
+  m_pendingText = nullptr;
   ++m_type3Depth;
   PdfGfx* gfx = new PdfGfx();
   try {
@@ -252,12 +355,12 @@ void PdfSkiaOutputDevice::drawType3Glyph(PdfGfxState* state, float x, float y, f
   } catch (...) {
     delete gfx;
     --m_type3Depth;
-    m_textPath = pending;
+    m_pendingText = pending;
     proc.free();
     throw;
   }
   delete gfx;
   --m_type3Depth;
-  m_textPath = pending;
+  m_pendingText = pending;
   proc.free();
 }

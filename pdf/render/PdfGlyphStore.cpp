@@ -1,0 +1,187 @@
+#include "pdf/render/PdfGlyphStore.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <new>
+
+#include "pdf/base/PdfFoundation.h"
+#include "pdf/font/PdfCIDFont.h"
+#include "pdf/font/PdfFont.h"
+#include "pdf/font/PdfFontProgram.h"
+#include "pdf/font/PdfSimpleFont.h"
+
+namespace {
+
+void Put16(uint8_t* p, uint32_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
+void Put32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24);
+}
+
+// Installed faces for composite fonts that bring no program.
+const char kCjkFace[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+const char kKoreanFace[] = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
+
+// The substitute face of a composite font, kept with the font.
+class SubstituteFace : public PdfFontDeviceData {
+ public:
+  explicit SubstituteFace(PdfFontProgram* p) : program(p) {}
+  ~SubstituteFace() override { delete program; }
+  PdfFontProgram* program;  // owned, may be null (nothing to draw with)
+};
+
+PdfFontProgram* SubstituteFor(PdfCIDFont* font) {
+  if (font->m_deviceData == nullptr) {
+    bool korean = std::strcmp(font->m_collection, "Adobe-Korea1") == 0;
+    PdfFontProgram* p = PdfFontProgram::fromFile(korean ? kKoreanFace : kCjkFace);
+    if (p == nullptr && korean) p = PdfFontProgram::fromFile(kCjkFace);
+    if (p != nullptr) p->setBudget(font->m_glyphBudget);
+    font->m_deviceData = new SubstituteFace(p);
+    if (font->m_deviceData == nullptr) {
+      delete p;
+      return nullptr;
+    }
+  }
+  return static_cast<SubstituteFace*>(font->m_deviceData)->program;
+}
+
+}  // namespace
+
+uint32_t PdfGlyphKey(int32_t fontFlags, uint32_t code, const int16_t* values4, uint32_t value1,
+                     uint32_t fontId, bool flagA, bool flagB, uint32_t value2, float size) {
+  uint8_t rec[32];
+  std::memset(rec, 0, sizeof rec);
+  rec[0] = (fontFlags & 0x40000) != 0;
+  rec[1] = (fontFlags & 64) != 0;
+  rec[2] = (fontFlags & 2) != 0;
+  rec[3] = (fontFlags & 1) != 0;
+  Put16(rec + 4, code);
+  for (int k = 0; k < 4; ++k) Put16(rec + 6 + 2 * k, uint16_t(values4[k]));
+  Put32(rec + 14, value1);
+  Put32(rec + 18, fontId);
+  rec[22] = flagA;
+  rec[23] = flagB;
+  Put32(rec + 24, value2);
+  double s = double(size) * 100.0;
+  int32_t sz = s >= 2147483647.0 ? INT32_MAX : s <= -2147483647.0 ? -INT32_MAX : int32_t(s);
+  Put32(rec + 28, uint32_t(sz));
+  return uint32_t(crc32(0L, rec, sizeof rec));
+}
+
+PdfGlyphStore::PdfGlyphStore(PdfFont* font) : m_font(font) { m_font->incRefCnt(); }
+
+PdfGlyphStore::~PdfGlyphStore() { m_font->decRefCnt(); }
+
+void PdfGlyphStore::release() {
+  if (--m_refCount <= 0) delete this;
+}
+
+bool PdfGlyphStore::sameFont(const PdfFont* f) const {
+  if (f == m_font) return true;
+  return f->m_idNum >= 0 && f->m_idNum == m_font->m_idNum && f->m_idGen == m_font->m_idGen;
+}
+
+uint32_t PdfGlyphStore::mapCode(uint32_t code) const {
+  if (kind() != kTypeface) return code;
+  const PdfFont* f = m_font;
+  if (f->m_glyphMap != nullptr && code < uint32_t(f->m_glyphMapLen)) return f->m_glyphMap[code];
+  return code;
+}
+
+bool PdfGlyphStore::findGlyph(uint32_t code, uint32_t unicode, PdfFontProgram** program,
+                              uint32_t* gid) const {
+  PdfFont* font = m_font;
+  if (!font->isCIDFont()) {
+    auto* sf = static_cast<PdfSimpleFont*>(font);
+    if (sf->m_program == nullptr || font->m_glyphMap == nullptr) return false;
+    *program = sf->m_program;
+    *gid = font->m_glyphMap[code & 0xFF];
+    if (*gid == 0 && unicode != 0 && font->m_programKind == kPdfProgramBuiltin)
+      *gid = sf->m_program->glyphOfUnicode(unicode);
+    return *gid != 0;
+  }
+  auto* cf = static_cast<PdfCIDFont*>(font);
+  if (cf->m_program != nullptr) {
+    *program = cf->m_program;
+    if (font->m_glyphMap != nullptr) {
+      *gid = code < uint32_t(font->m_glyphMapLen) ? font->m_glyphMap[code] : 0;
+      if (*gid != 0 && font->getWMode() == 1) *gid = cf->m_program->mapToVertGID(*gid);
+    } else {
+      *gid = code;  // CFF: CID-keyed programs take the CID, others are identity
+    }
+    return *gid != 0;
+  }
+  PdfFontProgram* sub = SubstituteFor(cf);
+  if (sub == nullptr || unicode == 0 || cf->m_toUnicode == nullptr) return false;
+  *program = sub;
+  *gid = sub->glyphOfUnicode(unicode);
+  if (*gid != 0 && font->getWMode() == 1) *gid = sub->mapToVertGID(*gid);
+  return *gid != 0;
+}
+
+const PdfGlyphOutline* PdfGlyphStore::outline(uint32_t code, uint32_t unicode, float* unitsPerEm,
+                                              float* fitX) const {
+  PdfFontProgram* program = nullptr;
+  uint32_t gid = 0;
+  if (!findGlyph(code, unicode, &program, &gid)) return nullptr;
+  const PdfGlyphOutline* o = program->outline(gid);
+  if (o == nullptr) return nullptr;
+  float upem = program->unitsPerEm();
+  *unitsPerEm = upem;
+  *fitX = 1.0f;
+  // A substitute's glyph is fitted to the width the file gives for it, so
+  // that words keep their length (within a factor of two either way).
+  PdfFont* font = m_font;
+  if (!font->isCIDFont() && font->m_programKind == kPdfProgramBuiltin && o->advance > 0) {
+    auto* sf = static_cast<PdfSimpleFont*>(font);
+    float want = sf->getWidth(int32_t(code & 0xFF));
+    if (sf->m_hasWidths && sf->m_substituted && want > 0) {
+      float fit = want * upem / o->advance;
+      if (fit < 0.5f) fit = 0.5f;
+      if (fit > 2.0f) fit = 2.0f;
+      *fitX = fit;
+    }
+  }
+  return o;
+}
+
+PdfGlyphStore* PdfGlyphStore::make(PdfFont* font) {
+  if (font == nullptr || font->m_type == fontType3) return nullptr;
+  PdfFontProgram* program = nullptr;
+  if (font->isCIDFont()) {
+    program = static_cast<PdfCIDFont*>(font)->m_program;
+    if (program == nullptr && SubstituteFor(static_cast<PdfCIDFont*>(font)) == nullptr)
+      return nullptr;
+  } else {
+    program = static_cast<PdfSimpleFont*>(font)->m_program;
+    if (program == nullptr) return nullptr;
+  }
+  PdfGlyphStore* store;
+  if (program != nullptr && (program->drawsOwnTrueType() || program->drawsOwnType1()))
+    store = new PdfOutlineGlyphStore(font);
+  else
+    store = new PdfTypefaceStore(font);
+  if (store == nullptr) PdfSetError(-1);
+  return store;
+}
+
+PdfGlyphStore* PdfGlyphStoreList::storeFor(PdfFont* font) {
+  if (font == nullptr) return nullptr;
+  for (unsigned i = 0; i < m_stores.size(); ++i)
+    if (m_stores[i]->sameFont(font)) return m_stores[i];
+  PdfGlyphStore* s = PdfGlyphStore::make(font);
+  if (s == nullptr) return nullptr;
+  try {
+    m_stores.add(s);
+  } catch (const std::bad_alloc&) {
+    PdfSetError(-1);
+    s->release();
+    return nullptr;
+  }
+  return s;
+}
+
+void PdfGlyphStoreList::clear() {
+  for (unsigned i = 0; i < m_stores.size(); ++i) m_stores[i]->release();
+  m_stores.remove_all();
+}

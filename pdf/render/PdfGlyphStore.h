@@ -1,0 +1,94 @@
+// Glyph stores: what a text item draws its glyphs with. One store is made
+// per PDF font and page recording and shared by every text item of that
+// font (reference counted: display lists outlive the device that made
+// them). A typeface store (kind 0) draws through a program FreeType reads;
+// an outline store (kind 2) through a program whose outlines the engine's
+// own TrueType or Type 1 reader builds. Both hand out glyph outlines by
+// character code; substitutes are fitted to the widths the file gives.
+#pragma once
+
+#include <agg_array.h>
+
+#include <cstdint>
+
+#include "pdf/base/PdfMem.h"
+
+class PdfFont;
+class PdfFontProgram;
+struct PdfGlyphOutline;
+
+// The 32-bit key of a glyph at a size: CRC-32 over a 32-byte record of the
+// descriptor's style flags (ForceBold, Italic, Serif, FixedPitch: one byte
+// each, 1 when set), the code (2 bytes), four 16-bit values, a 32-bit value,
+// the font's identifier, two caller flags (a byte each), a 32-bit value and
+// the size x 100 (truncated). Multi-byte values are stored low byte first.
+uint32_t PdfGlyphKey(int32_t fontFlags, uint32_t code, const int16_t* values4, uint32_t value1,
+                     uint32_t fontId, bool flagA, bool flagB, uint32_t value2, float size);
+
+class PdfGlyphStore : public PdfHeapObject {
+ public:
+  enum : int32_t { kTypeface = 0, kType3 = 1, kOutline = 2 };
+
+  // A store for the font (which gains a reference), or null when the font
+  // has nothing to draw its glyphs with (Type 3 fonts run their procedures
+  // instead) or memory runs out.
+  static PdfGlyphStore* make(PdfFont* font);
+
+  virtual ~PdfGlyphStore();
+  PdfGlyphStore(const PdfGlyphStore&) = delete;
+  PdfGlyphStore& operator=(const PdfGlyphStore&) = delete;
+  virtual int32_t kind() const = 0;
+  virtual void release();
+  void addRef() { ++m_refCount; }
+
+  PdfFont* font() const { return m_font; }
+  bool sameFont(const PdfFont* f) const;
+  // The glyph number a code draws (the code itself for stores without a
+  // code table).
+  uint32_t mapCode(uint32_t code) const;
+  // The program and glyph that draw a code (with its first Unicode value,
+  // 0 for none); false when the font has no glyph for it.
+  bool findGlyph(uint32_t code, uint32_t unicode, PdfFontProgram** program, uint32_t* gid) const;
+  // The outline of the code's glyph (lent until the program's next call)
+  // with its program's units per em and the horizontal factor that fits a
+  // substitute's advance to the file's width; null when there is none.
+  const PdfGlyphOutline* outline(uint32_t code, uint32_t unicode, float* unitsPerEm,
+                                 float* fitX) const;
+
+ protected:
+  explicit PdfGlyphStore(PdfFont* font);
+
+ private:
+  PdfFont* m_font;  // one reference
+  int32_t m_refCount = 1;
+};
+
+class PdfTypefaceStore : public PdfGlyphStore {
+ public:
+  explicit PdfTypefaceStore(PdfFont* font) : PdfGlyphStore(font) {}
+  int32_t kind() const override { return kTypeface; }
+};
+
+class PdfOutlineGlyphStore : public PdfGlyphStore {
+ public:
+  explicit PdfOutlineGlyphStore(PdfFont* font) : PdfGlyphStore(font) {}
+  int32_t kind() const override { return kOutline; }
+};
+
+// The stores of one recording, found again by the font's object number and
+// generation (or by the font itself for fonts without one).
+class PdfGlyphStoreList {
+ public:
+  PdfGlyphStoreList() = default;
+  ~PdfGlyphStoreList() { clear(); }
+  PdfGlyphStoreList(const PdfGlyphStoreList&) = delete;
+  PdfGlyphStoreList& operator=(const PdfGlyphStoreList&) = delete;
+  // The font's store (lent: the list keeps its reference), made on first
+  // use; null when the font has none.
+  PdfGlyphStore* storeFor(PdfFont* font);
+  void clear();
+  int32_t size() const { return int32_t(m_stores.size()); }
+
+ private:
+  agg::pod_bvector<PdfGlyphStore*> m_stores;  // one reference each
+};

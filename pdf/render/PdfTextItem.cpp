@@ -1,0 +1,230 @@
+#include "pdf/render/PdfTextItem.h"
+
+#include <cstring>
+
+#include "pdf/base/PdfFoundation.h"
+#include "pdf/font/PdfFont.h"
+#include "pdf/font/PdfFontProgram.h"
+#include "pdf/render/PdfGlyphStore.h"
+#include "pdf/render/PdfRenderContext.h"
+
+using namespace krskia;
+
+namespace {
+
+constexpr int32_t kGrowStep = 16;
+
+// Adds an outline in glyph units to path: point (gx, gy) goes to
+// (ox + gx*m0 + gy*m2, oy + gx*m1 + gy*m3).
+void AppendOutline(SkiaPath* path, const PdfGlyphOutline* o, const double* m, double ox,
+                   double oy) {
+  const float* p = o->points;
+  const float* end = o->points + 2 * int64_t(o->pointCount);
+  auto at = [&](int32_t k, double* ux, double* uy) {
+    double gx = p[2 * k], gy = p[2 * k + 1];
+    *ux = ox + gx * m[0] + gy * m[2];
+    *uy = oy + gx * m[1] + gy * m[3];
+  };
+  bool open = false;
+  for (int32_t i = 0; i < o->opCount; ++i) {
+    double x1, y1, x2, y2, x3, y3;
+    switch (o->ops[i]) {
+      case PdfGlyphOutline::kMove:
+        if (p + 2 > end) return;
+        if (open) path->close();
+        at(0, &x1, &y1);
+        path->moveTo(x1, y1);
+        open = true;
+        p += 2;
+        break;
+      case PdfGlyphOutline::kLine:
+        if (p + 2 > end) return;
+        at(0, &x1, &y1);
+        path->lineTo(x1, y1);
+        p += 2;
+        break;
+      case PdfGlyphOutline::kCubic:
+        if (p + 6 > end) return;
+        at(0, &x1, &y1), at(1, &x2, &y2), at(2, &x3, &y3);
+        path->cubicTo(x1, y1, x2, y2, x3, y3);
+        p += 6;
+        break;
+      default:
+        if (open) path->close();
+        open = false;
+        break;
+    }
+  }
+  if (open) path->close();
+}
+
+uint32_t ToArgb(uint32_t rgb) {
+  return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
+}  // namespace
+
+PdfTextItem::PdfTextItem(PdfGlyphStore* store, const float* matrix, float deviceSize,
+                         int32_t angle, int32_t quadrant)
+    : m_store(store), m_deviceSize(deviceSize), m_angle(angle), m_quadrant(quadrant) {
+  if (m_store != nullptr) m_store->addRef();
+  std::memcpy(m_matrix, matrix, sizeof m_matrix);
+  PdfFont* font = m_store != nullptr ? m_store->font() : nullptr;
+  if (font != nullptr && font->isCIDFont())
+    m_vertical = font->getWMode() == 1;
+  else
+    m_vertical = quadrant == 1 || quadrant == 3;
+}
+
+PdfTextItem::~PdfTextItem() {
+  PdfMem::free(m_unicodes);
+  PdfMem::free(m_codes);
+  PdfMem::free(m_positions);
+  if (m_store != nullptr) m_store->release();
+}
+
+int64_t PdfTextItem::byteSize() const {
+  return PdfDisplayItem::byteSize() + 16 * int64_t(m_capacity) + 64;
+}
+
+bool PdfTextItem::addGlyph(uint32_t unicode, uint32_t code, float x, float y) {
+  if (m_count == m_capacity) {
+    int32_t n = m_capacity + kGrowStep;
+    auto* u = static_cast<uint32_t*>(PdfMem::allocArray(n, sizeof(uint32_t)));
+    auto* c = static_cast<uint32_t*>(PdfMem::allocArray(n, sizeof(uint32_t)));
+    auto* p = static_cast<float*>(PdfMem::allocArray(2 * int64_t(n), sizeof(float)));
+    if (u == nullptr || c == nullptr || p == nullptr) {
+      PdfMem::free(u), PdfMem::free(c), PdfMem::free(p);
+      PdfSetError(-1);
+      return false;
+    }
+    std::memset(u, 0, sizeof(uint32_t) * size_t(n));
+    std::memset(c, 0, sizeof(uint32_t) * size_t(n));
+    std::memset(p, 0, 2 * sizeof(float) * size_t(n));
+    if (m_count > 0) {
+      std::memcpy(u, m_unicodes, sizeof(uint32_t) * size_t(m_count));
+      std::memcpy(c, m_codes, sizeof(uint32_t) * size_t(m_count));
+      std::memcpy(p, m_positions, 2 * sizeof(float) * size_t(m_count));
+    }
+    PdfMem::free(m_unicodes), PdfMem::free(m_codes), PdfMem::free(m_positions);
+    m_unicodes = u, m_codes = c, m_positions = p, m_capacity = n;
+  }
+  m_unicodes[m_count] = unicode;
+  m_codes[m_count] = code;
+  m_positions[2 * m_count] = x;
+  m_positions[2 * m_count + 1] = y;
+  ++m_count;
+  return true;
+}
+
+void PdfTextItem::addBounds(const int32_t* box) {
+  if (box[2] <= 0 || box[3] <= 0) return;
+  if (bounds[2] <= 0 || bounds[3] <= 0) {
+    std::memcpy(bounds, box, sizeof bounds);
+    return;
+  }
+  int64_t l = bounds[0] < box[0] ? bounds[0] : box[0];
+  int64_t t = bounds[1] < box[1] ? bounds[1] : box[1];
+  int64_t r = int64_t(bounds[0]) + bounds[2], b = int64_t(bounds[1]) + bounds[3];
+  if (int64_t(box[0]) + box[2] > r) r = int64_t(box[0]) + box[2];
+  if (int64_t(box[1]) + box[3] > b) b = int64_t(box[1]) + box[3];
+  bounds[0] = int32_t(l), bounds[1] = int32_t(t);
+  bounds[2] = r - l > INT32_MAX ? INT32_MAX : int32_t(r - l);
+  bounds[3] = b - t > INT32_MAX ? INT32_MAX : int32_t(b - t);
+}
+
+void PdfTextItem::setEndPoint(int32_t x, int32_t y) {
+  // The run's end only ever widens the box: glyph boxes already hold every
+  // glyph, the end point adds the advance of the last one.
+  int32_t box[4] = {x, y, 1, 1};
+  addBounds(box);
+}
+
+bool PdfTextItem::hasRightToLeft(const PdfTextItem& item) {
+  for (int32_t i = 0; i < item.m_count && i < item.m_capacity; ++i) {
+    uint32_t u = item.m_unicodes[i];
+    if (u == 0) break;
+    if (u >= 0x0590 && u <= 0x06FF) return true;
+  }
+  return false;
+}
+
+bool PdfTextItem::isLatinLetter(uint32_t c, bool wide) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+  return wide && ((c >= 0xFF21 && c <= 0xFF3A) || c == 0xFF41);
+}
+
+bool PdfTextItem::isDigit(uint32_t c, bool wide) {
+  if (c >= '0' && c <= '9') return true;
+  return wide && c >= 0xFF10 && c <= 0xFF19;
+}
+
+void PdfTextItem::draw(const PdfRenderContext& ctx) const {
+  SkiaCanvas* canvas = ctx.canvas;
+  if (canvas == nullptr || m_store == nullptr || m_count == 0) return;
+  double z = ctx.zoom();
+  double l = bounds[0] * z - ctx.originX, t = bounds[1] * z - ctx.originY;
+  double r = (int64_t(bounds[0]) + bounds[2]) * z - ctx.originX;
+  double b = (int64_t(bounds[1]) + bounds[3]) * z - ctx.originY;
+  const SkiaIRect& w = ctx.window;
+  if (r < w.left || b < w.top || l > w.right || t > w.bottom) return;
+  bool fill = (textFlags & kTextItemFill) != 0 && !hasFlag(kItemFillNonMarking);
+  bool stroke = (textFlags & kTextItemStroke) != 0 && !hasFlag(kItemStrokeNonMarking);
+  if (!fill && !stroke) return;
+  if (drawBlended(ctx)) return;
+  if (drawThroughSoftMask(ctx)) return;
+
+  // The glyphs in page pixels; the canvas takes them to the view.
+  SkiaPath path;
+  for (int32_t i = 0; i < m_count; ++i) {
+    float upem = 1000, fit = 1;
+    const PdfGlyphOutline* o = m_store->outline(m_codes[i], m_unicodes[i], &upem, &fit);
+    if (o == nullptr || upem <= 0) continue;
+    double s = 1.0 / upem;
+    double m[4] = {m_matrix[0] * s * fit, m_matrix[1] * s * fit, m_matrix[2] * s,
+                   m_matrix[3] * s};
+    AppendOutline(&path, o, m, m_positions[2 * i], m_positions[2 * i + 1]);
+  }
+
+  canvas->save();
+  canvas->translate(-ctx.originX, -ctx.originY);
+  canvas->scale(z, z);
+  if (const int32_t* clip = clipRect()) {
+    canvas->clipRect(SkiaRect::make(float(clip[0]), float(clip[1]), float(clip[0] + clip[2]),
+                                    float(clip[1] + clip[3])));
+  }
+  if (const SkiaClipRecord* record = clipRecord()) {
+    for (unsigned i = 0; i < record->paths.size(); ++i)
+      canvas->clipPath(record->paths[i]->path, SkiaClipOp::intersect, true);
+  }
+  SkiaPaint paint;
+  paint.setAntiAlias(true);
+  uint32_t fillRgb = colour & 0xFFFFFF, strokeRgb = strokeColour & 0xFFFFFF;
+  if (ctx.hasBackground) {
+    // On a coloured background text takes the context's ink.
+    uint32_t ink = ctx.ink;
+    fillRgb = strokeRgb = ((ink >> 16) & 0xFF) | (ink & 0xFF00) | ((ink & 0xFF) << 16);
+  }
+  if (!applyAttributes(&paint, ctx)) {
+    canvas->restore();
+    return;
+  }
+  const PdfItemAttributes* a = attributes();
+  uint8_t fillAlpha = a != nullptr ? a->fillAlpha : 255;
+  uint8_t strokeAlpha = a != nullptr ? a->strokeAlpha : 255;
+  if (fill) {
+    paint.setStyle(SkiaPaintStyle::fill);
+    paint.setColor(ToArgb(fillRgb));
+    if (fillAlpha < 255) paint.setAlpha(fillAlpha);
+    canvas->drawPath(path, paint);
+  }
+  if (stroke) {
+    double width = lineWidth * z < 1.0 ? 1.0 / z : lineWidth;
+    paint.setStyle(SkiaPaintStyle::stroke);
+    paint.setStrokeWidth(float(width));
+    paint.setColor(ToArgb(strokeRgb));
+    if (strokeAlpha < 255) paint.setAlpha(strokeAlpha);
+    canvas->drawPath(path, paint);
+  }
+  canvas->restore();
+}

@@ -1,0 +1,70 @@
+// A run of glyphs recorded by the Skia output device: consecutive glyphs of
+// one font, size, matrix, colour, direction and clip. The item keeps, per
+// glyph, the first Unicode value, the character code and the device origin
+// at recording resolution; its glyphs are drawn from the font's glyph store
+// at whatever zoom the list is drawn.
+#pragma once
+
+#include <cstdint>
+
+#include "pdf/render/PdfDisplayItem.h"
+
+class PdfGlyphStore;
+
+enum : uint32_t {
+  kTextItemFill = 16,
+  kTextItemStroke = 32,
+};
+
+class PdfTextItem : public PdfDisplayItem {
+ public:
+  // `store` gains a reference. `matrix` maps glyph space (font size 1, in
+  // text units) to device pixels: a, b, c, d.
+  PdfTextItem(PdfGlyphStore* store, const float* matrix, float deviceSize, int32_t angle,
+              int32_t quadrant);
+  ~PdfTextItem() override;
+
+  int32_t kind() const override { return 2; }
+  int64_t byteSize() const override;
+  void draw(const PdfRenderContext& ctx) const override;
+
+  // Appends a glyph; false (the glyph dropped, error -1) when memory runs out.
+  bool addGlyph(uint32_t unicode, uint32_t code, float x, float y);
+  // Grows the bounds to hold the box (x, y, w, h).
+  void addBounds(const int32_t* box);
+  // Extends the bounds to the device point where the run ends.
+  void setEndPoint(int32_t x, int32_t y);
+
+  int32_t count() const { return m_count; }
+  int32_t capacity() const { return m_capacity; }
+  const uint32_t* unicodes() const { return m_unicodes; }
+  const uint32_t* codes() const { return m_codes; }
+  const float* positions() const { return m_positions; }
+  float deviceSize() const { return m_deviceSize; }
+  int32_t angle() const { return m_angle; }
+  int32_t quadrant() const { return m_quadrant; }
+  bool vertical() const { return m_vertical; }
+  const float* matrix() const { return m_matrix; }
+  PdfGlyphStore* store() const { return m_store; }
+
+  uint32_t strokeColour = 0;  // red in bits 0-7
+  float lineWidth = 0;        // device pixels
+  uint32_t textFlags = kTextItemFill;
+
+  // Character classes of the text builder.
+  static bool isCJK(uint32_t c) { return c - 0x3040u < 0xFB00u - 0x3040u; }
+  static bool hasRightToLeft(const PdfTextItem& item);
+  static bool isLatinLetter(uint32_t c, bool wide);
+  static bool isDigit(uint32_t c, bool wide);
+
+ private:
+  PdfGlyphStore* m_store;  // one reference
+  float m_matrix[4];
+  float m_deviceSize;
+  int32_t m_angle, m_quadrant;
+  bool m_vertical;
+  uint32_t* m_unicodes = nullptr;  // PdfMem arrays of m_capacity entries
+  uint32_t* m_codes = nullptr;
+  float* m_positions = nullptr;  // x, y pairs
+  int32_t m_count = 0, m_capacity = 0;
+};
