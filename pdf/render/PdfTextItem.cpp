@@ -174,9 +174,15 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
   if (drawBlended(ctx)) return;
   if (drawThroughSoftMask(ctx)) return;
 
-  // The glyphs in page pixels; the canvas takes them to the view.
+  // The glyphs in page pixels; the canvas takes them to the view. Glyphs
+  // left or right of the window are skipped: a glyph reaches at most three
+  // pixel sizes right of its origin and one left of it.
+  double pixelSize = m_deviceSize * z;
+  if (pixelSize < 1) pixelSize = 1;
   SkiaPath path;
   for (int32_t i = 0; i < m_count; ++i) {
+    double vx = m_positions[2 * i] * z - ctx.originX;
+    if (m_angle == 0 && (vx + 3 * pixelSize <= w.left || vx - pixelSize >= w.right)) continue;
     float upem = 1000, fit = 1;
     const PdfGlyphOutline* o = m_store->outline(m_codes[i], m_unicodes[i], &upem, &fit);
     if (o == nullptr || upem <= 0) continue;
@@ -212,6 +218,17 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
   const PdfItemAttributes* a = attributes();
   uint8_t fillAlpha = a != nullptr ? a->fillAlpha : 255;
   uint8_t strokeAlpha = a != nullptr ? a->strokeAlpha : 255;
+  double width = lineWidth * z < 1.0 ? 1.0 / z : lineWidth;
+  if (fill && stroke && fillRgb == strokeRgb && fillAlpha == strokeAlpha) {
+    // One colour: each outline is filled and stroked in one pass.
+    paint.setStyle(SkiaPaintStyle::strokeAndFill);
+    paint.setStrokeWidth(float(width));
+    paint.setColor(ToArgb(fillRgb));
+    if (fillAlpha < 255) paint.setAlpha(fillAlpha);
+    canvas->drawPath(path, paint);
+    canvas->restore();
+    return;
+  }
   if (fill) {
     paint.setStyle(SkiaPaintStyle::fill);
     paint.setColor(ToArgb(fillRgb));
@@ -219,7 +236,6 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
     canvas->drawPath(path, paint);
   }
   if (stroke) {
-    double width = lineWidth * z < 1.0 ? 1.0 / z : lineWidth;
     paint.setStyle(SkiaPaintStyle::stroke);
     paint.setStrokeWidth(float(width));
     paint.setColor(ToArgb(strokeRgb));

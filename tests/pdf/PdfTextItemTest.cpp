@@ -308,3 +308,89 @@ TEST_F(PdfTextItemTest, ListsOutliveTheDeviceAndTheDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page drawn through a window of (x, y, w, h) view pixels at zoom 1,
+// as ARGB values row by row.
+std::vector<uint32_t> DrawWindow(const PdfSkiaOutputDevice& dev, int32_t x, int32_t y, int32_t w,
+                                 int32_t h) {
+  SkiaBitmap bm;
+  std::vector<uint32_t> px;
+  if (!bm.allocPixels(SkiaConfig::argb8888, w, h)) return px;
+  bm.eraseColor(0xFFFFFFFFu);
+  SkiaCanvas canvas(&bm);
+  PdfRenderContext ctx;
+  ctx.canvas = &canvas;
+  ctx.originX = x, ctx.originY = y;
+  ctx.window = SkiaIRect::make(0, 0, w, h);
+  dev.drawItems(ctx);
+  for (int32_t j = 0; j < h; ++j)
+    for (int32_t i = 0; i < w; ++i) px.push_back(bm.getColor(i, j));
+  return px;
+}
+
+TEST_F(PdfTextItemTest, WindowsShowTheSameGlyphPixelsAsTheWholePage) {
+  PdfDocument* doc = page("BT /F1 24 Tf 5 40 Td (Windows cut glyphs) Tj ET");
+  ASSERT_NE(doc, nullptr);
+  {
+    PdfSkiaOutputDevice dev;
+    ASSERT_EQ(record(&dev, doc).size(), 1u);
+    std::vector<uint32_t> whole = DrawWindow(dev, 0, 0, 200, 100);
+    for (int32_t left : {37, 100, 150}) {
+      std::vector<uint32_t> part = DrawWindow(dev, left, 0, 40, 100);
+      int64_t differing = 0, ink = 0;
+      for (int32_t j = 0; j < 100; ++j)
+        for (int32_t i = 0; i < 40; ++i) {
+          uint32_t a = whole[size_t(j) * 200 + size_t(left + i)], b = part[size_t(j) * 40 + size_t(i)];
+          differing += a != b;
+          ink += a != 0xFFFFFFFFu;
+        }
+      EXPECT_GT(ink, 0) << left;
+      EXPECT_EQ(differing, 0) << left;
+    }
+  }
+  delete doc;
+}
+
+TEST_F(PdfTextItemTest, FilledAndStrokedTextTakesBothColours) {
+  struct Case {
+    const char* name;
+    const char* content;
+    bool red, black;
+  } cases[] = {
+      {"fill only", "BT 0 g /F1 30 Tf 10 30 Td (Ho) Tj ET", false, true},
+      {"fill and stroke, one colour", "BT 2 Tr 4 w 0 g 0 G /F1 30 Tf 10 30 Td (Ho) Tj ET", false,
+       true},
+      {"black fill, red stroke", "BT 2 Tr 0.5 w 0 g 1 0 0 RG /F1 30 Tf 10 30 Td (Ho) Tj ET", true,
+       true},
+      {"stroke only", "BT 1 Tr 2 w 1 0 0 RG /F1 30 Tf 10 30 Td (Ho) Tj ET", true, false},
+  };
+  int64_t fillOnlyInk = 0;
+  for (const Case& c : cases) {
+    PdfDocument* doc = page(c.content);
+    ASSERT_NE(doc, nullptr) << c.name;
+    {
+      PdfSkiaOutputDevice dev;
+      ASSERT_EQ(record(&dev, doc).size(), 1u) << c.name;
+      std::vector<uint32_t> px = DrawWindow(dev, 0, 0, 200, 100);
+      bool red = false, black = false;
+      int64_t ink = 0;
+      for (uint32_t p : px) {
+        ink += p != 0xFFFFFFFFu;
+        red |= p == 0xFFFF0000u;
+        black |= p == 0xFF000000u;
+      }
+      EXPECT_EQ(red, c.red) << c.name;
+      EXPECT_EQ(black, c.black) << c.name;
+      if (fillOnlyInk == 0) {
+        fillOnlyInk = ink;
+      } else if (c.black) {
+        EXPECT_GT(ink, fillOnlyInk) << c.name << ": the stroke widens the glyphs";
+      }
+    }
+    delete doc;
+  }
+}
+
+}  // namespace
