@@ -15,32 +15,17 @@
 
 PdfFontCache::~PdfFontCache() {
   for (int32_t i = 0; i < m_count; ++i) m_fonts[i]->decRefCnt();
-  for (int32_t i = 0; i < m_toUnicodeCount; ++i) m_toUnicode[i]->decRefCnt();
   // Fonts still held elsewhere leave the budget with it.
   delete m_budget;
 }
 
 PdfToUnicodeMap* PdfFontCache::findToUnicode(int32_t num, int32_t gen) {
-  if (num < 0 || gen < 0) return nullptr;
-  for (int32_t i = 0; i < m_toUnicodeCount; ++i) {
-    PdfToUnicodeMap* m = m_toUnicode[i];
-    if (m->m_refNum == num && m->m_refGen == gen) {
-      std::memmove(m_toUnicode + 1, m_toUnicode, size_t(i) * sizeof(PdfToUnicodeMap*));
-      m_toUnicode[0] = m;
-      m->incRefCnt();
-      return m;
-    }
-  }
-  return nullptr;
+  return m_toUnicode.getByRef(num, gen);
 }
 
 void PdfFontCache::addToUnicode(PdfToUnicodeMap* map) {
   if (map == nullptr || map->m_refNum < 0) return;
-  map->incRefCnt();
-  if (m_toUnicodeCount == kToUnicodeSlots) m_toUnicode[--m_toUnicodeCount]->decRefCnt();
-  std::memmove(m_toUnicode + 1, m_toUnicode, size_t(m_toUnicodeCount) * sizeof(PdfToUnicodeMap*));
-  m_toUnicode[0] = map;
-  ++m_toUnicodeCount;
+  m_toUnicode.add(map);
 }
 
 PdfGlyphBudget* PdfFontCache::glyphBudget() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "pdf/base/PdfMem.h"
+#include "pdf/font/PdfToUnicodeMap.h"
 #include "pdf/parse/PdfXRef.h"
 
 class PdfDict;
@@ -42,8 +43,7 @@ class PdfFontCache : public PdfXRefAttachment {
 
  private:
   PdfGlyphBudget* m_budget = nullptr;                  // owned
-  PdfToUnicodeMap* m_toUnicode[kToUnicodeSlots] = {};  // one reference each
-  int32_t m_toUnicodeCount = 0;
+  PdfToUnicodeCache m_toUnicode{kToUnicodeSlots};
   PdfFont* m_fonts[kCapacity] = {};
   int32_t m_count = 0;
 };

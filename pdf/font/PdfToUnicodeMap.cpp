@@ -172,3 +172,52 @@ void PdfToUnicodeMap::mergeString(const char* text, int32_t length, int32_t bits
   }
   (void)bitsPerCode;
 }
+
+void PdfToUnicodeMap::setTag(const char* tag) {
+  size_t n = tag != nullptr ? std::strlen(tag) : 0;
+  if (n >= sizeof m_tag) n = sizeof m_tag - 1;
+  if (n > 0) std::memcpy(m_tag, tag, n);
+  m_tag[n] = 0;
+}
+
+PdfToUnicodeCache::PdfToUnicodeCache(int32_t slots)
+    : m_slots(slots < 1 ? 1 : slots > kMaxSlots ? kMaxSlots : slots) {}
+
+PdfToUnicodeCache::~PdfToUnicodeCache() {
+  for (int32_t i = 0; i < m_count; ++i) m_maps[i]->decRefCnt();
+}
+
+PdfToUnicodeMap* PdfToUnicodeCache::moveToFront(int32_t i) {
+  PdfToUnicodeMap* m = m_maps[i];
+  std::memmove(m_maps + 1, m_maps, size_t(i) * sizeof(PdfToUnicodeMap*));
+  m_maps[0] = m;
+  m->incRefCnt();
+  return m;
+}
+
+PdfToUnicodeMap* PdfToUnicodeCache::getByTag(const char* key) {
+  if (key == nullptr || key[0] == 0) return nullptr;
+  for (int32_t i = 0; i < m_count; ++i) {
+    const char* t = m_maps[i]->tag();
+    if (t[0] != 0 && std::strcmp(t, key) == 0) return moveToFront(i);
+  }
+  return nullptr;
+}
+
+PdfToUnicodeMap* PdfToUnicodeCache::getByRef(int32_t num, int32_t gen) {
+  if (num < 0 || gen < 0) return nullptr;
+  for (int32_t i = 0; i < m_count; ++i)
+    if (m_maps[i]->m_refNum == num && m_maps[i]->m_refGen == gen) return moveToFront(i);
+  return nullptr;
+}
+
+void PdfToUnicodeCache::add(PdfToUnicodeMap* map) {
+  if (map == nullptr) return;
+  for (int32_t i = 0; i < m_count; ++i)
+    if (m_maps[i] == map) return;
+  map->incRefCnt();
+  if (m_count == m_slots) m_maps[--m_count]->decRefCnt();
+  std::memmove(m_maps + 1, m_maps, size_t(m_count) * sizeof(PdfToUnicodeMap*));
+  m_maps[0] = map;
+  ++m_count;
+}

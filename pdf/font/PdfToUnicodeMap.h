@@ -38,9 +38,14 @@ class PdfToUnicodeMap : public PdfHeapObject {
   }
 
   int32_t m_refNum = -1, m_refGen = -1;
+  // The name the map is found by (a collection or file name; empty: none),
+  // cut to 63 bytes.
+  void setTag(const char* tag);
+  const char* tag() const { return m_tag; }
 
  private:
   ~PdfToUnicodeMap();
+  char m_tag[64] = {0};
   bool grow(uint32_t length);
 
   // Entry: 0 unmapped; bit 31 clear: the single value; bit 31 set: the run
@@ -50,4 +55,28 @@ class PdfToUnicodeMap : public PdfHeapObject {
   uint32_t* m_runs = nullptr;
   uint32_t m_runsLen = 0, m_runsCap = 0;
   int32_t m_refCnt = 1;
+};
+
+// A few shared maps, most recently used first, each holding one reference.
+class PdfToUnicodeCache {
+ public:
+  static constexpr int32_t kMaxSlots = 16;
+  // `slots` is held to 1..kMaxSlots.
+  explicit PdfToUnicodeCache(int32_t slots);
+  ~PdfToUnicodeCache();
+  PdfToUnicodeCache(const PdfToUnicodeCache&) = delete;
+  PdfToUnicodeCache& operator=(const PdfToUnicodeCache&) = delete;
+  // The map of that tag (maps without one never match) or object reference,
+  // moved to the front, with one added reference; null when absent.
+  PdfToUnicodeMap* getByTag(const char* key);
+  PdfToUnicodeMap* getByRef(int32_t num, int32_t gen);
+  // Keeps one reference of the map in the front slot; the map in the last
+  // slot drops out. A map already held is left where it is.
+  void add(PdfToUnicodeMap* map);
+  int32_t count() const { return m_count; }
+
+ private:
+  PdfToUnicodeMap* moveToFront(int32_t i);
+  PdfToUnicodeMap* m_maps[kMaxSlots] = {};
+  int32_t m_slots, m_count = 0;
 };

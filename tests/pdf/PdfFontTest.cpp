@@ -856,3 +856,62 @@ TEST_F(PdfFontFileTest, FontDictionariesShareFontsAndSkipNonFonts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A map of 256 codes whose code 'A' gives `value`.
+PdfToUnicodeMap* TaggedMap(uint32_t value, const char* tag, int32_t num) {
+  uint32_t values[256] = {};
+  values['A'] = value;
+  PdfToUnicodeMap* m = PdfToUnicodeMap::makeFrom256(values);
+  if (m != nullptr) {
+    m->setTag(tag);
+    m->m_refNum = num, m->m_refGen = num < 0 ? -1 : 0;
+  }
+  return m;
+}
+
+uint32_t ValueOfA(const PdfToUnicodeMap* m) {
+  uint32_t u = 0;
+  return m != nullptr && m->mapToUnicode('A', &u, 1) == 1 ? u : 0;
+}
+
+TEST_F(PdfFontHeapTest, ToUnicodeCacheKeepsTheMostRecentlyUsedMaps) {
+  PdfToUnicodeCache cache(2);
+  PdfToUnicodeMap* gb = TaggedMap(1, "Adobe-GB1", 10);
+  PdfToUnicodeMap* japan = TaggedMap(2, "Adobe-Japan1", 11);
+  PdfToUnicodeMap* untagged = TaggedMap(3, "", 12);
+  ASSERT_TRUE(gb != nullptr && japan != nullptr && untagged != nullptr);
+  cache.add(gb);
+  cache.add(japan);
+  cache.add(japan);  // held already: stays once
+  EXPECT_EQ(cache.count(), 2);
+  // A hit comes back with a reference of its own and moves to the front.
+  PdfToUnicodeMap* hit = cache.getByTag("Adobe-GB1");
+  EXPECT_EQ(hit, gb);
+  hit->decRefCnt();
+  EXPECT_EQ(cache.getByTag("Adobe-Korea1"), nullptr);
+  EXPECT_EQ(cache.getByTag(""), nullptr);  // untagged maps never match
+  // The least recently used (Japan1) drops when a third map comes in.
+  cache.add(untagged);
+  EXPECT_EQ(cache.getByTag("Adobe-Japan1"), nullptr);
+  hit = cache.getByRef(12, 0);
+  EXPECT_EQ(hit, untagged);
+  EXPECT_EQ(ValueOfA(hit), 3u);
+  hit->decRefCnt();
+  EXPECT_EQ(cache.getByRef(12, 1), nullptr);
+  EXPECT_EQ(cache.getByRef(-1, -1), nullptr);
+  // Our own references go; the cache's keep the maps alive.
+  gb->decRefCnt(), japan->decRefCnt(), untagged->decRefCnt();
+  hit = cache.getByTag("Adobe-GB1");
+  EXPECT_EQ(ValueOfA(hit), 1u);
+  hit->decRefCnt();
+  // A tag longer than the field is cut, not overrun.
+  std::string longTag(100, 'x');
+  PdfToUnicodeMap* m = TaggedMap(4, longTag.c_str(), -1);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(std::strlen(m->tag()), 63u);
+  m->decRefCnt();
+}
+
+}  // namespace
