@@ -25,6 +25,12 @@ class PdfSettings {
   static uint32_t nameToUnicode(const char* name);
   // Glyph name -> MacRoman code, or -1.
   static int32_t macRomanCode(const char* name);
+  // The same lookups as the font builders name them: 0 for an unknown name.
+  static uint32_t mapNameToUnicode(const char* name) { return nameToUnicode(name); }
+  static int32_t getMacRomanCode(const char* name) {
+    int32_t c = macRomanCode(name);
+    return c < 0 ? 0 : c;
+  }
 
   // The standard font of that exact name: its index 0..13, or -1.
   static int32_t findStdFont(const char* name);
