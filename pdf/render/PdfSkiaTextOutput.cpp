@@ -233,14 +233,14 @@ void PdfSkiaOutputDevice::drawChar(PdfGfxState* state, float x, float y, float d
     delete item;
     return;
   }
-  unsigned before = unsigned(m_pageList.size());
-  appendItem(item);
-  if (m_pageList.size() != before + 1 || m_pageList[before] != item) {
+  appendItem(item);  // joined strips may go first
+  unsigned n = unsigned(m_pageList.size());
+  if (n == 0 || m_pageList[n - 1] != item) {
     m_pendingText = m_lastRun = nullptr;  // not kept (memory)
     return;
   }
   m_pendingText = m_lastRun = item;
-  m_lastRunIndex = before;
+  m_lastRunIndex = n - 1;
   std::memcpy(m_runMatrix, dm, sizeof dm);
   m_runColour = fill, m_runStrokeColour = strokeColour, m_runRender = render;
   m_runClip = m_state->clipPaths, m_runMask = m_state->softMask;
