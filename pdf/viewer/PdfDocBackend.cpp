@@ -210,6 +210,11 @@ int32_t PdfDocBackend::isModified() const {
   return 0;
 }
 
+int32_t PdfDocBackend::canSaveChanges() const {
+  const PdfXRef* xref = m_document != nullptr ? m_document->getXRef() : nullptr;
+  return xref != nullptr && xref->okToChange() ? 1 : 0;
+}
+
 void PdfDocBackend::close() {
   delete m_document;
   m_document = nullptr;

@@ -99,6 +99,9 @@ class PdfDocBackend : public PdfHeapObject {
   // 1 when the document holds changes not saved yet (an object of its
   // table set or added in memory), else 0.
   int32_t isModified() const;
+  // 1 when the document may be saved with changes: opened with its owner
+  // password, or its permissions allow changes; 0 without a document.
+  int32_t canSaveChanges() const;
   bool openFailed() const { return m_openFailed != 0; }
   int32_t getPageCount() const { return m_pageCount; }
   PdfPage* getPage(int32_t n) const;

@@ -217,6 +217,10 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource {
   int32_t viewHeight() const { return m_viewHeight; }
   // Set by every repaint, cleared by the host's background step.
   uint8_t paintedOnce = 0;
+  // The host lets annotations be dragged (its annotation option).
+  uint8_t annotsMovable = 0;
+  // Text selection mode: 0 none, 3 by words, 4 by characters.
+  int32_t selectionMode = 0;
   // Called by the event sink.
   void onEvent(int32_t code, int32_t argument);
 

@@ -13,6 +13,36 @@
 #include "pdf/viewer/PdfDocView.h"
 #include "skia/SkiaBitmap.h"
 
+class PdfAnnotList;
+
+// One annotation as the host lists it: its page, kind, rectangle (points,
+// the page's own coordinates, normalised) and flags.
+struct PdfViewAnnotEntry {
+  int32_t page = 0, kind = 0;
+  float rect[4] = {0, 0, 0, 0};
+  uint32_t flags = 0;
+};
+
+// A growable array of entries on the engine heap.
+class PdfViewAnnotList {
+ public:
+  PdfViewAnnotList() = default;
+  ~PdfViewAnnotList();
+  PdfViewAnnotList(const PdfViewAnnotList&) = delete;
+  PdfViewAnnotList& operator=(const PdfViewAnnotList&) = delete;
+  // False (and error word -1) when the array cannot grow.
+  bool append(const PdfViewAnnotEntry& entry);
+  void clear();
+  int32_t count() const { return m_count; }
+  const PdfViewAnnotEntry* at(int32_t i) const {
+    return i >= 0 && i < m_count ? &m_entries[i] : nullptr;
+  }
+
+ private:
+  PdfViewAnnotEntry* m_entries = nullptr;
+  int32_t m_count = 0, m_capacity = 0;
+};
+
 // Single-page mode is composed here; the other layouts (continuous, facing,
 // horizontal) are drawn by the document controller, which also owns the
 // open document's record and backend.
@@ -78,6 +108,31 @@ class PdfPageView : public PdfHeapObject,
   PdfPageLayout* layout() const { return m_controller != nullptr ? m_controller->layout() : nullptr; }
   PdfDocView* controller() const { return m_controller; }
 
+  // The host's document queries. Annotations are read from the page's
+  // "Annots" array each time; a damaged array counts as none.
+  // True when the page has an annotation other than a link.
+  bool hasAnnotsOnPage(int32_t page) const;
+  // Appends the page's markup annotations (no links, pop-ups or form
+  // fields) to `list`; false when memory ran out.
+  bool collectAnnotations(int32_t page, PdfViewAnnotList* list) const;
+  // Whether the document may be saved with changes.
+  bool canSave() const { return m_backend != nullptr && m_backend->canSaveChanges() != 0; }
+  // The document cannot be written back yet: always false.
+  bool saveDocument(const char* path);
+  // The page's text (option 1: in reading order). Pages have no text until
+  // the page text is built: always empty.
+  KrString getPageText(int32_t page, int32_t option) const;
+  // 0 ends a selection (and repaints), 1 selects by characters, 2 by words;
+  // 0 without a document, else 1.
+  int32_t selectionCommand(int32_t code);
+  // `count` rectangles of page `page` (left, top, right, bottom in page
+  // units) as view rectangles (same order of values) into `out`, at most
+  // `capacity`; mode 1 and 2 ask for the text they cover (words or lines),
+  // any other mode maps the rectangles themselves. Answers the rectangles
+  // written (0 for an empty result).
+  int32_t getTextRectsForArea(int32_t page, const float* rects, int32_t count, int32_t mode,
+                              float* out, int32_t capacity);
+
   // PdfDocHost.
   uint32_t backgroundColor() const override { return m_background; }
 
@@ -92,6 +147,8 @@ class PdfPageView : public PdfHeapObject,
   bool isAborted() override { return false; }
 
  private:
+  // The page's annotations (null without any or when they cannot be read).
+  PdfAnnotList* loadPageAnnots(int32_t page) const;
   // Page size in page units (300 dpi), rotation applied.
   void pageUnits(int32_t page, int32_t* width, int32_t* height) const;
   double scale() const;  // screen pixels per page unit

@@ -1,6 +1,7 @@
 #include "pdf/viewer/PdfViewer.h"
 
 #include <cstring>
+#include <string>
 
 #include "common/KrEngineContext.h"
 #include "pdf/render/PdfPageLayout.h"
@@ -11,6 +12,8 @@
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/KrScreenImages.h"
+#include "thread/KrThreadManager.h"
+#include "common/KrUtf8.h"
 
 namespace {
 
@@ -45,7 +48,10 @@ PdfViewer::PdfViewer(KrEventProcessFn callback) : m_callback(callback) {
   m_pageView = new PdfPageView(w, h);
 }
 
-PdfViewer::~PdfViewer() { delete m_pageView; }
+PdfViewer::~PdfViewer() {
+  delete m_pageView;
+  PdfMem::free(m_propString);
+}
 
 bool PdfViewer::open(const char* path, const char* password, int32_t initialPage) {
   if (m_pageView == nullptr || !m_pageView->open(path, password, initialPage)) return false;
@@ -277,4 +283,77 @@ int32_t PdfViewer::visiblePageRecords(int32_t* records, int32_t count) const {
     w[8] = vb > vt ? vb - vt : 0;
   }
   return 1;
+}
+
+bool PdfViewer::hasText() const {
+  if (m_pageView == nullptr || !m_pageView->isOpen()) return false;
+  const int32_t n = m_pageView->pageCount();
+  for (int32_t page = 1; page <= n; ++page) {
+    if (m_pageView->getPageText(page, 1).length() > 0) return true;
+  }
+  return false;
+}
+
+bool PdfViewer::hasAnnots() const {
+  if (m_pageView == nullptr || !m_pageView->isOpen()) return false;
+  const int32_t n = m_pageView->pageCount();
+  for (int32_t page = 1; page <= n; ++page) {
+    if (page % 20 == 0) KrCheckTimeSlice();
+    if (m_pageView->hasAnnotsOnPage(page)) return true;
+  }
+  return false;
+}
+
+bool PdfViewer::buildAnnotCache() {
+  m_annots.clear();
+  m_annotCacheBuilt = 1;
+  if (m_pageView == nullptr || !m_pageView->isOpen()) return true;
+  const int32_t n = m_pageView->pageCount();
+  for (int32_t page = 1; page <= n; ++page) {
+    if (!m_pageView->collectAnnotations(page, &m_annots)) {
+      m_annots.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool PdfViewer::annotRecord(int32_t index, KrPdfAnnotRecord* out) {
+  if (!m_annotCacheBuilt) buildAnnotCache();
+  const PdfViewAnnotEntry* e = m_annots.at(index);
+  if (e == nullptr || out == nullptr) return false;
+  std::memset(out, 0, sizeof *out);
+  // The entries are in page order: those before on the same page give the
+  // index within the page.
+  int32_t earlier = 0;
+  for (int32_t i = 0; i < index; ++i) earlier += m_annots.at(i)->page < e->page ? 1 : 0;
+  out->nPageNum = e->page;
+  out->nIndex = index - earlier;
+  out->nType = e->kind;
+  for (int k = 0; k < 4; ++k) out->rect[k] = e->rect[k];
+  out->nAnnotItem = static_cast<uint32_t>(index) + 1;
+  return true;
+}
+
+const char* PdfViewer::propString(const char* key) {
+  PdfMem::free(m_propString);
+  m_propString = nullptr;
+  PdfDocBackend* backend = m_pageView != nullptr ? m_pageView->backend() : nullptr;
+  if (backend == nullptr || key == nullptr) return "";
+  const KrString value = backend->getDocInfo(key);
+  if (value.length() <= 0) return "";
+  std::string utf8;
+  KrAppendUtf16AsUtf8(&utf8, reinterpret_cast<const uint16_t*>(value.unicode()), static_cast<size_t>(value.length()));
+  m_propString = PdfMem::copyBytes(utf8.data(), static_cast<int64_t>(utf8.size()));
+  if (m_propString == nullptr) return "";
+  return m_propString;
+}
+
+char* PdfViewer::pageTextBuffer(int32_t page) const {
+  std::string utf8;
+  if (m_pageView != nullptr) {
+    const KrString text = m_pageView->getPageText(page, 1);
+    KrAppendUtf16AsUtf8(&utf8, reinterpret_cast<const uint16_t*>(text.unicode()), static_cast<size_t>(text.length()));
+  }
+  return PdfMem::copyBytes(utf8.data(), static_cast<int64_t>(utf8.size()));
 }

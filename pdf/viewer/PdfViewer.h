@@ -7,9 +7,31 @@
 
 #include "common/KrEngineContext.h"
 #include "pdf/base/PdfMem.h"
+#include "pdf/viewer/PdfPageView.h"
 
-class PdfPageView;
 struct KrEngineCommand;
+
+// The host's annotation record (88 bytes): page, index within its page,
+// kind, rectangle, the annotation's handle (its position in the list, from
+// 1) and words the annotation store fills (style, text, time, subtype, line
+// style; 0 here).
+struct KrPdfAnnotRecord {
+  int32_t nPageNum;     // +0
+  int32_t nIndex;       // +4
+  int32_t nType;        // +8
+  float rect[4];        // +12
+  int32_t nReserved28;  // +28
+  uint32_t nAnnotItem;  // +32
+  int32_t nStyle;       // +36
+  int32_t nWords40[3];  // +40
+  uint32_t nText;       // +52
+  int32_t nWords56[4];  // +56
+  int32_t nTime;        // +72
+  int32_t nWord76;      // +76
+  int32_t nSubType;     // +80
+  int32_t nLineStyle;   // +84
+};
+static_assert(sizeof(KrPdfAnnotRecord) == 88, "the host's annotation record");
 
 // Payload word n (from 1) of an engine command record; 0 past its length.
 int32_t PdfCommandWord(const KrEngineCommand* command, int n);
@@ -45,6 +67,29 @@ class PdfViewer : public PdfHeapObject {
   int32_t countVisiblePages();
   int32_t visiblePageRecords(int32_t* records, int32_t count) const;
 
+  // The host's document queries.
+  // True as soon as a page, from the first, has text.
+  bool hasText() const;
+  // True as soon as a page, from the first, has an annotation other than a
+  // link; other engine work gets its turn every 20 pages.
+  bool hasAnnots() const;
+  // Builds the annotation list of every page once (again after
+  // invalidateAnnots); false when memory ran out (the list is then empty).
+  bool buildAnnotCache();
+  void invalidateAnnots() { m_annotCacheValid = 0; }
+  void markAnnotsValid() { m_annotCacheValid = 1; }
+  const PdfViewAnnotList& annots() const { return m_annots; }
+  bool annotCacheValid() const { return m_annotCacheValid != 0; }
+  // The host record of annotation `index` (0 to count - 1); false (record
+  // untouched) for other indices.
+  bool annotRecord(int32_t index, KrPdfAnnotRecord* out);
+  // The document information entry `key` as UTF-8, kept until the next
+  // call or the viewer's end; "" when absent.
+  const char* propString(const char* key);
+  // Page `page`'s text as a new terminated 8-bit buffer on the engine heap
+  // (one 0 byte for a page without text); null without memory.
+  char* pageTextBuffer(int32_t page) const;
+
  private:
   PdfPageView* m_pageView = nullptr;  // owned
   KrEventProcessFn m_callback;
@@ -52,4 +97,7 @@ class PdfViewer : public PdfHeapObject {
   int32_t m_selection[4] = {0, 0, 0, 0};
   uint8_t m_searchMode = 0;
   int32_t m_firstVisible = 0, m_lastVisible = 0;
+  PdfViewAnnotList m_annots;
+  uint8_t m_annotCacheValid = 0, m_annotCacheBuilt = 0;
+  char* m_propString = nullptr;  // owned
 };

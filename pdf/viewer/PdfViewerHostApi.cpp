@@ -1,0 +1,143 @@
+#include "pdf/viewer/PdfViewerHostApi.h"
+
+#include <cstdint>
+
+#include "common/KrEngineContext.h"
+#include "pdf/base/PdfMem.h"
+#include "pdf/viewer/PdfDocView.h"
+#include "pdf/viewer/PdfPageView.h"
+#include "pdf/viewer/PdfViewer.h"
+#include "viewer/KrEngineCommand.h"
+#include "viewer/KrHostMessagePosters.h"
+
+namespace {
+
+PdfViewer* Current() {
+  KrEngineContext* ctx = KrGetContext();
+  return ctx != nullptr ? static_cast<PdfViewer*>(ctx->m_pPdfEngineState) : nullptr;
+}
+
+// The page view of the open document, or null.
+PdfPageView* OpenView() {
+  PdfViewer* viewer = Current();
+  PdfPageView* view = viewer != nullptr ? viewer->pageView() : nullptr;
+  return view != nullptr && view->isOpen() ? view : nullptr;
+}
+
+}  // namespace
+
+KR_EXPORT int32_t KrHasPDFText(void) {
+  PdfViewer* viewer = Current();
+  return viewer != nullptr && viewer->hasText() ? 1 : 0;
+}
+
+KR_EXPORT int32_t KrHasPDFAnnots(void) {
+  PdfViewer* viewer = Current();
+  return viewer != nullptr && viewer->hasAnnots() ? 1 : 0;
+}
+
+KR_EXPORT int32_t KrHasPDFAnnotsForPage(int32_t page) {
+  PdfPageView* view = OpenView();
+  return view != nullptr && view->hasAnnotsOnPage(page) ? 1 : 0;
+}
+
+KR_EXPORT int32_t KrIsPDFUpdated(void) {
+  PdfPageView* view = OpenView();
+  if (view == nullptr || view->controller()->getDocument() == nullptr || view->layout() == nullptr)
+    return 0;
+  return view->backend()->isModified() != 0 ? 1 : 0;
+}
+
+KR_EXPORT int32_t KrIsPDFSaveAble(void) {
+  PdfPageView* view = OpenView();
+  return view != nullptr && view->canSave() ? 1 : 0;
+}
+
+KR_EXPORT int32_t KrPDFSaveAnnots(const char* path) {
+  PdfPageView* view = OpenView();
+  return view != nullptr && view->saveDocument(path) ? 1 : 0;
+}
+
+KR_EXPORT void KrSetPDFAnnotMoveable(uint8_t movable) {
+  PdfPageView* view = OpenView();
+  if (view != nullptr) view->controller()->annotsMovable = movable != 0 ? 1 : 0;
+}
+
+KR_EXPORT int32_t KrSelectPdfObject(uint8_t code) {
+  PdfPageView* view = OpenView();
+  return view != nullptr ? view->selectionCommand(code) : 0;
+}
+
+KR_EXPORT int32_t KrGetPDFAnnotRectForView(int32_t page, float left, float top, float right,
+                                           float bottom, int32_t mode, int32_t* outLeft,
+                                           int32_t* outTop, int32_t* outRight, int32_t* outBottom) {
+  PdfPageView* view = OpenView();
+  if (view == nullptr) return 0;
+  const float rect[4] = {left, top, right, bottom};
+  float mapped[4];
+  // Only the first rectangle of the range reaches the host.
+  if (view->getTextRectsForArea(page, rect, 1, mode, mapped, 1) < 1) return 0;
+  if (outLeft != nullptr) *outLeft = static_cast<int32_t>(mapped[0]);
+  if (outTop != nullptr) *outTop = static_cast<int32_t>(mapped[1]);
+  if (outRight != nullptr) *outRight = static_cast<int32_t>(mapped[2]);
+  if (outBottom != nullptr) *outBottom = static_cast<int32_t>(mapped[3]);
+  return 1;
+}
+
+KR_EXPORT int32_t KrGetPDFAnnotRectForView_EX(const void*, int32_t*, int32_t*, int32_t*,
+                                              int32_t*) {
+  return 0;
+}
+
+KR_EXPORT int32_t KrGetPDFTOCCount(int32_t) { return 0; }
+
+KR_EXPORT int32_t KrGetPDFTOCList(int32_t, void*) { return 0; }
+
+KR_EXPORT int32_t KrGetPDFAnnotCount(void) {
+  PdfViewer* viewer = Current();
+  if (viewer == nullptr) return 0;
+  if (!viewer->annotCacheValid() && viewer->buildAnnotCache()) {
+    // Only a complete list is current; one cut short by memory is built
+    // again on the next call.
+    viewer->markAnnotsValid();
+  }
+  KrEngineCommand command = {};
+  command.nCode = 1555;
+  command.nLength = 12;
+  command.nEventType = 0;
+  command.pfnCallback = viewer->callback();
+  const intptr_t count = viewer->annots().count();
+  return PostCommandResult(&command, reinterpret_cast<void*>(count));
+}
+
+KR_EXPORT int32_t KrGetPDFAnnotListItem(int32_t index, void* record) {
+  PdfViewer* viewer = Current();
+  if (viewer == nullptr || record == nullptr) return 0;
+  return viewer->annotRecord(index, static_cast<KrPdfAnnotRecord*>(record)) ? 1 : 0;
+}
+
+KR_EXPORT const char* KrGetPropString(const char* key) {
+  PdfViewer* viewer = Current();
+  return viewer != nullptr ? viewer->propString(key) : "";
+}
+
+KR_EXPORT char* KrGetPDFText(int32_t page) {
+  PdfViewer* viewer = Current();
+  return viewer != nullptr && viewer->pageView()->isOpen() ? viewer->pageTextBuffer(page)
+                                                           : nullptr;
+}
+
+KR_EXPORT int32_t KrGetScrollInfo_Pdf(int32_t* out) {
+  PdfViewer* viewer = Current();
+  if (viewer == nullptr || out == nullptr) return 0;
+  return viewer->command(17, 0, 0, -1, out);
+}
+
+KR_EXPORT int32_t KrApplyPDFSlideAnnotation(void) {
+  PdfViewer* viewer = Current();
+  return viewer != nullptr ? viewer->command(46, 0, 0, -1, nullptr) : 0;
+}
+
+KR_EXPORT void KrReleaseData(void* block, int32_t flag) {
+  if (block != nullptr && flag == 0) PdfMem::free(block);
+}

@@ -1,0 +1,54 @@
+// The host's queries of the open PDF document: annotations, text, saving,
+// document information, rectangles for the view. Each answers 0 (or "",
+// or nothing) when no PDF document is open, so calling them for another
+// kind of document is harmless.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/KrExport.h"
+
+// 1 when a page has text, else 0.
+KR_EXPORT int32_t KrHasPDFText(void);
+// 1 when a page has an annotation other than a link, else 0.
+KR_EXPORT int32_t KrHasPDFAnnots(void);
+KR_EXPORT int32_t KrHasPDFAnnotsForPage(int32_t page);
+// 1 when the document holds unsaved changes.
+KR_EXPORT int32_t KrIsPDFUpdated(void);
+// 1 when the document may be saved with changes.
+KR_EXPORT int32_t KrIsPDFSaveAble(void);
+// Saves the document's annotations into its file; 1 on success.
+KR_EXPORT int32_t KrPDFSaveAnnots(const char* path);
+KR_EXPORT void KrSetPDFAnnotMoveable(uint8_t movable);
+// 0 ends the text selection, 1 selects by characters, 2 by words.
+KR_EXPORT int32_t KrSelectPdfObject(uint8_t code);
+// The rectangle (left, top, right, bottom in page units of 300 dpi) of
+// page `page` in view pixels; mode 1 and 2 take the text it covers (words
+// or lines). 1 with the four outputs written, else 0 (outputs untouched).
+KR_EXPORT int32_t KrGetPDFAnnotRectForView(int32_t page, float left, float top, float right,
+                                           float bottom, int32_t mode, int32_t* outLeft,
+                                           int32_t* outTop, int32_t* outRight, int32_t* outBottom);
+// The rectangle of an annotation navigation request; needs the annotation
+// store's hit-testing, which the viewer does not keep: always 0.
+KR_EXPORT int32_t KrGetPDFAnnotRectForView_EX(const void* request, int32_t* x, int32_t* y,
+                                              int32_t* width, int32_t* height);
+// The outline: the number of items below `parent` (0: the top level) and
+// their 32-byte entries. The viewer reads no outline: 0 items.
+KR_EXPORT int32_t KrGetPDFTOCCount(int32_t parent);
+KR_EXPORT int32_t KrGetPDFTOCList(int32_t parent, void* entries);
+// Builds the annotation list (when not current) and posts its count to the
+// host (message 1545); the post's result.
+KR_EXPORT int32_t KrGetPDFAnnotCount(void);
+// Fills the 88-byte annotation record of entry `index`; 1 when it exists.
+KR_EXPORT int32_t KrGetPDFAnnotListItem(int32_t index, void* record);
+// A document information entry ("Title", "Author", ...) as UTF-8, valid
+// until the next call; "" when absent.
+KR_EXPORT const char* KrGetPropString(const char* key);
+// Page `page`'s text as a new UTF-8 buffer (release it with KrReleaseData);
+// null without a PDF document.
+KR_EXPORT char* KrGetPDFText(int32_t page);
+// Scroll position and content size (four words); 1 when written.
+KR_EXPORT int32_t KrGetScrollInfo_Pdf(int32_t* out);
+KR_EXPORT int32_t KrApplyPDFSlideAnnotation(void);
+// Returns a block the queries above made to the engine heap (flag 0).
+KR_EXPORT void KrReleaseData(void* block, int32_t flag);
