@@ -1,5 +1,6 @@
 #include "pdf/viewer/PdfDocBackend.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -294,8 +295,10 @@ void PdfDocBackend::getPageSizeAt(int32_t n, int32_t dpiX, int32_t dpiY, int32_t
   const int64_t h = int64_t(dpiY) * getPageHeight(n) / 72;
   const int32_t r = getPageRotation(n);
   const bool swap = r == 90 || r == 270;
-  if (width != nullptr) *width = static_cast<int32_t>(swap ? h : w);
-  if (height != nullptr) *height = static_cast<int32_t>(swap ? w : h);
+  // Huge boxes at high resolutions pass 32 bits: kept at the largest size.
+  auto fit = [](int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v; };
+  if (width != nullptr) *width = static_cast<int32_t>(fit(swap ? h : w));
+  if (height != nullptr) *height = static_cast<int32_t>(fit(swap ? w : h));
 }
 
 KrString PdfDocBackend::getDocInfo(const char* key) const {

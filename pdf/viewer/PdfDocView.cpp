@@ -8,6 +8,7 @@
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "pdf/base/PdfFoundation.h"
+#include "pdf/render/PdfBitmap.h"
 #include "pdf/render/PdfDisplayList.h"
 #include "pdf/render/PdfRenderContext.h"
 #include "pdf/viewer/PdfPageTable.h"
@@ -274,7 +275,15 @@ void PdfDocView::makeLayout(uint32_t background) {
 void PdfDocView::layoutPageSize(int32_t page, int32_t dpiX, int32_t dpiY, int32_t* width,
                                 int32_t* height) const {
   *width = *height = 0;
-  if (PdfDocBackend* b = backend()) b->getPageSizeAt(page, dpiX, dpiY, width, height);
+  PdfDocBackend* b = backend();
+  if (b == nullptr) return;
+  b->getPageSizeAt(page, dpiX, dpiY, width, height);
+  // A quarter turn of the document lays its pages out the other way round.
+  if (m_doc != nullptr && (m_doc->rotation == 90 || m_doc->rotation == 270)) {
+    const int32_t w = *width;
+    *width = *height;
+    *height = w;
+  }
 }
 
 void PdfDocView::onEvent(int32_t code, int32_t argument) {
@@ -454,16 +463,72 @@ bool PdfDocView::drawRegion(SkiaCanvas* canvas, const SkiaIRect& region, uint32_
     }
     canvas->save();
     canvas->clipRect(paper);
-    PdfRenderContext rc;
-    rc.canvas = canvas;
-    rc.bitmap = target;
-    rc.setup(s * 65536.0, 65536.0, static_cast<int32_t>(std::lround(-left)),
-             static_cast<int32_t>(std::lround(-top)), region, 0xFFFFFFFFu, 0xFF000000u, nullptr);
-    list->draw(rc);
+    if (m_doc->rotation != 0 && !m_doc->isReflowActive()) {
+      drawTurnedPage(canvas, list, region, left, top, right, bottom, s);
+    } else {
+      PdfRenderContext rc;
+      rc.canvas = canvas;
+      rc.bitmap = target;
+      rc.setup(s * 65536.0, 65536.0, static_cast<int32_t>(std::lround(-left)),
+               static_cast<int32_t>(std::lround(-top)), region, 0xFFFFFFFFu, 0xFF000000u, nullptr);
+      list->draw(rc);
+    }
     canvas->restore();
   }
   canvas->restore();
   return complete;
+}
+
+// A page of a turned document: the part of it inside `region` is drawn
+// upright into a bitmap of its own, which is then turned onto the view
+// (quarter turns map pixels onto pixels). Items measure and composite in
+// upright device pixels, so they never see the turn.
+void PdfDocView::drawTurnedPage(SkiaCanvas* canvas, const PdfDisplayList* list,
+                                const SkiaIRect& region, double left, double top, double right,
+                                double bottom, double s) {
+  const int32_t l = static_cast<int32_t>(std::lround(left));
+  const int32_t t = static_cast<int32_t>(std::lround(top));
+  const int32_t r = static_cast<int32_t>(std::lround(right));
+  const int32_t b = static_cast<int32_t>(std::lround(bottom));
+  // The visible part in view pixels.
+  const int32_t x0 = std::max(l, region.left), y0 = std::max(t, region.top);
+  const int32_t x1 = std::min(r, region.right), y1 = std::min(b, region.bottom);
+  if (x1 <= x0 || y1 <= y0) return;
+  // The same part in upright page pixels (u across, v down the page).
+  int32_t u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+  SkiaMatrix toView;
+  switch (m_doc->rotation) {
+    case 90:  // x = r - v, y = t + u
+      u0 = y0 - t, u1 = y1 - t, v0 = r - x1, v1 = r - x0;
+      toView = SkiaMatrix::make(0, 1, -1, 0, r - v0, t + u0);
+      break;
+    case 180:  // x = r - u, y = b - v
+      u0 = r - x1, u1 = r - x0, v0 = b - y1, v1 = b - y0;
+      toView = SkiaMatrix::make(-1, 0, 0, -1, r - u0, b - v0);
+      break;
+    default:  // 270: x = l + v, y = b - u
+      u0 = b - y1, u1 = b - y0, v0 = x0 - l, v1 = x1 - l;
+      toView = SkiaMatrix::make(0, -1, 1, 0, l + v0, b - u0);
+      break;
+  }
+  PdfBitmap* upright = PdfBitmap::create(u1 - u0, v1 - v0, m_bitmap.config());
+  if (upright == nullptr) return;  // the paper stays blank
+  upright->erase(0xFFFFFFFFu);
+  {
+    SkiaCanvas off(&upright->bitmap());
+    PdfRenderContext rc;
+    rc.canvas = &off;
+    rc.bitmap = &upright->bitmap();
+    rc.setup(s * 65536.0, 65536.0, u0, v0, SkiaIRect::make(0, 0, u1 - u0, v1 - v0), 0xFFFFFFFFu,
+             0xFF000000u, nullptr);
+    KIB_TRY(KrGetContext()) { list->draw(rc); }
+    KIB_CATCH(failure) {
+      delete upright;
+      failure.release();
+    }
+  }
+  canvas->drawBitmap(upright->bitmap(), toView, 255);
+  delete upright;
 }
 
 void PdfDocView::requestVisiblePages() {
@@ -558,8 +623,17 @@ void PdfDocView::setRotation(int32_t degrees) {
   if (m_doc == nullptr) return;
   degrees %= 360;
   if (degrees < 0) degrees += 360;
-  if (degrees % 90 != 0) return;
+  if (degrees % 90 != 0 || degrees == m_doc->rotation) return;
   m_doc->rotation = degrees;
+  if (m_doc->layout == nullptr) return;
+  // The pages are laid out again in their turned sizes, at the same page
+  // and zoom (or fit).
+  const int32_t page = m_doc->currentPage;
+  const float zoom = m_doc->zoom;
+  makeLayout(m_host != nullptr ? m_host->backgroundColor() : 0xFFD0D0D0u);
+  if (m_doc->layout == nullptr) return;
+  setZoom(m_doc->reflowMode, zoom, nullptr, 0);
+  gotoPage(page > 0 ? page : 1);
 }
 
 void PdfDocView::setZoom(uint32_t mode, float zoom, const int32_t* anchor, int32_t kind) {

@@ -282,6 +282,9 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource {
   // a page there has no recording yet.
   bool drawRegion(krskia::SkiaCanvas* canvas, const krskia::SkiaIRect& region, uint32_t background);
   void requestVisiblePages();
+  void drawTurnedPage(krskia::SkiaCanvas* canvas, const PdfDisplayList* list,
+                      const krskia::SkiaIRect& region, double left, double top, double right,
+                      double bottom, double s);
   double resolvedZoom(float zoom);
 
   PdfDocHost* m_host = nullptr;          // borrowed

@@ -14,6 +14,13 @@
 #include "skia/SkiaBitmap.h"
 
 class PdfAnnotList;
+class PdfBitmap;
+class PdfDisplayList;
+
+// The resolution a page of media box `width` x `height` points is drawn at
+// instead of `dpi`: a page of r A4 areas (r from 2 up) at 1 - r/10 of it,
+// at least a tenth.
+int32_t PdfLargePageDpi(double width, double height, int32_t dpi);
 
 // One annotation as the host lists it: its page, kind, rectangle (points,
 // the page's own coordinates, normalised) and flags.
@@ -81,6 +88,19 @@ class PdfPageView : public PdfHeapObject,
   // it has no display list yet. False when the page cannot be drawn.
   bool drawPageInto(int32_t page, krskia::SkiaBitmap* target);
 
+  // Page `page` into a new RGB 5-6-5 bitmap at `dpi` (-1: the largest that
+  // fits the screen whole), for export and host bitmaps. Pages larger than
+  // an A4 sheet are drawn at a lower resolution (PdfLargePageDpi). Null
+  // without a document, for an empty page or when memory is out.
+  PdfBitmap* renderPageToBitmap(int32_t page, int32_t dpi, bool annots);
+  // The area `source` (x0, y0, x1, y1 in 1/7,200 inch) of page `page` into
+  // a new RGB 5-6-5 bitmap that fits width x height, keeping the area's
+  // shape; the page's cached bitmap is reused when annotations are not
+  // asked for. Null for an empty area, without a document or memory.
+  PdfBitmap* renderThumbnail(int32_t page, int32_t width, int32_t height, const int32_t source[4],
+                             bool annots);
+  PdfBitmap* renderThumbnailOfPage(int32_t page, int32_t width, int32_t height, bool annots);
+
   // The composed screen image, or null when it cannot be made.
   void* screenImage(int32_t* width, int32_t* height);
   void setScreenSize(int32_t width, int32_t height);
@@ -147,6 +167,10 @@ class PdfPageView : public PdfHeapObject,
   bool isAborted() override { return false; }
 
  private:
+  // Draws the display list of `page` (recorded first when missing) on white
+  // at `num`/300 of its page units, shifted by (dx, dy) pixels; the time
+  // budget is checked every 100 items.
+  void drawListOnto(PdfBitmap* target, int32_t page, double num, double dx, double dy);
   // The page's annotations (null without any or when they cannot be read).
   PdfAnnotList* loadPageAnnots(int32_t page) const;
   // Page size in page units (300 dpi), rotation applied.

@@ -319,9 +319,13 @@ TEST_F(PdfDocViewTest, PageUnitsAndViewPixelsConvertBothWays) {
   EXPECT_EQ(out[2], r.left + 2);
   // A quarter turn: the page's top-left corner goes to the rectangle's top-right.
   view->setRotation(90);
+  view->scrollTo(0, 0);
+  const PdfLayoutRect turned = view->layout()->pageRect(1, false);
+  EXPECT_EQ(turned.right - turned.left, r.bottom - r.top);  // laid out the other way round
+  EXPECT_EQ(turned.bottom - turned.top, r.right - r.left);
   view->pageToView(1, 0, 0, &vx, &vy);
-  EXPECT_DOUBLE_EQ(vx, r.right);
-  EXPECT_DOUBLE_EQ(vy, r.top);
+  EXPECT_DOUBLE_EQ(vx, turned.right - view->getDocument()->scrollX);
+  EXPECT_DOUBLE_EQ(vy, turned.top - view->getDocument()->scrollY);
   view->viewToPage(1, vx - 10, vy + 20, &x, &y);
   EXPECT_EQ(x, 40);
   EXPECT_EQ(y, 20);

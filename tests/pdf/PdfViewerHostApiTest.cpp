@@ -4,6 +4,7 @@
 // harmless without a PDF document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "pdf/PdfViewer.h"
 #include "pdf/parse/PdfDocument.h"
 #include "pdf/parse/PdfXRef.h"
+#include "pdf/render/PdfBitmap.h"
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewer.h"
 #include "pdf/viewer/PdfViewerGlue.h"
@@ -31,7 +33,9 @@ const bool kTablesInstalled = (PdfOperatorTable::install(), true);
 // objects of their own; an entry starting with "!" is the page's raw
 // Annots value instead) and optionally an information dictionary.
 std::string WriteAnnotPdf(const std::string& tag, const std::vector<std::vector<std::string>>& annots,
-                          const std::string& info = "") {
+                          const std::string& info = "",
+                          const std::string& media = "[0 0 200 300]",
+                          const std::string& content = "0 0 1 rg 10 10 50 50 re f") {
   PdfTestFile f;
   f.bytes = "%PDF-1.4\n";
   f.add("<< /Type /Catalog /Pages 2 0 R >>");
@@ -54,10 +58,9 @@ std::string WriteAnnotPdf(const std::string& tag, const std::vector<std::vector<
     pageAnnots.push_back(value);
   }
   for (int i = 0; i < pages; ++i) {
-    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Contents " +
+    f.add("<< /Type /Page /Parent 2 0 R /MediaBox " + media + " /Contents " +
           std::to_string(3 + pages) + " 0 R /Annots " + pageAnnots[i] + " >>");
   }
-  const std::string content = "0 0 1 rg 10 10 50 50 re f";
   f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
   for (const auto& list : annots) {
     if (!list.empty() && list[0][0] == '!') continue;
@@ -289,6 +292,122 @@ TEST_F(PdfViewerHostApiTest, SelectionCommandsAndTheMovableOption) {
   int32_t scroll[4] = {-1, -1, -1, -1};
   EXPECT_EQ(KrGetScrollInfo_Pdf(scroll), 1);
   EXPECT_GT(scroll[2], 0);
+}
+
+// ---- Pages drawn into bitmaps of their own ---------------------------------
+
+TEST(PdfLargePageDpiTest, PagesOverAnA4SheetAreDrawnCoarser) {
+  const double mm = 2.83333;
+  struct Row {
+    double wmm, hmm;
+    int32_t dpi, expect;
+  } rows[] = {
+      {210, 297, 300, 300},    // A4
+      {300, 210, 300, 300},    // 63,000 mm2: one sheet still
+      {297, 420, 300, 270},    // A3: two sheets, 0.9
+      {420, 594, 200, 140},    // A2: four sheets, 0.7
+      {841, 1189, 300, 30},    // A0: sixteen sheets, a tenth
+      {5080, 5080, 300, 30},   // 200 inches square: still a tenth
+      {0, 0, 300, 300},        // empty
+      {-297, -420, 100, 90},   // boxes the other way round
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(PdfLargePageDpi(r.wmm * mm + std::copysign(0.001, r.wmm),
+                              r.hmm * mm + std::copysign(0.001, r.hmm), r.dpi),
+              r.expect)
+        << r.wmm << " x " << r.hmm;
+  }
+  EXPECT_EQ(PdfLargePageDpi(NAN, 100, 300), 300);
+  EXPECT_EQ(PdfLargePageDpi(1e30, 1e30, 300), 30);
+}
+
+TEST_F(PdfViewerHostApiTest, APageIntoABitmapFitsTheScreenByDefault) {
+  // Red over the left half of an A4 page.
+  PdfViewer* viewer =
+      load(WriteAnnotPdf("bitmap", {{}}, "", "[0 0 595 842]", "1 0 0 rg 0 0 297 842 re f"));
+  ASSERT_NE(viewer, nullptr);
+  PdfPageView* view = viewer->pageView();
+  view->setScreenSize(1000, 800);
+  int32_t w300 = 0, h300 = 0;
+  view->backend()->getPageSizeAt(1, 300, 300, &w300, &h300);
+  ASSERT_EQ(h300, 3508);
+  const int32_t d = std::min(300 * 1000 / w300, 300 * 800 / h300);
+  ASSERT_EQ(d, 68);
+  PdfBitmap* bitmap = view->renderPageToBitmap(1, -1, false);
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->width(), w300 * 68 / 300);
+  EXPECT_EQ(bitmap->height(), 795);
+  EXPECT_FALSE(bitmap->hasAlpha());  // 5-6-5
+  auto near = [](uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int da = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+      if (da > 24 || da < -24) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(near(bitmap->getPixel(10, 400), 0xFF0000u));
+  EXPECT_TRUE(near(bitmap->getPixel(bitmap->width() - 10, 400), 0xFFFFFFu));
+  delete bitmap;
+  // An explicit resolution, and pages that are not there.
+  bitmap = view->renderPageToBitmap(1, 72, false);
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->height(), 3508 * 72 / 300);
+  delete bitmap;
+  EXPECT_EQ(view->renderPageToBitmap(2, 72, false), nullptr);
+  EXPECT_EQ(view->renderPageToBitmap(0, 72, false), nullptr);
+  EXPECT_EQ(view->renderPageToBitmap(1, 0, false), nullptr);
+}
+
+TEST_F(PdfViewerHostApiTest, AnEmptyOrHugePageGivesNoBitmap) {
+  PdfViewer* viewer = load(WriteAnnotPdf("empty", {{}}, "", "[0 0 0.4 300]"));
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->pageView()->renderPageToBitmap(1, 300, false), nullptr);
+  EXPECT_EQ(viewer->pageView()->renderThumbnailOfPage(1, 100, 100, false), nullptr);
+  PdfViewerClose();
+  // 14,400 points square at 7,200 dpi would be 1.44 million pixels a side:
+  // refused by the bitmap cap, not wrapped into a small buffer.
+  viewer = load(WriteAnnotPdf("huge", {{}}, "", "[0 0 14400 14400]"));
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->pageView()->renderPageToBitmap(1, 7200, false), nullptr);
+  // Drawn at the large-page rule's tenth it fits.
+  PdfBitmap* bitmap = viewer->pageView()->renderPageToBitmap(1, 100, false);
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->width(), 2000);
+  delete bitmap;
+}
+
+TEST_F(PdfViewerHostApiTest, AThumbnailShowsItsAreaInTheAreasShape) {
+  PdfViewer* viewer = load(
+      WriteAnnotPdf("thumb", {{}}, "", "[0 0 200 100]", "1 0 0 rg 0 0 100 100 re f"));
+  ASSERT_NE(viewer, nullptr);
+  PdfPageView* view = viewer->pageView();
+  // The whole page (2:1) into 100 x 100: 100 x 50, red on the left.
+  PdfBitmap* thumb = view->renderThumbnailOfPage(1, 100, 100, true);
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_EQ(thumb->width(), 100);
+  EXPECT_EQ(thumb->height(), 50);
+  EXPECT_EQ(thumb->getPixel(20, 25) & 0xF8F8F8u, 0xF80000u);
+  EXPECT_EQ(thumb->getPixel(80, 25) & 0xF8F8F8u, 0xF8F8F8u);
+  delete thumb;
+  // Only the right half (in 1/7,200 inch): all paper. 7,200 x 40 / 10,000
+  // gives 28 dpi, so 38 pixels.
+  const int32_t right[4] = {10000, 0, 20000, 10000};
+  thumb = view->renderThumbnail(1, 40, 40, right, true);
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_EQ(thumb->width(), 38);
+  EXPECT_EQ(thumb->height(), 38);
+  EXPECT_EQ(thumb->getPixel(5, 20) & 0xF8F8F8u, 0xF8F8F8u);
+  delete thumb;
+  const int32_t left[4] = {0, 0, 10000, 10000};
+  thumb = view->renderThumbnail(1, 40, 40, left, true);
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_EQ(thumb->getPixel(33, 20) & 0xF8F8F8u, 0xF80000u);
+  delete thumb;
+  // Empty areas and sizes.
+  const int32_t flat[4] = {0, 5, 100, 5};
+  EXPECT_EQ(view->renderThumbnail(1, 40, 40, flat, true), nullptr);
+  EXPECT_EQ(view->renderThumbnail(1, 0, 40, left, true), nullptr);
+  EXPECT_EQ(view->renderThumbnail(1, 40, 40, nullptr, true), nullptr);
 }
 
 }  // namespace
