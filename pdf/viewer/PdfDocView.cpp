@@ -511,7 +511,7 @@ void PdfDocView::drawTurnedPage(SkiaCanvas* canvas, const PdfDisplayList* list,
       toView = SkiaMatrix::make(0, -1, 1, 0, l + v0, b - u0);
       break;
   }
-  PdfBitmap* upright = PdfBitmap::create(u1 - u0, v1 - v0, m_bitmap.config());
+  PdfBitmap* upright = PdfBitmap::create(u1 - u0, v1 - v0, krskia::SkiaConfig::argb8888);
   if (upright == nullptr) return;  // the paper stays blank
   upright->erase(0xFFFFFFFFu);
   {

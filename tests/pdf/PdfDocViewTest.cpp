@@ -497,4 +497,63 @@ TEST_F(PdfDocViewTest, AScrolledPaintKeepsPixelsAndMatchesAFullOne) {
   EXPECT_FALSE(view->lastPaintWasPartial());
 }
 
+TEST_F(PdfDocViewTest, ATurnedDocumentDrawsItsPagesTurned) {
+  // Two pages of 200 x 100 points (833 x 416 page units), red for x < 100.
+  PdfTestFile f;
+  f.bytes = "%PDF-1.4\n";
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 5 0 R >>");
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 5 0 R >>");
+  const std::string content = "1 0 0 rg 0 0 100 100 re f";
+  f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+        "\nendstream");
+  f.finish();
+  path = ::testing::TempDir() + "/pdf-docview-turned-" + std::to_string(getpid()) + ".pdf";
+  std::ofstream(path, std::ios::binary) << f.bytes;
+  view = new PdfDocView(300, 400);
+  ASSERT_NE(view->open(&host, &listener, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr,
+                       0xFFFFFF),
+            nullptr);
+  view->setZoom(0, 100, nullptr, 0);
+  const PdfLayoutRect upright = view->layout()->pageRect(1, false);
+  struct Probe {
+    int32_t x, y;  // page units
+    bool red;
+  } probes[] = {{40, 40, true}, {380, 380, true}, {40, 380, true},
+                {460, 40, false}, {790, 380, false}, {790, 40, false}};
+  for (int32_t rotation : {90, 180, 270, 0}) {
+    SCOPED_TRACE(rotation);
+    view->setRotation(rotation);
+    ASSERT_EQ(view->getDocument()->rotation, rotation);
+    const PdfLayoutRect r = view->layout()->pageRect(1, false);
+    const bool quarter = rotation == 90 || rotation == 270;
+    EXPECT_EQ(r.right - r.left, quarter ? upright.bottom - upright.top : upright.right - upright.left);
+    view->scrollTo(0, 0);
+    recordVisible();
+    view->invalidateAndRedraw();
+    krskia::SkiaBitmap* bm = view->viewBitmap();
+    for (const Probe& p : probes) {
+      double vx = 0, vy = 0;
+      view->pageToView(1, p.x, p.y, &vx, &vy);
+      const int32_t x = int32_t(vx), y = int32_t(vy);
+      ASSERT_TRUE(x >= 0 && y >= 0 && x < bm->width() && y < bm->height()) << p.x << "," << p.y;
+      EXPECT_EQ(bm->getColor(x, y) & 0xFFF8FCF8u, p.red ? 0xFFF80000u : 0xFFF8FCF8u)
+          << p.x << "," << p.y << " at " << x << "," << y;
+    }
+    // A scrolled paint of the turned pages keeps its pixels exactly.
+    view->scrollTo(view->layout()->scrollX(), view->layout()->scrollY() + 23);
+    view->redraw();
+    int32_t w = 0, h = 0;
+    const auto* px = static_cast<const uint16_t*>(view->getViewBitmap(&w, &h));
+    ASSERT_NE(px, nullptr);
+    std::vector<uint16_t> kept(px, px + size_t(w) * size_t(h));
+    view->invalidateAndRedraw();
+    px = static_cast<const uint16_t*>(view->getViewBitmap(&w, &h));
+    size_t differing = 0;
+    for (size_t i = 0; i < kept.size(); ++i) differing += kept[i] != px[i];
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
 }  // namespace
