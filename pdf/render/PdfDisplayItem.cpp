@@ -430,3 +430,30 @@ void PdfApplyMask(SkiaBitmap* destination, const SkiaBitmap* mask, bool zero, co
     }
   }
 }
+
+void PdfMultiplyMask(SkiaBitmap* destination, const SkiaBitmap* mask, const int32_t* rect) {
+  if (destination == nullptr || mask == nullptr || destination->isEmpty() || mask->isEmpty() ||
+      destination->config() != SkiaConfig::argb8888) {
+    return;
+  }
+  const bool wide = mask->config() == SkiaConfig::argb8888;
+  if (!wide && mask->config() != SkiaConfig::a8) return;
+  int32_t w = destination->width(), h = destination->height();
+  if (rect != nullptr) {
+    if (rect[2] < w) w = rect[2];
+    if (rect[3] < h) h = rect[3];
+  }
+  if (w > mask->width()) w = mask->width();
+  if (h > mask->height()) h = mask->height();
+  for (int32_t y = 0; y < h; ++y) {
+    uint32_t* d = reinterpret_cast<uint32_t*>(destination->row(y));
+    const uint8_t* m = mask->row(y);
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t a = wide ? reinterpret_cast<const uint32_t*>(m)[x] >> 24 : m[x];
+      if (a >= 255 || (wide && (d[x] >> 24) == 0)) continue;
+      const uint32_t p = d[x];
+      d[x] = (a << 24) | ((((p >> 16) & 0xFF) * a / 255) << 16) |
+             ((((p >> 8) & 0xFF) * a / 255) << 8) | ((p & 0xFF) * a / 255);
+    }
+  }
+}

@@ -141,3 +141,9 @@ void PdfDestroyItemList(PdfItemList** list);
 // masks) or transparent (luminosity masks).
 void PdfApplyMask(krskia::SkiaBitmap* destination, const krskia::SkiaBitmap* mask, bool zero,
                   const int32_t* rect);
+// The ARGB_8888 `destination` multiplied by the alpha a of `mask` (ARGB_8888
+// or A8) over the same area: each pixel under a mask alpha below 255 (for an
+// ARGB_8888 mask only pixels that are not transparent) takes alpha a and its
+// colour channels times a / 255. Other configurations change nothing.
+void PdfMultiplyMask(krskia::SkiaBitmap* destination, const krskia::SkiaBitmap* mask,
+                     const int32_t* rect);

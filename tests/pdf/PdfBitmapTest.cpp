@@ -273,6 +273,50 @@ TEST_F(PdfBitmapTest, SoftMasksScaleTheDestination) {
   EXPECT_EQ(px[1], 0xFFFFFFFFu);  // outside the rectangle
 }
 
+TEST_F(PdfBitmapTest, MultiplyMasksReplaceAlphaAndScaleTheColour) {
+  std::unique_ptr<PdfBitmap> dst(PdfBitmap::create(4, 1, SkiaConfig::argb8888));
+  auto* px = reinterpret_cast<uint32_t*>(dst->bitmap().row(0));
+  const uint32_t start[4] = {0xFFC86400u, 0x00C86400u, 0x40C86400u, 0xFFC86400u};
+  // A wide mask reads its alpha byte; transparent destination pixels stay.
+  std::unique_ptr<PdfBitmap> wide(PdfBitmap::create(4, 1, SkiaConfig::argb8888));
+  auto* mw = reinterpret_cast<uint32_t*>(wide->bitmap().row(0));
+  const uint32_t wideMask[4] = {0x80FFFFFFu, 0x80FFFFFFu, 0x00123456u, 0xFF000000u};
+  // An 8-bit mask changes every pixel under a value below 255.
+  std::unique_ptr<PdfBitmap> narrow(PdfBitmap::create(4, 1, SkiaConfig::a8));
+  const uint8_t narrowMask[4] = {128, 128, 0, 255};
+  struct Row {
+    const PdfBitmap* mask;
+    uint32_t expect[4];
+  } rows[] = {
+      {wide.get(), {0x80643200u, 0x00C86400u, 0x00000000u, 0xFFC86400u}},
+      {narrow.get(), {0x80643200u, 0x80643200u, 0x00000000u, 0xFFC86400u}},
+  };
+  for (int k = 0; k < 4; ++k) mw[k] = wideMask[k], narrow->bitmap().row(0)[k] = narrowMask[k];
+  for (const Row& r : rows) {
+    for (int k = 0; k < 4; ++k) px[k] = start[k];
+    PdfMultiplyMask(&dst->bitmap(), &r.mask->bitmap(), nullptr);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(px[k], r.expect[k]) << "pixel " << k;
+  }
+  // A rectangle and a smaller mask limit the area; a 5-6-5 destination and
+  // a 5-6-5 mask are left alone.
+  for (int k = 0; k < 4; ++k) px[k] = start[k];
+  const int32_t rect[4] = {0, 0, 1, 1};
+  PdfMultiplyMask(&dst->bitmap(), &narrow->bitmap(), rect);
+  EXPECT_EQ(px[0], 0x80643200u);
+  EXPECT_EQ(px[1], start[1]);
+  std::unique_ptr<PdfBitmap> small(PdfBitmap::create(1, 1, SkiaConfig::a8));
+  small->bitmap().row(0)[0] = 0;
+  for (int k = 0; k < 4; ++k) px[k] = start[k];
+  PdfMultiplyMask(&dst->bitmap(), &small->bitmap(), nullptr);
+  EXPECT_EQ(px[0], 0u);
+  EXPECT_EQ(px[3], start[3]);
+  std::unique_ptr<PdfBitmap> rgb(PdfBitmap::create(4, 1, SkiaConfig::rgb565));
+  PdfMultiplyMask(&dst->bitmap(), &rgb->bitmap(), nullptr);
+  PdfMultiplyMask(&rgb->bitmap(), &narrow->bitmap(), nullptr);
+  PdfMultiplyMask(nullptr, &narrow->bitmap(), nullptr);
+  EXPECT_EQ(px[3], start[3]);
+}
+
 // ---- Page passes -------------------------------------------------------------
 
 // Fills its bounds with its colour and counts its draws.
