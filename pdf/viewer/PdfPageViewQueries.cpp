@@ -35,8 +35,7 @@ void PdfViewAnnotList::clear() {
 }
 
 PdfAnnotList* PdfPageView::loadPageAnnots(int32_t page) const {
-  if (m_backend == nullptr || m_backend->document() == nullptr || page < 1 ||
-      page > pageCount()) {
+  if (m_backend == nullptr || m_backend->document() == nullptr || page < 1 || page > pageCount()) {
     return nullptr;
   }
   PdfPage* p = m_backend->getPage(page);

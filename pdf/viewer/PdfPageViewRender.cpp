@@ -47,8 +47,7 @@ int32_t PdfLargePageDpi(double width, double height, int32_t dpi) {
   return static_cast<int32_t>(dpi * kFactor[r]);
 }
 
-void PdfPageView::drawListOnto(PdfBitmap* target, int32_t page, double num, double dx,
-                               double dy) {
+void PdfPageView::drawListOnto(PdfBitmap* target, int32_t page, double num, double dx, double dy) {
   if (!isPageReady(page)) {
     const int32_t current = m_backend->currentPage();
     m_backend->renderPage(page, kPageDpi, kPageDpi, 0, false);
@@ -119,9 +118,8 @@ PdfBitmap* PdfPageView::renderThumbnail(int32_t page, int32_t width, int32_t hei
     bitmap->erase(0xFFFFFFFFu);
     SkiaCanvas canvas(&bitmap->bitmap());
     const krskia::SkiaBitmap& cached = *record->bitmap;
-    canvas.drawBitmap(cached,
-                      SkiaMatrix::scale(double(w) / cached.width(), double(h) / cached.height()),
-                      255);
+    canvas.drawBitmap(
+        cached, SkiaMatrix::scale(double(w) / cached.width(), double(h) / cached.height()), 255);
     return bitmap;
   }
   // The source area's corner at the bitmap's origin.

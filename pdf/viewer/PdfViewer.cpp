@@ -343,7 +343,8 @@ const char* PdfViewer::propString(const char* key) {
   const KrString value = backend->getDocInfo(key);
   if (value.length() <= 0) return "";
   std::string utf8;
-  KrAppendUtf16AsUtf8(&utf8, reinterpret_cast<const uint16_t*>(value.unicode()), static_cast<size_t>(value.length()));
+  KrAppendUtf16AsUtf8(&utf8, reinterpret_cast<const uint16_t*>(value.unicode()),
+                      static_cast<size_t>(value.length()));
   m_propString = PdfMem::copyBytes(utf8.data(), static_cast<int64_t>(utf8.size()));
   if (m_propString == nullptr) return "";
   return m_propString;
@@ -353,7 +354,8 @@ char* PdfViewer::pageTextBuffer(int32_t page) const {
   std::string utf8;
   if (m_pageView != nullptr) {
     const KrString text = m_pageView->getPageText(page, 1);
-    KrAppendUtf16AsUtf8(&utf8, reinterpret_cast<const uint16_t*>(text.unicode()), static_cast<size_t>(text.length()));
+    KrAppendUtf16AsUtf8(&utf8, reinterpret_cast<const uint16_t*>(text.unicode()),
+                        static_cast<size_t>(text.length()));
   }
   return PdfMem::copyBytes(utf8.data(), static_cast<int64_t>(utf8.size()));
 }

@@ -84,8 +84,7 @@ KR_EXPORT int32_t KrGetPDFAnnotRectForView(int32_t page, float left, float top, 
   return 1;
 }
 
-KR_EXPORT int32_t KrGetPDFAnnotRectForView_EX(const void*, int32_t*, int32_t*, int32_t*,
-                                              int32_t*) {
+KR_EXPORT int32_t KrGetPDFAnnotRectForView_EX(const void*, int32_t*, int32_t*, int32_t*, int32_t*) {
   return 0;
 }
 
@@ -123,8 +122,7 @@ KR_EXPORT const char* KrGetPropString(const char* key) {
 
 KR_EXPORT char* KrGetPDFText(int32_t page) {
   PdfViewer* viewer = Current();
-  return viewer != nullptr && viewer->pageView()->isOpen() ? viewer->pageTextBuffer(page)
-                                                           : nullptr;
+  return viewer != nullptr && viewer->pageView()->isOpen() ? viewer->pageTextBuffer(page) : nullptr;
 }
 
 KR_EXPORT int32_t KrGetScrollInfo_Pdf(int32_t* out) {

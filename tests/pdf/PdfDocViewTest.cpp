@@ -528,7 +528,8 @@ TEST_F(PdfDocViewTest, ATurnedDocumentDrawsItsPagesTurned) {
     ASSERT_EQ(view->getDocument()->rotation, rotation);
     const PdfLayoutRect r = view->layout()->pageRect(1, false);
     const bool quarter = rotation == 90 || rotation == 270;
-    EXPECT_EQ(r.right - r.left, quarter ? upright.bottom - upright.top : upright.right - upright.left);
+    EXPECT_EQ(r.right - r.left,
+              quarter ? upright.bottom - upright.top : upright.right - upright.left);
     view->scrollTo(0, 0);
     recordVisible();
     view->invalidateAndRedraw();

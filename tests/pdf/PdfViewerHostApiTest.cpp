@@ -2,14 +2,15 @@
 // their records, saving permission and unsaved changes, document
 // information, page text, selection and rectangles for the view; every one
 // harmless without a PDF document.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "pdf/PdfOperatorTable.h"
@@ -21,6 +22,7 @@
 #include "pdf/viewer/PdfViewer.h"
 #include "pdf/viewer/PdfViewerGlue.h"
 #include "pdf/viewer/PdfViewerHostApi.h"
+#include "tests/KrCorpusFiles.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/pdf/PdfTestPdf.h"
 #include "viewer/KrHostMessage.h"
@@ -32,9 +34,9 @@ const bool kTablesInstalled = (PdfOperatorTable::install(), true);
 // A file whose page i has the annotation dictionaries annots[i] (written as
 // objects of their own; an entry starting with "!" is the page's raw
 // Annots value instead) and optionally an information dictionary.
-std::string WriteAnnotPdf(const std::string& tag, const std::vector<std::vector<std::string>>& annots,
-                          const std::string& info = "",
-                          const std::string& media = "[0 0 200 300]",
+std::string WriteAnnotPdf(const std::string& tag,
+                          const std::vector<std::vector<std::string>>& annots,
+                          const std::string& info = "", const std::string& media = "[0 0 200 300]",
                           const std::string& content = "0 0 1 rg 10 10 50 50 re f") {
   PdfTestFile f;
   f.bytes = "%PDF-1.4\n";
@@ -69,8 +71,8 @@ std::string WriteAnnotPdf(const std::string& tag, const std::vector<std::vector<
   std::string trailer = "/Root 1 0 R";
   if (!info.empty()) trailer += " /Info " + std::to_string(f.add(info)) + " 0 R";
   f.finish(trailer);
-  const std::string path = ::testing::TempDir() + "/pdf-hostapi-" + tag + "-" +
-                           std::to_string(getpid()) + ".pdf";
+  const std::string path =
+      ::testing::TempDir() + "/pdf-hostapi-" + tag + "-" + std::to_string(getpid()) + ".pdf";
   std::ofstream(path, std::ios::binary) << f.bytes;
   return path;
 }
@@ -139,10 +141,8 @@ TEST_F(PdfViewerHostApiTest, WithoutAPdfDocumentEveryQueryAnswersNone) {
 }
 
 TEST_F(PdfViewerHostApiTest, AnnotationsOfThePagesLinksAndHelpersLeftOut) {
-  PdfViewer* viewer = load(WriteAnnotPdf("annots", {{kLink},
-                                                    {kSquare, kPopup, kLink},
-                                                    {kWidget, kText},
-                                                    {}}));
+  PdfViewer* viewer =
+      load(WriteAnnotPdf("annots", {{kLink}, {kSquare, kPopup, kLink}, {kWidget, kText}, {}}));
   ASSERT_NE(viewer, nullptr);
   struct Row {
     int32_t page, has;
@@ -175,8 +175,8 @@ TEST_F(PdfViewerHostApiTest, AnnotationsOfThePagesLinksAndHelpersLeftOut) {
 }
 
 TEST_F(PdfViewerHostApiTest, OnlyLinksOrDamagedArraysMeanNoAnnotations) {
-  PdfViewer* viewer =
-      load(WriteAnnotPdf("links", {{kLink, kLink}, {"!99 0 R"}, {"![ 1 2 /Name (text) ]"}, {"!7"}}));
+  PdfViewer* viewer = load(
+      WriteAnnotPdf("links", {{kLink, kLink}, {"!99 0 R"}, {"![ 1 2 /Name (text) ]"}, {"!7"}}));
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(KrHasPDFAnnots(), 0);
   for (int32_t page = 1; page <= 4; ++page) EXPECT_EQ(KrHasPDFAnnotsForPage(page), 0);
@@ -216,11 +216,12 @@ TEST_F(PdfViewerHostApiTest, AnObjectChangedInMemoryIsAnUnsavedChange) {
 
 TEST_F(PdfViewerHostApiTest, DocumentInformationAsUtf8) {
   // "Grüße" in UTF-16BE with its mark; the author in plain bytes.
-  const std::string info =
-      "<< /Title <FEFF0047007200FC00DF0065> /Author (Ann Lee) /Subject () >>";
+  const std::string info = "<< /Title <FEFF0047007200FC00DF0065> /Author (Ann Lee) /Subject () >>";
   PdfViewer* viewer = load(WriteAnnotPdf("info", {{}}, info));
   ASSERT_NE(viewer, nullptr);
-  EXPECT_STREQ(KrGetPropString("Title"), "Gr\xC3\xBC\xC3\x9F" "e");
+  EXPECT_STREQ(KrGetPropString("Title"),
+               "Gr\xC3\xBC\xC3\x9F"
+               "e");
   EXPECT_STREQ(KrGetPropString("Author"), "Ann Lee");
   EXPECT_STREQ(KrGetPropString("Subject"), "");
   EXPECT_STREQ(KrGetPropString("Keywords"), "");
@@ -247,9 +248,8 @@ TEST_F(PdfViewerHostApiTest, RectanglesMapToTheViewAndTextModesNeedText) {
   view->controller()->pageRectToView(1, 30, 60, 300, 150, expect);
   int32_t out[4] = {-7, -7, -7, -7};
   for (int32_t mode : {0, 3}) {
-    ASSERT_EQ(KrGetPDFAnnotRectForView(1, 30, 60, 330, 210, mode, &out[0], &out[1], &out[2],
-                                       &out[3]),
-              1);
+    ASSERT_EQ(
+        KrGetPDFAnnotRectForView(1, 30, 60, 330, 210, mode, &out[0], &out[1], &out[2], &out[3]), 1);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(out[k], expect[k]) << "mode " << mode;
   }
   EXPECT_LT(out[0], out[2]);
@@ -257,9 +257,8 @@ TEST_F(PdfViewerHostApiTest, RectanglesMapToTheViewAndTextModesNeedText) {
   // Words and lines come from the page's text, which no page has here.
   std::fill(out, out + 4, -7);
   for (int32_t mode : {1, 2})
-    EXPECT_EQ(KrGetPDFAnnotRectForView(1, 30, 60, 330, 210, mode, &out[0], &out[1], &out[2],
-                                       &out[3]),
-              0);
+    EXPECT_EQ(
+        KrGetPDFAnnotRectForView(1, 30, 60, 330, 210, mode, &out[0], &out[1], &out[2], &out[3]), 0);
   // Pages outside the document and rectangles that are not numbers.
   EXPECT_EQ(KrGetPDFAnnotRectForView(3, 0, 0, 1, 1, 0, &out[0], &out[1], &out[2], &out[3]), 0);
   EXPECT_EQ(KrGetPDFAnnotRectForView(1, NAN, 0, 1, 1, 0, &out[0], &out[1], &out[2], &out[3]), 0);
@@ -267,9 +266,9 @@ TEST_F(PdfViewerHostApiTest, RectanglesMapToTheViewAndTextModesNeedText) {
             0);
   EXPECT_EQ(out[0], -7);
   // Huge rectangles are kept inside 32 bits instead of wrapping.
-  ASSERT_EQ(KrGetPDFAnnotRectForView(1, -3e9f, -3e9f, 3e9f, 3e9f, 0, &out[0], &out[1], &out[2],
-                                     &out[3]),
-            1);
+  ASSERT_EQ(
+      KrGetPDFAnnotRectForView(1, -3e9f, -3e9f, 3e9f, 3e9f, 0, &out[0], &out[1], &out[2], &out[3]),
+      1);
   EXPECT_LT(out[0], out[2]);
 }
 
@@ -302,14 +301,14 @@ TEST(PdfLargePageDpiTest, PagesOverAnA4SheetAreDrawnCoarser) {
     double wmm, hmm;
     int32_t dpi, expect;
   } rows[] = {
-      {210, 297, 300, 300},    // A4
-      {300, 210, 300, 300},    // 63,000 mm2: one sheet still
-      {297, 420, 300, 270},    // A3: two sheets, 0.9
-      {420, 594, 200, 140},    // A2: four sheets, 0.7
-      {841, 1189, 300, 30},    // A0: sixteen sheets, a tenth
-      {5080, 5080, 300, 30},   // 200 inches square: still a tenth
-      {0, 0, 300, 300},        // empty
-      {-297, -420, 100, 90},   // boxes the other way round
+      {210, 297, 300, 300},   // A4
+      {300, 210, 300, 300},   // 63,000 mm2: one sheet still
+      {297, 420, 300, 270},   // A3: two sheets, 0.9
+      {420, 594, 200, 140},   // A2: four sheets, 0.7
+      {841, 1189, 300, 30},   // A0: sixteen sheets, a tenth
+      {5080, 5080, 300, 30},  // 200 inches square: still a tenth
+      {0, 0, 300, 300},       // empty
+      {-297, -420, 100, 90},  // boxes the other way round
   };
   for (const Row& r : rows) {
     EXPECT_EQ(PdfLargePageDpi(r.wmm * mm + std::copysign(0.001, r.wmm),
@@ -377,8 +376,8 @@ TEST_F(PdfViewerHostApiTest, AnEmptyOrHugePageGivesNoBitmap) {
 }
 
 TEST_F(PdfViewerHostApiTest, AThumbnailShowsItsAreaInTheAreasShape) {
-  PdfViewer* viewer = load(
-      WriteAnnotPdf("thumb", {{}}, "", "[0 0 200 100]", "1 0 0 rg 0 0 100 100 re f"));
+  PdfViewer* viewer =
+      load(WriteAnnotPdf("thumb", {{}}, "", "[0 0 200 100]", "1 0 0 rg 0 0 100 100 re f"));
   ASSERT_NE(viewer, nullptr);
   PdfPageView* view = viewer->pageView();
   // The whole page (2:1) into 100 x 100: 100 x 50, red on the left.
@@ -408,6 +407,75 @@ TEST_F(PdfViewerHostApiTest, AThumbnailShowsItsAreaInTheAreasShape) {
   EXPECT_EQ(view->renderThumbnail(1, 40, 40, flat, true), nullptr);
   EXPECT_EQ(view->renderThumbnail(1, 0, 40, left, true), nullptr);
   EXPECT_EQ(view->renderThumbnail(1, 40, 40, nullptr, true), nullptr);
+}
+
+// ---- The corpus ----------------------------------------------------------------
+
+std::vector<std::string> CorpusPdfs(const std::string& folder) {
+  std::vector<std::string> files;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pdf") == 0)
+        files.push_back(folder + "/" + name);
+    }
+    closedir(d);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST_F(PdfViewerHostApiTest, CorpusFilesAnswerTheHostsQueries) {
+  const std::string dir = KrCorpusDir() + "/pdf";
+  std::vector<std::string> files = CorpusPdfs(dir);
+  if (files.empty()) GTEST_SKIP() << "no PDF corpus at " << dir;
+  for (const std::string& f : CorpusPdfs(dir + "/hostile")) files.push_back(f);
+  int32_t opened = 0;
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    if (PdfViewerLoad(file.c_str(), nullptr, &Host, nullptr) == nullptr) continue;
+    ++opened;
+    auto* viewer = static_cast<PdfViewer*>(PdfViewerCurrent());
+    const int32_t pages = viewer->pageView()->pageCount();
+    bool anyPage = false;
+    for (int32_t p = 1; p <= pages && p <= 50; ++p) anyPage |= KrHasPDFAnnotsForPage(p) != 0;
+    if (pages <= 50) EXPECT_EQ(KrHasPDFAnnots(), anyPage ? 1 : 0);
+    g_deliveries.clear();
+    KrGetPDFAnnotCount();
+    const int32_t n = viewer->annots().count();
+    if (n > 0) {
+      ASSERT_EQ(g_deliveries.size(), 1u);
+      EXPECT_EQ(g_deliveries[0].payload, n);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      KrPdfAnnotRecord r;
+      ASSERT_EQ(KrGetPDFAnnotListItem(i, &r), 1);
+      EXPECT_GE(r.nPageNum, 1);
+      EXPECT_LE(r.nPageNum, pages);
+      EXPECT_NE(r.nType, 9);  // no links
+      EXPECT_LE(r.rect[0], r.rect[2]);
+    }
+    (void)KrGetPropString("Title");
+    char* text = KrGetPDFText(1);
+    KrReleaseData(text, 0);
+    PdfBitmap* thumb = viewer->pageView()->renderThumbnailOfPage(1, 60, 80, false);
+    if (thumb != nullptr) {
+      EXPECT_LE(thumb->width(), 60);
+      EXPECT_LE(thumb->height(), 80);
+    }
+    delete thumb;
+    PdfViewerClose();
+  }
+  EXPECT_GT(opened, 0);
+  // A file with highlights lists them.
+  ASSERT_NE(PdfViewerLoad((dir + "/pdfium-annots.pdf").c_str(), nullptr, &Host, nullptr), nullptr);
+  EXPECT_EQ(KrHasPDFAnnots(), 1);
+  KrGetPDFAnnotCount();
+  auto* viewer = static_cast<PdfViewer*>(PdfViewerCurrent());
+  bool highlight = false;
+  for (int32_t i = 0; i < viewer->annots().count(); ++i)
+    highlight |= viewer->annots().at(i)->kind == 2;
+  EXPECT_TRUE(highlight);
 }
 
 }  // namespace
