@@ -60,6 +60,9 @@ void xlsSheetObj::copyFrom(const xlsObj* source, void*) {
   isTextBoxShape = o->isTextBoxShape;
   pictureId = o->pictureId;
   equation = o->equation;
+  control = o->control;
+  oleFlag = o->oleFlag;
+  embedded = o->embedded;
   m_nShapeType = o->m_nShapeType;
   m_nId = o->m_nId;
   m_nRotation = o->m_nRotation;
@@ -73,6 +76,7 @@ void xlsSheetObj::copyFrom(const xlsObj* source, void*) {
 int32_t xlsSheetObj::getObjectType() const {
   if (m_pShape == nullptr && m_nShapeType != kGroup && m_nShapeType != kChart) return kKindGroup;
   if (commentFlag != 0) return kKindComment;
+  if (control.kind != 0) return control.kind;
   if (pictureFlag != 0) return kKindPicture;
   switch (m_nShapeType) {
     case 20:

@@ -20,6 +20,7 @@
 #include "common/KrString.h"
 #include "sheet/xlsObj.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetControl.h"
 
 class KrShape;
 class xlsBook;
@@ -172,6 +173,11 @@ class xlsSheetObj : public xlsObj {
   // An Office Math equation the shape's text holds (drawn inside the text
   // insets); copies share it.
   std::shared_ptr<OmmlEquation> equation;
+  // A form control drawn with its own look (kind 0: none).
+  xlsControlState control;
+  // An embedded object shown by its picture (oleFlag set).
+  uint8_t oleFlag = 0;
+  xlsEmbeddedObject embedded;
 
  protected:
   xlsSheet* m_pSheet;                // borrowed

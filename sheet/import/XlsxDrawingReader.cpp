@@ -844,6 +844,10 @@ void ReadMarker(const XlsxXmlNode* m, int32_t* col, int16_t* colOff, int32_t* ro
 
 }  // namespace
 
+uint32_t XlsxCachePicture(const XlsxDrawingContext& cx, xlsBook* book, const char* rid) {
+  return CachePicture(cx, book, rid);
+}
+
 int32_t XlsxReadDrawing(const XlsxXmlNode& wsDr, const XlsxDrawingContext& cx, xlsSheet* sheet, bool* truncated) {
   if (sheet == nullptr) return 0;
   xlsSheetObjList* list = sheet->getObjects();

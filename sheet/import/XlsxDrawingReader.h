@@ -15,6 +15,7 @@
 
 class DmlTheme;
 class OoxmlPackage;
+class xlsBook;
 class xlsSheet;
 class xlsSheetObj;
 
@@ -70,6 +71,11 @@ struct XlsxDrawingContext {
   // many pictures is loaded once.
   mutable std::map<std::string, uint32_t> pictures;
 };
+
+// Loads the image part that relationship `rid` of context.drawingPart names
+// into the workbook's picture cache (once per part): its id, 0 when the part
+// is missing, outside the package or no picture.
+uint32_t XlsxCachePicture(const XlsxDrawingContext& context, xlsBook* book, const char* rid);
 
 // EMU to twips: value x 1440 / 914400, rounded half away from zero, 64-bit.
 int64_t XlsxEmuToTwips(int64_t emu);

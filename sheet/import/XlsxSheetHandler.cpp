@@ -6,6 +6,7 @@
 #include "common/KrUtf8.h"
 #include "sheet/import/XlsxDrawingReader.h"
 #include "sheet/import/XlsxReadHelpers.h"
+#include "sheet/import/XlsxVmlShapes.h"
 #include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsSheetWindow.h"
@@ -161,6 +162,11 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
       list.back()->begin(f);
       return 1;
     }
+  }
+  if (f->binding.user2 == 0 && std::strcmp(local, "oleObjects") == 0 && oleObjects_ == nullptr) {
+    oleObjects_ = std::make_unique<XlsxTreeBuilder>();
+    oleObjects_->begin(f);
+    return 1;
   }
   if (std::strcmp(local, "sheetData") == 0) {
     f->binding.user2 = kSheetData;
@@ -516,7 +522,7 @@ void XlsxSheetHandler::finishLinks() {
 }
 
 void XlsxSheetHandler::finishDrawings() {
-  if (drawings_.empty() && comments_.empty()) return;
+  if (drawings_.empty() && comments_.empty() && legacyDrawingId_.empty()) return;
   XlsxDrawingContext context;
   context.package = &book_->package();
   context.theme = book_->drawingTheme();
@@ -541,19 +547,42 @@ void XlsxSheetHandler::finishDrawings() {
     if (tree != nullptr) XlsxReadComments(*tree, sheet_);
     if (builder->cut()) truncated = true;
   }
-  // The legacy drawing says which comments show all the time, and where.
-  if (!comments_.empty() && !legacyDrawingId_.empty() && !sheetPart.empty()) {
+  // The legacy drawing says which comments show all the time, and where;
+  // it also draws the embedded objects, form controls and older shapes.
+  if (!legacyDrawingId_.empty() && !sheetPart.empty()) {
     XlsxTreeBuilder vml;
     XmlHandlerBinding binding = {&vml, 0, 0};
     try {
       book_->package().readRelatedPartById(binding, sheetPart.c_str(), "vmlDrawing", legacyDrawingId_.c_str());
     } catch (...) {
-      // A legacy drawing that cannot be read leaves the comments hidden.
+      // A legacy drawing that cannot be read leaves the comments hidden
+      // and its shapes out.
     }
     std::unique_ptr<XlsxXmlNode> tree = vml.take();
-    if (tree != nullptr) XlsxReadCommentShapes(*tree, sheet_);
+    if (vml.cut()) truncated = true;
+    if (tree != nullptr) {
+      if (!comments_.empty()) XlsxReadCommentShapes(*tree, sheet_);
+      auto partOf = [this](const std::string& from, const char* rid) {
+        KrString path;
+        book_->package().getTargetPathById(&path, from.c_str(), rid);
+        std::string name;
+        KrAppendUtf16AsUtf8(&name, reinterpret_cast<const uint16_t*>(path.unicode()), static_cast<size_t>(path.length()));
+        while (!name.empty() && name[0] == '/') name.erase(0, 1);
+        return name;
+      };
+      std::vector<XlsxOleObject> oles;
+      if (oleObjects_ != nullptr) {
+        std::unique_ptr<XlsxXmlNode> root = oleObjects_->take();
+        if (root != nullptr) {
+          oles = XlsxReadOleObjects(*root, [&](const char* rid) { return partOf(sheetPart, rid); });
+        }
+      }
+      context.drawingPart = partOf(sheetPart, legacyDrawingId_.c_str());
+      if (!context.drawingPart.empty()) XlsxReadVmlShapes(*tree, context, oles, sheet_, &truncated);
+    }
   }
   if (truncated) book_->addWarning(xlsxBook::kWarningBeyondGrid);
   drawings_.clear();
   comments_.clear();
+  oleObjects_.reset();
 }

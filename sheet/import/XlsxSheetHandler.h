@@ -69,4 +69,6 @@ class XlsxSheetHandler : public XmlHandler {
   std::vector<PendingLink> links_;
   std::vector<std::unique_ptr<XlsxTreeBuilder>> drawings_;
   std::vector<std::unique_ptr<XlsxTreeBuilder>> comments_;
+  // The oleObjects element (the embedded objects the legacy drawing shows).
+  std::unique_ptr<XlsxTreeBuilder> oleObjects_;
 };

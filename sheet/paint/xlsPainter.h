@@ -151,6 +151,8 @@ class xlsPainter {
   void paintObjects(KrPainter* painter, const KrRect& clip);
   void paintObject(KrPainter* painter, xlsSheetObj* object, const KrRect& rect, int32_t addRotation);
   void paintShapeText(KrPainter* painter, const xlsSheetObj* object, const KrRect& rect);
+  // A form control's look (box, tick, arrows, frame) and its label.
+  void paintControl(KrPainter* painter, const xlsSheetObj* object, const KrRect& rect);
   void paintEquation(KrPainter* painter, const xlsSheetObj* object, const KrRect& rect);
   void paintCommentMarks(KrPainter* painter);
   void paintCommentLeader(KrPainter* painter, const xlsSheetObj* box, const KrRect& rect);

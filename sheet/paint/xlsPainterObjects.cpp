@@ -117,6 +117,10 @@ void xlsPainter::paintObject(KrPainter* painter, xlsSheetObj* o, const KrRect& r
     SheetPaintChartFrame(painter, static_cast<xlsChartFrame*>(o), rect, m_nResX, m_nResY);
     return;
   }
+  if (o->control.kind != xlsControlState::kNone) {
+    paintControl(painter, o, rect);
+    return;
+  }
   KrShape* shape = o->shape();
   const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (shape != nullptr && (w > 0 || h > 0)) {
