@@ -1,0 +1,122 @@
+// The look of form controls painted over the cells: a ticked check box
+// shows its tick and an empty one none, a chosen option button its dot, a
+// button its face, a scroll bar its thumb where its value puts it; the
+// embedded object of a legacy drawing shows its picture.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "XlsxFixture.h"
+#include "XlsxVmlFixture.h"
+#include "font/FontTestFixture.h"
+#include "sheet/paint/rclist.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+
+using namespace xlsxvml;
+
+namespace {
+
+class SheetControlPaint : public FontEngineFixture {
+ protected:
+  void TearDown() override {
+    book_.reset();
+    FontEngineFixture::TearDown();
+  }
+  // Paints A1:H12 of the fixture's sheet at 96 dpi.
+  void paint(const std::string& shapes) {
+    book_ = std::make_unique<OpenBook>();
+    ASSERT_TRUE(book_->readFirstSheet(WithLegacyDrawing(shapes).build()));
+    xlsSheet* s = book_->book->getSheet(0);
+    const xlsRange area(0, 0, 11, 7);
+    const int32_t w = static_cast<int32_t>(rclist::twipsToPx(xlsPainter::areaWidthTwips(s, area), 96));
+    const int32_t h = static_cast<int32_t>(rclist::twipsToPx(xlsPainter::areaHeightTwips(s, area), 96));
+    KrPainter& p = target(w, h);
+    painter_ = std::make_unique<xlsPainter>();
+    painter_->attach(book_->book.get(), s);
+    painter_->setDevice(96, 96, 10000);
+    ASSERT_TRUE(painter_->paint(&p, area, 0, 0, nullptr));
+  }
+  KrRect rectOf(uint32_t id) {
+    const xlsSheetObjList* list = book_->book->getSheet(0)->peekObjects();
+    for (int32_t i = 0; list != nullptr && i < list->count(); ++i) {
+      KrRect r;
+      if (list->at(i)->getId() == id && painter_->objectRect(list->at(i), &r)) return r;
+    }
+    ADD_FAILURE() << "no object " << id;
+    return KrRect(0, 0, 0, 0);
+  }
+  uint32_t pixel(int32_t x, int32_t y) const {
+    const auto* row = m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32);
+    const uint16_t v = reinterpret_cast<const uint16_t*>(row)[x];
+    return (((v >> 11) << 3) << 16) | ((((v >> 5) & 63) << 2) << 8) | ((v & 31) << 3);
+  }
+  static bool dark(uint32_t c) { return ((c >> 16) & 0xFF) < 0x50 && ((c >> 8) & 0xFF) < 0x50 && (c & 0xFF) < 0x50; }
+  int32_t darkIn(int32_t l, int32_t t, int32_t r, int32_t b) const {
+    int32_t n = 0;
+    for (int32_t y = t; y < b; ++y)
+      for (int32_t x = l; x < r; ++x) n += dark(pixel(x, y)) ? 1 : 0;
+    return n;
+  }
+  std::unique_ptr<OpenBook> book_;
+  std::unique_ptr<xlsPainter> painter_;
+};
+
+}  // namespace
+
+TEST_F(SheetControlPaint, CheckBoxesAndOptionButtonsShowTheirState) {
+  const struct {
+    const char* type;
+    int checked;
+    bool ink;
+  } kCases[] = {{"Checkbox", 1, true}, {"Checkbox", 0, false}, {"Radio", 1, true}, {"Radio", 0, false}};
+  for (const auto& c : kCases) {
+    paint(VShape("_x0000_s1", c.type, Anchor("1, 0, 1, 0, 3, 0, 3, 0") + "<x:Checked>" + std::to_string(c.checked) +
+                                          "</x:Checked>"));
+    const KrRect r = rectOf(1);
+    // The 13-pixel box or circle sits 2 pixels in, centred down the control.
+    const int32_t top = r.top + (r.bottom - r.top - 13) / 2;
+    const int32_t left = r.left + 2;
+    // Its inside (the edge left out) holds the tick or dot only when chosen.
+    const int32_t ink = darkIn(left + 3, top + 3, left + 10, top + 10);
+    EXPECT_EQ(ink > 0, c.ink) << c.type << " " << c.checked << ": " << ink;
+    // The edge is drawn either way.
+    EXPECT_NE(pixel(left, top + 6), 0xF8FCF8u) << c.type;
+  }
+}
+
+TEST_F(SheetControlPaint, ButtonsDrawTheirFaceAndScrollBarsTheirThumb) {
+  paint(VShape("_x0000_s1", "Button", Anchor("1, 0, 1, 0, 3, 0, 3, 0")) +
+        VShape("_x0000_s2", "Scroll", Anchor("1, 0, 5, 0, 6, 0, 6, 0") + "<x:Horiz/><x:Val>0</x:Val><x:Max>10</x:Max>") +
+        VShape("_x0000_s3", "Scroll", Anchor("1, 0, 8, 0, 6, 0, 9, 0") + "<x:Horiz/><x:Val>10</x:Val><x:Max>10</x:Max>"));
+  const KrRect button = rectOf(1);
+  EXPECT_EQ(pixel((button.left + button.right) / 2, (button.top + button.bottom) / 2), 0xF0F0F0u);
+  // The track shows where the thumb is not: right of it at the minimum,
+  // left of it at the maximum.
+  auto trackCentre = [this](const KrRect& r) {
+    const int32_t y = (r.top + r.bottom) / 2;
+    double sum = 0;
+    int32_t n = 0;
+    for (int32_t x = r.left; x < r.right; ++x) {
+      if (pixel(x, y) == 0xE8E8E8u) sum += x, ++n;
+    }
+    return n == 0 ? -1.0 : sum / n;
+  };
+  const KrRect low = rectOf(2), high = rectOf(3);
+  const double mid = (low.left + low.right) / 2.0;
+  EXPECT_GT(trackCentre(low), mid);
+  EXPECT_LT(trackCentre(high), mid);
+  EXPECT_GT(trackCentre(high), 0);
+}
+
+TEST_F(SheetControlPaint, EmbeddedObjectShowsItsPicture) {
+  // kPng is a 2 x 2 picture of dark and light pixels stretched over B2:D4.
+  paint(VShape("_x0000_s1", "Pict", Anchor("1, 0, 1, 0, 4, 0, 4, 0"), "<v:imagedata o:relid=\"rI\"/>"));
+  const KrRect r = rectOf(1);
+  int32_t notWhite = 0;
+  for (int32_t y = r.top + 2; y < r.bottom - 2; y += 3)
+    for (int32_t x = r.left + 2; x < r.right - 2; x += 3) notWhite += pixel(x, y) != 0xF8FCF8u ? 1 : 0;
+  EXPECT_GT(notWhite, 0);
+}
