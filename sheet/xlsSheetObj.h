@@ -49,7 +49,10 @@ struct xlsShapeText {
   int32_t insets[4] = {144, 72, 144, 72};  // left, top, right, bottom
   uint8_t anchor = 0;
   uint8_t wrap = 1;
-  uint8_t vertical = 0;
+  // How the lines run: across, stacked (one letter a line, upright), or
+  // turned a quarter counter-clockwise (read bottom to top) or clockwise.
+  enum : uint8_t { kAcross = 0, kStacked = 1, kTurnedLeft = 2, kTurnedRight = 3 };
+  uint8_t vertical = kAcross;
   bool isEmpty() const;
   // All runs of all paragraphs, paragraphs joined by LF.
   std::u16string plainText() const;

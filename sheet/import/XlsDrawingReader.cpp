@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "common/KrHeap.h"
@@ -216,9 +217,78 @@ void XlsDrawingReader::addObject(const uint8_t* data, size_t size) {
   if (size >= 8 && U16(data) == 0x15) {
     o.kind = U16(data + 4);
     o.id = U16(data + 6);
+    o.details = readObjDetails(data, size);
+    if (!xlsControlState::isControlKind(o.kind)) o.details.control = xlsControlState();
+    else o.details.control.kind = static_cast<uint8_t>(o.kind);
+    if (o.kind != 8) o.details.embedded = 0;
   }
   if (objects_.size() < static_cast<size_t>(xlsSheetObjList::kMaxObjects)) objects_.push_back(o);
   textPending_ = 0;
+}
+
+// The sub-records of an OBJ record: 16-bit id and length, then the data.
+// The list-box data (0x13) does not hold its length in the usual place and
+// ends the walk, as does the end record (0).
+//   0x12 check box and option button state: checked (2), accelerator (2), reserved (2), options (bit 0: flat)
+//   0x0C scroll bar and spinner: reserved (4), value, minimum, maximum, step, page (2 each), across (2),
+//        slider width (2), options (bit 3: flat)
+//   0x08 picture options (bit 2: linked, bit 6: camera)
+//   0x09 picture formula: formula size (2), token size (2), reserved (4), tokens, then for an embedded
+//        object the embedding marker 0x03; after the formula the storage number (4)
+XlsDrawingReader::ObjDetails XlsDrawingReader::readObjDetails(const uint8_t* data, size_t size) {
+  ObjDetails d;
+  if (data == nullptr || size < 4) return d;
+  bool pictureOptions = false;
+  uint16_t pio = 0;
+  for (size_t pos = 0; pos + 4 <= size;) {
+    const uint16_t ft = U16(data + pos), cb = U16(data + pos + 2);
+    if (ft == 0x00 || ft == 0x13) break;
+    if (cb > size - pos - 4) break;
+    const uint8_t* body = data + pos + 4;
+    switch (ft) {
+      case 0x12:
+        if (cb >= 8) {
+          d.control.checked = static_cast<uint8_t>(std::min<uint16_t>(U16(body), 2));
+          d.control.flat = (U16(body + 6) & 1) != 0 ? 1 : 0;
+        }
+        break;
+      case 0x0C:
+        if (cb >= 20) {
+          d.control.value = static_cast<int16_t>(U16(body + 4));
+          d.control.minimum = static_cast<int16_t>(U16(body + 6));
+          d.control.maximum = static_cast<int16_t>(U16(body + 8));
+          d.control.horizontal = U16(body + 14) != 0 ? 1 : 0;
+          d.control.flat = (U16(body + 18) & 8) != 0 ? 1 : 0;
+          d.control.normalise();
+        }
+        break;
+      case 0x08:
+        if (cb >= 2) {
+          pictureOptions = true;
+          pio = U16(body);
+        }
+        break;
+      case 0x09:
+        if (cb >= 8 && pictureOptions && (pio & 0x44) == 0) {
+          const size_t formula = U16(body);
+          const size_t tokens = U16(body + 2) & 0x7FFF;
+          const size_t marker = 8 + tokens;
+          if (marker < cb && marker < 2 + formula && body[marker] == 0x03) {
+            d.embedded = 1;
+            if (2 + formula + 4 <= cb) {
+              char name[16];
+              std::snprintf(name, sizeof(name), "MBD%08X", static_cast<unsigned>(U32(body + 2 + formula)));
+              d.storage = name;
+            }
+          }
+        }
+        break;
+      default:
+        break;
+    }
+    pos += 4 + static_cast<size_t>(cb);
+  }
+  return d;
 }
 
 void XlsDrawingReader::addChart(std::unique_ptr<xlsChartStream> chart) {
@@ -233,6 +303,7 @@ void XlsDrawingReader::addTextObject(const uint8_t* data, size_t size) {
   int32_t runBytes = 0;
   if (size >= 14) {
     t.options = U16(data);
+    t.rotation = U16(data + 2);
     t.expected = U16(data + 10);
     runBytes = U16(data + 12);
   }
@@ -299,6 +370,9 @@ struct Walk {
   size_t clientText = 0;  // TXO records met so far
   // The chart substreams by object index (taken by the frames made).
   std::vector<std::pair<size_t, std::unique_ptr<xlsChartStream>>>* charts = nullptr;
+  // What each OBJ record says beyond its kind, and each TXO's text direction.
+  const std::vector<XlsDrawingReader::ObjDetails>* details = nullptr;
+  const std::vector<uint16_t>* rotations = nullptr;
 };
 
 // A colour of the drawing properties as a painter colour (0x00BBGGRR).
@@ -670,6 +744,20 @@ xlsSheetObj* MakeObject(Walk& w, const ShapeRecord& s, const std::vector<std::pa
     shape->setShadow(shadow);
   }
   if (kind == 25) o->commentFlag = 1;
+  const XlsDrawingReader::ObjDetails* details =
+      w.details != nullptr && s.objIndex >= 0 && static_cast<size_t>(s.objIndex) < w.details->size()
+          ? &(*w.details)[static_cast<size_t>(s.objIndex)]
+          : nullptr;
+  if (details != nullptr && details->control.kind != xlsControlState::kNone && o->pictureId == 0) {
+    // A form control without a picture of its own draws its own look.
+    o->control = details->control;
+    shape->m_fill.reset(kFillNone);
+    shape->m_line.m_nStyle = 0;
+  }
+  if (details != nullptr && details->embedded != 0 && picture) {
+    o->oleFlag = 1;
+    o->embedded.part = details->storage;
+  }
   if (s.textIndex >= 0 && static_cast<size_t>(s.textIndex) < texts.size() &&
       !texts[static_cast<size_t>(s.textIndex)].first.empty()) {
     const auto& source = texts[static_cast<size_t>(s.textIndex)];
@@ -702,6 +790,15 @@ xlsSheetObj* MakeObject(Walk& w, const ShapeRecord& s, const std::vector<std::pa
     o->text.paragraphs.push_back(std::move(para));
     for (int i = 0; i < 4; ++i) o->text.insets[i] = static_cast<int32_t>((p.insets[i] + 317) / 635);
     o->text.anchor = static_cast<uint8_t>(down == 2 ? 1 : down == 3 ? 2 : 0);
+    if (w.rotations != nullptr && static_cast<size_t>(s.textIndex) < w.rotations->size()) {
+      // 1 stacked, 2 turned counter-clockwise, 3 clockwise: the model's kinds.
+      const uint16_t turn = (*w.rotations)[static_cast<size_t>(s.textIndex)];
+      o->text.vertical = static_cast<uint8_t>(turn <= 3 ? turn : 0);
+    }
+    if (o->control.kind != xlsControlState::kNone) {
+      o->text.insets[0] = o->text.insets[2] = 30;
+      o->text.insets[1] = o->text.insets[3] = 15;
+    }
     o->hasText = 1;
   }
   return o;
@@ -823,13 +920,21 @@ int32_t XlsDrawingReader::finish(xlsSheet* sheet, const std::vector<uint32_t>& b
   w.blips = &blips;
   w.charts = &charts_;
   std::vector<std::pair<uint16_t, uint16_t>> objs;
-  for (const ObjRecord& o : objects_) objs.emplace_back(o.kind, o.id);
+  std::vector<ObjDetails> details;
+  for (const ObjRecord& o : objects_) {
+    objs.emplace_back(o.kind, o.id);
+    details.push_back(o.details);
+  }
   std::vector<std::pair<std::u16string, uint16_t>> texts;
   std::vector<std::vector<std::pair<uint16_t, uint16_t>>> runs;
+  std::vector<uint16_t> rotations;
   for (const TextRecord& t : texts_) {
     texts.emplace_back(t.text, t.options);
     runs.push_back(t.runs);
+    rotations.push_back(t.rotation);
   }
+  w.details = &details;
+  w.rotations = &rotations;
   Tree tree{&w, &objs, &texts, &runs, &fontStyles, {}};
   std::vector<xlsSheetObj*> top;
   // The sheet's drawing is one DgContainer; its shape tree is the first group.

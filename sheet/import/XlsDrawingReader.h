@@ -59,15 +59,28 @@ class XlsDrawingReader {
                  const std::vector<uint8_t>& fontStyles = std::vector<uint8_t>());
   bool truncated() const { return truncated_; }
 
+  // What an OBJ record says beyond its kind: the state of a form control
+  // (check box ticks, scroll bar and spinner values) and, for a picture of
+  // an embedded object, the storage ("MBD0000ABCD") its data lives in.
+  struct ObjDetails {
+    xlsControlState control;
+    uint8_t embedded = 0;
+    std::string storage;
+  };
+  // Reads the sub-records of an OBJ record after its common object data.
+  static ObjDetails readObjDetails(const uint8_t* data, size_t size);
+
  private:
   struct ObjRecord {
     uint16_t kind = 0;
     uint16_t id = 0;
+    ObjDetails details;
   };
   struct TextRecord {
     std::u16string text;
     int32_t expected = 0;  // characters the TXO announced
     uint16_t options = 0;
+    uint16_t rotation = 0;  // 0 across, 1 stacked, 2 turned left, 3 turned right
     std::vector<std::pair<uint16_t, uint16_t>> runs;  // first character, font
   };
   struct Note {

@@ -449,7 +449,7 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
     const char* wrap = body->attr("wrap");
     out->wrap = wrap != nullptr && std::strcmp(wrap, "none") == 0 ? 0 : 1;
     const char* vert = body->attr("vert");
-    out->vertical = vert != nullptr && std::strcmp(vert, "horz") != 0 ? 1 : 0;
+    out->vertical = XlsxVerticalTextKind(vert);
   }
   size_t units = 0, runs = 0;
   for (const auto& p : txBody->children) {
@@ -843,6 +843,14 @@ void ReadMarker(const XlsxXmlNode* m, int32_t* col, int16_t* colOff, int32_t* ro
 }
 
 }  // namespace
+
+uint8_t XlsxVerticalTextKind(const char* vert) {
+  if (vert == nullptr || std::strcmp(vert, "horz") == 0) return xlsShapeText::kAcross;
+  if (std::strcmp(vert, "vert270") == 0) return xlsShapeText::kTurnedLeft;
+  if (std::strcmp(vert, "wordArtVert") == 0 || std::strcmp(vert, "wordArtVertRtl") == 0) return xlsShapeText::kStacked;
+  // "vert", "eaVert", "mongolianVert" read top to bottom.
+  return xlsShapeText::kTurnedRight;
+}
 
 uint32_t XlsxCachePicture(const XlsxDrawingContext& cx, xlsBook* book, const char* rid) {
   return CachePicture(cx, book, rid);

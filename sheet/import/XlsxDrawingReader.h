@@ -77,6 +77,11 @@ struct XlsxDrawingContext {
 // is missing, outside the package or no picture.
 uint32_t XlsxCachePicture(const XlsxDrawingContext& context, xlsBook* book, const char* rid);
 
+// The way text runs for a body's "vert" value (xlsShapeText's kinds):
+// absent or "horz" across, "vert270" turned left, "wordArtVert" stacked,
+// the other vertical kinds turned right.
+uint8_t XlsxVerticalTextKind(const char* vert);
+
 // EMU to twips: value x 1440 / 914400, rounded half away from zero, 64-bit.
 int64_t XlsxEmuToTwips(int64_t emu);
 

@@ -28,6 +28,7 @@ class xlsNumFormatContext;
 class xlsTextBuffer;
 class xlsSheet;
 class xlsSheetObj;
+struct xlsShapeText;
 struct KrRect;
 
 class xlsPainter {
@@ -151,6 +152,10 @@ class xlsPainter {
   void paintObjects(KrPainter* painter, const KrRect& clip);
   void paintObject(KrPainter* painter, xlsSheetObj* object, const KrRect& rect, int32_t addRotation);
   void paintShapeText(KrPainter* painter, const xlsSheetObj* object, const KrRect& rect);
+  // Shape text laid out across `rect` inside its insets.
+  void paintTextBlock(KrPainter* painter, const xlsShapeText& text, const KrRect& rect);
+  // Shape text stacked (a letter a line) or turned a quarter either way.
+  void paintVerticalText(KrPainter* painter, const xlsShapeText& text, const KrRect& rect);
   // A form control's look (box, tick, arrows, frame) and its label.
   void paintControl(KrPainter* painter, const xlsSheetObj* object, const KrRect& rect);
   void paintEquation(KrPainter* painter, const xlsSheetObj* object, const KrRect& rect);

@@ -175,7 +175,14 @@ struct RunFont {
 }  // namespace
 
 void xlsPainter::paintShapeText(KrPainter* painter, const xlsSheetObj* o, const KrRect& rect) {
-  const xlsShapeText& t = o->text;
+  if (o->text.vertical != xlsShapeText::kAcross) {
+    paintVerticalText(painter, o->text, rect);
+    return;
+  }
+  paintTextBlock(painter, o->text, rect);
+}
+
+void xlsPainter::paintTextBlock(KrPainter* painter, const xlsShapeText& t, const KrRect& rect) {
   const int32_t il = static_cast<int32_t>(rclist::twipsToPx(t.insets[0], m_nResX));
   const int32_t it = static_cast<int32_t>(rclist::twipsToPx(t.insets[1], m_nResY));
   const int32_t ir = static_cast<int32_t>(rclist::twipsToPx(t.insets[2], m_nResX));

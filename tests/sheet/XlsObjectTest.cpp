@@ -588,3 +588,136 @@ TEST(XlsHyperlinks, CorpusLinksOfTheirCells) {
     EXPECT_EQ(links->find(l->range.row1, l->range.col1) != nullptr, true);
   }
 }
+
+namespace {
+// One sub-record of an OBJ record.
+Bytes Sub(uint16_t ft, const Bytes& body, int64_t claim = -1) {
+  Bytes b;
+  Put16(&b, ft);
+  Put16(&b, static_cast<uint32_t>(claim >= 0 ? claim : static_cast<int64_t>(body.size())));
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
+Bytes Words(const std::vector<uint16_t>& words) {
+  Bytes b;
+  for (uint16_t w : words) Put16(&b, w);
+  return b;
+}
+Bytes ObjWith(uint16_t kind, uint16_t id, const std::vector<Bytes>& subs) {
+  Bytes b = Obj(kind, id);
+  for (const Bytes& s : subs) b.insert(b.end(), s.begin(), s.end());
+  Put32(&b, 0);  // the end record
+  return b;
+}
+// A picture formula naming an embedded object of `storage` (marker 0x03
+// after the formula's tokens, the storage number after the formula).
+Bytes PictFormula(uint32_t storage, uint8_t marker = 0x03) {
+  Bytes tokens = {0x02, 0, 0, 0, 0};  // a table token and its reference
+  Bytes f;
+  Put16(&f, static_cast<uint32_t>(tokens.size()));
+  Put32(&f, 0);
+  f.insert(f.end(), tokens.begin(), tokens.end());
+  f.push_back(marker);
+  f.push_back(0);  // class name length
+  Put16(&f, 0);
+  Bytes b;
+  Put16(&b, static_cast<uint32_t>(f.size()));
+  b.insert(b.end(), f.begin(), f.end());
+  Put32(&b, storage);
+  return b;
+}
+}  // namespace
+
+TEST(XlsObjectDetails, SubRecordsGiveControlStateAndEmbeddedStorage) {
+  const struct {
+    const char* what;
+    uint16_t kind;
+    std::vector<Bytes> subs;
+    uint8_t checked, flat, horizontal, embedded;
+    int32_t value, minimum, maximum;
+    const char* storage;
+  } kCases[] = {
+      {"ticked flat check box", 11, {Sub(0x12, Words({1, 0, 0, 1}))}, 1, 1, 0, 0, 0, 0, 100, ""},
+      {"mixed check box", 11, {Sub(0x12, Words({2, 0, 0, 0}))}, 2, 0, 0, 0, 0, 0, 100, ""},
+      {"checked past mixed", 12, {Sub(0x12, Words({9, 0, 0, 0}))}, 2, 0, 0, 0, 0, 0, 100, ""},
+      {"scroll bar past its end", 17, {Sub(0x0C, Words({0, 0, 50, 0, 10, 1, 2, 1, 0, 8}))}, 0, 1, 1, 0, 10, 0, 10, ""},
+      {"spinner with its ends swapped", 16, {Sub(0x0C, Words({0, 0, 3, 9, 1, 1, 2, 0, 0, 0}))}, 0, 0, 0, 0, 3, 1, 9, ""},
+      {"embedded object", 8, {Sub(0x07, Words({2})), Sub(0x08, Words({0})), Sub(0x09, PictFormula(0x2A3F1))},
+       0, 0, 0, 1, 0, 0, 100, "MBD0002A3F1"},
+      {"linked picture", 8, {Sub(0x08, Words({0x04})), Sub(0x09, PictFormula(7))}, 0, 0, 0, 0, 0, 0, 100, ""},
+      {"camera picture", 8, {Sub(0x08, Words({0x40})), Sub(0x09, PictFormula(7))}, 0, 0, 0, 0, 0, 0, 100, ""},
+      {"no embedding marker", 8, {Sub(0x08, Words({0})), Sub(0x09, PictFormula(7, 0x05))}, 0, 0, 0, 0, 0, 0, 100, ""},
+      {"formula without picture options", 8, {Sub(0x09, PictFormula(7))}, 0, 0, 0, 0, 0, 0, 100, ""},
+      // A sub-record longer than the record, and list data (whose length
+      // word is no length), end the walk: what follows is not read.
+      {"lying length", 11, {Sub(0x12, Words({1, 0, 0, 0}), 400)}, 0, 0, 0, 0, 0, 0, 100, ""},
+      {"after list data", 11, {Sub(0x13, Words({0, 0}), 0x1FEE), Sub(0x12, Words({1, 0, 0, 0}))}, 0, 0, 0, 0, 0, 0, 100, ""},
+      {"state of a rectangle", 2, {Sub(0x12, Words({1, 0, 0, 0}))}, 0, 0, 0, 0, 0, 0, 100, ""},
+  };
+  for (const auto& c : kCases) {
+    const Bytes obj = ObjWith(c.kind, 1, c.subs);
+    XlsDrawingReader::ObjDetails d = XlsDrawingReader::readObjDetails(obj.data(), obj.size());
+    // The reader keeps control state only for controls, storages only for pictures.
+    XlsDrawingReader r;
+    r.addObject(obj.data(), obj.size());
+    if (!xlsControlState::isControlKind(c.kind)) d.control = xlsControlState();
+    if (c.kind != 8) d.embedded = 0;
+    EXPECT_EQ(d.control.checked, c.checked) << c.what;
+    EXPECT_EQ(d.control.flat, c.flat) << c.what;
+    EXPECT_EQ(d.control.horizontal, c.horizontal) << c.what;
+    EXPECT_EQ(d.control.value, c.value) << c.what;
+    EXPECT_EQ(d.control.minimum, c.minimum) << c.what;
+    EXPECT_EQ(d.control.maximum, c.maximum) << c.what;
+    EXPECT_EQ(d.embedded, c.embedded) << c.what;
+    EXPECT_EQ(d.storage, c.storage) << c.what;
+  }
+  // Cut records: every prefix reads without reading past it.
+  const Bytes full = ObjWith(8, 1, {Sub(0x08, Words({0})), Sub(0x09, PictFormula(0x2A3F1))});
+  for (size_t n = 0; n <= full.size(); ++n) {
+    const Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
+    XlsDrawingReader::readObjDetails(cut.data(), cut.size());
+  }
+}
+
+TEST_F(XlsObjects, ControlsAndTurnedTextFromTheirRecords) {
+  const Bytes drawing = Drawing({
+      Container(0xF004, {Fsp(201, 1500, 0xA00), Anchor(1, 0, 1, 0, 3, 0, 2, 0), ClientData(), ClientText()}),
+      Container(0xF004, {Fsp(1, 1501, 0xA00), Anchor(4, 0, 1, 0, 5, 0, 6, 0), ClientData(), ClientText()}),
+      Container(0xF004, {Fsp(75, 1502, 0xA00), Anchor(6, 0, 1, 0, 8, 0, 4, 0), ClientData()}),
+  });
+  XlsDrawingReader r;
+  r.addDrawing(drawing.data(), drawing.size());
+  const Bytes box = ObjWith(11, 1, {Sub(0x0A, Bytes(12, 0)), Sub(0x12, Words({1, 0, 0, 0}))});
+  Bytes label = Txo(4, 0), labelText = Chars("Tick");
+  const Bytes rect = Obj(2, 2);
+  Bytes turned = Txo(6, 0), turnedText = Chars("Across");
+  turned[2] = 3;  // read top to bottom
+  const Bytes object = ObjWith(8, 3, {Sub(0x08, Words({0})), Sub(0x09, PictFormula(0x10))});
+  r.addObject(box.data(), box.size());
+  r.addTextObject(label.data(), label.size());
+  r.addTextContinue(labelText.data(), labelText.size());
+  r.addObject(rect.data(), rect.size());
+  r.addTextObject(turned.data(), turned.size());
+  r.addTextContinue(turnedText.data(), turnedText.size());
+  r.addObject(object.data(), object.size());
+  read(r);
+  ASSERT_EQ(objects()->count(), 3);
+  const xlsSheetObj* check = objects()->at(0);
+  EXPECT_EQ(check->getObjectType(), xlsSheetObj::kKindCheckBox);
+  EXPECT_EQ(check->control.kind, xlsControlState::kCheckBox);
+  EXPECT_EQ(check->control.checked, 1);
+  EXPECT_EQ(Ascii(KrString(reinterpret_cast<const KrChar*>(check->text.plainText().data()),
+                           static_cast<uint32_t>(check->text.plainText().size()))),
+            "Tick");
+  EXPECT_EQ(check->text.insets[0], 30);
+  ASSERT_NE(check->shape(), nullptr);
+  EXPECT_EQ(check->shape()->m_fill.m_nType, kFillNone);
+  const xlsSheetObj* across = objects()->at(1);
+  EXPECT_EQ(across->control.kind, xlsControlState::kNone);
+  EXPECT_EQ(across->text.vertical, xlsShapeText::kTurnedRight);
+  EXPECT_EQ(check->text.vertical, xlsShapeText::kAcross);
+  // A picture of an embedded object without its picture data keeps the storage.
+  const xlsSheetObj* ole = objects()->at(2);
+  EXPECT_EQ(ole->oleFlag, 1);
+  EXPECT_EQ(ole->embedded.part, "MBD00000010");
+}
