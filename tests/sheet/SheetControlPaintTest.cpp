@@ -4,6 +4,7 @@
 // embedded object of a legacy drawing shows its picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -26,9 +27,10 @@ class SheetControlPaint : public FontEngineFixture {
     FontEngineFixture::TearDown();
   }
   // Paints A1:H12 of the fixture's sheet at 96 dpi.
-  void paint(const std::string& shapes) {
+  void paint(const std::string& shapes) { paint(WithLegacyDrawing(shapes)); }
+  void paint(const XlsxFixture& fixture) {
     book_ = std::make_unique<OpenBook>();
-    ASSERT_TRUE(book_->readFirstSheet(WithLegacyDrawing(shapes).build()));
+    ASSERT_TRUE(book_->readFirstSheet(fixture.build()));
     xlsSheet* s = book_->book->getSheet(0);
     const xlsRange area(0, 0, 11, 7);
     const int32_t w = static_cast<int32_t>(rclist::twipsToPx(xlsPainter::areaWidthTwips(s, area), 96));
@@ -52,6 +54,17 @@ class SheetControlPaint : public FontEngineFixture {
     const auto* row = m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32);
     const uint16_t v = reinterpret_cast<const uint16_t*>(row)[x];
     return (((v >> 11) << 3) << 16) | ((((v >> 5) & 63) << 2) << 8) | ((v & 31) << 3);
+  }
+  // The box around the pixels darker than the sheet's grid.
+  KrRect inkBox(const KrRect& r) const {
+    KrRect box(r.right, r.bottom, r.left - 1, r.top - 1);
+    for (int32_t y = r.top + 2; y < r.bottom - 2; ++y)
+      for (int32_t x = r.left + 2; x < r.right - 2; ++x) {
+        if (!dark(pixel(x, y))) continue;
+        box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+        box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+      }
+    return box;
   }
   static bool dark(uint32_t c) { return ((c >> 16) & 0xFF) < 0x50 && ((c >> 8) & 0xFF) < 0x50 && (c & 0xFF) < 0x50; }
   int32_t darkIn(int32_t l, int32_t t, int32_t r, int32_t b) const {
@@ -119,4 +132,28 @@ TEST_F(SheetControlPaint, EmbeddedObjectShowsItsPicture) {
   for (int32_t y = r.top + 2; y < r.bottom - 2; y += 3)
     for (int32_t x = r.left + 2; x < r.right - 2; x += 3) notWhite += pixel(x, y) != 0xF8FCF8u ? 1 : 0;
   EXPECT_GT(notWhite, 0);
+}
+
+TEST_F(SheetControlPaint, TurnedAndStackedShapeTextRunsDown) {
+  const struct {
+    const char* vert;
+    bool tall;
+  } kCases[] = {{"horz", false}, {"vert", true}, {"vert270", true}, {"wordArtVert", true}};
+  KrRect first[2];
+  for (const auto& c : kCases) {
+    const std::string body = std::string("<xdr:txBody><a:bodyPr vert=\"") + c.vert +
+                             "\" wrap=\"none\"/><a:p><a:r><a:rPr sz=\"1400\"/><a:t>Wide</a:t></a:r></a:p></xdr:txBody>";
+    const std::string spPr =
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1\" cy=\"1\"/></a:xfrm><a:prstGeom prst=\"rect\"/><a:noFill/>";
+    paint(xlsxdraw::WithDrawing(xlsxdraw::TwoCell(xlsxdraw::Shape(2, "T", spPr, body), 1, 1, 4, 9)));
+    const KrRect ink = inkBox(rectOf(2));
+    ASSERT_GT(ink.right, ink.left) << c.vert;
+    const int32_t w = ink.right - ink.left, h = ink.bottom - ink.top;
+    EXPECT_EQ(h > w, c.tall) << c.vert << ": " << w << " x " << h;
+    // Text runs from the top of its own frame: turned clockwise that is the
+  // right of the shape, turned counter-clockwise its left.
+    if (std::string(c.vert) == "vert") first[0] = ink;
+    if (std::string(c.vert) == "vert270") first[1] = ink;
+  }
+  EXPECT_GT(first[0].left, first[1].left);
 }
